@@ -1,0 +1,36 @@
+#include "platform/runtime/stop.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "platform/runtime/units.h"
+
+namespace runtime {
+
+namespace {
+std::function<void(int)>& exit_handler() {
+  static std::function<void(int)> h;
+  return h;
+}
+}  // namespace
+
+void Program_Stop(int status, std::string_view message) {
+  if (!message.empty()) {
+    std::string line(message);
+    line += '\n';
+    std::fwrite(line.data(), 1, line.size(), stderr);
+  }
+  Flush_All_Units();
+  Close_All_Units();
+  std::fflush(nullptr);
+  if (exit_handler()) {
+    exit_handler()(status);
+    std::_Exit(status);
+  }
+  std::exit(status);
+}
+
+void Set_Exit_Handler(std::function<void(int)> handler) { exit_handler() = std::move(handler); }
+
+}  // namespace runtime

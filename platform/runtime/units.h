@@ -1,0 +1,111 @@
+// File units: the process-wide registry of numbered I/O units through which
+// every program reads and writes its files, records and byte streams.
+// Uses: nothing beyond the standard library and POSIX file calls.
+//
+// Units 5, 6 and 0 are connected at start to standard input, standard output
+// and standard error. Any other unit from 0 to Max_Unit can be connected to a
+// named file. Every call returns an I/O status: 0 for success, Io_End_Of_File
+// (negative) at the end of a file, or one of the positive codes below; no call
+// throws or stops the program.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace runtime {
+
+constexpr int Max_Unit = 9999;
+
+// I/O status codes. Positive codes have at most 4 digits, so that a listing
+// can print any of them in an I4 field.
+constexpr int Io_Ok = 0;
+constexpr int Io_End_Of_File = -1;
+constexpr int Io_Bad_Unit = 1001;           // unit number outside 0..Max_Unit
+constexpr int Io_Not_Connected = 1002;      // no file is connected to the unit
+constexpr int Io_File_Not_Found = 1003;     // status "old" and the file is missing
+constexpr int Io_File_Exists = 1004;        // status "new" and the file is there
+constexpr int Io_Open_Failed = 1005;        // the system refused to open the file
+constexpr int Io_Read_Failed = 1006;        // the system reported a read error
+constexpr int Io_Write_Failed = 1007;       // the system reported a write error
+constexpr int Io_Action_Denied = 1008;      // write on a read-only unit, or read on write-only
+constexpr int Io_Wrong_Access = 1009;       // record call on a stream unit, or the reverse
+constexpr int Io_Already_Connected = 1010;  // the file is connected to another unit
+constexpr int Io_Bad_Format = 1011;         // malformed edit format
+constexpr int Io_Format_Item_Mismatch = 1012;  // item type does not suit its descriptor
+constexpr int Io_Bad_Integer = 1013;        // input field is not an integer
+constexpr int Io_Bad_Real = 1014;           // input field is not a real number
+constexpr int Io_Bad_Logical = 1015;        // input field is not a logical
+constexpr int Io_Bad_List_Item = 1016;      // list-directed item of the wrong type
+constexpr int Io_Record_Overflow = 1017;    // output longer than an internal record
+constexpr int Io_Bad_Record_Marker = 1018;  // damaged unformatted sequential record
+constexpr int Io_Backspace_Failed = 1019;   // no record before the current position
+
+enum class File_Status { Old, New, Replace, Unknown, Scratch };
+enum class File_Action { Read, Write, Read_Write };
+enum class File_Position { Rewind, Append };
+enum class File_Form { Formatted, Unformatted };
+// Unformatted sequential records carry 4-byte little-endian length markers
+// before and after the data; stream access has no framing at all.
+enum class File_Access { Sequential, Stream };
+
+struct Open_Options {
+  File_Status status = File_Status::Unknown;
+  File_Action action = File_Action::Read_Write;
+  File_Position position = File_Position::Rewind;
+  File_Form form = File_Form::Formatted;
+  File_Access access = File_Access::Sequential;
+};
+
+// Connects `unit` to the file `path`. Opening a unit that is already
+// connected closes it first (Fortran's rule for a new file name); opening a
+// file that another unit holds gives Io_Already_Connected. A scratch file has
+// no name to the caller and is deleted when closed.
+int Open_Unit(int unit, std::string_view path, const Open_Options& options = {});
+
+// Closes the unit, deleting the file when asked (scratch files always are).
+// Closing a unit that is not connected is not an error. Units 0, 5 and 6
+// return to the standard streams when closed.
+int Close_Unit(int unit, bool delete_file = false);
+
+// Inquiry by unit and by name.
+bool Unit_Is_Open(int unit);
+std::string Unit_File_Name(int unit);          // "" when not connected to a named file
+int Unit_Of_File(std::string_view path);       // the connected unit, or -1
+bool File_Exists(std::string_view path);
+
+// Formatted sequential records. A record is one line without its terminator;
+// "\r\n" and "\n" both end a record on input, and a last line without a
+// terminator is still a record. Records of any length are read whole.
+int Read_Record(int unit, std::string& record);
+int Write_Record(int unit, std::string_view record);
+int Rewind_Unit(int unit);
+int Backspace_Unit(int unit);  // back up one record (formatted or unformatted)
+int Flush_Unit(int unit);
+void Flush_All_Units();
+void Close_All_Units();        // used by the stop path
+
+// Unformatted I/O. On a stream unit the bytes simply follow each other; on an
+// unformatted sequential unit each call is one record. A read that finds
+// fewer bytes than asked gives Io_End_Of_File and leaves `data` as it was.
+int Write_Bytes(int unit, const void* data, std::size_t n);
+int Read_Bytes(int unit, void* data, std::size_t n);
+
+// Memory units, for tests and for programs that feed a reader from text:
+// reads come from `input` (records split at line ends), and everything written
+// is kept and can be taken with Memory_Unit_Output. Works for 0, 5 and 6 too.
+int Connect_Unit_To_Memory(int unit, std::string_view input = {});
+std::string Memory_Unit_Output(int unit);
+
+// Puts units 0, 5 and 6 back on the standard streams and closes every other unit.
+void Reset_All_Units();
+
+// Little-endian packing for the binary file layouts (cells, groups, maps).
+void Put_Int32_LE(std::string& buf, std::int32_t v);
+void Put_Float32_LE(std::string& buf, float v);
+void Put_Float64_LE(std::string& buf, double v);
+std::int32_t Get_Int32_LE(const unsigned char* p);
+float Get_Float32_LE(const unsigned char* p);
+double Get_Float64_LE(const unsigned char* p);
+
+}  // namespace runtime
