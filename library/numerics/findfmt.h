@@ -69,7 +69,8 @@ void Advance_FindFMT_Line(int n);
 // than -1 and 8 from a numeric field) and leaves `format` incomplete, not to
 // be used. At the end of the file the code is -1 and the line
 // " => Non FATAL End of file !,  logical unit: " with the unit in I4 is
-// appended to the report.
+// appended to the report; a failed read gives -(status) - 100. In both cases
+// `line` is left empty, since no line was read.
 void FindFMT(int unit, std::string& line, std::string_view field_types, runtime::Text_Ref format,
              int echo_unit = 0);
 

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -142,7 +144,9 @@ TEST(FindFMT, BuildsTheFormatOrReportsTheFailingColumn) {
       const std::vector<std::string> lines = report();
       ASSERT_EQ(lines.size(), c.caret.empty() ? 3u : 4u) << c.line;
       const std::string caret = c.caret.substr(0, 132);
-      if (!c.caret.empty()) EXPECT_EQ(lines[2], caret) << c.line;
+      if (!c.caret.empty()) {
+        EXPECT_EQ(lines[2], caret) << c.line;
+      }
       EXPECT_EQ(lines.back(), line_number_message(1)) << c.line;
     }
   }
@@ -173,7 +177,9 @@ TEST(FindFMT, TabsSeparateItemsOrEndTheLineEarly) {
     EXPECT_EQ(FindFMT_Error_Code, c.code) << c.line;
     EXPECT_EQ(line, c.line_after) << c.line;
     EXPECT_EQ(FindFMT_Message_Lines.count, c.report_lines) << c.line;
-    if (c.code == 0) EXPECT_EQ(format.trimmed(), c.format) << c.line;
+    if (c.code == 0) {
+      EXPECT_EQ(format.trimmed(), c.format) << c.line;
+    }
   }
   // "12 3" read with "(i2,i2)" gives 12 and 3.
   int a = 0, b = 0;
@@ -338,7 +344,7 @@ TEST(FindFMT, LongLinesAreReadWholeAndReportedCut) {
   EXPECT_EQ(FindFMT_Error_Code, 7);
   const std::vector<std::string> lines = report();
   ASSERT_EQ(lines.size(), 4u);
-  EXPECT_EQ(lines[1], " " + second.substr(0, 131));
+  EXPECT_EQ(FindFMT_Message_Lines.line(2).view(), " " + second.substr(0, 131));
   EXPECT_EQ(lines[2], " " + std::string(131, '-'));
   runtime::Reset_All_Units();
 }
@@ -382,4 +388,110 @@ TEST(FindFMT, StateIsPerThread) {
   other.join();
   EXPECT_EQ(FindFMT_Line_Number, 5);
   EXPECT_EQ(FindFMT_Error_Code, 3);
+}
+
+namespace {
+
+// A small deterministic source: raw mt19937 draws, so the cases are the same
+// on every standard library.
+struct Draw {
+  std::mt19937 gen{20240611};
+  int operator()(int n) { return static_cast<int>(gen() % static_cast<unsigned>(n)); }
+  char pick(std::string_view s) { return s[static_cast<std::size_t>((*this)(static_cast<int>(s.size())))]; }
+};
+
+}  // namespace
+
+// Lines of items separated by blanks (and tabs before numbers), each item
+// drawn with its field type: FindFMT must accept every line, and the line
+// read with its format must give back the items it was built from.
+TEST(FindFMT, RandomWellFormedLinesReadBackTheirItems) {
+  Draw draw;
+  const std::string types_pool = "IF123456789ABCDE";
+  for (int iter = 0; iter < 3000; ++iter) {
+    const int n_fields = 1 + draw(6);
+    const int n_items = draw(4) == 0 ? 1 + draw(n_fields) : n_fields;  // sometimes items are missing
+    std::string types, line;
+    std::vector<std::string> want;
+    for (int k = 0; k < n_fields; ++k) {
+      const char t = draw.pick(types_pool);
+      types += static_cast<char>(draw(3) == 0 ? std::tolower(static_cast<unsigned char>(t)) : t);
+      std::string item;
+      if (t == 'I' || t == 'F') {
+        if (draw(3) == 0) item += draw.pick("+-");
+        const int n_int = t == 'I' ? 1 + draw(6) : draw(5);
+        for (int d = 0; d < n_int; ++d) item += draw.pick("0123456789");
+        if (t == 'F' && (n_int == 0 || draw(2) == 0)) {
+          item += '.';
+          for (int d = 0, n = (n_int == 0 ? 1 : 0) + draw(5); d < n; ++d) item += draw.pick("0123456789");
+        }
+        if (t == 'F' && draw(3) == 0) {
+          item += draw.pick("eEdD");
+          if (draw(2) == 0) item += draw.pick("+-");
+          item += std::to_string(draw(30));
+        }
+      } else {
+        const int m = t <= '9' ? t - '0' : 10 + (t - 'A');
+        for (int d = 0, n = 1 + draw(m); d < n; ++d) item += draw.pick("abcXYZ019,.:/_()'*");
+      }
+      if (k >= n_items) {
+        want.push_back(t == 'I' ? "0" : t == 'F' ? std::to_string(0.0f) : "");
+        continue;
+      }
+      if (k > 0 || draw(2) == 0) {
+        const bool tab = (t == 'I' || t == 'F') && k > 0 && draw(4) == 0;
+        line += tab ? std::string("\t") : std::string(static_cast<std::size_t>(1 + draw(4)), ' ');
+      }
+      line += item;
+      if (t == 'I') {
+        want.push_back(std::to_string(std::atoi(item.c_str())));
+      } else if (t == 'F') {
+        std::string c = item;
+        for (char& ch : c)
+          if (ch == 'd' || ch == 'D') ch = 'e';
+        want.push_back(std::to_string(std::strtof(c.c_str(), nullptr)));
+      } else {
+        want.push_back(item);
+      }
+    }
+    text::Reset_FindFMT();
+    const std::string given = line;
+    Fixed_Text<120> format;
+    text::FindFMT(0, line, types, format);
+    ASSERT_EQ(FindFMT_Error_Code, 0) << "'" << given << "' " << types << " caret: "
+                                     << FindFMT_Message_Lines.line(3).trimmed();
+    int status = -1;
+    const std::vector<std::string> got = read_back(line, types, format.trimmed(), &status);
+    ASSERT_EQ(status, runtime::Io_Ok) << "'" << given << "' " << types << " " << format.trimmed();
+    EXPECT_EQ(got, want) << "'" << given << "' " << types << " " << format.trimmed();
+  }
+}
+
+// Lines of junk from the characters the scanner cares about: every call ends
+// with a code of the table, at most five report lines, and on success a
+// format the edit-format layer accepts. The sanitizers check the rest.
+TEST(FindFMT, RandomLinesNeverBreakTheReader) {
+  Draw draw;
+  for (int iter = 0; iter < 20000; ++iter) {
+    std::string line, types;
+    for (int k = 0, n = draw(40); k < n; ++k) line += draw.pick("   \t\t01234.+-eEdDxa,\"!#");
+    for (int k = 0, n = draw(6); k < n; ++k) types += draw.pick("IFif19AEXa ");
+    Fixed_Text<24> format;
+    const int unit = draw(3) == 0 ? Data_Unit : 0;
+    if (unit > 0) {
+      runtime::Connect_Unit_To_Memory(Data_Unit, line + "\n");
+    } else if (draw(8) == 0) {
+      text::Reset_FindFMT(draw(1000));
+    }
+    text::FindFMT(unit, line, types, format);
+    const int code = FindFMT_Error_Code;
+    EXPECT_TRUE((code >= -1 && code <= 12 && code != 2)) << code;
+    EXPECT_GE(FindFMT_Message_Lines.count, 0);
+    EXPECT_LE(FindFMT_Message_Lines.count, 5);
+    if (code == 0) {
+      runtime::Edit_Format fmt;
+      EXPECT_EQ(runtime::Parse_Edit_Format(format.trimmed(), fmt), runtime::Io_Ok) << format.trimmed();
+    }
+  }
+  runtime::Reset_All_Units();
 }

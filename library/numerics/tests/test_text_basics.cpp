@@ -264,7 +264,9 @@ TEST(TextBasics, GetFreeUnitGivesTheLowestUnconnectedUnit) {
   text::Get_Free_Unit(unit);
   EXPECT_EQ(unit, 3);
   for (int u = 1; u <= 499; ++u)
-    if (!runtime::Unit_Is_Open(u)) ASSERT_EQ(runtime::Connect_Unit_To_Memory(u), runtime::Io_Ok);
+    if (!runtime::Unit_Is_Open(u)) {
+      ASSERT_EQ(runtime::Connect_Unit_To_Memory(u), runtime::Io_Ok);
+    }
   text::Get_Free_Unit(unit);
   EXPECT_EQ(unit, -1);
   runtime::Reset_All_Units();
