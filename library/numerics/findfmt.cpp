@@ -200,7 +200,7 @@ void Scan_FindFMT_Text_Field(int& code, std::string_view line, int end, int& pos
   end = std::clamp(end, 0, static_cast<int>(line.size()));
   const int m = std::clamp(code - Text_Field_Base, 1, Max_Word_Width);
   code = Text_Field_Base + m;
-  const int p = position;
+  const int p = std::max(position, 0);
   if (p >= end) return;  // nothing left: the word reads as blanks
 
   // i is the last column passed over.
@@ -248,7 +248,7 @@ void Scan_FindFMT_Number_Field(int code, std::string& line, int end, int& positi
   width = 0;
   end = std::clamp(end, 0, static_cast<int>(line.size()));
   const bool integer = code == Integer_Field;
-  const int p = position;
+  const int p = std::max(position, 0);
   auto at = [&](int col) { return line[static_cast<std::size_t>(col - 1)]; };
   auto failure = [&](int err, int col) {
     FindFMT_Error_Code = err;
