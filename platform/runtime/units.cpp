@@ -441,6 +441,7 @@ int open_locked(Registry& reg, int unit, std::string_view path, const Open_Optio
 
   struct stat st {};
   const bool exists = !scratch && ::stat(name.c_str(), &st) == 0;
+  const bool missing = !scratch && !exists && (errno == ENOENT || errno == ENOTDIR);
   if (exists) {
     if (S_ISDIR(st.st_mode)) return Io_Open_Failed;
     for (int k = 0; k <= Max_Unit; ++k) {
@@ -452,7 +453,7 @@ int open_locked(Registry& reg, int unit, std::string_view path, const Open_Optio
       close_locked(reg, unit, false);
     }
   }
-  if (o.status == File_Status::Old && !exists) return Io_File_Not_Found;
+  if (o.status == File_Status::Old && !exists) return missing ? Io_File_Not_Found : Io_Open_Failed;
   if (o.status == File_Status::New && exists) return Io_File_Exists;
 
   int flags = O_CLOEXEC;
