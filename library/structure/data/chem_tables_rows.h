@@ -2,7 +2,6 @@
 // this folder write them; the Set_ routines copy them into the module tables.
 // Uses: nothing beyond the standard library.
 #pragma once
-#include <cstddef>
 
 namespace chem_tables::data {
 

@@ -279,7 +279,7 @@ def main():
         z = {106: 5, 107: 1, 108: 1}.get(rec, rec)
         w = f32(weight)
         if sym in LONG_WEIGHTS:
-            log(f"weight: {sym} Atomic_Weight: table prints {weight}, stored {LONG_WEIGHTS[sym]} as the text gives it")
+            log(f"weight: {sym} Atomic_Weight: table prints {weight}, stored the isotope's {LONG_WEIGHTS[sym]}")
             w = f32(LONG_WEIGHTS[sym])
         if sym == "D":
             log(f"mended: D Atomic_Weight: given {weight} (hydrogen's weight plus one), stored {DEUTERIUM_WEIGHT}")
