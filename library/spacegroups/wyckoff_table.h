@@ -14,7 +14,6 @@
 #pragma once
 #include <array>
 #include <cstdint>
-#include <memory>
 #include <string_view>
 
 #include "platform/runtime/fixed_text.h"
@@ -34,21 +33,20 @@ struct Wyckoff_Set_Type {
   std::array<runtime::Fixed_Text<Orbit_Text_Length>, Max_Orbits> Orbit_Positions;
 };
 
-using Wyckoff_Set_Rows = std::array<Wyckoff_Set_Type, Num_Wyckoff_Sets>;
-
-// The table, process-wide (the library is single-threaded): not allocated at
-// program start, allocated by the first Fill_Wyckoff_Table, released by
-// Free_Wyckoff_Table. Row k is element k-1; read it through wyckoff_set().
-inline std::unique_ptr<Wyckoff_Set_Rows> Wyckoff_Set_Table;
-
-// Allocates the table when it is not allocated, then writes all 273 records
-// whole from constant data, so every call leaves the same bytes. Allocates
-// nothing after the first call; parses nothing; sets no error state.
+// Allocates Wyckoff_Set_Table (273 rows) when it is not allocated and writes
+// every record whole from constant data (blank slots as 15 blanks). Nothing
+// else writes the table, so once allocated it already holds exactly those
+// bytes and a later call leaves it as it is: after the first call this is one
+// atomic load, with no allocation and no parsing. Never fails and sets no
+// error state. Safe to call from several threads at once.
 void Fill_Wyckoff_Table();
 
-// Releases the table when it is allocated; otherwise does nothing. A later
-// fill allocates it anew. Sets no error state.
+// Releases the table when it is allocated; does nothing otherwise. A later
+// fill allocates it anew. No reader may hold a row across this call. Sets no
+// error state.
 void Free_Wyckoff_Table();
+
+bool wyckoff_table_allocated();
 
 // Row k (1..273) of the filled table; nullptr when k is out of range or the
 // table is not allocated.

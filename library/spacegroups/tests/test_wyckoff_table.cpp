@@ -7,6 +7,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -330,33 +331,46 @@ TEST_F(WyckoffTable, AccessorsCatchIndicesOutOfRange) {
 TEST(WyckoffTableLifecycle, FillFreeRefillAndDoubleFreeGiveTheSameContents) {
   Free_Wyckoff_Table();
   Free_Wyckoff_Table();  // releasing an unallocated table does nothing
-  EXPECT_EQ(Wyckoff_Set_Table, nullptr);
+  EXPECT_FALSE(wyckoff_table_allocated());
   EXPECT_EQ(wyckoff_set(1), nullptr);
   EXPECT_EQ(find_wyckoff_set("P 21/C"), nullptr);  // no table, no row...
   EXPECT_EQ(find_wyckoff_row("P 21/C"), 22);       // ...but the keys are constant
 
   Fill_Wyckoff_Table();
-  ASSERT_NE(Wyckoff_Set_Table, nullptr);
-  const Wyckoff_Set_Rows* first = Wyckoff_Set_Table.get();
+  ASSERT_TRUE(wyckoff_table_allocated());
+  const Wyckoff_Set_Type* first = wyckoff_set(1);
   const std::string want = snapshot();
 
-  // A refill writes every record whole, over whatever the table held, and
-  // reuses the allocation.
-  Wyckoff_Set_Type& s = (*Wyckoff_Set_Table)[58];
-  s.Spg_Symbol = "SCRIBBLED";
-  s.Num_Orbits = -7;
-  for (auto& t : s.Orbit_Positions) t.fill('#');
-  (*Wyckoff_Set_Table)[0].Orbit_Positions[25] = "junk";
-  Fill_Wyckoff_Table();
-  EXPECT_EQ(Wyckoff_Set_Table.get(), first);
+  Fill_Wyckoff_Table();  // a refill keeps the storage and the bytes
+  EXPECT_EQ(wyckoff_set(1), first);
   EXPECT_EQ(snapshot(), want);
 
   Free_Wyckoff_Table();
-  EXPECT_EQ(Wyckoff_Set_Table, nullptr);
+  EXPECT_FALSE(wyckoff_table_allocated());
+  EXPECT_EQ(wyckoff_set(273), nullptr);
   Free_Wyckoff_Table();
   Fill_Wyckoff_Table();
-  ASSERT_NE(Wyckoff_Set_Table, nullptr);
+  ASSERT_TRUE(wyckoff_table_allocated());
   EXPECT_EQ(snapshot(), want);
+}
+
+// Group construction fills the table each time, so threads building groups
+// fill and read it at once: all see one table with the same contents.
+TEST(WyckoffTableLifecycle, ConcurrentFillsShareOneTable) {
+  Free_Wyckoff_Table();
+  std::vector<const Wyckoff_Set_Type*> seen(4, nullptr);
+  std::vector<std::thread> threads;
+  for (std::size_t t = 0; t < seen.size(); ++t)
+    threads.emplace_back([&seen, t] {
+      for (int i = 0; i < 200; ++i) {
+        Fill_Wyckoff_Table();
+        const Wyckoff_Set_Type* s = find_wyckoff_set("P M M M");
+        if (s == nullptr || s->Num_Orbits != 26) return;
+        seen[t] = wyckoff_set(1);
+      }
+    });
+  for (auto& th : threads) th.join();
+  for (const Wyckoff_Set_Type* p : seen) EXPECT_EQ(p, wyckoff_set(1));
 }
 
 // The reference of tools/gen_wyckoff_reference.py: for every row the setting
