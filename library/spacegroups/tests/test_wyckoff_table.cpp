@@ -389,17 +389,17 @@ TEST_F(WyckoffTable, AgreesWithTheCctbxAndSpglibReference) {
   std::set<int> cctbx_seen, spglib_seen;
   for (const std::string& line : lines) {
     const std::vector<std::string> f = split(line, '\t');
-    ASSERT_EQ(f.size(), 9u) << line;
+    ASSERT_EQ(f.size(), 10u) << line;
     const int k = std::stoi(f[0]);
     const Wyckoff_Set_Type& s = row_of(k);
     SCOPED_TRACE("row " + f[0] + " " + f[1]);
     ASSERT_EQ(s.Spg_Symbol.trimmed(), f[1]);
-    ASSERT_EQ(joined(texts_of(s)), f[8]) << "reference is stale: rerun gen_wyckoff_reference.py";
-    const std::vector<std::string> mults = f[5].empty() ? std::vector<std::string>{} : split(f[5], ',');
+    ASSERT_EQ(joined(texts_of(s)), f[9]) << "reference is stale: rerun gen_wyckoff_reference.py";
+    const std::vector<std::string> mults = f[6].empty() ? std::vector<std::string>{} : split(f[6], ',');
     // One text per special position of the setting.
     EXPECT_EQ(static_cast<std::size_t>(s.Num_Orbits), mults.size());
     for (int which = 0; which < 2; ++which) {
-      const std::string& got = f[6 + static_cast<std::size_t>(which)];
+      const std::string& got = f[7 + static_cast<std::size_t>(which)];
       ASSERT_EQ(got.size(), mults.size());
       std::string want;
       for (std::size_t i = 0; i < got.size(); ++i) want += static_cast<char>('a' + i);
