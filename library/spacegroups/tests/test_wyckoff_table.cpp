@@ -88,15 +88,19 @@ class WyckoffTable : public ::testing::Test {
   void SetUp() override { Fill_Wyckoff_Table(); }
 };
 
+// The dump is also left in the output folder, for a reviewer to compare with
+// another transcription.
 TEST_F(WyckoffTable, DumpReproducesTheDataFile) {
   const std::vector<std::string> want = read_lines(sets_file);
   ASSERT_EQ(want.size(), static_cast<std::size_t>(Num_Wyckoff_Sets));
+  std::ofstream dump(std::string(QV_TEST_OUTPUT_DIR) + "/wyckoff_table_dump.tsv");
   for (int k = 1; k <= Num_Wyckoff_Sets; ++k) {
     const Wyckoff_Set_Type& s = row_of(k);
     std::string line = std::to_string(k) + "\t" + std::string(s.Spg_Symbol.trimmed()) + "\t" +
                        std::to_string(s.Num_Orbits);
     if (s.Num_Orbits > 0) line += "\t" + joined(texts_of(s));
     EXPECT_EQ(line, want[static_cast<std::size_t>(k - 1)]) << "row " << k;
+    dump << line << '\n';
   }
 }
 

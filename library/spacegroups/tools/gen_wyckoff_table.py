@@ -83,11 +83,11 @@ def cpp(rows):
         lines = []
         cur = head
         for k, item in enumerate(items):
-            piece = item + (', ' if k + 1 < len(items) else '')
-            if len(cur) + len(piece.rstrip()) > 84:
+            entry = item + (', ' if k + 1 < len(items) else '')
+            if len(cur) + len(entry.rstrip()) > 84:
                 lines.append(cur.rstrip())
                 cur = '        '
-            cur += piece
+            cur += entry
         cur += '}},'
         lines.append(cur)
         lines[0] = f'{lines[0]:<86}// {row:3d}' if len(lines[0]) < 86 else f'{lines[0]}  // {row:3d}'
