@@ -22,7 +22,7 @@ constexpr std::string_view Bad_Type_Message = " Error in the symbol or number of
 // Module data: written once by the first fill, constant afterwards.
 std::array<IT_Generator_Entry, Num_Space_Group_Types> IT_Generator_Table;
 // The symbols of the entries in upper case, for the symbol look-up.
-std::array<std::string, Num_Space_Group_Types> upper_symbols;
+std::array<runtime::Fixed_Text<Symbol_Length>, Num_Space_Group_Types> upper_symbols;
 std::atomic<bool> table_filled{false};
 std::once_flag fill_once;
 
@@ -107,7 +107,8 @@ void Get_IT_Generators(std::string_view Spg, runtime::Text_Ref Gen) {
   // its trailing blanks) is unknown without a scan.
   const std::string_view symbol = runtime::Trim_Right(Spg);
   if (!symbol.empty() && static_cast<int>(symbol.size()) <= Symbol_Length) {
-    const std::string upper = text::Upper_Case(symbol);
+    runtime::Fixed_Text<Symbol_Length> upper(symbol);
+    text::Upper_Case_In_Place(upper.ref());
     for (int k = 1; k <= Num_Space_Group_Types; ++k) {
       if (upper_symbols[static_cast<std::size_t>(k - 1)] == upper) {
         Gen.assign(generator_part(k));

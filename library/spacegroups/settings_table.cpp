@@ -65,13 +65,16 @@ int find_setting_by_number(int it) {
   return 0;
 }
 
+// Look-ups copy into fixed buffers: no allocation, since the symmetry
+// routines look settings up for every group they build.
 int find_setting_by_hm(std::string_view hm) {
   const Spg_Setting_Type* rows = table();
   const std::string_view t = runtime::Trim_Right(hm);
   if (rows == nullptr || t.size() > 12) return 0;
-  const std::string upper = text::Upper_Case(t);
+  runtime::Fixed_Text<12> upper(t);
+  text::Upper_Case_In_Place(upper.ref());
   for (int n = 1; n <= Num_Settings; ++n)
-    if (runtime::Text_Equal(rows[n - 1].Spg_Symbol.view(), upper)) return n;
+    if (rows[n - 1].Spg_Symbol == upper) return n;
   return 0;
 }
 
@@ -79,9 +82,13 @@ int find_setting_by_hall(std::string_view hall) {
   const Spg_Setting_Type* rows = table();
   const std::string_view t = runtime::Trim_Right(hall);
   if (rows == nullptr || t.size() > 16) return 0;
-  const std::string upper = text::Upper_Case(t);
-  for (int n = 1; n <= Num_Settings; ++n)
-    if (text::Upper_Case(rows[n - 1].Hall_Symbol.trimmed()) == upper) return n;
+  runtime::Fixed_Text<16> upper(t);
+  text::Upper_Case_In_Place(upper.ref());
+  for (int n = 1; n <= Num_Settings; ++n) {
+    runtime::Fixed_Text<16> stored = rows[n - 1].Hall_Symbol;
+    text::Upper_Case_In_Place(stored.ref());
+    if (stored == upper) return n;
+  }
   return 0;
 }
 

@@ -30,8 +30,10 @@ Every box is proved to cover the cell by the exact test below before it is
 written; the script stops at the first failure.
 
 Needs cctbx and numpy (Debian: python3-cctbx, python3-numpy); run with
-/usr/bin/python3 from this folder, then run gen_tables.py.
+/usr/bin/python3, then run gen_tables.py. With --check it compares its
+result with settings.tsv instead of writing it.
 """
+import os
 import sys
 from fractions import Fraction
 from math import floor, ceil
@@ -39,7 +41,7 @@ from math import floor, ceil
 import numpy as np
 from cctbx import sgtbx
 
-HERE = __file__.rsplit('/', 1)[0] if '/' in __file__ else '.'
+HERE = os.path.dirname(os.path.abspath(__file__))
 
 
 def read_tsv(name):
@@ -276,12 +278,20 @@ def main():
         assert volume(box) * len(ops) >= 24 ** 3, row
         out[row] = (laue, pg, box, code)
         sources[row] = src
-    with open(f'{HERE}/settings.tsv', 'w') as f:
-        for r in rows:
-            row = int(r[0])
-            laue, pg, box, code = out[row]
-            f.write('\t'.join([r[0], r[1], r[2], r[3], str(laue), str(pg)] +
-                              [str(b) for b in box] + [code, sources[row]]) + '\n')
+    lines = []
+    for r in rows:
+        row = int(r[0])
+        laue, pg, box, code = out[row]
+        lines.append('\t'.join([r[0], r[1], r[2], r[3], str(laue), str(pg)] +
+                                [str(b) for b in box] + [code, sources[row]]) + '\n')
+    if sys.argv[1:] == ['--check']:
+        with open(f'{HERE}/settings.tsv') as f:
+            if f.read() != ''.join(lines):
+                print('derive_settings.py: settings.tsv differs from the derived table', file=sys.stderr)
+                sys.exit(1)
+    else:
+        with open(f'{HERE}/settings.tsv', 'w') as f:
+            f.writelines(lines)
     counts = {}
     for s in sources.values():
         counts[s] = counts.get(s, 0) + 1

@@ -6,6 +6,7 @@
   notation.tsv  -> notation_table_data.cpp   Schoenflies symbol, 4 transformations
 
 Usage: gen_tables.py [OUTPUT_DIR]   (default: the library folder, ..)
+       gen_tables.py --check        compare with the committed sources instead
 Plain Python 3, no other modules. Every input is checked before anything is
 written; a failed check names the file, line and field and writes nothing.
 """
@@ -135,16 +136,25 @@ def notation():
 
 
 def main():
-    out_dir = sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(HERE)
+    check_only = sys.argv[1:] == ['--check']
+    out_dir = sys.argv[1] if len(sys.argv) > 1 and not check_only else os.path.dirname(HERE)
     try:
         files = [it_types(), settings(), notation()]
     except InputError as e:
         print(f'gen_tables.py: {e}', file=sys.stderr)
         return 1
+    status = 0
     for fname, text in files:
-        with open(os.path.join(out_dir, fname), 'w', encoding='ascii') as f:
-            f.write(text)
-    return 0
+        path = os.path.join(out_dir, fname)
+        if check_only:
+            with open(path, encoding='ascii') as f:
+                if f.read() != text:
+                    print(f'gen_tables.py: {fname} differs from its generated text', file=sys.stderr)
+                    status = 1
+        else:
+            with open(path, 'w', encoding='ascii') as f:
+                f.write(text)
+    return status
 
 
 if __name__ == '__main__':
