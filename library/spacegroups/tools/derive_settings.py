@@ -38,8 +38,12 @@ import sys
 from fractions import Fraction
 from math import floor, ceil
 
-import numpy as np
-from cctbx import sgtbx
+try:
+    import numpy as np
+    from cctbx import sgtbx
+except ImportError:
+    print('derive_settings.py: needs numpy and cctbx (/usr/bin/python3)', file=sys.stderr)
+    sys.exit(77)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
