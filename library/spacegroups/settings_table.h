@@ -7,9 +7,9 @@
 // 163-409 orthorhombic, 410-494 tetragonal, 495-526 trigonal, 527-553
 // hexagonal, 554-612 cubic, each block in ascending IT number; the symmetry
 // routines also take single rows by number (211, 213, 215, 375, 429, 457,
-// 463). The first 530 settings of each type follow the table of Hall symbols
-// of International Tables B; 82 further rows add centred cells, short and
-// older symbols and moved origins.
+// 463). 530 rows are the settings of the table of Hall symbols of
+// International Tables B, in its order; 82 further rows add centred cells,
+// short monoclinic and older cubic symbols and moved origins.
 #pragma once
 #include <array>
 #include <cstdint>

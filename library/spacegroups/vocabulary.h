@@ -4,6 +4,7 @@
 // Uses: nothing beyond the standard library.
 #pragma once
 #include <array>
+#include <cstddef>
 #include <string_view>
 
 namespace symmetry {
