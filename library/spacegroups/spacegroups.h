@@ -2,4 +2,9 @@
 // generators, tabulated settings, notation transformations, Wyckoff
 // positions) and crystallographic symmetry built on them.
 #pragma once
+#include "library/spacegroups/it_generators.h"
+#include "library/spacegroups/notation_table.h"
+#include "library/spacegroups/settings_table.h"
+#include "library/spacegroups/tables_error_state.h"
+#include "library/spacegroups/vocabulary.h"
 #include "library/spacegroups/wyckoff_table.h"

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "library/spacegroups/settings_table.h"
+#include "library/spacegroups/tables_error_state.h"
+
 #include <climits>
 #include <fstream>
 #include <set>
@@ -183,6 +186,52 @@ TEST_F(WyckoffTable, KeysAndCountsAgreeWithTheSeparateListing) {
   EXPECT_EQ(rhombohedral, 7);
 }
 
+// Every key is the symbol of exactly one settings row, the rows run in
+// settings order with the same IT numbers, and each settings row and its
+// Hall symbol are those whose operators the reference matched with cctbx's
+// setting. By the settings rows' codes the 273 rows are the 230 standard
+// settings, 12 monoclinic cell choices 2 and 3, 24 origin choices 1 and 7
+// settings on rhombohedral axes.
+TEST_F(WyckoffTable, KeysNameSettingsRowsInSettingsOrder) {
+  Fill_Setting_Table();
+  const std::vector<std::string> lines = read_lines(reference_file);
+  ASSERT_EQ(lines.size(), static_cast<std::size_t>(Num_Wyckoff_Sets));
+  const std::set<std::string_view> standard_codes{"", "b", "b1", "2", "H"};
+  int last = 0, standard = 0, cell_choice = 0, origin_1 = 0, rhombohedral = 0;
+  for (const std::string& line : lines) {
+    const std::vector<std::string> f = split(line, '\t');
+    ASSERT_EQ(f.size(), 10u) << line;
+    const Wyckoff_Set_Type& s = row_of(std::stoi(f[0]));
+    SCOPED_TRACE("row " + f[0] + " " + f[1]);
+    std::vector<int> hits;
+    for (int n = 1; n <= Num_Settings; ++n)
+      if (setting_row(n)->Spg_Symbol.view() == s.Spg_Symbol.view()) hits.push_back(n);
+    ASSERT_EQ(hits.size(), 1u);
+    const int n = hits[0];
+    EXPECT_GT(n, last);
+    last = n;
+    const Spg_Setting_Type& st = *setting_row(n);
+    EXPECT_EQ(n, std::stoi(f[3]));
+    EXPECT_EQ(st.Spg_Number, std::stoi(f[2]));
+    EXPECT_EQ(st.Hall_Symbol.trimmed(), f[4]);
+    const std::string_view code = st.Setting_Code.trimmed();
+    if (code == "1")
+      ++origin_1;
+    else if (code == "R")
+      ++rhombohedral;
+    else if (code == "b2" || code == "b3")
+      ++cell_choice;
+    else if (standard_codes.count(code))
+      ++standard;
+    else
+      ADD_FAILURE() << "setting code '" << code << "'";
+  }
+  EXPECT_EQ(standard, 230);
+  EXPECT_EQ(cell_choice, 12);
+  EXPECT_EQ(origin_1, 24);
+  EXPECT_EQ(rhombohedral, 7);
+}
+
 // Per block of rows: the number of texts, points, lines and planes, the
 // largest count and the longest text, as each block's own totals state them
 // (-1 where no total is stated). A lost, added or mistyped text moves one of
@@ -333,6 +382,8 @@ TEST_F(WyckoffTable, AccessorsCatchIndicesOutOfRange) {
 }
 
 TEST(WyckoffTableLifecycle, FillFreeRefillAndDoubleFreeGiveTheSameContents) {
+  // Neither routine touches the tables' error state.
+  lib::Set_Error(Tables_Error_State, "left by an earlier look-up");
   Free_Wyckoff_Table();
   Free_Wyckoff_Table();  // releasing an unallocated table does nothing
   EXPECT_FALSE(wyckoff_table_allocated());
@@ -356,6 +407,9 @@ TEST(WyckoffTableLifecycle, FillFreeRefillAndDoubleFreeGiveTheSameContents) {
   Fill_Wyckoff_Table();
   ASSERT_TRUE(wyckoff_table_allocated());
   EXPECT_EQ(snapshot(), want);
+  EXPECT_TRUE(Tables_Error_State.flag);
+  EXPECT_EQ(Tables_Error_State.message.trimmed(), "left by an earlier look-up");
+  lib::Clear_Error(Tables_Error_State);
 }
 
 // Group construction fills the table each time, so threads building groups
