@@ -2,16 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include "library/spacegroups/settings_table.h"
-#include "library/spacegroups/tables_error_state.h"
-
+#include <algorithm>
 #include <climits>
 #include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "library/spacegroups/settings_table.h"
+#include "library/spacegroups/tables_error_state.h"
 
 namespace {
 
