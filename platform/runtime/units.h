@@ -40,6 +40,9 @@ constexpr int Io_Bad_List_Item = 1016;      // list-directed item of the wrong t
 constexpr int Io_Record_Overflow = 1017;    // output longer than an internal record
 constexpr int Io_Bad_Record_Marker = 1018;  // damaged unformatted sequential record
 constexpr int Io_Backspace_Failed = 1019;   // no record before the current position
+// 1030 onward: edit formats.
+constexpr int Io_Format_Limit = 1030;       // a format ran past the layer's bounds (steps or
+                                            // output size), e.g. '(9999(9999(9999x)))'
 
 enum class File_Status { Old, New, Replace, Unknown, Scratch };
 enum class File_Action { Read, Write, Read_Write };
