@@ -317,7 +317,7 @@ int Parser::run(Format_Program& p, int& column) {
         if (n.op != Format_Op::S) ++i_;
       } else {
         if (k2 != 'N' && k2 != 'Z') {
-          ok = fail(i_);
+          ok = fail(at);
           break;
         }
         n.op = k2 == 'N' ? Format_Op::BN : Format_Op::BZ;

@@ -52,7 +52,7 @@ constexpr int Max_Format_Depth = 64;
 // One statement's allowance of format steps: a base, plus a share for each
 // value transferred, so that any finite item list finishes and no format of
 // nested repeats can spin.
-constexpr long Format_Step_Base = 1L << 22;
+constexpr long Format_Step_Base = 1L << 20;
 constexpr long Format_Steps_Per_Value = 256;
 // Characters one write statement may produce over all its records.
 constexpr std::size_t Max_Format_Output = std::size_t{64} << 20;

@@ -197,10 +197,12 @@ TEST(EditFormatTable, ListDirectedOutputAsGfortran) {
     ASSERT_EQ(List_Directed_Record(items, rec), Io_Ok) << b.head;
     ASSERT_EQ(b.body.size(), 1u) << b.head;
     EXPECT_EQ(rec, b.body[0]) << "line " << b.line << ": " << b.head;
-    if (items.size() == 1 && items[0].kind == Out_Item::Kind::Real4)
+    if (items.size() == 1 && items[0].kind == Out_Item::Kind::Real4) {
       EXPECT_EQ(List_Directed_Text(static_cast<float>(items[0].re)), b.body[0]) << b.head;
-    if (items.size() == 1 && items[0].kind == Out_Item::Kind::Real8)
+    }
+    if (items.size() == 1 && items[0].kind == Out_Item::Kind::Real8) {
       EXPECT_EQ(List_Directed_Text(items[0].re), b.body[0]) << b.head;
+    }
   }
 }
 
