@@ -181,4 +181,48 @@ int Read_List(int unit, std::initializer_list<In_Item> items);
 // gfortran's list-directed write of the items as one record ("print *, ...").
 int Write_List(int unit, std::span<const Out_Item> items);
 
+// The same with the items written in braces: Write_Formatted(6, fmt, {i, x}).
+namespace detail {
+template <class T>
+std::span<const T> items_of(std::initializer_list<T> items) {
+  return {items.begin(), items.size()};
+}
+}  // namespace detail
+inline int Format_Records(const Edit_Format& fmt, std::initializer_list<Out_Item> items,
+                          std::vector<std::string>& records) {
+  return Format_Records(fmt, detail::items_of(items), records);
+}
+inline int Format_Records(std::string_view fmt, std::initializer_list<Out_Item> items,
+                          std::vector<std::string>& records) {
+  return Format_Records(fmt, detail::items_of(items), records);
+}
+inline std::string Format_Text(const Edit_Format& fmt, std::initializer_list<Out_Item> items) {
+  return Format_Text(fmt, detail::items_of(items));
+}
+inline int Write_Internal(Text_Ref dest, const Edit_Format& fmt, std::initializer_list<Out_Item> items) {
+  return Write_Internal(dest, fmt, detail::items_of(items));
+}
+inline int Format_Read(const Edit_Format& fmt, const Record_Source& source,
+                       std::initializer_list<In_Item> items) {
+  return Format_Read(fmt, source, detail::items_of(items));
+}
+inline int Read_Internal(std::string_view text, const Edit_Format& fmt, std::initializer_list<In_Item> items) {
+  return Read_Internal(text, fmt, detail::items_of(items));
+}
+inline int List_Read(const Record_Source& source, std::initializer_list<In_Item> items) {
+  return List_Read(source, detail::items_of(items));
+}
+inline int List_Directed_Record(std::initializer_list<Out_Item> items, std::string& record) {
+  return List_Directed_Record(detail::items_of(items), record);
+}
+inline int Write_Formatted(int unit, const Edit_Format& fmt, std::initializer_list<Out_Item> items) {
+  return Write_Formatted(unit, fmt, detail::items_of(items));
+}
+inline int Read_Formatted(int unit, const Edit_Format& fmt, std::initializer_list<In_Item> items) {
+  return Read_Formatted(unit, fmt, detail::items_of(items));
+}
+inline int Write_List(int unit, std::initializer_list<Out_Item> items) {
+  return Write_List(unit, detail::items_of(items));
+}
+
 }  // namespace runtime

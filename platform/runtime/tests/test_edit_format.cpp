@@ -65,6 +65,13 @@ std::string unhex(std::string_view h) {
   return s;
 }
 
+// Hexadecimal digits as gfortran's Zw.w writes them: upper case, zero-filled.
+std::string upper_hex(std::uint64_t v, int digits) {
+  std::string s(static_cast<std::size_t>(digits), '0');
+  for (int k = digits - 1; k >= 0 && v; --k, v >>= 4) s[static_cast<std::size_t>(k)] = "0123456789ABCDEF"[v & 15];
+  return s;
+}
+
 float f32(std::uint64_t bits) { return std::bit_cast<float>(static_cast<std::uint32_t>(bits)); }
 double f64(std::uint64_t bits) { return std::bit_cast<double>(bits); }
 
@@ -126,31 +133,23 @@ struct Variables {
   std::string text() const {
     std::string out;
     std::size_t ni = 0, n4 = 0, n8 = 0, nl = 0, na = 0, nc = 0;
-    char b[40];
     for (const std::string& k : kinds) {
       if (!out.empty()) out += ' ';
       if (k == "I") {
         out += "I:" + std::to_string(i[ni++]);
       } else if (k == "R4") {
-        std::snprintf(b, sizeof b, "R4:%08X", std::bit_cast<std::uint32_t>(r4[n4++]));
-        out += b;
+        out += "R4:" + upper_hex(std::bit_cast<std::uint32_t>(r4[n4++]), 8);
       } else if (k == "R8") {
-        std::snprintf(b, sizeof b, "R8:%016llX",
-                      static_cast<unsigned long long>(std::bit_cast<std::uint64_t>(r8[n8++])));
-        out += b;
+        out += "R8:" + upper_hex(std::bit_cast<std::uint64_t>(r8[n8++]), 16);
       } else if (k == "L") {
         out += l[nl++] ? "L:T" : "L:F";
       } else if (k == "C4") {
         const auto& z = c[nc++];
-        std::snprintf(b, sizeof b, "C4:%08X%08X", std::bit_cast<std::uint32_t>(z.real()),
-                      std::bit_cast<std::uint32_t>(z.imag()));
-        out += b;
+        out += "C4:" + upper_hex(std::bit_cast<std::uint32_t>(z.real()), 8) +
+               upper_hex(std::bit_cast<std::uint32_t>(z.imag()), 8);
       } else {
         out += "A:";
-        for (const char ch : a[na++]) {
-          std::snprintf(b, sizeof b, "%02X", static_cast<unsigned char>(ch));
-          out += b;
-        }
+        for (const char ch : a[na++]) out += upper_hex(static_cast<unsigned char>(ch), 2);
       }
     }
     return out;

@@ -180,8 +180,8 @@ TEST(EditFormatErrors, BadInputFieldsGiveTheirStatus) {
   const Record_Source failing = [](std::string&) { return Io_Read_Failed; };
   Edit_Format fmt;
   ASSERT_EQ(Parse_Edit_Format("(i3)", fmt), Io_Ok);
-  EXPECT_EQ(Format_Read(fmt, failing, std::vector<In_Item>{a}), Io_Read_Failed);
-  EXPECT_EQ(List_Read(failing, std::vector<In_Item>{a}), Io_Read_Failed);
+  EXPECT_EQ(Format_Read(fmt, failing, {a}), Io_Read_Failed);
+  EXPECT_EQ(List_Read(failing, {a}), Io_Read_Failed);
   // End of the records in the middle of the items.
   EXPECT_EQ(Read_Internal("  1", "(i3,/,i3)", {a, b}), Io_End_Of_File);
   EXPECT_EQ(a, 1);

@@ -23,12 +23,11 @@ TEST_F(EditFormatUnits, WritesRecordsOnlyForAWholeStatement) {
   EXPECT_EQ(Write_Formatted(21, "(i3,/,a,f6.2)", {1, "ab", -2.5f}), Io_Ok);
   Edit_Format fmt;
   ASSERT_EQ(Parse_Edit_Format("(2(i2,1x))", fmt), Io_Ok);
-  const std::vector<Out_Item> items = {1, 2, 3};
-  EXPECT_EQ(Write_Formatted(21, fmt, items), Io_Ok);
+  EXPECT_EQ(Write_Formatted(21, fmt, {1, 2, 3}), Io_Ok);
   // A statement that fails part way writes nothing at all.
   EXPECT_EQ(Write_Formatted(21, "(i2,/,i2)", {1, 2.5f}), Io_Format_Item_Mismatch);
   EXPECT_EQ(Write_Formatted(21, "(i2", {1}), Io_Bad_Format);
-  EXPECT_EQ(Write_List(21, std::vector<Out_Item>{1, 2.5, "x", true}), Io_Ok);
+  EXPECT_EQ(Write_List(21, {1, 2.5, "x", true}), Io_Ok);
   EXPECT_EQ(Memory_Unit_Output(21),
             "  1\nab -2.50\n 1  2\n 3\n"  // a trailing 1x writes nothing
             "           1   2.5000000000000000      x T\n");
@@ -80,8 +79,7 @@ TEST_F(EditFormatUnits, FileRoundTrip) {
   bool l = false;
   Edit_Format fmt;
   ASSERT_EQ(Parse_Edit_Format("(i5,e14.6,f10.4,l2)", fmt), Io_Ok);
-  const std::vector<In_Item> items = {i, e, g, l};
-  ASSERT_EQ(Read_Formatted(23, fmt, items), Io_Ok);
+  ASSERT_EQ(Read_Formatted(23, fmt, {i, e, g, l}), Io_Ok);
   EXPECT_EQ(i, -42);
   EXPECT_EQ(e, 6.022141e23);
   EXPECT_EQ(g, 3.1416);
