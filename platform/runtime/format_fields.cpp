@@ -63,8 +63,8 @@ std::string& scratch(int which = 0) {
 }
 
 // Exponent part of E, D, ES, EN: "E+05", "+105" (three digits drop the
-// letter), "E+0005" under Ee; under E0 as few digits as the exponent has
-// ("E+5"). Returns false when it does not fit.
+// letter), "E+0005" under Ee; under Ee with e = 0 as few digits as the
+// exponent has ("E+5"). Returns false when it does not fit.
 bool append_exponent(std::string& s, char letter, int ev, int e) {
   const int a = std::abs(ev);
   char digits[16];
@@ -101,10 +101,9 @@ bool append_exponent(std::string& s, char letter, int ev, int e) {
 }
 
 // Fits a number whose text is `s` (sign included) into w. `optional_zero`:
-// s has a leading "0" before the point (after the sign) that may go when
-// room is short; `drop_when_shortest`: it also goes in the w == 0 form.
-void fit_number(std::string& out, std::string_view s, int w, bool optional_zero,
-                bool drop_when_shortest) {
+// s has a leading "0" before the point (after the sign) that goes when room
+// is short, and in the shortest form (w == 0: F0.3 of 0.5 is ".500").
+void fit_number(std::string& out, std::string_view s, int w, bool optional_zero) {
   auto without_zero = [&](std::string& o) {
     const std::size_t z = (!s.empty() && (s[0] == '-' || s[0] == '+')) ? 1 : 0;
     o.append(s.substr(0, z));
@@ -112,7 +111,7 @@ void fit_number(std::string& out, std::string_view s, int w, bool optional_zero,
   };
   const int len = static_cast<int>(s.size());
   if (w == 0) {
-    if (optional_zero && drop_when_shortest) return without_zero(out);
+    if (optional_zero) return without_zero(out);
     out.append(s);
     return;
   }
@@ -181,7 +180,7 @@ void Put_Fixed(std::string& out, double v, int w, int d, int scale, bool plus) {
   for (int p = -1; p >= -d; --p) s += static_cast<char>('0' + x.digit_at(p));
   // The zero before the point is optional when a digit follows the point.
   const bool optional_zero = int_digits == 0 && d > 0;
-  fit_number(out, s, w, optional_zero, true);
+  fit_number(out, s, w, optional_zero);
 }
 
 bool Put_Exponent(std::string& out, Format_Op op, double v, int w, int d, int e, int scale,
@@ -246,7 +245,7 @@ bool Put_Exponent(std::string& out, Format_Op op, double v, int w, int d, int e,
     Put_Stars(out, w);
     return true;
   }
-  fit_number(out, s, w, optional_zero, false);
+  fit_number(out, s, w, optional_zero);
   return true;
 }
 

@@ -245,8 +245,9 @@ TEST(EditFormatTable, ReadsAsGfortran) {
   }
 }
 
-// The Parts' own cases, by name.
-TEST(EditFormat, TheDocumentedCases) {
+// The texts the library's callers rely on: the real-field and value-with-sigma
+// writers, and the free-format line reader's formats.
+TEST(EditFormat, CasesTheCallersRelyOn) {
   EXPECT_EQ(Format_Text("(F10.7)", {3.14159f}), " 3.1415901");
   EXPECT_EQ(Format_Text("(F8.4)", {-2.5f}), " -2.5000");
   EXPECT_EQ(Format_Text("(E8.2)", {12345678.0f}), "0.12E+08");

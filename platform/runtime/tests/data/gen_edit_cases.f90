@@ -392,6 +392,13 @@ program gen_edit_cases
     call w4('(G12.4)', gsw(j))
     call w4('(G11.3E3)', gsw(j))
   end do
+  ! bounds of the ranges meet the value itself: single and double differ
+  call w4('(G10.3)', transfer(int(z'411FEB84'), 1.0))
+  call w4('(G10.3)', transfer(int(z'411FEB85'), 1.0))
+  call w4('(G16.6)', transfer(int(z'42C7FFF9'), 1.0))
+  call w4('(G16.6)', transfer(int(z'42C7FFFA'), 1.0))
+  call w8('(G10.3)', 9.995d0)
+  call w8('(G24.8)', -9999999.95d0)
   call w4('(G4.2)', 1.0)
   call w4('(G5.1)', 1.0)
   call w4('(G3.1)', 0.0)
