@@ -1,7 +1,7 @@
 // Text basics: case conversion, blanks, sets of texts, free units, words and
 // the numbers of a line, with the text module's error state.
-// Uses: the shared error state, array views, the run time's fixed-length text
-// and its unit registry.
+// Uses: the shared error state, array views, and the run time's fixed-length text,
+// unit registry and edit formats.
 //
 // Texts are fixed-length and blank-padded: a blank is the space (code 32)
 // alone, so a tab is an ordinary character everywhere in this file, and the
