@@ -96,11 +96,13 @@ void tqli(Strip<float> d, Strip<float> e, int n, const Dense<float>* z, const ch
     for (;;) {
       int m = l;
       for (; m <= n - 1; ++m) {
-        // Evaluated left to right in single precision: zero when e(m) is lost
-        // against the two diagonal neighbours.
-        const float t = ((std::fabs(e(m)) + std::fabs(d(m))) + std::fabs(d(m + 1))) -
-                        std::fabs(d(m)) - std::fabs(d(m + 1));
-        if (std::fabs(t) <= eig_tiny) break;
+        // e(m) is negligible when adding it to the sum of its two diagonal
+        // neighbours changes nothing. The sum is formed first: adding e(m)
+        // to d(m) and then d(m+1) would leave the rounding error of
+        // |d(m)| + |d(m+1)| in the difference, so that even e(m) = 0 could
+        // fail the test (diag(1, 1e-8) would never converge).
+        const float dd = std::fabs(d(m)) + std::fabs(d(m + 1));
+        if (std::fabs((std::fabs(e(m)) + dd) - dd) <= eig_tiny) break;
       }
       if (m == l) break;
       if (sweeps == max_sweeps) {
