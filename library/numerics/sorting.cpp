@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -16,6 +17,11 @@ using detail::Strip;
 constexpr int nstack = 50;       // 25 pending partitions
 constexpr int insertion_max = 7;  // partitions with upper - lower < 7
 
+// A total order for the fallback sort: numbers ascending, then every
+// not-a-number (the quicksort itself never needs one).
+bool key_less(int x, int y) { return x < y; }
+bool key_less(float x, float y) { return x < y || (!std::isnan(x) && std::isnan(y)); }
+
 template <class K>
 void sort_index(lib::Vector_View<const K> av, int n, lib::Vector_View<int> iv) {
   Reset_Math_Error();
@@ -26,19 +32,38 @@ void sort_index(lib::Vector_View<const K> av, int n, lib::Vector_View<int> iv) {
   auto key = [&](int i) { return a(indx(i)); };
   for (int j = 1; j <= n; ++j) indx(j) = j;
   int stack[nstack + 1] = {};
+  // Partition depth of each pending range and of the current one. With this
+  // median-of-three arrangement some inputs (a descending array among them)
+  // split off only a few elements per partition, which would make the sort
+  // quadratic; a range that gets deeper than any reasonable split allows is
+  // finished by a comparison sort instead. Ordinary inputs never get there,
+  // so their order, ties included, is that of the quicksort.
+  int depth_of[nstack + 1] = {};
+  int depth = 0;
+  const int max_depth = 4 * static_cast<int>(std::log2(static_cast<double>(n))) + 16;
   int l = 1, ir = n, top = 0;
   for (;;) {
-    if (ir - l < insertion_max) {
-      for (int j = l + 1; j <= ir; ++j) {
-        const int t = indx(j);
-        const K v = a(t);
-        int i = j - 1;
-        for (; i >= l && key(i) > v; --i) indx(i + 1) = indx(i);
-        indx(i + 1) = t;
+    if (ir - l < insertion_max || depth > max_depth) {
+      if (ir - l < insertion_max) {
+        for (int j = l + 1; j <= ir; ++j) {
+          const int t = indx(j);
+          const K v = a(t);
+          int i = j - 1;
+          for (; i >= l && key(i) > v; --i) indx(i + 1) = indx(i);
+          indx(i + 1) = t;
+        }
+      } else {
+        std::vector<int> part(static_cast<std::size_t>(ir - l + 1));
+        for (int i = l; i <= ir; ++i) part[static_cast<std::size_t>(i - l)] = indx(i);
+        std::sort(part.begin(), part.end(), [&](int p, int q) {
+          return key_less(a(p), a(q)) || (!key_less(a(q), a(p)) && p < q);
+        });
+        for (int i = l; i <= ir; ++i) indx(i) = part[static_cast<std::size_t>(i - l)];
       }
       if (top == 0) return;
       ir = stack[top];
       l = stack[top - 1];
+      depth = depth_of[top];
       top -= 2;
     } else {
       // Median of three: the smallest of a(l), a(mid), a(ir) goes to l+1 and
@@ -67,6 +92,8 @@ void sort_index(lib::Vector_View<const K> av, int n, lib::Vector_View<int> iv) {
         lib::Set_Error(Math_Error_State, " NSTACK too small in SORT");
         return;
       }
+      ++depth;
+      depth_of[top] = depth;
       if (ir - i + 1 >= j - l) {
         stack[top] = ir;
         stack[top - 1] = i;
