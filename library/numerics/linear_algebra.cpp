@@ -153,8 +153,8 @@ void invert_by_lu(lib::Matrix_View<const float> a, lib::Matrix_View<float> inv, 
   auto lu_row = [&](int i) { return t.data() + static_cast<std::size_t>(i - 1) * n - 1; };  // 1-based
 
   std::vector<float> x(static_cast<std::size_t>(n) + 1);
-  for (int j = 1; j <= n; ++j)
-    for (int i = 1; i <= n; ++i) out(i, j) = 0.0f;
+  for (int j = 1; j <= inv.cols(); ++j)  // the whole output, not only n x n
+    for (int i = 1; i <= inv.rows(); ++i) out(i, j) = 0.0f;
   for (int k = 1; k <= n; ++k) {
     std::fill(x.begin(), x.end(), 0.0f);
     x[k] = 1.0f;

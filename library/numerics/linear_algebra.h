@@ -41,7 +41,8 @@ void LU_Factorize(lib::Matrix_View<float> a, float& parity, bool& singular,
 void Determinant_By_LU(lib::Matrix_View<const float> a, int n, float& determinant);
 
 // Inverse of the square matrix `a` (order n = a.rows()) into `inv` (at least
-// n x n). `a` is copied first, so `inv` may be the same array as `a`.
+// n x n; elements outside the leading n x n block are set to zero). `a` is
+// copied first, so `inv` may be the same array as `a`.
 // Failure contract: when the factorisation reports singularity, `singular` is
 // true and `inv` holds the working array instead of an inverse: the input
 // itself after a zero row, otherwise the factors with each small pivot

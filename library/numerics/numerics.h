@@ -14,5 +14,6 @@
 #include "library/numerics/special_functions.h"
 #include "library/numerics/splines.h"
 #include "library/numerics/svd.h"
+#include "library/numerics/system_utilities.h"
 #include "library/numerics/text_basics.h"
 #include "library/numerics/views.h"

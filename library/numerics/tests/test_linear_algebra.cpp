@@ -113,9 +113,13 @@ TEST(LinearAlgebra, HandDerivedCases) {
       EXPECT_NEAR(a[i], c.want[i], 4e-6f * (1 + std::fabs(c.want[i]))) << "n " << c.n << " element " << i;
   }
 
-  // n = 0.
+  // n = 0: determinant 1, not singular, the whole output zeroed.
   math::Determinant_By_LU(Matrix_View<const float>(nullptr, 0, 0), 0, det);
   EXPECT_EQ(det, 1.0f);
+  std::vector<float> out0(4, 3.0f);
+  math::Invert_By_LU(Matrix_View<const float>(nullptr, 0, 0), Matrix_View<float>(out0.data(), 2, 2), singular);
+  EXPECT_FALSE(singular);
+  EXPECT_EQ(out0, std::vector<float>(4, 0.0f));
   // LU_Back_Substitute with b = 0 stays 0.
   std::vector<float> zero = {0, 0};
   math::LU_Back_Substitute(Matrix_View<const float>(f.data(), 2, 2), rec, zero);
