@@ -5,7 +5,7 @@
 #include <system_error>
 
 #include "platform/runtime/clock.h"
-#include "platform/runtime/units.h"
+#include "platform/runtime/edit_format.h"
 
 namespace math {
 
@@ -31,10 +31,8 @@ Stamp read_clock() {
 
 void write_stamp(const int* unit, runtime::Text_Ref* text) {
   const Stamp s = read_clock();
-  if (unit) {
-    runtime::Write_Record(*unit, "");
-    runtime::Write_Record(*unit, " => Date: " + s.date + "  Time: " + s.time);
-  }
+  // An empty record, then the four text items on one record.
+  if (unit) runtime::Write_Formatted(*unit, "(/,4a)", {" => Date: ", s.date, "  Time: ", s.time});
   if (text) text->assign("#   Date: " + s.date + "  Time: " + s.time);
 }
 

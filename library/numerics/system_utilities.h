@@ -1,6 +1,6 @@
 // Two system services: whether a directory exists, and the suite's date and
 // time stamp on an output unit or in a text.
-// Uses: the run time's clock, units and fixed-length text.
+// Uses: the run time's clock, edit formats, units and fixed-length text.
 #pragma once
 #include <string_view>
 
