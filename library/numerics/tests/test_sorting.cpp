@@ -97,7 +97,7 @@ TEST(Sorting, SortTiesAndSmallCases) {
 }
 
 // Counting sort against Python's stable sort, the wide-range fallback
-// included; the Part's own cases by hand.
+// included; and hand-checked cases.
 TEST(Sorting, SortIndexByKeysIsStable) {
   const test_data::Reference ref("misc.txt");
   for (const std::string id : {"sortkeys0", "sortkeys1", "sortkeys2", "sortkeys3", "sortkeys_wide"}) {
