@@ -5,10 +5,10 @@
 // module's error state.
 //
 // A centring vector is a real 3-vector in fractions of the cell edges. Lists
-// of vectors are spans of 3-vectors: entry k of the span is column k+1 of the
-// (3, n) array the algorithms speak of. A count larger than its span is cut
-// to the span (nothing past the end is read or written); a negative count
-// counts as 0.
+// of vectors are spans of 3-vectors, entry 0 the first vector (column 1 of a
+// (3, n) array in the binary and file layouts). A count larger than its span
+// is cut to the span (nothing past the end is read or written); a negative
+// count counts as 0.
 #pragma once
 #include <array>
 #include <span>
