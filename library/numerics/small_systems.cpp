@@ -1,8 +1,10 @@
 #include "library/numerics/small_systems.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <string_view>
 
 namespace math3d {
 
@@ -39,6 +41,57 @@ void place(const Vector2_Float& x, const Vector2_Float& t, const Vector2_Int& p,
 void others(int j, int& v1, int& v2) {
   v1 = j == 1 ? 2 : 1;
   v2 = j == 3 ? 2 : 3;
+}
+
+bool proportional(const Vector3<int>& r, const Vector3<int>& s) {
+  for (int i = 0; i < 3; ++i) {
+    const int j = (i + 1) % 3, k = (i + 2) % 3;
+    if (static_cast<std::int64_t>(r[j]) * s[k] != static_cast<std::int64_t>(r[k]) * s[j]) return false;
+  }
+  return true;
+}
+
+// How an equation r . x = rhs meets a parametric solution.
+enum class Fit { Holds, Misses, Crosses };
+
+// Holds: r . x = rhs for every value of the parameters, within
+// Math3D_Tolerance (relative to the size of the terms once they exceed 1, so
+// that the float rounding of large solutions is not taken for a
+// contradiction). Crosses: r . x changes with a parameter, so the equation
+// cuts the solution set down (it was independent of those solved).
+// Misses: r . x is constant but differs from rhs.
+template <std::size_t N>
+Fit fit(const std::array<int, N>& r, float rhs, const std::array<float, N>& x0,
+        const std::array<float, N>& ts, const std::array<int, N>& ip) {
+  double value = 0.0, size = std::fabs(static_cast<double>(rhs));
+  double slope[N] = {};
+  for (std::size_t i = 0; i < N; ++i) {
+    value += static_cast<double>(r[i]) * x0[i];
+    size += std::fabs(static_cast<double>(r[i]) * x0[i]);
+    if (ip[i] > 0) slope[ip[i] - 1] += static_cast<double>(r[i]) * ts[i];
+  }
+  const double tol = static_cast<double>(Math3D_Tolerance) * std::max(1.0, size);
+  for (double sl : slope)
+    if (!(std::fabs(sl) <= tol)) return Fit::Crosses;
+  return std::fabs(value - rhs) <= tol ? Fit::Holds : Fit::Misses;
+}
+
+// On a solution found from some of the equations: every equation must hold,
+// or the whole is reported with `what` and the outputs go back to their start.
+template <std::size_t M, std::size_t N>
+Fit check_all(const std::array<std::array<int, N>, M>& a, const std::array<float, M>& b,
+              std::array<float, N>& x0, std::array<float, N>& ts, std::array<int, N>& ip, const char* what) {
+  if (Math3D_Error_State.flag) return Fit::Holds;
+  Fit worst = Fit::Holds;
+  for (std::size_t e = 0; e < M; ++e) {
+    const Fit f = fit(a[e], b[e], x0, ts, ip);
+    if (f == Fit::Crosses || (f == Fit::Misses && worst == Fit::Holds)) worst = f;
+  }
+  if (worst != Fit::Holds) {
+    start(x0, ts, ip);
+    lib::Set_Error(Math3D_Error_State, what);
+  }
+  return worst;
 }
 
 }  // namespace
@@ -125,21 +178,57 @@ void Solve_2x2_System(const Int_Matrix_2x2& a, const Vector2_Float& b, Vector2_F
       lib::Set_Error(Math3D_Error_State, "Inconsistent solution (2x2)");
     return;
   }
+  const bool col1 = a[0][0] == 0 && a[1][0] == 0, col2 = a[0][1] == 0 && a[1][1] == 0;
   if (zero1 || zero2) {
     const int k = zero1 ? 1 : 0;
     Solve_1x2_System(a[k], b[k], x0, ts, ip);
-    return;
-  }
-  const bool col1 = a[0][0] == 0 && a[1][0] == 0, col2 = a[0][1] == 0 && a[1][1] == 0;
-  if (col1 || col2) {
+  } else if (col1 || col2) {
     const int j = col1 ? 1 : 0, k = 1 - j;
     x0[j] = a[0][j] != 0 ? b[0] / static_cast<float>(a[0][j]) : b[1] / static_cast<float>(a[1][j]);
     ts[j] = 0.0f;
     ip[k] = k + 1;
-    return;
+  } else {
+    Solve_1x2_System(a[0], b[0], x0, ts, ip);  // the rows are proportional
   }
-  Solve_1x2_System(a[0], b[0], x0, ts, ip);
+  // The equation set aside (a zero row's right-hand side, or the second row)
+  // must hold too.
+  check_all(a, b, x0, ts, ip, "Inconsistent solution (2x2)");
 }
+
+namespace {
+
+// Two equations of rank 2: the solutions form the line x0 + T n, n = R x S.
+// Variables with n(i) = 0 are fixed; the parameter falls on the first
+// variable with n(i) != 0, p, and x0 is the point with x(p) = 0.
+void solve_line(const Vector3<int>& R, float tR, const Vector3<int>& S, float tS, Vector3<float>& x0,
+                Vector3<float>& ts, Vector3<int>& ip) {
+  const std::int64_t n[3] = {static_cast<std::int64_t>(R[1]) * S[2] - static_cast<std::int64_t>(R[2]) * S[1],
+                             static_cast<std::int64_t>(R[2]) * S[0] - static_cast<std::int64_t>(R[0]) * S[2],
+                             static_cast<std::int64_t>(R[0]) * S[1] - static_cast<std::int64_t>(R[1]) * S[0]};
+  int p = 1;
+  while (n[p - 1] == 0) ++p;
+  int q = 0, u = 0;
+  others(p, q, u);
+  // x(p) = 0: R(q) x(q) + R(u) x(u) = tR, S(q) x(q) + S(u) x(u) = tS, whose
+  // determinant R(q) S(u) - R(u) S(q) is n(p) up to its sign.
+  const float d = static_cast<float>(n[p - 1] * (p == 2 ? -1 : 1));
+  const float rq = static_cast<float>(R[q - 1]), ru = static_cast<float>(R[u - 1]);
+  const float sq = static_cast<float>(S[q - 1]), su = static_cast<float>(S[u - 1]);
+  x0[q - 1] = (tR * su - ru * tS) / d;
+  x0[u - 1] = (rq * tS - sq * tR) / d;
+  x0[p - 1] = 0.0f;
+  for (int i = 1; i <= 3; ++i) {
+    if (n[i - 1] == 0) {
+      ts[i - 1] = 0.0f;
+      ip[i - 1] = 0;
+    } else {
+      ts[i - 1] = static_cast<float>(n[i - 1]) / static_cast<float>(n[p - 1]);
+      ip[i - 1] = p;
+    }
+  }
+}
+
+}  // namespace
 
 void Solve_2x3_System(const Int_Matrix_2x3& a, const Vector2_Float& b, Vector3<float>& x0, Vector3<float>& ts,
                       Vector3<int>& ip) {
@@ -166,6 +255,7 @@ void Solve_2x3_System(const Int_Matrix_2x3& a, const Vector2_Float& b, Vector3<f
     ts[j - 1] = 0.0f;
     for (int i = 1; i <= 3; ++i)
       if (i != j) ip[i - 1] = i;
+    check_all(a, b, x0, ts, ip, "Inconsistent solution in (2x3)");  // the other equation
     return;
   }
   if (n_zero_cols == 1) {
@@ -176,6 +266,7 @@ void Solve_2x3_System(const Int_Matrix_2x3& a, const Vector2_Float& b, Vector3<f
     Vector2_Float x{}, t{};
     Vector2_Int p{};
     Solve_2x2_System(sub, b, x, t, p);
+    if (Math3D_Error_State.flag) return;  // outputs stay at their start
     ip[i - 1] = i;
     x0[i - 1] = 0.0f;
     ts[i - 1] = 1.0f;
@@ -185,6 +276,7 @@ void Solve_2x3_System(const Int_Matrix_2x3& a, const Vector2_Float& b, Vector3<f
   if (is_zero(a[0]) || is_zero(a[1])) {
     const int k = is_zero(a[0]) ? 1 : 0;
     Solve_1x3_System(a[k], b[k], x0, ts, ip);
+    check_all(a, b, x0, ts, ip, "Inconsistent solution in (2x3)");  // 0 = the zero row's right-hand side
     return;
   }
   // Equation R has at least as many zero coefficients as S; a tie keeps the order.
@@ -194,7 +286,12 @@ void Solve_2x3_System(const Int_Matrix_2x3& a, const Vector2_Float& b, Vector3<f
   const float tR = b[r], tS = b[s];
   switch (zeros_in(R)) {
     case 0:
-      Solve_1x3_System(R, tR, x0, ts, ip);
+      if (proportional(R, S)) {
+        // A plane with three non-zero coefficients: no one-parameter form.
+        Solve_1x3_System(R, tR, x0, ts, ip);
+        return;
+      }
+      solve_line(R, tR, S, tS, x0, ts, ip);
       return;
     case 2: {
       int j = 1;
@@ -209,43 +306,18 @@ void Solve_2x3_System(const Int_Matrix_2x3& a, const Vector2_Float& b, Vector3<f
       place(x, t, p, v1, v2, x0, ts, ip);
       return;
     }
-    default: {
-      // Rank 2: the solutions form the line x0 + T n, n = R x S. Variables with
-      // n(i) = 0 are fixed; the parameter falls on the first with n(i) != 0.
-      const std::int64_t n[3] = {
-          static_cast<std::int64_t>(R[1]) * S[2] - static_cast<std::int64_t>(R[2]) * S[1],
-          static_cast<std::int64_t>(R[2]) * S[0] - static_cast<std::int64_t>(R[0]) * S[2],
-          static_cast<std::int64_t>(R[0]) * S[1] - static_cast<std::int64_t>(R[1]) * S[0]};
-      int p = 1;
-      while (n[p - 1] == 0) ++p;
-      int q = 0, u = 0;
-      others(p, q, u);
-      // x(p) = 0: R(q) x(q) + R(u) x(u) = tR, S(q) x(q) + S(u) x(u) = tS.
-      const float d = static_cast<float>(n[p - 1] * (p == 2 ? -1 : 1));
-      const float rq = static_cast<float>(R[q - 1]), ru = static_cast<float>(R[u - 1]);
-      const float sq = static_cast<float>(S[q - 1]), su = static_cast<float>(S[u - 1]);
-      x0[q - 1] = (tR * su - ru * tS) / d;
-      x0[u - 1] = (rq * tS - sq * tR) / d;
-      x0[p - 1] = 0.0f;
-      for (int i = 1; i <= 3; ++i) {
-        if (n[i - 1] == 0) {
-          ts[i - 1] = 0.0f;
-          ip[i - 1] = 0;
-        } else {
-          ts[i - 1] = static_cast<float>(n[i - 1]) / static_cast<float>(n[p - 1]);
-          ip[i - 1] = p;
-        }
-      }
+    default:
+      solve_line(R, tR, S, tS, x0, ts, ip);
       return;
-    }
   }
 }
 
 void Solve_3x3_System(const Matrix3<int>& a, const Vector3<float>& b, Vector3<float>& x0, Vector3<float>& ts,
                       Vector3<int>& ip) {
   start(x0, ts, ip);
-  Vector3<int> row[3];
+  std::array<Vector3<int>, 3> row;
   for (int i = 0; i < 3; ++i) row[i] = {a(i + 1, 1), a(i + 1, 2), a(i + 1, 3)};
+  const std::array<Vector3<int>, 3> eqs = row;  // as given, for the final test
   const int128 det = static_cast<int128>(row[0][0]) *
                          (static_cast<std::int64_t>(row[1][1]) * row[2][2] - static_cast<std::int64_t>(row[2][1]) * row[1][2]) +
                      static_cast<int128>(row[1][0]) *
@@ -266,6 +338,7 @@ void Solve_3x3_System(const Matrix3<int>& a, const Vector3<float>& b, Vector3<fl
     ip = {0, 0, 0};
     return;
   }
+  const char* const inconsistent = "Inconsistent system (3 x 3)";
   const bool zero[3] = {is_zero(row[0]), is_zero(row[1]), is_zero(row[2])};
   const int n_zero = zero[0] + zero[1] + zero[2];
   if (n_zero == 3) {
@@ -273,13 +346,14 @@ void Solve_3x3_System(const Matrix3<int>& a, const Vector3<float>& b, Vector3<fl
     if (std::fabs(b[0]) < tol && std::fabs(b[1]) < tol && std::fabs(b[2]) < tol)
       ip = {1, 2, 3};
     else
-      lib::Set_Error(Math3D_Error_State, "Inconsistent system (3 x 3)");
+      lib::Set_Error(Math3D_Error_State, inconsistent);
     return;
   }
   if (n_zero == 2) {
     int i = 0;
     while (zero[i]) ++i;
     Solve_1x3_System(row[i], b[i], x0, ts, ip);
+    check_all(eqs, b, x0, ts, ip, inconsistent);  // 0 = the zero rows' right-hand sides
     return;
   }
   if (n_zero == 1) {
@@ -287,6 +361,7 @@ void Solve_3x3_System(const Matrix3<int>& a, const Vector3<float>& b, Vector3<fl
     for (int i = 0; i < 3; ++i)
       if (!zero[i]) k[n++] = i;
     Solve_2x3_System({row[k[0]], row[k[1]]}, {b[k[0]], b[k[1]]}, x0, ts, ip);
+    check_all(eqs, b, x0, ts, ip, inconsistent);
     return;
   }
   // Rows that are integer multiples of one another are replaced by the
@@ -322,6 +397,20 @@ void Solve_3x3_System(const Matrix3<int>& a, const Vector3<float>& b, Vector3<fl
     Solve_2x3_System({row[1], row[2]}, {rhs[1], rhs[2]}, x0, ts, ip);
   } else {
     Solve_2x3_System({row[0], row[1]}, {rhs[0], rhs[1]}, x0, ts, ip);
+  }
+  // The rows passed on were proportional without an integer ratio (as (2, 2, 0)
+  // and (3, 3, 0)) while the system has rank 2: either the equation set aside
+  // cuts the solution down, or the pair was a plane with no one-parameter form.
+  // Solve from two independent rows instead.
+  const bool plane = Math3D_Error_State.flag &&
+                     Math3D_Error_State.message == std::string_view("Inconsistent case ax+by+cz=t (1x3)");
+  if (check_all(eqs, b, x0, ts, ip, inconsistent) == Fit::Crosses || plane) {
+    for (const auto& pr : pairs) {
+      if (proportional(eqs[pr[0]], eqs[pr[1]])) continue;
+      Solve_2x3_System({eqs[pr[0]], eqs[pr[1]]}, {b[pr[0]], b[pr[1]]}, x0, ts, ip);
+      check_all(eqs, b, x0, ts, ip, inconsistent);
+      return;
+    }
   }
 }
 
