@@ -200,12 +200,8 @@ void Binomial_Deviate_From_Mode(int n, float p, bool first, int& ix) {
   }
   auto& s = kept::binomial_mode;
   if (first || !s.valid) {
-    if (!(p > 0.0f)) {
-      ix = 0;
-      return;
-    }
-    if (p >= 1.0f) {
-      ix = n;
+    if (!(p > 0.0f && p < 1.0f)) {  // the limits p = 0 and 1 are certain
+      ix = p == 1.0f ? n : 0;
       return;
     }
     kept::Binomial_Mode_Setup t;
@@ -228,7 +224,11 @@ void Binomial_Deviate_From_Mode(int n, float p, bool first, int& ix) {
     }
     float pd = s.pm, pu = s.pm;
     std::int64_t rd = s.m, ru = s.m;
-    while (rd >= 0 || ru <= top) {
+    // The probabilities fall away from the mode on both sides. A side whose
+    // probability has dropped below the normal range (where it could stick at
+    // the smallest subnormal) holds less than the resolution of u: it counts
+    // as passed, which also spares a walk to 0 or n for a large n.
+    while ((rd >= 0 && pd >= support::tiny) || (ru <= top && pu >= support::tiny)) {
       --rd;
       if (rd >= 0) {
         pd = pd * static_cast<float>(rd + 1) / (static_cast<float>(top - rd) * s.r);
@@ -282,18 +282,25 @@ void Neg_Binomial_Deviate(float sk, float p, int& ix) {
   }
   const float pk0 = std::pow(1.0f - p, sk);
   float f;
-  for (;;) {
+  bool taken = false;
+  while (!taken) {
     float pk = pk0, s = sk, u = uniform();
     f = 0.0f;
-    // When the probabilities, summed in single precision, fall short of u,
-    // pk underflows to 0 with u >= 0 left: start again with a fresh uniform.
-    while (u >= pk && pk > 0.0f) {
+    taken = true;
+    while (u >= pk) {
       u -= pk;
-      pk = pk * p * s / (f + 1.0f);
+      const float next = pk * p * s / (f + 1.0f);
       f += 1.0f;
       s += 1.0f;
+      // Past the mode and below the normal range (where pk could stick at
+      // the smallest subnormal): the probabilities, summed in single
+      // precision, fell short of u. Start again with a fresh uniform.
+      if (next < support::tiny && next <= pk) {
+        taken = false;
+        break;
+      }
+      pk = next;
     }
-    if (u < pk) break;
   }
   ix = saturate_count(sum + whole(0.5f + f));
 }

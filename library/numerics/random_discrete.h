@@ -46,8 +46,8 @@ void Binomial_Deviate(int n, float pp, bool first, int& ix);
 // alternately below and above it; a search that passes both 0 and n (the
 // single-precision probabilities summed to less than the uniform) starts
 // again with a fresh uniform. n is read on every call (pass `first` true
-// when it changes). n < 0 gives 0; a set-up with p <= 0 or NaN gives 0 and
-// with p >= 1 gives n, keeping the previous set-up.
+// when it changes). n < 0 gives 0. A set-up with p = 1 gives n, and with
+// p = 0, p outside [0, 1] or NaN gives 0; either keeps the previous set-up.
 void Binomial_Deviate_From_Mode(int n, float p, bool first, int& ix);
 
 // n! / (k! (n-k)!) p^k (1-p)^(n-k) through ln Gamma; parameters are not
