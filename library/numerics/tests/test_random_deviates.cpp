@@ -12,6 +12,7 @@
 
 #include "library/numerics/tests/random_test_support.h"
 #include "platform/runtime/uniform_random.h"
+#include "platform/runtime/units.h"
 
 using namespace deviates;
 using random_test::draws;
@@ -268,4 +269,41 @@ TEST(RandomDeviates, ErrorStateIsPerThreadAndUntouchedByUntestedRoutines) {
   Reset_Random_Error();
   EXPECT_FALSE(Random_Error_State.flag);
   EXPECT_EQ(Random_Error_State.message.view(), std::string(150, ' '));
+}
+
+TEST(RandomDeviates, SeedRandomNumbersPromptsReadsAndEchoes) {
+  runtime::Connect_Unit_To_Memory(5, "12345 67890\n");
+  runtime::Connect_Unit_To_Memory(6);
+  EXPECT_EQ(Seed_Random_Numbers(), runtime::Io_Ok);
+  EXPECT_EQ(runtime::Memory_Unit_Output(6),
+            " Enter  2 integers for random no. seeds: \n"
+            " Random no. seeds:      12345     67890\n");
+  std::int32_t s1, s2;
+  runtime::Get_Random_Seed(s1, s2);
+  EXPECT_EQ(s1, 12345);
+  EXPECT_EQ(s2, 67890);
+  const float a = leva();
+
+  // Other units; the prompt stays on the console. Seeding again with the
+  // same integers repeats the sequence.
+  runtime::Connect_Unit_To_Memory(6);
+  runtime::Connect_Unit_To_Memory(20, "12345,\n 67890\n");
+  runtime::Connect_Unit_To_Memory(21);
+  EXPECT_EQ(Seed_Random_Numbers(20, 21), runtime::Io_Ok);
+  EXPECT_EQ(runtime::Memory_Unit_Output(6), " Enter  2 integers for random no. seeds: \n");
+  EXPECT_EQ(runtime::Memory_Unit_Output(21), " Random no. seeds:      12345     67890\n");
+  EXPECT_EQ(leva(), a);
+
+  // A failed read changes nothing and echoes nothing.
+  for (const char* input : {"", "12 abc\n", "7\n"}) {
+    runtime::Set_Random_Seed(1, 2);
+    runtime::Connect_Unit_To_Memory(20, input);
+    runtime::Connect_Unit_To_Memory(21);
+    EXPECT_NE(Seed_Random_Numbers(20, 21), runtime::Io_Ok) << input;
+    EXPECT_EQ(runtime::Memory_Unit_Output(21), "") << input;
+    runtime::Get_Random_Seed(s1, s2);
+    EXPECT_EQ(s1, 1) << input;
+    EXPECT_EQ(s2, 2) << input;
+  }
+  runtime::Reset_All_Units();
 }
