@@ -325,8 +325,9 @@ void random_von_Mises(float k, bool first, float& x) {
     for (;;) {
       const float lo = vm.x[j - 1], hi = vm.x[j];
       const float t = std::min(lo + (hi - lo) * w0, hi);
-      // Forsythe: the run o1 >= o2 >= ... below h has odd length with
-      // probability exp(-h), the density within the interval.
+      // Forsythe: the descending run h >= o1 >= o2 >= ... (counted from 1)
+      // has odd length with probability exp(-h), the density within the
+      // interval up to a constant.
       float r = vm.k * (1.0f - std::cos(t)) - static_cast<float>(j - 1);
       int count = 1;
       float o;
