@@ -4,6 +4,7 @@
 #include "library/numerics/array_utilities.h"
 #include "library/numerics/eigen.h"
 #include "library/numerics/findfmt.h"
+#include "library/numerics/geometric_fits.h"
 #include "library/numerics/linear_algebra.h"
 #include "library/numerics/linear_dependence.h"
 #include "library/numerics/math3d.h"
