@@ -10,6 +10,7 @@
 #include "library/numerics/linear_dependence.h"
 #include "library/numerics/math3d.h"
 #include "library/numerics/math_core.h"
+#include "library/numerics/matrix_text.h"
 #include "library/numerics/module_error_state.h"
 #include "library/numerics/number_theory.h"
 #include "library/numerics/prime_table.h"
