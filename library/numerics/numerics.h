@@ -26,4 +26,5 @@
 #include "library/numerics/svd.h"
 #include "library/numerics/system_utilities.h"
 #include "library/numerics/text_basics.h"
+#include "library/numerics/value_sigma.h"
 #include "library/numerics/views.h"
