@@ -6,6 +6,7 @@
 #include "library/numerics/findfmt.h"
 #include "library/numerics/fraction_text.h"
 #include "library/numerics/geometric_fits.h"
+#include "library/numerics/key_search.h"
 #include "library/numerics/linear_algebra.h"
 #include "library/numerics/linear_dependence.h"
 #include "library/numerics/math3d.h"
