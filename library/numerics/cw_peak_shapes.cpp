@@ -1,0 +1,393 @@
+#include "library/numerics/cw_peak_shapes.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "library/numerics/asym_quadrature.h"
+#include "library/numerics/peak_shapes_state.h"
+
+namespace peaks {
+
+namespace {
+
+constexpr float gauss_width = 1.6651093f;    // 2·sqrt(ln 2)
+constexpr float gauss_norm = 0.93943727f;    // 2·sqrt(ln 2/π)
+constexpr float lorentz_norm = 0.63661975f;  // 2/π
+constexpr float gauss_slope = 5.545178f;     // 8 ln 2
+constexpr float lorentz_slope = 5.092958f;   // 16/π
+constexpr float half_pi = 1.5707964f;
+constexpr double deg_to_rad = 0.017453292519943295;
+constexpr float deg_to_rad_f = 0.017453292f;
+constexpr float rad_to_deg_f = 57.29578f;
+
+// Per-peak width constants, hoisted out of the node loop.
+struct PV_Width {
+  float h, eta;
+  float inv_h, inv_h2, h2;
+  float g_norm;      // 0.93943727/h
+  float l_norm_h;    // 0.63661975·h
+  float l_slope_h;   // 5.092958·h
+};
+
+PV_Width make_width(float h, float eta) {
+  PV_Width w;
+  w.h = h;
+  w.eta = eta;
+  w.inv_h = 1.0f / h;
+  w.h2 = h * h;
+  w.inv_h2 = 1.0f / w.h2;
+  w.g_norm = gauss_norm / h;
+  w.l_norm_h = lorentz_norm * h;
+  w.l_slope_h = lorentz_slope * h;
+  return w;
+}
+
+struct PV_Point {
+  float g, dg_dc, dg_dh;  // Gaussian and its derivatives (centre, width)
+  float l, dl_dc, dl_dh;  // Lorentzian and its derivatives
+};
+
+inline void gauss_at(float d, const PV_Width& w, float& g, float& dg_dc, float& dg_dh) {
+  const float r = d / w.h;
+  if (std::fabs(r) > 6.0f) {  // beyond 6 FWHM the Gaussian is below 1e-43 of its top
+    g = dg_dc = dg_dh = 0;
+    return;
+  }
+  const float u = gauss_width * r, u2 = u * u;
+  g = w.g_norm * std::exp(-u2);
+  dg_dc = gauss_slope * d * g * w.inv_h2;
+  dg_dh = (2.0f * u2 - 1.0f) * g * w.inv_h;
+}
+
+inline float gauss_value(float d, const PV_Width& w) {
+  const float r = d / w.h;
+  if (std::fabs(r) > 6.0f) return 0;
+  const float u = gauss_width * r;
+  return w.g_norm * std::exp(-u * u);
+}
+
+inline void lorentz_at(float d, const PV_Width& w, float& l, float& dl_dc, float& dl_dh) {
+  const float d4 = 4.0f * d * d;
+  const float inv = 1.0f / (d4 + w.h2), inv2 = inv * inv;
+  l = w.l_norm_h * inv;
+  dl_dc = w.l_slope_h * d * inv2;
+  dl_dh = lorentz_norm * (d4 - w.h2) * inv2;
+}
+
+inline float lorentz_value(float d, const PV_Width& w) { return w.l_norm_h / (4.0f * d * d + w.h2); }
+
+inline PV_Point pv_at(float d, const PV_Width& w) {
+  PV_Point q;
+  gauss_at(d, w, q.g, q.dg_dc, q.dg_dh);
+  lorentz_at(d, w, q.l, q.dl_dc, q.dl_dh);
+  return q;
+}
+
+inline float pv_value(float d, const PV_Width& w) {
+  return (1.0f - w.eta) * gauss_value(d, w) + w.eta * lorentz_value(d, w);
+}
+
+bool good_width(float h) { return h > 0 && std::isfinite(h); }
+
+bool all_finite(std::initializer_list<float> v) {
+  for (float x : v)
+    if (!std::isfinite(x)) return false;
+  return true;
+}
+
+// Recompute when any key input moved by more than 1e-6 (a NaN always moves)
+// or the sum/difference mode changed: the mode changes S and D.
+bool setup_is_stale(const Asym_Setup& su, float tth0, float a3, float a4, bool sum_diff) {
+  return !su.valid || su.key_sum_diff != sum_diff || !(std::fabs(tth0 - su.key_tth0) <= 1e-6f) ||
+         !(std::fabs(a3 - su.key_a3) <= 1e-6f) || !(std::fabs(a4 - su.key_a4) <= 1e-6f);
+}
+
+void make_setup(Asym_Setup& su, float tth0, float a3, float a4, bool sum_diff) {
+  Peak_Shapes_State& st = Peak_Shapes;
+  if (!st.Asym_Quadrature_Set) Set_Asym_Quadrature();
+
+  su.valid = true;
+  su.key_tth0 = tth0;
+  su.key_a3 = a3;
+  su.key_a4 = a4;
+  su.key_sum_diff = sum_diff;
+
+  const float r0 = static_cast<float>(tth0 * deg_to_rad);
+  const float c0 = std::cos(r0);
+  su.c0 = c0;
+
+  float S = a3, D = a4;
+  if (sum_diff) {
+    S = (a3 - a4) * 0.5f;
+    D = (a3 + a4) * 0.5f;
+  }
+  const float E = S + D;
+  const bool equal = std::fabs(S - D) < 1e-5f;
+  su.S = S;
+  su.D = D;
+  su.E = E;
+
+  // Inflection angle: where the detector and sample images stop overlapping
+  // completely. It falls on 2θ0 when either height vanishes or they are equal.
+  float r_infl = tth0 * deg_to_rad_f, tth_infl = tth0;
+  if (!(std::fabs(S) <= 1e-6f || std::fabs(D) <= 1e-6f || equal)) {
+    const float t1 = std::sqrt((S - D) * (S - D) + 1.0f) * c0;
+    if (!(std::fabs(t1) > 1.0f || std::fabs(t1) <= std::fabs(c0))) {
+      r_infl = std::acos(t1);
+      tth_infl = r_infl * rad_to_deg_f;
+    }
+  }
+  su.r_infl = r_infl;
+  su.tth_infl = tth_infl;
+  su.sin_infl = std::sin(r_infl);
+  su.cos_infl = std::cos(r_infl);
+
+  // Minimum angle: the farthest a ray can be seen from 2θ0.
+  const float t2 = std::sqrt(E * E + 1.0f) * c0;
+  float r_min, tth_min;
+  if (t2 > 1.0f) {
+    r_min = 0;
+    tth_min = 0;
+  } else if (t2 < -1.0f) {
+    r_min = std::numbers::pi_v<float>;
+    tth_min = 180.0f;
+  } else {
+    r_min = std::acos(t2);
+    tth_min = r_min * rad_to_deg_f;
+  }
+  su.tth_min = tth_min;
+
+  // Area under the weight over the range, times V = 0.5/D, and its
+  // derivatives with respect to S and D.
+  const float V = 0.5f / D;
+  const float Fm = Asym_Weight_Antiderivative(r_min, r0);
+  const float dF2 = Asym_Secant_Antiderivative(r_infl) - Asym_Secant_Antiderivative(r_min);
+  float A, A_S, A_D;
+  if (equal) {
+    A = (half_pi - Fm) - 2.0f * V * dF2;
+    A_S = V * (half_pi - Fm);
+    A_D = A_S - 2.0f * V * A;
+  } else {
+    const float Fi = Asym_Weight_Antiderivative(r_infl, r0);
+    A = E * V * (Fi - Fm) - 2.0f * V * dF2 + (std::min(S, D) / D) * (half_pi - Fi);
+    const float pi_m = static_cast<float>(std::numbers::pi - static_cast<double>(Fm) - static_cast<double>(Fi));
+    if (S > D) {
+      A_S = V * (Fi - Fm);
+      A_D = V * pi_m - 2.0f * V * A;
+    } else {
+      A_S = V * pi_m;
+      A_D = V * (Fi - Fm) - 2.0f * V * A;
+    }
+  }
+  // D = 0 (sum/difference inputs that cancel) or a range touching 90° leaves
+  // no usable area; the asymmetry derivatives are then 0.
+  if (!(std::isfinite(A) && std::isfinite(A_S) && std::isfinite(A_D))) A = A_S = A_D = 0;
+  su.A = A;
+  su.A_S = A_S;
+  su.A_D = A_D;
+
+  // Order from the width of the range in millidegrees, on either side of 90°.
+  // Compared as floats: a huge or NaN width never meets an integer conversion
+  // and takes the largest rule.
+  const float m = std::trunc(std::fabs(tth0 - tth_min) * 1000.0f);
+  int k = n_asym_orders - 1;
+  for (int j = 0; j < n_asym_orders; ++j)
+    if (m <= static_cast<float>(Asym_GL_Order_Points[j])) {
+      k = j;
+      break;
+    }
+  su.n = Asym_GL_Order_Points[k];
+  su.offset = Asym_GL_Order_Start[k];
+
+  // Nodes c ± h·x_i over [2φmin, 2θ0] (or [2θ0, 2φmin] above 90°) and their
+  // divergence weights, fixed for the peak.
+  const float c = (tth0 + tth_min) * 0.5f, h = 0.5f * (tth0 - tth_min);
+  const float s_min = std::min(S, D);
+  const float infl_dist = std::fabs(tth_infl - tth_min);
+  const float abs_cos_infl = std::fabs(su.cos_infl);
+  const float abs_c0 = std::fabs(c0), c0_2 = c0 * c0;
+  float sum = 0;
+  for (int i = 0; i < su.n / 2; ++i) {
+    const float x = st.Asym_GL_Abscissa[su.offset + i], w = st.Asym_GL_Weight[su.offset + i];
+    for (int side = 0; side < 2; ++side) {
+      const float delta = side == 0 ? c + h * x : c - h * x;
+      float cd = static_cast<float>(std::cos(static_cast<double>(delta) * deg_to_rad));
+      if (std::fabs(cd) < 1e-15f) cd = 1e-15f;
+      const float sec = std::fabs(1.0f / cd);
+      const float t = cd * cd - c0_2;
+      const float f = t > 1e-5f ? abs_c0 / std::sqrt(t) : 0.0f;
+      const bool outer = std::fabs(delta - tth_min) > infl_dist;
+      const float G = outer ? sec * 2.0f * s_min * f : sec * (E * f - 1.0f);
+      float dG_dS, dG_dD;
+      if (abs_cos_infl < std::fabs(cd)) {
+        dG_dS = dG_dD = sec * f;
+      } else if (S < D) {
+        dG_dS = 2.0f * sec * f;
+        dG_dD = 0;
+      } else {
+        dG_dS = 0;
+        dG_dD = 2.0f * sec * f;
+      }
+      const int j = 2 * i + side;
+      su.node_tth[j] = delta;
+      su.node_wg[j] = w * G;
+      su.node_wgs[j] = w * dG_dS;
+      su.node_wgd[j] = w * dG_dD;
+      sum += w * G;
+    }
+  }
+  su.sum_wg = sum;
+}
+
+struct Asym_Result {
+  float p = 0, dp_dtth0 = 0, dp_dh = 0, dp_deta = 0, dp_ds = 0, dp_dd = 0;
+};
+
+Asym_Result asym_point(const Asym_Setup& su, const PV_Width& w, float tth, float tth0) {
+  float sp = 0, sc = 0, sh = 0, se = 0, ss = 0, sd = 0;
+  const float base = tth + tth0;
+  const float eta = w.eta, eta1 = 1.0f - w.eta;
+  for (int j = 0; j < su.n; ++j) {
+    const float d = (base - su.node_tth[j]) - tth0;
+    const PV_Point q = pv_at(d, w);
+    const float pv = eta1 * q.g + eta * q.l;
+    const float wg = su.node_wg[j];
+    sp += wg * pv;
+    sc += wg * (eta1 * q.dg_dc + eta * q.dl_dc);
+    sh += wg * (eta1 * q.dg_dh + eta * q.dl_dh);
+    se += wg * (q.l - q.g);
+    ss += su.node_wgs[j] * pv;
+    sd += su.node_wgd[j] * pv;
+  }
+  Asym_Result r;
+  if (!(std::fabs(su.sum_wg) > 1e-6f)) return r;
+  const float sg = su.sum_wg;
+  r.p = sp / sg;
+  r.dp_dtth0 = sc / sg;
+  r.dp_dh = sh / sg;
+  r.dp_deta = se / sg;
+  if (su.A > 1e-6f) {
+    r.dp_ds = ss / sg - su.A_S * r.p / su.A;
+    r.dp_dd = sd / sg - su.A_D * r.p / su.A - r.p / su.D;
+  }
+  return r;
+}
+
+float asym_point_value(const Asym_Setup& su, const PV_Width& w, float tth, float tth0) {
+  if (!(std::fabs(su.sum_wg) > 1e-6f)) return 0;
+  float sp = 0;
+  const float base = tth + tth0;
+  for (int j = 0; j < su.n; ++j) sp += su.node_wg[j] * pv_value((base - su.node_tth[j]) - tth0, w);
+  return sp / su.sum_wg;
+}
+
+}  // namespace
+
+void Gauss_Value_Derivs(float x, float x0, float h, float& dg_dx0, float& dg_dh, float& g) {
+  if (!good_width(h)) {
+    dg_dx0 = dg_dh = g = 0;
+    return;
+  }
+  gauss_at(x - x0, make_width(h, 0), g, dg_dx0, dg_dh);
+}
+
+void Lorentz_Value_Derivs(float x, float x0, float h, float& dl_dx0, float& dl_dh, float& l) {
+  if (!good_width(h)) {
+    dl_dx0 = dl_dh = l = 0;
+    return;
+  }
+  lorentz_at(x - x0, make_width(h, 0), l, dl_dx0, dl_dh);
+}
+
+void PV_Value_Derivs(float x, float x0, float eta, float h, float& dpv_dx0, float& dpv_dh,
+                     float& dpv_deta, float& pv) {
+  if (!good_width(h)) {
+    dpv_dx0 = dpv_dh = dpv_deta = pv = 0;
+    return;
+  }
+  const PV_Point q = pv_at(x - x0, make_width(h, eta));
+  dpv_dx0 = (1.0f - eta) * q.dg_dc + eta * q.dl_dc;
+  dpv_dh = (1.0f - eta) * q.dg_dh + eta * q.dl_dh;
+  dpv_deta = q.l - q.g;
+  pv = (1.0f - eta) * q.g + eta * q.l;
+}
+
+float Asym_Weight_Antiderivative(float a, float r0) {
+  if (std::fabs(a - r0) < 1e-5f) return half_pi;
+  const float s0 = std::sin(r0), s = std::sin(a);
+  const float s02 = s0 * s0;
+  // Clamped on both sides: rounding near the ends of the range must not
+  // reach asin outside [-1, 1]. std::clamp keeps a NaN ratio (s0 = 0) NaN,
+  // so a NaN is mapped to the same end as an infinite ratio.
+  float x1 = (s - s02) / std::fabs(s0 * (s - 1.0f));
+  float x2 = -(s02 + s) / std::fabs((1.0f + s) * s0);
+  x1 = std::isnan(x1) ? 1.0f : std::clamp(x1, -1.0f, 1.0f);
+  x2 = std::isnan(x2) ? -1.0f : std::clamp(x2, -1.0f, 1.0f);
+  return 0.5f * (std::asin(x1) - std::asin(x2));
+}
+
+float Asym_Secant_Antiderivative(float a) {
+  const float s = std::sin(a);
+  return 0.25f * (std::log(std::fabs(1.0f + s)) - std::log(std::fabs(s - 1.0f)));
+}
+
+void Asym_PV_Peak(float eta, float h, float s_l, float d_l, float tth, float tth0, float& dp_dtth0,
+                  float& dp_dh, float& dp_deta, float& dp_ds, float& dp_dd, float& p, bool use_asym,
+                  bool sum_diff) {
+  Asym_Result r;
+  if (good_width(h) && all_finite({eta, s_l, d_l, tth, tth0})) {
+    const PV_Width w = make_width(h, eta);
+    if (!use_asym || std::fabs(tth0 - 90.0f) < 0.4f) {
+      const PV_Point q = pv_at(tth - tth0, w);
+      r.p = (1.0f - eta) * q.g + eta * q.l;
+      r.dp_dtth0 = (1.0f - eta) * q.dg_dc + eta * q.dl_dc;
+      r.dp_dh = (1.0f - eta) * q.dg_dh + eta * q.dl_dh;
+      r.dp_deta = q.l - q.g;
+    } else {
+      const bool sd_form = sum_diff || d_l < 1e-6f;
+      Asym_Setup& su = Peak_Shapes.Asym_Setup_Cache;
+      if (setup_is_stale(su, tth0, s_l, d_l, sd_form)) make_setup(su, tth0, s_l, d_l, sd_form);
+      r = asym_point(su, w, tth, tth0);
+      if (sd_form) {
+        const float ds = r.dp_ds, dd = r.dp_dd;
+        r.dp_ds = (ds + dd) * 0.5f;
+        r.dp_dd = (dd - ds) * 0.5f;
+      }
+    }
+    if (!all_finite({r.p, r.dp_dtth0, r.dp_dh, r.dp_deta, r.dp_ds, r.dp_dd})) r = Asym_Result();
+  }
+  dp_dtth0 = r.dp_dtth0;
+  dp_dh = r.dp_dh;
+  dp_deta = r.dp_deta;
+  dp_ds = r.dp_ds;
+  dp_dd = r.dp_dd;
+  p = r.p;
+}
+
+void Asym_PV_Profile(lib::Vector_View<const float> x, lib::Vector_View<float> y, float tth0, float eta,
+                     float h, float s_l, float d_l) {
+  const int n = std::min(x.size(), y.size());
+  if (n <= 0) return;
+  if (!(good_width(h) && all_finite({eta, s_l, d_l, tth0}))) {
+    for (int i = 1; i <= n; ++i) y(i) = 0;
+    return;
+  }
+  const PV_Width w = make_width(h, eta);
+  if (std::fabs(s_l) + std::fabs(d_l) < 1e-5f || std::fabs(tth0 - 90.0f) < 0.4f) {
+    for (int i = 1; i <= n; ++i) {
+      const float v = pv_value(x(i) - tth0, w);
+      y(i) = std::isfinite(v) ? v : 0.0f;
+    }
+    return;
+  }
+  const bool sd_form = d_l < 1e-5f;
+  Asym_Setup& su = Peak_Shapes.Asym_Setup_Cache;
+  if (setup_is_stale(su, tth0, s_l, d_l, sd_form)) make_setup(su, tth0, s_l, d_l, sd_form);
+  for (int i = 1; i <= n; ++i) {
+    const float v = asym_point_value(su, w, x(i), tth0);
+    y(i) = std::isfinite(v) ? v : 0.0f;
+  }
+}
+
+}  // namespace peaks
