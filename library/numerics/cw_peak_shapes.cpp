@@ -18,8 +18,7 @@ constexpr float gauss_slope = 5.545178f;     // 8 ln 2
 constexpr float lorentz_slope = 5.092958f;   // 16/π
 constexpr float half_pi = 1.5707964f;
 constexpr double deg_to_rad = 0.017453292519943295;
-constexpr float deg_to_rad_f = 0.017453292f;
-constexpr float rad_to_deg_f = 57.29578f;
+constexpr double rad_to_deg = 57.29577951308232;
 
 // Per-peak width constants, hoisted out of the node loop.
 struct PV_Width {
@@ -88,6 +87,42 @@ inline float pv_value(float d, const PV_Width& w) {
   return (1.0f - w.eta) * gauss_value(d, w) + w.eta * lorentz_value(d, w);
 }
 
+// First of the 14 orders with trunc(width·1000) <= n, else the largest. The
+// comparison stays in floating point: a huge or NaN width never meets an
+// integer conversion and takes the largest rule.
+int order_index(float width_deg) {
+  const float m = std::trunc(width_deg * 1000.0f);
+  for (int k = 0; k < n_asym_orders; ++k)
+    if (m <= static_cast<float>(Asym_GL_Order_Points[k])) return k;
+  return n_asym_orders - 1;
+}
+
+// The two antiderivatives in the precision of their arguments. In double the
+// guard at a = r0 is only the 0/0 there: F1 - π/2 grows like sqrt(a - r0),
+// so a 1e-5 window would cost A its accuracy on narrow ranges.
+template <class T>
+T weight_antiderivative(T a, T r0, T window, T half_pi_t) {
+  if (std::fabs(a - r0) < window || a == r0) return half_pi_t;
+  const T s0 = std::sin(r0), s = std::sin(a);
+  const T s02 = s0 * s0;
+  // Clamped on both sides, so that rounding near the ends of the range never
+  // reaches asin outside [-1, 1]; a NaN ratio (s0 = 0) goes to the same end
+  // as an infinite one.
+  T x1 = (s - s02) / std::fabs(s0 * (s - T(1)));
+  T x2 = -(s02 + s) / std::fabs((T(1) + s) * s0);
+  x1 = std::isnan(x1) ? T(1) : std::clamp(x1, T(-1), T(1));
+  x2 = std::isnan(x2) ? T(-1) : std::clamp(x2, T(-1), T(1));
+  return T(0.5) * (std::asin(x1) - std::asin(x2));
+}
+
+double weight_antiderivative(double a, double r0) { return weight_antiderivative(a, r0, 0.0, std::numbers::pi / 2); }
+
+template <class T>
+T secant_antiderivative(T a) {
+  const T s = std::sin(a);
+  return T(0.25) * (std::log(std::fabs(T(1) + s)) - std::log(std::fabs(s - T(1))));
+}
+
 bool good_width(float h) { return h > 0 && std::isfinite(h); }
 
 bool all_finite(std::initializer_list<float> v) {
@@ -113,9 +148,15 @@ void make_setup(Asym_Setup& su, float tth0, float a3, float a4, bool sum_diff) {
   su.key_a4 = a4;
   su.key_sum_diff = sum_diff;
 
+  // 2θ0 in radians rounded to single, as the rest of the suite sees it; the
+  // angles, the range and the area below are then worked out in double: the
+  // range is a small difference of angles and the area a small difference of
+  // arcsines (near 90° or for narrow ranges single precision loses tens of
+  // percent of A, and with it the asymmetry derivatives).
   const float r0 = static_cast<float>(tth0 * deg_to_rad);
   const float c0 = std::cos(r0);
   su.c0 = c0;
+  const double r0d = r0, c0d = std::cos(r0d);
 
   float S = a3, D = a4;
   if (sum_diff) {
@@ -127,116 +168,133 @@ void make_setup(Asym_Setup& su, float tth0, float a3, float a4, bool sum_diff) {
   su.S = S;
   su.D = D;
   su.E = E;
+  const double Sd = S, Dd = D, Ed = Sd + Dd;
 
-  // Inflection angle: where the detector and sample images stop overlapping
-  // completely. It falls on 2θ0 when either height vanishes or they are equal.
-  float r_infl = tth0 * deg_to_rad_f, tth_infl = tth0;
+  // Inflection angle: where the detector stops seeing the whole sample
+  // image. It falls on 2θ0 when either height vanishes or they are equal.
+  double r_infl = r0d;
   if (!(std::fabs(S) <= 1e-6f || std::fabs(D) <= 1e-6f || equal)) {
-    const float t1 = std::sqrt((S - D) * (S - D) + 1.0f) * c0;
-    if (!(std::fabs(t1) > 1.0f || std::fabs(t1) <= std::fabs(c0))) {
-      r_infl = std::acos(t1);
-      tth_infl = r_infl * rad_to_deg_f;
-    }
+    const double t1 = std::sqrt((Sd - Dd) * (Sd - Dd) + 1.0) * c0d;
+    if (!(std::fabs(t1) > 1.0 || std::fabs(t1) <= std::fabs(c0d))) r_infl = std::acos(t1);
   }
-  su.r_infl = r_infl;
-  su.tth_infl = tth_infl;
-  su.sin_infl = std::sin(r_infl);
-  su.cos_infl = std::cos(r_infl);
-
-  // Minimum angle: the farthest a ray can be seen from 2θ0.
-  const float t2 = std::sqrt(E * E + 1.0f) * c0;
-  float r_min, tth_min;
-  if (t2 > 1.0f) {
-    r_min = 0;
-    tth_min = 0;
-  } else if (t2 < -1.0f) {
-    r_min = std::numbers::pi_v<float>;
-    tth_min = 180.0f;
-  } else {
-    r_min = std::acos(t2);
-    tth_min = r_min * rad_to_deg_f;
-  }
-  su.tth_min = tth_min;
+  // Minimum angle: the farthest from 2θ0 that a ray is seen.
+  const double t2 = std::sqrt(Ed * Ed + 1.0) * c0d;
+  const double r_min = t2 > 1.0 ? 0.0 : (t2 < -1.0 ? std::numbers::pi : std::acos(t2));
+  const float R = static_cast<float>((r_min - r0d) * rad_to_deg);     // signed range
+  const float I = static_cast<float>(std::fabs(r_infl - r0d) * rad_to_deg);
+  su.tth_min = static_cast<float>(r_min * rad_to_deg);
+  su.tth_infl = static_cast<float>(r_infl * rad_to_deg);
+  su.r_infl = static_cast<float>(r_infl);
+  su.sin_infl = static_cast<float>(std::sin(r_infl));
+  su.cos_infl = static_cast<float>(std::cos(r_infl));
 
   // Area under the weight over the range, times V = 0.5/D, and its
   // derivatives with respect to S and D.
-  const float V = 0.5f / D;
-  const float Fm = Asym_Weight_Antiderivative(r_min, r0);
-  const float dF2 = Asym_Secant_Antiderivative(r_infl) - Asym_Secant_Antiderivative(r_min);
-  float A, A_S, A_D;
+  const double V = 0.5 / Dd;
+  const double Fm = weight_antiderivative(r_min, r0d);
+  const double dF2 = secant_antiderivative(r_infl) - secant_antiderivative(r_min);
+  constexpr double half_pi_d = std::numbers::pi / 2;
+  double A, A_S, A_D;
   if (equal) {
-    A = (half_pi - Fm) - 2.0f * V * dF2;
-    A_S = V * (half_pi - Fm);
-    A_D = A_S - 2.0f * V * A;
+    A = (half_pi_d - Fm) - 2.0 * V * dF2;
+    A_S = V * (half_pi_d - Fm);
+    A_D = A_S - 2.0 * V * A;
   } else {
-    const float Fi = Asym_Weight_Antiderivative(r_infl, r0);
-    A = E * V * (Fi - Fm) - 2.0f * V * dF2 + (std::min(S, D) / D) * (half_pi - Fi);
-    const float pi_m = static_cast<float>(std::numbers::pi - static_cast<double>(Fm) - static_cast<double>(Fi));
+    const double Fi = weight_antiderivative(r_infl, r0d);
+    A = Ed * V * (Fi - Fm) - 2.0 * V * dF2 + (std::min(Sd, Dd) / Dd) * (half_pi_d - Fi);
+    const double pi_m = std::numbers::pi - Fm - Fi;
     if (S > D) {
       A_S = V * (Fi - Fm);
-      A_D = V * pi_m - 2.0f * V * A;
+      A_D = V * pi_m - 2.0 * V * A;
     } else {
       A_S = V * pi_m;
-      A_D = V * (Fi - Fm) - 2.0f * V * A;
+      A_D = V * (Fi - Fm) - 2.0 * V * A;
     }
   }
-  // D = 0 (sum/difference inputs that cancel) or a range touching 90° leaves
-  // no usable area; the asymmetry derivatives are then 0.
+  // D = 0 (sum/difference inputs that cancel) leaves no usable area; the
+  // asymmetry derivatives are then 0.
   if (!(std::isfinite(A) && std::isfinite(A_S) && std::isfinite(A_D))) A = A_S = A_D = 0;
-  su.A = A;
-  su.A_S = A_S;
-  su.A_D = A_D;
+  su.A = static_cast<float>(A);
+  su.A_S = static_cast<float>(A_S);
+  su.A_D = static_cast<float>(A_D);
 
   // Order from the width of the range in millidegrees, on either side of 90°.
-  // Compared as floats: a huge or NaN width never meets an integer conversion
-  // and takes the largest rule.
-  const float m = std::trunc(std::fabs(tth0 - tth_min) * 1000.0f);
-  int k = n_asym_orders - 1;
-  for (int j = 0; j < n_asym_orders; ++j)
-    if (m <= static_cast<float>(Asym_GL_Order_Points[j])) {
-      k = j;
-      break;
-    }
+  const float aR = std::fabs(R);
+  const int k = order_index(aR);
   su.n = Asym_GL_Order_Points[k];
   su.offset = Asym_GL_Order_Start[k];
 
-  // Nodes c ± h·x_i over [2φmin, 2θ0] (or [2θ0, 2φmin] above 90°) and their
-  // divergence weights, fixed for the peak.
-  const float c = (tth0 + tth_min) * 0.5f, h = 0.5f * (tth0 - tth_min);
+  // Nodes. The weight grows like 1/sqrt(distance from 2θ0), so Gauss-Legendre
+  // nodes spread evenly over the range converge slowly (0.3% at the peak with
+  // 150 nodes), and a cut near the singularity loses far more. The nodes are
+  // placed instead at the offsets o = R·s² from 2θ0 (R = 2φmin - 2θ0, s in
+  // [0, 1]); the Jacobian 2R·s makes the integrand smooth in s. ∂G/∂S and
+  // ∂G/∂D jump at 2φinfl (s = s_i), so [0, s_i] and [s_i, 1] get a rule
+  // each, of the order the millidegree rule gives for their width; a single
+  // rule across the jump leaves the asymmetry derivatives wrong by tens of
+  // percent. The weights are scaled so that Σ w·G is twice the mean of G
+  // over the range, as for one rule over [2φmin, 2θ0].
+  const bool split = I > 0 && I < aR;
+  const float s_i = split ? std::sqrt(I / aR) : 0.0f;
+  struct Segment {
+    float a, b;
+    int k;
+    bool outer;
+  };
+  Segment seg[2];
+  int n_seg = 0;
+  if (split) {
+    seg[n_seg++] = {0.0f, s_i, order_index(I), true};
+    seg[n_seg++] = {s_i, 1.0f, order_index(aR - I), false};
+  } else {
+    seg[n_seg++] = {0.0f, 1.0f, k, false};
+  }
+  su.n_outer = split ? Asym_GL_Order_Points[seg[0].k] : 0;
+  su.n_inner = Asym_GL_Order_Points[seg[n_seg - 1].k];
+
+  const double two_r0d = 2.0 * r0d;
   const float s_min = std::min(S, D);
-  const float infl_dist = std::fabs(tth_infl - tth_min);
-  const float abs_cos_infl = std::fabs(su.cos_infl);
-  const float abs_c0 = std::fabs(c0), c0_2 = c0 * c0;
+  const float abs_c0 = std::fabs(c0);
   float sum = 0;
-  for (int i = 0; i < su.n / 2; ++i) {
-    const float x = st.Asym_GL_Abscissa[su.offset + i], w = st.Asym_GL_Weight[su.offset + i];
-    for (int side = 0; side < 2; ++side) {
-      const float delta = side == 0 ? c + h * x : c - h * x;
-      float cd = static_cast<float>(std::cos(static_cast<double>(delta) * deg_to_rad));
-      if (std::fabs(cd) < 1e-15f) cd = 1e-15f;
-      const float sec = std::fabs(1.0f / cd);
-      const float t = cd * cd - c0_2;
-      const float f = t > 1e-5f ? abs_c0 / std::sqrt(t) : 0.0f;
-      const bool outer = std::fabs(delta - tth_min) > infl_dist;
-      const float G = outer ? sec * 2.0f * s_min * f : sec * (E * f - 1.0f);
-      float dG_dS, dG_dD;
-      if (abs_cos_infl < std::fabs(cd)) {
-        dG_dS = dG_dD = sec * f;
-      } else if (S < D) {
-        dG_dS = 2.0f * sec * f;
-        dG_dD = 0;
-      } else {
-        dG_dS = 0;
-        dG_dD = 2.0f * sec * f;
+  int j = 0;
+  for (int q = 0; q < n_seg; ++q) {
+    const Segment& g = seg[q];
+    const int n = Asym_GL_Order_Points[g.k], f0 = Asym_GL_Order_Start[g.k];
+    const float len = g.b - g.a, half = 0.5f * len;
+    for (int i = 0; i < n / 2; ++i) {
+      const float x = st.Asym_GL_Abscissa[f0 + i], w = st.Asym_GL_Weight[f0 + i];
+      for (int side = 0; side < 2; ++side) {
+        const float sn = g.a + half * (side == 0 ? 1.0f + x : 1.0f - x);
+        const float o = R * sn * sn;  // degrees from 2θ0, towards 2φmin
+        const double od = static_cast<double>(o) * deg_to_rad;
+        float cd = static_cast<float>(std::cos(r0d + od));
+        if (std::fabs(cd) < 1e-15f) cd = 1e-15f;
+        const float sec = std::fabs(1.0f / cd);
+        // cos²δ - cos²2θ0 = -sin(o)·sin(2·2θ0 + o), free of the cancellation
+        // that the difference of squares suffers next to 2θ0.
+        const float t = static_cast<float>(-std::sin(od) * std::sin(two_r0d + od));
+        const float fh = t > 0 ? abs_c0 / std::sqrt(t) : 0.0f;
+        // Between 2θ0 and 2φinfl the detector sees the whole sample image.
+        float G, dG_dS, dG_dD;
+        if (g.outer) {
+          G = sec * 2.0f * s_min * fh;
+          dG_dS = S < D ? 2.0f * sec * fh : 0.0f;
+          dG_dD = S < D ? 0.0f : 2.0f * sec * fh;
+        } else {
+          G = sec * (E * fh - 1.0f);
+          dG_dS = dG_dD = sec * fh;
+        }
+        const float wn = 2.0f * w * len * sn;
+        su.node_off[j] = o;
+        su.node_wg[j] = wn * G;
+        su.node_wgs[j] = wn * dG_dS;
+        su.node_wgd[j] = wn * dG_dD;
+        sum += wn * G;
+        ++j;
       }
-      const int j = 2 * i + side;
-      su.node_tth[j] = delta;
-      su.node_wg[j] = w * G;
-      su.node_wgs[j] = w * dG_dS;
-      su.node_wgd[j] = w * dG_dD;
-      sum += w * G;
     }
   }
+  su.n_nodes = j;
   su.sum_wg = sum;
 }
 
@@ -246,10 +304,10 @@ struct Asym_Result {
 
 Asym_Result asym_point(const Asym_Setup& su, const PV_Width& w, float tth, float tth0) {
   float sp = 0, sc = 0, sh = 0, se = 0, ss = 0, sd = 0;
-  const float base = tth + tth0;
+  const float base = tth - tth0;
   const float eta = w.eta, eta1 = 1.0f - w.eta;
-  for (int j = 0; j < su.n; ++j) {
-    const float d = (base - su.node_tth[j]) - tth0;
+  for (int j = 0; j < su.n_nodes; ++j) {
+    const float d = base - su.node_off[j];
     const PV_Point q = pv_at(d, w);
     const float pv = eta1 * q.g + eta * q.l;
     const float wg = su.node_wg[j];
@@ -277,8 +335,8 @@ Asym_Result asym_point(const Asym_Setup& su, const PV_Width& w, float tth, float
 float asym_point_value(const Asym_Setup& su, const PV_Width& w, float tth, float tth0) {
   if (!(std::fabs(su.sum_wg) > 1e-6f)) return 0;
   float sp = 0;
-  const float base = tth + tth0;
-  for (int j = 0; j < su.n; ++j) sp += su.node_wg[j] * pv_value((base - su.node_tth[j]) - tth0, w);
+  const float base = tth - tth0;
+  for (int j = 0; j < su.n_nodes; ++j) sp += su.node_wg[j] * pv_value(base - su.node_off[j], w);
   return sp / su.sum_wg;
 }
 
@@ -313,24 +371,9 @@ void PV_Value_Derivs(float x, float x0, float eta, float h, float& dpv_dx0, floa
   pv = (1.0f - eta) * q.g + eta * q.l;
 }
 
-float Asym_Weight_Antiderivative(float a, float r0) {
-  if (std::fabs(a - r0) < 1e-5f) return half_pi;
-  const float s0 = std::sin(r0), s = std::sin(a);
-  const float s02 = s0 * s0;
-  // Clamped on both sides: rounding near the ends of the range must not
-  // reach asin outside [-1, 1]. std::clamp keeps a NaN ratio (s0 = 0) NaN,
-  // so a NaN is mapped to the same end as an infinite ratio.
-  float x1 = (s - s02) / std::fabs(s0 * (s - 1.0f));
-  float x2 = -(s02 + s) / std::fabs((1.0f + s) * s0);
-  x1 = std::isnan(x1) ? 1.0f : std::clamp(x1, -1.0f, 1.0f);
-  x2 = std::isnan(x2) ? -1.0f : std::clamp(x2, -1.0f, 1.0f);
-  return 0.5f * (std::asin(x1) - std::asin(x2));
-}
+float Asym_Weight_Antiderivative(float a, float r0) { return weight_antiderivative(a, r0, 1e-5f, half_pi); }
 
-float Asym_Secant_Antiderivative(float a) {
-  const float s = std::sin(a);
-  return 0.25f * (std::log(std::fabs(1.0f + s)) - std::log(std::fabs(s - 1.0f)));
-}
+float Asym_Secant_Antiderivative(float a) { return secant_antiderivative(a); }
 
 void Asym_PV_Peak(float eta, float h, float s_l, float d_l, float tth, float tth0, float& dp_dtth0,
                   float& dp_dh, float& dp_deta, float& dp_ds, float& dp_dd, float& p, bool use_asym,

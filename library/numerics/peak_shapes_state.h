@@ -17,6 +17,8 @@ inline constexpr int Asym_GL_Order_Start[n_asym_orders] = {0,   3,   8,   18,  3
                                                            158, 233, 333, 483, 683, 983, 1383};
 inline constexpr int n_asym_gl_entries = 1883;
 inline constexpr int max_asym_nodes = 1000;
+// The range is split at the inflection angle, with one rule on each side.
+inline constexpr int max_asym_setup_nodes = 2 * max_asym_nodes;
 
 constexpr bool asym_blocks_are_contiguous() {
   for (int k = 1; k < n_asym_orders; ++k)
@@ -29,9 +31,9 @@ static_assert(asym_blocks_are_contiguous());
 
 // Set-up of one asymmetric constant-wavelength peak. Angles in degrees of 2θ
 // unless named r_... (radians). The node arrays hold, for each of the n nodes
-// of the chosen rule, its angle and its quadrature weight times the divergence
-// weight G and times ∂G/∂S and ∂G/∂D: they depend on the peak only, so the
-// per-point loop needs nothing else.
+// of the chosen rule, its offset from 2θ0 and its quadrature weight times the
+// divergence weight G and times ∂G/∂S and ∂G/∂D: they depend on the peak
+// only, so the per-point loop needs nothing else.
 struct Asym_Setup {
   // Key: the inputs exactly as passed, and the sum/difference mode.
   bool valid = false;
@@ -39,7 +41,9 @@ struct Asym_Setup {
   bool key_sum_diff = false;
 
   float c0 = 0;                   // cos 2θ0
-  int n = 0, offset = 0;          // order and its block offset
+  int n = 0, offset = 0;          // order for the whole range and its block offset
+  int n_outer = 0, n_inner = 0;   // orders used between 2θ0 and 2φinfl, and beyond
+  int n_nodes = 0;                // n_outer + n_inner
   float S = 0, D = 0, E = 0;      // after the sum/difference conversion; E = S + D
   float tth_min = 0;              // 2φmin
   float tth_infl = 0, r_infl = 0; // 2φinfl
@@ -47,7 +51,7 @@ struct Asym_Setup {
   float A = 0, A_S = 0, A_D = 0;  // normalisation area and its derivatives
 
   float sum_wg = 0;  // Σ w·G over the nodes
-  std::array<float, max_asym_nodes> node_tth{}, node_wg{}, node_wgs{}, node_wgd{};
+  std::array<float, max_asym_setup_nodes> node_off{}, node_wg{}, node_wgs{}, node_wgd{};
 };
 
 struct Peak_Shapes_State {
