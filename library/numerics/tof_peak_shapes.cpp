@@ -64,8 +64,8 @@ Exp_Erfc exp_erfc(double u, double y, double g0) {
 
 // L(w) = -(2/π)·Im f(w) and L~(w) = -(2/π)·Re f(w), f = e^w·E1(w).
 struct Lorentz_Term {
-  cplx f;
-  double l, lt;
+  cplx f = 0;
+  double l = 0, lt = 0;
 };
 
 Lorentz_Term lorentz_term(cplx w) {
@@ -138,6 +138,22 @@ B2B_Gauss_Derivs b2b_gauss_derivs(const B2B_Gauss& b, double dt, double alpha, d
 
 constexpr double mod_k = 0.05;
 
+// e^u·erfc(y) for the moderator. Its pulse is a second difference over the
+// decay constants α(1 - k), α(1 + k), α (k = 0.05): the sum is about k² of
+// each term, so a smooth relative error in erfc comes out some 400 times
+// larger (the rational approximation's 1.2e-7 would leave 4e-5 in the value
+// and tens of percent in the α derivative at α·σ ~ 40). The terms therefore
+// take the run time's erfc, good to an ulp, with the power scheme; from
+// y = 26, before erfc leaves the normal range at 26.55, the asymptotic
+// series, whose first neglected term there is 3e-11.
+double moderator_term(double u, double y, double g0) {
+  if (y >= 26) {
+    const double A = 2 * y * y;
+    return std::exp(g0) / (sqrt_pi * y) * (1 - 1 / A + 3 / (A * A) - 15 / (A * A * A));
+  }
+  return power_times(power_split(u), std::erfc(y));
+}
+
 struct Moderator_Input {
   double dt, alpha, sigma2, s2, h, eta;
   double R, dR_dkappa;
@@ -160,23 +176,16 @@ void moderator_core(const Moderator_Input& m, double beta, Moderator_Output& o) 
   const double C = 0.25 * alpha * (1 - k * k) / k / k;
   const double g0 = -dt * dt / (2.0 * sigma2);
 
-  double T[4], Ts[4], y[4];
+  double T[4], y[4];
   double omega_g = 0;
   for (int i = 0; i < 4; ++i) {
     y[i] = (a[i] * sigma2 - dt) / s2;
-    if (y[i] < 27) {
-      const Exp_Erfc e = exp_erfc(0.5 * a[i] * (a[i] * sigma2 - 2.0 * dt), y[i], g0);
-      T[i] = e.t;
-      Ts[i] = e.ts;
-    } else {
-      // Asymptotic series of erfc; its next term is below 1e-10 from y = 27.
-      const double A = 2 * y[i] * y[i];
-      const double eg = std::exp(g0);
-      T[i] = eg / (sqrt_pi * y[i]) * (1 - 1 / A + 3 / (A * A) - 15 / (A * A * A));
-      Ts[i] = -erfc_slope_0 * eg;
-    }
+    T[i] = moderator_term(0.5 * a[i] * (a[i] * sigma2 - 2.0 * dt), y[i], g0);
     omega_g += c[i] * T[i];
   }
+  // e^u·erfc'(y) = -2/sqrt(π)·e^(u - y²), the same for every term.
+  const double ts = -erfc_slope_0 * std::exp(g0);
+  const double Ts[4] = {ts, ts, ts, ts};
 
   Lorentz_Term L[4];
   double omega_l = 0;
@@ -353,11 +362,12 @@ void Tof_Moderator_Peak(float dt, float a, float alpha, float beta, float h, flo
   m.derivs = !record.empty();
 
   // The coefficients divide by α(1 - k) - β, α - β and α(1 + k) - β, but the
-  // poles cancel between the terms. Within 1e-3·α of a pole the shape is the
-  // cubic through the exact evaluations at 1 and 2 band widths on either
-  // side: continuous at the band edges, within ~1e-8 of the limit inside, and
-  // clear of the cancellation that grows as the gap closes.
-  const double bt = beta, band = 1e-3 * m.alpha;
+  // poles cancel between the terms: the shape is smooth in β. Within 1e-2·α
+  // of a pole it is the cubic through the exact evaluations at 1 and 2 band
+  // widths on either side: continuous at the band edges, within 1e-7 of the
+  // limit inside, and clear of the cancellation, which grows as the gap
+  // closes and multiplies the errors of erfc and E1.
+  const double bt = beta, band = 1e-2 * m.alpha;
   const double poles[3] = {m.alpha * (1 - mod_k), m.alpha, m.alpha * (1 + mod_k)};
   const double* near = nullptr;
   for (const double& p : poles)
