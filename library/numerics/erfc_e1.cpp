@@ -76,7 +76,7 @@ void Complex_Exp_Integral(std::complex<double>& result, std::complex<double> z) 
     const double di = i, i1 = i + 1;
     term = -(z * di * term) / (i1 * i1);
     p += term;
-    if (std::abs(term) <= 1e-15 * std::abs(p)) break;
+    if (std::norm(term) <= 1e-30 * std::norm(p)) break;  // |term| <= 1e-15·|p|, without hypot
   }
   result = std::exp(z) * (-euler_gamma - std::log(z) + z * p);
 }

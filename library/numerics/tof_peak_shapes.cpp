@@ -19,12 +19,13 @@ constexpr double two_over_pi = 0.6366197723675814;
 constexpr double one_over_pi = 0.3183098861837907;
 constexpr double sqrt_pi = 1.7724538509055159;
 constexpr double erfc_slope_0 = 1.128379167096;            // 2/sqrt(pi)
-constexpr double storage_constant = 81.799;                // meV·Å², in R = exp(-81.799/(κλ²))
+constexpr double storage_constant = 81.799;                // neutron E·λ² in meV·Å²
 
 // Power scheme for e^u·g: n = nint(0.003·u), at least 1, and e^u formed as n
 // factors e^(u/n) applied to g one after the other, so that a tiny g keeps
-// every intermediate in range. The branches that use it have u <= y² < 729,
-// so n <= 2 there; the cap only bounds the loop for inputs outside them.
+// every intermediate in range. Every term has u = y² - Δt²/(2σ²) <= y², so
+// the branches that use it (y < 0, and y < 26 in the moderator) have n <= 2;
+// the cap only bounds the loop whatever reaches it.
 struct Power {
   int n;
   double e;
@@ -48,7 +49,8 @@ double power_times(const Power& pw, double g) {
 // term of these shapes. For y >= 0 the erfc approximation t·exp(-y² + poly(t))
 // is combined with e^u in one exponent, so that the product keeps its value
 // where erfc(y) alone would underflow (y above about 26.5); it agrees with the
-// product of the factors to rounding wherever that is representable.
+// product of the factors to rounding wherever that is representable. The
+// slope term is then -2/sqrt(π)·e^g0 exactly.
 struct Exp_Erfc {
   double t, ts;  // the value and the slope term
 };

@@ -17,7 +17,8 @@
 //
 // Bad input: no error state. H (or σ²) not positive and finite, α or β not
 // positive and finite, κ·λ² not positive, or a non-finite Δt, λ factor, κ or
-// (with the Lorentzian on) eta, gives value 0 and a zero record; so does a
+// (with the Lorentzian on) eta, gives value 0 and a zero record; so do an H
+// whose square underflows in single precision (below about 1e-19) and a
 // result too large for single precision.
 #pragma once
 #include "library/numerics/views.h"
