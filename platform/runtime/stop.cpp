@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <string>
 
 #include "platform/runtime/units.h"
 
@@ -16,12 +15,12 @@ std::function<void(int)>& exit_handler() {
 }  // namespace
 
 void Program_Stop(int status, std::string_view message) {
-  if (!message.empty()) {
-    std::string line(message);
-    line += '\n';
-    std::fwrite(line.data(), 1, line.size(), stderr);
-  }
+  // Units first, so that a listing on standard output ends before the message.
   Flush_All_Units();
+  if (!message.empty()) {
+    std::fwrite(message.data(), 1, message.size(), stderr);
+    std::fputc('\n', stderr);
+  }
   Close_All_Units();
   std::fflush(nullptr);
   if (exit_handler()) {

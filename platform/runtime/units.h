@@ -29,7 +29,8 @@ constexpr int Io_Open_Failed = 1005;        // the system refused to open the fi
 constexpr int Io_Read_Failed = 1006;        // the system reported a read error
 constexpr int Io_Write_Failed = 1007;       // the system reported a write error
 constexpr int Io_Action_Denied = 1008;      // write on a read-only unit, or read on write-only
-constexpr int Io_Wrong_Access = 1009;       // record call on a stream unit, or the reverse
+constexpr int Io_Wrong_Access = 1009;       // record call on an unformatted file unit, byte call
+                                            // on a formatted one, backspace on a stream unit
 constexpr int Io_Already_Connected = 1010;  // the file is connected to another unit
 constexpr int Io_Bad_Format = 1011;         // malformed edit format
 constexpr int Io_Format_Item_Mismatch = 1012;  // item type does not suit its descriptor
@@ -39,7 +40,13 @@ constexpr int Io_Bad_Logical = 1015;        // input field is not a logical
 constexpr int Io_Bad_List_Item = 1016;      // list-directed item of the wrong type
 constexpr int Io_Record_Overflow = 1017;    // output longer than an internal record
 constexpr int Io_Bad_Record_Marker = 1018;  // damaged unformatted sequential record
-constexpr int Io_Backspace_Failed = 1019;   // no record before the current position
+constexpr int Io_Backspace_Failed = 1019;   // rewind or backspace on a unit that cannot go back
+                                            // (a terminal, a pipe, a standard stream)
+constexpr int Io_Short_Record = 1020;       // unformatted sequential record shorter than the read
+constexpr int Io_Out_Of_Memory = 1021;      // no memory for a record or a buffer
+// 1030 onward: edit formats.
+constexpr int Io_Format_Limit = 1030;       // a format ran past the layer's bounds (steps or
+                                            // output size), e.g. '(9999(9999(9999x)))'
 
 enum class File_Status { Old, New, Replace, Unknown, Scratch };
 enum class File_Action { Read, Write, Read_Write };
@@ -57,10 +64,18 @@ struct Open_Options {
   File_Access access = File_Access::Sequential;
 };
 
-// Connects `unit` to the file `path`. Opening a unit that is already
-// connected closes it first (Fortran's rule for a new file name); opening a
-// file that another unit holds gives Io_Already_Connected. A scratch file has
-// no name to the caller and is deleted when closed.
+// Connects `unit` to the file `path`. The path is used as it is (no shell, no
+// patterns) except that trailing blanks are dropped, since names often come
+// from blank-padded texts. Opening a unit that is already connected closes it
+// first (Fortran's rule for a new file name); when the open fails the old
+// connection is kept. Opening a file that another unit holds (the same file by
+// any path) gives Io_Already_Connected. A directory cannot be opened. A
+// scratch file ignores `path`, has no name to the caller and is gone when
+// closed or when the program ends.
+//
+// Writing on a sequential unit makes the record written the last one of the
+// file: a write after a rewind, a backspace or some reads cuts the file there.
+// Stream units overwrite in place and never cut.
 int Open_Unit(int unit, std::string_view path, const Open_Options& options = {});
 
 // Closes the unit, deleting the file when asked (scratch files always are).
@@ -68,32 +83,52 @@ int Open_Unit(int unit, std::string_view path, const Open_Options& options = {})
 // return to the standard streams when closed.
 int Close_Unit(int unit, bool delete_file = false);
 
-// Inquiry by unit and by name.
+// Inquiry by unit and by name. Names are compared as files, not as texts:
+// "data/./a.dat", a symbolic link and "a.dat" seen from its directory are the
+// same file. Trailing blanks of `path` are dropped.
 bool Unit_Is_Open(int unit);
-std::string Unit_File_Name(int unit);          // "" when not connected to a named file
-int Unit_Of_File(std::string_view path);       // the connected unit, or -1
-bool File_Exists(std::string_view path);
+std::string Unit_File_Name(int unit);          // the name it was opened with; "" when not
+                                               // connected to a named file
+int Unit_Of_File(std::string_view path);       // the lowest unit connected to it, or -1
+bool File_Exists(std::string_view path);       // true for directories too
 
 // Formatted sequential records. A record is one line without its terminator;
 // "\r\n" and "\n" both end a record on input, and a last line without a
 // terminator is still a record. Records of any length are read whole.
+// At the end of the file Read_Record gives Io_End_Of_File (and "" in
+// `record`) as often as it is called.
 int Read_Record(int unit, std::string& record);
 int Write_Record(int unit, std::string_view record);
 int Rewind_Unit(int unit);
-int Backspace_Unit(int unit);  // back up one record (formatted or unformatted)
+// Backs up one record (formatted or unformatted sequential). After an end of
+// file it first goes back before the end of the file, so that "read to the
+// end, backspace, write" appends; at the start of the file it does nothing.
+int Backspace_Unit(int unit);
 int Flush_Unit(int unit);
 void Flush_All_Units();
-void Close_All_Units();        // used by the stop path
+// Closes every unit connected to a file (each keeps every record written;
+// scratch files go) and flushes the standard streams. Memory units stay, so
+// that a test can still take their output. Used by the stop path, and run
+// once more at the normal end of the program.
+void Close_All_Units();
 
 // Unformatted I/O. On a stream unit the bytes simply follow each other; on an
-// unformatted sequential unit each call is one record. A read that finds
-// fewer bytes than asked gives Io_End_Of_File and leaves `data` as it was.
+// unformatted sequential unit each call is one record, framed as gfortran
+// frames it (a 4-byte little-endian length before and after; records of 2 GiB
+// or more are refused). A read that finds fewer bytes than asked gives
+// Io_End_Of_File and leaves `data` and the position as they were; a record
+// read in part skips the rest of the record, a record shorter than asked gives
+// Io_Short_Record and is skipped. Memory and standard units take bytes as
+// they come. Formatted file units refuse both calls (Io_Wrong_Access).
 int Write_Bytes(int unit, const void* data, std::size_t n);
 int Read_Bytes(int unit, void* data, std::size_t n);
 
 // Memory units, for tests and for programs that feed a reader from text:
-// reads come from `input` (records split at line ends), and everything written
-// is kept and can be taken with Memory_Unit_Output. Works for 0, 5 and 6 too.
+// reads come from `input` (records split at line ends, as in a file), and
+// everything written is kept and can be taken with Memory_Unit_Output (each
+// record followed by "\n"; bytes as written). Rewind and backspace move in the
+// input. Works for 0, 5 and 6 too; closing one of those puts the standard
+// stream back. Memory_Unit_Output of any other unit is "".
 int Connect_Unit_To_Memory(int unit, std::string_view input = {});
 std::string Memory_Unit_Output(int unit);
 

@@ -1,0 +1,10 @@
+// The space-group library: the fixed space-group tables (types and
+// generators, tabulated settings, notation transformations, Wyckoff
+// positions) and crystallographic symmetry built on them.
+#pragma once
+#include "library/spacegroups/it_generators.h"
+#include "library/spacegroups/notation_table.h"
+#include "library/spacegroups/settings_table.h"
+#include "library/spacegroups/tables_error_state.h"
+#include "library/spacegroups/vocabulary.h"
+#include "library/spacegroups/wyckoff_table.h"

@@ -1,0 +1,284 @@
+// Test support: the cctbx reference files of tests/data and a small exact
+// algebra of operators (integer rotation, translation in 24ths).
+#pragma once
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <numeric>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sg_test {
+
+// x' = R x + t; R row by row, t in 24ths reduced to 0..23.
+struct Op {
+  std::array<int, 9> r{};
+  std::array<int, 3> t{};
+  friend bool operator==(const Op&, const Op&) = default;
+  friend auto operator<=>(const Op&, const Op&) = default;
+};
+
+inline int mod24(int v) { return ((v % 24) + 24) % 24; }
+
+inline Op multiply(const Op& a, const Op& b) {  // a after b
+  Op c;
+  for (int i = 0; i < 3; ++i) {
+    int t = a.t[i];
+    for (int j = 0; j < 3; ++j) {
+      int s = 0;
+      for (int k = 0; k < 3; ++k) s += a.r[3 * i + k] * b.r[3 * k + j];
+      c.r[3 * i + j] = s;
+      t += a.r[3 * i + j] * b.t[j];
+    }
+    c.t[i] = mod24(t);
+  }
+  return c;
+}
+
+inline int det(const std::array<int, 9>& m) {
+  return m[0] * (m[4] * m[8] - m[5] * m[7]) - m[1] * (m[3] * m[8] - m[5] * m[6]) +
+         m[2] * (m[3] * m[7] - m[4] * m[6]);
+}
+
+inline Op identity_op() { return Op{{1, 0, 0, 0, 1, 0, 0, 0, 1}, {0, 0, 0}}; }
+
+// The sorted set of operators (translations mod 1).
+using Op_Set = std::vector<Op>;
+inline Op_Set canonical(std::vector<Op> ops) {
+  for (Op& op : ops)
+    for (int& t : op.t) t = mod24(t);
+  std::sort(ops.begin(), ops.end());
+  ops.erase(std::unique(ops.begin(), ops.end()), ops.end());
+  return ops;
+}
+
+// Closure of the generators under composition, translations mod 1; stops
+// (returning what it has) past 1000 operators, which no space group reaches.
+inline Op_Set closure(const std::vector<Op>& gens) {
+  std::vector<Op> all = {identity_op()};
+  for (std::size_t i = 0; i < all.size() && all.size() <= 1000; ++i)
+    for (const Op& g : gens) {
+      const Op p = multiply(g, all[i]);
+      if (std::find(all.begin(), all.end(), p) == all.end()) all.push_back(p);
+    }
+  return canonical(all);
+}
+
+// ---- coordinate texts ------------------------------------------------------
+
+// An exact affine map x' = M x + t with integer M and rational t (num/den per
+// component, den > 0), as read from "x-y+1/4,2x,-z-15/8".
+struct Affine {
+  std::array<int, 9> m{};
+  std::array<long, 3> num{};
+  std::array<long, 3> den{1, 1, 1};
+};
+
+// Strict reader of the table texts: blanks ignored, terms are an optional
+// sign, an optional integer coefficient and x, y or z, or a fraction p/q (or
+// an integer). Returns nothing for anything else.
+inline std::optional<Affine> read_affine(std::string_view text) {
+  std::string s;
+  for (char c : text)
+    if (c != ' ') s += c;
+  Affine a;
+  int comp = 0;
+  std::size_t i = 0;
+  while (comp < 3) {
+    bool any = false;
+    while (i < s.size() && s[i] != ',') {
+      int sign = 1;
+      if (s[i] == '+' || s[i] == '-') {
+        sign = s[i] == '-' ? -1 : 1;
+        ++i;
+      } else if (any) {
+        return std::nullopt;
+      }
+      long n = 0;
+      bool digits = false;
+      while (i < s.size() && s[i] >= '0' && s[i] <= '9') {
+        n = n * 10 + (s[i] - '0');
+        digits = true;
+        if (n > 1000000) return std::nullopt;
+        ++i;
+      }
+      if (i < s.size() && (s[i] == 'x' || s[i] == 'y' || s[i] == 'z')) {
+        a.m[3 * comp + (s[i] - 'x')] += sign * (digits ? static_cast<int>(n) : 1);
+        ++i;
+      } else if (digits) {
+        long d = 1;
+        if (i < s.size() && s[i] == '/') {
+          ++i;
+          d = 0;
+          bool dd = false;
+          while (i < s.size() && s[i] >= '0' && s[i] <= '9') {
+            d = d * 10 + (s[i] - '0');
+            dd = true;
+            if (d > 1000000) return std::nullopt;
+            ++i;
+          }
+          if (!dd || d == 0) return std::nullopt;
+        }
+        long& an = a.num[comp];
+        long& ad = a.den[comp];
+        an = an * d + sign * n * ad;
+        ad *= d;
+        const long g = std::gcd(std::labs(an), ad);
+        if (g > 1) {
+          an /= g;
+          ad /= g;
+        }
+      } else {
+        return std::nullopt;
+      }
+      any = true;
+    }
+    if (!any) return std::nullopt;
+    ++comp;
+    if (comp < 3) {
+      if (i >= s.size() || s[i] != ',') return std::nullopt;
+      ++i;
+    }
+  }
+  if (i != s.size()) return std::nullopt;
+  return a;
+}
+
+// A generator triplet as an operator; nothing when a translation is not a
+// multiple of 1/24 or the rotation is not unimodular.
+inline std::optional<Op> read_op(std::string_view text) {
+  const auto a = read_affine(text);
+  if (!a) return std::nullopt;
+  Op op;
+  op.r = a->m;
+  for (int i = 0; i < 3; ++i) {
+    if ((a->num[i] * 24) % a->den[i] != 0) return std::nullopt;
+    op.t[i] = mod24(static_cast<int>(a->num[i] * 24 / a->den[i]));
+  }
+  if (std::abs(det(op.r)) != 1) return std::nullopt;
+  return op;
+}
+
+// ---- reference files -------------------------------------------------------
+
+struct Ref_Setting {  // one setting of spacegroups_ref.txt
+  int index = 0, number = 0, order = 0, n_ltr = 0;
+  bool centric = false;
+  std::string laue, point_group, system, hall, hm;
+  Op_Set ops;
+};
+
+struct Ref_Row {  // one row of settings_reference.txt
+  int row = 0, number = 0, order = 0, n_ltr = 0;
+  bool centric = false;
+  std::string hall, system, laue, point_group;
+  int setting = 0;  // index into spacegroups_ref.txt; 0 for "added"
+  std::vector<Op> ops;  // as cctbx lists them
+  Op_Set op_set;
+};
+
+inline std::vector<std::string> split_tabs(const std::string& line) {
+  std::vector<std::string> f;
+  std::stringstream ss(line);
+  std::string x;
+  while (std::getline(ss, x, '\t')) f.push_back(x);
+  return f;
+}
+
+inline Op parse_op_line(const std::string& line) {
+  std::istringstream in(line);
+  Op op;
+  for (int& v : op.r) in >> v;
+  for (int& v : op.t) in >> v;
+  return op;
+}
+
+// Blocks of a header line ("S" or "R") followed by operator lines.
+template <class Make>
+void read_blocks(const std::string& name, char tag, Make make) {
+  std::ifstream in(std::string(QV_TEST_DATA_DIR) + "/" + name);
+  std::string line;
+  std::vector<std::string> head;
+  std::vector<Op> ops;
+  auto flush = [&] {
+    if (!head.empty()) make(head, ops);
+    ops.clear();
+  };
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    if (line[0] == tag && line.size() > 1 && line[1] == '\t') {
+      flush();
+      head = split_tabs(line);
+    } else {
+      ops.push_back(parse_op_line(line));
+    }
+  }
+  flush();
+}
+
+inline const std::vector<Ref_Setting>& reference_settings() {
+  static const std::vector<Ref_Setting> all = [] {
+    std::vector<Ref_Setting> v;
+    read_blocks("spacegroups_ref.txt", 'S', [&](const std::vector<std::string>& h, const std::vector<Op>& ops) {
+      Ref_Setting s;
+      s.index = std::stoi(h.at(1));
+      s.number = std::stoi(h.at(2));
+      s.order = std::stoi(h.at(3));
+      s.n_ltr = std::stoi(h.at(4));
+      s.centric = h.at(5) == "1";
+      s.laue = h.at(6);
+      s.point_group = h.at(7);
+      s.system = h.at(8);
+      s.hall = h.at(9);
+      s.hm = h.at(10);
+      s.ops = canonical(ops);
+      v.push_back(std::move(s));
+    });
+    return v;
+  }();
+  return all;
+}
+
+inline const std::vector<Ref_Row>& reference_rows() {
+  static const std::vector<Ref_Row> all = [] {
+    std::vector<Ref_Row> v;
+    read_blocks("settings_reference.txt", 'R', [&](const std::vector<std::string>& h, const std::vector<Op>& ops) {
+      Ref_Row r;
+      r.row = std::stoi(h.at(1));
+      r.hall = h.at(2);
+      r.number = std::stoi(h.at(3));
+      r.order = std::stoi(h.at(4));
+      r.n_ltr = std::stoi(h.at(5));
+      r.centric = h.at(6) == "1";
+      r.system = h.at(7);
+      r.laue = h.at(8);
+      r.point_group = h.at(9);
+      r.setting = h.at(10) == "added" ? 0 : std::stoi(h.at(10));
+      r.ops = ops;
+      r.op_set = canonical(ops);
+      v.push_back(std::move(r));
+    });
+    return v;
+  }();
+  return all;
+}
+
+// Order of each crystallographic point group, by its unoriented name.
+inline int point_group_order(const std::string& pg) {
+  static const std::map<std::string, int> order = {
+      {"1", 1},     {"-1", 2},    {"2", 2},     {"m", 2},     {"2/m", 4},   {"222", 4},   {"mm2", 4},
+      {"mmm", 8},   {"4", 4},     {"-4", 4},    {"4/m", 8},   {"422", 8},   {"4mm", 8},   {"-42m", 8},
+      {"4/mmm", 16}, {"3", 3},    {"-3", 6},    {"32", 6},    {"3m", 6},    {"-3m", 12},  {"6", 6},
+      {"-6", 6},    {"6/m", 12},  {"622", 12},  {"6mm", 12},  {"-62m", 12}, {"6/mmm", 24}, {"23", 12},
+      {"m-3", 24},  {"432", 24},  {"-43m", 24}, {"m-3m", 48},
+  };
+  const auto it = order.find(pg);
+  return it == order.end() ? 0 : it->second;
+}
+
+}  // namespace sg_test

@@ -1,0 +1,30 @@
+// The child program of test_stop.cpp: writes records to two file units and
+// ends, so that the test can look at the files and the exit status of a real
+// process end.
+//   stop_child <text file> <binary file> stop <status>   ends with Program_Stop
+//   stop_child <text file> <binary file> return           returns from main, units open
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "platform/runtime/stop.h"
+#include "platform/runtime/units.h"
+
+int main(int argc, char** argv) {
+  using namespace runtime;
+  if (argc < 4) return 2;
+  Open_Options text;
+  text.status = File_Status::Replace;
+  text.action = File_Action::Write;
+  Open_Options binary = text;
+  binary.form = File_Form::Unformatted;
+  if (Open_Unit(10, argv[1], text) != Io_Ok || Open_Unit(11, argv[2], binary) != Io_Ok) return 3;
+  // Enough records to fill the buffers several times, plus a partial buffer.
+  for (int k = 1; k <= 20000; ++k) {
+    const std::string rec = "record " + std::to_string(k);
+    if (Write_Record(10, rec) != Io_Ok) return 4;
+    if (Write_Bytes(11, &k, sizeof k) != Io_Ok) return 5;
+  }
+  if (std::string_view(argv[3]) == "return") return 0;
+  Program_Stop(argc > 4 ? std::atoi(argv[4]) : 0, "child stops here");
+}

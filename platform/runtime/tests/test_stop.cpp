@@ -1,0 +1,133 @@
+#include "platform/runtime/stop.h"
+
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstdint>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/runtime/units.h"
+
+extern char** environ;
+
+using namespace runtime;
+
+namespace {
+
+std::string out_path(const std::string& name) {
+  const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+  return std::string(QV_TEST_OUTPUT_DIR) + "/stop_" + info->name() + "_" + name;
+}
+
+std::string slurp(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::ostringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+// What the child writes: "record 1" .. "record n" as text, and 1 .. n as
+// one-integer unformatted records.
+void expect_every_record(const std::string& text_path, const std::string& bin_path, int n) {
+  std::ifstream text(text_path);
+  std::string line;
+  int k = 0;
+  while (std::getline(text, line)) {
+    ++k;
+    ASSERT_EQ(line, "record " + std::to_string(k));
+  }
+  EXPECT_EQ(k, n);
+  const std::string bin = slurp(bin_path);
+  ASSERT_EQ(bin.size(), static_cast<std::size_t>(n) * 12);
+  for (int i = 0; i < n; ++i) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bin.data()) + 12 * i;
+    ASSERT_EQ(Get_Int32_LE(p), 4);
+    ASSERT_EQ(Get_Int32_LE(p + 4), i + 1);
+    ASSERT_EQ(Get_Int32_LE(p + 8), 4);
+  }
+}
+
+// Runs the child program directly (no shell), its standard error into a file.
+int run_child(const std::vector<std::string>& args, const std::string& err_path) {
+  std::vector<char*> argv;
+  std::string exe = QV_STOP_CHILD;
+  argv.push_back(exe.data());
+  std::vector<std::string> copy = args;
+  for (auto& a : copy) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addopen(&fa, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  pid_t pid = 0;
+  const int rc = posix_spawn(&pid, exe.c_str(), &fa, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&fa);
+  if (rc != 0) return -1000 - rc;
+  int ws = 0;
+  if (waitpid(pid, &ws, 0) != pid) return -2000;
+  return WIFEXITED(ws) ? WEXITSTATUS(ws) : -3000 - WTERMSIG(ws);
+}
+
+struct Stop_Called {
+  int status;
+};
+
+}  // namespace
+
+TEST(Stop, ChildProcessKeepsEveryRecordAndPassesItsStatus) {
+  const struct {
+    std::vector<std::string> mode;
+    int want_status;
+    const char* want_stderr;
+  } cases[] = {
+      {{"stop", "7"}, 7, "child stops here\n"},
+      {{"stop", "0"}, 0, "child stops here\n"},
+      {{"return"}, 0, ""},  // no stop at all: the units are closed at the normal end
+  };
+  for (const auto& c : cases) {
+    const std::string text = out_path("text.txt"), bin = out_path("records.bin"), err = out_path("stderr.txt");
+    std::vector<std::string> args = {text, bin};
+    args.insert(args.end(), c.mode.begin(), c.mode.end());
+    EXPECT_EQ(run_child(args, err), c.want_status) << c.mode[0];
+    expect_every_record(text, bin, 20000);
+    EXPECT_EQ(slurp(err), c.want_stderr) << c.mode[0];
+  }
+}
+
+TEST(Stop, InjectedHandlerSeesTheStatusAfterUnitsAreClosed) {
+  const std::string text = out_path("text.txt"), bin = out_path("records.bin");
+  Open_Options o;
+  o.status = File_Status::Replace;
+  ASSERT_EQ(Open_Unit(30, text, o), Io_Ok);
+  o.form = File_Form::Unformatted;
+  ASSERT_EQ(Open_Unit(31, bin, o), Io_Ok);
+  ASSERT_EQ(Connect_Unit_To_Memory(6), Io_Ok);
+  for (int k = 1; k <= 300; ++k) {
+    ASSERT_EQ(Write_Record(30, "record " + std::to_string(k)), Io_Ok);
+    ASSERT_EQ(Write_Bytes(31, &k, 4), Io_Ok);
+  }
+  ASSERT_EQ(Write_Record(6, "to the screen"), Io_Ok);
+
+  int seen = -1;
+  Set_Exit_Handler([&](int status) {
+    seen = status;
+    // By now every unit must be closed and its file complete.
+    EXPECT_FALSE(Unit_Is_Open(30));
+    EXPECT_FALSE(Unit_Is_Open(31));
+    expect_every_record(text, bin, 300);
+    throw Stop_Called{status};
+  });
+  try {
+    Program_Stop(3);
+  } catch (const Stop_Called& s) {
+    EXPECT_EQ(s.status, 3);
+  }
+  Set_Exit_Handler({});
+  EXPECT_EQ(seen, 3);
+  EXPECT_EQ(Memory_Unit_Output(6), "to the screen\n");
+  Reset_All_Units();
+}

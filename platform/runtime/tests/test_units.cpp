@@ -1,0 +1,466 @@
+#include "platform/runtime/units.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace runtime;
+
+namespace {
+
+// CTest runs every test as its own process in one folder: each test names its
+// files after itself.
+std::string out_path(const std::string& name) {
+  const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+  return std::string(QV_TEST_OUTPUT_DIR) + "/units_" + info->name() + "_" + name;
+}
+
+std::string slurp(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  std::ostringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+void spill(const std::string& path, const std::string& bytes) {
+  std::ofstream f(path, std::ios::binary | std::ios::trunc);
+  f << bytes;
+}
+
+std::vector<std::string> read_all(int unit) {
+  std::vector<std::string> recs;
+  std::string r;
+  while (Read_Record(unit, r) == Io_Ok) recs.push_back(r);
+  return recs;
+}
+
+Open_Options opts(File_Status st, File_Action act = File_Action::Read_Write,
+                  File_Form form = File_Form::Formatted, File_Access acc = File_Access::Sequential,
+                  File_Position pos = File_Position::Rewind) {
+  Open_Options o;
+  o.status = st;
+  o.action = act;
+  o.form = form;
+  o.access = acc;
+  o.position = pos;
+  return o;
+}
+
+class Units : public testing::Test {
+ protected:
+  void TearDown() override { Reset_All_Units(); }
+};
+
+}  // namespace
+
+TEST_F(Units, StandardUnitsArePreconnectedAndTakeMemory) {
+  for (int u : {0, 5, 6}) EXPECT_TRUE(Unit_Is_Open(u)) << u;
+  EXPECT_FALSE(Unit_Is_Open(7));
+  EXPECT_EQ(Write_Record(5, "x"), Io_Action_Denied);
+  std::string r;
+  EXPECT_EQ(Read_Record(6, r), Io_Action_Denied);
+  EXPECT_EQ(Rewind_Unit(5), Io_Backspace_Failed);
+
+  ASSERT_EQ(Connect_Unit_To_Memory(5, "a\r\nb\n\nlast"), Io_Ok);
+  EXPECT_EQ(read_all(5), (std::vector<std::string>{"a", "b", "", "last"}));
+  EXPECT_EQ(Read_Record(5, r), Io_End_Of_File);
+  EXPECT_EQ(r, "");
+  ASSERT_EQ(Backspace_Unit(5), Io_Ok);  // back before the end of the file ...
+  ASSERT_EQ(Backspace_Unit(5), Io_Ok);  // ... then before "last"
+  ASSERT_EQ(Read_Record(5, r), Io_Ok);
+  EXPECT_EQ(r, "last");
+  ASSERT_EQ(Rewind_Unit(5), Io_Ok);
+  ASSERT_EQ(Read_Record(5, r), Io_Ok);
+  EXPECT_EQ(r, "a");
+
+  for (int u : {0, 6, 44}) {
+    ASSERT_EQ(Connect_Unit_To_Memory(u), Io_Ok) << u;
+    EXPECT_EQ(Write_Record(u, "x"), Io_Ok);
+    EXPECT_EQ(Write_Record(u, ""), Io_Ok);
+    EXPECT_EQ(Write_Bytes(u, "yz", 2), Io_Ok);
+    EXPECT_EQ(Memory_Unit_Output(u), "x\n\nyz") << u;
+  }
+  Close_All_Units();  // memory units stay for the test to read
+  EXPECT_EQ(Memory_Unit_Output(44), "x\n\nyz");
+  EXPECT_EQ(Close_Unit(6), Io_Ok);
+  EXPECT_TRUE(Unit_Is_Open(6));  // standard output again
+  EXPECT_EQ(Memory_Unit_Output(6), "");
+  EXPECT_EQ(Close_Unit(44), Io_Ok);
+  EXPECT_FALSE(Unit_Is_Open(44));
+}
+
+TEST_F(Units, OpenStatusActionAndPosition) {
+  const struct {
+    const char* what;
+    bool exists;  // the file holds "old\n" before the open
+    Open_Options o;
+    int want;
+    const char* content_after;  // after writing "new" when the open succeeded and allows it
+  } cases[] = {
+      {"old, missing", false, opts(File_Status::Old), Io_File_Not_Found, nullptr},
+      {"old, there", true, opts(File_Status::Old), Io_Ok, "new\n"},
+      {"new, there", true, opts(File_Status::New), Io_File_Exists, "old\n"},
+      {"new, missing", false, opts(File_Status::New), Io_Ok, "new\n"},
+      {"replace, there", true, opts(File_Status::Replace), Io_Ok, "new\n"},
+      {"replace, read only", true, opts(File_Status::Replace, File_Action::Read), Io_Ok, ""},
+      {"unknown, missing", false, opts(File_Status::Unknown), Io_Ok, "new\n"},
+      {"unknown, append", true,
+       opts(File_Status::Unknown, File_Action::Write, File_Form::Formatted, File_Access::Sequential,
+            File_Position::Append),
+       Io_Ok, "old\nnew\n"},
+      {"old, read only", true, opts(File_Status::Old, File_Action::Read), Io_Ok, "old\n"},
+  };
+  for (const auto& c : cases) {
+    const std::string p = out_path("f");
+    ::unlink(p.c_str());
+    if (c.exists) spill(p, "old\n");
+    EXPECT_EQ(Open_Unit(12, p, c.o), c.want) << c.what;
+    if (c.want == Io_Ok) {
+      const int w = Write_Record(12, "new");
+      EXPECT_EQ(w, c.o.action == File_Action::Read ? Io_Action_Denied : Io_Ok) << c.what;
+      EXPECT_EQ(Close_Unit(12), Io_Ok) << c.what;
+    }
+    EXPECT_FALSE(Unit_Is_Open(12)) << c.what;
+    if (c.content_after) {
+      EXPECT_EQ(slurp(p), c.content_after) << c.what;
+    }
+  }
+
+  // A write-only unit cannot be read; a directory or an empty name cannot be
+  // opened; trailing blanks of a name do not count.
+  const std::string p = out_path("g");
+  ASSERT_EQ(Open_Unit(13, p + "   ", opts(File_Status::Replace, File_Action::Write)), Io_Ok);
+  EXPECT_EQ(Unit_File_Name(13), p);
+  std::string r;
+  EXPECT_EQ(Read_Record(13, r), Io_Action_Denied);
+  EXPECT_EQ(Open_Unit(14, QV_TEST_OUTPUT_DIR, opts(File_Status::Old, File_Action::Read)), Io_Open_Failed);
+  EXPECT_EQ(Open_Unit(14, "   ", opts(File_Status::Unknown)), Io_Open_Failed);
+  EXPECT_EQ(Open_Unit(14, std::string_view("a\0b", 3), opts(File_Status::Unknown)), Io_Open_Failed);
+  EXPECT_FALSE(Unit_Is_Open(14));
+
+  // Closing keeps the file or deletes it.
+  ASSERT_EQ(Write_Record(13, "kept"), Io_Ok);
+  ASSERT_EQ(Close_Unit(13), Io_Ok);
+  EXPECT_EQ(slurp(p), "kept\n");
+  ASSERT_EQ(Open_Unit(13, p, opts(File_Status::Old)), Io_Ok);
+  ASSERT_EQ(Close_Unit(13, true), Io_Ok);
+  EXPECT_FALSE(File_Exists(p));
+  EXPECT_TRUE(File_Exists(QV_TEST_OUTPUT_DIR));
+}
+
+TEST_F(Units, InquiryComparesFilesNotTexts) {
+  const std::string p = out_path("a.dat");
+  const std::string dir = QV_TEST_OUTPUT_DIR;
+  const std::string link = out_path("link.dat");
+  spill(p, "1\n");
+  ::unlink(link.c_str());
+  ASSERT_EQ(::symlink(p.c_str(), link.c_str()), 0);
+
+  ASSERT_EQ(Open_Unit(20, p, opts(File_Status::Old)), Io_Ok);
+  EXPECT_EQ(Unit_File_Name(20), p);
+  const std::string dotted = dir + "/./" + p.substr(dir.size() + 1);
+  for (const std::string& name : {p, dotted, link, p + "  "}) {
+    EXPECT_EQ(Unit_Of_File(name), 20) << name;
+    EXPECT_EQ(Open_Unit(21, name, opts(File_Status::Old)), Io_Already_Connected) << name;
+  }
+  EXPECT_FALSE(Unit_Is_Open(21));
+  EXPECT_EQ(Unit_Of_File(out_path("missing")), -1);
+
+  // A failed open leaves the unit on its old file; a good one replaces it.
+  EXPECT_EQ(Open_Unit(20, out_path("missing"), opts(File_Status::Old)), Io_File_Not_Found);
+  EXPECT_EQ(Unit_File_Name(20), p);
+  const std::string q = out_path("b.dat");
+  ASSERT_EQ(Open_Unit(20, q, opts(File_Status::Replace)), Io_Ok);
+  EXPECT_EQ(Unit_Of_File(p), -1);
+  EXPECT_EQ(Unit_Of_File(q), 20);
+  // Re-opening the same file on the same unit is allowed.
+  ASSERT_EQ(Write_Record(20, "x"), Io_Ok);
+  ASSERT_EQ(Open_Unit(20, q, opts(File_Status::Old)), Io_Ok);
+  EXPECT_EQ(read_all(20), std::vector<std::string>{"x"});
+  ASSERT_EQ(Close_Unit(20), Io_Ok);
+  EXPECT_EQ(Unit_Of_File(q), -1);
+}
+
+TEST_F(Units, RecordsOfAnyLengthAndLineEnds) {
+  const std::string p = out_path("lines.txt");
+  const std::string longest(256000, 'x');
+  spill(p, longest + "\r\nshort\n\n\r\nno terminator");
+  ASSERT_EQ(Open_Unit(15, p, opts(File_Status::Old, File_Action::Read)), Io_Ok);
+  const auto recs = read_all(15);
+  ASSERT_EQ(recs.size(), 5u);
+  EXPECT_EQ(recs[0], longest);
+  EXPECT_EQ(recs[1], "short");
+  EXPECT_EQ(recs[2], "");
+  EXPECT_EQ(recs[3], "");
+  EXPECT_EQ(recs[4], "no terminator");
+  std::string r = "stale";
+  EXPECT_EQ(Read_Record(15, r), Io_End_Of_File);
+  EXPECT_EQ(Read_Record(15, r), Io_End_Of_File);
+  EXPECT_EQ(r, "");
+  ASSERT_EQ(Close_Unit(15), Io_Ok);
+
+  // Written records come back whole, and Flush_Unit puts them in the file
+  // before the unit is closed.
+  const std::string q = out_path("written.txt");
+  ASSERT_EQ(Open_Unit(16, q, opts(File_Status::Replace)), Io_Ok);
+  const std::string big(300001, 'y');
+  for (int k = 0; k < 3; ++k) ASSERT_EQ(Write_Record(16, k == 1 ? std::string_view(big) : "r"), Io_Ok);
+  ASSERT_EQ(Flush_Unit(16), Io_Ok);
+  EXPECT_EQ(slurp(q), "r\n" + big + "\nr\n");
+  ASSERT_EQ(Rewind_Unit(16), Io_Ok);
+  EXPECT_EQ(read_all(16), (std::vector<std::string>{"r", big, "r"}));
+}
+
+TEST_F(Units, BackspaceRewindAndTheLastRecordRule) {
+  const std::string p = out_path("seq.txt");
+  ASSERT_EQ(Open_Unit(17, p, opts(File_Status::Replace)), Io_Ok);
+  for (const char* s : {"r1", "", "r3"}) ASSERT_EQ(Write_Record(17, s), Io_Ok);
+  std::string r;
+  ASSERT_EQ(Backspace_Unit(17), Io_Ok);  // straight after writing
+  ASSERT_EQ(Read_Record(17, r), Io_Ok);
+  EXPECT_EQ(r, "r3");
+
+  ASSERT_EQ(Rewind_Unit(17), Io_Ok);
+  ASSERT_EQ(Backspace_Unit(17), Io_Ok);  // at the start: nothing happens
+  ASSERT_EQ(Read_Record(17, r), Io_Ok);
+  EXPECT_EQ(r, "r1");
+  ASSERT_EQ(Read_Record(17, r), Io_Ok);
+  EXPECT_EQ(r, "");
+  ASSERT_EQ(Backspace_Unit(17), Io_Ok);  // over the empty record
+  ASSERT_EQ(Read_Record(17, r), Io_Ok);
+  EXPECT_EQ(r, "");
+  ASSERT_EQ(Backspace_Unit(17), Io_Ok);
+  ASSERT_EQ(Backspace_Unit(17), Io_Ok);
+  ASSERT_EQ(Read_Record(17, r), Io_Ok);
+  EXPECT_EQ(r, "r1");
+
+  // Read to the end, back up once, write: the record goes after the last one.
+  while (Read_Record(17, r) == Io_Ok) {
+  }
+  ASSERT_EQ(Backspace_Unit(17), Io_Ok);
+  ASSERT_EQ(Write_Record(17, "r4"), Io_Ok);
+  ASSERT_EQ(Flush_Unit(17), Io_Ok);
+  EXPECT_EQ(slurp(p), "r1\n\nr3\nr4\n");
+
+  // A write after some reads makes its record the last one.
+  ASSERT_EQ(Rewind_Unit(17), Io_Ok);
+  ASSERT_EQ(Read_Record(17, r), Io_Ok);
+  ASSERT_EQ(Write_Record(17, "new"), Io_Ok);
+  ASSERT_EQ(Close_Unit(17), Io_Ok);
+  EXPECT_EQ(slurp(p), "r1\nnew\n");
+
+  // Backspace over CRLF records and a last record without its terminator.
+  spill(p, "a\r\nbb\r\ncc");
+  ASSERT_EQ(Open_Unit(17, p, opts(File_Status::Old)), Io_Ok);
+  EXPECT_EQ(read_all(17), (std::vector<std::string>{"a", "bb", "cc"}));
+  for (const char* want : {"cc", "bb", "a"}) {
+    ASSERT_EQ(Backspace_Unit(17), Io_Ok);
+    ASSERT_EQ(Backspace_Unit(17), Io_Ok);  // once for the read below, once to step back
+    ASSERT_EQ(Read_Record(17, r), Io_Ok);
+    EXPECT_EQ(r, want);
+  }
+}
+
+TEST_F(Units, UnformattedSequentialMatchesGfortran) {
+  const std::string ref = slurp(std::string(QV_TEST_DATA_DIR) + "/unformatted_sequential.bin");
+  ASSERT_EQ(ref.size(), 95u);
+
+  // The same four records written here give gfortran's bytes.
+  std::string rec1, rec3, rec4;
+  Put_Int32_LE(rec1, 42);
+  Put_Float32_LE(rec1, 1.5f);
+  Put_Float64_LE(rec1, -2.25);
+  for (int i = 1; i <= 10; ++i) Put_Int32_LE(rec3, i * i);
+  rec4 = "abc";
+  Put_Int32_LE(rec4, -7);
+  const Open_Options o = opts(File_Status::Replace, File_Action::Read_Write, File_Form::Unformatted);
+  const std::string p = out_path("seq.bin");
+  ASSERT_EQ(Open_Unit(18, p, o), Io_Ok);
+  ASSERT_EQ(Write_Bytes(18, rec1.data(), rec1.size()), Io_Ok);
+  ASSERT_EQ(Write_Bytes(18, nullptr, 0), Io_Ok);
+  ASSERT_EQ(Write_Bytes(18, rec3.data(), rec3.size()), Io_Ok);
+  ASSERT_EQ(Write_Bytes(18, rec4.data(), rec4.size()), Io_Ok);
+  ASSERT_EQ(Close_Unit(18), Io_Ok);
+  EXPECT_EQ(slurp(p), ref);
+
+  // gfortran's file read back: whole records, a record read in part, a record
+  // shorter than the read, backspace, and the end of the file.
+  ASSERT_EQ(Open_Unit(19, std::string(QV_TEST_DATA_DIR) + "/unformatted_sequential.bin",
+                      opts(File_Status::Old, File_Action::Read, File_Form::Unformatted)),
+            Io_Ok);
+  unsigned char b[40];
+  ASSERT_EQ(Read_Bytes(19, b, 16), Io_Ok);
+  EXPECT_EQ(Get_Int32_LE(b), 42);
+  EXPECT_EQ(Get_Float32_LE(b + 4), 1.5f);
+  EXPECT_EQ(Get_Float64_LE(b + 8), -2.25);
+  ASSERT_EQ(Read_Bytes(19, b, 0), Io_Ok);  // the empty record
+  ASSERT_EQ(Read_Bytes(19, b, 8), Io_Ok);  // two of ten integers; the rest is skipped
+  EXPECT_EQ(Get_Int32_LE(b + 4), 4);
+  std::memset(b, 0x55, sizeof b);
+  EXPECT_EQ(Read_Bytes(19, b, 8), Io_Short_Record);  // "abc" and -7 are 7 bytes
+  EXPECT_EQ(b[0], 0x55);
+  EXPECT_EQ(Read_Bytes(19, b, 4), Io_End_Of_File);
+  ASSERT_EQ(Backspace_Unit(19), Io_Ok);  // before the end of the file
+  ASSERT_EQ(Backspace_Unit(19), Io_Ok);  // before record 4
+  ASSERT_EQ(Backspace_Unit(19), Io_Ok);  // before record 3
+  ASSERT_EQ(Read_Bytes(19, b, 40), Io_Ok);
+  EXPECT_EQ(Get_Int32_LE(b + 36), 100);
+  ASSERT_EQ(Read_Bytes(19, b, 7), Io_Ok);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(b), 3), "abc");
+  EXPECT_EQ(Get_Int32_LE(b + 3), -7);
+  ASSERT_EQ(Close_Unit(19), Io_Ok);
+
+  // Damaged files: cut inside a record, a text file read as binary.
+  const struct {
+    const char* what;
+    std::string bytes;
+  } damaged[] = {{"cut in record 3", ref.substr(0, 60)},
+                 {"cut in a marker", ref.substr(0, 22)},
+                 {"text", "1.0 2.0 3.0\n4.0 5.0 6.0\n"}};
+  for (const auto& d : damaged) {
+    const std::string q = out_path("damaged.bin");
+    spill(q, d.bytes);
+    ASSERT_EQ(Open_Unit(19, q, opts(File_Status::Old, File_Action::Read, File_Form::Unformatted)), Io_Ok);
+    int s = Io_Ok;
+    for (int k = 0; k < 5 && s == Io_Ok; ++k) s = Read_Bytes(19, b, 0);
+    EXPECT_EQ(s, Io_Bad_Record_Marker) << d.what;
+    ASSERT_EQ(Close_Unit(19), Io_Ok);
+  }
+}
+
+TEST_F(Units, StreamBytesMatchGfortran) {
+  const std::string ref = slurp(std::string(QV_TEST_DATA_DIR) + "/unformatted_stream.bin");
+  std::string bytes;
+  Put_Int32_LE(bytes, -2);
+  Put_Float32_LE(bytes, 3.14159f);
+  Put_Float64_LE(bytes, 1.0e300);
+  bytes += "xyz";
+  Put_Int32_LE(bytes, 1);  // gfortran's .true.
+  Put_Int32_LE(bytes, 0);
+  EXPECT_EQ(bytes, ref);
+
+  const std::string p = out_path("stream.bin");
+  const Open_Options o = opts(File_Status::Replace, File_Action::Read_Write, File_Form::Unformatted,
+                              File_Access::Stream);
+  ASSERT_EQ(Open_Unit(22, p, o), Io_Ok);
+  ASSERT_EQ(Write_Bytes(22, bytes.data(), 10), Io_Ok);  // split anywhere: no framing
+  ASSERT_EQ(Write_Bytes(22, bytes.data() + 10, bytes.size() - 10), Io_Ok);
+  ASSERT_EQ(Close_Unit(22), Io_Ok);
+  EXPECT_EQ(slurp(p), ref);
+
+  ASSERT_EQ(Open_Unit(22, p, opts(File_Status::Old, File_Action::Read, File_Form::Unformatted,
+                                  File_Access::Stream)),
+            Io_Ok);
+  unsigned char b[16];
+  ASSERT_EQ(Read_Bytes(22, b, 16), Io_Ok);
+  EXPECT_EQ(Get_Int32_LE(b), -2);
+  EXPECT_EQ(Get_Float32_LE(b + 4), 3.14159f);
+  EXPECT_EQ(Get_Float64_LE(b + 8), 1.0e300);
+  std::memset(b, 0x55, sizeof b);
+  EXPECT_EQ(Read_Bytes(22, b, 12), Io_End_Of_File);  // 11 bytes are left
+  EXPECT_EQ(b[0], 0x55);
+  ASSERT_EQ(Read_Bytes(22, b, 11), Io_Ok);  // the failed read moved nothing
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(b), 3), "xyz");
+  EXPECT_EQ(Backspace_Unit(22), Io_Wrong_Access);
+  ASSERT_EQ(Rewind_Unit(22), Io_Ok);
+  ASSERT_EQ(Read_Bytes(22, b, 4), Io_Ok);
+  EXPECT_EQ(Get_Int32_LE(b), -2);
+  ASSERT_EQ(Close_Unit(22), Io_Ok);
+
+  // Stream writes overwrite in place and never cut the file.
+  ASSERT_EQ(Open_Unit(22, p, o), Io_Ok);  // replace: empty again
+  ASSERT_EQ(Write_Bytes(22, "abcdef", 6), Io_Ok);
+  ASSERT_EQ(Rewind_Unit(22), Io_Ok);
+  ASSERT_EQ(Write_Bytes(22, "XY", 2), Io_Ok);
+  ASSERT_EQ(Close_Unit(22), Io_Ok);
+  EXPECT_EQ(slurp(p), "XYcdef");
+
+  // A large block goes straight through.
+  std::vector<float> map(100000);
+  for (std::size_t i = 0; i < map.size(); ++i) map[i] = static_cast<float>(i) * 0.5f;
+  ASSERT_EQ(Open_Unit(22, p, o), Io_Ok);
+  ASSERT_EQ(Write_Bytes(22, map.data(), map.size() * 4), Io_Ok);
+  ASSERT_EQ(Rewind_Unit(22), Io_Ok);
+  std::vector<float> back(map.size());
+  ASSERT_EQ(Read_Bytes(22, back.data(), back.size() * 4), Io_Ok);
+  EXPECT_EQ(back, map);
+}
+
+TEST_F(Units, LittleEndianLayouts) {
+  const struct {
+    std::string bytes;
+    std::string want;
+  } cases[] = {
+      {[] { std::string s; Put_Int32_LE(s, 1); return s; }(), std::string("\x01\0\0\0", 4)},
+      {[] { std::string s; Put_Int32_LE(s, -2); return s; }(), "\xfe\xff\xff\xff"},
+      {[] { std::string s; Put_Int32_LE(s, INT32_MIN); return s; }(), std::string("\0\0\0\x80", 4)},
+      {[] { std::string s; Put_Float32_LE(s, 1.0f); return s; }(), std::string("\0\0\x80\x3f", 4)},
+      {[] { std::string s; Put_Float32_LE(s, -0.0f); return s; }(), std::string("\0\0\0\x80", 4)},
+      {[] { std::string s; Put_Float64_LE(s, 1.0); return s; }(), std::string("\0\0\0\0\0\0\xf0\x3f", 8)},
+      {[] { std::string s; Put_Float64_LE(s, -2.5); return s; }(), std::string("\0\0\0\0\0\0\x04\xc0", 8)},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.bytes, c.want);
+  const auto* u = reinterpret_cast<const unsigned char*>("\x78\x56\x34\x12");
+  EXPECT_EQ(Get_Int32_LE(u), 0x12345678);
+  const auto* f = reinterpret_cast<const unsigned char*>("\xdb\x0f\x49\x40");
+  EXPECT_EQ(Get_Float32_LE(f), 3.14159274f);
+}
+
+TEST_F(Units, BadUnitsAndAccessGiveStatusCodes) {
+  std::string r;
+  char b[4] = {};
+  for (int unit : {-1, Max_Unit + 1, INT32_MIN}) {
+    EXPECT_EQ(Open_Unit(unit, out_path("x"), opts(File_Status::Scratch)), Io_Bad_Unit);
+    EXPECT_EQ(Close_Unit(unit), Io_Bad_Unit);
+    EXPECT_EQ(Read_Record(unit, r), Io_Bad_Unit);
+    EXPECT_EQ(Write_Record(unit, "x"), Io_Bad_Unit);
+    EXPECT_EQ(Read_Bytes(unit, b, 4), Io_Bad_Unit);
+    EXPECT_EQ(Write_Bytes(unit, b, 4), Io_Bad_Unit);
+    EXPECT_EQ(Rewind_Unit(unit), Io_Bad_Unit);
+    EXPECT_EQ(Backspace_Unit(unit), Io_Bad_Unit);
+    EXPECT_EQ(Flush_Unit(unit), Io_Bad_Unit);
+    EXPECT_EQ(Connect_Unit_To_Memory(unit, "x"), Io_Bad_Unit);
+    EXPECT_FALSE(Unit_Is_Open(unit));
+    EXPECT_EQ(Unit_File_Name(unit), "");
+  }
+  const int free_unit = Max_Unit;
+  EXPECT_EQ(Read_Record(free_unit, r), Io_Not_Connected);
+  EXPECT_EQ(Write_Record(free_unit, "x"), Io_Not_Connected);
+  EXPECT_EQ(Read_Bytes(free_unit, b, 4), Io_Not_Connected);
+  EXPECT_EQ(Write_Bytes(free_unit, b, 4), Io_Not_Connected);
+  EXPECT_EQ(Rewind_Unit(free_unit), Io_Not_Connected);
+  EXPECT_EQ(Backspace_Unit(free_unit), Io_Not_Connected);
+  EXPECT_EQ(Flush_Unit(free_unit), Io_Not_Connected);
+  EXPECT_EQ(Close_Unit(free_unit), Io_Ok);
+
+  // Records on binary units and bytes on text units are refused.
+  ASSERT_EQ(Open_Unit(23, out_path("t"), opts(File_Status::Replace)), Io_Ok);
+  EXPECT_EQ(Write_Bytes(23, b, 4), Io_Wrong_Access);
+  EXPECT_EQ(Read_Bytes(23, b, 4), Io_Wrong_Access);
+  ASSERT_EQ(Open_Unit(24, out_path("u"), opts(File_Status::Replace, File_Action::Read_Write,
+                                               File_Form::Unformatted)),
+            Io_Ok);
+  EXPECT_EQ(Write_Record(24, "x"), Io_Wrong_Access);
+  EXPECT_EQ(Read_Record(24, r), Io_Wrong_Access);
+
+  // Every positive code fits an I4 field.
+  for (int code : {Io_Bad_Unit, Io_Out_Of_Memory}) EXPECT_LE(code, 9999);
+}
+
+TEST_F(Units, ScratchFilesHaveNoName) {
+  ASSERT_EQ(Open_Unit(25, "ignored", opts(File_Status::Scratch)), Io_Ok);
+  EXPECT_EQ(Unit_File_Name(25), "");
+  EXPECT_FALSE(File_Exists("ignored"));
+  for (const char* s : {"one", "two"}) ASSERT_EQ(Write_Record(25, s), Io_Ok);
+  ASSERT_EQ(Rewind_Unit(25), Io_Ok);
+  EXPECT_EQ(read_all(25), (std::vector<std::string>{"one", "two"}));
+  EXPECT_EQ(Close_Unit(25, false), Io_Ok);
+  EXPECT_FALSE(Unit_Is_Open(25));
+}
