@@ -3,15 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <array>
 #include <map>
 #include <vector>
 
 #include "library/numerics/asym_quadrature.h"
 #include "library/numerics/peak_shapes_state.h"
-#include "reference_table.h"
+#include "reference_data.h"
 
 using namespace peaks;
-using test_data::num;
 
 namespace {
 
@@ -38,39 +38,43 @@ double simpson(F f, double a, double b, int n) {
 
 }  // namespace
 
-// The committed table integrates the divergence weight, written from the
+// The committed table (cw_peaks.txt) integrates the divergence weight, written from the
 // sample/detector overlap geometry, against the pseudo-Voigt with scipy quad;
 // its derivatives are central differences of that integral.
 TEST(AsymPVPeak, AgreesWithIndependentIntegrationAtAllAngles) {
-  const auto rows = test_data::read_rows("cw_peak_ref.txt");
-  ASSERT_EQ(rows.size(), 576u);
+  const test_data::Reference data("cw_peaks.txt");
+  const auto& t = data["cw"];
+  ASSERT_EQ(t.rows, 576);
   // Scale of each column within one peak (same tth0, H, eta, S, D).
-  std::map<std::string, std::array<double, 7>> scale;
-  for (const auto& r : rows) {
-    auto& s = scale[r[0] + r[1] + r[2] + r[3] + r[4]];
-    for (int j = 0; j < 7; ++j) s[j] = std::max(s[j], std::fabs(num(r[6 + j])));
+  using Key = std::array<double, 5>;
+  auto key = [&](int i) { return Key{t(i, 1), t(i, 2), t(i, 3), t(i, 4), t(i, 5)}; };
+  std::map<Key, std::array<double, 7>> scale;
+  for (int i = 1; i <= t.rows; ++i) {
+    auto& s = scale[key(i)];
+    for (int j = 0; j < 7; ++j) s[j] = std::max(s[j], std::fabs(t(i, 7 + j)));
   }
-  for (const auto& r : rows) {
-    const float tth0 = num(r[0]), h = num(r[1]), eta = num(r[2]), S = num(r[3]), D = num(r[4]), tth = num(r[5]);
-    const auto& sc = scale[r[0] + r[1] + r[2] + r[3] + r[4]];
+  for (int i = 1; i <= t.rows; ++i) {
+    auto r = [&](int j) { return t(i, j + 1); };  // columns from 0 as in the generator
+    const float tth0 = r(0), h = r(1), eta = r(2), S = r(3), D = r(4), tth = r(5);
+    const auto& sc = scale[key(i)];
     const Out o = peak(eta, h, S, D, tth, tth0);
-    const double ref = num(r[6]), peak_p = sc[0];
+    const double ref = r(6), peak_p = sc[0];
     SCOPED_TRACE(testing::Message() << "2θ0 " << tth0 << " H " << h << " η " << eta << " S " << S << " D " << D
                                     << " 2θ " << tth);
     EXPECT_LE(std::fabs(o.p - ref), 2e-4 * std::max(ref, 1e-3 * peak_p)) << "P " << o.p << " ref " << ref;
     // The centre derivative is that of the peak moved rigidly, -∂P/∂2θ; H
     // and η enter only the pseudo-Voigt. All three to quadrature accuracy.
-    EXPECT_NEAR(o.d_tth0, -num(r[7]), 1e-4 * sc[1]);
-    EXPECT_NEAR(o.d_h, num(r[9]), 1e-4 * sc[3]);
-    EXPECT_NEAR(o.d_eta, num(r[10]), 1e-4 * sc[4]);
+    EXPECT_NEAR(o.d_tth0, -r(7), 1e-4 * sc[1]);
+    EXPECT_NEAR(o.d_h, r(9), 1e-4 * sc[3]);
+    EXPECT_NEAR(o.d_eta, r(10), 1e-4 * sc[4]);
     // The asymmetry derivatives are differences of terms of size P/S, which
     // single precision carries to about 1e-6.
     const double floor_sd = 2e-6 * peak_p / std::min(S, D);
-    EXPECT_NEAR(o.d_s, num(r[11]), 2e-3 * sc[5] + floor_sd);
-    EXPECT_NEAR(o.d_d, num(r[12]), 2e-3 * sc[6] + floor_sd);
+    EXPECT_NEAR(o.d_s, r(11), 2e-3 * sc[5] + floor_sd);
+    EXPECT_NEAR(o.d_d, r(12), 2e-3 * sc[6] + floor_sd);
     // The true ∂P/∂2θ0 also carries the change of the divergence shape with
     // angle, which the derivative leaves out: a few percent at 5°.
-    EXPECT_NEAR(o.d_tth0, num(r[8]), 3e-2 * sc[2]);
+    EXPECT_NEAR(o.d_tth0, r(8), 3e-2 * sc[2]);
   }
 }
 

@@ -5,17 +5,17 @@
 #include <cmath>
 #include <complex>
 
-#include "reference_table.h"
+#include "reference_data.h"
 
 using namespace peaks;
-using test_data::num;
 
 TEST(ErfcApprox, DoubleIsWithinTheStatedErrorOfMpmath) {
-  const auto rows = test_data::read_rows("erfc_ref.txt");
-  ASSERT_GT(rows.size(), 100u);
+  const test_data::Reference data("erfc_e1.txt");
+  const auto& t = data["erfc"];
+  ASSERT_GT(t.rows, 100);
   double worst = 0;
-  for (const auto& r : rows) {
-    const double x = num(r[0]), ref = num(r[1]);
+  for (int i = 1; i <= t.rows; ++i) {
+    const double x = t(i, 1), ref = t(i, 2);
     const double rel = std::fabs(Erfc_Approx(x) - ref) / ref;
     worst = std::max(worst, rel);
     EXPECT_LT(rel, 1.2e-7) << "x = " << x;
@@ -24,9 +24,10 @@ TEST(ErfcApprox, DoubleIsWithinTheStatedErrorOfMpmath) {
 }
 
 TEST(ErfcApprox, SingleFollowsTheDoubleWithinSingleRounding) {
-  const auto rows = test_data::read_rows("erfc_ref.txt");
-  for (const auto& r : rows) {
-    const double x = num(r[0]), ref = num(r[1]);
+  const test_data::Reference data("erfc_e1.txt");
+  const auto& t = data["erfc"];
+  for (int i = 1; i <= t.rows; ++i) {
+    const double x = t(i, 1), ref = t(i, 2);
     if (ref < 1e-35) continue;  // single precision underflows
     // The exponent -x² - 1.27 + ... carries a single rounding, which exp
     // turns into a relative error of about x²·6e-8.
@@ -57,11 +58,12 @@ TEST(ErfcSlope, MatchesCentralDifferencesOfTheExactErfc) {
 }
 
 TEST(ComplexExpIntegral, AgreesWithMpmathAcrossBothBranches) {
-  const auto rows = test_data::read_rows("e1_ref.txt");
-  ASSERT_GT(rows.size(), 100u);
-  for (const auto& r : rows) {
-    const std::complex<double> z(num(r[0]), num(r[1])), ref(num(r[2]), num(r[3]));
-    const bool named = r[4] == "1";
+  const test_data::Reference data("erfc_e1.txt");
+  const auto& t = data["e1"];
+  ASSERT_GT(t.rows, 100);
+  for (int i = 1; i <= t.rows; ++i) {
+    const std::complex<double> z(t(i, 1), t(i, 2)), ref(t(i, 3), t(i, 4));
+    const bool named = t(i, 5) == 1;
     std::complex<double> f;
     Complex_Exp_Integral(f, z);
     const double err = std::abs(f - ref) / std::abs(ref);

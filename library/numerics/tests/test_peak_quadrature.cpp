@@ -5,34 +5,32 @@
 #include <cmath>
 
 #include "library/numerics/peak_shapes_state.h"
-#include "reference_table.h"
+#include "reference_data.h"
 
 using namespace peaks;
-using test_data::num;
 
 TEST(AsymQuadrature, TablesMatchNumpyLeggaussForEveryOrder) {
-  const auto rows = test_data::read_rows("gauss_legendre_ref.txt");
+  const test_data::Reference data("gauss_legendre.txt");
   Set_Asym_Quadrature();
   ASSERT_TRUE(Peak_Shapes.Asym_Quadrature_Set);
-  const auto& X = Peak_Shapes.Asym_GL_Abscissa;
-  const auto& W = Peak_Shapes.Asym_GL_Weight;
-  int orders = 0, k = -1, i = 0, entries = 0;
-  for (const auto& r : rows) {
-    if (r[0] == "order") {
-      k = std::stoi(r[1]) - 1;
-      ASSERT_EQ(Asym_GL_Order_Points[k], std::stoi(r[2]));
-      ASSERT_EQ(Asym_GL_Order_Start[k], std::stoi(r[3]));
-      i = 0;
-      ++orders;
-      continue;
+  const auto& orders = data["orders"];
+  const auto& offsets = data["offsets"];
+  ASSERT_EQ(orders.rows, n_asym_orders);
+  int entries = 0;
+  for (int k = 0; k < n_asym_orders; ++k) {
+    const int n = Asym_GL_Order_Points[k];
+    ASSERT_EQ(n, orders(k + 1, 1));
+    ASSERT_EQ(Asym_GL_Order_Start[k], offsets(k + 1, 1));
+    const auto& x = data["x" + std::to_string(n)];
+    const auto& w = data["w" + std::to_string(n)];
+    ASSERT_EQ(x.rows, n / 2);
+    for (int i = 1; i <= n / 2; ++i) {
+      const int pos = Asym_GL_Order_Start[k] + i - 1;  // element of 1-based entry f_k + i
+      EXPECT_NEAR(Peak_Shapes.Asym_GL_Abscissa[pos], x(i, 1), 1e-7) << "order " << n << " node " << i;
+      EXPECT_NEAR(Peak_Shapes.Asym_GL_Weight[pos] / w(i, 1), 1.0, 6e-7) << "order " << n << " node " << i;
+      ++entries;
     }
-    const int pos = Asym_GL_Order_Start[k] + i;  // 0-based element of 1-based entry pos + 1
-    EXPECT_NEAR(X[pos], num(r[0]), 1e-7) << "order " << Asym_GL_Order_Points[k] << " node " << i;
-    EXPECT_NEAR(W[pos] / num(r[1]), 1.0, 6e-7) << "order " << Asym_GL_Order_Points[k] << " node " << i;
-    ++i;
-    ++entries;
   }
-  EXPECT_EQ(orders, n_asym_orders);
   EXPECT_EQ(entries, n_asym_gl_entries);
 }
 

@@ -7,10 +7,9 @@
 #include <map>
 
 #include "library/numerics/peak_shapes_state.h"
-#include "reference_table.h"
+#include "reference_data.h"
 
 using namespace peaks;
-using test_data::num;
 
 namespace {
 
@@ -54,22 +53,26 @@ double simpson(F f, double a, double b, int n) {
 
 }  // namespace
 
-// tof_b2b_ref.txt: scipy quad convolutions of the back-to-back exponential
+// tof_peaks.txt, block b2b: scipy quad convolutions of the back-to-back exponential
 // pulse with the Gaussian and with the Lorentzian, and central differences of
 // them: alpha beta H dt G L dG/d(α β Δt H) dL/d(α β Δt H).
 TEST(TofExpPvPeak, AgreesWithDirectConvolutions) {
-  const auto rows = test_data::read_rows("tof_b2b_ref.txt");
-  ASSERT_GT(rows.size(), 100u);
-  std::map<std::string, std::array<double, 10>> scale;
-  for (const auto& r : rows) {
-    auto& s = scale[r[0] + r[1] + r[2]];
-    for (int j = 0; j < 10; ++j) s[j] = std::max(s[j], std::fabs(num(r[4 + j])));
+  const test_data::Reference data("tof_peaks.txt");
+  const auto& t = data["b2b"];
+  ASSERT_GT(t.rows, 100);
+  using Key = std::array<double, 3>;
+  auto key = [&](int i) { return Key{t(i, 1), t(i, 2), t(i, 3)}; };
+  std::map<Key, std::array<double, 10>> scale;
+  for (int i = 1; i <= t.rows; ++i) {
+    auto& s = scale[key(i)];
+    for (int j = 0; j < 10; ++j) s[j] = std::max(s[j], std::fabs(t(i, 5 + j)));
   }
   int checked = 0;
-  for (const auto& r : rows) {
-    const float a = num(r[0]), b = num(r[1]), h = num(r[2]), dt = num(r[3]);
-    const auto& sc = scale[r[0] + r[1] + r[2]];
-    const double G = num(r[4]), L = num(r[5]);
+  for (int i = 1; i <= t.rows; ++i) {
+    auto r = [&](int j) { return t(i, j + 1); };  // columns from 0 as in the generator
+    const float a = r(0), b = r(1), h = r(2), dt = r(3);
+    const auto& sc = scale[key(i)];
+    const double G = r(4), L = r(5);
     SCOPED_TRACE(testing::Message() << "α " << a << " β " << b << " H " << h << " Δt " << dt);
     const Shape<6> g = b2b(dt, a, b, h, 0, true), l = b2b(dt, a, b, h, 1, true), m = b2b(dt, a, b, h, 0.3f, true);
     const Shape<6> off = b2b(dt, a, b, h, 0.3f, false);
@@ -93,37 +96,41 @@ TEST(TofExpPvPeak, AgreesWithDirectConvolutions) {
     // to 2y²·1.2e-7 (6e-4 of their scale at α·σ = 40).
     const int pos[4] = {0, 1, 2, 4};  // α, β, Δt, H
     for (int j = 0; j < 4; ++j) {
-      EXPECT_NEAR(g.rec[pos[j]], num(r[6 + j]), 1e-3 * sc[2 + j] + 1e-7 * sc[0]) << "G entry " << pos[j] + 1;
-      EXPECT_NEAR(off.rec[pos[j]], num(r[6 + j]), 1e-3 * sc[2 + j] + 1e-7 * sc[0]) << "G entry " << pos[j] + 1;
-      EXPECT_NEAR(l.rec[pos[j]], num(r[10 + j]), 1e-5 * sc[6 + j] + 1e-7 * sc[1]) << "L entry " << pos[j] + 1;
+      EXPECT_NEAR(g.rec[pos[j]], r(6 + j), 1e-3 * sc[2 + j] + 1e-7 * sc[0]) << "G entry " << pos[j] + 1;
+      EXPECT_NEAR(off.rec[pos[j]], r(6 + j), 1e-3 * sc[2 + j] + 1e-7 * sc[0]) << "G entry " << pos[j] + 1;
+      EXPECT_NEAR(l.rec[pos[j]], r(10 + j), 1e-5 * sc[6 + j] + 1e-7 * sc[1]) << "L entry " << pos[j] + 1;
     }
-    EXPECT_NEAR(g.rec[3], num(r[9]) / (2 * per_h2 * h), 1e-3 * sc[5] / (2 * per_h2 * h)) << "σ² entry";
+    EXPECT_NEAR(g.rec[3], r(9) / (2 * per_h2 * h), 1e-3 * sc[5] / (2 * per_h2 * h)) << "σ² entry";
     EXPECT_NEAR(g.rec[5], L - G, 1e-5 * (sc[0] + sc[1])) << "η entry";
     EXPECT_EQ(off.rec[5], 0.0f);
     // Tof_Exp_Gauss_Peak: α β Δt σ² H.
-    EXPECT_NEAR(eg.rec[0], num(r[6]), 1e-3 * sc[2] + 1e-7 * sc[0]);
-    EXPECT_NEAR(eg.rec[1], num(r[7]), 1e-3 * sc[3] + 1e-7 * sc[0]);
-    EXPECT_NEAR(eg.rec[2], num(r[8]), 1e-3 * sc[4] + 1e-7 * sc[0]);
-    EXPECT_NEAR(eg.rec[3], num(r[9]) / (2 * per_h2 * h), 1e-3 * sc[5] / (2 * per_h2 * h) + 1e-7 * sc[0]);
-    EXPECT_NEAR(eg.rec[4], num(r[9]), 1e-3 * sc[5] + 1e-7 * sc[0]);
+    EXPECT_NEAR(eg.rec[0], r(6), 1e-3 * sc[2] + 1e-7 * sc[0]);
+    EXPECT_NEAR(eg.rec[1], r(7), 1e-3 * sc[3] + 1e-7 * sc[0]);
+    EXPECT_NEAR(eg.rec[2], r(8), 1e-3 * sc[4] + 1e-7 * sc[0]);
+    EXPECT_NEAR(eg.rec[3], r(9) / (2 * per_h2 * h), 1e-3 * sc[5] / (2 * per_h2 * h) + 1e-7 * sc[0]);
+    EXPECT_NEAR(eg.rec[4], r(9), 1e-3 * sc[5] + 1e-7 * sc[0]);
   }
   EXPECT_GT(checked, 90);
 }
 
-// tof_moderator_ref.txt: the same for the moderator pulse; rows within 2% of
+// Block moderator: the same for the moderator pulse; rows within 2% of
 // α of the removable poles β = α(1 - k), α, α(1 + k) are included.
 TEST(TofModeratorPeak, AgreesWithDirectConvolutions) {
-  const auto rows = test_data::read_rows("tof_moderator_ref.txt");
-  ASSERT_GT(rows.size(), 100u);
-  std::map<std::string, std::array<double, 12>> scale;
-  for (const auto& r : rows) {
-    auto& s = scale[r[0] + r[1] + r[2] + r[3]];
-    for (int j = 0; j < 12; ++j) s[j] = std::max(s[j], std::fabs(num(r[6 + j])));
+  const test_data::Reference data("tof_peaks.txt");
+  const auto& t = data["moderator"];
+  ASSERT_GT(t.rows, 100);
+  using Key = std::array<double, 4>;
+  auto key = [&](int i) { return Key{t(i, 1), t(i, 2), t(i, 3), t(i, 4)}; };
+  std::map<Key, std::array<double, 12>> scale;
+  for (int i = 1; i <= t.rows; ++i) {
+    auto& s = scale[key(i)];
+    for (int j = 0; j < 12; ++j) s[j] = std::max(s[j], std::fabs(t(i, 7 + j)));
   }
-  for (const auto& r : rows) {
-    const float a = num(r[0]), b = num(r[1]), h = num(r[2]), kappa = num(r[3]), lam = num(r[4]), dt = num(r[5]);
-    const auto& sc = scale[r[0] + r[1] + r[2] + r[3]];
-    const double G = num(r[6]), L = num(r[7]);
+  for (int i = 1; i <= t.rows; ++i) {
+    auto r = [&](int j) { return t(i, j + 1); };  // columns from 0 as in the generator
+    const float a = r(0), b = r(1), h = r(2), kappa = r(3), lam = r(4), dt = r(5);
+    const auto& sc = scale[key(i)];
+    const double G = r(6), L = r(7);
     const bool near_pole = std::fabs(b - 0.95 * a) < 0.02 * a || std::fabs(b - a) < 0.02 * a ||
                            std::fabs(b - 1.05 * a) < 0.02 * a;
     SCOPED_TRACE(testing::Message() << "α " << a << " β " << b << " H " << h << " κ " << kappa << " Δt " << dt);
@@ -145,12 +152,12 @@ TEST(TofModeratorPeak, AgreesWithDirectConvolutions) {
     const double par[5] = {a, b, h, h, kappa};
     for (int j = 0; j < 5; ++j) {
       const double floor_g = 1e-9 * sc[0] / par[j], floor_l = 1e-9 * sc[1] / par[j];
-      EXPECT_NEAR(g.rec[pos[j]], num(r[8 + j]), 1e-4 * sc[2 + j] + floor_g) << "G entry " << pos[j] + 1;
-      EXPECT_NEAR(off.rec[pos[j]], num(r[8 + j]), 1e-4 * sc[2 + j] + floor_g) << "G entry " << pos[j] + 1;
-      EXPECT_NEAR(l.rec[pos[j]], num(r[13 + j]), (near_pole ? 1e-3 : 1e-5) * sc[7 + j] + floor_l)
+      EXPECT_NEAR(g.rec[pos[j]], r(8 + j), 1e-4 * sc[2 + j] + floor_g) << "G entry " << pos[j] + 1;
+      EXPECT_NEAR(off.rec[pos[j]], r(8 + j), 1e-4 * sc[2 + j] + floor_g) << "G entry " << pos[j] + 1;
+      EXPECT_NEAR(l.rec[pos[j]], r(13 + j), (near_pole ? 1e-3 : 1e-5) * sc[7 + j] + floor_l)
           << "L entry " << pos[j] + 1;
     }
-    EXPECT_NEAR(g.rec[3], num(r[11]) / (2 * per_h2 * h), 1e-4 * sc[5] / (2 * per_h2 * h)) << "σ² entry";
+    EXPECT_NEAR(g.rec[3], r(11) / (2 * per_h2 * h), 1e-4 * sc[5] / (2 * per_h2 * h)) << "σ² entry";
     EXPECT_NEAR(g.rec[5], L - G, 1e-5 * (sc[0] + sc[1])) << "η entry";
     EXPECT_EQ(off.rec[5], 0.0f);
   }

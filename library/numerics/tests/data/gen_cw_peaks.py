@@ -19,15 +19,16 @@ the 1/sqrt singularity at 2theta0.
 Derivatives by central differences of P itself: with respect to 2theta (the
 peak moved rigidly), 2theta0 (moved with its change of shape), H, eta, S, D.
 
-Output: cw_peak_ref.txt, lines
+Output: cw_peaks.txt, block "cw" with the columns
   tth0 H eta S D tth  P  dP/dtth dP/dtth0 dP/dH dP/deta dP/dS dP/dD
 Inputs are rounded to single precision first, as the routine sees them.
-Run: /usr/bin/python3 gen_cw_peaks.py > cw_peak_ref.txt
+Run in this folder: /usr/bin/python3 gen_cw_peaks.py
 """
 import math
 import warnings
 
 import numpy as np
+from refdata import Writer
 from scipy.integrate import quad
 
 LN2 = math.log(2.0)
@@ -102,36 +103,37 @@ def profile(tth, tth0, H, eta, S, D):
 
 
 def main():
-    print(__doc__.split("Output:")[1].split("Inputs")[0].strip().replace("cw_peak_ref.txt, lines\n", "# "))
     angles = [5, 20, 45, 88, 100, 150]
     heights = [(0.01, 0.03), (0.03, 0.01), (0.02, 0.02), (0.005, 0.012)]
     widths = [(0.05, 0.0), (0.12, 0.4), (0.3, 1.0)]
+    rows = []
     for tth0 in angles:
         for S, D in heights:
             for H, eta in widths:
                 tth0f, Hf, etaf, Sf, Df = map(f32, (tth0, H, eta, S, D))
-                end = range_end(tth0f, Sf, Df)
-                span = end - tth0f  # signed: towards the divergence side
+                span = range_end(tth0f, Sf, Df) - tth0f  # signed: towards the divergence side
                 dirn = math.copysign(1.0, span)
                 offs = [-2.0 * dirn * Hf, -0.5 * dirn * Hf, 0.0, 0.25 * span, 0.5 * span, span,
                         span + dirn * Hf, span + 3.0 * dirn * Hf]
                 for off in offs:
                     tth = f32(tth0f + off)
-                    args = [tth0f, Hf, etaf, Sf, Df]
 
                     def P(tth_=tth, tth0_=tth0f, H_=Hf, eta_=etaf, S_=Sf, D_=Df):
                         return profile(tth_, tth0_, H_, eta_, S_, D_)
 
-                    p = P()
                     e = 1e-4
                     d_tth = (P(tth_=tth + e * Hf) - P(tth_=tth - e * Hf)) / (2 * e * Hf)
-                    d_tth0 = (P(tth0_=tth0f + e * Hf, tth_=tth) - P(tth0_=tth0f - e * Hf, tth_=tth)) / (2 * e * Hf)
+                    d_tth0 = (P(tth0_=tth0f + e * Hf) - P(tth0_=tth0f - e * Hf)) / (2 * e * Hf)
                     d_H = (P(H_=Hf * (1 + e)) - P(H_=Hf * (1 - e))) / (2 * e * Hf)
                     d_eta = P(eta_=1.0) - P(eta_=0.0)  # P is linear in eta
                     d_S = (P(S_=Sf * (1 + e)) - P(S_=Sf * (1 - e))) / (2 * e * Sf)
                     d_D = (P(D_=Df * (1 + e)) - P(D_=Df * (1 - e))) / (2 * e * Df)
-                    vals = args + [tth, p, d_tth, d_tth0, d_H, d_eta, d_S, d_D]
-                    print(" ".join(f"{v:.10e}" for v in vals))
+                    rows.append([tth0f, Hf, etaf, Sf, Df, tth, P(), d_tth, d_tth0, d_H, d_eta, d_S, d_D])
+    w = Writer("cw_peaks.txt", "gen_cw_peaks.py",
+               "axial-divergence pseudo-Voigt by scipy quad; columns tth0 H eta S D tth P "
+               "dP/dtth dP/dtth0 dP/dH dP/deta dP/dS dP/dD")
+    w.block("cw", np.array(rows))
+    w.close()
 
 
 if __name__ == "__main__":

@@ -17,21 +17,21 @@ as the routines form it) and the Lorentzian of FWHM H. Each value is
 by scipy.integrate.quad (relative tolerance 1e-13). Derivatives are central
 differences of these integrals (relative step 1e-4).
 
-tof_b2b_ref.txt:       alpha beta H dt  G L  dG/d(alpha beta dt H)  dL/d(alpha beta dt H)
-tof_moderator_ref.txt: alpha beta H kappa lambda dt  G L
-                       dG/d(alpha beta dt H kappa)  dL/d(alpha beta dt H kappa)
+Output: tof_peaks.txt, blocks
+  "b2b":       alpha beta H dt  G L  dG/d(alpha beta dt H)  dL/d(alpha beta dt H)
+  "moderator": alpha beta H kappa lambda dt  G L
+               dG/d(alpha beta dt H kappa)  dL/d(alpha beta dt H kappa)
 Inputs are rounded to single precision first, as the routines see them.
-Run: /usr/bin/python3 gen_tof_peaks.py   (writes both files beside itself)
+Run in this folder: /usr/bin/python3 gen_tof_peaks.py
 """
 import math
-import os
 import warnings
 
 import mpmath as mp
 import numpy as np
+from refdata import Writer
 from scipy.integrate import quad
 
-HERE = os.path.dirname(os.path.abspath(__file__))
 mp.mp.dps = 30
 K = 0.05
 
@@ -123,10 +123,6 @@ def central(f, x, h):
     return (f(x + h) - f(x - h)) / (2 * h)
 
 
-def fmt(vals):
-    return " ".join(f"{v:.12e}" for v in vals)
-
-
 def dt_grid(alpha, beta, H):
     s = math.sqrt(sigma2_of(H))
     lo, hi = -(6 * s + 12 / alpha), 6 * s + 25 / beta
@@ -139,48 +135,50 @@ def main():
     e = 1e-4
     b2b_cases = [  # alpha, beta, H: alpha·sigma from 0.85 to 61, and a large beta·sigma
         (0.5, 0.05, 4.0), (2.0, 0.1, 10.0), (8.0, 0.5, 12.0), (12.0, 0.9, 12.0), (1.0, 1.0, 3.0), (0.3, 16.0, 8.0)]
-    with open(os.path.join(HERE, "tof_b2b_ref.txt"), "w") as out:
-        out.write("# alpha beta H dt G L dG/dalpha dG/dbeta dG/ddt dG/dH dL/dalpha dL/dbeta dL/ddt dL/dH\n")
-        for alpha, beta, H in b2b_cases:
-            alpha, beta, H = f32(alpha), f32(beta), f32(H)
-            for dt in dt_grid(alpha, beta, H):
-                row = [alpha, beta, H, dt]
-                parts = []
-                for lor in (False, True):
-                    v = b2b(dt, alpha, beta, H, lor)
-                    d = [central(lambda x: b2b(dt, x, beta, H, lor), alpha, e * alpha),
-                         central(lambda x: b2b(dt, alpha, x, H, lor), beta, e * beta),
-                         central(lambda x: b2b(x, alpha, beta, H, lor), dt, e * H),
-                         central(lambda x: b2b(dt, alpha, beta, x, lor), H, e * H)]
-                    parts.append((v, d))
-                row += [parts[0][0], parts[1][0]] + parts[0][1] + parts[1][1]
-                out.write(fmt(row) + "\n")
+    w = Writer("tof_peaks.txt", "gen_tof_peaks.py", "scipy quad convolutions of the time-of-flight pulses")
+    rows = []
+    for alpha, beta, H in b2b_cases:
+        alpha, beta, H = f32(alpha), f32(beta), f32(H)
+        for dt in dt_grid(alpha, beta, H):
+            row = [alpha, beta, H, dt]
+            parts = []
+            for lor in (False, True):
+                v = b2b(dt, alpha, beta, H, lor)
+                d = [central(lambda x: b2b(dt, x, beta, H, lor), alpha, e * alpha),
+                     central(lambda x: b2b(dt, alpha, x, H, lor), beta, e * beta),
+                     central(lambda x: b2b(x, alpha, beta, H, lor), dt, e * H),
+                     central(lambda x: b2b(dt, alpha, beta, x, lor), H, e * H)]
+                parts.append((v, d))
+            row += [parts[0][0], parts[1][0]] + parts[0][1] + parts[1][1]
+            rows.append(row)
+    w.block("b2b", np.array(rows))
 
     mod_cases = [  # alpha, beta, H, kappa, lambda
         (0.5, 0.05, 4.0, 30.0, 2.0), (2.0, 0.1, 10.0, 30.0, 2.0), (8.0, 0.5, 12.0, 30.0, 2.0),
         (1.0, 0.2, 3.0, 1000.0, 2.0), (1.0, 0.2, 3.0, 1.0, 2.0),
         # next to the removable poles beta = alpha(1 - k), alpha, alpha(1 + k)
         (1.0, 0.95 * (1 + 1e-6), 3.0, 30.0, 2.0), (1.0, 1 - 1e-6, 3.0, 30.0, 2.0), (1.0, 1.05 * (1 - 1e-6), 3.0, 30.0, 2.0)]
-    with open(os.path.join(HERE, "tof_moderator_ref.txt"), "w") as out:
-        out.write("# alpha beta H kappa lambda dt G L dG/d(alpha beta dt H kappa) dL/d(alpha beta dt H kappa)\n")
-        for alpha, beta, H, kappa, lam in mod_cases:
-            alpha, beta, H, kappa, lam = map(f32, (alpha, beta, H, kappa, lam))
-            slow = min(alpha * (1 - K), beta)
-            s = math.sqrt(sigma2_of(H))
-            grid = sorted(set(f32(x) for x in [-6 * s, -3 * s, -s, 0.0, s, 3 * s] +
-                              [i * (8 * s + 25 / slow) / 10 for i in range(1, 11)]))
-            for dt in grid:
-                row = [alpha, beta, H, kappa, lam, dt]
-                parts = []
-                for lor in (False, True):
-                    m = lambda dt_=dt, a_=alpha, b_=beta, h_=H, k_=kappa: moderator(dt_, a_, b_, h_, k_, lam, lor)
-                    v = m()
-                    d = [central(lambda x: m(a_=x), alpha, e * alpha), central(lambda x: m(b_=x), beta, e * beta),
-                         central(lambda x: m(dt_=x), dt, e * H), central(lambda x: m(h_=x), H, e * H),
-                         central(lambda x: m(k_=x), kappa, e * kappa)]
-                    parts.append((v, d))
-                row += [parts[0][0], parts[1][0]] + parts[0][1] + parts[1][1]
-                out.write(fmt(row) + "\n")
+    rows = []
+    for alpha, beta, H, kappa, lam in mod_cases:
+        alpha, beta, H, kappa, lam = map(f32, (alpha, beta, H, kappa, lam))
+        slow = min(alpha * (1 - K), beta)
+        s = math.sqrt(sigma2_of(H))
+        grid = sorted(set(f32(x) for x in [-6 * s, -3 * s, -s, 0.0, s, 3 * s] +
+                          [i * (8 * s + 25 / slow) / 10 for i in range(1, 11)]))
+        for dt in grid:
+            row = [alpha, beta, H, kappa, lam, dt]
+            parts = []
+            for lor in (False, True):
+                m = lambda dt_=dt, a_=alpha, b_=beta, h_=H, k_=kappa: moderator(dt_, a_, b_, h_, k_, lam, lor)
+                v = m()
+                d = [central(lambda x: m(a_=x), alpha, e * alpha), central(lambda x: m(b_=x), beta, e * beta),
+                     central(lambda x: m(dt_=x), dt, e * H), central(lambda x: m(h_=x), H, e * H),
+                     central(lambda x: m(k_=x), kappa, e * kappa)]
+                parts.append((v, d))
+            row += [parts[0][0], parts[1][0]] + parts[0][1] + parts[1][1]
+            rows.append(row)
+    w.block("moderator", np.array(rows))
+    w.close()
 
 
 if __name__ == "__main__":
