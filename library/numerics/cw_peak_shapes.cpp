@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include "library/numerics/asym_quadrature.h"
@@ -125,6 +126,13 @@ T secant_antiderivative(T a) {
 
 bool good_width(float h) { return h > 0 && std::isfinite(h); }
 
+// double to float without the undefined conversion of a value beyond the
+// float range: such values become infinities (and fail the finiteness tests).
+float narrow(double v) {
+  if (std::fabs(v) > std::numeric_limits<float>::max()) return v > 0 ? INFINITY : -INFINITY;
+  return static_cast<float>(v);
+}
+
 bool all_finite(std::initializer_list<float> v) {
   for (float x : v)
     if (!std::isfinite(x)) return false;
@@ -180,10 +188,10 @@ void make_setup(Asym_Setup& su, float tth0, float a3, float a4, bool sum_diff) {
   // Minimum angle: the farthest from 2θ0 that a ray is seen.
   const double t2 = std::sqrt(Ed * Ed + 1.0) * c0d;
   const double r_min = t2 > 1.0 ? 0.0 : (t2 < -1.0 ? std::numbers::pi : std::acos(t2));
-  const float R = static_cast<float>((r_min - r0d) * rad_to_deg);     // signed range
-  const float I = static_cast<float>(std::fabs(r_infl - r0d) * rad_to_deg);
+  const float R = narrow((r_min - r0d) * rad_to_deg);  // signed range
+  const float I = narrow(std::fabs(r_infl - r0d) * rad_to_deg);
   su.tth_min = static_cast<float>(r_min * rad_to_deg);
-  su.tth_infl = static_cast<float>(r_infl * rad_to_deg);
+  su.tth_infl = narrow(r_infl * rad_to_deg);
   su.r_infl = static_cast<float>(r_infl);
   su.sin_infl = static_cast<float>(std::sin(r_infl));
   su.cos_infl = static_cast<float>(std::cos(r_infl));
@@ -213,10 +221,10 @@ void make_setup(Asym_Setup& su, float tth0, float a3, float a4, bool sum_diff) {
   }
   // D = 0 (sum/difference inputs that cancel) leaves no usable area; the
   // asymmetry derivatives are then 0.
-  if (!(std::isfinite(A) && std::isfinite(A_S) && std::isfinite(A_D))) A = A_S = A_D = 0;
-  su.A = static_cast<float>(A);
-  su.A_S = static_cast<float>(A_S);
-  su.A_D = static_cast<float>(A_D);
+  su.A = narrow(A);
+  su.A_S = narrow(A_S);
+  su.A_D = narrow(A_D);
+  if (!(std::isfinite(su.A) && std::isfinite(su.A_S) && std::isfinite(su.A_D))) su.A = su.A_S = su.A_D = 0;
 
   // Order from the width of the range in millidegrees, on either side of 90°.
   const float aR = std::fabs(R);

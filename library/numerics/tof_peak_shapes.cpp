@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <limits>
 
 #include "library/numerics/erfc_e1.h"
 #include "library/numerics/peak_shapes_state.h"
@@ -86,7 +87,9 @@ void write_record(lib::Vector_View<float> record, const double* v, int n, bool z
   for (int i = 1; i <= m; ++i) record(i) = zero ? 0.0f : static_cast<float>(v[i - 1]);
 }
 
-bool fits_single(double v) { return std::isfinite(static_cast<float>(v)); }
+// Tested before any conversion: a double beyond the float range has no
+// defined conversion.
+bool fits_single(double v) { return std::fabs(v) <= std::numeric_limits<float>::max(); }
 
 bool record_fits(const double* v, int n) {
   for (int i = 0; i < n; ++i)

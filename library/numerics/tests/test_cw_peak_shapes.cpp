@@ -284,6 +284,7 @@ TEST(AsymPVPeak, BadInputGivesZerosNotTraps) {
       {0.5f, 0.1f, 0.01f, 0.03f, 20, 1e30f, false}, {0.5f, 0.1f, 50.0f, 0.03f, 20, 20, false},
       {0.5f, 0.1f, -0.01f, 0.03f, 20, 20, false},  {0.5f, 0.1f, 0.02f, -0.02f, 20, 20, false},
       {0.5f, 0.1f, 0.0f, 0.0f, 20, 20, false},     {0.5f, 1e-30f, 0.01f, 0.03f, 20, 20, false},
+      {0.5f, 0.1f, 3e38f, 1e-3f, 20, 20, false},   {0.5f, 0.1f, 0.01f, 0.03f, 3e38f, 3.4e38f, false},
   };
   for (const auto& c : cases) {
     forget_setup();
