@@ -7,3 +7,4 @@
 #include "library/spacegroups/settings_table.h"
 #include "library/spacegroups/tables_error_state.h"
 #include "library/spacegroups/vocabulary.h"
+#include "library/spacegroups/wyckoff_table.h"

@@ -11,7 +11,12 @@
 // Descriptors: Iw Iw.m Fw.d Ew.d Ew.dEe ESw.d ENw.d Gw.d Dw.d Lw A Aw nX Tc TLc
 // TRc / : 'text' "text" kP SP SS S BN BZ, repeat counts, nested groups and
 // reversion to the last top-level group. Widths and counts are bounded
-// (at most 9999), so no format can make the layer allocate without limit.
+// (at most 9999), groups nest at most 64 deep, and one statement runs a
+// bounded number of steps and writes at most 64 MiB (Io_Format_Limit past
+// that), so no format can make the layer hang or allocate without limit.
+// I0 and F0.d give the shortest field. Not taken: Hollerith (nH), B/O/Z, Q,
+// E0.d, ES0.d, EN0.d, D0.d and G0 (gfortran gives them rules of their own),
+// the rounding and decimal modes, '$' and '\'.
 #pragma once
 #include <complex>
 #include <cstdint>
@@ -65,7 +70,10 @@ struct Out_Item {
 };
 
 // One variable to read into. Text variables take their length from their
-// capacity (Fixed_Text, Text_Ref); a std::string receives the field as read.
+// capacity (Fixed_Text, Text_Ref) and follow Fortran's rules: Aw with w at
+// least the length keeps the rightmost characters, a shorter w pads with
+// blanks. A std::string receives the field as read: Aw gives w characters
+// (blank-padded past the end of the record), A the rest of the record.
 struct In_Item {
   enum class Kind : std::uint8_t { Integer, Real4, Real8, Logical, Fixed, String, Complex4 };
   Kind kind;
@@ -90,30 +98,41 @@ using Record_Source = std::function<int(std::string& record)>;
 
 // Writes the items under the format. Each '/' and each reversion starts a new
 // record; the records are appended to `records`. Returns Io_Ok,
-// Io_Bad_Format or Io_Format_Item_Mismatch (nothing is appended then).
+// Io_Bad_Format (also for a scale factor that does not suit Ew.d, and for
+// Gw.0), Io_Format_Item_Mismatch (an item that does not suit its descriptor,
+// or values left over with no data descriptor to revert to) or
+// Io_Format_Limit; nothing is appended then. Writing stops at the first data
+// descriptor (or ':') met with no items left.
 int Format_Records(const Edit_Format& fmt, std::span<const Out_Item> items,
                    std::vector<std::string>& records);
 int Format_Records(std::string_view fmt, std::span<const Out_Item> items,
                    std::vector<std::string>& records);
 
 // The first record of the output, for the many one-line writes:
-// Format_Text("(F10.7)", {3.14159f}) == " 3.1415901". Gives "" on a bad format.
+// Format_Text("(F10.7)", {3.14159f}) == " 3.1415901". Gives "" on any failure.
 std::string Format_Text(std::string_view fmt, std::initializer_list<Out_Item> items);
 std::string Format_Text(const Edit_Format& fmt, std::span<const Out_Item> items);
 
 // Internal write into a fixed-length variable: one record, blank-padded; a
 // record longer than the variable gives Io_Record_Overflow and leaves the
-// first capacity() characters written.
+// first capacity() characters written. A second record (a '/' or a
+// reversion) also gives Io_Record_Overflow, with the first one written. On
+// any other failure `dest` is left as it was.
 int Write_Internal(Text_Ref dest, std::string_view fmt, std::initializer_list<Out_Item> items);
+int Write_Internal(Text_Ref dest, const Edit_Format& fmt, std::span<const Out_Item> items);
 
 // ---- Reading --------------------------------------------------------------
 
 // Formatted read. Blanks in numeric fields are ignored (BN) unless the format
 // says BZ; a blank field reads as 0; an explicit decimal point overrides d;
 // E, D or a bare sign introduces the exponent; short records are padded with
-// blanks. Returns Io_Ok, Io_End_Of_File, Io_Bad_Integer, Io_Bad_Real,
-// Io_Bad_Logical, Io_Bad_Format or Io_Format_Item_Mismatch. Items before the
-// failing one keep their new values.
+// blanks (the padding never counts as zeros, even under BZ); a comma ends a
+// numeric or logical field early ('1,5' under F8.0 reads 1, and the next
+// field starts after the comma). Infinity and NaN are read as gfortran
+// writes them. Returns Io_Ok, Io_End_Of_File, Io_Bad_Integer (also for a
+// value outside the 32-bit range), Io_Bad_Real, Io_Bad_Logical,
+// Io_Bad_Format (a quoted text in an input format too), Io_Format_Limit or
+// Io_Format_Item_Mismatch. Items before the failing one keep their new values.
 int Format_Read(const Edit_Format& fmt, const Record_Source& source, std::span<const In_Item> items);
 // Internal read from one text (one record per line).
 int Read_Internal(std::string_view text, std::string_view fmt, std::initializer_list<In_Item> items);
@@ -121,21 +140,37 @@ int Read_Internal(std::string_view text, const Edit_Format& fmt, std::span<const
 
 // List-directed read: items separated by blanks or commas, r*v repeats, null
 // items (",," or r*) leave their variable unchanged, '/' ends the list, texts
-// quoted or bare, logicals as T/F/.TRUE./.FALSE., continuation over records.
+// quoted or bare, logicals as T/F/.TRUE./.FALSE., complex as (re,im),
+// continuation over records (a quoted text may run on; the line end is not
+// part of it). What follows the last item on its record is skipped. Returns
+// Io_Ok, Io_End_Of_File (items read so far keep their values) or
+// Io_Bad_List_Item for an item that does not suit its variable ('1.5' or
+// 'abc' for an integer, a zero repeat count, an integer outside 32 bits).
 int List_Read(const Record_Source& source, std::span<const In_Item> items);
 int List_Read_Text(std::string_view text, std::initializer_list<In_Item> items);
 
 // ---- List-directed output ---------------------------------------------------
 
 // One value in gfortran's list-directed layout, including its leading blank:
-// List_Directed_Text(1.5f) == "   1.50000000    ".
+// List_Directed_Text(1.5f) == "   1.50000000    ". Integers take 11
+// characters, single reals 16 (9 significant digits), double reals 25 (17),
+// each after the blank; reals use F form from 0.1 up to 10^digits and
+// exponent form outside.
 std::string List_Directed_Text(int v);
 std::string List_Directed_Text(float v);
 std::string List_Directed_Text(double v);
 std::string List_Directed_Text(bool v);
 std::string List_Directed_Text(std::string_view v);
 
+// The whole record of a list-directed write of the items: a blank in front,
+// one blank between items except between two texts. Complex items are not
+// taken (Io_Format_Item_Mismatch, `record` left empty).
+int List_Directed_Record(std::span<const Out_Item> items, std::string& record);
+
 // ---- Units ----------------------------------------------------------------
+// The same operations on connected units (units.h). Writes go out only when
+// the whole statement succeeded; reads take records with Read_Record, so a
+// statement that fails leaves the unit after the records it took.
 
 int Write_Formatted(int unit, std::string_view fmt, std::initializer_list<Out_Item> items);
 int Write_Formatted(int unit, const Edit_Format& fmt, std::span<const Out_Item> items);
@@ -145,5 +180,49 @@ int Read_List(int unit, std::span<const In_Item> items);
 int Read_List(int unit, std::initializer_list<In_Item> items);
 // gfortran's list-directed write of the items as one record ("print *, ...").
 int Write_List(int unit, std::span<const Out_Item> items);
+
+// The same with the items written in braces: Write_Formatted(6, fmt, {i, x}).
+namespace detail {
+template <class T>
+std::span<const T> items_of(std::initializer_list<T> items) {
+  return {items.begin(), items.size()};
+}
+}  // namespace detail
+inline int Format_Records(const Edit_Format& fmt, std::initializer_list<Out_Item> items,
+                          std::vector<std::string>& records) {
+  return Format_Records(fmt, detail::items_of(items), records);
+}
+inline int Format_Records(std::string_view fmt, std::initializer_list<Out_Item> items,
+                          std::vector<std::string>& records) {
+  return Format_Records(fmt, detail::items_of(items), records);
+}
+inline std::string Format_Text(const Edit_Format& fmt, std::initializer_list<Out_Item> items) {
+  return Format_Text(fmt, detail::items_of(items));
+}
+inline int Write_Internal(Text_Ref dest, const Edit_Format& fmt, std::initializer_list<Out_Item> items) {
+  return Write_Internal(dest, fmt, detail::items_of(items));
+}
+inline int Format_Read(const Edit_Format& fmt, const Record_Source& source,
+                       std::initializer_list<In_Item> items) {
+  return Format_Read(fmt, source, detail::items_of(items));
+}
+inline int Read_Internal(std::string_view text, const Edit_Format& fmt, std::initializer_list<In_Item> items) {
+  return Read_Internal(text, fmt, detail::items_of(items));
+}
+inline int List_Read(const Record_Source& source, std::initializer_list<In_Item> items) {
+  return List_Read(source, detail::items_of(items));
+}
+inline int List_Directed_Record(std::initializer_list<Out_Item> items, std::string& record) {
+  return List_Directed_Record(detail::items_of(items), record);
+}
+inline int Write_Formatted(int unit, const Edit_Format& fmt, std::initializer_list<Out_Item> items) {
+  return Write_Formatted(unit, fmt, detail::items_of(items));
+}
+inline int Read_Formatted(int unit, const Edit_Format& fmt, std::initializer_list<In_Item> items) {
+  return Read_Formatted(unit, fmt, detail::items_of(items));
+}
+inline int Write_List(int unit, std::initializer_list<Out_Item> items) {
+  return Write_List(unit, detail::items_of(items));
+}
 
 }  // namespace runtime

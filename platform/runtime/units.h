@@ -44,6 +44,9 @@ constexpr int Io_Backspace_Failed = 1019;   // rewind or backspace on a unit tha
                                             // (a terminal, a pipe, a standard stream)
 constexpr int Io_Short_Record = 1020;       // unformatted sequential record shorter than the read
 constexpr int Io_Out_Of_Memory = 1021;      // no memory for a record or a buffer
+// 1030 onward: edit formats.
+constexpr int Io_Format_Limit = 1030;       // a format ran past the layer's bounds (steps or
+                                            // output size), e.g. '(9999(9999(9999x)))'
 
 enum class File_Status { Old, New, Replace, Unknown, Scratch };
 enum class File_Action { Read, Write, Read_Write };

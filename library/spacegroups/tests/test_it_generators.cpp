@@ -103,7 +103,9 @@ TEST(ITGenerators, LookUpByNumberOrSymbol) {
     Get_IT_Generators(c.spg, runtime::Text_Ref(gen));
     const std::string shown = c.spg.substr(0, 20);
     EXPECT_EQ(Tables_Error_State.flag, c.error) << "'" << shown << "'";
-    if (c.error) EXPECT_EQ(Tables_Error_State.message.view(), pad(Message, 150)) << "'" << shown << "'";
+    if (c.error) {
+      EXPECT_EQ(Tables_Error_State.message.view(), pad(Message, 150)) << "'" << shown << "'";
+    }
     if (c.want.empty())
       EXPECT_EQ(gen, pad(untouched, 130)) << "'" << shown << "'";
     else

@@ -1,0 +1,564 @@
+#include "platform/runtime/format_fields.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <system_error>
+
+#include "platform/runtime/format_decimal.h"
+#include "platform/runtime/units.h"
+
+namespace runtime {
+
+namespace {
+
+// Right-justifies `text` (already complete) in a field of w, or writes it
+// as it is for w == 0.
+void put_justified(std::string& out, std::string_view text, int w) {
+  if (w == 0) {
+    out.append(text);
+  } else if (static_cast<int>(text.size()) > w) {
+    Put_Stars(out, w);
+  } else {
+    out.append(static_cast<std::size_t>(w) - text.size(), ' ');
+    out.append(text);
+  }
+}
+
+// NaN and infinities as gfortran writes them: "NaN" right-justified;
+// "Infinity" where it fits with its sign, else "Inf"; a plus sign under SP
+// only from width 4 (width 3 gives "Inf").
+void put_special(std::string& out, double v, int w, bool plus) {
+  if (std::isnan(v)) {
+    if (w != 0 && w < 3) return Put_Stars(out, w);
+    return put_justified(out, "NaN", w);
+  }
+  const bool neg = v < 0;
+  if (w == 0) {
+    out.append(neg ? "-Inf" : plus ? "+Inf" : "Inf");
+    return;
+  }
+  if (neg) {
+    if (w < 4) return Put_Stars(out, w);
+    return put_justified(out, w >= 9 ? "-Infinity" : "-Inf", w);
+  }
+  if (w < 3) return Put_Stars(out, w);
+  if (w == 3) return put_justified(out, "Inf", w);
+  const int sign = plus ? 1 : 0;
+  if (w >= 8 + sign) return put_justified(out, plus ? "+Infinity" : "Infinity", w);
+  put_justified(out, plus ? "+Inf" : "Inf", w);
+}
+
+// Fields are built in these buffers before they are justified: at most about
+// 10^4 characters (widths are at most 9999; F0.9999 of 1e308 is the longest),
+// and reused, so that writing a field does not allocate. Two of them, since
+// reading filters a field into one and collects its digits in the other.
+std::string& scratch(int which = 0) {
+  thread_local std::string s[2];
+  std::string& b = s[which];
+  b.clear();
+  return b;
+}
+
+// Exponent part of E, D, ES, EN: "E+05", "+105" (three digits drop the
+// letter), "E+0005" under Ee; under Ee with e = 0 as few digits as the
+// exponent has ("E+5"). Returns false when it does not fit.
+bool append_exponent(std::string& s, char letter, int ev, int e) {
+  const int a = std::abs(ev);
+  char digits[16];
+  const auto r = std::to_chars(digits, digits + sizeof digits, a);
+  const int nd = static_cast<int>(r.ptr - digits);
+  const char sign = ev < 0 ? '-' : '+';
+  if (e == 0) {
+    s += letter;
+    s += sign;
+    s.append(digits, static_cast<std::size_t>(nd));
+    return true;
+  }
+  if (e > 0) {
+    if (nd > e) return false;
+    s += letter;
+    s += sign;
+    s.append(static_cast<std::size_t>(e - nd), '0');
+    s.append(digits, static_cast<std::size_t>(nd));
+    return true;
+  }
+  if (a <= 99) {
+    s += letter;
+    s += sign;
+    if (nd < 2) s += '0';
+    s.append(digits, static_cast<std::size_t>(nd));
+    return true;
+  }
+  if (a <= 999) {
+    s += sign;
+    s.append(digits, static_cast<std::size_t>(nd));
+    return true;
+  }
+  return false;
+}
+
+// Fits a number whose text is `s` (sign included) into w. `optional_zero`:
+// s has a leading "0" before the point (after the sign) that goes when room
+// is short, and in the shortest form (w == 0: F0.3 of 0.5 is ".500").
+void fit_number(std::string& out, std::string_view s, int w, bool optional_zero) {
+  auto without_zero = [&](std::string& o) {
+    const std::size_t z = (!s.empty() && (s[0] == '-' || s[0] == '+')) ? 1 : 0;
+    o.append(s.substr(0, z));
+    o.append(s.substr(z + 1));
+  };
+  const int len = static_cast<int>(s.size());
+  if (w == 0) {
+    if (optional_zero) return without_zero(out);
+    out.append(s);
+    return;
+  }
+  if (len <= w) {
+    out.append(static_cast<std::size_t>(w - len), ' ');
+    out.append(s);
+    return;
+  }
+  if (optional_zero && len - 1 <= w) {
+    out.append(static_cast<std::size_t>(w - len + 1), ' ');
+    return without_zero(out);
+  }
+  Put_Stars(out, w);
+}
+
+// A decimal integer text, for exponents and widths.
+void append_decimal(std::string& s, std::uint64_t v) {
+  char b[24];
+  const auto r = std::to_chars(b, b + sizeof b, v);
+  s.append(b, static_cast<std::size_t>(r.ptr - b));
+}
+
+bool is_blank(char c) { return c == ' '; }
+
+}  // namespace
+
+void Put_Stars(std::string& out, int w) { out.append(static_cast<std::size_t>(w > 0 ? w : 1), '*'); }
+
+void Put_Integer(std::string& out, std::int64_t v, int w, int m, bool plus) {
+  std::string& s = scratch();
+  const bool neg = v < 0;
+  const std::uint64_t a = neg ? std::uint64_t(0) - static_cast<std::uint64_t>(v)
+                              : static_cast<std::uint64_t>(v);
+  if (v == 0 && m == 0) {  // Iw.0 of zero: no digits at all
+    out.append(static_cast<std::size_t>(w), ' ');
+    return;
+  }
+  if (neg) s += '-';
+  else if (plus) s += '+';
+  char b[24];
+  const auto r = std::to_chars(b, b + sizeof b, a);
+  const int nd = static_cast<int>(r.ptr - b);
+  if (m > nd) s.append(static_cast<std::size_t>(m - nd), '0');
+  s.append(b, static_cast<std::size_t>(nd));
+  put_justified(out, s, w);
+}
+
+void Put_Fixed(std::string& out, double v, int w, int d, int scale, bool plus) {
+  if (!std::isfinite(v)) return put_special(out, v, w, plus);
+  Exact_Decimal x;
+  Expand_Exact(std::fabs(v), x);
+  if (!x.is_zero()) x.exp10 += scale;
+  Round_At_Place(x, -d);
+  std::string& s = scratch();
+  // The sign follows the sign bit: -0.0, and negatives that round to zero,
+  // keep their minus ("-0.00").
+  if (std::signbit(v)) s += '-';
+  else if (plus) s += '+';
+  const int int_digits = x.is_zero() ? 0 : std::max(x.exp10, 0);
+  if (int_digits == 0) {
+    s += '0';
+  } else {
+    for (int p = int_digits - 1; p >= 0; --p) s += static_cast<char>('0' + x.digit_at(p));
+  }
+  s += '.';
+  for (int p = -1; p >= -d; --p) s += static_cast<char>('0' + x.digit_at(p));
+  // The zero before the point is optional when a digit follows the point.
+  const bool optional_zero = int_digits == 0 && d > 0;
+  fit_number(out, s, w, optional_zero);
+}
+
+bool Put_Exponent(std::string& out, Format_Op op, double v, int w, int d, int e, int scale,
+                  bool plus) {
+  const bool scaled = op == Format_Op::E || op == Format_Op::D;
+  if (scaled && (scale <= 0 ? scale <= -d : scale >= d + 2)) return false;
+  if (!std::isfinite(v)) {
+    put_special(out, v, w, plus);
+    return true;
+  }
+  Exact_Decimal x;
+  Expand_Exact(std::fabs(v), x);
+  std::string& s = scratch();
+  if (std::signbit(v)) s += '-';
+  else if (plus) s += '+';
+  bool optional_zero = false;
+  int ev = 0;
+  auto digits = [&](int from, int to) {  // digits at places x.exp10-from .. x.exp10-to
+    for (int i = from; i <= to; ++i) s += static_cast<char>('0' + x.digit_at(x.exp10 - i));
+  };
+  if (scaled) {
+    const int k = scale;
+    const int sig = k <= 0 ? d + k : d + 1;
+    Round_Significant(x, sig);
+    ev = x.is_zero() ? 0 : x.exp10 - k;
+    if (k <= 0) {
+      // 0.[-k zeros][d+k digits]: the j-th digit after the point is digit j+k
+      s += '0';
+      optional_zero = true;
+      s += '.';
+      for (int j = 1; j <= d; ++j) {
+        const int i = j + k;
+        s += static_cast<char>(i >= 1 ? '0' + x.digit_at(x.exp10 - i) : '0');
+      }
+    } else {
+      digits(1, k);
+      s += '.';
+      digits(k + 1, d + 1);
+    }
+  } else if (op == Format_Op::ES) {
+    Round_Significant(x, d + 1);
+    ev = x.is_zero() ? 0 : x.exp10 - 1;
+    digits(1, 1);
+    s += '.';
+    digits(2, d + 1);
+  } else {  // EN: exponent a multiple of 3, one to three digits before the point
+    int lead = 1;
+    if (!x.is_zero()) {
+      auto lead_digits = [](int exp10) { return ((exp10 - 1) % 3 + 3) % 3 + 1; };
+      lead = lead_digits(x.exp10);
+      const int before = x.exp10;
+      Round_Significant(x, lead + d);
+      if (x.exp10 != before) lead = lead_digits(x.exp10);  // 999.96 -> 1.000E+03
+      ev = x.exp10 - lead;
+    }
+    digits(1, lead);
+    s += '.';
+    digits(lead + 1, lead + d);
+  }
+  const char letter = op == Format_Op::D ? 'D' : 'E';
+  if (!append_exponent(s, letter, ev, e)) {
+    Put_Stars(out, w);
+    return true;
+  }
+  fit_number(out, s, w, optional_zero);
+  return true;
+}
+
+namespace {
+
+// The bound 10^s - 0.5 * 10^(s-d) between the ranges of G editing, as
+// gfortran computes it: 10^s * (1 - 0.5 * 10^-d), every step rounded to the
+// precision of the value. So a single 9.995 lands above the bound of G10.3
+// and gives "10.0", while a double 9.995 stays below and gives "9.99".
+template <class T>
+T g_bound(int s, int d) {
+  auto power = [](int k) {
+    std::string& t = scratch(1);
+    t = "1e";
+    if (k < 0) t += '-';
+    append_decimal(t, static_cast<std::uint64_t>(k < 0 ? -k : k));
+    T p = 0;
+    std::from_chars(t.data(), t.data() + t.size(), p);  // 0 or inf past the range
+    return p;
+  };
+  const T half = T(0.5) * power(-d);
+  const T r_sc = T(1) - half;
+  return power(s) * r_sc;
+}
+
+double g_bound(int s, int d, bool single) {
+  return single ? static_cast<double>(g_bound<float>(s, d)) : g_bound<double>(s, d);
+}
+
+// The range s of a non-zero value under Gw.d: F(w-n).(d-s) for s in 0..d,
+// E editing for -1 (below 0.1) and d + 1 (10^d and above).
+int g_range(double v, int d, bool single) {
+  const double a = std::fabs(v);
+  Exact_Decimal x;
+  Expand_Exact(a, x);
+  Round_Significant(x, d);
+  // Exact ranges first: the exponent of the value rounded to d digits.
+  int s = std::clamp(x.exp10, -1, d + 1);
+  if (x.exp10 < -1 || x.exp10 > d + 1) return s;
+  // Then the bounds as rounded to the value's precision move it by one at most.
+  if (s >= 0 && a < g_bound(s - 1, d, single)) --s;
+  else if (s <= d && a >= g_bound(s, d, single)) ++s;
+  return s;
+}
+
+}  // namespace
+
+bool Put_General(std::string& out, double v, int w, int d, int e, int scale, bool plus,
+                 bool single) {
+  if (d == 0) return false;
+  if (!std::isfinite(v)) {
+    put_special(out, v, w, plus);
+    return true;
+  }
+  const int blanks = e >= 0 ? e + 2 : 4;
+  int decimals = d - 1;
+  if (v != 0) {
+    const int s = g_range(v, d, single);
+    if (s < 0 || s > d) return Put_Exponent(out, Format_Op::E, v, w, d, e, scale, plus);
+    decimals = d - s;
+  }
+  // F form: the scale factor has no effect here; a value too wide for w-n
+  // fills the whole field with asterisks.
+  const std::size_t at = out.size();
+  if (w - blanks > 0) Put_Fixed(out, v, w - blanks, decimals, 0, plus);
+  if (w - blanks <= 0 || out[at] == '*') {
+    out.resize(at);
+    Put_Stars(out, w);
+    return true;
+  }
+  out.append(static_cast<std::size_t>(blanks), ' ');
+  return true;
+}
+
+void Put_Logical(std::string& out, bool v, int w) {
+  out.append(static_cast<std::size_t>(w > 1 ? w - 1 : 0), ' ');
+  out += v ? 'T' : 'F';
+}
+
+void Put_Text(std::string& out, std::string_view s, int w) {
+  if (w < 0) {
+    out.append(s);
+    return;
+  }
+  const auto uw = static_cast<std::size_t>(w);
+  if (s.size() >= uw) {
+    out.append(s.substr(0, uw));
+  } else {
+    out.append(uw - s.size(), ' ');
+    out.append(s);
+  }
+}
+
+void Put_List_Real(std::string& out, double v, bool single) {
+  const int sig = single ? 9 : 17;
+  const int w = single ? 16 : 25;
+  const int e = single ? 2 : 3;
+  const int blanks = e + 2;
+  if (!std::isfinite(v)) return put_special(out, v, w, false);
+  int decimals = sig - 1;
+  if (v != 0) {
+    const int s = g_range(v, sig, single);
+    if (s < 0 || s > sig) {
+      Put_Exponent(out, Format_Op::ES, v, w, sig - 1, e, 0, false);
+      return;
+    }
+    decimals = sig - s;
+  }
+  Put_Fixed(out, v, w - blanks, decimals, 0, false);
+  out.append(static_cast<std::size_t>(blanks), ' ');
+}
+
+// ---- Input -----------------------------------------------------------------
+
+namespace {
+
+// Blank handling of numeric fields: BN drops every blank; BZ drops leading
+// blanks and turns the others into zeros.
+std::string& filtered(std::string_view f, bool bz) {
+  std::string& s = scratch();
+  bool seen = false;
+  for (const char c : f) {
+    if (is_blank(c)) {
+      if (bz && seen) s += '0';
+      continue;
+    }
+    seen = true;
+    s += c;
+  }
+  return s;
+}
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool equal_nocase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (lower(a[i]) != b[i]) return false;
+  }
+  return true;
+}
+
+// "Inf", "-Infinity", "NaN", "NaN(...)" in any case, blanks around.
+bool special_value(std::string_view f, bool single, double& v) {
+  std::size_t a = 0, b = f.size();
+  while (a < b && is_blank(f[a])) ++a;
+  while (b > a && is_blank(f[b - 1])) --b;
+  std::string_view t = f.substr(a, b - a);
+  bool neg = false;
+  if (!t.empty() && (t[0] == '+' || t[0] == '-')) {
+    neg = t[0] == '-';
+    t.remove_prefix(1);
+  }
+  if (equal_nocase(t, "inf") || equal_nocase(t, "infinity")) {
+    v = neg ? -HUGE_VAL : HUGE_VAL;
+    return true;
+  }
+  if (t.size() >= 3 && equal_nocase(t.substr(0, 3), "nan")) {
+    t.remove_prefix(3);
+    if (!t.empty()) {
+      if (t.front() != '(' || t.back() != ')') return false;
+      for (const char c : t.substr(1, t.size() - 2)) {
+        if (!(is_digit(c) || (lower(c) >= 'a' && lower(c) <= 'z') || c == '_')) return false;
+      }
+    }
+    v = single ? static_cast<double>(std::numeric_limits<float>::quiet_NaN())
+               : std::numeric_limits<double>::quiet_NaN();
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+int Get_Integer(std::string_view field, bool bz, std::int32_t& v) {
+  const std::string& s = filtered(field, bz);
+  if (s.empty()) {
+    v = 0;
+    return Io_Ok;
+  }
+  std::size_t i = 0;
+  bool neg = false;
+  if (s[0] == '+' || s[0] == '-') {
+    neg = s[0] == '-';
+    ++i;
+  }
+  if (i == s.size()) return Io_Bad_Integer;  // a sign alone
+  std::int64_t a = 0;
+  for (; i < s.size(); ++i) {
+    if (!is_digit(s[i])) return Io_Bad_Integer;
+    a = a * 10 + (s[i] - '0');
+    if (a > std::int64_t{1} << 31) return Io_Bad_Integer;
+  }
+  if (neg) a = -a;
+  if (a > std::numeric_limits<std::int32_t>::max() || a < std::numeric_limits<std::int32_t>::min())
+    return Io_Bad_Integer;
+  v = static_cast<std::int32_t>(a);
+  return Io_Ok;
+}
+
+int Get_Real(std::string_view field, bool bz, int d, int scale, bool single, bool list,
+             double& v) {
+  if (special_value(field, single, v)) return Io_Ok;
+  const std::string& s = filtered(field, bz);
+  if (s.empty()) {
+    if (list) return Io_Bad_Real;
+    v = 0;
+    return Io_Ok;
+  }
+  std::size_t i = 0;
+  bool neg = false;
+  if (s[i] == '+' || s[i] == '-') {
+    neg = s[i] == '-';
+    ++i;
+  }
+  // Mantissa digits without leading zeros; `frac` counts those after the point.
+  std::string& m = scratch(1);
+  int frac = 0;
+  bool any_digit = false, point = false;
+  for (; i < s.size(); ++i) {
+    const char c = s[i];
+    if (is_digit(c)) {
+      any_digit = true;
+      if (point) ++frac;
+      if (c != '0' || !m.empty()) m += c;
+    } else if (c == '.' && !point) {
+      point = true;
+    } else {
+      break;
+    }
+  }
+  // Exponent: a letter E, D or Q with an optional sign, or a sign alone.
+  bool has_exp = false;
+  long ex = 0;
+  if (i < s.size()) {
+    const char c = lower(s[i]);
+    if (c == 'e' || c == 'd' || c == 'q') {
+      ++i;
+      has_exp = true;
+    } else if (c == '+' || c == '-') {
+      has_exp = true;
+    } else {
+      return Io_Bad_Real;
+    }
+    bool eneg = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
+      eneg = s[i] == '-';
+      ++i;
+    }
+    if (i == s.size()) return Io_Bad_Real;  // "1.5e", "1e+"
+    for (; i < s.size(); ++i) {
+      if (!is_digit(s[i])) return Io_Bad_Real;
+      ex = ex * 10 + (s[i] - '0');
+      if (ex > 9999) return Io_Bad_Real;  // as gfortran: no exponent of five digits
+    }
+    if (eneg) ex = -ex;
+  }
+  if (!any_digit) {
+    // "+", "-", "." or "-." read as zero, as a blank field does (a sign alone
+    // gives +0, "-." gives -0, as in gfortran); not with an exponent ("e5"),
+    // and never in a list.
+    if (has_exp || list) return Io_Bad_Real;
+    v = (neg && point) ? -0.0 : 0.0;
+    return Io_Ok;
+  }
+  if (m.empty()) {
+    v = neg ? -0.0 : 0.0;
+    return Io_Ok;
+  }
+  long x = ex - frac;
+  if (!point) x -= d;
+  if (!has_exp) x -= scale;
+  // 0.m * 10^magnitude: decides the direction of a range error.
+  const long magnitude = x + static_cast<long>(m.size());
+  m += 'e';
+  if (x < 0) m += '-';
+  append_decimal(m, static_cast<std::uint64_t>(x < 0 ? -x : x));
+  const char* b = m.data();
+  const char* end = m.data() + m.size();
+  if (single) {
+    float f = 0;
+    const auto r = std::from_chars(b, end, f);
+    if (r.ec == std::errc::result_out_of_range) {
+      f = magnitude > 0 ? HUGE_VALF : 0.0f;
+    } else if (r.ec != std::errc() || r.ptr != end) {
+      return Io_Bad_Real;
+    }
+    v = neg ? -f : f;
+  } else {
+    double g = 0;
+    const auto r = std::from_chars(b, end, g);
+    if (r.ec == std::errc::result_out_of_range) {
+      g = magnitude > 0 ? HUGE_VAL : 0.0;
+    } else if (r.ec != std::errc() || r.ptr != end) {
+      return Io_Bad_Real;
+    }
+    v = neg ? -g : g;
+  }
+  return Io_Ok;
+}
+
+int Get_Logical(std::string_view field, bool& v) {
+  std::size_t i = 0;
+  while (i < field.size() && is_blank(field[i])) ++i;
+  if (i < field.size() && field[i] == '.') ++i;
+  if (i >= field.size()) return Io_Bad_Logical;
+  const char c = lower(field[i]);
+  if (c == 't') v = true;
+  else if (c == 'f') v = false;
+  else return Io_Bad_Logical;
+  return Io_Ok;
+}
+
+}  // namespace runtime

@@ -1,0 +1,114 @@
+// The parsed form of an edit format and the cursor that walks it, shared by
+// the writer and the reader of the edit-format layer. Private to the layer.
+// Uses: edit_format.h (Edit_Format), units.h (status codes).
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/runtime/edit_format.h"
+
+namespace runtime {
+
+enum class Format_Op : std::uint8_t {
+  // data descriptors: each takes one value
+  I, F, E, EN, ES, D, G, L, A,
+  // control descriptors
+  X, T, TL, TR, Slash, Colon, Literal, Scale, SP, SS, S, BN, BZ,
+  // group brackets; `match` links the pair
+  Begin, End,
+};
+
+inline bool Is_Data_Op(Format_Op op) { return op <= Format_Op::A; }
+
+struct Format_Node {
+  Format_Op op = Format_Op::X;
+  int repeat = 1;   // data descriptors, '/' and groups
+  int w = -1;       // -1: not given (A, and E without w never happens)
+  int d = -1;       // -1: not given
+  int e = -1;       // exponent digits of Ew.dEe; -1: not given
+  int m = -1;       // minimum digits of Iw.m; -1: not given
+  int n = 0;        // count of nX, TLn, TRn; column of Tc; k of kP
+  int lit_pos = 0;  // literal text: offset and length in Format_Program::literals
+  int lit_len = 0;
+  int match = 0;    // index of the other bracket of a group
+  int column = 0;   // 1-based position in the format text, for diagnostics
+};
+
+struct Format_Program {
+  std::vector<Format_Node> nodes;  // without the outer parentheses
+  std::string literals;            // quoted texts, doubled quotes already undone
+  int reversion = 0;               // node where reversion resumes: the last
+                                   // top-level group's Begin, else 0
+  bool data_after_reversion = false;
+  bool has_data = false;
+};
+
+constexpr int Max_Format_Width = 9999;
+constexpr int Max_Format_Depth = 64;
+// One statement's allowance of format steps: a base, plus a share for each
+// value transferred, so that any finite item list finishes and no format of
+// nested repeats can spin.
+constexpr long Format_Step_Base = 1L << 20;
+constexpr long Format_Steps_Per_Value = 256;
+// Characters one write statement may produce over all its records.
+constexpr std::size_t Max_Format_Output = std::size_t{64} << 20;
+
+// The parsed program of a format text, from the thread's small cache of recent
+// formats. Returns nullptr and sets `status` (Io_Bad_Format) and `column` on
+// a malformed format.
+std::shared_ptr<const Format_Program> Cached_Format(std::string_view text, int& status,
+                                                    int* column = nullptr);
+
+// Runs a write statement into this thread's record buffers. On Io_Ok
+// `records` holds the records written (at least one), valid until the next
+// write statement of the thread.
+int Write_To_Buffers(const Format_Program& p, std::span<const Out_Item> items,
+                     std::span<const std::string>& records);
+
+// The lines of a text as records: split at '\n'; a text is at least one
+// record, and a final '\n' does not begin another.
+class Text_Records {
+ public:
+  explicit Text_Records(std::string_view text) : rest_(text) {}
+  int operator()(std::string& record);
+
+ private:
+  std::string_view rest_;
+  bool done_ = false;
+};
+
+// Walks a program: groups, repeats, ':' and reversion are handled here; the
+// caller acts on the data and control descriptors it is handed.
+class Format_Cursor {
+ public:
+  enum class Event { Data, Control, Reverted, Done, Error };
+
+  explicit Format_Cursor(const Format_Program& p) : p_(p) {}
+
+  // `values_left`: whether values remain to be transferred. Done comes at the
+  // first data descriptor or ':' met with no values left, or at the end of
+  // the format. Reverted: the format ended with values left, the caller starts
+  // a new record and asks again. Error: `status` says why.
+  Event next(bool values_left, const Format_Node*& node, int& status);
+
+  // Called once per value transferred: widens the step allowance.
+  void value_done() { budget_ += Format_Steps_Per_Value; }
+
+ private:
+  struct Frame {
+    int begin;
+    int left;
+  };
+  const Format_Program& p_;
+  int pc_ = 0;
+  int rep_done_ = 0;
+  int depth_ = 0;
+  Frame stack_[Max_Format_Depth + 1] = {};
+  long budget_ = Format_Step_Base;
+};
+
+}  // namespace runtime
