@@ -116,17 +116,6 @@ void take_checks(const Box_Request* box) {
   }
 }
 
-bool dialog_action(const Step& s, int dialog) {
-  switch (s.kind) {
-    case Step_Kind::Press:
-    case Step_Kind::Set_Text:
-    case Step_Kind::Set_Int:
-    case Step_Kind::Set_Real:
-    case Step_Kind::Check: return s.window == dialog;
-    default: return false;
-  }
-}
-
 }  // namespace
 
 namespace detail {
@@ -251,17 +240,25 @@ void run_modal_dialog(Dialog& d) {
   Session_State& ss = session();
   const int id = d.id;
   if (ss.scripted) {
-    for (;;) {
-      take_checks(nullptr);
-      const Step* s = next_step();
-      if (s == nullptr || !dialog_action(*s, id)) break;
+    // Every step goes to the modal dialog now: actions elsewhere fail (the
+    // user cannot reach what lies behind it), answers have nothing to answer.
+    while (const Step* s = next_step()) {
       ++ss.next;
+      if (is_check(s->kind)) {
+        const std::string w = eval_check(*s, nullptr);
+        if (!w.empty()) fail_step(s, w);
+        continue;
+      }
+      if (is_answer(s->kind)) {
+        fail_step(s, "modal dialog " + std::to_string(id) + " is up, no box or chooser");
+        continue;
+      }
       const std::string w = apply_action(*s);
       if (!w.empty()) fail_step(s, w);
       auto it = kit().dialogs.find(id);
       if (it != kit().dialogs.end() && it->second.exit_button != 0) return;
     }
-    fail_step(next_step(), "modal dialog " + std::to_string(id) + " was not closed by the script");
+    fail_step(nullptr, "modal dialog " + std::to_string(id) + " was not closed by the script");
   }
   auto it = kit().dialogs.find(id);
   if (it != kit().dialogs.end()) it->second.exit_button = Button_Cancel;

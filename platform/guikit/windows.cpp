@@ -313,7 +313,7 @@ namespace detail {
 std::string user_command(int window, int command) {
   Window* w = find_window(window);
   if (w == nullptr) return "no window " + std::to_string(window);
-  if (!kit().modal_stack.empty()) return "the menu is blocked by modal dialog " + std::to_string(kit().modal_stack.back());
+  if (!kit().modal_stack.empty()) return "the menu is behind modal dialog " + std::to_string(kit().modal_stack.back());
   for (const auto& it : w->menu) {
     if (it.res.popup || it.res.command != command) continue;
     if (!it.enabled) return "menu command " + std::to_string(command) + " is greyed";
@@ -331,6 +331,7 @@ std::string user_mouse(Message_Kind kind, int window, int pane, int button, doub
                        bool pixels) {
   Window* w = find_window(window);
   if (w == nullptr) return "no window " + std::to_string(window);
+  if (!kit().modal_stack.empty()) return "window " + std::to_string(window) + " is behind modal dialog " + std::to_string(kit().modal_stack.back());
   View* v = find_view(window, pane, false);
   if (v == nullptr) return "window " + std::to_string(window) + " has no pane " + std::to_string(pane);
   if (!std::isfinite(x) || !std::isfinite(y)) return "pointer position is not finite";
@@ -378,6 +379,7 @@ std::string user_resize(int window, int width, int height) {
 
 std::string user_close(int window) {
   if (find_window(window) == nullptr) return "no window " + std::to_string(window);
+  if (!kit().modal_stack.empty()) return "window " + std::to_string(window) + " is behind modal dialog " + std::to_string(kit().modal_stack.back());
   Message m;
   m.kind = Message_Kind::Close_Request;
   m.window = window;
