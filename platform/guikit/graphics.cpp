@@ -204,7 +204,8 @@ bool set_presentation_units(double x1, double y1, double x2, double y2, Axis_Sca
 }
 
 bool presentation_to_graphics(double x, double y, double& gx, double& gy) {
-  if (!presentation_ok() || !finite_all({x, y})) return bad_units("presentation point cannot be converted");
+  if (!presentation_ok() || !graphics_ok() || !finite_all({x, y}))
+    return bad_units("presentation point cannot be converted");
   const Draw_State& s = ds();
   if ((s.x_scale == Axis_Scale::Logarithmic && x <= 0) || (s.y_scale == Axis_Scale::Logarithmic && y <= 0))
     return bad_units("logarithmic axis at or below 0");

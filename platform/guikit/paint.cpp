@@ -1,8 +1,11 @@
 #include "platform/guikit/paint.h"
 
+#include <fontconfig/fontconfig.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -112,7 +115,16 @@ void paint_marker(cairo_t* cr, const Draw_Item& it) {
   }
 }
 
+// Cairo and fontconfig keep font caches for the life of the process; they
+// are given back at exit, so that leak checkers see only real leaks.
+void release_font_caches() {
+  cairo_debug_reset_static_data();
+  FcFini();
+}
+
 void paint_text(cairo_t* cr, const Draw_Item& it) {
+  static const bool registered = std::atexit(release_font_caches) == 0;
+  (void)registered;
   cairo_save(cr);
   cairo_font_options_t* fo = cairo_font_options_create();
   cairo_font_options_set_hint_style(fo, CAIRO_HINT_STYLE_NONE);

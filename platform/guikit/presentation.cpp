@@ -48,8 +48,10 @@ void cell(double& w, double& h) {
 
 std::string tick_text(double v, double step) {
   const int d = std::clamp(static_cast<int>(-std::floor(std::log10(step) + 1e-9)), 0, 9);
-  const std::string fmt = "(F30." + std::to_string(d) + ")";
-  std::string s = runtime::Format_Text(fmt, {v});
+  // Whole steps are written as integers ("1200", not Fortran's "1200.").
+  const bool whole = d == 0 && std::abs(v) < 2e9;
+  std::string s = whole ? runtime::Format_Text("(I30)", {static_cast<int>(std::llround(v))})
+                        : runtime::Format_Text("(F30." + std::to_string(d) + ")", {v});
   const std::size_t a = s.find_first_not_of(' ');
   return a == std::string::npos ? std::string() : s.substr(a);
 }

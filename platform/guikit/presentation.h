@@ -29,7 +29,7 @@ struct Axis_Options {
 };
 // Linear axes along the bottom (or the given height) and the left edge, with
 // tick marks and numbers at 1, 2 or 5 times a power of ten. Numbers use the
-// character size of the moment and are written with an F edit format.
+// character size of the moment and are written with an I or F edit format.
 bool plot_axes(const Axis_Options& options = {});
 
 enum class Label_Place { Centre, Right_End };
