@@ -139,7 +139,9 @@ TEST(RandomDiscrete, PoissonCountsAreNeverNegativeOrUndefined) {
           int k = -9;
           Poisson_Normal_Approx(mean, method, transform, k);
           ASSERT_GE(k, 0) << mean << " " << method << " " << transform;
-          if (transform == 2) ASSERT_EQ(k, 0);
+          if (transform == 2) {
+            ASSERT_EQ(k, 0);
+          }
         }
       }
 }

@@ -81,10 +81,15 @@ TEST(RandomShaped, DeviatesFollowTheirDistributions) {
       return x;
     });
     EXPECT_LT(chi2, crit) << "case " << i << " against " << ref;
-    if (ref.rfind("beta", 0) == 0) EXPECT_TRUE(lo >= 0 && hi <= 1) << ref;
-    if (ref.rfind("vonmises", 0) == 0) EXPECT_TRUE(lo >= -pi_f && hi <= pi_f) << ref;
-    if (ref.rfind("gamma", 0) == 0 || ref.rfind("chi2", 0) == 0 || ref.rfind("invgauss", 0) == 0)
+    if (ref.rfind("beta", 0) == 0) {
+      EXPECT_TRUE(lo >= 0 && hi <= 1) << ref;
+    }
+    if (ref.rfind("vonmises", 0) == 0) {
+      EXPECT_TRUE(lo >= -pi_f && hi <= pi_f) << ref;
+    }
+    if (ref.rfind("gamma", 0) == 0 || ref.rfind("chi2", 0) == 0 || ref.rfind("invgauss", 0) == 0) {
       EXPECT_GE(lo, 0.0f) << ref;
+    }
   }
 }
 
