@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <random>
 #include <fstream>
 #include <limits>
 #include <sstream>
@@ -156,5 +159,19 @@ TEST(FractionText, RealFieldText) {
     EXPECT_EQ(t.trimmed(), runtime::Trim_Right(c.want)) << c.v << " w=" << c.w;
     EXPECT_EQ(t.view().substr(static_cast<std::size_t>(std::clamp(c.w, 0, 40))),
               std::string(static_cast<std::size_t>(40 - std::clamp(c.w, 0, 40)), ' '));
+  }
+}
+
+TEST(FractionText, AnyFloatGivesADefinedText) {
+  std::mt19937 rng(2103);
+  for (int n = 0; n < 3000; ++n) {
+    const std::uint32_t b = static_cast<std::uint32_t>(rng());
+    float f;
+    std::memcpy(&f, &b, sizeof f);
+    EXPECT_LE(fraction(f).size(), 10u);
+    EXPECT_LE(simple(f).size(), 8u);
+    EXPECT_LE(compact({f, -f, f / 3}).size(), 40u);
+    const auto t = text::Real_Field_Text(f, static_cast<int>(rng() % 46) - 2);
+    EXPECT_EQ(t.view().size(), 40u);
   }
 }

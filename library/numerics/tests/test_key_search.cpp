@@ -5,6 +5,7 @@
 #include <cmath>
 #include <fstream>
 #include <map>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -297,4 +298,31 @@ TEST(KeySearch, NumColFromNumFmt) {
   EXPECT_EQ(cols, 5);
   EXPECT_EQ(message(), "earlier");
   text::Reset_Text_Error();
+}
+
+TEST(KeySearch, JunkNeverBreaksTheFinders) {
+  std::mt19937 rng(2107);
+  const std::string alphabet = "_cellab 0123456789.()-!#%IFEGXx,";
+  std::vector<std::string> lines(12);
+  for (int n = 0; n < 500; ++n) {
+    for (auto& l : lines) {
+      l.assign(rng() % 30, ' ');
+      for (char& c : l) c = alphabet[rng() % alphabet.size()];
+    }
+    std::string key(rng() % 6, ' ');
+    for (char& c : key) c = alphabet[rng() % alphabet.size()];
+    const int first0 = static_cast<int>(rng() % 16) - 2, last = static_cast<int>(rng() % 16) - 2;
+    float v[3], s[3];
+    int iv[3], count = 0, first = first0;
+    std::string t;
+    text::Find_Key_Values(lines, first, last, key, v, iv, count, '#', &t);
+    first = first0;
+    text::Find_Key_Values_Std(lines, first, last, key, v, s, count, '%');
+    first = first0;
+    text::Find_Key_Text(lines, first, last, key, t);
+    EXPECT_TRUE(first == first0 || (first >= 1 && first <= 12));
+    int cols = 0;
+    text::NumCol_from_NumFmt(lines[0], cols);
+    EXPECT_GE(cols, 0);
+  }
 }

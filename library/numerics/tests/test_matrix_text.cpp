@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -252,4 +254,32 @@ TEST(MatrixText, SeparatorAndSubstringPositions) {
   text::Find_Substring_Positions(many, ",,", lib::Vector_View<int>(four, 2), count);
   EXPECT_EQ(count, 2);
   EXPECT_EQ(message(), "Find_Substring_Positions: more occurrences than the 2 positions the array holds");
+}
+
+// Junk of the characters these texts are made of never breaks the readers
+// (the sanitizers watch), and every failure leaves a message.
+TEST(MatrixText, JunkNeverBreaksTheReaders) {
+  std::mt19937 rng(2105);
+  const std::string alphabet = "abcxyzABC0123456789+-/.,;() \"eE*";
+  for (int n = 0; n < 3000; ++n) {
+    std::string s(rng() % 40, ' ');
+    for (char& c : s) c = alphabet[rng() % alphabet.size()];
+    Matrix3<float> m;
+    Row3 o{}, row{};
+    text::Get_Transformation_From_Text(s, m, o);
+    if (Text_Error_State.flag) {
+      EXPECT_GT(Text_Error_State.message.trimmed_length(), 0) << s;
+    }
+    text::Get_Matrix_From_Text(s, m, "xyz");
+    text::Get_Row_From_Text(s, row, "abc");
+    float c = 0;
+    text::Get_Term_Coefficient(s, c);
+    for (int i = 1; i <= 3; ++i)
+      for (int j = 1; j <= 3; ++j) EXPECT_TRUE(std::isfinite(m(i, j))) << s;
+    int pos[4], count = 0;
+    text::Find_Separator_Positions(s, ',', pos, count);
+    EXPECT_LE(count, 4);
+    text::Find_Substring_Positions(s, s.substr(0, rng() % 3), pos, count);
+    EXPECT_LE(count, 4);
+  }
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 using runtime::Fixed_Text;
@@ -87,4 +88,25 @@ TEST(Substring, ReplaceAll) {
   Fixed_Text<8> blanks("a b");
   text::Replace_All_Occurrences(blanks, " ", "_", warning);
   EXPECT_EQ(blanks, "a_b_____");
+}
+
+TEST(Substring, JunkNeverBreaksTheRoutines) {
+  std::mt19937 rng(2110);
+  const std::string alphabet = "ab. \\/";
+  auto junk = [&](std::size_t max) {
+    std::string s(rng() % max, ' ');
+    for (char& c : s) c = alphabet[rng() % alphabet.size()];
+    return s;
+  };
+  for (int n = 0; n < 3000; ++n) {
+    const std::string t = junk(20), a = junk(4), b = junk(5);
+    EXPECT_GE(text::Count_Occurrences(t, a), 0);
+    EXPECT_EQ(text::Cut_At_Last_Occurrence(t, a).size(), static_cast<std::size_t>(runtime::Trimmed_Length(t)));
+    Fixed_Text<12> r, w;
+    text::Take_After_Last_Occurrence(t, a, r);
+    text::Get_Folder_Of_Path(t, r);
+    text::Get_Name_Extension(t, r, rng() % 2);
+    Fixed_Text<16> x(t);
+    text::Replace_All_Occurrences(x, a, b, w);
+  }
 }

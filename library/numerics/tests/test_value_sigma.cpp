@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <random>
 #include <fstream>
 #include <limits>
 #include <sstream>
@@ -154,4 +157,27 @@ TEST(ValueSigma, WritesTheNotation) {
   (void)vs(1.0f, 0.1f);
   EXPECT_EQ(message(), "kept");
   text::Reset_Text_Error();
+}
+
+TEST(ValueSigma, JunkNeverBreaksEitherWay) {
+  std::mt19937 rng(2106);
+  const std::string alphabet = "0123456789.()-+eE !#x";
+  for (int n = 0; n < 3000; ++n) {
+    std::string s(rng() % 30, ' ');
+    for (char& c : s) c = alphabet[rng() % alphabet.size()];
+    float v[4], sg[4];
+    int count = -1;
+    text::Parse_Values_Sigmas(s, v, sg, count);
+    EXPECT_GE(count, 0);
+    EXPECT_LE(count, 4);
+    // Any bit pattern as value and sigma, into texts of any length.
+    const auto bits = [&] {
+      const std::uint32_t b = static_cast<std::uint32_t>(rng());
+      float f;
+      std::memcpy(&f, &b, sizeof f);
+      return f;
+    };
+    const std::string t = vs(bits(), rng() % 2 ? bits() : 0.0f, static_cast<int>(rng() % 40));
+    EXPECT_LE(t.size(), 40u);
+  }
 }
