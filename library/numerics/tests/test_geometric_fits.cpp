@@ -204,6 +204,25 @@ TEST(GeometricFits, PlaneFitZeroUncertaintiesAndLargeCoordinates) {
   for (float v : plane) EXPECT_TRUE(std::isfinite(v));
   for (float v : splane) EXPECT_TRUE(std::isfinite(v));
 
+  // The same points 80 units from the origin (single-precision sums of
+  // squared coordinates would lose the normal to cancellation).
+  {
+    const float off[3] = {40, -35, 60};
+    std::vector<std::vector<float>> moved;
+    for (const auto& p : pts) moved.push_back({p[0] + off[0], p[1] + off[1], p[2] + off[2]});
+    const Rows xm(moved), sm = uniform(moved, 0.02f);
+    math3d::Get_Plane_From_Points(n, xm.view(), sm.view(), plane, &splane);
+    ASSERT_FALSE(Math3D_Error_State.flag) << message();
+    const auto& ref = rows[1].out;
+    const double sg = plane[0] * ref[0] < 0 ? -1 : 1;
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(plane[k], sg * ref[static_cast<std::size_t>(k)], 1e-4) << k;
+    const double d = sg * (ref[3] - (ref[0] * off[0] + ref[1] * off[1] + ref[2] * off[2]));
+    EXPECT_NEAR(plane[3], d, 1e-2);
+    // The normal is as certain as near the origin; d carries its tilt over
+    // the 80 units.
+    for (int k = 0; k < 3; ++k) EXPECT_LT(splane[k], 0.05f) << k;
+    EXPECT_LT(splane[3], 80 * 0.05f);
+  }
   // The same points moved far from the origin and scaled up.
   std::vector<std::vector<float>> far;
   for (const auto& p : pts) far.push_back({40 + 12 * p[0], -35 + 12 * p[1], 60 + 12 * p[2]});
