@@ -290,6 +290,14 @@ TEST(CellMetrics, HandDerivedCells) {
     EXPECT_EQ(z.Cr_Orth_cel, o.Cr_Orth_cel) << an[0];
     EXPECT_EQ(z.BL_M, o.BL_M) << an[0];
   }
+  // Rebuilt from its own fields (the usual refresh after a change), the
+  // record is unchanged.
+  const Vector3 ls{0.01f, 0.02f, 0.03f}, as{0.1f, 0.2f, 0.3f};
+  Set_Cell_Params({5.1f, 6.2f, 7.3f}, {80, 95, 105}, o, "A", &ls, &as);
+  z = o;
+  Set_Cell_Params(z.Lengths, z.Angles, z, "A", &z.Length_Std, &z.Angle_Std);
+  EXPECT_EQ(std::memcmp(&z, &o, offsetof(Cell_Type, Frame_Code)), 0);
+
   // 1.0e-5 itself is kept (and makes a very flat, but valid, cell).
   Set_Cell_Params({2, 3, 4}, {90, 90, 1.0e-5f}, z, "A");
   EXPECT_EQ(z.Angles[2], 1.0e-5f);
