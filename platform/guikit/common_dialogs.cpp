@@ -1,0 +1,68 @@
+// Message boxes and file choosers.
+#include "platform/guikit/common_dialogs.h"
+
+#include "platform/guikit/kit_state.h"
+#include "platform/os/files.h"
+
+namespace guikit {
+
+using namespace detail;
+
+namespace {
+
+// Titles of boxes are at most 80 characters; texts are shown whole.
+constexpr std::size_t title_length = 80;
+
+}  // namespace
+
+void message_box(Box_Buttons buttons, Box_Icon icon, int default_button, std::string_view text,
+                 std::string_view title) {
+  Box_Request box;
+  box.title = std::string(title.substr(0, title_length));
+  box.text = std::string(text);
+  box.buttons = buttons;
+  box.icon = icon;
+  box.default_button = default_button == 2 && buttons == Box_Buttons::Yes_No ? 2 : 1;
+  kit().box_answer = answer_box(box);
+}
+
+int message_box_answer() { return kit().box_answer; }
+
+bool filter_is_valid(std::string_view filter) {
+  // "description|patterns|" pairs: an even number of non-empty parts, each
+  // closed by a bar.
+  if (filter.empty() || filter.back() != '|') return false;
+  int parts = 0;
+  std::size_t start = 0;
+  while (start < filter.size()) {
+    const std::size_t bar = filter.find('|', start);
+    if (bar == start) return false;
+    ++parts;
+    start = bar + 1;
+  }
+  return parts % 2 == 0;
+}
+
+bool choose_file(Chooser_Mode mode, int flags, std::string_view filter, std::string_view title,
+                 std::string_view initial, std::string& path) {
+  std::string f(filter);
+  if (!filter_is_valid(filter)) {
+    set_error(Error_Bad_Filter, "chooser filter is not description|patterns| pairs: '" + f + "'");
+    f = "All files|*|";
+  }
+  std::string chosen;
+  if (!answer_chooser(mode, std::string(title.substr(0, title_length)), f, std::string(initial), chosen))
+    return false;
+  path = chosen;
+  if ((flags & Chooser_Change_Directory) != 0) {
+    const std::size_t slash = chosen.rfind('/');
+    if (slash != std::string::npos) {
+      const std::string dir = slash == 0 ? "/" : chosen.substr(0, slash);
+      std::string why;
+      if (!os::change_directory(dir, &why)) set_error(Error_File, why);
+    }
+  }
+  return true;
+}
+
+}  // namespace guikit

@@ -1,0 +1,52 @@
+#include "platform/guikit/harness.h"
+
+#include "platform/guikit/kit_state.h"
+
+namespace guikit::test {
+
+using namespace detail;
+
+Harness::Harness(const Resource_Set& resources) {
+  std::string ignored;
+  Session_Options env = options_from_environment(ignored);
+  Session_Options o;
+  o.scripted = true;
+  o.runner = env.runner_from_environment ? env.runner : Runner_Mode::Record;
+  o.screen_width = env.screen_width;
+  o.screen_height = env.screen_height;
+  start_session(resources, std::move(o));
+  set_failure_handler([](const std::string&) {});
+  set_abort_handler([](const std::string& r) { throw Script_Aborted{r}; });
+}
+
+Harness::~Harness() { reset_kit(); }
+
+Script& Harness::script() { return kit().session.script; }
+
+bool Harness::load_script(std::string_view text, std::string_view name) {
+  std::string error;
+  Script s;
+  kit().session.next = 0;
+  if (!read_script(text, name, s, error)) {
+    kit().session.script.clear();
+    fail_step(nullptr, error);
+    return false;
+  }
+  kit().session.script = std::move(s);
+  return true;
+}
+
+void Harness::set_runner(Runner_Mode mode) { kit().session.runner = mode; }
+
+const std::vector<std::string>& Harness::failures() const { return guikit::failures(); }
+
+std::size_t Harness::steps_left() const { return guikit::steps_left(); }
+
+std::string Harness::report() const {
+  std::string r;
+  for (const auto& f : failures()) r += f + "\n";
+  if (r.empty()) r = "no failures\n-- transcript --\n" + transcript_text();
+  return r;
+}
+
+}  // namespace guikit::test

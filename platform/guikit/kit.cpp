@@ -1,0 +1,182 @@
+// The kit's model: its state, error state, code tables, targets and queue.
+#include "platform/guikit/kit_state.h"
+
+#include <algorithm>
+
+namespace guikit {
+
+namespace detail {
+
+Kit& kit() {
+  static Kit k;
+  return k;
+}
+
+void reset_kit() {
+  Kit& k = kit();
+  // Handlers and the session are replaced by the caller that starts anew.
+  k = Kit{};
+}
+
+Field* Dialog::find(int field_id) {
+  for (auto& f : fields)
+    if (f.res.id == field_id) return &f;
+  return nullptr;
+}
+
+void make_target(Target& t, int w, int h) {
+  t.width = std::max(1, w);
+  t.height = std::max(1, h);
+  t.surface.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, t.width, t.height));
+  cairo_t* cr = cairo_create(t.surface.get());
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  t.list.clear();
+}
+
+Window* find_window(int handle) {
+  auto it = kit().windows.find(handle);
+  return it == kit().windows.end() ? nullptr : &it->second;
+}
+
+View* find_view(int handle, int pane, bool report) {
+  Window* w = find_window(handle);
+  if (w == nullptr) {
+    if (report) set_error(Error_Bad_Window, "no window " + std::to_string(handle));
+    return nullptr;
+  }
+  const bool ok = w->split ? (pane == 1 || pane == 2) : pane == 0;
+  if (!ok) {
+    if (report)
+      set_error(Error_Bad_Window, "window " + std::to_string(handle) + " has no pane " + std::to_string(pane));
+    return nullptr;
+  }
+  return &w->views[pane];
+}
+
+Target* find_target(const Target_Ref& ref, bool report) {
+  if (ref.bitmap) {
+    auto it = kit().bitmaps.find(ref.handle);
+    if (it == kit().bitmaps.end()) {
+      if (report) set_error(Error_Bad_Bitmap, "no bitmap " + std::to_string(ref.handle));
+      return nullptr;
+    }
+    return &it->second.target;
+  }
+  View* v = find_view(ref.handle, ref.pane, report);
+  return v == nullptr ? nullptr : &v->target;
+}
+
+Target* current_target(bool report) {
+  const Selection& s = kit().drawing;
+  return find_target({s.bitmap, s.handle, s.pane}, report);
+}
+
+void post(const Message& m) { kit().queue.push_back(m); }
+
+void view_size(const Window& w, int pane, int& width, int& height) {
+  width = w.width;
+  height = w.height;
+  if (!w.split || pane == 0) return;
+  if (w.split_kind == Split::Left_Right) {
+    const int first = static_cast<int>(w.width * w.split_fraction + 0.5);
+    width = pane == 1 ? first : w.width - first;
+  } else {
+    const int first = static_cast<int>(w.height * w.split_fraction + 0.5);
+    height = pane == 1 ? first : w.height - first;
+  }
+  width = std::max(1, width);
+  height = std::max(1, height);
+}
+
+void resize_window(Window& w, int width, int height) {
+  w.width = std::max(1, width);
+  w.height = std::max(1, height);
+  for (int p = 0; p < 3; ++p) {
+    if ((p == 0) == w.split) continue;
+    int vw = 0, vh = 0;
+    view_size(w, p, vw, vh);
+    make_target(w.views[p].target, vw, vh);
+  }
+}
+
+}  // namespace detail
+
+using detail::kit;
+
+int error_code() { return kit().error.code; }
+const std::string& error_message() { return kit().error.message; }
+bool error_set() { return kit().error.code != Error_None; }
+void clear_error() { kit().error = Kit_Error_State{}; }
+void set_error(int code, std::string_view message) {
+  kit().error.code = code;
+  kit().error.message = std::string(message);
+}
+
+bool buttons_from_code(int code, Box_Buttons& buttons) {
+  switch (code) {
+    case 0: buttons = Box_Buttons::Ok; return true;
+    case 3: buttons = Box_Buttons::Yes_No; return true;
+    default: buttons = Box_Buttons::Ok; return false;
+  }
+}
+
+bool icon_from_code(int code, Box_Icon& icon) {
+  static constexpr Box_Icon icons[] = {Box_Icon::None, Box_Icon::Stop, Box_Icon::Question,
+                                       Box_Icon::Exclamation, Box_Icon::Information};
+  if (code >= 1 && code <= 4) {
+    icon = icons[code];
+    return true;
+  }
+  icon = Box_Icon::None;
+  return false;
+}
+
+bool default_button_from_code(int code, int& button) {
+  button = 1;
+  return code == 1;
+}
+
+const char* kind_name(Message_Kind k) {
+  switch (k) {
+    case Message_Kind::None: return "none";
+    case Message_Kind::Menu_Select: return "menu";
+    case Message_Kind::Push_Button: return "push-button";
+    case Message_Kind::Mouse_Down: return "mouse-down";
+    case Message_Kind::Mouse_Up: return "mouse-up";
+    case Message_Kind::Mouse_Move: return "mouse-move";
+    case Message_Kind::Expose: return "expose";
+    case Message_Kind::Resize: return "resize";
+    case Message_Kind::Close_Request: return "close-request";
+  }
+  return "?";
+}
+
+const char* field_kind_name(Field_Kind k) {
+  switch (k) {
+    case Field_Kind::Label: return "label";
+    case Field_Kind::Group: return "group";
+    case Field_Kind::Text: return "text";
+    case Field_Kind::Integer: return "integer";
+    case Field_Kind::Real: return "real";
+    case Field_Kind::Check: return "check";
+    case Field_Kind::Button: return "button";
+  }
+  return "?";
+}
+
+const char* icon_name(Box_Icon i) {
+  switch (i) {
+    case Box_Icon::None: return "none";
+    case Box_Icon::Stop: return "stop";
+    case Box_Icon::Question: return "question";
+    case Box_Icon::Exclamation: return "exclamation";
+    case Box_Icon::Information: return "information";
+  }
+  return "?";
+}
+
+const char* buttons_name(Box_Buttons b) { return b == Box_Buttons::Ok ? "ok" : "yes-no"; }
+
+}  // namespace guikit

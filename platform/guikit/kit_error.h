@@ -1,0 +1,37 @@
+// The kit's error state: one code and one message for the whole kit, set by
+// any call that fails and kept until cleared, so that a caller may test it
+// after a series of calls.
+// Uses: nothing beyond the standard library.
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace guikit {
+
+// Error codes. 13 is the code of a command that failed to start.
+constexpr int Error_None = 0;
+constexpr int Error_Bad_Window = 1;       // unknown or closed window or pane
+constexpr int Error_Bad_Dialog = 2;       // unknown, unloaded or unselected dialog
+constexpr int Error_Bad_Field = 3;        // unknown field, or a field of another kind
+constexpr int Error_Bad_Number = 4;       // empty or malformed number in a field
+constexpr int Error_Bad_Bitmap = 5;       // unknown or destroyed bitmap
+constexpr int Error_Bad_Units = 6;        // degenerate or logarithmic-at-zero units
+constexpr int Error_Bad_Filter = 7;       // chooser filter not "description|patterns|" pairs
+constexpr int Error_Bad_Menu = 8;         // unknown menu or command
+constexpr int Error_Bad_Argument = 9;     // a value outside what the call accepts
+constexpr int Error_File = 10;            // a file could not be read or written
+constexpr int Error_Command_Failed = 13;  // a command that failed to start
+
+struct Kit_Error_State {
+  int code = Error_None;
+  std::string message;
+};
+
+int error_code();                 // Error_None when clear
+const std::string& error_message();
+bool error_set();
+void clear_error();
+// Sets the state; a later error replaces an earlier one.
+void set_error(int code, std::string_view message);
+
+}  // namespace guikit

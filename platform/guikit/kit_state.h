@@ -1,0 +1,232 @@
+// The kit's process-wide model, shared by the kit's own source files only.
+// Uses: every public header of the kit; cairo.
+//
+// One thread, no callbacks: the program calls in, the model changes, and
+// messages wait in one queue until the program polls.
+#pragma once
+#include <cairo.h>
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/guikit/display_list.h"
+#include "platform/guikit/graphics.h"
+#include "platform/guikit/kit_error.h"
+#include "platform/guikit/kit_types.h"
+#include "platform/guikit/resources.h"
+#include "platform/guikit/script.h"
+#include "platform/guikit/session.h"
+#include "platform/guikit/windows.h"
+
+namespace guikit::detail {
+
+struct Surface_Deleter {
+  void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
+};
+using Surface_Ptr = std::unique_ptr<cairo_surface_t, Surface_Deleter>;
+
+// A drawing target: an opaque ARGB32 surface of the target's size and the
+// display list of what was drawn on it since it was last cleared.
+struct Target {
+  int width = 0;
+  int height = 0;
+  Surface_Ptr surface;
+  Display_List list;
+};
+
+// Makes `t` a white surface of w x h pixels (at least 1 x 1).
+void make_target(Target& t, int w, int h);
+
+struct Editor {
+  bool open = false;
+  bool editable = true;
+  std::string file;
+  std::string text;
+};
+
+// What one pane (or an unsplit window) holds.
+struct View {
+  Target target;
+  Editor editor;
+};
+
+struct Menu_Item {
+  Menu_Item_Resource res;
+  bool checked = false;
+  bool enabled = true;
+};
+
+struct Window {
+  int handle = 0;
+  std::string title;
+  int width = 0;
+  int height = 0;
+  int menu_id = 0;
+  std::vector<Menu_Item> menu;
+  bool split = false;
+  Split split_kind = Split::Left_Right;
+  double split_fraction = 0.5;
+  View views[3];  // 0 unsplit; 1 and 2 the panes of a split window
+};
+
+struct Field {
+  Field_Resource res;
+  std::string text;  // caption, typed text or the number as shown
+  bool checked = false;
+  Field_State state = Field_State::Enabled;
+  bool has_range = false;
+  double lo = 0;
+  double hi = 0;
+  std::string format;
+};
+
+struct Dialog {
+  int id = 0;
+  std::string caption;
+  bool shown = false;
+  Dialog_Mode mode = Dialog_Mode::Modeless;
+  int exit_button = 0;
+  int x = -1;
+  int y = -1;
+  std::vector<Field> fields;
+  Field* find(int field_id);
+};
+
+struct Bitmap {
+  Target target;
+};
+
+// The drawing state of the kit: it holds for whichever target is selected.
+struct Draw_State {
+  std::uint32_t colour = 0;
+  Line_Style style = Line_Style::Solid;
+  double line_width = 1;
+  Fill_Mode fill = Fill_Mode::Outline;
+  bool xor_mode = false;
+  double char_w = 0.01;  // fractions of the graphics area
+  double char_h = 0.02;
+  int font = 101;
+  Justify justify = Justify::Left;
+  double angle = 0;
+  double area[4] = {0, 0, 1, 1};   // x1, y1, x2, y2: fractions of the target, y up
+  double units[4] = {0, 0, 1, 1};  // graphics units at the area's corners
+  double pres_area[4] = {0, 0, 1, 1};  // fractions of the graphics area
+  double pres[4] = {0, 0, 1, 1};       // presentation units x1, y1, x2, y2
+  Axis_Scale x_scale = Axis_Scale::Linear;
+  Axis_Scale y_scale = Axis_Scale::Linear;
+  double pen_x = 0;  // graphics units
+  double pen_y = 0;
+};
+
+struct Selection {
+  bool bitmap = false;
+  int handle = 0;  // window or bitmap
+  int pane = 0;
+};
+
+enum class Pending { None, Box, Chooser, Modal_Dialog, Command };
+
+struct Session_State {
+  bool scripted = false;  // a script was given (builder or file)
+  Script script;
+  std::size_t next = 0;
+  std::vector<std::string> transcript;
+  std::string transcript_path;
+  std::string snapshot_dir;
+  Runner_Mode runner = Runner_Mode::Spawn;
+  std::vector<std::string> failures;
+  int polls_after_end = 0;
+  std::function<void(const std::string&)> on_failure;
+  std::function<void(const std::string&)> on_abort;
+  // The last command the runner saw, for expect-run at a wait.
+  std::vector<std::string> last_command;
+  bool have_command = false;
+  // The last message box, for expect-box at a wait.
+  std::string last_box_title;
+  std::string last_box_text;
+  bool have_box = false;
+};
+
+struct Kit {
+  Resource_Set resources;
+  std::map<int, Window> windows;
+  int next_child = First_Child_Window;
+  std::map<int, Dialog> dialogs;  // loaded dialogs by number
+  int current_dialog = 0;
+  std::vector<int> dialog_history;  // dialogs current before, latest last
+  std::map<int, Bitmap> bitmaps;
+  int next_bitmap = 1;
+  int current_window = Main_Window;
+  int current_pane = 0;
+  Selection drawing;
+  Draw_State draw;
+  std::deque<Message> queue;
+  bool mouse_up_on = false;
+  bool mouse_move_on = false;
+  int screen_w = 1280;
+  int screen_h = 1024;
+  int box_answer = 0;
+  std::vector<int> modal_stack;  // dialogs shown modally, innermost last
+  Kit_Error_State error;
+  Session_State session;
+};
+
+Kit& kit();
+void reset_kit();
+
+Window* find_window(int handle);
+// The view of a window and pane; nullptr (with the error set) when there is none.
+View* find_view(int handle, int pane, bool report = true);
+Target* current_target(bool report = true);
+Target* find_target(const Target_Ref& ref, bool report = true);
+
+void post(const Message& m);
+
+// Pixel size of the view's client area.
+void view_size(const Window& w, int pane, int& width, int& height);
+void resize_window(Window& w, int width, int height);
+
+// User-side actions of the script engine: each returns "" when done, or what
+// was wrong; a message is queued when the program asked for that kind.
+std::string user_command(int window, int command);
+std::string user_press(int dialog, int button);
+std::string user_set_text(int dialog, int field, const std::string& text);
+std::string user_set_int(int dialog, int field, int value);
+std::string user_set_real(int dialog, int field, double value);
+std::string user_check(int dialog, int field, bool on);
+std::string user_mouse(Message_Kind kind, int window, int pane, int button, double x, double y,
+                       bool pixels);
+std::string user_resize(int window, int width, int height);
+std::string user_close(int window);
+
+// The script engine's side of a wait and of the modal requests.
+// Takes steps until one queues a message; returns false when the script is
+// exhausted (or absent).
+bool take_steps_at_wait();
+struct Box_Request {
+  std::string title, text;
+  Box_Buttons buttons;
+  Box_Icon icon;
+  int default_button;
+};
+int answer_box(const Box_Request& box);
+// Returns false when cancelled.
+bool answer_chooser(Chooser_Mode mode, const std::string& title, const std::string& filter,
+                    const std::string& initial, std::string& path);
+// Runs a modal dialog until one of its push buttons is pressed.
+void run_modal_dialog(Dialog& d);
+// A recorded waited command: returns the exit status to report, or -1 for
+// "not started".
+int answer_command(const std::vector<std::string>& argv);
+
+void add_transcript(const std::string& line);
+void fail_step(const Step* step, const std::string& what);
+void abort_session(const std::string& why);
+std::string quote(const std::string& s);
+
+}  // namespace guikit::detail

@@ -1,0 +1,21 @@
+// Painting display-list items with cairo, on raster and vector surfaces, and
+// the exact exclusive-or mode. Internal to the kit.
+// Uses: display_list.h; cairo.
+#pragma once
+#include <cairo.h>
+
+#include "platform/guikit/display_list.h"
+
+namespace guikit::detail {
+
+// Paints one item in its colour (an exclusive-or item too, as a plain one).
+void paint_item(cairo_t* cr, const Draw_Item& item);
+// Paints the item by exclusive-or into an opaque ARGB32 surface: the red,
+// green and blue bytes of every pixel that the item covers (by at least half,
+// without antialiasing) are XORed with the item's colour; alpha is kept.
+void paint_xor(cairo_surface_t* surface, const Draw_Item& item);
+// Paints a whole list onto a cairo context, white first, leaving out
+// exclusive-or items.
+void replay(cairo_t* cr, const Display_List& list, int width, int height);
+
+}  // namespace guikit::detail

@@ -1,0 +1,66 @@
+// The kit's command runner.
+#include "platform/guikit/runner.h"
+
+#include "platform/guikit/kit_state.h"
+#include "platform/os/files.h"
+
+namespace guikit {
+
+using namespace detail;
+
+namespace {
+
+std::string argv_text(const std::vector<std::string>& argv) {
+  std::string s = "[";
+  for (std::size_t i = 0; i < argv.size(); ++i) s += (i ? " " : "") + quote(argv[i]);
+  return s + "]";
+}
+
+// While a waited command runs, the kit repaints from its own surfaces: the
+// expose messages are taken here, every other message waits for the program.
+void serve_expose() {
+  auto& q = kit().queue;
+  for (auto it = q.begin(); it != q.end();)
+    it = it->kind == Message_Kind::Expose ? q.erase(it) : it + 1;
+}
+
+}  // namespace
+
+os::Run_Result run_command(const std::vector<std::string>& argv, int flags) {
+  Session_State& s = kit().session;
+  const bool wait = (flags & os::Run_Wait) != 0;
+  s.last_command = argv;
+  s.have_command = true;
+  const std::string head = "command " + argv_text(argv) + " dir=" + quote(os::current_directory()) +
+                           " wait=" + (wait ? "yes" : "no");
+  os::Run_Result r;
+  if (s.runner == Runner_Mode::Record) {
+    bool ok = !argv.empty() && !argv[0].empty();
+    for (const auto& a : argv) ok = ok && a.find('\0') == std::string::npos;
+    int status = 0;
+    if (ok && wait) status = answer_command(argv);
+    if (!ok || status < 0) {
+      r.reason = ok ? "not started (script)" : "bad command";
+      add_transcript(head + " -> not started");
+      set_error(Error_Command_Failed, "command not started: " + argv_text(argv));
+      return r;
+    }
+    r.outcome = wait ? os::Run_Outcome::Exited : os::Run_Outcome::Started;
+    r.exit_status = status;
+    add_transcript(head + " -> recorded" + (wait ? " exit " + std::to_string(status) : std::string()));
+    return r;
+  }
+  r = os::run(argv, flags, serve_expose);
+  std::string outcome;
+  switch (r.outcome) {
+    case os::Run_Outcome::Not_Started: outcome = "not started: " + r.reason; break;
+    case os::Run_Outcome::Started: outcome = "started"; break;
+    case os::Run_Outcome::Exited: outcome = "exit " + std::to_string(r.exit_status); break;
+    case os::Run_Outcome::Signalled: outcome = "signal " + std::to_string(r.signal); break;
+  }
+  add_transcript(head + " -> " + outcome);
+  if (!r.started()) set_error(Error_Command_Failed, "command not started: " + r.reason);
+  return r;
+}
+
+}  // namespace guikit

@@ -1,0 +1,134 @@
+#include "platform/os/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+namespace os {
+
+namespace {
+
+bool holds_nul(std::string_view s) { return s.find('\0') != std::string_view::npos; }
+
+bool fail(std::string* why, std::string_view what, std::string_view path, int err) {
+  if (why != nullptr) {
+    *why = std::string(what);
+    *why += " '";
+    *why += path;
+    *why += "': ";
+    *why += err != 0 ? std::strerror(err) : "name holds a NUL byte";
+  }
+  return false;
+}
+
+// Writes the whole buffer, resuming after interrupted or short writes.
+bool write_all(int fd, const char* p, std::size_t n) {
+  while (n > 0) {
+    const ssize_t k = ::write(fd, p, n);
+    if (k < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    p += k;
+    n -= static_cast<std::size_t>(k);
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string current_directory() {
+  std::vector<char> buf(256);
+  for (;;) {
+    if (::getcwd(buf.data(), buf.size()) != nullptr) return std::string(buf.data());
+    if (errno != ERANGE || buf.size() > (1u << 20)) return {};
+    buf.resize(buf.size() * 2);
+  }
+}
+
+bool change_directory(std::string_view path, std::string* why) {
+  if (holds_nul(path) || path.empty()) return fail(why, "cannot change to", path, path.empty() ? ENOENT : 0);
+  const std::string p(path);
+  if (::chdir(p.c_str()) != 0) return fail(why, "cannot change to", path, errno);
+  return true;
+}
+
+bool copy_file(std::string_view from, std::string_view to, std::string* why) {
+  if (holds_nul(from)) return fail(why, "cannot copy", from, 0);
+  if (holds_nul(to)) return fail(why, "cannot copy onto", to, 0);
+  const std::string src(from), dst(to);
+
+  const int in = ::open(src.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return fail(why, "cannot open", from, errno);
+  struct stat si {};
+  if (::fstat(in, &si) != 0 || !S_ISREG(si.st_mode)) {
+    const int err = errno != 0 ? errno : EISDIR;
+    ::close(in);
+    return fail(why, "cannot copy", from, S_ISDIR(si.st_mode) ? EISDIR : err);
+  }
+  // The same file under another name: replacing it would empty it.
+  struct stat so {};
+  if (::stat(dst.c_str(), &so) == 0 && so.st_dev == si.st_dev && so.st_ino == si.st_ino) {
+    ::close(in);
+    return true;
+  }
+
+  std::string tmp = dst + ".copy-XXXXXX";
+  const int out = ::mkostemp(tmp.data(), O_CLOEXEC);
+  if (out < 0) {
+    const int err = errno;
+    ::close(in);
+    return fail(why, "cannot write beside", to, err);
+  }
+  bool ok = true;
+  int err = 0;
+  std::vector<char> buf(1 << 16);
+  for (;;) {
+    const ssize_t k = ::read(in, buf.data(), buf.size());
+    if (k < 0) {
+      if (errno == EINTR) continue;
+      ok = false;
+      err = errno;
+      break;
+    }
+    if (k == 0) break;
+    if (!write_all(out, buf.data(), static_cast<std::size_t>(k))) {
+      ok = false;
+      err = errno;
+      break;
+    }
+  }
+  ::close(in);
+  if (ok && ::fchmod(out, si.st_mode & 07777) != 0) {
+    ok = false;
+    err = errno;
+  }
+  if (::close(out) != 0 && ok) {
+    ok = false;
+    err = errno;
+  }
+  if (ok && ::rename(tmp.c_str(), dst.c_str()) != 0) {
+    ok = false;
+    err = errno;
+  }
+  if (!ok) {
+    ::unlink(tmp.c_str());
+    return fail(why, "cannot copy onto", to, err);
+  }
+  return true;
+}
+
+bool delete_file(std::string_view path, std::string* why) {
+  if (holds_nul(path)) return fail(why, "cannot delete", path, 0);
+  const std::string p(path);
+  struct stat st {};
+  if (::lstat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return fail(why, "cannot delete", path, EISDIR);
+  if (::unlink(p.c_str()) != 0) return fail(why, "cannot delete", path, errno);
+  return true;
+}
+
+}  // namespace os

@@ -1,0 +1,30 @@
+// Current directory, file copy and file delete.
+// Uses: POSIX file calls.
+//
+// Names are taken literally: blanks, quotes, ';', '$' and every other byte
+// except NUL are part of the name. A name holding NUL is refused.
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace os {
+
+// The absolute path of the working directory; "" when the system cannot give
+// it (the directory was removed under the program).
+std::string current_directory();
+
+// On failure returns false, leaves the directory unchanged and, when `why` is
+// given, puts the system's reason there.
+bool change_directory(std::string_view path, std::string* why = nullptr);
+
+// Copies `from` onto `to`, replacing an existing `to`. The copy is written
+// beside `to` under a temporary name and renamed over it only when complete,
+// so a failed copy never leaves a cut destination. Copying a file onto itself
+// succeeds and changes nothing. The copy takes the permission bits of `from`.
+// On failure returns false and, when `why` is given, gives the reason.
+bool copy_file(std::string_view from, std::string_view to, std::string* why = nullptr);
+
+// Removes a file (never a directory). A missing file is a failure.
+bool delete_file(std::string_view path, std::string* why = nullptr);
+
+}  // namespace os

@@ -1,0 +1,46 @@
+// The process runner: starts a program from its argument vector with
+// posix_spawnp (found on PATH like any command), never through a shell.
+// Uses: POSIX process calls.
+//
+// Every element of the vector reaches the program exactly as given: ';',
+// '&', '|', '$(...)', backquotes, '*', quotes and blanks are plain bytes.
+#pragma once
+#include <sys/types.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace os {
+
+// Run flags, combined with '|'. Run_Hidden asks that the program's window be
+// hidden, which means nothing on Linux. Other bits are ignored: in particular
+// no flag ever puts a shell in front of the command.
+constexpr int Run_Hidden = 1;
+constexpr int Run_Wait = 2;
+
+enum class Run_Outcome {
+  Not_Started,  // empty vector, an element holding NUL, program not found or not runnable
+  Started,      // running on its own; reaped in the background when it ends
+  Exited,       // waited for: ended with exit_status
+  Signalled,    // waited for: ended by signal `signal`
+};
+
+struct Run_Result {
+  Run_Outcome outcome = Run_Outcome::Not_Started;
+  int exit_status = 0;
+  int signal = 0;
+  pid_t pid = -1;
+  std::string reason;  // why it was not started
+  bool started() const { return outcome != Run_Outcome::Not_Started; }
+};
+
+// Starts argv[0] with the arguments argv[1..]. With Run_Wait, returns when the
+// program has ended, calling `while_waiting` (when given) about every 100 ms
+// meanwhile; without it, returns at once, and the program is reaped when it
+// ends so that no zombie stays behind. The child inherits the environment,
+// the working directory and the standard streams.
+Run_Result run(const std::vector<std::string>& argv, int flags,
+               const std::function<void()>& while_waiting = {});
+
+}  // namespace os

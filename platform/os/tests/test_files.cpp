@@ -1,0 +1,106 @@
+#include "platform/os/files.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/os/environment.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string slurp(const fs::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  std::ostringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+void spit(const fs::path& p, const std::string& text) {
+  std::ofstream f(p, std::ios::binary);
+  f << text;
+}
+
+fs::path scratch(const char* name) {
+  fs::path d = fs::path(QV_TEST_OUTPUT_DIR) / name;
+  fs::remove_all(d);
+  fs::create_directories(d);
+  return d;
+}
+
+}  // namespace
+
+TEST(Files, CopyAndDeleteUnderLiteralNames) {
+  const fs::path d = scratch("files_literal");
+  for (const char* name : {"x;y $(z)", "a b", "`id`", "*", "it's", "-rf"}) {
+    const fs::path src = d / name;
+    const fs::path dst = d / (std::string(name) + ".copy");
+    spit(src, std::string("payload of ") + name);
+    spit(dst, "an older and much longer destination that must be replaced whole");
+    std::string why;
+    ASSERT_TRUE(os::copy_file(src.string(), dst.string(), &why)) << name << ": " << why;
+    EXPECT_EQ(slurp(dst), std::string("payload of ") + name) << name;
+    ASSERT_TRUE(os::delete_file(src.string(), &why)) << why;
+    EXPECT_FALSE(fs::exists(src)) << name;
+    EXPECT_TRUE(fs::exists(dst)) << name;
+  }
+  EXPECT_FALSE(fs::exists(d / "z"));
+  // Nothing but the copies is left: no temporary files.
+  int n = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(d)) ++n;
+  EXPECT_EQ(n, 6);
+}
+
+TEST(Files, CopyFailuresAndSelfCopy) {
+  const fs::path d = scratch("files_fail");
+  const fs::path a = d / "a.pcr";
+  spit(a, "keep me");
+  std::string why;
+  // Onto itself, directly and through another path: unchanged.
+  EXPECT_TRUE(os::copy_file(a.string(), a.string()));
+  EXPECT_TRUE(os::copy_file(a.string(), (d / "." / "a.pcr").string()));
+  EXPECT_EQ(slurp(a), "keep me");
+
+  const struct { std::string from, to; } bad[] = {
+      {(d / "missing").string(), (d / "b").string()},
+      {d.string(), (d / "b").string()},                     // a directory
+      {a.string(), (d / "no" / "such" / "dir").string()},   // destination folder missing
+      {std::string("a\0b", 3), (d / "b").string()},
+      {a.string(), std::string("b\0c", 3)},
+  };
+  for (const auto& c : bad) {
+    why.clear();
+    EXPECT_FALSE(os::copy_file(c.from, c.to, &why)) << c.from << " -> " << c.to;
+    EXPECT_FALSE(why.empty());
+  }
+  EXPECT_FALSE(fs::exists(d / "b"));
+  EXPECT_FALSE(os::delete_file((d / "missing").string(), &why));
+  EXPECT_FALSE(os::delete_file(d.string(), &why));  // directories are not deleted
+  EXPECT_TRUE(fs::exists(d));
+}
+
+TEST(Files, CurrentDirectoryAndEnvironment) {
+  const fs::path d = scratch("files_cwd dir;x");
+  const std::string before = os::current_directory();
+  ASSERT_FALSE(before.empty());
+  std::string why;
+  ASSERT_TRUE(os::change_directory(d.string(), &why)) << why;
+  EXPECT_EQ(fs::path(os::current_directory()), fs::canonical(d));
+  EXPECT_FALSE(os::change_directory((d / "missing").string(), &why));
+  EXPECT_NE(why.find("missing"), std::string::npos) << why;
+  EXPECT_FALSE(os::change_directory(""));
+  EXPECT_EQ(fs::path(os::current_directory()), fs::canonical(d));
+  ASSERT_TRUE(os::change_directory(before));
+
+  ::setenv("QV_OS_TEST_VAR", "a b;c", 1);
+  EXPECT_EQ(os::environment_variable("QV_OS_TEST_VAR").value_or("?"), "a b;c");
+  ::unsetenv("QV_OS_TEST_VAR");
+  EXPECT_FALSE(os::environment_variable("QV_OS_TEST_VAR").has_value());
+  EXPECT_EQ(os::environment_text("QV_OS_TEST_VAR"), "");
+  for (const char* bad : {"", "A=B"}) EXPECT_FALSE(os::environment_variable(bad).has_value());
+  EXPECT_FALSE(os::environment_variable(std::string("HOME\0X", 6)).has_value());
+}

@@ -1,0 +1,92 @@
+#include "platform/os/process.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::string> read_lines(const std::string& path) {
+  std::ifstream f(path);
+  std::vector<std::string> out;
+  for (std::string line; std::getline(f, line);) out.push_back(line);
+  return out;
+}
+
+// True while /proc still lists the process, zombie or not.
+bool process_listed(pid_t pid) { return fs::exists("/proc/" + std::to_string(pid)); }
+
+}  // namespace
+
+TEST(Runner, ArgumentsReachTheProgramLiterally) {
+  const std::string dir = QV_TEST_OUTPUT_DIR;
+  const std::string out = dir + "/argv_echo.txt";
+  fs::remove(out);
+  fs::remove(dir + "/pwned");
+  fs::remove("pwned");
+  const std::vector<std::string> args = {"a;b", "$(touch pwned)", "`id`", "x y", "*", "it's",
+                                         "a|b&c", "\"q\"", "", "$HOME"};
+  std::vector<std::string> argv = {QV_ARGV_ECHO, out};
+  argv.insert(argv.end(), args.begin(), args.end());
+
+  const os::Run_Result r = os::run(argv, os::Run_Wait);
+  ASSERT_EQ(r.outcome, os::Run_Outcome::Exited) << r.reason;
+  EXPECT_EQ(r.exit_status, 0);
+  EXPECT_EQ(read_lines(out), args);
+  EXPECT_FALSE(fs::exists(dir + "/pwned"));
+  EXPECT_FALSE(fs::exists("pwned"));
+}
+
+TEST(Runner, WaitedExitStatusesAndPolling) {
+  const struct { std::vector<std::string> argv; int status; } cases[] = {
+      {{"/bin/true"}, 0}, {{"/bin/false"}, 1}, {{"true"}, 0}, {{"false"}, 1},
+  };
+  for (const auto& c : cases) {
+    const os::Run_Result r = os::run(c.argv, os::Run_Wait | os::Run_Hidden);
+    ASSERT_EQ(r.outcome, os::Run_Outcome::Exited) << c.argv[0] << " " << r.reason;
+    EXPECT_EQ(r.exit_status, c.status) << c.argv[0];
+  }
+  // A waited program that runs a while gets the wait callback every 100 ms or so.
+  int ticks = 0;
+  const os::Run_Result r = os::run({"/bin/sleep", "0.35"}, os::Run_Wait, [&] { ++ticks; });
+  EXPECT_EQ(r.outcome, os::Run_Outcome::Exited);
+  EXPECT_GE(ticks, 2);
+  EXPECT_LE(ticks, 6);
+}
+
+TEST(Runner, UnwaitedStartReturnsAtOnceAndLeavesNoZombie) {
+  const auto t0 = std::chrono::steady_clock::now();
+  const os::Run_Result r = os::run({"/bin/sleep", "0.2"}, 0);
+  const auto dt = std::chrono::steady_clock::now() - t0;
+  ASSERT_EQ(r.outcome, os::Run_Outcome::Started) << r.reason;
+  EXPECT_LT(dt, std::chrono::milliseconds(150));
+  ASSERT_GT(r.pid, 0);
+  for (int i = 0; i < 100 && process_listed(r.pid); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_FALSE(process_listed(r.pid)) << "child " << r.pid << " left as a zombie";
+}
+
+TEST(Runner, BadCommandsAreNotStarted) {
+  const std::vector<std::vector<std::string>> cases = {
+      {},
+      {""},
+      {"/no/such/program"},
+      {"no-such-program-on-path-7f3a"},
+      {"/bin/echo", std::string("a\0b", 3)},
+      {std::string("/bin/true\0x", 11)},
+      {"/etc/passwd"},  // exists, not executable
+  };
+  for (const auto& argv : cases) {
+    const os::Run_Result r = os::run(argv, os::Run_Wait);
+    EXPECT_EQ(r.outcome, os::Run_Outcome::Not_Started) << (argv.empty() ? "(empty)" : argv[0]);
+    EXPECT_FALSE(r.reason.empty());
+  }
+}
