@@ -2,3 +2,4 @@
 // added, cells, atom lists, reflections and structure files).
 #pragma once
 #include "library/structure/chem_tables.h"
+#include "library/structure/reflections.h"
