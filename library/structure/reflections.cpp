@@ -83,9 +83,12 @@ inline int reduced_ops(const SpaceGroup_Type& g) {
   return clamp_count(g.Num_Reduced_Ops, g.Ops.size());
 }
 // Code 0 (centre off the origin) holds the inversion copies at r+1..2r just
-// as code 2 does, so both count as centric.
+// as code 2 does, so both count as centric; a record without those copies
+// (such as a default one, whose code is 0) does not.
 inline bool centric(const SpaceGroup_Type& g) {
-  return g.Centrosymmetry == 0 || g.Centrosymmetry == 2;
+  if (g.Centrosymmetry == 2) return true;
+  const int r = reduced_ops(g);
+  return g.Centrosymmetry == 0 && r > 0 && g.Ops.size() >= 2 * static_cast<std::size_t>(r);
 }
 inline int all_ops(const Mag_Group& g) {
   return clamp_count(g.Multiplicity, std::min(g.Operators.size(), g.Magnetic_Operators.size()));
@@ -405,6 +408,15 @@ bool cell_box(const cell::Cell_Type& cell, float s_max, std::string_view who, Bo
   return false;
 }
 
+bool finite_limits(float s_min, float s_max, std::string_view who) {
+  if (std::isfinite(s_min) && std::isfinite(s_max)) return true;
+  lib::Set_Error(Reflections_Error_State,
+                 runtime::Format_Text("(A,A,2(1X,1PE12.4))",
+                                      {who, ": sin(theta)/lambda limits not finite:", s_min,
+                                       s_max}));
+  return false;
+}
+
 // Lower bounds of the half-space that the asymmetric-unit generators scan:
 // it holds the member of every family that the class rule keeps.
 void scan_lower_bounds(const SpaceGroup_Type& g, const Asu_Rule& rule, bool sorted, bool friedel,
@@ -449,6 +461,7 @@ struct Collected {
 // Every representative of the shell, in loop order (h outermost).
 bool collect_unique(const cell::Cell_Type& cell, const SpaceGroup_Type& g, bool friedel,
                     float s_min, float s_max, bool sorted, std::string_view who, Collected& out) {
+  if (!finite_limits(s_min, s_max, who)) return false;
   Box box;
   if (!cell_box(cell, s_max, who, box)) return false;
   Asu_Rule rule;
@@ -514,6 +527,7 @@ void shell_limits(float limit1, float limit2, std::string_view kind, float& s_mi
 bool collect_sorted(const cell::Cell_Type& cell, const SpaceGroup_Type& g, bool friedel,
                     float limit1, float limit2, std::string_view kind, std::string_view who,
                     Collected& c) {
+  if (!finite_limits(limit1, limit2, who)) return false;
   float s_min, s_max;
   shell_limits(limit1, limit2, kind, s_min, s_max);
   return collect_unique(cell, g, friedel, s_min, s_max, true, who, c);
@@ -540,6 +554,7 @@ bool collect_range(const cell::Cell_Type& cell, const SpaceGroup_Type& g, float 
       return false;
     }
   }
+  if (!finite_limits(s_min, s_max, who)) return false;
   Box box;
   if (!cell_box(cell, s_max, who, box)) return false;
   if (box_arg) {
@@ -765,7 +780,8 @@ void Gen_Unique_Reflections(const cell::Cell_Type& cell, const SpaceGroup_Type& 
   n = 0;
   for (int i = 1; i <= entries.size(); ++i) entries(i) = Hkl_Entry_Type{};
   Collected c;
-  if (!collect_unique(cell, group, friedel, std::min(limit1, limit2), std::max(limit1, limit2),
+  if (!finite_limits(limit1, limit2, "Gen_Unique_Reflections") ||
+      !collect_unique(cell, group, friedel, std::min(limit1, limit2), std::max(limit1, limit2),
                       false, "Gen_Unique_Reflections", c))
     return;
   const auto idx = choose(c, entries.size(), false, "Gen_Unique_Reflections");

@@ -163,7 +163,7 @@ Hkl Asu_Hkl_Cubic(const Hkl& h, std::string_view laue);
 // when `kind` begins with 'r' or 'R'. A reflection is kept when
 // s_min <= s <= s_max, it is not absent, and it is the representative of its
 // family; it is stored with Mult = Count_Hkl_Multiplicity(h, group, friedel).
-// Every list holds one reflection per family whatever friedel says.
+// These lists hold one reflection per family whatever friedel says.
 //
 // Failure contract of every generator: when the output holds fewer places
 // than there are reflections, it is filled with the reflections of lowest s,

@@ -126,7 +126,7 @@ def main():
     groups = json.load(open(path))
     assert len(groups) == 1651
     rng = np.random.default_rng(20240611)
-    wrong_old, wrong_new = [], []
+    wrong_old, wrong_new, spurious = [], [], []
     flags = {}
     for g in groups:
         nuc, mag = flags_of(g, rng)
@@ -135,16 +135,19 @@ def main():
         new = np.array([new_rule_absent(g, h) for h in BOX])
         if (old == mag).any():
             wrong_old.append(g)
+        if (~old & ~mag).any():
+            spurious.append(g)
         if (new == mag).any():
             wrong_new.append(g)
     screws = [g for g in wrong_old if g['number'] in (169, 170, 171, 172, 178, 179, 180, 181)]
-    print('NINT(cos) rule: wrong in %d groups (%d of type 4, %d on 6-fold screws); '
-          'trace rule: wrong in %d' % (len(wrong_old), sum(g['type'] == 4 for g in wrong_old),
-                                       len(screws), len(wrong_new)))
+    print('NINT(cos) rule: wrong in %d groups (%d of type 4, %d on 6-fold screws), '
+          'spurious intensity in %d (%d of type 4); trace rule: wrong in %d'
+          % (len(wrong_old), sum(g['type'] == 4 for g in wrong_old), len(screws), len(spurious),
+             sum(g['type'] == 4 for g in spurious), len(wrong_new)))
     # The selection: grey groups, types 1, 3 and 4 with and without centring,
     # groups the NINT(cos) rule gets wrong, and the hexagonal screw groups.
     by_bns = {g['bns']: g for g in groups}
-    pick = ['1.1', '1.2', '1.3', '2.4', '2.6', '2.7', '4.7', '4.9', '4.10',
+    pick = ['1.1', '1.2', '1.3', '2.4', '2.5', '2.6', '2.7', '14.76', '62.442', '139.532', '194.264', '4.7', '4.9', '4.10',
             '14.75', '14.77', '14.79', '14.80', '14.82', '14.84',
             '15.85', '15.89', '15.90', '15.91',
             '62.441', '62.446', '62.448', '62.450', '62.455',
