@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
+#include <new>
 #include <set>
 #include <thread>
 #include <tuple>
@@ -15,6 +18,18 @@
 
 using namespace reflections;
 using namespace fixtures;
+
+// Heap allocations of this program while `counting` is set.
+static std::atomic<bool> counting{false};
+static std::atomic<long> allocations{0};
+
+void* operator new(std::size_t n) {
+  if (counting) ++allocations;
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -571,6 +586,44 @@ TEST(IndexTransforms, EstimateMaxReflections) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(Estimate_Max_Reflections(c.s_max, c.v, c.s_min, c.m), c.want) << c.s_max << " " << c.v;
+}
+
+// The tests run once per candidate of every generation: none touches the heap.
+TEST(ReflectionTests, PerReflectionTestsAllocateNothing) {
+  const auto cl = make_cell(4.1f, 5.2f, 6.3f, 77, 95, 111);
+  const auto g = p_3m1();
+  auto g0 = g;
+  g0.Number = 0;
+  const auto m = i222();
+  magnetic::Magnetic_Space_Group_Type mg;
+  mg.Group_Type = 1;
+  mg.Operators = m.Ops;
+  mg.Magnetic_Operators.resize(m.Ops.size());
+  for (auto& x : mg.Magnetic_Operators) x.Rotation = math3d::Matrix3<int>::identity();
+  mg.Multiplicity = mg.Reduced_Count = static_cast<int>(m.Ops.size());
+  long sink = 0;
+  counting = true;
+  for (int h = -3; h <= 3; ++h)
+    for (int k = -3; k <= 3; ++k)
+      for (int l = -3; l <= 3; ++l) {
+        const Hkl x{h, k, l};
+        const Hkl_R xr{h * 0.5f, k * 1.0f, l * 1.0f};
+        sink += Check_Hkl_Absent(x, m) + Check_Hkl_Absent_R(xr, m) +
+                Check_Hkl_Equivalent(x, {k, h, -l}, g, true) +
+                Check_Hkl_Equivalent_R(xr, xr, g) + Count_Hkl_Multiplicity(x, g, false) +
+                Count_Hkl_Multiplicity_R(xr, g, true) + Get_Asu_Hkl(x, g)[0] +
+                Get_Asu_Hkl(x, g0)[1] + Reduce_Hkl_To_Asu(x, g)[2] +
+                Asu_Hkl_Monoclinic(x, " c")[0] + Asu_Hkl_Trigonal(x, "  -31M")[0] +
+                Asu_Hkl_Cubic(x, "m-3m")[0] + Check_Hkl_Absent_Mag(x, mg) +
+                Test_Magnetic_Absence(x, mg) + Count_Hkl_Multiplicity_Mag(x, mg) +
+                Check_Hkl_Equivalent_Mag(x, x, mg) +
+                Check_Lattice_Absence(x, {0.5f, 0.5f, 0.5f}, 2) +
+                static_cast<long>(Calc_SinTh_Lda(x, cl) + Calc_SinTh_Lda_R(xr, cl)) +
+                Transform_Hkl(x, g.Ops[1].Rotation)[0];
+      }
+  counting = false;
+  EXPECT_EQ(allocations.load(), 0);
+  EXPECT_NE(sink, 0);
 }
 
 TEST(ReflectionsErrorState, IsPerThread) {

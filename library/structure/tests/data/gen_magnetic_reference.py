@@ -29,7 +29,11 @@ import math
 import os
 import sys
 
-import numpy as np
+try:
+    import numpy as np
+except ImportError:
+    print('numpy not available: skipped')
+    sys.exit(77)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 # shared/ sits beside the repository (or beside the directory of work trees).
@@ -121,8 +125,12 @@ def t24(t):
 
 
 def main():
-    path = sys.argv[1] if len(sys.argv) > 1 else next(p for p in DEFAULT_JSONS
-                                                      if os.path.exists(p))
+    check = '--check' in sys.argv[1:]
+    args = [a for a in sys.argv[1:] if a != '--check']
+    path = args[0] if args else next((p for p in DEFAULT_JSONS if os.path.exists(p)), None)
+    if path is None or not os.path.exists(path):
+        print('magnetic.json not found: skipped')
+        return 77
     groups = json.load(open(path))
     assert len(groups) == 1651
     rng = np.random.default_rng(20240611)
@@ -172,9 +180,17 @@ def main():
         lines.append('cell ' + ' '.join('%.6f' % x for x in cell_of(g, rng)))
         nuc, mag = flags[g['uni']]
         lines.append('flags ' + ''.join(chr(48 + int(n) + 2 * int(m)) for n, m in zip(nuc, mag)))
-    with open(os.path.join(HERE, 'mag_reflections.txt'), 'w') as f:
-        f.write('\n'.join(lines) + '\n')
-    print(len(chosen), 'groups written:', ' '.join(g['bns'] for g in chosen))
+    text = '\n'.join(lines) + '\n'
+    out = os.path.join(HERE, 'mag_reflections.txt')
+    print(len(chosen), 'groups:', ' '.join(g['bns'] for g in chosen))
+    if check:
+        with open(out) as f:
+            same = f.read() == text
+        print('mag_reflections.txt', 'unchanged' if same else 'DIFFERS')
+        return 0 if same else 1
+    with open(out, 'w') as f:
+        f.write(text)
+    return 0
 
 
 if __name__ == '__main__':

@@ -24,13 +24,20 @@ sg_reflections.txt, one block per setting:
 
 No reflection of a written cell lies within 1e-4 (relative) of s = 0.4, so the
 single-precision s of the code under test sorts every one to the same side.
+
+With --check, compares what it would write with the committed files instead
+(exit 1 on a difference, 77 without cctbx).
 """
 import itertools
 import math
 import os
 import sys
 
-from cctbx import crystal, miller, sgtbx, uctbx
+try:
+    from cctbx import crystal, miller, sgtbx, uctbx
+except ImportError:
+    print('cctbx not available: skipped')
+    sys.exit(77)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 S_MAX = 0.4
@@ -113,7 +120,20 @@ def cell_for(info):
     raise RuntimeError('no cell clear of the shell boundary')
 
 
+def write_or_check(name, text, check):
+    path = os.path.join(HERE, name)
+    if not check:
+        with open(path, 'w') as f:
+            f.write(text)
+        return True
+    with open(path) as f:
+        same = f.read() == text
+    print(name, 'unchanged' if same else 'DIFFERS')
+    return same
+
+
 def main():
+    check = '--check' in sys.argv[1:]
     ops_lines = []
     ref_lines = []
     box = list(itertools.product(range(-3, 4), repeat=3))
@@ -146,11 +166,10 @@ def main():
         ref_lines.append('unique %d' % unique)
         ref_lines.append('full %d' % full)
     assert n == 530
-    with open(os.path.join(HERE, 'sg_operators.txt'), 'w') as f:
-        f.write('\n'.join(ops_lines) + '\n')
-    with open(os.path.join(HERE, 'sg_reflections.txt'), 'w') as f:
-        f.write('\n'.join(ref_lines) + '\n')
+    ok = write_or_check('sg_operators.txt', '\n'.join(ops_lines) + '\n', check)
+    ok = write_or_check('sg_reflections.txt', '\n'.join(ref_lines) + '\n', check) and ok
     print(n, 'settings')
+    return 0 if ok else 1
 
 
 if __name__ == '__main__':
