@@ -2,9 +2,15 @@
 // generators, tabulated settings, notation transformations, Wyckoff
 // positions) and crystallographic symmetry built on them.
 #pragma once
+#include "library/spacegroups/crystal_family.h"
 #include "library/spacegroups/it_generators.h"
+#include "library/spacegroups/lattice.h"
 #include "library/spacegroups/notation_table.h"
 #include "library/spacegroups/settings_table.h"
+#include "library/spacegroups/symmetry_error.h"
+#include "library/spacegroups/symmetry_types.h"
+#include "library/spacegroups/symop_algebra.h"
+#include "library/spacegroups/symop_text.h"
 #include "library/spacegroups/tables_error_state.h"
 #include "library/spacegroups/vocabulary.h"
 #include "library/spacegroups/wyckoff_table.h"
