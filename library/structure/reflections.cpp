@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <numbers>
 
-#include "library/numerics/array_utilities.h"
 #include "library/numerics/sorting.h"
 #include "library/numerics/text_basics.h"
 #include "platform/runtime/edit_format.h"
@@ -46,7 +45,9 @@ inline Hkl_R times(const Hkl_R& h, const Rot& r) {
   return g;
 }
 
-inline Hkl minus(const Hkl& h) { return {wrap(0u - u(h[0])), wrap(0u - u(h[1])), wrap(0u - u(h[2]))}; }
+inline Hkl minus(const Hkl& h) {
+  return {wrap(0u - u(h[0])), wrap(0u - u(h[1])), wrap(0u - u(h[2]))};
+}
 inline Hkl_R minus(const Hkl_R& h) { return {-h[0], -h[1], -h[2]}; }
 
 inline bool is_zero(const Hkl& h) { return h[0] == 0 && h[1] == 0 && h[2] == 0; }
@@ -126,8 +127,23 @@ inline bool eq_int_minus(const Hkl& a, const Hkl& b) { return a == minus(b); }
 
 // ---- Asymmetric-unit rules ---------------------------------------------------------
 
-enum class Laue { none, triclinic, mono_a, mono_b, mono_c, mmm, m4, m4mmm, m3, m3m, m31m, m6,
-                  m6mmm, mm3, mm3m };
+enum class Laue {
+  none,
+  triclinic,
+  mono_a,
+  mono_b,
+  mono_c,
+  mmm,
+  m4,
+  m4mmm,
+  m3,
+  m3m,
+  m31m,
+  m6,
+  m6mmm,
+  mm3,
+  mm3m
+};
 
 struct Asu_Rule {
   Laue laue = Laue::none;
@@ -146,21 +162,34 @@ inline Hkl normalise(const Hkl& h, int p, int q, int r) {
 bool rule_holds(Laue laue, const Hkl& x) {
   const std::int64_t h = x[0], k = x[1], l = x[2];
   switch (laue) {
-    case Laue::triclinic: return true;
-    case Laue::mono_b: return (l > 0 && k >= 0) || (l == 0 && h >= 0);
-    case Laue::mono_c: return k > 0 || (k == 0 && h >= 0);
-    case Laue::mono_a: return (l > 0 && h >= 0) || (l == 0 && k >= 0);
-    case Laue::mmm: return h >= 0 && k >= 0 && l >= 0;
+    case Laue::triclinic:
+      return true;
+    case Laue::mono_b:
+      return (l > 0 && k >= 0) || (l == 0 && h >= 0);
+    case Laue::mono_c:
+      return k > 0 || (k == 0 && h >= 0);
+    case Laue::mono_a:
+      return (l > 0 && h >= 0) || (l == 0 && k >= 0);
+    case Laue::mmm:
+      return h >= 0 && k >= 0 && l >= 0;
     case Laue::m4:
-    case Laue::m6: return l >= 0 && ((h > 0 && k > 0) || (h == 0 && k >= 0));
+    case Laue::m6:
+      return l >= 0 && ((h > 0 && k > 0) || (h == 0 && k >= 0));
     case Laue::m4mmm:
-    case Laue::m6mmm: return h >= k && k >= 0 && l >= 0;
-    case Laue::m3: return (l > 0 && (h + k > 0 || (h == 0 && k == 0))) || (l == 0 && h > 0 && k >= 0);
-    case Laue::m3m: return (h >= k && k >= 0) || (l > 0 && k > h && h >= 0);
-    case Laue::m31m: return h >= k && k >= 0 && (l >= 0 || k != 0);
-    case Laue::mm3: return l >= 0 && h >= l && (k == l || (l < h && l < k));
-    case Laue::mm3m: return h >= k && k >= l && l >= 0;
-    case Laue::none: return false;
+    case Laue::m6mmm:
+      return h >= k && k >= 0 && l >= 0;
+    case Laue::m3:
+      return (l > 0 && (h + k > 0 || (h == 0 && k == 0))) || (l == 0 && h > 0 && k >= 0);
+    case Laue::m3m:
+      return (h >= k && k >= 0) || (l > 0 && k > h && h >= 0);
+    case Laue::m31m:
+      return h >= k && k >= 0 && (l >= 0 || k != 0);
+    case Laue::mm3:
+      return l >= 0 && h >= l && (k == l || (l < h && l < k));
+    case Laue::mm3m:
+      return h >= k && k >= l && l >= 0;
+    case Laue::none:
+      return false;
   }
   return false;
 }
@@ -170,10 +199,16 @@ Hkl apply_class(Laue laue, const Hkl& h) {
   Hkl x;
   switch (laue) {
     case Laue::triclinic:
-    case Laue::mono_a: x = normalise(h, 2, 0, 1); break;  // l, h, k
+    case Laue::mono_a:
+      x = normalise(h, 2, 0, 1);
+      break;  // l, h, k
     case Laue::mono_b:
-    case Laue::mono_c: x = normalise(h, 2, 1, 0); break;  // l, k, h
-    default: x = normalise(h, 0, 1, 2); break;             // h, k, l
+    case Laue::mono_c:
+      x = normalise(h, 2, 1, 0);
+      break;  // l, k, h
+    default:
+      x = normalise(h, 0, 1, 2);
+      break;  // h, k, l
   }
   return rule_holds(laue, x) ? x : Hkl{0, 0, 0};
 }
@@ -266,9 +301,12 @@ Laue class_of_number(int it, const SpaceGroup_Type& g) {
   if (it <= 2) return Laue::triclinic;
   if (it <= 15) {
     switch (setting_axis_letter(g)) {
-      case 'a': return Laue::mono_a;
-      case 'b': return Laue::mono_b;
-      case 'c': return Laue::mono_c;
+      case 'a':
+        return Laue::mono_a;
+      case 'b':
+        return Laue::mono_b;
+      case 'c':
+        return Laue::mono_c;
       default: {
         // No axis letter: the axis of the group's own 2-fold (b without one).
         const int axis = two_fold_axis(g);
@@ -282,8 +320,16 @@ Laue class_of_number(int it, const SpaceGroup_Type& g) {
   if (it <= 148) return Laue::m3;
   if (it <= 167) {
     switch (it) {
-      case 149: case 151: case 153: case 157: case 159: case 162: case 163: return Laue::m31m;
-      default: return Laue::m3m;
+      case 149:
+      case 151:
+      case 153:
+      case 157:
+      case 159:
+      case 162:
+      case 163:
+        return Laue::m31m;
+      default:
+        return Laue::m3m;
     }
   }
   if (it <= 176) return Laue::m6;
@@ -301,7 +347,7 @@ struct Laue_Text {
   bool rhombohedral;
 };
 constexpr Laue_Text laue_texts[] = {
-    {"-1", Laue::triclinic, false}, {"2/m", Laue::mono_b, false}, {"mmm", Laue::mmm, false},
+    {"-1", Laue::triclinic, false}, {"2/m", Laue::mono_b, false},  {"mmm", Laue::mmm, false},
     {"4/m", Laue::m4, false},       {"4/mmm", Laue::m4mmm, false}, {"-3 R", Laue::m3, true},
     {"-3m R", Laue::m3m, true},     {"-3", Laue::m3, false},       {"-3m1", Laue::m3m, false},
     {"-3m", Laue::m3m, false},      {"-31m", Laue::m31m, false},   {"6/m", Laue::m6, false},
@@ -338,11 +384,11 @@ bool rule_of(const SpaceGroup_Type& g, Asu_Rule& rule) {
 }
 
 void set_unknown_class_error(const SpaceGroup_Type& g) {
-  lib::Set_Error(Reflections_Error_State,
-                 runtime::Format_Text("(A,I0,A,A,A)",
-                                      {"Get_Asu_Hkl: space group number ", g.Number,
-                                       ": no asymmetric unit for Laue class '",
-                                       runtime::Trim_Right(g.Laue_Class.view()), "'"}));
+  lib::Set_Error(
+      Reflections_Error_State,
+      runtime::Format_Text("(A,I0,A,A,A)", {"Get_Asu_Hkl: space group number ", g.Number,
+                                            ": no asymmetric unit for Laue class '",
+                                            runtime::Trim_Right(g.Laue_Class.view()), "'"}));
 }
 
 bool rule_or_error(const SpaceGroup_Type& g, Asu_Rule& rule) {
@@ -400,20 +446,20 @@ bool cell_box(const cell::Cell_Type& cell, float s_max, std::string_view who, Bo
     n_triples *= m >= 0 ? 2.0 * m + 1.0 : 0.0;
   }
   if (ok && n_triples <= Max_Box_Triples) return true;
-  lib::Set_Error(Reflections_Error_State,
-                 runtime::Format_Text("(A,A,1PE12.4,A,3(1X,1PE11.4))",
-                                      {who, ": index box too large for s_max =", s_max,
-                                       ", cell edges", cell.Lengths[0], cell.Lengths[1],
-                                       cell.Lengths[2]}));
+  lib::Set_Error(
+      Reflections_Error_State,
+      runtime::Format_Text("(A,A,1PE12.4,A,3(1X,1PE11.4))",
+                           {who, ": index box too large for s_max =", s_max, ", cell edges",
+                            cell.Lengths[0], cell.Lengths[1], cell.Lengths[2]}));
   return false;
 }
 
 bool finite_limits(float s_min, float s_max, std::string_view who) {
   if (std::isfinite(s_min) && std::isfinite(s_max)) return true;
-  lib::Set_Error(Reflections_Error_State,
-                 runtime::Format_Text("(A,A,2(1X,1PE12.4))",
-                                      {who, ": sin(theta)/lambda limits not finite:", s_min,
-                                       s_max}));
+  lib::Set_Error(
+      Reflections_Error_State,
+      runtime::Format_Text("(A,A,2(1X,1PE12.4))",
+                           {who, ": sin(theta)/lambda limits not finite:", s_min, s_max}));
   return false;
 }
 
@@ -436,11 +482,20 @@ void scan_lower_bounds(const SpaceGroup_Type& g, const Asu_Rule& rule, bool sort
         if (g.Number == 1 && sorted && !friedel) lo[2] = -lm;
         break;
       case Laue::mono_b:
-      case Laue::mono_c: lo[0] = -hm; break;
-      case Laue::mono_a: lo[1] = -km; break;
-      case Laue::m3: lo[1] = -km; break;
-      case Laue::m31m: lo[2] = -lm; break;
-      default: break;
+      case Laue::mono_c:
+        lo[0] = -hm;
+        break;
+      case Laue::mono_a:
+        lo[1] = -km;
+        break;
+      case Laue::m3:
+        lo[1] = -km;
+        break;
+      case Laue::m31m:
+        lo[2] = -lm;
+        break;
+      default:
+        break;
     }
   }
   for (int i = 0; i < 3; ++i) box.lo[i] = lo[i];
@@ -498,10 +553,10 @@ std::vector<int> choose(const Collected& c, int cap, bool by_s, std::string_view
   cap = std::max(cap, 0);
   std::vector<int> idx;
   if (n > cap) {
-    lib::Set_Error(Reflections_Error_State,
-                   runtime::Format_Text("(A,A,I0,A,I0,A)",
-                                        {who, ": room for ", cap, " of ", n,
-                                         " reflections; those of lowest s kept"}));
+    lib::Set_Error(
+        Reflections_Error_State,
+        runtime::Format_Text("(A,A,I0,A,I0,A)", {who, ": room for ", cap, " of ", n,
+                                                 " reflections; those of lowest s kept"}));
     idx = order_by_s(c.s);
     idx.resize(static_cast<std::size_t>(cap));
     if (!by_s) std::sort(idx.begin(), idx.end());
@@ -534,8 +589,8 @@ bool collect_sorted(const cell::Cell_Type& cell, const SpaceGroup_Type& g, bool 
 }
 
 // Every non-absent reflection of the box in the given loop order.
-bool collect_range(const cell::Cell_Type& cell, const SpaceGroup_Type& g, float s_min,
-                   float s_max, const std::optional<std::array<int, 3>>& order,
+bool collect_range(const cell::Cell_Type& cell, const SpaceGroup_Type& g, float s_min, float s_max,
+                   const std::optional<std::array<int, 3>>& order,
                    const std::optional<std::array<int, 6>>& box_arg, std::string_view who,
                    Collected& out) {
   std::array<int, 3> ord{3, 2, 1};
@@ -547,10 +602,10 @@ bool collect_range(const cell::Cell_Type& cell, const SpaceGroup_Type& g, float 
       if (p < 1 || p > 3 || seen[static_cast<std::size_t>(p - 1)]++) ok = false;
     }
     if (!ok) {
-      lib::Set_Error(Reflections_Error_State,
-                     runtime::Format_Text("(A,A,3(1X,I0),A)",
-                                          {who, ": loop order", ord[0], ord[1], ord[2],
-                                           " is not a permutation of 1 2 3"}));
+      lib::Set_Error(
+          Reflections_Error_State,
+          runtime::Format_Text("(A,A,3(1X,I0),A)", {who, ": loop order", ord[0], ord[1], ord[2],
+                                                    " is not a permutation of 1 2 3"}));
       return false;
     }
   }
@@ -714,7 +769,8 @@ Hkl Reduce_Hkl_To_Asu(const Hkl& h, const SpaceGroup_Type& group) {
   const int r = reduced_ops(group);
   if (r <= 0) return h;
   Asu_Rule rule;
-  if (!rule_or_error(group, rule)) return times(h, group.Ops[static_cast<std::size_t>(r - 1)].Rotation);
+  if (!rule_or_error(group, rule))
+    return times(h, group.Ops[static_cast<std::size_t>(r - 1)].Rotation);
   // In class -3m the rule accepts up to two members of a family; the one with
   // h, k, l >= 0 is the one the generators keep. (On rhombohedral axes
   // apply_rule has already made the choice.)
@@ -734,10 +790,14 @@ Hkl Asu_Hkl_Monoclinic(const Hkl& h, std::string_view axis) {
   const auto f = fit_text<1>(axis);
   switch (f[0]) {
     case ' ':
-    case 'b': return apply_class(Laue::mono_b, h);
-    case 'c': return apply_class(Laue::mono_c, h);
-    case 'a': return apply_class(Laue::mono_a, h);
-    default: return {0, 0, 0};
+    case 'b':
+      return apply_class(Laue::mono_b, h);
+    case 'c':
+      return apply_class(Laue::mono_c, h);
+    case 'a':
+      return apply_class(Laue::mono_a, h);
+    default:
+      return {0, 0, 0};
   }
 }
 
@@ -774,8 +834,8 @@ Hkl Asu_Hkl_Cubic(const Hkl& h, std::string_view laue) {
 
 // ---- Reflection lists ------------------------------------------------------------------
 
-void Gen_Unique_Reflections(const cell::Cell_Type& cell, const SpaceGroup_Type& group,
-                            bool friedel, float limit1, float limit2, int& n,
+void Gen_Unique_Reflections(const cell::Cell_Type& cell, const SpaceGroup_Type& group, bool friedel,
+                            float limit1, float limit2, int& n,
                             lib::Vector_View<Hkl_Entry_Type> entries) {
   n = 0;
   for (int i = 1; i <= entries.size(); ++i) entries(i) = Hkl_Entry_Type{};
@@ -909,8 +969,7 @@ void Gen_Magnetic_Reflections(const cell::Cell_Type& cell, const Mag_Group& grou
   entries.shrink_to_fit();
   Box box;
   if (!cell_box(cell, s_max, "Gen_Magnetic_Reflections", box)) return;
-  const int n_centring =
-      clamp_count(group.Centring_Count, group.Centring_Vectors.size());
+  const int n_centring = clamp_count(group.Centring_Count, group.Centring_Vectors.size());
 
   // Candidates of the whole box, h outermost; a candidate that some centring
   // translation extinguishes carries neither kind of intensity.
@@ -924,7 +983,8 @@ void Gen_Magnetic_Reflections(const cell::Cell_Type& cell, const Mag_Group& grou
         if (s > s_max) continue;
         bool extinct = false;
         for (int j = 2; j <= n_centring && !extinct; ++j)
-          extinct = off_integer(phase_product(x, group.Centring_Vectors[static_cast<std::size_t>(j - 1)]));
+          extinct = off_integer(
+              phase_product(x, group.Centring_Vectors[static_cast<std::size_t>(j - 1)]));
         if (!extinct) c.push(x, 0, s);
       }
   const std::vector<int> order = order_by_s(c.s);
@@ -932,8 +992,10 @@ void Gen_Magnetic_Reflections(const cell::Cell_Type& cell, const Mag_Group& grou
   std::vector<Hkl> hs(static_cast<std::size_t>(total));
   std::vector<float> ss(static_cast<std::size_t>(total));
   for (int i = 0; i < total; ++i) {
-    hs[static_cast<std::size_t>(i)] = c.h[static_cast<std::size_t>(order[static_cast<std::size_t>(i)] - 1)];
-    ss[static_cast<std::size_t>(i)] = c.s[static_cast<std::size_t>(order[static_cast<std::size_t>(i)] - 1)];
+    hs[static_cast<std::size_t>(i)] =
+        c.h[static_cast<std::size_t>(order[static_cast<std::size_t>(i)] - 1)];
+    ss[static_cast<std::size_t>(i)] =
+        c.s[static_cast<std::size_t>(order[static_cast<std::size_t>(i)] - 1)];
   }
 
   // Families among the following reflections of equal s (within 1e-6).
@@ -948,8 +1010,8 @@ void Gen_Magnetic_Reflections(const cell::Cell_Type& cell, const Mag_Group& grou
       family[ua] = static_cast<int>(best.size());
       best.push_back(a);
       best_count.push_back(positives(hs[ua]));
-      for (int b = a + 1; b < total && std::fabs(ss[ua] - ss[static_cast<std::size_t>(b)]) <= 1.0e-6f;
-           ++b) {
+      for (int b = a + 1;
+           b < total && std::fabs(ss[ua] - ss[static_cast<std::size_t>(b)]) <= 1.0e-6f; ++b) {
         const auto ub = static_cast<std::size_t>(b);
         if (family[ub] >= 0) continue;
         const Hkl mb = minus(hs[ub]);
@@ -1080,7 +1142,8 @@ int Estimate_Max_Reflections(float s_max, float volume, std::optional<float> s_m
   // V reciprocal-lattice points lie in each unit of reciprocal volume.
   float x = 8.0f * s_max * s_max * s_max * 1.05f;
   if (s_min) x -= 8.0f * *s_min * *s_min * *s_min;
-  const double n = static_cast<double>(x) * 4.0 * std::numbers::pi * static_cast<double>(volume) / 3.0;
+  const double n =
+      static_cast<double>(x) * 4.0 * std::numbers::pi * static_cast<double>(volume) / 3.0;
   // Truncated toward zero; a negative difference or a non-number gives 0,
   // an overflow INT_MAX.
   std::int64_t count = 0;

@@ -120,8 +120,7 @@ bool Check_Hkl_Equivalent_Mag(const Hkl& h1, const Hkl& h2,
 // related by inversion counted once, doubled when friedel is true or the
 // group is centric (code 0 or 2). At least 1 (2 when doubled).
 int Count_Hkl_Multiplicity(const Hkl& h, const symmetry::SpaceGroup_Type& group, bool friedel);
-int Count_Hkl_Multiplicity_R(const Hkl_R& h, const symmetry::SpaceGroup_Type& group,
-                             bool friedel);
+int Count_Hkl_Multiplicity_R(const Hkl_R& h, const symmetry::SpaceGroup_Type& group, bool friedel);
 // Always doubled.
 int Count_Hkl_Multiplicity_Mag(const Hkl& h, const magnetic::Magnetic_Space_Group_Type& group);
 
@@ -188,8 +187,7 @@ void Gen_Reflection_List(const cell::Cell_Type& cell, const symmetry::SpaceGroup
                          lib::Vector_View<Hkl_Entry_Type> entries, bool no_sort = false);
 void Gen_Reflection_Array(const cell::Cell_Type& cell, const symmetry::SpaceGroup_Type& group,
                           bool friedel, float limit1, float limit2, std::string_view kind, int& n,
-                          lib::Vector_View<Hkl_Reflection_Type> reflections,
-                          bool no_sort = false);
+                          lib::Vector_View<Hkl_Reflection_Type> reflections, bool no_sort = false);
 void Gen_Hkl_Reflection_List(const cell::Cell_Type& cell, const symmetry::SpaceGroup_Type& group,
                              bool friedel, float limit1, float limit2, std::string_view kind,
                              int max_count, Hkl_Reflection_List_Type& list, bool no_sort = false);
@@ -226,8 +224,8 @@ bool Test_Magnetic_Absence(const Hkl& h, const magnetic::Magnetic_Space_Group_Ty
 // `entries` is rebuilt with exactly n elements (none for an empty shell).
 // An index box that cannot be scanned gives n = 0 and sets the error state.
 void Gen_Magnetic_Reflections(const cell::Cell_Type& cell,
-                              const magnetic::Magnetic_Space_Group_Type& group, float s_max,
-                              int& n, std::vector<Hkl_Entry_Type>& entries);
+                              const magnetic::Magnetic_Space_Group_Type& group, float s_max, int& n,
+                              std::vector<Hkl_Entry_Type>& entries);
 
 // ---- Index transformations, equivalents, estimate ---------------------------------
 
@@ -251,8 +249,8 @@ math3d::Vector3<float> Make_Hkl_Unit_Vector_Int(const Hkl& h, const cell::Cell_T
 // friedel is true or the group is centric (code 0 or 2), images related by
 // inversion are merged and the negatives of all of them follow. `list` is
 // resized to 2 max(r, 1) triples, those past n zero.
-void Get_Equivalent_Hkls(const Hkl& h, const symmetry::SpaceGroup_Type& group, bool friedel,
-                         int& n, std::vector<Hkl>& list);
+void Get_Equivalent_Hkls(const Hkl& h, const symmetry::SpaceGroup_Type& group, bool friedel, int& n,
+                         std::vector<Hkl>& list);
 void Get_Equivalent_Hkls_R(const Hkl_R& h, const symmetry::SpaceGroup_Type& group, bool friedel,
                            int& n, std::vector<Hkl_R>& list);
 

@@ -86,19 +86,19 @@ inline SpaceGroup_Type pnnn_1() {
                     {0.5f, 0.5f, 0.5f});
 }
 inline SpaceGroup_Type pnnn_2() {
-  return make_group(48, "mmm", "2",
-                    {op(I3), op(Two_Z, {0.5f, 0.5f, 0}), op(Two_Y, {0.5f, 0, 0.5f}),
-                     op(Two_X, {0, 0.5f, 0.5f})},
-                    2);
+  return make_group(
+      48, "mmm", "2",
+      {op(I3), op(Two_Z, {0.5f, 0.5f, 0}), op(Two_Y, {0.5f, 0, 0.5f}), op(Two_X, {0, 0.5f, 0.5f})},
+      2);
 }
 // P -3 m 1: 3-fold about c, 2-folds along a, b and a+b.
 inline SpaceGroup_Type p_3m1() {
-  return make_group(164, "-3m1", "",
-                    {op(I3), op({{0, -1, 0}, {1, -1, 0}, {0, 0, 1}}),
-                     op({{-1, 1, 0}, {-1, 0, 0}, {0, 0, 1}}), op({{0, 1, 0}, {1, 0, 0}, {0, 0, -1}}),
-                     op({{1, -1, 0}, {0, -1, 0}, {0, 0, -1}}),
-                     op({{-1, 0, 0}, {-1, 1, 0}, {0, 0, -1}})},
-                    2);
+  return make_group(
+      164, "-3m1", "",
+      {op(I3), op({{0, -1, 0}, {1, -1, 0}, {0, 0, 1}}), op({{-1, 1, 0}, {-1, 0, 0}, {0, 0, 1}}),
+       op({{0, 1, 0}, {1, 0, 0}, {0, 0, -1}}), op({{1, -1, 0}, {0, -1, 0}, {0, 0, -1}}),
+       op({{-1, 0, 0}, {-1, 1, 0}, {0, 0, -1}})},
+      2);
 }
 
 inline cell::Cell_Type make_cell(float a, float b, float c, float al, float be, float ga) {

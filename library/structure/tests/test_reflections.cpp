@@ -1,7 +1,9 @@
 // Reflection records, tests, asymmetric units, list generators and index
 // transformations on small hand-built groups and hand-derived values.
-#include "library/structure/reflections.h"
 
+// This program replaces operator new and delete (malloc and free underneath)
+// to count allocations; GCC takes the pair for a mismatch.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +16,7 @@
 #include <thread>
 #include <tuple>
 
+#include "library/structure/reflections.h"
 #include "library/structure/tests/reflection_fixtures.h"
 
 using namespace reflections;
@@ -95,8 +98,9 @@ TEST(ReflectionTests, AbsencesAndLatticeAbsence) {
     Hkl h;
     bool absent;
   } cases[] = {
-      {&i, {1, 0, 0}, true},   {&i, {1, 1, 0}, false}, {&i, {2, 1, 1}, false},
-      {&i, {0, 0, 0}, false},  {&p, {1, 2, 3}, false}, {&screw, {0, 1, 0}, true},  // phase 1/2
+      {&i, {1, 0, 0}, true},      {&i, {1, 1, 0}, false},
+      {&i, {2, 1, 1}, false},     {&i, {0, 0, 0}, false},
+      {&p, {1, 2, 3}, false},     {&screw, {0, 1, 0}, true},  // phase 1/2
       {&screw, {0, 2, 0}, false}, {&screw, {1, 1, 0}, false},
       {&near, {0, 2, 0}, false},  // 1.0001: within 2.0e-4 of an integer
   };
@@ -200,34 +204,46 @@ TEST(AsymmetricUnit, ClassRoutines) {
     const char* sym;
     Hkl h, want;
   } cases[] = {
-      {tric, "", {1, -2, -3}, {-1, 2, 3}},     {tric, "", {0, -1, 0}, {0, 1, 0}},
-      {tric, "", {0, 0, 0}, {0, 0, 0}},        {mono, "b", {1, -2, -3}, {-1, 2, 3}},
-      {mono, "", {1, -2, -3}, {-1, 2, 3}},     {mono, " B", {-1, 2, 0}, {0, 0, 0}},
-      {mono, "c", {1, -1, 2}, {0, 0, 0}},      {mono, "a", {2, 3, 0}, {2, 3, 0}},
-      {mono, "a", {2, -3, 0}, {0, 0, 0}},      {mono, "a", {0, -1, 1}, {0, -1, 1}},
-      {mono, "a", {0, 1, -1}, {0, -1, 1}},     {mono, "q", {1, 2, 3}, {0, 0, 0}},
-      {tetra, "4/mmm", {2, 1, 3}, {2, 1, 3}},  {tetra, "4/mmm", {1, 2, 3}, {0, 0, 0}},
+      {tric, "", {1, -2, -3}, {-1, 2, 3}},       {tric, "", {0, -1, 0}, {0, 1, 0}},
+      {tric, "", {0, 0, 0}, {0, 0, 0}},          {mono, "b", {1, -2, -3}, {-1, 2, 3}},
+      {mono, "", {1, -2, -3}, {-1, 2, 3}},       {mono, " B", {-1, 2, 0}, {0, 0, 0}},
+      {mono, "c", {1, -1, 2}, {0, 0, 0}},        {mono, "a", {2, 3, 0}, {2, 3, 0}},
+      {mono, "a", {2, -3, 0}, {0, 0, 0}},        {mono, "a", {0, -1, 1}, {0, -1, 1}},
+      {mono, "a", {0, 1, -1}, {0, -1, 1}},       {mono, "q", {1, 2, 3}, {0, 0, 0}},
+      {tetra, "4/mmm", {2, 1, 3}, {2, 1, 3}},    {tetra, "4/mmm", {1, 2, 3}, {0, 0, 0}},
       {tetra, "4/mmm", {-2, -1, -3}, {2, 1, 3}}, {tetra, " 4/M", {2, 1, 3}, {2, 1, 3}},
-      {tetra, "4/m", {0, -1, 2}, {0, 0, 0}},   {tetra, "", {2, 1, 3}, {0, 0, 0}},
-      {trig, "-3", {1, -1, 1}, {0, 0, 0}},     {trig, "-3", {2, -1, 1}, {2, -1, 1}},
-      {trig, "-3", {1, 0, 0}, {1, 0, 0}},      {trig, "-3m", {2, 1, -3}, {2, 1, -3}},
-      {trig, "-3m", {1, 2, 3}, {1, 2, 3}},     {trig, "-3m", {1, 2, -3}, {0, 0, 0}},
-      {trig, "-31m", {1, 0, -2}, {0, 0, 0}},   {trig, "-31m", {1, 1, -2}, {1, 1, -2}},
-      {trig, "-3m1", {1, 0, 0}, {0, 0, 0}},    {hexa, "6/mmm", {3, 1, 0}, {3, 1, 0}},
-      {hexa, "6/m", {-1, -2, -1}, {1, 2, 1}},  {cubic, "m-3", {3, 1, 1}, {3, 1, 1}},
-      {cubic, "m-3", {3, 2, 1}, {3, 2, 1}},    {cubic, "m-3", {2, 3, 1}, {2, 3, 1}},
-      {cubic, "m-3", {1, 3, 2}, {0, 0, 0}},    {cubic, "m-3m", {3, 2, 1}, {3, 2, 1}},
-      {cubic, "m-3m", {2, 3, 1}, {0, 0, 0}},   {cubic, "m3m", {3, 2, 1}, {0, 0, 0}},
+      {tetra, "4/m", {0, -1, 2}, {0, 0, 0}},     {tetra, "", {2, 1, 3}, {0, 0, 0}},
+      {trig, "-3", {1, -1, 1}, {0, 0, 0}},       {trig, "-3", {2, -1, 1}, {2, -1, 1}},
+      {trig, "-3", {1, 0, 0}, {1, 0, 0}},        {trig, "-3m", {2, 1, -3}, {2, 1, -3}},
+      {trig, "-3m", {1, 2, 3}, {1, 2, 3}},       {trig, "-3m", {1, 2, -3}, {0, 0, 0}},
+      {trig, "-31m", {1, 0, -2}, {0, 0, 0}},     {trig, "-31m", {1, 1, -2}, {1, 1, -2}},
+      {trig, "-3m1", {1, 0, 0}, {0, 0, 0}},      {hexa, "6/mmm", {3, 1, 0}, {3, 1, 0}},
+      {hexa, "6/m", {-1, -2, -1}, {1, 2, 1}},    {cubic, "m-3", {3, 1, 1}, {3, 1, 1}},
+      {cubic, "m-3", {3, 2, 1}, {3, 2, 1}},      {cubic, "m-3", {2, 3, 1}, {2, 3, 1}},
+      {cubic, "m-3", {1, 3, 2}, {0, 0, 0}},      {cubic, "m-3m", {3, 2, 1}, {3, 2, 1}},
+      {cubic, "m-3m", {2, 3, 1}, {0, 0, 0}},     {cubic, "m3m", {3, 2, 1}, {0, 0, 0}},
   };
   for (const auto& c : cases) {
     Hkl got;
     switch (c.cls) {
-      case tric: got = Asu_Hkl_Triclinic(c.h); break;
-      case mono: got = Asu_Hkl_Monoclinic(c.h, c.sym); break;
-      case tetra: got = Asu_Hkl_Tetragonal(c.h, c.sym); break;
-      case trig: got = Asu_Hkl_Trigonal(c.h, c.sym); break;
-      case hexa: got = Asu_Hkl_Hexagonal(c.h, c.sym); break;
-      case cubic: got = Asu_Hkl_Cubic(c.h, c.sym); break;
+      case tric:
+        got = Asu_Hkl_Triclinic(c.h);
+        break;
+      case mono:
+        got = Asu_Hkl_Monoclinic(c.h, c.sym);
+        break;
+      case tetra:
+        got = Asu_Hkl_Tetragonal(c.h, c.sym);
+        break;
+      case trig:
+        got = Asu_Hkl_Trigonal(c.h, c.sym);
+        break;
+      case hexa:
+        got = Asu_Hkl_Hexagonal(c.h, c.sym);
+        break;
+      case cubic:
+        got = Asu_Hkl_Cubic(c.h, c.sym);
+        break;
     }
     EXPECT_EQ(got, c.want) << c.sym << " " << text(c.h);
   }
@@ -264,8 +280,10 @@ TEST(AsymmetricUnit, ClassFromNumberTextAndAxis) {
     const char* laue;
     Hkl h, want;
   } texts[] = {
-      {"  m3m", {3, 2, 1}, {3, 2, 1}},   {"-31m", {1, 1, -2}, {1, 1, -2}},
-      {"-3m R", {1, 0, 0}, {1, 0, 0}},    {"6/mmm", {-3, -1, 0}, {3, 1, 0}},
+      {"  m3m", {3, 2, 1}, {3, 2, 1}},
+      {"-31m", {1, 1, -2}, {1, 1, -2}},
+      {"-3m R", {1, 0, 0}, {1, 0, 0}},
+      {"6/mmm", {-3, -1, 0}, {3, 1, 0}},
   };
   for (const auto& t : texts) {
     g0.Laue_Class.assign(t.laue);
@@ -331,7 +349,8 @@ TEST(ReflectionLists, ShellsOrdersAndForms) {
   Gen_Reflection_List(cl, g, true, 0.25f, 0.5f, "s", na, a, true);
   Gen_Unique_Reflections(cl, g, true, 0.25f, 0.5f, nu, u);
   ASSERT_EQ(na, nu);
-  for (int i = 0; i < nu; ++i) EXPECT_EQ(a[static_cast<std::size_t>(i)].H, u[static_cast<std::size_t>(i)].H);
+  for (int i = 0; i < nu; ++i)
+    EXPECT_EQ(a[static_cast<std::size_t>(i)].H, u[static_cast<std::size_t>(i)].H);
 
   // The three output forms hold the same reflections.
   std::vector<Hkl_Reflection_Type> arr(500);
@@ -404,7 +423,9 @@ TEST(ReflectionLists, FullOutputKeepsTheLowestS) {
     EXPECT_EQ(n, cap) << who;
     for (int i = 0; i < n; ++i) {
       EXPECT_LE(e[static_cast<std::size_t>(i)].S, cut) << who;
-      if (sorted && i > 0) EXPECT_LE(e[static_cast<std::size_t>(i - 1)].S, e[static_cast<std::size_t>(i)].S);
+      if (sorted && i > 0) {
+        EXPECT_LE(e[static_cast<std::size_t>(i - 1)].S, e[static_cast<std::size_t>(i)].S);
+      }
     }
     Reset_Reflections_Error();
   };
@@ -419,7 +440,8 @@ TEST(ReflectionLists, FullOutputKeepsTheLowestS) {
   Hkl_Reflection_List_Type list;
   Gen_Hkl_Reflection_List(cl, g, true, 0, 0.6f, "s", cap, list);
   std::vector<Hkl_Entry_Type> from_list(cap);
-  for (int i = 0; i < cap && i < list.NRef; ++i) from_list[static_cast<std::size_t>(i)].S = list.Ref[static_cast<std::size_t>(i)].S;
+  for (int i = 0; i < cap && i < list.NRef; ++i)
+    from_list[static_cast<std::size_t>(i)].S = list.Ref[static_cast<std::size_t>(i)].S;
   check(from_list, list.NRef, "Gen_Hkl_Reflection_List", true);
   // The full list's lowest s: compare with its own complete run.
   std::vector<Hkl_Entry_Type> f_all(8000);
@@ -460,7 +482,9 @@ TEST(ReflectionLists, FullListsOrderBoxAndCentring) {
   std::vector<Hkl_Entry_Type> e(4000), e2(4000);
   int n1 = 0, n2 = 0;
   Gen_Entries_In_Range(cl, g, 0, 0.4f, n1, e, std::nullopt, std::array<int, 6>{0, 0, 0, 9, 9, 9});
-  for (int i = 0; i < n1; ++i) EXPECT_TRUE(e[static_cast<std::size_t>(i)].H[0] >= 0 && e[static_cast<std::size_t>(i)].H[2] >= 0);
+  for (int i = 0; i < n1; ++i)
+    EXPECT_TRUE(e[static_cast<std::size_t>(i)].H[0] >= 0 &&
+                e[static_cast<std::size_t>(i)].H[2] >= 0);
   Gen_Entries_In_Range(cl, g, 0, 0.4f, n2, e2, std::nullopt,
                        std::array<int, 6>{-INT_MAX, -INT_MAX, -INT_MAX, INT_MAX, INT_MAX, INT_MAX});
   EXPECT_EQ(n2, n);
@@ -483,9 +507,11 @@ TEST(ReflectionLists, FullListsOrderBoxAndCentring) {
 }
 
 TEST(IndexTransforms, WorkedValues) {
-  EXPECT_EQ(Transform_Hkl({1, 2, 3}, math3d::Matrix3<int>::from_rows({{0, 1, 0}, {1, 0, 0}, {0, 0, 1}})),
-            (Hkl{2, 1, 3}));
-  const auto r = Transform_Hkl_R({0.5f, 0, 1}, math3d::Matrix3<int>::from_rows({{-1, 0, 0}, {0, 1, 0}, {1, 0, 1}}));
+  EXPECT_EQ(
+      Transform_Hkl({1, 2, 3}, math3d::Matrix3<int>::from_rows({{0, 1, 0}, {1, 0, 0}, {0, 0, 1}})),
+      (Hkl{2, 1, 3}));
+  const auto r = Transform_Hkl_R(
+      {0.5f, 0, 1}, math3d::Matrix3<int>::from_rows({{-1, 0, 0}, {0, 1, 0}, {1, 0, 1}}));
   EXPECT_EQ(r, (Hkl_R{0.5f, 0, 1}));
 
   const struct {
@@ -494,9 +520,9 @@ TEST(IndexTransforms, WorkedValues) {
     Hkl h;
     float want;
   } phases[] = {
-      {10, {0.25f, 0, 0}, {1, 0, 0}, 280},   // h.t = 0.25
-      {0, {0.5f, 0, 0}, {-1, 0, 0}, 180},    // h.t = -0.5
-      {33, {0.5f, 0, 0}, {2, 0, 0}, 33},     // whole turns leave it
+      {10, {0.25f, 0, 0}, {1, 0, 0}, 280},  // h.t = 0.25
+      {0, {0.5f, 0, 0}, {-1, 0, 0}, 180},   // h.t = -0.5
+      {33, {0.5f, 0, 0}, {2, 0, 0}, 33},    // whole turns leave it
       {350, {0, 0, 0}, {1, 2, 3}, 350},
   };
   for (const auto& p : phases) {
@@ -506,7 +532,8 @@ TEST(IndexTransforms, WorkedValues) {
     EXPECT_EQ(img, (Hkl{-p.h[0], p.h[1], -p.h[2]}));
     EXPECT_NEAR(ph, p.want, 1e-4) << p.phase;
     Hkl_R imgr;
-    Apply_SymOp_To_Hkl_R({float(p.h[0]), float(p.h[1]), float(p.h[2])}, p.phase, op(Two_Y, p.t), imgr, ph);
+    Apply_SymOp_To_Hkl_R({float(p.h[0]), float(p.h[1]), float(p.h[2])}, p.phase, op(Two_Y, p.t),
+                         imgr, ph);
     EXPECT_NEAR(ph, p.want, 1e-4) << p.phase;
   }
 
@@ -554,7 +581,8 @@ TEST(IndexTransforms, EquivalentReflections) {
   EXPECT_EQ(n, Count_Hkl_Multiplicity({1, 2, 3}, g, false));
   std::set<std::tuple<int, int, int>> distinct;
   for (int i = 0; i < n; ++i) {
-    distinct.insert({list[static_cast<std::size_t>(i)][0], list[static_cast<std::size_t>(i)][1], list[static_cast<std::size_t>(i)][2]});
+    distinct.insert({list[static_cast<std::size_t>(i)][0], list[static_cast<std::size_t>(i)][1],
+                     list[static_cast<std::size_t>(i)][2]});
     EXPECT_TRUE(Check_Hkl_Equivalent({1, 2, 3}, list[static_cast<std::size_t>(i)], g));
   }
   EXPECT_EQ(distinct.size(), 12u);
@@ -576,16 +604,16 @@ TEST(IndexTransforms, EstimateMaxReflections) {
     std::optional<int> m;
     int want;
   } cases[] = {
-      {0.5f, 100, {}, {}, 439},      // INT(1.05 * 4 pi * 100 / 3)
-      {0.5f, 100, {}, 4, 219},       {0.5f, 100, {}, 1, 878},
-      {0.5f, 100, {}, 0, 878},       // below 2 counts as 1
-      {0.5f, 100, 0.25f, {}, 387},   // (1.05 - 0.125) * 4 pi * 100 / 3
-      {0.5f, 100, 0.6f, {}, 0},      // a negative difference
-      {100.0f, 1.0e9f, {}, {}, INT_MAX},
-      {0.5f, std::nanf(""), {}, {}, 0},
+      {0.5f, 100, {}, {}, 439},  // INT(1.05 * 4 pi * 100 / 3)
+      {0.5f, 100, {}, 4, 219},           {0.5f, 100, {}, 1, 878},
+      {0.5f, 100, {}, 0, 878},      // below 2 counts as 1
+      {0.5f, 100, 0.25f, {}, 387},  // (1.05 - 0.125) * 4 pi * 100 / 3
+      {0.5f, 100, 0.6f, {}, 0},     // a negative difference
+      {100.0f, 1.0e9f, {}, {}, INT_MAX}, {0.5f, std::nanf(""), {}, {}, 0},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(Estimate_Max_Reflections(c.s_max, c.v, c.s_min, c.m), c.want) << c.s_max << " " << c.v;
+    EXPECT_EQ(Estimate_Max_Reflections(c.s_max, c.v, c.s_min, c.m), c.want)
+        << c.s_max << " " << c.v;
 }
 
 // The tests run once per candidate of every generation: none touches the heap.
@@ -609,10 +637,9 @@ TEST(ReflectionTests, PerReflectionTestsAllocateNothing) {
         const Hkl x{h, k, l};
         const Hkl_R xr{h * 0.5f, k * 1.0f, l * 1.0f};
         sink += Check_Hkl_Absent(x, m) + Check_Hkl_Absent_R(xr, m) +
-                Check_Hkl_Equivalent(x, {k, h, -l}, g, true) +
-                Check_Hkl_Equivalent_R(xr, xr, g) + Count_Hkl_Multiplicity(x, g, false) +
-                Count_Hkl_Multiplicity_R(xr, g, true) + Get_Asu_Hkl(x, g)[0] +
-                Get_Asu_Hkl(x, g0)[1] + Reduce_Hkl_To_Asu(x, g)[2] +
+                Check_Hkl_Equivalent(x, {k, h, -l}, g, true) + Check_Hkl_Equivalent_R(xr, xr, g) +
+                Count_Hkl_Multiplicity(x, g, false) + Count_Hkl_Multiplicity_R(xr, g, true) +
+                Get_Asu_Hkl(x, g)[0] + Get_Asu_Hkl(x, g0)[1] + Reduce_Hkl_To_Asu(x, g)[2] +
                 Asu_Hkl_Monoclinic(x, " c")[0] + Asu_Hkl_Trigonal(x, "  -31M")[0] +
                 Asu_Hkl_Cubic(x, "m-3m")[0] + Check_Hkl_Absent_Mag(x, mg) +
                 Test_Magnetic_Absence(x, mg) + Count_Hkl_Multiplicity_Mag(x, mg) +

@@ -99,7 +99,9 @@ TEST(ReflectionGroups, ListsMatchCctbxInEverySetting) {
         a.insert({e.H[0], e.H[1], e.H[2], e.Mult});
         const auto& f = sorted[static_cast<std::size_t>(i)];
         b.insert({f.H[0], f.H[1], f.H[2], f.Mult});
-        if (i > 0) ASSERT_LE(sorted[static_cast<std::size_t>(i - 1)].S, f.S) << s.hall;
+        if (i > 0) {
+          ASSERT_LE(sorted[static_cast<std::size_t>(i - 1)].S, f.S) << s.hall;
+        }
       }
       ASSERT_EQ(a, b) << s.hall << " friedel " << friedel;
       ASSERT_EQ(a.size(), static_cast<std::size_t>(nu)) << s.hall;

@@ -176,7 +176,9 @@ TEST(MagneticReflections, GeneratedKindsMatchTheStructureFactor) {
           << c.bns << " " << e.H[0] << " " << e.H[1] << " " << e.H[2];
       ASSERT_EQ(e.Mult, Count_Hkl_Multiplicity_Mag(e.H, c.group)) << c.bns;
       ASSERT_GE(e.H[0], 0) << c.bns;
-      if (i > 0) ASSERT_LE(entries[static_cast<std::size_t>(i - 1)].S, e.S) << c.bns;
+      if (i > 0) {
+        ASSERT_LE(entries[static_cast<std::size_t>(i - 1)].S, e.S) << c.bns;
+      }
       for (int j = 0; j < i; ++j)
         ASSERT_FALSE(Check_Hkl_Equivalent_Mag(entries[static_cast<std::size_t>(j)].H, e.H, c.group))
             << c.bns;
