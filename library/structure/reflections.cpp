@@ -103,8 +103,8 @@ inline int reduced_ops(const Mag_Group& g) {
 
 // ---- Multiplicity lists ----------------------------------------------------------
 
-// The image list of the multiplicity counts lives on the stack: no group has
-// more than 192 operators, so no real reduced set more than 48 images; a
+// The image list of the multiplicity counts lives on the stack. A reduced set
+// (no inversion, no centring) has at most 24 operators, the order of 432; a
 // record claiming more is read up to this many distinct images.
 constexpr int Max_Images = 192;
 

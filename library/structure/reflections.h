@@ -72,8 +72,8 @@ struct Hkl_Reflection_List_Type {
 };
 
 // Set only by the generators (a full output array, an index box that cannot
-// be scanned, a bad loop order) and by the asymmetric-unit test for a group
-// whose Laue class it cannot place; the other routines never touch it.
+// be scanned, a bad loop order) and by the asymmetric-unit routines for a group
+// whose Laue class they cannot place; the other routines never touch it.
 inline thread_local lib::Module_Error_State Reflections_Error_State;
 void Reset_Reflections_Error();
 
