@@ -1,5 +1,8 @@
 #include "library/spacegroups/fixed_operators.h"
 
+#include <algorithm>
+#include <string>
+
 #include "library/numerics/math_core.h"
 #include "library/spacegroups/crystal_family.h"
 #include "library/spacegroups/interpreter_text.h"

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "library/numerics/math_core.h"
 #include "library/numerics/text_basics.h"
 #include "library/spacegroups/crystal_family.h"
 #include "library/spacegroups/interpreter_text.h"
@@ -261,8 +260,8 @@ void Read_Hall_Symbol(int& family, int& centring_code, int& lattice_number, int&
       for (int q = p + 2; q <= length; ++q)
         for (const Hall_Translation_Letter& l : Hall_Translation_Letters)
           if (at(q) == l.Letter)
-            for (int k = 0; k < 3; ++k) t[static_cast<std::size_t>(k)] += l.Twelfths[static_cast<std::size_t>(k)];
-      for (int& v : t) v = twelfths::mod12(v);
+            for (int k = 0; k < 3; ++k)
+              t[static_cast<std::size_t>(k)] = twelfths::mod12(t[static_cast<std::size_t>(k)] + l.Twelfths[static_cast<std::size_t>(k)]);
       place_centre(t);
       inversion = t;
       centre_pos = p;
@@ -379,7 +378,9 @@ void Read_Hall_Symbol(int& family, int& centring_code, int& lattice_number, int&
       const std::size_t ti = Letters_And_Screws.find(c);
       if (ti == std::string_view::npos) continue;
       if (ti < Hall_Translation_Letters.size()) {
-        for (int j = 0; j < 3; ++j) acc[static_cast<std::size_t>(j)] += Hall_Translation_Letters[ti].Twelfths[static_cast<std::size_t>(j)];
+        for (int j = 0; j < 3; ++j)
+          acc[static_cast<std::size_t>(j)] =
+              twelfths::mod12(acc[static_cast<std::size_t>(j)] + Hall_Translation_Letters[ti].Twelfths[static_cast<std::size_t>(j)]);
         continue;
       }
       // A screw digit d: the translation d/n along the axis.

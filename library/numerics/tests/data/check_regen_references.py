@@ -26,6 +26,10 @@ generators = {
     "gen_special_functions.py": ["special_functions.txt"],
     "gen_splines.py": ["splines.txt"],
     "gen_misc.py": ["misc.txt"],
+    "gen_gauss_legendre.py": ["gauss_legendre.txt"],
+    "gen_erfc_e1.py": ["erfc_e1.txt"],
+    "gen_cw_peaks.py": ["cw_peaks.txt"],
+    "gen_tof_peaks.py": ["tof_peaks.txt"],
 }
 ok = True
 with tempfile.TemporaryDirectory() as tmp:
