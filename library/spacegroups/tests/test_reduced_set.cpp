@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -209,9 +210,7 @@ TEST(ReducedSet, UnconventionalLatticesOfDoubledCells) {
 
 TEST(ReducedSet, Errors) {
   // A non-crystallographic rotation fills the table; it never loops.
-  math3d::Matrix3<int> stretch = math3d::Matrix3<int>::identity();
-  stretch(1, 1) = 2;
-  const Reduced r = reduce_ops({stretch}, {{0.0f, 0.0f, 0.0f}});
+  const Reduced r = reduce_texts({"2x,y,z"});
   EXPECT_TRUE(r.failed);
   EXPECT_EQ(r.message, " Dimension of Table exceeded (II): 25");
   EXPECT_EQ(r.n, 1);  // the number of generators given
@@ -229,7 +228,7 @@ TEST(ReducedSet, Errors) {
   huge(2, 3) = 1 << 30;
   EXPECT_EQ(reduce_ops({huge}, {{0.0f, 0.0f, 0.0f}}).message,
             " Reduced set: rotation of generator 1 has an element beyond 2^26");
-  EXPECT_EQ(reduce_ops({math3d::Matrix3<int>::identity(), stretch}, {{0.0f, 0.0f, 0.0f}, {NAN, 0.0f, 0.0f}}).message,
+  EXPECT_EQ(reduce_ops({math3d::Matrix3<int>::identity(), huge}, {{0.0f, 0.0f, 0.0f}, {NAN, 0.0f, 0.0f}}).message,
             " Reduced set: translation of generator 2 is out of range");
 
   // Arrays shorter than the 24 operators the result may need.
@@ -268,6 +267,32 @@ TEST(ReducedSet, UnusualCentrings) {
   // A vector of less than 1/24: no twelfths to reduce by, and no crash.
   const Reduced tiny = reduce_texts({"x+1/48,y,z", "-x,-y,z"});
   EXPECT_FALSE(tiny.failed) << tiny.message;
+}
+
+// Any generators end in a result or a message: small random rotations
+// (mostly not crystallographic) and translations of any size.
+TEST(ReducedSet, AnyGeneratorsEndInAResultOrAMessage) {
+  std::mt19937 rng(12);
+  std::uniform_int_distribution<int> element(-2, 2), count(0, 6), twelfths(-30, 30);
+  std::uniform_real_distribution<float> any(-1.0e9f, 1.0e9f);
+  for (int trial = 0; trial < 400; ++trial) {
+    const int n = count(rng);
+    std::vector<math3d::Matrix3<int>> rots(static_cast<std::size_t>(n));
+    std::vector<math3d::Vector3<float>> trans(static_cast<std::size_t>(n));
+    for (int k = 0; k < n; ++k) {
+      const bool identity = rng() % 4 == 0;
+      for (int i = 1; i <= 3; ++i)
+        for (int j = 1; j <= 3; ++j) rots[static_cast<std::size_t>(k)](i, j) = identity ? (i == j) : element(rng);
+      for (float& t : trans[static_cast<std::size_t>(k)]) t = rng() % 8 == 0 ? any(rng) : static_cast<float>(twelfths(rng)) / 12.0f;
+    }
+    const Reduced r = reduce_ops(rots, trans);
+    if (!r.failed) {
+      EXPECT_GE(r.n, 1);
+      EXPECT_LE(r.n, 24);
+      EXPECT_GE(r.lattice, 1);
+      EXPECT_LE(r.lattice, 8);
+    }
+  }
 }
 
 // A failure the caller met before (such as an unreadable generator text)
