@@ -166,7 +166,15 @@ float Scaled_Norm(int n, lib::Vector_View<const float> x) {
 }
 
 float Trace_Real(lib::Matrix_View<const float> a) { return trace(a); }
-int Trace_Int(lib::Matrix_View<const int> a) { return trace(a); }
+// Summed in 64 bits and saturated, so that huge entries cannot overflow.
+int Trace_Int(lib::Matrix_View<const int> a) {
+  long long s = 0;
+  for (int i = 1; i <= std::min(a.rows(), a.cols()); ++i) {
+    s += a(i, i);
+    s = std::clamp<long long>(s, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+  }
+  return static_cast<int>(s);
+}
 std::complex<float> Trace_Complex(lib::Matrix_View<const std::complex<float>> a) { return trace(a); }
 
 void Upper_Triangle_Part(lib::Matrix_View<const float> a, int n, lib::Matrix_View<float> t) {

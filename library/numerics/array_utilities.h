@@ -43,7 +43,7 @@ float Scaled_Norm(int n, lib::Vector_View<const float> x);
 
 // Sum of a(i,i) for i = 1..min(rows, columns); 0 for an empty matrix.
 float Trace_Real(lib::Matrix_View<const float> a);
-int Trace_Int(lib::Matrix_View<const int> a);
+int Trace_Int(lib::Matrix_View<const int> a);  // saturates at the int range
 std::complex<float> Trace_Complex(lib::Matrix_View<const std::complex<float>> a);
 
 // t(1..n, 1..n) = the upper (diagonal and above) or lower (diagonal and below)

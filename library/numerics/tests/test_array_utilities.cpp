@@ -75,6 +75,8 @@ TEST(ArrayUtilities, MetricsNormsTracesTriangles) {
   EXPECT_EQ(math::Trace_Real(Matrix_View<const float>(m23)), 5.0f);
   const int mi[2][2] = {{1, 2}, {3, 4}};
   EXPECT_EQ(math::Trace_Int(Matrix_View<const int>(mi)), 5);
+  const int big[2][2] = {{2147483000, 0}, {0, 2147483000}};  // the sum saturates, never wraps
+  EXPECT_EQ(math::Trace_Int(Matrix_View<const int>(big)), std::numeric_limits<int>::max());
   const cf mc[2][2] = {{{1, 1}, {0, 0}}, {{0, 0}, {2, -3}}};
   EXPECT_EQ(math::Trace_Complex(Matrix_View<const cf>(mc)), cf(3, -2));
   EXPECT_EQ(math::Trace_Real(Matrix_View<const float>(nullptr, 0, 0)), 0.0f);
