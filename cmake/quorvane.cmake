@@ -9,6 +9,16 @@
 #   One test program per tests/test_*.cpp, each test a CTest entry labelled
 #   <label>. Tests find their data through QV_TEST_DATA_DIR (tests/data) and
 #   write scratch files under QV_TEST_OUTPUT_DIR (in the build tree).
+#
+# qv_regen_test(<name> <script> [<arg>...])
+#   An opt-in check that a generator still reproduces its committed output:
+#   /usr/bin/python3 <script> <arg>... (the script relative to the current
+#   folder). /usr/bin/python3, not the first python3 on PATH: only Debian's
+#   interpreter loads cctbx, spglib, gemmi and the rest. The test belongs to
+#   the CTest configuration "Regen" alone, so a plain ctest run leaves it out;
+#   it is labelled regen, and exit status 77 (a module or tool the script
+#   needs is missing) counts as skipped:
+#     ctest --test-dir build-tests -C Regen -L regen
 
 function(qv_library target)
   cmake_parse_arguments(ARG "" "" "EXCLUDE;LIBS" ${ARGN})
@@ -47,4 +57,13 @@ function(qv_tests label)
       WORKING_DIRECTORY ${out}
       PROPERTIES LABELS ${label})
   endforeach()
+endfunction()
+
+function(qv_regen_test name script)
+  if(NOT QV_BUILD_TESTS)
+    return()
+  endif()
+  add_test(NAME ${name} CONFIGURATIONS Regen
+           COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/${script} ${ARGN})
+  set_tests_properties(${name} PROPERTIES LABELS regen SKIP_RETURN_CODE 77)
 endfunction()
