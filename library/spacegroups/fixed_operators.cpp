@@ -33,6 +33,30 @@ bool is_inversion(const math3d::Matrix3<int>& r) {
 
 }  // namespace
 
+void Centring_Flags::raise(const std::array<int, 3>& t) {
+  char flag = 'Z';
+  for (const Centring_Twelfths_Row& row : Centring_Twelfths)
+    if (math::Equal_Int_Vectors(t, row.Twelfths, 3)) {
+      flag = row.Flag;
+      break;
+    }
+  switch (flag) {
+    case 'A': a = true; break;
+    case 'B': b = true; break;
+    case 'C': c = true; break;
+    case 'I': i = true; break;
+    case 'R': r = true; break;
+    default: z = true; break;
+  }
+}
+
+void Centring_Flags::merge_faces() {
+  if (static_cast<int>(a) + static_cast<int>(b) + static_cast<int>(c) >= 2) {
+    f = true;
+    a = b = c = i = false;
+  }
+}
+
 void Analyse_Fixed_Operators(int& family, int& centring_code, int& lattice_code, int n,
                              std::span<const math3d::Matrix3<int>> rotations,
                              std::span<const math3d::Vector3<float>> translations,
@@ -91,36 +115,19 @@ void Analyse_Fixed_Operators(int& family, int& centring_code, int& lattice_code,
     }
   } else {
     // Classification of the non-null pure translations.
-    bool flag_a = false, flag_b = false, flag_c = false, flag_i = false, flag_r = false, flag_f = false,
-         flag_z = false;
+    Centring_Flags raised;
     for (int k = 0; k < n; ++k) {
       if (!is_identity(rotations[static_cast<std::size_t>(k)])) continue;
       std::array<int, 3> t{};
       if (!twelfths_of(k, t)) return;
       if (t[0] == 0 && t[1] == 0 && t[2] == 0) continue;
       if (!collect(k)) return;
-      char flag = 'Z';
-      for (const Centring_Twelfths_Row& row : Centring_Twelfths)
-        if (math::Equal_Int_Vectors(t, row.Twelfths, 3)) {
-          flag = row.Flag;
-          break;
-        }
-      switch (flag) {
-        case 'A': flag_a = true; break;
-        case 'B': flag_b = true; break;
-        case 'C': flag_c = true; break;
-        case 'I': flag_i = true; break;
-        case 'R': flag_r = true; break;
-        default: flag_z = true; break;
-      }
+      raised.raise(t);
     }
     l = 'P';
     lattice_code = 1;
-    if (static_cast<int>(flag_a) + static_cast<int>(flag_b) + static_cast<int>(flag_c) >= 2) {
-      flag_f = true;
-      flag_a = flag_b = flag_c = flag_i = false;
-    }
-    const bool flags[7] = {flag_a, flag_b, flag_c, flag_i, flag_r, flag_f, flag_z};
+    raised.merge_faces();
+    const bool flags[7] = {raised.a, raised.b, raised.c, raised.i, raised.r, raised.f, raised.z};
     for (int k = 0; k < 7; ++k)
       if (flags[k]) {
         lattice_code = k + 2;

@@ -1,7 +1,7 @@
 // A complete operator list taken as it is (mode FIX of Set_SpaceGroup): its
 // lattice with the centring vectors, its centre of symmetry and its crystal
-// family, and the conventional centrings in twelfths that the lattice
-// classifications share.
+// family, and the conventional centrings in twelfths, with the flags they
+// raise, that the lattice classifications share.
 // Uses: the crystal family, the lattices (Current_Lattice) and this module's
 // error state.
 #pragma once
@@ -25,6 +25,15 @@ inline constexpr std::array<Centring_Twelfths_Row, 6> Centring_Twelfths{{
     {{0, 6, 6}, 'A'}, {{6, 0, 6}, 'B'}, {{6, 6, 0}, 'C'},
     {{6, 6, 6}, 'I'}, {{8, 4, 4}, 'R'}, {{4, 8, 8}, 'R'},
 }};
+
+// The lattice flags raised by the non-null pure translations of a list, each
+// in twelfths: the flag of its Centring_Twelfths row, Z for one of no row.
+struct Centring_Flags {
+  bool a = false, b = false, c = false, i = false, r = false, f = false, z = false;
+  void raise(const std::array<int, 3>& t);
+  // Two of A, B, C make F, which stands for them and for I.
+  void merge_faces();
+};
 
 // The pure translations a list may hand to the lattice: one less than the
 // 192 lattice points of Current_Lattice, the null vector being the first.

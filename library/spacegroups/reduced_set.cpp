@@ -4,7 +4,6 @@
 #include <array>
 #include <string>
 
-#include "library/numerics/math_core.h"
 #include "library/spacegroups/crystal_family.h"
 #include "library/spacegroups/fixed_operators.h"
 #include "library/spacegroups/interpreter_text.h"
@@ -210,7 +209,7 @@ void Generate_Reduced_Set(int& family, int& centring_code, int& lattice_code, in
   }
 
   // 2. Pure translations: removed, the non-null ones collected and flagged.
-  bool flag_a = false, flag_b = false, flag_c = false, flag_i = false, flag_r = false, flag_z = false;
+  Centring_Flags flags;
   int n_collected = 0;
   for (int k = 0; k < n_given; ++k) {
     if (!is_identity(rot(k))) continue;
@@ -222,38 +221,21 @@ void Generate_Reduced_Set(int& family, int& centring_code, int& lattice_code, in
         return;
       }
       Generator_Work_List[static_cast<std::size_t>(n_collected++)] = tra(k);
-      char flag = 'Z';
-      for (const Centring_Twelfths_Row& row : Centring_Twelfths)
-        if (math::Equal_Int_Vectors(t, row.Twelfths, 3)) {
-          flag = row.Flag;
-          break;
-        }
-      switch (flag) {
-        case 'A': flag_a = true; break;
-        case 'B': flag_b = true; break;
-        case 'C': flag_c = true; break;
-        case 'I': flag_i = true; break;
-        case 'R': flag_r = true; break;
-        default: flag_z = true; break;
-      }
+      flags.raise(t);
     }
     remove(k);
   }
 
   // 3. The lattice. I with A, B or C makes a lattice with a halved edge,
   // which no conventional letter names.
-  bool flag_f = false;
-  if (flag_i && (flag_a || flag_b || flag_c)) flag_z = true;
-  if (static_cast<int>(flag_a) + static_cast<int>(flag_b) + static_cast<int>(flag_c) >= 2) {
-    flag_f = true;
-    flag_a = flag_b = flag_c = flag_i = false;
-  }
-  if (flag_r && (flag_f || flag_i || flag_a || flag_b || flag_c)) flag_z = true;
+  if (flags.i && (flags.a || flags.b || flags.c)) flags.z = true;
+  flags.merge_faces();
+  if (flags.r && (flags.f || flags.i || flags.a || flags.b || flags.c)) flags.z = true;
   char letter = 'P';
   lattice_code = 1;
   int n_vectors = 0;
   Z_Lattice z;
-  if (flag_z) {
+  if (flags.z) {
     lattice_code = 8;
     n_vectors = n_collected;
     runtime::Fixed_Text<1> symbol;
@@ -282,8 +264,8 @@ void Generate_Reduced_Set(int& family, int& centring_code, int& lattice_code, in
       char letter;
       int code;
     };
-    const Applied order[6] = {{flag_a, 'A', 2}, {flag_b, 'B', 3}, {flag_c, 'C', 4},
-                              {flag_i, 'I', 5}, {flag_r, 'R', 6}, {flag_f, 'F', 7}};
+    const Applied order[6] = {{flags.a, 'A', 2}, {flags.b, 'B', 3}, {flags.c, 'C', 4},
+                              {flags.i, 'I', 5}, {flags.r, 'R', 6}, {flags.f, 'F', 7}};
     for (const Applied& a : order) {
       if (!a.raised) continue;
       letter = a.letter;
