@@ -568,6 +568,22 @@ std::vector<int> choose(const Collected& c, int cap, bool by_s, std::string_view
   return idx;
 }
 
+// Collected reflection j (1-based, as choose() numbers them) into a record
+// with H, Mult and S.
+template <class R>
+void put_collected(const Collected& c, int j, R& r) {
+  const auto k = static_cast<std::size_t>(j - 1);
+  r.H = c.h[k];
+  r.Mult = c.mult[k];
+  r.S = c.s[k];
+}
+
+// The caller's entries are blank and its count 0 before any early return.
+void clear_entries(int& n, lib::Vector_View<Hkl_Entry_Type> entries) {
+  n = 0;
+  for (int i = 1; i <= entries.size(); ++i) entries(i) = Hkl_Entry_Type{};
+}
+
 void shell_limits(float limit1, float limit2, std::string_view kind, float& s_min, float& s_max) {
   float a = std::min(limit1, limit2), b = std::max(limit1, limit2);
   if (!kind.empty() && (kind[0] == 'r' || kind[0] == 'R')) {
@@ -837,37 +853,24 @@ Hkl Asu_Hkl_Cubic(const Hkl& h, std::string_view laue) {
 void Gen_Unique_Reflections(const cell::Cell_Type& cell, const SpaceGroup_Type& group, bool friedel,
                             float limit1, float limit2, int& n,
                             lib::Vector_View<Hkl_Entry_Type> entries) {
-  n = 0;
-  for (int i = 1; i <= entries.size(); ++i) entries(i) = Hkl_Entry_Type{};
+  clear_entries(n, entries);
   Collected c;
   if (!finite_limits(limit1, limit2, "Gen_Unique_Reflections") ||
       !collect_unique(cell, group, friedel, std::min(limit1, limit2), std::max(limit1, limit2),
                       false, "Gen_Unique_Reflections", c))
     return;
-  const auto idx = choose(c, entries.size(), false, "Gen_Unique_Reflections");
-  for (int j : idx) {
-    auto& e = entries(++n);
-    const auto k = static_cast<std::size_t>(j - 1);
-    e.H = c.h[k];
-    e.Mult = c.mult[k];
-    e.S = c.s[k];
-  }
+  for (int j : choose(c, entries.size(), false, "Gen_Unique_Reflections"))
+    put_collected(c, j, entries(++n));
 }
 
 void Gen_Reflection_List(const cell::Cell_Type& cell, const SpaceGroup_Type& group, bool friedel,
                          float limit1, float limit2, std::string_view kind, int& n,
                          lib::Vector_View<Hkl_Entry_Type> entries, bool no_sort) {
-  n = 0;
-  for (int i = 1; i <= entries.size(); ++i) entries(i) = Hkl_Entry_Type{};
+  clear_entries(n, entries);
   Collected c;
   if (!collect_sorted(cell, group, friedel, limit1, limit2, kind, "Gen_Reflection_List", c)) return;
-  for (int j : choose(c, entries.size(), !no_sort, "Gen_Reflection_List")) {
-    auto& e = entries(++n);
-    const auto k = static_cast<std::size_t>(j - 1);
-    e.H = c.h[k];
-    e.Mult = c.mult[k];
-    e.S = c.s[k];
-  }
+  for (int j : choose(c, entries.size(), !no_sort, "Gen_Reflection_List"))
+    put_collected(c, j, entries(++n));
 }
 
 void Gen_Reflection_Array(const cell::Cell_Type& cell, const SpaceGroup_Type& group, bool friedel,
@@ -877,13 +880,8 @@ void Gen_Reflection_Array(const cell::Cell_Type& cell, const SpaceGroup_Type& gr
   Collected c;
   if (!collect_sorted(cell, group, friedel, limit1, limit2, kind, "Gen_Reflection_Array", c))
     return;
-  for (int j : choose(c, reflections.size(), !no_sort, "Gen_Reflection_Array")) {
-    auto& r = reflections(++n);
-    const auto k = static_cast<std::size_t>(j - 1);
-    r.H = c.h[k];
-    r.Mult = c.mult[k];
-    r.S = c.s[k];
-  }
+  for (int j : choose(c, reflections.size(), !no_sort, "Gen_Reflection_Array"))
+    put_collected(c, j, reflections(++n));
 }
 
 void Gen_Hkl_Reflection_List(const cell::Cell_Type& cell, const SpaceGroup_Type& group,
@@ -895,12 +893,7 @@ void Gen_Hkl_Reflection_List(const cell::Cell_Type& cell, const SpaceGroup_Type&
     return;
   const auto idx = choose(c, max_count, !no_sort, "Gen_Hkl_Reflection_List");
   list.Ref.resize(idx.size());
-  for (std::size_t i = 0; i < idx.size(); ++i) {
-    const auto k = static_cast<std::size_t>(idx[i] - 1);
-    list.Ref[i].H = c.h[k];
-    list.Ref[i].Mult = c.mult[k];
-    list.Ref[i].S = c.s[k];
-  }
+  for (std::size_t i = 0; i < idx.size(); ++i) put_collected(c, idx[i], list.Ref[i]);
   list.NRef = static_cast<int>(idx.size());
 }
 
@@ -908,17 +901,11 @@ void Gen_Entries_In_Range(const cell::Cell_Type& cell, const SpaceGroup_Type& gr
                           float s_max, int& n, lib::Vector_View<Hkl_Entry_Type> entries,
                           const std::optional<std::array<int, 3>>& order,
                           const std::optional<std::array<int, 6>>& box) {
-  n = 0;
-  for (int i = 1; i <= entries.size(); ++i) entries(i) = Hkl_Entry_Type{};
+  clear_entries(n, entries);
   Collected c;
   if (!collect_range(cell, group, s_min, s_max, order, box, "Gen_Entries_In_Range", c)) return;
-  for (int j : choose(c, entries.size(), false, "Gen_Entries_In_Range")) {
-    auto& e = entries(++n);
-    const auto k = static_cast<std::size_t>(j - 1);
-    e.H = c.h[k];
-    e.Mult = c.mult[k];
-    e.S = c.s[k];
-  }
+  for (int j : choose(c, entries.size(), false, "Gen_Entries_In_Range"))
+    put_collected(c, j, entries(++n));
 }
 
 void Gen_Reflections_In_Range(const cell::Cell_Type& cell, const SpaceGroup_Type& group,
@@ -931,11 +918,7 @@ void Gen_Reflections_In_Range(const cell::Cell_Type& cell, const SpaceGroup_Type
   if (!collect_range(cell, group, s_min, s_max, order, box, "Gen_Reflections_In_Range", c)) return;
   n = c.size();
   list.Ref.resize(static_cast<std::size_t>(n));
-  for (std::size_t i = 0; i < list.Ref.size(); ++i) {
-    list.Ref[i].H = c.h[i];
-    list.Ref[i].Mult = c.mult[i];
-    list.Ref[i].S = c.s[i];
-  }
+  for (int j = 1; j <= n; ++j) put_collected(c, j, list.Ref[static_cast<std::size_t>(j - 1)]);
   list.NRef = n;
 }
 
