@@ -685,37 +685,29 @@ float Calc_SinTh_Lda_R(const Hkl_R& h, const cell::Cell_Type& cell) { return sin
 
 // ---- Absence tests ------------------------------------------------------------------
 
-bool Check_Hkl_Absent(const Hkl& h, const SpaceGroup_Type& group) {
-  const int n = all_ops(group);
+namespace {
+// Absent when one of operators 1..n leaves h in place (eq) with h.t off an
+// integer.
+template <class V, class Eq>
+bool absent_under(const V& h, const Symmetry_Operator_Type* ops, int n, Eq eq) {
   for (int i = 1; i <= n; ++i) {
-    const auto& op = group.Ops[static_cast<std::size_t>(i - 1)];
-    if (times(h, op.Rotation) == h) {
-      if (off_integer(phase_product(h, op.Translation))) return true;
-    }
+    const auto& op = ops[i - 1];
+    if (eq(times(h, op.Rotation), h) && off_integer(phase_product(h, op.Translation))) return true;
   }
   return false;
+}
+}  // namespace
+
+bool Check_Hkl_Absent(const Hkl& h, const SpaceGroup_Type& group) {
+  return absent_under(h, group.Ops.data(), all_ops(group), eq_int);
 }
 
 bool Check_Hkl_Absent_R(const Hkl_R& h, const SpaceGroup_Type& group) {
-  const int n = all_ops(group);
-  for (int i = 1; i <= n; ++i) {
-    const auto& op = group.Ops[static_cast<std::size_t>(i - 1)];
-    if (near(times(h, op.Rotation), h)) {
-      if (off_integer(phase_product(h, op.Translation))) return true;
-    }
-  }
-  return false;
+  return absent_under(h, group.Ops.data(), all_ops(group), near);
 }
 
 bool Check_Hkl_Absent_Mag(const Hkl& h, const Mag_Group& group) {
-  const int n = all_crystal_ops(group);
-  for (int i = 1; i <= n; ++i) {
-    const auto& op = group.Operators[static_cast<std::size_t>(i - 1)];
-    if (times(h, op.Rotation) == h) {
-      if (off_integer(phase_product(h, op.Translation))) return true;
-    }
-  }
-  return false;
+  return absent_under(h, group.Operators.data(), all_crystal_ops(group), eq_int);
 }
 
 bool Check_Lattice_Absence(const Hkl& h, const Vec3& t, int n) {
