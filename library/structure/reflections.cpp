@@ -718,37 +718,40 @@ bool Check_Lattice_Absence(const Hkl& h, const Vec3& t, int n) {
 
 // ---- Equivalence and multiplicity ----------------------------------------------------
 
-bool Check_Hkl_Equivalent(const Hkl& h1, const Hkl& h2, const SpaceGroup_Type& group,
-                          bool friedel) {
-  const int n = std::min(centric(group) ? 2 * reduced_ops(group) : reduced_ops(group),
-                         static_cast<int>(group.Ops.size()));
-  const Hkl m2 = minus(h2);
+namespace {
+// h2 is the image of h1 under one of operators 1..n, or (friedel) minus one.
+template <class V, class Eq, class EqMinus>
+bool equivalent_under(const V& h1, const V& h2, const Symmetry_Operator_Type* ops, int n,
+                      bool friedel, Eq eq, EqMinus eq_minus) {
   for (int i = 1; i <= n; ++i) {
-    const Hkl g = times(h1, group.Ops[static_cast<std::size_t>(i - 1)].Rotation);
-    if (g == h2 || (friedel && g == m2)) return true;
+    const V g = times(h1, ops[i - 1].Rotation);
+    if (eq(g, h2) || (friedel && eq_minus(g, h2))) return true;
   }
   return false;
+}
+
+// The reduced operators with their inversion copies when the group is
+// centric, never past the stored ones.
+int equivalence_ops(const SpaceGroup_Type& g) {
+  return std::min(centric(g) ? 2 * reduced_ops(g) : reduced_ops(g), static_cast<int>(g.Ops.size()));
+}
+}  // namespace
+
+bool Check_Hkl_Equivalent(const Hkl& h1, const Hkl& h2, const SpaceGroup_Type& group,
+                          bool friedel) {
+  return equivalent_under(h1, h2, group.Ops.data(), equivalence_ops(group), friedel, eq_int,
+                          eq_int_minus);
 }
 
 bool Check_Hkl_Equivalent_R(const Hkl_R& h1, const Hkl_R& h2, const SpaceGroup_Type& group,
                             bool friedel) {
-  const int n = std::min(centric(group) ? 2 * reduced_ops(group) : reduced_ops(group),
-                         static_cast<int>(group.Ops.size()));
-  for (int i = 1; i <= n; ++i) {
-    const Hkl_R g = times(h1, group.Ops[static_cast<std::size_t>(i - 1)].Rotation);
-    if (near(h2, g) || (friedel && near_minus(h2, g))) return true;
-  }
-  return false;
+  return equivalent_under(h1, h2, group.Ops.data(), equivalence_ops(group), friedel, near,
+                          near_minus);
 }
 
 bool Check_Hkl_Equivalent_Mag(const Hkl& h1, const Hkl& h2, const Mag_Group& group) {
-  const int n = reduced_ops(group);
-  const Hkl m2 = minus(h2);
-  for (int i = 1; i <= n; ++i) {
-    const Hkl g = times(h1, group.Operators[static_cast<std::size_t>(i - 1)].Rotation);
-    if (g == h2 || g == m2) return true;
-  }
-  return false;
+  return equivalent_under(h1, h2, group.Operators.data(), reduced_ops(group), true, eq_int,
+                          eq_int_minus);
 }
 
 int Count_Hkl_Multiplicity(const Hkl& h, const SpaceGroup_Type& group, bool friedel) {
