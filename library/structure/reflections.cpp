@@ -1037,27 +1037,26 @@ Hkl Transform_Hkl(const Hkl& h, const Rot& m) { return times(h, m); }
 Hkl_R Transform_Hkl_R(const Hkl_R& h, const Rot& m) { return times(h, m); }
 
 namespace {
-float image_phase_of(float phase, double ht) {
-  return static_cast<float>(std::fmod(static_cast<double>(phase) - 360.0 * ht + 3600.0, 360.0));
+template <class V>
+void apply_op(const V& h, float phase, const Symmetry_Operator_Type& op, V& image,
+              float& image_phase) {
+  image = times(h, op.Rotation);
+  const double ht = static_cast<double>(h[0]) * op.Translation[0] +
+                    static_cast<double>(h[1]) * op.Translation[1] +
+                    static_cast<double>(h[2]) * op.Translation[2];
+  image_phase =
+      static_cast<float>(std::fmod(static_cast<double>(phase) - 360.0 * ht + 3600.0, 360.0));
 }
 }  // namespace
 
 void Apply_SymOp_To_Hkl(const Hkl& h, float phase, const Symmetry_Operator_Type& op, Hkl& image,
                         float& image_phase) {
-  image = times(h, op.Rotation);
-  const double ht = static_cast<double>(h[0]) * op.Translation[0] +
-                    static_cast<double>(h[1]) * op.Translation[1] +
-                    static_cast<double>(h[2]) * op.Translation[2];
-  image_phase = image_phase_of(phase, ht);
+  apply_op(h, phase, op, image, image_phase);
 }
 
 void Apply_SymOp_To_Hkl_R(const Hkl_R& h, float phase, const Symmetry_Operator_Type& op,
                           Hkl_R& image, float& image_phase) {
-  image = times(h, op.Rotation);
-  const double ht = static_cast<double>(h[0]) * op.Translation[0] +
-                    static_cast<double>(h[1]) * op.Translation[1] +
-                    static_cast<double>(h[2]) * op.Translation[2];
-  image_phase = image_phase_of(phase, ht);
+  apply_op(h, phase, op, image, image_phase);
 }
 
 math3d::Vector3<float> Make_Hkl_Unit_Vector(const Hkl_R& h, const cell::Cell_Type& cell) {
