@@ -2,6 +2,7 @@
 // the writer and the reader of the edit-format layer. Private to the layer.
 // Uses: edit_format.h (Edit_Format), units.h (status codes).
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -56,6 +57,31 @@ constexpr long Format_Step_Base = 1L << 20;
 constexpr long Format_Steps_Per_Value = 256;
 // Characters one write statement may produce over all its records.
 constexpr std::size_t Max_Format_Output = std::size_t{64} << 20;
+
+// The positional descriptors on `pos`, the 0-based position in the record:
+// nX and TRn move forward n, TLn back n (never before the first character),
+// Tc to column c. False, `pos` untouched, for any other descriptor.
+inline bool Move_Position(const Format_Node& n, std::size_t& pos) {
+  const auto k = static_cast<std::size_t>(n.n);
+  switch (n.op) {
+    case Format_Op::X:
+    case Format_Op::TR: pos += k; return true;
+    case Format_Op::TL: pos = pos > k ? pos - k : 0; return true;
+    case Format_Op::T: pos = static_cast<std::size_t>(n.n - 1); return true;
+    default: return false;
+  }
+}
+
+// Past one value of the item list: the real part of a complex item (part 0)
+// is followed by its imaginary part, any other value by the next item.
+inline void Advance_Item(bool complex, std::size_t& item, int& part) {
+  if (complex && part == 0) {
+    part = 1;
+    return;
+  }
+  part = 0;
+  ++item;
+}
 
 // The parsed program of a format text, from the thread's small cache of recent
 // formats. Returns nullptr and sets `status` (Io_Bad_Format) and `column` on

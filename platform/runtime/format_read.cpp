@@ -58,9 +58,7 @@ class Reader {
     pos_ = std::max(pos_, rec_.size());
     return f;
   }
-  void skip(int n) { pos_ += static_cast<std::size_t>(n); }
-  void back(int n) { pos_ = pos_ > static_cast<std::size_t>(n) ? pos_ - static_cast<std::size_t>(n) : 0; }
-  void tab(int c) { pos_ = static_cast<std::size_t>(c - 1); }
+  bool move(const Format_Node& n) { return Move_Position(n, pos_); }
 
  private:
   const Record_Source& src_;
@@ -180,11 +178,8 @@ int run_read(const Format_Program& p, const Record_Source& source, std::span<con
         if (st != Io_Ok) return st;
         continue;
       case Format_Cursor::Event::Control:
+        if (r.move(*n)) continue;
         switch (n->op) {
-          case Format_Op::X:
-          case Format_Op::TR: r.skip(n->n); break;
-          case Format_Op::TL: r.back(n->n); break;
-          case Format_Op::T: r.tab(n->n); break;
           case Format_Op::Slash:
             st = r.next_record();
             if (st != Io_Ok) return st;
@@ -200,12 +195,7 @@ int run_read(const Format_Program& p, const Record_Source& source, std::span<con
         const In_Item& it = items[item];
         st = read_value(r, *n, it, part, bz, scale);
         if (st != Io_Ok) return st;
-        if (it.kind == K::Complex4 && part == 0) {
-          part = 1;
-        } else {
-          part = 0;
-          ++item;
-        }
+        Advance_Item(it.kind == K::Complex4, item, part);
         cur.value_done();
         continue;
       }

@@ -53,9 +53,7 @@ class Writer {
     return Io_Ok;
   }
 
-  void skip(int n) { pos_ += static_cast<std::size_t>(n); }
-  void back(int n) { pos_ = pos_ > static_cast<std::size_t>(n) ? pos_ - static_cast<std::size_t>(n) : 0; }
-  void tab(int c) { pos_ = static_cast<std::size_t>(c - 1); }
+  bool move(const Format_Node& n) { return Move_Position(n, pos_); }
 
  private:
   Record_Buffers& b_;
@@ -129,11 +127,8 @@ int run_write(const Format_Program& p, std::span<const Out_Item> items, Record_B
       case Format_Cursor::Event::Error: return st;
       case Format_Cursor::Event::Reverted: w.new_record(); continue;
       case Format_Cursor::Event::Control:
+        if (w.move(*n)) continue;
         switch (n->op) {
-          case Format_Op::X:
-          case Format_Op::TR: w.skip(n->n); break;
-          case Format_Op::TL: w.back(n->n); break;
-          case Format_Op::T: w.tab(n->n); break;
           case Format_Op::Slash: w.new_record(); break;
           case Format_Op::Literal:
             st = w.place(std::string_view(p.literals).substr(static_cast<std::size_t>(n->lit_pos),
@@ -154,12 +149,7 @@ int run_write(const Format_Program& p, std::span<const Out_Item> items, Record_B
         if (st != Io_Ok) return st;
         st = w.place(b.field);
         if (st != Io_Ok) return st;
-        if (is_complex(it.kind) && part == 0) {
-          part = 1;
-        } else {
-          part = 0;
-          ++item;
-        }
+        Advance_Item(is_complex(it.kind), item, part);
         cur.value_done();
         continue;
       }
