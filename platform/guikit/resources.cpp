@@ -1,10 +1,10 @@
 #include "platform/guikit/resources.h"
 
 #include <charconv>
-#include <cmath>
 #include <cstdio>
 #include <set>
 
+#include "platform/guikit/text_words.h"
 #include "platform/runtime/edit_format.h"
 
 namespace guikit {
@@ -22,76 +22,6 @@ const Menu_Resource* Resource_Set::find_menu(int id) const {
 }
 
 namespace {
-
-struct Token {
-  std::string text;
-  bool quoted = false;
-};
-
-// Splits one line into words and quoted texts. Returns false on an unclosed
-// quote or a bad escape.
-bool split_line(std::string_view line, std::vector<Token>& out, std::string& why) {
-  out.clear();
-  std::size_t i = 0;
-  while (i < line.size()) {
-    const char c = line[i];
-    if (c == ' ' || c == '\t' || c == '\r') {
-      ++i;
-    } else if (c == '#') {
-      break;
-    } else if (c == '"') {
-      Token t;
-      t.quoted = true;
-      ++i;
-      bool closed = false;
-      while (i < line.size()) {
-        const char d = line[i++];
-        if (d == '"') {
-          closed = true;
-          break;
-        }
-        if (d == '\\') {
-          if (i >= line.size() || (line[i] != '"' && line[i] != '\\')) {
-            why = "bad escape in a quoted text (only \\\" and \\\\)";
-            return false;
-          }
-          t.text += line[i++];
-        } else {
-          t.text += d;
-        }
-      }
-      if (!closed) {
-        why = "quoted text not closed";
-        return false;
-      }
-      out.push_back(std::move(t));
-    } else {
-      Token t;
-      while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r' && line[i] != '#')
-        t.text += line[i++];
-      out.push_back(std::move(t));
-    }
-  }
-  return true;
-}
-
-bool to_int(const Token& t, int& v) {
-  if (t.quoted || t.text.empty()) return false;
-  const char* b = t.text.data();
-  const char* e = b + t.text.size();
-  if (*b == '+') ++b;
-  const auto r = std::from_chars(b, e, v);
-  return r.ec == std::errc() && r.ptr == e;
-}
-
-bool to_real(const Token& t, double& v) {
-  if (t.quoted || t.text.empty()) return false;
-  const char* b = t.text.data();
-  const char* e = b + t.text.size();
-  if (*b == '+') ++b;
-  const auto r = std::from_chars(b, e, v);
-  return r.ec == std::errc() && r.ptr == e && std::isfinite(v);
-}
 
 bool field_kind_from(std::string_view w, Field_Kind& k) {
   static const struct { const char* name; Field_Kind kind; } kinds[] = {
@@ -121,7 +51,7 @@ class Reader {
           text.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
       ++line_;
       std::string why;
-      if (!split_line(line, toks_, why)) return fail(why);
+      if (!split_words(line, true, toks_, why)) return fail(why);
       if (!toks_.empty() && !item()) return false;
       if (nl == std::string_view::npos) break;
       pos = nl + 1;
@@ -144,7 +74,7 @@ class Reader {
   }
 
   bool positive_number(std::size_t i, const char* what, int& v) {
-    if (i >= toks_.size() || !to_int(toks_[i], v)) return fail(std::string("expected ") + what);
+    if (i >= toks_.size() || !int_of(toks_[i], v)) return fail(std::string("expected ") + what);
     if (v <= 0) return fail(std::string(what) + " must be positive: " + toks_[i].text);
     return true;
   }
@@ -219,11 +149,11 @@ class Reader {
           if (k >= toks_.size()) return false;
           if (is_int) {
             int n = 0;
-            if (!to_int(toks_[k], n)) return false;
+            if (!int_of(toks_[k], n)) return false;
             v = n;
             return true;
           }
-          return to_real(toks_[k], v);
+          return real_of(toks_[k], v);
         };
         if (w == "range") {
           if (!number(i + 1, a) || !number(i + 2, b))

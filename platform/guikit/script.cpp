@@ -2,8 +2,9 @@
 #include "platform/guikit/script.h"
 
 #include <charconv>
-#include <cmath>
 #include <string>
+
+#include "platform/guikit/text_words.h"
 
 namespace guikit {
 
@@ -56,68 +57,6 @@ std::string num(double v) {
   char buf[32];
   const auto r = std::to_chars(buf, buf + sizeof buf, v);
   return std::string(buf, r.ptr);
-}
-
-struct Token {
-  std::string text;
-  bool quoted = false;
-};
-
-bool split(std::string_view line, std::vector<Token>& out, std::string& why) {
-  out.clear();
-  std::size_t i = 0;
-  while (i < line.size()) {
-    const char c = line[i];
-    if (c == ' ' || c == '\t' || c == '\r') {
-      ++i;
-    } else if (c == '#') {
-      break;
-    } else if (c == '"') {
-      Token t{"", true};
-      ++i;
-      bool closed = false;
-      while (i < line.size()) {
-        const char d = line[i++];
-        if (d == '"') {
-          closed = true;
-          break;
-        }
-        if (d == '\\' && i < line.size() && (line[i] == '"' || line[i] == '\\')) {
-          t.text += line[i++];
-          continue;
-        }
-        t.text += d;
-      }
-      if (!closed) {
-        why = "quoted text not closed";
-        return false;
-      }
-      out.push_back(std::move(t));
-    } else {
-      Token t;
-      while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r') t.text += line[i++];
-      out.push_back(std::move(t));
-    }
-  }
-  return true;
-}
-
-bool int_of(const Token& t, int& v) {
-  if (t.quoted || t.text.empty()) return false;
-  const char* b = t.text.data();
-  const char* e = b + t.text.size();
-  if (*b == '+') ++b;
-  const auto r = std::from_chars(b, e, v);
-  return r.ec == std::errc() && r.ptr == e;
-}
-
-bool real_of(const Token& t, double& v) {
-  if (t.quoted || t.text.empty()) return false;
-  const char* b = t.text.data();
-  const char* e = b + t.text.size();
-  if (*b == '+') ++b;
-  const auto r = std::from_chars(b, e, v);
-  return r.ec == std::errc() && r.ptr == e && std::isfinite(v);
 }
 
 class Line_Reader {
@@ -393,7 +332,7 @@ bool read_script(std::string_view text, std::string_view name, Script& script, s
     ++line_no;
     const std::string where = std::string(name) + ":" + std::to_string(line_no);
     std::string why;
-    if (!split(line, toks, why)) {
+    if (!split_words(line, false, toks, why)) {
       error = where + ": " + why;
       return false;
     }

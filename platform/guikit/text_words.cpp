@@ -1,0 +1,75 @@
+#include "platform/guikit/text_words.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace guikit {
+
+namespace {
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+}  // namespace
+
+bool split_words(std::string_view line, bool strict, std::vector<Token>& out, std::string& why) {
+  out.clear();
+  std::size_t i = 0;
+  while (i < line.size()) {
+    const char c = line[i];
+    if (is_blank(c)) {
+      ++i;
+    } else if (c == '#') {
+      break;
+    } else if (c == '"') {
+      Token t{"", true};
+      ++i;
+      bool closed = false;
+      while (i < line.size()) {
+        const char d = line[i++];
+        if (d == '"') {
+          closed = true;
+          break;
+        }
+        if (d == '\\') {
+          if (i < line.size() && (line[i] == '"' || line[i] == '\\')) {
+            t.text += line[i++];
+            continue;
+          }
+          if (strict) {
+            why = "bad escape in a quoted text (only \\\" and \\\\)";
+            return false;
+          }
+        }
+        t.text += d;
+      }
+      if (!closed) {
+        why = "quoted text not closed";
+        return false;
+      }
+      out.push_back(std::move(t));
+    } else {
+      Token t;
+      while (i < line.size() && !is_blank(line[i]) && !(strict && line[i] == '#')) t.text += line[i++];
+      out.push_back(std::move(t));
+    }
+  }
+  return true;
+}
+
+bool int_of(const Token& t, int& v) {
+  if (t.quoted || t.text.empty()) return false;
+  const char* b = t.text.data();
+  const char* e = b + t.text.size();
+  if (*b == '+') ++b;
+  const auto r = std::from_chars(b, e, v);
+  return r.ec == std::errc() && r.ptr == e;
+}
+
+bool real_of(const Token& t, double& v) {
+  if (t.quoted || t.text.empty()) return false;
+  const char* b = t.text.data();
+  const char* e = b + t.text.size();
+  if (*b == '+') ++b;
+  const auto r = std::from_chars(b, e, v);
+  return r.ec == std::errc() && r.ptr == e && std::isfinite(v);
+}
+
+}  // namespace guikit
