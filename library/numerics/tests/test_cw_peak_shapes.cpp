@@ -4,14 +4,15 @@
 
 #include <cmath>
 #include <array>
-#include <map>
 #include <vector>
 
 #include "library/numerics/asym_quadrature.h"
 #include "library/numerics/peak_shapes_state.h"
+#include "peak_test_support.h"
 #include "reference_data.h"
 
 using namespace peaks;
+using peak_test::simpson;
 
 namespace {
 
@@ -27,15 +28,6 @@ Out peak(float eta, float h, float s, float d, float tth, float tth0, bool asym 
 
 void forget_setup() { Peak_Shapes.Asym_Setup_Cache = Asym_Setup(); }
 
-// Simpson's rule over [a, b] with n (even) intervals.
-template <class F>
-double simpson(F f, double a, double b, int n) {
-  const double h = (b - a) / n;
-  double s = f(a) + f(b);
-  for (int i = 1; i < n; ++i) s += f(a + i * h) * (i % 2 ? 4 : 2);
-  return s * h / 3;
-}
-
 }  // namespace
 
 // The committed table (cw_peaks.txt) integrates the divergence weight, written from the
@@ -46,17 +38,11 @@ TEST(AsymPVPeak, AgreesWithIndependentIntegrationAtAllAngles) {
   const auto& t = data["cw"];
   ASSERT_EQ(t.rows, 576);
   // Scale of each column within one peak (same tth0, H, eta, S, D).
-  using Key = std::array<double, 5>;
-  auto key = [&](int i) { return Key{t(i, 1), t(i, 2), t(i, 3), t(i, 4), t(i, 5)}; };
-  std::map<Key, std::array<double, 7>> scale;
-  for (int i = 1; i <= t.rows; ++i) {
-    auto& s = scale[key(i)];
-    for (int j = 0; j < 7; ++j) s[j] = std::max(s[j], std::fabs(t(i, 7 + j)));
-  }
+  const peak_test::Peak_Scales<5, 7> scale(t, 7);
   for (int i = 1; i <= t.rows; ++i) {
     auto r = [&](int j) { return t(i, j + 1); };  // columns from 0 as in the generator
     const float tth0 = r(0), h = r(1), eta = r(2), S = r(3), D = r(4), tth = r(5);
-    const auto& sc = scale[key(i)];
+    const auto& sc = scale(i);
     const Out o = peak(eta, h, S, D, tth, tth0);
     const double ref = r(6), peak_p = sc[0];
     SCOPED_TRACE(testing::Message() << "2θ0 " << tth0 << " H " << h << " η " << eta << " S " << S << " D " << D

@@ -4,12 +4,13 @@
 
 #include <array>
 #include <cmath>
-#include <map>
 
 #include "library/numerics/peak_shapes_state.h"
+#include "peak_test_support.h"
 #include "reference_data.h"
 
 using namespace peaks;
+using peak_test::simpson;
 
 namespace {
 
@@ -43,14 +44,6 @@ Shape<5> exp_gauss(float dt, float a, float b, float s2) {
 
 float sigma2_of(float h) { return static_cast<float>(static_cast<double>(h * h) * per_h2); }
 
-template <class F>
-double simpson(F f, double a, double b, int n) {
-  const double h = (b - a) / n;
-  double s = f(a) + f(b);
-  for (int i = 1; i < n; ++i) s += f(a + i * h) * (i % 2 ? 4 : 2);
-  return s * h / 3;
-}
-
 }  // namespace
 
 // tof_peaks.txt, block b2b: scipy quad convolutions of the back-to-back exponential
@@ -60,18 +53,12 @@ TEST(TofExpPvPeak, AgreesWithDirectConvolutions) {
   const test_data::Reference data("tof_peaks.txt");
   const auto& t = data["b2b"];
   ASSERT_GT(t.rows, 100);
-  using Key = std::array<double, 3>;
-  auto key = [&](int i) { return Key{t(i, 1), t(i, 2), t(i, 3)}; };
-  std::map<Key, std::array<double, 10>> scale;
-  for (int i = 1; i <= t.rows; ++i) {
-    auto& s = scale[key(i)];
-    for (int j = 0; j < 10; ++j) s[j] = std::max(s[j], std::fabs(t(i, 5 + j)));
-  }
+  const peak_test::Peak_Scales<3, 10> scale(t, 5);  // within one peak: same α, β, H
   int checked = 0;
   for (int i = 1; i <= t.rows; ++i) {
     auto r = [&](int j) { return t(i, j + 1); };  // columns from 0 as in the generator
     const float a = r(0), b = r(1), h = r(2), dt = r(3);
-    const auto& sc = scale[key(i)];
+    const auto& sc = scale(i);
     const double G = r(4), L = r(5);
     SCOPED_TRACE(testing::Message() << "α " << a << " β " << b << " H " << h << " Δt " << dt);
     const Shape<6> g = b2b(dt, a, b, h, 0, true), l = b2b(dt, a, b, h, 1, true), m = b2b(dt, a, b, h, 0.3f, true);
@@ -119,17 +106,11 @@ TEST(TofModeratorPeak, AgreesWithDirectConvolutions) {
   const test_data::Reference data("tof_peaks.txt");
   const auto& t = data["moderator"];
   ASSERT_GT(t.rows, 100);
-  using Key = std::array<double, 4>;
-  auto key = [&](int i) { return Key{t(i, 1), t(i, 2), t(i, 3), t(i, 4)}; };
-  std::map<Key, std::array<double, 12>> scale;
-  for (int i = 1; i <= t.rows; ++i) {
-    auto& s = scale[key(i)];
-    for (int j = 0; j < 12; ++j) s[j] = std::max(s[j], std::fabs(t(i, 7 + j)));
-  }
+  const peak_test::Peak_Scales<4, 12> scale(t, 7);  // within one peak: same α, β, H, κ
   for (int i = 1; i <= t.rows; ++i) {
     auto r = [&](int j) { return t(i, j + 1); };  // columns from 0 as in the generator
     const float a = r(0), b = r(1), h = r(2), kappa = r(3), lam = r(4), dt = r(5);
-    const auto& sc = scale[key(i)];
+    const auto& sc = scale(i);
     const double G = r(6), L = r(7);
     const bool near_pole = std::fabs(b - 0.95 * a) < 0.02 * a || std::fabs(b - a) < 0.02 * a ||
                            std::fabs(b - 1.05 * a) < 0.02 * a;
