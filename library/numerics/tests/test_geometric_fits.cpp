@@ -4,10 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "arrow_rows.h"
 
 using math3d::Math3D_Error_State;
 using math3d::Matrix3;
@@ -19,32 +20,9 @@ namespace {
 // Trailing blanks of a message vanish in its blank-padded field.
 std::string message() { return std::string(Math3D_Error_State.message.trimmed()); }
 
-struct Ref_Row {
-  std::string name;
-  std::vector<double> in, out;
-};
-
-std::vector<Ref_Row> reference_rows(const std::string& name) {
-  std::vector<Ref_Row> rows;
-  std::ifstream f(std::string(QV_TEST_DATA_DIR) + "/geometric_fits.txt");
-  std::string line;
-  while (std::getline(f, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    std::istringstream s(line);
-    Ref_Row r;
-    s >> r.name;
-    if (r.name != name) continue;
-    std::string w;
-    bool out = false;
-    while (s >> w) {
-      if (w == "->")
-        out = true;
-      else
-        (out ? r.out : r.in).push_back(std::stod(w));
-    }
-    rows.push_back(r);
-  }
-  return rows;
+// The rows of geometric_fits.txt named `name`.
+std::vector<test_data::Ref_Row> reference_rows(std::string_view name) {
+  return test_data::arrow_rows("geometric_fits.txt", name);
 }
 
 // Points as rows of an n x 3 array (column-major storage).

@@ -5,14 +5,13 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
-#include <fstream>
 #include <limits>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "library/numerics/math_core.h"
+#include "arrow_rows.h"
 
 using math3d::Complex_Double;
 using math3d::Complex_Float;
@@ -23,33 +22,6 @@ using math3d::Vector3;
 namespace {
 
 std::string message() { return std::string(Math3D_Error_State.message.trimmed()); }
-
-struct Ref_Row {
-  std::string name;
-  std::vector<double> in, out;
-};
-
-std::vector<Ref_Row> reference_rows() {
-  std::vector<Ref_Row> rows;
-  std::ifstream f(std::string(QV_TEST_DATA_DIR) + "/math3d.txt");
-  std::string line;
-  while (std::getline(f, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    std::istringstream s(line);
-    Ref_Row r;
-    s >> r.name;
-    std::string w;
-    bool out = false;
-    while (s >> w) {
-      if (w == "->")
-        out = true;
-      else
-        (out ? r.out : r.in).push_back(std::stod(w));
-    }
-    rows.push_back(r);
-  }
-  return rows;
-}
 
 Vector3<float> vec(const std::vector<double>& v, std::size_t at) {
   return {static_cast<float>(v[at]), static_cast<float>(v[at + 1]), static_cast<float>(v[at + 2])};
@@ -69,7 +41,7 @@ void expect_near(double got, double want, double scale, const std::string& what)
 }  // namespace
 
 TEST(Math3D, MatchesNumpy) {
-  const auto rows = reference_rows();
+  const auto rows = test_data::arrow_rows("math3d.txt");
   ASSERT_GE(rows.size(), 150u);
   for (const auto& r : rows) {
     const std::string what = r.name + " " + std::to_string(r.in[0]);
