@@ -1,12 +1,16 @@
 // Test support: the cctbx operator texts of tests/data/symop_reference.txt
 // (530 settings, 7388 texts, each with its exact rotation and translation in
-// 24ths as written) and the 64 rotations of rotation_types.txt.
+// 24ths as written), the 64 rotations of rotation_types.txt, and the library's
+// matrix and translation of a rotation given row by row and a translation in
+// 24ths.
 #pragma once
 #include <array>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "library/numerics/math3d.h"
 
 namespace symop_test {
 
@@ -90,6 +94,13 @@ inline const std::vector<Ref_Rotation>& rotations() {
     return v;
   }();
   return all;
+}
+
+inline math3d::Matrix3<int> from_rows(const std::array<int, 9>& r) {
+  math3d::Matrix3<int> m;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) m(i + 1, j + 1) = r[static_cast<std::size_t>(3 * i + j)];
+  return m;
 }
 
 inline std::array<float, 3> from_24ths(const std::array<int, 3>& t) {

@@ -14,13 +14,7 @@ namespace {
 using namespace symmetry;
 using math3d::Matrix3;
 using runtime::Fixed_Text;
-
-Matrix3<int> rows(const std::array<int, 9>& r) {
-  Matrix3<int> m;
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) m(i + 1, j + 1) = r[static_cast<std::size_t>(3 * i + j)];
-  return m;
-}
+using symop_test::from_rows;
 
 Matrix3<int> negated(const Matrix3<int>& m) {
   Matrix3<int> n;
@@ -41,7 +35,7 @@ const symop_test::Ref_Setting& setting(const std::string& hall) {
 void rotations_of(const symop_test::Ref_Setting& s, bool pairs, std::vector<Matrix3<int>>& rot,
                   std::vector<Fixed_Text<50>>& texts) {
   for (const auto& op : s.ops) {
-    const Matrix3<int> r = rows(op.r);
+    const Matrix3<int> r = from_rows(op.r);
     bool known = false;
     for (const auto& k : rot) known = known || k == r || (pairs && k == negated(r));
     if (known) continue;
@@ -105,7 +99,7 @@ TEST(CrystalFamily, ThePointGroupCases) {
 }
 
 TEST(CrystalFamily, RotationOfCodeZeroFails) {
-  const std::vector<Matrix3<int>> rot = {rows({1, 0, 0, 0, 1, 0, 0, 0, 1}), rows({2, 0, 0, 0, 1, 0, 0, 0, 1})};
+  const std::vector<Matrix3<int>> rot = {from_rows({1, 0, 0, 0, 1, 0, 0, 0, 1}), from_rows({2, 0, 0, 0, 1, 0, 0, 0, 1})};
   int code = 9;
   Fixed_Text<1> letter("q");
   Reset_Symmetry_Error();

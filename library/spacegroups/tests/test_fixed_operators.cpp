@@ -9,6 +9,7 @@
 #include "library/spacegroups/symmetry_error.h"
 #include "library/spacegroups/symop_text.h"
 #include "library/spacegroups/tests/interpreter_support.h"
+#include "library/spacegroups/tests/symop_reference.h"
 
 namespace {
 
@@ -47,11 +48,8 @@ void to_arrays(const sg_test::Op_Set& ops, std::vector<math3d::Matrix3<int>>& ro
   std::vector<sg_test::Op> list(ops.begin(), ops.end());
   std::stable_partition(list.begin(), list.end(), [](const sg_test::Op& o) { return o == sg_test::identity_op(); });
   for (const sg_test::Op& o : list) {
-    math3d::Matrix3<int> m;
-    for (int i = 0; i < 3; ++i)
-      for (int j = 0; j < 3; ++j) m(i + 1, j + 1) = o.r[static_cast<std::size_t>(3 * i + j)];
-    rots.push_back(m);
-    trans.push_back({o.t[0] / 24.0f, o.t[1] / 24.0f, o.t[2] / 24.0f});
+    rots.push_back(symop_test::from_rows(o.r));
+    trans.push_back(symop_test::from_24ths(o.t));
   }
 }
 

@@ -11,6 +11,7 @@
 #include "library/spacegroups/symmetry_error.h"
 #include "library/spacegroups/symop_text.h"
 #include "library/spacegroups/tests/interpreter_support.h"
+#include "library/spacegroups/tests/symop_reference.h"
 
 namespace {
 
@@ -187,11 +188,8 @@ TEST(ReducedSet, UnconventionalLatticesOfDoubledCells) {
       std::vector<math3d::Matrix3<int>> rots;
       std::vector<math3d::Vector3<float>> trans;
       auto add = [&](const sg_test::Op& o) {
-        math3d::Matrix3<int> m;
-        for (int i = 0; i < 3; ++i)
-          for (int j = 0; j < 3; ++j) m(i + 1, j + 1) = o.r[static_cast<std::size_t>(3 * i + j)];
-        rots.push_back(m);
-        trans.push_back({o.t[0] / 24.0f, o.t[1] / 24.0f, o.t[2] / 24.0f});
+        rots.push_back(symop_test::from_rows(o.r));
+        trans.push_back(symop_test::from_24ths(o.t));
       };
       sg_test::Op centring = sg_test::identity_op();
       centring.t[static_cast<std::size_t>(axis)] = 12;

@@ -34,13 +34,7 @@ using namespace symmetry;
 using math3d::Matrix3;
 using math3d::Vector3;
 using runtime::Fixed_Text;
-
-Matrix3<int> rows(std::array<int, 9> r) {
-  Matrix3<int> m;
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) m(i + 1, j + 1) = r[static_cast<std::size_t>(3 * i + j)];
-  return m;
-}
+using symop_test::from_rows;
 
 Symmetry_Operator_Type op_of(std::string_view text) {
   Symmetry_Operator_Type op;
@@ -50,7 +44,7 @@ Symmetry_Operator_Type op_of(std::string_view text) {
 }
 
 Symmetry_Operator_Type op_of(const symop_test::Ref_Op& r) {
-  return {rows(r.r), symop_test::from_24ths(r.t24)};
+  return {from_rows(r.r), symop_test::from_24ths(r.t24)};
 }
 
 TEST(SymOpAlgebra, AppliesOperatorsToPoints) {
@@ -153,7 +147,7 @@ TEST(SymOpAlgebra, ProductsReducedOrNot) {
 }
 
 TEST(SymOpAlgebra, ComparesOperators) {
-  auto op = [](std::array<int, 9> r, Vector3<float> t) { return Symmetry_Operator_Type{rows(r), t}; };
+  auto op = [](std::array<int, 9> r, Vector3<float> t) { return Symmetry_Operator_Type{from_rows(r), t}; };
   const std::array<int, 9> one = {1, 0, 0, 0, 1, 0, 0, 0, 1}, two = {-1, 0, 0, 0, -1, 0, 0, 0, 1};
   const struct {
     Symmetry_Operator_Type a, b;
@@ -226,7 +220,7 @@ TEST(SymOpAlgebra, RotationOrderCodesAgreeWithCctbx) {
   ASSERT_EQ(refs.size(), 64u);
   std::set<int> seen;
   for (const auto& r : refs) {
-    EXPECT_EQ(Rotation_Order_Code(rows(r.r)), r.type) << r.r[0] << r.r[1] << r.r[2];
+    EXPECT_EQ(Rotation_Order_Code(from_rows(r.r)), r.type) << r.r[0] << r.r[1] << r.r[2];
     seen.insert(r.type);
   }
   EXPECT_EQ(seen, (std::set<int>{-6, -4, -3, -2, -1, 1, 2, 3, 4, 6}));
@@ -242,7 +236,7 @@ TEST(SymOpAlgebra, RotationOrderCodesAgreeWithCctbx) {
       {{2, 1, 0, 1, 1, 0, 0, 0, 1}, 0},    // trace 4
       {{2147483647, 0, 0, 0, 2147483647, 0, 0, 0, 1}, 0},
   };
-  for (const auto& c : cases) EXPECT_EQ(Rotation_Order_Code(rows(c.r)), c.code) << c.r[0] << "," << c.r[1];
+  for (const auto& c : cases) EXPECT_EQ(Rotation_Order_Code(from_rows(c.r)), c.code) << c.r[0] << "," << c.r[1];
 }
 
 TEST(SymOpAlgebra, HexagonalAxesTest) {
@@ -250,23 +244,23 @@ TEST(SymOpAlgebra, HexagonalAxesTest) {
   for (const auto& r : symop_test::rotations()) {
     int zeros = 0;
     for (int v : r.r) zeros += v == 0;
-    if (zeros == 6) cubic.push_back(rows(r.r));  // the 48 signed permutations
+    if (zeros == 6) cubic.push_back(from_rows(r.r));  // the 48 signed permutations
   }
   ASSERT_EQ(cubic.size(), 48u);
   EXPECT_FALSE(Test_Hexagonal_Axes(48, cubic));
-  const Matrix3<int> three = rows({0, -1, 0, 1, -1, 0, 0, 0, 1});
-  const Matrix3<int> one = rows({1, 0, 0, 0, 1, 0, 0, 0, 1});
+  const Matrix3<int> three = from_rows({0, -1, 0, 1, -1, 0, 0, 0, 1});
+  const Matrix3<int> one = from_rows({1, 0, 0, 0, 1, 0, 0, 0, 1});
   std::vector<Matrix3<int>> hex = {one, three};
   EXPECT_TRUE(Test_Hexagonal_Axes(2, hex));
   EXPECT_FALSE(Test_Hexagonal_Axes(1, hex));
   EXPECT_TRUE(Test_Hexagonal_Axes(9, hex));  // cut to the list
   hex = {three, one};
   EXPECT_FALSE(Test_Hexagonal_Axes(2, hex));  // the first matrix is never examined
-  hex = {one, rows({1, 0, 0, 0, 1, 0, 1, 1, 1})};
+  hex = {one, from_rows({1, 0, 0, 0, 1, 0, 1, 1, 1})};
   EXPECT_TRUE(Test_Hexagonal_Axes(2, hex));
-  hex = {one, rows({1, 0, 1, 0, 1, 1, 0, 0, 1})};  // the third column is never examined
+  hex = {one, from_rows({1, 0, 1, 0, 1, 1, 0, 0, 1})};  // the third column is never examined
   EXPECT_FALSE(Test_Hexagonal_Axes(2, hex));
-  hex = {one, rows({-2147483647 - 1, 0, 0, 0, 1, 0, 0, 0, 1})};
+  hex = {one, from_rows({-2147483647 - 1, 0, 0, 0, 1, 0, 0, 0, 1})};
   EXPECT_TRUE(Test_Hexagonal_Axes(2, hex));
 }
 

@@ -16,13 +16,7 @@ using namespace symmetry;
 using math3d::Matrix3;
 using math3d::Vector3;
 using runtime::Fixed_Text;
-
-Matrix3<int> rows(std::array<int, 9> r) {
-  Matrix3<int> m;
-  for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) m(i + 1, j + 1) = r[static_cast<std::size_t>(3 * i + j)];
-  return m;
-}
+using symop_test::from_rows;
 
 std::string show(const Matrix3<int>& m) {
   std::string s;
@@ -42,7 +36,7 @@ TEST(SymOpText, ReadsAllCctbxTexts) {
       Vector3<float> t;
       Read_SymOp_String(op.text, 1, r, &t);
       ASSERT_FALSE(Symmetry_Error_State.flag) << op.text << ": " << message();
-      EXPECT_EQ(r, rows(op.r)) << op.text;
+      EXPECT_EQ(r, from_rows(op.r)) << op.text;
       for (int k = 0; k < 3; ++k)
         EXPECT_EQ(t[k], static_cast<float>(op.t24[k]) / 24.0f) << op.text << " component " << k;
       ++n;
@@ -82,14 +76,14 @@ TEST(SymOpText, ReadsEveryFormTheTablesUse) {
     Vector3<float> t{9, 9, 9};
     Read_SymOp_String(c.text, 1, r, &t, c.check);
     EXPECT_FALSE(Symmetry_Error_State.flag) << c.text << ": " << message();
-    EXPECT_EQ(r, rows(c.r)) << c.text << " read as " << show(r);
+    EXPECT_EQ(r, from_rows(c.r)) << c.text << " read as " << show(r);
     EXPECT_EQ(t, c.t) << c.text << " read as " << t[0] << "," << t[1] << "," << t[2];
   }
   // The start position, and the rotation-only form (check in force).
   Matrix3<int> r;
   Read_SymOp_String("SYMM -x,y+1/2,-z", 6, r);
   EXPECT_FALSE(Symmetry_Error_State.flag);
-  EXPECT_EQ(r, rows({-1, 0, 0, 0, 1, 0, 0, 0, -1}));
+  EXPECT_EQ(r, from_rows({-1, 0, 0, 0, 1, 0, 0, 0, -1}));
   Read_SymOp_String("x,y,z", -4, r);
   EXPECT_FALSE(Symmetry_Error_State.flag);
 }
@@ -133,7 +127,7 @@ TEST(SymOpText, EveryBadTextGivesItsMessage) {
   // A failure keeps the rows read so far, zeros elsewhere.
   Matrix3<int> r;
   Read_SymOp_String("-y,x,q", 1, r);
-  EXPECT_EQ(r, rows({0, -1, 0, 1, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(r, from_rows({0, -1, 0, 1, 0, 0, 0, 0, 0}));
   // The next good text starts from a clear state.
   Read_SymOp_String("x,y,z", 1, r);
   EXPECT_FALSE(Symmetry_Error_State.flag);
@@ -196,7 +190,7 @@ TEST(SymOpText, ReadsMagneticOperators) {
     Read_Magnetic_SymOp_String(c.text, m, value, c.check);
     EXPECT_EQ(message(), c.message) << c.text;
     EXPECT_EQ(Symmetry_Error_State.flag, *c.message != '\0') << c.text;
-    EXPECT_EQ(m, rows(c.r)) << c.text << " read as " << show(m);
+    EXPECT_EQ(m, from_rows(c.r)) << c.text << " read as " << show(m);
     EXPECT_EQ(value, c.value) << c.text;
   }
 }
@@ -237,7 +231,7 @@ TEST(SymOpText, WritesAllCctbxTextsBack) {
       Write_SymOp_Triplet(r, t, out);
       EXPECT_EQ(out.trimmed(), op.text) << s.hall;
       // From the exact numbers, not through the reader.
-      Write_SymOp_Triplet(rows(op.r), symop_test::from_24ths(op.t24), out);
+      Write_SymOp_Triplet(from_rows(op.r), symop_test::from_24ths(op.t24), out);
       EXPECT_EQ(out.trimmed(), op.text) << s.hall;
     }
 }
@@ -265,7 +259,7 @@ TEST(SymOpText, WritesTheWorkedTriplets) {
   };
   for (const auto& c : cases) {
     Fixed_Text<50> out("garbage");
-    Write_SymOp_Triplet(rows(c.r), c.t, out);
+    Write_SymOp_Triplet(from_rows(c.r), c.t, out);
     EXPECT_EQ(out.trimmed(), c.text);
   }
   // The denominator regression reads back as written.
@@ -278,8 +272,8 @@ TEST(SymOpText, WritesTheWorkedTriplets) {
 }
 
 TEST(SymOpText, WritesTransformsTranslationsAndSiteCodes) {
-  const Matrix3<int> hex = rows({1, 1, 0, -1, 1, 0, 0, 0, 1});
-  const Matrix3<int> one = rows({1, 0, 0, 0, 1, 0, 0, 0, 1});
+  const Matrix3<int> hex = from_rows({1, 1, 0, -1, 1, 0, 0, 0, 1});
+  const Matrix3<int> one = from_rows({1, 0, 0, 0, 1, 0, 0, 0, 1});
   const struct {
     Matrix3<int> r;
     Vector3<float> origin;
@@ -333,7 +327,7 @@ TEST(SymOpText, WritersCutAtTheCallersLength) {
   char buf[8];
   std::fill(std::begin(buf), std::end(buf), '#');
   runtime::Text_Ref four(buf, 4);
-  const Matrix3<int> r = rows({-1, 0, 0, 0, 1, 0, 0, 0, -1});
+  const Matrix3<int> r = from_rows({-1, 0, 0, 0, 1, 0, 0, 0, -1});
   Write_SymOp_Triplet(r, {0, 0.5f, 0.5f}, four);
   EXPECT_EQ(std::string(buf, 8), "-x,y####");
   Write_Transform_Text(r, {0, 0.5f, 0.5f}, four, true);
