@@ -45,20 +45,6 @@ float draw() {
   return r;
 }
 
-Matrix3<float> adjugate(const Matrix3<float>& a) {
-  Matrix3<float> b;
-  b(1, 1) = a(2, 2) * a(3, 3) - a(2, 3) * a(3, 2);
-  b(2, 1) = -(a(2, 1) * a(3, 3) - a(2, 3) * a(3, 1));
-  b(3, 1) = a(2, 1) * a(3, 2) - a(2, 2) * a(3, 1);
-  b(1, 2) = -(a(1, 2) * a(3, 3) - a(1, 3) * a(3, 2));
-  b(2, 2) = a(1, 1) * a(3, 3) - a(1, 3) * a(3, 1);
-  b(3, 2) = -(a(1, 1) * a(3, 2) - a(1, 2) * a(3, 1));
-  b(1, 3) = a(1, 2) * a(2, 3) - a(1, 3) * a(2, 2);
-  b(2, 3) = -(a(1, 1) * a(2, 3) - a(1, 3) * a(2, 1));
-  b(3, 3) = a(1, 1) * a(2, 2) - a(1, 2) * a(2, 1);
-  return b;
-}
-
 struct Plane_Fit {
   Vector3<float> normal{};
   float q = 0;  // normal . x = q

@@ -50,22 +50,6 @@ Matrix3<T> tensor(const Vector3<T>& u, const Vector3<T>& v) {
   return r;
 }
 
-// The transposed matrix of cofactors.
-template <class T>
-Matrix3<T> adjugate(const Matrix3<T>& a) {
-  Matrix3<T> b;
-  b(1, 1) = a(2, 2) * a(3, 3) - a(2, 3) * a(3, 2);
-  b(2, 1) = -(a(2, 1) * a(3, 3) - a(2, 3) * a(3, 1));
-  b(3, 1) = a(2, 1) * a(3, 2) - a(2, 2) * a(3, 1);
-  b(1, 2) = -(a(1, 2) * a(3, 3) - a(1, 3) * a(3, 2));
-  b(2, 2) = a(1, 1) * a(3, 3) - a(1, 3) * a(3, 1);
-  b(3, 2) = -(a(1, 1) * a(3, 2) - a(1, 2) * a(3, 1));
-  b(1, 3) = a(1, 2) * a(2, 3) - a(1, 3) * a(2, 2);
-  b(2, 3) = -(a(1, 1) * a(2, 3) - a(1, 3) * a(2, 1));
-  b(3, 3) = a(1, 1) * a(2, 2) - a(1, 2) * a(2, 1);
-  return b;
-}
-
 // Expansion of det a along its first row, using the cofactors in b.
 template <class T>
 T first_row_determinant(const Matrix3<T>& a, const Matrix3<T>& b) {
@@ -266,5 +250,23 @@ void Spherical_From_Cartesian(const Vector3<double>& xyz, double& r, double& the
                               std::string_view mode) {
   spherical_from_cartesian(xyz, r, theta, phi, mode);
 }
+
+template <class T>
+Matrix3<T> adjugate(const Matrix3<T>& a) {
+  Matrix3<T> b;
+  b(1, 1) = a(2, 2) * a(3, 3) - a(2, 3) * a(3, 2);
+  b(2, 1) = -(a(2, 1) * a(3, 3) - a(2, 3) * a(3, 1));
+  b(3, 1) = a(2, 1) * a(3, 2) - a(2, 2) * a(3, 1);
+  b(1, 2) = -(a(1, 2) * a(3, 3) - a(1, 3) * a(3, 2));
+  b(2, 2) = a(1, 1) * a(3, 3) - a(1, 3) * a(3, 1);
+  b(3, 2) = -(a(1, 1) * a(3, 2) - a(1, 2) * a(3, 1));
+  b(1, 3) = a(1, 2) * a(2, 3) - a(1, 3) * a(2, 2);
+  b(2, 3) = -(a(1, 1) * a(2, 3) - a(1, 3) * a(2, 1));
+  b(3, 3) = a(1, 1) * a(2, 2) - a(1, 2) * a(2, 1);
+  return b;
+}
+
+template Matrix3<float> adjugate(const Matrix3<float>&);
+template Matrix3<double> adjugate(const Matrix3<double>&);
 
 }  // namespace math3d

@@ -100,6 +100,10 @@ Matrix3<Complex_Double> Tensor_Product_Complex(const Vector3<Complex_Double>& u,
 int Determinant_3x3_Int(const Matrix3<int>& a);
 float Determinant_3x3_Real(const Matrix3<float>& a);
 
+// The transposed matrix of cofactors: a adj(a) = det(a) I.
+template <class T>
+Matrix3<T> adjugate(const Matrix3<T>& a);
+
 // b = a^-1 in single precision, ifail = 0. Clears Math3D_Error_State on every
 // call. When |det a| < 1.0e-20 (the float constant): ifail = 1, the state set
 // to "Singular Matrix: inversion imposible", and b holds the adjugate of a,

@@ -1,5 +1,6 @@
-// The structure library: chemical and scattering tables and the unit cell
-// (and, as they are added, atom lists, reflections and structure files).
+// The structure library: chemical and scattering tables, the unit cell and
+// reflections (and, as they are added, atom lists and structure files).
 #pragma once
 #include "library/structure/cell.h"
 #include "library/structure/chem_tables.h"
+#include "library/structure/reflections.h"

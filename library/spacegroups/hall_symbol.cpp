@@ -1,0 +1,528 @@
+#include "library/spacegroups/hall_symbol.h"
+
+#include <string>
+
+#include "library/numerics/text_basics.h"
+#include "library/spacegroups/crystal_family.h"
+#include "library/spacegroups/interpreter_text.h"
+#include "library/spacegroups/lattice.h"
+#include "library/spacegroups/seitz_twelfths.h"
+#include "library/spacegroups/symop_algebra.h"
+#include "library/spacegroups/symmetry_error.h"
+
+namespace symmetry {
+
+namespace {
+
+using interpreter_text::shortened;
+using twelfths::Seitz;
+
+constexpr std::string_view Lattice_Letters = "PABCIRF";
+constexpr std::string_view Order_Digits = "12346";  // order index 1..5
+constexpr std::string_view Axis_Letters = "XYZ'\"*";  // axis codes 1..6
+constexpr std::string_view Letters_And_Screws = "ABCNUVWD12345";
+constexpr int Orders[5] = {1, 2, 3, 4, 6};
+
+enum Axis : int { Axis_None = 0, Axis_X, Axis_Y, Axis_Z, Axis_Prime, Axis_Second, Axis_Body };
+
+constexpr int Max_Generators = 4;
+constexpr int Max_Table = 24;  // the largest point group without the inversion
+
+struct Axis_Table {
+  math3d::Matrix3<int> m[5][6];
+  bool ok[5][6] = {};
+  math3d::Matrix3<int> face[4][2];
+  bool face_ok[4][2] = {};
+};
+
+consteval Axis_Table build_axis_table() {
+  Axis_Table t;
+  for (int k = 0; k < 5; ++k)
+    for (int a = 0; a < 6; ++a) {
+      const std::string_view s = Hall_Axis_Rotations[k][a];
+      if (s.empty()) continue;
+      t.m[k][a] = twelfths::rotation_of(s);
+      if (twelfths::determinant(t.m[k][a]) != 1) throw "Hall_Axis_Rotations: not a proper rotation";
+      t.ok[k][a] = true;
+    }
+  for (int f = 0; f < 4; ++f)
+    for (int a = 0; a < 2; ++a) {
+      const std::string_view s = Hall_Face_Diagonal_Rotations[f][a];
+      if (s.empty()) continue;
+      t.face[f][a] = twelfths::rotation_of(s);
+      if (twelfths::determinant(t.face[f][a]) != 1) throw "Hall_Face_Diagonal_Rotations: not proper";
+      t.face_ok[f][a] = true;
+    }
+  return t;
+}
+
+constexpr Axis_Table axis_table = build_axis_table();
+
+// The rotation of order index k (1..5) about `axis`, the first generator
+// being about `first_axis`; false for a rejected combination.
+bool hall_rotation(int k, int axis, int first_axis, math3d::Matrix3<int>& m) {
+  if (axis == Axis_Prime || axis == Axis_Second) {
+    if (k != 2) return false;
+    int row = -1;
+    if (first_axis >= Axis_X && first_axis <= Axis_Z) row = first_axis - 1;
+    if (first_axis == Axis_Body) row = 3;
+    const int col = axis - Axis_Prime;
+    if (row < 0 || !axis_table.face_ok[row][col]) return false;
+    m = axis_table.face[row][col];
+    return true;
+  }
+  if (axis < Axis_X || axis > Axis_Body || !axis_table.ok[k - 1][axis - 1]) return false;
+  m = axis_table.m[k - 1][axis - 1];
+  return true;
+}
+
+void operator_error(std::string_view symbol, std::string_view op, std::string_view reason) {
+  lib::Set_Error(Symmetry_Error_State, " Wrong Hall symbol '" + shortened(symbol, 40) + "', operator '" +
+                                           shortened(op, 20) + "': " + std::string(reason));
+}
+
+// Lattice rule of the powers: the new translation of t, or false when the
+// power falls on a lattice translation and is dropped.
+bool reduce_power(int lattice, std::array<int, 3>& t) {
+  int& x = t[0];
+  int& y = t[1];
+  int& z = t[2];
+  switch (Lattice_Letters[static_cast<std::size_t>(lattice - 1)]) {
+    case 'A':
+      if (y >= 6 && z >= 6) {
+        y -= 6;
+        z -= 6;
+        return !(y == 0 && z == 0);
+      }
+      return true;
+    case 'B':
+      if (x >= 6 && z >= 6) {
+        x -= 6;
+        z -= 6;
+        return !(x == 0 && z == 0);
+      }
+      return true;
+    case 'C':
+      if (x >= 6 && y >= 6) {
+        x -= 6;
+        y -= 6;
+        return !(x == 0 && y == 0);
+      }
+      return true;
+    case 'I':
+      if (x >= 6 && y >= 6 && z >= 6) {
+        x -= 6;
+        y -= 6;
+        z -= 6;
+        return !(x == 0 && y == 0 && z == 0);
+      }
+      return true;
+    case 'R':
+      if (x >= 4 && x < 8 && y >= 8 && z >= 8) {
+        x -= 4;
+        y -= 8;
+        z -= 8;
+        return !(x == 0 && y == 0 && z == 0);
+      }
+      if (x >= 8 && y >= 4 && z >= 4) {
+        x -= 8;
+        y %= 4;
+        z %= 4;
+        return !(x == 0 && y == 0 && z == 0);
+      }
+      return true;
+    case 'F':
+      if (y < 6 && x >= 6 && z >= 6) {
+        x -= 6;
+        z -= 6;
+      } else if (y >= 6 && z >= 6) {
+        y -= 6;
+        z -= 6;
+      } else if (y >= 6 && z < 6 && x >= 6) {
+        x -= 6;
+        y -= 6;
+      } else {
+        return true;
+      }
+      return !(x == 0 && y == 0 && z == 0);
+    default:
+      return true;
+  }
+}
+
+// The lattice patterns of the products, for the sum or the difference of two
+// translations with the same rotation.
+bool lattice_pattern(int lattice, const std::array<int, 3>& v) {
+  const int x = v[0], y = v[1], z = v[2];
+  switch (Lattice_Letters[static_cast<std::size_t>(lattice - 1)]) {
+    case 'A':
+      return (y == 0 && z == 0) || (y == 6 && z == 6);
+    case 'B':
+      return (x == 0 && z == 0) || (x == 6 && z == 6);
+    case 'C':
+      return (x == 0 && y == 0) || (x == 6 && y == 6);
+    case 'I':
+      return (x == 0 && y == 0 && z == 0) || (x == 6 && y == 6 && z == 6);
+    case 'R':
+      return (x == 0 && y == 0 && z == 0) || (x == 8 && y == 4 && z == 4) || (x == 4 && y == 8 && z == 8);
+    case 'F': {
+      const int sixes = (x == 6) + (y == 6) + (z == 6);
+      const int zeros = (x == 0) + (y == 0) + (z == 0);
+      return sixes >= 2 || zeros >= 2;
+    }
+    default:
+      return false;
+  }
+}
+
+// True when p is already in the table: equal in all elements, or with the
+// rotation of an entry and a sum or difference of translations that is a
+// lattice pattern.
+bool in_table(const Seitz* table, int n, const Seitz& p, int lattice) {
+  for (int e = 0; e < n; ++e) {
+    if (p == table[e]) return true;
+    if (!twelfths::same_rotation(p, table[e])) continue;
+    std::array<int, 3> s, d;
+    for (int k = 0; k < 3; ++k) {
+      s[k] = twelfths::mod12(p.t[k] + table[e].t[k]);
+      d[k] = twelfths::mod12(p.t[k] - table[e].t[k]);
+    }
+    if (lattice_pattern(lattice, s) || lattice_pattern(lattice, d)) return true;
+  }
+  return false;
+}
+
+int power_order(const Seitz& g) {
+  const int c = Rotation_Order_Code(twelfths::to_matrix(g));
+  if (c == -1) return 2;
+  if (c == -3) return 6;
+  return c < 0 ? -c : c;
+}
+
+}  // namespace
+
+void Read_Hall_Symbol(int& family, int& centring_code, int& lattice_number, int& n_ops,
+                      std::span<math3d::Matrix3<int>> rotations,
+                      std::span<math3d::Vector3<float>> translations, runtime::Text_Ref lattice_symbol,
+                      math3d::Vector3<float>& centre, int& n_generators, std::string_view symbol) {
+  family = 0;
+  centring_code = 1;
+  lattice_number = 0;
+  n_ops = 0;
+  for (auto& r : rotations) r = math3d::Matrix3<int>{};
+  for (auto& t : translations) t = {0.0f, 0.0f, 0.0f};
+  lattice_symbol.blank();
+  centre = {0.0f, 0.0f, 0.0f};
+  n_generators = 1;
+  Reset_Symmetry_Error();
+  if (rotations.size() < static_cast<std::size_t>(Max_Table) ||
+      translations.size() < static_cast<std::size_t>(Max_Table)) {
+    lib::Set_Error(Symmetry_Error_State, " Hall symbol: the operator arrays hold fewer than 24 operators");
+    return;
+  }
+
+  // The whole symbol without its outer blanks (`shown`, as written, for the
+  // messages) and in upper case (`text`); positions count from 1.
+  std::string_view shown = runtime::Trim_Right(symbol);
+  while (!shown.empty() && shown.front() == ' ') shown.remove_prefix(1);
+  std::string text(shown);
+  text::Upper_Case_In_Place(text);
+  const int length = static_cast<int>(text.size());
+  auto at = [&](int p) { return p >= 1 && p <= length ? text[static_cast<std::size_t>(p - 1)] : ' '; };
+
+  // The centre of (-1, t), t in twelfths reduced into 0..11.
+  auto place_centre = [&](const std::array<int, 3>& t) {
+    if (t[0] == 0 && t[1] == 0 && t[2] == 0) {
+      centring_code = 2;
+      centre = {0.0f, 0.0f, 0.0f};
+    } else {
+      centring_code = 0;
+      for (int k = 0; k < 3; ++k) centre[static_cast<std::size_t>(k)] = static_cast<float>(t[static_cast<std::size_t>(k)]) / 24.0f;
+    }
+  };
+
+  // Centring: a leading "-", or an explicit centre "-1..." (its last
+  // occurrence before any "("), after which nothing is a generator.
+  int letter_pos = 1;
+  int end = length;
+  int centre_pos = 0;              // position of an explicit "-1", 0 when none
+  std::array<int, 3> inversion{};  // translation of the centre, twelfths
+  if (at(1) == '-') {
+    centring_code = 2;
+    letter_pos = 2;
+  } else {
+    const std::size_t paren = text.find('(');
+    const std::string_view head = std::string_view(text).substr(0, paren);
+    const std::size_t m = head.rfind("-1");
+    if (m != std::string_view::npos) {
+      const int p = static_cast<int>(m) + 1;
+      std::array<int, 3> t{};
+      for (int q = p + 2; q <= length; ++q)
+        for (const Hall_Translation_Letter& l : Hall_Translation_Letters)
+          if (at(q) == l.Letter)
+            for (int k = 0; k < 3; ++k)
+              t[static_cast<std::size_t>(k)] = twelfths::mod12(t[static_cast<std::size_t>(k)] + l.Twelfths[static_cast<std::size_t>(k)]);
+      place_centre(t);
+      inversion = t;
+      centre_pos = p;
+      end = p - 2;
+    }
+  }
+
+  const char letter = at(letter_pos);
+  const std::size_t li = Lattice_Letters.find(letter);
+  if (letter == ' ' || li == std::string_view::npos) {
+    lib::Set_Error(Symmetry_Error_State, " IBRAVL is Equal Zero");
+    return;
+  }
+  lattice_number = static_cast<int>(li) + 1;
+
+  // Generators.
+  struct Generator {
+    Seitz g;
+    int order_index = 0;
+    int axis = Axis_None;
+  };
+  Generator gens[Max_Generators];
+  n_generators = 0;
+
+  // Origin shift in twelfths from the "(" at position `open`: up to three
+  // components, the last character of the symbol (the closing ")") not
+  // read. Every generator read so far becomes V G V^-1, and so does the
+  // centre: (-1, t) becomes (-1, t + 2v).
+  auto apply_shift = [&](int open) {
+    std::array<int, 3> v{};
+    int comp = 0;
+    int sign = 1;
+    for (int q = open + 1; q <= length - 1; ++q) {
+      const char c = at(q);
+      if (c == ' ') continue;
+      if (c == '-') {
+        sign = -1;
+        continue;
+      }
+      if (comp < 3 && c >= '1' && c <= '5') {
+        v[static_cast<std::size_t>(comp)] = sign * (c - '0');
+        sign = 1;
+      }
+      ++comp;
+    }
+    for (int k = 0; k < n_generators; ++k) {
+      Seitz& g = gens[k].g;
+      for (int i = 0; i < 3; ++i) {
+        int rv = 0;
+        for (int j = 0; j < 3; ++j) rv += g.r[i][j] * v[static_cast<std::size_t>(j)];
+        g.t[static_cast<std::size_t>(i)] += v[static_cast<std::size_t>(i)] - rv;
+      }
+    }
+    if (centring_code != 1) {
+      std::array<int, 3> t{};
+      for (int k = 0; k < 3; ++k)
+        t[static_cast<std::size_t>(k)] = twelfths::mod12(inversion[static_cast<std::size_t>(k)] + 2 * v[static_cast<std::size_t>(k)]);
+      place_centre(t);
+    }
+  };
+  int s = letter_pos + 2;
+  while (s <= end) {
+    int e = s;
+    while (e < end && at(e + 1) != ' ') ++e;
+    const std::string_view op = shown.substr(static_cast<std::size_t>(s - 1), static_cast<std::size_t>(e - s + 1));
+    if (at(s) == '(') {
+      apply_shift(s);
+      break;
+    }
+    if (at(s) == ' ') {
+      operator_error(shown, op, "starts with a blank (operators are separated by one blank)");
+      return;
+    }
+    int sign = 1;
+    int d = s;
+    if (at(d) == '-') {
+      sign = -1;
+      ++d;
+    }
+    const std::size_t oi = d <= e ? Order_Digits.find(at(d)) : std::string_view::npos;
+    if (oi == std::string_view::npos) {
+      operator_error(shown, op, "does not start with a rotation order 1, 2, 3, 4 or 6");
+      return;
+    }
+    if (n_generators == Max_Generators) {
+      operator_error(shown, op, "more than four generators");
+      return;
+    }
+    const int k = static_cast<int>(oi) + 1;
+    const int order = Orders[k - 1];
+
+    // The axis a character leaves unset takes the default of its position.
+    int axis = n_generators == 0 ? Axis_Z : Axis_None;
+    auto default_axis = [&]() {
+      if (n_generators == 1) {
+        const int first_order = Orders[gens[0].order_index - 1];
+        return static_cast<int>((order == 2 && (first_order == 3 || first_order == 6)) ? Axis_Prime : Axis_X);
+      }
+      if (n_generators == 2) return static_cast<int>(order == 3 ? Axis_Body : Axis_X);
+      return static_cast<int>(Axis_X);
+    };
+    std::array<int, 3> acc{};
+    if (d == e) {
+      if (axis == Axis_None) axis = default_axis();
+    }
+    for (int q = d + 1; q <= e; ++q) {
+      const char c = at(q);
+      const std::size_t ai = Axis_Letters.find(c);
+      if (ai != std::string_view::npos) {
+        axis = static_cast<int>(ai) + 1;
+        continue;
+      }
+      if (axis == Axis_None) axis = default_axis();
+      const std::size_t ti = Letters_And_Screws.find(c);
+      if (ti == std::string_view::npos) continue;
+      if (ti < Hall_Translation_Letters.size()) {
+        for (int j = 0; j < 3; ++j)
+          acc[static_cast<std::size_t>(j)] =
+              twelfths::mod12(acc[static_cast<std::size_t>(j)] + Hall_Translation_Letters[ti].Twelfths[static_cast<std::size_t>(j)]);
+        continue;
+      }
+      // A screw digit d: the translation d/n along the axis.
+      if (order != 3 && order != 4 && order != 6) {
+        operator_error(shown, op, "a screw digit needs a rotation of order 3, 4 or 6");
+        return;
+      }
+      if (axis < Axis_X || axis > Axis_Z) {
+        operator_error(shown, op, "a screw digit needs the axis x, y or z");
+        return;
+      }
+      const int digit = c - '0';
+      acc = {0, 0, 0};
+      acc[static_cast<std::size_t>(axis - 1)] = order == 6 ? 2 * digit : 12 * digit / order;
+    }
+    math3d::Matrix3<int> rot;
+    const int first_axis = n_generators == 0 ? axis : gens[0].axis;
+    if (!hall_rotation(k, axis, first_axis, rot)) {
+      operator_error(shown, op, "its order and axis are not allowed");
+      return;
+    }
+    if (sign < 0)
+      for (int i = 1; i <= 3; ++i)
+        for (int j = 1; j <= 3; ++j) rot(i, j) = -rot(i, j);
+    gens[n_generators] = {twelfths::seitz_of(rot, acc), k, axis};
+    ++n_generators;
+    s = e + 2;
+  }
+
+  // A shift written after an explicit centre moves the generators and the
+  // centre alike.
+  if (centre_pos > 0) {
+    const std::size_t open = text.find('(', static_cast<std::size_t>(centre_pos));
+    if (open != std::string::npos) apply_shift(static_cast<int>(open) + 1);
+  }
+
+  // Group table: the identity, then the generators not yet in it (a repeated
+  // generator would stand twice in the reduced set).
+  Seitz table[Max_Table];
+  int n = 0;
+  table[n++] = twelfths::identity();
+  for (int g = 0; g < n_generators; ++g) {
+    Seitz x = gens[g].g;
+    for (int& v : x.t) v = twelfths::mod12(v);
+    if (in_table(table, n, x, lattice_number)) continue;
+    table[n++] = x;  // at most 1 + 4 entries here
+  }
+
+  // Powers of each generator entry.
+  const int n_gen_entries = n;
+  for (int e = 1; e < n_gen_entries; ++e) {
+    const int order = power_order(table[e]);
+    Seitz q = table[e];
+    for (int p = 2; p <= order; ++p) {
+      Seitz next;
+      if (!twelfths::multiply(q, table[e], next)) {
+        lib::Set_Error(Symmetry_Error_State, " Dimension of Table exceeded (I)");
+        n_ops = 0;
+        return;
+      }
+      q = next;
+      bool equal = false;
+      for (int j = 0; j < n && !equal; ++j) equal = q == table[j];
+      if (equal) continue;
+      Seitz r = q;
+      if (!reduce_power(lattice_number, r.t)) continue;
+      if (n == Max_Table) {
+        lib::Set_Error(Symmetry_Error_State, " Dimension of Table exceeded (I)");
+        n_ops = 0;
+        return;
+      }
+      table[n++] = r;
+    }
+  }
+
+  // Products until the table is closed.
+  for (bool added = true; added;) {
+    added = false;
+    const int m = n;
+    for (int i = 0; i < m; ++i)
+      for (int j = i; j < m; ++j) {
+        Seitz p;
+        if (!twelfths::multiply(table[i], table[j], p)) {
+          lib::Set_Error(Symmetry_Error_State, " Dimension of Table exceeded (II)");
+          n_ops = 0;
+          return;
+        }
+        if (in_table(table, n, p, lattice_number)) continue;
+        if (n == Max_Table) {
+          lib::Set_Error(Symmetry_Error_State, " Dimension of Table exceeded (II)");
+          n_ops = 0;
+          return;
+        }
+        table[n++] = p;
+        added = true;
+      }
+  }
+
+  // An inversion reached through the generators ("-P -1", "P 2 -2z") makes
+  // the group centric: only one operator of each pair +-R is kept, and
+  // Set_SpaceGroup adds the partners.
+  int first_inversion = -1;
+  for (int e = 0; e < n && first_inversion < 0; ++e)
+    if (twelfths::is_inversion_rotation(table[e])) first_inversion = e;
+  if (first_inversion >= 0) {
+    const Seitz inv = table[first_inversion];
+    if (centring_code == 1) {
+      if (inv.t[0] == 0 && inv.t[1] == 0 && inv.t[2] == 0) {
+        centring_code = 2;
+      } else {
+        centring_code = 0;
+        for (int k = 0; k < 3; ++k) centre[static_cast<std::size_t>(k)] = static_cast<float>(inv.t[static_cast<std::size_t>(k)]) / 24.0f;
+      }
+    }
+    int kept = 0;
+    for (int e = 0; e < n; ++e) {
+      bool partner = false;
+      for (int j = 0; j < kept && !partner; ++j) partner = twelfths::minus_rotation(table[e], table[j]);
+      if (!partner) table[kept++] = table[e];
+    }
+    n = kept;
+  }
+
+  n_ops = n;
+  for (int e = 0; e < n; ++e) {
+    rotations[static_cast<std::size_t>(e)] = twelfths::to_matrix(table[e]);
+    translations[static_cast<std::size_t>(e)] = twelfths::to_translation(table[e]);
+  }
+  int code = 0;
+  runtime::Fixed_Text<1> family_letter;
+  Get_Crystal_Family(n, rotations.first(static_cast<std::size_t>(n)), code, family_letter);
+  family = code;
+  lattice_symbol.assign(std::string{family_letter(1), letter});
+  Set_Lattice_Centring(std::string_view(&letter, 1));
+}
+
+void Set_Lattice_Centring(std::string_view lattice) {
+  // The letter form of Make_Centring_Vectors, except that a message left by
+  // an earlier failure survives a successful call.
+  const lib::Module_Error_State before = Symmetry_Error_State;
+  Make_Centring_Vectors(lattice);
+  if (!Symmetry_Error_State.flag) Symmetry_Error_State.message = before.message;
+}
+
+}  // namespace symmetry

@@ -1,0 +1,467 @@
+#include "library/spacegroups/reduced_set.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+
+#include "library/numerics/math_core.h"
+#include "library/spacegroups/crystal_family.h"
+#include "library/spacegroups/fixed_operators.h"
+#include "library/spacegroups/interpreter_text.h"
+#include "library/spacegroups/lattice.h"
+#include "library/spacegroups/seitz_twelfths.h"
+#include "library/spacegroups/symop_algebra.h"
+#include "library/spacegroups/symmetry_error.h"
+
+namespace symmetry {
+
+namespace {
+
+using interpreter_text::number;
+using twelfths::Seitz;
+
+constexpr std::string_view Code_Letters = "PABCIRFZ";  // lattice codes 1..8
+constexpr int Work_List_Capacity = 192;
+
+// Module work storage, overwritten by every call.
+thread_local Seitz Reduced_Set_Table[Reduced_Set_Capacity];
+thread_local std::array<math3d::Vector3<float>, Work_List_Capacity> Generator_Work_List{};
+// The centring vectors of a Z lattice in twelfths, reduced into 0..11,
+// without the null vector and without repeats.
+thread_local std::array<std::array<int, 3>, Work_List_Capacity> Z_Lattice_Twelfths{};
+
+struct Z_Lattice {
+  int n = 0;
+  const std::array<int, 3>* points = nullptr;
+  bool contains(const std::array<int, 3>& t) const {
+    if (t[0] == 0 && t[1] == 0 && t[2] == 0) return true;
+    for (int k = 0; k < n; ++k)
+      if (points[k] == t) return true;
+    return false;
+  }
+};
+
+bool is_zero(const math3d::Matrix3<int>& r) { return r == math3d::Matrix3<int>{}; }
+bool is_identity(const math3d::Matrix3<int>& r) { return r == math3d::Matrix3<int>::identity(); }
+bool is_minus(const math3d::Matrix3<int>& a, const math3d::Matrix3<int>& b) {
+  for (int i = 1; i <= 3; ++i)
+    for (int j = 1; j <= 3; ++j)
+      if (a(i, j) != -b(i, j)) return false;
+  return true;
+}
+bool is_inversion(const math3d::Matrix3<int>& r) { return is_minus(r, math3d::Matrix3<int>::identity()); }
+
+bool null3(const std::array<int, 3>& t) { return t[0] == 0 && t[1] == 0 && t[2] == 0; }
+
+// Lattice reduction of a translation in twelfths (0..11 each); returns
+// whether the reduced translation counts as null for the lattice.
+bool reduce(int code, const Z_Lattice& z, std::array<int, 3>& t) {
+  int& x = t[0];
+  int& y = t[1];
+  int& w = t[2];
+  switch (code) {
+    case 2:  // A
+      if (y >= 6 && w >= 6) y %= 6, w %= 6;
+      return y == 0 && w == 0;
+    case 3:  // B
+      if (x >= 6 && w >= 6) x %= 6, w %= 6;
+      return x == 0 && w == 0;
+    case 4:  // C
+      if (x >= 6 && y >= 6) x %= 6, y %= 6;
+      return x == 0 && y == 0;
+    case 5:  // I
+      if (x >= 6 && y >= 6 && w >= 6) x %= 6, y %= 6, w %= 6;
+      return null3(t);
+    case 6:  // R
+      if (x >= 8 && y >= 4 && w >= 4) {
+        x %= 8, y %= 4, w %= 4;
+      } else if (x >= 4 && y >= 8 && w >= 8) {
+        x %= 4, y %= 8, w %= 8;
+      }
+      return null3(t);
+    case 7:  // F
+      if (y >= 6 && w >= 6) {
+        y %= 6, w %= 6;
+      } else if (y >= 6 && x >= 6) {
+        x %= 6, y %= 6;
+      } else if (x >= 6 && w >= 6) {
+        x %= 6, w %= 6;
+      }
+      return null3(t);
+    case 8: {  // Z: the least of the translations the lattice makes equal
+      std::array<int, 3> best = t;
+      for (int k = 0; k < z.n; ++k) {
+        std::array<int, 3> u;
+        for (int c = 0; c < 3; ++c)
+          u[static_cast<std::size_t>(c)] = twelfths::mod12(t[static_cast<std::size_t>(c)] - z.points[k][static_cast<std::size_t>(c)]);
+        if (u < best) best = u;
+      }
+      t = best;
+      return null3(t);
+    }
+    default:
+      return false;
+  }
+}
+
+// The lattice pattern of the products, for the sum or the difference of the
+// translations of two entries with the same rotation.
+bool pattern(int code, const Z_Lattice& z, const std::array<int, 3>& t) {
+  const int x = t[0], y = t[1], w = t[2];
+  switch (code) {
+    case 2: return (y == 6 && w == 6) || (y == 0 && w == 0);
+    case 3: return (x == 6 && w == 6) || (x == 0 && w == 0);
+    case 4: return (x == 6 && y == 6) || (x == 0 && y == 0);
+    case 5: return (x == 6 && y == 6 && w == 6) || null3(t);
+    case 6: return (x == 8 && y == 4 && w == 4) || (x == 4 && y == 8 && w == 8) || null3(t);
+    case 7: {
+      const int sixes = (x == 6) + (y == 6) + (w == 6);
+      const int nonzero = (x != 0) + (y != 0) + (w != 0);
+      return sixes >= 2 || nonzero <= 1;
+    }
+    case 8:
+      return z.contains(t);
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+void Generate_Reduced_Set(int& family, int& centring_code, int& lattice_code, int& n,
+                          std::span<math3d::Matrix3<int>> rotations,
+                          std::span<math3d::Vector3<float>> translations, runtime::Text_Ref lattice_symbol,
+                          math3d::Vector3<float>& centre, int& n_generators, runtime::Text_Ref lattice_letter,
+                          int* n_centring, std::vector<math3d::Vector3<float>>* centring_vectors) {
+  family = 0;
+  centring_code = 1;
+  lattice_code = 0;
+  centre = {0.0f, 0.0f, 0.0f};
+  lattice_symbol.blank();
+  lattice_letter.blank();
+  const bool want_vectors = n_centring != nullptr && centring_vectors != nullptr;
+  if (want_vectors) centring_vectors->clear();
+  Current_Lattice.Num_Lattice_Points = 0;
+  for (auto& v : Current_Lattice.Centring_Vectors) v = {0.0f, 0.0f, 0.0f};
+
+  const int n_given = std::max(n, 0);
+  const std::size_t size = std::min(rotations.size(), translations.size());
+  if (static_cast<std::size_t>(std::max(n_given, Reduced_Set_Capacity)) > size) {
+    lib::Set_Error(Symmetry_Error_State, " Reduced set: " + number(n_given) + " generators given, the arrays hold " +
+                                             number(static_cast<int>(std::min<std::size_t>(size, 1u << 30))) +
+                                             " (at least 24 needed)");
+    return;
+  }
+  auto rot = [&](int k) -> math3d::Matrix3<int>& { return rotations[static_cast<std::size_t>(k)]; };
+  auto tra = [&](int k) -> math3d::Vector3<float>& { return translations[static_cast<std::size_t>(k)]; };
+
+  // Twelfths of every generator, and the rotations within range.
+  std::vector<std::array<int, 3>> t12(static_cast<std::size_t>(n_given));
+  for (int k = 0; k < n_given; ++k) {
+    for (int c = 0; c < 3; ++c)
+      if (!twelfths::to_twelfths(tra(k)[static_cast<std::size_t>(c)], t12[static_cast<std::size_t>(k)][static_cast<std::size_t>(c)])) {
+        lib::Set_Error(Symmetry_Error_State,
+                       " Reduced set: translation of generator " + number(k + 1) + " is out of range");
+        return;
+      }
+    for (int i = 1; i <= 3; ++i)
+      for (int j = 1; j <= 3; ++j)
+        if (rot(k)(i, j) > twelfths::Max_Element || rot(k)(i, j) < -twelfths::Max_Element) {
+          lib::Set_Error(Symmetry_Error_State,
+                         " Reduced set: rotation of generator " + number(k + 1) + " has an element beyond 2^26");
+          return;
+        }
+  }
+  auto set_translation = [&](int k, const std::array<int, 3>& t) {
+    t12[static_cast<std::size_t>(k)] = t;
+    for (int c = 0; c < 3; ++c) tra(k)[static_cast<std::size_t>(c)] = static_cast<float>(t[static_cast<std::size_t>(c)]) / 12.0f;
+  };
+  auto remove = [&](int k) {
+    rot(k) = math3d::Matrix3<int>{};
+    set_translation(k, {0, 0, 0});
+  };
+
+  // 1. Pairs with equal or opposite rotations.
+  auto excluded = [&](int k) { return is_zero(rot(k)) || is_identity(rot(k)) || is_inversion(rot(k)); };
+  for (int i = 0; i < n_given; ++i) {
+    if (excluded(i)) continue;
+    for (int j = i + 1; j < n_given; ++j) {
+      if (excluded(j) || excluded(i)) continue;
+      const std::array<int, 3>& ti = t12[static_cast<std::size_t>(i)];
+      const std::array<int, 3>& tj = t12[static_cast<std::size_t>(j)];
+      std::array<int, 3> diff{}, sum{};
+      for (int c = 0; c < 3; ++c) {
+        diff[static_cast<std::size_t>(c)] = twelfths::mod12(std::int64_t{tj[static_cast<std::size_t>(c)]} - ti[static_cast<std::size_t>(c)]);
+        sum[static_cast<std::size_t>(c)] = twelfths::mod12(std::int64_t{ti[static_cast<std::size_t>(c)]} + tj[static_cast<std::size_t>(c)]);
+      }
+      if (rot(j) == rot(i)) {
+        if (null3(diff)) {
+          remove(j);
+        } else {
+          rot(j) = math3d::Matrix3<int>::identity();
+          set_translation(j, diff);
+        }
+      } else if (is_minus(rot(j), rot(i))) {
+        rot(j) = math3d::Matrix3<int>::identity();
+        for (int a = 1; a <= 3; ++a) rot(j)(a, a) = -1;
+        set_translation(j, null3(diff) ? std::array<int, 3>{0, 0, 0} : sum);
+      }
+    }
+  }
+
+  // 2. Pure translations: removed, the non-null ones collected and flagged.
+  bool flag_a = false, flag_b = false, flag_c = false, flag_i = false, flag_r = false, flag_z = false;
+  int n_collected = 0;
+  for (int k = 0; k < n_given; ++k) {
+    if (!is_identity(rot(k))) continue;
+    const std::array<int, 3> t = t12[static_cast<std::size_t>(k)];
+    const bool whole_cell = twelfths::mod12(t[0]) == 0 && twelfths::mod12(t[1]) == 0 && twelfths::mod12(t[2]) == 0;
+    if (!whole_cell) {
+      if (n_collected == Work_List_Capacity) {
+        lib::Set_Error(Symmetry_Error_State, " Reduced set: more than 192 pure translations");
+        return;
+      }
+      Generator_Work_List[static_cast<std::size_t>(n_collected++)] = tra(k);
+      char flag = 'Z';
+      for (const Centring_Twelfths_Row& row : Centring_Twelfths)
+        if (math::Equal_Int_Vectors(t, row.Twelfths, 3)) {
+          flag = row.Flag;
+          break;
+        }
+      switch (flag) {
+        case 'A': flag_a = true; break;
+        case 'B': flag_b = true; break;
+        case 'C': flag_c = true; break;
+        case 'I': flag_i = true; break;
+        case 'R': flag_r = true; break;
+        default: flag_z = true; break;
+      }
+    }
+    remove(k);
+  }
+
+  // 3. The lattice. I with A, B or C makes a lattice with a halved edge,
+  // which no conventional letter names.
+  bool flag_f = false;
+  if (flag_i && (flag_a || flag_b || flag_c)) flag_z = true;
+  if (static_cast<int>(flag_a) + static_cast<int>(flag_b) + static_cast<int>(flag_c) >= 2) {
+    flag_f = true;
+    flag_a = flag_b = flag_c = flag_i = false;
+  }
+  if (flag_r && (flag_f || flag_i || flag_a || flag_b || flag_c)) flag_z = true;
+  char letter = 'P';
+  lattice_code = 1;
+  int n_vectors = 0;
+  Z_Lattice z;
+  if (flag_z) {
+    lattice_code = 8;
+    n_vectors = n_collected;
+    runtime::Fixed_Text<1> symbol;
+    const lib::Module_Error_State before = Symmetry_Error_State;
+    lib::Clear_Error(Symmetry_Error_State);
+    Find_Lattice_Symbol(n_vectors, std::span<math3d::Vector3<float>>(Generator_Work_List), symbol);
+    if (Symmetry_Error_State.flag) return;
+    Symmetry_Error_State = before;
+    letter = symbol(1);
+    // The completed set is closed modulo whole cells, so in twelfths it
+    // names each coset of the lattice exactly. A vector of less than 1/24
+    // in every component has no twelfths and is left out.
+    z.points = Z_Lattice_Twelfths.data();
+    for (int k = 0; k < n_vectors; ++k) {
+      std::array<int, 3> v{};
+      for (int c = 0; c < 3; ++c) {
+        int w = 0;
+        if (twelfths::to_twelfths(Generator_Work_List[static_cast<std::size_t>(k)][static_cast<std::size_t>(c)], w))
+          v[static_cast<std::size_t>(c)] = twelfths::mod12(w);
+      }
+      if (!z.contains(v)) Z_Lattice_Twelfths[static_cast<std::size_t>(z.n++)] = v;
+    }
+  } else {
+    struct Applied {
+      bool raised;
+      char letter;
+      int code;
+    };
+    const Applied order[6] = {{flag_a, 'A', 2}, {flag_b, 'B', 3}, {flag_c, 'C', 4},
+                              {flag_i, 'I', 5}, {flag_r, 'R', 6}, {flag_f, 'F', 7}};
+    for (const Applied& a : order) {
+      if (!a.raised) continue;
+      letter = a.letter;
+      lattice_code = a.code;
+      const Conventional_Centring& c = Conventional_Centrings[static_cast<std::size_t>(a.code - 1)];
+      n_vectors = c.Num_Lattice_Points - 1;
+      for (int k = 0; k < n_vectors; ++k)
+        Generator_Work_List[static_cast<std::size_t>(k)] = c.Vectors[static_cast<std::size_t>(k)];
+    }
+  }
+  lattice_letter.assign(std::string_view(&letter, 1));
+  if (want_vectors) {
+    *n_centring = n_vectors;
+    centring_vectors->assign(Generator_Work_List.begin(), Generator_Work_List.begin() + n_vectors);
+  }
+  {
+    // Make_Centring_Vectors clears the error state; an earlier failure of
+    // the caller's must survive it.
+    const lib::Module_Error_State before = Symmetry_Error_State;
+    Make_Centring_Vectors(std::string_view(&letter, 1), n_vectors,
+                          std::span<const math3d::Vector3<float>>(Generator_Work_List.data(),
+                                                                  static_cast<std::size_t>(n_vectors)));
+    if (Symmetry_Error_State.flag) return;
+    if (before.flag) Symmetry_Error_State = before;
+  }
+
+  // 4. Inversions: removed, the centre noted.
+  for (int k = 0; k < n_given; ++k) {
+    if (!is_inversion(rot(k))) continue;
+    if (null3(t12[static_cast<std::size_t>(k)])) {
+      centring_code = 2;
+    } else if (centring_code != 2) {
+      centring_code = 0;
+      centre = {0.5f * tra(k)[0], 0.5f * tra(k)[1], 0.5f * tra(k)[2]};
+    }
+    remove(k);
+  }
+
+  // 5. Compaction.
+  int m = 0;
+  for (int k = 0; k < n_given; ++k) {
+    if (is_zero(rot(k))) continue;
+    if (m != k) {
+      rot(m) = rot(k);
+      tra(m) = tra(k);
+      t12[static_cast<std::size_t>(m)] = t12[static_cast<std::size_t>(k)];
+    }
+    ++m;
+  }
+  for (int k = m; k < n_given; ++k) {
+    rot(k) = math3d::Matrix3<int>{};
+    tra(k) = {0.0f, 0.0f, 0.0f};
+  }
+  n_generators = m;
+
+  // 6. The table: identity, then the remaining generators.
+  Seitz* table = Reduced_Set_Table;
+  if (m + 1 > Reduced_Set_Capacity) {
+    lib::Set_Error(Symmetry_Error_State, " Dimension of Table exceeded (I)");
+    return;
+  }
+  int entries = 0;
+  table[entries++] = twelfths::identity();
+  for (int k = 0; k < m; ++k) {
+    std::array<int, 3> t = t12[static_cast<std::size_t>(k)];
+    for (int& v : t) v = twelfths::mod12(v);
+    table[entries++] = twelfths::seitz_of(rot(k), t);
+  }
+
+  // 7. Powers of the generator entries.
+  const int n_generator_entries = entries;
+  for (int e = 1; e < n_generator_entries; ++e) {
+    const int c = Rotation_Order_Code(twelfths::to_matrix(table[e]));
+    const int order = c == -1 ? 2 : c == -3 ? 6 : (c < 0 ? -c : c);
+    Seitz q = twelfths::identity();
+    for (int p = 1; p < order; ++p) {
+      Seitz next;
+      if (!twelfths::multiply(q, table[e], next)) {
+        lib::Set_Error(Symmetry_Error_State, " Dimension of Table exceeded (I)");
+        return;
+      }
+      q = next;
+      bool equal = false;
+      for (int j = 0; j < entries && !equal; ++j) equal = q == table[j];
+      if (equal) continue;
+      Seitz reduced = q;
+      if (reduce(lattice_code, z, reduced.t)) continue;
+      // Reduced, a power may fall on an entry after all (a screw of a Z
+      // lattice whose square is a centring): it is not added again.
+      bool known = false;
+      for (int j = 0; j < entries && !known; ++j) known = reduced == table[j];
+      if (known) continue;
+      q = reduced;
+      if (entries == Reduced_Set_Capacity) {
+        lib::Set_Error(Symmetry_Error_State, " Dimension of Table exceeded (I)");
+        return;
+      }
+      table[entries++] = q;
+    }
+  }
+
+  // 8. Products until the table is closed.
+  const std::string overflow = " Dimension of Table exceeded (II): " + number(Reduced_Set_Capacity + 1);
+  for (bool added = true; added;) {
+    added = false;
+    const int passes_from = entries;
+    for (int a = 0; a < passes_from; ++a)
+      for (int b = a; b < passes_from; ++b) {
+        Seitz p;
+        if (!twelfths::multiply(table[a], table[b], p)) {
+          lib::Set_Error(Symmetry_Error_State, overflow);
+          return;
+        }
+        reduce(lattice_code, z, p.t);
+        bool dropped = false;
+        for (int e = 0; e < entries && !dropped; ++e) {
+          if (p == table[e]) {
+            dropped = true;
+          } else if (twelfths::same_rotation(p, table[e])) {
+            std::array<int, 3> s{}, d{};
+            for (int k = 0; k < 3; ++k) {
+              s[static_cast<std::size_t>(k)] = twelfths::mod12(p.t[static_cast<std::size_t>(k)] + table[e].t[static_cast<std::size_t>(k)]);
+              d[static_cast<std::size_t>(k)] = twelfths::mod12(p.t[static_cast<std::size_t>(k)] - table[e].t[static_cast<std::size_t>(k)]);
+            }
+            dropped = pattern(lattice_code, z, s) || pattern(lattice_code, z, d);
+          }
+        }
+        if (dropped) continue;
+        if (entries == Reduced_Set_Capacity) {
+          lib::Set_Error(Symmetry_Error_State, overflow);
+          return;
+        }
+        table[entries++] = p;
+        added = true;
+      }
+  }
+
+  // 9. The result: one entry of each pair +-R when -I was reached.
+  int first_inversion = -1;
+  for (int e = 0; e < entries && first_inversion < 0; ++e)
+    if (twelfths::is_inversion_rotation(table[e])) first_inversion = e;
+  if (first_inversion >= 0) {
+    const Seitz& inv = table[first_inversion];
+    if (centring_code == 1) {
+      if (null3(inv.t)) {
+        centring_code = 2;
+      } else {
+        centring_code = 0;
+        centre = {static_cast<float>(inv.t[0]) / 24.0f, static_cast<float>(inv.t[1]) / 24.0f,
+                  static_cast<float>(inv.t[2]) / 24.0f};
+      }
+    }
+    int kept = 0;
+    for (int e = 0; e < entries; ++e) {
+      bool partner = false;
+      for (int j = 0; j < kept && !partner; ++j) partner = twelfths::minus_rotation(table[e], table[j]);
+      if (!partner) table[kept++] = table[e];
+    }
+    entries = kept;
+  }
+  for (int k = 0; k < std::max(entries, m); ++k) {
+    if (k < entries) {
+      rot(k) = twelfths::to_matrix(table[k]);
+      tra(k) = twelfths::to_translation(table[k]);
+    } else {
+      rot(k) = math3d::Matrix3<int>{};
+      tra(k) = {0.0f, 0.0f, 0.0f};
+    }
+  }
+  n = entries;
+
+  // 10. Crystal family and lattice symbol.
+  int code = 0;
+  runtime::Fixed_Text<1> family_letter;
+  Get_Crystal_Family(n, std::span<const math3d::Matrix3<int>>(rotations.data(), static_cast<std::size_t>(n)), code,
+                     family_letter);
+  family = code;
+  lattice_symbol.assign(std::string{family_letter(1), Code_Letters[static_cast<std::size_t>(lattice_code - 1)]});
+}
+
+}  // namespace symmetry
