@@ -185,5 +185,18 @@ TEST(SpecialPositions, SynonymsTakeTheKeyOfTheirSetting) {
   EXPECT_EQ(fixed.Wyckoff.Num_Orbits, 0);
 }
 
+TEST(SpecialPositions, ExpansionStopsAtItsCapacity) {
+  SpaceGroup_Type g;
+  Set_SpaceGroup("P m -3 m", g);
+  math3d::Matrix3<int> w;
+  math3d::Vector3<float> shift{};
+  Read_SymOp_String("x,y,z", 1, w, &shift);
+  std::vector<Position_Text> list;
+  EXPECT_TRUE(expand_symbolic_position(g, w, shift, "x,y,z", list, 48));
+  EXPECT_EQ(list.size(), 48u);
+  EXPECT_FALSE(expand_symbolic_position(g, w, shift, "x,y,z", list, 20));
+  EXPECT_EQ(list.size(), 20u);
+}
+
 }  // namespace
 }  // namespace symmetry
