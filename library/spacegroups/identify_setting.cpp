@@ -112,10 +112,6 @@ int reduced_ops_of_row(int row) {
   return 0;
 }
 
-}  // namespace
-
-namespace {
-
 void identify(SpaceGroup_Type& group, runtime::Text_Ref* calculated) {
   const int n = group.Num_Reduced_Ops;
   if (n > static_cast<int>(group.Ops.size())) {
@@ -129,13 +125,13 @@ void identify(SpaceGroup_Type& group, runtime::Text_Ref* calculated) {
   std::vector<Work_Op> ops;
   for (int i = 0; i < n; ++i) ops.push_back({group.Ops[static_cast<std::size_t>(i)].Rotation, group.Ops[static_cast<std::size_t>(i)].Translation});
 
-  // 1. Lattice part.
+  // The lattice part: "-P" for a centre at the origin, else "P".
   const std::string_view letter = group.Bravais_Letter.trimmed();
   std::string symbol(group.Centrosymmetry == 2 ? "-" : "");
   symbol.append(letter.data(), letter.size());
 
   std::vector<Hall_Generator> gens;
-  // 2. An inversion centre away from the origin: the generator -1 with the
+  // An inversion centre away from the origin: the generator -1 with the
   // letters of twice the centre (in twelfths, not reduced).
   if (group.Centrosymmetry == 0) {
     std::array<int, 3> t;
@@ -143,7 +139,7 @@ void identify(SpaceGroup_Type& group, runtime::Text_Ref* calculated) {
     gens.push_back({-1, 'z', ' ', translation_symbols(t)});
   }
 
-  // 3. Only rotations of Hall's table (or their negatives) take part.
+  // Only rotations of Hall's table (or their negatives) take part.
   for (Work_Op& op : ops) {
     bool usable = false;
     for (const Hall_Rotation& h : hall_rotations)
@@ -151,7 +147,7 @@ void identify(SpaceGroup_Type& group, runtime::Text_Ref* calculated) {
     if (!usable) op.r = M3i{};
   }
 
-  // 4. Usable operators sorted by decreasing order, each order in list order.
+  // Usable operators sorted by decreasing order, each order in list order.
   auto abs_order = [](const M3i& r) { return std::abs(Rotation_Order_Code(r)); };
   std::array<int, 7> count{};
   for (const Work_Op& op : ops)
@@ -177,7 +173,9 @@ void identify(SpaceGroup_Type& group, runtime::Text_Ref* calculated) {
     return true;
   };
 
-  // 5. Generator candidates.
+  // Generator candidates: the axis, the screw digit or translation letters,
+  // and whether the operator is a generator of the symbol (its order and
+  // axis decide, never its translation).
   for (int i = 0; i < f; ++i) {
     const Work_Op& op = ops[static_cast<std::size_t>(i)];
     const int code = Rotation_Order_Code(op.r);
@@ -226,7 +224,7 @@ void identify(SpaceGroup_Type& group, runtime::Text_Ref* calculated) {
     if (take && !append(g)) return;
   }
 
-  // 7. Two kinds of diagonal two-fold: one of them goes.
+  // Two kinds of diagonal two-fold: one of them goes.
   if (gens.size() >= 2) {
     int apostrophe = -1, quote = -1;
     for (int i = 0; i < static_cast<int>(gens.size()); ++i) {
@@ -237,7 +235,7 @@ void identify(SpaceGroup_Type& group, runtime::Text_Ref* calculated) {
       gens.erase(gens.begin() + (gens[static_cast<std::size_t>(apostrophe)].Axis_Direction == 'z' ? quote : apostrophe));
   }
 
-  // 8. Main rotation first, the body-diagonal 3-fold third, -1 last.
+  // Main rotation first, the body-diagonal 3-fold third, -1 last.
   auto order_of = [&](std::size_t i) { return std::abs(gens[i].Order); };
   auto exchange_first_two = [&] {
     if (order_of(0) < order_of(1) || (order_of(0) == order_of(1) && gens[1].Axis == 'z')) std::swap(gens[0], gens[1]);
@@ -256,7 +254,7 @@ void identify(SpaceGroup_Type& group, runtime::Text_Ref* calculated) {
     exchange_first_two();
   }
 
-  // 9. The generators as text.
+  // The generators as text.
   for (std::size_t k = 0; k < gens.size(); ++k) {
     const Hall_Generator& g = gens[k];
     const int a = std::abs(g.Order);
@@ -276,22 +274,22 @@ void identify(SpaceGroup_Type& group, runtime::Text_Ref* calculated) {
     symbol += g.Shift_Symbols;
   }
 
-  // 10. With the inversion at the origin an improper generator reads as the
+  // With the inversion at the origin an improper generator reads as the
   // proper one: the last minus sign goes.
   if (!symbol.empty() && symbol[0] == '-') {
     const auto last = symbol.rfind('-');
     if (last > 0) symbol.erase(last, 1);
   }
 
-  // 11. Look-up.
+  // Look-up among the table's Hall symbols, checked against the number of
+  // reduced operators of the row's block.
   int row = 0;
   if (symbol.size() <= 16) row = sg_tables::find_setting_by_stored_hall(symbol);
   if (row > 0 && reduced_ops_of_row(row) != 0 && reduced_ops_of_row(row) != n) row = 0;
 
-  // 12.
+  // Lattice letters line up with those of centric symbols.
   if (symbol.empty() || symbol[0] != '-') symbol.insert(0, 1, ' ');
 
-  // 13.
   if (const sg_tables::Spg_Setting_Type* r = row > 0 ? sg_tables::setting_row(row) : nullptr) {
     group.Number = r->Spg_Number;
     group.HM_Symbol.assign(r->Spg_Symbol.view());
