@@ -172,11 +172,12 @@ void fill_special_positions(SpaceGroup_Type& group) {
     const std::string_view r = sg_tables::orbit_position(*set, k)->view();
     if (runtime::Trimmed_Length(r) == 0) continue;
     // A special position is no operator (determinant 0): the reader's
-    // message stays, its flag is cleared.
+    // refusal is no error of the group, and the state is left as it was.
     math3d::Matrix3<int> w;
     math3d::Vector3<float> shift{};
+    const lib::Module_Error_State saved = Symmetry_Error_State;
     Read_SymOp_String(r, 1, w, &shift);
-    Symmetry_Error_State.flag = false;
+    Symmetry_Error_State = saved;
     const bool fits = expand_symbolic_position(group, w, shift, r, positions, Max_Orbit_Positions);
     orbit.Num_Positions = static_cast<int>(positions.size());
     for (int i = 0; i < orbit.Num_Positions; ++i) orbit.Positions[static_cast<std::size_t>(i)] = positions[static_cast<std::size_t>(i)];

@@ -43,8 +43,8 @@ bool expand_symbolic_position(const SpaceGroup_Type& group, const math3d::Matrix
 // symbol is no key, the key of a settings row with the group's Number and
 // Hall_Symbol is used ("P 1 21/C 1" takes "P 21/C", "P M 3 M" takes
 // "P M -3 M"); a group with no key keeps no special positions. Leaves
-// Symmetry_Error_State's flag clear (a representative such as "x,1/4,z" is
-// no operator, and the reader's message stays) unless an orbit would hold
+// Symmetry_Error_State as it was (reading a representative such as
+// "x,1/4,z", which is no operator, is no error) unless an orbit would hold
 // more than 48 positions, which no tabulated setting needs:
 //   " Special position <letter> of <symbol> has more than 48 positions".
 void fill_special_positions(SpaceGroup_Type& group);

@@ -150,6 +150,8 @@ TEST(SetSpaceGroup, Routes) {
     Set_SpaceGroup(c.symbol, g, std::nullopt, std::nullopt, c.mode, c.hall_request);
     SCOPED_TRACE(c.symbol);
     ASSERT_FALSE(Symmetry_Error_State.flag) << Symmetry_Error_State.message.trimmed();
+    // Reading the special positions leaves no message behind.
+    EXPECT_TRUE(Symmetry_Error_State.message.is_blank()) << Symmetry_Error_State.message.trimmed();
     EXPECT_EQ(g.Number, c.number);
     EXPECT_EQ(g.HM_Symbol.trimmed(), c.hm);
     EXPECT_EQ(g.Hall_Symbol.trimmed(), c.hall);
