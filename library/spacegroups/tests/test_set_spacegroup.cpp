@@ -314,6 +314,31 @@ TEST(SetSpaceGroup, Failures) {
   EXPECT_EQ(g.Multiplicity, 12);
 }
 
+TEST(SetSpaceGroup, LongHallSymbolsAreReadWhole) {
+  // 21 characters: the origin shift (1, -1, 2)/12 is read in full. The group
+  // is that of "-F 4vw 2vw 3" moved by V G V^-1: t' = t + v - R v.
+  SpaceGroup_Type plain, moved;
+  Set_SpaceGroup("-F 4vw 2vw 3", plain, std::nullopt, std::nullopt, "HAL");
+  Set_SpaceGroup("-F 4vw 2vw 3 (1 -1 2)", moved, std::nullopt, std::nullopt, "HAL");
+  ASSERT_FALSE(Symmetry_Error_State.flag) << Symmetry_Error_State.message.trimmed();
+  EXPECT_EQ(moved.Number, 0);  // no row has this symbol
+  EXPECT_EQ(moved.Hall_Symbol.trimmed(), "-F 4VW 2VW 3 (1");
+  const int v[3] = {2, -2, 4};  // in 24ths
+  std::vector<sg_test::Op> want;
+  bool exact = true;
+  for (const auto& op : plain.Ops) {
+    sg_test::Op e = sg_test::exact_op(op, exact);
+    for (int i = 0; i < 3; ++i) {
+      int rv = 0;
+      for (int k = 0; k < 3; ++k) rv += e.r[static_cast<std::size_t>(3 * i + k)] * v[k];
+      e.t[static_cast<std::size_t>(i)] = sg_test::mod24(e.t[static_cast<std::size_t>(i)] + v[i] - rv);
+    }
+    want.push_back(e);
+  }
+  EXPECT_TRUE(sg_test::op_set(moved, exact) == sg_test::canonical(want));
+  EXPECT_TRUE(exact);
+}
+
 TEST(SetSpaceGroup, HexagonalAxesSwitch) {
   SpaceGroup_Type g;
   Set_SpaceGroup("P 63/m m c", g);
