@@ -1,17 +1,22 @@
-// Test support: the cctbx reference files of tests/data and a small exact
-// algebra of operators (integer rotation, translation in 24ths).
+// Test support: the cctbx reference files of tests/data, a small exact
+// algebra of operators (integer rotation, translation in 24ths), and table
+// texts read with the library's operator reader.
 #pragma once
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <map>
-#include <numeric>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "library/numerics/math3d.h"
+#include "library/spacegroups/symmetry_error.h"
+#include "library/spacegroups/symop_text.h"
 
 namespace sg_test {
 
@@ -71,94 +76,42 @@ inline Op_Set closure(const std::vector<Op>& gens) {
 
 // ---- coordinate texts ------------------------------------------------------
 
-// An exact affine map x' = M x + t with integer M and rational t (num/den per
-// component, den > 0), as read from "x-y+1/4,2x,-z-15/8".
-struct Affine {
-  std::array<int, 9> m{};
-  std::array<long, 3> num{};
-  std::array<long, 3> den{1, 1, 1};
+// A coordinate text as the library reads it ("x-y+1/4,2x,-z-15/8",
+// " -x,y+1/2,-z+1/2"): the rotation row by row and the translation, or
+// nothing when Read_SymOp_String reports an error (its message is then in
+// symmetry::Symmetry_Error_State). The determinant check is off unless asked
+// for, so positions and changes of basis read as well as operators.
+struct Read_Text {
+  std::array<int, 9> r{};
+  math3d::Vector3<float> t{};
 };
 
-// Strict reader of the table texts: blanks ignored, terms are an optional
-// sign, an optional integer coefficient and x, y or z, or a fraction p/q (or
-// an integer). Returns nothing for anything else.
-inline std::optional<Affine> read_affine(std::string_view text) {
-  std::string s;
-  for (char c : text)
-    if (c != ' ') s += c;
-  Affine a;
-  int comp = 0;
-  std::size_t i = 0;
-  while (comp < 3) {
-    bool any = false;
-    while (i < s.size() && s[i] != ',') {
-      int sign = 1;
-      if (s[i] == '+' || s[i] == '-') {
-        sign = s[i] == '-' ? -1 : 1;
-        ++i;
-      } else if (any) {
-        return std::nullopt;
-      }
-      long n = 0;
-      bool digits = false;
-      while (i < s.size() && s[i] >= '0' && s[i] <= '9') {
-        n = n * 10 + (s[i] - '0');
-        digits = true;
-        if (n > 1000000) return std::nullopt;
-        ++i;
-      }
-      if (i < s.size() && (s[i] == 'x' || s[i] == 'y' || s[i] == 'z')) {
-        a.m[3 * comp + (s[i] - 'x')] += sign * (digits ? static_cast<int>(n) : 1);
-        ++i;
-      } else if (digits) {
-        long d = 1;
-        if (i < s.size() && s[i] == '/') {
-          ++i;
-          d = 0;
-          bool dd = false;
-          while (i < s.size() && s[i] >= '0' && s[i] <= '9') {
-            d = d * 10 + (s[i] - '0');
-            dd = true;
-            if (d > 1000000) return std::nullopt;
-            ++i;
-          }
-          if (!dd || d == 0) return std::nullopt;
-        }
-        long& an = a.num[comp];
-        long& ad = a.den[comp];
-        an = an * d + sign * n * ad;
-        ad *= d;
-        const long g = std::gcd(std::labs(an), ad);
-        if (g > 1) {
-          an /= g;
-          ad /= g;
-        }
-      } else {
-        return std::nullopt;
-      }
-      any = true;
-    }
-    if (!any) return std::nullopt;
-    ++comp;
-    if (comp < 3) {
-      if (i >= s.size() || s[i] != ',') return std::nullopt;
-      ++i;
-    }
-  }
-  if (i != s.size()) return std::nullopt;
-  return a;
+inline std::optional<Read_Text> read_text(std::string_view text, bool check_determinant = false) {
+  math3d::Matrix3<int> rot;
+  math3d::Vector3<float> tr{};
+  symmetry::Read_SymOp_String(text, 1, rot, &tr, check_determinant);
+  if (symmetry::Symmetry_Error_State.flag) return std::nullopt;
+  Read_Text out;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) out.r[static_cast<std::size_t>(3 * i + j)] = rot(i + 1, j + 1);
+  out.t = tr;
+  return out;
 }
 
-// A generator triplet as an operator; nothing when a translation is not a
-// multiple of 1/24 or the rotation is not unimodular.
+// A generator triplet as an operator: read with the determinant check, as
+// group construction reads it; nothing when it cannot be read, when a
+// translation is not a multiple of 1/24 or when the rotation is not
+// unimodular.
 inline std::optional<Op> read_op(std::string_view text) {
-  const auto a = read_affine(text);
+  const auto a = read_text(text, true);
   if (!a) return std::nullopt;
   Op op;
-  op.r = a->m;
+  op.r = a->r;
   for (int i = 0; i < 3; ++i) {
-    if ((a->num[i] * 24) % a->den[i] != 0) return std::nullopt;
-    op.t[i] = mod24(static_cast<int>(a->num[i] * 24 / a->den[i]));
+    const double t24 = 24.0 * static_cast<double>(a->t[static_cast<std::size_t>(i)]);
+    const double whole = std::round(t24);
+    if (!(std::fabs(t24 - whole) < 1e-3) || std::fabs(whole) > 1e6) return std::nullopt;
+    op.t[static_cast<std::size_t>(i)] = mod24(static_cast<int>(whole));
   }
   if (std::abs(det(op.r)) != 1) return std::nullopt;
   return op;

@@ -198,7 +198,7 @@ TEST(ITGenerators, GeneratorsGenerateTheGroupOfTheStandardRow) {
     std::vector<sg_test::Op> ops;
     for (const auto& t : triplets(gen)) {
       const auto op = sg_test::read_op(t);
-      ASSERT_TRUE(op.has_value()) << n << " '" << t << "'";
+      ASSERT_TRUE(op.has_value()) << n << " '" << t << "': " << symmetry::Symmetry_Error_State.message.trimmed();
       ops.push_back(*op);
     }
     const auto& ref = rows[static_cast<std::size_t>(standard - 1)];

@@ -153,18 +153,21 @@ TEST(NotationTable, TransformationsKeepTheGroupsIntegral) {
     const auto& group = it_setting_group(n);
     const auto t = transforms(r);
     for (int c = 0; c < 4; ++c) {
-      const auto m = sg_test::read_affine(t[static_cast<std::size_t>(c)]);
-      ASSERT_TRUE(m.has_value()) << n << " '" << t[static_cast<std::size_t>(c)] << "'";
-      const int d = sg_test::det(m->m);
+      // Read as the setting conversion reads them: a change of basis may have
+      // any determinant, so the check is off.
+      const auto m = sg_test::read_text(t[static_cast<std::size_t>(c)]);
+      ASSERT_TRUE(m.has_value()) << n << " '" << t[static_cast<std::size_t>(c)] << "': "
+                                 << symmetry::Symmetry_Error_State.message.trimmed();
+      const int d = sg_test::det(m->r);
       int want = 1;
       if (c == 2) want = group.n_ltr;
       if ((c == 1 || c == 3) && is_rhombohedral(n)) want = 3;
       if (c == 1 && (n == 26 || n == 30 || (n >= 62 && n <= 64))) want = -1;
       EXPECT_EQ(d, want) << n << " column " << c << " '" << t[static_cast<std::size_t>(c)] << "'";
       if (d == 0) continue;
-      const auto adj = adjugate(m->m);
+      const auto adj = adjugate(m->r);
       for (const auto& op : group.ops) {
-        const auto conj = product(product(m->m, op.r), adj);
+        const auto conj = product(product(m->r, op.r), adj);
         for (int v : conj) EXPECT_EQ(v % d, 0) << n << " column " << c;
       }
       if (c != 2) continue;
@@ -173,7 +176,7 @@ TEST(NotationTable, TransformationsKeepTheGroupsIntegral) {
         if (op.r != sg_test::identity_op().r) continue;
         for (int i = 0; i < 3; ++i) {
           int v = 0;
-          for (int k = 0; k < 3; ++k) v += m->m[static_cast<std::size_t>(3 * i + k)] * op.t[static_cast<std::size_t>(k)];
+          for (int k = 0; k < 3; ++k) v += m->r[static_cast<std::size_t>(3 * i + k)] * op.t[static_cast<std::size_t>(k)];
           EXPECT_EQ(v % 24, 0) << n << " centring";
         }
       }

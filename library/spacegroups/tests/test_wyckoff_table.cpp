@@ -434,8 +434,9 @@ TEST(WyckoffTableLifecycle, ConcurrentFillsShareOneTable) {
 // The reference of tools/gen_wyckoff_reference.py: for every row the setting
 // of cctbx's Hall-symbol table with the same operators, the multiplicities of
 // its special Wyckoff letters, and the letters that cctbx and spglib give
-// each text. The generator checked the orbits, site symmetries and origin and
-// axes pairs; here the reference must still describe the table as compiled.
+// each text; here the reference must still describe the table as compiled.
+// The orbits, site symmetries and origin and axes pairs are checked in
+// test_wyckoff_crystallography.cpp.
 TEST_F(WyckoffTable, AgreesWithTheCctbxAndSpglibReference) {
   const std::vector<std::string> lines = read_lines(reference_file);
   ASSERT_EQ(lines.size(), static_cast<std::size_t>(Num_Wyckoff_Sets));

@@ -11,7 +11,8 @@ lists the settings table: row, IT number, HM symbol, Hall symbol, code
 (tab-separated, one row a line); by default settings_rows.tsv beside this
 script, the settings table's own data file.
 
-Reads wyckoff_sets.tsv beside this script and writes
+Reads wyckoff_sets.tsv beside this script and the origin shifts in
+../tests/data/wyckoff_origin_shifts.tsv, and writes
 ../tests/data/wyckoff_reference.tsv: per Wyckoff row its row number, key, IT
 number, settings row and that row's Hall symbol, the index (from 1) of the
 setting with the same operators in SPACEGROUPS_JSON (and so in
@@ -57,17 +58,20 @@ LETTER_SWAPS = {17, 18, 20, 23, 24, 26, 27, 159, 163, 165, 169, 238, 264, 265}
 SPGLIB_SWAPS = {17, 18, 23, 24, 26}
 
 # Origin shifts (":1" coordinates plus shift = plain coordinates), as the
-# table's origin-choice pairs state them. The five orthorhombic pairs have no
-# stated shift and are checked only for equal multiplicity sequences.
-ORIGIN_SHIFTS = {
-    'P 4/N': '1/4,3/4,0', 'P 42/N': '3/4,3/4,3/4', 'I 41/A': '0,3/4,7/8',
-    'P 4/N B M': '1/4,1/4,0', 'P 4/N N C': '1/4,1/4,1/4', 'P 4/N M M': '1/4,3/4,0',
-    'P 4/N C C': '1/4,3/4,0', 'P 42/N B C': '1/4,3/4,3/4', 'P 42/N N M': '3/4,1/4,3/4',
-    'P 42/N M C': '1/4,3/4,1/4', 'P 42/N C M': '1/4,3/4,3/4', 'I 41/A M D': '0,1/4,7/8',
-    'I 41/A C D': '0,1/4,3/8',
-    'P N -3': '3/4,3/4,3/4', 'F D -3': '7/8,7/8,7/8', 'P N -3 N': '3/4,3/4,3/4',
-    'P N -3 M': '3/4,3/4,3/4', 'F D -3 M': '7/8,7/8,7/8', 'F D -3 C': '5/8,5/8,5/8',
-}
+# table's origin-choice pairs state them, in the test data beside the
+# reference. The five orthorhombic pairs have no stated shift and are
+# checked only for equal multiplicity sequences.
+def read_origin_shifts(path):
+    shifts = {}
+    for line in open(path):
+        if line.startswith('#') or not line.strip():
+            continue
+        key, shift = line.rstrip('\n').split('\t')
+        shifts[key] = shift
+    return shifts
+
+
+ORIGIN_SHIFTS = read_origin_shifts(os.path.join(DATA, 'wyckoff_origin_shifts.tsv'))
 
 
 def fail(msg):
