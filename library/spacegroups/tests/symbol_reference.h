@@ -3,7 +3,10 @@
 // with its intrinsic part and rotation type, and the Wyckoff positions.
 #pragma once
 #include <array>
+#include <cmath>
 #include <fstream>
+#include <numeric>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -11,6 +14,33 @@
 #include "reference_data.h"
 
 namespace sg_test {
+
+// A position or location text as an exact map x' = m p + num/den, read by
+// the operator reader (no determinant check): "x,x+1/6,x-1/6", "2x,x,2z",
+// "1/4,1/4,1/8". The constants are taken to 144ths (every constant of these
+// texts is a multiple of 1/144); nothing when one is not, or the text does
+// not read.
+struct Affine {
+  std::array<int, 9> m{};
+  std::array<long, 3> num{};
+  std::array<long, 3> den{1, 1, 1};
+};
+
+inline std::optional<Affine> read_affine(std::string_view text) {
+  const auto a = read_text(text);
+  if (!a) return std::nullopt;
+  Affine out;
+  out.m = a->r;
+  for (std::size_t i = 0; i < 3; ++i) {
+    const double v = 144.0 * static_cast<double>(a->t[i]);
+    const double n = std::round(v);
+    if (!(std::fabs(v - n) < 1e-2) || std::fabs(n) > 1e6) return std::nullopt;
+    const long g = std::gcd(static_cast<long>(std::fabs(n)), 144L);
+    out.num[i] = static_cast<long>(n) / g;
+    out.den[i] = 144 / g;
+  }
+  return out;
+}
 
 struct Ref_Symbol_Op {
   Op op;                        // translation in 24ths, 0..23

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "group_checks.h"
+#include "symbol_reference.h"
 #include "library/spacegroups/set_spacegroup.h"
 #include "library/spacegroups/symmetry_error.h"
 
