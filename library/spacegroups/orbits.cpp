@@ -1,0 +1,216 @@
+#include "library/spacegroups/orbits.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "library/numerics/array_utilities.h"
+#include "library/numerics/math_core.h"
+#include "library/spacegroups/lattice.h"
+#include "library/spacegroups/symmetry_error.h"
+#include "library/spacegroups/symop_algebra.h"
+#include "library/spacegroups/symop_text.h"
+#include "library/spacegroups/vocabulary.h"
+
+namespace symmetry {
+namespace {
+
+// Multiplicities are counted at this Math_Tolerance: a position within
+// 0.001 of a special one counts as special.
+constexpr float Multiplicity_Tolerance = 0.001f;
+
+// Sets Math_Tolerance for a scope and gives the caller's value back.
+class Tolerance_Guard {
+ public:
+  explicit Tolerance_Guard(float t) : saved_(math::Math_Tolerance) { math::Set_Math_Tolerance(t); }
+  ~Tolerance_Guard() { math::Set_Math_Tolerance(saved_); }
+  Tolerance_Guard(const Tolerance_Guard&) = delete;
+  Tolerance_Guard& operator=(const Tolerance_Guard&) = delete;
+
+ private:
+  float saved_;
+};
+
+Point reduced(Point v) {
+  math::Reduce_Modulo_Lattice(v, v);
+  return v;
+}
+
+Point difference(const Point& a, const Point& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
+
+// Operators read: Multiplicity, as far as Ops holds them.
+int n_ops(const SpaceGroup_Type& g) { return std::min(g.Multiplicity, static_cast<int>(g.Ops.size())); }
+
+// A lattice translation of the lattice named by `letter`; for Z, of the
+// group's own centring vectors (not those of the lattice built last).
+bool is_lattice_translation(const Point& v, std::string_view letter, const SpaceGroup_Type& g) {
+  if (runtime::Text_Equal(letter, "Z")) {
+    if (Test_Lattice_Translation(v, "P")) return true;
+    const std::size_t n = std::min(static_cast<std::size_t>(std::max(g.Num_Lattice_Points, 0)),
+                                   g.Centring_Vectors.size());
+    return Test_Lattice_Translation(v, std::span<const Point>(g.Centring_Vectors.data(), n));
+  }
+  return Test_Lattice_Translation(v, letter);
+}
+
+// Number of distinct images modulo the group's lattice, listed in `list`.
+int count_images(const Point& x, const SpaceGroup_Type& g, std::vector<Point>& list) {
+  list.assign(1, x);
+  const std::string_view letter = g.Bravais_Letter.view();
+  for (int k = 2; k <= n_ops(g); ++k) {
+    const Point y = reduced(Apply_SymOp_To_Point(g.Ops[static_cast<std::size_t>(k - 1)], x));
+    bool known = false;
+    for (const Point& p : list)
+      if (is_lattice_translation(difference(p, y), letter, g)) {
+        known = true;
+        break;
+      }
+    if (!known) list.push_back(y);
+  }
+  return static_cast<int>(list.size());
+}
+
+}  // namespace
+
+int Count_Position_Multiplicity(const Point& x, const SpaceGroup_Type& group) {
+  if (group.Multiplicity < 2) return group.Num_Lattice_Points;
+  const Tolerance_Guard guard(Multiplicity_Tolerance);
+  std::vector<Point> list;
+  return count_images(x, group, list) * group.Num_Lattice_Points;
+}
+
+float Position_Occupancy_Factor(const Point& x, const SpaceGroup_Type& group) {
+  if (group.Multiplicity <= 0) {
+    lib::Set_Error(Symmetry_Error_State, " The group has no operators");
+    return 0.0f;
+  }
+  return static_cast<float>(Count_Position_Multiplicity(x, group)) / static_cast<float>(group.Multiplicity);
+}
+
+void Build_Orbit(const Point& x, const SpaceGroup_Type& group, int& multiplicity, std::vector<Point>& orbit,
+                 std::vector<int>* pointers, Orbit_Switches switches) {
+  // Duplicates are images that differ by a translation of both the group's
+  // lattice and the chosen one: whole cells by default.
+  const std::string_view group_letter = group.Bravais_Letter.view();
+  const std::string_view chosen = switches.lattice ? group_letter : std::string_view("P");
+  orbit.assign(1, x);
+  if (pointers) pointers->assign(1, 1);
+  for (int k = 2; k <= n_ops(group); ++k) {
+    Point y = Apply_SymOp_To_Point(group.Ops[static_cast<std::size_t>(k - 1)], x);
+    if (!switches.no_reduction) y = reduced(y);
+    bool known = false;
+    for (const Point& p : orbit) {
+      const Point d = difference(p, y);
+      if (is_lattice_translation(d, group_letter, group) && is_lattice_translation(d, chosen, group)) {
+        known = true;
+        break;
+      }
+    }
+    if (known) continue;
+    orbit.push_back(y);
+    if (pointers) pointers->push_back(k);
+  }
+  if (switches.shift)
+    for (Point& p : orbit)
+      for (float& c : p)
+        if (c >= 0.5f) c -= 1.0f;
+  multiplicity = static_cast<int>(orbit.size());
+}
+
+void Find_Site_Stabilizer(const Point& x, const SpaceGroup_Type& group, int& order, std::vector<int>& pointers,
+                          std::vector<Point>& translations) {
+  pointers.assign(1, 1);
+  translations.assign(1, Point{});
+  for (int i = -1; i <= 1; ++i)
+    for (int j = -1; j <= 1; ++j)
+      for (int k = -1; k <= 1; ++k)
+        for (int m = 2; m <= n_ops(group); ++m) {
+          const Point y = Apply_SymOp_To_Point(group.Ops[static_cast<std::size_t>(m - 1)], x);
+          const float dev = std::fabs(y[0] - x[0] + static_cast<float>(i)) + std::fabs(y[1] - x[1] + static_cast<float>(j)) +
+                            std::fabs(y[2] - x[2] + static_cast<float>(k));
+          if (dev <= 0.0004f) {
+            pointers.push_back(m);
+            translations.push_back({static_cast<float>(i), static_cast<float>(j), static_cast<float>(k)});
+          }
+        }
+  order = static_cast<int>(pointers.size());
+}
+
+void Build_Split_Orbit(const Point& x, const SpaceGroup_Type& group, std::span<const int> subgroup_ops,
+                       int& multiplicity, std::vector<Point>& orbit, std::vector<int>& marks, bool primitive) {
+  const std::string_view letter = primitive ? std::string_view("P") : group.Bravais_Letter.view();
+  orbit.assign(1, x);
+  for (int k = 2; k <= n_ops(group); ++k) {
+    const Point y = reduced(Apply_SymOp_To_Point(group.Ops[static_cast<std::size_t>(k - 1)], x));
+    bool known = false;
+    for (const Point& p : orbit)
+      if (is_lattice_translation(difference(p, y), letter, group)) {
+        known = true;
+        break;
+      }
+    if (!known) orbit.push_back(y);
+  }
+  multiplicity = static_cast<int>(orbit.size());
+  marks.assign(orbit.size(), 0);
+  const std::size_t n_list = std::min(subgroup_ops.size(), static_cast<std::size_t>(std::max(group.Multiplicity, 0)));
+  int s = 1;
+  for (std::size_t i = 0; i < orbit.size(); ++i) {
+    if (marks[i] != 0) continue;
+    const Point z = orbit[i];
+    for (std::size_t e = 0; e < n_list && subgroup_ops[e] != 0; ++e) {
+      const int op = subgroup_ops[e];
+      if (op < 1 || op > n_ops(group)) {
+        lib::Set_Error(Symmetry_Error_State,
+                       " Operator " + std::to_string(op) + " of the subgroup list is not an operator of the group");
+        return;
+      }
+      const Point y = reduced(Apply_SymOp_To_Point(group.Ops[static_cast<std::size_t>(op - 1)], z));
+      for (std::size_t p = 0; p < orbit.size(); ++p)
+        if (marks[p] == 0 && is_lattice_translation(difference(orbit[p], y), letter, group)) {
+          marks[p] = s;
+          break;
+        }
+    }
+    ++s;
+  }
+}
+
+void Expand_Symbolic_Orbit(const SpaceGroup_Type& group, std::string_view text, int& count,
+                           std::vector<Position_Text>& list) {
+  list.clear();
+  count = 0;
+  if (runtime::Trimmed_Length(text) == 0) return;
+  // A special position such as x,1/4,z has determinant 0: the reader's
+  // refusal is no error here.
+  math3d::Matrix3<int> w;
+  Point shift{};
+  Read_SymOp_String(text, 1, w, &shift);
+  Symmetry_Error_State.flag = false;
+  expand_symbolic_position(group, w, shift, text, list, std::max(n_ops(group), 1));
+  count = static_cast<int>(list.size());
+}
+
+namespace {
+
+template <int N, int First>
+int index_in(const Name_List<N, First>& names, std::string_view symbol) {
+  const std::string adjusted = runtime::Adjust_Left(symbol);
+  const std::string_view five = std::string_view(adjusted).substr(0, Name_Length);
+  for (int i = First; i < First + N; ++i)
+    if (runtime::Text_Equal(five, names(i))) return i;
+  return 0;
+}
+
+}  // namespace
+
+int Find_Laue_Class_Number(std::string_view symbol) {
+  const int i = index_in(Laue_Class_Names, symbol);
+  return i == 15 ? 13 : (i == 16 ? 14 : i);  // m3, m3m
+}
+
+int Find_Point_Group_Number(std::string_view symbol) {
+  const int i = index_in(Point_Group_Names, symbol);
+  return i == 40 ? 36 : (i == 41 ? 39 : i);  // m3, m3m
+}
+
+}  // namespace symmetry
