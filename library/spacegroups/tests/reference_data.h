@@ -2,6 +2,8 @@
 // algebra of operators (integer rotation, translation in 24ths), and table
 // texts read with the library's operator reader.
 #pragma once
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -135,12 +137,30 @@ struct Ref_Row {  // one row of settings_reference.txt
   Op_Set op_set;
 };
 
-inline std::vector<std::string> split_tabs(const std::string& line) {
-  std::vector<std::string> f;
-  std::stringstream ss(line);
-  std::string x;
-  while (std::getline(ss, x, '\t')) f.push_back(x);
-  return f;
+// Every field between the separators, the empty ones included:
+// "a<tab><tab>b<tab>" gives "a", "", "b", "".
+inline std::vector<std::string> split(const std::string& s, char sep) {
+  std::vector<std::string> out;
+  std::string::size_type from = 0;
+  for (;;) {
+    const auto at = s.find(sep, from);
+    out.push_back(s.substr(from, at == std::string::npos ? std::string::npos : at - from));
+    if (at == std::string::npos) return out;
+    from = at + 1;
+  }
+}
+
+inline std::vector<std::string> split_tabs(const std::string& line) { return split(line, '\t'); }
+
+// The lines of a file without its comment lines ("#...") and blank lines;
+// a file that cannot be opened is a test failure.
+inline std::vector<std::string> data_lines(const std::string& path) {
+  std::ifstream in(path);
+  EXPECT_TRUE(in.good()) << path;
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty() && line[0] != '#') lines.push_back(line);
+  return lines;
 }
 
 inline Op parse_op_line(const std::string& line) {

@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -42,23 +41,13 @@ bool same_site(const Point& a, const Point& b) {
   return same_mod_1(a[0], b[0]) && same_mod_1(a[1], b[1]) && same_mod_1(a[2], b[2]);
 }
 
-std::vector<std::string> split(const std::string& s, char sep) {
-  std::vector<std::string> out;
-  std::string::size_type from = 0;
-  for (;;) {
-    const auto at = s.find(sep, from);
-    out.push_back(s.substr(from, at == std::string::npos ? std::string::npos : at - from));
-    if (at == std::string::npos) return out;
-    from = at + 1;
-  }
-}
+using sg_test::split;
 
+// The tab-separated fields of each data line of tests/data/<name>.
 std::vector<std::vector<std::string>> read_tsv(const std::string& name) {
-  std::ifstream in(std::string(QV_TEST_DATA_DIR) + "/" + name);
-  EXPECT_TRUE(in.good()) << name;
   std::vector<std::vector<std::string>> lines;
-  for (std::string line; std::getline(in, line);)
-    if (!line.empty() && line[0] != '#') lines.push_back(split(line, '\t'));
+  for (const auto& line : sg_test::data_lines(std::string(QV_TEST_DATA_DIR) + "/" + name))
+    lines.push_back(split(line, '\t'));
   return lines;
 }
 

@@ -12,6 +12,7 @@
 
 #include "library/spacegroups/settings_table.h"
 #include "library/spacegroups/tables_error_state.h"
+#include "library/spacegroups/tests/reference_data.h"
 
 namespace {
 
@@ -24,26 +25,7 @@ const std::string sets_file = std::string(QV_TEST_DATA_DIR) + "/../../tools/wyck
 const std::string keys_file = std::string(QV_TEST_DATA_DIR) + "/wyckoff_keys.tsv";
 const std::string reference_file = std::string(QV_TEST_DATA_DIR) + "/wyckoff_reference.tsv";
 
-std::vector<std::string> split(const std::string& s, char sep) {
-  std::vector<std::string> out;
-  std::string::size_type from = 0;
-  for (;;) {
-    const auto at = s.find(sep, from);
-    out.push_back(s.substr(from, at == std::string::npos ? std::string::npos : at - from));
-    if (at == std::string::npos) return out;
-    from = at + 1;
-  }
-}
-
-// Data lines of a file, comment lines ("#...") dropped.
-std::vector<std::string> read_lines(const std::string& path) {
-  std::ifstream in(path);
-  EXPECT_TRUE(in.good()) << path;
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);)
-    if (!line.empty() && line[0] != '#') lines.push_back(line);
-  return lines;
-}
+using sg_test::split;
 
 const Wyckoff_Set_Type& row_of(int k) {
   const Wyckoff_Set_Type* set = wyckoff_set(k);
@@ -94,7 +76,7 @@ class WyckoffTable : public ::testing::Test {
 // The dump is also left in the output folder, for a reviewer to compare with
 // another transcription.
 TEST_F(WyckoffTable, DumpReproducesTheDataFile) {
-  const std::vector<std::string> want = read_lines(sets_file);
+  const std::vector<std::string> want = sg_test::data_lines(sets_file);
   ASSERT_EQ(want.size(), static_cast<std::size_t>(Num_Wyckoff_Sets));
   std::ofstream dump(std::string(QV_TEST_OUTPUT_DIR) + "/wyckoff_table_dump.tsv");
   for (int k = 1; k <= Num_Wyckoff_Sets; ++k) {
@@ -144,7 +126,7 @@ TEST_F(WyckoffTable, EveryRecordKeepsItsInvariants) {
 // as 230 types + 12 monoclinic cell choices + 24 origin choices 1 + 7
 // rhombohedral axes, in settings-table order.
 TEST_F(WyckoffTable, KeysAndCountsAgreeWithTheSeparateListing) {
-  const std::vector<std::string> lines = read_lines(keys_file);
+  const std::vector<std::string> lines = sg_test::data_lines(keys_file);
   ASSERT_EQ(lines.size(), static_cast<std::size_t>(Num_Wyckoff_Sets));
   std::vector<int> it(Num_Wyckoff_Sets + 1);
   for (const std::string& line : lines) {
@@ -194,7 +176,7 @@ TEST_F(WyckoffTable, KeysAndCountsAgreeWithTheSeparateListing) {
 // settings on rhombohedral axes.
 TEST_F(WyckoffTable, KeysNameSettingsRowsInSettingsOrder) {
   Fill_Setting_Table();
-  const std::vector<std::string> lines = read_lines(reference_file);
+  const std::vector<std::string> lines = sg_test::data_lines(reference_file);
   ASSERT_EQ(lines.size(), static_cast<std::size_t>(Num_Wyckoff_Sets));
   const std::set<std::string_view> standard_codes{"", "b", "b1", "2", "H"};
   int last = 0, standard = 0, cell_choice = 0, origin_1 = 0, rhombohedral = 0;
@@ -438,7 +420,7 @@ TEST(WyckoffTableLifecycle, ConcurrentFillsShareOneTable) {
 // The orbits, site symmetries and origin and axes pairs are checked in
 // test_wyckoff_crystallography.cpp.
 TEST_F(WyckoffTable, AgreesWithTheCctbxAndSpglibReference) {
-  const std::vector<std::string> lines = read_lines(reference_file);
+  const std::vector<std::string> lines = sg_test::data_lines(reference_file);
   ASSERT_EQ(lines.size(), static_cast<std::size_t>(Num_Wyckoff_Sets));
   // Rows whose letters differ from the table's order a, b, c, ...: in each
   // the difference is a swap within one multiplicity. Any other difference
