@@ -21,6 +21,8 @@ try:
 except ImportError:  # the opt-in check is skipped without cctbx
     sys.exit(77)
 
+from reference_ops import op_line, write_or_check
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 OUT = os.path.join(HERE, 'hall_shift_reference.txt')
 
@@ -44,18 +46,8 @@ def main():
     for hall in SYMBOLS:
         g = sgtbx.space_group(hall)
         out.append('H\t%s\t%d\t%d\n' % (hall, g.order_z(), int(g.is_centric())))
-        for op in g.all_ops():
-            assert op.r().den() == 1
-            num, den = op.t().num(), op.t().den()
-            assert 24 % den == 0, (hall, op.as_xyz())
-            t = [(x * (24 // den)) % 24 for x in num]
-            out.append(' '.join(str(v) for v in list(op.r().num()) + t) + '\n')
-    text = ''.join(out)
-    if '--check' in sys.argv:
-        with open(OUT) as f:
-            sys.exit(0 if f.read() == text else 1)
-    with open(OUT, 'w') as f:
-        f.write(text)
+        out.extend(op_line(op) + '\n' for op in g.all_ops())
+    write_or_check(OUT, ''.join(out))
 
 
 if __name__ == '__main__':

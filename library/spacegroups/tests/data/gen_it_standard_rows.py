@@ -18,32 +18,15 @@ try:
 except ImportError:  # the opt-in check is skipped without cctbx
     sys.exit(77)
 
+from reference_ops import op_line, read_op_blocks, write_or_check
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 OUT = os.path.join(HERE, 'it_standard_rows.txt')
 
 
-def op_line(op):
-    assert op.r().den() == 1
-    num, den = op.t().num(), op.t().den()
-    assert 24 % den == 0
-    t = [(x * (24 // den)) % 24 for x in num]
-    return ' '.join(str(v) for v in list(op.r().num()) + t)
-
-
 def read_rows():
-    rows = []
-    with open(os.path.join(HERE, 'settings_reference.txt')) as f:
-        cur = None
-        for line in f:
-            if line.startswith('#'):
-                continue
-            if line.startswith('R\t'):
-                fields = line.rstrip('\n').split('\t')
-                cur = dict(row=int(fields[1]), hall=fields[2], number=int(fields[3]), ops=set())
-                rows.append(cur)
-            else:
-                cur['ops'].add(line.strip())
-    return rows
+    return [dict(row=int(f[1]), hall=f[2], number=int(f[3]), ops=ops)
+            for f, ops in read_op_blocks(os.path.join(HERE, 'settings_reference.txt'), 'R')]
 
 
 def main():
@@ -54,12 +37,7 @@ def main():
         match = [r for r in rows if r['number'] == n and r['ops'] == ops]
         assert match, n
         out.append('%d\t%d\t%s\n' % (n, match[0]['row'], match[0]['hall']))
-    text = ''.join(out)
-    if '--check' in sys.argv:
-        with open(OUT) as f:
-            sys.exit(0 if f.read() == text else 1)
-    with open(OUT, 'w') as f:
-        f.write(text)
+    write_or_check(OUT, ''.join(out))
 
 
 if __name__ == '__main__':

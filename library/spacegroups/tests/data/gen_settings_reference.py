@@ -23,36 +23,19 @@ Needs cctbx (Debian: python3-cctbx); run with /usr/bin/python3.
 import os
 from cctbx import sgtbx
 
+from reference_ops import op_line, read_op_blocks
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 
 def ops_of(hall):
     g = sgtbx.space_group(hall)
-    lines = []
-    for op in g.all_ops():
-        assert op.r().den() == 1
-        num, den = op.t().num(), op.t().den()
-        assert 24 % den == 0, (hall, op.as_xyz())
-        t = [(x * (24 // den)) % 24 for x in num]
-        lines.append(' '.join(str(v) for v in list(op.r().num()) + t))
-    return g, lines
+    return g, [op_line(op) for op in g.all_ops()]
 
 
 def read_reference():
-    settings = []
-    with open(os.path.join(HERE, 'spacegroups_ref.txt')) as f:
-        cur = None
-        for line in f:
-            if line.startswith('#'):
-                continue
-            if line.startswith('S\t'):
-                fields = line.rstrip('\n').split('\t')
-                cur = dict(index=int(fields[1]), number=int(fields[2]),
-                           hm=fields[10].upper(), ops=set())
-                settings.append(cur)
-            else:
-                cur['ops'].add(line.strip())
-    return settings
+    return [dict(index=int(f[1]), number=int(f[2]), hm=f[10].upper(), ops=ops)
+            for f, ops in read_op_blocks(os.path.join(HERE, 'spacegroups_ref.txt'), 'S')]
 
 
 def main():
