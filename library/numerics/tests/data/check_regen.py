@@ -2,21 +2,9 @@
 """Opt-in check: reruns gen_degree_functions.py in a scratch folder and
 compares its table with the committed one. Exits 77 (skipped) without numpy
 or mpmath."""
-import filecmp
-import os
-import subprocess
 import sys
-import tempfile
 
-here = os.path.dirname(os.path.abspath(__file__))
-try:
-    import mpmath  # noqa: F401
-    import numpy  # noqa: F401
-except ImportError:
-    sys.exit(77)
-with tempfile.TemporaryDirectory() as tmp:
-    subprocess.run([sys.executable, os.path.join(here, "gen_degree_functions.py")], cwd=tmp, check=True)
-    same = filecmp.cmp(os.path.join(tmp, "degree_functions.txt"),
-                       os.path.join(here, "degree_functions.txt"), shallow=False)
-print("degree_functions.txt: " + ("reproduced" if same else "differs from the committed table"))
-sys.exit(0 if same else 1)
+from regen_check import require, rerun
+
+require("mpmath", "numpy")
+sys.exit(0 if rerun({"gen_degree_functions.py": ["degree_functions.txt"]}) else 1)

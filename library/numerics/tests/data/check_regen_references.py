@@ -3,21 +3,14 @@
 mathematics tests and the prime-table generator in a scratch folder and
 compares their output with the committed files. Exits 77 (skipped) when
 numpy, scipy, mpmath or sympy is missing."""
-import filecmp
 import os
 import subprocess
 import sys
-import tempfile
 
-here = os.path.dirname(os.path.abspath(__file__))
-module = os.path.dirname(os.path.dirname(here))
-try:
-    import mpmath  # noqa: F401
-    import numpy  # noqa: F401
-    import scipy  # noqa: F401
-    import sympy  # noqa: F401
-except ImportError:
-    sys.exit(77)
+from regen_check import HERE, require, rerun
+
+module = os.path.dirname(os.path.dirname(HERE))
+require("mpmath", "numpy", "scipy", "sympy")
 
 generators = {
     "gen_linear_algebra.py": ["linear_algebra.txt"],
@@ -31,18 +24,10 @@ generators = {
     "gen_cw_peaks.py": ["cw_peaks.txt"],
     "gen_tof_peaks.py": ["tof_peaks.txt"],
 }
-ok = True
-with tempfile.TemporaryDirectory() as tmp:
-    for script, outputs in generators.items():
-        subprocess.run([sys.executable, os.path.join(here, script)], cwd=tmp, check=True)
-        for out in outputs:
-            same = filecmp.cmp(os.path.join(tmp, out), os.path.join(here, out), shallow=False)
-            print(f"{out}: " + ("reproduced" if same else "differs from the committed file"))
-            ok = ok and same
-    table = subprocess.run([sys.executable, os.path.join(module, "tools", "gen_prime_table.py")],
-                           check=True, capture_output=True, text=True).stdout
-    with open(os.path.join(module, "prime_table.cpp")) as f:
-        same = f.read() == table
-    print("prime_table.cpp: " + ("reproduced" if same else "differs from the generator's output"))
-    ok = ok and same
-sys.exit(0 if ok else 1)
+ok = rerun(generators)
+table = subprocess.run([sys.executable, os.path.join(module, "tools", "gen_prime_table.py")],
+                       check=True, capture_output=True, text=True).stdout
+with open(os.path.join(module, "prime_table.cpp")) as f:
+    same = f.read() == table
+print("prime_table.cpp: " + ("reproduced" if same else "differs from the generator's output"))
+sys.exit(0 if ok and same else 1)
