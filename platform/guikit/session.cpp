@@ -164,23 +164,32 @@ void abort_session(const std::string& why) {
   runtime::Program_Stop(failed_script_status, r);
 }
 
+namespace {
+// One step while no box or chooser waits: a check is evaluated, an answer
+// fails with `no_answer`, an action is applied. True when it was an action.
+bool play_step(const Step& s, const std::string& no_answer) {
+  if (is_check(s.kind)) {
+    const std::string w = eval_check(s, nullptr);
+    if (!w.empty()) fail_step(&s, w);
+    return false;
+  }
+  if (is_answer(s.kind)) {
+    fail_step(&s, no_answer);
+    return false;
+  }
+  const std::string w = apply_action(s);
+  if (!w.empty()) fail_step(&s, w);
+  return true;
+}
+}  // namespace
+
 bool take_steps_at_wait() {
   Session_State& ss = session();
   if (!ss.scripted) return false;
   while (const Step* s = next_step()) {
     ++ss.next;
-    if (is_check(s->kind)) {
-      const std::string w = eval_check(*s, nullptr);
-      if (!w.empty()) fail_step(s, w);
-      continue;
-    }
-    if (is_answer(s->kind)) {
-      fail_step(s, "no message box or chooser is waiting for an answer");
-      continue;
-    }
-    const std::string w = apply_action(*s);
-    if (!w.empty()) fail_step(s, w);
-    if (!kit().queue.empty()) return true;
+    if (play_step(*s, "no message box or chooser is waiting for an answer") && !kit().queue.empty())
+      return true;
   }
   return false;
 }
@@ -242,19 +251,10 @@ void run_modal_dialog(Dialog& d) {
   if (ss.scripted) {
     // Every step goes to the modal dialog now: actions elsewhere fail (the
     // user cannot reach what lies behind it), answers have nothing to answer.
+    const std::string no_answer = "modal dialog " + std::to_string(id) + " is up, no box or chooser";
     while (const Step* s = next_step()) {
       ++ss.next;
-      if (is_check(s->kind)) {
-        const std::string w = eval_check(*s, nullptr);
-        if (!w.empty()) fail_step(s, w);
-        continue;
-      }
-      if (is_answer(s->kind)) {
-        fail_step(s, "modal dialog " + std::to_string(id) + " is up, no box or chooser");
-        continue;
-      }
-      const std::string w = apply_action(*s);
-      if (!w.empty()) fail_step(s, w);
+      if (!play_step(*s, no_answer)) continue;
       auto it = kit().dialogs.find(id);
       if (it != kit().dialogs.end() && it->second.exit_button != 0) return;
     }
