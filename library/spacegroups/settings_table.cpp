@@ -1,21 +1,16 @@
 #include "library/spacegroups/settings_table.h"
 
-#include <atomic>
 #include <cassert>
-#include <memory>
-#include <mutex>
 
 #include "library/numerics/text_basics.h"
+#include "library/spacegroups/filled_table.h"
 #include "library/spacegroups/table_data.h"
 
 namespace sg_tables {
 
 namespace {
 
-// Spg_Setting_Table: null until the first fill. Readers load the pointer
-// without a lock; fill and free change it under the mutex.
-std::atomic<Spg_Setting_Type*> Spg_Setting_Table{nullptr};
-std::mutex table_mutex;
+Filled_Table<Spg_Setting_Type, Num_Settings> Spg_Setting_Table;
 
 void write_rows(Spg_Setting_Type* rows) {
   for (int n = 1; n <= Num_Settings; ++n) {
@@ -31,31 +26,17 @@ void write_rows(Spg_Setting_Type* rows) {
   }
 }
 
-const Spg_Setting_Type* table() { return Spg_Setting_Table.load(std::memory_order_acquire); }
+const Spg_Setting_Type* table() { return Spg_Setting_Table.records(); }
 
 }  // namespace
 
-void Fill_Setting_Table() {
-  if (table() != nullptr) return;
-  std::lock_guard<std::mutex> lock(table_mutex);
-  if (Spg_Setting_Table.load(std::memory_order_relaxed) != nullptr) return;
-  auto rows = std::make_unique<Spg_Setting_Type[]>(Num_Settings);
-  write_rows(rows.get());
-  Spg_Setting_Table.store(rows.release(), std::memory_order_release);
-}
+void Fill_Setting_Table() { Spg_Setting_Table.fill(write_rows); }
 
-void Free_Setting_Table() {
-  std::lock_guard<std::mutex> lock(table_mutex);
-  delete[] Spg_Setting_Table.exchange(nullptr, std::memory_order_acq_rel);
-}
+void Free_Setting_Table() { Spg_Setting_Table.free(); }
 
 bool setting_table_allocated() { return table() != nullptr; }
 
-const Spg_Setting_Type* setting_row(int n) {
-  const Spg_Setting_Type* rows = table();
-  if (rows == nullptr || n < 1 || n > Num_Settings) return nullptr;
-  return rows + (n - 1);
-}
+const Spg_Setting_Type* setting_row(int n) { return Spg_Setting_Table.record(n); }
 
 int find_setting_by_number(int it) {
   const Spg_Setting_Type* rows = table();

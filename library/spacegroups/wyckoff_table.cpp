@@ -1,11 +1,9 @@
 #include "library/spacegroups/wyckoff_table.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstddef>
-#include <memory>
-#include <mutex>
 
+#include "library/spacegroups/filled_table.h"
 #include "library/spacegroups/wyckoff_table_rows.h"
 
 namespace sg_tables {
@@ -14,13 +12,7 @@ namespace {
 
 using wyckoff_data::row_images;
 
-// Wyckoff_Set_Table: null until the first fill; row k is element k-1.
-// Readers load the pointer without a lock; fill and free change it under the
-// mutex.
-std::atomic<Wyckoff_Set_Type*> Wyckoff_Set_Table{nullptr};
-std::mutex table_mutex;
-
-const Wyckoff_Set_Type* table() { return Wyckoff_Set_Table.load(std::memory_order_acquire); }
+Filled_Table<Wyckoff_Set_Type, Num_Wyckoff_Sets> Wyckoff_Set_Table;
 
 // Every field of the record is written, blank slots included.
 void copy_row(const wyckoff_data::Row_Image& img, Wyckoff_Set_Type& set) {
@@ -33,26 +25,16 @@ void copy_row(const wyckoff_data::Row_Image& img, Wyckoff_Set_Type& set) {
 }  // namespace
 
 void Fill_Wyckoff_Table() {
-  if (table() != nullptr) return;
-  std::lock_guard<std::mutex> lock(table_mutex);
-  if (Wyckoff_Set_Table.load(std::memory_order_relaxed) != nullptr) return;
-  auto rows = std::make_unique<Wyckoff_Set_Type[]>(Num_Wyckoff_Sets);
-  for (std::size_t k = 0; k < row_images.size(); ++k) copy_row(row_images[k], rows[k]);
-  Wyckoff_Set_Table.store(rows.release(), std::memory_order_release);
+  Wyckoff_Set_Table.fill([](Wyckoff_Set_Type* rows) {
+    for (std::size_t k = 0; k < row_images.size(); ++k) copy_row(row_images[k], rows[k]);
+  });
 }
 
-void Free_Wyckoff_Table() {
-  std::lock_guard<std::mutex> lock(table_mutex);
-  delete[] Wyckoff_Set_Table.exchange(nullptr, std::memory_order_acq_rel);
-}
+void Free_Wyckoff_Table() { Wyckoff_Set_Table.free(); }
 
-bool wyckoff_table_allocated() { return table() != nullptr; }
+bool wyckoff_table_allocated() { return Wyckoff_Set_Table.records() != nullptr; }
 
-const Wyckoff_Set_Type* wyckoff_set(int row) {
-  const Wyckoff_Set_Type* rows = table();
-  if (rows == nullptr || row < 1 || row > Num_Wyckoff_Sets) return nullptr;
-  return rows + (row - 1);
-}
+const Wyckoff_Set_Type* wyckoff_set(int row) { return Wyckoff_Set_Table.record(row); }
 
 const runtime::Fixed_Text<Orbit_Text_Length>* orbit_position(const Wyckoff_Set_Type& set,
                                                              int slot) {
