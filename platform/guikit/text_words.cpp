@@ -7,6 +7,17 @@ namespace guikit {
 
 namespace {
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+// An unquoted word that from_chars takes whole, after an optional '+'.
+template <class T>
+bool read_whole(const Token& t, T& v) {
+  if (t.quoted || t.text.empty()) return false;
+  const char* b = t.text.data();
+  const char* e = b + t.text.size();
+  if (*b == '+') ++b;
+  const auto r = std::from_chars(b, e, v);
+  return r.ec == std::errc() && r.ptr == e;
+}
 }  // namespace
 
 bool split_words(std::string_view line, bool strict, std::vector<Token>& out, std::string& why) {
@@ -54,22 +65,8 @@ bool split_words(std::string_view line, bool strict, std::vector<Token>& out, st
   return true;
 }
 
-bool int_of(const Token& t, int& v) {
-  if (t.quoted || t.text.empty()) return false;
-  const char* b = t.text.data();
-  const char* e = b + t.text.size();
-  if (*b == '+') ++b;
-  const auto r = std::from_chars(b, e, v);
-  return r.ec == std::errc() && r.ptr == e;
-}
+bool int_of(const Token& t, int& v) { return read_whole(t, v); }
 
-bool real_of(const Token& t, double& v) {
-  if (t.quoted || t.text.empty()) return false;
-  const char* b = t.text.data();
-  const char* e = b + t.text.size();
-  if (*b == '+') ++b;
-  const auto r = std::from_chars(b, e, v);
-  return r.ec == std::errc() && r.ptr == e && std::isfinite(v);
-}
+bool real_of(const Token& t, double& v) { return read_whole(t, v) && std::isfinite(v); }
 
 }  // namespace guikit
