@@ -103,25 +103,20 @@ bool reduce(int code, const Z_Lattice& z, std::array<int, 3>& t) {
   }
 }
 
-// The lattice pattern of the products, for the sum or the difference of the
-// translations of two entries with the same rotation.
-bool pattern(int code, const Z_Lattice& z, const std::array<int, 3>& t) {
-  const int x = t[0], y = t[1], w = t[2];
+// Whether t (twelfths, 0..11 each) is a translation of the lattice: the
+// null vector or a centring vector.
+bool in_lattice(int code, const Z_Lattice& z, const std::array<int, 3>& t) {
+  if (null3(t)) return true;
   switch (code) {
-    case 2: return (y == 6 && w == 6) || (y == 0 && w == 0);
-    case 3: return (x == 6 && w == 6) || (x == 0 && w == 0);
-    case 4: return (x == 6 && y == 6) || (x == 0 && y == 0);
-    case 5: return (x == 6 && y == 6 && w == 6) || null3(t);
-    case 6: return (x == 8 && y == 4 && w == 4) || (x == 4 && y == 8 && w == 8) || null3(t);
-    case 7: {
-      const int sixes = (x == 6) + (y == 6) + (w == 6);
-      const int nonzero = (x != 0) + (y != 0) + (w != 0);
-      return sixes >= 2 || nonzero <= 1;
-    }
-    case 8:
-      return z.contains(t);
-    default:
-      return false;
+    case 2: return t == std::array<int, 3>{0, 6, 6};
+    case 3: return t == std::array<int, 3>{6, 0, 6};
+    case 4: return t == std::array<int, 3>{6, 6, 0};
+    case 5: return t == std::array<int, 3>{6, 6, 6};
+    case 6: return t == std::array<int, 3>{8, 4, 4} || t == std::array<int, 3>{4, 8, 8};
+    case 7:
+      return t == std::array<int, 3>{6, 6, 0} || t == std::array<int, 3>{6, 0, 6} || t == std::array<int, 3>{0, 6, 6};
+    case 8: return z.contains(t);
+    default: return false;
   }
 }
 
@@ -210,91 +205,110 @@ void Generate_Reduced_Set(int& family, int& centring_code, int& lattice_code, in
 
   // 2. Pure translations: removed, the non-null ones collected and flagged.
   Centring_Flags flags;
-  int n_collected = 0;
+  // The translations the lattice is made of, as given; one that the
+  // closure finds the lattice lacks joins them (steps 6 to 8).
+  std::vector<math3d::Vector3<float>> collected;
+  auto collect = [&](const math3d::Vector3<float>& v, const std::array<int, 3>& t) {
+    if (collected.size() == Work_List_Capacity) {
+      lib::Set_Error(Symmetry_Error_State, " Reduced set: more than 192 pure translations");
+      return false;
+    }
+    collected.push_back(v);
+    flags.raise(t);
+    return true;
+  };
   for (int k = 0; k < n_given; ++k) {
     if (!is_identity(rot(k))) continue;
     const std::array<int, 3> t = t12[static_cast<std::size_t>(k)];
     const bool whole_cell = twelfths::mod12(t[0]) == 0 && twelfths::mod12(t[1]) == 0 && twelfths::mod12(t[2]) == 0;
-    if (!whole_cell) {
-      if (n_collected == Work_List_Capacity) {
-        lib::Set_Error(Symmetry_Error_State, " Reduced set: more than 192 pure translations");
-        return;
-      }
-      Generator_Work_List[static_cast<std::size_t>(n_collected++)] = tra(k);
-      flags.raise(t);
-    }
+    if (!whole_cell && !collect(tra(k), t)) return;
     remove(k);
   }
 
-  // 3. The lattice. I with A, B or C makes a lattice with a halved edge,
-  // which no conventional letter names.
-  if (flags.i && (flags.a || flags.b || flags.c)) flags.z = true;
-  flags.merge_faces();
-  if (flags.r && (flags.f || flags.i || flags.a || flags.b || flags.c)) flags.z = true;
+  // 3. The lattice, from the flags raised so far (the flags themselves are
+  // kept, so that the lattice can be made again with one more translation).
+  // I with A, B or C makes a lattice with a halved edge, which no
+  // conventional letter names.
   char letter = 'P';
-  lattice_code = 1;
   int n_vectors = 0;
   Z_Lattice z;
-  if (flags.z) {
-    lattice_code = 8;
-    n_vectors = n_collected;
-    runtime::Fixed_Text<1> symbol;
-    const lib::Module_Error_State before = Symmetry_Error_State;
-    lib::Clear_Error(Symmetry_Error_State);
-    Find_Lattice_Symbol(n_vectors, std::span<math3d::Vector3<float>>(Generator_Work_List), symbol);
-    if (Symmetry_Error_State.flag) return;
-    Symmetry_Error_State = before;
-    letter = symbol(1);
-    // The completed set is closed modulo whole cells, so in twelfths it
-    // names each coset of the lattice exactly. A vector of less than 1/24
-    // in every component has no twelfths and is left out.
-    z.points = Z_Lattice_Twelfths.data();
-    for (int k = 0; k < n_vectors; ++k) {
-      std::array<int, 3> v{};
-      for (int c = 0; c < 3; ++c) {
-        int w = 0;
-        if (twelfths::to_twelfths(Generator_Work_List[static_cast<std::size_t>(k)][static_cast<std::size_t>(c)], w))
-          v[static_cast<std::size_t>(c)] = twelfths::mod12(w);
+  auto decide_lattice = [&]() {
+    Centring_Flags f = flags;
+    if (f.i && (f.a || f.b || f.c)) f.z = true;
+    f.merge_faces();
+    if (f.r && (f.f || f.i || f.a || f.b || f.c)) f.z = true;
+    letter = 'P';
+    lattice_code = 1;
+    n_vectors = 0;
+    z = Z_Lattice{};
+    const int n_collected = static_cast<int>(collected.size());
+    std::copy(collected.begin(), collected.end(), Generator_Work_List.begin());
+    if (f.z) {
+      lattice_code = 8;
+      n_vectors = n_collected;
+      runtime::Fixed_Text<1> symbol;
+      const lib::Module_Error_State before = Symmetry_Error_State;
+      lib::Clear_Error(Symmetry_Error_State);
+      Find_Lattice_Symbol(n_vectors, std::span<math3d::Vector3<float>>(Generator_Work_List), symbol);
+      if (Symmetry_Error_State.flag) return false;
+      Symmetry_Error_State = before;
+      letter = symbol(1);
+      // The completed set is closed modulo whole cells, so in twelfths it
+      // names each coset of the lattice exactly. A vector of less than 1/24
+      // in every component has no twelfths and is left out.
+      z.points = Z_Lattice_Twelfths.data();
+      for (int k = 0; k < n_vectors; ++k) {
+        std::array<int, 3> v{};
+        for (int c = 0; c < 3; ++c) {
+          int w = 0;
+          if (twelfths::to_twelfths(Generator_Work_List[static_cast<std::size_t>(k)][static_cast<std::size_t>(c)], w))
+            v[static_cast<std::size_t>(c)] = twelfths::mod12(w);
+        }
+        if (!z.contains(v)) Z_Lattice_Twelfths[static_cast<std::size_t>(z.n++)] = v;
       }
-      if (!z.contains(v)) Z_Lattice_Twelfths[static_cast<std::size_t>(z.n++)] = v;
+    } else {
+      struct Applied {
+        bool raised;
+        char letter;
+        int code;
+      };
+      const Applied order[6] = {{f.a, 'A', 2}, {f.b, 'B', 3}, {f.c, 'C', 4},
+                                {f.i, 'I', 5}, {f.r, 'R', 6}, {f.f, 'F', 7}};
+      for (const Applied& a : order) {
+        if (!a.raised) continue;
+        letter = a.letter;
+        lattice_code = a.code;
+        const Conventional_Centring& c = Conventional_Centrings[static_cast<std::size_t>(a.code - 1)];
+        n_vectors = c.Num_Lattice_Points - 1;
+        for (int k = 0; k < n_vectors; ++k)
+          Generator_Work_List[static_cast<std::size_t>(k)] = c.Vectors[static_cast<std::size_t>(k)];
+      }
     }
-  } else {
-    struct Applied {
-      bool raised;
-      char letter;
-      int code;
-    };
-    const Applied order[6] = {{flags.a, 'A', 2}, {flags.b, 'B', 3}, {flags.c, 'C', 4},
-                              {flags.i, 'I', 5}, {flags.r, 'R', 6}, {flags.f, 'F', 7}};
-    for (const Applied& a : order) {
-      if (!a.raised) continue;
-      letter = a.letter;
-      lattice_code = a.code;
-      const Conventional_Centring& c = Conventional_Centrings[static_cast<std::size_t>(a.code - 1)];
-      n_vectors = c.Num_Lattice_Points - 1;
-      for (int k = 0; k < n_vectors; ++k)
-        Generator_Work_List[static_cast<std::size_t>(k)] = c.Vectors[static_cast<std::size_t>(k)];
+    lattice_letter.assign(std::string_view(&letter, 1));
+    if (want_vectors) {
+      *n_centring = n_vectors;
+      centring_vectors->assign(Generator_Work_List.begin(), Generator_Work_List.begin() + n_vectors);
     }
-  }
-  lattice_letter.assign(std::string_view(&letter, 1));
-  if (want_vectors) {
-    *n_centring = n_vectors;
-    centring_vectors->assign(Generator_Work_List.begin(), Generator_Work_List.begin() + n_vectors);
-  }
-  {
     // Make_Centring_Vectors clears the error state; an earlier failure of
     // the caller's must survive it.
     const lib::Module_Error_State before = Symmetry_Error_State;
     Make_Centring_Vectors(std::string_view(&letter, 1), n_vectors,
                           std::span<const math3d::Vector3<float>>(Generator_Work_List.data(),
                                                                   static_cast<std::size_t>(n_vectors)));
-    if (Symmetry_Error_State.flag) return;
+    if (Symmetry_Error_State.flag) return false;
     if (before.flag) Symmetry_Error_State = before;
-  }
+    return true;
+  };
+  if (!decide_lattice()) return;
 
-  // 4. Inversions: removed, the centre noted.
+  // 4. Inversions: removed, the centre noted. Their translations (twelfths,
+  // 0..11) are kept for the check after the closure.
+  std::vector<std::array<int, 3>> inversions;
   for (int k = 0; k < n_given; ++k) {
     if (!is_inversion(rot(k))) continue;
+    std::array<int, 3> u = t12[static_cast<std::size_t>(k)];
+    for (int& v : u) v = twelfths::mod12(v);
+    inversions.push_back(u);
     if (null3(t12[static_cast<std::size_t>(k)])) {
       centring_code = 2;
     } else if (centring_code != 2) {
@@ -303,6 +317,11 @@ void Generate_Reduced_Set(int& family, int& centring_code, int& lattice_code, in
     }
     remove(k);
   }
+  // The inversion the completion uses, (-I, v): v = 2 x the centre.
+  std::array<int, 3> v_inv{};
+  if (centring_code == 0)
+    for (const std::array<int, 3>& u : inversions)
+      if (!null3(u)) v_inv = u;
 
   // 5. Compaction.
   int m = 0;
@@ -321,86 +340,146 @@ void Generate_Reduced_Set(int& family, int& centring_code, int& lattice_code, in
   }
   n_generators = m;
 
-  // 6. The table: identity, then the remaining generators.
   Seitz* table = Reduced_Set_Table;
   if (m + 1 > Reduced_Set_Capacity) {
     lib::Set_Error(Symmetry_Error_State, " Dimension of Table exceeded (I)");
     return;
   }
+
+  // Steps 6 to 8 keep one entry per coset of the lattice. Two operators of
+  // the group with one rotation differ by a pure translation of the group:
+  // a lattice translation (the same coset: the later one is not added), or
+  // a translation the lattice lacks, which the generators imply without
+  // having given it. The whole reduced set of I 41/a holds 4+ as
+  // -y+3/4,x+1/4,z+1/4 and 4- as y+1/4,-x+1/4,z+1/4, whose cube is 4+ plus
+  // (1/2, 1/2, 1/2): the same coset when the I centring is given, else the
+  // centring itself. Such a translation is never an operator: it is taken
+  // into the lattice, as if it had been given, and the table is made again.
+  enum class Closure { closed, failed, new_translation };
   int entries = 0;
-  table[entries++] = twelfths::identity();
-  for (int k = 0; k < m; ++k) {
-    std::array<int, 3> t = t12[static_cast<std::size_t>(k)];
-    for (int& v : t) v = twelfths::mod12(v);
-    table[entries++] = twelfths::seitz_of(rot(k), t);
-  }
-
-  // 7. Powers of the generator entries.
-  const int n_generator_entries = entries;
-  for (int e = 1; e < n_generator_entries; ++e) {
-    const int c = Rotation_Order_Code(twelfths::to_matrix(table[e]));
-    const int order = c == -1 ? 2 : c == -3 ? 6 : (c < 0 ? -c : c);
-    Seitz q = twelfths::identity();
-    for (int p = 1; p < order; ++p) {
-      Seitz next;
-      if (!twelfths::multiply(q, table[e], next)) {
-        lib::Set_Error(Symmetry_Error_State, " Dimension of Table exceeded (I)");
-        return;
-      }
-      q = next;
-      bool equal = false;
-      for (int j = 0; j < entries && !equal; ++j) equal = q == table[j];
-      if (equal) continue;
-      Seitz reduced = q;
-      if (reduce(lattice_code, z, reduced.t)) continue;
-      // Reduced, a power may fall on an entry after all (a screw of a Z
-      // lattice whose square is a centring): it is not added again.
-      bool known = false;
-      for (int j = 0; j < entries && !known; ++j) known = reduced == table[j];
-      if (known) continue;
-      q = reduced;
-      if (entries == Reduced_Set_Capacity) {
-        lib::Set_Error(Symmetry_Error_State, " Dimension of Table exceeded (I)");
-        return;
-      }
-      table[entries++] = q;
+  std::array<int, 3> found{};  // the translation the lattice lacks, in twelfths
+  auto lacks = [&](const std::array<int, 3>& t) {
+    if (in_lattice(lattice_code, z, t)) return false;
+    found = t;
+    return true;
+  };
+  // Whether q has the rotation of an entry: sets `same` then, and `found`
+  // when the two differ by a translation the lattice lacks.
+  auto match = [&](const Seitz& q, bool& same) {
+    same = false;
+    for (int j = 0; j < entries && !same; ++j) {
+      if (!twelfths::same_rotation(q, table[j])) continue;
+      same = true;
+      std::array<int, 3> d{};
+      for (int k = 0; k < 3; ++k)
+        d[static_cast<std::size_t>(k)] = twelfths::mod12(q.t[static_cast<std::size_t>(k)] - table[j].t[static_cast<std::size_t>(k)]);
+      if (lacks(d)) return true;
     }
-  }
+    return false;
+  };
+  auto close_table = [&]() {
+    // 6. The table: identity, then the remaining generators.
+    entries = 0;
+    table[entries++] = twelfths::identity();
+    for (int k = 0; k < m; ++k) {
+      std::array<int, 3> t = t12[static_cast<std::size_t>(k)];
+      for (int& v : t) v = twelfths::mod12(v);
+      table[entries++] = twelfths::seitz_of(rot(k), t);
+    }
 
-  // 8. Products until the table is closed.
-  const std::string overflow = " Dimension of Table exceeded (II): " + number(Reduced_Set_Capacity + 1);
-  for (bool added = true; added;) {
-    added = false;
-    const int passes_from = entries;
-    for (int a = 0; a < passes_from; ++a)
-      for (int b = a; b < passes_from; ++b) {
-        Seitz p;
-        if (!twelfths::multiply(table[a], table[b], p)) {
-          lib::Set_Error(Symmetry_Error_State, overflow);
-          return;
+    // 7. Powers of the generator entries (the generators may hold powers
+    // of one another, as a whole reduced set does).
+    const int n_generator_entries = entries;
+    for (int e = 1; e < n_generator_entries; ++e) {
+      const int c = Rotation_Order_Code(twelfths::to_matrix(table[e]));
+      const int order = c == -1 ? 2 : c == -3 ? 6 : (c < 0 ? -c : c);
+      Seitz q = twelfths::identity();
+      for (int p = 1; p < order; ++p) {
+        Seitz next;
+        if (!twelfths::multiply(q, table[e], next)) {
+          lib::Set_Error(Symmetry_Error_State, " Dimension of Table exceeded (I)");
+          return Closure::failed;
         }
-        reduce(lattice_code, z, p.t);
-        bool dropped = false;
-        for (int e = 0; e < entries && !dropped; ++e) {
-          if (p == table[e]) {
-            dropped = true;
-          } else if (twelfths::same_rotation(p, table[e])) {
-            std::array<int, 3> s{}, d{};
-            for (int k = 0; k < 3; ++k) {
-              s[static_cast<std::size_t>(k)] = twelfths::mod12(p.t[static_cast<std::size_t>(k)] + table[e].t[static_cast<std::size_t>(k)]);
-              d[static_cast<std::size_t>(k)] = twelfths::mod12(p.t[static_cast<std::size_t>(k)] - table[e].t[static_cast<std::size_t>(k)]);
-            }
-            dropped = pattern(lattice_code, z, s) || pattern(lattice_code, z, d);
-          }
-        }
-        if (dropped) continue;
+        q = next;
+        bool equal = false;
+        for (int j = 0; j < entries && !equal; ++j) equal = q == table[j];
+        if (equal) continue;
+        Seitz reduced = q;
+        if (reduce(lattice_code, z, reduced.t)) continue;
+        bool same = false;
+        if (match(reduced, same)) return Closure::new_translation;
+        if (same) continue;
+        q = reduced;
         if (entries == Reduced_Set_Capacity) {
-          lib::Set_Error(Symmetry_Error_State, overflow);
-          return;
+          lib::Set_Error(Symmetry_Error_State, " Dimension of Table exceeded (I)");
+          return Closure::failed;
         }
-        table[entries++] = p;
-        added = true;
+        table[entries++] = q;
       }
+    }
+
+    // 8. Products until the table is closed.
+    const std::string overflow = " Dimension of Table exceeded (II): " + number(Reduced_Set_Capacity + 1);
+    for (bool added = true; added;) {
+      added = false;
+      const int passes_from = entries;
+      for (int a = 0; a < passes_from; ++a)
+        for (int b = a; b < passes_from; ++b) {
+          Seitz p;
+          if (!twelfths::multiply(table[a], table[b], p)) {
+            lib::Set_Error(Symmetry_Error_State, overflow);
+            return Closure::failed;
+          }
+          reduce(lattice_code, z, p.t);
+          bool same = false;
+          if (match(p, same)) return Closure::new_translation;
+          if (same) continue;
+          if (entries == Reduced_Set_Capacity) {
+            lib::Set_Error(Symmetry_Error_State, overflow);
+            return Closure::failed;
+          }
+          table[entries++] = p;
+          added = true;
+        }
+    }
+
+    // The inversions removed in step 4 take no part in the products, but
+    // the completion multiplies by (-I, v): that is a group only when every
+    // other inversion given or made equals it modulo the lattice, and when
+    // it maps every entry (R, t) onto its coset, (R, v - R v - t).
+    if (centring_code != 1) {
+      for (const std::array<int, 3>& u : inversions) {
+        std::array<int, 3> d{};
+        for (int k = 0; k < 3; ++k) d[static_cast<std::size_t>(k)] = twelfths::mod12(v_inv[static_cast<std::size_t>(k)] - u[static_cast<std::size_t>(k)]);
+        if (lacks(d)) return Closure::new_translation;
+      }
+      for (int e = 0; e < entries; ++e) {
+        const Seitz& s = table[e];
+        const bool inversion = twelfths::is_inversion_rotation(s);
+        std::array<int, 3> d{};
+        for (int i = 0; i < 3; ++i) {
+          const std::int64_t v = v_inv[static_cast<std::size_t>(i)], t = s.t[static_cast<std::size_t>(i)];
+          // An inversion made by the products, (-I, t), differs from (-I, v)
+          // by the translation v - t.
+          std::int64_t w = inversion ? v - t : v - 2 * t;
+          if (!inversion)
+            for (int j = 0; j < 3; ++j) w -= std::int64_t{s.r[i][j]} * v_inv[static_cast<std::size_t>(j)];
+          d[static_cast<std::size_t>(i)] = twelfths::mod12(w);
+        }
+        if (lacks(d)) return Closure::new_translation;
+      }
+    }
+    return Closure::closed;
+  };
+  // Each translation found makes the lattice larger, and the collected
+  // translations are bounded, so this ends.
+  for (;;) {
+    const Closure closure = close_table();
+    if (closure == Closure::failed) return;
+    if (closure == Closure::closed) break;
+    const math3d::Vector3<float> v{static_cast<float>(found[0]) / 12.0f, static_cast<float>(found[1]) / 12.0f,
+                                   static_cast<float>(found[2]) / 12.0f};
+    if (!collect(v, found) || !decide_lattice()) return;
   }
 
   // 9. The result: one entry of each pair +-R when -I was reached.

@@ -37,7 +37,16 @@ constexpr int Reduced_Set_Capacity = 24;
 //     translations reduced by the lattice (for a Z lattice: to the least,
 //     in twelfths, of the translations its centring vectors make equal; a
 //     vector below 1/24 in every component is left out), one entry per
-//     coset of the lattice. When the closed table holds -I,
+//     coset of the lattice: a power or product with the rotation of an
+//     entry whose translation differs from it by a lattice translation is
+//     not added (the generators may be a whole reduced set, powers of one
+//     another included). A pure translation is never an entry: when two
+//     operators with one rotation differ by a translation the lattice
+//     lacks, or when the inversion given maps an entry (R, t) off its coset
+//     or differs from another inversion by such a translation (generators
+//     given without their centring, as I 41/a without x+1/2,y+1/2,z+1/2),
+//     that translation joins the pure translations given, the lattice is
+//     made again and the table closed again. When the closed table holds -I,
 //     the first such entry sets the centring code if it still is 1 (2 for a
 //     null translation, else 0 with the centre at half of it), and the
 //     result keeps, in table order, each entry whose rotation is not minus
@@ -59,7 +68,8 @@ constexpr int Reduced_Set_Capacity = 24;
 //     (not finite, or beyond 10^8 twelfths);
 //   " Reduced set: rotation of generator " + k + " has an element beyond
 //     2^26";
-//   " Reduced set: more than 192 pure translations";
+//   " Reduced set: more than 192 pure translations" (given, or found by
+//     the closure);
 //   " Dimension of Table exceeded (I)": more than 24 entries among the
 //     generators or while forming powers;
 //   " Dimension of Table exceeded (II): 25": more than 24 entries while

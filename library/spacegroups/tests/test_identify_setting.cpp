@@ -40,11 +40,6 @@ const std::map<int, std::string>& pinned_rows() {
       m[r] = "Hall symbol with an origin shift, which is never written";
     for (int r : {510, 516, 518, 524, 526})
       m[r] = "rhombohedral axes: the three diagonal two-folds all become generators";
-    // The generators are the whole reduced set; the closure keeps a power
-    // of one that differs from another given one by a centring vector, so
-    // the rebuilt set holds a duplicate (I 41/a) or overflows the table.
-    for (int r : {426, 582, 587, 588, 601, 602, 604, 605, 607, 608, 611, 612})
-      m[r] = "closure of a full reduced set keeps duplicates modulo the centring";
     return m;
   }();
   return pinned;

@@ -206,6 +206,116 @@ TEST(ReducedSet, UnconventionalLatticesOfDoubledCells) {
   EXPECT_GT(checked, 300);
 }
 
+// The generators of a group as Set_SpaceGroup hands a built group back in
+// mode GEN: one operator per pair +-R (its whole reduced set, so that the
+// generators hold the powers of one another), the inversion when centric,
+// and, when asked, the centring translations.
+std::vector<sg_test::Op> full_reduced_set(const sg_test::Ref_Row& row, bool with_centring) {
+  std::vector<sg_test::Op> reps, inversion, centrings;
+  auto minus = [](std::array<int, 9> r) {
+    for (int& v : r) v = -v;
+    return r;
+  };
+  const sg_test::Op id = sg_test::identity_op();
+  for (const sg_test::Op& op : row.ops) {
+    if (op.r == id.r) {
+      if (op.t != id.t) centrings.push_back(op);
+      continue;
+    }
+    if (op.r == minus(id.r)) {
+      if (inversion.empty()) inversion.push_back(op);
+      continue;
+    }
+    bool seen = false;
+    for (const sg_test::Op& r : reps) seen = seen || r.r == op.r || r.r == minus(op.r);
+    if (!seen) reps.push_back(op);
+  }
+  std::vector<sg_test::Op> gens = {id};
+  gens.insert(gens.end(), reps.begin(), reps.end());
+  gens.insert(gens.end(), inversion.begin(), inversion.end());
+  if (with_centring) gens.insert(gens.end(), centrings.begin(), centrings.end());
+  return gens;
+}
+
+Reduced reduce_test_ops(const std::vector<sg_test::Op>& gens) {
+  std::vector<math3d::Matrix3<int>> rots;
+  std::vector<math3d::Vector3<float>> trans;
+  for (const sg_test::Op& o : gens) {
+    math3d::Matrix3<int> m;
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) m(i + 1, j + 1) = o.r[static_cast<std::size_t>(3 * i + j)];
+    rots.push_back(m);
+    trans.push_back({static_cast<float>(o.t[0]) / 24.0f, static_cast<float>(o.t[1]) / 24.0f,
+                     static_cast<float>(o.t[2]) / 24.0f});
+  }
+  return reduce_ops(rots, trans);
+}
+
+// Each of the 612 groups from its whole reduced set: powers that differ
+// from a given operator by a centring vector (the cube of 4- of I 41/a is
+// 4+ plus (1/2, 1/2, 1/2)) are the same coset, so no coset is held twice
+// and the cubic I and F groups fit the table. Without the centring
+// translations the products make them, and they go to the lattice: the
+// group is the closure of the generators, every reduced operator but the
+// first has a rotation of its own, and none is a pure translation.
+TEST(ReducedSet, EveryGroupFromItsWholeReducedSet) {
+  for (const sg_test::Ref_Row& row : sg_test::reference_rows()) {
+    const std::size_t n_reduced =
+        static_cast<std::size_t>(row.order / (row.n_ltr * (row.centric ? 2 : 1)));
+    for (const bool with_centring : {true, false}) {
+      const std::vector<sg_test::Op> gens = full_reduced_set(row, with_centring);
+      const std::string what = row.hall + (with_centring ? "" : " without its centring");
+      const Reduced r = reduce_test_ops(gens);
+      ASSERT_FALSE(r.failed) << what << ": " << r.message;
+      const sg_test::Op_Set group = with_centring ? row.op_set : sg_test::closure(gens);
+      EXPECT_TRUE(r.exact) << what;
+      EXPECT_EQ(r.group, group) << what;
+      EXPECT_EQ(sg_test::raw_count(r.n, r.code), group.size()) << what;
+      for (int k = 1; k < r.n; ++k) {
+        const sg_test::Op op = sg_test::to_op(r.rots[static_cast<std::size_t>(k)], r.trans[static_cast<std::size_t>(k)]);
+        EXPECT_NE(op.r, sg_test::identity_op().r) << what << ": operator " << k + 1;
+      }
+      if (group == row.op_set) {
+        EXPECT_EQ(static_cast<std::size_t>(r.n), n_reduced) << what;
+        EXPECT_EQ(r.letter(1), sg_test::hall_letter(row.hall)) << what;
+      }
+    }
+  }
+}
+
+// The two faults in numbers: I 41/a ("-I 4ad") gave 5 reduced operators
+// from its whole reduced set, and a pure translation among the operators
+// without its centring; I a -3 d overflowed the table.
+TEST(ReducedSet, CentredGroupsFromTheirWholeReducedSet) {
+  const struct Case {
+    std::vector<std::string> gens;
+    char letter;
+    int n, order;
+  } cases[] = {
+      {{"x,y,z", "-y+3/4,x+1/4,z+1/4", "-x+1/2,-y,z+1/2", "y+1/4,-x+1/4,z+1/4", "-x,-y,-z", "x+1/2,y+1/2,z+1/2"},
+       'I', 4, 16},
+      {{"x,y,z", "-y+3/4,x+1/4,z+1/4", "-x+1/2,-y,z+1/2", "y+1/4,-x+1/4,z+1/4", "-x,-y,-z"}, 'I', 4, 16},
+  };
+  for (const Case& c : cases) {
+    const Reduced r = reduce_texts(c.gens);
+    const std::string name = std::to_string(c.gens.size()) + " generators";
+    ASSERT_FALSE(r.failed) << name << ": " << r.message;
+    EXPECT_EQ(r.letter(1), c.letter) << name;
+    EXPECT_EQ(r.code, 2) << name;
+    EXPECT_EQ(r.n, c.n) << name;
+    EXPECT_EQ(r.group.size(), static_cast<std::size_t>(c.order)) << name;
+    EXPECT_EQ(sg_test::raw_count(r.n, r.code), static_cast<std::size_t>(c.order)) << name;
+  }
+  const sg_test::Ref_Row* ia3d = nullptr;
+  for (const auto& row : sg_test::reference_rows())
+    if (row.hall == "-I 4bd 2c 3") ia3d = &row;
+  ASSERT_NE(ia3d, nullptr);
+  const Reduced r = reduce_test_ops(full_reduced_set(*ia3d, true));
+  ASSERT_FALSE(r.failed) << r.message;
+  EXPECT_EQ(r.n, 24);
+  EXPECT_EQ(r.group, ia3d->op_set);
+}
+
 TEST(ReducedSet, Errors) {
   // A non-crystallographic rotation fills the table; it never loops.
   const Reduced r = reduce_texts({"2x,y,z"});
@@ -261,6 +371,14 @@ TEST(ReducedSet, UnusualCentrings) {
   EXPECT_EQ(ia.lattice, 8);
   EXPECT_EQ(ia.group, sg_test::closure({sg_test::op_of("x,y+1/2,z+1/2"), sg_test::op_of("x+1/2,y+1/2,z+1/2"),
                                         sg_test::op_of("-x,-y,z")}));
+
+  // Two inversions that differ by (1/2, 0, 0): that is a centring, not lost.
+  const Reduced two = reduce_texts({"-x,-y,-z", "-x+1/2,-y,-z", "-x,-y,z"});
+  ASSERT_FALSE(two.failed) << two.message;
+  EXPECT_EQ(two.lattice, 8);
+  EXPECT_EQ(two.group, sg_test::closure({sg_test::op_of("-x,-y,-z"), sg_test::op_of("-x+1/2,-y,-z"),
+                                         sg_test::op_of("-x,-y,z")}));
+  EXPECT_EQ(sg_test::raw_count(two.n, two.code), two.group.size());
 
   // A vector of less than 1/24: no twelfths to reduce by, and no crash.
   const Reduced tiny = reduce_texts({"x+1/48,y,z", "-x,-y,z"});

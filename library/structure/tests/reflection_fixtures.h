@@ -1,19 +1,13 @@
-// Fixtures of the reflection tests: operators written as matrices, small
-// groups built by hand, and the 530 cctbx settings of tests/data read into
-// space-group records with the operator order the reflection routines rely
+// Fixtures of the reflection tests: operators written as matrices and small
+// groups built by hand, with the operator order the reflection routines rely
 // on (reduced set, inversion copies, centring copies).
 #pragma once
 #include <gtest/gtest.h>
 
-#include <array>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "library/spacegroups/settings_table.h"
 #include "library/spacegroups/symmetry_types.h"
-#include "library/spacegroups/vocabulary.h"
 #include "library/structure/cell.h"
 #include "library/structure/reflections.h"
 
@@ -108,19 +102,7 @@ inline cell::Cell_Type make_cell(float a, float b, float c, float al, float be, 
   return cl;
 }
 
-// ---- The cctbx settings --------------------------------------------------------------
-
-struct Setting {
-  int row = 0;  // 1..530, cctbx's order
-  std::string hall;
-  SpaceGroup_Type group;
-  std::string absent;  // 343 flags, h, k, l from -3 to 3, l fastest
-  std::string mult;    // chr(48 + cctbx multiplicity)
-  std::array<float, 6> cell{};
-  int unique = 0;
-  int full = 0;
-};
-
+// Fields of a reference line.
 inline std::vector<std::string> split(const std::string& s, char sep) {
   std::vector<std::string> out;
   std::string cur;
@@ -133,83 +115,6 @@ inline std::vector<std::string> split(const std::string& s, char sep) {
     }
   }
   out.push_back(cur);
-  return out;
-}
-
-// The records as the symmetry module would build them: Laue text and setting
-// code from the library's settings table (found by Hall symbol), operators
-// from cctbx in the order reduced set, inversion copies, centring copies.
-inline std::vector<Setting> read_settings() {
-  sg_tables::Fill_Setting_Table();
-  std::vector<Setting> out;
-  std::ifstream ops(std::string(QV_TEST_DATA_DIR) + "/sg_operators.txt");
-  std::ifstream refs(std::string(QV_TEST_DATA_DIR) + "/sg_reflections.txt");
-  EXPECT_TRUE(ops && refs);
-  std::string line;
-  while (std::getline(ops, line)) {
-    const auto f = split(line.substr(8), '|');  // after "setting "
-    Setting s;
-    s.row = std::stoi(f[0]);
-    s.hall = f[1];
-    auto& g = s.group;
-    g.Number = std::stoi(f[2]);
-    g.Centrosymmetry = std::stoi(f[3]);
-    g.Num_Reduced_Ops = std::stoi(f[4]);
-    g.Num_Lattice_Points = std::stoi(f[5]);
-    g.Multiplicity = std::stoi(f[6]);
-    for (int i = 0; i < g.Multiplicity; ++i) {
-      std::getline(ops, line);
-      std::istringstream in(line);
-      int r[3][3], t[3];
-      for (auto& row : r)
-        for (int& x : row) in >> x;
-      for (int& x : t) in >> x;
-      g.Ops.push_back(op(r, {t[0] / 24.0f, t[1] / 24.0f, t[2] / 24.0f}));
-    }
-    const int per_centring = g.Multiplicity / g.Num_Lattice_Points;
-    for (int c = 0; c < g.Num_Lattice_Points; ++c)
-      g.Centring_Vectors.push_back(g.Ops[static_cast<std::size_t>(c * per_centring)].Translation);
-    // cctbx spells some Hall symbols otherwise than the table (such as
-    // "A -2yab"); those take the class of their IT number and, monoclinic,
-    // the letter of the axis of their 2-fold.
-    int row = sg_tables::find_setting_by_hall(s.hall);
-    const bool by_hall = row > 0;
-    if (!by_hall) row = sg_tables::find_setting_by_number(g.Number);
-    const auto* r = sg_tables::setting_row(row);
-    EXPECT_TRUE(r != nullptr) << s.hall;
-    if (r) {
-      g.Laue_Class.assign(symmetry::Laue_Class_Names(r->Laue_Index));
-      if (by_hall) {
-        g.Setting_Choice.assign(r->Setting_Code.view());
-      } else if (g.Number >= 3 && g.Number <= 15) {
-        // Operator 2 is the 2-fold (or the mirror); its axis is where the
-        // proper part det(R) R has +1 on the diagonal.
-        const auto& m = g.Ops[1].Rotation;
-        const int det = math3d::Determinant_3x3_Int(m);
-        const char* letter = det * m(1, 1) == 1 ? "a" : (det * m(3, 3) == 1 ? "c" : "b");
-        g.Setting_Choice.assign(letter);
-      }
-    }
-    g.Hall_Symbol.assign(s.hall);
-    // The reflections block of the same setting.
-    std::getline(refs, line);
-    EXPECT_EQ(line, "setting " + f[0] + "|" + s.hall);
-    std::string key;
-    std::getline(refs, line);
-    std::istringstream(line) >> key >> s.absent;
-    std::getline(refs, line);
-    std::istringstream(line) >> key >> s.mult;
-    std::getline(refs, line);
-    std::istringstream cin(line);
-    cin >> key;
-    for (float& x : s.cell) cin >> x;
-    std::getline(refs, line);
-    std::istringstream(line) >> key >> s.unique;
-    std::getline(refs, line);
-    std::istringstream(line) >> key >> s.full;
-    out.push_back(std::move(s));
-  }
-  EXPECT_EQ(out.size(), 530u);
   return out;
 }
 

@@ -1,145 +1,212 @@
-// Every cctbx setting against cctbx: absences and multiplicities of every
-// h with |h|, |k|, |l| <= 3, and the reflection lists of a shell at s <= 0.4.
+// Every cctbx setting, built by Set_SpaceGroup from its Hall symbol, against
+// cctbx: absences and multiplicities of every h with |h|, |k|, |l| <= 3, and
+// the reflection lists of a shell at s <= 0.4.
+//
+// 54 of the cctbx Hall symbols (57 settings) are spelt otherwise than in the
+// settings table ("A -2yab", "-F 4ud 2vw 3", "P 31 2 (0 0 4)"); Set_SpaceGroup
+// builds those with Number 0 and the Laue class of its point-group analysis,
+// so they take the class-from-text route of the asymmetric-unit test. The
+// lists are also checked on a copy of every other group with Number = 0.
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <array>
+#include <fstream>
 #include <map>
 #include <set>
+#include <sstream>
+#include <string>
 #include <tuple>
+#include <vector>
 
+#include "library/spacegroups/set_spacegroup.h"
+#include "library/spacegroups/symmetry_error.h"
 #include "library/structure/tests/reflection_fixtures.h"
 
 using namespace reflections;
-using fixtures::Setting;
+using symmetry::SpaceGroup_Type;
 
 namespace {
 
+// One block of sg_reflections.txt (see gen_reflection_reference.py).
+struct Setting {
+  int row = 0;  // 1..530, the order of spacegroups.json
+  std::string hall;
+  int number = 0;
+  bool centric = false;
+  std::string absent;  // 343 flags, h, k, l from -3 to 3, l fastest
+  std::string mult;    // chr(48 + cctbx multiplicity, Friedel mates merged)
+  std::array<float, 6> cell{};
+  int unique = 0;  // cctbx asymmetric unit at d >= 1.25
+  int full = 0;    // non-absent reflections of the whole sphere
+  SpaceGroup_Type group;
+  std::string label;  // "setting <row> '<hall>'" for messages
+};
+
+std::vector<Setting> read_settings() {
+  std::vector<Setting> out;
+  std::ifstream in(std::string(QV_TEST_DATA_DIR) + "/sg_reflections.txt");
+  EXPECT_TRUE(in) << "sg_reflections.txt";
+  std::string line, key;
+  while (std::getline(in, line)) {
+    const auto f = fixtures::split(line.substr(8), '|');  // after "setting "
+    EXPECT_EQ(f.size(), 4u) << line;
+    if (f.size() != 4) break;
+    Setting s;
+    s.row = std::stoi(f[0]);
+    s.hall = f[1];
+    s.number = std::stoi(f[2]);
+    s.centric = f[3] == "1";
+    std::getline(in, line);
+    std::istringstream(line) >> key >> s.absent;
+    std::getline(in, line);
+    std::istringstream(line) >> key >> s.mult;
+    std::getline(in, line);
+    std::istringstream cin(line);
+    cin >> key;
+    for (float& x : s.cell) cin >> x;
+    std::getline(in, line);
+    std::istringstream(line) >> key >> s.unique;
+    std::getline(in, line);
+    std::istringstream(line) >> key >> s.full;
+    EXPECT_EQ(s.absent.size(), 343u) << s.hall;
+    EXPECT_EQ(s.mult.size(), 343u) << s.hall;
+    s.label = "setting " + f[0] + " '" + s.hall + "'";
+    symmetry::Set_SpaceGroup(s.hall, s.group, std::nullopt, std::nullopt, "HAL");
+    EXPECT_FALSE(symmetry::Symmetry_Error_State.flag)
+        << s.label << ": " << symmetry::Symmetry_Error_State.message.trimmed();
+    out.push_back(std::move(s));
+  }
+  return out;
+}
+
 const std::vector<Setting>& settings() {
-  static const std::vector<Setting> s = fixtures::read_settings();
+  static const std::vector<Setting> s = read_settings();
   return s;
 }
 
-bool acentric(const Setting& s) { return s.group.Centrosymmetry == 1; }
-
-TEST(ReflectionGroups, AbsenceAndMultiplicityMatchCctbxInEverySetting) {
+TEST(ReflectionGroups, EveryCctbxHallSymbolBuildsItsGroup) {
   ASSERT_EQ(settings().size(), 530u);
   for (const auto& s : settings()) {
-    int i = 0;
+    const auto& g = s.group;
+    // The number of the table, or 0 for a spelling the table lacks.
+    EXPECT_TRUE(g.Number == s.number || g.Number == 0) << s.label << ": Number " << g.Number;
+    EXPECT_EQ(g.Centrosymmetry != 1, s.centric) << s.label;
+    EXPECT_EQ(g.Multiplicity, static_cast<int>(g.Ops.size())) << s.label;
+  }
+}
+
+TEST(ReflectionGroups, AbsenceAndMultiplicityMatchCctbxInEverySetting) {
+  for (const auto& s : settings()) {
+    const auto& g = s.group;
+    std::size_t i = 0;
     for (int h = -3; h <= 3; ++h)
       for (int k = -3; k <= 3; ++k)
         for (int l = -3; l <= 3; ++l, ++i) {
-          const Hkl x{h, k, l};
           if (h == 0 && k == 0 && l == 0) continue;  // cctbx counts 1; the doubling rule 2
-          const int want = s.mult[static_cast<std::size_t>(i)] - 48;
-          ASSERT_EQ(Check_Hkl_Absent(x, s.group), s.absent[static_cast<std::size_t>(i)] == '1')
-              << s.hall << " " << h << " " << k << " " << l;
-          ASSERT_EQ(Count_Hkl_Multiplicity(x, s.group, true), want)
-              << s.hall << " " << h << " " << k << " " << l;
-          // Without Friedel merging the centric groups (whatever the origin)
-          // keep the value, the acentric ones give half of it.
-          const int half = (acentric(s) && want > 1) ? want / 2 : want;
-          ASSERT_EQ(Count_Hkl_Multiplicity(x, s.group, false), half)
-              << s.hall << " " << h << " " << k << " " << l;
+          const Hkl x{h, k, l};
           const Hkl_R xr{static_cast<float>(h), static_cast<float>(k), static_cast<float>(l)};
-          ASSERT_EQ(Check_Hkl_Absent_R(xr, s.group), s.absent[static_cast<std::size_t>(i)] == '1')
-              << s.hall;
-          ASSERT_EQ(Count_Hkl_Multiplicity_R(xr, s.group, false), half) << s.hall;
+          const bool absent = s.absent[i] == '1';
+          const int want = s.mult[i] - '0';
+          // Without Friedel merging a centric group (whatever its origin)
+          // keeps the value, an acentric one gives half of it.
+          const int unmerged = s.centric ? want : want / 2;
+          ASSERT_EQ(Check_Hkl_Absent(x, g), absent) << s.label << " " << h << " " << k << " " << l;
+          ASSERT_EQ(Check_Hkl_Absent_R(xr, g), absent) << s.label << " " << h << " " << k << " " << l;
+          ASSERT_EQ(Count_Hkl_Multiplicity(x, g, true), want)
+              << s.label << " " << h << " " << k << " " << l;
+          ASSERT_EQ(Count_Hkl_Multiplicity(x, g, false), unmerged)
+              << s.label << " " << h << " " << k << " " << l;
+          ASSERT_EQ(Count_Hkl_Multiplicity_R(xr, g, false), unmerged)
+              << s.label << " " << h << " " << k << " " << l;
         }
   }
 }
 
 using Key = std::tuple<int, int, int>;
+using Entry_Key = std::tuple<int, int, int, int>;  // H and Mult
 Key key(const Hkl& h) { return {h[0], h[1], h[2]}; }
 
-TEST(ReflectionGroups, ListsMatchCctbxInEverySetting) {
-  for (const auto& s : settings()) {
-    const auto& g = s.group;
-    const cell::Cell_Type cl =
-        fixtures::make_cell(s.cell[0], s.cell[1], s.cell[2], s.cell[3], s.cell[4], s.cell[5]);
-    Reset_Reflections_Error();
-    std::vector<Hkl_Entry_Type> uniq(4000);
-    int n = 0;
-    Gen_Unique_Reflections(cl, g, true, 0.4f, 0.0f, n, uniq);
-    ASSERT_FALSE(Reflections_Error_State.flag) << s.hall;
-    ASSERT_EQ(n, s.unique) << s.hall;
-    int sum_mult = 0;
-    std::map<Key, int> by_h;
-    for (int i = 0; i < n; ++i) {
-      sum_mult += uniq[static_cast<std::size_t>(i)].Mult;
-      by_h[key(uniq[static_cast<std::size_t>(i)].H)] = uniq[static_cast<std::size_t>(i)].Mult;
-    }
-    ASSERT_EQ(sum_mult, s.full) << s.hall;
-
-    // The full list holds the same reflections, family by family.
-    std::vector<Hkl_Entry_Type> full(20000);
-    int n_full = 0;
-    Gen_Entries_In_Range(cl, g, 0.0f, 0.4f, n_full, full);
-    ASSERT_EQ(n_full, s.full) << s.hall;
-
-    // Every member of a family reduces to the entry the unique list holds.
-    for (int i = 0; i < n_full; ++i) {
-      const Hkl& h = full[static_cast<std::size_t>(i)].H;
-      const Hkl r = Reduce_Hkl_To_Asu(h, g);
-      ASSERT_TRUE(by_h.count(key(r))) << s.hall << " " << h[0] << " " << h[1] << " " << h[2]
-                                      << " -> " << r[0] << " " << r[1] << " " << r[2];
-      ASSERT_TRUE(Check_Hkl_Equivalent(h, r, g, true)) << s.hall;
-    }
-
-    // The sorted generators give the same (H, Mult) set, ordered by s, for
-    // either Friedel flag.
-    for (bool friedel : {true, false}) {
-      std::vector<Hkl_Entry_Type> u2(4000), sorted(4000);
-      int nu = 0, ns = 0;
-      Gen_Unique_Reflections(cl, g, friedel, 0.0f, 0.4f, nu, u2);
-      Gen_Reflection_List(cl, g, friedel, 0.0f, 0.4f, "s", ns, sorted);
-      ASSERT_EQ(ns, nu) << s.hall << " friedel " << friedel;
-      std::set<std::tuple<int, int, int, int>> a, b;
-      for (int i = 0; i < nu; ++i) {
-        const auto& e = u2[static_cast<std::size_t>(i)];
-        a.insert({e.H[0], e.H[1], e.H[2], e.Mult});
-        const auto& f = sorted[static_cast<std::size_t>(i)];
-        b.insert({f.H[0], f.H[1], f.H[2], f.Mult});
-        if (i > 0) {
-          ASSERT_LE(sorted[static_cast<std::size_t>(i - 1)].S, f.S) << s.hall;
-        }
-      }
-      ASSERT_EQ(a, b) << s.hall << " friedel " << friedel;
-      ASSERT_EQ(a.size(), static_cast<std::size_t>(nu)) << s.hall;
-    }
+// The (H, Mult) set of an entry list, with a check that no entry repeats.
+std::set<Entry_Key> entry_set(const std::vector<Hkl_Entry_Type>& e, int n, const std::string& what) {
+  std::set<Entry_Key> out;
+  for (int i = 0; i < n; ++i) {
+    const auto& x = e[static_cast<std::size_t>(i)];
+    out.insert({x.H[0], x.H[1], x.H[2], x.Mult});
   }
+  EXPECT_EQ(out.size(), static_cast<std::size_t>(n)) << what << ": repeated entries";
+  return out;
 }
 
-// A group copied with IT number 0 takes its class from the Laue text (and,
-// for monoclinic groups, its axis from the 2-fold) and gives the same list.
-TEST(ReflectionGroups, NumberZeroCopiesGiveTheirOriginalsLists) {
-  int tried = 0;
-  for (const auto& s : settings()) {
-    const bool pick = s.hall == "-P 3 2" || s.hall == "-P 3 2\"" || s.hall == "-P 2" ||
-                      s.hall == "P 2c" || s.hall == "-P 3*" || s.hall == "-P 3* 2" ||
-                      s.hall == "-R 3" || s.hall == "-P 2xab";
-    if (!pick) continue;
-    ++tried;
-    auto copy = s.group;
-    copy.Number = 0;
-    const cell::Cell_Type cl =
-        fixtures::make_cell(s.cell[0], s.cell[1], s.cell[2], s.cell[3], s.cell[4], s.cell[5]);
-    for (bool friedel : {true, false}) {
-      std::vector<Hkl_Entry_Type> a(4000), b(4000);
-      int na = 0, nb = 0;
-      Reset_Reflections_Error();
-      Gen_Reflection_List(cl, s.group, friedel, 0.0f, 0.4f, "s", na, a);
-      Gen_Reflection_List(cl, copy, friedel, 0.0f, 0.4f, "s", nb, b);
-      ASSERT_FALSE(Reflections_Error_State.flag) << s.hall;
-      ASSERT_EQ(na, nb) << s.hall;
-      std::set<Key> ka, kb;
-      for (int i = 0; i < na; ++i) {
-        ka.insert(key(a[static_cast<std::size_t>(i)].H));
-        kb.insert(key(b[static_cast<std::size_t>(i)].H));
-      }
-      EXPECT_EQ(ka, kb) << s.hall;
+// The lists of `g` against cctbx; returns the unique list as a set.
+std::set<Entry_Key> check_lists(const Setting& s, const SpaceGroup_Type& g, const cell::Cell_Type& cl,
+                                const std::string& what) {
+  Reset_Reflections_Error();
+  std::vector<Hkl_Entry_Type> uniq(4000);
+  int n = 0;
+  Gen_Unique_Reflections(cl, g, true, 0.4f, 0.0f, n, uniq);
+  EXPECT_FALSE(Reflections_Error_State.flag) << what << ": " << Reflections_Error_State.message.trimmed();
+  EXPECT_EQ(n, s.unique) << what;
+  const auto unique_set = entry_set(uniq, n, what);
+  int sum_mult = 0;
+  std::map<Key, int> by_h;
+  for (const auto& [h, k, l, m] : unique_set) {
+    sum_mult += m;
+    by_h[{h, k, l}] = m;
+  }
+  EXPECT_EQ(sum_mult, s.full) << what;
+
+  // The full list holds the same reflections, family by family: every
+  // member reduces to the entry the unique list holds.
+  std::vector<Hkl_Entry_Type> full(20000);
+  int n_full = 0;
+  Gen_Entries_In_Range(cl, g, 0.0f, 0.4f, n_full, full);
+  EXPECT_EQ(n_full, s.full) << what;
+  for (int i = 0; i < n_full; ++i) {
+    const Hkl& h = full[static_cast<std::size_t>(i)].H;
+    const Hkl r = Reduce_Hkl_To_Asu(h, g);
+    if (!by_h.count(key(r)) || !Check_Hkl_Equivalent(h, r, g, true)) {
+      ADD_FAILURE() << what << ": " << h[0] << " " << h[1] << " " << h[2] << " reduces to " << r[0]
+                    << " " << r[1] << " " << r[2];
+      break;
     }
   }
-  EXPECT_EQ(tried, 8);
+
+  // The sorted generators give the same (H, Mult) set as Gen_Unique_Reflections,
+  // ordered by s, for either Friedel flag.
+  for (bool friedel : {true, false}) {
+    const std::string tag = what + (friedel ? " friedel" : " no friedel");
+    std::vector<Hkl_Entry_Type> u(4000), sorted(4000);
+    int nu = 0, ns = 0;
+    Gen_Unique_Reflections(cl, g, friedel, 0.0f, 0.4f, nu, u);
+    Gen_Reflection_List(cl, g, friedel, 0.0f, 0.4f, "s", ns, sorted);
+    EXPECT_EQ(ns, nu) << tag;
+    EXPECT_EQ(entry_set(sorted, ns, tag), entry_set(u, nu, tag)) << tag;
+    for (int i = 1; i < ns; ++i)
+      if (sorted[static_cast<std::size_t>(i - 1)].S > sorted[static_cast<std::size_t>(i)].S) {
+        ADD_FAILURE() << tag << ": not sorted by s at entry " << i + 1;
+        break;
+      }
+  }
+  EXPECT_FALSE(Reflections_Error_State.flag) << what << ": " << Reflections_Error_State.message.trimmed();
+  return unique_set;
+}
+
+// Every group as built and as a copy with Number = 0, which takes its class
+// from the Laue text (monoclinic: its axis from the 2-fold) and must give its
+// original's list: Nos. 162 and 164 and the unique-axis-c monoclinic
+// settings among them.
+TEST(ReflectionGroups, ListsMatchCctbxInEverySettingAlsoWithNumberZero) {
+  for (const auto& s : settings()) {
+    const cell::Cell_Type cl =
+        fixtures::make_cell(s.cell[0], s.cell[1], s.cell[2], s.cell[3], s.cell[4], s.cell[5]);
+    const auto as_built = check_lists(s, s.group, cl, s.label);
+    if (s.group.Number == 0) continue;
+    auto copy = s.group;
+    copy.Number = 0;
+    const auto as_copy = check_lists(s, copy, cl, s.label + " as Number 0");
+    EXPECT_EQ(as_copy, as_built) << s.label << " as Number 0";
+    if (::testing::Test::HasFailure()) return;  // one setting's report is enough
+  }
 }
 
 }  // namespace

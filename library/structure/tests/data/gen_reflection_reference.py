@@ -1,20 +1,10 @@
 #!/usr/bin/python3
 """Reference data of the reflection tests, from cctbx (sgtbx, uctbx, miller).
 
-For each of the 530 settings that cctbx tabulates (in its order) it writes:
-
-sg_operators.txt, one block per setting:
-  setting <n>|<Hall symbol>|<IT number>|<centre code>|<r>|<lattice points>|<order>
-  then <order> lines "R11 R12 R13 R21 R22 R23 R31 R32 R33 t1 t2 t3", the
-  rotation row by row and the translation in 24ths, in this order: the r
-  reduced operators (identity first, proper rotations for a centric group),
-  for a centric group the same operators combined with the inversion (the
-  inversion first), then each further centring translation applied to all of
-  them. Centre code: 2 centric with -1 at the origin, 0 centric with -1 off
-  it, 1 acentric.
-
-sg_reflections.txt, one block per setting:
-  setting <n>|<Hall symbol>
+The settings are the 530 of shared/reference/spacegroups.json, in its order,
+each taken by its Hall symbol; the tests build them from that text. For each
+one sg_reflections.txt holds a block:
+  setting <n>|<Hall symbol>|<IT number>|<centric 0/1>
   absent <343 characters '0'/'1'>    is_sys_absent(h)
   mult <343 characters>              chr(48 + multiplicity(h, anomalous_flag=False))
       both for h, k, l from -3 to 3, h outermost, l innermost
@@ -25,10 +15,14 @@ sg_reflections.txt, one block per setting:
 No reflection of a written cell lies within 1e-4 (relative) of s = 0.4, so the
 single-precision s of the code under test sorts every one to the same side.
 
-With --check, compares what it would write with the committed files instead
-(exit 1 on a difference, 77 without cctbx).
+Usage: gen_reflection_reference.py [--check] [PATH/spacegroups.json]
+  (default: shared/reference/spacegroups.json beside the checkout or beside
+  the folder of worktrees). With --check, compares what it would write with
+  the committed file instead (exit 1 on a difference, 77 without cctbx or
+  without spacegroups.json).
 """
 import itertools
+import json
 import math
 import os
 import sys
@@ -44,61 +38,15 @@ S_MAX = 0.4
 D_MIN = 1.0 / (2.0 * S_MAX)
 
 
-def t24(t):
-    out = []
-    for x in t:
-        y = round(x * 24) % 24
-        assert abs(x * 24 - round(x * 24)) < 1e-9, t
-        out.append(y)
-    return out
-
-
-def compose(a, b):
-    """(Ra, ta) after (Rb, tb): x -> Ra (Rb x + tb) + ta, translation in 24ths."""
-    ra, ta = a
-    rb, tb = b
-    r = [[sum(ra[i][k] * rb[k][j] for k in range(3)) for j in range(3)] for i in range(3)]
-    t = [(sum(ra[i][k] * tb[k] for k in range(3)) + ta[i]) % 24 for i in range(3)]
-    return r, t
-
-
-def op_of(sm):
-    r = sm.r().as_double()
-    t = sm.t().as_double()
-    return [[int(round(r[3 * i + j])) for j in range(3)] for i in range(3)], t24(t)
-
-
-def ordered_ops(g):
-    ltr = [t24(v.as_double()) for v in g.ltr()]
-    assert ltr[0] == [0, 0, 0]
-    red = [op_of(sm) for sm in g.smx()]
-    assert red[0] == ([[1, 0, 0], [0, 1, 0], [0, 0, 1]], [0, 0, 0])
-    ops = list(red)
-    code = 1
-    if g.is_centric():
-        inv = None
-        for sm in g.all_ops():
-            r, t = op_of(sm)
-            if r == [[-1, 0, 0], [0, -1, 0], [0, 0, -1]]:
-                inv = (r, t)
-                break
-        assert inv is not None
-        for r, _ in red:
-            d = (r[0][0] * (r[1][1] * r[2][2] - r[1][2] * r[2][1])
-                 - r[0][1] * (r[1][0] * r[2][2] - r[1][2] * r[2][0])
-                 + r[0][2] * (r[1][0] * r[2][1] - r[1][1] * r[2][0]))
-            assert d == 1, 'reduced operators of a centric group are proper'
-        ops += [compose(inv, op) for op in red]
-        code = 2 if g.is_origin_centric() else 0
-    base = list(ops)
-    for c in ltr[1:]:
-        ops += [(r, [(t[i] + c[i]) % 24 for i in range(3)]) for r, t in base]
-    assert len(ops) == g.order_z()
-    # The same set as cctbx's, modulo whole translations.
-    want = sorted((tuple(map(tuple, r)), tuple(t)) for r, t in map(op_of, g.all_ops()))
-    have = sorted((tuple(map(tuple, r)), tuple(t)) for r, t in ops)
-    assert want == have, g.type().lookup_symbol()
-    return ops, code, len(red)
+def default_path():
+    d = HERE
+    while d != os.path.dirname(d):
+        d = os.path.dirname(d)
+        p = os.path.join(d, 'shared', 'reference', 'spacegroups.json')
+        if os.path.exists(p):
+            return p
+    print('spacegroups.json not found: give its path')
+    sys.exit(77)
 
 
 def cell_for(info):
@@ -133,22 +81,21 @@ def write_or_check(name, text, check):
 
 
 def main():
-    check = '--check' in sys.argv[1:]
-    ops_lines = []
-    ref_lines = []
+    args = sys.argv[1:]
+    check = '--check' in args
+    paths = [a for a in args if a != '--check']
+    with open(paths[0] if paths else default_path()) as f:
+        settings = json.load(f)
+    assert len(settings) == 530
+    lines = []
     box = list(itertools.product(range(-3, 4), repeat=3))
-    n = 0
-    for sym in sgtbx.space_group_symbol_iterator():
-        n += 1
-        hall = sym.hall().strip()
+    for n, row in enumerate(settings, start=1):
+        hall = row['hall']
         g = sgtbx.space_group(hall)
         info = sgtbx.space_group_info(group=g)
-        ops, code, r = ordered_ops(g)
-        ops_lines.append('setting %d|%s|%d|%d|%d|%d|%d'
-                         % (n, hall, sym.number(), code, r, g.n_ltr(), len(ops)))
-        for rot, t in ops:
-            ops_lines.append(' '.join('%d' % x for row in rot for x in row) + ' '
-                             + ' '.join('%d' % x for x in t))
+        assert info.type().number() == row['number'], hall
+        assert g.is_centric() == row['centric'], hall
+        assert g.order_z() == row['order'], hall
         absent = ''.join('1' if g.is_sys_absent(h) else '0' for h in box)
         mult = ''.join(chr(48 + g.multiplicity(h, False)) for h in box)
         uc = cell_for(info)
@@ -159,16 +106,14 @@ def main():
         for h in itertools.product(*(range(-m, m + 1) for m in hmax)):
             if h != (0, 0, 0) and uc.d(h) >= D_MIN and not g.is_sys_absent(h):
                 full += 1
-        ref_lines.append('setting %d|%s' % (n, hall))
-        ref_lines.append('absent ' + absent)
-        ref_lines.append('mult ' + mult)
-        ref_lines.append('cell ' + ' '.join('%.6f' % x for x in uc.parameters()))
-        ref_lines.append('unique %d' % unique)
-        ref_lines.append('full %d' % full)
-    assert n == 530
-    ok = write_or_check('sg_operators.txt', '\n'.join(ops_lines) + '\n', check)
-    ok = write_or_check('sg_reflections.txt', '\n'.join(ref_lines) + '\n', check) and ok
-    print(n, 'settings')
+        lines.append('setting %d|%s|%d|%d' % (n, hall, row['number'], 1 if row['centric'] else 0))
+        lines.append('absent ' + absent)
+        lines.append('mult ' + mult)
+        lines.append('cell ' + ' '.join('%.6f' % x for x in uc.parameters()))
+        lines.append('unique %d' % unique)
+        lines.append('full %d' % full)
+    ok = write_or_check('sg_reflections.txt', '\n'.join(lines) + '\n', check)
+    print(len(settings), 'settings')
     return 0 if ok else 1
 
 
