@@ -1040,12 +1040,14 @@ namespace {
 template <class V>
 void apply_op(const V& h, float phase, const Symmetry_Operator_Type& op, V& image,
               float& image_phase) {
-  image = times(h, op.Rotation);
+  // The phase is taken from h before image is written: the caller may pass
+  // the same vector as h and image, or as phase and image_phase.
   const double ht = static_cast<double>(h[0]) * op.Translation[0] +
                     static_cast<double>(h[1]) * op.Translation[1] +
                     static_cast<double>(h[2]) * op.Translation[2];
-  image_phase =
-      static_cast<float>(std::fmod(static_cast<double>(phase) - 360.0 * ht + 3600.0, 360.0));
+  const double ph = static_cast<double>(phase);
+  image = times(h, op.Rotation);
+  image_phase = static_cast<float>(std::fmod(ph - 360.0 * ht + 3600.0, 360.0));
 }
 }  // namespace
 

@@ -535,6 +535,11 @@ TEST(IndexTransforms, WorkedValues) {
     Apply_SymOp_To_Hkl_R({float(p.h[0]), float(p.h[1]), float(p.h[2])}, p.phase, op(Two_Y, p.t),
                          imgr, ph);
     EXPECT_NEAR(ph, p.want, 1e-4) << p.phase;
+    Hkl same = p.h;  // in place: image is h and image_phase is phase
+    float same_ph = p.phase;
+    Apply_SymOp_To_Hkl(same, same_ph, op(Two_Y, p.t), same, same_ph);
+    EXPECT_EQ(same, img);
+    EXPECT_NEAR(same_ph, p.want, 1e-4) << p.phase;
   }
 
   const auto ortho = make_cell(4, 5, 8, 90, 90, 90);
