@@ -385,6 +385,29 @@ TEST(ReducedSet, UnusualCentrings) {
   EXPECT_FALSE(tiny.failed) << tiny.message;
 }
 
+// Opposite rotations with equal translations t meet in the inversion
+// (-I, 2t). Step 1 puts -1 at the origin; the closure's inversion check must
+// then find the translation the group really holds (4_1 with -1 at 1/8 of c
+// is I-centred), so the completed set is still the generated group.
+TEST(ReducedSet, OppositeRotationsWithEqualTranslations) {
+  const struct {
+    std::vector<std::string> gens;
+  } cases[] = {
+      {{"-y,x,z+1/4", "y,-x,-z+1/4"}},     // -1 at (0, 0, 1/4)
+      {{"-x,-y,z+1/3", "x,y,-z+1/3"}},     // -1 at (0, 0, 1/3)
+      {{"-x,-y,z", "x,y,-z"}},             // -1 at the origin, as before
+      {{"-x,-y,z+1/2", "x,y,-z+1/2"}},     // 2t is a lattice vector
+  };
+  for (const auto& c : cases) {
+    const Reduced r = reduce_texts(c.gens);
+    ASSERT_FALSE(r.failed) << c.gens[0] << ": " << r.message;
+    std::vector<sg_test::Op> ops;
+    for (const auto& g : c.gens) ops.push_back(sg_test::op_of(g));
+    EXPECT_EQ(r.group, sg_test::closure(ops)) << c.gens[0];
+    EXPECT_EQ(sg_test::raw_count(r.n, r.code), r.group.size()) << c.gens[0];
+  }
+}
+
 // Any generators end in a result or a message: small random rotations
 // (mostly not crystallographic) and translations of any size.
 TEST(ReducedSet, AnyGeneratorsEndInAResultOrAMessage) {
