@@ -19,7 +19,20 @@
 #   it is labelled regen, and exit status 77 (a module or tool the script
 #   needs is missing) counts as skipped:
 #     ctest --test-dir build-tests -C Regen -L regen
-
+#
+# qv_fuzz_target(<name> SOURCE <fuzz/fuzz_x.cpp> CORPUS <fuzz/corpus/x>
+#                LABEL <label> LIBS <target>...)
+#   A fuzz target: the source defines LLVMFuzzerTestOneInput. The ordinary
+#   build links it with our replay driver (cmake/fuzz_replay_main.cpp) and
+#   registers the CTest test <name>, labelled fuzz and <label>, that feeds it
+#   every file of the committed corpus; in the sanitizer build each replay is
+#   a memory-safety check as well. With -DQV_FUZZ=ON (clang++ only) the
+#   target links libFuzzer instead, for real fuzzing runs (build the targets
+#   by name: clang 14 with libstdc++ 12 lacks std::source_location, so the
+#   guikit library and its two targets do not build there):
+#     cmake --build build-fuzz --target spacegroups_fuzz_hall_symbol
+#     <name> -max_total_time=60 <scratch-dir> <source>/<corpus>
+#   and the same test replays the corpus through libFuzzer (-runs=0).
 function(qv_library target)
   cmake_parse_arguments(ARG "" "" "EXCLUDE;LIBS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -66,4 +79,28 @@ function(qv_regen_test name script)
   add_test(NAME ${name} CONFIGURATIONS Regen
            COMMAND /usr/bin/python3 ${CMAKE_CURRENT_SOURCE_DIR}/${script} ${ARGN})
   set_tests_properties(${name} PROPERTIES LABELS regen SKIP_RETURN_CODE 77)
+endfunction()
+
+function(qv_fuzz_target name)
+  cmake_parse_arguments(ARG "" "SOURCE;CORPUS;LABEL" "LIBS" ${ARGN})
+  if(NOT ARG_SOURCE OR NOT ARG_CORPUS OR NOT ARG_LABEL)
+    message(FATAL_ERROR "qv_fuzz_target(${name}): SOURCE, CORPUS and LABEL are required")
+  endif()
+  if(NOT QV_BUILD_TESTS AND NOT QV_FUZZ)
+    return()
+  endif()
+  set(corpus ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_CORPUS})
+  if(QV_FUZZ)
+    add_executable(${name} ${ARG_SOURCE})
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  else()
+    add_executable(${name} ${ARG_SOURCE} ${PROJECT_SOURCE_DIR}/cmake/fuzz_replay_main.cpp)
+    target_compile_definitions(${name} PRIVATE QV_FUZZ_CORPUS="${corpus}")
+  endif()
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  if(QV_BUILD_TESTS)
+    add_test(NAME ${name} COMMAND ${name} -runs=0 ${corpus})
+    # A replay takes well under a second; a minute means a hang.
+    set_tests_properties(${name} PROPERTIES LABELS "fuzz;${ARG_LABEL}" TIMEOUT 60)
+  endif()
 endfunction()

@@ -119,6 +119,11 @@ void Parse_Values_Sigmas(std::string_view text, lib::Vector_View<float> values, 
     } else if (point != npos) {
       s /= power_of_ten(static_cast<int>(vt.size() - point - 1));
     }
+    // '1E38(9999999)': an uncertainty past the float range is no number either.
+    if (!std::isfinite(s)) {
+      lib::Set_Error(Text_Error_State, "Bad format");
+      return;
+    }
     sigmas(count) = s;
   }
 }

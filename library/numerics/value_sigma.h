@@ -21,7 +21,8 @@ namespace text {
 // the numbers read so far kept (a value whose uncertainty fails is counted):
 //   "Blank line"                          the whole line blank
 //   "Wrong format using Standard values"  ')' before '(', or one without the other
-//   "Bad format"                          a value or uncertainty that is not one number
+//   "Bad format"                          a value or uncertainty that is not one number,
+//                                         or an uncertainty beyond the float range
 //   "Too many values in Parse_Values_Sigmas: the arrays hold <n>"
 void Parse_Values_Sigmas(std::string_view text, lib::Vector_View<float> values, lib::Vector_View<float> sigmas,
                          int& count);

@@ -80,6 +80,7 @@ TEST(ValueSigma, ParseCasesAndFaults) {
       {"7 (12)", 1, {7}, {0}, "Bad format"},
       {"1.25(x) 4", 1, {1.25f}, {0}, "Bad format"},  // the value stays, counted
       {"abc", 0, {}, {}, "Bad format"},
+      {"1E38(9999999) 2", 1, {1e38f}, {0}, "Bad format"},  // 1e45 is no float
   };
   for (const auto& c : cases) {
     float values[5], sigmas[5];

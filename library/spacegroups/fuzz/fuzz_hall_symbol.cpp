@@ -1,0 +1,44 @@
+// Fuzz target: the Hall-symbol reader. Checks: a refused symbol says why and
+// gives no operators; an accepted one gives 1..24 operators, the identity
+// first, each invertible with its translation in twelfths inside [0, 1), and
+// a crystal system and lattice of the tables.
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+
+#include "cmake/fuzz_support.h"
+#include "library/numerics/math3d.h"
+#include "library/spacegroups/hall_symbol.h"
+#include "library/spacegroups/symmetry_error.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  int family = -1, centring = -1, lattice = -1, n_ops = -1, n_gen = -1;
+  std::array<math3d::Matrix3<int>, 24> rot{};
+  std::array<math3d::Vector3<float>, 24> tr{};
+  runtime::Fixed_Text<2> lattice_symbol;
+  math3d::Vector3<float> centre{};
+  symmetry::Read_Hall_Symbol(family, centring, lattice, n_ops, rot, tr, lattice_symbol, centre, n_gen,
+                             fuzz::text_of(data, size));
+  const auto& err = symmetry::Symmetry_Error_State;
+  if (err.flag) {
+    fuzz::require(!err.message.is_blank(), "a refused symbol says why");
+    fuzz::require(n_ops == 0, "a refused symbol gives no operators");
+    return 0;
+  }
+  fuzz::require(n_ops >= 1 && n_ops <= 24, "1..24 operators");
+  fuzz::require(family >= 1 && family <= 7 && lattice >= 1 && lattice <= 7, "system and lattice of the tables");
+  fuzz::require(centring >= 0 && centring <= 2, "a centring code 0, 1 or 2");
+  for (int k = 0; k < n_ops; ++k) {
+    const int det = math3d::Determinant_3x3_Int(rot[k]);
+    fuzz::require(det == 1 || det == -1, "operators are invertible on the lattice");
+    for (float t : tr[k]) {
+      fuzz::require(t >= 0.0f && t < 1.0f, "translations inside [0, 1)");
+      fuzz::require(std::fabs(t * 12.0f - std::round(t * 12.0f)) < 1e-3f, "translations in twelfths");
+    }
+  }
+  for (int i = 1; i <= 3; ++i)
+    for (int j = 1; j <= 3; ++j) fuzz::require(rot[0](i, j) == (i == j ? 1 : 0), "the identity first");
+  for (float c : centre) fuzz::require(std::isfinite(c), "a finite centre");
+  return 0;
+}
