@@ -23,6 +23,9 @@ enum Lattice_Codes : int {
   Lattice_P = 1, Lattice_A, Lattice_B, Lattice_C, Lattice_I, Lattice_R, Lattice_F, Lattice_Z
 };
 
+// The letter of each lattice code, code 1 first.
+inline constexpr std::string_view Lattice_Code_Letters = "PABCIRFZ";
+
 // The null vector included; the largest lattice of any tabulated or derived
 // group has far fewer points.
 constexpr int Max_Lattice_Points = 192;

@@ -18,7 +18,6 @@ namespace {
 using interpreter_text::number;
 using twelfths::Seitz;
 
-constexpr std::string_view Code_Letters = "PABCIRFZ";  // lattice codes 1..8
 constexpr int Work_List_Capacity = 192;
 
 // Module work storage, overwritten by every call.
@@ -499,7 +498,7 @@ void Generate_Reduced_Set(int& family, int& centring_code, int& lattice_code, in
   Get_Crystal_Family(n, std::span<const math3d::Matrix3<int>>(rotations.data(), static_cast<std::size_t>(n)), code,
                      family_letter);
   family = code;
-  lattice_symbol.assign(std::string{family_letter(1), Code_Letters[static_cast<std::size_t>(lattice_code - 1)]});
+  lattice_symbol.assign(std::string{family_letter(1), Lattice_Code_Letters[static_cast<std::size_t>(lattice_code - 1)]});
 }
 
 }  // namespace symmetry
