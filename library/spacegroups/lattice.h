@@ -58,6 +58,18 @@ inline constexpr std::array<Conventional_Centring, 7> Conventional_Centrings{{
     {'F', Lattice_F, 4, {{{0.5f, 0.5f, 0.0f}, {0.5f, 0.0f, 0.5f}, {0.0f, 0.5f, 0.5f}}}},
 }};
 
+// The conventional centring translations times 12, with the lattice flag
+// that a pure translation equal to one raises (compared without reduction
+// modulo 12).
+struct Centring_Twelfths_Row {
+  std::array<int, 3> Twelfths;
+  char Flag;
+};
+inline constexpr std::array<Centring_Twelfths_Row, 6> Centring_Twelfths{{
+    {{0, 6, 6}, 'A'}, {{6, 0, 6}, 'B'}, {{6, 6, 0}, 'C'},
+    {{6, 6, 6}, 'I'}, {{8, 4, 4}, 'R'}, {{4, 8, 8}, 'R'},
+}};
+
 // The record of Current_Lattice.
 struct Lattice_Centring_Type {
   int Lattice_Code = Lattice_P;
