@@ -9,6 +9,7 @@
 #include "library/spacegroups/seitz_twelfths.h"
 #include "library/spacegroups/symmetry_error.h"
 #include "library/spacegroups/symop_algebra.h"
+#include "library/spacegroups/vocabulary.h"
 
 namespace symmetry {
 
@@ -612,8 +613,8 @@ void Decode_HM_Symbol(int& system, int& centring_code, int& lattice_type, int& n
   }
   sync_items();
   system = sys;
-  static constexpr char family_letters[8] = {' ', 'a', 'm', 'o', 't', 'h', 'h', 'c'};
-  lattice_symbol.assign(sys == Hexagonal ? std::string("hP") : std::string{family_letters[sys], letter});
+  lattice_symbol.assign(sys == Hexagonal ? std::string("hP")
+                                         : std::string{Crystal_Family_Letters[static_cast<std::size_t>(sys - 1)], letter});
 
   lib::Clear_Error(Symmetry_Error_State);
   if (!check_items(it)) return;
