@@ -510,8 +510,7 @@ void Reduce_Generator_Translations(int n, int inversion_state, std::span<math3d:
   const int m = std::clamp(n, 0, static_cast<int>(std::min<std::size_t>(translations.size(), 1u << 30)));
   for (int k = 0; k < m; ++k) {
     math3d::Vector3<float>& t = translations[static_cast<std::size_t>(k)];
-    const math3d::Vector3<float> in = t;
-    math::Reduce_Modulo_Lattice(in, t);
+    math::Reduce_Modulo_Lattice(t, t);  // element by element: in place is safe
   }
   if (centring_code != nullptr) *centring_code = 2 - inversion_state;
 }
