@@ -145,14 +145,7 @@ void Extract_Chem_Symbol(std::string_view label, runtime::Text_Ref symbol) {
 void Extract_Chem_Symbol(std::string_view label, runtime::Text_Ref symbol, int& z) {
   Extract_Chem_Symbol(label, symbol);
   // The key is what the caller receives: a one-character symbol gives "F ".
-  const std::string key = text::Upper_Case(first_two(symbol.view()));
-  if (!Element_Table.allocated()) Set_Element_Table();
-  for (const Element_Data_Type& e : Element_Table) {
-    if (e.Symbol.view() == key) {
-      z = e.Atomic_Number;
-      return;
-    }
-  }
+  if (const Element_Data_Type* e = find_element(symbol.view(), false)) z = e->Atomic_Number;
 }
 
 // ---------------------------------------------------------- X-ray factors
