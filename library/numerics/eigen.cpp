@@ -181,15 +181,10 @@ void solve_symmetric(std::vector<float>& w, int nw, std::vector<float>& d, bool 
   std::vector<float> e(static_cast<std::size_t>(nw));
   Dense<float> a(w.data(), nw);
   Strip<float> dd(lib::Vector_View<float>(d.data(), nw)), ee(lib::Vector_View<float>(e.data(), nw));
-  if (vectors) {
-    tridiagonalize(a, nw, dd, ee, true);
-    tqli(dd, ee, nw, &a, "TQLI2");
-    sort_descending(dd, &a, nw);
-  } else {
-    tridiagonalize(a, nw, dd, ee, false);
-    tqli(dd, ee, nw, nullptr, "TQLI1");
-    sort_descending(dd, nullptr, nw);
-  }
+  const Dense<float>* z = vectors ? &a : nullptr;
+  tridiagonalize(a, nw, dd, ee, vectors);
+  tqli(dd, ee, nw, z, vectors ? "TQLI2" : "TQLI1");
+  sort_descending(dd, z, nw);
 }
 
 bool start_driver(int rows, int cols, int n, lib::Vector_View<float> e_val, const char* message) {
