@@ -204,9 +204,7 @@ void diagonalize_symm(lib::Matrix_View<const float> a, int n, lib::Vector_View<f
   if (!start_driver(a.rows(), a.cols(), n, e_val,
                     " Diagonalize_SYMM: Error in dimension of input matrix: A(m,m) with m < n "))
     return;
-  std::vector<float> w(static_cast<std::size_t>(n) * n), d(static_cast<std::size_t>(n));
-  for (int j = 1; j <= n; ++j)
-    for (int i = 1; i <= n; ++i) w[(i - 1) + static_cast<std::size_t>(j - 1) * n] = a(i, j);
+  std::vector<float> w = detail::dense_copy(a, n, n), d(static_cast<std::size_t>(n));
   solve_symmetric(w, n, d, e_vect != nullptr);
   for (int i = 1; i <= n; ++i) e_val(i) = d[i - 1];
   if (e_vect) {

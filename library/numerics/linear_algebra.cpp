@@ -88,12 +88,6 @@ float determinant_from_factors(Dense<float> a, int n, float parity) {
   return sign * std::exp(logsum);
 }
 
-void copy_block(lib::Matrix_View<const float> from, int n, std::vector<float>& to) {
-  to.assign(static_cast<std::size_t>(n) * n, 0.0f);
-  for (int j = 1; j <= n; ++j)
-    for (int i = 1; i <= n; ++i) to[(i - 1) + static_cast<std::size_t>(j - 1) * n] = from(i, j);
-}
-
 }  // namespace
 
 void LU_Factorize(lib::Matrix_View<float> a, float& parity, bool& singular) {
@@ -114,8 +108,7 @@ void Determinant_By_LU(lib::Matrix_View<const float> a, int n, float& determinan
     return;
   }
   assert(a.rows() >= n && a.cols() >= n);
-  std::vector<float> w;
-  copy_block(a, n, w);
+  std::vector<float> w = detail::dense_copy(a, n, n);
   float parity = 1.0f;
   bool singular = false;
   Dense<float> f(w.data(), n);
@@ -129,8 +122,7 @@ void invert_by_lu(lib::Matrix_View<const float> a, lib::Matrix_View<float> inv, 
                   lib::Vector_View<int>* indx) {
   const int n = a.rows();
   assert(a.cols() >= n && inv.rows() >= n && inv.cols() >= n);
-  std::vector<float> w;
-  copy_block(a, n, w);
+  std::vector<float> w = detail::dense_copy(a, n, n);
   std::vector<int> rec(static_cast<std::size_t>(n) + 1, 0);
   float parity = 1.0f;
   Dense<float> f(w.data(), n);
