@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "library/numerics/dense_access.h"
 #include "library/numerics/linear_algebra.h"
 
 namespace math {
@@ -197,16 +198,7 @@ void Determinant_Complex(lib::Matrix_View<const std::complex<float>> a, int n, f
   }
   assert(a.rows() >= n && a.cols() >= n);
   const int n2 = 2 * n;
-  std::vector<float> m(static_cast<std::size_t>(n2) * n2);
-  auto M = [&](int i, int j) -> float& { return m[static_cast<std::size_t>(i - 1) + static_cast<std::size_t>(j - 1) * n2]; };
-  for (int j = 1; j <= n; ++j)
-    for (int i = 1; i <= n; ++i) {
-      const std::complex<float> z = a(i, j);
-      M(i, j) = z.real();
-      M(n + i, j) = z.imag();
-      M(i, n + j) = -z.imag();
-      M(n + i, n + j) = z.real();
-    }
+  const std::vector<float> m = detail::real_form(a, n);
   Determinant_By_LU(lib::Matrix_View<const float>(m.data(), n2, n2), n2, det);
 }
 

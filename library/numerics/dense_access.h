@@ -5,6 +5,7 @@
 // routines take of their arguments.
 // Uses: array views.
 #pragma once
+#include <complex>
 #include <cstddef>
 #include <vector>
 
@@ -37,6 +38,24 @@ std::vector<T> dense_copy(lib::Matrix_View<const T> a, int rows, int cols) {
   std::vector<T> w(static_cast<std::size_t>(rows) * cols);
   for (int j = 1; j <= cols; ++j)
     for (int i = 1; i <= rows; ++i) w[(i - 1) + static_cast<std::size_t>(j - 1) * rows] = a(i, j);
+  return w;
+}
+
+// The real form [[Re A, -Im A], [Im A, Re A]] (order 2n, column-major) of the
+// leading n x n block of a complex matrix: its eigenvalues are those of A,
+// each twice, and its determinant is |det A|^2.
+inline std::vector<float> real_form(lib::Matrix_View<const std::complex<float>> a, int n) {
+  const int n2 = 2 * n;
+  std::vector<float> w(static_cast<std::size_t>(n2) * n2);
+  const Dense<float> m(w.data(), n2);
+  for (int j = 1; j <= n; ++j)
+    for (int i = 1; i <= n; ++i) {
+      const std::complex<float> z = a(i, j);
+      m(i, j) = z.real();
+      m(n + i, j) = z.imag();
+      m(i, n + j) = -z.imag();
+      m(n + i, n + j) = z.real();
+    }
   return w;
 }
 

@@ -290,16 +290,7 @@ void diagonalize_herm(lib::Matrix_View<const std::complex<float>> a, int n,
                     " Diagonalize_HERM: Error in dimension of input matrix: A(m,m) with m < n "))
     return;
   const int nw = 2 * n;
-  std::vector<float> w(static_cast<std::size_t>(nw) * nw), d(static_cast<std::size_t>(nw));
-  Dense<float> W(w.data(), nw);
-  for (int j = 1; j <= n; ++j)
-    for (int i = 1; i <= n; ++i) {
-      const std::complex<float> z = a(i, j);
-      W(i, j) = z.real();
-      W(n + i, n + j) = z.real();
-      W(n + i, j) = z.imag();
-      W(i, n + j) = -z.imag();
-    }
+  std::vector<float> w = detail::real_form(a, n), d(static_cast<std::size_t>(nw));
   solve_symmetric(w, nw, d, e_vect != nullptr);
   for (int k = 1; k <= n; ++k) e_val(k) = d[static_cast<std::size_t>(2 * k - 2)];
   if (e_vect) {
