@@ -4,7 +4,6 @@
 #include <cassert>
 #include <cmath>
 #include <initializer_list>
-#include <limits>
 
 #include "library/numerics/special_function_tables.h"
 
