@@ -29,13 +29,12 @@ float metric_product(lib::Vector_View<const V> u, lib::Vector_View<const V> v, l
                      bool root) {
   const int n = v.size();
   if (u.size() != n || g.rows() != n || g.cols() != n) return Metric_Size_Error;
-  std::vector<float> w(static_cast<std::size_t>(n), 0.0f);
-  for (int j = 1; j <= n; ++j) {
-    const float vj = static_cast<float>(v(j));
-    for (int i = 1; i <= n; ++i) w[static_cast<std::size_t>(i - 1)] += g(i, j) * vj;
-  }
   float s = 0.0f;
-  for (int i = 1; i <= n; ++i) s += static_cast<float>(u(i)) * w[static_cast<std::size_t>(i - 1)];
+  for (int i = 1; i <= n; ++i) {
+    float gv = 0.0f;  // (G v)(i)
+    for (int j = 1; j <= n; ++j) gv += g(i, j) * static_cast<float>(v(j));
+    s += static_cast<float>(u(i)) * gv;
+  }
   return root ? std::sqrt(s) : s;
 }
 
