@@ -108,7 +108,7 @@ void Reduce_Modulo_Lattice(lib::Vector_View<const float> v, lib::Vector_View<flo
 
 std::vector<float> Reduce_Modulo_Lattice(lib::Vector_View<const float> v) {
   std::vector<float> w(static_cast<std::size_t>(v.size()));
-  for (int i = 1; i <= v.size(); ++i) w[static_cast<std::size_t>(i - 1)] = reduce_modulo(v(i));
+  Reduce_Modulo_Lattice(v, w);
   return w;
 }
 
