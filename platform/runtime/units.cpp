@@ -14,6 +14,8 @@
 #include <mutex>
 #include <new>
 
+#include "platform/runtime/fixed_text.h"
+
 namespace runtime {
 
 namespace {
@@ -89,12 +91,6 @@ Registry& registry() {
 }
 
 bool valid_unit(int unit) { return unit >= 0 && unit <= Max_Unit; }
-
-std::string_view trim_name(std::string_view path) {
-  std::size_t n = path.size();
-  while (n > 0 && path[n - 1] == ' ') --n;
-  return path.substr(0, n);
-}
 
 // ---- System calls, retried when a signal interrupts them -------------------
 
@@ -436,7 +432,7 @@ int flush_locked(Unit& u) {
 
 int open_locked(Registry& reg, int unit, std::string_view path, const Open_Options& o) {
   const bool scratch = o.status == File_Status::Scratch;
-  const std::string name(scratch ? std::string_view{} : trim_name(path));
+  const std::string name(scratch ? std::string_view{} : Trim_Right(path));
   if (!scratch && (name.empty() || name.find('\0') != std::string::npos)) return Io_Open_Failed;
 
   struct stat st {};
@@ -591,7 +587,7 @@ std::string Unit_File_Name(int unit) {
 
 int Unit_Of_File(std::string_view path) {
   try {
-    const std::string name(trim_name(path));
+    const std::string name(Trim_Right(path));
     struct stat st {};
     if (name.empty() || name.find('\0') != std::string::npos || ::stat(name.c_str(), &st) != 0) return -1;
     Registry& reg = registry();
@@ -608,7 +604,7 @@ int Unit_Of_File(std::string_view path) {
 
 bool File_Exists(std::string_view path) {
   try {
-    const std::string name(trim_name(path));
+    const std::string name(Trim_Right(path));
     struct stat st {};
     return !name.empty() && name.find('\0') == std::string::npos && ::stat(name.c_str(), &st) == 0;
   } catch (...) {
