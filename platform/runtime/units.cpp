@@ -530,20 +530,28 @@ void close_at_exit() {
   close_all_locked(reg);
 }
 
-// Runs `body(reg, unit)` for a connected unit under the lock, turning an
-// allocation failure into a status: nothing is thrown out of this layer.
+// Runs `body(reg)` under the registry's lock, turning an allocation failure
+// into a status: nothing is thrown out of this layer.
 template <class F>
-int with_unit(int unit, F body) {
-  if (!valid_unit(unit)) return Io_Bad_Unit;
+int with_registry(F body) {
   try {
     Registry& reg = registry();
     std::lock_guard<std::mutex> g(reg.lock);
-    Unit* u = reg.units[unit].get();
-    if (u == nullptr) return Io_Not_Connected;
-    return body(*u);
+    return body(reg);
   } catch (...) {
     return Io_Out_Of_Memory;  // only allocation can throw here
   }
+}
+
+// Runs `body(u)` for a connected unit under the lock.
+template <class F>
+int with_unit(int unit, F body) {
+  if (!valid_unit(unit)) return Io_Bad_Unit;
+  return with_registry([&](Registry& reg) {
+    Unit* u = reg.units[unit].get();
+    if (u == nullptr) return Io_Not_Connected;
+    return body(*u);
+  });
 }
 
 }  // namespace
@@ -552,24 +560,12 @@ int with_unit(int unit, F body) {
 
 int Open_Unit(int unit, std::string_view path, const Open_Options& options) {
   if (!valid_unit(unit)) return Io_Bad_Unit;
-  try {
-    Registry& reg = registry();
-    std::lock_guard<std::mutex> g(reg.lock);
-    return open_locked(reg, unit, path, options);
-  } catch (...) {
-    return Io_Out_Of_Memory;
-  }
+  return with_registry([&](Registry& reg) { return open_locked(reg, unit, path, options); });
 }
 
 int Close_Unit(int unit, bool delete_file) {
   if (!valid_unit(unit)) return Io_Bad_Unit;
-  try {
-    Registry& reg = registry();
-    std::lock_guard<std::mutex> g(reg.lock);
-    return close_locked(reg, unit, delete_file);
-  } catch (...) {
-    return Io_Out_Of_Memory;
-  }
+  return with_registry([&](Registry& reg) { return close_locked(reg, unit, delete_file); });
 }
 
 bool Unit_Is_Open(int unit) {
@@ -671,23 +667,19 @@ int Flush_Unit(int unit) {
 }
 
 void Flush_All_Units() {
-  try {
-    Registry& reg = registry();
-    std::lock_guard<std::mutex> g(reg.lock);
+  with_registry([](Registry& reg) {
     for (auto& u : reg.units) {
       if (u) flush_locked(*u);
     }
-  } catch (...) {
-  }
+    return Io_Ok;
+  });
 }
 
 void Close_All_Units() {
-  try {
-    Registry& reg = registry();
-    std::lock_guard<std::mutex> g(reg.lock);
+  with_registry([](Registry& reg) {
     close_all_locked(reg);
-  } catch (...) {
-  }
+    return Io_Ok;
+  });
 }
 
 int Write_Bytes(int unit, const void* data, std::size_t n) {
@@ -737,18 +729,14 @@ int Read_Bytes(int unit, void* data, std::size_t n) {
 
 int Connect_Unit_To_Memory(int unit, std::string_view input) {
   if (!valid_unit(unit)) return Io_Bad_Unit;
-  try {
-    Registry& reg = registry();
-    std::lock_guard<std::mutex> g(reg.lock);
+  return with_registry([&](Registry& reg) {
     auto u = std::make_unique<Unit>();
     u->kind = Kind::Memory;
     u->mem_in.assign(input);
     close_locked(reg, unit, false);
     reg.units[unit] = std::move(u);
     return Io_Ok;
-  } catch (...) {
-    return Io_Out_Of_Memory;
-  }
+  });
 }
 
 std::string Memory_Unit_Output(int unit) {
@@ -761,16 +749,14 @@ std::string Memory_Unit_Output(int unit) {
 }
 
 void Reset_All_Units() {
-  try {
-    Registry& reg = registry();
-    std::lock_guard<std::mutex> g(reg.lock);
+  with_registry([](Registry& reg) {
     for (int k = 0; k <= Max_Unit; ++k) {
       if (!reg.units[k]) continue;
       close_locked(reg, k, false);
       if (k == 0 || k == 5 || k == 6) reg.units[k] = make_standard(k);
     }
-  } catch (...) {
-  }
+    return Io_Ok;
+  });
 }
 
 // ---- Little-endian packing ----------------------------------------------------
