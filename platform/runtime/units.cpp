@@ -750,11 +750,8 @@ std::string Memory_Unit_Output(int unit) {
 
 void Reset_All_Units() {
   with_registry([](Registry& reg) {
-    for (int k = 0; k <= Max_Unit; ++k) {
-      if (!reg.units[k]) continue;
-      close_locked(reg, k, false);
-      if (k == 0 || k == 5 || k == 6) reg.units[k] = make_standard(k);
-    }
+    // close_locked puts 0, 5 and 6 back on the standard streams.
+    for (int k = 0; k <= Max_Unit; ++k) close_locked(reg, k, false);
     return Io_Ok;
   });
 }
