@@ -19,7 +19,7 @@ enum class Format_Op : std::uint8_t {
   I, F, E, EN, ES, D, G, L, A,
   // control descriptors
   X, T, TL, TR, Slash, Colon, Literal, Scale, SP, SS, S, BN, BZ,
-  // group brackets; `match` links the pair
+  // group brackets
   Begin, End,
 };
 
@@ -35,8 +35,6 @@ struct Format_Node {
   int n = 0;        // count of nX, TLn, TRn; column of Tc; k of kP
   int lit_pos = 0;  // literal text: offset and length in Format_Program::literals
   int lit_len = 0;
-  int match = 0;    // index of the other bracket of a group
-  int column = 0;   // 1-based position in the format text, for diagnostics
 };
 
 struct Format_Program {
@@ -45,7 +43,6 @@ struct Format_Program {
   int reversion = 0;               // node where reversion resumes: the last
                                    // top-level group's Begin, else 0
   bool data_after_reversion = false;
-  bool has_data = false;
 };
 
 constexpr int Max_Format_Width = 9999;
