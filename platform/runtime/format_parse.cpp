@@ -5,6 +5,8 @@
 #include <array>
 #include <cctype>
 #include <cstddef>
+#include <memory>
+#include <string>
 
 #include "platform/runtime/units.h"
 
@@ -366,8 +368,9 @@ struct Format_Cache {
   std::uint64_t clock = 0;
 };
 
-}  // namespace
-
+// The parsed program of a format text, from the thread's small cache of recent
+// formats. Returns nullptr and sets `status` (Io_Bad_Format) and `column` on
+// a malformed format.
 std::shared_ptr<const Format_Program> Cached_Format(std::string_view text, int& status,
                                                     int* column) {
   thread_local Format_Cache cache;
@@ -400,6 +403,8 @@ std::shared_ptr<const Format_Program> Cached_Format(std::string_view text, int& 
   }
   return p;
 }
+
+}  // namespace
 
 int Parse_Edit_Format(std::string_view text, Edit_Format& fmt, int* column) {
   int st = Io_Ok;

@@ -4,7 +4,6 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -79,12 +78,6 @@ inline void Advance_Item(bool complex, std::size_t& item, int& part) {
   part = 0;
   ++item;
 }
-
-// The parsed program of a format text, from the thread's small cache of recent
-// formats. Returns nullptr and sets `status` (Io_Bad_Format) and `column` on
-// a malformed format.
-std::shared_ptr<const Format_Program> Cached_Format(std::string_view text, int& status,
-                                                    int* column = nullptr);
 
 // Runs a write statement into this thread's record buffers. On Io_Ok
 // `records` holds the records written (at least one), valid until the next
