@@ -420,6 +420,20 @@ bool special_value(std::string_view f, bool single, double& v) {
   return false;
 }
 
+// The value of the whole text "<digits>e<exponent>", rounded once to T. Past
+// the range of T it is infinity or zero, as `magnitude` (the decimal
+// exponent of 0.<digits>) says. False for a text that is not a number.
+template <class T>
+bool decimal_value(std::string_view text, long magnitude, T& out) {
+  const char* end = text.data() + text.size();
+  const auto r = std::from_chars(text.data(), end, out);
+  if (r.ec == std::errc::result_out_of_range) {
+    out = magnitude > 0 ? std::numeric_limits<T>::infinity() : T(0);
+    return true;
+  }
+  return r.ec == std::errc() && r.ptr == end;
+}
+
 }  // namespace
 
 int Get_Integer(std::string_view field, bool bz, std::int32_t& v) {
@@ -525,25 +539,13 @@ int Get_Real(std::string_view field, bool bz, int d, int scale, bool single, boo
   m += 'e';
   if (x < 0) m += '-';
   append_decimal(m, static_cast<std::uint64_t>(x < 0 ? -x : x));
-  const char* b = m.data();
-  const char* end = m.data() + m.size();
   if (single) {
     float f = 0;
-    const auto r = std::from_chars(b, end, f);
-    if (r.ec == std::errc::result_out_of_range) {
-      f = magnitude > 0 ? HUGE_VALF : 0.0f;
-    } else if (r.ec != std::errc() || r.ptr != end) {
-      return Io_Bad_Real;
-    }
+    if (!decimal_value(m, magnitude, f)) return Io_Bad_Real;
     v = neg ? -f : f;
   } else {
     double g = 0;
-    const auto r = std::from_chars(b, end, g);
-    if (r.ec == std::errc::result_out_of_range) {
-      g = magnitude > 0 ? HUGE_VAL : 0.0;
-    } else if (r.ec != std::errc() || r.ptr != end) {
-      return Io_Bad_Real;
-    }
+    if (!decimal_value(m, magnitude, g)) return Io_Bad_Real;
     v = neg ? -g : g;
   }
   return Io_Ok;
