@@ -92,6 +92,16 @@ Registry& registry() {
 
 bool valid_unit(int unit) { return unit >= 0 && unit <= Max_Unit; }
 
+// A name the system can be given: not empty, and no NUL that would cut it.
+bool usable_name(const std::string& name) {
+  return !name.empty() && name.find('\0') == std::string::npos;
+}
+
+// Whether unit `v` (nullptr: none) is connected to the file `st` describes.
+bool holds_file(const Unit* v, const struct stat& st) {
+  return v != nullptr && v->has_id && v->dev == st.st_dev && v->ino == st.st_ino;
+}
+
 // ---- System calls, retried when a signal interrupts them -------------------
 
 long sys_read(Unit& u, std::int64_t off, char* buf, std::size_t n) {
@@ -433,7 +443,7 @@ int flush_locked(Unit& u) {
 int open_locked(Registry& reg, int unit, std::string_view path, const Open_Options& o) {
   const bool scratch = o.status == File_Status::Scratch;
   const std::string name(scratch ? std::string_view{} : Trim_Right(path));
-  if (!scratch && (name.empty() || name.find('\0') != std::string::npos)) return Io_Open_Failed;
+  if (!scratch && !usable_name(name)) return Io_Open_Failed;
 
   struct stat st {};
   const bool exists = !scratch && ::stat(name.c_str(), &st) == 0;
@@ -441,8 +451,7 @@ int open_locked(Registry& reg, int unit, std::string_view path, const Open_Optio
   if (exists) {
     if (S_ISDIR(st.st_mode)) return Io_Open_Failed;
     for (int k = 0; k <= Max_Unit; ++k) {
-      const Unit* v = reg.units[k].get();
-      if (v == nullptr || !v->has_id || v->dev != st.st_dev || v->ino != st.st_ino) continue;
+      if (!holds_file(reg.units[k].get(), st)) continue;
       if (k != unit) return Io_Already_Connected;
       // The same file again on the same unit: let go of it first, so that a
       // "replace" cannot cut the file under pending writes.
@@ -585,12 +594,11 @@ int Unit_Of_File(std::string_view path) {
   try {
     const std::string name(Trim_Right(path));
     struct stat st {};
-    if (name.empty() || name.find('\0') != std::string::npos || ::stat(name.c_str(), &st) != 0) return -1;
+    if (!usable_name(name) || ::stat(name.c_str(), &st) != 0) return -1;
     Registry& reg = registry();
     std::lock_guard<std::mutex> g(reg.lock);
     for (int k = 0; k <= Max_Unit; ++k) {
-      const Unit* v = reg.units[k].get();
-      if (v != nullptr && v->has_id && v->dev == st.st_dev && v->ino == st.st_ino) return k;
+      if (holds_file(reg.units[k].get(), st)) return k;
     }
     return -1;
   } catch (...) {
@@ -602,7 +610,7 @@ bool File_Exists(std::string_view path) {
   try {
     const std::string name(Trim_Right(path));
     struct stat st {};
-    return !name.empty() && name.find('\0') == std::string::npos && ::stat(name.c_str(), &st) == 0;
+    return usable_name(name) && ::stat(name.c_str(), &st) == 0;
   } catch (...) {
     return false;
   }
