@@ -76,15 +76,13 @@ std::unique_ptr<Unit> make_standard(int unit) {
   return u;
 }
 
-void close_at_exit();
-
 // Never destroyed: a unit written from another static destructor, or from an
 // atexit handler registered later, must still find its registry.
 Registry& registry() {
   static Registry* reg = [] {
     auto* r = new Registry;
     for (int k : {0, 5, 6}) r->units[k] = make_standard(k);
-    std::atexit(close_at_exit);
+    std::atexit([] { Close_All_Units(); });
     return r;
   }();
   return *reg;
@@ -531,12 +529,6 @@ void close_all_locked(Registry& reg) {
     if (u == nullptr) continue;
     if (u->kind == Kind::File || u->kind == Kind::Standard) close_locked(reg, k, false);
   }
-}
-
-void close_at_exit() {
-  Registry& reg = registry();
-  std::lock_guard<std::mutex> g(reg.lock);
-  close_all_locked(reg);
 }
 
 // Runs `body(reg)` under the registry's lock, turning an allocation failure
