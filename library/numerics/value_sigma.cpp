@@ -61,7 +61,7 @@ void Parse_Values_Sigmas(std::string_view text, lib::Vector_View<float> values, 
   for (int k = 1; k <= sigmas.size(); ++k) sigmas(k) = 0.0f;
   count = 0;
   Reset_Text_Error();
-  if (runtime::Trimmed_Length(text) == 0 || text.find_first_not_of(' ') == npos) {
+  if (runtime::Trimmed_Length(text) == 0) {
     lib::Set_Error(Text_Error_State, "Blank line");
     return;
   }
