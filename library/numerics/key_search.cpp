@@ -248,12 +248,7 @@ void NumCol_from_NumFmt(std::string_view format, int& columns) {
     const char letter = field[k];
     field[k] = ' ';
     int a = 0, b = 0;
-    if (k == 0) {
-      if (runtime::List_Read_Text(field, {a}) == runtime::Io_Ok) {
-        if (a < 0) legal = false;
-        total += a;
-      }
-    } else if (letter == 'X') {
+    if (k == 0 || letter == 'X') {  // 'I4' or '2X': one number
       if (runtime::List_Read_Text(field, {a}) == runtime::Io_Ok) {
         if (a < 0) legal = false;
         total += a;
