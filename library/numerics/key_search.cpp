@@ -185,21 +185,17 @@ void Find_Key_Text(Line_Array lines, int& first, int last, std::string_view keyw
 void Find_Key_String(Line_Array lines, int& first, int last, std::string_view keyword, std::string& text,
                      lib::Vector_View<float>* values, lib::Vector_View<int>* ivalues, int* count, char comment) {
   const bool numbers = values && ivalues && count;
-  auto zero = [&] {
+  if (numbers) {
     for (int k = 1; k <= values->size(); ++k) (*values)(k) = 0.0f;
     for (int k = 1; k <= ivalues->size(); ++k) (*ivalues)(k) = 0;
     *count = 0;
-  };
-  if (numbers) zero();
+  }
   text.clear();
   const Found f = search(lines, first, last, keyword, comment);
   if (f.line == 0) return;
   text = rest_after(f.original, f.at);
   first = f.line;
-  if (numbers && !blank(text)) {
-    GETNUM(text, *values, *ivalues, *count);
-    if (*count <= 0) zero();
-  }
+  if (numbers && !blank(text)) GETNUM(text, *values, *ivalues, *count);
 }
 
 void Find_Key_Values(Line_Array lines, int& first, int last, std::string_view keyword,
