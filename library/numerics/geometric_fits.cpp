@@ -108,7 +108,6 @@ bool smallest_eigenvalue(float T, float P, float Q, float& lambda) {
 // More than three points: the unweighted eigenvector start, then weighted
 // refinement with the variances of the distances along the normal.
 bool fit_many(const Points& X, const Points& U, Plane_Fit& f) {
-  Reset_Math3D_Error();
   const int n = X.n;
   Vector3<float> g{};
   for (int i = 1; i <= n; ++i)
