@@ -337,13 +337,8 @@ void Get_Centroid_From_Points(int n, lib::Matrix_View<const float> p, Vector3<fl
     const Vector3<float> nh = {N[0] / ln, N[1] / ln, N[2] / ln};
     const float k1 = -dot(nh, p2);
     const Vector3<float> e2 = minus(p2, p1), e3 = minus(p3, p1);
-    const float r2 = length(e2);
-    if (r2 <= 1.0e-4f) {
-      lib::Set_Error(Math3D_Error_State, "Check your points! Seems that two of them are equal");
-      return;
-    }
-    const float r3 = length(e3);
-    if (r3 <= 1.0e-4f) {
+    const float r2 = length(e2), r3 = length(e3);
+    if (r2 <= 1.0e-4f || r3 <= 1.0e-4f) {
       lib::Set_Error(Math3D_Error_State, "Check your points! Seems that two of them are equal");
       return;
     }
