@@ -328,7 +328,8 @@ void Get_Centroid_From_Points(int n, lib::Matrix_View<const float> p, Vector3<fl
   };
   if (n == 3) {
     const Vector3<float> p1 = point(1), p2 = point(2), p3 = point(3);
-    const Vector3<float> N = Cross_Product_Real(minus(p2, p1), minus(p3, p1));
+    const Vector3<float> e2 = minus(p2, p1), e3 = minus(p3, p1);
+    const Vector3<float> N = Cross_Product_Real(e2, e3);
     const float ln = length(N);
     if (ln <= 1.0e-4f) {
       lib::Set_Error(Math3D_Error_State, "Imposible to define a Plane with the three given points ");
@@ -336,7 +337,6 @@ void Get_Centroid_From_Points(int n, lib::Matrix_View<const float> p, Vector3<fl
     }
     const Vector3<float> nh = {N[0] / ln, N[1] / ln, N[2] / ln};
     const float k1 = -dot(nh, p2);
-    const Vector3<float> e2 = minus(p2, p1), e3 = minus(p3, p1);
     const float r2 = length(e2), r3 = length(e3);
     if (r2 <= 1.0e-4f || r3 <= 1.0e-4f) {
       lib::Set_Error(Math3D_Error_State, "Check your points! Seems that two of them are equal");
