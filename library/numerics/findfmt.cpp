@@ -346,9 +346,9 @@ void FindFMT(int unit, std::string& line, std::string_view field_types, runtime:
   FindFMT_Error_Code = 0;
   add_saturating(FindFMT_Line_Number, 1);
 
-  if (runtime::Trimmed_Length(field_types) == 0) return fail(Empty_Field_Types, line, 0);
   const std::string types = Upper_Case(field_types);
   const int n_fields = runtime::Trimmed_Length(types);
+  if (n_fields == 0) return fail(Empty_Field_Types, line, 0);
 
   int end = 0;
   if (unit <= 0) {
