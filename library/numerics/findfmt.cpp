@@ -1,6 +1,7 @@
 #include "library/numerics/findfmt.h"
 
 #include <algorithm>
+#include <charconv>
 #include <climits>
 #include <iterator>
 #include <string>
@@ -101,14 +102,8 @@ struct Format_Builder {
   }
   bool put_number(int n) {  // 0 <= n <= 999
     char d[3];
-    int k = 0;
-    do {
-      d[k++] = static_cast<char>('0' + n % 10);
-      n /= 10;
-    } while (n > 0);
-    while (k > 0)
-      if (!put(std::string_view(&d[--k], 1))) return false;
-    return true;
+    const auto r = std::to_chars(d, d + sizeof d, n);
+    return put(std::string_view(d, static_cast<std::size_t>(r.ptr - d)));
   }
   // "i12," or "f5.0,"
   bool number_field(int code, int width) {
