@@ -22,8 +22,6 @@ constexpr std::size_t npos = std::string::npos;
 
 std::string number(long long n) { return runtime::Format_Text("(i0)", {static_cast<int>(n)}); }
 
-std::string left_adjusted(std::string_view s) { return runtime::Adjust_Left(s); }
-
 std::string why(int status) {
   switch (status) {
     case runtime::Io_Open_Failed:
@@ -66,12 +64,12 @@ bool blank(std::string_view s) { return s.find_first_not_of(' ') == npos; }
 // The window search shared by the four finders.
 Found search(Line_Array lines, int first, int last, std::string_view keyword, char comment) {
   Found f;
-  const std::string key = Lower_Case(left_adjusted(keyword));
+  const std::string key = Lower_Case(runtime::Adjust_Left(keyword));
   const std::size_t trimmed = static_cast<std::size_t>(runtime::Trimmed_Length(key));
   const int end = std::min(last, lines.size());
   Found fallback;
   for (int i = std::max(first, 1); i <= end; ++i) {
-    std::string line = left_adjusted(lines(i));
+    std::string line = runtime::Adjust_Left(lines(i));
     if (blank(line) || line[0] == '!' || (comment != '\0' && line[0] == comment)) continue;
     const std::string low = Lower_Case(line);
     std::size_t k = low.find(key);
@@ -110,7 +108,7 @@ void Count_File_Lines(std::string_view file, int& count, std::optional<std::stri
   std::string record;
   while (runtime::Read_Record(unit, record) == runtime::Io_Ok) {
     if (keyword) {
-      std::string line = Upper_Case(left_adjusted(record));
+      std::string line = Upper_Case(runtime::Adjust_Left(record));
       line.resize(std::max(line.size(), key.size()), ' ');
       if (line.compare(0, key.size(), key) == 0) break;
     }
