@@ -63,7 +63,6 @@ bool blank(std::string_view s) { return s.find_first_not_of(' ') == npos; }
 
 // The window search shared by the four finders.
 Found search(Line_Array lines, int first, int last, std::string_view keyword, char comment) {
-  Found f;
   const std::string key = Lower_Case(runtime::Adjust_Left(keyword));
   const std::size_t trimmed = static_cast<std::size_t>(runtime::Trimmed_Length(key));
   const int end = std::min(last, lines.size());
