@@ -20,7 +20,7 @@ namespace {
 
 constexpr std::size_t npos = std::string::npos;
 
-std::string number(long long n) { return runtime::Format_Text("(i0)", {static_cast<int>(n)}); }
+std::string number(int n) { return runtime::Format_Text("(i0)", {n}); }
 
 std::string why(int status) {
   switch (status) {
