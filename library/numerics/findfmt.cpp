@@ -1,6 +1,7 @@
 #include "library/numerics/findfmt.h"
 
 #include <algorithm>
+#include <charconv>
 #include <climits>
 #include <iterator>
 #include <string>
@@ -101,14 +102,8 @@ struct Format_Builder {
   }
   bool put_number(int n) {  // 0 <= n <= 999
     char d[3];
-    int k = 0;
-    do {
-      d[k++] = static_cast<char>('0' + n % 10);
-      n /= 10;
-    } while (n > 0);
-    while (k > 0)
-      if (!put(std::string_view(&d[--k], 1))) return false;
-    return true;
+    const auto r = std::to_chars(d, d + sizeof d, n);
+    return put(std::string_view(d, static_cast<std::size_t>(r.ptr - d)));
   }
   // "i12," or "f5.0,"
   bool number_field(int code, int width) {
@@ -346,9 +341,9 @@ void FindFMT(int unit, std::string& line, std::string_view field_types, runtime:
   FindFMT_Error_Code = 0;
   add_saturating(FindFMT_Line_Number, 1);
 
-  if (runtime::Trimmed_Length(field_types) == 0) return fail(Empty_Field_Types, line, 0);
   const std::string types = Upper_Case(field_types);
   const int n_fields = runtime::Trimmed_Length(types);
+  if (n_fields == 0) return fail(Empty_Field_Types, line, 0);
 
   int end = 0;
   if (unit <= 0) {

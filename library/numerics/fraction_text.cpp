@@ -37,17 +37,10 @@ int nearest_int(float v) { return static_cast<int>(std::lround(v)); }
 
 std::string digits(int n) { return runtime::Format_Text("(i0)", {n}); }
 
-// A "+" (when asked) and then the body.
-std::string signed_text(bool plus, const std::string& body) {
-  std::string s(plus ? "+" : "");
-  s += body;
-  return s;
-}
-
 std::string value_text(float v, const Forms& f) {
   if (math::Is_Integer_Value(v)) {
     const int n = nearest_int(v);
-    return without_blanks(v > 0.0f ? signed_text(true, runtime::Format_Text(f.int_plus, {n}))
+    return without_blanks(v > 0.0f ? "+" + runtime::Format_Text(f.int_plus, {n})
                                    : runtime::Format_Text(f.int_other, {n}));
   }
   const float a = std::fabs(v);
@@ -61,7 +54,7 @@ std::string value_text(float v, const Forms& f) {
         return s;
       }
   const bool plus = f.plus_for_zero_dec ? v >= 0.0f : v > 0.0f;
-  return without_blanks(plus ? signed_text(true, runtime::Format_Text(f.dec_plus, {v}))
+  return without_blanks(plus ? "+" + runtime::Format_Text(f.dec_plus, {v})
                              : runtime::Format_Text(f.dec_other, {v}));
 }
 

@@ -108,7 +108,6 @@ bool smallest_eigenvalue(float T, float P, float Q, float& lambda) {
 // More than three points: the unweighted eigenvector start, then weighted
 // refinement with the variances of the distances along the normal.
 bool fit_many(const Points& X, const Points& U, Plane_Fit& f) {
-  Reset_Math3D_Error();
   const int n = X.n;
   Vector3<float> g{};
   for (int i = 1; i <= n; ++i)
@@ -329,7 +328,8 @@ void Get_Centroid_From_Points(int n, lib::Matrix_View<const float> p, Vector3<fl
   };
   if (n == 3) {
     const Vector3<float> p1 = point(1), p2 = point(2), p3 = point(3);
-    const Vector3<float> N = Cross_Product_Real(minus(p2, p1), minus(p3, p1));
+    const Vector3<float> e2 = minus(p2, p1), e3 = minus(p3, p1);
+    const Vector3<float> N = Cross_Product_Real(e2, e3);
     const float ln = length(N);
     if (ln <= 1.0e-4f) {
       lib::Set_Error(Math3D_Error_State, "Imposible to define a Plane with the three given points ");
@@ -337,14 +337,8 @@ void Get_Centroid_From_Points(int n, lib::Matrix_View<const float> p, Vector3<fl
     }
     const Vector3<float> nh = {N[0] / ln, N[1] / ln, N[2] / ln};
     const float k1 = -dot(nh, p2);
-    const Vector3<float> e2 = minus(p2, p1), e3 = minus(p3, p1);
-    const float r2 = length(e2);
-    if (r2 <= 1.0e-4f) {
-      lib::Set_Error(Math3D_Error_State, "Check your points! Seems that two of them are equal");
-      return;
-    }
-    const float r3 = length(e3);
-    if (r3 <= 1.0e-4f) {
+    const float r2 = length(e2), r3 = length(e3);
+    if (r2 <= 1.0e-4f || r3 <= 1.0e-4f) {
       lib::Set_Error(Math3D_Error_State, "Check your points! Seems that two of them are equal");
       return;
     }

@@ -20,9 +20,7 @@ namespace {
 
 constexpr std::size_t npos = std::string::npos;
 
-std::string number(long long n) { return runtime::Format_Text("(i0)", {static_cast<int>(n)}); }
-
-std::string left_adjusted(std::string_view s) { return runtime::Adjust_Left(s); }
+std::string number(int n) { return runtime::Format_Text("(i0)", {n}); }
 
 std::string why(int status) {
   switch (status) {
@@ -65,13 +63,12 @@ bool blank(std::string_view s) { return s.find_first_not_of(' ') == npos; }
 
 // The window search shared by the four finders.
 Found search(Line_Array lines, int first, int last, std::string_view keyword, char comment) {
-  Found f;
-  const std::string key = Lower_Case(left_adjusted(keyword));
+  const std::string key = Lower_Case(runtime::Adjust_Left(keyword));
   const std::size_t trimmed = static_cast<std::size_t>(runtime::Trimmed_Length(key));
   const int end = std::min(last, lines.size());
   Found fallback;
   for (int i = std::max(first, 1); i <= end; ++i) {
-    std::string line = left_adjusted(lines(i));
+    std::string line = runtime::Adjust_Left(lines(i));
     if (blank(line) || line[0] == '!' || (comment != '\0' && line[0] == comment)) continue;
     const std::string low = Lower_Case(line);
     std::size_t k = low.find(key);
@@ -110,7 +107,7 @@ void Count_File_Lines(std::string_view file, int& count, std::optional<std::stri
   std::string record;
   while (runtime::Read_Record(unit, record) == runtime::Io_Ok) {
     if (keyword) {
-      std::string line = Upper_Case(left_adjusted(record));
+      std::string line = Upper_Case(runtime::Adjust_Left(record));
       line.resize(std::max(line.size(), key.size()), ' ');
       if (line.compare(0, key.size(), key) == 0) break;
     }
@@ -185,21 +182,17 @@ void Find_Key_Text(Line_Array lines, int& first, int last, std::string_view keyw
 void Find_Key_String(Line_Array lines, int& first, int last, std::string_view keyword, std::string& text,
                      lib::Vector_View<float>* values, lib::Vector_View<int>* ivalues, int* count, char comment) {
   const bool numbers = values && ivalues && count;
-  auto zero = [&] {
+  if (numbers) {
     for (int k = 1; k <= values->size(); ++k) (*values)(k) = 0.0f;
     for (int k = 1; k <= ivalues->size(); ++k) (*ivalues)(k) = 0;
     *count = 0;
-  };
-  if (numbers) zero();
+  }
   text.clear();
   const Found f = search(lines, first, last, keyword, comment);
   if (f.line == 0) return;
   text = rest_after(f.original, f.at);
   first = f.line;
-  if (numbers && !blank(text)) {
-    GETNUM(text, *values, *ivalues, *count);
-    if (*count <= 0) zero();
-  }
+  if (numbers && !blank(text)) GETNUM(text, *values, *ivalues, *count);
 }
 
 void Find_Key_Values(Line_Array lines, int& first, int last, std::string_view keyword,
@@ -248,12 +241,7 @@ void NumCol_from_NumFmt(std::string_view format, int& columns) {
     const char letter = field[k];
     field[k] = ' ';
     int a = 0, b = 0;
-    if (k == 0) {
-      if (runtime::List_Read_Text(field, {a}) == runtime::Io_Ok) {
-        if (a < 0) legal = false;
-        total += a;
-      }
-    } else if (letter == 'X') {
+    if (k == 0 || letter == 'X') {  // 'I4' or '2X': one number
       if (runtime::List_Read_Text(field, {a}) == runtime::Io_Ok) {
         if (a < 0) legal = false;
         total += a;

@@ -23,8 +23,6 @@ std::string without_blanks(std::string_view s) {
   return out;
 }
 
-std::string lower(std::string_view s) { return Lower_Case(s); }
-
 // A real in list-directed form ('2', '-0.5', '1.5e-3'); a blank text, a null
 // item or a value that is not finite is no number.
 bool read_real(std::string_view s, float& v) {
@@ -192,7 +190,7 @@ void Get_Transformation_From_Text(std::string_view text, math3d::Matrix3<float>&
   std::string t(text);
   if (const std::size_t open = t.find('('); open != npos) t[open] = ' ';
   if (const std::size_t close = t.find(')'); close != npos) t[close] = ' ';
-  t = runtime::Adjust_Left(lower(t));
+  t = runtime::Adjust_Left(Lower_Case(t));
   const std::size_t at = t.find(sep);
   if (at == npos) {
     lib::Set_Error(Text_Error_State, " No appropriate separator (" + std::string(1, sep) +

@@ -262,9 +262,8 @@ void GETNUM(std::string_view line, lib::Vector_View<float> values, lib::Vector_V
         break;
     }
     if (count == capacity) {
-      std::string n = runtime::Format_Text("(i11)", {capacity});
-      n.erase(0, n.find_first_not_of(' '));
-      lib::Set_Error(Text_Error_State, "Too many numbers in GETNUM: the arrays hold " + n);
+      lib::Set_Error(Text_Error_State, "Too many numbers in GETNUM: the arrays hold " +
+                                           runtime::Format_Text("(i0)", {capacity}));
       return;
     }
     ++count;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "library/numerics/fraction_text.h"
 #include "library/numerics/text_basics.h"
 #include "platform/runtime/edit_format.h"
 
@@ -60,7 +61,7 @@ void Parse_Values_Sigmas(std::string_view text, lib::Vector_View<float> values, 
   for (int k = 1; k <= sigmas.size(); ++k) sigmas(k) = 0.0f;
   count = 0;
   Reset_Text_Error();
-  if (runtime::Trimmed_Length(text) == 0 || text.find_first_not_of(' ') == npos) {
+  if (runtime::Trimmed_Length(text) == 0) {
     lib::Set_Error(Text_Error_State, "Blank line");
     return;
   }
@@ -133,27 +134,7 @@ void Value_Sigma_Text(float value, float sigma, runtime::Text_Ref text) {
   std::string out;
   const float su = std::fabs(sigma);
   if (!(su >= 1.0e-7f) || !std::isfinite(su)) {
-    if (std::isnan(value)) {
-      out = "NaN";
-    } else if (std::isinf(value)) {
-      out = "INF";
-    } else {
-      const float u = value + 0.001f;
-      const bool plus = u > 0.0f;
-      float v = plus ? u : std::fabs(u);
-      if (v > (plus ? 9999999.0f : 999999.0f)) {
-        out = runtime::Format_Text(plus ? "(E8.2)" : "(E8.1)", {value});
-      } else {
-        int w = 2;
-        do {
-          v /= 10.0f;
-          ++w;
-        } while (v > 1.0f);
-        const int d = std::max(8 - w - (plus ? 0 : 1), 0);
-        out = runtime::Format_Text("(F8." + runtime::Format_Text("(i0)", {d}) + ")", {value});
-      }
-      out = left(out);
-    }
+    out = left(Real_Field_Text(value, 8).view());
   } else {
     int n = 0;
     float s = su;

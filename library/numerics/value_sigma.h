@@ -1,8 +1,8 @@
 // Values with standard uncertainties in the v(s) notation of crystallographic
 // files: 1.2345(12) is 1.2345 with uncertainty 0.0012, 123(4) is 123 with 4,
 // 1.2E+03(4) is 1200 with 400.
-// Uses: the text basics (words, GETNUM, the text error state) and the
-// edit-format layer.
+// Uses: the text basics (words, GETNUM, the text error state), the real
+// field of the fraction texts and the edit-format layer.
 #pragma once
 #include <string_view>
 

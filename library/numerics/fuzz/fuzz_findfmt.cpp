@@ -2,8 +2,9 @@
 // the field-type string, the rest the file, read from a memory unit until the
 // reader stops. Checks: each line accepted comes with a format that parses
 // and reads that line into the items asked for (a number too large for its
-// type may still be refused by the read); each failure but an empty numeric field leaves a report; the
-// end of the file comes with the code -1 and an empty line.
+// type may still be refused by the read); each failure but an empty numeric
+// field leaves a report; the end of the file comes with the code -1 and an
+// empty line.
 #include <cstddef>
 #include <cstdint>
 #include <string>

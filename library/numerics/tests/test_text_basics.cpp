@@ -227,7 +227,7 @@ TEST(TextBasics, GetnumStopsAtTheArraysCapacity) {
 TEST(TextBasics, GetnumGivesTheNearestFloatOfRandomWords) {
   std::ifstream in(QV_TEST_DATA_DIR "/getnum_words.txt");
   ASSERT_TRUE(in) << "getnum_words.txt";
-  std::string word, hex, line;
+  std::string word, hex;
   int want_int = 0, n = 0;
   std::string all;
   std::vector<std::uint32_t> want_bits;
