@@ -228,5 +228,7 @@ void add_transcript(const std::string& line);
 void fail_step(const Step* step, const std::string& what);
 void abort_session(const std::string& why);
 std::string quote(const std::string& s);
+// A command's argument vector for reports: ["prog" "arg 1" ...].
+std::string argv_text(const std::vector<std::string>& argv);
 
 }  // namespace guikit::detail

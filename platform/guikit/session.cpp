@@ -25,12 +25,6 @@ constexpr int failed_script_status = 3;
 
 Session_State& session() { return kit().session; }
 
-std::string argv_text(const std::vector<std::string>& argv) {
-  std::string s = "[";
-  for (std::size_t i = 0; i < argv.size(); ++i) s += (i ? " " : "") + quote(argv[i]);
-  return s + "]";
-}
-
 std::string report(const std::string& where, const std::string& what) {
   std::string r = where + ": " + what + "\n-- transcript --\n";
   for (const auto& line : session().transcript) r += line + "\n";
@@ -135,6 +129,12 @@ std::string quote(const std::string& s) {
     out += c;
   }
   return out + "\"";
+}
+
+std::string argv_text(const std::vector<std::string>& argv) {
+  std::string s = "[";
+  for (std::size_t i = 0; i < argv.size(); ++i) s += (i ? " " : "") + quote(argv[i]);
+  return s + "]";
 }
 
 void add_transcript(const std::string& line) {
