@@ -26,9 +26,7 @@ constexpr int failed_script_status = 3;
 Session_State& session() { return kit().session; }
 
 std::string report(const std::string& where, const std::string& what) {
-  std::string r = where + ": " + what + "\n-- transcript --\n";
-  for (const auto& line : session().transcript) r += line + "\n";
-  return r;
+  return where + ": " + what + "\n-- transcript --\n" + transcript_text();
 }
 
 std::string eval_check(const Step& s, const Box_Request* box) {
