@@ -98,10 +98,11 @@ const Step* next_step() {
 }
 
 // Takes the checks at the head of the script (the box under request, if
-// any, is what expect-box looks at).
-void take_checks(const Box_Request* box) {
+// any, is what expect-box looks at). A waited command stops before its own
+// expect-run.
+void take_checks(const Box_Request* box, bool stop_at_run = false) {
   while (const Step* s = next_step()) {
-    if (!is_check(s->kind)) return;
+    if (!is_check(s->kind) || (stop_at_run && s->kind == Step_Kind::Expect_Run)) return;
     ++session().next;
     const std::string w = eval_check(*s, box);
     if (!w.empty()) fail_step(s, w);
@@ -265,13 +266,7 @@ void run_modal_dialog(Dialog& d) {
 int answer_command(const std::vector<std::string>& argv) {
   Session_State& ss = session();
   if (!ss.scripted) return 0;
-  // Checks before the command's own expect-run.
-  while (const Step* s = next_step()) {
-    if (!is_check(s->kind) || s->kind == Step_Kind::Expect_Run) break;
-    ++ss.next;
-    const std::string w = eval_check(*s, nullptr);
-    if (!w.empty()) fail_step(s, w);
-  }
+  take_checks(nullptr, true);
   const Step* s = next_step();
   if (s != nullptr && s->kind == Step_Kind::Expect_Run) {
     ++ss.next;
