@@ -65,12 +65,23 @@ bool presentation_ok() {
   return true;
 }
 
-// The graphics-area height and width of the target in pixels.
-bool area_size(double& w, double& h) {
-  const Target* t = current_target();
-  if (t == nullptr) return false;
-  w = std::abs(ds().area[2] - ds().area[0]) * t->width;
-  h = std::abs(ds().area[3] - ds().area[1]) * t->height;
+// The graphics-area width and height of the target in pixels.
+void area_size(const Target& t, double& w, double& h) {
+  w = std::abs(ds().area[2] - ds().area[0]) * t.width;
+  h = std::abs(ds().area[3] - ds().area[1]) * t.height;
+}
+
+// Graphics units to pixels of the target `t`; as graphics_to_pixels.
+bool target_pixels(const Target& t, double gx, double gy, double& px, double& py) {
+  if (!graphics_ok() || !finite_all({gx, gy})) return bad_units("graphics point cannot be converted");
+  const Draw_State& s = ds();
+  double l, r, b, top;
+  area_pixels(t.width, t.height, l, r, b, top);
+  const double x = l + (gx - s.units[0]) / (s.units[2] - s.units[0]) * (r - l);
+  const double y = b - (gy - s.units[1]) / (s.units[3] - s.units[1]) * (b - top);
+  if (!finite_all({x, y})) return bad_units("graphics point out of range");
+  px = x;
+  py = y;
   return true;
 }
 
@@ -86,9 +97,9 @@ Draw_Item item_of(Item_Kind kind) {
   return it;
 }
 
-bool to_pixels(double gx, double gy, Pixel_Point& p) {
+bool to_pixels(const Target& t, double gx, double gy, Pixel_Point& p) {
   double x = 0, y = 0;
-  if (!graphics_to_pixels(gx, gy, x, y)) return false;
+  if (!target_pixels(t, gx, gy, x, y)) return false;
   p.x = std::clamp(x, -pixel_limit, pixel_limit);
   p.y = std::clamp(y, -pixel_limit, pixel_limit);
   return true;
@@ -108,8 +119,6 @@ bool emit(Target& t, Draw_Item it) {
   t.list.push_back(std::move(it));
   return true;
 }
-
-Target* drawing_target() { return current_target(); }
 
 }  // namespace
 
@@ -164,7 +173,7 @@ bool copy_bitmap(int handle) {
 }
 
 bool clear_target() {
-  Target* t = drawing_target();
+  Target* t = current_target();
   if (t == nullptr) return false;
   t->list.clear();
   return emit(*t, item_of(Item_Kind::Clear));
@@ -243,17 +252,7 @@ bool graphics_to_presentation(double gx, double gy, double& x, double& y) {
 
 bool graphics_to_pixels(double gx, double gy, double& px, double& py) {
   const Target* t = current_target();
-  if (t == nullptr) return false;
-  if (!graphics_ok() || !finite_all({gx, gy})) return bad_units("graphics point cannot be converted");
-  const Draw_State& s = ds();
-  double l, r, b, top;
-  area_pixels(t->width, t->height, l, r, b, top);
-  const double x = l + (gx - s.units[0]) / (s.units[2] - s.units[0]) * (r - l);
-  const double y = b - (gy - s.units[1]) / (s.units[3] - s.units[1]) * (b - top);
-  if (!finite_all({x, y})) return bad_units("graphics point out of range");
-  px = x;
-  py = y;
-  return true;
+  return t != nullptr && target_pixels(*t, gx, gy, px, py);
 }
 
 bool pixels_to_graphics(double px, double py, double& gx, double& gy) {
@@ -334,7 +333,7 @@ bool draw_line(double x1, double y1, double x2, double y2) {
 }
 
 bool draw_polyline(std::span<const double> xs, std::span<const double> ys) {
-  Target* t = drawing_target();
+  Target* t = current_target();
   if (t == nullptr) return false;
   if (xs.size() != ys.size() || xs.size() < 2) {
     set_error(Error_Bad_Argument, "a polyline needs two or more points, as many x as y");
@@ -343,37 +342,37 @@ bool draw_polyline(std::span<const double> xs, std::span<const double> ys) {
   Draw_Item it = item_of(Item_Kind::Polyline);
   it.points.resize(xs.size());
   for (std::size_t i = 0; i < xs.size(); ++i)
-    if (!to_pixels(xs[i], ys[i], it.points[i])) return false;
+    if (!to_pixels(*t, xs[i], ys[i], it.points[i])) return false;
   return emit(*t, std::move(it));
 }
 
 bool draw_rectangle(double x1, double y1, double x2, double y2) {
-  Target* t = drawing_target();
+  Target* t = current_target();
   if (t == nullptr) return false;
   Draw_Item it = item_of(Item_Kind::Rectangle);
   it.points.resize(2);
-  if (!to_pixels(x1, y1, it.points[0]) || !to_pixels(x2, y2, it.points[1])) return false;
+  if (!to_pixels(*t, x1, y1, it.points[0]) || !to_pixels(*t, x2, y2, it.points[1])) return false;
   return emit(*t, std::move(it));
 }
 
 bool draw_marker(double x, double y, int symbol) {
-  Target* t = drawing_target();
+  Target* t = current_target();
   if (t == nullptr) return false;
   double aw = 0, ah = 0;
-  if (!area_size(aw, ah)) return false;
+  area_size(*t, aw, ah);
   Draw_Item it = item_of(Item_Kind::Marker);
   it.symbol = symbol;
   it.size = ds().char_h * ah;
   it.points.resize(1);
-  if (!to_pixels(x, y, it.points[0])) return false;
+  if (!to_pixels(*t, x, y, it.points[0])) return false;
   return emit(*t, std::move(it));
 }
 
 bool draw_text(double x, double y, std::string_view text) {
-  Target* t = drawing_target();
+  Target* t = current_target();
   if (t == nullptr) return false;
   double aw = 0, ah = 0;
-  if (!area_size(aw, ah)) return false;
+  area_size(*t, aw, ah);
   Draw_Item it = item_of(Item_Kind::Text);
   // The character cell: its height holds the em with room above and below
   // (three quarters of it); its width is a monospaced advance (0.6 em).
@@ -384,7 +383,7 @@ bool draw_text(double x, double y, std::string_view text) {
   it.angle = ds().angle;
   it.justify = ds().justify;
   it.points.resize(1);
-  if (!to_pixels(x, y, it.points[0])) return false;
+  if (!to_pixels(*t, x, y, it.points[0])) return false;
   return emit(*t, std::move(it));
 }
 
