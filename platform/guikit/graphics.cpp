@@ -65,6 +65,16 @@ bool presentation_ok() {
   return true;
 }
 
+// The presentation area's edges in graphics units: left, right, bottom, top.
+void presentation_area_units(double& x1, double& x2, double& y1, double& y2) {
+  const Draw_State& s = ds();
+  const double ux = s.units[2] - s.units[0], uy = s.units[3] - s.units[1];
+  x1 = s.units[0] + s.pres_area[0] * ux;
+  x2 = s.units[0] + s.pres_area[2] * ux;
+  y1 = s.units[1] + s.pres_area[1] * uy;
+  y2 = s.units[1] + s.pres_area[3] * uy;
+}
+
 // The graphics-area width and height of the target in pixels.
 void area_size(const Target& t, double& w, double& h) {
   w = std::abs(ds().area[2] - ds().area[0]) * t.width;
@@ -222,9 +232,8 @@ bool presentation_to_graphics(double x, double y, double& gx, double& gy) {
                     (scaled(s.pres[2], s.x_scale) - scaled(s.pres[0], s.x_scale));
   const double ty = (scaled(y, s.y_scale) - scaled(s.pres[1], s.y_scale)) /
                     (scaled(s.pres[3], s.y_scale) - scaled(s.pres[1], s.y_scale));
-  const double ux = s.units[2] - s.units[0], uy = s.units[3] - s.units[1];
-  const double ax1 = s.units[0] + s.pres_area[0] * ux, ax2 = s.units[0] + s.pres_area[2] * ux;
-  const double ay1 = s.units[1] + s.pres_area[1] * uy, ay2 = s.units[1] + s.pres_area[3] * uy;
+  double ax1, ax2, ay1, ay2;
+  presentation_area_units(ax1, ax2, ay1, ay2);
   const double rx = ax1 + tx * (ax2 - ax1), ry = ay1 + ty * (ay2 - ay1);
   if (!finite_all({rx, ry})) return bad_units("presentation point out of range");
   gx = rx;
@@ -236,9 +245,8 @@ bool graphics_to_presentation(double gx, double gy, double& x, double& y) {
   if (!presentation_ok() || !graphics_ok() || !finite_all({gx, gy}))
     return bad_units("graphics point cannot be converted");
   const Draw_State& s = ds();
-  const double ux = s.units[2] - s.units[0], uy = s.units[3] - s.units[1];
-  const double ax1 = s.units[0] + s.pres_area[0] * ux, ax2 = s.units[0] + s.pres_area[2] * ux;
-  const double ay1 = s.units[1] + s.pres_area[1] * uy, ay2 = s.units[1] + s.pres_area[3] * uy;
+  double ax1, ax2, ay1, ay2;
+  presentation_area_units(ax1, ax2, ay1, ay2);
   const double tx = (gx - ax1) / (ax2 - ax1), ty = (gy - ay1) / (ay2 - ay1);
   const double lx1 = scaled(s.pres[0], s.x_scale), lx2 = scaled(s.pres[2], s.x_scale);
   const double ly1 = scaled(s.pres[1], s.y_scale), ly2 = scaled(s.pres[3], s.y_scale);
