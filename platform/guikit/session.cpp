@@ -7,7 +7,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/guikit/common_dialogs.h"
 #include "platform/guikit/dialogs.h"
 #include "platform/guikit/graphics.h"
 #include "platform/guikit/kit_state.h"
