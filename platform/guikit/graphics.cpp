@@ -133,7 +133,7 @@ bool emit(Target& t, Draw_Item it) {
 }  // namespace
 
 int create_bitmap(int width, int height) {
-  if (width < 1 || height < 1 || width > 16384 || height > 16384) {
+  if (width < 1 || height < 1 || width > max_pixel_size || height > max_pixel_size) {
     set_error(Error_Bad_Argument, "bitmap size " + std::to_string(width) + "x" + std::to_string(height));
     return No_Bitmap;
   }

@@ -25,6 +25,10 @@
 
 namespace guikit::detail {
 
+// The largest width or height, in pixels, of a window, a bitmap or the
+// screen: a bound on every surface the kit allocates.
+constexpr int max_pixel_size = 16384;
+
 struct Surface_Deleter {
   void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
 };

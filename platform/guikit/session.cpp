@@ -310,11 +310,11 @@ Session_Options options_from_environment(std::string& error) {
       auto r2 = std::from_chars(r1.ptr + 1, e, h);
       ok = r2.ec == std::errc() && r2.ptr == e;
     }
-    if (ok && w >= 64 && h >= 64 && w <= 16384 && h <= 16384) {
+    if (ok && w >= 64 && h >= 64 && w <= max_pixel_size && h <= max_pixel_size) {
       o.screen_width = w;
       o.screen_height = h;
     } else if (error.empty()) {
-      error = "GUIKIT_SCREEN=" + screen + ": expected WxH, 64 to 16384 each";
+      error = "GUIKIT_SCREEN=" + screen + ": expected WxH, 64 to " + std::to_string(max_pixel_size) + " each";
     }
   }
   return o;
