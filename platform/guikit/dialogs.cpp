@@ -62,21 +62,9 @@ double clamp_to(const Field& f, double v) {
   return std::clamp(v, f.lo, f.hi);
 }
 
-// Reads the whole text as a number; a Fortran "d" exponent is taken as "e".
-bool parse_real(std::string_view text, double& v) {
-  std::string t = strip(std::string(text));
-  if (t.empty()) return false;
-  for (char& c : t)
-    if (c == 'd' || c == 'D') c = 'e';
-  const char* b = t.data();
-  const char* e = b + t.size();
-  if (*b == '+') ++b;
-  const auto r = std::from_chars(b, e, v);
-  return r.ec == std::errc() && r.ptr == e && std::isfinite(v);
-}
-
-bool parse_int(std::string_view text, long long& v) {
-  std::string t = strip(std::string(text));
+// A stripped text read whole as one number, after an optional '+'.
+template <class T>
+bool parse_whole(const std::string& t, T& v) {
   if (t.empty()) return false;
   const char* b = t.data();
   const char* e = b + t.size();
@@ -84,6 +72,16 @@ bool parse_int(std::string_view text, long long& v) {
   const auto r = std::from_chars(b, e, v);
   return r.ec == std::errc() && r.ptr == e;
 }
+
+// A Fortran "d" exponent is taken as "e".
+bool parse_real(std::string_view text, double& v) {
+  std::string t = strip(std::string(text));
+  for (char& c : t)
+    if (c == 'd' || c == 'D') c = 'e';
+  return parse_whole(t, v) && std::isfinite(v);
+}
+
+bool parse_int(std::string_view text, long long& v) { return parse_whole(strip(std::string(text)), v); }
 
 void put_int_value(Field& f, double v) {
   const double lo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();

@@ -65,12 +65,33 @@ bool presentation_ok() {
   return true;
 }
 
-// The graphics-area height and width of the target in pixels.
-bool area_size(double& w, double& h) {
-  const Target* t = current_target();
-  if (t == nullptr) return false;
-  w = std::abs(ds().area[2] - ds().area[0]) * t->width;
-  h = std::abs(ds().area[3] - ds().area[1]) * t->height;
+// The presentation area's edges in graphics units: left, right, bottom, top.
+void presentation_area_units(double& x1, double& x2, double& y1, double& y2) {
+  const Draw_State& s = ds();
+  const double ux = s.units[2] - s.units[0], uy = s.units[3] - s.units[1];
+  x1 = s.units[0] + s.pres_area[0] * ux;
+  x2 = s.units[0] + s.pres_area[2] * ux;
+  y1 = s.units[1] + s.pres_area[1] * uy;
+  y2 = s.units[1] + s.pres_area[3] * uy;
+}
+
+// The graphics-area width and height of the target in pixels.
+void area_size(const Target& t, double& w, double& h) {
+  w = std::abs(ds().area[2] - ds().area[0]) * t.width;
+  h = std::abs(ds().area[3] - ds().area[1]) * t.height;
+}
+
+// Graphics units to pixels of the target `t`; as graphics_to_pixels.
+bool target_pixels(const Target& t, double gx, double gy, double& px, double& py) {
+  if (!graphics_ok() || !finite_all({gx, gy})) return bad_units("graphics point cannot be converted");
+  const Draw_State& s = ds();
+  double l, r, b, top;
+  area_pixels(t.width, t.height, l, r, b, top);
+  const double x = l + (gx - s.units[0]) / (s.units[2] - s.units[0]) * (r - l);
+  const double y = b - (gy - s.units[1]) / (s.units[3] - s.units[1]) * (b - top);
+  if (!finite_all({x, y})) return bad_units("graphics point out of range");
+  px = x;
+  py = y;
   return true;
 }
 
@@ -86,9 +107,9 @@ Draw_Item item_of(Item_Kind kind) {
   return it;
 }
 
-bool to_pixels(double gx, double gy, Pixel_Point& p) {
+bool to_pixels(const Target& t, double gx, double gy, Pixel_Point& p) {
   double x = 0, y = 0;
-  if (!graphics_to_pixels(gx, gy, x, y)) return false;
+  if (!target_pixels(t, gx, gy, x, y)) return false;
   p.x = std::clamp(x, -pixel_limit, pixel_limit);
   p.y = std::clamp(y, -pixel_limit, pixel_limit);
   return true;
@@ -109,12 +130,10 @@ bool emit(Target& t, Draw_Item it) {
   return true;
 }
 
-Target* drawing_target() { return current_target(); }
-
 }  // namespace
 
 int create_bitmap(int width, int height) {
-  if (width < 1 || height < 1 || width > 16384 || height > 16384) {
+  if (width < 1 || height < 1 || width > max_pixel_size || height > max_pixel_size) {
     set_error(Error_Bad_Argument, "bitmap size " + std::to_string(width) + "x" + std::to_string(height));
     return No_Bitmap;
   }
@@ -164,7 +183,7 @@ bool copy_bitmap(int handle) {
 }
 
 bool clear_target() {
-  Target* t = drawing_target();
+  Target* t = current_target();
   if (t == nullptr) return false;
   t->list.clear();
   return emit(*t, item_of(Item_Kind::Clear));
@@ -213,9 +232,8 @@ bool presentation_to_graphics(double x, double y, double& gx, double& gy) {
                     (scaled(s.pres[2], s.x_scale) - scaled(s.pres[0], s.x_scale));
   const double ty = (scaled(y, s.y_scale) - scaled(s.pres[1], s.y_scale)) /
                     (scaled(s.pres[3], s.y_scale) - scaled(s.pres[1], s.y_scale));
-  const double ux = s.units[2] - s.units[0], uy = s.units[3] - s.units[1];
-  const double ax1 = s.units[0] + s.pres_area[0] * ux, ax2 = s.units[0] + s.pres_area[2] * ux;
-  const double ay1 = s.units[1] + s.pres_area[1] * uy, ay2 = s.units[1] + s.pres_area[3] * uy;
+  double ax1, ax2, ay1, ay2;
+  presentation_area_units(ax1, ax2, ay1, ay2);
   const double rx = ax1 + tx * (ax2 - ax1), ry = ay1 + ty * (ay2 - ay1);
   if (!finite_all({rx, ry})) return bad_units("presentation point out of range");
   gx = rx;
@@ -227,9 +245,8 @@ bool graphics_to_presentation(double gx, double gy, double& x, double& y) {
   if (!presentation_ok() || !graphics_ok() || !finite_all({gx, gy}))
     return bad_units("graphics point cannot be converted");
   const Draw_State& s = ds();
-  const double ux = s.units[2] - s.units[0], uy = s.units[3] - s.units[1];
-  const double ax1 = s.units[0] + s.pres_area[0] * ux, ax2 = s.units[0] + s.pres_area[2] * ux;
-  const double ay1 = s.units[1] + s.pres_area[1] * uy, ay2 = s.units[1] + s.pres_area[3] * uy;
+  double ax1, ax2, ay1, ay2;
+  presentation_area_units(ax1, ax2, ay1, ay2);
   const double tx = (gx - ax1) / (ax2 - ax1), ty = (gy - ay1) / (ay2 - ay1);
   const double lx1 = scaled(s.pres[0], s.x_scale), lx2 = scaled(s.pres[2], s.x_scale);
   const double ly1 = scaled(s.pres[1], s.y_scale), ly2 = scaled(s.pres[3], s.y_scale);
@@ -243,17 +260,7 @@ bool graphics_to_presentation(double gx, double gy, double& x, double& y) {
 
 bool graphics_to_pixels(double gx, double gy, double& px, double& py) {
   const Target* t = current_target();
-  if (t == nullptr) return false;
-  if (!graphics_ok() || !finite_all({gx, gy})) return bad_units("graphics point cannot be converted");
-  const Draw_State& s = ds();
-  double l, r, b, top;
-  area_pixels(t->width, t->height, l, r, b, top);
-  const double x = l + (gx - s.units[0]) / (s.units[2] - s.units[0]) * (r - l);
-  const double y = b - (gy - s.units[1]) / (s.units[3] - s.units[1]) * (b - top);
-  if (!finite_all({x, y})) return bad_units("graphics point out of range");
-  px = x;
-  py = y;
-  return true;
+  return t != nullptr && target_pixels(*t, gx, gy, px, py);
 }
 
 bool pixels_to_graphics(double px, double py, double& gx, double& gy) {
@@ -334,7 +341,7 @@ bool draw_line(double x1, double y1, double x2, double y2) {
 }
 
 bool draw_polyline(std::span<const double> xs, std::span<const double> ys) {
-  Target* t = drawing_target();
+  Target* t = current_target();
   if (t == nullptr) return false;
   if (xs.size() != ys.size() || xs.size() < 2) {
     set_error(Error_Bad_Argument, "a polyline needs two or more points, as many x as y");
@@ -343,37 +350,37 @@ bool draw_polyline(std::span<const double> xs, std::span<const double> ys) {
   Draw_Item it = item_of(Item_Kind::Polyline);
   it.points.resize(xs.size());
   for (std::size_t i = 0; i < xs.size(); ++i)
-    if (!to_pixels(xs[i], ys[i], it.points[i])) return false;
+    if (!to_pixels(*t, xs[i], ys[i], it.points[i])) return false;
   return emit(*t, std::move(it));
 }
 
 bool draw_rectangle(double x1, double y1, double x2, double y2) {
-  Target* t = drawing_target();
+  Target* t = current_target();
   if (t == nullptr) return false;
   Draw_Item it = item_of(Item_Kind::Rectangle);
   it.points.resize(2);
-  if (!to_pixels(x1, y1, it.points[0]) || !to_pixels(x2, y2, it.points[1])) return false;
+  if (!to_pixels(*t, x1, y1, it.points[0]) || !to_pixels(*t, x2, y2, it.points[1])) return false;
   return emit(*t, std::move(it));
 }
 
 bool draw_marker(double x, double y, int symbol) {
-  Target* t = drawing_target();
+  Target* t = current_target();
   if (t == nullptr) return false;
   double aw = 0, ah = 0;
-  if (!area_size(aw, ah)) return false;
+  area_size(*t, aw, ah);
   Draw_Item it = item_of(Item_Kind::Marker);
   it.symbol = symbol;
   it.size = ds().char_h * ah;
   it.points.resize(1);
-  if (!to_pixels(x, y, it.points[0])) return false;
+  if (!to_pixels(*t, x, y, it.points[0])) return false;
   return emit(*t, std::move(it));
 }
 
 bool draw_text(double x, double y, std::string_view text) {
-  Target* t = drawing_target();
+  Target* t = current_target();
   if (t == nullptr) return false;
   double aw = 0, ah = 0;
-  if (!area_size(aw, ah)) return false;
+  area_size(*t, aw, ah);
   Draw_Item it = item_of(Item_Kind::Text);
   // The character cell: its height holds the em with room above and below
   // (three quarters of it); its width is a monospaced advance (0.6 em).
@@ -384,7 +391,7 @@ bool draw_text(double x, double y, std::string_view text) {
   it.angle = ds().angle;
   it.justify = ds().justify;
   it.points.resize(1);
-  if (!to_pixels(x, y, it.points[0])) return false;
+  if (!to_pixels(*t, x, y, it.points[0])) return false;
   return emit(*t, std::move(it));
 }
 

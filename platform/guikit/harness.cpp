@@ -49,4 +49,10 @@ std::string Harness::report() const {
   return r;
 }
 
+bool transcript_has(std::string_view part) {
+  for (const auto& line : transcript())
+    if (line.find(part) != std::string::npos) return true;
+  return false;
+}
+
 }  // namespace guikit::test

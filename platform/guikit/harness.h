@@ -48,4 +48,7 @@ class Harness {
   std::string report() const;
 };
 
+// True when a line of the session's transcript holds `part`.
+bool transcript_has(std::string_view part);
+
 }  // namespace guikit::test

@@ -25,6 +25,10 @@
 
 namespace guikit::detail {
 
+// The largest width or height, in pixels, of a window, a bitmap or the
+// screen: a bound on every surface the kit allocates.
+constexpr int max_pixel_size = 16384;
+
 struct Surface_Deleter {
   void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
 };
@@ -228,5 +232,7 @@ void add_transcript(const std::string& line);
 void fail_step(const Step* step, const std::string& what);
 void abort_session(const std::string& why);
 std::string quote(const std::string& s);
+// A command's argument vector for reports: ["prog" "arg 1" ...].
+std::string argv_text(const std::vector<std::string>& argv);
 
 }  // namespace guikit::detail

@@ -1,8 +1,6 @@
 #include "platform/guikit/resources.h"
 
-#include <charconv>
 #include <cstdio>
-#include <set>
 
 #include "platform/guikit/text_words.h"
 #include "platform/runtime/edit_format.h"
@@ -267,13 +265,6 @@ std::string quoted(std::string_view s) {
   return out + "\"";
 }
 
-// Shortest text that reads back as the same double.
-std::string number(double v) {
-  char buf[64];
-  const auto r = std::to_chars(buf, buf + sizeof buf, v);
-  return std::string(buf, r.ptr);
-}
-
 const char* kind_enum(Field_Kind k) {
   switch (k) {
     case Field_Kind::Label: return "Label";
@@ -324,8 +315,8 @@ std::string resource_source(const Resource_Set& set, std::string_view function,
     s += "      d.height = " + std::to_string(d.height) + ";\n";
     for (const auto& f : d.fields) {
       s += "      d.fields.push_back({" + std::to_string(f.id) + ", Field_Kind::" + kind_enum(f.kind) +
-           ", " + quoted(f.caption) + ", " + flag(f.has_range) + ", " + number(f.lo) + ", " +
-           number(f.hi) + ", " + quoted(f.format) + ", " + flag(f.has_value) + ", " + number(f.value) +
+           ", " + quoted(f.caption) + ", " + flag(f.has_range) + ", " + real_text(f.lo) + ", " +
+           real_text(f.hi) + ", " + quoted(f.format) + ", " + flag(f.has_value) + ", " + real_text(f.value) +
            ", " + flag(f.checked) + ", " + flag(f.is_default) + ", Field_State::" + state_enum(f.state) +
            "});\n";
     }

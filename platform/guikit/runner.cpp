@@ -10,12 +10,6 @@ using namespace detail;
 
 namespace {
 
-std::string argv_text(const std::vector<std::string>& argv) {
-  std::string s = "[";
-  for (std::size_t i = 0; i < argv.size(); ++i) s += (i ? " " : "") + quote(argv[i]);
-  return s + "]";
-}
-
 // While a waited command runs, the kit repaints from its own surfaces: the
 // expose messages are taken here, every other message waits for the program.
 void serve_expose() {

@@ -1,7 +1,6 @@
 // Script steps: the C++ builder, the text reader and the step printer.
 #include "platform/guikit/script.h"
 
-#include <charconv>
 #include <string>
 
 #include "platform/guikit/text_words.h"
@@ -51,12 +50,6 @@ std::string quoted(const std::string& s) {
     out += c;
   }
   return out + "\"";
-}
-
-std::string num(double v) {
-  char buf[32];
-  const auto r = std::to_chars(buf, buf + sizeof buf, v);
-  return std::string(buf, r.ptr);
 }
 
 class Line_Reader {
@@ -365,14 +358,14 @@ bool read_script(std::string_view text, std::string_view name, Script& script, s
 std::string step_text(const Step& s) {
   std::string t = name_of(s.kind);
   auto n = [&](int v) { t += " " + std::to_string(v); };
-  auto pt = [&] { t += s.pixels ? " px " + num(s.x) + " " + num(s.y) : " " + num(s.x) + " " + num(s.y); };
+  auto pt = [&] { t += (s.pixels ? " px " : " ") + real_text(s.x) + " " + real_text(s.y); };
   switch (s.kind) {
     case Step_Kind::Command: n(s.id); break;
     case Step_Kind::Press: n(s.window); n(s.id); break;
     case Step_Kind::Set_Text:
     case Step_Kind::Expect_Text: n(s.window); n(s.id); t += " " + quoted(s.text); break;
     case Step_Kind::Set_Int: n(s.window); n(s.id); n(s.number); break;
-    case Step_Kind::Set_Real: n(s.window); n(s.id); t += " " + num(s.x); break;
+    case Step_Kind::Set_Real: n(s.window); n(s.id); t += " " + real_text(s.x); break;
     case Step_Kind::Check: n(s.window); n(s.id); t += s.flag ? " on" : " off"; break;
     case Step_Kind::Mouse_Down:
     case Step_Kind::Mouse_Up: n(s.window); n(s.pane); n(s.button); pt(); break;

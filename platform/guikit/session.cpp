@@ -7,7 +7,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/guikit/common_dialogs.h"
 #include "platform/guikit/dialogs.h"
 #include "platform/guikit/graphics.h"
 #include "platform/guikit/kit_state.h"
@@ -25,16 +24,8 @@ constexpr int failed_script_status = 3;
 
 Session_State& session() { return kit().session; }
 
-std::string argv_text(const std::vector<std::string>& argv) {
-  std::string s = "[";
-  for (std::size_t i = 0; i < argv.size(); ++i) s += (i ? " " : "") + quote(argv[i]);
-  return s + "]";
-}
-
 std::string report(const std::string& where, const std::string& what) {
-  std::string r = where + ": " + what + "\n-- transcript --\n";
-  for (const auto& line : session().transcript) r += line + "\n";
-  return r;
+  return where + ": " + what + "\n-- transcript --\n" + transcript_text();
 }
 
 std::string eval_check(const Step& s, const Box_Request* box) {
@@ -106,10 +97,11 @@ const Step* next_step() {
 }
 
 // Takes the checks at the head of the script (the box under request, if
-// any, is what expect-box looks at).
-void take_checks(const Box_Request* box) {
+// any, is what expect-box looks at). A waited command stops before its own
+// expect-run.
+void take_checks(const Box_Request* box, bool stop_at_run = false) {
   while (const Step* s = next_step()) {
-    if (!is_check(s->kind)) return;
+    if (!is_check(s->kind) || (stop_at_run && s->kind == Step_Kind::Expect_Run)) return;
     ++session().next;
     const std::string w = eval_check(*s, box);
     if (!w.empty()) fail_step(s, w);
@@ -135,6 +127,12 @@ std::string quote(const std::string& s) {
     out += c;
   }
   return out + "\"";
+}
+
+std::string argv_text(const std::vector<std::string>& argv) {
+  std::string s = "[";
+  for (std::size_t i = 0; i < argv.size(); ++i) s += (i ? " " : "") + quote(argv[i]);
+  return s + "]";
 }
 
 void add_transcript(const std::string& line) {
@@ -267,13 +265,7 @@ void run_modal_dialog(Dialog& d) {
 int answer_command(const std::vector<std::string>& argv) {
   Session_State& ss = session();
   if (!ss.scripted) return 0;
-  // Checks before the command's own expect-run.
-  while (const Step* s = next_step()) {
-    if (!is_check(s->kind) || s->kind == Step_Kind::Expect_Run) break;
-    ++ss.next;
-    const std::string w = eval_check(*s, nullptr);
-    if (!w.empty()) fail_step(s, w);
-  }
+  take_checks(nullptr, true);
   const Step* s = next_step();
   if (s != nullptr && s->kind == Step_Kind::Expect_Run) {
     ++ss.next;
@@ -318,11 +310,11 @@ Session_Options options_from_environment(std::string& error) {
       auto r2 = std::from_chars(r1.ptr + 1, e, h);
       ok = r2.ec == std::errc() && r2.ptr == e;
     }
-    if (ok && w >= 64 && h >= 64 && w <= 16384 && h <= 16384) {
+    if (ok && w >= 64 && h >= 64 && w <= max_pixel_size && h <= max_pixel_size) {
       o.screen_width = w;
       o.screen_height = h;
     } else if (error.empty()) {
-      error = "GUIKIT_SCREEN=" + screen + ": expected WxH, 64 to 16384 each";
+      error = "GUIKIT_SCREEN=" + screen + ": expected WxH, 64 to " + std::to_string(max_pixel_size) + " each";
     }
   }
   return o;

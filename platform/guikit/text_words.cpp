@@ -69,4 +69,10 @@ bool int_of(const Token& t, int& v) { return read_whole(t, v); }
 
 bool real_of(const Token& t, double& v) { return read_whole(t, v) && std::isfinite(v); }
 
+std::string real_text(double v) {
+  char buf[32];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v);
+  return std::string(buf, r.ptr);
+}
+
 }  // namespace guikit

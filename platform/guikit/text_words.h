@@ -33,4 +33,7 @@ bool int_of(const Token& t, int& v);
 // unspecified, for anything else, an infinity or a NaN.
 bool real_of(const Token& t, double& v);
 
+// The shortest text that reads back as the same double ("0.5", "1e+20").
+std::string real_text(double v);
+
 }  // namespace guikit

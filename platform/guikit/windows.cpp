@@ -24,7 +24,7 @@ Menu_Item* find_item(int command) {
 }
 
 bool size_ok(int width, int height) {
-  if (width < 0 || height < 0 || width > 16384 || height > 16384) {
+  if (width < 0 || height < 0 || width > max_pixel_size || height > max_pixel_size) {
     set_error(Error_Bad_Argument, "window size " + std::to_string(width) + "x" + std::to_string(height));
     return false;
   }
@@ -363,7 +363,7 @@ std::string user_mouse(Message_Kind kind, int window, int pane, int button, doub
 std::string user_resize(int window, int width, int height) {
   Window* w = find_window(window);
   if (w == nullptr) return "no window " + std::to_string(window);
-  if (width < 1 || height < 1 || width > 16384 || height > 16384) return "bad window size";
+  if (width < 1 || height < 1 || width > max_pixel_size || height > max_pixel_size) return "bad window size";
   resize_window(*w, width, height);
   Message m;
   m.kind = Message_Kind::Resize;

@@ -13,6 +13,7 @@ const guikit::Resource_Set& test_resources();
 
 using namespace guikit;
 using guikit::test::Harness;
+using guikit::test::transcript_has;
 namespace fs = std::filesystem;
 
 namespace {
@@ -61,12 +62,6 @@ Options get_options() {
   }
   dialog_unload();
   return o;
-}
-
-bool transcript_has(const std::string& part) {
-  for (const auto& line : transcript())
-    if (line.find(part) != std::string::npos) return true;
-  return false;
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "platform/os/files.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>

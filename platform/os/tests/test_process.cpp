@@ -1,7 +1,6 @@
 #include "platform/os/process.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>

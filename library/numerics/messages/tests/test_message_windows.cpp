@@ -12,6 +12,7 @@
 #include "platform/runtime/units.h"
 
 using guikit::test::Harness;
+using guikit::test::transcript_has;
 
 namespace {
 
@@ -25,12 +26,6 @@ std::vector<std::string> records_of(const std::string& text) {
 }
 
 std::vector<std::string> memory_records() { return records_of(runtime::Memory_Unit_Output(unit)); }
-
-bool transcript_has(const std::string& part) {
-  for (const auto& line : guikit::transcript())
-    if (line.find(part) != std::string::npos) return true;
-  return false;
-}
 
 std::string info_text() {
   std::string t;
