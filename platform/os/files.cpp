@@ -14,15 +14,19 @@ namespace {
 
 bool holds_nul(std::string_view s) { return s.find('\0') != std::string_view::npos; }
 
-bool fail(std::string* why, std::string_view what, std::string_view path, int err) {
+bool fail(std::string* why, std::string_view what, std::string_view path, std::string_view reason) {
   if (why != nullptr) {
     *why = std::string(what);
     *why += " '";
     *why += path;
     *why += "': ";
-    *why += err != 0 ? std::strerror(err) : "name holds a NUL byte";
+    *why += reason;
   }
   return false;
+}
+
+bool fail(std::string* why, std::string_view what, std::string_view path, int err) {
+  return fail(why, what, path, err != 0 ? std::strerror(err) : "name holds a NUL byte");
 }
 
 // Writes the whole buffer, resuming after interrupted or short writes.
@@ -65,10 +69,15 @@ bool copy_file(std::string_view from, std::string_view to, std::string* why) {
   const int in = ::open(src.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) return fail(why, "cannot open", from, errno);
   struct stat si {};
-  if (::fstat(in, &si) != 0 || !S_ISREG(si.st_mode)) {
-    const int err = errno != 0 ? errno : EISDIR;
+  if (::fstat(in, &si) != 0) {
+    const int err = errno;
     ::close(in);
-    return fail(why, "cannot copy", from, S_ISDIR(si.st_mode) ? EISDIR : err);
+    return fail(why, "cannot copy", from, err);
+  }
+  if (!S_ISREG(si.st_mode)) {  // a directory, a device, a pipe: nothing to copy
+    ::close(in);
+    if (S_ISDIR(si.st_mode)) return fail(why, "cannot copy", from, EISDIR);
+    return fail(why, "cannot copy", from, "not a regular file");
   }
   // The same file under another name: replacing it would empty it.
   struct stat so {};

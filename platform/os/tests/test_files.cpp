@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -77,6 +78,12 @@ TEST(Files, CopyFailuresAndSelfCopy) {
     EXPECT_FALSE(why.empty());
   }
   EXPECT_FALSE(fs::exists(d / "b"));
+  // The reason names what the source is, not what an earlier call left in errno.
+  EXPECT_FALSE(os::copy_file(d.string(), (d / "b").string(), &why));
+  EXPECT_NE(why.find("Is a directory"), std::string::npos) << why;
+  errno = ENOENT;
+  EXPECT_FALSE(os::copy_file("/dev/null", (d / "b").string(), &why));
+  EXPECT_NE(why.find("not a regular file"), std::string::npos) << why;
   EXPECT_FALSE(os::delete_file((d / "missing").string(), &why));
   EXPECT_FALSE(os::delete_file(d.string(), &why));  // directories are not deleted
   EXPECT_TRUE(fs::exists(d));
