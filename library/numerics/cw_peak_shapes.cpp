@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "library/numerics/asym_quadrature.h"
+#include "library/numerics/math_core.h"
 #include "library/numerics/peak_shapes_state.h"
 
 namespace peaks {
@@ -18,8 +19,8 @@ constexpr float lorentz_norm = 0.63661975f;  // 2/π
 constexpr float gauss_slope = 5.545178f;     // 8 ln 2
 constexpr float lorentz_slope = 5.092958f;   // 16/π
 constexpr float half_pi = 1.5707964f;
-constexpr double deg_to_rad = 0.017453292519943295;
-constexpr double rad_to_deg = 57.29577951308232;
+constexpr double deg_to_rad = math::Radians_Per_Degree;
+constexpr double rad_to_deg = math::Degrees_Per_Radian;
 
 // Per-peak width constants, hoisted out of the node loop.
 struct PV_Width {

@@ -1,6 +1,7 @@
 #include "library/numerics/erfc_e1.h"
 
 #include <cmath>
+#include <numbers>
 
 namespace peaks {
 
@@ -35,7 +36,7 @@ std::complex<double> divide(std::complex<double> a, std::complex<double> b) {
   return a * std::complex<double>(b.real() * m, -b.imag() * m);
 }
 
-constexpr double pi = 3.141592653589793;
+constexpr double pi = std::numbers::pi;
 constexpr double euler_gamma = 0.5772156649015328;
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <numbers>
 
 #include "library/numerics/math_core.h"
 
@@ -14,9 +15,9 @@ void Reset_Math3D_Tolerance() { Math3D_Tolerance = 1.0e-5f; }
 
 namespace {
 
-constexpr double to_deg = 57.29577951308232;
-constexpr double to_rad = 0.017453292519943295;
-constexpr double pi = 3.141592653589793;
+constexpr double to_deg = math::Degrees_Per_Radian;
+constexpr double to_rad = math::Radians_Per_Degree;
+constexpr double pi = std::numbers::pi;
 
 // 32-bit two's-complement arithmetic that wraps instead of overflowing.
 int wrap(std::uint32_t x) { return static_cast<int>(x); }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace math {
 
@@ -11,9 +12,9 @@ void Reset_Math_Tolerance() { Math_Tolerance = 1.0e-5f; }
 
 namespace {
 
-constexpr double to_deg = 57.29577951308232;
-constexpr double to_rad = 0.017453292519943295;
-constexpr double pi = 3.141592653589793;
+constexpr double to_deg = Degrees_Per_Radian;
+constexpr double to_rad = Radians_Per_Degree;
+constexpr double pi = std::numbers::pi;
 constexpr double half_pi = 1.5707963267948966;
 // The polar angle's fixed threshold is the single-precision 1.0e-5, also in
 // the double form (9.999999747378752e-6 there).

@@ -23,8 +23,10 @@ void Set_Math_Tolerance(float t);
 void Reset_Math_Tolerance();
 
 // ---- Trigonometry in degrees ---------------------------------------------
-// The conversion factors are the double constants 57.29577951308232 and
-// 0.017453292519943295, applied in double precision in both forms.
+// The conversion factors, applied in double precision in both forms here and
+// by every other routine of the library that converts angles.
+constexpr double Degrees_Per_Radian = 57.29577951308232;
+constexpr double Radians_Per_Degree = 0.017453292519943295;
 // Single forms of the inverse functions call the single-precision library
 // function (acosf, ...), widen its result, multiply and round back to float.
 // Single forms of cos, sin and tan work in double throughout and round the

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
+#include <numbers>
 
 #include "library/numerics/random_kept.h"
 #include "library/numerics/random_support.h"
@@ -306,7 +307,7 @@ void Neg_Binomial_Deviate(float sk, float p, int& ix) {
 }
 
 double Log_Gamma(double x) {
-  constexpr double pi = 3.141592653589793;
+  constexpr double pi = std::numbers::pi;
   if (x <= 0.0 && std::fabs(x - std::trunc(x)) <= 2.2250738585072014e-308) return 0.0;
   double y = x < 0.0 ? 1.0 - x : x;
   double prod = 1.0;  // Gamma(y) = Gamma(y + j) / (y (y+1) ... (y+j-1)), y + j > 10

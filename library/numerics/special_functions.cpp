@@ -3,6 +3,7 @@
 #include <array>
 #include <cassert>
 #include <cmath>
+#include <numbers>
 #include <initializer_list>
 
 #include "library/numerics/special_function_tables.h"
@@ -201,7 +202,7 @@ struct Gauss_Rule {
   std::array<double, 20> x{}, w{};
   Gauss_Rule() {
     constexpr int n = 20;
-    const double pi = 3.141592653589793;
+    const double pi = std::numbers::pi;
     for (int i = 1; i <= n; ++i) {
       double z = std::cos(pi * (i - 0.25) / (n + 0.5)), dp = 0.0;
       for (int it = 0; it < 100; ++it) {

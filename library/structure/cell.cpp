@@ -15,7 +15,7 @@ void Reset_Cell_Error() { lib::Clear_Error(Cell_Error_State); }
 namespace {
 
 constexpr std::string_view bad_cell = " Bad cell parameters ";
-constexpr double to_rad = 0.017453292519943295;
+constexpr double to_rad = math::Radians_Per_Degree;
 
 // Cosines and sines of alpha, beta, gamma and
 // D = 1 - ca^2 - cb^2 - cg^2 + 2 ca cb cg, the squared volume of the cell of
