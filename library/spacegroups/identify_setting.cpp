@@ -149,9 +149,6 @@ void identify(SpaceGroup_Type& group, runtime::Text_Ref* calculated) {
 
   // Usable operators sorted by decreasing order, each order in list order.
   auto abs_order = [](const M3i& r) { return std::abs(Rotation_Order_Code(r)); };
-  std::array<int, 7> count{};
-  for (const Work_Op& op : ops)
-    if (op.r != M3i{}) ++count[static_cast<std::size_t>(abs_order(op.r))];
   int f = 0;
   for (int k = 6; k >= 1; --k)
     for (int i = 0; i < n; ++i)
@@ -160,7 +157,7 @@ void identify(SpaceGroup_Type& group, runtime::Text_Ref* calculated) {
         ++f;
       }
   if (f == 0) gens.push_back({1, 'z', ' ', ""});
-  count.fill(0);
+  std::array<int, 7> count{};
   for (int i = 0; i < f; ++i) ++count[static_cast<std::size_t>(abs_order(ops[static_cast<std::size_t>(i)].r))];
   if (count[6] > 0) count[3] = 0;
 
