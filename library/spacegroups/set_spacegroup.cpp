@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <span>
 #include <string>
 
@@ -20,6 +19,7 @@
 #include "library/spacegroups/settings_table.h"
 #include "library/spacegroups/special_positions.h"
 #include "library/spacegroups/symmetry_error.h"
+#include "library/spacegroups/symop_algebra.h"
 #include "library/spacegroups/symop_text.h"
 #include "library/spacegroups/vocabulary.h"
 #include "library/spacegroups/wyckoff_table.h"
@@ -427,15 +427,7 @@ void Builder::complete() {
   const int n = std::clamp(in_.n, 0, Max_Given_Operators);
   const bool fixed = work_mode_ == "FIX";
 
-  // Hexagonal axes: a rotation among 2..n whose first or second column
-  // holds two non-zero entries (operator 1 and the third column are never
-  // looked at).
-  g_.Hexagonal_Axes = false;
-  for (int k = 1; k < n && !g_.Hexagonal_Axes; ++k) {
-    const M3i& r = work.rot[static_cast<std::size_t>(k)];
-    g_.Hexagonal_Axes = std::abs(r(1, 1)) + std::abs(r(2, 1)) + std::abs(r(3, 1)) >= 2 ||
-                        std::abs(r(1, 2)) + std::abs(r(2, 2)) + std::abs(r(3, 2)) >= 2;
-  }
+  g_.Hexagonal_Axes = Test_Hexagonal_Axes(n, std::span<const M3i>(work.rot.data(), static_cast<std::size_t>(n)));
   Symmetry_Hexagonal_Axes = g_.Hexagonal_Axes;
 
   const bool centric = g_.Centrosymmetry != 1;
