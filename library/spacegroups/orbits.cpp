@@ -121,11 +121,14 @@ void Find_Site_Stabilizer(const Point& x, const SpaceGroup_Type& group, int& ord
                           std::vector<Point>& translations) {
   pointers.assign(1, 1);
   translations.assign(1, Point{});
+  // Each operator's image once, then tried against the 27 cell translations.
+  std::vector<Point> images;
+  for (int m = 2; m <= n_ops(group); ++m) images.push_back(Apply_SymOp_To_Point(group.Ops[static_cast<std::size_t>(m - 1)], x));
   for (int i = -1; i <= 1; ++i)
     for (int j = -1; j <= 1; ++j)
       for (int k = -1; k <= 1; ++k)
         for (int m = 2; m <= n_ops(group); ++m) {
-          const Point y = Apply_SymOp_To_Point(group.Ops[static_cast<std::size_t>(m - 1)], x);
+          const Point& y = images[static_cast<std::size_t>(m - 2)];
           const float dev = std::fabs(y[0] - x[0] + static_cast<float>(i)) + std::fabs(y[1] - x[1] + static_cast<float>(j)) +
                             std::fabs(y[2] - x[2] + static_cast<float>(k));
           if (dev <= 0.0004f) {
