@@ -286,17 +286,8 @@ void identify(SpaceGroup_Type& group, runtime::Text_Ref* calculated) {
   if (symbol.empty() || symbol[0] != '-') symbol.insert(0, 1, ' ');
 
   if (const sg_tables::Spg_Setting_Type* r = row > 0 ? sg_tables::setting_row(row) : nullptr) {
-    group.Number = r->Spg_Number;
-    group.HM_Symbol.assign(r->Spg_Symbol.view());
-    group.Hall_Symbol.assign(r->Hall_Symbol.view());
-    Get_Laue_Class_Name(r->Laue_Index, group.Laue_Class);
-    Get_Point_Group_Name(r->Point_Group_Index, group.Point_Group);
-    group.Setting_Choice.assign(r->Setting_Code.view());
+    take_setting_row(*r, group);
     group.Setting_Type.assign("Tabulated Setting");
-    for (int i = 0; i < 3; ++i) {
-      group.Asym_Unit[0][i] = static_cast<float>(r->Asu_Limits[static_cast<std::size_t>(i)]) / 24.0f;
-      group.Asym_Unit[1][i] = static_cast<float>(r->Asu_Limits[static_cast<std::size_t>(i + 3)]) / 24.0f;
-    }
   } else {
     group.HM_Symbol.assign("Unknown");
     group.Setting_Choice.assign("Gen. ");
@@ -306,6 +297,19 @@ void identify(SpaceGroup_Type& group, runtime::Text_Ref* calculated) {
 }
 
 }  // namespace
+
+void take_setting_row(const sg_tables::Spg_Setting_Type& row, SpaceGroup_Type& group) {
+  group.Number = row.Spg_Number;
+  group.HM_Symbol.assign(row.Spg_Symbol.view());
+  group.Hall_Symbol.assign(row.Hall_Symbol.view());
+  Get_Laue_Class_Name(row.Laue_Index, group.Laue_Class);
+  Get_Point_Group_Name(row.Point_Group_Index, group.Point_Group);
+  group.Setting_Choice.assign(row.Setting_Code.view());
+  for (int i = 0; i < 3; ++i) {
+    group.Asym_Unit[0][i] = static_cast<float>(row.Asu_Limits[static_cast<std::size_t>(i)]) / 24.0f;
+    group.Asym_Unit[1][i] = static_cast<float>(row.Asu_Limits[static_cast<std::size_t>(i + 3)]) / 24.0f;
+  }
+}
 
 void Identify_Tabulated_Setting(SpaceGroup_Type& group) { identify(group, nullptr); }
 

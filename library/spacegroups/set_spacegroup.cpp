@@ -6,7 +6,6 @@
 #include <string>
 
 #include "library/numerics/array_utilities.h"
-#include "library/spacegroups/crystal_family.h"
 #include "library/spacegroups/fixed_operators.h"
 #include "library/spacegroups/geometric_symbols.h"
 #include "library/spacegroups/hall_symbol.h"
@@ -243,16 +242,7 @@ void Builder::setting_fields() {
   // The name look-ups clear the error state; an interpreter's failure must
   // survive them.
   const lib::Module_Error_State saved = Symmetry_Error_State;
-  g_.Number = r->Spg_Number;
-  g_.HM_Symbol.assign(r->Spg_Symbol.view());
-  g_.Hall_Symbol.assign(r->Hall_Symbol.view());
-  Get_Laue_Class_Name(r->Laue_Index, g_.Laue_Class);
-  Get_Point_Group_Name(r->Point_Group_Index, g_.Point_Group);
-  g_.Setting_Choice.assign(r->Setting_Code.view());
-  for (int i = 0; i < 3; ++i) {
-    g_.Asym_Unit[0][i] = static_cast<float>(r->Asu_Limits[static_cast<std::size_t>(i)]) / 24.0f;
-    g_.Asym_Unit[1][i] = static_cast<float>(r->Asu_Limits[static_cast<std::size_t>(i + 3)]) / 24.0f;
-  }
+  take_setting_row(*r, g_);
   if (saved.flag) Symmetry_Error_State = saved;
 }
 
