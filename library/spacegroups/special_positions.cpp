@@ -184,7 +184,7 @@ void fill_special_positions(SpaceGroup_Type& group) {
     orbit.Multiplicity = group.Num_Lattice_Points * orbit.Num_Positions;
     if (!fits) {
       lib::Set_Error(Symmetry_Error_State, std::string(" Special position ") + static_cast<char>('a' + k - 1) +
-                                               " of " + std::string(key.substr(0, runtime::Trimmed_Length(key))) +
+                                               " of " + std::string(runtime::Trim_Right(key)) +
                                                " has more than 48 positions");
       return;
     }
