@@ -380,7 +380,7 @@ void Builder::itc() {
   }
   // Generators separated by ";": the text before the first, between
   // consecutive ones, and after the last.
-  const std::string_view all = gens.view().substr(0, static_cast<std::size_t>(gens.trimmed_length()));
+  const std::string_view all = gens.trimmed();
   std::vector<std::string_view> pieces;
   std::size_t start = 0;
   for (std::size_t p = all.find(';'); p != std::string_view::npos; p = all.find(';', start)) {
