@@ -4,7 +4,6 @@
 #include <string>
 
 #include "library/numerics/fraction_text.h"
-#include "library/numerics/math_core.h"
 #include "library/numerics/matrix_text.h"
 #include "library/numerics/small_systems.h"
 #include "library/numerics/text_basics.h"
