@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "library/numerics/dense_access.h"
 #include "library/numerics/linear_algebra.h"
 
 namespace math {
@@ -28,13 +29,12 @@ float metric_product(lib::Vector_View<const V> u, lib::Vector_View<const V> v, l
                      bool root) {
   const int n = v.size();
   if (u.size() != n || g.rows() != n || g.cols() != n) return Metric_Size_Error;
-  std::vector<float> w(static_cast<std::size_t>(n), 0.0f);
-  for (int j = 1; j <= n; ++j) {
-    const float vj = static_cast<float>(v(j));
-    for (int i = 1; i <= n; ++i) w[static_cast<std::size_t>(i - 1)] += g(i, j) * vj;
-  }
   float s = 0.0f;
-  for (int i = 1; i <= n; ++i) s += static_cast<float>(u(i)) * w[static_cast<std::size_t>(i - 1)];
+  for (int i = 1; i <= n; ++i) {
+    float gv = 0.0f;  // (G v)(i)
+    for (int j = 1; j <= n; ++j) gv += g(i, j) * static_cast<float>(v(j));
+    s += static_cast<float>(u(i)) * gv;
+  }
   return root ? std::sqrt(s) : s;
 }
 
@@ -108,7 +108,7 @@ void Reduce_Modulo_Lattice(lib::Vector_View<const float> v, lib::Vector_View<flo
 
 std::vector<float> Reduce_Modulo_Lattice(lib::Vector_View<const float> v) {
   std::vector<float> w(static_cast<std::size_t>(v.size()));
-  for (int i = 1; i <= v.size(); ++i) w[static_cast<std::size_t>(i - 1)] = reduce_modulo(v(i));
+  Reduce_Modulo_Lattice(v, w);
   return w;
 }
 
@@ -197,16 +197,7 @@ void Determinant_Complex(lib::Matrix_View<const std::complex<float>> a, int n, f
   }
   assert(a.rows() >= n && a.cols() >= n);
   const int n2 = 2 * n;
-  std::vector<float> m(static_cast<std::size_t>(n2) * n2);
-  auto M = [&](int i, int j) -> float& { return m[static_cast<std::size_t>(i - 1) + static_cast<std::size_t>(j - 1) * n2]; };
-  for (int j = 1; j <= n; ++j)
-    for (int i = 1; i <= n; ++i) {
-      const std::complex<float> z = a(i, j);
-      M(i, j) = z.real();
-      M(n + i, j) = z.imag();
-      M(i, n + j) = -z.imag();
-      M(n + i, n + j) = z.real();
-    }
+  const std::vector<float> m = detail::real_form(a, n);
   Determinant_By_LU(lib::Matrix_View<const float>(m.data(), n2, n2), n2, det);
 }
 

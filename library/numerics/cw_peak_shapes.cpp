@@ -84,6 +84,17 @@ inline PV_Point pv_at(float d, const PV_Width& w) {
   return q;
 }
 
+// The pseudo-Voigt (1 - eta)·g + eta·l of one point and its derivatives
+// with respect to the centre, the width and eta.
+struct PV_Mix {
+  float p, dp_dc, dp_dh, dp_deta;
+};
+
+inline PV_Mix mix(const PV_Point& q, float eta) {
+  const float eta1 = 1.0f - eta;
+  return {eta1 * q.g + eta * q.l, eta1 * q.dg_dc + eta * q.dl_dc, eta1 * q.dg_dh + eta * q.dl_dh, q.l - q.g};
+}
+
 inline float pv_value(float d, const PV_Width& w) {
   return (1.0f - w.eta) * gauss_value(d, w) + w.eta * lorentz_value(d, w);
 }
@@ -313,18 +324,15 @@ struct Asym_Result {
 Asym_Result asym_point(const Asym_Setup& su, const PV_Width& w, float tth, float tth0) {
   float sp = 0, sc = 0, sh = 0, se = 0, ss = 0, sd = 0;
   const float base = tth - tth0;
-  const float eta = w.eta, eta1 = 1.0f - w.eta;
   for (int j = 0; j < su.n_nodes; ++j) {
-    const float d = base - su.node_off[j];
-    const PV_Point q = pv_at(d, w);
-    const float pv = eta1 * q.g + eta * q.l;
+    const PV_Mix v = mix(pv_at(base - su.node_off[j], w), w.eta);
     const float wg = su.node_wg[j];
-    sp += wg * pv;
-    sc += wg * (eta1 * q.dg_dc + eta * q.dl_dc);
-    sh += wg * (eta1 * q.dg_dh + eta * q.dl_dh);
-    se += wg * (q.l - q.g);
-    ss += su.node_wgs[j] * pv;
-    sd += su.node_wgd[j] * pv;
+    sp += wg * v.p;
+    sc += wg * v.dp_dc;
+    sh += wg * v.dp_dh;
+    se += wg * v.dp_deta;
+    ss += su.node_wgs[j] * v.p;
+    sd += su.node_wgd[j] * v.p;
   }
   Asym_Result r;
   if (!(std::fabs(su.sum_wg) > 1e-6f)) return r;
@@ -372,11 +380,11 @@ void PV_Value_Derivs(float x, float x0, float eta, float h, float& dpv_dx0, floa
     dpv_dx0 = dpv_dh = dpv_deta = pv = 0;
     return;
   }
-  const PV_Point q = pv_at(x - x0, make_width(h, eta));
-  dpv_dx0 = (1.0f - eta) * q.dg_dc + eta * q.dl_dc;
-  dpv_dh = (1.0f - eta) * q.dg_dh + eta * q.dl_dh;
-  dpv_deta = q.l - q.g;
-  pv = (1.0f - eta) * q.g + eta * q.l;
+  const PV_Mix v = mix(pv_at(x - x0, make_width(h, eta)), eta);
+  dpv_dx0 = v.dp_dc;
+  dpv_dh = v.dp_dh;
+  dpv_deta = v.dp_deta;
+  pv = v.p;
 }
 
 float Asym_Weight_Antiderivative(float a, float r0) { return weight_antiderivative(a, r0, 1e-5f, half_pi); }
@@ -390,11 +398,8 @@ void Asym_PV_Peak(float eta, float h, float s_l, float d_l, float tth, float tth
   if (good_width(h) && all_finite({eta, s_l, d_l, tth, tth0})) {
     const PV_Width w = make_width(h, eta);
     if (!use_asym || std::fabs(tth0 - 90.0f) < 0.4f) {
-      const PV_Point q = pv_at(tth - tth0, w);
-      r.p = (1.0f - eta) * q.g + eta * q.l;
-      r.dp_dtth0 = (1.0f - eta) * q.dg_dc + eta * q.dl_dc;
-      r.dp_dh = (1.0f - eta) * q.dg_dh + eta * q.dl_dh;
-      r.dp_deta = q.l - q.g;
+      const PV_Mix v = mix(pv_at(tth - tth0, w), eta);
+      r = {v.p, v.dp_dc, v.dp_dh, v.dp_deta, 0, 0};
     } else {
       const bool sd_form = sum_diff || d_l < 1e-6f;
       Asym_Setup& su = Peak_Shapes.Asym_Setup_Cache;

@@ -181,15 +181,10 @@ void solve_symmetric(std::vector<float>& w, int nw, std::vector<float>& d, bool 
   std::vector<float> e(static_cast<std::size_t>(nw));
   Dense<float> a(w.data(), nw);
   Strip<float> dd(lib::Vector_View<float>(d.data(), nw)), ee(lib::Vector_View<float>(e.data(), nw));
-  if (vectors) {
-    tridiagonalize(a, nw, dd, ee, true);
-    tqli(dd, ee, nw, &a, "TQLI2");
-    sort_descending(dd, &a, nw);
-  } else {
-    tridiagonalize(a, nw, dd, ee, false);
-    tqli(dd, ee, nw, nullptr, "TQLI1");
-    sort_descending(dd, nullptr, nw);
-  }
+  const Dense<float>* z = vectors ? &a : nullptr;
+  tridiagonalize(a, nw, dd, ee, vectors);
+  tqli(dd, ee, nw, z, vectors ? "TQLI2" : "TQLI1");
+  sort_descending(dd, z, nw);
 }
 
 bool start_driver(int rows, int cols, int n, lib::Vector_View<float> e_val, const char* message) {
@@ -209,9 +204,7 @@ void diagonalize_symm(lib::Matrix_View<const float> a, int n, lib::Vector_View<f
   if (!start_driver(a.rows(), a.cols(), n, e_val,
                     " Diagonalize_SYMM: Error in dimension of input matrix: A(m,m) with m < n "))
     return;
-  std::vector<float> w(static_cast<std::size_t>(n) * n), d(static_cast<std::size_t>(n));
-  for (int j = 1; j <= n; ++j)
-    for (int i = 1; i <= n; ++i) w[(i - 1) + static_cast<std::size_t>(j - 1) * n] = a(i, j);
+  std::vector<float> w = detail::dense_copy(a, n, n), d(static_cast<std::size_t>(n));
   solve_symmetric(w, n, d, e_vect != nullptr);
   for (int i = 1; i <= n; ++i) e_val(i) = d[i - 1];
   if (e_vect) {
@@ -297,16 +290,7 @@ void diagonalize_herm(lib::Matrix_View<const std::complex<float>> a, int n,
                     " Diagonalize_HERM: Error in dimension of input matrix: A(m,m) with m < n "))
     return;
   const int nw = 2 * n;
-  std::vector<float> w(static_cast<std::size_t>(nw) * nw), d(static_cast<std::size_t>(nw));
-  Dense<float> W(w.data(), nw);
-  for (int j = 1; j <= n; ++j)
-    for (int i = 1; i <= n; ++i) {
-      const std::complex<float> z = a(i, j);
-      W(i, j) = z.real();
-      W(n + i, n + j) = z.real();
-      W(n + i, j) = z.imag();
-      W(i, n + j) = -z.imag();
-    }
+  std::vector<float> w = detail::real_form(a, n), d(static_cast<std::size_t>(nw));
   solve_symmetric(w, nw, d, e_vect != nullptr);
   for (int k = 1; k <= n; ++k) e_val(k) = d[static_cast<std::size_t>(2 * k - 2)];
   if (e_vect) {

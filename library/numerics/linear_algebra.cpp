@@ -1,5 +1,6 @@
 #include "library/numerics/linear_algebra.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cmath>
 #include <vector>
@@ -88,10 +89,29 @@ float determinant_from_factors(Dense<float> a, int n, float parity) {
   return sign * std::exp(logsum);
 }
 
-void copy_block(lib::Matrix_View<const float> from, int n, std::vector<float>& to) {
-  to.assign(static_cast<std::size_t>(n) * n, 0.0f);
-  for (int j = 1; j <= n; ++j)
-    for (int i = 1; i <= n; ++i) to[(i - 1) + static_cast<std::size_t>(j - 1) * n] = from(i, j);
+// Forward and back substitution of x(1..n), given the factors lu(i, j) and
+// the interchange record p(i) that lu_factorize leaves. Leading zeros of the
+// permuted right-hand side are skipped without arithmetic (a not-a-number
+// counts as non-zero).
+template <class LU, class P, class X>
+void substitute(int n, const LU& lu, const P& p, const X& x) {
+  int start = 0;  // none yet
+  for (int i = 1; i <= n; ++i) {
+    const int k = p(i);
+    float s = x(k);
+    x(k) = x(i);
+    if (start != 0) {
+      for (int j = start; j <= i - 1; ++j) s = s - lu(i, j) * x(j);
+    } else if (s != 0.0f) {
+      start = i;
+    }
+    x(i) = s;
+  }
+  for (int i = n; i >= 1; --i) {
+    float s = x(i);
+    for (int j = i + 1; j <= n; ++j) s = s - lu(i, j) * x(j);
+    x(i) = s / lu(i, i);
+  }
 }
 
 }  // namespace
@@ -114,8 +134,7 @@ void Determinant_By_LU(lib::Matrix_View<const float> a, int n, float& determinan
     return;
   }
   assert(a.rows() >= n && a.cols() >= n);
-  std::vector<float> w;
-  copy_block(a, n, w);
+  std::vector<float> w = detail::dense_copy(a, n, n);
   float parity = 1.0f;
   bool singular = false;
   Dense<float> f(w.data(), n);
@@ -129,8 +148,7 @@ void invert_by_lu(lib::Matrix_View<const float> a, lib::Matrix_View<float> inv, 
                   lib::Vector_View<int>* indx) {
   const int n = a.rows();
   assert(a.cols() >= n && inv.rows() >= n && inv.cols() >= n);
-  std::vector<float> w;
-  copy_block(a, n, w);
+  std::vector<float> w = detail::dense_copy(a, n, n);
   std::vector<int> rec(static_cast<std::size_t>(n) + 1, 0);
   float parity = 1.0f;
   Dense<float> f(w.data(), n);
@@ -150,33 +168,17 @@ void invert_by_lu(lib::Matrix_View<const float> a, lib::Matrix_View<float> inv, 
   std::vector<float> t(static_cast<std::size_t>(n) * n);
   for (int j = 1; j <= n; ++j)
     for (int i = 1; i <= n; ++i) t[(j - 1) + static_cast<std::size_t>(i - 1) * n] = f(i, j);
-  auto lu_row = [&](int i) { return t.data() + static_cast<std::size_t>(i - 1) * n - 1; };  // 1-based
+  auto lu = [&](int i, int j) { return t[static_cast<std::size_t>(j - 1) + static_cast<std::size_t>(i - 1) * n]; };
+  auto p = [&](int i) { return rec[static_cast<std::size_t>(i)]; };
 
   std::vector<float> x(static_cast<std::size_t>(n) + 1);
+  auto xi = [&](int i) -> float& { return x[static_cast<std::size_t>(i)]; };
   for (int j = 1; j <= inv.cols(); ++j)  // the whole output, not only n x n
     for (int i = 1; i <= inv.rows(); ++i) out(i, j) = 0.0f;
   for (int k = 1; k <= n; ++k) {
     std::fill(x.begin(), x.end(), 0.0f);
     x[k] = 1.0f;
-    int start = 0;  // none yet
-    for (int i = 1; i <= n; ++i) {
-      const int p = rec[i];
-      float s = x[p];
-      x[p] = x[i];
-      if (start != 0) {
-        const float* r = lu_row(i);
-        for (int m = start; m <= i - 1; ++m) s = s - r[m] * x[m];
-      } else if (s != 0.0f) {
-        start = i;
-      }
-      x[i] = s;
-    }
-    for (int i = n; i >= 1; --i) {
-      const float* r = lu_row(i);
-      float s = x[i];
-      for (int m = i + 1; m <= n; ++m) s = s - r[m] * x[m];
-      x[i] = s / r[i];
-    }
+    substitute(n, lu, p, xi);
     for (int i = 1; i <= n; ++i) out(i, k) = x[i];
   }
 }
@@ -197,24 +199,12 @@ void LU_Back_Substitute(lib::Matrix_View<const float> a, lib::Vector_View<const 
   const int n = a.rows();
   if (n == 0) return;
   assert(a.cols() >= n && indx.size() >= n && b.size() >= n);
-  int start = 0;
-  for (int i = 1; i <= n; ++i) {
-    const int p = indx(i);
-    assert(p >= 1 && p <= n);
-    float t = b(p);
-    b(p) = b(i);
-    if (start != 0) {
-      for (int j = start; j <= i - 1; ++j) t = t - a(i, j) * b(j);
-    } else if (t != 0.0f) {  // a not-a-number counts as non-zero
-      start = i;
-    }
-    b(i) = t;
-  }
-  for (int i = n; i >= 1; --i) {
-    float t = b(i);
-    for (int j = i + 1; j <= n; ++j) t = t - a(i, j) * b(j);
-    b(i) = t / a(i, i);
-  }
+  auto p = [&](int i) {
+    const int k = indx(i);
+    assert(k >= 1 && k <= n);
+    return k;
+  };
+  substitute(n, a, p, b);
 }
 
 void Invert_By_Gauss_Jordan(lib::Matrix_View<float> av, int n) {

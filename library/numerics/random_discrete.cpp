@@ -134,6 +134,7 @@ int binomial_inversion(int n) {
 int binomial_btpe(int n) {
   const auto& s = kept::binomial;
   const float fn = static_cast<float>(n);
+  const float r = s.p / s.q, g = (fn + 1.0f) * r;  // f(i) / f(i - 1) = g / i - r
   for (;;) {
     const float u = s.p4 * uniform();
     float v = uniform();
@@ -157,7 +158,6 @@ int binomial_btpe(int n) {
     const float k = static_cast<float>(dk);
     if (dk <= 20 || k >= s.xnpq / 2.0f - 1.0f) {  // explicit ratio f(ix) / f(m)
       float f = 1.0f;
-      const float r = s.p / s.q, g = (fn + 1.0f) * r;
       if (s.m < ix)
         for (int i = s.m + 1; i <= ix; ++i) f *= g / static_cast<float>(i) - r;
       else if (s.m > ix)

@@ -14,10 +14,7 @@ using support::uniform;
 
 namespace {
 
-bool fail(const char* message) {
-  lib::Set_Error(Random_Error_State, message);
-  return false;
-}
+void fail(const char* message) { lib::Set_Error(Random_Error_State, message); }
 
 template <class... T>
 bool all_finite(T... v) {

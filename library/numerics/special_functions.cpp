@@ -4,7 +4,6 @@
 #include <cassert>
 #include <cmath>
 #include <initializer_list>
-#include <limits>
 
 #include "library/numerics/special_function_tables.h"
 
@@ -93,6 +92,8 @@ constexpr double exp_limit = 708.3964185322641;        // L1: e^-x negligible ab
 constexpr double one_term_limit = 35.35050620855721;   // L2: one exponential term above
 constexpr double coefficient_cutoff = 2.220446049250313e-18;
 
+// Index of the last coefficient of D_k's series above the cutoff; the
+// coefficients beyond it are too small to matter in double precision.
 int chebyshev_top(int k) {
   const auto& c = Debye_Chebyshev_Table[static_cast<std::size_t>(k - 1)];
   int top = Debye_Chebyshev_Terms - 1;
@@ -113,8 +114,11 @@ double debye_k(int k, double x) {
   }
   if (x <= 4.0) {
     const double t = ((x * (x / 8.0)) - 0.5) - 0.5;
+    // The table is constant: its cut-off points are found once.
+    static const std::array<int, 4> tops = {chebyshev_top(1), chebyshev_top(2), chebyshev_top(3),
+                                            chebyshev_top(4)};
     const auto& c = Debye_Chebyshev_Table[static_cast<std::size_t>(k - 1)];
-    const double s = Chebyshev_Series_Value(chebyshev_top(k), lib::Vector_View<const double>(c.data(), Debye_Chebyshev_Terms), t);
+    const double s = Chebyshev_Series_Value(tops[static_cast<std::size_t>(k - 1)], lib::Vector_View<const double>(c.data(), Debye_Chebyshev_Terms), t);
     switch (k) {
       case 1: return s - x / 4.0;
       case 2: return s - x / 3.0;

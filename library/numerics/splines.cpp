@@ -33,9 +33,11 @@ void second_derivatives(lib::Vector_View<const float> x, lib::Vector_View<const 
   for (int k = n - 1; k >= 1; --k) y2(k) = y2(k) * y2(k + 1) + u[k];
 }
 
-bool degenerate(lib::Vector_View<const float> x, int n, lib::Vector_View<float> y2) {
+// No spline through fewer than two points or abscissas that are not strictly
+// increasing: the result out(1..n) is then zero.
+bool degenerate(lib::Vector_View<const float> x, int n, lib::Vector_View<float> out) {
   if (n >= 2 && strictly_increasing(x, n)) return false;
-  for (int i = 1; i <= n; ++i) y2(i) = 0.0f;
+  for (int i = 1; i <= n; ++i) out(i) = 0.0f;
   return true;
 }
 
@@ -123,10 +125,7 @@ void Spline_First_Derivative(lib::Vector_View<const float> x, lib::Vector_View<c
                              lib::Vector_View<const float> y2, lib::Vector_View<float> dy) {
   if (n <= 0) return;
   assert(x.size() >= n && y.size() >= n && y2.size() >= n && dy.size() >= n);
-  if (n < 2 || !strictly_increasing(x, n)) {
-    for (int i = 1; i <= n; ++i) dy(i) = 0.0f;
-    return;
-  }
+  if (degenerate(x, n, dy)) return;
   float h = 0.0f;
   for (int i = 1; i <= n; ++i) {
     if (i < n) h = x(i + 1) - x(i);

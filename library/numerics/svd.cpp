@@ -276,10 +276,8 @@ void outer_product(lib::Vector_View<const T> x, lib::Vector_View<const T> y, lib
 template <class T>
 void rank_by_svd(lib::Matrix_View<const T> a, T tol, int& rank, void (*svd)(lib::Matrix_View<T>, lib::Vector_View<T>, lib::Matrix_View<T>)) {
   const int m = a.rows(), n = a.cols();
-  std::vector<T> u(static_cast<std::size_t>(m) * n), w(static_cast<std::size_t>(n)),
+  std::vector<T> u = detail::dense_copy(a, m, n), w(static_cast<std::size_t>(n)),
       v(static_cast<std::size_t>(n) * n);
-  for (int j = 1; j <= n; ++j)
-    for (int i = 1; i <= m; ++i) u[(i - 1) + static_cast<std::size_t>(j - 1) * m] = a(i, j);
   svd(lib::Matrix_View<T>(u.data(), m, n), lib::Vector_View<T>(w.data(), n),
       lib::Matrix_View<T>(v.data(), n, n));
   rank = 0;

@@ -47,19 +47,20 @@ double power_times(const Power& pw, double g) {
 }
 
 // e^u·erfc(y) and e^u·erfc'(y), where u - y² = g0 = -Δt²/(2σ²) for every
-// term of these shapes. For y >= 0 the erfc approximation t·exp(-y² + poly(t))
-// is combined with e^u in one exponent, so that the product keeps its value
-// where erfc(y) alone would underflow (y above about 26.5); it agrees with the
-// product of the factors to rounding wherever that is representable. The
-// slope term is then -2/sqrt(π)·e^g0 exactly.
+// term of these shapes (e_g0 = e^g0, shared by the terms of one point). For
+// y >= 0 the erfc approximation t·exp(-y² + poly(t)) is combined with e^u in
+// one exponent, so that the product keeps its value where erfc(y) alone would
+// underflow (y above about 26.5); it agrees with the product of the factors
+// to rounding wherever that is representable. The slope term is then
+// -2/sqrt(π)·e^g0 exactly.
 struct Exp_Erfc {
   double t, ts;  // the value and the slope term
 };
 
-Exp_Erfc exp_erfc(double u, double y, double g0) {
+Exp_Erfc exp_erfc(double u, double y, double g0, double e_g0) {
   if (y >= 0) {
     const double t = 1.0 / (1.0 + 0.5 * y);
-    return {t * std::exp(g0 + erfc_exponent_poly(t)), -erfc_slope_0 * std::exp(g0)};
+    return {t * std::exp(g0 + erfc_exponent_poly(t)), -erfc_slope_0 * e_g0};
   }
   const Power pw = power_split(u);
   return {power_times(pw, Erfc_Approx(y)), power_times(pw, Erfc_Slope(y))};
@@ -107,11 +108,12 @@ B2B_Gauss b2b_gauss(double dt, double alpha, double beta, double sigma2, double 
   B2B_Gauss b;
   const double u = 0.5 * alpha * (alpha * sigma2 + 2.0 * dt);
   const double v = 0.5 * beta * (beta * sigma2 - 2.0 * dt);
-  const double g0 = -dt * dt / (2.0 * sigma2);
+  // y and z cannot both be negative, so at least one term needs e^g0.
+  const double g0 = -dt * dt / (2.0 * sigma2), e_g0 = std::exp(g0);
   b.N = 0.5 * alpha * beta / (alpha + beta);
   b.y = (alpha * sigma2 + dt) / s2;
   b.z = (beta * sigma2 - dt) / s2;
-  const Exp_Erfc e1 = exp_erfc(u, b.y, g0), e2 = exp_erfc(v, b.z, g0);
+  const Exp_Erfc e1 = exp_erfc(u, b.y, g0, e_g0), e2 = exp_erfc(v, b.z, g0, e_g0);
   b.T1 = e1.t;
   b.D1 = e1.ts;
   b.T2 = e2.t;
@@ -150,17 +152,18 @@ constexpr double mod_k = 0.05;
 // and tens of percent in the α derivative at α·σ ~ 40). The terms therefore
 // take the run time's erfc, good to an ulp, with the power scheme; from
 // y = 26, before erfc leaves the normal range at 26.55, the asymptotic
-// series, whose first neglected term there is 3e-11.
-double moderator_term(double u, double y, double g0) {
+// series, whose first neglected term there is 3e-11. e_g0 = e^(u - y²).
+double moderator_term(double u, double y, double e_g0) {
   if (y >= 26) {
     const double A = 2 * y * y;
-    return std::exp(g0) / (sqrt_pi * y) * (1 - 1 / A + 3 / (A * A) - 15 / (A * A * A));
+    return e_g0 / (sqrt_pi * y) * (1 - 1 / A + 3 / (A * A) - 15 / (A * A * A));
   }
   return power_times(power_split(u), std::erfc(y));
 }
 
 struct Moderator_Input {
   double dt, alpha, sigma2, s2, h, eta;
+  double e_g0;  // e^(-Δt²/(2σ²)), the same for every term and every β
   double R, dR_dkappa;
   bool lorentz, derivs;
 };
@@ -179,18 +182,14 @@ void moderator_core(const Moderator_Input& m, double beta, Moderator_Output& o) 
                        2 * R * alpha * alpha * beta * k * k / pole};
   const double a[4] = {am, ap, alpha, beta};
   const double C = 0.25 * alpha * (1 - k * k) / k / k;
-  const double g0 = -dt * dt / (2.0 * sigma2);
 
   double T[4], y[4];
   double omega_g = 0;
   for (int i = 0; i < 4; ++i) {
     y[i] = (a[i] * sigma2 - dt) / s2;
-    T[i] = moderator_term(0.5 * a[i] * (a[i] * sigma2 - 2.0 * dt), y[i], g0);
+    T[i] = moderator_term(0.5 * a[i] * (a[i] * sigma2 - 2.0 * dt), y[i], m.e_g0);
     omega_g += c[i] * T[i];
   }
-  // e^u·erfc'(y) = -2/sqrt(π)·e^(u - y²), the same for every term.
-  const double ts = -erfc_slope_0 * std::exp(g0);
-  const double Ts[4] = {ts, ts, ts, ts};
 
   Lorentz_Term L[4];
   double omega_l = 0;
@@ -217,18 +216,20 @@ void moderator_core(const Moderator_Input& m, double beta, Moderator_Output& o) 
   const double dcb[4] = {-R * am / dm2, -R * ap / dp2, 2 * R * alpha / d02, -(alpha / beta) * dca[3]};
   const double dcR[4] = {-am / dm, -ap / dp, 2 * alpha / d0, 2 * alpha * alpha * beta * k * k / pole};
   const double scale_a[3] = {1 - k, 1 + k, 1};
+  // e^u·erfc'(y) = -2/sqrt(π)·e^(u - y²), the same for every term.
+  const double ts = -erfc_slope_0 * m.e_g0;
 
   double g[5] = {0, 0, 0, 0, 0};  // ∂ΩG: α, β, Δt, H, κ
   if (omega_g > 1e-35) {
     double s_dt = 0, s_ts = 0, s_a = 0, s_b = 0, s_h1 = 0, s_h2 = 0, s_k = 0;
     for (int i = 0; i < 4; ++i) {
-      const double yt = s2 * (y[i] * T[i] + 0.5 * Ts[i]);  // ∂T/∂a
+      const double yt = s2 * (y[i] * T[i] + 0.5 * ts);  // ∂T/∂a
       s_dt += c[i] * a[i] * T[i];
-      s_ts += c[i] * Ts[i];
+      s_ts += c[i] * ts;
       s_a += dca[i] * T[i] + (i < 3 ? c[i] * scale_a[i] * yt : 0.0);
       s_b += dcb[i] * T[i] + (i == 3 ? c[i] * yt : 0.0);
       s_h1 += c[i] * a[i] * a[i] * T[i];
-      s_h2 += c[i] * (a[i] * sigma2 + dt) * Ts[i];
+      s_h2 += c[i] * (a[i] * sigma2 + dt) * ts;
       s_k += dcR[i] * T[i];
     }
     g[0] = s_a;
@@ -359,6 +360,7 @@ void Tof_Moderator_Peak(float dt, float a, float alpha, float beta, float h, flo
   m.alpha = alpha;
   m.sigma2 = sigma2;
   m.s2 = std::sqrt(2.0 * sigma2);
+  m.e_g0 = std::exp(-m.dt * m.dt / (2.0 * sigma2));
   m.h = h;
   m.eta = eta;
   m.R = std::exp(-storage_constant / kl2);

@@ -38,8 +38,7 @@ struct Order_Counts {
     else if (n(0) == 3) code = 3;
     else if (n(0) == 1) code = 2;
     else code = 1;
-    static constexpr char letters[8] = {' ', 'a', 'm', 'o', 't', 'h', 'h', 'c'};
-    letter.assign(std::string_view(&letters[code], 1));
+    letter.assign(Crystal_Family_Letters.substr(static_cast<std::size_t>(code - 1), 1));
   }
 };
 

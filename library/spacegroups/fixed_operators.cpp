@@ -16,8 +16,6 @@ namespace {
 
 using interpreter_text::number;
 
-constexpr std::string_view Code_Letters = "PABCIRFZ";  // lattice codes 1..8
-
 // The pure translations of the list, in the order of the operators; only
 // the entries written by the current call are handed on.
 thread_local std::array<math3d::Vector3<float>, Lattice_Work_Capacity> Lattice_Work_Table{};
@@ -131,7 +129,7 @@ void Analyse_Fixed_Operators(int& family, int& centring_code, int& lattice_code,
     for (int k = 0; k < 7; ++k)
       if (flags[k]) {
         lattice_code = k + 2;
-        l = Code_Letters[static_cast<std::size_t>(k + 1)];
+        l = Lattice_Code_Letters[static_cast<std::size_t>(k + 1)];
       }
   }
   store_letter();
@@ -165,7 +163,7 @@ void Analyse_Fixed_Operators(int& family, int& centring_code, int& lattice_code,
   runtime::Fixed_Text<1> family_letter;
   Get_Crystal_Family(n, rotations.first(static_cast<std::size_t>(n)), code, family_letter);
   family = code;
-  lattice_symbol.assign(std::string{family_letter(1), Code_Letters[static_cast<std::size_t>(lattice_code - 1)]});
+  lattice_symbol.assign(std::string{family_letter(1), Lattice_Code_Letters[static_cast<std::size_t>(lattice_code - 1)]});
 }
 
 }  // namespace symmetry

@@ -1,7 +1,7 @@
 // A complete operator list taken as it is (mode FIX of Set_SpaceGroup): its
 // lattice with the centring vectors, its centre of symmetry and its crystal
-// family, and the conventional centrings in twelfths, with the flags they
-// raise, that the lattice classifications share.
+// family, and the flags that the conventional centrings in twelfths
+// (Centring_Twelfths) raise, which the lattice classifications share.
 // Uses: the crystal family, the lattices (Current_Lattice) and this module's
 // error state.
 #pragma once
@@ -10,21 +10,10 @@
 #include <string_view>
 
 #include "library/numerics/math3d.h"
+#include "library/spacegroups/lattice.h"
 #include "platform/runtime/fixed_text.h"
 
 namespace symmetry {
-
-// The conventional centring translations times 12, with the lattice flag
-// that a pure translation equal to one raises (compared without reduction
-// modulo 12).
-struct Centring_Twelfths_Row {
-  std::array<int, 3> Twelfths;
-  char Flag;
-};
-inline constexpr std::array<Centring_Twelfths_Row, 6> Centring_Twelfths{{
-    {{0, 6, 6}, 'A'}, {{6, 0, 6}, 'B'}, {{6, 6, 0}, 'C'},
-    {{6, 6, 6}, 'I'}, {{8, 4, 4}, 'R'}, {{4, 8, 8}, 'R'},
-}};
 
 // The lattice flags raised by the non-null pure translations of a list, each
 // in twelfths: the flag of its Centring_Twelfths row, Z for one of no row.

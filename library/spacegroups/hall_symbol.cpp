@@ -7,7 +7,6 @@
 #include "library/spacegroups/interpreter_text.h"
 #include "library/spacegroups/lattice.h"
 #include "library/spacegroups/seitz_twelfths.h"
-#include "library/spacegroups/symop_algebra.h"
 #include "library/spacegroups/symmetry_error.h"
 
 namespace symmetry {
@@ -190,13 +189,6 @@ bool in_table(const Seitz* table, int n, const Seitz& p, int lattice) {
     if (lattice_pattern(lattice, s) || lattice_pattern(lattice, d)) return true;
   }
   return false;
-}
-
-int power_order(const Seitz& g) {
-  const int c = Rotation_Order_Code(twelfths::to_matrix(g));
-  if (c == -1) return 2;
-  if (c == -3) return 6;
-  return c < 0 ? -c : c;
 }
 
 }  // namespace
@@ -432,7 +424,7 @@ void Read_Hall_Symbol(int& family, int& centring_code, int& lattice_number, int&
   // Powers of each generator entry.
   const int n_gen_entries = n;
   for (int e = 1; e < n_gen_entries; ++e) {
-    const int order = power_order(table[e]);
+    const int order = twelfths::power_order(table[e]);
     Seitz q = table[e];
     for (int p = 2; p <= order; ++p) {
       Seitz next;
@@ -482,27 +474,7 @@ void Read_Hall_Symbol(int& family, int& centring_code, int& lattice_number, int&
   // An inversion reached through the generators ("-P -1", "P 2 -2z") makes
   // the group centric: only one operator of each pair +-R is kept, and
   // Set_SpaceGroup adds the partners.
-  int first_inversion = -1;
-  for (int e = 0; e < n && first_inversion < 0; ++e)
-    if (twelfths::is_inversion_rotation(table[e])) first_inversion = e;
-  if (first_inversion >= 0) {
-    const Seitz inv = table[first_inversion];
-    if (centring_code == 1) {
-      if (inv.t[0] == 0 && inv.t[1] == 0 && inv.t[2] == 0) {
-        centring_code = 2;
-      } else {
-        centring_code = 0;
-        for (int k = 0; k < 3; ++k) centre[static_cast<std::size_t>(k)] = static_cast<float>(inv.t[static_cast<std::size_t>(k)]) / 24.0f;
-      }
-    }
-    int kept = 0;
-    for (int e = 0; e < n; ++e) {
-      bool partner = false;
-      for (int j = 0; j < kept && !partner; ++j) partner = twelfths::minus_rotation(table[e], table[j]);
-      if (!partner) table[kept++] = table[e];
-    }
-    n = kept;
-  }
+  n = twelfths::keep_one_of_each_pair(table, n, centring_code, centre);
 
   n_ops = n;
   for (int e = 0; e < n; ++e) {

@@ -8,6 +8,8 @@
 #include "library/spacegroups/hall_symbol.h"
 #include "library/spacegroups/seitz_twelfths.h"
 #include "library/spacegroups/symmetry_error.h"
+#include "library/spacegroups/symop_algebra.h"
+#include "library/spacegroups/vocabulary.h"
 
 namespace symmetry {
 
@@ -45,34 +47,10 @@ struct Op {
   V3 t{0.0f, 0.0f, 0.0f};
 };
 
-M3 product(const M3& a, const M3& b) {
-  M3 c;
-  for (int i = 1; i <= 3; ++i)
-    for (int j = 1; j <= 3; ++j) {
-      int s = 0;
-      for (int k = 1; k <= 3; ++k) s += a(i, k) * b(k, j);
-      c(i, j) = s;
-    }
-  return c;
-}
-
-V3 apply(const M3& a, const V3& v) {
-  V3 w{};
-  for (int i = 1; i <= 3; ++i) {
-    float s = 0.0f;
-    for (int k = 1; k <= 3; ++k) s += static_cast<float>(a(i, k)) * v[static_cast<std::size_t>(k - 1)];
-    w[static_cast<std::size_t>(i - 1)] = s;
-  }
-  return w;
-}
-
 // R followed by G: rotation G R, translation G t_R + t_G.
 Op followed_by(const Op& r, const Op& g) {
-  Op o;
-  o.r = product(g.r, r.r);
-  const V3 gt = apply(g.r, r.t);
-  for (int k = 0; k < 3; ++k) o.t[static_cast<std::size_t>(k)] = gt[static_cast<std::size_t>(k)] + g.t[static_cast<std::size_t>(k)];
-  return o;
+  const Symmetry_Operator_Type c = SymOp_Product({g.r, g.t}, {r.r, r.t});
+  return {c.Rotation, c.Translation};
 }
 
 bool near(float a, float b) { return std::fabs(a - b) <= Tol; }
@@ -256,7 +234,7 @@ void orthorhombic(const Items& it, char lattice, Decoded& g) {
     }
     if (!apply_shift) return;
     for (int k = 2; k <= 4; ++k) {
-      const V3 rs = apply(g.ops[k - 1].r, shift);
+      const V3 rs = Apply_SymOp_To_Point({g.ops[k - 1].r, {}}, shift);
       for (int c = 1; c <= 3; ++c) {
         float v = t(k, c) + (shift[static_cast<std::size_t>(c - 1)] - rs[static_cast<std::size_t>(c - 1)]);
         if (v > 1.0f) v -= 1.0f;
@@ -456,10 +434,8 @@ void hexagonal(const Items& it, int n_dirs, Decoded& g) {
     g.ops[1].r = Three_Z;
     g.ops[2].r = Three_Z2;
     const bool c_glide = it(2, 1) == 'C' || it(3, 1) == 'C';
-    for (int k = 0; k < 3; ++k) {
-      g.ops[3 + k].r = product(Mirror_Z, g.ops[k].r);
-      g.ops[3 + k].t = {0.0f, 0.0f, c_glide ? 0.5f : 0.0f};
-    }
+    const Op mirror{Mirror_Z, {0.0f, 0.0f, c_glide ? 0.5f : 0.0f}};
+    for (int k = 0; k < 3; ++k) g.ops[3 + k] = followed_by(g.ops[k], mirror);
   } else {
     Op& op2 = g.ops[1];
     op2.r = Six_Z;
@@ -534,8 +510,7 @@ void Reduce_Generator_Translations(int n, int inversion_state, std::span<math3d:
   const int m = std::clamp(n, 0, static_cast<int>(std::min<std::size_t>(translations.size(), 1u << 30)));
   for (int k = 0; k < m; ++k) {
     math3d::Vector3<float>& t = translations[static_cast<std::size_t>(k)];
-    const math3d::Vector3<float> in = t;
-    math::Reduce_Modulo_Lattice(in, t);
+    math::Reduce_Modulo_Lattice(t, t);  // element by element: in place is safe
   }
   if (centring_code != nullptr) *centring_code = 2 - inversion_state;
 }
@@ -637,8 +612,8 @@ void Decode_HM_Symbol(int& system, int& centring_code, int& lattice_type, int& n
   }
   sync_items();
   system = sys;
-  static constexpr char family_letters[8] = {' ', 'a', 'm', 'o', 't', 'h', 'h', 'c'};
-  lattice_symbol.assign(sys == Hexagonal ? std::string("hP") : std::string{family_letters[sys], letter});
+  lattice_symbol.assign(sys == Hexagonal ? std::string("hP")
+                                         : std::string{Crystal_Family_Letters[static_cast<std::size_t>(sys - 1)], letter});
 
   lib::Clear_Error(Symmetry_Error_State);
   if (!check_items(it)) return;

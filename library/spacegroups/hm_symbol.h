@@ -3,8 +3,8 @@
 // built from the axes, planes, screws and glides of the symbol itself (no
 // table look-up), with the origin on a centre of symmetry for the centric
 // groups.
-// Uses: the lattices (Set_Lattice_Centring), the text utilities and this
-// module's error state.
+// Uses: the lattices (Set_Lattice_Centring), the operator algebra
+// (products), the text utilities and this module's error state.
 #pragma once
 #include <span>
 #include <string>

@@ -1,10 +1,10 @@
 #include "library/spacegroups/it_generators.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cassert>
 #include <mutex>
-#include <string>
 
 #include "library/numerics/text_basics.h"
 #include "library/spacegroups/table_data.h"

@@ -63,12 +63,11 @@ bool to_twelfths(const Vec3& v, std::array<int, 3>& w) {
   return true;
 }
 
-// Index 0..5 of the reference A, B, C, I, R, R that w equals; -1 for none.
+// Index 0..5 of the Centring_Twelfths row (A, B, C, I, R, R) that w equals;
+// -1 for none.
 int reference_index(const std::array<int, 3>& w) {
-  static constexpr std::array<std::array<int, 3>, 6> refs{{
-      {0, 6, 6}, {6, 0, 6}, {6, 6, 0}, {6, 6, 6}, {8, 4, 4}, {4, 8, 8}}};
-  for (int r = 0; r < 6; ++r)
-    if (math::Equal_Int_Vectors(w, refs[static_cast<std::size_t>(r)], 3)) return r;
+  for (std::size_t r = 0; r < Centring_Twelfths.size(); ++r)
+    if (math::Equal_Int_Vectors(w, Centring_Twelfths[r].Twelfths, 3)) return static_cast<int>(r);
   return -1;
 }
 

@@ -23,6 +23,9 @@ enum Lattice_Codes : int {
   Lattice_P = 1, Lattice_A, Lattice_B, Lattice_C, Lattice_I, Lattice_R, Lattice_F, Lattice_Z
 };
 
+// The letter of each lattice code, code 1 first.
+inline constexpr std::string_view Lattice_Code_Letters = "PABCIRFZ";
+
 // The null vector included; the largest lattice of any tabulated or derived
 // group has far fewer points.
 constexpr int Max_Lattice_Points = 192;
@@ -53,6 +56,18 @@ inline constexpr std::array<Conventional_Centring, 7> Conventional_Centrings{{
     {'I', Lattice_I, 2, {{{0.5f, 0.5f, 0.5f}}}},
     {'R', Lattice_R, 3, {{{Two_Thirds, One_Third, One_Third}, {One_Third, Two_Thirds, Two_Thirds}}}},
     {'F', Lattice_F, 4, {{{0.5f, 0.5f, 0.0f}, {0.5f, 0.0f, 0.5f}, {0.0f, 0.5f, 0.5f}}}},
+}};
+
+// The conventional centring translations times 12, with the lattice flag
+// that a pure translation equal to one raises (compared without reduction
+// modulo 12).
+struct Centring_Twelfths_Row {
+  std::array<int, 3> Twelfths;
+  char Flag;
+};
+inline constexpr std::array<Centring_Twelfths_Row, 6> Centring_Twelfths{{
+    {{0, 6, 6}, 'A'}, {{6, 0, 6}, 'B'}, {{6, 6, 0}, 'C'},
+    {{6, 6, 6}, 'I'}, {{8, 4, 4}, 'R'}, {{4, 8, 8}, 'R'},
 }};
 
 // The record of Current_Lattice.

@@ -9,7 +9,6 @@
 #include "library/spacegroups/interpreter_text.h"
 #include "library/spacegroups/lattice.h"
 #include "library/spacegroups/seitz_twelfths.h"
-#include "library/spacegroups/symop_algebra.h"
 #include "library/spacegroups/symmetry_error.h"
 
 namespace symmetry {
@@ -19,7 +18,6 @@ namespace {
 using interpreter_text::number;
 using twelfths::Seitz;
 
-constexpr std::string_view Code_Letters = "PABCIRFZ";  // lattice codes 1..8
 constexpr int Work_List_Capacity = 192;
 
 // Module work storage, overwritten by every call.
@@ -391,8 +389,7 @@ void Generate_Reduced_Set(int& family, int& centring_code, int& lattice_code, in
     // of one another, as a whole reduced set does).
     const int n_generator_entries = entries;
     for (int e = 1; e < n_generator_entries; ++e) {
-      const int c = Rotation_Order_Code(twelfths::to_matrix(table[e]));
-      const int order = c == -1 ? 2 : c == -3 ? 6 : (c < 0 ? -c : c);
+      const int order = twelfths::power_order(table[e]);
       Seitz q = twelfths::identity();
       for (int p = 1; p < order; ++p) {
         Seitz next;
@@ -483,28 +480,7 @@ void Generate_Reduced_Set(int& family, int& centring_code, int& lattice_code, in
   }
 
   // 9. The result: one entry of each pair +-R when -I was reached.
-  int first_inversion = -1;
-  for (int e = 0; e < entries && first_inversion < 0; ++e)
-    if (twelfths::is_inversion_rotation(table[e])) first_inversion = e;
-  if (first_inversion >= 0) {
-    const Seitz& inv = table[first_inversion];
-    if (centring_code == 1) {
-      if (null3(inv.t)) {
-        centring_code = 2;
-      } else {
-        centring_code = 0;
-        centre = {static_cast<float>(inv.t[0]) / 24.0f, static_cast<float>(inv.t[1]) / 24.0f,
-                  static_cast<float>(inv.t[2]) / 24.0f};
-      }
-    }
-    int kept = 0;
-    for (int e = 0; e < entries; ++e) {
-      bool partner = false;
-      for (int j = 0; j < kept && !partner; ++j) partner = twelfths::minus_rotation(table[e], table[j]);
-      if (!partner) table[kept++] = table[e];
-    }
-    entries = kept;
-  }
+  entries = twelfths::keep_one_of_each_pair(table, entries, centring_code, centre);
   for (int k = 0; k < std::max(entries, m); ++k) {
     if (k < entries) {
       rot(k) = twelfths::to_matrix(table[k]);
@@ -522,7 +498,7 @@ void Generate_Reduced_Set(int& family, int& centring_code, int& lattice_code, in
   Get_Crystal_Family(n, std::span<const math3d::Matrix3<int>>(rotations.data(), static_cast<std::size_t>(n)), code,
                      family_letter);
   family = code;
-  lattice_symbol.assign(std::string{family_letter(1), Code_Letters[static_cast<std::size_t>(lattice_code - 1)]});
+  lattice_symbol.assign(std::string{family_letter(1), Lattice_Code_Letters[static_cast<std::size_t>(lattice_code - 1)]});
 }
 
 }  // namespace symmetry

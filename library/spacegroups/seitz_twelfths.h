@@ -2,7 +2,8 @@
 // the symbol interpreters (reduced sets, Hall and Hermann-Mauguin symbols,
 // fixed lists) close and compare groups, and the constant rotations they are
 // built from, written as the images of x, y, z.
-// Uses: the 3-D matrix type.
+// Uses: the 3-D matrix type and the rotation order codes of the operator
+// algebra.
 //
 // Internal to the symmetry module: not part of the chief header.
 #pragma once
@@ -12,6 +13,7 @@
 #include <string_view>
 
 #include "library/numerics/math3d.h"
+#include "library/spacegroups/symop_algebra.h"
 
 namespace symmetry::twelfths {
 
@@ -71,8 +73,6 @@ inline bool minus_rotation(const Seitz& a, const Seitz& b) {
   return true;
 }
 
-inline bool is_identity_rotation(const Seitz& a) { return same_rotation(a, identity()); }
-
 inline bool is_inversion_rotation(const Seitz& a) { return minus_rotation(a, identity()); }
 
 // a b as 4x4 matrices: rotation a.r b.r, translation a.r b.t + a.t, each
@@ -105,6 +105,44 @@ inline math3d::Matrix3<int> to_matrix(const Seitz& s) {
 inline math3d::Vector3<float> to_translation(const Seitz& s) {
   return {static_cast<float>(s.t[0]) / 12.0f, static_cast<float>(s.t[1]) / 12.0f,
           static_cast<float>(s.t[2]) / 12.0f};
+}
+
+// The powers g, g^2, ... to form before they repeat: the order of the
+// rotation, 2 for the inversion and 6 for -3 (whose cube is the inversion).
+inline int power_order(const Seitz& g) {
+  const int c = Rotation_Order_Code(to_matrix(g));
+  if (c == -1) return 2;
+  if (c == -3) return 6;
+  return c < 0 ? -c : c;
+}
+
+// The last step of the closures: when table[0..n-1] holds an operator with
+// rotation -I, the first such one sets centring_code if it still is 1 (2 for
+// a null translation, else 0 with the centre at half the translation), and
+// only the first operator of each pair +-R is kept, in table order. Returns
+// the number of operators kept (n when there is no -I).
+inline int keep_one_of_each_pair(Seitz* table, int n, int& centring_code, math3d::Vector3<float>& centre) {
+  int first_inversion = -1;
+  for (int e = 0; e < n && first_inversion < 0; ++e)
+    if (is_inversion_rotation(table[e])) first_inversion = e;
+  if (first_inversion < 0) return n;
+  const Seitz& inv = table[first_inversion];
+  if (centring_code == 1) {
+    if (inv.t[0] == 0 && inv.t[1] == 0 && inv.t[2] == 0) {
+      centring_code = 2;
+    } else {
+      centring_code = 0;
+      centre = {static_cast<float>(inv.t[0]) / 24.0f, static_cast<float>(inv.t[1]) / 24.0f,
+                static_cast<float>(inv.t[2]) / 24.0f};
+    }
+  }
+  int kept = 0;
+  for (int e = 0; e < n; ++e) {
+    bool partner = false;
+    for (int j = 0; j < kept && !partner; ++j) partner = minus_rotation(table[e], table[j]);
+    if (!partner) table[kept++] = table[e];
+  }
+  return kept;
 }
 
 // ---- constant rotations ---------------------------------------------------

@@ -1,6 +1,6 @@
 #include "library/spacegroups/settings_table.h"
 
-#include <cassert>
+#include <algorithm>
 
 #include "library/numerics/text_basics.h"
 #include "library/spacegroups/filled_table.h"
@@ -21,7 +21,7 @@ void write_rows(Spg_Setting_Type* rows) {
     r.Hall_Symbol.assign(d.hall);
     r.Laue_Index = d.laue;
     r.Point_Group_Index = d.point_group;
-    for (int k = 0; k < 6; ++k) r.Asu_Limits[static_cast<std::size_t>(k)] = d.asu[static_cast<std::size_t>(k)];
+    std::copy(d.asu.begin(), d.asu.end(), r.Asu_Limits.begin());
     r.Setting_Code.assign(d.code);
   }
 }

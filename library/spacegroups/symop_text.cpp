@@ -239,6 +239,17 @@ std::string fraction(float v) {
 
 std::string without_blanks(std::string_view s) { return std::string(runtime::Trim_Right(text::Remove_Blanks(s))); }
 
+// The three components by Fraction_Text, separated by ",", a blank where a
+// plus sign stood: (0, 1/2, -1/4) gives "0, 1/2,-1/4".
+std::string fraction_list(const math3d::Vector3<float>& v) {
+  std::string t;
+  for (float x : v) t += fraction(x) + ",";
+  t.pop_back();  // the final ","
+  for (char& c : t)
+    if (c == '+') c = ' ';
+  return t;
+}
+
 // Row i of a triplet: "-x+y+1/3", "2x+0.1234", "1/2", "" for a zero row.
 std::string triplet_row(const math3d::Matrix3<int>& r, const math3d::Vector3<float>& t, int i) {
   static constexpr char letters[3] = {'x', 'y', 'z'};
@@ -279,25 +290,15 @@ void Write_Transform_Text(const math3d::Matrix3<int>& rotation, const math3d::Ve
   std::string basis = triplet(rotation, {0.0f, 0.0f, 0.0f});
   for (char& c : basis)
     if (c >= 'x' && c <= 'z') c = static_cast<char>(c - 'x' + 'a');
-  std::string shift;
-  for (float v : origin) shift += fraction(v) + ",";
-  shift.back() = ';';
-  for (char& c : shift)
-    if (c == '+') c = ' ';
-  shift = without_blanks(shift);
+  const std::string shift = without_blanks(fraction_list(origin));
   if (form)
-    text.assign("(" + basis + "; " + shift.substr(0, shift.size() - 1) + ")");
+    text.assign("(" + basis + "; " + shift + ")");
   else
-    text.assign("(" + shift + " " + basis + ")");
+    text.assign("(" + shift + "; " + basis + ")");
 }
 
 void Write_Translation_Text(const math3d::Vector3<float>& vector, runtime::Text_Ref text) {
-  std::string t;
-  for (float v : vector) t += fraction(v) + ",";
-  t.pop_back();  // the final ","
-  for (char& c : t)
-    if (c == '+') c = ' ';
-  text.assign("(" + t + ")");
+  text.assign("(" + fraction_list(vector) + ")");
 }
 
 void Format_Site_Symm_Code(int n, const math3d::Vector3<float>& translation, runtime::Text_Ref code) {

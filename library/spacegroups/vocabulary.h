@@ -54,6 +54,11 @@ inline constexpr Name_List<7> Crystal_System_Names{{
     "Triclinic", "Monoclinic", "Orthorhombic", "Tetragonal", "Trigonal", "Hexagonal", "Cubic",
 }};
 
+// Character k-1 is the family letter of crystal system k (1..7), the one
+// that opens a lattice symbol ("aP", "mC", "hR"); trigonal and hexagonal
+// share "h".
+inline constexpr std::string_view Crystal_Family_Letters = "amothhc";
+
 // By the lattice number 1..8 (P, A, B, C, I, R, F, Z); texts of 51
 // characters, the inner spacing part of the listing layout. R is the obverse
 // centring on hexagonal axes.

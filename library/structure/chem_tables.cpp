@@ -44,6 +44,18 @@ std::optional<std::string> key_of_width(std::string_view s, std::size_t n) {
   return key;
 }
 
+// The row of `table` whose Symb equals the name as a key of `width`
+// characters, lower-cased; 0 when none does or the table is absent.
+template <class Table>
+int find_lower_case_key(const Table& table, std::string_view name, std::size_t width) {
+  const std::optional<std::string> key = key_of_width(name, width);
+  if (!key) return 0;
+  const std::string lower = text::Lower_Case(*key);
+  for (int i = 1; i <= table.size(); ++i)
+    if (table.row(i)->Symb.view() == lower) return i;
+  return 0;
+}
+
 // Element look-up key: upper case, the second character blanked when it is
 // no letter and `blank_non_letter` asks for it.
 const Element_Data_Type* find_element(std::string_view symbol, bool blank_non_letter) {
@@ -145,14 +157,7 @@ void Extract_Chem_Symbol(std::string_view label, runtime::Text_Ref symbol) {
 void Extract_Chem_Symbol(std::string_view label, runtime::Text_Ref symbol, int& z) {
   Extract_Chem_Symbol(label, symbol);
   // The key is what the caller receives: a one-character symbol gives "F ".
-  const std::string key = text::Upper_Case(first_two(symbol.view()));
-  if (!Element_Table.allocated()) Set_Element_Table();
-  for (const Element_Data_Type& e : Element_Table) {
-    if (e.Symbol.view() == key) {
-      z = e.Atomic_Number;
-      return;
-    }
-  }
+  if (const Element_Data_Type* e = find_element(symbol.view(), false)) z = e->Atomic_Number;
 }
 
 // ---------------------------------------------------------- X-ray factors
@@ -172,14 +177,7 @@ void Set_Xray_FF_Table() {
 
 void Free_Xray_FF_Table() { Xray_FF_Table.release(); }
 
-int find_xray_ff_entry(std::string_view species) {
-  const std::optional<std::string> key = key_of_width(species, 4);
-  if (!key) return 0;
-  const std::string lower = text::Lower_Case(*key);
-  for (int i = 1; i <= Xray_FF_Table.size(); ++i)
-    if (Xray_FF_Table.row(i)->Symb.view() == lower) return i;
-  return 0;
-}
+int find_xray_ff_entry(std::string_view species) { return find_lower_case_key(Xray_FF_Table, species, 4); }
 
 // --------------------------------------------------- anomalous dispersion
 
@@ -198,14 +196,7 @@ void Free_Anomalous_Table() { Anomalous_Table.release(); }
 
 bool anomalous_entry_sourced(int n) { return n >= 1 && n <= data::n_anomalous && data::anomalous_rows[n - 1].sourced; }
 
-int find_anomalous_entry(std::string_view symbol) {
-  const std::optional<std::string> key = key_of_width(symbol, 2);
-  if (!key) return 0;
-  const std::string lower = text::Lower_Case(*key);
-  for (int i = 1; i <= Anomalous_Table.size(); ++i)
-    if (Anomalous_Table.row(i)->Symb.view() == lower) return i;
-  return 0;
-}
+int find_anomalous_entry(std::string_view symbol) { return find_lower_case_key(Anomalous_Table, symbol, 2); }
 
 int anomalous_column_for_refinement(double lambda1) {
   // Just below the K-alpha1 lines of Cr, Fe, Cu and Mo, angstrom.

@@ -529,9 +529,11 @@ bool collect_unique(const cell::Cell_Type& cell, const SpaceGroup_Type& g, bool 
         if (is_zero(x)) continue;
         const float s = Calc_SinTh_Lda(x, cell);
         if (s > s_max || s < s_min) continue;
-        if (Check_Hkl_Absent(x, g)) continue;
+        // The class rule, a few comparisons, turns most candidates away before
+        // the absence test runs over every operator of the group.
         const Hkl a = apply_rule(rule, x);
         if (a != x) continue;  // (0,0,0), or -x: only the representative itself is kept
+        if (Check_Hkl_Absent(x, g)) continue;
         out.push(a, Count_Hkl_Multiplicity(a, g, friedel), s);
       }
   return true;

@@ -159,16 +159,16 @@ void Put_Integer(std::string& out, std::int64_t v, int w, int m, bool plus) {
   put_justified(out, s, w);
 }
 
-void Put_Fixed(std::string& out, double v, int w, int d, int scale, bool plus) {
-  if (!std::isfinite(v)) return put_special(out, v, w, plus);
-  Exact_Decimal x;
-  Expand_Exact(std::fabs(v), x);
-  if (!x.is_zero()) x.exp10 += scale;
+namespace {
+
+// Fw.d of a finite value already expanded (and scaled) in `x`; `negative`:
+// its sign bit.
+void put_fixed_exact(std::string& out, bool negative, Exact_Decimal& x, int w, int d, bool plus) {
   Round_At_Place(x, -d);
   std::string& s = scratch();
   // The sign follows the sign bit: -0.0, and negatives that round to zero,
   // keep their minus ("-0.00").
-  if (std::signbit(v)) s += '-';
+  if (negative) s += '-';
   else if (plus) s += '+';
   const int int_digits = x.is_zero() ? 0 : std::max(x.exp10, 0);
   if (int_digits == 0) {
@@ -181,6 +181,16 @@ void Put_Fixed(std::string& out, double v, int w, int d, int scale, bool plus) {
   // The zero before the point is optional when a digit follows the point.
   const bool optional_zero = int_digits == 0 && d > 0;
   fit_number(out, s, w, optional_zero);
+}
+
+}  // namespace
+
+void Put_Fixed(std::string& out, double v, int w, int d, int scale, bool plus) {
+  if (!std::isfinite(v)) return put_special(out, v, w, plus);
+  Exact_Decimal x;
+  Expand_Exact(std::fabs(v), x);
+  if (!x.is_zero()) x.exp10 += scale;
+  put_fixed_exact(out, std::signbit(v), x, w, d, plus);
 }
 
 bool Put_Exponent(std::string& out, Format_Op op, double v, int w, int d, int e, int scale,
@@ -276,11 +286,11 @@ double g_bound(int s, int d, bool single) {
 }
 
 // The range s of a non-zero value under Gw.d: F(w-n).(d-s) for s in 0..d,
-// E editing for -1 (below 0.1) and d + 1 (10^d and above).
-int g_range(double v, int d, bool single) {
+// E editing for -1 (below 0.1) and d + 1 (10^d and above). `exact` is the
+// expansion of |v|, left as it is.
+int g_range(double v, const Exact_Decimal& exact, int d, bool single) {
   const double a = std::fabs(v);
-  Exact_Decimal x;
-  Expand_Exact(a, x);
+  Exact_Decimal x = exact;
   Round_Significant(x, d);
   // Exact ranges first: the exponent of the value rounded to d digits.
   int s = std::clamp(x.exp10, -1, d + 1);
@@ -301,16 +311,19 @@ bool Put_General(std::string& out, double v, int w, int d, int e, int scale, boo
     return true;
   }
   const int blanks = e >= 0 ? e + 2 : 4;
+  // One expansion serves the choice of range and the F form.
+  Exact_Decimal x;
+  Expand_Exact(std::fabs(v), x);
   int decimals = d - 1;
   if (v != 0) {
-    const int s = g_range(v, d, single);
+    const int s = g_range(v, x, d, single);
     if (s < 0 || s > d) return Put_Exponent(out, Format_Op::E, v, w, d, e, scale, plus);
     decimals = d - s;
   }
   // F form: the scale factor has no effect here; a value too wide for w-n
   // fills the whole field with asterisks.
   const std::size_t at = out.size();
-  if (w - blanks > 0) Put_Fixed(out, v, w - blanks, decimals, 0, plus);
+  if (w - blanks > 0) put_fixed_exact(out, std::signbit(v), x, w - blanks, decimals, plus);
   if (w - blanks <= 0 || out[at] == '*') {
     out.resize(at);
     Put_Stars(out, w);
@@ -345,16 +358,18 @@ void Put_List_Real(std::string& out, double v, bool single) {
   const int e = single ? 2 : 3;
   const int blanks = e + 2;
   if (!std::isfinite(v)) return put_special(out, v, w, false);
+  Exact_Decimal x;
+  Expand_Exact(std::fabs(v), x);
   int decimals = sig - 1;
   if (v != 0) {
-    const int s = g_range(v, sig, single);
+    const int s = g_range(v, x, sig, single);
     if (s < 0 || s > sig) {
       Put_Exponent(out, Format_Op::ES, v, w, sig - 1, e, 0, false);
       return;
     }
     decimals = sig - s;
   }
-  Put_Fixed(out, v, w - blanks, decimals, 0, false);
+  put_fixed_exact(out, std::signbit(v), x, w - blanks, decimals, false);
   out.append(static_cast<std::size_t>(blanks), ' ');
 }
 
@@ -418,6 +433,20 @@ bool special_value(std::string_view f, bool single, double& v) {
     return true;
   }
   return false;
+}
+
+// The value of the whole text "<digits>e<exponent>", rounded once to T. Past
+// the range of T it is infinity or zero, as `magnitude` (the decimal
+// exponent of 0.<digits>) says. False for a text that is not a number.
+template <class T>
+bool decimal_value(std::string_view text, long magnitude, T& out) {
+  const char* end = text.data() + text.size();
+  const auto r = std::from_chars(text.data(), end, out);
+  if (r.ec == std::errc::result_out_of_range) {
+    out = magnitude > 0 ? std::numeric_limits<T>::infinity() : T(0);
+    return true;
+  }
+  return r.ec == std::errc() && r.ptr == end;
 }
 
 }  // namespace
@@ -525,25 +554,13 @@ int Get_Real(std::string_view field, bool bz, int d, int scale, bool single, boo
   m += 'e';
   if (x < 0) m += '-';
   append_decimal(m, static_cast<std::uint64_t>(x < 0 ? -x : x));
-  const char* b = m.data();
-  const char* end = m.data() + m.size();
   if (single) {
     float f = 0;
-    const auto r = std::from_chars(b, end, f);
-    if (r.ec == std::errc::result_out_of_range) {
-      f = magnitude > 0 ? HUGE_VALF : 0.0f;
-    } else if (r.ec != std::errc() || r.ptr != end) {
-      return Io_Bad_Real;
-    }
+    if (!decimal_value(m, magnitude, f)) return Io_Bad_Real;
     v = neg ? -f : f;
   } else {
     double g = 0;
-    const auto r = std::from_chars(b, end, g);
-    if (r.ec == std::errc::result_out_of_range) {
-      g = magnitude > 0 ? HUGE_VAL : 0.0;
-    } else if (r.ec != std::errc() || r.ptr != end) {
-      return Io_Bad_Real;
-    }
+    if (!decimal_value(m, magnitude, g)) return Io_Bad_Real;
     v = neg ? -g : g;
   }
   return Io_Ok;

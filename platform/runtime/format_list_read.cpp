@@ -255,7 +255,7 @@ int List_Read(const Record_Source& source, std::span<const In_Item> items) {
 int List_Read_Text(std::string_view text, std::initializer_list<In_Item> items) {
   Text_Records lines(text);
   const Record_Source src = [&lines](std::string& r) { return lines(r); };
-  return run_list(src, std::span<const In_Item>(items.begin(), items.size()));
+  return run_list(src, detail::items_of(items));
 }
 
 }  // namespace runtime

@@ -5,6 +5,8 @@
 #include <array>
 #include <cctype>
 #include <cstddef>
+#include <memory>
+#include <string>
 
 #include "platform/runtime/units.h"
 
@@ -63,7 +65,6 @@ bool Parser::literal(Format_Program& p, std::size_t at) {
   const char q = t_[i_++];
   Format_Node n;
   n.op = Format_Op::Literal;
-  n.column = static_cast<int>(at) + 1;
   n.lit_pos = static_cast<int>(p.literals.size());
   for (;;) {
     if (i_ >= t_.size()) return fail(at);  // unterminated text
@@ -87,7 +88,6 @@ bool Parser::literal(Format_Program& p, std::size_t at) {
 bool Parser::data(Format_Program& p, char letter, int repeat, std::size_t at) {
   Format_Node n;
   n.repeat = repeat;
-  n.column = static_cast<int>(at) + 1;
   switch (letter) {
     case 'I': n.op = Format_Op::I; break;
     case 'F': n.op = Format_Op::F; break;
@@ -149,8 +149,7 @@ bool Parser::data(Format_Program& p, char letter, int repeat, std::size_t at) {
 
 int Parser::run(Format_Program& p, int& column) {
   column = 0;
-  std::array<int, Max_Format_Depth + 1> open{};  // node index of each open Begin
-  int depth = 0;
+  int depth = 0;  // groups open
   if (peek() != '(') {
     fail(i_);
     column = error_column_;
@@ -185,12 +184,9 @@ int Parser::run(Format_Program& p, int& column) {
       }
       ++i_;
       if (depth == 0) break;
-      const int b = open[static_cast<std::size_t>(--depth)];
+      --depth;
       Format_Node n;
       n.op = Format_Op::End;
-      n.column = static_cast<int>(at) + 1;
-      n.match = b;
-      p.nodes[static_cast<std::size_t>(b)].match = static_cast<int>(p.nodes.size());
       p.nodes.push_back(n);
       continue;
     }
@@ -225,7 +221,6 @@ int Parser::run(Format_Program& p, int& column) {
       Format_Node n;
       n.op = Format_Op::Scale;
       n.n = sign * count;
-      n.column = static_cast<int>(at) + 1;
       p.nodes.push_back(n);
       continue;
     }
@@ -243,8 +238,7 @@ int Parser::run(Format_Program& p, int& column) {
       Format_Node n;
       n.op = Format_Op::Begin;
       n.repeat = repeat;
-      n.column = static_cast<int>(at) + 1;
-      open[static_cast<std::size_t>(depth++)] = static_cast<int>(p.nodes.size());
+      ++depth;
       p.nodes.push_back(n);
       just_opened = true;
       continue;
@@ -254,7 +248,6 @@ int Parser::run(Format_Program& p, int& column) {
       Format_Node n;
       n.op = Format_Op::Slash;
       n.repeat = repeat;
-      n.column = static_cast<int>(at) + 1;
       p.nodes.push_back(n);
       continue;
     }
@@ -263,7 +256,6 @@ int Parser::run(Format_Program& p, int& column) {
       Format_Node n;
       n.op = Format_Op::X;
       n.n = repeat;  // "X" alone moves one position
-      n.column = static_cast<int>(at) + 1;
       p.nodes.push_back(n);
       continue;
     }
@@ -276,7 +268,6 @@ int Parser::run(Format_Program& p, int& column) {
       ++i_;
       Format_Node n;
       n.op = Format_Op::Colon;
-      n.column = static_cast<int>(at) + 1;
       p.nodes.push_back(n);
       continue;
     }
@@ -287,7 +278,6 @@ int Parser::run(Format_Program& p, int& column) {
     ++i_;
     if (k == 'T') {
       Format_Node n;
-      n.column = static_cast<int>(at) + 1;
       n.op = Format_Op::T;
       if (peek() == 'L') {
         n.op = Format_Op::TL;
@@ -308,7 +298,6 @@ int Parser::run(Format_Program& p, int& column) {
     }
     if (k == 'S' || k == 'B') {
       Format_Node n;
-      n.column = static_cast<int>(at) + 1;
       const char k2 = peek();
       if (k == 'S') {
         n.op = Format_Op::S;
@@ -346,8 +335,6 @@ int Parser::run(Format_Program& p, int& column) {
       ++level;
     } else if (op == Format_Op::End) {
       --level;
-    } else if (Is_Data_Op(op)) {
-      p.has_data = true;
     }
   }
   for (std::size_t j = static_cast<std::size_t>(p.reversion); j < p.nodes.size(); ++j) {
@@ -381,8 +368,9 @@ struct Format_Cache {
   std::uint64_t clock = 0;
 };
 
-}  // namespace
-
+// The parsed program of a format text, from the thread's small cache of recent
+// formats. Returns nullptr and sets `status` (Io_Bad_Format) and `column` on
+// a malformed format.
 std::shared_ptr<const Format_Program> Cached_Format(std::string_view text, int& status,
                                                     int* column) {
   thread_local Format_Cache cache;
@@ -415,6 +403,8 @@ std::shared_ptr<const Format_Program> Cached_Format(std::string_view text, int& 
   }
   return p;
 }
+
+}  // namespace
 
 int Parse_Edit_Format(std::string_view text, Edit_Format& fmt, int* column) {
   int st = Io_Ok;

@@ -4,7 +4,6 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -19,7 +18,7 @@ enum class Format_Op : std::uint8_t {
   I, F, E, EN, ES, D, G, L, A,
   // control descriptors
   X, T, TL, TR, Slash, Colon, Literal, Scale, SP, SS, S, BN, BZ,
-  // group brackets; `match` links the pair
+  // group brackets
   Begin, End,
 };
 
@@ -35,8 +34,6 @@ struct Format_Node {
   int n = 0;        // count of nX, TLn, TRn; column of Tc; k of kP
   int lit_pos = 0;  // literal text: offset and length in Format_Program::literals
   int lit_len = 0;
-  int match = 0;    // index of the other bracket of a group
-  int column = 0;   // 1-based position in the format text, for diagnostics
 };
 
 struct Format_Program {
@@ -45,7 +42,6 @@ struct Format_Program {
   int reversion = 0;               // node where reversion resumes: the last
                                    // top-level group's Begin, else 0
   bool data_after_reversion = false;
-  bool has_data = false;
 };
 
 constexpr int Max_Format_Width = 9999;
@@ -82,12 +78,6 @@ inline void Advance_Item(bool complex, std::size_t& item, int& part) {
   part = 0;
   ++item;
 }
-
-// The parsed program of a format text, from the thread's small cache of recent
-// formats. Returns nullptr and sets `status` (Io_Bad_Format) and `column` on
-// a malformed format.
-std::shared_ptr<const Format_Program> Cached_Format(std::string_view text, int& status,
-                                                    int* column = nullptr);
 
 // Runs a write statement into this thread's record buffers. On Io_Ok
 // `records` holds the records written (at least one), valid until the next

@@ -218,12 +218,10 @@ int Read_Internal(std::string_view text, const Edit_Format& fmt, std::span<const
 }
 
 int Read_Internal(std::string_view text, std::string_view fmt, std::initializer_list<In_Item> items) {
-  int st = Io_Ok;
-  const auto p = Cached_Format(fmt, st);
-  if (!p) return st;
-  Text_Records lines(text);
-  const Record_Source src = [&lines](std::string& r) { return lines(r); };
-  return run_read(*p, src, std::span<const In_Item>(items.begin(), items.size()));
+  Edit_Format f;
+  const int st = Parse_Edit_Format(fmt, f);
+  if (st != Io_Ok) return st;
+  return Read_Internal(text, f, detail::items_of(items));
 }
 
 }  // namespace runtime

@@ -178,13 +178,10 @@ int Format_Records(const Edit_Format& fmt, std::span<const Out_Item> items,
 
 int Format_Records(std::string_view fmt, std::span<const Out_Item> items,
                    std::vector<std::string>& records) {
-  int st = Io_Ok;
-  const auto p = Cached_Format(fmt, st);
-  if (!p) return st;
-  std::span<const std::string> out;
-  st = Write_To_Buffers(*p, items, out);
-  if (st == Io_Ok) records.insert(records.end(), out.begin(), out.end());
-  return st;
+  Edit_Format f;
+  const int st = Parse_Edit_Format(fmt, f);
+  if (st != Io_Ok) return st;
+  return Format_Records(f, items, records);
 }
 
 std::string Format_Text(const Edit_Format& fmt, std::span<const Out_Item> items) {
@@ -195,13 +192,9 @@ std::string Format_Text(const Edit_Format& fmt, std::span<const Out_Item> items)
 }
 
 std::string Format_Text(std::string_view fmt, std::initializer_list<Out_Item> items) {
-  int st = Io_Ok;
-  const auto p = Cached_Format(fmt, st);
-  if (!p) return {};
-  std::span<const std::string> out;
-  if (Write_To_Buffers(*p, std::span<const Out_Item>(items.begin(), items.size()), out) != Io_Ok)
-    return {};
-  return out.front();
+  Edit_Format f;
+  if (Parse_Edit_Format(fmt, f) != Io_Ok) return {};
+  return Format_Text(f, detail::items_of(items));
 }
 
 int Write_Internal(Text_Ref dest, const Edit_Format& fmt, std::span<const Out_Item> items) {
@@ -219,7 +212,7 @@ int Write_Internal(Text_Ref dest, std::string_view fmt, std::initializer_list<Ou
   Edit_Format f;
   const int st = Parse_Edit_Format(fmt, f);
   if (st != Io_Ok) return st;
-  return Write_Internal(dest, f, std::span<const Out_Item>(items.begin(), items.size()));
+  return Write_Internal(dest, f, detail::items_of(items));
 }
 
 // ---- List-directed output ---------------------------------------------------

@@ -19,13 +19,6 @@ int write_records(int unit, std::span<const std::string> records) {
   return Io_Ok;
 }
 
-int write_program(int unit, const Format_Program& p, std::span<const Out_Item> items) {
-  std::span<const std::string> records;
-  const int st = Write_To_Buffers(p, items, records);
-  if (st != Io_Ok) return st;
-  return write_records(unit, records);
-}
-
 Record_Source unit_source(int unit) {
   return [unit](std::string& r) { return Read_Record(unit, r); };
 }
@@ -34,14 +27,17 @@ Record_Source unit_source(int unit) {
 
 int Write_Formatted(int unit, const Edit_Format& fmt, std::span<const Out_Item> items) {
   if (!fmt.valid()) return Io_Bad_Format;
-  return write_program(unit, *fmt.program, items);
+  std::span<const std::string> records;
+  const int st = Write_To_Buffers(*fmt.program, items, records);
+  if (st != Io_Ok) return st;
+  return write_records(unit, records);
 }
 
 int Write_Formatted(int unit, std::string_view fmt, std::initializer_list<Out_Item> items) {
-  int st = Io_Ok;
-  const auto p = Cached_Format(fmt, st);
-  if (!p) return st;
-  return write_program(unit, *p, std::span<const Out_Item>(items.begin(), items.size()));
+  Edit_Format f;
+  const int st = Parse_Edit_Format(fmt, f);
+  if (st != Io_Ok) return st;
+  return Write_Formatted(unit, f, detail::items_of(items));
 }
 
 int Read_Formatted(int unit, const Edit_Format& fmt, std::span<const In_Item> items) {
@@ -52,13 +48,13 @@ int Read_Formatted(int unit, std::string_view fmt, std::initializer_list<In_Item
   Edit_Format f;
   const int st = Parse_Edit_Format(fmt, f);
   if (st != Io_Ok) return st;
-  return Format_Read(f, unit_source(unit), std::span<const In_Item>(items.begin(), items.size()));
+  return Read_Formatted(unit, f, detail::items_of(items));
 }
 
 int Read_List(int unit, std::span<const In_Item> items) { return List_Read(unit_source(unit), items); }
 
 int Read_List(int unit, std::initializer_list<In_Item> items) {
-  return List_Read(unit_source(unit), std::span<const In_Item>(items.begin(), items.size()));
+  return List_Read(unit_source(unit), detail::items_of(items));
 }
 
 int Write_List(int unit, std::span<const Out_Item> items) {

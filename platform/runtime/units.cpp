@@ -14,6 +14,8 @@
 #include <mutex>
 #include <new>
 
+#include "platform/runtime/fixed_text.h"
+
 namespace runtime {
 
 namespace {
@@ -74,15 +76,13 @@ std::unique_ptr<Unit> make_standard(int unit) {
   return u;
 }
 
-void close_at_exit();
-
 // Never destroyed: a unit written from another static destructor, or from an
 // atexit handler registered later, must still find its registry.
 Registry& registry() {
   static Registry* reg = [] {
     auto* r = new Registry;
     for (int k : {0, 5, 6}) r->units[k] = make_standard(k);
-    std::atexit(close_at_exit);
+    std::atexit([] { Close_All_Units(); });
     return r;
   }();
   return *reg;
@@ -90,10 +90,14 @@ Registry& registry() {
 
 bool valid_unit(int unit) { return unit >= 0 && unit <= Max_Unit; }
 
-std::string_view trim_name(std::string_view path) {
-  std::size_t n = path.size();
-  while (n > 0 && path[n - 1] == ' ') --n;
-  return path.substr(0, n);
+// A name the system can be given: not empty, and no NUL that would cut it.
+bool usable_name(const std::string& name) {
+  return !name.empty() && name.find('\0') == std::string::npos;
+}
+
+// Whether unit `v` (nullptr: none) is connected to the file `st` describes.
+bool holds_file(const Unit* v, const struct stat& st) {
+  return v != nullptr && v->has_id && v->dev == st.st_dev && v->ino == st.st_ino;
 }
 
 // ---- System calls, retried when a signal interrupts them -------------------
@@ -436,8 +440,8 @@ int flush_locked(Unit& u) {
 
 int open_locked(Registry& reg, int unit, std::string_view path, const Open_Options& o) {
   const bool scratch = o.status == File_Status::Scratch;
-  const std::string name(scratch ? std::string_view{} : trim_name(path));
-  if (!scratch && (name.empty() || name.find('\0') != std::string::npos)) return Io_Open_Failed;
+  const std::string name(scratch ? std::string_view{} : Trim_Right(path));
+  if (!scratch && !usable_name(name)) return Io_Open_Failed;
 
   struct stat st {};
   const bool exists = !scratch && ::stat(name.c_str(), &st) == 0;
@@ -445,8 +449,7 @@ int open_locked(Registry& reg, int unit, std::string_view path, const Open_Optio
   if (exists) {
     if (S_ISDIR(st.st_mode)) return Io_Open_Failed;
     for (int k = 0; k <= Max_Unit; ++k) {
-      const Unit* v = reg.units[k].get();
-      if (v == nullptr || !v->has_id || v->dev != st.st_dev || v->ino != st.st_ino) continue;
+      if (!holds_file(reg.units[k].get(), st)) continue;
       if (k != unit) return Io_Already_Connected;
       // The same file again on the same unit: let go of it first, so that a
       // "replace" cannot cut the file under pending writes.
@@ -528,26 +531,28 @@ void close_all_locked(Registry& reg) {
   }
 }
 
-void close_at_exit() {
-  Registry& reg = registry();
-  std::lock_guard<std::mutex> g(reg.lock);
-  close_all_locked(reg);
-}
-
-// Runs `body(reg, unit)` for a connected unit under the lock, turning an
-// allocation failure into a status: nothing is thrown out of this layer.
+// Runs `body(reg)` under the registry's lock, turning an allocation failure
+// into a status: nothing is thrown out of this layer.
 template <class F>
-int with_unit(int unit, F body) {
-  if (!valid_unit(unit)) return Io_Bad_Unit;
+int with_registry(F body) {
   try {
     Registry& reg = registry();
     std::lock_guard<std::mutex> g(reg.lock);
-    Unit* u = reg.units[unit].get();
-    if (u == nullptr) return Io_Not_Connected;
-    return body(*u);
+    return body(reg);
   } catch (...) {
     return Io_Out_Of_Memory;  // only allocation can throw here
   }
+}
+
+// Runs `body(u)` for a connected unit under the lock.
+template <class F>
+int with_unit(int unit, F body) {
+  if (!valid_unit(unit)) return Io_Bad_Unit;
+  return with_registry([&](Registry& reg) {
+    Unit* u = reg.units[unit].get();
+    if (u == nullptr) return Io_Not_Connected;
+    return body(*u);
+  });
 }
 
 }  // namespace
@@ -556,24 +561,12 @@ int with_unit(int unit, F body) {
 
 int Open_Unit(int unit, std::string_view path, const Open_Options& options) {
   if (!valid_unit(unit)) return Io_Bad_Unit;
-  try {
-    Registry& reg = registry();
-    std::lock_guard<std::mutex> g(reg.lock);
-    return open_locked(reg, unit, path, options);
-  } catch (...) {
-    return Io_Out_Of_Memory;
-  }
+  return with_registry([&](Registry& reg) { return open_locked(reg, unit, path, options); });
 }
 
 int Close_Unit(int unit, bool delete_file) {
   if (!valid_unit(unit)) return Io_Bad_Unit;
-  try {
-    Registry& reg = registry();
-    std::lock_guard<std::mutex> g(reg.lock);
-    return close_locked(reg, unit, delete_file);
-  } catch (...) {
-    return Io_Out_Of_Memory;
-  }
+  return with_registry([&](Registry& reg) { return close_locked(reg, unit, delete_file); });
 }
 
 bool Unit_Is_Open(int unit) {
@@ -591,14 +584,13 @@ std::string Unit_File_Name(int unit) {
 
 int Unit_Of_File(std::string_view path) {
   try {
-    const std::string name(trim_name(path));
+    const std::string name(Trim_Right(path));
     struct stat st {};
-    if (name.empty() || name.find('\0') != std::string::npos || ::stat(name.c_str(), &st) != 0) return -1;
+    if (!usable_name(name) || ::stat(name.c_str(), &st) != 0) return -1;
     Registry& reg = registry();
     std::lock_guard<std::mutex> g(reg.lock);
     for (int k = 0; k <= Max_Unit; ++k) {
-      const Unit* v = reg.units[k].get();
-      if (v != nullptr && v->has_id && v->dev == st.st_dev && v->ino == st.st_ino) return k;
+      if (holds_file(reg.units[k].get(), st)) return k;
     }
     return -1;
   } catch (...) {
@@ -608,9 +600,9 @@ int Unit_Of_File(std::string_view path) {
 
 bool File_Exists(std::string_view path) {
   try {
-    const std::string name(trim_name(path));
+    const std::string name(Trim_Right(path));
     struct stat st {};
-    return !name.empty() && name.find('\0') == std::string::npos && ::stat(name.c_str(), &st) == 0;
+    return usable_name(name) && ::stat(name.c_str(), &st) == 0;
   } catch (...) {
     return false;
   }
@@ -675,23 +667,19 @@ int Flush_Unit(int unit) {
 }
 
 void Flush_All_Units() {
-  try {
-    Registry& reg = registry();
-    std::lock_guard<std::mutex> g(reg.lock);
+  with_registry([](Registry& reg) {
     for (auto& u : reg.units) {
       if (u) flush_locked(*u);
     }
-  } catch (...) {
-  }
+    return Io_Ok;
+  });
 }
 
 void Close_All_Units() {
-  try {
-    Registry& reg = registry();
-    std::lock_guard<std::mutex> g(reg.lock);
+  with_registry([](Registry& reg) {
     close_all_locked(reg);
-  } catch (...) {
-  }
+    return Io_Ok;
+  });
 }
 
 int Write_Bytes(int unit, const void* data, std::size_t n) {
@@ -741,18 +729,14 @@ int Read_Bytes(int unit, void* data, std::size_t n) {
 
 int Connect_Unit_To_Memory(int unit, std::string_view input) {
   if (!valid_unit(unit)) return Io_Bad_Unit;
-  try {
-    Registry& reg = registry();
-    std::lock_guard<std::mutex> g(reg.lock);
+  return with_registry([&](Registry& reg) {
     auto u = std::make_unique<Unit>();
     u->kind = Kind::Memory;
     u->mem_in.assign(input);
     close_locked(reg, unit, false);
     reg.units[unit] = std::move(u);
     return Io_Ok;
-  } catch (...) {
-    return Io_Out_Of_Memory;
-  }
+  });
 }
 
 std::string Memory_Unit_Output(int unit) {
@@ -765,16 +749,11 @@ std::string Memory_Unit_Output(int unit) {
 }
 
 void Reset_All_Units() {
-  try {
-    Registry& reg = registry();
-    std::lock_guard<std::mutex> g(reg.lock);
-    for (int k = 0; k <= Max_Unit; ++k) {
-      if (!reg.units[k]) continue;
-      close_locked(reg, k, false);
-      if (k == 0 || k == 5 || k == 6) reg.units[k] = make_standard(k);
-    }
-  } catch (...) {
-  }
+  with_registry([](Registry& reg) {
+    // close_locked puts 0, 5 and 6 back on the standard streams.
+    for (int k = 0; k <= Max_Unit; ++k) close_locked(reg, k, false);
+    return Io_Ok;
+  });
 }
 
 // ---- Little-endian packing ----------------------------------------------------

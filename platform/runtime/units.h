@@ -1,6 +1,6 @@
 // File units: the process-wide registry of numbered I/O units through which
 // every program reads and writes its files, records and byte streams.
-// Uses: nothing beyond the standard library and POSIX file calls.
+// Uses: fixed_text.h (blank trimming) and POSIX file calls.
 //
 // Units 5, 6 and 0 are connected at start to standard input, standard output
 // and standard error. Any other unit from 0 to Max_Unit can be connected to a

@@ -107,6 +107,15 @@ inline double chi_square_discrete(const std::string& name, const std::function<i
   return chi2;
 }
 
+// The next n values of `draw`, in order: for comparing two routines' sequences
+// from the same seed.
+template <class Draw>
+auto sequence(const Draw& draw, int n) {
+  std::vector<decltype(draw())> v;
+  for (int i = 0; i < n; ++i) v.push_back(draw());
+  return v;
+}
+
 // A message as the error state holds it: blank-padded to 150 characters.
 inline std::string padded(std::string m) {
   m.resize(150, ' ');

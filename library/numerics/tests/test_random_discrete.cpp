@@ -8,13 +8,13 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "library/numerics/random_kept.h"
 #include "library/numerics/tests/random_test_support.h"
 #include "platform/runtime/uniform_random.h"
 
 using namespace deviates;
+using random_test::sequence;
 using random_test::draws;
 
 namespace {
@@ -27,12 +27,6 @@ std::function<int()> with_first(std::function<void(bool, int&)> f) {
     *first = false;
     return k;
   };
-}
-
-std::vector<int> sequence(const std::function<int()>& draw, int n) {
-  std::vector<int> v;
-  for (int i = 0; i < n; ++i) v.push_back(draw());
-  return v;
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "platform/runtime/uniform_random.h"
 
 using namespace deviates;
+using random_test::sequence;
 using random_test::reference;
 
 namespace {
@@ -30,12 +31,6 @@ std::function<float()> with_first(std::function<void(bool, float&)> f) {
     EXPECT_FALSE(Random_Error_State.flag);
     return x;
   };
-}
-
-std::vector<float> sequence(const std::function<float()>& draw, int n) {
-  std::vector<float> v;
-  for (int i = 0; i < n; ++i) v.push_back(draw());
-  return v;
 }
 
 }  // namespace

@@ -7,29 +7,19 @@
 
 #include <cstdint>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "platform/runtime/tests/scratch_files.h"
 #include "platform/runtime/units.h"
 
 extern char** environ;
 
 using namespace runtime;
+using runtime_test::out_path;
+using runtime_test::slurp;
 
 namespace {
-
-std::string out_path(const std::string& name) {
-  const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-  return std::string(QV_TEST_OUTPUT_DIR) + "/stop_" + info->name() + "_" + name;
-}
-
-std::string slurp(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::ostringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
 
 // What the child writes: "record 1" .. "record n" as text, and 1 .. n as
 // one-integer unformatted records.

@@ -7,27 +7,16 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "platform/runtime/tests/scratch_files.h"
+
 using namespace runtime;
+using runtime_test::out_path;
+using runtime_test::slurp;
 
 namespace {
-
-// CTest runs every test as its own process in one folder: each test names its
-// files after itself.
-std::string out_path(const std::string& name) {
-  const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-  return std::string(QV_TEST_OUTPUT_DIR) + "/units_" + info->name() + "_" + name;
-}
-
-std::string slurp(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::ostringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
 
 void spill(const std::string& path, const std::string& bytes) {
   std::ofstream f(path, std::ios::binary | std::ios::trunc);
