@@ -4,7 +4,6 @@
 #include <string>
 
 #include "library/numerics/fraction_text.h"
-#include "library/numerics/math_core.h"
 #include "library/numerics/matrix_text.h"
 #include "library/numerics/small_systems.h"
 #include "library/numerics/text_basics.h"
@@ -75,14 +74,6 @@ M3i minus_identity(M3i w) {
   return w;
 }
 
-M3i product(const M3i& a, const M3i& b) {
-  M3i c;
-  for (int i = 1; i <= 3; ++i)
-    for (int j = 1; j <= 3; ++j)
-      for (int k = 1; k <= 3; ++k) c(i, j) += a(i, k) * b(k, j);
-  return c;
-}
-
 V3f apply(const M3i& w, const V3f& v) {
   V3f r{};
   for (int i = 1; i <= 3; ++i)
@@ -132,8 +123,7 @@ char sense(const M3i& w, const V3f& t, const Solution& s, bool rotoinversion) {
   if (std::fabs(q[0] - b[0]) <= Component_Tolerance) q[0] = q[0] * q[0] + 0.5f;
   if (std::fabs(q[1] - b[1]) <= Component_Tolerance) q[1] = q[1] * q[1] + 1.0f;
   if (std::fabs(q[2] - b[2]) <= Component_Tolerance) q[2] = q[2] * q[2] + 1.5f;
-  V3f image = apply(w, q);
-  for (int i = 0; i < 3; ++i) image[i] += t[i];
+  const V3f image = Apply_SymOp_To_Point({w, t}, q);
   math3d::Matrix3<float> m;
   for (int j = 1; j <= 3; ++j) {
     m(1, j) = a[j - 1] - b[j - 1];
@@ -151,7 +141,9 @@ std::string rotation_symbol(const M3i& w, const V3f& t, int n) {
   for (int k = 1; k < n; ++k) {
     const V3f wt = apply(power, t);
     for (int i = 0; i < 3; ++i) s[i] += wt[i];
-    power = product(power, w);
+    // The operator product wraps where entries far from any rotation would
+    // overflow.
+    power = SymOp_Product({power, {}}, {w, {}}).Rotation;
   }
   V3f screw{};
   if (any_above(s, Component_Tolerance))
@@ -170,10 +162,11 @@ std::string rotoinversion_symbol(const M3i& w, const V3f& t, int code) {
   V3f minus_t;
   for (int i = 0; i < 3; ++i) minus_t[i] = -t[i];
   const Solution centre = solve(minus_identity(w), minus_t);
-  const V3f wt = apply(w, t);
+  // (W, t) twice: W^2 and W t + t.
+  const Symmetry_Operator_Type square = SymOp_Product({w, t}, {w, t});
   V3f rhs;
-  for (int i = 0; i < 3; ++i) rhs[i] = -(wt[i] + t[i]);
-  const Solution axis = solve(minus_identity(product(w, w)), rhs);
+  for (int i = 0; i < 3; ++i) rhs[i] = -square.Translation[i];
+  const Solution axis = solve(minus_identity(square.Rotation), rhs);
   return std::to_string(code) + sense(w, t, axis, true) + " " + location(axis) + "; " +
          fixed_location(centre.x0);
 }
@@ -213,9 +206,8 @@ char glide_letter(const V3f& g) {
 }
 
 std::string reflection_symbol(const M3i& w, const V3f& t) {
-  const V3f wt = apply(w, t);
-  V3f s, g{};
-  for (int i = 0; i < 3; ++i) s[i] = wt[i] + t[i];
+  const V3f s = Apply_SymOp_To_Point({w, t}, t);
+  V3f g{};
   const bool glide = any_above(s, Component_Tolerance);
   if (glide)
     for (int i = 0; i < 3; ++i) g[i] = s[i] / 2.0f;

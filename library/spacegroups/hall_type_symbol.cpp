@@ -78,14 +78,10 @@ void Write_Hall_Type_Symbol(text::Const_Text_Array texts, int count, runtime::Te
   char letter = lattice_part.empty() ? 'P' : lattice_part.back();
   std::string out = lattice_part;
 
-  struct Op {
-    M3i r;
-    V3f t;
-  };
-  std::vector<Op> ops;
+  std::vector<Symmetry_Operator_Type> ops;
   for (int i = lattice_part.empty() ? 1 : 2; i <= count; ++i) {
-    Op op{};
-    Read_SymOp_String(texts(i), 1, op.r, &op.t);
+    Symmetry_Operator_Type op;
+    Read_SymOp_String(texts(i), 1, op.Rotation, &op.Translation);
     if (Symmetry_Error_State.flag) {
       result.blank();
       return;
@@ -96,14 +92,14 @@ void Write_Hall_Type_Symbol(text::Const_Text_Array texts, int count, runtime::Te
   if (lattice_part.empty()) {
     std::array<std::array<float, 3>, Max_Lattice_Points> vectors{};
     int n = 0;
-    for (Op& op : ops) {
-      if (!is_scalar(op.r, 1)) continue;
+    for (Symmetry_Operator_Type& op : ops) {
+      if (!is_scalar(op.Rotation, 1)) continue;
       if (n == Max_Lattice_Points) {
         lib::Set_Error(Symmetry_Error_State, " Write_Hall_Type_Symbol: more than 192 centring translations");
         return;
       }
-      vectors[static_cast<std::size_t>(n++)] = op.t;
-      op.r = M3i{};
+      vectors[static_cast<std::size_t>(n++)] = op.Translation;
+      op.Rotation = M3i{};
     }
     if (n > 0) {
       runtime::Fixed_Text<1> l;
@@ -114,15 +110,16 @@ void Write_Hall_Type_Symbol(text::Const_Text_Array texts, int count, runtime::Te
 
   std::string centre;
   bool has_centre = false;
-  for (Op& op : ops) {
-    if (!is_scalar(op.r, -1)) continue;
+  for (Symmetry_Operator_Type& op : ops) {
+    if (!is_scalar(op.Rotation, -1)) continue;
     has_centre = true;
-    op.r = M3i{};
-    if (std::fabs(op.t[0]) + std::fabs(op.t[1]) + std::fabs(op.t[2]) < 0.0002f) {
+    op.Rotation = M3i{};
+    const V3f& t = op.Translation;
+    if (std::fabs(t[0]) + std::fabs(t[1]) + std::fabs(t[2]) < 0.0002f) {
       out = std::string("-") + letter;
     } else {
       runtime::Fixed_Text<40> v;
-      text::Compact_Fraction_Vector_Text({op.t[0] / 2.0f, op.t[1] / 2.0f, op.t[2] / 2.0f}, v);
+      text::Compact_Fraction_Vector_Text({t[0] / 2.0f, t[1] / 2.0f, t[2] / 2.0f}, v);
       centre = "-1" + trimmed(v.view());
       if (lattice_part.empty()) out = std::string(1, letter);
     }
@@ -130,8 +127,8 @@ void Write_Hall_Type_Symbol(text::Const_Text_Array texts, int count, runtime::Te
   }
   if (!has_centre && lattice_part.empty()) out = std::string(1, letter);
 
-  for (const Op& op : ops)
-    if (op.r != M3i{}) out = trimmed(out) + " " + short_symbol(op.r, op.t);
+  for (const Symmetry_Operator_Type& op : ops)
+    if (op.Rotation != M3i{}) out = trimmed(out) + " " + short_symbol(op.Rotation, op.Translation);
   out = trimmed(out) + " " + centre;
   result.assign(out);
 }

@@ -1,5 +1,6 @@
 #include "library/spacegroups/identify_setting.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <string>
@@ -118,12 +119,7 @@ void identify(SpaceGroup_Type& group, runtime::Text_Ref* calculated) {
     lib::Set_Error(Symmetry_Error_State, " More reduced operators than the group holds");
     return;
   }
-  struct Work_Op {
-    M3i r;
-    math3d::Vector3<float> t;
-  };
-  std::vector<Work_Op> ops;
-  for (int i = 0; i < n; ++i) ops.push_back({group.Ops[static_cast<std::size_t>(i)].Rotation, group.Ops[static_cast<std::size_t>(i)].Translation});
+  std::vector<Symmetry_Operator_Type> ops(group.Ops.begin(), group.Ops.begin() + std::max(n, 0));
 
   // The lattice part: "-P" for a centre at the origin, else "P".
   const std::string_view letter = group.Bravais_Letter.trimmed();
@@ -140,28 +136,27 @@ void identify(SpaceGroup_Type& group, runtime::Text_Ref* calculated) {
   }
 
   // Only rotations of Hall's table (or their negatives) take part.
-  for (Work_Op& op : ops) {
+  for (Symmetry_Operator_Type& op : ops) {
     bool usable = false;
     for (const Hall_Rotation& h : hall_rotations)
-      if (equal_signed(op.r, h.m, 1) || equal_signed(op.r, h.m, -1)) usable = true;
-    if (!usable) op.r = M3i{};
+      if (equal_signed(op.Rotation, h.m, 1) || equal_signed(op.Rotation, h.m, -1)) usable = true;
+    if (!usable) op.Rotation = M3i{};
   }
 
   // Usable operators sorted by decreasing order, each order in list order.
   auto abs_order = [](const M3i& r) { return std::abs(Rotation_Order_Code(r)); };
-  std::array<int, 7> count{};
-  for (const Work_Op& op : ops)
-    if (op.r != M3i{}) ++count[static_cast<std::size_t>(abs_order(op.r))];
   int f = 0;
   for (int k = 6; k >= 1; --k)
-    for (int i = 0; i < n; ++i)
-      if (ops[static_cast<std::size_t>(i)].r != M3i{} && abs_order(ops[static_cast<std::size_t>(i)].r) == k && i >= f) {
+    for (int i = 0; i < n; ++i) {
+      const M3i& r = ops[static_cast<std::size_t>(i)].Rotation;
+      if (r != M3i{} && abs_order(r) == k && i >= f) {
         std::swap(ops[static_cast<std::size_t>(i)], ops[static_cast<std::size_t>(f)]);
         ++f;
       }
+    }
   if (f == 0) gens.push_back({1, 'z', ' ', ""});
-  count.fill(0);
-  for (int i = 0; i < f; ++i) ++count[static_cast<std::size_t>(abs_order(ops[static_cast<std::size_t>(i)].r))];
+  std::array<int, 7> count{};
+  for (int i = 0; i < f; ++i) ++count[static_cast<std::size_t>(abs_order(ops[static_cast<std::size_t>(i)].Rotation))];
   if (count[6] > 0) count[3] = 0;
 
   auto append = [&](const Hall_Generator& g) {
@@ -177,20 +172,20 @@ void identify(SpaceGroup_Type& group, runtime::Text_Ref* calculated) {
   // and whether the operator is a generator of the symbol (its order and
   // axis decide, never its translation).
   for (int i = 0; i < f; ++i) {
-    const Work_Op& op = ops[static_cast<std::size_t>(i)];
-    const int code = Rotation_Order_Code(op.r);
+    const Symmetry_Operator_Type& op = ops[static_cast<std::size_t>(i)];
+    const int code = Rotation_Order_Code(op.Rotation);
     const int m = std::abs(code);
     if (count[static_cast<std::size_t>(m)] == 0) continue;
     Hall_Generator g;
     g.Order = code;
     for (const Hall_Rotation& h : hall_rotations)
-      if (h.order == m && equal_signed(op.r, h.m, code > 0 ? 1 : -1)) {
+      if (h.order == m && equal_signed(op.Rotation, h.m, code > 0 ? 1 : -1)) {
         g.Axis = h.axis;
         g.Axis_Direction = h.direction;
         break;
       }
     std::array<int, 3> t;
-    for (int c = 0; c < 3; ++c) t[static_cast<std::size_t>(c)] = twelfths_mod12(op.t[static_cast<std::size_t>(c)]);
+    for (int c = 0; c < 3; ++c) t[static_cast<std::size_t>(c)] = twelfths_mod12(op.Translation[static_cast<std::size_t>(c)]);
     // Screw digits for 3- and 6-folds along x, y or z with no translation
     // across the axis; 4-folds and 2-folds are written with letters.
     const int along = g.Axis == 'x' ? 0 : g.Axis == 'y' ? 1 : g.Axis == 'z' ? 2 : -1;
@@ -291,17 +286,8 @@ void identify(SpaceGroup_Type& group, runtime::Text_Ref* calculated) {
   if (symbol.empty() || symbol[0] != '-') symbol.insert(0, 1, ' ');
 
   if (const sg_tables::Spg_Setting_Type* r = row > 0 ? sg_tables::setting_row(row) : nullptr) {
-    group.Number = r->Spg_Number;
-    group.HM_Symbol.assign(r->Spg_Symbol.view());
-    group.Hall_Symbol.assign(r->Hall_Symbol.view());
-    Get_Laue_Class_Name(r->Laue_Index, group.Laue_Class);
-    Get_Point_Group_Name(r->Point_Group_Index, group.Point_Group);
-    group.Setting_Choice.assign(r->Setting_Code.view());
+    take_setting_row(*r, group);
     group.Setting_Type.assign("Tabulated Setting");
-    for (int i = 0; i < 3; ++i) {
-      group.Asym_Unit[0][i] = static_cast<float>(r->Asu_Limits[static_cast<std::size_t>(i)]) / 24.0f;
-      group.Asym_Unit[1][i] = static_cast<float>(r->Asu_Limits[static_cast<std::size_t>(i + 3)]) / 24.0f;
-    }
   } else {
     group.HM_Symbol.assign("Unknown");
     group.Setting_Choice.assign("Gen. ");
@@ -311,6 +297,19 @@ void identify(SpaceGroup_Type& group, runtime::Text_Ref* calculated) {
 }
 
 }  // namespace
+
+void take_setting_row(const sg_tables::Spg_Setting_Type& row, SpaceGroup_Type& group) {
+  group.Number = row.Spg_Number;
+  group.HM_Symbol.assign(row.Spg_Symbol.view());
+  group.Hall_Symbol.assign(row.Hall_Symbol.view());
+  Get_Laue_Class_Name(row.Laue_Index, group.Laue_Class);
+  Get_Point_Group_Name(row.Point_Group_Index, group.Point_Group);
+  group.Setting_Choice.assign(row.Setting_Code.view());
+  for (int i = 0; i < 3; ++i) {
+    group.Asym_Unit[0][i] = static_cast<float>(row.Asu_Limits[static_cast<std::size_t>(i)]) / 24.0f;
+    group.Asym_Unit[1][i] = static_cast<float>(row.Asu_Limits[static_cast<std::size_t>(i + 3)]) / 24.0f;
+  }
+}
 
 void Identify_Tabulated_Setting(SpaceGroup_Type& group) { identify(group, nullptr); }
 

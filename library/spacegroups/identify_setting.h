@@ -1,9 +1,11 @@
 // Identification of the tabulated setting of a group known only by its
 // operators: a Hall-type symbol written from the group's own generators and
-// looked up among the Hall symbols of the settings table.
+// looked up among the Hall symbols of the settings table; and the fields a
+// group takes from a settings row.
 // Uses: the operator records and algebra, the settings table, the
 // Laue-class and point-group names, and this module's error state.
 #pragma once
+#include "library/spacegroups/settings_table.h"
 #include "library/spacegroups/symmetry_types.h"
 #include "platform/runtime/fixed_text.h"
 
@@ -41,5 +43,10 @@ namespace symmetry {
 //     Ops.
 void Identify_Tabulated_Setting(SpaceGroup_Type& group);
 void Identify_Tabulated_Setting(SpaceGroup_Type& group, runtime::Text_Ref calculated);
+
+// Number, HM_Symbol, Hall_Symbol, Laue_Class, Point_Group, Setting_Choice
+// and Asym_Unit (the box's 24ths as fractions) of `group` from settings row
+// `row`. The class-name look-ups clear Symmetry_Error_State.
+void take_setting_row(const sg_tables::Spg_Setting_Type& row, SpaceGroup_Type& group);
 
 }  // namespace symmetry

@@ -84,16 +84,15 @@ void Get_Laue_And_Point_Group(const SpaceGroup_Type& group, runtime::Text_Ref la
     }
   }
   const bool acentric = group.Centrosymmetry == 1;
-  const int d = n;
   const int t3 = k.c3 + k.m3;
   const Entries entries(group, n);
   std::string_view lc, pg;
 
   if (t3 == 8) {  // cubic
-    if (d == 12) {
+    if (n == 12) {
       pg = acentric ? "23" : "m-3";
       lc = "m-3";
-    } else if (d == 24) {
+    } else if (n == 24) {
       if (acentric) {
         if (k.c4 == 6) pg = "432";
         if (k.m4 == 6) pg = "-43m";
@@ -103,7 +102,7 @@ void Get_Laue_And_Point_Group(const SpaceGroup_Type& group, runtime::Text_Ref la
       lc = "m-3m";
     }
   } else if (k.c6 + k.m6 == 2) {  // hexagonal
-    if (d == 6) {
+    if (n == 6) {
       if (acentric) {
         if (k.c6 == 2) pg = "6";
         if (k.m6 == 2) pg = "-6";
@@ -111,7 +110,7 @@ void Get_Laue_And_Point_Group(const SpaceGroup_Type& group, runtime::Text_Ref la
         pg = "6/m";
       }
       lc = "6/m";
-    } else if (d == 12) {
+    } else if (n == 12) {
       if (acentric) {
         if (k.m6 == 2) {
           // Two-folds along a, b, a+b (entries 31-33) or along a-b, a+2b,
@@ -131,7 +130,7 @@ void Get_Laue_And_Point_Group(const SpaceGroup_Type& group, runtime::Text_Ref la
     }
   } else if (t3 != 2) {
     if (k.c4 + k.m4 == 2) {  // tetragonal
-      if (d == 4) {
+      if (n == 4) {
         if (acentric) {
           if (k.c4 == 2) pg = "4";
           if (k.m4 == 2) pg = "-4";
@@ -139,7 +138,7 @@ void Get_Laue_And_Point_Group(const SpaceGroup_Type& group, runtime::Text_Ref la
           pg = "4/m";
         }
         lc = "4/m";
-      } else if (d == 8) {
+      } else if (n == 8) {
         if (acentric) {
           if (k.m4 == 2) {
             // Mirrors -W numbered E = 24 + k: 27-28 normal to b and a,
@@ -177,15 +176,15 @@ void Get_Laue_And_Point_Group(const SpaceGroup_Type& group, runtime::Text_Ref la
         pg = "2/m";
       }
       lc = "2/m";
-    } else if (d == 1) {  // triclinic
+    } else if (n == 1) {  // triclinic
       pg = acentric ? "1" : "-1";
       lc = "-1";
     }
   } else {  // trigonal
-    if (d == 3) {
+    if (n == 3) {
       pg = acentric ? "3" : "-3";
       lc = "-3";
-    } else if (d == 6 && group.Hexagonal_Axes) {
+    } else if (n == 6 && group.Hexagonal_Axes) {
       // Two-folds along a-b, a+2b, 2a+b are entries 34-36; mirrors normal
       // to them have E 22-24.
       auto tertiary_two = [](int r) { return in(trigonal_e(r), 34, 36); };
@@ -216,7 +215,7 @@ void Get_Laue_And_Point_Group(const SpaceGroup_Type& group, runtime::Text_Ref la
         pg = t ? "-31m" : "-3m";
         lc = pg;
       }
-    } else if (d == 6) {
+    } else if (n == 6) {
       if (acentric) {
         if (k.c2 == 3) pg = "32";
         if (k.m2 == 3) pg = "3m";

@@ -53,10 +53,10 @@ bool is_lattice_translation(const Point& v, std::string_view letter, const Space
   return Test_Lattice_Translation(v, letter);
 }
 
-// Number of distinct images modulo the group's lattice, listed in `list`.
-int count_images(const Point& x, const SpaceGroup_Type& g, std::vector<Point>& list) {
+// Number of distinct images modulo the lattice named by `letter`, listed in
+// `list`: x as given, then the images reduced into the cell.
+int count_images(const Point& x, const SpaceGroup_Type& g, std::string_view letter, std::vector<Point>& list) {
   list.assign(1, x);
-  const std::string_view letter = g.Bravais_Letter.view();
   for (int k = 2; k <= n_ops(g); ++k) {
     const Point y = reduced(Apply_SymOp_To_Point(g.Ops[static_cast<std::size_t>(k - 1)], x));
     bool known = false;
@@ -76,7 +76,7 @@ int Count_Position_Multiplicity(const Point& x, const SpaceGroup_Type& group) {
   if (group.Multiplicity < 2) return group.Num_Lattice_Points;
   const Tolerance_Guard guard(Multiplicity_Tolerance);
   std::vector<Point> list;
-  return count_images(x, group, list) * group.Num_Lattice_Points;
+  return count_images(x, group, group.Bravais_Letter.view(), list) * group.Num_Lattice_Points;
 }
 
 float Position_Occupancy_Factor(const Point& x, const SpaceGroup_Type& group) {
@@ -121,11 +121,14 @@ void Find_Site_Stabilizer(const Point& x, const SpaceGroup_Type& group, int& ord
                           std::vector<Point>& translations) {
   pointers.assign(1, 1);
   translations.assign(1, Point{});
+  // Each operator's image once, then tried against the 27 cell translations.
+  std::vector<Point> images;
+  for (int m = 2; m <= n_ops(group); ++m) images.push_back(Apply_SymOp_To_Point(group.Ops[static_cast<std::size_t>(m - 1)], x));
   for (int i = -1; i <= 1; ++i)
     for (int j = -1; j <= 1; ++j)
       for (int k = -1; k <= 1; ++k)
         for (int m = 2; m <= n_ops(group); ++m) {
-          const Point y = Apply_SymOp_To_Point(group.Ops[static_cast<std::size_t>(m - 1)], x);
+          const Point& y = images[static_cast<std::size_t>(m - 2)];
           const float dev = std::fabs(y[0] - x[0] + static_cast<float>(i)) + std::fabs(y[1] - x[1] + static_cast<float>(j)) +
                             std::fabs(y[2] - x[2] + static_cast<float>(k));
           if (dev <= 0.0004f) {
@@ -139,18 +142,7 @@ void Find_Site_Stabilizer(const Point& x, const SpaceGroup_Type& group, int& ord
 void Build_Split_Orbit(const Point& x, const SpaceGroup_Type& group, std::span<const int> subgroup_ops,
                        int& multiplicity, std::vector<Point>& orbit, std::vector<int>& marks, bool primitive) {
   const std::string_view letter = primitive ? std::string_view("P") : group.Bravais_Letter.view();
-  orbit.assign(1, x);
-  for (int k = 2; k <= n_ops(group); ++k) {
-    const Point y = reduced(Apply_SymOp_To_Point(group.Ops[static_cast<std::size_t>(k - 1)], x));
-    bool known = false;
-    for (const Point& p : orbit)
-      if (is_lattice_translation(difference(p, y), letter, group)) {
-        known = true;
-        break;
-      }
-    if (!known) orbit.push_back(y);
-  }
-  multiplicity = static_cast<int>(orbit.size());
+  multiplicity = count_images(x, group, letter, orbit);
   marks.assign(orbit.size(), 0);
   const std::size_t n_list = std::min(subgroup_ops.size(), static_cast<std::size_t>(std::max(group.Multiplicity, 0)));
   int s = 1;

@@ -2,12 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <span>
 #include <string>
 
 #include "library/numerics/array_utilities.h"
-#include "library/spacegroups/crystal_family.h"
 #include "library/spacegroups/fixed_operators.h"
 #include "library/spacegroups/geometric_symbols.h"
 #include "library/spacegroups/hall_symbol.h"
@@ -20,6 +18,7 @@
 #include "library/spacegroups/settings_table.h"
 #include "library/spacegroups/special_positions.h"
 #include "library/spacegroups/symmetry_error.h"
+#include "library/spacegroups/symop_algebra.h"
 #include "library/spacegroups/symop_text.h"
 #include "library/spacegroups/vocabulary.h"
 #include "library/spacegroups/wyckoff_table.h"
@@ -243,16 +242,7 @@ void Builder::setting_fields() {
   // The name look-ups clear the error state; an interpreter's failure must
   // survive them.
   const lib::Module_Error_State saved = Symmetry_Error_State;
-  g_.Number = r->Spg_Number;
-  g_.HM_Symbol.assign(r->Spg_Symbol.view());
-  g_.Hall_Symbol.assign(r->Hall_Symbol.view());
-  Get_Laue_Class_Name(r->Laue_Index, g_.Laue_Class);
-  Get_Point_Group_Name(r->Point_Group_Index, g_.Point_Group);
-  g_.Setting_Choice.assign(r->Setting_Code.view());
-  for (int i = 0; i < 3; ++i) {
-    g_.Asym_Unit[0][i] = static_cast<float>(r->Asu_Limits[static_cast<std::size_t>(i)]) / 24.0f;
-    g_.Asym_Unit[1][i] = static_cast<float>(r->Asu_Limits[static_cast<std::size_t>(i + 3)]) / 24.0f;
-  }
+  take_setting_row(*r, g_);
   if (saved.flag) Symmetry_Error_State = saved;
 }
 
@@ -390,7 +380,7 @@ void Builder::itc() {
   }
   // Generators separated by ";": the text before the first, between
   // consecutive ones, and after the last.
-  const std::string_view all = gens.view().substr(0, static_cast<std::size_t>(gens.trimmed_length()));
+  const std::string_view all = gens.trimmed();
   std::vector<std::string_view> pieces;
   std::size_t start = 0;
   for (std::size_t p = all.find(';'); p != std::string_view::npos; p = all.find(';', start)) {
@@ -427,15 +417,7 @@ void Builder::complete() {
   const int n = std::clamp(in_.n, 0, Max_Given_Operators);
   const bool fixed = work_mode_ == "FIX";
 
-  // Hexagonal axes: a rotation among 2..n whose first or second column
-  // holds two non-zero entries (operator 1 and the third column are never
-  // looked at).
-  g_.Hexagonal_Axes = false;
-  for (int k = 1; k < n && !g_.Hexagonal_Axes; ++k) {
-    const M3i& r = work.rot[static_cast<std::size_t>(k)];
-    g_.Hexagonal_Axes = std::abs(r(1, 1)) + std::abs(r(2, 1)) + std::abs(r(3, 1)) >= 2 ||
-                        std::abs(r(1, 2)) + std::abs(r(2, 2)) + std::abs(r(3, 2)) >= 2;
-  }
+  g_.Hexagonal_Axes = Test_Hexagonal_Axes(n, std::span<const M3i>(work.rot.data(), static_cast<std::size_t>(n)));
   Symmetry_Hexagonal_Axes = g_.Hexagonal_Axes;
 
   const bool centric = g_.Centrosymmetry != 1;

@@ -8,6 +8,7 @@
 #include "library/numerics/text_basics.h"
 #include "library/spacegroups/settings_table.h"
 #include "library/spacegroups/symmetry_error.h"
+#include "library/spacegroups/symop_algebra.h"
 #include "library/spacegroups/symop_text.h"
 #include "library/spacegroups/wyckoff_table.h"
 
@@ -60,6 +61,13 @@ std::string symbolic_position(const math3d::Matrix3<float>& m, const math3d::Vec
   return std::string(runtime::Trim_Right(text::Remove_Blanks(out)));
 }
 
+math3d::Matrix3<float> as_float(const math3d::Matrix3<int>& w) {
+  math3d::Matrix3<float> m;
+  for (int i = 1; i <= 3; ++i)
+    for (int j = 1; j <= 3; ++j) m(i, j) = static_cast<float>(w(i, j));
+  return m;
+}
+
 Position_Text position_text(const math3d::Matrix3<float>& m, const math3d::Vector3<float>& v) {
   Position_Text t;
   t.assign(symbolic_position(m, v));
@@ -90,9 +98,7 @@ bool expand_symbolic_position(const SpaceGroup_Type& group, const math3d::Matrix
   };
   std::vector<Key> keys;
   {
-    math3d::Matrix3<float> m0;
-    for (int i = 1; i <= 3; ++i)
-      for (int j = 1; j <= 3; ++j) m0(i, j) = static_cast<float>(w(i, j));
+    const math3d::Matrix3<float> m0 = as_float(w);
     keys.push_back({m0, shift, position_text(m0, shift).view() == positions[0].view()});
   }
   const int n_points = std::max(group.Num_Lattice_Points, 1);
@@ -101,18 +107,10 @@ bool expand_symbolic_position(const SpaceGroup_Type& group, const math3d::Matrix
   std::vector<math3d::Vector3<float>> shifted(static_cast<std::size_t>(n_copies));
   std::vector<std::size_t> same_matrix;
   for (int k = 2; k <= n_ops; ++k) {
-    const Symmetry_Operator_Type& op = group.Ops[static_cast<std::size_t>(k - 1)];
-    math3d::Matrix3<float> m;
-    math3d::Vector3<float> v{};
-    for (int i = 1; i <= 3; ++i) {
-      for (int j = 1; j <= 3; ++j) {
-        int rw = 0;
-        for (int l = 1; l <= 3; ++l) rw += op.Rotation(i, l) * w(l, j);
-        m(i, j) = static_cast<float>(rw);
-        v[static_cast<std::size_t>(i - 1)] += static_cast<float>(op.Rotation(i, j)) * shift[static_cast<std::size_t>(j - 1)];
-      }
-      v[static_cast<std::size_t>(i - 1)] += op.Translation[static_cast<std::size_t>(i - 1)];
-    }
+    // The image (R W, R w + t) of the position under the operator (R, t).
+    const Symmetry_Operator_Type image = SymOp_Product(group.Ops[static_cast<std::size_t>(k - 1)], {w, shift});
+    const math3d::Matrix3<float> m = as_float(image.Rotation);
+    math3d::Vector3<float> v = image.Translation;
     math::Reduce_Modulo_Lattice(v, v);
     same_matrix.clear();
     for (std::size_t e = 0; e < keys.size(); ++e)
@@ -184,7 +182,7 @@ void fill_special_positions(SpaceGroup_Type& group) {
     orbit.Multiplicity = group.Num_Lattice_Points * orbit.Num_Positions;
     if (!fits) {
       lib::Set_Error(Symmetry_Error_State, std::string(" Special position ") + static_cast<char>('a' + k - 1) +
-                                               " of " + std::string(key.substr(0, runtime::Trimmed_Length(key))) +
+                                               " of " + std::string(runtime::Trim_Right(key)) +
                                                " has more than 48 positions");
       return;
     }

@@ -92,6 +92,11 @@ TEST(GeometricSymbols, RecordAndTextFormsAndTheirErrorState) {
   runtime::Fixed_Text<6> shorter;
   Make_Text_SymOp_Symbol("-x,y+1/2,-z+1/2", shorter);
   EXPECT_EQ(shorter.view(), "2 (0,1");
+  // The trace and determinant of a 6-fold, entries far from any rotation:
+  // its powers wrap rather than overflow.
+  Make_Geometric_Symbol(math3d::Matrix3<int>::from_rows({{0, 1, 0}, {0, 0, 1}, {1, -100000, 2}}), {0.1f, 0.0f, 0.0f},
+                        s);
+  EXPECT_FALSE(Symmetry_Error_State.flag);
 }
 
 // ---- exact checks against cctbx ---------------------------------------------

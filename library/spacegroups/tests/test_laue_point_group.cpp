@@ -11,6 +11,7 @@
 #include <random>
 #include <string>
 
+#include "group_checks.h"
 #include "library/spacegroups/settings_table.h"
 #include "library/spacegroups/symmetry_error.h"
 #include "library/spacegroups/symop_text.h"
@@ -19,15 +20,6 @@
 
 namespace symmetry {
 namespace {
-
-Symmetry_Operator_Type to_operator(const sg_test::Op& op) {
-  Symmetry_Operator_Type s;
-  for (int i = 1; i <= 3; ++i) {
-    for (int j = 1; j <= 3; ++j) s.Rotation(i, j) = op.r[static_cast<std::size_t>(3 * (i - 1) + j - 1)];
-    s.Translation[static_cast<std::size_t>(i - 1)] = static_cast<float>(op.t[static_cast<std::size_t>(i - 1)]) / 24.0f;
-  }
-  return s;
-}
 
 // The reduced set of a full operator list: one operator per rotation and,
 // when centric, none whose rotation is minus one already kept; identity
@@ -41,7 +33,7 @@ SpaceGroup_Type reduced_group(const std::vector<sg_test::Op>& ops, bool centric)
     if (std::find(kept.begin(), kept.end(), op.r) != kept.end()) continue;
     if (centric && std::find(kept.begin(), kept.end(), minus) != kept.end()) continue;
     kept.push_back(op.r);
-    g.Ops.push_back(to_operator(op));
+    g.Ops.push_back(sg_test::record_op(op));
   }
   g.Num_Reduced_Ops = static_cast<int>(g.Ops.size());
   g.Multiplicity = g.Num_Reduced_Ops;

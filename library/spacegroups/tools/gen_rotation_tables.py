@@ -36,7 +36,7 @@ def parse_triplet(text):
     for part in text.split(','):
         row = [0, 0, 0]
         terms = re.findall(r'([+-]?)([xyz])', part)
-        if ''.join(s + l for s, l in terms) != part and ''.join(s + l for s, l in terms) != '+' + part:
+        if ''.join(s + l for s, l in terms) != part:
             return None
         for s, l in terms:
             row['xyz'.index(l)] += -1 if s == '-' else 1
