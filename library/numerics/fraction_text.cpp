@@ -5,6 +5,7 @@
 #include <string>
 
 #include "library/numerics/math_core.h"
+#include "library/numerics/text_basics.h"
 #include "platform/runtime/edit_format.h"
 
 namespace text {
@@ -24,13 +25,6 @@ struct Forms {
 // ones the 10-character slots.
 constexpr Forms simple_forms = {9, "(i2)", "(i3)", "(f7.3)", "(f8.4)", true};
 constexpr Forms long_forms = {24, "(i3)", "(i4)", "(f9.4)", "(f10.4)", false};
-
-std::string without_blanks(const std::string& s) {
-  std::string out;
-  for (char c : s)
-    if (c != ' ') out.push_back(c);
-  return out;
-}
 
 // Halves away from zero; Is_Integer_Value has checked the int range.
 int nearest_int(float v) { return static_cast<int>(std::lround(v)); }
@@ -82,6 +76,7 @@ std::string vector_text(const std::array<float, 3>& v, const Forms& f) {
 
 void Simple_Fraction_Text(float value, runtime::Text_Ref text) { put(text, value_text(value, simple_forms)); }
 void Fraction_Text(float value, runtime::Text_Ref text) { put(text, value_text(value, long_forms)); }
+std::string fraction_string(float value) { return value_text(value, long_forms); }
 void Fraction_Vector_Text(const std::array<float, 3>& v, runtime::Text_Ref text) {
   put(text, vector_text(v, simple_forms));
 }

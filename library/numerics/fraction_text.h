@@ -21,6 +21,7 @@
 // text is filled with asterisks instead.
 #pragma once
 #include <array>
+#include <string>
 
 #include "platform/runtime/fixed_text.h"
 
@@ -30,6 +31,8 @@ namespace text {
 void Simple_Fraction_Text(float value, runtime::Text_Ref text);
 // 1/12 gives '+1/12', 7/24 '+7/24', 0.1234 '+0.1234', -0.75 '-3/4', 2 '+2'.
 void Fraction_Text(float value, runtime::Text_Ref text);
+// Fraction_Text's text without its padding, for texts built up piece by piece.
+std::string fraction_string(float value);
 // (0.5, -1/3, 0) gives '(1/2,-1/3,0)'; (0.1234, 0, 0) gives '(0.123,0,0)'.
 void Fraction_Vector_Text(const std::array<float, 3>& v, runtime::Text_Ref text);
 // (1/12, 0.5, 0) gives '(1/12,1/2,0)'; (0.2, 0.4, 0.6) gives '(1/5,2/5,3/5)'.

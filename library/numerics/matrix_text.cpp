@@ -16,13 +16,6 @@ namespace {
 constexpr std::size_t npos = std::string::npos;
 const char* const illegal = " The provided symbol is illegal: ";
 
-std::string without_blanks(std::string_view s) {
-  std::string out;
-  for (char c : s)
-    if (c != ' ') out.push_back(c);
-  return out;
-}
-
 // A real in list-directed form ('2', '-0.5', '1.5e-3'); a blank text, a null
 // item or a value that is not finite is no number.
 bool read_real(std::string_view s, float& v) {

@@ -159,6 +159,13 @@ std::string Remove_Blanks(std::string_view s) {
   return out;
 }
 
+std::string without_blanks(std::string_view s) {
+  std::string out;
+  for (char c : s)
+    if (c != ' ') out.push_back(c);
+  return out;
+}
+
 bool Equal_Text_Sets(Const_Text_Array a, int n1, Const_Text_Array b, int n2) {
   if (n1 != n2) return false;
   if (a.length() != b.length()) return false;

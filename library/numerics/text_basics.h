@@ -110,6 +110,8 @@ void Lower_Case_In_Place(runtime::Text_Ref s);
 // The non-blank characters of `s` packed to the front, in order; the result
 // is as long as the trimmed length of `s`: "  a b  c   " gives "abc     ".
 std::string Remove_Blanks(std::string_view s);
+// The same characters without the padding: "  a b  c   " gives "abc".
+std::string without_blanks(std::string_view s);
 
 // True when the first n1 elements of `a` and the first n2 of `b` are the same
 // set of texts (order and repeats ignored, trailing blanks ignored). False when

@@ -21,17 +21,6 @@ using V3i = math3d::Vector3<int>;
 constexpr float Component_Tolerance = 0.0002f;
 constexpr float Identity_Tolerance = 0.0006f;
 
-// The non-blank characters of s, without the padding Remove_Blanks keeps.
-std::string squeezed(std::string_view s) { return std::string(runtime::Trim_Right(text::Remove_Blanks(s))); }
-
-// Fraction_Text of v, left-adjusted and without trailing blanks: "+1/2",
-// "-2/3", "0", "+0.1234".
-std::string fraction(float v) {
-  runtime::Fixed_Text<25> t;
-  text::Fraction_Text(v, t);
-  return std::string(runtime::Trim_Right(runtime::Adjust_Left(t.view())));
-}
-
 std::string drop_plus(std::string s) {
   if (!s.empty() && s[0] == '+') s.erase(0, 1);
   return s;
@@ -42,7 +31,7 @@ std::string location(const V3f& point, const V3f& coeff, const V3i& free) {
   // line reads "2x,x,2z" rather than "x,x/2,z".
   V3f c = coeff;
   for (float v : coeff)
-    if (fraction(v).find("1/2") != std::string::npos) {
+    if (text::fraction_string(v).find("1/2") != std::string::npos) {
       for (float& w : c) w *= 2.0f;
       break;
     }
@@ -50,10 +39,10 @@ std::string location(const V3f& point, const V3f& coeff, const V3i& free) {
   for (int i = 0; i < 3; ++i) {
     if (i > 0) out += ", ";
     if (std::fabs(c[i]) <= Component_Tolerance) {
-      out += drop_plus(fraction(point[i]));
+      out += drop_plus(text::fraction_string(point[i]));
       continue;
     }
-    std::string k = fraction(c[i]);
+    std::string k = text::fraction_string(c[i]);
     if (std::fabs(std::fabs(c[i]) - 1.0f) <= Component_Tolerance) {
       if (k == "+1") k.clear();
       else if (k == "-1") k = "-";
@@ -62,9 +51,9 @@ std::string location(const V3f& point, const V3f& coeff, const V3i& free) {
     }
     out += k;
     if (free[i] >= 1 && free[i] <= 3) out += "xyz"[free[i] - 1];
-    if (point[i] != 0.0f) out += fraction(point[i]);
+    if (point[i] != 0.0f) out += text::fraction_string(point[i]);
   }
-  return squeezed(out);
+  return text::without_blanks(out);
 }
 
 std::string fixed_location(const V3f& point) { return location(point, V3f{}, V3i{}); }
@@ -262,7 +251,7 @@ void validate(std::string_view gen_text, bool& ok, runtime::Text_Ref* symbol) {
   }
   math3d::Matrix3<float> m;
   for (int i = 0; i < 3; ++i) {
-    const std::string f = drop_constant(text::Lower_Case(squeezed(field[i])));
+    const std::string f = drop_constant(text::Lower_Case(text::without_blanks(field[i])));
     text::Row3 row{};
     text::Get_Row_From_Text(f, row, "xyz");
     for (int j = 0; j < 3; ++j) m(i + 1, j + 1) = row[static_cast<std::size_t>(j)];

@@ -15,12 +15,6 @@
 namespace symmetry {
 namespace {
 
-std::string fraction(float v) {
-  runtime::Fixed_Text<25> t;
-  text::Fraction_Text(v, t);
-  return std::string(runtime::Trim_Right(runtime::Adjust_Left(t.view())));
-}
-
 // A coefficient with its letter: 1/2 -> x/2, 2/3 -> 2x/3, 2 -> 2x, - -> -x.
 std::string with_letter(std::string k, char letter) {
   const auto slash = k.find('/');
@@ -43,7 +37,7 @@ std::string symbolic_position(const math3d::Matrix3<float>& m, const math3d::Vec
       if (std::fabs(std::fabs(c) - 1.0f) <= 0.0002f) {
         k = c < 0.0f ? "-" : (has_term ? "+" : "");
       } else {
-        k = fraction(c);
+        k = text::fraction_string(c);
         if (!has_term && !k.empty() && k[0] == '+') k.erase(0, 1);
       }
       out += with_letter(k, "xyz"[j - 1]);
@@ -51,7 +45,7 @@ std::string symbolic_position(const math3d::Matrix3<float>& m, const math3d::Vec
     }
     const float s = shift[static_cast<std::size_t>(i - 1)];
     if (!(std::fabs(s) <= 0.0002f && has_term)) {
-      std::string k = fraction(s);
+      std::string k = text::fraction_string(s);
       const float terms = std::fabs(m(i, 1)) + std::fabs(m(i, 2)) + std::fabs(m(i, 3));
       if (terms <= 0.0006f && !k.empty() && k[0] == '+') k.erase(0, 1);
       out += k;

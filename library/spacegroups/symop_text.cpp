@@ -229,21 +229,12 @@ void Parse_Site_Symm_Code(std::string_view code, int& op_number, math3d::Vector3
 
 namespace {
 
-// Fraction_Text of v without blanks. The field is wide enough for every
-// form (the decimal one needs up to 10 characters), so nothing is cut.
-std::string fraction(float v) {
-  runtime::Fixed_Text<25> f;
-  text::Fraction_Text(v, f);
-  return std::string(f.trimmed());
-}
-
-std::string without_blanks(std::string_view s) { return std::string(runtime::Trim_Right(text::Remove_Blanks(s))); }
 
 // The three components by Fraction_Text, separated by ",", a blank where a
 // plus sign stood: (0, 1/2, -1/4) gives "0, 1/2,-1/4".
 std::string fraction_list(const math3d::Vector3<float>& v) {
   std::string t;
-  for (float x : v) t += fraction(x) + ",";
+  for (float x : v) t += text::fraction_string(x) + ",";
   t.pop_back();  // the final ","
   for (char& c : t)
     if (c == '+') c = ' ';
@@ -265,11 +256,11 @@ std::string triplet_row(const math3d::Matrix3<int>& r, const math3d::Vector3<flo
       row += l;
     } else if (c != 0) {
       // I3: a coefficient outside -99..999 comes out as "***".
-      row += without_blanks((c > 0 ? "+" : "") + runtime::Format_Text("(I3)", {c}) + l);
+      row += text::without_blanks((c > 0 ? "+" : "") + runtime::Format_Text("(I3)", {c}) + l);
     }
   }
   const float ti = t[static_cast<std::size_t>(i - 1)];
-  if (std::fabs(ti) > 0.0002f) row += fraction(ti);
+  if (std::fabs(ti) > 0.0002f) row += text::fraction_string(ti);
   if (!row.empty() && row[0] == '+') row.erase(0, 1);
   return row;
 }
@@ -290,7 +281,7 @@ void Write_Transform_Text(const math3d::Matrix3<int>& rotation, const math3d::Ve
   std::string basis = triplet(rotation, {0.0f, 0.0f, 0.0f});
   for (char& c : basis)
     if (c >= 'x' && c <= 'z') c = static_cast<char>(c - 'x' + 'a');
-  const std::string shift = without_blanks(fraction_list(origin));
+  const std::string shift = text::without_blanks(fraction_list(origin));
   if (form)
     text.assign("(" + basis + "; " + shift + ")");
   else

@@ -8,6 +8,7 @@
 #include <map>
 #include <vector>
 
+#include "library/numerics/text_basics.h"
 #include "library/spacegroups/settings_table.h"
 #include "library/spacegroups/tests/reference_data.h"
 
@@ -27,13 +28,6 @@ const Spg_Notation_Type& record(int n) {
 
 std::vector<std::string_view> transforms(const Spg_Notation_Type& r) {
   return {r.IT_to_ML.view(), r.IT_to_KO.view(), r.IT_to_BC.view(), r.IT_to_ZA.view()};
-}
-
-std::string squeezed(std::string_view s) {
-  std::string out;
-  for (char c : s)
-    if (c != ' ') out += c;
-  return out;
 }
 
 bool is_rhombohedral(int n) {
@@ -99,7 +93,7 @@ TEST(NotationTable, LeadingBlanksWidthsAndCounts) {
       ASSERT_NE(lead, std::string_view::npos) << n;
       const std::size_t want_lead = c == 0 ? 0 : ko_exception ? 1 : v[lead] == '-' ? 0 : 1;
       EXPECT_EQ(lead, want_lead) << n << " column " << c << " '" << v << "'";
-      const bool identity = squeezed(v) == "x,y,z";
+      const bool identity = text::without_blanks(v) == "x,y,z";
       all_identity = all_identity && identity;
       if (!identity) ++differing[c];
       longest[c] = std::max(longest[c], runtime::Trimmed_Length(v));
