@@ -1,15 +1,30 @@
 // Test support: a built SpaceGroup_Type against reference operator sets, and
 // the order rule of its operator list.
 #pragma once
+#include <gtest/gtest.h>
+
 #include <cmath>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "library/spacegroups/set_spacegroup.h"
+#include "library/spacegroups/symmetry_error.h"
 #include "library/spacegroups/symmetry_types.h"
 #include "library/spacegroups/symop_text.h"
 #include "reference_data.h"
 
 namespace sg_test {
+
+// The group of a Hall symbol, built in mode "HAL"; a symbol that fails to
+// build fails the calling test.
+inline symmetry::SpaceGroup_Type from_hall(std::string_view hall) {
+  symmetry::SpaceGroup_Type g;
+  symmetry::Set_SpaceGroup(hall, g, std::nullopt, std::nullopt, "HAL");
+  EXPECT_FALSE(symmetry::Symmetry_Error_State.flag) << hall;
+  return g;
+}
 
 // The operator in the test's exact form; `ok` false when a translation is
 // not within 1e-4 of a multiple of 1/24.

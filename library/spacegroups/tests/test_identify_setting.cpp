@@ -85,13 +85,6 @@ TEST(IdentifySetting, EveryRowRebuiltFromItsOperators) {
     EXPECT_TRUE(failed.count(row)) << "pinned row " << row << " (" << why << ") is now identified";
 }
 
-SpaceGroup_Type from_hall(std::string_view hall) {
-  SpaceGroup_Type g;
-  Set_SpaceGroup(hall, g, std::nullopt, std::nullopt, "HAL");
-  EXPECT_FALSE(Symmetry_Error_State.flag) << hall;
-  return g;
-}
-
 SpaceGroup_Type reduced_group(std::initializer_list<const char*> ops, int code, const char* letter,
                               math3d::Vector3<float> centre = {}) {
   SpaceGroup_Type g;
@@ -129,13 +122,13 @@ TEST(IdentifySetting, CalculatedSymbols) {
        " P 3 2", 149, "P 3 1 2"},
       {"P 3 2 1", reduced_group({"x,y,z", "-y,x-y,z", "-x+y,-x,z", "y,x,-z", "x-y,-y,-z", "-x,-x+y,-z"}, 1, "P"),
        " P 3 2\"", 150, "P 3 2 1"},
-      {"P 61", from_hall("P 61"), " P 61", 169, "P 61"},
-      {"P 63/m", from_hall("-P 6c"), "-P 6c", 176, "P 63/M"},
-      {"P 32", from_hall("P 32"), " P 32", 145, "P 32"},
-      {"P n n n:1", from_hall("P 2 2 -1n"), " P 2 2 -1n", 48, "P N N N:1"},
-      {"F d -3 m:1", from_hall("F 4d 2 3 -1d"), " F 4d 2 3 -1d", 227, "F D -3 M:1"},
-      {"B m m b:1, centre on the centring vector", from_hall("B 2ab 2c -1ac"), " B 2ab 2c -1ac", 63, "B M M B:1"},
-      {"P m -3 m: first of two rows", from_hall("-P 4 2 3"), "-P 4 2 3", 221, "P M -3 M"},
+      {"P 61", sg_test::from_hall("P 61"), " P 61", 169, "P 61"},
+      {"P 63/m", sg_test::from_hall("-P 6c"), "-P 6c", 176, "P 63/M"},
+      {"P 32", sg_test::from_hall("P 32"), " P 32", 145, "P 32"},
+      {"P n n n:1", sg_test::from_hall("P 2 2 -1n"), " P 2 2 -1n", 48, "P N N N:1"},
+      {"F d -3 m:1", sg_test::from_hall("F 4d 2 3 -1d"), " F 4d 2 3 -1d", 227, "F D -3 M:1"},
+      {"B m m b:1, centre on the centring vector", sg_test::from_hall("B 2ab 2c -1ac"), " B 2ab 2c -1ac", 63, "B M M B:1"},
+      {"P m -3 m: first of two rows", sg_test::from_hall("-P 4 2 3"), "-P 4 2 3", 221, "P M -3 M"},
       {"P 41: a 4-fold with a quarter turn written 4w",
        reduced_group({"x,y,z", "-y,x,z+1/4", "-x,-y,z+1/2", "y,-x,z+3/4"}, 1, "P"), " P 4w", 76, "P 41"},
       // The C centring is not taken out: 2n is no tabulated generator.

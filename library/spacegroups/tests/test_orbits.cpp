@@ -12,6 +12,7 @@
 #include "library/numerics/math_core.h"
 #include "library/spacegroups/set_spacegroup.h"
 #include "library/spacegroups/symmetry_error.h"
+#include "group_checks.h"
 #include "symbol_reference.h"
 
 namespace symmetry {
@@ -34,13 +35,6 @@ Point point_of(const std::string& xyz) {
   return out;
 }
 
-SpaceGroup_Type from_hall(const std::string& hall) {
-  SpaceGroup_Type g;
-  Set_SpaceGroup(hall, g, std::nullopt, std::nullopt, "HAL");
-  EXPECT_FALSE(Symmetry_Error_State.flag) << hall;
-  return g;
-}
-
 TEST(Orbits, EveryWyckoffPositionOfEverySetting) {
   const auto& settings = sg_test::reference_settings();
   const auto& symbols = sg_test::symbol_reference();
@@ -50,7 +44,7 @@ TEST(Orbits, EveryWyckoffPositionOfEverySetting) {
   std::vector<Point> orbit, translations;
   std::vector<int> pointers;
   for (std::size_t s = 0; s < settings.size(); ++s) {
-    const SpaceGroup_Type g = from_hall(settings[s].hall);
+    const SpaceGroup_Type g = sg_test::from_hall(settings[s].hall);
     const int order = settings[s].order;
     for (const auto& w : symbols[s].wyckoff) {
       const Point x = point_of(w.xyz);
@@ -100,9 +94,9 @@ TEST(Orbits, ZLatticeKeepsItsOwnCentring) {
 }
 
 TEST(Orbits, WorkedCases) {
-  const SpaceGroup_Type p1 = from_hall("P 1");
-  const SpaceGroup_Type p1bar = from_hall("-P 1");
-  const SpaceGroup_Type c2m = from_hall("-C 2y");
+  const SpaceGroup_Type p1 = sg_test::from_hall("P 1");
+  const SpaceGroup_Type p1bar = sg_test::from_hall("-P 1");
+  const SpaceGroup_Type c2m = sg_test::from_hall("-C 2y");
   EXPECT_EQ(Count_Position_Multiplicity({0.1f, 0.2f, 0.3f}, p1), 1);
   EXPECT_EQ(Position_Occupancy_Factor({0.1f, 0.2f, 0.3f}, p1), 1.0f);
   EXPECT_EQ(Count_Position_Multiplicity({0.1f, 0.2f, 0.3f}, c2m), c2m.Multiplicity);
@@ -146,7 +140,7 @@ TEST(Orbits, WorkedCases) {
   // Sub-orbits: the identity alone leaves every position its own; the
   // whole group gathers them in one.
   std::vector<int> marks;
-  const SpaceGroup_Type p2m = from_hall("-P 2y");
+  const SpaceGroup_Type p2m = sg_test::from_hall("-P 2y");
   const int identity[] = {1, 0, 3};
   Build_Split_Orbit({0.1f, 0.2f, 0.3f}, p2m, identity, m, orbit, marks);
   EXPECT_EQ(marks, (std::vector<int>{1, 2, 3, 4}));
@@ -168,7 +162,7 @@ TEST(Orbits, WorkedCases) {
 }
 
 TEST(Orbits, SymbolicOrbits) {
-  const SpaceGroup_Type p21m = from_hall("-P 2yb");
+  const SpaceGroup_Type p21m = sg_test::from_hall("-P 2yb");
   int count = 0;
   std::vector<Position_Text> list;
   Expand_Symbolic_Orbit(p21m, " x,1/4,z", count, list);
@@ -178,7 +172,7 @@ TEST(Orbits, SymbolicOrbits) {
   EXPECT_EQ(list[1].trimmed(), "-x,3/4,-z");
   // In F m -3 m the 8c position 1/4,1/4,1/4 has two positions per
   // primitive cell.
-  const SpaceGroup_Type fm3m = from_hall("-F 4 2 3");
+  const SpaceGroup_Type fm3m = sg_test::from_hall("-F 4 2 3");
   Expand_Symbolic_Orbit(fm3m, "1/4,1/4,1/4", count, list);
   EXPECT_EQ(count, 2);
   Expand_Symbolic_Orbit(p21m, "   ", count, list);
