@@ -5,13 +5,21 @@
 // assert in builds without NDEBUG (the test build).
 // Uses: nothing beyond the standard library.
 #pragma once
+#include <algorithm>
 #include <array>
 #include <cassert>
+#include <climits>
 #include <cstddef>
 #include <type_traits>
 #include <vector>
 
 namespace lib {
+
+// A count passed beside an array, cut to what the array holds; a negative
+// count counts as 0.
+inline int cut_count(int n, std::size_t size) {
+  return std::clamp(n, 0, static_cast<int>(std::min<std::size_t>(size, INT_MAX)));
+}
 
 template <class T>
 class Vector_View {

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "library/numerics/module_error_state.h"
+#include "library/numerics/views.h"
 #include "library/spacegroups/symmetry_error.h"
 #include "library/spacegroups/symop_algebra.h"
 #include "library/spacegroups/symop_text.h"
@@ -56,7 +57,7 @@ void get_name(const Name_List<N, First>& list, int index, runtime::Text_Ref name
 
 void Get_Crystal_Family(int n, std::span<const math3d::Matrix3<int>> rotations, int& code,
                         runtime::Text_Ref letter) {
-  n = std::clamp(n, 0, static_cast<int>(std::min<std::size_t>(rotations.size(), 1u << 30)));
+  n = lib::cut_count(n, rotations.size());
   Order_Counts counts;
   for (int k = 0; k < n; ++k)
     if (!counts.add(rotations[static_cast<std::size_t>(k)])) return axes_wrong();

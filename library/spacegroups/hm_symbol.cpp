@@ -5,6 +5,7 @@
 
 #include "library/numerics/array_utilities.h"
 #include "library/numerics/text_basics.h"
+#include "library/numerics/views.h"
 #include "library/spacegroups/hall_symbol.h"
 #include "library/spacegroups/seitz_twelfths.h"
 #include "library/spacegroups/symmetry_error.h"
@@ -507,7 +508,7 @@ void Check_HM_Symbol(lib::Matrix_View<const char> items) {
 
 void Reduce_Generator_Translations(int n, int inversion_state, std::span<math3d::Vector3<float>> translations,
                                    int* centring_code) {
-  const int m = std::clamp(n, 0, static_cast<int>(std::min<std::size_t>(translations.size(), 1u << 30)));
+  const int m = lib::cut_count(n, translations.size());
   for (int k = 0; k < m; ++k) {
     math3d::Vector3<float>& t = translations[static_cast<std::size_t>(k)];
     math::Reduce_Modulo_Lattice(t, t);  // element by element: in place is safe

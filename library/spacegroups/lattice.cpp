@@ -6,6 +6,7 @@
 
 #include "library/numerics/array_utilities.h"
 #include "library/numerics/math_core.h"
+#include "library/numerics/views.h"
 #include "library/spacegroups/symmetry_error.h"
 
 namespace symmetry {
@@ -14,9 +15,6 @@ namespace {
 
 using Vec3 = std::array<float, 3>;
 
-int clamp_count(int n, std::size_t size) {
-  return std::clamp(n, 0, static_cast<int>(std::min<std::size_t>(size, 1u << 30)));
-}
 
 char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
@@ -105,7 +103,7 @@ void set_lattice(std::string_view symbol, bool given, int n, std::span<const Vec
     if (!given) {
       lib::Set_Error(Symmetry_Error_State, "Unconventional Lattice Symbol Z needs centring vectors");
     } else {
-      n = clamp_count(n, vectors.size());
+      n = lib::cut_count(n, vectors.size());
       if (n + 1 > Max_Lattice_Points) {
         lib::Set_Error(Symmetry_Error_State,
                        " Too many centring vectors: a lattice holds at most 192 points");
@@ -133,8 +131,8 @@ void Make_Centring_Vectors(std::string_view symbol, int n, std::span<const Vec3>
 
 void Find_Lattice_Symbol(int& n, std::span<Vec3> vectors, runtime::Text_Ref symbol) {
   symbol.assign("P");
-  const int cap = clamp_count(Max_Lattice_Points, vectors.size());
-  n = clamp_count(n, static_cast<std::size_t>(cap));
+  const int cap = lib::cut_count(Max_Lattice_Points, vectors.size());
+  n = lib::cut_count(n, static_cast<std::size_t>(cap));
   if (n == 0) return;
   auto fail = [&](const std::string& message) {
     lib::Set_Error(Symmetry_Error_State, message);
@@ -249,7 +247,7 @@ bool Test_Lattice_Translation(const Vec3& v, std::span<const Vec3> lattice_point
 }
 
 void Lattice_Letter_From_Vectors(int n, std::span<const Vec3> vectors, runtime::Text_Ref text) {
-  n = clamp_count(n, vectors.size());
+  n = lib::cut_count(n, vectors.size());
   std::array<bool, 5> flags{};
   for (int k = 0; k < n; ++k) {
     std::array<int, 3> w;
@@ -263,7 +261,7 @@ void Lattice_Letter_From_Vectors(int n, std::span<const Vec3> vectors, runtime::
 
 void Get_Lattice_Type_Letter(int n, std::span<const Vec3> vectors, runtime::Text_Ref letter) {
   if (n > 3) return letter.assign("Z");
-  n = clamp_count(n, vectors.size());
+  n = lib::cut_count(n, vectors.size());
   std::array<bool, 5> flags{};
   for (int k = 0; k < n; ++k) {
     std::array<int, 3> w;

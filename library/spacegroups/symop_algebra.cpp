@@ -7,6 +7,7 @@
 
 #include "library/numerics/array_utilities.h"
 #include "library/numerics/text_basics.h"
+#include "library/numerics/views.h"
 #include "library/spacegroups/lattice.h"
 #include "library/spacegroups/symmetry_error.h"
 #include "library/spacegroups/symop_text.h"
@@ -17,7 +18,6 @@ namespace {
 
 using Vec3 = math3d::Vector3<float>;
 
-int cut(int n, std::size_t size) { return std::clamp(n, 0, static_cast<int>(std::min<std::size_t>(size, 1u << 30))); }
 
 // a b with every sum and product modulo 2^32.
 math3d::Matrix3<int> product(const math3d::Matrix3<int>& a, const math3d::Matrix3<int>& b) {
@@ -91,7 +91,7 @@ bool Equal_SymOps_Lattice(const Symmetry_Operator_Type& a, const Symmetry_Operat
 }
 
 bool Is_New_SymOp(const Symmetry_Operator_Type& op, int n, std::span<const Symmetry_Operator_Type> list) {
-  n = cut(n, list.size());
+  n = lib::cut_count(n, list.size());
   for (int k = 0; k < n; ++k)
     if (Equal_SymOps(op, list[static_cast<std::size_t>(k)])) return false;
   return true;
@@ -118,7 +118,7 @@ int Rotation_Order_Code(const math3d::Matrix3<int>& rotation) {
 }
 
 bool Test_Hexagonal_Axes(int n, std::span<const math3d::Matrix3<int>> rotations) {
-  n = cut(n, rotations.size());
+  n = lib::cut_count(n, rotations.size());
   for (int k = 1; k < n; ++k) {
     const math3d::Matrix3<int>& r = rotations[static_cast<std::size_t>(k)];
     for (int col = 1; col <= 2; ++col) {

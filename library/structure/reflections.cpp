@@ -9,6 +9,7 @@
 
 #include "library/numerics/sorting.h"
 #include "library/numerics/text_basics.h"
+#include "library/numerics/views.h"
 #include "platform/runtime/edit_format.h"
 
 namespace reflections {
@@ -76,12 +77,9 @@ inline bool near_minus(const Hkl_R& a, const Hkl_R& b) {
 
 // ---- Operator counts, never past the stored arrays ----------------------------------
 
-inline int clamp_count(int n, std::size_t stored) {
-  return std::clamp(n, 0, static_cast<int>(std::min<std::size_t>(stored, INT_MAX)));
-}
-inline int all_ops(const SpaceGroup_Type& g) { return clamp_count(g.Multiplicity, g.Ops.size()); }
+inline int all_ops(const SpaceGroup_Type& g) { return lib::cut_count(g.Multiplicity, g.Ops.size()); }
 inline int reduced_ops(const SpaceGroup_Type& g) {
-  return clamp_count(g.Num_Reduced_Ops, g.Ops.size());
+  return lib::cut_count(g.Num_Reduced_Ops, g.Ops.size());
 }
 // Code 0 (centre off the origin) holds the inversion copies at r+1..2r just
 // as code 2 does, so both count as centric; a record without those copies
@@ -92,13 +90,13 @@ inline bool centric(const SpaceGroup_Type& g) {
   return g.Centrosymmetry == 0 && r > 0 && g.Ops.size() >= 2 * static_cast<std::size_t>(r);
 }
 inline int all_ops(const Mag_Group& g) {
-  return clamp_count(g.Multiplicity, std::min(g.Operators.size(), g.Magnetic_Operators.size()));
+  return lib::cut_count(g.Multiplicity, std::min(g.Operators.size(), g.Magnetic_Operators.size()));
 }
 inline int all_crystal_ops(const Mag_Group& g) {
-  return clamp_count(g.Multiplicity, g.Operators.size());
+  return lib::cut_count(g.Multiplicity, g.Operators.size());
 }
 inline int reduced_ops(const Mag_Group& g) {
-  return clamp_count(g.Reduced_Count, g.Operators.size());
+  return lib::cut_count(g.Reduced_Count, g.Operators.size());
 }
 
 // ---- Multiplicity lists ----------------------------------------------------------
@@ -949,7 +947,7 @@ void Gen_Magnetic_Reflections(const cell::Cell_Type& cell, const Mag_Group& grou
   entries.shrink_to_fit();
   Box box;
   if (!cell_box(cell, s_max, "Gen_Magnetic_Reflections", box)) return;
-  const int n_centring = clamp_count(group.Centring_Count, group.Centring_Vectors.size());
+  const int n_centring = lib::cut_count(group.Centring_Count, group.Centring_Vectors.size());
 
   // Candidates of the whole box, h outermost; a candidate that some centring
   // translation extinguishes carries neither kind of intensity.
