@@ -34,17 +34,14 @@ except ImportError:  # the opt-in check is skipped where cctbx is missing
     sys.exit(77)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+from shared_reference import shared_reference  # noqa: E402
 
 
 def default_path():
-    # shared/reference/ beside the checkout (or beside the folder of worktrees)
-    d = HERE
-    while d != os.path.dirname(d):
-        d = os.path.dirname(d)
-        p = os.path.join(d, 'shared', 'reference', 'spacegroups.json')
-        if os.path.exists(p):
-            return p
-    sys.exit('spacegroups.json not found: give its path')
+    p = shared_reference('spacegroups.json')
+    if p is None:
+        sys.exit('spacegroups.json not found: give its path')
+    return p
 
 TARGET = os.path.join(HERE, 'symbol_reference.txt')
 

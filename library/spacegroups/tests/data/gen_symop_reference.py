@@ -31,7 +31,7 @@ except ImportError:
     sys.exit(77)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-DEFAULT = os.path.join(HERE, '../../../../../shared/reference/spacegroups.json')
+from shared_reference import shared_reference  # noqa: E402
 
 
 def in_24ths(num, den):
@@ -44,9 +44,9 @@ def main():
     check = args[:1] == ['--check']
     if check:
         args = args[1:]
-    path = args[0] if args else DEFAULT
-    if not os.path.exists(path):
-        print('gen_symop_reference.py: no ' + path, file=sys.stderr)
+    path = args[0] if args else shared_reference('spacegroups.json')
+    if path is None or not os.path.exists(path):
+        print('gen_symop_reference.py: no ' + (path or 'shared/reference/spacegroups.json'), file=sys.stderr)
         sys.exit(77 if check else 1)
     data = json.load(open(path))
     assert len(data) == 530

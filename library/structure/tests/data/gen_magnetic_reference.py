@@ -36,9 +36,8 @@ except ImportError:
     sys.exit(77)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-# shared/ sits beside the repository (or beside the directory of work trees).
-DEFAULT_JSONS = [os.path.join(HERE, *(['..'] * k), 'shared', 'reference', 'magnetic.json')
-                 for k in (5, 6)]
+sys.path.insert(0, os.path.join(HERE, '..', '..', '..', 'spacegroups', 'tests', 'data'))
+from shared_reference import shared_reference  # noqa: E402
 BOX = np.array(list(itertools.product(range(-4, 5), repeat=3)))
 
 
@@ -127,7 +126,7 @@ def t24(t):
 def main():
     check = '--check' in sys.argv[1:]
     args = [a for a in sys.argv[1:] if a != '--check']
-    path = args[0] if args else next((p for p in DEFAULT_JSONS if os.path.exists(p)), None)
+    path = args[0] if args else shared_reference('magnetic.json')
     if path is None or not os.path.exists(path):
         print('magnetic.json not found: skipped')
         return 77

@@ -34,19 +34,18 @@ except ImportError:
     sys.exit(77)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, '..', '..', '..', 'spacegroups', 'tests', 'data'))
+from shared_reference import shared_reference  # noqa: E402
 S_MAX = 0.4
 D_MIN = 1.0 / (2.0 * S_MAX)
 
 
 def default_path():
-    d = HERE
-    while d != os.path.dirname(d):
-        d = os.path.dirname(d)
-        p = os.path.join(d, 'shared', 'reference', 'spacegroups.json')
-        if os.path.exists(p):
-            return p
-    print('spacegroups.json not found: give its path')
-    sys.exit(77)
+    p = shared_reference('spacegroups.json')
+    if p is None:
+        print('spacegroups.json not found: give its path')
+        sys.exit(77)
+    return p
 
 
 def cell_for(info):
