@@ -1,13 +1,17 @@
 # Helpers shared by every folder of the tree.
 #
-# qv_library(<target> [EXCLUDE <file.cpp>...] [LIBS <target>...])
-#   One static library from the .cpp files of the current folder (not its
-#   subfolders). Headers are included from the tree root:
-#   #include "library/numerics/views.h".
+# qv_library(<name> [EXCLUDE <file.cpp>...] [LIBS <target>...])
+#   The folder's library, target qv_<name> with the alias qv::<name>: one
+#   static library from the .cpp files of the current folder (not its
+#   subfolders), or a header-only one when the folder has none. Headers are
+#   included from the tree root: #include "library/core/views.h". LIBS names
+#   exactly the libraries whose headers the folder's own sources include;
+#   the layout check (cmake/check_layout.cmake) holds every folder to that.
 #
 # qv_tests(<label> LIBS <target>... [EXCLUDE <test_x.cpp>...])
 #   One test program per tests/test_*.cpp, each test a CTest entry labelled
-#   <label>. Tests find their data through QV_TEST_DATA_DIR (tests/data) and
+#   <label>. Tests find their data through QV_TEST_DATA_DIR (tests/data),
+#   another folder's test data through QV_SOURCE_DIR (the tree root), and
 #   write scratch files under QV_TEST_OUTPUT_DIR (in the build tree).
 #
 # qv_regen_test(<name> <script> [<arg>...])
@@ -33,17 +37,45 @@
 #     cmake --build build-fuzz --target spacegroups_fuzz_hall_symbol
 #     <name> -max_total_time=60 <scratch-dir> <source>/<corpus>
 #   and the same test replays the corpus through libFuzzer (-runs=0).
-function(qv_library target)
+function(qv_library name)
   cmake_parse_arguments(ARG "" "" "EXCLUDE;LIBS" ${ARGN})
+  set(target qv_${name})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   foreach(x IN LISTS ARG_EXCLUDE)
     list(REMOVE_ITEM srcs ${CMAKE_CURRENT_SOURCE_DIR}/${x})
   endforeach()
-  add_library(${target} STATIC ${srcs})
-  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
-  if(ARG_LIBS)
-    target_link_libraries(${target} PUBLIC ${ARG_LIBS})
+  if(srcs)
+    add_library(${target} STATIC ${srcs})
+    set(scope PUBLIC)
+  else()
+    add_library(${target} INTERFACE)
+    set(scope INTERFACE)
   endif()
+  add_library(qv::${name} ALIAS ${target})
+  target_include_directories(${target} ${scope} ${PROJECT_SOURCE_DIR})
+  if(ARG_LIBS)
+    target_link_libraries(${target} ${scope} ${ARG_LIBS})
+  endif()
+  # What the layout check reads: the folder and the project libraries it links.
+  file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  set(links "")
+  foreach(lib IN LISTS ARG_LIBS)
+    if(lib MATCHES "^qv::(.+)$")
+      list(APPEND links ${CMAKE_MATCH_1})
+    endif()
+  endforeach()
+  list(JOIN links "," links)
+  set_property(GLOBAL APPEND PROPERTY QV_LAYOUT_ROWS "${folder} ${name} ${links}")
+endfunction()
+
+# qv_write_layout(<file>)
+#   Writes what every qv_library() recorded, one line a folder:
+#   "<folder> <name> <linked names, comma-separated>". Called once, at the
+#   end of the top-level CMakeLists.txt, after every folder is added.
+function(qv_write_layout file)
+  get_property(rows GLOBAL PROPERTY QV_LAYOUT_ROWS)
+  list(JOIN rows "\n" text)
+  file(WRITE ${file} "${text}\n")
 endfunction()
 
 function(qv_tests label)
@@ -64,6 +96,7 @@ function(qv_tests label)
     target_link_libraries(${exe} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
     target_compile_definitions(${exe} PRIVATE
       QV_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data"
+      QV_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
       QV_TEST_OUTPUT_DIR="${out}")
     gtest_discover_tests(${exe}
       DISCOVERY_MODE PRE_TEST

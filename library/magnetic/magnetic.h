@@ -6,10 +6,10 @@
 #pragma once
 #include <vector>
 
-#include "library/numerics/math3d.h"
+#include "library/math/math3d.h"
 #include "library/spacegroups/symmetry_types.h"
 
-namespace magnetic {
+namespace qv::magnetic {
 
 // What one operator of a magnetic space group does to a magnetic moment.
 struct Magnetic_Operator_Type {

@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <array>
 
-#include "library/numerics/module_error_state.h"
-#include "library/numerics/views.h"
+#include "library/core/module_error_state.h"
+#include "library/core/views.h"
 #include "library/spacegroups/symmetry_error.h"
 #include "library/spacegroups/symop_algebra.h"
 #include "library/spacegroups/symop_text.h"
 #include "library/spacegroups/vocabulary.h"
 
-namespace symmetry {
+namespace qv::symmetry {
 
 namespace {
 

@@ -5,11 +5,11 @@
 #pragma once
 #include <span>
 
-#include "library/numerics/math3d.h"
-#include "library/numerics/text_basics.h"
+#include "library/math/math3d.h"
+#include "library/text/text_basics.h"
 #include "platform/runtime/fixed_text.h"
 
-namespace symmetry {
+namespace qv::symmetry {
 
 // The family of n rotations by the counts of their order codes, first match
 // winning: eight three-folds (proper or not) give 7 "c" (cubic), two six-

@@ -7,7 +7,7 @@
 #include <memory>
 #include <mutex>
 
-namespace sg_tables {
+namespace qv::sg_tables {
 
 // N records, null until the first fill. Readers load the pointer without a
 // lock; fill and free change it under the mutex, so that two threads filling

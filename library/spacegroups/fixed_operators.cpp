@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <string>
 
-#include "library/numerics/math_core.h"
+#include "library/math/math_core.h"
 #include "library/spacegroups/crystal_family.h"
 #include "library/spacegroups/interpreter_text.h"
 #include "library/spacegroups/lattice.h"
 #include "library/spacegroups/seitz_twelfths.h"
 #include "library/spacegroups/symmetry_error.h"
 
-namespace symmetry {
+namespace qv::symmetry {
 
 namespace {
 

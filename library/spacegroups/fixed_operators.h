@@ -9,11 +9,11 @@
 #include <span>
 #include <string_view>
 
-#include "library/numerics/math3d.h"
+#include "library/math/math3d.h"
 #include "library/spacegroups/lattice.h"
 #include "platform/runtime/fixed_text.h"
 
-namespace symmetry {
+namespace qv::symmetry {
 
 // The lattice flags raised by the non-null pure translations of a list, each
 // in twelfths: the flag of its Centring_Twelfths row, Z for one of no row.

@@ -3,15 +3,15 @@
 #include <cmath>
 #include <string>
 
-#include "library/numerics/fraction_text.h"
-#include "library/numerics/matrix_text.h"
-#include "library/numerics/small_systems.h"
-#include "library/numerics/text_basics.h"
+#include "library/text/fraction_text.h"
+#include "library/text/matrix_text.h"
+#include "library/math/small_systems.h"
+#include "library/text/text_basics.h"
 #include "library/spacegroups/symmetry_error.h"
 #include "library/spacegroups/symop_algebra.h"
 #include "library/spacegroups/symop_text.h"
 
-namespace symmetry {
+namespace qv::symmetry {
 namespace {
 
 using M3i = math3d::Matrix3<int>;

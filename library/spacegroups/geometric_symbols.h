@@ -12,11 +12,11 @@
 #pragma once
 #include <string_view>
 
-#include "library/numerics/math3d.h"
+#include "library/math/math3d.h"
 #include "library/spacegroups/symmetry_types.h"
 #include "platform/runtime/fixed_text.h"
 
-namespace symmetry {
+namespace qv::symmetry {
 
 // The symbol of x' = W x + t, blank-padded into `text` (cut at its end):
 //   identity          "1", or "t (1/2,1/2,0)" with a translation

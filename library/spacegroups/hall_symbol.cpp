@@ -2,14 +2,14 @@
 
 #include <string>
 
-#include "library/numerics/text_basics.h"
+#include "library/text/text_basics.h"
 #include "library/spacegroups/crystal_family.h"
 #include "library/spacegroups/interpreter_text.h"
 #include "library/spacegroups/lattice.h"
 #include "library/spacegroups/seitz_twelfths.h"
 #include "library/spacegroups/symmetry_error.h"
 
-namespace symmetry {
+namespace qv::symmetry {
 
 namespace {
 

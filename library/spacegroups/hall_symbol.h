@@ -8,10 +8,10 @@
 #include <span>
 #include <string_view>
 
-#include "library/numerics/math3d.h"
+#include "library/math/math3d.h"
 #include "platform/runtime/fixed_text.h"
 
-namespace symmetry {
+namespace qv::symmetry {
 
 // Rotation parts of the Hall generators, as the images of x, y, z, by order
 // (rows 1, 2, 3, 4, 6) and axis (columns x, y, z, ', ", *); an empty text

@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "library/numerics/fraction_text.h"
+#include "library/text/fraction_text.h"
 #include "library/spacegroups/geometric_symbols.h"
 #include "library/spacegroups/lattice.h"
 #include "library/spacegroups/symmetry_error.h"
 #include "library/spacegroups/symop_algebra.h"
 #include "library/spacegroups/symop_text.h"
 
-namespace symmetry {
+namespace qv::symmetry {
 namespace {
 
 using M3i = math3d::Matrix3<int>;

@@ -3,10 +3,10 @@
 // Uses: the operator reader, the geometric symbols, the lattice naming,
 // the fraction texts, and this module's error state.
 #pragma once
-#include "library/numerics/text_basics.h"
+#include "library/text/text_basics.h"
 #include "platform/runtime/fixed_text.h"
 
-namespace symmetry {
+namespace qv::symmetry {
 
 // `texts`(1..count) are operator texts; the first may instead name the
 // lattice ("-C", "I"): the first of -I -A -B -C -R -F -Z -P found in it,

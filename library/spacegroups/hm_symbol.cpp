@@ -3,16 +3,16 @@
 #include <algorithm>
 #include <cmath>
 
-#include "library/numerics/array_utilities.h"
-#include "library/numerics/text_basics.h"
-#include "library/numerics/views.h"
+#include "library/math/array_utilities.h"
+#include "library/text/text_basics.h"
+#include "library/core/views.h"
 #include "library/spacegroups/hall_symbol.h"
 #include "library/spacegroups/seitz_twelfths.h"
 #include "library/spacegroups/symmetry_error.h"
 #include "library/spacegroups/symop_algebra.h"
 #include "library/spacegroups/vocabulary.h"
 
-namespace symmetry {
+namespace qv::symmetry {
 
 namespace {
 

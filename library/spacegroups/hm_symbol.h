@@ -10,11 +10,11 @@
 #include <string>
 #include <string_view>
 
-#include "library/numerics/math3d.h"
-#include "library/numerics/views.h"
+#include "library/math/math3d.h"
+#include "library/core/views.h"
 #include "platform/runtime/fixed_text.h"
 
-namespace symmetry {
+namespace qv::symmetry {
 
 // The lattice letters a symbol may start with, in the order they are
 // looked up; the lattice types are P 1, A 2, B 3, C 4, F 7, I 5, R 6.

@@ -11,7 +11,7 @@
 #include "library/spacegroups/symmetry_error.h"
 #include "library/spacegroups/symop_algebra.h"
 
-namespace symmetry {
+namespace qv::symmetry {
 namespace {
 
 using M3i = math3d::Matrix3<int>;

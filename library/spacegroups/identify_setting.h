@@ -9,7 +9,7 @@
 #include "library/spacegroups/symmetry_types.h"
 #include "platform/runtime/fixed_text.h"
 
-namespace symmetry {
+namespace qv::symmetry {
 
 // Writes a Hall-type symbol for `group` from Bravais_Letter, Centrosymmetry,
 // Centre_Coord and the reduced operators Ops(1..Num_Reduced_Ops), in the

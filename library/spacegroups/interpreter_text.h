@@ -10,7 +10,7 @@
 
 #include "platform/runtime/edit_format.h"
 
-namespace symmetry::interpreter_text {
+namespace qv::symmetry::interpreter_text {
 
 // The integer in the shortest field (I0): "25", "-3".
 inline std::string number(int v) { return runtime::Format_Text("(I0)", {v}); }

@@ -4,7 +4,7 @@
 
 #include "library/spacegroups/table_data.h"
 
-namespace sg_tables::table_data {
+namespace qv::sg_tables::table_data {
 
 // IT number, short Hermann-Mauguin symbol, generators in the IT setting.
 extern const IT_Type_Row it_type_rows[230] = {

@@ -6,11 +6,11 @@
 #include <cassert>
 #include <mutex>
 
-#include "library/numerics/text_basics.h"
+#include "library/text/text_basics.h"
 #include "library/spacegroups/table_data.h"
 #include "platform/runtime/edit_format.h"
 
-namespace sg_tables {
+namespace qv::sg_tables {
 
 namespace {
 

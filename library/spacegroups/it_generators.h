@@ -12,7 +12,7 @@
 #include "library/spacegroups/tables_error_state.h"
 #include "platform/runtime/fixed_text.h"
 
-namespace sg_tables {
+namespace qv::sg_tables {
 
 constexpr int Num_Space_Group_Types = 230;
 constexpr int IT_Entry_Length = 120;

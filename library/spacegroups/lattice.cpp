@@ -4,12 +4,12 @@
 #include <cmath>
 #include <string>
 
-#include "library/numerics/array_utilities.h"
-#include "library/numerics/math_core.h"
-#include "library/numerics/views.h"
+#include "library/math/array_utilities.h"
+#include "library/math/math_core.h"
+#include "library/core/views.h"
 #include "library/spacegroups/symmetry_error.h"
 
-namespace symmetry {
+namespace qv::symmetry {
 
 namespace {
 

@@ -16,7 +16,7 @@
 
 #include "platform/runtime/fixed_text.h"
 
-namespace symmetry {
+namespace qv::symmetry {
 
 // Lattice codes, also the index into Bravais_Texts.
 enum Lattice_Codes : int {

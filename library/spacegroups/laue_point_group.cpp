@@ -7,7 +7,7 @@
 #include "library/spacegroups/symmetry_error.h"
 #include "library/spacegroups/symop_algebra.h"
 
-namespace symmetry {
+namespace qv::symmetry {
 namespace {
 
 struct Counts {

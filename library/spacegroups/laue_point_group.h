@@ -6,7 +6,7 @@
 #include "library/spacegroups/symmetry_types.h"
 #include "platform/runtime/fixed_text.h"
 
-namespace symmetry {
+namespace qv::symmetry {
 
 // Names the Laue class and the point group of `group` from Ops(1..n),
 // n = Num_Reduced_Ops, Centrosymmetry (1 acentric, else centric) and

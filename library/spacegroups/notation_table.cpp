@@ -4,7 +4,7 @@
 #include "library/spacegroups/it_generators.h"
 #include "library/spacegroups/table_data.h"
 
-namespace sg_tables {
+namespace qv::sg_tables {
 
 namespace {
 

@@ -5,7 +5,7 @@
 #pragma once
 #include "platform/runtime/fixed_text.h"
 
-namespace sg_tables {
+namespace qv::sg_tables {
 
 // 91 characters in five fields, without gaps. Each transformation is an
 // operator text "x',y',z'" giving the tabulation's coordinates in terms of

@@ -4,7 +4,7 @@
 
 #include "library/spacegroups/table_data.h"
 
-namespace sg_tables::table_data {
+namespace qv::sg_tables::table_data {
 
 // Schoenflies symbol; IT_to_ML, IT_to_KO, IT_to_BC, IT_to_ZA with their
 // leading blanks.

@@ -4,15 +4,15 @@
 #include <cmath>
 #include <string>
 
-#include "library/numerics/array_utilities.h"
-#include "library/numerics/math_core.h"
+#include "library/math/array_utilities.h"
+#include "library/math/math_core.h"
 #include "library/spacegroups/lattice.h"
 #include "library/spacegroups/symmetry_error.h"
 #include "library/spacegroups/symop_algebra.h"
 #include "library/spacegroups/symop_text.h"
 #include "library/spacegroups/vocabulary.h"
 
-namespace symmetry {
+namespace qv::symmetry {
 namespace {
 
 // Multiplicities are counted at this Math_Tolerance: a position within

@@ -15,11 +15,11 @@
 #include <string_view>
 #include <vector>
 
-#include "library/numerics/math3d.h"
+#include "library/math/math3d.h"
 #include "library/spacegroups/special_positions.h"
 #include "library/spacegroups/symmetry_types.h"
 
-namespace symmetry {
+namespace qv::symmetry {
 
 using Point = math3d::Vector3<float>;
 

@@ -11,7 +11,7 @@
 #include "library/spacegroups/seitz_twelfths.h"
 #include "library/spacegroups/symmetry_error.h"
 
-namespace symmetry {
+namespace qv::symmetry {
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <span>
 #include <vector>
 
-#include "library/numerics/math3d.h"
+#include "library/math/math3d.h"
 #include "platform/runtime/fixed_text.h"
 
-namespace symmetry {
+namespace qv::symmetry {
 
 // The most operators a reduced set holds: the order of m-3m without the
 // inversion.

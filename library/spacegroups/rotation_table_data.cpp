@@ -2,7 +2,7 @@
 // Do not edit: change the data file, rerun the script, commit both.
 #include "library/spacegroups/rotation_tables.h"
 
-namespace symmetry {
+namespace qv::symmetry {
 
 namespace {
 constexpr math3d::Matrix3<int> rows(const int (&r)[3][3]) {

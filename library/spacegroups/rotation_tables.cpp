@@ -9,7 +9,7 @@
 #include "library/spacegroups/symop_text.h"
 #include "platform/runtime/edit_format.h"
 
-namespace symmetry {
+namespace qv::symmetry {
 namespace {
 
 constexpr std::string_view Not_Found_Head = " Try to re-write your S.O. using a rotational part";

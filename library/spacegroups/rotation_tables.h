@@ -14,10 +14,10 @@
 #include <array>
 #include <string_view>
 
-#include "library/numerics/math3d.h"
+#include "library/math/math3d.h"
 #include "platform/runtime/fixed_text.h"
 
-namespace symmetry {
+namespace qv::symmetry {
 
 // Entries 1-24: the proper rotations of m-3m, in the order of the cubic rows
 // 1-24; entries 25-36: those of 6/mmm on hexagonal axes, in the order of the

@@ -12,10 +12,10 @@
 #include <cstdint>
 #include <string_view>
 
-#include "library/numerics/math3d.h"
+#include "library/math/math3d.h"
 #include "library/spacegroups/symop_algebra.h"
 
-namespace symmetry::twelfths {
+namespace qv::symmetry::twelfths {
 
 // Every translation of a tabulated group is a multiple of 1/12.
 constexpr int Denominator = 12;

@@ -5,7 +5,7 @@
 #include <span>
 #include <string>
 
-#include "library/numerics/array_utilities.h"
+#include "library/math/array_utilities.h"
 #include "library/spacegroups/fixed_operators.h"
 #include "library/spacegroups/geometric_symbols.h"
 #include "library/spacegroups/hall_symbol.h"
@@ -24,7 +24,7 @@
 #include "library/spacegroups/wyckoff_table.h"
 #include "platform/runtime/edit_format.h"
 
-namespace symmetry {
+namespace qv::symmetry {
 namespace {
 
 using M3i = math3d::Matrix3<int>;

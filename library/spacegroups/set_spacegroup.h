@@ -9,10 +9,10 @@
 #include <optional>
 #include <string_view>
 
-#include "library/numerics/text_basics.h"
+#include "library/text/text_basics.h"
 #include "library/spacegroups/symmetry_types.h"
 
-namespace symmetry {
+namespace qv::symmetry {
 
 // Most operator texts that modes GEN and FIX take.
 constexpr int Max_Given_Operators = 384;

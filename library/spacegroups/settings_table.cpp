@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "library/numerics/text_basics.h"
+#include "library/text/text_basics.h"
 #include "library/spacegroups/filled_table.h"
 #include "library/spacegroups/table_data.h"
 
-namespace sg_tables {
+namespace qv::sg_tables {
 
 namespace {
 

@@ -17,7 +17,7 @@
 
 #include "platform/runtime/fixed_text.h"
 
-namespace sg_tables {
+namespace qv::sg_tables {
 
 constexpr int Num_Settings = 612;
 

@@ -4,7 +4,7 @@
 
 #include "library/spacegroups/table_data.h"
 
-namespace sg_tables::table_data {
+namespace qv::sg_tables::table_data {
 
 // Row order is an interface: rows are taken by number.
 extern const Setting_Row setting_rows[612] = {

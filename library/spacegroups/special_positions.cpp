@@ -3,16 +3,16 @@
 #include <cmath>
 #include <string>
 
-#include "library/numerics/array_utilities.h"
-#include "library/numerics/fraction_text.h"
-#include "library/numerics/text_basics.h"
+#include "library/math/array_utilities.h"
+#include "library/text/fraction_text.h"
+#include "library/text/text_basics.h"
 #include "library/spacegroups/settings_table.h"
 #include "library/spacegroups/symmetry_error.h"
 #include "library/spacegroups/symop_algebra.h"
 #include "library/spacegroups/symop_text.h"
 #include "library/spacegroups/wyckoff_table.h"
 
-namespace symmetry {
+namespace qv::symmetry {
 namespace {
 
 // A coefficient with its letter: 1/2 -> x/2, 2/3 -> 2x/3, 2 -> 2x, - -> -x.

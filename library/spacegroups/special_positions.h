@@ -6,11 +6,11 @@
 #pragma once
 #include <vector>
 
-#include "library/numerics/math3d.h"
+#include "library/math/math3d.h"
 #include "library/spacegroups/symmetry_types.h"
 #include "platform/runtime/fixed_text.h"
 
-namespace symmetry {
+namespace qv::symmetry {
 
 using Position_Text = runtime::Fixed_Text<Position_Text_Length>;
 

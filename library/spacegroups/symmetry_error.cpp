@@ -1,6 +1,6 @@
 #include "library/spacegroups/symmetry_error.h"
 
-namespace symmetry {
+namespace qv::symmetry {
 
 void Reset_Symmetry_Error() { lib::Clear_Error(Symmetry_Error_State); }
 

@@ -6,9 +6,9 @@
 // otherwise), set it once where they know what was wrong, and return.
 // Messages are the module's own texts, cut at 150 characters.
 #pragma once
-#include "library/numerics/module_error_state.h"
+#include "library/core/module_error_state.h"
 
-namespace symmetry {
+namespace qv::symmetry {
 
 inline thread_local lib::Module_Error_State Symmetry_Error_State;
 

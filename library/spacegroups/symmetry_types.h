@@ -9,10 +9,10 @@
 #include <array>
 #include <vector>
 
-#include "library/numerics/math3d.h"
+#include "library/math/math3d.h"
 #include "platform/runtime/fixed_text.h"
 
-namespace symmetry {
+namespace qv::symmetry {
 
 // x' = Rotation x + Translation. Rotation(i, j) is row i, column j, in the
 // basis of the cell (entries -1, 0, 1 for every tabulated group);

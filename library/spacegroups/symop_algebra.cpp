@@ -5,14 +5,14 @@
 #include <cstdint>
 #include <string>
 
-#include "library/numerics/array_utilities.h"
-#include "library/numerics/text_basics.h"
-#include "library/numerics/views.h"
+#include "library/math/array_utilities.h"
+#include "library/text/text_basics.h"
+#include "library/core/views.h"
 #include "library/spacegroups/lattice.h"
 #include "library/spacegroups/symmetry_error.h"
 #include "library/spacegroups/symop_text.h"
 
-namespace symmetry {
+namespace qv::symmetry {
 
 namespace {
 

@@ -13,12 +13,12 @@
 #include <string_view>
 #include <vector>
 
-#include "library/numerics/math3d.h"
-#include "library/numerics/views.h"
+#include "library/math/math3d.h"
+#include "library/core/views.h"
 #include "library/spacegroups/symmetry_types.h"
 #include "platform/runtime/fixed_text.h"
 
-namespace symmetry {
+namespace qv::symmetry {
 
 // Rotation x + Translation, not reduced into the cell: the columns of the
 // rotation weighted by x(1), x(2), x(3) in that order, then the translation.

@@ -4,12 +4,12 @@
 #include <cmath>
 #include <string>
 
-#include "library/numerics/fraction_text.h"
-#include "library/numerics/text_basics.h"
+#include "library/text/fraction_text.h"
+#include "library/text/text_basics.h"
 #include "library/spacegroups/symmetry_error.h"
 #include "platform/runtime/edit_format.h"
 
-namespace symmetry {
+namespace qv::symmetry {
 
 namespace {
 

@@ -12,10 +12,10 @@
 #pragma once
 #include <string_view>
 
-#include "library/numerics/math3d.h"
+#include "library/math/math3d.h"
 #include "platform/runtime/fixed_text.h"
 
-namespace symmetry {
+namespace qv::symmetry {
 
 // Reads an operator in coordinate-triplet form from position `start`
 // (1-based; below 1 counts as 1), three fields separated by "," or "*":

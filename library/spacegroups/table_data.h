@@ -6,7 +6,7 @@
 #include <array>
 #include <string_view>
 
-namespace sg_tables::table_data {
+namespace qv::sg_tables::table_data {
 
 struct IT_Type_Row {
   int number;

@@ -6,9 +6,9 @@
 // after a failure and a later success the flag is false and the message still
 // holds the earlier failure's text. Callers test the flag only.
 #pragma once
-#include "library/numerics/module_error_state.h"
+#include "library/core/module_error_state.h"
 
-namespace sg_tables {
+namespace qv::sg_tables {
 
 inline thread_local lib::Module_Error_State Tables_Error_State;
 

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <string_view>
 
-namespace symmetry {
+namespace qv::symmetry {
 
 // A list of names read by an index First..First+N-1: 1-based by default, as
 // the tables store the indices. Names are stored without padding; each list

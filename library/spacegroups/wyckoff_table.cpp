@@ -6,7 +6,7 @@
 #include "library/spacegroups/filled_table.h"
 #include "library/spacegroups/wyckoff_table_rows.h"
 
-namespace sg_tables {
+namespace qv::sg_tables {
 
 namespace {
 

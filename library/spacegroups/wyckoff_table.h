@@ -18,7 +18,7 @@
 
 #include "platform/runtime/fixed_text.h"
 
-namespace sg_tables {
+namespace qv::sg_tables {
 
 constexpr int Num_Wyckoff_Sets = 273;
 constexpr int Max_Orbits = 26;         // "P M M M" fills every slot

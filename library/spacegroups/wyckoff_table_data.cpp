@@ -4,7 +4,7 @@
 
 #include "library/spacegroups/wyckoff_table_rows.h"
 
-namespace sg_tables::wyckoff_data {
+namespace qv::sg_tables::wyckoff_data {
 namespace {
 
 // key, number of special positions, texts in Wyckoff-letter order

@@ -13,7 +13,7 @@
 
 #include "library/spacegroups/wyckoff_table.h"
 
-namespace sg_tables::wyckoff_data {
+namespace qv::sg_tables::wyckoff_data {
 
 // One row as the generator writes it: texts without padding; the slots after
 // the listed texts are null. (Plain pointers, not string_view: g++ 12 cannot

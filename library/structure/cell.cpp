@@ -4,11 +4,11 @@
 #include <cmath>
 #include <string>
 
-#include "library/numerics/math_core.h"
+#include "library/math/math_core.h"
 #include "platform/runtime/edit_format.h"
 #include "platform/runtime/units.h"
 
-namespace cell {
+namespace qv::cell {
 
 void Reset_Cell_Error() { lib::Clear_Error(Cell_Error_State); }
 

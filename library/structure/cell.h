@@ -14,10 +14,10 @@
 #include <array>
 #include <string_view>
 
-#include "library/numerics/math3d.h"
-#include "library/numerics/module_error_state.h"
+#include "library/math/math3d.h"
+#include "library/core/module_error_state.h"
 
-namespace cell {
+namespace qv::cell {
 
 // Messages: " Bad cell parameters ". Set by the routines below, cleared only
 // by Set_Cell_Params (on entry) and Reset_Cell_Error.

@@ -5,10 +5,10 @@
 #include <optional>
 #include <string>
 
-#include "library/numerics/text_basics.h"
+#include "library/text/text_basics.h"
 #include "library/structure/data/chem_tables_rows.h"
 
-namespace chem_tables {
+namespace qv::chem_tables {
 
 static_assert(Element_Table.capacity() == data::n_elements);
 static_assert(Xray_FF_Table.capacity() == data::n_xray_ff);

@@ -18,7 +18,7 @@
 
 #include "platform/runtime/fixed_text.h"
 
-namespace chem_tables {
+namespace qv::chem_tables {
 
 void Set_Element_Table();
 void Free_Element_Table();

@@ -7,12 +7,12 @@
 #include <cstdint>
 #include <numbers>
 
-#include "library/numerics/sorting.h"
-#include "library/numerics/text_basics.h"
-#include "library/numerics/views.h"
+#include "library/math/sorting.h"
+#include "library/text/text_basics.h"
+#include "library/core/views.h"
 #include "platform/runtime/edit_format.h"
 
-namespace reflections {
+namespace qv::reflections {
 
 void Reset_Reflections_Error() { lib::Clear_Error(Reflections_Error_State); }
 

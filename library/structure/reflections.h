@@ -25,13 +25,13 @@
 #include <vector>
 
 #include "library/magnetic/magnetic.h"
-#include "library/numerics/math3d.h"
-#include "library/numerics/module_error_state.h"
-#include "library/numerics/views.h"
+#include "library/math/math3d.h"
+#include "library/core/module_error_state.h"
+#include "library/core/views.h"
 #include "library/spacegroups/symmetry_types.h"
 #include "library/structure/cell.h"
 
-namespace reflections {
+namespace qv::reflections {
 
 using Hkl = math3d::Vector3<int>;      // h, k, l (0-based: [0] is h)
 using Hkl_R = math3d::Vector3<float>;  // real indices: propagation vectors, satellites

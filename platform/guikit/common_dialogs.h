@@ -6,7 +6,7 @@
 
 #include "platform/guikit/kit_types.h"
 
-namespace guikit {
+namespace qv::guikit {
 
 // Shows a modal message box; the title is cut at 80 characters, the text is
 // shown whole. The answer is then read with message_box_answer().

@@ -9,7 +9,7 @@
 #include "platform/guikit/kit_state.h"
 #include "platform/runtime/edit_format.h"
 
-namespace guikit {
+namespace qv::guikit {
 
 using namespace detail;
 

@@ -9,7 +9,7 @@
 
 #include "platform/guikit/kit_types.h"
 
-namespace guikit {
+namespace qv::guikit {
 
 // Loads the dialog of that resource number and makes it current.
 bool dialog_load(int dialog);

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace guikit {
+namespace qv::guikit {
 
 enum class Line_Style { Solid, Dashed, Dotted, Dash_Dot };
 enum class Fill_Mode { Outline, Solid };

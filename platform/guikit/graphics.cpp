@@ -12,7 +12,7 @@
 #include "platform/guikit/paint.h"
 #include "platform/guikit/text_encoding.h"
 
-namespace guikit {
+namespace qv::guikit {
 
 using namespace detail;
 

@@ -24,7 +24,7 @@
 
 #include "platform/guikit/display_list.h"
 
-namespace guikit {
+namespace qv::guikit {
 
 enum class Axis_Scale { Linear, Logarithmic };
 

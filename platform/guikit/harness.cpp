@@ -2,7 +2,7 @@
 
 #include "platform/guikit/kit_state.h"
 
-namespace guikit::test {
+namespace qv::guikit::test {
 
 using namespace detail;
 

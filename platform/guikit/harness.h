@@ -21,7 +21,7 @@
 #include "platform/guikit/script.h"
 #include "platform/guikit/session.h"
 
-namespace guikit::test {
+namespace qv::guikit::test {
 
 struct Script_Aborted {
   std::string report;

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-namespace guikit {
+namespace qv::guikit {
 
 namespace detail {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace guikit {
+namespace qv::guikit {
 
 // Error codes. 13 is the code of a command that failed to start.
 constexpr int Error_None = 0;

@@ -23,7 +23,7 @@
 #include "platform/guikit/session.h"
 #include "platform/guikit/windows.h"
 
-namespace guikit::detail {
+namespace qv::guikit::detail {
 
 // The largest width or height, in pixels, of a window, a bitmap or the
 // screen: a bound on every surface the kit allocates.

@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-namespace guikit {
+namespace qv::guikit {
 
 // Window handles. The main window is 0; child windows count up from 60001
 // and are never reused, never -1, 40 or 41 (values callers keep as "none"

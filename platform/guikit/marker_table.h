@@ -4,7 +4,7 @@
 #pragma once
 #include <iterator>
 
-namespace guikit {
+namespace qv::guikit {
 
 enum class Marker_Shape { Dot, Plus, Cross, Asterisk, Square, Circle, Triangle, Diamond,
                           Filled_Square, Filled_Circle, Filled_Triangle, Filled_Diamond };

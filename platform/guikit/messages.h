@@ -3,7 +3,7 @@
 #pragma once
 #include "platform/guikit/kit_types.h"
 
-namespace guikit {
+namespace qv::guikit {
 
 // Waits for the next message. Headless, each wait takes the next steps of
 // the script; an exhausted script (or none) gives a close request for the

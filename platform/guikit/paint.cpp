@@ -10,7 +10,7 @@
 
 #include "platform/guikit/marker_table.h"
 
-namespace guikit::detail {
+namespace qv::guikit::detail {
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "platform/guikit/display_list.h"
 
-namespace guikit::detail {
+namespace qv::guikit::detail {
 
 // Paints one item in its colour (an exclusive-or item too, as a plain one).
 void paint_item(cairo_t* cr, const Draw_Item& item);

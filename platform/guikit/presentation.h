@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace guikit {
+namespace qv::guikit {
 
 // Markers of the symbol and colour at each (x, y); sized by the character height.
 bool plot_scatter(std::span<const double> xs, std::span<const double> ys, int symbol, int colour);

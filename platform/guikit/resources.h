@@ -38,7 +38,7 @@
 
 #include "platform/guikit/kit_types.h"
 
-namespace guikit {
+namespace qv::guikit {
 
 struct Field_Resource {
   int id = 0;

@@ -4,7 +4,7 @@
 #include "platform/guikit/kit_state.h"
 #include "platform/os/files.h"
 
-namespace guikit {
+namespace qv::guikit {
 
 using namespace detail;
 

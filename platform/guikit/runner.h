@@ -13,7 +13,7 @@
 
 #include "platform/os/process.h"
 
-namespace guikit {
+namespace qv::guikit {
 
 os::Run_Result run_command(const std::vector<std::string>& argv, int flags);
 

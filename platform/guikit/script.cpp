@@ -5,7 +5,7 @@
 
 #include "platform/guikit/text_words.h"
 
-namespace guikit {
+namespace qv::guikit {
 
 bool is_action(Step_Kind k) { return k <= Step_Kind::Close; }
 bool is_answer(Step_Kind k) { return k == Step_Kind::Answer_Box || k == Step_Kind::Answer_File; }

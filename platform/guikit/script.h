@@ -28,7 +28,7 @@
 #include <string_view>
 #include <vector>
 
-namespace guikit {
+namespace qv::guikit {
 
 enum class Step_Kind {
   Command, Press, Set_Text, Set_Int, Set_Real, Check, Mouse_Down, Mouse_Move, Mouse_Up,

@@ -13,7 +13,7 @@
 #include "platform/os/environment.h"
 #include "platform/runtime/stop.h"
 
-namespace guikit {
+namespace qv::guikit {
 
 using namespace detail;
 

@@ -19,7 +19,7 @@
 #include "platform/guikit/resources.h"
 #include "platform/guikit/script.h"
 
-namespace guikit {
+namespace qv::guikit {
 
 enum class Runner_Mode { Record, Spawn };
 enum class Operating_System { Windows, Linux, Mac };

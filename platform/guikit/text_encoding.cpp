@@ -1,6 +1,6 @@
 #include "platform/guikit/text_encoding.h"
 
-namespace guikit {
+namespace qv::guikit {
 
 namespace {
 

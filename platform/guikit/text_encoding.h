@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace guikit {
+namespace qv::guikit {
 
 // A valid UTF-8 text is returned as it is; any other is taken as Latin-1
 // (the files of the suite are written in it) and converted.

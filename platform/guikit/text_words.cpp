@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cmath>
 
-namespace guikit {
+namespace qv::guikit {
 
 namespace {
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace guikit {
+namespace qv::guikit {
 
 struct Token {
   std::string text;     // without the quotes, escapes undone

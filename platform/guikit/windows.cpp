@@ -8,7 +8,7 @@
 #include "platform/guikit/kit_state.h"
 #include "platform/guikit/messages.h"
 
-namespace guikit {
+namespace qv::guikit {
 
 using namespace detail;
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace guikit {
+namespace qv::guikit {
 
 enum class Split { Left_Right, Top_Bottom };
 enum class Editor_Mode { Editable, Read_Only };

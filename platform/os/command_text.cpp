@@ -1,6 +1,6 @@
 #include "platform/os/command_text.h"
 
-namespace os {
+namespace qv::os {
 
 std::vector<std::string> split_command_text(std::string_view text) {
   std::vector<std::string> out;

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-namespace os {
+namespace qv::os {
 
 // Tokens are separated by runs of blanks (spaces or tabs). A double quote
 // starts or ends a quoted run, inside which blanks are part of the token; the

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-namespace os {
+namespace qv::os {
 
 std::optional<std::string> environment_variable(std::string_view name) {
   if (name.empty() || name.find('=') != std::string_view::npos ||

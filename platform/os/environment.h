@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace os {
+namespace qv::os {
 
 // The value of the variable, or nothing when it is not set. A name that is
 // empty or holds '=' or NUL is never set.

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-namespace os {
+namespace qv::os {
 
 namespace {
 

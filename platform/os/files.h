@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace os {
+namespace qv::os {
 
 // The absolute path of the working directory; "" when the system cannot give
 // it (the directory was removed under the program).

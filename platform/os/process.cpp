@@ -10,7 +10,7 @@
 
 extern char** environ;
 
-namespace os {
+namespace qv::os {
 
 namespace {
 

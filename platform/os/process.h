@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace os {
+namespace qv::os {
 
 // Run flags, combined with '|'. Run_Hidden asks that the program's window be
 // hidden, which means nothing on Linux. Other bits are ignored: in particular

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-namespace runtime {
+namespace qv::runtime {
 
 namespace {
 std::vector<std::string>& args() {

@@ -3,7 +3,7 @@
 #pragma once
 #include <string>
 
-namespace runtime {
+namespace qv::runtime {
 
 // Every main program calls this first.
 void Set_Command_Arguments(int argc, const char* const* argv);

@@ -3,7 +3,7 @@
 #include <ctime>
 
 
-namespace runtime {
+namespace qv::runtime {
 
 namespace {
 std::function<Date_Time()>& clock_source() {

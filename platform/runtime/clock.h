@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-namespace runtime {
+namespace qv::runtime {
 
 struct Date_Time {
   int year = 0, month = 0, day = 0;

@@ -31,7 +31,7 @@
 #include "platform/runtime/fixed_text.h"
 #include "platform/runtime/units.h"
 
-namespace runtime {
+namespace qv::runtime {
 
 struct Format_Program;  // the parsed descriptor list, private to the layer
 

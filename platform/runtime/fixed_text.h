@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-namespace runtime {
+namespace qv::runtime {
 
 // Position of the last non-blank character (0 for an all-blank text).
 inline int Trimmed_Length(std::string_view s) {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
-namespace runtime {
+namespace qv::runtime {
 
 namespace {
 

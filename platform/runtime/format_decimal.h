@@ -9,7 +9,7 @@
 #pragma once
 #include <array>
 
-namespace runtime {
+namespace qv::runtime {
 
 // |x| = 0.d1 d2 ... dn * 10^exp10, with d1 != 0 and dn != 0; n == 0 for zero.
 struct Exact_Decimal {

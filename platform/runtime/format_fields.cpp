@@ -10,7 +10,7 @@
 #include "platform/runtime/format_decimal.h"
 #include "platform/runtime/units.h"
 
-namespace runtime {
+namespace qv::runtime {
 
 namespace {
 

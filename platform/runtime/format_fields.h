@@ -12,7 +12,7 @@
 
 #include "platform/runtime/format_program.h"
 
-namespace runtime {
+namespace qv::runtime {
 
 void Put_Stars(std::string& out, int w);
 // Iw, Iw.m (m < 0: not given). Iw.0 of 0 is all blanks.

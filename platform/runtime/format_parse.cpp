@@ -10,7 +10,7 @@
 
 #include "platform/runtime/units.h"
 
-namespace runtime {
+namespace qv::runtime {
 
 namespace {
 

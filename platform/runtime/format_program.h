@@ -11,7 +11,7 @@
 
 #include "platform/runtime/edit_format.h"
 
-namespace runtime {
+namespace qv::runtime {
 
 enum class Format_Op : std::uint8_t {
   // data descriptors: each takes one value

@@ -8,7 +8,7 @@
 #include "platform/runtime/format_program.h"
 #include "platform/runtime/units.h"
 
-namespace runtime {
+namespace qv::runtime {
 
 int Text_Records::operator()(std::string& record) {
   if (done_) return Io_End_Of_File;

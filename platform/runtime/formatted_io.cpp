@@ -7,7 +7,7 @@
 #include "platform/runtime/format_program.h"
 #include "platform/runtime/units.h"
 
-namespace runtime {
+namespace qv::runtime {
 
 namespace {
 

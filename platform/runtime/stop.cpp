@@ -5,7 +5,7 @@
 
 #include "platform/runtime/units.h"
 
-namespace runtime {
+namespace qv::runtime {
 
 namespace {
 std::function<void(int)>& exit_handler() {

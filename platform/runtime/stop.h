@@ -4,7 +4,7 @@
 #include <functional>
 #include <string_view>
 
-namespace runtime {
+namespace qv::runtime {
 
 // Writes `message` (when not empty) to standard error as its own line, flushes
 // and closes every unit (each file keeps every record written), then calls the

@@ -1,6 +1,6 @@
 #include "platform/runtime/uniform_random.h"
 
-namespace runtime {
+namespace qv::runtime {
 
 // xorshift64* (Vigna 2016): 64 bits of state, which are exactly the two 32-bit
 // seed words; the top 24 bits of the scrambled output make the float.

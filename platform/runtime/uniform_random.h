@@ -8,7 +8,7 @@
 #pragma once
 #include <cstdint>
 
-namespace runtime {
+namespace qv::runtime {
 
 float Random_Uniform();
 void Set_Random_Seed(std::int32_t s1, std::int32_t s2);

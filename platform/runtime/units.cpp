@@ -16,7 +16,7 @@
 
 #include "platform/runtime/fixed_text.h"
 
-namespace runtime {
+namespace qv::runtime {
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-namespace runtime {
+namespace qv::runtime {
 
 constexpr int Max_Unit = 9999;
 

@@ -9,6 +9,8 @@
 #include "library/spacegroups/settings_table.h"
 #include "platform/runtime/fixed_text.h"
 
+using namespace qv;
+
 namespace {
 
 void BM_AllRowsByHallSymbol(benchmark::State& state) {

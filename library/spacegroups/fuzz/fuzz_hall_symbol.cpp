@@ -8,9 +8,11 @@
 #include <cstdint>
 
 #include "cmake/fuzz_support.h"
-#include "library/numerics/math3d.h"
+#include "library/math/math3d.h"
 #include "library/spacegroups/hall_symbol.h"
 #include "library/spacegroups/symmetry_error.h"
+
+using namespace qv;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   int family = -1, centring = -1, lattice = -1, n_ops = -1, n_gen = -1;

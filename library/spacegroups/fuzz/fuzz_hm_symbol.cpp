@@ -7,9 +7,11 @@
 #include <cstdint>
 
 #include "cmake/fuzz_support.h"
-#include "library/numerics/math3d.h"
+#include "library/math/math3d.h"
 #include "library/spacegroups/hm_symbol.h"
 #include "library/spacegroups/symmetry_error.h"
+
+using namespace qv;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   int system = -1, centring = -1, lattice = -1, n_ops = -1;

@@ -7,6 +7,8 @@
 #include "cmake/fuzz_support.h"
 #include "library/spacegroups/it_generators.h"
 
+using namespace qv;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   runtime::Fixed_Text<109> gen;
   sg_tables::Get_IT_Generators(fuzz::text_of(data, size), gen);

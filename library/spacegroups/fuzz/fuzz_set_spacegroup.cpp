@@ -12,6 +12,8 @@
 #include "library/spacegroups/set_spacegroup.h"
 #include "library/spacegroups/symmetry_error.h"
 
+using namespace qv;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   symmetry::SpaceGroup_Type sg;
   symmetry::Set_SpaceGroup(fuzz::text_of(data, size), sg);

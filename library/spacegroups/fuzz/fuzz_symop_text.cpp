@@ -8,9 +8,11 @@
 #include <cstdint>
 
 #include "cmake/fuzz_support.h"
-#include "library/numerics/math3d.h"
+#include "library/math/math3d.h"
 #include "library/spacegroups/symmetry_error.h"
 #include "library/spacegroups/symop_text.h"
+
+using namespace qv;
 
 namespace {
 

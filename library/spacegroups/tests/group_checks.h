@@ -15,7 +15,7 @@
 #include "library/spacegroups/symop_text.h"
 #include "reference_data.h"
 
-namespace sg_test {
+namespace qv::sg_test {
 
 // The group of a Hall symbol, built in mode "HAL"; a symbol that fails to
 // build fails the calling test.

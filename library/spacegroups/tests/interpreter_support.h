@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "library/numerics/math3d.h"
+#include "library/math/math3d.h"
 #include "library/spacegroups/lattice.h"
 #include "library/spacegroups/tests/reference_data.h"
 
-namespace sg_test {
+namespace qv::sg_test {
 
 // The operator in 24ths; `exact` turns false when a component is not a
 // multiple of 1/24 (within 1e-4).

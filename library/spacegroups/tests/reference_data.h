@@ -16,11 +16,11 @@
 #include <string_view>
 #include <vector>
 
-#include "library/numerics/math3d.h"
+#include "library/math/math3d.h"
 #include "library/spacegroups/symmetry_error.h"
 #include "library/spacegroups/symop_text.h"
 
-namespace sg_test {
+namespace qv::sg_test {
 
 // x' = R x + t; R row by row, t in 24ths reduced to 0..23.
 struct Op {

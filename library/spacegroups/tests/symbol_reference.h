@@ -13,7 +13,7 @@
 
 #include "reference_data.h"
 
-namespace sg_test {
+namespace qv::sg_test {
 
 // A position or location text as an exact map x' = m p + num/den, read by
 // the operator reader (no determinant check): "x,x+1/6,x-1/6", "2x,x,2z",

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "library/numerics/math3d.h"
+#include "library/math/math3d.h"
 
-namespace symop_test {
+namespace qv::symop_test {
 
 struct Ref_Op {
   std::string text;           // as cctbx writes it: "-x+y+1/3,-x+2/3,z+2/3"

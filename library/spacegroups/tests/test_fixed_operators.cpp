@@ -11,6 +11,8 @@
 #include "library/spacegroups/tests/interpreter_support.h"
 #include "library/spacegroups/tests/symop_reference.h"
 
+using namespace qv;
+
 namespace {
 
 using namespace symmetry;

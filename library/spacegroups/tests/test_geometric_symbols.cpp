@@ -15,7 +15,9 @@
 #include "library/spacegroups/symop_text.h"
 #include "symbol_reference.h"
 
-namespace symmetry {
+using namespace qv;
+
+namespace qv::symmetry {
 namespace {
 
 std::string symbol_of(std::string_view triplet) {

@@ -12,6 +12,8 @@
 #include "library/spacegroups/symmetry_error.h"
 #include "library/spacegroups/tests/interpreter_support.h"
 
+using namespace qv;
+
 namespace {
 
 using namespace symmetry;

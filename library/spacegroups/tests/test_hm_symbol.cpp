@@ -13,6 +13,8 @@
 #include "library/spacegroups/symmetry_error.h"
 #include "library/spacegroups/tests/interpreter_support.h"
 
+using namespace qv;
+
 namespace {
 
 using namespace symmetry;

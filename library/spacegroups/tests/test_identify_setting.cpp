@@ -15,7 +15,9 @@
 #include "library/spacegroups/settings_table.h"
 #include "library/spacegroups/symmetry_error.h"
 
-namespace symmetry {
+using namespace qv;
+
+namespace qv::symmetry {
 namespace {
 
 using Texts = std::vector<runtime::Fixed_Text<50>>;

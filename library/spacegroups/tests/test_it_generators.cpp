@@ -11,6 +11,8 @@
 #include "library/spacegroups/settings_table.h"
 #include "library/spacegroups/tests/reference_data.h"
 
+using namespace qv;
+
 namespace {
 
 using sg_tables::Get_IT_Generators;

@@ -18,7 +18,9 @@
 #include "library/spacegroups/vocabulary.h"
 #include "symbol_reference.h"
 
-namespace symmetry {
+using namespace qv;
+
+namespace qv::symmetry {
 namespace {
 
 // The reduced set of a full operator list: one operator per rotation and,

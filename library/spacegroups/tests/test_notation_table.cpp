@@ -8,9 +8,11 @@
 #include <map>
 #include <vector>
 
-#include "library/numerics/text_basics.h"
+#include "library/text/text_basics.h"
 #include "library/spacegroups/settings_table.h"
 #include "library/spacegroups/tests/reference_data.h"
+
+using namespace qv;
 
 namespace {
 

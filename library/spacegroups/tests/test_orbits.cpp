@@ -9,13 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "library/numerics/math_core.h"
+#include "library/math/math_core.h"
 #include "library/spacegroups/set_spacegroup.h"
 #include "library/spacegroups/symmetry_error.h"
 #include "group_checks.h"
 #include "symbol_reference.h"
 
-namespace symmetry {
+using namespace qv;
+
+namespace qv::symmetry {
 namespace {
 
 // The representative at x = 0.1371, y = 0.2629, z = 0.3817, in [0, 1).

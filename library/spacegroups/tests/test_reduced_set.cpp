@@ -13,6 +13,8 @@
 #include "library/spacegroups/tests/interpreter_support.h"
 #include "library/spacegroups/tests/symop_reference.h"
 
+using namespace qv;
+
 namespace {
 
 using namespace symmetry;

@@ -12,7 +12,9 @@
 #include "library/spacegroups/symop_text.h"
 #include "platform/runtime/units.h"
 
-namespace symmetry {
+using namespace qv;
+
+namespace qv::symmetry {
 namespace {
 
 using M3 = math3d::Matrix3<int>;

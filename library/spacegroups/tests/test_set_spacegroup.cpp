@@ -15,7 +15,9 @@
 #include "library/spacegroups/symmetry_error.h"
 #include "library/spacegroups/vocabulary.h"
 
-namespace symmetry {
+using namespace qv;
+
+namespace qv::symmetry {
 namespace {
 
 using Texts = std::vector<runtime::Fixed_Text<50>>;

@@ -10,14 +10,16 @@
 #include <vector>
 
 #include "group_checks.h"
-#include "library/numerics/math_core.h"
+#include "library/math/math_core.h"
 #include "library/spacegroups/geometric_symbols.h"
 #include "library/spacegroups/identify_setting.h"
 #include "library/spacegroups/orbits.h"
 #include "library/spacegroups/set_spacegroup.h"
 #include "library/spacegroups/symmetry_error.h"
 
-namespace symmetry {
+using namespace qv;
+
+namespace qv::symmetry {
 namespace {
 
 std::string random_text(std::mt19937& rng, std::string_view alphabet, int max_length) {

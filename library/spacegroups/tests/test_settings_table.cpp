@@ -15,6 +15,8 @@
 #include "library/spacegroups/vocabulary.h"
 #include "platform/runtime/edit_format.h"
 
+using namespace qv;
+
 namespace {
 
 using sg_tables::Fill_Setting_Table;

@@ -16,7 +16,9 @@
 #include "library/spacegroups/set_spacegroup.h"
 #include "library/spacegroups/symmetry_error.h"
 
-namespace symmetry {
+using namespace qv;
+
+namespace qv::symmetry {
 namespace {
 
 math3d::Matrix3<float> rows(std::initializer_list<std::array<float, 3>> r) {

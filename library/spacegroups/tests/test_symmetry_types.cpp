@@ -10,6 +10,8 @@
 #include "library/spacegroups/symop_text.h"
 #include "library/spacegroups/vocabulary.h"
 
+using namespace qv;
+
 namespace {
 
 using namespace symmetry;

@@ -10,11 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "library/numerics/array_utilities.h"
+#include "library/math/array_utilities.h"
 #include "library/spacegroups/lattice.h"
 #include "library/spacegroups/symmetry_error.h"
 #include "library/spacegroups/symop_text.h"
 #include "library/spacegroups/tests/symop_reference.h"
+
+using namespace qv;
 
 // Counts the allocations of this test program, to show that the routines
 // run per atom and operator allocate nothing.

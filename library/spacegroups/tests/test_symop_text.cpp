@@ -10,6 +10,8 @@
 #include "library/spacegroups/symmetry_error.h"
 #include "library/spacegroups/tests/symop_reference.h"
 
+using namespace qv;
+
 namespace {
 
 using namespace symmetry;

@@ -18,6 +18,8 @@
 #include "library/spacegroups/symop_text.h"
 #include "library/spacegroups/tests/reference_data.h"
 
+using namespace qv;
+
 namespace {
 
 using symmetry::Symmetry_Operator_Type;

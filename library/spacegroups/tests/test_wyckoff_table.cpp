@@ -14,6 +14,8 @@
 #include "library/spacegroups/tables_error_state.h"
 #include "library/spacegroups/tests/reference_data.h"
 
+using namespace qv;
+
 namespace {
 
 using namespace sg_tables;

@@ -6,7 +6,7 @@
 
 #include <iterator>
 
-namespace chem_tables::data {
+namespace qv::chem_tables::data {
 
 // Key, f' then f'' (electrons) at Cr, Fe, Cu, Mo, Ag K-alpha1, sourced; entry at the end.
 const Anomalous_Row anomalous_rows[n_anomalous] = {

@@ -3,7 +3,7 @@
 // Uses: nothing beyond the standard library.
 #pragma once
 
-namespace chem_tables::data {
+namespace qv::chem_tables::data {
 
 constexpr int n_elements = 108;
 constexpr int n_xray_ff = 214;

@@ -6,7 +6,7 @@
 
 #include <iterator>
 
-namespace chem_tables::data {
+namespace qv::chem_tables::data {
 
 // Symbol, name, Z, weight, covalent and van der Waals radii, atomic volume,
 // oxidation states, ionic radii, scattering length, incoherent and

@@ -96,7 +96,7 @@ def main():
     text += (
         '#include "library/structure/data/chem_tables_rows.h"\n\n'
         "#include <iterator>\n\n"
-        "namespace chem_tables::data {\n\n"
+        "namespace qv::chem_tables::data {\n\n"
         "// Key, f' then f'' (electrons) at Cr, Fe, Cu, Mo, Ag K-alpha1, sourced; entry at the end.\n"
         "const Anomalous_Row anomalous_rows[n_anomalous] = {\n")
     text += "".join(lines)

@@ -291,7 +291,7 @@ def main():
     text += (
         '#include "library/structure/data/chem_tables_rows.h"\n\n'
         "#include <iterator>\n\n"
-        "namespace chem_tables::data {\n\n"
+        "namespace qv::chem_tables::data {\n\n"
         "// Symbol, name, Z, weight, covalent and van der Waals radii, atomic volume,\n"
         "// oxidation states, ionic radii, scattering length, incoherent and\n"
         "// absorption cross-sections; record number at the end of the line.\n"

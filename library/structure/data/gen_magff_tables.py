@@ -159,7 +159,7 @@ def main():
                          sources=" from periodictable (International\n// Tables Vol. C, 4.4.5) and its given rows")
     text += ('#include "library/structure/data/chem_tables_rows.h"\n\n'
              "#include <iterator>\n\n"
-             "namespace chem_tables::data {\n\n"
+             "namespace qv::chem_tables::data {\n\n"
              "// Key, then A, a, B, b, C, c, D (a, b, c in angstrom^2); row at the end.\n")
     for t in ("j0", "j2", "j4", "j6"):
         text += f"const MagFF_Row magff_{t}_rows[n_magff_{t}] = {{\n"

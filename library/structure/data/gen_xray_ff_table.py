@@ -127,7 +127,7 @@ def main():
     text += (
         '#include "library/structure/data/chem_tables_rows.h"\n\n'
         "#include <iterator>\n\n"
-        "namespace chem_tables::data {\n\n"
+        "namespace qv::chem_tables::data {\n\n"
         "// Key, Z, a1..a4 (electrons), b1..b4 (angstrom^2), c (electrons); entry at the end.\n"
         "const Xray_FF_Row xray_ff_rows[n_xray_ff] = {\n")
     text += "".join(lines)

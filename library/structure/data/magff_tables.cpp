@@ -6,7 +6,7 @@
 
 #include <iterator>
 
-namespace chem_tables::data {
+namespace qv::chem_tables::data {
 
 // Key, then A, a, B, b, C, c, D (a, b, c in angstrom^2); row at the end.
 const MagFF_Row magff_j0_rows[n_magff_j0] = {

@@ -6,7 +6,7 @@
 
 #include <iterator>
 
-namespace chem_tables::data {
+namespace qv::chem_tables::data {
 
 // Key, Z, a1..a4 (electrons), b1..b4 (angstrom^2), c (electrons); entry at the end.
 const Xray_FF_Row xray_ff_rows[n_xray_ff] = {

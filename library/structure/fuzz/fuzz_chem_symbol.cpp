@@ -9,6 +9,8 @@
 #include "cmake/fuzz_support.h"
 #include "library/structure/chem_tables.h"
 
+using namespace qv;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view label = fuzz::text_of(data, size);
   runtime::Fixed_Text<4> symbol;

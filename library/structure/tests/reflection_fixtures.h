@@ -11,7 +11,7 @@
 #include "library/structure/cell.h"
 #include "library/structure/reflections.h"
 
-namespace fixtures {
+namespace qv::fixtures {
 
 using symmetry::SpaceGroup_Type;
 using symmetry::Symmetry_Operator_Type;

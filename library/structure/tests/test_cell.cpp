@@ -15,6 +15,8 @@
 
 #include "platform/runtime/units.h"
 
+using namespace qv;
+
 using namespace cell;
 
 namespace {

@@ -8,6 +8,8 @@
 #include <set>
 #include <string>
 
+using namespace qv;
+
 using namespace chem_tables;
 
 namespace {

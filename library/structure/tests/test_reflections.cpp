@@ -19,6 +19,8 @@
 #include "library/structure/reflections.h"
 #include "library/structure/tests/reflection_fixtures.h"
 
+using namespace qv;
+
 using namespace reflections;
 using namespace fixtures;
 

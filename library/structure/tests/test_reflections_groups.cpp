@@ -22,6 +22,8 @@
 #include "library/spacegroups/symmetry_error.h"
 #include "library/structure/tests/reflection_fixtures.h"
 
+using namespace qv;
+
 using namespace reflections;
 using symmetry::SpaceGroup_Type;
 

@@ -14,6 +14,8 @@
 
 #include "library/structure/tests/reflection_fixtures.h"
 
+using namespace qv;
+
 using namespace reflections;
 using magnetic::Magnetic_Space_Group_Type;
 

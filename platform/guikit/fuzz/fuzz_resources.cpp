@@ -11,6 +11,8 @@
 #include "platform/guikit/resources.h"
 #include "platform/runtime/edit_format.h"
 
+using namespace qv;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   guikit::Resource_Set set;
   std::string error;

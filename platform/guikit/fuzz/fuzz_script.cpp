@@ -8,6 +8,8 @@
 #include "cmake/fuzz_support.h"
 #include "platform/guikit/script.h"
 
+using namespace qv;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   guikit::Script script;
   std::string error;

@@ -7,6 +7,8 @@
 #include "platform/guikit/guikit.h"
 #include "platform/guikit/harness.h"
 
+using namespace qv;
+
 const guikit::Resource_Set& test_resources();
 
 using namespace guikit;

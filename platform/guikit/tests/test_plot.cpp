@@ -15,6 +15,8 @@
 #include "platform/guikit/harness.h"
 #include "platform/os/process.h"
 
+using namespace qv;
+
 using namespace guikit;
 
 namespace {

@@ -4,6 +4,8 @@
 
 #include <string>
 
+using namespace qv;
+
 using namespace guikit;
 
 TEST(Resources, ReadsDialogsAndMenus) {

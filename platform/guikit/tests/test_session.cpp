@@ -9,6 +9,8 @@
 #include "platform/guikit/harness.h"
 #include "platform/os/files.h"
 
+using namespace qv;
+
 const guikit::Resource_Set& test_resources();
 
 using namespace guikit;

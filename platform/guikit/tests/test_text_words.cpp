@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+using namespace qv;
+
 using namespace guikit;
 
 namespace {

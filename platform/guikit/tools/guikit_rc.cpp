@@ -10,6 +10,8 @@
 
 #include "platform/guikit/resources.h"
 
+using namespace qv;
+
 namespace {
 
 bool load(const char* path, guikit::Resource_Set& set) {

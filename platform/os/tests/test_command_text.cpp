@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace qv;
+
 using V = std::vector<std::string>;
 
 TEST(CommandText, SplitsAtBlanksAndKeepsEverythingElseLiteral) {

@@ -9,6 +9,8 @@
 
 #include "platform/os/environment.h"
 
+using namespace qv;
+
 namespace fs = std::filesystem;
 
 namespace {

@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+using namespace qv;
+
 namespace fs = std::filesystem;
 
 namespace {

@@ -12,6 +12,8 @@
 #include "cmake/fuzz_support.h"
 #include "platform/runtime/edit_format.h"
 
+using namespace qv;
+
 using namespace runtime;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-namespace runtime_test {
+namespace qv::runtime_test {
 
 // CTest runs every test as its own process in one folder: each test names its
 // files after its suite and itself ("Units_ScratchFilesHaveNoName_f").

@@ -10,6 +10,8 @@
 #include "platform/runtime/stop.h"
 #include "platform/runtime/units.h"
 
+using namespace qv;
+
 int main(int argc, char** argv) {
   using namespace runtime;
   if (argc < 4) return 2;

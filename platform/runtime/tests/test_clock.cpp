@@ -5,6 +5,8 @@
 #include <cctype>
 #include <string>
 
+using namespace qv;
+
 using namespace runtime;
 
 TEST(Clock, InjectedDateAndTimeGiveFixedTexts) {

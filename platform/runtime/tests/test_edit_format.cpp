@@ -15,6 +15,8 @@
 #include "platform/runtime/edit_format.h"
 #include "platform/runtime/units.h"
 
+using namespace qv;
+
 using namespace runtime;
 
 namespace {

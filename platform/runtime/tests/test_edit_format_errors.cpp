@@ -14,6 +14,8 @@
 #include "platform/runtime/edit_format.h"
 #include "platform/runtime/units.h"
 
+using namespace qv;
+
 using namespace runtime;
 
 TEST(EditFormatErrors, MalformedFormatsNameTheColumn) {

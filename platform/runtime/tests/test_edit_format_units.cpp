@@ -9,6 +9,8 @@
 #include "platform/runtime/fixed_text.h"
 #include "platform/runtime/units.h"
 
+using namespace qv;
+
 using namespace runtime;
 
 namespace {

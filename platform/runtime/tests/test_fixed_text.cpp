@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace qv;
+
 using runtime::Fixed_Text;
 using runtime::Text_Ref;
 

@@ -13,6 +13,8 @@
 #include "platform/runtime/tests/scratch_files.h"
 #include "platform/runtime/units.h"
 
+using namespace qv;
+
 extern char** environ;
 
 using namespace runtime;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace qv;
+
 TEST(UniformRandom, RangeAndSeedRoundTrip) {
   runtime::Set_Random_Seed(12345, 67890);
   double sum = 0;

@@ -12,6 +12,8 @@
 
 #include "platform/runtime/tests/scratch_files.h"
 
+using namespace qv;
+
 using namespace runtime;
 using runtime_test::out_path;
 using runtime_test::slurp;

@@ -1,0 +1,35 @@
+// The complementary error function by a fixed rational Chebyshev
+// approximation, its slope, and the scaled exponential integral e^z·E1(z) of a
+// complex argument: the special functions behind the time-of-flight peak
+// shapes (Gaussian parts from erfc, Lorentzian parts from E1).
+// Uses: nothing beyond the standard library.
+#pragma once
+#include <complex>
+
+namespace qv::peaks {
+
+// erfc(x) with fractional error below 1.2e-7 for every x (Numerical Recipes'
+// erfcc coefficients). Each member works in its own precision throughout.
+// Not exact at 0: the approximation gives 1.00000003 there. NaN gives NaN.
+float Erfc_Approx(float x);
+double Erfc_Approx(double x);
+
+// d erfc/dx = -2/sqrt(pi)·exp(-x²); underflows to 0 for large |x|.
+float Erfc_Slope(float x);
+double Erfc_Slope(double x);
+
+// result = e^z·E1(z), E1 the exponential integral, on the principal branch;
+// on the negative real axis the value is the limit from above (Im z -> +0).
+// |z| > 10 with Re z > 0, or |z| >= 20: continued fraction of depth 120;
+// otherwise the power series (at most 150 terms). Accurate to about 1e-9
+// relative away from the negative real axis, and to about 5e-7 next to it at
+// |z| near 20, where the continued fraction converges slowest.
+// z = 0 gives the fixed large value (1.0e300, 0). A NaN part gives NaN parts.
+void Complex_Exp_Integral(std::complex<double>& result, std::complex<double> z);
+
+// The exponent polynomial of the erfc approximation at t = 1/(1 + |x|/2):
+// erfc(|x|) = t·exp(-x² + erfc_exponent_poly(t)). The peak shapes use it to
+// form e^u·erfc(y) = t·exp(u - y² + poly) when erfc(y) itself would underflow.
+double erfc_exponent_poly(double t);
+
+}  // namespace peaks

@@ -1,0 +1,342 @@
+#include "library/peaks/cw_peak_shapes.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <array>
+#include <vector>
+
+#include "library/peaks/asym_quadrature.h"
+#include "library/peaks/peak_shapes_state.h"
+#include "peak_test_support.h"
+#include "library/core/tests/reference_data.h"
+
+using namespace qv;
+
+using namespace peaks;
+using peak_test::simpson;
+
+namespace {
+
+struct Out {
+  float d_tth0, d_h, d_eta, d_s, d_d, p;
+};
+
+Out peak(float eta, float h, float s, float d, float tth, float tth0, bool asym = true, bool sum_diff = false) {
+  Out o;
+  Asym_PV_Peak(eta, h, s, d, tth, tth0, o.d_tth0, o.d_h, o.d_eta, o.d_s, o.d_d, o.p, asym, sum_diff);
+  return o;
+}
+
+void forget_setup() { Peak_Shapes.Asym_Setup_Cache = Asym_Setup(); }
+
+}  // namespace
+
+// The committed table (cw_peaks.txt) integrates the divergence weight, written from the
+// sample/detector overlap geometry, against the pseudo-Voigt with scipy quad;
+// its derivatives are central differences of that integral.
+TEST(AsymPVPeak, AgreesWithIndependentIntegrationAtAllAngles) {
+  const test_data::Reference data("cw_peaks.txt");
+  const auto& t = data["cw"];
+  ASSERT_EQ(t.rows, 576);
+  // Scale of each column within one peak (same tth0, H, eta, S, D).
+  const peak_test::Peak_Scales<5, 7> scale(t, 7);
+  for (int i = 1; i <= t.rows; ++i) {
+    auto r = [&](int j) { return t(i, j + 1); };  // columns from 0 as in the generator
+    const float tth0 = r(0), h = r(1), eta = r(2), S = r(3), D = r(4), tth = r(5);
+    const auto& sc = scale(i);
+    const Out o = peak(eta, h, S, D, tth, tth0);
+    const double ref = r(6), peak_p = sc[0];
+    SCOPED_TRACE(testing::Message() << "2θ0 " << tth0 << " H " << h << " η " << eta << " S " << S << " D " << D
+                                    << " 2θ " << tth);
+    EXPECT_LE(std::fabs(o.p - ref), 2e-4 * std::max(ref, 1e-3 * peak_p)) << "P " << o.p << " ref " << ref;
+    // The centre derivative is that of the peak moved rigidly, -∂P/∂2θ; H
+    // and η enter only the pseudo-Voigt. All three to quadrature accuracy.
+    EXPECT_NEAR(o.d_tth0, -r(7), 1e-4 * sc[1]);
+    EXPECT_NEAR(o.d_h, r(9), 1e-4 * sc[3]);
+    EXPECT_NEAR(o.d_eta, r(10), 1e-4 * sc[4]);
+    // The asymmetry derivatives are differences of terms of size P/S, which
+    // single precision carries to about 1e-6.
+    const double floor_sd = 2e-6 * peak_p / std::min(S, D);
+    EXPECT_NEAR(o.d_s, r(11), 2e-3 * sc[5] + floor_sd);
+    EXPECT_NEAR(o.d_d, r(12), 2e-3 * sc[6] + floor_sd);
+    // The true ∂P/∂2θ0 also carries the change of the divergence shape with
+    // angle, which the derivative leaves out: a few percent at 5°.
+    EXPECT_NEAR(o.d_tth0, r(8), 3e-2 * sc[2]);
+  }
+}
+
+TEST(AsymPVPeak, HasUnitArea) {
+  const struct {
+    float tth0, h, eta, s, d;
+  } cases[] = {{5, 0.05f, 0, 0.01f, 0.03f}, {20, 0.1f, 0, 0.02f, 0.02f}, {45, 0.08f, 0.5f, 0.03f, 0.01f},
+               {150, 0.1f, 0, 0.01f, 0.03f}, {100, 0.2f, 0.5f, 0.005f, 0.012f}};
+  for (const auto& c : cases) {
+    forget_setup();
+    const float tth_min = (peak(c.eta, c.h, c.s, c.d, c.tth0, c.tth0), Peak_Shapes.Asym_Setup_Cache.tth_min);
+    const double lo = std::min(c.tth0, tth_min) - 30 * c.h, hi = std::max(c.tth0, tth_min) + 30 * c.h;
+    const double area = simpson([&](double x) { return peak(c.eta, c.h, c.s, c.d, float(x), c.tth0).p; }, lo, hi,
+                                20000);
+    // The Lorentzian beyond ±X holds η·(1 - (2/π)·atan(2X/H)) of the area.
+    const double x = 30 * c.h;
+    const double tail = c.eta * (1 - 2 / M_PI * std::atan(2 * x / c.h));
+    EXPECT_NEAR(area + tail, 1.0, 1e-3) << c.tth0;
+  }
+}
+
+TEST(AsymPVPeak, SetUpForThePartsCase) {
+  forget_setup();
+  peak(0.5f, 0.05f, 0.01f, 0.03f, 20, 20);
+  const Asym_Setup& su = Peak_Shapes.Asym_Setup_Cache;
+  EXPECT_NEAR(su.tth_min, 19.8737f, 5e-5f);
+  EXPECT_EQ(std::trunc((20 - su.tth_min) * 1000), 126);
+  EXPECT_EQ(su.n, 150);
+  EXPECT_EQ(su.offset, 158);
+  // The range is split at the inflection angle (20 - 0.0315044°); each side
+  // takes the rule that its own width in millidegrees calls for.
+  EXPECT_NEAR(20 - su.tth_infl, 0.0315044f, 4e-6f);
+  EXPECT_EQ(su.n_outer, 40);
+  EXPECT_EQ(su.n_inner, 100);
+  EXPECT_EQ(su.n_nodes, 140);
+}
+
+TEST(AsymPVPeak, PlainFormsAndTheNinetyDegreeWindow) {
+  const float eta = 0.3f, h = 0.1f;
+  struct Case {
+    float tth0;
+    bool asym;
+    bool plain;
+  } cases[] = {{90.3f, true, true}, {89.7f, true, true}, {90.4f, true, false}, {20, false, true}};
+  for (const auto& c : cases) {
+    forget_setup();
+    const float tth = c.tth0 + 0.02f;
+    const Out o = peak(eta, h, 0.02f, 0.03f, tth, c.tth0, c.asym);
+    float dx0, dh, deta, pv;
+    PV_Value_Derivs(tth, c.tth0, eta, h, dx0, dh, deta, pv);
+    if (c.plain) {
+      EXPECT_EQ(o.p, pv) << c.tth0;
+      EXPECT_EQ(o.d_tth0, dx0);
+      EXPECT_EQ(o.d_h, dh);
+      EXPECT_EQ(o.d_eta, deta);
+      EXPECT_EQ(o.d_s, 0.0f);
+      EXPECT_EQ(o.d_d, 0.0f);
+      EXPECT_FALSE(Peak_Shapes.Asym_Setup_Cache.valid) << "plain form leaves the cache alone";
+    } else {
+      EXPECT_NE(o.p, pv) << c.tth0;
+      EXPECT_TRUE(Peak_Shapes.Asym_Setup_Cache.valid);
+      EXPECT_NE(o.d_s, 0.0f);
+    }
+  }
+  // Beyond 6 FWHM only the Lorentzian part is left.
+  const Out far = peak(eta, h, 0.02f, 0.03f, 20.7f, 20, false);
+  float l, dl, dlh;
+  Lorentz_Value_Derivs(20.7f, 20, h, dl, dlh, l);
+  EXPECT_FLOAT_EQ(far.p, eta * l);
+}
+
+TEST(AsymPVPeak, SetUpIsKeptWithinOneMillionthAndRemadeBeyond) {
+  forget_setup();
+  peak(0.5f, 0.05f, 0.01f, 0.03f, 20, 20);
+  const Asym_Setup& su = Peak_Shapes.Asym_Setup_Cache;
+  ASSERT_EQ(su.key_a3, 0.01f);
+  peak(0.5f, 0.05f, 0.01f + 5e-7f, 0.03f, 20, 20);
+  EXPECT_EQ(su.key_a3, 0.01f) << "reused";
+  peak(0.5f, 0.05f, 0.01f + 2e-6f, 0.03f, 20, 20);
+  EXPECT_EQ(su.key_a3, 0.01f + 2e-6f) << "recomputed";
+  peak(0.5f, 0.05f, 0.01f + 2e-6f, 0.03f, 20, 20.00001f);
+  EXPECT_EQ(su.key_tth0, 20.00001f) << "recomputed for a new position";
+}
+
+TEST(AsymPVPeak, EqualHeightsMatchTheGeneralBranchNearby) {
+  forget_setup();
+  const Out eq = peak(0.5f, 0.05f, 0.02f, 0.02f, 19.97f, 20);
+  const Asym_Setup e = Peak_Shapes.Asym_Setup_Cache;
+  EXPECT_EQ(e.tth_infl, e.tth_min + (20 - e.tth_min)) << "inflection on 2θ0";
+  EXPECT_EQ(e.n_outer, 0);
+  const Out gen = peak(0.5f, 0.05f, 0.02f, 0.02002f, 19.97f, 20);
+  const Asym_Setup g = Peak_Shapes.Asym_Setup_Cache;
+  EXPECT_GT(g.n_outer, 0);
+  // Within the change of D_L (2e-5) times the derivative.
+  EXPECT_NEAR(gen.p, eq.p, 2e-5 * std::fabs(eq.d_d) * 1.5 + 1e-6);
+  EXPECT_NEAR(g.A, e.A, 2e-5 * std::fabs(e.A_D) * 1.5 + 1e-7);
+  // S and D enter symmetrically: at equal heights both derivatives agree.
+  EXPECT_NEAR(eq.d_s, eq.d_d, 1e-4 * std::fabs(eq.d_d));
+}
+
+TEST(AsymPVPeak, SumDifferenceDerivativesMatchCentralDifferences) {
+  // Arguments 3 and 4 are S_L + D_L and D_L - S_L; argument 4 = 0 means
+  // S = D. Central differences in each of the two arguments.
+  const struct {
+    float a3, a4, tth;
+    bool sum_diff;
+  } cases[] = {{0.04f, 0.0f, 19.95f, true}, {0.04f, 0.02f, 19.9f, true}, {0.03f, 0.0f, 44.98f, false}};
+  for (const auto& c : cases) {
+    forget_setup();
+    const Out o = peak(0.4f, 0.06f, c.a3, c.a4, c.tth, std::round(c.tth), true, c.sum_diff);
+    const float e = 2e-4f;
+    auto p_at = [&](float a3, float a4) { return peak(0.4f, 0.06f, a3, a4, c.tth, std::round(c.tth), true, true).p; };
+    const double fd3 = (p_at(c.a3 + e, c.a4) - p_at(c.a3 - e, c.a4)) / (2 * e);
+    const double fd4 = (p_at(c.a3, c.a4 + e) - p_at(c.a3, c.a4 - e)) / (2 * e);
+    const double scale = o.p / c.a3;
+    EXPECT_NEAR(o.d_s, fd3, 3e-3 * scale) << c.a3 << " " << c.a4;
+    EXPECT_NEAR(o.d_d, fd4, 3e-3 * scale) << c.a3 << " " << c.a4;
+  }
+}
+
+// Mended fault: above 90° the range in millidegrees is negative and always
+// chose the 6-node rule, however wide the range.
+TEST(AsymPVPeak, WideRangesAboveNinetyDegreesTakeMoreNodes) {
+  for (float tth0 : {150.0f, 120.0f}) {
+    forget_setup();
+    peak(0.5f, 0.05f, 0.01f, 0.03f, tth0, tth0);
+    const Asym_Setup& su = Peak_Shapes.Asym_Setup_Cache;
+    EXPECT_GT(su.tth_min, tth0);
+    const int m = static_cast<int>((su.tth_min - tth0) * 1000);
+    EXPECT_GT(m, 6);
+    EXPECT_GE(su.n, m) << tth0;
+    EXPECT_GT(su.n, 6) << tth0;
+  }
+}
+
+// Mended fault: the sum/difference mode was not part of the set-up key, so
+// interleaved calls of the two evaluators with D_L in [1e-6, 1e-5) (one
+// converts, the other does not) reused each other's S and D.
+TEST(AsymPVPeak, InterleavedEvaluatorsWithSmallDAgreeWithSeparateCalls) {
+  const float tth0 = 30, eta = 0.3f, h = 0.05f, s = 0.03f, d = 5e-6f;
+  std::vector<float> x = {29.9f, 29.95f, 29.98f, 30.0f, 30.02f}, y_alone(5), y_mixed(5);
+  forget_setup();
+  Asym_PV_Profile(x, y_alone, tth0, eta, h, s, d);
+  std::vector<float> p_alone;
+  forget_setup();
+  for (float xi : x) p_alone.push_back(peak(eta, h, s, d, xi, tth0).p);
+  forget_setup();
+  for (int i = 0; i < 5; ++i) {
+    const Out o = peak(eta, h, s, d, x[i], tth0);
+    EXPECT_EQ(o.p, p_alone[i]) << i;
+    std::vector<float> one = {x[i]}, yi(1);
+    Asym_PV_Profile(one, yi, tth0, eta, h, s, d);
+    EXPECT_EQ(yi[0], y_alone[i]) << i;
+  }
+  EXPECT_NE(p_alone[1], y_alone[1]) << "the two modes do give different shapes";
+}
+
+// Mended fault: without Set_Asym_Quadrature the tables were zero and every
+// asymmetric value 0, with no error.
+TEST(AsymPVPeak, FillsTheTablesOnFirstUse) {
+  Peak_Shapes = Peak_Shapes_State();
+  ASSERT_FALSE(Peak_Shapes.Asym_Quadrature_Set);
+  const Out o = peak(0.5f, 0.05f, 0.01f, 0.03f, 19.95f, 20);
+  EXPECT_TRUE(Peak_Shapes.Asym_Quadrature_Set);
+  Set_Asym_Quadrature();
+  forget_setup();
+  EXPECT_EQ(peak(0.5f, 0.05f, 0.01f, 0.03f, 19.95f, 20).p, o.p);
+  EXPECT_GT(o.p, 1.0f);
+}
+
+TEST(AsymPVProfile, MatchesThePointEvaluatorAndStaysInsideY) {
+  const float tth0 = 20, eta = 0.2f, h = 0.05f;
+  std::vector<float> x;
+  for (int i = 0; i < 41; ++i) x.push_back(19.7f + 0.01f * i);
+  for (auto [s, d] : {std::pair{0.01f, 0.03f}, {0.02f, 0.0f}, {3e-6f, 3e-6f}}) {
+    std::vector<float> y(x.size());
+    forget_setup();
+    Asym_PV_Profile(x, y, tth0, eta, h, s, d);
+    for (size_t i = 0; i < x.size(); ++i) {
+      const bool plain = std::fabs(s) + std::fabs(d) < 1e-5f;
+      // Asym_PV_Peak converts only below 1e-6, the profile below 1e-5; for
+      // these inputs both convert alike.
+      const Out o = peak(eta, h, s, d, x[i], tth0, !plain, false);
+      EXPECT_FLOAT_EQ(y[i], o.p) << s << " " << d << " " << x[i];
+    }
+  }
+  // A y shorter than x gets only its own length; an empty x leaves y alone.
+  std::vector<float> y3(3, -1.0f);
+  Asym_PV_Profile(x, y3, tth0, eta, h, 0.01f, 0.03f);
+  EXPECT_GT(y3[2], 0.0f);
+  std::vector<float> none, y1(1, -1.0f);
+  Asym_PV_Profile(none, y1, tth0, eta, h, 0.01f, 0.03f);
+  EXPECT_EQ(y1[0], -1.0f);
+}
+
+TEST(AsymPVPeak, BadInputGivesZerosNotTraps) {
+  const float nan = NAN, inf = INFINITY;
+  const struct {
+    float eta, h, s, d, tth, tth0;
+    bool zero;
+  } cases[] = {
+      {0.5f, 0.0f, 0.01f, 0.03f, 20, 20, true},   {0.5f, -0.1f, 0.01f, 0.03f, 20, 20, true},
+      {0.5f, nan, 0.01f, 0.03f, 20, 20, true},    {0.5f, inf, 0.01f, 0.03f, 20, 20, true},
+      {nan, 0.1f, 0.01f, 0.03f, 20, 20, true},    {0.5f, 0.1f, nan, 0.03f, 20, 20, true},
+      {0.5f, 0.1f, 0.01f, 0.03f, nan, 20, true},  {0.5f, 0.1f, 0.01f, 0.03f, 20, inf, true},
+      // Finite but absurd: defined and finite, whatever they are.
+      {0.5f, 0.1f, 0.01f, 0.03f, 20, 1e30f, false}, {0.5f, 0.1f, 50.0f, 0.03f, 20, 20, false},
+      {0.5f, 0.1f, -0.01f, 0.03f, 20, 20, false},  {0.5f, 0.1f, 0.02f, -0.02f, 20, 20, false},
+      {0.5f, 0.1f, 0.0f, 0.0f, 20, 20, false},     {0.5f, 1e-30f, 0.01f, 0.03f, 20, 20, false},
+      {0.5f, 0.1f, 3e38f, 1e-3f, 20, 20, false},   {0.5f, 0.1f, 0.01f, 0.03f, 3e38f, 3.4e38f, false},
+  };
+  for (const auto& c : cases) {
+    forget_setup();
+    for (bool sd : {false, true}) {
+      const Out o = peak(c.eta, c.h, c.s, c.d, c.tth, c.tth0, true, sd);
+      for (float v : {o.p, o.d_tth0, o.d_h, o.d_eta, o.d_s, o.d_d}) {
+        EXPECT_TRUE(std::isfinite(v)) << c.h << " " << c.s << " " << c.tth0;
+        if (c.zero) {
+          EXPECT_EQ(v, 0.0f);
+        }
+      }
+    }
+    std::vector<float> x = {c.tth, c.tth + 0.01f}, y(2, -1.0f);
+    Asym_PV_Profile(x, y, c.tth0, c.eta, c.h, c.s, c.d);
+    for (float v : y) EXPECT_TRUE(std::isfinite(v));
+  }
+  // A range wider than 0.8° takes the 1000-node rule; 2φmin stops at 0 or 180.
+  forget_setup();
+  peak(0.5f, 0.1f, 5.0f, 5.0f, 20, 20);
+  EXPECT_EQ(Peak_Shapes.Asym_Setup_Cache.n, 1000);
+  EXPECT_EQ(Peak_Shapes.Asym_Setup_Cache.tth_min, 0.0f);
+}
+
+TEST(PeakShapeParts, DerivativesMatchCentralDifferences) {
+  const float h = 0.2f, x0 = 10;
+  for (float x : {9.7f, 9.93f, 10.0f, 10.05f, 10.4f}) {
+    for (float eta : {0.0f, 0.35f, 1.0f}) {
+      float d0, dh, de, p;
+      PV_Value_Derivs(x, x0, eta, h, d0, dh, de, p);
+      auto pv = [&](float xx0, float hh, float ee) {
+        float a, b, c, v;
+        PV_Value_Derivs(x, xx0, ee, hh, a, b, c, v);
+        return double(v);
+      };
+      const float e = 1e-3f;
+      const double scale = 1.0 / (h * h);
+      EXPECT_NEAR(d0, (pv(x0 + e, h, eta) - pv(x0 - e, h, eta)) / (2 * e), 2e-3 * scale) << x << " " << eta;
+      EXPECT_NEAR(dh, (pv(x0, h + e, eta) - pv(x0, h - e, eta)) / (2 * e), 2e-3 * scale) << x << " " << eta;
+      EXPECT_NEAR(de, pv(x0, h, 1) - pv(x0, h, 0), 1e-6 * scale);
+    }
+  }
+  // Heights at the centre, and the Gaussian's 6-FWHM cut.
+  float a, b, g, l;
+  Gauss_Value_Derivs(1, 1, 0.5f, a, b, g);
+  EXPECT_EQ(g, 0.93943727f / 0.5f);
+  Lorentz_Value_Derivs(1, 1, 0.5f, a, b, l);
+  EXPECT_EQ(l, 0.63661975f / 0.5f);
+  Gauss_Value_Derivs(1 + 3.01f, 1, 0.5f, a, b, g);
+  EXPECT_EQ(g, 0.0f);
+  EXPECT_EQ(a, 0.0f);
+  Gauss_Value_Derivs(1 + 2.99f, 1, 0.5f, a, b, g);
+  EXPECT_GT(g, 0.0f);
+}
+
+TEST(PeakShapeParts, AntiderivativesDifferentiateToTheirIntegrands) {
+  const float r0 = 0.6f;  // 2θ0 = 34.4°
+  const double c0 = std::cos(double(r0));
+  for (float a : {0.3f, 0.45f, 0.55f, 0.58f}) {
+    const float e = 1e-3f;
+    const double fd1 = (Asym_Weight_Antiderivative(a + e, r0) - Asym_Weight_Antiderivative(a - e, r0)) / (2 * e);
+    const double f = std::fabs(c0) / std::sqrt(std::cos(a) * std::cos(a) - c0 * c0) / std::fabs(std::cos(a));
+    EXPECT_NEAR(std::fabs(fd1), f, 2e-3 * f + 2e-4) << a;
+    const double fd2 = (Asym_Secant_Antiderivative(a + e) - Asym_Secant_Antiderivative(a - e)) / (2 * e);
+    EXPECT_NEAR(fd2, 0.5 / std::cos(a), 1e-3) << a;
+  }
+  EXPECT_EQ(Asym_Weight_Antiderivative(r0, r0), 1.5707964f);
+}
