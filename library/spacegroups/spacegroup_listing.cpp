@@ -119,7 +119,7 @@ int Print_SpaceGroup_Info(const SpaceGroup_Type& group, int unit, bool full) {
   if (!full) {
     out.line("");
     out.line(" => List of S.O. without inversion and lattice centring translations");
-    const int n = std::min(lib::cut_count(g.Num_Reduced_Ops, g.Op_Texts.size()), Max_Work_Lines * 2);
+    const int n = lib::cut_count(g.Num_Reduced_Ops, g.Op_Texts.size());
     std::vector<std::string> lines(1, std::string(2 * Half_Width, ' '));
     for (int i = 1; i <= n; ++i) {
       put_half(lines.back(), i % 2 == 0,

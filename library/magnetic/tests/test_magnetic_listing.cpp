@@ -284,3 +284,30 @@ TEST(MagneticListing, VectorBlocks) {
   EXPECT_EQ(l[c + 4], want);
   EXPECT_EQ(l[c + 5], std::string(100, ' '));
 }
+
+// Vector lists and operator lines are as long as their content: 59
+// centring vectors take 30 lines, and a long operator keeps its moment part
+// and sign whole, its symbol one blank after it.
+TEST(MagneticListing, LongListsAndLinesComeOutWhole) {
+  Magnetic_Space_Group_Type g;
+  g.Centring_Count = 60;
+  for (int i = 0; i < 60; ++i) g.Centring_Vectors.push_back({static_cast<float>(i) / 60.0f, 0, 0});
+  symmetry::Symmetry_Operator_Type op;
+  op.Rotation = math3d::Matrix3<int>::from_rows({{1, -1, 1}, {-1, 1, 1}, {1, 1, -1}});
+  op.Translation = {1.0f / 12, 5.0f / 12, 7.0f / 12};
+  magnetic::Magnetic_Operator_Type m;
+  m.Rotation = op.Rotation;
+  m.Phase = 1;
+  g.Operators = {op};
+  g.Magnetic_Operators = {m};
+  g.Operator_Text = {"x-y+z+1/12,-x+y+z+5/12,x+y-z+7/12"};
+  g.Multiplicity = g.Reduced_Count = 1;
+  const auto l = lines_of(listing(g, false));
+  int latt = 0;
+  for (const std::string& x : l)
+    for (std::size_t at = x.find(" => Latt("); at != std::string::npos; at = x.find(" => Latt(", at + 1)) ++latt;
+  EXPECT_EQ(latt, 59);
+  const std::string& last = l.back();
+  EXPECT_EQ(last.rfind(" => SYMM(  1): x-y+z+1/12,-x+y+z+5/12,x+y-z+7/12 mx-my+mz,-mx+my+mz,mx+my-mz -1 Symbol: ", 0), 0u)
+      << last;
+}

@@ -254,6 +254,22 @@ TEST(SpaceGroupListing, ShortListStopsAtItsLastLine) {
   EXPECT_NE(l[l.size() - 2].find(" => SYMM(382): x,y,z"), std::string::npos);
 }
 
+// An operator text that reaches column 50 keeps every character: the
+// symbol follows after one blank instead of overwriting it.
+TEST(SpaceGroupListing, LongOperatorTextsAreNotOverwritten) {
+  SpaceGroup_Type g = group_of("P 1");
+  g.Op_Texts[0] = "x+0.1234,y+0.1234,z+0.1234";  // 26 characters: fits before column 50
+  std::vector<std::string> l = lines_of(listing(g, true));
+  auto symm = std::find_if(l.begin(), l.end(), [](const std::string& x) { return starts_with(x, " => SYMM("); });
+  ASSERT_NE(symm, l.end());
+  EXPECT_EQ(*symm, " => SYMM(  1): x+0.1234,y+0.1234,z+0.1234        Symbol: t (0.1234,0.1234,0.1234)");
+  g.Op_Texts[0] = "x-y+z+1/12,-x+y+z+5/12,x+y-z+7/12";  // 34 characters: reaches column 50
+  l = lines_of(listing(g, true));
+  symm = std::find_if(l.begin(), l.end(), [](const std::string& x) { return starts_with(x, " => SYMM("); });
+  ASSERT_NE(symm, l.end());
+  EXPECT_TRUE(starts_with(*symm, " => SYMM(  1): x-y+z+1/12,-x+y+z+5/12,x+y-z+7/12 Symbol: ")) << *symm;
+}
+
 TEST(SpaceGroupListing, ClosedUnitIsReported) {
   runtime::Close_Unit(Unit);
   EXPECT_NE(Print_SpaceGroup_Info(group_of("P 1"), Unit), runtime::Io_Ok);
