@@ -205,6 +205,25 @@ TEST(SpaceGroupBinary, CountsOutOfBoundsGiveNotOk) {
   }
 }
 
+// A FIX-mode group holds up to 384 given operators; all of them read back.
+TEST(SpaceGroupBinary, AFixedListOf384OperatorsReadsBack) {
+  SpaceGroup_Type g;
+  g.Num_Lattice_Points = 1;
+  g.Centring_Vectors.assign(1, {0, 0, 0});
+  g.Multiplicity = g.Num_Reduced_Ops = 384;
+  for (int i = 0; i < 384; ++i) {
+    Symmetry_Operator_Type op;
+    op.Rotation = math3d::Matrix3<int>::identity();
+    op.Translation = {static_cast<float>(i) / 384.0f, 0, 0};
+    g.Ops.push_back(op);
+    g.Op_Texts.emplace_back("x+" + std::to_string(i) + "/384,y,z");
+  }
+  bool ok = false;
+  const SpaceGroup_Type back = read_back(written(g), ok);
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(difference(g, back), "");
+}
+
 TEST(SpaceGroupBinary, ClosedUnitsAreReported) {
   const SpaceGroup_Type g = group_of("P 21 21 21");
   runtime::Close_Unit(Unit);
