@@ -21,7 +21,7 @@ namespace qv::magnetic {
 //    ...
 //    =>         General Multiplicitiy:   8
 //
-// (that label as it always stood), the centre line, the centring and
+// (the label spelt as listings have always had it), the centre line, the centring and
 // anti-centring vectors two per 100-character line (" => Latt( 1): ...",
 // " => aLatt( 1): ..."), then the reduced operators, or all Multiplicity of
 // them with `full`, one a line:
