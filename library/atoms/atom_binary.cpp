@@ -156,7 +156,10 @@ void Read_Atom_List_Binary(Atom_Site_List_Type& list, int unit, bool& ok) {
     return;
   }
   const int n = runtime::Get_Int32_LE(head);
-  if (n == 0) return;
+  if (n == 0) {
+    list.N_Atoms = 0;
+    return;
+  }
   if (n < 0) {
     ok = false;
     return;

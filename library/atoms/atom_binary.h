@@ -24,8 +24,8 @@ constexpr int Atom_Binary_Size = 599;
 int Write_Atom_List_Binary(const Atom_Site_List_Type& list, int unit);
 
 // ok false on a failed read of the count or of an atom block, and for a
-// negative count (the list is then left as it was). A count of 0 leaves the
-// array as it was. Otherwise N_Atoms is the count read and the array grows
+// negative count (the list is then left as it was). A count of 0 gives
+// N_Atoms 0 and leaves the array as it was. Otherwise N_Atoms is the count read and the array grows
 // with the atoms as they are read (default records in the last block
 // allocated), so a count larger than the stream holds costs no huge
 // allocation: the read of the missing atom fails and ok is false.

@@ -193,7 +193,7 @@ void Set_Atom_Orbits(const symmetry::SpaceGroup_Type& sg, const cell::Cell_Type&
                      const Atom_Site_List_Type& atoms, Atom_Orbit_List_Type& orbits, const int* unit) {
   orbits = Atom_Orbit_List_Type{};
   const int n = atom_count(atoms);
-  orbits.N_Atoms = atoms.N_Atoms;
+  orbits.N_Atoms = n;
   orbits.Orbits.resize(static_cast<std::size_t>(n));
   if (unit) {
     write_line(*unit, "");

@@ -77,7 +77,8 @@ void Build_Cell_Atom_Set(int unit, bool listing, bool conventional, const symmet
 
 // Per source atom its images under all operators, labels _1 on; images whose
 // reduced coordinates differ, modulo lattice translations, by less than
-// 0.002 (sum of the three) are one. Listing when `unit` is given.
+// 0.002 (sum of the three) are one. One orbit per atom the list holds
+// (N_Atoms is that count). Listing when `unit` is given.
 void Set_Atom_Orbits(const symmetry::SpaceGroup_Type& sg, const cell::Cell_Type& cell,
                      const Atom_Site_List_Type& atoms, Atom_Orbit_List_Type& orbits, const int* unit = nullptr);
 

@@ -211,7 +211,7 @@ TEST(AtomBinary, RefusesBadCountsAndShortStreams) {
     bool ok;
     int n_atoms;
   } cases[] = {
-      {"zero count keeps the array", count(0), true, 9},
+      {"zero count keeps the array", count(0), true, 0},
       {"negative count", count(-5) + good.substr(4), false, 9},
       {"count beyond the stream", count(2147483647) + good.substr(4), false, 2147483647},
       {"short atom block", good.substr(0, 4 + 599 + 300), false, 2},
@@ -231,7 +231,7 @@ TEST(AtomBinary, RefusesBadCountsAndShortStreams) {
     EXPECT_EQ(ok, c.ok) << c.what;
     EXPECT_EQ(list.N_Atoms, c.n_atoms) << c.what;
     EXPECT_LE(list.Atoms.size(), 9000u) << c.what;  // no allocation for the claimed count
-    if (c.n_atoms == 9) {
+    if (c.n_atoms == 9 || c.n_atoms == 0) {
       EXPECT_EQ(list.Atoms[0].Label, "kept") << c.what;
     }
   }

@@ -132,3 +132,31 @@ TEST(RestraintsFile, FailuresAreReportedAndTheFileClosed) {
   EXPECT_FALSE(runtime::Unit_Is_Open(65));
   EXPECT_EQ(slurp(path).find("Total number"), std::string::npos);
 }
+
+TEST(RestraintsFile, ListsGrowPastTheOldCaps) {
+  // 60 random atoms in P 1 at 8.2 angstrom: well over 3500 distinct distances
+  // and 1500 CIF bonds; every one is kept.
+  test::Structure s = test::make_structure("many", "P 1", {9, 10, 11}, {90, 90, 90}, 8.2f, {});
+  atoms::Allocate_Atom_List(60, s.atoms);
+  std::uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<float>(seed >> 8) / 16777216.0f;
+  };
+  for (int i = 0; i < 60; ++i) {
+    s.atoms.Atoms[i].Label = "C" + std::to_string(i + 1);
+    s.atoms.Atoms[i].X = {next(), next(), next()};
+  }
+  const Outputs o = run(s, 8.2f, 0.0f);
+  ASSERT_FALSE(geometry::Geometry_Error_State.flag);
+  const std::string key = "=> Total number of independent distances: ";
+  const std::size_t p = o.restraints.find(key);
+  ASSERT_NE(p, std::string::npos);
+  const int r = std::stoi(o.restraints.substr(p + key.size(), 5));
+  EXPECT_GT(r, 3500);
+  EXPECT_EQ(count_of(o.restraints, "\nDFIX "), r);
+  int bonds = 0;
+  for (int i = 0; i < 60; ++i) bonds += Coordination_Tables.Coordination_Number[i];
+  EXPECT_GT(bonds, 1500);
+  EXPECT_EQ(count_of(o.cif, " ?\n"), bonds);
+}
