@@ -41,7 +41,7 @@ Search_Setup make_setup(float dmax, const cell::Cell_Type& cell, const symmetry:
   s.xs = positions(atoms);
   s.gens = operator_generators(sg);
   s.images = detail::all_images(s.xs, sg, s.gens);
-  for (int m = 0; m < 3; ++m) s.box[m] = static_cast<int>(dmax / cell.Lengths[m]) + 1;
+  for (int m = 0; m < 3; ++m) s.box[m] = detail::box_extent(static_cast<double>(dmax) / cell.Lengths[m]) + 1;
   return s;
 }
 

@@ -10,6 +10,7 @@
 // step wider on each side, so the exact test still decides every point and
 // the order of the accepted points is that of the full box).
 #pragma once
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <vector>
@@ -44,6 +45,14 @@ inline std::vector<Vector3> all_images(const std::vector<Vector3>& xs, const sym
   return out;
 }
 
+// The translation range 0..trunc(v) of one axis, v = dmax / a (+ a margin),
+// kept to what can be looped over: a cell with a zero or non-finite edge
+// gives 0.
+inline int box_extent(double v) {
+  if (!(v >= 0.0)) return 0;
+  return v > 1000.0 ? 1000 : static_cast<int>(v);
+}
+
 // |Cr_Orth_cel e|, formed as Distance_and_Sigma forms it.
 inline float cartesian_distance(const cell::Cell_Type& cell, const Vector3& e) {
   const auto& m = cell.Cr_Orth_cel;
@@ -73,10 +82,14 @@ bool search_around(const Vector3& xo, const cell::Cell_Type& cell, int n_atoms, 
       for (int m = 0; m < 3; ++m) {
         const double reach = static_cast<double>(dmax) / qd[m];
         const double c = static_cast<double>(xo[m]) - xx[m];
-        const double l = std::ceil(c - reach) - 1.0, h = std::floor(c + reach) + 1.0;
-        lo[m] = l < -box[m] ? -box[m] : static_cast<int>(l);
-        hi[m] = h > box[m] ? box[m] : static_cast<int>(h);
-        if (lo[m] > hi[m]) empty = true;
+        const double l = std::max(std::ceil(c - reach) - 1.0, static_cast<double>(-box[m]));
+        const double h = std::min(std::floor(c + reach) + 1.0, static_cast<double>(box[m]));
+        if (!(l <= h)) {  // NaN positions too
+          empty = true;
+          break;
+        }
+        lo[m] = static_cast<int>(l);
+        hi[m] = static_cast<int>(h);
       }
       if (empty) continue;
       for (int t1 = lo[0]; t1 <= hi[0]; ++t1)

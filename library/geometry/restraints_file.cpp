@@ -236,7 +236,7 @@ bool Restraints_Writer::search_atom(int i) {
     images_cache_ = detail::all_images(xs, sg_, gens);
   }
   std::array<int, 3> box{};
-  for (int l = 0; l < 3; ++l) box[l] = static_cast<int>(std::lround(dmax_ / cell_.Lengths[l] + 2.5f));
+  for (int l = 0; l < 3; ++l) box[l] = detail::box_extent(std::round(static_cast<double>(dmax_ / cell_.Lengths[l] + 2.5f)));
   nbs_.clear();
   std::vector<Vector3> found;
   bool overflow = false;

@@ -58,7 +58,7 @@ void List_Distances_And_Angles(float dmax, float angle_limit, const cell::Cell_T
   // One step more than the plain search: the centring vector adds to the
   // operator's own translation.
   std::array<int, 3> box{};
-  for (int m = 0; m < 3; ++m) box[m] = static_cast<int>(dmax / cell.Lengths[m]) + 2;
+  for (int m = 0; m < 3; ++m) box[m] = geometry::detail::box_extent(static_cast<double>(dmax) / cell.Lengths[m]) + 2;
 
   runtime::Write_Formatted(lun, "(/,a)", {" => Distances and angles (provisional layout)"});
   runtime::Write_Formatted(lun, "(a,f8.4,a,f8.4)", {"    Distance limit:", dmax, "   angle limit:", angle_limit});

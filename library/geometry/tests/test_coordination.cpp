@@ -139,3 +139,19 @@ TEST(Coordination, PartialUpdateEqualsAFullSearch) {
   geometry::Set_Partial_Coordination_Table(13, max_c, s.dmax, s.cell, s.sg, s.atoms);
   EXPECT_TRUE(geometry::Geometry_Error_State.flag);
 }
+
+TEST(Coordination, DegenerateInputGivesNoNeighbours) {
+  test::Structure s = test::make_structure("bad", "P 1", {3, 3, 3}, {90, 90, 90}, 3.05f,
+                                           {{"A", 0.1f, 0.1f, 0.1f}, {"B", 0.5f, 0.5f, 0.5f}});
+  s.atoms.Atoms[0].X[1] = std::nanf("");
+  int max_c = 0;
+  geometry::Allocate_Coordination_Tables(s.atoms, 1, s.dmax, max_c);
+  geometry::Set_Coordination_Table(max_c, s.dmax, s.cell, s.sg, s.atoms);
+  EXPECT_EQ(Coordination_Tables.Coordination_Number[0], 0);
+  EXPECT_EQ(Coordination_Tables.Coordination_Number[1], 6);  // only its own lattice repeats
+  // A cell that was refused (zero edge): nothing to search, nothing stored.
+  cell::Set_Cell_Params({0, 3, 3}, {90, 90, 90}, s.cell);
+  s.atoms.Atoms[0].X[1] = 0.1f;
+  geometry::Set_Coordination_Table(max_c, s.dmax, s.cell, s.sg, s.atoms);
+  EXPECT_FALSE(geometry::Geometry_Error_State.flag);
+}
