@@ -230,3 +230,24 @@ TEST(CellAtoms, CountsBeyondTheArrayAreNotRead) {
   atoms::Calc_Atom_List_Ueq(cubic(4), list);
   EXPECT_NEAR(list.Atoms[0].U_Equiv, 0.01f, 1e-8);
 }
+
+TEST(CellAtoms, Listings) {
+  ASSERT_EQ(runtime::Connect_Unit_To_Memory(81), runtime::Io_Ok);
+  Atom_Site_List_Type list = one_atom({0.1f, 0.2f, 0.3f});
+  list.Atoms[0].Charge = 2.0f;
+  atoms::Cell_Atom_Set_Type set;
+  atoms::Allocate_Cell_Atom_Set(1, 4, 3.0f, set);
+  atoms::Build_Cell_Atom_Set(81, true, false, from_hall("-P 2ybc"), list, set);
+  atoms::Atom_Orbit_List_Type orbits;
+  const int unit = 81;
+  atoms::Set_Atom_Orbits(from_hall("-P 1"), cubic(10), list, orbits, &unit);
+  const std::string out = runtime::Memory_Unit_Output(81);
+  runtime::Close_Unit(81);
+  EXPECT_NE(out.find("\n     LIST OF ATOMS CONTAINED IN A PRIMITIVE CELL \n"), std::string::npos) << out;
+  EXPECT_NE(out.find("\n => Equivalent positions of atom: Fe1  \n"), std::string::npos) << out;
+  EXPECT_NE(out.find("\n       Fe1_1     0.10000   0.20000   0.30000   M =  0.000 Q =  2.000\n"), std::string::npos)
+      << out;
+  EXPECT_NE(out.find("\n       Fe1_2                    0.90000   0.80000   0.70000     9.00000   8.00000   7.00000\n"),
+            std::string::npos)
+      << out;
+}
