@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <random>
+#include <thread>
 
 #include "library/geometry/tests/structures.h"
 #include "library/spacegroups/symop_algebra.h"
@@ -154,4 +155,14 @@ TEST(Coordination, DegenerateInputGivesNoNeighbours) {
   s.atoms.Atoms[0].X[1] = 0.1f;
   geometry::Set_Coordination_Table(max_c, s.dmax, s.cell, s.sg, s.atoms);
   EXPECT_FALSE(geometry::Geometry_Error_State.flag);
+}
+
+TEST(Coordination, TablesArePerThread) {
+  fill(test::rutile());
+  std::thread([] {
+    EXPECT_EQ(Coordination_Tables.Coord_Atoms, 0);
+    fill(test::nacl());
+    EXPECT_EQ(Coordination_Tables.Coordination_Number[0], 18);
+  }).join();
+  EXPECT_EQ(Coordination_Tables.Coordination_Number[0], 6);
 }
