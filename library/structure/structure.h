@@ -2,5 +2,6 @@
 // reflections (and, as they are added, atom lists and structure files).
 #pragma once
 #include "library/structure/cell.h"
+#include "library/structure/cell_conversions.h"
 #include "library/structure/chem_tables.h"
 #include "library/structure/reflections.h"
