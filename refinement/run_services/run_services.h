@@ -5,3 +5,4 @@
 #include "refinement/run_services/run_messages.h"
 #include "refinement/run_services/run_stamps.h"
 #include "refinement/run_services/sinks.h"
+#include "refinement/run_services/stop_request.h"

@@ -6,6 +6,7 @@ void Reset_Run_State() {
   Run_Dimensions = Standard_Dimensions;
   Platform_Tag.blank();
   OS_Tag = "WIN";
+  Directory_Separator.blank();
   Sequential_Mode = 0;
   Multi_Pattern_Sequential = false;
   Command_Text.blank();

@@ -26,6 +26,9 @@ inline Run_Dimensions_Type Run_Dimensions;
 // separator of the dimensions file and the banner's platform line.
 inline runtime::Fixed_Text<4> Platform_Tag;
 inline runtime::Fixed_Text<3> OS_Tag{"WIN"};
+// The system's directory separator as the main program finds it (blank
+// before start-up).
+inline runtime::Fixed_Text<1> Directory_Separator;
 
 // Sequential refinement of a series of data files.
 // Sequential_Mode: 1 in sequential mode, 0 in normal mode (the other parts of
