@@ -1,6 +1,7 @@
 #include "refinement/run/run_refinement.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,8 @@
 #include "platform/runtime/units.h"
 #include "refinement/run/tests/fake_stages.h"
 #include "refinement/run_services/run_files.h"
+#include "refinement/run_services/run_messages.h"
+#include "refinement/run_services/stop_request.h"
 #include "refinement/run_services/tests/recording_sink.h"
 #include "refinement/tables/job_controls.h"
 #include "refinement/tables/run_error.h"
@@ -272,4 +275,34 @@ TEST_F(RunRefinement, WindowBannerNamesThePlatform) {
                                " => Refinement of X-ray and/or Neutron Data\r\n" +
                                c.line + "\r\n");
   }
+}
+
+// A finish request left in quorvane.tmp ends the next run after its first
+// cycle; the run still reaches its final output, and the file stays as it was.
+TEST_F(RunRefinement, AFinishRequestEndsTheRunAfterItsFirstCycle) {
+  unsetenv("QUORVANE");
+  std::ofstream("quorvane.tmp") << "  QUORVANE FINISH REQUIRED\n";
+  Recording_Sink sink;
+  int cycles_done = 0;
+  fakes().cycles = [&](int&) {
+    auto& jc = tables::Job_Controls;
+    for (int cycle = 1; cycle <= jc.NCY; ++cycle) {
+      ++cycles_done;
+      int checked = cycle;
+      run_services::Check_Stop_Request(checked);
+      if (checked > jc.NCY) {
+        run_services::Write_Message_Int(" Termination forced by user at cycle", cycle, 0.0f, 1);
+        break;
+      }
+    }
+  };
+  fakes().read = [] { tables::Job_Controls.NCY = 20; };
+  EXPECT_EQ(run(), -1);
+  EXPECT_EQ(cycles_done, 1);
+  EXPECT_EQ(fakes().calls.back(), "Write_Final_Output(16)");
+  EXPECT_NE(sink.window.find(" => Termination forced by user at cycle       1"), std::string::npos);
+  std::ifstream in("quorvane.tmp");
+  std::string first;
+  std::getline(in, first);
+  EXPECT_EQ(first, "  QUORVANE FINISH REQUIRED");
 }

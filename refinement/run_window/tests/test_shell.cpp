@@ -210,6 +210,16 @@ TEST_F(Shell, AClickKeepsTheLimitsAndARightClickRestoresThem) {
   EXPECT_EQ(tail, (std::vector<std::string>{"Compute_Plot_Scales", "Set_Plot_Units", "Draw_Plot(after run)"}));
 }
 
+TEST_F(Shell, MouseAndPaneMessagesBeforeAJobAreIgnored) {
+  Harness h(wzq2k_resources());
+  h.script().mouse_down(0, 2, 1, 0.3, 0.4).mouse_up(0, 2, 1, 0.6, 0.7).mouse_down(0, 2, 3, 0.5, 0.5).resize(0, 800, 600);
+  run_window::Plot_Limits = {1.0f, 2.0f, 3.0f, 4.0f, 5.0f};
+  EXPECT_EQ(run_main({}), 0);
+  EXPECT_TRUE(h.passed()) << h.report();
+  EXPECT_TRUE(window_calls().empty());
+  EXPECT_EQ(run_window::Plot_Limits.X_Min, 1.0f);
+}
+
 TEST_F(Shell, RunBeforeAnyJobEndsWithTheStopBox) {
   Harness h(wzq2k_resources());
   h.script().command(40003).expect_box("Stop/Warning Box", " => Error opening file: .pcr Unit: 1").answer_box(1);
