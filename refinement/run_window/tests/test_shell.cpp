@@ -165,7 +165,8 @@ TEST_F(Shell, LoadRunsTheChosenJobInItsDirectoryThenZoom) {
       .mouse_down(0, 2, 1, 0.3, 0.4)
       .mouse_move(0, 2, 0.5, 0.5)
       .mouse_up(0, 2, 1, 0.6, 0.7)
-      .snapshot(0, 2, "shell_main_window.png");
+      .snapshot(0, 2, "shell_main_window.png")
+      .command(40004);
   EXPECT_EQ(run_main({}), 0);
   EXPECT_TRUE(h.passed()) << h.report();
   EXPECT_EQ(fs::current_path(), dir_ / "work" / "sub");
@@ -187,6 +188,25 @@ TEST_F(Shell, LoadRunsTheChosenJobInItsDirectoryThenZoom) {
   }
   // Exit wrote the last-directory file.
   EXPECT_EQ(slurp(dir_ / "home" / ".quorvane_dir"), (dir_ / "work" / "sub").string() + "/\njob\n");
+}
+
+TEST_F(Shell, LoadingANewFileRunsTheJobAfterKeepingItsControlFile) {
+  write(dir_ / "work" / "job.pcr", "COMM old\n  0 5 1\n");
+  write(dir_ / "work" / "job.new", "COMM refined\n  0 5 1\n");
+  write(dir_ / "work" / "job.dat", "1 2\n");
+  Harness h(wzq2k_resources());
+  h.script().command(40001).answer_file((dir_ / "work" / "job.new").string());
+  EXPECT_EQ(run_main({}), 0);
+  EXPECT_TRUE(h.passed()) << h.report();
+  EXPECT_EQ(slurp(dir_ / "work" / "job.pcr.bak"), "COMM old\n  0 5 1\n");
+  EXPECT_EQ(slurp(dir_ / "work" / "job.pcr"), "COMM refined\n  0 5 1\n");
+  EXPECT_EQ(tables::Run_File_Names.File_Code().trimmed(), "job");
+  EXPECT_EQ(run_test::fakes().calls.front(), "Read_Control_File(1)");
+  // The run's listing names the code job.
+  std::ifstream out(dir_ / "work" / "job.out");
+  bool code_line = false;
+  for (std::string line; std::getline(out, line);) code_line = code_line || line == " => PCR file code: job";
+  EXPECT_TRUE(code_line);
 }
 
 TEST_F(Shell, AClickKeepsTheLimitsAndARightClickRestoresThem) {
