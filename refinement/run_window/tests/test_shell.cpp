@@ -141,6 +141,21 @@ TEST_F(Shell, MainWindowMenuModeAndEditor) {
   EXPECT_EQ(run_test::fakes().calls.front(), "Read_Control_File(1)");
 }
 
+TEST_F(Shell, AnEditorThatCannotStartIsReported) {
+  write(dir_ / "work" / "job.pcr", "COMM\n");
+  write(dir_ / "work" / "job.dat", "1 2\n");
+  const std::string path = getenv("PATH") != nullptr ? getenv("PATH") : "";
+  setenv("PATH", (dir_ / "home").c_str(), 1);  // no vigol there
+  Harness h(wzq2k_resources());
+  h.set_runner(guikit::Runner_Mode::Spawn);
+  h.script().command(40007).expect_box("Error Message").answer_box(1);
+  const int status = run_main({"job"});
+  setenv("PATH", path.c_str(), 1);
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(h.passed()) << h.report();
+  EXPECT_TRUE(transcript_has("! The control-file editor vigol could not be started")) << h.report();
+}
+
 TEST_F(Shell, WindowSizeFollowsShorten) {
   write(dir_ / "home" / "quorvane.dim", "MaxPOINT = 70000 !\nshorten = 0.9\n");
   Harness h(wzq2k_resources());
