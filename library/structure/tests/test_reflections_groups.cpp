@@ -4,9 +4,9 @@
 //
 // 54 of the cctbx Hall symbols (57 settings) are spelt otherwise than in the
 // settings table ("A -2yab", "-F 4ud 2vw 3", "P 31 2 (0 0 4)"); Set_SpaceGroup
-// builds those with Number 0 and the Laue class of its point-group analysis,
-// so they take the class-from-text route of the asymmetric-unit test. The
-// lists are also checked on a copy of every other group with Number = 0.
+// identifies those by their operators. The lists are also checked on a copy
+// of every group with Number = 0, which takes the class-from-text route of
+// the asymmetric-unit test.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -90,8 +90,7 @@ TEST(ReflectionGroups, EveryCctbxHallSymbolBuildsItsGroup) {
   ASSERT_EQ(settings().size(), 530u);
   for (const auto& s : settings()) {
     const auto& g = s.group;
-    // The number of the table, or 0 for a spelling the table lacks.
-    EXPECT_TRUE(g.Number == s.number || g.Number == 0) << s.label << ": Number " << g.Number;
+    EXPECT_EQ(g.Number, s.number) << s.label;
     EXPECT_EQ(g.Centrosymmetry != 1, s.centric) << s.label;
     EXPECT_EQ(g.Multiplicity, static_cast<int>(g.Ops.size())) << s.label;
   }
@@ -202,7 +201,6 @@ TEST(ReflectionGroups, ListsMatchCctbxInEverySettingAlsoWithNumberZero) {
     const cell::Cell_Type cl =
         fixtures::make_cell(s.cell[0], s.cell[1], s.cell[2], s.cell[3], s.cell[4], s.cell[5]);
     const auto as_built = check_lists(s, s.group, cl, s.label);
-    if (s.group.Number == 0) continue;
     auto copy = s.group;
     copy.Number = 0;
     const auto as_copy = check_lists(s, copy, cl, s.label + " as Number 0");
