@@ -354,6 +354,9 @@ void Builder::gen() {
     return;
   }
   if (!given_texts_in_range()) return;
+  // The rows' operator sets, for a group its symbol does not identify, are
+  // built before this group's work data.
+  row_op_sets();
   const int n = *num_given_;
   for (int i = 1; i <= n; ++i) {
     bool ok = false;
@@ -530,7 +533,20 @@ void Builder::complete() {
   if (g_.Centrosymmetry == 0 && !fixed && n < static_cast<int>(g_.Op_Texts.size()))
     g_.Centre_Text.assign(std::string(g_.Centre_Text.trimmed()) + "  Gen(-1):" +
                           std::string(g_.Op_Texts[static_cast<std::size_t>(n)].view()));
-  if (work_mode_ == "GEN") Identify_Tabulated_Setting(g_);
+  if (work_mode_ == "GEN") {
+    Identify_Tabulated_Setting(g_);
+    // The symbol written from the generators misses rows spelt with an
+    // origin shift, with an explicit centre ("B 2ab 2c -1ac", whose -1 is at
+    // the origin) or on rhombohedral axes: those are found by operators.
+    if (!Symmetry_Error_State.flag && g_.Setting_Type.trimmed() == "Non-standard Setting") {
+      const int row = find_setting_by_operators(g_);
+      if (const sg_tables::Spg_Setting_Type* r = row > 0 ? sg_tables::setting_row(row) : nullptr) {
+        take_setting_row(*r, g_);
+        Reset_Symmetry_Error();
+        g_.Setting_Type.assign("Tabulated Setting");
+      }
+    }
+  }
   if (g_.HM_Symbol.is_blank()) return;
   fill_special_positions(g_);
   if (spelt_otherwise) g_.Hall_Symbol.assign(work_symbol_.view().substr(0, 16));

@@ -152,6 +152,43 @@ TEST(SetSpaceGroup, HallSymbolsSpeltOtherwiseAreIdentifiedByTheirOperators) {
   EXPECT_EQ(n_with_positions, 17);
 }
 
+// Mended fault: "B 2ab 2c -1ac" (row 362) and "C 2bc 2n -1ab" (row 365) got
+// code 0 with the centre at (1/4,0,1/4) and (1/4,1/4,0), though their -1
+// translation is a centring vector, so that -1 is at the origin. Over every
+// row and every cctbx setting, code 2 exactly when (-I, 0) is in the group;
+// the generator and fixed routes the same.
+TEST(SetSpaceGroup, InversionAtTheOriginWheneverTheGroupHoldsIt) {
+  sg_tables::Fill_Setting_Table();
+  const sg_test::Op minus_one{{-1, 0, 0, 0, -1, 0, 0, 0, -1}, {0, 0, 0}};
+  auto check = [&](std::string_view hall, const sg_test::Op_Set& ops) {
+    SpaceGroup_Type g;
+    Set_SpaceGroup(hall, g, std::nullopt, std::nullopt, "HAL");
+    const bool at_origin = std::binary_search(ops.begin(), ops.end(), minus_one);
+    EXPECT_EQ(g.Centrosymmetry == 2, at_origin) << hall;
+    if (at_origin) EXPECT_EQ(g.Centre_Text.trimmed(), "Centric (-1 at origin)") << hall;
+  };
+  for (const auto& r : sg_test::reference_rows()) check(sg_tables::setting_row(r.row)->Hall_Symbol.view(), r.op_set);
+  for (const auto& s : sg_test::reference_settings()) check(s.hall, s.ops);
+
+  SpaceGroup_Type g;
+  Set_SpaceGroup("B M M B:1", g);
+  EXPECT_EQ(g.Centrosymmetry, 2);
+  EXPECT_EQ(g.Centre_Coord, (math3d::Vector3<float>{}));
+  EXPECT_EQ(g.Number, 63);
+  // Its generators, the inversion with the B centring vector as translation.
+  const Texts gens = texts({"x+1/2,y,z+1/2", "-x+1/2,-y+1/2,z", "x,-y,-z+1/2", "-x+1/2,-y,-z+1/2"});
+  Set_SpaceGroup("", g, text::Const_Text_Array(gens), 4, "GEN");
+  ASSERT_FALSE(Symmetry_Error_State.flag) << Symmetry_Error_State.message.trimmed();
+  EXPECT_EQ(g.Centrosymmetry, 2);
+  EXPECT_EQ(g.Centre_Coord, (math3d::Vector3<float>{}));
+  EXPECT_EQ(g.Number, 63);
+  const Texts fixed = texts({"x,y,z", "x+1/2,y,z+1/2", "-x+1/2,-y,-z+1/2"});
+  Set_SpaceGroup("", g, text::Const_Text_Array(fixed), 3, "FIX");
+  ASSERT_FALSE(Symmetry_Error_State.flag) << Symmetry_Error_State.message.trimmed();
+  EXPECT_EQ(g.Centrosymmetry, 2);
+  EXPECT_EQ(g.Centre_Coord, (math3d::Vector3<float>{}));
+}
+
 TEST(SetSpaceGroup, RowsWhoseSymbolsDecodeDifferentlyAreBuiltFromTheirHallSymbols) {
   sg_tables::Fill_Setting_Table();
   const auto& rows = sg_test::reference_rows();
