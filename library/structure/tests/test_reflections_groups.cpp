@@ -103,7 +103,11 @@ TEST(ReflectionGroups, AbsenceAndMultiplicityMatchCctbxInEverySetting) {
     for (int h = -3; h <= 3; ++h)
       for (int k = -3; k <= 3; ++k)
         for (int l = -3; l <= 3; ++l, ++i) {
-          if (h == 0 && k == 0 && l == 0) continue;  // cctbx counts 1; the doubling rule 2
+          if (h == 0 && k == 0 && l == 0) {  // one reflection, as cctbx counts it
+            ASSERT_EQ(Count_Hkl_Multiplicity({0, 0, 0}, g, true), 1) << s.label;
+            ASSERT_EQ(Count_Hkl_Multiplicity({0, 0, 0}, g, false), 1) << s.label;
+            continue;
+          }
           const Hkl x{h, k, l};
           const Hkl_R xr{static_cast<float>(h), static_cast<float>(k), static_cast<float>(l)};
           const bool absent = s.absent[i] == '1';
@@ -190,6 +194,34 @@ std::set<Entry_Key> check_lists(const Setting& s, const SpaceGroup_Type& g, cons
   }
   EXPECT_FALSE(Reflections_Error_State.flag) << what << ": " << Reflections_Error_State.message.trimmed();
   return unique_set;
+}
+
+// Whether a caller of the lists gets a wrong weight without Friedel's law:
+// the lists hold one reflection per Laue-class family whatever the flag
+// says, so with friedel false Mult must be in proportion to the family's
+// size for every reflection alike. It is: Mult sums to the whole sphere in
+// the centric settings and to exactly half of it in all 277 acentric ones,
+// and each entry's count is half its Friedel-merged count there. (Counting
+// the distinct images h.R instead would sum to neither in 275 of them.)
+TEST(ReflectionGroups, WithoutFriedelMergingTheListsWeighEveryFamilyAlike) {
+  int n_acentric = 0;
+  for (const auto& s : settings()) {
+    const cell::Cell_Type cl =
+        fixtures::make_cell(s.cell[0], s.cell[1], s.cell[2], s.cell[3], s.cell[4], s.cell[5]);
+    std::vector<Hkl_Entry_Type> u(4000);
+    int n = 0;
+    Gen_Unique_Reflections(cl, s.group, false, 0.0f, 0.4f, n, u);
+    const int factor = s.centric ? 1 : 2;
+    n_acentric += !s.centric;
+    int sum = 0;
+    for (int i = 0; i < n; ++i) {
+      const Hkl_Entry_Type& e = u[static_cast<std::size_t>(i)];
+      sum += e.Mult;
+      ASSERT_EQ(factor * e.Mult, Count_Hkl_Multiplicity(e.H, s.group, true)) << s.label;
+    }
+    EXPECT_EQ(factor * sum, s.full) << s.label;
+  }
+  EXPECT_EQ(n_acentric, 277);
 }
 
 // Every group as built and as a copy with Number = 0, which takes its class
