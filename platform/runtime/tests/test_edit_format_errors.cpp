@@ -179,6 +179,9 @@ TEST(EditFormatErrors, BadInputFieldsGiveTheirStatus) {
   } cases[] = {
       {"12a", "(i3)", 'i', Io_Bad_Integer},          {"1.0", "(i3)", 'i', Io_Bad_Integer},
       {"1e2", "(i3)", 'i', Io_Bad_Integer},          {"-", "(i3)", 'i', Io_Bad_Integer},
+      // A sign with no digit is no integer (gfortran's external reads take
+      // " - " as 0, its internal reads refuse it as here).
+      {" - ", "(i3)", 'i', Io_Bad_Integer},          {" + ", "(i3)", 'i', Io_Bad_Integer},
       {"2147483648", "(i10)", 'i', Io_Bad_Integer},  {"-2147483649", "(i11)", 'i', Io_Bad_Integer},
       {"99999999999999999999", "(i20)", 'i', Io_Bad_Integer},
       {"x", "(f3.0)", 'f', Io_Bad_Real},             {"1.2.3", "(f5.0)", 'f', Io_Bad_Real},
