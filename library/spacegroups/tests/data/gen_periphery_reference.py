@@ -249,14 +249,11 @@ def setting_options_file(data):
     texts = notation_texts()
     first = {}
     for s in data:
+        # The bare number builds origin choice 1 where there are two, and the
+        # first setting of the type otherwise.
         ext = s['ext'].strip('\x00')
         n = s['number']
-        # The bare number builds origin choice 1 (and the first setting otherwise).
-        if n not in first or ext == '1':
-            if n in first and first[n][1] == '1':
-                continue
-            if n in first and ext != '1':
-                continue
+        if n not in first or (ext == '1' and first[n][1] != '1'):
             first[n] = (s['hall'], ext)
     out = [HEADER]
     for n in range(1, 231):
