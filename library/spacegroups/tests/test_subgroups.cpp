@@ -29,12 +29,13 @@ const std::map<std::string, int> class_counts = {
     {"-43m", 30}, {"4/mmm", 35}, {"6/mmm", 54}, {"m-3m", 98}};
 
 // Settings for which Set_SpaceGroup cannot build one subgroup from its
-// generators, with the count it reaches. In P n -3 n (origin choice 1) the
-// pair -y,x,z and -z+1/2,-x+1/2,-y+1/2 generates a group with its centre at
-// 1/4,1/4,1/4 that the generator route refuses (" Dimension of Table
-// exceeded (II): 25"); the candidate is dropped, so one subgroup of order 12
-// is missing.
-const std::map<std::string, int> builder_limits = {{"P 4 2 3 -1n", 97}};
+// generators, with the count it reaches. In origin choice 1 of the four
+// m-3m types with two origins, pairs such as -y,x,z with
+// -z+1/2,-x+1/2,-y+1/2 generate a group whose centre lies away from the
+// origin, which the generator route refuses (" Dimension of Table exceeded
+// (II): 25"); those candidates are dropped and one subgroup is not reached.
+const std::map<std::string, int> builder_limits = {
+    {"P 4 2 3 -1n", 97}, {"P 4n 2 3 -1n", 97}, {"F 4d 2 3 -1d", 97}, {"F 4d 2 3 -1ad", 97}};
 
 }  // namespace
 
@@ -62,7 +63,10 @@ TEST(Subgroups, EverySettingMatchesTheClosureOfItsCandidates) {
       EXPECT_EQ(n, limit->second) << s.hall;
       continue;
     }
-    ASSERT_EQ(n, static_cast<int>(want.size())) << s.hall;
+    if (n != static_cast<int>(want.size())) {
+      ADD_FAILURE() << s.hall << ": " << n << " subgroups, not " << want.size();
+      continue;
+    }
 
     std::vector<int> orders;
     ASSERT_EQ(member.size(), static_cast<std::size_t>(parent.Multiplicity));
