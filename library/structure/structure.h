@@ -3,4 +3,6 @@
 #pragma once
 #include "library/structure/cell.h"
 #include "library/structure/chem_tables.h"
+#include "library/structure/reflection_conditions.h"
+#include "library/structure/reflection_listings.h"
 #include "library/structure/reflections.h"
