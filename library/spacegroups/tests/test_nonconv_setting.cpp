@@ -194,3 +194,19 @@ TEST(NonConvSetting, ChangeTexts) {
   symmetry::Write_Setting_Change(math3d::Matrix3<float>::identity(), {}, cut);
   EXPECT_EQ(cut.view(), "a'=a, b'=b");
 }
+
+// A cell of 512 old cells would need 512 lattice points: refused.
+TEST(NonConvSetting, TooManyLatticePointsIsAnError) {
+  const symmetry::SpaceGroup_Type g = sg_test::from_hall("P 1");
+  NonConv_SpaceGroup_Type n;
+  Setting_Change_NonConv(rows({{8, 0, 0}, {0, 8, 0}, {0, 0, 8}}), {}, g, n);
+  EXPECT_TRUE(symmetry::Symmetry_Error_State.flag);
+  EXPECT_EQ(symmetry::Symmetry_Error_State.message.trimmed(),
+            " Setting_Change_NonConv: the new cell needs more than 192 lattice points");
+  EXPECT_EQ(n.Multiplicity, 0);
+  // 4 x 4 x 4 fits: 64 points.
+  Setting_Change_NonConv(rows({{4, 0, 0}, {0, 4, 0}, {0, 0, 4}}), {}, g, n);
+  EXPECT_FALSE(symmetry::Symmetry_Error_State.flag);
+  EXPECT_EQ(n.Num_Lattice_Points, 64);
+  EXPECT_EQ(n.Multiplicity, 64);
+}

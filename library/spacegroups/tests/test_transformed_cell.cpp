@@ -120,3 +120,11 @@ TEST(TransformedCell, SingularMatricesGiveTheDefault) {
     EXPECT_TRUE(g.Ops.empty());
   }
 }
+
+TEST(TransformedCell, TooManyCandidateVectorsIsAnError) {
+  SpaceGroup_Type g;
+  similar_SG(rows({{8, 0, 0}, {0, 8, 0}, {0, 0, 8}}), {}, sg_test::from_hall("P 1"), g);
+  EXPECT_TRUE(symmetry::Symmetry_Error_State.flag);
+  EXPECT_EQ(symmetry::Symmetry_Error_State.message.trimmed(), " similar_SG: more than 192 candidate lattice vectors");
+  EXPECT_EQ(g.Multiplicity, 0);
+}
