@@ -121,18 +121,18 @@ TEST(SettingOptions, EveryTabulatedTransformationMatchesCctbx) {
 
 TEST(SettingOptions, TwoConventionsGoThroughIt) {
   for (int n : {3, 14, 62, 70, 141, 194, 227}) {
-    for (const char* from : {"ML", "KO"}) {
+    for (auto [from, to] : {std::pair{"ML", "KO"}, {"KO", "ZA"}, {"ZA", "ML"}}) {
       symmetry::SpaceGroup_Type a, b;
       symmetry::Set_SpaceGroup(std::to_string(n), a);
       runtime::Fixed_Text<35> applied, inverse;
       Select_Setting_Option("IT", from, a, applied, inverse);
       b = a;
-      Select_Setting_Option(from, "ZA", a, applied, inverse);
+      Select_Setting_Option(from, to, a, applied, inverse);
       ASSERT_FALSE(symmetry::Symmetry_Error_State.flag) << n;
       Select_Setting_Option(from, "IT", b, applied, inverse);
-      Select_Setting_Option("IT", "ZA", b, applied, inverse);
-      EXPECT_EQ(a.Op_Texts, b.Op_Texts) << n << from;
-      EXPECT_EQ(a.Centring_Vectors, b.Centring_Vectors) << n << from;
+      Select_Setting_Option("IT", to, b, applied, inverse);
+      EXPECT_EQ(a.Op_Texts, b.Op_Texts) << n << from << to;
+      EXPECT_EQ(a.Centring_Vectors, b.Centring_Vectors) << n << from << to;
     }
   }
 }
@@ -140,6 +140,8 @@ TEST(SettingOptions, TwoConventionsGoThroughIt) {
 TEST(SettingOptions, AppliedAndInverseTexts) {
   symmetry::SpaceGroup_Type g;
   symmetry::Set_SpaceGroup("3", g);
+  sg_tables::Fill_Notation_Table();
+  ASSERT_NE(sg_tables::notation_record(3), nullptr);
   ASSERT_EQ(sg_tables::notation_record(3)->IT_to_ML.trimmed(), "z,x,y");
   runtime::Fixed_Text<35> applied, inverse;
   Select_Setting_Option("it", "ml", g, applied, inverse);
