@@ -210,3 +210,15 @@ TEST(NonConvSetting, TooManyLatticePointsIsAnError) {
   EXPECT_EQ(n.Num_Lattice_Points, 64);
   EXPECT_EQ(n.Multiplicity, 64);
 }
+
+// A default record (no operators) gives an empty result, never a crash.
+TEST(NonConvSetting, DefaultSourceGivesAnEmptyGroup) {
+  NonConv_SpaceGroup_Type n;
+  Setting_Change_NonConv(math3d::Matrix3<float>::identity(), {}, symmetry::SpaceGroup_Type{}, n);
+  EXPECT_EQ(n.Multiplicity, 0);
+  EXPECT_TRUE(n.Ops.empty());
+  symmetry::SpaceGroup_Type back;
+  symmetry::Copy_NonConv_To_SpaceGroup(n, back);
+  EXPECT_FALSE(symmetry::Symmetry_Error_State.flag);
+  EXPECT_EQ(back.Multiplicity, 0);
+}

@@ -128,3 +128,10 @@ TEST(TransformedCell, TooManyCandidateVectorsIsAnError) {
   EXPECT_EQ(symmetry::Symmetry_Error_State.message.trimmed(), " similar_SG: more than 192 candidate lattice vectors");
   EXPECT_EQ(g.Multiplicity, 0);
 }
+
+TEST(TransformedCell, DefaultOldGroupGivesTheIdentityGroup) {
+  SpaceGroup_Type g;
+  similar_SG(math3d::Matrix3<float>::identity(), {}, SpaceGroup_Type{}, g);
+  EXPECT_EQ(g.Multiplicity, 1);
+  EXPECT_EQ(g.Number, 1);
+}
