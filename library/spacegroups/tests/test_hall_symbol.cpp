@@ -72,7 +72,9 @@ TEST(HallSymbol, EveryTabulatedSymbolGivesItsGroup) {
     // vector ("B 2ab 2c -1ac": (1/2, 0, 1/2) is the B centring).
     const bool on_centring = c.hall == "B 2ab 2c -1ac" || c.hall == "C 2bc 2n -1ab";
     EXPECT_EQ(r.code == 2, c.hall[0] == '-' || on_centring) << c.hall;
-    if (r.code == 2) EXPECT_EQ(r.centre, (math3d::Vector3<float>{})) << c.hall;
+    if (r.code == 2) {
+      EXPECT_EQ(r.centre, (math3d::Vector3<float>{})) << c.hall;
+    }
   }
 }
 

@@ -165,7 +165,9 @@ TEST(SetSpaceGroup, InversionAtTheOriginWheneverTheGroupHoldsIt) {
     Set_SpaceGroup(hall, g, std::nullopt, std::nullopt, "HAL");
     const bool at_origin = std::binary_search(ops.begin(), ops.end(), minus_one);
     EXPECT_EQ(g.Centrosymmetry == 2, at_origin) << hall;
-    if (at_origin) EXPECT_EQ(g.Centre_Text.trimmed(), "Centric (-1 at origin)") << hall;
+    if (at_origin) {
+      EXPECT_EQ(g.Centre_Text.trimmed(), "Centric (-1 at origin)") << hall;
+    }
   };
   for (const auto& r : sg_test::reference_rows()) check(sg_tables::setting_row(r.row)->Hall_Symbol.view(), r.op_set);
   for (const auto& s : sg_test::reference_settings()) check(s.hall, s.ops);
