@@ -110,8 +110,11 @@ TEST(HmGenerators, UnmatchedSymbolsAreReported) {
   EXPECT_TRUE(symmetry::Symmetry_Error_State.flag);
   EXPECT_NE(symmetry::Symmetry_Error_State.message.view().find("no operator of the group shows the element"),
             std::string_view::npos);
-  for (int k = 0; k < r.n; ++k)
-    if (r.numbers[static_cast<std::size_t>(k)] == 0) EXPECT_TRUE(r.texts[static_cast<std::size_t>(k)].is_blank());
+  for (int k = 0; k < r.n; ++k) {
+    if (r.numbers[static_cast<std::size_t>(k)] == 0) {
+      EXPECT_TRUE(r.texts[static_cast<std::size_t>(k)].is_blank());
+    }
+  }
 
   symmetry::Set_SpaceGroup("64", g);
   g.HM_Symbol = "C m c e";  // the e-glide symbol, which no geometric symbol writes
