@@ -1,6 +1,7 @@
 #include "library/structure_files/cfl_items.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "library/structure_files/cfl_window.h"
@@ -156,7 +157,7 @@ void Read_CFL_Aniso_Line(std::string_view line, atoms::Atom_Site_Type& atom, std
 
 void Read_CFL_Atoms(text::Line_Array lines, int first, int last, atoms::Atom_Site_List_Type& atoms) {
   Reset_Structure_Files_Error();
-  const int room = static_cast<int>(atoms.Atoms.size());
+  const int room = lib::cut_count(INT_MAX, atoms.Atoms.size());
   atoms.N_Atoms = detail::read_atom_lines(lines, lines.size(), first, last, true, room, "atom list",
                                           [&](int k, const atoms::Atom_Site_Type& a) {
                                             atoms.Atoms[static_cast<std::size_t>(k - 1)] = a;
@@ -165,10 +166,9 @@ void Read_CFL_Atoms(text::Line_Array lines, int first, int last, atoms::Atom_Sit
 
 void Read_CFL_Atom_Points(text::Line_Array lines, int first, int last, Labelled_Point_List_Type& points) {
   Reset_Structure_Files_Error();
-  const std::size_t room = std::min({points.Name.size(), points.Code.size(), points.X.size()});
+  const int room = lib::cut_count(INT_MAX, std::min({points.Name.size(), points.Code.size(), points.X.size()}));
   points.N_Points = detail::read_atom_lines(
-      lines, lines.size(), first, last, false, static_cast<int>(std::min<std::size_t>(room, 1 << 30)),
-      "point list", [&](int k, const atoms::Atom_Site_Type& a) {
+      lines, lines.size(), first, last, false, room, "point list", [&](int k, const atoms::Atom_Site_Type& a) {
         const auto j = static_cast<std::size_t>(k - 1);
         points.Name[j] = a.Label.view();
         points.Code[j] = 0;

@@ -80,7 +80,8 @@ void Read_CFL_Aniso_Line(std::string_view line, atoms::Atom_Site_Type& atom, std
 // skipped and a failing anisotropic line drops its atom; the other atoms are
 // read. The list keeps its room (Allocate_Atom_List beforehand) and gets
 // N_Atoms = the atoms stored. On failure the state holds the first failing
-// line's message followed by " at line <n>" (n counts lines of the array);
+// line's message without its trailing blanks, followed by " at line <n>"
+// (n counts lines of the array: "Error reading Coordinates of atom:O2 at line 5");
 // a window with more ATOM lines than the list has room for gives
 // " Too many ATOM lines: the atom list holds <room> at line <n>".
 void Read_CFL_Atoms(text::Line_Array lines, int first, int last, atoms::Atom_Site_List_Type& atoms);

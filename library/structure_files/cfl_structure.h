@@ -41,8 +41,9 @@ constexpr int Max_Operator_Lines = 192; // gen or symm lines of one phase
 //   the atoms (Read_CFL_Atoms, with its messages), then for each its
 //     multiplicity, an occupancy below 1e-5 replaced by multiplicity over
 //     the general multiplicity, and U_ij or B_ij turned into beta (U_Type
-//     "beta"; the deviations stay those read). A phase without ATOM lines
-//     has no atoms and no error.
+//     "beta"; the deviations stay those read). After a failing ATOM or
+//     anisotropic line the atoms read are kept as read (multiplicity 0),
+//     with the failure set. A phase without ATOM lines has no atoms and no error.
 void Read_CFL_Structure(text::Line_Array lines, int n_lines, cell::Cell_Type& cell, symmetry::SpaceGroup_Type& group,
                         atoms::Atom_Site_List_Type& atoms, std::optional<std::string_view> frame = std::nullopt,
                         std::optional<int> phase = std::nullopt, Job_Description_Type* job = nullptr);
