@@ -25,9 +25,4 @@ void Read_PCR_Phase(text::Line_Array, int, cell::Cell_Type&, symmetry::SpaceGrou
   not_available("Read_PCR_Phase", "control-file phase");
 }
 
-void Read_SHX_Structure(text::Line_Array, int, cell::Cell_Type&, symmetry::SpaceGroup_Type&,
-                        atoms::Atom_Site_List_Type&, std::optional<std::string_view>) {
-  not_available("Read_SHX_Structure", "SHELX");
-}
-
 }  // namespace qv::structure_files

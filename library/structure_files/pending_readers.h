@@ -26,9 +26,4 @@ void Read_PCR_Phase(text::Line_Array lines, int n_lines, cell::Cell_Type& cell, 
                     atoms::Atom_Site_List_Type& atoms, std::optional<std::string_view> frame = std::nullopt,
                     std::optional<int> block = std::nullopt);
 
-// A SHELX instruction or result file.
-void Read_SHX_Structure(text::Line_Array lines, int n_lines, cell::Cell_Type& cell,
-                        symmetry::SpaceGroup_Type& group, atoms::Atom_Site_List_Type& atoms,
-                        std::optional<std::string_view> frame = std::nullopt);
-
 }  // namespace qv::structure_files

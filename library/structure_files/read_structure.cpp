@@ -5,6 +5,7 @@
 
 #include "library/structure_files/cfl_structure.h"
 #include "library/structure_files/pending_readers.h"
+#include "library/structure_files/shx_reader.h"
 #include "library/structure_files/structure_files_error.h"
 #include "library/text/text_basics.h"
 

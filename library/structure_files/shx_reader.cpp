@@ -1,0 +1,395 @@
+#include "library/structure_files/shx_reader.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "library/spacegroups/orbits.h"
+#include "library/spacegroups/set_spacegroup.h"
+#include "library/spacegroups/symmetry_error.h"
+#include "library/structure/cell_conversions.h"
+#include "library/structure_files/shx_instructions.h"
+#include "library/structure_files/structure_files_error.h"
+#include "library/text/text_basics.h"
+#include "platform/runtime/edit_format.h"
+
+namespace qv::structure_files {
+
+namespace {
+
+std::string number(int n) { return runtime::Format_Text("(i0)", {n}); }
+
+void fail(const std::string& message) { lib::Set_Error(Structure_Files_Error_State, message); }
+
+// Line i as read: its first 80 characters, without trailing blanks.
+std::string shx_line(text::Line_Array lines, int i) {
+  const std::string_view s = lines(i);
+  return std::string(runtime::Trim_Right(s.substr(0, std::min<std::size_t>(s.size(), SHX_Line_Length))));
+}
+
+std::vector<std::string> words_of(std::string_view s) {
+  std::vector<std::string> w;
+  std::size_t i = 0;
+  while (i < s.size()) {
+    while (i < s.size() && s[i] == ' ') ++i;
+    const std::size_t j = i;
+    while (i < s.size() && s[i] != ' ') ++i;
+    if (i > j) w.emplace_back(s.substr(j, i - j));
+  }
+  return w;
+}
+
+bool skipped(std::string_view line) {
+  const std::string s = runtime::Adjust_Left(line);
+  return runtime::Trimmed_Length(s) == 0 || s[0] == '!';
+}
+
+// The card of the line, when it is `card`: the rest of the line after the
+// card word, left-adjusted.
+bool card_of(std::string_view line, std::string_view card, std::string& rest) {
+  if (skipped(line)) return false;
+  std::string s = runtime::Adjust_Left(line);
+  const std::size_t k = s.find(' ');
+  const std::string word = s.substr(0, k);
+  if (word.size() < card.size() || text::Upper_Case(word.substr(0, 4)) != card) return false;
+  rest = k == std::string::npos ? std::string() : runtime::Adjust_Left(s.substr(k));
+  rest.resize(static_cast<std::size_t>(runtime::Trimmed_Length(rest)));
+  return true;
+}
+
+// First line in first..last holding `card`; 0 when none.
+int find_card(text::Line_Array lines, int first, int last, std::string_view card, std::string& rest) {
+  const int end = std::min(last, lines.size());
+  for (int i = std::max(first, 1); i <= end; ++i)
+    if (card_of(shx_line(lines, i), card, rest)) return i;
+  rest.clear();
+  return 0;
+}
+
+// The numbers of a text; false when a word is not one (those before it are kept).
+bool numbers_of(std::string_view s, std::vector<float>& v) {
+  v.clear();
+  for (const std::string& w : words_of(s)) {
+    float x[2];
+    int ix[2], n = 0;
+    text::GETNUM(w, lib::Vector_View<float>(x, 1), lib::Vector_View<int>(ix, 1), n);
+    if (text::Text_Error_State.flag || n != 1 || !std::isfinite(x[0])) {
+      text::Reset_Text_Error();
+      return false;
+    }
+    v.push_back(x[0]);
+  }
+  return true;
+}
+
+bool is_number(std::string_view w) {
+  std::vector<float> v;
+  return numbers_of(w, v) && v.size() == 1;
+}
+
+// Cards of the numeric kind: the numbers after `card` on the first line
+// holding it; `first` moves there when they read as numbers.
+bool card_numbers(text::Line_Array lines, int& first, int last, std::string_view card, std::vector<float>& v) {
+  std::string rest;
+  const int at = find_card(lines, first, last, card, rest);
+  v.clear();
+  if (at == 0) return false;
+  if (!numbers_of(rest, v)) return false;
+  first = at;
+  return true;
+}
+
+bool is_q_peak(std::string_view label) {
+  return label.size() >= 2 && (label[0] == 'Q' || label[0] == 'q') &&
+         std::all_of(label.begin() + 1, label.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+std::string chemical_of(std::string_view symbol) {
+  std::string c(symbol.substr(0, 2));
+  if (!c.empty()) c[0] = text::Upper_Case(c.substr(0, 1))[0];
+  if (c.size() > 1) c[1] = text::Lower_Case(c.substr(1, 1))[0];
+  return c;
+}
+
+}  // namespace
+
+void Parse_SHX_Cell(text::Line_Array lines, int& first, int last, std::array<float, 6>& cell,
+                    std::array<float, 6>* sigmas, float* wavelength, int* z) {
+  cell.fill(0.0f);
+  if (sigmas) sigmas->fill(0.0f);
+  if (wavelength) *wavelength = 0.0f;
+  if (z) *z = 0;
+  std::vector<float> v;
+  if (card_numbers(lines, first, last, "CELL", v) && v.size() == 7) {
+    if (wavelength) *wavelength = v[0];
+    std::copy(v.begin() + 1, v.end(), cell.begin());
+  }
+  if (card_numbers(lines, first, last, "ZERR", v) && v.size() == 7) {
+    if (z) *z = static_cast<int>(v[0]);
+    if (sigmas) std::copy(v.begin() + 1, v.end(), sigmas->begin());
+  }
+}
+
+void Parse_SHX_Sfac(text::Line_Array lines, int& first, int last, int& n_symbols, std::vector<std::string>& symbols,
+                    std::vector<float>* contents) {
+  symbols.clear();
+  if (contents) contents->clear();
+  const int end = std::min(last, lines.size());
+  int found = 0;
+  for (int i = std::max(first, 1); i <= end; ++i) {
+    std::string rest;
+    if (!card_of(shx_line(lines, i), "SFAC", rest)) continue;
+    if (found == 0) found = i;
+    const std::vector<std::string> w = words_of(rest);
+    if (w.size() >= 2 && !is_number(w[0]) && is_number(w[1]))
+      symbols.push_back(w[0]);  // long form: one symbol and its coefficients
+    else
+      for (const std::string& s : w) symbols.push_back(s);
+  }
+  if (found) first = found;
+  n_symbols = static_cast<int>(symbols.size());
+  if (contents) {
+    std::vector<float> v;
+    int at = first;
+    if (card_numbers(lines, at, last, "UNIT", v) && !v.empty()) *contents = v;
+  }
+}
+
+void Parse_SHX_Fvar(text::Line_Array lines, int& first, int last, int& n_fvar, std::vector<float>& fvar) {
+  fvar.clear();
+  const int end = std::min(last, lines.size());
+  int found = 0;
+  for (int i = std::max(first, 1); i <= end; ++i) {
+    std::string rest;
+    std::vector<float> v;
+    if (!card_of(shx_line(lines, i), "FVAR", rest) || !numbers_of(rest, v)) continue;
+    if (found == 0) found = i;
+    fvar.insert(fvar.end(), v.begin(), v.end());
+  }
+  if (found) first = found;
+  if (fvar.empty()) fvar.push_back(1.0f);
+  n_fvar = static_cast<int>(fvar.size());
+}
+
+void Parse_SHX_Latt(text::Line_Array lines, int& first, int last, int& latt) {
+  std::vector<float> v;
+  latt = 1;
+  if (card_numbers(lines, first, last, "LATT", v) && v.size() == 1) latt = static_cast<int>(v[0]);
+}
+
+void Parse_SHX_Symm(text::Line_Array lines, int& first, int last, int& n_ops, std::vector<std::string>& ops) {
+  ops.clear();
+  const int end = std::min(last, lines.size());
+  for (int i = std::max(first, 1); i <= end; ++i) {
+    std::string rest;
+    if (!card_of(shx_line(lines, i), "SYMM", rest) || rest.empty()) continue;
+    ops.push_back(rest);
+    first = i + 1;
+  }
+  n_ops = static_cast<int>(ops.size());
+}
+
+void Parse_SHX_Title(text::Line_Array lines, int& first, int last, std::string& title) {
+  const int at = find_card(lines, first, last, "TITL", title);
+  if (at) first = at;
+}
+
+void Read_SHX_Atoms(text::Line_Array lines, int first, int last, int n_fvar, const std::vector<float>& fvar,
+                    const std::vector<std::string>& symbols, const cell::Cell_Type& cell,
+                    atoms::Atom_Site_List_Type& atoms, bool q_peaks) {
+  Reset_Structure_Files_Error();
+  atoms = atoms::Atom_Site_List_Type{};
+  std::vector<atoms::Atom_Site_Type> found;
+  const int end = std::min(last, lines.size());
+  const int nfv = std::min<int>(n_fvar, static_cast<int>(fvar.size()));
+  bool continued = false, past_end = false;
+  for (int i = std::max(first, 1); i <= end; ++i) {
+    std::string line = shx_line(lines, i);
+    const std::size_t bang = line.find('!');
+    if (bang != std::string::npos) line.resize(bang);
+    std::vector<std::string> w = words_of(line);
+    if (w.empty()) continue;
+    const bool was_continued = continued;
+    continued = w.back() == "=" || (w.back().size() > 1 && w.back().back() == '=');
+    if (was_continued) continue;  // the continuation of an instruction
+    if (detail::is_shx_instruction(w[0])) {
+      const std::string card = text::Upper_Case(w[0].substr(0, 4));
+      if (card == "HKLF" || card == "END") {
+        if (!q_peaks) break;
+        past_end = true;
+      }
+      continue;
+    }
+    continued = false;
+    if (!is_letter(w[0][0])) continue;
+    if (is_q_peak(w[0]) && !q_peaks) continue;
+    if (past_end && !is_q_peak(w[0])) continue;
+    const std::size_t nw = w.size();
+    if (nw < 5 || nw > 9) continue;
+    std::vector<float> v;
+    std::vector<std::string> tail(w.begin() + 1, w.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(nw, 8)));
+    std::string joined;
+    for (const std::string& s : tail) joined += s + " ";
+    if (!numbers_of(joined, v) || v.size() != tail.size()) continue;
+    std::vector<float> more;
+    if (nw == 9) {
+      if (i + 1 > std::min(last, lines.size())) continue;
+      if (!numbers_of(shx_line(lines, i + 1), more) || more.size() != 4) continue;
+    }
+
+    const int at = i;
+    atoms::Atom_Site_Type a;
+    atoms::Init_Atom_Record(a);
+    a.Label = w[0].substr(0, 4);
+    const float k = v[0];
+    if (k != std::floor(k) || k < 1.0f || k > static_cast<float>(symbols.size())) {
+      fail("Read_SHX_Atoms: line " + number(at) + ": atom " + w[0].substr(0, 4) + ": SFAC number " + w[1] + " outside 1.." +
+           number(static_cast<int>(symbols.size())));
+      break;
+    }
+    a.Chem_Symbol = chemical_of(symbols[static_cast<std::size_t>(k) - 1]);
+    a.X = {v[1], v[2], v[3]};
+    a.U_Type = "u_ij";
+    if (nw >= 6) a.Occ = v[4];
+    if (nw == 7 || nw == 8) {
+      a.U_Equiv = v[5];
+      a.Thermal_Type = "isotr";
+    } else if (nw == 9) {
+      a.U = {v[5], v[6], more[0], more[3], more[2], more[1]};
+      a.Thermal_Type = "aniso";
+      ++i;
+      continued = false;
+    }
+
+    // Decoding.
+    for (float& x : a.X)
+      if (x >= 10.0f) x -= 10.0f;
+    const float q = std::fabs(a.Occ);
+    if (q > 10.0f) {
+      const int m = static_cast<int>(std::floor(q / 10.0f));
+      if (m == 1) {
+        if (a.Occ > 0.0f) a.Occ -= 10.0f;
+      } else if (m > nfv) {
+        fail("Read_SHX_Atoms: line " + number(at) + ": atom " + w[0].substr(0, 4) + ": occupancy " + w[5] +
+             " names free variable " + number(m) + ", FVAR defines " + number(nfv));
+        break;
+      } else {
+        const float p = q - 10.0f * static_cast<float>(m);
+        const float fv = fvar[static_cast<std::size_t>(m) - 1];
+        a.Occ = a.Occ > 0.0f ? p * fv : p * (1.0f - fv);
+      }
+    }
+    if (a.Thermal_Type == "aniso") {
+      a.U_Equiv = cell::Calc_Ueq(a.U, cell);
+      a.Biso = cell::Eight_Pi2 * a.U_Equiv;
+    } else if (a.U_Equiv < 0.0f && -a.U_Equiv >= 0.5f && -a.U_Equiv <= 5.0f) {
+      for (auto p = found.rbegin(); p != found.rend(); ++p) {
+        if (p->Chem_Symbol == "H" || p->Chem_Symbol == "h") continue;
+        const float parent = p->Thermal_Type == "aniso" ? cell::Calc_Ueq(p->U, cell) : p->U_Equiv;
+        a.U_Equiv = -a.U_Equiv * parent;
+        a.Biso = cell::Eight_Pi2 * a.U_Equiv;
+        break;
+      }
+    }
+    found.push_back(a);
+  }
+  atoms.N_Atoms = static_cast<int>(found.size());
+  atoms.Atoms = std::move(found);
+}
+
+void Read_SHX_Structure(text::Line_Array lines, int n_lines, cell::Cell_Type& cell, symmetry::SpaceGroup_Type& group,
+                        atoms::Atom_Site_List_Type& atoms, std::optional<std::string_view> frame) {
+  Reset_Structure_Files_Error();
+  atoms = atoms::Atom_Site_List_Type{};
+  group = symmetry::SpaceGroup_Type{};
+  const int n = std::clamp(n_lines, 0, lines.size());
+
+  std::array<float, 6> par{}, sig{};
+  int first = 1;
+  Parse_SHX_Cell(lines, first, n, par, &sig);
+  std::string rest;
+  const int cell_line = find_card(lines, 1, n, "CELL", rest);
+  if (par[0] == 0.0f && par[1] == 0.0f && par[2] == 0.0f) {
+    fail("Read_SHX_Structure: no CELL card with a wavelength and six cell parameters" +
+         (cell_line ? " (line " + number(cell_line) + ": '" + rest + "')" : std::string()));
+    return;
+  }
+  const cell::Vector3 lengths{par[0], par[1], par[2]}, angles{par[3], par[4], par[5]};
+  const cell::Vector3 sl{sig[0], sig[1], sig[2]}, sa{sig[3], sig[4], sig[5]};
+  cell::Set_Cell_Params(lengths, angles, cell, frame.value_or("A"), &sl, &sa);
+  if (cell::Cell_Error_State.flag) {
+    fail("Read_SHX_Structure: line " + number(cell_line) + ": CELL:" + std::string(cell::Cell_Error_State.message.trimmed()));
+    return;
+  }
+
+  int latt = 1;
+  first = 1;
+  Parse_SHX_Latt(lines, first, n, latt);
+
+  std::vector<std::string> gens;
+  int n_ops = 0;
+  first = 1;
+  Parse_SHX_Symm(lines, first, n, n_ops, gens);
+  if (latt > 0) gens.emplace_back("-X,-Y,-Z");
+  switch (std::abs(latt)) {
+    case 2: gens.emplace_back("X+1/2,Y+1/2,Z+1/2"); break;
+    case 3:
+      gens.emplace_back("X+2/3,Y+1/3,Z+1/3");
+      gens.emplace_back("X+1/3,Y+2/3,Z+2/3");
+      break;
+    case 4:
+      gens.emplace_back("X,Y+1/2,Z+1/2");
+      gens.emplace_back("X+1/2,Y,Z+1/2");
+      gens.emplace_back("X+1/2,Y+1/2,Z");
+      break;
+    case 5: gens.emplace_back("X,Y+1/2,Z+1/2"); break;
+    case 6: gens.emplace_back("X+1/2,Y,Z+1/2"); break;
+    case 7: gens.emplace_back("X+1/2,Y+1/2,Z"); break;
+    default: break;
+  }
+  if (gens.size() > static_cast<std::size_t>(Max_SHX_Generators)) {
+    fail("Read_SHX_Structure: " + number(static_cast<int>(gens.size())) + " SYMM cards and centring texts, at most " +
+         number(Max_SHX_Generators));
+    return;
+  }
+  std::vector<runtime::Fixed_Text<60>> table(std::max<std::size_t>(gens.size(), 1));
+  for (std::size_t k = 0; k < gens.size(); ++k) table[k] = gens[k];
+  if (gens.empty()) {
+    // P1: no generator at all; the identity alone.
+    table[0] = "X,Y,Z";
+    symmetry::Set_SpaceGroup(" ", group, text::Const_Text_Array(table), 1, "gen");
+  } else {
+    symmetry::Set_SpaceGroup(" ", group, text::Const_Text_Array(table), static_cast<int>(gens.size()), "gen");
+  }
+  if (symmetry::Symmetry_Error_State.flag) {
+    fail("Read_SHX_Structure: space group:" + std::string(symmetry::Symmetry_Error_State.message.trimmed()));
+    return;
+  }
+
+  std::vector<std::string> symbols;
+  int n_symbols = 0;
+  first = 1;
+  Parse_SHX_Sfac(lines, first, n, n_symbols, symbols);
+  std::vector<float> fvar;
+  int n_fvar = 0;
+  first = 1;
+  Parse_SHX_Fvar(lines, first, n, n_fvar, fvar);
+
+  Read_SHX_Atoms(lines, 1, n, n_fvar, fvar, symbols, cell, atoms);
+  if (Structure_Files_Error_State.flag) return;
+  for (atoms::Atom_Site_Type& a : atoms.Atoms) {
+    a.Mult = symmetry::Count_Position_Multiplicity(a.X, group);
+    if (a.Thermal_Type == "aniso") {
+      a.U_Equiv = cell::Calc_Ueq(a.U, cell);
+      a.Biso = cell::Eight_Pi2 * a.U_Equiv;
+      a.U = cell::Change_U_To_Beta(a.U, cell);
+      a.U_Type = "beta";
+    } else {
+      a.Biso = cell::Eight_Pi2 * a.U_Equiv;
+    }
+  }
+}
+
+}  // namespace qv::structure_files
