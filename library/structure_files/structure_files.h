@@ -5,6 +5,7 @@
 #include "library/structure_files/cfl_job.h"
 #include "library/structure_files/cfl_structure.h"
 #include "library/structure_files/cfl_writer.h"
+#include "library/structure_files/cif_writer.h"
 #include "library/structure_files/file_lines.h"
 #include "library/structure_files/pending_readers.h"
 #include "library/structure_files/read_structure.h"
