@@ -10,4 +10,5 @@
 #include "library/structure_files/pending_readers.h"
 #include "library/structure_files/read_structure.h"
 #include "library/structure_files/shx_reader.h"
+#include "library/structure_files/shx_template.h"
 #include "library/structure_files/structure_files_error.h"
