@@ -138,3 +138,29 @@ TEST(CflWriter, UnconnectedUnitIsAFailure) {
   EXPECT_FALSE(structure_files::Write_CFL_Atom_Block(list, Unit));
   EXPECT_NE(message().find("Write_CFL_Atom_Block: unit 77: write failed at line 1"), std::string::npos) << message();
 }
+
+// Value texts too long for their 14 columns lose decimals, never their
+// parenthesis, and a blank always ends the field; a 20-character label fits.
+TEST(CflWriter, LongValuesKeepTheirFields) {
+  atoms::Atom_Site_List_Type list;
+  list.Atoms = {atom("Abcdefghijklmnopqrst", "O", -0.1234567f, 12345.678f, 0.5f, 12345.678f, 1.0f)};
+  list.Atoms[0].X_Sigma = {0.0000012f, 0.00012f, 0.0f};
+  list.Atoms[0].Biso_Sigma = 123456.0f;
+  list.N_Atoms = 1;
+  const std::string out = written([&] { return structure_files::Write_CFL_Atom_Block(list, Unit); });
+  const std::vector<std::string> lines = sf_test::lines_of(out);
+  ASSERT_EQ(lines.size(), 2u);
+  const std::string& l = lines[1];
+  EXPECT_EQ(l.rfind("Atom    Abcdefghijklmnopqrst  O    ", 0), 0u) << l;
+  const std::size_t start = 7 + 21 + 2 + 2 + 3;
+  for (int k = 0; k < 5; ++k) {
+    const std::string field = l.substr(start + 14 * static_cast<std::size_t>(k), 14);
+    EXPECT_EQ(field.back(), ' ') << k << ": '" << field << "'";
+    const std::size_t open = field.find('(');
+    if (open != std::string::npos) {
+      EXPECT_NE(field.find(')'), std::string::npos) << field;
+    }
+    EXPECT_EQ(field.find('*'), std::string::npos) << field;
+  }
+  EXPECT_NE(l.find("-0.123457(12)  12345.68(12)"), std::string::npos) << l;
+}
