@@ -57,9 +57,12 @@ void computed_core(const cell::Cell_Type& cell, const symmetry::SpaceGroup_Type&
   out.push_back(left("_symmetry_space_group_name_H-M", 37) + "'" + std::string(g.HM_Symbol.trimmed()) + "'");
   out.push_back(left("_symmetry_space_group_name_Hall", 37) + "'" + std::string(g.Hall_Symbol.trimmed()) + "'");
   out.emplace_back(" ");
-  out.emplace_back("loop_");
-  out.emplace_back("    _symmetry_equiv_pos_as_xyz   #<--must include 'x,y,z'");
+  // A loop without rows is not CIF: a group without operators gets no loop.
   const int n_ops = std::min<int>(g.Multiplicity, static_cast<int>(g.Op_Texts.size()));
+  if (n_ops > 0) {
+    out.emplace_back("loop_");
+    out.emplace_back("    _symmetry_equiv_pos_as_xyz   #<--must include 'x,y,z'");
+  }
   for (int k = 0; k < n_ops; ++k)
     out.push_back("'" + std::string(g.Op_Texts[static_cast<std::size_t>(k)].trimmed()) + "'");
   out.emplace_back(" ");
@@ -113,13 +116,15 @@ std::string finite_text(double v, double s) {
 
 void atom_loops(const cell::Cell_Type& cell, const symmetry::SpaceGroup_Type& g,
                 const atoms::Atom_Site_List_Type& atoms, bool relative, std::vector<std::string>& out) {
-  for (const char* h : {"# 9. ATOMIC COORDINATES AND DISPLACEMENT PARAMETERS", " ", "loop_", "    _atom_site_label",
-                        "    _atom_site_fract_x", "    _atom_site_fract_y", "    _atom_site_fract_z",
-                        "    _atom_site_U_iso_or_equiv", "    _atom_site_occupancy",
-                        "    _atom_site_adp_type              # Not in version 2.0.1", "    _atom_site_type_symbol"})
-    out.emplace_back(h);
+  out.emplace_back("# 9. ATOMIC COORDINATES AND DISPLACEMENT PARAMETERS");
+  out.emplace_back(" ");
+  // A loop without rows is not CIF: an empty list gets the heading alone.
   const int n = atoms::atom_count(atoms);
   if (n == 0) return;
+  for (const char* h : {"loop_", "    _atom_site_label", "    _atom_site_fract_x", "    _atom_site_fract_y",
+                        "    _atom_site_fract_z", "    _atom_site_U_iso_or_equiv", "    _atom_site_occupancy",
+                        "    _atom_site_adp_type              # Not in version 2.0.1", "    _atom_site_type_symbol"})
+    out.emplace_back(h);
 
   // Site occupancies q = occupancy M / m.
   std::vector<double> q(static_cast<std::size_t>(n)), sq(q.size());

@@ -38,7 +38,8 @@ namespace qv::structure_files {
 // be formed are "?" (an atom neither isotropic nor anisotropic: U "?" and
 // ADP type "."; an anisotropic atom of a U type other than beta and u_ij:
 // "?" for U_eq and for its six values). Labels and symbols holding blanks
-// are quoted.
+// are quoted. A loop that would have no rows (no atoms, no operators) is
+// left out, since CIF has no empty loops.
 bool Write_CIF_Submission_Form(std::string_view file, int form, std::string_view title, const cell::Cell_Type& cell,
                                const symmetry::SpaceGroup_Type& group, const atoms::Atom_Site_List_Type& atoms,
                                bool relative_to_first = false);

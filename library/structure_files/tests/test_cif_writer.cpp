@@ -158,6 +158,17 @@ TEST(CifWriter, ComputedLines) {
   EXPECT_EQ(slurp(path).find("NaN"), std::string::npos);
   EXPECT_EQ(slurp(path).find("INF"), std::string::npos);
 
+  // A loop without rows is not CIF (gemmi and iotbx reject one): an empty
+  // list gets the section heading alone, a group without operators no
+  // operator loop.
+  s = monoclinic();
+  s.atoms = {};
+  s.group.Multiplicity = 0;
+  ASSERT_TRUE(structure_files::Write_CIF_Submission_Form(path, 0, "x", s.cell, s.group, s.atoms)) << message();
+  EXPECT_NE(slurp(path).find("# 9. ATOMIC COORDINATES AND DISPLACEMENT PARAMETERS\n \n \n# Note:"), std::string::npos);
+  EXPECT_EQ(slurp(path).find("    _atom_site_label\n"), std::string::npos);
+  EXPECT_EQ(slurp(path).find("_symmetry_equiv_pos_as_xyz"), std::string::npos);
+
   // Labels with blanks are quoted.
   s = monoclinic();
   s.atoms.Atoms[0].Label = "Fe 1";
