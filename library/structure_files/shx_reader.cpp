@@ -229,7 +229,10 @@ void Read_SHX_Atoms(text::Line_Array lines, int first, int last, int n_fvar, con
     const std::size_t nw = w.size();
     if (nw < 5 || nw > 9) continue;
     std::vector<float> v;
-    std::vector<std::string> tail(w.begin() + 1, w.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(nw, 8)));
+    // Words 2..n must be numbers: 2..8 for the anisotropic shape, 2..7 when an
+    // eighth word (the peak height of a .res line) follows an isotropic U.
+    const std::size_t n_numeric = nw == 9 ? 8 : std::min<std::size_t>(nw, 7);
+    std::vector<std::string> tail(w.begin() + 1, w.begin() + static_cast<std::ptrdiff_t>(n_numeric));
     std::string joined;
     for (const std::string& s : tail) joined += s + " ";
     if (!numbers_of(joined, v) || v.size() != tail.size()) continue;

@@ -199,7 +199,7 @@ TEST(ShxReader, InstructionsAreNoAtoms) {
   const Shx s = read(
       "TITL cell\nCELL 1 5 6 7 90 90 90\nSFAC C H\nUNIT 4 4 4 4\nWGHT 0.1 0.2 0.3 0.4\n"
       "C1 1 0.1 0.2 0.3 11.0 0.02\nH1 2 0.2 0.2 0.3 11.0 -1.2\nH2 2 0.3 0.2 0.3 11.0 -6.0\n"
-      "C2 1 0.5 0.5 0.5 11.0 0.01 0.02 =\n  0.03 0 0 0\nH3 2 0.4 0.4 0.4 11.0 -0.4 1.5\nHKLF 4\nQ1 1 0 0 0 11 0.05 1.2\n");
+      "C2 1 0.5 0.5 0.5 11.0 0.01 0.02 =\n  0.03 0 0 0\nH3 2 0.4 0.4 0.4 11.0 -0.4 peak\nHKLF 4\nQ1 1 0 0 0 11 0.05 1.2\n");
   ASSERT_FALSE(Structure_Files_Error_State.flag) << message();
   ASSERT_EQ(s.atoms.N_Atoms, 5);
   EXPECT_NEAR(s.atoms.Atoms[1].U_Equiv, 1.2f * 0.02f, 1e-7);
