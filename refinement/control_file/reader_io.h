@@ -11,6 +11,7 @@
 
 #include "platform/runtime/edit_format.h"
 #include "platform/runtime/fixed_text.h"
+#include "refinement/tables/job_tables.h"
 
 namespace qv::control_file {
 
@@ -18,8 +19,8 @@ namespace qv::control_file {
 // title holding print_pcr goes to unit 111.
 constexpr int Control_Unit = 1;
 constexpr int Debug_Unit = 111;
-// 111 while the debug listing is open, else 0 (FindFMT's echo unit).
-inline thread_local int Debug_Listing_Unit = 0;
+
+using tables::Debug_Listing_Unit;
 
 namespace detail {
 

@@ -32,7 +32,8 @@ struct Job_Controls_Type {
   // are kept apart; the writer rebuilds the codewords first.
   bool Codes_Split = false;
   int Maximum_Lcode = 0;
-  // While not 0 the cycles apply their divergence and convergence tests.
+  // While not 0 the cycles apply their divergence and convergence tests
+  // (Shift_Convergence_Switch elsewhere); the reader sets it to 1.
   int Convergence_Tests = 0;
   // The global chi-square of the finished run; the writer puts it on the
   // "! Current global Chi2" comment line when it is above 0.

@@ -59,7 +59,7 @@ struct Pattern_Entry {
   bool Job_Ilo_Switch = false;  // Job 1 or 3, or Ilo 3 or -2 (the displacement form)
   int Background_Sign = 1;      // -1 when Nba was negative in the file (Nba_Sign elsewhere)
   bool Background_Refined = false;
-  int Xray_Pattern = 0;         // set by the run set-up
+  int Xray_Pattern = 0;         // set by the run set-up (Xray_Pattern_Flag elsewhere)
   float Dum_Pattern_Factor = 0.0f;
   int Scattering_Entries = 0;   // |Nsc|
   // VARY and FIX lines read after the instrument line.
@@ -167,6 +167,11 @@ inline Control_File_Head_Type Control_File_Head;
 inline Pattern_Tables_Type Pattern_Tables;
 inline Global_Parameters_Type Global_Parameters;
 inline Scattering_Tables_Type Scattering_Tables;
+
+// The unit of the control-file reader's debug listing debug_PCR.lst (111
+// while a title holding print_pcr is read, else 0); the resolution-file
+// reader writes its trace lines there too.
+inline int Debug_Listing_Unit = 0;
 
 // The intensity-file names of Laue patterns: allocated once per program run
 // and kept (the reset leaves their storage, not their contents).

@@ -315,3 +315,25 @@ TEST_F(HeadLines, ResolutionFilesGoThroughTheReader) {
   ASSERT_EQ(r.lines.size(), 1u);
   EXPECT_EQ(r.lines[0], " The IRF file: none.irf does not exist! -> Pattern#  1");
 }
+
+TEST_F(HeadLines, LivePlotLineAndDebugListing) {
+  // A plot line naming a pattern outside the job is ignored: the first
+  // pattern stays, with its scan range.
+  Reading r = read_text(single_job(plain_job, polynomial_block + "!  2Th1/TOF1    2Th2/TOF2  Pattern to plot\n 20 30 5\n"));
+  ASSERT_EQ(r.code, 0);
+  EXPECT_EQ(Job_Controls.Plot_Pattern, 1);
+  EXPECT_FLOAT_EQ(Pattern_Tables(1).Plot_Xmin, 10.0f);
+  EXPECT_FLOAT_EQ(Pattern_Tables(1).Plot_Xmax, 150.0f);
+  EXPECT_EQ(Pattern_Tables(1).Ls2, 4);  // 0 becomes 4 at the end
+  r = read_text(single_job(plain_job, polynomial_block + "!  2Th1/TOF1    2Th2/TOF2  Pattern to plot\n 20 30 1\n"));
+  ASSERT_EQ(r.code, 0);
+  EXPECT_FLOAT_EQ(Pattern_Tables(1).Plot_Xmin, 20.0f);
+  // print_pcr in any case opens debug_PCR.lst with the title and the records read.
+  r = read_text(single_job(plain_job, polynomial_block, " 1.54056 1.54439 0.5 40 8 0.91 0 30 0 0",
+                           " 5 0.1 1 1 1 1 10 0.02 150 0 0", "COMM Print_PCR please"));
+  ASSERT_EQ(r.code, 0);
+  const std::string listing = read_file("debug_PCR.lst");
+  EXPECT_EQ(listing.substr(0, 22), "COMM Print_PCR please\n");
+  EXPECT_NE(listing.find(" 5 0.1 1 1 1 1 10 0.02 150 0 0"), std::string::npos) << listing;
+  EXPECT_EQ(tables::Debug_Listing_Unit, 0);
+}

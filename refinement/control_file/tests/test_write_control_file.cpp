@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <string>
+#include <tuple>
 
 #include "refinement/control_file/read_control_file.h"
 #include "refinement/control_file/tests/pcr_support.h"
@@ -282,4 +283,25 @@ TEST_F(WriteControlFile, SecondJobStartsFromTheDefaults) {
   EXPECT_EQ(tables::IRF_Tables(2).U_inst[0], 0.0f);
   EXPECT_EQ(tables::IRF_Tables(2).Tab_Pos[5], 0.0f);
   EXPECT_TRUE(tables::IRF_Tables.Irf_Title.is_blank());
+}
+
+TEST_F(WriteControlFile, AutomaticNumberingNeedsTheResolutionOfProfileMatching) {
+  // Aut on with a phase of Jbt 2 whose Irf is 0 for a pattern: written as
+  // Aut 0 with 0 refined parameters. Any other phase keeps Aut 1.
+  for (const auto& [jbt, aut, count] : {std::tuple{2, "0", "       0"}, std::tuple{0, "1", "       7"}}) {
+    write_file("job.dat", "1\n");
+    ASSERT_EQ(read_text(single_job(" 0 7 1 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 1",
+                                   "7\n 0 0 0 0 0 0 0 0 0\n 1 0 0 0 0 0\n 0 0 0 0 0 0\n",
+                                   " 1.54056 1.54439 0.5 40 8 0.91 0 30 0 0", " 5 0.1 1 1 1 1 10 0.02 150 0 0",
+                                   "A plain title"))
+                  .code,
+              0);
+    tables::Phase_Tables(1).Jbt = jbt;
+    control_file::Control_File_Lines out;
+    control_file::Compose_Control_File(out);
+    std::string text;
+    for (const auto& r : out.records) text += r + "\n";
+    EXPECT_NE(text.find(std::string("\n   1   0   0   0   0   0   ") + aut + "\n"), std::string::npos) << text;
+    EXPECT_NE(text.find(std::string("\n") + count + "    !Number of refined parameters\n"), std::string::npos) << jbt;
+  }
 }
