@@ -271,14 +271,14 @@ void Read_Pattern_And_Phase_Blocks() {
     const int job = std::abs(Pattern_Tables(n).Job);
     if (job > 1 && job != 4) j.Number_Of_Refined_Parameters = 0;
   }
+  if (j.Cry == 4) j.Number_Of_Refined_Parameters = j.Nre = 0;
+  // Later stages index the MaxPARAM arrays with the count.
   if (j.Number_Of_Refined_Parameters > Run_Dimensions.MaxPARAM) {
     store_error({format_line("(a,i8,a,i8)", {" Number of refined parameters", j.Number_Of_Refined_Parameters,
                                              " above MaxPARAM =", Run_Dimensions.MaxPARAM})});
     return;
   }
-  if (j.Cry != 0) {
-    if (j.Cry == 4) j.Number_Of_Refined_Parameters = j.Nre = 0;
-  } else {
+  if (j.Cry == 0) {
     for (int n = 1; n <= Run_Dimensions.NPATT; ++n) {
       if (Pattern_Tables(n).Int_Pattern) continue;
       if (!read_instrument_block(n)) return;

@@ -203,6 +203,23 @@ TEST_F(WriteControlFile, SequentialNameAdvance) {
   EXPECT_EQ(control_file::Advance_Sequence_Name("run_0123456789", ".dat"), "run_0123456789");
   EXPECT_EQ(control_file::Advance_Sequence_Name("run_12a", ".dat"), "run_12a");
   EXPECT_NE(window_text.find("is not advanced"), std::string::npos);
+
+  // Through the writer, in a sequential series of multi-pattern jobs.
+  std::string job = "S\nNPATT      1       1\nW_PAT 1\n 1 0 0 0 0 0 0\n 0 7 0 0 0 0 0 0 0 0 0 0 0 0\n"
+                    "series/run_007\n 0 1 0 0 0 0\n 0 0 1 0 0 0 1 0 0 0 0\n"
+                    " 1.54056 1.54439 0.5 40 8 0.91 0 30 0 0\n 5 0.1 1 1 1 1\n 10 0.02 150 0 0\n0\n"
+                    " 0 0 0 0 0 0 0 0 0\n 1 0 0 0 0 0\n 0 0 0 0 0 0\n";
+  tables::Sequential_Mode = 1;
+  tables::Multi_Pattern_Sequential = true;
+  const Reading r = read_text(job);
+  control_file::Control_File_Lines out;
+  if (r.code == 0) control_file::Compose_Control_File(out);
+  tables::Sequential_Mode = 0;
+  tables::Multi_Pattern_Sequential = false;
+  ASSERT_EQ(r.code, 0) << (r.lines.empty() ? "" : r.lines[0]);
+  bool found = false;
+  for (const auto& rec : out.records) found = found || rec == "series/run_008.dat";
+  EXPECT_TRUE(found);
 }
 
 TEST_F(WriteControlFile, SecondJobStartsFromTheDefaults) {
