@@ -1,6 +1,5 @@
-// The second block of the head: the instrument line of every pattern with
-// its VARY and FIX lines, the cycle line with the scan ranges, background
-// points, excluded regions and additional scattering factors.
+#include "refinement/control_file/instrument_lines.h"
+
 #include <cmath>
 #include <string>
 
@@ -9,7 +8,6 @@
 #include "platform/runtime/edit_format.h"
 #include "refinement/control_file/read_control_file.h"
 #include "refinement/control_file/reader_io.h"
-#include "refinement/control_file/reader_steps.h"
 #include "refinement/tables/irf_tables.h"
 #include "refinement/tables/job_controls.h"
 #include "refinement/tables/job_tables.h"

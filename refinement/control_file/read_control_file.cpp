@@ -13,7 +13,7 @@
 #include "refinement/control_file/pattern_blocks.h"
 #include "refinement/control_file/phase_blocks.h"
 #include "refinement/control_file/reader_io.h"
-#include "refinement/control_file/reader_steps.h"
+#include "refinement/control_file/instrument_lines.h"
 #include "refinement/dimensions/allocation.h"
 #include "refinement/dimensions/dimension_file.h"
 #include "refinement/dimensions/run_arrays.h"

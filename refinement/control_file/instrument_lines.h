@@ -1,6 +1,8 @@
-// The steps of the reader, one per block of the head of the control file,
-// in file order; each returns false once the error store (or
-// Run_Error_State) is set. Internal to this folder.
+// The second block of the head of the control file, in file order: the
+// instrument line of every pattern with its VARY and FIX lines, the cycle
+// line with the scan ranges, background points, excluded regions and
+// additional scattering factors. Each step returns false once the error
+// store is set. Internal to this folder.
 // Uses: nothing beyond the standard library.
 #pragma once
 
