@@ -4,6 +4,7 @@
 // the real and imaginary work vectors, 1-based as in the paper.
 #include "library/fft/split_radix.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <memory>
@@ -35,39 +36,59 @@ void split_radix(float* X, float* Y, int n, int k, bool inverse) {
   if (inverse)
     for (int i = 1; i <= n; ++i) Y[i] = -Y[i];
 
-  // L-shaped butterflies.
+  // L-shaped butterflies. Every j of a stage visits the same blocks, at
+  // i0 = (block start) + j, so the order of the visits is free: the j run
+  // in tiles of 64, with the tile's rotation factors on the stack, and each
+  // block takes the whole tile, so a stage sweeps the vectors once instead
+  // of once per j. Every value is computed as in the paper.
+  constexpr int tile = 64;
   int L = 2 * n;
   for (int stage = 1; stage <= k - 1; ++stage) {
     L /= 2;
     const int Q = L / 4;
     const float e = 6.2831855f / static_cast<float>(L);
-    for (int j = 1; j <= Q; ++j) {
-      const float a = static_cast<float>(j - 1) * e;
-      const float a3 = 3.0f * a;
-      const float cc1 = std::cos(a), ss1 = std::sin(a);
-      const float cc3 = std::cos(a3), ss3 = std::sin(a3);
-      int is = j, id = 2 * L;
+    for (int j0 = 1; j0 <= Q; j0 += tile) {
+      const int nj = std::min(tile, Q - j0 + 1);
+      float cc1[tile], ss1[tile], cc3[tile], ss3[tile];
+      for (int t = 0; t < nj; ++t) {
+        const float a = static_cast<float>(j0 + t - 1) * e;
+        const float a3 = 3.0f * a;
+        cc1[t] = std::cos(a);
+        ss1[t] = std::sin(a);
+        cc3[t] = std::cos(a3);
+        ss3[t] = std::sin(a3);
+      }
+      int is = 1, id = 2 * L;
       do {
-        for (int i0 = is; i0 <= n - 1; i0 += id) {
-          const int i1 = i0 + Q, i2 = i1 + Q, i3 = i2 + Q;
-          float r1 = X[i0] - X[i2];
-          X[i0] = X[i0] + X[i2];
-          float r2 = X[i1] - X[i3];
-          X[i1] = X[i1] + X[i3];
-          const float s1 = Y[i0] - Y[i2];
-          Y[i0] = Y[i0] + Y[i2];
-          float s2 = Y[i1] - Y[i3];
-          Y[i1] = Y[i1] + Y[i3];
-          const float s3 = r1 - s2;
-          r1 = r1 + s2;
-          s2 = r2 - s1;
-          r2 = r2 + s1;
-          X[i2] = r1 * cc1 - s2 * ss1;
-          Y[i2] = -s2 * cc1 - r1 * ss1;
-          X[i3] = s3 * cc3 + r2 * ss3;
-          Y[i3] = r2 * cc3 - s3 * ss3;
+        for (int b = is + j0 - 1; b <= n - 1; b += id) {
+          float* x0 = X + b;
+          float* x1 = x0 + Q;
+          float* x2 = x1 + Q;
+          float* x3 = x2 + Q;
+          float* y0 = Y + b;
+          float* y1 = y0 + Q;
+          float* y2 = y1 + Q;
+          float* y3 = y2 + Q;
+          for (int t = 0; t < nj; ++t) {
+            float r1 = x0[t] - x2[t];
+            x0[t] = x0[t] + x2[t];
+            float r2 = x1[t] - x3[t];
+            x1[t] = x1[t] + x3[t];
+            const float s1 = y0[t] - y2[t];
+            y0[t] = y0[t] + y2[t];
+            float s2 = y1[t] - y3[t];
+            y1[t] = y1[t] + y3[t];
+            const float s3 = r1 - s2;
+            r1 = r1 + s2;
+            s2 = r2 - s1;
+            r2 = r2 + s1;
+            x2[t] = r1 * cc1[t] - s2 * ss1[t];
+            y2[t] = -s2 * cc1[t] - r1 * ss1[t];
+            x3[t] = s3 * cc3[t] + r2 * ss3[t];
+            y3[t] = r2 * cc3[t] - s3 * ss3[t];
+          }
         }
-        is = 2 * id - L + j;
+        is = 2 * id - L + 1;
         id = 4 * id;
       } while (is < n);
     }
