@@ -116,6 +116,14 @@ void Apply_FFT_Factors(Axis_Pass& p, const Access<Unit>& x) {
   const auto BT = [at](i64 j) -> float& { return at[2 * (j - 1) + 1]; };
 
   i64 kspan = ks, kspnn = 0, jf = 0;
+  // Sweeps of one angle over all blocks, recorded to be run a tile at a time.
+  struct Sweep {
+    i64 k0;
+    float c, s;
+  };
+  constexpr int sweep_tile = 32;
+  Sweep sweeps[sweep_tile];
+  int n_sweeps = 0;
   for (int i = 1; i <= p.m; ++i) {
     double sd = radf / static_cast<double>(kspan);
     const double cd = 2.0 * std::sin(sd) * std::sin(sd);
@@ -141,25 +149,36 @@ void Apply_FFT_Factors(Axis_Pass& p, const Access<Unit>& x) {
         break;
       }
       if (kk > kspan) return;  // the last factor: no rotation
+      // The rotated butterflies. The paper sweeps every block for one angle
+      // (and its mirror pi - angle) at a time; the control flow below is
+      // the paper's with each sweep recorded instead of done, and the
+      // recorded sweeps are run a tile at a time, block by block: the same
+      // values, one pass over the array per tile.
+      const auto run_sweeps = [&]() {
+        for (i64 block = 0; block < nt; block += 2 * kspan)
+          for (int t = 0; t < n_sweeps; ++t) {
+            const i64 k = sweeps[t].k0 + block, k2 = k + kspan;
+            const float c = sweeps[t].c, s = sweeps[t].s;
+            const float ak = A(k) - A(k2), bk = B(k) - B(k2);
+            A(k) = A(k) + A(k2);
+            B(k) = B(k) + B(k2);
+            A(k2) = c * ak - s * bk;
+            B(k2) = s * ak + c * bk;
+          }
+        n_sweeps = 0;
+      };
       for (;;) {
         double c1 = 1.0 - cd, s1 = sd;
         i64 k2;
         for (;;) {
           for (;;) {
-            k2 = kk + kspan;
-            const float ak = A(kk) - A(k2), bk = B(kk) - B(k2);
-            const float c = static_cast<float>(c1), s = static_cast<float>(s1);
-            A(kk) = A(kk) + A(k2);
-            B(kk) = B(kk) + B(k2);
-            A(k2) = c * ak - s * bk;
-            B(k2) = s * ak + c * bk;
-            kk = k2 + kspan;
-            if (kk >= nt) {
-              k2 = kk - nt;
-              c1 = -c1;
-              kk = k1 - k2;
-              if (kk <= k2) break;
-            }
+            sweeps[n_sweeps++] = {kk, static_cast<float>(c1), static_cast<float>(s1)};
+            if (n_sweeps == sweep_tile) run_sweeps();
+            kk += nt;  // past the last block
+            k2 = kk - nt;
+            c1 = -c1;
+            kk = k1 - k2;
+            if (kk <= k2) break;
           }
           const double ak = c1 - (cd * c1 + sd * s1);
           s1 = (sd * c1 - cd * s1) + s1;
@@ -173,80 +192,85 @@ void Apply_FFT_Factors(Axis_Pass& p, const Access<Unit>& x) {
         kk = (k1 - kspan) / 2 + jc;
         if (kk > jc + jc) break;
       }
+      run_sweeps();
       continue;
     }
 
     if (f == 4) {
+      // The paper's loops run one rotation angle at a time over every block
+      // (kk + kspnn, kk + 2 kspnn, ...); here the angles go in tiles of
+      // `tile`, their rotation factors taken from the same recurrence and
+      // kept on the stack, and each block takes the whole tile: the same
+      // values, in one sweep of the array per tile instead of per angle.
+      // Angles run over kk = 1 + o + a*jc, a < kspan/jc, for each offset
+      // o < jc; the recurrence restarts at every offset.
       kspnn = kspan;
       kspan /= 4;
-      double c1 = 1.0, s1 = 0.0, c2 = 0.0;
-      float f1 = 1.0f, g1 = 0.0f, f2 = 0.0f, g2 = 0.0f, f3 = 0.0f, g3 = 0.0f;  // cos, sin of 1, 2, 3 angles
-      for (;;) {
-        c1 = 1.0;
-        s1 = 0.0;
-        g1 = 0.0f;
-        for (;;) {
-          for (;;) {
-            const i64 k1 = kk + kspan, k2 = k1 + kspan, k3 = k2 + kspan;
-            float akp = A(kk) + A(k2), akm = A(kk) - A(k2);
-            float ajp = A(k1) + A(k3);
-            const float ajm = A(k1) - A(k3);
-            A(kk) = akp + ajp;
-            ajp = akp - ajp;
-            float bkp = B(kk) + B(k2), bkm = B(kk) - B(k2);
-            float bjp = B(k1) + B(k3);
-            const float bjm = B(k1) - B(k3);
-            B(kk) = bkp + bjp;
-            bjp = bkp - bjp;
-            if (!fwd) {
-              akp = akm - bjm;
-              akm = akm + bjm;
-              bkp = bkm + ajm;
-              bkm = bkm - ajm;
-            } else {
-              akp = akm + bjm;
-              akm = akm - bjm;
-              bkp = bkm - ajm;
-              bkm = bkm + ajm;
-            }
-            if (g1 == 0.0f) {
-              A(k1) = akp;
-              B(k1) = bkp;
-              A(k2) = ajp;
-              B(k2) = bjp;
-              A(k3) = akm;
-              B(k3) = bkm;
-            } else {
-              A(k1) = akp * f1 - bkp * g1;
-              B(k1) = akp * g1 + bkp * f1;
-              A(k2) = ajp * f2 - bjp * g2;
-              B(k2) = ajp * g2 + bjp * f2;
-              A(k3) = akm * f3 - bkm * g3;
-              B(k3) = akm * g3 + bkm * f3;
-            }
-            kk = k3 + kspan;
-            if (kk > nt) break;
+      constexpr int tile = 32;
+      const i64 n_angles = kspan / jc;
+      for (i64 o = 0; o < jc; ++o) {
+        double c1 = 1.0, s1 = 0.0;
+        for (i64 a0 = 0; a0 < n_angles; a0 += tile) {
+          const int nt_ = static_cast<int>(std::min<i64>(tile, n_angles - a0));
+          float f1[tile], g1[tile], f2[tile], g2[tile], f3[tile], g3[tile];
+          for (int t = 0; t < nt_; ++t) {
+            // cos and sin of one, two and three angles.
+            const double c2 = c1 * c1 - s1 * s1, s2 = 2.0 * c1 * s1;
+            f1[t] = static_cast<float>(c1);
+            g1[t] = static_cast<float>(s1);
+            f2[t] = static_cast<float>(c2);
+            g2[t] = static_cast<float>(s2);
+            f3[t] = static_cast<float>(c2 * c1 - s2 * s1);
+            g3[t] = static_cast<float>(c2 * s1 + s2 * c1);
+            const double c = c1 - (cd * c1 + sd * s1);
+            s1 = (sd * c1 - cd * s1) + s1;
+            c1 = 2.0 - (c * c + s1 * s1);
+            s1 = c1 * s1;
+            c1 = c1 * c;
           }
-          c2 = c1 - (cd * c1 + sd * s1);
-          s1 = (sd * c1 - cd * s1) + s1;
-          c1 = 2.0 - (c2 * c2 + s1 * s1);
-          s1 = c1 * s1;
-          c1 = c1 * c2;
-          c2 = c1 * c1 - s1 * s1;
-          const double s2 = 2.0 * c1 * s1;
-          const double c3 = c2 * c1 - s2 * s1;
-          const double s3 = c2 * s1 + s2 * c1;
-          f1 = static_cast<float>(c1);
-          g1 = static_cast<float>(s1);
-          f2 = static_cast<float>(c2);
-          g2 = static_cast<float>(s2);
-          f3 = static_cast<float>(c3);
-          g3 = static_cast<float>(s3);
-          kk = kk - nt + jc;
-          if (kk > kspan) break;
+          for (i64 block = 0; block < nt; block += kspnn) {
+            for (int t = 0; t < nt_; ++t) {
+              const i64 k0 = 1 + o + (a0 + t) * jc + block;
+              const i64 k1 = k0 + kspan, k2 = k1 + kspan, k3 = k2 + kspan;
+              float akp = A(k0) + A(k2), akm = A(k0) - A(k2);
+              float ajp = A(k1) + A(k3);
+              const float ajm = A(k1) - A(k3);
+              A(k0) = akp + ajp;
+              ajp = akp - ajp;
+              float bkp = B(k0) + B(k2), bkm = B(k0) - B(k2);
+              float bjp = B(k1) + B(k3);
+              const float bjm = B(k1) - B(k3);
+              B(k0) = bkp + bjp;
+              bjp = bkp - bjp;
+              if (!fwd) {
+                akp = akm - bjm;
+                akm = akm + bjm;
+                bkp = bkm + ajm;
+                bkm = bkm - ajm;
+              } else {
+                akp = akm + bjm;
+                akm = akm - bjm;
+                bkp = bkm - ajm;
+                bkm = bkm + ajm;
+              }
+              if (g1[t] == 0.0f) {
+                A(k1) = akp;
+                B(k1) = bkp;
+                A(k2) = ajp;
+                B(k2) = bjp;
+                A(k3) = akm;
+                B(k3) = bkm;
+              } else {
+                A(k1) = akp * f1[t] - bkp * g1[t];
+                B(k1) = akp * g1[t] + bkp * f1[t];
+                A(k2) = ajp * f2[t] - bjp * g2[t];
+                B(k2) = ajp * g2[t] + bjp * f2[t];
+                A(k3) = akm * f3[t] - bkm * g3[t];
+                B(k3) = akm * g3[t] + bkm * f3[t];
+              }
+            }
+          }
         }
-        kk = kk - kspan + 1;
-        if (kk > jc) break;
       }
       if (kspan == jc) return;  // the last factor
       continue;
@@ -377,8 +401,21 @@ void Apply_FFT_Factors(Axis_Pass& p, const Access<Unit>& x) {
       }
     }
 
-    // Rotation factors after factors other than 2 and 4.
+    // Rotation factors after factors other than 2 and 4: the paper's
+    // control flow, each sweep over the blocks recorded and run a tile at a
+    // time as for factor 2.
     if (i == p.m) return;
+    const auto run_rotations = [&]() {
+      for (i64 block = 0; block < nt; block += kspnn)
+        for (int t = 0; t < n_sweeps; ++t) {
+          const i64 k = sweeps[t].k0 + block;
+          const float c = sweeps[t].c, s = sweeps[t].s;
+          const float ak = A(k);
+          A(k) = c * ak - s * B(k);
+          B(k) = s * ak + c * B(k);
+        }
+      n_sweeps = 0;
+    };
     kk = jc + 1;
     for (;;) {
       double c2 = 1.0 - cd, s1 = sd;
@@ -387,13 +424,9 @@ void Apply_FFT_Factors(Axis_Pass& p, const Access<Unit>& x) {
         double s2 = s1;
         kk += kspan;
         for (;;) {
-          const float c = static_cast<float>(c2), s = static_cast<float>(s2);
-          do {
-            const float ak = A(kk);
-            A(kk) = c * ak - s * B(kk);
-            B(kk) = s * ak + c * B(kk);
-            kk += kspnn;
-          } while (kk <= nt);
+          sweeps[n_sweeps++] = {kk, static_cast<float>(c2), static_cast<float>(s2)};
+          if (n_sweeps == sweep_tile) run_rotations();
+          kk += nt;  // past the last block
           const double ak = s1 * s2;
           s2 = s1 * c2 + c1 * s2;
           c2 = c1 * c2 - ak;
@@ -411,6 +444,7 @@ void Apply_FFT_Factors(Axis_Pass& p, const Access<Unit>& x) {
       kk = kk - kspan + jc + 1;
       if (kk > jc + jc) break;
     }
+    run_rotations();
   }
 }
 
