@@ -663,6 +663,59 @@ bool run_axis(const Access<Unit>& x, Axis_Pass& p, int* status) {
   return true;
 }
 
+bool transform_axis(lib::Vector_View<Complex> a, i64 ntotal, i64 n, i64 nspan, bool inverse, int* status);
+
+// The general odd kernel costs about f operations per element for each
+// factor f above 5; the chirp-z route three power-of-two transforms of
+// length m >= 2n - 1. The chirp length m when it is the cheaper (a large
+// prime factor: 4093, 65521, 7 * 857), else 0.
+i64 chirp_length(const Axis_Pass& p) {
+  i64 direct = 0;
+  for (int j = 1; j <= p.m; ++j)
+    if (p.nfac[j] > 5) direct += p.nfac[j];
+  i64 m = 1;
+  int log2m = 0;
+  while (m < 2 * p.n - 1) {
+    m *= 2;
+    ++log2m;
+  }
+  const double chirp = 6.0 * static_cast<double>(m) / static_cast<double>(p.n) * log2m;
+  return static_cast<double>(direct) > chirp ? m : 0;
+}
+
+// Bluestein's chirp-z form of the same transform: with w(k) =
+// exp(-+ i pi k^2/n), X(k) = w(k) sum_j (x(j) w(j)) conj(w(k - j)), the sum
+// a circular convolution of length m done by the power-of-two passes. The
+// chirp is formed in double from k^2 mod 2n. Storage: the chirp (n) and two
+// vectors of m, beside the passes' own work storage.
+bool chirp_axis(lib::Vector_View<Complex> a, i64 ntotal, i64 n, i64 nspan, bool inverse, i64 m, int* status) {
+  const std::unique_ptr<Complex[]> w = obtain<Complex>(n), chirp_t = obtain<Complex>(m), buf = obtain<Complex>(m);
+  if (!w || !chirp_t || !buf) return refused(status, n);
+  const double pi = 3.14159265358979323846, sign = inverse ? 1.0 : -1.0;
+  for (i64 k = 0; k < n; ++k) {
+    const double t = sign * pi * static_cast<double>((k * k) % (2 * n)) / static_cast<double>(n);
+    w[k] = Complex(static_cast<float>(std::cos(t)), static_cast<float>(std::sin(t)));
+  }
+  const lib::Vector_View<Complex> t_view(chirp_t.get(), static_cast<int>(m)), b_view(buf.get(), static_cast<int>(m));
+  for (i64 k = 0; k < m; ++k) chirp_t[k] = Complex(0.0f, 0.0f);
+  chirp_t[0] = std::conj(w[0]);
+  for (i64 k = 1; k < n; ++k) chirp_t[k] = chirp_t[m - k] = std::conj(w[k]);
+  if (!transform_axis(t_view, m, m, m, false, status)) return false;
+  const float scale = 1.0f / static_cast<float>(m);
+  const i64 s = nspan / n;  // between the elements of one transform
+  for (i64 block = 0; block < ntotal; block += nspan)
+    for (i64 off = 0; off < s; ++off) {
+      const auto x = [&](i64 j) -> Complex& { return a(static_cast<int>(block + off + j * s + 1)); };
+      for (i64 j = 0; j < n; ++j) buf[j] = x(j) * w[j];
+      for (i64 j = n; j < m; ++j) buf[j] = Complex(0.0f, 0.0f);
+      if (!transform_axis(b_view, m, m, m, false, status)) return false;
+      for (i64 j = 0; j < m; ++j) buf[j] *= chirp_t[j];
+      if (!transform_axis(b_view, m, m, m, true, status)) return false;
+      for (i64 k = 0; k < n; ++k) x(k) = buf[k] * w[k] * scale;
+    }
+  return true;
+}
+
 // The unchecked axis pass; the arguments are consistent.
 bool transform_axis(lib::Vector_View<Complex> a, i64 ntotal, i64 n, i64 nspan, bool inverse, int* status) {
   if (n < 2) return true;
@@ -684,6 +737,7 @@ bool transform_axis(lib::Vector_View<Complex> a, i64 ntotal, i64 n, i64 nspan, b
   }
   p.rad = 2.0 * pi;
   factorize(p);
+  if (const i64 m = chirp_length(p)) return chirp_axis(a, ntotal, n, nspan, inverse, m, status);
   float* base = reinterpret_cast<float*>(a.data());
   if (a.stride() == 1) return run_axis(Access<true>{base, 2}, p, status);
   return run_axis(Access<false>{base, 2 * static_cast<std::ptrdiff_t>(a.stride())}, p, status);

@@ -2,7 +2,10 @@
 // single-precision arrays of any length and of rank 1 to 7, along all axes
 // or along chosen ones, with the unitary scale 1/sqrt(h) in both directions.
 // Used by the pair-distribution-function engine (2m-1 points, forward, then
-// inverse).
+// inverse). An axis whose general odd factors cost more than three
+// power-of-two transforms of length >= 2n-1 (a large prime factor: 4093,
+// 7 * 857) is transformed by Bluestein's chirp-z form instead, with a chirp
+// and two vectors of that length as extra storage.
 // Uses: the array views, and the program stop for refused work storage.
 #pragma once
 #include <array>

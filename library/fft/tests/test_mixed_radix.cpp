@@ -197,6 +197,28 @@ TEST(MixedRadix, GathersStridedViews) {
   EXPECT_LE(max_distance(back.data, seven.data), 1e-6);
 }
 
+// Axes with a large prime factor (127, 131, 7 * 857) take the chirp-z
+// route; along any axis of a larger array it gives what the rank-1
+// transform of each line gives.
+TEST(MixedRadix, LargePrimeFactorsAlongAnyAxis) {
+  const std::array<int, 3> shape = {3, 131, 2};
+  fft::Complex_Array<3> x;
+  x.shape = shape;
+  x.data = inputs(3 * 131 * 2);
+  const fft::Complex_Array<3> y = fft::Transform_FFT<3>(x.view(), std::vector<int>{2}, true);
+  for (int k = 0; k < 2; ++k)
+    for (int i = 0; i < 3; ++i) {
+      std::vector<Complex> line(131);
+      for (int j = 0; j < 131; ++j) line[static_cast<std::size_t>(j)] = x.data[static_cast<std::size_t>(i + 3 * (j + 131 * k))];
+      const std::vector<Complex> want = fft::Transform_FFT(line, std::nullopt, true);
+      for (int j = 0; j < 131; ++j)
+        EXPECT_LE(std::abs(y.data[static_cast<std::size_t>(i + 3 * (j + 131 * k))] - want[static_cast<std::size_t>(j)]), 1e-6);
+    }
+  const std::vector<Complex> z = inputs(5999);
+  const std::vector<Complex> back = fft::Transform_FFT(fft::Transform_FFT(z), std::nullopt, true);
+  EXPECT_LE(max_distance(back, z), 1e-5 * max_abs(z));
+}
+
 // Refused arguments are checked before anything is touched: a documented
 // status and the array unchanged, or an empty result from Transform_FFT.
 TEST(MixedRadix, RefusesBadArguments) {
