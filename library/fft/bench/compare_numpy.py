@@ -11,11 +11,14 @@ numpy.fft (pocketfft, numpy 1.24) computes in double precision: a complex64
 input is converted to complex128 first, and that conversion is in its time.
 Our mixed/N is Transform_FFT_ND (rank 1, in place), pow2/N Transform_FFT_Pow2
 and grid/... Transform_FFT_3D (each of the last two timed as a forward and
-inverse pair, halved here); numpy's are fft, fft and fftn."""
+inverse pair, halved here); numpy's are fft, fft and fftn. Both sides are
+timed in CPU time, which a busy machine disturbs less than wall time.
+"heap" is our heap requests per call."""
 import json
 import math
 import subprocess
 import sys
+import time
 import timeit
 
 try:
@@ -34,7 +37,7 @@ def our_times(binary, repetitions):
         if b.get("run_type") == "aggregate":
             continue
         name = b["run_name"] if "run_name" in b else b["name"]
-        t = b["real_time"] * scale[b["time_unit"]]
+        t = b["cpu_time"] * scale[b["time_unit"]]
         calls = 1 if name.startswith("mixed") else 2
         best[name] = min(best.get(name, math.inf), t / calls)
         heap[name] = b.get("heap_per_iter", 0) / calls
@@ -42,7 +45,7 @@ def our_times(binary, repetitions):
 
 
 def numpy_time(f, x):
-    timer = timeit.Timer(lambda: f(x))
+    timer = timeit.Timer(lambda: f(x), timer=time.process_time)
     number, _ = timer.autorange()
     return min(timer.repeat(repeat=5, number=number)) / number
 
