@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "library/magnetic/tests/magnetic_fixtures.h"
 #include "library/structure/tests/reflection_fixtures.h"
 
 using namespace qv;
@@ -29,51 +30,6 @@ struct Mag_Case {
   std::string flags;  // per h (-4..4, l fastest): '0' + 1 nuclear + 2 magnetic
 };
 
-bool is_identity(const math3d::Matrix3<int>& r) { return r == math3d::Matrix3<int>::identity(); }
-
-// The record as the magnetic builders fill it: the reduced set (one operator
-// per rotation, identity first) ahead of the others, moment matrices
-// theta det(R) R, centrings and anti-centrings from the pure translations.
-Magnetic_Space_Group_Type build(int type, const std::vector<symmetry::Symmetry_Operator_Type>& ops,
-                                const std::vector<int>& tr) {
-  Magnetic_Space_Group_Type g;
-  g.Group_Type = type;
-  std::vector<std::size_t> first, rest;
-  for (std::size_t i = 0; i < ops.size(); ++i) {
-    bool seen = false;
-    for (std::size_t j : first) seen = seen || ops[j].Rotation == ops[i].Rotation;
-    (seen ? rest : first).push_back(i);
-  }
-  for (std::size_t k = 0; k < first.size(); ++k)
-    if (is_identity(ops[first[k]].Rotation)) std::swap(first[0], first[k]);
-  g.Centring_Vectors.push_back({0, 0, 0});
-  auto add = [&](std::size_t i) {
-    const auto& o = ops[i];
-    const int theta = tr[i] ? -1 : 1;
-    const int det = math3d::Determinant_3x3_Int(o.Rotation);
-    magnetic::Magnetic_Operator_Type m;
-    for (int p = 1; p <= 3; ++p)
-      for (int q = 1; q <= 3; ++q) m.Rotation(p, q) = theta * det * o.Rotation(p, q);
-    m.Phase = static_cast<float>(theta);
-    g.Operators.push_back(o);
-    g.Magnetic_Operators.push_back(m);
-    if (is_identity(o.Rotation)) {
-      const bool null = o.Translation == math3d::Vector3<float>{0, 0, 0};
-      if (tr[i])
-        g.Anticentring_Vectors.push_back(o.Translation);
-      else if (!null)
-        g.Centring_Vectors.push_back(o.Translation);
-    }
-  };
-  for (std::size_t i : first) add(i);
-  for (std::size_t i : rest) add(i);
-  g.Reduced_Count = static_cast<int>(first.size());
-  g.Multiplicity = static_cast<int>(ops.size());
-  g.Centring_Count = static_cast<int>(g.Centring_Vectors.size());
-  g.Anticentring_Count = static_cast<int>(g.Anticentring_Vectors.size());
-  return g;
-}
-
 const std::vector<Mag_Case>& cases() {
   static const std::vector<Mag_Case> all = [] {
     std::vector<Mag_Case> out;
@@ -81,25 +37,11 @@ const std::vector<Mag_Case>& cases() {
     EXPECT_TRUE(in);
     std::string line;
     while (std::getline(in, line)) {
-      const auto f = fixtures::split(line.substr(6), '|');  // after "group "
+      auto f = mag_fixtures::read_group_block(in, line);
       Mag_Case c;
-      c.uni = std::stoi(f[0]);
-      c.bns = f[1];
-      const int type = std::stoi(f[2]), nops = std::stoi(f[3]);
-      std::vector<symmetry::Symmetry_Operator_Type> ops;
-      std::vector<int> tr;
-      for (int i = 0; i < nops; ++i) {
-        std::getline(in, line);
-        std::istringstream s(line);
-        int r[3][3], t[3], rev;
-        for (auto& row : r)
-          for (int& x : row) s >> x;
-        for (int& x : t) s >> x;
-        s >> rev;
-        ops.push_back(fixtures::op(r, {t[0] / 24.0f, t[1] / 24.0f, t[2] / 24.0f}));
-        tr.push_back(rev);
-      }
-      c.group = build(type, ops, tr);
+      c.uni = f.uni;
+      c.bns = f.bns;
+      c.group = std::move(f.group);
       std::getline(in, line);
       std::istringstream cs(line.substr(5));
       for (float& x : c.cell) cs >> x;
@@ -201,7 +143,7 @@ TEST(MagneticReflections, GeneratedKindsMatchTheStructureFactor) {
 }
 
 magnetic::Magnetic_Space_Group_Type identity_group(int type) {
-  return build(type, {fixtures::op(fixtures::I3)}, {0});
+  return mag_fixtures::build(type, {fixtures::op(fixtures::I3)}, {0});
 }
 
 TEST(MagneticReflections, PartCasesAndDegenerateGroups) {
