@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "library/core/tests/reference_data.h"
@@ -180,4 +181,18 @@ TEST(PikoutLjCubic, WrongGroupSetsTheErrorAndWritesNothing) {
   Reset_Harmonics_Error();
   EXPECT_FALSE(Harmonics_Error_State.flag);
   runtime::Close_Unit(unit);
+}
+
+TEST(PikoutLjCubic, ErrorStateBelongsToItsThread) {
+  Reset_Harmonics_Error();
+  bool other = false;
+  std::thread t([&] {
+    Cubic_Pairs pairs{};
+    int count = 0;
+    pikout_lj_cubic("M3M", pairs, count);
+    other = Harmonics_Error_State.flag;
+  });
+  t.join();
+  EXPECT_TRUE(other);
+  EXPECT_FALSE(Harmonics_Error_State.flag);
 }
