@@ -190,16 +190,22 @@ void make_setup(Asym_Setup& su, float tth0, float a3, float a4, bool sum_diff) {
   su.E = E;
   const double Sd = S, Dd = D, Ed = Sd + Dd;
 
-  // Inflection angle: where the detector stops seeing the whole sample
-  // image. It falls on 2θ0 when either height vanishes or they are equal.
-  double r_infl = r0d;
-  if (!(std::fabs(S) <= 1e-6f || std::fabs(D) <= 1e-6f || equal)) {
-    const double t1 = std::sqrt((Sd - Dd) * (Sd - Dd) + 1.0) * c0d;
-    if (!(std::fabs(t1) > 1.0 || std::fabs(t1) <= std::fabs(c0d))) r_infl = std::acos(t1);
-  }
   // Minimum angle: the farthest from 2θ0 that a ray is seen.
   const double t2 = std::sqrt(Ed * Ed + 1.0) * c0d;
   const double r_min = t2 > 1.0 ? 0.0 : (t2 < -1.0 ? std::numbers::pi : std::acos(t2));
+  // Inflection angle: where the detector stops seeing the whole sample
+  // image. It falls on 2θ0 when the heights are equal. As one height goes
+  // to 0 it goes to 2φmin (t1 and t2 meet), and the whole range sees the
+  // image through the smaller height: the weight is 2·min(S, D)·f·sec
+  // throughout, whose shape the limit keeps at min(S, D) = 0.
+  const bool one_height = !equal && (std::fabs(S) <= 1e-6f || std::fabs(D) <= 1e-6f);
+  double r_infl = r0d;
+  if (one_height) {
+    r_infl = r_min;
+  } else if (!equal) {
+    const double t1 = std::sqrt((Sd - Dd) * (Sd - Dd) + 1.0) * c0d;
+    if (!(std::fabs(t1) > 1.0 || std::fabs(t1) <= std::fabs(c0d))) r_infl = std::acos(t1);
+  }
   const float R = narrow((r_min - r0d) * rad_to_deg);  // signed range
   const float I = narrow(std::fabs(r_infl - r0d) * rad_to_deg);
   su.tth_min = static_cast<float>(r_min * rad_to_deg);
@@ -263,17 +269,25 @@ void make_setup(Asym_Setup& su, float tth0, float a3, float a4, bool sum_diff) {
   };
   Segment seg[2];
   int n_seg = 0;
-  if (split) {
+  if (one_height) {
+    seg[n_seg++] = {0.0f, 1.0f, k, true};
+  } else if (split) {
     seg[n_seg++] = {0.0f, s_i, order_index(I), true};
     seg[n_seg++] = {s_i, 1.0f, order_index(aR - I), false};
   } else {
     seg[n_seg++] = {0.0f, 1.0f, k, false};
   }
-  su.n_outer = split ? Asym_GL_Order_Points[seg[0].k] : 0;
-  su.n_inner = Asym_GL_Order_Points[seg[n_seg - 1].k];
+  su.n_outer = split || one_height ? Asym_GL_Order_Points[seg[0].k] : 0;
+  su.n_inner = one_height ? 0 : Asym_GL_Order_Points[seg[n_seg - 1].k];
 
   const double two_r0d = 2.0 * r0d;
   const float s_min = std::min(S, D);
+  // With one height (nearly) 0 every weight holds the factor min(S, D): it is
+  // divided out, which leaves P and the ratios of the sums as they are and
+  // keeps the weights finite at min(S, D) = 0 (where the asymmetry
+  // derivatives are 0, the area being 0).
+  const float outer_height = one_height ? 1.0f : s_min;
+  const float outer_slope = one_height ? (s_min != 0 ? 1.0f / s_min : 0.0f) : 1.0f;
   const float abs_c0 = std::fabs(c0);
   float sum = 0;
   int j = 0;
@@ -297,9 +311,9 @@ void make_setup(Asym_Setup& su, float tth0, float a3, float a4, bool sum_diff) {
         // Between 2θ0 and 2φinfl the detector sees the whole sample image.
         float G, dG_dS, dG_dD;
         if (g.outer) {
-          G = sec * 2.0f * s_min * fh;
-          dG_dS = S < D ? 2.0f * sec * fh : 0.0f;
-          dG_dD = S < D ? 0.0f : 2.0f * sec * fh;
+          G = sec * 2.0f * outer_height * fh;
+          dG_dS = S < D ? 2.0f * sec * fh * outer_slope : 0.0f;
+          dG_dD = S < D ? 0.0f : 2.0f * sec * fh * outer_slope;
         } else {
           G = sec * (E * fh - 1.0f);
           dG_dS = dG_dD = sec * fh;

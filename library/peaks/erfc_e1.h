@@ -8,8 +8,13 @@
 
 namespace qv::peaks {
 
-// erfc(x) with fractional error below 1.2e-7 for every x (Numerical Recipes'
-// erfcc coefficients). Each member works in its own precision throughout.
+// erfc(x) by Numerical Recipes' erfcc coefficients. Each member works in its
+// own precision throughout. The double member is within 1.2e-7 relative for
+// every x. The float member adds its own roundings, above all that of x² in
+// the exponent, which grows with x²: over every float its relative error is
+// below 6e-7 for |x| < 1, 1.5e-6 below 3, 2.5e-6 below 5 and 8e-6 up to 9.2
+// (7.8e-6 near 8.3); beyond 9.2 erfc leaves the normal float range and the
+// relative error grows without bound (the absolute error stays below 1e-43).
 // Not exact at 0: the approximation gives 1.00000003 there. NaN gives NaN.
 float Erfc_Approx(float x);
 double Erfc_Approx(double x);

@@ -1,6 +1,7 @@
 #include "library/spacegroups/fixed_operators.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
 
 #include "library/math/math_core.h"
@@ -143,13 +144,29 @@ void Analyse_Fixed_Operators(int& family, int& centring_code, int& lattice_code,
   if (Symmetry_Error_State.flag) return;
   if (before.flag) Symmetry_Error_State = before;
 
-  // Centre: -1 at the origin wherever the list has it; otherwise the last
-  // inversion places the centre.
+  // Centre: -1 at the origin wherever the list has it, also as an inversion
+  // whose translation is a centring vector; otherwise the last inversion
+  // places the centre.
+  auto lattice_point = [](std::array<int, 3> t) {
+    for (int& v : t) v = twelfths::mod12(v);
+    const Lattice_Centring_Type& lat = Current_Lattice;
+    const int n_points = std::clamp(lat.Num_Lattice_Points, 1, Max_Lattice_Points);
+    for (int j = 0; j < n_points; ++j) {
+      bool same = true;
+      for (int c = 0; c < 3; ++c) {
+        int v = 0;
+        same = same && twelfths::to_twelfths(lat.Centring_Vectors[static_cast<std::size_t>(j)][static_cast<std::size_t>(c)], v) &&
+               twelfths::mod12(v) == t[static_cast<std::size_t>(c)];
+      }
+      if (same) return true;
+    }
+    return false;
+  };
   for (int k = 0; k < n; ++k) {
     if (!is_inversion(rotations[static_cast<std::size_t>(k)])) continue;
     std::array<int, 3> t{};
     if (!twelfths_of(k, t)) return;
-    if (t[0] == 0 && t[1] == 0 && t[2] == 0) {
+    if (lattice_point(t)) {
       centring_code = 2;
     } else if (centring_code != 2) {
       centring_code = 0;

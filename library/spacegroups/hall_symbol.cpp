@@ -1,5 +1,7 @@
 #include "library/spacegroups/hall_symbol.h"
 
+#include <array>
+#include <cmath>
 #include <string>
 
 #include "library/text/text_basics.h"
@@ -147,6 +149,23 @@ bool reduce_power(int lattice, std::array<int, 3>& t) {
     default:
       return true;
   }
+}
+
+// Whether t (twelfths, 0..11) is the null vector or a centring vector of
+// the lattice `letter`.
+bool is_lattice_translation(char letter, const std::array<int, 3>& t) {
+  if (t[0] == 0 && t[1] == 0 && t[2] == 0) return true;
+  for (const Conventional_Centring& c : Conventional_Centrings) {
+    if (c.Letter != letter) continue;
+    for (int j = 0; j + 1 < c.Num_Lattice_Points; ++j) {
+      bool same = true;
+      for (int k = 0; k < 3; ++k)
+        same = same && twelfths::mod12(static_cast<int>(std::lround(12.0f * c.Vectors[static_cast<std::size_t>(j)][static_cast<std::size_t>(k)]))) ==
+                           t[static_cast<std::size_t>(k)];
+      if (same) return true;
+    }
+  }
+  return false;
 }
 
 // The lattice patterns of the products, for the sum or the difference of two
@@ -475,6 +494,19 @@ void Read_Hall_Symbol(int& family, int& centring_code, int& lattice_number, int&
   // the group centric: only one operator of each pair +-R is kept, and
   // Set_SpaceGroup adds the partners.
   n = twelfths::keep_one_of_each_pair(table, n, centring_code, centre);
+
+  // An inversion whose translation is a centring vector is the inversion at
+  // the origin moved to another lattice point: "B 2ab 2c -1ac" has -1 at
+  // the origin, since (1/2, 0, 1/2) is its B centring.
+  if (centring_code == 0) {
+    std::array<int, 3> t{};
+    for (int k = 0; k < 3; ++k)
+      t[static_cast<std::size_t>(k)] = twelfths::mod12(static_cast<int>(std::lround(24.0f * centre[static_cast<std::size_t>(k)])));
+    if (is_lattice_translation(letter, t)) {
+      centring_code = 2;
+      centre = {0.0f, 0.0f, 0.0f};
+    }
+  }
 
   n_ops = n;
   for (int e = 0; e < n; ++e) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <string>
 
 #include "library/spacegroups/crystal_family.h"
@@ -481,6 +482,17 @@ void Generate_Reduced_Set(int& family, int& centring_code, int& lattice_code, in
 
   // 9. The result: one entry of each pair +-R when -I was reached.
   entries = twelfths::keep_one_of_each_pair(table, entries, centring_code, centre);
+  // An inversion whose translation is a centring vector is the inversion at
+  // the origin moved to another lattice point.
+  if (centring_code == 0) {
+    std::array<int, 3> t{};
+    for (int k = 0; k < 3; ++k)
+      t[static_cast<std::size_t>(k)] = twelfths::mod12(static_cast<int>(std::lround(24.0f * centre[static_cast<std::size_t>(k)])));
+    if (in_lattice(lattice_code, z, t)) {
+      centring_code = 2;
+      centre = {0.0f, 0.0f, 0.0f};
+    }
+  }
   for (int k = 0; k < std::max(entries, m); ++k) {
     if (k < entries) {
       rot(k) = twelfths::to_matrix(table[k]);

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "library/math/array_utilities.h"
 #include "library/spacegroups/fixed_operators.h"
@@ -85,6 +87,59 @@ int it_setting_row(int number) {
     if (row && row->Spg_Number == number && row->Hall_Symbol == r->Hall_Symbol) return k;
   }
   return first;
+}
+
+// A group as its set of operators: rotation row by row and translation in
+// 24ths (0..23), sorted. Two groups are the same when their keys are equal.
+using Op_Key = std::array<int, 12>;
+using Op_Set_Key = std::vector<Op_Key>;
+
+Op_Set_Key op_set_key(const SpaceGroup_Type& g) {
+  Op_Set_Key key;
+  key.reserve(g.Ops.size());
+  for (const Symmetry_Operator_Type& op : g.Ops) {
+    Op_Key k{};
+    for (int i = 1; i <= 3; ++i)
+      for (int j = 1; j <= 3; ++j) k[static_cast<std::size_t>(3 * (i - 1) + j - 1)] = op.Rotation(i, j);
+    for (int i = 0; i < 3; ++i) {
+      const double t = 24.0 * static_cast<double>(op.Translation[static_cast<std::size_t>(i)]);
+      const long v = std::isfinite(t) ? std::lround(std::fmod(t, 24.0)) : 0;
+      k[static_cast<std::size_t>(9 + i)] = static_cast<int>(((v % 24) + 24) % 24);
+    }
+    key.push_back(k);
+  }
+  std::sort(key.begin(), key.end());
+  key.erase(std::unique(key.begin(), key.end()), key.end());
+  return key;
+}
+
+// The operator sets of the settings rows, built once from their Hall
+// symbols. Each row's own Hall symbol finds the row by its text, so the
+// builds below never come back here.
+const std::vector<Op_Set_Key>& row_op_sets() {
+  static const std::vector<Op_Set_Key> sets = [] {
+    std::vector<Op_Set_Key> v(static_cast<std::size_t>(sg_tables::Num_Settings) + 1);
+    const lib::Module_Error_State saved = Symmetry_Error_State;
+    for (int r = 1; r <= sg_tables::Num_Settings; ++r) {
+      const sg_tables::Spg_Setting_Type* row = sg_tables::setting_row(r);
+      if (!row) continue;
+      SpaceGroup_Type g;
+      Set_SpaceGroup(row->Hall_Symbol.trimmed(), g, std::nullopt, std::nullopt, "HAL");
+      if (!Symmetry_Error_State.flag) v[static_cast<std::size_t>(r)] = op_set_key(g);
+    }
+    Symmetry_Error_State = saved;
+    return v;
+  }();
+  return sets;
+}
+
+// The first settings row whose group has the operators of `g`; 0 when none.
+int find_setting_by_operators(const SpaceGroup_Type& g) {
+  const Op_Set_Key key = op_set_key(g);
+  const std::vector<Op_Set_Key>& sets = row_op_sets();
+  for (int r = 1; r < static_cast<int>(sets.size()); ++r)
+    if (sets[static_cast<std::size_t>(r)] == key) return r;
+  return 0;
 }
 
 std::string upper_left_adjusted(std::string_view s) {
@@ -299,6 +354,9 @@ void Builder::gen() {
     return;
   }
   if (!given_texts_in_range()) return;
+  // The rows' operator sets, for a group its symbol does not identify, are
+  // built before this group's work data.
+  row_op_sets();
   const int n = *num_given_;
   for (int i = 1; i <= n; ++i) {
     bool ok = false;
@@ -319,6 +377,10 @@ void Builder::gen() {
 }
 
 void Builder::hal() {
+  // A Hall symbol that the table spells otherwise ("A -2yab" for the row's
+  // "A -2yac") is identified by its operators after the completion; the
+  // rows' operator sets are built now, before this group's work data.
+  if (g_row_ <= 0) row_op_sets();
   int lattice_number = 0;
   Read_Hall_Symbol(in_.family, in_.code, lattice_number, in_.n, rotations(0), translations(0), in_.lattice_symbol,
                    in_.centre, in_.n_generators, hall_text_);
@@ -456,15 +518,38 @@ void Builder::complete() {
   for (std::size_t i = 0; i < g_.Ops.size(); ++i)
     Write_SymOp_Triplet(g_.Ops[i].Rotation, g_.Ops[i].Translation, g_.Op_Texts[i]);
 
+  // The Hall symbol as given stays; the rest of the row's fields are taken.
+  const bool spelt_otherwise = work_mode_ == "HAL" && g_row_ < 1;
+  if (spelt_otherwise) {
+    const int row = find_setting_by_operators(g_);
+    if (row > 0) {
+      g_row_ = row;
+      setting_fields();
+    }
+  }
   if (g_row_ < 1) Get_Laue_And_Point_Group(g_, g_.Laue_Class, g_.Point_Group);
   // A fixed list has no inversion block to take the centre operator from:
   // the centre text stays the plain one.
   if (g_.Centrosymmetry == 0 && !fixed && n < static_cast<int>(g_.Op_Texts.size()))
     g_.Centre_Text.assign(std::string(g_.Centre_Text.trimmed()) + "  Gen(-1):" +
                           std::string(g_.Op_Texts[static_cast<std::size_t>(n)].view()));
-  if (work_mode_ == "GEN") Identify_Tabulated_Setting(g_);
+  if (work_mode_ == "GEN") {
+    Identify_Tabulated_Setting(g_);
+    // The symbol written from the generators misses rows spelt with an
+    // origin shift, with an explicit centre ("B 2ab 2c -1ac", whose -1 is at
+    // the origin) or on rhombohedral axes: those are found by operators.
+    if (!Symmetry_Error_State.flag && g_.Setting_Type.trimmed() == "Non-standard Setting") {
+      const int row = find_setting_by_operators(g_);
+      if (const sg_tables::Spg_Setting_Type* r = row > 0 ? sg_tables::setting_row(row) : nullptr) {
+        take_setting_row(*r, g_);
+        Reset_Symmetry_Error();
+        g_.Setting_Type.assign("Tabulated Setting");
+      }
+    }
+  }
   if (g_.HM_Symbol.is_blank()) return;
   fill_special_positions(g_);
+  if (spelt_otherwise) g_.Hall_Symbol.assign(work_symbol_.view().substr(0, 16));
   for (int i = 2; i <= 20; ++i) {
     char& c = g_.HM_Symbol(i);
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');

@@ -754,17 +754,22 @@ bool Check_Hkl_Equivalent_Mag(const Hkl& h1, const Hkl& h2, const Mag_Group& gro
                           eq_int_minus);
 }
 
+// (0,0,0) is its own image and its own Friedel mate: one reflection, which
+// the doubling for Friedel mates would count twice.
 int Count_Hkl_Multiplicity(const Hkl& h, const SpaceGroup_Type& group, bool friedel) {
+  if (is_zero(h)) return 1;
   const int count = count_images(h, group.Ops.data(), reduced_ops(group), eq_int, eq_int_minus);
   return (friedel || centric(group)) ? 2 * count : count;
 }
 
 int Count_Hkl_Multiplicity_R(const Hkl_R& h, const SpaceGroup_Type& group, bool friedel) {
+  if (near(h, Hkl_R{0, 0, 0})) return 1;
   const int count = count_images(h, group.Ops.data(), reduced_ops(group), near, near_minus);
   return (friedel || centric(group)) ? 2 * count : count;
 }
 
 int Count_Hkl_Multiplicity_Mag(const Hkl& h, const Mag_Group& group) {
+  if (is_zero(h)) return 1;
   return 2 * count_images(h, group.Operators.data(), reduced_ops(group), eq_int, eq_int_minus);
 }
 

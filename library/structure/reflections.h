@@ -117,11 +117,22 @@ bool Check_Hkl_Equivalent_Mag(const Hkl& h1, const Hkl& h2,
                               const magnetic::Magnetic_Space_Group_Type& group);
 
 // The number of distinct images of h under the reduced operators, images
-// related by inversion counted once, doubled when friedel is true or the
-// group is centric (code 0 or 2). At least 1 (2 when doubled).
+// related by inversion counted once (the Friedel pairs {g, -g} among the
+// images), doubled when friedel is true or the group is centric (code 0 or
+// 2). Doubled, it is the number of reflections equivalent to h under the Laue
+// class (cctbx's multiplicity with Friedel mates merged). With friedel false
+// in an acentric group it is half of that for every h alike, so that over a
+// list holding one reflection per Laue-class family (as every list of
+// Gen_Unique_Reflections and the sorted generators does, whatever friedel
+// says) Mult sums to half the sphere and keeps the weights of the families
+// in proportion. It is not the number of distinct images h.R (cctbx's count
+// without merging, 2 for h0l and for hkl in P 1 2 1), which such a list would
+// weight wrongly: for hkl the other two members of the family are the mate's
+// images, for h0l they are the reflection's own. At least 1 (2 when
+// doubled); (0,0,0) gives 1.
 int Count_Hkl_Multiplicity(const Hkl& h, const symmetry::SpaceGroup_Type& group, bool friedel);
 int Count_Hkl_Multiplicity_R(const Hkl_R& h, const symmetry::SpaceGroup_Type& group, bool friedel);
-// Always doubled.
+// Always doubled, but (0,0,0) gives 1.
 int Count_Hkl_Multiplicity_Mag(const Hkl& h, const magnetic::Magnetic_Space_Group_Type& group);
 
 // ---- Asymmetric units of reciprocal space ----------------------------------------

@@ -4,4 +4,6 @@
 #include "library/structure/cell.h"
 #include "library/structure/cell_conversions.h"
 #include "library/structure/chem_tables.h"
+#include "library/structure/reflection_conditions.h"
+#include "library/structure/reflection_listings.h"
 #include "library/structure/reflections.h"

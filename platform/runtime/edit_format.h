@@ -14,7 +14,12 @@
 // (at most 9999), groups nest at most 64 deep, and one statement runs a
 // bounded number of steps and writes at most 64 MiB (Io_Format_Limit past
 // that), so no format can make the layer hang or allocate without limit.
-// I0 and F0.d give the shortest field. Not taken: Hollerith (nH), B/O/Z, Q,
+// I0 and F0.d give the shortest field (I0.0 of zero one blank). Gw.d chooses
+// between F and E form exactly as gfortran does, its bounds rounded to the
+// precision of the value; Gw.0 is E editing under the scale factor. As in
+// gfortran, Iw.m with m > w is refused, and so is a scale factor followed by
+// anything but a separator or an F, E, EN, ES, D or G descriptor ("2PI4").
+// Not taken: Hollerith (nH), B/O/Z, Q,
 // E0.d, ES0.d, EN0.d, D0.d and G0 (gfortran gives them rules of their own),
 // the rounding and decimal modes, '$' and '\'.
 #pragma once
@@ -98,8 +103,8 @@ using Record_Source = std::function<int(std::string& record)>;
 
 // Writes the items under the format. Each '/' and each reversion starts a new
 // record; the records are appended to `records`. Returns Io_Ok,
-// Io_Bad_Format (also for a scale factor that does not suit Ew.d, and for
-// Gw.0), Io_Format_Item_Mismatch (an item that does not suit its descriptor,
+// Io_Bad_Format (also for a scale factor that does not suit Ew.d or Gw.0),
+// Io_Format_Item_Mismatch (an item that does not suit its descriptor,
 // or values left over with no data descriptor to revert to) or
 // Io_Format_Limit; nothing is appended then. Writing stops at the first data
 // descriptor (or ':') met with no items left.
@@ -129,7 +134,9 @@ int Write_Internal(Text_Ref dest, const Edit_Format& fmt, std::span<const Out_It
 // blanks (the padding never counts as zeros, even under BZ); a comma ends a
 // numeric or logical field early ('1,5' under F8.0 reads 1, and the next
 // field starts after the comma). Infinity and NaN are read as gfortran
-// writes them. Returns Io_Ok, Io_End_Of_File, Io_Bad_Integer (also for a
+// writes them, "-NaN" with its sign bit. A sign alone ("-", " - ") is no
+// integer: Io_Bad_Integer, as the standard has it and gfortran's internal
+// reads give (its external reads take " - " as 0). Returns Io_Ok, Io_End_Of_File, Io_Bad_Integer (also for a
 // value outside the 32-bit range), Io_Bad_Real, Io_Bad_Logical,
 // Io_Bad_Format (a quoted text in an input format too), Io_Format_Limit or
 // Io_Format_Item_Mismatch. Items before the failing one keep their new values.
@@ -142,7 +149,8 @@ int Read_Internal(std::string_view text, const Edit_Format& fmt, std::span<const
 // items (",," or r*) leave their variable unchanged, '/' ends the list, texts
 // quoted or bare, logicals as T/F/.TRUE./.FALSE., complex as (re,im),
 // continuation over records (a quoted text may run on; the line end is not
-// part of it). What follows the last item on its record is skipped. Returns
+// part of it); a record end before the first value joins a comma after it
+// (an empty record, then ",5": 5, as gfortran reads it). What follows the last item on its record is skipped. Returns
 // Io_Ok, Io_End_Of_File (items read so far keep their values) or
 // Io_Bad_List_Item for an item that does not suit its variable ('1.5' or
 // 'abc' for an integer, a zero repeat count, an integer outside 32 bits).

@@ -145,8 +145,8 @@ void Put_Integer(std::string& out, std::int64_t v, int w, int m, bool plus) {
   const bool neg = v < 0;
   const std::uint64_t a = neg ? std::uint64_t(0) - static_cast<std::uint64_t>(v)
                               : static_cast<std::uint64_t>(v);
-  if (v == 0 && m == 0) {  // Iw.0 of zero: no digits at all
-    out.append(static_cast<std::size_t>(w), ' ');
+  if (v == 0 && m == 0) {  // Iw.0 of zero: no digits at all; I0.0 one blank
+    out.append(static_cast<std::size_t>(w > 0 ? w : 1), ' ');
     return;
   }
   if (neg) s += '-';
@@ -261,65 +261,74 @@ bool Put_Exponent(std::string& out, Format_Op op, double v, int w, int d, int e,
 
 namespace {
 
-// The bound 10^s - 0.5 * 10^(s-d) between the ranges of G editing, as
-// gfortran computes it: 10^s * (1 - 0.5 * 10^-d), every step rounded to the
-// precision of the value. So a single 9.995 lands above the bound of G10.3
-// and gives "10.0", while a double 9.995 stays below and gives "9.99".
+// The choice between F and E editing under Gw.d, step for step as gfortran
+// makes it (libgfortran's G output), every step in the precision of the
+// value: the bounds 10^k·(1 - 0.5·10^-d) rounded as it rounds them, the
+// lower bound formed as the double 0.1 times that factor. So a single 9.995
+// lands above the bound of G10.3 and gives "10.0", a double 9.995 below it
+// ("9.99"); the single 9999999.0 stays in F form under G13.7 and the single
+// 0.0999999568 (3DCCCCC6) gives 0.100000 under G13.6. Returns the decimals
+// of the F form, or -1 for E editing. Powers stop growing at infinity.
 template <class T>
-T g_bound(int s, int d) {
-  auto power = [](int k) {
-    std::string& t = scratch(1);
-    t = "1e";
-    if (k < 0) t += '-';
-    append_decimal(t, static_cast<std::uint64_t>(k < 0 ? -k : k));
-    T p = 0;
-    std::from_chars(t.data(), t.data() + t.size(), p);  // 0 or inf past the range
-    return p;
-  };
-  const T half = T(0.5) * power(-d);
-  const T r_sc = T(1) - half;
-  return power(s) * r_sc;
+T power_of_ten(int k) {
+  T r = 1;
+  for (int i = 0; i < std::abs(k) && std::isfinite(r); ++i) r *= T(10);
+  return k >= 0 ? r : T(1) / r;
 }
 
-double g_bound(int s, int d, bool single) {
-  return single ? static_cast<double>(g_bound<float>(s, d)) : g_bound<double>(s, d);
+template <class T>
+int g_decimals(T m, int d) {
+  m = std::fabs(m);
+  const T r = T(0.5);
+  const T exp_d = power_of_ten<T>(d);
+  const T r_sc = T(1) - r / exp_d;
+  const T low = static_cast<T>(0.1 * static_cast<double>(r_sc));
+  if (m > 0 && (m < low || r >= exp_d - m)) return -1;
+  if (m == 0) return d - 1;
+  int lo = 0, hi = d + 1, lbound = 0, ubound = d + 1, mid = 0;
+  while (lo <= hi) {
+    mid = (lo + hi) / 2;
+    const T bound = power_of_ten<T>(mid - 1) * r_sc;
+    if (m < bound) {
+      ubound = mid;
+      if (ubound == lbound + 1) break;
+      hi = mid - 1;
+    } else if (m > bound) {
+      lbound = mid;
+      if (ubound == lbound + 1) {
+        ++mid;
+        break;
+      }
+      lo = mid + 1;
+    } else {
+      ++mid;
+      break;
+    }
+  }
+  return d + 1 - mid;
 }
 
-// The range s of a non-zero value under Gw.d: F(w-n).(d-s) for s in 0..d,
-// E editing for -1 (below 0.1) and d + 1 (10^d and above). `exact` is the
-// expansion of |v|, left as it is.
-int g_range(double v, const Exact_Decimal& exact, int d, bool single) {
-  const double a = std::fabs(v);
-  Exact_Decimal x = exact;
-  Round_Significant(x, d);
-  // Exact ranges first: the exponent of the value rounded to d digits.
-  int s = std::clamp(x.exp10, -1, d + 1);
-  if (x.exp10 < -1 || x.exp10 > d + 1) return s;
-  // Then the bounds as rounded to the value's precision move it by one at most.
-  if (s >= 0 && a < g_bound(s - 1, d, single)) --s;
-  else if (s <= d && a >= g_bound(s, d, single)) ++s;
-  return s;
+int g_decimals(double v, int d, bool single) {
+  return single ? g_decimals<float>(static_cast<float>(v), d) : g_decimals<double>(v, d);
 }
 
 }  // namespace
 
 bool Put_General(std::string& out, double v, int w, int d, int e, int scale, bool plus,
                  bool single) {
-  if (d == 0) return false;
+  // Gw.0 is E editing under the scale factor (refused, as Ew.0 is, without
+  // a positive one): (1P,G9.0E4) of 1e12 gives " 1.E+0012".
+  if (d == 0) return Put_Exponent(out, Format_Op::E, v, w, d, e, scale, plus);
   if (!std::isfinite(v)) {
     put_special(out, v, w, plus);
     return true;
   }
-  const int blanks = e >= 0 ? e + 2 : 4;
-  // One expansion serves the choice of range and the F form.
+  // The blanks after the F form: e + 2 under Gw.dEe, 4 under Gw.d and Gw.dE0.
+  const int blanks = e > 0 ? e + 2 : 4;
+  const int decimals = g_decimals(v, d, single);
+  if (decimals < 0) return Put_Exponent(out, Format_Op::E, v, w, d, e, scale, plus);
   Exact_Decimal x;
   Expand_Exact(std::fabs(v), x);
-  int decimals = d - 1;
-  if (v != 0) {
-    const int s = g_range(v, x, d, single);
-    if (s < 0 || s > d) return Put_Exponent(out, Format_Op::E, v, w, d, e, scale, plus);
-    decimals = d - s;
-  }
   // F form: the scale factor has no effect here; a value too wide for w-n
   // fills the whole field with asterisks.
   const std::size_t at = out.size();
@@ -358,17 +367,13 @@ void Put_List_Real(std::string& out, double v, bool single) {
   const int e = single ? 2 : 3;
   const int blanks = e + 2;
   if (!std::isfinite(v)) return put_special(out, v, w, false);
+  const int decimals = g_decimals(v, sig, single);
+  if (decimals < 0) {
+    Put_Exponent(out, Format_Op::ES, v, w, sig - 1, e, 0, false);
+    return;
+  }
   Exact_Decimal x;
   Expand_Exact(std::fabs(v), x);
-  int decimals = sig - 1;
-  if (v != 0) {
-    const int s = g_range(v, x, sig, single);
-    if (s < 0 || s > sig) {
-      Put_Exponent(out, Format_Op::ES, v, w, sig - 1, e, 0, false);
-      return;
-    }
-    decimals = sig - s;
-  }
   put_fixed_exact(out, std::signbit(v), x, w - blanks, decimals, false);
   out.append(static_cast<std::size_t>(blanks), ' ');
 }
@@ -430,6 +435,7 @@ bool special_value(std::string_view f, bool single, double& v) {
     }
     v = single ? static_cast<double>(std::numeric_limits<float>::quiet_NaN())
                : std::numeric_limits<double>::quiet_NaN();
+    if (neg) v = std::copysign(v, -1.0);  // "-NaN" keeps its sign bit
     return true;
   }
   return false;

@@ -195,6 +195,7 @@ int run_list(const Record_Source& source, std::span<const In_Item> items) {
   if (st != Io_Ok) return st;
   std::size_t item = 0;
   bool after_value = false;  // a value was read and its separator is still to come
+  bool comma_seen = false;   // a comma of the list was read
   long repeat_left = 0;
   Token t;
   while (item < items.size()) {
@@ -208,12 +209,16 @@ int run_list(const Record_Source& source, std::span<const In_Item> items) {
       continue;
     }
     // Up to the next value: blanks and record ends separate; one comma after
-    // a value is its separator, any other comma stands for a null value.
+    // a value is its separator, any other comma stands for a null value. A
+    // record end before anything of the list was read counts as a value's
+    // separator too: after an empty first record, ",5" gives 5 (gfortran),
+    // where ",5" on the first record gives a null and then 5.
     bool null_item = false;
     for (;;) {
       if (sc.at_end()) {
         st = sc.load();
         if (st != Io_Ok) return st;
+        if (item == 0 && !comma_seen) after_value = true;
         continue;
       }
       const char c = sc.cur();
@@ -223,6 +228,7 @@ int run_list(const Record_Source& source, std::span<const In_Item> items) {
       }
       if (c == ',') {
         sc.advance();
+        comma_seen = true;
         if (after_value) {
           after_value = false;
           continue;

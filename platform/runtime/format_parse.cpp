@@ -121,8 +121,11 @@ bool Parser::data(Format_Program& p, char letter, int repeat, std::size_t at) {
       if (n.w < 0) return fail(at_w);
       if (peek() == '.') {
         ++i_;
+        const std::size_t at_m = i_;
         if (!number(n.m)) return false;
         if (n.m < 0) return fail(i_);
+        // More digits than the field holds: gfortran refuses the format.
+        if (n.w > 0 && n.m > n.w) return fail(at_m);
       }
       break;
     default: {  // F E EN ES D G: w.d, and Ee for the exponent forms
@@ -222,6 +225,19 @@ int Parser::run(Format_Program& p, int& column) {
       n.op = Format_Op::Scale;
       n.n = sign * count;
       p.nodes.push_back(n);
+      // A scale factor stands before a separator or a real descriptor (with
+      // its repeat count): "1P,I4" and "1PE12.4", never "2PI4" or "1P(...)",
+      // which gfortran refuses.
+      const std::size_t save = i_;
+      int after = -1;
+      if (!(ok = number(after))) break;
+      const char next = peek();
+      i_ = save;
+      const bool real_next = next == 'F' || next == 'E' || next == 'D' || next == 'G';
+      if (!(real_next || (after < 0 && (next == ',' || next == '/')))) {
+        ok = fail(i_);
+        break;
+      }
       continue;
     }
     if (count == 0) {  // a repeat count or an X count must be positive

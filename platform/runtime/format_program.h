@@ -81,9 +81,17 @@ inline void Advance_Item(bool complex, std::size_t& item, int& part) {
 
 // Runs a write statement into this thread's record buffers. On Io_Ok
 // `records` holds the records written (at least one), valid until the next
-// write statement of the thread.
+// write statement of the thread or Release_Write_Buffers.
 int Write_To_Buffers(const Format_Program& p, std::span<const Out_Item> items,
                      std::span<const std::string>& records);
+
+// Called by every writer once it has taken the records: frees the buffers a
+// large statement grew (a record or field beyond 4 KiB, slots beyond 256),
+// so that what stays allocated between statements is bounded (about 1 MiB
+// a thread) while ordinary lines reuse their buffers without allocating.
+void Release_Write_Buffers();
+// The bytes this thread's write buffers hold between statements.
+std::size_t Write_Buffers_Retained();
 
 // The lines of a text as records: split at '\n'; a text is at least one
 // record, and a final '\n' does not begin another.

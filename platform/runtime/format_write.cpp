@@ -24,6 +24,16 @@ Record_Buffers& buffers() {
   return b;
 }
 
+// What the buffers keep between statements: room for any listing line, but
+// not the size of the largest statement the thread ever wrote (up to 64 MiB
+// in each of many records).
+constexpr std::size_t Kept_Capacity = 4096;
+constexpr std::size_t Kept_Records = 256;
+
+void release(std::string& s) {
+  if (s.capacity() > Kept_Capacity) std::string().swap(s);
+}
+
 class Writer {
  public:
   explicit Writer(Record_Buffers& b) : b_(b) {
@@ -167,12 +177,30 @@ int Write_To_Buffers(const Format_Program& p, std::span<const Out_Item> items,
   return st;
 }
 
+void Release_Write_Buffers() {
+  Record_Buffers& b = buffers();
+  if (b.records.size() > Kept_Records) {
+    b.records.resize(Kept_Records);
+    b.records.shrink_to_fit();
+  }
+  for (std::string& r : b.records) release(r);
+  release(b.field);
+}
+
+std::size_t Write_Buffers_Retained() {
+  const Record_Buffers& b = buffers();
+  std::size_t n = b.records.capacity() * sizeof(std::string) + b.field.capacity();
+  for (const std::string& r : b.records) n += r.capacity();
+  return n;
+}
+
 int Format_Records(const Edit_Format& fmt, std::span<const Out_Item> items,
                    std::vector<std::string>& records) {
   if (!fmt.valid()) return Io_Bad_Format;
   std::span<const std::string> out;
   const int st = Write_To_Buffers(*fmt.program, items, out);
   if (st == Io_Ok) records.insert(records.end(), out.begin(), out.end());
+  Release_Write_Buffers();
   return st;
 }
 
@@ -187,8 +215,10 @@ int Format_Records(std::string_view fmt, std::span<const Out_Item> items,
 std::string Format_Text(const Edit_Format& fmt, std::span<const Out_Item> items) {
   if (!fmt.valid()) return {};
   std::span<const std::string> out;
-  if (Write_To_Buffers(*fmt.program, items, out) != Io_Ok) return {};
-  return out.front();
+  std::string text;
+  if (Write_To_Buffers(*fmt.program, items, out) == Io_Ok) text = out.front();
+  Release_Write_Buffers();
+  return text;
 }
 
 std::string Format_Text(std::string_view fmt, std::initializer_list<Out_Item> items) {
@@ -200,12 +230,13 @@ std::string Format_Text(std::string_view fmt, std::initializer_list<Out_Item> it
 int Write_Internal(Text_Ref dest, const Edit_Format& fmt, std::span<const Out_Item> items) {
   if (!fmt.valid()) return Io_Bad_Format;
   std::span<const std::string> out;
-  const int st = Write_To_Buffers(*fmt.program, items, out);
-  if (st != Io_Ok) return st;
-  dest.assign(out.front());
-  if (out.size() > 1 || out.front().size() > static_cast<std::size_t>(dest.capacity()))
-    return Io_Record_Overflow;
-  return Io_Ok;
+  int st = Write_To_Buffers(*fmt.program, items, out);
+  if (st == Io_Ok) {
+    dest.assign(out.front());
+    if (out.size() > 1 || out.front().size() > static_cast<std::size_t>(dest.capacity())) st = Io_Record_Overflow;
+  }
+  Release_Write_Buffers();
+  return st;
 }
 
 int Write_Internal(Text_Ref dest, std::string_view fmt, std::initializer_list<Out_Item> items) {

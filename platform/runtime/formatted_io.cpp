@@ -28,9 +28,10 @@ Record_Source unit_source(int unit) {
 int Write_Formatted(int unit, const Edit_Format& fmt, std::span<const Out_Item> items) {
   if (!fmt.valid()) return Io_Bad_Format;
   std::span<const std::string> records;
-  const int st = Write_To_Buffers(*fmt.program, items, records);
-  if (st != Io_Ok) return st;
-  return write_records(unit, records);
+  int st = Write_To_Buffers(*fmt.program, items, records);
+  if (st == Io_Ok) st = write_records(unit, records);
+  Release_Write_Buffers();
+  return st;
 }
 
 int Write_Formatted(int unit, std::string_view fmt, std::initializer_list<Out_Item> items) {
@@ -59,9 +60,11 @@ int Read_List(int unit, std::initializer_list<In_Item> items) {
 
 int Write_List(int unit, std::span<const Out_Item> items) {
   thread_local std::string record;
-  const int st = List_Directed_Record(items, record);
-  if (st != Io_Ok) return st;
-  return Write_Record(unit, record);
+  int st = List_Directed_Record(items, record);
+  if (st == Io_Ok) st = Write_Record(unit, record);
+  // A long text item leaves no long buffer behind (ordinary lines keep theirs).
+  if (record.capacity() > 4096) std::string().swap(record);
+  return st;
 }
 
 }  // namespace runtime

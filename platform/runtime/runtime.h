@@ -1,10 +1,11 @@
 // The run-time layer: what the programs expect of their language run time
-// (units and files, edit formats, stop, clock, the uniform random source and
-// the command line).
+// (units and files, edit formats, stop, the wall and monotonic clocks, the
+// uniform random source and the command line).
 #pragma once
 #include "platform/runtime/arguments.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/edit_format.h"
+#include "platform/runtime/elapsed.h"
 #include "platform/runtime/fixed_text.h"
 #include "platform/runtime/stop.h"
 #include "platform/runtime/uniform_random.h"

@@ -66,6 +66,29 @@ TEST(AsymPVPeak, AgreesWithIndependentIntegrationAtAllAngles) {
   }
 }
 
+// Mended fault: with one height 0 (or at most 1e-6) the inflection angle was
+// put at 2θ0, where the limit puts it at 2φmin, and the whole range took the
+// weight of the region between them: at S_L = 0 (2θ0 = 30°, H 0.1, D_L 0.03)
+// the profile was off by up to 28%. The table holds the quadrature at
+// heights 0, 1e-7, 1e-6 and 1e-4, S first, then D; a D below 1e-6 is given
+// in the sum/difference form (the plain form reads it as S = D).
+TEST(AsymPVPeak, ContinuousAsOneHeightGoesToZero) {
+  const test_data::Reference data("cw_peaks.txt");
+  const auto& t = data["cw_one_height"];
+  ASSERT_EQ(t.rows, 64);
+  for (int i = 1; i <= t.rows; ++i) {
+    auto r = [&](int j) { return t(i, j + 1); };
+    const float tth0 = r(0), h = r(1), eta = r(2), S = r(3), D = r(4), tth = r(5);
+    forget_setup();
+    const bool sum_diff = D < 1e-6f;
+    const Out o = sum_diff ? peak(eta, h, S + D, D - S, tth, tth0, true, true) : peak(eta, h, S, D, tth, tth0);
+    SCOPED_TRACE(testing::Message() << "S " << S << " D " << D << " 2θ " << tth);
+    // The peak height is about 6 (1/H): 2e-4 of it, or of the value.
+    EXPECT_NEAR(o.p, r(6), 2e-4 * std::max(r(6), 1.0));
+    EXPECT_NEAR(o.d_tth0, -r(7), 1e-3 * std::max(std::fabs(r(7)), 10.0));
+  }
+}
+
 TEST(AsymPVPeak, HasUnitArea) {
   const struct {
     float tth0, h, eta, s, d;

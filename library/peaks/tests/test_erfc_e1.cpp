@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 
@@ -36,6 +37,29 @@ TEST(ErfcApprox, SingleFollowsTheDoubleWithinSingleRounding) {
     const double tol = 1.2e-7 + 1.2e-7 * (x * x + 1.3);
     EXPECT_LT(std::fabs(Erfc_Approx(static_cast<float>(x)) - ref) / ref, tol) << "x = " << x;
   }
+}
+
+// The bounds stated for the float member, over a dense sweep against the C
+// library's erfc in double precision. (The header once claimed 1.2e-7 for
+// every x; from about x = 1 the float member exceeds it, by 60 times at 8.3.)
+TEST(ErfcApprox, SingleIsWithinItsStatedBounds) {
+  const struct {
+    double to, bound;
+  } bands[] = {{1, 6e-7}, {3, 1.5e-6}, {5, 2.5e-6}, {9.2, 8e-6}};
+  double from = 0, worst_last = 0;
+  for (const auto& b : bands) {
+    double worst = 0;
+    for (double x = from; x < b.to; x += 1e-4) {
+      for (const float xf : {static_cast<float>(x), -static_cast<float>(x)}) {
+        const double ref = std::erfc(static_cast<double>(xf));
+        worst = std::max(worst, std::fabs(Erfc_Approx(xf) - ref) / ref);
+      }
+    }
+    EXPECT_LT(worst, b.bound) << "|x| in [" << from << ", " << b.to << ")";
+    from = b.to;
+    worst_last = worst;
+  }
+  EXPECT_GT(worst_last, 4e-6);  // the rounding of x² is there to see
 }
 
 TEST(ErfcApprox, NamedValues) {

@@ -68,7 +68,13 @@ TEST(HallSymbol, EveryTabulatedSymbolGivesItsGroup) {
     EXPECT_EQ(Current_Lattice.Lattice_Letter(1), letter) << c.hall;
     EXPECT_EQ(r.lattice_symbol(2), letter) << c.hall;
     EXPECT_EQ(r.lattice, static_cast<int>(std::string_view("PABCIRF").find(letter)) + 1) << c.hall;
-    EXPECT_EQ(r.code == 2, c.hall[0] == '-') << c.hall;
+    // -1 at the origin: a leading "-", or an explicit centre on a centring
+    // vector ("B 2ab 2c -1ac": (1/2, 0, 1/2) is the B centring).
+    const bool on_centring = c.hall == "B 2ab 2c -1ac" || c.hall == "C 2bc 2n -1ab";
+    EXPECT_EQ(r.code == 2, c.hall[0] == '-' || on_centring) << c.hall;
+    if (r.code == 2) {
+      EXPECT_EQ(r.centre, (math3d::Vector3<float>{})) << c.hall;
+    }
   }
 }
 

@@ -34,17 +34,20 @@ Texts generators_of(const SpaceGroup_Type& g) {
   return t;
 }
 
-// Rows that the identification cannot give back, and why.
-const std::map<int, std::string>& pinned_rows() {
-  static const std::map<int, std::string> pinned = [] {
+// Rows whose symbol written from the generators is not the table's, and
+// why: Set_SpaceGroup finds them by their operators.
+const std::map<int, std::string>& rows_found_by_operators() {
+  static const std::map<int, std::string> rows = [] {
     std::map<int, std::string> m;
     for (int r : {505, 507, 537, 538, 539, 540})
       m[r] = "Hall symbol with an origin shift, which is never written";
     for (int r : {510, 516, 518, 524, 526})
       m[r] = "rhombohedral axes: the three diagonal two-folds all become generators";
+    for (int r : {362, 365})
+      m[r] = "explicit centre on a centring vector: -1 is at the origin";
     return m;
   }();
-  return pinned;
+  return rows;
 }
 
 TEST(IdentifySetting, EveryRowRebuiltFromItsOperators) {
@@ -58,7 +61,6 @@ TEST(IdentifySetting, EveryRowRebuiltFromItsOperators) {
     const Texts gens = generators_of(built);
     SpaceGroup_Type g;
     Set_SpaceGroup("", g, text::Const_Text_Array(gens), static_cast<int>(gens.size()), "GEN");
-    runtime::Fixed_Text<20> calculated;
     if (Symmetry_Error_State.flag) {
       failed[n] = std::string(Symmetry_Error_State.message.trimmed());
       continue;
@@ -69,22 +71,20 @@ TEST(IdentifySetting, EveryRowRebuiltFromItsOperators) {
       continue;
     }
     const int found = g.Setting_Type.trimmed() == "Tabulated Setting" ? sg_tables::find_setting_by_stored_hall(g.Hall_Symbol.view()) : 0;
-    if (found == 0 || found > n || !(sg_tables::setting_row(found)->Hall_Symbol == r.Hall_Symbol)) {
-      Identify_Tabulated_Setting(built, calculated);
-      failed[n] = "calculated \"" + std::string(calculated.trimmed()) + "\" for \"" + r.Hall_Symbol.str() + "\"";
+    if (found == 0 || found > n || !(sg_test::op_set(sg_test::from_hall(sg_tables::setting_row(found)->Hall_Symbol.view()), exact) == sg_test::op_set(built, exact))) {
+      failed[n] = "found row " + std::to_string(found) + " for \"" + r.Hall_Symbol.str() + "\"";
       continue;
     }
     EXPECT_EQ(g.Number, r.Spg_Number) << n;
     EXPECT_EQ(g.Wyckoff.Num_Orbits, built.Wyckoff.Num_Orbits) << n;
+    // The symbol written from the generators alone misses these rows.
+    SpaceGroup_Type alone = built;
+    Identify_Tabulated_Setting(alone);
+    EXPECT_EQ(alone.Setting_Type.trimmed() == "Non-standard Setting", rows_found_by_operators().count(n) == 1) << n;
   }
   std::string report;
-  for (const auto& [row, why] : failed) {
-    const auto it = pinned_rows().find(row);
-    if (it == pinned_rows().end()) report += "\n  row " + std::to_string(row) + ": " + why;
-  }
+  for (const auto& [row, why] : failed) report += "\n  row " + std::to_string(row) + ": " + why;
   EXPECT_TRUE(report.empty()) << "rows not identified:" << report;
-  for (const auto& [row, why] : pinned_rows())
-    EXPECT_TRUE(failed.count(row)) << "pinned row " << row << " (" << why << ") is now identified";
 }
 
 SpaceGroup_Type reduced_group(std::initializer_list<const char*> ops, int code, const char* letter,
@@ -129,7 +129,9 @@ TEST(IdentifySetting, CalculatedSymbols) {
       {"P 32", sg_test::from_hall("P 32"), " P 32", 145, "P 32"},
       {"P n n n:1", sg_test::from_hall("P 2 2 -1n"), " P 2 2 -1n", 48, "P N N N:1"},
       {"F d -3 m:1", sg_test::from_hall("F 4d 2 3 -1d"), " F 4d 2 3 -1d", 227, "F D -3 M:1"},
-      {"B m m b:1, centre on the centring vector", sg_test::from_hall("B 2ab 2c -1ac"), " B 2ab 2c -1ac", 63, "B M M B:1"},
+      // -1 at the origin, (1/2, 0, 1/2) being the B centring: the symbol is
+      // not the table's "B 2ab 2c -1ac" (Set_SpaceGroup finds it by operators).
+      {"B m m b:1, centre on the centring vector", sg_test::from_hall("B 2ab 2c -1ac"), "-B 2ab 2c", 0, ""},
       {"P m -3 m: first of two rows", sg_test::from_hall("-P 4 2 3"), "-P 4 2 3", 221, "P M -3 M"},
       {"P 41: a 4-fold with a quarter turn written 4w",
        reduced_group({"x,y,z", "-y,x,z+1/4", "-x,-y,z+1/2", "y,-x,z+3/4"}, 1, "P"), " P 4w", 76, "P 41"},

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,12 @@ namespace qv::symmetry {
 namespace {
 
 using Texts = std::vector<runtime::Fixed_Text<50>>;
+
+std::string upper_left_adjusted(std::string_view s) {
+  std::string t(s);
+  for (char& c : t) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return t;
+}
 
 Texts texts(std::initializer_list<const char*> list) {
   Texts t;
@@ -100,6 +108,87 @@ TEST(SetSpaceGroup, EveryRowThreeWays) {
           {s.order, s.n_ltr, s.centric, s.system, &s.ops, sg_tables::find_setting_by_hall(s.hall)});
   }
   EXPECT_EQ(n_faults, 0);
+}
+
+// Mended fault: cctbx spells 57 of its settings otherwise than the table
+// ("A -2yab" for "A -2yac", "P 31 2 (0 0 4)", "-F 4ud 2vw 3"); the text found
+// no row, and the group came out with number 0, no symbol and no special
+// positions. Each now takes the fields of the first row with its operators
+// (the rows' operator sets are cctbx's, from settings_reference.txt) and
+// keeps the Hall symbol as given.
+TEST(SetSpaceGroup, HallSymbolsSpeltOtherwiseAreIdentifiedByTheirOperators) {
+  sg_tables::Fill_Setting_Table();
+  const auto& rows = sg_test::reference_rows();
+  int n_otherwise = 0, n_with_positions = 0;
+  for (const auto& s : sg_test::reference_settings()) {
+    SpaceGroup_Type g;
+    Set_SpaceGroup(s.hall, g, std::nullopt, std::nullopt, "HAL");
+    ASSERT_FALSE(Symmetry_Error_State.flag) << s.hall;
+    EXPECT_EQ(g.Number, s.number) << s.hall;
+    if (sg_tables::find_setting_by_hall(s.hall) > 0) continue;
+    ++n_otherwise;
+    const auto same = std::find_if(rows.begin(), rows.end(), [&](const sg_test::Ref_Row& r) { return r.op_set == s.ops; });
+    ASSERT_NE(same, rows.end()) << s.hall;
+    SpaceGroup_Type t;
+    Set_SpaceGroup(sg_tables::setting_row(same->row)->Hall_Symbol.view(), t, std::nullopt, std::nullopt, "HAL");
+    EXPECT_EQ(g.HM_Symbol, t.HM_Symbol) << s.hall;
+    EXPECT_EQ(g.Setting_Choice, t.Setting_Choice) << s.hall;
+    EXPECT_EQ(g.Laue_Class, t.Laue_Class) << s.hall;
+    EXPECT_EQ(g.Point_Group, t.Point_Group) << s.hall;
+    EXPECT_EQ(g.Hall_Symbol.trimmed(), upper_left_adjusted(s.hall)) << s.hall;
+    EXPECT_EQ(g.Setting_Type.trimmed(), "Generated from Hall symbol") << s.hall;
+    // The Wyckoff table covers some of these rows only (the standard
+    // settings of A e m 2, C m c e, P 31 1 2, F -4 3 c, F d -3 c, ...).
+    n_with_positions += t.Wyckoff.Num_Orbits > 0;
+    EXPECT_EQ(g.Wyckoff.Num_Orbits, t.Wyckoff.Num_Orbits) << s.hall;
+    for (int k = 0; k < t.Wyckoff.Num_Orbits; ++k) {
+      const auto& a = g.Wyckoff.Orbits[static_cast<std::size_t>(k)];
+      const auto& b = t.Wyckoff.Orbits[static_cast<std::size_t>(k)];
+      EXPECT_EQ(a.Multiplicity, b.Multiplicity) << s.hall << " orbit " << k + 1;
+      EXPECT_EQ(a.Positions[0], b.Positions[0]) << s.hall << " orbit " << k + 1;
+    }
+  }
+  EXPECT_EQ(n_otherwise, 57);
+  EXPECT_EQ(n_with_positions, 17);
+}
+
+// Mended fault: "B 2ab 2c -1ac" (row 362) and "C 2bc 2n -1ab" (row 365) got
+// code 0 with the centre at (1/4,0,1/4) and (1/4,1/4,0), though their -1
+// translation is a centring vector, so that -1 is at the origin. Over every
+// row and every cctbx setting, code 2 exactly when (-I, 0) is in the group;
+// the generator and fixed routes the same.
+TEST(SetSpaceGroup, InversionAtTheOriginWheneverTheGroupHoldsIt) {
+  sg_tables::Fill_Setting_Table();
+  const sg_test::Op minus_one{{-1, 0, 0, 0, -1, 0, 0, 0, -1}, {0, 0, 0}};
+  auto check = [&](std::string_view hall, const sg_test::Op_Set& ops) {
+    SpaceGroup_Type g;
+    Set_SpaceGroup(hall, g, std::nullopt, std::nullopt, "HAL");
+    const bool at_origin = std::binary_search(ops.begin(), ops.end(), minus_one);
+    EXPECT_EQ(g.Centrosymmetry == 2, at_origin) << hall;
+    if (at_origin) {
+      EXPECT_EQ(g.Centre_Text.trimmed(), "Centric (-1 at origin)") << hall;
+    }
+  };
+  for (const auto& r : sg_test::reference_rows()) check(sg_tables::setting_row(r.row)->Hall_Symbol.view(), r.op_set);
+  for (const auto& s : sg_test::reference_settings()) check(s.hall, s.ops);
+
+  SpaceGroup_Type g;
+  Set_SpaceGroup("B M M B:1", g);
+  EXPECT_EQ(g.Centrosymmetry, 2);
+  EXPECT_EQ(g.Centre_Coord, (math3d::Vector3<float>{}));
+  EXPECT_EQ(g.Number, 63);
+  // Its generators, the inversion with the B centring vector as translation.
+  const Texts gens = texts({"x+1/2,y,z+1/2", "-x+1/2,-y+1/2,z", "x,-y,-z+1/2", "-x+1/2,-y,-z+1/2"});
+  Set_SpaceGroup("", g, text::Const_Text_Array(gens), 4, "GEN");
+  ASSERT_FALSE(Symmetry_Error_State.flag) << Symmetry_Error_State.message.trimmed();
+  EXPECT_EQ(g.Centrosymmetry, 2);
+  EXPECT_EQ(g.Centre_Coord, (math3d::Vector3<float>{}));
+  EXPECT_EQ(g.Number, 63);
+  const Texts fixed = texts({"x,y,z", "x+1/2,y,z+1/2", "-x+1/2,-y,-z+1/2"});
+  Set_SpaceGroup("", g, text::Const_Text_Array(fixed), 3, "FIX");
+  ASSERT_FALSE(Symmetry_Error_State.flag) << Symmetry_Error_State.message.trimmed();
+  EXPECT_EQ(g.Centrosymmetry, 2);
+  EXPECT_EQ(g.Centre_Coord, (math3d::Vector3<float>{}));
 }
 
 TEST(SetSpaceGroup, RowsWhoseSymbolsDecodeDifferentlyAreBuiltFromTheirHallSymbols) {

@@ -9,6 +9,8 @@ Sources:
     cctbx.eltbx.neutron.neutron_news_1992_table (Neutron News 3 (1992) 26),
     the length shifted from fm to 10^-12 cm in decimal;
   incoherent cross-section: periodictable <El>.neutron.incoherent;
+  boron-11 (BS) and deuterium (D): periodictable's B-11 and H-2 records for
+    the neutron fields, and B-11's mass for the weight of BS;
   elements that the 1992 table holds as isotopes only and cctbx lacks:
     periodictable's isotope record of the same isotope.
 The given neutron values of the library's table (GIVEN_NEUTRON) override the
@@ -172,6 +174,10 @@ GIVEN_NEUTRON = {
 # Given values that are not taken: the source value is kept and the reason logged.
 MENDED_NEUTRON = {
     ("SM", 0): "ten times the published 0.80 fm; the table's own rule (fm / 10) gives 0.08",
+    ("BS", 1): "natural boron's; the isotope's from periodictable B-11",
+    ("BS", 2): "natural boron's (boron-10 absorbs); the isotope's from periodictable B-11",
+    ("D", 1): "none given; the isotope's from periodictable H-2",
+    ("D", 2): "none given; the isotope's from periodictable H-2",
 }
 
 NO_NEUTRON_DATA = ["PO", "AT", "RN", "FR", "AC", "BK", "CF", "ES", "FM", "MD", "NO", "LR", "KU", "HA"]
@@ -236,14 +242,15 @@ def source_neutron(rec, sym, log):
 
 def neutron_fields(rec, sym, log):
     if sym == "BS":
-        _, inc, absorption = neutron_fields(5, "B", log)
-        b = shift_decimal(f32_of_float(pt.B[11].neutron.b_c), -1)
-        log(f"second source: BS Scattering_Length from periodictable B-11: {shortest(b)}")
-        src = (b, inc, absorption)
+        n = pt.B[11].neutron
+        src = (shift_decimal(f32_of_float(n.b_c), -1), f32_of_float(n.incoherent), f32_of_float(n.absorption))
+        log("second source: BS neutron fields from periodictable B-11: " + ", ".join(shortest(v) for v in src))
     elif sym == "ZE":
         src = (f32("0"),) * 3
     elif sym == "D":
-        src = (cctbx_fields("D")[0], f32("0"), f32("0"))
+        n = pt.H[2].neutron
+        src = (cctbx_fields("D")[0], f32_of_float(n.incoherent), f32_of_float(n.absorption))
+        log(f"second source: D cross-sections from periodictable H-2: {shortest(src[1])}, {shortest(src[2])}")
     else:
         src, _ = source_neutron(rec, sym, log)
     out = list(src)
@@ -284,6 +291,10 @@ def main():
         if sym == "D":
             log(f"mended: D Atomic_Weight: given {weight} (hydrogen's weight plus one), stored {DEUTERIUM_WEIGHT}")
             w = f32(DEUTERIUM_WEIGHT)
+        if sym == "BS":
+            w = f32_of_float(pt.B[11].mass)
+            log(f"mended: BS Atomic_Weight: given {weight} (natural boron's), stored {shortest(w)} "
+                "from periodictable B-11")
         neut = neutron_fields(rec, sym, log)
         lines.append(row_text(rec, sym, name_of(rec, log), z, w, cov, waals, vol, slots, neut))
     text = BANNER.format(script="data/gen_element_table.py",

@@ -161,14 +161,14 @@ TEST(ElementTable, RecordInvariants) {
     }
   }
   EXPECT_EQ(zero_radius_states, 81);
-  // The special entries copy their parent element.
+  // The special entries copy their parent element, except for what belongs
+  // to the isotope (weight and neutron fields, checked below).
   const Element_Data_Type &b = *Element_Table.row(5), &bs = *Element_Table.row(106);
   const Element_Data_Type &h = *Element_Table.row(1), &d = *Element_Table.row(108);
   const Element_Data_Type& ze = *Element_Table.row(107);
   EXPECT_EQ(bs.Atomic_Number, 5);
-  EXPECT_EQ(bs.Atomic_Weight, b.Atomic_Weight);
   EXPECT_EQ(bs.Oxidation_States, b.Oxidation_States);
-  EXPECT_EQ(bs.Absorption_Xs, b.Absorption_Xs);
+  EXPECT_EQ(bs.Covalent_Radius, b.Covalent_Radius);
   EXPECT_EQ(d.Atomic_Number, 1);
   EXPECT_EQ(d.Covalent_Radius, h.Covalent_Radius);
   EXPECT_EQ(d.Ionic_Radii, h.Ionic_Radii);
@@ -189,6 +189,10 @@ TEST(ElementTable, NeutronFieldsFromTheSources) {
       {64, 0.65f, 151.0f, 49700.0f},   {88, 1.0f, 0.0f, 12.8f},    {91, 0.91f, 0.1f, 200.6f},
       {93, 1.055f, 0.5f, 175.9f},      {94, 0.0f, 0.0f, 0.0f},     {95, 0.83f, 0.3f, 75.3f},
       {96, 0.95f, 0.0f, 16.2f},        {92, 0.8417f, 0.005f, 7.57f},
+      // Mended: boron-11 carried natural boron's cross-sections (1.7 b and
+      // 767 b, boron-10 being the absorber) and deuterium zeros; periodictable's
+      // B-11 and H-2 records.
+      {106, 0.665f, 0.21f, 0.0055f},   {108, 0.6671f, 2.05f, 0.000519f},
   };
   for (const auto& c : cases) {
     const Element_Data_Type& e = *Element_Table.row(c.rec);
@@ -196,6 +200,9 @@ TEST(ElementTable, NeutronFieldsFromTheSources) {
     EXPECT_EQ(e.Incoherent_Xs, c.incoherent) << c.rec;
     EXPECT_EQ(e.Absorption_Xs, c.absorption) << c.rec;
   }
+  // Boron-11's weight is the isotope's (periodictable B-11), not boron's 10.81.
+  EXPECT_EQ(Find_Atomic_Weight("BS"), 11.009306f);
+  EXPECT_EQ(Find_Absorption_Xs("Bs1"), 0.0055f);
   for (const char* s : {"PO", "AT", "RN", "FR", "AC", "BK", "CF", "ES", "FM", "MD", "NO", "LR", "KU", "HA"}) {
     EXPECT_EQ(Find_Scattering_Length(s), 0.0f) << s;
     EXPECT_EQ(Find_Incoherent_Xs(s), 0.0f) << s;

@@ -244,7 +244,9 @@ constexpr const char* magff_rows = R"(| ⟨j0⟩ | 1 | "MSC0" | 0.2512 | 90.0296
 | ⟨j6⟩ | 39 | "PR3 " | -0.0224 | 7.9931 | -0.1202 | 3.9406 | 0.1299 | 0.8938 | 0.0051 |)";
 
 // Values stored on purpose other than as printed above: deuterium's weight is
-// its atomic mass (not hydrogen's 1.00797 plus one); samarium's scattering
+// its atomic mass (not hydrogen's 1.00797 plus one); boron-11's weight and
+// cross-sections and deuterium's cross-sections are the isotopes' (boron's
+// 10.81, 1.7 b and 767 b and deuterium's zeros are printed); samarium's scattering
 // length is the published 0.80 fm in 10^-12 cm; the weights of RA and NP are
 // the seven-digit values that the full table prints to six.
 struct Deviation {
@@ -254,6 +256,11 @@ struct Deviation {
 };
 constexpr Deviation deviations[] = {
     {"D", "weight", 2.0141f},
+    {"D", "incoherent", 2.05f},
+    {"D", "absorption", 0.000519f},
+    {"BS", "weight", 11.009306f},
+    {"BS", "incoherent", 0.21f},
+    {"BS", "absorption", 0.0055f},
     {"SM", "b", 0.08f},
     {"RA", "weight", 226.0254f},
     {"NP", "weight", 237.0482f},
@@ -420,8 +427,8 @@ TEST_F(GivenRows, ElementRepresentativeRecords) {
       EXPECT_EQ(e->Ionic_Radii[k], number(radii[k])) << l << " slot " << k + 1;
     }
     EXPECT_EQ(e->Scattering_Length, expected(sym, "b", number(c[10]))) << l;
-    EXPECT_EQ(e->Incoherent_Xs, number(c[11])) << l;
-    EXPECT_EQ(e->Absorption_Xs, number(c[12])) << l;
+    EXPECT_EQ(e->Incoherent_Xs, expected(sym, "incoherent", number(c[11]))) << l;
+    EXPECT_EQ(e->Absorption_Xs, expected(sym, "absorption", number(c[12]))) << l;
   }
   EXPECT_EQ(n, 12);
 }

@@ -152,7 +152,8 @@ TEST(ReflectionTests, MultiplicityAndEquivalence) {
       {&a, {1, 2, 3}, 1, 2}, {&b, {1, 2, 3}, 2, 2},
       {&c, {1, 0, 2}, 1, 2},  // the 2-fold image is -h
       {&c, {0, 1, 0}, 1, 2},  // invariant
-      {&c, {1, 2, 3}, 2, 4}, {&c, {0, 0, 0}, 1, 2},
+      // Mended: (0,0,0) is one reflection, not a pair, under either flag.
+      {&c, {1, 2, 3}, 2, 4}, {&c, {0, 0, 0}, 1, 1}, {&b, {0, 0, 0}, 1, 1},
   };
   for (const auto& x : cases) {
     EXPECT_EQ(Count_Hkl_Multiplicity(x.h, *x.g, false), x.plain) << text(x.h);

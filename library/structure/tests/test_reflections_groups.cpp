@@ -4,9 +4,9 @@
 //
 // 54 of the cctbx Hall symbols (57 settings) are spelt otherwise than in the
 // settings table ("A -2yab", "-F 4ud 2vw 3", "P 31 2 (0 0 4)"); Set_SpaceGroup
-// builds those with Number 0 and the Laue class of its point-group analysis,
-// so they take the class-from-text route of the asymmetric-unit test. The
-// lists are also checked on a copy of every other group with Number = 0.
+// identifies those by their operators. The lists are also checked on a copy
+// of every group with Number = 0, which takes the class-from-text route of
+// the asymmetric-unit test.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -90,8 +90,7 @@ TEST(ReflectionGroups, EveryCctbxHallSymbolBuildsItsGroup) {
   ASSERT_EQ(settings().size(), 530u);
   for (const auto& s : settings()) {
     const auto& g = s.group;
-    // The number of the table, or 0 for a spelling the table lacks.
-    EXPECT_TRUE(g.Number == s.number || g.Number == 0) << s.label << ": Number " << g.Number;
+    EXPECT_EQ(g.Number, s.number) << s.label;
     EXPECT_EQ(g.Centrosymmetry != 1, s.centric) << s.label;
     EXPECT_EQ(g.Multiplicity, static_cast<int>(g.Ops.size())) << s.label;
   }
@@ -104,7 +103,11 @@ TEST(ReflectionGroups, AbsenceAndMultiplicityMatchCctbxInEverySetting) {
     for (int h = -3; h <= 3; ++h)
       for (int k = -3; k <= 3; ++k)
         for (int l = -3; l <= 3; ++l, ++i) {
-          if (h == 0 && k == 0 && l == 0) continue;  // cctbx counts 1; the doubling rule 2
+          if (h == 0 && k == 0 && l == 0) {  // one reflection, as cctbx counts it
+            ASSERT_EQ(Count_Hkl_Multiplicity({0, 0, 0}, g, true), 1) << s.label;
+            ASSERT_EQ(Count_Hkl_Multiplicity({0, 0, 0}, g, false), 1) << s.label;
+            continue;
+          }
           const Hkl x{h, k, l};
           const Hkl_R xr{static_cast<float>(h), static_cast<float>(k), static_cast<float>(l)};
           const bool absent = s.absent[i] == '1';
@@ -193,6 +196,34 @@ std::set<Entry_Key> check_lists(const Setting& s, const SpaceGroup_Type& g, cons
   return unique_set;
 }
 
+// Whether a caller of the lists gets a wrong weight without Friedel's law:
+// the lists hold one reflection per Laue-class family whatever the flag
+// says, so with friedel false Mult must be in proportion to the family's
+// size for every reflection alike. It is: Mult sums to the whole sphere in
+// the centric settings and to exactly half of it in all 277 acentric ones,
+// and each entry's count is half its Friedel-merged count there. (Counting
+// the distinct images h.R instead would sum to neither in 275 of them.)
+TEST(ReflectionGroups, WithoutFriedelMergingTheListsWeighEveryFamilyAlike) {
+  int n_acentric = 0;
+  for (const auto& s : settings()) {
+    const cell::Cell_Type cl =
+        fixtures::make_cell(s.cell[0], s.cell[1], s.cell[2], s.cell[3], s.cell[4], s.cell[5]);
+    std::vector<Hkl_Entry_Type> u(4000);
+    int n = 0;
+    Gen_Unique_Reflections(cl, s.group, false, 0.0f, 0.4f, n, u);
+    const int factor = s.centric ? 1 : 2;
+    n_acentric += !s.centric;
+    int sum = 0;
+    for (int i = 0; i < n; ++i) {
+      const Hkl_Entry_Type& e = u[static_cast<std::size_t>(i)];
+      sum += e.Mult;
+      ASSERT_EQ(factor * e.Mult, Count_Hkl_Multiplicity(e.H, s.group, true)) << s.label;
+    }
+    EXPECT_EQ(factor * sum, s.full) << s.label;
+  }
+  EXPECT_EQ(n_acentric, 277);
+}
+
 // Every group as built and as a copy with Number = 0, which takes its class
 // from the Laue text (monoclinic: its axis from the 2-fold) and must give its
 // original's list: Nos. 162 and 164 and the unique-axis-c monoclinic
@@ -202,7 +233,6 @@ TEST(ReflectionGroups, ListsMatchCctbxInEverySettingAlsoWithNumberZero) {
     const cell::Cell_Type cl =
         fixtures::make_cell(s.cell[0], s.cell[1], s.cell[2], s.cell[3], s.cell[4], s.cell[5]);
     const auto as_built = check_lists(s, s.group, cl, s.label);
-    if (s.group.Number == 0) continue;
     auto copy = s.group;
     copy.Number = 0;
     const auto as_copy = check_lists(s, copy, cl, s.label + " as Number 0");

@@ -189,6 +189,24 @@ TEST(EditFormatTable, WritesAsGfortran) {
   EXPECT_GT(n, 1000);  // the table was read
 }
 
+// Formats that gfortran refuses when the write runs are refused here too
+// (at parsing, or for the scale factor of Ew.0 and Gw.0 at the write).
+TEST(EditFormatTable, RefusedFormatsAsGfortran) {
+  int n = 0;
+  for (const Block& b : table()) {
+    if (b.head.rfind("@X ", 0) != 0) continue;
+    ++n;
+    const std::size_t bar = b.head.find(" |");
+    const std::string fmt = b.head.substr(bar + 2);
+    std::deque<std::string> store;
+    const std::vector<Out_Item> items = out_items(b.head.substr(3, bar - 3), store);
+    std::vector<std::string> recs;
+    EXPECT_EQ(Format_Records(fmt, items, recs), Io_Bad_Format) << "line " << b.line << ": " << b.head;
+    EXPECT_TRUE(recs.empty()) << b.head;
+  }
+  EXPECT_GT(n, 5);
+}
+
 TEST(EditFormatTable, ListDirectedOutputAsGfortran) {
   for (const Block& b : table()) {
     if (b.head.rfind("@O ", 0) != 0) continue;

@@ -3,6 +3,7 @@
 // places where the layer is stricter than gfortran on purpose.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <complex>
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "platform/runtime/edit_format.h"
+#include "platform/runtime/format_program.h"
 #include "platform/runtime/units.h"
 
 using namespace qv;
@@ -119,6 +121,38 @@ TEST(EditFormatErrors, HostileFormatsStopWithinBounds) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
 }
 
+// Mended fault: each record slot kept the capacity of the largest record it
+// ever held, so calls writing k empty records and then a large one kept a
+// large buffer in every slot (a fuzzing run ran out of memory). What stays
+// between statements is now bounded, whichever writer ran; ordinary lines
+// keep their buffers.
+TEST(EditFormatErrors, LargeStatementsLeaveNoLargeBuffersBehind) {
+  const std::string big(std::size_t{4} << 20, 'x');  // 4 MiB
+  std::size_t worst = 0;
+  for (int k = 0; k < 20; ++k) {
+    const std::string fmt = "(" + std::string(static_cast<std::size_t>(k), '/') + "A)";
+    std::vector<std::string> recs;
+    ASSERT_EQ(Format_Records(fmt, {std::string_view(big)}, recs), Io_Ok);
+    ASSERT_EQ(recs.size(), static_cast<std::size_t>(k + 1));
+    EXPECT_EQ(recs.back().size(), big.size());
+    worst = std::max(worst, Write_Buffers_Retained());
+  }
+  EXPECT_EQ(Format_Text("(A)", {std::string_view(big)}).size(), big.size());
+  worst = std::max(worst, Write_Buffers_Retained());
+  Fixed_Text<10> dest;
+  EXPECT_EQ(Write_Internal(dest, "(A)", {std::string_view(big)}), Io_Record_Overflow);
+  worst = std::max(worst, Write_Buffers_Retained());
+  std::vector<std::string> recs;
+  ASSERT_EQ(Format_Records("(3000(/))", {}, recs), Io_Ok);  // many slots
+  worst = std::max(worst, Write_Buffers_Retained());
+  EXPECT_LT(worst, std::size_t{1} << 20);
+  // A listing line reuses what the last one left.
+  ASSERT_EQ(Format_Text("(A,I6,F10.4)", {"a line", 12, 3.5f}).size(), 22u);
+  const std::size_t kept = Write_Buffers_Retained();
+  for (int i = 0; i < 100; ++i) Format_Text("(A,I6,F10.4)", {"a line", i, 3.5f});
+  EXPECT_EQ(Write_Buffers_Retained(), kept);
+}
+
 TEST(EditFormatErrors, InternalWriteIntoAShortVariable) {
   char buf[5];
   Text_Ref dest(buf, 5);
@@ -145,6 +179,9 @@ TEST(EditFormatErrors, BadInputFieldsGiveTheirStatus) {
   } cases[] = {
       {"12a", "(i3)", 'i', Io_Bad_Integer},          {"1.0", "(i3)", 'i', Io_Bad_Integer},
       {"1e2", "(i3)", 'i', Io_Bad_Integer},          {"-", "(i3)", 'i', Io_Bad_Integer},
+      // A sign with no digit is no integer (gfortran's external reads take
+      // " - " as 0, its internal reads refuse it as here).
+      {" - ", "(i3)", 'i', Io_Bad_Integer},          {" + ", "(i3)", 'i', Io_Bad_Integer},
       {"2147483648", "(i10)", 'i', Io_Bad_Integer},  {"-2147483649", "(i11)", 'i', Io_Bad_Integer},
       {"99999999999999999999", "(i20)", 'i', Io_Bad_Integer},
       {"x", "(f3.0)", 'f', Io_Bad_Real},             {"1.2.3", "(f5.0)", 'f', Io_Bad_Real},

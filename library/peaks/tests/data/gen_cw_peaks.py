@@ -52,7 +52,9 @@ def overlap(h, S, D):
 
 
 def weight(o, tth0, S, D):
-    """Weight at 2phi = tth0 + o (degrees), from the offset o itself."""
+    """Weight at 2phi = tth0 + o (degrees), from the offset o itself. With one
+    height 0 the overlap vanishes everywhere; its limit divided by the smaller
+    height, 2 wherever h < the other height, keeps the shape."""
     r0, ro = math.radians(tth0), math.radians(o)
     c0 = math.cos(r0)
     # cos^2(r0 + ro) - cos^2 r0 = -sin(ro)·sin(2 r0 + ro), without cancellation.
@@ -60,7 +62,8 @@ def weight(o, tth0, S, D):
     if q <= 0.0:
         return 0.0
     h = math.sqrt(q)
-    return overlap(h, S, D) / (h * abs(math.cos(r0 + ro)))
+    ov = overlap(h, S, D) if min(S, D) > 0 else (2.0 if h < max(S, D) else 0.0)
+    return ov / (h * abs(math.cos(r0 + ro)))
 
 
 def range_end(tth0, S, D):
@@ -132,10 +135,25 @@ def main():
                     d_S = (P(S_=Sf * (1 + e)) - P(S_=Sf * (1 - e))) / (2 * e * Sf)
                     d_D = (P(D_=Df * (1 + e)) - P(D_=Df * (1 - e))) / (2 * e * Df)
                     rows.append([tth0f, Hf, etaf, Sf, Df, tth, P(), d_tth, d_tth0, d_H, d_eta, d_S, d_D])
+    # One height going to 0: the profile must run continuously into its limit.
+    # Block "cw_one_height", columns tth0 H eta S D tth P dP/dtth, with S (then
+    # D) at 0, 1e-7, 1e-6 and 1e-4 and the other height 0.03.
+    small = []
+    tth0f, Hf, etaf = f32(30.0), f32(0.1), f32(0.5)
+    for small_h in (0.0, 1e-7, 1e-6, 1e-4):
+        for S, D in ((small_h, 0.03), (0.03, small_h)):
+            Sf, Df = f32(S), f32(D)
+            span = range_end(tth0f, Sf, Df) - tth0f
+            for off in (-2.0 * Hf, -0.5 * Hf, 0.0, 0.25 * span, 0.5 * span, span, span - Hf, span - 3.0 * Hf):
+                tth = f32(tth0f + off)
+                e = 1e-4 * Hf
+                d_tth = (profile(tth + e, tth0f, Hf, etaf, Sf, Df) - profile(tth - e, tth0f, Hf, etaf, Sf, Df)) / (2 * e)
+                small.append([tth0f, Hf, etaf, Sf, Df, tth, profile(tth, tth0f, Hf, etaf, Sf, Df), d_tth])
     w = Writer("cw_peaks.txt", "gen_cw_peaks.py",
                "axial-divergence pseudo-Voigt by scipy quad; columns tth0 H eta S D tth P "
                "dP/dtth dP/dtth0 dP/dH dP/deta dP/dS dP/dD")
     w.block("cw", np.array(rows))
+    w.block("cw_one_height", np.array(small))
     w.close()
 
 

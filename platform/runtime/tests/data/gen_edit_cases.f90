@@ -4,6 +4,7 @@
 !
 ! Layout: blocks that each begin with a line starting with '@'.
 !   @W <items> |<format>        then the records written, verbatim
+!   @X <items> |<format>        gfortran refuses the format at the write
 !   @O <items>                  then the record of a list-directed write
 !   @R <n> <kinds> |<format>    then n input records, then "@= <status> <items>"
 !   @L <n> <kinds>              the same for a list-directed read
@@ -113,6 +114,39 @@ contains
     call hdr(ti(i), fmt)
     write(sc, fmt) i
     call copy_out()
+  end subroutine
+
+  ! A format that gfortran refuses when the write runs (iostat /= 0).
+  subroutine x4(fmt, x)
+    character(len=*), intent(in) :: fmt
+    real, intent(in) :: x
+    character(len=80) :: s
+    integer :: ios
+    call check_format(fmt)
+    write(s, fmt, iostat=ios) x
+    if (ios == 0) error stop 'format not refused'
+    write(u, '(a)') '@X ' // trim(t4(x)) // ' |' // fmt
+  end subroutine
+
+  subroutine xi(fmt, i)
+    character(len=*), intent(in) :: fmt
+    integer, intent(in) :: i
+    character(len=80) :: s
+    integer :: ios
+    call check_format(fmt)
+    write(s, fmt, iostat=ios) i
+    if (ios == 0) error stop 'format not refused'
+    write(u, '(a)') '@X ' // trim(ti(i)) // ' |' // fmt
+  end subroutine
+
+  subroutine xa(fmt, t)
+    character(len=*), intent(in) :: fmt, t
+    character(len=80) :: s
+    integer :: ios
+    call check_format(fmt)
+    write(s, fmt, iostat=ios) t
+    if (ios == 0) error stop 'format not refused'
+    write(u, '(a)') '@X ' // trim(ta(t)) // ' |' // fmt
   end subroutine
 
   subroutine wl(fmt, l)
@@ -403,6 +437,32 @@ program gen_edit_cases
   call w4('(G5.1)', 1.0)
   call w4('(G3.1)', 0.0)
   call w4('(G6.1)', 0.0)
+  ! Gw.dE0 pads as Gw.d; the bounds as gfortran rounds them in single
+  ! precision; Gw.0 is E editing under a positive scale factor
+  call w4('(G12.3E0)', 1.5)
+  call w4('(G12.3E0)', 1.5e10)
+  call w4('(G13.7E3)', 9999999.0)
+  call w4('(G13.7E3)', 9999999.5)
+  call w4('(G13.6)', transfer(int(z'3DCCCCC6'), 1.0))
+  call w4('(G13.6)', transfer(int(z'3DCCCCC5'), 1.0))
+  call w8('(G13.6)', 0.09999995d0)
+  call w8('(G13.6)', 0.0999999499d0)
+  call w4('(1P,G9.0E4)', 1.0e12)
+  call w4('(1P,G9.0)', 1.0)
+  call w4('(1P,G9.0)', 0.0)
+  call w4('(1P,G9.0)', -0.04)
+  call w8('(1P,G12.0E3)', 6.5d-300)
+  ! formats gfortran refuses: a scale factor before anything but a real
+  ! descriptor or a separator, Iw.m with m > w, Ew.0 and Gw.0 without 0 < k < 2
+  call xi('(I1.2)', 5)
+  call xi('(I3.4)', 5)
+  call xi('(2PI4)', 5)
+  call x4('(1P(E10.3))', 1.5)
+  call x4('(1PX,E10.3)', 1.5)
+  call x4("(1P'a',E10.3)", 1.5)
+  call xa('(1PA)', 'x')
+  call x4('(G9.0E4)', 1.0e12)
+  call x4('(2P,G10.0)', 1.5)
 
   ! EN and ES around the carries
   call w4('(EN12.3)', 999.96)
@@ -465,6 +525,9 @@ program gen_edit_cases
   call w8('(F12.3)', dnan)
 
   ! ---- logicals and texts ----
+  call wi('(I0.0)', 0)
+  call wi('(SP,I0.0)', 0)
+  call wi('(I0.0)', -7)
   call wl('(L1)', .true.)
   call wl('(L2)', .false.)
   call wl('(L5)', .true.)
@@ -681,6 +744,9 @@ program gen_edit_cases
   call rd('R4', '(f8.0)', 'inf')
   call rd('R4', '(f9.0)', '-Infinity')
   call rd('R4', '(f8.0)', 'nan')
+  call rd('R4', '(f5.0)', ' -NaN')
+  call rd('R4', '(f5.0)', ' +NaN')
+  call rd('R8', '(f8.0)', '-nan')
   call rd('R4', '(f8.0)', '1e999')
   call rd('R4', '(f8.0)', '-1e999')
   call rd('R4', '(f8.0)', '1e-999')
@@ -764,6 +830,12 @@ program gen_edit_cases
   call rd('IIII', '', '''1'' 2 3 4')
   call rd('IIII', '', no_records)
   call rd('IIII', '', '')
+  ! a record end before the first value joins a comma after it
+  call rd('IIII', '', '~,5')
+  call rd('IIII', '', '~,,5')
+  call rd('IIII', '', ' ~ , 5 6')
+  call rd('IIII', '', '~~,5 6 7 8')
+  call rd('IIII', '', '1,~,5')
   call rd('R4R4R4R4', '', '1.5 2 3e2 1.5+3')
   call rd('R4R4R4R4', '', '1.5d2 .5 -.5 5.')
   call rd('R4R4R4R4', '', '2*1.5 , 3 4')

@@ -1,0 +1,38 @@
+// A text file held in memory as numbered lines, the form every structure
+// reader works on, so that a file read from disk once can be handed to
+// several readers.
+// Uses: the text module's line counting and reading, fixed-length text, and
+// this module's error state.
+#pragma once
+#include <string_view>
+#include <vector>
+
+#include "platform/runtime/fixed_text.h"
+
+namespace qv::structure_files {
+
+constexpr int File_Line_Length = 256;
+
+// Lines[i - 1] holds line i of the file, blank-padded or cut to 256
+// characters. After Load_File_Lines succeeds Lines holds exactly N_Lines
+// lines; after it fails N_Lines is 0 and Lines is empty. Readers given a
+// record read at most min(N_Lines, Lines.size()) lines of it.
+struct File_Lines_Type {
+  int N_Lines = 0;
+  std::vector<runtime::Fixed_Text<File_Line_Length>> Lines;
+};
+
+// The lines of a record that readers may use: min(N_Lines, Lines.size()),
+// never negative.
+int usable_lines(const File_Lines_Type& file_lines);
+
+// Empties `file_lines`, then fills it from the file (trailing blanks of the
+// name are removed). Clears Structure_Files_Error_State on entry. Failures,
+// with the record left empty:
+//   "The file <name> contains nothing"   missing or empty file
+//   the text module's message            a file that exists but cannot be
+//                                        opened or read ("Count_File_Lines:
+//                                        <name>: cannot be opened")
+void Load_File_Lines(std::string_view file, File_Lines_Type& file_lines);
+
+}  // namespace qv::structure_files

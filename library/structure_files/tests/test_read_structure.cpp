@@ -1,0 +1,192 @@
+#include "library/structure_files/read_structure.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "library/structure_files/file_lines.h"
+#include "library/structure_files/structure_files_error.h"
+#include "library/structure_files/tests/cfl_test_support.h"
+
+using namespace qv;
+using structure_files::Structure_Files_Error_State;
+
+namespace {
+
+std::string message() { return std::string(Structure_Files_Error_State.message.trimmed()); }
+
+const std::string salt =
+    "title rock salt\ncell 5.64 5.64 5.64 90 90 90\nspgr F m -3 m\natom Na Na 0 0 0 0.5\natom Cl Cl 0.5 0.5 0.5 0.5\n";
+
+struct Read {
+  cell::Cell_Type cell;
+  symmetry::SpaceGroup_Type group;
+  atoms::Atom_Site_List_Type atoms;
+};
+
+}  // namespace
+
+TEST(ReadStructureFile, ModeChoosesTheReader) {
+  structure_files::File_Lines_Type record;
+  structure_files::Load_File_Lines(sf_test::write_file("salt.cfl", salt), record);
+  ASSERT_FALSE(Structure_Files_Error_State.flag) << message();
+  const struct {
+    std::optional<std::string> mode;
+    const char* reader;  // nullptr: the keyword reader
+  } cases[] = {
+      {"CIF", "Read_CIF_Structure"}, {"Cif", "Read_CIF_Structure"}, {"cif", "Read_CIF_Structure"},
+      {"cifx", "Read_CIF_Structure"}, {"PCR", "Read_PCR_Phase"},  {"shx", "Read_SHX_Structure"},
+      {"cfl", nullptr}, {"CFL", nullptr}, {"ins", nullptr}, {"res", nullptr}, {"xyz", nullptr},
+      {"", nullptr},    {"   ", nullptr}, {std::nullopt, nullptr},
+      {"ci", nullptr},  {"c", nullptr},   {"pc", nullptr}, {"sh", nullptr}, {" cif", nullptr},
+  };
+  for (const auto& c : cases) {
+    const std::string name = c.mode ? "'" + *c.mode + "'" : "absent";
+    Read r;
+    std::optional<std::string_view> mode;
+    if (c.mode) mode = *c.mode;
+    structure_files::Read_Structure_File("unused.cfl", r.cell, r.group, r.atoms, mode, std::nullopt, nullptr,
+                                         &record);
+    if (c.reader) {
+      EXPECT_TRUE(Structure_Files_Error_State.flag) << name;
+      EXPECT_EQ(message().rfind(c.reader, 0), 0u) << name << ": " << message();
+    } else {
+      EXPECT_FALSE(Structure_Files_Error_State.flag) << name << ": " << message();
+      EXPECT_EQ(r.group.Number, 225) << name;
+      EXPECT_EQ(r.atoms.N_Atoms, 2) << name;
+    }
+  }
+}
+
+TEST(ReadStructureFile, LinesReachTheReadersCutTo132) {
+  // Past column 132 stand Biso 0.7 and occupancy 0.9, which the reader never sees.
+  std::string atom = "atom O1 O 0.1 0.2 0.3";
+  atom.resize(132, ' ');
+  atom += "0.7 0.9";
+  atom.resize(200, ' ');
+  const std::string path = sf_test::write_file("long.cfl", "cell 4 4 4 90 90 90\nspgr P 1\n" + atom + "\n");
+  structure_files::File_Lines_Type record;
+  Read r;
+  r.cell.Lengths = {1, 1, 1};
+  structure_files::Read_Structure_File(path, r.cell, r.group, r.atoms, "cfl", std::nullopt, nullptr, &record);
+  ASSERT_FALSE(Structure_Files_Error_State.flag) << message();
+  ASSERT_EQ(r.atoms.N_Atoms, 1);
+  EXPECT_FLOAT_EQ(r.atoms.Atoms[0].Biso, 0.0f);
+  EXPECT_FLOAT_EQ(r.atoms.Atoms[0].Occ, 1.0f);  // absent: multiplicity 1 over 1
+  ASSERT_EQ(record.N_Lines, 3);
+  ASSERT_EQ(record.Lines.size(), 3u);
+  EXPECT_EQ(record.Lines[2].view(), atom.substr(0, 132) + std::string(124, ' '));
+  EXPECT_FLOAT_EQ(r.cell.Lengths[0], 4.0f);
+
+  // Load_File_Lines keeps 256 characters.
+  structure_files::File_Lines_Type whole;
+  structure_files::Load_File_Lines(path, whole);
+  EXPECT_EQ(whole.Lines[2].view(), atom + std::string(56, ' '));
+}
+
+TEST(ReadStructureFile, RecordServesLaterCallsWithoutTheFile) {
+  const std::string path = sf_test::write_file(
+      "two.cfl", "phase_1\n" + salt + "phase_2\ncell 3 3 3 90 90 90\nspgr P 1\natom A1 O 0 0 0\n");
+  structure_files::File_Lines_Type record;
+  Read r1;
+  structure_files::Read_Structure_File(path, r1.cell, r1.group, r1.atoms, "cfl", 1, nullptr, &record);
+  ASSERT_FALSE(Structure_Files_Error_State.flag) << message();
+  EXPECT_EQ(r1.group.Number, 225);
+  EXPECT_EQ(record.N_Lines, 10);
+  std::filesystem::remove(path);
+  Read r2;
+  structure_files::Read_Structure_File(path, r2.cell, r2.group, r2.atoms, "cfl", 2, nullptr, &record);
+  ASSERT_FALSE(Structure_Files_Error_State.flag) << message();
+  EXPECT_EQ(r2.group.Number, 1);
+  EXPECT_FLOAT_EQ(r2.cell.Lengths[0], 3.0f);
+
+  // A record that claims more lines than it holds is read as far as it holds them.
+  record.N_Lines = 500;
+  Read r3;
+  structure_files::Read_Structure_File(path, r3.cell, r3.group, r3.atoms, "cfl", 2, nullptr, &record);
+  EXPECT_FALSE(Structure_Files_Error_State.flag) << message();
+  EXPECT_EQ(r3.atoms.N_Atoms, 1);
+
+  // A record of 0 lines is absent: the file is read and the record filled.
+  const std::string again = sf_test::write_file("again.cfl", salt);
+  structure_files::File_Lines_Type stale;
+  stale.Lines.assign(4, runtime::Fixed_Text<256>("cell 9 9 9 90 90 90"));
+  Read r4;
+  structure_files::Read_Structure_File(again, r4.cell, r4.group, r4.atoms, "cfl", std::nullopt, nullptr, &stale);
+  ASSERT_FALSE(Structure_Files_Error_State.flag) << message();
+  EXPECT_FLOAT_EQ(r4.cell.Lengths[0], 5.64f);
+  EXPECT_EQ(stale.N_Lines, 5);
+  EXPECT_EQ(stale.Lines.size(), 5u);
+}
+
+TEST(ReadStructureFile, MissingEmptyAndUnreadableFiles) {
+  const std::string missing = sf_test::out_path("missing.cfl");
+  const std::string empty = sf_test::write_file("empty.cfl", "");
+  const std::string folder = sf_test::out_path("folder.cfl");
+  std::filesystem::create_directories(folder);
+  for (const std::string& path : {missing, empty}) {
+    structure_files::File_Lines_Type record;
+    record.N_Lines = 2;
+    record.Lines.resize(2);
+    // The message is cut at 150 characters, as every message is.
+    const std::string want = ("The file " + path + " contains nothing").substr(0, 150);
+    structure_files::Load_File_Lines(path + "   ", record);
+    EXPECT_EQ(message(), want);
+    EXPECT_EQ(record.N_Lines, 0);
+    EXPECT_TRUE(record.Lines.empty());
+
+    structure_files::File_Lines_Type stale;
+    stale.Lines.resize(3);  // N_Lines 0: absent, and emptied by the failure
+    Read r;
+    r.cell.Lengths = {2, 3, 4};
+    structure_files::Job_Description_Type job;
+    job.Pattern_Count = 3;
+    structure_files::Read_Structure_File(path, r.cell, r.group, r.atoms, "cfl", std::nullopt, &job, &stale);
+    EXPECT_EQ(message(), want);
+    EXPECT_TRUE(stale.Lines.empty());
+    EXPECT_FLOAT_EQ(r.cell.Lengths[1], 3.0f);
+    EXPECT_EQ(job.Pattern_Count, 0);
+  }
+  structure_files::File_Lines_Type record;
+  structure_files::Load_File_Lines(folder, record);
+  EXPECT_TRUE(Structure_Files_Error_State.flag);
+  EXPECT_EQ(message(), ("Count_File_Lines: " + folder + ": cannot be opened").substr(0, 150));
+  EXPECT_TRUE(record.Lines.empty());
+}
+
+TEST(ReadStructureFile, NoCellLeavesTheCellAndNextCallStartsClear) {
+  const std::string path = sf_test::write_file("nocell.cfl", "spgr P 1\natom O1 O 0 0 0\n");
+  Read r;
+  r.cell.Lengths = {7, 8, 9};
+  r.cell.Volume = 504;
+  structure_files::Read_Structure_File(path, r.cell, r.group, r.atoms);
+  EXPECT_EQ(message(), " Bad Cell Parameters...");
+  EXPECT_FLOAT_EQ(r.cell.Lengths[2], 9.0f);
+  EXPECT_FLOAT_EQ(r.cell.Volume, 504.0f);
+  EXPECT_EQ(r.atoms.N_Atoms, 0);
+  const std::string good = sf_test::write_file("good.cfl", salt);
+  structure_files::Read_Structure_File(good, r.cell, r.group, r.atoms);
+  EXPECT_FALSE(Structure_Files_Error_State.flag);
+  EXPECT_TRUE(Structure_Files_Error_State.message.is_blank());
+}
+
+TEST(ReadStructureFile, ErrorStateIsPerThread) {
+  const std::string bad = sf_test::write_file("bad.cfl", "spgr P 1\n");
+  const std::string good = sf_test::write_file("good.cfl", salt);
+  Read r;
+  structure_files::Read_Structure_File(bad, r.cell, r.group, r.atoms);
+  ASSERT_TRUE(Structure_Files_Error_State.flag);
+  bool other_flag = true;
+  std::thread t([&] {
+    Read q;
+    structure_files::Read_Structure_File(good, q.cell, q.group, q.atoms);
+    other_flag = Structure_Files_Error_State.flag;
+  });
+  t.join();
+  EXPECT_FALSE(other_flag);
+  EXPECT_TRUE(Structure_Files_Error_State.flag);  // this thread's failure stays
+}

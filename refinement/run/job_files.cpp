@@ -1,0 +1,204 @@
+#include "refinement/run/job_files.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+#include "platform/os/files.h"
+#include "platform/runtime/edit_format.h"
+#include "platform/runtime/units.h"
+#include "refinement/run_services/run_messages.h"
+#include "refinement/tables/run_files_table.h"
+#include "refinement/tables/run_state.h"
+
+namespace qv::run {
+
+namespace {
+constexpr int Scan_Unit = 73;
+constexpr std::size_t Ext_Length = 6;
+
+char separator() {
+  return tables::Directory_Separator.is_blank() ? '/' : tables::Directory_Separator(1);
+}
+
+std::string code() { return std::string(tables::Run_File_Names.File_Code().trimmed()); }
+
+bool open_for_scan(const std::string& name) {
+  runtime::Open_Options o;
+  o.status = runtime::File_Status::Old;
+  o.action = runtime::File_Action::Read;
+  return runtime::Open_Unit(Scan_Unit, name, o) == runtime::Io_Ok;
+}
+
+void refuse(std::string_view what) {
+  run_services::Error_Message_Box("! " + std::string(what) + " !");
+}
+
+// The job type of the previous Load scan, kept when a scan reads none.
+int previous_job_type = 0;
+}  // namespace
+
+std::string_view Without_Quotes(std::string_view text) {
+  const std::size_t first = text.find('"');
+  if (first == std::string_view::npos) return text;
+  const std::size_t last = text.rfind('"');
+  return last > first ? text.substr(first + 1, last - first - 1) : std::string_view();
+}
+
+bool Split_File_Path(std::string_view path, runtime::Text_Ref name, runtime::Text_Ref directory) {
+  const std::string p(runtime::Trim_Right(path));  // a copy: path may be name's own text
+  const std::size_t k = p.rfind(separator());
+  const std::string dir = k == std::string::npos ? std::string() : p.substr(0, k + 1);
+  const std::string nm = k == std::string::npos ? p : p.substr(k + 1);
+  if (dir.size() > static_cast<std::size_t>(directory.capacity()) ||
+      nm.size() > static_cast<std::size_t>(name.capacity())) {
+    return false;
+  }
+  directory.assign(dir);
+  name.assign(nm);
+  return true;
+}
+
+void Scan_Control_File() {
+  auto& names = tables::Run_File_Names;
+  tables::Multi_Pattern_Sequential = false;
+  const std::string pcr = code() + ".pcr";
+  if (!open_for_scan(pcr)) {
+    run_services::Error_Message_Box("! Error opening the " + pcr + " file !");
+    return;
+  }
+  for (int n = 0; n < 10; ++n) {
+    std::string line;
+    if (runtime::Read_Record(Scan_Unit, line) != runtime::Io_Ok) continue;
+    if (line.find("NPATT") != std::string::npos) {
+      tables::Multi_Pattern_Sequential = true;
+      break;
+    }
+    if (line.find("!Job") == std::string::npos) continue;
+    std::string values;
+    int job = 0;
+    if (runtime::Read_Record(Scan_Unit, values) == runtime::Io_Ok &&
+        runtime::List_Read_Text(values, {job}) == runtime::Io_Ok && (std::abs(job) == 2 || std::abs(job) == 3)) {
+      names.Data_File_Name[1] = names.File_Code();
+      tables::Multi_Pattern_Sequential = true;
+      break;
+    }
+  }
+  runtime::Close_Unit(Scan_Unit);
+}
+
+bool Search_Data_File() {
+  auto& names = tables::Run_File_Names;
+  const std::string c = code();
+  for (const char* ext : {".dat", ".uxd", ".int", "1.int", ".udf", ".csv", ".xrdml", ".xys"}) {
+    if (!runtime::File_Exists(c + ext)) continue;
+    names.Data_File_Name[1] = c;
+    names.Data_File_Ext[1] = std::string_view(ext) == "1.int" ? ".int" : ext;
+    return true;
+  }
+  return false;
+}
+
+Job_Outcome Job_From_Arguments(std::string_view first, std::optional<std::string_view> second) {
+  auto& names = tables::Run_File_Names;
+  const std::string arg(runtime::Trim_Right(Without_Quotes(first)));
+  // A full path stands as given; anything else is taken in the job directory.
+  const std::string path = !arg.empty() && arg[0] == '/' ? arg : std::string(Job_Directory.trimmed()) + arg;
+  runtime::Fixed_Text<512> name, dir;
+  if (!Split_File_Path(path, name, dir)) {
+    refuse("The job name or its directory is longer than 512 characters");
+    return Job_Outcome::Refused;
+  }
+  Job_Directory = dir;
+  names.File_Code() = name;
+  if (!Job_Directory.is_blank()) os::change_directory(Job_Directory.trimmed());
+
+  // job.pcr, job.PCR, job.Pcr, job.PCr name the job "job"; job.pCR is a code.
+  std::string c = code();
+  const std::size_t dot = c.rfind('.');
+  if (dot != std::string::npos) {
+    const std::string ext = c.substr(dot + 1);
+    if (ext == "pcr" || ext == "PCR" || ext == "Pcr" || ext == "PCr") names.File_Code() = c.substr(0, dot);
+  }
+
+  Scan_Control_File();
+  if (tables::Multi_Pattern_Sequential) return Job_Outcome::Data_Settled;
+
+  bool found = false;
+  if (second) {
+    std::string data(Without_Quotes(*second));
+    data.erase(0, std::min(data.find_first_not_of(' '), data.size()));
+    data = std::string(runtime::Trim_Right(data));
+    std::string ext = ".dat";
+    const std::size_t p = data.rfind('.');
+    if (p != std::string::npos) {
+      ext = data.substr(p);
+      data.erase(p);
+    }
+    if (ext.size() > Ext_Length || data.size() > 512) {
+      refuse("The data-file name is longer than 512 characters or its extension longer than 6");
+      return Job_Outcome::Refused;
+    }
+    names.Data_File_Name[1] = data;
+    names.Data_File_Ext[1] = ext;
+    found = !data.empty() && (runtime::File_Exists(data + ext) || runtime::File_Exists(data + ".int"));
+  }
+  if (found || Search_Data_File()) return Job_Outcome::Data_Settled;
+  return Job_Outcome::Data_Needed;
+}
+
+int Scan_Chosen_Control_File() {
+  auto& names = tables::Run_File_Names;
+  tables::Multi_Pattern_Sequential = false;
+  const std::string file = code();
+  if (!open_for_scan(file)) run_services::Error_Message_Box("! error opening the " + file + " file !");
+  // On a unit that did not open the reads below fail, each with its box.
+  std::string line;
+  if (runtime::Read_Record(Scan_Unit, line) != runtime::Io_Ok) {
+    run_services::Error_Message_Box("! Error reading the " + file + " file !");
+  }
+  bool read = false;
+  while (runtime::Read_Record(Scan_Unit, line) == runtime::Io_Ok) {
+    const std::string_view head = std::string_view(line).substr(0, 5);
+    if (head == "NPATT") tables::Multi_Pattern_Sequential = true;
+    if ((!line.empty() && line[0] == '!') || head == "NPATT" || head == "W_PAT") continue;
+    int job = 0;
+    if (runtime::List_Read_Text(line, {job}) == runtime::Io_Ok) {
+      previous_job_type = job;
+      read = true;
+    }
+    break;
+  }
+  if (!read) run_services::Error_Message_Box("! Error reading the " + file + " file !");
+  runtime::Close_Unit(Scan_Unit);
+  const std::size_t dot = file.rfind('.');
+  names.File_Code() = dot == std::string::npos ? std::string() : file.substr(0, dot);
+  return previous_job_type;
+}
+
+bool Take_New_Control_File() {
+  auto& names = tables::Run_File_Names;
+  const std::string file = code();
+  const std::size_t dot = file.rfind('.');
+  if (dot == std::string::npos) return true;
+  const std::string ext = file.substr(dot);
+  if (ext.find("new") == std::string::npos && ext.find("NEW") == std::string::npos) return true;
+  const std::string pcr = file.substr(0, dot) + ".pcr", bak = pcr + ".bak";
+  std::string why;
+  // Loading a .new replaces the control file: the old one is kept first.
+  if (runtime::File_Exists(pcr)) {
+    if (!os::copy_file(pcr, bak, &why)) {
+      run_services::Error_Message_Box("! Cannot keep " + pcr + " as " + bak + ": " + why + " !");
+      return false;
+    }
+    run_services::Write_Message(" => " + pcr + " kept as " + bak + ", then replaced by a copy of " + file);
+  }
+  if (!os::copy_file(file, pcr, &why)) {
+    run_services::Error_Message_Box("! Cannot copy " + file + " onto " + pcr + ": " + why + " !");
+    return false;
+  }
+  names.File_Code() = pcr;
+  return true;
+}
+
+}  // namespace qv::run

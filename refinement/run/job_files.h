@@ -1,0 +1,75 @@
+// Settling the job of a run: its file code, its directory and its data file,
+// from the command line or from a chosen control file. The steps that need
+// no GUI kit, shared by the windowed and the console programs; the file
+// choosers are the window side's.
+// Uses: the run tables (file names, sequential state, separator), the run
+// services' error box, the run time's units and list-directed reads, the
+// system's directory and file calls.
+#pragma once
+#include <optional>
+#include <string_view>
+
+#include "platform/runtime/fixed_text.h"
+
+namespace qv::run {
+
+// The directory of the current job with its trailing separator, or blank;
+// the first line of the last-directory file.
+inline runtime::Fixed_Text<512> Job_Directory;
+
+// The last directory separator of `path` divides it: `directory` gets the
+// text up to and including it (blank when there is none), `name` the rest
+// without trailing blanks. `path` may be the text behind `name`. Returns
+// false, changing nothing, when either part would not fit its text.
+bool Split_File_Path(std::string_view path, runtime::Text_Ref name, runtime::Text_Ref directory);
+
+// The text between the first and the last double quote ("" for a single
+// one); a text without quotes as it is.
+std::string_view Without_Quotes(std::string_view text);
+
+enum class Job_Outcome {
+  Data_Settled,  // the job and its data file are known
+  Data_Needed,   // the job is known, no data file was found: ask for one
+  Refused,       // an argument too long for its text (the box has said so)
+};
+
+// The job named by the first command-line argument, and its data file from
+// the second: the code (".pcr" in any of the cases pcr, PCR, Pcr, PCr cut
+// off), the job's directory made current, the control file scanned for
+// NPATT and the job type (Scan_Control_File), and the data file by the
+// second argument or by Search_Data_File. A relative argument is taken in
+// Job_Directory, an argument beginning with "/" as it stands. An argument
+// too long for the 512-character names (or an extension longer than 6) is
+// refused with an error box naming the limit.
+Job_Outcome Job_From_Arguments(std::string_view first, std::optional<std::string_view> second);
+
+// Scans the first lines of File_Code + ".pcr" (unit 73): "NPATT" sets
+// Multi_Pattern_Sequential; after a "!Job" line the next line's first value
+// is the job type, and a type of absolute value 2 or 3 makes the code the
+// data name and sets Multi_Pattern_Sequential. At most 10 lines are read
+// besides that value line. A file that cannot be opened shows the box
+// "! Error opening the <code>.pcr file !".
+void Scan_Control_File();
+
+// Tries File_Code + ".dat", ".uxd", ".int", "1.int", ".udf", ".csv", ".xrdml"
+// and ".xys" in turn; for the first that exists, entry 1 of Data_File_Name
+// becomes the code and entry 1 of Data_File_Ext the extension tried ("1.int"
+// gives ".int"). Returns false when none exists.
+bool Search_Data_File();
+
+// The Load scan of the chosen control file `File_Code` (name with its
+// extension): Multi_Pattern_Sequential from the NPATT lines of its head and
+// the job type from the first value of its first line that neither begins
+// with "!" nor starts with NPATT or W_PAT; the boxes "! error opening the ..."
+// and "! Error reading the ..." as it goes. Then File_Code is cut before its
+// last point. Returns the job type (the previous scan's when none is read).
+int Scan_Chosen_Control_File();
+
+// For a chosen .new file: the control file of the same name with the
+// extension "pcr" is first kept as name + ".pcr.bak" (an older backup
+// replaced), then replaced by a copy of the .new; a message names both files.
+// File_Code becomes the .pcr name. Returns false, with an error box, when a
+// copy fails.
+bool Take_New_Control_File();
+
+}  // namespace qv::run

@@ -1,0 +1,37 @@
+// The stages of a run that the run driver calls, each built by its own stage
+// folder. Until a stage lands its entry point is declared here, and test
+// programs link fakes that record their calls; when it lands, its own header
+// takes the place of its lines here.
+#pragma once
+#include <optional>
+
+namespace qv::control_file {
+// Reads the job's control file (open on unit 1) into the run tables; on
+// failure sets Run_Error_State or leaves a non-zero FindFMT_Error_Code.
+// The argument is 1 for runs started from the main program, absent in
+// sequential runs.
+void Read_Control_File(std::optional<int> plot_request = std::nullopt);
+}  // namespace qv::control_file
+
+namespace qv::setup {
+// Turns the tables read into a runnable job; on failure sets Run_Error_State
+// or leaves a positive FindFMT_Error_Code.
+void Setup_Run();
+}  // namespace qv::setup
+
+namespace qv::cycles {
+// The least-squares cycles; `error_flag` (0 on entry) becomes 1 after a
+// strong divergence or a singular matrix.
+void Run_LSQ_Cycles(int& error_flag, int refined_parameters);
+}  // namespace qv::cycles
+
+namespace qv::final_output {
+// The final results of a run (the run driver passes 16).
+void Write_Final_Output(int option);
+}  // namespace qv::final_output
+
+namespace qv::searches {
+// Simulated annealing and Monte Carlo or grid search of a starting structure.
+void Anneal_Start_Config(int start, int nre);
+void Search_Start_Config_MC(int start);
+}  // namespace qv::searches

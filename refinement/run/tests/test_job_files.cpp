@@ -1,0 +1,229 @@
+#include "refinement/run/job_files.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "refinement/run_services/tests/recording_sink.h"
+#include "refinement/tables/run_files_table.h"
+#include "refinement/tables/run_state.h"
+
+using namespace qv;
+using run_services_test::Recording_Sink;
+namespace fs = std::filesystem;
+
+namespace {
+
+class JobFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    home_ = fs::current_path();
+    dir_ = fs::path(QV_TEST_OUTPUT_DIR) /
+           ("job_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    fs::current_path(dir_);
+    tables::Reset_Run_File_Names();
+    tables::Reset_Run_State();
+    tables::Directory_Separator = "/";
+    run::Job_Directory = dir_.string() + "/";
+  }
+  void TearDown() override {
+    fs::current_path(home_);
+    fs::remove_all(dir_);
+    tables::Reset_Run_File_Names();
+    tables::Reset_Run_State();
+    run::Job_Directory.blank();
+  }
+  static void write(const fs::path& p, const std::string& text = "x\n") { std::ofstream(p, std::ios::binary) << text; }
+  static std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  static std::string code() { return std::string(tables::Run_File_Names.File_Code().trimmed()); }
+  static std::string data() { return std::string(tables::Run_File_Names.Data_File_Name[1].trimmed()); }
+  static std::string ext() { return std::string(tables::Run_File_Names.Data_File_Ext[1].trimmed()); }
+  fs::path home_, dir_;
+};
+
+}  // namespace
+
+TEST_F(JobFiles, SplitFilePath) {
+  runtime::Fixed_Text<20> name, dir;
+  EXPECT_TRUE(run::Split_File_Path("/a/b/job.pcr  ", name, dir));
+  EXPECT_EQ(name.trimmed(), "job.pcr");
+  EXPECT_EQ(dir.trimmed(), "/a/b/");
+  EXPECT_TRUE(run::Split_File_Path("job.pcr", name, dir));
+  EXPECT_EQ(name.trimmed(), "job.pcr");
+  EXPECT_TRUE(dir.is_blank());
+  // The path may be the name's own text.
+  runtime::Fixed_Text<20> same("d/x y.dat");
+  EXPECT_TRUE(run::Split_File_Path(same.view(), same, dir));
+  EXPECT_EQ(same.trimmed(), "x y.dat");
+  EXPECT_EQ(dir.trimmed(), "d/");
+  // Too long for its text: refused, nothing changed.
+  EXPECT_FALSE(run::Split_File_Path("/dir/" + std::string(30, 'n'), name, dir));
+  EXPECT_EQ(name.trimmed(), "job.pcr");
+  EXPECT_EQ(run::Without_Quotes("\"my job\".pcr"), "my job");
+  EXPECT_EQ(run::Without_Quotes("a\"b"), "");
+  EXPECT_EQ(run::Without_Quotes("job"), "job");
+}
+
+TEST_F(JobFiles, CodeFromTheFirstArgument) {
+  write("scan.dat");
+  const struct {
+    const char* arg;
+    const char* code;
+  } cases[] = {
+      {"job.PCR", "job"}, {"job.Pcr", "job"}, {"job.PCr", "job"}, {"job.pcr", "job"},
+      {"job.pCR", "job.pCR"}, {"job.pcrx", "job.pcrx"}, {"\"job.pcr\"", "job"}, {"job", "job"},
+  };
+  for (const auto& c : cases) {
+    Recording_Sink sink;
+    run::Job_Directory = dir_.string() + "/";
+    run::Job_From_Arguments(c.arg, "scan.dat");
+    EXPECT_EQ(code(), c.code) << c.arg;
+    // No control file here: the box names the file looked for.
+    ASSERT_EQ(sink.boxes.size(), 1u) << c.arg;
+    EXPECT_EQ(sink.boxes[0].title, "Error Message");
+    EXPECT_EQ(sink.boxes[0].text, "! Error opening the " + std::string(c.code) + ".pcr file !");
+  }
+}
+
+TEST_F(JobFiles, AFullPathNamesTheJobDirectory) {
+  fs::create_directories(dir_ / "abs" / "dir");
+  write(dir_ / "abs" / "dir" / "job.pcr", "COMM\n");
+  write(dir_ / "abs" / "dir" / "job.dat");
+  Recording_Sink sink;
+  const std::string full = (dir_ / "abs" / "dir" / "job.pcr").string();
+  EXPECT_EQ(run::Job_From_Arguments(full, std::nullopt), run::Job_Outcome::Data_Settled);
+  EXPECT_EQ(run::Job_Directory.trimmed(), (dir_ / "abs" / "dir").string() + "/");
+  EXPECT_EQ(fs::current_path(), dir_ / "abs" / "dir");
+  EXPECT_EQ(code(), "job");
+  EXPECT_EQ(data(), "job");
+  EXPECT_EQ(ext(), ".dat");
+  EXPECT_TRUE(sink.boxes.empty());
+  // A relative argument is taken in the job directory.
+  fs::create_directories(dir_ / "sub");
+  write(dir_ / "sub" / "other.pcr", "COMM\n");
+  run::Job_Directory = dir_.string() + "/";
+  run::Job_From_Arguments("sub/other.pcr", std::nullopt);
+  EXPECT_EQ(run::Job_Directory.trimmed(), (dir_ / "sub").string() + "/");
+  EXPECT_EQ(code(), "other");
+}
+
+TEST_F(JobFiles, DataFileFromTheSecondArgumentOrTheSearch) {
+  write("job.pcr", "COMM a job\n! comment\n");
+  Recording_Sink sink;
+  // Given, and present (or its .int is): no search.
+  write("scan.xrdml");
+  EXPECT_EQ(run::Job_From_Arguments("job", "scan.xrdml"), run::Job_Outcome::Data_Settled);
+  EXPECT_EQ(data(), "scan");
+  EXPECT_EQ(ext(), ".xrdml");
+  write("other.int");
+  EXPECT_EQ(run::Job_From_Arguments("job", "  \"other\""), run::Job_Outcome::Data_Settled);
+  EXPECT_EQ(data(), "other");
+  EXPECT_EQ(ext(), ".dat");
+  // Given but missing: the search by the code.
+  write("job1.int");
+  EXPECT_EQ(run::Job_From_Arguments("job", "missing.dat"), run::Job_Outcome::Data_Settled);
+  EXPECT_EQ(data(), "job");
+  EXPECT_EQ(ext(), ".int");
+  // The search's order: .dat before .uxd before 1.int.
+  write("job.uxd");
+  EXPECT_EQ(run::Job_From_Arguments("job", std::nullopt), run::Job_Outcome::Data_Settled);
+  EXPECT_EQ(ext(), ".uxd");
+  // Nothing at all: the caller must ask.
+  fs::remove("job.uxd");
+  fs::remove("job1.int");
+  EXPECT_EQ(run::Job_From_Arguments("job", std::nullopt), run::Job_Outcome::Data_Needed);
+  EXPECT_TRUE(sink.boxes.empty());
+  // Too long: refused with a box naming the limit.
+  EXPECT_EQ(run::Job_From_Arguments("job", "scan." + std::string(7, 'x')), run::Job_Outcome::Refused);
+  EXPECT_EQ(run::Job_From_Arguments(std::string(600, 'j'), std::nullopt), run::Job_Outcome::Refused);
+  ASSERT_EQ(sink.boxes.size(), 2u);
+  EXPECT_NE(sink.boxes[0].text.find("longer than 6"), std::string::npos);
+  EXPECT_NE(sink.boxes[1].text.find("longer than 512"), std::string::npos);
+}
+
+TEST_F(JobFiles, ControlFileScanSettlesMultiPatternJobs) {
+  Recording_Sink sink;
+  const struct {
+    const char* pcr;
+    bool multi;
+    const char* data;
+  } cases[] = {
+      {"COMM\nNPATT 2 1 1\n", true, ""},
+      {"COMM\n! Job Npr\n!Job Npr Nph\n   3  5 1\n", true, "job"},
+      {"COMM\n!Job Npr\n  -2 5\n", true, "job"},
+      {"COMM\n!Job Npr\n   0 5\n", false, ""},
+      {"COMM\n!Job\nxyz\n", false, ""},
+      {"1\n2\n3\n4\n5\n6\n7\n8\n9\n10\nNPATT 2\n", false, ""},  // beyond ten lines
+      {"\x01\x02\xff", false, ""},
+  };
+  for (const auto& c : cases) {
+    tables::Reset_Run_File_Names();
+    write("job.pcr", c.pcr);
+    write("job.dat");
+    run::Job_From_Arguments("job", std::nullopt);
+    EXPECT_EQ(tables::Multi_Pattern_Sequential, c.multi) << c.pcr;
+    if (c.multi) EXPECT_EQ(data(), c.data) << c.pcr;
+    else EXPECT_EQ(data(), "job") << c.pcr;  // found by the search
+  }
+  EXPECT_TRUE(sink.boxes.empty());
+}
+
+TEST_F(JobFiles, ChosenControlFileScan) {
+  const struct {
+    const char* file;
+    int job;
+    bool multi;
+    int boxes;
+  } cases[] = {
+      {"COMM title\n! comment\n  0  5  1\n", 0, false, 0},
+      {"COMM title\nNPATT 2 1 1\nW_PAT 1 1\n!Job\n  2 5\n", 2, true, 0},
+      {"COMM title\n", 2, false, 1},            // no job line: the previous type stays
+      {"", 2, false, 2},                       // no title either
+      {"COMM\n\x01\xff\n", 2, false, 1},       // a binary line is no job type
+      {"COMM\n  -3 1\n", -3, false, 0},
+  };
+  for (const auto& c : cases) {
+    Recording_Sink sink;
+    write("job.pcr", c.file);
+    tables::Run_File_Names.File_Code() = "job.pcr";
+    EXPECT_EQ(run::Scan_Chosen_Control_File(), c.job) << c.file;
+    EXPECT_EQ(tables::Multi_Pattern_Sequential, c.multi) << c.file;
+    EXPECT_EQ(static_cast<int>(sink.boxes.size()), c.boxes) << c.file;
+    for (const auto& b : sink.boxes) EXPECT_EQ(b.text, "! Error reading the job.pcr file !");
+    EXPECT_EQ(code(), "job");
+  }
+  Recording_Sink sink;
+  tables::Run_File_Names.File_Code() = "none.pcr";
+  run::Scan_Chosen_Control_File();
+  ASSERT_GE(sink.boxes.size(), 1u);
+  EXPECT_EQ(sink.boxes[0].text, "! error opening the none.pcr file !");
+}
+
+TEST_F(JobFiles, LoadingANewFileKeepsTheOldControlFile) {
+  write("job.pcr", "old control file\n");
+  write("job.pcr.bak", "older backup\n");
+  write("job.new", "refined control file\n");
+  Recording_Sink sink;
+  tables::Run_File_Names.File_Code() = "job.new";
+  EXPECT_TRUE(run::Take_New_Control_File());
+  EXPECT_EQ(slurp("job.pcr.bak"), "old control file\n");
+  EXPECT_EQ(slurp("job.pcr"), "refined control file\n");
+  EXPECT_EQ(code(), "job.pcr");
+  EXPECT_EQ(sink.window, " => job.pcr kept as job.pcr.bak, then replaced by a copy of job.new\r\n");
+  run::Scan_Chosen_Control_File();
+  EXPECT_EQ(code(), "job");
+  // A .pcr choice is left alone.
+  tables::Run_File_Names.File_Code() = "job.pcr";
+  EXPECT_TRUE(run::Take_New_Control_File());
+  EXPECT_EQ(slurp("job.pcr.bak"), "old control file\n");
+}

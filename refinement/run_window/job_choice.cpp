@@ -1,0 +1,104 @@
+#include "refinement/run_window/job_choice.h"
+
+#include <string>
+
+#include "platform/guikit/common_dialogs.h"
+#include "platform/guikit/graphics.h"
+#include "platform/guikit/kit_types.h"
+#include "platform/guikit/windows.h"
+#include "platform/runtime/fixed_text.h"
+#include "refinement/run/job_files.h"
+#include "refinement/run/run_refinement.h"
+#include "refinement/run_services/run_messages.h"
+#include "refinement/run_window/plot_state.h"
+#include "refinement/tables/job_controls.h"
+#include "refinement/tables/run_files_table.h"
+#include "refinement/tables/run_state.h"
+
+namespace qv::run_window {
+
+namespace {
+constexpr std::size_t Ext_Length = 6;
+
+// The chooser's path into its name and directory; the name loses its
+// extension (6 characters at most, point included) into `ext` when it has one.
+bool take_choice(const std::string& path, runtime::Text_Ref name, runtime::Text_Ref ext) {
+  runtime::Fixed_Text<512> n, dir;
+  if (!run::Split_File_Path(path, n, dir)) return false;
+  std::string nm(n.trimmed());
+  const std::size_t dot = nm.rfind('.');
+  if (dot != std::string::npos && nm.size() - dot <= Ext_Length) {
+    ext.assign(nm.substr(dot));
+    nm.erase(dot);
+  }
+  name.assign(nm);
+  run::Job_Directory = dir;
+  return true;
+}
+}  // namespace
+
+bool Find_Data_File() {
+  auto& names = tables::Run_File_Names;
+  if (run::Search_Data_File()) return true;
+  std::string path;
+  const bool chosen = guikit::choose_file(
+      guikit::Chooser_Mode::Open, guikit::Chooser_Change_Directory,
+      "Data files|*.dat; *.xys; *.uxd; *.int; *.acq; *.udf; *.csv; *.xrdml|", "Select data file",
+      names.Data_File_Name[1].trimmed(), path);
+  if (chosen && take_choice(path, names.Data_File_Name[1], names.Data_File_Ext[1])) return true;
+  names.Data_File_Name[1].blank();
+  names.Data_File_Ext[1].blank();
+  return false;
+}
+
+void Select_Job_Files(bool& cancelled) {
+  auto& names = tables::Run_File_Names;
+  names.Data_File_Name[1].blank();
+  names.File_Code() = run::Job_Directory.trimmed();
+  cancelled = false;
+  std::string path;
+  if (!guikit::choose_file(guikit::Chooser_Mode::Open, guikit::Chooser_Change_Directory, "PCR files|*.pcr;*.new|",
+                           "Select input PCR file", names.File_Code().trimmed(), path)) {
+    cancelled = true;
+    return;
+  }
+  runtime::Fixed_Text<512> name, dir;
+  if (!run::Split_File_Path(path, name, dir)) {
+    run_services::Error_Message_Box("! The chosen file name is longer than 512 characters !");
+    cancelled = true;
+    return;
+  }
+  names.File_Code() = name;
+  run::Job_Directory = dir;
+  if (!run::Take_New_Control_File()) {
+    cancelled = true;
+    return;
+  }
+  const int job = run::Scan_Chosen_Control_File();
+  if (job == 2 || job == 3 || job == -3 || tables::Multi_Pattern_Sequential) {
+    names.Data_File_Name[1] = names.File_Code();
+    names.Data_File_Ext[1].blank();
+    return;
+  }
+  if (!Find_Data_File()) cancelled = true;
+}
+
+void Start_Refinement_Run() {
+  if (Plot_Pane != 0) {
+    guikit::select_window(guikit::Main_Window, Plot_Pane);
+    guikit::clear_target();
+  }
+  if (tables::Sequential_Mode != 0) {
+    if (tables::Command_Text.view().find("multi_pattern") != std::string_view::npos) {
+      tables::Multi_Pattern_Sequential = true;
+    }
+    Run_Sequential(tables::Command_Text.view());
+  } else {
+    run::Write_Window_Banner();
+    tables::Job_Controls.Sequential_Count = 0;
+    run::Run_Refinement(1);
+  }
+  Plot_Rescale_Request = true;
+}
+
+}  // namespace qv::run_window

@@ -1,0 +1,318 @@
+#include "refinement/run_window/refinement_main.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/guikit/guikit.h"
+#include "platform/guikit/harness.h"
+#include "platform/runtime/arguments.h"
+#include "platform/runtime/stop.h"
+#include "platform/runtime/units.h"
+#include "refinement/run/job_files.h"
+#include "refinement/run/tests/fake_stages.h"
+#include "refinement/run_services/sinks.h"
+#include "refinement/run_window/plot_state.h"
+#include "refinement/run_window/resources.h"
+#include "refinement/run_window/tests/fake_window_stages.h"
+#include "refinement/tables/job_controls.h"
+#include "refinement/tables/run_files_table.h"
+#include "refinement/tables/run_state.h"
+
+extern char** environ;
+
+using namespace qv;
+using guikit::test::Harness;
+using guikit::test::transcript_has;
+using run_window_test::window_calls;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Exit_Called {
+  int status;
+};
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+void write(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
+
+class Shell : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    start_ = fs::current_path();
+    dir_ = fs::path(QV_TEST_OUTPUT_DIR) /
+           ("shell_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ / "home");
+    fs::create_directories(dir_ / "work");
+    fs::current_path(dir_ / "work");
+    setenv("HOME", (dir_ / "home").c_str(), 1);
+    unsetenv("QUORVANE");
+    run_test::Reset_Fakes();
+    window_calls().clear();
+    run_window_test::sequential_hook() = {};
+    tables::Reset_Run_File_Names();
+    tables::Reset_Run_State();
+    tables::Reset_Job_Controls();
+    run::Job_Directory.blank();
+    runtime::Set_Exit_Handler([](int status) { throw Exit_Called{status}; });
+  }
+  void TearDown() override {
+    runtime::Set_Exit_Handler({});
+    runtime::Reset_All_Units();
+    run_services::Set_Message_Sink({});
+    fs::current_path(start_);
+    fs::remove_all(dir_);
+    tables::Reset_Run_File_Names();
+    tables::Reset_Run_State();
+    run::Job_Directory.blank();
+  }
+  // Runs the shell with the arguments; the exit status of a fatal end, or
+  // the value returned.
+  static int run_main(std::vector<std::string> args) {
+    args.insert(args.begin(), "wzq2k");
+    std::vector<const char*> argv;
+    for (const auto& a : args) argv.push_back(a.c_str());
+    runtime::Set_Command_Arguments(static_cast<int>(argv.size()), argv.data());
+    try {
+      return run_window::Refinement_Main();
+    } catch (const Exit_Called& e) {
+      return 1000 + e.status;
+    }
+  }
+  fs::path start_, dir_;
+};
+
+}  // namespace
+
+// The check marks of the Mode popup while the window is up.
+struct Mode_Marks {
+  bool sequential = false, normal = true;
+};
+
+TEST_F(Shell, SequentialCommandLine) {
+  Harness h(wzq2k_resources());
+  Mode_Marks marks;
+  run_window_test::sequential_hook() = [&] {
+    marks = {guikit::menu_checked(40005), guikit::menu_checked(40006)};
+  };
+  EXPECT_EQ(run_main({"SeQ", "job", "scan", "1", "3"}), 0);
+  EXPECT_EQ(tables::Command_Text.trimmed(), "job scan 1 3");
+  EXPECT_EQ(tables::Sequential_Mode, 1);
+  EXPECT_TRUE(marks.sequential);
+  EXPECT_FALSE(marks.normal);
+  EXPECT_EQ(window_calls(), (std::vector<std::string>{"Run_Sequential(job scan 1 3" + std::string(500, ' ') + ")"}));
+  EXPECT_TRUE(h.passed()) << h.report();
+}
+
+TEST_F(Shell, MainWindowMenuModeAndEditor) {
+  write(dir_ / "work" / "a;b$(touch x).pcr", "COMM\n");
+  write(dir_ / "work" / "a;b$(touch x).dat", "1 2\n");
+  Harness h(wzq2k_resources());
+  Mode_Marks marks;
+  run_window_test::sequential_hook() = [&] {
+    marks = {guikit::menu_checked(40005), guikit::menu_checked(40006)};
+  };
+  // Mode -> Sequential, then Load (in sequential mode: Run_Sequential with a
+  // blank text), then Edit PCR.
+  h.script().command(40005).command(40001).command(40007).expect_run({"vigol", "a;b$(touch x).pcr"});
+  EXPECT_EQ(run_main({"a;b$(touch x)"}), 0);
+  EXPECT_TRUE(marks.sequential);
+  EXPECT_FALSE(marks.normal);
+  EXPECT_EQ(tables::Sequential_Mode, 1);
+  EXPECT_TRUE(h.passed()) << h.report();
+  EXPECT_TRUE(transcript_has("window 0 opened \"Quorvane Program\" 896x717")) << h.report();
+  EXPECT_TRUE(transcript_has("vigol")) << h.report();
+  EXPECT_FALSE(fs::exists(dir_ / "work" / "x"));
+  // The run of the command line happened with the fakes.
+  EXPECT_EQ(run_test::fakes().calls.front(), "Read_Control_File(1)");
+}
+
+TEST_F(Shell, AnEditorThatCannotStartIsReported) {
+  write(dir_ / "work" / "job.pcr", "COMM\n");
+  write(dir_ / "work" / "job.dat", "1 2\n");
+  const std::string path = getenv("PATH") != nullptr ? getenv("PATH") : "";
+  setenv("PATH", (dir_ / "home").c_str(), 1);  // no vigol there
+  Harness h(wzq2k_resources());
+  h.set_runner(guikit::Runner_Mode::Spawn);
+  h.script().command(40007).expect_box("Error Message").answer_box(1);
+  const int status = run_main({"job"});
+  setenv("PATH", path.c_str(), 1);
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(h.passed()) << h.report();
+  EXPECT_TRUE(transcript_has("! The control-file editor vigol could not be started")) << h.report();
+}
+
+TEST_F(Shell, WindowSizeFollowsShorten) {
+  write(dir_ / "home" / "quorvane.dim", "MaxPOINT = 70000 !\nshorten = 0.9\n");
+  Harness h(wzq2k_resources());
+  EXPECT_EQ(run_main({}), 0);
+  EXPECT_TRUE(transcript_has("window 0 opened \"Quorvane Program\" 1152x922")) << h.report();
+}
+
+TEST_F(Shell, LoadRunsTheChosenJobInItsDirectoryThenZoom) {
+  fs::create_directories(dir_ / "work" / "sub");
+  write(dir_ / "work" / "sub" / "job.pcr", "COMM title\n! comment\n  0  5  1\n");
+  write(dir_ / "work" / "sub" / "job.dat", "1 2\n");
+  // After the run the plot is drawn with limits X 10 to 110, Y 0 to 1000.
+  run_test::fakes().final_output = [] {
+    run_window::Compute_Plot_Scales();
+    run_window::Set_Plot_Units();
+    run_window::Draw_Plot();
+  };
+  Harness h(wzq2k_resources());
+  h.script()
+      .command(40001)
+      .answer_file((dir_ / "work" / "sub" / "job.pcr").string())
+      .mouse_down(0, 2, 1, 0.3, 0.4)
+      .mouse_move(0, 2, 0.5, 0.5)
+      .mouse_up(0, 2, 1, 0.6, 0.7)
+      .snapshot(0, 2, "shell_main_window.png")
+      .command(40004);
+  EXPECT_EQ(run_main({}), 0);
+  EXPECT_TRUE(h.passed()) << h.report();
+  EXPECT_EQ(fs::current_path(), dir_ / "work" / "sub");
+  EXPECT_EQ(tables::Run_File_Names.File_Code().trimmed(), "job");
+  EXPECT_EQ(tables::Run_File_Names.Data_File_Name[1].trimmed(), "job");
+  EXPECT_EQ(tables::Run_File_Names.Data_File_Ext[1].trimmed(), ".dat");
+  EXPECT_TRUE(fs::exists(dir_ / "work" / "sub" / "job.out"));
+  const auto& p = run_window::Plot_Limits;
+  EXPECT_NEAR(p.X_Min, 31.4286, 1e-3);
+  EXPECT_NEAR(p.X_Max, 74.2857, 1e-3);
+  EXPECT_NEAR(p.Y_Min, 231.429, 1e-2);
+  EXPECT_NEAR(p.Y_Max, 797.143, 1e-2);
+  EXPECT_NEAR(p.Margin, 45.2571, 1e-3);
+  const fs::path png = dir_ / "work" / "sub" / "shell_main_window.png";
+  if (fs::exists(png)) {
+    const fs::path kept = fs::path(QV_TEST_OUTPUT_DIR) / "shell_main_window.png";
+    fs::copy_file(png, kept, fs::copy_options::overwrite_existing);
+    std::cout << "main window snapshot: " << kept.string() << "\n";
+  }
+  // Exit wrote the last-directory file.
+  EXPECT_EQ(slurp(dir_ / "home" / ".quorvane_dir"), (dir_ / "work" / "sub").string() + "/\njob\n");
+}
+
+TEST_F(Shell, LoadingANewFileRunsTheJobAfterKeepingItsControlFile) {
+  write(dir_ / "work" / "job.pcr", "COMM old\n  0 5 1\n");
+  write(dir_ / "work" / "job.new", "COMM refined\n  0 5 1\n");
+  write(dir_ / "work" / "job.dat", "1 2\n");
+  Harness h(wzq2k_resources());
+  h.script().command(40001).answer_file((dir_ / "work" / "job.new").string());
+  EXPECT_EQ(run_main({}), 0);
+  EXPECT_TRUE(h.passed()) << h.report();
+  EXPECT_EQ(slurp(dir_ / "work" / "job.pcr.bak"), "COMM old\n  0 5 1\n");
+  EXPECT_EQ(slurp(dir_ / "work" / "job.pcr"), "COMM refined\n  0 5 1\n");
+  EXPECT_EQ(tables::Run_File_Names.File_Code().trimmed(), "job");
+  EXPECT_EQ(run_test::fakes().calls.front(), "Read_Control_File(1)");
+  // The run's listing names the code job.
+  std::ifstream out(dir_ / "work" / "job.out");
+  bool code_line = false;
+  for (std::string line; std::getline(out, line);) code_line = code_line || line == " => PCR file code: job";
+  EXPECT_TRUE(code_line);
+}
+
+TEST_F(Shell, AClickKeepsTheLimitsAndARightClickRestoresThem) {
+  write(dir_ / "work" / "job.pcr", "COMM\n");
+  write(dir_ / "work" / "job.dat", "1 2\n");
+  run_test::fakes().final_output = [] {
+    run_window::Compute_Plot_Scales();
+    run_window::Set_Plot_Units();
+  };
+  Harness h(wzq2k_resources());
+  h.script()
+      .mouse_down(0, 2, 1, 0.3, 0.4)
+      .mouse_up(0, 2, 1, 0.3005, 0.4005)
+      .mouse_down(0, 2, 3, 0.5, 0.5);
+  EXPECT_EQ(run_main({"job"}), 0);
+  EXPECT_TRUE(h.passed()) << h.report();
+  EXPECT_EQ(run_window::Plot_Limits.X_Min, 10.0f);
+  EXPECT_EQ(run_window::Plot_Limits.Margin, 80.0f);
+  // The right click: full range, units, after-run drawing.
+  const std::vector<std::string> tail(window_calls().end() - 3, window_calls().end());
+  EXPECT_EQ(tail, (std::vector<std::string>{"Compute_Plot_Scales", "Set_Plot_Units", "Draw_Plot(after run)"}));
+}
+
+TEST_F(Shell, MouseAndPaneMessagesBeforeAJobAreIgnored) {
+  Harness h(wzq2k_resources());
+  h.script().mouse_down(0, 2, 1, 0.3, 0.4).mouse_up(0, 2, 1, 0.6, 0.7).mouse_down(0, 2, 3, 0.5, 0.5).resize(0, 800, 600);
+  run_window::Plot_Limits = {1.0f, 2.0f, 3.0f, 4.0f, 5.0f};
+  EXPECT_EQ(run_main({}), 0);
+  EXPECT_TRUE(h.passed()) << h.report();
+  EXPECT_TRUE(window_calls().empty());
+  EXPECT_EQ(run_window::Plot_Limits.X_Min, 1.0f);
+}
+
+TEST_F(Shell, RunBeforeAnyJobEndsWithTheStopBox) {
+  Harness h(wzq2k_resources());
+  h.script().command(40003).expect_box("Stop/Warning Box", " => Error opening file: .pcr Unit: 1").answer_box(1);
+  EXPECT_EQ(run_main({}), 1001);
+  EXPECT_TRUE(h.passed()) << h.report();
+}
+
+TEST_F(Shell, ARestartBeginsInTheSavedDirectory) {
+  fs::create_directories(dir_ / "saved");
+  write(dir_ / "home" / ".quorvane_dir", (dir_ / "saved").string() + "\nold\n");
+  {
+    Harness h(wzq2k_resources());
+    EXPECT_EQ(run_main({}), 0);
+  }
+  EXPECT_EQ(fs::current_path(), dir_ / "saved");
+  // A saved directory that is gone, or a binary file, is silent.
+  fs::current_path(dir_ / "work");
+  write(dir_ / "home" / ".quorvane_dir", std::string("\x01\xff\x00zz", 5));
+  {
+    Harness h(wzq2k_resources());
+    EXPECT_EQ(run_main({}), 0);
+    EXPECT_TRUE(h.passed()) << h.report();
+  }
+  EXPECT_EQ(fs::current_path(), dir_ / "work");
+}
+
+// The scripted start-up failure, in a real process of the shell.
+TEST_F(Shell, ScriptedStartUpFailureInAChildProcess) {
+  const fs::path script = dir_ / "home" / "script.txt", transcript = dir_ / "home" / "transcript.txt";
+  write(script,
+        "expect-box \"Error Message\" \"! Error opening the job1.pcr file !\"\n"
+        "answer-box ok\n"
+        "answer-file cancel\n"
+        "expect-box \"Stop/Warning Box\" \" => Error opening file: job1.pcr Unit: 1\"\n"
+        "answer-box ok\n");
+  std::vector<std::string> env_text = {"GUIKIT_SCRIPT=" + script.string(), "GUIKIT_TRANSCRIPT=" + transcript.string(),
+                                       "HOME=" + (dir_ / "home").string()};
+  std::vector<char*> envp;
+  for (auto& e : env_text) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::string exe = QV_SHELL_TEST, arg = "job1";
+  std::vector<char*> argv{exe.data(), arg.data(), nullptr};
+  pid_t pid = 0;
+  ASSERT_EQ(posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv.data(), envp.data()), 0);
+  int ws = 0;
+  ASSERT_EQ(waitpid(pid, &ws, 0), pid);
+  ASSERT_TRUE(WIFEXITED(ws));
+  EXPECT_NE(WEXITSTATUS(ws), 0);
+  EXPECT_FALSE(fs::exists(dir_ / "work" / "job1.out"));
+  const std::string t = slurp(transcript);
+  const std::size_t a = t.find("box \"Error Message\" icon=exclamation buttons=ok \"! Error opening the job1.pcr file !\"");
+  const std::size_t b = t.find(
+      "chooser open \"Select data file\" filter=\"Data files|*.dat; *.xys; *.uxd; *.int; *.acq; *.udf; *.csv; "
+      "*.xrdml|\"");
+  const std::size_t c = t.find("box \"Stop/Warning Box\" icon=stop buttons=ok \" => Error opening file: job1.pcr Unit: 1\"");
+  EXPECT_NE(a, std::string::npos) << t;
+  EXPECT_NE(b, std::string::npos) << t;
+  EXPECT_NE(c, std::string::npos) << t;
+  EXPECT_LT(a, b);
+  EXPECT_LT(b, c);
+}

@@ -1,0 +1,6 @@
+// The shared run tables and run state of the refinement engine.
+#pragma once
+#include "refinement/tables/job_controls.h"
+#include "refinement/tables/run_error.h"
+#include "refinement/tables/run_files_table.h"
+#include "refinement/tables/run_state.h"
