@@ -3,5 +3,8 @@
 #pragma once
 #include "library/structure/cell.h"
 #include "library/structure/cell_conversions.h"
+#include "library/structure/cell_settings.h"
 #include "library/structure/chem_tables.h"
+#include "library/structure/lattice_type.h"
+#include "library/structure/niggli.h"
 #include "library/structure/reflections.h"
