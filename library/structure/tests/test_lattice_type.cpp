@@ -131,6 +131,14 @@ TEST(LatticeType, PartCasesAndBadInput) {
   cell::Get_Conventional_Cell(list, cc, m, text, ok);
   EXPECT_FALSE(ok);
   EXPECT_EQ(text, "Wrong number of two-fold axes!  12");
+  // A path that names nothing leaves the message blank, not the caller's
+  // earlier text: seven axes with no pair of equal length (ltol 0).
+  cell::Get_Twofold_Axes(make({4, 4, 6, 90, 90, 120}), 3.0f, list);
+  ASSERT_EQ(list.Count, 7);
+  text = "Cubic, Primitive cell";
+  cell::Get_Conventional_Cell(list, cc, m, text, ok, 0.0f);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(text, "");
   // Monoclinic with a tolerance that keeps fewer than two perpendicular rows.
   cell::Get_Twofold_Axes(make({4, 5, 6, 90, 105, 90}), 3.0f, list);
   ASSERT_EQ(list.Count, 1);
