@@ -225,6 +225,8 @@ void Find_Zone_Plane_Basis(float limit, const std::array<int, 3>& axis, const Ce
     for (int& x : ax) x = -x;
     r = -r;
   }
+  // A limit that is not a positive number bounds nothing: no vector is sought.
+  if (!(limit > 0.0f) || !std::isfinite(limit)) r = 0;
   const bool direct = code.has_value();
   const Matrix3& g = direct ? cell.GD : cell.GR;
   const double lim = direct ? static_cast<double>(limit) * limit : 1.0 / (static_cast<double>(limit) * limit);

@@ -53,7 +53,8 @@ void Find_Cell_Transformation(const Cell_Type& cell, const std::array<float, 6>&
 // vectors are direct, `limit` is the longest length in angstroms; without
 // one the axis is a direct row [uvw], the vectors reciprocal and `limit` the
 // smallest d-spacing. ok false when fewer than two are found; the basis
-// vectors are then the starting vectors (71,121,113) and (117,91,-111).
+// vectors are then the starting vectors (71,121,113) and (117,91,-111), as
+// for the null axis or a limit that is not a positive number.
 void Find_Zone_Plane_Basis(float limit, const std::array<int, 3>& axis, const Cell_Type& cell, Zone_Basis_Type& zone,
                            bool& ok, std::optional<std::string_view> code = std::nullopt);
 

@@ -181,6 +181,8 @@ TEST(FindZonePlaneBasis, CubicCases) {
       {{0, 0, 0}, false, 1.0f, false, {71, 121, 113}, {117, 91, -111}},
       {{0, 0, 1}, true, 12.0f, true, {1, 0, 0}, {0, 1, 0}},
       {{0, 0, -2}, true, 12.0f, true, {1, 0, 0}, {0, 1, 0}},
+      {{0, 0, 1}, false, 0.0f, false, {71, 121, 113}, {117, 91, -111}},
+      {{0, 0, 1}, true, NAN, false, {71, 121, 113}, {117, 91, -111}},
   };
   for (const auto& t : cases) {
     cell::Zone_Basis_Type z;
