@@ -236,3 +236,17 @@ TEST_F(AtomLines, DegreeGroupsWrittenTwiceGiveTheSameLines) {
   EXPECT_EQ(written_phase(1), first);
   EXPECT_NEAR(a.Value[10], 1.5707964f, 1e-6);
 }
+
+TEST_F(AtomLines, JobCapacities) {
+  // More than 830 atoms in the job, and more than 25 SASH atoms.
+  Reading r = read_text(phase_job(atom_phase(831, 0, "")));
+  EXPECT_EQ(r.code, 100);
+  EXPECT_EQ(first_error(r), " Too many atoms:   831 up to Phase:   1 # limited to:  830");
+  std::string atoms;
+  for (int k = 1; k <= 26; ++k)
+    atoms += "S" + std::to_string(k) + " SASH 0.1 0.2 0.3 0.5 1 0 0 4 0\n 0 0 0 0 0\n" + form_factors +
+             "klj 1 0 0 0 0 0 0 0 0 0\n 1 1\n";
+  r = read_text(phase_job(atom_phase(26, 0, atoms)));
+  EXPECT_EQ(r.code, 100);
+  EXPECT_EQ(first_error(r), " Too many SASH atoms: S26 of Phase:   1 # limited to:  25");
+}
