@@ -369,7 +369,7 @@ bool read_matrix_operator(Block_State& b, int j) {
 }
 
 // Header of a block in operator form. False when the store is set.
-bool read_block_header(int n, bool rep_form) {
+bool read_block_header(int n, bool rep_form, int max_mat) {
   auto& sym = Phase_Symmetry_Tables(n);
   const auto& ph = Phase_Tables(n);
   const int jb = std::abs(ph.Jbt);
@@ -403,11 +403,11 @@ bool read_block_header(int n, bool rep_form) {
   }
   if (!magnetic_type(jb)) sym.MagMat = 0;
   if (jb != 15) sym.DepMat = 0;
-  if (!rep_form && sym.MagMat > tables::Max_Operator_Matrices) {
+  if (!rep_form && sym.MagMat > max_mat) {
     phase_error_i2(" Too many magnetic rotation matrices in phase ", n);
     return false;
   }
-  if (sym.DepMat > tables::Max_Operator_Matrices) {
+  if (sym.DepMat > max_mat) {
     phase_error_i2(" Too many atomic shifts rotation matrices in phase ", n);
     return false;
   }
@@ -515,7 +515,6 @@ std::vector<runtime::Fixed_Text<Op_Text_Length>> complete_operator_list(const Bl
 }  // namespace
 
 void Read_Phase_Symmetry(int n, std::string_view symbol, int max_mat) {
-  (void)max_mat;
   auto& ph = Phase_Tables(n);
   auto& sym = Phase_Symmetry_Tables(n);
   symmetry::Current_Lattice.Num_Lattice_Points = 1;
@@ -525,7 +524,7 @@ void Read_Phase_Symmetry(int n, std::string_view symbol, int max_mat) {
   b.n = n;
   int n_ops = 0;
   if (ph.Isy != 0) {
-    if (!read_block_header(n, rep_form)) return;
+    if (!read_block_header(n, rep_form, std::min(max_mat, tables::Max_Operator_Matrices))) return;
     symmetry::Make_Centring_Vectors(symbol);
     const int lat = symmetry::Current_Lattice.Num_Lattice_Points;
     if (sym.MagMat != 0) {
