@@ -96,10 +96,18 @@ TEST_F(PhaseHeader, ContentGridAndLayerKeywords) {
     const auto& cc = tables::Cell_Content;
     EXPECT_EQ(cc.N_Species, c.species) << c.line;
     EXPECT_EQ(Phase_Tables(1).Content_Given, c.species > 0) << c.line;
-    if (c.species >= 1) EXPECT_EQ(cc.Z[1], c.z1) << c.line;
-    if (c.species >= 1) EXPECT_EQ(cc.Count[1], c.count1) << c.line;
-    if (c.species >= 2) EXPECT_EQ(cc.Z[2], c.z2) << c.line;
-    if (c.species >= 2) EXPECT_EQ(cc.Count[2], c.count2) << c.line;
+    if (c.species >= 1) {
+      EXPECT_EQ(cc.Z[1], c.z1) << c.line;
+    }
+    if (c.species >= 1) {
+      EXPECT_EQ(cc.Count[1], c.count1) << c.line;
+    }
+    if (c.species >= 2) {
+      EXPECT_EQ(cc.Z[2], c.z2) << c.line;
+    }
+    if (c.species >= 2) {
+      EXPECT_EQ(cc.Count[2], c.count2) << c.line;
+    }
     EXPECT_EQ(Phase_Tables(1).Command_Count, 1) << c.line;
   }
   Reading r = read_text(phase_job(commands_phase("nn_grid 10 20 30\nLAYER_B 4\n")));
