@@ -187,10 +187,13 @@ void Write_PDB_File(const cell::Cell_Type& cell, const symmetry::SpaceGroup_Type
   runtime::Write_Record(u, "ORIGX2      0.000000  1.000000  0.000000        0.00000");
   runtime::Write_Record(u, "ORIGX3      0.000000  0.000000  1.000000        0.00000");
   const char* scale[3] = {"SCALE1", "SCALE2", "SCALE3"};
+  // Rounding residues of the inversion (1e-17 in an orthogonal cell) are
+  // written as the zeros they stand for, not as "-0.000000".
+  auto clean = [](float v) { return std::fabs(v) < 5.0e-7f ? 0.0f : v; };
   for (int r = 1; r <= 3; ++r) {
     runtime::Write_Record(u, Format_Text("(a6,4x,3f10.6,5x,f10.5)",
-                                         {scale[r - 1], cell.Orth_Cr_cel(r, 1), cell.Orth_Cr_cel(r, 2),
-                                          cell.Orth_Cr_cel(r, 3), 0.0f}));
+                                         {scale[r - 1], clean(cell.Orth_Cr_cel(r, 1)), clean(cell.Orth_Cr_cel(r, 2)),
+                                          clean(cell.Orth_Cr_cel(r, 3)), 0.0f}));
   }
   std::vector<math3d::Vector3<float>> table;
   const int mult = std::max(1, std::min<int>(sg.Multiplicity, static_cast<int>(sg.Ops.size())));
@@ -216,7 +219,8 @@ void Write_PDB_File(const cell::Cell_Type& cell, const symmetry::SpaceGroup_Type
     for (const auto& t : table) {
       const auto c = cart(cell, t);
       runtime::Write_Record(u, Format_Text("(a6,i5,a5,14x,3f8.3,2f6.2,10x,a2)",
-                                           {"ATOM  ", ++serial, sym, c[0], c[1], c[2], 1.0f, 0.0f, at.Chem_Symbol}));
+                                           {"ATOM  ", ++serial, sym, clean(c[0]), clean(c[1]), clean(c[2]), 1.0f,
+                                            0.0f, at.Chem_Symbol}));
     }
   }
   runtime::Close_Unit(u);
