@@ -11,6 +11,7 @@
 
 #include "library/bond_valence/bond_valence.h"
 #include "library/geometry/coordination.h"
+#include "library/spacegroups/set_spacegroup.h"
 #include "library/structure/chem_tables.h"
 #include "platform/runtime/units.h"
 
@@ -378,4 +379,85 @@ TEST(BVCosts, LikeChargeRepulsion) {
   c.N_Atoms_UCell = 0.0f;
   Calc_BVS_Cost(c, cost);
   EXPECT_EQ(cost, 0.0f);
+}
+
+// Sums, instability indices and costs of perturbed ZrO2 and Fe2O3 against
+// tests/data/gen_bvs_reference.py, the neighbours found by the geometry
+// module's coordination search.
+TEST(BVSums, ReferenceStructures) {
+  std::ifstream in(std::string(QV_TEST_DATA_DIR) + "/bvs_reference.txt");
+  std::string line;
+  std::getline(in, line);
+  int cases = 0;
+  while (std::getline(in, line)) {
+    std::istringstream w(line);
+    std::string tag, name, group;
+    float a, b, c, al, be, ga;
+    int n;
+    double gii_a, gii_b, gii_c;
+    w >> tag >> name >> a >> b >> c >> al >> be >> ga >> group >> n >> gii_a >> gii_b >> gii_c;
+    ASSERT_EQ(tag, "case");
+    for (char& ch : group) ch = ch == '_' ? ' ' : ch;
+    if (group.size() > 2 && group.substr(group.size() - 2) == ":H") group.resize(group.size() - 2);
+    symmetry::SpaceGroup_Type sg;
+    symmetry::Set_SpaceGroup(group, sg);
+    cell::Cell_Type cell;
+    cell::Set_Cell_Params({a, b, c}, {al, be, ga}, cell);
+    atoms::Atom_Site_List_Type list;
+    atoms::Allocate_Atom_List(n, list);
+    std::vector<double> v_ref(static_cast<std::size_t>(n)), e_ref(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+      std::getline(in, line);
+      std::istringstream r(line);
+      std::string lab, el;
+      float q, x, y, z;
+      int mult;
+      r >> lab >> el >> q >> x >> y >> z >> mult >> v_ref[static_cast<std::size_t>(i)] >>
+          e_ref[static_cast<std::size_t>(i)];
+      // Occupancy in the structure-file convention: site occupancy x Mult / M.
+      list.Atoms[static_cast<std::size_t>(i)] =
+          atom(lab.c_str(), el.c_str(), q, mult, static_cast<float>(mult) / static_cast<float>(sg.Multiplicity));
+      list.Atoms[static_cast<std::size_t>(i)].X = {x, y, z};
+    }
+    int maxc = 0;
+    geometry::Allocate_Coordination_Tables(list, sg.Multiplicity, 3.2f, maxc);
+    geometry::Set_Coordination_Table(maxc, 3.2f, cell, sg, list);
+    BV_Config_Type cfg;
+    Allocate_BV_Config(n, cfg);
+    for (int i = 0; i < n; ++i) cfg.Atoms[static_cast<std::size_t>(i)] = list.Atoms[static_cast<std::size_t>(i)];
+    const int m = sg.Multiplicity;
+    Reset_BV_Error();
+    Set_Config_Species(cfg, {.general_multiplicity = &m});
+    Set_Config_BV_Params(cfg);
+    const std::string code = "ref_" + name;
+    const int unit = 79;
+    runtime::Connect_Unit_To_Memory(unit);
+    BVS_Indices gi;
+    Calc_BVS(cfg, &unit, nullptr, nullptr, &code, &gi);
+    runtime::Close_Unit(unit);
+    ASSERT_FALSE(BV_Error_State.flag) << name << BV_Error_State.message.trimmed();
+    EXPECT_NEAR(gi.GII_a, gii_a, 1e-3) << name;
+    EXPECT_NEAR(gi.GII_b, gii_b, 1e-3) << name;
+    EXPECT_NEAR(gi.GII_c, gii_c, 1e-3) << name;
+    // Per atom: the summary lines (V to three decimals) and the cost's E.
+    std::istringstream sum(slurp(code + "_sum.bvs"));
+    std::getline(sum, line);
+    std::getline(sum, line);
+    std::getline(sum, line);
+    for (int i = 0; i < n; ++i) {
+      std::getline(sum, line);
+      const double v = std::stod(line.substr(line.size() - 17, 12));
+      EXPECT_NEAR(v, v_ref[static_cast<std::size_t>(i)], 5.1e-4) << name << " " << line;
+    }
+    float cost = 0;
+    Calc_BVS_Cost(cfg, cost);
+    EXPECT_NEAR(cost, gii_a, 1e-3) << name;
+    Calc_BVS_Cost(cfg, cost, nullptr, true);
+    EXPECT_NEAR(cost, gii_c, 1e-3) << name;
+    for (int i = 0; i < n; ++i) {
+      EXPECT_EQ(cfg.Atoms[static_cast<std::size_t>(i)].Free_Var[2], e_ref[static_cast<std::size_t>(i)]) << name << i;
+    }
+    ++cases;
+  }
+  EXPECT_EQ(cases, 4);
 }
