@@ -449,6 +449,7 @@ void Compute_BVEL_Map(const BV_Config_Type& c, const symmetry::SpaceGroup_Type& 
     at.push_back(t);
   }
   std::vector<Cart> tv;
+  const double dm2 = dm * dm * (1.0 + 1.0e-12);
   std::size_t idx = 0;
   for (int k = 0; k < nz; ++k) {
     for (int j = 0; j < ny; ++j) {
@@ -463,7 +464,9 @@ void Compute_BVEL_Map(const BV_Config_Type& c, const symmetry::SpaceGroup_Type& 
           const double vx = a.x.x - p.x, vy = a.x.y - p.y, vz = a.x.z - p.z;
           for (const Cart& t : tv) {
             const double dx = vx + t.x, dy = vy + t.y, dz = vz + t.z;
-            double d = std::sqrt(dx * dx + dy * dy + dz * dz);
+            const double d2 = dx * dx + dy * dy + dz * dz;
+            if (d2 > dm2) continue;  // beyond Dmax (the floor of 0.0001 below Dmax changes nothing)
+            double d = std::sqrt(d2);
             if (d < 0.0001) d = 0.0001;
             if (d > dm) continue;
             ++count;
@@ -634,6 +637,7 @@ void Compute_BVS_Map(const BV_Config_Type& c, const symmetry::SpaceGroup_Type& s
   int n_ok = 0;
   std::vector<Cart> tv;
   const double dm = dmax;
+  const double dm2 = dm * dm * (1.0 + 1.0e-12);
   std::size_t idx = 0;
   for (int k = 0; k < nz; ++k) {
     for (int j = 0; j < ny; ++j) {
@@ -647,7 +651,9 @@ void Compute_BVS_Map(const BV_Config_Type& c, const symmetry::SpaceGroup_Type& s
           const double vx = a.x.x - p.x, vy = a.x.y - p.y, vz = a.x.z - p.z;
           for (const Cart& t : tv) {
             const double dx = vx + t.x, dy = vy + t.y, dz = vz + t.z;
-            double d = std::sqrt(dx * dx + dy * dy + dz * dz);
+            const double d2 = dx * dx + dy * dy + dz * dz;
+            if (d2 > dm2) continue;  // beyond Dmax (the floor of 0.0001 below Dmax changes nothing)
+            double d = std::sqrt(d2);
             if (d < 0.0001) d = 0.0001;
             if (d > dm) continue;
             if (a.same) {
