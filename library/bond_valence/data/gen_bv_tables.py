@@ -350,7 +350,9 @@ def build(outdir):
 
     # ---------------- BV_Param_Table
     first = {}
+    literal_first = {}  # the table's own first row, whatever its reference code
     for cat, cv, an, av, r0, b, ref in cif:
+        literal_first.setdefault((cat, cv, pad4(f"{an}{av:+d}")), (r0, b, ref))
         if an not in ("O", "F", "CL", "BR", "I", "S", "SE", "TE", "N", "P", "AS", "H"):
             continue
         akey = pad4(f"{an}{av:+d}".replace("+", "+"))
@@ -386,13 +388,15 @@ def build(outdir):
                 if a in given[idx]:
                     r0, b, ref = given[idx][a]
                     src = ("given", r0, b, ref)
-                    t = first.get((el, ox, a)) or first.get((el, 9, a))
+                    t = literal_first.get((el, ox, a))
                     if t:
                         d = abs(float(r0) - float(t[0]))
-                        if d > 0.0:
+                        if d > 0.0 or float(b) != float(t[1]):
                             diffs.append(f"given {idx:3d} {k4}-{a}: given R0 {r0} B {b} ref {ref};"
-                                         f" table R0 {t[0]} B {t[1]} ({t[3]}); |dR0| {d:.4f}"
+                                         f" table's first row R0 {t[0]} B {t[1]} ({t[2]}); |dR0| {d:.4f}"
                                          + (" > 0.01" if d > 0.01 + 1e-9 else ""))
+                    else:
+                        diffs.append(f"given {idx:3d} {k4}-{a}: given R0 {r0} B {b} ref {ref}; not in the table")
             elif a in ANIONS[:12]:
                 t = first.get((el, ox, a))
                 kind = "table"
@@ -566,7 +570,7 @@ def build(outdir):
     out.append("")
     out.append("}  // namespace qv::bond_valence::data")
     summary.append(f"ion-parameter records with values: {n_held} / 132")
-    summary.append("given bv rows against the accumulated table (first row of the same state, else state 9):")
+    summary.append("given bv pairs against the first row of the accumulated table for the same cation state and anion:")
     summary.extend("  " + d for d in diffs)
 
     with open(os.path.join(outdir, "bv_tables.cpp"), "w") as f:
