@@ -87,12 +87,14 @@ template <class T>
 void write_grid(std::span<const T> grid, Grid_Extents n, const cell::Cell_Type& cell, std::string_view title,
                 std::string_view file_name, std::string_view kind) {
   const std::string name = grid_name(file_name, kind);
-  const std::size_t count = std::min(count_of(n), grid.size());
+  const std::size_t count = count_of(n);
   const int u = open_file(name, true);
   if (u < 0) return;
   Bytes b = grid_header(n, cell, title, kind);
   b.reserve(b.size() + 4 * count);
-  for (std::size_t i = 0; i < count; ++i) put_f32(b, static_cast<float>(grid[i]));
+  // A grid shorter than its extents is padded with zeros, so that the file
+  // always holds the N values its header announces.
+  for (std::size_t i = 0; i < count; ++i) put_f32(b, i < grid.size() ? static_cast<float>(grid[i]) : 0.0f);
   runtime::Write_Bytes(u, b.data(), b.size());
   runtime::Close_Unit(u);
 }

@@ -268,3 +268,39 @@ TEST(BVSMap, FavourablePositionsMerge) {
   for (float v : map) marked += v != 0.0f ? 1 : 0;
   EXPECT_NEAR(vol, marked * 8000.0f / 40.0f, 1e-2f);
 }
+
+// The like-ion screen of the window: a K+ beside the point x = 2.5 A gives a
+// repulsion sum just under 0.01 (the point is kept) or 0.011 (it is not).
+TEST(BVSMap, WindowRepulsionScreen) {
+  symmetry::SpaceGroup_Type sg;
+  symmetry::Set_SpaceGroup("P 1", sg);
+  cell::Cell_Type cell;
+  cell::Set_Cell_Params({20, 20, 20}, {90, 90, 90}, cell);
+  const float b = 0.5f / (std::log(1.1f) - std::log(0.95f));
+  const float d0 = 2.0f + b * std::log(1.1f);
+  for (double p_target : {0.0099, 0.011}) {
+    Reset_BV_Error();
+    BV_Config_Type c;
+    Allocate_BV_Config(3, c);
+    c.Atoms[0] = atom("Na1", "Na", 1, 0.5f, 0.5f, 0.5f);
+    c.Atoms[1] = atom("O1", "O", -2, 0, 0, 0);
+    c.Atoms[2] = atom("K1", "K", 1, 0.125f, 0.0f, 0.0f);
+    for (auto& a : c.Atoms) a.Mult = 1;
+    Set_Config_Species(c);
+    const double contact = 0.99 * (static_cast<double>(c.Species_Radius[1]) + c.Species_Radius[0]);  // NA+1, K+1
+    const double d = contact * std::pow(p_target, -1.0 / 18.0);
+    c.Atoms[2].X[1] = static_cast<float>(d / 20.0);
+    Set_Config_BV_Params(c);
+    Set_User_BV_Params(c, {"NA+1 O-2 " + std::to_string(d0) + " " + std::to_string(b)});
+    const float delta = 0.1f;
+    float vol = 0;
+    std::vector<float> map;
+    Compute_BVS_Map(c, sg, cell, "screen", 40, 1, 1, "NA+1", 4.0f, &delta, &vol, &map);
+    ASSERT_FALSE(BV_Error_State.flag) << BV_Error_State.message.trimmed();
+    if (p_target < 0.01) {
+      EXPECT_NEAR(map[5], 0.95f, 1e-3f);
+    } else {
+      EXPECT_EQ(map[5], 0.0f);
+    }
+  }
+}
