@@ -304,3 +304,21 @@ TEST(BVSMap, WindowRepulsionScreen) {
     }
   }
 }
+
+// A species that the ion-property table lacks has no quantum number for the
+// Coulomb weight: the map refuses it instead of dividing by zero.
+TEST(BVEnergy, SpeciesWithoutQuantumNumber) {
+  Reset_BV_Error();
+  Structure s = lifeo2();
+  s.config.Atoms[1].Chem_Symbol = "Es";
+  Set_Config_Species(s.config);
+  ASSERT_EQ(s.config.Species[0].view(), "ES+3");
+  const std::vector<std::string> user{"ES+3 O-2 6 2.0 5 1.0 2.1 2.0"};
+  Set_Config_BVEL_Params(s.config, &user, true);
+  ASSERT_FALSE(BV_Error_State.flag) << BV_Error_State.message.trimmed();
+  std::vector<float> map;
+  Compute_BVEL_Map(s.config, s.sg, s.cell, "es", 4, 4, 4, "LI+1", 6.0f, {.map = &map});
+  EXPECT_EQ(BV_Error_State.message.trimmed(),
+            " The species ES+3 has no principal quantum number in the ion-property table");
+  EXPECT_TRUE(map.empty());
+}
