@@ -12,6 +12,7 @@
 #include "refinement/observed_data/irf_listing.h"
 #include "refinement/run_services/run_messages.h"
 #include "refinement/setup/observed_step.h"
+#include "refinement/setup/reflections.h"
 #include "refinement/setup/run_checks.h"
 #include "refinement/setup/stage_entries.h"
 #include "refinement/tables/job_controls.h"
@@ -46,6 +47,8 @@ void phase_stage(int p) {
     if (!contributes(p, n)) continue;
     Set_Phase_Reflections(p, n);
     Set_Phase_Scattering(p, n);
+    // The phase tables do not carry Nvk yet: the layouts without vectors.
+    List_Phase_Reflections(p, n, 0);
   }
 }
 

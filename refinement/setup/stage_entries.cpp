@@ -5,6 +5,7 @@
 #include <string>
 
 #include "refinement/run_services/run_messages.h"
+#include "refinement/setup/reflections.h"
 #include "refinement/setup/setup_run.h"
 
 namespace qv::setup {
@@ -51,5 +52,11 @@ void Rescale_Flipping_Ratios(int n) { mark("Rescale_Flipping_Ratios", n); }
 }  // namespace qv::setup
 
 namespace qv::setup {
-void Set_Phase_Reflections(int p, int n) { detail::Trace("Set_Phase_Reflections(" + std::to_string(p) + "," + std::to_string(n) + ")"); }
+void Generate_Reflections(int n, int, int p) { mark("Generate_Reflections", n, p); }
+void Read_Reflections(int n, int, int p) { mark("Read_Reflections", n, p); }
+void Generate_Reflections_Dmin(int, int p, std::optional<std::array<std::array<float, 3>, 3>> m) {
+  mark(m ? "Generate_Reflections_Dmin+matrix" : "Generate_Reflections_Dmin", p);
+}
+void Read_Laue_Intensities(int n, int p) { mark("Read_Laue_Intensities", n, p); }
+void Read_Int_Data(int n, int p) { mark("Read_Int_Data", n, p); }
 }  // namespace qv::setup

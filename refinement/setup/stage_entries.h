@@ -46,8 +46,3 @@ void Apply_Profile_Matching_Irf(int n);
 void Rescale_Flipping_Ratios(int n);
 
 }  // namespace qv::setup
-
-namespace qv::setup {
-// Reflections of phase p in pattern n (generated or read) with their listing.
-void Set_Phase_Reflections(int p, int n);
-}  // namespace qv::setup

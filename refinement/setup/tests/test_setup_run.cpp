@@ -9,6 +9,7 @@
 #include "refinement/observed_data/pattern_data.h"
 #include "refinement/observed_data/tests/obs_support.h"
 #include "refinement/setup/observed_step.h"
+#include "refinement/setup/reflections.h"
 #include "refinement/setup/run_checks.h"
 #include "refinement/setup/setup_run.h"
 #include "refinement/tables/phase_tables.h"
@@ -325,6 +326,99 @@ TEST_F(RunChecks, CalculationModes) {
   setup::Set_Calculation_Modes(plain);
   EXPECT_TRUE(has_line(listing(), " => No optimization for routine tasks"));
   EXPECT_EQ(setup::Calc_Mode[2], 0);
+}
+
+}  // namespace
+
+namespace {
+
+class Reflections : public SetupRun {};
+
+TEST_F(Reflections, AcquisitionByCryAndIrf) {
+  tables::Control_File_Head.Pattern_Use_Flags[1] = 1;
+  struct Case {
+    int cry, irf, uni, use;
+    std::string call;  // "" for none; "stop" for the stop box
+  };
+  const Case cases[] = {
+      {4, 0, 0, 1, "Generate_Reflections_Dmin(1)"},  // Cry 4 overrides Irf
+      {4, -5, 0, 1, "Generate_Reflections_Dmin(1)"},
+      {0, 0, 0, 1, "Generate_Reflections(1,1)"},
+      {0, -1, 0, 1, "Generate_Reflections(1,1)"},
+      {0, 0, 0, 0, ""},
+      {0, 2, 0, 1, "Read_Reflections(1,1)"},
+      {0, -3, 0, 1, "Read_Reflections(1,1)"},
+      {0, 1, 0, 1, "Read_Reflections(1,1)"},
+      {0, 4, 0, 0, "Read_Int_Data(1,1)"},
+      {0, -4, 10, 1, "Read_Laue_Intensities(1,1)"},
+      {0, -5, 0, 1, "stop"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.cry) + " " + std::to_string(c.irf));
+    tables::Job_Controls.Cry = c.cry;
+    tables::Phase_Pattern_Tables(1, 1).Irf = c.irf;
+    tables::Pattern_Tables(1).Uni = c.uni;
+    tables::Control_File_Head.Pattern_Use_Flags[1] = c.use;
+    trace.clear();
+    messages.clear();
+    const std::string box = stop_text([] { setup::Set_Phase_Reflections(1, 1); });
+    if (c.call == "stop") {
+      EXPECT_EQ(box, " Illegal IRF value");
+      continue;
+    }
+    EXPECT_EQ(box, "");
+    const std::string got = trace.size() > 1 ? trace[1] : "";
+    EXPECT_EQ(got, c.call);
+    if (c.irf == -3) {
+      ASSERT_FALSE(messages.empty());
+      EXPECT_EQ(messages[0], " =>Reading reflections for pattern:       1\r\n");  // no arrow of its own
+    }
+  }
+  tables::Job_Controls.Cry = 0;
+}
+
+TEST_F(Reflections, ListingHeadersEverySixtyAndLorentzTimesMultiplicity) {
+  tables::Run_Dimensions.MaxREFLX = 100;
+  dimensions::Free_Refinement_Arrays();
+  dimensions::Allocate_Refinement_Arrays();
+  auto& a = dimensions::Refinement_Arrays;
+  tables::Job_Controls.Nph = 2;
+  tables::Phase_Pattern_Tables(1, 1).Nref = 34;
+  tables::Phase_Pattern_Tables(2, 1).Nref = 40;
+  tables::Phase_Pattern_Tables(2, 1).Npr = 5;
+  tables::Pattern_Tables(1).Ls1 = 1;
+  for (int k = 1; k <= 74; ++k) {
+    a.IREFS(k, 1) = (3 * 16777216) + (128 + 1) * 65536 + (128 - 2) * 256 + (128 + 3);
+    a.MLT(k, 1) = 6;
+    a.REFS(k, 3, 1) = 1.5f;
+  }
+  setup::List_Phase_Reflections(2, 1, 0);
+  const auto out = listing();
+  ASSERT_FALSE(out.empty());
+  EXPECT_EQ(out[0], "   35   3      1  -2   3     6       0.000       0.000        1.5000        0.0000        0.0000        0.0000");
+  EXPECT_EQ(a.REFS(35, 3, 1), 9.0f);
+  EXPECT_EQ(a.REFS(34, 3, 1), 1.5f);  // phase 1 untouched
+  // Reflections 35 to 60 without a header, then the header (and its empty line) before 61.
+  ASSERT_EQ(out.size(), 40u + 2u);
+  EXPECT_EQ(out[26].rfind("1No.  Code    H   K   L   Mult       Hw", 0), 0u);
+  EXPECT_EQ(out[27], "");
+  EXPECT_EQ(out[28].substr(0, 5), "   61");
+}
+
+TEST_F(Reflections, IrefsUnpacking) {
+  for (int h = -128; h <= 127; h += 5)
+    for (int k = -128; k <= 127; k += 7)
+      for (int l : {-128, -1, 0, 1, 127})
+        for (int code = 0; code <= 7; ++code) {
+          const int v = code * 16777216 + (h + 128) * 65536 + (k + 128) * 256 + (l + 128);
+          for (int packed : {v, -v}) {
+            const auto r = setup::Unpack_IREFS(packed);
+            ASSERT_EQ(r.h, h);
+            ASSERT_EQ(r.k, k);
+            ASSERT_EQ(r.l, l);
+            ASSERT_EQ(r.code, code);
+          }
+        }
 }
 
 }  // namespace
