@@ -247,6 +247,8 @@ TEST(FindCellTransformation, SameAsThePlainEnumeration) {
     bool ok = false;
     cell::Find_Cell_Transformation(cl, c.target, got, ok, c.tol);
     EXPECT_EQ(ok, want_ok);
-    if (want_ok) EXPECT_EQ(got, want);
+    if (want_ok) {
+      EXPECT_EQ(got, want);
+    }
   }
 }

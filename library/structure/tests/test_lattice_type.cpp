@@ -179,7 +179,8 @@ TEST(CrystalFamily, Table) {
     EXPECT_EQ(s, c.symbol) << what;
     EXPECT_EQ(y, c.system) << what;
     EXPECT_EQ(cell::Cell_Error_State.flag, std::string(c.family).empty()) << what;
-    if (cell::Cell_Error_State.flag)
+    if (cell::Cell_Error_State.flag) {
       EXPECT_EQ(cell::Cell_Error_State.message.trimmed(), " Error obtaining Crystal Familiy");
+    }
   }
 }

@@ -187,8 +187,11 @@ TEST(Niggli, EntryChecksAndStaleState) {
     cell::Niggli_Reduce_Parameters(p);
     EXPECT_TRUE(cell::Cell_Error_State.flag);
     EXPECT_EQ(cell::Cell_Error_State.message.trimmed(), " Bad cell parameters");
-    for (int k = 0; k < 6; ++k)
-      if (!std::isnan(bad[k])) EXPECT_EQ(p[k], bad[k]);
+    for (int k = 0; k < 6; ++k) {
+      if (!std::isnan(bad[k])) {
+        EXPECT_EQ(p[k], bad[k]);
+      }
+    }
   }
   // The cell entry: the reduced cell replaces the input unless a second cell is given.
   Cell_Type c = make({5, 4, 3, 90, 90, 90});
