@@ -47,8 +47,7 @@ void phase_stage(int p) {
     if (!contributes(p, n)) continue;
     Set_Phase_Reflections(p, n);
     Set_Phase_Scattering(p, n);
-    // The phase tables do not carry Nvk yet: the layouts without vectors.
-    List_Phase_Reflections(p, n, 0);
+    List_Phase_Reflections(p, n, tables::Phase_Tables(p).Nvk);
   }
 }
 
@@ -162,8 +161,8 @@ void Setup_Run() {
   chem_tables::Free_Anomalous_Table();
   chem_tables::Free_MagFF_Tables();
   chem_tables::Free_Xray_FF_Table();
-  // The phase tables do not carry Str and the size and strain models yet:
-  // without them every phase takes the general routines.
+  // The phase tables do not carry the size and strain models yet: without
+  // them every phase takes the general routines.
   Set_Calculation_Modes();
 }
 
