@@ -244,8 +244,8 @@ void list_cif_blocks(text::Line_Array lines, std::string_view file, int& n_block
     ranges(2, k) = blocks[static_cast<std::size_t>(k - 1)]->last_line;
   }
   if (n_blocks > room)
-    fail("List_CIF_Blocks: " + std::string(runtime::Trim_Right(file)) + " holds " + number(n_blocks) +
-         " data blocks, room for " + number(room));
+    fail("List_CIF_Blocks: " + number(n_blocks) + " data blocks, room for " + number(room) + ": " +
+         std::string(runtime::Trim_Right(file)));
 }
 
 }  // namespace detail

@@ -76,7 +76,7 @@ void Parse_CIF_HM(text::Line_Array lines, int& position, int last, std::string& 
 // line before the next block or the last line). Clears
 // Structure_Files_Error_State. Failures:
 //   "No lines were readen for <file> !!"     missing or empty file
-//   "List_CIF_Blocks: <file> holds <n> data blocks, room for <m>"  (n_blocks
+//   "List_CIF_Blocks: <n> data blocks, room for <m>: <file>"  (n_blocks
 //     is then n, and the first m are listed)
 void List_CIF_Blocks(std::string_view file, int& n_blocks, text::Text_Array names, lib::Matrix_View<int> ranges);
 

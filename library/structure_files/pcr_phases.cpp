@@ -132,8 +132,8 @@ void list_phases(const std::vector<std::string>& lines, std::string_view file, i
     if (k > 1 && ok) ranges(2, k - 1) = first - 1;
   }
   if (ok && n_phases > room)
-    fail("List_PCR_Phases: " + std::string(runtime::Trim_Right(file)) + " holds " + number(n_phases) +
-         " phases, room for " + number(room));
+    fail("List_PCR_Phases: " + number(n_phases) + " phases, room for " + number(room) + ": " +
+         std::string(runtime::Trim_Right(file)));
 }
 
 bool read_file(std::string_view file, std::vector<std::string>& lines) {

@@ -62,7 +62,7 @@ void Read_PCR_Phase(text::Line_Array lines, int n_lines, cell::Cell_Type& cell, 
 // the elements' length) and line ranges (row 1 first line, row 2 last line).
 // Clears Structure_Files_Error_State. Failures: "No lines were readen for
 // <file> !!", the phase messages of Read_PCR_Phase (what was found so far is
-// listed), "List_PCR_Phases: <file> holds <n> phases, room for <m>" (n_phases
+// listed), "List_PCR_Phases: <n> phases, room for <m>: <file>" (n_phases
 // is then n and the first m are listed).
 void List_PCR_Phases(std::string_view file, int& n_phases, text::Text_Array names, lib::Matrix_View<int> ranges);
 
