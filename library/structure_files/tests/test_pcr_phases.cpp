@@ -97,7 +97,7 @@ TEST(PcrPhases, BothLayoutsBothPhases) {
     EXPECT_FLOAT_EQ(o.X[2], 0.125f);
     EXPECT_EQ(o.Thermal_Type.view(), "isotr");
     EXPECT_EQ(o.Mult, 4);  // on the mirror at y = 1/4 (4c)
-    EXPECT_EQ(Phase_Start_Table[0], 7);
+    EXPECT_EQ(Phase_Start_Table[0], text == &single ? 7 : 8);  // the name line of phase 1
 
     const Read r2 = read(*text, 2);
     ASSERT_FALSE(Structure_Files_Error_State.flag) << message();
