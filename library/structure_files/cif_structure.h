@@ -66,7 +66,9 @@ void Read_CIF_Atoms(text::Line_Array lines, int& position, int last, int& n_atom
 // _symmetry_space_group_name_H-M, else _space_group_name_H-M_alt, quoted or
 // not, with its setting suffix made Set_SpaceGroup's: "R -3 c H" and
 // "R -3 c :H" give "R -3 c", "R -3 R" gives "R -3 :R" and "R -3 :R" stays,
-// "P n n n S1" gives "P n n n :1", "P 1 21/c 1" is unchanged (the table in
+// "P n n n:2" gives "P n n n" (origin choice 2 is Set_SpaceGroup's symbol
+// without suffix), "P n n n S1" gives "P n n n :1", "P 1 21/c 1" is
+// unchanged (the table in
 // hm_suffix). "?", "." or "#" gives blank.
 // The position becomes the tag's line when one is found.
 void Parse_CIF_HM(text::Line_Array lines, int& position, int last, std::string& symbol);
