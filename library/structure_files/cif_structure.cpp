@@ -190,6 +190,23 @@ std::string read_hm(const detail::CIF_Scope& scope, int* line) {
   return detail::hm_suffix(s);
 }
 
+// The blocks of lines already read, by the rule of Read_CIF_Structure.
+void list_cif_blocks(text::Line_Array lines, std::string_view file, int& n_blocks, text::Text_Array names,
+                     lib::Matrix_View<int> ranges) {
+  const cif::Document doc = cif::Parse_CIF(lines, 1, lines.size());
+  const std::vector<const cif::Block*> blocks = cif::data_blocks(doc);
+  n_blocks = static_cast<int>(blocks.size());
+  const int room = std::min(names.size(), ranges.cols());
+  for (int k = 1; k <= std::min(n_blocks, room); ++k) {
+    names(k).assign(trimmed(blocks[static_cast<std::size_t>(k - 1)]->name));
+    ranges(1, k) = blocks[static_cast<std::size_t>(k - 1)]->line;
+    ranges(2, k) = blocks[static_cast<std::size_t>(k - 1)]->last_line;
+  }
+  if (n_blocks > room)
+    fail("List_CIF_Blocks: " + number(n_blocks) + " data blocks, room for " + number(room) + ": " +
+         std::string(runtime::Trim_Right(file)));
+}
+
 }  // namespace
 
 namespace detail {
@@ -237,22 +254,6 @@ std::string hm_suffix(std::string_view symbol) {
   return std::string(runtime::Trim_Right(out));
 }
 
-void list_cif_blocks(text::Line_Array lines, std::string_view file, int& n_blocks, text::Text_Array names,
-                     lib::Matrix_View<int> ranges) {
-  const cif::Document doc = cif::Parse_CIF(lines, 1, lines.size());
-  const std::vector<const cif::Block*> blocks = cif::data_blocks(doc);
-  n_blocks = static_cast<int>(blocks.size());
-  const int room = std::min(names.size(), ranges.cols());
-  for (int k = 1; k <= std::min(n_blocks, room); ++k) {
-    names(k).assign(trimmed(blocks[static_cast<std::size_t>(k - 1)]->name));
-    ranges(1, k) = blocks[static_cast<std::size_t>(k - 1)]->line;
-    ranges(2, k) = blocks[static_cast<std::size_t>(k - 1)]->last_line;
-  }
-  if (n_blocks > room)
-    fail("List_CIF_Blocks: " + number(n_blocks) + " data blocks, room for " + number(room) + ": " +
-         std::string(runtime::Trim_Right(file)));
-}
-
 }  // namespace detail
 
 void Read_CIF_Atoms(text::Line_Array lines, int& position, int last, int& n_atoms, atoms::Atom_Site_List_Type& atoms) {
@@ -289,10 +290,13 @@ void Read_CIF_Structure(text::Line_Array lines, int n_lines, cell::Cell_Type& ce
   const int n = std::clamp(n_lines, 0, lines.size());
   const cif::Document doc = cif::Parse_CIF(lines, 1, n);
   const std::vector<const cif::Block*> blocks = cif::data_blocks(doc);
+  Block_Start_Table.fill(n);
+  Block_Start_Table[0] = 1;
   if (static_cast<int>(blocks.size()) > Max_CIF_Blocks) {
     fail(" => Too many phases in this file ");
     return;
   }
+  for (std::size_t k = 0; k < blocks.size(); ++k) Block_Start_Table[k] = blocks[k]->line;
   const int b = block.value_or(1);
   const cif::Block* data = nullptr;
   if (blocks.empty() && b == 1)
@@ -380,7 +384,7 @@ void List_CIF_Blocks(std::string_view file, int& n_blocks, text::Text_Array name
     fail(text::Text_Error_State.message.trimmed());
     return;
   }
-  detail::list_cif_blocks(lines, name, n_blocks, text::Text_Array(names.data(), names.size(), names.length()), ranges);
+  list_cif_blocks(lines, name, n_blocks, text::Text_Array(names.data(), names.size(), names.length()), ranges);
 }
 
 }  // namespace qv::structure_files

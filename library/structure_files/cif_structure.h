@@ -11,6 +11,7 @@
 // displacement conversions, the text module's file reading, this module's
 // error state.
 #pragma once
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,6 +27,11 @@ namespace qv::structure_files {
 
 constexpr int Max_CIF_Blocks = 249;   // data blocks a file may hold
 constexpr int Max_CIF_Operators = 192;
+
+// Entry k (1-based: Block_Start_Table[k - 1]) is the data_ line of block k;
+// entries after the last block hold the number of lines (entry 1 is 1 for
+// a text without blocks). Rebuilt by every Read_CIF_Structure.
+inline thread_local std::array<int, Max_CIF_Blocks + 1> Block_Start_Table{};
 
 // Data block `block` (1 when absent) of lines 1..n_lines. Blocks open at a
 // data_ token in any case outside text fields; data_global blocks are not
@@ -85,9 +91,6 @@ void List_CIF_Blocks(std::string_view file, int& n_blocks, text::Text_Array name
 namespace detail {
 // The symbol with its setting suffix rewritten, as Parse_CIF_HM does.
 std::string hm_suffix(std::string_view symbol);
-// Block listing on lines already read (shared with the control-file listing).
-void list_cif_blocks(text::Line_Array lines, std::string_view file, int& n_blocks, text::Text_Array names,
-                     lib::Matrix_View<int> ranges);
 }  // namespace detail
 
 }  // namespace qv::structure_files

@@ -79,6 +79,9 @@ TEST(CifStructure, BlocksForReaderAndListingAlike) {
     ASSERT_EQ(r2.atoms.N_Atoms, 1);
     EXPECT_EQ(r1.atoms.Atoms[0].Label.trimmed(), "A1");
     EXPECT_EQ(r2.atoms.Atoms[0].Label.trimmed(), "B1");
+    EXPECT_EQ(Block_Start_Table[0], 3);
+    EXPECT_EQ(Block_Start_Table[1], 16);
+    EXPECT_EQ(Block_Start_Table[2], 27);
     for (int b : {3, 0, -1, 250}) {
       read(f.text, b);
       EXPECT_EQ(message(), " Error reading atoms") << b;
@@ -217,6 +220,25 @@ TEST(CifStructure, AnisotropicRecordsByWholeLabel) {
     ASSERT_EQ(want.size(), 6u);
     for (std::size_t k = 0; k < 6; ++k) EXPECT_NEAR(a->U[k], want[k], 1e-6 * std::abs(want[k]) + 1e-9) << a->Label.trimmed() << k;
   }
+}
+
+TEST(CifStructure, TooManyBlocksAndTheAtomReadersPosition) {
+  std::string many;
+  for (int k = 0; k < 250; ++k) many += block("b" + std::to_string(k), "C1");
+  read(many, 1);
+  EXPECT_EQ(message(), " => Too many phases in this file");
+  const Read r = read(many.substr(0, many.find("data_b249")), 249);
+  EXPECT_FALSE(Structure_Files_Error_State.flag) << message();
+  EXPECT_EQ(r.atoms.N_Atoms, 1);
+
+  // Read_CIF_Atoms leaves the position on the line after the atom-site loop.
+  const auto lines = sf_test::lines_of(block("a", "C1") + "C2 0.5 0.5 0.5\n_next 1\n");
+  int position = 1, n = 0;
+  atoms::Atom_Site_List_Type list;
+  Read_CIF_Atoms(lines, position, static_cast<int>(lines.size()), n, list);
+  EXPECT_EQ(n, 2);
+  EXPECT_EQ(list.N_Atoms, 2);
+  EXPECT_EQ(position, 14);
 }
 
 TEST(CifStructure, SingleItemsAndQuotedLabels) {
