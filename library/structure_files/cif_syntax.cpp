@@ -304,6 +304,7 @@ Column find_column(const Block& block, std::string_view tag) {
       break;
     }
   for (const Loop& l : block.loops) {
+    if (l.rows() == 0) continue;  // tags without values count as absent
     const auto it = std::find(l.keys.begin(), l.keys.end(), key);
     if (it == l.keys.end()) continue;
     const int col = static_cast<int>(it - l.keys.begin());

@@ -105,7 +105,8 @@ struct Column {
 };
 
 // The first occurrence of `tag` (any case) in the block; an empty Column when
-// it is absent.
+// it is absent or stands in a loop without values, so that a Column found
+// holds at least one value.
 Column find_column(const Block& block, std::string_view tag);
 
 // The first occurrence of `tag` in the document, by line, preamble included

@@ -135,4 +135,9 @@ TEST(CifSyntax, IncompleteLoopRowIsDropped) {
   const auto lines = sf_test::lines_of("data_a\nloop_ _p _q\n1 2\n3\n");
   const cif::Document doc = parse(lines);
   EXPECT_EQ(cif::find_column(doc.blocks[0], "_q").size(), 1);
+  // A loop without values: its tags count as absent.
+  const auto empty = sf_test::lines_of("data_a\nloop_ _cell_length_a _cell_length_b\nloop_ _cell_length_c\n3\n");
+  const cif::Document d2 = parse(empty);
+  EXPECT_FALSE(cif::find_column(d2.blocks[0], "_cell_length_a"));
+  EXPECT_TRUE(cif::find_column(d2.blocks[0], "_cell_length_c"));
 }
