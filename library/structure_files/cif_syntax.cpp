@@ -257,7 +257,8 @@ class Parser {
       }
     }
     for (std::size_t b = 0; b < doc.blocks.size(); ++b)
-      doc.blocks[b].last_line = b + 1 < doc.blocks.size() ? doc.blocks[b + 1].line - 1 : last;
+      doc.blocks[b].last_line =
+          std::max(doc.blocks[b].line, b + 1 < doc.blocks.size() ? doc.blocks[b + 1].line - 1 : last);
     doc.preamble.last_line = doc.blocks.empty() ? last : doc.blocks.front().line - 1;
     return doc;
   }

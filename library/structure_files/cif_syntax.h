@@ -57,7 +57,8 @@ struct Loop {
 struct Block {
   std::string name;  // the text after data_; blank for the items before any block
   int line = 0;      // the data_ line (0 for the items before any block)
-  int last_line = 0; // the line before the next block, or the window's last
+  int last_line = 0; // the line before the next block (its own line when the
+                     // next one opens on it), or the window's last
   bool global = false;  // data_global... or global_: skipped by the readers
   std::vector<Pair> pairs;
   std::vector<Loop> loops;

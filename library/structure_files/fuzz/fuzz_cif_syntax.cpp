@@ -1,8 +1,8 @@
 // Fuzz target: the CIF syntax layer on whole lines (no cut at 132), in check
 // mode and through the item readers. Checks: no crash or hang; every problem
 // inside the text (line 1..n, column 1 or more) with a message; blocks in
-// line order, each ending before the next begins; every loop holding whole
-// rows.
+// line order, each ending at or after its own line; every loop holding
+// whole rows.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   int previous = 0;
   for (const cif::Block& b : doc.blocks) {
-    fuzz::require(b.line > previous && b.line <= b.last_line + 1 && b.last_line <= n, "blocks in line order");
+    fuzz::require(b.line >= previous && b.line <= b.last_line && b.last_line <= n, "blocks in line order");
     previous = b.line;
     for (const cif::Loop& l : b.loops)
       fuzz::require(!l.tags.empty() && l.values.size() % l.tags.size() == 0, "loops hold whole rows");
