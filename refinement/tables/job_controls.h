@@ -3,6 +3,8 @@
 // control-file reader fills Job_Controls; its other items join it there.
 // Uses: the run time's fixed-length texts.
 #pragma once
+#include <array>
+
 #include "platform/runtime/fixed_text.h"
 
 namespace qv::tables {
@@ -16,6 +18,43 @@ struct Job_Controls_Type {
   int Nre = 0;                      // the count handed to the annealing search
   int Refined_Parameter_Count = 0;  // the job's number of refined parameters
   int Sequential_Count = 0;         // the file of a sequential series (0 in a single run)
+
+  // ---- The control file's job-wide items (job lines, output switches, cycle
+  // line, closing blocks); Reset_Job_Data gives them their defaults.
+  int Nph = 1, Dum = 0, Ias = 0, Opt = 0, Aut = 0;
+  bool Opt_Switch = false, Aut_Switch = false;  // Opt 1 and Aut 1 as read
+  int Mat = 0, Pcr = 1, NLI = 0, Rpa = 0, Sym = 0, Sho = 0;
+  float Eps = 0.1f, R_at = 1.0f, R_an = 1.0f, R_pr = 1.0f, R_gl = 1.0f;
+  // The "!Number of refined parameters" line of the file.
+  int Number_Of_Refined_Parameters = 0;
+  int Plot_Pattern = 1;  // "Pattern to plot" of the live-plot lines
+  // Set while the codeword tables hold multipliers and the parameter numbers
+  // are kept apart; the writer rebuilds the codewords first.
+  bool Codes_Split = false;
+  int Maximum_Lcode = 0;
+  // While not 0 the cycles apply their divergence and convergence tests
+  // (Shift_Convergence_Switch elsewhere); the reader sets it to 1.
+  int Convergence_Tests = 0;
+  // The global chi-square of the finished run; the writer puts it on the
+  // "! Current global Chi2" comment line when it is above 0.
+  float Global_Chi2 = 0.0f;
+  // Set by the phase headers for the whole job: some phase lists distances,
+  // moments or angles; some phase holds integrated intensities.
+  bool Phase_Listing_Asked = false;
+  bool Integrated_Intensity_Phase = false;
+  int SASH_Count = 0, Local_Frame_Count = 0;  // counters of the atom blocks
+  // Simulated annealing and Monte Carlo controls.
+  float T_ini = 0.0f, Anneal = 0.0f, Accept = 0.0f;
+  int NumTemps = 0, NumThCyc = 0, InitConf = 0, Seed_Random = 0;
+  bool Accept_Was_Negative = false;
+  int NCyclM = 0;  // Nconfg of a Monte Carlo job
+  int Nsolu = 0, Num_Ref = 0, Nscalef = 0, NAlgor = 0, ISwap = 0, Var_Real_Imag = 0;
+  std::array<int, 12> Real_Imag_Switch{};
+  // Single-crystal calculation.
+  float Lambda = 0.0f, Polarp = 0.0f, Polarm = 0.0f;
+  int itypd = 0, ipow = 0;
+  bool UB_Given = false;
+  std::array<std::array<float, 3>, 3> UB_matrix{};
 };
 
 inline Job_Controls_Type Job_Controls;

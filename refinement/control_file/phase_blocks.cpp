@@ -1,0 +1,18 @@
+// Entry points of the phase sections, before the phase readers and writers
+// are in place.
+#include "refinement/control_file/phase_blocks.h"
+
+#include "platform/runtime/edit_format.h"
+#include "refinement/control_file/reader_io.h"
+#include "refinement/tables/job_controls.h"
+
+namespace qv::control_file {
+
+void Read_Phase_Pattern_Lines(int) {}
+void Set_Phase_Symmetry() {}
+
+void Write_Phase_Pattern_Lines(Control_File_Lines&, int) {}
+
+void Make_Atom_Codewords() { tables::Job_Controls.Codes_Split = false; }
+
+}  // namespace qv::control_file

@@ -1,0 +1,130 @@
+// pcr_tool: a test program of the control-file reader and writer (built with
+// the tests, never installed).
+//   pcr_tool dump f.pcr [--head-only]
+//       reads f and writes the tables as JSON on standard output;
+//   pcr_tool roundtrip f.pcr [--head-only] [--out DIR]
+//       reads f, writes g1, reads g1, writes g2 (in DIR, by default the
+//       system's temporary directory); exit 0 when the tables from f and g1
+//       agree to the decimals written and g2 is byte-identical to g1.
+// Like the program, it works in f's directory (the data files are looked for
+// there). No run happens between the reads, so the chi-square of the comment
+// line is passed on as the run's.
+// Exit status: 0 success, 1 a difference, 2 a file that cannot be read, 3 usage.
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+#include "library/text/findfmt.h"
+#include "platform/runtime/units.h"
+#include "refinement/control_file/read_control_file.h"
+#include "refinement/control_file/tests/table_dump.h"
+#include "refinement/control_file/write_control_file.h"
+#include "refinement/run_services/run_files.h"
+#include "refinement/tables/run_state.h"
+#include "refinement/tables/job_controls.h"
+#include "refinement/tables/run_error.h"
+#include "refinement/tables/run_files_table.h"
+
+using namespace qv;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Reads `path` as the job `code`; false (with the stored lines on standard
+// error) when the reader refuses it.
+bool read_job(const fs::path& path, const std::string& code) {
+  tables::Run_File_Names.File_Code() = code;
+  tables::Run_File_Names.Data_File_Name[1].blank();
+  tables::Run_File_Names.Data_File_Ext[1].blank();
+  runtime::Open_Options opt;
+  opt.status = runtime::File_Status::Old;
+  opt.action = runtime::File_Action::Read;
+  if (runtime::Open_Unit(1, path.string(), opt) != runtime::Io_Ok) {
+    std::cerr << "pcr_tool: cannot open " << path << "\n";
+    return false;
+  }
+  control_file::Read_Control_File();
+  runtime::Close_Unit(1);
+  // A data file without an extension gets the one under which the run's
+  // observed-data open finds it.
+  if (text::FindFMT_Error_Code == 0 && !tables::Run_Error_State.Run_Error_Flag)
+    for (int n = 1; n <= tables::Run_Dimensions.NPATT; ++n)
+      if (tables::Run_File_Names.Data_File_Ext[n].is_blank()) {
+        run_services::Open_Run_File(5, n, 0);
+        runtime::Close_Unit(4);
+        tables::Reset_Run_Error();
+      }
+  if (tables::Run_Error_State.Run_Error_Flag) {
+    std::cerr << path.string() << ": " << tables::Run_Error_State.Run_Error_Text.trimmed() << "\n";
+    return false;
+  }
+  if (text::FindFMT_Error_Code != 0) {
+    std::cerr << path.string() << ": code " << text::FindFMT_Error_Code << "\n";
+    for (int i = 1; i <= text::FindFMT_Message_Lines.count; ++i)
+      std::cerr << text::FindFMT_Message_Lines.line(i).trimmed() << "\n";
+    return false;
+  }
+  return true;
+}
+
+bool write_job(const fs::path& path) {
+  tables::Job_Controls.Global_Chi2 = tables::Control_File_Head.Previous_Chi2;
+  control_file::Control_File_Lines out;
+  control_file::Compose_Control_File(out);
+  const std::string failure = control_file::Write_Lines_To_File(out, path.string(), "cannot open " + path.string());
+  if (!failure.empty()) std::cerr << "pcr_tool: " << failure << "\n";
+  return failure.empty();
+}
+
+std::string contents(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::cerr << "usage: pcr_tool dump|roundtrip f.pcr [--head-only] [--out DIR]\n";
+    return 3;
+  }
+  const std::string command = argv[1];
+  const fs::path file = fs::absolute(argv[2]);
+  fs::path out_dir = fs::temp_directory_path();
+  for (int k = 3; k < argc; ++k) {
+    const std::string a = argv[k];
+    if (a == "--head-only")
+      control_file::Read_Head_Only = true;
+    else if (a == "--out" && k + 1 < argc)
+      out_dir = fs::absolute(argv[++k]);
+  }
+  const std::string code = file.stem().string();
+  fs::current_path(file.parent_path());
+  if (!read_job(file, code)) return 2;
+  if (command == "dump") {
+    std::cout << control_file::testing::json_of(control_file::testing::dump_tables());
+    return 0;
+  }
+  if (command != "roundtrip") return 3;
+  const auto first = control_file::testing::dump_tables();
+  const fs::path g1 = out_dir / (code + "_g1.pcr"), g2 = out_dir / (code + "_g2.pcr");
+  if (!write_job(g1)) return 2;
+  if (!read_job(g1, code)) return 2;
+  const auto second = control_file::testing::dump_tables();
+  if (!write_job(g2)) return 2;
+  int status = 0;
+  const std::string diff = control_file::testing::differences(first, second);
+  if (!diff.empty()) {
+    std::cerr << file.string() << ": the tables read back differ (first / second):\n" << diff;
+    status = 1;
+  }
+  if (contents(g1) != contents(g2)) {
+    std::cerr << file.string() << ": " << g2.string() << " differs from " << g1.string() << "\n";
+    status = 1;
+  }
+  return status;
+}
