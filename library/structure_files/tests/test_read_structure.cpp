@@ -37,10 +37,10 @@ TEST(ReadStructureFile, ModeChoosesTheReader) {
   ASSERT_FALSE(Structure_Files_Error_State.flag) << message();
   const struct {
     std::optional<std::string> mode;
-    const char* reader;  // nullptr: the keyword reader
+    const char* reader;  // the message the reader gives on a keyword file; nullptr: the keyword reader
   } cases[] = {
-      {"CIF", "Read_CIF_Structure"}, {"Cif", "Read_CIF_Structure"}, {"cif", "Read_CIF_Structure"},
-      {"cifx", "Read_CIF_Structure"}, {"PCR", "Read_PCR_Phase"},  {"shx", "Read_SHX_Structure"},
+      {"CIF", " Error reading atoms"}, {"Cif", " Error reading atoms"}, {"cif", " Error reading atoms"},
+      {"cifx", " Error reading atoms"}, {"PCR", " No Phase information"},  {"shx", "Read_SHX_Structure"},
       {"cfl", nullptr}, {"CFL", nullptr}, {"ins", nullptr}, {"res", nullptr}, {"xyz", nullptr},
       {"", nullptr},    {"   ", nullptr}, {std::nullopt, nullptr},
       {"ci", nullptr},  {"c", nullptr},   {"pc", nullptr}, {"sh", nullptr}, {" cif", nullptr},
