@@ -139,7 +139,7 @@ TEST_F(PhaseSymmetry, GroupsFromSymbolsAgainstTheReference) {
     else
       EXPECT_TRUE(has_line(lines, a20(s.symbol) + "     <--Space group symbol")) << id;
     const auto ops = g.Ops;
-    r = read_text(phase_job(joined(lines)));
+    r = read_text(phase_job(joined(lines) + pattern_block));
     ASSERT_EQ(r.code, 0) << id << " written: " << first_error(r);
     EXPECT_EQ(Phase_Tables(1).Spg_Symbol_Kind, s.kind == "HALL" ? 1 : 0) << id;
     EXPECT_TRUE(Phase_Tables(1).Space_Group.Ops == ops) << id;
