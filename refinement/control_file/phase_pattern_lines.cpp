@@ -155,7 +155,9 @@ void check_cell(const Block& b) {
   std::string line;
   const bool two = runtime::Read_Record(Check_Unit, line) == runtime::Io_Ok &&
                    runtime::Read_Record(Check_Unit, line) == runtime::Io_Ok;
-  runtime::Rewind_Unit(Check_Unit);
+  // Closed, not only rewound: the space-group check of the next reading
+  // opens the same file on the same unit.
+  runtime::Close_Unit(Check_Unit);
   if (!two) return;
   const std::size_t k = line.find("CELL:");
   if (k == std::string::npos) return;

@@ -441,7 +441,10 @@ void write_vectors(Control_File_Lines& out, int ph) {
   const auto& pl = Phase_Line_Tables(ph);
   if (phase.Nvk != 0) {
     out.line("! Propagation vectors: ");
-    const int m = std::min(phase.Nvk_Opposites == "Y" ? phase.Nvk / 2 : phase.Nvk, tables::Max_Vectors_Per_Phase);
+    // Halved only once the set-up has doubled Nvk: before that the table
+    // holds the vectors of the file alone.
+    const bool doubled = phase.Nvk_Opposites == "Y" && pl.Vectors_Doubled;
+    const int m = std::min(doubled ? phase.Nvk / 2 : phase.Nvk, tables::Max_Vectors_Per_Phase);
     for (int k = 1; k <= m; ++k) {
       const auto& v = pl.Vk[static_cast<std::size_t>(k)];
       const auto& c = pl.Vk_Code[static_cast<std::size_t>(k)];

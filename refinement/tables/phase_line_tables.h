@@ -49,6 +49,9 @@ struct Phase_Line_Entry {
   // Propagation vectors 1..Nvk and their codewords.
   std::array<std::array<float, 3>, Max_Vectors_Per_Phase + 1> Vk{}, Vk_Code{};
   int Chiral_Fraction_Flag = 0;  // -1 when the chiral-fraction lines were read
+  // Set by the phase symmetry set-up when it has joined each vector of a
+  // negative Nvk by -k (Nvk doubled); the writer then writes the first half.
+  bool Vectors_Doubled = false;
 };
 
 // The items of one phase in one pattern.

@@ -515,9 +515,11 @@ TEST_F(PatternLines, PropagationVectorsAndChirality) {
     EXPECT_FLOAT_EQ(v(tables::Chiral_Fraction_Slot, n), 0.5f + 0.1f * static_cast<float>(n + 0)) << n;
     EXPECT_FLOAT_EQ(v(39, n), 0.1f * static_cast<float>(n)) << n;
   }
-  r = read_text(joined(composed()));
+  const std::string written = joined(composed());
+  r = read_text(written);
   ASSERT_EQ(r.code, 0) << first_error(r);
   EXPECT_EQ(Phase_Line_Tables(1).Chiral_Fraction_Flag, -1);
+  EXPECT_EQ(tables::Phase_Tables(1).Nvk, 1);
   EXPECT_FLOAT_EQ(v(tables::Chiral_Fraction_Slot, 3), 0.8f);
   EXPECT_FLOAT_EQ(v(39, 2), 0.2f);
 
