@@ -28,12 +28,12 @@ char unique_axis(std::string_view setting) {
 }  // namespace
 
 bool Apply_Cell_Constraints(int phase, int pattern) {
-  auto& w = tables::Work_Cell.Cell;  // a, b, c, alpha, beta, gamma
+  auto& w = tables::Working_Cell.Cell;  // a, b, c, alpha, beta, gamma
   auto code = [&](int slot) -> float& { return tables::Phase_Parameters.Code(phase, slot, pattern); };
   auto fix = [&](std::initializer_list<int> slots) {
     for (int s : slots) code(s) = 0.0f;
   };
-  switch (tables::Phase_Symmetry_Tables(phase).Laue) {
+  switch (tables::Phase_Symmetry_Tables(phase).Laue_Class_Number) {
     case 2:
       switch (unique_axis(tables::Phase_Tables(phase).Space_Group.Setting_Choice.view())) {
         case 'b': w[3] = w[5] = 90.0f; fix({D, F}); break;
@@ -87,16 +87,16 @@ bool Apply_Cell_Constraints(int phase, int pattern) {
         {" Bad cell parameters", w[0], w[1], w[2], w[3], w[4], w[5], " for phase", phase, " and pattern", pattern})});
     return false;
   }
-  auto& q = tables::Work_Cell.Metric;
+  auto& q = tables::Working_Cell.Q;
   q[0][0] = c.GR(1, 1);
   q[1][1] = c.GR(2, 2);
   q[2][2] = c.GR(3, 3);
   q[1][2] = 2.0f * c.GR(2, 3);  // D
   q[0][2] = 2.0f * c.GR(1, 3);  // E
   q[0][1] = 2.0f * c.GR(1, 2);  // F
-  if (!tables::Phase_Cell_Stored[static_cast<std::size_t>(phase)]) {
+  if (!tables::Cell_Stored_Flag[static_cast<std::size_t>(phase)]) {
     tables::Phase_Cell[static_cast<std::size_t>(phase)] = c;
-    tables::Phase_Cell_Stored[static_cast<std::size_t>(phase)] = true;
+    tables::Cell_Stored_Flag[static_cast<std::size_t>(phase)] = true;
   }
   return true;
 }

@@ -358,18 +358,18 @@ float length2(const std::array<std::array<float, 3>, 3>& q, const std::array<flo
 }
 
 bool close_block(const Block& b) {
-  auto& w = tables::Work_Cell;
+  auto& w = tables::Working_Cell;
   for (int i = 0; i < 6; ++i) w.Cell[static_cast<std::size_t>(i)] = b.v(6 + i);
   if (!Apply_Cell_Constraints(b.ph, b.n)) return false;
   auto& ppl = Phase_Line_Tables(b.ph, b.n);
   ppl.Pattern_Cell = w.Cell;
   const int jbt = std::abs(tables::Phase_Tables(b.ph).Jbt);
-  int& laue = tables::Phase_Symmetry_Tables(b.ph).Laue;
+  int& laue = tables::Phase_Symmetry_Tables(b.ph).Laue_Class_Number;
   if ((jbt == 1 || jbt == 5 || jbt == 10 || jbt == 15) && !(laue >= 8 && laue <= 12) &&
       std::fabs(w.Cell[3] - 90.0f) + std::fabs(w.Cell[4] - 90.0f) + std::fabs(w.Cell[5] - 120.0f) < 0.001f &&
       std::fabs(b.c(11)) > 0.5f)
     laue = 10;
-  const auto& q = w.Metric;
+  const auto& q = w.Q;
   b.v(6) = q[0][0];
   b.v(7) = q[1][1];
   b.v(8) = q[2][2];

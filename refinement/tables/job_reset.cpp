@@ -61,7 +61,7 @@ void Reset_Job_Data() {
   Cell_Content = Cell_Content_Type{};
   Reset_Phase_Symmetry_Tables();
   Reset_Phase_Line_Tables();
-  Work_Cell = Work_Cell_Type{};
+  Working_Cell = Working_Cell_Type{};
 
   std::fill(IRF_Tables.entry_.begin(), IRF_Tables.entry_.end(), IRF_Entry{});
   IRF_Tables.Irf_Title.blank();

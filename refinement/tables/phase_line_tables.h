@@ -97,7 +97,7 @@ struct Special_Reflection_Indices_Type {
 inline Phase_Line_Tables_Type Phase_Line_Tables;
 inline Special_Reflection_Indices_Type Special_Reflection_Indices;
 // The cell record of each phase, stored by the first pattern read
-// (Phase_Cell_Stored, Cell_Stored_Flag elsewhere).
+// (Cell_Stored_Flag).
 inline std::array<cell::Cell_Type, Max_Phases + 1> Phase_Cell{};
 
 // Everything above to its state before a control file is read.

@@ -117,13 +117,13 @@ TEST_F(PatternLines, MetricOfEachLaueClassAgainstCctbx) {
   for (const auto& r : rows) {
     const int laue = static_cast<int>(r[0]);
     const std::string id = "Laue " + std::to_string(laue);
-    tables::Phase_Symmetry_Tables(1).Laue = laue;
+    tables::Phase_Symmetry_Tables(1).Laue_Class_Number = laue;
     tables::Phase_Tables(1).Space_Group.Setting_Choice = "b1";
-    tables::Phase_Cell_Stored[1] = false;
-    for (int i = 0; i < 6; ++i) tables::Work_Cell.Cell[static_cast<std::size_t>(i)] = static_cast<float>(r[1 + i]);
+    tables::Cell_Stored_Flag[1] = false;
+    for (int i = 0; i < 6; ++i) tables::Working_Cell.Cell[static_cast<std::size_t>(i)] = static_cast<float>(r[1 + i]);
     ASSERT_TRUE(control_file::Apply_Cell_Constraints(1, 1)) << id;
-    for (int i = 0; i < 6; ++i) EXPECT_FLOAT_EQ(tables::Work_Cell.Cell[static_cast<std::size_t>(i)], static_cast<float>(r[1 + i])) << id;
-    const auto& q = tables::Work_Cell.Metric;
+    for (int i = 0; i < 6; ++i) EXPECT_FLOAT_EQ(tables::Working_Cell.Cell[static_cast<std::size_t>(i)], static_cast<float>(r[1 + i])) << id;
+    const auto& q = tables::Working_Cell.Q;
     expect_rel(q[0][0], r[7], id + " A");
     expect_rel(q[1][1], r[8], id + " B");
     expect_rel(q[2][2], r[9], id + " C");
@@ -151,19 +151,19 @@ TEST_F(PatternLines, MetricOfEachLaueClassAgainstCctbx) {
 }
 
 TEST_F(PatternLines, ConstraintCasesAndABadCell) {
-  using tables::Work_Cell;
+  using tables::Working_Cell;
   auto& code = Phase_Parameters;
   auto set_codes = [&] {
     for (int s = 6; s <= 11; ++s) code.Code(1, s, 1) = static_cast<float>(10 * (s - 5) + 1);
   };
   // 6/mmm with a 4, c 6 and zero angles: a = b, 90, 90, 120; B and F take
   // A's codeword, D and E are fixed, C keeps its own.
-  tables::Phase_Symmetry_Tables(1).Laue = 12;
-  tables::Phase_Cell_Stored[1] = false;
-  Work_Cell.Cell = {4, 0, 6, 0, 0, 0};
+  tables::Phase_Symmetry_Tables(1).Laue_Class_Number = 12;
+  tables::Cell_Stored_Flag[1] = false;
+  Working_Cell.Cell = {4, 0, 6, 0, 0, 0};
   set_codes();
   ASSERT_TRUE(control_file::Apply_Cell_Constraints(1, 1));
-  EXPECT_EQ(Work_Cell.Cell, (std::array<float, 6>{4, 4, 6, 90, 90, 120}));
+  EXPECT_EQ(Working_Cell.Cell, (std::array<float, 6>{4, 4, 6, 90, 90, 120}));
   EXPECT_EQ(c(7), 11.0f);
   EXPECT_EQ(c(11), 11.0f);
   EXPECT_EQ(c(8), 31.0f);
@@ -171,24 +171,24 @@ TEST_F(PatternLines, ConstraintCasesAndABadCell) {
   EXPECT_EQ(c(10), 0.0f);
   EXPECT_FLOAT_EQ(tables::Phase_Cell[1].Lengths[0], 4.0f);
   // A second pattern with another cell leaves the phase's cell alone.
-  Work_Cell.Cell = {5, 5, 7, 90, 90, 120};
+  Working_Cell.Cell = {5, 5, 7, 90, 90, 120};
   ASSERT_TRUE(control_file::Apply_Cell_Constraints(1, 2));
   EXPECT_FLOAT_EQ(tables::Phase_Cell[1].Lengths[0], 4.0f);
   // 2/m: "-b1" is unique axis b; a blank setting changes nothing.
-  tables::Phase_Symmetry_Tables(1).Laue = 2;
+  tables::Phase_Symmetry_Tables(1).Laue_Class_Number = 2;
   tables::Phase_Tables(1).Space_Group.Setting_Choice = "-b1";
-  Work_Cell.Cell = {5, 6, 7, 80, 100, 110};
+  Working_Cell.Cell = {5, 6, 7, 80, 100, 110};
   set_codes();
   ASSERT_TRUE(control_file::Apply_Cell_Constraints(1, 1));
-  EXPECT_EQ(Work_Cell.Cell, (std::array<float, 6>{5, 6, 7, 90, 100, 90}));
+  EXPECT_EQ(Working_Cell.Cell, (std::array<float, 6>{5, 6, 7, 90, 100, 90}));
   EXPECT_EQ(c(9), 0.0f);
   EXPECT_EQ(c(11), 0.0f);
   EXPECT_EQ(c(10), 51.0f);
   tables::Phase_Tables(1).Space_Group.Setting_Choice.blank();
-  Work_Cell.Cell = {5, 6, 7, 80, 100, 110};
+  Working_Cell.Cell = {5, 6, 7, 80, 100, 110};
   set_codes();
   ASSERT_TRUE(control_file::Apply_Cell_Constraints(1, 1));
-  EXPECT_EQ(Work_Cell.Cell, (std::array<float, 6>{5, 6, 7, 80, 100, 110}));
+  EXPECT_EQ(Working_Cell.Cell, (std::array<float, 6>{5, 6, 7, 80, 100, 110}));
   for (int s = 6; s <= 11; ++s) EXPECT_EQ(c(s), static_cast<float>(10 * (s - 5) + 1));
 
   // A cell that forms no cell is refused with the phase and the pattern;
@@ -207,7 +207,7 @@ TEST_F(PatternLines, HexagonalCellOfAMagneticPhaseGetsCode10) {
   const Reading r = read_text(
       phase_job(phase_head(p) + profile_lines() + " 5 5 6 90 90 120\n 0 0 0 0 0 21.0\n" + po_lines));
   ASSERT_EQ(r.code, 0) << first_error(r);
-  EXPECT_EQ(tables::Phase_Symmetry_Tables(1).Laue, 10);
+  EXPECT_EQ(tables::Phase_Symmetry_Tables(1).Laue_Class_Number, 10);
 }
 
 TEST_F(PatternLines, PhaseMetricsAgainstCctbx) {

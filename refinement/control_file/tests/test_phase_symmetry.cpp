@@ -130,7 +130,7 @@ TEST_F(PhaseSymmetry, GroupsFromSymbolsAgainstTheReference) {
     EXPECT_EQ(g.Multiplicity, s.order) << id;
     EXPECT_EQ(sym.Nsym * sym.Cen * sym.Num_Lattice_Translations, s.order) << id;
     EXPECT_EQ(sym.Multiplicity_Real, static_cast<float>(sym.Cen * sym.Num_Lattice_Translations)) << id;
-    EXPECT_EQ(sym.Laue, expected_laue(s.laue, s.ext, s.hm)) << id << " " << s.laue;
+    EXPECT_EQ(sym.Laue_Class_Number, expected_laue(s.laue, s.ext, s.hm)) << id << " " << s.laue;
     // Written back and read again: the same group, "HALL " kept, the
     // symbol comment cut.
     const auto lines = written_phase(1);
