@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "library/kvectors/propagation_group.h"
 #include "library/structure/cell.h"
 #include "refinement/control_file/cell_constraints.h"
 #include "refinement/control_file/phase_blocks.h"
@@ -331,6 +332,16 @@ TEST_F(PatternLines, LineRules) {
          EXPECT_EQ(v(25), 12.0f);
          EXPECT_EQ(Phase_Line_Tables(1).Ext_Model, 0);
        }},
+      {"24 scale factors keep slots 36 to 38 against the x-Lambda/2 line", integrated, 0,
+       " 1 2 3 4 5 6 24\n 0 0 0 0 0 0\n 7 8 9 10 11 12\n 0 0 0 0 0 0\n 13 14 15 16 17 18\n 0 0 0 0 0 0\n"
+       " 19 20 21 22 23 24\n 0 0 0 0 0 0\n" + ext + cell_lines + " 0.5 9 9 9 0.25\n 0 1 1 1 1\n", 0,
+       [](const Reading&) {
+         EXPECT_EQ(v(36), 22.0f);
+         EXPECT_EQ(v(38), 24.0f);
+         EXPECT_EQ(c(37), 0.0f);
+         EXPECT_EQ(v(35), 0.5f);
+         EXPECT_EQ(v(39), 0.25f);
+       }},
       {"an Ext1 codeword gives Ext-Model 1; cell codewords 0", integrated, 0,
        " 1 0 0 0 0 0 0\n 0 0 0 0 0 0\n 0.1 0 0 0 0 0 0 0\n 11.0 0 0 0 0 0 0\n 5.43 5.43 5.43 90 90 90\n 11.0 0 0 0 0 0\n" + x_lambda, 0,
        [](const Reading&) {
@@ -542,4 +553,21 @@ TEST_F(PatternLines, ModelsNoLineCanCarryAreRefused) {
   EXPECT_EQ(r.code, 100);
   ASSERT_EQ(r.lines.size(), 1u);
   EXPECT_EQ(r.lines[0], " Size-Model   1 has size lines, which a phase with Str 2 has not -> Phase#  1");
+}
+
+TEST(KEqualMinusK, AgreesWithTheNumpyTable) {
+  // The test the chirality check asks, for each lattice letter.
+  std::ifstream in(data_dir + "/k_minus_k.txt");
+  int rows = 0;
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream s(line);
+    std::string lattice;
+    float k[3];
+    int equivalent = 0;
+    s >> lattice >> k[0] >> k[1] >> k[2] >> equivalent;
+    EXPECT_EQ(kvectors::Check_K_Equal_Minus_K({k[0], k[1], k[2]}, lattice), equivalent == 1) << line;
+    ++rows;
+  }
+  EXPECT_EQ(rows, 7 * 125);
 }
