@@ -5,6 +5,7 @@
 #include "refinement/tables/irf_tables.h"
 #include "refinement/tables/job_controls.h"
 #include "refinement/tables/job_tables.h"
+#include "refinement/tables/phase_line_tables.h"
 #include "refinement/tables/phase_symmetry_tables.h"
 #include "refinement/tables/phase_tables.h"
 #include "refinement/tables/run_error.h"
@@ -59,7 +60,8 @@ void Reset_Job_Data() {
   for (auto& set : Magnetic_Domain_Sets) set = Magnetic_Domain_Set_Type{};
   Cell_Content = Cell_Content_Type{};
   Reset_Phase_Symmetry_Tables();
-  Work_Cell = Work_Cell_Type{};
+  Reset_Phase_Line_Tables();
+  Working_Cell = Working_Cell_Type{};
 
   std::fill(IRF_Tables.entry_.begin(), IRF_Tables.entry_.end(), IRF_Entry{});
   IRF_Tables.Irf_Title.blank();
