@@ -70,6 +70,11 @@ struct Phase_Pattern_Entry {
   int Contribution = 0;  // the phase contributes to the pattern
   int Irf = 0, Npr = 0, Jtyp = 0, Nsp_Ref = 0;
   int Nref = 0;          // reflections of the phase in the pattern
+  // ---- Peak shape of the reflection being evaluated (profile sums, shape functions).
+  float Peak_Shape_Par = 0.0f;        // pseudo-Voigt η, or Pearson VII exponent m
+  float Peak_Shape_Par_Right = 0.0f;  // η of the right side of profile 11
+  float Pvii_Root = 0.0f, Pvii_Norm = 0.0f, Pvii_Root_Dlog = 0.0f, Pvii_Slope_Dm = 0.0f;
+  float Pvii_Slope_M = 0.0f, Pvii_Norm_Dlog = 0.0f, Pvii_Slope = 0.0f;
 };
 
 struct Phase_Pattern_Tables_Type {

@@ -1,0 +1,5 @@
+// The least-squares cycle of the refinement.
+#pragma once
+#include "refinement/cycle/gamma_ratio_table.h"
+#include "refinement/cycle/normal_equations.h"
+#include "refinement/cycle/peak_shapes.h"
