@@ -36,6 +36,8 @@ struct Phase_Entry {
   int Domain_Set_Index = 0;       // 0 none, else 1 to 3 in Magnetic_Domain_Sets
   int Magnetic_Group_Lines = 0;   // count of the magnetic-group lines
   bool Fixed_Structure = false;
+  // ---- Number of propagation vectors (reflection listing of the cycles).
+  int Nvk = 0;
   int Special_Reflection_Base = Further_Slot_Base;
   int Further_Slot_Limit = Further_Slot_Base;
   int Scattering_Species = 0;
