@@ -189,7 +189,8 @@ void Order_Point_Reflections(int n, int npts) {
     int j1 = point_index(pos - L + o, P, txv, npts);
     int j2 = point_index(pos + Rw + o, P, txv, npts);
     if (j1 < 2) j1 = 1;
-    j1 = std::min(j1, npts);
+    // A window wholly beyond the last point touches no point (j1 > j2).
+    if (j1 > npts) j2 = 0;
     j2 = std::min(j2, npts);
     j1s[static_cast<std::size_t>(i)] = j1;
     j2s[static_cast<std::size_t>(i)] = j2;
