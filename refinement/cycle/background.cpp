@@ -39,12 +39,21 @@ void Calc_Background(int n) {
     if (p1 >= P.Thmin) {
       if (P.Step_Const && P.Step > 0.0f) {
         const double h = (static_cast<double>(p1) - P.Thmin) / P.Step + 1.5;
-        b = h >= npts ? npts : static_cast<int>(h);  // never past the pattern
+        if (h >= npts + 1.0) {
+          // The first position lies beyond the pattern: every point gets
+          // its height, and nothing is written past the last point.
+          std::fill(bk, bk + npts, height(1));
+          b = npts + 1;
+        } else {
+          b = static_cast<int>(h);
+        }
       } else {
         b = math::Bisect_Locate(lib::Vector_View<const float>(x, npts), npts, p1);
       }
-      b = std::clamp(b, 1, npts);
-      std::fill(bk, bk + b, height(1));
+      if (b <= npts) {
+        b = std::max(b, 1);
+        std::fill(bk, bk + b, height(1));
+      }
     }
     int used = M;
     if (pos(M) <= P.Thmax) {
