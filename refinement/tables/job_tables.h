@@ -112,6 +112,11 @@ struct Pattern_Entry {
   // The appended background point of an interpolated background (at Thmax):
   // kept here, never in a refinable slot.
   float Bkg_Extension_Pos = 0.0f, Bkg_Extension_Height = 0.0f;
+  // ---- The cycle driver's per-pattern items.
+  bool Pattern_Used = true;
+  float Wss_Pattern = 0.0f;         // weighted sum of squares, from Calc_Scor
+  int Points_Visited = 0, Points_Contributing = 0;
+  int Point_First_Refl = 0, Point_Last_Refl = 0;
 };
 
 struct Pattern_Tables_Type {
