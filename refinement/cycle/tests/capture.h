@@ -3,6 +3,8 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -21,7 +23,9 @@ struct Program_Stopped {
 class Capture {
  public:
   Capture() {
-    path_ = ::testing::TempDir() + "qv_cycle_listing_" + std::to_string(++serial()) + ".out";
+    // One file per process and capture: ctest runs the tests side by side.
+    path_ = ::testing::TempDir() + "qv_cycle_listing_" + std::to_string(::getpid()) + "_" +
+            std::to_string(++serial()) + ".out";
     runtime::Open_Unit(7, path_, {runtime::File_Status::Replace, runtime::File_Action::Write});
     run_services::Set_Message_Sink(
         {[this](std::string_view t) { window += t; },

@@ -265,7 +265,7 @@ TEST_F(CycleDriver, EqualChiSquareWithDumTwoStopsTheProgram) {
 
 TEST_F(CycleDriver, FinishRequestAtCycleThree) {
   Capture cap;
-  const std::string dir = ::testing::TempDir() + "qv_cycle_finish";
+  const std::string dir = ::testing::TempDir() + "qv_cycle_finish_" + std::to_string(::getpid());
   std::filesystem::create_directories(dir);
   setenv("QUORVANE", dir.c_str(), 1);
   job(0, {100.0, 2.0, 0.5}, {90.0, 0.0, 0.0});
