@@ -8,6 +8,7 @@
 #include "refinement/tables/phase_line_tables.h"
 #include "refinement/tables/phase_symmetry_tables.h"
 #include "refinement/tables/phase_tables.h"
+#include "refinement/tables/profile_shape_state.h"
 #include "refinement/tables/run_error.h"
 
 namespace qv::tables {
@@ -21,6 +22,7 @@ void Reset_Job_Data() {
   Job_Controls.Current_Cycle = cycle;
   Job_Controls.NCY = 1;
   Reset_Run_Error();
+  Reset_Profile_Shape_State();
 
   for (int n = 1; n <= Max_Patterns; ++n) {
     Pattern_Entry& p = Pattern_Tables(n);

@@ -110,6 +110,11 @@ struct Phase_Pattern_Entry {
   float Brind = 0.0f, RMua = 0.0f, RMub = 0.0f, RMuc = 0.0f;
   float R_Bragg = 0.0f;       // of the last cycle, for the writer's header line
   File_Name Hkl_File_Name;    // FILE_HKL of a |Jbt| 3 phase
+  // ---- Peak shape of the reflection being evaluated (profile sums, shape functions).
+  float Peak_Shape_Par = 0.0f;        // pseudo-Voigt η, or Pearson VII exponent m
+  float Peak_Shape_Par_Right = 0.0f;  // η of the right side of profile 11
+  float Pvii_Root = 0.0f, Pvii_Norm = 0.0f, Pvii_Root_Dlog = 0.0f, Pvii_Slope_Dm = 0.0f;
+  float Pvii_Slope_M = 0.0f, Pvii_Norm_Dlog = 0.0f, Pvii_Slope = 0.0f;
 };
 
 struct Phase_Pattern_Tables_Type {
