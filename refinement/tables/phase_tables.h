@@ -9,6 +9,7 @@
 #include <cassert>
 #include <vector>
 
+#include "library/spacegroups/symmetry_types.h"
 #include "platform/runtime/fixed_text.h"
 #include "refinement/tables/job_tables.h"
 
@@ -41,6 +42,12 @@ struct Phase_Entry {
   int Scattering_Species = 0;
   float Max_dst_Distance = 2.5f, Max_dst_Angles = 0.0f, max_amplitude = 2.0f;
   runtime::Fixed_Text<4> BV_Switch;
+  // ---- Read by the structure-factor kernels.
+  int Nsym = 0;                         // operators given, 1..Nsym of Space_Group.Ops
+  int Centric_Factor = 1;               // Cen: 1 acentric, 2 centric (inversion at the origin)
+  float Symmetry_Multiplier = 1.0f;     // Cen x the centring translations
+  int Symmetry_Multiplier_Squared = 1;  // its square
+  symmetry::SpaceGroup_Type Space_Group;
 };
 
 // Items the phase block gives again every time, kept by the reset.
@@ -70,6 +77,7 @@ struct Phase_Pattern_Entry {
   int Contribution = 0;  // the phase contributes to the pattern
   int Irf = 0, Npr = 0, Jtyp = 0, Nsp_Ref = 0;
   int Nref = 0;          // reflections of the phase in the pattern
+  int iPow = 0;          // from the integrated-intensity file header
 };
 
 struct Phase_Pattern_Tables_Type {
@@ -106,6 +114,7 @@ struct Atom_Entry {
   runtime::Fixed_Text<6> Label;
   runtime::Fixed_Text<10> Typ;  // species
   int N_t = 0;
+  int In = 0, Fin = 0;  // the operators the structure factor sums over (0: all)
   std::array<float, N_Atom_Slots + 1> Value{}, Code{};
   std::array<int, N_Atom_Slots + 1> Number{};
 };
