@@ -214,11 +214,13 @@ void kernel(int n, int r, int ph, int nsym, int nat, int off, int cen, const Rea
         // fo = 1: the imaginary sums stay 0.
         for (int o = o1; o <= o2; ++o) {
           const auto oo = static_cast<std::size_t>(o);
-          const Real T = w.t[oo], c = w.c[oo], s = acentric ? w.s[oo] : Real(0);
+          // The sine sums are left out of a centric phase's structure factor,
+          // not out of the position derivatives of its cosine sums.
+          const Real T = w.t[oo], c = w.c[oo], sr = w.s[oo], s = acentric ? sr : Real(0);
           Ac += T * c;
           Bs += T * s;
           if (aw.pos) {
-            const Real Ts = T * s, Tc = T * c;
+            const Real Ts = T * sr, Tc = acentric ? T * c : Real(0);
             aw.Qp[0][0] += Ts * w.hp1[oo];
             aw.Qp[0][1] += Ts * w.hp2[oo];
             aw.Qp[0][2] += Ts * w.hp3[oo];
@@ -244,7 +246,7 @@ void kernel(int n, int r, int ph, int nsym, int nat, int off, int cen, const Rea
         const bool sash = atom.Typ.trimmed() == "SASH";
         for (int o = o1; o <= o2; ++o) {
           const auto oo = static_cast<std::size_t>(o);
-          const Real T = w.t[oo], c = w.c[oo], s = acentric ? w.s[oo] : Real(0);
+          const Real T = w.t[oo], c = w.c[oo], sr = w.s[oo], s = acentric ? sr : Real(0);
           std::fill(std::begin(dfr), std::end(dfr), 0.0f);
           std::fill(std::begin(dfi), std::end(dfi), 0.0f);
           const float hpf[3] = {float(w.hp1[oo]), float(w.hp2[oo]), float(w.hp3[oo])};
@@ -257,10 +259,12 @@ void kernel(int n, int r, int ph, int nsym, int nat, int off, int cen, const Rea
           const Real hh[3] = {w.hp1[oo], w.hp2[oo], w.hp3[oo]};
           if (aw.pos)
             for (int i = 0; i < 3; ++i) {
-              aw.Qp[0][i] += T * Real(fr) * s * hh[i];
-              aw.Qp[1][i] += T * Real(fi) * s * hh[i];
-              aw.Qp[2][i] += T * Real(fr) * c * hh[i];
-              aw.Qp[3][i] += T * Real(fi) * c * hh[i];
+              aw.Qp[0][i] += T * Real(fr) * sr * hh[i];
+              aw.Qp[1][i] += T * Real(fi) * sr * hh[i];
+              if (acentric) {
+                aw.Qp[2][i] += T * Real(fr) * c * hh[i];
+                aw.Qp[3][i] += T * Real(fi) * c * hh[i];
+              }
             }
           if (aw.beta) {
             const Real* p = &w.p6[6 * oo];
