@@ -1,5 +1,6 @@
 #include "refinement/structure_factors/scattering_coeffs.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <string>
@@ -392,6 +393,24 @@ bool check_atoms(int iph, int first, int nat) {
   return true;
 }
 
+// One warning line per tabulated entry of pattern n that has no point or
+// whose abscissae do not ascend; the kernels then use it as it stands.
+void warn_tabulated(int n) {
+  const int nsc = tables::Pattern_Tables(n).Nsc;
+  for (int j = 1; j <= std::min(-nsc, Max_Species); ++j) {
+    const auto& e = Scattering_Tables(j, n);
+    bool ascending = true;
+    for (int i = 1; i < e.N_Points; ++i)
+      ascending = ascending && e.Table_X[static_cast<std::size_t>(i + 1)] > e.Table_X[static_cast<std::size_t>(i)];
+    if (e.N_Points > 0 && ascending) continue;
+    const std::string text = runtime::Format_Text(
+        "(A,I0,A,I0,A,A,A)", {" => Pattern# ", n, ": tabulated scattering factor ", j, " (", e.Name.trimmed(),
+                              e.N_Points == 0 ? ") has no points" : ") has abscissae that do not ascend"});
+    out_line(text);
+    run_services::Write_Message(text);
+  }
+}
+
 }  // namespace
 
 void Interpolate_Scat_Factor(int n, float t, int j, float& f) {
@@ -441,6 +460,7 @@ bool Get_Scattering_Coeffs(int n, int iph, int nat, int nsc, int w, int jtyp) {
   nsc = std::min(nsc, Max_Species);
   const int first = before + 1;
   if (!check_atoms(iph, first, nat)) return false;
+  if (first_phase) warn_tabulated(n);
   int m = first_phase ? 0 : Scattering_Tables.Species_Count[static_cast<std::size_t>(n)];
   out_line(" => Scattering coefficients from internal table");
   out_line("");
