@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 #include "refinement/dimensions/run_arrays.h"
@@ -55,6 +56,37 @@ inline void sincos_turn(double u, Real& s, Real& c) {
   }
 }
 
+// sin and cos of 2 pi u from the half angle t = pi u, |t| <= pi/2 (the
+// series of sincos_turn).
+inline void sincos_half(float t, float& s, float& c) {
+  const float t2 = t * t;
+  float sp = -1.0f / 6227020800.0f;
+  sp = sp * t2 + 1.0f / 39916800.0f;
+  sp = sp * t2 - 1.0f / 362880.0f;
+  sp = sp * t2 + 1.0f / 5040.0f;
+  sp = sp * t2 - 1.0f / 120.0f;
+  sp = sp * t2 + 1.0f / 6.0f;
+  const float sh = t - t * t2 * sp;
+  float cp = 1.0f / 87178291200.0f;
+  cp = cp * t2 - 1.0f / 479001600.0f;
+  cp = cp * t2 + 1.0f / 3628800.0f;
+  cp = cp * t2 - 1.0f / 40320.0f;
+  cp = cp * t2 + 1.0f / 720.0f;
+  cp = cp * t2 - 1.0f / 24.0f;
+  cp = cp * t2 + 0.5f;
+  const float ch = 1.0f - t2 * cp;
+  s = 2.0f * sh * ch;
+  c = (ch - sh) * (ch + sh);
+}
+
+// A fraction of a turn as a 32-bit fixed-point number (2^32 = one turn):
+// with integral h', h'.x + h.t modulo 1 is then exact integer arithmetic
+// modulo 2^32, whatever the size of h'.
+inline std::uint32_t fixed_turn(double v) {
+  const double f = v - std::floor(v);
+  return static_cast<std::uint32_t>(static_cast<std::uint64_t>(std::llround(f * 4294967296.0)) & 0xffffffffu);
+}
+
 // Round to the nearest integer without the rounding-mode instructions the
 // base x86-64 set lacks, so the loop vectorises: |u| < 2^51.
 inline double frac_turn(double u) {
@@ -80,6 +112,32 @@ struct Work {
   std::vector<Atom_Work<Real>> atoms;
   std::vector<std::array<std::array<Real, N_Object_Slots>, 4>> object;  // O1..O4 by object slot
   std::vector<Real> fs, gs;                 // per species
+  // The ordinary atoms (fo = 1, all operators, no betas) summed operator by
+  // operator across atoms, so that the inner loop runs over atoms.
+  std::vector<int> fast_at;                 // per atom: its row, or -1
+  std::vector<std::uint32_t> X, Y, Z;       // per row: the position in fixed-point turns
+  std::vector<std::array<float, 3>> key;    // per row: the position they were made from
+  std::vector<bool> key_set;
+  std::vector<float> fAc, fBs, fQ[6];       // per row: the sums; Q: T s h'_i, T c h'_i
+  std::vector<std::int32_t> ih1, ih2, ih3;  // per operator: h' as integers
+  std::vector<std::uint32_t> tfix;          // per operator: h.t in fixed-point turns
+  void size_fast(int nsym, int nat) {
+    const auto na = static_cast<std::size_t>(std::max(nat, 1));
+    if (X.size() < na) {
+      for (auto* v : {&X, &Y, &Z}) v->resize(na);
+      key.resize(na);
+      key_set.assign(na, false);
+      fAc.resize(na);
+      fBs.resize(na);
+      for (auto& q : fQ) q.resize(na);
+      fast_at.resize(na);
+    }
+    const auto ns = static_cast<std::size_t>(std::max(nsym, 1));
+    if (ih1.size() < ns) {
+      for (auto* v : {&ih1, &ih2, &ih3}) v->resize(ns);
+      tfix.resize(ns);
+    }
+  }
   void size(int nsym, int nat) {
     const auto ns = static_cast<std::size_t>(std::max(nsym, 1));
     if (hp1.size() < ns) {
@@ -99,6 +157,94 @@ bool any_refined(const tables::Atom_Entry& a, int from, int to) {
   for (int i = from; i <= to; ++i)
     if (a.Number[static_cast<std::size_t>(i)] != 0) return true;
   return false;
+}
+
+// The sums of the ordinary atoms of the phase for integral h: for each
+// operator, across the atoms, in fixed-point turns and the series of
+// sincos_half. The order of the sums over the operators of an atom is that
+// of the general path.
+template <class Real>
+void sum_ordinary_atoms(Work<Real>& w, int n, int nsym, int nat, int off, bool acentric, bool want) {
+  w.size_fast(nsym, nat);
+  int rows = 0;
+  for (int a = 0; a < nat; ++a) {
+    const int k = off + a + 1;
+    const auto& atom = tables::Atom_Tables(k);
+    const auto& P = atom.Value;
+    const int j = Scattering_Tables.Atom_Species(k, n);
+    bool ok = !(j < 0 && Object_Form_Factor != nullptr) && (atom.In == 0 || atom.Fin == 0);
+    for (int i = 13; i <= 18 && ok; ++i) ok = P[static_cast<std::size_t>(i)] == 0.0f;
+    if (ok && want && atom.N_t >= 2) ok = !any_refined(atom, 13, 18);
+    w.fast_at[static_cast<std::size_t>(a)] = ok ? rows : -1;
+    if (!ok) continue;
+    const auto r = static_cast<std::size_t>(rows++);
+    // The positions change between cycles, not between reflections.
+    auto& key = w.key[r];
+    if (key[0] != P[1] || key[1] != P[2] || key[2] != P[3] || !w.key_set[r]) {
+      key = {P[1], P[2], P[3]};
+      w.key_set[r] = true;
+      w.X[r] = fixed_turn(P[1]);
+      w.Y[r] = fixed_turn(P[2]);
+      w.Z[r] = fixed_turn(P[3]);
+    }
+  }
+  if (rows == 0) return;
+  const auto nr = static_cast<std::size_t>(rows);
+  std::fill(w.fAc.begin(), w.fAc.begin() + static_cast<std::ptrdiff_t>(nr), 0.0f);
+  std::fill(w.fBs.begin(), w.fBs.begin() + static_cast<std::ptrdiff_t>(nr), 0.0f);
+  for (auto& q : w.fQ) std::fill(q.begin(), q.begin() + static_cast<std::ptrdiff_t>(nr), 0.0f);
+  for (int o = 0; o < nsym; ++o) {
+    const auto oo = static_cast<std::size_t>(o);
+    w.ih1[oo] = static_cast<std::int32_t>(w.hp1[oo]);
+    w.ih2[oo] = static_cast<std::int32_t>(w.hp2[oo]);
+    w.ih3[oo] = static_cast<std::int32_t>(w.hp3[oo]);
+    w.tfix[oo] = fixed_turn(double(w.ht[oo]));
+  }
+  constexpr float half_turn = 3.14159265358979f / 4294967296.0f;  // pi per 2^32
+  const std::uint32_t* X = w.X.data();
+  const std::uint32_t* Y = w.Y.data();
+  const std::uint32_t* Z = w.Z.data();
+  float* Ac = w.fAc.data();
+  float* Bs = w.fBs.data();
+  float *Q1 = w.fQ[0].data(), *Q2 = w.fQ[1].data(), *Q3 = w.fQ[2].data();
+  float *Q4 = w.fQ[3].data(), *Q5 = w.fQ[4].data(), *Q6 = w.fQ[5].data();
+  for (int o = 0; o < nsym; ++o) {
+    const auto oo = static_cast<std::size_t>(o);
+    const std::uint32_t h1 = static_cast<std::uint32_t>(w.ih1[oo]), h2 = static_cast<std::uint32_t>(w.ih2[oo]),
+                        h3 = static_cast<std::uint32_t>(w.ih3[oo]), t0 = w.tfix[oo];
+    const float g1 = float(w.hp1[oo]), g2 = float(w.hp2[oo]), g3 = float(w.hp3[oo]);
+    if (!want && !acentric) {
+      for (std::size_t r = 0; r < nr; ++r) {
+        const std::uint32_t U = h1 * X[r] + h2 * Y[r] + h3 * Z[r] + t0;
+        float s, c;
+        sincos_half(float(static_cast<std::int32_t>(U)) * half_turn, s, c);
+        Ac[r] += c;
+      }
+    } else if (!want) {
+      for (std::size_t r = 0; r < nr; ++r) {
+        const std::uint32_t U = h1 * X[r] + h2 * Y[r] + h3 * Z[r] + t0;
+        float s, c;
+        sincos_half(float(static_cast<std::int32_t>(U)) * half_turn, s, c);
+        Ac[r] += c;
+        Bs[r] += s;
+      }
+    } else {
+      const float ca = acentric ? 1.0f : 0.0f;
+      for (std::size_t r = 0; r < nr; ++r) {
+        const std::uint32_t U = h1 * X[r] + h2 * Y[r] + h3 * Z[r] + t0;
+        float s, c;
+        sincos_half(float(static_cast<std::int32_t>(U)) * half_turn, s, c);
+        Ac[r] += c;
+        Bs[r] += ca * s;
+        Q1[r] += s * g1;
+        Q2[r] += s * g2;
+        Q3[r] += s * g3;
+        Q4[r] += ca * c * g1;
+        Q5[r] += ca * c * g2;
+        Q6[r] += ca * c * g3;
+      }
+    }
+  }
 }
 
 template <class Real, class Sink>
@@ -163,6 +309,13 @@ void kernel(int n, int r, int ph, int nsym, int nat, int off, int cen, const Rea
       w.gs[static_cast<std::size_t>(j)] = Real(e.Real2);
     }
 
+    bool fast = false;
+    if constexpr (sizeof(Real) == 4) {
+      fast = nat > 0;
+      for (int i = 0; i < 3; ++i) fast = fast && h[i] == std::nearbyint(h[i]) && std::fabs(h[i]) < 1.0e6f;
+    }
+    if (fast) sum_ordinary_atoms(w, n, nsym, nat, off, acentric, want);
+
     int n_objects = 0;
     for (int a = 0; a < nat; ++a) {
       const int k = off + a + 1;
@@ -187,6 +340,7 @@ void kernel(int n, int r, int ph, int nsym, int nat, int off, int cen, const Rea
       const Real x = Real(P[1]), y = Real(P[2]), z = Real(P[3]);
       const Real b[6] = {Real(P[13]), Real(P[14]), Real(P[15]), Real(P[16]), Real(P[17]), Real(P[18])};
       const bool aniso = b[0] != 0 || b[1] != 0 || b[2] != 0 || b[3] != 0 || b[4] != 0 || b[5] != 0;
+      if (fast && w.fast_at[static_cast<std::size_t>(a)] >= 0) o2 = o1 - 1;  // summed already
       // Phases, reduced to one turn in double, and the anisotropic factors.
       for (int o = o1; o <= o2; ++o) {
         const auto oo = static_cast<std::size_t>(o);
@@ -208,9 +362,21 @@ void kernel(int n, int r, int ph, int nsym, int nat, int off, int cen, const Rea
         for (int o = o1; o <= o2; ++o) w.t[static_cast<std::size_t>(o)] = 1;
       }
       Real Ac = 0, Aci = 0, Bs = 0, Bsi = 0;
-      for (auto& q : aw.Qp) std::fill(std::begin(q), std::end(q), Real(0));
-      for (auto& q : aw.Qb) std::fill(std::begin(q), std::end(q), Real(0));
-      if (!object) {
+      if (aw.pos)
+        for (auto& q : aw.Qp) std::fill(std::begin(q), std::end(q), Real(0));
+      if (aw.beta)
+        for (auto& q : aw.Qb) std::fill(std::begin(q), std::end(q), Real(0));
+      const int row = fast ? w.fast_at[static_cast<std::size_t>(a)] : -1;
+      if (row >= 0) {
+        const auto rr = static_cast<std::size_t>(row);
+        Ac = w.fAc[rr];
+        Bs = w.fBs[rr];
+        if (aw.pos)
+          for (int i = 0; i < 3; ++i) {
+            aw.Qp[0][i] = w.fQ[i][rr];
+            aw.Qp[2][i] = w.fQ[3 + i][rr];
+          }
+      } else if (!object) {
         // fo = 1: the imaginary sums stay 0.
         for (int o = o1; o <= o2; ++o) {
           const auto oo = static_cast<std::size_t>(o);

@@ -84,8 +84,8 @@ inline void allocate_arrays(int n_refl) {
   ra.DERIV.allocate({200});
 }
 
-// Phase 1 of pattern 1 from `s`: its group, one species per atom (the file's
-// it1992 coefficients, f', f''), the atoms with nothing refined.
+// Phase 1 of pattern 1 from `s`: its group, one species per distinct set of
+// the file's it1992 coefficients, f' and f'', the atoms with nothing refined.
 inline void load_phase(const Ref_Structure& s) {
   using namespace qv;
   auto& ph = tables::Phase_Tables(1);
@@ -105,15 +105,23 @@ inline void load_phase(const Ref_Structure& s) {
   tables::Job_Controls.Cry = 0;
   tables::Job_Controls.Rpa = 0;
   auto& st = tables::Scattering_Tables;
-  st.Species_Count[1] = ph.Nat;
+  std::vector<const Ref_Atom*> species;
   for (int k = 1; k <= ph.Nat; ++k) {
     const auto& a = s.atoms[static_cast<std::size_t>(k - 1)];
-    auto& e = st(k, 1);
-    e = tables::Scattering_Entry{};
-    for (int i = 0; i < 9; ++i) e.Coeff[static_cast<std::size_t>(i + 1)] = static_cast<float>(a.coeff[static_cast<std::size_t>(i)]);
-    e.Real1 = static_cast<float>(a.fp);
-    e.Real2 = static_cast<float>(a.fdp);
-    st.Atom_Species(k, 1) = k;
+    int j = 0;
+    for (std::size_t i = 0; i < species.size() && j == 0; ++i)
+      if (species[i]->coeff == a.coeff && species[i]->fp == a.fp && species[i]->fdp == a.fdp) j = int(i) + 1;
+    if (j == 0) {
+      species.push_back(&a);
+      j = int(species.size());
+      auto& e = st(j, 1);
+      e = tables::Scattering_Entry{};
+      for (int i = 0; i < 9; ++i) e.Coeff[static_cast<std::size_t>(i + 1)] = static_cast<float>(a.coeff[static_cast<std::size_t>(i)]);
+      e.Real1 = static_cast<float>(a.fp);
+      e.Real2 = static_cast<float>(a.fdp);
+    }
+    st.Species_Count[1] = int(species.size());
+    st.Atom_Species(k, 1) = j;
     auto& at = tables::Atom_Tables(k);
     at = tables::Atom_Entry{};
     at.Label = a.label;

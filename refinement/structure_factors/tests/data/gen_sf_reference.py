@@ -21,7 +21,8 @@ from cctbx.array_family import flex
 from cctbx.eltbx import sasaki, xray_scattering
 
 
-def make(cell, symbol, atoms, n_refl):
+def build(cell, symbol, atoms, n_refl):
+    """The cctbx structure and the n_refl lowest-angle allowed reflections."""
     cs = crystal.symmetry(unit_cell=cell, space_group_symbol=symbol)
     sps = crystal.special_position_settings(cs, min_distance_sym_equiv=0)
     scatterers = flex.xray_scatterer()
@@ -44,6 +45,11 @@ def make(cell, symbol, atoms, n_refl):
         d_min *= 0.9
     ms = ms.sort(by_value="resolution")
     ms = ms.select(flex.size_t(range(n_refl)))
+    return cs, xs, ms
+
+
+def make(cell, symbol, atoms, n_refl):
+    cs, xs, ms = build(cell, symbol, atoms, n_refl)
     mates = miller.set(cs, ms.indices().deep_copy(), anomalous_flag=True)
     minus = miller.set(cs, -ms.indices(), anomalous_flag=True)
     fp = mates.structure_factors_from_scatterers(xs, algorithm="direct").f_calc().data()
@@ -102,17 +108,29 @@ def fixtures():
     return out
 
 
-def bench():
+def bench_cases():
+    """(symbol, cell, atoms) of the six benchmark structures: 5, 50 and 200
+    atoms in general positions, isotropic, mixed species."""
     rnd = random.Random(20261219)
     types = ["Fe3+", "O", "Ga", "As", "Na", "Cl", "C", "N"]
-    out = []
+    cases = []
     for symbol, cell in (("P 1 21/c 1", (10.5, 11.8, 12.1, 90, 101.5, 90)),
                          ("F m -3 m", (16.0, 16.0, 16.0, 90, 90, 90))):
         for n in (5, 50, 200):
             atoms = [dict(label="A%d" % i, type=types[i % len(types)],
                           xyz=(rnd.random(), rnd.random(), rnd.random()), uiso=0.005 + 0.02 * rnd.random())
                      for i in range(n)]
-            out += make(cell, symbol, atoms, 500)
+            cases.append((symbol, cell, atoms))
+    return cases
+
+
+BENCH_REFLECTIONS = 500
+
+
+def bench():
+    out = []
+    for symbol, cell, atoms in bench_cases():
+        out += make(cell, symbol, atoms, BENCH_REFLECTIONS)
     return out
 
 
