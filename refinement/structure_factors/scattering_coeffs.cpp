@@ -385,7 +385,7 @@ bool check_atoms(int iph, int first, int nat) {
                                                           ": symmetry operators outside 1 to ", nsym}),
                   " Wrong symmetry operators of an atom");
     const int code = object_code(a.Typ.view().substr(0, 4));
-    if (code >= 1 && code <= 8 && Object_Form_Factor == nullptr)
+    if (code >= 1 && Object_Form_Factor == nullptr)
       return fail(runtime::Format_Text("(A,I0,A,A,A)", {" => Phase ", iph, ", atom ", a.Label.trimmed(),
                                                        ": form-factor objects are not available"}),
                   " Form-factor objects are not available");

@@ -85,7 +85,9 @@ void set_phases(const std::vector<std::vector<Atom_Line>>& phases, int jbt = 0) 
 // Runs the set-up of phase iph for pattern n with unit 7 on a scratch
 // listing and returns the listing.
 std::string listed(int n, int iph, int nsc, int w, int jtyp, bool* ok = nullptr) {
-  const std::string path = ::testing::TempDir() + "/scattering_listing.out";
+  // One file per test: CTest runs the tests of this program side by side.
+  const std::string path = ::testing::TempDir() + "/scattering_listing_" +
+                           ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".out";
   runtime::Open_Options o;
   o.status = runtime::File_Status::Replace;
   runtime::Open_Unit(7, path, o);
@@ -164,7 +166,9 @@ TEST(ScatteringCoeffs, ElectronLinesEndInTwoZeros) {
 TEST(ScatteringCoeffs, NeutronLengthsAndMagneticObject) {
   Recorder rec;
   set_phases({{{"Fe1", "Fe"}, {"O1", "O"}, {"Ti1", "Ti"}, {"Fe2", "FE3+"}, {"Fe3", "MPOL"}, {"O2", "O"}}}, 10);
+  structure_factors::Object_Form_Factor = noop_object;
   const std::string out = listed(1, 1, 0, 0, 1);
+  structure_factors::Object_Form_Factor = nullptr;
   EXPECT_EQ(out, golden("scattering_neutron.out"));
   auto& st = tables::Scattering_Tables;
   EXPECT_NEAR(st(1, 1).Real1, 0.945f, 1e-6);
