@@ -9,6 +9,7 @@
 #include "platform/runtime/edit_format.h"
 #include "platform/runtime/units.h"
 #include "refinement/control_file/phase_blocks.h"
+#include "refinement/control_file/phase_rules.h"
 #include "refinement/control_file/read_control_file.h"
 #include "refinement/control_file/reader_io.h"
 #include "refinement/tables/irf_tables.h"
@@ -248,8 +249,7 @@ void read_phases() {
     phase.Scattering_Species = 0;
     Read_Phase_Header(ph);
     if (text::FindFMT_Error_Code != 0) return;
-    const int jbt = std::abs(phase.Jbt);
-    if (!(jbt == 3 || (jbt == 2 && phase.Nat == 0))) {
+    if (Atom_Block_Present(ph)) {
       Read_Atom_Block(ph);
       if (text::FindFMT_Error_Code != 0) return;
     }

@@ -8,15 +8,9 @@
 
 namespace qv::control_file {
 
-void Read_Phase_Header(int n) {
-  detail::store_error({detail::format_line("(a,i3)", {" The phase blocks are not read yet -> Phase#", n})});
-}
-void Read_Atom_Block(int) {}
 void Read_Phase_Pattern_Lines(int) {}
 void Set_Phase_Symmetry() {}
 
-void Write_Phase_Header(Control_File_Lines&, int) {}
-void Write_Atom_Block(Control_File_Lines&, int) {}
 void Write_Phase_Pattern_Lines(Control_File_Lines&, int) {}
 
 void Make_Atom_Codewords() { tables::Job_Controls.Codes_Split = false; }

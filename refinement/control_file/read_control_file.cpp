@@ -16,6 +16,7 @@
 #include "refinement/control_file/instrument_lines.h"
 #include "refinement/dimensions/allocation.h"
 #include "refinement/dimensions/dimension_file.h"
+#include "refinement/observed_data/irf_file.h"
 #include "refinement/dimensions/run_arrays.h"
 #include "refinement/run_services/run_messages.h"
 #include "refinement/tables/job_reset.h"
@@ -395,8 +396,7 @@ bool check_counts_and_read_resolution() {
       if (irf_reader)
         irf_reader(n);
       else
-        tables::Set_Run_Error(format_line(
-            "(a,i3)", {" Resolution files are not read by this build: the file of Res /= 0 cannot be used -> Pattern#", n}));
+        observed_data::Read_IRF_File(n);
       if (tables::Run_Error_State.Run_Error_Flag) return false;
     }
   }

@@ -18,10 +18,9 @@ namespace qv::control_file {
 // and pcr_tool until the phase readers are there.
 inline thread_local bool Read_Head_Only = false;
 
-// Reads the resolution file of a pattern into IRF_Tables (Read_IRF_File),
-// setting Run_Error_State when it cannot. Until a reader is installed a
-// pattern with Res not 0 stops the reading with a Run_Error_State message
-// saying so; tests install a double that sets the Irf_Has_* flags.
+// Reads the resolution file of a pattern into IRF_Tables, setting
+// Run_Error_State when it cannot: observed_data::Read_IRF_File unless a test
+// installs a double (an empty reader puts the real one back).
 using IRF_Reader = std::function<void(int pattern)>;
 void Set_IRF_Reader(IRF_Reader reader);
 

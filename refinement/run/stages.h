@@ -5,6 +5,8 @@
 #pragma once
 #include <optional>
 
+#include "refinement/setup/setup_run.h"
+
 namespace qv::control_file {
 // Reads the job's control file (open on unit 1) into the run tables; on
 // failure sets Run_Error_State or leaves a non-zero FindFMT_Error_Code.
@@ -12,12 +14,6 @@ namespace qv::control_file {
 // sequential runs.
 void Read_Control_File(std::optional<int> plot_request = std::nullopt);
 }  // namespace qv::control_file
-
-namespace qv::setup {
-// Turns the tables read into a runnable job; on failure sets Run_Error_State
-// or leaves a positive FindFMT_Error_Code.
-void Setup_Run();
-}  // namespace qv::setup
 
 namespace qv::cycles {
 // The least-squares cycles; `error_flag` (0 on entry) becomes 1 after a

@@ -13,6 +13,7 @@
 #include "refinement/run_services/run_messages.h"
 #include "refinement/structure_factors/object_factors.h"
 #include "refinement/tables/job_tables.h"
+#include "refinement/tables/phase_symmetry_tables.h"
 #include "refinement/tables/phase_tables.h"
 
 namespace qv::structure_factors {
@@ -377,7 +378,7 @@ bool magnetic_section(int n, int first, int nat, int nsc, int& m) {
 // The set-up checks the kernels rely on: In and Fin within 0..Nsym, and no
 // object atom while no object form-factor routine is installed.
 bool check_atoms(int iph, int first, int nat) {
-  const int nsym = tables::Phase_Tables(iph).Nsym;
+  const int nsym = tables::Phase_Symmetry_Tables(iph).Nsym;
   for (int k = first; k < first + nat; ++k) {
     const auto& a = tables::Atom_Tables(k);
     if (a.In < 0 || a.In > nsym || a.Fin < 0 || a.Fin > nsym)

@@ -12,6 +12,7 @@
 #include "refinement/structure_factors/scattering_coeffs.h"
 #include "refinement/tables/job_controls.h"
 #include "refinement/tables/job_tables.h"
+#include "refinement/tables/phase_symmetry_tables.h"
 #include "refinement/tables/phase_tables.h"
 
 namespace qv::structure_factors {
@@ -256,8 +257,10 @@ void kernel(int n, int r, int ph, int nsym, int nat, int off, int cen, const Rea
   const auto& pat = tables::Pattern_Tables(n);
   const auto& jc = tables::Job_Controls;
   auto& ra = dimensions::Refinement_Arrays;
-  const Real M = static_cast<Real>(phase.Symmetry_Multiplier);
-  const Real M2 = static_cast<Real>(phase.Symmetry_Multiplier_Squared);
+  // Symmetry_Multiplier and Symmetry_Multiplier_Squared of the phase.
+  const auto& sym = tables::Phase_Symmetry_Tables(ph);
+  const Real M = static_cast<Real>(sym.Multiplicity_Real);
+  const Real M2 = static_cast<Real>(sym.Multiplicity_Int);
   const bool fixed_part = pp.Irf == 3 || pp.Irf == -4;
   const bool acentric = cen == 1;
   nsym = std::clamp(nsym, 0, static_cast<int>(phase.Space_Group.Ops.size()));

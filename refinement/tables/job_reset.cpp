@@ -5,6 +5,7 @@
 #include "refinement/tables/irf_tables.h"
 #include "refinement/tables/job_controls.h"
 #include "refinement/tables/job_tables.h"
+#include "refinement/tables/phase_symmetry_tables.h"
 #include "refinement/tables/phase_tables.h"
 #include "refinement/tables/run_error.h"
 
@@ -59,6 +60,7 @@ void Reset_Job_Data() {
   std::fill(Atom_Tables.entry_.begin(), Atom_Tables.entry_.end(), Atom_Entry{});
   for (auto& set : Magnetic_Domain_Sets) set = Magnetic_Domain_Set_Type{};
   Cell_Content = Cell_Content_Type{};
+  Reset_Phase_Symmetry_Tables();
   Work_Cell = Work_Cell_Type{};
 
   std::fill(IRF_Tables.entry_.begin(), IRF_Tables.entry_.end(), IRF_Entry{});

@@ -22,6 +22,9 @@ constexpr int Max_Domains = 24;
 constexpr int N_Domain_Sets = 3;
 constexpr int Max_Content_Species = 30;
 constexpr int Further_Slot_Base = 97;  // the further slots of a phase end at 97 + Furth
+constexpr int Max_Propagation_Vectors = 384;  // per phase; 192 when each is joined by -k
+constexpr int Max_Magnetic_Group_Lines = 7680;  // text lines of a phase's group
+constexpr int Max_BV_Names = 16;         // cation or anion names on their one line
 
 // The items of one phase.
 struct Phase_Entry {
@@ -41,13 +44,38 @@ struct Phase_Entry {
   int Further_Slot_Limit = Further_Slot_Base;
   int Scattering_Species = 0;
   float Max_dst_Distance = 2.5f, Max_dst_Angles = 0.0f, max_amplitude = 2.0f;
-  runtime::Fixed_Text<4> BV_Switch;
-  // ---- Read by the structure-factor kernels.
-  int Nsym = 0;                         // operators given, 1..Nsym of Space_Group.Ops
-  int Centric_Factor = 1;               // Cen: 1 acentric, 2 centric (inversion at the origin)
-  float Symmetry_Multiplier = 1.0f;     // Cen x the centring translations
-  int Symmetry_Multiplier_Squared = 1;  // its square
+  runtime::Fixed_Text<4> BV_Switch;  // the bond-valence word ("BVS"), upper case
+  // Phase lines.
+  int Str = 0, Nvk = 0, More = 0, Jvi = 0, Jdi = 0, Hel = 0, Sol = 0, Ter = 0, N_Domains = 0;
+  float ATZ = 0.0f;
+  runtime::Fixed_Text<1> Nvk_Opposites{"N"};  // "Y": Nvk was negative, each k joined by -k
+  // Bond-valence lines (Jdi 3 or 4 with BVS).
+  int N_Cations = 0, N_Anions = 0;
+  float BV_Tolerance = 0.0f;  // percent
+  std::array<runtime::Fixed_Text<4>, Max_BV_Names + 1> Cation_Names, Anion_Names;
+  // Space-group line.
+  bool Shubnikov_Phase = false;
+  int Mag_Symmetry_Below = 0;
+  int Spg_Symbol_Kind = 0;  // 0 a symbol, 1 a Hall symbol ("HALL "), 2 the phase's own operators
+  runtime::Fixed_Text<20> Spg_Symbol;
   symmetry::SpaceGroup_Type Space_Group;
+  // The text lines of the phase's group: the magnetic-group lines of a
+  // Shubnikov phase, or the operator lines of a symmetry block in text form,
+  // written back as read; Magnetic_Group_Lines of them are in use.
+  std::vector<runtime::Fixed_Text<256>> Magnetic_Group_Text;
+  // Atom block.
+  int Atom_Term_Level = 0;  // set by the refinement codes; the betas header is written when not 0
+  // Set when the rigid-body angles of a DEG > 0 group have been turned into
+  // radians for the calculations; the writer then writes degrees of a copy.
+  bool Rigid_Angles_In_Radians = false;
+  std::array<std::array<float, 3>, 3> Cell_Transform_Matrix{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+  std::array<float, 3> Cell_Transform_Origin{};
+  // Set once the coordinates along Layer_Axis have been divided by the cell
+  // length Layer_Cell_Length; the writer then multiplies them back.
+  bool Layer_Coordinates_Fractional = false;
+  float Layer_Cell_Length = 1.0f;
+  // Per propagation vector 1..384: some magnetic atom refers to it.
+  std::array<int, Max_Propagation_Vectors + 1> Vector_In_Use{};
 };
 
 // Items the phase block gives again every time, kept by the reset.
@@ -77,6 +105,11 @@ struct Phase_Pattern_Entry {
   int Contribution = 0;  // the phase contributes to the pattern
   int Irf = 0, Npr = 0, Jtyp = 0, Nsp_Ref = 0;
   int Nref = 0;          // reflections of the phase in the pattern
+  int Ph_Shift = 0;
+  std::array<float, 3> Pr{};  // the first preferred-orientation direction
+  float Brind = 0.0f, RMua = 0.0f, RMub = 0.0f, RMuc = 0.0f;
+  float R_Bragg = 0.0f;       // of the last cycle, for the writer's header line
+  File_Name Hkl_File_Name;    // FILE_HKL of a |Jbt| 3 phase
   int iPow = 0;          // from the integrated-intensity file header
 };
 
@@ -111,10 +144,16 @@ struct Phase_Parameters_Type {
 
 // One atom of a phase; the atoms of the phases follow each other.
 struct Atom_Entry {
-  runtime::Fixed_Text<6> Label;
-  runtime::Fixed_Text<10> Typ;  // species
+  runtime::Fixed_Text<6> Label;  // "Atom"
+  runtime::Fixed_Text<4> Typ;    // species, or SASH, MULT, DIPO, QUAD, HXAP, DISP
   int N_t = 0;
+  // Magnetic switch and propagation vector; KIND and DEG of the group in a
+  // rigid-body phase.
+  int Mag = 0, Vek = 0;
+  int Spc = 0;          // species index, or the atom's SASH or local-frame record
   int In = 0, Fin = 0;  // the operators the structure factor sums over (0: all)
+  int Nki = 0;          // Fourier terms
+  runtime::Fixed_Text<80> Atom_Comment;  // from the first "#" of the value line
   std::array<float, N_Atom_Slots + 1> Value{}, Code{};
   std::array<int, N_Atom_Slots + 1> Number{};
 };
@@ -132,6 +171,9 @@ struct Atom_Tables_Type {
 struct Magnetic_Domain_Set_Type {
   int nd = 0;
   bool Chirality = false, Twin = false, Translation = false;
+  // The first domain read with two populations (the chirality flag is set
+  // from that line on); 0 while the set has none.
+  int Chirality_From = 0;
   std::array<std::array<std::array<int, 3>, 3>, Max_Domains + 1> Rotation{};
   std::array<std::array<float, 3>, Max_Domains + 1> Translation_Vector{};
   // Element 0 the domain, element 1 its chiral partner.

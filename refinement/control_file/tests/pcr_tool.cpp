@@ -5,7 +5,10 @@
 //   pcr_tool roundtrip f.pcr [--head-only] [--out DIR]
 //       reads f, writes g1, reads g1, writes g2 (in DIR, by default the
 //       system's temporary directory); exit 0 when the tables from f and g1
-//       agree to the decimals written and g2 is byte-identical to g1.
+//       agree to the decimals written and g2 is byte-identical to g1;
+//   pcr_tool setup code [--head-only]
+//       reads code.pcr and runs the set-up on it (no cycles), writing
+//       code.out and code.sum beside it.
 // Like the program, it works in f's directory (the data files are looked for
 // there). No run happens between the reads, so the chi-square of the comment
 // line is passed on as the run's.
@@ -22,6 +25,7 @@
 #include "refinement/control_file/tests/table_dump.h"
 #include "refinement/control_file/write_control_file.h"
 #include "refinement/run_services/run_files.h"
+#include "refinement/setup/setup_run.h"
 #include "refinement/tables/run_state.h"
 #include "refinement/tables/job_controls.h"
 #include "refinement/tables/run_error.h"
@@ -89,11 +93,12 @@ std::string contents(const fs::path& path) {
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::cerr << "usage: pcr_tool dump|roundtrip f.pcr [--head-only] [--out DIR]\n";
+    std::cerr << "usage: pcr_tool dump|roundtrip f.pcr [--head-only] [--out DIR] | setup code [--head-only]\n";
     return 3;
   }
   const std::string command = argv[1];
-  const fs::path file = fs::absolute(argv[2]);
+  fs::path file = fs::absolute(argv[2]);
+  if (command == "setup" && !file.has_extension()) file += ".pcr";
   fs::path out_dir = fs::temp_directory_path();
   for (int k = 3; k < argc; ++k) {
     const std::string a = argv[k];
@@ -107,6 +112,23 @@ int main(int argc, char** argv) {
   if (!read_job(file, code)) return 2;
   if (command == "dump") {
     std::cout << control_file::testing::json_of(control_file::testing::dump_tables());
+    return 0;
+  }
+  if (command == "setup") {
+    run_services::Open_Run_File(2, 0, 0);  // code.out on unit 7, code.sum on unit 8
+    if (tables::Run_Error_State.Run_Error_Flag) {
+      std::cerr << tables::Run_Error_State.Run_Error_Text.trimmed() << "\n";
+      return 2;
+    }
+    setup::Setup_Run();
+    runtime::Close_Unit(7);
+    runtime::Close_Unit(8);
+    if (text::FindFMT_Error_Code > 0) {
+      std::cerr << " Error during treating the content of the PCR file:\n";
+      for (int i = 1; i <= text::FindFMT_Message_Lines.count; ++i)
+        std::cerr << text::FindFMT_Message_Lines.line(i).trimmed() << "\n";
+      return 1;
+    }
     return 0;
   }
   if (command != "roundtrip") return 3;

@@ -8,6 +8,7 @@
 #include <string>
 #include <variant>
 
+#include "refinement/control_file/tests/phase_dump.h"
 #include "refinement/dimensions/run_arrays.h"
 #include "refinement/tables/job_controls.h"
 #include "refinement/tables/job_tables.h"
@@ -104,6 +105,7 @@ inline Table_Dump dump_tables() {
       }
     }
   }
+  dump_phase_tables(d);
   return d;
 }
 

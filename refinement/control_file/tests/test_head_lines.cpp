@@ -296,9 +296,11 @@ TEST_F(HeadLines, ResolutionFilesGoThroughTheReader) {
   const std::string text = single_job(" 0 7 1 0 0 0 0 0 0 0 0 1 0 0 0 0 0 0 0", polynomial_block)
                                .insert(std::string("COMM test job\n 0 7 1 0 0 0 0 0 0 0 0 1 0 0 0 0 0 0 0\n").size(),
                                        "inst.irf\n");
-  // Without a resolution-file reader the file is refused through Run_Error_State.
+  // The resolution-file reader of the observed data reads the file: a title
+  // alone gives no section items and no error.
   Reading r = read_text(text);
-  EXPECT_TRUE(r.run_error);
+  EXPECT_FALSE(r.run_error);
+  EXPECT_FALSE(tables::IRF_Tables(1).Irf_Has_Wave);
   // A double that says the file gave the wavelengths keeps them.
   control_file::Set_IRF_Reader([](int n) {
     tables::IRF_Tables(n).Irf_Has_Wave = true;

@@ -25,6 +25,7 @@ const std::vector<Ref_Structure>& structures() {
 
 void set_refined(bool on) {
   const auto& ph = tables::Phase_Tables(1);
+  const auto& sy = tables::Phase_Symmetry_Tables(1);
   int L = 0;
   for (int k = 1; k <= ph.Nat; ++k)
     for (int slot = 1; slot <= 5; ++slot) {
@@ -38,13 +39,14 @@ std::string check_agreement(const Ref_Structure& s) {
   double max_f = 0;
   for (const auto& r : s.refl) max_f = std::max(max_f, std::abs(r.Fp));
   const auto& ph = tables::Phase_Tables(1);
+  const auto& sy = tables::Phase_Symmetry_Tables(1);
   double sum = 0, worst = 0;
   int n = 0;
   for (std::size_t i = 0; i < s.refl.size(); ++i) {
     const auto& r = s.refl[i];
     const float h[3] = {float(r.h[0]), float(r.h[1]), float(r.h[2])};
     float F2 = 0;
-    structure_factors::Calc_SF_Jbt0(1, int(i) + 1, 1, ph.Nsym, ph.Nat, 0, ph.Centric_Factor, h, float(r.s2), F2);
+    structure_factors::Calc_SF_Jbt0(1, int(i) + 1, 1, sy.Nsym, ph.Nat, 0, sy.Cen, h, float(r.s2), F2);
     const double want = std::abs(r.Fp);
     if (want < 0.01 * max_f) continue;
     const double rel = std::fabs(std::sqrt(double(F2)) - want) / want;
@@ -71,12 +73,13 @@ void BM_Calc_SF_Jbt0(benchmark::State& state) {
   }
   set_refined(deriv);
   const auto& ph = tables::Phase_Tables(1);
+  const auto& sy = tables::Phase_Symmetry_Tables(1);
   std::vector<std::array<float, 4>> refl;
   for (const auto& r : s.refl) refl.push_back({float(r.h[0]), float(r.h[1]), float(r.h[2]), float(r.s2)});
   for (auto _ : state) {
     for (std::size_t i = 0; i < refl.size(); ++i) {
       float F2 = 0;
-      structure_factors::Calc_SF_Jbt0(1, int(i) + 1, 1, ph.Nsym, ph.Nat, 0, ph.Centric_Factor, refl[i].data(),
+      structure_factors::Calc_SF_Jbt0(1, int(i) + 1, 1, sy.Nsym, ph.Nat, 0, sy.Cen, refl[i].data(),
                                       refl[i][3], F2);
       benchmark::DoNotOptimize(F2);
     }
@@ -84,8 +87,8 @@ void BM_Calc_SF_Jbt0(benchmark::State& state) {
   const double n_refl = double(refl.size());
   state.counters["refl_per_s"] = benchmark::Counter(n_refl, benchmark::Counter::kIsIterationInvariantRate);
   state.counters["terms_per_s"] =
-      benchmark::Counter(n_refl * ph.Nat * ph.Nsym, benchmark::Counter::kIsIterationInvariantRate);
-  state.counters["atoms_x_ops"] = double(ph.Nat * ph.Nsym);
+      benchmark::Counter(n_refl * ph.Nat * sy.Nsym, benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["atoms_x_ops"] = double(ph.Nat * sy.Nsym);
   state.counters["reflections"] = n_refl;
   state.SetLabel(s.name + " " + std::to_string(ph.Nat) + " atoms");
 }

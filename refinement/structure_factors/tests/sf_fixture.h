@@ -13,6 +13,7 @@
 #include "refinement/dimensions/run_arrays.h"
 #include "refinement/tables/job_controls.h"
 #include "refinement/tables/job_tables.h"
+#include "refinement/tables/phase_symmetry_tables.h"
 #include "refinement/tables/phase_tables.h"
 
 namespace sf_test {
@@ -92,11 +93,12 @@ inline void load_phase(const Ref_Structure& s) {
   ph = tables::Phase_Entry{};
   symmetry::Set_SpaceGroup(s.group, ph.Space_Group);
   ph.Nat = static_cast<int>(s.atoms.size());
-  ph.Nsym = ph.Space_Group.Num_Reduced_Ops;
-  ph.Centric_Factor = ph.Space_Group.Centrosymmetry == 2 ? 2 : 1;
-  ph.Symmetry_Multiplier = static_cast<float>(ph.Centric_Factor * ph.Space_Group.Num_Lattice_Points);
-  ph.Symmetry_Multiplier_Squared = ph.Centric_Factor * ph.Space_Group.Num_Lattice_Points *
-                                   ph.Centric_Factor * ph.Space_Group.Num_Lattice_Points;
+  auto& sym = tables::Phase_Symmetry_Tables(1);
+  sym = tables::Phase_Symmetry_Entry{};
+  sym.Nsym = ph.Space_Group.Num_Reduced_Ops;
+  sym.Cen = ph.Space_Group.Centrosymmetry == 2 ? 2 : 1;
+  sym.Multiplicity_Real = static_cast<float>(sym.Cen * ph.Space_Group.Num_Lattice_Points);
+  sym.Multiplicity_Int = sym.Cen * ph.Space_Group.Num_Lattice_Points * sym.Cen * ph.Space_Group.Num_Lattice_Points;
   tables::Phase_Pattern_Tables(1, 1) = tables::Phase_Pattern_Entry{};
   tables::Phase_Pattern_Tables(1, 1).Contribution = 1;
   tables::Pattern_Tables(1).Nsc = 0;

@@ -17,6 +17,7 @@
 #include "refinement/run_services/sinks.h"
 #include "refinement/structure_factors/object_factors.h"
 #include "refinement/tables/job_tables.h"
+#include "refinement/tables/phase_symmetry_tables.h"
 #include "refinement/tables/phase_tables.h"
 
 using namespace qv;
@@ -70,7 +71,7 @@ void set_phases(const std::vector<std::vector<Atom_Line>>& phases, int jbt = 0) 
     ph = tables::Phase_Entry{};
     ph.Nat = int(phases[p].size());
     ph.Jbt = jbt;
-    ph.Nsym = 1;
+    tables::Phase_Symmetry_Tables(int(p) + 1).Nsym = 1;
     for (int n = 1; n <= 2; ++n) tables::Phase_Pattern_Tables(int(p) + 1, n).Contribution = 1;
     for (const auto& a : phases[p]) {
       auto& at = tables::Atom_Tables(++k);

@@ -24,9 +24,10 @@ const std::vector<Ref_Structure>& structures() {
 
 float run(const Ref_Reflection& r, int index) {
   const auto& ph = tables::Phase_Tables(1);
+  const auto& sy = tables::Phase_Symmetry_Tables(1);
   const float h[3] = {float(r.h[0]), float(r.h[1]), float(r.h[2])};
   float F2 = 0;
-  structure_factors::Calc_SF_Jbt0(1, index, 1, ph.Nsym, ph.Nat, 0, ph.Centric_Factor, h, float(r.s2), F2);
+  structure_factors::Calc_SF_Jbt0(1, index, 1, sy.Nsym, ph.Nat, 0, sy.Cen, h, float(r.s2), F2);
   return F2;
 }
 
@@ -36,11 +37,11 @@ TEST(SFKernel, GroupsGiveTheReducedOperators) {
   ASSERT_EQ(structures().size(), 4u);
   for (std::size_t i = 0; i < 4; ++i) {
     load_phase(structures()[i]);
-    const auto& ph = tables::Phase_Tables(1);
+  const auto& sy = tables::Phase_Symmetry_Tables(1);
     EXPECT_EQ(structures()[i].name, cases[i].name);
-    EXPECT_EQ(ph.Nsym, cases[i].nsym) << cases[i].name;
-    EXPECT_EQ(ph.Centric_Factor, cases[i].cen) << cases[i].name;
-    EXPECT_EQ(ph.Symmetry_Multiplier, float(cases[i].M)) << cases[i].name;
+    EXPECT_EQ(sy.Nsym, cases[i].nsym) << cases[i].name;
+    EXPECT_EQ(sy.Cen, cases[i].cen) << cases[i].name;
+    EXPECT_EQ(sy.Multiplicity_Real, float(cases[i].M)) << cases[i].name;
   }
 }
 
@@ -105,10 +106,11 @@ float on_grid(float v, float grid) { return std::round(v / grid) * grid; }
 
 double f2_double(const Ref_Reflection& r) {
   const auto& ph = tables::Phase_Tables(1);
+  const auto& sy = tables::Phase_Symmetry_Tables(1);
   const double h[3] = {double(r.h[0]), double(r.h[1]), double(r.h[2])};
   double F2 = 0, A = 0, B = 0;
   std::vector<double> d(201);
-  structure_factors::Calc_SF_Jbt0_Double(1, 1, 1, ph.Nsym, ph.Nat, 0, ph.Centric_Factor, h, r.s2, F2, A, B, d);
+  structure_factors::Calc_SF_Jbt0_Double(1, 1, 1, sy.Nsym, ph.Nat, 0, sy.Cen, h, r.s2, F2, A, B, d);
   return F2;
 }
 
@@ -174,10 +176,11 @@ void check_derivatives(const Ref_Structure& s, const std::vector<Param>& ps, int
     for (int L = 1; L <= n_par; ++L) deriv(L) = 0;
     run(r, int(i) + 1);
     const auto& ph = tables::Phase_Tables(1);
+  const auto& sy = tables::Phase_Symmetry_Tables(1);
     const double h[3] = {double(r.h[0]), double(r.h[1]), double(r.h[2])};
     double F2 = 0, A = 0, B = 0;
     std::vector<double> dd(201);
-    structure_factors::Calc_SF_Jbt0_Double(1, 1, 1, ph.Nsym, ph.Nat, 0, ph.Centric_Factor, h, r.s2, F2, A, B, dd);
+    structure_factors::Calc_SF_Jbt0_Double(1, 1, 1, sy.Nsym, ph.Nat, 0, sy.Cen, h, r.s2, F2, A, B, dd);
     std::vector<double> fd(std::size_t(n_par) + 1);
     double scale = 0;
     for (int L = 1; L <= n_par; ++L) {
@@ -298,8 +301,9 @@ void one_atom_phase(const char* group, float x, float y, float z, float c, float
 
 float kernel_f2(const float h[3], float s2, int r = 1) {
   const auto& ph = tables::Phase_Tables(1);
+  const auto& sy = tables::Phase_Symmetry_Tables(1);
   float F2 = -1;
-  structure_factors::Calc_SF_Jbt0(1, r, 1, ph.Nsym, ph.Nat, 0, ph.Centric_Factor, h, s2, F2);
+  structure_factors::Calc_SF_Jbt0(1, r, 1, sy.Nsym, ph.Nat, 0, sy.Cen, h, s2, F2);
   return F2;
 }
 
@@ -342,7 +346,7 @@ TEST(SFKernel, OperatorRangesOfAnAtom) {
   // P 2 2 2: operators 1..4; atom at a general position, f = 1 per operator.
   allocate_arrays(10);
   one_atom_phase("P 2 2 2", 0.1f, 0.2f, 0.3f, 1.0f, 0);
-  ASSERT_EQ(tables::Phase_Tables(1).Nsym, 4);
+  ASSERT_EQ(tables::Phase_Symmetry_Tables(1).Nsym, 4);
   const float h[3] = {1, 2, 3};
   const auto& ops = tables::Phase_Tables(1).Space_Group.Ops;
   auto expect = [&](int from, int to) {

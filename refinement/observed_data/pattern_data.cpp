@@ -1,0 +1,619 @@
+// The observed-data reader: entry steps, the dispatch on Ins, the formats
+// 0, 7, 8, 10 and 11, and the common tail.
+#include "refinement/observed_data/pattern_data.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "library/math/splines.h"
+#include "library/text/findfmt.h"
+#include "platform/runtime/edit_format.h"
+#include "platform/runtime/stop.h"
+#include "platform/runtime/units.h"
+#include "refinement/dimensions/run_arrays.h"
+#include "refinement/run_services/run_files.h"
+#include "refinement/run_services/run_messages.h"
+#include "refinement/tables/irf_tables.h"
+#include "refinement/tables/job_controls.h"
+#include "refinement/tables/job_tables.h"
+#include "refinement/tables/run_error.h"
+#include "refinement/tables/run_state.h"
+
+namespace qv::observed_data {
+
+Pattern_Data_Entry& Pattern_Data_Type::operator()(int n) {
+  assert(n >= 1 && n <= tables::Max_Patterns);
+  return entry[static_cast<std::size_t>(n)];
+}
+
+namespace {
+
+using runtime::Format_Text;
+using runtime::In_Item;
+
+constexpr std::string_view Intensity_Error = " Error on Intensity file, check your instr parameter! ";
+
+// Reader state kept between calls.
+struct Reader_State {
+  bool file_open = false;
+  int bank = 1;
+  int line = 0;
+};
+thread_local Reader_State state;
+
+auto& arrays() { return dimensions::Refinement_Arrays; }
+
+[[noreturn]] void stop(std::string_view text) {
+  run_services::Stop_Warning_Box(text, 1);
+  // Stop_Warning_Box with the stop flag does not return; should a test's exit
+  // handler return, end here all the same.
+  runtime::Program_Stop(1);
+}
+
+void listing(std::string_view line) { runtime::Write_Record(Listing_Unit, line); }
+
+std::string data_file_name(int n) {
+  const auto& names = tables::Run_File_Names;
+  return std::string(names.Data_File_Name[static_cast<std::size_t>(n)].trimmed()) +
+         std::string(names.Data_File_Ext[static_cast<std::size_t>(n)].trimmed());
+}
+
+// One record of the data file, cut or padded to 132 characters; false at the
+// end of the file or on a read error (`status` tells which).
+bool next_line(std::string& line, int* status = nullptr) {
+  const int st = runtime::Read_Record(Data_Unit, line);
+  if (status) *status = st;
+  if (st != runtime::Io_Ok) return false;
+  ++state.line;
+  line.resize(132, ' ');
+  return true;
+}
+
+void push_back_line() {
+  runtime::Backspace_Unit(Data_Unit);
+  --state.line;
+}
+
+bool all_finite(std::span<const float> v) {
+  return std::all_of(v.begin(), v.end(), [](float x) { return std::isfinite(x); });
+}
+
+// A list-directed read over the data file's records from the current
+// position; what follows the last item on its record is skipped.
+bool list_read_file(std::span<float> values) {
+  std::vector<In_Item> items;
+  items.reserve(values.size());
+  for (float& v : values) items.emplace_back(v);
+  const runtime::Record_Source source = [](std::string& record) {
+    const int st = runtime::Read_Record(Data_Unit, record);
+    if (st == runtime::Io_Ok) ++state.line;
+    return st;
+  };
+  return runtime::List_Read(source, items) == runtime::Io_Ok && all_finite(values);
+}
+
+bool list_read_text(std::string_view text, std::span<float> values) {
+  std::vector<In_Item> items;
+  for (float& v : values) items.emplace_back(v);
+  bool given = false;
+  const runtime::Record_Source source = [&](std::string& record) {
+    if (given) return runtime::Io_End_Of_File;
+    given = true;
+    record.assign(text);
+    return runtime::Io_Ok;
+  };
+  return runtime::List_Read(source, items) == runtime::Io_Ok && all_finite(values);
+}
+
+// A formatted read of `values` over the data file's records.
+bool format_read_file(std::string_view fmt, std::span<float> values) {
+  runtime::Edit_Format parsed;
+  if (runtime::Parse_Edit_Format(fmt, parsed) != runtime::Io_Ok) return false;
+  std::vector<In_Item> items;
+  for (float& v : values) items.emplace_back(v);
+  const runtime::Record_Source source = [](std::string& record) {
+    const int st = runtime::Read_Record(Data_Unit, record);
+    if (st == runtime::Io_Ok) ++state.line;
+    return st;
+  };
+  return runtime::Format_Read(parsed, source, items) == runtime::Io_Ok && all_finite(values);
+}
+
+// The sample temperature from the text after "TSAMP" (from the fifth
+// character after the keyword's start), 0 when it does not read.
+void temperature_after_tsamp(std::string_view line, int n) {
+  const std::size_t k = line.find("TSAMP");
+  if (k == std::string_view::npos) return;
+  float t = 0.0f;
+  const std::string_view rest = k + 5 < line.size() ? line.substr(k + 5) : std::string_view{};
+  std::array<float, 1> v{};
+  Pattern_Data(n).Sample_Temperature = list_read_text(rest, v) ? v[0] : t;
+}
+
+[[noreturn]] void too_many_points(long long npts) {
+  const int limit = Point_Limit();
+  const int shown = static_cast<int>(std::min<long long>(npts, 99999));
+  std::vector<std::string> rec;
+  runtime::Format_Records("(a,i5,a,/,22x,i5,a)",
+                          {" => Program can handle", limit, " points, ", shown, " points were input"}, rec);
+  for (const auto& r : rec) listing(r);
+  run_services::Write_Message(
+      Format_Text("(a,i5,a,i5,a)", {" => Program can handle", limit, " points, ", shown, " points were input"}));
+  stop(" Too many points ");
+}
+
+// NPTS from a header range: truncation of (Thmax - Thmin)/Step + add, with
+// the range checked first so that the count is a sound number.
+int range_points(int n, float add) {
+  const auto& p = tables::Pattern_Tables(n);
+  if (!(p.Step > 0.0f) || !std::isfinite(p.Thmin) || !std::isfinite(p.Thmax)) stop(Intensity_Error);
+  // Single precision, as the range is held: 0.25/0.1 + 1.5 is 4 exactly.
+  const float x = (p.Thmax - p.Thmin) / p.Step + add;
+  if (!std::isfinite(x)) stop(Intensity_Error);
+  if (x >= static_cast<float>(Point_Limit()) + 1.0f)
+    too_many_points(static_cast<long long>(std::min(static_cast<double>(x), 1e15)));
+  return x < 0.0f ? 0 : static_cast<int>(x);
+}
+
+void check_points(int n, int npts) {
+  if (npts > Point_Limit()) too_many_points(npts);
+  if (npts < 1)
+    stop(" No points in the data file " + data_file_name(n) + " of pattern " + std::to_string(n) + " ");
+}
+
+void datt_line(int n) {
+  if (tables::Job_Controls.Rpa <= 0) return;
+  const auto& d = Pattern_Data(n);
+  runtime::Write_Formatted(Rpa_Unit, "(a,i8,i4,f12.2)", {"DATT ", d.Run_Number, state.bank, d.Sample_Temperature});
+}
+
+// ---- Code 0 -----------------------------------------------------------------
+
+void read_code_0(int n) {
+  auto& p = tables::Pattern_Tables(n);
+  auto& a = arrays();
+  int not_range = 0;
+  std::string line;
+  int npts = 0;
+  for (;;) {
+    if (!next_line(line)) stop(" End of file *.DAT ");
+    if (line[0] == '!' || line[0] == '#') continue;
+    if (line.compare(0, 4, "BANK") == 0) {
+      std::array<float, 2> bn{}, ts{};
+      if (!list_read_text(std::string_view(line).substr(4, 37), bn) ||
+          !list_read_text(std::string_view(line).substr(46, 44), ts))
+        stop(Intensity_Error);
+      if (std::fabs(bn[0]) > 1e6f || std::fabs(bn[1]) > 1e9f) stop(Intensity_Error);
+      state.bank = static_cast<int>(bn[0]);
+      const double np = std::trunc(static_cast<double>(bn[1]));
+      if (np > Point_Limit()) too_many_points(static_cast<long long>(np));
+      npts = static_cast<int>(np);
+      p.Thmin = ts[0];
+      p.Step = ts[1];
+      p.Thmax = p.Thmin + static_cast<float>(npts - 1) * p.Step;
+      break;
+    }
+    std::array<float, 3> r{};
+    if (list_read_text(line, r)) {
+      p.Thmin = r[0];
+      p.Step = r[1];
+      p.Thmax = r[2];
+      temperature_after_tsamp(line, n);
+      npts = range_points(n, 1.5f);
+      break;
+    }
+    if (++not_range >= 8) stop(Intensity_Error);
+  }
+  check_points(n, npts);
+  std::vector<float> y(static_cast<std::size_t>(npts));
+  if (!list_read_file(y)) stop(Intensity_Error);
+  for (int i = 1; i <= npts; ++i) {
+    a.Y(i, n) = y[static_cast<std::size_t>(i - 1)];
+    a.VAR(i, n) = a.Y(i, n);
+    a.TXV(i, n) = p.Thmin + static_cast<float>(i - 1) * p.Step;
+  }
+  Pattern_Data(n).NPTS = npts;
+  datt_line(n);
+}
+
+// ---- Code 8 -----------------------------------------------------------------
+
+void read_code_8(int n) {
+  auto& p = tables::Pattern_Tables(n);
+  auto& a = arrays();
+  std::string l1, l2;
+  if (!next_line(l1) || !next_line(l2)) stop(Intensity_Error);
+  temperature_after_tsamp(l1, n);
+  std::vector<std::string> rec;
+  runtime::Format_Records("(a,/)", {" -> Heading of input data:"}, rec);
+  for (const auto& r : rec) listing(r);
+  listing("   -> " + std::string(runtime::Trim_Right(l1)));
+  listing("   -> " + std::string(runtime::Trim_Right(l2)));
+  listing("");
+  std::array<float, 3> r{};
+  if (!list_read_file(r)) stop(Intensity_Error);
+  p.Thmin = r[0];
+  p.Step = r[1];
+  p.Thmax = r[2];
+  const int npts = range_points(n, 1.005f);
+  check_points(n, npts);
+  std::vector<float> y(static_cast<std::size_t>(npts)), s(static_cast<std::size_t>(npts));
+  if (!format_read_file("(10f8.0)", y) || !format_read_file("(10f8.0)", s)) stop(Intensity_Error);
+  double sum = 0.0;
+  for (int i = 1; i <= npts; ++i) {
+    const std::size_t k = static_cast<std::size_t>(i - 1);
+    a.Y(i, n) = y[k];
+    a.VAR(i, n) = s[k] * s[k];
+    a.IWW(i, n) = 1;
+    sum += a.VAR(i, n) / std::max(a.Y(i, n), 0.001f);
+    a.TXV(i, n) = p.Thmin + static_cast<float>(i - 1) * p.Step;
+  }
+  p.Count_Normalisation = static_cast<float>(sum / npts);
+  Pattern_Data(n).NPTS = npts;
+  datt_line(n);
+}
+
+// ---- Code 7 -----------------------------------------------------------------
+
+void read_code_7(int n) {
+  auto& p = tables::Pattern_Tables(n);
+  auto& a = arrays();
+  auto& d = Pattern_Data(n);
+  std::string l1;
+  if (!next_line(l1)) stop(Intensity_Error);
+  int npts = 0;
+  float temp = 0.0f;
+  std::string title;
+  if (runtime::Read_Internal(l1, "(i5,1x,f5.0,1x,a72)", {npts, temp, title}) != runtime::Io_Ok ||
+      !std::isfinite(temp))
+    stop(Intensity_Error);
+  d.Sample_Temperature = temp;
+  check_points(n, npts);
+  std::vector<float> v(static_cast<std::size_t>(3 * npts));
+  if (!format_read_file("(5(f7.2,1x,f8.1,1x,f5.1))", v)) stop(Intensity_Error);
+  double sum = 0.0;
+  for (int i = 1; i <= npts; ++i) {
+    const std::size_t k = static_cast<std::size_t>(3 * (i - 1));
+    a.TXV(i, n) = v[k];
+    a.Y(i, n) = v[k + 1];
+    a.VAR(i, n) = 0.5f * v[k + 2] * v[k + 2];
+    sum += a.VAR(i, n) / std::max(a.Y(i, n), 0.001f);
+  }
+  d.Constant_Step = 0;
+  if (npts >= 2) p.Step = a.TXV(2, n) - a.TXV(1, n);
+  p.Thmin = a.TXV(1, n);
+  p.Thmax = a.TXV(npts, n);
+  p.Count_Normalisation = static_cast<float>(sum / npts);
+  d.NPTS = npts;
+  datt_line(n);
+}
+
+// ---- Code 11 ----------------------------------------------------------------
+
+void read_code_11(int n) {
+  auto& p = tables::Pattern_Tables(n);
+  auto& a = arrays();
+  std::vector<std::string> rec;
+  runtime::Format_Records("(a,/)", {" -> Heading of input data:"}, rec);
+  for (const auto& r : rec) listing(r);
+  for (int k = 1; k <= 4; ++k) {
+    std::string l;
+    if (!next_line(l)) stop(Intensity_Error);
+    if (k == 1) temperature_after_tsamp(l, n);
+    listing("   -> " + std::string(runtime::Trim_Right(l)));
+  }
+  std::array<float, 3> r{};
+  if (!list_read_file(r)) stop(Intensity_Error);
+  p.Thmin = r[0];
+  p.Step = r[1];
+  p.Thmax = r[2];
+  const int npts = range_points(n, 1.5f);
+  check_points(n, npts);
+  listing(Format_Text("(a,3f10.4,i8)", {"   -> THMIN,STEP,THMAX, NPTS: ", p.Thmin, p.Step, p.Thmax, npts}));
+  std::vector<float> v(static_cast<std::size_t>(2 * npts));
+  if (!format_read_file("(5(f6.0,f10.0))", v)) stop(Intensity_Error);
+  double tsum = 0.0;
+  for (int i = 1; i <= npts; ++i) {
+    const std::size_t k = static_cast<std::size_t>(2 * (i - 1));
+    if (v[k] < 1.0e-6f) stop(" Zero time in *.DAT ");
+    a.BK(i, n) = v[k];
+    a.Y(i, n) = v[k + 1];
+    tsum += v[k];
+  }
+  const float t = static_cast<float>(tsum / npts);
+  for (int i = 1; i <= npts; ++i) {
+    const float ratio = t / a.BK(i, n);
+    a.Y(i, n) = a.Y(i, n) * ratio;
+    // Counting statistics: Var(c T/t) = c (T/t)^2 = Y T/t.
+    a.VAR(i, n) = a.Y(i, n) * ratio;
+    a.BK(i, n) = 0.0f;
+    a.TXV(i, n) = p.Thmin + static_cast<float>(i - 1) * p.Step;
+  }
+  listing(Format_Text("(a,a,f10.4)", {" => Variable time data collection,", " Normalizing Time: ", t}));
+  Pattern_Data(n).NPTS = npts;
+}
+
+// ---- Code 10 ----------------------------------------------------------------
+
+[[noreturn]] void profile_read_error(std::string_view detail = {}) {
+  run_services::Write_Message(" Error reading a profile DATA file:");
+  const auto& m = text::FindFMT_Message_Lines;
+  if (!detail.empty()) {
+    run_services::Write_Message(detail);
+  } else {
+    for (int i = 1; i <= m.count; ++i) run_services::Write_Message(m.line(i).view());
+  }
+  stop(" Program interrupted");
+}
+
+void read_code_10(int n) {
+  auto& p = tables::Pattern_Tables(n);
+  auto& a = arrays();
+  auto& d = Pattern_Data(n);
+  const auto& irf = tables::IRF_Tables(n);
+  const std::string file = data_file_name(n);
+  float xfac = 1.0f, yfac = 1.0f, istep = 0.0f;
+  int inter = 0;
+  std::string line;
+  if (!next_line(line)) stop(Intensity_Error);
+  state.line = 1;
+  d.Constant_Step = 0;
+  if (line.compare(0, 6, "XYDATA") != 0) {
+    listing(" -> No recognizable heading in input data file X,Y,sigma");
+    listing("    First 6 lines are considered as COMMENTS (except for TSAMP keyword)");
+    listing(" -> COMMENT: " + std::string(runtime::Trim_Right(line)));
+    for (int k = 2; k <= 6; ++k) {
+      if (!next_line(line)) stop(Intensity_Error);
+      if (line.find("TSAMP") != std::string::npos) {
+        d.Sample_Temperature = 0.0f;
+        temperature_after_tsamp(line, n);
+      }
+      listing(" -> COMMENT: " + std::string(runtime::Trim_Right(line)));
+    }
+  } else {
+    std::vector<std::string> rec;
+    runtime::Format_Records("(a,/)", {" => Heading of input data file X,Y,sigma"}, rec);
+    for (const auto& r : rec) listing(r);
+    for (int k = 2; k <= 6; ++k) {
+      if (!next_line(line)) stop(Intensity_Error);
+      listing("   -> " + std::string(runtime::Trim_Right(line)));
+      if (line.compare(0, 5, "INTER") == 0) {
+        text::Reset_FindFMT(state.line - 1);
+        runtime::Fixed_Text<132> fmt;
+        std::string l = line;
+        text::FindFMT(0, l, "5ffif", fmt);
+        if (text::FindFMT_Error_Code != 0) profile_read_error();
+        std::string key;
+        float xf = 1.0f, yf = 1.0f, st = 0.0f;
+        int sw = 0;
+        if (runtime::Read_Internal(l, fmt.trimmed(), {key, xf, yf, sw, st}) != runtime::Io_Ok ||
+            !std::isfinite(xf) || !std::isfinite(yf) || !std::isfinite(st))
+          profile_read_error(Format_Text("(a,a,a,i6)", {" Unreadable INTER line in ", file, " at line", state.line}));
+        xfac = xf > 0.0f ? xf : 1.0f;
+        yfac = yf > 0.0f ? yf : 1.0f;
+        inter = sw;
+        istep = st;
+        listing(Format_Text("(a,f10.5)", {" -> Input X-values multiplied internally by ", xfac}));
+        listing(Format_Text("(a,f10.5)", {" -> Input Y & Sigma-values multiplied internally by ", yfac}));
+      } else if (line.compare(0, 4, "TEMP") == 0) {
+        std::array<float, 1> t{};
+        if (list_read_text(std::string_view(line).substr(4, 76), t)) d.Sample_Temperature = t[0];
+        d.Run_Number = 1;
+        state.bank = 1;
+        datt_line(n);
+      }
+    }
+    // Skip to the first line whose first two items are numbers.
+    for (;;) {
+      if (!next_line(line)) stop(Intensity_Error);
+      std::array<float, 2> v{};
+      if (list_read_text(line, v)) break;
+    }
+    push_back_line();
+  }
+  if (inter == 1) {
+    listing(Format_Text("(a,f10.5)", {" -> Internal interpolation for constant STEP =", istep}));
+    d.Constant_Step = 1;
+  } else if (inter == 2) {
+    listing(Format_Text("(a,f10.5)", {" -> XY-DATA are supplied with constant STEP =", istep}));
+    d.Constant_Step = 1;
+  } else {
+    d.Constant_Step = 0;
+  }
+  if (inter != 0 && !(istep > 0.0f)) profile_read_error(Format_Text("(a,a)", {" Interpolation step not positive in ", file}));
+
+  // Data.
+  text::Reset_FindFMT(state.line);
+  int np = 0, steps = 0;
+  double sumvar = 0.0, ratio = 0.0, stepsum = 0.0;
+  const float tmin = irf.Tof_Min_i, tmax = irf.Tof_Max_i;
+  for (;;) {
+    runtime::Fixed_Text<132> fmt;
+    std::string l;
+    text::FindFMT(Data_Unit, l, "fff", fmt);
+    state.line = text::FindFMT_Line_Number;
+    if (text::FindFMT_Error_Code == -1) break;
+    if (text::FindFMT_Error_Code != 0) profile_read_error();
+    float x = 0, y = 0, s = 0;
+    if (runtime::Read_Internal(l, fmt.trimmed(), {x, y, s}) != runtime::Io_Ok || !std::isfinite(x) ||
+        !std::isfinite(y) || !std::isfinite(s))
+      profile_read_error(Format_Text("(a,a,a,i6)", {" Not a number in ", file, " at line", state.line}));
+    if (tmin > 1.0f && x < tmin) continue;
+    if (tmax > 1.0f && x > tmax) continue;
+    if (std::fabs(x) < 1e-5f && y < 1e-5f && s < 1e-5f) continue;
+    if (np + 1 > Point_Limit()) too_many_points(np + 1);
+    x *= xfac;
+    s *= yfac;
+    float v = s * s;
+    sumvar += v;
+    if (v < 1e-5f) v = 1.0f;
+    y *= yfac;
+    if (y < 1e-5f) {
+      y = 1e-5f;
+      v = 1.0f;
+    }
+    ++np;
+    a.TXV(np, n) = x;
+    a.Y(np, n) = y;
+    a.VAR(np, n) = v;
+    ratio += v / std::max(y, 0.001f);
+    if (np >= 2) {
+      stepsum += static_cast<double>(x) - a.TXV(np - 1, n);
+      ++steps;
+    }
+  }
+  check_points(n, np);
+  p.Thmin = a.TXV(1, n);
+  p.Thmax = a.TXV(np, n);
+  if (sumvar < 1e-5) {
+    for (int i = 1; i <= np; ++i) a.VAR(i, n) = a.Y(i, n);
+    p.Count_Normalisation = 1.0f;
+  } else {
+    p.Count_Normalisation = static_cast<float>(ratio / np);
+  }
+  if (inter == 0) {
+    // The mean spacing of the points read: (x_N - x_1)/(N - 1).
+    if (steps > 0) p.Step = static_cast<float>(stepsum / steps);
+    d.NPTS = np;
+    return;
+  }
+  // Interpolation onto the constant step.
+  const float xn = (p.Thmax - p.Thmin) / istep + 1.05f;
+  if (!std::isfinite(xn)) profile_read_error(Format_Text("(a,a)", {" Interpolation range not finite in ", file}));
+  if (xn >= static_cast<float>(Point_Limit()) + 1.0f)
+    too_many_points(static_cast<long long>(std::min(static_cast<double>(xn), 1e15)));
+  const int ni = std::max(1, static_cast<int>(xn));
+  p.Step = istep;
+  const std::size_t m = static_cast<std::size_t>(np);
+  std::vector<float> x(m), yv(m), vv(m), y2(m);
+  for (int i = 1; i <= np; ++i) {
+    x[static_cast<std::size_t>(i - 1)] = a.TXV(i, n);
+    yv[static_cast<std::size_t>(i - 1)] = a.Y(i, n);
+    vv[static_cast<std::size_t>(i - 1)] = a.VAR(i, n);
+  }
+  std::vector<float> yi(static_cast<std::size_t>(ni)), vi(static_cast<std::size_t>(ni));
+  math::Spline_Second_Derivatives(x, yv, np, 9.9e32f, 9.9e32f, y2);
+  for (int i = 1; i <= np; ++i) a.BK(i, n) = y2[static_cast<std::size_t>(i - 1)];
+  for (int i = 1; i <= ni; ++i) {
+    float val = 0.0f;
+    math::Spline_Interpolate(x, yv, y2, np, p.Thmin + static_cast<float>(i - 1) * istep, val);
+    yi[static_cast<std::size_t>(i - 1)] = std::max(1.0f, val);
+  }
+  math::Spline_Second_Derivatives(x, vv, np, 9.9e32f, 9.9e32f, y2);
+  for (int i = 1; i <= ni; ++i) {
+    float val = 0.0f;
+    math::Spline_Interpolate(x, vv, y2, np, p.Thmin + static_cast<float>(i - 1) * istep, val);
+    vi[static_cast<std::size_t>(i - 1)] = std::max(1.0f, val);
+  }
+  for (int i = 1; i <= ni; ++i) {
+    a.Y(i, n) = yi[static_cast<std::size_t>(i - 1)];
+    a.VAR(i, n) = vi[static_cast<std::size_t>(i - 1)];
+    a.TXV(i, n) = p.Thmin + static_cast<float>(i - 1) * istep;
+  }
+  p.Thmax = p.Thmin + static_cast<float>(ni - 1) * istep;
+  d.NPTS = ni;
+}
+
+// ---- Common tail ------------------------------------------------------------
+
+void check_increasing(int n) {
+  const auto& a = arrays();
+  const int npts = Pattern_Data(n).NPTS;
+  for (int i = 2; i <= npts; ++i) {
+    if (!(a.TXV(i, n) > a.TXV(i - 1, n))) {
+      const std::string line = Format_Text(
+          "(a,i3,a,i6,a,a)",
+          {" => Abscissae do not increase in pattern#", n, " at point", i, " of file ", data_file_name(n)});
+      listing(line);
+      run_services::Write_Message(line);
+      stop(line);
+    }
+  }
+}
+
+void close_or_keep(int n) {
+  const int npatt = tables::Run_Dimensions.NPATT;
+  if (npatt <= 1 || n >= npatt || data_file_name(n + 1) != data_file_name(n)) {
+    runtime::Close_Unit(Data_Unit);
+    state.file_open = false;
+  } else {
+    state.file_open = true;
+  }
+}
+
+void tail(int n) {
+  auto& p = tables::Pattern_Tables(n);
+  auto& a = arrays();
+  auto& d = Pattern_Data(n);
+  if (d.Constant_Step == 0) check_increasing(n);
+  close_or_keep(n);
+  if (p.Ste > 1) {
+    const int ste = p.Ste;
+    p.Step = static_cast<float>(ste) * p.Step;
+    d.NPTS = d.NPTS / ste;
+    if (d.NPTS < 1) stop(" No points left after the point reduction of pattern " + std::to_string(n) + " ");
+    p.Thmax = p.Thmin + static_cast<float>(d.NPTS - 1) * p.Step;
+    for (int i = 2; i <= d.NPTS; ++i) {
+      const int j = 1 + (i - 1) * ste;
+      a.Y(i, n) = a.Y(j, n);
+      a.VAR(i, n) = a.VAR(j, n);
+      a.IWW(i, n) = a.IWW(j, n);
+      a.TXV(i, n) = a.TXV(j, n);
+    }
+  }
+  float ymax = -std::numeric_limits<float>::max();
+  for (int i = 1; i <= d.NPTS; ++i) ymax = std::max(ymax, a.Y(i, n));
+  d.Max_Intensity = ymax;
+  const int maxp = tables::Run_Dimensions.MaxPOINT;
+  for (int i = 1; i <= maxp; ++i) a.YC(i, n) = 0.0f;
+  const int np = d.NPTS;
+  a.TXV(np + 1, n) = np >= 2 ? 2.0f * a.TXV(np, n) - a.TXV(np - 1, n) : a.TXV(np, n) + p.Step;
+}
+
+}  // namespace
+
+int Point_Limit() { return std::max(0, tables::Run_Dimensions.MaxPOINT - 1); }
+
+void Reset_Pattern_Reader() {
+  if (state.file_open) runtime::Close_Unit(Data_Unit);
+  state = Reader_State{};
+}
+
+void Read_Pattern_Data(int n) {
+  auto& p = tables::Pattern_Tables(n);
+  auto& d = Pattern_Data(n);
+  auto& a = arrays();
+  d.Constant_Step = 1;
+  p.Count_Normalisation = 1.0f;
+  if (!state.file_open) {
+    state.line = 0;
+    state.bank = 1;
+    text::Reset_FindFMT();
+    tables::Reset_Run_Error();
+    run_services::Open_Run_File(5, n, 1);
+    if (tables::Run_Error_State.Run_Error_Flag) stop(tables::Run_Error_State.Run_Error_Text.view());
+  }
+  std::vector<std::string> rec;
+  runtime::Format_Records("(/,a,/)", {" => Reading Intensity data  =>>"}, rec);
+  for (const auto& r : rec) listing(r);
+  const int maxp = tables::Run_Dimensions.MaxPOINT;
+  for (int i = 1; i <= maxp; ++i) a.IWW(i, n) = 1;
+  switch (p.Ins) {
+    case 0: read_code_0(n); break;
+    case 7: read_code_7(n); break;
+    case 8: read_code_8(n); break;
+    case 10: read_code_10(n); break;
+    case 11:
+    case -11: read_code_11(n); break;
+    case 1: case 2: case 3: case 4: case -4: case 5: case 6: case 9: case 12: case 13: case 14: case -14:
+      stop(Format_Text("(a,i3,a)", {" Data files of INSTR", p.Ins, " are not read by this build "}));
+    default: stop(" Invalid INSTR parameter ");
+  }
+  tail(n);
+}
+
+}  // namespace qv::observed_data

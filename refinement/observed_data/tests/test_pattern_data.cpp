@@ -1,0 +1,275 @@
+// The observed-data reader: the built formats on small committed files, the
+// common tail, the point limit and the failures.
+#include <cmath>
+#include <fstream>
+#include <functional>
+
+#include "platform/runtime/edit_format.h"
+#include <string>
+
+#include "refinement/observed_data/pattern_data.h"
+#include "refinement/observed_data/tests/obs_support.h"
+
+using namespace qv;
+using obs_test::Obs_Fixture;
+
+namespace {
+
+class PatternData : public Obs_Fixture {
+ protected:
+  void SetUp() override {
+    Obs_Fixture::SetUp();
+    observed_data::Reset_Pattern_Reader();
+    observed_data::Pattern_Data = observed_data::Pattern_Data_Type{};
+  }
+  static int npts(int n = 1) { return observed_data::Pattern_Data(n).NPTS; }
+  static float txv(int i, int n = 1) { return dimensions::Refinement_Arrays.TXV(i, n); }
+  static float y(int i, int n = 1) { return dimensions::Refinement_Arrays.Y(i, n); }
+  static float var(int i, int n = 1) { return dimensions::Refinement_Arrays.VAR(i, n); }
+};
+
+TEST_F(PatternData, StepScanFormats) {
+  struct Case {
+    const char* file;
+    int ins;
+    int npts;
+    float thmin, step;
+    float extra;  // the abscissa beyond the last point
+  };
+  const Case cases[] = {
+      {"code0_1801.dat", 0, 1801, 10.0f, 0.05f, 100.05f},
+      {"code0_small.dat", 0, 4, 10.0f, 0.1f, 10.4f},
+      {"code8_small.dat", 8, 3, 10.0f, 0.1f, 10.3f},
+      {"code7.dat", 7, 2, 10.0f, 0.1f, 10.2f},
+      {"code11.dat", 11, 3, 10.0f, 0.1f, 10.3f},
+      {"code11.dat", -11, 3, 10.0f, 0.1f, 10.3f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " Ins " + std::to_string(c.ins));
+    observed_data::Reset_Pattern_Reader();
+    use_fixture(1, c.file, c.ins);
+    observed_data::Read_Pattern_Data(1);
+    EXPECT_EQ(npts(), c.npts);
+    EXPECT_FLOAT_EQ(tables::Pattern_Tables(1).Thmin, c.thmin);
+    EXPECT_NEAR(tables::Pattern_Tables(1).Step, c.step, 1e-5f);
+    EXPECT_NEAR(txv(c.npts + 1), c.extra, 1e-3f);
+    EXPECT_EQ(dimensions::Refinement_Arrays.IWW(4000, 1), 1);  // beyond NPTS too
+  }
+}
+
+TEST_F(PatternData, VariancesOfTheStepScanFormats) {
+  use_fixture(1, "code7.dat", 7);
+  observed_data::Read_Pattern_Data(1);
+  EXPECT_FLOAT_EQ(var(1), 2.0f);  // half the square of 2.0
+  EXPECT_EQ(observed_data::Pattern_Data(1).Constant_Step, 0);
+  EXPECT_FLOAT_EQ(observed_data::Pattern_Data(1).Sample_Temperature, 300.0f);
+
+  use_fixture(1, "code8_small.dat", 8);
+  observed_data::Read_Pattern_Data(1);
+  EXPECT_FLOAT_EQ(var(2), 400.0f);  // standard deviations squared
+  EXPECT_FLOAT_EQ(observed_data::Pattern_Data(1).Sample_Temperature, 12.5f);
+  EXPECT_NEAR(tables::Pattern_Tables(1).Count_Normalisation, (1.0 + 1.0 + 1.0) / 3.0, 1e-6);
+
+  // Code 11: T = 4/3, Y = c T/t and Var = Y T/t under counting statistics.
+  use_fixture(1, "code11.dat", 11);
+  observed_data::Read_Pattern_Data(1);
+  const float e_y[] = {133.3333f, 200.0f, 133.3333f};
+  const float e_v[] = {177.7778f, 133.3333f, 177.7778f};
+  for (int i = 1; i <= 3; ++i) {
+    EXPECT_NEAR(y(i), e_y[i - 1], 1e-3f);
+    EXPECT_NEAR(var(i), e_v[i - 1], 1e-3f);
+    EXPECT_EQ(dimensions::Refinement_Arrays.BK(i, 1), 0.0f);
+  }
+  EXPECT_TRUE(has_line(listing(), " => Variable time data collection, Normalizing Time:     1.3333"));
+}
+
+TEST_F(PatternData, BankLineAndDattLine) {
+  tables::Job_Controls.Rpa = 1;
+  use_fixture(1, "code0_bank.dat", 0);
+  observed_data::Read_Pattern_Data(1);
+  EXPECT_EQ(npts(), 5);
+  EXPECT_FLOAT_EQ(tables::Pattern_Tables(1).Thmin, 1000.0f);
+  EXPECT_FLOAT_EQ(tables::Pattern_Tables(1).Thmax, 1020.0f);
+  EXPECT_EQ(runtime::Memory_Unit_Output(2), "DATT        0   2        0.00\n");
+}
+
+TEST_F(PatternData, TailPicksPointsAndTakesTheMaximumOverThePoints) {
+  // Stale values beyond NPTS do not count in the maximum.
+  dimensions::Refinement_Arrays.Y(3000, 1) = 1.0e9f;
+  dimensions::Refinement_Arrays.YC(17, 1) = 5.0f;
+  tables::Pattern_Tables(1).Ste = 3;
+  use_fixture(1, "code0_1000.dat", 0);
+  observed_data::Read_Pattern_Data(1);
+  EXPECT_EQ(npts(), 333);
+  EXPECT_NEAR(tables::Pattern_Tables(1).Step, 0.03f, 1e-6f);
+  EXPECT_FLOAT_EQ(y(2), 4.0f);
+  EXPECT_FLOAT_EQ(y(333), 997.0f);
+  EXPECT_NEAR(tables::Pattern_Tables(1).Thmax, 1.0f + 332 * 0.03f, 1e-4f);
+  EXPECT_FLOAT_EQ(observed_data::Pattern_Data(1).Max_Intensity, 997.0f);
+  EXPECT_EQ(dimensions::Refinement_Arrays.YC(17, 1), 0.0f);
+}
+
+TEST_F(PatternData, TwoPatternsShareOneFile) {
+  set_dimensions(4000, 2);
+  use_fixture(1, "code0_two.dat", 0);
+  use_file(2, "code0_two.dat", 0);
+  observed_data::Read_Pattern_Data(1);
+  EXPECT_EQ(npts(1), 3);
+  EXPECT_TRUE(runtime::Unit_Is_Open(observed_data::Data_Unit));
+  observed_data::Read_Pattern_Data(2);
+  EXPECT_EQ(npts(2), 2);
+  EXPECT_FLOAT_EQ(y(1, 2), 7.0f);
+  EXPECT_FLOAT_EQ(tables::Pattern_Tables(2).Thmin, 20.0f);
+  EXPECT_FALSE(runtime::Unit_Is_Open(observed_data::Data_Unit));  // the last pattern closes it
+}
+
+TEST_F(PatternData, XYSigmaInterpolationMatchesScipy) {
+  use_fixture(1, "xy_spline.dat", 10);
+  observed_data::Read_Pattern_Data(1);
+  std::ifstream f(std::string(QV_TEST_DATA_DIR) + "/xy_spline_expected.txt");
+  int i = 0;
+  for (double x, ey, ev; f >> x >> ey >> ev;) {
+    ++i;
+    EXPECT_NEAR(txv(i), x, 1e-4);
+    EXPECT_NEAR(y(i), ey, 1e-5 * ey) << i;
+    EXPECT_NEAR(var(i), ev, 1e-5 * ev) << i;
+  }
+  EXPECT_EQ(npts(), i);
+  EXPECT_EQ(i, 41);
+  EXPECT_EQ(observed_data::Pattern_Data(1).Constant_Step, 1);
+}
+
+TEST_F(PatternData, XYSigmaHeadingsFactorsFloorsAndWindow) {
+  use_fixture(1, "xy_tsamp3.dat", 10);
+  observed_data::Read_Pattern_Data(1);
+  EXPECT_FLOAT_EQ(observed_data::Pattern_Data(1).Sample_Temperature, 295.5f);
+  EXPECT_NEAR(tables::Pattern_Tables(1).Step, 0.25f, 1e-6f);  // (10.5 - 10.0)/2, from zero
+  EXPECT_EQ(npts(), 3);
+
+  observed_data::Pattern_Data(1).Sample_Temperature = 0.0f;
+  use_fixture(1, "xy_tsamp1.dat", 10);
+  observed_data::Read_Pattern_Data(1);
+  EXPECT_FLOAT_EQ(observed_data::Pattern_Data(1).Sample_Temperature, 0.0f);  // line 1 is not looked at
+
+  use_fixture(1, "xy_factors.dat", 10);
+  observed_data::Read_Pattern_Data(1);
+  EXPECT_TRUE(has_line(listing(), " -> Input X-values multiplied internally by    1.00000"));
+  EXPECT_TRUE(has_line(listing(), " -> Input Y & Sigma-values multiplied internally by    1.00000"));
+  EXPECT_FLOAT_EQ(y(2), 60.0f);
+
+  use_fixture(1, "xy_nosigma.dat", 10);
+  observed_data::Read_Pattern_Data(1);
+  EXPECT_FLOAT_EQ(var(2), 60.0f);
+  EXPECT_FLOAT_EQ(tables::Pattern_Tables(1).Count_Normalisation, 1.0f);
+
+  use_fixture(1, "xy_zero.dat", 10);
+  observed_data::Read_Pattern_Data(1);
+  EXPECT_FLOAT_EQ(y(1), 1.0e-5f);
+  EXPECT_FLOAT_EQ(var(1), 1.0f);
+
+  tables::IRF_Tables(1).Tof_Min_i = 1000.0f;
+  tables::IRF_Tables(1).Tof_Max_i = 20000.0f;
+  use_fixture(1, "xy_window.dat", 10);
+  observed_data::Read_Pattern_Data(1);
+  EXPECT_EQ(npts(), 3);
+  EXPECT_FLOAT_EQ(txv(1), 1000.0f);
+  EXPECT_FLOAT_EQ(txv(3), 20000.0f);
+}
+
+TEST_F(PatternData, FailuresStopWithThePartTexts) {
+  struct Case {
+    std::string text;
+    int ins;
+    std::string box;
+  };
+  const Case cases[] = {
+      {" 10 0.1 10.3\n 1 2 3\n", -1, " Invalid INSTR parameter"},
+      {" 10 0.1 10.3\n 1 2 3\n", 15, " Invalid INSTR parameter"},
+      {"! only a comment\n", 0, " End of file *.DAT"},
+      {"a\nb\nc\nd\ne\nf\ng\nh\n", 0, " Error on Intensity file, check your instr parameter!"},
+      {" 10 0.1 10.3\n 1 nan 3\n", 0, " Error on Intensity file, check your instr parameter!"},
+      {" 10 0.1 10.3\n 1 2\n", 0, " Error on Intensity file, check your instr parameter!"},
+      {"h1\nh2\nh3\nh4\n 10 0.1 10.2\n     1       100     0       300\n", 11, " Zero time in *.DAT"},
+      {"c\nc\nc\nc\nc\nc\n10 1 1\n10 2 1\n", 10, " => Abscissae do not increase in pattern#  1 at point     2 of file bad.dat"},
+      {"c\nc\nc\nc\nc\nc\n10 1 1\n11 inf 1\n", 10, " Program interrupted"},
+      {" 10 0.1 10.3\n", 3, " Data files of INSTR  3 are not read by this build"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text + " Ins " + std::to_string(c.ins));
+    observed_data::Reset_Pattern_Reader();
+    write_file("bad.dat", c.text);
+    use_file(1, "bad.dat", c.ins);
+    EXPECT_EQ(stop_text([] { observed_data::Read_Pattern_Data(1); }), c.box);
+  }
+  observed_data::Reset_Pattern_Reader();
+  use_file(1, "missing.dat", 0);
+  EXPECT_NE(stop_text([] { observed_data::Read_Pattern_Data(1); }).find("missing"), std::string::npos);
+}
+
+TEST_F(PatternData, PointLimitOfEveryFormat) {
+  // MaxPOINT 100: 99 points fit (one row stays for the extra abscissa), 100 do not.
+  set_dimensions(100, 1);
+  auto step_scan = [](int n) {
+    std::string t = " 1 1 " + std::to_string(n) + "\n";
+    for (int i = 0; i < n; ++i) t += " 5";
+    return t + "\n";
+  };
+  auto xy = [](int n) {
+    std::string t = "c\nc\nc\nc\nc\nc\n";
+    for (int i = 1; i <= n; ++i) t += std::to_string(i) + " 5 1\n";
+    return t;
+  };
+  auto code7 = [](int n) {
+    std::string t = runtime::Format_Text("(i5,1x,f5.0,1x,a)", {n, 0.0f, "t"}) + "\n";
+    for (int i = 1; i <= n; ++i)
+      t += runtime::Format_Text("(f7.2,1x,f8.1,1x,f5.1)", {float(i), 5.0f, 1.0f}) + (i % 5 == 0 ? "\n" : "");
+    return t + "\n";
+  };
+  auto code8 = [](int n) {
+    std::string t = "t\nt\n 1 1 " + std::to_string(n) + "\n";
+    for (int k = 0; k < 2; ++k) {
+      for (int i = 1; i <= n; ++i) t += runtime::Format_Text("(f8.0)", {5.0f}) + (i % 10 == 0 ? "\n" : "");
+      t += "\n";
+    }
+    return t;
+  };
+  auto code11 = [](int n) {
+    std::string t = "h\nh\nh\nh\n 1 1 " + std::to_string(n) + "\n";
+    for (int i = 1; i <= n; ++i) t += runtime::Format_Text("(f6.0,f10.0)", {1.0f, 5.0f}) + (i % 5 == 0 ? "\n" : "");
+    return t + "\n";
+  };
+  struct Format {
+    int ins;
+    std::function<std::string(int)> make;
+  };
+  const Format formats[] = {{0, step_scan}, {7, code7}, {8, code8}, {10, xy}, {11, code11}};
+  for (const Format& f : formats) {
+    SCOPED_TRACE("Ins " + std::to_string(f.ins));
+    observed_data::Reset_Pattern_Reader();
+    write_file("lim.dat", f.make(99));
+    use_file(1, "lim.dat", f.ins);
+    EXPECT_EQ(stop_text([] { observed_data::Read_Pattern_Data(1); }), "");
+    EXPECT_EQ(npts(), 99);
+    observed_data::Reset_Pattern_Reader();
+    write_file("lim.dat", f.make(100));
+    messages.clear();
+    EXPECT_EQ(stop_text([] { observed_data::Read_Pattern_Data(1); }), " Too many points");
+    ASSERT_FALSE(messages.empty());
+    EXPECT_NE(messages.back().find(" => Program can handle   99 points,   100 points were input"), std::string::npos)
+        << messages.back();
+  }
+  // One point: the extra abscissa is the point plus the step.
+  observed_data::Reset_Pattern_Reader();
+  write_file("one.dat", " 5 0.5 5\n 7\n");
+  use_file(1, "one.dat", 0);
+  observed_data::Read_Pattern_Data(1);
+  EXPECT_EQ(npts(), 1);
+  EXPECT_FLOAT_EQ(txv(2), 5.5f);
+  // No point at all stops, naming the file.
+  observed_data::Reset_Pattern_Reader();
+  write_file("none.dat", "c\nc\nc\nc\nc\nc\n");
+  use_file(1, "none.dat", 10);
+  EXPECT_NE(stop_text([] { observed_data::Read_Pattern_Data(1); }).find("none.dat"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,176 @@
+// The checks of the last set-up stage and the calculation modes.
+#include "refinement/setup/run_checks.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "platform/runtime/edit_format.h"
+#include "platform/runtime/stop.h"
+#include "platform/runtime/units.h"
+#include "refinement/dimensions/run_arrays.h"
+#include "refinement/observed_data/pattern_data.h"
+#include "refinement/run_services/run_messages.h"
+#include "refinement/tables/job_controls.h"
+#include "refinement/tables/job_tables.h"
+#include "refinement/tables/run_state.h"
+
+namespace qv::setup {
+namespace {
+
+constexpr int Out = 7;
+
+[[noreturn]] void stop(std::string_view text) {
+  run_services::Stop_Warning_Box(text, 1);
+  runtime::Program_Stop(1);
+}
+
+constexpr std::array<std::string_view, 19> Mode_Names = {
+    "CM_GENERAL",      "CM_NEUTRONS_N",   "CM_NEUTRONS_NM",  "CM_NEUTRONS_MIC", "CM_NEUTRONS_RB",
+    "CM_XRAYS",        "CM_XRAYS_MIC",    "CM_XRAYS_RB",     "CM_PROFILEMATCH", "CM_GENERAL",
+    "CM_PSEUDO_VOIGT", "PV_NEUTRONS_N",   "PV_NEUTRONS_NM",  "PV_NEUTRONS_MIC", "PV_NEUTRONS_RB",
+    "PV_XRAYS",        "PV_XRAYS_MIC",    "PV_XRAYS_RB",     "PV_PROFILEMATCH"};
+
+// Where a number is first found; lower ranks win.
+enum Rank : unsigned char { None = 255 };
+
+}  // namespace
+
+std::string_view Calc_Mode_Name(int mode) {
+  return mode >= 0 && mode <= 18 ? Mode_Names[static_cast<std::size_t>(mode)] : std::string_view("CM_GENERAL");
+}
+
+void Search_Normal_Matrix_Holes() {
+  const auto& jc = tables::Job_Controls;
+  const int np = jc.Refined_Parameter_Count;
+  const int nph = std::min(jc.Nph, tables::Max_Phases);
+  const int npatt = std::min(tables::Run_Dimensions.NPATT, tables::Max_Patterns);
+  Refined_Atom_Params.fill(0);
+  if (np <= 0) return;
+  // First hit of every number: the visiting order of the search is kept by
+  // filling in that order and never overwriting a hit. 0 marks no hit; an
+  // atom hit holds its phase + 1, any earlier or later hit holds 1.
+  std::vector<int> hit(static_cast<std::size_t>(np) + 1, 0);
+  auto mark = [&](int j, int value) {
+    if (j >= 1 && j <= np && hit[static_cast<std::size_t>(j)] == 0) hit[static_cast<std::size_t>(j)] = value;
+  };
+  auto& gp = tables::Global_Parameters;
+  auto& pp = tables::Phase_Parameters;
+  for (int n = 1; n <= npatt; ++n) {
+    for (int s = 1; s <= tables::N_Global_Slots; ++s) mark(gp.Number(s, n), 1);
+    for (int p = 1; p <= nph; ++p)
+      for (int s = 1; s <= tables::N_Phase_Slots; ++s) mark(pp.Number(p, s, n), 1);
+  }
+  int first_atom = 0;
+  for (int p = 1; p <= nph; ++p) {
+    const int nat = tables::Phase_Tables(p).Nat;
+    for (int a = first_atom + 1; a <= first_atom + nat && a <= tables::Max_Atoms; ++a) {
+      const auto& atom = tables::Atom_Tables(a);
+      for (int s = 1; s <= tables::N_Atom_Slots; ++s) mark(atom.Number[static_cast<std::size_t>(s)], p + 1);
+    }
+    first_atom += nat;
+  }
+  for (int p = 1; p <= nph; ++p) {
+    const int set = tables::Phase_Tables(p).Domain_Set_Index;
+    if (set < 1 || set > tables::N_Domain_Sets) continue;
+    const auto& ds = tables::Magnetic_Domain_Sets[static_cast<std::size_t>(set)];
+    for (int d = 1; d <= ds.nd && d <= tables::Max_Domains; ++d)
+      for (int c = 0; c < 2; ++c) mark(ds.Population_Number[static_cast<std::size_t>(d)][static_cast<std::size_t>(c)], 1);
+  }
+  bool missing = false;
+  for (int j = 1; j <= np; ++j) {
+    const int h = hit[static_cast<std::size_t>(j)];
+    if (h >= 2) ++Refined_Atom_Params[static_cast<std::size_t>(h - 1)];
+    if (h != 0) continue;
+    missing = true;
+    run_services::Write_Message_Int(" => Hole in the matrix!, missing element:", j, 0.0f, 1);
+    runtime::Write_Formatted(Out, "(a,i3,a)", {" => Hole in the matrix!, element ", j, "in the Normal matrix is missing"});
+  }
+  if (missing) stop(" Hole(s) in the Normal Matrix ");
+}
+
+void Reset_Zero_Counts() {
+  auto& a = dimensions::Refinement_Arrays;
+  const int npatt = std::min(tables::Run_Dimensions.NPATT, tables::Max_Patterns);
+  for (int n = 1; n <= npatt; ++n) {
+    if (tables::Pattern_Tables(n).Int_Pattern) continue;
+    const int npts = observed_data::Pattern_Data(n).NPTS;
+    for (int i = 1; i <= npts; ++i) {
+      if (!(a.VAR(i, n) <= 1.0e-6f)) continue;
+      runtime::Write_Formatted(Out, "(a,i7,a,f14.4,a)", {" => Zero counts at step no.", i, " at 2theta/TOF/E(KeV): ",
+                                                          a.TXV(i, n), "  Intensity fixed to 1.0 and variance to 1E6"});
+      a.Y(i, n) = 1.0f;
+      a.VAR(i, n) = 1.0e6f;
+    }
+  }
+}
+
+void Check_Capacity(int n) {
+  const int nph = std::min(tables::Job_Controls.Nph, tables::Max_Phases);
+  long long total = observed_data::Pattern_Data(n).NPTS;
+  for (int p = 1; p <= nph; ++p) total += tables::Phase_Pattern_Tables(p, n).Nref;
+  if (total >= tables::Run_Dimensions.MaxPOINT) stop(" Too many reflections or too many points! ");
+}
+
+void Set_Calculation_Modes(const Phase_Model_Source& models) {
+  const auto& jc = tables::Job_Controls;
+  const int nph = std::min(jc.Nph, tables::Max_Phases);
+  const int npatt = std::min(tables::Run_Dimensions.NPATT, tables::Max_Patterns);
+  runtime::Write_Formatted(Out, "(a)", {" "});
+  Phase_Calc_Mode.fill(0);
+  Calc_Mode.fill(0);
+  const bool opt = jc.Opt_Switch;
+  for (int n = 1; opt && n <= npatt; ++n) {
+    const auto& pat = tables::Pattern_Tables(n);
+    int mode = 10;
+    for (int p = 1; p <= nph; ++p) {
+      const auto& pn = tables::Phase_Pattern_Tables(p, n);
+      if (pn.Contribution != 0 && pn.Npr != 7) mode = 0;
+    }
+    for (int p = 1; p <= nph; ++p) {
+      const auto& pn = tables::Phase_Pattern_Tables(p, n);
+      if (pn.Contribution == 0) continue;
+      int& pm = Phase_Calc_Mode[static_cast<std::size_t>(p)];
+      pm = 0;
+      bool plain = false;
+      if (models) {
+        const Phase_Model_Items m = models(p);
+        plain = m.Str == 0 && m.Size_Model == 0 && m.Strain_Model == 0;
+      }
+      const bool A = plain && (pn.Npr == 5 || (pn.Npr == 7 && pat.Uni == 0) || pn.Npr == 12);
+      const int jbt = tables::Phase_Tables(p).Jbt;
+      const int jtyp = pn.Jtyp;
+      if (jbt == 4) {
+        if (jtyp == 0 || jtyp == 2) pm = 7;
+        if (std::abs(jtyp) == 1 || std::abs(jtyp) == 3) pm = 4;
+      } else if (jbt == 0 || std::abs(jbt) == 2 || std::abs(jbt) == 3) {
+        if (jtyp == 0 || jtyp == 2) pm = A ? 5 : 6;
+        if (jtyp == 1 || jtyp == 3) pm = A ? 1 : 3;
+      } else if (std::abs(jbt) == 1) {
+        pm = 2;
+      }
+    }
+    bool all1 = nph >= 1, all5 = nph >= 1;
+    for (int p = 1; p <= nph; ++p) {
+      all1 = all1 && Phase_Calc_Mode[static_cast<std::size_t>(p)] == 1;
+      all5 = all5 && Phase_Calc_Mode[static_cast<std::size_t>(p)] == 5;
+    }
+    if (all1)
+      mode += 1;
+    else if (all5)
+      mode += 5;
+    Calc_Mode[static_cast<std::size_t>(n)] = mode;
+  }
+  if (!opt) {
+    runtime::Write_Formatted(Out, "(a)", {" => No optimization for routine tasks"});
+    return;
+  }
+  runtime::Write_Formatted(Out, "(a)", {" => Optimizations for routine tasks applied:"});
+  for (int n = 1; n <= npatt; ++n) {
+    runtime::Fixed_Text<15> name{Calc_Mode_Name(Calc_Mode[static_cast<std::size_t>(n)])};
+    runtime::Write_Formatted(Out, "(a,i3,2x,a)", {" => Calculation mode for patter#: ", n, name});
+  }
+  runtime::Write_Formatted(Out, "(a)", {" "});
+}
+
+}  // namespace qv::setup

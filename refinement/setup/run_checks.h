@@ -1,0 +1,49 @@
+// The checks of the last set-up stage and the calculation modes: the
+// normal-matrix hole search with the count of refined atom parameters, the
+// zero-count reset, the capacity test of a pattern, and the calculation mode
+// of every pattern with its listing.
+// Uses: the run tables, the run services, the observed data, the run arrays.
+#pragma once
+#include <array>
+#include <functional>
+#include <string_view>
+
+#include "refinement/tables/phase_tables.h"
+
+namespace qv::setup {
+
+// Per phase: refined-parameter numbers first found among its atoms.
+inline std::array<int, tables::Max_Phases + 1> Refined_Atom_Params{};
+// Per pattern: the calculation mode the cycles use (0..18, names below).
+inline std::array<int, tables::Max_Patterns + 1> Calc_Mode{};
+inline std::array<int, tables::Max_Phases + 1> Phase_Calc_Mode{};
+
+// The 19 names of the calculation modes, value 0 first (15 characters).
+std::string_view Calc_Mode_Name(int mode);
+
+// Every number 1..NP looked for, in the order global parameters and phase
+// parameters of each pattern, atom parameters, propagation-vector components
+// (none are counted until the phase tables carry them), magnetic-domain
+// populations; each missing one reported, then " Hole(s) in the Normal
+// Matrix " stops the program. Built as one pass over the slots into a
+// first-hit table.
+void Search_Normal_Matrix_Holes();
+// Points with VAR <= 1.0E-6 (patterns without Int) get Y 1.0, VAR 1.0E6.
+void Reset_Zero_Counts();
+// NPTS + reflections (+ Laue reflections) >= MaxPOINT stops the program.
+void Check_Capacity(int n);
+
+// What the calculation mode asks of a phase beyond the run tables: its Str
+// and whether its size and strain models are isotropic (0).
+struct Phase_Model_Items {
+  int Str = 0;
+  int Size_Model = 0;
+  int Strain_Model = 0;
+};
+using Phase_Model_Source = std::function<Phase_Model_Items(int phase)>;
+// The calculation modes and their listing on the output listing. Without a
+// source every phase counts as one with an anisotropic model, so that no
+// faster routine is chosen for a phase that cannot use it.
+void Set_Calculation_Modes(const Phase_Model_Source& models = {});
+
+}  // namespace qv::setup

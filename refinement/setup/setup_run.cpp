@@ -1,0 +1,169 @@
+// The run set-up driver: the sixteen stages in order.
+#include "refinement/setup/setup_run.h"
+
+#include <cstdlib>
+#include <string>
+
+#include "library/structure/chem_tables.h"
+#include "library/text/findfmt.h"
+#include "platform/runtime/edit_format.h"
+#include "platform/runtime/units.h"
+#include "refinement/control_file/phase_blocks.h"
+#include "refinement/observed_data/irf_listing.h"
+#include "refinement/run_services/run_messages.h"
+#include "refinement/setup/observed_step.h"
+#include "refinement/setup/reflections.h"
+#include "refinement/setup/run_checks.h"
+#include "refinement/setup/stage_entries.h"
+#include "refinement/tables/job_controls.h"
+#include "refinement/tables/job_tables.h"
+#include "refinement/tables/phase_tables.h"
+#include "refinement/tables/run_state.h"
+
+namespace qv::setup {
+namespace {
+
+constexpr int Out = 7, Sum = 8, Sym = 3;
+thread_local std::function<void(std::string_view)> stage_trace;
+
+void stage(int k) { detail::Trace("stage " + std::to_string(k)); }
+
+int patterns() { return std::min(tables::Run_Dimensions.NPATT, tables::Max_Patterns); }
+int phases() { return std::min(tables::Job_Controls.Nph, tables::Max_Phases); }
+bool contributes(int p, int n) { return tables::Phase_Pattern_Tables(p, n).Contribution != 0; }
+
+void phase_stage(int p) {
+  const int npatt = patterns();
+  List_Phase_Header(p);
+  for (int n = 1; n <= npatt; ++n)
+    if (contributes(p, n)) List_Phase_Pattern_Lines(p, n);
+  Set_Phase_Data(p);
+  List_Site_Occupancy(p);
+  for (int n = 1; n <= npatt; ++n)
+    if (contributes(p, n)) List_Phase_Profile(p, n);
+  List_Propagation_Vectors(p);
+  List_Phase_Constraints(p);
+  for (int n = 1; n <= npatt; ++n) {
+    if (!contributes(p, n)) continue;
+    Set_Phase_Reflections(p, n);
+    Set_Phase_Scattering(p, n);
+    List_Phase_Reflections(p, n, tables::Phase_Tables(p).Nvk);
+  }
+}
+
+}  // namespace
+
+namespace detail {
+void Trace(const std::string& what) {
+  if (stage_trace) stage_trace(what);
+}
+}  // namespace detail
+
+void Set_Stage_Trace(std::function<void(std::string_view)> trace) { stage_trace = std::move(trace); }
+
+void Setup_Run() {
+  const auto& jc = tables::Job_Controls;
+  const int npatt = patterns();
+
+  stage(1);
+  chem_tables::Set_Element_Table();
+  chem_tables::Set_Anomalous_Table();
+  chem_tables::Set_Xray_FF_Table();
+  chem_tables::Set_MagFF_Tables();
+
+  stage(2);
+  Assign_Refinement_Codes();
+  control_file::Make_Atom_Codewords();
+
+  stage(3);
+  for (int n = 1; n <= npatt; ++n) List_Data_File_Line(n);
+  stage(4);
+  Write_Summary_Title();
+  stage(5);
+  for (int n = 1; n <= npatt; ++n) List_Pattern_Conditions(n);
+  stage(6);
+  List_Job_Options();
+
+  stage(7);
+  for (int n = 1; n <= npatt; ++n)
+    if (tables::Pattern_Tables(n).Res != 0) {
+      detail::Trace("Write_IRF_Listing(" + std::to_string(n) + ")");
+      observed_data::Write_IRF_Listing(n);
+    }
+
+  stage(8);
+  runtime::Write_Formatted(Out, "(a,i5)", {" => Number of Least-Squares parameters varied: ", jc.Refined_Parameter_Count});
+
+  stage(9);
+  for (int n = 1; n <= npatt; ++n) {
+    const auto& p = tables::Pattern_Tables(n);
+    if (p.Int_Pattern && p.Uni != 10) continue;
+    List_Pattern_Banner(n);
+    if (p.Uni == 10) {
+      List_Laue_Pattern(n);
+      continue;
+    }
+    Observed_Data_Step(n);
+    Check_Point_Limit(n);
+    Check_Fourier_Filter_Size(n);
+  }
+
+  stage(10);
+  for (int n = 1; n <= npatt; ++n)
+    if (!tables::Pattern_Tables(n).Int_Pattern) Read_Background_Profiles(n);
+  for (int n = 1; n <= npatt; ++n)
+    if (!tables::Pattern_Tables(n).Int_Pattern) Set_Starting_Background(n);
+
+  stage(11);
+  for (int n = 1; n <= npatt; ++n) Set_Anomalous_Class(n);
+
+  if (phases() >= 1) {
+    stage(12);
+    for (int p = 1; p <= phases(); ++p) phase_stage(p);
+  }
+
+  stage(13);
+  bool laue = false;
+  for (int n = 1; n <= tables::Max_Patterns; ++n) laue = laue || tables::Pattern_Tables(n).Uni == 10;
+  if (laue) Prepare_Laue_Reflections();
+  Assign_Refinement_Codes();
+  if (text::FindFMT_Error_Code > 0) {
+    run_services::Write_Message(" => W A R N I N G : error after modifying codes! ");
+    runtime::Write_Record(Out, " => W A R N I N G : error after modifying codes! ");
+    return;
+  }
+
+  stage(14);
+  Flag_Fixed_Structures();
+  Set_Parameter_Limits();
+  Name_Refined_Parameters();
+  List_Varied_Parameters();
+  // Written here until the list of varied parameters takes it over.
+  for (int unit : {Out, Sum}) runtime::Write_Record(unit, " => End of preliminary calculations !");
+  run_services::Write_Message(" => End of preliminary calculations !");
+
+  stage(15);
+  for (int n = 1; n <= npatt; ++n)
+    if (std::abs(tables::Pattern_Tables(n).Job) > 1) return;
+
+  stage(16);
+  if (std::abs(jc.Cry) < 2) {
+    Search_Normal_Matrix_Holes();
+    if (jc.Cry == 0) Reset_Zero_Counts();
+  }
+  for (int n = 1; n <= npatt; ++n) {
+    Apply_Profile_Matching_Irf(n);
+    Check_Capacity(n);
+    Rescale_Flipping_Ratios(n);
+  }
+  if (jc.Sym == 1) runtime::Close_Unit(Sym);
+  chem_tables::Free_Element_Table();
+  chem_tables::Free_Anomalous_Table();
+  chem_tables::Free_MagFF_Tables();
+  chem_tables::Free_Xray_FF_Table();
+  // The phase tables do not carry the size and strain models yet: without
+  // them every phase takes the general routines.
+  Set_Calculation_Modes();
+}
+
+}  // namespace qv::setup

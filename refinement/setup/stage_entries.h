@@ -1,0 +1,48 @@
+// The entry points of the set-up stages that their own stage folders fill:
+// each is called by Setup_Run at its place and does nothing until its stage
+// lands. A test hook (Set_Stage_Trace in setup_run.h) records every call.
+// Uses: nothing beyond the standard library.
+#pragma once
+
+namespace qv::setup {
+
+// Library services the set-up calls that are not built yet.
+void Assign_Refinement_Codes();      // the refinement codes and parameter numbers
+void Flag_Fixed_Structures();
+void Prepare_Laue_Reflections();     // Laue patterns (Uni 10)
+// Iwg 3: the variances of pattern n from corr_var.wgt. Until the reader of
+// that file lands it writes the warning and leaves the variances unchanged.
+void Correct_Variances_From_File(int n, int npts);
+
+// Job-level listing stages (stages 3 to 6).
+void List_Data_File_Line(int n);        // " => DAT file code: " on both listings
+void Write_Summary_Title();
+void List_Pattern_Conditions(int n);    // the conditions block, the .cor file
+void List_Job_Options();                // options, run files, the .rpa header
+
+// Per-pattern stages around the observed data (stages 9 to 11).
+void List_Pattern_Banner(int n);        // banner and global-parameter lines
+void List_Laue_Pattern(int n);          // Uni 10 patterns instead of the data step
+void Check_Point_Limit(int n);
+void Read_Background_Profiles(int n);
+void Set_Starting_Background(int n);
+void Set_Anomalous_Class(int n);
+
+// The phase stage (stage 12).
+void List_Phase_Header(int p);
+void List_Phase_Pattern_Lines(int p, int n);
+void Set_Phase_Data(int p);             // symmetry, atom tables
+void List_Site_Occupancy(int p);        // occupancy, ATZ, cell content, density
+void List_Phase_Profile(int p, int n);
+void List_Propagation_Vectors(int p);
+void List_Phase_Constraints(int p);
+void Set_Phase_Scattering(int p, int n);  // scattering coefficients, form factors
+
+// The last stages (14 and 16).
+void Set_Parameter_Limits();
+void Name_Refined_Parameters();
+void List_Varied_Parameters();
+void Apply_Profile_Matching_Irf(int n);
+void Rescale_Flipping_Ratios(int n);
+
+}  // namespace qv::setup

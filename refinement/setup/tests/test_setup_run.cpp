@@ -1,0 +1,424 @@
+// The set-up driver's stage sequence, the observed-data step and the run
+// checks of the last stage.
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "library/text/findfmt.h"
+#include "refinement/observed_data/pattern_data.h"
+#include "refinement/observed_data/tests/obs_support.h"
+#include "refinement/setup/observed_step.h"
+#include "refinement/setup/reflections.h"
+#include "refinement/setup/run_checks.h"
+#include "refinement/setup/setup_run.h"
+#include "refinement/tables/phase_tables.h"
+
+using namespace qv;
+using obs_test::Obs_Fixture;
+
+namespace {
+
+class SetupRun : public Obs_Fixture {
+ protected:
+  std::vector<std::string> trace;
+  void SetUp() override {
+    Obs_Fixture::SetUp();
+    observed_data::Reset_Pattern_Reader();
+    observed_data::Pattern_Data = observed_data::Pattern_Data_Type{};
+    tables::Phase_Tables = tables::Phase_Tables_Type{};
+    tables::Phase_Pattern_Tables = tables::Phase_Pattern_Tables_Type{};
+    text::FindFMT_Error_Code = 0;
+    setup::Set_Stage_Trace([this](std::string_view s) { trace.emplace_back(s); });
+  }
+  void TearDown() override {
+    setup::Set_Stage_Trace({});
+    setup::Temperature_From_File = false;
+    Obs_Fixture::TearDown();
+  }
+  // Two patterns with observed data files and two phases contributing to both.
+  void composite(int nph) {
+    set_dimensions(4000, 2);
+    tables::Job_Controls.Nph = nph;
+    for (int n = 1; n <= 2; ++n) {
+      auto& p = tables::Pattern_Tables(n);
+      p.Job = 0;
+      write_file("p" + std::to_string(n) + ".dat", " 10 1 14\n 5 6 7 8 9\n");
+      use_file(n, "p" + std::to_string(n) + ".dat", 0);
+      for (int ph = 1; ph <= nph; ++ph) tables::Phase_Pattern_Tables(ph, n).Contribution = 1;
+    }
+  }
+  std::vector<std::string> stages() const {
+    std::vector<std::string> s;
+    for (const auto& t : trace)
+      if (t.rfind("stage ", 0) == 0) s.push_back(t.substr(6));
+    return s;
+  }
+  std::vector<std::string>::const_iterator find(const std::string& what) const {
+    return std::find(trace.begin(), trace.end(), what);
+  }
+  bool before(const std::string& a, const std::string& b) const {
+    return find(a) != trace.end() && find(b) != trace.end() && find(a) < find(b);
+  }
+};
+
+TEST_F(SetupRun, SixteenStagesInOrderWithTheirLoops) {
+  composite(2);
+  setup::Setup_Run();
+  using V = std::vector<std::string>;
+  EXPECT_EQ(stages(), (V{"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "13", "14", "15", "16"}));
+  // Each per-pattern stage finishes for all patterns before the next.
+  EXPECT_TRUE(before("List_Data_File_Line(2)", "Write_Summary_Title"));
+  EXPECT_TRUE(before("Read_Pattern_Data(2)", "Read_Background_Profiles(1)"));
+  EXPECT_TRUE(before("Read_Background_Profiles(2)", "Set_Starting_Background(1)"));
+  // The phase stage: phase 1 whole, then phase 2; reflections before scattering.
+  EXPECT_TRUE(before("Set_Phase_Scattering(1,2)", "List_Phase_Header(2)"));
+  EXPECT_TRUE(before("Set_Phase_Reflections(2,1)", "Set_Phase_Scattering(2,1)"));
+  EXPECT_TRUE(before("List_Phase_Profile(2,2)", "List_Propagation_Vectors(2)"));
+  EXPECT_EQ(std::count(trace.begin(), trace.end(), "Assign_Refinement_Codes"), 2);
+  const auto out = listing();
+  EXPECT_TRUE(has_line(out, " => Number of Least-Squares parameters varied:     0"));
+  EXPECT_TRUE(has_line(out, " => End of preliminary calculations !"));
+  EXPECT_TRUE(has_line(out, " => No optimization for routine tasks"));
+  EXPECT_EQ(observed_data::Pattern_Data(2).NPTS, 5);
+}
+
+TEST_F(SetupRun, BranchesOfTheDataModel) {
+  // Nph 0: no phase stage, the second code assignment all the same.
+  composite(0);
+  setup::Setup_Run();
+  EXPECT_EQ(std::count(trace.begin(), trace.end(), "stage 12"), 0);
+  EXPECT_EQ(std::count(trace.begin(), trace.end(), "Assign_Refinement_Codes"), 2);
+
+  // A Job 2 pattern: back after the end of the preliminary calculations.
+  trace.clear();
+  composite(1);
+  tables::Pattern_Tables(2).Job = 2;
+  tables::Pattern_Tables(2).Thmin = 10.0f;
+  tables::Pattern_Tables(2).Step = 1.0f;
+  tables::Pattern_Tables(2).Thmax = 14.0f;
+  setup::Calc_Mode[1] = 7;
+  setup::Setup_Run();
+  EXPECT_EQ(stages().back(), "15");
+  EXPECT_EQ(setup::Calc_Mode[1], 7);  // not set
+  EXPECT_EQ(find("Read_Pattern_Data(2)"), trace.end());  // simulated
+  EXPECT_EQ(observed_data::Pattern_Data(2).NPTS, 5);
+
+  // Int set with Uni not 10: no banner, no data, no background.
+  trace.clear();
+  composite(1);
+  tables::Pattern_Tables(2).Int_Pattern = true;
+  setup::Setup_Run();
+  EXPECT_EQ(find("List_Pattern_Banner(2)"), trace.end());
+  EXPECT_EQ(find("Observed_Data_Step(2)"), trace.end());
+  EXPECT_EQ(find("Set_Starting_Background(2)"), trace.end());
+  EXPECT_NE(find("Observed_Data_Step(1)"), trace.end());
+}
+
+TEST_F(SetupRun, CodeErrorAfterThePhasesReturnsAtStage13) {
+  composite(1);
+  int calls = 0;
+  setup::Set_Stage_Trace([&](std::string_view s) {
+    trace.emplace_back(s);
+    if (s == "Assign_Refinement_Codes" && ++calls == 2) text::FindFMT_Error_Code = 100;
+  });
+  setup::Setup_Run();
+  EXPECT_EQ(stages().back(), "13");
+  EXPECT_TRUE(has_line(listing(), " => W A R N I N G : error after modifying codes! "));
+  text::FindFMT_Error_Code = 0;
+}
+
+class ObservedStep : public SetupRun {};
+
+TEST_F(ObservedStep, SimulatedPatternAndRangeListing) {
+  auto& p = tables::Pattern_Tables(1);
+  p.Job = 2;
+  p.Thmin = 10.0f;
+  p.Thmax = 20.0f;
+  p.Step = 0.05f;
+  setup::Observed_Data_Step(1);
+  EXPECT_EQ(observed_data::Pattern_Data(1).NPTS, 201);
+  EXPECT_NEAR(dimensions::Refinement_Arrays.TXV(201, 1), 20.0f, 1e-4f);
+
+  p.Job = 0;
+  write_file("d.dat", " 10 1 14\n 5 6 7 8 9\n");
+  use_file(1, "d.dat", 0);
+  setup::Observed_Data_Step(1);
+  const auto out = listing();
+  EXPECT_TRUE(has_line(out, " ==> Angular range, step and number of points:"));
+  EXPECT_TRUE(has_line(out, "     2Thmin:      10.000000  2Thmax:      14.000000  Step:       1.000000  No. of points:      5"));
+  EXPECT_TRUE(has_line(obs_test::split_lines(runtime::Memory_Unit_Output(8)), " ==> Angular range, step and number of points:"));
+}
+
+TEST_F(ObservedStep, CorrectionWeightingAndProfileFormat) {
+  auto& p = tables::Pattern_Tables(1);
+  auto& a = dimensions::Refinement_Arrays;
+  p.Job = 0;
+  p.Cor = 2;
+  p.Cor_Kind = 2;
+  p.Cor_Function = 2;
+  p.Cor_Count = 1;
+  p.Cor_Coeff[1] = 2.0f;
+  p.Cor_Sigma[1] = 0.1f;
+  write_file("d.dat", " 10 1 11\n 100 400\n");
+  use_file(1, "d.dat", 0);
+  setup::Observed_Data_Step(1);
+  // Var(Y/c1) = VAR/c1^2 + Y^2 s1^2/c1^4.
+  EXPECT_FLOAT_EQ(a.Y(2, 1), 200.0f);
+  EXPECT_NEAR(a.VAR(2, 1), 400.0 / 4 + 400.0 * 400.0 * 0.01 / 16, 1e-3);
+
+  // Function 1: the variance by error propagation, against finite differences.
+  p.Cor_Function = 1;
+  p.Cor_Count = 5;
+  const float c[] = {0, 1.5f, 3.0f, 20.0f, 0.7f, 0.01f};
+  const float s[] = {0, 0.05f, 0.2f, 1.0f, 0.03f, 0.001f};
+  for (int k = 1; k <= 5; ++k) p.Cor_Coeff[k] = c[k], p.Cor_Sigma[k] = s[k];
+  auto F = [&](const float* cc, double x) {
+    return cc[1] + cc[2] * std::exp(-cc[3] / (x * x)) / std::pow(x, 5) + cc[4] * std::exp(-cc[5] * x * x);
+  };
+  setup::Observed_Data_Step(1);
+  const double x = 11.0;
+  double V = 0.0;
+  for (int k = 1; k <= 5; ++k) {
+    float cp[6], cm[6];
+    std::copy(c, c + 6, cp);
+    std::copy(c, c + 6, cm);
+    const double h = 1e-3 * std::max(1.0f, std::fabs(c[k]));
+    cp[k] += static_cast<float>(h);
+    cm[k] -= static_cast<float>(h);
+    const double d = (F(cp, x) - F(cm, x)) / (cp[k] - cm[k]);
+    V += d * d * s[k] * s[k];
+  }
+  const double f = F(c, x);
+  EXPECT_NEAR(a.Y(2, 1), 400.0 / f, 1e-3);
+  EXPECT_NEAR(a.VAR(2, 1), 400.0 / (f * f) + 400.0 * 400.0 * V / (f * f * f * f), 1e-3 * a.VAR(2, 1));
+
+  // F = 0 stops naming the pattern and the abscissa; a count of 150 is refused.
+  p.Cor_Function = 2;
+  p.Cor_Count = 1;
+  p.Cor_Coeff[1] = 0.0f;
+  const std::string zero = stop_text([] { setup::Observed_Data_Step(1); });
+  EXPECT_NE(zero.find("pattern#  1 at abscissa"), std::string::npos) << zero;
+  p.Cor_Function = 1;
+  p.Cor_Count = 150;
+  EXPECT_NE(stop_text([] { setup::Observed_Data_Step(1); }).find("150"), std::string::npos);
+
+  p.Cor = 0;
+  p.Iwg = 2;
+  p.Prf = 1;
+  write_file("x.dat", "c\nc\nc\nc\nc\nc\n10 5 1\n10.3 6 1\n");
+  use_file(1, "x.dat", 10);
+  setup::Observed_Data_Step(1);
+  EXPECT_EQ(a.VAR(1, 1), 1.0f);
+  EXPECT_EQ(p.Prf, -3);  // variable step
+}
+
+TEST_F(ObservedStep, ExternalTemperatureAndFourierCheck) {
+  auto& p = tables::Pattern_Tables(1);
+  p.Job = 0;
+  write_file("d.dat", " 10 1 14\n 5 6 7 8 9\n");
+  use_file(1, "d.dat", 0);
+  write_file("temps.txt", "other.dat TSAMP 10\nd.dat TSAMP 123.5\n");
+  setup::Temperature_From_File = true;
+  setup::Temperature_File_Name = "temps.txt";
+  setup::Observed_Data_Step(1);
+  EXPECT_FLOAT_EQ(observed_data::Pattern_Data(1).Sample_Temperature, 123.5f);
+  EXPECT_TRUE(has_line(listing(), " => The temperature of pattern   1 is   123.50"));
+  write_file("temps.txt", "d.dat TSAMP warm\nd.dat TSAMP 99\n");
+  setup::Observed_Data_Step(1);
+  EXPECT_TRUE(has_line(listing(), " => Unable to read the temperature of pattern   1:  temps.txt"));
+
+  // Nba -2, NPTS 3000, FWINDOW 100: M = 8192 stops with MaxPOINT 8000.
+  p.Nba = 2;
+  p.Background_Sign = -1;
+  p.Fourier_Filtering_Window = 100.0f;
+  observed_data::Pattern_Data(1).NPTS = 3000;
+  tables::Run_Dimensions.MaxPOINT = 8000;
+  EXPECT_EQ(stop_text([] { setup::Check_Fourier_Filter_Size(1); }), " You should diminish your maximum 2Theta/TOF/En !");
+  tables::Run_Dimensions.MaxPOINT = 70000;
+  EXPECT_EQ(stop_text([] { setup::Check_Fourier_Filter_Size(1); }), "");
+  p.Background_Sign = 1;
+  tables::Run_Dimensions.MaxPOINT = 8000;
+  EXPECT_EQ(stop_text([] { setup::Check_Fourier_Filter_Size(1); }), "");
+}
+
+class RunChecks : public SetupRun {};
+
+TEST_F(RunChecks, HoleSearchCountsAtomParametersAndReportsHoles) {
+  tables::Job_Controls.Nph = 1;
+  tables::Phase_Tables(1).Nat = 1;
+  tables::Global_Parameters = tables::Global_Parameters_Type{};
+  tables::Phase_Parameters = tables::Phase_Parameters_Type{};
+  tables::Atom_Tables = tables::Atom_Tables_Type{};
+  tables::Global_Parameters.Number(1, 1) = 1;
+  tables::Phase_Parameters.Number(1, 1, 1) = 2;
+  tables::Atom_Tables(1).Number[1] = 4;
+  tables::Atom_Tables(1).Number[2] = 2;  // shared with a phase parameter: not an atom hit
+  tables::Job_Controls.Refined_Parameter_Count = 4;
+  EXPECT_EQ(stop_text([] { setup::Search_Normal_Matrix_Holes(); }), " Hole(s) in the Normal Matrix");
+  EXPECT_TRUE(has_line(listing(), " => Hole in the matrix!, element   3in the Normal matrix is missing"));
+  EXPECT_EQ(setup::Refined_Atom_Params[1], 1);
+  tables::Atom_Tables(1).Number[3] = 3;
+  EXPECT_EQ(stop_text([] { setup::Search_Normal_Matrix_Holes(); }), "");
+  EXPECT_EQ(setup::Refined_Atom_Params[1], 2);
+}
+
+TEST_F(RunChecks, ZeroCountsAndCapacity) {
+  auto& a = dimensions::Refinement_Arrays;
+  observed_data::Pattern_Data(1).NPTS = 2;
+  a.VAR(1, 1) = 1.0e-6f;
+  a.VAR(2, 1) = 1.1e-6f;
+  setup::Reset_Zero_Counts();
+  EXPECT_EQ(a.VAR(1, 1), 1.0e6f);
+  EXPECT_EQ(a.Y(1, 1), 1.0f);
+  EXPECT_EQ(a.VAR(2, 1), 1.1e-6f);
+
+  tables::Job_Controls.Nph = 1;
+  observed_data::Pattern_Data(1).NPTS = 3000;
+  tables::Phase_Pattern_Tables(1, 1).Nref = 1000;
+  EXPECT_EQ(stop_text([] { setup::Check_Capacity(1); }), " Too many reflections or too many points!");
+  tables::Phase_Pattern_Tables(1, 1).Nref = 999;
+  EXPECT_EQ(stop_text([] { setup::Check_Capacity(1); }), "");
+}
+
+TEST_F(RunChecks, CalculationModes) {
+  tables::Job_Controls.Opt_Switch = true;
+  tables::Job_Controls.Nph = 2;
+  set_dimensions(4000, 1);
+  auto plain = [](int) { return setup::Phase_Model_Items{}; };
+  // One phase, neutrons, Npr 5, isotropic: CM_NEUTRONS_N.
+  tables::Job_Controls.Nph = 1;
+  auto& pn1 = tables::Phase_Pattern_Tables(1, 1);
+  pn1.Contribution = 1;
+  pn1.Jtyp = 1;
+  pn1.Npr = 5;
+  setup::Set_Calculation_Modes(plain);
+  EXPECT_EQ(setup::Calc_Mode_Name(setup::Calc_Mode[1]), "CM_NEUTRONS_N");
+  // Without the model items no faster routine is chosen.
+  setup::Set_Calculation_Modes();
+  EXPECT_EQ(setup::Calc_Mode[1], 0);
+  // Two X-ray phases with Npr 7 at Uni 0: PV_XRAYS; the second anisotropic: CM_PSEUDO_VOIGT.
+  tables::Job_Controls.Nph = 2;
+  for (int ph = 1; ph <= 2; ++ph) {
+    auto& pn = tables::Phase_Pattern_Tables(ph, 1);
+    pn.Contribution = 1;
+    pn.Jtyp = 0;
+    pn.Npr = 7;
+  }
+  setup::Set_Calculation_Modes(plain);
+  EXPECT_EQ(setup::Calc_Mode_Name(setup::Calc_Mode[1]), "PV_XRAYS");
+  setup::Set_Calculation_Modes([](int p) { return setup::Phase_Model_Items{0, p == 2 ? 1 : 0, 0}; });
+  EXPECT_EQ(setup::Calc_Mode_Name(setup::Calc_Mode[1]), "CM_PSEUDO_VOIGT");
+  EXPECT_TRUE(has_line(listing(), " => Calculation mode for patter#:   1  CM_PSEUDO_VOIGT"));
+  // Two patterns, phase 2 only in pattern 2: pattern 1 is never promoted.
+  set_dimensions(4000, 2);
+  tables::Phase_Pattern_Tables(2, 1).Contribution = 0;
+  for (int ph = 1; ph <= 2; ++ph) {
+    auto& pn = tables::Phase_Pattern_Tables(ph, 2);
+    pn.Contribution = 1;
+    pn.Jtyp = 0;
+    pn.Npr = 7;
+  }
+  setup::Set_Calculation_Modes(plain);
+  EXPECT_EQ(setup::Calc_Mode[1], 10);
+  EXPECT_EQ(setup::Calc_Mode[2], 15);
+  tables::Job_Controls.Opt_Switch = false;
+  setup::Set_Calculation_Modes(plain);
+  EXPECT_TRUE(has_line(listing(), " => No optimization for routine tasks"));
+  EXPECT_EQ(setup::Calc_Mode[2], 0);
+}
+
+}  // namespace
+
+namespace {
+
+class Reflections : public SetupRun {};
+
+TEST_F(Reflections, AcquisitionByCryAndIrf) {
+  tables::Control_File_Head.Pattern_Use_Flags[1] = 1;
+  struct Case {
+    int cry, irf, uni, use;
+    std::string call;  // "" for none; "stop" for the stop box
+  };
+  const Case cases[] = {
+      {4, 0, 0, 1, "Generate_Reflections_Dmin(1)"},  // Cry 4 overrides Irf
+      {4, -5, 0, 1, "Generate_Reflections_Dmin(1)"},
+      {0, 0, 0, 1, "Generate_Reflections(1,1)"},
+      {0, -1, 0, 1, "Generate_Reflections(1,1)"},
+      {0, 0, 0, 0, ""},
+      {0, 2, 0, 1, "Read_Reflections(1,1)"},
+      {0, -3, 0, 1, "Read_Reflections(1,1)"},
+      {0, 1, 0, 1, "Read_Reflections(1,1)"},
+      {0, 4, 0, 0, "Read_Int_Data(1,1)"},
+      {0, -4, 10, 1, "Read_Laue_Intensities(1,1)"},
+      {0, -5, 0, 1, "stop"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.cry) + " " + std::to_string(c.irf));
+    tables::Job_Controls.Cry = c.cry;
+    tables::Phase_Pattern_Tables(1, 1).Irf = c.irf;
+    tables::Pattern_Tables(1).Uni = c.uni;
+    tables::Control_File_Head.Pattern_Use_Flags[1] = c.use;
+    trace.clear();
+    messages.clear();
+    const std::string box = stop_text([] { setup::Set_Phase_Reflections(1, 1); });
+    if (c.call == "stop") {
+      EXPECT_EQ(box, " Illegal IRF value");
+      continue;
+    }
+    EXPECT_EQ(box, "");
+    const std::string got = trace.size() > 1 ? trace[1] : "";
+    EXPECT_EQ(got, c.call);
+    if (c.irf == -3) {
+      ASSERT_FALSE(messages.empty());
+      EXPECT_EQ(messages[0], " =>Reading reflections for pattern:       1\r\n");  // no arrow of its own
+    }
+  }
+  tables::Job_Controls.Cry = 0;
+}
+
+TEST_F(Reflections, ListingHeadersEverySixtyAndLorentzTimesMultiplicity) {
+  tables::Run_Dimensions.MaxREFLX = 100;
+  dimensions::Free_Refinement_Arrays();
+  dimensions::Allocate_Refinement_Arrays();
+  auto& a = dimensions::Refinement_Arrays;
+  tables::Job_Controls.Nph = 2;
+  tables::Phase_Pattern_Tables(1, 1).Nref = 34;
+  tables::Phase_Pattern_Tables(2, 1).Nref = 40;
+  tables::Phase_Pattern_Tables(2, 1).Npr = 5;
+  tables::Pattern_Tables(1).Ls1 = 1;
+  for (int k = 1; k <= 74; ++k) {
+    a.IREFS(k, 1) = (3 * 16777216) + (128 + 1) * 65536 + (128 - 2) * 256 + (128 + 3);
+    a.MLT(k, 1) = 6;
+    a.REFS(k, 3, 1) = 1.5f;
+  }
+  setup::List_Phase_Reflections(2, 1, 0);
+  const auto out = listing();
+  ASSERT_FALSE(out.empty());
+  EXPECT_EQ(out[0], "   35   3      1  -2   3     6       0.000       0.000        1.5000        0.0000        0.0000        0.0000");
+  EXPECT_EQ(a.REFS(35, 3, 1), 9.0f);
+  EXPECT_EQ(a.REFS(34, 3, 1), 1.5f);  // phase 1 untouched
+  // Reflections 35 to 60 without a header, then the header (and its empty line) before 61.
+  ASSERT_EQ(out.size(), 40u + 2u);
+  EXPECT_EQ(out[26].rfind("1No.  Code    H   K   L   Mult       Hw", 0), 0u);
+  EXPECT_EQ(out[27], "");
+  EXPECT_EQ(out[28].substr(0, 5), "   61");
+}
+
+TEST_F(Reflections, IrefsUnpacking) {
+  for (int h = -128; h <= 127; h += 5)
+    for (int k = -128; k <= 127; k += 7)
+      for (int l : {-128, -1, 0, 1, 127})
+        for (int code = 0; code <= 7; ++code) {
+          const int v = code * 16777216 + (h + 128) * 65536 + (k + 128) * 256 + (l + 128);
+          for (int packed : {v, -v}) {
+            const auto r = setup::Unpack_IREFS(packed);
+            ASSERT_EQ(r.h, h);
+            ASSERT_EQ(r.k, k);
+            ASSERT_EQ(r.l, l);
+            ASSERT_EQ(r.code, code);
+          }
+        }
+}
+
+}  // namespace
