@@ -37,7 +37,7 @@ TEST(SFKernel, GroupsGiveTheReducedOperators) {
   ASSERT_EQ(structures().size(), 4u);
   for (std::size_t i = 0; i < 4; ++i) {
     load_phase(structures()[i]);
-  const auto& sy = tables::Phase_Symmetry_Tables(1);
+    const auto& sy = tables::Phase_Symmetry_Tables(1);
     EXPECT_EQ(structures()[i].name, cases[i].name);
     EXPECT_EQ(sy.Nsym, cases[i].nsym) << cases[i].name;
     EXPECT_EQ(sy.Cen, cases[i].cen) << cases[i].name;
@@ -176,7 +176,7 @@ void check_derivatives(const Ref_Structure& s, const std::vector<Param>& ps, int
     for (int L = 1; L <= n_par; ++L) deriv(L) = 0;
     run(r, int(i) + 1);
     const auto& ph = tables::Phase_Tables(1);
-  const auto& sy = tables::Phase_Symmetry_Tables(1);
+    const auto& sy = tables::Phase_Symmetry_Tables(1);
     const double h[3] = {double(r.h[0]), double(r.h[1]), double(r.h[2])};
     double F2 = 0, A = 0, B = 0;
     std::vector<double> dd(201);
