@@ -25,7 +25,6 @@ const std::vector<Ref_Structure>& structures() {
 
 void set_refined(bool on) {
   const auto& ph = tables::Phase_Tables(1);
-  const auto& sy = tables::Phase_Symmetry_Tables(1);
   int L = 0;
   for (int k = 1; k <= ph.Nat; ++k)
     for (int slot = 1; slot <= 5; ++slot) {
