@@ -5,8 +5,8 @@
 #include <span>
 #include <string>
 
-#include "library/math/array_utilities.h"
 #include "library/math/math_core.h"
+#include "library/spacegroups/basis_change.h"
 #include "library/spacegroups/hall_type_symbol.h"
 #include "library/spacegroups/lattice.h"
 #include "library/spacegroups/special_positions.h"
@@ -19,8 +19,7 @@
 namespace qv::symmetry {
 namespace {
 
-using M3 = math3d::Matrix3<float>;
-using V3 = math3d::Vector3<float>;
+using namespace basis;
 
 bool it_convention(std::optional<std::string_view> c) {
   if (!c) return false;
@@ -28,61 +27,7 @@ bool it_convention(std::optional<std::string_view> c) {
   return t == "it" || t == "IT";
 }
 
-M3 transpose(const M3& a) {
-  M3 b;
-  for (int i = 1; i <= 3; ++i)
-    for (int j = 1; j <= 3; ++j) b(i, j) = a(j, i);
-  return b;
-}
-
-M3 product(const M3& a, const M3& b) {
-  M3 c;
-  for (int i = 1; i <= 3; ++i)
-    for (int j = 1; j <= 3; ++j) {
-      float s = 0.0f;
-      for (int k = 1; k <= 3; ++k) s += a(i, k) * b(k, j);
-      c(i, j) = s;
-    }
-  return c;
-}
-
-V3 times(const M3& a, const V3& v) {
-  V3 w{};
-  for (int i = 1; i <= 3; ++i)
-    w[static_cast<std::size_t>(i - 1)] = a(i, 1) * v[0] + a(i, 2) * v[1] + a(i, 3) * v[2];
-  return w;
-}
-
-V3 reduced(const V3& v) {
-  V3 w{};
-  math::Reduce_Modulo_Lattice(v, w);
-  return w;
-}
-
-M3 real_of(const math3d::Matrix3<int>& r) {
-  M3 a;
-  for (int i = 1; i <= 3; ++i)
-    for (int j = 1; j <= 3; ++j) a(i, j) = static_cast<float>(r(i, j));
-  return a;
-}
-
-bool finite(const M3& a) {
-  for (const auto& col : a.e)
-    for (float x : col)
-      if (!std::isfinite(x)) return false;
-  return true;
-}
-
-float sum(const V3& v) { return v[0] + v[1] + v[2]; }
 float abs_sum(const V3& v) { return std::fabs(v[0]) + std::fabs(v[1]) + std::fabs(v[2]); }
-
-// P^-1 (w - (I - W) p): the translation of (W, w) in the new basis.
-V3 new_translation(const M3& p_inv, const M3& w_rot, const V3& w, const V3& p) {
-  const V3 wp = times(w_rot, p);
-  V3 t{};
-  for (std::size_t i = 0; i < 3; ++i) t[i] = w[i] - (p[i] - wp[i]);
-  return times(p_inv, t);
-}
 
 }  // namespace
 
@@ -132,45 +77,10 @@ void Setting_Change_NonConv(const M3& matrix, const V3& origin, const SpaceGroup
 
   // Centring vectors of the new cell: the old ones, the old cell edges and,
   // for a larger cell, the lattice points inside it, all in the new basis.
-  std::array<std::array<float, 3>, Max_Lattice_Points> list{};
+  Candidate_List list{};
   int n = 0;
-  bool overflow = false;
-  auto append = [&](const V3& v) {
-    if (n == Max_Lattice_Points) {
-      overflow = true;
-      return;
-    }
-    list[static_cast<std::size_t>(n++)] = v;
-  };
-  const int n_old = std::min(source.Num_Lattice_Points, static_cast<int>(source.Centring_Vectors.size()));
-  for (int k = 2; k <= n_old; ++k) {
-    const V3 v = reduced(times(p_inv, source.Centring_Vectors[static_cast<std::size_t>(k - 1)]));
-    if (sum(v) >= 0.0002f) append(v);
-  }
-  for (int j = 1; j <= 3; ++j) {
-    const V3 v = reduced(V3{p_inv(1, j), p_inv(2, j), p_inv(3, j)});
-    if (sum(v) >= 0.0002f) append(v);
-  }
-  if (det > 1.0f) {
-    const int d = static_cast<int>(std::lround(det));
-    const int target = n + d - 1;
-    bool done = false;
-    for (int i = 0; i < d && !done && !overflow; ++i)
-      for (int j = 0; j < d && !done && !overflow; ++j)
-        for (int k = 0; k < d && !done && !overflow; ++k) {
-          if (i == 0 && j == 0 && k == 0) continue;
-          const V3 v = reduced(times(p_inv, V3{float(i), float(j), float(k)}));
-          if (sum(v) < 0.0002f) continue;
-          bool is_new = true;
-          for (int m = 0; m < n && is_new; ++m) {
-            const auto& u = list[static_cast<std::size_t>(m)];
-            if (std::fabs(u[0] - v[0]) + std::fabs(u[1] - v[1]) + std::fabs(u[2] - v[2]) < 0.0002f) is_new = false;
-          }
-          if (!is_new) continue;
-          append(v);
-          if (n >= target) done = true;
-        }
-  }
+  const int d = det > 1.0f ? static_cast<int>(std::lround(det)) : 1;
+  const bool overflow = !collect_lattice_candidates(p_inv, source, d, list, n);
   if (overflow) {
     lib::Set_Error(Symmetry_Error_State,
                    " Setting_Change_NonConv: the new cell needs more than 192 lattice points");

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "library/math/array_utilities.h"
 #include "library/math/math_core.h"
+#include "library/spacegroups/basis_change.h"
 #include "library/spacegroups/crystal_family.h"
 #include "library/spacegroups/geometric_symbols.h"
 #include "library/spacegroups/identify_setting.h"
@@ -21,8 +21,7 @@
 namespace qv::symmetry {
 namespace {
 
-using M3 = math3d::Matrix3<float>;
-using V3 = math3d::Vector3<float>;
+using namespace basis;
 
 constexpr int Max_Generator_Texts = 60;
 constexpr int Generator_Text_Length = 40;
@@ -67,59 +66,6 @@ std::vector<std::string_view> centring_texts(char letter) {
   }
 }
 
-M3 transpose(const M3& a) {
-  M3 b;
-  for (int i = 1; i <= 3; ++i)
-    for (int j = 1; j <= 3; ++j) b(i, j) = a(j, i);
-  return b;
-}
-
-M3 product(const M3& a, const M3& b) {
-  M3 c;
-  for (int i = 1; i <= 3; ++i)
-    for (int j = 1; j <= 3; ++j) {
-      float s = 0.0f;
-      for (int k = 1; k <= 3; ++k) s += a(i, k) * b(k, j);
-      c(i, j) = s;
-    }
-  return c;
-}
-
-V3 times(const M3& a, const V3& v) {
-  V3 w{};
-  for (int i = 1; i <= 3; ++i)
-    w[static_cast<std::size_t>(i - 1)] = a(i, 1) * v[0] + a(i, 2) * v[1] + a(i, 3) * v[2];
-  return w;
-}
-
-V3 reduced(const V3& v) {
-  V3 w{};
-  math::Reduce_Modulo_Lattice(v, w);
-  return w;
-}
-
-M3 real_of(const math3d::Matrix3<int>& r) {
-  M3 a;
-  for (int i = 1; i <= 3; ++i)
-    for (int j = 1; j <= 3; ++j) a(i, j) = static_cast<float>(r(i, j));
-  return a;
-}
-
-bool finite(const M3& a) {
-  for (const auto& col : a.e)
-    for (float x : col)
-      if (!std::isfinite(x)) return false;
-  return true;
-}
-
-// P^-1 (w - (I - W) o), reduced into [0, 1).
-V3 new_translation(const M3& p_inv, const M3& w_rot, const V3& w, const V3& o) {
-  const V3 wo = times(w_rot, o);
-  V3 t{};
-  for (std::size_t i = 0; i < 3; ++i) t[i] = w[i] - (o[i] - wo[i]);
-  return reduced(times(p_inv, t));
-}
-
 // Whether every component of an operator text keeps to its own axis (code
 // 1-3), or the third axis stays apart (4-6).
 bool axes_fit(std::string_view text, int code) {
@@ -162,40 +108,9 @@ void similar_SG(const M3& matrix, const V3& origin, const SpaceGroup_Type& old_g
   if (lattice && !lattice->empty()) {
     letter = (*lattice)[0];
   } else {
-    std::array<std::array<float, 3>, Max_Lattice_Points> list{};
+    Candidate_List list{};
     int n = 0;
-    bool overflow = false;
-    auto append = [&](const V3& v) {
-      if (n == Max_Lattice_Points) overflow = true;
-      else list[static_cast<std::size_t>(n++)] = v;
-    };
-    const int n_old = std::min(old_group.Num_Lattice_Points, static_cast<int>(old_group.Centring_Vectors.size()));
-    for (int k = 2; k <= n_old; ++k) {
-      const V3 v = reduced(times(p_inv, old_group.Centring_Vectors[static_cast<std::size_t>(k - 1)]));
-      if (v[0] + v[1] + v[2] >= 0.0002f) append(v);
-    }
-    for (int k = 1; k <= 3; ++k) {
-      const V3 v = reduced(V3{p_inv(1, k), p_inv(2, k), p_inv(3, k)});
-      if (v[0] + v[1] + v[2] >= 0.0002f) append(v);
-    }
-    if (d > 1) {
-      int added = 0;
-      for (int i = 0; i < d && added < d - 1 && !overflow; ++i)
-        for (int j = 0; j < d && added < d - 1 && !overflow; ++j)
-          for (int k = 0; k < d && added < d - 1 && !overflow; ++k) {
-            if (i == 0 && j == 0 && k == 0) continue;
-            const V3 v = reduced(times(p_inv, V3{float(i), float(j), float(k)}));
-            if (v[0] + v[1] + v[2] < 0.0002f) continue;
-            bool is_new = true;
-            for (int m = 0; m < n && is_new; ++m) {
-              const auto& u = list[static_cast<std::size_t>(m)];
-              if (std::fabs(u[0] - v[0]) + std::fabs(u[1] - v[1]) + std::fabs(u[2] - v[2]) < 0.0002f) is_new = false;
-            }
-            if (!is_new) continue;
-            append(v);
-            ++added;
-          }
-    }
+    const bool overflow = !collect_lattice_candidates(p_inv, old_group, d, list, n);
     if (overflow) {
       lib::Set_Error(Symmetry_Error_State, " similar_SG: more than 192 candidate lattice vectors");
       return;
@@ -233,7 +148,7 @@ void similar_SG(const M3& matrix, const V3& origin, const SpaceGroup_Type& old_g
         if (std::abs(r(i, j)) > 1) ok = false;
       }
     if (!ok) continue;
-    const V3 t = new_translation(p_inv, w, op.Translation, origin);
+    const V3 t = reduced(new_translation(p_inv, w, op.Translation, origin));
     if (!first.passes(t)) continue;
     Gen_Text text;
     Write_SymOp_Triplet(r, t, text);
@@ -267,7 +182,7 @@ void similar_SG(const M3& matrix, const V3& origin, const SpaceGroup_Type& old_g
 
   if (old_group.Centrosymmetry != 1 && n_reduced + 1 <= static_cast<int>(old_group.Ops.size())) {
     const Symmetry_Operator_Type& inv = old_group.Ops[static_cast<std::size_t>(n_reduced)];
-    V3 t = new_translation(p_inv, real_of(inv.Rotation), inv.Translation, origin);
+    V3 t = reduced(new_translation(p_inv, real_of(inv.Rotation), inv.Translation, origin));
     if (Test_Lattice_Translation(t, std::string_view(&letter, 1))) t = V3{};
     if (second.passes(t)) {
       Gen_Text text;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "library/math/math3d.h"
 #include "library/math/math_core.h"
 #include "library/math/number_theory.h"
 #include "library/math/sorting.h"
@@ -17,9 +18,6 @@ using Row = std::array<int, 3>;
 
 float dot(const Vector3& u, const Vector3& v) { return u[0] * v[0] + u[1] * v[1] + u[2] * v[2]; }
 float norm(const Vector3& u) { return std::sqrt(dot(u, u)); }
-Vector3 cross(const Vector3& u, const Vector3& v) {
-  return {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
-}
 // Degrees between two vectors; 90 when one of them is null.
 float angle(const Vector3& u, const Vector3& v) {
   const float nu = norm(u), nv = norm(v);
@@ -102,7 +100,9 @@ void Get_Twofold_Axes(const Cell_Type& cell, float tol, Twofold_List_Type& list)
   }
   if (!(tol > 0.0f && tol < 90.0f) || !(cell.Volume > 0.0f)) return;
   const float v = cell.Volume;
-  Vector3 as = cross(list.Vec_B, list.Vec_C), bs = cross(list.Vec_C, list.Vec_A), cs = cross(list.Vec_A, list.Vec_B);
+  Vector3 as = math3d::Cross_Product_Real(list.Vec_B, list.Vec_C),
+          bs = math3d::Cross_Product_Real(list.Vec_C, list.Vec_A),
+          cs = math3d::Cross_Product_Real(list.Vec_A, list.Vec_B);
   for (int k = 0; k < 3; ++k) {
     as[k] /= v;
     bs[k] /= v;
@@ -125,7 +125,7 @@ void Get_Twofold_Axes(const Cell_Type& cell, float tol, Twofold_List_Type& list)
               if (m != 1 && m != 2) continue;
               Vector3 tau;
               for (int k = 0; k < 3; ++k) tau[k] = h * as[k] + kk * bs[k] + l * cs[k];
-              const float delta = math::Atan_Degrees(norm(cross(t, tau)) / static_cast<float>(m));
+              const float delta = math::Atan_Degrees(norm(math3d::Cross_Product_Real(t, tau)) / static_cast<float>(m));
               if (std::fabs(delta) > tol) continue;
               bool known = false;
               for (int i = 0; i < n && !known; ++i) {

@@ -21,14 +21,10 @@ struct Gates {
   bool mono, ortho, tetra, cubic, hex, six_m;
 };
 
-bool starts_with(std::string_view text, std::string_view name) {
-  return text.substr(0, name.size()) == name;
-}
-
 Gates gates_of(const SpaceGroup_Type& g) {
   const std::string_view cs = g.Crystal_System.view();
-  return {starts_with(cs, "Monoclinic"), starts_with(cs, "Orthorhombic"), starts_with(cs, "Tetragonal"),
-          starts_with(cs, "Cubic"), g.Lattice_Symbol(1) == 'h', g.Laue_Class.view().substr(0, 3) == "6/m"};
+  return {cs.starts_with("Monoclinic"), cs.starts_with("Orthorhombic"), cs.starts_with("Tetragonal"),
+          cs.starts_with("Cubic"), g.Lattice_Symbol(1) == 'h', g.Laue_Class.view().starts_with("6/m")};
 }
 
 bool odd(int v) { return v % 2 != 0; }

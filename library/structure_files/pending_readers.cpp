@@ -15,16 +15,6 @@ void not_available(std::string_view name, std::string_view what) {
 
 }  // namespace
 
-void Read_CIF_Structure(text::Line_Array, int, cell::Cell_Type&, symmetry::SpaceGroup_Type&,
-                        atoms::Atom_Site_List_Type&, std::optional<std::string_view>, std::optional<int>) {
-  not_available("Read_CIF_Structure", "CIF structure");
-}
-
-void Read_PCR_Phase(text::Line_Array, int, cell::Cell_Type&, symmetry::SpaceGroup_Type&,
-                    atoms::Atom_Site_List_Type&, std::optional<std::string_view>, std::optional<int>) {
-  not_available("Read_PCR_Phase", "control-file phase");
-}
-
 void Read_SHX_Structure(text::Line_Array, int, cell::Cell_Type&, symmetry::SpaceGroup_Type&,
                         atoms::Atom_Site_List_Type&, std::optional<std::string_view>) {
   not_available("Read_SHX_Structure", "SHELX");

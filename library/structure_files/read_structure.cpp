@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "library/structure_files/cfl_structure.h"
+#include "library/structure_files/cif_structure.h"
+#include "library/structure_files/pcr_phases.h"
 #include "library/structure_files/pending_readers.h"
 #include "library/structure_files/structure_files_error.h"
 #include "library/text/text_basics.h"

@@ -8,10 +8,7 @@
 
 namespace qv::control_file {
 
-void Read_Phase_Pattern_Lines(int) {}
 void Set_Phase_Symmetry() {}
-
-void Write_Phase_Pattern_Lines(Control_File_Lines&, int) {}
 
 void Make_Atom_Codewords() { tables::Job_Controls.Codes_Split = false; }
 

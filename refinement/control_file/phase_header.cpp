@@ -25,6 +25,7 @@
 #include "refinement/run_services/run_messages.h"
 #include "refinement/tables/job_controls.h"
 #include "refinement/tables/job_tables.h"
+#include "refinement/tables/phase_line_tables.h"
 #include "refinement/tables/phase_symmetry_tables.h"
 #include "refinement/tables/phase_tables.h"
 #include "refinement/tables/run_state.h"
@@ -549,7 +550,9 @@ std::string a20(std::string_view s) { return runtime::Format_Text("(a20)", {s});
 void write_phase_lines(Control_File_Lines& out, int n) {
   auto& ph = Phase_Tables(n);
   const int npatt = tables::Run_Dimensions.NPATT;
-  const int nvk = ph.Nvk_Opposites == "Y" ? -(ph.Nvk / 2) : ph.Nvk;
+  // Halved only once the set-up has joined each vector by -k.
+  const bool doubled = tables::Phase_Line_Tables(n).Vectors_Doubled;
+  const int nvk = ph.Nvk_Opposites == "Y" ? -(doubled ? ph.Nvk / 2 : ph.Nvk) : ph.Nvk;
   const int ang = tables::Phase_Tables.Ang(n);
   if (tables::Control_File_Head.Single_Pattern_Form && npatt == 1) {
     auto& pp = Phase_Pattern_Tables(n, 1);

@@ -374,9 +374,9 @@ bool read_block_header(int n, bool rep_form, int max_mat) {
   const auto& ph = Phase_Tables(n);
   const int jb = std::abs(ph.Jbt);
   if (jb == 15) {
-    if (!read_data_line("iiiii", {sym.Nsym, sym.Cen, sym.Laue, sym.DepMat, sym.MagMat})) return false;
+    if (!read_data_line("iiiii", {sym.Nsym, sym.Cen, sym.Laue_Class_Number, sym.DepMat, sym.MagMat})) return false;
   } else if (ph.Isy == -2) {
-    if (!read_data_line("iiiii", {sym.Nsym, sym.Cen, sym.Laue, sym.MagMat, sym.N_Bas})) return false;
+    if (!read_data_line("iiiii", {sym.Nsym, sym.Cen, sym.Laue_Class_Number, sym.MagMat, sym.N_Bas})) return false;
     if (sym.N_Bas < 0 || sym.N_Bas > tables::Max_Basis_Functions) {
       store_error({format_line("(a,i6,a,i3,a,i3)", {" Too many basis functions:", sym.N_Bas, " in Phase: ", n,
                                                     " # limited to: ", tables::Max_Basis_Functions})});
@@ -386,7 +386,7 @@ bool read_block_header(int n, bool rep_form, int max_mat) {
     if (!read_data_line("iiiiiiiiiiii", {bi[1], bi[2], bi[3], bi[4], bi[5], bi[6], bi[7], bi[8], bi[9], bi[10], bi[11], bi[12]}))
       return false;
   } else {
-    if (!read_data_line("iiii", {sym.Nsym, sym.Cen, sym.Laue, sym.MagMat})) return false;
+    if (!read_data_line("iiii", {sym.Nsym, sym.Cen, sym.Laue_Class_Number, sym.MagMat})) return false;
   }
   if (sym.Cen <= 0) sym.Cen = 1;
   if (ph.Isy == 2) sym.MagMat = 1;
@@ -536,7 +536,7 @@ void Read_Phase_Symmetry(int n, std::string_view symbol, int max_mat) {
       sym.Multiplicity_Int = lat * sym.Cen * lat * sym.Cen;
     }
     sym.Num_Lattice_Translations = lat;
-    if (sym.Laue >= 8 && sym.Laue <= 12) {
+    if (sym.Laue_Class_Number >= 8 && sym.Laue_Class_Number <= 12) {
       b.first = 25;
       b.last = 36;
     }
@@ -547,7 +547,7 @@ void Read_Phase_Symmetry(int n, std::string_view symbol, int max_mat) {
     }
   } else {
     const auto& g = ph.Space_Group;
-    sym.Laue = symmetry::Find_Laue_Class_Number(g.Laue_Class.view());
+    sym.Laue_Class_Number = symmetry::Find_Laue_Class_Number(g.Laue_Class.view());
     sym.Cen = std::max(g.Centrosymmetry, 1);
     symmetry::Make_Centring_Vectors(symbol);
     const int lat = symmetry::Current_Lattice.Num_Lattice_Points;
@@ -636,17 +636,17 @@ void Write_Phase_Symmetry(Control_File_Lines& out, int n) {
   if (ph.Isy != 0 && !ph.Shubnikov_Phase) {
     if (jb == 15) {
       out.line("!Nsym Cen Laue DepMat MagMat");
-      out.line(I(out, sym.Nsym, 4) + I(out, sym.Cen, 4) + I(out, sym.Laue, 4) + I(out, sym.DepMat, 4) + I(out, sym.MagMat, 4));
+      out.line(I(out, sym.Nsym, 4) + I(out, sym.Cen, 4) + I(out, sym.Laue_Class_Number, 4) + I(out, sym.DepMat, 4) + I(out, sym.MagMat, 4));
     } else if (ph.Isy == -2) {
       out.line("! Nsym   Cen  Laue Ireps N_Bas");
-      out.line(I(out, sym.Nsym, 6) + I(out, sym.Cen, 6) + I(out, sym.Laue, 6) + I(out, sym.MagMat, 6) + I(out, sym.N_Bas, 6));
+      out.line(I(out, sym.Nsym, 6) + I(out, sym.Cen, 6) + I(out, sym.Laue_Class_Number, 6) + I(out, sym.MagMat, 6) + I(out, sym.N_Bas, 6));
       out.line("! Real(0)-Imaginary(1) indicator for Ci");
       std::string s;
       for (int i = 1; i <= sym.N_Bas; ++i) s += I(out, sym.Bas_Indicator[static_cast<std::size_t>(i)], 3);
       out.line(s);
     } else {
       out.line("!Nsym Cen Laue MagMat");
-      out.line(I(out, sym.Nsym, 4) + I(out, sym.Cen, 4) + I(out, sym.Laue, 4) + I(out, sym.MagMat, 4));
+      out.line(I(out, sym.Nsym, 4) + I(out, sym.Cen, 4) + I(out, sym.Laue_Class_Number, 4) + I(out, sym.MagMat, 4));
     }
     if (ph.Isy != 1) {
       out.line("!");

@@ -535,7 +535,7 @@ bool read_file(std::optional<int> live_plot_request) {
   head.Pattern_Use_Flags.fill(1);
   head.Pattern_Use_Flags[0] = 0;
   Run_Dimensions.NPATT = 1;
-  tables::Phase_Cell_Stored.fill(false);
+  tables::Cell_Stored_Flag.fill(false);
   Job_Controls.Opt_Switch = Job_Controls.Aut_Switch = false;
 
   if (!read_title()) return false;

@@ -41,6 +41,16 @@ const std::array<Dimension_Line, 4> lines{{
      "                  Standard value MaxOVERL = 2024 adopted"},
 }};
 
+// Opens the existing file `path` for reading on a free unit; false when no
+// unit is free or the file cannot be opened.
+bool open_for_reading(const std::string& path, int& unit) {
+  text::Get_Free_Unit(unit);
+  runtime::Open_Options o;
+  o.status = runtime::File_Status::Old;
+  o.action = runtime::File_Action::Read;
+  return unit >= 0 && runtime::Open_Unit(unit, path, o) == runtime::Io_Ok;
+}
+
 void set_standard_dimensions() {
   for (const auto& l : lines) tables::Run_Dimensions.*l.field = l.standard;
 }
@@ -105,11 +115,7 @@ void Read_Dimension_File() {
     return;
   }
   int unit = -1;
-  text::Get_Free_Unit(unit);
-  runtime::Open_Options o;
-  o.status = runtime::File_Status::Old;
-  o.action = runtime::File_Action::Read;
-  if (unit < 0 || runtime::Open_Unit(unit, path, o) != runtime::Io_Ok) {
+  if (!open_for_reading(path, unit)) {
     run_services::Write_Message("=>       WARNING: error opening file quorvane.dim");
     run_services::Write_Message("                  Standard dimensions are adopted");
     set_standard_dimensions();
@@ -123,11 +129,7 @@ float Read_Window_Size_Factor(std::string_view home_directory) {
   const std::string path = std::string(runtime::Trim_Right(home_directory)) + std::string(File_Name);
   if (!runtime::File_Exists(path)) return Standard_Window_Factor;
   int unit = -1;
-  text::Get_Free_Unit(unit);
-  runtime::Open_Options o;
-  o.status = runtime::File_Status::Old;
-  o.action = runtime::File_Action::Read;
-  if (unit < 0 || runtime::Open_Unit(unit, path, o) != runtime::Io_Ok) return Standard_Window_Factor;
+  if (!open_for_reading(path, unit)) return Standard_Window_Factor;
   float factor = Standard_Window_Factor;
   std::string record;
   while (runtime::Read_Record(unit, record) == runtime::Io_Ok) {

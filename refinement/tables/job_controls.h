@@ -55,6 +55,11 @@ struct Job_Controls_Type {
   int itypd = 0, ipow = 0;
   bool UB_Given = false;
   std::array<std::array<float, 3>, 3> UB_matrix{};
+  // ---- The least-squares cycles (the cycle number is Current_Cycle, the
+  // shift/sigma convergence test Convergence_Tests).
+  float Chi2_Current = 0.0f, Chi2_Initial = 0.0f, Wss_Total = 0.0f, Cond_Number = 0.0f;
+  int Final_Pass_Code = 0;
+  bool Soft_Restraints_On = false;
 };
 
 inline Job_Controls_Type Job_Controls;

@@ -5,8 +5,10 @@
 #include "refinement/tables/irf_tables.h"
 #include "refinement/tables/job_controls.h"
 #include "refinement/tables/job_tables.h"
+#include "refinement/tables/phase_line_tables.h"
 #include "refinement/tables/phase_symmetry_tables.h"
 #include "refinement/tables/phase_tables.h"
+#include "refinement/tables/profile_shape_state.h"
 #include "refinement/tables/run_error.h"
 
 namespace qv::tables {
@@ -20,6 +22,7 @@ void Reset_Job_Data() {
   Job_Controls.Current_Cycle = cycle;
   Job_Controls.NCY = 1;
   Reset_Run_Error();
+  Reset_Profile_Shape_State();
 
   for (int n = 1; n <= Max_Patterns; ++n) {
     Pattern_Entry& p = Pattern_Tables(n);
@@ -61,7 +64,8 @@ void Reset_Job_Data() {
   for (auto& set : Magnetic_Domain_Sets) set = Magnetic_Domain_Set_Type{};
   Cell_Content = Cell_Content_Type{};
   Reset_Phase_Symmetry_Tables();
-  Work_Cell = Work_Cell_Type{};
+  Reset_Phase_Line_Tables();
+  Working_Cell = Working_Cell_Type{};
 
   std::fill(IRF_Tables.entry_.begin(), IRF_Tables.entry_.end(), IRF_Entry{});
   IRF_Tables.Irf_Title.blank();

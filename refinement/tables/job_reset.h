@@ -22,7 +22,7 @@ namespace qv::tables {
 // resolution numbers and the title included) cleared; Run_Error_State clear.
 // Kept: the head record (title, weights; the reader sets them itself),
 // Run_Dimensions, Run_File_Names, the run arrays, the storage of the Laue
-// file names, Ang of every phase, Phase_Cell_Stored and the calculation
+// file names, Ang of every phase, Cell_Stored_Flag and the calculation
 // mode of every pattern.
 void Reset_Job_Data();
 

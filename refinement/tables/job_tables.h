@@ -101,6 +101,22 @@ struct Pattern_Entry {
   bool Laue_Multiphase = false;
   // Set by the run set-up, never by the reset.
   int Calculation_Mode = 0;
+  // ---- Read by the cycles (backgrounds, reflections per point); set by the
+  // observed-data reader, the set-up and the cycle driver's entry.
+  int Npts = 0;                     // points of the pattern
+  bool Step_Const = true;           // the points are equally spaced
+  float Yobs_Max = 0.0f;            // largest observed intensity
+  float Dtt1eff = 0.0f, Dtt2eff = 0.0f;  // effective conversion constants
+  bool Bkg_Analytic = false, Bkg_Points_Plain = false;
+  int Bkg_Profiles_Mode = 0;        // 2 or 3: the additional profiles are added
+  // The appended background point of an interpolated background (at Thmax):
+  // kept here, never in a refinable slot.
+  float Bkg_Extension_Pos = 0.0f, Bkg_Extension_Height = 0.0f;
+  // ---- The cycle driver's per-pattern items.
+  bool Pattern_Used = true;
+  float Wss_Pattern = 0.0f;         // weighted sum of squares, from Calc_Scor
+  int Points_Visited = 0, Points_Contributing = 0;
+  int Point_First_Refl = 0, Point_Last_Refl = 0;
 };
 
 struct Pattern_Tables_Type {
@@ -181,6 +197,10 @@ struct Scattering_Tables_Type {
     return static_cast<std::size_t>(pattern) * (Max_Atoms + 1) + static_cast<std::size_t>(atom);
   }
 };
+
+// The additional background profiles of each pattern: value of point i of
+// profile p at [i - 1 + Npts * (p - 1)], filled by the set-up.
+inline std::array<std::vector<float>, Max_Patterns + 1> Bkg_Profiles;
 
 inline Control_File_Head_Type Control_File_Head;
 inline Pattern_Tables_Type Pattern_Tables;

@@ -29,7 +29,9 @@ constexpr int Max_SASH_Entries = 12;
 struct Phase_Symmetry_Entry {
   int Nsym = 0;
   int Cen = 1;     // 2: centrosymmetric, the inversion not listed
-  int Laue = 0;    // 1..14 in the order of Find_Laue_Class_Number
+  // 1..14 in the order of Find_Laue_Class_Number (Cell_Constraint_Code
+  // elsewhere); the cell constraints follow it.
+  int Laue_Class_Number = 0;
   int MagMat = 0;  // magnetic matrices per operator; Ireps in the representation form
   int DepMat = 0;  // displacement matrices per operator (|Jbt| 15)
   int N_Bas = 0;

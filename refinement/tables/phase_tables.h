@@ -111,6 +111,11 @@ struct Phase_Pattern_Entry {
   float R_Bragg = 0.0f;       // of the last cycle, for the writer's header line
   File_Name Hkl_File_Name;    // FILE_HKL of a |Jbt| 3 phase
   int iPow = 0;          // from the integrated-intensity file header
+  // ---- Peak shape of the reflection being evaluated (profile sums, shape functions).
+  float Peak_Shape_Par = 0.0f;        // pseudo-Voigt η, or Pearson VII exponent m
+  float Peak_Shape_Par_Right = 0.0f;  // η of the right side of profile 11
+  float Pvii_Root = 0.0f, Pvii_Norm = 0.0f, Pvii_Root_Dlog = 0.0f, Pvii_Slope_Dm = 0.0f;
+  float Pvii_Slope_M = 0.0f, Pvii_Norm_Dlog = 0.0f, Pvii_Slope = 0.0f;
 };
 
 struct Phase_Pattern_Tables_Type {
@@ -188,12 +193,13 @@ struct Cell_Content_Type {
   std::array<int, Max_Content_Species + 1> Count{}, Z{};
 };
 
-// The cell of the phase being read: a, b, c, alpha, beta, gamma (degrees)
-// and the quadratic form, a*^2, b*^2, c*^2 on the diagonal and
-// 2 a* b* cos gamma* (1,2), 2 a* c* cos beta* (1,3), 2 b* c* cos alpha* (2,3).
-struct Work_Cell_Type {
+// The cell of the phase being read (Work_Cell elsewhere): a, b, c, alpha,
+// beta, gamma (degrees) and the quadratic form Q, A = a*^2, B = b*^2,
+// C = c*^2 on the diagonal, F = 2 a* b* cos gamma* (1,2),
+// E = 2 a* c* cos beta* (1,3), D = 2 b* c* cos alpha* (2,3).
+struct Working_Cell_Type {
   std::array<float, 6> Cell{};
-  std::array<std::array<float, 3>, 3> Metric{};
+  std::array<std::array<float, 3>, 3> Q{};
 };
 
 inline Phase_Tables_Type Phase_Tables;
@@ -202,9 +208,10 @@ inline Phase_Parameters_Type Phase_Parameters;
 inline Atom_Tables_Type Atom_Tables;
 inline std::array<Magnetic_Domain_Set_Type, N_Domain_Sets + 1> Magnetic_Domain_Sets;
 inline Cell_Content_Type Cell_Content;
-inline Work_Cell_Type Work_Cell;
-// Per phase: its starting cell is stored (Cell_Stored_Flag elsewhere). The
+inline Working_Cell_Type Working_Cell;
+// Per phase: its cell record is stored in Phase_Cell (Phase_Cell_Stored
+// elsewhere). The
 // control-file reader clears them at its start; the reset leaves them.
-inline std::array<bool, Max_Phases + 1> Phase_Cell_Stored{};
+inline std::array<bool, Max_Phases + 1> Cell_Stored_Flag{};
 
 }  // namespace qv::tables

@@ -10,21 +10,17 @@
 #include <thread>
 #include <vector>
 
-#include "library/core/tests/reference_data.h"
 #include "library/harmonics/cubic_harmonics.h"
 #include "library/harmonics/cubic_harmonics_table.h"
 #include "library/harmonics/harmonics_error.h"
+#include "library/harmonics/tests/harmonics_reference.h"
 #include "platform/runtime/units.h"
 
 using namespace qv;
 using namespace qv::harmonics;
+using harmonics_test::reference;
 
 namespace {
-
-const test_data::Reference& reference() {
-  static const test_data::Reference r("harmonics_reference.txt");
-  return r;
-}
 
 std::vector<Vector3> test_directions() {
   const auto& d = reference()["dirs"];

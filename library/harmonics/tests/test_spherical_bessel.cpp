@@ -7,20 +7,12 @@
 #include <cmath>
 #include <vector>
 
-#include "library/core/tests/reference_data.h"
 #include "library/harmonics/spherical_bessel.h"
+#include "library/harmonics/tests/harmonics_reference.h"
 
 using namespace qv;
 using namespace qv::harmonics;
-
-namespace {
-
-const test_data::Reference& reference() {
-  static const test_data::Reference r("harmonics_reference.txt");
-  return r;
-}
-
-}  // namespace
+using harmonics_test::reference;
 
 TEST(SphericalBessel, AgreesWithScipyUpToOrderTwenty) {
   const auto& xs = reference()["bessel_x"];

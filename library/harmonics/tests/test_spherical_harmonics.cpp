@@ -8,19 +8,15 @@
 #include <sstream>
 #include <string>
 
-#include "library/core/tests/reference_data.h"
 #include "library/harmonics/density_table.h"
 #include "library/harmonics/spherical_harmonics.h"
+#include "library/harmonics/tests/harmonics_reference.h"
 
 using namespace qv;
 using namespace qv::harmonics;
+using harmonics_test::reference;
 
 namespace {
-
-const test_data::Reference& reference() {
-  static const test_data::Reference r("harmonics_reference.txt");
-  return r;
-}
 
 int lm_column(int l, int m) { return l * (l + 1) / 2 + m + 1; }
 

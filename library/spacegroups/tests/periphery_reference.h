@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <initializer_list>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -47,6 +48,33 @@ inline Real_Op parse_real_op(const std::string& s) {
     v = wrap01(fraction_value(w));
   }
   return op;
+}
+
+// The operators of a built group (integral or real rotations) as Real_Op,
+// translations wrapped into [0, 1).
+template <class Group>
+std::vector<Real_Op> real_ops(const Group& g) {
+  std::vector<Real_Op> out;
+  for (const auto& op : g.Ops) {
+    Real_Op r;
+    for (int i = 0; i < 3; ++i) {
+      for (int j = 0; j < 3; ++j) r.r[static_cast<std::size_t>(3 * i + j)] = op.Rotation(i + 1, j + 1);
+      r.t[static_cast<std::size_t>(i)] = wrap01(op.Translation[static_cast<std::size_t>(i)]);
+    }
+    out.push_back(r);
+  }
+  return out;
+}
+
+// A real matrix written row by row.
+inline math3d::Matrix3<float> rows(std::initializer_list<std::array<float, 3>> r) {
+  math3d::Matrix3<float> m;
+  int i = 1;
+  for (const auto& row : r) {
+    for (int j = 1; j <= 3; ++j) m(i, j) = row[static_cast<std::size_t>(j - 1)];
+    ++i;
+  }
+  return m;
 }
 
 inline bool same_op(const Real_Op& a, const Real_Op& b) {

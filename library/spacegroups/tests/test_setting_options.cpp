@@ -15,22 +15,10 @@
 #include "periphery_reference.h"
 
 using namespace qv;
+using sg_test::real_ops;
 using symmetry::Select_Setting_Option;
 
 namespace {
-
-std::vector<sg_test::Real_Op> real_ops(const symmetry::SpaceGroup_Type& g) {
-  std::vector<sg_test::Real_Op> out;
-  for (const auto& op : g.Ops) {
-    sg_test::Real_Op r;
-    for (int i = 0; i < 3; ++i) {
-      for (int j = 0; j < 3; ++j) r.r[static_cast<std::size_t>(3 * i + j)] = op.Rotation(i + 1, j + 1);
-      r.t[static_cast<std::size_t>(i)] = sg_test::wrap01(op.Translation[static_cast<std::size_t>(i)]);
-    }
-    out.push_back(r);
-  }
-  return out;
-}
 
 struct Option_Case {
   int number = 0;

@@ -14,35 +14,10 @@
 #include "periphery_reference.h"
 
 using namespace qv;
+using sg_test::real_ops;
+using sg_test::rows;
 using symmetry::similar_SG;
 using symmetry::SpaceGroup_Type;
-
-namespace {
-
-math3d::Matrix3<float> rows(std::initializer_list<std::array<float, 3>> r) {
-  math3d::Matrix3<float> m;
-  int i = 1;
-  for (const auto& row : r) {
-    for (int j = 1; j <= 3; ++j) m(i, j) = row[static_cast<std::size_t>(j - 1)];
-    ++i;
-  }
-  return m;
-}
-
-std::vector<sg_test::Real_Op> real_ops(const SpaceGroup_Type& g) {
-  std::vector<sg_test::Real_Op> out;
-  for (const auto& op : g.Ops) {
-    sg_test::Real_Op r;
-    for (int i = 0; i < 3; ++i) {
-      for (int j = 0; j < 3; ++j) r.r[static_cast<std::size_t>(3 * i + j)] = op.Rotation(i + 1, j + 1);
-      r.t[static_cast<std::size_t>(i)] = sg_test::wrap01(op.Translation[static_cast<std::size_t>(i)]);
-    }
-    out.push_back(r);
-  }
-  return out;
-}
-
-}  // namespace
 
 TEST(TransformedCell, SettingsFoundAgain) {
   const struct {

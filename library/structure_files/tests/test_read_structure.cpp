@@ -11,6 +11,7 @@
 #include "library/structure_files/file_lines.h"
 #include "library/structure_files/structure_files_error.h"
 #include "library/structure_files/tests/cfl_test_support.h"
+#include "library/core/tests/kept_message.h"
 
 using namespace qv;
 using structure_files::Structure_Files_Error_State;
@@ -36,10 +37,10 @@ TEST(ReadStructureFile, ModeChoosesTheReader) {
   ASSERT_FALSE(Structure_Files_Error_State.flag) << message();
   const struct {
     std::optional<std::string> mode;
-    const char* reader;  // nullptr: the keyword reader
+    const char* reader;  // the message the reader gives on a keyword file; nullptr: the keyword reader
   } cases[] = {
-      {"CIF", "Read_CIF_Structure"}, {"Cif", "Read_CIF_Structure"}, {"cif", "Read_CIF_Structure"},
-      {"cifx", "Read_CIF_Structure"}, {"PCR", "Read_PCR_Phase"},  {"shx", "Read_SHX_Structure"},
+      {"CIF", " Error reading atoms"}, {"Cif", " Error reading atoms"}, {"cif", " Error reading atoms"},
+      {"cifx", " Error reading atoms"}, {"PCR", " No Phase information"},  {"shx", "Read_SHX_Structure"},
       {"cfl", nullptr}, {"CFL", nullptr}, {"ins", nullptr}, {"res", nullptr}, {"xyz", nullptr},
       {"", nullptr},    {"   ", nullptr}, {std::nullopt, nullptr},
       {"ci", nullptr},  {"c", nullptr},   {"pc", nullptr}, {"sh", nullptr}, {" cif", nullptr},
@@ -133,7 +134,7 @@ TEST(ReadStructureFile, MissingEmptyAndUnreadableFiles) {
     record.N_Lines = 2;
     record.Lines.resize(2);
     // The message is cut at 150 characters, as every message is.
-    const std::string want = ("The file " + path + " contains nothing").substr(0, 150);
+    const std::string want = lib_test::kept_message("The file " + path + " contains nothing");
     structure_files::Load_File_Lines(path + "   ", record);
     EXPECT_EQ(message(), want);
     EXPECT_EQ(record.N_Lines, 0);
@@ -154,7 +155,7 @@ TEST(ReadStructureFile, MissingEmptyAndUnreadableFiles) {
   structure_files::File_Lines_Type record;
   structure_files::Load_File_Lines(folder, record);
   EXPECT_TRUE(Structure_Files_Error_State.flag);
-  EXPECT_EQ(message(), ("Count_File_Lines: " + folder + ": cannot be opened").substr(0, 150));
+  EXPECT_EQ(message(), lib_test::kept_message("Count_File_Lines: " + folder + ": cannot be opened"));
   EXPECT_TRUE(record.Lines.empty());
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "library/core/tests/kept_message.h"
 #include "platform/runtime/units.h"
 
 using namespace qv;
@@ -21,12 +22,7 @@ namespace {
 
 std::string message() { return std::string(Text_Error_State.message.trimmed()); }
 
-// What the error state keeps of `text`: its 150 characters at most, trailing
-// blanks dropped. Messages that name a scratch file grow with the checkout's
-// path, which may pass that length.
-std::string kept(const std::string& text) {
-  return std::string(Fixed_Text<150>(text).trimmed());
-}
+using lib_test::kept_message;
 
 std::string data(const std::string& name) { return std::string(QV_TEST_DATA_DIR) + "/" + name; }
 
@@ -148,14 +144,14 @@ TEST(KeySearch, LongLinesAreKeptOrReported) {
   EXPECT_EQ(got, value);
   std::vector<Fixed_Text<256>> fixed(3);
   text::Read_File_Lines(path, 3, fixed);
-  EXPECT_EQ(message(), kept("Read_File_Lines: " + path + ": line 2: 296 characters, more than the 256 of the lines"));
+  EXPECT_EQ(message(), kept_message("Read_File_Lines: " + path + ": line 2: 296 characters, more than the 256 of the lines"));
   EXPECT_EQ(fixed[2], "_b 2");  // the lines after it are read all the same
   // More lines asked for than the file holds, or than the array holds.
   text::Read_File_Lines(path, 5, whole);
-  EXPECT_EQ(message(), kept("Read_File_Lines: " + path + ": ends after line 3 of the 5 asked for"));
+  EXPECT_EQ(message(), kept_message("Read_File_Lines: " + path + ": ends after line 3 of the 5 asked for"));
   std::vector<Fixed_Text<300>> two(2);
   text::Read_File_Lines(path, 3, two);
-  EXPECT_EQ(message(), kept("Read_File_Lines: " + path + ": 3 lines asked for, the array holds 2"));
+  EXPECT_EQ(message(), kept_message("Read_File_Lines: " + path + ": 3 lines asked for, the array holds 2"));
   EXPECT_EQ(two[1].trimmed().substr(0, 6), "_long ");
 }
 

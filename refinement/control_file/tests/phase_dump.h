@@ -81,7 +81,7 @@ void dump_phase_tables(Dump& d) {
         R(t + k, v);
       T(t + "hkl", pp.Hkl_File_Name.view());
     }
-    for (auto [k, v] : {std::pair{"Nsym", sym.Nsym}, {"Cen", sym.Cen}, {"Laue", sym.Laue}, {"MagMat", sym.MagMat},
+    for (auto [k, v] : {std::pair{"Nsym", sym.Nsym}, {"Cen", sym.Cen}, {"Laue", sym.Laue_Class_Number}, {"MagMat", sym.MagMat},
                         {"DepMat", sym.DepMat}, {"N_Bas", sym.N_Bas}, {"Lattice", sym.Num_Lattice_Translations},
                         {"Multiplicity_Int", sym.Multiplicity_Int}, {"Operators_Fixed", sym.Operators_Fixed}})
       I(s + "sym." + k, v);

@@ -35,6 +35,12 @@ inline std::string three_pattern_job(const std::string& phases, int nph = 1) {
   return s + phases;
 }
 
+// The lines of a phase (Npr 7, no shifts, no size or strain lines) for one
+// constant-wavelength pattern: scale, profile, cell and orientation lines.
+inline const std::string pattern_block =
+    " 1.0 0 0 0 0 0 0\n 0 0 0 0 0 0\n 0.01 -0.01 0.01 0 0 0 0 0\n 0 0 0 0 0 0 0\n"
+    " 5 5 5 90 90 90\n 0 0 0 0 0 0\n 0 0 0 0 0 0 0 0\n 0 0 0 0 0 0 0 0\n";
+
 // The phase lines of the single layout for a phase of `nat` atoms, type
 // `jbt` and symmetry input `isy`, followed by `rest` (the space-group line
 // and what follows it).
@@ -43,7 +49,7 @@ inline std::string phase_lines(int nat, int jbt, int isy, const std::string& res
   std::string s = " " + std::to_string(nat) + " 0 0 0.0 0.0 1.0 " + std::to_string(jbt) + " 0 " + std::to_string(isy) +
                   " 0 0 0.0 0 0 " + std::to_string(more) + "\n";
   if (more != 0) s += more_line + "\n";
-  return s + rest;
+  return s + rest + pattern_block;
 }
 
 // The lines Write_Phase_Header and Write_Atom_Block give for phase n.

@@ -8,6 +8,7 @@
 #include <string>
 #include <variant>
 
+#include "refinement/control_file/tests/pattern_line_dump.h"
 #include "refinement/control_file/tests/phase_dump.h"
 #include "refinement/dimensions/run_arrays.h"
 #include "refinement/tables/job_controls.h"
@@ -106,6 +107,7 @@ inline Table_Dump dump_tables() {
     }
   }
   dump_phase_tables(d);
+  dump_pattern_lines(d);
   return d;
 }
 

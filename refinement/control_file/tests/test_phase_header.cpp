@@ -174,7 +174,7 @@ TEST_F(PhaseHeader, PhaseLinesInBothLayouts) {
   // written back as that Job; Pr (0, 0, 0) becomes (0, 0, 1).
   const std::string more = "   0   0   0   0   0   0  1.0  0.0  0.0  0.0    5   0   0   0";
   Reading r = read_text(phase_job("Single\n   0   0   0 0.0 0.0 0.0   0   0   0   0   0   0.0   0   0   1\n" + more +
-                                  "\nP 1\n"));
+                                  "\nP 1\n" + pattern_block));
   ASSERT_EQ(r.code, 0) << (r.lines.empty() ? "" : r.lines[0]);
   EXPECT_EQ(Phase_Pattern_Tables(1, 1).Jtyp, 0);
   EXPECT_FLOAT_EQ(Phase_Pattern_Tables(1, 1).Pr[2], 1.0f);
@@ -185,7 +185,7 @@ TEST_F(PhaseHeader, PhaseLinesInBothLayouts) {
   // written in 2-column fields.
   const std::string multi = "Multi\n   0   0   0   0   0   0   0   0.0   0   0\n 1 0 1\n"
                             "   0   0   0   0   0\n 0.0 0.0 0.0 1.0 0.0 0.0 0.0\n"
-                            "   0   0   0   0   0\n 1.0 0.0 0.0 1.0 0.0 0.0 0.0\nP 1\n";
+                            "   0   0   0   0   0\n 1.0 0.0 0.0 1.0 0.0 0.0 0.0\nP 1\n" + pattern_block + pattern_block;
   r = read_text(three_pattern_job(multi));
   ASSERT_EQ(r.code, 0) << (r.lines.empty() ? "" : r.lines[0]);
   EXPECT_EQ(Phase_Pattern_Tables(1, 2).Contribution, 0);
@@ -194,7 +194,7 @@ TEST_F(PhaseHeader, PhaseLinesInBothLayouts) {
   EXPECT_TRUE(has_line(written_phase(1), " 1 0 1"));
 
   // |Jbt| 2 with Irf 0 in a pattern of Job 2 is a calculation without atoms.
-  r = read_text(phase_job("Calc\n   0   0   0 0.0 0.0 1.0   2   0   0   0   0   0.0   0   0   0\nP 1\n"));
+  r = read_text(phase_job("Calc\n   0   0   0 0.0 0.0 1.0   2   0   0   0   0   0.0   0   0   0\nP 1\n" + pattern_block));
   EXPECT_EQ(r.code, 0);  // Job 0: observed data
   const std::string calc_job = single_job(" 2 7 1 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0", polynomial_block +
                                           "Calc\n   0   0   0 0.0 0.0 1.0  -2   0   0   0   0   0.0   0   0   0\nP 1\n");
@@ -286,7 +286,7 @@ TEST_F(PhaseHeader, HklFileOfAJbtThreePhase) {
   // The second line of the FILE_HKL file may name the group between a colon
   // and a semicolon; the file's name is the last word of the command.
   write_file("ref.hkl", "title\n Space group: P 21/c ; more\n 1 0 0 10.0 1.0\n");
-  const std::string lines = "   0   0   0 0.0 0.0 1.0   3   0   0   0   0   0.0   0   0   0\nP 1\n";
+  const std::string lines = "   0   0   0 0.0 0.0 1.0   3   0   0   0   0   0.0   0   0   0\nP 1\n" + pattern_block;
   Reading r = read_text(phase_job("Hkl\nCOMMANDS\nFILE_HKL 1 ref.hkl\nEND\n" + lines));
   ASSERT_EQ(r.code, 0) << (r.lines.empty() ? "" : r.lines[0]);
   EXPECT_EQ(Phase_Pattern_Tables(1, 1).Hkl_File_Name.trimmed(), "ref.hkl");

@@ -130,7 +130,7 @@ TEST_F(PhaseSymmetry, GroupsFromSymbolsAgainstTheReference) {
     EXPECT_EQ(g.Multiplicity, s.order) << id;
     EXPECT_EQ(sym.Nsym * sym.Cen * sym.Num_Lattice_Translations, s.order) << id;
     EXPECT_EQ(sym.Multiplicity_Real, static_cast<float>(sym.Cen * sym.Num_Lattice_Translations)) << id;
-    EXPECT_EQ(sym.Laue, expected_laue(s.laue, s.ext, s.hm)) << id << " " << s.laue;
+    EXPECT_EQ(sym.Laue_Class_Number, expected_laue(s.laue, s.ext, s.hm)) << id << " " << s.laue;
     // Written back and read again: the same group, "HALL " kept, the
     // symbol comment cut.
     const auto lines = written_phase(1);
@@ -139,7 +139,7 @@ TEST_F(PhaseSymmetry, GroupsFromSymbolsAgainstTheReference) {
     else
       EXPECT_TRUE(has_line(lines, a20(s.symbol) + "     <--Space group symbol")) << id;
     const auto ops = g.Ops;
-    r = read_text(phase_job(joined(lines)));
+    r = read_text(phase_job(joined(lines) + pattern_block));
     ASSERT_EQ(r.code, 0) << id << " written: " << first_error(r);
     EXPECT_EQ(Phase_Tables(1).Spg_Symbol_Kind, s.kind == "HALL" ? 1 : 0) << id;
     EXPECT_TRUE(Phase_Tables(1).Space_Group.Ops == ops) << id;

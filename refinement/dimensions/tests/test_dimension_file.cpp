@@ -4,15 +4,16 @@
 #include <stdlib.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "refinement/run_services/run_messages.h"
 #include "refinement/run_services/tests/recording_sink.h"
+#include "refinement/run_services/tests/scratch_dir.h"
 #include "refinement/tables/run_state.h"
 
 using namespace qv;
 using run_services_test::Recording_Sink;
+using run_services_test::write;
 namespace fs = std::filesystem;
 
 namespace {
@@ -34,24 +35,16 @@ std::string warning(const char* key, const char* standard) {
 class DimensionFile : public ::testing::Test {
  protected:
   void SetUp() override {
-    home_ = fs::current_path();
-    dir_ = fs::path(QV_TEST_OUTPUT_DIR) /
-           ("dims_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_ / "work");
-    fs::create_directories(dir_ / "install");
-    fs::current_path(dir_ / "work");
+    dir_ = scratch_.enter("dims_", {"work", "install"}, "work");
     unsetenv("QUORVANE");
     tables::Reset_Run_State();
     tables::OS_Tag = "LIN";
   }
   void TearDown() override {
-    fs::current_path(home_);
-    fs::remove_all(dir_);
+    scratch_.leave();
     unsetenv("QUORVANE");
     tables::Reset_Run_State();
   }
-  static void write(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
   static void expect_dims(int p, int r, int a, int o) {
     const auto& d = tables::Run_Dimensions;
     EXPECT_EQ(d.MaxPOINT, p);
@@ -61,7 +54,8 @@ class DimensionFile : public ::testing::Test {
   }
   static void spoil() { tables::Run_Dimensions = {1, 2, 3, 4, 7}; }
 
-  fs::path home_, dir_;
+  run_services_test::Scratch_Dir scratch_;
+  fs::path dir_;
 };
 
 }  // namespace

@@ -4,16 +4,17 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "platform/runtime/units.h"
+#include "refinement/run_services/tests/scratch_dir.h"
 #include "refinement/tables/run_error.h"
 #include "refinement/tables/run_files_table.h"
 #include "refinement/tables/run_state.h"
 
 using namespace qv;
 using namespace qv::run_services;
+using run_services_test::slurp;
 namespace fs = std::filesystem;
 
 namespace {
@@ -21,12 +22,7 @@ namespace {
 class RunFiles : public ::testing::Test {
  protected:
   void SetUp() override {
-    home_ = fs::current_path();
-    dir_ = fs::path(QV_TEST_OUTPUT_DIR) /
-           ("run_files_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    fs::current_path(dir_);
+    scratch_.enter("run_files_");
     tables::Reset_Run_File_Names();
     tables::Reset_Run_Error();
     tables::Run_Dimensions.NPATT = 1;
@@ -35,8 +31,7 @@ class RunFiles : public ::testing::Test {
   }
   void TearDown() override {
     runtime::Reset_All_Units();
-    fs::current_path(home_);
-    fs::remove_all(dir_);
+    scratch_.leave();
     tables::Reset_Run_File_Names();
     tables::Reset_Run_Error();
     tables::Run_Dimensions.NPATT = 1;
@@ -48,12 +43,6 @@ class RunFiles : public ::testing::Test {
     tables::Run_File_Names.Data_File_Ext[static_cast<std::size_t>(pattern)] = ext;
   }
   static void touch(const std::string& name, const std::string& text = "old\n") { std::ofstream(name) << text; }
-  static std::string slurp(const std::string& name) {
-    std::ifstream in(name);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
   static std::string current() { return std::string(tables::Run_File_Names.Current_File_Name.trimmed()); }
   static std::string error() { return std::string(tables::Run_Error_State.Run_Error_Text.trimmed()); }
   static bool failed() { return tables::Run_Error_State.Run_Error_Flag; }
@@ -79,7 +68,7 @@ class RunFiles : public ::testing::Test {
     EXPECT_EQ(error(), message) << "kind " << kind;
   }
 
-  fs::path home_, dir_;
+  run_services_test::Scratch_Dir scratch_;
 };
 
 }  // namespace

@@ -4,16 +4,17 @@
 #include <stdlib.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "refinement/run_services/tests/recording_sink.h"
+#include "refinement/run_services/tests/scratch_dir.h"
 #include "refinement/tables/job_controls.h"
 
 using namespace qv;
 using namespace qv::run_services;
 using run_services_test::Recording_Sink;
+using run_services_test::slurp;
+using run_services_test::write;
 namespace fs = std::filesystem;
 
 namespace {
@@ -21,29 +22,15 @@ namespace {
 class StopRequest : public ::testing::Test {
  protected:
   void SetUp() override {
-    home_ = fs::current_path();
-    dir_ = fs::path(QV_TEST_OUTPUT_DIR) /
-           ("stop_request_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_ / "work");
-    fs::create_directories(dir_ / "install");
-    fs::current_path(dir_ / "work");
+    dir_ = scratch_.enter("stop_request_", {"work", "install"}, "work");
     unsetenv("QUORVANE");
     tables::Job_Controls.NCY = 20;
   }
   void TearDown() override {
-    fs::current_path(home_);
-    fs::remove_all(dir_);
+    scratch_.leave();
     unsetenv("QUORVANE");
     Stop_Request_Check_On = true;
     tables::Reset_Job_Controls();
-  }
-  static void write(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
-  static std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
   }
   // The cycle after one check at cycle 5 (the boxes go to the sink).
   static int check(Recording_Sink&) {
@@ -51,7 +38,8 @@ class StopRequest : public ::testing::Test {
     Check_Stop_Request(cycle);
     return cycle;
   }
-  fs::path home_, dir_;
+  run_services_test::Scratch_Dir scratch_;
+  fs::path dir_;
 };
 
 }  // namespace

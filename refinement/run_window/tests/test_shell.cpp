@@ -8,7 +8,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,6 +19,7 @@
 #include "refinement/run/job_files.h"
 #include "refinement/run/tests/fake_stages.h"
 #include "refinement/run_services/sinks.h"
+#include "refinement/run_services/tests/scratch_dir.h"
 #include "refinement/run_window/plot_state.h"
 #include "refinement/run_window/resources.h"
 #include "refinement/run_window/tests/fake_window_stages.h"
@@ -32,6 +32,8 @@ extern char** environ;
 using namespace qv;
 using guikit::test::Harness;
 using guikit::test::transcript_has;
+using run_services_test::slurp;
+using run_services_test::write;
 using run_window_test::window_calls;
 namespace fs = std::filesystem;
 
@@ -41,24 +43,10 @@ struct Exit_Called {
   int status;
 };
 
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-void write(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
-
 class Shell : public ::testing::Test {
  protected:
   void SetUp() override {
-    start_ = fs::current_path();
-    dir_ = fs::path(QV_TEST_OUTPUT_DIR) /
-           ("shell_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_ / "home");
-    fs::create_directories(dir_ / "work");
-    fs::current_path(dir_ / "work");
+    dir_ = scratch_.enter("shell_", {"home", "work"}, "work");
     setenv("HOME", (dir_ / "home").c_str(), 1);
     unsetenv("QUORVANE");
     run_test::Reset_Fakes();
@@ -74,8 +62,7 @@ class Shell : public ::testing::Test {
     runtime::Set_Exit_Handler({});
     runtime::Reset_All_Units();
     run_services::Set_Message_Sink({});
-    fs::current_path(start_);
-    fs::remove_all(dir_);
+    scratch_.leave();
     tables::Reset_Run_File_Names();
     tables::Reset_Run_State();
     run::Job_Directory.blank();
@@ -93,7 +80,8 @@ class Shell : public ::testing::Test {
       return 1000 + e.status;
     }
   }
-  fs::path start_, dir_;
+  run_services_test::Scratch_Dir scratch_;
+  fs::path dir_;
 };
 
 }  // namespace

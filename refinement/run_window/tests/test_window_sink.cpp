@@ -6,7 +6,6 @@
 #include <sys/wait.h>
 
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -15,12 +14,14 @@
 #include "platform/guikit/harness.h"
 #include "refinement/run_services/run_messages.h"
 #include "refinement/run_services/sinks.h"
+#include "refinement/run_services/tests/scratch_dir.h"
 
 extern char** environ;
 
 using namespace qv;
 using guikit::test::Harness;
 using guikit::test::transcript_has;
+using run_services_test::slurp;
 
 namespace {
 
@@ -37,13 +38,6 @@ void open_text_pane() {
 struct Sink_Removed {
   ~Sink_Removed() { run_services::Set_Message_Sink({}); }
 };
-
-std::string slurp(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 // Runs the child directly (no shell), its standard error into a file.
 int run_child(const std::vector<std::string>& args, const std::string& err_path) {

@@ -1,0 +1,96 @@
+// Single items of a CIF text held as lines: the cell, compound name,
+// formula, Hall symbol, wavelength, pressure, temperature, symmetry
+// operators, title and Z, each read through the CIF syntax layer by tag.
+//   _cell_length_a 5.4309(3)            -> 5.4309 with 0.0003
+//   _chemical_formula_sum 'C6 H12 O6'   -> C 6, H 12, O 6
+//   _diffrn_ambient_pressure 101.3(5)   -> 1.013e-4 GPa with 5.0e-7 (file in kPa)
+// Uses: the CIF syntax layer, the text module's number readers.
+//
+// Every reader takes the lines and a window first..last. `first` is also the
+// position: a reader that finds its tag sets it to the tag's line (the cell
+// reader to the line of _cell_angle_gamma, the operator reader as told
+// there), one that does not leaves it. A value may stand on the line after
+// its tag. Outputs start at their defaults, and a missing, "?" or "."
+// value, or one that is not a single number where a number is wanted,
+// leaves the default; the number readers' own messages stay in
+// Text_Error_State. None of them touches Structure_Files_Error_State.
+#pragma once
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "library/core/views.h"
+#include "library/structure_files/cif_syntax.h"
+#include "library/text/key_search.h"
+
+namespace qv::structure_files {
+
+// a, b, c, alpha, beta, gamma (default 1, 1, 1, 90, 90, 90) from
+// _cell_length_a ... _cell_angle_gamma, in any order; deviations 0 when not
+// written. Writes at most six elements of each view.
+void Parse_CIF_Cell(text::Line_Array lines, int& first, int last, lib::Vector_View<float> cell,
+                    std::optional<lib::Vector_View<float>> sigmas = std::nullopt);
+
+// _chemical_name_common, else _chemical_name_systematic; a text field gives
+// its first line, and one holding only "?" a blank name, as does "#".
+void Parse_CIF_Name(text::Line_Array lines, int& first, int last, std::string& name);
+
+// _chemical_formula_sum, quoted or not: one symbol per word with the number
+// behind it (1.0 when none): "Fe2 O3" gives Fe 2, O 3. "?" gives none.
+void Parse_CIF_Formula(text::Line_Array lines, int& first, int last, int& n_elements,
+                       std::vector<std::string>& symbols, std::vector<float>* counts = nullptr);
+
+// _symmetry_space_group_name_Hall, else _space_group_name_Hall, quoted or
+// not ("-P 2ybc", -P2ybc); "?" or "#" gives blank.
+void Parse_CIF_Hall(text::Line_Array lines, int& first, int last, std::string& hall);
+
+// _diffrn_radiation_wavelength; 0.71073 by default.
+void Parse_CIF_Wavelength(text::Line_Array lines, int& first, int last, float& wavelength);
+
+// _diffrn_ambient_pressure in kPa, returned in GPa (x 1.0e-6); 0 and 1.0e-5
+// by default.
+void Parse_CIF_Pressure(text::Line_Array lines, int& first, int last, float& pressure, float& sigma);
+
+// _diffrn_ambient_temperature; 298.0 and 1.0 by default.
+void Parse_CIF_Temperature(text::Line_Array lines, int& first, int last, float& temperature, float& sigma);
+
+// The operator texts of _symmetry_equiv_pos_as_xyz, else
+// _space_group_symop_operation_xyz, pair or loop column (an id column beside
+// it is fine), "?" and "." passed over, at most `max_ops` of them. The
+// position becomes the line after the first blank line that follows the last
+// operator, or the tag's line when none follows in the window.
+void Parse_CIF_Symops(text::Line_Array lines, int& first, int last, int& n_ops, std::vector<std::string>& ops,
+                      int max_ops = 192);
+
+// _publ_section_title; a text field gives its first line that is not blank,
+// and one holding only "?" a blank title, as does "#".
+void Parse_CIF_Title(text::Line_Array lines, int& first, int last, std::string& title);
+
+// _cell_formula_units_Z; 0 by default.
+void Parse_CIF_Z(text::Line_Array lines, int& first, int last, int& z);
+
+namespace detail {
+
+// What the structure reader shares with the item readers: the same rules
+// applied to one block.
+struct CIF_Scope {
+  const cif::Document* doc = nullptr;  // searched whole (by line), or
+  const cif::Block* block = nullptr;   // only this block
+  cif::Column find(std::string_view tag) const;
+};
+
+// The value's single number and its deviation; false when it is null or not
+// exactly one number.
+bool one_value(const cif::Value& v, float& value, float& sigma);
+
+// Six cell values and deviations; returns the line of the last tag found
+// (0 when none).
+int read_cif_cell(const CIF_Scope& scope, float cell[6], float sigmas[6]);
+std::string read_cif_hall(const CIF_Scope& scope, int* line = nullptr);
+// The operator column (empty when neither tag is present) and its texts.
+cif::Column read_cif_symops(const CIF_Scope& scope, std::vector<std::string>& ops, int max_ops);
+
+}  // namespace detail
+
+}  // namespace qv::structure_files

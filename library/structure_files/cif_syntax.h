@@ -1,0 +1,120 @@
+// CIF 1.1 syntax: the tokens, data blocks, items and loops of a CIF text
+// held as lines, read once and then addressed by tag (and loop values by
+// column), so that the CIF readers never split lines themselves.
+//   data_quartz                         a block (data_ in any case)
+//   _cell_length_a   4.9134(2)          an item: tag and value
+//   _symmetry_space_group_name_H-M 'P 32 2 1'
+//   loop_ _atom_site_label _atom_site_fract_x
+//   'O1_a' 0.4141  Si1 0.4699           a loop, values row by row
+//   ;                                   a text field: ';' in column 1
+//   A title over one or more lines
+//   ;
+// Values are bare words, '...' or "..." (the closing quote is the one
+// followed by white space or the end of the line, so 'O'Brien' is one
+// value), or text fields; "#" outside a value starts a comment.
+// Uses: the text module's line arrays.
+//
+// Parse_CIF never fails: it reads what it can and, when asked, lists each
+// departure from the syntax with its line and column. Check_CIF is that
+// list, for writers that check what they wrote.
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "library/text/key_search.h"
+
+namespace qv::structure_files::cif {
+
+struct Value {
+  std::string text;   // without its quotes; a text field's lines joined by '\n'
+  int line = 0;       // where the value starts (1-based, in the line array)
+  int column = 0;     // 1-based
+  char quote = 0;     // 0 bare, '\'' or '"' quoted, ';' text field
+  bool missing = false;  // a tag that had no value at all
+
+  // "?" (unknown) and "." (not applicable) written bare, or no value.
+  bool is_null() const { return missing || (quote == 0 && (text == "?" || text == ".")); }
+};
+
+struct Pair {
+  std::string tag;    // as written
+  std::string key;    // the tag in lower case (tags compare without case)
+  int line = 0;
+  Value value;
+};
+
+struct Loop {
+  int line = 0;                   // the loop_ line
+  std::vector<std::string> tags;  // as written
+  std::vector<std::string> keys;  // in lower case
+  std::vector<int> tag_lines;
+  std::vector<Value> values;      // complete rows only, row by row
+  int rows() const { return tags.empty() ? 0 : static_cast<int>(values.size() / tags.size()); }
+  const Value& at(int row, int column) const { return values[static_cast<std::size_t>(row) * tags.size() + static_cast<std::size_t>(column)]; }
+};
+
+struct Block {
+  std::string name;  // the text after data_; blank for the items before any block
+  int line = 0;      // the data_ line (0 for the items before any block)
+  int last_line = 0; // the line before the next block (its own line when the
+                     // next one opens on it), or the window's last
+  bool global = false;  // data_global... or global_: skipped by the readers
+  std::vector<Pair> pairs;
+  std::vector<Loop> loops;
+};
+
+struct Document {
+  Block preamble;              // items before the first data_ (not legal CIF)
+  std::vector<Block> blocks;   // every data_ and global_ block, in order
+};
+
+struct Problem {
+  int line = 0;
+  int column = 0;
+  std::string message;
+  std::string text() const;  // "line <l>, column <c>: <message>"
+};
+
+// Lines first..last of `lines` (cut to 1..size). Departures, each listed in
+// `problems` when given, and how the text is read all the same:
+//   an unbalanced quote               the rest of the line is the value
+//   a text field not closed           it runs to the last line
+//   a loop whose values do not fill its rows   the incomplete row is dropped
+//   a data_ without a name, global_, stop_     (read as blocks, ignored)
+//   a tag twice in one block          the first one is found
+//   a tag without a value, a value without a tag, items before any data_
+// A bare value followed on its line by further bare values (an unquoted
+// symbol with blanks, "_symmetry_space_group_name_H-M P 21/c") is read as
+// the rest of that line, comments excepted.
+Document Parse_CIF(text::Line_Array lines, int first, int last, std::vector<Problem>* problems = nullptr);
+
+// Every departure from the CIF 1.1 syntax in lines 1..n_lines, in order.
+std::vector<Problem> Check_CIF(text::Line_Array lines, int n_lines);
+
+// The values of a tag in one block: a pair gives one value, a loop column
+// one value per row.
+struct Column {
+  const Pair* pair = nullptr;
+  const Loop* loop = nullptr;
+  int column = 0;   // within the loop
+  int line = 0;     // the tag's line; 0 when the tag is absent
+  explicit operator bool() const { return line > 0; }
+  int size() const { return pair ? 1 : (loop ? loop->rows() : 0); }
+  const Value& operator[](int row) const { return pair ? pair->value : loop->at(row, column); }
+  std::string_view tag() const { return pair ? pair->tag : loop->tags[static_cast<std::size_t>(column)]; }
+};
+
+// The first occurrence of `tag` (any case) in the block; an empty Column when
+// it is absent or stands in a loop without values, so that a Column found
+// holds at least one value.
+Column find_column(const Block& block, std::string_view tag);
+
+// The first occurrence of `tag` in the document, by line, preamble included
+// (global blocks too when `with_global`).
+Column find_first(const Document& doc, std::string_view tag, bool with_global = true);
+
+// The data blocks a reader counts: every block but the global ones, in order.
+std::vector<const Block*> data_blocks(const Document& doc);
+
+}  // namespace qv::structure_files::cif

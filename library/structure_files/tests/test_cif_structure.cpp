@@ -1,0 +1,308 @@
+#include "library/structure_files/cif_structure.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "library/spacegroups/set_spacegroup.h"
+#include "library/spacegroups/symmetry_error.h"
+#include "library/structure_files/read_structure.h"
+#include "library/structure_files/structure_files_error.h"
+#include "library/structure_files/tests/cfl_test_support.h"
+
+using namespace qv;
+using namespace qv::structure_files;
+
+namespace {
+
+std::string message() { return std::string(Structure_Files_Error_State.message.trimmed()); }
+
+struct Read {
+  cell::Cell_Type cell;
+  symmetry::SpaceGroup_Type group;
+  atoms::Atom_Site_List_Type atoms;
+};
+
+Read read(const std::string& text, int block = 1) {
+  Reset_Structure_Files_Error();
+  const auto lines = sf_test::lines_of(text);
+  Read r;
+  Read_CIF_Structure(lines, static_cast<int>(lines.size()), r.cell, r.group, r.atoms, std::nullopt, block);
+  return r;
+}
+
+const atoms::Atom_Site_Type* atom(const Read& r, std::string_view label) {
+  for (int k = 0; k < r.atoms.N_Atoms; ++k)
+    if (r.atoms.Atoms[static_cast<std::size_t>(k)].Label.trimmed() == label) return &r.atoms.Atoms[static_cast<std::size_t>(k)];
+  return nullptr;
+}
+
+const std::string p21c =
+    "_cell_length_a 5\n_cell_length_b 6\n_cell_length_c 7\n_cell_angle_beta 100\n"
+    "_symmetry_space_group_name_H-M 'P 21/c'\n";
+
+std::string block(const std::string& name, const std::string& atom_label) {
+  return "data_" + name + "\n" + p21c + "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n"
+         "_atom_site_fract_z\n" + atom_label + " 0.1 0.2 0.3\n";
+}
+
+// cif_reference.txt: "<key> <numbers>" lines.
+std::map<std::string, std::string> cif_reference() {
+  std::ifstream in(std::string(QV_TEST_DATA_DIR) + "/cif_reference.txt");
+  std::map<std::string, std::string> rows;
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    const std::size_t k = line.find(' ');
+    rows.emplace(line.substr(0, k), k == std::string::npos ? "" : line.substr(k + 1));
+  }
+  return rows;
+}
+
+}  // namespace
+
+TEST(CifStructure, BlocksForReaderAndListingAlike) {
+  const std::string text = "data_global\n_journal_year 2001\n" + block("one", "A1") + "#\n" + block("phase1", "B1");
+  std::string upper = text;
+  upper.replace(upper.find("data_phase1"), 5, "DATA_");
+  const struct {
+    std::string text;
+  } files[] = {{text}, {upper}};
+  for (const auto& f : files) {
+    Read r1 = read(f.text, 1), r2 = read(f.text, 2);
+    ASSERT_FALSE(Structure_Files_Error_State.flag) << message();
+    ASSERT_EQ(r1.atoms.N_Atoms, 1);
+    ASSERT_EQ(r2.atoms.N_Atoms, 1);
+    EXPECT_EQ(r1.atoms.Atoms[0].Label.trimmed(), "A1");
+    EXPECT_EQ(r2.atoms.Atoms[0].Label.trimmed(), "B1");
+    EXPECT_EQ(Block_Start_Table[0], 3);
+    EXPECT_EQ(Block_Start_Table[1], 16);
+    EXPECT_EQ(Block_Start_Table[2], 27);
+    for (int b : {3, 0, -1, 250}) {
+      read(f.text, b);
+      EXPECT_EQ(message(), " Error reading atoms") << b;
+    }
+    const std::string path = sf_test::write_file("blocks.cif", f.text);
+    runtime::Fixed_Text<8> names[3];
+    std::vector<int> ranges(6);
+    int n = 0;
+    List_CIF_Blocks(path, n, names, lib::Matrix_View<int>(ranges, 2, 3));
+    ASSERT_FALSE(Structure_Files_Error_State.flag) << message();
+    ASSERT_EQ(n, 2);
+    EXPECT_EQ(names[0].trimmed(), "one");
+    EXPECT_EQ(names[1].trimmed(), "phase1");
+    EXPECT_EQ(ranges[0], 3);
+    EXPECT_EQ(ranges[1], 15);
+    EXPECT_EQ(ranges[2], 16);
+    EXPECT_EQ(ranges[3], 27);
+    // Arrays too small: the first block listed, the count and the message.
+    runtime::Fixed_Text<8> one[1];
+    std::vector<int> r1v(2);
+    List_CIF_Blocks(path, n, one, lib::Matrix_View<int>(r1v, 2, 1));
+    EXPECT_EQ(n, 2);
+    EXPECT_EQ(one[0].trimmed(), "one");
+    EXPECT_NE(message().find("2 data blocks, room for 1"), std::string::npos) << message();
+  }
+  runtime::Fixed_Text<8> names[1];
+  std::vector<int> ranges(2);
+  int n = 0;
+  List_CIF_Blocks("no-such-file.cif", n, names, lib::Matrix_View<int>(ranges, 2, 1));
+  EXPECT_EQ(message(), "No lines were readen for no-such-file.cif !!");
+}
+
+TEST(CifStructure, DataInsideATextFieldOpensNoBlock) {
+  const Read r = read("data_a\n_publ_section_title\n;\ndata_not_a_block\n;\n" + p21c +
+                          "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
+                          "C1 0.1 0.2 0.3\n",
+                      1);
+  EXPECT_FALSE(Structure_Files_Error_State.flag) << message();
+  EXPECT_EQ(r.atoms.N_Atoms, 1);
+  read("data_a\n_publ_section_title\n;\ndata_b\n;\n", 2);
+  EXPECT_EQ(message(), " Error reading atoms");
+}
+
+TEST(CifStructure, OccupancyAndThermalColumns) {
+  // P 21/c: M = 4; (0,0,0) is an inversion centre with m = 2.
+  const Read r = read("data_a\n" + p21c +
+                      "loop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n"
+                      "_atom_site_fract_z\n_atom_site_occupancy\n_atom_site_U_iso_or_equiv\n_atom_site_B_iso_or_equiv\n"
+                      "Fe1 Fe3+ 0 0 0 0.5 0.01 2.0\n"
+                      "O1 O2- 0.1 0.2 0.3 ? . 1.5\n"
+                      "# a comment line inside the loop\n"
+                      "Va 'Va' 0.2 0.3\n 0.4 0 0.02 ?\n"  // split over two lines; explicit 0
+                      "_other_tag 1\n");
+  ASSERT_FALSE(Structure_Files_Error_State.flag) << message();
+  ASSERT_EQ(r.atoms.N_Atoms, 3);
+  const auto& fe = r.atoms.Atoms[0];
+  EXPECT_FLOAT_EQ(fe.Occ, 0.25f);
+  EXPECT_EQ(fe.Mult, 2);
+  EXPECT_EQ(fe.Chem_Symbol.view(), "Fe");
+  EXPECT_EQ(fe.Species.view(), "Fe3+");
+  EXPECT_FLOAT_EQ(fe.U_Equiv, 0.01f);
+  EXPECT_NEAR(fe.Biso, 0.7895683f, 1e-6);  // the U column beats the B column
+  const auto& o = r.atoms.Atoms[1];
+  EXPECT_FLOAT_EQ(o.Occ, 1.0f);  // "?" counts as absent: 1 x 4 / 4
+  EXPECT_NEAR(o.Biso, 1.5f, 1e-6);  // U "." is absent: B is taken
+  EXPECT_EQ(o.Chem_Symbol.view(), "O ");
+  const auto& va = r.atoms.Atoms[2];
+  EXPECT_FLOAT_EQ(va.X[2], 0.4f);
+  EXPECT_FLOAT_EQ(va.Occ, 0.0f);  // mended: an explicit 0 stays 0
+  EXPECT_EQ(va.Thermal_Type.view(), "isotr");
+  EXPECT_EQ(va.U_Type.view(), "u_ij");
+
+  // No occupancy column at a general position gives 1.0.
+  const Read g = read(block("b", "C1"));
+  ASSERT_EQ(g.atoms.N_Atoms, 1);
+  EXPECT_FLOAT_EQ(g.atoms.Atoms[0].Occ, 1.0f);
+  EXPECT_EQ(g.atoms.Atoms[0].Mult, 4);
+  EXPECT_EQ(g.atoms.Atoms[0].Chem_Symbol.view(), "C ");
+}
+
+TEST(CifStructure, SuffixTable) {
+  const struct {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"R -3 c H", "R -3 c"},   {"R -3 c :H", "R -3 c"}, {"R -3 c", "R -3 c"},     {"R -3 R", "R -3 :R"},
+      {"R -3 :R", "R -3 :R"},   {"R -3:R", "R -3:R"},    {"P 1", "P 1"},           {"P -1", "P -1"},
+      {"P 21 21 21", "P 21 21 21"}, {"P n n n S1", "P n n n :1"}, {"P n n n Z1", "P n n n :1"},
+      {"R 3 HS", "R 3"},        {"R 3 RZ", "R 3 :R"},    {"F d d d S", "F d d d"}, {"R 3 HR", "R 3"},
+      {"P 4/n b m:2", "P 4/n b m"}, {"P n n n :2", "P n n n"}, {"P n n n:1", "P n n n:1"},
+      {"P 2", "P 2"}, {"R -3 m h", "R -3 m"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(detail::hm_suffix(c.in), c.out) << c.in;
+
+  const Read r = read("data_a\n_cell_length_a 5\n_cell_length_c 14\n_cell_angle_gamma 120\n"
+                      "_space_group_name_H-M_alt 'R -3 c H'\n_atom_site_fract_x 0\n_atom_site_fract_y 0\n"
+                      "_atom_site_fract_z 0\n");
+  ASSERT_FALSE(Structure_Files_Error_State.flag) << message();
+  EXPECT_EQ(r.group.Number, 167);
+  EXPECT_EQ(r.group.Multiplicity, 36);
+}
+
+TEST(CifStructure, AnisotropicRecordsByWholeLabel) {
+  const std::string text =
+      "data_t\n_cell_length_a 5.1\n_cell_length_b 6.2\n_cell_length_c 7.3\n_cell_angle_alpha 81\n"
+      "_cell_angle_beta 95\n_cell_angle_gamma 103\n_symmetry_space_group_name_Hall '-P 1'\n"
+      "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n_atom_site_U_iso_or_equiv\n"
+      "Fe1_1 0.1 0.1 0.1 0.01\nFe1_2 0.2 0.2 0.2 0.01\nMn12 0.3 0.3 0.3 0.01\nMn123 0.4 0.4 0.4 0.01\n"
+      "loop_\n_atom_site_aniso_label\n_atom_site_aniso_U_11\n_atom_site_aniso_U_22\n_atom_site_aniso_U_33\n"
+      "_atom_site_aniso_U_12\n_atom_site_aniso_U_13\n_atom_site_aniso_U_23\n"
+      "Fe1_1 0.011 0.012 0.013 0.001 0.002 0.003\n"
+      "Fe1_2 0.021 0.022 0.023 -0.001 -0.002 -0.003\n"
+      "Mn123 0.031(2) 0.032 0.033 0.004 0.005 0.006\n";
+  const Read r = read(text);
+  ASSERT_FALSE(Structure_Files_Error_State.flag) << message();
+  ASSERT_EQ(r.atoms.N_Atoms, 4);
+  const auto* fe1 = atom(r, "Fe1_1");
+  const auto* fe2 = atom(r, "Fe1_2");
+  const auto* mn12 = atom(r, "Mn12");
+  const auto* mn123 = atom(r, "Mn123");
+  ASSERT_TRUE(fe1 && fe2 && mn12 && mn123);
+  EXPECT_EQ(fe1->Thermal_Type.view(), "aniso");
+  EXPECT_EQ(fe2->Thermal_Type.view(), "aniso");
+  EXPECT_EQ(mn12->Thermal_Type.view(), "isotr");
+  EXPECT_EQ(mn123->Thermal_Type.view(), "aniso");
+  EXPECT_FLOAT_EQ(mn123->U_Sigma[0], 0.002f);
+  EXPECT_FLOAT_EQ(mn12->Biso, 0.7895683f);
+  EXPECT_FLOAT_EQ(mn123->Biso, 0.0f);
+  EXPECT_EQ(fe1->U_Type.view(), "beta");
+  // beta = 2 pi^2 U* with U* from cctbx adptbx.u_cif_as_u_star (tests/data/cif_reference.txt).
+  const auto ref = cif_reference();
+  for (const auto* a : {fe1, fe2, mn123}) {
+    const auto it = ref.find("cif_beta_" + std::string(a->Label.trimmed()));
+    ASSERT_NE(it, ref.end()) << a->Label.trimmed();
+    const std::vector<double> want = sf_test::numbers(it->second);
+    ASSERT_EQ(want.size(), 6u);
+    for (std::size_t k = 0; k < 6; ++k) EXPECT_NEAR(a->U[k], want[k], 1e-6 * std::abs(want[k]) + 1e-9) << a->Label.trimmed() << k;
+  }
+}
+
+TEST(CifStructure, TooManyBlocksAndTheAtomReadersPosition) {
+  std::string many;
+  for (int k = 0; k < 250; ++k) many += block("b" + std::to_string(k), "C1");
+  read(many, 1);
+  EXPECT_EQ(message(), " => Too many phases in this file");
+  const Read r = read(many.substr(0, many.find("data_b249")), 249);
+  EXPECT_FALSE(Structure_Files_Error_State.flag) << message();
+  EXPECT_EQ(r.atoms.N_Atoms, 1);
+
+  // Read_CIF_Atoms leaves the position on the line after the atom-site loop.
+  const auto lines = sf_test::lines_of(block("a", "C1") + "C2 0.5 0.5 0.5\n_next 1\n");
+  int position = 1, n = 0;
+  atoms::Atom_Site_List_Type list;
+  Read_CIF_Atoms(lines, position, static_cast<int>(lines.size()), n, list);
+  EXPECT_EQ(n, 2);
+  EXPECT_EQ(list.N_Atoms, 2);
+  EXPECT_EQ(position, 14);
+}
+
+TEST(CifStructure, SingleItemsAndQuotedLabels) {
+  // gemmi's PreferPairs style writes a one-row loop as single items.
+  const Read r = read("data_t\n" + p21c +
+                      "_atom_site_label 'O1_a'\n_atom_site_type_symbol O\n_atom_site_fract_x 0.1\n"
+                      "_atom_site_fract_y 0.2\n_atom_site_fract_z 0.3\n_atom_site_U_iso_or_equiv 0.02\n"
+                      "_atom_site_aniso_label 'O1_a'\n_atom_site_aniso_U_11 0.01\n_atom_site_aniso_U_22 0.02\n"
+                      "_atom_site_aniso_U_33 0.03\n_atom_site_aniso_U_12 0\n_atom_site_aniso_U_13 0.001\n"
+                      "_atom_site_aniso_U_23 0\n");
+  ASSERT_FALSE(Structure_Files_Error_State.flag) << message();
+  ASSERT_EQ(r.atoms.N_Atoms, 1);
+  EXPECT_EQ(r.atoms.Atoms[0].Label.trimmed(), "O1_a");
+  EXPECT_EQ(r.atoms.Atoms[0].Thermal_Type.view(), "aniso");
+}
+
+TEST(CifStructure, Failures) {
+  const std::string atoms =
+      "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\nC1 0.1 0.2 0.3\n";
+  const struct {
+    std::string text;
+    std::string message;
+    int n_atoms;
+  } cases[] = {
+      // mended: a symbol Set_SpaceGroup refuses ends the read, without atoms
+      {"data_a\n_symmetry_space_group_name_H-M 'P 21/q'\n" + atoms, "", 0},
+      {"data_a\n" + atoms, " => No Space Group/No Symmetry information in this file", 1},
+      {"data_a\n_symmetry_space_group_name_H-M 'P 1'\n_cell_length_a 4\n", " Error reading atoms", 0},
+      {"data_a\n_symmetry_space_group_name_H-M 'P 1'\nloop_\n_atom_site_label\n_atom_site_fract_x\n"
+       "_atom_site_fract_y\n_atom_site_fract_z\nC1 0.1 abc 0.3\n",
+       " Error reading atoms: line 8: _atom_site_fract_y: 'abc' is not a number", 0},
+      {"data_a\n_symmetry_space_group_name_H-M 'P 1'\nloop_\n_atom_site_label\n_atom_site_fract_x\n"
+       "_atom_site_fract_y\n_atom_site_fract_z\nC1 0.1 ? 0.3\n",
+       " Error reading atoms: line 8: _atom_site_fract_y: '?' is not a number", 0},
+  };
+  for (const auto& c : cases) {
+    const Read r = read(c.text);
+    EXPECT_TRUE(Structure_Files_Error_State.flag) << c.text;
+    if (c.message.empty()) {
+      symmetry::Reset_Symmetry_Error();
+      symmetry::SpaceGroup_Type g;
+      symmetry::Set_SpaceGroup("P 21/q", g);
+      EXPECT_EQ(message(), symmetry::Symmetry_Error_State.message.trimmed());
+      EXPECT_FALSE(message().empty());
+    } else {
+      EXPECT_EQ(message(), c.message) << c.text;
+    }
+    EXPECT_EQ(r.atoms.N_Atoms, c.n_atoms) << c.text;
+  }
+}
+
+TEST(CifStructure, ThroughReadStructureFile) {
+  // The operators alone (unquoted, with an id column) build the group.
+  const std::string path = sf_test::write_file(
+      "ops.cif", "data_a\n_cell_length_a 5\n_cell_length_b 6\n_cell_length_c 7\n_cell_angle_beta 100\n"
+                 "loop_\n_space_group_symop_id\n_space_group_symop_operation_xyz\n1 x,y,z\n2 -x,y+1/2,-z+1/2\n"
+                 "3 -x,-y,-z\n4 x,-y+1/2,z+1/2\n"
+                 "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
+                 "C1 0.1 0.2 0.3\n");
+  Read r;
+  Read_Structure_File(path, r.cell, r.group, r.atoms, "CIF");
+  ASSERT_FALSE(Structure_Files_Error_State.flag) << message();
+  EXPECT_EQ(r.group.Number, 14);
+  EXPECT_EQ(r.group.Multiplicity, 4);
+  EXPECT_FLOAT_EQ(r.cell.Lengths[2], 7.0f);
+  ASSERT_EQ(r.atoms.N_Atoms, 1);
+}

@@ -1,0 +1,241 @@
+#include "refinement/control_file/phase_line_rules.h"
+
+#include <cstdlib>
+
+#include "refinement/tables/job_controls.h"
+#include "refinement/tables/job_tables.h"
+#include "refinement/tables/phase_line_tables.h"
+#include "refinement/tables/phase_tables.h"
+
+namespace qv::control_file::rules {
+
+namespace {
+
+const tables::Phase_Pattern_Entry& pp(int phase, int pattern) {
+  return tables::Phase_Pattern_Tables(phase, pattern);
+}
+
+Coefficient_Groups groups(std::initializer_list<std::pair<int, std::string_view>> list) {
+  Coefficient_Groups g;
+  std::size_t k = 0;
+  for (const auto& [n, header] : list) {
+    g.n[k] = n;
+    g.header[k] = header;
+    ++k;
+  }
+  return g;
+}
+
+}  // namespace
+
+bool Integrated_Case(int phase, int pattern) {
+  return std::abs(pp(phase, pattern).Irf) == 4 || tables::Job_Controls.Cry == 4;
+}
+
+bool Second_Profile_Line(int phase, int pattern) {
+  const auto& e = pp(phase, pattern);
+  return std::abs(e.Irf) != 4 && (e.Npr == 11 || tables::Pattern_Tables(pattern).Uni == 1);
+}
+
+bool March_Dollase_Block(int phase, int pattern) {
+  const int nor = tables::Pattern_Tables(pattern).Nor;
+  return !Integrated_Case(phase, pattern) && (nor == 2 || nor == 3);
+}
+
+bool Shift_Lines(int phase) { return tables::Phase_Tables(phase).Sol == 1; }
+
+bool Laue_Shift_Model(int mods) { return mods == -102 || (mods >= 101 && mods <= 114); }
+
+bool Size_Lines(int phase) {
+  const int str = tables::Phase_Tables(phase).Str;
+  return str <= 1 || str == 4;
+}
+
+bool Size_Model_Has_Lines(int sm) {
+  const int a = std::abs(sm);
+  return a == 1 || (sm <= -2 && sm >= -9) || (a >= 15 && a <= 22);
+}
+
+bool Lorentzian_Strain_Line(int phase, int pattern) {
+  return tables::Phase_Line_Tables(phase).Strain_Model != 0 && pp(phase, pattern).Npr >= 7;
+}
+
+bool TLS_Lines(int phase) {
+  const auto& ph = tables::Phase_Tables(phase);
+  return ph.Furth != 0 && std::abs(ph.Jbt) == 4;
+}
+
+Coefficient_Groups Laue_Shift_Groups(int mods) {
+  constexpr std::string_view q1 = "!   D4_400      D4_040      D4_004      D4_220      D4_202";
+  constexpr std::string_view t4 = "!   D4_400      D4_004      D4_220      D4_202 ";
+  constexpr std::string_view r4 = "!   D4_400      D4_004      D4_112      D4_211";
+  constexpr std::string_view h3 = "!   D4_400      D4_004      D4_112";
+  constexpr std::string_view c2 = "!   D4_400      D4_220    ";
+  Coefficient_Groups g;
+  switch (mods) {
+    case 101:
+      g = groups({{6, "!   D2_200      D2_020      D2_002      D2_011      D2_101      D2_110   (Laue: -1)"},
+                  {5, q1},
+                  {5, "!   D4_022      D4_211      D4_121      D4_112      D4_310"},
+                  {5, "!   D4_301      D4_130      D4_103      D4_013      D4_031"}});
+      break;
+    case 102:
+      g = groups({{4, "!   D2_200      D2_020      D2_002      D2_101   (Laue:2/m||b) "},
+                  {5, q1},
+                  {4, "!   D4_022      D4_121      D4_301      D4_103"}});
+      break;
+    case -102:
+      g = groups({{4, "!   D2_200      D2_020      D2_002      D2_110   (Laue:2/m||c)"},
+                  {5, q1},
+                  {4, "!   D4_022      D4_112      D4_310      D4_130"}});
+      break;
+    case 103:
+      g = groups({{3, "!   D2_200      D2_020      D2_002    (Laue:mmm)"},
+                  {6, "!   D4_400      D4_040      D4_004      D4_220      D4_202       D4_022"}});
+      break;
+    case 104: g = groups({{2, "!   D2_200      D2_002     (Laue:4/m)"}, {4, t4}}); break;
+    case 105: g = groups({{2, "!   D2_200      D2_002     (Laue:4/mmm) "}, {4, t4}}); break;
+    case 106: g = groups({{2, "!   D2_200      D2_002     (Laue:-3 R)  "}, {4, r4}}); break;
+    case 107: g = groups({{2, "!   D2_200      D2_002     (Laue:-3m R)"}, {4, r4}}); break;
+    case 108: g = groups({{2, "!   D2_200      D2_002     (Laue:-3 H)"}, {3, h3}}); break;
+    case 109: g = groups({{2, "!   D2_200      D2_002     (Laue:-3m1)"}, {3, h3}}); break;
+    case 110: g = groups({{2, "!   D2_200      D2_002     (Laue:-31m)"}, {3, h3}}); break;
+    case 111: g = groups({{2, "!   D2_200      D2_002     (Laue:6/m)"}, {3, h3}}); break;
+    case 112: g = groups({{2, "!   D2_200      D2_002     (Laue:6/mmm)"}, {3, h3}}); break;
+    case 113: g = groups({{1, "!   D2_200     (Laue: m3)"}, {2, c2}}); break;
+    case 114: g = groups({{1, "!   D2_200     (Laue: m3m)"}, {2, c2}}); break;
+    default: break;
+  }
+  for (int k = 0; k < 4; ++k) {
+    g.width[k] = 12;
+    g.value_d[k] = 5;
+    g.code_d[k] = 2;
+  }
+  return g;
+}
+
+Coefficient_Groups Size_Harmonic_Groups(int sm) {
+  Coefficient_Groups g;
+  switch (std::abs(sm)) {
+    case 15:
+      g = groups({{6, "!   Y00        Y20         Y22+       Y22-        Y40       Y42+"},
+                  {3, "!   Y42-       Y44+        Y44-"}});
+      break;
+    case 16:
+      g = groups({{6, "!   Y00        Y20         Y40        Y43-        Y60       Y63 "}, {1, "!   Y66+ "}});
+      break;
+    case 17: g = groups({{5, "!   K00        K41         K61        K62         K81 "}}); break;
+    case 18: g = groups({{6, "!   Y00        Y20         Y22+       Y40         Y42+      Y44+ "}}); break;
+    case 19: g = groups({{6, "!   Y00        Y20         Y40        Y60         Y66+      Y66- "}}); break;
+    case 20: g = groups({{5, "!   Y00        Y20         Y40        Y43+        Y43- "}}); break;
+    case 21:
+      g = groups({{6, "!   Y00        Y20         Y40        Y44+        Y44-      Y60 "},
+                  {2, "!   Y64+       Y64-+ "}});
+      break;
+    case 22: g = groups({{6, "!   Y00        Y20         Y21+       Y21-        Y22+      Y22- "}}); break;
+    default: break;
+  }
+  for (int k = 0; k < 4; ++k) {
+    g.width[k] = 11;
+    g.value_d[k] = 6;
+    g.code_d[k] = 2;
+  }
+  return g;
+}
+
+Coefficient_Groups Strain_Groups(int model, int str) {
+  Coefficient_Groups g;
+  const bool harmonic = str == 4;
+  constexpr std::string_view t4 = "!       S_400         S_004         S_220         S_202";
+  constexpr std::string_view r4 = "!       S_400         S_004         S_112         S_211";
+  constexpr std::string_view h3 = "!       S_400         S_004         S_112";
+  constexpr std::string_view c2 = "!       S_400         S_220";
+  constexpr std::string_view y43p = "!       Y00           Y20           Y40           Y43+   (Strain)";
+  constexpr std::string_view y43m = "!       Y43-                                             (Strain)";
+  constexpr std::string_view y43 = "!       Y00           Y20           Y40           Y43-  (Strain)";
+  constexpr std::string_view y60 = "!       Y60           Y63-          Y66+                (Strain)";
+  switch (model) {
+    case 1:
+      g = harmonic ? groups({{5, "!     Y00           Y20          Y21+          Y21-          Y22+  (Strain)"},
+                             {1, "!     Y22-                                                         (Strain)"}})
+                   : groups({{5, "!   S_400         S_040         S_004         S_220         S_202"},
+                             {5, "!   S_022         S_211         S_121         S_112         S_310"},
+                             {5, "!   S_301         S_130         S_103         S_013         S_031"}});
+      break;
+    case 2:
+      if (harmonic) {
+        g = groups({{5, "!       Y00           Y20           Y22+          Y22-          Y40  (Strain)"},
+                    {4, "!       Y42+          Y42-          Y44+          Y44-               (Strain)"}});
+      } else {
+        g = groups({{5, "!   S_400         S_040         S_004         S_220         S_202"},
+                    {4, "!       S_022         S_121         S_301         S_103"}});
+        g.code_d[0] = 6;
+      }
+      break;
+    case -2:
+      g = harmonic ? groups({{5, "!     Y00           Y20          Y22+          Y22-           Y40  (Strain)"},
+                             {4, "!     Y42+          Y42-         Y44+          Y44-                (Strain)"}})
+                   : groups({{5, "!       S_400         S_040         S_004         S_220         S_202"},
+                             {4, "!       S_022         S_112         S_310         S_130"}});
+      break;
+    case 3:
+      g = harmonic
+              ? groups({{6, "!      Y00          Y20          Y22+         Y40          Y42+         Y44+  (Strain)"}})
+              : groups({{6, "!      S_400        S_040        S_004        S_220        S_202        S_022"}});
+      g.width[0] = 13;
+      break;
+    case 4:
+      g = harmonic ? groups({{4, "!       Y00           Y20           Y40           Y44+  (Strain)"},
+                             {4, "!       Y44-          Y60           Y64+          Y64-  (Strain)"}})
+                   : groups({{4, t4}});
+      break;
+    case 5:
+      g = harmonic ? groups({{4, "!       Y00           Y20           Y40           Y44+   (Strain)"},
+                             {2, "!       Y60           Y64+                               (Strain)"}})
+                   : groups({{4, t4}});
+      break;
+    case 6: g = harmonic ? groups({{4, y43p}, {1, y43m}}) : groups({{4, r4}}); break;
+    case 7: g = harmonic ? groups({{4, y43}, {3, y60}}) : groups({{4, r4}}); break;
+    case 8: g = harmonic ? groups({{4, y43p}, {1, y43m}}) : groups({{3, h3}}); break;
+    case 9:
+    case 10: g = harmonic ? groups({{4, y43}, {3, y60}}) : groups({{3, h3}}); break;
+    case 11:
+      g = harmonic ? groups({{4, "!       Y00           Y20           Y40           Y60     (Strain)"},
+                             {2, "!       Y66+          Y66-                                (Strain)"}})
+                   : groups({{3, h3}});
+      break;
+    case 12:
+      g = harmonic ? groups({{4, "!       Y00           Y20           Y40           Y60      (Strain)"},
+                             {1, "!       Y66+                                               (Strain)"}})
+                   : groups({{3, h3}});
+      break;
+    case 13:
+      g = harmonic ? groups({{5, "!         K00            K41           K61           K62           K81   (Strain)"}})
+                   : groups({{2, c2}});
+      break;
+    case 14:
+      g = harmonic ? groups({{4, "!          K00           K41           K61           K81   (Strain)"}})
+                   : groups({{2, c2}});
+      break;
+    default: break;
+  }
+  return g;
+}
+
+std::array<int, 4> Strain_Read_Counts(int model, int str) {
+  const bool harmonic = str == 4;
+  switch (model) {
+    case 1: return harmonic ? std::array<int, 4>{5, 5, 0, 0} : std::array<int, 4>{5, 5, 5, 0};
+    case 2:
+    case -2: return {5, 4, 0, 0};
+    case 3: return {6, 0, 0, 0};
+    case 4: case 5: case 6: case 7: return harmonic ? std::array<int, 4>{4, 4, 0, 0} : std::array<int, 4>{4, 0, 0, 0};
+    case 8: case 9: case 10: case 11: case 12:
+      return harmonic ? std::array<int, 4>{4, 4, 0, 0} : std::array<int, 4>{3, 0, 0, 0};
+    case 13:
+    case 14: return {5, 0, 0, 0};
+    default: return {};
+  }
+}
+
+}  // namespace qv::control_file::rules

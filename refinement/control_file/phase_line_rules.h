@@ -1,0 +1,48 @@
+// Which lines a phase has in its block for a pattern. Reader and writer both
+// decide by these functions, so that a file written is the file read.
+// Uses: the run tables.
+#pragma once
+#include <array>
+#include <string_view>
+
+namespace qv::control_file::rules {
+
+// |Irf| 4 or Cry 4: scale factors or domain fractions and extinction.
+bool Integrated_Case(int phase, int pattern);
+// |Irf| not 4 and (Npr 11 or Uni 1), in either case.
+bool Second_Profile_Line(int phase, int pattern);
+// The naxes line and the March-Dollase directions: Nor 2 or 3, profile case.
+bool March_Dollase_Block(int phase, int pattern);
+// The shift lines: Sol 1.
+bool Shift_Lines(int phase);
+// ModS -102 or 101 to 114.
+bool Laue_Shift_Model(int mods);
+// The size lines of Size-Model: Str 1 or less, or 4.
+bool Size_Lines(int phase);
+// Size-Model asks for size lines of its own (|SM| 1, -2 to -9, 15 to 22).
+bool Size_Model_Has_Lines(int sm);
+// The Lorentzian strain line: Strain-Model not 0 and Npr 7 or more.
+bool Lorentzian_Strain_Line(int phase, int pattern);
+// The TLS lines: Furth not 0 and |Jbt| 4.
+bool TLS_Lines(int phase);
+
+// Laue-class shift groups of ModS: the number of coefficients of the
+// quadratic group, then of up to three quartic groups (0 ends), and the
+// headers.
+struct Coefficient_Groups {
+  std::array<int, 4> n{};
+  std::array<std::string_view, 4> header{};
+  // Field width and decimals of the values line and of the codewords line.
+  std::array<int, 4> width{14, 14, 14, 14}, value_d{6, 6, 6, 6}, code_d{2, 2, 2, 2};
+};
+Coefficient_Groups Laue_Shift_Groups(int mods);
+// Harmonic size groups of |SM| 15 to 22 as written (n written; the reader
+// reads 6 and, for 15, 16 and 21, 3 more).
+Coefficient_Groups Size_Harmonic_Groups(int sm);
+// Laue-class strain groups of Strain-Model (-2, 1 to 14) for Str 1 and -1
+// (quartic form) or Str 4 (harmonics): the counts the writer writes.
+Coefficient_Groups Strain_Groups(int strain_model, int str);
+// The counts the reader reads for the same groups.
+std::array<int, 4> Strain_Read_Counts(int strain_model, int str);
+
+}  // namespace qv::control_file::rules

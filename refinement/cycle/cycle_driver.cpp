@@ -1,0 +1,370 @@
+#include "refinement/cycle/cycle_driver.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/runtime/edit_format.h"
+#include "refinement/cycle/background.h"
+#include "refinement/cycle/later_stages.h"
+#include "refinement/cycle/normal_equations.h"
+#include "refinement/cycle/point_reflections.h"
+#include "refinement/dimensions/run_arrays.h"
+#include "refinement/run_services/run_messages.h"
+#include "refinement/run_services/sinks.h"
+#include "refinement/run_services/stop_request.h"
+#include "refinement/tables/job_controls.h"
+#include "refinement/tables/job_tables.h"
+#include "refinement/tables/run_files_table.h"
+#include "refinement/tables/run_state.h"
+
+namespace qv::cycle {
+namespace {
+
+constexpr int Listing = 7;
+constexpr float Chi2_Start = 1.0e38f;
+
+std::array<Pattern_Routines, 5> installed;
+
+void msg(std::string_view text) { run_services::Write_Message(text); }
+void msg_int(std::string_view text, int v) { run_services::Write_Message_Int(text, v, 0.0f, 1); }
+
+int npatt() { return std::clamp(tables::Run_Dimensions.NPATT, 0, tables::Max_Patterns); }
+bool used(int n) { return tables::Pattern_Tables(n).Pattern_Used; }
+bool powder(int n) { return used(n) && !tables::Pattern_Tables(n).Int_Pattern; }
+
+// A job this build cannot compute: one line on the listing and the window.
+bool refuse(std::string_view text) {
+  runtime::Write_Formatted(Listing, "(a)", {text});
+  msg(text);
+  return true;
+}
+
+bool refused_job() {
+  const auto& J = tables::Job_Controls;
+  if (J.Cry != 0) {
+    return refuse(" => Integrated intensities (Cry not 0) are not built in this program yet: job refused");
+  }
+  if (J.Soft_Restraints_On || J.NLI > 0) {
+    return refuse(" => Soft and linear restraints are not built in this program yet: job refused");
+  }
+  if (npatt() >= 1 && tables::Pattern_Tables(1).Ls2 == 5) {
+    return refuse(" => Structure scene files (Ls2 = 5) are not built in this program yet: job refused");
+  }
+  for (int n = 1; n <= npatt(); ++n) {
+    if (!used(n)) continue;
+    if (tables::Pattern_Tables(n).Int_Pattern) {
+      return refuse(runtime::Format_Text(
+          "(a,i3,a)", {" => Pattern ", n, ": integrated intensities are not built in this program yet: job refused"}));
+    }
+    if (!Routines_For_Pattern(n).present()) {
+      return refuse(runtime::Format_Text(
+          "(a,i3,a,i0,a)",
+          {" => Pattern ", n, ": no calculation routines for Uni = ", tables::Pattern_Tables(n).Uni,
+           " in this program: job refused"}));
+    }
+  }
+  return false;
+}
+
+std::vector<std::string> title_lines() {
+  std::vector<std::string> lines;
+  lines.push_back(runtime::Format_Text(
+      "(a,a,2x,a)", {"Control file *.pcr: ", tables::Run_File_Names.File_Code().trimmed(), ""}));
+  for (int n = 1; n <= npatt(); ++n) {
+    if (!used(n)) continue;
+    lines.push_back(runtime::Format_Text(
+        "(a,i3,2x,a)", {"Pattern: ", n, tables::Run_File_Names.Data_File_Name[static_cast<std::size_t>(n)].trimmed()}));
+  }
+  return lines;
+}
+
+// Chi-square from the sums of the cycle (Calc_Scor per pattern); a
+// denominator that is not positive becomes 1, with a line saying so.
+float form_chi2(int cycle, int NPAR, int code, bool list_denominators) {
+  auto& J = tables::Job_Controls;
+  J.Wss_Total = 0.0f;
+  float chi2 = 0.0f;
+  const int per_pattern = npatt() > 0 ? NPAR / npatt() : 0;
+  for (int n = 1; n <= npatt(); ++n) {
+    if (!powder(n)) continue;
+    auto& P = tables::Pattern_Tables(n);
+    if (code == 123) J.Chi2_Current = chi2;
+    reflections::Calc_Scor(n, cycle, code);
+    const float w = tables::Control_File_Head.W_PAT[static_cast<std::size_t>(n)] * P.Wss_Pattern;
+    J.Wss_Total += w;
+    int den = P.Points_Contributing - per_pattern;
+    if (den < 1) {
+      if (list_denominators) {
+        runtime::Write_Formatted(Listing, "(a,i3,a,i0,a)",
+                                 {" => Pattern ", n, ": ", P.Points_Contributing,
+                                  " contributing points do not exceed the refined parameters per pattern;"
+                                  " its chi-square denominator is 1"});
+      }
+      den = 1;
+    }
+    chi2 += w / static_cast<float>(den);
+  }
+  return chi2;
+}
+
+void abnormal_non_finite(int cycle, std::string_view what) {
+  const std::string text = runtime::Format_Text("(a,a,a,i3)", {" ==> ", what, " is not a number at cycle no.:", cycle});
+  runtime::Write_Formatted(Listing, "(a)", {text});
+  msg(text);
+  run_services::Stop_Warning_Box("Unrecoverable divergence!! ", 0);
+  msg("WARNING: Abnormal end, final calculations and writing...");
+}
+
+}  // namespace
+
+void Register_Pattern_Routines(Pattern_Kind kind, Pattern_Routines routines) {
+  installed[static_cast<std::size_t>(kind)] = routines;
+}
+
+Pattern_Routines Routines_For_Pattern(int n) {
+  const auto& P = tables::Pattern_Tables(n);
+  auto get = [](Pattern_Kind k) { return installed[static_cast<std::size_t>(k)]; };
+  switch (P.Uni) {
+    case 0: {
+      const int mode = P.Calculation_Mode;
+      Pattern_Routines r;
+      if (mode == 1 || mode == 5) r = get(Pattern_Kind::Optimised);
+      if (mode >= 10) r = get(Pattern_Kind::Pseudo_Voigt);
+      // The faster pairs compute the same as the general one.
+      return r.present() ? r : get(Pattern_Kind::General);
+    }
+    case 1:
+      return get(Pattern_Kind::Time_Of_Flight);
+    case 2:
+      return get(Pattern_Kind::Energy_Dispersive);
+    default:
+      return {};
+  }
+}
+
+void Calc_CW_Pattern(int n, bool& negative_gauss, bool& negative_lorentz) {
+  auto& P = tables::Pattern_Tables(n);
+  const Pattern_Routines r = Routines_For_Pattern(n);
+  if (!r.present()) return;
+  auto& R = dimensions::Refinement_Arrays;
+  const int npts = P.Npts;
+  int next = 1;
+  for (int i = 1; i <= npts; ++i) {
+    const Point_Range pr = point_range(i, n);
+    if (pr.kind == Point_Range::Kind::Excluded) continue;
+    P.Point_First_Refl = pr.first;
+    P.Point_Last_Refl = pr.last;
+    ++P.Points_Visited;
+    if (pr.kind == Point_Range::Kind::Range) {
+      ++P.Points_Contributing;
+      for (int k = next; k <= pr.last; ++k) r.reflection(k, n, negative_gauss, negative_lorentz);
+      next = std::max(next, pr.last + 1);
+      r.point(i, n, R.TXV(i, n));
+    } else if (P.Bkg_Analytic) {
+      r.point(i, n, R.TXV(i, n));
+    }
+  }
+}
+
+void Run_LSQ_Cycles(int& status, int NPAR) {
+  auto& J = tables::Job_Controls;
+  auto& R = dimensions::Refinement_Arrays;
+  const std::vector<std::string> titles = title_lines();
+  for (int n = 1; n <= npatt(); ++n) {
+    auto& P = tables::Pattern_Tables(n);
+    if (!used(n)) continue;
+    P.Bkg_Analytic = P.Nba == 0 || (P.Background_Sign == -1 && (P.Nba == 1 || P.Nba == 3 || P.Nba == 4 || P.Nba == 5)) ||
+                     P.Background_Refined;
+    P.Bkg_Points_Plain = P.Nba == 1 && P.Background_Sign == 1;
+  }
+  NPAR = std::max(0, NPAR);
+  std::vector<float> remembered(static_cast<std::size_t>(NPAR), 0.0f);
+  float chi2_first = Chi2_Start, chi2_previous = Chi2_Start;
+  bool negative_widths = false;
+  J.Final_Pass_Code = 0;
+  const int ncy = J.NCY;
+  const int lda = R.RJAC.allocated() ? R.RJAC.extent(1) : 0;
+  if (ncy > 0 && refused_job()) {
+    status = 1;
+    return;
+  }
+  if (NPAR > lda && ncy > 0) {
+    refuse(" => More refined parameters than MaxPARAM: job refused");
+    status = 1;
+    return;
+  }
+  float* rjac = lda > 0 ? R.RJAC.data() : nullptr;
+  float* vx = R.VX.allocated() ? R.VX.data() : nullptr;
+
+  for (int c = 1; c <= ncy; ++c) {
+    J.Current_Cycle = c;
+    msg("   ");
+    msg_int(" ===================>>> CYCLE:", c);
+    msg("   ");
+    for (const auto& t : titles) msg(t);
+    for (int j = 1; j <= NPAR; ++j) {
+      vx[j - 1] = 0.0f;
+      std::fill(rjac + static_cast<std::size_t>(j - 1) * static_cast<std::size_t>(lda),
+                rjac + static_cast<std::size_t>(j - 1) * static_cast<std::size_t>(lda) + NPAR, 0.0f);
+    }
+
+    for (int n = 1; n <= npatt(); ++n) {
+      if (!powder(n)) continue;
+      auto& P = tables::Pattern_Tables(n);
+      if (J.Ias == 1 || c == 1) Order_Point_Reflections(n, P.Npts);
+      P.Points_Visited = P.Points_Contributing = 0;
+      if (P.Bkg_Analytic) Calc_Background(n);
+    }
+    msg("Calculation of Yi for all points + Normal Matrix & Vector...");
+    for (int n = 1; n <= npatt(); ++n) {
+      if (!powder(n)) continue;
+      msg_int("Calculation for pattern:", n);
+      bool neg_g = false, neg_l = false;
+      Calc_CW_Pattern(n, neg_g, neg_l);
+      if (neg_g) {
+        msg_int(" W A R N I N G: negative GAUSSIAN FWHM somewhere in pattern:", n);
+        msg(" The program continue ... but check FWHM parameters next run!");
+      }
+      if (neg_l) {
+        msg_int(" W A R N I N G: negative LORENTZIAN FWHM somewhere in pattern:", n);
+        msg(" The program continue ... but check FWHM parameters next run!");
+      }
+      negative_widths = neg_g || neg_l;  // the pattern processed last decides
+    }
+
+    const int job1 = npatt() >= 1 ? tables::Pattern_Tables(1).Job : 0;
+    if (std::abs(job1) > 1 && job1 != 4) break;  // a pattern calculation: no solution
+
+    if (NPAR > 0) msg(" Solving L.S. equations...");
+    const float chi2 = form_chi2(c, NPAR, 0, true);
+    J.Chi2_Current = chi2;
+    if (!std::isfinite(chi2) || chi2 < 0.0f) {
+      abnormal_non_finite(c, "Chi-square");
+      status = 1;
+      return;
+    }
+    if (c == 1) {
+      if (J.Chi2_Initial < 1.0e-4f) J.Chi2_Initial = chi2;
+      chi2_first = chi2;
+    } else if (chi2 > 5000.0f * chi2_first) {
+      runtime::Write_Formatted(Listing, "(a,i3,/,a,/,a)",
+                               {" ==> Strong DIVERGENCE!!, at cycle no.:", c,
+                                "  -> Please, fix some parameters in order to determine the origin of divergence",
+                                "  -> Check wrong box constraints, 0-initial values, etc"});
+      runtime::Write_Formatted(Listing, "(a,e14.3)", {" => Chi2_Previous: ", chi2_first});
+      runtime::Write_Formatted(Listing, "(a,e14.3)", {" => Chi2__Current: ", chi2});
+      msg_int("==> Strong DIVERGENCE!!, at cycle no.:", c);
+      msg("==> Please, fix some parameters in order to determine the origin of divergence");
+      msg("==> Check wrong box constraints, 0-initial values, etc");
+      run_services::Stop_Warning_Box("Unrecoverable divergence!! ", 0);
+      msg("WARNING: Abnormal end, final calculations and writing...");
+      status = 1;
+      return;
+    }
+
+    if (J.Mat == 3) Write_Matrix_Listing(rjac, lda, vx, NPAR, c, true);
+    if (J.Mat == 2) Write_Diagonal_Listing(rjac, lda, NPAR, c);
+    if (J.Mat == 3) Write_Matrix_Listing(rjac, lda, vx, NPAR, c, false);
+    if (NPAR > 0) {
+      Complete_Symmetric_Matrix(rjac, lda, NPAR);
+      if (const int bad = First_Singular_Diagonal(rjac, lda, vx, NPAR); bad != 0) {
+        Report_Singular_Diagonal(bad, R.NAMPAR.allocated() ? R.NAMPAR(bad).view() : std::string_view{});
+        msg_int(" ==> Cycle:", c);
+        status = 1;
+        return;
+      }
+      Invert_LSQ_Matrix(rjac, lda, vx, NPAR, J.Cond_Number);
+      for (int i = 1; i <= NPAR; ++i) {
+        if (!std::isfinite(vx[i - 1])) {
+          Report_Singular_Diagonal(i, R.NAMPAR.allocated() ? R.NAMPAR(i).view() : std::string_view{});
+          msg_int(" ==> Cycle:", c);
+          status = 1;
+          return;
+        }
+      }
+      Scale_Covariance(rjac, lda, NPAR, chi2);
+      Damp_Shifts({vx, static_cast<std::size_t>(NPAR)}, remembered);
+    }
+
+    msg_int(" Writing results for cycle", c);
+    results::Write_Cycle_Results(c, J.Final_Pass_Code);
+
+    const int ls2 = tables::Pattern_Tables(1).Ls2;
+    if (ls2 == 4 || ls2 == -4) run_services::Update_Plot(J.Current_Cycle);
+    if (ls2 == -4) run_services::Check_Stop_Request(J.Current_Cycle);
+    if (J.NCY < J.Current_Cycle) {
+      msg_int(" Termination forced by user at cycle", c);
+      msg(" The program proceeds with final calculations");
+      break;
+    }
+
+    bool converged = false;
+    if (J.Convergence_Tests != 0) {
+      if (J.Dum == 2) {
+        if (chi2_previous - chi2 > 0.0f) {
+          chi2_previous = chi2;
+        } else {
+          msg_int(" STOP at cycle", c);
+          msg(" because of divergence");
+          run_services::Stop_Warning_Box(" STOP because of divergence", 1);
+          return;
+        }
+      }
+      if (NPAR < 1) {
+        converged = true;
+      } else {
+        int m = 1;
+        float big = -1.0f, rm = 0.0f;
+        for (int i = 1; i <= NPAR; ++i) {
+          const float sigma = J.Eps * std::sqrt(std::fabs(rjac[static_cast<std::size_t>(i - 1) * (lda + 1)]));
+          const float r = vx[i - 1] / std::max(sigma, 1.0e-7f);
+          if (std::fabs(r) > big) {
+            big = std::fabs(r);
+            m = i;
+            rm = r;
+          }
+        }
+        if (std::fabs(rm) > 1.0f) {
+          const std::string_view name = R.NAMPAR.allocated() ? R.NAMPAR(m).trimmed() : std::string_view{};
+          msg(runtime::Format_Text("(a,a,a,f8.2,a)",
+                                   {" Conv. not yet reached -> [Max] Shift(", name, ")/(eps*Sigma)=", rm, " abs> 1"}));
+        } else {
+          converged = true;
+        }
+      }
+    } else if (std::fabs(chi2 - chi2_previous) > 0.001f) {
+      chi2_previous = chi2;
+    } else {
+      converged = true;
+    }
+
+    if (!converged) continue;
+    J.Final_Pass_Code = 123;
+    std::fill(vx, vx + NPAR, 0.0f);
+    J.Current_Cycle = J.NCY;
+    J.Chi2_Current = form_chi2(c, NPAR, 123, false);
+    results::Write_Cycle_Results(c, 123);
+    break;
+  }
+
+  // End of the cycles.
+  if (npatt() >= 1) {
+    const auto& P1 = tables::Pattern_Tables(1);
+    if (std::abs(P1.Ls2) == 4 && std::abs(P1.Job) > 1 && J.Cry != 4 && R.Y.allocated()) {
+      for (int i = 1; i <= P1.Npts; ++i) R.Y(i, 1) = R.YC(i, 1) + R.BK(i, 1);
+      run_services::Update_Plot(1);
+    }
+  }
+  if (negative_widths) {
+    msg("Negative GAUSSIAN and/or LORENTZIAN FWHM detected ...");
+    msg("Check the FWHM in the list of reflections given in the OUT file ...");
+    msg("Restart, eventually, with new values of half-width parameters ...");
+  }
+  msg("Normal end, final calculations and writing...");
+}
+
+}  // namespace qv::cycle

@@ -1,0 +1,42 @@
+// The least-squares cycles of a job: per cycle the backgrounds, the
+// reflections per point, the point loop through the reflection and point
+// routines of each pattern's kind, the chi-square, the solution of the
+// normal equations, the cycle results, the live plot and the stop request,
+// and the convergence tests.
+// Uses: the run tables and arrays, the normal equations, backgrounds and
+// reflections per point of this folder, the run services, and the later
+// stages of later_stages.h.
+#pragma once
+
+namespace qv::cycle {
+
+// The routine pair of a pattern kind. The reflection routine prepares
+// reflection k of pattern n and reports negative squared Gaussian or
+// Lorentzian widths; the point routine computes point i (and may advance i)
+// at abscissa x, adding into YC, VX and the upper triangle of RJAC.
+struct Pattern_Routines {
+  void (*reflection)(int k, int n, bool& negative_gauss, bool& negative_lorentz) = nullptr;
+  void (*point)(int& i, int n, float x) = nullptr;
+  bool present() const { return reflection != nullptr && point != nullptr; }
+};
+
+enum class Pattern_Kind { General, Optimised, Pseudo_Voigt, Time_Of_Flight, Energy_Dispersive };
+
+// Installs the routines of a kind (the stages that build them call this at
+// start). Until the optimised and pseudo-Voigt pairs are installed, modes 1,
+// 5 and 10 to 18 run the general pair: the same calculation, more slowly.
+void Register_Pattern_Routines(Pattern_Kind kind, Pattern_Routines routines);
+
+// The pair that computes pattern n (by Uni and Calc_Mode); absent members
+// when this build has none.
+Pattern_Routines Routines_For_Pattern(int n);
+
+// The point loop of one constant-wavelength pattern, as the driver runs it.
+void Calc_CW_Pattern(int n, bool& negative_gauss, bool& negative_lorentz);
+
+// `status` is 0 on entry; it becomes 1 on strong divergence, a singular or
+// non-finite diagonal, a non-finite chi-square or shift, and on a job this
+// build cannot compute (refused before cycle 1 with one line naming why).
+void Run_LSQ_Cycles(int& status, int NPAR);
+
+}  // namespace qv::cycle

@@ -1,0 +1,304 @@
+#include "refinement/cycle/peak_shapes.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "library/math/array_utilities.h"
+#include "library/peaks/cw_peak_shapes.h"
+#include "library/peaks/tof_peak_shapes.h"
+#include "platform/runtime/edit_format.h"
+#include "refinement/cycle/gamma_ratio_table.h"
+#include "refinement/run_services/run_messages.h"
+#include "refinement/tables/job_tables.h"
+#include "refinement/tables/phase_tables.h"
+
+namespace qv::cycle {
+namespace {
+
+constexpr float Ln2x4 = 2.7725887f;
+constexpr float Gauss_Norm = 0.93943727f;
+constexpr float Lorentz_Norm = 0.63661975f;
+constexpr int TOF_2Theta_Slot = 9;  // 2 sin θ of the bank
+
+tables::Phase_Pattern_Entry& shape_entry(int pattern) {
+  const int p = std::max(1, tables::Profile_Shape_State.Shape_Phase);
+  return tables::Phase_Pattern_Tables(p, pattern);
+}
+
+float numerical_shape(int pattern, float peak_position) {
+  auto& s = tables::Profile_Shape_State;
+  const auto& t = tables::Numerical_Shapes[static_cast<std::size_t>(pattern)];
+  const float H = s.Shape_Fwhm;
+  const float tt = s.Shape_Delta / H;
+  const int ns = t.Numerical_Shape_Count, np = t.Numerical_Point_Count;
+  int j = 1;
+  float f = 0.0f;
+  if (ns >= 2) {
+    lib::Vector_View<const float> pos(t.Numerical_Shape_Positions.data() + 1, ns);
+    j = std::clamp(math::Bisect_Locate(pos, ns, peak_position), 1, ns - 1);
+    if (peak_position >= t.Numerical_Shape_Positions[static_cast<std::size_t>(ns)]) {
+      j = ns - 1;  // at or beyond the last shape: the last shape itself
+      f = 1.0f;
+    } else {
+      const float T0 = t.Numerical_Shape_Positions[static_cast<std::size_t>(j)];
+      const float T1 = t.Numerical_Shape_Positions[static_cast<std::size_t>(j + 1)];
+      f = (peak_position - T0) / (T1 - T0);
+    }
+  }
+  if (np < 2) return 0.0f;
+  const float* X = t.Numerical_Shape_Offsets.data();  // one-based
+  if (!(tt >= X[1]) || tt >= X[np]) return 0.0f;
+  lib::Vector_View<const float> off(X + 1, np);
+  const int i = std::clamp(math::Bisect_Locate(off, np, tt), 1, np - 1);
+  auto y = [&](int k) {
+    const float a = t.Numerical_Shape_Values(k, j);
+    return ns >= 2 ? (1.0f - f) * a + f * t.Numerical_Shape_Values(k, j + 1) : a;
+  };
+  const float y0 = y(i), y1 = y(i + 1);
+  const float g = (y1 - y0) / (X[i + 1] - X[i]);
+  const float v = y0 + (tt - X[i]) * g;
+  if (std::fabs(tt) > 1e-5f && v > 1e-5f) s.Shape_Dlog = -0.5f * g / (tt * v);
+  return v / H;
+}
+
+}  // namespace
+
+float Calc_pV_Value(float eta, float x) {
+  return (1.0f - eta) * Gauss_Norm * std::exp(-Ln2x4 * x) + eta * Lorentz_Norm / (1.0f + 4.0f * x);
+}
+float Calc_pV_Deriv_X2(float eta, float x) {
+  const float u = 1.0f + 4.0f * x;
+  return 2.546479f * eta / (u * u) + (1.0f - eta) * 2.6046731f * std::exp(-Ln2x4 * x);
+}
+float Calc_pV_Deriv_Eta(float x) {
+  return Lorentz_Norm / (1.0f + 4.0f * x) - Gauss_Norm * std::exp(-Ln2x4 * x);
+}
+float Calc_PV_Unnorm(float eta, float x) {
+  return (1.0f - eta) * std::exp(-Ln2x4 * x) + eta / (1.0f + 4.0f * x);
+}
+float Calc_PV_Unnorm_Deriv_Eta(float x) { return 1.0f / (1.0f + 4.0f * x) - std::exp(-Ln2x4 * x); }
+
+float Calc_Profile_Value_Shift(int pattern, int Npr, float x, float peak_position) {
+  auto& s = tables::Profile_Shape_State;
+  s.Shape_Dlog = 0.0f;
+  if (Npr < 0 || Npr > 13) {
+    run_services::Stop_Warning_Box(" Illegal profile function request", 1);
+    return 0.0f;
+  }
+  auto& e = shape_entry(pattern);
+  const float eta = e.Peak_Shape_Par;
+  const float H = s.Shape_Fwhm;
+  switch (Npr) {
+    case 0:
+      s.Shape_Dlog = Ln2x4;
+      return Gauss_Norm * std::exp(-Ln2x4 * x) / H;
+    case 1: {
+      const float u = 1.0f + 4.0f * x;
+      s.Shape_Dlog = 4.0f / u;
+      return Lorentz_Norm / u / H;
+    }
+    case 2: {
+      // 0.81944966 = 4 sqrt(sqrt2 - 1)/π, which gives unit area.
+      const float u = 1.0f + 1.6568543f * x;
+      s.Shape_Dlog = 3.3137085f / u;
+      return 0.81944966f / (u * u) / H;
+    }
+    case 3: {
+      const float u = 1.0f + 2.3496041f * x;
+      s.Shape_Dlog = 3.5244062f / u;
+      return 0.76642096f / (u * std::sqrt(u)) / H;
+    }
+    case 4: {
+      const float a = s.Shape_Weight_Low, b = s.Shape_Weight_High, sp = s.Shape_Split;
+      const float xm = ((s.Shape_Delta + sp) / H) * ((s.Shape_Delta + sp) / H);
+      const float xp = ((s.Shape_Delta - sp) / H) * ((s.Shape_Delta - sp) / H);
+      const float v = a * Calc_pV_Value(eta, xm) + (1.0f - a - b) * Calc_pV_Value(eta, x) +
+                      b * Calc_pV_Value(eta, xp);
+      const float d = a * Calc_pV_Deriv_X2(eta, xm) + (1.0f - a - b) * Calc_pV_Deriv_X2(eta, x) +
+                      b * Calc_pV_Deriv_X2(eta, xp);
+      if (v != 0.0f) s.Shape_Dlog = d / v;
+      return v / H;
+    }
+    case 5: {
+      const float v = Calc_pV_Value(eta, x);
+      if (v != 0.0f) s.Shape_Dlog = Calc_pV_Deriv_X2(eta, x) / v;
+      return v / H;
+    }
+    case 6: {
+      const float m = eta;
+      const float M = 1.0f + e.Pvii_Slope * x;  // 4 (2^(1/m) - 1) x
+      s.Shape_Dlog = e.Pvii_Slope_M / M;
+      return e.Pvii_Norm / std::pow(M, m) / H;
+    }
+    case 7:
+    case 12: {
+      float value = 0.0f;
+      peaks::Asym_PV_Peak(eta, H, s.Shape_Asym_1, s.Shape_Asym_2, s.Shape_Point_Pos, s.Shape_Peak_Pos,
+                          s.Shape_D_Pos, s.Shape_D_Fwhm, s.Shape_D_Eta, s.Shape_D_Asym_1, s.Shape_D_Asym_2,
+                          value, s.Shape_Asym_On, s.Shape_Asym_Halves);
+      return value;
+    }
+    case 8:
+      return numerical_shape(pattern, peak_position);
+    case 9:
+    case 10: {
+      float value = 0.0f;
+      peaks::Tof_Exp_Pv_Peak(s.Shape_Delta, s.Shape_Tof_Alpha, s.Shape_Tof_Beta, s.Shape_Tof_Fwhm,
+                             s.Shape_Tof_Eta, value);
+      return value;
+    }
+    case 11: {
+      const float etaL = eta, etaR = e.Peak_Shape_Par_Right;
+      const float et = s.Shape_Delta <= 0.0f ? etaL : etaR;
+      const float U = 1.0f / (1.0f + 4.0f * x), E = std::exp(-Ln2x4 * x);
+      const float R = et * U + (1.0f - et) * E;
+      const float S = 0.25f * ((2.128934f + 1.0126586f * etaL) * s.Shape_Fwhm +
+                               (2.128934f + 1.0126586f * etaR) * s.Shape_Fwhm_Right);
+      if (std::fabs(R) > 1e-6f) s.Shape_Dlog = (4.0f * et * U * U + Ln2x4 * (1.0f - et) * E) / R;
+      return R / S;
+    }
+    default: {  // 13
+      float value = 0.0f;
+      peaks::Tof_Moderator_Peak(s.Shape_Delta, s.Shape_Tof_Dspacing, s.Shape_Tof_Alpha, s.Shape_Tof_Beta,
+                                s.Shape_Tof_Fwhm, s.Shape_Tof_Eta, s.Shape_Tof_Kappa,
+                                tables::Global_Parameters.Value(TOF_2Theta_Slot, pattern), value);
+      return value;
+    }
+  }
+}
+
+void Calc_Pearson_VII(int pattern) {
+  auto& e = shape_entry(pattern);
+  const float m = e.Peak_Shape_Par;
+  if (!(m >= 0.6f)) {
+    runtime::Write_Formatted(7, "(/,/,A,F6.2,/,/)",
+                             {" => Unacceptable M value in calculating Pearson VII function", m});
+    run_services::Stop_Warning_Box(" Pearson VII M-value unacceptable!", 1);
+    return;
+  }
+  const int k = static_cast<int>(m - 0.6f);
+  const float r = m - static_cast<float>(k);
+  const int i = std::clamp(static_cast<int>((r - 0.6f) / 0.02f + 1.0001f), 1, 51);
+  const float u = (r - 0.58f - 0.02f * static_cast<float>(i)) / 0.02f;
+  const auto idx = static_cast<std::size_t>(i - 1);
+  float G = Gamma_Ratio_Table[idx] + (Gamma_Ratio_Table[idx + 1] - Gamma_Ratio_Table[idx]) * u;
+  float Gp = Gamma_Ratio_Slope_Table[idx] + (Gamma_Ratio_Slope_Table[idx + 1] - Gamma_Ratio_Slope_Table[idx]) * u;
+  for (int j = 0; j < k; ++j) {
+    const float y = static_cast<float>(j) + r, v = y - 0.5f;
+    Gp = Gp * y / v - 0.5f * G / (v * v);
+    G = G * y / v;
+  }
+  const float p = std::pow(2.0f, 1.0f / m);
+  const float w2 = p - 1.0f, w = std::sqrt(w2);
+  e.Pvii_Root = w;
+  e.Pvii_Norm = 2.0f * G * w / 1.7724538f;
+  e.Pvii_Root_Dlog = 0.6931472f * p / (2.0f * w2);
+  e.Pvii_Slope_Dm = Ln2x4 * p / m;
+  e.Pvii_Slope_M = 4.0f * m * w2;
+  e.Pvii_Norm_Dlog = Gp / G - e.Pvii_Root_Dlog / (m * m);
+  e.Pvii_Slope = 4.0f * w2;
+}
+
+void Calc_PV_Triplet_Deriv(int pattern, int which, float& result) {
+  const auto& s = tables::Profile_Shape_State;
+  const float eta = shape_entry(pattern).Peak_Shape_Par;
+  const float H = s.Shape_Fwhm, a = s.Shape_Weight_Low, b = s.Shape_Weight_High;
+  const float beta = s.Shape_Delta / H, bm = beta + s.Shape_Split / H, bp = beta - s.Shape_Split / H;
+  switch (which) {
+    case 1:
+      result = a * Calc_pV_Deriv_Eta(bm * bm) + (1.0f - a - b) * Calc_pV_Deriv_Eta(beta * beta) +
+               b * Calc_pV_Deriv_Eta(bp * bp);
+      break;
+    case 2:
+      result = Calc_pV_Value(eta, bm * bm) - Calc_pV_Value(eta, beta * beta);
+      break;
+    case 3:
+      result = Calc_pV_Value(eta, bp * bp) - Calc_pV_Value(eta, beta * beta);
+      break;
+    case 4:
+      result = 2.0f * (b * bp * Calc_pV_Deriv_X2(eta, bp * bp) - a * bm * Calc_pV_Deriv_X2(eta, bm * bm)) / H;
+      break;
+    default:
+      break;
+  }
+}
+
+namespace {
+float tch_poly(float g, float l) {
+  const float g2 = g * g, l2 = l * l;
+  return g2 * g2 * g + 2.69269f * g2 * g2 * l + 2.42843f * g2 * g * l2 + 4.47163f * g2 * l2 * l +
+         0.07842f * g * l2 * l2 + l2 * l2 * l;
+}
+float tch_eta(float q) { return std::max(1e-6f, 1.36603f * q - 0.47719f * q * q + 0.11116f * q * q * q); }
+float tch_dH_dHG(float g, float l, float H) {
+  const float g2 = g * g, l2 = l * l, H2 = H * H;
+  return 0.2f / (H2 * H2) *
+         (5.0f * g2 * g2 + 10.77076f * g2 * g * l + 7.2852902f * g2 * l2 + 8.94326f * g * l2 * l +
+          0.07842f * l2 * l2);
+}
+float tch_dH_dHL(float g, float l, float H) {
+  const float g2 = g * g, l2 = l * l, H2 = H * H;
+  return 0.2f / (H2 * H2) *
+         (2.69269f * g2 * g2 + 4.85686f * g2 * g * l + 13.41489f * g2 * l2 + 0.31368f * g * l2 * l +
+          5.0f * l2 * l2);
+}
+float tch_deta_dq(float q) { return 1.36603f - 0.95438f * q + 0.33348f * q * q; }
+}  // namespace
+
+void Get_TCH_Parameters(int mode, float HG, float HL, float& H, float& q, float* eta, float* dH_dHG,
+                        float* dH_dHL, float* deta_dq) {
+  switch (mode) {
+    case 0:
+      H = std::pow(std::fabs(tch_poly(HG, HL)), 0.2f);
+      q = HL / H;
+      if (eta) *eta = tch_eta(q);
+      break;
+    case 1:
+      if (dH_dHG && dH_dHL) {
+        *dH_dHG = tch_dH_dHG(HG, HL, H);
+        *dH_dHL = tch_dH_dHL(HG, HL, H);
+      }
+      break;
+    case 2:
+      if (deta_dq) *deta_dq = tch_deta_dq(q);
+      break;
+    default:
+      break;
+  }
+}
+
+void Calc_TCH_Fwhm_Eta(float HG, float HL, float& H, float& eta) {
+  H = std::pow(tch_poly(HG, HL), 0.2f);
+  eta = tch_eta(HL / H);
+}
+
+void Calc_TCH_Derivatives(float HG, float HL, float& H, float& dH_dHG, float& dH_dHL, float& deta_dHG,
+                          float& deta_dHL) {
+  H = std::pow(tch_poly(HG, HL), 0.2f);
+  const float q = HL / H;
+  dH_dHG = tch_dH_dHG(HG, HL, H);
+  dH_dHL = tch_dH_dHL(HG, HL, H);
+  const float de = tch_deta_dq(q);
+  deta_dHG = -de * q * dH_dHG / H;
+  deta_dHL = (1.0f - q * dH_dHL) * de / H;
+}
+
+void Split_Breadth_GL(float H, float eta, float& HG, float& HL) {
+  const float phi = 2.0f * (eta / 3.1415927f + (1.0f - eta) / 2.1289341f);
+  const float beta = H / phi;
+  if (phi < Lorentz_Norm) {
+    HG = 2.0f * beta / 2.1289341f;
+    HL = 0.0f;
+    return;
+  }
+  HG = 2.0f / 2.1289341f * beta *
+       (0.642f + 1.4187f * std::sqrt(phi - Lorentz_Norm) - 2.2043f * phi + 1.8706f * phi * phi);
+  HL = Lorentz_Norm * beta * (2.0207f - 0.4803f * phi - 1.7756f * phi * phi);
+}
+
+void Calc_Gauss_Deriv_Terms(float z, float& Fa, float& Fb) {
+  Fa = 2.0f * z * std::exp(-z * z);
+  Fb = Fa * (4.0f * z * z - 3.0f);
+}
+
+}  // namespace qv::cycle

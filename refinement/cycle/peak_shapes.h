@@ -1,0 +1,47 @@
+// The normalised peak shapes of the refinement (profile functions 0 to 13)
+// and the routines around them: Thompson-Cox-Hastings widths, the
+// pseudo-Voigt and its derivatives, the three-component pseudo-Voigt
+// derivatives, the Pearson VII set-up, the breadth split and the Gaussian
+// terms of the asymmetry correction. Single precision, no allocation.
+// Uses: the run tables (shape record, phase-and-pattern shape parameters,
+// numerical shapes, global parameters), the library's peak shapes and
+// bisection, the run's stop box.
+//
+// x is always the squared reduced offset (Δ/H)².
+#pragma once
+#include "refinement/tables/profile_shape_state.h"
+
+namespace qv::cycle {
+
+// The value of profile Npr at the point described by Profile_Shape_State,
+// per abscissa unit; sets Shape_Dlog (profiles 7 and 12 also the five
+// derivative outputs). Npr outside 0..13: stop box " Illegal profile
+// function request" (program ends; 0 should the stop return).
+float Calc_Profile_Value_Shift(int pattern, int Npr, float x, float peak_position);
+
+// The Pearson VII auxiliaries of (Shape_Phase, pattern) from Peak_Shape_Par.
+// m < 0.6: listing line and stop box " Pearson VII M-value unacceptable!".
+void Calc_Pearson_VII(int pattern);
+
+// Derivative of the profile-4 bracket with respect to 1 η, 2 a, 3 b, 4 s;
+// any other `which` leaves `result` as it was.
+void Calc_PV_Triplet_Deriv(int pattern, int which, float& result);
+
+// mode 0: H, q and (when given) η; mode 1: dH/dHG, dH/dHL (both given);
+// mode 2: dη/dq from q (when given). Other modes do nothing.
+void Get_TCH_Parameters(int mode, float HG, float HL, float& H, float& q, float* eta = nullptr,
+                        float* dH_dHG = nullptr, float* dH_dHL = nullptr, float* deta_dq = nullptr);
+void Calc_TCH_Fwhm_Eta(float HG, float HL, float& H, float& eta);
+void Calc_TCH_Derivatives(float HG, float HL, float& H, float& dH_dHG, float& dH_dHL, float& deta_dHG,
+                          float& deta_dHL);
+
+float Calc_pV_Value(float eta, float x);
+float Calc_pV_Deriv_X2(float eta, float x);  // -d(pV)/dx
+float Calc_pV_Deriv_Eta(float x);
+float Calc_PV_Unnorm(float eta, float x);
+float Calc_PV_Unnorm_Deriv_Eta(float x);
+
+void Split_Breadth_GL(float H, float eta, float& HG, float& HL);
+void Calc_Gauss_Deriv_Terms(float z, float& Fa, float& Fb);
+
+}  // namespace qv::cycle

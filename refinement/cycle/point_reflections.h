@@ -1,0 +1,43 @@
+// The reflections contributing to each point of a pattern: the sort of all
+// phases' reflections by position, the peak window of every reflection
+// turned into point indices, the excluded regions, the listings and the
+// stops on too much overlap, no reflection at all, and asymmetry or
+// preferred-orientation parameters refined without effect.
+// Uses: the run tables and arrays, the reflection sort, the background of a
+// point, the run's messages and stop box, the edit formats.
+//
+// The range of a point is kept as two reflection numbers and an excluded
+// mark, each in its own array, so that any number of reflections a pattern
+// may hold (MaxREFLX has no upper bound) is stored exactly.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "refinement/tables/run_files_table.h"
+
+namespace qv::cycle {
+
+struct Point_Range {
+  enum class Kind : std::uint8_t { None, Excluded, Range };
+  Kind kind = Kind::None;
+  int first = 0, last = 0;  // reflection numbers in the sorted list (Range only)
+};
+
+// Per pattern, points 1..Npts at [i - 1].
+struct Point_Range_Table {
+  std::vector<std::int32_t> first, last;
+  std::vector<std::uint8_t> excluded;
+};
+inline std::array<Point_Range_Table, tables::Max_Patterns + 1> Point_Ranges;
+
+// What Order_Point_Reflections found for point i of pattern n; None for a
+// point it has not seen.
+Point_Range point_range(int i, int n);
+
+// Run for pattern n before its point loop (cycle 1, or every cycle when Ias
+// is 1). Every failure ends the program through the stop box after its
+// explanation on the main listing.
+void Order_Point_Reflections(int n, int npts);
+
+}  // namespace qv::cycle

@@ -1,0 +1,362 @@
+#include "refinement/cycle/cycle_driver.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <vector>
+
+#include "refinement/cycle/later_stages.h"
+#include "refinement/cycle/peak_shapes.h"
+#include "refinement/cycle/tests/capture.h"
+#include "refinement/dimensions/allocation.h"
+#include "refinement/dimensions/run_arrays.h"
+#include "refinement/tables/job_controls.h"
+#include "refinement/tables/job_reset.h"
+#include "refinement/tables/job_tables.h"
+#include "refinement/tables/phase_tables.h"
+#include "refinement/tables/run_state.h"
+
+using namespace qv;
+using namespace qv::cycle;
+using qv::test::Capture;
+using qv::test::Program_Stopped;
+
+// ---- Recorders of the later stages ------------------------------------------
+
+namespace {
+std::vector<double> params;                       // the model's parameters, 1-based at [j-1]
+std::vector<std::pair<int, int>> results_calls;   // (cycle, final-pass code)
+std::function<float(int n, int cycle)> scripted;  // Wss per pattern when set
+std::function<void(int cycle)> on_results;
+}  // namespace
+
+namespace qv::reflections {
+void Calc_Scor(int n, int cycle, int) {
+  auto& P = tables::Pattern_Tables(n);
+  if (scripted) {
+    P.Wss_Pattern = scripted(n, cycle);
+    return;
+  }
+  const auto& R = dimensions::Refinement_Arrays;
+  double s = 0;
+  for (int i = 1; i <= P.Npts; ++i) {
+    const double d = R.Y(i, n) - R.YC(i, n) - R.BK(i, n);
+    s += d * d / R.VAR(i, n);
+  }
+  P.Wss_Pattern = static_cast<float>(s);
+}
+}  // namespace qv::reflections
+
+namespace qv::results {
+void Write_Cycle_Results(int cycle, int code) {
+  results_calls.emplace_back(cycle, code);
+  const auto& R = dimensions::Refinement_Arrays;
+  for (std::size_t j = 0; j < params.size(); ++j) params[j] += R.VX(static_cast<int>(j) + 1);
+  if (on_results) on_results(cycle);
+}
+}  // namespace qv::results
+
+namespace {
+
+// The model of the test kind: kind 0 a line a + b x + c x^2 (three
+// parameters), kind 1 one Gaussian peak of area, position and width.
+int model = 0;
+bool report_negative_for_pattern1 = false;
+
+void model_value(double x, std::vector<double>& d, double& v, int n) {
+  d.assign(params.size(), 0.0);
+  if (model == 0) {
+    const double t = x - 30.0;
+    d = {1.0, t, t * t};
+    v = params[0] + params[1] * t + params[2] * t * t;
+    return;
+  }
+  auto& S = tables::Profile_Shape_State;
+  const double A = params[0], pos = params[1], H = params[2];
+  S.Shape_Phase = 1;
+  S.Shape_Fwhm = static_cast<float>(H);
+  const double delta = x - pos;
+  S.Shape_Delta = static_cast<float>(delta);
+  const float r = static_cast<float>(delta / H);
+  const double g = Calc_Profile_Value_Shift(n, 0, r * r, static_cast<float>(pos));
+  const double dlog = S.Shape_Dlog;
+  v = A * g;
+  d[0] = g;
+  d[1] = A * g * dlog * 2.0 * delta / (H * H);
+  d[2] = A * (-g / H + dlog * g * 2.0 * delta * delta / (H * H * H));
+}
+
+void test_reflection(int, int n, bool& neg_g, bool&) {
+  if (report_negative_for_pattern1 && n == 1) neg_g = true;
+}
+
+void test_point(int& i, int n, float x) {
+  auto& R = dimensions::Refinement_Arrays;
+  std::vector<double> d;
+  double v = 0;
+  model_value(x, d, v, n);
+  R.YC(i, n) = static_cast<float>(v);
+  const double w = 1.0 / R.VAR(i, n);
+  const double res = R.Y(i, n) - v - R.BK(i, n);
+  const int np = tables::Job_Controls.Refined_Parameter_Count;
+  for (int j = 1; j <= np; ++j) {
+    R.VX(j) += static_cast<float>(w * res * d[static_cast<std::size_t>(j - 1)]);
+    for (int k = j; k <= np; ++k)
+      R.RJAC(j, k) += static_cast<float>(w * d[static_cast<std::size_t>(j - 1)] * d[static_cast<std::size_t>(k - 1)]);
+  }
+}
+
+class CycleDriver : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    tables::Reset_Job_Data();
+    Register_Pattern_Routines(Pattern_Kind::General, {test_reflection, test_point});
+    results_calls.clear();
+    scripted = nullptr;
+    on_results = nullptr;
+    report_negative_for_pattern1 = false;
+  }
+  void TearDown() override {
+    Register_Pattern_Routines(Pattern_Kind::General, {});
+    dimensions::Free_Refinement_Arrays();
+    tables::Run_Dimensions = tables::Standard_Dimensions;
+    tables::Reset_Job_Data();
+    scripted = nullptr;
+    on_results = nullptr;
+  }
+  // npatt patterns of 401 points from 20 to 40, observed from the model
+  // with `truth`, one reflection at 30 covering the whole pattern.
+  void job(int kind, std::vector<double> truth, std::vector<double> start, int npatt = 1) {
+    model = kind;
+    dimensions::Free_Refinement_Arrays();
+    tables::Run_Dimensions = {401, 4, 8, 4, npatt};
+    dimensions::Allocate_Refinement_Arrays();
+    auto& J = tables::Job_Controls;
+    J.NCY = 10;
+    J.Eps = 0.1f;
+    J.Convergence_Tests = 1;
+    J.Nph = 1;
+    J.Refined_Parameter_Count = static_cast<int>(start.size());
+    auto& R = dimensions::Refinement_Arrays;
+    for (int n = 1; n <= npatt; ++n) {
+      auto& P = tables::Pattern_Tables(n);
+      P.Npts = 401;
+      P.Thmin = 20.0f;
+      P.Step = 0.05f;
+      P.Thmax = 40.0f;
+      P.Job = 0;
+      P.Nba = 0;
+      P.Bkpos = 30.0f;
+      P.Wdt = 1.0f;
+      P.Yobs_Max = 1e9f;
+      tables::Control_File_Head.W_PAT[static_cast<std::size_t>(n)] = 1.0f;
+      tables::Phase_Pattern_Tables(1, n).Nref = 1;
+      R.IREFS(1, n) = ((1 + 8) * 256 + 128) * 65536 + 128 * 256 + 128;
+      R.REFS(1, 1, n) = 30.0f;
+      R.REFS(1, 2, n) = 30.0f;
+      params = truth;
+      for (int i = 1; i <= 401; ++i) {
+        const float x = 20.0f + 0.05f * static_cast<float>(i - 1);
+        R.TXV(i, n) = x;
+        std::vector<double> d;
+        double v = 0;
+        model_value(x, d, v, n);
+        R.Y(i, n) = static_cast<float>(v);
+        R.VAR(i, n) = static_cast<float>(std::max(1.0, std::fabs(v)));
+      }
+    }
+    for (int j = 1; j <= static_cast<int>(start.size()); ++j) R.NAMPAR(j).assign("Par_" + std::to_string(j));
+    params = start;
+  }
+  static int run(int& status) {
+    try {
+      Run_LSQ_Cycles(status, tables::Job_Controls.Refined_Parameter_Count);
+    } catch (const Program_Stopped& s) {
+      return s.status;
+    }
+    return -1;
+  }
+  static bool has(const std::string& window, const std::string& text) { return window.find(text) != std::string::npos; }
+};
+
+}  // namespace
+
+TEST_F(CycleDriver, LinearModelConvergesAndRunsThePassAfterConvergence) {
+  Capture cap;
+  job(0, {100.0, 2.0, 0.5}, {90.0, 0.0, 0.0});
+  int status = 0;
+  EXPECT_EQ(run(status), -1);
+  EXPECT_EQ(status, 0);
+  // Cycle 1 solves the linear problem; cycle 2 finds shifts far below sigma.
+  ASSERT_GE(results_calls.size(), 2u);
+  EXPECT_EQ(results_calls.back().second, 123);
+  EXPECT_EQ(results_calls[results_calls.size() - 2].second, 0);
+  EXPECT_EQ(results_calls.size(), 3u);
+  EXPECT_NEAR(params[0], 100.0, 1e-3);
+  EXPECT_NEAR(params[1], 2.0, 1e-4);
+  EXPECT_NEAR(params[2], 0.5, 1e-5);
+  EXPECT_EQ(tables::Job_Controls.Current_Cycle, 10);
+  EXPECT_TRUE(has(cap.window, "Normal end, final calculations and writing..."));
+  EXPECT_TRUE(has(cap.window, " ===================>>> CYCLE:       2"));
+  EXPECT_EQ(tables::Pattern_Tables(1).Points_Contributing, 401);
+}
+
+TEST_F(CycleDriver, GaussianPeakConvergesToTheGeneratingValues) {
+  Capture cap;
+  job(1, {1000.0, 30.0, 0.3}, {900.0, 30.03, 0.27});
+  int status = 0;
+  EXPECT_EQ(run(status), -1);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(results_calls.back().second, 123);
+  EXPECT_NEAR(params[0], 1000.0, 1e-4 * 1000.0);
+  EXPECT_NEAR(params[1], 30.0, 1e-4 * 30.0);
+  EXPECT_NEAR(params[2], 0.3, 1e-4 * 0.3);
+}
+
+TEST_F(CycleDriver, NoCycles) {
+  Capture cap;
+  job(0, {1, 0, 0}, {1, 0, 0});
+  tables::Job_Controls.NCY = 0;
+  int status = 0;
+  EXPECT_EQ(run(status), -1);
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(results_calls.empty());
+  EXPECT_TRUE(has(cap.window, "Normal end, final calculations and writing..."));
+}
+
+TEST_F(CycleDriver, DivergenceAboveFiveThousandTimesTheFirstChiSquare) {
+  Capture cap;
+  job(0, {1, 0, 0}, {1, 0, 0});
+  tables::Job_Controls.Convergence_Tests = 0;  // the chi-square-change test
+  const float chi2s[] = {1.0f, 5000.0f, 5000.5f};
+  scripted = [&](int n, int c) {
+    return chi2s[c - 1] * static_cast<float>(tables::Pattern_Tables(n).Points_Contributing - 3);
+  };
+  int status = 0;
+  EXPECT_EQ(run(status), -1);
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(results_calls.size(), 2u) << "exactly 5000 times is not a divergence";
+  EXPECT_EQ(tables::Job_Controls.Chi2_Current, 5000.5f);
+  const auto lines = cap.listing();
+  ASSERT_GE(lines.size(), 5u);
+  EXPECT_EQ(lines[lines.size() - 5], " ==> Strong DIVERGENCE!!, at cycle no.:  3");
+  EXPECT_EQ(lines[lines.size() - 2], " => Chi2_Previous:      0.100E+01");
+  EXPECT_TRUE(has(cap.window, "==> Strong DIVERGENCE!!, at cycle no.:       3"));
+  EXPECT_TRUE(has(cap.window, "WARNING: Abnormal end, final calculations and writing..."));
+  ASSERT_EQ(cap.boxes.size(), 1u);
+  EXPECT_EQ(cap.boxes[0], "Unrecoverable divergence!!");
+}
+
+TEST_F(CycleDriver, EqualChiSquareWithDumTwoStopsTheProgram) {
+  Capture cap;
+  job(0, {100.0, 2.0, 0.5}, {90.0, 0.0, 0.0});
+  tables::Job_Controls.Dum = 2;
+  scripted = [](int, int) { return 400.0f; };
+  int status = 0;
+  EXPECT_EQ(run(status), 1);
+  EXPECT_TRUE(has(cap.window, " STOP at cycle       2"));
+  ASSERT_EQ(cap.boxes.size(), 1u);
+  EXPECT_EQ(cap.boxes[0], " STOP because of divergence");
+}
+
+TEST_F(CycleDriver, FinishRequestAtCycleThree) {
+  Capture cap;
+  const std::string dir = ::testing::TempDir() + "qv_cycle_finish_" + std::to_string(::getpid());
+  std::filesystem::create_directories(dir);
+  setenv("QUORVANE", dir.c_str(), 1);
+  job(0, {100.0, 2.0, 0.5}, {90.0, 0.0, 0.0});
+  tables::Pattern_Tables(1).Ls2 = -4;
+  tables::Job_Controls.Convergence_Tests = 0;
+  scripted = [](int, int c) { return 1000.0f / static_cast<float>(c); };  // never converges
+  on_results = [&](int c) {
+    if (c == 3) std::ofstream(dir + "/quorvane.tmp") << "QUORVANE FINISH REQUIRED\n";
+  };
+  int status = 0;
+  EXPECT_EQ(run(status), -1);
+  unsetenv("QUORVANE");
+  std::filesystem::remove_all(dir);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(results_calls.size(), 3u);
+  EXPECT_TRUE(has(cap.window, " Termination forced by user at cycle       3"));
+  EXPECT_TRUE(has(cap.window, " The program proceeds with final calculations"));
+  EXPECT_EQ(tables::Job_Controls.Current_Cycle, 11);
+}
+
+TEST_F(CycleDriver, TwoPatternsDenominatorsAndNegativeWidthWarnings) {
+  Capture cap;
+  job(0, {100.0, 2.0, 0.5, 0.0, 0.0}, {100.0, 2.0, 0.5, 0.0, 0.0}, 2);
+  // Five parameters, the last two unused by the model: keep them regular.
+  tables::Job_Controls.NCY = 1;
+  auto& R = dimensions::Refinement_Arrays;
+  report_negative_for_pattern1 = true;
+  scripted = [](int n, int) { return n == 1 ? 399.0f : 798.0f; };
+  auto point_with_extra = [](int& i, int n, float x) {
+    test_point(i, n, x);
+    auto& Rr = dimensions::Refinement_Arrays;
+    Rr.RJAC(4, 4) += 1.0f;
+    Rr.RJAC(5, 5) += 1.0f;
+  };
+  static decltype(point_with_extra) keep = point_with_extra;
+  Register_Pattern_Routines(Pattern_Kind::General,
+                            {test_reflection, [](int& i, int n, float x) { keep(i, n, x); }});
+  int status = 0;
+  EXPECT_EQ(run(status), -1);
+  EXPECT_EQ(status, 0);
+  // 401 contributing points less 5 div 2 = 2 in each pattern.
+  EXPECT_FLOAT_EQ(tables::Job_Controls.Chi2_Current, 399.0f / 399.0f + 798.0f / 399.0f);
+  EXPECT_TRUE(has(cap.window, " W A R N I N G: negative GAUSSIAN FWHM somewhere in pattern:       1"));
+  EXPECT_FALSE(has(cap.window, "negative GAUSSIAN FWHM somewhere in pattern:       2"));
+  EXPECT_FALSE(has(cap.window, "Negative GAUSSIAN and/or LORENTZIAN FWHM detected ..."));
+  (void)R;
+}
+
+TEST_F(CycleDriver, SingularAndNonFiniteDiagonalEndWithStatusOne) {
+  for (float bad : {0.0f, NAN}) {
+    Capture cap;
+    job(0, {100.0, 2.0, 0.5}, {90.0, 0.0, 0.0});
+    static float injected;
+    injected = bad;
+    Register_Pattern_Routines(Pattern_Kind::General, {test_reflection, [](int& i, int n, float x) {
+                                                        test_point(i, n, x);
+                                                        if (i == 401) dimensions::Refinement_Arrays.RJAC(2, 2) = injected;
+                                                      }});
+    int status = 0;
+    EXPECT_EQ(run(status), -1);
+    EXPECT_EQ(status, 1) << bad;
+    EXPECT_TRUE(has(cap.window, " ==> Singular matrix!!, problem with Par_2 no.:       2")) << cap.window;
+    EXPECT_TRUE(has(cap.window, " ==> Cycle:       1"));
+    EXPECT_TRUE(results_calls.empty());
+  }
+}
+
+TEST_F(CycleDriver, KindsWithoutRoutinesAndUnbuiltFeaturesAreRefused) {
+  const struct {
+    int uni, ls2, cry, nli;
+    const char* line;
+  } cases[] = {
+      {1, 0, 0, 0, " => Pattern   1: no calculation routines for Uni = 1 in this program: job refused"},
+      {7, 0, 0, 0, " => Pattern   1: no calculation routines for Uni = 7 in this program: job refused"},
+      {0, 5, 0, 0, " => Structure scene files (Ls2 = 5) are not built in this program yet: job refused"},
+      {0, 0, 4, 0, " => Integrated intensities (Cry not 0) are not built in this program yet: job refused"},
+      {0, 0, 0, 2, " => Soft and linear restraints are not built in this program yet: job refused"},
+  };
+  for (const auto& c : cases) {
+    Capture cap;
+    job(0, {1, 0, 0}, {1, 0, 0});
+    tables::Pattern_Tables(1).Uni = c.uni;
+    tables::Pattern_Tables(1).Ls2 = c.ls2;
+    tables::Job_Controls.Cry = c.cry;
+    tables::Job_Controls.NLI = c.nli;
+    int status = 0;
+    EXPECT_EQ(run(status), -1);
+    EXPECT_EQ(status, 1) << c.line;
+    const auto lines = cap.listing();
+    ASSERT_EQ(lines.size(), 1u) << c.line;
+    EXPECT_EQ(lines[0], c.line);
+    EXPECT_TRUE(results_calls.empty());
+  }
+}

@@ -1,0 +1,300 @@
+#include "refinement/cycle/peak_shapes.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "refinement/cycle/gamma_ratio_table.h"
+#include "refinement/cycle/tests/capture.h"
+#include "refinement/tables/job_reset.h"
+#include "refinement/tables/phase_tables.h"
+
+using namespace qv;
+using namespace qv::cycle;
+using qv::test::Capture;
+using qv::test::Program_Stopped;
+
+namespace {
+
+constexpr int Pattern = 1;
+tables::Profile_Shape_State_Type& S = tables::Profile_Shape_State;
+tables::Phase_Pattern_Entry& E() { return tables::Phase_Pattern_Tables(1, Pattern); }
+
+void prepare(int npr, float H, float eta) {
+  tables::Reset_Profile_Shape_State();
+  S.Shape_Phase = 1;
+  S.Shape_Fwhm = H;
+  S.Shape_Fwhm_Right = 1.7f * H;  // profile 11: a wider right side
+  S.Shape_Weight_Low = 0.2f;
+  S.Shape_Weight_High = 0.1f;
+  S.Shape_Split = 0.3f * H;
+  E().Peak_Shape_Par = eta;
+  E().Peak_Shape_Par_Right = 0.3f;
+  if (npr == 6) Calc_Pearson_VII(Pattern);
+}
+
+// The profile at offset d, as a profile sum calls it.
+double value_at(int npr, double d) {
+  S.Shape_Delta = static_cast<float>(d);
+  float H = S.Shape_Fwhm;
+  if (npr == 11 && d > 0) H = S.Shape_Fwhm_Right;
+  const float r = static_cast<float>(d) / H;
+  return Calc_Profile_Value_Shift(Pattern, npr, r * r, 0.0f);
+}
+
+// The integral over the whole line by d = c tan u (heavy tails included).
+double integral(int npr, double c) {
+  const int n = 400000;
+  double sum = 0;
+  const double h = M_PI / n;
+  for (int k = 0; k < n; ++k) {
+    const double u = -M_PI / 2 + (k + 0.5) * h;
+    const double cu = std::cos(u);
+    sum += value_at(npr, c * std::tan(u)) * c / (cu * cu) * h;
+  }
+  return sum;
+}
+
+}  // namespace
+
+TEST(PeakShapes, UnitAreaAndHalfMaximumAtHalfWidth) {
+  const struct {
+    int npr;
+    float eta;
+    double tol;
+  } cases[] = {{0, 0.0f, 1e-4}, {1, 0.0f, 1e-4}, {2, 0.0f, 1e-4}, {3, 0.0f, 1e-4},
+               {4, 0.4f, 1e-4}, {5, 0.4f, 1e-4}, {6, 1.7f, 1e-3}, {11, 0.6f, 1e-4}};
+  const float H = 0.35f;
+  for (const auto& c : cases) {
+    prepare(c.npr, H, c.eta);
+    EXPECT_NEAR(integral(c.npr, H), 1.0, c.tol) << "Npr " << c.npr;
+    if (c.npr == 4) continue;  // the side components move its half maximum
+    if (c.npr == 11) {
+      const double top = value_at(11, 0.0);
+      EXPECT_NEAR(value_at(11, -H / 2) / top, 0.5, 1e-5) << "left side";
+      // Right side at its own half width, relative to its own top.
+      E().Peak_Shape_Par = 0.3f;
+      EXPECT_NEAR(value_at(11, 1.7 * H / 2) / value_at(11, -1e-9), 0.5, 1e-5) << "right side";
+      continue;
+    }
+    EXPECT_NEAR(value_at(c.npr, H / 2) / value_at(c.npr, 0.0), 0.5, 1e-5) << "Npr " << c.npr;
+  }
+}
+
+TEST(PeakShapes, MaximaAtZero) {
+  prepare(5, 0.5f, 0.25f);
+  EXPECT_FLOAT_EQ(value_at(0, 0.0), 0.93943727f / 0.5f);
+  EXPECT_FLOAT_EQ(value_at(1, 0.0), 0.63661975f / 0.5f);
+  EXPECT_FLOAT_EQ(value_at(5, 0.0), (0.75f * 0.93943727f + 0.25f * 0.63661975f) / 0.5f);
+}
+
+TEST(PeakShapes, DlogIsMinusTheLogDerivative) {
+  for (int npr : {0, 1, 2, 3, 4, 5, 6, 11}) {
+    prepare(npr, 0.4f, npr == 6 ? 2.3f : 0.45f);
+    for (double d : {-0.31, -0.07, 0.12, 0.5}) {
+      if (npr == 4) continue;  // profile 4's x moves only the central component
+      const double x = (d / 0.4) * (d / 0.4), h = 1e-3 * x + 1e-5;
+      S.Shape_Delta = static_cast<float>(d);
+      float Hs = npr == 11 && d > 0 ? S.Shape_Fwhm_Right : S.Shape_Fwhm;
+      const float xs = static_cast<float>(d) / Hs * static_cast<float>(d) / Hs;
+      const double v = Calc_Profile_Value_Shift(Pattern, npr, xs, 0.0f);
+      const double dlog = S.Shape_Dlog;
+      const double vp = Calc_Profile_Value_Shift(Pattern, npr, static_cast<float>(xs + h), 0.0f);
+      const double vm = Calc_Profile_Value_Shift(Pattern, npr, static_cast<float>(xs - h), 0.0f);
+      const double fd = -(vp - vm) / (2 * h) / v;
+      EXPECT_NEAR(dlog, fd, 1e-3 * std::fabs(fd) + 1e-3) << "Npr " << npr << " d " << d << " x " << x;
+    }
+  }
+}
+
+TEST(PearsonVII, NormAgainstGammaFunctionsAndLimits) {
+  prepare(5, 1.0f, 1.0f);
+  for (double m = 0.6; m <= 20.0; m += 0.37) {
+    E().Peak_Shape_Par = static_cast<float>(m);
+    Calc_Pearson_VII(Pattern);
+    const double w = std::sqrt(std::pow(2.0, 1.0 / m) - 1.0);
+    const double want = 2 * w * std::tgamma(m) / (std::sqrt(M_PI) * std::tgamma(m - 0.5));
+    EXPECT_NEAR(E().Pvii_Norm, want, 1e-3 * want) << "m " << m;
+  }
+  EXPECT_NEAR(Gamma_Ratio_Table[0], 0.1565345f, 1e-7f);
+  EXPECT_NEAR(Gamma_Ratio_Table[20], 1.0 / std::sqrt(M_PI), 1e-7);
+  EXPECT_NEAR(Gamma_Ratio_Table[51], 0.9494839f, 1e-7f);
+  EXPECT_NEAR(Gamma_Ratio_Slope_Table[0], 1.3905173f, 1e-6f);
+  // m = 1 is the Lorentzian.
+  prepare(6, 0.3f, 1.0f);
+  for (double d : {0.0, 0.1, 0.4}) {
+    const double v6 = value_at(6, d), v1 = value_at(1, d);
+    EXPECT_NEAR(v6, v1, 1e-5 * v1) << d;
+  }
+}
+
+TEST(PearsonVII, ExponentBelowTheTableStops) {
+  Capture cap;
+  prepare(5, 0.3f, 0.59f);
+  int status = -1;
+  try {
+    Calc_Pearson_VII(Pattern);
+  } catch (const Program_Stopped& s) {
+    status = s.status;
+  }
+  EXPECT_EQ(status, 1);
+  ASSERT_EQ(cap.boxes.size(), 1u);
+  EXPECT_EQ(cap.boxes[0], " Pearson VII M-value unacceptable!");
+  const auto lines = cap.listing();
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_EQ(lines[2], " => Unacceptable M value in calculating Pearson VII function  0.59");
+}
+
+TEST(PeakShapes, IllegalProfileNumbersStop) {
+  for (int npr : {14, -1}) {
+    Capture cap;
+    prepare(5, 0.3f, 0.5f);
+    int status = -1;
+    try {
+      Calc_Profile_Value_Shift(Pattern, npr, 0.1f, 0.0f);
+    } catch (const Program_Stopped& s) {
+      status = s.status;
+    }
+    EXPECT_EQ(status, 1) << npr;
+    ASSERT_EQ(cap.boxes.size(), 1u);
+    EXPECT_EQ(cap.boxes[0], " Illegal profile function request");
+  }
+}
+
+TEST(TCH, LimitsAndDerivatives) {
+  float H, eta;
+  Calc_TCH_Fwhm_Eta(0.3f, 0.0f, H, eta);
+  EXPECT_FLOAT_EQ(H, 0.3f);
+  EXPECT_EQ(eta, 1e-6f);
+  Calc_TCH_Fwhm_Eta(0.0f, 0.3f, H, eta);
+  EXPECT_FLOAT_EQ(H, 0.3f);
+  EXPECT_NEAR(eta, 1.0f, 1e-6f);
+
+  const double g = 0.21, l = 0.13, h = 1e-3;
+  float dHG, dHL, deG, deL;
+  Calc_TCH_Derivatives(static_cast<float>(g), static_cast<float>(l), H, dHG, dHL, deG, deL);
+  auto HH = [](double a, double b) {
+    float Hx, ex;
+    Calc_TCH_Fwhm_Eta(static_cast<float>(a), static_cast<float>(b), Hx, ex);
+    return std::pair<double, double>(Hx, ex);
+  };
+  const double fHG = (HH(g + h, l).first - HH(g - h, l).first) / (2 * h);
+  const double fHL = (HH(g, l + h).first - HH(g, l - h).first) / (2 * h);
+  const double feG = (HH(g + h, l).second - HH(g - h, l).second) / (2 * h);
+  const double feL = (HH(g, l + h).second - HH(g, l - h).second) / (2 * h);
+  EXPECT_NEAR(dHG, fHG, 1e-3 * std::fabs(fHG));
+  EXPECT_NEAR(dHL, fHL, 1e-3 * std::fabs(fHL));
+  EXPECT_NEAR(deG, feG, 1e-3 * std::fabs(feG));
+  EXPECT_NEAR(deL, feL, 1e-3 * std::fabs(feL));
+
+  // The mode form gives the same numbers.
+  float H0, q, e0, a1, a2, dq;
+  Get_TCH_Parameters(0, static_cast<float>(g), static_cast<float>(l), H0, q, &e0);
+  Get_TCH_Parameters(1, static_cast<float>(g), static_cast<float>(l), H0, q, nullptr, &a1, &a2);
+  Get_TCH_Parameters(2, 0, 0, H0, q, nullptr, nullptr, nullptr, &dq);
+  EXPECT_FLOAT_EQ(H0, H);
+  EXPECT_FLOAT_EQ(a1, dHG);
+  EXPECT_FLOAT_EQ(a2, dHL);
+  EXPECT_NEAR(deG, -dq * q * a1 / H0, 1e-6);
+}
+
+TEST(PseudoVoigt, DerivativesAgainstCentralDifferences) {
+  const double h = 1e-3;
+  for (double eta : {0.0, 0.35, 1.0}) {
+    for (double x : {0.05, 0.3, 1.2}) {
+      const float fe = static_cast<float>(eta);
+      const double fdx = -(Calc_pV_Value(fe, static_cast<float>(x + h)) - Calc_pV_Value(fe, static_cast<float>(x - h))) / (2 * h);
+      EXPECT_NEAR(Calc_pV_Deriv_X2(fe, static_cast<float>(x)), fdx, 1e-3 * std::fabs(fdx) + 1e-6);
+      const double fde = (Calc_pV_Value(static_cast<float>(eta + h), static_cast<float>(x)) -
+                          Calc_pV_Value(static_cast<float>(eta - h), static_cast<float>(x))) / (2 * h);
+      EXPECT_NEAR(Calc_pV_Deriv_Eta(static_cast<float>(x)), fde, 1e-3 * std::fabs(fde) + 1e-6);
+      const double fdu = (Calc_PV_Unnorm(static_cast<float>(eta + h), static_cast<float>(x)) -
+                          Calc_PV_Unnorm(static_cast<float>(eta - h), static_cast<float>(x))) / (2 * h);
+      EXPECT_NEAR(Calc_PV_Unnorm_Deriv_Eta(static_cast<float>(x)), fdu, 1e-3 * std::fabs(fdu) + 1e-6);
+    }
+  }
+}
+
+TEST(PseudoVoigt, TripletDerivativesAgainstCentralDifferences) {
+  const float H = 0.4f;
+  prepare(4, H, 0.45f);
+  auto bracket = [&](double eta, double a, double b, double s, double d) {
+    E().Peak_Shape_Par = static_cast<float>(eta);
+    S.Shape_Weight_Low = static_cast<float>(a);
+    S.Shape_Weight_High = static_cast<float>(b);
+    S.Shape_Split = static_cast<float>(s);
+    S.Shape_Delta = static_cast<float>(d);
+    const float r = static_cast<float>(d) / H;
+    return Calc_Profile_Value_Shift(Pattern, 4, r * r, 0.0f) * H;
+  };
+  const double p[4] = {0.45, 0.2, 0.1, 0.12};
+  for (double d : {-0.2, 0.05, 0.3}) {
+    for (int which = 1; which <= 4; ++which) {
+      double up[4] = {p[0], p[1], p[2], p[3]}, dn[4] = {p[0], p[1], p[2], p[3]};
+      const double h = 1e-3;
+      up[which - 1] += h;
+      dn[which - 1] -= h;
+      const double fd = (bracket(up[0], up[1], up[2], up[3], d) - bracket(dn[0], dn[1], dn[2], dn[3], d)) / (2 * h);
+      bracket(p[0], p[1], p[2], p[3], d);
+      float r = -99.0f;
+      Calc_PV_Triplet_Deriv(Pattern, which, r);
+      EXPECT_NEAR(r, fd, 1e-3 * std::fabs(fd) + 1e-4) << which << " " << d;
+    }
+  }
+  float r = -99.0f;
+  Calc_PV_Triplet_Deriv(Pattern, 5, r);
+  EXPECT_EQ(r, -99.0f);
+}
+
+TEST(BreadthSplit, BranchesAndGaussTerms) {
+  float HG, HL;
+  Split_Breadth_GL(0.3f, 1.1f, HG, HL);
+  EXPECT_EQ(HL, 0.0f);
+  EXPECT_GT(HG, 0.0f);
+  Split_Breadth_GL(0.3f, 1.0f, HG, HL);  // φ = 2/π: the polynomial branch
+  const float beta = 0.3f / 0.63661975f;
+  EXPECT_LT(HG, 0.0f);
+  EXPECT_GT(HG, -0.01f);
+  EXPECT_LT(HL, 0.63661975f * beta);
+  EXPECT_GT(HL, 0.6f * beta);
+  float Fa, Fb;
+  Calc_Gauss_Deriv_Terms(0.5f, Fa, Fb);
+  EXPECT_FLOAT_EQ(Fa, std::exp(-0.25f));
+  EXPECT_FLOAT_EQ(Fb, Fa * -2.0f);
+}
+
+TEST(PeakShapes, NumericalShapeBlendsAndUsesTheLastShapeAtTheEnd) {
+  auto& t = tables::Numerical_Shapes[Pattern];
+  t.Numerical_Shape_Count = 2;
+  t.Numerical_Point_Count = 3;
+  t.Numerical_Shape_Positions[1] = 20.0f;
+  t.Numerical_Shape_Positions[2] = 60.0f;
+  t.Numerical_Shape_Offsets[1] = -1.0f;
+  t.Numerical_Shape_Offsets[2] = 0.0f;
+  t.Numerical_Shape_Offsets[3] = 1.0f;
+  const float y1[3] = {0.0f, 1.0f, 0.0f}, y2[3] = {0.0f, 2.0f, 0.0f};
+  for (int i = 1; i <= 3; ++i) {
+    t.Numerical_Shape_Values(i, 1) = y1[i - 1];
+    t.Numerical_Shape_Values(i, 2) = y2[i - 1];
+  }
+  prepare(8, 0.5f, 0.0f);
+  S.Shape_Delta = 0.25f;  // t = 0.5
+  EXPECT_FLOAT_EQ(Calc_Profile_Value_Shift(Pattern, 8, 0.25f, 40.0f), 0.75f / 0.5f);
+  EXPECT_FLOAT_EQ(Calc_Profile_Value_Shift(Pattern, 8, 0.25f, 60.0f), 1.0f / 0.5f);
+  EXPECT_FLOAT_EQ(Calc_Profile_Value_Shift(Pattern, 8, 0.25f, 95.0f), 1.0f / 0.5f) << "beyond: last shape";
+  EXPECT_FLOAT_EQ(Calc_Profile_Value_Shift(Pattern, 8, 0.25f, 10.0f), 0.375f / 0.5f) << "below: extrapolated";
+  S.Shape_Delta = 0.6f;  // t = 1.2, outside
+  EXPECT_EQ(Calc_Profile_Value_Shift(Pattern, 8, 0.0f, 40.0f), 0.0f);
+  EXPECT_EQ(S.Shape_Dlog, 0.0f);
+  t = tables::Numerical_Shapes_Type{};
+}
+
+TEST(ShapeState, JobResetClearsTheHalvesSwitchAndKeepsTheTofItems) {
+  S.Shape_Asym_Halves = true;
+  S.Shape_Tof_Alpha = 3.0f;
+  S.Shape_Fwhm = 2.0f;
+  tables::Reset_Job_Data();
+  EXPECT_FALSE(S.Shape_Asym_Halves);
+  EXPECT_EQ(S.Shape_Fwhm, 0.0f);
+  EXPECT_EQ(S.Shape_Tof_Alpha, 3.0f);
+}
