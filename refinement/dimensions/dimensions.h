@@ -8,3 +8,4 @@
 #include "refinement/dimensions/run_array.h"
 #include "refinement/dimensions/run_arrays.h"
 #include "refinement/dimensions/run_arrays_access.h"
+#include "refinement/dimensions/slot_derivative.h"

@@ -45,6 +45,8 @@ void Reset_Job_Data() {
   std::fill(Global_Parameters.code_.begin(), Global_Parameters.code_.end(), 0.0f);
   std::fill(Global_Parameters.number_.begin(), Global_Parameters.number_.end(), 0);
   std::fill(Scattering_Tables.entry_.begin(), Scattering_Tables.entry_.end(), Scattering_Entry{});
+  std::fill(Scattering_Tables.atom_species_.begin(), Scattering_Tables.atom_species_.end(), 0);
+  std::fill(Scattering_Tables.atom_mag_species_.begin(), Scattering_Tables.atom_mag_species_.end(), 0);
 
   for (auto& ph : Phase_Tables.entry) ph = Phase_Entry{};
   std::fill(Phase_Pattern_Tables.entry_.begin(), Phase_Pattern_Tables.entry_.end(), Phase_Pattern_Entry{});

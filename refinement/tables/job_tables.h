@@ -169,13 +169,32 @@ struct Scattering_Entry {
   std::array<float, Max_Scattering_Points + 1> Pair_X{}, Pair_Y{};
 };
 
+// The chemical species of every pattern: slots 1..|Nsc| the control file's
+// entries, then the species the set-up appends from the atoms of the phases.
+// Species_Symbol is Name, Dfp Real1, Dfpp Real2, Species_Kind Type,
+// Species_Coeffs Coeff, Species_Grid Table_X and Species_Points N_Points;
+// a tabulated species keeps its values F(R*) in Table_Y.
 struct Scattering_Tables_Type {
   std::vector<Scattering_Entry> entry_;
-  Scattering_Tables_Type() : entry_((Max_Patterns + 1) * (Max_Scattering_Entries + 1)) {}
+  Scattering_Tables_Type()
+      : entry_((Max_Patterns + 1) * (Max_Scattering_Entries + 1)),
+        atom_species_((Max_Atoms + 1) * (Max_Patterns + 1)),
+        atom_mag_species_((Max_Atoms + 1) * (Max_Patterns + 1)) {}
   Scattering_Entry& operator()(int k, int pattern) {
     assert(k >= 1 && k <= Max_Scattering_Entries && pattern >= 1 && pattern <= Max_Patterns);
     return entry_[static_cast<std::size_t>(pattern) * (Max_Scattering_Entries + 1) +
                   static_cast<std::size_t>(k)];
+  }
+  // ---- Filled by the scattering set-up, read by the kernels.
+  // Occupied slots of the pattern, 0..30; the job reset leaves it.
+  std::array<int, Max_Patterns + 1> Species_Count{};
+  // +j species j, -j an object whose chemical species is j, 0 none.
+  int& Atom_Species(int atom, int pattern) { return atom_species_[atom_at(atom, pattern)]; }
+  int& Atom_Mag_Species(int atom, int pattern) { return atom_mag_species_[atom_at(atom, pattern)]; }
+  std::vector<int> atom_species_, atom_mag_species_;
+  static std::size_t atom_at(int atom, int pattern) {
+    assert(atom >= 1 && atom <= Max_Atoms && pattern >= 1 && pattern <= Max_Patterns);
+    return static_cast<std::size_t>(pattern) * (Max_Atoms + 1) + static_cast<std::size_t>(atom);
   }
 };
 

@@ -1,0 +1,31 @@
+// The nuclear structure-factor kernel: the squared structure factor of one
+// reflection of one phase in one pattern (X-ray, neutron or electron), its
+// real and imaginary parts, its phase angle and its derivatives by atom
+// parameter.
+// Uses: the run tables (atoms, phases, patterns, scattering), the run arrays
+// (ASFA, BSFA, FHASEN, DERIV), the object form-factor hook of this folder.
+#pragma once
+#include <vector>
+
+namespace qv::structure_factors {
+
+// Pattern n, reflection r, phase ph, its first nsym operators, its nat atoms
+// off+1..off+nat, cen its centric factor (1 acentric), h the indices, s2 =
+// (sin theta / lambda)^2. F2 = the Friedel average of |F(h)|^2 and
+// |F(-h)|^2, or |F(h)|^2 when |Irf| = 4 and |iPow| < 2, F the structure factor
+// of the cell. Stores ASFA + i BSFA = F (for Irf 3 and -4 it reads the fixed
+// part kept there instead), FHASEN = arg F in [0, 2 pi) when Fou is not 0 or
+// Rpa is -5, -4 or -1, and adds m dF2/dslot to DERIV for every refined slot
+// when Number_Of_Refined_Parameters is not 0, |Cry| < 2 and the phase's
+// structure is not fixed. s2 <= 0 gives F2 = 0. Not re-entrant.
+void Calc_SF_Jbt0(int n, int r, int ph, int nsym, int nat, int off, int cen, const float h[3], float s2,
+                  float& F2);
+
+// The same sums carried in double precision, for checks of the single-
+// precision kernel: F2 and A + iB in double, the derivatives (m dF2/dslot)
+// added to deriv[L] (deriv sized MaxPARAM + 1) instead of DERIV. Writes none
+// of the run arrays.
+void Calc_SF_Jbt0_Double(int n, int r, int ph, int nsym, int nat, int off, int cen, const double h[3],
+                         double s2, double& F2, double& A, double& B, std::vector<double>& deriv);
+
+}  // namespace qv::structure_factors

@@ -1,0 +1,7 @@
+// Structure factors: the scattering data of the species, the nuclear kernel,
+// the object form-factor hook and the form-factor fit.
+#pragma once
+#include "refinement/structure_factors/form_factor_fit.h"
+#include "refinement/structure_factors/object_factors.h"
+#include "refinement/structure_factors/scattering_coeffs.h"
+#include "refinement/structure_factors/sf_kernel.h"
