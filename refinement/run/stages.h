@@ -5,6 +5,7 @@
 #pragma once
 #include <optional>
 
+#include "refinement/cycle/cycle_driver.h"
 #include "refinement/setup/setup_run.h"
 
 namespace qv::control_file {
@@ -14,12 +15,6 @@ namespace qv::control_file {
 // sequential runs.
 void Read_Control_File(std::optional<int> plot_request = std::nullopt);
 }  // namespace qv::control_file
-
-namespace qv::cycles {
-// The least-squares cycles; `error_flag` (0 on entry) becomes 1 after a
-// strong divergence or a singular matrix.
-void Run_LSQ_Cycles(int& error_flag, int refined_parameters);
-}  // namespace qv::cycles
 
 namespace qv::final_output {
 // The final results of a run (the run driver passes 16).

@@ -13,6 +13,7 @@
 #include "refinement/run_services/run_messages.h"
 #include "refinement/tables/job_controls.h"
 #include "refinement/tables/job_tables.h"
+#include "refinement/tables/phase_line_tables.h"
 #include "refinement/tables/run_state.h"
 
 namespace qv::setup {
@@ -112,13 +113,14 @@ void Check_Capacity(int n) {
   if (total >= tables::Run_Dimensions.MaxPOINT) stop(" Too many reflections or too many points! ");
 }
 
-void Set_Calculation_Modes(const Phase_Model_Source& models) {
+void Set_Calculation_Modes() {
   const auto& jc = tables::Job_Controls;
   const int nph = std::min(jc.Nph, tables::Max_Phases);
   const int npatt = std::min(tables::Run_Dimensions.NPATT, tables::Max_Patterns);
   runtime::Write_Formatted(Out, "(a)", {" "});
   Phase_Calc_Mode.fill(0);
   Calc_Mode.fill(0);
+  for (int n = 1; n <= npatt; ++n) tables::Pattern_Tables(n).Calculation_Mode = 0;
   const bool opt = jc.Opt_Switch;
   for (int n = 1; opt && n <= npatt; ++n) {
     const auto& pat = tables::Pattern_Tables(n);
@@ -132,11 +134,8 @@ void Set_Calculation_Modes(const Phase_Model_Source& models) {
       if (pn.Contribution == 0) continue;
       int& pm = Phase_Calc_Mode[static_cast<std::size_t>(p)];
       pm = 0;
-      bool plain = false;
-      if (models) {
-        const Phase_Model_Items m = models(p);
-        plain = m.Str == 0 && m.Size_Model == 0 && m.Strain_Model == 0;
-      }
+      const auto& lines = tables::Phase_Line_Tables(p);
+      const bool plain = tables::Phase_Tables(p).Str == 0 && lines.Size_Model == 0 && lines.Strain_Model == 0;
       const bool A = plain && (pn.Npr == 5 || (pn.Npr == 7 && pat.Uni == 0) || pn.Npr == 12);
       const int jbt = tables::Phase_Tables(p).Jbt;
       const int jtyp = pn.Jtyp;
@@ -160,6 +159,7 @@ void Set_Calculation_Modes(const Phase_Model_Source& models) {
     else if (all5)
       mode += 5;
     Calc_Mode[static_cast<std::size_t>(n)] = mode;
+    tables::Pattern_Tables(n).Calculation_Mode = mode;  // what the cycles dispatch on
   }
   if (!opt) {
     runtime::Write_Formatted(Out, "(a)", {" => No optimization for routine tasks"});

@@ -5,7 +5,6 @@
 // Uses: the run tables, the run services, the observed data, the run arrays.
 #pragma once
 #include <array>
-#include <functional>
 #include <string_view>
 
 #include "refinement/tables/phase_tables.h"
@@ -14,7 +13,8 @@ namespace qv::setup {
 
 // Per phase: refined-parameter numbers first found among its atoms.
 inline std::array<int, tables::Max_Phases + 1> Refined_Atom_Params{};
-// Per pattern: the calculation mode the cycles use (0..18, names below).
+// Per pattern: the calculation mode (0..18, names below); the cycles read
+// the copy in the pattern tables.
 inline std::array<int, tables::Max_Patterns + 1> Calc_Mode{};
 inline std::array<int, tables::Max_Phases + 1> Phase_Calc_Mode{};
 
@@ -33,17 +33,9 @@ void Reset_Zero_Counts();
 // NPTS + reflections (+ Laue reflections) >= MaxPOINT stops the program.
 void Check_Capacity(int n);
 
-// What the calculation mode asks of a phase beyond the run tables: its Str
-// and whether its size and strain models are isotropic (0).
-struct Phase_Model_Items {
-  int Str = 0;
-  int Size_Model = 0;
-  int Strain_Model = 0;
-};
-using Phase_Model_Source = std::function<Phase_Model_Items(int phase)>;
-// The calculation modes and their listing on the output listing. Without a
-// source every phase counts as one with an anisotropic model, so that no
-// faster routine is chosen for a phase that cannot use it.
-void Set_Calculation_Modes(const Phase_Model_Source& models = {});
+// The calculation modes and their listing on the output listing. A phase
+// takes a faster routine only when its Str is 0 and its size and strain
+// models (the phase line tables) are both isotropic (0).
+void Set_Calculation_Modes();
 
 }  // namespace qv::setup

@@ -34,13 +34,13 @@ void Setup_Run() {
 }
 }  // namespace qv::setup
 
-namespace qv::cycles {
+namespace qv::cycle {
 void Run_LSQ_Cycles(int& error_flag, int refined_parameters) {
   fakes().calls.push_back("Run_LSQ_Cycles(" + std::to_string(error_flag) + "," + std::to_string(refined_parameters) +
                           ")");
   if (fakes().cycles) fakes().cycles(error_flag);
 }
-}  // namespace qv::cycles
+}  // namespace qv::cycle
 
 namespace qv::final_output {
 void Write_Final_Output(int option) {

@@ -12,6 +12,7 @@
 #include "refinement/setup/reflections.h"
 #include "refinement/setup/run_checks.h"
 #include "refinement/setup/setup_run.h"
+#include "refinement/tables/phase_line_tables.h"
 #include "refinement/tables/phase_tables.h"
 
 using namespace qv;
@@ -28,6 +29,7 @@ class SetupRun : public Obs_Fixture {
     observed_data::Pattern_Data = observed_data::Pattern_Data_Type{};
     tables::Phase_Tables = tables::Phase_Tables_Type{};
     tables::Phase_Pattern_Tables = tables::Phase_Pattern_Tables_Type{};
+    tables::Reset_Phase_Line_Tables();
     text::FindFMT_Error_Code = 0;
     setup::Set_Stage_Trace([this](std::string_view s) { trace.emplace_back(s); });
   }
@@ -283,21 +285,33 @@ TEST_F(RunChecks, ZeroCountsAndCapacity) {
 
 TEST_F(RunChecks, CalculationModes) {
   tables::Job_Controls.Opt_Switch = true;
-  tables::Job_Controls.Nph = 2;
   set_dimensions(4000, 1);
-  auto plain = [](int) { return setup::Phase_Model_Items{}; };
   // One phase, neutrons, Npr 5, isotropic: CM_NEUTRONS_N.
   tables::Job_Controls.Nph = 1;
   auto& pn1 = tables::Phase_Pattern_Tables(1, 1);
   pn1.Contribution = 1;
   pn1.Jtyp = 1;
   pn1.Npr = 5;
-  setup::Set_Calculation_Modes(plain);
-  EXPECT_EQ(setup::Calc_Mode_Name(setup::Calc_Mode[1]), "CM_NEUTRONS_N");
-  // Without the model items no faster routine is chosen.
   setup::Set_Calculation_Modes();
-  EXPECT_EQ(setup::Calc_Mode[1], 0);
-  // Two X-ray phases with Npr 7 at Uni 0: PV_XRAYS; the second anisotropic: CM_PSEUDO_VOIGT.
+  EXPECT_EQ(setup::Calc_Mode_Name(setup::Calc_Mode[1]), "CM_NEUTRONS_N");
+  // Str, the size model or the strain model read from the control file each
+  // keep the phase off the faster routine.
+  struct Models {
+    int str, size, strain;
+  };
+  for (const Models m : {Models{1, 0, 0}, Models{0, 1, 0}, Models{0, 0, 1}, Models{0, 17, 0}, Models{0, 0, 7}}) {
+    tables::Phase_Tables(1).Str = m.str;
+    tables::Phase_Line_Tables(1).Size_Model = m.size;
+    tables::Phase_Line_Tables(1).Strain_Model = m.strain;
+    setup::Set_Calculation_Modes();
+    EXPECT_EQ(setup::Calc_Mode[1], 0) << m.str << " " << m.size << " " << m.strain;
+    EXPECT_EQ(setup::Phase_Calc_Mode[1], 3) << m.str << " " << m.size << " " << m.strain;
+  }
+  tables::Phase_Tables(1).Str = 0;
+  tables::Phase_Line_Tables(1).Size_Model = 0;
+  tables::Phase_Line_Tables(1).Strain_Model = 0;
+  // Two X-ray phases with Npr 7 at Uni 0: PV_XRAYS; the second with a size
+  // model: CM_PSEUDO_VOIGT.
   tables::Job_Controls.Nph = 2;
   for (int ph = 1; ph <= 2; ++ph) {
     auto& pn = tables::Phase_Pattern_Tables(ph, 1);
@@ -305,11 +319,13 @@ TEST_F(RunChecks, CalculationModes) {
     pn.Jtyp = 0;
     pn.Npr = 7;
   }
-  setup::Set_Calculation_Modes(plain);
+  setup::Set_Calculation_Modes();
   EXPECT_EQ(setup::Calc_Mode_Name(setup::Calc_Mode[1]), "PV_XRAYS");
-  setup::Set_Calculation_Modes([](int p) { return setup::Phase_Model_Items{0, p == 2 ? 1 : 0, 0}; });
+  tables::Phase_Line_Tables(2).Size_Model = 1;
+  setup::Set_Calculation_Modes();
   EXPECT_EQ(setup::Calc_Mode_Name(setup::Calc_Mode[1]), "CM_PSEUDO_VOIGT");
   EXPECT_TRUE(has_line(listing(), " => Calculation mode for patter#:   1  CM_PSEUDO_VOIGT"));
+  tables::Phase_Line_Tables(2).Size_Model = 0;
   // Two patterns, phase 2 only in pattern 2: pattern 1 is never promoted.
   set_dimensions(4000, 2);
   tables::Phase_Pattern_Tables(2, 1).Contribution = 0;
@@ -319,13 +335,77 @@ TEST_F(RunChecks, CalculationModes) {
     pn.Jtyp = 0;
     pn.Npr = 7;
   }
-  setup::Set_Calculation_Modes(plain);
+  setup::Set_Calculation_Modes();
   EXPECT_EQ(setup::Calc_Mode[1], 10);
   EXPECT_EQ(setup::Calc_Mode[2], 15);
   tables::Job_Controls.Opt_Switch = false;
-  setup::Set_Calculation_Modes(plain);
+  setup::Set_Calculation_Modes();
   EXPECT_TRUE(has_line(listing(), " => No optimization for routine tasks"));
   EXPECT_EQ(setup::Calc_Mode[2], 0);
+}
+
+// The decision for one pattern over a table of phase pairs, each listing
+// compared line by line with what the call added.
+TEST_F(RunChecks, CalculationModeCasesAndListing) {
+  struct Phase {
+    bool contributes;
+    int jbt, jtyp, npr, strain_model;
+  };
+  struct Case {
+    const char* what;
+    bool opt;
+    int uni;
+    std::vector<Phase> phases;
+    int mode;
+    std::vector<int> kinds;
+  };
+  const std::vector<Case> cases = {
+      {"no optimisation", false, 0, {{true, 0, 1, 5, 0}}, 0, {0}},
+      {"neutrons Npr 5", true, 0, {{true, 0, 1, 5, 0}}, 1, {1}},
+      {"neutrons Npr 7 at Uni 0", true, 0, {{true, 0, 1, 7, 0}}, 11, {1}},
+      {"neutrons Npr 7 at Uni 1", true, 1, {{true, 0, 1, 7, 0}}, 10, {3}},
+      {"X-rays with a strain model beside an eligible one", true, 0, {{true, 0, 0, 5, 0}, {true, 0, 0, 5, 2}}, 0,
+       {5, 6}},
+      {"magnetic beside eligible neutrons", true, 0, {{true, 1, 1, 5, 0}, {true, 0, 1, 5, 0}}, 0, {2, 1}},
+      {"magnetic beside eligible neutrons, both Npr 7", true, 0, {{true, 1, 1, 7, 0}, {true, 0, 1, 7, 0}}, 10,
+       {2, 1}},
+      {"rigid bodies, X-rays and neutrons", true, 0, {{true, 4, 2, 5, 0}, {true, 4, -3, 5, 0}}, 0, {7, 4}},
+      {"no phase contributes", true, 0, {{false, 0, 1, 5, 0}, {false, 0, 0, 5, 0}}, 10, {0, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    tables::Job_Controls.Opt_Switch = c.opt;
+    tables::Job_Controls.Nph = static_cast<int>(c.phases.size());
+    set_dimensions(4000, 1);
+    tables::Pattern_Tables(1).Uni = c.uni;
+    for (int p = 1; p <= tables::Job_Controls.Nph; ++p) {
+      const Phase& ph = c.phases[static_cast<std::size_t>(p - 1)];
+      tables::Phase_Tables(p).Jbt = ph.jbt;
+      tables::Phase_Line_Tables(p).Strain_Model = ph.strain_model;
+      auto& pn = tables::Phase_Pattern_Tables(p, 1);
+      pn.Contribution = ph.contributes ? 1 : 0;
+      pn.Jtyp = ph.jtyp;
+      pn.Npr = ph.npr;
+    }
+    const std::size_t before = listing().size();
+    setup::Set_Calculation_Modes();
+    const auto all = listing();
+    const std::vector<std::string> added(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
+    EXPECT_EQ(setup::Calc_Mode[1], c.mode);
+    EXPECT_EQ(tables::Pattern_Tables(1).Calculation_Mode, c.mode);
+    for (int p = 1; p <= tables::Job_Controls.Nph; ++p) {
+      EXPECT_EQ(setup::Phase_Calc_Mode[static_cast<std::size_t>(p)], c.kinds[static_cast<std::size_t>(p - 1)]) << p;
+    }
+    std::vector<std::string> expected;
+    if (c.opt) {
+      runtime::Fixed_Text<15> name{setup::Calc_Mode_Name(c.mode)};
+      expected = {" ", " => Optimizations for routine tasks applied:",
+                  " => Calculation mode for patter#:   1  " + std::string(name.view()), " "};
+    } else {
+      expected = {" ", " => No optimization for routine tasks"};
+    }
+    EXPECT_EQ(added, expected);
+  }
 }
 
 }  // namespace
