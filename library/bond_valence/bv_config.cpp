@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "library/bond_valence/bv_user_lines.h"
 #include "library/geometry/coordination.h"
 #include "library/math/sorting.h"
 #include "library/structure/chem_tables.h"
@@ -11,6 +12,10 @@
 #include "platform/runtime/units.h"
 
 namespace qv::bond_valence {
+
+using detail::radius_line;
+using detail::read_real;
+using detail::user_line_pair;
 
 namespace {
 
@@ -28,18 +33,6 @@ std::string species_name(std::string_view chem_symbol, int q) {
 
 std::string label20(const atoms::Atom_Site_Type& a) { return std::string(a.Label.view()); }
 
-// Position 1..n of `key` (four characters, upper-cased) in Species; the last
-// one counts; 0 when none.
-int species_position(const BV_Config_Type& c, std::string_view word) {
-  std::string key = text::Upper_Case(word.substr(0, std::min<std::size_t>(4, word.size())));
-  key.resize(4, ' ');
-  int pos = 0;
-  for (int s = 1; s <= c.Num_Species && s <= static_cast<int>(c.Species.size()); ++s) {
-    if (c.Species[static_cast<std::size_t>(s - 1)].view() == key) pos = s;
-  }
-  return pos;
-}
-
 void set_pair(int i, int j, float d0, float b0, int ref) {
   BV_Pair_D0(i, j) = d0;
   BV_Pair_D0(j, i) = d0;
@@ -47,13 +40,6 @@ void set_pair(int i, int j, float d0, float b0, int ref) {
   BV_Pair_B0(j, i) = b0;
   BV_Pair_Refnum(i, j) = ref;
   BV_Pair_Refnum(j, i) = ref;
-}
-
-bool read_real(std::string_view word, float& v) {
-  float x = 0.0f;
-  if (runtime::List_Read_Text(word, {x}) != runtime::Io_Ok || !std::isfinite(x)) return false;
-  v = x;
-  return true;
 }
 
 float bond_limit(float tolerance) {
@@ -278,17 +264,8 @@ void Set_User_BV_Params(const BV_Config_Type& c, const std::vector<std::string>&
       lib::Set_Error(BV_Error_State, "The given Cation or Anion cannot be found in the atom list");
       return;
     }
-    const int i1 = species_position(c, words[0].view());
-    const int i2 = species_position(c, words[1].view());
-    if (i1 == 0 || i2 == 0) {
-      lib::Set_Error(BV_Error_State, "The given Cation or Anion cannot be found in the atom list");
-      return;
-    }
-    const int lo = std::min(i1, i2), hi = std::max(i1, i2);
-    if (lo > c.Num_Cations) {
-      lib::Set_Error(BV_Error_State, "One of the given cations is not found in the atom list");
-      return;
-    }
+    int lo = 0, hi = 0;
+    if (!user_line_pair(c, words[0].view(), words[1].view(), lo, hi)) return;
     float d0 = 0.0f, b0 = 0.37f;
     if (!read_real(words[2].trimmed(), d0) || (nw > 3 && !read_real(words[3].trimmed(), b0)) || !(b0 > 0.0f)) {
       lib::Set_Error(BV_Error_State, "Cation-Anion D0,b parameters are not valid numbers in: " +
@@ -376,14 +353,6 @@ std::string pair_lines(const BV_Config_Type& c, int i, int j) {
                      {"   Type", i, ": ", c.Species[static_cast<std::size_t>(i - 1)], " with type", j, ": ",
                       c.Species[static_cast<std::size_t>(j - 1)], " d0=", BV_Pair_D0(i, j), "    B0=",
                       BV_Pair_B0(i, j), "   => Reference: ", BV_Reference(BV_Pair_Refnum(i, j))});
-}
-
-std::string radius_line(const BV_Config_Type& c, int i, int j) {
-  return Format_Text("(a,a,a,f6.3,a,a,a,a,f6.3,a)",
-                     {"   Cation (Eff. radius): ", c.Species[static_cast<std::size_t>(i - 1)], "(",
-                      c.Species_Radius[static_cast<std::size_t>(i - 1)], ")   ", "   Anion  (Eff. radius): ",
-                      c.Species[static_cast<std::size_t>(j - 1)], "(",
-                      c.Species_Radius[static_cast<std::size_t>(j - 1)], ")"});
 }
 
 int nint(float x) { return static_cast<int>(std::lround(x)); }

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "library/atoms/cell_atoms.h"
+#include "library/bond_valence/bv_user_lines.h"
 #include "library/math/math_core.h"
 #include "library/math/sorting.h"
 #include "library/structure_files/grid_export.h"
@@ -14,6 +15,10 @@
 #include "platform/runtime/units.h"
 
 namespace qv::bond_valence {
+
+using detail::radius_line;
+using detail::read_real;
+using detail::user_line_pair;
 
 namespace {
 
@@ -25,22 +30,6 @@ std::string key4(std::string_view word) {
   std::string k = text::Upper_Case(word.substr(0, std::min<std::size_t>(4, word.size())));
   k.resize(4, ' ');
   return k;
-}
-
-int species_position(const BV_Config_Type& c, std::string_view word) {
-  const std::string key = key4(word);
-  int pos = 0;
-  for (int s = 1; s <= c.Num_Species && s <= static_cast<int>(c.Species.size()); ++s) {
-    if (c.Species[static_cast<std::size_t>(s - 1)].view() == key) pos = s;
-  }
-  return pos;
-}
-
-bool read_real(std::string_view word, float& v) {
-  float x = 0.0f;
-  if (runtime::List_Read_Text(word, {x}) != runtime::Io_Ok || !std::isfinite(x)) return false;
-  v = x;
-  return true;
 }
 
 void store(int i, int j, float nc, float r0, float rcut, float d0, float rmin, float alpha, int ref) {
@@ -75,17 +64,8 @@ void Set_User_BVEL_Params(const BV_Config_Type& c, const std::vector<std::string
       lib::Set_Error(BV_Error_State, "Cation-Anion {Nc,R0,D0,Rmin,alpha} parameters must be provided");
       return;
     }
-    const int ic = species_position(c, words[0].view());
-    const int ia = species_position(c, words[1].view());
-    if (ic == 0 || ia == 0) {
-      lib::Set_Error(BV_Error_State, "The given Cation or Anion cannot be found in the atom list");
-      return;
-    }
-    const int p = std::min(ic, ia), q = std::max(ic, ia);
-    if (p > c.Num_Cations) {
-      lib::Set_Error(BV_Error_State, "One of the given cations is not found in the atom list");
-      return;
-    }
+    int p = 0, q = 0;
+    if (!user_line_pair(c, words[0].view(), words[1].view(), p, q)) return;
     float v[6] = {};
     for (int k = 0; k < 6; ++k) {
       if (!read_real(words[k + 2].trimmed(), v[k])) {
@@ -372,14 +352,6 @@ void write_head(int u, const cell::Cell_Type& cell, const symmetry::SpaceGroup_T
 void write_grid_line(int u, int nx, int ny, int nz) {
   Write_Record(u, "! Grid values: ndimx,ndimy,ndimz [0,ndimx-1] [0,ndimy-1] [0,ndimz-1]  ");
   Write_Record(u, Format_Text("(a,9i6)", {"GRID ", nx, ny, nz, 0, nx - 1, 0, ny - 1, 0, nz - 1}));
-}
-
-std::string radius_line(const BV_Config_Type& c, int i, int j) {
-  return Format_Text("(a,a,a,f6.3,a,a,a,a,f6.3,a)",
-                     {"   Cation (Eff. radius): ", c.Species[static_cast<std::size_t>(i - 1)], "(",
-                      c.Species_Radius[static_cast<std::size_t>(i - 1)], ")   ", "   Anion  (Eff. radius): ",
-                      c.Species[static_cast<std::size_t>(j - 1)], "(",
-                      c.Species_Radius[static_cast<std::size_t>(j - 1)], ")"});
 }
 
 // Writes the grid through the export module; its failure becomes ours.
