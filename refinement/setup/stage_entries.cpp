@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "refinement/run_services/run_messages.h"
 #include "refinement/setup/reflections.h"
 #include "refinement/setup/setup_run.h"
 
@@ -21,10 +20,6 @@ void mark(const char* name, int a, int b) {
 void Assign_Refinement_Codes() { mark("Assign_Refinement_Codes"); }
 void Flag_Fixed_Structures() { mark("Flag_Fixed_Structures"); }
 void Prepare_Laue_Reflections() { mark("Prepare_Laue_Reflections"); }
-void Correct_Variances_From_File(int n, int) {
-  mark("Correct_Variances_From_File", n);
-  run_services::Write_Message(" => WARNING: the file corr_var.wgt is not read: variances left unchanged");
-}
 void List_Data_File_Line(int n) { mark("List_Data_File_Line", n); }
 void Write_Summary_Title() { mark("Write_Summary_Title"); }
 void List_Pattern_Conditions(int n) { mark("List_Pattern_Conditions", n); }
@@ -32,8 +27,6 @@ void List_Job_Options() { mark("List_Job_Options"); }
 void List_Pattern_Banner(int n) { mark("List_Pattern_Banner", n); }
 void List_Laue_Pattern(int n) { mark("List_Laue_Pattern", n); }
 void Check_Point_Limit(int n) { mark("Check_Point_Limit", n); }
-void Read_Background_Profiles(int n) { mark("Read_Background_Profiles", n); }
-void Set_Starting_Background(int n) { mark("Set_Starting_Background", n); }
 void Set_Anomalous_Class(int n) { mark("Set_Anomalous_Class", n); }
 void List_Phase_Header(int p) { mark("List_Phase_Header", p); }
 void List_Phase_Pattern_Lines(int p, int n) { mark("List_Phase_Pattern_Lines", p, n); }

@@ -10,8 +10,8 @@ namespace qv::setup {
 void Assign_Refinement_Codes();      // the refinement codes and parameter numbers
 void Flag_Fixed_Structures();
 void Prepare_Laue_Reflections();     // Laue patterns (Uni 10)
-// Iwg 3: the variances of pattern n from corr_var.wgt. Until the reader of
-// that file lands it writes the warning and leaves the variances unchanged.
+// Iwg 3: the variances of pattern n from its .wgt file or corr_var.wgt
+// (variance_correction.cpp); a missing or unusable file only warns.
 void Correct_Variances_From_File(int n, int npts);
 
 // Job-level listing stages (stages 3 to 6).
@@ -24,8 +24,8 @@ void List_Job_Options();                // options, run files, the .rpa header
 void List_Pattern_Banner(int n);        // banner and global-parameter lines
 void List_Laue_Pattern(int n);          // Uni 10 patterns instead of the data step
 void Check_Point_Limit(int n);
-void Read_Background_Profiles(int n);
-void Set_Starting_Background(int n);
+void Read_Background_Profiles(int n);  // initial_background.cpp
+void Set_Starting_Background(int n);   // initial_background.cpp
 void Set_Anomalous_Class(int n);
 
 // The phase stage (stage 12).
