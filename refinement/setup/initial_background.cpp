@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -131,15 +132,18 @@ void background_file(int n, int npts) {
     stop(" End of file *.BAC ");
   }
   if (observed_data::Pattern_Data(n).Constant_Step == 1) {
-    for (int j = 1; j <= npts; ++j) {
-      std::array<float, 1> v{};
-      if (read_values(Profile_Unit, v) != runtime::Io_Ok || !std::isfinite(v[0])) {
-        runtime::Close_Unit(Profile_Unit);
-        run_services::Write_Message(Format_Text("(a,a,a,i6)", {" => ", file, ": no background value for point", j}));
-        stop(" End of file *.BAC ");
-      }
-      a.BK(j, n) = v[0];
+    // NPTS values in free format; any failure, not only the end of the file,
+    // stops, naming the first point without a value.
+    std::vector<float> v(static_cast<std::size_t>(npts), std::numeric_limits<float>::quiet_NaN());
+    const int st = read_values(Profile_Unit, v);
+    const auto bad = std::find_if(v.begin(), v.end(), [](float x) { return !std::isfinite(x); });
+    if (st != runtime::Io_Ok || bad != v.end()) {
+      runtime::Close_Unit(Profile_Unit);
+      const int j = static_cast<int>(bad - v.begin()) + 1;
+      run_services::Write_Message(Format_Text("(a,a,a,i6)", {" => ", file, ": no background value for point", j}));
+      stop(" End of file *.BAC ");
     }
+    for (int j = 1; j <= npts; ++j) a.BK(j, n) = v[static_cast<std::size_t>(j - 1)];
   } else {
     int j = 0;
     while (j < npts && runtime::Read_Record(Profile_Unit, line) == runtime::Io_Ok) {

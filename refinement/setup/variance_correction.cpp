@@ -107,12 +107,17 @@ void Correct_Variances_From_File(int n, int npts) {
   std::vector<float> c(static_cast<std::size_t>(npts), 0.0f);
   if (p.Uni == 0 || p.Uni == 1) {
     const float zero = tables::Global_Parameters.Value(1, n);
+    // The search resumes at the previous point's interval, and starts again
+    // from the first when the converted abscissa goes down (s or Q of a
+    // time-of-flight pattern decrease along it).
     int start = 0;  // 0-based interval of the previous point
     for (int i = 1; i <= npts; ++i) {
       const float t = a.TXV(i, n);
-      const float v = p.Uni == 0 ? (1.0f - m) * t + f * 2.0f * std::sin((t - zero) / 114.59156f) / p.Lambda1
-                                 : (1.0f - m) * t + f * p.Total_Dtt1 / t;
+      float v = t;
+      if (m == 1.0f)
+        v = p.Uni == 0 ? f * 2.0f * std::sin((t - zero) / 114.59156f) / p.Lambda1 : f * p.Total_Dtt1 / t;
       if (!(v >= x.front() && v <= x.back())) continue;
+      if (v < x[static_cast<std::size_t>(start)]) start = 0;
       for (int j = start; j <= nodes - 2; ++j) {
         const std::size_t k = static_cast<std::size_t>(j);
         if (x[k] <= v && v <= x[k + 1]) {
@@ -120,7 +125,6 @@ void Correct_Variances_From_File(int n, int npts) {
           start = j;
           break;
         }
-        if (j == nodes - 2) start = nodes - 1;
       }
     }
   }

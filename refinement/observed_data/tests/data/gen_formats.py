@@ -11,7 +11,10 @@ import subprocess
 import sys
 import tempfile
 
-import numpy as np
+try:
+    import numpy as np
+except ImportError:
+    sys.exit(77)
 
 OUT = "formats"
 
@@ -200,6 +203,7 @@ def xylib():
 
 def main():
     global OUT
+    os.chdir(os.path.dirname(os.path.abspath(__file__)))
     if "--check" in sys.argv:
         committed = OUT
         OUT = tempfile.mkdtemp()
