@@ -110,6 +110,19 @@ TEST_F(Formats, MultibankRalfAgainstNumpyAndClearedForTheNextFile) {
   EXPECT_FLOAT_EQ(var(1), 10000.0f);
 }
 
+TEST_F(Formats, MultibankRalfHoldsForTheLaterBanksOfItsFile) {
+  set_dimensions(4000, 2);
+  write_file("ralf2.dat", "title\nBANK 1 RALF\n1000 1 0.1\n1010 1 0.1\n1030 1 0.1\n"
+                          "BANK 2\n2000 1 0.1\n2020 1 0.1\n2060 1 0.1\n");
+  use_file(1, "ralf2.dat", 14);
+  use_file(2, "ralf2.dat", 14);
+  observed_data::Read_Pattern_Data(1);
+  observed_data::Read_Pattern_Data(2);
+  EXPECT_EQ(npts(2), 2);
+  EXPECT_FLOAT_EQ(y(1, 2), 1000.0f / 20.0f);
+  EXPECT_FLOAT_EQ(y(2, 2), 1000.0f / 40.0f);
+}
+
 TEST_F(Formats, MultibankZeroSigmaAndTemperatureKeywords) {
   read(1, "tof_zero_sigma.dat", 14);
   EXPECT_FLOAT_EQ(var(2), y(2));
@@ -441,6 +454,19 @@ TEST_F(Formats, FailuresNameTheFileLineAndField) {
     EXPECT_EQ(stop_text([] { observed_data::Read_Pattern_Data(1); }), c.box);
     EXPECT_NE(joined_messages().find(c.message), std::string::npos) << joined_messages();
   }
+  // GSAS: RALF abscissae that do not increase, and a window that keeps nothing.
+  observed_data::Reset_Pattern_Reader();
+  write_file("back.gsa", "t\nBANK 1 3 1 RALF 32000 640 0 0 ALT\n   32000 0.50000.050   32000 0.50000.050   33000 0.50000.050\n");
+  use_file(1, "back.gsa", 12);
+  EXPECT_EQ(stop_text([] { observed_data::Read_Pattern_Data(1); }),
+            " => GSAS RALF abscissae do not increase at point     2 of back.gsa");
+  observed_data::Reset_Pattern_Reader();
+  tables::IRF_Tables(1).Tof_Min_i = 90000.0f;
+  tables::IRF_Tables(1).Tof_Max_i = 95000.0f;
+  use(1, "esd.gsa", 12);
+  EXPECT_EQ(stop_text([] { observed_data::Read_Pattern_Data(1); }),
+            " => No point of pattern#  1 in the window   90000.000   95000.000");
+  tables::IRF_Tables(1).Tof_Min_i = tables::IRF_Tables(1).Tof_Max_i = 0.0f;
   set_dimensions(4000, 1);
   observed_data::Reset_Pattern_Reader();
   use(1, "bigcount.uxd", 9);
