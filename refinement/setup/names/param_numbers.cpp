@@ -1,0 +1,20 @@
+#include "refinement/setup/names/param_numbers.h"
+
+#include <cmath>
+
+#include "refinement/tables/phase_line_tables.h"
+
+namespace qv::names {
+
+int Codeword_Number(float codeword) {
+  const float x = std::fabs(codeword) / 10.0f;
+  if (!(x < 2147483520.0f)) return 0;
+  return static_cast<int>(x);
+}
+
+int Vector_Number(int p, int v, int component) {
+  const auto& e = tables::Phase_Line_Tables(p);
+  return Codeword_Number(e.Vk_Code[static_cast<std::size_t>(v)][static_cast<std::size_t>(component - 1)]);
+}
+
+}  // namespace qv::names
