@@ -53,8 +53,10 @@ foreach(folder IN LISTS folders)
     endif()
     # A folder nested in this one (refinement/setup/names) is a library of
     # its own: its sources are not this folder's.
-    if(rel MATCHES "^([A-Za-z0-9_]+)/" AND DEFINED name_of_${folder}/${CMAKE_MATCH_1})
-      continue()
+    if(rel MATCHES "^([A-Za-z0-9_]+)/")
+      if(DEFINED name_of_${folder}/${CMAKE_MATCH_1})
+        continue()
+      endif()
     endif()
     file(STRINGS ${src} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"(library|platform|refinement|programs)/")
     foreach(line IN LISTS lines)
