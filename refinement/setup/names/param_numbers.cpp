@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "refinement/tables/job_controls.h"
 #include "refinement/tables/phase_line_tables.h"
 
 namespace qv::names {
@@ -14,7 +15,8 @@ int Codeword_Number(float codeword) {
 
 int Vector_Number(int p, int v, int component) {
   const auto& e = tables::Phase_Line_Tables(p);
-  return Codeword_Number(e.Vk_Code[static_cast<std::size_t>(v)][static_cast<std::size_t>(component - 1)]);
+  const auto vv = static_cast<std::size_t>(v), c = static_cast<std::size_t>(component - 1);
+  return tables::Job_Controls.Codes_Split ? e.Vk_Number[vv][c] : Codeword_Number(e.Vk_Code[vv][c]);
 }
 
 }  // namespace qv::names

@@ -1,5 +1,5 @@
 // Where the naming module takes the refined-parameter number of an item.
-// Uses: the run tables (propagation vectors).
+// Uses: the run tables (job controls, propagation vectors).
 #pragma once
 
 namespace qv::names {
@@ -8,9 +8,8 @@ namespace qv::names {
 // truncated toward zero; 0 for a codeword too large for a number (or NaN).
 int Codeword_Number(float codeword);
 
-// The number of component 1..3 of propagation vector v of phase p. The
-// vectors keep no integer number entry of their own, so the number always
-// comes from the codeword.
+// The number of component 1..3 of propagation vector v of phase p: its
+// integer entry while the codes are split, else its codeword's.
 int Vector_Number(int p, int v, int component);
 
 }  // namespace qv::names

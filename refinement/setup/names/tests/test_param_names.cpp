@@ -258,13 +258,17 @@ TEST_F(Driver, FirstItemMetNamesASharedNumber) {
   gp.Number(2, 1) = 99;
   // A number held only by a global slot.
   gp.Number(13, 2) = 4;
-  names::Build_Param_Names(5);
+  // A vector component's own number entry.
+  tables::Phase_Tables(2).Nvk = 1;
+  tables::Phase_Line_Tables(2).Vk_Number[1][1] = 5;
+  names::Build_Param_Names(6);
   EXPECT_EQ(nam(1), pad("X_Fe1_ph1"));
   EXPECT_EQ(nam(2), pad("Scale_ph1_pat1"));
   EXPECT_EQ(nam(3), pad("Bck_0_pat1"));
   EXPECT_EQ(nam(4), pad("Lambda_rat_pat2"));
-  EXPECT_EQ(nam(5), pad("old"));  // no item holds it: kept
-  EXPECT_EQ(nam(6), pad("old"));  // beyond npar: never written
+  EXPECT_EQ(nam(5), pad("Ky_1_ph2"));
+  EXPECT_EQ(nam(6), pad("old"));  // no item holds it: kept
+  EXPECT_EQ(nam(7), pad("old"));  // beyond npar: never written
 }
 
 TEST_F(Driver, NumbersFromTheCodewordsWhenNotSplit) {
