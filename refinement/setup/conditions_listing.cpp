@@ -140,7 +140,7 @@ void Read_Correction_File(int n) {
     int kind = 0, function = 0, count = 0;
     if (runtime::Read_List(unit, {kind, function, count}) != runtime::Io_Ok)
       correction_error(unit, file, "the kind, function and count cannot be read");
-    if ((kind == 1 || kind == 2) && (count < 0 || count > tables::N_Correction_Values))
+    if (count < 0 || count > tables::N_Correction_Values)
       correction_error(unit, file, "the count " + std::to_string(count) + " is outside 0 to 150");
     p.Cor_Kind = kind;
     p.Cor_Function = function;

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <string>
 
+#include "library/peaks/asym_quadrature.h"
 #include "refinement/dimensions/run_arrays.h"
 #include "refinement/observed_data/pattern_data.h"
 #include "refinement/setup/conditions_listing.h"
@@ -288,6 +289,11 @@ TEST_F(Cases, ModelLinesOfTheOptions) {
   setup::List_Background_Parameters(1);
   EXPECT_EQ(out(), (V{" => Window for Fourier filtering :  100.00"}));
   EXPECT_EQ(summary(), out());
+  // Profile 7 sets up the axial-divergence quadrature.
+  peaks::Peak_Shapes.Asym_Quadrature_Set = false;
+  p.Npr = 7;
+  setup::List_Profile_Function(1);
+  EXPECT_TRUE(peaks::Peak_Shapes.Asym_Quadrature_Set);
   // A time-of-flight pattern with Npr 7: the three-line block only.
   clear_listings();
   p.Uni = 1;
@@ -318,6 +324,13 @@ TEST_F(Cases, InstrumentListLinesAndCycles) {
   EXPECT_TRUE(has_line(summary(), " => Invalid instr parameter for pattern:  2"));
   EXPECT_FALSE(has_line(out(), " => Invalid instr parameter for pattern:  2"));
   EXPECT_FALSE(has_line(out(), " => Print merged reflection list"));
+  // Cry 1: no instrument lines, the two-factor relaxation form, the EPS line.
+  clear_listings();
+  jc.Cry = 1;
+  setup::List_Job_Options();
+  EXPECT_FALSE(has_line(out(), " => Base of peaks: 2.0*HW*    8.00"));
+  EXPECT_FALSE(has_line(out(), " => for halfwidth/strain/size parameters:  1.00"));
+  EXPECT_TRUE(has_line(out(), " => EPS-value for convergence:    0.1"));
   // A search run: the two-factor relaxation form and no EPS line.
   clear_listings();
   jc.Cry = 3;
