@@ -80,7 +80,7 @@ TEST_F(SetupRun, SixteenStagesInOrderWithTheirLoops) {
   EXPECT_EQ(std::count(trace.begin(), trace.end(), "Assign_Refinement_Codes"), 2);
   const auto out = listing();
   EXPECT_TRUE(has_line(out, " => Number of Least-Squares parameters varied:     0"));
-  EXPECT_TRUE(has_line(out, " => End of preliminary calculations !"));
+  EXPECT_NE(std::find(messages.begin(), messages.end(), " => End of preliminary calculations !\r\n"), messages.end());
   EXPECT_TRUE(has_line(out, " => No optimization for routine tasks"));
   EXPECT_EQ(observed_data::Pattern_Data(2).NPTS, 5);
 }
