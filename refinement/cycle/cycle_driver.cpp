@@ -16,6 +16,7 @@
 #include "refinement/run_services/run_messages.h"
 #include "refinement/run_services/sinks.h"
 #include "refinement/run_services/stop_request.h"
+#include "refinement/tables/cycle_results_tables.h"
 #include "refinement/tables/job_controls.h"
 #include "refinement/tables/job_tables.h"
 #include "refinement/tables/run_files_table.h"
@@ -292,6 +293,13 @@ void Run_LSQ_Cycles(int& status, int NPAR) {
 
     msg_int(" Writing results for cycle", c);
     results::Write_Cycle_Results(c, J.Final_Pass_Code);
+    if (tables::Cycle_Results_Failed) {
+      // A shift or sigma that was not finite, or a cell that can no longer be
+      // formed: the results named it; the cycles end as on divergence.
+      msg_int(" ==> Cycle results not usable, the cycles stop at cycle:", c);
+      status = 1;
+      return;
+    }
 
     const int ls2 = tables::Pattern_Tables(1).Ls2;
     if (ls2 == 4 || ls2 == -4) run_services::Update_Plot(J.Current_Cycle);

@@ -14,6 +14,7 @@
 #include "refinement/cycle/tests/capture.h"
 #include "refinement/dimensions/allocation.h"
 #include "refinement/dimensions/run_arrays.h"
+#include "refinement/tables/cycle_results_tables.h"
 #include "refinement/tables/job_controls.h"
 #include "refinement/tables/job_reset.h"
 #include "refinement/tables/job_tables.h"
@@ -203,6 +204,21 @@ TEST_F(CycleDriver, LinearModelConvergesAndRunsThePassAfterConvergence) {
   EXPECT_TRUE(has(cap.window, "Normal end, final calculations and writing..."));
   EXPECT_TRUE(has(cap.window, " ===================>>> CYCLE:       2"));
   EXPECT_EQ(tables::Pattern_Tables(1).Points_Contributing, 401);
+}
+
+// The results mark a cycle they could not apply (a non-finite value, a cell
+// that can no longer be formed): the cycles end at once with status 1.
+TEST_F(CycleDriver, UnusableCycleResultsEndTheCycles) {
+  Capture cap;
+  job(0, {100.0, 2.0, 0.5}, {90.0, 0.0, 0.0});
+  on_results = [](int) { tables::Cycle_Results_Failed = true; };
+  int status = 0;
+  EXPECT_EQ(run(status), -1);
+  on_results = nullptr;
+  tables::Cycle_Results_Failed = false;
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(results_calls.size(), 1u);
+  EXPECT_TRUE(has(cap.window, "==> Cycle results not usable, the cycles stop at cycle:       1"));
 }
 
 TEST_F(CycleDriver, GaussianPeakConvergesToTheGeneratingValues) {
