@@ -84,6 +84,15 @@ const char* equivalence_text(int i, int v, bool summary) {
 
 }  // namespace
 
+void Snap_Cell_Angles(std::array<float, 6>& cell) {
+  for (std::size_t k = 3; k < 6; ++k) {
+    if (std::fabs(cell[k] - 90.0f) < 2.0e-5f) cell[k] = 90.0f;
+  }
+  for (std::size_t k = 3; k < 6; ++k) {
+    if (std::fabs(cell[k] - 120.0f) < 2.0e-5f) cell[k] = 120.0f;
+  }
+}
+
 void Update_Propagation_Vectors(int n, int i) {
   (void)n;
   auto& L = tables::Phase_Line_Tables(i);
@@ -113,10 +122,7 @@ void Update_Cell(int n, int i) {
   cycle::Cell_Matrix cov{};
   cycle::Cell_Vector cell{};
   cycle::Calc_Cell_Covariance(n, cov, cell, i);
-  for (std::size_t k = 3; k < 6; ++k) {
-    if (std::fabs(cell[k] - 90.0f) < 2.0e-5f) cell[k] = 90.0f;
-    if (std::fabs(cell[k] - 120.0f) < 2.0e-5f) cell[k] = 120.0f;
-  }
+  Snap_Cell_Angles(cell);
   auto& stored = tables::Cycle_Cell_Tables.Stored_Cell(i, n);
   for (std::size_t k = 0; k < 6; ++k) {
     C.cell[k] = cell[k];

@@ -20,6 +20,10 @@ struct Cell_Results_Type {
 };
 inline Cell_Results_Type Cell_Results;
 
+// Angles within 2e-5 of 90 become exactly 90, then those within 2e-5 of
+// 120 exactly 120 (elements 3 to 5 of a, b, c, alpha, beta, gamma).
+void Snap_Cell_Angles(std::array<float, 6>& cell);
+
 // Vectors 1..Nvk (at most 24) of phase i in pattern n.
 void Update_Propagation_Vectors(int n, int i);
 // The cell of phase i in pattern n. Angles within 2e-5 of 90 (then of 120)
