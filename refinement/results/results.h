@@ -1,0 +1,3 @@
+// Results and reports of the refinement cycles.
+#pragma once
+#include "refinement/results/fourier_filter.h"
