@@ -150,7 +150,7 @@ void Update_Cell(int n, int i) {
   cell::Set_Cell_Params({stored[0], stored[1], stored[2]}, {stored[3], stored[4], stored[5]}, rec, "A");
   if (cell::Cell_Error_State.flag) {
     tables::Cycle_Results_Failed = true;
-    run_services::Write_Message_Int(" => Bad cell parameters, the cycles stop: phase", i, 0.0f, 1);
+    run_services::Write_Message_Int(" Bad cell parameters, the cycles stop: phase", i, 0.0f, 1);
     runtime::Write_Formatted(Out, "(A,I3,A)",
                              {" => Bad cell parameters for phase", i, ": the cell can no longer be formed"});
   }

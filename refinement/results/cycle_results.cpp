@@ -5,6 +5,9 @@
 #include <string>
 
 #include "platform/runtime/edit_format.h"
+#include "refinement/cycle/background_fourier.h"
+#include "refinement/cycle/bragg_r_factors.h"
+#include "refinement/cycle/pattern_statistics.h"
 #include "refinement/dimensions/run_arrays.h"
 #include "refinement/results/atom_results.h"
 #include "refinement/results/global_results.h"
@@ -78,7 +81,7 @@ void Write_Cycle_Results(int cycle, int code) {
   // 6. Pattern statistics.
   if (J.Cry == 0) {
     for (int n = 1; n <= npatt(); ++n) {
-      if (powder(n)) reflections::Calc_Pattern_Statistics(n);
+      if (powder(n)) cycle::Calc_Pattern_Statistics(n);
     }
   }
   // 7. Phases.
@@ -109,13 +112,11 @@ void Write_Cycle_Results(int cycle, int code) {
     }
   }
   // 8. Patterns.
-  std::string labels;
-  for (int n = 1; n <= tables::Max_Patterns; ++n) labels += S.Weighting_Labels[static_cast<std::size_t>(n)].view();
   for (int n = 1; n <= npatt(); ++n) {
     const bool laue = tables::Pattern_Tables(n).Uni == 10;
     if (!powder(n) && !laue) continue;
     Update_Global_Parameters(n);
-    if (!laue) reflections::Calc_Conventional_R(n, main, sum, cycle, labels.c_str());
+    if (!laue) cycle::Calc_Conventional_R(n, main ? 1 : 0, sum ? 1 : 0, cycle, S.Weighting_Labels);
   }
   // 9. General linear restraints.
   if (J.NLI > 0) Write_Linear_Restraints(main, sum);

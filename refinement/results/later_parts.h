@@ -38,17 +38,3 @@ void Write_Multiaxial_Listing(int n, int i, bool main_switch, bool summary_switc
 void Write_Microstructure_Listings(int n, int i, bool main_switch, bool summary_switch);
 
 }  // namespace qv::results
-
-namespace qv::reflections {
-// Statistics of pattern n from the sums of the cycle (powder patterns, Cry 0).
-void Calc_Pattern_Statistics(int n);
-// Conventional R-factors of pattern n, listed with its weighting label.
-void Calc_Conventional_R(int n, bool main_switch, bool summary_switch, int cycle, const char* labels);
-}  // namespace qv::reflections
-
-namespace qv::cycle {
-// Bragg R-factors of every phase in every pattern.
-void Calc_Bragg_R_Factors(bool main_switch, int cycle);
-// The Fourier-filtered background of pattern n recomputed (work length m).
-void Filter_Background_Fourier(int n, int m);
-}  // namespace qv::cycle

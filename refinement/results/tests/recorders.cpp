@@ -3,6 +3,9 @@
 #include <string>
 
 #include "refinement/results/cell_results.h"
+#include "refinement/cycle/background_fourier.h"
+#include "refinement/cycle/bragg_r_factors.h"
+#include "refinement/cycle/pattern_statistics.h"
 #include "refinement/results/later_parts.h"
 
 namespace {
@@ -38,22 +41,17 @@ void Write_Multiaxial_Listing(int n, int p, bool m, bool s) {
 void Write_Microstructure_Listings(int n, int p, bool m, bool s) {
   rec("microstructure(" + i(n) + "," + i(p) + "," + b(m) + b(s) + ")");
 }
-#ifndef QV_RESULTS_HAVE_CELL
-void Update_Propagation_Vectors(int n, int p) { rec("vectors(" + i(n) + "," + i(p) + ")"); }
-void Update_Cell(int n, int p) { rec("cell(" + i(n) + "," + i(p) + ")"); }
-void Write_Vector_Listing(int p) { rec("vector_listing(" + i(p) + ")"); }
-void Write_Cell_Summary(int n, int p) { rec("cell_summary(" + i(n) + "," + i(p) + ")"); }
-#endif
 }  // namespace qv::results
 
-namespace qv::reflections {
-void Calc_Pattern_Statistics(int n) { rec("statistics(" + i(n) + ")"); }
-void Calc_Conventional_R(int n, bool m, bool s, int cycle, const char* labels) {
-  rec("conventional_r(" + i(n) + "," + b(m) + b(s) + "," + i(cycle) + "," + std::string(labels, 4) + ")");
-}
-}  // namespace qv::reflections
-
+// The agreement factors of the cycle stage, recorded in place of the real
+// ones (which need whole patterns) so that the listings here are the
+// results' own.
 namespace qv::cycle {
+void Calc_Pattern_Statistics(int n) { rec("statistics(" + i(n) + ")"); }
+void Calc_Conventional_R(int n, int m, int s, int cycle, const Refinement_Labels& labels) {
+  rec("conventional_r(" + i(n) + "," + b(m != 0) + b(s != 0) + "," + i(cycle) + "," +
+      std::string(labels[static_cast<std::size_t>(n)].view()) + ")");
+}
 void Calc_Bragg_R_Factors(bool m, int cycle) { rec("bragg(" + b(m) + "," + i(cycle) + ")"); }
 void Filter_Background_Fourier(int n, int m) { rec("fourier(" + i(n) + "," + i(m) + ")"); }
 }  // namespace qv::cycle

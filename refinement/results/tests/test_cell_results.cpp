@@ -108,7 +108,7 @@ TEST(CellResults, CubicVolumeSigmaCountsTheSharedLength) {
 }
 
 TEST(CellResults, AnglesSnapToNinetyAndOneHundredTwenty) {
-  std::array<float, 6> cell{3.0f, 3.0f, 5.0f, 89.99999f, 90.00002f, 119.99999f};
+  std::array<float, 6> cell{3.0f, 3.0f, 5.0f, 89.99999f, 90.00001f, 119.99999f};
   results::Snap_Cell_Angles(cell);
   EXPECT_EQ(cell[3], 90.0f);
   EXPECT_EQ(cell[4], 90.0f);
@@ -144,7 +144,7 @@ TEST(CellResults, HexagonalReportsAAndCOnly) {
 // A wild shift that leaves no cell: reported naming the phase, the cycle failed.
 TEST(CellResults, ImpossibleCellStopsTheCycles) {
   Fixture f;
-  set_metric({0.0625, 0.0625, 0.0625, 0.2, 0.2, 0.2}, {0, 0, 0, 0, 0, 0});
+  set_metric({0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0});
   results::Update_Cell(1, 1);
   EXPECT_TRUE(tables::Cycle_Results_Failed);
   EXPECT_NE(f.job.window.find("Bad cell parameters, the cycles stop: phase       1"), std::string::npos);

@@ -99,6 +99,7 @@ TEST(CycleResults, CallOrderAndSwitches) {
   tables::Phase_Pattern_Tables(3, 1).Contribution = 1;
   tables::Phase_Pattern_Tables(3, 2).Contribution = 1;
   for (int p = 1; p <= 3; ++p) test::golden_cubic_cell(p, 4.0f);
+  for (int j = 6; j <= 8; ++j) tables::Phase_Parameters.Value(3, j, 2) = 1.0f / 16.0f;
   results::Write_Cycle_Results(3, 0);
   std::vector<std::string> calls = test::Calls;
   // The cell and vector recorders stand in for the cell step until it is linked.
@@ -110,7 +111,7 @@ TEST(CycleResults, CallOrderAndSwitches) {
                        "aniso(3,3,FF)", "magnetic(1,3,3,1,FF)", "microstructure(1,3,FF)",
                        "microstructure(2,3,FF)", "conventional_r(1,FF,3,M.L.)", "laue(2,FF)", "bragg(F,3)",
                        "fourier(1,416)"}));
-  EXPECT_TRUE(files.lines(7).empty());
+  EXPECT_EQ(files.lines(7), std::vector<std::string>{});
   EXPECT_TRUE(files.lines(8).empty());
   EXPECT_TRUE(files.lines(2).empty());
 

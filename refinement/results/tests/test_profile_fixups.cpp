@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "golden_jobs.h"
 #include "job_fixture.h"
 #include "listing_files.h"
 #include "refinement/results/profile_results.h"
@@ -35,6 +36,7 @@ struct Fixture {
   Fixture() {
     tables::Phase_Pattern_Tables(1, 1).Contribution = 1;
     tables::Phase_Tables(1).Jbt = 0;
+    test::golden_cubic_cell(1, 4.0f);
   }
 };
 
