@@ -15,19 +15,18 @@
 
 namespace qv::tables {
 
-// Per phase and pattern: a, b, c, alpha, beta, gamma (Stored_Cell, set by the
-// control-file reader before the first cycle, then by every cycle) and the
-// volume, its variance and the variance of the scale factor (Volume_Record).
+// Per phase and pattern: the cell of the previous cycle (Stored_Cell: the
+// Pattern_Cell of the phase line tables, which the control-file reader sets
+// and the writer writes back) and the volume, its variance and the variance
+// of the scale factor (Volume_Record).
 struct Cycle_Cell_Tables_Type {
-  std::vector<std::array<float, 6>> stored_;
   std::vector<std::array<float, 3>> volume_;
-  Cycle_Cell_Tables_Type()
-      : stored_((Max_Phases + 1) * (Max_Patterns + 1)), volume_((Max_Phases + 1) * (Max_Patterns + 1)) {}
+  Cycle_Cell_Tables_Type() : volume_((Max_Phases + 1) * (Max_Patterns + 1)) {}
   static std::size_t at(int phase, int pattern) {
     assert(phase >= 1 && phase <= Max_Phases && pattern >= 1 && pattern <= Max_Patterns);
     return static_cast<std::size_t>(phase) * (Max_Patterns + 1) + static_cast<std::size_t>(pattern);
   }
-  std::array<float, 6>& Stored_Cell(int phase, int pattern) { return stored_[at(phase, pattern)]; }
+  std::array<float, 6>& Stored_Cell(int phase, int pattern) { return Phase_Line_Tables(phase, pattern).Pattern_Cell; }
   std::array<float, 3>& Volume_Record(int phase, int pattern) { return volume_[at(phase, pattern)]; }
 };
 

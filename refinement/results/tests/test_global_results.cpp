@@ -154,3 +154,28 @@ TEST(GlobalResults, TimeOfFlightConstantsFollowTheirSlots) {
   EXPECT_EQ(P.Total_Dtt1t, 4.0f + 6900.0f);
   EXPECT_EQ(P.Total_Dtt2t, 0.5f + 1.5f);
 }
+
+TEST(GlobalResults, ArchiveRecordsOfTheDebyeBackground) {
+  for (int rpa : {1, 0}) {
+    test::Job_Fixture job;
+    test::Listing_Files files;
+    auto& P = tables::Pattern_Tables(1);
+    P.Nba = 1;
+    P.Background_Sign = -1;
+    tables::Job_Controls.Rpa = rpa;
+    for (int s = 14; s <= 37; ++s) G.Value(s, 1) = static_cast<float>(s);
+    refine(26, 1, 2.5f, 1.0f, 0.0f, 0.0625f);
+    results::Cycle_Results_State.Summary_Switch = true;
+    results::Update_Global_Parameters(1);
+    const auto rpa_lines = files.lines(2);
+    if (rpa == 0) {
+      EXPECT_TRUE(rpa_lines.empty());
+      continue;
+    }
+    std::vector<std::string> keys;
+    for (const auto& l : rpa_lines) keys.push_back(l.substr(0, 5));
+    EXPECT_EQ(keys, (std::vector<std::string>{"ZERO ", "BACK ", "SIGM ", "BACQ ", "SIGM ", "BACD ", "SIGM "}));
+    EXPECT_EQ(rpa_lines[3], "BACQ    2.500       27.00       28.00       29.00       30.00       31.00    ");
+    EXPECT_EQ(rpa_lines[4], "SIGM   0.2500       0.000       0.000       0.000       0.000       0.000    ");
+  }
+}
