@@ -7,6 +7,7 @@
 
 #include "job_fixture.h"
 #include "listing_files.h"
+#include "refinement/control_file/refinement_codes.h"
 #include "refinement/tables/irf_tables.h"
 #include "refinement/tables/wavelength_rule.h"
 
@@ -75,6 +76,12 @@ TEST(GlobalResults, MicroabsorptionFixups) {
               " => Warning! Microabsorption parameter P0 > 1, fixed to previous value !\r\n"
               " => Warning! Some microabsorption parameter < 0\r\n"
               " => Program is fixing such parameters to previous values!\r\n");
+    // Written back: the codewords 11 and 21 of P0 and Cp become 10.5 and 20.5.
+    tables::Job_Controls.Codes_Split = true;
+    control_file::Make_Atom_Codewords();
+    EXPECT_EQ(G.Code(10, 1), 10.5f);
+    EXPECT_EQ(G.Code(11, 1), 20.5f);
+    EXPECT_EQ(G.Code(12, 1), 31.0f);
   }
 }
 
