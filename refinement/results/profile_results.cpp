@@ -213,20 +213,20 @@ void Update_Profile_Parameters(int n, int i, int& limit_count, bool main_switch,
   const int further_last = std::min(tables::Further_Slot_Base + tables::Phase_Tables(i).Furth, tables::N_Phase_Slots);
   const bool first_pattern = First_Pattern_Of_Phase(i) == n;
 
-  // 1. The slots. The further parameters live in pattern 1's vector and move
-  // in the call for the phase's first pattern, whichever pattern that is.
+  // 1. The slots. Mode amplitudes (|Jbt| 6) live in pattern 1's vector and
+  // move in the call for the phase's first pattern, whichever pattern that
+  // is; TLS terms live in each pattern's own vector and move with it.
+  const bool modes = std::abs(tables::Phase_Tables(i).Jbt) == 6 && tables::Phase_Tables(i).Furth > 0;
   for (int j = 1; j <= tables::N_Phase_Slots; ++j) {
-    if (n != 1 && j >= further_first && j <= further_last && tables::Phase_Tables(i).Furth > 0) {
+    if (modes && j >= further_first && j <= further_last && n != 1) {
       S.Profile_Shift[static_cast<std::size_t>(j)] = 0.0f;
       S.Profile_Sigma[static_cast<std::size_t>(j)] = 0.0f;
       continue;
     }
-    if (n == 1 && !first_pattern && j >= further_first && j <= further_last && tables::Phase_Tables(i).Furth > 0) {
-      continue;  // moved already, or to be moved, in the first pattern's call
-    }
+    if (modes && j >= further_first && j <= further_last && !first_pattern) continue;
     move_profile_slot(s, j);
   }
-  if (first_pattern && n != 1 && tables::Phase_Tables(i).Furth > 0) {
+  if (modes && first_pattern && n != 1) {
     const Slots first{1, i};
     for (int j = further_first; j <= further_last; ++j) move_profile_slot(first, j);
   }

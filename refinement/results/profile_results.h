@@ -26,8 +26,8 @@ void Update_Profile_Parameters(int n, int i, int& limit_count, bool main_switch,
                                bool* first_use_flags);
 
 // The first pattern in use in which phase i takes part, or 0: the call for it
-// moves the phase's further parameters (mode amplitudes, TLS), which the
-// reader keeps in pattern 1's vector.
+// moves the phase's mode amplitudes, which the reader keeps in pattern 1's
+// vector, and hands the further parameters to their step.
 int First_Pattern_Of_Phase(int i);
 
 }  // namespace qv::results

@@ -150,8 +150,9 @@ TEST(ProfileFixups, MultiAxialMarchDollase) {
                 " WARNING, Inconsistent Multi-axial MD fraction parameters, fixing all to 1.0/naxes"}));
 }
 
-// Mode amplitudes and TLS terms sit in pattern 1's vector; a phase absent
-// from pattern 1 moves them in the call for its first pattern.
+// Mode amplitudes sit in pattern 1's vector; a phase absent from pattern 1
+// moves them in the call for its first pattern. TLS terms sit in each
+// pattern's own vector.
 TEST(ProfileFixups, FurtherParametersMoveInThePhasesFirstPattern) {
   Fixture f;
   tables::Run_Dimensions.NPATT = 2;
@@ -159,7 +160,10 @@ TEST(ProfileFixups, FurtherParametersMoveInThePhasesFirstPattern) {
   tables::Phase_Pattern_Tables(1, 1).Contribution = 0;
   tables::Phase_Pattern_Tables(1, 2).Contribution = 1;
   tables::Phase_Tables(1).Furth = 2;
+  tables::Phase_Tables(1).Jbt = 6;
   PP.Value(1, 1, 2) = 1.0f;
+  test::golden_cubic_cell(1, 4.0f);
+  for (int j = 6; j <= 8; ++j) PP.Value(1, j, 2) = 1.0f / 16.0f;
   PP.Value(1, 98, 1) = 0.5f;
   PP.Code(1, 98, 1) = 1.0f;
   PP.Number(1, 98, 1) = 4;
@@ -168,4 +172,13 @@ TEST(ProfileFixups, FurtherParametersMoveInThePhasesFirstPattern) {
   results::Update_Profile_Parameters(2, 1, count, false, false, results::Cycle_Results_State.First_Use_Flags.data());
   EXPECT_FLOAT_EQ(PP.Value(1, 98, 1), 0.75f);
   EXPECT_EQ(test::Calls.front(), "further(2,1,FF)");
+  // A TLS phase (|Jbt| 4) moves the slots of the pattern's own vector.
+  tables::Phase_Tables(1).Jbt = 4;
+  PP.Value(1, 99, 2) = 0.5f;
+  PP.Code(1, 99, 2) = 1.0f;
+  PP.Number(1, 99, 2) = 4;
+  results::Start_Cycle_Results();
+  results::Update_Profile_Parameters(2, 1, count, false, false, results::Cycle_Results_State.First_Use_Flags.data());
+  EXPECT_FLOAT_EQ(PP.Value(1, 99, 2), 0.75f);
+  EXPECT_FLOAT_EQ(PP.Value(1, 98, 1), 0.75f);  // pattern 1's slot left alone
 }
