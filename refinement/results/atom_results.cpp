@@ -5,10 +5,9 @@
 #include <vector>
 
 #include "platform/runtime/edit_format.h"
-#include "refinement/results/listing_lines.h"
 #include "refinement/results/archive_records.h"
+#include "refinement/results/listing_lines.h"
 #include "refinement/results/shift_rule.h"
-#include "refinement/run_services/run_messages.h"
 #include "refinement/structure_exports/parameter_limits.h"
 #include "refinement/tables/cycle_results_tables.h"
 #include "refinement/tables/job_controls.h"

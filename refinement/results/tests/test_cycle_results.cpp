@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -25,9 +24,6 @@ std::vector<std::string> read_lines(const std::string& name) {
 
 void expect_lines(const std::vector<std::string>& got, const std::string& golden) {
   const auto want = read_lines(golden);
-  if (want.empty()) {
-    for (const auto& l : got) std::printf("%s|%s\n", golden.c_str(), l.c_str());
-  }
   EXPECT_EQ(got.size(), want.size()) << golden;
   for (std::size_t i = 0; i < std::min(got.size(), want.size()); ++i) {
     EXPECT_EQ(got[i], want[i]) << golden << " line " << i + 1;
