@@ -6,6 +6,7 @@
 #include "refinement/cycle/cell_sigmas.h"
 #include "refinement/cycle/cycle_driver.h"
 #include "refinement/cycle/gamma_ratio_table.h"
+#include "refinement/cycle/intensity_summary.h"
 #include "refinement/cycle/later_stages.h"
 #include "refinement/cycle/normal_equations.h"
 #include "refinement/cycle/pattern_statistics.h"
