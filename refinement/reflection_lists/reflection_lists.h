@@ -1,0 +1,3 @@
+// The reflection lists of the phases in the patterns.
+#pragma once
+#include "refinement/reflection_lists/generate_reflections.h"
