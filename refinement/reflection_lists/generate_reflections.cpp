@@ -259,7 +259,9 @@ void Generate_Reflections(int n, int capacity, int c) {
   }
   if (reflections::Reflections_Error_State.flag) {
     runtime::Write_Formatted(Out, "(a,a)", {" => ", reflections::Reflections_Error_State.message.trimmed()});
-    too_many(capacity);
+    if (N >= capacity) too_many(capacity);
+    stop(runtime::Format_Text("(a,a,a,i3,a,i3)", {" => ", reflections::Reflections_Error_State.message.trimmed(),
+                                                  ": no reflections for phase", c, " in pattern", n}));
   }
   if (P.Uni == 0 || P.Uni == 3 || P.Uni == 4) {
     d_max = s_min > 0.0f ? 0.5f / s_min : 0.0f;
