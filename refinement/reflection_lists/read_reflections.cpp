@@ -262,7 +262,7 @@ void Read_Reflections(int n, int capacity, int p) {
   const float alph1t = pv(Alph1t_S) + irf.Alpha1t_i, beta1t = pv(Beta1t_S) + irf.Beta1t_i;
   const bool special_table = tables::Special_Reflection_Indices.allocated();
   int j = n0;
-  const std::size_t want = 5 + (nvk != 0 ? 1 : 0) + (irf_code == 3 ? 2 : (irf_code == 2 || (irf_code == 1 && ph.Sol == 1)) ? 1 : 0);
+  const std::size_t want = 4 + (nvk != 0 ? 1 : 0) + (irf_code == 3 ? 2 : (irf_code == 2 || (irf_code == 1 && ph.Sol == 1)) ? 1 : 0);
   while (in.get(rec)) {
     const auto f = fields_of(rec);
     if (f.empty()) continue;  // a blank line

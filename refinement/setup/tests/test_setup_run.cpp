@@ -446,9 +446,9 @@ TEST_F(Reflections, AcquisitionByCryAndIrf) {
       EXPECT_EQ(box, " Illegal IRF value");
       continue;
     }
-    // The generator itself runs behind its entry point; the phase here has
-    // no cell, so it stops with the library's message after the call.
-    if (c.call != "Generate_Reflections(1,1)") {
+    // The generator and the reader run behind their entry points; the phase
+    // here has no cell and no file, so they stop after the call.
+    if (c.call != "Generate_Reflections(1,1)" && c.call != "Read_Reflections(1,1)") {
       EXPECT_EQ(box, "");
     }
     const std::string got = trace.size() > 1 ? trace[1] : "";
