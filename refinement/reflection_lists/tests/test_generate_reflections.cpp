@@ -10,9 +10,11 @@
 #include <tuple>
 #include <vector>
 
+#include "library/magnetic/tests/magnetic_fixtures.h"
 #include "library/spacegroups/set_spacegroup.h"
 #include "library/spacegroups/symmetry_error.h"
 #include "library/structure/cell.h"
+#include "library/structure/reflections.h"
 #include "refinement/cycle/tests/capture.h"
 #include "refinement/dimensions/allocation.h"
 #include "refinement/dimensions/run_arrays.h"
@@ -427,4 +429,106 @@ TEST_F(Generation, TimeOfFlightAndEnergyPositionsByHand) {
       }
     }
   }
+}
+
+// A Shubnikov phase with the group 62.446 (type 3) from the library's
+// magnetic reference fixtures: the phase's list is the library's magnetic
+// list within the pattern's range, each tagged with its kind in IHKL.
+
+TEST_F(Generation, ShubnikovPhaseTakesTheMagneticList) {
+  std::ifstream in(std::string(QV_SOURCE_DIR) + "/library/structure/tests/data/mag_reflections.txt");
+  ASSERT_TRUE(in);
+  std::optional<mag_fixtures::Fixture_Group> found;
+  std::array<float, 6> cl{};
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("group", 0) != 0) continue;
+    auto f = mag_fixtures::read_group_block(in, line);
+    std::getline(in, line);
+    std::istringstream cs(line.substr(5));
+    for (float& x : cl) cs >> x;
+    std::getline(in, line);
+    if (f.bns == "62.446") {
+      found = std::move(f);
+      break;
+    }
+  }
+  ASSERT_TRUE(found.has_value());
+  phase(1, "P n m a", cl);
+  tables::Phase_Tables(1).Shubnikov_Phase = true;
+  reflection_lists::Phase_Magnetic_Group[1] = found->group;
+  Capture cap;
+  reflection_lists::Generate_Reflections(1, Capacity, 1);
+  const auto lines = cap.listing();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines[0].rfind(" => Full List of symmetry operators for the Shubnikov group ", 0), 0u) << lines[0];
+  // The library's list with the same limit, kept where 2theta lies in 5 .. 120.
+  std::vector<reflections::Hkl_Entry_Type> list;
+  int n = 0;
+  const auto& cell = tables::Phase_Cell[1];
+  const float s_max = std::sin(60.0f * 3.14159265f / 180.0f) / 1.5406f;
+  reflections::Gen_Magnetic_Reflections(cell, found->group, s_max * 1.0001f, n, list);
+  std::map<Hkl3, int> want;
+  for (int i = 0; i < n; ++i) {
+    const auto& e = list[static_cast<std::size_t>(i)];
+    const float tth = 2.0f * std::asin(e.S * 1.5406f) * 180.0f / 3.14159265f;
+    if (tth >= 5.0f && tth <= 120.0f) want[{e.H[0], e.H[1], e.H[2]}] = e.Kind;
+  }
+  auto& R = dimensions::Refinement_Arrays;
+  const int nref = tables::Phase_Pattern_Tables(1, 1).Nref;
+  ASSERT_EQ(nref, static_cast<int>(want.size()));
+  int magnetic_only = 0;
+  for (int r = 1; r <= nref; ++r) {
+    const auto c = code(r);
+    ASSERT_TRUE(want.count({c.h, c.k, c.l})) << c.h << " " << c.k << " " << c.l;
+    EXPECT_EQ(R.IHKL(r, 1), want.at({c.h, c.k, c.l}));
+    magnetic_only += R.IHKL(r, 1) == 1;
+  }
+  EXPECT_GT(magnetic_only, 0);
+}
+
+TEST_F(Generation, IndicesBeyondTheCodeAreSkippedWithOneLine) {
+  // a = 200 A: h reaches 225 at 120 degrees; the code holds -128 .. 127.
+  phase(1, "P m m m", {200.0f, 3.0f, 3.0f, 90, 90, 90});
+  Capture cap;
+  reflection_lists::Generate_Reflections(1, Capacity, 1);
+  int kept_max = 0;
+  for (int r = 1; r <= tables::Phase_Pattern_Tables(1, 1).Nref; ++r) kept_max = std::max(kept_max, code(r).h);
+  EXPECT_EQ(kept_max, 127);
+  int lines = 0;
+  for (const auto& l : cap.listing()) lines += l.find("generated reflections with an index outside -128..127 are skipped") != std::string::npos;
+  EXPECT_EQ(lines, 1);
+}
+
+TEST_F(Generation, StartingIntensitiesOfConstantScalePhases) {
+  const std::array<float, 6> cubic{4.05f, 4.05f, 4.05f, 90, 90, 90};
+  phase(1, "F m -3 m", cubic);
+  tables::Phase_Tables(1).Jbt = 2;
+  auto& R = dimensions::Refinement_Arrays;
+  auto& P = tables::Pattern_Tables(1);
+  for (int i = 1; i <= P.Npts; ++i) R.Y(i, 1) = 500.0f, R.BK(i, 1) = 100.0f;
+  tables::Phase_Parameters.Value(1, 5, 1) = 0.01f;  // W: widths of 0.1 degree
+  {
+    Capture cap;
+    reflection_lists::Generate_Reflections(1, Capacity, 1);
+    const int nref = tables::Phase_Pattern_Tables(1, 1).Nref;
+    ASSERT_EQ(nref, 8);
+    for (int r = 1; r <= nref; ++r) {
+      // FF = max(|Y - BK| H / max(rho, 1), 0.001) / (LP Scale CORR m); rho < 1 for this small cell.
+      const float want = 400.0f * R.REFS(r, 1, 1) / (R.REFS(r, 3, 1) * R.CORR(r, 1) * static_cast<float>(R.MLT(r, 1)));
+      EXPECT_NEAR(R.FF(r, 1), want, 1e-4f * want) << r;
+    }
+  }
+  // A zero scale would divide by zero: the set-up stops naming the reflection.
+  tables::Phase_Parameters.Value(1, 1, 1) = 0.0f;
+  tables::Phase_Pattern_Tables(1, 1).Nref = 0;
+  Capture cap;
+  int status = -1;
+  try {
+    reflection_lists::Generate_Reflections(1, Capacity, 1);
+  } catch (const Program_Stopped& s) {
+    status = s.status;
+  }
+  EXPECT_EQ(status, 1);
+  ASSERT_EQ(cap.boxes.size(), 1u);
+  EXPECT_NE(cap.boxes[0].find("Starting intensity of phase  1 in pattern  1, reflection"), std::string::npos) << cap.boxes[0];
 }
