@@ -446,7 +446,9 @@ void Generate_Reflections(int n, int capacity, int c) {
       if (P.Uni == 1) {
         float s2 = d * d * (d * d * (sig2 + gausiz) + sig1 + (1.0f - xi) * (1.0f - xi) * STR) + sig0 + R.GGI(r, n);
         if (npr == 7) s2 += (lam * d * dtt1) * (lam * d * dtt1) / 5.5451775f;
-        const float gam = d * d * (gam2 + SIZ) + gam0 + d * (xi * sq_root(STR) + gam1 + pv(LStr_S));
+        // The tabulated Lorentzian term of the resolution file joins gamma, as
+        // in the lists read from file.
+        const float gam = d * d * (gam2 + SIZ) + gam0 + d * (xi * sq_root(STR) + gam1 + pv(LStr_S)) + R.CCI(r, n);
         R.HALFG(r, n) = s2;
         R.HALFL(r, n) = gam;
         float H = 0.0f, eta = 0.0f;
