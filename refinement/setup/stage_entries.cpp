@@ -5,6 +5,8 @@
 #include <string>
 
 #include "refinement/control_file/refinement_codes.h"
+#include "refinement/reflection_lists/generate_reflections.h"
+#include "refinement/reflection_lists/read_reflections.h"
 #include "refinement/run_services/run_messages.h"
 #include "refinement/setup/reflections.h"
 #include "refinement/setup/setup_run.h"
@@ -59,8 +61,14 @@ void Simulate_Flipping_Ratios(int n, std::array<float, 16>& factors) {
 }  // namespace qv::setup
 
 namespace qv::setup {
-void Generate_Reflections(int n, int, int p) { mark("Generate_Reflections", n, p); }
-void Read_Reflections(int n, int, int p) { mark("Read_Reflections", n, p); }
+void Generate_Reflections(int n, int capacity, int p) {
+  mark("Generate_Reflections", n, p);
+  reflection_lists::Generate_Reflections(n, capacity, p);
+}
+void Read_Reflections(int n, int capacity, int p) {
+  mark("Read_Reflections", n, p);
+  reflection_lists::Read_Reflections(n, capacity, p);
+}
 void Generate_Reflections_Dmin(int, int p, std::optional<std::array<std::array<float, 3>, 3>> m) {
   mark(m ? "Generate_Reflections_Dmin+matrix" : "Generate_Reflections_Dmin", p);
 }

@@ -14,7 +14,7 @@
 #include "refinement/cycle/tests/capture.h"
 #include "refinement/dimensions/allocation.h"
 #include "refinement/dimensions/run_arrays.h"
-#include "refinement/integrated_intensities/intensity_summary.h"
+#include "refinement/cycle/intensity_summary.h"
 #include "refinement/reflections/reflection_code.h"
 #include "refinement/tables/job_controls.h"
 #include "refinement/tables/job_reset.h"
@@ -71,7 +71,7 @@ class BraggR : public ::testing::Test {
     t.excluded.assign(Npts, 0);
   }
   void TearDown() override {
-    integrated_intensities::Set_Intensity_Summary_Hook({});
+    cycle::Set_Intensity_Summary_Hook({});
     cycle::Point_Ranges[1] = {};
     dimensions::Free_Refinement_Arrays();
     tables::Run_Dimensions = tables::Standard_Dimensions;
@@ -220,7 +220,7 @@ TEST_F(BraggR, NoPhasesGiveTheHeadingOnlyAndIntegratedDataGoToTheSummary) {
   tables::Job_Controls.Nph = 1;
   tables::Phase_Pattern_Tables(1, 1).Irf = -4;
   std::vector<std::array<int, 4>> calls;
-  integrated_intensities::Set_Intensity_Summary_Hook(
+  cycle::Set_Intensity_Summary_Hook(
       [&](int n, int p, int flag, int cycle) { calls.push_back({n, p, flag, cycle}); });
   test::Capture cap;
   cycle::Calc_Bragg_R_Factors(true, 7);

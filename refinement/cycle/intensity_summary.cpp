@@ -1,8 +1,8 @@
-#include "refinement/integrated_intensities/intensity_summary.h"
+#include "refinement/cycle/intensity_summary.h"
 
 #include <utility>
 
-namespace qv::integrated_intensities {
+namespace qv::cycle {
 namespace {
 thread_local Intensity_Summary_Hook summary_hook;
 }
@@ -13,4 +13,4 @@ void Write_Intensity_Summary(int n, int p, int flag, int cycle) {
 
 void Set_Intensity_Summary_Hook(Intensity_Summary_Hook hook) { summary_hook = std::move(hook); }
 
-}  // namespace qv::integrated_intensities
+}  // namespace qv::cycle

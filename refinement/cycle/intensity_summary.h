@@ -6,7 +6,7 @@
 #pragma once
 #include <functional>
 
-namespace qv::integrated_intensities {
+namespace qv::cycle {
 
 // Pattern n, phase p, flag (0 from the Bragg R-factors, 2 from the cycle
 // driver, 1 with the listing heading), cycle number.
@@ -16,4 +16,4 @@ using Intensity_Summary_Hook = std::function<void(int n, int p, int flag, int cy
 // An empty hook removes it.
 void Set_Intensity_Summary_Hook(Intensity_Summary_Hook hook);
 
-}  // namespace qv::integrated_intensities
+}  // namespace qv::cycle
