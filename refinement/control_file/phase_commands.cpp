@@ -1,6 +1,7 @@
 #include "refinement/control_file/phase_commands.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "library/text/text_basics.h"
@@ -24,7 +25,7 @@ const char* const list_names[N_Label_Lists] = {"xyz_", "x_", "y_", "z_", "b_"};
 float multiplier_after(std::string_view line, std::size_t end) {
   float m = 1.0f;
   if (end + 1 >= line.size()) return 1.0f;
-  if (!detail::list_read(line.substr(end + 1), {m})) return 1.0f;
+  if (!detail::list_read(line.substr(end + 1), {m}) || !std::isfinite(m)) return 1.0f;
   return m;
 }
 
@@ -177,7 +178,8 @@ void Apply_Dlim_Words(int phase, std::string_view line) {
     const bool read = from < line.size() && detail::list_read(line.substr(from), {n_pat, dlim});
     run_services::Write_Message(
         runtime::Trim_Right(runtime::Format_Text("(a,i3,f8.3)", {" Values of n_pat and dlim: ", n_pat, dlim})));
-    if (!read || n_pat < 1 || n_pat > std::min(tables::Run_Dimensions.NPATT, tables::Max_Patterns)) {
+    if (!read || !std::isfinite(dlim) || n_pat < 1 ||
+        n_pat > std::min(tables::Run_Dimensions.NPATT, tables::Max_Patterns)) {
       run_services::Write_Message(" => W A R N I N G: Dlim not applied!");
       continue;
     }

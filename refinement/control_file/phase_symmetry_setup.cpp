@@ -255,7 +255,8 @@ void constrain_atom(int u, int j, const Atom_Range& r, const Phase_Command_State
     if (!(runtime::Fixed_Text<4>(cmd.Same_Words[p].view().substr(0, 4)) == a.Typ)) continue;
     float value = 0.0f;
     // A value that cannot be read shares the parameter and leaves Biso.
-    if (detail::list_read(cmd.Same_Words[p + 1].view(), {value}) && value < 0.0f) v[4] = std::fabs(value);
+    if (detail::list_read(cmd.Same_Words[p + 1].view(), {value}) && std::isfinite(value) && value < 0.0f)
+      v[4] = std::fabs(value);
     c[4] = 10.0f * static_cast<float>(cmd.Same_Numbers[p / 2]) + 1.0f;
     break;
   }

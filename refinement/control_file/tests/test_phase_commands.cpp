@@ -190,7 +190,7 @@ TEST_F(PhaseCommands, DlimWordsAndTheirMessages) {
   EXPECT_NE(window.find(" => Values of n_pat and dlim:   1   1.200"), std::string::npos) << window;
   EXPECT_NE(window.find("Values of n_pat and dlim:   2   0.900"), std::string::npos);
   EXPECT_EQ(window.find("W A R N I N G"), std::string::npos);
-  for (const char* name : {"Phase DLIM 1 x", "Phase DLIM 3 0.5", "Phase DLIM 0 0.5", "Phase DLIM"}) {
+  for (const char* name : {"Phase DLIM 1 x", "Phase DLIM 3 0.5", "Phase DLIM 0 0.5", "Phase DLIM", "Phase DLIM 1 NaN"}) {
     make_job(2, "P 1", false);
     Phase_Tables(1).Name = name;
     Set_Phase_Symmetry();
@@ -234,6 +234,10 @@ TEST_F(PhaseCommands, CommandWords) {
   s = Interpret_Phase_Commands(1);
   EXPECT_EQ(s.Moment_Multiplier, 1.0f);
   EXPECT_EQ(s.Xyz_Multiplier, 0.25f);
+  commands({"VARY xyz NaN", "VARY mxmymz -Infinity"});
+  s = Interpret_Phase_Commands(1);
+  EXPECT_EQ(s.Xyz_Multiplier, 1.0f);
+  EXPECT_EQ(s.Moment_Multiplier, 1.0f);
   commands({"VARY xyz_Fe12345 xyz_Fe1234 z_O3 xyz_Ab z_O4"});
   s = Interpret_Phase_Commands(1);
   EXPECT_EQ(s.Vary_Labels[List_xyz].size(), 3u);
@@ -294,9 +298,10 @@ TEST_F(PhaseCommands, SameAndFixSpecies) {
   auto& mn = atom(2, "Mn1", "Mn", {0.3f, 0.2f, 0.1f});
   auto& co = atom(3, "Co1", "Co", {0.6f, 0.2f, 0.1f});
   auto& ni = atom(4, "Ni1", "Ni", {0.7f, 0.2f, 0.1f});
+  auto& zn = atom(5, "Zn1", "Zn", {0.8f, 0.2f, 0.1f});
   for (std::size_t k = 1; k <= 64; ++k) ni.Code[k] = 1.0f;
   fe.Code[4] = 0.0f;
-  commands({"SAME_BISO Fe -0.8 Mn 0.3 Co x", "FIX_SPC Ni"});
+  commands({"SAME_BISO Fe -0.8 Mn 0.3 Co x Zn -NaN", "FIX_SPC Ni"});
   Set_Phase_Symmetry();
   EXPECT_EQ(fe.Code[4], 11.0f);
   EXPECT_EQ(fe.Value[4], 0.8f);
@@ -304,6 +309,8 @@ TEST_F(PhaseCommands, SameAndFixSpecies) {
   EXPECT_EQ(mn.Value[4], 0.5f);
   EXPECT_EQ(co.Code[4], 31.0f);
   EXPECT_EQ(co.Value[4], 0.5f);
+  EXPECT_EQ(zn.Code[4], 41.0f);
+  EXPECT_EQ(zn.Value[4], 0.5f);
   for (std::size_t k = 1; k <= 64; ++k) EXPECT_EQ(ni.Code[k], 0.0f) << k;
 }
 

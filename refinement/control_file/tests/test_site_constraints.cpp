@@ -10,6 +10,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -290,6 +291,33 @@ TEST(SiteConstraints, ListingsOnAUnit) {
             std::string::npos) << out;
   EXPECT_NE(out.find("     Beta_TOT matrix:  \n                           60.0000      0.0000      0.0000"),
             std::string::npos) << out;
+}
+
+}  // namespace
+
+namespace {
+
+// The relations of the last call are per thread.
+TEST(SiteConstraints, LastRelationsArePerThread) {
+  std::array<std::string, 3> seen[2];
+  auto work = [](const std::string& hall, std::array<float, 3> x, std::array<std::string, 3>& out) {
+    const auto& g = group(hall);
+    for (int k = 0; k < 200; ++k) {
+      std::array<float, 3> codes{11, 21, 31};
+      int lcode = 3;
+      Get_atompos_ctr(x, g, lcode, codes);
+      out = control_file::Last_Code_Symbols();
+    }
+  };
+  // Groups built before the threads start: the cache is not shared safely.
+  group("P 4");
+  group("P 4 -2");
+  std::thread a(work, "P 4", std::array<float, 3>{0, 0, 0.3f}, std::ref(seen[0]));
+  std::thread b(work, "P 4 -2", std::array<float, 3>{0.1f, 0.1f, 0.3f}, std::ref(seen[1]));
+  a.join();
+  b.join();
+  EXPECT_EQ(seen[0], (std::array<std::string, 3>{"  0", "  0", "  c"}));
+  EXPECT_EQ(seen[1], (std::array<std::string, 3>{"  a", "  a", "  c"}));
 }
 
 }  // namespace
