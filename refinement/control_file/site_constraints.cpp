@@ -194,15 +194,164 @@ std::array<std::string, 3> location_components(std::string_view loc) {
   return {part(b + 1, c1 - 1), part(c1 + 1, c2 - 1), part(c2 + 1, loc.size())};
 }
 
-// A kept symbol gives way to a later element of the stabilizer that ties
-// the coordinate to an earlier free parameter than the one it follows: the
-// site x,-x,0 of P -6 m 2 meets the mirror x,y,0 (y free) before the 2-fold
-// axis x,-x,0 (y = -x), and only the second relation is the site's.
-bool ties_earlier(const std::string& kept_symbol, const std::string& code) {
-  const char was = kept_symbol[2];
-  if (was != 'b' && was != 'c') return false;
-  const char now = code[2] == 'x' ? 'a' : code[2] == 'y' ? 'b' : code[2] == 'z' ? 'c' : code[2];
-  return (now == 'a' || now == 'b') && now < was;
+// ---- Checking the symbol rule against the stabilizer ---------------------
+
+using Rot = std::array<std::array<int, 3>, 3>;
+
+std::vector<Rot> rotations_of(const symmetry::SpaceGroup_Type& spg, const Site_Stabilizer& st, int order) {
+  std::vector<Rot> rots;
+  for (int s = 2; s <= order; ++s) {
+    const auto* op = operator_of(spg, st.ops[static_cast<std::size_t>(s - 1)]);
+    if (!op) continue;
+    Rot r;
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) r[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] = op->Rotation(i + 1, j + 1);
+    rots.push_back(r);
+  }
+  return rots;
+}
+
+// The relations of the three codes symbols on numbers n and multipliers m.
+void apply_symbol_relations(const std::array<std::string, 3>& sym, std::array<float, 3>& n, std::array<float, 3>& m) {
+  for (std::size_t k = 0; k < 3; ++k)
+    if (sym[k] == "  0") n[k] = m[k] = 0.0f;
+  if (contains(sym[0], "a")) {
+    for (std::size_t k = 1; k < 3; ++k) {
+      if (contains(sym[k], "-a")) {
+        n[k] = n[0];
+        m[k] = -m[0];
+      } else if (contains(sym[k], "a")) {
+        n[k] = n[0];
+        m[k] = m[0];
+        if (contains(sym[k], "2"))
+          m[k] = 2.0f * m[0];
+        else if (contains(sym[0], "2"))
+          m[k] = 0.5f * m[0];
+      }
+    }
+  } else if (contains(sym[1], "b") && contains(sym[2], "b")) {
+    n[2] = n[1];
+    if (sym[1] == sym[2])
+      m[2] = m[1];
+    else if ((sym[1] == "  b" && sym[2] == " -b") || (sym[1] == " -b" && sym[2] == "  b"))
+      m[2] = -m[1];
+  }
+}
+
+int fixed_dimension(const std::vector<Rot>& rots);
+
+// True when the symbols give one displacement per free parameter of the
+// site, each left in place by every rotation of the stabilizer.
+bool symbol_relations_hold(const std::array<std::string, 3>& sym, const std::vector<Rot>& rots) {
+  std::array<float, 3> n{1, 2, 3}, m{1, 1, 1};
+  apply_symbol_relations(sym, n, m);
+  int count = 0;
+  for (int p = 1; p <= 3; ++p) {
+    std::array<float, 3> v{};
+    bool used = false;
+    for (std::size_t k = 0; k < 3; ++k)
+      if (n[k] == static_cast<float>(p) && m[k] != 0.0f) {
+        v[k] = m[k];
+        used = true;
+      }
+    if (!used) continue;
+    ++count;
+    for (const Rot& r : rots)
+      for (std::size_t i = 0; i < 3; ++i) {
+        float s = 0.0f;
+        for (std::size_t j = 0; j < 3; ++j) s += static_cast<float>(r[i][j]) * v[j];
+        if (std::fabs(s - v[i]) > 1e-4f) return false;
+      }
+  }
+  return count == fixed_dimension(rots);
+}
+
+// The rows of R - I over the stabilizer reduced to echelon form with the
+// columns taken z, y, x, so that a later coordinate follows an earlier one
+// (y = x, z = -y, y = x/2 for 2x,x,z); rank in `rank`.
+struct Echelon {
+  std::vector<std::array<double, 3>> rows;  // columns in the order z, y, x
+  std::array<int, 3> pivot_row{-1, -1, -1};  // by column (z, y, x)
+  int rank = 0;
+};
+
+Echelon echelon_of(const std::vector<Rot>& rots) {
+  Echelon e;
+  for (const Rot& r : rots)
+    for (std::size_t i = 0; i < 3; ++i) {
+      std::array<double, 3> row{};
+      for (std::size_t c = 0; c < 3; ++c) {
+        const std::size_t j = 2 - c;
+        row[c] = static_cast<double>(r[i][j]) - (i == j ? 1.0 : 0.0);
+      }
+      e.rows.push_back(row);
+    }
+  std::size_t top = 0;
+  for (std::size_t c = 0; c < 3 && top < e.rows.size(); ++c) {
+    std::size_t best = top;
+    for (std::size_t i = top; i < e.rows.size(); ++i)
+      if (std::fabs(e.rows[i][c]) > std::fabs(e.rows[best][c])) best = i;
+    if (std::fabs(e.rows[best][c]) < 1e-9) continue;
+    std::swap(e.rows[top], e.rows[best]);
+    const double p = e.rows[top][c];
+    for (double& v : e.rows[top]) v /= p;
+    for (std::size_t i = 0; i < e.rows.size(); ++i) {
+      if (i == top) continue;
+      const double f = e.rows[i][c];
+      if (f != 0.0)
+        for (std::size_t k = 0; k < 3; ++k) e.rows[i][k] -= f * e.rows[top][k];
+    }
+    e.pivot_row[c] = static_cast<int>(top);
+    ++top;
+  }
+  e.rank = static_cast<int>(top);
+  return e;
+}
+
+int fixed_dimension(const std::vector<Rot>& rots) { return 3 - echelon_of(rots).rank; }
+
+struct Relations {
+  std::array<int, 3> follows{0, 1, 2};  // the free coordinate followed, -1 fixed
+  std::array<float, 3> factor{1, 1, 1};
+};
+
+Relations relations_of(const std::vector<Rot>& rots) {
+  const Echelon e = echelon_of(rots);
+  Relations r;
+  for (std::size_t c = 0; c < 3; ++c) {
+    const std::size_t k = 2 - c;  // the coordinate of column c
+    if (e.pivot_row[c] < 0) continue;  // free
+    const auto& row = e.rows[static_cast<std::size_t>(e.pivot_row[c])];
+    r.follows[k] = -1;
+    for (std::size_t c2 = c + 1; c2 < 3; ++c2)
+      if (std::fabs(row[c2]) > 1e-9) {
+        r.follows[k] = static_cast<int>(2 - c2);
+        r.factor[k] = static_cast<float>(-row[c2]);
+        break;
+      }
+  }
+  return r;
+}
+
+// Symbols in the layout of the rule for the listing: "  0", the own letter
+// of a free coordinate (" 2a" when another follows it with the factor 1/2),
+// or the letter followed with the factor: "  a", " -a", " 2a".
+std::array<std::string, 3> symbols_of(const Relations& r) {
+  std::array<std::string, 3> s;
+  for (std::size_t k = 0; k < 3; ++k) {
+    const int f = r.follows[k];
+    if (f < 0) {
+      s[k] = "  0";
+      continue;
+    }
+    const char l = static_cast<char>('a' + f);
+    const float c = r.factor[k];
+    s[k] = std::string(c == 2.0f ? " 2" : c < 0.0f ? " -" : "  ") + l;
+  }
+  for (std::size_t k = 0; k < 3; ++k)
+    if (r.follows[k] >= 0 && std::fabs(r.factor[k]) == 0.5f)
+      s[static_cast<std::size_t>(r.follows[k])] = std::string(" 2") + static_cast<char>('a' + r.follows[k]);
+  return s;
 }
 
 void list_position_header(int ipr, const symmetry::Point& x, int order) {
@@ -360,7 +509,7 @@ void Get_atompos_ctr(const std::array<float, 3>& x, const symmetry::SpaceGroup_T
           auto& s = sym[static_cast<std::size_t>(k)];
           if (code.empty())
             s = "  0";
-          else if (!kept(k) || ties_earlier(s, right_adjusted3(code)))
+          else if (!kept(k))
             s = right_adjusted3(code);
         }
         for (auto& s : sym) {
@@ -374,28 +523,26 @@ void Get_atompos_ctr(const std::array<float, 3>& x, const symmetry::SpaceGroup_T
     }
   }
 
-  for (std::size_t k = 0; k < 3; ++k)
-    if (sym[k] == "  0") n[k] = m[k] = 0.0f;
-  if (contains(sym[0], "a")) {
-    for (std::size_t k = 1; k < 3; ++k) {
-      if (contains(sym[k], "-a")) {
-        n[k] = n[0];
-        m[k] = -m[0];
-      } else if (contains(sym[k], "a")) {
-        n[k] = n[0];
-        m[k] = m[0];
-        if (contains(sym[k], "2"))
-          m[k] = 2.0f * m[0];
-        else if (contains(sym[0], "2"))
-          m[k] = 0.5f * m[0];
+  const std::vector<Rot> rots = rotations_of(spg, *stabilizer, order);
+  std::array<float, 3> n1 = n, m1 = m;
+  apply_symbol_relations(sym, n1, m1);
+  if (symbol_relations_hold(sym, rots)) {
+    n = n1;
+    m = m1;
+  } else {
+    // The symbols lost a relation (an equivalent position such as x,y,y or
+    // 2x,x,1/2 of a hexagonal group): the relations of the fixed subspace.
+    const Relations r = relations_of(rots);
+    for (std::size_t k = 0; k < 3; ++k) {
+      const int f = r.follows[k];
+      if (f < 0) {
+        n[k] = m[k] = 0.0f;
+      } else if (f != static_cast<int>(k)) {
+        n[k] = n[static_cast<std::size_t>(f)];
+        m[k] = r.factor[k] * m[static_cast<std::size_t>(f)];
       }
     }
-  } else if (contains(sym[1], "b") && contains(sym[2], "b")) {
-    n[2] = n[1];
-    if (sym[1] == sym[2])
-      m[2] = m[1];
-    else if ((sym[1] == "  b" && sym[2] == " -b") || (sym[1] == " -b" && sym[2] == "  b"))
-      m[2] = -m[1];
+    sym = symbols_of(r);
   }
   for (std::size_t k = 0; k < 3; ++k)
     codes[k] = std::fabs(m[k]) < 0.001f ? 0.0f : sign_of(m[k]) * (10.0f * n[k] + std::fabs(m[k]));

@@ -48,8 +48,14 @@ void get_atombet_ctr(const std::array<float, 3>& x, std::array<float, 6>& betas,
 const Beta_Relations& Last_Beta_Relations();
 
 // The position relations of a site, from the geometric symbols of its
-// stabilizer's operators; the position itself is not changed. With ipr > 0
-// the stabilizer and the codes are listed on that unit.
+// stabilizer's operators; the position itself is not changed. Where the
+// relations of the symbols are not those of the site (not invariant under
+// every rotation of the stabilizer, or fewer or more free parameters than
+// its fixed subspace has: x,y,y with x free, or x,-x,0 when the mirror
+// x,y,0 is met before the 2-fold axis), the relations of the fixed subspace
+// are taken instead, a later coordinate following an earlier one (y = x,
+// z = -y, y = x/2). With ipr > 0 the stabilizer and the codes are listed on
+// that unit.
 void Get_atompos_ctr(const std::array<float, 3>& x, const symmetry::SpaceGroup_Type& spg, int& lcode,
                      std::array<float, 3>& codes, const Site_Stabilizer* stabilizer = nullptr, int ipr = 0);
 // The three code symbols of the last call ("  a", " -a", " 2b", "  0" ...).

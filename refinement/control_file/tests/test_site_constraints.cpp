@@ -1,7 +1,8 @@
 // Site-symmetry constraints on position and displacement codes: every
-// Wyckoff position of the 530 reference settings against the stabilizer
-// rotations and the dimensions found independently (numpy, cross-checked
-// with cctbx when the table was made), and the worked cases of the rules.
+// Wyckoff position of the 530 reference settings, and every other position
+// of its orbit, against the stabilizer rotations and the dimensions found
+// independently (numpy, cross-checked with cctbx when the table was made),
+// and the worked cases of the rules.
 #include "refinement/control_file/site_constraints.h"
 
 #include <cmath>
@@ -108,52 +109,115 @@ bool invariant_tensor(const Rot& r, const Tensor& t, float tol) {
   return true;
 }
 
+// Position and beta codes of one site against its stabilizer rotations and
+// the dimensions of its fixed subspaces; a fault is added to the lists.
+void check_site(const symmetry::SpaceGroup_Type& g, const std::array<float, 3>& x, const std::vector<Rot>& rotations,
+                int n_pos, int n_beta, const std::string& id, std::vector<std::string>& pos_faults,
+                std::vector<std::string>& beta_faults) {
+  // Positions: one number per free parameter, its multipliers an
+  // invariant displacement.
+  {
+    std::array<float, 3> codes{1.0f, 1.0f, 1.0f};
+    int lcode = 0;
+    Get_atompos_ctr(x, g, lcode, codes);
+    std::map<int, std::array<float, 3>> vectors;
+    for (int k = 0; k < 3; ++k) {
+      const Split s = split(codes[static_cast<std::size_t>(k)]);
+      if (s.n != 0) vectors[s.n][static_cast<std::size_t>(k)] = s.m;
+    }
+    bool ok = static_cast<int>(vectors.size()) == n_pos;
+    for (const auto& [n, v] : vectors)
+      for (const auto& r : rotations) ok = ok && invariant_vector(r, v);
+    if (!ok) {
+      const auto& sy = control_file::Last_Code_Symbols();
+      pos_faults.push_back(id + " [" + sy[0] + sy[1] + sy[2] + "]");
+    }
+  }
+  // Betas: one number per free tensor component, its multipliers an
+  // invariant tensor; the values made invariant too.
+  {
+    std::array<float, 6> codes{1, 1, 1, 1, 1, 1};
+    std::array<float, 6> betas{0.011f, 0.013f, 0.017f, 0.0023f, 0.0029f, 0.0031f};
+    int lcode = 0;
+    get_atombet_ctr(x, betas, g, lcode, codes);
+    std::map<int, std::array<float, 6>> tensors;
+    for (int k = 0; k < 6; ++k) {
+      const Split s = split(codes[static_cast<std::size_t>(k)]);
+      if (s.n != 0) tensors[s.n][static_cast<std::size_t>(k)] = s.m;
+    }
+    bool ok = static_cast<int>(tensors.size()) == n_beta;
+    for (const auto& [n, t] : tensors)
+      for (const auto& r : rotations) ok = ok && invariant_tensor(r, tensor_of(t), 1e-5f);
+    for (const auto& r : rotations) ok = ok && invariant_tensor(r, tensor_of(betas), 1e-6f);
+    if (!ok) beta_faults.push_back(id + " " + control_file::Last_Beta_Relations().letters);
+  }
+}
+
+Rot rotation_of(const symmetry::Symmetry_Operator_Type& op) {
+  Rot r{};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) r[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] = op.Rotation(i + 1, j + 1);
+  return r;
+}
+Rot product(const Rot& a, const Rot& b) {
+  Rot c{};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j)
+      for (int k = 0; k < 3; ++k) c[i][j] += a[i][k] * b[k][j];
+  return c;
+}
+// The inverse of a rotation of determinant +1 or -1: its adjugate over the
+// determinant.
+Rot inverse(const Rot& a) {
+  Rot c{};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) {
+      const int i1 = (j + 1) % 3, i2 = (j + 2) % 3, j1 = (i + 1) % 3, j2 = (i + 2) % 3;
+      c[i][j] = a[i1][j1] * a[i2][j2] - a[i1][j2] * a[i2][j1];
+    }
+  const int det = a[0][0] * c[0][0] + a[0][1] * c[1][0] + a[0][2] * c[2][0];
+  for (auto& row : c)
+    for (int& v : row) v /= det;
+  return c;
+}
+float reduced(float v) {
+  const float r = v - std::floor(v);
+  return r >= 0.99999f ? 0.0f : r;
+}
+
 TEST(SiteConstraints, EveryWyckoffPositionOfTheReference) {
   const auto cases = site_cases();
   ASSERT_EQ(cases.size(), 3467u);
   std::vector<std::string> pos_faults, beta_faults;
+  int images = 0;
   for (const auto& c : cases) {
     const auto& g = group(c.hall);
     ASSERT_EQ(g.Multiplicity > 0, true) << c.hall;
-    const std::string id = c.hall + " " + c.letter;
-    // Positions: one number per free parameter, its multipliers an
-    // invariant displacement.
-    {
-      std::array<float, 3> codes{1.0f, 1.0f, 1.0f};
-      int lcode = 0;
-      Get_atompos_ctr(c.x, g, lcode, codes);
-      std::map<int, std::array<float, 3>> vectors;
-      for (int k = 0; k < 3; ++k) {
-        const Split s = split(codes[static_cast<std::size_t>(k)]);
-        if (s.n != 0) vectors[s.n][static_cast<std::size_t>(k)] = s.m;
+    check_site(g, c.x, c.rotations, c.n_pos, c.n_beta, c.hall + " " + c.letter, pos_faults, beta_faults);
+    if (c.rotations.empty()) continue;
+    // Every other position of the orbit, R x + t, whose stabilizer holds
+    // R S R^-1 for each rotation S of the representative's.
+    std::set<std::array<long, 3>> seen;
+    for (std::size_t k = 0; k < g.Ops.size(); ++k) {
+      const auto& op = g.Ops[k];
+      const Rot R = rotation_of(op), Ri = inverse(R);
+      std::array<float, 3> y{};
+      for (int i = 0; i < 3; ++i) {
+        float v = op.Translation[static_cast<std::size_t>(i)];
+        for (int j = 0; j < 3; ++j) v += static_cast<float>(R[i][j]) * c.x[static_cast<std::size_t>(j)];
+        y[static_cast<std::size_t>(i)] = reduced(v);
       }
-      bool ok = static_cast<int>(vectors.size()) == c.n_pos;
-      for (const auto& [n, v] : vectors)
-        for (const auto& r : c.rotations) ok = ok && invariant_vector(r, v);
-      if (!ok) {
-        const auto& sy = control_file::Last_Code_Symbols();
-        pos_faults.push_back(id + " [" + sy[0] + sy[1] + sy[2] + "]");
-      }
-    }
-    // Betas: one number per free tensor component, its multipliers an
-    // invariant tensor; the values made invariant too.
-    {
-      std::array<float, 6> codes{1, 1, 1, 1, 1, 1};
-      std::array<float, 6> betas{0.011f, 0.013f, 0.017f, 0.0023f, 0.0029f, 0.0031f};
-      int lcode = 0;
-      get_atombet_ctr(c.x, betas, g, lcode, codes);
-      std::map<int, std::array<float, 6>> tensors;
-      for (int k = 0; k < 6; ++k) {
-        const Split s = split(codes[static_cast<std::size_t>(k)]);
-        if (s.n != 0) tensors[s.n][static_cast<std::size_t>(k)] = s.m;
-      }
-      bool ok = static_cast<int>(tensors.size()) == c.n_beta;
-      for (const auto& [n, t] : tensors)
-        for (const auto& r : c.rotations) ok = ok && invariant_tensor(r, tensor_of(t), 1e-5f);
-      for (const auto& r : c.rotations) ok = ok && invariant_tensor(r, tensor_of(betas), 1e-6f);
-      if (!ok) beta_faults.push_back(id + " " + control_file::Last_Beta_Relations().letters);
+      const std::array<long, 3> key{std::lround(y[0] * 1e4f) % 10000, std::lround(y[1] * 1e4f) % 10000,
+                                    std::lround(y[2] * 1e4f) % 10000};
+      if (!seen.insert(key).second || k == 0) continue;
+      std::vector<Rot> conjugated;
+      for (const auto& S : c.rotations) conjugated.push_back(product(product(R, S), Ri));
+      check_site(g, y, conjugated, c.n_pos, c.n_beta, c.hall + " " + c.letter + " image " + std::to_string(k + 1),
+                 pos_faults, beta_faults);
+      ++images;
     }
   }
+  EXPECT_GT(images, 10000);
   std::string p, b;
   for (const auto& s : pos_faults) p += s + "\n";
   for (const auto& s : beta_faults) b += s + "\n";
@@ -256,9 +320,14 @@ TEST(SiteConstraints, PositionRelationsOfTheWorkedSites) {
       {"P -4", {0, 0, 0}, {11, 21, 31}, {0, 0, 0}},                           // -4 point
       {"P -6", {0, 0, 0}, {11, 21, 31}, {0, 0, 0}},                           // -6 point
       {"P -4", {0, 0, 0.3f}, {11, 21, 31}, {0, 0, 31}},                       // on the axis, off the point
-      // The sites x,-x,0 where the mirror x,y,0 comes before the 2-fold axis.
+      // Where the symbols miss a relation the stabilizer's fixed subspace
+      // gives it: x,-x,0 with the mirror x,y,0 before the 2-fold axis; an
+      // equivalent position x,y,y (x free); 2x,x,1/2 after the mirror x,y,1/2.
       {"P -6 2", {0.1f, 0.9f, 0}, {11, 21, 31}, {11, -11, 0}},
       {"-P 4n 2n", {0.1f, 0.9f, 0}, {11, 21, 31}, {11, -11, 0}},
+      {"P -4 2 3", {0.1f, 0.3f, 0.3f}, {11, 21, 31}, {11, 21, 21}},
+      {"P -4 2 3", {0.1f, 0.3f, 0.7f}, {11, 21, 31}, {11, 21, -21}},
+      {"-P 6 2", {0.274f, 0.137f, 0.5f}, {11, 21, 31}, {11, 10.5f, 0}},
   };
   for (const auto& c : cases) {
     const auto got = positions_at(c.hall, c.x, c.codes);
