@@ -20,7 +20,6 @@ void mark(const char* name, int a, int b) {
 
 void Assign_Refinement_Codes() { mark("Assign_Refinement_Codes"); }
 void Flag_Fixed_Structures() { mark("Flag_Fixed_Structures"); }
-void Prepare_Laue_Reflections() { mark("Prepare_Laue_Reflections"); }
 void Correct_Variances_From_File(int n, int) {
   mark("Correct_Variances_From_File", n);
   run_services::Write_Message(" => WARNING: the file corr_var.wgt is not read: variances left unchanged");
@@ -35,14 +34,15 @@ void Check_Point_Limit(int n) { mark("Check_Point_Limit", n); }
 void Read_Background_Profiles(int n) { mark("Read_Background_Profiles", n); }
 void Set_Starting_Background(int n) { mark("Set_Starting_Background", n); }
 void Set_Anomalous_Class(int n) { mark("Set_Anomalous_Class", n); }
-void List_Phase_Header(int p) { mark("List_Phase_Header", p); }
-void List_Phase_Pattern_Lines(int p, int n) { mark("List_Phase_Pattern_Lines", p, n); }
-void Set_Phase_Data(int p) { mark("Set_Phase_Data", p); }
-void List_Site_Occupancy(int p) { mark("List_Site_Occupancy", p); }
-void List_Phase_Profile(int p, int n) { mark("List_Phase_Profile", p, n); }
 void List_Propagation_Vectors(int p) { mark("List_Propagation_Vectors", p); }
 void List_Phase_Constraints(int p) { mark("List_Phase_Constraints", p); }
-void Set_Phase_Scattering(int p, int n) { mark("Set_Phase_Scattering", p, n); }
+void List_Magnetic_Phase_Counts(int p) { mark("List_Magnetic_Phase_Counts", p); }
+void List_Magnetic_Phase_Group(int p) { mark("List_Magnetic_Phase_Group", p); }
+void Write_Symmetry_File_Heading(int p) { mark("Write_Symmetry_File_Heading", p); }
+void List_Magnetic_Atom_Heading(int p) { mark("List_Magnetic_Atom_Heading", p); }
+void List_Magnetic_Atom_Tables(int p) { mark("List_Magnetic_Atom_Tables", p); }
+void List_Rigid_Body_Atoms(int p) { mark("List_Rigid_Body_Atoms", p); }
+void List_Symmetry_Modes(int p) { mark("List_Symmetry_Modes", p); }
 void Set_Parameter_Limits() { mark("Set_Parameter_Limits"); }
 void Name_Refined_Parameters() { mark("Name_Refined_Parameters"); }
 void List_Varied_Parameters() { mark("List_Varied_Parameters"); }

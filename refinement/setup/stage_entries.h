@@ -9,7 +9,7 @@ namespace qv::setup {
 // Library services the set-up calls that are not built yet.
 void Assign_Refinement_Codes();      // the refinement codes and parameter numbers
 void Flag_Fixed_Structures();
-void Prepare_Laue_Reflections();     // Laue patterns (Uni 10)
+void Prepare_Laue_Reflections();     // Laue patterns (Uni 10): refused until built
 // Iwg 3: the variances of pattern n from corr_var.wgt. Until the reader of
 // that file lands it writes the warning and leaves the variances unchanged.
 void Correct_Variances_From_File(int n, int npts);
@@ -37,6 +37,16 @@ void List_Phase_Profile(int p, int n);
 void List_Propagation_Vectors(int p);
 void List_Phase_Constraints(int p);
 void Set_Phase_Scattering(int p, int n);  // scattering coefficients, form factors
+// Pieces of the phase data that their own stages fill: the counts, group and
+// symmetry-file heading of magnetic phases, the magnetic atom tables and
+// their heading, the rigid-body rows and the symmetry-mode tables.
+void List_Magnetic_Phase_Counts(int p);
+void List_Magnetic_Phase_Group(int p);
+void Write_Symmetry_File_Heading(int p);
+void List_Magnetic_Atom_Heading(int p);
+void List_Magnetic_Atom_Tables(int p);
+void List_Rigid_Body_Atoms(int p);
+void List_Symmetry_Modes(int p);
 
 // The last stages (14 and 16).
 void Set_Parameter_Limits();

@@ -1,0 +1,1 @@
+namespace qv::reflections { void Set_Abscor_Coeffs(float) {} }
