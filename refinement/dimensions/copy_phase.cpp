@@ -33,6 +33,15 @@ bool Copy_Phase(int n) {
     run_services::Write_Message(" => Error copying the Phase. The maximum number of atoms allowed was superada!");
     return false;
   }
+  // SASH atoms of the copy take records of their own, after the job's.
+  int n_sash = 0;
+  for (int i = 1; i <= nat; ++i) n_sash += tables::Atom_Tables(first + i).Typ.view() == "SASH" ? 1 : 0;
+  auto& sash_count = tables::Job_Controls.SASH_Count;
+  if (sash_count + n_sash > tables::Max_SASH_Records) {
+    run_services::Write_Message(runtime::Format_Text(
+        "(a,i3)", {" => Error copying the Phase. The SASH atoms of the job would pass the limit:", tables::Max_SASH_Records}));
+    return false;
+  }
   const int to = nph + 1;
   pt(to) = pt(n);
   pt.Ang(to) = pt.Ang(n);
@@ -52,7 +61,12 @@ bool Copy_Phase(int n) {
   }
   auto& sc = tables::Scattering_Tables;
   for (int i = 1; i <= nat; ++i) {
-    tables::Atom_Tables(sum + i) = tables::Atom_Tables(first + i);
+    auto& a = tables::Atom_Tables(sum + i);
+    a = tables::Atom_Tables(first + i);
+    if (a.Typ.view() == "SASH" && a.Spc >= 1 && a.Spc <= tables::Max_SASH_Records) {
+      tables::SASH_Records[static_cast<std::size_t>(++sash_count)] = tables::SASH_Records[static_cast<std::size_t>(a.Spc)];
+      a.Spc = sash_count;
+    }
     for (int m = 1; m <= tables::Max_Patterns; ++m) {
       sc.Atom_Species(sum + i, m) = sc.Atom_Species(first + i, m);
       sc.Atom_Mag_Species(sum + i, m) = sc.Atom_Mag_Species(first + i, m);

@@ -14,8 +14,9 @@ namespace qv::dimensions {
 // would pass 830 (" => Error copying the Phase. The maximum number of atoms
 // allowed was superada!"), or when n is not a phase of the job. The copy
 // keeps the codewords and parameter numbers, so it shares the refined
-// parameters of its source, and refers to the same domain set. Returns true
-// when the copy was made.
+// parameters of its source, and refers to the same domain set; its SASH atoms
+// get copies of their records after the job's (refused, with a message, past
+// the 25 records of a job). Returns true when the copy was made.
 bool Copy_Phase(int n);
 
 }  // namespace qv::dimensions
