@@ -109,7 +109,7 @@ TEST_F(CopyPhase, TheCopyIsWrittenAsItsSource) {
   const int sash = tables::Job_Controls.SASH_Count / 2;
   int k = 0;
   for (std::size_t i = 0; i < a.size(); ++i) {
-    if (a[i].substr(7, 4) == "SASH") {
+    if (a[i].size() > 75 && a[i].substr(7, 4) == "SASH") {
       ++k;
       EXPECT_EQ(b[i].substr(0, 75), a[i].substr(0, 75));
       EXPECT_EQ(std::stoi(b[i].substr(75)), std::stoi(a[i].substr(75)) + sash) << a[i];
