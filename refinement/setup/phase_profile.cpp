@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "library/structure/cell.h"
+#include "refinement/reflections/intensity_corrections.h"
 #include "refinement/run_services/run_messages.h"
 #include "refinement/setup/listing_io.h"
 #include "refinement/setup/model_listings.h"
@@ -19,10 +20,6 @@
 #include "refinement/tables/phase_line_tables.h"
 #include "refinement/tables/phase_tables.h"
 #include "refinement/tables/run_state.h"
-
-namespace qv::reflections {
-void Set_Abscor_Coeffs(float x);
-}
 
 namespace qv::setup {
 namespace {

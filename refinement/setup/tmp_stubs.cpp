@@ -1,1 +1,0 @@
-namespace qv::reflections { void Set_Abscor_Coeffs(float) {} }
