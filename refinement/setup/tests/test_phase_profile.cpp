@@ -3,10 +3,13 @@
 // the codeword listing and the cell metrics of the first pattern.
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "refinement/reflections/intensity_corrections.h"
+#include "refinement/setup/model_listings.h"
 #include "refinement/setup/phase_profile.h"
 #include "refinement/setup/phase_state.h"
 #include "refinement/setup/profile_codewords.h"
@@ -231,6 +234,51 @@ TEST_F(PhaseProfile, IntegratedIntensityScaleAndDomainLines) {
             std::string::npos) << out;
   EXPECT_NE(out.find(" => Extinction  parameters: "), std::string::npos);
   EXPECT_EQ(out.find(" => Halfwidth U,V,W:"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// Every model description against its second transcription.
+TEST_F(PhaseProfile, ModelDescriptionsMatchTheirTranscription) {
+  std::ifstream in(std::string(QV_TEST_DATA_DIR) + "/model_listing_texts.txt");
+  std::string line, kind;
+  int code = 0, blocks = 0;
+  std::vector<std::string> want;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    if (line == "end") {
+      runtime::Connect_Unit_To_Memory(7, "");
+      if (kind == "size") setup::Write_Size_Model_Listing(code);
+      if (kind == "strain") setup::Write_Strain_Model_Listing(code);
+      if (kind == "shift") setup::Write_Shift_Model_Listing(code);
+      const auto got = unit_lines(7);
+      ASSERT_EQ(got.size(), want.size()) << kind << " " << code;
+      for (std::size_t i = 0; i < want.size(); ++i) {
+        if (want[i] == "*REF*") {
+          EXPECT_FALSE(got[i].empty()) << kind << " " << code;
+        } else {
+          EXPECT_EQ(got[i], want[i]) << kind << " " << code << " line " << i + 1;
+        }
+      }
+      ++blocks;
+      want.clear();
+    } else if (line[0] == '|') {
+      want.push_back(line.substr(1, line.size() - 2));
+    } else {
+      std::stringstream s(line);
+      s >> kind >> code;
+    }
+  }
+  EXPECT_EQ(blocks, 40);
+  // Codes without a description.
+  for (int c : {0, -11, -15, 23}) {
+    runtime::Connect_Unit_To_Memory(7, "");
+    setup::Write_Size_Model_Listing(c);
+    setup::Write_Strain_Model_Listing(c == 0 ? 12 : c);
+    EXPECT_EQ(unit_text(7), "") << c;
+  }
 }
 
 }  // namespace
