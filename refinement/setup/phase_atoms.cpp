@@ -142,7 +142,8 @@ void Check_Phase_Atoms(int p) {
     if (orbital_species(a.Typ.view()))
       refuse(p, a, "the orbital and multipole magnetic form factors (" + std::string(a.Typ.trimmed()) +
                        ") are not built yet");
-    if (a.Mag != 0 && (a.Vek < 1 || a.Vek > std::min(ph.Nvk, tables::Max_Propagation_Vectors)))
+    // Mag and Vek of a rigid-body atom hold the kind and DEG of its group.
+    if (std::abs(ph.Jbt) != 4 && a.Mag != 0 && (a.Vek < 1 || a.Vek > std::min(ph.Nvk, tables::Max_Propagation_Vectors)))
       refuse(p, a, runtime::Format_Text("(a,i4,a,i4,a)", {"Vek =", a.Vek, " names no propagation vector of the phase (Nvk =", ph.Nvk, ")"}));
     if (a.In < 0 || a.Fin < 0 || a.In > nops || a.Fin > nops)
       refuse(p, a, runtime::Format_Text("(a,i4,a,i4,a,i4,a)", {"In =", a.In, " or Fin =", a.Fin, " outside the", nops,

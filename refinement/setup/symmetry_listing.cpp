@@ -6,6 +6,7 @@
 #include <string>
 
 #include "library/spacegroups/lattice.h"
+#include "platform/runtime/fixed_text.h"
 #include "library/spacegroups/orbits.h"
 #include "library/spacegroups/rotation_tables.h"
 #include "library/spacegroups/symmetry_types.h"
@@ -18,7 +19,7 @@
 namespace qv::setup {
 namespace {
 
-thread_local std::string centro_text(25, ' ');
+thread_local runtime::Fixed_Text<25> centro_text;
 
 std::string fit(std::string_view s, std::size_t n) {
   std::string t(s.substr(0, std::min(n, s.size())));
@@ -91,7 +92,7 @@ void matrix_lines(int unit, const tables::Phase_Symmetry_Entry& s, int m, int co
 
 }  // namespace
 
-const char* Centrosymmetry_Text() { return centro_text.c_str(); }
+std::string_view Centrosymmetry_Text() { return centro_text.view(); }
 
 void Write_Symmetry_Listing(int p, int unit) {
   auto& ph = tables::Phase_Tables(p);

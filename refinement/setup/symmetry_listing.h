@@ -7,6 +7,7 @@
 // Uses: the run tables, the symmetry module's rotation tables, lattice and
 // Laue-class look-up, the stop box, the edit-format layer.
 #pragma once
+#include <string_view>
 
 namespace qv::setup {
 
@@ -19,6 +20,6 @@ namespace qv::setup {
 void Write_Symmetry_Listing(int p, int unit);
 
 // The 25-character centrosymmetry text of the last phase listed.
-const char* Centrosymmetry_Text();
+std::string_view Centrosymmetry_Text();
 
 }  // namespace qv::setup
