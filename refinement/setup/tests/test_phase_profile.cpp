@@ -282,3 +282,38 @@ TEST_F(PhaseProfile, ModelDescriptionsMatchTheirTranscription) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PhaseProfile, DomainCountsMultipleCellAndTimeOfFlightStrainCodewords) {
+  // Four domains: one line with fractions 1 to 3.
+  const int p = add_phase("P 1", {5, 6, 7, 90, 90, 90}, {});
+  tables::Phase_Pattern_Tables(p, 1).Irf = 4;
+  tables::Phase_Tables(p).N_Domains = 4;
+  setup::List_Phase_Profile(p, 1);
+  auto out = unit_text(7);
+  EXPECT_NE(out.find(" =>-------> SCALE FACTORS, EXTINCTION AND CELL PARAMETERS FOR PATTERN:  1\n"), std::string::npos);
+  EXPECT_NE(out.find("\n => Domain Fractions ( 1: 5):    0.000   0.000   0.000\n"), std::string::npos) << out;
+  // Jdi -2: the transposed convention among the atom listings.
+  reset_phases();
+  add_phase("P 1", {5, 6, 7, 90, 90, 90}, {{"O1", "O", 0.1f, 0.2f, 0.3f, 0.5f, 1.0f}});
+  tables::Phase_Tables(1).Jdi = -2;
+  tables::Phase_Tables(1).Cell_Transform_Origin = {0, 0, 0.5f};
+  setup::Set_Phase_Data(1);
+  out = unit_text(7);
+  EXPECT_NE(out.find(" => Transformation Matrix for Multiple Cell coordinate calculations: \n"
+                     "    Transpose of International Tables convention :   (a',b',c')t = M . (a, b, c)t  \n"
+                     "   1.0   0.0   0.0 0.00000\n   0.0   1.0   0.0 0.00000\n   0.0   0.0   1.0 0.50000\n"),
+            std::string::npos) << out;
+  // Time of flight lists the strain codewords as stored, whatever Str.
+  reset_phases();
+  add_phase("P 1", {5, 6, 7, 90, 90, 90}, {});
+  tables::Phase_Tables(1).Str = 1;
+  tables::Pattern_Tables(1).Uni = 1;
+  c(1, 18) = 21.0f;
+  setup::Write_Profile_Codewords(1, 1);
+  EXPECT_NE(unit_text(7).find(" => Codewords - Strain parameters s2,s1,s0:     21.00000     0.00000     0.00000\n"),
+            std::string::npos) << unit_text(7);
+}
+
+}  // namespace
