@@ -174,3 +174,38 @@ TEST_F(PhaseAtoms, AtomsTheSetUpCannotTakeAreRefusedByName) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PhaseAtoms, BetasFormFactorsAndHarmonicRecords) {
+  const int p = add_phase("P 1", {5, 6, 7, 90, 90, 90},
+                          {{"A1", "FE", 0, 0, 0, 0, 1, -4}, {"A2", "FE", 0.5f, 0, 0, 0, 1, 5}, {"A3", "SASH", 0, 0.5f, 0, 0, 1, 4}});
+  for (int s = 19; s <= 32; ++s) tables::Atom_Tables(1).Value[static_cast<std::size_t>(s)] = 0.5f * static_cast<float>(s - 18);
+  tables::Atom_Tables(2).Value[13] = 0.001f;
+  auto& a3 = tables::Atom_Tables(3);
+  a3.Spc = 1;
+  auto& r = tables::SASH_Records[1];
+  r.Type = "klj";
+  r.N = 5;
+  r.Matrix = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+  for (int e = 1; e <= 5; ++e) r.Entries[static_cast<std::size_t>(e)] = {e, e + 1, 0};
+  setup::Set_Phase_Data(p);
+  const auto out = unit_text(7);
+  // N_t -4: two form-factor rows; N_t 5: the betas only.
+  EXPECT_NE(out.find("                 Formf:    0.50000   1.00000   1.50000   2.00000   2.50000   3.00000   3.50000\n"
+                     "                 Codes:    0.00000   0.00000   0.00000   0.00000   0.00000   0.00000   0.00000\n"
+                     "                 Formf:    4.00000   4.50000   5.00000   5.50000   6.00000   6.50000   7.00000\n"),
+            std::string::npos) << out;
+  const auto a2 = out.find(" A2     FE");
+  ASSERT_NE(a2, std::string::npos);
+  const auto block = out.substr(a2, out.find(" A3     SASH") - a2);
+  EXPECT_NE(block.find("                 Betas:    0.00100   0.00000"), std::string::npos) << block;
+  EXPECT_EQ(block.find("Formf"), std::string::npos);
+  EXPECT_NE(out.find("    Symmetry Adapted Spherical Harmonics: klj    Number of coefficients:   5\n"
+                     "    Transformation matrix to local cartesian axes: \n"
+                     "                   1.0000    0.0000    0.0000\n"),
+            std::string::npos) << out;
+  EXPECT_NE(out.find("\n    Indices of Klj (l,j):   1  2    2  3    3  4    4  5    5  6\n"), std::string::npos) << out;
+}
+
+}  // namespace
