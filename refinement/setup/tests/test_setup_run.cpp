@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "library/spacegroups/set_spacegroup.h"
 #include "library/text/findfmt.h"
 #include "refinement/observed_data/pattern_data.h"
 #include "refinement/observed_data/tests/obs_support.h"
@@ -48,6 +49,11 @@ class SetupRun : public Obs_Fixture {
       write_file("p" + std::to_string(n) + ".dat", " 10 1 14\n 5 6 7 8 9\n");
       use_file(n, "p" + std::to_string(n) + ".dat", 0);
       for (int ph = 1; ph <= nph; ++ph) tables::Phase_Pattern_Tables(ph, n).Contribution = 1;
+    }
+    // The phase stage lists the group of every phase.
+    for (int ph = 1; ph <= nph; ++ph) {
+      tables::Phase_Tables(ph).Spg_Symbol = "P 1";
+      symmetry::Set_SpaceGroup("P 1", tables::Phase_Tables(ph).Space_Group);
     }
   }
   std::vector<std::string> stages() const {
