@@ -43,7 +43,7 @@ std::string_view Calc_Mode_Name(int mode) {
 
 void Search_Normal_Matrix_Holes() {
   const auto& jc = tables::Job_Controls;
-  const int np = jc.Refined_Parameter_Count;
+  const int np = jc.Number_Of_Refined_Parameters;
   const int nph = std::min(jc.Nph, tables::Max_Phases);
   const int npatt = std::min(tables::Run_Dimensions.NPATT, tables::Max_Patterns);
   Refined_Atom_Params.fill(0);

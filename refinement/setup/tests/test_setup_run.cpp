@@ -262,7 +262,7 @@ TEST_F(RunChecks, HoleSearchCountsAtomParametersAndReportsHoles) {
   tables::Phase_Parameters.Number(1, 1, 1) = 2;
   tables::Atom_Tables(1).Number[1] = 4;
   tables::Atom_Tables(1).Number[2] = 2;  // shared with a phase parameter: not an atom hit
-  tables::Job_Controls.Refined_Parameter_Count = 4;
+  tables::Job_Controls.Number_Of_Refined_Parameters = 4;
   EXPECT_EQ(stop_text([] { setup::Search_Normal_Matrix_Holes(); }), " Hole(s) in the Normal Matrix");
   EXPECT_TRUE(has_line(listing(), " => Hole in the matrix!, element   3in the Normal matrix is missing"));
   EXPECT_EQ(setup::Refined_Atom_Params[1], 1);
