@@ -12,5 +12,6 @@
 #include "refinement/control_file/phase_rules.h"
 #include "refinement/control_file/phase_symmetry.h"
 #include "refinement/control_file/read_control_file.h"
+#include "refinement/control_file/refinement_codes.h"
 #include "refinement/control_file/write_control_file.h"
 #include "refinement/control_file/writer_lines.h"

@@ -10,6 +10,4 @@ namespace qv::control_file {
 
 void Set_Phase_Symmetry() {}
 
-void Make_Atom_Codewords() { tables::Job_Controls.Codes_Split = false; }
-
 }  // namespace qv::control_file

@@ -5,6 +5,7 @@
 // nothing.
 // Uses: the run tables.
 #pragma once
+#include "refinement/control_file/refinement_codes.h"  // Make_Atom_Codewords
 #include "refinement/control_file/writer_lines.h"
 
 namespace qv::control_file {
@@ -23,9 +24,5 @@ void Set_Phase_Symmetry();
 void Write_Phase_Header(Control_File_Lines& out, int n);
 void Write_Atom_Block(Control_File_Lines& out, int n);
 void Write_Phase_Pattern_Lines(Control_File_Lines& out, int n);
-
-// Rebuilds the codeword of every parameter from its number and multiplier and
-// clears Codes_Split; the writer calls it when Codes_Split is set.
-void Make_Atom_Codewords();
 
 }  // namespace qv::control_file

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "refinement/control_file/refinement_codes.h"
 #include "refinement/run_services/run_messages.h"
 #include "refinement/setup/reflections.h"
 #include "refinement/setup/setup_run.h"
@@ -18,8 +19,14 @@ void mark(const char* name, int a, int b) {
 }
 }  // namespace
 
-void Assign_Refinement_Codes() { mark("Assign_Refinement_Codes"); }
-void Flag_Fixed_Structures() { mark("Flag_Fixed_Structures"); }
+void Assign_Refinement_Codes() {
+  mark("Assign_Refinement_Codes");
+  control_file::Assign_Refinement_Codes();
+}
+void Flag_Fixed_Structures() {
+  mark("Flag_Fixed_Structures");
+  control_file::Flag_Fixed_Structures();
+}
 void Prepare_Laue_Reflections() { mark("Prepare_Laue_Reflections"); }
 void Correct_Variances_From_File(int n, int) {
   mark("Correct_Variances_From_File", n);

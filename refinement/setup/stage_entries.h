@@ -6,9 +6,12 @@
 
 namespace qv::setup {
 
-// Library services the set-up calls that are not built yet.
+// The refinement codes of the control file (refinement_codes.h there),
+// reported to the stage trace and passed on.
 void Assign_Refinement_Codes();      // the refinement codes and parameter numbers
 void Flag_Fixed_Structures();
+
+// Library services the set-up calls that are not built yet.
 void Prepare_Laue_Reflections();     // Laue patterns (Uni 10)
 // Iwg 3: the variances of pattern n from corr_var.wgt. Until the reader of
 // that file lands it writes the warning and leaves the variances unchanged.

@@ -40,6 +40,8 @@ struct Phase_Entry {
   int Domain_Set_Index = 0;       // 0 none, else 1 to 3 in Magnetic_Domain_Sets
   int Magnetic_Group_Lines = 0;   // count of the magnetic-group lines
   bool Fixed_Structure = false;
+  // Set by the refinement codes: the phase contributes to no used pattern.
+  bool Phase_Excluded = false;
   int Special_Reflection_Base = Further_Slot_Base;
   int Further_Slot_Limit = Further_Slot_Base;
   int Scattering_Species = 0;
