@@ -80,7 +80,9 @@ struct Work {
   // origin whose sums are not read.
   std::vector<int> fast_at;                 // per atom: its row, or -1
   std::vector<std::uint32_t> X, Y, Z;       // per row: the position in fixed-point turns
-  std::vector<float> kx, ky, kz;            // per row: the position they were made from
+  // Per row: the bits of the position they were made from (all ones, a NaN
+  // whose turns are 0, before the first).
+  std::vector<std::uint32_t> key;
   std::vector<float> fAc, fBs, fQ[6];       // per row: the sums; Q: T s h'_i, T c h'_i
   std::vector<int> row_atom, others;        // per row its atom; the atoms that are no rows
   std::vector<int> row_j;                   // per row its species, 0 when it has none
@@ -95,7 +97,7 @@ struct Work {
     const auto na = static_cast<std::size_t>((std::max(nat, 1) + 7) / 8 * 8);
     if (X.size() < na) {
       for (auto* v : {&X, &Y, &Z}) v->assign(na, 0u);
-      for (auto* v : {&kx, &ky, &kz}) v->assign(na, std::nanf(""));
+      key.assign(3 * na, 0xffffffffu);
       for (auto* v : {&fAc, &fBs}) v->assign(na, 0.0f);
       for (auto& q : fQ) q.assign(na, 0.0f);
       fast_at.resize(na);
@@ -272,8 +274,16 @@ void combine_base(const Row_Args& a, float out[4]) { combine_body(a, out); }
 template <class Real>
 int sort_atoms(Work<Real>& w, int n, int count, int nat, int off, bool want, int& n_others) {
   w.size_fast(0, nat);
-  int rows = 0;
-  n_others = 0;
+  int rows = 0, others = 0;
+  const bool objects = Object_Form_Factor != nullptr;
+  float* biso = w.e8.data() + w.atom_e8;
+  int* fast_at = w.fast_at.data();
+  int* other = w.others.data();
+  int* row_atom = w.row_atom.data();
+  int* row_j = w.row_j.data();
+  float* row_occ = w.row_occ.data();
+  std::uint32_t *key = w.key.data(), *X = w.X.data(), *Y = w.Y.data(), *Z = w.Z.data();
+  const int* species = &Scattering_Tables.Atom_Species(off + 1, n);
   for (int a = 0; a < nat; ++a) {
     const int k = off + a + 1;
     const auto& atom = tables::Atom_Tables(k);
@@ -286,32 +296,38 @@ int sort_atoms(Work<Real>& w, int n, int count, int nat, int off, bool want, int
       __builtin_prefetch(&next.Value[18]);
     }
     const auto& P = atom.Value;
-    const int j = Scattering_Tables.Atom_Species(k, n);
-    w.e8[w.atom_e8 + static_cast<std::size_t>(a)] = P[4];
-    const bool betas = (P[13] != 0.0f) | (P[14] != 0.0f) | (P[15] != 0.0f) | (P[16] != 0.0f) |
-                       (P[17] != 0.0f) | (P[18] != 0.0f);
-    bool ok = !(j < 0 && Object_Form_Factor != nullptr) && (atom.In == 0 || atom.Fin == 0) && !betas;
+    const int j = species[a];
+    biso[a] = P[4];
+    // Any beta other than +-0 (a NaN counts), from the bits.
+    std::uint32_t b[6];
+    std::memcpy(b, &P[13], sizeof b);
+    const bool betas = ((b[0] | b[1] | b[2] | b[3] | b[4] | b[5]) & 0x7fffffffu) != 0;
+    const bool object = (j < 0) && objects;
+    bool ok = !object && ((atom.In == 0) | (atom.Fin == 0)) && !betas;
     if (ok && want && atom.N_t >= 2) ok = !any_refined(atom, 13, 18);
-    w.fast_at[static_cast<std::size_t>(a)] = ok ? rows : -1;
+    fast_at[a] = ok ? rows : -1;
     if (!ok) {
-      w.others[static_cast<std::size_t>(n_others++)] = a;
+      other[others++] = a;
       continue;
     }
     const auto r = static_cast<std::size_t>(rows++);
-    w.row_atom[r] = a;
-    w.row_j[r] = j >= 1 && j <= count ? j : 0;
-    w.row_occ[r] = P[5];
-    // The positions change between cycles, not between reflections.
-    if (w.kx[r] != P[1] || w.ky[r] != P[2] || w.kz[r] != P[3]) {
-      w.kx[r] = P[1];
-      w.ky[r] = P[2];
-      w.kz[r] = P[3];
-      w.X[r] = fixed_turn(P[1]);
-      w.Y[r] = fixed_turn(P[2]);
-      w.Z[r] = fixed_turn(P[3]);
+    row_atom[r] = a;
+    row_j[r] = (j >= 1) & (j <= count) ? j : 0;
+    row_occ[r] = P[5];
+    // The positions change between cycles, not between reflections: the
+    // fixed-point turns are made again only when their bits change.
+    std::uint32_t x[3];
+    std::memcpy(x, &P[1], sizeof x);
+    std::uint32_t* kr = key + 3 * r;
+    if (((kr[0] ^ x[0]) | (kr[1] ^ x[1]) | (kr[2] ^ x[2])) != 0) {
+      kr[0] = x[0], kr[1] = x[1], kr[2] = x[2];
+      X[r] = fixed_turn(P[1]);
+      Y[r] = fixed_turn(P[2]);
+      Z[r] = fixed_turn(P[3]);
     }
   }
-  for (int a = nat; a % 8 != 0; ++a) w.e8[w.atom_e8 + static_cast<std::size_t>(a)] = 0.0f;
+  for (int a = nat; a % 8 != 0; ++a) biso[a] = 0.0f;
+  n_others = others;
   return rows;
 }
 
