@@ -210,7 +210,7 @@ template <class Flags>
 }
 void block_sums_base(const Block_Args& a, bool acentric, bool want) { block_sums_by_flags<void>(a, acentric, want); }
 
-const bool has_avx2 = __builtin_cpu_supports("avx2");
+thread_local bool has_avx2 = __builtin_cpu_supports("avx2");
 
 // e^(-v s2) over n values in place, eight at a time (n padded to eight).
 // The values were just stored one by one: they are loaded one by one too, so
@@ -703,6 +703,11 @@ void kernel(int n, int r, int ph, int nsym, int nat, int off, int cen, const Rea
 }
 
 }  // namespace
+
+bool Use_AVX2_Kernel(bool on) {
+  has_avx2 = on && __builtin_cpu_supports("avx2");
+  return has_avx2;
+}
 
 void Calc_SF_Jbt0(int n, int r, int ph, int nsym, int nat, int off, int cen, const float h[3], float s2,
                   float& F2) {
