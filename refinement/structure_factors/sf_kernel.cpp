@@ -50,6 +50,16 @@ inline std::uint32_t fixed_turn(double v) {
   return static_cast<std::uint32_t>(static_cast<std::uint64_t>(f * 4294967296.0 + 0.5) & 0xffffffffu);
 }
 
+// A fractional coordinate as fixed-point turns, x 2^32 modulo 2^32: exact
+// for |x| >= 2^-9 (the product is then integral), otherwise cut to the turn
+// below (an error under 2^-32 of a turn). Coordinates beyond 2^30 and NaN
+// give 0.
+inline std::uint32_t position_turns(float x) {
+  const double v = double(x) * 4294967296.0;
+  if (!(std::fabs(v) < 4.6116860184273879e18)) return 0u;  // 2^62
+  return static_cast<std::uint32_t>(static_cast<std::uint64_t>(static_cast<std::int64_t>(v)));
+}
+
 // Round to the nearest integer without the rounding-mode instructions the
 // base x86-64 set lacks, so the loop vectorises: |u| < 2^51.
 inline double frac_turn(double u) {
@@ -80,9 +90,6 @@ struct Work {
   // origin whose sums are not read.
   std::vector<int> fast_at;                 // per atom: its row, or -1
   std::vector<std::uint32_t> X, Y, Z;       // per row: the position in fixed-point turns
-  // Per row: the bits of the position they were made from (all ones, a NaN
-  // whose turns are 0, before the first).
-  std::vector<std::uint32_t> key;
   std::vector<float> fAc, fBs, fQ[6];       // per row: the sums; Q: T s h'_i, T c h'_i
   std::vector<int> row_atom, others;        // per row its atom; the atoms that are no rows
   std::vector<int> row_j;                   // per row its species, 0 when it has none
@@ -97,7 +104,6 @@ struct Work {
     const auto na = static_cast<std::size_t>((std::max(nat, 1) + 7) / 8 * 8);
     if (X.size() < na) {
       for (auto* v : {&X, &Y, &Z}) v->assign(na, 0u);
-      key.assign(3 * na, 0xffffffffu);
       for (auto* v : {&fAc, &fBs}) v->assign(na, 0.0f);
       for (auto& q : fQ) q.assign(na, 0.0f);
       fast_at.resize(na);
@@ -268,8 +274,8 @@ struct Row_Args {
 void combine_base(const Row_Args& a, float out[4]) { combine_body(a, out); }
 
 // Sorts the atoms of the phase into ordinary ones (rows of the block sums)
-// and the others, refreshes the rows' fixed-point positions when they moved,
-// and gathers every atom's Biso. Returns the number of rows; the other
+// and the others, makes the rows' fixed-point positions, and gathers every
+// atom's Biso. Returns the number of rows; the other
 // atoms are listed in w.others, n_others of them.
 template <class Real>
 int sort_atoms(Work<Real>& w, int n, int count, int nat, int off, bool want, int& n_others) {
@@ -282,49 +288,34 @@ int sort_atoms(Work<Real>& w, int n, int count, int nat, int off, bool want, int
   int* row_atom = w.row_atom.data();
   int* row_j = w.row_j.data();
   float* row_occ = w.row_occ.data();
-  std::uint32_t *key = w.key.data(), *X = w.X.data(), *Y = w.Y.data(), *Z = w.Z.data();
+  std::uint32_t *X = w.X.data(), *Y = w.Y.data(), *Z = w.Z.data();
   const int* species = &Scattering_Tables.Atom_Species(off + 1, n);
   for (int a = 0; a < nat; ++a) {
-    const int k = off + a + 1;
-    const auto& atom = tables::Atom_Tables(k);
-    if (a + 8 < nat) {
-      // The entries are large: ask for the next ones' lines early.
-      const auto& next = tables::Atom_Tables(k + 8);
-      __builtin_prefetch(&next.In);
-      __builtin_prefetch(&next.Value[1]);
-      __builtin_prefetch(&next.Value[13]);
-      __builtin_prefetch(&next.Value[18]);
-    }
+    const auto& atom = tables::Atom_Tables(off + a + 1);
     const auto& P = atom.Value;
     const int j = species[a];
     biso[a] = P[4];
-    // Any beta other than +-0 (a NaN counts), from the bits.
+    // Any beta other than +-0 (a NaN counts), from the bits; an object; a
+    // range of operators.
     std::uint32_t b[6];
     std::memcpy(b, &P[13], sizeof b);
-    const bool betas = ((b[0] | b[1] | b[2] | b[3] | b[4] | b[5]) & 0x7fffffffu) != 0;
-    const bool object = (j < 0) && objects;
-    bool ok = !object && ((atom.In == 0) | (atom.Fin == 0)) && !betas;
+    const std::uint32_t betas = (b[0] | b[1] | b[2] | b[3] | b[4] | b[5]) << 1;
+    const bool special = (betas != 0) | ((j < 0) & objects) | ((atom.In != 0) & (atom.Fin != 0));
+    bool ok = !special;
     if (ok && want && atom.N_t >= 2) ok = !any_refined(atom, 13, 18);
-    fast_at[a] = ok ? rows : -1;
     if (!ok) {
+      fast_at[a] = -1;
       other[others++] = a;
       continue;
     }
+    fast_at[a] = rows;
     const auto r = static_cast<std::size_t>(rows++);
     row_atom[r] = a;
     row_j[r] = (j >= 1) & (j <= count) ? j : 0;
     row_occ[r] = P[5];
-    // The positions change between cycles, not between reflections: the
-    // fixed-point turns are made again only when their bits change.
-    std::uint32_t x[3];
-    std::memcpy(x, &P[1], sizeof x);
-    std::uint32_t* kr = key + 3 * r;
-    if (((kr[0] ^ x[0]) | (kr[1] ^ x[1]) | (kr[2] ^ x[2])) != 0) {
-      kr[0] = x[0], kr[1] = x[1], kr[2] = x[2];
-      X[r] = fixed_turn(P[1]);
-      Y[r] = fixed_turn(P[2]);
-      Z[r] = fixed_turn(P[3]);
-    }
+    X[r] = position_turns(P[1]);
+    Y[r] = position_turns(P[2]);
+    Z[r] = position_turns(P[3]);
   }
   for (int a = nat; a % 8 != 0; ++a) biso[a] = 0.0f;
   n_others = others;
