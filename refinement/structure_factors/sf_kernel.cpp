@@ -196,7 +196,6 @@ template <bool Acentric, bool Want>
   }
 }
 
-template <class Flags>
 [[gnu::always_inline]] inline void block_sums_by_flags(const Block_Args& a, bool acentric, bool want) {
   if (acentric && want) {
     block_sums<true, true>(a);
@@ -212,9 +211,9 @@ template <class Flags>
 // The same loop built for AVX2 (eight lanes in one register) and for the
 // base set; the processor decides once which one runs.
 [[gnu::target("avx2")]] void block_sums_avx2(const Block_Args& a, bool acentric, bool want) {
-  block_sums_by_flags<void>(a, acentric, want);
+  block_sums_by_flags(a, acentric, want);
 }
-void block_sums_base(const Block_Args& a, bool acentric, bool want) { block_sums_by_flags<void>(a, acentric, want); }
+void block_sums_base(const Block_Args& a, bool acentric, bool want) { block_sums_by_flags(a, acentric, want); }
 
 thread_local bool has_avx2 = __builtin_cpu_supports("avx2");
 
