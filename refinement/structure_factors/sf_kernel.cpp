@@ -215,7 +215,14 @@ template <bool Acentric, bool Want>
 }
 void block_sums_base(const Block_Args& a, bool acentric, bool want) { block_sums_by_flags(a, acentric, want); }
 
-thread_local bool has_avx2 = __builtin_cpu_supports("avx2");
+// The processor's AVX2 (the probe also checks that the system saves the
+// 256-bit registers); __builtin_cpu_init first, in case of a call before
+// the run time's own initialisation.
+bool cpu_has_avx2() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2");
+}
+thread_local bool has_avx2 = cpu_has_avx2();
 
 // e^(-v s2) over n values in place, eight at a time (n padded to eight).
 // The values were just stored one by one: they are loaded one by one too, so
@@ -695,7 +702,7 @@ void kernel(int n, int r, int ph, int nsym, int nat, int off, int cen, const Rea
 }  // namespace
 
 bool Use_AVX2_Kernel(bool on) {
-  has_avx2 = on && __builtin_cpu_supports("avx2");
+  has_avx2 = on && cpu_has_avx2();
   return has_avx2;
 }
 
