@@ -113,6 +113,7 @@ struct Phase_Pattern_Entry {
   float R_Bragg = 0.0f;       // of the last cycle, for the writer's header line
   File_Name Hkl_File_Name;    // FILE_HKL of a |Jbt| 3 phase
   int iPow = 0;          // from the integrated-intensity file header
+  float Dmin_User = 0.0f;  // generated reflections restricted to d > Dmin_User when above 0.001
   // ---- Peak shape of the reflection being evaluated (profile sums, shape functions).
   float Peak_Shape_Par = 0.0f;        // pseudo-Voigt η, or Pearson VII exponent m
   float Peak_Shape_Par_Right = 0.0f;  // η of the right side of profile 11
