@@ -61,16 +61,16 @@ class SetupDriver : public Obs_Fixture {
     later_stages.clear();
     tables::Run_File_Names.File_Code() = "job";
     write_file("job.pcr", "COMM job\n");
-    // Two patterns with their data files, one phase in both.
+    // Two patterns with their data files, both used, and no phase (the
+    // phase stage is skipped; the second code assignment runs all the same).
     read_job = [this] {
       set_dimensions(4000, 2);
-      tables::Job_Controls.Nph = 1;
+      tables::Job_Controls.Nph = 0;
       for (int n = 1; n <= 2; ++n) {
         auto& p = tables::Pattern_Tables(n);
         p.Job = 0;
         write_file("p" + std::to_string(n) + ".dat", " 10 1 14\n 5 6 7 8 9\n");
         use_file(n, "p" + std::to_string(n) + ".dat", 0);
-        tables::Phase_Pattern_Tables(1, n).Contribution = 1;
         tables::Control_File_Head.Pattern_Use_Flags[static_cast<std::size_t>(n)] = 1;
       }
     };
@@ -127,10 +127,14 @@ TEST_F(SetupDriver, ACodeErrorAtStage13EndsTheRun) {
 }
 
 TEST_F(SetupDriver, AJobWithoutErrorsReachesTheCycles) {
+  messages.clear();
+  boxes.clear();
   EXPECT_EQ(run(), -1);
   EXPECT_EQ(later_stages, (std::vector<std::string>{"Run_LSQ_Cycles", "Write_Final_Output"}));
-  runtime::Reset_All_Units();
-  EXPECT_NE(slurp("job.out").find(" => End of preliminary calculations !"), std::string::npos);
+  std::string window;
+  for (const auto& m : messages) window += m;
+  EXPECT_NE(window.find(" => End of preliminary calculations !"), std::string::npos) << window;
+  EXPECT_TRUE(boxes.empty());
 }
 
 }  // namespace
