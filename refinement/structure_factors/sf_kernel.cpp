@@ -102,6 +102,11 @@ struct Work {
   std::size_t atom_e8 = 0;
   void size_fast(int nsym, int nat) {
     const auto na = static_cast<std::size_t>((std::max(nat, 1) + 7) / 8 * 8);
+    const auto ns = static_cast<std::size_t>(std::max(nsym, 1));
+    if (X.size() >= na && ih1.size() >= ns) return;
+    grow_fast(na, ns);
+  }
+  void grow_fast(std::size_t na, std::size_t ns) {
     if (X.size() < na) {
       for (auto* v : {&X, &Y, &Z}) v->assign(na, 0u);
       for (auto* v : {&fAc, &fBs}) v->assign(na, 0.0f);
@@ -112,7 +117,6 @@ struct Work {
       row_j.resize(na);
       row_occ.resize(na);
     }
-    const auto ns = static_cast<std::size_t>(std::max(nsym, 1));
     if (ih1.size() < ns) {
       for (auto* v : {&ih1, &ih2, &ih3}) v->resize(ns);
       tfix.resize(ns);
@@ -348,6 +352,23 @@ void sum_ordinary_atoms(Work<Real>& w, int nsym, int rows, bool acentric, bool w
 }
 
 void combine_rows(const Work<float>& w, int rows, float out[4]) {
+  if (rows <= 8) {
+    // One block: in order, without the lanes.
+    float s1 = 0, s3 = 0, t1 = 0, t3 = 0;
+    const float* tiso = w.e8.data() + w.atom_e8;
+    for (int r = 0; r < rows; ++r) {
+      const auto rr = static_cast<std::size_t>(r);
+      const auto j = static_cast<std::size_t>(w.row_j[rr]);
+      const float OT = w.row_occ[rr] * tiso[w.row_atom[rr]];
+      const float fOT = w.fs[j] * OT, gOT = w.gs[j] * OT;
+      s1 += fOT * w.fAc[rr];
+      s3 += gOT * w.fBs[rr];
+      t1 += gOT * w.fAc[rr];
+      t3 += fOT * w.fBs[rr];
+    }
+    out[0] = s1, out[1] = s3, out[2] = t1, out[3] = t3;
+    return;
+  }
   const Row_Args a{rows,         w.row_j.data(), w.row_atom.data(), w.row_occ.data(), w.e8.data() + w.atom_e8,
                    w.fs.data(),  w.gs.data(),    w.fAc.data(),      w.fBs.data()};
   has_avx2 ? combine_avx2(a, out) : combine_base(a, out);
