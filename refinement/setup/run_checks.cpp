@@ -1,6 +1,7 @@
 // The checks of the last set-up stage and the calculation modes.
 #include "refinement/setup/run_checks.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -70,6 +71,12 @@ void Search_Normal_Matrix_Holes() {
       for (int s = 1; s <= tables::N_Atom_Slots; ++s) mark(atom.Number[static_cast<std::size_t>(s)], p + 1);
     }
     first_atom += nat;
+  }
+  for (int p = 1; p <= nph; ++p) {
+    const int nvk = std::clamp(tables::Phase_Tables(p).Nvk, 0, tables::Max_Vectors_Per_Phase);
+    const auto& vk = tables::Phase_Line_Tables(p).Vk_Number;
+    for (int r = 1; r <= nvk; ++r)
+      for (int x = 0; x < 3; ++x) mark(vk[static_cast<std::size_t>(r)][static_cast<std::size_t>(x)], 1);
   }
   for (int p = 1; p <= nph; ++p) {
     const int set = tables::Phase_Tables(p).Domain_Set_Index;

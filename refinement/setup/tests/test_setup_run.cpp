@@ -269,6 +269,25 @@ TEST_F(RunChecks, HoleSearchCountsAtomParametersAndReportsHoles) {
   tables::Atom_Tables(1).Number[3] = 3;
   EXPECT_EQ(stop_text([] { setup::Search_Normal_Matrix_Holes(); }), "");
   EXPECT_EQ(setup::Refined_Atom_Params[1], 2);
+  // Propagation-vector components fill holes after the atoms; an atom
+  // number found first among them still counts for the atoms, and a vector
+  // beyond Nvk is not searched.
+  tables::Phase_Tables(1).Nvk = 1;
+  auto& vk = tables::Phase_Line_Tables(1).Vk_Number;
+  vk[1] = {0, 5, 0};
+  vk[2] = {6, 0, 0};
+  tables::Atom_Tables(1).Number[4] = 6;
+  tables::Job_Controls.Number_Of_Refined_Parameters = 7;
+  vk[1][2] = 3;  // also an atom's
+  EXPECT_EQ(stop_text([] { setup::Search_Normal_Matrix_Holes(); }), " Hole(s) in the Normal Matrix");
+  EXPECT_TRUE(has_line(listing(), " => Hole in the matrix!, element   7in the Normal matrix is missing"));
+  EXPECT_FALSE(has_line(listing(), " => Hole in the matrix!, element   5in the Normal matrix is missing"));
+  EXPECT_EQ(setup::Refined_Atom_Params[1], 3);
+  vk[1][0] = 7;
+  EXPECT_EQ(stop_text([] { setup::Search_Normal_Matrix_Holes(); }), "");
+  tables::Phase_Tables(1).Nvk = 0;
+  EXPECT_NE(stop_text([] { setup::Search_Normal_Matrix_Holes(); }), "");
+  vk = {};
 }
 
 TEST_F(RunChecks, ZeroCountsAndCapacity) {
