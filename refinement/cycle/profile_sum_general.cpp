@@ -245,19 +245,30 @@ void background_derivatives(int i, int n, float x) {
     }
   }
   if (P.Bkg_Points_Plain && P.Npts >= 2) {
-    // The slope from the interval after the point, or before the last one.
-    const int a = i < P.Npts ? i : i - 1;
+    // b = (BK at x' = (1 + G16) x + G17) G14 + G15. With equal steps the
+    // slope is that of the interval of BK holding x'; otherwise the slope
+    // of the transformed background from the interval after the point (the
+    // interval before it at the last point).
     const auto& R = dimensions::Refinement_Arrays;
     const float bi = Get_Background_Point(i, n);
-    const float b0 = Get_Background_Point(a, n), b1 = Get_Background_Point(a + 1, n);
-    const float dx = R.TXV(a + 1, n) - R.TXV(a, n);
     const float g14 = gv(14, n);
+    float slope = 0.0f;
+    if (P.Step_Const && P.Step > 0.0f) {
+      const float xc = (1.0f + gv(16, n)) * x + gv(17, n);
+      const float h = (xc - P.Thmin) / P.Step + 1.0f;
+      if (std::isfinite(h)) {
+        const int l = std::clamp(static_cast<int>(std::clamp(h, -1.0e9f, 1.0e9f)), 1, P.Npts - 1);
+        slope = (R.BK(l + 1, n) - R.BK(l, n)) * g14 / P.Step;
+      }
+    } else {
+      const int a = i < P.Npts ? i : i - 1;
+      const float dx = R.TXV(a + 1, n) - R.TXV(a, n);
+      if (dx != 0.0f) slope = (Get_Background_Point(a + 1, n) - Get_Background_Point(a, n)) / dx;
+    }
     if (g14 != 0.0f) add_global(14, n, (bi - gv(15, n)) / g14);
     add_global(15, n, 1.0f);
-    if (dx != 0.0f) {
-      add_global(16, n, x * (b1 - b0) / dx);
-      add_global(17, n, (b1 - b0) / dx);
-    }
+    add_global(16, n, x * slope);
+    add_global(17, n, slope);
   }
   if ((P.Bkg_Profiles_Mode == 2 || P.Bkg_Profiles_Mode == 3) && P.Background_Profile_Count > 0) {
     const auto& prof = tables::Bkg_Profiles[static_cast<std::size_t>(n)];
@@ -307,6 +318,24 @@ float weight(int i, int n, float yc) {
 }
 
 }  // namespace
+
+// Vectorised across the rows of a column: every element keeps its own
+// order of additions, so the bits are those of the scalar loop.
+__attribute__((optimize("tree-vectorize"))) void Accumulate_Normal_Equations(const float* deriv, int npar, float r,
+                                                                           float wp, float* vx, float* rjac,
+                                                                           std::size_t lda, float* g_out) {
+  float* __restrict g = g_out;
+  for (int q = 0; q < npar; ++q) {
+    g[q] = deriv[q] * wp;
+    vx[q] += r * g[q];
+  }
+  for (int l = 0; l < npar; ++l) {
+    const float dl = deriv[l];
+    if (dl == 0.0f) continue;  // adds nothing: the same bits
+    float* __restrict col = rjac + static_cast<std::size_t>(l) * lda;
+    for (int q = 0; q <= l; ++q) col[q] += g[q] * dl;
+  }
+}
 
 void Calc_Profile_Sum_General(int& i, int n, float x) {
   auto& R = dimensions::Refinement_Arrays;
@@ -518,12 +547,12 @@ void Calc_Profile_Sum_General(int& i, int n, float x) {
       f[AsyB] = a ? Fb / A : 1.0f;
     }
     const auto& cls = classes(p, n, npar);
-    const float* d = &R.DERSTO(sigma, 1);
+    const float* d = Slot_Derivatives(sigma);
     std::array<float, N_Cls> g;
     for (int c = 0; c < N_Cls; ++c) g[static_cast<std::size_t>(c)] = Yk * f[static_cast<std::size_t>(c)];
     if (f[Def] == 0.0f) g.fill(0.0f);
-    for (int q = 1; q <= npar; ++q)
-      deriv[q - 1] += d[static_cast<std::size_t>(q - 1) * static_cast<std::size_t>(O)] * g[cls[static_cast<std::size_t>(q)]];
+    const std::uint8_t* c = cls.data() + 1;
+    for (int q = 0; q < npar; ++q) deriv[q] += d[q] * g[c[q]];
     // The individual parameters of a special reflection.
     if (R.SPEC_REF(k, n) & 1) {
       const int icod = R.ICOD(k, n);
@@ -534,7 +563,7 @@ void Calc_Profile_Sum_General(int& i, int n, float x) {
         for (int j = 0; j < 5; ++j) {
           const int L = tables::Phase_Parameters.Number(p, block + 1 + j, n);
           if (L < 1 || L > npar) continue;
-          const float dd = d[static_cast<std::size_t>(L - 1) * static_cast<std::size_t>(O)];
+          const float dd = d[L - 1];
           // Replace what the class table gave with the block's own factor.
           deriv[L - 1] += dd * (g[own[j]] - g[cls[static_cast<std::size_t>(L)]]);
         }
@@ -550,23 +579,10 @@ void Calc_Profile_Sum_General(int& i, int n, float x) {
   const float w = weight(i, n, Yb + b);
   if (npar <= 0) return;
   const float wp = w * tables::Control_File_Head.W_PAT[static_cast<std::size_t>(n)];
-  float* vx = &R.VX(1);
-  float* rjac = &R.RJAC(1, 1);
-  const std::size_t lda = static_cast<std::size_t>(R.RJAC.extent(1));
-  // g_q = DERIV(q) w W_PAT; column l of the upper triangle gets g_q DERIV(l)
-  // for q <= l: each element one add per point, points in order.
   thread_local std::vector<float> g;
   g.resize(static_cast<std::size_t>(npar));
-  for (int q = 0; q < npar; ++q) {
-    g[static_cast<std::size_t>(q)] = deriv[q] * wp;
-    vx[q] += r * g[static_cast<std::size_t>(q)];
-  }
-  for (int l = 0; l < npar; ++l) {
-    const float dl = deriv[l];
-    if (dl == 0.0f) continue;
-    float* col = rjac + static_cast<std::size_t>(l) * lda;
-    for (int q = 0; q <= l; ++q) col[q] += g[static_cast<std::size_t>(q)] * dl;
-  }
+  Accumulate_Normal_Equations(deriv, npar, r, wp, &R.VX(1), &R.RJAC(1, 1), static_cast<std::size_t>(R.RJAC.extent(1)),
+                              g.data());
 }
 
 }  // namespace qv::cycle

@@ -38,6 +38,34 @@ constexpr int G_Zero = 1, G_SyCos = 2, G_SySin = 3, G_Lambda = 9;
 
 std::array<std::vector<float>, tables::Max_Patterns + 1> magnetic;
 
+// DERSTO keeps a slot's entries MaxOVERL floats apart; the point loop reads
+// them from this contiguous copy instead.
+struct Slot_Ring {
+  int npar = 0, slots = 0;
+  std::vector<float> data;
+  float* slot(int sigma, int np, int nslots) {
+    if (np != npar || nslots != slots) {
+      npar = np;
+      slots = nslots;
+      data.assign(static_cast<std::size_t>(np) * static_cast<std::size_t>(nslots), 0.0f);
+    }
+    return data.data() + static_cast<std::size_t>(sigma - 1) * static_cast<std::size_t>(np);
+  }
+};
+thread_local Slot_Ring ring;
+
+struct Registered_Kernel {
+  int jbt = 0;
+  Structure_Kernel kernel = nullptr;
+};
+std::array<Registered_Kernel, 16> kernels{};
+
+Structure_Kernel registered(int jbt) {
+  for (const auto& k : kernels)
+    if (k.kernel != nullptr && k.jbt == jbt) return k.kernel;
+  return nullptr;
+}
+
 struct Phase_View {
   int p, n;
   float v(int s) const { return tables::Phase_Parameters.Value(p, s, n); }
@@ -58,7 +86,9 @@ int atoms_before(int p) {
   return off;
 }
 
-bool kernel_known(int jbt) { return jbt == 0 || std::abs(jbt) == 2 || std::abs(jbt) == 3; }
+bool kernel_known(int jbt) {
+  return jbt == 0 || std::abs(jbt) == 2 || std::abs(jbt) == 3 || registered(jbt) != nullptr;
+}
 
 void stop_phase(std::string_view what, int p, int n, const float h[3]) {
   run_services::Stop_Warning_Box(
@@ -83,6 +113,24 @@ void Set_Magnetic_Intensity(int i, int n, float value) {
   const auto need = static_cast<std::size_t>(std::max(tables::Run_Dimensions.MaxREFLX, 0));
   if (m.size() != need) m.assign(need, 0.0f);
   if (i >= 1 && static_cast<std::size_t>(i) <= m.size()) m[static_cast<std::size_t>(i - 1)] = value;
+}
+
+void Register_Structure_Kernel(int jbt, Structure_Kernel kernel) {
+  for (auto& k : kernels)
+    if (k.kernel != nullptr && k.jbt == jbt) {
+      k.kernel = kernel;
+      return;
+    }
+  if (kernel == nullptr) return;
+  for (auto& k : kernels)
+    if (k.kernel == nullptr) {
+      k = {jbt, kernel};
+      return;
+    }
+}
+
+const float* Slot_Derivatives(int sigma) {
+  return ring.data.data() + static_cast<std::size_t>(sigma - 1) * static_cast<std::size_t>(ring.npar);
 }
 
 Reflection_Code Decode_Reflection(int code) {
@@ -232,7 +280,9 @@ void Calc_Reflections_General(int i, int n, bool& negative_gauss, bool& negative
   // Squared structure factor.
   const int jbt = tables::Phase_Tables(p).Jbt;
   float F2 = 0.0f;
-  if (jbt == 0) {
+  if (const Structure_Kernel k = registered(jbt)) {
+    k(n, i, p, hr, s2 / 4.0f, F2);
+  } else if (jbt == 0) {
     const auto& sym = tables::Phase_Symmetry_Tables(p);
     structure_factors::Calc_SF_Jbt0(n, i, p, sym.Nsym, tables::Phase_Tables(p).Nat, atoms_before(p), sym.Cen, hr,
                                     s2 / 4.0f, F2);
@@ -369,7 +419,12 @@ void Calc_Reflections_General(int i, int n, bool& negative_gauss, bool& negative
   }
   float* dersto = &R.DERSTO(sigma, 1);
   const int O = R.DERSTO.extent(1);
-  for (int q = 1; q <= npar; ++q) dersto[static_cast<std::size_t>(q - 1) * static_cast<std::size_t>(O)] = R.DERIV(q);
+  float* own = ring.slot(sigma, npar, tables::Run_Dimensions.MaxOVERL);
+  const float* deriv = &R.DERIV(1);
+  for (int q = 0; q < npar; ++q) {
+    dersto[static_cast<std::size_t>(q) * static_cast<std::size_t>(O)] = deriv[q];
+    own[q] = deriv[q];
+  }
 }
 
 }  // namespace qv::cycle

@@ -29,6 +29,11 @@ inline thread_local Reflection_Work_Type Reflection_Work;
 float Magnetic_Intensity(int i, int n);
 void Set_Magnetic_Intensity(int i, int n, float value);
 
+// The derivative vector of ring slot sigma (1..MaxOVERL) as the point
+// routine reads it: the same numbers as DERSTO(sigma, 1..NPAR), held
+// contiguously (NPAR floats per slot).
+const float* Slot_Derivatives(int sigma);
+
 // Reflection i of pattern n. Negative widths are set to 1.0e-10 with a line
 // on the main listing and the flag set. A reflection beyond the wavelength
 // limit (sin^2 theta > 1), or of a phase that does not contribute to the
@@ -40,6 +45,15 @@ void Calc_Reflections_General(int i, int n, bool& negative_gauss, bool& negative
 // Set-up check of the phases of pattern n for the general mode: false with
 // one line naming the first phase whose Jbt has no kernel in this build.
 bool Check_General_Mode_Phases(int n, std::string& why);
+
+// A structure-factor kernel of the phase types the reflection routine has
+// none of its own for: pattern n, reflection i, phase p, the real indices,
+// (sin theta / lambda)^2; returns F^2 and adds the derivatives of its
+// parameters to DERIV through their multipliers. Registering a kernel for a
+// Jbt makes its phases computable (a kernel for Jbt 0 replaces the nuclear
+// one); nullptr removes it.
+using Structure_Kernel = void (*)(int n, int i, int p, const float h[3], float s2, float& F2);
+void Register_Structure_Kernel(int jbt, Structure_Kernel kernel);
 
 // The phase, wavelength and indices packed in a reflection code.
 struct Reflection_Code {

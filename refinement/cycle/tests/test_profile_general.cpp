@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/runtime/stop.h"
+#include "platform/runtime/units.h"
 #include "refinement/cycle/background.h"
 #include "refinement/cycle/profile_sum_general.h"
 #include "refinement/cycle/reflections_general.h"
@@ -49,6 +50,7 @@ struct Par {
 
 struct Profile_Job {
   std::vector<std::array<int, 4>> hkl;  // h, k, l, wavelength
+  std::function<bool(float)> excluded;  // points the driver does not visit
   Profile_Job() {
     tables::Reset_Job_Data();
     dimensions::Free_Refinement_Arrays();
@@ -104,6 +106,7 @@ struct Profile_Job {
     tables::Phase_Line_Tables(P, N) = {};
   }
   static void set(int slot, float v) { tables::Phase_Parameters.Value(P, slot, N) = v; }
+  static float sq001() { return tables::Phase_Parameters.Value(P, 8, N); }
 
   // YC + background and DERIV at every point.
   void compute(std::vector<float>& y, std::vector<std::vector<float>>* d, int npar) {
@@ -122,10 +125,11 @@ struct Profile_Job {
     for (int k = 1; k <= nref; ++k) cycle::Calc_Reflections_General(k, N, ng, nl);
     y.assign(Npts, 0.0f);
     if (d) d->assign(static_cast<std::size_t>(npar), std::vector<float>(Npts, 0.0f));
-    pat.Point_First_Refl = 1;
+    pat.Point_First_Refl = nref > 0 ? 1 : 0;
     pat.Point_Last_Refl = nref;
     for (int i = 1; i <= Npts; ++i) {
       int ii = i;
+      if (excluded && excluded(R.TXV(i, N))) continue;
       cycle::Calc_Profile_Sum_General(ii, N, R.TXV(i, N));
       y[static_cast<std::size_t>(i - 1)] = R.YC(i, N) + cycle::Get_Background_Point(i, N);
       if (d)
@@ -312,6 +316,225 @@ TEST(ProfileGeneral, PositionAndCellDerivativesOfEveryProfile) {
       job.check("positions, profile " + std::to_string(npr) + (asylim > 0 ? " asymmetric" : ""), pars);
     }
   }
+}
+
+
+TEST(ProfileGeneral, MicrostructureCorrectionAndSpecialReflectionDerivatives) {
+  for (int npr : {5, 7}) {
+    Profile_Job job;
+    tables::Phase_Pattern_Tables(P, N).Npr = npr;
+    shape_values(npr);
+    auto& line = tables::Phase_Line_Tables(P);
+    auto& phase = tables::Phase_Tables(P);
+    const std::string what = "profile " + std::to_string(npr);
+    tables::Phase_Line_Tables(P, N).Pattern_Cell = {4.1f, 5.3f, 6.2f, 90.0f, 100.0f, 90.0f};
+    // Strain: one model of each family (A: model 2; C: code 14; D: Str 2).
+    struct S { int str, model; } strains[] = {{0, 2}, {4, 14}, {2, 0}};
+    const float values[3][10] = {{15, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+                                 {10, 3, 2, 1, 0, 0, 0, 0, 0, 0},
+                                 {60, 70, 80, 20, 10, 20, 30, 5, 15, 25}};
+    int which = 0;
+    for (auto st : strains) {
+      phase.Str = st.str;
+      line.Strain_Model = st.model;
+      for (int s = 18; s <= 27; ++s) job.set(s, values[which][s - 18]);
+      ++which;
+      job.check(what + " strain Str " + std::to_string(st.str),
+                st.str == 0 ? std::vector<Par>{ph("P1", 18)} : std::vector<Par>{ph("P1", 18), ph("P2", 19), ph("P3", 20), ph("P5", 22)});
+    }
+    phase.Str = 0;
+    line.Strain_Model = 0;
+    // Size (profile 7): a class model, a condition row, a harmonic code.
+    if (npr == 7) {
+      for (int model : {12, -2, 17}) {
+        line.Size_Model = model;
+        line.Size_Conditions[1] = {{0, 0, 0}, {0, 1, 0, 2, 1}};
+        line.Size_Conditions[2] = {{0, 0, 0}, {1, 0, 0, 0, 1}};
+        for (int s = 51; s <= 55; ++s) job.set(s, 0.04f + 0.01f * (s - 51));
+        job.check(what + " size " + std::to_string(model), {ph("W1", 51), ph("W2", 52), ph("W3", 53)});
+      }
+      line.Size_Model = 0;
+    }
+    // Shifts: a Laue form and a condition row.
+    phase.Sol = 1;
+    line.ModS = 103;
+    job.set(64, 0.02f);
+    job.set(65, -0.01f);
+    job.set(70, 0.001f);
+    job.check(what + " shift 103", {ph("D2_200", 64, true), ph("D2_020", 65, true), ph("Y1K_400", 70, true)});
+    line.ModS = -2;
+    line.Shift_Conditions[1] = {1, 0, 0, 2, 1};
+    line.Shift_Conditions[2] = {0, 1, 0, 0, 1};
+    job.check(what + " shift rows", {ph("row 1", 64, true), ph("row 2", 65, true)});
+    line.ModS = 0;
+    phase.Sol = 0;
+    // Preferred orientation, the overall B, microabsorption and Ratio.
+    auto& pat = tables::Pattern_Tables(N);
+    pat.MORE = 1;
+    tables::Global_Parameters.Value(10, N) = 0.05f;
+    tables::Global_Parameters.Value(11, N) = 0.3f;
+    tables::Global_Parameters.Value(12, N) = 0.2f;
+    tables::Global_Parameters.Value(13, N) = 0.5f;
+    tables::Phase_Pattern_Tables(P, N).Pr = {0, 0, 1};
+    tables::Phase_Line_Tables(P, N).Pref_Length2 = job.sq001();
+    job.set(2, 0.6f);
+    job.set(12, 0.8f);
+    job.set(13, 0.1f);
+    for (int nor : {0, 1}) {
+      pat.Nor = nor;
+      job.check(what + " corrections Nor " + std::to_string(nor),
+                {ph("Bov", 2), ph("G1", 12), ph("G2", 13), gl("P0", 10), gl("Cp", 11), gl("Tau", 12), gl("Ratio", 13)});
+    }
+    pat.Nor = 0;
+    job.set(12, 0.0f);
+    job.set(13, 0.0f);
+    // The individual parameters of a special reflection: outside profile 7
+    // DHLo, DUS1 and DYG2 move nothing and get no derivative.
+    auto& R = dimensions::Refinement_Arrays;
+    R.SPEC_REF(4, N) = 1;
+    R.ICOD(4, N) = 1;
+    phase.Special_Reflection_Base = 97;
+    for (int s = 98; s <= 102; ++s) job.set(s, 0.003f + 0.001f * (s - 98));
+    job.check(what + " special reflection",
+              {ph("DHG2", 98), ph("DHLo", 99), ph("Shft", 100, true), ph("DUS1", 101), ph("DYG2", 102)});
+    if (npr != 7) {
+      // Their derivatives are zero, not merely small.
+      tables::Job_Controls.Refined_Parameter_Count = 0;
+    }
+  }
+}
+
+TEST(ProfileGeneral, BackgroundDerivativesOfEveryModel) {
+  Profile_Job job;
+  job.hkl.clear();
+  auto& pat = tables::Pattern_Tables(N);
+  auto& G = tables::Global_Parameters;
+  // Interpolated refined points, with an excluded region that hides two.
+  pat.Background_Refined = true;
+  pat.Nba = 6;
+  const float pos[] = {0, 15, 20, 24, 28, 45, 70};
+  for (int m = 1; m <= 6; ++m) {
+    pat.Background_Position[m] = pos[m];
+    G.Value(13 + m, N) = 100.0f + 7.0f * m;
+  }
+  job.excluded = [](float x) { return x > 18.0f && x < 30.0f; };
+  std::vector<Par> heights;
+  for (int m = 1; m <= 6; ++m) heights.push_back(gl("H" + std::to_string(m), 13 + m));
+  job.check("interpolated points", heights);
+  job.excluded = nullptr;
+  pat.Background_Refined = false;
+  // Polynomial, Chebyshev, Fourier, amorphous terms.
+  struct M { int nba, sign; const char* name; int count; } models[] = {
+      {0, 1, "polynomial", 12}, {5, -1, "Chebyshev", 10}, {4, -1, "Fourier", 10}, {1, -1, "amorphous", 12}};
+  for (const auto& m : models) {
+    pat.Nba = m.nba;
+    pat.Background_Sign = m.sign;
+    for (int k = 14; k <= 37; ++k) G.Value(k, N) = 1.0f + 0.1f * (k - 14);
+    G.Value(14, N) = 100.0f;
+    for (int k = 32; k <= 37; ++k) G.Value(k, N) = 2.0f + 0.5f * (k - 32);  // amorphous distances
+    std::vector<Par> ps;
+    const int first = m.nba == 1 ? 26 : 14;
+    for (int k = 0; k < m.count; ++k) ps.push_back(gl("item " + std::to_string(first + k), first + k));
+    job.check(m.name, ps);
+  }
+  // A background given as points: items 14 to 17 transform it; the last
+  // point takes the slope of the interval before it.
+  pat.Nba = 1;
+  pat.Background_Sign = 1;
+  pat.Bkg_Analytic = false;
+  pat.Bkg_Points_Plain = true;
+  auto& R = dimensions::Refinement_Arrays;
+  for (int i = 1; i <= Npts; ++i) R.BK(i, N) = 50.0f + 10.0f * std::sin(0.05f * static_cast<float>(i));
+  G.Value(14, N) = 1.2f;
+  G.Value(15, N) = 3.0f;
+  G.Value(16, N) = 0.001f;
+  G.Value(17, N) = 0.01f;
+  job.check("point list", {gl("scale", 14), gl("offset", 15), gl("x scale", 16), gl("x shift", 17)}, 2e-3f);
+}
+
+TEST(ProfileGeneral, WeightsOfEverySchemeAtAPoint) {
+  Profile_Job job;
+  job.hkl.clear();
+  auto& pat = tables::Pattern_Tables(N);
+  auto& R = dimensions::Refinement_Arrays;
+  auto& G = tables::Global_Parameters;
+  G.Value(14, N) = 20.0f;
+  G.Value(15, N) = 0.0f;
+  G.Number(14, N) = 1;
+  G.Code(14, N) = 1.0f;
+  tables::Job_Controls.Refined_Parameter_Count = 1;
+  pat.Count_Normalisation = 1.5f;
+  auto& c = R.WGHT(N).field;
+  c = {0, 0.1f, 0.5f, 0, 2.0f, 0, 0.25f};
+  auto weight = [&](int iwg, float b, int iww) {
+    pat.Iwg = iwg;
+    G.Value(14, N) = b;
+    R.Y(1, N) = 50.0f;
+    R.VAR(1, N) = 40.0f;
+    R.IWW(1, N) = iww;
+    R.VX(1) = 0;
+    R.RJAC(1, 1) = 0;
+    cycle::Calc_Background(N);
+    pat.Point_First_Refl = pat.Point_Last_Refl = 0;
+    int i = 1;
+    cycle::Calc_Profile_Sum_General(i, N, R.TXV(1, N));
+    return R.RJAC(1, 1);  // DERIV = 1: w W_PAT
+  };
+  EXPECT_FLOAT_EQ(weight(0, 20, 1), 1.0f / 40);
+  EXPECT_FLOAT_EQ(weight(1, 20, 2), 1.0f / 15);
+  EXPECT_FLOAT_EQ(weight(2, 20, 1), 1.0f / 76);
+  EXPECT_FLOAT_EQ(weight(3, 20, 1), 1.0f / 63.3125f);
+  // Iwg 1 where the calculated intensity is 0: the variance of one count.
+  EXPECT_FLOAT_EQ(weight(1, 0, 2), 2.0f / 1.5f);
+  EXPECT_TRUE(std::isfinite(R.VX(1)));
+  EXPECT_THROW(weight(1, 20, 0), Stopped);
+}
+
+TEST(ProfileGeneral, ReflectionEdgeCases) {
+  Profile_Job job;
+  auto& R = dimensions::Refinement_Arrays;
+  tables::Phase_Pattern_Tables(P, N).Npr = 5;
+  shape_values(5);
+  bool g = false, l = false;
+  // Phase 16, stored with a negative code, decodes to phase 16.
+  const int c16 = -code(1, 2, 3, 1, 8);
+  const auto rc = cycle::Decode_Reflection(c16);
+  EXPECT_EQ(rc.phase, 16);
+  EXPECT_EQ(rc.h, 1);
+  EXPECT_EQ(rc.l, 3);
+  // A phase not in the pattern leaves every output untouched.
+  R.IREFS(1, N) = code(1, 0, 0);
+  R.REFS(1, 2, N) = -7.0f;
+  tables::Phase_Pattern_Tables(P, N).Contribution = 0;
+  cycle::Calc_Reflections_General(1, N, g, l);
+  EXPECT_EQ(R.REFS(1, 2, N), -7.0f);
+  tables::Phase_Pattern_Tables(P, N).Contribution = 1;
+  // A negative squared Gaussian width: 1.0e-10, the flag and the line.
+  job.set(3, 0.0f);
+  job.set(4, 0.0f);
+  job.set(5, -0.001f);
+  job.set(34, 0.0f);
+  runtime::Open_Unit(7, ::testing::TempDir() + "qv_cwp_width.out", {runtime::File_Status::Replace, runtime::File_Action::Write});
+  cycle::Calc_Reflections_General(1, N, g, l);
+  runtime::Close_Unit(7);
+  EXPECT_TRUE(g);
+  EXPECT_FLOAT_EQ(R.HALFG(1, N), 1.0e-10f);
+  EXPECT_FLOAT_EQ(R.REFS(1, 1, N), 1.0e-10f);
+  std::FILE* f = std::fopen((::testing::TempDir() + "qv_cwp_width.out").c_str(), "r");
+  ASSERT_NE(f, nullptr);
+  char line[200] = {};
+  ASSERT_NE(std::fgets(line, sizeof line, f), nullptr);
+  std::fclose(f);
+  EXPECT_EQ(std::string(line).substr(0, 80),
+            std::string(" => Square of FWHM(G) < 0 at 2theta:   22.007 for phase no.    1 -> Fixing to HG=1.0e-10").substr(0, 80));
+  // A phase type without a kernel is refused with its Jbt named.
+  tables::Phase_Tables(P).Jbt = 7;
+  std::string why;
+  EXPECT_FALSE(cycle::Check_General_Mode_Phases(N, why));
+  EXPECT_EQ(why, " => Phase  1: Jbt = 7 has no structure-factor kernel in this program; pattern  1");
+  EXPECT_THROW(cycle::Calc_Reflections_General(1, N, g, l), Stopped);
+  tables::Phase_Tables(P).Jbt = -3;
+  EXPECT_TRUE(cycle::Check_General_Mode_Phases(N, why));
 }
 
 }  // namespace
