@@ -5,6 +5,7 @@
 // nothing.
 // Uses: the run tables.
 #pragma once
+#include "refinement/control_file/refinement_codes.h"  // Make_Atom_Codewords
 #include "refinement/control_file/writer_lines.h"
 
 namespace qv::control_file {
@@ -17,15 +18,12 @@ void Read_Atom_Block(int n);
 // The lines of phase n for every pattern.
 void Read_Phase_Pattern_Lines(int n);
 // After reading: the phase symmetry set-up (commands, cell and site
-// constraints).
+// constraints; phase_symmetry_setup.cpp). Runs once per reading: a second
+// call before the next Reset_Job_Data is refused with code 100.
 void Set_Phase_Symmetry();
 
 void Write_Phase_Header(Control_File_Lines& out, int n);
 void Write_Atom_Block(Control_File_Lines& out, int n);
 void Write_Phase_Pattern_Lines(Control_File_Lines& out, int n);
-
-// Rebuilds the codeword of every parameter from its number and multiplier and
-// clears Codes_Split; the writer calls it when Codes_Split is set.
-void Make_Atom_Codewords();
 
 }  // namespace qv::control_file

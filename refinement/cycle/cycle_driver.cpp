@@ -18,8 +18,11 @@
 #include "refinement/run_services/run_messages.h"
 #include "refinement/run_services/sinks.h"
 #include "refinement/run_services/stop_request.h"
+#include "refinement/tables/cycle_results_tables.h"
 #include "refinement/tables/job_controls.h"
 #include "refinement/tables/job_tables.h"
+#include "refinement/tables/phase_line_tables.h"
+#include "refinement/tables/phase_tables.h"
 #include "refinement/tables/run_files_table.h"
 #include "refinement/tables/run_state.h"
 
@@ -46,6 +49,45 @@ bool refuse(std::string_view text) {
   return true;
 }
 
+// A refined parameter that only a stage not built yet would move (betas,
+// modes, form factors and rigid-body internals in atom slots 9 to 64,
+// moments and their phases in slots 6 to 12 of a magnetic phase), or more
+// propagation vectors or preferred-orientation axes than the results hold.
+bool refused_parameter() {
+  const auto& J = tables::Job_Controls;
+  const auto& R = dimensions::Refinement_Arrays;
+  int offset = 0;
+  for (int p = 1; p <= std::clamp(J.Nph, 0, tables::Max_Phases); ++p) {
+    const auto& ph = tables::Phase_Tables(p);
+    const int jbt = std::abs(ph.Jbt);
+    const bool magnetic = jbt == 1 || jbt == 5 || jbt == 10 || jbt == 15 || ph.Jbt == -6;
+    if (std::abs(ph.Nvk) > 24) {
+      return refuse(runtime::Format_Text("(a,i3,a,i0,a)", {" => Phase ", p, ": ", std::abs(ph.Nvk),
+                                                           " propagation vectors, at most 24 are refined: job refused"}));
+    }
+    for (int n = 1; n <= npatt(); ++n) {
+      if (tables::Phase_Line_Tables(p, n).naxes > 8) {
+        return refuse(runtime::Format_Text("(a,i3,a,i3,a)", {" => Phase ", p, ", pattern ", n,
+                                                             ": more than 8 preferred-orientation axes: job refused"}));
+      }
+    }
+    for (int a = offset + 1; a <= std::min(offset + ph.Nat, tables::Max_Atoms); ++a) {
+      const auto& atom = tables::Atom_Tables(a);
+      for (int s = magnetic ? 6 : 9; s <= tables::N_Atom_Slots; ++s) {
+        const int k = atom.Number[static_cast<std::size_t>(s)];
+        if (k == 0) continue;
+        const std::string_view name = R.NAMPAR.allocated() && k >= 1 && k <= R.NAMPAR.extent(1) ? R.NAMPAR(k).trimmed()
+                                                                                               : std::string_view{};
+        return refuse(runtime::Format_Text(
+            "(a,a,a,a,a,i0,a)", {" => Refined parameter ", name, " (atom ", atom.Label.trimmed(), ", slot ", s,
+                                 ") is moved by a stage not built in this program yet: job refused"}));
+      }
+    }
+    offset += ph.Nat;
+  }
+  return false;
+}
+
 bool refused_job() {
   const auto& J = tables::Job_Controls;
   if (J.Cry != 0) {
@@ -70,7 +112,7 @@ bool refused_job() {
            " in this program: job refused"}));
     }
   }
-  return false;
+  return refused_parameter();
 }
 
 std::vector<std::string> title_lines() {
@@ -295,6 +337,13 @@ void Run_LSQ_Cycles(int& status, int NPAR) {
 
     msg_int(" Writing results for cycle", c);
     results::Write_Cycle_Results(c, J.Final_Pass_Code);
+    if (tables::Cycle_Results_Failed) {
+      // A shift or sigma that was not finite, or a cell that can no longer be
+      // formed: the results named it; the cycles end as on divergence.
+      msg_int(" ==> Cycle results not usable, the cycles stop at cycle:", c);
+      status = 1;
+      return;
+    }
 
     const int ls2 = tables::Pattern_Tables(1).Ls2;
     if (ls2 == 4 || ls2 == -4) run_services::Update_Plot(J.Current_Cycle);

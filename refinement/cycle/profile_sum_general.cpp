@@ -12,6 +12,7 @@
 #include "refinement/cycle/peak_shapes.h"
 #include "refinement/cycle/reflections_general.h"
 #include "refinement/dimensions/run_arrays.h"
+#include "refinement/reflections/reflection_code.h"
 #include "refinement/run_services/run_messages.h"
 #include "refinement/tables/job_controls.h"
 #include "refinement/tables/job_tables.h"
@@ -329,9 +330,33 @@ __attribute__((optimize("tree-vectorize"))) void Accumulate_Normal_Equations(con
     g[q] = deriv[q] * wp;
     vx[q] += r * g[q];
   }
-  for (int l = 0; l < npar; ++l) {
+  // Four columns at a time share the loads of g; zero columns add nothing
+  // and are skipped (the same bits).
+  int l = 0;
+  for (; l + 3 < npar; l += 4) {
+    const float d0 = deriv[l], d1 = deriv[l + 1], d2 = deriv[l + 2], d3 = deriv[l + 3];
+    if (d0 == 0.0f && d1 == 0.0f && d2 == 0.0f && d3 == 0.0f) continue;
+    float* __restrict c0 = rjac + static_cast<std::size_t>(l) * lda;
+    float* __restrict c1 = c0 + lda;
+    float* __restrict c2 = c1 + lda;
+    float* __restrict c3 = c2 + lda;
+    for (int q = 0; q <= l; ++q) {
+      const float gq = g[q];
+      c0[q] += gq * d0;
+      c1[q] += gq * d1;
+      c2[q] += gq * d2;
+      c3[q] += gq * d3;
+    }
+    c1[l + 1] += g[l + 1] * d1;
+    c2[l + 1] += g[l + 1] * d2;
+    c2[l + 2] += g[l + 2] * d2;
+    c3[l + 1] += g[l + 1] * d3;
+    c3[l + 2] += g[l + 2] * d3;
+    c3[l + 3] += g[l + 3] * d3;
+  }
+  for (; l < npar; ++l) {
     const float dl = deriv[l];
-    if (dl == 0.0f) continue;  // adds nothing: the same bits
+    if (dl == 0.0f) continue;
     float* __restrict col = rjac + static_cast<std::size_t>(l) * lda;
     for (int q = 0; q <= l; ++q) col[q] += g[q] * dl;
   }
@@ -354,7 +379,7 @@ void Calc_Profile_Sum_General(int& i, int n, float x) {
   const float wdt2 = pat.Wdt * pat.Wdt;
   std::array<float, N_Cls> f{};
   for (int k = first; first != 0 && k <= last; ++k) {
-    const Reflection_Code rc = Decode_Reflection(R.IREFS(k, n));
+    const reflections::Reflection_Code rc = reflections::Decode_Reflection_Code(R.IREFS(k, n));
     const int p = rc.phase;
     if (p < 1 || p > tables::Max_Phases || tables::Phase_Pattern_Tables(p, n).Contribution == 0) continue;
     auto v = [&](int s) { return tables::Phase_Parameters.Value(p, s, n); };

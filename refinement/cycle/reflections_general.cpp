@@ -11,6 +11,7 @@
 #include "refinement/dimensions/run_arrays.h"
 #include "refinement/dimensions/slot_derivative.h"
 #include "refinement/reflections/preferred_orientation.h"
+#include "refinement/reflections/reflection_code.h"
 #include "refinement/run_services/run_messages.h"
 #include "refinement/structure_factors/sf_kernel.h"
 #include "refinement/tables/job_controls.h"
@@ -133,17 +134,6 @@ const float* Slot_Derivatives(int sigma) {
   return ring.data.data() + static_cast<std::size_t>(sigma - 1) * static_cast<std::size_t>(ring.npar);
 }
 
-Reflection_Code Decode_Reflection(int code) {
-  const long a = std::labs(static_cast<long>(code));
-  Reflection_Code r;
-  r.l = static_cast<int>(a % 256) - 128;
-  r.k = static_cast<int>((a / 256) % 256) - 128;
-  r.h = static_cast<int>((a / 65536) % 256) - 128;
-  r.lambda = static_cast<int>((a >> 24) % 8);
-  r.phase = static_cast<int>(a >> 27) + (code < 0 ? 8 : 0);
-  return r;
-}
-
 bool Check_General_Mode_Phases(int n, std::string& why) {
   for (int p = 1; p <= std::min(tables::Job_Controls.Nph, tables::Max_Phases); ++p) {
     if (tables::Phase_Pattern_Tables(p, n).Contribution == 0) continue;
@@ -161,7 +151,7 @@ void Calc_Reflections_General(int i, int n, bool& negative_gauss, bool& negative
   auto& R = dimensions::Refinement_Arrays;
   const int npar = tables::Job_Controls.Refined_Parameter_Count;
   for (int q = 1; q <= npar; ++q) R.DERIV(q) = 0.0f;
-  const Reflection_Code rc = Decode_Reflection(R.IREFS(i, n));
+  const reflections::Reflection_Code rc = reflections::Decode_Reflection_Code(R.IREFS(i, n));
   const int p = rc.phase;
   if (p < 1 || p > tables::Max_Phases) return;
   if (tables::Phase_Pattern_Tables(p, n).Contribution == 0) return;
@@ -169,7 +159,7 @@ void Calc_Reflections_General(int i, int n, bool& negative_gauss, bool& negative
   const auto& pat = tables::Pattern_Tables(n);
   const auto& ppt = tables::Phase_Pattern_Tables(p, n);
   const int npr = ppt.Npr;
-  const int lam_index = rc.lambda == 2 ? 2 : 1;
+  const int lam_index = rc.nu == 2 ? 2 : 1;
 
   // Indices and Bragg angle.
   float hr[3] = {static_cast<float>(rc.h), static_cast<float>(rc.k), static_cast<float>(rc.l)};

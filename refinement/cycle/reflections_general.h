@@ -55,10 +55,5 @@ bool Check_General_Mode_Phases(int n, std::string& why);
 using Structure_Kernel = void (*)(int n, int i, int p, const float h[3], float s2, float& F2);
 void Register_Structure_Kernel(int jbt, Structure_Kernel kernel);
 
-// The phase, wavelength and indices packed in a reflection code.
-struct Reflection_Code {
-  int phase = 0, lambda = 0, h = 0, k = 0, l = 0;
-};
-Reflection_Code Decode_Reflection(int code);
 
 }  // namespace qv::cycle

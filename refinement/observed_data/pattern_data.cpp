@@ -1,6 +1,7 @@
 // The observed-data reader: entry steps, the dispatch on Ins, the formats
 // 0, 7, 8, 10 and 11, and the common tail.
 #include "refinement/observed_data/pattern_data.h"
+#include "refinement/observed_data/reader_support.h"
 
 #include <algorithm>
 #include <cassert>
@@ -34,142 +35,9 @@ namespace {
 
 using runtime::Format_Text;
 using runtime::In_Item;
-
-constexpr std::string_view Intensity_Error = " Error on Intensity file, check your instr parameter! ";
-
-// Reader state kept between calls.
-struct Reader_State {
-  bool file_open = false;
-  int bank = 1;
-  int line = 0;
-};
-thread_local Reader_State state;
+using namespace detail;
 
 auto& arrays() { return dimensions::Refinement_Arrays; }
-
-[[noreturn]] void stop(std::string_view text) {
-  run_services::Stop_Warning_Box(text, 1);
-  // Stop_Warning_Box with the stop flag does not return; should a test's exit
-  // handler return, end here all the same.
-  runtime::Program_Stop(1);
-}
-
-void listing(std::string_view line) { runtime::Write_Record(Listing_Unit, line); }
-
-std::string data_file_name(int n) {
-  const auto& names = tables::Run_File_Names;
-  return std::string(names.Data_File_Name[static_cast<std::size_t>(n)].trimmed()) +
-         std::string(names.Data_File_Ext[static_cast<std::size_t>(n)].trimmed());
-}
-
-// One record of the data file, cut or padded to 132 characters; false at the
-// end of the file or on a read error (`status` tells which).
-bool next_line(std::string& line, int* status = nullptr) {
-  const int st = runtime::Read_Record(Data_Unit, line);
-  if (status) *status = st;
-  if (st != runtime::Io_Ok) return false;
-  ++state.line;
-  line.resize(132, ' ');
-  return true;
-}
-
-void push_back_line() {
-  runtime::Backspace_Unit(Data_Unit);
-  --state.line;
-}
-
-bool all_finite(std::span<const float> v) {
-  return std::all_of(v.begin(), v.end(), [](float x) { return std::isfinite(x); });
-}
-
-// A list-directed read over the data file's records from the current
-// position; what follows the last item on its record is skipped.
-bool list_read_file(std::span<float> values) {
-  std::vector<In_Item> items;
-  items.reserve(values.size());
-  for (float& v : values) items.emplace_back(v);
-  const runtime::Record_Source source = [](std::string& record) {
-    const int st = runtime::Read_Record(Data_Unit, record);
-    if (st == runtime::Io_Ok) ++state.line;
-    return st;
-  };
-  return runtime::List_Read(source, items) == runtime::Io_Ok && all_finite(values);
-}
-
-bool list_read_text(std::string_view text, std::span<float> values) {
-  std::vector<In_Item> items;
-  for (float& v : values) items.emplace_back(v);
-  bool given = false;
-  const runtime::Record_Source source = [&](std::string& record) {
-    if (given) return runtime::Io_End_Of_File;
-    given = true;
-    record.assign(text);
-    return runtime::Io_Ok;
-  };
-  return runtime::List_Read(source, items) == runtime::Io_Ok && all_finite(values);
-}
-
-// A formatted read of `values` over the data file's records.
-bool format_read_file(std::string_view fmt, std::span<float> values) {
-  runtime::Edit_Format parsed;
-  if (runtime::Parse_Edit_Format(fmt, parsed) != runtime::Io_Ok) return false;
-  std::vector<In_Item> items;
-  for (float& v : values) items.emplace_back(v);
-  const runtime::Record_Source source = [](std::string& record) {
-    const int st = runtime::Read_Record(Data_Unit, record);
-    if (st == runtime::Io_Ok) ++state.line;
-    return st;
-  };
-  return runtime::Format_Read(parsed, source, items) == runtime::Io_Ok && all_finite(values);
-}
-
-// The sample temperature from the text after "TSAMP" (from the fifth
-// character after the keyword's start), 0 when it does not read.
-void temperature_after_tsamp(std::string_view line, int n) {
-  const std::size_t k = line.find("TSAMP");
-  if (k == std::string_view::npos) return;
-  float t = 0.0f;
-  const std::string_view rest = k + 5 < line.size() ? line.substr(k + 5) : std::string_view{};
-  std::array<float, 1> v{};
-  Pattern_Data(n).Sample_Temperature = list_read_text(rest, v) ? v[0] : t;
-}
-
-[[noreturn]] void too_many_points(long long npts) {
-  const int limit = Point_Limit();
-  const int shown = static_cast<int>(std::min<long long>(npts, 99999));
-  std::vector<std::string> rec;
-  runtime::Format_Records("(a,i5,a,/,22x,i5,a)",
-                          {" => Program can handle", limit, " points, ", shown, " points were input"}, rec);
-  for (const auto& r : rec) listing(r);
-  run_services::Write_Message(
-      Format_Text("(a,i5,a,i5,a)", {" => Program can handle", limit, " points, ", shown, " points were input"}));
-  stop(" Too many points ");
-}
-
-// NPTS from a header range: truncation of (Thmax - Thmin)/Step + add, with
-// the range checked first so that the count is a sound number.
-int range_points(int n, float add) {
-  const auto& p = tables::Pattern_Tables(n);
-  if (!(p.Step > 0.0f) || !std::isfinite(p.Thmin) || !std::isfinite(p.Thmax)) stop(Intensity_Error);
-  // Single precision, as the range is held: 0.25/0.1 + 1.5 is 4 exactly.
-  const float x = (p.Thmax - p.Thmin) / p.Step + add;
-  if (!std::isfinite(x)) stop(Intensity_Error);
-  if (x >= static_cast<float>(Point_Limit()) + 1.0f)
-    too_many_points(static_cast<long long>(std::min(static_cast<double>(x), 1e15)));
-  return x < 0.0f ? 0 : static_cast<int>(x);
-}
-
-void check_points(int n, int npts) {
-  if (npts > Point_Limit()) too_many_points(npts);
-  if (npts < 1)
-    stop(" No points in the data file " + data_file_name(n) + " of pattern " + std::to_string(n) + " ");
-}
-
-void datt_line(int n) {
-  if (tables::Job_Controls.Rpa <= 0) return;
-  const auto& d = Pattern_Data(n);
-  runtime::Write_Formatted(Rpa_Unit, "(a,i8,i4,f12.2)", {"DATT ", d.Run_Number, state.bank, d.Sample_Temperature});
-}
 
 // ---- Code 0 -----------------------------------------------------------------
 
@@ -339,16 +207,6 @@ void read_code_11(int n) {
 
 // ---- Code 10 ----------------------------------------------------------------
 
-[[noreturn]] void profile_read_error(std::string_view detail = {}) {
-  run_services::Write_Message(" Error reading a profile DATA file:");
-  const auto& m = text::FindFMT_Message_Lines;
-  if (!detail.empty()) {
-    run_services::Write_Message(detail);
-  } else {
-    for (int i = 1; i <= m.count; ++i) run_services::Write_Message(m.line(i).view());
-  }
-  stop(" Program interrupted");
-}
 
 void read_code_10(int n) {
   auto& p = tables::Pattern_Tables(n);
@@ -589,9 +447,13 @@ void Read_Pattern_Data(int n) {
   auto& a = arrays();
   d.Constant_Step = 1;
   p.Count_Normalisation = 1.0f;
+  state.fresh_file = !state.file_open;
   if (!state.file_open) {
     state.line = 0;
     state.bank = 1;
+    // The RALF binning of a multi-bank file holds for the banks of that file.
+    state.ralf = false;
+    state.have_bank_line = false;
     text::Reset_FindFMT();
     tables::Reset_Run_Error();
     run_services::Open_Run_File(5, n, 1);
@@ -609,8 +471,27 @@ void Read_Pattern_Data(int n) {
     case 10: read_code_10(n); break;
     case 11:
     case -11: read_code_11(n); break;
-    case 1: case 2: case 3: case 4: case -4: case 5: case 6: case 9: case 12: case 13: case 14: case -14:
-      stop(Format_Text("(a,i3,a)", {" Data files of INSTR", p.Ins, " are not read by this build "}));
+    case 1: case 2: case 3: case 4: case -4: case 5: case 6:
+      Read_Multidetector_File(n);
+      finish_points(n);
+      break;
+    case 9:
+      Read_UXD_File(n);
+      for (int i = 1; i <= d.NPTS; ++i) a.TXV(i, n) = p.Thmin + static_cast<float>(i - 1) * p.Step;
+      finish_points(n);
+      break;
+    case 12:
+      Read_GSAS_File(n);
+      finish_points(n);
+      break;
+    case 13:
+      Read_Panalytical_File(n);
+      finish_points(n);
+      break;
+    case 14: case -14:
+      Read_Multibank_TOF(n);
+      finish_points(n);
+      break;
     default: stop(" Invalid INSTR parameter ");
   }
   tail(n);

@@ -6,9 +6,12 @@
 // dimensions' run arrays, FindFMT, the splines, the run time's units and
 // edit formats.
 //
-// Built formats: Ins 0 (free format, with BANK lines), 7, 8, 10 and 11/-11.
-// The other valid codes stop with a message naming the code until their
-// readers are there; any other code stops with " Invalid INSTR parameter ".
+// Formats: Ins 0 (free format, with BANK lines), 1 to 6 and -4 (the
+// multi-detector fixed-column formats), 7, 8, 9 (UXD), 10 (X,Y,sigma), 11/-11
+// (variable counting time), 12 (GSAS), 13 (PANalytical csv, JCP, UDF and
+// XRDML, by extension) and 14/-14 (multi-bank time of flight); any other code
+// stops with " Invalid INSTR parameter ". The readers of the newer formats
+// leave every point finite with a positive variance.
 // Every unrecoverable error ends through Stop_Warning_Box with the stop flag.
 //
 // Point store: every format holds at most MaxPOINT - 1 points, so that the

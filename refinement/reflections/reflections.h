@@ -6,4 +6,5 @@
 #include "refinement/reflections/lp_absorption.h"
 #include "refinement/reflections/preferred_orientation.h"
 #include "refinement/reflections/reciprocal_form.h"
+#include "refinement/reflections/reflection_code.h"
 #include "refinement/reflections/sort_reflections.h"

@@ -23,7 +23,7 @@
 namespace qv::setup {
 namespace {
 
-constexpr int Out = 7, Sum = 8, Sym = 3;
+constexpr int Out = 7, Sym = 3;
 thread_local std::function<void(std::string_view)> stage_trace;
 
 void stage(int k) { detail::Trace("stage " + std::to_string(k)); }
@@ -137,10 +137,7 @@ void Setup_Run() {
   Flag_Fixed_Structures();
   Set_Parameter_Limits();
   Name_Refined_Parameters();
-  List_Varied_Parameters();
-  // Written here until the list of varied parameters takes it over.
-  for (int unit : {Out, Sum}) runtime::Write_Record(unit, " => End of preliminary calculations !");
-  run_services::Write_Message(" => End of preliminary calculations !");
+  List_Varied_Parameters();  // ends with " => End of preliminary calculations !"
 
   stage(15);
   for (int n = 1; n <= npatt; ++n)

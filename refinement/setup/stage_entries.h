@@ -3,29 +3,43 @@
 // lands. A test hook (Set_Stage_Trace in setup_run.h) records every call.
 // Uses: nothing beyond the standard library.
 #pragma once
+#include <array>
+#include <functional>
 
 namespace qv::setup {
 
-// Library services the set-up calls that are not built yet.
+// The refinement codes of the control file (refinement_codes.h there),
+// reported to the stage trace and passed on.
 void Assign_Refinement_Codes();      // the refinement codes and parameter numbers
 void Flag_Fixed_Structures();
-void Prepare_Laue_Reflections();     // Laue patterns (Uni 10)
-// Iwg 3: the variances of pattern n from corr_var.wgt. Until the reader of
-// that file lands it writes the warning and leaves the variances unchanged.
+
+// Library services the set-up calls that are not built yet.
+void Prepare_Laue_Reflections();     // Laue patterns (Uni 10): refused until built
+// Iwg 3: the variances of pattern n from its .wgt file or corr_var.wgt
+// (variance_correction.cpp); a missing or unusable file only warns.
 void Correct_Variances_From_File(int n, int npts);
 
-// Job-level listing stages (stages 3 to 6).
+// Job-level listing stages (stages 3 to 6), in conditions_listing.cpp and
+// job_options.cpp.
 void List_Data_File_Line(int n);        // " => DAT file code: " on both listings
 void Write_Summary_Title();
 void List_Pattern_Conditions(int n);    // the conditions block, the .cor file
 void List_Job_Options();                // options, run files, the .rpa header
 
-// Per-pattern stages around the observed data (stages 9 to 11).
+// Pieces of the job options listing that their own stages fill: the Monte
+// Carlo (Cry 2) and simulated-annealing (Cry 3) conditions. The low-angle
+// scale-factor line, the electron-diffraction lines and the interpolation
+// tables are the phase scattering stage's (phase_scattering.h).
+void List_Monte_Carlo_Conditions();
+void List_Annealing_Conditions();
+
+// Per-pattern stages around the observed data (stages 9 to 11), in
+// pattern_banner.cpp and pattern_model_lines.cpp.
 void List_Pattern_Banner(int n);        // banner and global-parameter lines
 void List_Laue_Pattern(int n);          // Uni 10 patterns instead of the data step
 void Check_Point_Limit(int n);
-void Read_Background_Profiles(int n);
-void Set_Starting_Background(int n);
+void Read_Background_Profiles(int n);  // initial_background.cpp
+void Set_Starting_Background(int n);   // initial_background.cpp
 void Set_Anomalous_Class(int n);
 
 // The phase stage (stage 12).
@@ -37,12 +51,30 @@ void List_Phase_Profile(int p, int n);
 void List_Propagation_Vectors(int p);
 void List_Phase_Constraints(int p);
 void Set_Phase_Scattering(int p, int n);  // scattering coefficients, form factors
+// Pieces of the phase data that their own stages fill: the counts, group and
+// symmetry-file heading of magnetic phases, the magnetic atom tables and
+// their heading, the rigid-body rows and the symmetry-mode tables.
+void List_Magnetic_Phase_Counts(int p);
+void List_Magnetic_Phase_Group(int p);
+void Write_Symmetry_File_Heading(int p);
+void List_Magnetic_Atom_Heading(int p);
+void List_Magnetic_Atom_Tables(int p);
+void List_Rigid_Body_Atoms(int p);
+void List_Symmetry_Modes(int p);
 
-// The last stages (14 and 16).
+// The last stages (14 and 16); names, varied parameters and the
+// integrated-intensity steps in varied_parameters.cpp.
 void Set_Parameter_Limits();
 void Name_Refined_Parameters();
 void List_Varied_Parameters();
 void Apply_Profile_Matching_Irf(int n);
 void Rescale_Flipping_Ratios(int n);
+
+// One factor per phase (slot p - 1) from a first calculation of the
+// integrated intensities of pattern n. The integrated-intensity calculation
+// is not built yet: without a simulator installed the call stops the run with
+// a message saying so. Tests install a recorder.
+void Simulate_Flipping_Ratios(int n, std::array<float, 16>& factors);
+void Set_Flipping_Ratio_Simulator(std::function<void(int, std::array<float, 16>&)> simulator);
 
 }  // namespace qv::setup

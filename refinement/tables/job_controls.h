@@ -32,6 +32,9 @@ struct Job_Controls_Type {
   // are kept apart; the writer rebuilds the codewords first.
   bool Codes_Split = false;
   int Maximum_Lcode = 0;
+  // Set by the phase symmetry set-up, which must run once per reading: a
+  // second run would hand out its numbers again.
+  bool Phase_Symmetry_Done = false;
   // While not 0 the cycles apply their divergence and convergence tests
   // (Shift_Convergence_Switch elsewhere); the reader sets it to 1.
   int Convergence_Tests = 0;

@@ -38,6 +38,8 @@ void Reset_Job_Data() {
   p1.Lambda2 = 1.54439f;
   p1.Ratio = 0.5f;
   p1.Lambda1_Weight = 1.0f;
+  // The additional background profiles of an earlier run.
+  for (auto& profile : Bkg_Profiles) profile.clear();
   for (auto& names : Laue_File_Names)
     for (auto& name : names) name.blank();
 

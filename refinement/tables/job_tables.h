@@ -101,6 +101,9 @@ struct Pattern_Entry {
   bool Laue_Multiphase = false;
   // Set by the run set-up, never by the reset.
   int Calculation_Mode = 0;
+  bool Read_Background = false;  // signed Nba +1, -2 or -3: a background file is read
+  int Anomalous_Class = 0;       // wavelength column 1..5 of the anomalous table, 0 none
+  int Histogram_Count = 0;       // points of the incident spectrum of a Laue pattern
   // ---- Read by the cycles (backgrounds, reflections per point); set by the
   // observed-data reader, the set-up and the cycle driver's entry.
   int Npts = 0;                     // points of the pattern
@@ -211,6 +214,11 @@ inline Scattering_Tables_Type Scattering_Tables;
 // while a title holding print_pcr is read, else 0); the resolution-file
 // reader writes its trace lines there too.
 inline int Debug_Listing_Unit = 0;
+
+// The wavelengths of the incident spectrum of a Laue pattern read from its
+// histogram file (Histogram_Count of them), or tabulated in the control file;
+// the flux values are in the pattern's column of BK.
+inline std::array<std::vector<float>, Max_Patterns + 1> Histogram_Wavelengths;
 
 // The intensity-file names of Laue patterns: allocated once per program run
 // and kept (the reset leaves their storage, not their contents).

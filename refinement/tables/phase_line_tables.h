@@ -48,6 +48,8 @@ struct Phase_Line_Entry {
   std::vector<runtime::Fixed_Text<14>> TLS_Names;  // 1..Furth, element 0 unused
   // Propagation vectors 1..Nvk and their codewords.
   std::array<std::array<float, 3>, Max_Vectors_Per_Phase + 1> Vk{}, Vk_Code{};
+  // The refined-parameter numbers of the components, while the codes are split.
+  std::array<std::array<int, 3>, Max_Vectors_Per_Phase + 1> Vk_Number{};
   int Chiral_Fraction_Flag = 0;  // -1 when the chiral-fraction lines were read
   // Set by the phase symmetry set-up when it has joined each vector of a
   // negative Nvk by -k (Nvk doubled); the writer then writes the first half.

@@ -40,6 +40,8 @@ struct Phase_Entry {
   int Domain_Set_Index = 0;       // 0 none, else 1 to 3 in Magnetic_Domain_Sets
   int Magnetic_Group_Lines = 0;   // count of the magnetic-group lines
   bool Fixed_Structure = false;
+  // Set by the refinement codes: the phase contributes to no used pattern.
+  bool Phase_Excluded = false;
   int Special_Reflection_Base = Further_Slot_Base;
   int Further_Slot_Limit = Further_Slot_Base;
   int Scattering_Species = 0;
@@ -106,11 +108,15 @@ struct Phase_Pattern_Entry {
   int Irf = 0, Npr = 0, Jtyp = 0, Nsp_Ref = 0;
   int Nref = 0;          // reflections of the phase in the pattern
   int Ph_Shift = 0;
+  // The smallest d-spacing of the phase's reflections in the pattern (DLIM
+  // commands); applied when above 0.001.
+  float dlim = 0.0f;
   std::array<float, 3> Pr{};  // the first preferred-orientation direction
   float Brind = 0.0f, RMua = 0.0f, RMub = 0.0f, RMuc = 0.0f;
   float R_Bragg = 0.0f;       // of the last cycle, for the writer's header line
   File_Name Hkl_File_Name;    // FILE_HKL of a |Jbt| 3 phase
   int iPow = 0;          // from the integrated-intensity file header
+  float Dmin_User = 0.0f;  // generated reflections restricted to d > Dmin_User when above 0.001
   // ---- Peak shape of the reflection being evaluated (profile sums, shape functions).
   float Peak_Shape_Par = 0.0f;        // pseudo-Voigt η, or Pearson VII exponent m
   float Peak_Shape_Par_Right = 0.0f;  // η of the right side of profile 11

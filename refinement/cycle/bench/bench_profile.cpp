@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <string>
@@ -225,10 +226,10 @@ std::uint64_t cycle_once(int npar) {
 
 // Committed hashes by (profile, NPAR): the results must not change.
 std::uint64_t expected_hash(int npr, int npar) {
-  if (npr == 7 && npar == 100) return 0;
-  if (npr == 7 && npar == 300) return 0;
-  if (npr == 5 && npar == 100) return 0;
-  if (npr == 5 && npar == 300) return 0;
+  if (npr == 7 && npar == 100) return 0x4d3f78df616eb21cull;
+  if (npr == 7 && npar == 300) return 0x9b49d8ac2b4118faull;
+  if (npr == 5 && npar == 100) return 0x6603c0b599a3873full;
+  if (npr == 5 && npar == 300) return 0xe852503299fb5f88ull;
   return 0;
 }
 
@@ -253,6 +254,15 @@ void BM_Parts(benchmark::State& state) {
   auto& P = tables::Pattern_Tables(1);
   auto& R = dimensions::Refinement_Arrays;
   bool g = false, l = false;
+  // The inversion starts each time from the same normal equations.
+  std::vector<float> rjac0, vx0;
+  if (part == 3) {
+    clear_equations(npar);
+    pass();
+    cycle::Complete_Symmetric_Matrix(&R.RJAC(1, 1), R.RJAC.extent(1), npar);
+    rjac0.assign(&R.RJAC(1, 1), &R.RJAC(1, 1) + static_cast<std::size_t>(R.RJAC.extent(1)) * npar);
+    vx0.assign(&R.VX(1), &R.VX(1) + npar);
+  }
   for (auto _ : state) {
     switch (part) {
       case 0:  // reflection preparation
@@ -269,9 +279,8 @@ void BM_Parts(benchmark::State& state) {
         break;
       default: {  // the inversion
         state.PauseTiming();
-        clear_equations(npar);
-        pass();
-        cycle::Complete_Symmetric_Matrix(&R.RJAC(1, 1), R.RJAC.extent(1), npar);
+        std::copy(rjac0.begin(), rjac0.end(), &R.RJAC(1, 1));
+        std::copy(vx0.begin(), vx0.end(), &R.VX(1));
         state.ResumeTiming();
         float cond = 0;
         cycle::Invert_LSQ_Matrix(&R.RJAC(1, 1), R.RJAC.extent(1), &R.VX(1), npar, cond);

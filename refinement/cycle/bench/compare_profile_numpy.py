@@ -27,7 +27,7 @@ except ImportError:
 
 def ours(binary):
     out = subprocess.run([binary, "--benchmark_format=json", "--benchmark_min_time=0.2",
-                          "--benchmark_repetitions=3"], check=True, stdout=subprocess.PIPE,
+                          "--benchmark_repetitions=2"], check=True, stdout=subprocess.PIPE,
                          stderr=subprocess.DEVNULL).stdout
     scale = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
     best = {}

@@ -14,9 +14,11 @@
 #include "refinement/cycle/tests/capture.h"
 #include "refinement/dimensions/allocation.h"
 #include "refinement/dimensions/run_arrays.h"
+#include "refinement/tables/cycle_results_tables.h"
 #include "refinement/tables/job_controls.h"
 #include "refinement/tables/job_reset.h"
 #include "refinement/tables/job_tables.h"
+#include "refinement/tables/phase_line_tables.h"
 #include "refinement/tables/phase_tables.h"
 #include "refinement/tables/run_state.h"
 
@@ -205,6 +207,21 @@ TEST_F(CycleDriver, LinearModelConvergesAndRunsThePassAfterConvergence) {
   EXPECT_EQ(tables::Pattern_Tables(1).Points_Contributing, 401);
 }
 
+// The results mark a cycle they could not apply (a non-finite value, a cell
+// that can no longer be formed): the cycles end at once with status 1.
+TEST_F(CycleDriver, UnusableCycleResultsEndTheCycles) {
+  Capture cap;
+  job(0, {100.0, 2.0, 0.5}, {90.0, 0.0, 0.0});
+  on_results = [](int) { tables::Cycle_Results_Failed = true; };
+  int status = 0;
+  EXPECT_EQ(run(status), -1);
+  on_results = nullptr;
+  tables::Cycle_Results_Failed = false;
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(results_calls.size(), 1u);
+  EXPECT_TRUE(has(cap.window, "==> Cycle results not usable, the cycles stop at cycle:       1"));
+}
+
 TEST_F(CycleDriver, GaussianPeakConvergesToTheGeneratingValues) {
   Capture cap;
   job(1, {1000.0, 30.0, 0.3}, {900.0, 30.03, 0.27});
@@ -358,5 +375,43 @@ TEST_F(CycleDriver, KindsWithoutRoutinesAndUnbuiltFeaturesAreRefused) {
     ASSERT_EQ(lines.size(), 1u) << c.line;
     EXPECT_EQ(lines[0], c.line);
     EXPECT_TRUE(results_calls.empty());
+  }
+}
+
+// A parameter that only a stage not built yet would move is refused by
+// name; so are more vectors or axes than the results hold.
+TEST_F(CycleDriver, ParametersNoBuiltStageMovesAreRefused) {
+  const struct {
+    int jbt, slot, nvk, naxes;
+    const char* line;
+  } cases[] = {
+      {0, 13, 0, 0, " => Refined parameter Par_2 (atom Cu1, slot 13) is moved by a stage not built in this program yet: job refused"},
+      {1, 6, 0, 0, " => Refined parameter Par_2 (atom Cu1, slot 6) is moved by a stage not built in this program yet: job refused"},
+      {0, 0, 25, 0, " => Phase   1: 25 propagation vectors, at most 24 are refined: job refused"},
+      {0, 0, 0, 9, " => Phase   1, pattern   1: more than 8 preferred-orientation axes: job refused"},
+  };
+  for (const auto& c : cases) {
+    Capture cap;
+    job(0, {1, 0, 0}, {1, 0, 0});
+    auto& ph = tables::Phase_Tables(1);
+    ph.Jbt = c.jbt;
+    ph.Nat = 1;
+    ph.Nvk = c.nvk;
+    tables::Phase_Line_Tables(1, 1).naxes = c.naxes;
+    auto& atom = tables::Atom_Tables(1);
+    atom.Label = "Cu1";
+    atom.Number = {};
+    atom.Number[5] = 1;  // an occupancy: moved by the atom step
+    if (c.slot != 0) atom.Number[static_cast<std::size_t>(c.slot)] = 2;
+    int status = 0;
+    EXPECT_EQ(run(status), -1);
+    EXPECT_EQ(status, 1) << c.line;
+    const auto lines = cap.listing();
+    ASSERT_EQ(lines.size(), 1u) << c.line;
+    EXPECT_EQ(lines[0], c.line);
+    EXPECT_TRUE(results_calls.empty());
+    ph = tables::Phase_Entry{};
+    tables::Phase_Line_Tables(1, 1).naxes = 0;
+    atom = tables::Atom_Entry{};
   }
 }

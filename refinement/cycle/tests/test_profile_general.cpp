@@ -17,6 +17,7 @@
 #include "refinement/cycle/reflections_general.h"
 #include "refinement/dimensions/allocation.h"
 #include "refinement/dimensions/run_arrays.h"
+#include "refinement/reflections/reflection_code.h"
 #include "refinement/run_services/sinks.h"
 #include "refinement/tables/job_controls.h"
 #include "refinement/tables/job_reset.h"
@@ -498,7 +499,7 @@ TEST(ProfileGeneral, ReflectionEdgeCases) {
   bool g = false, l = false;
   // Phase 16, stored with a negative code, decodes to phase 16.
   const int c16 = -code(1, 2, 3, 1, 8);
-  const auto rc = cycle::Decode_Reflection(c16);
+  const auto rc = reflections::Decode_Reflection_Code(c16);
   EXPECT_EQ(rc.phase, 16);
   EXPECT_EQ(rc.h, 1);
   EXPECT_EQ(rc.l, 3);

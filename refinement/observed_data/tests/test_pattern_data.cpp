@@ -192,7 +192,7 @@ TEST_F(PatternData, FailuresStopWithThePartTexts) {
       {"h1\nh2\nh3\nh4\n 10 0.1 10.2\n     1       100     0       300\n", 11, " Zero time in *.DAT"},
       {"c\nc\nc\nc\nc\nc\n10 1 1\n10 2 1\n", 10, " => Abscissae do not increase in pattern#  1 at point     2 of file bad.dat"},
       {"c\nc\nc\nc\nc\nc\n10 1 1\n11 inf 1\n", 10, " Program interrupted"},
-      {" 10 0.1 10.3\n", 3, " Data files of INSTR  3 are not read by this build"},
+      {" 10 0.1 10.3\n", 3, " Error on Intensity file, check your instr parameter!"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text + " Ins " + std::to_string(c.ins));

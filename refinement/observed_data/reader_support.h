@@ -1,0 +1,102 @@
+// What every format reader of Read_Pattern_Data shares: the reader state
+// kept between calls, the data file's lines, list-directed and formatted
+// reads that refuse NaN and Inf, the stops, the point store with its "Too
+// many points" report, the "DATT " line, and the check that leaves every
+// point finite with a positive variance.
+// Uses: the run tables, the run services, the run arrays, the run time's
+// units and edit formats.
+//
+// Internal to this folder: the format files and pattern_data.cpp include it.
+#pragma once
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/runtime/edit_format.h"
+
+namespace qv::observed_data::detail {
+
+constexpr std::string_view Intensity_Error = " Error on Intensity file, check your instr parameter! ";
+
+// Reader state kept between calls; Reset_Pattern_Reader clears it.
+struct Reader_State {
+  bool file_open = false;   // the data file is open and positioned for the next pattern
+  bool fresh_file = false;  // the file was opened by this call
+  int bank = 1;
+  int line = 0;             // the last line read of the data file
+  // Multi-bank time-of-flight files: the Y factor, the instrument name, the
+  // bank line that starts the next bank, and the RALF binning of this file.
+  float fac_y = 1000.0f;
+  std::string instrument;
+  std::string bank_line;
+  bool have_bank_line = false;
+  bool ralf = false;
+};
+inline thread_local Reader_State state;
+
+// Stops through Stop_Warning_Box with the stop flag; never returns.
+[[noreturn]] void stop(std::string_view text);
+// A line naming the file and the line, through Write_Message, then the stop.
+[[noreturn]] void stop_at_line(int n, std::string_view what, std::string_view box);
+// Free-format reader failures of codes 10 and 14: " Error reading a profile
+// DATA file:", the reader's lines (or `detail`), " Program interrupted".
+[[noreturn]] void profile_read_error(std::string_view detail = {});
+
+void listing(std::string_view line);
+void put(std::string_view fmt, std::initializer_list<runtime::Out_Item> items);
+
+std::string data_file_name(int n);
+std::string_view trim(std::string_view s);
+
+// One record of the data file, padded to 132 characters (next_line) or as it
+// stands, of any length (next_record); false at the end of the file or on a
+// read error (`status` tells which).
+bool next_line(std::string& line, int* status = nullptr);
+bool next_record(std::string& line, int* status = nullptr);
+void push_back_line();
+
+bool all_finite(std::span<const float> v);
+bool list_read_file(std::span<float> values);
+bool list_read_text(std::string_view text, std::span<float> values);
+bool format_read_file(std::string_view fmt, std::span<float> values);
+// A formatted read of any items over the data file's records.
+bool format_read_items(const runtime::Edit_Format& fmt, std::span<const runtime::In_Item> items);
+// One number from the whole of `text` (blanks around it allowed), finite;
+// Fortran's D exponent is taken.
+bool parse_number(std::string_view text, float& v);
+bool parse_integer(std::string_view text, int& v);
+
+// The sample temperature from the text after "TSAMP", 0 when it does not read.
+void temperature_after_tsamp(std::string_view line, int n);
+
+// The point store: `count` points are about to be held; beyond the point
+// limit the "Too many points" report stops the program.
+void need_points(long long count);
+[[noreturn]] void too_many_points(long long npts);
+// NPTS from a header range: truncation of (Thmax - Thmin)/Step + add.
+int range_points(int n, float add);
+// NPTS within 1..limit, else the report or " No points ..." and the stop.
+void check_points(int n, int npts);
+void datt_line(int n);
+
+// The last check of a reader before the common tail: every abscissa,
+// intensity and variance of the NPTS points is finite (else the intensity
+// error, naming the file and the point), and a variance that is zero or
+// negative becomes 1.0, the floor the readers give a zero count; the number
+// of such points is listed once.
+void finish_points(int n);
+
+}  // namespace qv::observed_data::detail
+
+namespace qv::observed_data {
+// The format readers besides the inline step-scan formats, each for pattern n
+// on the open data file; every failure stops the program.
+void Read_Multibank_TOF(int n);       // Ins 14, -14
+void Read_Panalytical_File(int n);    // Ins 13, by extension
+void Read_Multidetector_File(int n);  // Ins 1 to 6, -4
+void Read_UXD_File(int n);            // Ins 9
+void Read_GSAS_File(int n);           // Ins 12
+void Read_XRDML_File(int n);          // Ins 13, .xrdml
+void Read_UDF_File(int n);            // Ins 13, .udf
+}  // namespace qv::observed_data

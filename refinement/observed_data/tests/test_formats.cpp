@@ -1,0 +1,480 @@
+// The newer pattern formats, each from small fixtures written by
+// data/gen_formats.py: the values and listings of each format, xylib's
+// reading of the formats it knows, the point limit and the failures.
+#include <cmath>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/runtime/edit_format.h"
+#include "refinement/observed_data/pattern_data.h"
+#include "refinement/observed_data/tests/obs_support.h"
+
+using namespace qv;
+using obs_test::Obs_Fixture;
+
+namespace {
+
+class Formats : public Obs_Fixture {
+ protected:
+  void SetUp() override {
+    Obs_Fixture::SetUp();
+    observed_data::Reset_Pattern_Reader();
+    observed_data::Pattern_Data = observed_data::Pattern_Data_Type{};
+  }
+  void TearDown() override {
+    observed_data::Reset_Pattern_Reader();
+    Obs_Fixture::TearDown();
+  }
+  // Fixture `name` of data/formats as the data file of pattern n.
+  static void use(int n, const std::string& name, int ins) {
+    std::filesystem::copy_file(std::string(QV_TEST_DATA_DIR) + "/formats/" + name, name,
+                               std::filesystem::copy_options::overwrite_existing);
+    use_file(n, name, ins);
+  }
+  void read(int n, const std::string& name, int ins) {
+    use(n, name, ins);
+    const std::string box = stop_text([n] { observed_data::Read_Pattern_Data(n); });
+    if (!box.empty()) ADD_FAILURE() << name << " stopped: " << box << "\n" << joined_messages();
+  }
+  static std::vector<std::vector<double>> table(const std::string& name) {
+    std::vector<std::vector<double>> out;
+    std::ifstream f(std::string(QV_TEST_DATA_DIR) + "/formats/" + name);
+    for (std::string l; std::getline(f, l);) {
+      std::stringstream s(l);
+      std::vector<double> row;
+      for (double v; s >> v;) row.push_back(v);
+      if (!row.empty()) out.push_back(row);
+    }
+    return out;
+  }
+  static int npts(int n = 1) { return observed_data::Pattern_Data(n).NPTS; }
+  static float txv(int i, int n = 1) { return dimensions::Refinement_Arrays.TXV(i, n); }
+  static float y(int i, int n = 1) { return dimensions::Refinement_Arrays.Y(i, n); }
+  static float var(int i, int n = 1) { return dimensions::Refinement_Arrays.VAR(i, n); }
+  static int iww(int i, int n = 1) { return dimensions::Refinement_Arrays.IWW(i, n); }
+  static const tables::Pattern_Entry& pat(int n = 1) { return tables::Pattern_Tables(n); }
+  std::string joined_messages() const {
+    std::string s;
+    for (const auto& m : messages) s += m + "\n";
+    return s;
+  }
+};
+
+// ---- Multi-bank time of flight -------------------------------------------
+
+TEST_F(Formats, MultibankTwoPatternsOnOneFile) {
+  set_dimensions(4000, 2);
+  use(1, "tof_two.dat", 14);
+  use_file(2, "tof_two.dat", -14);
+  observed_data::Read_Pattern_Data(1);
+  EXPECT_EQ(npts(1), 3);
+  // 1.5 +- 0.1 without fac_y: 1500, 10000, weight 1.
+  EXPECT_FLOAT_EQ(y(1), 1500.0f);
+  EXPECT_FLOAT_EQ(var(1), 10000.0f);
+  EXPECT_EQ(iww(1), 1);
+  EXPECT_FLOAT_EQ(observed_data::Pattern_Data(1).Sample_Temperature, 300.0f);
+  EXPECT_EQ(observed_data::Pattern_Data(1).Run_Number, 12345);
+  EXPECT_NEAR(pat(1).Step, 10.0f, 1e-5f);  // summed from zero
+  EXPECT_EQ(observed_data::Pattern_Data(1).Constant_Step, 0);
+  const auto l = listing();
+  EXPECT_TRUE(has_line(l, " -> Format ISIS multi-bank "));
+  EXPECT_TRUE(has_line(l, " -> Title: GEM test sample T=300.0K"));
+  EXPECT_TRUE(has_line(l, " -> Temperature read in Kelvin:  300.00"));
+  EXPECT_TRUE(has_line(l, " -> COMMENT: Instrument: GEM"));
+  EXPECT_TRUE(runtime::Unit_Is_Open(observed_data::Data_Unit));
+  observed_data::Read_Pattern_Data(2);
+  EXPECT_EQ(npts(2), 2);
+  EXPECT_FLOAT_EQ(txv(1, 2), 2000.0f);
+  EXPECT_FLOAT_EQ(y(2, 2), 6000.0f);
+  EXPECT_EQ(observed_data::Pattern_Data(2).Run_Number, 0);  // later banks take none
+  EXPECT_FALSE(runtime::Unit_Is_Open(observed_data::Data_Unit));
+}
+
+TEST_F(Formats, MultibankRalfAgainstNumpyAndClearedForTheNextFile) {
+  read(1, "tof_ralf.dat", 14);
+  const auto want = table("tof_ralf_expected.txt");
+  ASSERT_EQ(npts(), static_cast<int>(want.size()));  // one point fewer than read
+  ASSERT_EQ(npts(), 4);
+  for (int i = 1; i <= npts(); ++i) {
+    const auto& w = want[static_cast<std::size_t>(i - 1)];
+    EXPECT_FLOAT_EQ(txv(i), static_cast<float>(w[0]));
+    EXPECT_NEAR(y(i), w[1], 1e-6 * w[1]) << i;
+    EXPECT_NEAR(var(i), w[2], 1e-6 * w[2]) << i;
+    EXPECT_EQ(iww(i), std::max(1L, std::lround(w[1] / w[2])));
+  }
+  EXPECT_TRUE(has_line(listing(), " => Input Data for RALF binning type are internally modified"));
+  // A later file of the run without RALF keeps its values.
+  read(1, "tof_two.dat", 14);
+  EXPECT_FLOAT_EQ(y(1), 1500.0f);
+  EXPECT_FLOAT_EQ(var(1), 10000.0f);
+}
+
+TEST_F(Formats, MultibankRalfHoldsForTheLaterBanksOfItsFile) {
+  set_dimensions(4000, 2);
+  write_file("ralf2.dat", "title\nBANK 1 RALF\n1000 1 0.1\n1010 1 0.1\n1030 1 0.1\n"
+                          "BANK 2\n2000 1 0.1\n2020 1 0.1\n2060 1 0.1\n");
+  use_file(1, "ralf2.dat", 14);
+  use_file(2, "ralf2.dat", 14);
+  observed_data::Read_Pattern_Data(1);
+  observed_data::Read_Pattern_Data(2);
+  EXPECT_EQ(npts(2), 2);
+  EXPECT_FLOAT_EQ(y(1, 2), 1000.0f / 20.0f);
+  EXPECT_FLOAT_EQ(y(2, 2), 1000.0f / 40.0f);
+}
+
+TEST_F(Formats, MultibankZeroSigmaAndTemperatureKeywords) {
+  read(1, "tof_zero_sigma.dat", 14);
+  EXPECT_FLOAT_EQ(var(2), y(2));
+  EXPECT_FLOAT_EQ(y(2), 6000.0f);
+  EXPECT_TRUE(has_line(listing(),
+                       "    Warning! Problem reading variances! => Variance assumed to be equal to Intensity "));
+  EXPECT_FLOAT_EQ(observed_data::Pattern_Data(1).Sample_Temperature, 295.0f);
+  observed_data::Pattern_Data(1).Sample_Temperature = 7.0f;
+  runtime::Connect_Unit_To_Memory(7, "");
+  read(1, "tof_notemp.dat", 14);
+  EXPECT_FLOAT_EQ(observed_data::Pattern_Data(1).Sample_Temperature, 12.5f);  // TSAMP, no T= in the title
+  for (const auto& l : listing()) EXPECT_EQ(l.find("Temperature read in Kelvin"), std::string::npos);
+  EXPECT_TRUE(has_line(listing(), "    Maximum R-expected:      18.1071"));
+}
+
+// ---- PANalytical ---------------------------------------------------------
+
+TEST_F(Formats, PanalyticalExtensionsAndCsv) {
+  for (const char* f : {"pan.csv", "pan.Csv", "pan.CSv"}) {
+    SCOPED_TRACE(f);
+    read(1, f, 13);
+    ASSERT_EQ(npts(), 5);
+    EXPECT_FLOAT_EQ(txv(2), 10.02f);
+    EXPECT_FLOAT_EQ(y(1), 153.0f);  // a comma
+    EXPECT_FLOAT_EQ(y(2), 160.0f);  // a blank
+    EXPECT_FLOAT_EQ(var(3), 1.0f);
+    EXPECT_FLOAT_EQ(var(4), 250.0f);
+    EXPECT_EQ(observed_data::Pattern_Data(1).Constant_Step, 0);
+  }
+  const auto l = listing();
+  EXPECT_TRUE(has_line(l, "      Extension:  .Csv  "));
+  EXPECT_TRUE(has_line(l, " -> Title of data file: Corundum test"));
+  EXPECT_TRUE(has_line(l, " -> K-Alpha1 wavelength:    1.54060"));
+  EXPECT_TRUE(has_line(l, " -> Data angle range:   10.00000  10.08000"));
+  EXPECT_TRUE(has_line(l, " -> No. of points:     5"));
+  use(1, "pan.csV", 13);
+  EXPECT_EQ(stop_text([] { observed_data::Read_Pattern_Data(1); }), " Invalid INSTR parameter");
+  EXPECT_NE(joined_messages().find("The extension '.csV' of pan.csV"), std::string::npos);
+}
+
+TEST_F(Formats, JcpRecordsWithinNpoints) {
+  dimensions::Refinement_Arrays.Y(13, 1) = -7.0f;
+  read(1, "pan.jcp", 13);
+  EXPECT_EQ(npts(), 12);
+  EXPECT_FLOAT_EQ(y(12), 12.0f);
+  EXPECT_FLOAT_EQ(y(13), -7.0f);  // points 13 to 15 of the last record are not stored
+  EXPECT_NEAR(txv(7), 10.12f, 1e-5f);  // record 2 at 10.1, plus one step
+  EXPECT_TRUE(has_line(listing(), " -> Final   angle:   10.22000"));
+  runtime::Connect_Unit_To_Memory(7, "");
+  read(1, "pan_nolast.jcp", 13);
+  for (const auto& l : listing()) EXPECT_EQ(l.find("Final   angle"), std::string::npos);
+  EXPECT_EQ(npts(), 12);
+}
+
+TEST_F(Formats, XrdmlScansSummed) {
+  read(1, "three.xrdml", 13);
+  const auto sum = table("three_sum.txt");
+  ASSERT_EQ(npts(), 1000);
+  for (int i = 1; i <= 1000; ++i) EXPECT_EQ(y(i), static_cast<float>(sum[static_cast<std::size_t>(i - 1)][0])) << i;
+  EXPECT_FLOAT_EQ(y(6), 0.0f);
+  EXPECT_FLOAT_EQ(var(6), 1.0f);
+  EXPECT_FLOAT_EQ(var(7), y(7));
+  set_dimensions(5000, 1);
+  read(1, "step.xrdml", 13);
+  EXPECT_EQ(npts(), 4001);
+  EXPECT_FLOAT_EQ(pat().Step, 0.02f);
+  EXPECT_FLOAT_EQ(pat().Thmin, 10.0f);
+}
+
+TEST_F(Formats, XrdmlLineLongerThan256000Characters) {
+  set_dimensions(70000, 1);
+  std::string counts;
+  for (int i = 0; i < 60000; ++i) counts += (i ? " " : "") + std::to_string(100000 + i);
+  ASSERT_GT(counts.size(), 256000u);
+  write_file("long.xrdml", "<xrdMeasurement>\n<positions axis=\"2Theta\" unit=\"deg\">\n"
+                           "<startPosition>5.0</startPosition>\n<endPosition>125.0</endPosition>\n"
+                           "<intensities unit=\"counts\">" + counts + "</intensities>\n</xrdMeasurement>\n");
+  use_file(1, "long.xrdml", 13);
+  observed_data::Read_Pattern_Data(1);
+  ASSERT_EQ(npts(), 60000);
+  EXPECT_FLOAT_EQ(y(60000), 159999.0f);
+}
+
+TEST_F(Formats, UdfFullAndLastLines) {
+  const auto counts = table("scan_counts.txt");
+  for (const char* f : {"scan.udf", "stepfirst.udf"}) {
+    SCOPED_TRACE(f);
+    read(1, f, 13);
+    ASSERT_EQ(npts(), 3501);  // 437 full lines and one of five
+    EXPECT_FLOAT_EQ(pat().Thmin, 10.0f);
+    EXPECT_FLOAT_EQ(pat().Step, 0.02f);
+    for (int i = 1; i <= 3501; ++i) ASSERT_EQ(y(i), static_cast<float>(counts[static_cast<std::size_t>(i - 1)][0])) << i;
+    EXPECT_FLOAT_EQ(y(4), 0.0f);
+    EXPECT_FLOAT_EQ(var(4), 1.0f);
+  }
+  EXPECT_TRUE(has_line(listing(), " -> No. of points:  3501"));
+  EXPECT_TRUE(has_line(listing(), " -> Sample Identification: udf test ,/"));
+}
+
+// ---- Multi-detector and NLS formats --------------------------------------
+
+TEST_F(Formats, MultidetectorCodes) {
+  read(1, "code1.dat", 1);
+  ASSERT_EQ(npts(), 4);
+  EXPECT_EQ(iww(2), 1);
+  EXPECT_FLOAT_EQ(y(2), 1.0f);
+  EXPECT_FLOAT_EQ(var(2), 1.0f);
+  EXPECT_FLOAT_EQ(var(3), 100.0f);  // 300 over 3 cells
+
+  read(1, "code2.dat", 2);
+  EXPECT_EQ(npts(), 400);
+  EXPECT_FLOAT_EQ(pat().Thmin, 5.0f);
+  EXPECT_FLOAT_EQ(pat().Thmax, 84.8f);
+  EXPECT_FLOAT_EQ(y(1), y(2));
+  EXPECT_FLOAT_EQ(y(400), y(399));
+  EXPECT_FLOAT_EQ(y(11), 11.0f);
+  EXPECT_EQ(observed_data::Pattern_Data(1).Run_Number, 4321);
+
+  tables::Job_Controls.Rpa = 1;
+  read(1, "code3.dat", 3);
+  EXPECT_EQ(npts(), 20);
+  EXPECT_FLOAT_EQ(pat().Thmin, 20.0f);
+  EXPECT_FLOAT_EQ(pat().Step, 0.1f);
+  EXPECT_FLOAT_EQ(var(2), 101.0f / 2.0f);
+  EXPECT_EQ(iww(2), 2);
+  const std::string rpa = runtime::Memory_Unit_Output(2);
+  EXPECT_EQ(rpa.rfind("DATT     5678   1        4.20", 0), 0u) << rpa;
+  EXPECT_EQ(rpa.find("DATT", 4), std::string::npos);  // no second DATT line
+  tables::Job_Controls.Rpa = 0;
+
+  read(1, "code4_zero.dat", 4);
+  EXPECT_EQ(npts(), 4);
+  EXPECT_TRUE(std::isfinite(pat().Count_Normalisation));
+  // Y(1) = 0 takes no part: (100 + 100/200 ... ) over the three points with counts.
+  EXPECT_NEAR(pat().Count_Normalisation, (100.0 / 100.0 + 100.0 / 200.0 + 17.3f * 17.3f / 300.0) / 3.0, 1e-5);
+  EXPECT_FLOAT_EQ(var(1), 1.0f);  // sigma 0 on point 1: the floor
+
+  read(1, "code5.dat", 5);
+  EXPECT_EQ(npts(), 4);
+  EXPECT_FLOAT_EQ(var(3), 30.0f);
+  EXPECT_TRUE(has_line(listing(), "   -> Standard deviations of Yi assumed SQRT(Yi) "));
+  EXPECT_FLOAT_EQ(observed_data::Pattern_Data(1).Sample_Temperature, 1.5f);
+  read(1, "code5_sigma.dat", 5);
+  EXPECT_FLOAT_EQ(y(1), 1e-4f);
+  EXPECT_FLOAT_EQ(var(1), 1.0f);
+  EXPECT_FLOAT_EQ(var(2), 4.0f);
+
+  read(1, "code6.dat", 6);
+  EXPECT_EQ(npts(), 20);  // three records, the last full one not counted
+  EXPECT_FLOAT_EQ(pat().Count_Normalisation, 1.0f);
+  EXPECT_TRUE(has_line(listing(), "   -> Monitors:    1000.   1000."));
+  EXPECT_FLOAT_EQ(observed_data::Pattern_Data(1).Sample_Temperature, 4.2f);
+  EXPECT_FLOAT_EQ(y(1), 1.0f);
+}
+
+TEST_F(Formats, DatedNlsLayouts) {
+  for (const char* f : {"codem4_oct85.dat", "codem4_feb86.dat", "codem4_aug86.dat"}) {
+    SCOPED_TRACE(f);
+    read(1, f, -4);
+    ASSERT_EQ(npts(), 3);
+    EXPECT_FLOAT_EQ(y(2), 400.0f);
+    EXPECT_FLOAT_EQ(var(2), 400.0f);
+    EXPECT_FLOAT_EQ(pat().Thmin, 20.0f);
+    EXPECT_FLOAT_EQ(pat().Step, 0.5f);
+  }
+  use(1, "codem4_bad.dat", -4);
+  EXPECT_EQ(stop_text([] { observed_data::Read_Pattern_Data(1); }),
+            " Error on Intensity file, check your instr parameter!");
+  EXPECT_TRUE(has_line(listing(), "     When was this data taken. OCT85,FEB86 or AUG86 ?"));
+}
+
+// ---- UXD -----------------------------------------------------------------
+
+TEST_F(Formats, UxdBlocks) {
+  struct Case {
+    const char* file;
+    int npts;
+    std::vector<float> y;
+  };
+  const Case cases[] = {
+      {"counts8.uxd", 16, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}},
+      {"cps.uxd", 3, {1.5f, 2.5f, 0}},                 // _CPS: used as read
+      {"tabs.uxd", 6, {1, 2, 3, 4, 5, 6}},             // tabs with an angle column
+      {"thetacps.uxd", 3, {10, 0, 0.5f}},              // counts per second times 2.0 s
+      {"tworanges.uxd", 3, {7, 8, 9}},                 // a second range ends the data
+      {"comma2.uxd", 4, {11, 12, 13, 14}},             // both fields of two-field lines
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    read(1, c.file, 9);
+    ASSERT_EQ(npts(), c.npts);
+    for (int i = 1; i <= c.npts; ++i) EXPECT_FLOAT_EQ(y(i), c.y[static_cast<std::size_t>(i - 1)]) << i;
+    EXPECT_FLOAT_EQ(txv(2), 10.02f);
+  }
+  read(1, "thetacps.uxd", 9);
+  EXPECT_FLOAT_EQ(var(1), 10.0f);
+  EXPECT_FLOAT_EQ(var(2), 1.0f);
+  EXPECT_FLOAT_EQ(var(3), 0.5f);
+  EXPECT_TRUE(has_line(listing(), "    _2THETACPS"));
+}
+
+// ---- GSAS ----------------------------------------------------------------
+
+TEST_F(Formats, GsasBanks) {
+  read(1, "cw_std.gsa", 12);
+  ASSERT_EQ(npts(), 12);
+  EXPECT_FLOAT_EQ(pat().Thmin, 10.0f);
+  EXPECT_FLOAT_EQ(pat().Step, 0.05f);
+  EXPECT_EQ(iww(3), 1);
+  EXPECT_FLOAT_EQ(y(3), 1.0f);
+  EXPECT_FLOAT_EQ(var(3), 1.0f);
+  EXPECT_FLOAT_EQ(y(12), 111.0f);
+  EXPECT_TRUE(has_line(listing(), " -> IBANK,NCHAN,NREC:     1   12    2"));
+  EXPECT_TRUE(has_line(listing(), " -> DATTYP          : STD"));
+
+  tables::Pattern_Tables(1).Job = -1;
+  read(1, "tof_std.gsa", 12);
+  EXPECT_EQ(npts(), 5);
+  EXPECT_FLOAT_EQ(pat().Thmin, 2000.0f);
+  EXPECT_FLOAT_EQ(pat().Step, 10.0f);
+  EXPECT_EQ(iww(4000), 1);
+
+  read(1, "esd.gsa", 12);
+  EXPECT_EQ(npts(), 20);
+  EXPECT_FLOAT_EQ(var(4), 1.0f);  // sigma 0: variance 1.0, counted once
+  EXPECT_TRUE(has_line(listing(), " => Zero or negative standard deviation at     1 points: variance set to 1.0"));
+  tables::IRF_Tables(1).Tof_Min_i = 2000.0f;
+  tables::IRF_Tables(1).Tof_Max_i = 18000.0f;
+  read(1, "esd.gsa", 12);
+  EXPECT_EQ(npts(), 16);  // 2500 .. 17500
+  EXPECT_FLOAT_EQ(pat().Thmin, 2500.0f);
+  tables::IRF_Tables(1).Tof_Min_i = 1.0f;
+  read(1, "esd.gsa", 12);
+  EXPECT_EQ(npts(), 20);
+  tables::IRF_Tables(1) = tables::IRF_Tables_Type{}(1);
+
+  read(1, "ralf.gsa", 12);
+  const auto want = table("ralf_gsa_expected.txt");
+  ASSERT_EQ(npts(), 4);  // NCHAN - 1
+  for (int i = 1; i <= 4; ++i) {
+    const auto& w = want[static_cast<std::size_t>(i - 1)];
+    EXPECT_FLOAT_EQ(txv(i), static_cast<float>(w[0]));
+    EXPECT_NEAR(y(i), w[1], 1e-6 * w[1]);
+    EXPECT_NEAR(var(i), w[2], 2e-6 * w[2]);
+  }
+  EXPECT_EQ(observed_data::Pattern_Data(1).Constant_Step, 0);
+}
+
+TEST_F(Formats, GsasConsecutiveBanks) {
+  set_dimensions(4000, 2);
+  use(1, "two_banks.gsa", 12);
+  use_file(2, "two_banks.gsa", 12);
+  observed_data::Read_Pattern_Data(1);
+  observed_data::Read_Pattern_Data(2);
+  EXPECT_EQ(npts(1), 3);
+  EXPECT_EQ(npts(2), 2);
+  EXPECT_FLOAT_EQ(y(2, 2), 60.0f);
+  EXPECT_FLOAT_EQ(var(2, 2), 30.0f);
+  EXPECT_FLOAT_EQ(tables::Pattern_Tables(2).Thmin, 20.0f);
+}
+
+// ---- An independent reader -----------------------------------------------
+
+TEST_F(Formats, EqualToXylib) {
+  set_dimensions(5000, 1);
+  struct Case {
+    const char* file;
+    int blocks;  // xylib lists each XRDML scan as its own block; ours are summed
+  };
+  for (const Case c : {Case{"counts8.uxd", 1}, Case{"three.xrdml", 3}, Case{"step.xrdml", 1}, Case{"scan.udf", 1}}) {
+    SCOPED_TRACE(c.file);
+    read(1, c.file, std::string(c.file).find(".uxd") != std::string::npos ? 9 : 13);
+    const auto ref = table(std::string(c.file) + ".xylib");
+    ASSERT_EQ(static_cast<int>(ref.size()), c.blocks * npts());
+    for (int i = 1; i <= npts(); ++i) {
+      double sum = 0.0;
+      for (int b = 0; b < c.blocks; ++b) sum += ref[static_cast<std::size_t>(b * npts() + i - 1)][1];
+      const double x = ref[static_cast<std::size_t>(i - 1)][0];
+      ASSERT_NEAR(txv(i), x, 1e-6 * std::fabs(x)) << i;
+      ASSERT_NEAR(y(i), sum, 1e-6 * std::max(1.0, std::fabs(sum))) << i;
+    }
+  }
+}
+
+// ---- Limits and failures -------------------------------------------------
+
+TEST_F(Formats, OnePointBeyondTheLimit) {
+  set_dimensions(100, 1);
+  struct Case {
+    const char* file;
+    int ins;
+  };
+  const Case cases[] = {{"limit_tof.dat", 14}, {"limit.csv", 13}, {"limit.jcp", 13},   {"limit_code1.dat", 1},
+                        {"limit.uxd", 9},      {"limit.gsa", 12}, {"limit.xrdml", 13}, {"limit.udf", 13}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    observed_data::Reset_Pattern_Reader();
+    runtime::Connect_Unit_To_Memory(7, "");
+    use(1, c.file, c.ins);
+    EXPECT_EQ(stop_text([] { observed_data::Read_Pattern_Data(1); }), " Too many points");
+    EXPECT_TRUE(has_line(listing(), " => Program can handle   99 points, "));
+  }
+}
+
+TEST_F(Formats, FailuresNameTheFileLineAndField) {
+  struct Case {
+    const char* file;
+    int ins;
+    const char* box;
+    const char* message;  // part of a message line, "" for none
+  };
+  const Case cases[] = {
+      {"bank8.gsa", 12, " => Error in the input GSAS-file: BANK not found!", ""},
+      {"dattyp.gsa", 12, " => Only DATTYP=STD, ESD or ALT is allowed: DATTYP=FXYE in dattyp.gsa", ""},
+      {"badword.gsa", 12, " => Error in the input GSAS-file: BANK line item not a number!",
+       "badword.gsa: line 2: BANK item 2 (NCHAN) 'x12' is not a number"},
+      {"short.xrdml", 13, " Program interrupted", " Error reading a profile XRDML-DATA file: error reading the intensities"},
+      {"one.xrdml", 13, " Program interrupted", " Error reading a profile XRDML-DATA file: error reading the intensities"},
+      {"noclose.xrdml", 13, " Program interrupted", " Error reading a profile XRDML-DATA file: <endPosition> string not found!"},
+      {"short.udf", 13, " Program interrupted", "short.udf:     3 of     6 intensities read"},
+      {"noequal.uxd", 9, " Error on Socabim UXD Intensity file, check your instr parameter!",
+       "noequal.uxd: line 1: _START: no '=' on the line"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    observed_data::Reset_Pattern_Reader();
+    messages.clear();
+    use(1, c.file, c.ins);
+    EXPECT_EQ(stop_text([] { observed_data::Read_Pattern_Data(1); }), c.box);
+    EXPECT_NE(joined_messages().find(c.message), std::string::npos) << joined_messages();
+  }
+  // GSAS: RALF abscissae that do not increase, and a window that keeps nothing.
+  observed_data::Reset_Pattern_Reader();
+  write_file("back.gsa", "t\nBANK 1 3 1 RALF 32000 640 0 0 ALT\n   32000 0.50000.050   32000 0.50000.050   33000 0.50000.050\n");
+  use_file(1, "back.gsa", 12);
+  EXPECT_EQ(stop_text([] { observed_data::Read_Pattern_Data(1); }),
+            " => GSAS RALF abscissae do not increase at point     2 of back.gsa");
+  observed_data::Reset_Pattern_Reader();
+  tables::IRF_Tables(1).Tof_Min_i = 90000.0f;
+  tables::IRF_Tables(1).Tof_Max_i = 95000.0f;
+  use(1, "esd.gsa", 12);
+  EXPECT_EQ(stop_text([] { observed_data::Read_Pattern_Data(1); }),
+            " => No point of pattern#  1 in the window   90000.000   95000.000");
+  tables::IRF_Tables(1).Tof_Min_i = tables::IRF_Tables(1).Tof_Max_i = 0.0f;
+  set_dimensions(4000, 1);
+  observed_data::Reset_Pattern_Reader();
+  use(1, "bigcount.uxd", 9);
+  EXPECT_EQ(stop_text([] { observed_data::Read_Pattern_Data(1); }), " Too many points");
+  observed_data::Reset_Pattern_Reader();
+  write_file("nan.dat", "t\nBANK 1\n1000 nan 1\n");
+  use_file(1, "nan.dat", 14);
+  EXPECT_EQ(stop_text([] { observed_data::Read_Pattern_Data(1); }), " Program interrupted");
+}
+
+}  // namespace

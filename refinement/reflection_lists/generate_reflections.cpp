@@ -1,0 +1,590 @@
+#include "refinement/reflection_lists/generate_reflections.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "library/math/array_utilities.h"
+#include "library/math/math_core.h"
+#include "library/peaks/erfc_e1.h"
+#include "library/spacegroups/set_spacegroup.h"
+#include "library/spacegroups/symmetry_error.h"
+#include "library/structure/reflections.h"
+#include "platform/runtime/edit_format.h"
+#include "platform/runtime/units.h"
+#include "refinement/cycle/hkl_shift.h"
+#include "refinement/cycle/peak_shapes.h"
+#include "refinement/cycle/size_broadening.h"
+#include "refinement/cycle/strain.h"
+#include "refinement/dimensions/run_arrays.h"
+#include "refinement/integrated_intensities/profile_params.h"
+#include "refinement/reflections/lp_absorption.h"
+#include "refinement/reflections/preferred_orientation.h"
+#include "refinement/reflections/reciprocal_form.h"
+#include "refinement/reflections/reflection_code.h"
+#include "refinement/reflections/sort_reflections.h"
+#include "refinement/run_services/run_messages.h"
+#include "refinement/structure_factors/sf_kernel.h"
+#include "refinement/tables/irf_tables.h"
+#include "refinement/tables/job_tables.h"
+#include "refinement/tables/phase_line_tables.h"
+#include "refinement/tables/phase_symmetry_tables.h"
+#include "refinement/tables/phase_tables.h"
+
+namespace qv::reflection_lists {
+namespace {
+
+constexpr int Out = 7;
+constexpr double Pi = 3.14159265358979;
+constexpr float Rad = 57.29578f;
+// Global items of a pattern.
+constexpr int Zero_G = 1, SyCos_G = 2, SySin_G = 3, Zerot_G = 4, Xcross_G = 7, Width_G = 8, Tof2Theta_G = 9;
+// Phase items of a phase in a pattern.
+constexpr int Scale_S = 1, U_S = 3, V_S = 4, W_S = 5, Cell_S = 6, X_S = 15, Y_S = 16, LorStr_S = 33, GauSiz_S = 34;
+constexpr int Alph0_S = 14, Beta0_S = 35, Alph1_S = 36, Beta1_S = 37, Shp1_S = 41, Shp2_S = 42;
+constexpr int U2_S = 43, Ur_S = 46, Vr_S = 47, Wr_S = 48, LStr_S = 49;
+constexpr int Alph0t_S = 60, Beta0t_S = 61, Alph1t_S = 62, Beta1t_S = 63;
+
+[[noreturn]] void stop(const std::string& line) {
+  runtime::Write_Formatted(Out, "(a)", {line});
+  run_services::Write_Message(line);
+  run_services::Stop_Warning_Box(line, 1);
+  std::abort();  // Stop_Warning_Box with a stop flag does not return
+}
+
+[[noreturn]] void too_many(int capacity) {
+  runtime::Write_Formatted(Out, "(i8,a)", {capacity, "  Too many reflections"});
+  run_services::Write_Message_Int(" Too many reflections", capacity, 0.0f, 1);
+  run_services::Stop_Warning_Box(" Too many reflections ", 1);
+  std::abort();
+}
+
+// The Hermann-Mauguin text that follows the lattice letter for each Laue
+// class: the group with only the lattice conditions of the phase. The
+// trigonal classes with mirrors take the axis order the symbol parser needs
+// ("P -3 m 1", "P -3 1 m", "R -3 m"), the cubic holohedry " m -3 m".
+std::string laue_text(char lattice, std::string_view laue) {
+  std::string c(laue.substr(0, std::min<std::size_t>(laue.size(), 5)));
+  c.resize(5, ' ');
+  if (c == "-3m  " || c == "-3m1 " || c == "-3m R") return lattice == 'R' ? " -3 m" : " -3 m 1";
+  if (c == "-31m ") return " -3 1 m";
+  struct Entry {
+    const char* cls;
+    const char* text;
+  };
+  static const Entry table[] = {{"-1   ", " -1"},    {"2/m  ", " 2/m"},     {"mmm  ", " m m m"}, {"4/m  ", " 4/m"},
+                                {"4/mmm", " 4/m m m"}, {"-3   ", " -3"},    {"-3 R ", " -3"},    {"6/m  ", " 6/m"},
+                                {"6/mmm", " 6/m m m"}, {"m-3  ", " m -3"},  {"m3   ", " m -3"}, {"m-3m ", " m -3 m"},
+                                {"m3m  ", " m -3 m"}};
+  for (const Entry& e : table)
+    if (c == e.cls) return e.text;
+  return " -1";
+}
+
+float sq_root(float v) { return v > 0.0f ? std::sqrt(v) : 0.0f; }
+
+struct Vec {
+  float x = 0, y = 0, z = 0;
+};
+
+}  // namespace
+
+std::string Lattice_Laue_Symbol(char lattice, std::string_view laue_class) {
+  return std::string(1, lattice) + laue_text(lattice, laue_class);
+}
+
+void Generate_Reflections(int n, int capacity, int c) {
+  auto& R = dimensions::Refinement_Arrays;
+  auto& P = tables::Pattern_Tables(n);
+  auto& G = tables::Global_Parameters;
+  auto& PP = tables::Phase_Parameters;
+  auto& ph = tables::Phase_Tables(c);
+  auto& pn = tables::Phase_Pattern_Tables(c, n);
+  const auto& irf = tables::IRF_Tables(n);
+  const auto& line = tables::Phase_Line_Tables(c);
+  const cell::Cell_Type& cell = tables::Phase_Cell[static_cast<std::size_t>(c)];
+  auto pv = [&](int slot) { return PP.Value(c, slot, n); };
+
+  // 1. Offsets of the earlier phases.
+  int r0 = 0, os = 0, atoms = 0;
+  for (int q = 1; q < c; ++q) {
+    r0 += tables::Phase_Pattern_Tables(q, n).Nref;
+    os += tables::Phase_Pattern_Tables(q, n).Nsp_Ref;
+    atoms += tables::Phase_Tables(q).Nat;
+  }
+  if (P.Res != 0 && !integrated_intensities::Resolution_Table_Ascends(n))
+    stop(runtime::Format_Text("(a,i3,a)", {" => The resolution table of pattern#", n, " has abscissae that do not ascend"}));
+
+  // 2. Phase switches.
+  const int nvk = std::abs(ph.Nvk);
+  const bool minus_k = ph.Nvk_Opposites.trimmed() == "Y";
+  const bool eff = ph.EFF_MOMENT;
+  const float tau = minus_k && eff ? 1.0e-5f : 1.0e-4f;
+  const float fk = minus_k && eff ? static_cast<float>(nvk) : 1.0f;
+  const int jbt = std::abs(ph.Jbt);
+  const float dmin_user = pn.Dmin_User;
+  const bool dmin_on = dmin_user > 0.001f;
+
+  // 3. Limits.
+  const float l1 = P.Lambda1, l2 = P.Lambda2;
+  const bool two = std::fabs(l2) >= 0.001f && std::fabs(l2 - l1) >= 1.0e-6f;
+  const float zero_p = G.Value(Zero_G, n) + irf.Zero_i;
+  float s_min = 0.0f, s_max = 0.0f, x_lo = 0.0f, x_hi = 0.0f, d_max = 0.0f, d_min = 0.0f;
+  const float dtt1 = P.Dtt1eff, dtt2 = P.Dtt2eff;
+  const int npr_pattern = P.Npr;
+  switch (P.Uni) {
+    case 0: {
+      s_min = std::max(math::Sin_Degrees(0.5f * P.Thmin) / l1, 0.001f);
+      const float phi = static_cast<float>(P.Thmax * Pi / 720.0);
+      const float cphi = std::cos(phi), tphi = std::tan(phi);
+      const float h2 = pv(GauSiz_S) / (cphi * cphi) + tphi * (pv(U_S) * tphi + pv(V_S)) + pv(W_S);
+      float H = h2 < 1.0e-20f ? 1.0e-10f : std::sqrt(h2);
+      if (pn.Npr == 7) {
+        float eta = 0.0f;
+        const float HL = pv(Y_S) / cphi + pv(X_S) * tphi;
+        cycle::Calc_TCH_Fwhm_Eta(H, HL, H, eta);
+      }
+      float E = (nvk != 0 ? 6.0f : 2.0f) * P.Wdt * H;
+      if (l1 < 0.5f) E *= 0.5f;
+      if (l1 > 2.5f) E *= 3.0f;
+      if (jbt == 2) E = 0.0f;
+      const double thmax = P.Thmax * Pi / 360.0;
+      s_max = static_cast<float>(std::sin(std::min(thmax + E * Pi / 360.0, 1.5620697)) / l1);
+      x_hi = std::min(P.Thmax + E, 179.0f);
+      x_lo = P.Thmin;
+      if (two && l2 > l1) s_min *= l1 / l2;
+      if (two && l2 > 0.0f && l2 < l1) s_max *= l1 / l2;
+      if (dmin_on) s_max = std::min(s_max, 0.5f / dmin_user);
+      break;
+    }
+    case 1: {
+      float t_lo = P.Thmin;
+      if (P.Nex >= 1 && P.LowT[1] <= P.Thmin && P.HighT[1] > P.Thmin) t_lo = P.HighT[1];
+      const float div = npr_pattern == 10 ? P.Total_Dtt1t : dtt1;
+      d_max = div != 0.0f ? P.Thmax / div : 0.0f;
+      float d0 = dtt1 != 0.0f ? t_lo / dtt1 : 0.0f;
+      d0 -= d0 < 0.5f ? 0.05f : d0 < 0.6f ? 0.08f : d0 < 0.7f ? 0.1f : 0.15f;
+      d0 = std::max(d0, 0.1f);
+      if (dmin_on && dmin_user > d0) d0 = dmin_user;
+      s_min = 0.0f;
+      s_max = 0.5f / d0;
+      x_lo = d0 * dtt1;
+      x_hi = P.Thmax;
+      break;
+    }
+    case 2: {
+      float e_hi = P.Thmax;
+      if (P.Nex >= 1) {
+        const int k = std::min(P.Nex, tables::Max_Excluded_Regions);
+        if (P.LowT[k] <= P.Thmax && P.HighT[k] >= P.Thmax) e_hi = P.LowT[k];
+      }
+      d_max = P.Thmin != 0.0f ? dtt1 / P.Thmin : 0.0f;
+      d_min = e_hi != 0.0f ? dtt1 / e_hi : 0.0f;
+      s_min = d_max > 0.0f ? 0.5f / d_max : 0.0f;
+      s_max = d_min > 0.0f ? 0.5f / d_min : 0.0f;
+      if (dmin_on) s_max = std::min(s_max, 0.5f / dmin_user);
+      x_lo = P.Thmin;
+      x_hi = P.Thmax;
+      break;
+    }
+    case 3:
+      s_min = static_cast<float>(P.Thmin / (4.0 * Pi));
+      s_max = static_cast<float>(P.Thmax / (4.0 * Pi));
+      x_lo = P.Thmin, x_hi = P.Thmax;
+      break;
+    case 4:
+      s_min = 0.5f * P.Thmin, s_max = 0.5f * P.Thmax;
+      x_lo = P.Thmin, x_hi = P.Thmax;
+      break;
+    default:
+      break;
+  }
+  // Expected reflections per step (starting intensities of |Jbt| 2 phases).
+  float rho0 = 0.0f;
+  if (P.Npts > 1) {
+    const float delta = (R.TXV(P.Npts, n) - R.TXV(1, n)) / static_cast<float>(P.Npts - 1);
+    if (P.Uni == 0) rho0 = 0.8772982f * cell.Volume * delta / (l1 * l1 * l1);
+    if ((P.Uni == 1 || P.Uni == 2) && dtt1 != 0.0f) rho0 = static_cast<float>(4.0 * Pi) * cell.Volume * delta / dtt1;
+  }
+
+  // 4. Group and the library list.
+  symmetry::SpaceGroup_Type group;
+  const bool shubnikov = ph.Shubnikov_Phase && Phase_Magnetic_Group[static_cast<std::size_t>(c)].has_value();
+  auto build = [&](std::string_view symbol) {
+    symmetry::Set_SpaceGroup(symbol, group);
+    if (symmetry::Symmetry_Error_State.flag)
+      stop(runtime::Format_Text("(a,a,a,a,a,i3)", {" => ", symmetry::Symmetry_Error_State.message.trimmed(),
+                                                 ": the group ", symbol, " of phase", c}));
+  };
+  auto laue_line = [&](std::string_view laue) {
+    runtime::Write_Formatted(Out, "(a,a,a,i3)",
+                             {" => Laue symmetry ", laue, " will be used to generate HKL for pattern# ", n});
+  };
+  if (ph.Isy == 0 || ph.Shubnikov_Phase) {
+    if (ph.Mag_Symmetry_Below == 1 && (jbt == 10 || jbt == 15)) {
+      const std::string_view letter = ph.Space_Group.Bravais_Letter.view();
+      build(Lattice_Laue_Symbol(letter.empty() ? 'P' : letter[0], ph.Space_Group.Laue_Class.view()));
+      laue_line(ph.Space_Group.Laue_Class.view());
+      runtime::Write_Formatted(Out, "(a)", {" => Only Lattice reflection conditions are considered (magnetic phase)"});
+    } else if (shubnikov) {
+      runtime::Write_Formatted(Out, "(a,a,a,i3)",
+                               {" => Full List of symmetry operators for the Shubnikov group ",
+                                Phase_Magnetic_Group[static_cast<std::size_t>(c)]->BNS_Symbol.trimmed(),
+                                " will be used to generate HKL for pattern# ", n});
+    } else {
+      group = ph.Space_Group;
+      laue_line(group.Laue_Class.view());
+    }
+  } else {
+    if (jbt == 1 || jbt == 5 || jbt == 10) {
+      const std::string_view s = ph.Spg_Symbol.trimmed();
+      if (s.size() == 3 && s[1] == ' ' && s[2] == '1' && std::string_view("PABCIFR").find(s[0]) != std::string_view::npos)
+        ph.Spg_Symbol = std::string(1, s[0]) + " -1";
+    }
+    build(ph.Spg_Symbol.trimmed());
+    laue_line(group.Laue_Class.view());
+  }
+  std::vector<reflections::Hkl_Entry_Type> list;
+  int N = 0;
+  reflections::Reset_Reflections_Error();
+  if (shubnikov) {
+    reflections::Gen_Magnetic_Reflections(cell, *Phase_Magnetic_Group[static_cast<std::size_t>(c)], s_max, N, list);
+    if (N > capacity) reflections::Reflections_Error_State.flag = true;
+  } else {
+    list.resize(static_cast<std::size_t>(std::max(capacity, 1)));
+    reflections::Gen_Unique_Reflections(cell, group, true, s_min, s_max, N,
+                                        lib::Vector_View<reflections::Hkl_Entry_Type>(list.data(), capacity));
+  }
+  if (reflections::Reflections_Error_State.flag) {
+    runtime::Write_Formatted(Out, "(a,a)", {" => ", reflections::Reflections_Error_State.message.trimmed()});
+    if (N >= capacity) too_many(capacity);
+    stop(runtime::Format_Text("(a,a,a,i3,a,i3)", {" => ", reflections::Reflections_Error_State.message.trimmed(),
+                                                  ": no reflections for phase", c, " in pattern", n}));
+  }
+  if (P.Uni == 0 || P.Uni == 3 || P.Uni == 4) {
+    d_max = s_min > 0.0f ? 0.5f / s_min : 0.0f;
+    d_min = s_max > 0.0f ? 0.5f / s_max : 0.0f;
+  } else if (P.Uni == 1) {
+    d_min = s_max > 0.0f ? 0.5f / s_max : 0.0f;
+  }
+  runtime::Write_Formatted(Out, "(a,f10.5,a,f10.5,a)",
+                           {" => Reflections generated between S(1/d)min:", d_max > 0 ? 1.0f / d_max : 0.0f,
+                            " A-1 and S(1/d)max:", d_min > 0 ? 1.0f / d_min : 0.0f, " A-1"});
+  runtime::Write_Formatted(Out, "(a,f10.5,a,f10.5,a)",
+                           {" =>                                    dmax:", d_max, " A   and      dmin:", d_min, " A"});
+  runtime::Write_Formatted(Out, "(a,i8)", {" => The number of reflections generated is: ", N});
+  runtime::Write_Formatted(Out, "(a,f10.4)", {" => The max. scatt. variable (gen.ref.) is: ", x_hi});
+  if (ph.Isy != 0) {
+    if (!ph.Shubnikov_Phase && pn.Irf == 0) {
+      runtime::Write_Formatted(Out, "(a)", {" => A new file with relevant HKLs for the present model will be written"});
+      runtime::Write_Formatted(Out, "(a)", {"    because isym/=0"});
+    } else if (pn.Irf < 0) {
+      runtime::Write_Formatted(Out, "(a)", {" => (hkl) progenitors generated from space group symbol"});
+      runtime::Write_Formatted(Out, "(a)", {"     a file with hkl-satellites relevant to the present model"});
+      runtime::Write_Formatted(Out, "(a)", {"     will be written"});
+    }
+  }
+  if (dmin_on) {
+    runtime::Write_Formatted(Out, "(a,f10.5,a)",
+                             {" => Generation of reflections limited by user to d > dmin: ", dmin_user, " Angstroms"});
+    if (P.Uni == 0) {
+      x_hi = std::min(x_hi, 2.0f * math::Asin_Degrees(l1 / (2.0f * dmin_user)));
+      runtime::Write_Formatted(Out, "(a,f10.4,a)", {"                                         2Theta(max) = ", x_hi, " degrees "});
+    } else if (P.Uni == 1) {
+      x_lo = std::max(x_lo, dtt1 * dmin_user);
+      runtime::Write_Formatted(Out, "(a,f10.3,a)",
+                               {"                                         T.O.F.(min) = ", x_lo, " micro-seconds "});
+    } else if (P.Uni == 2) {
+      x_hi = std::min(x_hi, dtt1 / dmin_user);
+      runtime::Write_Formatted(Out, "(a,f10.4,a)", {"                                         Energy(max) = ", x_hi, " KeV "});
+    }
+  }
+
+  // Items of every reflection.
+  const reflections::Reciprocal_Form form =
+      reflections::Make_Reciprocal_Form(pv(Cell_S), pv(Cell_S + 1), pv(Cell_S + 2), pv(Cell_S + 3), pv(Cell_S + 4),
+                                        pv(Cell_S + 5));
+  const bool own_uvw = P.Ratio_Was_Negative == 1;
+  const float xi = pv(LorStr_S);
+  const float gausiz = pv(GauSiz_S);
+  const float sig2 = pv(U_S) + irf.Sig2_i, sig1 = pv(V_S) + irf.Sig1_i, sig0 = pv(W_S) + irf.Sig0_i;
+  const float gam2 = pv(Ur_S) + irf.Gamma2_i, gam1 = pv(Vr_S) + irf.Gamma1_i, gam0 = pv(Wr_S) + irf.Gamma0_i;
+  const float alph0 = pv(Alph0_S) + irf.Alpha0_i, beta0 = pv(Beta0_S) + irf.Beta0_i;
+  const float alph1 = pv(Alph1_S) + irf.Alpha1_i, beta1 = pv(Beta1_S) + irf.Beta1_i;
+  const float alph0t = pv(Alph0t_S) + irf.Alpha0t_i, beta0t = pv(Beta0t_S) + irf.Beta0t_i;
+  const float alph1t = pv(Alph1t_S) + irf.Alpha1t_i, beta1t = pv(Beta1t_S) + irf.Beta1t_i;
+  const float zerot_p = G.Value(Zerot_G, n) + irf.Zerot_i;
+  const float xcross_p = G.Value(Xcross_G, n) + irf.xcross_i, width_p = G.Value(Width_G, n) + irf.wcross_i;
+  const auto& sym = tables::Phase_Symmetry_Tables(c);
+  const int nsp = pn.Nsp_Ref;
+  const bool special_table = tables::Special_Reflection_Indices.allocated();
+  const float astar2[3] = {cell.Recip_Lengths[0] * cell.Recip_Lengths[0], cell.Recip_Lengths[1] * cell.Recip_Lengths[1],
+                           cell.Recip_Lengths[2] * cell.Recip_Lengths[2]};
+  const int layer = ph.Layer_Axis;       // 1, 2, 3 along a, b, c; 0 none
+  const int order = std::max(ph.Layer_Order, 1);
+
+  std::vector<Vec> satellites;
+  int r = r0;
+  int skipped = 0;
+
+  // One vector v (generating reflection gh with its multiplicity and
+  // propagation-vector number ivk) through steps 6.1 to 6.12.
+  auto place = [&](const Vec& v, bool pass_a, const reflections::Hkl& gh, int mult, int ivk, int tag) {
+    if (nvk != 0 && !pass_a && !satellites.empty()) {
+      for (const Vec& u : satellites) {
+        const bool minus = std::fabs(u.x + v.x) <= tau && std::fabs(u.y + v.y) <= tau && std::fabs(u.z + v.z) <= tau;
+        const bool same = std::fabs(u.x - v.x) <= tau && std::fabs(u.y - v.y) <= tau && std::fabs(u.z - v.z) <= tau;
+        if (minus || (!(minus_k && eff) && same)) return;
+      }
+    }
+    const float s = reflections::Calc_SinTh_Lda_R({v.x, v.y, v.z}, cell);
+    if (!pass_a) {
+      if (s > s_max || s < s_min) return;
+      if (r > capacity - 2) too_many(capacity);
+    }
+    const float hkl[3] = {v.x, v.y, v.z};
+    const float SQ = 4.0f * s * s;
+    for (int w = 1; w <= (two ? 2 : 1); ++w) {
+      const float lw = w == 1 ? l1 : l2;
+      float x = 0.0f, D = 0.0f, Z = zero_p, delta = 0.0f, sin2 = 0.0f, st = 0.0f, ct = 1.0f, tt = 0.0f;
+      float d = s > 0.0f ? 0.5f / s : 0.0f, ne = 1.0f;
+      const int rr = r + 1;
+      if (rr > capacity) too_many(capacity);
+      switch (P.Uni) {
+        case 0: {
+          sin2 = s * s * lw * lw;
+          if (sin2 < 1.0e-10f || sin2 >= 1.0f) continue;
+          st = std::sqrt(sin2);
+          ct = std::sqrt(1.0f - sin2);
+          tt = st / ct;
+          const float theta = std::atan(tt);
+          cycle::Calc_Hkl_Shift(n, rr, w, v.x, v.y, v.z, c, tt, delta, SQ, form);
+          x = 2.0f * theta * Rad + delta;
+          const float c2 = P.Job_Ilo_Switch ? std::cos(2.0f * theta) : ct;
+          D = G.Value(SySin_G, n) * std::sin(2.0f * theta) + G.Value(SyCos_G, n) * c2;
+          break;
+        }
+        case 1:
+          cycle::Calc_Hkl_Shift(n, rr, w, v.x, v.y, v.z, c, d, delta, SQ, form);
+          if (npr_pattern == 10) {
+            ne = 0.5f * peaks::Erfc_Approx(width_p * (xcross_p - 1.0f / d));
+            x = ne * (dtt1 * d + zero_p) + (1.0f - ne) * (P.Total_Dtt1t * d + zerot_p - P.Total_Dtt2t / d);
+            D = delta;
+            Z = 0.0f;
+          } else {
+            x = dtt1 * d;
+            D = dtt2 * d * d + delta;
+          }
+          break;
+        case 2:
+          cycle::Calc_Hkl_Shift(n, rr, w, v.x, v.y, v.z, c, 1.0f / d, delta, SQ, form);
+          x = dtt1 / d;
+          D = dtt2 / (d * d) + delta;
+          break;
+        case 3:
+          x = static_cast<float>(4.0 * Pi) * s;
+          break;
+        case 4:
+          x = 2.0f * s;
+          break;
+        default:
+          break;
+      }
+      const float p = x + Z + D;
+      if ((p < x_lo || p > x_hi) && nvk == 0) continue;
+      r = rr;
+      if (nvk != 0) {
+        if (static_cast<int>(satellites.size()) >= capacity) too_many(capacity);
+        satellites.push_back(v);
+      }
+      // Codes.
+      R.IREFS(r, n) = reflections::Encode_Reflection_Code(c, w, gh[0], gh[1], gh[2]);
+      R.MLT(r, n) = mult;
+      R.IHKL(r, n) = shubnikov ? tag : ivk;
+      R.SPEC_REF(r, n) = 0;
+      R.ICOD(r, n) = 0;
+      if (nsp > 0 && special_table) {
+        for (int jj = 1; jj <= nsp; ++jj) {
+          auto& S = tables::Special_Reflection_Indices;
+          if (S(1, os + jj, c, n) == gh[0] && S(2, os + jj, c, n) == gh[1] && S(3, os + jj, c, n) == gh[2] &&
+              S(4, os + jj, c, n) == ivk) {
+            R.SPEC_REF(r, n) = -1;
+            R.ICOD(r, n) = 5 * (os + jj - 1) + 1 + ph.Special_Reflection_Base;
+            break;
+          }
+        }
+      }
+      // Lorentz factor, resolution terms, strain and size.
+      float LP = 1.0f;
+      reflections::Calc_LP_Absorption(c, n, P.Uni == 0 ? sin2 : d, st, ct, x, LP, w);
+      R.GGI(r, n) = R.CCI(r, n) = R.ALFI(r, n) = R.BETI(r, n) = 0.0f;
+      if (P.Res != 0) {
+        if (P.Uni == 0) integrated_intensities::Calc_Refl_Profile_Params(n, w, r, x, tt * tt, tt, ct);
+        if (P.Uni == 2) integrated_intensities::Calc_Refl_Profile_Params(n, w, r, x, x * x, x, 1.0f);
+        if (P.Uni == 1 && (irf.Irf_Has_SigGam || irf.Irf_Has_AlfBet))
+          integrated_intensities::Interpolate_Refl_Profile_Params(n, r, d);
+      }
+      float STR = 0.0f, SIZ = 0.0f;
+      cycle::STRAIN(n, r, v.x, v.y, v.z, c, STR, SQ, form);
+      cycle::Calc_Size_Broadening(n, r, w, v.x, v.y, v.z, c, SIZ, SQ, form);
+      // Layer term and factor.
+      float lam = 0.0f, layer_factor = 1.0f;
+      if (layer >= 1 && layer <= 3) {
+        const float comp[3] = {v.x, v.y, v.z};
+        const int a = layer - 1, b = (layer) % 3, e = (layer + 1) % 3;
+        const bool axial = std::fabs(comp[b]) < 1.0e-5f && std::fabs(comp[e]) < 1.0e-5f;
+        if (!axial && s > 0.0f) lam = comp[a] * astar2[a] / (2.0f * s);
+        if (axial && static_cast<int>(std::lround(comp[a])) % order == 0) layer_factor = static_cast<float>(order);
+      }
+      // Widths.
+      const float U = pv(own_uvw && w == 2 ? U2_S : U_S), V = pv(own_uvw && w == 2 ? U2_S + 1 : V_S),
+                  W = pv(own_uvw && w == 2 ? U2_S + 2 : W_S);
+      const int npr = pn.Npr;
+      R.REFS(r, 5, n) = R.REFS(r, 6, n) = 0.0f;
+      if (P.Uni == 1) {
+        float s2 = d * d * (d * d * (sig2 + gausiz) + sig1 + (1.0f - xi) * (1.0f - xi) * STR) + sig0 + R.GGI(r, n);
+        if (npr == 7) s2 += (lam * d * dtt1) * (lam * d * dtt1) / 5.5451775f;
+        // The tabulated Lorentzian term of the resolution file joins gamma, as
+        // in the lists read from file.
+        const float gam = d * d * (gam2 + SIZ) + gam0 + d * (xi * sq_root(STR) + gam1 + pv(LStr_S)) + R.CCI(r, n);
+        R.HALFG(r, n) = s2;
+        R.HALFL(r, n) = gam;
+        float H = 0.0f, eta = 0.0f;
+        cycle::Calc_TCH_Fwhm_Eta(sq_root(5.5451775f * s2), gam, H, eta);
+        R.REFS(r, 1, n) = H;
+        R.GAM(r, n) = eta;
+        if (npr_pattern == 9) {
+          R.REFS(r, 5, n) = alph0 + alph1 / d + R.ALFI(r, n);
+          R.REFS(r, 6, n) = beta0 + beta1 / (d * d * d * d) + R.BETI(r, n);
+        } else if (npr_pattern == 10) {
+          const float a = ne * (alph0 + alph1 * d) + (1.0f - ne) * (alph0t - alph1t / d);
+          const float b = ne * (beta0 + beta1 * d) + (1.0f - ne) * (beta0t - beta1t / d);
+          R.REFS(r, 5, n) = a != 0.0f ? 1.0f / a : 0.0f;
+          R.REFS(r, 6, n) = b != 0.0f ? 1.0f / b : 0.0f;
+        } else if (npr_pattern == 13) {
+          const float a = d * alph1 * G.Value(Tof2Theta_G, n) + alph0;
+          R.REFS(r, 5, n) = (a != 0.0f ? 1.0f / a : 0.0f) + R.ALFI(r, n);
+          R.REFS(r, 6, n) = R.BETI(r, n) + (beta0 != 0.0f ? 1.0f / beta0 : 0.0f);
+        }
+      } else if (npr == 7 && (P.Uni == 0 || P.Uni == 2)) {
+        float HG2 = 0.0f, HL = 0.0f;
+        if (P.Uni == 0) {
+          HL = (xi * sq_root(STR) + pv(X_S)) * tt + (SIZ + pv(Y_S)) / ct + R.CCI(r, n);
+          const float lt = lam * static_cast<float>(360.0 / Pi) * lw;
+          HG2 = gausiz / (ct * ct) + ((1.0f - xi) * (1.0f - xi) * STR + U) * tt * tt + V * tt + W + R.GGI(r, n) +
+                lt * lt / (ct * ct);
+        } else {
+          HG2 = W + gausiz + x * (x * ((1.0f - xi) * (1.0f - xi) * STR + U) + V) + R.GGI(r, n);
+          HL = x * (xi * sq_root(STR) + pv(X_S)) + SIZ + pv(Y_S) + R.CCI(r, n);
+        }
+        R.HALFG(r, n) = sq_root(HG2);
+        R.HALFL(r, n) = HL;
+        float H = 0.0f, eta = 0.0f;
+        cycle::Calc_TCH_Fwhm_Eta(R.HALFG(r, n), HL, H, eta);
+        R.REFS(r, 1, n) = H;
+        R.GAM(r, n) = eta;
+      } else if (P.Uni == 0) {
+        float h2 = tt * tt * (STR + U) + gausiz / (ct * ct) + tt * V + W;
+        if (npr == 11) {
+          if (x <= 90.0f && tt != 0.0f) h2 += pv(Shp1_S) / (tt * tt);
+          float hr = gausiz / (ct * ct) + tt * pv(Vr_S) + pv(Wr_S) + tt * tt * (pv(Ur_S) + STR);
+          if (x > 90.0f && tt != 0.0f) hr += std::max(pv(Shp2_S) / (tt * tt), 0.0f);
+          R.HALFL(r, n) = sq_root(hr);
+        }
+        R.REFS(r, 1, n) = sq_root(h2);
+      } else if (P.Uni == 2) {
+        R.REFS(r, 1, n) = sq_root(SIZ + gausiz + W + x * (x * (STR + U) + V));
+      } else if (P.Uni == 3) {
+        R.REFS(r, 1, n) = static_cast<float>(2.0 * Pi) * std::fabs(SIZ + gausiz + 2.0f * s * (2.0f * s * U + STR + V) + W);
+      } else if (P.Uni == 4) {
+        R.REFS(r, 1, n) = std::fabs(SIZ + gausiz + W + 2.0f * s * (2.0f * s * U + STR + V));
+      }
+      R.REFS(r, 2, n) = x;
+      R.REFS(r, 3, n) = layer_factor * LP * fk;
+      R.REFS(r, 4, n) = P.Uni == 0 ? sin2 : d;
+      // Starting squared structure factor of a constant-scale phase.
+      if (jbt == 2) {
+        if (ph.Nat > 0) {
+          float F2 = 0.0f;
+          structure_factors::Calc_SF_Jbt0(n, r, c, sym.Nsym, ph.Nat, atoms, sym.Cen, hkl, s * s, F2);
+          R.FF(r, n) = F2;
+        } else {
+          float corr = 1.0f;
+          if (P.Uni == 0) reflections::Calc_PO(n, w, r, c, SQ, s * s, hkl, form, st, corr, false);
+          if (P.Uni == 1) reflections::Calc_PO_TOF(n, r, c, SQ, s * s, hkl, form, corr, false);
+          if (P.Uni == 2) reflections::Calc_PO_ED(n, r, c, SQ, s * s, hkl, form, corr, false);
+          R.CORR(r, n) = corr;
+          float rho = rho0;
+          if (P.Uni == 0) rho *= sin2 * ct;
+          if (P.Uni == 1) rho /= d * d * d * d;
+          if (P.Uni == 2) rho /= d * d;
+          int q = 1;
+          if (P.Npts > 0) {
+            if (P.Step_Const && P.Step > 0.0f) {
+              q = static_cast<int>(std::clamp((static_cast<double>(p) - P.Thmin) / P.Step + 1.5, 1.0,
+                                              static_cast<double>(P.Npts)));
+            } else {
+              q = math::Bisect_Locate(lib::Vector_View<const float>(&R.TXV(1, n), P.Npts), P.Npts, p);
+            }
+          }
+          const float den = LP * pv(Scale_S) * corr * static_cast<float>(mult);
+          if (!(std::fabs(den) > 0.0f) || !std::isfinite(den))
+            stop(runtime::Format_Text("(a,i3,a,i3,a,3i4,a)",
+                                      {" => Starting intensity of phase", c, " in pattern", n, ", reflection", gh[0],
+                                       gh[1], gh[2], ": zero Lorentz factor, scale, correction or multiplicity"}));
+          const float obs = P.Npts > 0 ? std::fabs(R.Y(q, n) - R.BK(q, n)) : 0.0f;
+          R.FF(r, n) = std::max(obs * R.REFS(r, 1, n) / std::max(rho, 1.0f), 0.001f) / den;
+        }
+      }
+    }
+  };
+
+  // 5. Passes over the library list.
+  bool origin_mode = nvk != 0;
+  auto kvec = [&](int j) {
+    const auto& k = line.Vk[static_cast<std::size_t>(j)];
+    return Vec{k[0], k[1], k[2]};
+  };
+  for (int ir = 0; ir < N; ++ir) {
+    const auto& e = list[static_cast<std::size_t>(ir)];
+    const int h = e.H[0], k = e.H[1], l = e.H[2];
+    if (!reflections::Code_Fits(c, 1, h, k, l) || !reflections::Code_Fits(c, 1, -h, -k, -l)) {
+      ++skipped;
+      continue;
+    }
+    if (layer >= 1 && layer <= 3) {
+      const int comp[3] = {h, k, l};
+      const int a = layer - 1, b = layer % 3, f = (layer + 1) % 3;
+      if (comp[b] == 0 && comp[f] == 0 && comp[a] % order != 0) continue;
+    }
+    if (origin_mode) {
+      for (int j = 1; j <= nvk; ++j) {
+        const Vec kv = kvec(j);
+        if (std::fabs(kv.x) + std::fabs(kv.y) + std::fabs(kv.z) < 1.0e-5f) continue;
+        place(kv, true, {0, 0, 0}, minus_k ? 1 : 2, j, 0);
+      }
+      origin_mode = false;
+    }
+    const Vec hv{static_cast<float>(h), static_cast<float>(k), static_cast<float>(l)};
+    if (pn.Irf != -1) place(hv, false, e.H, e.Mult, 0, e.Kind);
+    for (int j = 1; j <= nvk; ++j) {
+      const Vec kv = kvec(j);
+      place({hv.x + kv.x, hv.y + kv.y, hv.z + kv.z}, false, e.H, e.Mult, j, e.Kind);
+    }
+    for (int j = 1; j <= nvk; ++j) {
+      const Vec kv = kvec(j);
+      place({-hv.x + kv.x, -hv.y + kv.y, -hv.z + kv.z}, false, {-h, -k, -l}, e.Mult, j, e.Kind);
+    }
+  }
+  if (skipped > 0)
+    runtime::Write_Formatted(Out, "(a,i8,a)", {" => ", skipped, " generated reflections with an index outside -128..127 are skipped"});
+
+  // 7. Finish.
+  pn.Nref = r - r0;
+  if (dmin_on) runtime::Write_Formatted(Out, "(a,i8)", {" => The effective number of generated reflections is: ", pn.Nref});
+  reflections::Sort_Reflections(n, capacity, c);
+}
+
+}  // namespace qv::reflection_lists

@@ -1,0 +1,504 @@
+#include "refinement/reflection_lists/read_reflections.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "library/math/array_utilities.h"
+#include "library/math/math_core.h"
+#include "library/peaks/erfc_e1.h"
+#include "library/structure/reflections.h"
+#include "platform/runtime/edit_format.h"
+#include "platform/runtime/units.h"
+#include "refinement/cycle/hkl_shift.h"
+#include "refinement/cycle/peak_shapes.h"
+#include "refinement/cycle/size_broadening.h"
+#include "refinement/cycle/strain.h"
+#include "refinement/dimensions/run_arrays.h"
+#include "refinement/integrated_intensities/profile_params.h"
+#include "refinement/reflections/lp_absorption.h"
+#include "refinement/reflections/preferred_orientation.h"
+#include "refinement/reflections/reciprocal_form.h"
+#include "refinement/reflections/reflection_code.h"
+#include "refinement/reflections/sort_reflections.h"
+#include "refinement/run_services/run_files.h"
+#include "refinement/run_services/run_messages.h"
+#include "refinement/tables/irf_tables.h"
+#include "refinement/tables/job_tables.h"
+#include "refinement/tables/phase_line_tables.h"
+#include "refinement/tables/phase_tables.h"
+#include "refinement/tables/run_error.h"
+
+namespace qv::reflection_lists {
+namespace {
+
+constexpr int Out = 7, Unit = 15;
+constexpr double Pi = 3.14159265358979;
+constexpr int Zero_G = 1, SyCos_G = 2, SySin_G = 3, Zerot_G = 4, Xcross_G = 7, Width_G = 8, G9 = 9;
+constexpr int Scale_S = 1, U_S = 3, V_S = 4, W_S = 5, Cell_S = 6, X_S = 15, Y_S = 16, LorStr_S = 33, GauSiz_S = 34;
+constexpr int Alph0_S = 14, Beta0_S = 35, Alph1_S = 36, Beta1_S = 37, Shp1_S = 41, Shp2_S = 42, U2_S = 43;
+constexpr int Ur_S = 46, Vr_S = 47, Wr_S = 48, LStr_S = 49, Alph0t_S = 60, Beta0t_S = 61, Alph1t_S = 62, Beta1t_S = 63;
+
+[[noreturn]] void stop(const std::string& line) {
+  runtime::Write_Formatted(Out, "(a)", {line});
+  run_services::Write_Message(line);
+  run_services::Stop_Warning_Box(line, 1);
+  std::abort();
+}
+
+float sq_root(float v) { return v > 0.0f ? std::sqrt(v) : 0.0f; }
+
+// The blank- or comma-separated fields of a list-directed line ("/" ends it).
+std::vector<std::string> fields_of(const std::string& line) {
+  std::vector<std::string> f;
+  std::string cur;
+  for (char ch : line) {
+    if (ch == '/') break;
+    if (ch == ' ' || ch == ',' || ch == '\t' || ch == '\r') {
+      if (!cur.empty()) f.push_back(cur), cur.clear();
+    } else {
+      cur += ch;
+    }
+  }
+  if (!cur.empty()) f.push_back(cur);
+  return f;
+}
+
+bool as_int(const std::string& s, int& v) {
+  const char* b = s.data() + (s[0] == '+' ? 1 : 0);
+  auto r = std::from_chars(b, s.data() + s.size(), v);
+  return r.ec == std::errc() && r.ptr == s.data() + s.size();
+}
+
+bool as_real(std::string s, float& v) {
+  for (char& ch : s)
+    if (ch == 'd' || ch == 'D') ch = 'e';
+  const char* b = s.data() + (s[0] == '+' ? 1 : 0);
+  auto r = std::from_chars(b, s.data() + s.size(), v);
+  return r.ec == std::errc() && r.ptr == s.data() + s.size() && std::isfinite(v);
+}
+
+struct Reader {
+  std::string name;
+  int line = 0;
+  bool get(std::string& rec) {
+    if (runtime::Read_Record(Unit, rec) != 0) return false;
+    ++line;
+    return true;
+  }
+  [[noreturn]] void fail(const std::string& field, const std::string& what) {
+    runtime::Close_Unit(Unit);
+    stop(" => Reflections file " + name + ", line " + std::to_string(line) + ", field " + field + ": " + what);
+  }
+};
+
+}  // namespace
+
+void Read_Reflections(int n, int capacity, int p) {
+  auto& R = dimensions::Refinement_Arrays;
+  auto& P = tables::Pattern_Tables(n);
+  auto& G = tables::Global_Parameters;
+  auto& PP = tables::Phase_Parameters;
+  auto& ph = tables::Phase_Tables(p);
+  auto& pn = tables::Phase_Pattern_Tables(p, n);
+  const auto& irf = tables::IRF_Tables(n);
+  const auto& vk = tables::Phase_Line_Tables(p).Vk;
+  const cell::Cell_Type& cell = tables::Phase_Cell[static_cast<std::size_t>(p)];
+  auto pv = [&](int slot) { return PP.Value(p, slot, n); };
+  const int jbt = ph.Jbt, ajbt = std::abs(jbt), nvk = std::abs(ph.Nvk), irf_code = pn.Irf;
+  const float l1 = P.Lambda1, l2 = P.Lambda2;
+  const bool own_uvw = P.Ratio_Was_Negative == 1;
+  const float dtt1 = P.Dtt1eff, dtt2 = P.Dtt2eff;
+  const float zero_p = G.Value(Zero_G, n) + irf.Zero_i;
+
+  // 1, 2. Volume, step and the start count.
+  const float V = cell.Volume;
+  const float delta = P.Npts > 1 ? (R.TXV(P.Npts, n) - R.TXV(1, n)) / static_cast<float>(P.Npts - 1) : 0.0f;
+  int n0 = 0, os = 0;
+  for (int q = 1; q < p; ++q) {
+    n0 += tables::Phase_Pattern_Tables(q, n).Nref;
+    os += tables::Phase_Pattern_Tables(q, n).Nsp_Ref;
+  }
+  // 3, 4. Limits.
+  float smax = 0.0f, pmin = 0.0f, pmax = 0.0f, dens0 = 0.0f;
+  const float dmin = pn.Dmin_User;
+  const bool dmin_on = dmin > 0.001f;
+  switch (P.Uni) {
+    case 0: {
+      const double tm = P.Thmax * Pi / 360.0;
+      const double t = std::tan(tm);
+      const double e = ajbt == 2 ? 0.0
+                                 : std::min(std::sqrt(std::fabs(pv(U_S) * t * t + pv(V_S) * t + pv(W_S))) * P.Wdt, 10.0) *
+                                       Pi / 360.0;
+      const double tp = std::min(tm + e, 1.5620697);
+      smax = static_cast<float>(std::sin(tp) / l1);
+      pmax = static_cast<float>(tp * 360.0 / Pi);
+      pmin = P.Thmin;
+      if (dmin_on && 0.5f / dmin <= smax) smax = 0.5f / dmin;
+      if (l2 > 0.0f && l2 < l1) smax *= l1 / l2;
+      dens0 = V * delta * 0.8772982f / (l1 * l1 * l1);
+      break;
+    }
+    case 1: {
+      float dm = dtt1 != 0.0f ? P.Thmin / dtt1 : 0.0f;
+      dm -= dm < 0.5f ? 0.05f : dm < 0.6f ? 0.08f : dm < 0.7f ? 0.1f : 0.15f;
+      dm = std::max(dm, 0.1f);
+      if (dmin_on && dmin >= dm) dm = dmin;
+      smax = 0.5f / dm;
+      pmin = dtt1 * dm;
+      pmax = P.Thmax;
+      if (dtt1 != 0.0f) dens0 = 12.566371f * V * delta / dtt1;
+      break;
+    }
+    case 2:
+      smax = dtt1 != 0.0f ? 0.5f * P.Thmax / dtt1 : 0.0f;
+      pmin = P.Thmin, pmax = P.Thmax;
+      if (dtt1 != 0.0f) dens0 = 12.566371f * V * delta / dtt1;
+      break;
+    case 3:
+      smax = static_cast<float>(P.Thmax / (4.0 * Pi));
+      pmin = P.Thmin, pmax = P.Thmax;
+      break;
+    case 4:
+      smax = 0.5f * P.Thmax;
+      pmin = P.Thmin, pmax = P.Thmax;
+      break;
+    default:
+      break;
+  }
+  if (dmin_on) {
+    runtime::Write_Formatted(Out, "(a,f14.6,a)", {" => Reading of reflections limited by user to d > ", dmin, " Angtroms"});
+    if (P.Uni == 0) {
+      pmax = std::min(pmax, 2.0f * math::Asin_Degrees(0.5f * l1 / dmin));
+      runtime::Write_Formatted(Out, "(a,f14.6,a)", {"                                2Theta(max) = ", pmax, " degrees "});
+    } else if (P.Uni == 1) {
+      pmin = std::max(pmin, dmin * dtt1);
+      runtime::Write_Formatted(Out, "(a,f14.6,a)", {"                                T.O.F.(min) = ", pmin, " micro-seconds "});
+    } else if (P.Uni == 2) {
+      pmax = std::min(pmax, dtt1 / dmin);
+      runtime::Write_Formatted(Out, "(a,f14.6,a)", {"                                Energy(max) = ", pmax, " KeV "});
+    }
+  }
+  runtime::Write_Formatted(Out, "(/,a,a5,a)",
+                           {" => Given Laue symmetry ", ph.Space_Group.Laue_Class.view(), " Indices are read from file"});
+
+  // 6. Open.
+  Reader in;
+  const std::string given(pn.Hkl_File_Name.trimmed());
+  if (!given.empty()) {
+    in.name = given;
+    if (runtime::Open_Unit(Unit, given, {runtime::File_Status::Old, runtime::File_Action::Read}) != 0)
+      stop(" => Error opening the file " + given);
+    runtime::Write_Formatted(Out, "(a)", {" => Reflections file name: " + given});
+  } else {
+    tables::Reset_Run_Error();
+    run_services::Open_Run_File(6, n, p);
+    if (tables::Run_Error_State.Run_Error_Flag) stop(std::string(tables::Run_Error_State.Run_Error_Text.trimmed()));
+    in.name = runtime::Unit_File_Name(Unit);
+  }
+
+  // 7. Header.
+  std::string rec, header;
+  auto need = [&](const char* what) {
+    if (!in.get(rec)) in.fail(what, "the file ends here");
+  };
+  need("title");
+  need("header");
+  header = rec;
+  if (!header.empty() && header[0] == '!') {
+    need("header");
+    header = rec;
+  }
+  if (const auto at = header.find("ATZ:"); at != std::string::npos) {
+    const auto f = fields_of(header.substr(at + 4, 132 > at + 4 ? 132 - (at + 4) : 0));
+    float atz = 0.0f;
+    if (!f.empty() && as_real(f[0], atz)) ph.ATZ = atz;
+  }
+  const bool magnetic_lines = irf_code == 1 && (ajbt == 1 || ajbt == 10);
+  if (nvk > 0) {
+    need("number of k-vectors");
+    const std::string cols = rec.size() > 31 ? rec.substr(31, 3) : std::string();
+    const auto f = fields_of(cols);
+    int count = 0;
+    if (!f.empty() && !as_int(f[0], count)) in.fail("number of k-vectors (columns 32-34)", "not an integer");
+    if (count != nvk) {
+      run_services::Write_Message(" => Header: " + header.substr(0, std::min<std::size_t>(header.size(), 132)));
+      runtime::Close_Unit(Unit);
+      stop(" Wrong number of k-vectors!! ");
+    }
+    if (magnetic_lines) need("line before the k-vectors");
+    for (int i = 1; i <= nvk; ++i) {
+      need("k-vector");
+      const auto f2 = fields_of(rec);
+      int iv = 0;
+      float k3[3] = {};
+      if (f2.size() < 4 || !as_int(f2[0], iv) || !as_real(f2[1], k3[0]) || !as_real(f2[2], k3[1]) ||
+          !as_real(f2[3], k3[2]))
+        in.fail("k-vector", "expected an integer and three reals");
+      const auto& v = vk[static_cast<std::size_t>(i)];
+      if (std::fabs(k3[0] - v[0]) >= 1.0e-4f || std::fabs(k3[1] - v[1]) >= 1.0e-4f || std::fabs(k3[2] - v[2]) >= 1.0e-4f)
+        run_services::Write_Message_Int(" Warning! difference between read and supplied K-vectors:", iv, 0.0f, 1);
+    }
+  }
+  if (magnetic_lines) need("line before the reflections");
+
+  // 8 to 12. Reflections.
+  const reflections::Reciprocal_Form form =
+      reflections::Make_Reciprocal_Form(pv(Cell_S), pv(Cell_S + 1), pv(Cell_S + 2), pv(Cell_S + 3), pv(Cell_S + 4),
+                                        pv(Cell_S + 5));
+  const bool two = !(std::fabs(l2) < 0.001f || std::fabs(l2 - l1) < 1.0e-6f);
+  const float astar2[3] = {cell.Recip_Lengths[0] * cell.Recip_Lengths[0], cell.Recip_Lengths[1] * cell.Recip_Lengths[1],
+                           cell.Recip_Lengths[2] * cell.Recip_Lengths[2]};
+  const int layer = ph.Layer_Axis, order = std::max(ph.Layer_Order, 1);
+  const float xi = pv(LorStr_S), IG = pv(GauSiz_S);
+  const float sig2 = pv(U_S) + irf.Sig2_i, sig1 = pv(V_S) + irf.Sig1_i, sig0 = pv(W_S) + irf.Sig0_i;
+  const float gam2 = pv(Ur_S) + irf.Gamma2_i, gam1 = pv(Vr_S) + irf.Gamma1_i, gam0 = pv(Wr_S) + irf.Gamma0_i;
+  const float alph0 = pv(Alph0_S) + irf.Alpha0_i, beta0 = pv(Beta0_S) + irf.Beta0_i;
+  const float alph1 = pv(Alph1_S) + irf.Alpha1_i, beta1 = pv(Beta1_S) + irf.Beta1_i;
+  const float alph0t = pv(Alph0t_S) + irf.Alpha0t_i, beta0t = pv(Beta0t_S) + irf.Beta0t_i;
+  const float alph1t = pv(Alph1t_S) + irf.Alpha1t_i, beta1t = pv(Beta1t_S) + irf.Beta1t_i;
+  const bool special_table = tables::Special_Reflection_Indices.allocated();
+  int j = n0;
+  const std::size_t want = 4 + (nvk != 0 ? 1 : 0) + (irf_code == 3 ? 2 : (irf_code == 2 || (irf_code == 1 && ph.Sol == 1)) ? 1 : 0);
+  while (in.get(rec)) {
+    const auto f = fields_of(rec);
+    if (f.empty()) continue;  // a blank line
+    if (f.size() < want) in.fail("reflection line", "expected " + std::to_string(want) + " fields, found " + std::to_string(f.size()));
+    int h[3] = {}, ivk = 0, m = 0;
+    static const char* const names[3] = {"h", "k", "l"};
+    for (int i = 0; i < 3; ++i) {
+      if (!as_int(f[static_cast<std::size_t>(i)], h[i])) in.fail(names[i], "not an integer: " + f[static_cast<std::size_t>(i)]);
+      if (h[i] < -128 || h[i] > 127) in.fail(names[i], "outside -128..127: " + f[static_cast<std::size_t>(i)]);
+    }
+    std::size_t at = 3;
+    if (nvk != 0) {
+      if (!as_int(f[at], ivk)) in.fail("ivk", "not an integer: " + f[at]);
+      if (ivk < 0 || ivk > nvk) in.fail("ivk", "no propagation vector " + f[at] + " in this phase");
+      ++at;
+    }
+    if (!as_int(f[at], m)) in.fail("m", "not an integer: " + f[at]);
+    if (m <= 0) in.fail("m", "the multiplicity must be positive: " + f[at]);
+    ++at;
+    float F = 0.0f, A = 0.0f, B = 0.0f, phi = 0.0f;
+    if (irf_code == 2 && !as_real(f[at], F)) in.fail("F", "not a number: " + f[at]);
+    if (irf_code == 3 && (!as_real(f[at], A) || !as_real(f[at + 1], B))) in.fail("A B", "not numbers");
+    if (irf_code == 1 && ph.Sol == 1 && !as_real(f[at], phi)) in.fail("phase", "not a number: " + f[at]);
+    float hv[3] = {static_cast<float>(h[0]), static_cast<float>(h[1]), static_cast<float>(h[2])};
+    if (ivk != 0)
+      for (int i = 0; i < 3; ++i) hv[i] += vk[static_cast<std::size_t>(ivk)][static_cast<std::size_t>(i)];
+    const float s = reflections::Calc_SinTh_Lda_R({hv[0], hv[1], hv[2]}, cell);
+    if (s > smax) continue;
+    if (j > capacity - 2) {
+      runtime::Write_Formatted(Out, "(1x,i4,a)", {capacity, "  Too many reflections"});
+      run_services::Write_Message_Int(" Too many reflections", capacity, 0.0f, 1);
+      run_services::Write_Message_Int(" For pattern number: ", n, 0.0f, 1);
+      runtime::Close_Unit(Unit);
+      run_services::Stop_Warning_Box(" Too many reflections ", 1);
+      std::abort();
+    }
+    const float SQ = 4.0f * s * s;
+    const float d = s > 0.0f ? 0.5f / s : 0.0f;
+    for (int k = 1; k <= (two ? 2 : 1); ++k) {
+      const float lk = k == 1 ? l1 : l2;
+      const float wk = k == 1 ? 1.0f : P.Ratio;
+      float Ppos = 0.0f, full = 0.0f, sin2 = 0.0f, st = 0.0f, ct = 1.0f, T = 0.0f, nu = 1.0f, dl = 0.0f;
+      const int jj = j + 1;
+      switch (P.Uni) {
+        case 0: {
+          sin2 = s * s * lk * lk;
+          if (sin2 < 1.0e-10f || sin2 >= 1.0f) continue;
+          st = std::sqrt(sin2);
+          ct = std::sqrt(1.0f - sin2);
+          T = std::sqrt(sin2 / (1.0f - sin2));
+          const float tth = 2.0f * std::atan(T) * 57.29578f;
+          cycle::Calc_Hkl_Shift(n, jj, k, hv[0], hv[1], hv[2], p, T, dl, SQ, form);
+          Ppos = tth + dl;
+          const float D = P.Job_Ilo_Switch ? G.Value(SyCos_G, n) * math::Cos_Degrees(tth) + G.Value(SySin_G, n) * math::Sin_Degrees(tth)
+                                           : G.Value(SyCos_G, n) * ct + G.Value(SySin_G, n) * math::Sin_Degrees(tth);
+          full = zero_p + D + Ppos;
+          break;
+        }
+        case 1:
+          cycle::Calc_Hkl_Shift(n, jj, k, hv[0], hv[1], hv[2], p, d, dl, SQ, form);
+          if (P.Npr == 10) {
+            nu = 0.5f * peaks::Erfc_Approx((G.Value(Width_G, n) + irf.wcross_i) * (G.Value(Xcross_G, n) + irf.xcross_i - 1.0f / d));
+            Ppos = nu * (dtt1 * d + G.Value(Zero_G, n)) + (1.0f - nu) * (P.Total_Dtt1t * d + G.Value(Zerot_G, n) - P.Total_Dtt2t / d);
+            full = Ppos + dl;
+          } else {
+            Ppos = dtt1 * d;
+            full = zero_p + dtt2 * d * d + dl + Ppos;
+          }
+          break;
+        case 2:
+          cycle::Calc_Hkl_Shift(n, jj, k, hv[0], hv[1], hv[2], p, 1.0f / d, dl, SQ, form);
+          Ppos = dtt1 / d;
+          full = zero_p + dtt2 / (d * d) + dl + Ppos;
+          break;
+        case 3:
+          Ppos = static_cast<float>(2.0 * Pi) / d;
+          full = zero_p + Ppos;
+          break;
+        case 4:
+          Ppos = 1.0f / d;
+          full = zero_p + Ppos;
+          break;
+        default:
+          continue;
+      }
+      if (full < pmin || full > pmax) continue;
+      j = jj;
+      float LP = 1.0f;
+      reflections::Calc_LP_Absorption(p, n, P.Uni == 0 ? sin2 : d, st, ct, Ppos, LP, k);
+      R.IREFS(j, n) = reflections::Encode_Reflection_Code(p, k, h[0], h[1], h[2]);
+      R.MLT(j, n) = m;
+      R.IHKL(j, n) = ivk;
+      if (special_table) {
+        for (int i = 1; i <= pn.Nsp_Ref; ++i) {
+          auto& S = tables::Special_Reflection_Indices;
+          if (std::abs(S(1, os + i, p, n) - h[0]) + std::abs(S(2, os + i, p, n) - h[1]) +
+                  std::abs(S(3, os + i, p, n) - h[2]) + std::abs(S(4, os + i, p, n) - ivk) < 1) {
+            R.SPEC_REF(j, n) = -1;
+            R.ICOD(j, n) = ph.Special_Reflection_Base + 5 * os + 5 * i - 4;
+          }
+        }
+      }
+      R.GGI(j, n) = R.CCI(j, n) = R.ALFI(j, n) = R.BETI(j, n) = 0.0f;
+      if (P.Res != 0) {
+        if (P.Uni == 0) integrated_intensities::Calc_Refl_Profile_Params(n, k, j, Ppos, T * T, T, ct);
+        if (P.Uni == 2) integrated_intensities::Calc_Refl_Profile_Params(n, k, j, Ppos, Ppos * Ppos, Ppos, 1.0f);
+        if (P.Uni == 1 && (irf.Irf_Has_SigGam || irf.Irf_Has_AlfBet))
+          integrated_intensities::Interpolate_Refl_Profile_Params(n, j, d);
+      }
+      float DST = 0.0f, DSZ = 0.0f;
+      cycle::STRAIN(n, j, hv[0], hv[1], hv[2], p, DST, SQ, form);
+      cycle::Calc_Size_Broadening(n, j, k, hv[0], hv[1], hv[2], p, DSZ, SQ, form);
+      // Layer term and multiplicity.
+      float Lz = 0.0f, fl = 1.0f;
+      if (layer >= 1 && layer <= 3) {
+        const int a = layer - 1, b = layer % 3, e = (layer + 1) % 3;
+        const long ia = std::lround(hv[a]), ib = std::lround(hv[b]), ie = std::lround(hv[e]);
+        if (!(ib == 0 && ie == 0) && s > 0.0f) Lz = static_cast<float>(ia) * astar2[a] / (2.0f * s);
+        if (ib == 0 && ie == 0 && ia % order == 0) fl = static_cast<float>(order);
+      }
+      const float U = pv(own_uvw && k == 2 ? U2_S : U_S), Vv = pv(own_uvw && k == 2 ? U2_S + 1 : V_S),
+                  W = pv(own_uvw && k == 2 ? U2_S + 2 : W_S);
+      const int npr = pn.Npr;
+      const float Lc = Lz * 114.59156f * lk / ct;
+      if (P.Uni == 1) {
+        const float Lt = Lz * dtt1 * d;
+        const float s2 = Lt * Lt / 5.5451775f + sig0 + ((sig2 + IG) * d * d + sig1 + (1.0f - xi) * (1.0f - xi) * DST) * d * d +
+                         R.GGI(j, n);
+        const float gam = (gam2 + DSZ) * d * d + gam0 + (xi * sq_root(DST) + gam1 + pv(LStr_S)) * d + R.CCI(j, n);
+        R.HALFG(j, n) = s2;
+        R.HALFL(j, n) = gam;
+        float H = 0.0f, eta = 0.0f;
+        cycle::Calc_TCH_Fwhm_Eta(sq_root(5.5451775f * s2), gam, H, eta);
+        R.REFS(j, 1, n) = H;
+        R.GAM(j, n) = eta;
+        R.REFS(j, 5, n) = R.REFS(j, 6, n) = 0.0f;
+        if (npr != 7) {
+          if (P.Npr == 9) {
+            R.REFS(j, 5, n) = alph0 + R.ALFI(j, n) + alph1 / d;
+            R.REFS(j, 6, n) = beta1 / (d * d * d * d) + beta0 + R.BETI(j, n);
+          } else if (P.Npr == 10) {
+            const float a = nu * (alph1 * d + alph0) + (1.0f - nu) * (alph0t - alph1t / d);
+            const float b = nu * (beta1 * d + beta0) + (1.0f - nu) * (beta0t - beta1t / d);
+            R.REFS(j, 5, n) = a != 0.0f ? 1.0f / a : 0.0f;
+            R.REFS(j, 6, n) = b != 0.0f ? 1.0f / b : 0.0f;
+          } else if (P.Npr == 13) {
+            const float a = alph1 * G.Value(G9, n) * d + alph0;
+            R.REFS(j, 5, n) = (a != 0.0f ? 1.0f / a : 0.0f) + R.ALFI(j, n);
+            R.REFS(j, 6, n) = R.BETI(j, n) + (beta0 != 0.0f ? 1.0f / beta0 : 0.0f);
+          }
+        }
+      } else if (npr == 7 && (P.Uni == 0 || P.Uni == 2)) {
+        float HG = 0.0f, HL = 0.0f;
+        if (P.Uni == 0) {
+          HG = sq_root((U + DST) * T * T + Vv * T + W + IG / (ct * ct) + Lc * Lc + R.GGI(j, n));
+          HL = pv(X_S) * T + R.CCI(j, n) + (DSZ + pv(Y_S)) / ct;
+        } else {
+          HG = sq_root(W + IG + Ppos * (Ppos * (U + DST) + Vv) + R.GGI(j, n));
+          HL = pv(X_S) * Ppos + DSZ + pv(Y_S) + R.CCI(j, n);
+        }
+        R.HALFG(j, n) = HG;
+        R.HALFL(j, n) = HL;
+        float H = 0.0f, eta = 0.0f;
+        cycle::Calc_TCH_Fwhm_Eta(HG, HL, H, eta);
+        R.REFS(j, 1, n) = H;
+        R.GAM(j, n) = eta;
+      } else if (npr != 7) {
+        if (P.Uni == 0) {
+          float h2 = Lc * Lc + Vv * T + W + IG / (ct * ct) + (U + DST) * T * T;
+          if (npr == 11 && full <= 90.0f && T != 0.0f) h2 += pv(Shp1_S) / (T * T);
+          R.REFS(j, 1, n) = sq_root(h2);
+          if (npr == 11) {
+            float hl2 = pv(Vr_S) * T + pv(Wr_S) + pv(Ur_S) * T * T;
+            if (full > 90.0f && T != 0.0f) hl2 += pv(Shp2_S) / (T * T);
+            R.HALFL(j, n) = sq_root(hl2);
+          }
+        } else if (P.Uni == 2) {
+          R.REFS(j, 1, n) = sq_root(DSZ + IG + W + ((DST + U) * Ppos + Vv) * Ppos);
+        } else if (P.Uni == 3) {
+          R.REFS(j, 1, n) = std::fabs(static_cast<float>(2.0 * Pi) * (DSZ + IG + (1.0f / d) * (U / d + DST + Vv) + W));
+        } else if (P.Uni == 4) {
+          R.REFS(j, 1, n) = std::fabs(DSZ + IG + W + (DST + Vv + U / d) / d);
+        }
+      }
+      R.REFS(j, 2, n) = Ppos;
+      R.REFS(j, 3, n) = fl * LP;
+      R.REFS(j, 4, n) = P.Uni == 0 ? sin2 : d;
+      float nstep = dens0;
+      if (P.Uni == 0) nstep *= ct * sin2;
+      if (P.Uni == 1) nstep /= d * d * d * d;
+      if (P.Uni == 2) nstep /= d * d;
+      // Structure-factor data by Irf and Jbt.
+      if (ajbt == 2 || ajbt == 3) {
+        if (jbt == -3 || (jbt == -2 && irf_code == 2)) R.FF(j, n) = F * F;
+        float corr = 1.0f;
+        if (P.Uni == 0) reflections::Calc_PO(n, k, j, p, SQ, s * s, hv, form, st, corr, false);
+        if (P.Uni == 1) reflections::Calc_PO_TOF(n, j, p, SQ, s * s, hv, form, corr, false);
+        if (P.Uni == 2) reflections::Calc_PO_ED(n, j, p, SQ, s * s, hv, form, corr, false);
+        R.CORR(j, n) = corr;
+        const float scale = pv(Scale_S);
+        auto divide = [&](float num, float den) {
+          if (!(std::fabs(den) > 0.0f) || !std::isfinite(den))
+            stop(runtime::Format_Text("(a,i3,a,i3,a,3i4,a)",
+                                      {" => Starting intensity of phase", p, " in pattern", n, ", reflection", h[0], h[1],
+                                       h[2], ": zero Lorentz factor, scale, correction or multiplicity"}));
+          return num / den;
+        };
+        if (jbt == 3) R.FF(j, n) = divide(F * wk, static_cast<float>(m) * LP * corr);
+        if (jbt == 2 && irf_code == 2) R.FF(j, n) = divide(F * wk, static_cast<float>(m) * LP * scale * corr);
+        if (ajbt == 2 && irf_code == 1) {
+          int q = 1;
+          if (P.Npts > 0) {
+            if (P.Step_Const && P.Step > 0.0f) {
+              q = static_cast<int>(std::clamp((static_cast<double>(full) - P.Thmin) / P.Step + 1.5, 1.0,
+                                              static_cast<double>(P.Npts)));
+            } else {
+              q = math::Bisect_Locate(lib::Vector_View<const float>(&R.TXV(1, n), P.Npts), P.Npts, full);
+            }
+          }
+          const float obs = P.Npts > 0 ? std::fabs(R.Y(q, n) - R.BK(q, n)) : 0.0f;
+          const float I = std::max(obs * R.REFS(j, 1, n) / std::max(nstep, 1.0f), 0.001f);
+          R.FF(j, n) = divide(I * wk, static_cast<float>(m) * LP * scale);
+        }
+      } else if (irf_code == 2) {
+        R.REFS(j, 3, n) = F * LP;
+      }
+      if (irf_code == 3) R.ASFA(j, n) = A, R.BSFA(j, n) = B;
+      if (ph.Sol == 1 && irf_code == 1) R.FHASEN(j, n) = phi;
+    }
+  }
+  // 13. End.
+  pn.Nref = j - n0;
+  runtime::Write_Formatted(Out, "(/,a,i5,2(a,i3))",
+                           {" => The Number of Reflections read for phase ", p, " and pattern# ", n, " is: ", pn.Nref});
+  runtime::Close_Unit(Unit);
+  reflections::Sort_Reflections(n, capacity, p);
+}
+
+}  // namespace qv::reflection_lists

@@ -1,0 +1,4 @@
+// The reflection lists of the phases in the patterns.
+#pragma once
+#include "refinement/reflection_lists/generate_reflections.h"
+#include "refinement/reflection_lists/read_reflections.h"

@@ -1,0 +1,40 @@
+// The steps of the cycle results that later stages build, called at their
+// places by Write_Cycle_Results and Update_Profile_Parameters. Until a stage
+// lands its entry point is declared here and the test programs link
+// recorders; when it lands, its own header takes the place of its lines here.
+// Every routine moves its slots through the shift rule (shift_rule.h), so
+// that each slot moves once per call.
+#pragma once
+
+namespace qv::results {
+
+// Displacement modes, anisotropic displacements and rigid-body internal
+// coordinates of phase p, whose atoms follow `offset` atoms of earlier phases.
+void Update_Anisotropic_Parameters(int p, int offset, bool main_switch, bool summary_switch);
+// Form-factor parameters of phase p (Atom_Param_Level 3 or 4).
+void Update_Form_Factor_Parameters(int p, int offset, bool main_switch, bool summary_switch);
+// Distance and angle restraints of phase p.
+void Write_Phase_Restraints(int p, bool main_switch, bool summary_switch);
+// The general linear restraints (NLI > 0).
+void Write_Linear_Restraints(bool main_switch, bool summary_switch);
+// Moments, domains and the other magnetic slots of a magnetic phase p.
+void Update_Magnetic_Parameters(int nat, int p, int offset, int& limit_count, int spherical, bool main_switch,
+                                bool summary_switch, bool* first_use_flags);
+// The global parameters of a Laue or single-crystal data set (Uni 10).
+void Write_Laue_Global_Parameters(int n, bool main_switch, bool summary_switch);
+// Mode amplitudes or TLS parameters of phase i, in the call for its first
+// pattern in use.
+void Update_Further_Parameters(int n, int i, bool main_switch, bool summary_switch);
+// The profile listings of phase i in pattern n: the main three-column form
+// (powder phases) or the overall parameters (integrated intensities), and
+// the summary and archive forms.
+void Write_Profile_Main_Listing(int n, int i);
+void Write_Profile_Summary_Listing(int n, int i);
+// Phase-dependent shifts (Ph_Shift not 0) and the multi-axial preferred
+// orientation listing (Nor 2 or 3).
+void Write_Phase_Shift_Listing(int n, int i, bool main_switch, bool summary_switch);
+void Write_Multiaxial_Listing(int n, int i, bool main_switch, bool summary_switch);
+// Additional shifts, strain and size parameters and special reflections.
+void Write_Microstructure_Listings(int n, int i, bool main_switch, bool summary_switch);
+
+}  // namespace qv::results

@@ -1,0 +1,16 @@
+// One formatted write of a list of items built at run time, for the listing
+// lines whose item count depends on the job.
+// Uses: the run time's edit formats.
+#pragma once
+#include <string_view>
+#include <vector>
+
+#include "platform/runtime/edit_format.h"
+
+namespace qv::results {
+
+// Writes `items` on `unit` under `fmt` (parsed once and kept); returns the
+// I/O status.
+int Write_Items(int unit, std::string_view fmt, const std::vector<runtime::Out_Item>& items);
+
+}  // namespace qv::results

@@ -1,0 +1,87 @@
+// Fuzz target: the files the set-up reads for a pattern. The first byte of
+// the input chooses the reader (intensity-correction table, correction
+// coefficients, numerical profile, incident spectrum), the rest is the file.
+// Checks: no crash and no write past a table (the sanitizer build); a file
+// either stops the run through the stop box or leaves counts inside their
+// tables.
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "cmake/fuzz_support.h"
+#include "platform/runtime/stop.h"
+#include "platform/runtime/units.h"
+#include "refinement/dimensions/allocation.h"
+#include "refinement/run_services/sinks.h"
+#include "refinement/setup/conditions_listing.h"
+#include "refinement/setup/pattern_description.h"
+#include "refinement/setup/pattern_model_lines.h"
+#include "refinement/tables/job_tables.h"
+#include "refinement/tables/run_error.h"
+#include "refinement/tables/run_files_table.h"
+#include "refinement/tables/run_state.h"
+
+using namespace qv;
+
+namespace {
+
+struct Stopped {};
+
+void set_up() {
+  static const bool done = [] {
+    const auto dir = std::filesystem::temp_directory_path() / "qv_fuzz_setup_run_files";
+    std::filesystem::create_directories(dir);
+    std::filesystem::current_path(dir);
+    tables::Run_Dimensions.MaxPOINT = 64;
+    tables::Run_Dimensions.MaxREFLX = 10;
+    tables::Run_Dimensions.MaxPARAM = 10;
+    tables::Run_Dimensions.MaxOVERL = 10;
+    tables::Run_Dimensions.NPATT = 1;
+    dimensions::Allocate_Refinement_Arrays();
+    tables::Run_File_Names.File_Code() = "fuzz";
+    run_services::Set_Message_Sink({[](std::string_view) {}, [](run_services::Box_Kind, std::string_view,
+                                                                 std::string_view) {}});
+    runtime::Set_Exit_Handler([](int) { throw Stopped{}; });
+    return true;
+  }();
+  (void)done;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  set_up();
+  if (size == 0) return 0;
+  const int reader = data[0] % 4;
+  const std::string_view text = fuzz::text_of(data + 1, size - 1);
+  const char* names[] = {"fuzz.cor", "fuzz.cor", "fuzz.shp", "spectrum.dat"};
+  std::ofstream(names[reader], std::ios::binary) << text;
+  tables::Reset_Run_Error();
+  auto& p = tables::Pattern_Tables(1);
+  p.Histogram_File = "spectrum.dat";
+  try {
+    switch (reader) {
+      case 0:
+      case 1:
+        p.Cor = reader + 1;
+        setup::Read_Correction_File(1);
+        fuzz::require(p.Cor_Count >= 0 && p.Cor_Count <= 150,
+                      "a correction count inside the table");
+        break;
+      case 2:
+        setup::Numerical_Profile.read = false;
+        setup::Read_Numerical_Profile(1);
+        fuzz::require(setup::Numerical_Profile.points >= 1 && setup::Numerical_Profile.points <= 150 &&
+                          setup::Numerical_Profile.sets <= 25,
+                      "a profile inside its tables");
+        break;
+      default:
+        setup::Read_Spectrum_File(1);
+        fuzz::require(p.Histogram_Count >= 1 && p.Histogram_Count <= 64, "a spectrum inside the point dimension");
+    }
+  } catch (const Stopped&) {
+  }
+  return 0;
+}

@@ -1,0 +1,92 @@
+// Stage 9 around the observed data: the banner and global-parameter lines of
+// each pattern and the point limit; stage 11: the anomalous-dispersion class.
+#include <string>
+
+#include "platform/runtime/edit_format.h"
+#include "refinement/observed_data/pattern_data.h"
+#include "refinement/run_services/run_messages.h"
+#include "refinement/setup/listing_io.h"
+#include "refinement/setup/pattern_model_lines.h"
+#include "refinement/setup/stage_entries.h"
+#include "refinement/tables/job_tables.h"
+#include "refinement/tables/run_state.h"
+#include "refinement/tables/wavelength_rule.h"
+
+namespace qv::setup {
+namespace {
+
+using tables::Global_Parameters;
+
+float value(int slot, int n) { return Global_Parameters.Value(slot, n); }
+float code(int slot, int n) { return Global_Parameters.Code(slot, n); }
+
+}  // namespace
+
+void List_Pattern_Banner(int n) {
+  Trace_Entry("List_Pattern_Banner", n);
+  auto& p = tables::Pattern_Tables(n);
+  Write_Out("(/,a)", {" =>--------------------------->"});
+  Write_Out("(a,i3)", {" =>------->  PATTERN number:", n});
+  Write_Out_Line(" =>--------------------------->");
+  if (p.Uni == 10) return;  // the Laue block follows (List_Laue_Pattern)
+  Write_Out("(a,/,a,2f10.4)", {" => Global parameters and codes ==>", " => Zero-point: ", value(1, n), code(1, n)});
+  if (code(9, n) > 0.5f && value(9, n) > 0.01f && p.Uni == 0) {
+    tables::Set_Refined_Wavelength(p, value(9, n));
+    runtime::Write_Formatted(Sum_Unit, "(a)", {" => Wavelength is refined"});
+    Write_Out("(a,f9.6,f8.2)", {" => Refined Wavelength: ", value(9, n), code(9, n)});
+  }
+  if (p.MORE == 1 || p.MORE == 3) List_Microabsorption(n);
+  const int nba = Signed_Nba(n);
+  if (nba == -2) {
+    List_Background_Parameters(n);
+  } else if (nba == 0 || nba == -3) {
+    Write_Out("(a,/,a,f8.3,a,/,6e12.5,/,6f12.2)",
+              {" => Background parameters and codes ==>", " => Origin of polynomial at 2theta/TOF/E(KeV): ", p.Bkpos,
+               "  ", value(14, n), value(15, n), value(16, n), value(17, n), value(18, n), value(19, n), code(14, n),
+               code(15, n), code(16, n), code(17, n), code(18, n), code(19, n)});
+    if (nba == -3)
+      Write_Out("(6e15.6,/,6f12.2)", {value(20, n), value(21, n), value(22, n), value(23, n), value(24, n),
+                                      value(25, n), code(20, n), code(21, n), code(22, n), code(23, n), code(24, n),
+                                      code(25, n)});
+  } else if (p.Nba == 1 || p.Nba == 4 || p.Nba == 5) {
+    List_Background_Parameters(n);
+  }
+  if (p.Uni == 1 || p.Uni == 2) {
+    List_Instrument_Constants(n);
+    return;
+  }
+  if (p.Job_Ilo_Switch)
+    Write_Out("(a,2f8.2,/,a,2f8.2)", {" => Perpendicular Displacement parameter and code: ", value(2, n), code(2, n),
+                                      " => Parallel      Displacement parameter and code: ", value(3, n), code(3, n)});
+  else
+    Write_Out("(a,2f8.2,/,a,2f8.2)", {" => Displacement peak-shift parameter and code: ", value(2, n), code(2, n),
+                                      " => Transparency peak-shift parameter and code: ", value(3, n), code(3, n)});
+}
+
+void Check_Point_Limit(int n) {
+  Trace_Entry("Check_Point_Limit", n);
+  const int npts = observed_data::Pattern_Data(n).NPTS;
+  const int max_point = tables::Run_Dimensions.MaxPOINT;
+  if (npts <= max_point) return;
+  Write_Out("(a,i5,a,/,5x,i5,a)", {" => Program can handle only", max_point, " points", npts, " points were input"});
+  run_services::Write_Message(" Too many data points NPTS>MaxPOINT!");
+  Stop_Run(" Too many data points ");
+}
+
+void Set_Anomalous_Class(int n) {
+  Trace_Entry("Set_Anomalous_Class", n);
+  // Kα1 of Cr, Fe, Cu and Mo, in Å: the columns of the anomalous table.
+  static const float T[] = {2.28962f, 1.93597f, 1.54051f, 0.70926f};
+  auto& p = tables::Pattern_Tables(n);
+  p.Anomalous_Class = 0;
+  if (p.Job != 0 && p.Job != 2 && std::abs(p.Job) != 4) return;
+  const float x = p.Lambda1 + 0.1f;
+  p.Anomalous_Class = 5;
+  for (int k = 0; k < 4; ++k)
+    if (T[k] < x) {
+      p.Anomalous_Class = k + 1;
+      return;
+    }
+}
+
+}  // namespace qv::setup

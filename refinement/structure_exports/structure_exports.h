@@ -1,0 +1,3 @@
+// Structure files for other programs and the shifts of parameters with limits.
+#pragma once
+#include "refinement/structure_exports/parameter_limits.h"
