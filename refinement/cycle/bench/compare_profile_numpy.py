@@ -53,6 +53,11 @@ def blas_name():
         cfg = np.show_config(mode="dicts")
         return cfg["Build Dependencies"]["blas"]["name"]
     except Exception:
+        pass
+    try:  # numpy before 1.25
+        info = np.__config__.get_info("blas_opt_info") or np.__config__.get_info("blas_info")
+        return ",".join(dict.fromkeys(info.get("libraries", []))) or "unknown"
+    except Exception:
         return "unknown"
 
 
