@@ -3,9 +3,9 @@
 // with cctbx F^2, pseudo-Voigt Caglioti peaks, the Lorentz-polarisation
 // factor, a linear background and Poisson noise) refined from a perturbed
 // start (cell +0.3 %, scale x1.5, zero 0.03, widths x1.3, background +10 %) in scale, cell,
-// zero, U, V, W, eta and the background. The phase's intensities are the
-// script's F^2 (Jbt -3), so the test checks the profile part apart from the
-// structure-factor kernel.
+// zero, U, V, W, eta and the background: once with the script's F^2 as the
+// phase's intensities (Jbt -3), the profile part apart from the kernel, and
+// once with the nuclear kernel on the script's atoms (Jbt 0).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -18,6 +18,9 @@
 #include "refinement/cycle/cycle_driver.h"
 #include "refinement/cycle/later_stages.h"
 #include "refinement/cycle/reflections_general.h"
+#include "library/spacegroups/set_spacegroup.h"
+#include "refinement/reflections/reflection_code.h"
+#include "refinement/tables/phase_symmetry_tables.h"
 #include "refinement/dimensions/allocation.h"
 #include "refinement/dimensions/run_arrays.h"
 #include "refinement/reflections/lp_absorption.h"
@@ -74,12 +77,22 @@ void Write_Cycle_Results(int cycle, int) {
 
 namespace {
 
-TEST(CwRefinement, RecoversTheSimulatedPatternFromAPerturbedStart) {
+// The fit with the phase's intensities from the script (Jbt -3) or from the
+// nuclear kernel on the script's atoms and form factors (Jbt 0).
+void fit(bool kernel) {
   std::FILE* f = std::fopen(QV_TEST_DATA_DIR "/cw_fit.txt", "r");
   ASSERT_NE(f, nullptr);
   float lambda, a, scale, zero, U, V, W, eta, B0, B1;
   ASSERT_EQ(std::fscanf(f, "%f %f %f %f %f %f %f %f %f %f", &lambda, &a, &scale, &zero, &U, &V, &W, &eta, &B0, &B1),
             10);
+  struct Atom_Line {
+    char sym[4];
+    float x[3], biso, c[9];
+  } atoms[2];
+  for (auto& at : atoms) {
+    ASSERT_EQ(std::fscanf(f, "%3s %f %f %f %f", at.sym, &at.x[0], &at.x[1], &at.x[2], &at.biso), 5);
+    for (float& c : at.c) ASSERT_EQ(std::fscanf(f, "%f", &c), 1);
+  }
   int nref = 0, npts = 0;
   ASSERT_EQ(std::fscanf(f, "%d", &nref), 1);
   std::vector<std::array<int, 4>> hkl(static_cast<std::size_t>(nref));
@@ -119,7 +132,35 @@ TEST(CwRefinement, RecoversTheSimulatedPatternFromAPerturbedStart) {
   pat.Iwg = 0;
   pat.Yobs_Max = 1e9f;
   tables::Control_File_Head.W_PAT[1] = 1.0f;
-  tables::Phase_Tables(1).Jbt = -3;
+  tables::Phase_Tables(1).Jbt = kernel ? 0 : -3;
+  if (kernel) {
+    // P m -3 m with Cs at 0,0,0 and Cl at 1/2,1/2,1/2; Occ is the site's
+    // share of the general position (1/48), as the control file gives it.
+    auto& ph = tables::Phase_Tables(1);
+    symmetry::Set_SpaceGroup("P m -3 m", ph.Space_Group);
+    ph.Nat = 2;
+    auto& sym = tables::Phase_Symmetry_Tables(1);
+    sym.Nsym = ph.Space_Group.Num_Reduced_Ops;
+    sym.Cen = ph.Space_Group.Centrosymmetry == 2 ? 2 : 1;
+    sym.Multiplicity_Real = static_cast<float>(sym.Cen * ph.Space_Group.Num_Lattice_Points);
+    sym.Multiplicity_Int = static_cast<int>(sym.Multiplicity_Real * sym.Multiplicity_Real);
+    auto& st = tables::Scattering_Tables;
+    st.Species_Count[1] = 2;
+    for (int k = 1; k <= 2; ++k) {
+      const auto& a = atoms[k - 1];
+      auto& e = st(k, 1);
+      e = tables::Scattering_Entry{};
+      for (int i = 0; i < 9; ++i) e.Coeff[static_cast<std::size_t>(i + 1)] = a.c[i];
+      st.Atom_Species(k, 1) = k;
+      auto& at = tables::Atom_Tables(k);
+      at = tables::Atom_Entry{};
+      at.Label = a.sym;
+      at.Typ = a.sym;
+      for (int i = 0; i < 3; ++i) at.Value[static_cast<std::size_t>(i + 1)] = a.x[i];
+      at.Value[4] = a.biso;
+      at.Value[5] = 1.0f / 48.0f;
+    }
+  }
   auto& pp = tables::Phase_Pattern_Tables(1, 1);
   pp.Contribution = 1;
   pp.Npr = 5;
@@ -182,14 +223,30 @@ TEST(CwRefinement, RecoversTheSimulatedPatternFromAPerturbedStart) {
   EXPECT_NEAR(PP.Value(1, 1, 1) / scale, 1.0f, 5e-3f);
   EXPECT_NEAR(tables::Global_Parameters.Value(1, 1), zero, 5e-3f);
   const float chi2 = final_wss / static_cast<float>(npts - npar);
-  RecordProperty("chi2", std::to_string(chi2));
-  RecordProperty("cycles", std::to_string(cycles_run));
+  ::testing::Test::RecordProperty("chi2", std::to_string(chi2));
+  ::testing::Test::RecordProperty("cycles", std::to_string(cycles_run));
   EXPECT_GT(chi2, 0.9f);
   EXPECT_LT(chi2, 1.1f);
   EXPECT_LT(cycles_run, 40);  // converged, not stopped by the cycle count
+  if (kernel) {
+    // The kernel's F^2 against the script's: they agree to 1.2 %.
+    for (int k = 1; k <= nref; ++k) {
+      const auto& r = hkl[static_cast<std::size_t>(k - 1)];
+      for (int j = 1; j <= nref; ++j) {
+        const auto c = reflections::Decode_Reflection_Code(R.IREFS(j, 1));
+        if (c.h == r[0] && c.k == r[1] && c.l == r[2]) {
+          EXPECT_NEAR(R.FF(j, 1) / F2[static_cast<std::size_t>(k - 1)], 1.0f, 0.02f) << r[0] << r[1] << r[2];
+        }
+      }
+    }
+  }
   dimensions::Free_Refinement_Arrays();
   tables::Run_Dimensions = tables::Standard_Dimensions;
   tables::Reset_Job_Data();
 }
+
+TEST(CwRefinement, RecoversTheSimulatedPatternFromAPerturbedStart) { fit(false); }
+
+TEST(CwRefinement, RecoversItWithTheNuclearKernel) { fit(true); }
 
 }  // namespace

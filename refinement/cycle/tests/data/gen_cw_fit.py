@@ -7,14 +7,17 @@ F^2 from cctbx (structure_factors, algorithm "direct"), multiplicities from
 cctbx; pseudo-Voigt peaks (eta 0.45) with Caglioti widths, the Lorentz-
 polarisation factor (1 + Cthm cos^2 2theta) / (2 sin^2 theta cos theta) with
 Cthm 0.8, a background B0 + B1 (2theta/40 - 1), Poisson noise from a fixed
-seed. Lines: "lambda a scale zero U V W eta B0 B1", "nref", nref lines "h k l
-multiplicity F^2", "npts", npts lines "2theta counts"."""
+seed. Lines: "lambda a scale zero U V W eta B0 B1", two lines "symbol x y z
+Biso a1 b1 a2 b2 a3 b3 a4 b4 c" (the atoms, with their it1992 form-factor
+coefficients), "nref", nref lines "h k l multiplicity F^2", "npts", npts
+lines "2theta counts"."""
 import math
 import os
 
 import numpy as np
 from cctbx import crystal, xray
 from cctbx.array_family import flex
+from cctbx.eltbx import xray_scattering
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 LAMBDA, A = 1.5406, 4.123
@@ -51,6 +54,10 @@ def main():
     counts = rng.poisson(y).astype(float)
     with open(os.path.join(HERE, "cw_fit.txt"), "w") as f:
         f.write("%.5f %.5f %.6g %.5f %.5f %.5f %.5f %.4f %.3f %.3f\n" % (LAMBDA, A, SCALE, ZERO, U, V, W, ETA, B0, B1))
+        for sym, site, b in (("Cs", (0, 0, 0), 1.0), ("Cl", (0.5, 0.5, 0.5), 1.2)):
+            g = xray_scattering.it1992(sym).fetch()
+            ab = " ".join("%.6f %.6f" % (a, bb) for a, bb in zip(g.array_of_a(), g.array_of_b()))
+            f.write("%s %g %g %g %g %s %.6f\n" % (sym, site[0], site[1], site[2], b, ab, g.c()))
         f.write("%d\n" % len(refl))
         for hkl, m, I in refl:
             f.write("%d %d %d %d %.6f\n" % (hkl[0], hkl[1], hkl[2], m, I))
