@@ -229,13 +229,13 @@ void fit(bool kernel) {
   EXPECT_LT(chi2, 1.1f);
   EXPECT_LT(cycles_run, 40);  // converged, not stopped by the cycle count
   if (kernel) {
-    // The kernel's F^2 against the script's: they agree to 1.2 %.
+    // The kernel's F^2 is the script's (cctbx with the same it1992 factors).
     for (int k = 1; k <= nref; ++k) {
       const auto& r = hkl[static_cast<std::size_t>(k - 1)];
       for (int j = 1; j <= nref; ++j) {
         const auto c = reflections::Decode_Reflection_Code(R.IREFS(j, 1));
         if (c.h == r[0] && c.k == r[1] && c.l == r[2]) {
-          EXPECT_NEAR(R.FF(j, 1) / F2[static_cast<std::size_t>(k - 1)], 1.0f, 0.02f) << r[0] << r[1] << r[2];
+          EXPECT_NEAR(R.FF(j, 1) / F2[static_cast<std::size_t>(k - 1)], 1.0f, 1e-4f) << r[0] << r[1] << r[2];
         }
       }
     }

@@ -31,6 +31,7 @@ def main():
     xs = xray.structure(crystal_symmetry=cs, scatterers=flex.xray_scatterer([
         xray.scatterer(label="Cs", site=(0, 0, 0), b=1.0, scattering_type="Cs"),
         xray.scatterer(label="Cl", site=(0.5, 0.5, 0.5), b=1.2, scattering_type="Cl")]))
+    xs.scattering_type_registry(table="it1992")  # the form factors written below
     dmin = LAMBDA / (2 * math.sin(math.radians(T1 / 2 + 1)))
     ms = cs.build_miller_set(anomalous_flag=False, d_min=dmin)
     f2 = xs.structure_factors(d_min=dmin, algorithm="direct").f_calc().as_intensity_array()
