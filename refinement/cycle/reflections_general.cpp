@@ -149,7 +149,7 @@ bool Check_General_Mode_Phases(int n, std::string& why) {
 
 void Calc_Reflections_General(int i, int n, bool& negative_gauss, bool& negative_lorentz) {
   auto& R = dimensions::Refinement_Arrays;
-  const int npar = tables::Job_Controls.Refined_Parameter_Count;
+  const int npar = tables::Job_Controls.Number_Of_Refined_Parameters;
   for (int q = 1; q <= npar; ++q) R.DERIV(q) = 0.0f;
   const reflections::Reflection_Code rc = reflections::Decode_Reflection_Code(R.IREFS(i, n));
   const int p = rc.phase;

@@ -33,7 +33,7 @@ void add_phase(int p, int s, int n, float d) {
 void add_global(int s, int n, float d) {
   dimensions::add_slot_derivative(tables::Global_Parameters.Number(s, n), tables::Global_Parameters.Code(s, n), d);
 }
-int npar() { return tables::Job_Controls.Refined_Parameter_Count; }
+int npar() { return tables::Job_Controls.Number_Of_Refined_Parameters; }
 
 void stop_line(std::string_view text) { run_services::Stop_Warning_Box(text, 1); }
 

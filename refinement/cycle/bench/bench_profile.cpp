@@ -97,7 +97,7 @@ void build(Job& job, int npar, int npr) {
   dimensions::Allocate_Refinement_Arrays();
   auto& J = tables::Job_Controls;
   J.Nph = 1;
-  J.Refined_Parameter_Count = npar;
+  J.Number_Of_Refined_Parameters = npar;
   auto& P = tables::Pattern_Tables(1);
   P.Uni = 0;
   P.Job = 0;
@@ -164,7 +164,7 @@ void build(Job& job, int npar, int npr) {
   }
   // Positions and widths, the point ranges, and an observed pattern from
   // the model itself.
-  J.Refined_Parameter_Count = 0;
+  J.Number_Of_Refined_Parameters = 0;
   bool g = false, l = false;
   for (int k = 1; k <= job.nref; ++k) cycle::Calc_Reflections_General(k, 1, g, l);
   reflections::Sort_Reflections(1, job.nref, 1);
@@ -177,7 +177,7 @@ void build(Job& job, int npar, int npr) {
     R.VAR(i, 1) = std::max(R.Y(i, 1), 1.0f);
   }
   P.Job = 0;
-  J.Refined_Parameter_Count = npar;
+  J.Number_Of_Refined_Parameters = npar;
 }
 
 void clear_equations(int npar) {

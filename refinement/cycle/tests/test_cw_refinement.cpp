@@ -193,7 +193,7 @@ void fit(bool kernel) {
       (s.global ? tables::Global_Parameters.Code(s.slot, 1) : PP.Code(1, s.slot, 1)) = s.m;
     }
   const int npar = static_cast<int>(refined.size());
-  J.Refined_Parameter_Count = npar;
+  J.Number_Of_Refined_Parameters = npar;
   pat.Background_Refined = false;
   for (int q = 1; q <= npar; ++q) R.NAMPAR(q).assign("P" + std::to_string(q));
   // The reflection list as the set-up leaves it: codes, F^2 and the fixed
@@ -210,9 +210,9 @@ void fit(bool kernel) {
     reflections::Calc_LP_Absorption(1, 1, sn * sn, sn, cs, 2 * std::asin(sn) * 57.29578f, lp, 1);
     R.REFS(k, 3, 1) = lp * static_cast<float>(r[3]);
     bool g = false, l = false;
-    J.Refined_Parameter_Count = 0;
+    J.Number_Of_Refined_Parameters = 0;
     cycle::Calc_Reflections_General(k, 1, g, l);
-    J.Refined_Parameter_Count = npar;
+    J.Number_Of_Refined_Parameters = npar;
   }
   int status = 0;
   cycle::Run_LSQ_Cycles(status, npar);

@@ -113,7 +113,7 @@ struct Profile_Job {
   void compute(std::vector<float>& y, std::vector<std::vector<float>>* d, int npar) {
     auto& R = dimensions::Refinement_Arrays;
     auto& pat = tables::Pattern_Tables(N);
-    tables::Job_Controls.Refined_Parameter_Count = npar;
+    tables::Job_Controls.Number_Of_Refined_Parameters = npar;
     tables::Job_Controls.Current_Cycle += 1;  // a new pass
     const int nref = static_cast<int>(hkl.size());
     for (int k = 1; k <= nref; ++k) {
@@ -400,7 +400,7 @@ TEST(ProfileGeneral, MicrostructureCorrectionAndSpecialReflectionDerivatives) {
               {ph("DHG2", 98), ph("DHLo", 99), ph("Shft", 100, true), ph("DUS1", 101), ph("DYG2", 102)});
     if (npr != 7) {
       // Their derivatives are zero, not merely small.
-      tables::Job_Controls.Refined_Parameter_Count = 0;
+      tables::Job_Controls.Number_Of_Refined_Parameters = 0;
     }
   }
 }
@@ -463,7 +463,7 @@ TEST(ProfileGeneral, WeightsOfEverySchemeAtAPoint) {
   G.Value(15, N) = 0.0f;
   G.Number(14, N) = 1;
   G.Code(14, N) = 1.0f;
-  tables::Job_Controls.Refined_Parameter_Count = 1;
+  tables::Job_Controls.Number_Of_Refined_Parameters = 1;
   pat.Count_Normalisation = 1.5f;
   auto& c = R.WGHT(N).field;
   c = {0, 0.1f, 0.5f, 0, 2.0f, 0, 0.25f};

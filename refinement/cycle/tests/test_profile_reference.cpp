@@ -136,7 +136,7 @@ TEST(ProfileReference, OnePassGivesTheCommittedResults) {
   for (int k = 1; k <= nref; ++k) cycle::Calc_Reflections_General(k, 1, g, l);
   reflections::Sort_Reflections(1, nref, 1);
   cycle::Order_Point_Reflections(1, Npts);
-  J.Refined_Parameter_Count = Npar;
+  J.Number_Of_Refined_Parameters = Npar;
   J.Current_Cycle = 1;
   cycle::Calc_Background(1);
   cycle::Calc_CW_Pattern(1, g, l);

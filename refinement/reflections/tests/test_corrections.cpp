@@ -52,7 +52,7 @@ struct Job {
     tables::Phase_Pattern_Tables(P, N).Pr = {0, 0, 1};
     tables::Phase_Line_Tables(P, N).Pref_Length2 = 1.0f / 16.0f;
     G = reflections::Make_Reciprocal_Form(1 / 16.0f, 1 / 16.0f, 1 / 16.0f, 0, 0, 0);  // cubic, a = 4
-    tables::Job_Controls.Refined_Parameter_Count = 0;
+    tables::Job_Controls.Number_Of_Refined_Parameters = 0;
     run_services::Set_Message_Sink(
         {[](std::string_view) {}, [this](run_services::Box_Kind, std::string_view, std::string_view t) {
            boxes.emplace_back(t);
@@ -65,7 +65,7 @@ struct Job {
     dimensions::Free_Refinement_Arrays();
     tables::Run_Dimensions = tables::Standard_Dimensions;
     tables::Pattern_Tables(N) = {};
-    tables::Job_Controls.Refined_Parameter_Count = 0;
+    tables::Job_Controls.Number_Of_Refined_Parameters = 0;
     reflections::Intensity_Correction_Data[N] = {};
   }
   Reciprocal_Form G{};
@@ -232,7 +232,7 @@ struct Param {
 void check_derivatives(Job& job, int kind, const std::vector<Param>& params, int k = 1, const char* what = "") {
   const float hs[][3] = {{1, 2, 3}, {2, 0, 1}, {0.3f, 1.7f, 2.2f}};
   auto& R = dimensions::Refinement_Arrays;
-  tables::Job_Controls.Refined_Parameter_Count = static_cast<int>(params.size());
+  tables::Job_Controls.Number_Of_Refined_Parameters = static_cast<int>(params.size());
   for (int s = 1; s <= 100; ++s) tables::Phase_Parameters.Number(P, s, N) = 0;
   for (int s = 1; s <= 20; ++s) tables::Global_Parameters.Number(s, N) = 0;
   for (std::size_t q = 0; q < params.size(); ++q) {
