@@ -308,6 +308,40 @@ TEST_F(RunChecks, ZeroCountsAndCapacity) {
   EXPECT_EQ(stop_text([] { setup::Check_Capacity(1); }), "");
 }
 
+TEST_F(RunChecks, ProfileModelsTheCyclesCannotComputeStop) {
+  tables::Job_Controls.Nph = 1;
+  tables::Phase_Pattern_Tables(1, 1).Contribution = 1;
+  auto& ph = tables::Phase_Tables(1);
+  auto& pat = tables::Pattern_Tables(1);
+  ph.Jbt = 0;
+  pat.Uni = 0;
+  pat.Nor = 0;
+  tables::Phase_Line_Tables(1).ModS = 0;
+  EXPECT_EQ(stop_text([] { setup::Check_Profile_Models(1); }), "");
+  // A phase type without a kernel in this build.
+  ph.Jbt = 1;
+  EXPECT_NE(stop_text([] { setup::Check_Profile_Models(1); }).find("has no structure-factor kernel"), std::string::npos);
+  ph.Jbt = 0;
+  // March-Dollase with a G1 of 0 that is refined.
+  pat.Nor = 1;
+  tables::Phase_Parameters.Value(1, 12, 1) = 0.0f;
+  tables::Phase_Parameters.Number(1, 12, 1) = 1;
+  EXPECT_EQ(stop_text([] { setup::Check_Profile_Models(1); }), " => March-Dollase G1 <= 0 for phase  1 in pattern  1");
+  tables::Phase_Parameters.Number(1, 12, 1) = 0;
+  pat.Nor = 0;
+  // Per-reflection shift coefficients on a time-of-flight pattern.
+  tables::Phase_Line_Tables(1).ModS = 2;
+  pat.Uni = 1;
+  EXPECT_NE(stop_text([] { setup::Check_Profile_Models(1); }).find("ModS = 2 needs a wavelength"), std::string::npos);
+  tables::Phase_Line_Tables(1).ModS = 0;
+  pat.Uni = 0;
+  // Not contributing: nothing is checked.
+  ph.Jbt = 1;
+  tables::Phase_Pattern_Tables(1, 1).Contribution = 0;
+  EXPECT_EQ(stop_text([] { setup::Check_Profile_Models(1); }), "");
+  ph.Jbt = 0;
+}
+
 TEST_F(RunChecks, CalculationModes) {
   tables::Job_Controls.Opt_Switch = true;
   set_dimensions(4000, 1);
