@@ -156,6 +156,10 @@ TEST_F(ObservedStep, SimulatedPatternAndRangeListing) {
   EXPECT_TRUE(has_line(out, " ==> Angular range, step and number of points:"));
   EXPECT_TRUE(has_line(out, "     2Thmin:      10.000000  2Thmax:      14.000000  Step:       1.000000  No. of points:      5"));
   EXPECT_TRUE(has_line(obs_test::split_lines(runtime::Memory_Unit_Output(8)), " ==> Angular range, step and number of points:"));
+  // What the cycles read of the pattern comes with it.
+  EXPECT_EQ(p.Npts, 5);
+  EXPECT_TRUE(p.Step_Const);
+  EXPECT_EQ(p.Yobs_Max, 9.0f);
 }
 
 TEST_F(ObservedStep, CorrectionWeightingAndProfileFormat) {
