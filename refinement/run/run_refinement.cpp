@@ -98,6 +98,7 @@ void Run_Refinement(std::optional<int> plot_request) {
   run_services::Reset_Run_Files();
   tables::Reset_Run_Error();
   tables::Extinction_Warning = {};
+  Last_LSQ_Error = 0;
 
   // 2, 3. The control file, then the two listings.
   run_services::Open_Run_File(1, 0, 0);
@@ -135,6 +136,7 @@ void Run_Refinement(std::optional<int> plot_request) {
     case 2: searches::Search_Start_Config_MC(1); break;
     default: cycle::Run_LSQ_Cycles(lsq_error, jc.Number_Of_Refined_Parameters); break;
   }
+  Last_LSQ_Error = lsq_error;
   if (lsq_error == 0) final_output::Write_Final_Output(16);
 
   // 15 to 19. Extinction warning, run time, end stamps, listings closed.

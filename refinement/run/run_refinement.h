@@ -18,6 +18,11 @@ namespace qv::run {
 // the main program, absent in sequential runs).
 void Run_Refinement(std::optional<int> plot_request = std::nullopt);
 
+// The cycles' error of the last Run_Refinement: 0 when the run went on to its
+// final output, otherwise the code the cycles returned (divergence, a
+// singular matrix). The console program turns it into its exit status.
+inline int Last_LSQ_Error = 0;
+
 // The program's banner in the message output (a blank line, two lines of
 // stars, the title lines and the platform line chosen by Platform_Tag and
 // OS_Tag, a blank line), as Start_Refinement_Run writes it before a run.

@@ -1,0 +1,124 @@
+#include "refinement/console/console_main.h"
+
+#include <cstdio>
+#include <istream>
+#include <string>
+#include <vector>
+
+#include "platform/os/files.h"
+#include "platform/runtime/arguments.h"
+#include "refinement/console/console_arguments.h"
+#include "refinement/console/console_sink.h"
+#include "refinement/run/job_files.h"
+#include "refinement/run/run_refinement.h"
+#include "refinement/run_services/stop_request.h"
+#include "refinement/tables/job_controls.h"
+#include "refinement/tables/run_files_table.h"
+#include "refinement/tables/run_state.h"
+
+namespace qv::console {
+
+namespace {
+
+void to_stderr(std::string_view text) {
+  std::fflush(stdout);
+  std::fwrite(text.data(), 1, text.size(), stderr);
+  if (text.empty() || text.back() != '\n') std::fputc('\n', stderr);
+  std::fflush(stderr);
+}
+
+int unusable(std::string_view why) {
+  to_stderr(" zq2k: " + std::string(why));
+  to_stderr(Usage_Text());
+  return Status_Command_Line;
+}
+
+// Before anything is known: the tables a program start sets.
+void start_up() {
+  auto& names = tables::Run_File_Names;
+  for (int i = 1; i <= tables::Max_Patterns; ++i) {
+    names.Data_File_Name[static_cast<std::size_t>(i)].blank();
+    names.Data_File_Ext[static_cast<std::size_t>(i)].blank();
+  }
+  tables::Command_Text.blank();
+  tables::Sequential_Mode = 0;
+  tables::Platform_Tag = "UNIX";
+  tables::OS_Tag = "LIN";
+  tables::Directory_Separator = "/";
+  // No stop-request file is read between cycles, and no live plot is drawn.
+  run_services::Stop_Request_Check_On = false;
+  Install_Console_Sink();
+}
+
+// The code asked for on `input`; end of input or a blank answer gives nothing.
+std::optional<std::string> ask_code(std::istream& input) {
+  std::fputs(Code_Prompt, stdout);
+  std::fflush(stdout);
+  std::string line;
+  if (!std::getline(input, line)) {
+    std::fputc('\n', stdout);
+    to_stderr(" zq2k: end of input at the prompt \"Give the code of the files (xx for xx.pcr)\"");
+    return std::nullopt;
+  }
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  if (Job_Code_Path(line).empty()) {
+    to_stderr(" zq2k: no code given at the prompt \"Give the code of the files (xx for xx.pcr)\"");
+    return std::nullopt;
+  }
+  return line;
+}
+
+int run_job(const Console_Command& c) {
+  if (c.log) {
+    if (const auto why = Refused_Log_Name(*c.log, c.job, c.data)) return unusable("refused: " + *why);
+    std::string why;
+    if (!Open_Log_File(*c.log, why)) return unusable("refused: " + why);
+  }
+  // A relative job name is taken in the directory the program started in.
+  std::string here = os::current_directory();
+  if (!here.empty() && here.back() != '/') here += '/';
+  run::Job_Directory = here;
+  std::optional<std::string_view> second;
+  if (c.data) second = *c.data;
+  const run::Job_Outcome outcome = run::Job_From_Arguments(c.job, second);
+  if (outcome == run::Job_Outcome::Refused) {
+    Close_Log_File();
+    return Status_Command_Line;
+  }
+  // No data file found by the search: as after a cancelled chooser, the data
+  // name stays blank and the control-file reader takes the code for it. A
+  // data file named on the command line keeps its name, so that the reader
+  // reports it missing instead of taking another file.
+  if (outcome == run::Job_Outcome::Data_Needed && !c.data) {
+    tables::Run_File_Names.Data_File_Name[1].blank();
+    tables::Run_File_Names.Data_File_Ext[1].blank();
+  }
+  run::Write_Window_Banner();
+  tables::Job_Controls.Sequential_Count = 0;
+  run::Run_Refinement(1);
+  Close_Log_File();
+  return run::Last_LSQ_Error != 0 ? Status_Diverged : Status_Done;
+}
+
+}  // namespace
+
+int Console_Main(std::istream& input) {
+  start_up();
+  std::vector<std::string> args;
+  for (int i = 1; i <= runtime::Command_Argument_Count(); ++i) args.push_back(runtime::Command_Argument(i));
+  Console_Command c = Parse_Command_Line(args);
+  if (c.kind == Command_Kind::Prompt) {
+    const std::optional<std::string> code = ask_code(input);
+    if (!code) return Status_Command_Line;
+    c = Parse_Command_Line({*code});
+  }
+  switch (c.kind) {
+    case Command_Kind::Usage: return unusable(c.error);
+    case Command_Kind::Series:
+      to_stderr(" zq2k: the sequential (seq/cyc) series mode is not built yet in this version; run each job on its own");
+      return Status_Command_Line;
+    default: return run_job(c);
+  }
+}
+
+}  // namespace qv::console
