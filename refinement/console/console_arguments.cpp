@@ -111,10 +111,6 @@ std::optional<std::string> Refused_Log_Name(std::string_view log, std::string_vi
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) d += ".dat";
     const fs::path dp = !d.empty() && d[0] == '/' ? fs::path(d) : job_dir / d;
     if (auto r = refuse(dp)) return r;
-  } else {
-    for (const char* ext : {".dat", ".uxd", ".int", "1.int", ".udf", ".csv", ".xrdml", ".xys"}) {
-      if (auto r = refuse(code_path.string() + ext)) return r;
-    }
   }
   return std::nullopt;
 }

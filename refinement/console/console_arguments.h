@@ -48,7 +48,7 @@ std::string Job_Code_Path(std::string_view first);
 
 // Why `log` may not be the log file of the job (`first`, `data`), or nothing:
 // a log name must not be one of the job's own files (code + .pcr, .out, .sum,
-// .prf, the data file named or any data file the search would take). Names
+// .prf, or the data file named, ".dat" when it has no extension). Names
 // are compared as absolute paths from the current directory, where a data
 // name is taken in the job's directory.
 std::optional<std::string> Refused_Log_Name(std::string_view log, std::string_view first,
