@@ -1,0 +1,20 @@
+# zq2k links no GUI kit and no cairo: no library of the GUI kit's namespace
+# among its symbols and no cairo among the shared libraries it needs.
+#   cmake -DPROGRAM=<zq2k> -P check_link_closure.cmake
+cmake_minimum_required(VERSION 3.25)
+execute_process(COMMAND nm -C ${PROGRAM} OUTPUT_VARIABLE symbols RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "nm failed on ${PROGRAM}")
+endif()
+string(FIND "${symbols}" "qv::guikit::" at)
+if(NOT at EQUAL -1)
+  message(FATAL_ERROR "zq2k holds code of the GUI kit (qv::guikit)")
+endif()
+execute_process(COMMAND readelf -d ${PROGRAM} OUTPUT_VARIABLE dynamic RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "readelf failed on ${PROGRAM}")
+endif()
+if(dynamic MATCHES "cairo|gtk|X11")
+  message(FATAL_ERROR "zq2k needs a graphics library:\n${dynamic}")
+endif()
+message(STATUS "zq2k: no GUI kit, no cairo")
