@@ -13,6 +13,7 @@
 #include "refinement/cycle/normal_equations.h"
 #include "refinement/cycle/pattern_statistics.h"
 #include "refinement/cycle/peak_shapes.h"
+#include "refinement/cycle/point_index.h"
 #include "refinement/cycle/point_reflections.h"
 #include "refinement/cycle/size_broadening.h"
 #include "refinement/cycle/strain.h"
