@@ -14,5 +14,6 @@
 #include "refinement/cycle/pattern_statistics.h"
 #include "refinement/cycle/peak_shapes.h"
 #include "refinement/cycle/point_reflections.h"
+#include "refinement/cycle/restraints.h"
 #include "refinement/cycle/size_broadening.h"
 #include "refinement/cycle/strain.h"

@@ -36,11 +36,7 @@ void Set_Phase_Data(int p) { mark("Set_Phase_Data", p); }
 void List_Site_Occupancy(int p) { mark("List_Site_Occupancy", p); }
 void List_Phase_Profile(int p, int n) { mark("List_Phase_Profile", p, n); }
 void List_Propagation_Vectors(int p) { mark("List_Propagation_Vectors", p); }
-void List_Phase_Constraints(int p) { mark("List_Phase_Constraints", p); }
 void Set_Phase_Scattering(int p, int n) { mark("Set_Phase_Scattering", p, n); }
-void Set_Parameter_Limits() { mark("Set_Parameter_Limits"); }
-void List_Monte_Carlo_Conditions() { mark("List_Monte_Carlo_Conditions"); }
-void List_Annealing_Conditions() { mark("List_Annealing_Conditions"); }
 void List_Low_Angle_Scale(int n) { mark("List_Low_Angle_Scale", n); }
 void List_Electron_Scattering(int n) { mark("List_Electron_Scattering", n); }
 void List_Interpolation_Tables(int n) { mark("List_Interpolation_Tables", n); }

@@ -359,7 +359,6 @@ TEST_F(CycleDriver, KindsWithoutRoutinesAndUnbuiltFeaturesAreRefused) {
       {7, 0, 0, 0, " => Pattern   1: no calculation routines for Uni = 7 in this program: job refused"},
       {0, 5, 0, 0, " => Structure scene files (Ls2 = 5) are not built in this program yet: job refused"},
       {0, 0, 4, 0, " => Integrated intensities (Cry not 0) are not built in this program yet: job refused"},
-      {0, 0, 0, 2, " => Soft and linear restraints are not built in this program yet: job refused"},
   };
   for (const auto& c : cases) {
     Capture cap;
