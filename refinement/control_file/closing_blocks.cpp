@@ -53,9 +53,9 @@ bool read_limits() {
   if (j.Nre <= 0) return true;
   const int mp = max_param();
   if (j.Nre > mp) {
-    store_error({format_line("(a,i0,a,i0,a,i0)", {" Error in the control file: Nre = ", j.Nre,
-                                                  " limit lines, at most MaxPARAM = ", mp, "; job line before line ",
-                                                  line_number() + 1})});
+    store_error({format_line("(a,i0,a,i0,a)", {" Error in the control file: Nre = ", j.Nre,
+                                               " limit lines on the job line, at most MaxPARAM = ", mp,
+                                               " (read before the limits)"})});
     return false;
   }
   for (int k = 1; k <= std::min(j.Number_Of_Refined_Parameters, mp); ++k) {
@@ -136,8 +136,9 @@ bool read_linear_restraints() {
   if (nli <= 0) return true;
   if (nli > tables::Max_Linear_Restraints) {
     store_error({format_line("(a,i0,a,i0,a,i0)", {" Error in the control file: NLI = ", nli,
-                                                  " linear restraints, at most ", tables::Max_Linear_Restraints,
-                                                  "; the restraints begin after line ", line_number()})});
+                                                  " linear restraints on the output-switch line, at most ",
+                                                  tables::Max_Linear_Restraints, "; last line read ",
+                                                  line_number()})});
     return false;
   }
   auto failed = [nli] {
