@@ -8,6 +8,7 @@
 #include "platform/runtime/edit_format.h"
 #include "refinement/dimensions/run_arrays.h"
 #include "refinement/setup/listing_io.h"
+#include "refinement/setup/local_frames.h"
 #include "refinement/setup/stage_entries.h"
 #include "refinement/tables/job_controls.h"
 #include "refinement/tables/job_tables.h"

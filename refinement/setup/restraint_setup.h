@@ -20,8 +20,4 @@ struct Rotation_Text {
 };
 Rotation_Text Restraint_Rotation_Text(int code);
 
-// Limits given on direct-cell constants become limits on the refined metric
-// coefficients; true when some limit was replaced.
-bool Convert_Cell_Limits();
-
 }  // namespace qv::setup
