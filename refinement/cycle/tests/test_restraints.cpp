@@ -232,7 +232,6 @@ double value_moved(const std::vector<Atom_Setup>& atoms, int p, double e, bool i
 
 TEST_F(Restraints, NormalEquationsAreOmegaDeltaJAndOmegaJJt) {
   const int npar = 6;
-  tables::Job_Controls.Refined_Parameter_Count = npar;
   set_cell(cells[1]);
   // Atom 1's x and atom 2's y share parameter 3; numbers fall within atom 2;
   // atom 3's z is fixed; one coordinate has multiplier -0.5.
