@@ -303,6 +303,17 @@ TEST_F(Restraints, LinearAndMomentRestraints) {
   Apply_Linear_Restraints(1.0f, 3);
   EXPECT_NEAR(lr.Current, -0.1f, 1e-6);
   EXPECT_FLOAT_EQ(R.RJAC(4, 4), 0.0f);
+  // A standard deviation of 0 gives no finite weight: the row is skipped
+  // with a warning.
+  {
+    test::Capture cap;
+    lr.Sigma = 0.0f;
+    Apply_Linear_Restraints(1.0f, 6);
+    EXPECT_FLOAT_EQ(R.RJAC(4, 4), 0.0f);
+    EXPECT_EQ(tables::Linear_Restraint_Sum, 0.0f);
+    EXPECT_NE(cap.window.find(" => Warning linear restraint:   1 not applied (standard deviation 0)!"),
+              std::string::npos);
+  }
   tables::Job_Controls.NLI = 0;
   Apply_Linear_Restraints(1.0f, 6);
   EXPECT_EQ(tables::Linear_Restraint_Sum, 0.0f);
