@@ -83,7 +83,7 @@ TEST(ReflectionPass, RangeExcludedRegionsAndLowNet) {
                       {11.98f, 0.1f, 400.0f, 2, 0, 0},
                       {12.01f, 0.1f, 400.0f, 3, 0, 0},
                       {10.20f, 0.05f, 400.0f, 4, 0, 0},
-                      {11.40f, 0.05f, 1.0e-9f, 5, 0, 0}});
+                      {10.60f, 0.02f, 1.0e-9f, 5, 0, 0}});
   auto& P = tables::Pattern_Tables(1);
   P.Thmax = 11.99f;
   P.Nex = 1;
