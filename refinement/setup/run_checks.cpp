@@ -1,6 +1,7 @@
 // The checks of the last set-up stage and the calculation modes.
 #include "refinement/setup/run_checks.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -43,7 +44,7 @@ std::string_view Calc_Mode_Name(int mode) {
 
 void Search_Normal_Matrix_Holes() {
   const auto& jc = tables::Job_Controls;
-  const int np = jc.Refined_Parameter_Count;
+  const int np = jc.Number_Of_Refined_Parameters;
   const int nph = std::min(jc.Nph, tables::Max_Phases);
   const int npatt = std::min(tables::Run_Dimensions.NPATT, tables::Max_Patterns);
   Refined_Atom_Params.fill(0);
@@ -70,6 +71,12 @@ void Search_Normal_Matrix_Holes() {
       for (int s = 1; s <= tables::N_Atom_Slots; ++s) mark(atom.Number[static_cast<std::size_t>(s)], p + 1);
     }
     first_atom += nat;
+  }
+  for (int p = 1; p <= nph; ++p) {
+    const int nvk = std::clamp(tables::Phase_Tables(p).Nvk, 0, tables::Max_Vectors_Per_Phase);
+    const auto& vk = tables::Phase_Line_Tables(p).Vk_Number;
+    for (int r = 1; r <= nvk; ++r)
+      for (int x = 0; x < 3; ++x) mark(vk[static_cast<std::size_t>(r)][static_cast<std::size_t>(x)], 1);
   }
   for (int p = 1; p <= nph; ++p) {
     const int set = tables::Phase_Tables(p).Domain_Set_Index;

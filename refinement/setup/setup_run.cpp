@@ -92,7 +92,7 @@ void Setup_Run() {
     }
 
   stage(8);
-  runtime::Write_Formatted(Out, "(a,i5)", {" => Number of Least-Squares parameters varied: ", jc.Refined_Parameter_Count});
+  runtime::Write_Formatted(Out, "(a,i5)", {" => Number of Least-Squares parameters varied: ", jc.Number_Of_Refined_Parameters});
 
   stage(9);
   for (int n = 1; n <= npatt; ++n) {

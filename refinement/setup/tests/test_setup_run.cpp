@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "library/spacegroups/set_spacegroup.h"
 #include "library/text/findfmt.h"
 #include "refinement/observed_data/pattern_data.h"
 #include "refinement/observed_data/tests/obs_support.h"
@@ -48,6 +49,11 @@ class SetupRun : public Obs_Fixture {
       write_file("p" + std::to_string(n) + ".dat", " 10 1 14\n 5 6 7 8 9\n");
       use_file(n, "p" + std::to_string(n) + ".dat", 0);
       for (int ph = 1; ph <= nph; ++ph) tables::Phase_Pattern_Tables(ph, n).Contribution = 1;
+    }
+    // The phase stage lists the group of every phase.
+    for (int ph = 1; ph <= nph; ++ph) {
+      tables::Phase_Tables(ph).Spg_Symbol = "P 1";
+      symmetry::Set_SpaceGroup("P 1", tables::Phase_Tables(ph).Space_Group);
     }
   }
   std::vector<std::string> stages() const {
@@ -256,13 +262,32 @@ TEST_F(RunChecks, HoleSearchCountsAtomParametersAndReportsHoles) {
   tables::Phase_Parameters.Number(1, 1, 1) = 2;
   tables::Atom_Tables(1).Number[1] = 4;
   tables::Atom_Tables(1).Number[2] = 2;  // shared with a phase parameter: not an atom hit
-  tables::Job_Controls.Refined_Parameter_Count = 4;
+  tables::Job_Controls.Number_Of_Refined_Parameters = 4;
   EXPECT_EQ(stop_text([] { setup::Search_Normal_Matrix_Holes(); }), " Hole(s) in the Normal Matrix");
   EXPECT_TRUE(has_line(listing(), " => Hole in the matrix!, element   3in the Normal matrix is missing"));
   EXPECT_EQ(setup::Refined_Atom_Params[1], 1);
   tables::Atom_Tables(1).Number[3] = 3;
   EXPECT_EQ(stop_text([] { setup::Search_Normal_Matrix_Holes(); }), "");
   EXPECT_EQ(setup::Refined_Atom_Params[1], 2);
+  // Propagation-vector components fill holes after the atoms; an atom
+  // number found first among them still counts for the atoms, and a vector
+  // beyond Nvk is not searched.
+  tables::Phase_Tables(1).Nvk = 1;
+  auto& vk = tables::Phase_Line_Tables(1).Vk_Number;
+  vk[1] = {0, 5, 0};
+  vk[2] = {6, 0, 0};
+  tables::Atom_Tables(1).Number[4] = 6;
+  tables::Job_Controls.Number_Of_Refined_Parameters = 7;
+  vk[1][2] = 3;  // also an atom's
+  EXPECT_EQ(stop_text([] { setup::Search_Normal_Matrix_Holes(); }), " Hole(s) in the Normal Matrix");
+  EXPECT_TRUE(has_line(listing(), " => Hole in the matrix!, element   7in the Normal matrix is missing"));
+  EXPECT_FALSE(has_line(listing(), " => Hole in the matrix!, element   5in the Normal matrix is missing"));
+  EXPECT_EQ(setup::Refined_Atom_Params[1], 3);
+  vk[1][0] = 7;
+  EXPECT_EQ(stop_text([] { setup::Search_Normal_Matrix_Holes(); }), "");
+  tables::Phase_Tables(1).Nvk = 0;
+  EXPECT_NE(stop_text([] { setup::Search_Normal_Matrix_Holes(); }), "");
+  vk = {};
 }
 
 TEST_F(RunChecks, ZeroCountsAndCapacity) {
