@@ -16,7 +16,7 @@ constexpr int Out = 7;
 
 int parameter_count() {
   const auto& R = dimensions::Refinement_Arrays;
-  const int n = tables::Job_Controls.Refined_Parameter_Count;
+  const int n = tables::Job_Controls.Number_Of_Refined_Parameters;
   if (!R.RJAC.allocated()) return 0;
   return std::clamp(n, 0, R.RJAC.extent(1));
 }
@@ -92,7 +92,7 @@ void Write_Parameter_Table() {
                            {sa ? " SYMBOLIC NAMES AND AVERAGE VALUES AND SIGMA OF PARAMETERS USED IN SIMULATED ANNEALING:"
                                : " SYMBOLIC NAMES AND FINAL VALUES AND SIGMA OF REFINED PARAMETERS:"});
   runtime::Write_Formatted(Out, "(5X,A,/)", {rule});
-  const int N = std::min(tables::Job_Controls.Refined_Parameter_Count,
+  const int N = std::min(tables::Job_Controls.Number_Of_Refined_Parameters,
                          R.VALX.allocated() ? R.VALX.extent(1) - 1 : 0);
   const runtime::Edit_Format line = parsed("(5X,A,I4,A,A,G18.8,A,G18.8,A)");
   for (int k = 1; k <= N; ++k)

@@ -158,6 +158,36 @@ void Trace_Final_Output(const std::string& call) {
   if (Final_Output_Trace) Final_Output_Trace(call);
 }
 
+std::string Unbuilt_Output_Request() {
+  const auto& J = tables::Job_Controls;
+  auto refuse = [](const std::string& what, const std::string& item, int pattern) {
+    return " => Not available in this version: " + what + " (" + item +
+           (pattern > 0 ? " of pattern " + std::to_string(pattern) : std::string()) +
+           "). Change the item in the control file and run again.";
+  };
+  for (int i = 1; i <= npatt(); ++i) {
+    if (!used(i)) continue;
+    const auto& P = tables::Pattern_Tables(i);
+    const std::string n = std::to_string(i);
+    if (J.Cry == 0 && !integrated(i)) {
+      if (P.Prf == 2) return refuse("the IGOR text file", "Prf = 2", i);
+      if (P.Prf >= 4 && P.Prf <= 6) return refuse("the plot-file pairs", "Prf = " + std::to_string(P.Prf), i);
+      if (P.Prf == 7) return refuse("the Grace project file", "Prf = 7", i);
+      if (P.Ipr == 1) return refuse("the pattern blocks of the listing", "Ipr = 1", i);
+    }
+    if (P.Ipr == -1 && J.Cry == 0) return refuse("the intensity-contribution file", "Ipr = -1", i);
+    if (P.Anm == 1 || P.Anm == 2) return refuse("the anomalous-difference files", "Anm = " + std::to_string(P.Anm), i);
+    if (std::abs(P.Fou) == 2 || std::abs(P.Fou) >= 3)
+      return refuse("the Fourier-map input files", "Fou = " + std::to_string(P.Fou), i);
+  }
+  if (J.Rpa == -5 || J.Rpa == -4 || J.Rpa == -1) return refuse("the CIF files", "Rpa = " + std::to_string(J.Rpa), 0);
+  for (int k = 1; k <= nph(); ++k)
+    if (tables::Phase_Tables(k).Jdi == 3 || tables::Phase_Tables(k).Jdi == 4)
+      return refuse("the bond-analysis files", "Jdi = " + std::to_string(tables::Phase_Tables(k).Jdi) +
+                                                   " of phase " + std::to_string(k), 0);
+  return {};
+}
+
 float Initial_Chi2() {
   const float recorded = tables::Control_File_Head.Previous_Chi2;
   if (recorded < 1.0e-4f) return tables::Job_Controls.Chi2_Initial;  // the chi-square of cycle 1
@@ -261,7 +291,7 @@ void Write_Final_Output(int max_phases) {
   for (int k = 1; k <= nph(); ++k)
     if (tables::Phase_Tables(k).N_Domains != 0) Write_Domain_Scene_Files(k);
   // 7.
-  if (J.Refined_Parameter_Count >= 2 && J.Mat != 0) {
+  if (J.Number_Of_Refined_Parameters >= 2 && J.Mat != 0) {
     Trace_Final_Output("Write_Correlation_Listing");
     Write_Correlation_Listing();
   }
@@ -390,8 +420,8 @@ void Write_Final_Output(int max_phases) {
   if (J.Cry == 0)
     for (int i = 1; i <= npatt(); ++i) {
       const auto& P = tables::Pattern_Tables(i);
-      if (!integrated(i) && std::abs(P.Job) < 2 && J.Refined_Parameter_Count != 0 && P.Ana != 0)
-        Write_Refinement_Analysis(i, nph(), J.Refined_Parameter_Count);
+      if (!integrated(i) && std::abs(P.Job) < 2 && J.Number_Of_Refined_Parameters != 0 && P.Ana != 0)
+        Write_Refinement_Analysis(i, nph(), J.Number_Of_Refined_Parameters);
     }
   // 13.
   Trace_Final_Output("Write_Parameter_Table");

@@ -51,6 +51,11 @@ Rewrite_Outcome Rewrite_Control_File(bool all_refinement, float initial_chi2, fl
 // recorded value is below 1.0E-4.
 float Initial_Chi2();
 
+// The first output a job's switches ask for that this build cannot write
+// yet (the writers of other stages still record their calls only), as the
+// message that refuses the job before its cycles; "" when there is none.
+std::string Unbuilt_Output_Request();
+
 // Records every step of the final output and every exporter call as
 // "name(arguments)", when set (tests).
 inline std::function<void(const std::string&)> Final_Output_Trace;

@@ -119,7 +119,7 @@ void Write_Sequential_File(const Weight_Fractions_Type& w) {
   if (fresh) J.Rpa = -2;
   const int npatt = std::clamp(tables::Run_Dimensions.NPATT, 0, tables::Max_Patterns);
   const int nph = phase_count();
-  const int N = J.Refined_Parameter_Count;
+  const int N = J.Number_Of_Refined_Parameters;
   runtime::Write_Formatted(Seq_Unit, "(A)",
                            {"NEW_REFINEMENT       " +
                             std::string(runtime::Trim_Right(tables::Run_File_Names.Data_File_Name[1].view()))});

@@ -26,7 +26,7 @@ void parameters(int n) {
   R.VX.allocate({n});
   R.VALX.allocate({n + 1}, 0);
   R.SVALX.allocate({n + 1}, 0);
-  tables::Job_Controls.Refined_Parameter_Count = n;
+  tables::Job_Controls.Number_Of_Refined_Parameters = n;
   for (int k = 1; k <= n; ++k) R.NAMPAR(k) = ("Par_" + std::to_string(k)).c_str();
 }
 

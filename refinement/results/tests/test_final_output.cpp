@@ -212,7 +212,7 @@ struct Full_Job {
     R.VALX.allocate({3}, 0);
     R.SVALX.allocate({3}, 0);
     R.RJAC(1, 1) = R.RJAC(2, 2) = 1.0f;
-    tables::Job_Controls.Refined_Parameter_Count = 2;
+    tables::Job_Controls.Number_Of_Refined_Parameters = 2;
   }
 };
 
@@ -277,6 +277,44 @@ TEST(FinalOutput, PcrZeroStillClosesTheControlFile) {
   final_output::Write_Final_Output(16);
   EXPECT_TRUE(f.cf.original());
   EXPECT_FALSE(runtime::Unit_Is_Open(1));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FinalOutput, OutputsNotBuiltRefuseTheJob) {
+  Final_Job job(20, {});
+  EXPECT_EQ(results::Unbuilt_Output_Request(), "");
+  struct Case {
+    int prf, ipr, fou, anm, rpa;
+    const char* text;
+  } cases[] = {
+      {4, 0, 0, 0, 0, "the plot-file pairs (Prf = 4 of pattern 1)"},
+      {1, 1, 0, 0, 0, "the pattern blocks of the listing (Ipr = 1 of pattern 1)"},
+      {3, 0, -2, 0, 0, "the Fourier-map input files (Fou = -2 of pattern 1)"},
+      {3, 0, 0, 1, 0, "the anomalous-difference files (Anm = 1 of pattern 1)"},
+      {1, 0, 1, 0, -5, "the CIF files (Rpa = -5)"},
+  };
+  for (const auto& c : cases) {
+    auto& P = tables::Pattern_Tables(1);
+    P.Prf = c.prf;
+    P.Ipr = c.ipr;
+    P.Fou = c.fou;
+    P.Anm = c.anm;
+    tables::Job_Controls.Rpa = c.rpa;
+    EXPECT_EQ(results::Unbuilt_Output_Request(),
+              std::string(" => Not available in this version: ") + c.text +
+                  ". Change the item in the control file and run again.");
+  }
+  // The outputs built here pass: Prf 1 and 3, Fou 1 and -1, Hkl, Rpa 2 and -3.
+  auto& P = tables::Pattern_Tables(1);
+  P = tables::Pattern_Entry{};
+  P.Prf = -3;
+  P.Fou = -1;
+  P.Hkl = 5;
+  tables::Job_Controls.Rpa = -3;
+  EXPECT_EQ(results::Unbuilt_Output_Request(), "");
 }
 
 }  // namespace
