@@ -20,6 +20,7 @@
 #include "refinement/results/reflection_pass.h"
 #include "refinement/results/weight_fractions.h"
 #include "refinement/run_services/run_files.h"
+#include "refinement/setup/cell_content.h"
 #include "refinement/run_services/run_messages.h"
 #include "refinement/tables/irf_tables.h"
 #include "refinement/tables/job_controls.h"
@@ -277,8 +278,11 @@ void Write_Final_Output(int max_phases) {
   for (int k = 1; k <= nph(); ++k) {
     const int jbt = tables::Phase_Tables(k).Jbt;
     if (jbt == 0 || std::abs(jbt) == 4 || std::abs(jbt) == 6 || std::abs(jbt) == 10) {
-      float work = 0.0f;
-      Write_Atom_Masses(k, work, tables::Phase_Tables(k).ATZ);
+      // The listing of the atom masses; the ATZ the job gave is kept for
+      // the weight fractions.
+      float work = 0.0f, atz = tables::Phase_Tables(k).ATZ;
+      Trace_Final_Output("Write_Atom_Masses(" + std::to_string(k) + ")");
+      setup::Write_Atom_Masses(k, work, atz, true);
     }
   }
   // 5.

@@ -16,8 +16,6 @@ void Renormalise_From_Raw_Data(int i);
 // Anomalous-difference files of pattern j against the resonant pattern.
 void Write_Anomalous_Difference(int j, int resonant, int npts_j, int npts_resonant);
 void Write_Anomalous_Simulation(int j, int resonant, int npts_j);
-// Atom masses of a phase (sets its Fourier divisor).
-void Write_Atom_Masses(int k, float& work, float atz);
 // Structures from symmetry modes and scene files of magnetic domains.
 void Write_Mode_Structures(int k, int nat);
 void Write_Domain_Scene_Files(int k);

@@ -29,9 +29,6 @@ void Write_Anomalous_Difference(int j, int resonant, int npts_j, int npts_resona
 void Write_Anomalous_Simulation(int j, int resonant, int npts_j) {
   Trace_Final_Output("Write_Anomalous_Simulation(" + a(j) + "," + a(resonant) + "," + a(npts_j) + ")");
 }
-void Write_Atom_Masses(int k, float& work, float atz) {
-  Trace_Final_Output("Write_Atom_Masses(" + a(k) + "," + a(work) + "," + a(atz) + ")");
-}
 void Write_Mode_Structures(int k, int nat) {
   Trace_Final_Output("Write_Mode_Structures(" + a(k) + "," + a(nat) + ")");
 }

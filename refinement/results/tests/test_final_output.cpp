@@ -224,7 +224,7 @@ TEST(FinalOutput, OrderAndGates) {
   const std::vector<std::string> order = {
       "Write_Point_Pattern_File(1,2,0.000000)",
       "Write_Point_Pattern_File(2,2,0.000000)",
-      "Write_Atom_Masses(1,0.000000,0.000000)",
+      "Write_Atom_Masses(1)",
       "Write_Control_File(1)",
       "Write_Mode_Structures(2,0)",
       "Write_Domain_Scene_Files(1)",
