@@ -9,8 +9,12 @@
 #include "platform/runtime/edit_format.h"
 #include "platform/runtime/stop.h"
 #include "platform/runtime/units.h"
+#include "refinement/cycle/hkl_shift.h"
+#include "refinement/cycle/reflections_general.h"
 #include "refinement/dimensions/run_arrays.h"
 #include "refinement/observed_data/pattern_data.h"
+#include "refinement/reflections/intensity_corrections.h"
+#include "refinement/reflections/preferred_orientation.h"
 #include "refinement/run_services/run_messages.h"
 #include "refinement/tables/job_controls.h"
 #include "refinement/tables/job_tables.h"
@@ -118,6 +122,16 @@ void Check_Capacity(int n) {
   long long total = observed_data::Pattern_Data(n).NPTS;
   for (int p = 1; p <= nph; ++p) total += tables::Phase_Pattern_Tables(p, n).Nref;
   if (total >= tables::Run_Dimensions.MaxPOINT) stop(" Too many reflections or too many points! ");
+}
+
+void Check_Profile_Models(int n) {
+  std::string why;
+  if (!cycle::Check_General_Mode_Phases(n, why) || !reflections::Check_Intensity_Correction(n, why)) stop(why);
+  const int nph = std::min(tables::Job_Controls.Nph, tables::Max_Phases);
+  for (int p = 1; p <= nph; ++p) {
+    if (tables::Phase_Pattern_Tables(p, n).Contribution == 0) continue;
+    if (!reflections::Check_March_Dollase(p, n, why) || !cycle::Check_Shift_Model(p, n, why)) stop(why);
+  }
 }
 
 void Set_Calculation_Modes() {

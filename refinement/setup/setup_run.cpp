@@ -151,6 +151,7 @@ void Setup_Run() {
   for (int n = 1; n <= npatt; ++n) {
     Apply_Profile_Matching_Irf(n);
     Check_Capacity(n);
+    Check_Profile_Models(n);
     Rescale_Flipping_Ratios(n);
   }
   if (jc.Sym == 1) runtime::Close_Unit(Sym);

@@ -6,50 +6,34 @@
 #include <vector>
 
 #include "library/spacegroups/set_spacegroup.h"
-#include "library/text/findfmt.h"
-#include "refinement/observed_data/pattern_data.h"
-#include "refinement/observed_data/tests/obs_support.h"
 #include "refinement/setup/observed_step.h"
 #include "refinement/setup/reflections.h"
 #include "refinement/setup/run_checks.h"
 #include "refinement/setup/setup_run.h"
-#include "refinement/tables/phase_line_tables.h"
-#include "refinement/tables/phase_tables.h"
+#include "refinement/setup/tests/setup_support.h"
 
 using namespace qv;
-using obs_test::Obs_Fixture;
 
 namespace {
 
-class SetupRun : public Obs_Fixture {
+class SetupRun : public setup_test::Setup_Fixture {
  protected:
   std::vector<std::string> trace;
   void SetUp() override {
-    Obs_Fixture::SetUp();
-    observed_data::Reset_Pattern_Reader();
-    observed_data::Pattern_Data = observed_data::Pattern_Data_Type{};
-    tables::Phase_Tables = tables::Phase_Tables_Type{};
-    tables::Phase_Pattern_Tables = tables::Phase_Pattern_Tables_Type{};
-    tables::Reset_Phase_Line_Tables();
-    text::FindFMT_Error_Code = 0;
+    Setup_Fixture::SetUp();
     setup::Set_Stage_Trace([this](std::string_view s) { trace.emplace_back(s); });
   }
   void TearDown() override {
     setup::Set_Stage_Trace({});
     setup::Temperature_From_File = false;
-    Obs_Fixture::TearDown();
+    Setup_Fixture::TearDown();
   }
   // Two patterns with observed data files and two phases contributing to both.
   void composite(int nph) {
-    set_dimensions(4000, 2);
+    two_patterns();
     tables::Job_Controls.Nph = nph;
-    for (int n = 1; n <= 2; ++n) {
-      auto& p = tables::Pattern_Tables(n);
-      p.Job = 0;
-      write_file("p" + std::to_string(n) + ".dat", " 10 1 14\n 5 6 7 8 9\n");
-      use_file(n, "p" + std::to_string(n) + ".dat", 0);
+    for (int n = 1; n <= 2; ++n)
       for (int ph = 1; ph <= nph; ++ph) tables::Phase_Pattern_Tables(ph, n).Contribution = 1;
-    }
     // The phase stage lists the group of every phase.
     for (int ph = 1; ph <= nph; ++ph) {
       tables::Phase_Tables(ph).Spg_Symbol = "P 1";
@@ -156,6 +140,10 @@ TEST_F(ObservedStep, SimulatedPatternAndRangeListing) {
   EXPECT_TRUE(has_line(out, " ==> Angular range, step and number of points:"));
   EXPECT_TRUE(has_line(out, "     2Thmin:      10.000000  2Thmax:      14.000000  Step:       1.000000  No. of points:      5"));
   EXPECT_TRUE(has_line(obs_test::split_lines(runtime::Memory_Unit_Output(8)), " ==> Angular range, step and number of points:"));
+  // What the cycles read of the pattern comes with it.
+  EXPECT_EQ(p.Npts, 5);
+  EXPECT_TRUE(p.Step_Const);
+  EXPECT_EQ(p.Yobs_Max, 9.0f);
 }
 
 TEST_F(ObservedStep, CorrectionWeightingAndProfileFormat) {
@@ -306,6 +294,40 @@ TEST_F(RunChecks, ZeroCountsAndCapacity) {
   EXPECT_EQ(stop_text([] { setup::Check_Capacity(1); }), " Too many reflections or too many points!");
   tables::Phase_Pattern_Tables(1, 1).Nref = 999;
   EXPECT_EQ(stop_text([] { setup::Check_Capacity(1); }), "");
+}
+
+TEST_F(RunChecks, ProfileModelsTheCyclesCannotComputeStop) {
+  tables::Job_Controls.Nph = 1;
+  tables::Phase_Pattern_Tables(1, 1).Contribution = 1;
+  auto& ph = tables::Phase_Tables(1);
+  auto& pat = tables::Pattern_Tables(1);
+  ph.Jbt = 0;
+  pat.Uni = 0;
+  pat.Nor = 0;
+  tables::Phase_Line_Tables(1).ModS = 0;
+  EXPECT_EQ(stop_text([] { setup::Check_Profile_Models(1); }), "");
+  // A phase type without a kernel in this build.
+  ph.Jbt = 1;
+  EXPECT_NE(stop_text([] { setup::Check_Profile_Models(1); }).find("has no structure-factor kernel"), std::string::npos);
+  ph.Jbt = 0;
+  // March-Dollase with a G1 of 0 that is refined.
+  pat.Nor = 1;
+  tables::Phase_Parameters.Value(1, 12, 1) = 0.0f;
+  tables::Phase_Parameters.Number(1, 12, 1) = 1;
+  EXPECT_EQ(stop_text([] { setup::Check_Profile_Models(1); }), " => March-Dollase G1 <= 0 for phase  1 in pattern  1");
+  tables::Phase_Parameters.Number(1, 12, 1) = 0;
+  pat.Nor = 0;
+  // Per-reflection shift coefficients on a time-of-flight pattern.
+  tables::Phase_Line_Tables(1).ModS = 2;
+  pat.Uni = 1;
+  EXPECT_NE(stop_text([] { setup::Check_Profile_Models(1); }).find("ModS = 2 needs a wavelength"), std::string::npos);
+  tables::Phase_Line_Tables(1).ModS = 0;
+  pat.Uni = 0;
+  // Not contributing: nothing is checked.
+  ph.Jbt = 1;
+  tables::Phase_Pattern_Tables(1, 1).Contribution = 0;
+  EXPECT_EQ(stop_text([] { setup::Check_Profile_Models(1); }), "");
+  ph.Jbt = 0;
 }
 
 TEST_F(RunChecks, CalculationModes) {
