@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "listing_files.h"
+#include "refinement/structure_exports/tests/listing_files.h"
 #include "refinement/cycle/point_reflections.h"
 #include "refinement/dimensions/run_arrays.h"
 #include "refinement/reflections/reflection_code.h"
