@@ -2,7 +2,10 @@
 // rutile_truth.pcr: the run converged before its cycle limit, Rwp/Rexp lies
 // in [0.95, 1.05], and every value the listing rutile.out reports for the
 // last cycle lies within 4 sigma and within its tolerance of the truth:
-// x(O) 1.5e-3, B 0.15 A^2, zero 0.01 deg, the background at 20 points 2 %.
+// x(O) 1.5e-3, B 0.15 A^2, zero 0.01 deg, the background at 20 points 2 %;
+// the values of the control file rewritten by the run (a, c 3e-4 A, scale
+// 3 %, eta 0.05, the FWHM from U, V, W at 30, 90 and 140 degrees 3 %) within
+// their tolerance, and the summary's Rwp/Rexp in [0.95, 1.05].
 //   check_rutile <run folder> [--move-x <dx>]
 // --move-x adds dx to the refined x(O) before the comparison, to show that
 // the check fails on a wrong result. Exit status 0 when every check holds.
@@ -16,6 +19,7 @@
 namespace {
 
 constexpr double X_O = 0.3048, B_Ti = 0.45, B_O = 0.60, Zero = 0.02, Bkpos = 80.0;
+constexpr double A = 4.5937, C = 2.9587, Scale = 43.0, Eta = 0.5, U = 0.08, V = -0.15, W = 0.10;
 constexpr double Bkg[3] = {200.0, -30.0, 10.0};
 constexpr int NCY = 30;
 
@@ -27,6 +31,33 @@ void check(const char* what, double got, double sigma, double truth, double tole
   std::printf(" %-22s %12.6f +- %10.6f  truth %10.6f  |d| %9.6f  tol %9.6f  %s\n", what, got, sigma, truth, d,
               tolerance, ok ? "ok" : "FAILED");
   if (!ok) ++failures;
+}
+
+// The values on the line after the header line that starts with `header`.
+bool values_after(const std::vector<std::string>& lines, const std::string& header, double* v, int n) {
+  for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+    if (lines[i].compare(0, header.size(), header) != 0) continue;
+    std::istringstream s(lines[i + 1]);
+    for (int k = 0; k < n; ++k) {
+      if (!(s >> v[k])) return false;
+    }
+    return true;
+  }
+  return false;
+}
+
+// A value of the rewritten control file, which holds no sigma: tolerance only.
+void check_value(const char* what, double got, double truth, double tolerance) {
+  const double d = std::fabs(got - truth);
+  const bool ok = d <= tolerance;
+  std::printf(" %-22s %12.6f                truth %10.6f  |d| %9.6f  tol %9.6f  %s\n", what, got, truth, d, tolerance,
+              ok ? "ok" : "FAILED");
+  if (!ok) ++failures;
+}
+
+double fwhm(double u, double v, double w, double two_theta) {
+  const double t = std::tan(two_theta * 3.14159265358979 / 360.0);
+  return std::sqrt(u * t * t + v * t + w);
 }
 
 double background(const double c[3], double x) {
@@ -128,6 +159,45 @@ int main(int argc, char** argv) {
   if (!atoms || !zero || !bkg) {
     std::printf(" rutile.out lacks the %s%s%s of the last cycle\n", atoms ? "" : "atoms ", zero ? "" : "zero ",
                 bkg ? "" : "background");
+    ++failures;
+  }
+  // The control file rewritten with the refined values.
+  std::ifstream pin(std::string(argv[1]) + "/rutile.pcr");
+  std::vector<std::string> pcr;
+  for (std::string l; std::getline(pin, l);) pcr.push_back(l);
+  double cell[3], shape[2], uvw[3];
+  if (values_after(pcr, "!     a          b         c", cell, 3) && values_after(pcr, "!  Scale", shape, 2) &&
+      values_after(pcr, "!       U         V          W", uvw, 3)) {
+    check_value("a (A)", cell[0], A, 3e-4);
+    check_value("c (A)", cell[2], C, 3e-4);
+    check_value("scale", shape[0], Scale, 0.03 * Scale);
+    check_value("eta", shape[1], Eta, 0.05);
+    for (double tt : {30.0, 90.0, 140.0}) {
+      const double truth = fwhm(U, V, W, tt);
+      const std::string what = "FWHM at " + std::to_string(static_cast<int>(tt)) + " (deg)";
+      check_value(what.c_str(), fwhm(uvw[0], uvw[1], uvw[2], tt), truth, 0.03 * truth);
+    }
+  } else {
+    std::printf(" the rewritten rutile.pcr lacks the cell, scale or U, V, W lines\n");
+    ++failures;
+  }
+
+  // The first " => Rp: ... Rwp: ... Rexp: ... Chi2: ..." line of the summary.
+  std::ifstream sin(std::string(argv[1]) + "/rutile.sum");
+  bool sum_line = false;
+  for (std::string l; std::getline(sin, l);) {
+    if (l.compare(0, 8, " => Rp: ") != 0) continue;
+    double p, w, e;
+    if (std::sscanf(l.c_str(), " => Rp: %lf Rwp: %lf Rexp: %lf", &p, &w, &e) == 3 && e > 0) {
+      const bool ok = w / e >= 0.95 && w / e <= 1.05;
+      std::printf(" .sum: Rwp/Rexp %.4f  %s\n", w / e, ok ? "ok" : "FAILED");
+      if (!ok) ++failures;
+      sum_line = true;
+    }
+    break;
+  }
+  if (!sum_line) {
+    std::printf(" rutile.sum lacks the line \" => Rp: ... Rwp: ... Rexp: ... Chi2: ...\"\n");
     ++failures;
   }
   std::printf(" %s\n", failures == 0 ? "all checks hold" : "CHECKS FAILED");

@@ -16,7 +16,7 @@ execute_process(COMMAND ${ZQ2K} rutile rutile.dat zq2k.log WORKING_DIRECTORY ${D
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "zq2k ended with status ${rc}; see ${DIR}/zq2k.log and ${DIR}/rutile.out")
 endif()
-foreach(f rutile.out rutile.sum)
+foreach(f rutile.out rutile.sum rutile.prf)
   if(NOT EXISTS ${DIR}/${f})
     message(FATAL_ERROR "zq2k left no ${f} in ${DIR}")
   endif()

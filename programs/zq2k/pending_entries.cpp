@@ -4,10 +4,6 @@
 #include "refinement/results/later_parts.h"
 #include "refinement/run/stages.h"
 
-namespace qv::final_output {
-void Write_Final_Output(int) {}
-}  // namespace qv::final_output
-
 namespace qv::searches {
 void Anneal_Start_Config(int, int) {}
 void Search_Start_Config_MC(int) {}
@@ -16,8 +12,6 @@ void Search_Start_Config_MC(int) {}
 namespace qv::results {
 void Update_Anisotropic_Parameters(int p, int offset, bool main_switch, bool summary_switch) {}
 void Update_Form_Factor_Parameters(int p, int offset, bool main_switch, bool summary_switch) {}
-void Write_Phase_Restraints(int p, bool main_switch, bool summary_switch) {}
-void Write_Linear_Restraints(bool main_switch, bool summary_switch) {}
 void Update_Magnetic_Parameters(int nat, int p, int offset, int& limit_count, int spherical, bool main_switch, bool summary_switch, bool* first_use_flags) {}
 void Write_Laue_Global_Parameters(int n, bool main_switch, bool summary_switch) {}
 void Update_Further_Parameters(int n, int i, bool main_switch, bool summary_switch) {}

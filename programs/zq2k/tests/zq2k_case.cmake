@@ -195,7 +195,9 @@ if(log_holds)
     list(APPEND fails "run.log lacks \"${log_holds}\"")
   endif()
 endif()
-if(keep_pcr)
+# A run that fails leaves the control file as it was; a finished run
+# rewrites it with the refined values.
+if(keep_pcr AND NOT want_rc EQUAL 0)
   file(SHA256 ${dir}/rutile.pcr pcr_after)
   if(NOT pcr_after STREQUAL pcr_before)
     list(APPEND fails "rutile.pcr changed")
