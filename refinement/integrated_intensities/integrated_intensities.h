@@ -1,3 +1,4 @@
 // Integrated-intensity refinement.
 #pragma once
+#include "refinement/integrated_intensities/extinction_correction.h"
 #include "refinement/integrated_intensities/profile_params.h"
