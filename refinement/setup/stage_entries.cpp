@@ -6,6 +6,7 @@
 
 #include "refinement/control_file/refinement_codes.h"
 #include "refinement/reflection_lists/generate_reflections.h"
+#include "refinement/reflection_lists/int_data.h"
 #include "refinement/reflection_lists/read_reflections.h"
 #include "refinement/run_services/run_messages.h"
 #include "refinement/setup/reflections.h"
@@ -73,5 +74,8 @@ void Generate_Reflections_Dmin(int, int p, std::optional<std::array<std::array<f
   mark(m ? "Generate_Reflections_Dmin+matrix" : "Generate_Reflections_Dmin", p);
 }
 void Read_Laue_Intensities(int n, int p) { mark("Read_Laue_Intensities", n, p); }
-void Read_Int_Data(int n, int p) { mark("Read_Int_Data", n, p); }
+void Read_Int_Data(int n, int p) {
+  mark("Read_Int_Data", n, p);
+  reflection_lists::Read_Int_Data(n, p);
+}
 }  // namespace qv::setup
