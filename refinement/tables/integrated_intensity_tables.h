@@ -29,6 +29,7 @@ struct Integrated_Intensity_Entry {
   // Flipping ratios: sums of R and (R/σ)².
   float Sum_R = 0.0f, Sum_R_Sigma2 = 0.0f;
   float Variance_Factor = 1.0f;  // multiplies σ² with RMuc > 0.9 (written by the cycles)
+  int NREF1 = 0;  // reflections of the MEM data set file, counted by the final output
 };
 
 struct Integrated_Intensity_Tables_Type {
