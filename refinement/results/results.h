@@ -6,5 +6,6 @@
 #include "refinement/results/cycle_results.h"
 #include "refinement/results/fourier_filter.h"
 #include "refinement/results/global_results.h"
+#include "refinement/results/laue_listings.h"
 #include "refinement/results/profile_results.h"
 #include "refinement/results/shift_rule.h"
