@@ -15,6 +15,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "library/spacegroups/set_spacegroup.h"
@@ -205,6 +206,21 @@ TEST_F(IntData, XrayPowderClustersCarryMultiplicityTimesLP) {
   EXPECT_EQ(R().MLT(Maxr, 1), 4);  // 1 1 0 in 2/m
   EXPECT_EQ(R().ICOD(Maxr, 1), 1);
   EXPECT_NEAR(R().REFS(Maxr, 1, 1), 4 * lp, 1e-4 * 4 * lp);
+}
+
+// The bank angle of time-of-flight clusters: the control file already holds
+// 2 sin θ there; only a value in degrees (above 2) is converted.
+TEST_F(IntData, TofBankAngleConvertedOnce) {
+  tables::Phase_Pattern_Tables(1, 1).Jtyp = -1;
+  const std::string text = "tof\n(3i4,2f10.2,i4)\n 0.9659 0 -2\n   1   1   0    500.00     10.00   1\n";
+  for (const auto& [given, want] : {std::pair{1.9f, 1.9f}, std::pair{150.0f, 1.9318517f}}) {
+    tables::Global_Parameters.Value(9, 1) = given;
+    file(text);
+    Capture cap;
+    rl::Read_Int_Data(1, 1);
+    EXPECT_NEAR(tables::Global_Parameters.Value(9, 1), want, 1e-6) << given;
+    EXPECT_FLOAT_EQ(R().REFS(Maxr, 1, 1), 1.0f);
+  }
 }
 
 TEST_F(IntData, PropagationVectors) {
