@@ -31,8 +31,8 @@ const float Dmin[] = {0.8f, 0.37f};
 std::vector<ii::Merge_Record> sphere(const cell::Cell_Type& cell, const symmetry::SpaceGroup_Type& g, float dmin) {
   std::vector<ii::Merge_Record> v;
   const float smax = 0.5f / dmin;
-  const int hm = static_cast<int>(cell.Cell_Lengths[0] / dmin) + 1, km = static_cast<int>(cell.Cell_Lengths[1] / dmin) + 1,
-            lm = static_cast<int>(cell.Cell_Lengths[2] / dmin) + 1;
+  const int hm = static_cast<int>(cell.Lengths[0] / dmin) + 1, km = static_cast<int>(cell.Lengths[1] / dmin) + 1,
+            lm = static_cast<int>(cell.Lengths[2] / dmin) + 1;
   for (int h = -hm; h <= hm; ++h)
     for (int k = -km; k <= km; ++k)
       for (int l = -lm; l <= lm; ++l) {
