@@ -46,7 +46,8 @@ struct Par {
   std::string name;
   std::vector<std::pair<int, float>> slots;
   bool global = false;
-  float tol = 0.0f;  // a tolerance of its own, when larger
+  float tol = 0.0f;   // a tolerance of its own, when larger
+  float step = 0.0f;  // a step of its own (linear parameters near a clip)
 };
 Par ph(std::string n, int slot, float tol = 0.0f) { return {std::move(n), {{slot, 1.0f}}, false, tol}; }
 Par gl(std::string n, int slot, float tol = 0.0f) { return {std::move(n), {{slot, 1.0f}}, true, tol}; }
@@ -62,6 +63,9 @@ constexpr float Pos_Tol = 5e-3f;
 // energy-dispersive pattern, whose widths follow E0 = Dtt1 s. CellExact
 // shows the position terms alone at the position tolerance.
 constexpr float Cell_Tol = 1.2e-2f;
+// A propagation-vector component also moves the strain and size terms of
+// its satellite, which its stored entry leaves out as well.
+constexpr float Vector_Tol = 2.5e-2f;
 
 enum class Kind { Tof, ED };
 
@@ -84,6 +88,7 @@ struct Job {
     pat.Nba = 0;
     pat.Bkpos = k == Kind::Tof ? 5000.0f : 30.0f;
     pat.Bkg_Analytic = true;
+    pat.Yobs_Max = 1e9f;  // no background clipped
     tables::Control_File_Head.W_PAT[N] = 1.0f;
     tables::Job_Controls.Nph = 1;
     tables::Phase_Tables(P).Jbt = -3;  // intensities supplied
@@ -97,8 +102,9 @@ struct Job {
     set(10, 0.004f);
     set(1, 0.01f);
     auto& G = tables::Global_Parameters;
-    G.Value(14, N) = 20.0f;
-    G.Value(15, N) = 2.0f;
+    // A low background, so that single precision resolves the peaks.
+    G.Value(14, N) = 0.2f;
+    G.Value(15, N) = 0.05f;
     ihkl.assign(hkl.size(), 0);
     if (k == Kind::Tof) {
       G.Value(1, N) = 3.0f;      // Zero
@@ -183,7 +189,10 @@ struct Job {
     effective();
     const auto& pat = tables::Pattern_Tables(N);
     float lo = 1e30f, hi = -1e30f;
-    for (const auto& h : hkl) {
+    for (std::size_t r = 0; r < hkl.size(); ++r) {
+      float h[3] = {static_cast<float>(hkl[r][0]), static_cast<float>(hkl[r][1]), static_cast<float>(hkl[r][2])};
+      if (ihkl[r] != 0)
+        for (int j = 0; j < 3; ++j) h[j] += tables::Phase_Line_Tables(P).Vk[1][static_cast<std::size_t>(j)];
       const float A = 1.0f / (4.1f * 4.1f), B = 1.0f / (4.3f * 4.3f), C = 1.0f / (4.6f * 4.6f);
       const float q2 = A * h[0] * h[0] + B * h[1] * h[1] + C * h[2] * h[2] + 0.004f * h[0] * h[2];
       const float x = kind == Kind::Tof ? pat.Dtt1eff / std::sqrt(q2) : pat.Dtt1eff * std::sqrt(q2);
@@ -281,13 +290,14 @@ struct Job {
       float ymax = 0.0f, dmax = 0.0f, scale = 0.0f;
       for (auto [slot, m] : p.slots) scale = std::max(scale, std::fabs(slot_value(p, slot)));
       for (int i = 0; i < Npts; ++i) {
-        ymax = std::max(ymax, std::fabs(y0[static_cast<std::size_t>(i)]));
+        ymax = std::max(ymax, y0[static_cast<std::size_t>(i)]);
         dmax = std::max(dmax, std::fabs(d[static_cast<std::size_t>(q)][static_cast<std::size_t>(i)]));
       }
       float delta = 1e-3f * std::max(scale, 0.01f);
       // Position-type parameters take a step that moves a peak by a good
       // fraction of a microsecond, far above the resolution of positions.
       if (dmax > 0.0f) delta = (p.tol >= Pos_Tol ? 3e-2f : 1e-3f) * ymax / dmax;
+      if (p.step > 0.0f) delta = p.step;
       auto central = [&](float h, std::vector<float>& out) {
         for (auto [slot, m] : p.slots) slot_value(p, slot) += m * h;
         compute(up, nullptr, 0);
@@ -299,22 +309,32 @@ struct Job {
           out[static_cast<std::size_t>(i)] =
               (up[static_cast<std::size_t>(i)] - down[static_cast<std::size_t>(i)]) / (2 * h);
       };
-      std::vector<float> f1, f2, fd(Npts);
+      // Two Richardson-extrapolated differences, at delta and delta / 4:
+      // the larger step is limited by the curvature of narrow peaks, the
+      // smaller one by the single-precision positions; each point passes
+      // when either agrees.
+      std::vector<float> f1, f2, fa(Npts), fb(Npts);
       central(delta, f1);
       central(2 * delta, f2);
       float big = 0.0f;
       for (int i = 0; i < Npts; ++i) {
-        fd[static_cast<std::size_t>(i)] = (4 * f1[static_cast<std::size_t>(i)] - f2[static_cast<std::size_t>(i)]) / 3;
-        big = std::max(big, std::fabs(fd[static_cast<std::size_t>(i)]));
+        fa[static_cast<std::size_t>(i)] = (4 * f1[static_cast<std::size_t>(i)] - f2[static_cast<std::size_t>(i)]) / 3;
+        big = std::max(big, std::fabs(fa[static_cast<std::size_t>(i)]));
       }
+      central(0.25f * delta, f1);
+      central(0.5f * delta, f2);
+      for (int i = 0; i < Npts; ++i)
+        fb[static_cast<std::size_t>(i)] = (4 * f1[static_cast<std::size_t>(i)] - f2[static_cast<std::size_t>(i)]) / 3;
       EXPECT_GT(big, 0.0f) << what << ": " << p.name << " moves nothing";
       int bad = 0;
       const float t = std::max(tol, p.tol);
       for (int i = 0; i < Npts; ++i) {
-        const float a = d[static_cast<std::size_t>(q)][static_cast<std::size_t>(i)], b = fd[static_cast<std::size_t>(i)];
-        if (std::fabs(a - b) > t * big + 1e-6f && ++bad <= 2) {
+        const float a = d[static_cast<std::size_t>(q)][static_cast<std::size_t>(i)];
+        const float b = fa[static_cast<std::size_t>(i)], c = fb[static_cast<std::size_t>(i)];
+        const float lim = t * big + 1e-6f;
+        if (std::fabs(a - b) > lim && std::fabs(a - c) > lim && ++bad <= 2) {
           ADD_FAILURE() << what << ": " << p.name << " at x " << dimensions::Refinement_Arrays.TXV(i + 1, N)
-                        << ": DERIV " << a << ", difference " << b << " (largest " << big << ")";
+                        << ": DERIV " << a << ", differences " << b << ", " << c << " (largest " << big << ")";
         }
       }
     }
@@ -382,17 +402,116 @@ TEST(EdProfiles, DerivativesProfile7) {
 
 // With widths and exponential constants that do not follow d, the cell
 // coefficients move the position alone and their stored entries are exact.
+void satellite(Job& job) {
+  tables::Phase_Tables(P).Nvk = 1;
+  tables::Phase_Line_Tables(P).Vk[1] = {0.03f, 0.05f, 0.02f};
+  job.ihkl[4] = 1;
+  job.place_range();
+}
+
 TEST(TofProfiles, CellExact) {
+  const Par k1{"k1", {{-1, 1.0f}}, false, Pos_Tol}, k2{"k2", {{-2, 1.0f}}, false, Pos_Tol},
+      k3{"k3", {{-3, 2.0f}}, false, Pos_Tol};
   for (int npr : {9, 7}) {
     Job job(Kind::Tof, npr);
     for (int s : {3, 4, 34, 46, 47, 49, 36, 37}) Job::set(s, 0.0f);
     Job::set(5, 12.0f);
     Job::set(48, 1.0f);
+    satellite(job);
     job.check("cell, profile " + std::to_string(npr),
-              {ph("Cell_A", 6, Pos_Tol), ph("Cell_B", 7, Pos_Tol), ph("Cell_C", 8, Pos_Tol), ph("Cell_E", 10, Pos_Tol)});
+              {ph("Cell_A", 6, Pos_Tol), ph("Cell_B", 7, Pos_Tol), ph("Cell_C", 8, Pos_Tol), ph("Cell_E", 10, Pos_Tol),
+               k1, k2, k3});
+  }
+  {
+    // The cell entries of an energy-dispersive satellite are not stored:
+    // its vector components alone.
+    Job job(Kind::ED, 7);
+    for (int s : {3, 4, 15}) Job::set(s, 0.0f);
+    satellite(job);
+    job.check("vector, energy dispersive", {k1, k2, k3});
   }
   Job job(Kind::ED, 7);
   for (int s : {3, 4, 15}) Job::set(s, 0.0f);
   job.check("cell, energy dispersive",
             {gl("Dtt1", 2, Pos_Tol), ph("Cell_A", 6, Pos_Tol), ph("Cell_B", 7, Pos_Tol), ph("Cell_C", 8, Pos_Tol), ph("Cell_E", 10, Pos_Tol)});
+}
+
+namespace {
+
+// Strain (the orthorhombic quartic form), size (the quadratic form), the
+// quadratic shift form, one satellite and one special reflection, a
+// parameter shared by two slots with multipliers 1 and 2, and the
+// background.
+void microstructure(Job& job, bool tof) {
+  auto& line = tables::Phase_Line_Tables(P);
+  line.Strain_Model = 10;
+  line.Size_Model = 30;
+  line.ModS = 101;
+  for (int j = 0; j < 6; ++j) Job::set(18 + j, j < 3 ? 1.5f + 0.5f * static_cast<float>(j) : 0.2f);
+  for (int j = 0; j < 6; ++j) Job::set(51 + j, (tof ? 0.02f : 0.001f) * static_cast<float>(j + 1));
+  for (int j = 0; j < 6; ++j) Job::set(64 + j, (tof ? 0.003f : 1.0e-3f) * static_cast<float>(j % 3 + 1));
+  tables::Phase_Tables(P).Nvk = 1;
+  line.Vk[1] = {0.03f, 0.05f, 0.02f};
+  job.ihkl[4] = 1;
+  job.place_range();
+  auto& R = dimensions::Refinement_Arrays;
+  R.SPEC_REF(2, N) = 1;
+  R.ICOD(2, N) = 1;
+  const int b = tables::Phase_Tables(P).Special_Reflection_Base;
+  const float sp[5] = {tof ? 2.0f : 0.01f, tof ? 0.5f : 0.01f, tof ? 1.0f : 0.01f, tof ? 0.5f : 1e-4f,
+                       tof ? 0.2f : 1e-4f};
+  for (int j = 0; j < 5; ++j) Job::set(b + 1 + j, sp[j]);
+}
+
+std::vector<Par> microstructure_pars(bool tof, bool lorentz_size) {
+  const int b = tables::Phase_Tables(P).Special_Reflection_Base;
+  std::vector<Par> v = {ph("Str1", 18), ph("Str2", 19), ph("Str4", 21), ph("Size1", 51), ph("Size5", 55),
+                        ph("D2_Shf1", 64, Pos_Tol), ph("D2_Shf3", 66, Pos_Tol),
+                        Par{"k1", {{-1, 1.0f}}, false, Vector_Tol}, Par{"k2", {{-2, 1.0f}}, false, Vector_Tol},
+                        Par{"k3", {{-3, 1.0f}}, false, Vector_Tol}, Par{"Bck_0", {{14, 1.0f}}, true, 0.0f, 0.01f},
+                        Par{"Bck_1", {{15, 1.0f}}, true, 0.0f, 0.01f}};
+  if (!lorentz_size) v.erase(v.begin() + 3, v.begin() + 5);
+  if (tof) {
+    for (auto p : {ph("P1", b + 1), ph("P2", b + 2), ph("P3", b + 3, Pos_Tol), ph("P4", b + 4), ph("P5", b + 5)})
+      v.push_back(p);
+    v.push_back(Par{"Gam-1 + 2 Gam-2", {{47, 1.0f}, {46, 2.0f}}});
+    v.push_back(ph("LorStr", 33));
+  } else {
+    v.push_back(Par{"Sig-1 + 2 Sig-2", {{4, 1.0f}, {3, 2.0f}}});
+  }
+  return v;
+}
+
+}  // namespace
+
+TEST(TofProfiles, DerivativesMicrostructure) {
+  for (int npr : {9, 10, 7}) {
+    Job job(Kind::Tof, npr);
+    microstructure(job, true);
+    job.check("microstructure, profile " + std::to_string(npr), microstructure_pars(true, true));
+  }
+}
+
+// x-cross and Width move the position through ne; the exponential
+// constants that ne mixes are left out of their stored entries (up to 6e-2
+// of the largest derivative here), and with equal constants in both regimes
+// the entries are exact.
+TEST(TofProfiles, DerivativesCrossover) {
+  {
+    Job job(Kind::Tof, 10);
+    job.check("profile 10 crossover", {gl("x-cross", 7, 8e-2f), gl("Width", 8, 8e-2f)});
+  }
+  Job job(Kind::Tof, 10);
+  for (int s : {36, 37, 62, 63}) Job::set(s, 0.0f);
+  Job::set(60, 4.0f);
+  Job::set(61, 20.0f);
+  job.check("profile 10 crossover, one set of constants", {gl("x-cross", 7, Pos_Tol), gl("Width", 8, Pos_Tol)});
+}
+
+TEST(EdProfiles, DerivativesMicrostructure) {
+  for (int npr : {5, 7}) {
+    Job job(Kind::ED, npr);
+    microstructure(job, false);
+    job.check("ED microstructure, profile " + std::to_string(npr), microstructure_pars(false, npr == 7));
+  }
 }
