@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -514,4 +515,266 @@ TEST(EdProfiles, DerivativesMicrostructure) {
     microstructure(job, false);
     job.check("ED microstructure, profile " + std::to_string(npr), microstructure_pars(false, npr == 7));
   }
+}
+
+// Profile 9 against back-to-back exponentials convolved with the TCH
+// pseudo-Voigt by scipy quadrature (data/gen_tof_convolution.py).
+TEST(TofProfiles, ConvolutionAgainstQuadrature) {
+  std::ifstream in(std::string(QV_SOURCE_DIR) + "/refinement/cycle/tests/data/tof_convolution.txt");
+  ASSERT_TRUE(in) << "tof_convolution.txt";
+  std::string header;
+  std::getline(in, header);
+  std::vector<double> t, y;
+  for (double a, b; in >> a >> b;) {
+    t.push_back(a);
+    y.push_back(b);
+  }
+  ASSERT_EQ(t.size(), 240u);
+  Job job(Kind::Tof, 9);
+  job.hkl = {{2, 2, 0}, {3, 1, 0}, {2, 2, 2}, {3, 2, 1}};
+  job.ihkl.assign(4, 0);
+  for (int s = 6; s <= 11; ++s) Job::set(s, s <= 8 ? 1.0f / 16.0f : 0.0f);
+  for (int s : {34, 46, 48, 49, 33}) Job::set(s, 0.0f);
+  Job::set(1, 0.02f);
+  Job::set(3, 0.5f);
+  Job::set(4, 8.0f);
+  Job::set(5, 2.0f);
+  Job::set(47, 1.8f);
+  Job::set(14, 0.02f);
+  Job::set(36, 0.18f);
+  Job::set(35, 0.03f);
+  Job::set(37, 0.012f);
+  auto& G = tables::Global_Parameters;
+  G.Value(1, N) = 4.0f;
+  G.Value(2, N) = 5200.0f;
+  G.Value(3, N) = -1.5f;
+  G.Value(14, N) = G.Value(15, N) = 0.0f;
+  auto& R = dimensions::Refinement_Arrays;
+  for (int i = 1; i <= Npts; ++i) R.TXV(i, N) = i <= 240 ? static_cast<float>(t[static_cast<std::size_t>(i - 1)]) : 0.0f;
+  auto& pat = tables::Pattern_Tables(N);
+  pat.Npts = 240;
+  const float f2[4] = {900.0f, 1400.0f, 600.0f, 1100.0f};
+  tables::Job_Controls.Refined_Parameter_Count = 0;
+  job.effective();
+  double big = 0.0;
+  for (double v : y) big = std::max(big, std::fabs(v));
+  bool ng = false, nl = false;
+  auto worst = [&]() {
+    for (int k = 1; k <= 4; ++k) {
+      R.IREFS(k, N) = code(job.hkl[k - 1][0], job.hkl[k - 1][1], job.hkl[k - 1][2]);
+      R.IHKL(k, N) = 0;
+      R.FF(k, N) = f2[k - 1];
+      R.REFS(k, 3, N) = 1.0f;
+      cycle::Calc_Reflections_Tof(k, N, ng, nl);
+    }
+    pat.Point_First_Refl = 1;
+    pat.Point_Last_Refl = 4;
+    double w = 0.0;
+    for (int i = 1; i <= 240; ++i) {
+      int ii = i;
+      cycle::Calc_Profile_Sum_Tof(ii, N, R.TXV(i, N));
+      w = std::max(w, std::fabs(R.YC(i, N) - y[static_cast<std::size_t>(i - 1)]));
+    }
+    return w;
+  };
+  // The library's shapes run in double from single-precision inputs, the
+  // widths are formed in single precision: 5e-5 of the largest value.
+  EXPECT_LT(worst(), 5e-5 * big);
+  // A rise constant 1 % off is seen far above that.
+  Job::set(36, 0.18f * 1.01f);
+  EXPECT_GT(worst(), 5e-4 * big);
+  EXPECT_FALSE(ng || nl);
+}
+
+// The cases of the reflection routines.
+TEST(TofProfiles, ReflectionCases) {
+  auto& R = dimensions::Refinement_Arrays;
+  {
+    // A phase 9 to 16 code decodes to 8 + p; profile 7 has no exponentials.
+    Job job(Kind::Tof, 7);
+    tables::Job_Controls.Nph = 9;
+    tables::Phase_Pattern_Tables(9, N) = tables::Phase_Pattern_Tables(P, N);
+    for (int s = 1; s <= 60; ++s) tables::Phase_Parameters.Value(9, s, N) = tables::Phase_Parameters.Value(P, s, N);
+    job.effective();
+    R.IREFS(1, N) = code(2, 1, 1, 1, 9);
+    R.FF(1, N) = 10.0f;
+    bool ng = false, nl = false;
+    cycle::Calc_Reflections_Tof(1, N, ng, nl);
+    const float d = 1.0f / std::sqrt(2.0f * 2.0f / (4.1f * 4.1f) + 1.0f / (4.3f * 4.3f) + 1.0f / (4.6f * 4.6f) +
+                                     0.004f * 2.0f);
+    EXPECT_NEAR(R.REFS(1, 4, N), d, 1e-5f);
+    EXPECT_EQ(R.REFS(1, 5, N), 0.0f);
+    EXPECT_EQ(R.REFS(1, 6, N), 0.0f);
+    tables::Phase_Pattern_Tables(9, N) = {};
+    tables::Job_Controls.Nph = 1;
+  }
+  {
+    // A negative variance: HALFG 1.0e-10, HG = 2.35482e-5, the fix-up line
+    // and the flag; gamma at or below 0.001 gives eta 0 and H = HG.
+    Job job(Kind::Tof, 9);
+    Job::set(3, 0.0f);
+    Job::set(4, 0.0f);
+    Job::set(34, 0.0f);
+    Job::set(5, -1.0f);
+    for (int s : {46, 47, 49}) Job::set(s, 0.0f);
+    Job::set(48, 0.001f);
+    job.effective();
+    R.IREFS(1, N) = code(2, 1, 1);
+    R.FF(1, N) = 10.0f;
+    bool ng = false, nl = false;
+    qv::test::Capture cap;
+    cycle::Calc_Reflections_Tof(1, N, ng, nl);
+    EXPECT_TRUE(ng);
+    EXPECT_FALSE(nl);
+    EXPECT_EQ(R.HALFG(1, N), 1.0e-10f);
+    EXPECT_NEAR(R.REFS(1, 1, N), 2.35482e-5f, 1e-10f);
+    EXPECT_EQ(R.GAM(1, N), 0.0f);
+    const auto lines = cap.listing();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].find(" => Square of Gaussian-FWHM <0 :  -1.000 for phase no.    1 at TOF:"), 0u) << lines[0];
+    EXPECT_EQ(lines[0].rfind(" Fixing to HG=1.0e-10"), lines[0].size() - 21) << lines[0];
+  }
+  {
+    // Far in the epithermal range (z << 0) only the epithermal constants.
+    Job job(Kind::Tof, 10);
+    tables::Global_Parameters.Value(7, N) = -5.0f;
+    job.effective();
+    R.IREFS(1, N) = code(2, 1, 1);
+    R.FF(1, N) = 10.0f;
+    bool ng = false, nl = false;
+    cycle::Calc_Reflections_Tof(1, N, ng, nl);
+    const float d = R.REFS(1, 4, N);
+    EXPECT_NEAR(R.REFS(1, 5, N), 1.0f / (4.0f + 1.0f * d), 1e-6f);
+    EXPECT_NEAR(R.REFS(1, 6, N), 1.0f / (20.0f + 5.0f * d), 1e-6f);
+    EXPECT_NEAR(R.REFS(1, 2, N), 3.0f + 5000.0f * d, 1e-2f);
+  }
+}
+
+TEST(EdProfiles, ReflectionCases) {
+  auto& R = dimensions::Refinement_Arrays;
+  {
+    // A phase not in the pattern leaves its rows untouched.
+    Job job(Kind::ED, 7);
+    job.effective();
+    tables::Phase_Pattern_Tables(P, N).Contribution = 0;
+    R.IREFS(1, N) = code(2, 1, 1);
+    R.REFS(1, 1, N) = 7.0f;
+    R.HALFG(1, N) = 8.0f;
+    R.TANN(2) = 9.0f;
+    bool ng = false, nl = false;
+    cycle::Calc_Reflections_ED(1, N, ng, nl);
+    EXPECT_EQ(R.REFS(1, 1, N), 7.0f);
+    EXPECT_EQ(R.HALFG(1, N), 8.0f);
+    EXPECT_EQ(R.TANN(2), 9.0f);
+  }
+  {
+    // A negative squared Gaussian width stores 1.0e-10 itself, not its root.
+    Job job(Kind::ED, 5);
+    Job::set(5, -1.0f);
+    job.effective();
+    R.IREFS(1, N) = code(2, 1, 1);
+    R.FF(1, N) = 10.0f;
+    bool ng = false, nl = false;
+    qv::test::Capture cap;
+    cycle::Calc_Reflections_ED(1, N, ng, nl);
+    EXPECT_TRUE(ng);
+    EXPECT_EQ(R.HALFG(1, N), 1.0e-10f);
+    EXPECT_EQ(R.REFS(1, 1, N), 1.0e-10f);
+    const auto lines = cap.listing();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].find(" => Square of FWHM(G) < 0 at Energy: "), 0u) << lines[0];
+    EXPECT_EQ(lines[0].rfind(" for phase no.    1 -> Fixing to HG=1.0e-10"), lines[0].size() - 43) << lines[0];
+  }
+  {
+    // Within Wdt FWHM a reflection contributes; beyond it nothing.
+    Job job(Kind::ED, 5);
+    job.hkl.resize(1);
+    job.ihkl.resize(1);
+    std::vector<float> y;
+    job.compute(y, nullptr, 0);
+    const float H = R.REFS(1, 1, N), T0 = 0.05f + R.REFS(1, 2, N) + 0.1f / (R.REFS(1, 4, N) * R.REFS(1, 4, N));
+    auto& pat = tables::Pattern_Tables(N);
+    pat.Wdt = 2.0f;
+    pat.Point_First_Refl = pat.Point_Last_Refl = 1;
+    int i = 1;
+    cycle::Calc_Profile_Sum_ED(i, N, T0 + 1.999f * H);
+    EXPECT_GT(R.YC(1, N), 0.0f);
+    cycle::Calc_Profile_Sum_ED(i, N, T0 + 2.001f * H);
+    EXPECT_EQ(R.YC(1, N), 0.0f);
+  }
+}
+
+// The set-up refuses what has no shape or kernel on these paths.
+TEST(TofEdSetup, RefusedCombinations) {
+  struct Case {
+    int uni, npr, jbt;
+    bool ok;
+  };
+  const Case cases[] = {{1, 9, 0, true},  {1, 13, -3, true}, {1, 5, 0, false}, {1, 7, 4, false},
+                        {2, 5, 2, true},  {2, 7, 0, true},   {2, 9, 0, false}, {2, 7, 1, false}};
+  for (const auto& c : cases) {
+    Job job(c.uni == 1 ? Kind::Tof : Kind::ED, c.npr);
+    tables::Phase_Tables(P).Jbt = c.jbt;
+    std::string why;
+    EXPECT_EQ(cycle::Check_Tof_ED_Phases(N, why), c.ok) << c.uni << " " << c.npr << " " << c.jbt;
+    if (!c.ok) {
+      EXPECT_NE(why.find("Phase  1"), std::string::npos) << why;
+      EXPECT_NE(why.find("pattern  1"), std::string::npos) << why;
+    }
+  }
+}
+
+// The end of the point: the weights of the four schemes, and the interval
+// of interpolated background points carried across an excluded region.
+TEST(PointEnd, WeightsAndBackgroundInterval) {
+  Job job(Kind::Tof, 9);
+  auto& R = dimensions::Refinement_Arrays;
+  auto& pat = tables::Pattern_Tables(N);
+  R.Y(5, N) = 30.0f;
+  R.VAR(5, N) = 4.0f;
+  R.IWW(5, N) = 2;
+  pat.Count_Normalisation = 1.0f;
+  auto& w = R.WGHT(N).field;
+  w = {0.0f, 0.1f, 0.5f, 0.0f, 2.0f, 0.0f, 0.25f};
+  struct Case {
+    int iwg;
+    float yc, weight;
+  };
+  const float ym3 = 0.25f * 30.0f + 0.75f * 20.0f;
+  const Case cases[] = {{0, 20.0f, 0.25f},
+                        {1, 20.0f, 0.1f},      // VAR = |yc / IWW|
+                        {1, 0.0f, 2.0f},       // at least one count: VAR = 1 / IWW
+                        {2, 20.0f, 1.0f / (4.0f + 0.2f * (40.0f + 30.0f) / 3.0f * 0.2f * (40.0f + 30.0f) / 3.0f)},
+                        {3, 20.0f, 1.0f / (0.01f * ym3 * ym3 + 4.0f + 0.5f * ym3 + 2.0f)}};
+  for (const auto& c : cases) {
+    pat.Iwg = c.iwg;
+    R.VAR(5, N) = 4.0f;
+    EXPECT_NEAR(cycle::Point_Weight(5, N, c.yc), c.weight, 1e-6f * c.weight) << c.iwg << " " << c.yc;
+  }
+  // Interpolated refined background points at 6500, 6700, 6900, 7100: the
+  // points of an excluded region 6550..6850 are never computed, and the
+  // first point after it falls in the interval 6700..6900.
+  pat.Background_Refined = true;
+  pat.Nba = 4;
+  for (int m = 1; m <= 4; ++m) {
+    pat.Background_Position[static_cast<std::size_t>(m)] = 6300.0f + 200.0f * static_cast<float>(m);
+    tables::Global_Parameters.Number(13 + m, N) = m;
+    tables::Global_Parameters.Code(13 + m, N) = 1.0f;
+  }
+  pat.Thmax = 7000.0f;
+  tables::Job_Controls.Refined_Parameter_Count = 4;
+  auto derivs_at = [&](int i, float x) {
+    for (int q = 1; q <= 4; ++q) R.DERIV(q) = 0.0f;
+    cycle::Add_Background_Derivatives(i, N, x);
+    return std::array<float, 4>{R.DERIV(1), R.DERIV(2), R.DERIV(3), R.DERIV(4)};
+  };
+  derivs_at(1, 6510.0f);
+  const auto d = derivs_at(40, 6750.0f);
+  EXPECT_NEAR(d[1], 0.75f, 1e-5f);
+  EXPECT_NEAR(d[2], 0.25f, 1e-5f);
+  EXPECT_EQ(d[0], 0.0f);
+  // A point exactly on a background point stays in the interval below it.
+  const auto e = derivs_at(41, 6900.0f);
+  EXPECT_NEAR(e[1], 0.0f, 1e-6f);
+  EXPECT_NEAR(e[2], 1.0f, 1e-6f);
 }
