@@ -18,7 +18,8 @@ void Read_Atom_Block(int n);
 // The lines of phase n for every pattern.
 void Read_Phase_Pattern_Lines(int n);
 // After reading: the phase symmetry set-up (commands, cell and site
-// constraints).
+// constraints; phase_symmetry_setup.cpp). Runs once per reading: a second
+// call before the next Reset_Job_Data is refused with code 100.
 void Set_Phase_Symmetry();
 
 void Write_Phase_Header(Control_File_Lines& out, int n);

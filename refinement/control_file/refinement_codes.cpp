@@ -210,9 +210,12 @@ void split_atoms(int u, Splitter& sp) {
   const int jbt = ph.Jbt;
   float ca = 0.0f, cb = 0.0f, cg = 0.0f;
   if (ph.Hel == 1) {
-    ca = math::Cos_Degrees(Phase_Parameters.Value(u, 9, 1));
-    cb = math::Cos_Degrees(Phase_Parameters.Value(u, 10, 1));
-    cg = math::Cos_Degrees(Phase_Parameters.Value(u, 11, 1));
+    // The cell angles of pattern 1 as constrained on reading: slots 9 to 11
+    // hold the metric coefficients D, E, F by then, not the angles.
+    const auto& cell = Phase_Line_Tables(u, 1).Pattern_Cell;
+    ca = math::Cos_Degrees(cell[3]);
+    cb = math::Cos_Degrees(cell[4]);
+    cg = math::Cos_Degrees(cell[5]);
   }
   int level = 0;
   const Atom_Range r = atom_range(u);

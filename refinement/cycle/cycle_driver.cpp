@@ -14,6 +14,8 @@
 #include "refinement/cycle/normal_equations.h"
 #include "refinement/cycle/point_end.h"
 #include "refinement/cycle/point_reflections.h"
+#include "refinement/cycle/profile_sum_general.h"
+#include "refinement/cycle/reflections_general.h"
 #include "refinement/cycle/tof_profile.h"
 #include "refinement/dimensions/run_arrays.h"
 #include "refinement/run_services/run_messages.h"
@@ -33,8 +35,10 @@ namespace {
 constexpr int Listing = 7;
 constexpr float Chi2_Start = 1.0e38f;
 
-// Time-of-flight and energy-dispersive pairs stand from the start.
-std::array<Pattern_Routines, 5> installed = {Pattern_Routines{}, Pattern_Routines{}, Pattern_Routines{},
+// The general constant-wavelength, time-of-flight and energy-dispersive
+// pairs stand from the start.
+std::array<Pattern_Routines, 5> installed = {Pattern_Routines{Calc_Reflections_General, Calc_Profile_Sum_General},
+                                             Pattern_Routines{}, Pattern_Routines{},
                                              Pattern_Routines{Calc_Reflections_Tof, Calc_Profile_Sum_Tof},
                                              Pattern_Routines{Calc_Reflections_ED, Calc_Profile_Sum_ED}};
 

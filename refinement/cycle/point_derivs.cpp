@@ -68,7 +68,7 @@ void Calc_Point_Derivs(int n, int k, int slot, int c, float Y, float omega, floa
                        bool nosize, bool asym) {
   auto& R = dimensions::Refinement_Arrays;
   const auto& S = tables::Profile_Shape_State;
-  const int npar = tables::Job_Controls.Refined_Parameter_Count;
+  const int npar = tables::Job_Controls.Number_Of_Refined_Parameters;
   if (npar <= 0) return;
   const float P = omega * A;
   if (P <= 1.0e-6f) return;

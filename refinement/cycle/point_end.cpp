@@ -9,6 +9,7 @@
 #include "platform/runtime/edit_format.h"
 #include "refinement/cycle/background.h"
 #include "refinement/cycle/point_reflections.h"
+#include "refinement/cycle/profile_sum_general.h"
 #include "refinement/dimensions/run_arrays.h"
 #include "refinement/run_services/run_messages.h"
 #include "refinement/tables/job_controls.h"
@@ -53,6 +54,7 @@ void Add_Background_Derivatives(int i, int n, float x) {
         return m <= M ? P.Background_Position[static_cast<std::size_t>(m)] : P.Bkg_Extension_Pos;
       };
       auto item = [&](int m) { return 13 + std::min(m, M); };  // the extension repeats the last height
+      // Advance over every point the excluded regions hid.
       while (mem.m + 1 <= used && pos(mem.m + 1) < x) ++mem.m;
       const int m = mem.m;
       float f = 0.0f;
@@ -60,6 +62,7 @@ void Add_Background_Derivatives(int i, int n, float x) {
         const float d = pos(m + 1) - pos(m);
         f = std::fabs(d) <= 1.0e-4f ? 0.0f : std::clamp((x - pos(m)) / d, 0.0f, 1.0f);
       }
+      if (m + 1 > used) f = 0.0f;
       add_global(item(m), n, 1.0f - f);
       if (m + 1 <= used) add_global(item(m + 1), n, f);
       mem.last = i;
@@ -98,19 +101,30 @@ void Add_Background_Derivatives(int i, int n, float x) {
     }
   }
   if (P.Bkg_Points_Plain && P.Npts >= 2) {
-    // The slope from the interval after the point, or before the last one.
-    const int a = i < P.Npts ? i : i - 1;
+    // b = (BK at x' = (1 + G16) x + G17) G14 + G15. With equal steps the
+    // slope is that of the interval of BK holding x'; otherwise the slope
+    // of the transformed background from the interval after the point (the
+    // interval before it at the last point).
     const auto& R = dimensions::Refinement_Arrays;
     const float bi = Get_Background_Point(i, n);
-    const float b0 = Get_Background_Point(a, n), b1 = Get_Background_Point(a + 1, n);
-    const float dx = R.TXV(a + 1, n) - R.TXV(a, n);
     const float g14 = gv(14, n);
+    float slope = 0.0f;
+    if (P.Step_Const && P.Step > 0.0f) {
+      const float xc = (1.0f + gv(16, n)) * x + gv(17, n);
+      const float h = (xc - P.Thmin) / P.Step + 1.0f;
+      if (std::isfinite(h)) {
+        const int l = std::clamp(static_cast<int>(std::clamp(h, -1.0e9f, 1.0e9f)), 1, P.Npts - 1);
+        slope = (R.BK(l + 1, n) - R.BK(l, n)) * g14 / P.Step;
+      }
+    } else {
+      const int a = i < P.Npts ? i : i - 1;
+      const float dx = R.TXV(a + 1, n) - R.TXV(a, n);
+      if (dx != 0.0f) slope = (Get_Background_Point(a + 1, n) - Get_Background_Point(a, n)) / dx;
+    }
     if (g14 != 0.0f) add_global(14, n, (bi - gv(15, n)) / g14);
     add_global(15, n, 1.0f);
-    if (dx != 0.0f) {
-      add_global(16, n, x * (b1 - b0) / dx);
-      add_global(17, n, (b1 - b0) / dx);
-    }
+    add_global(16, n, x * slope);
+    add_global(17, n, slope);
   }
   if ((P.Bkg_Profiles_Mode == 2 || P.Bkg_Profiles_Mode == 3) && P.Background_Profile_Count > 0) {
     const auto& prof = tables::Bkg_Profiles[static_cast<std::size_t>(n)];
@@ -169,26 +183,13 @@ void Finish_Profile_Point(int i, int n, float x, float Yb) {
   const float r = R.Y(i, n) - Yb - b;
   tables::Profile_Shape_State.Shape_Delta = r;
   const float w = Point_Weight(i, n, Yb + b);
-  const int npar = tables::Job_Controls.Refined_Parameter_Count;
+  const int npar = tables::Job_Controls.Number_Of_Refined_Parameters;
   if (npar <= 0) return;
   const float wp = w * tables::Control_File_Head.W_PAT[static_cast<std::size_t>(n)];
-  const float* deriv = &R.DERIV(1);
-  float* vx = &R.VX(1);
-  float* rjac = &R.RJAC(1, 1);
-  const std::size_t lda = static_cast<std::size_t>(R.RJAC.extent(1));
-  // g_q = DERIV(q) w W_PAT; column l of the upper triangle gets g_q DERIV(l), q <= l.
   thread_local std::vector<float> g;
   if (g.size() < static_cast<std::size_t>(npar)) g.resize(static_cast<std::size_t>(npar));
-  for (int q = 0; q < npar; ++q) {
-    g[static_cast<std::size_t>(q)] = deriv[q] * wp;
-    vx[q] += r * g[static_cast<std::size_t>(q)];
-  }
-  for (int l = 0; l < npar; ++l) {
-    const float dl = deriv[l];
-    if (dl == 0.0f) continue;
-    float* col = rjac + static_cast<std::size_t>(l) * lda;
-    for (int q = 0; q <= l; ++q) col[q] += g[static_cast<std::size_t>(q)] * dl;
-  }
+  Accumulate_Normal_Equations(&R.DERIV(1), npar, r, wp, &R.VX(1), &R.RJAC(1, 1),
+                              static_cast<std::size_t>(R.RJAC.extent(1)), g.data());
 }
 
 

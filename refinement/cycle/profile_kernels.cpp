@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/runtime/edit_format.h"
+#include "refinement/cycle/reflections_general.h"
 #include "refinement/run_services/run_messages.h"
 #include "refinement/structure_factors/sf_kernel.h"
 #include "refinement/tables/phase_line_tables.h"
@@ -50,7 +51,9 @@ int Special_Block(int i, int n, int p) {
   return block + 5 < tables::Chiral_Fraction_Slot ? block : 0;
 }
 
-bool Profile_Kernel_Known(int jbt) { return jbt == 0 || std::abs(jbt) == 2 || std::abs(jbt) == 3; }
+bool Profile_Kernel_Known(int jbt) {
+  return jbt == 0 || std::abs(jbt) == 2 || std::abs(jbt) == 3 || Registered_Structure_Kernel(jbt) != nullptr;
+}
 
 void Stop_Reflection(std::string_view what, int p, int n, const float h[3]) {
   run_services::Stop_Warning_Box(
@@ -62,7 +65,10 @@ void Stop_Reflection(std::string_view what, int p, int n, const float h[3]) {
 float Profile_Structure_Factor(int i, int n, int p, const Reflection_Indices& ix) {
   const int jbt = tables::Phase_Tables(p).Jbt;
   float F2 = 0.0f;
-  if (jbt == 0) {
+  if (const Structure_Kernel k = Registered_Structure_Kernel(jbt)) {
+    const float Q2 = reflections::Form_Value(ix.metric, ix.h[0], ix.h[1], ix.h[2]);
+    k(n, i, p, ix.h, Q2 / 4.0f, F2);
+  } else if (jbt == 0) {
     const auto& sym = tables::Phase_Symmetry_Tables(p);
     const float Q2 = reflections::Form_Value(ix.metric, ix.h[0], ix.h[1], ix.h[2]);
     structure_factors::Calc_SF_Jbt0(n, i, p, sym.Nsym, tables::Phase_Tables(p).Nat, atoms_before(p), sym.Cen, ix.h,

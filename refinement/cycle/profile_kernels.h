@@ -57,12 +57,13 @@ Reflection_Indices Effective_Indices(int i, int n, int p, const reflections::Ref
 // i (0 for an ordinary one).
 int Special_Block(int i, int n, int p);
 
-// Phase types whose squared structure factor these routines can form.
+// Phase types whose squared structure factor these routines can form
+// (registered kernels included).
 bool Profile_Kernel_Known(int jbt);
 
-// The squared structure factor of reflection i of phase p (Jbt 0 through the
-// nuclear kernel, which adds its derivatives into DERIV; Jbt 2, 3, -2, -3
-// the intensity FF held). Any other type ends the program through the stop
+// The squared structure factor of reflection i of phase p (a kernel
+// registered for its Jbt; Jbt 0 through the nuclear kernel, which adds its
+// derivatives into DERIV; Jbt 2, 3, -2, -3 the intensity FF held). Any other type ends the program through the stop
 // box (the set-up refuses them first).
 float Profile_Structure_Factor(int i, int n, int p, const Reflection_Indices& ix);
 

@@ -17,6 +17,7 @@
 #include "refinement/cycle/point_end.h"
 #include "refinement/cycle/point_reflections.h"
 #include "refinement/cycle/profile_kernels.h"
+#include "refinement/cycle/reflections_general.h"
 #include "refinement/cycle/size_broadening.h"
 #include "refinement/cycle/strain.h"
 #include "refinement/dimensions/run_arrays.h"
@@ -155,7 +156,7 @@ bool Check_Tof_ED_Phases(int n, std::string& why) {
 
 void Calc_Reflections_Tof(int i, int n, bool& negative_gauss, bool& negative_lorentz) {
   auto& R = dimensions::Refinement_Arrays;
-  const int npar = tables::Job_Controls.Refined_Parameter_Count;
+  const int npar = tables::Job_Controls.Number_Of_Refined_Parameters;
   for (int q = 1; q <= npar; ++q) R.DERIV(q) = 0.0f;
   const auto rc = reflections::Decode_Reflection_Code(R.IREFS(i, n));
   const int p = rc.phase;
@@ -285,6 +286,7 @@ void Calc_Reflections_Tof(int i, int n, bool& negative_gauss, bool& negative_lor
   // Intensity.
   float I = Profile_Structure_Factor(i, n, p, ix);
   R.FF(i, n) = I;
+  Set_Magnetic_Intensity(i, n, 0.0f);  // no magnetic part on these paths yet
   reflections::Calc_PO_TOF(n, i, p, Q2, Q2 / 4.0f, ix.h, G, I, npar > 0);
   if (!std::isfinite(I)) {
     Stop_Reflection("intensity is not a number", p, n, ix.h);
@@ -372,7 +374,7 @@ void Calc_Profile_Sum_Tof(int& i, int n, float t) {
   auto& R = dimensions::Refinement_Arrays;
   const auto& pat = tables::Pattern_Tables(n);
   const auto& irf = tables::IRF_Tables(n);
-  const int npar = tables::Job_Controls.Refined_Parameter_Count;
+  const int npar = tables::Job_Controls.Number_Of_Refined_Parameters;
   const bool refine = std::abs(pat.Job) <= 1;
   float* deriv = npar > 0 ? &R.DERIV(1) : nullptr;
   std::fill(deriv, deriv + std::max(npar, 0), 0.0f);

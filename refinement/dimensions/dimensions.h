@@ -4,6 +4,7 @@
 #include "refinement/dimensions/allocation.h"
 #include "refinement/dimensions/array3_view.h"
 #include "refinement/dimensions/array_catalogue.h"
+#include "refinement/dimensions/copy_phase.h"
 #include "refinement/dimensions/dimension_file.h"
 #include "refinement/dimensions/run_array.h"
 #include "refinement/dimensions/run_arrays.h"

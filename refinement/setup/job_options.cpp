@@ -15,6 +15,7 @@
 #include "refinement/run_services/run_stamps.h"
 #include "refinement/setup/listing_io.h"
 #include "refinement/setup/pattern_model_lines.h"
+#include "refinement/setup/phase_scattering.h"
 #include "refinement/setup/stage_entries.h"
 #include "refinement/structure_factors/scattering_coeffs.h"
 #include "refinement/tables/job_controls.h"
@@ -29,7 +30,7 @@ namespace {
 
 using tables::Pattern_Tables;
 
-constexpr int Rpa_Unit = 2, Sym_Unit = 3;
+constexpr int Rpa_Unit = 2;
 
 int patterns() { return std::clamp(tables::Run_Dimensions.NPATT, 0, tables::Max_Patterns); }
 
@@ -137,7 +138,7 @@ void list_output_switches() {
       if (p.Ioc != 0) Write_Out_Line(" => Output Integrated Intensities");
       if (p.Ls1 != 0) Write_Out_Line(" => Print reflection list");
     }
-  if (jc.Mat != 0 && jc.Refined_Parameter_Count > 1) Write_Out_Line(" => Output Correlation Matrix");
+  if (jc.Mat != 0 && jc.Number_Of_Refined_Parameters > 1) Write_Out_Line(" => Output Correlation Matrix");
   if (jc.Pcr != 0) Write_Out_Line(" => Generate new input file *.PCR");
 }
 

@@ -1,7 +1,17 @@
 // The run set-up.
 #pragma once
+#include "refinement/setup/cell_content.h"
+#include "refinement/setup/local_frames.h"
+#include "refinement/setup/model_listings.h"
 #include "refinement/setup/observed_step.h"
+#include "refinement/setup/phase_atoms.h"
+#include "refinement/setup/phase_header.h"
+#include "refinement/setup/phase_profile.h"
+#include "refinement/setup/phase_scattering.h"
+#include "refinement/setup/phase_state.h"
+#include "refinement/setup/profile_codewords.h"
 #include "refinement/setup/reflections.h"
 #include "refinement/setup/run_checks.h"
 #include "refinement/setup/setup_run.h"
 #include "refinement/setup/stage_entries.h"
+#include "refinement/setup/symmetry_listing.h"

@@ -29,21 +29,18 @@ void Flag_Fixed_Structures() {
   mark("Flag_Fixed_Structures");
   control_file::Flag_Fixed_Structures();
 }
-void Prepare_Laue_Reflections() { mark("Prepare_Laue_Reflections"); }
-void List_Phase_Header(int p) { mark("List_Phase_Header", p); }
-void List_Phase_Pattern_Lines(int p, int n) { mark("List_Phase_Pattern_Lines", p, n); }
-void Set_Phase_Data(int p) { mark("Set_Phase_Data", p); }
-void List_Site_Occupancy(int p) { mark("List_Site_Occupancy", p); }
-void List_Phase_Profile(int p, int n) { mark("List_Phase_Profile", p, n); }
 void List_Propagation_Vectors(int p) { mark("List_Propagation_Vectors", p); }
 void List_Phase_Constraints(int p) { mark("List_Phase_Constraints", p); }
-void Set_Phase_Scattering(int p, int n) { mark("Set_Phase_Scattering", p, n); }
+void List_Magnetic_Phase_Counts(int p) { mark("List_Magnetic_Phase_Counts", p); }
+void List_Magnetic_Phase_Group(int p) { mark("List_Magnetic_Phase_Group", p); }
+void Write_Symmetry_File_Heading(int p) { mark("Write_Symmetry_File_Heading", p); }
+void List_Magnetic_Atom_Heading(int p) { mark("List_Magnetic_Atom_Heading", p); }
+void List_Magnetic_Atom_Tables(int p) { mark("List_Magnetic_Atom_Tables", p); }
+void List_Rigid_Body_Atoms(int p) { mark("List_Rigid_Body_Atoms", p); }
+void List_Symmetry_Modes(int p) { mark("List_Symmetry_Modes", p); }
 void Set_Parameter_Limits() { mark("Set_Parameter_Limits"); }
 void List_Monte_Carlo_Conditions() { mark("List_Monte_Carlo_Conditions"); }
 void List_Annealing_Conditions() { mark("List_Annealing_Conditions"); }
-void List_Low_Angle_Scale(int n) { mark("List_Low_Angle_Scale", n); }
-void List_Electron_Scattering(int n) { mark("List_Electron_Scattering", n); }
-void List_Interpolation_Tables(int n) { mark("List_Interpolation_Tables", n); }
 
 namespace {
 thread_local std::function<void(int, std::array<float, 16>&)> flipping_ratio_simulator;

@@ -14,7 +14,7 @@ void Assign_Refinement_Codes();      // the refinement codes and parameter numbe
 void Flag_Fixed_Structures();
 
 // Library services the set-up calls that are not built yet.
-void Prepare_Laue_Reflections();     // Laue patterns (Uni 10)
+void Prepare_Laue_Reflections();     // Laue patterns (Uni 10): refused until built
 // Iwg 3: the variances of pattern n from its .wgt file or corr_var.wgt
 // (variance_correction.cpp); a missing or unusable file only warns.
 void Correct_Variances_From_File(int n, int npts);
@@ -27,14 +27,11 @@ void List_Pattern_Conditions(int n);    // the conditions block, the .cor file
 void List_Job_Options();                // options, run files, the .rpa header
 
 // Pieces of the job options listing that their own stages fill: the Monte
-// Carlo (Cry 2) and simulated-annealing (Cry 3) conditions, the low-angle
-// scale-factor line of pattern n, and after " => Scattering factors ==>" the
-// electron-diffraction lines (Job 4) and the interpolation tables (Nsc < 0).
+// Carlo (Cry 2) and simulated-annealing (Cry 3) conditions. The low-angle
+// scale-factor line, the electron-diffraction lines and the interpolation
+// tables are the phase scattering stage's (phase_scattering.h).
 void List_Monte_Carlo_Conditions();
 void List_Annealing_Conditions();
-void List_Low_Angle_Scale(int n);
-void List_Electron_Scattering(int n);
-void List_Interpolation_Tables(int n);
 
 // Per-pattern stages around the observed data (stages 9 to 11), in
 // pattern_banner.cpp and pattern_model_lines.cpp.
@@ -54,6 +51,16 @@ void List_Phase_Profile(int p, int n);
 void List_Propagation_Vectors(int p);
 void List_Phase_Constraints(int p);
 void Set_Phase_Scattering(int p, int n);  // scattering coefficients, form factors
+// Pieces of the phase data that their own stages fill: the counts, group and
+// symmetry-file heading of magnetic phases, the magnetic atom tables and
+// their heading, the rigid-body rows and the symmetry-mode tables.
+void List_Magnetic_Phase_Counts(int p);
+void List_Magnetic_Phase_Group(int p);
+void Write_Symmetry_File_Heading(int p);
+void List_Magnetic_Atom_Heading(int p);
+void List_Magnetic_Atom_Tables(int p);
+void List_Rigid_Body_Atoms(int p);
+void List_Symmetry_Modes(int p);
 
 // The last stages (14 and 16); names, varied parameters and the
 // integrated-intensity steps in varied_parameters.cpp.

@@ -16,7 +16,6 @@ struct Job_Controls_Type {
   int NCY = 0;                      // number of cycles of the job
   int Current_Cycle = 0;            // written by the cycle driver at each cycle
   int Nre = 0;                      // the count handed to the annealing search
-  int Refined_Parameter_Count = 0;  // the job's number of refined parameters
   int Sequential_Count = 0;         // the file of a sequential series (0 in a single run)
 
   // ---- The control file's job-wide items (job lines, output switches, cycle
@@ -32,6 +31,9 @@ struct Job_Controls_Type {
   // are kept apart; the writer rebuilds the codewords first.
   bool Codes_Split = false;
   int Maximum_Lcode = 0;
+  // Set by the phase symmetry set-up, which must run once per reading: a
+  // second run would hand out its numbers again.
+  bool Phase_Symmetry_Done = false;
   // While not 0 the cycles apply their divergence and convergence tests
   // (Shift_Convergence_Switch elsewhere); the reader sets it to 1.
   int Convergence_Tests = 0;

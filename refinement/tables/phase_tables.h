@@ -108,6 +108,9 @@ struct Phase_Pattern_Entry {
   int Irf = 0, Npr = 0, Jtyp = 0, Nsp_Ref = 0;
   int Nref = 0;          // reflections of the phase in the pattern
   int Ph_Shift = 0;
+  // The smallest d-spacing of the phase's reflections in the pattern (DLIM
+  // commands); applied when above 0.001.
+  float dlim = 0.0f;
   std::array<float, 3> Pr{};  // the first preferred-orientation direction
   float Brind = 0.0f, RMua = 0.0f, RMub = 0.0f, RMuc = 0.0f;
   float R_Bragg = 0.0f;       // of the last cycle, for the writer's header line

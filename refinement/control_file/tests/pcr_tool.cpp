@@ -6,6 +6,14 @@
 //       reads f, writes g1, reads g1, writes g2 (in DIR, by default the
 //       system's temporary directory); exit 0 when the tables from f and g1
 //       agree to the decimals written and g2 is byte-identical to g1;
+//   pcr_tool roundtrip f.pcr --codes [--out DIR]
+//       the same with the set-up's code stage (Assign_Refinement_Codes,
+//       Make_Atom_Codewords, Assign_Refinement_Codes, Flag_Fixed_Structures)
+//       after each reading; the numbers and multipliers of the two readings
+//       must agree as well;
+//   pcr_tool codes f.pcr
+//       reads f, splits its codewords and lists every slot with a number or
+//       a multiplier, then Maximum_Lcode and the count of refined parameters;
 //   pcr_tool setup code [--head-only]
 //       reads code.pcr and runs the set-up on it (no cycles), writing
 //       code.out and code.sum beside it.
@@ -21,13 +29,18 @@
 
 #include "library/text/findfmt.h"
 #include "platform/runtime/units.h"
+#include "platform/runtime/edit_format.h"
 #include "refinement/control_file/read_control_file.h"
+#include "refinement/control_file/refinement_codes.h"
 #include "refinement/control_file/tests/table_dump.h"
 #include "refinement/control_file/write_control_file.h"
 #include "refinement/run_services/run_files.h"
 #include "refinement/setup/setup_run.h"
 #include "refinement/tables/run_state.h"
 #include "refinement/tables/job_controls.h"
+#include "refinement/tables/job_tables.h"
+#include "refinement/tables/phase_line_tables.h"
+#include "refinement/tables/phase_tables.h"
 #include "refinement/tables/run_error.h"
 #include "refinement/tables/run_files_table.h"
 
@@ -82,6 +95,69 @@ bool write_job(const fs::path& path) {
   return failure.empty();
 }
 
+// Every slot with a number or a multiplier, in the order of the tables.
+std::string code_listing() {
+  using runtime::Format_Text;
+  std::string out;
+  auto slot = [&](const std::string& where, int n, float m) {
+    if (n != 0 || m != 0.0f) out += where + Format_Text("(a,i5,a,f10.5)", {"  n", n, "  m", m}) + "\n";
+  };
+  const auto& jc = tables::Job_Controls;
+  const int npatt = tables::Run_Dimensions.NPATT;
+  int atom = 0;
+  for (int u = 1; u <= jc.Nph; ++u) {
+    auto& ph = tables::Phase_Tables(u);
+    for (int j = 1; j <= ph.Nat && atom < tables::Max_Atoms; ++j) {
+      auto& a = tables::Atom_Tables(++atom);
+      for (int k = 1; k <= tables::N_Atom_Slots; ++k)
+        slot(Format_Text("(a,i4,1x,a6,a,i3)", {"atom", atom, a.Label.view(), " slot", k}),
+             a.Number[static_cast<std::size_t>(k)], a.Code[static_cast<std::size_t>(k)]);
+    }
+    auto& pl = tables::Phase_Line_Tables(u);
+    for (int r = 1; r <= std::min(ph.Nvk, tables::Max_Vectors_Per_Phase); ++r)
+      for (int x = 0; x < 3; ++x)
+        slot(Format_Text("(a,i3,a,i4,a,i2)", {"phase", u, " vector", r, " component", x + 1}),
+             pl.Vk_Number[static_cast<std::size_t>(r)][static_cast<std::size_t>(x)],
+             pl.Vk_Code[static_cast<std::size_t>(r)][static_cast<std::size_t>(x)]);
+    if (ph.Domain_Set_Index >= 1 && ph.Domain_Set_Index <= tables::N_Domain_Sets) {
+      auto& set = tables::Magnetic_Domain_Sets[static_cast<std::size_t>(ph.Domain_Set_Index)];
+      for (int d = 1; d <= std::min(set.nd, tables::Max_Domains); ++d)
+        for (int p = 0; p < 2; ++p)
+          slot(Format_Text("(a,i3,a,i3,a,i2)", {"phase", u, " domain", d, " population", p + 1}),
+               set.Population_Number[static_cast<std::size_t>(d)][static_cast<std::size_t>(p)],
+               set.Population_Code[static_cast<std::size_t>(d)][static_cast<std::size_t>(p)]);
+    }
+  }
+  for (int n = 1; n <= npatt; ++n) {
+    for (int u = 1; u <= jc.Nph; ++u)
+      for (int k = 1; k <= tables::N_Phase_Slots; ++k)
+        slot(Format_Text("(a,i3,a,i3,a,i5)", {"phase", u, " pattern", n, " slot", k}),
+             tables::Phase_Parameters.Number(u, k, n), tables::Phase_Parameters.Code(u, k, n));
+    for (int k = 1; k <= tables::N_Global_Slots; ++k)
+      slot(Format_Text("(a,i3,a,i4)", {"global pattern", n, " slot", k}), tables::Global_Parameters.Number(k, n),
+           tables::Global_Parameters.Code(k, n));
+  }
+  out += Format_Text("(a,i6)", {"Maximum_Lcode", jc.Maximum_Lcode}) + "\n";
+  out += Format_Text("(a,i6)", {"Number_Of_Refined_Parameters", jc.Number_Of_Refined_Parameters}) + "\n";
+  return out;
+}
+
+// The set-up's code stage; false (with the stored lines on standard error)
+// when the codes are refused.
+bool code_stage(const fs::path& path) {
+  control_file::Assign_Refinement_Codes();
+  control_file::Make_Atom_Codewords();
+  control_file::Assign_Refinement_Codes();
+  if (text::FindFMT_Error_Code > 0) {
+    std::cerr << path.string() << ": code " << text::FindFMT_Error_Code << "\n";
+    for (int i = 1; i <= text::FindFMT_Message_Lines.count; ++i)
+      std::cerr << text::FindFMT_Message_Lines.line(i).trimmed() << "\n";
+    return false;
+  }
+  control_file::Flag_Fixed_Structures();
+  return true;
+}
+
 std::string contents(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream s;
@@ -93,16 +169,19 @@ std::string contents(const fs::path& path) {
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::cerr << "usage: pcr_tool dump|roundtrip f.pcr [--head-only] [--out DIR] | setup code [--head-only]\n";
+    std::cerr << "usage: pcr_tool dump|codes|roundtrip f.pcr [--head-only] [--codes] [--out DIR] | setup code [--head-only]\n";
     return 3;
   }
   const std::string command = argv[1];
   fs::path file = fs::absolute(argv[2]);
   if (command == "setup" && !file.has_extension()) file += ".pcr";
   fs::path out_dir = fs::temp_directory_path();
+  bool with_codes = false;
   for (int k = 3; k < argc; ++k) {
     const std::string a = argv[k];
-    if (a == "--head-only")
+    if (a == "--codes")
+      with_codes = true;
+    else if (a == "--head-only")
       control_file::Read_Head_Only = true;
     else if (a == "--out" && k + 1 < argc)
       out_dir = fs::absolute(argv[++k]);
@@ -112,6 +191,16 @@ int main(int argc, char** argv) {
   if (!read_job(file, code)) return 2;
   if (command == "dump") {
     std::cout << control_file::testing::json_of(control_file::testing::dump_tables());
+    return 0;
+  }
+  if (command == "codes") {
+    control_file::Assign_Refinement_Codes();
+    std::cout << code_listing();
+    if (text::FindFMT_Error_Code != 0) {
+      for (int i = 1; i <= text::FindFMT_Message_Lines.count; ++i)
+        std::cout << text::FindFMT_Message_Lines.line(i).trimmed() << "\n";
+      return 1;
+    }
     return 0;
   }
   if (command == "setup") {
@@ -132,13 +221,21 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (command != "roundtrip") return 3;
+  if (with_codes && !code_stage(file)) return 2;
   const auto first = control_file::testing::dump_tables();
+  const std::string first_codes = with_codes ? code_listing() : std::string();
   const fs::path g1 = out_dir / (code + "_g1.pcr"), g2 = out_dir / (code + "_g2.pcr");
   if (!write_job(g1)) return 2;
   if (!read_job(g1, code)) return 2;
+  if (with_codes && !code_stage(g1)) return 2;
   const auto second = control_file::testing::dump_tables();
+  const std::string second_codes = with_codes ? code_listing() : std::string();
   if (!write_job(g2)) return 2;
   int status = 0;
+  if (first_codes != second_codes) {
+    std::cerr << file.string() << ": the numbers and multipliers of the second reading differ\n";
+    status = 1;
+  }
   const std::string diff = control_file::testing::differences(first, second);
   if (!diff.empty()) {
     std::cerr << file.string() << ": the tables read back differ (first / second):\n" << diff;

@@ -530,7 +530,9 @@ TEST_F(PatternLines, PropagationVectorsAndChirality) {
   r = read_text(written);
   ASSERT_EQ(r.code, 0) << first_error(r);
   EXPECT_EQ(Phase_Line_Tables(1).Chiral_Fraction_Flag, -1);
-  EXPECT_EQ(tables::Phase_Tables(1).Nvk, 1);
+  // Read back as Nvk -1, and joined by -k after reading.
+  EXPECT_EQ(tables::Phase_Tables(1).Nvk, 2);
+  EXPECT_TRUE(Phase_Line_Tables(1).Vectors_Doubled);
   EXPECT_FLOAT_EQ(v(tables::Chiral_Fraction_Slot, 3), 0.8f);
   EXPECT_FLOAT_EQ(v(39, 2), 0.2f);
 

@@ -350,27 +350,41 @@ TEST_F(RefinementCodes, AtomTermLevel) {
 TEST_F(RefinementCodes, HelicalMomentRuleAndItsGuards) {
   std::string window;
   run_services::Set_Message_Sink({[&](std::string_view t) { window += t; }, {}});
-  // Jbt 1 in an orthogonal cell: Iz = -(Rx Ix + Ry Iy) / Rz.
-  make_job(1, 1, 500);
-  Phase_Tables(1).Jbt = 1;
-  Phase_Tables(1).Hel = 1;
-  for (int s : {9, 10, 11}) Phase_Parameters.Value(1, s, 1) = 90.0f;
+  // Jbt 1: Iz makes I perpendicular to R in the metric of the cell angles
+  // (moment components on unit vectors along the axes), checked with the
+  // metric itself: R.G.I = 0 with G_ij = cos(angle between axes i and j).
   auto& a = Atom_Tables(1);
-  a.Value[6] = 1.0f, a.Value[7] = 2.0f, a.Value[8] = 2.0f;
-  a.Value[9] = 0.5f, a.Value[10] = 0.25f, a.Value[11] = 9.0f;
-  a.Code[8] = 21.0f;
-  a.Code[11] = 31.0f;
-  Assign_Refinement_Codes();
-  EXPECT_NEAR(a.Value[11], -(1.0f * 0.5f + 2.0f * 0.25f) / 2.0f, 1e-6f);
-  EXPECT_EQ(a.Number[11], 0);
-  EXPECT_EQ(a.Code[11], 0.0f);
+  for (const std::array<float, 3> angles : {std::array<float, 3>{90, 90, 90}, {90, 104.5f, 90}, {80, 95, 110}}) {
+    make_job(1, 1, 500);
+    Phase_Tables(1).Jbt = 1;
+    Phase_Tables(1).Hel = 1;
+    auto& cell = tables::Phase_Line_Tables(1, 1).Pattern_Cell;
+    cell = {5.0f, 6.0f, 7.0f, angles[0], angles[1], angles[2]};
+    // What the slots hold after reading: the metric coefficients.
+    for (int s : {9, 10, 11}) Phase_Parameters.Value(1, s, 1) = 0.003f;
+    a.Value[6] = 1.0f, a.Value[7] = 2.0f, a.Value[8] = 2.0f;
+    a.Value[9] = 0.5f, a.Value[10] = 0.25f, a.Value[11] = 9.0f;
+    a.Code[8] = 21.0f;
+    a.Code[11] = 31.0f;
+    Assign_Refinement_Codes();
+    const double d = M_PI / 180.0;
+    const double ca = std::cos(angles[0] * d), cb = std::cos(angles[1] * d), cg = std::cos(angles[2] * d);
+    const double G[3][3] = {{1, cg, cb}, {cg, 1, ca}, {cb, ca, 1}};
+    const double R[3] = {a.Value[6], a.Value[7], a.Value[8]}, I[3] = {a.Value[9], a.Value[10], a.Value[11]};
+    double dot = 0.0;
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) dot += R[i] * G[i][j] * I[j];
+    EXPECT_NEAR(dot, 0.0, 1e-5) << angles[1];
+    EXPECT_EQ(a.Number[11], 0);
+    EXPECT_EQ(a.Code[11], 0.0f);
+  }
   EXPECT_TRUE(window.empty());
 
   // A vanishing denominator leaves the moments unchanged, with a warning.
   make_job(1, 1, 500);
   Phase_Tables(1).Jbt = 1;
   Phase_Tables(1).Hel = 1;
-  for (int s : {9, 10, 11}) Phase_Parameters.Value(1, s, 1) = 90.0f;
+  tables::Phase_Line_Tables(1, 1).Pattern_Cell = {5.0f, 5.0f, 5.0f, 90.0f, 90.0f, 90.0f};
   Atom_Tables(1).Label = "Mn1";
   a.Value[6] = 1.0f, a.Value[7] = 0.0f, a.Value[8] = 0.0f, a.Value[11] = 9.0f;
   a.Code[8] = 21.0f;

@@ -218,7 +218,7 @@ struct Job {
     auto& R = dimensions::Refinement_Arrays;
     auto& pat = tables::Pattern_Tables(N);
     effective();
-    tables::Job_Controls.Refined_Parameter_Count = npar;
+    tables::Job_Controls.Number_Of_Refined_Parameters = npar;
     tables::Job_Controls.Current_Cycle += 1;
     const int nref = static_cast<int>(hkl.size());
     for (int k = 1; k <= nref; ++k) {
@@ -554,7 +554,7 @@ TEST(TofProfiles, ConvolutionAgainstQuadrature) {
   auto& pat = tables::Pattern_Tables(N);
   pat.Npts = 240;
   const float f2[4] = {900.0f, 1400.0f, 600.0f, 1100.0f};
-  tables::Job_Controls.Refined_Parameter_Count = 0;
+  tables::Job_Controls.Number_Of_Refined_Parameters = 0;
   job.effective();
   double big = 0.0;
   for (double v : y) big = std::max(big, std::fabs(v));
@@ -762,7 +762,7 @@ TEST(PointEnd, WeightsAndBackgroundInterval) {
     tables::Global_Parameters.Code(13 + m, N) = 1.0f;
   }
   pat.Thmax = 7000.0f;
-  tables::Job_Controls.Refined_Parameter_Count = 4;
+  tables::Job_Controls.Number_Of_Refined_Parameters = 4;
   auto derivs_at = [&](int i, float x) {
     for (int q = 1; q <= 4; ++q) R.DERIV(q) = 0.0f;
     cycle::Add_Background_Derivatives(i, N, x);

@@ -1,0 +1,27 @@
+// The phase data of the run listing: the counts of atoms and constraints,
+// the symmetry and space group of the phase, and the table of initial atom
+// parameters (nuclear rows with their betas, form-factor rows and harmonic
+// records, or magnetic rows), computing each atom's site multiplicity,
+// normalised occupation and covalent radius; with Sym 1 the site symmetry of
+// every atom on the symmetry file. (Set_Phase_Data of the stage entries.)
+// Uses: the run tables, the symmetry library (multiplicities, orbits,
+// stabilizers, operator texts and symbols, group listings), the element
+// table, the stop box, the edit-format layer.
+#pragma once
+
+namespace qv::setup {
+
+// The site block of atom k of phase p on the symmetry file: its position and
+// multiplicity, the operators of its site point group with their symbols
+// (and the codes of the automatic constraints with Aut 1), and its orbit with
+// the operator that gives each point.
+void Write_Site_Symmetry(int p, int k);
+
+// Refuses, through the stop box, what the set-up of phase p cannot take: an
+// atom whose form factor needs the orbital or multipole models, a magnetic
+// atom whose Vek names no propagation vector of the phase, In or Fin
+// outside the operators of the phase. Each message names the phase and the
+// atom.
+void Check_Phase_Atoms(int p);
+
+}  // namespace qv::setup

@@ -1,0 +1,121 @@
+// The scattering set-up of each phase in each pattern.
+#include "refinement/setup/phase_scattering.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <string>
+
+#include "refinement/run_services/run_messages.h"
+#include "refinement/setup/listing_io.h"
+#include "refinement/setup/stage_entries.h"
+#include "refinement/structure_factors/scattering_coeffs.h"
+#include "refinement/tables/job_controls.h"
+#include "refinement/tables/job_tables.h"
+#include "refinement/tables/phase_tables.h"
+
+namespace qv::setup {
+namespace {
+
+std::array<Calculation_Range, tables::Max_Patterns + 1> ranges;
+
+}  // namespace
+
+int Anomalous_Slot(float lambda) {
+  // The five wavelengths of the table: Ag, Mo, Cu, Co and Cr K-alpha1 in
+  // reverse order, each 0.1 angstrom of margin.
+  const float l = lambda + 0.1f;
+  if (l > 2.28962f) return 1;
+  if (l > 1.93597f) return 2;
+  if (l > 1.54051f) return 3;
+  if (l > 0.70926f) return 4;
+  return 5;
+}
+
+Calculation_Range& Pattern_Calculation_Range(int n) {
+  return ranges[static_cast<std::size_t>(std::clamp(n, 0, tables::Max_Patterns))];
+}
+
+void Set_Phase_Scattering(int p, int n) {
+  Trace_Entry("Set_Phase_Scattering", p, n);
+  const auto& pat = tables::Pattern_Tables(n);
+  const auto& ph = tables::Phase_Tables(p);
+  const auto& pn = tables::Phase_Pattern_Tables(p, n);
+  // Working range: excluded regions at the ends of the data cut it.
+  float lo = pat.Thmin, hi = pat.Thmax;
+  const int nex = std::clamp(pat.Nex, 0, tables::Max_Excluded_Regions);
+  if (nex > 0) {
+    const auto e1 = static_cast<std::size_t>(1), el = static_cast<std::size_t>(nex);
+    if (pat.LowT[e1] <= lo && lo < pat.HighT[e1]) lo = pat.HighT[e1];
+    if (pat.LowT[el] < hi && hi <= pat.HighT[el]) hi = pat.LowT[el];
+  }
+  auto& r = Pattern_Calculation_Range(n);
+  if (r.High - r.Low < 0.01f * pat.Thmax) {
+    r.Low = lo;
+    r.High = hi;
+  }
+  if (r.Low <= 0.0f || r.Low < lo) r.Low = lo;
+  if (r.High <= 0.0f || r.High > hi) r.High = hi;
+
+  const int jtyp = std::abs(pn.Jtyp);
+  const float lambda = (std::abs(pn.Irf) == 4 && (jtyp == 0 || jtyp == 2)) ? tables::Job_Controls.Lambda : pat.Lambda1;
+  const int slot = std::min(Anomalous_Slot(lambda), 5);
+  const int j = std::abs(ph.Jbt);
+  if (!(j == 3 || (j == 2 && ph.Nat == 0)))
+    structure_factors::Get_Scattering_Coeffs(n, p, ph.Nat, std::abs(pat.Nsc), slot, jtyp);
+  // The initial magnetic form factors of orbital and multipole atoms would be
+  // listed here; such atoms are refused with the atom tables until their
+  // form-factor models are built.
+}
+
+void Prepare_Laue_Reflections() {
+  for (int n = 1; n <= tables::Max_Patterns; ++n)
+    if (tables::Pattern_Tables(n).Uni == 10) {
+      run_services::Stop_Warning_Box(
+          runtime::Format_Text("(a,i2,a)", {" => Pattern", n,
+                                            " holds Laue single-crystal data (Uni 10): the preparation of Laue "
+                                            "reflections is not built yet"}),
+          1);
+      return;
+    }
+}
+
+const char* Energy_Dispersive_Line() { return " => Energy Dispersive X-ray data"; }
+
+void List_Low_Angle_Scale(int n) {
+  Trace_Entry("List_Low_Angle_Scale", n);
+  const auto& pat = tables::Pattern_Tables(n);
+  const float t0 = pat.Sent0;
+  if (pat.Int_Pattern || !(t0 > 0.0f) || !(pat.Ilo == 0 || pat.Ilo == 3 || pat.Ilo == -1) || pat.Xray_Pattern != 1) return;
+  Put(Out_Unit, "(a,f8.2)", {" => Low angle scale factor multiplied by sin(theta)/sin(t0), where t0=", t0});
+}
+
+void List_Electron_Scattering(int n) {
+  Trace_Entry("List_Electron_Scattering", n);
+  const auto& pat = tables::Pattern_Tables(n);
+  if (pat.Nsc <= 0 || std::abs(pat.Job) != 4) return;
+  Put(Out_Unit, "(a)", {" => Electron diffraction, scattering factors calculated using the Mott formula fe=(Z-fx(s))/s^2"});
+  Put(Out_Unit, "(a)", {"    The coefficients below correspond to the calculation of fx(s)= Sum{a(i)exp(-b(i)*s^2)}+c  "});
+  for (int k = 1; k <= std::min(pat.Nsc, tables::Max_Scattering_Entries); ++k) {
+    auto& e = tables::Scattering_Tables(k, n);
+    e.Real1 = 0.0f;
+    e.Real2 = 0.0f;
+  }
+}
+
+void List_Interpolation_Tables(int n) {
+  Trace_Entry("List_Interpolation_Tables", n);
+  const auto& pat = tables::Pattern_Tables(n);
+  if (pat.Nsc > 0) return;
+  Put(Out_Unit, "(/,a,/)", {"     *(Tables for Linear Interpolation)*"});
+  for (int k = 1; k <= std::min(std::abs(pat.Nsc), tables::Max_Scattering_Entries); ++k) {
+    const auto& e = tables::Scattering_Tables(k, n);
+    Put(Out_Unit, "(\" => For \",a,\" Dfp=\",f10.6,\" Dfpp=\",f10.6,/,\" =>  R*=1000/d       F(R*)   \",/)",
+        {e.Name, e.Real1, e.Real2});
+    for (int i = 1; i <= std::min(e.N_Points, tables::Max_Scattering_Points); ++i)
+      Put(Out_Unit, "(2(4x,f10.5))", {e.Table_X[static_cast<std::size_t>(i)], e.Table_Y[static_cast<std::size_t>(i)]});
+    Put(Out_Unit, "(a)", {" "});
+  }
+}
+
+}  // namespace qv::setup
