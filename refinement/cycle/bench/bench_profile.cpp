@@ -400,7 +400,7 @@ void build_kind(Job& job, int npar, int kind) {
     set(5, 0.02f, 4);
     set(15, 0.002f, 5);  // X
     set(16, 0.05f, 6);   // Y
-    set(33, 0.3f, 10);   // LorStr
+    set(34, 0.004f, 0);  // Z1 (one column with Sig-0)
   }
   auto& G = tables::Global_Parameters;
   auto gset = [&](int slot, float v, int number) {
@@ -411,6 +411,11 @@ void build_kind(Job& job, int npar, int kind) {
   gset(1, tof ? 3.0f : 0.05f, 13);
   G.Value(2, 1) = dtt1;
   G.Number(2, 1) = 0;
+  if (!tof) {
+    gset(2, dtt1, 11);
+    gset(3, 0.0f, 12);
+    gset(20, 0.1f, 10);
+  }
   if (npr == 10) {
     G.Value(4, 1) = 5.0f;
     G.Value(5, 1) = 4990.0f;
@@ -446,9 +451,16 @@ void build_kind(Job& job, int npar, int kind) {
   J.Number_Of_Refined_Parameters = npar;
 }
 
+// Committed hashes by (kind, NPAR); a run of kind_cycle checks them (the
+// CTest entry runs the constant-wavelength cycles only: a time-of-flight
+// cycle takes seconds).
 std::uint64_t expected_kind_hash(int kind, int npar) {
-  (void)kind;
-  (void)npar;
+  if (kind == 9 && npar == 100) return 0x24e574a4b6f07af3ull;
+  if (kind == 9 && npar == 300) return 0x343a30be9ee726c5ull;
+  if (kind == 10 && npar == 100) return 0x825b856e856a7d85ull;
+  if (kind == 10 && npar == 300) return 0xad28c3a4d140b483ull;
+  if (kind == 207 && npar == 100) return 0x50fe4a0d6fb8c75dull;
+  if (kind == 207 && npar == 300) return 0x26cd6e5ad6fb5107ull;
   return 0;
 }
 
@@ -471,4 +483,4 @@ void BM_Cycle_Kind(benchmark::State& state) {
 BENCHMARK(BM_Cycle)->Name("cycle")->ArgsProduct({{100, 300}, {7, 5}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Parts)->Name("parts")->ArgsProduct({{100, 300}, {0, 1, 2, 3}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Accumulate)->Name("accumulate")->Arg(100)->Arg(300)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Cycle_Kind)->Name("cycle_kind")->ArgsProduct({{100, 300}, {9, 10, 207}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Cycle_Kind)->Name("kind_cycle")->ArgsProduct({{100, 300}, {9, 10, 207}})->Unit(benchmark::kMillisecond);
