@@ -194,8 +194,7 @@ void Calc_Reflections_ED(int i, int n, bool& negative_gauss, bool& negative_lore
       for (int j = 0; j < 9; ++j)
         if (dsz[static_cast<std::size_t>(j)] != 0.0f) ph.add(Size1 + j, I * dsz[static_cast<std::size_t>(j)]);
   } else {
-    // eta = X Er + EtaPV at the point.
-    ph.add(X_ed, Er * I);
+    ph.add(X_ed, E0 * I);
     ph.add(EtaPV, I);
   }
   Add_Global_Derivative(G_Zero, n, I);

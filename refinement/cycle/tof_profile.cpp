@@ -325,9 +325,10 @@ void Calc_Reflections_Tof(int i, int n, bool& negative_gauss, bool& negative_lor
       ph.add(Alph1, I * q);
       ph.add(Beta1, I / d4);
     } else if (npr == 13) {
-      ph.add(Alph0, -u13 * u13 * I);
-      ph.add(Beta0, -I / (b0 * b0));
-      ph.add(Alph1, -lambda * u13 * u13 * I);
+      const float A2 = alpha * alpha, B2 = beta * beta;
+      ph.add(Alph0, -A2 * I);
+      ph.add(Beta0, -B2 * I);
+      ph.add(Alph1, -lambda * A2 * I);
       ph.add(Beta1, I);  // kappa: its own shape factor
     }
   }
