@@ -15,6 +15,7 @@
 #include "platform/runtime/stop.h"
 #include "refinement/cycle/background.h"
 #include "refinement/cycle/ed_profile.h"
+#include "refinement/cycle/peak_shapes.h"
 #include "refinement/cycle/point_end.h"
 #include "refinement/cycle/tof_profile.h"
 #include "refinement/dimensions/allocation.h"
@@ -777,4 +778,30 @@ TEST(PointEnd, WeightsAndBackgroundInterval) {
   const auto e = derivs_at(41, 6900.0f);
   EXPECT_NEAR(e[1], 0.0f, 1e-6f);
   EXPECT_NEAR(e[2], 1.0f, 1e-6f);
+}
+
+// The variance form of the TCH derivatives against central differences of
+// Calc_TCH_Fwhm_Eta (in double steps of the single-precision routine).
+TEST(TofProfiles, TchDerivativesVar) {
+  const float cases[][2] = {{20.0f, 3.0f}, {4.0f, 9.0f}, {50.0f, 0.5f}};
+  for (const auto& c : cases) {
+    const float s2 = c[0], g = c[1];
+    const float HG = std::sqrt(5.5451775f * s2);
+    float H = 0, eta = 0;
+    cycle::Calc_TCH_Fwhm_Eta(HG, g, H, eta);
+    float dHG = 0, dHL = 0, des2 = 0, deL = 0, deH = 0;
+    cycle::Calc_TCH_Derivatives_Var(s2, g, H, dHG, dHL, des2, deL, deH);
+    auto at = [](float hg, float hl, bool want_eta) {
+      float h = 0, e = 0;
+      cycle::Calc_TCH_Fwhm_Eta(hg, hl, h, e);
+      return want_eta ? e : h;
+    };
+    const float h = 1e-2f;
+    EXPECT_NEAR(dHG, (at(HG + h, g, false) - at(HG - h, g, false)) / (2 * h), 2e-3f) << s2 << " " << g;
+    EXPECT_NEAR(dHL, (at(HG, g + h, false) - at(HG, g - h, false)) / (2 * h), 2e-3f) << s2 << " " << g;
+    EXPECT_NEAR(deL, (at(HG, g + h, true) - at(HG, g - h, true)) / (2 * h), 2e-4f) << s2 << " " << g;
+    const float hs = 1e-2f * s2;
+    const float ep = at(std::sqrt(5.5451775f * (s2 + hs)), g, true), em = at(std::sqrt(5.5451775f * (s2 - hs)), g, true);
+    EXPECT_NEAR(des2, (ep - em) / (2 * hs), 2e-4f * std::fabs(des2) + 1e-6f) << s2 << " " << g;
+  }
 }
