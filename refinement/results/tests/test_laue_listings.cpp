@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "listing_files.h"
+#include "refinement/structure_exports/tests/listing_files.h"
 #include "refinement/results/shift_rule.h"
 #include "refinement/tables/job_reset.h"
 #include "refinement/tables/job_tables.h"

@@ -320,8 +320,14 @@ TEST_F(RunChecks, ProfileModelsTheCyclesCannotComputeStop) {
   // Per-reflection shift coefficients on a time-of-flight pattern.
   tables::Phase_Line_Tables(1).ModS = 2;
   pat.Uni = 1;
+  tables::Phase_Pattern_Tables(1, 1).Npr = 9;
   EXPECT_NE(stop_text([] { setup::Check_Profile_Models(1); }).find("ModS = 2 needs a wavelength"), std::string::npos);
   tables::Phase_Line_Tables(1).ModS = 0;
+  // A profile that has no time-of-flight shape.
+  tables::Phase_Pattern_Tables(1, 1).Npr = 5;
+  EXPECT_EQ(stop_text([] { setup::Check_Profile_Models(1); }),
+            " => Phase  1: profile function 5 has no shape for time-of-flight data; pattern  1");
+  tables::Phase_Pattern_Tables(1, 1).Npr = 0;
   pat.Uni = 0;
   // Not contributing: nothing is checked.
   ph.Jbt = 1;
