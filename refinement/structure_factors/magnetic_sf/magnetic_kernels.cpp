@@ -1,0 +1,541 @@
+#include "refinement/structure_factors/magnetic_sf/magnetic_kernels.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "library/spacegroups/rotation_tables.h"
+#include "refinement/dimensions/run_arrays.h"
+#include "refinement/dimensions/slot_derivative.h"
+#include "refinement/structure_factors/scattering_coeffs.h"
+#include "refinement/tables/cycle_results_tables.h"
+#include "refinement/tables/job_controls.h"
+#include "refinement/tables/job_tables.h"
+#include "refinement/tables/phase_line_tables.h"
+#include "refinement/tables/phase_symmetry_tables.h"
+#include "refinement/tables/phase_tables.h"
+
+namespace qv::magnetic_sf {
+
+namespace {
+
+constexpr double Deg = 0.017453292;
+constexpr int Max_Ops = tables::Max_Phase_Operators;
+
+// Clearing a flag starts a new generation of the phase: every work area
+// (the full kernels' and, apart, the cost variants') prepares it again at
+// its next call.
+std::array<unsigned, tables::Max_Phases + 1> generation_full{}, generation_cost{};
+
+template <class Real>
+using V3 = std::array<Real, 3>;
+template <class Real>
+using M3 = std::array<std::array<Real, 3>, 3>;  // m[i][j], row i, column j
+
+template <class Real>
+V3<Real> mul(const M3<Real>& m, const V3<Real>& v) {
+  return {m[0][0] * v[0] + m[0][1] * v[1] + m[0][2] * v[2], m[1][0] * v[0] + m[1][1] * v[1] + m[1][2] * v[2],
+          m[2][0] * v[0] + m[2][1] * v[1] + m[2][2] * v[2]};
+}
+
+// The prepared moments of one phase: per atom the axial Fourier components
+// R and I and, for spherical phases, their derivatives by Rm, Rphi, Rtheta
+// and Im, Iphi, Itheta (per degree).
+template <class Real>
+struct Prepared_Atom {
+  V3<Real> R{}, I{};
+  std::array<V3<Real>, 3> dR{}, dI{};
+};
+
+template <class Real>
+struct Work {
+  // Prepared components per phase.
+  std::array<std::vector<Prepared_Atom<Real>>, tables::Max_Phases + 1> atoms;
+  std::array<bool, tables::Max_Phases + 1> prepared{};
+  std::array<unsigned, tables::Max_Phases + 1> generation{};
+  // Per operator: h'R (three arrays), h'.t, the magnetic matrices of every set.
+  std::vector<Real> u1, u2, u3, ht;
+  std::vector<M3<Real>> mag;  // (set m, operator j) at (m - 1) * nops + j - 1
+  std::vector<Real> ps;       // phase shifts, same layout
+  // Per operator of the current atom: T cos phi and T sin phi.
+  std::vector<Real> tc, ts;
+  void size(int nops, int sets) {
+    const auto n = static_cast<std::size_t>(nops);
+    u1.resize(n);
+    u2.resize(n);
+    u3.resize(n);
+    ht.resize(n);
+    tc.resize(n);
+    ts.resize(n);
+    mag.resize(n * static_cast<std::size_t>(std::max(sets, 1)));
+    ps.resize(n * static_cast<std::size_t>(std::max(sets, 1)));
+  }
+};
+
+// The axial components (along the unit cell vectors) of the Cartesian
+// vector v: the phase's Cartesian-to-crystal matrix, then times a, b, c.
+template <class Real>
+V3<Real> axial(const M3<Real>& orth_cr, const V3<Real>& abc, const V3<Real>& v) {
+  V3<Real> x = mul(orth_cr, v);
+  return {x[0] * abc[0], x[1] * abc[1], x[2] * abc[2]};
+}
+
+template <class Real>
+void prepare_phase(int p, int nat, int off, bool spherical, const V3<Real>& abc, bool reduce_magph,
+                   std::vector<Prepared_Atom<Real>>& out) {
+  M3<Real> oc{};
+  const auto& src = tables::Phase_Matrix_Tables[static_cast<std::size_t>(p)].Orth_Cr_Copy;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) oc[i][j] = Real(src[i][j]);
+  out.assign(static_cast<std::size_t>(nat), {});
+  for (int k = 1; k <= nat; ++k) {
+    auto& a = tables::Atom_Tables(off + k);
+    if (reduce_magph && a.Number[12] != 0) a.Value[12] = a.Value[12] - std::trunc(a.Value[12]);
+    auto& pa = out[static_cast<std::size_t>(k - 1)];
+    if (!spherical) {
+      pa.R = {Real(a.Value[6]), Real(a.Value[7]), Real(a.Value[8])};
+      pa.I = {Real(a.Value[9]), Real(a.Value[10]), Real(a.Value[11])};
+      continue;
+    }
+    auto sph = [&](int slot, V3<Real>& v, std::array<V3<Real>, 3>& dv) {
+      const Real m = Real(a.Value[static_cast<std::size_t>(slot)]);
+      const Real ph = Real(a.Value[static_cast<std::size_t>(slot + 1)] * Deg);
+      const Real th = Real(a.Value[static_cast<std::size_t>(slot + 2)] * Deg);
+      const V3<Real> unit{std::sin(th) * std::cos(ph), std::sin(th) * std::sin(ph), std::cos(th)};
+      const V3<Real> dphi{-m * std::sin(th) * std::sin(ph) * Real(Deg), m * std::sin(th) * std::cos(ph) * Real(Deg), 0};
+      const V3<Real> dth{m * std::cos(th) * std::cos(ph) * Real(Deg), m * std::cos(th) * std::sin(ph) * Real(Deg),
+                         -m * std::sin(th) * Real(Deg)};
+      const V3<Real> u = axial(oc, abc, unit);
+      v = {m * u[0], m * u[1], m * u[2]};
+      dv[0] = u;  // by the modulus: the unit vector, so a modulus of 0 keeps its derivative
+      dv[1] = axial(oc, abc, dphi);
+      dv[2] = axial(oc, abc, dth);
+    };
+    sph(6, pa.R, pa.dR);
+    sph(9, pa.I, pa.dI);
+  }
+}
+
+// Form factor of an atom: the seven coefficients, or the pattern's
+// tabulated factor; 0 for a species the table does not hold.
+template <class Real>
+Real form_factor(int n, int atom, Real s2, int nsc) {
+  const int j = tables::Scattering_Tables.Atom_Mag_Species(atom, n);
+  if (j < 1 || j > tables::Max_Scattering_Entries) return 0;
+  const auto& e = tables::Scattering_Tables(j, n);
+  if (nsc < 0 && j <= -nsc && e.N_Points > 0) {
+    float f = 0.0f;
+    structure_factors::Interpolate_Scat_Factor(n, static_cast<float>(2000.0 * std::sqrt(double(s2))), j, f);
+    return Real(f);
+  }
+  const auto& c = e.Coeff;
+  return Real(c[1]) * std::exp(-Real(c[2]) * s2) + Real(c[3]) * std::exp(-Real(c[4]) * s2) +
+         Real(c[5]) * std::exp(-Real(c[6]) * s2) + Real(c[7]);
+}
+
+// The magnetic matrix of a signed rotation code: sign(c) Rot(|c|); zero
+// for a code outside the table.
+template <class Real>
+M3<Real> decode(int c) {
+  M3<Real> m{};
+  const int e = std::abs(c);
+  if (e < 1 || e > symmetry::Num_Rotation_Entries) return m;
+  const auto& r = symmetry::Rotation_Matrix_Table[static_cast<std::size_t>(e - 1)];
+  const Real s = c < 0 ? Real(-1) : Real(1);
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) m[i][j] = s * Real(r(i + 1, j + 1));
+  return m;
+}
+
+enum class Variant { Full, Cost };
+
+// dF of an atom from the changes dC, dD of its operator sums and dR, dI of
+// its components, weight w.
+template <class Real>
+void contribution(Real w, Real f, Real sigma, bool acentric, const M3<Real>& C, const M3<Real>& D, const V3<Real>& R,
+                  const V3<Real>& I, V3<Real>& FR, V3<Real>& FI) {
+  const V3<Real> CR = mul(C, R), DI = mul(D, I);
+  for (int i = 0; i < 3; ++i) FR[i] = w * (f * CR[i] + sigma * DI[i]);
+  if (!acentric) {
+    FI = {0, 0, 0};
+    return;
+  }
+  const V3<Real> DR = mul(D, R), CI = mul(C, I);
+  for (int i = 0; i < 3; ++i) FI[i] = w * (f * DR[i] - sigma * CI[i]);
+}
+
+template <class Real, Variant variant, class Sink>
+void kernel(int n, int k0, int r, int p, int nsym, int nat, int off, int cen, const Real h_in[3], Real s2,
+            Real& intensity, std::array<std::array<Real, 2>, 3>& mhv, const Call_Options& opt, bool derivatives,
+            Sink&& add) {
+  static thread_local Work<Real> w;
+  intensity = 0;
+  mhv = {};
+  if (!(s2 > 0) || p < 1 || p > tables::Max_Phases) return;
+  const auto& ph = tables::Phase_Tables(p);
+  const auto& sym = tables::Phase_Symmetry_Tables(p);
+  const auto& ra = dimensions::Refinement_Arrays;
+  const int jbt = std::abs(ph.Jbt);
+  nat = std::clamp(nat, 0, tables::Max_Atoms - std::max(off, 0));
+  const int sets = std::clamp(sym.MagMat, 0, tables::Max_Operator_Matrices);
+
+  // k index, scattering vector, chirality.
+  int kidx = opt.k_index;
+  if (variant == Variant::Cost || kidx <= 0) kidx = ra.IHKL.allocated() ? ra.IHKL(r, n) : 0;
+  const bool t_mode = opt.domain != nullptr && opt.mode == 'T';
+  auto P = [&](int i, int j) { return Real((*opt.domain)[static_cast<std::size_t>((j - 1) * 3 + i - 1)]); };
+  Real h[3] = {h_in[0], h_in[1], h_in[2]};
+  if (t_mode)
+    for (int i = 1; i <= 3; ++i) h[i - 1] = P(1, i) * h_in[0] + P(2, i) * h_in[1] + P(3, i) * h_in[2];
+  const Real eps = opt.chirality ? Real(-1) : Real(1);
+
+  // Operators, moment factor, effective centring.
+  int nops = std::clamp(nsym, 0, Max_Ops);
+  Real f = 1;
+  int cen_eff = cen;
+  if ((jbt == 10 || jbt == 15) && cen == 2 && nsym + 1 <= tables::Max_Time_Reversal &&
+      sym.Time_Reversal[static_cast<std::size_t>(nsym + 1)] == -1) {
+    nops = std::min(2 * nops, Max_Ops);
+    f = Real(0.5);
+    cen_eff = 1;
+  }
+  const bool k_valid = kidx >= 1 && kidx <= tables::Max_Vectors_Per_Phase;
+  const bool k_equiv = k_valid && tables::Vector_Equivalence[static_cast<std::size_t>(p)][static_cast<std::size_t>(kidx)] != 0;
+  if (ph.Nvk != 0 && (ph.Hel == 1 || !k_equiv)) f = Real(0.5);
+  const int half = ph.Nvk / 2;
+  const Real s = kidx <= half ? Real(-1) : (!k_equiv ? Real(1) : Real(-1));
+  const Real sigma = eps * f * s;
+  const bool acentric = cen_eff == 1;
+
+  // Cell terms of the phase in the pattern.
+  auto& pp = tables::Phase_Parameters;
+  const V3<Real> abc{Real(pp.Value(p, 6, n)), Real(pp.Value(p, 7, n)), Real(pp.Value(p, 8, n))};
+  const Real ca = Real(std::cos(double(pp.Value(p, 9, n)) * Deg));
+  const Real cb = Real(std::cos(double(pp.Value(p, 10, n)) * Deg));
+  const Real cg = Real(std::cos(double(pp.Value(p, 11, n)) * Deg));
+  const M3<Real> g{{{1, cg, cb}, {cg, 1, ca}, {cb, ca, 1}}};
+  const int nsc = tables::Pattern_Tables(n).Nsc;
+
+  // Once per cycle: MagPh reduced, spherical moments to axial components.
+  const auto pu = static_cast<std::size_t>(p);
+  const unsigned gen = variant == Variant::Full ? generation_full[pu] : generation_cost[pu];
+  auto& prep = w.atoms[pu];
+  if (!w.prepared[pu] || w.generation[pu] != gen || static_cast<int>(prep.size()) != nat) {
+    prepare_phase<Real>(p, nat, off, ph.Jbt < 0, abc, true, prep);
+    w.prepared[pu] = true;
+    w.generation[pu] = gen;
+  }
+
+  // Operators: h'R_j, h'.t_j and the magnetic matrices.
+  w.size(nops, sets);
+  const auto& ops = ph.Space_Group.Ops;
+  for (int j = 1; j <= nops; ++j) {
+    const auto jj = static_cast<std::size_t>(j - 1);
+    Real u[3] = {h[0], h[1], h[2]};
+    Real t = 0;
+    if (j > 1) {
+      // Operators beyond the reduced set are the centrosymmetric partners.
+      const int base = j <= nsym ? j : j - nsym;
+      const bool partner = j > nsym;
+      const bool listed = static_cast<std::size_t>(j) <= ops.size();
+      if (base >= 1 && static_cast<std::size_t>(base) <= ops.size()) {
+        const auto& op = ops[static_cast<std::size_t>(listed ? j - 1 : base - 1)];
+        const Real sg = partner && !listed ? Real(-1) : Real(1);
+        for (int c = 1; c <= 3; ++c)
+          u[c - 1] = sg * (h[0] * Real(op.Rotation(1, c)) + h[1] * Real(op.Rotation(2, c)) + h[2] * Real(op.Rotation(3, c)));
+        t = sg * (h[0] * Real(op.Translation[0]) + h[1] * Real(op.Translation[1]) + h[2] * Real(op.Translation[2]));
+      }
+    }
+    w.u1[jj] = u[0];
+    w.u2[jj] = u[1];
+    w.u3[jj] = u[2];
+    w.ht[jj] = t;
+    for (int m = 1; m <= sets; ++m) {
+      const auto at = static_cast<std::size_t>(m - 1) * static_cast<std::size_t>(nops) + jj;
+      int code = sym.Mag_Index[static_cast<std::size_t>(j)][static_cast<std::size_t>(m)];
+      Real shift = Real(sym.Mag_Phase[static_cast<std::size_t>(j)][static_cast<std::size_t>(m)]);
+      if (j > nsym && code == 0) {
+        code = -sym.Mag_Index[static_cast<std::size_t>(j - nsym)][static_cast<std::size_t>(m)];
+        shift = 0;
+      }
+      M3<Real> M = decode<Real>(code);
+      if (opt.domain != nullptr && !t_mode) {
+        M3<Real> MP{};
+        for (int a = 0; a < 3; ++a)
+          for (int b = 0; b < 3; ++b) MP[a][b] = M[a][0] * P(1, b + 1) + M[a][1] * P(2, b + 1) + M[a][2] * P(3, b + 1);
+        M = MP;
+      }
+      w.mag[at] = M;
+      w.ps[at] = shift;
+    }
+  }
+
+  constexpr Real two_pi = sizeof(Real) == 8 ? Real(6.283185307179586) : Real(6.2831855f);
+  const Real b_scale = (jbt == 10 || jbt == 15) && cen_eff == 2 ? Real(0.134771f) : Real(0.269542f);
+
+  struct Atom_Sums {
+    int k;  // global atom
+    Real w1;  // weight at unit occupancy
+    M3<Real> C, D, Draw;
+  };
+  std::vector<Atom_Sums>* kept = nullptr;
+  static thread_local std::vector<Atom_Sums> kept_store;
+  kept_store.clear();
+  kept = &kept_store;
+
+  V3<Real> FR{}, FI{};
+  for (int k = 1; k <= nat; ++k) {
+    const auto& a = tables::Atom_Tables(off + k);
+    if ((a.N_t & ~2) == 0) continue;
+    if (a.Vek != 0) {
+      const int v = std::abs(a.Vek);
+      const int partner = ph.Nvk_Opposites.view() == "Y" ? v + ph.Nvk / 2 : v + 1;
+      if (!(kidx == v || (a.Vek < 0 && kidx == partner))) continue;
+    }
+    const int m = a.Mag;
+    if (m < 1 || m > sets) continue;  // refused at set-up; never indexed past the table
+    V3<Real> x{Real(a.Value[1]), Real(a.Value[2]), Real(a.Value[3])};
+    if (opt.domain != nullptr && opt.translation != nullptr) {
+      const auto& t = *opt.translation;
+      V3<Real> y{};
+      for (int i = 1; i <= 3; ++i) y[i - 1] = P(i, 1) * x[0] + P(i, 2) * x[1] + P(i, 3) * x[2] + Real(t[i - 1]);
+      x = y;
+    }
+    const Real magph = Real(a.Value[12]);
+    const Real b11 = Real(a.Value[13]), b22 = Real(a.Value[14]), b33 = Real(a.Value[15]);
+    const Real b12 = Real(a.Value[16]), b13 = Real(a.Value[17]), b23 = Real(a.Value[18]);
+    Atom_Sums as{off + k, 0, {}, {}, {}};
+    const auto base = static_cast<std::size_t>(m - 1) * static_cast<std::size_t>(nops);
+    for (int j = 0; j < nops; ++j) {
+      const auto jj = static_cast<std::size_t>(j);
+      const Real u1 = w.u1[jj], u2 = w.u2[jj], u3 = w.u3[jj];
+      const Real phi = two_pi * (u1 * x[0] + u2 * x[1] + u3 * x[2] + w.ht[jj] + s * (w.ps[base + jj] + magph));
+      const Real T = std::exp(-(b11 * u1 * u1 + b22 * u2 * u2 + b33 * u3 * u3 + 2 * b12 * u1 * u2 + 2 * b13 * u1 * u3 +
+                                2 * b23 * u2 * u3));
+      const Real c = T * std::cos(phi), sn = T * std::sin(phi);
+      w.tc[jj] = c;
+      w.ts[jj] = sn;
+      const auto& M = w.mag[base + jj];
+      for (int i = 0; i < 3; ++i)
+        for (int l = 0; l < 3; ++l) {
+          as.C[i][l] += c * M[i][l];
+          as.Draw[i][l] += sn * M[i][l];
+        }
+    }
+    for (auto& row : as.C)
+      for (auto& e : row) e *= Real(cen_eff);
+    if (acentric) as.D = as.Draw;
+    Real ff;
+    if constexpr (variant == Variant::Cost)
+      ff = Real(Annealing_Scattering_Table.value((r - k0) * nat + k, 2));
+    else
+      ff = form_factor<Real>(n, off + k, s2, nsc);
+    const Real e_a = std::exp(-Real(a.Value[4]) * s2);
+    as.w1 = Real(static_cast<float>(double(e_a) * double(b_scale) * double(ff)));
+    if constexpr (sizeof(Real) == 8) as.w1 = e_a * b_scale * ff;
+    const Real wa = as.w1 * Real(a.Value[5]);
+    const auto& pa = prep[static_cast<std::size_t>(k - 1)];
+    V3<Real> fr, fi;
+    contribution(wa, f, sigma, acentric, as.C, as.D, pa.R, pa.I, fr, fi);
+    for (int i = 0; i < 3; ++i) {
+      FR[i] += fr[i];
+      FI[i] += fi[i];
+    }
+    if (derivatives) kept->push_back(as);
+  }
+
+  // Interaction vector with the cell metric.
+  const Real q4 = Real(0.25) / s2;
+  auto dot_h = [&](const V3<Real>& v) { return h[0] * v[0] / abc[0] + h[1] * v[1] / abc[1] + h[2] * v[2] / abc[2]; };
+  auto metric = [&](const V3<Real>& u, const V3<Real>& v) {
+    Real sum = 0;
+    for (int i = 0; i < 3; ++i)
+      for (int k = 0; k < 3; ++k) sum += g[i][k] * u[i] * v[k];
+    return sum;
+  };
+  const Real hr = dot_h(FR), hi = dot_h(FI);
+  const Real Q = metric(FR, FR) + metric(FI, FI) - q4 * (hr * hr + hi * hi);
+  const Real M2 = Real(sym.Multiplicity_Int), M1 = Real(sym.Multiplicity_Real);
+  intensity = M2 * Q;
+  for (int i = 0; i < 3; ++i) mhv[static_cast<std::size_t>(i)] = {M1 * FR[i], M1 * FI[i]};
+  if (!derivatives) return;
+
+  // Gradient of Q by F_R and F_I.
+  V3<Real> GR{}, GI{};
+  for (int i = 0; i < 3; ++i) {
+    Real sr = 0, si = 0;
+    for (int k = 0; k < 3; ++k) {
+      sr += g[i][k] * FR[k];
+      si += g[i][k] * FI[k];
+    }
+    GR[i] = 2 * (sr - q4 * hr * h[i] / abc[i]);
+    GI[i] = 2 * (si - q4 * hi * h[i] / abc[i]);
+  }
+  auto grad = [&](const V3<Real>& dr, const V3<Real>& di) {
+    return M2 * (GR[0] * dr[0] + GR[1] * dr[1] + GR[2] * dr[2] + GI[0] * di[0] + GI[1] * di[1] + GI[2] * di[2]);
+  };
+  const V3<Real> zero{};
+  for (std::size_t ka = 0; ka < kept->size(); ++ka) {
+    const Atom_Sums& as = (*kept)[ka];
+    const auto& a = tables::Atom_Tables(as.k);
+    const auto& pa = prep[static_cast<std::size_t>(as.k - off - 1)];
+    const Real occ = Real(a.Value[5]);
+    const Real wa = as.w1 * occ;
+    auto deliver = [&](int slot, const V3<Real>& dr, const V3<Real>& di) {
+      add(a.Number[static_cast<std::size_t>(slot)], a.Code[static_cast<std::size_t>(slot)], grad(dr, di));
+    };
+    bool any = false;
+    for (int l = 1; l <= 18; ++l) any = any || a.Number[static_cast<std::size_t>(l)] != 0;
+    if (!any) continue;
+    V3<Real> fr, fi;
+    contribution(wa, f, sigma, acentric, as.C, as.D, pa.R, pa.I, fr, fi);
+    // Biso and Occ (at unit occupancy).
+    if (a.Number[4] != 0) deliver(4, {-s2 * fr[0], -s2 * fr[1], -s2 * fr[2]}, {-s2 * fi[0], -s2 * fi[1], -s2 * fi[2]});
+    if (a.Number[5] != 0) {
+      V3<Real> ur, ui;
+      contribution(as.w1, f, sigma, acentric, as.C, as.D, pa.R, pa.I, ur, ui);
+      deliver(5, ur, ui);
+    }
+    // Components: through R (slots 6-8) and I (slots 9-11).
+    for (int l = 0; l < 3; ++l) {
+      V3<Real> dR{}, dI{};
+      if (ph.Jbt < 0) {
+        dR = pa.dR[static_cast<std::size_t>(l)];
+        dI = pa.dI[static_cast<std::size_t>(l)];
+      } else {
+        dR[static_cast<std::size_t>(l)] = 1;
+        dI[static_cast<std::size_t>(l)] = 1;
+      }
+      V3<Real> ur, ui;
+      if (a.Number[static_cast<std::size_t>(6 + l)] != 0) {
+        contribution(wa, f, sigma, acentric, as.C, as.D, dR, zero, ur, ui);
+        deliver(6 + l, ur, ui);
+      }
+      if (a.Number[static_cast<std::size_t>(9 + l)] != 0) {
+        contribution(wa, f, sigma, acentric, as.C, as.D, zero, dI, ur, ui);
+        deliver(9 + l, ur, ui);
+      }
+    }
+    // Positions, MagPh and the betas change the operator terms: their sums
+    // are formed once more, for the atoms that refine one of them.
+    const int want_pos = a.Number[1] | a.Number[2] | a.Number[3];
+    int want_beta = 0;
+    for (int l = 13; l <= 18; ++l) want_beta |= a.Number[static_cast<std::size_t>(l)];
+    if (want_pos == 0 && want_beta == 0 && a.Number[12] == 0) continue;
+    V3<Real> x{Real(a.Value[1]), Real(a.Value[2]), Real(a.Value[3])};
+    if (opt.domain != nullptr && opt.translation != nullptr) {
+      const auto& t = *opt.translation;
+      V3<Real> y{};
+      for (int i = 1; i <= 3; ++i) y[i - 1] = P(i, 1) * x[0] + P(i, 2) * x[1] + P(i, 3) * x[2] + Real(t[i - 1]);
+      x = y;
+    }
+    const Real magph = Real(a.Value[12]);
+    const Real b11 = Real(a.Value[13]), b22 = Real(a.Value[14]), b33 = Real(a.Value[15]);
+    const Real b12 = Real(a.Value[16]), b13 = Real(a.Value[17]), b23 = Real(a.Value[18]);
+    // 10 derivative directions: x, y, z, MagPh, beta11..beta23.
+    std::array<M3<Real>, 10> dC{}, dD{};
+    const auto base = static_cast<std::size_t>(a.Mag - 1) * static_cast<std::size_t>(nops);
+    for (int j = 0; j < nops; ++j) {
+      const auto jj = static_cast<std::size_t>(j);
+      const Real u1 = w.u1[jj], u2 = w.u2[jj], u3 = w.u3[jj];
+      const Real phi = two_pi * (u1 * x[0] + u2 * x[1] + u3 * x[2] + w.ht[jj] + s * (w.ps[base + jj] + magph));
+      const Real T = std::exp(-(b11 * u1 * u1 + b22 * u2 * u2 + b33 * u3 * u3 + 2 * b12 * u1 * u2 + 2 * b13 * u1 * u3 +
+                                2 * b23 * u2 * u3));
+      const Real c = T * std::cos(phi), sn = T * std::sin(phi);
+      // d(c)/d(param) and d(sn)/d(param).
+      const Real dphi[4] = {two_pi * u1, two_pi * u2, two_pi * u3, two_pi * s};
+      const Real pb[6] = {u1 * u1, u2 * u2, u3 * u3, 2 * u1 * u2, 2 * u1 * u3, 2 * u2 * u3};
+      const auto& M = w.mag[base + jj];
+      for (int d = 0; d < 10; ++d) {
+        Real dc, ds;
+        if (d < 4) {
+          dc = -sn * dphi[d];
+          ds = c * dphi[d];
+        } else {
+          dc = -pb[d - 4] * c;
+          ds = -pb[d - 4] * sn;
+        }
+        for (int i = 0; i < 3; ++i)
+          for (int l = 0; l < 3; ++l) {
+            dC[static_cast<std::size_t>(d)][i][l] += Real(cen_eff) * dc * M[i][l];
+            if (acentric) dD[static_cast<std::size_t>(d)][i][l] += ds * M[i][l];
+          }
+      }
+    }
+    std::array<V3<Real>, 3> pr{}, pi{};
+    for (int d = 0; d < 3; ++d) contribution(wa, f, sigma, acentric, dC[static_cast<std::size_t>(d)],
+                                             dD[static_cast<std::size_t>(d)], pa.R, pa.I, pr[static_cast<std::size_t>(d)],
+                                             pi[static_cast<std::size_t>(d)]);
+    if (want_pos != 0) {
+      // Positions moved by the domain: dF/dx = P^T dF/dx'.
+      std::array<V3<Real>, 3> qr = pr, qi = pi;
+      if (opt.domain != nullptr && opt.translation != nullptr)
+        for (int mm = 1; mm <= 3; ++mm)
+          for (int i = 0; i < 3; ++i) {
+            qr[mm - 1][i] = P(1, mm) * pr[0][i] + P(2, mm) * pr[1][i] + P(3, mm) * pr[2][i];
+            qi[mm - 1][i] = P(1, mm) * pi[0][i] + P(2, mm) * pi[1][i] + P(3, mm) * pi[2][i];
+          }
+      for (int l = 1; l <= 3; ++l)
+        if (a.Number[static_cast<std::size_t>(l)] != 0) deliver(l, qr[l - 1], qi[l - 1]);
+    }
+    for (int d = 3; d < 10; ++d) {
+      const int slot = d == 3 ? 12 : 9 + d;
+      if (a.Number[static_cast<std::size_t>(slot)] == 0) continue;
+      V3<Real> ur, ui;
+      contribution(wa, f, sigma, acentric, dC[static_cast<std::size_t>(d)], dD[static_cast<std::size_t>(d)], pa.R, pa.I, ur, ui);
+      deliver(slot, ur, ui);
+    }
+  }
+}
+
+bool derivatives_wanted(int p) {
+  const auto& jc = tables::Job_Controls;
+  return jc.Number_Of_Refined_Parameters != 0 && std::abs(jc.Cry) < 2 && !tables::Phase_Tables(p).Fixed_Structure;
+}
+
+void store_mhv(int r, const std::array<std::array<float, 2>, 3>& mhv) {
+  auto& ra = dimensions::Refinement_Arrays;
+  if (!ra.Mhv.allocated()) return;
+  for (int i = 1; i <= 3; ++i)
+    ra.Mhv(i, r) = {mhv[static_cast<std::size_t>(i - 1)][0], mhv[static_cast<std::size_t>(i - 1)][1]};
+}
+
+}  // namespace
+
+void Clear_Magnetic_Prepared(int p) {
+  if (p >= 1 && p <= tables::Max_Phases) ++generation_full[static_cast<std::size_t>(p)];
+}
+void Clear_Magnetic_Cost_Prepared(int p) {
+  if (p >= 1 && p <= tables::Max_Phases) ++generation_cost[static_cast<std::size_t>(p)];
+}
+
+void Calc_SF_Jbt1(int n, int r, int p, int nsym, int nat, int off, int cen, const float h[3], float s2,
+                  float& intensity, const Call_Options& options) {
+  std::array<std::array<float, 2>, 3> mhv{};
+  const bool want = p >= 1 && p <= tables::Max_Phases && derivatives_wanted(p);
+  kernel<float, Variant::Full>(n, 0, r, p, nsym, nat, off, cen, h, s2, intensity, mhv, options, want,
+                               [](int L, float m, float d) { dimensions::add_slot_derivative(L, m, d); });
+  store_mhv(r, mhv);
+}
+
+void Calc_SF_Jbt1_Cost(int n, int k0, int r, int p, int nsym, int nat, int off, int cen, const float h[3], float s2,
+                       float& intensity, const Call_Options& options) {
+  std::array<std::array<float, 2>, 3> mhv{};
+  Call_Options o = options;
+  o.k_index = 0;
+  kernel<float, Variant::Cost>(n, k0, r, p, nsym, nat, off, cen, h, s2, intensity, mhv, o, false,
+                               [](int, float, float) {});
+  store_mhv(r, mhv);
+}
+
+void Calc_SF_Jbt1_Double(int n, int r, int p, int nsym, int nat, int off, int cen, const double h[3], double s2,
+                         double& intensity, std::array<std::array<double, 2>, 3>& mhv, std::vector<double>& deriv,
+                         const Call_Options& options) {
+  const bool want = p >= 1 && p <= tables::Max_Phases && derivatives_wanted(p);
+  kernel<double, Variant::Full>(n, 0, r, p, nsym, nat, off, cen, h, s2, intensity, mhv, options, want,
+                                [&](int L, float m, double d) {
+                                  if (L > 0 && static_cast<std::size_t>(L) < deriv.size()) deriv[static_cast<std::size_t>(L)] += double(m) * d;
+                                });
+}
+
+}  // namespace qv::magnetic_sf

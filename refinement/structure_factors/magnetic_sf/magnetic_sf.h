@@ -1,0 +1,3 @@
+// The magnetic structure-factor kernels of the refinement engine.
+#pragma once
+#include "refinement/structure_factors/magnetic_sf/magnetic_kernels.h"
