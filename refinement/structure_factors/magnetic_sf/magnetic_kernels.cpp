@@ -39,13 +39,16 @@ V3<Real> mul(const M3<Real>& m, const V3<Real>& v) {
 }
 
 // The prepared moments of one phase: per atom the axial Fourier components
-// R and I and, for spherical phases, their derivatives by Rm, Rphi, Rtheta
-// and Im, Iphi, Itheta (per degree).
+// R and I and their derivatives (dR, dI) by the parameters in slots 6 to 11
+// (components; Rm, Rphi, Rtheta, Im, Iphi, Itheta per degree; Mr, Mi, Chi,
+// Phi, Theta of a helix).
 template <class Real>
 struct Prepared_Atom {
   V3<Real> R{}, I{};
-  std::array<V3<Real>, 3> dR{}, dI{};
+  std::array<std::array<V3<Real>, 2>, 6> d{};
 };
+
+enum class Moments { Components, Spherical, Helical };
 
 template <class Real>
 struct Work {
@@ -81,38 +84,61 @@ V3<Real> axial(const M3<Real>& orth_cr, const V3<Real>& abc, const V3<Real>& v) 
 }
 
 template <class Real>
-void prepare_phase(int p, int nat, int off, bool spherical, const V3<Real>& abc, bool reduce_magph,
-                   std::vector<Prepared_Atom<Real>>& out) {
+void prepare_phase(int p, int nat, int off, Moments kind, const V3<Real>& abc, std::vector<Prepared_Atom<Real>>& out) {
   M3<Real> oc{};
   const auto& src = tables::Phase_Matrix_Tables[static_cast<std::size_t>(p)].Orth_Cr_Copy;
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j) oc[i][j] = Real(src[i][j]);
+  auto ax = [&](const V3<Real>& v, Real scale) {
+    V3<Real> u = axial(oc, abc, v);
+    return V3<Real>{scale * u[0], scale * u[1], scale * u[2]};
+  };
+  const Real deg = Real(Deg);
   out.assign(static_cast<std::size_t>(nat), {});
   for (int k = 1; k <= nat; ++k) {
     auto& a = tables::Atom_Tables(off + k);
-    if (reduce_magph && a.Number[12] != 0) a.Value[12] = a.Value[12] - std::trunc(a.Value[12]);
+    if (a.Number[12] != 0) a.Value[12] = a.Value[12] - std::trunc(a.Value[12]);
     auto& pa = out[static_cast<std::size_t>(k - 1)];
-    if (!spherical) {
-      pa.R = {Real(a.Value[6]), Real(a.Value[7]), Real(a.Value[8])};
-      pa.I = {Real(a.Value[9]), Real(a.Value[10]), Real(a.Value[11])};
-      continue;
+    auto P = [&](int slot) { return Real(a.Value[static_cast<std::size_t>(slot)]); };
+    if (kind == Moments::Components) {
+      pa.R = {P(6), P(7), P(8)};
+      pa.I = {P(9), P(10), P(11)};
+      for (int l = 0; l < 3; ++l) {
+        pa.d[static_cast<std::size_t>(l)][0][static_cast<std::size_t>(l)] = 1;
+        pa.d[static_cast<std::size_t>(3 + l)][1][static_cast<std::size_t>(l)] = 1;
+      }
+    } else if (kind == Moments::Spherical) {
+      auto sph = [&](int slot, V3<Real>& v, int part) {
+        const Real m = P(slot), ph = P(slot + 1) * deg, th = P(slot + 2) * deg;
+        const V3<Real> unit{std::sin(th) * std::cos(ph), std::sin(th) * std::sin(ph), std::cos(th)};
+        const V3<Real> dphi{-std::sin(th) * std::sin(ph), std::sin(th) * std::cos(ph), 0};
+        const V3<Real> dth{std::cos(th) * std::cos(ph), std::cos(th) * std::sin(ph), -std::sin(th)};
+        v = ax(unit, m);
+        const auto at = static_cast<std::size_t>(slot - 6);
+        // By the modulus: the unit vector, so a modulus of 0 keeps its derivative.
+        pa.d[at][static_cast<std::size_t>(part)] = ax(unit, 1);
+        pa.d[at + 1][static_cast<std::size_t>(part)] = ax(dphi, m * deg);
+        pa.d[at + 2][static_cast<std::size_t>(part)] = ax(dth, m * deg);
+      };
+      sph(6, pa.R, 0);
+      sph(9, pa.I, 1);
+    } else {
+      const Real mr = P(6), mi = P(7), chi = P(8) * deg, phi = P(9) * deg, th = P(10) * deg;
+      const Real cp = std::cos(phi), sp = std::sin(phi), ct = std::cos(th), st = std::sin(th);
+      const Real cc = std::cos(chi), sc = std::sin(chi);
+      const V3<Real> u{cp * ct * cc - sp * sc, sp * ct * cc + cp * sc, -st * cc};
+      const V3<Real> v{-cp * ct * sc - sp * cc, -sp * ct * sc + cp * cc, st * sc};
+      pa.R = ax(u, mr);
+      pa.I = ax(v, mi);
+      pa.d[0][0] = ax(u, 1);  // Mr
+      pa.d[1][1] = ax(v, 1);  // Mi
+      pa.d[2][0] = ax(v, mr * deg);  // Chi
+      pa.d[2][1] = ax(u, -mi * deg);
+      pa.d[3][0] = ax({-sp * ct * cc - cp * sc, cp * ct * cc - sp * sc, 0}, mr * deg);  // Phi
+      pa.d[3][1] = ax({sp * ct * sc - cp * cc, -cp * ct * sc - sp * cc, 0}, mi * deg);
+      pa.d[4][0] = ax({-cp * st * cc, -sp * st * cc, -ct * cc}, mr * deg);  // Theta
+      pa.d[4][1] = ax({cp * st * sc, sp * st * sc, ct * sc}, mi * deg);
     }
-    auto sph = [&](int slot, V3<Real>& v, std::array<V3<Real>, 3>& dv) {
-      const Real m = Real(a.Value[static_cast<std::size_t>(slot)]);
-      const Real ph = Real(a.Value[static_cast<std::size_t>(slot + 1)] * Deg);
-      const Real th = Real(a.Value[static_cast<std::size_t>(slot + 2)] * Deg);
-      const V3<Real> unit{std::sin(th) * std::cos(ph), std::sin(th) * std::sin(ph), std::cos(th)};
-      const V3<Real> dphi{-m * std::sin(th) * std::sin(ph) * Real(Deg), m * std::sin(th) * std::cos(ph) * Real(Deg), 0};
-      const V3<Real> dth{m * std::cos(th) * std::cos(ph) * Real(Deg), m * std::cos(th) * std::sin(ph) * Real(Deg),
-                         -m * std::sin(th) * Real(Deg)};
-      const V3<Real> u = axial(oc, abc, unit);
-      v = {m * u[0], m * u[1], m * u[2]};
-      dv[0] = u;  // by the modulus: the unit vector, so a modulus of 0 keeps its derivative
-      dv[1] = axial(oc, abc, dphi);
-      dv[2] = axial(oc, abc, dth);
-    };
-    sph(6, pa.R, pa.dR);
-    sph(9, pa.I, pa.dI);
   }
 }
 
@@ -165,7 +191,7 @@ void contribution(Real w, Real f, Real sigma, bool acentric, const M3<Real>& C, 
 }
 
 template <class Real, Variant variant, class Sink>
-void kernel(int n, int k0, int r, int p, int nsym, int nat, int off, int cen, const Real h_in[3], Real s2,
+void kernel(bool helical, int n, int k0, int r, int p, int nsym, int nat, int off, int cen, const Real h_in[3], Real s2,
             Real& intensity, std::array<std::array<Real, 2>, 3>& mhv, const Call_Options& opt, bool derivatives,
             Sink&& add) {
   static thread_local Work<Real> w;
@@ -195,13 +221,15 @@ void kernel(int n, int k0, int r, int p, int nsym, int nat, int off, int cen, co
   int cen_eff = cen;
   if ((jbt == 10 || jbt == 15) && cen == 2 && nsym + 1 <= tables::Max_Time_Reversal &&
       sym.Time_Reversal[static_cast<std::size_t>(nsym + 1)] == -1) {
-    nops = std::min(2 * nops, Max_Ops);
-    f = Real(0.5);
     cen_eff = 1;
+    if (!helical) {
+      nops = std::min(2 * nops, Max_Ops);
+      f = Real(0.5);
+    }
   }
   const bool k_valid = kidx >= 1 && kidx <= tables::Max_Vectors_Per_Phase;
   const bool k_equiv = k_valid && tables::Vector_Equivalence[static_cast<std::size_t>(p)][static_cast<std::size_t>(kidx)] != 0;
-  if (ph.Nvk != 0 && (ph.Hel == 1 || !k_equiv)) f = Real(0.5);
+  if (helical || (ph.Nvk != 0 && (ph.Hel == 1 || !k_equiv))) f = Real(0.5);
   const int half = ph.Nvk / 2;
   const Real s = kidx <= half ? Real(-1) : (!k_equiv ? Real(1) : Real(-1));
   const Real sigma = eps * f * s;
@@ -221,7 +249,8 @@ void kernel(int n, int k0, int r, int p, int nsym, int nat, int off, int cen, co
   const unsigned gen = variant == Variant::Full ? generation_full[pu] : generation_cost[pu];
   auto& prep = w.atoms[pu];
   if (!w.prepared[pu] || w.generation[pu] != gen || static_cast<int>(prep.size()) != nat) {
-    prepare_phase<Real>(p, nat, off, ph.Jbt < 0, abc, true, prep);
+    const Moments kind = helical ? Moments::Helical : ph.Jbt < 0 ? Moments::Spherical : Moments::Components;
+    prepare_phase<Real>(p, nat, off, kind, abc, prep);
     w.prepared[pu] = true;
     w.generation[pu] = gen;
   }
@@ -374,7 +403,6 @@ void kernel(int n, int k0, int r, int p, int nsym, int nat, int off, int cen, co
   auto grad = [&](const V3<Real>& dr, const V3<Real>& di) {
     return M2 * (GR[0] * dr[0] + GR[1] * dr[1] + GR[2] * dr[2] + GI[0] * di[0] + GI[1] * di[1] + GI[2] * di[2]);
   };
-  const V3<Real> zero{};
   for (std::size_t ka = 0; ka < kept->size(); ++ka) {
     const Atom_Sums& as = (*kept)[ka];
     const auto& a = tables::Atom_Tables(as.k);
@@ -396,25 +424,14 @@ void kernel(int n, int k0, int r, int p, int nsym, int nat, int off, int cen, co
       contribution(as.w1, f, sigma, acentric, as.C, as.D, pa.R, pa.I, ur, ui);
       deliver(5, ur, ui);
     }
-    // Components: through R (slots 6-8) and I (slots 9-11).
-    for (int l = 0; l < 3; ++l) {
-      V3<Real> dR{}, dI{};
-      if (ph.Jbt < 0) {
-        dR = pa.dR[static_cast<std::size_t>(l)];
-        dI = pa.dI[static_cast<std::size_t>(l)];
-      } else {
-        dR[static_cast<std::size_t>(l)] = 1;
-        dI[static_cast<std::size_t>(l)] = 1;
-      }
+    // Moment parameters (slots 6-11) through the components they move.
+    for (int l = 0; l < 6; ++l) {
+      if (a.Number[static_cast<std::size_t>(6 + l)] == 0) continue;
+      if (helical && l == 5) continue;  // the sixth value of a helix is not used
+      const auto& dv = pa.d[static_cast<std::size_t>(l)];
       V3<Real> ur, ui;
-      if (a.Number[static_cast<std::size_t>(6 + l)] != 0) {
-        contribution(wa, f, sigma, acentric, as.C, as.D, dR, zero, ur, ui);
-        deliver(6 + l, ur, ui);
-      }
-      if (a.Number[static_cast<std::size_t>(9 + l)] != 0) {
-        contribution(wa, f, sigma, acentric, as.C, as.D, zero, dI, ur, ui);
-        deliver(9 + l, ur, ui);
-      }
+      contribution(wa, f, sigma, acentric, as.C, as.D, dv[0], dv[1], ur, ui);
+      deliver(6 + l, ur, ui);
     }
     // Positions, MagPh and the betas change the operator terms: their sums
     // are formed once more, for the atoms that refine one of them.
@@ -513,7 +530,7 @@ void Calc_SF_Jbt1(int n, int r, int p, int nsym, int nat, int off, int cen, cons
                   float& intensity, const Call_Options& options) {
   std::array<std::array<float, 2>, 3> mhv{};
   const bool want = p >= 1 && p <= tables::Max_Phases && derivatives_wanted(p);
-  kernel<float, Variant::Full>(n, 0, r, p, nsym, nat, off, cen, h, s2, intensity, mhv, options, want,
+  kernel<float, Variant::Full>(false, n, 0, r, p, nsym, nat, off, cen, h, s2, intensity, mhv, options, want,
                                [](int L, float m, float d) { dimensions::add_slot_derivative(L, m, d); });
   store_mhv(r, mhv);
 }
@@ -523,8 +540,17 @@ void Calc_SF_Jbt1_Cost(int n, int k0, int r, int p, int nsym, int nat, int off, 
   std::array<std::array<float, 2>, 3> mhv{};
   Call_Options o = options;
   o.k_index = 0;
-  kernel<float, Variant::Cost>(n, k0, r, p, nsym, nat, off, cen, h, s2, intensity, mhv, o, false,
+  kernel<float, Variant::Cost>(false, n, k0, r, p, nsym, nat, off, cen, h, s2, intensity, mhv, o, false,
                                [](int, float, float) {});
+  store_mhv(r, mhv);
+}
+
+void Calc_SF_Jbt1_Hel(int n, int r, int p, int nsym, int nat, int off, int cen, const float h[3], float s2,
+                      float& intensity, const Call_Options& options) {
+  std::array<std::array<float, 2>, 3> mhv{};
+  const bool want = p >= 1 && p <= tables::Max_Phases && derivatives_wanted(p);
+  kernel<float, Variant::Full>(true, n, 0, r, p, nsym, nat, off, cen, h, s2, intensity, mhv, options, want,
+                               [](int L, float m, float d) { dimensions::add_slot_derivative(L, m, d); });
   store_mhv(r, mhv);
 }
 
@@ -532,7 +558,8 @@ void Calc_SF_Jbt1_Double(int n, int r, int p, int nsym, int nat, int off, int ce
                          double& intensity, std::array<std::array<double, 2>, 3>& mhv, std::vector<double>& deriv,
                          const Call_Options& options) {
   const bool want = p >= 1 && p <= tables::Max_Phases && derivatives_wanted(p);
-  kernel<double, Variant::Full>(n, 0, r, p, nsym, nat, off, cen, h, s2, intensity, mhv, options, want,
+  const bool helical = p >= 1 && p <= tables::Max_Phases && tables::Phase_Tables(p).Hel == 2;
+  kernel<double, Variant::Full>(helical, n, 0, r, p, nsym, nat, off, cen, h, s2, intensity, mhv, options, want,
                                 [&](int L, float m, double d) {
                                   if (L > 0 && static_cast<std::size_t>(L) < deriv.size()) deriv[static_cast<std::size_t>(L)] += double(m) * d;
                                 });

@@ -45,6 +45,16 @@ struct Call_Options {
 void Calc_SF_Jbt1(int n, int r, int p, int nsym, int nat, int off, int cen, const float h[3], float s2,
                   float& intensity, const Call_Options& options = {});
 
+// The helical kernel (phases with Hel 2): slots 6-10 hold Mr, Mi, Chi, Phi,
+// Theta; the real part Mr u and the imaginary part Mi v of each atom's
+// Fourier coefficient lie along the first two columns u, v of
+// Rz(Phi) Ry(Theta) Rz(Chi) in the phase's Cartesian frame; f = 1/2 always,
+// and a centre of symmetry with time reversal -1 (|Jbt| 10 or 15) makes the
+// phase acentric without doubling the operators. The annealing cost calls
+// it too (it has no variant of its own).
+void Calc_SF_Jbt1_Hel(int n, int r, int p, int nsym, int nat, int off, int cen, const float h[3], float s2,
+                      float& intensity, const Call_Options& options = {});
+
 // The annealing-cost variant: no derivatives, the magnetic form factor of
 // atom i (1..nat) of the phase for reflection r read from column 2 of the
 // annealing scattering table at row (r - k0) x nat + i, its own prepared
@@ -52,8 +62,8 @@ void Calc_SF_Jbt1(int n, int r, int p, int nsym, int nat, int off, int cen, cons
 void Calc_SF_Jbt1_Cost(int n, int k0, int r, int p, int nsym, int nat, int off, int cen, const float h[3], float s2,
                        float& intensity, const Call_Options& options = {});
 
-// The same sums carried in double precision, for checks of the single-
-// precision kernel: writes no run array; the derivatives m dI/dslot go to
+// The same sums carried in double precision (the helical sums for a phase
+// with Hel 2), for checks of the single-precision kernels: writes no run array; the derivatives m dI/dslot go to
 // deriv[L] (deriv sized at least the highest parameter number + 1), Mhv to mhv.
 void Calc_SF_Jbt1_Double(int n, int r, int p, int nsym, int nat, int off, int cen, const double h[3], double s2,
                          double& intensity, std::array<std::array<double, 2>, 3>& mhv, std::vector<double>& deriv,

@@ -213,7 +213,7 @@ const std::vector<Ref_Fixture>& fixtures() {
 }  // namespace
 
 TEST(MagneticKernel, AgreesWithNumpyReference) {
-  ASSERT_EQ(fixtures().size(), 6u);
+  ASSERT_EQ(fixtures().size(), 7u);
   allocate(10);
   for (const auto& fx : fixtures()) {
     install(fx);
@@ -224,8 +224,12 @@ TEST(MagneticKernel, AgreesWithNumpyReference) {
       dimensions::Refinement_Arrays.IHKL(1, 1) = r.k;
       const float h[3] = {float(r.h[0]), float(r.h[1]), float(r.h[2])};
       float I = 0;
-      magnetic_sf::Calc_SF_Jbt1(1, 1, 1, static_cast<int>(fx.ops.size()), static_cast<int>(fx.atoms.size()), 0, fx.cen,
-                                h, float(r.s2), I, o);
+      if (fx.hel == 2)
+        magnetic_sf::Calc_SF_Jbt1_Hel(1, 1, 1, static_cast<int>(fx.ops.size()), static_cast<int>(fx.atoms.size()), 0,
+                                      fx.cen, h, float(r.s2), I, o);
+      else
+        magnetic_sf::Calc_SF_Jbt1(1, 1, 1, static_cast<int>(fx.ops.size()), static_cast<int>(fx.atoms.size()), 0,
+                                  fx.cen, h, float(r.s2), I, o);
       EXPECT_NEAR(I, r.I, 1e-5 * std::max(1.0, r.I)) << fx.name << " reflection " << i;
       for (int c = 0; c < 3; ++c) {
         const auto m = dimensions::Refinement_Arrays.Mhv(c + 1, 1);
@@ -247,6 +251,7 @@ TEST(MagneticKernel, AgreesWithNumpyReference) {
         table.rows[k][1] = float(v[18] * std::exp(-v[19] * r.s2) + v[20] * std::exp(-v[21] * r.s2) +
                                  v[22] * std::exp(-v[23] * r.s2) + v[24]);
       }
+      if (fx.hel == 2) continue;  // the helical kernel is its own cost form
       float Ic = 0;
       magnetic_sf::Calc_SF_Jbt1_Cost(1, 1, 1, 1, static_cast<int>(fx.ops.size()), static_cast<int>(fx.atoms.size()), 0,
                                      fx.cen, h, float(r.s2), Ic, o);
@@ -388,6 +393,7 @@ TEST(MagneticKernel, DerivativesAgainstCentralDifferences) {
     Ref_Fixture fx = fx0;
     if (fx.name == "afm") fx.atoms[0].v[4] = 0.0;  // Occ 0 refined
     if (fx.name == "spherical") fx.atoms[0].v[6] = 0.0;  // Rm 0 refined
+    if (fx.name == "hel2") fx.atoms[0].v[7] = 0.0;       // Mi 0 refined
     install(fx);
     tables::Job_Controls.Number_Of_Refined_Parameters = 1;
     const int nat = static_cast<int>(fx.atoms.size());
@@ -425,7 +431,10 @@ TEST(MagneticKernel, DerivativesAgainstCentralDifferences) {
       magnetic_sf::Clear_Magnetic_Prepared(1);
       float If = 0;
       const float hf[3] = {float(h[0]), float(h[1]), float(h[2])};
-      magnetic_sf::Calc_SF_Jbt1(1, 1, 1, static_cast<int>(fx.ops.size()), nat, 0, fx.cen, hf, float(r.s2), If, o);
+      if (fx.hel == 2)
+        magnetic_sf::Calc_SF_Jbt1_Hel(1, 1, 1, static_cast<int>(fx.ops.size()), nat, 0, fx.cen, hf, float(r.s2), If, o);
+      else
+        magnetic_sf::Calc_SF_Jbt1(1, 1, 1, static_cast<int>(fx.ops.size()), nat, 0, fx.cen, hf, float(r.s2), If, o);
       for (int k = 1; k <= nat; ++k)
         for (int l = 1; l <= 18; ++l) {
           auto& a = tables::Atom_Tables(k);

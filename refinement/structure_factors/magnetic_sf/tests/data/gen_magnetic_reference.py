@@ -60,7 +60,9 @@ def fixture_intensity(fx, refl):
         codes = codes + [[-c for c in row] for row in codes]
         shifts = shifts + [[0.0] * len(row) for row in shifts]
         f, cen = 0.5, 1
-    if nvk != 0 and (hel == 1 or not equiv):
+    if abs(fx["jbt"]) in (10, 15) and cen == 2 and fx.get("anti_centre") and hel == 2:
+        cen = 1
+    if hel == 2 or (nvk != 0 and (hel == 1 or not equiv)):
         f = 0.5
     half = nvk // 2
     s = -1.0 if kidx <= half else (1.0 if not equiv else -1.0)
@@ -71,7 +73,19 @@ def fixture_intensity(fx, refl):
         P = refl.get("P")
         if P is not None and refl.get("t") is not None:
             x = np.array(P, float) @ x + np.array(refl["t"], float)
-        if at.get("sph"):
+        if hel == 2:
+            mr, mi, chi = at["R"]
+            phi_, th_ = at["I"][0], at["I"][1]
+            def rz(a):
+                a = np.radians(a)
+                return np.array([[np.cos(a), -np.sin(a), 0], [np.sin(a), np.cos(a), 0], [0, 0, 1]])
+            def ry(a):
+                a = np.radians(a)
+                return np.array([[np.cos(a), 0, np.sin(a)], [0, 1, 0], [-np.sin(a), 0, np.cos(a)]])
+            Rot = rz(phi_) @ ry(th_) @ rz(chi)
+            R = np.linalg.solve(units, mr * Rot[:, 0])
+            I = np.linalg.solve(units, mi * Rot[:, 1])
+        elif at.get("sph"):
             def ax(m, phi, th):
                 v = m * np.array([np.sin(np.radians(th)) * np.cos(np.radians(phi)),
                                   np.sin(np.radians(th)) * np.sin(np.radians(phi)), np.cos(np.radians(th))])
@@ -142,6 +156,11 @@ def fixtures():
                            magph=0.2, mag=1, ff=ff_fe, sph=True)])
     sph_refl = [dict(h=[0.3, 0, 0.1], k=1), dict(h=[1.3, 1, 0.1], k=1), dict(h=[0.3, 2, -1.9], k=1, chiral=True)]
     out.append((sph, sph_refl))
+    helix2 = dict(name="hel2", cell=mono, jbt=-1, nvk=1, hel=2, equiv=1, cen=1, mult=1.0, ops=ops4,
+                  codes=[[1], [3], [-1], [-3]], shifts=[[0], [0.25], [0], [0]],
+                  atoms=[dict(x=[0.12, 0.3, 0.45], B=0.2, occ=0.9, R=[3.0, 1.5, 20.0], I=[40.0, 70.0, 5.0],
+                              magph=0.2, mag=1, ff=ff_fe)])
+    out.append((helix2, [dict(h=[0.5, 0, 0], k=1), dict(h=[0.5, 1, 2], k=1), dict(h=[1.5, 2, -1], k=1, chiral=True)]))
     P = [[-1, 0, 0], [0, 1, 0], [0, 0, -1]]  # a lattice symmetry of the monoclinic cell
     dom = dict(afm, name="domains")
     dom_refl = [dict(h=[0.5, 1, 0], k=1, P=P, mode="N"), dict(h=[0.5, 1, 0], k=1, P=P, mode="T"),
