@@ -1,6 +1,7 @@
 #include "refinement/structure_factors/magnetic_sf/magnetic_kernels.h"
 
 #include <algorithm>
+#include <complex>
 #include <cmath>
 #include <cstdlib>
 
@@ -505,6 +506,204 @@ void kernel(bool helical, int n, int k0, int r, int p, int nsym, int nat, int of
   }
 }
 
+
+// ---- Moments from basis functions of irreducible representations ----------
+
+template <class Real, Variant variant, class Sink>
+void isy_kernel(int n, int k0, int r, int p, int nsym, int nat, int off, int cen, const Real h_in[3], Real s2,
+                Real& intensity, std::array<std::array<Real, 2>, 3>& mhv, const Call_Options& opt, bool derivatives,
+                Sink&& add) {
+  using Cx = std::complex<Real>;
+  using CV = std::array<Cx, 3>;
+  static thread_local Work<Real> w;
+  intensity = 0;
+  mhv = {};
+  if (!(s2 > 0) || p < 1 || p > tables::Max_Phases) return;
+  const auto& ph = tables::Phase_Tables(p);
+  const auto& sym = tables::Phase_Symmetry_Tables(p);
+  const auto& ra = dimensions::Refinement_Arrays;
+  const int jbt = std::abs(ph.Jbt);
+  nat = std::clamp(nat, 0, tables::Max_Atoms - std::max(off, 0));
+  const int nops = std::clamp(nsym, 0, Max_Ops);
+  const int nbas = std::clamp(sym.N_Bas, 0, 9);  // the atoms hold C1 to C9 only
+  int set_base = 0;
+  for (int q = 1; q < p; ++q) set_base += std::abs(tables::Phase_Symmetry_Tables(q).MagMat);
+  const int sets = std::abs(sym.MagMat);
+
+  int kidx = opt.k_index;
+  if (variant == Variant::Cost || kidx <= 0) kidx = ra.IHKL.allocated() ? ra.IHKL(r, n) : 0;
+  auto P = [&](int i, int j) { return Real((*opt.domain)[static_cast<std::size_t>((j - 1) * 3 + i - 1)]); };
+  Real h[3] = {h_in[0], h_in[1], h_in[2]};
+  M3<Real> mm{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+  if (opt.domain != nullptr && opt.mode == 'T') {
+    for (int i = 1; i <= 3; ++i) h[i - 1] = P(1, i) * h_in[0] + P(2, i) * h_in[1] + P(3, i) * h_in[2];
+  } else if (opt.domain != nullptr) {
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) mm[i][j] = P(i + 1, j + 1);
+  }
+  int cen_eff = cen;
+  if ((jbt == 10 || jbt == 15) && cen == 2 && nsym + 1 <= tables::Max_Time_Reversal &&
+      sym.Time_Reversal[static_cast<std::size_t>(nsym + 1)] == -1)
+    cen_eff = 1;
+  const bool k_valid = kidx >= 1 && kidx <= tables::Max_Vectors_Per_Phase;
+  const bool k_equiv = k_valid && tables::Vector_Equivalence[static_cast<std::size_t>(p)][static_cast<std::size_t>(kidx)] != 0;
+  const Real wc = ph.Nvk == 0 ? Real(1) : ph.Hel == 1 ? Real(0.5) : k_equiv ? Real(1) : Real(0.5);
+  const Real s = kidx <= ph.Nvk / 2 ? Real(-1) : (!k_equiv ? Real(1) : Real(-1));
+  const Real s2c = opt.chirality ? -s : s;
+
+  auto& pp = tables::Phase_Parameters;
+  const V3<Real> abc{Real(pp.Value(p, 6, n)), Real(pp.Value(p, 7, n)), Real(pp.Value(p, 8, n))};
+  const Real ca = Real(std::cos(double(pp.Value(p, 9, n)) * Deg));
+  const Real cb = Real(std::cos(double(pp.Value(p, 10, n)) * Deg));
+  const Real cg = Real(std::cos(double(pp.Value(p, 11, n)) * Deg));
+  const M3<Real> g{{{1, cg, cb}, {cg, 1, ca}, {cb, ca, 1}}};
+  const int nsc = tables::Pattern_Tables(n).Nsc;
+
+  const auto pu = static_cast<std::size_t>(p);
+  const unsigned gen = variant == Variant::Full ? generation_full[pu] : generation_cost[pu];
+  if (!w.prepared[pu] || w.generation[pu] != gen) {
+    for (int k = 1; k <= nat; ++k) {
+      auto& a = tables::Atom_Tables(off + k);
+      if (a.Number[12] != 0) a.Value[12] = a.Value[12] - std::trunc(a.Value[12]);
+    }
+    w.prepared[pu] = true;
+    w.generation[pu] = gen;
+  }
+
+  w.size(nops, 1);
+  const auto& ops = ph.Space_Group.Ops;
+  for (int j = 1; j <= nops; ++j) {
+    const auto jj = static_cast<std::size_t>(j - 1);
+    Real u[3] = {h[0], h[1], h[2]};
+    Real t = 0;
+    if (j > 1 && static_cast<std::size_t>(j) <= ops.size()) {
+      const auto& op = ops[jj];
+      for (int c = 1; c <= 3; ++c)
+        u[c - 1] = h[0] * Real(op.Rotation(1, c)) + h[1] * Real(op.Rotation(2, c)) + h[2] * Real(op.Rotation(3, c));
+      t = h[0] * Real(op.Translation[0]) + h[1] * Real(op.Translation[1]) + h[2] * Real(op.Translation[2]);
+    }
+    w.u1[jj] = u[0];
+    w.u2[jj] = u[1];
+    w.u3[jj] = u[2];
+    w.ht[jj] = t;
+  }
+  constexpr Real two_pi = sizeof(Real) == 8 ? Real(6.283185307179586) : Real(6.2831855f);
+  const Real p_len = (jbt == 10 || jbt == 15) && cen_eff == 2 ? Real(0.134771f) : Real(0.269542f);
+  auto apply = [&](const CV& v) {
+    CV o{};
+    for (int i = 0; i < 3; ++i) o[i] = mm[i][0] * v[0] + mm[i][1] * v[1] + mm[i][2] * v[2];
+    return o;
+  };
+  const int coeff_slot[9] = {6, 7, 8, 9, 10, 11, 13, 14, 15};
+
+  struct Atom_Terms {
+    int k, set;
+    Real Ta, T1;  // with and without Occ
+    CV A{};
+    std::array<CV, 9> D{};
+    std::array<CV, 3> X{};  // sum over O of (H.R_O)_l E S'
+  };
+  static thread_local std::vector<Atom_Terms> kept;
+  kept.clear();
+  CV M{};
+  for (int k = 1; k <= nat; ++k) {
+    const auto& a = tables::Atom_Tables(off + k);
+    if ((a.N_t & ~2) == 0) continue;
+    if (a.Vek != 0) {
+      const int v = std::abs(a.Vek);
+      const int partner = ph.Nvk_Opposites.view() == "Y" ? v + ph.Nvk / 2 : v + 1;
+      if (!(kidx == v || (a.Vek < 0 && kidx == partner))) continue;
+    }
+    if (a.Mag < 1 || a.Mag > sets || set_base + a.Mag > tables::Max_Representations) continue;
+    const int set = set_base + a.Mag;
+    auto& basis = tables::Phase_Symmetry_Tables.Basis[static_cast<std::size_t>(set)];
+    Real ff;
+    if constexpr (variant == Variant::Cost)
+      ff = Real(Annealing_Scattering_Table.value((r - k0) * nat + k, 2));
+    else
+      ff = form_factor<Real>(n, off + k, s2, nsc);
+    Atom_Terms at{off + k, set, 0, 0, {}, {}, {}};
+    at.T1 = p_len * std::exp(-Real(a.Value[4]) * s2) * ff;
+    at.Ta = at.T1 * Real(a.Value[5]);
+    const V3<Real> x{Real(a.Value[1]), Real(a.Value[2]), Real(a.Value[3])};
+    const Real magph = Real(a.Value[12]);
+    for (int j = 0; j < nops; ++j) {
+      const auto jj = static_cast<std::size_t>(j);
+      const Real phi = two_pi * (w.u1[jj] * x[0] + w.u2[jj] * x[1] + w.u3[jj] * x[2] + w.ht[jj] + s * magph);
+      const Cx E(std::cos(phi), std::sin(phi));
+      CV S{};
+      for (int b = 1; b <= nbas; ++b) {
+        const int ic = sym.Bas_Indicator[static_cast<std::size_t>(b)];
+        const Cx e(Real(1 - ic), -s * Real(ic));
+        const auto& br = basis.real(j + 1, b);
+        const auto& bi = basis.imag(j + 1, b);
+        CV eb{};
+        for (int i = 0; i < 3; ++i) eb[i] = e * Cx(Real(br[i]), -s2c * Real(bi[i]));
+        const CV meb = apply(eb);
+        const Real c = wc * Real(a.Value[static_cast<std::size_t>(coeff_slot[b - 1])]);
+        for (int i = 0; i < 3; ++i) {
+          S[i] += c * eb[i];
+          at.D[static_cast<std::size_t>(b - 1)][i] += E * meb[i];
+        }
+      }
+      const CV Sp = apply(S);
+      const Real uu[3] = {w.u1[jj], w.u2[jj], w.u3[jj]};
+      for (int i = 0; i < 3; ++i) {
+        M[i] += at.Ta * E * Sp[i];
+        at.A[i] += E * Sp[i];
+        for (int l = 0; l < 3; ++l) at.X[static_cast<std::size_t>(l)][i] += uu[l] * E * Sp[i];
+      }
+    }
+    if (derivatives) kept.push_back(at);
+  }
+  const bool acentric = cen_eff == 1;
+  V3<Real> FR{}, FI{};
+  for (int i = 0; i < 3; ++i) {
+    FR[i] = M[i].real();
+    FI[i] = acentric ? M[i].imag() : Real(0);
+  }
+  const Real q4 = Real(0.25) / s2;
+  auto dot_h = [&](const V3<Real>& v) { return h[0] * v[0] / abc[0] + h[1] * v[1] / abc[1] + h[2] * v[2] / abc[2]; };
+  auto metric = [&](const V3<Real>& u, const V3<Real>& v) {
+    Real sum = 0;
+    for (int i = 0; i < 3; ++i)
+      for (int k = 0; k < 3; ++k) sum += g[i][k] * u[i] * v[k];
+    return sum;
+  };
+  const Real hr = dot_h(FR), hi = dot_h(FI);
+  const Real Q = metric(FR, FR) + metric(FI, FI) - q4 * (hr * hr + hi * hi);
+  const Real M2 = Real(sym.Multiplicity_Int), M1 = Real(sym.Multiplicity_Real);
+  intensity = M2 * Q;
+  for (int i = 0; i < 3; ++i) mhv[static_cast<std::size_t>(i)] = {M1 * M[i].real(), M1 * M[i].imag()};
+  if (!derivatives) return;
+  V3<Real> GR{}, GI{};
+  for (int i = 0; i < 3; ++i) {
+    Real sr = 0, si = 0;
+    for (int k = 0; k < 3; ++k) {
+      sr += g[i][k] * FR[k];
+      si += g[i][k] * FI[k];
+    }
+    GR[i] = 2 * (sr - q4 * hr * h[i] / abc[i]);
+    GI[i] = acentric ? 2 * (si - q4 * hi * h[i] / abc[i]) : Real(0);
+  }
+  for (const auto& at : kept) {
+    const auto& a = tables::Atom_Tables(at.k);
+    auto deliver = [&](int slot, const CV& dM) {
+      if (a.Number[static_cast<std::size_t>(slot)] == 0) return;
+      Real d = 0;
+      for (int i = 0; i < 3; ++i) d += dM[i].real() * GR[i] + dM[i].imag() * GI[i];
+      add(a.Number[static_cast<std::size_t>(slot)], a.Code[static_cast<std::size_t>(slot)], M2 * d);
+    };
+    auto scaled = [](const CV& v, Cx f) { return CV{f * v[0], f * v[1], f * v[2]}; };
+    const Cx i2pi(0, two_pi);
+    for (int l = 0; l < 3; ++l) deliver(l + 1, scaled(at.X[static_cast<std::size_t>(l)], i2pi * at.Ta));
+    deliver(4, scaled(at.A, Cx(-s2 * at.Ta)));
+    deliver(5, scaled(at.A, Cx(at.T1)));
+    for (int b = 1; b <= nbas; ++b) deliver(coeff_slot[b - 1], scaled(at.D[static_cast<std::size_t>(b - 1)], Cx(wc * at.Ta)));
+    deliver(12, scaled(at.A, i2pi * s * at.Ta));
+  }
+}
+
 bool derivatives_wanted(int p) {
   const auto& jc = tables::Job_Controls;
   return jc.Number_Of_Refined_Parameters != 0 && std::abs(jc.Cry) < 2 && !tables::Phase_Tables(p).Fixed_Structure;
@@ -554,15 +753,37 @@ void Calc_SF_Jbt1_Hel(int n, int r, int p, int nsym, int nat, int off, int cen, 
   store_mhv(r, mhv);
 }
 
+void Calc_SF_Jbt1_Isy(int n, int r, int p, int nsym, int nat, int off, int cen, const float h[3], float s2,
+                      float& intensity, const Call_Options& options) {
+  std::array<std::array<float, 2>, 3> mhv{};
+  const bool want = p >= 1 && p <= tables::Max_Phases && derivatives_wanted(p);
+  isy_kernel<float, Variant::Full>(n, 0, r, p, nsym, nat, off, cen, h, s2, intensity, mhv, options, want,
+                                   [](int L, float m, float d) { dimensions::add_slot_derivative(L, m, d); });
+  store_mhv(r, mhv);
+}
+
+void Calc_SF_Jbt1_Isy_Cost(int n, int k0, int r, int p, int nsym, int nat, int off, int cen, const float h[3],
+                           float s2, float& intensity, const Call_Options& options) {
+  std::array<std::array<float, 2>, 3> mhv{};
+  Call_Options o = options;
+  o.k_index = 0;
+  isy_kernel<float, Variant::Cost>(n, k0, r, p, nsym, nat, off, cen, h, s2, intensity, mhv, o, false,
+                                   [](int, float, float) {});
+  store_mhv(r, mhv);
+}
+
 void Calc_SF_Jbt1_Double(int n, int r, int p, int nsym, int nat, int off, int cen, const double h[3], double s2,
                          double& intensity, std::array<std::array<double, 2>, 3>& mhv, std::vector<double>& deriv,
                          const Call_Options& options) {
   const bool want = p >= 1 && p <= tables::Max_Phases && derivatives_wanted(p);
   const bool helical = p >= 1 && p <= tables::Max_Phases && tables::Phase_Tables(p).Hel == 2;
-  kernel<double, Variant::Full>(helical, n, 0, r, p, nsym, nat, off, cen, h, s2, intensity, mhv, options, want,
-                                [&](int L, float m, double d) {
-                                  if (L > 0 && static_cast<std::size_t>(L) < deriv.size()) deriv[static_cast<std::size_t>(L)] += double(m) * d;
-                                });
+  auto sink = [&](int L, float m, double d) {
+    if (L > 0 && static_cast<std::size_t>(L) < deriv.size()) deriv[static_cast<std::size_t>(L)] += double(m) * d;
+  };
+  if (p >= 1 && p <= tables::Max_Phases && tables::Phase_Tables(p).Isy == -2 && !helical)
+    isy_kernel<double, Variant::Full>(n, 0, r, p, nsym, nat, off, cen, h, s2, intensity, mhv, options, want, sink);
+  else
+    kernel<double, Variant::Full>(helical, n, 0, r, p, nsym, nat, off, cen, h, s2, intensity, mhv, options, want, sink);
 }
 
 }  // namespace qv::magnetic_sf

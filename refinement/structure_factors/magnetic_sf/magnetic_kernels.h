@@ -55,6 +55,20 @@ void Calc_SF_Jbt1(int n, int r, int p, int nsym, int nat, int off, int cen, cons
 void Calc_SF_Jbt1_Hel(int n, int r, int p, int nsym, int nat, int off, int cen, const float h[3], float s2,
                       float& intensity, const Call_Options& options = {});
 
+// Moments as combinations of the basis functions of irreducible
+// representations (Isy -2): the atom's Mag names its representation set
+// (numbered over the job), C1-C6 in slots 6-11 and C7-C9 in slots 13-15 the
+// coefficients of the first N_Bas basis functions (at most 9), each real or
+// imaginary by the phase's indicator; the chirality switch conjugates the
+// imaginary parts of the basis vectors; a domain matrix acts on the moments
+// or, with mode 'T', on the scattering vector (no translation is applied).
+// A centric phase keeps the real parts only.
+void Calc_SF_Jbt1_Isy(int n, int r, int p, int nsym, int nat, int off, int cen, const float h[3], float s2,
+                      float& intensity, const Call_Options& options = {});
+// Its annealing-cost variant, with the form factors of the annealing table.
+void Calc_SF_Jbt1_Isy_Cost(int n, int k0, int r, int p, int nsym, int nat, int off, int cen, const float h[3],
+                           float s2, float& intensity, const Call_Options& options = {});
+
 // The annealing-cost variant: no derivatives, the magnetic form factor of
 // atom i (1..nat) of the phase for reflection r read from column 2 of the
 // annealing scattering table at row (r - k0) x nat + i, its own prepared
@@ -63,7 +77,7 @@ void Calc_SF_Jbt1_Cost(int n, int k0, int r, int p, int nsym, int nat, int off, 
                        float& intensity, const Call_Options& options = {});
 
 // The same sums carried in double precision (the helical sums for a phase
-// with Hel 2), for checks of the single-precision kernels: writes no run array; the derivatives m dI/dslot go to
+// with Hel 2, the basis-function sums for Isy -2), for checks of the single-precision kernels: writes no run array; the derivatives m dI/dslot go to
 // deriv[L] (deriv sized at least the highest parameter number + 1), Mhv to mhv.
 void Calc_SF_Jbt1_Double(int n, int r, int p, int nsym, int nat, int off, int cen, const double h[3], double s2,
                          double& intensity, std::array<std::array<double, 2>, 3>& mhv, std::vector<double>& deriv,

@@ -53,6 +53,8 @@ struct Ref_Fixture {
   std::vector<Op> ops;
   std::vector<Ref_Atom> atoms;
   std::vector<Ref_Refl> refls;
+  std::vector<int> icomp;  // basis-function fixtures: indicators, then per operator and function BASR, BASI
+  std::vector<std::array<double, 6>> basis;
 };
 
 std::vector<Ref_Fixture> load(const std::string& path) {
@@ -86,6 +88,18 @@ std::vector<Ref_Fixture> load(const std::string& path) {
         for (auto& c : op.codes) os >> c;
         for (auto& s : op.shifts) os >> s;
         f.ops.push_back(op);
+      }
+    } else if (word == "isy") {
+      int nb;
+      is >> nb;
+      f.icomp.resize(static_cast<std::size_t>(nb));
+      for (auto& c : f.icomp) is >> c;
+      for (std::size_t i = 0; i < f.ops.size() * f.icomp.size(); ++i) {
+        std::getline(in, line);
+        std::istringstream bs(line);
+        std::array<double, 6> b{};
+        for (auto& v : b) bs >> v;
+        f.basis.push_back(b);
       }
     } else if (word == "atoms") {
       int n;
@@ -146,6 +160,20 @@ void install(const Ref_Fixture& fx) {
       sym.Mag_Phase[static_cast<std::size_t>(j)][static_cast<std::size_t>(m)] =
           static_cast<float>(fx.ops[static_cast<std::size_t>(j - 1)].shifts[static_cast<std::size_t>(m - 1)]);
     }
+  if (!fx.icomp.empty()) {
+    ph.Isy = -2;
+    sym.N_Bas = static_cast<int>(fx.icomp.size());
+    for (std::size_t b = 0; b < fx.icomp.size(); ++b) sym.Bas_Indicator[b + 1] = fx.icomp[b];
+    auto& rep = tables::Phase_Symmetry_Tables.Basis[1];
+    for (std::size_t j = 0; j < fx.ops.size(); ++j)
+      for (std::size_t b = 0; b < fx.icomp.size(); ++b) {
+        const auto& v = fx.basis[j * fx.icomp.size() + b];
+        for (int i = 0; i < 3; ++i) {
+          rep.real(int(j) + 1, int(b) + 1)[static_cast<std::size_t>(i)] = float(v[static_cast<std::size_t>(i)]);
+          rep.imag(int(j) + 1, int(b) + 1)[static_cast<std::size_t>(i)] = float(v[static_cast<std::size_t>(3 + i)]);
+        }
+      }
+  }
   if (fx.anti) sym.Time_Reversal[static_cast<std::size_t>(sym.Nsym + 1)] = -1;
   sym.Multiplicity_Real = static_cast<float>(fx.mult);
   sym.Multiplicity_Int = static_cast<int>(std::lround(fx.mult * fx.mult));
@@ -205,6 +233,17 @@ Call_Options options_of(const Ref_Refl& r, Domain& d) {
   return o;
 }
 
+// The kernel the per-reflection routines choose for the fixture's phase.
+void full_kernel(const Ref_Fixture& fx, const float h[3], float s2, float& I, const Call_Options& o) {
+  const int nsym = static_cast<int>(fx.ops.size()), nat = static_cast<int>(fx.atoms.size());
+  if (fx.hel == 2)
+    magnetic_sf::Calc_SF_Jbt1_Hel(1, 1, 1, nsym, nat, 0, fx.cen, h, s2, I, o);
+  else if (!fx.icomp.empty())
+    magnetic_sf::Calc_SF_Jbt1_Isy(1, 1, 1, nsym, nat, 0, fx.cen, h, s2, I, o);
+  else
+    magnetic_sf::Calc_SF_Jbt1(1, 1, 1, nsym, nat, 0, fx.cen, h, s2, I, o);
+}
+
 const std::vector<Ref_Fixture>& fixtures() {
   static const std::vector<Ref_Fixture> f = load(QV_TEST_DATA_DIR "/magnetic_reference.txt");
   return f;
@@ -213,7 +252,7 @@ const std::vector<Ref_Fixture>& fixtures() {
 }  // namespace
 
 TEST(MagneticKernel, AgreesWithNumpyReference) {
-  ASSERT_EQ(fixtures().size(), 7u);
+  ASSERT_EQ(fixtures().size(), 8u);
   allocate(10);
   for (const auto& fx : fixtures()) {
     install(fx);
@@ -224,12 +263,7 @@ TEST(MagneticKernel, AgreesWithNumpyReference) {
       dimensions::Refinement_Arrays.IHKL(1, 1) = r.k;
       const float h[3] = {float(r.h[0]), float(r.h[1]), float(r.h[2])};
       float I = 0;
-      if (fx.hel == 2)
-        magnetic_sf::Calc_SF_Jbt1_Hel(1, 1, 1, static_cast<int>(fx.ops.size()), static_cast<int>(fx.atoms.size()), 0,
-                                      fx.cen, h, float(r.s2), I, o);
-      else
-        magnetic_sf::Calc_SF_Jbt1(1, 1, 1, static_cast<int>(fx.ops.size()), static_cast<int>(fx.atoms.size()), 0,
-                                  fx.cen, h, float(r.s2), I, o);
+      full_kernel(fx, h, float(r.s2), I, o);
       EXPECT_NEAR(I, r.I, 1e-5 * std::max(1.0, r.I)) << fx.name << " reflection " << i;
       for (int c = 0; c < 3; ++c) {
         const auto m = dimensions::Refinement_Arrays.Mhv(c + 1, 1);
@@ -253,8 +287,12 @@ TEST(MagneticKernel, AgreesWithNumpyReference) {
       }
       if (fx.hel == 2) continue;  // the helical kernel is its own cost form
       float Ic = 0;
-      magnetic_sf::Calc_SF_Jbt1_Cost(1, 1, 1, 1, static_cast<int>(fx.ops.size()), static_cast<int>(fx.atoms.size()), 0,
-                                     fx.cen, h, float(r.s2), Ic, o);
+      if (!fx.icomp.empty())
+        magnetic_sf::Calc_SF_Jbt1_Isy_Cost(1, 1, 1, 1, static_cast<int>(fx.ops.size()), static_cast<int>(fx.atoms.size()),
+                                           0, fx.cen, h, float(r.s2), Ic, o);
+      else
+        magnetic_sf::Calc_SF_Jbt1_Cost(1, 1, 1, 1, static_cast<int>(fx.ops.size()), static_cast<int>(fx.atoms.size()), 0,
+                                       fx.cen, h, float(r.s2), Ic, o);
       EXPECT_NEAR(Ic, I, 1e-6 * std::max(1.0f, I)) << fx.name << " cost " << i;
     }
   }
@@ -394,6 +432,7 @@ TEST(MagneticKernel, DerivativesAgainstCentralDifferences) {
     if (fx.name == "afm") fx.atoms[0].v[4] = 0.0;  // Occ 0 refined
     if (fx.name == "spherical") fx.atoms[0].v[6] = 0.0;  // Rm 0 refined
     if (fx.name == "hel2") fx.atoms[0].v[7] = 0.0;       // Mi 0 refined
+    if (fx.name == "basis") fx.atoms[1].v[4] = 0.0;      // Occ 0 refined
     install(fx);
     tables::Job_Controls.Number_Of_Refined_Parameters = 1;
     const int nat = static_cast<int>(fx.atoms.size());
@@ -431,10 +470,7 @@ TEST(MagneticKernel, DerivativesAgainstCentralDifferences) {
       magnetic_sf::Clear_Magnetic_Prepared(1);
       float If = 0;
       const float hf[3] = {float(h[0]), float(h[1]), float(h[2])};
-      if (fx.hel == 2)
-        magnetic_sf::Calc_SF_Jbt1_Hel(1, 1, 1, static_cast<int>(fx.ops.size()), nat, 0, fx.cen, hf, float(r.s2), If, o);
-      else
-        magnetic_sf::Calc_SF_Jbt1(1, 1, 1, static_cast<int>(fx.ops.size()), nat, 0, fx.cen, hf, float(r.s2), If, o);
+      full_kernel(fx, hf, float(r.s2), If, o);
       for (int k = 1; k <= nat; ++k)
         for (int l = 1; l <= 18; ++l) {
           auto& a = tables::Atom_Tables(k);

@@ -127,6 +127,46 @@ def fixture_intensity(fx, refl):
     return s2, inten, mult * F
 
 
+def isy_intensity(fx, refl):
+    A = cell_matrices(fx["cell"])
+    units = A / np.linalg.norm(A, axis=0)
+    Bstar = np.linalg.inv(A).T
+    h = np.array(refl["h"], float)
+    Tm = np.eye(3)
+    if refl.get("P") is not None:
+        if refl.get("mode") == "T":
+            h = np.array(refl["P"], float).T @ h
+        else:
+            Tm = np.array(refl["P"], float)
+    s2 = 0.25 * (Bstar @ np.array(refl["h"], float)) @ (Bstar @ np.array(refl["h"], float))
+    kidx, nvk, hel, equiv = refl["k"], fx["nvk"], fx["hel"], fx["equiv"]
+    wc = 1.0 if nvk == 0 else 0.5 if hel == 1 else 1.0 if equiv else 0.5
+    s = -1.0 if kidx <= nvk // 2 else (1.0 if not equiv else -1.0)
+    sc = -s if refl.get("chiral") else s
+    icomp = fx["icomp"]
+    Mv = np.zeros(3, complex)
+    for at in fx["atoms"]:
+        x = np.array(at["x"], float)
+        c = at["ff"]
+        fm = c[0] * np.exp(-c[1] * s2) + c[2] * np.exp(-c[3] * s2) + c[4] * np.exp(-c[5] * s2) + c[6]
+        Ta = 0.269542 * at["occ"] * np.exp(-at["B"] * s2) * fm
+        C = list(at["R"]) + list(at["I"]) + list(at["beta"][:3])
+        for j, (Rj, tj) in enumerate(fx["ops"]):
+            u = h @ np.array(Rj, float)
+            phi = 2 * np.pi * (u @ x + h @ np.array(tj, float) + s * at["magph"])
+            S = np.zeros(3, complex)
+            for b in range(len(icomp)):
+                e = (1 - icomp[b]) - 1j * s * icomp[b]
+                br, bi = fx["basis"][j][b]
+                S += wc * C[b] * e * (np.array(br) - 1j * sc * np.array(bi))
+            Mv += Ta * np.exp(1j * phi) * (Tm @ S)
+    hc = Bstar @ h
+    e = hc / np.linalg.norm(hc)
+    Fc = units @ Mv
+    Fperp = Fc - (e @ Fc) * e
+    return s2, fx["mult"] ** 2 * np.real(np.vdot(Fperp, Fperp)), fx["mult"] * Mv
+
+
 def fixtures():
     mono = [5.0, 6.0, 7.0, 90.0, 100.0, 90.0]
     ops4 = [(np.eye(3), [0, 0, 0]), (np.diag([-1, 1, -1]), [0, 0.5, 0]),
@@ -161,6 +201,18 @@ def fixtures():
                   atoms=[dict(x=[0.12, 0.3, 0.45], B=0.2, occ=0.9, R=[3.0, 1.5, 20.0], I=[40.0, 70.0, 5.0],
                               magph=0.2, mag=1, ff=ff_fe)])
     out.append((helix2, [dict(h=[0.5, 0, 0], k=1), dict(h=[0.5, 1, 2], k=1), dict(h=[1.5, 2, -1], k=1, chiral=True)]))
+    rng = np.random.default_rng(7)
+    basis = [[(list(np.round(rng.uniform(-1, 1, 3), 3)), list(np.round(rng.uniform(-1, 1, 3), 3))) for b in range(3)]
+             for j in range(4)]
+    isy = dict(name="basis", cell=mono, jbt=1, nvk=1, hel=0, equiv=0, cen=1, mult=1.0, ops=ops4, isy=True,
+               codes=[[1], [1], [1], [1]], shifts=[[0], [0], [0], [0]], icomp=[0, 1, 0], basis=basis,
+               atoms=[dict(x=[0.12, 0.3, 0.45], B=0.2, occ=0.9, R=[1.5, -0.7, 0.4], I=[0, 0, 0], magph=0.15,
+                           mag=1, ff=ff_fe, beta=[0, 0, 0, 0, 0, 0]),
+                      dict(x=[0.62, 0.1, 0.05], B=0.3, occ=1.0, R=[0.5, 1.2, -0.3], I=[0, 0, 0], magph=0.0,
+                           mag=1, ff=ff_mn, beta=[0, 0, 0, 0, 0, 0])])
+    out.append((isy, [dict(h=[0.3, 0, 0.1], k=1), dict(h=[1.3, 1, 0.1], k=1, chiral=True),
+                      dict(h=[0.3, 2, -1.9], k=1, P=[[-1, 0, 0], [0, 1, 0], [0, 0, -1]], mode="N"),
+                      dict(h=[0.3, 2, -1.9], k=1, P=[[-1, 0, 0], [0, 1, 0], [0, 0, -1]], mode="T")]))
     P = [[-1, 0, 0], [0, 1, 0], [0, 0, -1]]  # a lattice symmetry of the monoclinic cell
     dom = dict(afm, name="domains")
     dom_refl = [dict(h=[0.5, 1, 0], k=1, P=P, mode="N"), dict(h=[0.5, 1, 0], k=1, P=P, mode="T"),
@@ -192,6 +244,11 @@ def render():
             R = np.array(R, int)
             lines.append(" ".join(str(v) for v in R.flatten()) + " " + " ".join("%g" % v for v in t) + " " +
                          " ".join(str(v) for v in c) + " " + " ".join("%g" % v for v in sh))
+        if fx.get("isy"):
+            lines.append("isy %d " % len(fx["icomp"]) + " ".join(str(v) for v in fx["icomp"]))
+            for j in range(len(fx["ops"])):
+                for br, bi in fx["basis"][j]:
+                    lines.append(" ".join("%g" % v for v in list(br) + list(bi)))
         lines.append("atoms %d" % len(fx["atoms"]))
         for at in fx["atoms"]:
             b = at.get("beta", [0.0] * 6)
@@ -200,7 +257,7 @@ def render():
                                   list(at["R"]) + list(at["I"]) + list(b) + list(at["ff"])))
         lines.append("refls %d" % len(refls))
         for refl in refls:
-            s2, inten, F = fixture_intensity(fx, refl)
+            s2, inten, F = (isy_intensity if fx.get("isy") else fixture_intensity)(fx, refl)
             h = refl["h"]
             P = np.array(refl.get("P", np.zeros((3, 3))), int)
             t = refl.get("t", [0.0, 0.0, 0.0])
