@@ -704,6 +704,97 @@ void isy_kernel(int n, int k0, int r, int p, int nsym, int nat, int off, int cen
   }
 }
 
+// ---- Conical structures ----------------------------------------------------
+
+template <class Real, class Sink>
+void cone_kernel(int n, int r, int p, int nat, int off, const int hkl[3], const Real h[3], Real s2, Real& result,
+                 int l_arg, bool derivatives, Sink&& add) {
+  static thread_local Work<Real> w;
+  static thread_local std::array<std::array<V3<Real>, 3>, tables::Max_Phases + 1> axis{};  // e, de/dPhi, de/dTheta
+  result = 0;
+  if (!(s2 > 0) || p < 1 || p > tables::Max_Phases || nat < 1) return;
+  nat = std::clamp(nat, 0, tables::Max_Atoms - std::max(off, 0));
+  const auto& ph = tables::Phase_Tables(p);
+  const auto& ra = dimensions::Refinement_Arrays;
+  const int l = l_arg >= 0 ? l_arg : (ra.IHKL.allocated() ? ra.IHKL(r, n) : 0);
+  const bool satellite = l != 0;
+  const bool l_valid = l >= 1 && l <= tables::Max_Vectors_Per_Phase;
+  const bool equiv = l_valid && tables::Vector_Equivalence[static_cast<std::size_t>(p)][static_cast<std::size_t>(l)] != 0;
+  const Real sigma = l > ph.Nvk / 2 && !equiv ? Real(1) : Real(-1);
+  const auto pu = static_cast<std::size_t>(p);
+  const Real deg = Real(Deg);
+  if (!w.prepared[pu] || w.generation[pu] != generation_full[pu]) {
+    M3<Real> oc{};
+    const auto& src = tables::Phase_Matrix_Tables[pu].Orth_Cr_Copy;
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) oc[i][j] = Real(src[i][j]);
+    const auto& a1 = tables::Atom_Tables(off + 1);
+    const Real phi = Real(a1.Value[9]) * deg, th = Real(a1.Value[10]) * deg;
+    axis[pu][0] = mul(oc, V3<Real>{std::sin(th) * std::cos(phi), std::sin(th) * std::sin(phi), std::cos(th)});
+    axis[pu][1] = mul(oc, V3<Real>{-std::sin(th) * std::sin(phi) * deg, std::sin(th) * std::cos(phi) * deg, 0});
+    axis[pu][2] = mul(oc, V3<Real>{std::cos(th) * std::cos(phi) * deg, std::cos(th) * std::sin(phi) * deg,
+                                   -std::sin(th) * deg});
+    for (int k = 1; k <= nat; ++k) {
+      auto& a = tables::Atom_Tables(off + k);
+      if (a.Number[8] != 0) a.Value[8] = a.Value[8] - std::trunc(a.Value[8]);
+    }
+    w.prepared[pu] = true;
+    w.generation[pu] = generation_full[pu];
+  }
+  const Real q = 2 * std::sqrt(s2);
+  auto dot = [&](const V3<Real>& e) { return (e[0] * h[0] + e[1] * h[1] + e[2] * h[2]) / q; };
+  const Real t = dot(axis[pu][0]);
+  const Real R = satellite ? (1 + t * t) / 4 : std::fabs(1 - t * t);
+  const int nsc = tables::Pattern_Tables(n).Nsc;
+  constexpr Real two_pi = sizeof(Real) == 8 ? Real(6.283185307179586) : Real(6.2831855f);
+  struct Term {
+    Real p1, pm, c, sn;  // amplitude at unit occupancy, p m, cos and sin of the phase
+  };
+  static thread_local std::vector<Term> terms;
+  terms.assign(static_cast<std::size_t>(nat), {});
+  Real A = 0, B = 0;
+  for (int k = 1; k <= nat; ++k) {
+    const auto& a = tables::Atom_Tables(off + k);
+    auto& tm = terms[static_cast<std::size_t>(k - 1)];
+    tm.p1 = Real(0.269542f) * form_factor<Real>(n, off + k, s2, nsc) * std::exp(-Real(a.Value[4]) * s2);
+    const Real phic = Real(a.Value[7]) * deg;
+    const Real m = Real(a.Value[6]) * (satellite ? std::sin(phic) : std::cos(phic));
+    tm.pm = tm.p1 * Real(a.Value[5]) * m;
+    Real arg = hkl[0] * Real(a.Value[1]) + hkl[1] * Real(a.Value[2]) + hkl[2] * Real(a.Value[3]);
+    if (satellite) arg += sigma * Real(a.Value[8]);
+    tm.c = std::cos(two_pi * arg);
+    tm.sn = std::sin(two_pi * arg);
+    A += tm.pm * tm.c;
+    B += tm.pm * tm.sn;
+  }
+  result = R * (A * A + B * B);
+  if (!derivatives) return;
+  for (int k = 1; k <= nat; ++k) {
+    const auto& a = tables::Atom_Tables(off + k);
+    const auto& tm = terms[static_cast<std::size_t>(k - 1)];
+    auto put = [&](int slot, Real d) {
+      add(a.Number[static_cast<std::size_t>(slot)], a.Code[static_cast<std::size_t>(slot)], d);
+    };
+    const Real across = B * tm.c - A * tm.sn;   // d(A^2+B^2)/d(phase)/2 per unit p m
+    const Real along = A * tm.c + B * tm.sn;
+    for (int c = 1; c <= 3; ++c) put(c, 2 * R * two_pi * Real(hkl[c - 1]) * tm.pm * across);
+    put(4, -s2 * 2 * R * tm.pm * along);
+    // Occ and Mom at unit value: no division by the parameter.
+    const Real phic = Real(a.Value[7]) * deg;
+    const Real mu = satellite ? std::sin(phic) : std::cos(phic);
+    put(5, 2 * R * tm.p1 * Real(a.Value[6]) * mu * along);
+    put(6, 2 * R * tm.p1 * Real(a.Value[5]) * mu * along);
+    put(7, 2 * R * tm.p1 * Real(a.Value[5]) * Real(a.Value[6]) * along * deg *
+               (satellite ? std::cos(phic) : -std::sin(phic)));
+    if (satellite) put(8, 2 * R * two_pi * sigma * tm.pm * across);
+    if (k == 1) {
+      const Real dRdt = satellite ? t / 2 : (1 - t * t >= 0 ? Real(-2) * t : Real(2) * t);
+      put(9, (A * A + B * B) * dRdt * dot(axis[pu][1]));
+      put(10, (A * A + B * B) * dRdt * dot(axis[pu][2]));
+    }
+  }
+}
+
 bool derivatives_wanted(int p) {
   const auto& jc = tables::Job_Controls;
   return jc.Number_Of_Refined_Parameters != 0 && std::abs(jc.Cry) < 2 && !tables::Phase_Tables(p).Fixed_Structure;
@@ -770,6 +861,21 @@ void Calc_SF_Jbt1_Isy_Cost(int n, int k0, int r, int p, int nsym, int nat, int o
   isy_kernel<float, Variant::Cost>(n, k0, r, p, nsym, nat, off, cen, h, s2, intensity, mhv, o, false,
                                    [](int, float, float) {});
   store_mhv(r, mhv);
+}
+
+void Calc_SF_Jbt5(int n, int r, int p, int nat, int off, const int hkl[3], const float h[3], float s2, float& result,
+                  int l) {
+  const bool want = p >= 1 && p <= tables::Max_Phases && derivatives_wanted(p);
+  cone_kernel<float>(n, r, p, nat, off, hkl, h, s2, result, l, want,
+                     [](int L, float m, float d) { dimensions::add_slot_derivative(L, m, d); });
+}
+
+void Calc_SF_Jbt5_Double(int n, int r, int p, int nat, int off, const int hkl[3], const double h[3], double s2,
+                         double& result, std::vector<double>& deriv, int l) {
+  const bool want = p >= 1 && p <= tables::Max_Phases && derivatives_wanted(p);
+  cone_kernel<double>(n, r, p, nat, off, hkl, h, s2, result, l, want, [&](int L, float m, double d) {
+    if (L > 0 && static_cast<std::size_t>(L) < deriv.size()) deriv[static_cast<std::size_t>(L)] += double(m) * d;
+  });
 }
 
 void Calc_SF_Jbt1_Double(int n, int r, int p, int nsym, int nat, int off, int cen, const double h[3], double s2,

@@ -83,6 +83,20 @@ void Calc_SF_Jbt1_Double(int n, int r, int p, int nsym, int nat, int off, int ce
                          double& intensity, std::array<std::array<double, 2>, 3>& mhv, std::vector<double>& deriv,
                          const Call_Options& options = {});
 
+// Conical structures (Jbt 5 and -5), no symmetry operators: every atom
+// carries Mom (slot 6), the cone half-angle Phic (7, degrees) and its phase
+// (8, cycles); the first atom's slots 9 and 10 hold Phi and Theta of the
+// common cone axis in the phase's Cartesian frame. hkl the integer indices,
+// h the scattering vector; l the propagation-vector index of a satellite
+// (0 a fundamental; below 0: taken from IHKL(r, n)). result = R (A^2 + B^2)
+// with R = (1 + t^2)/4 for satellites and |1 - t^2| for fundamentals, t the
+// cosine between h and the axis. Derivatives of Occ and Mom are taken at
+// unit value, so a refined 0 keeps its derivative.
+void Calc_SF_Jbt5(int n, int r, int p, int nat, int off, const int hkl[3], const float h[3], float s2, float& result,
+                  int l = -1);
+void Calc_SF_Jbt5_Double(int n, int r, int p, int nat, int off, const int hkl[3], const double h[3], double s2,
+                         double& result, std::vector<double>& deriv, int l = -1);
+
 // The prepared flags of phase p: the full kernels' and the cost variants'.
 void Clear_Magnetic_Prepared(int p);
 void Clear_Magnetic_Cost_Prepared(int p);
