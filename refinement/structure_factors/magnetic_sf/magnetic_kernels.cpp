@@ -57,6 +57,16 @@ struct Work {
   std::array<std::vector<Prepared_Atom<Real>>, tables::Max_Phases + 1> atoms;
   std::array<bool, tables::Max_Phases + 1> prepared{};
   std::array<unsigned, tables::Max_Phases + 1> generation{};
+  std::array<int, tables::Max_Phases + 1> cycle{};
+  // Prepared for this generation and cycle of the phase; marks it so.
+  bool current(std::size_t p, unsigned gen) {
+    const int c = tables::Job_Controls.Current_Cycle;
+    if (prepared[p] && generation[p] == gen && cycle[p] == c) return true;
+    prepared[p] = true;
+    generation[p] = gen;
+    cycle[p] = c;
+    return false;
+  }
   // Per operator: h'R (three arrays), h'.t, the magnetic matrices of every set.
   std::vector<Real> u1, u2, u3, ht;
   std::vector<M3<Real>> mag;  // (set m, operator j) at (m - 1) * nops + j - 1
@@ -249,11 +259,9 @@ void kernel(bool helical, int n, int k0, int r, int p, int nsym, int nat, int of
   const auto pu = static_cast<std::size_t>(p);
   const unsigned gen = variant == Variant::Full ? generation_full[pu] : generation_cost[pu];
   auto& prep = w.atoms[pu];
-  if (!w.prepared[pu] || w.generation[pu] != gen || static_cast<int>(prep.size()) != nat) {
+  if (!w.current(pu, gen) || static_cast<int>(prep.size()) != nat) {
     const Moments kind = helical ? Moments::Helical : ph.Jbt < 0 ? Moments::Spherical : Moments::Components;
     prepare_phase<Real>(p, nat, off, kind, abc, prep);
-    w.prepared[pu] = true;
-    w.generation[pu] = gen;
   }
 
   // Operators: h'R_j, h'.t_j and the magnetic matrices.
@@ -561,13 +569,11 @@ void isy_kernel(int n, int k0, int r, int p, int nsym, int nat, int off, int cen
 
   const auto pu = static_cast<std::size_t>(p);
   const unsigned gen = variant == Variant::Full ? generation_full[pu] : generation_cost[pu];
-  if (!w.prepared[pu] || w.generation[pu] != gen) {
+  if (!w.current(pu, gen)) {
     for (int k = 1; k <= nat; ++k) {
       auto& a = tables::Atom_Tables(off + k);
       if (a.Number[12] != 0) a.Value[12] = a.Value[12] - std::trunc(a.Value[12]);
     }
-    w.prepared[pu] = true;
-    w.generation[pu] = gen;
   }
 
   w.size(nops, 1);
@@ -723,7 +729,7 @@ void cone_kernel(int n, int r, int p, int nat, int off, const int hkl[3], const 
   const Real sigma = l > ph.Nvk / 2 && !equiv ? Real(1) : Real(-1);
   const auto pu = static_cast<std::size_t>(p);
   const Real deg = Real(Deg);
-  if (!w.prepared[pu] || w.generation[pu] != generation_full[pu]) {
+  if (!w.current(pu, generation_full[pu])) {
     M3<Real> oc{};
     const auto& src = tables::Phase_Matrix_Tables[pu].Orth_Cr_Copy;
     for (int i = 0; i < 3; ++i)
@@ -738,8 +744,6 @@ void cone_kernel(int n, int r, int p, int nat, int off, const int hkl[3], const 
       auto& a = tables::Atom_Tables(off + k);
       if (a.Number[8] != 0) a.Value[8] = a.Value[8] - std::trunc(a.Value[8]);
     }
-    w.prepared[pu] = true;
-    w.generation[pu] = generation_full[pu];
   }
   const Real q = 2 * std::sqrt(s2);
   auto dot = [&](const V3<Real>& e) { return (e[0] * h[0] + e[1] * h[1] + e[2] * h[2]) / q; };

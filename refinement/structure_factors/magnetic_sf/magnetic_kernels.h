@@ -8,10 +8,10 @@
 // Each phase is prepared once per cycle at the first call after its
 // prepared flag was cleared: refined MagPh values are reduced to their
 // fractional part in Atom_Tables, and spherical moments are turned into
-// components along the cell axes with their angle derivatives. The cycle
-// driver clears the flags at the start of every cycle; the annealing cost
-// clears the flags of its own variant, which keeps its prepared components
-// apart.
+// components along the cell axes with their angle derivatives. A phase is
+// prepared again when its flag was cleared or the cycle number
+// (Job_Controls.Current_Cycle) has changed since; the annealing cost clears
+// the flags of its own variant, which keeps its prepared components apart.
 // Uses: the run tables (phases, symmetry, atoms, scattering, cell matrices,
 // vector equivalences), the run arrays (IHKL, Mhv, DERIV) and the slot
 // derivative of the dimensions, the rotation table of the symmetry module,

@@ -15,6 +15,7 @@
 #include "library/structure/cell.h"
 #include "refinement/dimensions/run_arrays.h"
 #include "refinement/structure_factors/magnetic_sf/magnetic_kernels.h"
+#include "refinement/structure_factors/magnetic_sf/phase_kernel.h"
 #include "refinement/tables/cycle_results_tables.h"
 #include "refinement/tables/job_controls.h"
 #include "refinement/tables/job_tables.h"
@@ -494,4 +495,21 @@ TEST(MagneticKernel, DerivativesAgainstCentralDifferences) {
     }
   }
   tables::Job_Controls.Number_Of_Refined_Parameters = 0;
+}
+
+// The phase kernel chooses by Hel and Isy: the same values as the kernels
+// called directly, for every fixture of the reference.
+TEST(MagneticKernel, PhaseKernelChoosesByHelAndIsy) {
+  allocate(4);
+  for (const auto& fx : fixtures()) {
+    if (fx.jbt != 1 && fx.jbt != -1) continue;
+    install(fx);
+    const auto& r = fx.refls[0];
+    dimensions::Refinement_Arrays.IHKL(1, 1) = r.k;
+    const float h[3] = {float(r.h[0]), float(r.h[1]), float(r.h[2])};
+    float direct = 0, chosen = 0;
+    full_kernel(fx, h, float(r.s2), direct, {});
+    magnetic_sf::Magnetic_Phase_Kernel(1, 1, 1, h, float(r.s2), chosen);
+    EXPECT_FLOAT_EQ(chosen, direct) << fx.name;
+  }
 }
