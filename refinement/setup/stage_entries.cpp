@@ -29,7 +29,6 @@ void Flag_Fixed_Structures() {
   mark("Flag_Fixed_Structures");
   control_file::Flag_Fixed_Structures();
 }
-void List_Propagation_Vectors(int p) { mark("List_Propagation_Vectors", p); }
 void List_Phase_Constraints(int p) { mark("List_Phase_Constraints", p); }
 void List_Magnetic_Phase_Counts(int p) { mark("List_Magnetic_Phase_Counts", p); }
 void List_Magnetic_Phase_Group(int p) { mark("List_Magnetic_Phase_Group", p); }
