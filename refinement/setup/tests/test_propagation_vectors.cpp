@@ -88,3 +88,17 @@ TEST_F(PropagationVectors, PositiveNvkUsesEveryVector) {
   EXPECT_EQ(out[2], " => Vector [K]:   1  0.5000  0.0000  0.0000");
   EXPECT_EQ(tables::Vector_Equivalence[1][1], 1);
 }
+
+TEST_F(PropagationVectors, MagneticCountsAndSymmetryFileHeadings) {
+  auto& ph = tables::Phase_Tables(1);
+  ph = tables::Phase_Entry{};
+  ph.Nat = 3;
+  ph.Dis = 2;
+  ph.Mom = 1;
+  setup::List_Magnetic_Phase_Counts(1);
+  const auto out = listing();
+  ASSERT_EQ(out.size(), 3u);
+  EXPECT_EQ(out[0], " => Number of atoms:    3");
+  EXPECT_EQ(out[1], " => Number   of   distance    constraints:    2");
+  EXPECT_EQ(out[2], " => Number of magnetic moment constraints:    1");
+}
