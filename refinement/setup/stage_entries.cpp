@@ -32,10 +32,6 @@ void Flag_Fixed_Structures() {
   mark("Flag_Fixed_Structures");
   control_file::Flag_Fixed_Structures();
 }
-void List_Propagation_Vectors(int p) { mark("List_Propagation_Vectors", p); }
-void List_Magnetic_Phase_Counts(int p) { mark("List_Magnetic_Phase_Counts", p); }
-void List_Magnetic_Phase_Group(int p) { mark("List_Magnetic_Phase_Group", p); }
-void Write_Symmetry_File_Heading(int p) { mark("Write_Symmetry_File_Heading", p); }
 void List_Magnetic_Atom_Heading(int p) { mark("List_Magnetic_Atom_Heading", p); }
 void List_Magnetic_Atom_Tables(int p) { mark("List_Magnetic_Atom_Tables", p); }
 void List_Rigid_Body_Atoms(int p) { mark("List_Rigid_Body_Atoms", p); }
