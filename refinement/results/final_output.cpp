@@ -368,7 +368,7 @@ void Write_Final_Output(int max_phases) {
       Write_Phase_Reflections(i, k);
       const auto& ph = tables::Phase_Tables(k);
       if (std::abs(ph.Jbt) == 2 && (std::abs(ph.Jvi) == 11 || std::abs(ph.Jvi) == 12))
-        Write_Int_File(Compact_Entry_Count(), k);
+        Write_Int_File(Compact_Entry_Count(), k, i);
     }
     // h
     if (J.Cry == 0 && !integrated(i)) {

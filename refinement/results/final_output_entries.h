@@ -51,8 +51,9 @@ void Write_Final_Intensity_Summary(int k, int first, int second);
 void Write_Microstructure_Header(int i, int k);
 void Write_Microstructure_Line(int i, int k, int j);
 void Write_Microstructure_Closing(int i, int k);
-// The integrated-intensity file of a profile-matching phase.
-void Write_Int_File(int n, int k);
+// The integrated-intensity file of profile-matching phase k in pattern i,
+// with its n reflections.
+void Write_Int_File(int n, int k, int i);
 // Spin density and magnetic atoms.
 void Write_Spin_Density_File(int i, int k, int offset, int nat);
 void Write_Magnetic_Atoms_File(int k, int offset);

@@ -1,9 +1,12 @@
 // Empty bodies of the entry points that other stages fill (see
-// final_output_entries.h): each records its call and does nothing else.
+// final_output_entries.h): each records its call and does nothing else;
+// the integrated-intensity and maximum-entropy files are written by their
+// own stage, after the record.
 #include "refinement/results/final_output_entries.h"
 
 #include <string>
 
+#include "refinement/integrated_intensities/output_files.h"
 #include "refinement/results/final_output.h"
 
 namespace qv::results {
@@ -91,10 +94,13 @@ void Write_EDMA_Input(int i) {
 }
 void Write_MEM_Preferences(int i) {
   Trace_Final_Output("Write_MEM_Preferences(" + a(i) + ")");
+  integrated_intensities::Write_MEM_Preferences(i);
 }
 int Write_MEM_Input(int k, int i) {
   Trace_Final_Output("Write_MEM_Input(" + a(k) + "," + a(i) + ")");
-  return 0;
+  int unit = 0;
+  integrated_intensities::Write_MEM_Input(k, i, unit);
+  return unit;
 }
 void Write_Laue_Intensity_Summary(int k, int first, int second) {
   Trace_Final_Output("Write_Laue_Intensity_Summary(" + a(k) + "," + a(first) + "," + a(second) + ")");
@@ -111,8 +117,9 @@ void Write_Microstructure_Line(int i, int k, int j) {
 void Write_Microstructure_Closing(int i, int k) {
   Trace_Final_Output("Write_Microstructure_Closing(" + a(i) + "," + a(k) + ")");
 }
-void Write_Int_File(int n, int k) {
+void Write_Int_File(int n, int k, int i) {
   Trace_Final_Output("Write_Int_File(" + a(n) + "," + a(k) + ")");
+  integrated_intensities::Write_Int_File(n, k, i);
 }
 void Write_Spin_Density_File(int i, int k, int offset, int nat) {
   Trace_Final_Output("Write_Spin_Density_File(" + a(i) + "," + a(k) + "," + a(offset) + "," + a(nat) + ")");

@@ -9,6 +9,7 @@
 #include "refinement/results/final_output_entries.h"
 #include "refinement/results/fourier_filter.h"
 #include "refinement/results/global_results.h"
+#include "refinement/results/laue_listings.h"
 #include "refinement/results/profile_results.h"
 #include "refinement/results/reflection_pass.h"
 #include "refinement/results/shift_rule.h"

@@ -124,6 +124,14 @@ bool Convert_Cell_Limits() {
   const int nre = tables::Job_Controls.Nre;
   const int npar = static_cast<int>(std::min(arr.VLIM1.size(), arr.VLIM2.size()));
   bool any = false;
+  // The direct limits as read: a cell refined in several patterns shares its
+  // parameter numbers, and each pattern converts from these, never from a
+  // value an earlier pattern has already converted.
+  std::vector<float> direct1(static_cast<std::size_t>(npar) + 1), direct2(static_cast<std::size_t>(npar) + 1);
+  for (int k = 1; k <= npar; ++k) {
+    direct1[static_cast<std::size_t>(k)] = arr.VLIM1(k);
+    direct2[static_cast<std::size_t>(k)] = arr.VLIM2(k);
+  }
   for (int n = 1; n <= std::min(tables::Run_Dimensions.NPATT, tables::Max_Patterns); ++n) {
     if (tables::Control_File_Head.Pattern_Use_Flags[static_cast<std::size_t>(n)] != 1) continue;
     for (int p = 1; p <= std::min(tables::Job_Controls.Nph, tables::Max_Phases); ++p) {
@@ -136,8 +144,8 @@ bool Convert_Cell_Limits() {
         for (int s = 1; s <= 6; ++s)
           if (tables::Phase_Parameters.Number(p, 5 + s, n) == par) {
             limited = true;
-            lo[static_cast<std::size_t>(s - 1)] = arr.VLIM1(par);
-            hi[static_cast<std::size_t>(s - 1)] = arr.VLIM2(par);
+            lo[static_cast<std::size_t>(s - 1)] = direct1[static_cast<std::size_t>(par)];
+            hi[static_cast<std::size_t>(s - 1)] = direct2[static_cast<std::size_t>(par)];
           }
       }
       if (!limited) continue;  // a later phase may limit its cell

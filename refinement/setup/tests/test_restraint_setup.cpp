@@ -155,7 +155,9 @@ TEST_F(RestraintSetup, LimitsAndSearchConditions) {
       "  -> Parameter no.:    5 Limits:    -0.1000    0.1000 Step for SA & BoundaryCond:     0.0100    1",
       "  -> Modified internal limit for cell parameter no.:    2 Limits:      0.03845     0.04165"};
   EXPECT_EQ(listing(), one);
-  // The phase in two patterns: the modified limit is listed once per pattern.
+  // The phase in two patterns: the modified limit is listed once per pattern,
+  // and the shared parameter is converted from its direct limits once, not
+  // a second time from the first pattern's result.
   clear_listings();
   tables::Run_Dimensions.NPATT = 2;
   R.VLIM1(2) = 4.9f, R.VLIM2(2) = 5.1f;
@@ -164,18 +166,14 @@ TEST_F(RestraintSetup, LimitsAndSearchConditions) {
   setup::Set_Parameter_Limits();
   auto lines = listing();
   ASSERT_EQ(lines.size(), 10u);
-  for (std::size_t k : {5u, 6u}) {
-    EXPECT_EQ(lines[k].substr(0, 65), "  -> Modified internal limit for cell parameter no.:    2 Limits:");
-    lines[k].resize(65);
-  }
   const std::vector<std::string> out = {
       "",
       " => The following parameter limits have been read:",
       "",
       "  -> Parameter no.:    2 Limits:     4.9000    5.1000 Step for SA & BoundaryCond:     0.0000    0",
       "  -> Parameter no.:    5 Limits:    -0.1000    0.1000 Step for SA & BoundaryCond:     0.0100    1",
-      "  -> Modified internal limit for cell parameter no.:    2 Limits:",
-      "  -> Modified internal limit for cell parameter no.:    2 Limits:",
+      "  -> Modified internal limit for cell parameter no.:    2 Limits:      0.03845     0.04165",
+      "  -> Modified internal limit for cell parameter no.:    2 Limits:      0.03845     0.04165",
       "",
       "  => A number of   10000 random configurations will be tested on  120 observations",
       "     The best   3 solutions will be printed"};
