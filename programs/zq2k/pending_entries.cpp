@@ -13,7 +13,6 @@ namespace qv::results {
 void Update_Anisotropic_Parameters(int p, int offset, bool main_switch, bool summary_switch) {}
 void Update_Form_Factor_Parameters(int p, int offset, bool main_switch, bool summary_switch) {}
 void Update_Magnetic_Parameters(int nat, int p, int offset, int& limit_count, int spherical, bool main_switch, bool summary_switch, bool* first_use_flags) {}
-void Write_Laue_Global_Parameters(int n, bool main_switch, bool summary_switch) {}
 void Update_Further_Parameters(int n, int i, bool main_switch, bool summary_switch) {}
 void Write_Profile_Main_Listing(int n, int i) {}
 void Write_Profile_Summary_Listing(int n, int i) {}
