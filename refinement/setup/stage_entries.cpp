@@ -36,7 +36,6 @@ void List_Magnetic_Phase_Group(int p) { mark("List_Magnetic_Phase_Group", p); }
 void Write_Symmetry_File_Heading(int p) { mark("Write_Symmetry_File_Heading", p); }
 void List_Magnetic_Atom_Heading(int p) { mark("List_Magnetic_Atom_Heading", p); }
 void List_Magnetic_Atom_Tables(int p) { mark("List_Magnetic_Atom_Tables", p); }
-void List_Rigid_Body_Atoms(int p) { mark("List_Rigid_Body_Atoms", p); }
 void List_Symmetry_Modes(int p) { mark("List_Symmetry_Modes", p); }
 void Set_Parameter_Limits() { mark("Set_Parameter_Limits"); }
 void List_Monte_Carlo_Conditions() { mark("List_Monte_Carlo_Conditions"); }
