@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "library/math/math3d.h"
+#include "refinement/structure_factors/molecules/phase_molecule.h"
 #include "platform/runtime/fixed_text.h"
 #include "refinement/tables/job_tables.h"
 
@@ -77,6 +78,8 @@ struct Rigid_Body_Tables_Type {
 };
 
 inline thread_local Rigid_Body_Tables_Type Rigid_Body_Tables;
+// The Z-matrix record of each molecule group of the job.
+inline thread_local std::array<molecules::Phase_Molecule_Type, Max_Rigid_Groups + 1> Phase_Molecules;
 
 // Clears the tables (a new job in the same process); the banner flag stays.
 void Reset_Rigid_Body_Tables();
@@ -100,6 +103,12 @@ void Set_Group_Matrices(Rigid_Body_Group& g);
 // fills the group table. Stops the run (stop box) on the conditions of the
 // group model. Flags the phase as expanded.
 void Expand_Rigid_Body_Groups(int pattern, int phase, int nat, int off);
+
+// Places the atoms of the molecule groups of `phase` from their Z-matrices
+// (P9 distance, P10 bond angle, P11 torsion; P6 to P8 the references of
+// the later atoms; the first atom's centre and angles), after the group
+// expansion of the phase. A Z-matrix the conversion refuses stops the run.
+void Expand_Molecule_Groups(int phase);
 
 // For group atom `atom` (absolute): D(:, 1..3) = dv/d(theta, phi, chi) of its
 // group, D(:, 4..6) = dv/dq of its three internal coordinates by its KIND

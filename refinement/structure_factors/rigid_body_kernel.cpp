@@ -129,7 +129,9 @@ void expand_once(int n, int iph, int nat, int off) {
     RB.Expanded.fill(false);
     RB.Expansion_Cycle = cycle;
   }
-  if (!RB.Expanded[static_cast<std::size_t>(iph)]) Expand_Rigid_Body_Groups(n, iph, nat, off);
+  if (RB.Expanded[static_cast<std::size_t>(iph)]) return;
+  Expand_Rigid_Body_Groups(n, iph, nat, off);
+  if (RB.Phase_N_Molecules[static_cast<std::size_t>(iph)] > 0) Expand_Molecule_Groups(iph);
 }
 
 template <class Real, class Sink>
