@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "library/spacegroups/set_spacegroup.h"
+#include "library/structure/cell.h"
 #include "platform/runtime/stop.h"
 #include "refinement/dimensions/run_arrays.h"
 #include "refinement/run_services/sinks.h"
@@ -23,6 +24,7 @@
 #include "refinement/tables/cycle_results_tables.h"
 #include "refinement/tables/job_controls.h"
 #include "refinement/tables/job_tables.h"
+#include "refinement/tables/phase_line_tables.h"
 #include "refinement/tables/phase_symmetry_tables.h"
 #include "refinement/tables/phase_tables.h"
 
@@ -631,6 +633,134 @@ TEST_F(RigidBody, FreeAtomUijBecomeBetasOnce) {
   EXPECT_TRUE(expand_stops());
   ASSERT_FALSE(boxes.empty());
   EXPECT_EQ(boxes.back(), "Parameter xl(iat,15) is 1 (Uij)");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RigidBody, ThreePointGroupBecomesStandardAndKeepsItsAtoms) {
+  // Group 2 (N1..N3) given by three points: A = N1, B = N3, C = N2 (the centre).
+  const auto& e = R.expanded;
+  for (int J = 9; J <= 11; ++J) {
+    auto& a = tables::Atom_Tables(J);
+    a.Mag = 0;
+    for (int i = 0; i < 3; ++i) a.Value[static_cast<std::size_t>(1 + i)] = float(e[static_cast<std::size_t>(J - 1)].x[i]);
+  }
+  auto& P = tables::Atom_Tables(9).Value;
+  P[6] = -3.0f;
+  for (int i = 0; i < 3; ++i) {
+    P[static_cast<std::size_t>(9 + i)] = float(e[10].x[i]);
+    P[static_cast<std::size_t>(12 + i)] = float(e[9].x[i]);
+  }
+  ASSERT_FALSE(expand_stops());
+  EXPECT_EQ(P[6], -1.0f);
+  const auto& cr = tables::Phase_Matrix_Tables[1].Cr_Orth;
+  double d[3];
+  for (int i = 0; i < 3; ++i) d[i] = e[8].x[i] - e[9].x[i];
+  double r2 = 0;
+  for (int i = 0; i < 3; ++i) {
+    const double c = cr[static_cast<std::size_t>(i)][0] * d[0] + cr[static_cast<std::size_t>(i)][1] * d[1] + cr[static_cast<std::size_t>(i)][2] * d[2];
+    r2 += c * c;
+  }
+  EXPECT_NEAR(P[9], std::sqrt(r2), 1e-5);  // r = |C A|, along z
+  EXPECT_NEAR(P[10], 0.0f, 1e-3);
+  for (int pass = 0; pass < 2; ++pass) {
+    for (int J = 9; J <= 11; ++J)
+      for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(tables::Atom_Tables(J).Value[static_cast<std::size_t>(1 + i)], e[static_cast<std::size_t>(J - 1)].x[i], 3e-6)
+            << "pass " << pass << " atom " << J;
+    next_cycle();
+    ASSERT_FALSE(expand_stops());  // now a standard group of KIND 0
+  }
+}
+
+TEST_F(RigidBody, StandardGroupWithZeroAnglesAndCartesianOffsets) {
+  auto& P = tables::Atom_Tables(9).Value;
+  P[7] = P[8] = P[15] = 0;
+  ASSERT_FALSE(expand_stops());
+  const auto& oc = tables::Phase_Matrix_Tables[1].Orth_Cr;
+  for (int J = 9; J <= 11; ++J) {
+    const auto& Q = tables::Atom_Tables(J).Value;
+    for (int i = 0; i < 3; ++i) {
+      const float x = P[static_cast<std::size_t>(12 + i)] + oc[static_cast<std::size_t>(i)][0] * Q[9] +
+                      oc[static_cast<std::size_t>(i)][1] * Q[10] + oc[static_cast<std::size_t>(i)][2] * Q[11];
+      EXPECT_NEAR(Q[static_cast<std::size_t>(1 + i)], x, 1e-6);
+    }
+  }
+}
+
+// A molecule group from its Z-matrix: its bonds and angles in the crystal
+// and its first atom on the centre, whatever its orientation.
+TEST_F(RigidBody, MoleculeGroupPlacedFromItsZmatrix) {
+  auto& ph = tables::Phase_Tables(1);
+  cell::Set_Cell_Params({float(R.cell[0]), float(R.cell[1]), float(R.cell[2])},
+                        {float(R.cell[3]), float(R.cell[4]), float(R.cell[5])}, tables::Phase_Cell[1]);
+  // Atoms 19..23: M1..M5 after the phase's atoms.
+  const double z[5][3] = {{0, 0, 0}, {1.5, 0, 0}, {1.4, 110, 0}, {1.3, 120, 60}, {1.2, 100, -150}};
+  const int conn[5][3] = {{0, 0, 0}, {1, 0, 0}, {2, 1, 0}, {3, 2, 1}, {4, 3, 2}};
+  for (int i = 0; i < 5; ++i) {
+    auto& a = tables::Atom_Tables(19 + i);
+    a = tables::Atom_Entry{};
+    a.Label = "M" + std::to_string(i + 1);
+    a.Typ = "C";
+    a.Mag = 3;
+    a.Value[5] = 1;
+    a.Value[9] = float(z[i][0]);
+    a.Value[10] = float(z[i][1] * M_PI / 180);
+    a.Value[11] = float(z[i][2] * M_PI / 180);
+    if (i > 0)
+      for (int k = 0; k < 3; ++k) a.Value[static_cast<std::size_t>(6 + k)] = float(conn[i][k]);
+    tables::Scattering_Tables.Atom_Species(19 + i, 1) = 1;
+  }
+  auto& F = tables::Atom_Tables(19).Value;
+  F[6] = 4;
+  F[7] = 0.8f;
+  F[8] = -1.3f;
+  F[15] = 2.1f;
+  F[12] = 0.4f;
+  F[13] = 0.3f;
+  F[14] = 0.6f;
+  ph.Nat = 23;
+  float f2 = 0;
+  const float h[3] = {1, 1, 1};
+  Calc_SF_Jbt4(1, 1, 1, 2, 23, 0, 2, h, 0.05f, f2);
+  EXPECT_EQ(Rigid_Body_Tables.Phase_N_Molecules[1], 1);
+  EXPECT_EQ(Rigid_Body_Tables.Mol_N_Atoms[1], 5);
+  EXPECT_EQ(Phase_Molecules[1].Name.trimmed(), "RGB_M");
+  const auto& cell = tables::Phase_Cell[1];
+  auto cart = [&](int J) {
+    const auto& P = tables::Atom_Tables(J).Value;
+    std::array<double, 3> v{};
+    for (int i = 1; i <= 3; ++i)
+      v[static_cast<std::size_t>(i - 1)] = cell.Cr_Orth_cel(i, 1) * P[1] + cell.Cr_Orth_cel(i, 2) * P[2] + cell.Cr_Orth_cel(i, 3) * P[3];
+    return v;
+  };
+  auto dist = [&](int a, int b) {
+    const auto p = cart(a), q = cart(b);
+    return std::sqrt((p[0] - q[0]) * (p[0] - q[0]) + (p[1] - q[1]) * (p[1] - q[1]) + (p[2] - q[2]) * (p[2] - q[2]));
+  };
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(tables::Atom_Tables(19).Value[static_cast<std::size_t>(1 + i)], F[static_cast<std::size_t>(12 + i)], 1e-6);
+  for (int i = 1; i < 5; ++i) EXPECT_NEAR(dist(19 + i, 19 + conn[i][0] - 1), z[i][0], 2e-5) << i;
+  for (int i = 2; i < 5; ++i) {
+    const double a = dist(19 + i, 19 + conn[i][0] - 1), b = dist(19 + conn[i][0] - 1, 19 + conn[i][1] - 1),
+                 c = dist(19 + i, 19 + conn[i][1] - 1);
+    EXPECT_NEAR(std::acos((a * a + b * b - c * c) / (2 * a * b)) * 180 / M_PI, z[i][1], 2e-3) << i;
+  }
+  // Its atoms enter the structure factor like free atoms at those places.
+  std::vector<double> d(400, 0.0);
+  double F2 = 0, A = 0, B = 0;
+  const double hd[3] = {1, 1, 1};
+  Calc_SF_Jbt4_Double(1, 1, 1, 2, 23, 0, 2, hd, 0.05, F2, A, B, d);
+  for (int J = 19; J <= 23; ++J) {
+    auto& a = tables::Atom_Tables(J);
+    a.Label = "MX";  // no group any more, no betas
+    for (int s = 6; s <= 18; ++s) a.Value[static_cast<std::size_t>(s)] = 0;
+  }
+  next_cycle();
+  double F2b = 0;
+  Calc_SF_Jbt4_Double(1, 1, 1, 2, 23, 0, 2, hd, 0.05, F2b, A, B, d);
+  EXPECT_NEAR(F2, F2b, 1e-9 * std::max(1.0, F2));
 }
 
 }  // namespace
