@@ -16,3 +16,5 @@
 #include "refinement/cycle/point_reflections.h"
 #include "refinement/cycle/size_broadening.h"
 #include "refinement/cycle/strain.h"
+#include "refinement/cycle/profile_sum_general.h"
+#include "refinement/cycle/reflections_general.h"

@@ -12,6 +12,8 @@
 #include "refinement/cycle/later_stages.h"
 #include "refinement/cycle/normal_equations.h"
 #include "refinement/cycle/point_reflections.h"
+#include "refinement/cycle/profile_sum_general.h"
+#include "refinement/cycle/reflections_general.h"
 #include "refinement/dimensions/run_arrays.h"
 #include "refinement/run_services/run_messages.h"
 #include "refinement/run_services/sinks.h"
@@ -30,7 +32,8 @@ namespace {
 constexpr int Listing = 7;
 constexpr float Chi2_Start = 1.0e38f;
 
-std::array<Pattern_Routines, 5> installed;
+// The general constant-wavelength pair stands from the start.
+std::array<Pattern_Routines, 5> installed = {Pattern_Routines{Calc_Reflections_General, Calc_Profile_Sum_General}};
 
 void msg(std::string_view text) { run_services::Write_Message(text); }
 void msg_int(std::string_view text, int v) { run_services::Write_Message_Int(text, v, 0.0f, 1); }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/runtime/edit_format.h"
 #include "refinement/dimensions/run_arrays.h"
 #include "refinement/tables/job_tables.h"
 #include "refinement/tables/phase_line_tables.h"
@@ -89,6 +90,13 @@ bool laue_forms(int mods, float h, float k, float l, Laue_Forms& f) {
 }
 
 }  // namespace
+
+bool Check_Shift_Model(int p, int n, std::string& why) {
+  if (tables::Phase_Line_Tables(p).ModS != 2 || tables::Pattern_Tables(n).Uni == 0) return true;
+  why = runtime::Format_Text("(a,i3,a,i3,a,i0)", {" => Phase", p, ": the shift model ModS = 2 needs a wavelength; pattern",
+                                                 n, " has Uni = ", tables::Pattern_Tables(n).Uni});
+  return false;
+}
 
 float Shift_Kappa(int n, float t, float SQ) {
   const auto& pat = tables::Pattern_Tables(n);

@@ -5,6 +5,8 @@
 // Uses: the run tables (patterns, phases, shift axis, conditions and
 // parameters), the run arrays (FHASEN), the shared microstructure forms.
 #pragma once
+#include <string>
+
 #include "refinement/cycle/microstructure_forms.h"
 
 namespace qv::cycle {
@@ -20,6 +22,12 @@ namespace qv::cycle {
 // equivalent reflections.
 void Calc_Hkl_Shift(int n, int reflection, int lambda, float h, float k, float l, int p, float t, float& value,
                     float SQ, const Reciprocal_Form& metric, Microstructure_Derivatives* d = nullptr);
+
+// The set-up check of phase p in pattern n: the user coefficient per
+// reflection (ModS 2) is scaled by tan(theta) of a wavelength, which only a
+// two-theta pattern has; false with the line naming the phase and the
+// pattern in `why` for ModS 2 with Uni not 0.
+bool Check_Shift_Model(int p, int n, std::string& why);
 
 // The scale factor of the condition and Laue-class models.
 float Shift_Kappa(int n, float t, float SQ);

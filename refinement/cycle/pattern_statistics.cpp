@@ -198,7 +198,7 @@ void Calc_Pattern_Statistics(int n) {
   auto& P = tables::Pattern_Tables(n);
   auto& st = tables::Pattern_Statistics[static_cast<std::size_t>(n)];
   const int npatt = std::max(tables::Run_Dimensions.NPATT, 1);
-  const int p = tables::Job_Controls.Refined_Parameter_Count / npatt;
+  const int p = tables::Job_Controls.Number_Of_Refined_Parameters / npatt;
   st.A.Count = P.Points_Visited;
   st.B.Count = P.Points_Contributing;
   for (int b = 0; b < 2; ++b) {
@@ -222,7 +222,7 @@ void Calc_Conventional_R(int n, int listing_switch, int summary_switch, int cycl
   const auto& J = tables::Job_Controls;
   const bool lst = (listing_switch & 1) != 0, sum = (summary_switch & 1) != 0;
   const int npatt = std::max(tables::Run_Dimensions.NPATT, 1);
-  const int p = J.Refined_Parameter_Count / npatt;
+  const int p = J.Number_Of_Refined_Parameters / npatt;
   const std::string label(labels[static_cast<std::size_t>(n)].view());
   for (int b = 0; b < 2; ++b) {
     Pattern_Statistics_Set& s = b == 0 ? st.A : st.B;

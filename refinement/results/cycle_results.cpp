@@ -59,7 +59,7 @@ void Write_Cycle_Results(int cycle, int code) {
   fill_weighting_labels();
   Start_Cycle_Results();
   if (J.Nre != 0 && R.IANA.allocated()) {
-    const int last = std::min(J.Refined_Parameter_Count, R.IANA.extent(1));
+    const int last = std::min(J.Number_Of_Refined_Parameters, R.IANA.extent(1));
     for (int k = 1; k <= last; ++k) R.IANA(k) = 0;
   }
   // 2. Listing switches.
@@ -77,7 +77,7 @@ void Write_Cycle_Results(int cycle, int code) {
   }
   if (sum) {
     runtime::Write_Formatted(Sum, "(/,A,/)", {" ==> RESULTS OF REFINEMENT:"});
-    runtime::Write_Formatted(Sum, "(/,A,I4,/)", {" => No. of fitted parameters: ", J.Refined_Parameter_Count});
+    runtime::Write_Formatted(Sum, "(/,A,I4,/)", {" => No. of fitted parameters: ", J.Number_Of_Refined_Parameters});
   }
   // 6. Pattern statistics.
   if (J.Cry == 0) {

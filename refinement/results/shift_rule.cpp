@@ -58,7 +58,7 @@ Slot_Move Move_Slot(float& value, float multiplier, int k, float relaxation) {
   m.sigma = std::fabs(multiplier * std::sqrt(std::fabs(diag)));
   m.shift = relaxation * multiplier * vx;
   const auto& J = tables::Job_Controls;
-  if (J.Nre != 0 && k <= J.Refined_Parameter_Count) {
+  if (J.Nre != 0 && k <= J.Number_Of_Refined_Parameters) {
     structure_exports::Apply_Shift_With_Limits(value, m.shift, multiplier, k, Cycle_Results_State.Limit_Count);
     m.limited = true;
   } else {

@@ -133,7 +133,7 @@ void Run_Refinement(std::optional<int> plot_request) {
   switch (jc.Cry < 0 ? -jc.Cry : jc.Cry) {
     case 3: searches::Anneal_Start_Config(1, jc.Nre); break;
     case 2: searches::Search_Start_Config_MC(1); break;
-    default: cycle::Run_LSQ_Cycles(lsq_error, jc.Refined_Parameter_Count); break;
+    default: cycle::Run_LSQ_Cycles(lsq_error, jc.Number_Of_Refined_Parameters); break;
   }
   if (lsq_error == 0) final_output::Write_Final_Output(16);
 

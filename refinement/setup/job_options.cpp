@@ -138,7 +138,7 @@ void list_output_switches() {
       if (p.Ioc != 0) Write_Out_Line(" => Output Integrated Intensities");
       if (p.Ls1 != 0) Write_Out_Line(" => Print reflection list");
     }
-  if (jc.Mat != 0 && jc.Refined_Parameter_Count > 1) Write_Out_Line(" => Output Correlation Matrix");
+  if (jc.Mat != 0 && jc.Number_Of_Refined_Parameters > 1) Write_Out_Line(" => Output Correlation Matrix");
   if (jc.Pcr != 0) Write_Out_Line(" => Generate new input file *.PCR");
 }
 

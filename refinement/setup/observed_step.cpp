@@ -169,6 +169,11 @@ void Observed_Data_Step(int n) {
     if (p.Ste > 1) put(Out, "(a,i2)", {" => The number of data points has been reduced by a factor of ", p.Ste});
     range_listing(n, npts);
   }
+  // The cycles read the point count, the kind of step and the largest
+  // intensity from the pattern's table.
+  p.Npts = d.NPTS;
+  p.Step_Const = d.Constant_Step != 0;
+  p.Yobs_Max = d.Max_Intensity;
   if (Temperature_From_File) external_temperature(n);
 }
 

@@ -1,6 +1,7 @@
 // The checks of the last set-up stage and the calculation modes.
 #include "refinement/setup/run_checks.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -8,8 +9,12 @@
 #include "platform/runtime/edit_format.h"
 #include "platform/runtime/stop.h"
 #include "platform/runtime/units.h"
+#include "refinement/cycle/hkl_shift.h"
+#include "refinement/cycle/reflections_general.h"
 #include "refinement/dimensions/run_arrays.h"
 #include "refinement/observed_data/pattern_data.h"
+#include "refinement/reflections/intensity_corrections.h"
+#include "refinement/reflections/preferred_orientation.h"
 #include "refinement/run_services/run_messages.h"
 #include "refinement/tables/job_controls.h"
 #include "refinement/tables/job_tables.h"
@@ -43,7 +48,7 @@ std::string_view Calc_Mode_Name(int mode) {
 
 void Search_Normal_Matrix_Holes() {
   const auto& jc = tables::Job_Controls;
-  const int np = jc.Refined_Parameter_Count;
+  const int np = jc.Number_Of_Refined_Parameters;
   const int nph = std::min(jc.Nph, tables::Max_Phases);
   const int npatt = std::min(tables::Run_Dimensions.NPATT, tables::Max_Patterns);
   Refined_Atom_Params.fill(0);
@@ -70,6 +75,12 @@ void Search_Normal_Matrix_Holes() {
       for (int s = 1; s <= tables::N_Atom_Slots; ++s) mark(atom.Number[static_cast<std::size_t>(s)], p + 1);
     }
     first_atom += nat;
+  }
+  for (int p = 1; p <= nph; ++p) {
+    const int nvk = std::clamp(tables::Phase_Tables(p).Nvk, 0, tables::Max_Vectors_Per_Phase);
+    const auto& vk = tables::Phase_Line_Tables(p).Vk_Number;
+    for (int r = 1; r <= nvk; ++r)
+      for (int x = 0; x < 3; ++x) mark(vk[static_cast<std::size_t>(r)][static_cast<std::size_t>(x)], 1);
   }
   for (int p = 1; p <= nph; ++p) {
     const int set = tables::Phase_Tables(p).Domain_Set_Index;
@@ -111,6 +122,16 @@ void Check_Capacity(int n) {
   long long total = observed_data::Pattern_Data(n).NPTS;
   for (int p = 1; p <= nph; ++p) total += tables::Phase_Pattern_Tables(p, n).Nref;
   if (total >= tables::Run_Dimensions.MaxPOINT) stop(" Too many reflections or too many points! ");
+}
+
+void Check_Profile_Models(int n) {
+  std::string why;
+  if (!cycle::Check_General_Mode_Phases(n, why) || !reflections::Check_Intensity_Correction(n, why)) stop(why);
+  const int nph = std::min(tables::Job_Controls.Nph, tables::Max_Phases);
+  for (int p = 1; p <= nph; ++p) {
+    if (tables::Phase_Pattern_Tables(p, n).Contribution == 0) continue;
+    if (!reflections::Check_March_Dollase(p, n, why) || !cycle::Check_Shift_Model(p, n, why)) stop(why);
+  }
 }
 
 void Set_Calculation_Modes() {

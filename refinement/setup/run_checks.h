@@ -32,6 +32,12 @@ void Search_Normal_Matrix_Holes();
 void Reset_Zero_Counts();
 // NPTS + reflections (+ Laue reflections) >= MaxPOINT stops the program.
 void Check_Capacity(int n);
+// The profile models of pattern n that the cycles could not compute: a
+// phase type without a structure-factor kernel, a March-Dollase G1 not above
+// 0, a shift model of per-reflection coefficients on a pattern that is not
+// in two-theta, a correction table that does not ascend. The first one found
+// stops the run with its line.
+void Check_Profile_Models(int n);
 
 // The calculation modes and their listing on the output listing. A phase
 // takes a faster routine only when its Str is 0 and its size and strain

@@ -92,7 +92,7 @@ void Setup_Run() {
     }
 
   stage(8);
-  runtime::Write_Formatted(Out, "(a,i5)", {" => Number of Least-Squares parameters varied: ", jc.Refined_Parameter_Count});
+  runtime::Write_Formatted(Out, "(a,i5)", {" => Number of Least-Squares parameters varied: ", jc.Number_Of_Refined_Parameters});
 
   stage(9);
   for (int n = 1; n <= npatt; ++n) {
@@ -151,6 +151,7 @@ void Setup_Run() {
   for (int n = 1; n <= npatt; ++n) {
     Apply_Profile_Matching_Irf(n);
     Check_Capacity(n);
+    Check_Profile_Models(n);
     Rescale_Flipping_Ratios(n);
   }
   if (jc.Sym == 1) runtime::Close_Unit(Sym);

@@ -47,7 +47,7 @@ constexpr int Scale_Slots[] = {1, 2, 3, 4, 5, 12, 20, 21, 22, 23, 24, 25, 26, 27
 
 void Name_Refined_Parameters() {
   Trace_Entry("Name_Refined_Parameters");
-  const int npar = tables::Job_Controls.Refined_Parameter_Count;
+  const int npar = tables::Job_Controls.Number_Of_Refined_Parameters;
   if (npar <= 0) return;
   names::Build_Param_Names(npar);
   if (tables::Job_Controls.Cry != 0)
@@ -57,7 +57,7 @@ void Name_Refined_Parameters() {
 void List_Varied_Parameters() {
   Trace_Entry("List_Varied_Parameters");
   integrated_mark = false;
-  const int npar = tables::Job_Controls.Refined_Parameter_Count;
+  const int npar = tables::Job_Controls.Number_Of_Refined_Parameters;
   auto& arrays = dimensions::Refinement_Arrays;
   if (npar > 0) {
     const std::string dashes(62, '-');
@@ -104,7 +104,7 @@ void Rescale_Flipping_Ratios(int n) {
   std::array<float, 16> factors{};
   factors.fill(1.0f);
   Simulate_Flipping_Ratios(n, factors);
-  const int npar = tables::Job_Controls.Refined_Parameter_Count;
+  const int npar = tables::Job_Controls.Number_Of_Refined_Parameters;
   int first_atom = 0;
   for (int p = 1; p <= phases(); ++p) {
     const auto& ph = tables::Phase_Tables(p);

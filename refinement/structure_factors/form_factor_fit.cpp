@@ -11,6 +11,10 @@ namespace {
 
 constexpr int Max_Fit_Points = 60;
 constexpr int N_P = 10;
+// Iterations of a fit: it ends earlier, when no lower point is left along
+// the search direction. Twenty values of an ion need about a hundred to come
+// within 0.01 e from the start 1, 2, ... 9; three leave them 0.5 to 1 e off.
+constexpr int Fit_Iteration_Limit = 1000;
 
 struct Fit_Data {
   int Fit_Point_Count = 0;
@@ -59,11 +63,39 @@ void Form_Factor_Fit_Gradient(const float* p, float* g) {
   for (int i = active(); i < N_P; ++i) g[i] = 0.0f;
 }
 
+namespace {
+
+// F and g at p - lambda d.
+struct Line_Point {
+  float p[N_P] = {}, g[N_P] = {}, F = 0, D = 0;  // D: the slope -g.d along the step
+};
+void line_point(const float* p, const float* d, int np, float lambda, Line_Point& q) {
+  std::copy(p, p + N_P, q.p);
+  for (int i = 0; i < np; ++i) q.p[i] = p[i] - lambda * d[i];
+  Form_Factor_Fit_Residual(q.p, q.F);
+  Form_Factor_Fit_Gradient(q.p, q.g);
+  q.D = 0;
+  for (int i = 0; i < np; ++i) q.D -= q.g[i] * d[i];
+}
+bool finite_point(const Line_Point& q, int np) {
+  bool ok = std::isfinite(q.F);
+  for (int i = 0; i < np; ++i) ok = ok && std::isfinite(q.p[i]);
+  return ok;
+}
+
+}  // namespace
+
 void Minimise_Variable_Metric(float* p, int niter, int np) {
   np = std::clamp(np, 0, N_P);
   if (niter <= 0 || np == 0) return;
-  float H[N_P][N_P] = {};
-  for (int i = 0; i < np; ++i) H[i][i] = 1.0f;
+  float H[N_P][N_P];
+  bool identity = false;
+  auto reset_H = [&] {
+    for (int i = 0; i < np; ++i)
+      for (int k = 0; k < np; ++k) H[i][k] = i == k ? 1.0f : 0.0f;
+    identity = true;
+  };
+  reset_H();
   float pw[N_P] = {}, g[N_P], F = 0;
   std::copy(p, p + np, pw);
   Form_Factor_Fit_Residual(pw, F);
@@ -75,44 +107,77 @@ void Minimise_Variable_Metric(float* p, int niter, int np) {
       for (int k = 0; k < np; ++k) d[i] += H[i][k] * g[k];
       D0 -= g[i] * d[i];
     }
-    if (D0 == 0.0f) break;
-    const float lambda = std::min(1.0f, std::fabs(2.0f * F / D0));
+    if (!(D0 < 0.0f)) {
+      // Not downhill (H has lost its positiveness to rounding): start again
+      // from the gradient; with H = 1 this means a zero gradient, the end.
+      if (identity) break;
+      reset_H();
+      --it;
+      continue;
+    }
+    // Trial step from the least value a sum of squares can take (0), then
+    // doubled while the slope is still downhill and F still falls, so that
+    // the step brackets a minimum along d.
+    float lambda = std::min(1.0f, std::fabs(2.0f * F / D0));
     if (lambda == 0.0f) break;
-    float p1[N_P] = {}, g1[N_P], F1 = 0, D1 = 0;
-    for (int i = 0; i < np; ++i) p1[i] = pw[i] - lambda * d[i];
-    Form_Factor_Fit_Residual(p1, F1);
-    Form_Factor_Fit_Gradient(p1, g1);
-    for (int i = 0; i < np; ++i) D1 -= g1[i] * d[i];
-    const float z = 3.0f * std::fabs(F - F1) / lambda + D0 + D1;
-    const float disc = z * z - D0 * D1;
-    if (!(disc >= 0.0f)) break;
-    const float ww = std::sqrt(disc);
-    const float den = D1 - D0 + 2.0f * ww;
-    if (den == 0.0f) break;
-    const float lstar = lambda * (1.0f - (D1 + ww - z) / den);
-    float p2[N_P] = {}, g2[N_P], F2 = 0;
-    for (int i = 0; i < np; ++i) p2[i] = pw[i] - lstar * d[i];
-    Form_Factor_Fit_Residual(p2, F2);
-    Form_Factor_Fit_Gradient(p2, g2);
+    Line_Point t;
+    line_point(pw, d, np, lambda, t);
+    for (int k = 0; k < 30 && finite_point(t, np) && t.D < 0.0f && t.F < F; ++k) {
+      lambda *= 2.0f;
+      line_point(pw, d, np, lambda, t);
+    }
+    // Cubic interpolation of F along d from its values and slopes at 0 and
+    // lambda.
+    Line_Point best;
+    bool moved = false;
+    if (finite_point(t, np)) {
+      const float z = 3.0f * (F - t.F) / lambda + D0 + t.D;
+      const float disc = z * z - D0 * t.D;
+      if (disc >= 0.0f) {
+        const float ww = std::sqrt(disc);
+        const float den = t.D - D0 + 2.0f * ww;
+        if (den != 0.0f) {
+          const float lstar = lambda * (1.0f - (t.D + ww - z) / den);
+          if (lstar > 0.0f && lstar <= lambda) {
+            line_point(pw, d, np, lstar, best);
+            moved = finite_point(best, np) && best.F < F;
+          }
+        }
+      }
+      // The trial point itself when it is lower.
+      if (t.F < F && (!moved || t.F < best.F)) {
+        best = t;
+        moved = true;
+      }
+    }
+    // Otherwise halve the step until F falls.
+    for (int k = 0; k < 40 && !moved; ++k) {
+      lambda *= 0.5f;
+      line_point(pw, d, np, lambda, best);
+      moved = finite_point(best, np) && best.F < F;
+    }
+    if (!moved) break;  // no lower point along d: p is kept
     float s[N_P], y[N_P], Hy[N_P] = {}, sy = 0, yHy = 0;
     for (int i = 0; i < np; ++i) {
-      s[i] = p2[i] - pw[i];
-      y[i] = g2[i] - g[i];
+      s[i] = best.p[i] - pw[i];
+      y[i] = best.g[i] - g[i];
       sy += s[i] * y[i];
     }
     for (int i = 0; i < np; ++i) {
       for (int k = 0; k < np; ++k) Hy[i] += H[i][k] * y[k];
       yHy += y[i] * Hy[i];
     }
-    bool finite = std::isfinite(F2);
-    for (int i = 0; i < np; ++i) finite = finite && std::isfinite(p2[i]);
-    if (!finite) break;
-    std::copy(p2, p2 + np, pw);
-    F = F2;
-    std::copy(g2, g2 + np, g);
-    if (sy == 0.0f || yHy == 0.0f) break;
-    for (int i = 0; i < np; ++i)
-      for (int k = 0; k < np; ++k) H[i][k] += s[i] * s[k] / sy - Hy[i] * Hy[k] / yHy;
+    std::copy(best.p, best.p + np, pw);
+    F = best.F;
+    std::copy(best.g, best.g + np, g);
+    // The Davidon-Fletcher-Powell update keeps H positive only when s.y > 0.
+    if (sy > 0.0f && yHy > 0.0f) {
+      for (int i = 0; i < np; ++i)
+        for (int k = 0; k < np; ++k) H[i][k] += s[i] * s[k] / sy - Hy[i] * Hy[k] / yHy;
+      identity = false;
+    } else {
+      reset_H();
+    }
   }
   std::copy(pw, pw + np, p);
 }
@@ -124,7 +189,7 @@ void Fit_Form_Factor_Coeffs(int j, int m, int n) {
   float p[N_P] = {};
   const int q = active();
   for (int i = 0; i < q; ++i) p[i] = static_cast<float>(i + 1);
-  Minimise_Variable_Metric(p, 3, N_P);
+  Minimise_Variable_Metric(p, Fit_Iteration_Limit, N_P);
   if (std::fabs(p[2]) <= 1e-10f) p[2] = -1e-6f;
   for (int i = 0; i < 9; ++i) e.Coeff[static_cast<std::size_t>(i + 1)] = p[i];
   float f0 = p[0];

@@ -395,11 +395,13 @@ bool check_atoms(int iph, int first, int nat) {
 }
 
 // One warning line per tabulated entry of pattern n that has no point or
-// whose abscissae do not ascend; the kernels then use it as it stands.
+// whose abscissae do not ascend; the kernels then use it as it stands. A
+// kind-2 entry takes the internal table's coefficients and needs no points.
 void warn_tabulated(int n) {
   const int nsc = tables::Pattern_Tables(n).Nsc;
   for (int j = 1; j <= std::min(-nsc, Max_Species); ++j) {
     const auto& e = Scattering_Tables(j, n);
+    if (e.Type == 2) continue;
     bool ascending = true;
     for (int i = 1; i < e.N_Points; ++i)
       ascending = ascending && e.Table_X[static_cast<std::size_t>(i + 1)] > e.Table_X[static_cast<std::size_t>(i)];

@@ -5,11 +5,13 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include "refinement/dimensions/run_arrays.h"
 #include "refinement/dimensions/slot_derivative.h"
 #include "refinement/structure_factors/object_factors.h"
 #include "refinement/structure_factors/scattering_coeffs.h"
+#include "refinement/structure_factors/sf_vector_math.h"
 #include "refinement/tables/job_controls.h"
 #include "refinement/tables/job_tables.h"
 #include "refinement/tables/phase_symmetry_tables.h"
@@ -26,8 +28,8 @@ constexpr int N_Beta = 6;
 constexpr int N_Object_Slots = 46;  // 19..64
 
 // sin and cos of 2 pi u for |u| <= 1/2 (after the integer part of the phase
-// is taken off in double): Taylor series of the half angle, |x/2| <= pi/2,
-// to the 13th and 14th power (truncation below 1e-9), then the double angle.
+// is taken off in double): in single precision the series of
+// detail::sincos_of_half on the half angle.
 template <class Real>
 inline void sincos_turn(double u, Real& s, Real& c) {
   if constexpr (sizeof(Real) == 8) {
@@ -35,57 +37,27 @@ inline void sincos_turn(double u, Real& s, Real& c) {
     s = std::sin(x);
     c = std::cos(x);
   } else {
-    const float t = static_cast<float>(3.141592653589793 * u);  // half the angle
-    const float t2 = t * t;
-    float sp = -1.0f / 6227020800.0f;                       // -1/13!
-    sp = sp * t2 + 1.0f / 39916800.0f;
-    sp = sp * t2 - 1.0f / 362880.0f;
-    sp = sp * t2 + 1.0f / 5040.0f;
-    sp = sp * t2 - 1.0f / 120.0f;
-    sp = sp * t2 + 1.0f / 6.0f;
-    const float sh = t - t * t2 * sp;  // sin t = t - t^3 (1/6 - t^2/120 + ...)
-    float cp = 1.0f / 87178291200.0f;                       // 1/14!
-    cp = cp * t2 - 1.0f / 479001600.0f;
-    cp = cp * t2 + 1.0f / 3628800.0f;
-    cp = cp * t2 - 1.0f / 40320.0f;
-    cp = cp * t2 + 1.0f / 720.0f;
-    cp = cp * t2 - 1.0f / 24.0f;
-    cp = cp * t2 + 0.5f;
-    const float ch = 1.0f - t2 * cp;
-    s = 2.0f * sh * ch;
-    c = (ch - sh) * (ch + sh);
+    detail::sincos_of_half(static_cast<float>(3.141592653589793 * u), s, c);
   }
-}
-
-// sin and cos of 2 pi u from the half angle t = pi u, |t| <= pi/2 (the
-// series of sincos_turn).
-inline void sincos_half(float t, float& s, float& c) {
-  const float t2 = t * t;
-  float sp = -1.0f / 6227020800.0f;
-  sp = sp * t2 + 1.0f / 39916800.0f;
-  sp = sp * t2 - 1.0f / 362880.0f;
-  sp = sp * t2 + 1.0f / 5040.0f;
-  sp = sp * t2 - 1.0f / 120.0f;
-  sp = sp * t2 + 1.0f / 6.0f;
-  const float sh = t - t * t2 * sp;
-  float cp = 1.0f / 87178291200.0f;
-  cp = cp * t2 - 1.0f / 479001600.0f;
-  cp = cp * t2 + 1.0f / 3628800.0f;
-  cp = cp * t2 - 1.0f / 40320.0f;
-  cp = cp * t2 + 1.0f / 720.0f;
-  cp = cp * t2 - 1.0f / 24.0f;
-  cp = cp * t2 + 0.5f;
-  const float ch = 1.0f - t2 * cp;
-  s = 2.0f * sh * ch;
-  c = (ch - sh) * (ch + sh);
 }
 
 // A fraction of a turn as a 32-bit fixed-point number (2^32 = one turn):
 // with integral h', h'.x + h.t modulo 1 is then exact integer arithmetic
 // modulo 2^32, whatever the size of h'.
 inline std::uint32_t fixed_turn(double v) {
-  const double f = v - std::floor(v);
-  return static_cast<std::uint32_t>(static_cast<std::uint64_t>(std::llround(f * 4294967296.0)) & 0xffffffffu);
+  const double f = v - std::floor(v);  // 0 <= f < 1 (1 only by rounding)
+  if (!(f == f)) return 0u;            // NaN
+  return static_cast<std::uint32_t>(static_cast<std::uint64_t>(f * 4294967296.0 + 0.5) & 0xffffffffu);
+}
+
+// A fractional coordinate as fixed-point turns, x 2^32 modulo 2^32: exact
+// for |x| >= 2^-9 (the product is then integral), otherwise cut to the turn
+// below (an error under 2^-32 of a turn). Coordinates beyond 2^30 and NaN
+// give 0.
+inline std::uint32_t position_turns(float x) {
+  const double v = double(x) * 4294967296.0;
+  if (!(std::fabs(v) < 4.6116860184273879e18)) return 0u;  // 2^62
+  return static_cast<std::uint32_t>(static_cast<std::uint64_t>(static_cast<std::int64_t>(v)));
 }
 
 // Round to the nearest integer without the rounding-mode instructions the
@@ -114,26 +86,37 @@ struct Work {
   std::vector<std::array<std::array<Real, N_Object_Slots>, 4>> object;  // O1..O4 by object slot
   std::vector<Real> fs, gs;                 // per species
   // The ordinary atoms (fo = 1, all operators, no betas) summed operator by
-  // operator across atoms, so that the inner loop runs over atoms.
+  // operator in blocks of eight atoms (rows), padded with atoms at the
+  // origin whose sums are not read.
   std::vector<int> fast_at;                 // per atom: its row, or -1
   std::vector<std::uint32_t> X, Y, Z;       // per row: the position in fixed-point turns
-  std::vector<std::array<float, 3>> key;    // per row: the position they were made from
-  std::vector<bool> key_set;
   std::vector<float> fAc, fBs, fQ[6];       // per row: the sums; Q: T s h'_i, T c h'_i
+  std::vector<int> row_atom, others;        // per row its atom; the atoms that are no rows
+  std::vector<int> row_j;                   // per row its species, 0 when it has none
+  std::vector<float> row_occ;               // per row its occupancy
   std::vector<std::int32_t> ih1, ih2, ih3;  // per operator: h' as integers
   std::vector<std::uint32_t> tfix;          // per operator: h.t in fixed-point turns
+  // b1..b4 of the species, then Biso of the atoms from atom_e8 on; after
+  // exp_neg e^(-b s2) and e^(-Biso s2).
+  std::vector<float> e8;
+  std::size_t atom_e8 = 0;
   void size_fast(int nsym, int nat) {
-    const auto na = static_cast<std::size_t>(std::max(nat, 1));
-    if (X.size() < na) {
-      for (auto* v : {&X, &Y, &Z}) v->resize(na);
-      key.resize(na);
-      key_set.assign(na, false);
-      fAc.resize(na);
-      fBs.resize(na);
-      for (auto& q : fQ) q.resize(na);
-      fast_at.resize(na);
-    }
+    const auto na = static_cast<std::size_t>((std::max(nat, 1) + 7) / 8 * 8);
     const auto ns = static_cast<std::size_t>(std::max(nsym, 1));
+    if (X.size() >= na && ih1.size() >= ns) return;
+    grow_fast(na, ns);
+  }
+  void grow_fast(std::size_t na, std::size_t ns) {
+    if (X.size() < na) {
+      for (auto* v : {&X, &Y, &Z}) v->assign(na, 0u);
+      for (auto* v : {&fAc, &fBs}) v->assign(na, 0.0f);
+      for (auto& q : fQ) q.assign(na, 0.0f);
+      fast_at.resize(na);
+      row_atom.resize(na);
+      others.resize(na);
+      row_j.resize(na);
+      row_occ.resize(na);
+    }
     if (ih1.size() < ns) {
       for (auto* v : {&ih1, &ih2, &ih3}) v->resize(ns);
       tfix.resize(ns);
@@ -147,6 +130,8 @@ struct Work {
       u.resize(ns);
     }
     if (atoms.size() < static_cast<std::size_t>(nat)) atoms.resize(static_cast<std::size_t>(nat));
+    const auto ne = 4 * Max_Species + 8 + static_cast<std::size_t>((nat + 7) / 8 * 8);
+    if (e8.size() < ne) e8.assign(ne, 0.0f);
     if (fs.size() < Max_Species + 1) {
       fs.resize(Max_Species + 1);
       gs.resize(Max_Species + 1);
@@ -160,40 +145,198 @@ bool any_refined(const tables::Atom_Entry& a, int from, int to) {
   return false;
 }
 
-// The sums of the ordinary atoms of the phase for integral h: for each
-// operator, across the atoms, in fixed-point turns and the series of
-// sincos_half. The order of the sums over the operators of an atom is that
-// of the general path.
-template <class Real>
-void sum_ordinary_atoms(Work<Real>& w, int n, int nsym, int nat, int off, bool acentric, bool want) {
-  w.size_fast(nsym, nat);
-  int rows = 0;
-  for (int a = 0; a < nat; ++a) {
-    const int k = off + a + 1;
-    const auto& atom = tables::Atom_Tables(k);
-    const auto& P = atom.Value;
-    const int j = Scattering_Tables.Atom_Species(k, n);
-    bool ok = !(j < 0 && Object_Form_Factor != nullptr) && (atom.In == 0 || atom.Fin == 0);
-    for (int i = 13; i <= 18 && ok; ++i) ok = P[static_cast<std::size_t>(i)] == 0.0f;
-    if (ok && want && atom.N_t >= 2) ok = !any_refined(atom, 13, 18);
-    w.fast_at[static_cast<std::size_t>(a)] = ok ? rows : -1;
-    if (!ok) continue;
-    const auto r = static_cast<std::size_t>(rows++);
-    // The positions change between cycles, not between reflections.
-    auto& key = w.key[r];
-    if (key[0] != P[1] || key[1] != P[2] || key[2] != P[3] || !w.key_set[r]) {
-      key = {P[1], P[2], P[3]};
-      w.key_set[r] = true;
-      w.X[r] = fixed_turn(P[1]);
-      w.Y[r] = fixed_turn(P[2]);
-      w.Z[r] = fixed_turn(P[3]);
+// The operator sums of the ordinary atoms, eight rows at a time: per row
+// Ac = sum of cos, Bs = sum of sin (acentric phases), and with derivatives
+// Q1..Q3 = sum of sin h'_i and (acentric) Q4..Q6 = sum of cos h'_i, over the
+// operators in their order. h'.x + h.t is exact modulo one turn in 32-bit
+// fixed point.
+struct Block_Args {
+  int nsym, blocks;
+  const std::int32_t *h1, *h2, *h3;
+  const std::uint32_t* t;
+  const float *g1, *g2, *g3;
+  const std::uint32_t *X, *Y, *Z;
+  float *Ac, *Bs, *Q[6];
+};
+
+template <bool Acentric, bool Want>
+[[gnu::always_inline]] inline void block_sums(const Block_Args& a) {
+  using detail::v8f;
+  using detail::v8i;
+  using detail::v8u;
+  constexpr float half_turn = 3.14159265358979f / 4294967296.0f;  // pi per 2^32
+  for (int b = 0; b < a.blocks; ++b) {
+    const auto at = static_cast<std::size_t>(8 * b);
+    v8u X, Y, Z;
+    std::memcpy(&X, a.X + at, sizeof X);
+    std::memcpy(&Y, a.Y + at, sizeof Y);
+    std::memcpy(&Z, a.Z + at, sizeof Z);
+    v8f ac{}, bs{}, q1{}, q2{}, q3{}, q4{}, q5{}, q6{};
+    for (int o = 0; o < a.nsym; ++o) {
+      const v8u U = X * static_cast<std::uint32_t>(a.h1[o]) + Y * static_cast<std::uint32_t>(a.h2[o]) +
+                    Z * static_cast<std::uint32_t>(a.h3[o]) + a.t[o];
+      const v8f t = __builtin_convertvector((v8i)U, v8f) * half_turn;
+      v8f s, c;
+      detail::sincos_of_half(t, s, c);
+      ac += c;
+      if constexpr (Acentric) bs += s;
+      if constexpr (Want) {
+        q1 += s * a.g1[o];
+        q2 += s * a.g2[o];
+        q3 += s * a.g3[o];
+        if constexpr (Acentric) {
+          q4 += c * a.g1[o];
+          q5 += c * a.g2[o];
+          q6 += c * a.g3[o];
+        }
+      }
+    }
+    std::memcpy(a.Ac + at, &ac, sizeof ac);
+    std::memcpy(a.Bs + at, &bs, sizeof bs);
+    if constexpr (Want) {
+      const v8f* q[6] = {&q1, &q2, &q3, &q4, &q5, &q6};
+      for (int i = 0; i < 6; ++i) std::memcpy(a.Q[i] + at, q[i], sizeof(v8f));
     }
   }
-  if (rows == 0) return;
-  const auto nr = static_cast<std::size_t>(rows);
-  std::fill(w.fAc.begin(), w.fAc.begin() + static_cast<std::ptrdiff_t>(nr), 0.0f);
-  std::fill(w.fBs.begin(), w.fBs.begin() + static_cast<std::ptrdiff_t>(nr), 0.0f);
-  for (auto& q : w.fQ) std::fill(q.begin(), q.begin() + static_cast<std::ptrdiff_t>(nr), 0.0f);
+}
+
+[[gnu::always_inline]] inline void block_sums_by_flags(const Block_Args& a, bool acentric, bool want) {
+  if (acentric && want) {
+    block_sums<true, true>(a);
+  } else if (acentric) {
+    block_sums<true, false>(a);
+  } else if (want) {
+    block_sums<false, true>(a);
+  } else {
+    block_sums<false, false>(a);
+  }
+}
+
+// The same loop built for AVX2 (eight lanes in one register) and for the
+// base set; the processor decides once which one runs.
+[[gnu::target("avx2")]] void block_sums_avx2(const Block_Args& a, bool acentric, bool want) {
+  block_sums_by_flags(a, acentric, want);
+}
+void block_sums_base(const Block_Args& a, bool acentric, bool want) { block_sums_by_flags(a, acentric, want); }
+
+// The processor's AVX2 (the probe also checks that the system saves the
+// 256-bit registers); __builtin_cpu_init first, in case of a call before
+// the run time's own initialisation.
+bool cpu_has_avx2() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2");
+}
+thread_local bool has_avx2 = cpu_has_avx2();
+
+// e^(-v s2) over n values in place, eight at a time (n padded to eight).
+// The values were just stored one by one: they are loaded one by one too, so
+// that each load takes its value straight from its store.
+[[gnu::always_inline]] inline void exp_neg_body(float* v, int n, float s2) {
+  for (int i = 0; i < n; i += 8) {
+    detail::v8f x = {v[i], v[i + 1], v[i + 2], v[i + 3], v[i + 4], v[i + 5], v[i + 6], v[i + 7]};
+    x *= -s2;
+    detail::exp8(x);
+    std::memcpy(v + i, &x, sizeof x);
+  }
+}
+[[gnu::target("avx2")]] void exp_neg_avx2(float* v, int n, float s2) { exp_neg_body(v, n, s2); }
+void exp_neg_base(float* v, int n, float s2) { exp_neg_body(v, n, s2); }
+void exp_neg(float* v, int n, float s2) { has_avx2 ? exp_neg_avx2(v, n, s2) : exp_neg_base(v, n, s2); }
+
+// The sums S1 = sum fOT Ac, S3 = sum gOT Bs, T1 = sum gOT Ac, T3 = sum fOT Bs
+// over the rows, with fOT, gOT = f, g times Occ e^(-Biso s2), in eight
+// partial sums (lane r modulo 8) added at the end.
+struct Row_Args {
+  int rows;
+  const int *j, *atom;
+  const float *occ, *tiso, *fs, *gs, *Ac, *Bs;
+};
+[[gnu::always_inline]] inline void combine_body(const Row_Args& a, float out[4]) {
+  using detail::v8f;
+  v8f s1{}, s3{}, t1{}, t3{};
+  for (int r0 = 0; r0 < a.rows; r0 += 8) {
+    float f[8], g[8], ot[8];
+    for (int i = 0; i < 8; ++i) {
+      const int r = r0 + i < a.rows ? r0 + i : r0;  // a lane past the rows adds 0
+      f[i] = a.fs[a.j[r]];
+      g[i] = a.gs[a.j[r]];
+      ot[i] = r0 + i < a.rows ? a.occ[r] * a.tiso[a.atom[r]] : 0.0f;
+    }
+    const v8f F = {f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7]};
+    const v8f G = {g[0], g[1], g[2], g[3], g[4], g[5], g[6], g[7]};
+    const v8f OT = {ot[0], ot[1], ot[2], ot[3], ot[4], ot[5], ot[6], ot[7]};
+    v8f Ac, Bs;
+    std::memcpy(&Ac, a.Ac + r0, sizeof Ac);
+    std::memcpy(&Bs, a.Bs + r0, sizeof Bs);
+    const v8f fOT = F * OT, gOT = G * OT;
+    s1 += fOT * Ac;
+    s3 += gOT * Bs;
+    t1 += gOT * Ac;
+    t3 += fOT * Bs;
+  }
+  const v8f* v[4] = {&s1, &s3, &t1, &t3};
+  for (int k = 0; k < 4; ++k) {
+    const v8f& x = *v[k];
+    out[k] = ((x[0] + x[1]) + (x[2] + x[3])) + ((x[4] + x[5]) + (x[6] + x[7]));
+  }
+}
+[[gnu::target("avx2")]] void combine_avx2(const Row_Args& a, float out[4]) { combine_body(a, out); }
+void combine_base(const Row_Args& a, float out[4]) { combine_body(a, out); }
+
+// Sorts the atoms of the phase into ordinary ones (rows of the block sums)
+// and the others, makes the rows' fixed-point positions, and gathers every
+// atom's Biso. Returns the number of rows; the other
+// atoms are listed in w.others, n_others of them.
+template <class Real>
+int sort_atoms(Work<Real>& w, int n, int count, int nat, int off, bool want, int& n_others) {
+  w.size_fast(0, nat);
+  int rows = 0, others = 0;
+  const bool objects = Object_Form_Factor != nullptr;
+  float* biso = w.e8.data() + w.atom_e8;
+  int* fast_at = w.fast_at.data();
+  int* other = w.others.data();
+  int* row_atom = w.row_atom.data();
+  int* row_j = w.row_j.data();
+  float* row_occ = w.row_occ.data();
+  std::uint32_t *X = w.X.data(), *Y = w.Y.data(), *Z = w.Z.data();
+  const int* species = &Scattering_Tables.Atom_Species(off + 1, n);
+  for (int a = 0; a < nat; ++a) {
+    const auto& atom = tables::Atom_Tables(off + a + 1);
+    const auto& P = atom.Value;
+    const int j = species[a];
+    biso[a] = P[4];
+    // Any beta other than +-0 (a NaN counts), from the bits; an object; a
+    // range of operators.
+    std::uint32_t b[6];
+    std::memcpy(b, &P[13], sizeof b);
+    const std::uint32_t betas = (b[0] | b[1] | b[2] | b[3] | b[4] | b[5]) << 1;
+    const bool special = (betas != 0) | ((j < 0) & objects) | ((atom.In != 0) & (atom.Fin != 0));
+    bool ok = !special;
+    if (ok && want && atom.N_t >= 2) ok = !any_refined(atom, 13, 18);
+    if (!ok) {
+      fast_at[a] = -1;
+      other[others++] = a;
+      continue;
+    }
+    fast_at[a] = rows;
+    const auto r = static_cast<std::size_t>(rows++);
+    row_atom[r] = a;
+    row_j[r] = (j >= 1) & (j <= count) ? j : 0;
+    row_occ[r] = P[5];
+    X[r] = position_turns(P[1]);
+    Y[r] = position_turns(P[2]);
+    Z[r] = position_turns(P[3]);
+  }
+  for (int a = nat; a % 8 != 0; ++a) biso[a] = 0.0f;
+  n_others = others;
+  return rows;
+}
+
+// The block sums of the rows for the reflection whose operator images are in
+// w (h' integral).
+template <class Real>
+void sum_ordinary_atoms(Work<Real>& w, int nsym, int rows, bool acentric, bool want) {
+  w.size_fast(nsym, rows);
   for (int o = 0; o < nsym; ++o) {
     const auto oo = static_cast<std::size_t>(o);
     w.ih1[oo] = static_cast<std::int32_t>(w.hp1[oo]);
@@ -201,51 +344,34 @@ void sum_ordinary_atoms(Work<Real>& w, int n, int nsym, int nat, int off, bool a
     w.ih3[oo] = static_cast<std::int32_t>(w.hp3[oo]);
     w.tfix[oo] = fixed_turn(double(w.ht[oo]));
   }
-  constexpr float half_turn = 3.14159265358979f / 4294967296.0f;  // pi per 2^32
-  const std::uint32_t* X = w.X.data();
-  const std::uint32_t* Y = w.Y.data();
-  const std::uint32_t* Z = w.Z.data();
-  float* Ac = w.fAc.data();
-  float* Bs = w.fBs.data();
-  float *Q1 = w.fQ[0].data(), *Q2 = w.fQ[1].data(), *Q3 = w.fQ[2].data();
-  float *Q4 = w.fQ[3].data(), *Q5 = w.fQ[4].data(), *Q6 = w.fQ[5].data();
-  for (int o = 0; o < nsym; ++o) {
-    const auto oo = static_cast<std::size_t>(o);
-    const std::uint32_t h1 = static_cast<std::uint32_t>(w.ih1[oo]), h2 = static_cast<std::uint32_t>(w.ih2[oo]),
-                        h3 = static_cast<std::uint32_t>(w.ih3[oo]), t0 = w.tfix[oo];
-    const float g1 = float(w.hp1[oo]), g2 = float(w.hp2[oo]), g3 = float(w.hp3[oo]);
-    if (!want && !acentric) {
-      for (std::size_t r = 0; r < nr; ++r) {
-        const std::uint32_t U = h1 * X[r] + h2 * Y[r] + h3 * Z[r] + t0;
-        float s, c;
-        sincos_half(float(static_cast<std::int32_t>(U)) * half_turn, s, c);
-        Ac[r] += c;
-      }
-    } else if (!want) {
-      for (std::size_t r = 0; r < nr; ++r) {
-        const std::uint32_t U = h1 * X[r] + h2 * Y[r] + h3 * Z[r] + t0;
-        float s, c;
-        sincos_half(float(static_cast<std::int32_t>(U)) * half_turn, s, c);
-        Ac[r] += c;
-        Bs[r] += s;
-      }
-    } else {
-      const float ca = acentric ? 1.0f : 0.0f;
-      for (std::size_t r = 0; r < nr; ++r) {
-        const std::uint32_t U = h1 * X[r] + h2 * Y[r] + h3 * Z[r] + t0;
-        float s, c;
-        sincos_half(float(static_cast<std::int32_t>(U)) * half_turn, s, c);
-        Ac[r] += c;
-        Bs[r] += ca * s;
-        Q1[r] += s * g1;
-        Q2[r] += s * g2;
-        Q3[r] += s * g3;
-        Q4[r] += ca * c * g1;
-        Q5[r] += ca * c * g2;
-        Q6[r] += ca * c * g3;
-      }
+  Block_Args a{nsym,         (rows + 7) / 8,  w.ih1.data(),  w.ih2.data(),  w.ih3.data(),
+               w.tfix.data(), w.hp1.data(),    w.hp2.data(),  w.hp3.data(),  w.X.data(),
+               w.Y.data(),    w.Z.data(),      w.fAc.data(),  w.fBs.data(),  {}};
+  for (int i = 0; i < 6; ++i) a.Q[i] = w.fQ[i].data();
+  has_avx2 ? block_sums_avx2(a, acentric, want) : block_sums_base(a, acentric, want);
+}
+
+void combine_rows(const Work<float>& w, int rows, float out[4]) {
+  if (rows <= 8) {
+    // One block: in order, without the lanes.
+    float s1 = 0, s3 = 0, t1 = 0, t3 = 0;
+    const float* tiso = w.e8.data() + w.atom_e8;
+    for (int r = 0; r < rows; ++r) {
+      const auto rr = static_cast<std::size_t>(r);
+      const auto j = static_cast<std::size_t>(w.row_j[rr]);
+      const float OT = w.row_occ[rr] * tiso[w.row_atom[rr]];
+      const float fOT = w.fs[j] * OT, gOT = w.gs[j] * OT;
+      s1 += fOT * w.fAc[rr];
+      s3 += gOT * w.fBs[rr];
+      t1 += gOT * w.fAc[rr];
+      t3 += fOT * w.fBs[rr];
     }
+    out[0] = s1, out[1] = s3, out[2] = t1, out[3] = t3;
+    return;
   }
+  const Row_Args a{rows,         w.row_j.data(), w.row_atom.data(), w.row_occ.data(), w.e8.data() + w.atom_e8,
+                   w.fs.data(),  w.gs.data(),    w.fAc.data(),      w.fBs.data()};
+  has_avx2 ? combine_avx2(a, out) : combine_base(a, out);
 }
 
 template <class Real, class Sink>
@@ -294,6 +420,27 @@ void kernel(int n, int r, int ph, int nsym, int nat, int off, int cen, const Rea
     // Scattering factor and anomalous part of every species, once.
     const int count = std::min(Scattering_Tables.Species_Count[static_cast<std::size_t>(n)], Max_Species);
     const bool electrons = std::abs(pp.Jtyp) == 4;
+    // In single precision: the atoms sorted into the ordinary ones (whose
+    // operator sums are made in blocks for integral indices) and the others,
+    // and the four Gaussians of every species and every atom's isotropic
+    // factor in one pass of exponentials.
+    bool fast = false;
+    int rows = 0, n_others = nat;
+    if constexpr (sizeof(Real) == 4) {
+      w.atom_e8 = static_cast<std::size_t>((4 * count + 7) / 8 * 8);
+      rows = sort_atoms(w, n, count, nat, off, want, n_others);
+      for (int j = 1; j <= count; ++j) {
+        const auto& q = Scattering_Tables(j, n).Coeff;
+        float* e = &w.e8[4 * static_cast<std::size_t>(j - 1)];
+        e[0] = q[2], e[1] = q[4], e[2] = q[6], e[3] = q[8];
+      }
+      exp_neg(w.e8.data(), static_cast<int>(w.atom_e8) + (nat + 7) / 8 * 8, s2);
+      fast = rows > 0;
+      for (int i = 0; i < 3; ++i) fast = fast && h[i] == std::nearbyint(h[i]) && std::fabs(h[i]) < 1.0e6f;
+      if (fast) sum_ordinary_atoms(w, nsym, rows, acentric, want);
+    }
+    w.fs[0] = 1;  // an atom without a species
+    w.gs[0] = 0;
     for (int j = 1; j <= count; ++j) {
       const auto& e = Scattering_Tables(j, n);
       Real f;
@@ -303,34 +450,53 @@ void kernel(int n, int r, int ph, int nsym, int nat, int off, int cen, const Rea
         f = Real(fi) + Real(e.Real1);
       } else {
         const auto& q = e.Coeff;
-        Real fx = Real(q[1]) * std::exp(-Real(q[2]) * s2) + Real(q[3]) * std::exp(-Real(q[4]) * s2) +
-                  Real(q[5]) * std::exp(-Real(q[6]) * s2) + Real(q[7]) * std::exp(-Real(q[8]) * s2) + Real(q[9]) +
-                  Real(e.Real1);
+        Real fx;
+        if constexpr (sizeof(Real) == 4) {
+          const float* x = &w.e8[4 * static_cast<std::size_t>(j - 1)];
+          fx = q[1] * x[0] + q[3] * x[1] + q[5] * x[2] + q[7] * x[3] + q[9] + e.Real1;
+        } else {
+          fx = Real(q[1]) * std::exp(-Real(q[2]) * s2) + Real(q[3]) * std::exp(-Real(q[4]) * s2) +
+               Real(q[5]) * std::exp(-Real(q[6]) * s2) + Real(q[7]) * std::exp(-Real(q[8]) * s2) + Real(q[9]) +
+               Real(e.Real1);
+        }
         f = electrons ? Real(0.023934) * (Real(q[11]) - fx) / s2 : fx;
       }
       w.fs[static_cast<std::size_t>(j)] = f;
       w.gs[static_cast<std::size_t>(j)] = Real(e.Real2);
     }
 
-    bool fast = false;
-    if constexpr (sizeof(Real) == 4) {
-      fast = nat > 0;
-      for (int i = 0; i < 3; ++i) fast = fast && h[i] == std::nearbyint(h[i]) && std::fabs(h[i]) < 1.0e6f;
-    }
-    if (fast) sum_ordinary_atoms(w, n, nsym, nat, off, acentric, want);
-
     int n_objects = 0;
-    for (int a = 0; a < nat; ++a) {
+    if (fast && !want) {
+      // The ordinary atoms without derivatives: only their cosine and sine
+      // sums count; then the other atoms.
+      if constexpr (sizeof(Real) == 4) {
+        float sums[4];
+        combine_rows(w, rows, sums);
+        S1 = sums[0], S3 = sums[1], T1 = sums[2], T3 = sums[3];
+      }
+    }
+    for (int i = 0; i < nat; ++i) {
+      const int a = fast && !want ? (i < n_others ? w.others[static_cast<std::size_t>(i)] : nat) : i;
+      if (a == nat) break;
       const int k = off + a + 1;
       const auto& atom = tables::Atom_Tables(k);
       auto& aw = w.atoms[static_cast<std::size_t>(a)];
       const auto& P = atom.Value;
       const int j = Scattering_Tables.Atom_Species(k, n);
+      const Real f = j >= 1 && j <= count ? w.fs[static_cast<std::size_t>(j)] : Real(1);
+      const Real g = j >= 1 && j <= count ? w.gs[static_cast<std::size_t>(j)] : Real(0);
+      Real Tiso;
+      if constexpr (sizeof(Real) == 4) {
+        Tiso = w.e8[w.atom_e8 + static_cast<std::size_t>(a)];
+      } else {
+        Tiso = std::exp(-Real(P[4]) * s2);
+      }
+      const int row = fast ? w.fast_at[static_cast<std::size_t>(a)] : -1;
       const bool object = j < 0 && Object_Form_Factor != nullptr;
-      aw.f = j >= 1 && j <= count ? w.fs[static_cast<std::size_t>(j)] : Real(1);
-      aw.g = j >= 1 && j <= count ? w.gs[static_cast<std::size_t>(j)] : Real(0);
+      aw.f = f;
+      aw.g = g;
       aw.Occ = Real(P[5]);
-      aw.Tiso = std::exp(-Real(P[4]) * s2);
+      aw.Tiso = Tiso;
       aw.pos = want && any_refined(atom, 1, 3);
       aw.beta = want && atom.N_t >= 2 && any_refined(atom, 13, 18);
       aw.obj = want && object && atom.N_t >= 2 && any_refined(atom, 19, 64);
@@ -343,7 +509,7 @@ void kernel(int n, int r, int ph, int nsym, int nat, int off, int cen, const Rea
       const Real x = Real(P[1]), y = Real(P[2]), z = Real(P[3]);
       const Real b[6] = {Real(P[13]), Real(P[14]), Real(P[15]), Real(P[16]), Real(P[17]), Real(P[18])};
       const bool aniso = b[0] != 0 || b[1] != 0 || b[2] != 0 || b[3] != 0 || b[4] != 0 || b[5] != 0;
-      if (fast && w.fast_at[static_cast<std::size_t>(a)] >= 0) o2 = o1 - 1;  // summed already
+      if (row >= 0) o2 = o1 - 1;  // summed already
       // Phases, reduced to one turn in double, and the anisotropic factors.
       for (int o = o1; o <= o2; ++o) {
         const auto oo = static_cast<std::size_t>(o);
@@ -369,7 +535,6 @@ void kernel(int n, int r, int ph, int nsym, int nat, int off, int cen, const Rea
         for (auto& q : aw.Qp) std::fill(std::begin(q), std::end(q), Real(0));
       if (aw.beta)
         for (auto& q : aw.Qb) std::fill(std::begin(q), std::end(q), Real(0));
-      const int row = fast ? w.fast_at[static_cast<std::size_t>(a)] : -1;
       if (row >= 0) {
         const auto rr = static_cast<std::size_t>(row);
         Ac = w.fAc[rr];
@@ -556,6 +721,11 @@ void kernel(int n, int r, int ph, int nsym, int nat, int off, int cen, const Rea
 }
 
 }  // namespace
+
+bool Use_AVX2_Kernel(bool on) {
+  has_avx2 = on && cpu_has_avx2();
+  return has_avx2;
+}
 
 void Calc_SF_Jbt0(int n, int r, int ph, int nsym, int nat, int off, int cen, const float h[3], float s2,
                   float& F2) {

@@ -21,6 +21,12 @@ namespace qv::structure_factors {
 void Calc_SF_Jbt0(int n, int r, int ph, int nsym, int nat, int off, int cen, const float h[3], float s2,
                   float& F2);
 
+// The single-precision kernel's vector loops run in AVX2 when the processor
+// has it, else in the base x86-64 set, with the same results. Chooses the
+// base set (false) or AVX2 where available (true) for this thread; returns
+// whether AVX2 is used. For checks that both give the same results.
+bool Use_AVX2_Kernel(bool on);
+
 // The same sums carried in double precision, for checks of the single-
 // precision kernel: F2 and A + iB in double, the derivatives (m dF2/dslot)
 // added to deriv[L] (deriv sized MaxPARAM + 1) instead of DERIV. Writes none

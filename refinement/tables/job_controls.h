@@ -16,7 +16,6 @@ struct Job_Controls_Type {
   int NCY = 0;                      // number of cycles of the job
   int Current_Cycle = 0;            // written by the cycle driver at each cycle
   int Nre = 0;                      // the count handed to the annealing search
-  int Refined_Parameter_Count = 0;  // the job's number of refined parameters
   int Sequential_Count = 0;         // the file of a sequential series (0 in a single run)
 
   // ---- The control file's job-wide items (job lines, output switches, cycle

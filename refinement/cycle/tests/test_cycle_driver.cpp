@@ -104,7 +104,7 @@ void test_point(int& i, int n, float x) {
   R.YC(i, n) = static_cast<float>(v);
   const double w = 1.0 / R.VAR(i, n);
   const double res = R.Y(i, n) - v - R.BK(i, n);
-  const int np = tables::Job_Controls.Refined_Parameter_Count;
+  const int np = tables::Job_Controls.Number_Of_Refined_Parameters;
   for (int j = 1; j <= np; ++j) {
     R.VX(j) += static_cast<float>(w * res * d[static_cast<std::size_t>(j - 1)]);
     for (int k = j; k <= np; ++k)
@@ -142,7 +142,7 @@ class CycleDriver : public ::testing::Test {
     J.Eps = 0.1f;
     J.Convergence_Tests = 1;
     J.Nph = 1;
-    J.Refined_Parameter_Count = static_cast<int>(start.size());
+    J.Number_Of_Refined_Parameters = static_cast<int>(start.size());
     auto& R = dimensions::Refinement_Arrays;
     for (int n = 1; n <= npatt; ++n) {
       auto& P = tables::Pattern_Tables(n);
@@ -176,7 +176,7 @@ class CycleDriver : public ::testing::Test {
   }
   static int run(int& status) {
     try {
-      Run_LSQ_Cycles(status, tables::Job_Controls.Refined_Parameter_Count);
+      Run_LSQ_Cycles(status, tables::Job_Controls.Number_Of_Refined_Parameters);
     } catch (const Program_Stopped& s) {
       return s.status;
     }

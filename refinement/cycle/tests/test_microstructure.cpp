@@ -272,6 +272,26 @@ TEST(Microstructure, EdgeCasesOfTheModels) {
   EXPECT_FLOAT_EQ(shift(-2, 6, 0, 0, 0.4f), 0.02f * 0.4f * 0.5f / job.sq(6, 0, 0));
 }
 
+TEST(Microstructure, TheUserShiftNeedsATwoThetaPattern) {
+  Job job;
+  tables::Phase_Line_Tables(P).ModS = 2;
+  std::string why;
+  EXPECT_TRUE(cycle::Check_Shift_Model(P, N, why));
+  tables::Pattern_Tables(N).Uni = 2;
+  EXPECT_FALSE(cycle::Check_Shift_Model(P, N, why));
+  EXPECT_EQ(why, " => Phase  1: the shift model ModS = 2 needs a wavelength; pattern  1 has Uni = 2");
+  // Never a wavelength outside 1..2: an energy-dispersive group gives no shift.
+  dimensions::Refinement_Arrays.FHASEN(1, N) = 2.0f;
+  tables::Phase_Parameters.Value(P, 38, N) = 0.5f;
+  float v = -1;
+  cycle::Calc_Hkl_Shift(N, 1, 5, 1, 1, 1, P, 0.5f, v, job.sq(1, 1, 1), job.G);
+  EXPECT_EQ(v, 0.0f);
+  tables::Pattern_Tables(N).Uni = 0;
+  cycle::Calc_Hkl_Shift(N, 1, 1, 1, 1, 1, P, 0.5f, v, job.sq(1, 1, 1), job.G);
+  const float s2 = job.sq(1, 1, 1) * 1.5406f * 1.5406f / 4;
+  EXPECT_FLOAT_EQ(v, 0.5f * 2.0f * std::sqrt(s2 / (1 - s2)));
+}
+
 // ---- Invariance on equivalent reflections ----------------------------------
 
 struct Laue_Setting {

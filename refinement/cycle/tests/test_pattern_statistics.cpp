@@ -47,7 +47,7 @@ class Statistics : public ::testing::Test {
     dimensions::Free_Refinement_Arrays();
     tables::Run_Dimensions = {Npts, 10, 20, 4, 2};
     dimensions::Allocate_Refinement_Arrays();
-    tables::Job_Controls.Refined_Parameter_Count = 13;
+    tables::Job_Controls.Number_Of_Refined_Parameters = 13;
     tables::Job_Controls.NCY = 5;
     auto& P = tables::Pattern_Tables(1);
     P.Npts = Npts;

@@ -7,6 +7,7 @@
 #include "platform/runtime/edit_format.h"
 #include <string>
 
+#include "refinement/dimensions/dimension_file.h"
 #include "refinement/observed_data/pattern_data.h"
 #include "refinement/observed_data/tests/obs_support.h"
 
@@ -207,8 +208,18 @@ TEST_F(PatternData, FailuresStopWithThePartTexts) {
 }
 
 TEST_F(PatternData, PointLimitOfEveryFormat) {
-  // MaxPOINT 100: 99 points fit (one row stays for the extra abscissa), 100 do not.
-  set_dimensions(100, 1);
+  // MaxPOINT 100 from the dimensions file of the working directory, the run
+  // arrays allocated for it: 99 points fit (one row stays for the extra
+  // abscissa), 100 do not (under the sanitizers: no access out of range).
+  write_file("quorvane.dim",
+             "MaxPOINT = 100 ! points\nMaxREFLX = 50 ! reflections\nMaxPARAM = 20 ! parameters\n"
+             "MaxOVERL = 20 ! overlaps\n");
+  dimensions::Read_Dimension_File();
+  ASSERT_EQ(tables::Run_Dimensions.MaxPOINT, 100);
+  tables::Run_Dimensions.NPATT = 1;
+  dimensions::Free_Refinement_Arrays();
+  dimensions::Allocate_Refinement_Arrays();
+  ASSERT_EQ(dimensions::Refinement_Arrays.TXV.extent(1), 100);
   auto step_scan = [](int n) {
     std::string t = " 1 1 " + std::to_string(n) + "\n";
     for (int i = 0; i < n; ++i) t += " 5";

@@ -29,7 +29,7 @@ inline void allocate_run_arrays(int npar) {
   R.VALX.allocate({npar + 1}, 0);
   R.SVALX.allocate({npar + 1}, 0);
   R.RJAC.allocate({npar, npar});
-  tables::Job_Controls.Refined_Parameter_Count = npar;
+  tables::Job_Controls.Number_Of_Refined_Parameters = npar;
 }
 
 // Parameter k: its least-squares shift, the diagonal of the inverse and its name.

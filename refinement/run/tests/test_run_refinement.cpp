@@ -150,7 +150,7 @@ TEST_F(RunRefinement, TheEngineFollowsCry) {
     fakes().calls.clear();
     tables::Job_Controls.Cry = c.cry;
     tables::Job_Controls.Nre = 7;
-    tables::Job_Controls.Refined_Parameter_Count = 12;
+    tables::Job_Controls.Number_Of_Refined_Parameters = 12;
     EXPECT_EQ(run(std::nullopt), -1);
     EXPECT_EQ(fakes().calls, (std::vector<std::string>{"Read_Control_File()", "Setup_Run", c.engine,
                                                        "Write_Final_Output(16)"}))

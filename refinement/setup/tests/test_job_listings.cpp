@@ -32,7 +32,7 @@ class JobListing : public Listing_Fixture {
     jc.R_gl = 0.7f;
     jc.Mat = 1;
     jc.Pcr = 1;
-    jc.Refined_Parameter_Count = 8;
+    jc.Number_Of_Refined_Parameters = 8;
     for (int n = 1; n <= npatt; ++n) tables::Control_File_Head.W_PAT[static_cast<std::size_t>(n)] = 1.0f;
   }
   std::string rpa_file(const std::string& name) {

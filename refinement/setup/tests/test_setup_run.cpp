@@ -156,6 +156,10 @@ TEST_F(ObservedStep, SimulatedPatternAndRangeListing) {
   EXPECT_TRUE(has_line(out, " ==> Angular range, step and number of points:"));
   EXPECT_TRUE(has_line(out, "     2Thmin:      10.000000  2Thmax:      14.000000  Step:       1.000000  No. of points:      5"));
   EXPECT_TRUE(has_line(obs_test::split_lines(runtime::Memory_Unit_Output(8)), " ==> Angular range, step and number of points:"));
+  // What the cycles read of the pattern comes with it.
+  EXPECT_EQ(p.Npts, 5);
+  EXPECT_TRUE(p.Step_Const);
+  EXPECT_EQ(p.Yobs_Max, 9.0f);
 }
 
 TEST_F(ObservedStep, CorrectionWeightingAndProfileFormat) {
@@ -262,13 +266,32 @@ TEST_F(RunChecks, HoleSearchCountsAtomParametersAndReportsHoles) {
   tables::Phase_Parameters.Number(1, 1, 1) = 2;
   tables::Atom_Tables(1).Number[1] = 4;
   tables::Atom_Tables(1).Number[2] = 2;  // shared with a phase parameter: not an atom hit
-  tables::Job_Controls.Refined_Parameter_Count = 4;
+  tables::Job_Controls.Number_Of_Refined_Parameters = 4;
   EXPECT_EQ(stop_text([] { setup::Search_Normal_Matrix_Holes(); }), " Hole(s) in the Normal Matrix");
   EXPECT_TRUE(has_line(listing(), " => Hole in the matrix!, element   3in the Normal matrix is missing"));
   EXPECT_EQ(setup::Refined_Atom_Params[1], 1);
   tables::Atom_Tables(1).Number[3] = 3;
   EXPECT_EQ(stop_text([] { setup::Search_Normal_Matrix_Holes(); }), "");
   EXPECT_EQ(setup::Refined_Atom_Params[1], 2);
+  // Propagation-vector components fill holes after the atoms; an atom
+  // number found first among them still counts for the atoms, and a vector
+  // beyond Nvk is not searched.
+  tables::Phase_Tables(1).Nvk = 1;
+  auto& vk = tables::Phase_Line_Tables(1).Vk_Number;
+  vk[1] = {0, 5, 0};
+  vk[2] = {6, 0, 0};
+  tables::Atom_Tables(1).Number[4] = 6;
+  tables::Job_Controls.Number_Of_Refined_Parameters = 7;
+  vk[1][2] = 3;  // also an atom's
+  EXPECT_EQ(stop_text([] { setup::Search_Normal_Matrix_Holes(); }), " Hole(s) in the Normal Matrix");
+  EXPECT_TRUE(has_line(listing(), " => Hole in the matrix!, element   7in the Normal matrix is missing"));
+  EXPECT_FALSE(has_line(listing(), " => Hole in the matrix!, element   5in the Normal matrix is missing"));
+  EXPECT_EQ(setup::Refined_Atom_Params[1], 3);
+  vk[1][0] = 7;
+  EXPECT_EQ(stop_text([] { setup::Search_Normal_Matrix_Holes(); }), "");
+  tables::Phase_Tables(1).Nvk = 0;
+  EXPECT_NE(stop_text([] { setup::Search_Normal_Matrix_Holes(); }), "");
+  vk = {};
 }
 
 TEST_F(RunChecks, ZeroCountsAndCapacity) {
@@ -287,6 +310,40 @@ TEST_F(RunChecks, ZeroCountsAndCapacity) {
   EXPECT_EQ(stop_text([] { setup::Check_Capacity(1); }), " Too many reflections or too many points!");
   tables::Phase_Pattern_Tables(1, 1).Nref = 999;
   EXPECT_EQ(stop_text([] { setup::Check_Capacity(1); }), "");
+}
+
+TEST_F(RunChecks, ProfileModelsTheCyclesCannotComputeStop) {
+  tables::Job_Controls.Nph = 1;
+  tables::Phase_Pattern_Tables(1, 1).Contribution = 1;
+  auto& ph = tables::Phase_Tables(1);
+  auto& pat = tables::Pattern_Tables(1);
+  ph.Jbt = 0;
+  pat.Uni = 0;
+  pat.Nor = 0;
+  tables::Phase_Line_Tables(1).ModS = 0;
+  EXPECT_EQ(stop_text([] { setup::Check_Profile_Models(1); }), "");
+  // A phase type without a kernel in this build.
+  ph.Jbt = 1;
+  EXPECT_NE(stop_text([] { setup::Check_Profile_Models(1); }).find("has no structure-factor kernel"), std::string::npos);
+  ph.Jbt = 0;
+  // March-Dollase with a G1 of 0 that is refined.
+  pat.Nor = 1;
+  tables::Phase_Parameters.Value(1, 12, 1) = 0.0f;
+  tables::Phase_Parameters.Number(1, 12, 1) = 1;
+  EXPECT_EQ(stop_text([] { setup::Check_Profile_Models(1); }), " => March-Dollase G1 <= 0 for phase  1 in pattern  1");
+  tables::Phase_Parameters.Number(1, 12, 1) = 0;
+  pat.Nor = 0;
+  // Per-reflection shift coefficients on a time-of-flight pattern.
+  tables::Phase_Line_Tables(1).ModS = 2;
+  pat.Uni = 1;
+  EXPECT_NE(stop_text([] { setup::Check_Profile_Models(1); }).find("ModS = 2 needs a wavelength"), std::string::npos);
+  tables::Phase_Line_Tables(1).ModS = 0;
+  pat.Uni = 0;
+  // Not contributing: nothing is checked.
+  ph.Jbt = 1;
+  tables::Phase_Pattern_Tables(1, 1).Contribution = 0;
+  EXPECT_EQ(stop_text([] { setup::Check_Profile_Models(1); }), "");
+  ph.Jbt = 0;
 }
 
 TEST_F(RunChecks, CalculationModes) {

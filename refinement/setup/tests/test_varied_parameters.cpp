@@ -27,7 +27,7 @@ class Varied : public Listing_Fixture {
   void cell_job(int laue) {
     auto& jc = tables::Job_Controls;
     jc.Nph = 1;
-    jc.Refined_Parameter_Count = 6;
+    jc.Number_Of_Refined_Parameters = 6;
     tables::Phase_Symmetry_Tables(1).Laue_Class_Number = laue;
     for (int s = 6; s <= 11; ++s) {
       tables::Phase_Parameters.Number(1, s, 1) = s - 5;
@@ -67,7 +67,7 @@ TEST_F(Varied, HexagonalCellCopiesOnlyAAndC) {
 }
 
 TEST_F(Varied, NoParameterAndSearchNames) {
-  tables::Job_Controls.Refined_Parameter_Count = 0;
+  tables::Job_Controls.Number_Of_Refined_Parameters = 0;
   dimensions::Refinement_Arrays.NAMPAR(1) = "kept";
   setup::Name_Refined_Parameters();
   setup::List_Varied_Parameters();
@@ -108,7 +108,7 @@ class Flipping : public Varied {
     });
     auto& jc = tables::Job_Controls;
     jc.Nph = 3;
-    jc.Refined_Parameter_Count = 5;
+    jc.Number_Of_Refined_Parameters = 5;
     // Phase 1: a nuclear phase with its scale refined; phases 2 and 3
     // magnetic (Jbt 1 and -1) with the scale fixed and one atom each.
     const int jbt[] = {0, 1, -1};

@@ -20,25 +20,27 @@ sys.path.insert(0, os.path.join(here, "..", "tests", "data"))
 import gen_sf_reference as ref  # noqa: E402
 
 
-def cctbx_times(repeats):
+def cctbx_round(cases):
+    """cctbx's direct summation of every case: the least CPU time per
+    reflection of three calls."""
     rows = []
-    for symbol, cell, atoms in ref.bench_cases():
-        cs, xs, ms = ref.build(cell, symbol, atoms, ref.BENCH_REFLECTIONS)
-        best = None
-        for _ in range(repeats):
+    for cs, xs, ms, n_atoms, symbol in cases:
+        dt = None
+        for _ in range(3):
             t0 = time.process_time()
             ms.structure_factors_from_scatterers(xs, algorithm="direct").f_calc()
-            dt = time.process_time() - t0
-            best = dt if best is None else min(best, dt)
-        sg = cs.space_group()
-        rows.append(dict(symbol=symbol, atoms=len(atoms), seconds_per_refl=best / ms.size(),
-                         terms=len(atoms) * sg.order_z()))
+            t = time.process_time() - t0
+            dt = t if dt is None else min(dt, t)
+        rows.append(dict(symbol=symbol, atoms=n_atoms, seconds_per_refl=dt / ms.size(),
+                         terms=n_atoms * cs.space_group().order_z()))
     return rows
 
 
-def kernel_times(binary):
+def kernel_round(binary):
+    """One run of the benchmark program: CPU time per reflection of every
+    case, with derivatives off (0) and on (1)."""
     env = dict(os.environ, OMP_NUM_THREADS="1")
-    out = subprocess.run([binary, "--benchmark_format=json", "--benchmark_min_time=0.3"], check=True,
+    out = subprocess.run([binary, "--benchmark_format=json", "--benchmark_min_time=0.2"], check=True,
                          capture_output=True, text=True, env=env).stdout
     res = {}
     for b in json.loads(out)["benchmarks"]:
@@ -50,15 +52,36 @@ def kernel_times(binary):
     return res
 
 
+def least(rounds):
+    """Per case the least time over the rounds: on a shared machine the least
+    is the time least disturbed by other work (the same statistic for both)."""
+    best = {}
+    for r in rounds:
+        for key, v in (r.items() if isinstance(r, dict) else enumerate(r)):
+            if key not in best or v["seconds_per_refl"] < best[key]["seconds_per_refl"]:
+                best[key] = v
+    return best
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--target", type=float, default=10.0)
-    ap.add_argument("--repeats", type=int, default=3)
+    ap.add_argument("--repeats", type=int, default=5)
     args = ap.parse_args()
     build = os.environ.get("QV_BUILD", "build-bench")
     binary = os.path.join(build, "refinement", "structure_factors", "bench", "sf_kernel_bench")
-    ours = kernel_times(binary)
-    theirs = cctbx_times(args.repeats)
+    cases = []
+    for symbol, cell, atoms in ref.bench_cases():
+        cs, xs, ms = ref.build(cell, symbol, atoms, ref.BENCH_REFLECTIONS)
+        cases.append((cs, xs, ms, len(atoms), symbol))
+    # The two programs take turns, so that both see the same load.
+    ours_rounds, theirs_rounds = [], []
+    for _ in range(args.repeats):
+        ours_rounds.append(kernel_round(binary))
+        theirs_rounds.append(cctbx_round(cases))
+    ours = least(ours_rounds)
+    best = least(theirs_rounds)
+    theirs = [best[i] for i in range(len(cases))]
     failed = False
     print("%-12s %5s %12s %12s %8s %10s %12s %12s" % ("group", "atoms", "cctbx us/r", "kernel us/r", "ratio",
                                                         "deriv us/r", "kernel t/s", "cctbx t/s"))

@@ -1,11 +1,13 @@
 // The form-factor fit: gradient against differences, the active parameters
-// for few points, the guards of the minimiser and a refit of tabulated
-// values.
+// for few points, the guards of the minimiser, a refit of tabulated values
+// and a line search that never raises the residual.
 #include "refinement/structure_factors/form_factor_fit.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <string>
 
 #include "refinement/tables/job_tables.h"
 
@@ -94,35 +96,60 @@ TEST(FormFactorFit, MinimiserGuards) {
 }
 
 TEST(FormFactorFit, RefitsTabulatedValuesOfAnIon) {
-  // Twenty values of O (s = 0 to 1.425) from the start p = 1, 2, ... 9.
-  // The fit's three iterations take the residual to about 1 % of the
-  // start's (the worst value is then 0.5 e off); the minimiser run on
-  // lowers it further.
+  // Twenty cctbx it1992 values of Fe3+ (xray_ff_fit.txt, gen_xray_ff.py),
+  // s = 0 to 1.425, refit from the start p = 1, 2, ... 9 within 0.01 e at
+  // every point (three iterations leave it about 0.9 e off).
+  std::ifstream in(std::string(QV_TEST_DATA_DIR) + "/xray_ff_fit.txt");
+  auto& e = tables::Scattering_Tables(1, 1);
+  e = tables::Scattering_Entry{};
   float s[20], f[20];
-  for (int i = 0; i < 20; ++i) s[i] = 0.075f * float(i), f[i] = o_model(s[i]);
-  auto worst_of = [&](const float* c) {
-    float worst = 0;
-    for (int i = 0; i < 20; ++i) {
-      const float s2 = s[i] * s[i];
-      const float fit = c[0] * std::exp(-c[1] * s2) + c[2] * std::exp(-c[3] * s2) + c[4] * std::exp(-c[5] * s2) +
-                        c[6] * std::exp(-c[7] * s2) + c[8];
-      worst = std::max(worst, std::fabs(fit - f[i]));
-    }
-    return worst;
-  };
-  set_pairs(1, 1, 20, o_model);
-  Set_Form_Factor_Fit_Points(20, s, f);
-  float p[10] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 0}, F0 = 0, F3 = 0;
-  Form_Factor_Fit_Residual(p, F0);
+  for (int i = 0; i < 20; ++i) {
+    ASSERT_TRUE(in >> s[i] >> f[i]);
+    e.Pair_X[std::size_t(i + 1)] = s[i];
+    e.Pair_Y[std::size_t(i + 1)] = f[i];
+  }
+  e.N_Pairs = 20;
+  e.Coeff[11] = 26.0f;
   Fit_Form_Factor_Coeffs(1, 20, 1);
-  const auto& c = tables::Scattering_Tables(1, 1).Coeff;
-  Form_Factor_Fit_Residual(&c[1], F3);
-  EXPECT_LT(F3, 0.02f * F0);
-  Minimise_Variable_Metric(p, 400, 10);
-  float F400 = 0;
-  Form_Factor_Fit_Residual(p, F400);
-  EXPECT_LT(F400, F3);
-  EXPECT_LT(worst_of(p), worst_of(&c[1]));
+  const auto& c = e.Coeff;
+  for (int i = 0; i < 20; ++i) {
+    const float s2 = s[i] * s[i];
+    const float fit = c[1] * std::exp(-c[2] * s2) + c[3] * std::exp(-c[4] * s2) + c[5] * std::exp(-c[6] * s2) +
+                      c[7] * std::exp(-c[8] * s2) + c[9];
+    EXPECT_NEAR(fit, f[i], 0.01f) << "s " << s[i];
+  }
+  EXPECT_NEAR(c[10], 23.0006f, 0.01f);  // f(0)
+  EXPECT_EQ(c[11], 26.0f);              // Z kept
+}
+
+TEST(FormFactorFit, TheResidualNeverRises) {
+  // From a start whose first trial steps overshoot, every further iteration
+  // keeps or lowers the residual, and a converged minimisation stays put.
+  float f[11];
+  for (int i = 0; i < 11; ++i) f[i] = o_model(o_s[i]);
+  Set_Form_Factor_Fit_Points(11, o_s, f);
+  float last = 0;
+  {
+    const float p0[10] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 0};
+    Form_Factor_Fit_Residual(p0, last);
+  }
+  for (int n = 1; n <= 40; ++n) {
+    float p[10] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 0}, F = 0;
+    Minimise_Variable_Metric(p, n, 10);
+    Form_Factor_Fit_Residual(p, F);
+    EXPECT_LE(F, last) << n;
+    last = F;
+  }
+  float p[10] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 0};
+  Minimise_Variable_Metric(p, 1000, 10);
+  float q[10];
+  std::copy(p, p + 10, q);
+  Minimise_Variable_Metric(q, 50, 10);
+  float Fp = 0, Fq = 0;
+  Form_Factor_Fit_Residual(p, Fp);
+  Form_Factor_Fit_Residual(q, Fq);
+  EXPECT_LE(Fq, Fp);
+  EXPECT_LT(Fp, 1e-3f);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -328,6 +329,199 @@ TEST(ScatteringCoeffs, XrayFactorsMatchIt1992) {
     ++rows;
   }
   EXPECT_EQ(rows, 7);
+}
+
+}  // namespace
+
+namespace {
+
+// Reference files of gen_neutron_magnetic.py: element -> length (fm), and
+// "symbol block" -> the seven coefficients.
+std::map<std::string, double> neutron_lengths() {
+  std::ifstream in(std::string(QV_TEST_DATA_DIR) + "/neutron_lengths.txt");
+  std::map<std::string, double> out;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream is(line);
+    std::string e;
+    double b = 0;
+    is >> e >> b;
+    out[e] = b;
+  }
+  return out;
+}
+std::map<std::string, std::vector<double>> magnetic_blocks() {
+  std::ifstream in(std::string(QV_TEST_DATA_DIR) + "/magnetic_ff.txt");
+  std::map<std::string, std::vector<double>> out;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream is(line);
+    std::string sym, block;
+    is >> sym >> block;
+    std::vector<double> v(7);
+    for (auto& x : v) is >> x;
+    out[sym + " " + block] = v;
+  }
+  return out;
+}
+
+// One job in three patterns: 1 X-rays at 1.5406 A (column 3), 2 neutrons,
+// 3 electrons. Phase 1 (in all three): FE+3, O, Ga, As, Ti, an atom of the
+// user entry MN and one of the user entry XX, and a copper object. Phase 2
+// (Jbt 10, neutrons only): an MPOL atom labelled Fe3. User entries: in the
+// X-ray and electron patterns (Nsc -2) 1 = xx tabulated, 2 = MN of kind 2;
+// in the neutron pattern (Nsc 2) both with their own lengths.
+void shared_job() {
+  set_phases({{{"Fe1", "FE+3"}, {"O1", "O"}, {"Ga1", "Ga"}, {"As1", "As"}, {"Ti1", "Ti"},
+               {"Mn1", "MN"}, {"X1", "XX"}, {"Cu1", "SPHS"}},
+              {{"Fe3", "MPOL"}}});
+  tables::Phase_Tables(2).Jbt = 10;
+  for (int n = 1; n <= 3; ++n) tables::Phase_Pattern_Tables(1, n).Contribution = 1;
+  tables::Phase_Pattern_Tables(2, 1).Contribution = 0;
+  tables::Phase_Pattern_Tables(2, 2).Contribution = 1;
+  tables::Phase_Pattern_Tables(2, 3).Contribution = 0;
+  auto& st = tables::Scattering_Tables;
+  for (int n : {1, 3}) {
+    tables::Pattern_Tables(n).Nsc = -2;
+    auto& xx = st(1, n);
+    xx.Name = "xx";  // X-ray symbols are matched in lower case
+    xx.N_Points = 3;
+    const float x[] = {0, 1000, 3000}, y[] = {5, 3, 1};
+    for (int i = 0; i < 3; ++i) xx.Table_X[std::size_t(i + 1)] = x[i], xx.Table_Y[std::size_t(i + 1)] = y[i];
+    xx.Real1 = 0.25f;
+    auto& mn = st(2, n);
+    mn.Name = "MN";
+    mn.Type = 2;
+    mn.Real1 = -0.5f;
+    mn.Real2 = 2.5f;
+  }
+  tables::Pattern_Tables(2).Nsc = 2;
+  st(1, 2).Name = "XX";
+  st(1, 2).Real1 = 0.5f;
+  st(2, 2).Name = "MN";
+  st(2, 2).Real1 = -0.373f;
+}
+
+TEST(ScatteringCoeffs, OneJobInThreeRadiations) {
+  Recorder rec;
+  structure_factors::Object_Form_Factor = noop_object;
+  shared_job();
+  auto& st = tables::Scattering_Tables;
+  // Set-up order: the kind-2 entries, then phase by phase, pattern by pattern.
+  for (int n : {1, 3}) ASSERT_TRUE(structure_factors::Report_Missing_Scattering(2, n));
+  const int jtyp[] = {0, 0, 1, 4}, column[] = {0, 3, 0, 3};
+  std::string out[4];
+  for (int n = 1; n <= 3; ++n) {
+    out[n] = listed(n, 1, 2, column[n], jtyp[n]);
+  }
+  const std::string mag = listed(2, 2, 2, 0, 1);
+  structure_factors::Object_Form_Factor = nullptr;
+  // The kind-2 entry needs no points: no warning beside the tabulated one.
+  EXPECT_EQ(rec.window.find("tabulated scattering factor"), std::string::npos) << rec.window;
+  EXPECT_TRUE(rec.boxes.empty());
+
+  // X-rays: the species in order, the user entries first.
+  const char* xray_names[] = {"xx", "mn", "fe+3", "o", "ga", "as", "ti", "cu"};
+  EXPECT_EQ(st.Species_Count[1], 8);
+  for (int j = 1; j <= 8; ++j) EXPECT_EQ(st(j, 1).Name.trimmed(), xray_names[j - 1]) << j;
+  const int xray_atoms[] = {3, 4, 5, 6, 7, 2, 1, -8};
+  for (int k = 1; k <= 8; ++k) EXPECT_EQ(st.Atom_Species(k, 1), xray_atoms[k - 1]) << k;
+  // Coefficients equal the library table's rows; the kind-2 entry keeps the
+  // f' and f'' it was given; the tabulated entry is left as read.
+  for (int j = 2; j <= 8; ++j) {
+    const int row = chem_tables::find_xray_ff_entry(st(j, 1).Name.view());
+    ASSERT_NE(row, 0) << j;
+    const auto& x = *chem_tables::Xray_FF_Table.row(row);
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_EQ(st(j, 1).Coeff[std::size_t(2 * i + 1)], x.A[std::size_t(i)]) << j;
+      EXPECT_EQ(st(j, 1).Coeff[std::size_t(2 * i + 2)], x.B[std::size_t(i)]) << j;
+    }
+    EXPECT_EQ(st(j, 1).Coeff[9], x.C) << j;
+  }
+  EXPECT_EQ(st(2, 1).Real1, -0.5f);
+  EXPECT_EQ(st(2, 1).Real2, 2.5f);
+  EXPECT_EQ(st(1, 1).N_Points, 3);
+  EXPECT_EQ(st(1, 1).Coeff[1], 0.0f);
+  float f = 1.0f;
+  structure_factors::Interpolate_Scat_Factor(1, 2000.0f * 0.25f, 1, f);  // s = 0.25: R* = 500
+  EXPECT_FLOAT_EQ(f, 4.0f);
+  // Fe f' and f'' at 1.5406 A, also listed.
+  EXPECT_NEAR(st(3, 1).Real1, -1.179f, 1e-3);
+  EXPECT_NEAR(st(3, 1).Real2, 3.204f, 1e-3);
+  EXPECT_NE(out[1].find(" FE+3 "), std::string::npos) << out[1];
+  EXPECT_NE(out[1].find("  -1.1790   3.2040\n"), std::string::npos) << out[1];
+
+  // Electrons: the same species from the same table rows, f' and f'' 0 and
+  // two zeros closing each line of the table's species; the object's copper
+  // keeps its anomalous terms.
+  EXPECT_EQ(st.Species_Count[3], 8);
+  for (int j = 3; j <= 7; ++j) {
+    EXPECT_EQ(st(j, 3).Name.view(), st(j, 1).Name.view()) << j;
+    EXPECT_EQ(st(j, 3).Coeff, st(j, 1).Coeff) << j;
+    EXPECT_EQ(st(j, 3).Real1, 0.0f) << j;
+    EXPECT_EQ(st(j, 3).Real2, 0.0f) << j;
+  }
+  EXPECT_NE(st(8, 3).Real2, 0.0f);
+  int zero_endings = 0;
+  for (std::size_t at = out[3].find("   0.0000   0.0000\n"); at != std::string::npos;
+       at = out[3].find("   0.0000   0.0000\n", at + 1))
+    ++zero_endings;
+  EXPECT_EQ(zero_endings, 5) << out[3];
+
+  // Neutrons: lengths of cctbx's neutron_news_1992_table (fm / 10); FE+3
+  // finds iron by its first two characters; the user entries keep theirs.
+  const auto b = neutron_lengths();
+  const struct { int k; const char* element; } nuclear[] = {{1, "Fe"}, {2, "O"}, {3, "Ga"}, {4, "As"}, {5, "Ti"}};
+  for (const auto& c : nuclear) {
+    const int j = st.Atom_Species(c.k, 2);
+    ASSERT_GT(j, 2) << c.element;
+    EXPECT_NEAR(st(j, 2).Real1, b.at(c.element) / 10, 1e-6) << c.element;
+  }
+  EXPECT_EQ(st(st.Atom_Species(1, 2), 2).Name.view(), "FE+3");
+  EXPECT_EQ(st.Atom_Species(6, 2), 2);
+  EXPECT_EQ(st.Atom_Species(7, 2), 1);
+  EXPECT_NEAR(st(-st.Atom_Species(8, 2), 2).Real1, b.at("Cu") / 10, 1e-6);  // the object's Fermi length
+  // The MPOL atom of phase 2: iron from its label, then MFE3 with
+  // periodictable's <j0>, <j2>, <j4> and no <j6>.
+  const auto mff = magnetic_blocks();
+  const int fe = -st.Atom_Species(9, 2);
+  ASSERT_GT(fe, 0);
+  EXPECT_EQ(st(fe, 2).Name.view(), "FE  ");
+  EXPECT_NEAR(st(fe, 2).Real1, b.at("Fe") / 10, 1e-6);
+  const int j = -st.Atom_Mag_Species(9, 2);
+  ASSERT_GT(j, 0);
+  EXPECT_EQ(st(j, 2).Name.view(), "MFE3");
+  const char* blocks[] = {"j0", "j2", "j4"};
+  for (int blk = 0; blk < 3; ++blk) {
+    const auto& want = mff.at(std::string("MFE3 ") + blocks[blk]);
+    for (int i = 0; i < 7; ++i)
+      EXPECT_NEAR(st(j, 2).Coeff[std::size_t(7 * blk + i + 1)], want[std::size_t(i)], 1e-4) << blocks[blk] << i;
+  }
+  for (int i = 22; i <= 28; ++i) EXPECT_EQ(st(j, 2).Coeff[std::size_t(i)], 0.0f);
+  EXPECT_NE(mag.find(" MFE3 <j0>:    0.3972  13.2442"), std::string::npos) << mag;
+}
+
+TEST(ScatteringCoeffs, MagneticObjectOfAVanadiumLabel) {
+  // An MPOL atom labelled V3 gives "MV3 " with <j0>, <j2> and <j4> of
+  // periodictable's V3+.
+  Recorder rec;
+  structure_factors::Object_Form_Factor = noop_object;
+  set_phases({{{"V3", "MPOL"}}}, 10);
+  listed(1, 1, 0, 0, 1);
+  structure_factors::Object_Form_Factor = nullptr;
+  auto& st = tables::Scattering_Tables;
+  const int j = -st.Atom_Mag_Species(1, 1);
+  ASSERT_GT(j, 0);
+  EXPECT_EQ(st(j, 1).Name.view(), "MV3 ");
+  const auto mff = magnetic_blocks();
+  const char* blocks[] = {"j0", "j2", "j4"};
+  for (int blk = 0; blk < 3; ++blk) {
+    const auto& want = mff.at(std::string("MV3 ") + blocks[blk]);
+    for (int i = 0; i < 7; ++i)
+      EXPECT_NEAR(st(j, 1).Coeff[std::size_t(7 * blk + i + 1)], want[std::size_t(i)], 1e-4) << blocks[blk] << i;
+  }
 }
 
 }  // namespace

@@ -218,6 +218,47 @@ TEST(SFKernel, DerivativesEqualDifferencesInBothForms) {
   }
 }
 
+TEST(SFKernel, BaseAndAVX2LoopsGiveTheSameBits) {
+  // Every fixture, both forms, derivatives off and on: F2, ASFA, BSFA and
+  // DERIV of the base x86-64 loops equal those of the AVX2 loops bit for bit.
+  if (!structure_factors::Use_AVX2_Kernel(true)) GTEST_SKIP() << "no AVX2 here";
+  allocate_arrays(250);
+  auto& ra = dimensions::Refinement_Arrays;
+  for (const auto& s : structures()) {
+    for (const int irf : {0, 4, 100, 104}) {
+      load_phase(s);
+      tables::Phase_Pattern_Tables(1, 1).Irf = irf % 100;
+      std::vector<Param> ps;
+      int L = 0;
+      for (int k = 1; k <= int(s.atoms.size()); ++k)
+        for (int slot = 1; slot <= 5; ++slot) ps.push_back({k, slot, 1.0f, ++L});
+      refine(ps);
+      if (irf >= 100) tables::Job_Controls.Number_Of_Refined_Parameters = 0;  // no derivatives
+      const auto& ph = tables::Phase_Tables(1);
+      const auto& sy = tables::Phase_Symmetry_Tables(1);
+      for (std::size_t i = 0; i < s.refl.size(); ++i) {
+        const auto& r = s.refl[i];
+        const float h[3] = {float(r.h[0]), float(r.h[1]), float(r.h[2])};
+        float F2[2], A[2], B[2];
+        std::vector<float> d[2];
+        for (int v = 0; v < 2; ++v) {
+          structure_factors::Use_AVX2_Kernel(v == 1);
+          for (int j = 1; j <= L; ++j) ra.DERIV(j) = 0;
+          structure_factors::Calc_SF_Jbt0(1, int(i) + 1, 1, sy.Nsym, ph.Nat, 0, sy.Cen, h, float(r.s2), F2[v]);
+          A[v] = ra.ASFA(int(i) + 1, 1);
+          B[v] = ra.BSFA(int(i) + 1, 1);
+          for (int j = 1; j <= L; ++j) d[v].push_back(ra.DERIV(j));
+        }
+        ASSERT_EQ(F2[0], F2[1]) << s.name << " " << i;
+        ASSERT_EQ(A[0], A[1]) << s.name << " " << i;
+        ASSERT_EQ(B[0], B[1]) << s.name << " " << i;
+        ASSERT_EQ(d[0], d[1]) << s.name << " " << i;
+      }
+    }
+  }
+  structure_factors::Use_AVX2_Kernel(true);
+}
+
 TEST(SFKernel, SharedParameterCarriesEachMultiplier) {
   // One parameter moves x of atom 1 by 1 and y of atom 2 by 2: DERIV holds
   // the sum of m dF2/dslot (the sign alone would give a wrong Jacobian).

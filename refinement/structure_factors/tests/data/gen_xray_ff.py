@@ -11,3 +11,10 @@ with open(os.path.join(here, "xray_ff_it1992.txt"), "w") as f:
     for ours, label in species:
         g = xray_scattering.it1992(label).fetch()
         f.write(ours + " " + " ".join("%.6f" % g.at_stol(0.1 * i) for i in range(16)) + "\n")
+
+# Twenty values of Fe3+ for the refit of its coefficients, s = 0 to 1.425 per
+# 0.075 A^-1: xray_ff_fit.txt, one "s f" pair a line.
+with open(os.path.join(here, "xray_ff_fit.txt"), "w") as f:
+    g = xray_scattering.it1992("Fe3+").fetch()
+    for i in range(20):
+        f.write("%.3f %.6f\n" % (0.075 * i, g.at_stol(0.075 * i)))

@@ -1,0 +1,316 @@
+// One least-squares cycle of a constant-wavelength pattern in the general
+// mode, on a job built in memory: 20 000 points (5 to 125 degrees, step
+// 0.006), about 2 000 reflections of an orthorhombic phase, profile 7 with
+// the asymmetry below 40 degrees (and a profile 5 variant), a polynomial
+// background, 100 and 300 refined parameters. A stand-in kernel gives each
+// reflection a deterministic F^2 and dense fixed structure derivatives.
+// Benchmarks: the whole cycle, and its parts (reflection preparation, the
+// point pass without and with the normal equations, the inversion), and the
+// accumulation of VX and the RJAC triangle alone from 20 000 x NPAR
+// derivatives (for compare_profile_numpy.py). The cycle's results are
+// hashed (YC, VX, the RJAC triangle before the solution, the shifts): a hash
+// other than the committed one fails the benchmark.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdint>
+#include <algorithm>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "refinement/cycle/background.h"
+#include "refinement/cycle/cycle_driver.h"
+#include "refinement/cycle/later_stages.h"
+#include "refinement/cycle/normal_equations.h"
+#include "refinement/cycle/point_reflections.h"
+#include "refinement/cycle/profile_sum_general.h"
+#include "refinement/cycle/reflections_general.h"
+#include "refinement/dimensions/allocation.h"
+#include "refinement/dimensions/run_arrays.h"
+#include "refinement/dimensions/slot_derivative.h"
+#include "refinement/reflections/sort_reflections.h"
+#include "refinement/run_services/sinks.h"
+#include "refinement/tables/job_controls.h"
+#include "refinement/tables/job_reset.h"
+#include "refinement/tables/job_tables.h"
+#include "refinement/tables/phase_tables.h"
+#include "refinement/tables/run_state.h"
+
+using namespace qv;
+
+// The driver's later stages are not part of this benchmark.
+namespace qv::reflections {
+void Calc_Scor(int, int, int) {}
+}  // namespace qv::reflections
+namespace qv::results {
+void Write_Cycle_Results(int, int) {}
+}  // namespace qv::results
+
+namespace {
+
+constexpr int Npts = 20000, Stand_In_Jbt = 7;
+constexpr int First_Structure = 20;  // parameters 20.. are the stand-in's
+int structure_params = 0;
+
+// F^2 and dense structure derivatives that depend on hkl only.
+void stand_in_kernel(int, int i, int, const float h[3], float, float& F2) {
+  const int hk = static_cast<int>(h[0]) * 31 + static_cast<int>(h[1]) * 17 + static_cast<int>(h[2]) * 7;
+  F2 = 100.0f + static_cast<float>((hk % 97 + 97) % 97);
+  auto& D = dimensions::Refinement_Arrays.DERIV;
+  (void)i;
+  for (int q = 0; q < structure_params; ++q) {
+    std::uint32_t x = static_cast<std::uint32_t>(hk) * 2654435761u ^ static_cast<std::uint32_t>(q + 1) * 40503u;
+    x ^= x >> 15;
+    x *= 2246822519u;
+    x ^= x >> 13;
+    D(First_Structure + q) += F2 * 1.0e-3f * (static_cast<float>(x & 1023u) / 512.0f - 1.0f);
+  }
+}
+
+struct Job {
+  int npar = 0, nref = 0, npr = 7;
+  std::vector<float> truth;
+};
+
+void build(Job& job, int npar, int npr) {
+  run_services::Set_Message_Sink({[](std::string_view) {}, {}});
+  tables::Reset_Job_Data();
+  dimensions::Free_Refinement_Arrays();
+  // The reflections of an orthorhombic cell with 2 theta below 125.
+  const float a = 11.2f, b = 13.7f, c = 16.1f, lambda = 1.5406f;
+  std::vector<std::array<int, 3>> hkl;
+  const float smax = 2.0f * std::sin(62.5f * 0.017453292f) / lambda;
+  for (int h = 0; h <= 20; ++h)
+    for (int k = 0; k <= 25; ++k)
+      for (int l = 0; l <= 30; ++l) {
+        if (h + k + l == 0) continue;
+        const float s = std::sqrt(h * h / (a * a) + k * k / (b * b) + l * l / (c * c));
+        if (s < smax && 2.0f * std::asin(lambda * s / 2) * 57.29578f > 5.5f) hkl.push_back({h, k, l});
+      }
+  hkl.resize(std::min<std::size_t>(hkl.size(), 2000));
+  job.nref = static_cast<int>(hkl.size());
+  job.npar = npar;
+  job.npr = npr;
+  tables::Run_Dimensions = {Npts, job.nref, npar, 2024, 1};
+  dimensions::Allocate_Refinement_Arrays();
+  auto& J = tables::Job_Controls;
+  J.Nph = 1;
+  J.Number_Of_Refined_Parameters = npar;
+  auto& P = tables::Pattern_Tables(1);
+  P.Uni = 0;
+  P.Job = 0;
+  P.Lambda1 = P.Lambda2 = lambda;
+  P.Thmin = 5.0f;
+  P.Step = 0.006f;
+  P.Thmax = 5.0f + 0.006f * (Npts - 1);
+  P.Npts = Npts;
+  P.Step_Const = true;
+  P.Wdt = 8.0f;
+  P.AsyLim = 40.0f;
+  P.Nba = 0;
+  P.Bkpos = 60.0f;
+  P.Bkg_Analytic = true;
+  P.Yobs_Max = 1e12f;
+  tables::Control_File_Head.W_PAT[1] = 1.0f;
+  tables::Phase_Tables(1).Jbt = Stand_In_Jbt;
+  cycle::Register_Structure_Kernel(Stand_In_Jbt, stand_in_kernel);
+  structure_params = npar - First_Structure + 1;
+  auto& pp = tables::Phase_Pattern_Tables(1, 1);
+  pp.Contribution = 1;
+  pp.Npr = npr;
+  pp.Nref = job.nref;
+  auto& PP = tables::Phase_Parameters;
+  for (int s = 1; s <= 100; ++s) PP.Value(1, s, 1) = 0.0f;
+  auto set = [&](int slot, float v, int number) {
+    PP.Value(1, slot, 1) = v;
+    PP.Number(1, slot, 1) = number;
+    PP.Code(1, slot, 1) = 1.0f;
+  };
+  set(1, 1.0e-3f, 1);
+  set(3, 0.004f, 2);
+  set(4, -0.002f, 3);
+  set(5, 0.003f, 4);
+  set(15, 0.01f, 5);
+  set(16, 0.005f, npr == 7 ? 6 : 0);
+  if (npr != 7) set(33, 0.001f, 6);  // LorStr: eta grows with H
+  set(6, 1 / (a * a), 7);
+  set(7, 1 / (b * b), 8);
+  set(8, 1 / (c * c), 9);
+  set(17, 0.4f, npr == 7 ? 0 : 10);
+  set(41, 0.02f, npr == 7 ? 11 : 0);  // axial asymmetry of profile 7
+  set(42, 0.01f, npr == 7 ? 12 : 0);
+  set(14, 0.01f, npr == 7 ? 0 : 11);  // the asymmetry factor of profile 5
+  set(35, 0.005f, npr == 7 ? 0 : 12);
+  auto& G = tables::Global_Parameters;
+  auto gset = [&](int slot, float v, int number) {
+    G.Value(slot, 1) = v;
+    G.Number(slot, 1) = number;
+    G.Code(slot, 1) = 1.0f;
+  };
+  gset(1, 0.01f, 13);
+  if (npr == 7) gset(3, 0.0f, 10);  // SySin
+  for (int k = 0; k < 6; ++k) gset(14 + k, k == 0 ? 200.0f : 10.0f / (k + 1), 14 + k);
+  auto& R = dimensions::Refinement_Arrays;
+  for (int k = 1; k <= job.nref; ++k) {
+    const auto& r = hkl[static_cast<std::size_t>(k - 1)];
+    R.IREFS(k, 1) = ((9 * 256 + (r[0] + 128)) * 256 + (r[1] + 128)) * 256 + (r[2] + 128);
+    R.REFS(k, 3, 1) = 8.0f;
+  }
+  for (int i = 1; i <= Npts; ++i) {
+    R.TXV(i, 1) = P.Thmin + P.Step * static_cast<float>(i - 1);
+    R.IWW(i, 1) = 1;
+  }
+  // Positions and widths, the point ranges, and an observed pattern from
+  // the model itself.
+  J.Number_Of_Refined_Parameters = 0;
+  bool g = false, l = false;
+  for (int k = 1; k <= job.nref; ++k) cycle::Calc_Reflections_General(k, 1, g, l);
+  reflections::Sort_Reflections(1, job.nref, 1);
+  cycle::Order_Point_Reflections(1, Npts);
+  P.Job = 2;
+  cycle::Calc_Background(1);
+  cycle::Calc_CW_Pattern(1, g, l);
+  for (int i = 1; i <= Npts; ++i) {
+    R.Y(i, 1) = 1.02f * R.YC(i, 1) + R.BK(i, 1) + 3.0f * std::sin(0.37f * static_cast<float>(i));
+    R.VAR(i, 1) = std::max(R.Y(i, 1), 1.0f);
+  }
+  P.Job = 0;
+  J.Number_Of_Refined_Parameters = npar;
+}
+
+void clear_equations(int npar) {
+  auto& R = dimensions::Refinement_Arrays;
+  for (int q = 1; q <= npar; ++q) {
+    R.VX(q) = 0.0f;
+    for (int l = 1; l <= npar; ++l) R.RJAC(q, l) = 0.0f;
+  }
+}
+
+void pass() {
+  bool g = false, l = false;
+  tables::Job_Controls.Current_Cycle += 1;
+  cycle::Calc_Background(1);
+  cycle::Calc_CW_Pattern(1, g, l);
+}
+
+std::uint64_t fnv(std::uint64_t h, const float* p, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i) {
+    std::uint32_t u;
+    std::memcpy(&u, p + i, 4);
+    for (int b = 0; b < 4; ++b) {
+      h ^= (u >> (8 * b)) & 0xffu;
+      h *= 1099511628211ull;
+    }
+  }
+  return h;
+}
+
+// One cycle; returns the hash of YC, VX, the RJAC triangle before the
+// solution and the shifts.
+std::uint64_t cycle_once(int npar) {
+  auto& R = dimensions::Refinement_Arrays;
+  clear_equations(npar);
+  pass();
+  std::uint64_t h = 1469598103934665603ull;
+  h = fnv(h, &R.YC(1, 1), Npts);
+  h = fnv(h, &R.VX(1), static_cast<std::size_t>(npar));
+  const int lda = R.RJAC.extent(1);
+  for (int l = 1; l <= npar; ++l) h = fnv(h, &R.RJAC(1, l), static_cast<std::size_t>(l));
+  cycle::Complete_Symmetric_Matrix(&R.RJAC(1, 1), lda, npar);
+  float cond = 0;
+  cycle::Invert_LSQ_Matrix(&R.RJAC(1, 1), lda, &R.VX(1), npar, cond);
+  return fnv(h, &R.VX(1), static_cast<std::size_t>(npar));
+}
+
+// Committed hashes by (profile, NPAR): the results must not change.
+std::uint64_t expected_hash(int npr, int npar) {
+  if (npr == 7 && npar == 100) return 0x4d3f78df616eb21cull;
+  if (npr == 7 && npar == 300) return 0x9b49d8ac2b4118faull;
+  if (npr == 5 && npar == 100) return 0x6603c0b599a3873full;
+  if (npr == 5 && npar == 300) return 0xe852503299fb5f88ull;
+  return 0;
+}
+
+void BM_Cycle(benchmark::State& state) {
+  const int npar = static_cast<int>(state.range(0)), npr = static_cast<int>(state.range(1));
+  Job job;
+  build(job, npar, npr);
+  std::uint64_t h = 0;
+  for (auto _ : state) h = cycle_once(npar);
+  const std::uint64_t want = expected_hash(npr, npar);
+  char text[32];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(h));
+  state.SetLabel(text);
+  state.counters["reflections"] = job.nref;
+  if (want != 0 && h != want) state.SkipWithError("the cycle's results changed (hash)");
+}
+
+void BM_Parts(benchmark::State& state) {
+  const int npar = static_cast<int>(state.range(0)), part = static_cast<int>(state.range(1));
+  Job job;
+  build(job, npar, 7);
+  auto& P = tables::Pattern_Tables(1);
+  auto& R = dimensions::Refinement_Arrays;
+  bool g = false, l = false;
+  // The inversion starts each time from the same normal equations.
+  std::vector<float> rjac0, vx0;
+  if (part == 3) {
+    clear_equations(npar);
+    pass();
+    cycle::Complete_Symmetric_Matrix(&R.RJAC(1, 1), R.RJAC.extent(1), npar);
+    rjac0.assign(&R.RJAC(1, 1), &R.RJAC(1, 1) + static_cast<std::size_t>(R.RJAC.extent(1)) * npar);
+    vx0.assign(&R.VX(1), &R.VX(1) + npar);
+  }
+  for (auto _ : state) {
+    switch (part) {
+      case 0:  // reflection preparation
+        for (int k = 1; k <= job.nref; ++k) cycle::Calc_Reflections_General(k, 1, g, l);
+        break;
+      case 1:  // point pass without derivatives (Job 2), preparation included
+        P.Job = 2;
+        pass();
+        P.Job = 0;
+        break;
+      case 2:  // point pass with derivatives and the normal equations
+        clear_equations(npar);
+        pass();
+        break;
+      default: {  // the inversion
+        state.PauseTiming();
+        std::copy(rjac0.begin(), rjac0.end(), &R.RJAC(1, 1));
+        std::copy(vx0.begin(), vx0.end(), &R.VX(1));
+        state.ResumeTiming();
+        float cond = 0;
+        cycle::Invert_LSQ_Matrix(&R.RJAC(1, 1), R.RJAC.extent(1), &R.VX(1), npar, cond);
+      }
+    }
+  }
+}
+
+// VX and the RJAC triangle from Npts rows of npar float32 derivatives.
+void BM_Accumulate(benchmark::State& state) {
+  const int npar = static_cast<int>(state.range(0));
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<float> u(-1.0f, 1.0f);
+  std::vector<float> d(static_cast<std::size_t>(Npts) * npar), w(Npts), r(Npts), g(npar);
+  for (auto& v : d) v = u(rng);
+  for (auto& v : w) v = 0.5f + 0.5f * u(rng);
+  for (auto& v : r) v = u(rng);
+  std::vector<float> vx(npar), rjac(static_cast<std::size_t>(npar) * npar);
+  for (auto _ : state) {
+    std::fill(vx.begin(), vx.end(), 0.0f);
+    std::fill(rjac.begin(), rjac.end(), 0.0f);
+    for (int i = 0; i < Npts; ++i)
+      cycle::Accumulate_Normal_Equations(d.data() + static_cast<std::size_t>(i) * npar, npar, r[i], w[i], vx.data(),
+                                         rjac.data(), static_cast<std::size_t>(npar), g.data());
+    benchmark::DoNotOptimize(rjac.data());
+  }
+}
+
+}  // namespace
+
+BENCHMARK(BM_Cycle)->Name("cycle")->ArgsProduct({{100, 300}, {7, 5}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Parts)->Name("parts")->ArgsProduct({{100, 300}, {0, 1, 2, 3}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Accumulate)->Name("accumulate")->Arg(100)->Arg(300)->Unit(benchmark::kMillisecond);

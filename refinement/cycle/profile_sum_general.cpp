@@ -1,0 +1,613 @@
+#include "refinement/cycle/profile_sum_general.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "library/math/math_core.h"
+#include "platform/runtime/edit_format.h"
+#include "refinement/cycle/background.h"
+#include "refinement/cycle/peak_shapes.h"
+#include "refinement/cycle/reflections_general.h"
+#include "refinement/dimensions/run_arrays.h"
+#include "refinement/reflections/reflection_code.h"
+#include "refinement/run_services/run_messages.h"
+#include "refinement/tables/job_controls.h"
+#include "refinement/tables/job_tables.h"
+#include "refinement/tables/phase_line_tables.h"
+#include "refinement/tables/phase_tables.h"
+#include "refinement/tables/profile_shape_state.h"
+#include "refinement/tables/run_state.h"
+
+namespace qv::cycle {
+namespace {
+
+// Phase-parameter slots.
+enum Slot : int {
+  Scale = 1, U = 3, V = 4, W = 5, Cell_A = 6, Asy1 = 14, X_tan = 15, Y_cos = 16, Shape1 = 17, Strain1 = 18,
+  LorStr = 33, GauSiz = 34, Asy2 = 35, Asy3 = 36, Asy4 = 37, Shift1 = 38, S_L = 41, D_L = 42, U_Lam2 = 43,
+  Ur = 46, Vr = 47, Wr = 48, Etar0 = 49, Xr = 50, Size1 = 51, Shift_Block = 64, Zero_ph = 95, SyCos_ph = 96,
+  SySin_ph = 97
+};
+constexpr int G_Zero = 1, G_SyCos = 2, G_SySin = 3, G_Lambda = 9;
+
+// The point factor of a parameter: one class per refined parameter and
+// phase, built once per pass over a pattern with the order of testing of
+// each profile (a later row replaces an earlier one).
+enum Cls : std::uint8_t {
+  Def, Nil,
+  // Position: T only (Zero and the displacements), 2 theta_k (shifts,
+  // Lambda), the metric entries (which carry twice d(2 theta)/d(coefficient)).
+  PosT, PosK, Metric,
+  // Gaussian squared width (profile 7: HG^2; others: H^2), Lorentzian width.
+  WidthG, WidthL, Strain7, LorStr7, X7,
+  WidthLeft, WidthRight, SL11, DL11,
+  Eta, EtaLeft, EtaRight, EtaLorStr, EtaX, M6, T1, T2, T3, SL4, DL4,
+  Asym1, Asym2, AsyA, AsyB,
+  N_Cls
+};
+
+struct Class_Table {
+  int npar = -1, cycle = -1;
+  std::array<std::vector<std::uint8_t>, tables::Max_Phases + 1> cls;
+};
+std::array<Class_Table, tables::Max_Patterns + 1> class_tables;
+
+struct Background_Memory {
+  int last = 0, m = 1;
+};
+std::array<Background_Memory, tables::Max_Patterns + 1> bkg_memory;
+
+void build_classes(int p, int n, std::vector<std::uint8_t>& c, int npar) {
+  c.assign(static_cast<std::size_t>(npar) + 1, Def);
+  auto& PP = tables::Phase_Parameters;
+  auto set = [&](int number, Cls k) {
+    if (number >= 1 && number <= npar) c[static_cast<std::size_t>(number)] = k;
+  };
+  auto ph = [&](int slot, Cls k) { set(PP.Number(p, slot, n), k); };
+  auto gl = [&](int slot, Cls k) { set(tables::Global_Parameters.Number(slot, n), k); };
+  const int npr = tables::Phase_Pattern_Tables(p, n).Npr;
+  const int sol = tables::Phase_Tables(p).Sol;
+  auto widths = [&](Cls k) {
+    for (int s : {int(U), int(V), int(W), int(U_Lam2), U_Lam2 + 1, U_Lam2 + 2}) ph(s, k);
+  };
+  auto positions = [&]() {
+    for (int s : {G_Zero, G_SyCos, G_SySin}) gl(s, PosT);
+    gl(G_Lambda, PosK);
+    for (int s : {int(Zero_ph), int(SyCos_ph), int(SySin_ph)}) ph(s, PosT);
+    for (int s = Shift1; s <= Shift1 + 2; ++s) ph(s, PosK);
+    if (sol != 0)
+      for (int s = Shift_Block; s < Shift_Block + 21; ++s) ph(s, PosK);
+  };
+  auto metric = [&]() {
+    for (int s = Cell_A; s < Cell_A + 6; ++s) ph(s, Metric);
+  };
+  auto asym = [&]() {
+    ph(Asy1, AsyA);
+    ph(Asy2, AsyB);
+    ph(Asy3, AsyA);
+    ph(Asy4, AsyB);
+  };
+  if (npr == 7) {
+    widths(WidthG);
+    for (int s = Strain1; s < Strain1 + 15; ++s) ph(s, Strain7);
+    ph(GauSiz, WidthG);
+    ph(X_tan, X7);
+    ph(Y_cos, WidthL);
+    const auto& line = tables::Phase_Line_Tables(p);
+    if (line.Size_Model != 0 || tables::Phase_Tables(p).Str > 1)
+      for (int s = Size1; s < Size1 + 9; ++s) ph(s, WidthL);
+    metric();
+    ph(LorStr, LorStr7);
+    positions();
+    ph(S_L, Asym1);
+    ph(D_L, Asym2);
+    asym();
+    return;
+  }
+  if (npr == 12) {
+    widths(WidthG);
+    for (int s = Strain1; s < Strain1 + 15; ++s) ph(s, WidthG);
+    ph(GauSiz, WidthG);
+    metric();
+    ph(Shape1, Eta);
+    ph(X_tan, EtaX);
+    ph(LorStr, EtaLorStr);
+    positions();
+    ph(S_L, Asym1);
+    ph(D_L, Asym2);
+    asym();
+    return;
+  }
+  if (npr == 11) {
+    for (int s : {int(U), int(V), int(W), int(U_Lam2), U_Lam2 + 1, U_Lam2 + 2}) ph(s, WidthLeft);
+    for (int s : {int(Ur), int(Vr), int(Wr)}) ph(s, WidthRight);
+  } else {
+    widths(WidthG);
+  }
+  for (int s = Strain1; s < Strain1 + 15; ++s) ph(s, WidthG);
+  ph(GauSiz, WidthG);
+  if (npr == 11) {
+    ph(S_L, SL11);
+    ph(D_L, DL11);
+  }
+  positions();
+  asym();
+  metric();
+  switch (npr) {
+    case 5:
+      ph(Shape1, Eta);
+      ph(X_tan, EtaX);
+      ph(LorStr, EtaLorStr);
+      break;
+    case 11:
+      ph(Shape1, EtaLeft);
+      ph(X_tan, EtaLeft);
+      ph(Etar0, EtaRight);
+      ph(Xr, EtaRight);
+      break;
+    case 6:
+      for (int s : {int(Shape1), int(X_tan), int(Y_cos)}) ph(s, M6);
+      break;
+    case 4:
+      ph(Shape1, T1);
+      ph(X_tan, T2);
+      ph(Y_cos, T3);
+      ph(S_L, SL4);
+      ph(D_L, DL4);
+      break;
+    default:
+      break;
+  }
+}
+
+const std::vector<std::uint8_t>& classes(int p, int n, int npar) {
+  auto& t = class_tables[static_cast<std::size_t>(n)];
+  auto& c = t.cls[static_cast<std::size_t>(p)];
+  if (c.size() != static_cast<std::size_t>(npar) + 1) build_classes(p, n, c, npar);
+  return c;
+}
+
+// Invalidates the class tables of pattern n when a new pass begins.
+void new_pass(int n, int npar) {
+  auto& t = class_tables[static_cast<std::size_t>(n)];
+  const int cycle = tables::Job_Controls.Current_Cycle;
+  if (t.npar != npar || t.cycle != cycle) {
+    for (auto& c : t.cls) c.clear();
+    t.npar = npar;
+    t.cycle = cycle;
+  }
+}
+
+float gv(int slot, int n) { return tables::Global_Parameters.Value(slot, n); }
+void add_global(int slot, int n, float d) {
+  const int L = tables::Global_Parameters.Number(slot, n);
+  if (L != 0) dimensions::Refinement_Arrays.DERIV(L) += tables::Global_Parameters.Code(slot, n) * d;
+}
+
+void background_derivatives(int i, int n, float x) {
+  const auto& P = tables::Pattern_Tables(n);
+  if (P.Bkg_Analytic) {
+    if (P.Background_Refined) {
+      auto& mem = bkg_memory[static_cast<std::size_t>(n)];
+      if (i < mem.last) mem.m = 1;
+      const int M = std::clamp(P.Nba, 1, tables::Max_Background_Points);
+      const int used = P.Background_Position[static_cast<std::size_t>(M)] <= P.Thmax ? M + 1 : M;
+      auto pos = [&](int m) {
+        return m <= M ? P.Background_Position[static_cast<std::size_t>(m)] : P.Bkg_Extension_Pos;
+      };
+      auto item = [&](int m) { return 13 + std::min(m, M); };  // the extension repeats the last height
+      // Advance over every point the excluded regions hid.
+      while (mem.m + 1 <= used && pos(mem.m + 1) < x) ++mem.m;
+      const int m = mem.m;
+      float f = 0.0f;
+      if (m + 1 <= used) {
+        const float d = pos(m + 1) - pos(m);
+        f = std::fabs(d) <= 1.0e-4f ? 0.0f : std::clamp((x - pos(m)) / d, 0.0f, 1.0f);
+      }
+      if (m + 1 > used) f = 0.0f;
+      add_global(item(m), n, 1.0f - f);
+      if (m + 1 <= used) add_global(item(m + 1), n, f);
+      mem.last = i;
+    } else {
+      add_global(14, n, 1.0f);
+      if (P.Nba == 4 && P.Background_Sign == -1) {
+        const float phi = P.Uni == 1 ? 180.0f / P.Thmax : 1.0f;
+        for (int k = 1; k <= 17; ++k) add_global(14 + k, n, math::Cos_Degrees(static_cast<float>(k) * phi * x));
+      } else if (P.Nba == 5 && P.Background_Sign == -1) {
+        const float u = std::clamp(2.0f * (x - 0.5f * (P.Thmin + P.Thmax)) / (P.Thmax - P.Thmin), -1.0f, 1.0f);
+        const float psi = std::acos(u);
+        for (int k = 1; k <= 23; ++k) add_global(14 + k, n, std::cos(static_cast<float>(k) * psi));
+      } else {
+        const float xp = std::max(0.1f, x), u = xp / P.Bkpos - 1.0f;
+        float up = 1.0f;
+        for (int k = 1; k <= 8; ++k) {
+          up *= u;
+          add_global(14 + k, n, up);
+        }
+        const float r = 1.0f / xp;
+        add_global(23, n, r);
+        add_global(24, n, r * r);
+        add_global(25, n, r * r * r);
+        if (P.Nba == 1 && P.Background_Sign == -1) {
+          const float Q = 12.566371f * std::sin(x / 114.59156f) / P.Lambda1;
+          if (Q > 0.0f) {
+            for (int k = 1; k <= 6; ++k) {
+              const float Ak = gv(25 + k, n), Rk = gv(31 + k, n), qr = Q * Rk;
+              if (qr == 0.0f) continue;
+              add_global(25 + k, n, std::sin(qr) / qr);
+              add_global(31 + k, n, Ak * (qr * std::cos(qr) - std::sin(qr)) / (Q * Rk * Rk));
+            }
+          }
+        }
+      }
+    }
+  }
+  if (P.Bkg_Points_Plain && P.Npts >= 2) {
+    // b = (BK at x' = (1 + G16) x + G17) G14 + G15. With equal steps the
+    // slope is that of the interval of BK holding x'; otherwise the slope
+    // of the transformed background from the interval after the point (the
+    // interval before it at the last point).
+    const auto& R = dimensions::Refinement_Arrays;
+    const float bi = Get_Background_Point(i, n);
+    const float g14 = gv(14, n);
+    float slope = 0.0f;
+    if (P.Step_Const && P.Step > 0.0f) {
+      const float xc = (1.0f + gv(16, n)) * x + gv(17, n);
+      const float h = (xc - P.Thmin) / P.Step + 1.0f;
+      if (std::isfinite(h)) {
+        const int l = std::clamp(static_cast<int>(std::clamp(h, -1.0e9f, 1.0e9f)), 1, P.Npts - 1);
+        slope = (R.BK(l + 1, n) - R.BK(l, n)) * g14 / P.Step;
+      }
+    } else {
+      const int a = i < P.Npts ? i : i - 1;
+      const float dx = R.TXV(a + 1, n) - R.TXV(a, n);
+      if (dx != 0.0f) slope = (Get_Background_Point(a + 1, n) - Get_Background_Point(a, n)) / dx;
+    }
+    if (g14 != 0.0f) add_global(14, n, (bi - gv(15, n)) / g14);
+    add_global(15, n, 1.0f);
+    add_global(16, n, x * slope);
+    add_global(17, n, slope);
+  }
+  if ((P.Bkg_Profiles_Mode == 2 || P.Bkg_Profiles_Mode == 3) && P.Background_Profile_Count > 0) {
+    const auto& prof = tables::Bkg_Profiles[static_cast<std::size_t>(n)];
+    const int count = std::min(P.Background_Profile_Count, tables::Max_Background_Profiles);
+    for (int p = 1; p <= count; ++p) {
+      const std::size_t at = static_cast<std::size_t>(i - 1) + static_cast<std::size_t>(P.Npts) * (p - 1);
+      if (at < prof.size()) add_global(290 + p, n, prof[at]);
+    }
+  }
+}
+
+float weight(int i, int n, float yc) {
+  const auto& P = tables::Pattern_Tables(n);
+  auto& R = dimensions::Refinement_Arrays;
+  float den = 0.0f;
+  switch (P.Iwg) {
+    case 1: {
+      const int iww = R.IWW(i, n);
+      if (iww < 1) {
+        run_services::Stop_Warning_Box(
+            runtime::Format_Text("(a,i3,a,i0,a,i0)", {" => Pattern", n, ": counting weight IWW of point ", i,
+                                                     " is not positive: ", iww}),
+            1);
+        return 0.0f;
+      }
+      const float f = P.Count_Normalisation, w = static_cast<float>(iww);
+      R.VAR(i, n) = std::max(std::fabs(yc / w), 1.0f / w) * f;
+      den = R.VAR(i, n);
+      break;
+    }
+    case 2: {
+      const float t = 0.2f * (2.0f * yc + R.Y(i, n)) / 3.0f;
+      den = R.VAR(i, n) + t * t;
+      break;
+    }
+    case 3: {
+      const auto& c = R.WGHT(n).field;
+      const float ym = c[6] * R.Y(i, n) + (1.0f - c[6]) * yc;
+      den = (c[1] * ym) * (c[1] * ym) + R.VAR(i, n) + c[2] * ym + c[4];
+      break;
+    }
+    default:
+      den = R.VAR(i, n);
+      break;
+  }
+  return den > 0.0f && std::isfinite(den) ? 1.0f / den : 0.0f;
+}
+
+}  // namespace
+
+// Vectorised across the rows of a column: every element keeps its own
+// order of additions, so the bits are those of the scalar loop.
+__attribute__((optimize("tree-vectorize"))) void Accumulate_Normal_Equations(const float* deriv, int npar, float r,
+                                                                           float wp, float* vx, float* rjac,
+                                                                           std::size_t lda, float* g_out) {
+  float* __restrict g = g_out;
+  for (int q = 0; q < npar; ++q) {
+    g[q] = deriv[q] * wp;
+    vx[q] += r * g[q];
+  }
+  // Four columns at a time share the loads of g; zero columns add nothing
+  // and are skipped (the same bits).
+  int l = 0;
+  for (; l + 3 < npar; l += 4) {
+    const float d0 = deriv[l], d1 = deriv[l + 1], d2 = deriv[l + 2], d3 = deriv[l + 3];
+    if (d0 == 0.0f && d1 == 0.0f && d2 == 0.0f && d3 == 0.0f) continue;
+    float* __restrict c0 = rjac + static_cast<std::size_t>(l) * lda;
+    float* __restrict c1 = c0 + lda;
+    float* __restrict c2 = c1 + lda;
+    float* __restrict c3 = c2 + lda;
+    for (int q = 0; q <= l; ++q) {
+      const float gq = g[q];
+      c0[q] += gq * d0;
+      c1[q] += gq * d1;
+      c2[q] += gq * d2;
+      c3[q] += gq * d3;
+    }
+    c1[l + 1] += g[l + 1] * d1;
+    c2[l + 1] += g[l + 1] * d2;
+    c2[l + 2] += g[l + 2] * d2;
+    c3[l + 1] += g[l + 1] * d3;
+    c3[l + 2] += g[l + 2] * d3;
+    c3[l + 3] += g[l + 3] * d3;
+  }
+  for (; l < npar; ++l) {
+    const float dl = deriv[l];
+    if (dl == 0.0f) continue;
+    float* __restrict col = rjac + static_cast<std::size_t>(l) * lda;
+    for (int q = 0; q <= l; ++q) col[q] += g[q] * dl;
+  }
+}
+
+void Calc_Profile_Sum_General(int& i, int n, float x) {
+  auto& R = dimensions::Refinement_Arrays;
+  auto& S = tables::Profile_Shape_State;
+  const auto& pat = tables::Pattern_Tables(n);
+  const int npar = tables::Job_Controls.Number_Of_Refined_Parameters;
+  const bool refine = std::abs(pat.Job) < 2;
+  float* deriv = npar > 0 ? &R.DERIV(1) : nullptr;
+  std::fill(deriv, deriv + std::max(npar, 0), 0.0f);
+  new_pass(n, npar);
+  S.Shape_Point_Pos = x;
+  float Yb = 0.0f;
+  const int first = pat.Point_First_Refl, last = pat.Point_Last_Refl;
+  const int O = tables::Run_Dimensions.MaxOVERL;
+  const float zero = gv(G_Zero, n), sycos = gv(G_SyCos, n), sysin = gv(G_SySin, n);
+  const float wdt2 = pat.Wdt * pat.Wdt;
+  std::array<float, N_Cls> f{};
+  for (int k = first; first != 0 && k <= last; ++k) {
+    const reflections::Reflection_Code rc = reflections::Decode_Reflection_Code(R.IREFS(k, n));
+    const int p = rc.phase;
+    if (p < 1 || p > tables::Max_Phases || tables::Phase_Pattern_Tables(p, n).Contribution == 0) continue;
+    auto v = [&](int s) { return tables::Phase_Parameters.Value(p, s, n); };
+    auto& ppt = tables::Phase_Pattern_Tables(p, n);
+    S.Shape_Phase = p;
+    S.Shape_Asym_Halves = false;
+    const int npr = ppt.Npr;
+    const float tth = R.REFS(k, 2, n), H = R.REFS(k, 1, n);
+    float eta = 0.0f, etaR = 0.0f;
+    if (npr == 5 || npr == 11 || npr == 12) {
+      eta = v(X_tan) * tth + v(Shape1) + v(LorStr) * H;
+      ppt.Peak_Shape_Par = eta;
+      if (npr == 11) {
+        etaR = v(Xr) * tth + v(Etar0);
+        ppt.Peak_Shape_Par_Right = etaR;
+      }
+    } else if (npr == 6) {
+      ppt.Peak_Shape_Par = v(Shape1) + 100.0f * v(X_tan) / tth + 10000.0f * v(Y_cos) / (tth * tth);
+      Calc_Pearson_VII(n);
+    }
+    const int sigma = k % O + 1;
+    const bool a = tth <= pat.AsyLim;
+    S.Shape_Asym_On = a;
+    S.Shape_Fwhm = H;
+    const float th_r = tth / 57.2958f;
+    const float c_sy = pat.Job_Ilo_Switch ? std::cos(th_r) : std::cos(0.5f * th_r);
+    const float T = zero + tth + v(Zero_ph) + (sysin + v(SySin_ph)) * std::sin(th_r) + (sycos + v(SyCos_ph)) * c_sy;
+    const float Delta = x - T;
+    S.Shape_Delta = Delta;
+    S.Shape_Peak_Pos = T;
+    float Hs = H, etas = eta, HR = 0.0f, Ssum = 0.0f;
+    const bool right = npr == 11 && Delta > 0.0f;
+    if (npr == 7 || npr == 12) {
+      if (npr == 7) ppt.Peak_Shape_Par = R.GAM(k, n);
+      S.Shape_Asym_1 = R.SL_I(k, n) + v(S_L);
+      S.Shape_Asym_2 = R.DL_I(k, n) + v(D_L);
+    } else if (npr == 11) {
+      HR = R.HALFL(k, n);
+      S.Shape_Fwhm_Right = HR;
+      Ssum = 0.25f * ((1.0f * 1.0126586f * eta + 2.128934f) * H + (1.0126586f * etaR + 2.128934f) * HR);
+      if (right) {
+        Hs = HR;
+        etas = etaR;
+      }
+    }
+    const float x2 = Delta * Delta / (Hs * Hs);
+    if (x2 > wdt2) continue;
+    const float tn = R.TANN(sigma), tn2 = R.TANN2(sigma);
+    if (npr == 4) {
+      S.Shape_Split = v(S_L) * 57.29578f * tn;
+      S.Shape_Weight_High = v(D_L) * tn + v(Y_cos);
+      S.Shape_Weight_Low = v(X_tan);
+      ppt.Peak_Shape_Par = v(Shape1);
+    }
+    // Berar-Baldinozzi asymmetry factor A(z), z = Delta / H, and dA/dz.
+    float A = 1.0f, dA = 0.0f, Fa = 0.0f, Fb = 0.0f;
+    if (a) {
+      const float z = Delta / H;
+      Calc_Gauss_Deriv_Terms(z, Fa, Fb);
+      const float e = std::exp(-z * z);
+      const float Fa1 = 2.0f * e * (1.0f - 2.0f * z * z), Fb1 = 8.0f * z * Fa + (4.0f * z * z - 3.0f) * Fa1;
+      const float c1 = v(Asy1) / tn, c2 = v(Asy2) / tn, c3 = v(Asy3) / tn2, c4 = v(Asy4) / tn2;
+      const float sa = (c1 + c3) * Fa + (c2 + c4) * Fb;
+      A = 1.0f - sa;
+      if (A <= 0.0f) {
+        A = 1.0e-4f;
+      } else {
+        dA = -((c1 + c3) * Fa1 + (c2 + c4) * Fb1);
+      }
+    }
+    const float Omega = Calc_Profile_Value_Shift(n, npr, x2, T);
+    const float Yk = Omega * R.REFS(k, 3, n) * A * v(Scale);
+    Yb += R.FF(k, n) * R.CORR(k, n) * Yk;
+    if (!refine || npar <= 0) continue;
+
+    // d ln A / dT and d ln A / dH.
+    const float aT = a ? -dA / (A * H) : 0.0f;
+    const float aH = a ? -dA * (Delta / H) / (A * H) : 0.0f;
+    f.fill(0.0f);
+    f[Def] = 1.0f;
+    const float rho = Omega * A;
+    if (npr == 7) {
+      if (rho > 1.0e-6f) {
+        const float HG = R.HALFG(k, n), HL = R.HALFL(k, n);
+        float Ht, dHG, dHL, deG, deL;
+        Calc_TCH_Derivatives(HG, HL, Ht, dHG, dHL, deG, deL);
+        const float gG = HG > 0.0f ? ((S.Shape_D_Eta * deG + S.Shape_D_Fwhm * dHG) / Omega + aH * dHG) / HG : 0.0f;
+        const float gL = (S.Shape_D_Eta * deL + S.Shape_D_Fwhm * dHL) / Omega + aH * dHL;
+        const float hss = R.HSS(sigma), xi = v(LorStr);
+        const float gS = hss > 0.0f ? gL / hss : 0.0f;
+        const float gP = S.Shape_D_Pos / Omega + aT;
+        f[WidthG] = 0.5f * gG;
+        f[Strain7] = xi * gS + gG * tn * (1.0f - xi) * (1.0f - xi);
+        f[X7] = gL * tn;
+        f[WidthL] = gL;
+        f[PosT] = f[PosK] = gP;
+        f[Metric] = 0.5f * gP;
+        f[LorStr7] = gL + (xi - 1.0f) * hss * gG * tn;
+        f[Asym1] = S.Shape_D_Asym_1 / Omega;
+        f[Asym2] = S.Shape_D_Asym_2 / Omega;
+        f[AsyA] = a ? Fa / A : 1.0f;
+        f[AsyB] = a ? Fb / A : 1.0f;
+      } else {
+        f[Def] = 0.0f;
+      }
+    } else if (npr == 12) {
+      if (rho > 1.0e-10f) {
+        const float wE = S.Shape_D_Eta / Omega;
+        // H moves eta through LorStr; both move the peak.
+        const float wH = ((S.Shape_D_Fwhm + S.Shape_D_Eta * v(LorStr)) / Omega + aH) / (2.0f * H);
+        const float wP = S.Shape_D_Pos / Omega + aT;
+        f[WidthG] = wH;
+        f[Metric] = 0.5f * (wP + wE * v(X_tan));
+        f[PosT] = wP;
+        f[PosK] = wP + wE * v(X_tan);
+        f[Eta] = wE;
+        f[EtaX] = wE;
+        f[EtaLorStr] = wE;
+        f[Asym1] = S.Shape_D_Asym_1 / Omega;
+        f[Asym2] = S.Shape_D_Asym_2 / Omega;
+        f[AsyA] = a ? Fa / A : 1.0f;
+        f[AsyB] = a ? Fb / A : 1.0f;
+      } else {
+        f[Def] = 0.0f;
+      }
+    } else {
+      const float Dl = S.Shape_Dlog;
+      float sN = 1.0f;
+      if (npr == 11 && Ssum != 0.0f) sN = Hs * 0.25f * (1.0126586f * etas + 2.128934f) / Ssum;
+      // Position and squared-width log-derivatives of the shape (profile 4:
+      // its three components, each at its own offset).
+      float fP = Dl * 2.0f * Delta / (Hs * Hs), fW = (2.0f * Dl * x2 - sN) / (2.0f * Hs * Hs);
+      if (npr == 4 && Omega != 0.0f) {
+        const float sp = S.Shape_Split, wl = S.Shape_Weight_Low, wh = S.Shape_Weight_High, e4 = ppt.Peak_Shape_Par;
+        const float B = Omega * H;
+        float sP = 0.0f, sW = 0.0f;
+        const float dj[3] = {Delta + sp, Delta, Delta - sp}, wj[3] = {wl, 1.0f - wl - wh, wh};
+        for (int j = 0; j < 3; ++j) {
+          const float xj = dj[j] * dj[j] / (H * H), d = wj[j] * Calc_pV_Deriv_X2(e4, xj);
+          sP += d * 2.0f * dj[j] / (H * H);
+          sW += d * xj / (H * H);
+        }
+        fP = sP / B;
+        fW = sW / B - 0.5f / (H * H);
+      }
+      float fE = 0.0f;
+      if (npr == 5 && Omega != 0.0f) fE = Calc_pV_Deriv_Eta(x2) / (H * Omega);
+      if (npr == 11 && Omega != 0.0f && Ssum != 0.0f)
+        fE = (Calc_PV_Unnorm_Deriv_Eta(x2) / Omega - 0.2531646f * Hs) / Ssum;
+      // The asymmetry factor follows the (left) width H and the position.
+      const float fX = npr == 5 ? fE * v(X_tan) : 0.0f;
+      float fWH = fW + aH / (2.0f * H) + (npr == 5 ? fE * v(LorStr) / (2.0f * H) : 0.0f);
+      if (npr == 11 && Ssum != 0.0f && HR > 0.0f) {
+        // Both widths enter the normalisation S on either side.
+        const float nL = 0.25f * (1.0126586f * eta + 2.128934f), nR = 0.25f * (1.0126586f * etaR + 2.128934f);
+        f[WidthLeft] = (right ? -nL / Ssum / (2.0f * H) : fW) + aH / (2.0f * H);
+        f[WidthRight] = right ? fW : -nR / Ssum / (2.0f * HR);
+        fWH = f[WidthLeft] + f[WidthRight];
+        f[SL11] = T <= 90.0f ? f[WidthLeft] : 0.0f;
+        f[DL11] = T > 90.0f ? f[WidthRight] : 0.0f;
+        const float dS = 0.25f * 1.0126586f / Ssum, dR = Calc_PV_Unnorm_Deriv_Eta(x2) / Omega / Ssum;
+        f[EtaLeft] = (right ? 0.0f : dR) - dS * H;
+        f[EtaRight] = (right ? dR : 0.0f) - dS * HR;
+      }
+      f[WidthG] = fWH;
+      f[PosT] = fP + aT;
+      f[PosK] = fP + aT + fX;
+      f[Metric] = 0.5f * (fP + aT + fX);
+      f[Eta] = fE;
+      f[EtaX] = fE;
+      f[EtaLorStr] = fE;
+      if (npr == 6) {
+        const float sl = ppt.Pvii_Slope, u = 1.0f + sl * x2;
+        f[M6] = ppt.Pvii_Norm_Dlog - std::log(u) + ppt.Pvii_Slope_Dm * x2 / u;
+      }
+      if (npr == 4 && Omega != 0.0f) {
+        const float B = Omega * H;
+        float t1 = 0, t2 = 0, t3 = 0, t4 = 0;
+        Calc_PV_Triplet_Deriv(n, 1, t1);
+        Calc_PV_Triplet_Deriv(n, 2, t2);
+        Calc_PV_Triplet_Deriv(n, 3, t3);
+        Calc_PV_Triplet_Deriv(n, 4, t4);
+        f[T1] = t1 / B;
+        f[T2] = t2 / B;
+        f[T3] = t3 / B;
+        f[SL4] = 57.29578f * tn * t4 / B;
+        f[DL4] = tn * t3 / B;
+      }
+      f[AsyA] = a ? Fa / A : 1.0f;
+      f[AsyB] = a ? Fb / A : 1.0f;
+    }
+    const auto& cls = classes(p, n, npar);
+    const float* d = Slot_Derivatives(sigma);
+    std::array<float, N_Cls> g;
+    for (int c = 0; c < N_Cls; ++c) g[static_cast<std::size_t>(c)] = Yk * f[static_cast<std::size_t>(c)];
+    if (f[Def] == 0.0f) g.fill(0.0f);
+    const std::uint8_t* c = cls.data() + 1;
+    for (int q = 0; q < npar; ++q) deriv[q] += d[q] * g[c[q]];
+    // The individual parameters of a special reflection.
+    if (R.SPEC_REF(k, n) & 1) {
+      const int icod = R.ICOD(k, n);
+      const int block = icod > 0 ? tables::Phase_Tables(p).Special_Reflection_Base + 5 * (icod - 1) : 0;
+      if (block > 0 && block + 5 < tables::Chiral_Fraction_Slot) {
+        const Cls own[5] = {npr == 7 ? WidthG : (npr == 11 ? WidthLeft : WidthG), npr == 7 ? WidthL : Nil, PosT,
+                            npr == 7 ? WidthG : Nil, npr == 7 ? WidthL : Nil};
+        for (int j = 0; j < 5; ++j) {
+          const int L = tables::Phase_Parameters.Number(p, block + 1 + j, n);
+          if (L < 1 || L > npar) continue;
+          const float dd = d[L - 1];
+          // Replace what the class table gave with the block's own factor.
+          deriv[L - 1] += dd * (g[own[j]] - g[cls[static_cast<std::size_t>(L)]]);
+        }
+      }
+    }
+  }
+  R.YC(i, n) = Yb;
+  if (!refine) return;
+  background_derivatives(i, n, x);
+  const float b = Get_Background_Point(i, n);
+  const float r = R.Y(i, n) - Yb - b;
+  S.Shape_Delta = r;
+  const float w = weight(i, n, Yb + b);
+  if (npar <= 0) return;
+  const float wp = w * tables::Control_File_Head.W_PAT[static_cast<std::size_t>(n)];
+  thread_local std::vector<float> g;
+  g.resize(static_cast<std::size_t>(npar));
+  Accumulate_Normal_Equations(deriv, npar, r, wp, &R.VX(1), &R.RJAC(1, 1), static_cast<std::size_t>(R.RJAC.extent(1)),
+                              g.data());
+}
+
+}  // namespace qv::cycle
