@@ -122,3 +122,17 @@ TEST(AnisotropicResults, ModesOfAtomsWithWavesOnly) {
   EXPECT_EQ(sum[5], " C1       0.01200( 100)  0.00000(   0)  0.00000(   0) ");
   EXPECT_EQ(sum[8].substr(0, 15), "        0.00000");
 }
+
+// A free atom of a rigid-body phase: its refined cross-term betas move
+// although the group columns list slots 9 to 15.
+TEST(AnisotropicResults, FreeAtomBetasOfRigidBodyPhaseMove) {
+  Fixture f;
+  tables::Phase_Tables(1).Jbt = 4;
+  tables::Phase_Tables(1).Atom_Term_Level = 1;
+  tables::Atom_Tables(1).Label = "CU";
+  refine(13, 1, 0.004f, 0.001f, 1.0e-8f);
+  refine(17, 2, 0.0006f, -0.0002f, 1.0e-8f);
+  results::Update_Anisotropic_Parameters(1, 0, false, false);
+  EXPECT_FLOAT_EQ(tables::Atom_Tables(1).Value[13], 0.005f);
+  EXPECT_FLOAT_EQ(tables::Atom_Tables(1).Value[17], 0.0004f);
+}
