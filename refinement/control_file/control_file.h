@@ -2,6 +2,7 @@
 #pragma once
 #include "refinement/control_file/atom_lines.h"
 #include "refinement/control_file/cell_constraints.h"
+#include "refinement/control_file/closing_blocks.h"
 #include "refinement/control_file/digit_codes.h"
 #include "refinement/control_file/nuclear_atoms.h"
 #include "refinement/control_file/pattern_blocks.h"

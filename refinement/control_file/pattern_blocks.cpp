@@ -8,6 +8,7 @@
 #include "library/text/findfmt.h"
 #include "platform/runtime/edit_format.h"
 #include "platform/runtime/units.h"
+#include "refinement/control_file/closing_blocks.h"
 #include "refinement/control_file/phase_blocks.h"
 #include "refinement/control_file/phase_rules.h"
 #include "refinement/control_file/read_control_file.h"
@@ -221,26 +222,9 @@ bool read_instrument_block(int n) {
   return read_background_coefficients(n);
 }
 
-bool refuse_closing_blocks() {
-  const auto& j = Job_Controls;
-  const char* block = nullptr;
-  if (j.Nre != 0)
-    block = " The limits block (Nre not 0) is not read yet";
-  else if (j.Cry == 4)
-    block = " The single-crystal block (Cry 4) is not read yet";
-  else if (j.Cry == 3)
-    block = " The simulated-annealing block (Cry 3) is not read yet";
-  else if (j.Cry == 2)
-    block = " The Monte Carlo block (Cry 2) is not read yet";
-  else if (j.NLI > 0)
-    block = " The linear-restraints block (NLI above 0) is not read yet";
-  if (block == nullptr) return false;
-  store_error({block});
-  return true;
-}
-
 void read_phases() {
   Job_Controls.Phase_Listing_Asked = false;
+  Job_Controls.Soft_Restraints_On = false;
   Job_Controls.Integrated_Intensity_Phase = false;
   for (int ph = 1; ph <= tables::Max_Phases; ++ph)
     for (int n = 1; n <= tables::Max_Patterns; ++n) tables::Phase_Pattern_Tables(ph, n).Nref = 0;
@@ -255,10 +239,9 @@ void read_phases() {
     }
     Read_Phase_Pattern_Lines(ph);
     if (text::FindFMT_Error_Code != 0) return;
-    if (phase.Dis != 0 || tables::Phase_Tables.Ang(ph) != 0 || phase.Mom != 0) {
-      store_error({format_line("(a,i3)", {" The soft-constraint block (Dis, Ang or Mom not 0) is not read yet -> Phase#", ph})});
-      return;
-    }
+    Read_Soft_Constraints(ph);
+    if (text::FindFMT_Error_Code != 0) return;
+    if (phase.Dis > 0 || tables::Phase_Tables.Ang(ph) > 0 || phase.Mom > 0) Job_Controls.Soft_Restraints_On = true;
   }
 }
 
@@ -287,8 +270,8 @@ void Read_Pattern_And_Phase_Blocks() {
   if (!Read_Head_Only) {
     read_phases();
     if (text::FindFMT_Error_Code != 0) return;
+    Read_Closing_Blocks();
   }
-  refuse_closing_blocks();
 }
 
 // ---- Writing -------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include "library/text/findfmt.h"
 #include "platform/runtime/edit_format.h"
 #include "platform/runtime/units.h"
+#include "refinement/control_file/closing_blocks.h"
 #include "refinement/control_file/pattern_blocks.h"
 #include "refinement/control_file/phase_blocks.h"
 #include "refinement/control_file/read_control_file.h"
@@ -340,7 +341,9 @@ void Compose_Control_File(Control_File_Lines& out) {
       Write_Phase_Header(out, ph);
       Write_Atom_Block(out, ph);
       Write_Phase_Pattern_Lines(out, ph);
+      Write_Soft_Constraints(out, ph);
     }
+  if (!Read_Head_Only) Write_Closing_Blocks(out);
   write_live_plot_lines(out);
 }
 

@@ -4,10 +4,10 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "library/math/array_utilities.h"
 #include "platform/runtime/edit_format.h"
 #include "refinement/cycle/background.h"
 #include "refinement/cycle/peak_shapes.h"
+#include "refinement/cycle/point_index.h"
 #include "refinement/cycle/point_reflections.h"
 #include "refinement/dimensions/run_arrays.h"
 #include "refinement/cycle/intensity_summary.h"
@@ -31,18 +31,6 @@ constexpr int Scale_Slot = 1, X_Slot = 15, Y_Slot = 16, Shape1_Slot = 17, LorStr
 constexpr int P1_Slot = 14, P2_Slot = 35, P3_Slot = 36, P4_Slot = 37;
 constexpr int SL_Slot = 41, DL_Slot = 42, Etar0_Slot = 49, Xr_Slot = 50;
 constexpr int Zero_ph_Slot = 95, SyCos_ph_Slot = 96, SySin_ph_Slot = 97;
-
-// Point index of abscissa x: directly for constant steps, by bisection
-// otherwise; kept within 0 .. npts + 1.
-int point_index(float x, const tables::Pattern_Entry& P, const float* txv, int npts) {
-  if (P.Step_Const && P.Step > 0.0f) {
-    const double h = (static_cast<double>(x) - P.Thmin) / P.Step + 1.5;
-    if (!(h > 0.0)) return 0;
-    if (h >= npts + 1.0) return npts + 1;
-    return static_cast<int>(h);
-  }
-  return math::Bisect_Locate(lib::Vector_View<const float>(txv, npts), npts, x);
-}
 
 // The abscissa step at point i; at the last point the step before it (the
 // pattern's Step for a single point).
@@ -169,8 +157,8 @@ void Calc_Bragg_R_Factors(bool listing, int cycle) {
         }
         if (dropped) continue;
         // Points covered.
-        int i1 = npts > 0 ? point_index(U - L, P, txv, npts) : 1;
-        int i2 = npts > 0 ? point_index(U + Rr, P, txv, npts) : 0;
+        int i1 = npts > 0 ? Point_Index(U - L, P, txv, npts) : 1;
+        int i2 = npts > 0 ? Point_Index(U + Rr, P, txv, npts) : 0;
         i1 = std::min(std::max(i1, 1), npts);
         i2 = std::min(i2, npts);
         // Shape of the phase in the pattern.

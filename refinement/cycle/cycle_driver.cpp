@@ -14,6 +14,7 @@
 #include "refinement/cycle/point_reflections.h"
 #include "refinement/cycle/profile_sum_general.h"
 #include "refinement/cycle/reflections_general.h"
+#include "refinement/cycle/restraints.h"
 #include "refinement/dimensions/run_arrays.h"
 #include "refinement/run_services/run_messages.h"
 #include "refinement/run_services/sinks.h"
@@ -92,9 +93,6 @@ bool refused_job() {
   const auto& J = tables::Job_Controls;
   if (J.Cry != 0) {
     return refuse(" => Integrated intensities (Cry not 0) are not built in this program yet: job refused");
-  }
-  if (J.Soft_Restraints_On || J.NLI > 0) {
-    return refuse(" => Soft and linear restraints are not built in this program yet: job refused");
   }
   if (npatt() >= 1 && tables::Pattern_Tables(1).Ls2 == 5) {
     return refuse(" => Structure scene files (Ls2 = 5) are not built in this program yet: job refused");
@@ -311,7 +309,9 @@ void Run_LSQ_Cycles(int& status, int NPAR) {
       return;
     }
 
+    if (J.Soft_Restraints_On) Apply_Soft_Restraints(chi2, NPAR);
     if (J.Mat == 3) Write_Matrix_Listing(rjac, lda, vx, NPAR, c, true);
+    if (J.NLI > 0) Apply_Linear_Restraints(chi2, NPAR);
     if (J.Mat == 2) Write_Diagonal_Listing(rjac, lda, NPAR, c);
     if (J.Mat == 3) Write_Matrix_Listing(rjac, lda, vx, NPAR, c, false);
     if (NPAR > 0) {

@@ -20,6 +20,7 @@
 #include "refinement/cycle/strain.h"
 #include "refinement/dimensions/run_arrays.h"
 #include "refinement/integrated_intensities/profile_params.h"
+#include "refinement/reflection_lists/list_support.h"
 #include "refinement/reflections/lp_absorption.h"
 #include "refinement/reflections/preferred_orientation.h"
 #include "refinement/reflections/reciprocal_form.h"
@@ -39,20 +40,7 @@ namespace {
 constexpr int Out = 7;
 constexpr double Pi = 3.14159265358979;
 constexpr float Rad = 57.29578f;
-// Global items of a pattern.
-constexpr int Zero_G = 1, SyCos_G = 2, SySin_G = 3, Zerot_G = 4, Xcross_G = 7, Width_G = 8, Tof2Theta_G = 9;
-// Phase items of a phase in a pattern.
-constexpr int Scale_S = 1, U_S = 3, V_S = 4, W_S = 5, Cell_S = 6, X_S = 15, Y_S = 16, LorStr_S = 33, GauSiz_S = 34;
-constexpr int Alph0_S = 14, Beta0_S = 35, Alph1_S = 36, Beta1_S = 37, Shp1_S = 41, Shp2_S = 42;
-constexpr int U2_S = 43, Ur_S = 46, Vr_S = 47, Wr_S = 48, LStr_S = 49;
-constexpr int Alph0t_S = 60, Beta0t_S = 61, Alph1t_S = 62, Beta1t_S = 63;
-
-[[noreturn]] void stop(const std::string& line) {
-  runtime::Write_Formatted(Out, "(a)", {line});
-  run_services::Write_Message(line);
-  run_services::Stop_Warning_Box(line, 1);
-  std::abort();  // Stop_Warning_Box with a stop flag does not return
-}
+using namespace list_slots;
 
 [[noreturn]] void too_many(int capacity) {
   runtime::Write_Formatted(Out, "(i8,a)", {capacity, "  Too many reflections"});
@@ -82,8 +70,6 @@ std::string laue_text(char lattice, std::string_view laue) {
     if (c == e.cls) return e.text;
   return " -1";
 }
-
-float sq_root(float v) { return v > 0.0f ? std::sqrt(v) : 0.0f; }
 
 struct Vec {
   float x = 0, y = 0, z = 0;
@@ -115,7 +101,7 @@ void Generate_Reflections(int n, int capacity, int c) {
     atoms += tables::Phase_Tables(q).Nat;
   }
   if (P.Res != 0 && !integrated_intensities::Resolution_Table_Ascends(n))
-    stop(runtime::Format_Text("(a,i3,a)", {" => The resolution table of pattern#", n, " has abscissae that do not ascend"}));
+    Stop_With_Line(runtime::Format_Text("(a,i3,a)", {" => The resolution table of pattern#", n, " has abscissae that do not ascend"}));
 
   // 2. Phase switches.
   const int nvk = std::abs(ph.Nvk);
@@ -215,8 +201,8 @@ void Generate_Reflections(int n, int capacity, int c) {
   auto build = [&](std::string_view symbol) {
     symmetry::Set_SpaceGroup(symbol, group);
     if (symmetry::Symmetry_Error_State.flag)
-      stop(runtime::Format_Text("(a,a,a,a,a,i3)", {" => ", symmetry::Symmetry_Error_State.message.trimmed(),
-                                                 ": the group ", symbol, " of phase", c}));
+      Stop_With_Line(runtime::Format_Text("(a,a,a,a,a,i3)", {" => ", symmetry::Symmetry_Error_State.message.trimmed(),
+                                                           ": the group ", symbol, " of phase", c}));
   };
   auto laue_line = [&](std::string_view laue) {
     runtime::Write_Formatted(Out, "(a,a,a,i3)",
@@ -260,8 +246,8 @@ void Generate_Reflections(int n, int capacity, int c) {
   if (reflections::Reflections_Error_State.flag) {
     runtime::Write_Formatted(Out, "(a,a)", {" => ", reflections::Reflections_Error_State.message.trimmed()});
     if (N >= capacity) too_many(capacity);
-    stop(runtime::Format_Text("(a,a,a,i3,a,i3)", {" => ", reflections::Reflections_Error_State.message.trimmed(),
-                                                  ": no reflections for phase", c, " in pattern", n}));
+    Stop_With_Line(runtime::Format_Text("(a,a,a,i3,a,i3)", {" => ", reflections::Reflections_Error_State.message.trimmed(),
+                                                            ": no reflections for phase", c, " in pattern", n}));
   }
   if (P.Uni == 0 || P.Uni == 3 || P.Uni == 4) {
     d_max = s_min > 0.0f ? 0.5f / s_min : 0.0f;
@@ -309,12 +295,7 @@ void Generate_Reflections(int n, int capacity, int c) {
   const bool own_uvw = P.Ratio_Was_Negative == 1;
   const float xi = pv(LorStr_S);
   const float gausiz = pv(GauSiz_S);
-  const float sig2 = pv(U_S) + irf.Sig2_i, sig1 = pv(V_S) + irf.Sig1_i, sig0 = pv(W_S) + irf.Sig0_i;
-  const float gam2 = pv(Ur_S) + irf.Gamma2_i, gam1 = pv(Vr_S) + irf.Gamma1_i, gam0 = pv(Wr_S) + irf.Gamma0_i;
-  const float alph0 = pv(Alph0_S) + irf.Alpha0_i, beta0 = pv(Beta0_S) + irf.Beta0_i;
-  const float alph1 = pv(Alph1_S) + irf.Alpha1_i, beta1 = pv(Beta1_S) + irf.Beta1_i;
-  const float alph0t = pv(Alph0t_S) + irf.Alpha0t_i, beta0t = pv(Beta0t_S) + irf.Beta0t_i;
-  const float alph1t = pv(Alph1t_S) + irf.Alpha1t_i, beta1t = pv(Beta1t_S) + irf.Beta1t_i;
+  const Profile_Terms pt = Profile_Terms_Of(c, n);
   const float zerot_p = G.Value(Zerot_G, n) + irf.Zerot_i;
   const float xcross_p = G.Value(Xcross_G, n) + irf.xcross_i, width_p = G.Value(Width_G, n) + irf.wcross_i;
   const auto& sym = tables::Phase_Symmetry_Tables(c);
@@ -444,42 +425,42 @@ void Generate_Reflections(int n, int capacity, int c) {
       const int npr = pn.Npr;
       R.REFS(r, 5, n) = R.REFS(r, 6, n) = 0.0f;
       if (P.Uni == 1) {
-        float s2 = d * d * (d * d * (sig2 + gausiz) + sig1 + (1.0f - xi) * (1.0f - xi) * STR) + sig0 + R.GGI(r, n);
+        float s2 = d * d * (d * d * (pt.sig2 + gausiz) + pt.sig1 + (1.0f - xi) * (1.0f - xi) * STR) + pt.sig0 + R.GGI(r, n);
         if (npr == 7) s2 += (lam * d * dtt1) * (lam * d * dtt1) / 5.5451775f;
         // The tabulated Lorentzian term of the resolution file joins gamma, as
         // in the lists read from file.
-        const float gam = d * d * (gam2 + SIZ) + gam0 + d * (xi * sq_root(STR) + gam1 + pv(LStr_S)) + R.CCI(r, n);
+        const float gam = d * d * (pt.gam2 + SIZ) + pt.gam0 + d * (xi * Root_Or_Zero(STR) + pt.gam1 + pv(LStr_S)) + R.CCI(r, n);
         R.HALFG(r, n) = s2;
         R.HALFL(r, n) = gam;
         float H = 0.0f, eta = 0.0f;
-        cycle::Calc_TCH_Fwhm_Eta(sq_root(5.5451775f * s2), gam, H, eta);
+        cycle::Calc_TCH_Fwhm_Eta(Root_Or_Zero(5.5451775f * s2), gam, H, eta);
         R.REFS(r, 1, n) = H;
         R.GAM(r, n) = eta;
         if (npr_pattern == 9) {
-          R.REFS(r, 5, n) = alph0 + alph1 / d + R.ALFI(r, n);
-          R.REFS(r, 6, n) = beta0 + beta1 / (d * d * d * d) + R.BETI(r, n);
+          R.REFS(r, 5, n) = pt.alph0 + pt.alph1 / d + R.ALFI(r, n);
+          R.REFS(r, 6, n) = pt.beta0 + pt.beta1 / (d * d * d * d) + R.BETI(r, n);
         } else if (npr_pattern == 10) {
-          const float a = ne * (alph0 + alph1 * d) + (1.0f - ne) * (alph0t - alph1t / d);
-          const float b = ne * (beta0 + beta1 * d) + (1.0f - ne) * (beta0t - beta1t / d);
+          const float a = ne * (pt.alph0 + pt.alph1 * d) + (1.0f - ne) * (pt.alph0t - pt.alph1t / d);
+          const float b = ne * (pt.beta0 + pt.beta1 * d) + (1.0f - ne) * (pt.beta0t - pt.beta1t / d);
           R.REFS(r, 5, n) = a != 0.0f ? 1.0f / a : 0.0f;
           R.REFS(r, 6, n) = b != 0.0f ? 1.0f / b : 0.0f;
         } else if (npr_pattern == 13) {
-          const float a = d * alph1 * G.Value(Tof2Theta_G, n) + alph0;
+          const float a = d * pt.alph1 * G.Value(Tof2Theta_G, n) + pt.alph0;
           R.REFS(r, 5, n) = (a != 0.0f ? 1.0f / a : 0.0f) + R.ALFI(r, n);
-          R.REFS(r, 6, n) = R.BETI(r, n) + (beta0 != 0.0f ? 1.0f / beta0 : 0.0f);
+          R.REFS(r, 6, n) = R.BETI(r, n) + (pt.beta0 != 0.0f ? 1.0f / pt.beta0 : 0.0f);
         }
       } else if (npr == 7 && (P.Uni == 0 || P.Uni == 2)) {
         float HG2 = 0.0f, HL = 0.0f;
         if (P.Uni == 0) {
-          HL = (xi * sq_root(STR) + pv(X_S)) * tt + (SIZ + pv(Y_S)) / ct + R.CCI(r, n);
+          HL = (xi * Root_Or_Zero(STR) + pv(X_S)) * tt + (SIZ + pv(Y_S)) / ct + R.CCI(r, n);
           const float lt = lam * static_cast<float>(360.0 / Pi) * lw;
           HG2 = gausiz / (ct * ct) + ((1.0f - xi) * (1.0f - xi) * STR + U) * tt * tt + V * tt + W + R.GGI(r, n) +
                 lt * lt / (ct * ct);
         } else {
           HG2 = W + gausiz + x * (x * ((1.0f - xi) * (1.0f - xi) * STR + U) + V) + R.GGI(r, n);
-          HL = x * (xi * sq_root(STR) + pv(X_S)) + SIZ + pv(Y_S) + R.CCI(r, n);
+          HL = x * (xi * Root_Or_Zero(STR) + pv(X_S)) + SIZ + pv(Y_S) + R.CCI(r, n);
         }
-        R.HALFG(r, n) = sq_root(HG2);
+        R.HALFG(r, n) = Root_Or_Zero(HG2);
         R.HALFL(r, n) = HL;
         float H = 0.0f, eta = 0.0f;
         cycle::Calc_TCH_Fwhm_Eta(R.HALFG(r, n), HL, H, eta);
@@ -491,11 +472,11 @@ void Generate_Reflections(int n, int capacity, int c) {
           if (x <= 90.0f && tt != 0.0f) h2 += pv(Shp1_S) / (tt * tt);
           float hr = gausiz / (ct * ct) + tt * pv(Vr_S) + pv(Wr_S) + tt * tt * (pv(Ur_S) + STR);
           if (x > 90.0f && tt != 0.0f) hr += std::max(pv(Shp2_S) / (tt * tt), 0.0f);
-          R.HALFL(r, n) = sq_root(hr);
+          R.HALFL(r, n) = Root_Or_Zero(hr);
         }
-        R.REFS(r, 1, n) = sq_root(h2);
+        R.REFS(r, 1, n) = Root_Or_Zero(h2);
       } else if (P.Uni == 2) {
-        R.REFS(r, 1, n) = sq_root(SIZ + gausiz + W + x * (x * (STR + U) + V));
+        R.REFS(r, 1, n) = Root_Or_Zero(SIZ + gausiz + W + x * (x * (STR + U) + V));
       } else if (P.Uni == 3) {
         R.REFS(r, 1, n) = static_cast<float>(2.0 * Pi) * std::fabs(SIZ + gausiz + 2.0f * s * (2.0f * s * U + STR + V) + W);
       } else if (P.Uni == 4) {
@@ -520,20 +501,10 @@ void Generate_Reflections(int n, int capacity, int c) {
           if (P.Uni == 0) rho *= sin2 * ct;
           if (P.Uni == 1) rho /= d * d * d * d;
           if (P.Uni == 2) rho /= d * d;
-          int q = 1;
-          if (P.Npts > 0) {
-            if (P.Step_Const && P.Step > 0.0f) {
-              q = static_cast<int>(std::clamp((static_cast<double>(p) - P.Thmin) / P.Step + 1.5, 1.0,
-                                              static_cast<double>(P.Npts)));
-            } else {
-              q = math::Bisect_Locate(lib::Vector_View<const float>(&R.TXV(1, n), P.Npts), P.Npts, p);
-            }
-          }
+          const int q = Nearest_Point(n, p);
           const float den = LP * pv(Scale_S) * corr * static_cast<float>(mult);
           if (!(std::fabs(den) > 0.0f) || !std::isfinite(den))
-            stop(runtime::Format_Text("(a,i3,a,i3,a,3i4,a)",
-                                      {" => Starting intensity of phase", c, " in pattern", n, ", reflection", gh[0],
-                                       gh[1], gh[2], ": zero Lorentz factor, scale, correction or multiplicity"}));
+            Stop_Zero_Starting_Intensity(c, n, gh[0], gh[1], gh[2]);
           const float obs = P.Npts > 0 ? std::fabs(R.Y(q, n) - R.BK(q, n)) : 0.0f;
           R.FF(r, n) = std::max(obs * R.REFS(r, 1, n) / std::max(rho, 1.0f), 0.001f) / den;
         }

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "library/math/array_utilities.h"
 #include "library/math/math_core.h"
 #include "library/peaks/erfc_e1.h"
 #include "library/structure/reflections.h"
@@ -19,6 +18,7 @@
 #include "refinement/cycle/strain.h"
 #include "refinement/dimensions/run_arrays.h"
 #include "refinement/integrated_intensities/profile_params.h"
+#include "refinement/reflection_lists/list_support.h"
 #include "refinement/reflections/lp_absorption.h"
 #include "refinement/reflections/preferred_orientation.h"
 #include "refinement/reflections/reciprocal_form.h"
@@ -37,19 +37,7 @@ namespace {
 
 constexpr int Out = 7, Unit = 15;
 constexpr double Pi = 3.14159265358979;
-constexpr int Zero_G = 1, SyCos_G = 2, SySin_G = 3, Zerot_G = 4, Xcross_G = 7, Width_G = 8, G9 = 9;
-constexpr int Scale_S = 1, U_S = 3, V_S = 4, W_S = 5, Cell_S = 6, X_S = 15, Y_S = 16, LorStr_S = 33, GauSiz_S = 34;
-constexpr int Alph0_S = 14, Beta0_S = 35, Alph1_S = 36, Beta1_S = 37, Shp1_S = 41, Shp2_S = 42, U2_S = 43;
-constexpr int Ur_S = 46, Vr_S = 47, Wr_S = 48, LStr_S = 49, Alph0t_S = 60, Beta0t_S = 61, Alph1t_S = 62, Beta1t_S = 63;
-
-[[noreturn]] void stop(const std::string& line) {
-  runtime::Write_Formatted(Out, "(a)", {line});
-  run_services::Write_Message(line);
-  run_services::Stop_Warning_Box(line, 1);
-  std::abort();
-}
-
-float sq_root(float v) { return v > 0.0f ? std::sqrt(v) : 0.0f; }
+using namespace list_slots;
 
 // The blank- or comma-separated fields of a list-directed line ("/" ends it).
 std::vector<std::string> fields_of(const std::string& line) {
@@ -91,7 +79,7 @@ struct Reader {
   }
   [[noreturn]] void fail(const std::string& field, const std::string& what) {
     runtime::Close_Unit(Unit);
-    stop(" => Reflections file " + name + ", line " + std::to_string(line) + ", field " + field + ": " + what);
+    Stop_With_Line(" => Reflections file " + name + ", line " + std::to_string(line) + ", field " + field + ": " + what);
   }
 };
 
@@ -191,12 +179,12 @@ void Read_Reflections(int n, int capacity, int p) {
   if (!given.empty()) {
     in.name = given;
     if (runtime::Open_Unit(Unit, given, {runtime::File_Status::Old, runtime::File_Action::Read}) != 0)
-      stop(" => Error opening the file " + given);
+      Stop_With_Line(" => Error opening the file " + given);
     runtime::Write_Formatted(Out, "(a)", {" => Reflections file name: " + given});
   } else {
     tables::Reset_Run_Error();
     run_services::Open_Run_File(6, n, p);
-    if (tables::Run_Error_State.Run_Error_Flag) stop(std::string(tables::Run_Error_State.Run_Error_Text.trimmed()));
+    if (tables::Run_Error_State.Run_Error_Flag) Stop_With_Line(std::string(tables::Run_Error_State.Run_Error_Text.trimmed()));
     in.name = runtime::Unit_File_Name(Unit);
   }
 
@@ -227,7 +215,7 @@ void Read_Reflections(int n, int capacity, int p) {
     if (count != nvk) {
       run_services::Write_Message(" => Header: " + header.substr(0, std::min<std::size_t>(header.size(), 132)));
       runtime::Close_Unit(Unit);
-      stop(" Wrong number of k-vectors!! ");
+      Stop_With_Line(" Wrong number of k-vectors!! ");
     }
     if (magnetic_lines) need("line before the k-vectors");
     for (int i = 1; i <= nvk; ++i) {
@@ -254,12 +242,7 @@ void Read_Reflections(int n, int capacity, int p) {
                            cell.Recip_Lengths[2] * cell.Recip_Lengths[2]};
   const int layer = ph.Layer_Axis, order = std::max(ph.Layer_Order, 1);
   const float xi = pv(LorStr_S), IG = pv(GauSiz_S);
-  const float sig2 = pv(U_S) + irf.Sig2_i, sig1 = pv(V_S) + irf.Sig1_i, sig0 = pv(W_S) + irf.Sig0_i;
-  const float gam2 = pv(Ur_S) + irf.Gamma2_i, gam1 = pv(Vr_S) + irf.Gamma1_i, gam0 = pv(Wr_S) + irf.Gamma0_i;
-  const float alph0 = pv(Alph0_S) + irf.Alpha0_i, beta0 = pv(Beta0_S) + irf.Beta0_i;
-  const float alph1 = pv(Alph1_S) + irf.Alpha1_i, beta1 = pv(Beta1_S) + irf.Beta1_i;
-  const float alph0t = pv(Alph0t_S) + irf.Alpha0t_i, beta0t = pv(Beta0t_S) + irf.Beta0t_i;
-  const float alph1t = pv(Alph1t_S) + irf.Alpha1t_i, beta1t = pv(Beta1t_S) + irf.Beta1t_i;
+  const Profile_Terms pt = Profile_Terms_Of(p, n);
   const bool special_table = tables::Special_Reflection_Indices.allocated();
   int j = n0;
   const std::size_t want = 4 + (nvk != 0 ? 1 : 0) + (irf_code == 3 ? 2 : (irf_code == 2 || (irf_code == 1 && ph.Sol == 1)) ? 1 : 0);
@@ -389,38 +372,38 @@ void Read_Reflections(int n, int capacity, int p) {
       const float Lc = Lz * 114.59156f * lk / ct;
       if (P.Uni == 1) {
         const float Lt = Lz * dtt1 * d;
-        const float s2 = Lt * Lt / 5.5451775f + sig0 + ((sig2 + IG) * d * d + sig1 + (1.0f - xi) * (1.0f - xi) * DST) * d * d +
+        const float s2 = Lt * Lt / 5.5451775f + pt.sig0 + ((pt.sig2 + IG) * d * d + pt.sig1 + (1.0f - xi) * (1.0f - xi) * DST) * d * d +
                          R.GGI(j, n);
-        const float gam = (gam2 + DSZ) * d * d + gam0 + (xi * sq_root(DST) + gam1 + pv(LStr_S)) * d + R.CCI(j, n);
+        const float gam = (pt.gam2 + DSZ) * d * d + pt.gam0 + (xi * Root_Or_Zero(DST) + pt.gam1 + pv(LStr_S)) * d + R.CCI(j, n);
         R.HALFG(j, n) = s2;
         R.HALFL(j, n) = gam;
         float H = 0.0f, eta = 0.0f;
-        cycle::Calc_TCH_Fwhm_Eta(sq_root(5.5451775f * s2), gam, H, eta);
+        cycle::Calc_TCH_Fwhm_Eta(Root_Or_Zero(5.5451775f * s2), gam, H, eta);
         R.REFS(j, 1, n) = H;
         R.GAM(j, n) = eta;
         R.REFS(j, 5, n) = R.REFS(j, 6, n) = 0.0f;
         if (npr != 7) {
           if (P.Npr == 9) {
-            R.REFS(j, 5, n) = alph0 + R.ALFI(j, n) + alph1 / d;
-            R.REFS(j, 6, n) = beta1 / (d * d * d * d) + beta0 + R.BETI(j, n);
+            R.REFS(j, 5, n) = pt.alph0 + R.ALFI(j, n) + pt.alph1 / d;
+            R.REFS(j, 6, n) = pt.beta1 / (d * d * d * d) + pt.beta0 + R.BETI(j, n);
           } else if (P.Npr == 10) {
-            const float a = nu * (alph1 * d + alph0) + (1.0f - nu) * (alph0t - alph1t / d);
-            const float b = nu * (beta1 * d + beta0) + (1.0f - nu) * (beta0t - beta1t / d);
+            const float a = nu * (pt.alph1 * d + pt.alph0) + (1.0f - nu) * (pt.alph0t - pt.alph1t / d);
+            const float b = nu * (pt.beta1 * d + pt.beta0) + (1.0f - nu) * (pt.beta0t - pt.beta1t / d);
             R.REFS(j, 5, n) = a != 0.0f ? 1.0f / a : 0.0f;
             R.REFS(j, 6, n) = b != 0.0f ? 1.0f / b : 0.0f;
           } else if (P.Npr == 13) {
-            const float a = alph1 * G.Value(G9, n) * d + alph0;
+            const float a = pt.alph1 * G.Value(Tof2Theta_G, n) * d + pt.alph0;
             R.REFS(j, 5, n) = (a != 0.0f ? 1.0f / a : 0.0f) + R.ALFI(j, n);
-            R.REFS(j, 6, n) = R.BETI(j, n) + (beta0 != 0.0f ? 1.0f / beta0 : 0.0f);
+            R.REFS(j, 6, n) = R.BETI(j, n) + (pt.beta0 != 0.0f ? 1.0f / pt.beta0 : 0.0f);
           }
         }
       } else if (npr == 7 && (P.Uni == 0 || P.Uni == 2)) {
         float HG = 0.0f, HL = 0.0f;
         if (P.Uni == 0) {
-          HG = sq_root((U + DST) * T * T + Vv * T + W + IG / (ct * ct) + Lc * Lc + R.GGI(j, n));
+          HG = Root_Or_Zero((U + DST) * T * T + Vv * T + W + IG / (ct * ct) + Lc * Lc + R.GGI(j, n));
           HL = pv(X_S) * T + R.CCI(j, n) + (DSZ + pv(Y_S)) / ct;
         } else {
-          HG = sq_root(W + IG + Ppos * (Ppos * (U + DST) + Vv) + R.GGI(j, n));
+          HG = Root_Or_Zero(W + IG + Ppos * (Ppos * (U + DST) + Vv) + R.GGI(j, n));
           HL = pv(X_S) * Ppos + DSZ + pv(Y_S) + R.CCI(j, n);
         }
         R.HALFG(j, n) = HG;
@@ -433,14 +416,14 @@ void Read_Reflections(int n, int capacity, int p) {
         if (P.Uni == 0) {
           float h2 = Lc * Lc + Vv * T + W + IG / (ct * ct) + (U + DST) * T * T;
           if (npr == 11 && full <= 90.0f && T != 0.0f) h2 += pv(Shp1_S) / (T * T);
-          R.REFS(j, 1, n) = sq_root(h2);
+          R.REFS(j, 1, n) = Root_Or_Zero(h2);
           if (npr == 11) {
             float hl2 = pv(Vr_S) * T + pv(Wr_S) + pv(Ur_S) * T * T;
             if (full > 90.0f && T != 0.0f) hl2 += pv(Shp2_S) / (T * T);
-            R.HALFL(j, n) = sq_root(hl2);
+            R.HALFL(j, n) = Root_Or_Zero(hl2);
           }
         } else if (P.Uni == 2) {
-          R.REFS(j, 1, n) = sq_root(DSZ + IG + W + ((DST + U) * Ppos + Vv) * Ppos);
+          R.REFS(j, 1, n) = Root_Or_Zero(DSZ + IG + W + ((DST + U) * Ppos + Vv) * Ppos);
         } else if (P.Uni == 3) {
           R.REFS(j, 1, n) = std::fabs(static_cast<float>(2.0 * Pi) * (DSZ + IG + (1.0f / d) * (U / d + DST + Vv) + W));
         } else if (P.Uni == 4) {
@@ -465,23 +448,13 @@ void Read_Reflections(int n, int capacity, int p) {
         const float scale = pv(Scale_S);
         auto divide = [&](float num, float den) {
           if (!(std::fabs(den) > 0.0f) || !std::isfinite(den))
-            stop(runtime::Format_Text("(a,i3,a,i3,a,3i4,a)",
-                                      {" => Starting intensity of phase", p, " in pattern", n, ", reflection", h[0], h[1],
-                                       h[2], ": zero Lorentz factor, scale, correction or multiplicity"}));
+            Stop_Zero_Starting_Intensity(p, n, h[0], h[1], h[2]);
           return num / den;
         };
         if (jbt == 3) R.FF(j, n) = divide(F * wk, static_cast<float>(m) * LP * corr);
         if (jbt == 2 && irf_code == 2) R.FF(j, n) = divide(F * wk, static_cast<float>(m) * LP * scale * corr);
         if (ajbt == 2 && irf_code == 1) {
-          int q = 1;
-          if (P.Npts > 0) {
-            if (P.Step_Const && P.Step > 0.0f) {
-              q = static_cast<int>(std::clamp((static_cast<double>(full) - P.Thmin) / P.Step + 1.5, 1.0,
-                                              static_cast<double>(P.Npts)));
-            } else {
-              q = math::Bisect_Locate(lib::Vector_View<const float>(&R.TXV(1, n), P.Npts), P.Npts, full);
-            }
-          }
+          const int q = Nearest_Point(n, full);
           const float obs = P.Npts > 0 ? std::fabs(R.Y(q, n) - R.BK(q, n)) : 0.0f;
           const float I = std::max(obs * R.REFS(j, 1, n) / std::max(nstep, 1.0f), 0.001f);
           R.FF(j, n) = divide(I * wk, static_cast<float>(m) * LP * scale);

@@ -1,4 +1,5 @@
 // The reflection lists of the phases in the patterns.
 #pragma once
 #include "refinement/reflection_lists/generate_reflections.h"
+#include "refinement/reflection_lists/list_support.h"
 #include "refinement/reflection_lists/read_reflections.h"

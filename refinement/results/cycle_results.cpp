@@ -101,7 +101,7 @@ void Write_Cycle_Results(int cycle, int code) {
       Update_Anisotropic_Parameters(p, here, main, sum);
       if (ph.Atom_Term_Level == 3 || ph.Atom_Term_Level == 4) Update_Form_Factor_Parameters(p, here, main, sum);
     }
-    if (ph.Dis > 0 || tables::Phase_Tables.kept[static_cast<std::size_t>(p)].Ang > 0) {
+    if (ph.Dis != 0 || tables::Phase_Tables.kept[static_cast<std::size_t>(p)].Ang != 0) {
       Write_Phase_Restraints(p, main, sum);
     }
     if (!kind.structure) {

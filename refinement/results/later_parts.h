@@ -10,9 +10,9 @@ namespace qv::results {
 
 // Form-factor parameters of phase p (Atom_Param_Level 3 or 4).
 void Update_Form_Factor_Parameters(int p, int offset, bool main_switch, bool summary_switch);
-// Distance and angle restraints of phase p.
+// Distance and angle restraints of phase p (restraint_listings.cpp).
 void Write_Phase_Restraints(int p, bool main_switch, bool summary_switch);
-// The general linear restraints (NLI > 0).
+// The general linear restraints (NLI > 0, restraint_listings.cpp).
 void Write_Linear_Restraints(bool main_switch, bool summary_switch);
 // Moments, domains and the other magnetic slots of a magnetic phase p.
 void Update_Magnetic_Parameters(int nat, int p, int offset, int& limit_count, int spherical, bool main_switch,

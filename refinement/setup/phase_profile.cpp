@@ -64,27 +64,7 @@ void scale_listing(const Slots& s) {
     }
   } else {
     Put(Out_Unit, "(/,a)", {" ==> Scale and Domain Fractions:"});
-    Put(Out_Unit, "(/,a,f8.3)", {" => Scale factor : ", s.v(1)});
-    const int last = nd - 1;
-    auto fractions = [&](Items& it, int from, int to) {
-      for (int k = from; k <= to; ++k) it.emplace_back(s.v(Scale_Factor_Slot(k + 1)));
-    };
-    if (nd <= 6) {
-      Items it{" => Domain Fractions ( 1: 5): "};
-      fractions(it, 1, last);
-      Put(Out_Unit, "(/,a,5f8.3)", it);
-    } else if (nd <= 24) {
-      Items it{" => Domain Fractions ( 1: 6): "};
-      fractions(it, 1, 6);
-      Put(Out_Unit, "(/,a,6f8.3)", it);
-      static constexpr const char* more[] = {"                     ( 7:12): ", "                     (13:18): ",
-                                             "                     (19:24): "};
-      for (int g = 1; g <= 3 && nd > 6 * g; ++g) {
-        Items m{more[g - 1]};
-        fractions(m, 6 * g + 1, std::min(last, 6 * g + 6));
-        Put(Out_Unit, "(a,6f8.3)", m);
-      }
-    }
+    Write_Domain_Fractions(p, n, false);
   }
   Items it{" => Extinction  parameters: "};
   s.values(it, {13, 14, 15, 16, 17, 18, 19});
@@ -128,24 +108,10 @@ void tof_listing(const Slots& s, int npr) {
 }
 
 void cw_listing(const Slots& s) {
+  // The cell as refined for this pattern in place of slots 6 to 11.
   const auto& cell = tables::Phase_Line_Tables(s.p, s.n).Pattern_Cell;
-  Items it{" => Overall scale factor: ", s.v(1), " => ETA (p-Voigt) OR M (Pearson VII): ", s.v(17),
-           " => Overall temperature factor: ", s.v(2), " => Halfwidth U,V,W: "};
-  s.values(it, {3, 4, 5});
-  it.emplace_back(" => X and Y parameters: ");
-  s.values(it, {15, 16});
-  it.emplace_back(" => Direct cell parameters: ");
-  for (float x : cell) it.emplace_back(x);
-  it.emplace_back(" => Preferred orientation parameters: ");
-  s.values(it, {12, 13});
-  it.emplace_back(" => Asymmetry parameters     : ");
-  s.values(it, {14, 35, 36, 37});
-  it.emplace_back(" => Strain parameters        : ");
-  s.values(it, {18, 19, 20});
-  it.emplace_back(" => Size   parameters        : ");
-  s.values(it, {34, 51});
   Put(Out_Unit, "(/,a,e14.6,/,a,f8.4,/,a,f12.5,/,a,3f12.5,/,a,2f12.4,/,a,6f9.4,/,a,2f8.4,/,a,4f12.5,/,a,3f12.5,/,a,2f12.5)",
-      it);
+      Constant_Wavelength_Items([&](int k) { return k >= 6 && k <= 11 ? cell[static_cast<std::size_t>(k - 6)] : s.v(k); }));
 }
 
 void shape_extras(const Slots& s, int npr, int uni, bool own_widths) {

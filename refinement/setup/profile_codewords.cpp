@@ -37,10 +37,10 @@ const char* laue_name(int code) {
   return code >= 1 && code <= 14 ? Laue_Names[code] : "     ";
 }
 
-// Codeword groups of scale factors or domain fractions: from..to (1-based)
-// of the slots Scale_Factor_Slot gives, offset by `shift`.
-void group(Items& items, const Slots& s, int from, int to, int shift) {
-  for (int k = from; k <= to; ++k) items.emplace_back(s.c(Scale_Factor_Slot(k + shift)));
+// The codewords of scale factors from..to (1-based), in the slots
+// Scale_Factor_Slot gives.
+void scale_codes(Items& items, const Slots& s, int from, int to) {
+  for (int k = from; k <= to; ++k) items.emplace_back(s.c(Scale_Factor_Slot(k)));
 }
 
 void integrated_case(const Slots& s, int n) {
@@ -48,24 +48,7 @@ void integrated_case(const Slots& s, int n) {
   const int nd = tables::Phase_Tables(p).N_Domains;
   if (nd != 0) {
     Put(Out_Unit, "(/,a)", {" ==> CODEWORDS FOR Scale, Domain Fractons and Extinction PARAMETERS:"});
-    Put(Out_Unit, "(/,a,f8.3)", {" => Scale factor : ", s.c(1)});
-    const int last = nd - 1;  // fractions 1..nd-1
-    if (nd <= 6) {
-      Items it{" => Domain Fractions ( 1: 5): "};
-      group(it, s, 1, last, 1);
-      Put(Out_Unit, "(/,a,5f8.3)", it);
-    } else if (nd <= 24) {
-      Items it{" => Domain Fractions ( 1: 6): "};
-      group(it, s, 1, 6, 1);
-      Put(Out_Unit, "(/,a,6f8.3)", it);
-      static constexpr const char* more[] = {"                     ( 7:12): ", "                     (13:18): ",
-                                             "                     (19:24): "};
-      for (int g = 1; g <= 3 && nd > 6 * g; ++g) {
-        Items m{more[g - 1]};
-        group(m, s, 6 * g + 1, std::min(last, 6 * g + 6), 1);
-        Put(Out_Unit, "(a,6f8.3)", m);
-      }
-    }
+    Write_Domain_Fractions(p, n, true);
   } else {
     Put(Out_Unit, "(/,a,i2)", {" ==> CODEWORDS FOR Scale and Extinction PARAMETERS for Pattern ", n});
     const int count = tables::Phase_Line_Tables(p, n).Num_ScaleFact;
@@ -73,7 +56,7 @@ void integrated_case(const Slots& s, int n) {
                                              " => Scale factors (13:18): ", " => Scale factors (19:24): "};
     for (int g = 0; g < 4 && (g == 0 || count > 6 * g); ++g) {
       Items it{labels[g]};
-      group(it, s, 6 * g + 1, 6 * g + 6, 0);
+      scale_codes(it, s, 6 * g + 1, 6 * g + 6);
       Put(Out_Unit, "(/,a,6f8.3)", it);
     }
   }
@@ -119,44 +102,24 @@ void powder_case(const Slots& s, int n) {
       Put(Out_Unit, "(a,4f10.4)", t);
     }
   } else {
+    // With Str other than 0 the strain line shows zeros.
     const bool strain_shown = str == 0;
-    Items it{" => Overall scale factor: ", s.c(1), " => ETA (p-Voigt) OR M (Pearson VII): ", s.c(17),
-             " => Overall temperature factor: ", s.c(2), " => Halfwidth U,V,W: "};
-    s.codes(it, {3, 4, 5});
-    it.emplace_back(" => X and Y parameters: ");
-    s.codes(it, {15, 16});
-    it.emplace_back(" => Direct cell parameters: ");
-    s.codes(it, {6, 7, 8, 9, 10, 11});
-    it.emplace_back(" => Preferred orientation parameters: ");
-    s.codes(it, {12, 13});
-    it.emplace_back(" => Asymmetry parameters     : ");
-    s.codes(it, {14, 35, 36, 37});
-    it.emplace_back(" => Strain parameters        : ");
-    for (int k : {18, 19, 20}) it.emplace_back(strain_shown ? s.c(k) : 0.0f);
-    it.emplace_back(" => Size   parameters        : ");
-    s.codes(it, {34, 51});
     Put(Out_Unit,
-        "(/,a,f8.3,/,a,f8.3,/,a,f8.3,/,a,3f8.3,/,a,2f8.3,/,a,6f8.3,/,a,2f8.3,/,a,4f8.3,/,a,3f8.3,/,a,2f8.3)", it);
+        "(/,a,f8.3,/,a,f8.3,/,a,f8.3,/,a,3f8.3,/,a,2f8.3,/,a,6f8.3,/,a,2f8.3,/,a,4f8.3,/,a,3f8.3,/,a,2f8.3)",
+        Constant_Wavelength_Items([&](int k) { return k >= 18 && k <= 20 && !strain_shown ? 0.0f : s.c(k); }));
   }
-  if (pat.Ratio_Was_Negative == 1) {
-    Items it{" => CU2,CV2,CW2 for lambda(2) :"};
-    s.codes(it, {43, 44, 45});
-    Put(Out_Unit, "(a,3f8.3)", it);
-  }
+  auto line = [&](const char* fmt, const char* text, std::initializer_list<int> slots) {
+    Items it{text};
+    s.codes(it, slots);
+    Put(Out_Unit, fmt, it);
+  };
+  if (pat.Ratio_Was_Negative == 1) line("(a,3f8.3)", " => CU2,CV2,CW2 for lambda(2) :", {43, 44, 45});
   if (pn.Npr == 11) {
-    Items a{" => Split pV right halfwidth parameters CUr,CVr,CWr: "};
-    s.codes(a, {46, 47, 48});
-    Put(Out_Unit, "(a,3f8.3)", a);
-    Items b{" => Split pV right CEtaR0 and CXr parameters: "};
-    s.codes(b, {49, 50});
-    Put(Out_Unit, "(a,2f8.3)", b);
-    Items c{" => Left and right CPar (FWHM~Par/TanT):"};
-    s.codes(c, {41, 42});
-    Put(Out_Unit, "(a,2f8.3)", c);
+    line("(a,3f8.3)", " => Split pV right halfwidth parameters CUr,CVr,CWr: ", {46, 47, 48});
+    line("(a,2f8.3)", " => Split pV right CEtaR0 and CXr parameters: ", {49, 50});
+    line("(a,2f8.3)", " => Left and right CPar (FWHM~Par/TanT):", {41, 42});
   } else if (pn.Npr == 4) {
-    Items a{" => Further shape parameters :"};
-    s.codes(a, {41, 42});
-    Put(Out_Unit, "(a,2f8.3)", a);
+    line("(a,2f8.3)", " => Further shape parameters :", {41, 42});
   }
 }
 
@@ -257,6 +220,55 @@ int Scale_Factor_Slot(int k) {
   static constexpr int slots[] = {0,  1,  2,  3,  4,  5,  12, 20, 21, 22, 23, 24, 25,
                                   26, 27, 28, 29, 30, 31, 32, 33, 34, 36, 37, 38};
   return k >= 1 && k <= 24 ? slots[k] : 1;
+}
+
+void Write_Domain_Fractions(int p, int n, bool codes) {
+  const Slots s{p, n};
+  auto at = [&](int slot) { return codes ? s.c(slot) : s.v(slot); };
+  const int nd = tables::Phase_Tables(p).N_Domains;
+  Put(Out_Unit, "(/,a,f8.3)", {" => Scale factor : ", at(1)});
+  const int last = nd - 1;  // fractions 1..nd-1
+  auto fractions = [&](Items& it, int from, int to) {
+    for (int k = from; k <= to; ++k) it.emplace_back(at(Scale_Factor_Slot(k + 1)));
+  };
+  if (nd <= 6) {
+    Items it{" => Domain Fractions ( 1: 5): "};
+    fractions(it, 1, last);
+    Put(Out_Unit, "(/,a,5f8.3)", it);
+  } else if (nd <= 24) {
+    Items it{" => Domain Fractions ( 1: 6): "};
+    fractions(it, 1, 6);
+    Put(Out_Unit, "(/,a,6f8.3)", it);
+    static constexpr const char* more[] = {"                     ( 7:12): ", "                     (13:18): ",
+                                           "                     (19:24): "};
+    for (int g = 1; g <= 3 && nd > 6 * g; ++g) {
+      Items m{more[g - 1]};
+      fractions(m, 6 * g + 1, std::min(last, 6 * g + 6));
+      Put(Out_Unit, "(a,6f8.3)", m);
+    }
+  }
+}
+
+Items Constant_Wavelength_Items(const std::function<float(int)>& at) {
+  Items it{" => Overall scale factor: ", at(1), " => ETA (p-Voigt) OR M (Pearson VII): ", at(17),
+           " => Overall temperature factor: ", at(2), " => Halfwidth U,V,W: "};
+  auto slots = [&](std::initializer_list<int> list) {
+    for (int k : list) it.emplace_back(at(k));
+  };
+  slots({3, 4, 5});
+  it.emplace_back(" => X and Y parameters: ");
+  slots({15, 16});
+  it.emplace_back(" => Direct cell parameters: ");
+  slots({6, 7, 8, 9, 10, 11});
+  it.emplace_back(" => Preferred orientation parameters: ");
+  slots({12, 13});
+  it.emplace_back(" => Asymmetry parameters     : ");
+  slots({14, 35, 36, 37});
+  it.emplace_back(" => Strain parameters        : ");
+  slots({18, 19, 20});
+  it.emplace_back(" => Size   parameters        : ");
+  slots({34, 51});
+  return it;
 }
 
 void Write_Profile_Codewords(int p, int n) {

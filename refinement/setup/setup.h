@@ -11,6 +11,7 @@
 #include "refinement/setup/phase_state.h"
 #include "refinement/setup/profile_codewords.h"
 #include "refinement/setup/reflections.h"
+#include "refinement/setup/restraint_setup.h"
 #include "refinement/setup/run_checks.h"
 #include "refinement/setup/setup_run.h"
 #include "refinement/setup/stage_entries.h"

@@ -30,16 +30,12 @@ void Flag_Fixed_Structures() {
   control_file::Flag_Fixed_Structures();
 }
 void List_Propagation_Vectors(int p) { mark("List_Propagation_Vectors", p); }
-void List_Phase_Constraints(int p) { mark("List_Phase_Constraints", p); }
 void List_Magnetic_Phase_Counts(int p) { mark("List_Magnetic_Phase_Counts", p); }
 void List_Magnetic_Phase_Group(int p) { mark("List_Magnetic_Phase_Group", p); }
 void Write_Symmetry_File_Heading(int p) { mark("Write_Symmetry_File_Heading", p); }
 void List_Magnetic_Atom_Heading(int p) { mark("List_Magnetic_Atom_Heading", p); }
 void List_Magnetic_Atom_Tables(int p) { mark("List_Magnetic_Atom_Tables", p); }
 void List_Symmetry_Modes(int p) { mark("List_Symmetry_Modes", p); }
-void Set_Parameter_Limits() { mark("Set_Parameter_Limits"); }
-void List_Monte_Carlo_Conditions() { mark("List_Monte_Carlo_Conditions"); }
-void List_Annealing_Conditions() { mark("List_Annealing_Conditions"); }
 
 namespace {
 thread_local std::function<void(int, std::array<float, 16>&)> flipping_ratio_simulator;

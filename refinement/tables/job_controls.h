@@ -48,6 +48,7 @@ struct Job_Controls_Type {
   // Simulated annealing and Monte Carlo controls.
   float T_ini = 0.0f, Anneal = 0.0f, Accept = 0.0f;
   int NumTemps = 0, NumThCyc = 0, InitConf = 0, Seed_Random = 0;
+  std::array<int, 8> Seed_Table{};  // every entry takes Seed_Random
   bool Accept_Was_Negative = false;
   int NCyclM = 0;  // Nconfg of a Monte Carlo job
   int Nsolu = 0, Num_Ref = 0, Nscalef = 0, NAlgor = 0, ISwap = 0, Var_Real_Imag = 0;

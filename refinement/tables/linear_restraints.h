@@ -18,6 +18,7 @@ struct Linear_Restraint {
   std::array<float, Max_Restraint_Terms + 1> Coefficient{};
   std::array<int, Max_Restraint_Terms + 1> Parameter{};
   float Value = 0.0f, Sigma = 0.0f;
+  float Current = 0.0f;  // the value of the last cycle
 };
 
 inline std::array<Linear_Restraint, Max_Linear_Restraints + 1> Linear_Restraints;

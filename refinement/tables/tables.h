@@ -10,6 +10,7 @@
 #include "refinement/tables/phase_symmetry_tables.h"
 #include "refinement/tables/phase_tables.h"
 #include "refinement/tables/profile_shape_state.h"
+#include "refinement/tables/restraint_tables.h"
 #include "refinement/tables/run_error.h"
 #include "refinement/tables/run_files_table.h"
 #include "refinement/tables/run_state.h"

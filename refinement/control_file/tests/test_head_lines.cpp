@@ -205,15 +205,13 @@ TEST_F(HeadLines, UniTenAndCryFourBeforeTheRefusedBlocks) {
   EXPECT_EQ(r.lines[0], " The Laue and single-crystal block (Uni 10) is not read yet -> Pattern#  1");
   EXPECT_EQ(Job_Controls.Cry, 1);
   EXPECT_TRUE(Pattern_Tables(1).Int_Pattern);
-  // Cry 4 with Job 4 gives Job -4; Cry 4 with Job 2 keeps Job 2. The
-  // single-crystal block is then refused.
+  // Cry 4 with Job 4 gives Job -4; Cry 4 with Job 2 keeps Job 2 (the
+  // single-crystal block after the phases is not part of the head).
   for (const auto& [job, want] : {std::pair{4, -4}, std::pair{2, 2}}) {
     // No instrument line with Cry not 0: the cycle line follows the switches.
     r = read_text("COMM t\n " + std::to_string(job) + " 7 1 0 0 0 0 0 0 0 0 0 0 0 4 0 0 0 0\n" +
                   " 0 0 1 0 1 0 0 0 0 1 0 0 0 0 0 0 0\n 5 0.1 1 1 1 1 10 0.02 150 0 0\n0\n");
-    EXPECT_EQ(r.code, 100) << job;
-    ASSERT_EQ(r.lines.size(), 1u);
-    EXPECT_EQ(r.lines[0], " The single-crystal block (Cry 4) is not read yet");
+    EXPECT_EQ(r.code, 0) << job;
     EXPECT_EQ(Pattern_Tables(1).Job, want);
   }
 }
@@ -265,12 +263,6 @@ TEST_F(HeadLines, StoredErrors) {
       {"WGHT word too long",
        single_job(" 0 7 1 0 0 0 0 0 3 0 0 0 0 0 0 0 0 0 0\nWGHT 1 2 3 4 5 6 refinement", ""), 100,
        {" WGHT line     3: word longer than 6 characters -> Pattern#  1"}},
-      {"limits block", single_job(" 0 7 1 0 0 0 0 0 0 0 0 0 0 2 0 0 0 0 0", polynomial_block), 100,
-       {" The limits block (Nre not 0) is not read yet"}},
-      {"linear restraints", single_job(plain_job, polynomial_block, " 1.54056 1.54439 0.5 40 8 0.91 0 30 0 0",
-                                       " 5 0.1 1 1 1 1 10 0.02 150 0 0", "COMM t",
-                                       " 0 0 1 0 1 0 0 0 2 1 0 0 0 0 0 0 0"),
-       100, {" The linear-restraints block (NLI above 0) is not read yet"}},
   };
   for (const auto& c : cases) {
     const Reading r = read_text(c.text);

@@ -6,12 +6,10 @@
 #include <vector>
 
 #include "refinement/cycle/tests/capture.h"
-#include "refinement/dimensions/allocation.h"
+#include "refinement/cycle/tests/pattern_fixture.h"
 #include "refinement/dimensions/run_arrays.h"
 #include "refinement/results/fourier_filter.h"
-#include "refinement/tables/job_reset.h"
 #include "refinement/tables/job_tables.h"
-#include "refinement/tables/run_state.h"
 
 using namespace qv;
 
@@ -21,30 +19,18 @@ class FourierBackground : public ::testing::Test {
  protected:
   static constexpr int N = 300;
   void SetUp() override {
-    tables::Reset_Job_Data();
-    dimensions::Free_Refinement_Arrays();
-    tables::Run_Dimensions = {N, 4, 4, 4, 1};
-    dimensions::Allocate_Refinement_Arrays();
-    auto& P = tables::Pattern_Tables(1);
-    P.Npts = N;
-    P.Thmin = 10.0f;
-    P.Step = 0.1f;
-    P.Step_Const = true;
+    test::Fresh_Job({N, 4, 4, 4, 1});
+    auto& P = test::Constant_Step_Pattern(N, 10.0f, 0.1f);
     P.Fourier_Filtering_Window = 20.0f;
     auto& R = dimensions::Refinement_Arrays;
     for (int i = 1; i <= N; ++i) {
-      const float x = 10.0f + 0.1f * static_cast<float>(i - 1);
-      R.TXV(i, 1) = x;
+      const float x = R.TXV(i, 1);
       R.BK(i, 1) = 100.0f;
       R.YC(i, 1) = 50.0f * std::exp(-(x - 20.0f) * (x - 20.0f));
       R.Y(i, 1) = R.YC(i, 1) + R.BK(i, 1) + 5.0f * std::sin(0.02f * static_cast<float>(i)) + 3.0f;
     }
   }
-  void TearDown() override {
-    dimensions::Free_Refinement_Arrays();
-    tables::Run_Dimensions = tables::Standard_Dimensions;
-    tables::Reset_Job_Data();
-  }
+  void TearDown() override { test::Release_Job(); }
   static int M() { return 4 * (N + 20); }
   // The residual blanked where `zero` says, filtered directly and doubled.
   static std::vector<float> expected(const std::vector<bool>& zero) {

@@ -12,15 +12,13 @@
 
 #include "refinement/cycle/point_reflections.h"
 #include "refinement/cycle/tests/capture.h"
-#include "refinement/dimensions/allocation.h"
+#include "refinement/cycle/tests/pattern_fixture.h"
 #include "refinement/dimensions/run_arrays.h"
 #include "refinement/cycle/intensity_summary.h"
 #include "refinement/reflections/reflection_code.h"
 #include "refinement/tables/job_controls.h"
-#include "refinement/tables/job_reset.h"
 #include "refinement/tables/job_tables.h"
 #include "refinement/tables/phase_tables.h"
-#include "refinement/tables/run_state.h"
 
 using namespace qv;
 
@@ -44,15 +42,8 @@ constexpr int Npts = 1001;
 class BraggR : public ::testing::Test {
  protected:
   void SetUp() override {
-    tables::Reset_Job_Data();
-    dimensions::Free_Refinement_Arrays();
-    tables::Run_Dimensions = {Npts + 5, 10, 4, 4, 1};
-    dimensions::Allocate_Refinement_Arrays();
-    auto& P = tables::Pattern_Tables(1);
-    P.Npts = Npts;
-    P.Thmin = 20.0f;
-    P.Step = 0.02f;
-    P.Step_Const = true;
+    test::Fresh_Job({Npts + 5, 10, 4, 4, 1});
+    auto& P = test::Constant_Step_Pattern(Npts, 20.0f, 0.02f);
     P.Wdt = 4.0f;
     P.Uni = 0;
     P.AsyLim = 0.0f;
@@ -63,19 +54,11 @@ class BraggR : public ::testing::Test {
     pn.Contribution = 1;
     pn.Npr = 0;
     tables::Phase_Parameters.Value(1, 1, 1) = 1.0f;
-    auto& R = dimensions::Refinement_Arrays;
-    for (int i = 1; i <= Npts; ++i) R.TXV(i, 1) = 20.0f + 0.02f * static_cast<float>(i - 1);
-    auto& t = cycle::Point_Ranges[1];
-    t.first.assign(Npts, 1);
-    t.last.assign(Npts, 1);
-    t.excluded.assign(Npts, 0);
+    test::Set_Point_Ranges(Npts, 1, 1);
   }
   void TearDown() override {
     cycle::Set_Intensity_Summary_Hook({});
-    cycle::Point_Ranges[1] = {};
-    dimensions::Free_Refinement_Arrays();
-    tables::Run_Dimensions = tables::Standard_Dimensions;
-    tables::Reset_Job_Data();
+    test::Release_Job();
   }
   static float gauss(float x, float x0, float H) {
     return 0.93943727f / H * std::exp(-2.7725887f * (x - x0) * (x - x0) / (H * H));

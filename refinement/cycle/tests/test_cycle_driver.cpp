@@ -20,6 +20,7 @@
 #include "refinement/tables/job_tables.h"
 #include "refinement/tables/phase_line_tables.h"
 #include "refinement/tables/phase_tables.h"
+#include "refinement/tables/restraint_tables.h"
 #include "refinement/tables/run_state.h"
 
 using namespace qv;
@@ -359,7 +360,6 @@ TEST_F(CycleDriver, KindsWithoutRoutinesAndUnbuiltFeaturesAreRefused) {
       {7, 0, 0, 0, " => Pattern   1: no calculation routines for Uni = 7 in this program: job refused"},
       {0, 5, 0, 0, " => Structure scene files (Ls2 = 5) are not built in this program yet: job refused"},
       {0, 0, 4, 0, " => Integrated intensities (Cry not 0) are not built in this program yet: job refused"},
-      {0, 0, 0, 2, " => Soft and linear restraints are not built in this program yet: job refused"},
   };
   for (const auto& c : cases) {
     Capture cap;
@@ -414,4 +414,43 @@ TEST_F(CycleDriver, ParametersNoBuiltStageMovesAreRefused) {
     tables::Phase_Line_Tables(1, 1).naxes = 0;
     atom = tables::Atom_Entry{};
   }
+}
+
+// A line refined with one distance restraint on its slope converges to the
+// minimiser scipy finds for the same stacked residuals and weights (the
+// restraint weighted by the cycle's chi-square), with the same sigmas.
+TEST_F(CycleDriver, RestrainedRefinementAgreesWithScipy) {
+  Capture cap;
+  job(0, {100.0, 2.0, 0.5}, {90.0, 1.0, 0.0});
+  auto& R = dimensions::Refinement_Arrays;
+  for (int i = 1; i <= 401; ++i) R.Y(i, 1) += static_cast<float>(3.0 * std::sin(0.7 * i));
+  auto& J = tables::Job_Controls;
+  J.NCY = 40;
+  J.Eps = 1.0e-6f;
+  J.Soft_Restraints_On = true;
+  auto& ph = tables::Phase_Tables(1);
+  ph.Nat = 2;
+  ph.Dis = 1;
+  tables::Phase_Line_Tables(1, 1).Pattern_Cell = {10, 10, 10, 90, 90, 90};
+  auto& row = tables::Soft_Constraints[1].Distances;
+  row.assign(1, {});
+  row[0].I = 1, row[0].J = 2, row[0].Code = 1, row[0].Target = 2.5f, row[0].Sigma = 0.05f;
+  auto& atom = tables::Atom_Tables(1);
+  atom.Number[1] = 2;
+  atom.Code[1] = 0.1f;
+  on_results = [](int) { tables::Atom_Tables(1).Value[1] = static_cast<float>(0.1 * params[1]); };
+  on_results(0);
+  int status = 0;
+  EXPECT_EQ(run(status), -1);
+  EXPECT_EQ(status, 0);
+  std::ifstream in(std::string(QV_SOURCE_DIR) + "/refinement/cycle/tests/data/restrained_refinement.txt");
+  for (int k = 0; k < 3; ++k) {
+    double value = 0, sigma = 0;
+    in >> value >> sigma;
+    EXPECT_NEAR(params[static_cast<std::size_t>(k)], value, 1e-4 * std::fabs(value)) << k;
+    EXPECT_NEAR(std::sqrt(R.RJAC(k + 1, k + 1)), sigma, 1e-3 * sigma) << k;
+  }
+  EXPECT_EQ(tables::Restraint_Summaries[1].Distance.Count, 1);
+  row.clear();
+  on_results = nullptr;
 }

@@ -10,13 +10,11 @@
 
 #include "refinement/cycle/point_reflections.h"
 #include "refinement/cycle/tests/capture.h"
-#include "refinement/dimensions/allocation.h"
+#include "refinement/cycle/tests/pattern_fixture.h"
 #include "refinement/dimensions/run_arrays.h"
 #include "refinement/tables/job_controls.h"
-#include "refinement/tables/job_reset.h"
 #include "refinement/tables/job_tables.h"
 #include "refinement/tables/pattern_statistics.h"
-#include "refinement/tables/run_state.h"
 
 using namespace qv;
 using tables::Pattern_Statistics_Set;
@@ -42,27 +40,17 @@ std::map<std::string, double> read_reference() {
 class Statistics : public ::testing::Test {
  protected:
   void SetUp() override {
-    tables::Reset_Job_Data();
+    test::Fresh_Job({Npts, 10, 20, 4, 2});
     tables::Pattern_Statistics = {};
-    dimensions::Free_Refinement_Arrays();
-    tables::Run_Dimensions = {Npts, 10, 20, 4, 2};
-    dimensions::Allocate_Refinement_Arrays();
     tables::Job_Controls.Number_Of_Refined_Parameters = 13;
     tables::Job_Controls.NCY = 5;
-    auto& P = tables::Pattern_Tables(1);
-    P.Npts = Npts;
-    P.Thmin = 10.0f;
-    P.Step = 0.05f;
-    P.Step_Const = true;
+    auto& P = test::Constant_Step_Pattern(Npts, 10.0f, 0.05f);
     P.Nba = 0;
     P.Nex = 2;
     P.LowT[1] = 12.01f, P.HighT[1] = 13.03f;
     P.LowT[2] = 30.02f, P.HighT[2] = 31.47f;
     auto& R = dimensions::Refinement_Arrays;
-    auto& t = cycle::Point_Ranges[1];
-    t.first.assign(Npts, 0);
-    t.last.assign(Npts, 0);
-    t.excluded.assign(Npts, 0);
+    auto& t = test::Set_Point_Ranges(Npts, 0, 0);
     int n_all = 0, n_bragg = 0;
     for (int i = 1; i <= Npts; ++i) {
       const float x = 10.0f + 0.05f * static_cast<float>(i - 1);
@@ -73,7 +61,6 @@ class Statistics : public ::testing::Test {
       if (i == 300) yo = 0.0f;
       const float ycb = static_cast<float>(80.0 * std::exp(-std::pow((xd - 18.0) / 0.31, 2)) +
                                            0.97 * 60.0 * std::exp(-std::pow((xd - 27.0) / 0.25, 2)));
-      R.TXV(i, 1) = x;
       R.BK(i, 1) = bk;
       R.Y(i, 1) = yo;
       R.YC(i, 1) = ycb;
@@ -90,12 +77,7 @@ class Statistics : public ::testing::Test {
     P.Points_Visited = n_all;
     P.Points_Contributing = n_bragg;
   }
-  void TearDown() override {
-    cycle::Point_Ranges[1] = {};
-    dimensions::Free_Refinement_Arrays();
-    tables::Run_Dimensions = tables::Standard_Dimensions;
-    tables::Reset_Job_Data();
-  }
+  void TearDown() override { test::Release_Job(); }
   static const Pattern_Statistics_Set& A() { return tables::Pattern_Statistics[1].A; }
   static const Pattern_Statistics_Set& B() { return tables::Pattern_Statistics[1].B; }
 };

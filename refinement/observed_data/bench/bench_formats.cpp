@@ -3,17 +3,14 @@
 // same files and times numpy parsing the same numbers.
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "platform/runtime/units.h"
-#include "refinement/dimensions/allocation.h"
+#include "refinement/observed_data/fuzz/reader_harness.h"
 #include "refinement/observed_data/pattern_data.h"
-#include "refinement/run_services/sinks.h"
 #include "refinement/tables/job_tables.h"
 #include "refinement/tables/run_files_table.h"
-#include "refinement/tables/run_state.h"
 
 using namespace qv;
 
@@ -24,18 +21,10 @@ int count_of(int i) { return 1000 + (i * 7919) % 9000; }
 
 void prepare() {
   static const bool done = [] {
-    const auto dir = std::filesystem::temp_directory_path() / "qv_bench_formats";
-    std::filesystem::create_directories(dir);
-    std::filesystem::current_path(dir);
-    tables::Run_Dimensions.MaxPOINT = 100010;
-    tables::Run_Dimensions.MaxREFLX = 10;
-    tables::Run_Dimensions.MaxPARAM = 10;
-    tables::Run_Dimensions.MaxOVERL = 10;
-    tables::Run_Dimensions.NPATT = 1;
-    dimensions::Allocate_Refinement_Arrays();
+    reader_harness::Enter_Scratch_Folder("qv_bench_formats");
+    reader_harness::Allocate_One_Pattern(100010);
     runtime::Connect_Unit_To_Memory(7, "");
-    run_services::Set_Message_Sink({[](std::string_view) {}, [](run_services::Box_Kind, std::string_view,
-                                                                std::string_view) {}});
+    reader_harness::Catch_Message_Boxes(nullptr);
     std::string counts;
     for (int i = 0; i < 100000; ++i) counts += (i ? " " : "") + std::to_string(count_of(i));
     std::ofstream("bench.xrdml") << "<xrdMeasurement>\n<positions axis=\"2Theta\" unit=\"deg\">\n"

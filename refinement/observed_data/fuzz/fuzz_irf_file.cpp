@@ -6,16 +6,14 @@
 // a row table cut short.
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <string_view>
 
 #include "cmake/fuzz_support.h"
-#include "platform/runtime/stop.h"
 #include "platform/runtime/units.h"
+#include "refinement/observed_data/fuzz/reader_harness.h"
 #include "refinement/observed_data/irf_file.h"
-#include "refinement/run_services/sinks.h"
 #include "refinement/tables/irf_tables.h"
 #include "refinement/tables/job_tables.h"
 #include "refinement/tables/run_error.h"
@@ -26,21 +24,15 @@ using namespace qv;
 
 namespace {
 
-struct Stopped {};
 std::string last_box;
 
 void prepare() {
   static const bool done = [] {
-    const auto dir = std::filesystem::temp_directory_path() / "qv_fuzz_irf_file";
-    std::filesystem::create_directories(dir);
-    std::filesystem::current_path(dir);
+    reader_harness::Enter_Scratch_Folder("qv_fuzz_irf_file");
     tables::Run_Dimensions.NPATT = 1;
     runtime::Connect_Unit_To_Memory(7, "");
-    run_services::Set_Message_Sink({[](std::string_view) {},
-                                    [](run_services::Box_Kind, std::string_view, std::string_view t) {
-                                      last_box = std::string(t);
-                                    }});
-    runtime::Set_Exit_Handler([](int) { throw Stopped{}; });
+    reader_harness::Catch_Message_Boxes(&last_box);
+    reader_harness::Stop_By_Throwing();
     return true;
   }();
   (void)done;
@@ -77,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     "a run error names the file");
     const int rows = tables::IRF_Tables(1).Irf_Npoints;
     fuzz::require(rows >= 0 && rows <= tables::Max_Irf_Rows, "the row count fits the tables");
-  } catch (const Stopped&) {
+  } catch (const reader_harness::Stopped&) {
     fuzz::require(last_box.rfind(" => Error reading the LOOKUP table", 0) == 0, "a stop is the row-table text");
   }
   runtime::Close_Unit(observed_data::IRF_Unit);

@@ -10,48 +10,33 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <string_view>
 
 #include "cmake/fuzz_support.h"
-#include "platform/runtime/stop.h"
 #include "platform/runtime/units.h"
-#include "refinement/dimensions/allocation.h"
 #include "refinement/dimensions/run_arrays.h"
+#include "refinement/observed_data/fuzz/reader_harness.h"
 #include "refinement/observed_data/pattern_data.h"
-#include "refinement/run_services/sinks.h"
 #include "refinement/tables/irf_tables.h"
 #include "refinement/tables/job_tables.h"
 #include "refinement/tables/run_files_table.h"
-#include "refinement/tables/run_state.h"
 
 using namespace qv;
 
 namespace {
 
-struct Stopped {};
 std::string last_box;
 
 void prepare() {
   static const bool done = [] {
-    const auto dir = std::filesystem::temp_directory_path() / "qv_fuzz_pattern_formats";
-    std::filesystem::create_directories(dir);
-    std::filesystem::current_path(dir);
-    tables::Run_Dimensions.MaxPOINT = 200;
-    tables::Run_Dimensions.MaxREFLX = 10;
-    tables::Run_Dimensions.MaxPARAM = 10;
-    tables::Run_Dimensions.MaxOVERL = 10;
-    tables::Run_Dimensions.NPATT = 1;
-    dimensions::Allocate_Refinement_Arrays();
+    reader_harness::Enter_Scratch_Folder("qv_fuzz_pattern_formats");
+    reader_harness::Allocate_One_Pattern(200);
     runtime::Connect_Unit_To_Memory(7, "");
     runtime::Connect_Unit_To_Memory(2, "");
-    run_services::Set_Message_Sink({[](std::string_view) {},
-                                    [](run_services::Box_Kind, std::string_view, std::string_view t) {
-                                      last_box = std::string(t);
-                                    }});
-    runtime::Set_Exit_Handler([](int) { throw Stopped{}; });
+    reader_harness::Catch_Message_Boxes(&last_box);
+    reader_harness::Stop_By_Throwing();
     return true;
   }();
   (void)done;
@@ -112,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       fuzz::require(std::isfinite(a.TXV(i, 1)) && std::isfinite(a.Y(i, 1)), "finite abscissas and intensities");
       fuzz::require(a.VAR(i, 1) > 0.0f && std::isfinite(a.VAR(i, 1)), "positive finite variances");
     }
-  } catch (const Stopped&) {
+  } catch (const reader_harness::Stopped&) {
     fuzz::require(!last_box.empty(), "a stop shows its message box");
   }
   runtime::Close_Unit(observed_data::Data_Unit);

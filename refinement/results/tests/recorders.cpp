@@ -18,8 +18,6 @@ namespace qv::results {
 void Update_Form_Factor_Parameters(int p, int offset, bool m, bool s) {
   rec("formfactor(" + i(p) + "," + i(offset) + "," + b(m) + b(s) + ")");
 }
-void Write_Phase_Restraints(int p, bool m, bool s) { rec("restraints(" + i(p) + "," + b(m) + b(s) + ")"); }
-void Write_Linear_Restraints(bool m, bool s) { rec("linear(" + b(m) + b(s) + ")"); }
 void Update_Magnetic_Parameters(int nat, int p, int offset, int&, int spherical, bool m, bool s, bool*) {
   rec("magnetic(" + i(nat) + "," + i(p) + "," + i(offset) + "," + i(spherical) + "," + b(m) + b(s) + ")");
 }

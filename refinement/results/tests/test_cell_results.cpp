@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "golden_jobs.h"
-#include "listing_files.h"
 #include "refinement/dimensions/run_arrays.h"
+#include "refinement/structure_exports/tests/listing_files.h"
 
 using namespace qv;
 

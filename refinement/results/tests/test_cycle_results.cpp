@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "golden_jobs.h"
-#include "listing_files.h"
+#include "refinement/structure_exports/tests/listing_files.h"
 
 using namespace qv;
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "job_fixture.h"
-#include "listing_files.h"
 #include "refinement/control_file/refinement_codes.h"
+#include "refinement/structure_exports/tests/listing_files.h"
 #include "refinement/tables/irf_tables.h"
 #include "refinement/tables/wavelength_rule.h"
 

@@ -5,8 +5,8 @@
 
 #include "golden_jobs.h"
 #include "job_fixture.h"
-#include "listing_files.h"
 #include "refinement/results/profile_results.h"
+#include "refinement/structure_exports/tests/listing_files.h"
 #include "refinement/tables/phase_line_tables.h"
 #include "refinement/tables/phase_tables.h"
 

@@ -6,44 +6,30 @@
 // tables.
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "cmake/fuzz_support.h"
-#include "platform/runtime/stop.h"
 #include "platform/runtime/units.h"
-#include "refinement/dimensions/allocation.h"
-#include "refinement/run_services/sinks.h"
+#include "refinement/observed_data/fuzz/reader_harness.h"
 #include "refinement/setup/conditions_listing.h"
 #include "refinement/setup/pattern_description.h"
 #include "refinement/setup/pattern_model_lines.h"
 #include "refinement/tables/job_tables.h"
 #include "refinement/tables/run_error.h"
 #include "refinement/tables/run_files_table.h"
-#include "refinement/tables/run_state.h"
 
 using namespace qv;
 
 namespace {
 
-struct Stopped {};
-
 void set_up() {
   static const bool done = [] {
-    const auto dir = std::filesystem::temp_directory_path() / "qv_fuzz_setup_run_files";
-    std::filesystem::create_directories(dir);
-    std::filesystem::current_path(dir);
-    tables::Run_Dimensions.MaxPOINT = 64;
-    tables::Run_Dimensions.MaxREFLX = 10;
-    tables::Run_Dimensions.MaxPARAM = 10;
-    tables::Run_Dimensions.MaxOVERL = 10;
-    tables::Run_Dimensions.NPATT = 1;
-    dimensions::Allocate_Refinement_Arrays();
+    reader_harness::Enter_Scratch_Folder("qv_fuzz_setup_run_files");
+    reader_harness::Allocate_One_Pattern(64);
     tables::Run_File_Names.File_Code() = "fuzz";
-    run_services::Set_Message_Sink({[](std::string_view) {}, [](run_services::Box_Kind, std::string_view,
-                                                                 std::string_view) {}});
-    runtime::Set_Exit_Handler([](int) { throw Stopped{}; });
+    reader_harness::Catch_Message_Boxes(nullptr);
+    reader_harness::Stop_By_Throwing();
     return true;
   }();
   (void)done;
@@ -81,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         setup::Read_Spectrum_File(1);
         fuzz::require(p.Histogram_Count >= 1 && p.Histogram_Count <= 64, "a spectrum inside the point dimension");
     }
-  } catch (const Stopped&) {
+  } catch (const reader_harness::Stopped&) {
   }
   return 0;
 }

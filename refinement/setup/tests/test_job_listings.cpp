@@ -39,6 +39,13 @@ class JobListing : public Listing_Fixture {
     runtime::Close_Unit(2);
     return obs_test::slurp(name);
   }
+  // The .out and .sum listings of job `name` against their golden files, and
+  // the quoted texts of <name>.txt found in the .out listing.
+  static void expect_job_listings(const std::string& name) {
+    expect_golden(name + ".out", out_text());
+    expect_golden(name + ".sum", sum_text());
+    expect_quoted_lines(name + ".txt", out_text());
+  }
 };
 
 // Two constant-wavelength X-ray patterns: a refined Kα doublet, Cor 2, SHELX
@@ -113,11 +120,8 @@ TEST_F(JobListing, ConstantWavelengthXrays) {
   EXPECT_FLOAT_EQ(p1.Cor_Sigma[2], 0.2f);
   EXPECT_EQ(tables::Global_Parameters.Code(16, 1), 0.0f);  // the point at 35 in 30..40
   EXPECT_EQ(p1.Xray_Pattern, 1);
-  expect_golden("cw_xrays.out", out_text());
-  expect_golden("cw_xrays.sum", sum_text());
-  const std::string rpa = rpa_file("cwx.rpa");
-  expect_golden("cw_xrays.rpa", rpa);
-  expect_quoted_lines("cw_xrays.txt", out_text());
+  expect_job_listings("cw_xrays");
+  expect_golden("cw_xrays.rpa", rpa_file("cwx.rpa"));
 }
 
 // Time of flight with the thermal constants (Npr 10) and Chebychev
@@ -169,9 +173,7 @@ TEST_F(JobListing, TimeOfFlightAndEnergyDispersive) {
   gp.Value(12, 2) = 0.05f;
   run_listing_stages();
   EXPECT_EQ(t.Ls3, 0);  // one phase: no merged list
-  expect_golden("tof_ed.out", out_text());
-  expect_golden("tof_ed.sum", sum_text());
-  expect_quoted_lines("tof_ed.txt", out_text());
+  expect_job_listings("tof_ed");
 }
 
 // Four Laue patterns (Uni 10): the incident spectrum constant, by Chebychev
@@ -217,9 +219,7 @@ TEST_F(JobListing, LauePatterns) {
   EXPECT_FLOAT_EQ(p4.Lambda_min, 0.8f);
   EXPECT_FLOAT_EQ(p4.Lambda_max, 3.0f);
   EXPECT_FLOAT_EQ(p4.Lambda_norm, 1.9f);
-  expect_golden("laue.out", out_text());
-  expect_golden("laue.sum", sum_text());
-  expect_quoted_lines("laue.txt", out_text());
+  expect_job_listings("laue");
 }
 
 // Neutron patterns with supplied species: two of kind 0 (lengths listed, the
@@ -269,9 +269,7 @@ TEST_F(JobListing, NeutronSuppliedScattering) {
   EXPECT_EQ(p1.Ppl, 2);
   EXPECT_TRUE(p1.Read_Background);
   chem_tables::Free_Xray_FF_Table();
-  expect_golden("neutron_scattering.out", out_text());
-  expect_golden("neutron_scattering.sum", sum_text());
-  expect_quoted_lines("neutron_scattering.txt", out_text());
+  expect_job_listings("neutron_scattering");
 }
 
 // The .rpa header of a three-pattern job: 32 records in their order.

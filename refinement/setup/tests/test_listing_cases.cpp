@@ -334,6 +334,7 @@ TEST_F(Cases, InstrumentListLinesAndCycles) {
   // A search run: the two-factor relaxation form and no EPS line.
   clear_listings();
   jc.Cry = 3;
+  jc.Nre = 2;  // a search over no parameter stops the run
   setup::List_Job_Options();
   const auto o = out();
   EXPECT_TRUE(has_line(o, " => for anisotropic temperature factors:  1.00"));

@@ -8,13 +8,10 @@
 #include <string>
 
 #include "library/text/findfmt.h"
-#include "refinement/observed_data/pattern_data.h"
-#include "refinement/observed_data/tests/obs_support.h"
 #include "refinement/run/run_refinement.h"
 #include "refinement/run/stages.h"
 #include "refinement/setup/setup_run.h"
-#include "refinement/tables/phase_line_tables.h"
-#include "refinement/tables/phase_tables.h"
+#include "refinement/setup/tests/setup_support.h"
 
 using namespace obs_test;
 
@@ -46,33 +43,21 @@ void Search_Start_Config_MC(int) { later_stages.emplace_back("Search_Start_Confi
 
 namespace {
 
-class SetupDriver : public Obs_Fixture {
+class SetupDriver : public setup_test::Setup_Fixture {
  protected:
   void SetUp() override {
-    Obs_Fixture::SetUp();
-    observed_data::Reset_Pattern_Reader();
-    observed_data::Pattern_Data = observed_data::Pattern_Data_Type{};
-    tables::Phase_Tables = tables::Phase_Tables_Type{};
-    tables::Phase_Pattern_Tables = tables::Phase_Pattern_Tables_Type{};
-    tables::Reset_Phase_Line_Tables();
+    Setup_Fixture::SetUp();
     tables::Global_Parameters = tables::Global_Parameters_Type{};
     text::Reset_FindFMT();
-    text::FindFMT_Error_Code = 0;
     later_stages.clear();
     tables::Run_File_Names.File_Code() = "job";
     write_file("job.pcr", "COMM job\n");
     // Two patterns with their data files, both used, and no phase (the
     // phase stage is skipped; the second code assignment runs all the same).
     read_job = [this] {
-      set_dimensions(4000, 2);
+      two_patterns();
       tables::Job_Controls.Nph = 0;
-      for (int n = 1; n <= 2; ++n) {
-        auto& p = tables::Pattern_Tables(n);
-        p.Job = 0;
-        write_file("p" + std::to_string(n) + ".dat", " 10 1 14\n 5 6 7 8 9\n");
-        use_file(n, "p" + std::to_string(n) + ".dat", 0);
-        tables::Control_File_Head.Pattern_Use_Flags[static_cast<std::size_t>(n)] = 1;
-      }
+      for (int n = 1; n <= 2; ++n) tables::Control_File_Head.Pattern_Use_Flags[static_cast<std::size_t>(n)] = 1;
     };
   }
   void TearDown() override {
@@ -81,7 +66,7 @@ class SetupDriver : public Obs_Fixture {
     text::FindFMT_Error_Code = 0;
     text::Reset_FindFMT();
     runtime::Reset_All_Units();
-    Obs_Fixture::TearDown();
+    Setup_Fixture::TearDown();
   }
   // The exit status when the run ended the program, else -1.
   static int run() {

@@ -6,50 +6,34 @@
 #include <vector>
 
 #include "library/spacegroups/set_spacegroup.h"
-#include "library/text/findfmt.h"
-#include "refinement/observed_data/pattern_data.h"
-#include "refinement/observed_data/tests/obs_support.h"
 #include "refinement/setup/observed_step.h"
 #include "refinement/setup/reflections.h"
 #include "refinement/setup/run_checks.h"
 #include "refinement/setup/setup_run.h"
-#include "refinement/tables/phase_line_tables.h"
-#include "refinement/tables/phase_tables.h"
+#include "refinement/setup/tests/setup_support.h"
 
 using namespace qv;
-using obs_test::Obs_Fixture;
 
 namespace {
 
-class SetupRun : public Obs_Fixture {
+class SetupRun : public setup_test::Setup_Fixture {
  protected:
   std::vector<std::string> trace;
   void SetUp() override {
-    Obs_Fixture::SetUp();
-    observed_data::Reset_Pattern_Reader();
-    observed_data::Pattern_Data = observed_data::Pattern_Data_Type{};
-    tables::Phase_Tables = tables::Phase_Tables_Type{};
-    tables::Phase_Pattern_Tables = tables::Phase_Pattern_Tables_Type{};
-    tables::Reset_Phase_Line_Tables();
-    text::FindFMT_Error_Code = 0;
+    Setup_Fixture::SetUp();
     setup::Set_Stage_Trace([this](std::string_view s) { trace.emplace_back(s); });
   }
   void TearDown() override {
     setup::Set_Stage_Trace({});
     setup::Temperature_From_File = false;
-    Obs_Fixture::TearDown();
+    Setup_Fixture::TearDown();
   }
   // Two patterns with observed data files and two phases contributing to both.
   void composite(int nph) {
-    set_dimensions(4000, 2);
+    two_patterns();
     tables::Job_Controls.Nph = nph;
-    for (int n = 1; n <= 2; ++n) {
-      auto& p = tables::Pattern_Tables(n);
-      p.Job = 0;
-      write_file("p" + std::to_string(n) + ".dat", " 10 1 14\n 5 6 7 8 9\n");
-      use_file(n, "p" + std::to_string(n) + ".dat", 0);
+    for (int n = 1; n <= 2; ++n)
       for (int ph = 1; ph <= nph; ++ph) tables::Phase_Pattern_Tables(ph, n).Contribution = 1;
-    }
     // The phase stage lists the group of every phase.
     for (int ph = 1; ph <= nph; ++ph) {
       tables::Phase_Tables(ph).Spg_Symbol = "P 1";

@@ -19,7 +19,7 @@ class Listing_Files {
  public:
   Listing_Files() {
     for (std::size_t i = 0; i < units.size(); ++i) {
-      paths_[i] = ::testing::TempDir() + "qv_limits_" + std::to_string(::getpid()) + "_" +
+      paths_[i] = ::testing::TempDir() + "qv_listing_" + std::to_string(::getpid()) + "_" +
                   std::to_string(++serial()) + ".txt";
       runtime::Open_Unit(units[i], paths_[i], {runtime::File_Status::Replace, runtime::File_Action::Write});
     }
