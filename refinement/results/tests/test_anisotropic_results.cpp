@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "job_fixture.h"
-#include "listing_files.h"
+#include "refinement/structure_exports/tests/listing_files.h"
 #include "refinement/tables/phase_symmetry_tables.h"
 #include "refinement/tables/phase_tables.h"
 
