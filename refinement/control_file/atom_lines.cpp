@@ -7,6 +7,7 @@
 
 #include "library/text/findfmt.h"
 #include "platform/runtime/edit_format.h"
+#include "refinement/control_file/magnetic_atoms.h"
 #include "refinement/control_file/nuclear_atoms.h"
 #include "refinement/control_file/phase_blocks.h"
 #include "refinement/control_file/phase_rules.h"
@@ -114,8 +115,12 @@ void Read_Atom_Lines(int n, int nat) {
   if (nat > 0) {
     if (j == 4)
       Read_Rigid_Body_Atom_Lines(n, nat, first);
-    else
+    else if (j == 0 || j == 2 || j == 6)
       Read_Nuclear_Atom_Lines(n, nat, first);
+    else if (j == 10)
+      Read_Magnetic_Atom_Lines(n, nat, first);
+    else
+      Read_Generic_Magnetic_Atom_Lines(n, nat, first);
     if (text::FindFMT_Error_Code != 0) return;
   }
   ph.Cell_Transform_Matrix = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
@@ -138,10 +143,15 @@ void Write_Atom_Block(Control_File_Lines& out, int n) {
   if (!Atom_Block_Present(n)) return;
   const int first = First_Atom(n);
   if (ph.Nat > 0) {
-    if (std::abs(ph.Jbt) == 4)
+    const int j = std::abs(ph.Jbt);
+    if (j == 4)
       Write_Rigid_Body_Atom_Lines(out, n, first);
-    else
+    else if (j == 0 || j == 2 || j == 6)
       Write_Nuclear_Atom_Lines(out, n, first);
+    else if (j == 10)
+      Write_Magnetic_Atom_Lines(out, n, first);
+    else
+      Write_Generic_Magnetic_Atom_Lines(out, n, first);
   }
   if (Transformation_Lines_Present(n)) {
     out.line("! Multiple Cell Transformation (origin in old cell)");

@@ -6,6 +6,7 @@
 #include "library/text/findfmt.h"
 #include "library/text/text_basics.h"
 #include "platform/runtime/edit_format.h"
+#include "refinement/control_file/laue_block.h"
 #include "refinement/control_file/read_control_file.h"
 #include "refinement/control_file/reader_io.h"
 #include "refinement/tables/irf_tables.h"
@@ -92,8 +93,8 @@ bool read_instrument_lines() {
   for (int n = 1; n <= npatt; ++n) {
     const auto& p = Pattern_Tables(n);
     if (p.Uni == 10) {
-      store_error({format_line("(a,i3)", {" The Laue and single-crystal block (Uni 10) is not read yet -> Pattern#", n})});
-      return false;
+      if (!Read_Laue_Block(n)) return false;
+      continue;
     }
     if (p.Int_Pattern) continue;
     if (p.Uni == 1 || p.Uni == 2) {

@@ -11,6 +11,7 @@
 #include "platform/runtime/edit_format.h"
 #include "refinement/control_file/atom_lines.h"
 #include "refinement/control_file/digit_codes.h"
+#include "refinement/control_file/magnetic_atoms.h"
 #include "refinement/control_file/phase_rules.h"
 #include "refinement/control_file/reader_io.h"
 #include "refinement/tables/job_controls.h"
@@ -60,8 +61,9 @@ bool read_form_factors(Atom_Entry& a) {
          read_reals(a.Code, 26, 7);
 }
 
-// The SASH record of an atom. False when the store is set.
-bool read_sash(Atom_Entry& a, int n) {
+}  // namespace
+
+bool Read_SASH_Block(Atom_Entry& a, int n) {
   auto& count = tables::Job_Controls.SASH_Count;
   if (count == tables::Max_SASH_Records) {
     store_error({format_line("(a,a,a,i3,a,i3)", {" Too many SASH atoms: ", a.Label.trimmed(), " of Phase: ", n,
@@ -99,12 +101,14 @@ bool read_sash(Atom_Entry& a, int n) {
   return true;
 }
 
+namespace {
+
 // Betas, form factors, SASH and the betas of N_t 5, in file order.
 bool read_atom_tail(Atom_Entry& a, int n) {
   if (a.N_t == 2 && !read_betas(a)) return false;
   if (Form_Factor_Lines_Present(a.N_t)) {
     if (!read_form_factors(a)) return false;
-    if (a.Typ.view() == "SASH" && !read_sash(a, n)) return false;
+    if (a.Typ.view() == "SASH" && !Read_SASH_Block(a, n)) return false;
   }
   if (a.N_t == 5 && !read_betas(a)) return false;
   return true;
@@ -233,7 +237,28 @@ void Read_Rigid_Body_Atom_Lines(int n, int nat, int first) {
 
 // ---- Writers ----------------------------------------------------------------
 
-void Reset_Atom_Writer_Counters() { writer_sash_count = 0; }
+void Reset_Atom_Writer_Counters() {
+  writer_sash_count = 0;
+  Reset_Local_Frame_Writer_Counter();
+}
+
+void Write_SASH_Block(Control_File_Lines& out) {
+  ++writer_sash_count;
+  if (writer_sash_count > tables::Max_SASH_Records) return;
+  const auto& rec = tables::SASH_Records[static_cast<std::size_t>(writer_sash_count)];
+  std::string s = std::string(rec.Type.view()) + I(out, rec.N, 3);
+  for (float m : rec.Matrix) s += F(out, m, 8, 4);
+  out.line(s);
+  const std::string type(rec.Type.trimmed());
+  const int per = type == "ylmp" ? 3 : type == "klj" ? 2 : 0;
+  if (per == 0) return;
+  std::string e;
+  for (int k = 1; k <= rec.N && k <= tables::Max_SASH_Entries; ++k) {
+    e += " ";
+    for (int i = 0; i < per; ++i) e += I(out, rec.Entries[static_cast<std::size_t>(k)][static_cast<std::size_t>(i)], 3);
+  }
+  out.line(e);
+}
 
 namespace {
 
@@ -257,22 +282,7 @@ void write_form_factors_and_sash(Control_File_Lines& out, const Atom_Entry& a) {
   out.line(fields(out, a.Code, 19, 7, 10, 2));
   out.line(fields(out, a.Value, 26, 7, 10, 4));
   out.line(fields(out, a.Code, 26, 7, 10, 2));
-  if (a.Typ.view() != "SASH") return;
-  ++writer_sash_count;
-  if (writer_sash_count > tables::Max_SASH_Records) return;
-  const auto& rec = tables::SASH_Records[static_cast<std::size_t>(writer_sash_count)];
-  std::string s = std::string(rec.Type.view()) + I(out, rec.N, 3);
-  for (float m : rec.Matrix) s += F(out, m, 8, 4);
-  out.line(s);
-  const std::string type(rec.Type.trimmed());
-  const int per = type == "ylmp" ? 3 : type == "klj" ? 2 : 0;
-  if (per == 0) return;
-  std::string e;
-  for (int k = 1; k <= rec.N && k <= tables::Max_SASH_Entries; ++k) {
-    e += " ";
-    for (int i = 0; i < per; ++i) e += I(out, rec.Entries[static_cast<std::size_t>(k)][static_cast<std::size_t>(i)], 3);
-  }
-  out.line(e);
+  if (a.Typ.view() == "SASH") Write_SASH_Block(out);
 }
 
 }  // namespace

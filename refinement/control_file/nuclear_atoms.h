@@ -6,6 +6,7 @@
 #include <array>
 
 #include "refinement/control_file/writer_lines.h"
+#include "refinement/tables/phase_tables.h"
 
 namespace qv::control_file {
 
@@ -19,7 +20,13 @@ void Read_Rigid_Body_Atom_Lines(int n, int nat, int first);
 
 void Write_Nuclear_Atom_Lines(Control_File_Lines& out, int n, int first);
 void Write_Rigid_Body_Atom_Lines(Control_File_Lines& out, int n, int first);
-// The writer's SASH record counter back to 0, before the first phase.
+// The SASH record of atom `a` of phase n (its type line and entries); the
+// record number goes to Spc. False when the error store is set.
+bool Read_SASH_Block(tables::Atom_Entry& a, int n);
+// The next SASH record by the writer's counter, its type line and entries.
+void Write_SASH_Block(Control_File_Lines& out);
+// The writer's SASH and local-frame record counters back to 0, before the
+// first phase.
 void Reset_Atom_Writer_Counters();
 
 // Converts the internal coordinates s (slots 9-11) of a group whose KIND is

@@ -38,8 +38,8 @@ std::string Phase_Refusal(int n, bool after_header) {
   } else if (Atom_Block_Present(n)) {
     if (j == 6)
       what = ": its symmetry-mode lines are not read yet";
-    else if (ph.Nat > 0 && !(j == 0 || j == 2 || j == 4))
-      what = j == 15 ? ": its Fourier-term atom lines are not read yet" : ": its magnetic atom lines are not read yet";
+    else if (ph.Nat > 0 && j == 15)
+      what = ": its Fourier-term atom lines are not read yet";
   }
   if (what == nullptr) return {};
   return runtime::Format_Text("(a,i3,a,i4,a)", {" Phase", n, " with Jbt", ph.Jbt, what});

@@ -15,6 +15,7 @@
 #include "refinement/control_file/read_control_file.h"
 #include "refinement/control_file/reader_io.h"
 #include "refinement/control_file/instrument_lines.h"
+#include "refinement/control_file/laue_block.h"
 #include "refinement/dimensions/run_arrays.h"
 #include "refinement/run_services/run_messages.h"
 #include "refinement/tables/job_controls.h"
@@ -186,6 +187,10 @@ void write_instrument_lines(Control_File_Lines& out) {
     if (p.Ratio_Was_Negative == 1) p.Ratio = -std::fabs(p.Ratio);
     if (p.Uni != 1 && p.Uni != 2 && p.Iabscor == 4) p.muR = -std::fabs(p.muR);
     if (Job_Controls.Cry != 0 && p.Uni != 10) continue;
+    if (p.Uni == 10) {
+      detail::Write_Laue_Block(out, n);
+      continue;
+    }
     if (p.Uni == 1 || p.Uni == 2) {
       out.line("!  Bkpos        Wdt    Iabscor for Pattern#" + tag3(n));
       out.line(F(out, p.Bkpos, 12, 3) + F(out, p.Wdt, 8, 2) + I(out, p.Iabscor, 6));

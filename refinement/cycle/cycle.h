@@ -20,3 +20,8 @@
 #include "refinement/cycle/strain.h"
 #include "refinement/cycle/profile_sum_general.h"
 #include "refinement/cycle/reflections_general.h"
+#include "refinement/cycle/ed_profile.h"
+#include "refinement/cycle/point_derivs.h"
+#include "refinement/cycle/point_end.h"
+#include "refinement/cycle/profile_kernels.h"
+#include "refinement/cycle/tof_profile.h"

@@ -9,12 +9,15 @@
 
 #include "platform/runtime/edit_format.h"
 #include "refinement/cycle/background.h"
+#include "refinement/cycle/ed_profile.h"
 #include "refinement/cycle/later_stages.h"
 #include "refinement/cycle/normal_equations.h"
+#include "refinement/cycle/point_end.h"
 #include "refinement/cycle/point_reflections.h"
 #include "refinement/cycle/profile_sum_general.h"
 #include "refinement/cycle/reflections_general.h"
 #include "refinement/cycle/restraints.h"
+#include "refinement/cycle/tof_profile.h"
 #include "refinement/dimensions/run_arrays.h"
 #include "refinement/run_services/run_messages.h"
 #include "refinement/run_services/sinks.h"
@@ -33,8 +36,12 @@ namespace {
 constexpr int Listing = 7;
 constexpr float Chi2_Start = 1.0e38f;
 
-// The general constant-wavelength pair stands from the start.
-std::array<Pattern_Routines, 5> installed = {Pattern_Routines{Calc_Reflections_General, Calc_Profile_Sum_General}};
+// The general constant-wavelength, time-of-flight and energy-dispersive
+// pairs stand from the start.
+std::array<Pattern_Routines, 5> installed = {Pattern_Routines{Calc_Reflections_General, Calc_Profile_Sum_General},
+                                             Pattern_Routines{}, Pattern_Routines{},
+                                             Pattern_Routines{Calc_Reflections_Tof, Calc_Profile_Sum_Tof},
+                                             Pattern_Routines{Calc_Reflections_ED, Calc_Profile_Sum_ED}};
 
 void msg(std::string_view text) { run_services::Write_Message(text); }
 void msg_int(std::string_view text, int v) { run_services::Write_Message_Int(text, v, 0.0f, 1); }
@@ -108,6 +115,10 @@ bool refused_job() {
           "(a,i3,a,i0,a)",
           {" => Pattern ", n, ": no calculation routines for Uni = ", tables::Pattern_Tables(n).Uni,
            " in this program: job refused"}));
+    }
+    if (const int uni = tables::Pattern_Tables(n).Uni; uni == 1 || uni == 2) {
+      std::string why;
+      if (!Check_Tof_ED_Phases(n, why)) return refuse(why + ": job refused");
     }
   }
   return refused_parameter();
@@ -190,27 +201,7 @@ Pattern_Routines Routines_For_Pattern(int n) {
 }
 
 void Calc_CW_Pattern(int n, bool& negative_gauss, bool& negative_lorentz) {
-  auto& P = tables::Pattern_Tables(n);
-  const Pattern_Routines r = Routines_For_Pattern(n);
-  if (!r.present()) return;
-  auto& R = dimensions::Refinement_Arrays;
-  const int npts = P.Npts;
-  int next = 1;
-  for (int i = 1; i <= npts; ++i) {
-    const Point_Range pr = point_range(i, n);
-    if (pr.kind == Point_Range::Kind::Excluded) continue;
-    P.Point_First_Refl = pr.first;
-    P.Point_Last_Refl = pr.last;
-    ++P.Points_Visited;
-    if (pr.kind == Point_Range::Kind::Range) {
-      ++P.Points_Contributing;
-      for (int k = next; k <= pr.last; ++k) r.reflection(k, n, negative_gauss, negative_lorentz);
-      next = std::max(next, pr.last + 1);
-      r.point(i, n, R.TXV(i, n));
-    } else if (P.Bkg_Analytic) {
-      r.point(i, n, R.TXV(i, n));
-    }
-  }
+  Run_Profile_Points(n, Routines_For_Pattern(n), negative_gauss, negative_lorentz);
 }
 
 void Run_LSQ_Cycles(int& status, int NPAR) {

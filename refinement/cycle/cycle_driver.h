@@ -31,7 +31,7 @@ void Register_Pattern_Routines(Pattern_Kind kind, Pattern_Routines routines);
 // when this build has none.
 Pattern_Routines Routines_For_Pattern(int n);
 
-// The point loop of one constant-wavelength pattern, as the driver runs it.
+// The point loop of one pattern by its kind, as the driver runs it.
 void Calc_CW_Pattern(int n, bool& negative_gauss, bool& negative_lorentz);
 
 // `status` is 0 on entry; it becomes 1 on strong divergence, a singular or

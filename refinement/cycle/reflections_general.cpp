@@ -116,6 +116,8 @@ void Set_Magnetic_Intensity(int i, int n, float value) {
   if (i >= 1 && static_cast<std::size_t>(i) <= m.size()) m[static_cast<std::size_t>(i - 1)] = value;
 }
 
+Structure_Kernel Registered_Structure_Kernel(int jbt) { return registered(jbt); }
+
 void Register_Structure_Kernel(int jbt, Structure_Kernel kernel) {
   for (auto& k : kernels)
     if (k.kernel != nullptr && k.jbt == jbt) {

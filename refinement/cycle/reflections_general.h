@@ -54,6 +54,8 @@ bool Check_General_Mode_Phases(int n, std::string& why);
 // one); nullptr removes it.
 using Structure_Kernel = void (*)(int n, int i, int p, const float h[3], float s2, float& F2);
 void Register_Structure_Kernel(int jbt, Structure_Kernel kernel);
+// The kernel registered for a Jbt, or nullptr.
+Structure_Kernel Registered_Structure_Kernel(int jbt);
 
 
 }  // namespace qv::cycle

@@ -1,3 +1,6 @@
 // Integrated-intensity refinement.
 #pragma once
+#include "refinement/integrated_intensities/extinction_correction.h"
+#include "refinement/integrated_intensities/merge_reflections.h"
+#include "refinement/integrated_intensities/output_files.h"
 #include "refinement/integrated_intensities/profile_params.h"

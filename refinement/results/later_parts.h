@@ -17,8 +17,6 @@ void Write_Linear_Restraints(bool main_switch, bool summary_switch);
 // Moments, domains and the other magnetic slots of a magnetic phase p.
 void Update_Magnetic_Parameters(int nat, int p, int offset, int& limit_count, int spherical, bool main_switch,
                                 bool summary_switch, bool* first_use_flags);
-// The global parameters of a Laue or single-crystal data set (Uni 10).
-void Write_Laue_Global_Parameters(int n, bool main_switch, bool summary_switch);
 // Mode amplitudes or TLS parameters of phase i, in the call for its first
 // pattern in use.
 void Update_Further_Parameters(int n, int i, bool main_switch, bool summary_switch);

@@ -127,6 +127,13 @@ void Run_Refinement(std::optional<int> plot_request) {
   stop_on_run_error();
   if (text::FindFMT_Error_Code > 0) stop_with_findfmt_lines(" Error during treating the content of the PCR file:");
 
+  // Outputs of the final output that this build cannot write yet refuse
+  // the job before the cycles, so that no run ends without a file it asked for.
+  if (const std::string why = results::Unbuilt_Output_Request(); !why.empty()) {
+    to_listings(why);
+    run_services::Stop_Warning_Box(why, 1);
+  }
+
   // 13, 14. The engine, then the final output unless the cycles failed.
   auto& jc = tables::Job_Controls;
   int lsq_error = 0;

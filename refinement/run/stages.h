@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "refinement/cycle/cycle_driver.h"
+#include "refinement/results/final_output.h"
 #include "refinement/setup/setup_run.h"
 
 namespace qv::control_file {
@@ -15,11 +16,6 @@ namespace qv::control_file {
 // sequential runs.
 void Read_Control_File(std::optional<int> plot_request = std::nullopt);
 }  // namespace qv::control_file
-
-namespace qv::final_output {
-// The final results of a run (the run driver passes 16).
-void Write_Final_Output(int option);
-}  // namespace qv::final_output
 
 namespace qv::searches {
 // Simulated annealing and Monte Carlo or grid search of a starting structure.

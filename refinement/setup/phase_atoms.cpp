@@ -123,7 +123,9 @@ void magnetic_rows(int p, int n0) {
     Put(Out_Unit, "(17x,a,8f10.2)", slots(a, "Codes: ", {1, 2, 3, 4, 5, 6, 7, 8}, true));
     Put(Out_Unit, "(17x,a,7f10.5)", slots(a, seven, {9, 10, 11, 13, 14, 15, 12}, false));
     Put(Out_Unit, "(17x,a,7f10.5)", slots(a, "Codes: ", {9, 10, 11, 13, 14, 15, 12}, true));
-    if (a.Mag != 0) ph.Vector_In_Use[static_cast<std::size_t>(a.Vek)] = 1;  // Vek checked by Check_Phase_Atoms
+    // Vek 0 stands for every vector, a negative one for |Vek| and its
+    // partner (checked by Check_Phase_Atoms).
+    if (a.Mag != 0) ph.Vector_In_Use[static_cast<std::size_t>(a.Vek == 0 ? 1 : std::abs(a.Vek))] = 1;
   }
 }
 
@@ -143,8 +145,17 @@ void Check_Phase_Atoms(int p) {
       refuse(p, a, "the orbital and multipole magnetic form factors (" + std::string(a.Typ.trimmed()) +
                        ") are not built yet");
     // Mag and Vek of a rigid-body atom hold the kind and DEG of its group.
-    if (std::abs(ph.Jbt) != 4 && a.Mag != 0 && (a.Vek < 1 || a.Vek > std::min(ph.Nvk, tables::Max_Propagation_Vectors)))
+    // Vek 0 is every vector of the phase; a negative Vek names |Vek| and its
+    // partner -k.
+    if (std::abs(ph.Jbt) != 4 && a.Mag != 0 && a.Vek != 0 &&
+        std::abs(a.Vek) > std::min(ph.Nvk, tables::Max_Propagation_Vectors))
       refuse(p, a, runtime::Format_Text("(a,i4,a,i4,a)", {"Vek =", a.Vek, " names no propagation vector of the phase (Nvk =", ph.Nvk, ")"}));
+    // The magnetic-matrix set (or representation set) of a moment atom.
+    const int sets = std::abs(tables::Phase_Symmetry_Tables(p).MagMat);
+    const int jbt = std::abs(ph.Jbt);
+    if ((jbt == 1 || (jbt == 10 && sets >= 1)) && (a.Mag < 0 || a.Mag > sets))
+      refuse(p, a, runtime::Format_Text("(a,i4,a,i4,a)", {"Mag =", a.Mag, " names no magnetic-matrix set of the phase (", sets,
+                                                           " sets)"}));
     if (a.In < 0 || a.Fin < 0 || a.In > nops || a.Fin > nops)
       refuse(p, a, runtime::Format_Text("(a,i4,a,i4,a,i4,a)", {"In =", a.In, " or Fin =", a.Fin, " outside the", nops,
                                                                  " operators of the phase"}));

@@ -11,6 +11,7 @@
 #include "platform/runtime/units.h"
 #include "refinement/cycle/hkl_shift.h"
 #include "refinement/cycle/reflections_general.h"
+#include "refinement/cycle/tof_profile.h"
 #include "refinement/dimensions/run_arrays.h"
 #include "refinement/observed_data/pattern_data.h"
 #include "refinement/reflections/intensity_corrections.h"
@@ -127,6 +128,8 @@ void Check_Capacity(int n) {
 void Check_Profile_Models(int n) {
   std::string why;
   if (!cycle::Check_General_Mode_Phases(n, why) || !reflections::Check_Intensity_Correction(n, why)) stop(why);
+  if (const int uni = tables::Pattern_Tables(n).Uni; (uni == 1 || uni == 2) && !cycle::Check_Tof_ED_Phases(n, why))
+    stop(why);
   const int nph = std::min(tables::Job_Controls.Nph, tables::Max_Phases);
   for (int p = 1; p <= nph; ++p) {
     if (tables::Phase_Pattern_Tables(p, n).Contribution == 0) continue;

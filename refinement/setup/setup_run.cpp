@@ -11,6 +11,7 @@
 #include "refinement/control_file/phase_blocks.h"
 #include "refinement/observed_data/irf_listing.h"
 #include "refinement/run_services/run_messages.h"
+#include "refinement/setup/magnetic_kernels_setup.h"
 #include "refinement/setup/observed_step.h"
 #include "refinement/setup/reflections.h"
 #include "refinement/setup/run_checks.h"
@@ -66,6 +67,7 @@ void Setup_Run() {
   const int npatt = patterns();
 
   stage(1);
+  Register_Magnetic_Kernels();
   chem_tables::Set_Element_Table();
   chem_tables::Set_Anomalous_Table();
   chem_tables::Set_Xray_FF_Table();

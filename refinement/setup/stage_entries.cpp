@@ -5,11 +5,14 @@
 #include <string>
 
 #include "refinement/control_file/refinement_codes.h"
+#include "refinement/reflection_lists/dmin_reflections.h"
 #include "refinement/reflection_lists/generate_reflections.h"
+#include "refinement/reflection_lists/int_data.h"
 #include "refinement/reflection_lists/read_reflections.h"
 #include "refinement/run_services/run_messages.h"
 #include "refinement/setup/reflections.h"
 #include "refinement/setup/setup_run.h"
+#include "refinement/tables/integrated_intensity_tables.h"
 
 namespace qv::setup {
 
@@ -29,10 +32,6 @@ void Flag_Fixed_Structures() {
   mark("Flag_Fixed_Structures");
   control_file::Flag_Fixed_Structures();
 }
-void List_Propagation_Vectors(int p) { mark("List_Propagation_Vectors", p); }
-void List_Magnetic_Phase_Counts(int p) { mark("List_Magnetic_Phase_Counts", p); }
-void List_Magnetic_Phase_Group(int p) { mark("List_Magnetic_Phase_Group", p); }
-void Write_Symmetry_File_Heading(int p) { mark("Write_Symmetry_File_Heading", p); }
 void List_Magnetic_Atom_Heading(int p) { mark("List_Magnetic_Atom_Heading", p); }
 void List_Magnetic_Atom_Tables(int p) { mark("List_Magnetic_Atom_Tables", p); }
 void List_Symmetry_Modes(int p) { mark("List_Symmetry_Modes", p); }
@@ -61,9 +60,15 @@ void Read_Reflections(int n, int capacity, int p) {
   mark("Read_Reflections", n, p);
   reflection_lists::Read_Reflections(n, capacity, p);
 }
-void Generate_Reflections_Dmin(int, int p, std::optional<std::array<std::array<float, 3>, 3>> m) {
+void Generate_Reflections_Dmin(int capacity, int p, std::optional<std::array<std::array<float, 3>, 3>> m) {
   mark(m ? "Generate_Reflections_Dmin+matrix" : "Generate_Reflections_Dmin", p);
+  const auto& it = tables::Integrated_Intensity_Tables;
+  if (!m && it.UB_Given[static_cast<std::size_t>(p)]) m = it.UB[static_cast<std::size_t>(p)];
+  reflection_lists::Generate_Reflections_Dmin(capacity, p, m);
 }
 void Read_Laue_Intensities(int n, int p) { mark("Read_Laue_Intensities", n, p); }
-void Read_Int_Data(int n, int p) { mark("Read_Int_Data", n, p); }
+void Read_Int_Data(int n, int p) {
+  mark("Read_Int_Data", n, p);
+  reflection_lists::Read_Int_Data(n, p);
+}
 }  // namespace qv::setup

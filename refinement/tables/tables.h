@@ -1,9 +1,11 @@
 // The shared run tables and run state of the refinement engine.
 #pragma once
 #include "refinement/tables/cycle_results_tables.h"
+#include "refinement/tables/integrated_intensity_tables.h"
 #include "refinement/tables/irf_tables.h"
 #include "refinement/tables/job_controls.h"
 #include "refinement/tables/job_reset.h"
+#include "refinement/tables/local_frame_records.h"
 #include "refinement/tables/job_tables.h"
 #include "refinement/tables/pattern_statistics.h"
 #include "refinement/tables/phase_line_tables.h"

@@ -198,11 +198,11 @@ TEST_F(HeadLines, MixedCaseNpattIsAJobLine) {
 
 TEST_F(HeadLines, UniTenAndCryFourBeforeTheRefusedBlocks) {
   // Uni 10 with Cry 0 becomes Cry 1 (pattern 1 integrated intensities); the
-  // Laue block is then refused.
-  Reading r = read_text(single_job(" 0 7 1 0 0 0 0 0 0 0 0 0 0 0 0 10 0 0 0", polynomial_block));
-  EXPECT_EQ(r.code, 100);
-  ASSERT_EQ(r.lines.size(), 1u);
-  EXPECT_EQ(r.lines[0], " The Laue and single-crystal block (Uni 10) is not read yet -> Pattern#  1");
+  // Laue block takes the place of the instrument line.
+  write_file("set1.int", "x\n");
+  Reading r = read_text(single_job(" 0 7 1 0 0 0 0 0 0 0 0 0 0 0 0 10 0 0 0", "0\n", " 1 0 0 0 0.05 0.8 0.01\n set1.int",
+                                   " 5 0.1 1 1 1 1"));
+  EXPECT_EQ(r.code, 0) << (r.lines.empty() ? "" : r.lines[0]);
   EXPECT_EQ(Job_Controls.Cry, 1);
   EXPECT_TRUE(Pattern_Tables(1).Int_Pattern);
   // Cry 4 with Job 4 gives Job -4; Cry 4 with Job 2 keeps Job 2 (the

@@ -309,8 +309,178 @@ void BM_Accumulate(benchmark::State& state) {
   }
 }
 
+// The same cycle for a time-of-flight bank (profiles 9 and 10) and an
+// energy-dispersive pattern (profile 7): 20 000 points, 2 000 reflections
+// of the orthorhombic cell with d from 1.0 to 2.6 A, the stand-in kernel,
+// side by side with the constant-wavelength cycles above.
+void build_kind(Job& job, int npar, int kind) {
+  run_services::Set_Message_Sink({[](std::string_view) {}, {}});
+  tables::Reset_Job_Data();
+  dimensions::Free_Refinement_Arrays();
+  const bool tof = kind != 207;
+  const int npr = tof ? kind : 7;
+  const float a = 11.2f, b = 13.7f, c = 16.1f;
+  std::vector<std::pair<float, std::array<int, 3>>> hkl;
+  for (int h = 0; h <= 20; ++h)
+    for (int k = 0; k <= 25; ++k)
+      for (int l = 0; l <= 30; ++l) {
+        const float s = std::sqrt(h * h / (a * a) + k * k / (b * b) + l * l / (c * c));
+        if (s > 0.0f && 1.0f / s >= 1.0f && 1.0f / s <= 2.6f) hkl.push_back({1.0f / s, {h, k, l}});
+      }
+  std::sort(hkl.begin(), hkl.end(), [](const auto& x, const auto& y) { return x.first > y.first; });
+  hkl.resize(std::min<std::size_t>(hkl.size(), 2000));
+  const float dmin = hkl.back().first, dmax = hkl.front().first;
+  job.nref = static_cast<int>(hkl.size());
+  job.npar = npar;
+  job.npr = npr;
+  tables::Run_Dimensions = {Npts, job.nref, npar, 2024, 1};
+  dimensions::Allocate_Refinement_Arrays();
+  auto& J = tables::Job_Controls;
+  J.Nph = 1;
+  auto& P = tables::Pattern_Tables(1);
+  P.Uni = tof ? 1 : 2;
+  P.Job = 0;
+  const float dtt1 = tof ? 5000.0f : 30.0f;
+  P.Dtt1eff = dtt1;
+  P.Dtt2eff = 0.0f;
+  const float x0 = tof ? dtt1 * dmin - 40.0f : dtt1 / dmax - 0.5f, x1 = tof ? dtt1 * dmax + 60.0f : dtt1 / dmin + 0.5f;
+  P.Thmin = x0;
+  P.Step = (x1 - x0) / (Npts - 1);
+  P.Thmax = x1;
+  P.Npts = Npts;
+  P.Step_Const = true;
+  P.Wdt = tof ? 12.0f : 8.0f;
+  P.Nba = 0;
+  P.Bkpos = 0.5f * (x0 + x1);
+  P.Bkg_Analytic = true;
+  P.Yobs_Max = 1e12f;
+  tables::Control_File_Head.W_PAT[1] = 1.0f;
+  tables::Phase_Tables(1).Jbt = Stand_In_Jbt;
+  cycle::Register_Structure_Kernel(Stand_In_Jbt, stand_in_kernel);
+  structure_params = npar - First_Structure + 1;
+  auto& pp = tables::Phase_Pattern_Tables(1, 1);
+  pp.Contribution = 1;
+  pp.Npr = npr;
+  pp.Nref = job.nref;
+  auto& PP = tables::Phase_Parameters;
+  for (int s = 1; s <= 100; ++s) PP.Value(1, s, 1) = 0.0f;
+  auto set = [&](int slot, float v, int number) {
+    PP.Value(1, slot, 1) = v;
+    PP.Number(1, slot, 1) = number;
+    PP.Code(1, slot, 1) = 1.0f;
+  };
+  set(1, 1.0e-3f, 1);
+  set(6, 1 / (a * a), 7);
+  set(7, 1 / (b * b), 8);
+  set(8, 1 / (c * c), 9);
+  if (tof) {
+    set(3, 0.4f, 2);   // Sig-2
+    set(4, 9.0f, 3);   // Sig-1
+    set(5, 1.5f, 4);   // Sig-0
+    set(47, 1.2f, 5);  // Gam-1
+    set(48, 0.4f, 6);
+    if (npr == 9) {
+      set(14, 0.02f, 10);
+      set(36, 0.2f, 11);
+      set(35, 0.03f, 12);
+      set(37, 0.01f, 0);
+    } else {
+      set(14, 4.0f, 10);
+      set(36, 1.0f, 11);
+      set(35, 20.0f, 12);
+      set(37, 5.0f, 0);
+      set(60, 6.0f, 0);
+      set(62, 0.5f, 0);
+      set(61, 25.0f, 0);
+      set(63, 1.0f, 0);
+    }
+  } else {
+    set(3, 2.0e-4f, 2);
+    set(4, 1.0e-3f, 3);
+    set(5, 0.02f, 4);
+    set(15, 0.002f, 5);  // X
+    set(16, 0.05f, 6);   // Y
+    set(34, 0.004f, 0);  // Z1 (one column with Sig-0)
+  }
+  auto& G = tables::Global_Parameters;
+  auto gset = [&](int slot, float v, int number) {
+    G.Value(slot, 1) = v;
+    G.Number(slot, 1) = number;
+    G.Code(slot, 1) = 1.0f;
+  };
+  gset(1, tof ? 3.0f : 0.05f, 13);
+  G.Value(2, 1) = dtt1;
+  G.Number(2, 1) = 0;
+  if (!tof) {
+    gset(2, dtt1, 11);
+    gset(3, 0.0f, 12);
+    gset(20, 0.1f, 10);
+  }
+  if (npr == 10) {
+    G.Value(4, 1) = 5.0f;
+    G.Value(5, 1) = 4990.0f;
+    G.Value(6, 1) = 1.5f;
+    G.Value(7, 1) = 0.55f;
+    G.Value(8, 1) = 12.0f;
+  }
+  for (int k = 0; k < 6; ++k) gset(14 + k, k == 0 ? 200.0f : 10.0f / (k + 1), 14 + k);
+  auto& R = dimensions::Refinement_Arrays;
+  for (int k = 1; k <= job.nref; ++k) {
+    const auto& r = hkl[static_cast<std::size_t>(k - 1)].second;
+    R.IREFS(k, 1) = ((9 * 256 + (r[0] + 128)) * 256 + (r[1] + 128)) * 256 + (r[2] + 128);
+    R.REFS(k, 3, 1) = 8.0f;
+  }
+  for (int i = 1; i <= Npts; ++i) {
+    R.TXV(i, 1) = P.Thmin + P.Step * static_cast<float>(i - 1);
+    R.IWW(i, 1) = 1;
+  }
+  J.Number_Of_Refined_Parameters = 0;
+  bool g = false, l = false;
+  const auto routines = cycle::Routines_For_Pattern(1);
+  for (int k = 1; k <= job.nref; ++k) routines.reflection(k, 1, g, l);
+  reflections::Sort_Reflections(1, job.nref, 1);
+  cycle::Order_Point_Reflections(1, Npts);
+  P.Job = 2;
+  cycle::Calc_Background(1);
+  cycle::Calc_CW_Pattern(1, g, l);
+  for (int i = 1; i <= Npts; ++i) {
+    R.Y(i, 1) = 1.02f * R.YC(i, 1) + R.BK(i, 1) + 3.0f * std::sin(0.37f * static_cast<float>(i));
+    R.VAR(i, 1) = std::max(R.Y(i, 1), 1.0f);
+  }
+  P.Job = 0;
+  J.Number_Of_Refined_Parameters = npar;
+}
+
+// Committed hashes by (kind, NPAR); a run of kind_cycle checks them (the
+// CTest entry runs the constant-wavelength cycles only: a time-of-flight
+// cycle takes seconds).
+std::uint64_t expected_kind_hash(int kind, int npar) {
+  if (kind == 9 && npar == 100) return 0x24e574a4b6f07af3ull;
+  if (kind == 9 && npar == 300) return 0x343a30be9ee726c5ull;
+  if (kind == 10 && npar == 100) return 0x825b856e856a7d85ull;
+  if (kind == 10 && npar == 300) return 0xad28c3a4d140b483ull;
+  if (kind == 207 && npar == 100) return 0x50fe4a0d6fb8c75dull;
+  if (kind == 207 && npar == 300) return 0x26cd6e5ad6fb5107ull;
+  return 0;
+}
+
+void BM_Cycle_Kind(benchmark::State& state) {
+  const int npar = static_cast<int>(state.range(0)), kind = static_cast<int>(state.range(1));
+  Job job;
+  build_kind(job, npar, kind);
+  std::uint64_t h = 0;
+  for (auto _ : state) h = cycle_once(npar);
+  const std::uint64_t want = expected_kind_hash(kind, npar);
+  char text[32];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(h));
+  state.SetLabel(text);
+  state.counters["reflections"] = job.nref;
+  if (want != 0 && h != want) state.SkipWithError("the cycle's results changed (hash)");
+}
+
 }  // namespace
 
 BENCHMARK(BM_Cycle)->Name("cycle")->ArgsProduct({{100, 300}, {7, 5}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Parts)->Name("parts")->ArgsProduct({{100, 300}, {0, 1, 2, 3}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Accumulate)->Name("accumulate")->Arg(100)->Arg(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Cycle_Kind)->Name("kind_cycle")->ArgsProduct({{100, 300}, {9, 10, 207}})->Unit(benchmark::kMillisecond);

@@ -356,7 +356,7 @@ TEST_F(CycleDriver, KindsWithoutRoutinesAndUnbuiltFeaturesAreRefused) {
     int uni, ls2, cry, nli;
     const char* line;
   } cases[] = {
-      {1, 0, 0, 0, " => Pattern   1: no calculation routines for Uni = 1 in this program: job refused"},
+      {3, 0, 0, 0, " => Pattern   1: no calculation routines for Uni = 3 in this program: job refused"},
       {7, 0, 0, 0, " => Pattern   1: no calculation routines for Uni = 7 in this program: job refused"},
       {0, 5, 0, 0, " => Structure scene files (Ls2 = 5) are not built in this program yet: job refused"},
       {0, 0, 4, 0, " => Integrated intensities (Cry not 0) are not built in this program yet: job refused"},

@@ -21,7 +21,6 @@ void Update_Form_Factor_Parameters(int p, int offset, bool m, bool s) {
 void Update_Magnetic_Parameters(int nat, int p, int offset, int&, int spherical, bool m, bool s, bool*) {
   rec("magnetic(" + i(nat) + "," + i(p) + "," + i(offset) + "," + i(spherical) + "," + b(m) + b(s) + ")");
 }
-void Write_Laue_Global_Parameters(int n, bool m, bool s) { rec("laue(" + i(n) + "," + b(m) + b(s) + ")"); }
 void Update_Further_Parameters(int n, int p, bool m, bool s) {
   rec("further(" + i(n) + "," + i(p) + "," + b(m) + b(s) + ")");
 }

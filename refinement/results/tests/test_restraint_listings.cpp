@@ -9,7 +9,7 @@
 #include "refinement/dimensions/allocation.h"
 #include "refinement/dimensions/run_arrays.h"
 #include "refinement/results/later_parts.h"
-#include "refinement/results/tests/listing_files.h"
+#include "refinement/structure_exports/tests/listing_files.h"
 #include "refinement/tables/job_controls.h"
 #include "refinement/tables/job_reset.h"
 #include "refinement/tables/linear_restraints.h"

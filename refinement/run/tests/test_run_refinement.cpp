@@ -20,6 +20,7 @@
 #include "refinement/run_services/stop_request.h"
 #include "refinement/run_services/tests/recording_sink.h"
 #include "refinement/tables/job_controls.h"
+#include "refinement/tables/job_tables.h"
 #include "refinement/tables/run_error.h"
 #include "refinement/tables/run_files_table.h"
 #include "refinement/tables/run_state.h"
@@ -212,6 +213,18 @@ TEST_F(RunRefinement, ReaderAndSetUpFailuresEndTheProgram) {
     EXPECT_EQ(run(), code > 0 ? 1 : -1) << code;
     EXPECT_EQ(sink.window.find(" Error during treating the content of the PCR file:") != std::string::npos, code > 0);
   }
+}
+
+TEST_F(RunRefinement, AnOutputNotBuiltYetRefusesTheJobBeforeTheCycles) {
+  Recording_Sink sink;
+  fakes().setup = [] { tables::Pattern_Tables(1).Prf = 4; };
+  EXPECT_EQ(run(), 1);
+  ASSERT_EQ(sink.boxes.size(), 1u);
+  EXPECT_EQ(sink.boxes[0].text,
+            " => Not available in this version: the plot-file pairs (Prf = 4 of pattern 1). Change the item in the "
+            "control file and run again.");
+  EXPECT_EQ(fakes().calls, (std::vector<std::string>{"Read_Control_File(1)", "Setup_Run"}));
+  tables::Pattern_Tables(1).Prf = 1;
 }
 
 TEST_F(RunRefinement, AMissingControlFileEndsTheProgramBeforeAnyListing) {

@@ -157,6 +157,8 @@ TEST_F(PhaseAtoms, AtomsTheSetUpCannotTakeAreRefusedByName) {
       {{"Mn1", "MPOL", 0, 0, 0, 0, 1}, 0, 0, 0, 0, "(MPOL) are not built yet"},
       {{"Fe2", "MFE3", 0, 0, 0, 0, 1}, 1, 3, 0, 0, "atom Fe2: Vek =   3 names no propagation vector of the phase (Nvk =   1)"},
       {{"Fe3", "FE", 0, 0, 0, 0, 1}, 0, 0, 0, 9, "atom Fe3: In =   0 or Fin =   9 outside the   4 operators"},
+      {{"Fe4", "MFE3", 0, 0, 0, 0, 1}, 1, -2, 0, 0, "atom Fe4: Vek =  -2 names no propagation vector of the phase (Nvk =   1)"},
+      {{"Fe5", "MFE3", 0, 0, 0, 0, 1}, 3, 1, 0, 0, "atom Fe5: Mag =   3 names no magnetic-matrix set of the phase (   1 sets)"},
   };
   for (const auto& c : cases) {
     reset_phases();
@@ -167,6 +169,7 @@ TEST_F(PhaseAtoms, AtomsTheSetUpCannotTakeAreRefusedByName) {
     a.Vek = c.vek;
     a.In = c.in;
     a.Fin = c.fin;
+    tables::Phase_Symmetry_Tables(p).MagMat = 1;
     const std::string box = stop_text([&] { setup::Set_Phase_Data(p); });
     EXPECT_NE(box.find(" => Phase  1, "), std::string::npos) << box;
     EXPECT_NE(box.find(c.what), std::string::npos) << box;

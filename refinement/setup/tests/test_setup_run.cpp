@@ -320,8 +320,14 @@ TEST_F(RunChecks, ProfileModelsTheCyclesCannotComputeStop) {
   // Per-reflection shift coefficients on a time-of-flight pattern.
   tables::Phase_Line_Tables(1).ModS = 2;
   pat.Uni = 1;
+  tables::Phase_Pattern_Tables(1, 1).Npr = 9;
   EXPECT_NE(stop_text([] { setup::Check_Profile_Models(1); }).find("ModS = 2 needs a wavelength"), std::string::npos);
   tables::Phase_Line_Tables(1).ModS = 0;
+  // A profile that has no time-of-flight shape.
+  tables::Phase_Pattern_Tables(1, 1).Npr = 5;
+  EXPECT_EQ(stop_text([] { setup::Check_Profile_Models(1); }),
+            " => Phase  1: profile function 5 has no shape for time-of-flight data; pattern  1");
+  tables::Phase_Pattern_Tables(1, 1).Npr = 0;
   pat.Uni = 0;
   // Not contributing: nothing is checked.
   ph.Jbt = 1;
@@ -495,7 +501,8 @@ TEST_F(Reflections, AcquisitionByCryAndIrf) {
     }
     // The generator and the reader run behind their entry points; the phase
     // here has no cell and no file, so they stop after the call.
-    if (c.call != "Generate_Reflections(1,1)" && c.call != "Read_Reflections(1,1)") {
+    if (c.call != "Generate_Reflections(1,1)" && c.call != "Read_Reflections(1,1)" &&
+        c.call != "Read_Int_Data(1,1)" && c.call != "Generate_Reflections_Dmin(1)") {
       EXPECT_EQ(box, "");
     }
     const std::string got = trace.size() > 1 ? trace[1] : "";

@@ -135,6 +135,7 @@ TEST_F(SymmetryListing, MagneticRowsOfTheAtomTable) {
   auto& a = tables::Atom_Tables(1);
   a.Mag = 1;
   a.Vek = 1;
+  tables::Phase_Symmetry_Tables(p).MagMat = 1;  // the set of its magnetic matrices
   for (int s = 6; s <= 15; ++s) a.Value[static_cast<std::size_t>(s)] = 0.5f * static_cast<float>(s);
   setup::Set_Phase_Data(p);
   const auto out = unit_text(7);

@@ -1,0 +1,275 @@
+#include "refinement/cycle/ed_profile.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "platform/runtime/edit_format.h"
+#include "refinement/cycle/cycle_driver.h"
+#include "refinement/cycle/hkl_shift.h"
+#include "refinement/cycle/peak_shapes.h"
+#include "refinement/cycle/point_derivs.h"
+#include "refinement/cycle/point_end.h"
+#include "refinement/cycle/profile_kernels.h"
+#include "refinement/cycle/reflections_general.h"
+#include "refinement/cycle/size_broadening.h"
+#include "refinement/cycle/strain.h"
+#include "refinement/reflections/preferred_orientation.h"
+#include "refinement/tables/job_controls.h"
+#include "refinement/tables/phase_line_tables.h"
+#include "refinement/tables/profile_shape_state.h"
+#include "refinement/tables/run_state.h"
+
+namespace qv::cycle {
+namespace {
+
+constexpr int Listing = 7;
+
+enum Slot : int {
+  Scale = 1, Sig2 = 3, Sig1 = 4, Sig0 = 5, Cell_A = 6, X_ed = 15, Y_ed = 16, EtaPV = 17, Strain1 = 18,
+  LorStr = 33, Z1 = 34, Shift1 = 38, U_Lam2 = 43, Size1 = 51, Shift_Block = 64, Zero_ph = 95
+};
+constexpr int G_Zero = 1, G_Dtt1 = 2, G_Dtt2 = 3;
+
+// Point factor classes of the profiles other than 7, later match wins.
+enum Cls : std::uint8_t { Def, Wid, Pos, Eta, N_Cls };
+
+struct Class_Table {
+  int npar = -1, cycle = -1;
+  std::array<std::vector<std::uint8_t>, tables::Max_Phases + 1> cls;
+};
+std::array<Class_Table, tables::Max_Patterns + 1> class_tables;
+
+void build(int p, int n, std::vector<std::uint8_t>& c, int npar) {
+  c.assign(static_cast<std::size_t>(npar) + 1, Def);
+  auto set = [&](int number, Cls k) {
+    if (number >= 1 && number <= npar) c[static_cast<std::size_t>(number)] = k;
+  };
+  auto ph = [&](int slot, Cls k) { set(tables::Phase_Parameters.Number(p, slot, n), k); };
+  auto gl = [&](int slot, Cls k) { set(tables::Global_Parameters.Number(slot, n), k); };
+  for (int s : {int(Sig2), int(Sig1), int(Sig0)}) ph(s, Wid);
+  for (int s = Strain1; s < Strain1 + 15; ++s) ph(s, Wid);
+  for (int s : {int(Z1), int(U_Lam2), U_Lam2 + 1, U_Lam2 + 2}) ph(s, Wid);
+  for (int s : {G_Zero, G_Dtt1, G_Dtt2}) gl(s, Pos);
+  for (int s = Shift1; s < Shift1 + 3; ++s) ph(s, Pos);
+  for (int s = Zero_ph; s < Zero_ph + 3; ++s) ph(s, Pos);
+  for (int s = Cell_A; s < Cell_A + 6; ++s) ph(s, Pos);
+  const auto& line = tables::Phase_Line_Tables(p);
+  const int nvk = std::min(std::abs(tables::Phase_Tables(p).Nvk), tables::Max_Vectors_Per_Phase);
+  for (int v = 1; v <= nvk; ++v)
+    for (int j = 0; j < 3; ++j) set(line.Vk_Number[static_cast<std::size_t>(v)][static_cast<std::size_t>(j)], Pos);
+  // The shift-model coefficients move the position like Shift1..3.
+  if (line.ModS != 0)
+    for (int s = Shift_Block; s < Shift_Block + 21; ++s) ph(s, Pos);
+  if (tables::Phase_Pattern_Tables(p, n).Npr == 5) {
+    ph(EtaPV, Eta);
+    ph(X_ed, Eta);
+  }
+}
+
+const std::vector<std::uint8_t>& classes(int p, int n, int npar) {
+  auto& t = class_tables[static_cast<std::size_t>(n)];
+  if (t.npar != npar || t.cycle != tables::Job_Controls.Current_Cycle) {
+    for (auto& v : t.cls) v.clear();
+    t.npar = npar;
+    t.cycle = tables::Job_Controls.Current_Cycle;
+  }
+  auto& c = t.cls[static_cast<std::size_t>(p)];
+  if (c.size() != static_cast<std::size_t>(npar) + 1) build(p, n, c, npar);
+  return c;
+}
+
+bool size_model(int p) {
+  return tables::Phase_Line_Tables(p).Size_Model != 0 || tables::Phase_Tables(p).Str >= 2;
+}
+
+void width_line(std::string_view what, float pos, int p, std::string_view fix) {
+  runtime::Write_Formatted(Listing, "(A,F8.3,A,I4,A)", {what, pos, " for phase no. ", p, fix});
+}
+
+}  // namespace
+
+void Calc_Reflections_ED(int i, int n, bool& negative_gauss, bool& negative_lorentz) {
+  auto& R = dimensions::Refinement_Arrays;
+  const int npar = tables::Job_Controls.Number_Of_Refined_Parameters;
+  for (int q = 1; q <= npar; ++q) R.DERIV(q) = 0.0f;
+  const auto rc = reflections::Decode_Reflection_Code(R.IREFS(i, n));
+  const int p = rc.phase;
+  if (p < 1 || p > tables::Max_Phases) return;
+  if (tables::Phase_Pattern_Tables(p, n).Contribution == 0) return;
+  const Profile_Phase ph{p, n};
+  const auto& pat = tables::Pattern_Tables(n);
+  const int npr = tables::Phase_Pattern_Tables(p, n).Npr;
+  const int r = i % tables::Run_Dimensions.MaxOVERL + 1;
+  const int g = rc.nu;
+
+  const Reflection_Indices ix = Effective_Indices(i, n, p, rc);
+  const auto& G = ix.metric;
+  const float Q2 = reflections::Form_Value(G, ix.h[0], ix.h[1], ix.h[2]);
+  if (!(Q2 > 0.0f) || !std::isfinite(Q2)) {
+    Stop_Reflection("1/d^2 is not positive", p, n, ix.h);
+    return;
+  }
+  const float s = std::sqrt(Q2), E0 = pat.Dtt1eff * s;
+  R.TANN(r) = E0;
+
+  Microstructure_Derivatives dst{}, dsz{}, dsh{};
+  float V = 0, Ls = 0, Sh = 0;
+  STRAIN(n, i, ix.h[0], ix.h[1], ix.h[2], p, V, Q2, G, &dst);
+  Calc_Size_Broadening(n, i, g, ix.h[0], ix.h[1], ix.h[2], p, Ls, Q2, G, &dsz);
+  Calc_Hkl_Shift(n, i, g, ix.h[0], ix.h[1], ix.h[2], p, s, Sh, Q2, G, &dsh);
+
+  const float xi = ph.v(LorStr);
+  float Lz = 0, gs = 0, Vp = V, hss = 0;
+  if (npr == 7) {
+    hss = std::sqrt(std::fabs(V));
+    R.HSS(r) = hss;
+    Lz = Ls + ph.v(Y_ed);
+    gs = xi * hss + ph.v(X_ed);
+    Vp = (1.0f - xi) * (1.0f - xi) * V;
+  }
+  const float Er = E0 + Sh;
+  R.REFS(i, 2, n) = Er;
+  R.REFS(i, 4, n) = 1.0f / s;
+
+  const float HG2 = Run_Value(R.GGI, i, n) + ph.v(Sig0) + ph.v(Z1) + ph.v(Sig1) * E0 + (ph.v(Sig2) + Vp) * E0 * E0;
+  if (!std::isfinite(HG2)) {
+    Stop_Reflection("Gaussian width is not a number", p, n, ix.h);
+    return;
+  }
+  if (HG2 < 0.0f) {
+    R.HALFG(i, n) = 1.0e-10f;
+    negative_gauss = true;
+    width_line(" => Square of FWHM(G) < 0 at Energy: ", Er, p, " -> Fixing to HG=1.0e-10");
+  } else {
+    R.HALFG(i, n) = std::sqrt(HG2);
+  }
+  float H = R.HALFG(i, n);
+  if (npr == 7) {
+    float gam = gs * E0 + Run_Value(R.CCI, i, n) + Lz;
+    if (!std::isfinite(gam)) {
+      Stop_Reflection("Lorentzian width is not a number", p, n, ix.h);
+      return;
+    }
+    if (gam < 0.0f) {
+      gam = 1.0e-10f;
+      negative_lorentz = true;
+      width_line(" => Lorentzian FWHM < 0 at Energy: ", Er, p, " -> Fixing to HL=1.0e-10");
+    }
+    R.HALFL(i, n) = gam;
+    float eta = 0.0f;
+    Calc_TCH_Fwhm_Eta(R.HALFG(i, n), gam, H, eta);
+    R.GAM(i, n) = eta;
+  }
+  R.REFS(i, 1, n) = H;
+
+  float I = Profile_Structure_Factor(i, n, p, ix);
+  R.FF(i, n) = I;
+  Set_Magnetic_Intensity(i, n, 0.0f);  // no magnetic part on these paths yet
+  reflections::Calc_PO_ED(n, i, p, Q2, Q2 / 4.0f, ix.h, G, I, npar > 0);
+  if (!std::isfinite(I)) {
+    Stop_Reflection("intensity is not a number", p, n, ix.h);
+    return;
+  }
+  if (npar == 0) return;
+
+  const float scale = ph.v(Scale);
+  if (scale != 0.0f) ph.add(Scale, I / scale);
+  Add_Shift_Derivatives(ph, I, dsh);
+  ph.add(Sig2, I * E0 * E0);
+  ph.add(Sig1, I * E0);
+  ph.add(Sig0, I);
+  ph.add(Z1, I);
+  for (int j = 0; j < 15; ++j) {
+    const float dv = dst[static_cast<std::size_t>(j)];
+    if (dv != 0.0f) ph.add(Strain1 + j, npr == 7 ? 0.5f * E0 * I * dv : E0 * E0 * I * dv);
+  }
+  if (npr == 7) {
+    ph.add(LorStr, hss * E0 * I);
+    ph.add(X_ed, I);
+    ph.add(Y_ed, I);
+    if (size_model(p))
+      for (int j = 0; j < 9; ++j)
+        if (dsz[static_cast<std::size_t>(j)] != 0.0f) ph.add(Size1 + j, I * dsz[static_cast<std::size_t>(j)]);
+  } else {
+    ph.add(X_ed, E0 * I);
+    ph.add(EtaPV, I);
+  }
+  Add_Global_Derivative(G_Zero, n, I);
+  Add_Global_Derivative(G_Dtt1, n, I * s);
+  Add_Global_Derivative(G_Dtt2, n, I * Q2);
+  const float M = I * (0.5f * pat.Dtt1eff / s + pat.Dtt2eff);
+  Add_Metric_Derivatives(ph, ix, M, ix.vector == 0);
+  Store_Derivatives(r, npar);
+}
+
+void Calc_Profile_Sum_ED(int& i, int n, float t) {
+  auto& R = dimensions::Refinement_Arrays;
+  auto& S = tables::Profile_Shape_State;
+  const auto& pat = tables::Pattern_Tables(n);
+  const int npar = tables::Job_Controls.Number_Of_Refined_Parameters;
+  const bool refine = std::abs(pat.Job) <= 1;
+  float* deriv = npar > 0 ? &R.DERIV(1) : nullptr;
+  std::fill(deriv, deriv + std::max(npar, 0), 0.0f);
+  float Yb = 0.0f;
+  S.Shape_Point_Pos = t;
+  S.Shape_Asym_On = false;
+  S.Shape_Asym_Halves = false;
+  S.Shape_Asym_1 = S.Shape_Asym_2 = 0.0f;
+  const int first = pat.Point_First_Refl, last = pat.Point_Last_Refl;
+  const int O = tables::Run_Dimensions.MaxOVERL;
+  const float zero = tables::Global_Parameters.Value(G_Zero, n);
+  const float wdt2 = pat.Wdt * pat.Wdt;
+  for (int k = first; first != 0 && k <= last; ++k) {
+    const auto rc = reflections::Decode_Reflection_Code(R.IREFS(k, n));
+    const int p = rc.phase;
+    if (p < 1 || p > tables::Max_Phases) continue;
+    auto& ppt = tables::Phase_Pattern_Tables(p, n);
+    if (ppt.Contribution == 0) continue;
+    const Profile_Phase ph{p, n};
+    S.Shape_Phase = p;
+    const int npr = ppt.Npr;
+    const int r = k % O + 1;
+    const float Er = R.REFS(k, 2, n);
+    if (npr == 5) ppt.Peak_Shape_Par = ph.v(X_ed) * Er + ph.v(EtaPV);
+    const float H = R.REFS(k, 1, n), d = R.REFS(k, 4, n);
+    S.Shape_Fwhm = H;
+    const float T0 = zero + Er + pat.Dtt2eff / (d * d);
+    const float Delta = t - T0;
+    S.Shape_Delta = Delta;
+    S.Shape_Peak_Pos = T0;
+    if (npr == 7) ppt.Peak_Shape_Par = R.GAM(k, n);
+    const float x = Delta * Delta / (H * H);
+    if (x > wdt2) continue;
+    const float Omega = Calc_Profile_Value_Shift(n, npr, x, T0);
+    const float Yk = ph.v(Scale) * Omega * R.REFS(k, 3, n);
+    Yb += R.FF(k, n) * Yk * R.CORR(k, n);
+    if (!refine || npar <= 0) continue;
+    if (npr == 7) {
+      Calc_Point_Derivs(n, k, r, Special_Block(k, n, p), Yk, Omega, 0.0f, 0.0f, 1.0f, !size_model(p));
+      continue;
+    }
+    const float D = S.Shape_Dlog;
+    std::array<float, N_Cls> f{};
+    f[Def] = 1.0f;
+    f[Wid] = (2.0f * D * x - 1.0f) / (2.0f * H * H);
+    f[Pos] = 2.0f * D * Delta / (H * H);
+    f[Eta] = npr == 5 && Omega != 0.0f ? Calc_pV_Deriv_Eta(x) / (H * Omega) : 0.0f;
+    std::array<float, N_Cls> gk;
+    for (int c = 0; c < N_Cls; ++c) gk[static_cast<std::size_t>(c)] = Yk * f[static_cast<std::size_t>(c)];
+    const auto& cls = classes(p, n, npar);
+    const float* ds = &R.DERSTO(r, 1);
+    const std::size_t ld = static_cast<std::size_t>(R.DERSTO.extent(1));
+    for (int q = 1; q <= npar; ++q)
+      deriv[q - 1] += ds[static_cast<std::size_t>(q - 1) * ld] * gk[cls[static_cast<std::size_t>(q)]];
+  }
+  Finish_Profile_Point(i, n, t, Yb);
+}
+
+void Calc_Pattern_ED(int n, bool& negative_gauss, bool& negative_lorentz) {
+  Run_Profile_Points(n, Pattern_Routines{Calc_Reflections_ED, Calc_Profile_Sum_ED}, negative_gauss, negative_lorentz);
+}
+
+}  // namespace qv::cycle

@@ -1,0 +1,125 @@
+#include "refinement/cycle/point_derivs.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "refinement/cycle/peak_shapes.h"
+#include "refinement/cycle/profile_kernels.h"
+#include "refinement/tables/job_controls.h"
+#include "refinement/tables/phase_line_tables.h"
+#include "refinement/tables/profile_shape_state.h"
+#include "refinement/tables/run_state.h"
+
+namespace qv::cycle {
+namespace {
+
+enum Slot : int {
+  U = 3, V = 4, W = 5, Cell_A = 6, Asy1 = 14, X_tan = 15, Y_cos = 16, Strain1 = 18, LorStr = 33, GauSiz = 34,
+  Asy2 = 35, Asy3 = 36, Asy4 = 37, Shift1 = 38, S_L = 41, D_L = 42, U_Lam2 = 43, Size1 = 51, Shift_Block = 64,
+  Zero_ph = 95
+};
+constexpr int G_Zero = 1, G_SyCos = 2, G_SySin = 3, G_Lambda = 9;
+
+enum Cls : std::uint8_t { Def, WG, StrainC, XC, WL, Pos, XiC, SL, DL, AsyA, AsyB, N_Cls };
+
+struct Class_Table {
+  int npar = -1, cycle = -1;
+  std::array<std::vector<std::uint8_t>, tables::Max_Phases + 1> cls;
+};
+std::array<Class_Table, tables::Max_Patterns + 1> class_tables;
+
+void build(int p, int n, std::vector<std::uint8_t>& c, int npar, bool nosize) {
+  c.assign(static_cast<std::size_t>(npar) + 1, Def);
+  auto set = [&](int number, Cls k) {
+    if (number >= 1 && number <= npar) c[static_cast<std::size_t>(number)] = k;
+  };
+  auto ph = [&](int slot, Cls k) { set(tables::Phase_Parameters.Number(p, slot, n), k); };
+  auto gl = [&](int slot, Cls k) { set(tables::Global_Parameters.Number(slot, n), k); };
+  for (int s : {int(U), int(V), int(W), int(U_Lam2), U_Lam2 + 1, U_Lam2 + 2, int(GauSiz)}) ph(s, WG);
+  for (int s = Strain1; s < Strain1 + 15; ++s) ph(s, StrainC);
+  ph(X_tan, XC);
+  ph(Y_cos, WL);
+  if (!nosize)
+    for (int s = Size1; s < Size1 + 9; ++s) ph(s, WL);
+  for (int s = Cell_A; s < Cell_A + 6; ++s) ph(s, Pos);
+  const auto& line = tables::Phase_Line_Tables(p);
+  const int nvk = std::min(std::abs(tables::Phase_Tables(p).Nvk), tables::Max_Vectors_Per_Phase);
+  for (int v = 1; v <= nvk; ++v)
+    for (int j = 0; j < 3; ++j) set(line.Vk_Number[static_cast<std::size_t>(v)][static_cast<std::size_t>(j)], Pos);
+  for (int s = Shift1; s < Shift1 + 3; ++s) ph(s, Pos);
+  if (line.ModS != 0)
+    for (int s = Shift_Block; s < Shift_Block + 21; ++s) ph(s, Pos);
+  for (int s = Zero_ph; s < Zero_ph + 3; ++s) ph(s, Pos);
+  for (int s : {G_Zero, G_SyCos, G_SySin, G_Lambda}) gl(s, Pos);
+  ph(LorStr, XiC);
+  ph(S_L, SL);
+  ph(D_L, DL);
+  ph(Asy1, AsyA);
+  ph(Asy3, AsyA);
+  ph(Asy2, AsyB);
+  ph(Asy4, AsyB);
+}
+
+}  // namespace
+
+void Calc_Point_Derivs(int n, int k, int slot, int c, float Y, float omega, float Fa, float Fb, float A,
+                       bool nosize, bool asym) {
+  auto& R = dimensions::Refinement_Arrays;
+  const auto& S = tables::Profile_Shape_State;
+  const int npar = tables::Job_Controls.Number_Of_Refined_Parameters;
+  if (npar <= 0) return;
+  const float P = omega * A;
+  if (P <= 1.0e-6f) return;
+  const int p = reflections::Decode_Reflection_Code(R.IREFS(k, n)).phase;
+  if (p < 1 || p > tables::Max_Phases) return;
+  auto& t = class_tables[static_cast<std::size_t>(n)];
+  if (t.npar != npar || t.cycle != tables::Job_Controls.Current_Cycle) {
+    for (auto& v : t.cls) v.clear();
+    t.npar = npar;
+    t.cycle = tables::Job_Controls.Current_Cycle;
+  }
+  auto& cls = t.cls[static_cast<std::size_t>(p)];
+  if (cls.size() != static_cast<std::size_t>(npar) + 1) build(p, n, cls, npar, nosize);
+
+  const float HG = R.HALFG(k, n), HL = R.HALFL(k, n);
+  float H = 0, dHG = 0, dHL = 0, deG = 0, deL = 0;
+  Calc_TCH_Derivatives(HG, HL, H, dHG, dHL, deG, deL);
+  const float Og = HG > 0.0f ? (S.Shape_D_Eta * deG + S.Shape_D_Fwhm * dHG) / HG / P : 0.0f;
+  const float Ol = (S.Shape_D_Eta * deL + S.Shape_D_Fwhm * dHL) / P;
+  const float hss = R.HSS(slot), tn = R.TANN(slot);
+  const float Os = hss > 0.0f ? Ol / hss : 0.0f;
+  const float xi = tables::Phase_Parameters.Value(p, LorStr, n);
+  std::array<float, N_Cls> f{};
+  f[Def] = 1.0f;
+  f[WG] = 0.5f * Og;
+  f[StrainC] = xi * Os + Og * tn * (1.0f - xi) * (1.0f - xi);
+  f[XC] = Ol * tn;
+  f[WL] = Ol;
+  f[Pos] = S.Shape_D_Pos / P;
+  f[XiC] = (xi - 1.0f) * hss * Og * tn + Ol;
+  f[SL] = asym ? S.Shape_D_Asym_1 / P : 1.0f;
+  f[DL] = asym ? S.Shape_D_Asym_2 / P : 1.0f;
+  f[AsyA] = asym ? Fa / A : 1.0f;
+  f[AsyB] = asym ? Fb / A : 1.0f;
+  std::array<float, N_Cls> g;
+  for (int j = 0; j < N_Cls; ++j) g[static_cast<std::size_t>(j)] = Y * f[static_cast<std::size_t>(j)];
+  float* deriv = &R.DERIV(1);
+  const float* ds = &R.DERSTO(slot, 1);
+  const std::size_t ld = static_cast<std::size_t>(R.DERSTO.extent(1));
+  for (int q = 1; q <= npar; ++q) deriv[q - 1] += ds[static_cast<std::size_t>(q - 1) * ld] * g[cls[static_cast<std::size_t>(q)]];
+  if (c != 0) {
+    // The block's own factors replace what the class table gave (later rows win).
+    static constexpr Cls own[5] = {WG, WL, Pos, WG, WL};
+    for (int j = 0; j < 5; ++j) {
+      const int L = tables::Phase_Parameters.Number(p, c + 1 + j, n);
+      if (L < 1 || L > npar) continue;
+      const auto k0 = cls[static_cast<std::size_t>(L)];
+      if (k0 == SL || k0 == DL || k0 == AsyA || k0 == AsyB) continue;
+      deriv[L - 1] += ds[static_cast<std::size_t>(L - 1) * ld] * (g[own[j]] - g[k0]);
+    }
+  }
+}
+
+}  // namespace qv::cycle

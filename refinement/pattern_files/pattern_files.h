@@ -1,0 +1,3 @@
+// Pattern, plot and microstructure files.
+#pragma once
+#include "refinement/pattern_files/profile_file.h"

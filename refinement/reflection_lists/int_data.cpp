@@ -1,0 +1,579 @@
+#include "refinement/reflection_lists/int_data.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "library/math/math_core.h"
+#include "library/structure/reflections.h"
+#include "library/text/key_search.h"
+#include "platform/runtime/edit_format.h"
+#include "platform/runtime/units.h"
+#include "refinement/dimensions/run_arrays.h"
+#include "refinement/reflections/reflection_code.h"
+#include "refinement/run_services/run_files.h"
+#include "refinement/run_services/run_messages.h"
+#include "refinement/tables/integrated_intensity_tables.h"
+#include "refinement/tables/job_controls.h"
+#include "refinement/tables/job_tables.h"
+#include "refinement/tables/phase_line_tables.h"
+#include "refinement/tables/phase_symmetry_tables.h"
+#include "refinement/tables/phase_tables.h"
+#include "refinement/tables/run_error.h"
+#include "refinement/tables/run_state.h"
+
+namespace qv::reflection_lists {
+
+float BC_Lorentz_A(float c) { return 0.025f + 0.285f * c; }
+float BC_Lorentz_B(float c) { return c > 0.0f ? 0.15f - 0.2f * (0.75f - c) * (0.75f - c) : -0.45f * c; }
+float BC_Gauss_A(float c) { return 0.58f + 0.48f * c + 0.24f * c * c; }
+float BC_Gauss_B(float c) { return 0.02f - 0.025f * c; }
+
+float Calc_Powder_LP_Absorption(float a, float c2, float mur, bool xray, float k, float cos2_mono) {
+  const float T = std::exp((0.375f * a + 0.0927f) * mur * mur - (1.7133f - 0.0368f * a) * mur);
+  const float cos_t = std::sqrt(std::max(0.0f, 1.0f - a));
+  float lp = T / (2.0f * a * cos_t);
+  if (xray) lp *= k > 0.0f ? 1.0f - k + k * c2 * c2 : 1.0f + c2 * c2 * cos2_mono;
+  return lp;
+}
+
+namespace {
+
+constexpr int Out = 7, Unit = 15;
+constexpr int Lambda2_Slot = 35;  // x-Lambda/2 of an integrated-intensity phase
+
+const char* const Extinction_Names[] = {"No correction            ", "Shelx-like Isotropic     ",
+                                        "Becker-Coppens Gaussian  ", "Becker-Coppens Lorentzian",
+                                        "Shelx-like Anisotropic   "};
+
+void out(std::string_view fmt, std::initializer_list<runtime::Out_Item> items) {
+  runtime::Write_Formatted(Out, fmt, items);
+}
+
+[[noreturn]] void stop_with(const std::string& detail, const std::string& box) {
+  runtime::Close_Unit(Unit);
+  if (!detail.empty()) {
+    out("(a)", {detail});
+    run_services::Write_Message(detail);
+  }
+  run_services::Stop_Warning_Box(box, 1);
+  std::abort();
+}
+
+struct Reader {
+  std::string name;
+  int line = 0;
+  bool get(std::string& rec) {
+    if (runtime::Read_Record(Unit, rec) != 0) return false;
+    ++line;
+    if (!rec.empty() && rec.back() == '\r') rec.pop_back();
+    return true;
+  }
+  std::string where(const std::string& field) const {
+    return " => Integrated intensity file " + name + ", line " + std::to_string(line) + ", field " + field;
+  }
+  [[noreturn]] void fail(const std::string& field, const std::string& what, const std::string& box) {
+    stop_with(where(field) + ": " + what, box.empty() ? where(field) + ": " + what : box);
+  }
+};
+
+std::string trim(std::string_view s) {
+  const auto b = s.find_first_not_of(' ');
+  if (b == std::string_view::npos) return {};
+  const auto e = s.find_last_not_of(' ');
+  return std::string(s.substr(b, e - b + 1));
+}
+
+bool comment(const std::string& rec) { return !rec.empty() && (rec[0] == '!' || rec[0] == '#'); }
+
+// A free-format data line: its values before any "!" comment, every real
+// finite. False when an item does not suit its variable.
+bool read_free(const std::string& rec, std::initializer_list<runtime::In_Item> items) {
+  const std::string text = rec.substr(0, rec.find('!'));
+  const int st = runtime::List_Read_Text(text, items);
+  if (st != runtime::Io_Ok && st != runtime::Io_End_Of_File) return false;
+  for (const auto& it : items)
+    if (it.kind == runtime::In_Item::Kind::Real4 && !std::isfinite(*static_cast<float*>(it.p))) return false;
+  return true;
+}
+
+// The real fields of a format: an F counts 1 after a comma, else the repeat
+// count between the comma before it and the letter (1 when unreadable).
+int count_reals(const std::string& fmt) {
+  int count = 0;
+  for (std::size_t i = 0; i < fmt.size(); ++i) {
+    if (fmt[i] != 'f' && fmt[i] != 'F') continue;
+    if (i > 0 && (fmt[i - 1] == ',' || fmt[i - 1] == '(')) {
+      ++count;
+      continue;
+    }
+    std::size_t b = i;
+    while (b > 0 && fmt[b - 1] != ',' && fmt[b - 1] != '(') --b;
+    const std::string rep = trim(fmt.substr(b, i - b));
+    int r = 0;
+    bool digits = !rep.empty();
+    for (char ch : rep) digits = digits && ch >= '0' && ch <= '9';
+    if (digits && rep.size() < 6) r = std::stoi(rep);
+    count += r > 0 ? r : 1;
+  }
+  return count;
+}
+
+}  // namespace
+
+void Read_Int_Data(int n, int c) {
+  auto& R = dimensions::Refinement_Arrays;
+  auto& P = tables::Pattern_Tables(n);
+  auto& ph = tables::Phase_Tables(c);
+  auto& pn = tables::Phase_Pattern_Tables(c, n);
+  auto& it = tables::Integrated_Intensity_Tables;
+  auto& t = it(c, n);
+  auto& job = tables::Job_Controls;
+  const cell::Cell_Type& cell = tables::Phase_Cell[static_cast<std::size_t>(c)];
+  const auto& vk = tables::Phase_Line_Tables(c).Vk;
+  const int nvk = std::abs(ph.Nvk), jtyp = pn.Jtyp, jbt = ph.Jbt;
+  const int ext_model = tables::Phase_Line_Tables(c).Ext_Model;
+  const int maxr = tables::Run_Dimensions.MaxREFLX, maxp = tables::Run_Dimensions.MaxPOINT;
+  const float V = cell.Volume;
+
+  // 1. Clear, open, title, format and header.
+  const float variance_factor = t.Variance_Factor;
+  t = {};
+  t.Variance_Factor = variance_factor;
+  it.UB_Given[static_cast<std::size_t>(c)] = false;
+  tables::Reset_Run_Error();
+  run_services::Open_Run_File(6, n, c);
+  if (tables::Run_Error_State.Run_Error_Flag) {
+    const std::string e(tables::Run_Error_State.Run_Error_Text.trimmed());
+    stop_with(e, e);
+  }
+  Reader in;
+  in.name = runtime::Unit_File_Name(Unit);
+  std::string rec, title, fmt;
+  const std::string format_stop = "Error reading the format item in the integrated intensity file";
+  if (!in.get(title)) in.fail("title", "the file is empty", format_stop);
+  if (title.size() > 120) title.resize(120);
+  for (;;) {
+    if (!in.get(rec)) in.fail("format", "no format line such as (3i4,2f8.2,i4,3f8.2) was found", format_stop);
+    const std::string f = trim(rec);
+    if (!f.empty() && f.front() == '(' && f.back() == ')') {
+      fmt = f;
+      break;
+    }
+  }
+  if (fmt.size() > 60) in.fail("format", "longer than 60 characters", format_stop);
+  {
+    runtime::Edit_Format check;
+    if (runtime::Parse_Edit_Format(fmt, check) != 0) in.fail("format", "not a valid edit format: " + fmt, format_stop);
+  }
+  float lambda = 0.0f, polarp = 0.0f, polarm = 0.0f;
+  int itypdata = 0, ipow = 0, ub_mat = 0, ext_type = 0, nuclear = 0;
+  auto data_line = [&](const char* field) {
+    do {
+      if (!in.get(rec)) in.fail(field, "the file ends here", "");
+    } while (comment(rec) || trim(rec).empty());
+  };
+  data_line("header (Lambda Itypdata iPow polarp polarm UB_mat extinction nuclear)");
+  if (!read_free(rec, {lambda, itypdata, ipow, polarp, polarm, ub_mat, ext_type, nuclear}))
+    in.fail("header (Lambda Itypdata iPow polarp polarm UB_mat extinction nuclear)", "not a number of its type", "");
+  if (itypdata < 0 || itypdata > 2) in.fail("Itypdata", "must be 0, 1 or 2", "");
+  if (ext_type > 4) ext_type = 0;
+  const bool ub_given = ub_mat == 1 || ext_type < 0;
+  if (itypdata == 2) {
+    ipow = 0;
+    out("(/,a)", {" => Header of the Flipping Ratios file:"});
+  } else {
+    out("(/,a)", {" => Header of the Integrated Intensity file:"});
+  }
+  out("(a,a)", {" -> Title: ", trim(title)});
+  out("(a,a)", {" -> Format of data: ", fmt});
+  if (std::abs(ipow) >= 2) itypdata = 0;
+  t.Lambda = lambda, t.Itypdata = itypdata, t.iPow = ipow, t.Ext_Type = ext_type;
+  pn.iPow = ipow;
+
+  // 3. The data type.
+  if (jtyp == -1) {
+    if (ipow == -2) {
+      out("(a,f10.5)", {" -> T.O.F. Powder data, Sin(Theta_BANK) : ", lambda});
+      // The control file holds 2 sin θ of the bank; only a value in degrees
+      // (above 2) is still to convert.
+      float& bank = tables::Global_Parameters.Value(9, n);
+      if (bank > 2.0f) bank = 2.0f * math::Sin_Degrees(bank / 2.0f);
+    } else {
+      out("(a)", {" -> T.O.F. Single Xtal data "});
+      out("(a,a)", {" -> Extinction correction of type: ",
+                    std::string(Extinction_Names[ext_model >= 0 && ext_model <= 4 ? ext_model : 0])});
+    }
+  } else if (jtyp == 4) {
+    out("(a,f10.5)", {" -> Electron diffraction single crystal data, wavelength (Angstr.): ", lambda});
+  } else {
+    out("(a,f10.5)", {" -> Wavelength (Angstr.): ", lambda});
+    if (ipow == 2) out("(a,f10.5)", {" -> Absorption ( muR   ): ", polarp});
+  }
+  if (std::abs(ipow) >= 2 && jtyp == 0) {
+    data_line("X-ray powder line (cos2(2theta_monok) K muR)");
+    if (!read_free(rec, {t.Cos2_Mono, t.Polarisation_K, t.MuR}))
+      in.fail("X-ray powder line (cos2(2theta_monok) K muR)", "not three reals", "");
+    out("(a)", {" -> X-ray Powder data:"});
+    out("(a,f10.5)", {"                     cos2(2theta_monok)=", t.Cos2_Mono});
+    out("(a,f10.5)", {"                  Polarization constant=", t.Polarisation_K});
+    out("(a,f10.5)", {"             Absorption correction(muR)=", t.MuR});
+  }
+
+  // 4. The orientation matrix.
+  auto& ub = it.UB[static_cast<std::size_t>(c)];
+  if (ub_given) {
+    for (int i = 0; i < 3; ++i) {
+      const std::string field = "UB matrix row " + std::to_string(i + 1);
+      data_line(field.c_str());
+      auto& row = ub[static_cast<std::size_t>(i)];
+      if (!read_free(rec, {row[0], row[1], row[2]})) in.fail(field, "not three reals", "");
+    }
+    it.UB_Given[static_cast<std::size_t>(c)] = true;
+    out("(a,3f12.6)", {" -> Orientation Matrix (UB): ", ub[0][0], ub[0][1], ub[0][2]});
+    out("(a,3f12.6)", {"                             ", ub[1][0], ub[1][1], ub[1][2]});
+    out("(a,3f12.6)", {"                             ", ub[2][0], ub[2][1], ub[2][2]});
+  }
+
+  // 5. The type of data.
+  std::string type;
+  if (itypdata == 1)
+    type = " F and Sig(F) have been converted to F2, Sig(F2)";
+  else if (itypdata == 2)
+    type = " Flipping Ratios  R= I+/I- have been input";
+  else if (ipow == 1)
+    type = " F2 and Sig(F2) have been input (from powder or twinned crystal)";
+  else
+    type = " F2 and Sig(F2) have been input";
+  if (ipow == 2) type = " Powder integrated intensities of peak-clusters (C.W.)";
+  if (ipow == -2) type = " Powder F^2 of peak-clusters (T.O.F.)";
+  out("(a,a)", {" -> Type of data: ", type});
+  if (itypdata == 2) {
+    if (std::fabs(polarp) < 1.0e-5f) polarp = 1.0f;
+    if (std::fabs(polarm) < 1.0e-5f) polarm = 1.0f;
+    out("(a,f10.5)", {"   Polarization degree of beam +: ", polarp});
+    out("(a,f10.5)", {"   Polarization degree of beam -: ", polarm});
+    if (nuclear != 0) out("(a)", {"   Nuclear structure factors read from input flipping-ratios file "});
+  }
+  job.Polarp = polarp, job.Polarm = polarm;
+  it.Nuclear_SF_Flag = itypdata == 2 && nuclear != 0;
+  const bool nuc = it.Nuclear_SF_Flag;
+
+  // 6. The format completed to the real fields the data type needs.
+  const int need = itypdata == 2 ? (nuc ? 8 : 7) : 5;
+  int nreal = count_reals(fmt);
+  if (nreal < need) {
+    fmt = fmt.substr(0, fmt.rfind(')')) + "," + std::to_string(need - nreal) + "f8.0)";
+    out("(a)", {itypdata == 2 ? (nuc ? " WARNING: For flipping ratio data the program expect to read 6 final real numbers"
+                                     : " WARNING: For flipping ratio data the program expect to read 5 final real numbers")
+                              : " WARNING: For integrated intensity data the program expect to read 3 final real numbers"});
+    out("(a,a)", {" WARNING: The format has been changed accordingly to: ", fmt});
+    nreal = need;
+  }
+  runtime::Edit_Format efmt;
+  runtime::Parse_Edit_Format(fmt, efmt);
+  int ncol = 0;
+  text::NumCol_from_NumFmt(fmt, ncol);
+
+  // 7. Propagation vectors.
+  if (nvk != 0) {
+    data_line("number of k-vectors");
+    int count = -1;
+    if (!read_free(rec, {count})) in.fail("number of k-vectors", "not an integer", " Wrong number of k-vectors!! ");
+    if (count != nvk)
+      in.fail("number of k-vectors", std::to_string(count) + " given, the phase has " + std::to_string(nvk),
+              " Wrong number of k-vectors!! ");
+    for (int i = 1; i <= nvk; ++i) {
+      data_line("k-vector");
+      int iv = 0;
+      std::array<float, 3> k{};
+      if (!read_free(rec, {iv, k[0], k[1], k[2]}))
+        in.fail("k-vector", "expected a number and three reals", " Error reading the k-vectors!! ");
+      const auto& v = vk[static_cast<std::size_t>(i)];
+      if (std::fabs(k[0] - v[0]) >= 1.0e-4f || std::fabs(k[1] - v[1]) >= 1.0e-4f || std::fabs(k[2] - v[2]) >= 1.0e-4f)
+        run_services::Write_Message_Int(" Difference between read and supplied K-vectors: ", iv, 0.0f, 1);
+    }
+  }
+
+  // 8. Limits.
+  const float dmin = pn.Dmin_User;
+  if (dmin > 0.001f) out("(a,f10.5,a)", {" => Only reflections with d > dmin: ", dmin, " Angstroms are considered"});
+
+  // 9. The reflections.
+  int prev_int = 0, prev_gen = 0;
+  for (int q = 1; q < c; ++q) {
+    if (std::abs(tables::Phase_Pattern_Tables(q, n).Irf) == 4)
+      prev_int += it(q, n).Int_Refl_Count;
+    else
+      prev_gen += tables::Phase_Pattern_Tables(q, n).Nref;
+  }
+  const float nsig = pn.RMub;
+  const bool lambda2_on = tables::Phase_Parameters.Number(c, Lambda2_Slot, n) > 0 ||
+                          tables::Phase_Parameters.Value(c, Lambda2_Slot, n) > 1.0e-4f;
+  const bool xray = jtyp == 0 || jtyp == 2;
+  const auto& group = ph.Space_Group;
+  const int magmat = tables::Phase_Symmetry_Tables(c).MagMat;
+  float var_sum = 0.0f;
+  int count = 0;
+  const int nx = nreal - 2;
+  const std::vector<std::string> field_names = [&] {
+    std::vector<std::string> f{"h", "k", "l"};
+    if (nvk != 0) f.emplace_back("ivk");
+    f.insert(f.end(), {"value", "sigma", "code"});
+    for (int i = 1; i <= nx; ++i) f.push_back("x" + std::to_string(i));
+    return f;
+  }();
+  for (;;) {
+    if (!in.get(rec)) break;
+    if (comment(rec)) continue;
+    int h = 0, k = 0, l = 0, ivk = 0, cod = 0;
+    float value = 0.0f, sigma = 0.0f;
+    std::array<float, 8> x{};
+    std::vector<runtime::In_Item> items{h, k, l};
+    if (nvk != 0) items.emplace_back(ivk);
+    items.insert(items.end(), {value, sigma, cod});
+    for (int i = 0; i < nx && i < 8; ++i) items.emplace_back(x[static_cast<std::size_t>(i)]);
+    const int st = runtime::Read_Internal(rec, efmt, items);
+    if (st != runtime::Io_Ok) {
+      // Name the first field that cannot be read.
+      std::size_t bad = items.size() - 1;
+      for (std::size_t m = 1; m <= items.size(); ++m)
+        if (runtime::Read_Internal(rec, efmt, std::span<const runtime::In_Item>(items.data(), m)) != runtime::Io_Ok) {
+          bad = m - 1;
+          break;
+        }
+      in.fail(field_names[bad], "cannot be read with the format " + fmt, "");
+    }
+    for (std::size_t m = 0; m < items.size(); ++m)
+      if (items[m].kind == runtime::In_Item::Kind::Real4 && !std::isfinite(*static_cast<float*>(items[m].p)))
+        in.fail(field_names[m], "not a finite number", "");
+    if (h == 0 && k == 0 && l == 0 && (nvk == 0 || ivk == 0)) break;
+    if (nvk != 0 && (ivk < 0 || ivk > nvk)) in.fail("ivk", "no such propagation vector", "");
+    if (!reflections::Code_Fits(c, 1, h, k, l)) in.fail("h, k, l", "indices outside -128 .. 127", "");
+    // 9.1
+    reflections::Hkl_R v{static_cast<float>(h), static_cast<float>(k), static_cast<float>(l)};
+    if (ivk > 0)
+      for (int i = 0; i < 3; ++i) v[i] += vk[static_cast<std::size_t>(ivk)][static_cast<std::size_t>(i)];
+    const float s = reflections::Calc_SinTh_Lda_R(v, cell);
+    if (dmin > 0.001f && s > 0.0f && 0.5f / s < dmin) continue;
+    // 9.2
+    if (std::abs(ipow) == 2) {
+      if (cod == 0) cod = 1;
+      if (cod < 0) cod = 0;
+    } else if (cod < 0 || cod > 24) {
+      cod = 0;
+    }
+    // 10. Room in the tables.
+    const int total = prev_int + count + 1;
+    if (!(prev_gen + total <= maxr && prev_gen + maxp + total - maxr >= P.Npts)) {
+      out("(a,i8)", {" -> Too many reflections!!! More than :", maxr});
+      run_services::Write_Message_Int(" Too many reflections, more than :", maxr, 0.0f, 1);
+      stop_with("", " Too many reflections ");
+    }
+    const int j = maxr - prev_int - count;
+    ++count;
+    // 9.3
+    R.IREFS(j, n) = reflections::Encode_Reflection_Code(c, 1, h, k, l);
+    R.IHKL(j, n) = ivk;
+    R.FOBS(j, n) = value;
+    R.extraSXinfo(j, n) = rec.size() > static_cast<std::size_t>(ncol) ? rec.substr(static_cast<std::size_t>(ncol), 60)
+                                                                        : std::string();
+    if (sigma < 1.0e-8f) sigma = nvk != 0 ? 0.001f : 2.0f;
+    R.SIGM(j, n) = sigma;
+    R.ICOD(j, n) = cod;
+    R.IWW(j, n) = 0;
+    const reflections::Hkl hi{h, k, l};
+    // 9.4
+    if (nvk == 0) {
+      if (ph.Shubnikov_Phase) {
+        R.IHKL(j, n) = 2;
+      } else if (reflections::Check_Hkl_Absent(hi, group)) {
+        if (jbt == 0 || jbt == 4 || jbt == 10) {
+          if (magmat != 0) {
+            R.ICOD(j, n) = -cod;
+          } else {
+            out("(a,3i4,a,i3,a)", {" -> Reflection: (", h, k, l, ")  of domain ", cod, " is forbidden (excluded)"});
+            R.ICOD(j, n) = 0;
+          }
+        }
+      }
+      if (lambda2_on && (!reflections::Check_Hkl_Absent({2 * h, 2 * k, 2 * l}, group) || (jbt != 0 && jbt != 10)))
+        R.IWW(j, n) = cod;
+    }
+    // 9.6 Statistics.
+    const int icod = R.ICOD(j, n);
+    const bool sat = ivk != 0;
+    if (itypdata == 2) {
+      const float d = std::fabs(value - 1.0f);
+      if (nsig * sigma <= d && icod != 0) {
+        ++t.Nobserv;
+        t.Sum_R += value;
+        t.Sum_R_Sigma2 += (value / sigma) * (value / sigma);
+        t.SumF += d;
+        t.SumF2w += (d / sigma) * (d / sigma);
+        var_sum += sigma * sigma;
+      }
+    } else if (value >= nsig * sigma && icod != 0) {
+      ++t.Nobserv;
+      (sat ? t.Nobserv_Sat : t.Nobserv_Fund) += 1;
+      if (itypdata == 1) {
+        t.SumF += value;
+        (sat ? t.SumF_Sat : t.SumF_Fund) += value;
+      } else {
+        const float rt = std::sqrt(std::max(value, 0.0f));
+        t.SumF += rt;
+        (sat ? t.SumF_Sat : t.SumF_Fund) += rt;
+        t.SumF2 += value;
+        (sat ? t.SumF2_Sat : t.SumF2_Fund) += value;
+        const float w = (value / sigma) * (value / sigma);
+        t.SumF2w += w;
+        (sat ? t.SumF2w_Sat : t.SumF2w_Fund) += w;
+        var_sum += sigma * sigma;
+      }
+    }
+    // 9.7
+    R.REFS(j, 4, n) = s;
+    if (pn.Irf == -4) R.ASFA(j, n) = x[0], R.BSFA(j, n) = x[1];
+    // 9.8 Extinction and geometry, single crystal.
+    auto tof = [&](bool store6) {
+      R.REFS(j, 5, n) = x[0];
+      if (store6) R.REFS(j, 6, n) = x[2];
+      const float st = math::Sin_Degrees(x[1] / 2.0f), c2 = math::Cos_Degrees(x[1]);
+      const float denom = V * V * st * st;
+      R.REFS(j, 1, n) = denom > 0.0f ? x[3] * 1000.0f * x[0] * x[0] * x[0] * x[0] / denom : 0.0f;
+      if (ext_model == 2) R.REFS(j, 2, n) = BC_Gauss_A(c2), R.REFS(j, 3, n) = BC_Gauss_B(c2);
+      if (ext_model == 3) R.REFS(j, 2, n) = BC_Lorentz_A(c2), R.REFS(j, 3, n) = BC_Lorentz_B(c2);
+    };
+    auto three = [&](int from) {
+      for (int i = 0; i < 3; ++i) R.REFS(j, 1 + i, n) = x[static_cast<std::size_t>(from + i)];
+    };
+    if (std::abs(ipow) < 2) {
+      if (nvk != 0) {
+        if (jtyp == -1)
+          tof(false);
+        else
+          three(0);
+      } else if (itypdata == 2 && ub_given) {
+        if (nuc) {
+          R.REFS(j, 5, n) = x[0], R.REFS(j, 6, n) = x[1];
+          three(2);
+        } else {
+          three(0);
+        }
+        std::array<float, 3> u{};
+        for (int i = 0; i < 3; ++i)
+          u[static_cast<std::size_t>(i)] = ub[static_cast<std::size_t>(i)][0] * v[0] +
+                                           ub[static_cast<std::size_t>(i)][1] * v[1] +
+                                           ub[static_cast<std::size_t>(i)][2] * v[2];
+        const float u2 = u[0] * u[0] + u[1] * u[1] + u[2] * u[2];
+        R.GAM(j, n) = u2 > 0.0f ? 1.0f - u[2] * u[2] / u2 : 1.0f;
+      } else if (itypdata == 2) {
+        R.GAM(j, n) = x[0];
+        if (nuc) {
+          R.REFS(j, 5, n) = x[1], R.REFS(j, 6, n) = x[2];
+          three(3);
+        } else {
+          three(1);
+        }
+      } else if (jtyp == -1) {
+        tof(true);
+      } else {
+        three(0);
+      }
+      if (nvk == 0 && ext_type != 0 && jtyp != -1) {
+        const float sin_t = s * lambda;
+        if (!(sin_t < 1.0f)) in.fail("h, k, l", "sin(theta) = s * Lambda is not below 1: check the cell and Lambda", "");
+        const float th = std::asin(sin_t), s2t = std::sin(2.0f * th), c2 = std::cos(2.0f * th);
+        R.REFS(j, 1, n) = 2000.0f * lambda * lambda * lambda / (s2t * V * V);
+        if (std::abs(ext_type) == 1) R.REFS(j, 2, n) = BC_Gauss_A(c2), R.REFS(j, 3, n) = BC_Gauss_B(c2);
+        if (std::abs(ext_type) == 2) R.REFS(j, 2, n) = BC_Lorentz_A(c2), R.REFS(j, 3, n) = BC_Lorentz_B(c2);
+      }
+    } else {
+      // 9.9 Powder clusters.
+      R.ICOD(j, n) = 1;
+      if (nvk != 0)
+        R.MLT(j, n) = cod;
+      else if (ipow == 2)
+        R.MLT(j, n) = reflections::Count_Hkl_Multiplicity(hi, group, true);
+      if (ipow == 2) {
+        const float a = (lambda * s) * (lambda * s);
+        if (a > 1.0f || !(a > 0.0f)) {
+          out("(a,3i4)", {" Error in the list of reflections (sin^2(Theta) > 1, Check unit cell!)  Reflection:", h, k, l});
+          out("(a,a)", {" -> ", trim(title)});
+          stop_with(in.where("h, k, l") + ": sin^2(theta) is not in (0, 1]", " Error in the list of reflections ");
+        }
+        const float c2 = 1.0f - 2.0f * a;
+        R.REFS(j, 1, n) = static_cast<float>(R.MLT(j, n)) *
+                          Calc_Powder_LP_Absorption(a, c2, jtyp == 0 ? t.MuR : polarp, xray,
+                                                    t.Polarisation_K, t.Cos2_Mono);
+      } else {
+        R.REFS(j, 1, n) = 1.0f;
+      }
+    }
+  }
+  runtime::Close_Unit(Unit);
+
+  // 10. Counts.
+  if (count == 0) {
+    out("(a)", {" No reflection read: Probably the format given in the INT file is wrong"});
+    out("(a,a)", {" The used format is: ", fmt});
+    out("(a)", {" Remember that, even if not given, the program expect to read four real numbers after  F^2  & Sigma(F^2)"});
+    out("(a)", {" In the case of flipping ratio data, the program expect to read five/six real numbers after  F^2  & Sigma(F^2)"});
+    stop_with("", " Zero reflections!! ");
+  }
+  t.Int_Refl_Count = count;
+
+  // 11. F data to F², the sums.
+  const int first = maxr - prev_int - count + 1, last = maxr - prev_int;
+  if (itypdata == 1) {
+    for (int j = first; j <= last; ++j) {
+      const float F = R.FOBS(j, n), sF = R.SIGM(j, n);
+      const bool sat = R.IHKL(j, n) != 0;
+      if (F >= 0.0f) {
+        R.FOBS(j, n) = F * F;
+        R.SIGM(j, n) = 2.0f * F * sF;
+        const float sg = R.SIGM(j, n);
+        if (F * F >= nsig * sg && R.ICOD(j, n) != 0) {
+          float w = P.Iwg == 1 ? 1.0f : sg * sg;
+          if (pn.RMuc > 0.9f && t.Variance_Factor > 0.1f) w *= t.Variance_Factor;
+          const float f4 = F * F * F * F / w;
+          t.SumF2 += F * F;
+          (sat ? t.SumF2_Sat : t.SumF2_Fund) += F * F;
+          t.SumF2w += f4;
+          (sat ? t.SumF2w_Sat : t.SumF2w_Fund) += f4;
+          var_sum += sg * sg;
+        }
+      } else {
+        const auto code = reflections::Decode_Reflection_Code(R.IREFS(j, n));
+        out("(a,3i4,a,i3,a,f6.2,a)", {" -> Reflection: (", code.h, code.k, code.l, ")  of domain ", R.ICOD(j, n),
+                                      " is excluded because fobs < ", nsig, "*sigma"});
+        R.ICOD(j, n) = 0;
+      }
+    }
+  }
+
+  // 12. Mean variance and weighting.
+  t.Mean_Variance = t.Nobserv > 0 ? var_sum / static_cast<float>(t.Nobserv) : 0.0f;
+  if (P.Iwg == 1 && t.Mean_Variance > 0.0f) {
+    t.SumF2w /= t.Mean_Variance;
+    t.SumF2w_Fund /= t.Mean_Variance;
+    t.SumF2w_Sat /= t.Mean_Variance;
+  }
+  out("(a,f6.2,a)", {" -> Reflections included only when F2>", nsig, "* sF2"});
+  out("(a,i7,a,i7)", {" -> Nobserv (I>n*sigma): ", t.Nobserv, " -> Total Number of reflections: ", t.Int_Refl_Count});
+  out("(a,g14.6,a,g14.6,a,g14.6)", {" -> SumF:", t.SumF, " SumF2:", t.SumF2, " SumF2w:", t.SumF2w});
+  out("(a)", {" => Weighting Scheme:"});
+  if (P.Iwg == 1) {
+    out("(a)", {" => Normalized Unit(equal) weight for all reflections: w=1.0/MeanVariance"});
+    out("(a,g14.6)", {"    Mean Variance for unit Weighting:", t.Mean_Variance});
+  } else if (P.Iwg == 2) {
+    out("(a)", {" => Modified weight: w(H)=1.0/(Variance(GobsH)+0.01*GcalH)"});
+  } else {
+    out("(a)", {" => Conventional weight: w(H)=1.0/Variance(GobsH)"});
+  }
+}
+
+}  // namespace qv::reflection_lists

@@ -1,0 +1,270 @@
+// The integrated-intensity reader: a file written by cctbx read back line for
+// line, F data converted, flipping ratios with and without the orientation
+// matrix, powder clusters with their LP factor, propagation vectors, the
+// format completion, σ defaults and codes, two phases stacked down from
+// MaxREFLX, the Becker-Coppens terms at 2θ = 120°, and the stops (each
+// naming the file, the line and the field where one is to blame).
+#include "refinement/reflection_lists/int_data.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "library/spacegroups/set_spacegroup.h"
+#include "library/structure/cell.h"
+#include "library/structure/reflections.h"
+#include "refinement/cycle/tests/capture.h"
+#include "refinement/dimensions/allocation.h"
+#include "refinement/dimensions/run_arrays.h"
+#include "refinement/reflections/reflection_code.h"
+#include "refinement/tables/integrated_intensity_tables.h"
+#include "refinement/tables/job_controls.h"
+#include "refinement/tables/job_reset.h"
+#include "refinement/tables/job_tables.h"
+#include "refinement/tables/phase_line_tables.h"
+#include "refinement/tables/phase_tables.h"
+#include "refinement/tables/run_files_table.h"
+#include "refinement/tables/run_state.h"
+
+using namespace qv;
+using qv::test::Capture;
+using qv::test::Program_Stopped;
+namespace rl = qv::reflection_lists;
+
+namespace {
+
+constexpr int Maxr = 400;
+
+class IntData : public ::testing::Test {
+ protected:
+  std::string base;
+  void SetUp() override {
+    base = ::testing::TempDir() + "qv_int_" + std::to_string(::getpid());
+    tables::Reset_Job_Data();
+    dimensions::Free_Refinement_Arrays();
+    tables::Run_Dimensions = {1000, Maxr, 4, 4, 1};
+    dimensions::Allocate_Refinement_Arrays();
+    tables::Job_Controls.Nph = 2;
+    tables::Pattern_Tables(1).Npts = 0;
+    auto& names = tables::Run_File_Names;
+    names.File_Code() = base + "_job";
+    for (int p = 1; p <= 2; ++p) {
+      auto& ph = tables::Phase_Tables(p);
+      symmetry::Set_SpaceGroup("P 1 21/c 1", ph.Space_Group);
+      cell::Set_Cell_Params({5.0f, 6.0f, 7.0f}, {90.0f, 100.0f, 90.0f}, tables::Phase_Cell[static_cast<std::size_t>(p)]);
+      tables::Phase_Pattern_Tables(p, 1).Irf = 4;
+      tables::Phase_Pattern_Tables(p, 1).Jtyp = 1;
+      tables::Phase_Pattern_Tables(p, 1).RMub = 0.0f;
+    }
+  }
+  void TearDown() override {
+    for (const char* s : {"_job1.hkl", "_job2.hkl"}) std::remove((base + s).c_str());
+    dimensions::Free_Refinement_Arrays();
+    tables::Run_Dimensions = tables::Standard_Dimensions;
+    tables::Reset_Job_Data();
+  }
+  // The file of phase p: the job's file code, the phase number, ".hkl".
+  std::string file(const std::string& text, int p = 1) {
+    const std::string path = base + "_job" + std::to_string(p) + ".hkl";
+    std::ofstream(path) << text;
+    return path;
+  }
+  static std::string stop_of(Capture& cap, int p = 1) {
+    try {
+      rl::Read_Int_Data(1, p);
+    } catch (const Program_Stopped&) {
+      return cap.boxes.empty() ? "?" : cap.boxes.back();
+    }
+    return "";
+  }
+  static reflections::Reflection_Code code(int j) {
+    return reflections::Decode_Reflection_Code(dimensions::Refinement_Arrays.IREFS(j, 1));
+  }
+  static auto& R() { return dimensions::Refinement_Arrays; }
+  static auto& T(int p = 1) { return tables::Integrated_Intensity_Tables(p, 1); }
+};
+
+TEST_F(IntData, ReadsTheLinesCctbxWrites) {
+  std::ifstream src(std::string(QV_TEST_DATA_DIR) + "/cctbx_p21c.int");
+  std::stringstream all;
+  all << src.rdbuf();
+  file(all.str());
+  Capture cap;
+  rl::Read_Int_Data(1, 1);
+  std::ifstream want(std::string(QV_TEST_DATA_DIR) + "/cctbx_p21c_expected.txt");
+  int j = Maxr, count = 0;
+  for (int h, k, l; want >> h >> k >> l;) {
+    float f2, s;
+    want >> f2 >> s;
+    const auto c = code(j);
+    EXPECT_EQ(c.h, h);
+    EXPECT_EQ(c.k, k);
+    EXPECT_EQ(c.l, l);
+    EXPECT_EQ(c.phase, 1);
+    EXPECT_EQ(c.nu, 1);
+    EXPECT_NEAR(R().FOBS(j, 1), f2, 0.005) << h << k << l;
+    EXPECT_NEAR(R().SIGM(j, 1), s, 0.005) << h << k << l;
+    --j, ++count;
+  }
+  EXPECT_EQ(count, 50);
+  EXPECT_EQ(T().Int_Refl_Count, count);
+  EXPECT_EQ(T().Nobserv, 0);  // every code is 0 (not used): the writer has no batch numbers
+  const auto lines = cap.listing();
+  EXPECT_NE(std::find(lines.begin(), lines.end(),
+                      " WARNING: For integrated intensity data the program expect to read 3 final real numbers"),
+            lines.end());
+  EXPECT_NE(std::find(lines.begin(), lines.end(),
+                      " WARNING: The format has been changed accordingly to: (3i4,2f8.2,i4,3f8.0)"),
+            lines.end());
+}
+
+TEST_F(IntData, FDataSigmaDefaultsAndCodes) {
+  file("F data\n(3i4,2f8.2,i4,3f8.2)\n 0.84 1 0\n"
+       "   1   0   0   10.00    0.50   1\n"
+       "   0   1   1    5.00    0.00   1\n"
+       "   1   1   1    4.00    1.00  30\n"
+       "   0   0   0\n   2   0   0    9.00    1.00   1\n");
+  Capture cap;
+  rl::Read_Int_Data(1, 1);
+  EXPECT_EQ(T().Int_Refl_Count, 3);
+  EXPECT_FLOAT_EQ(R().FOBS(Maxr, 1), 100.0f);
+  EXPECT_FLOAT_EQ(R().SIGM(Maxr, 1), 10.0f);
+  EXPECT_FLOAT_EQ(R().SIGM(Maxr - 1, 1), 2.0f * 5.0f * 2.0f);  // σ 0 -> 2, then 2 F σ
+  EXPECT_EQ(R().ICOD(Maxr - 2, 1), 0);                        // code 30 is not used
+  EXPECT_EQ(T().Itypdata, 1);
+}
+
+TEST_F(IntData, TwoPhasesStackDownAndTheBeckerCoppensTermsAt120Degrees) {
+  // s = sin 60° / λ for (1 0 0) with λ = 1: d(100) = a sin β.
+  const float d100 = 5.0f * std::sin(100.0f * 3.14159265f / 180.0f);
+  const float lambda = 2.0f * d100 * std::sin(60.0f * 3.14159265f / 180.0f);
+  std::ostringstream head;
+  head << "BC\n(3i4,2f8.2,i4,3f8.2)\n " << lambda << " 0 0 0 0 0 2\n";
+  file(head.str() + "   1   0   0  100.00    1.00   1\n  -1   0   0   50.00    1.00   1\n");
+  file("second\n(3i4,2f8.2,i4,3f8.2)\n 1.0 0 0\n   0   0   2   20.00    1.00   1\n", 2);
+  Capture cap;
+  rl::Read_Int_Data(1, 1);
+  rl::Read_Int_Data(1, 2);
+  EXPECT_EQ(code(Maxr).h, 1);
+  EXPECT_EQ(code(Maxr - 1).h, -1);
+  EXPECT_EQ(code(Maxr - 2).l, 2);
+  EXPECT_EQ(code(Maxr - 2).phase, 2);
+  EXPECT_EQ(T(2).Int_Refl_Count, 1);
+  // Lorentzian pair of cos 2θ = -0.5: A = 0.025 - 0.1425, B = 0.225.
+  EXPECT_NEAR(R().REFS(Maxr, 2, 1), 0.025f - 0.285f * 0.5f, 1e-5);
+  EXPECT_NEAR(R().REFS(Maxr, 3, 1), 0.225f, 1e-5);
+  const float V = tables::Phase_Cell[1].Volume;
+  EXPECT_NEAR(R().REFS(Maxr, 1, 1), 2000.0f * lambda * lambda * lambda / (std::sin(2.0944f) * V * V), 1e-6);
+  EXPECT_FLOAT_EQ(rl::BC_Gauss_A(-0.5f), 0.58f - 0.24f + 0.06f);
+  EXPECT_FLOAT_EQ(rl::BC_Gauss_B(-0.5f), 0.0325f);
+}
+
+TEST_F(IntData, FlippingRatiosWithAndWithoutTheMatrix) {
+  // With UB = identity: GAM = 1 - u_z²/|u|² of u = UB (h k l).
+  file("FR\n(3i4,2f8.4,i4,5f8.3)\n 0.84 2 0 0.0 0.9 1\n1 0 0\n0 1 0\n0 0 1\n"
+       "   1   0   1  1.2000  0.0100   1   0.100   0.200   0.300\n");
+  Capture cap;
+  rl::Read_Int_Data(1, 1);
+  EXPECT_FLOAT_EQ(R().GAM(Maxr, 1), 0.5f);
+  EXPECT_FLOAT_EQ(R().REFS(Maxr, 1, 1), 0.1f);
+  EXPECT_FLOAT_EQ(R().REFS(Maxr, 3, 1), 0.3f);
+  EXPECT_FLOAT_EQ(tables::Job_Controls.Polarp, 1.0f);  // 0 given
+  EXPECT_FLOAT_EQ(tables::Job_Controls.Polarm, 0.9f);
+  // Without it, with nuclear structure factors: GAM = x1, x2 x3 -> REFS 5 6,
+  // x4 x5 x6 -> REFS 1 2 3; the format completed to 8 reals.
+  file("FR\n(3i4,2f8.4,i4)\n 0.84 2 0 0.95 0.9 0 0 1\n"
+       "   1   0   1  1.2000  0.0100   1   0.700   1.500  -0.500   0.100   0.200   0.300\n");
+  rl::Read_Int_Data(1, 1);
+  EXPECT_FLOAT_EQ(R().GAM(Maxr, 1), 0.7f);
+  EXPECT_FLOAT_EQ(R().REFS(Maxr, 5, 1), 1.5f);
+  EXPECT_FLOAT_EQ(R().REFS(Maxr, 6, 1), -0.5f);
+  EXPECT_FLOAT_EQ(R().REFS(Maxr, 2, 1), 0.2f);
+  EXPECT_TRUE(tables::Integrated_Intensity_Tables.Nuclear_SF_Flag);
+  const auto lines = cap.listing();
+  EXPECT_NE(std::find(lines.begin(), lines.end(),
+                      " WARNING: For flipping ratio data the program expect to read 6 final real numbers"),
+            lines.end());
+}
+
+TEST_F(IntData, XrayPowderClustersCarryMultiplicityTimesLP) {
+  tables::Phase_Pattern_Tables(1, 1).Jtyp = 0;
+  file("clusters\n(3i4,2f10.2,i4)\n 1.5406 0 2\n 0.8 0.5 0.3\n   1   1   0    500.00     10.00   0\n");
+  Capture cap;
+  rl::Read_Int_Data(1, 1);
+  const double s = R().REFS(Maxr, 4, 1), a = (1.5406 * s) * (1.5406 * s), c2 = 1 - 2 * a;
+  // Numpy-free double evaluation of the same formula.
+  const double T = std::exp((0.375 * a + 0.0927) * 0.09 - (1.7133 - 0.0368 * a) * 0.3);
+  const double lp = T / (2 * a * std::sqrt(1 - a)) * (1 - 0.5 + 0.5 * c2 * c2);
+  EXPECT_EQ(R().MLT(Maxr, 1), 4);  // 1 1 0 in 2/m
+  EXPECT_EQ(R().ICOD(Maxr, 1), 1);
+  EXPECT_NEAR(R().REFS(Maxr, 1, 1), 4 * lp, 1e-4 * 4 * lp);
+}
+
+// The bank angle of time-of-flight clusters: the control file already holds
+// 2 sin θ there; only a value in degrees (above 2) is converted.
+TEST_F(IntData, TofBankAngleConvertedOnce) {
+  tables::Phase_Pattern_Tables(1, 1).Jtyp = -1;
+  const std::string text = "tof\n(3i4,2f10.2,i4)\n 0.9659 0 -2\n   1   1   0    500.00     10.00   1\n";
+  for (const auto& [given, want] : {std::pair{1.9f, 1.9f}, std::pair{150.0f, 1.9318517f}}) {
+    tables::Global_Parameters.Value(9, 1) = given;
+    file(text);
+    Capture cap;
+    rl::Read_Int_Data(1, 1);
+    EXPECT_NEAR(tables::Global_Parameters.Value(9, 1), want, 1e-6) << given;
+    EXPECT_FLOAT_EQ(R().REFS(Maxr, 1, 1), 1.0f);
+  }
+}
+
+TEST_F(IntData, PropagationVectors) {
+  auto& ph = tables::Phase_Tables(1);
+  ph.Nvk = 1;
+  tables::Phase_Line_Tables(1).Vk[1] = {0.0f, 0.0f, 0.5f};
+  file("mag\n(4i4,2f8.2,i4,3f8.2)\n 2.4 0 0\n1\n1 0.0 0.0 0.5\n"
+       "   1   0   0   1   30.00    0.00   1   0.100   0.200   0.300\n");
+  Capture cap;
+  EXPECT_EQ(stop_of(cap), "");
+  EXPECT_EQ(R().IHKL(Maxr, 1), 1);
+  EXPECT_FLOAT_EQ(R().SIGM(Maxr, 1), 0.001f);
+  cell::Cell_Type& cell = tables::Phase_Cell[1];
+  EXPECT_FLOAT_EQ(R().REFS(Maxr, 4, 1), reflections::Calc_SinTh_Lda_R({1.0f, 0.0f, 0.5f}, cell));
+  file("mag\n(4i4,2f8.2,i4,3f8.2)\n 2.4 0 0\n2\n");
+  EXPECT_EQ(stop_of(cap), " Wrong number of k-vectors!!");
+  file("mag\n(4i4,2f8.2,i4,3f8.2)\n 2.4 0 0\n1\n1 0.0 x 0.5\n");
+  EXPECT_EQ(stop_of(cap), " Error reading the k-vectors!!");
+}
+
+TEST_F(IntData, StopsNameTheFileLineAndField) {
+  Capture cap;
+  const std::string path = file("no format\n 1.0 0 0\n");
+  EXPECT_EQ(stop_of(cap), "Error reading the format item in the integrated intensity file");
+  file("title\n(3i4,2f8.2,i4,3f8.2)\n 1.0 0 0\n");
+  EXPECT_EQ(stop_of(cap), " Zero reflections!!");  // the box shows the text without trailing blanks
+  // A damaged line ends nothing quietly.
+  file("title\n(3i4,2f8.2,i4,3f8.2)\n 1.0 0 0\n   1   0   0   10.00    1.00   1\n   1   x   0   10.00    1.00   1\n");
+  EXPECT_EQ(stop_of(cap), " => Integrated intensity file " + path + ", line 5, field k: cannot be read with the format "
+                          "(3i4,2f8.2,i4,3f8.2)");
+  file("title\n(3i4,2f8.2,i4,3f8.2)\n 1.0 0 0\n   1   0   0     NaN    1.00   1\n");
+  EXPECT_EQ(stop_of(cap), " => Integrated intensity file " + path + ", line 4, field value: not a finite number");
+  file("title\n(3i4,2f8.2,i4,3f8.2)\n 1.0 zero 0\n");
+  EXPECT_EQ(stop_of(cap), " => Integrated intensity file " + path +
+                              ", line 3, field header (Lambda Itypdata iPow polarp polarm UB_mat extinction nuclear): "
+                              "not a number of its type");
+  file("title\n(3i4,2f8.2,i4,3f8.2)\n 1.0 0 0\n 200   0   0   10.00    1.00   1\n");
+  EXPECT_EQ(stop_of(cap), " => Integrated intensity file " + path + ", line 4, field h, k, l: indices outside -128 .. 127");
+  // More reflections than the tables hold.
+  tables::Run_Dimensions.MaxREFLX = 2;
+  dimensions::Free_Refinement_Arrays();
+  dimensions::Allocate_Refinement_Arrays();
+  file("title\n(3i4,2f8.2,i4,3f8.2)\n 1.0 0 0\n   1   0   0 1 1 1\n   0   1   0 1 1 1\n   0   0   1 1 1 1\n");
+  EXPECT_EQ(stop_of(cap), " Too many reflections");
+}
+
+}  // namespace

@@ -1,0 +1,475 @@
+#include "refinement/results/final_output.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "library/text/findfmt.h"
+#include "platform/runtime/edit_format.h"
+#include "platform/runtime/units.h"
+#include "refinement/control_file/write_control_file.h"
+#include "refinement/cycle/background.h"
+#include "refinement/dimensions/run_arrays.h"
+#include "refinement/observed_data/pattern_data.h"
+#include "refinement/pattern_files/profile_file.h"
+#include "refinement/results/correlation_listing.h"
+#include "refinement/results/final_output_entries.h"
+#include "refinement/results/reflection_pass.h"
+#include "refinement/results/weight_fractions.h"
+#include "refinement/run_services/run_files.h"
+#include "refinement/setup/cell_content.h"
+#include "refinement/run_services/run_messages.h"
+#include "refinement/tables/irf_tables.h"
+#include "refinement/tables/job_controls.h"
+#include "refinement/tables/job_tables.h"
+#include "refinement/tables/phase_tables.h"
+#include "refinement/tables/profile_shape_state.h"
+#include "refinement/tables/run_error.h"
+#include "refinement/tables/run_files_table.h"
+#include "refinement/tables/run_state.h"
+
+namespace qv::results {
+namespace {
+
+constexpr int Control_Unit = 1, Out = 7, Sum = 8, Rpa_Unit = 2, Fourier_Unit = 9, Hkl_Unit = 10, Sav_Unit = 11;
+constexpr int Profile_Unit = 17, Mic_Unit = 29, Scene_Unit_Base = 130;
+constexpr int Zero_Slot = 1;
+
+int npatt() { return std::clamp(tables::Run_Dimensions.NPATT, 0, tables::Max_Patterns); }
+int nph() { return std::clamp(tables::Job_Controls.Nph, 0, tables::Max_Phases); }
+bool used(int i) { return tables::Pattern_Tables(i).Pattern_Used; }
+bool integrated(int i) { return tables::Run_File_Names.Intensity_Pattern[static_cast<std::size_t>(i)]; }
+bool skipped(int k) { return tables::Phase_Tables(k).Phase_Excluded; }
+std::string code() { return std::string(runtime::Trim_Right(tables::Run_File_Names.File_Code().view())); }
+std::string data_name(int i) {
+  return std::string(runtime::Trim_Right(tables::Run_File_Names.Data_File_Name[static_cast<std::size_t>(i)].view()));
+}
+std::string number_text(int k) { return std::to_string(k); }  // one digit below 10, else two
+bool magnetic_group(int k) {
+  const auto& p = tables::Phase_Tables(k);
+  return (std::abs(p.Jbt) == 10 && p.Isy == 2) || p.Jbt == -6;
+}
+
+void open_run_file(int kind, int pattern, int phase, std::optional<std::string_view> option = std::nullopt) {
+  tables::Reset_Run_Error();
+  run_services::Open_Run_File(kind, pattern, phase, option);
+  if (tables::Run_Error_State.Run_Error_Flag)
+    run_services::Stop_Warning_Box(tables::Run_Error_State.Run_Error_Text.view(), 1);
+}
+
+int atom_offset(int k) {
+  int n = 0;
+  for (int q = 1; q < k; ++q) n += tables::Phase_Tables(q).Nat;
+  return n;
+}
+
+int total_reflections(int i) {
+  int n = 0;
+  for (int k = 1; k <= nph(); ++k)
+    if (!skipped(k)) n += tables::Phase_Pattern_Tables(k, i).Nref;
+  return n;
+}
+
+void structure_exports(int i) {
+  (void)i;
+  std::vector<int> opened;
+  auto& S = tables::Profile_Shape_State;
+  for (int k = 1; k <= nph(); ++k) {
+    S.Shape_Phase = k;
+    const auto& ph = tables::Phase_Tables(k);
+    const int jbt = std::abs(ph.Jbt);
+    const int off = atom_offset(k);
+    if ((jbt == 1 || jbt == 10) && ph.Nvk < 3) {
+      if (magnetic_group(k)) {
+        Write_Vesta_Scene("p", k);
+        Write_Phase_MCIF(code() + number_text(k) + ".mcif", k, 1);
+      } else {
+        Write_MCIF_P1(k, off);
+      }
+    } else if (magnetic_group(k)) {
+      Write_Vesta_Scene("p", k);
+      Write_Phase_MCIF(code() + number_text(k) + ".mcif", k, 1);
+    }
+    if (ph.Jvi == 1 || ph.Jvi == 2) {
+      Write_Schakal_File(k);
+    } else if (jbt != 2 && jbt != 3) {
+      int found = 0;
+      if (jbt == 1 || jbt == 5) {
+        std::string key = "magph" + number_text(k);
+        key.resize(7, ' ');
+        for (int q = 1; q < k && found == 0; ++q)
+          if (tables::Phase_Tables(q).Name.view().find(key) != std::string_view::npos) found = q;
+      }
+      if (found != 0) {
+        Write_Phase_Scene_File(off, Scene_Unit_Base + found, found);
+      } else {
+        Open_Phase_Scene_File(Scene_Unit_Base + k, code() + number_text(k) + ".kvs");
+        opened.push_back(Scene_Unit_Base + k);
+        const int mode = (jbt == 1 || jbt == 5) ? -1 : (jbt == 10 || ph.Jbt == -6) ? -10 : 0;
+        Write_Phase_Scene_File(off, Scene_Unit_Base + k, mode);
+      }
+    }
+    if (ph.Jdi == 3 || ph.Jdi == 4) Write_Phase_Bond_Analysis(k);
+  }
+  for (int u : opened) Close_Phase_Scene_File(u);
+}
+
+void write_sav_header() {
+  std::string_view title = tables::Control_File_Head.Title.view();
+  if (title.substr(0, 4) == "COMM") title.remove_prefix(4);
+  runtime::Write_Formatted(Sav_Unit, "(A)", {title});
+  runtime::Write_Formatted(Sav_Unit, "(2I8,F8.2)",
+                           {tables::Job_Controls.Nph, observed_data::Pattern_Data(1).Sample_Temperature != 0.0f ? 1 : 0,
+                            observed_data::Pattern_Data(1).Sample_Temperature});
+}
+
+void profile_files(int i, int nref) {
+  auto& P = tables::Pattern_Tables(i);
+  if (P.Prf == 0 || integrated(i)) return;
+  if (P.Ins == -11) Renormalise_From_Raw_Data(i);
+  const auto ui = static_cast<std::size_t>(i);
+  const float ymax = Pattern_Max_Intensity[ui], bmin = Pattern_Min_Background[ui];
+  if (P.Prf >= 4 && P.Prf <= 6) {
+    Write_Plot_Pl_Files(nref, bmin, ymax);
+  } else if (P.Prf == 7) {
+    Write_Grace_Project(nref, ymax, P.Npts);
+  } else {
+    open_run_file(11, i, 0);
+    int K = 0;
+    for (int k = 1; k <= nph(); ++k) K += tables::Phase_Tables(k).Nvk;
+    if (P.Prf == 1) {
+      Trace_Final_Output("Write_Prf_Format1(" + std::to_string(i) + ")");
+      pattern_files::Write_Prf_Format1(i, K, nref, tables::Global_Parameters.Value(Zero_Slot, i), ymax);
+    } else if (P.Prf == 2) {
+      Write_Igor_Waves(nref, nph(), P.Npts);
+    } else if (std::abs(P.Prf) == 3) {
+      Trace_Final_Output("Write_Prf_Format3(" + std::to_string(i) + ")");
+      pattern_files::Write_Prf_Format3(i, nref, K, bmin, ymax);
+    }
+    runtime::Close_Unit(Profile_Unit);
+  }
+}
+
+}  // namespace
+
+void Trace_Final_Output(const std::string& call) {
+  if (Final_Output_Trace) Final_Output_Trace(call);
+}
+
+std::string Unbuilt_Output_Request() {
+  const auto& J = tables::Job_Controls;
+  auto refuse = [](const std::string& what, const std::string& item, int pattern) {
+    return " => Not available in this version: " + what + " (" + item +
+           (pattern > 0 ? " of pattern " + std::to_string(pattern) : std::string()) +
+           "). Change the item in the control file and run again.";
+  };
+  for (int i = 1; i <= npatt(); ++i) {
+    if (!used(i)) continue;
+    const auto& P = tables::Pattern_Tables(i);
+    const std::string n = std::to_string(i);
+    if (J.Cry == 0 && !integrated(i)) {
+      if (P.Prf == 2) return refuse("the IGOR text file", "Prf = 2", i);
+      if (P.Prf >= 4 && P.Prf <= 6) return refuse("the plot-file pairs", "Prf = " + std::to_string(P.Prf), i);
+      if (P.Prf == 7) return refuse("the Grace project file", "Prf = 7", i);
+      if (P.Ipr == 1) return refuse("the pattern blocks of the listing", "Ipr = 1", i);
+    }
+    if (P.Ipr == -1 && J.Cry == 0) return refuse("the intensity-contribution file", "Ipr = -1", i);
+    if (P.Anm == 1 || P.Anm == 2) return refuse("the anomalous-difference files", "Anm = " + std::to_string(P.Anm), i);
+    if (std::abs(P.Fou) == 2 || std::abs(P.Fou) >= 3)
+      return refuse("the Fourier-map input files", "Fou = " + std::to_string(P.Fou), i);
+  }
+  if (J.Rpa == -5 || J.Rpa == -4 || J.Rpa == -1) return refuse("the CIF files", "Rpa = " + std::to_string(J.Rpa), 0);
+  for (int k = 1; k <= nph(); ++k)
+    if (tables::Phase_Tables(k).Jdi == 3 || tables::Phase_Tables(k).Jdi == 4)
+      return refuse("the bond-analysis files", "Jdi = " + std::to_string(tables::Phase_Tables(k).Jdi) +
+                                                   " of phase " + std::to_string(k), 0);
+  return {};
+}
+
+float Initial_Chi2() {
+  const float recorded = tables::Control_File_Head.Previous_Chi2;
+  if (recorded < 1.0e-4f) return tables::Job_Controls.Chi2_Initial;  // the chi-square of cycle 1
+  return recorded;
+}
+
+Rewrite_Outcome Rewrite_Control_File(bool all_refinement, float initial_chi2, float final_chi2, bool& saved) {
+  auto& J = tables::Job_Controls;
+  saved = true;
+  if (J.Pcr == 0) return Rewrite_Outcome::Nothing;
+  const bool normal = std::abs(J.Cry) >= 2 || !all_refinement || J.Pcr == 2 || 1.2f * initial_chi2 > final_chi2 ||
+                      tables::Sequential_Mode == 1;
+  if (!normal) J.Pcr = 2;
+  const std::string target = J.Pcr == 1 ? [] {
+    std::string t = runtime::Unit_File_Name(Control_Unit);
+    return t.empty() ? code() + ".pcr" : t;
+  }()
+                                        : code() + ".new";
+  text::FindFMT_Error_Code = 0;
+  Trace_Final_Output("Write_Control_File(" + std::to_string(J.Pcr) + ")");
+  control_file::Write_Control_File();
+  if (!normal) {
+    run_services::Write_Message(" W A R N I N G! ");
+    run_services::Write_Message(
+        " Current parameters not saved to the current PCR file: final(Chi2) > 1.2*initial(Chi2) ");
+    run_services::Write_Message(" Current parameters are saved in a file of extension NEW ");
+  }
+  if (text::FindFMT_Error_Code == 100) {
+    // The writer keeps the old file; the run says so wherever it reports.
+    saved = false;
+    Control_File_Save_Failed = true;
+    const std::string l1 = " => The refined values were NOT saved: " + target + " could not be written";
+    const std::string l2 = " => The previous " + target + " (if any) is left as it was";
+    for (int unit : {Out, Sum}) {
+      runtime::Write_Formatted(unit, "(/,A)", {l1});
+      runtime::Write_Formatted(unit, "(A)", {l2});
+    }
+    run_services::Write_Message(l1);
+    run_services::Write_Message(l2);
+  }
+  return normal ? Rewrite_Outcome::Normal : Rewrite_Outcome::Redirected_New;
+}
+
+}  // namespace qv::results
+
+namespace qv::final_output {
+
+using namespace qv::results;
+
+void Write_Final_Output(int max_phases) {
+  auto& J = tables::Job_Controls;
+  auto& R = dimensions::Refinement_Arrays;
+  auto& S = tables::Profile_Shape_State;
+  const int maxp = std::clamp(max_phases, 0, tables::Max_Phases);
+  (void)maxp;
+  Control_File_Save_Failed = false;
+  // 1.
+  Phase_Summary_Tables = {};
+  // 2. First pattern pass.
+  bool all_refinement = true, anomalous = false;
+  int resonant = 0;
+  for (int i = 1; i <= npatt(); ++i) {
+    if (!used(i)) continue;
+    const auto& P = tables::Pattern_Tables(i);
+    if (std::abs(P.Job) > 1 && P.Job != 4) all_refinement = false;
+    const float zero_shift = tables::Global_Parameters.Value(Zero_Slot, i) + tables::IRF_Tables(i).Zero_i;
+    if (P.Ppl >= 2 && P.Ppl <= 4) Write_Point_Pattern_File(i, P.Ppl, zero_shift);
+    if (P.Anm == -1) {
+      resonant = i;
+      anomalous = true;
+    }
+  }
+  // 3.
+  if (anomalous) {
+    for (int j = 1; j <= npatt(); ++j) {
+      const int anm = tables::Pattern_Tables(j).Anm;
+      if (anm == 1) {
+        Write_Anomalous_Difference(j, resonant, tables::Pattern_Tables(j).Npts, tables::Pattern_Tables(resonant).Npts);
+        run_services::Write_Message(" Calculating Anomalous_Difference_Patterns ");
+      } else if (anm == 2) {
+        Write_Anomalous_Simulation(j, resonant, tables::Pattern_Tables(j).Npts);
+        run_services::Write_Message(" Calculating Anomalous_Simulated_Difference_Patterns ");
+      }
+    }
+  }
+  // 4.
+  for (int k = 1; k <= nph(); ++k) {
+    const int jbt = tables::Phase_Tables(k).Jbt;
+    if (jbt == 0 || std::abs(jbt) == 4 || std::abs(jbt) == 6 || std::abs(jbt) == 10) {
+      // The listing of the atom masses; the ATZ the job gave is kept for
+      // the weight fractions.
+      float work = 0.0f, atz = tables::Phase_Tables(k).ATZ;
+      Trace_Final_Output("Write_Atom_Masses(" + std::to_string(k) + ")");
+      setup::Write_Atom_Masses(k, work, atz, true);
+    }
+  }
+  // 5.
+  bool saved = true;
+  Rewrite_Control_File(all_refinement, Initial_Chi2(), J.Chi2_Current, saved);
+  runtime::Close_Unit(Control_Unit);
+  // 6.
+  for (int k = 1; k <= nph(); ++k)
+    if (std::abs(tables::Phase_Tables(k).Jbt) == 6) Write_Mode_Structures(k, tables::Phase_Tables(k).Nat);
+  for (int k = 1; k <= nph(); ++k)
+    if (tables::Phase_Tables(k).N_Domains != 0) Write_Domain_Scene_Files(k);
+  // 7.
+  if (J.Number_Of_Refined_Parameters >= 2 && J.Mat != 0) {
+    Trace_Final_Output("Write_Correlation_Listing");
+    Write_Correlation_Listing();
+  }
+  // 8. The background joins YC.
+  for (int i = 1; i <= npatt(); ++i) {
+    if (!used(i)) continue;
+    const auto& P = tables::Pattern_Tables(i);
+    if (P.Ipr == -1 && J.Cry == 0) Write_Profile_Spr(i, P.Npts);
+    const auto ui = static_cast<std::size_t>(i);
+    Pattern_Max_Intensity[ui] = 0.0f;
+    Pattern_Min_Background[ui] = 1.0e20f;
+    const bool calc = std::abs(P.Job) > 1 && P.Job != 4;
+    for (int j = 1; j <= P.Npts; ++j) {
+      const float b = cycle::Get_Background_Point(j, i);
+      Pattern_Min_Background[ui] = std::min(Pattern_Min_Background[ui], b);
+      const float c = R.YC(j, i) + b;
+      Pattern_Max_Intensity[ui] = std::max({Pattern_Max_Intensity[ui], c, R.Y(j, i)});
+      if (calc) R.Y(j, i) = c;
+      R.YC(j, i) = c;
+    }
+  }
+  // 9.
+  std::array<bool, tables::Max_Patterns + 1> tof_irf{};
+  bool any_tof_irf = false;
+  for (int i = 1; i <= tables::Max_Patterns; ++i) {
+    tof_irf[static_cast<std::size_t>(i)] = tables::Pattern_Tables(i).Res == 0 && tables::Pattern_Tables(i).Uni == 1;
+    any_tof_irf = any_tof_irf || tof_irf[static_cast<std::size_t>(i)];
+  }
+  if (any_tof_irf) Open_TOF_Irf_File();
+  // 10. Main pattern pass.
+  Weight_Fractions_Type w;
+  for (int i = 1; i <= npatt(); ++i) {
+    if (!used(i)) continue;
+    const auto& P = tables::Pattern_Tables(i);
+    const bool tof = tof_irf[static_cast<std::size_t>(i)];
+    if (tof) Write_TOF_Irf_Header(i);  // a
+    Calc_Weight_Fractions(i, w);         // b
+    const int nref = total_reflections(i);
+    structure_exports(i);                // c
+    // d
+    if (P.Fou != 0)
+      open_run_file(7, i, 0, std::abs(P.Fou) == 6 ? std::optional<std::string_view>("msf") : std::nullopt);
+    if (P.Hkl != 0 && P.Hkl != 10) open_run_file(8, i, 0);
+    if (J.Rpa == 2) open_run_file(9, i, 0);
+    // e
+    const int fou = std::abs(P.Fou);
+    if (fou == 2) Write_Shelx_Ins(i);
+    if (fou >= 3 && fou != 7) Write_Fourier_Template(i);
+    if (fou == 7) {
+      Write_Superflip_Input(i);
+      Write_EDMA_Input(i);
+    }
+    // f
+    if (J.Rpa == 2) write_sav_header();
+    if (fou == 6) Write_MEM_Preferences(i);
+    // g
+    for (int k = 1; k <= nph(); ++k) {
+      S.Shape_Phase = k;
+      const auto& pn = tables::Phase_Pattern_Tables(k, i);
+      if (pn.Contribution == 0 || skipped(k)) continue;
+      if ((std::abs(pn.Irf) == 4 && pn.Contribution != 0) || J.Cry == 4) {
+        Write_Phase_Banner(i, k);
+        if (P.Uni == 10)
+          Write_Laue_Intensity_Summary(k, 1, 1);
+        else
+          Write_Final_Intensity_Summary(k, 1, 1);
+        continue;
+      }
+      Trace_Final_Output("Write_Phase_Reflections(" + std::to_string(i) + "," + std::to_string(k) + ")");
+      Write_Phase_Reflections(i, k);
+      const auto& ph = tables::Phase_Tables(k);
+      if (std::abs(ph.Jbt) == 2 && (std::abs(ph.Jvi) == 11 || std::abs(ph.Jvi) == 12))
+        Write_Int_File(Compact_Entry_Count(), k, i);
+    }
+    // h
+    if (J.Cry == 0 && !integrated(i)) {
+      Trace_Final_Output("Write_Bragg_Block(" + std::to_string(i) + ")");
+      Write_Bragg_Block(i, w);
+    }
+    // i
+    if (J.Rpa == 2) {
+      runtime::Write_Formatted(Sav_Unit, "(I4)", {-100});
+      runtime::Close_Unit(Sav_Unit);
+    }
+    // j
+    if (std::abs(P.Job) > 1 && J.Dum != 0) Write_Simulated_Pattern(i);
+    // k
+    const int fou1 = std::abs(tables::Pattern_Tables(1).Fou);
+    for (int k = 1; k <= nph(); ++k) {
+      S.Shape_Phase = k;
+      const auto& ph = tables::Phase_Tables(k);
+      if ((tables::Phase_Pattern_Tables(k, i).Irf == 2 && i == 1 && fou1 == 4) || fou1 == 6) {
+        run_services::Write_Message(" => Generating binary file with calculated spin density ...");
+        Write_Spin_Density_File(i, k, atom_offset(k), ph.Nat);
+      }
+      if (ph.Jdi != 0 && i == 1) Write_Magnetic_Atoms_File(k, atom_offset(k));
+    }
+    // l
+    if (J.Cry != 0) break;
+    // m
+    if (Keep_Calc_Patterns && tables::Sequential_Mode > 0)
+      Write_Calc_Pattern(i, Pattern_Max_Intensity[static_cast<std::size_t>(i)]);
+    // n
+    profile_files(i, nref);
+    // o
+    if (P.Ipr == 1) Write_Pattern_Blocks(i);
+    // p
+    for (int k = 1; k <= nph(); ++k) {
+      const auto& ph = tables::Phase_Tables(k);
+      const int irf = tables::Phase_Pattern_Tables(k, i).Irf;
+      if (ph.Isy != 0 && irf < 1 && irf != -4 && !magnetic_group(k)) Write_Magnetic_SF_List(i, nref, k);
+    }
+    // q
+    if (tof) Write_TOF_Irf_Trailer(i);
+  }
+  // 11.
+  if (any_tof_irf) Close_TOF_Irf_File();
+  bool any_fou = false, any_hkl = false;
+  for (int i = 1; i <= tables::Max_Patterns; ++i) {
+    any_fou = any_fou || tables::Pattern_Tables(i).Fou != 0;
+    any_hkl = any_hkl || tables::Pattern_Tables(i).Hkl != 0;
+  }
+  if (any_fou) runtime::Close_Unit(Fourier_Unit);
+  if (any_hkl) runtime::Close_Unit(Hkl_Unit);
+  // 12.
+  if (J.Cry == 0)
+    for (int i = 1; i <= npatt(); ++i) {
+      const auto& P = tables::Pattern_Tables(i);
+      if (!integrated(i) && std::abs(P.Job) < 2 && J.Number_Of_Refined_Parameters != 0 && P.Ana != 0)
+        Write_Refinement_Analysis(i, nph(), J.Number_Of_Refined_Parameters);
+    }
+  // 13.
+  Trace_Final_Output("Write_Parameter_Table");
+  Write_Parameter_Table();
+  // 14.
+  for (int i = 1; i <= npatt(); ++i)
+    for (int j = 1; j <= tables::Pattern_Tables(i).Npts; ++j) R.BK(j, i) = cycle::Get_Background_Point(j, i);
+  // 15.
+  if (J.Rpa == -5 || J.Rpa == -4 || J.Rpa == -1) {
+    Write_Vesta_Scene_All();
+    const bool data_names = J.Rpa == -5 || J.Rpa == -4;
+    if (J.Cry == 0 && npatt() == 1) {
+      Write_Structure_CIF(nph(), 0, (data_names ? data_name(1) : code()) + ".cif");
+      Write_Profile_CIF(data_name(1) + "_prof.cif", 0);
+    } else if (J.Cry == 0) {
+      for (int i = 1; i <= npatt(); ++i) {
+        const std::string name = (data_names ? data_name(i) : code()) + "_" + number_text(i) + ".cif";
+        if (!integrated(i)) Write_Profile_CIF(data_name(i) + "_prof.cif", i);
+        Write_Structure_CIF(nph(), i, name);
+      }
+    } else {
+      Write_Structure_CIF(nph(), 0, code() + ".cif");
+    }
+  }
+  // 16.
+  if (J.Rpa < -1) {
+    Trace_Final_Output("Write_Sequential_File");
+    Write_Sequential_File(w);
+  }
+  // 17.
+  if (J.Rpa > 0) runtime::Write_Formatted(Rpa_Unit, "(A)", {std::string(80, '-')});
+  runtime::Close_Unit(Rpa_Unit);
+  runtime::Close_Unit(Mic_Unit);
+  // 18.
+  for (int i = 1; i <= npatt(); ++i) {
+    if (tables::Pattern_Tables(i).Ipr <= 1) continue;
+    for (int k = 1; k <= nph(); ++k) {
+      if (tables::Phase_Pattern_Tables(k, i).Contribution == 0) continue;
+      const auto& ph = tables::Phase_Tables(k);
+      Write_Phase_Contributions(i, k, std::abs(ph.Jbt) == 10 && ph.Isy == 2);
+    }
+  }
+  // 19.
+  Write_Array_Dimensions(Out);
+}
+
+}  // namespace qv::final_output

@@ -1,0 +1,13 @@
+// The magnetic structure-factor kernels made known to the per-reflection
+// routines of the general mode, for the phase types they compute.
+// Uses: the cycle's kernel registry, the magnetic kernels.
+#pragma once
+
+namespace qv::setup {
+
+// Registers the magnetic phase kernel for Jbt 1, -1, 5, -5, 10 and -10
+// (Jbt 10 and -10 with Isy 2 need the magnetic space group, which is not
+// built: the control-file reader refuses those phases).
+void Register_Magnetic_Kernels();
+
+}  // namespace qv::setup

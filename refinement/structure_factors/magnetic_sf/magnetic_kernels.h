@@ -1,0 +1,118 @@
+// The magnetic structure-factor kernels: for one reflection of one magnetic
+// phase in one pattern, the structure-factor vector of the phase (stored in
+// Mhv), the squared modulus of its magnetic interaction vector and, during
+// least squares, the derivatives of that intensity by every refined atom
+// parameter (positions, Biso, Occ, the moment components or their spherical
+// form, MagPh and the betas).
+//
+// Each phase is prepared once per cycle at the first call after its
+// prepared flag was cleared: refined MagPh values are reduced to their
+// fractional part in Atom_Tables, and spherical moments are turned into
+// components along the cell axes with their angle derivatives. A phase is
+// prepared again when its flag was cleared or the cycle number
+// (Job_Controls.Current_Cycle) has changed since; the annealing cost clears
+// the flags of its own variant, which keeps its prepared components apart.
+// Uses: the run tables (phases, symmetry, atoms, scattering, cell matrices,
+// vector equivalences), the run arrays (IHKL, Mhv, DERIV) and the slot
+// derivative of the dimensions, the rotation table of the symmetry module,
+// the tabulated form factors of the structure factors.
+#pragma once
+#include <array>
+#include <vector>
+
+namespace qv::magnetic_sf {
+
+// The optional trailing arguments of a kernel call. `domain` is P in column
+// order (P(i,j) at [(j-1)*3 + i-1]); `translation` (only with `domain`)
+// replaces the positions x by P x + t; `mode` 'T' applies P to the
+// scattering vector, any other character to the magnetic matrices;
+// `k_index` > 0 replaces the propagation-vector index of IHKL(r, n).
+struct Call_Options {
+  bool chirality = false;  // the imaginary parts enter with the opposite sign
+  const std::array<int, 9>* domain = nullptr;
+  const std::array<float, 3>* translation = nullptr;
+  char mode = 'N';
+  int k_index = 0;
+};
+
+// Pattern n, reflection r, phase p, its nsym reduced operators (operator 1
+// the identity), its nat atoms off+1..off+nat, cen 1 acentric or 2 centric,
+// h the scattering vector in reciprocal-lattice units (hkl plus k), s2 =
+// (sin theta/lambda)^2 > 0. Returns the magnetic intensity times the phase's
+// squared centring factor; Mhv(1..3, r) = centring factor x (F_R + i F_I).
+// Adds m dI/dslot to DERIV for every refined slot when parameters are
+// refined, |Cry| < 2 and the phase is not a fixed structure. s2 <= 0 gives 0.
+void Calc_SF_Jbt1(int n, int r, int p, int nsym, int nat, int off, int cen, const float h[3], float s2,
+                  float& intensity, const Call_Options& options = {});
+
+// The helical kernel (phases with Hel 2): slots 6-10 hold Mr, Mi, Chi, Phi,
+// Theta; the real part Mr u and the imaginary part Mi v of each atom's
+// Fourier coefficient lie along the first two columns u, v of
+// Rz(Phi) Ry(Theta) Rz(Chi) in the phase's Cartesian frame; f = 1/2 always,
+// and a centre of symmetry with time reversal -1 (|Jbt| 10 or 15) makes the
+// phase acentric without doubling the operators. The annealing cost calls
+// it too (it has no variant of its own).
+void Calc_SF_Jbt1_Hel(int n, int r, int p, int nsym, int nat, int off, int cen, const float h[3], float s2,
+                      float& intensity, const Call_Options& options = {});
+
+// Moments as combinations of the basis functions of irreducible
+// representations (Isy -2): the atom's Mag names its representation set
+// (numbered over the job), C1-C6 in slots 6-11 and C7-C9 in slots 13-15 the
+// coefficients of the first N_Bas basis functions (at most 9), each real or
+// imaginary by the phase's indicator; the chirality switch conjugates the
+// imaginary parts of the basis vectors; a domain matrix acts on the moments
+// or, with mode 'T', on the scattering vector (no translation is applied).
+// A centric phase keeps the real parts only.
+void Calc_SF_Jbt1_Isy(int n, int r, int p, int nsym, int nat, int off, int cen, const float h[3], float s2,
+                      float& intensity, const Call_Options& options = {});
+// Its annealing-cost variant, with the form factors of the annealing table.
+void Calc_SF_Jbt1_Isy_Cost(int n, int k0, int r, int p, int nsym, int nat, int off, int cen, const float h[3],
+                           float s2, float& intensity, const Call_Options& options = {});
+
+// The annealing-cost variant: no derivatives, the magnetic form factor of
+// atom i (1..nat) of the phase for reflection r read from column 2 of the
+// annealing scattering table at row (r - k0) x nat + i, its own prepared
+// components and flag; the k index is always IHKL(r, n).
+void Calc_SF_Jbt1_Cost(int n, int k0, int r, int p, int nsym, int nat, int off, int cen, const float h[3], float s2,
+                       float& intensity, const Call_Options& options = {});
+
+// The same sums carried in double precision (the helical sums for a phase
+// with Hel 2, the basis-function sums for Isy -2), for checks of the single-precision kernels: writes no run array; the derivatives m dI/dslot go to
+// deriv[L] (deriv sized at least the highest parameter number + 1), Mhv to mhv.
+void Calc_SF_Jbt1_Double(int n, int r, int p, int nsym, int nat, int off, int cen, const double h[3], double s2,
+                         double& intensity, std::array<std::array<double, 2>, 3>& mhv, std::vector<double>& deriv,
+                         const Call_Options& options = {});
+
+// Conical structures (Jbt 5 and -5), no symmetry operators: every atom
+// carries Mom (slot 6), the cone half-angle Phic (7, degrees) and its phase
+// (8, cycles); the first atom's slots 9 and 10 hold Phi and Theta of the
+// common cone axis in the phase's Cartesian frame. hkl the integer indices,
+// h the scattering vector; l the propagation-vector index of a satellite
+// (0 a fundamental; below 0: taken from IHKL(r, n)). result = R (A^2 + B^2)
+// with R = (1 + t^2)/4 for satellites and |1 - t^2| for fundamentals, t the
+// cosine between h and the axis. Derivatives of Occ and Mom are taken at
+// unit value, so a refined 0 keeps its derivative.
+void Calc_SF_Jbt5(int n, int r, int p, int nat, int off, const int hkl[3], const float h[3], float s2, float& result,
+                  int l = -1);
+void Calc_SF_Jbt5_Double(int n, int r, int p, int nat, int off, const int hkl[3], const double h[3], double s2,
+                         double& result, std::vector<double>& deriv, int l = -1);
+
+// The prepared flags of phase p: the full kernels' and the cost variants'.
+void Clear_Magnetic_Prepared(int p);
+void Clear_Magnetic_Cost_Prepared(int p);
+
+// The annealing table of per-(reflection, atom) scattering factors that the
+// annealing set-up fills once before a search: column 1 nuclear, column 2
+// magnetic form factors; rows from 1.
+struct Annealing_Scattering_Table_Type {
+  std::vector<std::array<float, 2>> rows;  // row k at k - 1
+  void resize(int n) { rows.assign(static_cast<std::size_t>(n > 0 ? n : 0), {0.0f, 0.0f}); }
+  // Column c (1 or 2) of row k; 0 outside the table.
+  float value(int k, int c) const {
+    if (k < 1 || static_cast<std::size_t>(k) > rows.size() || c < 1 || c > 2) return 0.0f;
+    return rows[static_cast<std::size_t>(k - 1)][static_cast<std::size_t>(c - 1)];
+  }
+};
+inline Annealing_Scattering_Table_Type Annealing_Scattering_Table;
+
+}  // namespace qv::magnetic_sf
