@@ -9,6 +9,7 @@
 #include "refinement/cycle/bragg_r_factors.h"
 #include "refinement/cycle/pattern_statistics.h"
 #include "refinement/dimensions/run_arrays.h"
+#include "refinement/results/anisotropic_results.h"
 #include "refinement/results/atom_results.h"
 #include "refinement/results/global_results.h"
 #include "refinement/results/later_parts.h"

@@ -8,9 +8,6 @@
 
 namespace qv::results {
 
-// Displacement modes, anisotropic displacements and rigid-body internal
-// coordinates of phase p, whose atoms follow `offset` atoms of earlier phases.
-void Update_Anisotropic_Parameters(int p, int offset, bool main_switch, bool summary_switch);
 // Form-factor parameters of phase p (Atom_Param_Level 3 or 4).
 void Update_Form_Factor_Parameters(int p, int offset, bool main_switch, bool summary_switch);
 // Distance and angle restraints of phase p (restraint_listings.cpp).

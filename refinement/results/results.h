@@ -1,5 +1,6 @@
 // The results of the least-squares cycles.
 #pragma once
+#include "refinement/results/anisotropic_results.h"
 #include "refinement/results/archive_records.h"
 #include "refinement/results/atom_results.h"
 #include "refinement/results/cell_results.h"

@@ -15,9 +15,6 @@ std::string i(int v) { return std::to_string(v); }
 }  // namespace
 
 namespace qv::results {
-void Update_Anisotropic_Parameters(int p, int offset, bool m, bool s) {
-  rec("aniso(" + i(p) + "," + i(offset) + "," + b(m) + b(s) + ")");
-}
 void Update_Form_Factor_Parameters(int p, int offset, bool m, bool s) {
   rec("formfactor(" + i(p) + "," + i(offset) + "," + b(m) + b(s) + ")");
 }

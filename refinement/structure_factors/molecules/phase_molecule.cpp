@@ -1,0 +1,130 @@
+#include "refinement/structure_factors/molecules/phase_molecule.h"
+
+#include <cmath>
+#include <string>
+
+#include "library/math/math_core.h"
+
+namespace qv::molecules {
+namespace {
+
+using V = math3d::Vector3<float>;
+
+V sub(const V& a, const V& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
+V cross(const V& a, const V& b) { return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]}; }
+float norm(const V& a) { return std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]); }
+V mul(const math3d::Matrix3<float>& m, const V& v) {
+  V r{};
+  for (int i = 1; i <= 3; ++i) r[static_cast<std::size_t>(i - 1)] = m(i, 1) * v[0] + m(i, 2) * v[1] + m(i, 3) * v[2];
+  return r;
+}
+
+bool refuse(const Phase_Molecule_Type& mol, int i, const std::string& why) {
+  lib::Set_Error(Phase_Molecule_Error, " Mol_Zmatrix_to_Cartesian: atom " + std::to_string(i) + " (" +
+                                           std::string(mol.Label[static_cast<std::size_t>(i - 1)].trimmed()) + ") " + why);
+  return false;
+}
+
+}  // namespace
+
+void Allocate_Phase_Molecule(Phase_Molecule_Type& mol, int n) {
+  mol.Label.clear();
+  mol.Species.clear();
+  mol.Coord.clear();
+  mol.Biso.clear();
+  mol.Occ.clear();
+  mol.Conn.clear();
+  if (n < 1) return;
+  const auto N = static_cast<std::size_t>(n);
+  mol.N_Atoms = n;
+  mol.Label.assign(N, {});
+  mol.Species.assign(N, {});
+  mol.Coord.assign(N, V{});
+  mol.Biso.assign(N, 0.0f);
+  mol.Occ.assign(N, 0.0f);
+  mol.Conn.assign(N, {0, 0, 0});
+}
+
+void Init_Phase_Molecule(Phase_Molecule_Type& mol, int n) {
+  mol = Phase_Molecule_Type{};
+  Allocate_Phase_Molecule(mol, n);
+}
+
+void Mol_Zmatrix_to_Cartesian(Phase_Molecule_Type& mol) {
+  lib::Clear_Error(Phase_Molecule_Error);
+  const int n = mol.N_Atoms;
+  if (n < 3 || static_cast<int>(mol.Coord.size()) < n || static_cast<int>(mol.Conn.size()) < n) {
+    lib::Set_Error(Phase_Molecule_Error, " Mol_Zmatrix_to_Cartesian: a Z-matrix needs at least three atoms");
+    return;
+  }
+  for (int i = 4; i <= n; ++i) {
+    const auto& c = mol.Conn[static_cast<std::size_t>(i - 1)];
+    for (int r : c)
+      if (r >= i || r < 0) {
+        refuse(mol, i, "refers to itself or to a later atom");
+        return;
+      }
+  }
+  Phase_Molecule_Type w = mol;
+  auto& X = w.Coord;
+  const V z3 = mol.Coord[2];
+  X[0] = {0, 0, 0};
+  w.Conn[0] = {0, 0, 0};
+  const float d2 = mol.Coord[1][0];
+  X[1] = {d2, 0, 0};
+  w.Conn[1] = {1, 0, 0};
+  {
+    const float d = z3[0], a = z3[1];
+    const float c = math::Cos_Degrees(a), s = math::Sin_Degrees(a);
+    if (mol.Conn[2][0] == 1) {
+      X[2] = {d * c, d * s, 0};
+      w.Conn[2] = {1, 2, 0};
+    } else {
+      X[2] = {d2 + d * math::Cos_Degrees(180.0f - a), d * math::Sin_Degrees(180.0f - a), 0};
+      w.Conn[2] = {2, 1, 0};
+    }
+  }
+  for (int i = 4; i <= n; ++i) {
+    const auto& cn = mol.Conn[static_cast<std::size_t>(i - 1)];
+    const int j = cn[0], k = cn[1], l = cn[2];
+    if (j == 0 || k == 0 || l == 0) continue;  // stands as Cartesian
+    const V q = mol.Coord[static_cast<std::size_t>(i - 1)];
+    const float d = q[0], a = q[1], t = q[2];
+    const V& pj = X[static_cast<std::size_t>(j - 1)];
+    const V& pk = X[static_cast<std::size_t>(k - 1)];
+    const V& pl = X[static_cast<std::size_t>(l - 1)];
+    const V kj = sub(pk, pj);
+    const float lkj = norm(kj);
+    V nv = cross(kj, sub(pl, pk));
+    const float ln = norm(nv);
+    if (lkj < 1e-6f || ln < 1e-6f * lkj * std::max(norm(sub(pl, pk)), 1e-6f)) {
+      refuse(mol, i, "has coincident or collinear reference atoms");
+      return;
+    }
+    const V u = {kj[0] / lkj, kj[1] / lkj, kj[2] / lkj};
+    nv = {nv[0] / ln, nv[1] / ln, nv[2] / ln};
+    const V m = cross(nv, u);
+    const float c = math::Cos_Degrees(a);
+    const float s = std::sqrt(std::fabs(1 - c * c));
+    const float ct = math::Cos_Degrees(t);
+    const float sign = t >= 0 ? 1.0f : -1.0f;
+    const float wv = sign * d * std::sqrt(std::fabs((1 - c * c) - s * s * ct * ct));
+    auto& x = X[static_cast<std::size_t>(i - 1)];
+    for (std::size_t e = 0; e < 3; ++e) x[e] = pj[e] + d * c * u[e] + d * s * ct * m[e] + wv * nv[e];
+  }
+  w.Coord_Type = "C";
+  mol = std::move(w);
+}
+
+void Mol_Cartesian_to_Fractional(Phase_Molecule_Type& mol, const cell::Cell_Type& cell) {
+  lib::Clear_Error(Phase_Molecule_Error);
+  for (int i = 0; i < mol.N_Atoms && i < static_cast<int>(mol.Coord.size()); ++i) {
+    auto& x = mol.Coord[static_cast<std::size_t>(i)];
+    const V f = mul(cell.Orth_Cr_cel, mul(mol.Euler, x));
+    for (std::size_t e = 0; e < 3; ++e) x[e] = mol.Centre[e] + f[e];
+  }
+  mol.Coord_Type = "F";
+  mol.In_Xtal = true;
+}
+
+}  // namespace qv::molecules
