@@ -21,7 +21,12 @@ std::string slurp(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-std::string out_path(const std::string& name) { return std::string(QV_TEST_OUTPUT_DIR) + "/" + name; }
+// Each test writes its own files: CTest runs the tests of this program side by
+// side, and several of them write the same structure.
+std::string out_path(const std::string& name) {
+  const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  return std::string(QV_TEST_OUTPUT_DIR) + "/" + test + "_" + name;
+}
 
 // Runs the writer with a listing file, the restraints file and a CIF file;
 // returns the three texts.
