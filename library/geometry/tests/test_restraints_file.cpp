@@ -119,7 +119,7 @@ TEST(RestraintsFile, FailuresAreReportedAndTheFileClosed) {
   // A restraints file that cannot be opened: the error names it, the tables
   // are filled all the same.
   const test::Structure s = test::rutile();
-  const std::string bad = out_path("no_such_dir/job.tpcr");
+  const std::string bad = std::string(QV_TEST_OUTPUT_DIR) + "/no_such_dir/job.tpcr";  // never created
   geometry::Write_Restraints_File(2.5f, 2.5f, s.cell, s.sg, s.atoms, std::nullopt, 64, std::nullopt, bad);
   EXPECT_TRUE(geometry::Geometry_Error_State.flag);
   EXPECT_NE(geometry::Geometry_Error_State.message.view().find("no_such_dir/job.tpcr"), std::string::npos);
