@@ -520,7 +520,8 @@ TEST_F(Reflections, AcquisitionByCryAndIrf) {
     // The generator and the reader run behind their entry points; the phase
     // here has no cell and no file, so they stop after the call.
     if (c.call != "Generate_Reflections(1,1)" && c.call != "Read_Reflections(1,1)" &&
-        c.call != "Read_Int_Data(1,1)" && c.call.rfind("Generate_Reflections_Dmin", 0) != 0) {
+        c.call != "Read_Int_Data(1,1)" && c.call != "Read_Laue_Intensities(1,1)" &&
+        c.call.rfind("Generate_Reflections_Dmin", 0) != 0) {
       EXPECT_EQ(box, "");
     }
     const std::string got = trace.size() > 1 ? trace[1] : "";
