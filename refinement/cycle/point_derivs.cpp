@@ -65,7 +65,7 @@ void build(int p, int n, std::vector<std::uint8_t>& c, int npar, bool nosize) {
 }  // namespace
 
 void Calc_Point_Derivs(int n, int k, int slot, int c, float Y, float omega, float Fa, float Fb, float A,
-                       bool nosize, bool asym) {
+                       bool nosize, bool asym, float aT, float aH) {
   auto& R = dimensions::Refinement_Arrays;
   const auto& S = tables::Profile_Shape_State;
   const int npar = tables::Job_Controls.Number_Of_Refined_Parameters;
@@ -86,8 +86,10 @@ void Calc_Point_Derivs(int n, int k, int slot, int c, float Y, float omega, floa
   const float HG = R.HALFG(k, n), HL = R.HALFL(k, n);
   float H = 0, dHG = 0, dHL = 0, deG = 0, deL = 0;
   Calc_TCH_Derivatives(HG, HL, H, dHG, dHL, deG, deL);
-  const float Og = HG > 0.0f ? (S.Shape_D_Eta * deG + S.Shape_D_Fwhm * dHG) / HG / P : 0.0f;
-  const float Ol = (S.Shape_D_Eta * deL + S.Shape_D_Fwhm * dHL) / P;
+  // Log derivatives of omega A: omega's own through its derivative items,
+  // A's through aT and aH.
+  const float Og = HG > 0.0f ? ((S.Shape_D_Eta * deG + S.Shape_D_Fwhm * dHG) / omega + aH * dHG) / HG : 0.0f;
+  const float Ol = (S.Shape_D_Eta * deL + S.Shape_D_Fwhm * dHL) / omega + aH * dHL;
   const float hss = R.HSS(slot), tn = R.TANN(slot);
   const float Os = hss > 0.0f ? Ol / hss : 0.0f;
   const float xi = tables::Phase_Parameters.Value(p, LorStr, n);
@@ -97,10 +99,10 @@ void Calc_Point_Derivs(int n, int k, int slot, int c, float Y, float omega, floa
   f[StrainC] = xi * Os + Og * tn * (1.0f - xi) * (1.0f - xi);
   f[XC] = Ol * tn;
   f[WL] = Ol;
-  f[Pos] = S.Shape_D_Pos / P;
+  f[Pos] = S.Shape_D_Pos / omega + aT;
   f[XiC] = (xi - 1.0f) * hss * Og * tn + Ol;
-  f[SL] = asym ? S.Shape_D_Asym_1 / P : 1.0f;
-  f[DL] = asym ? S.Shape_D_Asym_2 / P : 1.0f;
+  f[SL] = asym ? S.Shape_D_Asym_1 / omega : 1.0f;
+  f[DL] = asym ? S.Shape_D_Asym_2 / omega : 1.0f;
   f[AsyA] = asym ? Fa / A : 1.0f;
   f[AsyB] = asym ? Fb / A : 1.0f;
   std::array<float, N_Cls> g;
