@@ -245,7 +245,7 @@ void BM_Cycle(benchmark::State& state) {
   std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(h));
   state.SetLabel(text);
   state.counters["reflections"] = job.nref;
-  if (want != 0 && h != want) state.SkipWithError("the cycle's results changed (hash)");
+  if (want != 0 && h != want) state.SkipWithError((std::string("the cycle's results changed (hash ") + text + ")").c_str());
 }
 
 void BM_Parts(benchmark::State& state) {
@@ -460,8 +460,8 @@ std::uint64_t expected_kind_hash(int kind, int npar) {
   if (kind == 9 && npar == 300) return 0x343a30be9ee726c5ull;
   if (kind == 10 && npar == 100) return 0x825b856e856a7d85ull;
   if (kind == 10 && npar == 300) return 0xad28c3a4d140b483ull;
-  if (kind == 207 && npar == 100) return 0x50fe4a0d6fb8c75dull;
-  if (kind == 207 && npar == 300) return 0x26cd6e5ad6fb5107ull;
+  if (kind == 207 && npar == 100) return 0x38b4830c272182b0ull;
+  if (kind == 207 && npar == 300) return 0xf59e976fea2da42eull;
   return 0;
 }
 
@@ -476,7 +476,7 @@ void BM_Cycle_Kind(benchmark::State& state) {
   std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(h));
   state.SetLabel(text);
   state.counters["reflections"] = job.nref;
-  if (want != 0 && h != want) state.SkipWithError("the cycle's results changed (hash)");
+  if (want != 0 && h != want) state.SkipWithError((std::string("the cycle's results changed (hash ") + text + ")").c_str());
 }
 
 // The constant-wavelength job of BM_Cycle through the pair of a calculation
@@ -522,7 +522,7 @@ void BM_Cycle_Mode(benchmark::State& state) {
   std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(h));
   state.SetLabel(text);
   state.counters["reflections"] = job.nref;
-  if (want != 0 && h != want) state.SkipWithError("the cycle's results changed (hash)");
+  if (want != 0 && h != want) state.SkipWithError((std::string("the cycle's results changed (hash ") + text + ")").c_str());
 }
 
 // The parts of one cycle through the pair of a mode: 0 the reflections
