@@ -27,6 +27,7 @@
 #include "refinement/tables/job_tables.h"
 #include "refinement/tables/phase_line_tables.h"
 #include "refinement/tables/phase_tables.h"
+#include "refinement/tables/profile_shape_state.h"
 #include "refinement/tables/run_state.h"
 
 using namespace qv;
@@ -530,6 +531,36 @@ TEST(OptPvModes, ReflectionBeyond180DegreesIsAbsentAndCounted) {
       if (s == " => 1 reflections of pattern  1 lie beyond 2theta = 180 degrees: left out of this cycle") ++count_lines;
     EXPECT_EQ(count_lines, 1);  // the first pass only: the second had none
   }
+}
+
+TEST(OptPvModes, SecondAxialParameterBelowTheLimitIsSetForEachReflection) {
+  Job job(7);
+  job.hkl = {{1, 0, 0, 1}, {0, 1, 1, 1}};
+  job.ihkl = {0, 0};
+  tables::Pattern_Tables(N).AsyLim = 40.0f;
+  auto& R = dimensions::Refinement_Arrays;
+  auto& S = tables::Profile_Shape_State;
+  job.compute(Mode::PV, 0);
+  // Reflection 1 takes D_L + DL_I = 5e-6: evaluated as 0 in the
+  // sum/difference form; reflection 2 keeps its own value and the plain form.
+  R.DL_I(1, N) = 5.0e-6f - 0.015f;
+  auto& pat = tables::Pattern_Tables(N);
+  const int at = static_cast<int>((R.REFS(1, 2, N) - 12.1f) / 0.25f) + 1;
+  pat.Point_First_Refl = pat.Point_Last_Refl = 1;
+  int i = at;
+  cycle::Calc_Profile_Sum_PV(i, N, R.TXV(at, N));
+  EXPECT_TRUE(S.Shape_Asym_Halves);
+  EXPECT_EQ(S.Shape_Asym_2, 0.0f);
+  const float y_small = R.YC(at, N);
+  R.DL_I(1, N) = -0.015f;  // exactly 0
+  cycle::Calc_Profile_Sum_PV(i, N, R.TXV(at, N));
+  EXPECT_FLOAT_EQ(R.YC(at, N), y_small);
+  // The next reflection clears the flag again.
+  R.DL_I(1, N) = 5.0e-6f - 0.015f;
+  pat.Point_Last_Refl = 2;
+  cycle::Calc_Profile_Sum_PV(i, N, R.TXV(at, N));
+  EXPECT_FALSE(S.Shape_Asym_Halves);
+  EXPECT_FLOAT_EQ(S.Shape_Asym_2, 0.015f);
 }
 
 TEST(OptPvModes, WindowEdgeAndIllegalProfile) {
