@@ -82,21 +82,6 @@ const std::vector<std::uint8_t>& classes(int p, int n, int npar) {
   return c;
 }
 
-// The stored vectors, npar floats per ring row, held contiguously for the
-// point loop (DERSTO keeps a row's entries MaxOVERL floats apart).
-struct Opt_Ring {
-  int npar = 0, rows = 0;
-  std::vector<float> data;
-  float* row(int r, int np, int nrows) {
-    if (np != npar || nrows != rows) {
-      npar = np;
-      rows = nrows;
-      data.assign(static_cast<std::size_t>(np) * static_cast<std::size_t>(nrows), 0.0f);
-    }
-    return data.data() + static_cast<std::size_t>(r - 1) * static_cast<std::size_t>(np);
-  }
-};
-thread_local Opt_Ring ring;
 
 int atoms_before(int p) {
   int off = 0;
@@ -116,7 +101,7 @@ void distribute(int n, int p, int slot, float Yk, const std::array<float, N_Cls>
   const auto& cls = classes(p, n, npar);
   std::array<float, N_Cls> g;
   for (int c = 0; c < N_Cls; ++c) g[static_cast<std::size_t>(c)] = Yk * f[static_cast<std::size_t>(c)];
-  const float* d = ring.row(slot, npar, tables::Run_Dimensions.MaxOVERL);
+  const float* d = Stored_Derivatives(slot);
   float* deriv = &dimensions::Refinement_Arrays.DERIV(1);
   const std::uint8_t* c = cls.data() + 1;
   for (int q = 0; q < npar; ++q) deriv[q] += d[q] * g[c[q]];
@@ -293,8 +278,6 @@ void Calc_Reflections_Opt(int i, int n, bool& negative_gauss, bool& negative_lor
     ph.add(Asy4, -K / t2t);
   }
   Store_Derivatives(sigma, npar);
-  float* own = ring.row(sigma, npar, tables::Run_Dimensions.MaxOVERL);
-  std::copy(&R.DERIV(1), &R.DERIV(1) + npar, own);
 }
 
 void Calc_Point_Derivs_Opt(int n, int k, int slot, float Y, float omega, float Fa, float Fb, float A, float aT,

@@ -108,9 +108,9 @@ void Calc_Point_Derivs(int n, int k, int slot, int c, float Y, float omega, floa
   std::array<float, N_Cls> g;
   for (int j = 0; j < N_Cls; ++j) g[static_cast<std::size_t>(j)] = Y * f[static_cast<std::size_t>(j)];
   float* deriv = &R.DERIV(1);
-  const float* ds = &R.DERSTO(slot, 1);
-  const std::size_t ld = static_cast<std::size_t>(R.DERSTO.extent(1));
-  for (int q = 1; q <= npar; ++q) deriv[q - 1] += ds[static_cast<std::size_t>(q - 1) * ld] * g[cls[static_cast<std::size_t>(q)]];
+  const float* ds = Stored_Derivatives(slot);
+  const std::uint8_t* cl = cls.data() + 1;
+  for (int q = 0; q < npar; ++q) deriv[q] += ds[q] * g[cl[q]];
   if (c != 0) {
     // The block's own factors replace what the class table gave (later rows win).
     static constexpr Cls own[5] = {WG, WL, Pos, WG, WL};
@@ -119,7 +119,7 @@ void Calc_Point_Derivs(int n, int k, int slot, int c, float Y, float omega, floa
       if (L < 1 || L > npar) continue;
       const auto k0 = cls[static_cast<std::size_t>(L)];
       if (k0 == SL || k0 == DL || k0 == AsyA || k0 == AsyB) continue;
-      deriv[L - 1] += ds[static_cast<std::size_t>(L - 1) * ld] * (g[own[j]] - g[k0]);
+      deriv[L - 1] += ds[L - 1] * (g[own[j]] - g[k0]);
     }
   }
 }
