@@ -21,15 +21,24 @@ reflection).
 
 Both: a background B0 + B1 x/x_mid, Poisson noise from a fixed seed.
 Lines of each file: the parameter line, "nref", nref lines "h k l
-multiplicity F^2", "npts", npts lines "x counts".
+multiplicity F^2", "npts", npts lines "x counts". With --check the files
+are compared with what the script makes now (exit status 1 on a difference,
+77 when a module is missing).
 """
 import math
 import os
+import sys
 
-import numpy as np
-from cctbx import crystal, xray
-from cctbx.array_family import flex
-from scipy.special import erfc, erfcx
+try:
+    import numpy as np
+    from cctbx import crystal, xray
+    from cctbx.array_family import flex
+    from scipy.special import erfc, erfcx
+except ImportError:
+    sys.exit(77)
+
+CHECK = "--check" in sys.argv
+differs = []
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 A = 4.123
@@ -111,16 +120,24 @@ def ed():
 
 def write(name, head, refl, x, y, seed):
     counts = np.random.default_rng(seed).poisson(y).astype(float)
-    with open(os.path.join(HERE, name), "w") as f:
-        f.write(head)
-        f.write("%d\n" % len(refl))
-        for hkl, m, I, d in refl:
-            f.write("%d %d %d %d %.6f\n" % (hkl[0], hkl[1], hkl[2], m, I))
-        f.write("%d\n" % len(x))
-        for a, c in zip(x, counts):
-            f.write("%.4f %.0f\n" % (a, c))
+    lines = [head, "%d\n" % len(refl)]
+    lines += ["%d %d %d %d %.6f\n" % (hkl[0], hkl[1], hkl[2], m, I) for hkl, m, I, d in refl]
+    lines.append("%d\n" % len(x))
+    lines += ["%.4f %.0f\n" % (a, c) for a, c in zip(x, counts)]
+    text = "".join(lines)
+    path = os.path.join(HERE, name)
+    if CHECK:
+        with open(path) as f:
+            if f.read() != text:
+                differs.append(name)
+        return
+    with open(path, "w") as f:
+        f.write(text)
 
 
 if __name__ == "__main__":
     tof()
     ed()
+    if differs:
+        print("differ:", " ".join(differs))
+        sys.exit(1)
