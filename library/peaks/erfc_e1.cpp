@@ -59,12 +59,25 @@ void Complex_Exp_Integral(std::complex<double>& result, std::complex<double> z) 
   // The continued fraction converges well off the negative real axis for
   // |z| > 10 and everywhere from |z| = 20; !(az <= 10) sends NaN here too.
   if (!(az <= 10) && (z.real() > 0 || !(az < 20))) {
-    std::complex<double> d = 0.0;
-    for (int n = 120; n >= 1; --n) {
+    // z + 1/(1 + 1/(z + 2/(1 + 2/(z + ...)))) to depth 120, evaluated
+    // forward (modified Lentz) so that it stops once the approximants agree
+    // to rounding: the depth-120 value wherever that is reached sooner.
+    constexpr double tiny = 1.0e-300;
+    auto nonzero = [](std::complex<double> v) { return v == 0.0 ? std::complex<double>(tiny, 0.0) : v; };
+    std::complex<double> g = z, C = g, D = 0.0;
+    bool done = false;
+    for (int n = 1; n <= 120 && !done; ++n) {
       const double dn = n;
-      d = divide(dn, 1.0 + divide(dn, z + d));
+      for (int half = 0; half < 2 && !done; ++half) {
+        const std::complex<double> b = half == 0 ? std::complex<double>(1.0, 0.0) : z;
+        D = divide(1.0, nonzero(b + dn * D));
+        C = nonzero(b + divide(dn, C));
+        const std::complex<double> delta = C * D;
+        g *= delta;
+        done = std::norm(delta - 1.0) <= 1.0e-32;  // |delta - 1| <= 1e-16
+      }
     }
-    std::complex<double> f = divide(1.0, z + d);
+    std::complex<double> f = divide(1.0, g);
     // On the cut the fraction gives the mean of the two sides; take the side
     // Im z -> +0, which is where the series (principal logarithm) lands too.
     if (z.real() <= 0 && std::fabs(z.imag()) <= 1e-9)

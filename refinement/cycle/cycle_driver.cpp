@@ -12,9 +12,11 @@
 #include "refinement/cycle/ed_profile.h"
 #include "refinement/cycle/later_stages.h"
 #include "refinement/cycle/normal_equations.h"
+#include "refinement/cycle/opt_profile.h"
 #include "refinement/cycle/point_end.h"
 #include "refinement/cycle/point_reflections.h"
 #include "refinement/cycle/profile_sum_general.h"
+#include "refinement/cycle/pv_profile.h"
 #include "refinement/cycle/reflections_general.h"
 #include "refinement/cycle/restraints.h"
 #include "refinement/cycle/tof_profile.h"
@@ -36,10 +38,12 @@ namespace {
 constexpr int Listing = 7;
 constexpr float Chi2_Start = 1.0e38f;
 
-// The general constant-wavelength, time-of-flight and energy-dispersive
-// pairs stand from the start.
+// The routine pairs by kind, in the order of Pattern_Kind.
 std::array<Pattern_Routines, 5> installed = {Pattern_Routines{Calc_Reflections_General, Calc_Profile_Sum_General},
-                                             Pattern_Routines{}, Pattern_Routines{},
+                                             Pattern_Routines{Calc_Reflections_Opt, Calc_Profile_Sum_Opt,
+                                                              End_Fast_Mode_Pass},
+                                             Pattern_Routines{Calc_Reflections_PV, Calc_Profile_Sum_PV,
+                                                              End_Fast_Mode_Pass},
                                              Pattern_Routines{Calc_Reflections_Tof, Calc_Profile_Sum_Tof},
                                              Pattern_Routines{Calc_Reflections_ED, Calc_Profile_Sum_ED}};
 
@@ -185,11 +189,9 @@ Pattern_Routines Routines_For_Pattern(int n) {
   switch (P.Uni) {
     case 0: {
       const int mode = P.Calculation_Mode;
-      Pattern_Routines r;
-      if (mode == 1 || mode == 5) r = get(Pattern_Kind::Optimised);
-      if (mode >= 10) r = get(Pattern_Kind::Pseudo_Voigt);
-      // The faster pairs compute the same as the general one.
-      return r.present() ? r : get(Pattern_Kind::General);
+      if (mode == 1 || mode == 5) return get(Pattern_Kind::Optimised);
+      if (mode >= 10) return get(Pattern_Kind::Pseudo_Voigt);
+      return get(Pattern_Kind::General);
     }
     case 1:
       return get(Pattern_Kind::Time_Of_Flight);

@@ -13,18 +13,20 @@ namespace qv::cycle {
 // The routine pair of a pattern kind. The reflection routine prepares
 // reflection k of pattern n and reports negative squared Gaussian or
 // Lorentzian widths; the point routine computes point i (and may advance i)
-// at abscissa x, adding into YC, VX and the upper triangle of RJAC.
+// at abscissa x, adding into YC, VX and the upper triangle of RJAC; the
+// optional end routine runs once after the pattern's points.
 struct Pattern_Routines {
   void (*reflection)(int k, int n, bool& negative_gauss, bool& negative_lorentz) = nullptr;
   void (*point)(int& i, int n, float x) = nullptr;
+  void (*end)(int n) = nullptr;
   bool present() const { return reflection != nullptr && point != nullptr; }
 };
 
 enum class Pattern_Kind { General, Optimised, Pseudo_Voigt, Time_Of_Flight, Energy_Dispersive };
 
-// Installs the routines of a kind (the stages that build them call this at
-// start). Until the optimised and pseudo-Voigt pairs are installed, modes 1,
-// 5 and 10 to 18 run the general pair: the same calculation, more slowly.
+// Installs the routines of a kind in place of those the table holds (the
+// general, optimised, pseudo-Voigt, time-of-flight and energy-dispersive
+// pairs stand from the start).
 void Register_Pattern_Routines(Pattern_Kind kind, Pattern_Routines routines);
 
 // The pair that computes pattern n (by Uni and Calc_Mode); absent members

@@ -260,10 +260,9 @@ void Calc_Profile_Sum_ED(int& i, int n, float t) {
     std::array<float, N_Cls> gk;
     for (int c = 0; c < N_Cls; ++c) gk[static_cast<std::size_t>(c)] = Yk * f[static_cast<std::size_t>(c)];
     const auto& cls = classes(p, n, npar);
-    const float* ds = &R.DERSTO(r, 1);
-    const std::size_t ld = static_cast<std::size_t>(R.DERSTO.extent(1));
-    for (int q = 1; q <= npar; ++q)
-      deriv[q - 1] += ds[static_cast<std::size_t>(q - 1) * ld] * gk[cls[static_cast<std::size_t>(q)]];
+    const float* ds = Stored_Derivatives(r);
+    const std::uint8_t* cl = cls.data() + 1;
+    for (int q = 0; q < npar; ++q) deriv[q] += ds[q] * gk[cl[q]];
   }
   Finish_Profile_Point(i, n, t, Yb);
 }

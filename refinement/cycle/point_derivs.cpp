@@ -65,7 +65,7 @@ void build(int p, int n, std::vector<std::uint8_t>& c, int npar, bool nosize) {
 }  // namespace
 
 void Calc_Point_Derivs(int n, int k, int slot, int c, float Y, float omega, float Fa, float Fb, float A,
-                       bool nosize, bool asym) {
+                       bool nosize, bool asym, float aT, float aH) {
   auto& R = dimensions::Refinement_Arrays;
   const auto& S = tables::Profile_Shape_State;
   const int npar = tables::Job_Controls.Number_Of_Refined_Parameters;
@@ -86,8 +86,10 @@ void Calc_Point_Derivs(int n, int k, int slot, int c, float Y, float omega, floa
   const float HG = R.HALFG(k, n), HL = R.HALFL(k, n);
   float H = 0, dHG = 0, dHL = 0, deG = 0, deL = 0;
   Calc_TCH_Derivatives(HG, HL, H, dHG, dHL, deG, deL);
-  const float Og = HG > 0.0f ? (S.Shape_D_Eta * deG + S.Shape_D_Fwhm * dHG) / HG / P : 0.0f;
-  const float Ol = (S.Shape_D_Eta * deL + S.Shape_D_Fwhm * dHL) / P;
+  // Log derivatives of omega A: omega's own through its derivative items,
+  // A's through aT and aH.
+  const float Og = HG > 0.0f ? ((S.Shape_D_Eta * deG + S.Shape_D_Fwhm * dHG) / omega + aH * dHG) / HG : 0.0f;
+  const float Ol = (S.Shape_D_Eta * deL + S.Shape_D_Fwhm * dHL) / omega + aH * dHL;
   const float hss = R.HSS(slot), tn = R.TANN(slot);
   const float Os = hss > 0.0f ? Ol / hss : 0.0f;
   const float xi = tables::Phase_Parameters.Value(p, LorStr, n);
@@ -97,18 +99,18 @@ void Calc_Point_Derivs(int n, int k, int slot, int c, float Y, float omega, floa
   f[StrainC] = xi * Os + Og * tn * (1.0f - xi) * (1.0f - xi);
   f[XC] = Ol * tn;
   f[WL] = Ol;
-  f[Pos] = S.Shape_D_Pos / P;
+  f[Pos] = S.Shape_D_Pos / omega + aT;
   f[XiC] = (xi - 1.0f) * hss * Og * tn + Ol;
-  f[SL] = asym ? S.Shape_D_Asym_1 / P : 1.0f;
-  f[DL] = asym ? S.Shape_D_Asym_2 / P : 1.0f;
+  f[SL] = asym ? S.Shape_D_Asym_1 / omega : 1.0f;
+  f[DL] = asym ? S.Shape_D_Asym_2 / omega : 1.0f;
   f[AsyA] = asym ? Fa / A : 1.0f;
   f[AsyB] = asym ? Fb / A : 1.0f;
   std::array<float, N_Cls> g;
   for (int j = 0; j < N_Cls; ++j) g[static_cast<std::size_t>(j)] = Y * f[static_cast<std::size_t>(j)];
   float* deriv = &R.DERIV(1);
-  const float* ds = &R.DERSTO(slot, 1);
-  const std::size_t ld = static_cast<std::size_t>(R.DERSTO.extent(1));
-  for (int q = 1; q <= npar; ++q) deriv[q - 1] += ds[static_cast<std::size_t>(q - 1) * ld] * g[cls[static_cast<std::size_t>(q)]];
+  const float* ds = Stored_Derivatives(slot);
+  const std::uint8_t* cl = cls.data() + 1;
+  for (int q = 0; q < npar; ++q) deriv[q] += ds[q] * g[cl[q]];
   if (c != 0) {
     // The block's own factors replace what the class table gave (later rows win).
     static constexpr Cls own[5] = {WG, WL, Pos, WG, WL};
@@ -117,7 +119,7 @@ void Calc_Point_Derivs(int n, int k, int slot, int c, float Y, float omega, floa
       if (L < 1 || L > npar) continue;
       const auto k0 = cls[static_cast<std::size_t>(L)];
       if (k0 == SL || k0 == DL || k0 == AsyA || k0 == AsyB) continue;
-      deriv[L - 1] += ds[static_cast<std::size_t>(L - 1) * ld] * (g[own[j]] - g[k0]);
+      deriv[L - 1] += ds[L - 1] * (g[own[j]] - g[k0]);
     }
   }
 }

@@ -14,9 +14,11 @@ namespace qv::cycle {
 // asymmetry factor, Fa and Fb the asymmetry terms, `nosize` true when the
 // phase has no size model (its size coefficients then keep the intensity
 // factor). With asymmetry, `asym` is true; the shape state holds the
-// derivatives of the last Calc_Profile_Value_Shift or Asym_PV_Peak call.
-// Ω A at or below 1.0e-6 adds nothing.
+// derivatives of the last Calc_Profile_Value_Shift or Asym_PV_Peak call;
+// aT and aH are d ln A/dT and d ln A/dH of the asymmetry factor at the point
+// (T the peak position, H the TCH width). Ω A at or below 1.0e-6 adds
+// nothing.
 void Calc_Point_Derivs(int n, int k, int slot, int c, float Y, float omega, float Fa, float Fb, float A,
-                       bool nosize, bool asym = false);
+                       bool nosize, bool asym = false, float aT = 0.0f, float aH = 0.0f);
 
 }  // namespace qv::cycle

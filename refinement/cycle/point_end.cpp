@@ -214,6 +214,7 @@ void Run_Profile_Points(int n, Pattern_Routines r, bool& negative_gauss, bool& n
       r.point(i, n, R.TXV(i, n));
     }
   }
+  if (r.end != nullptr) r.end(n);
 }
 
 }  // namespace qv::cycle

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "platform/runtime/edit_format.h"
 #include "refinement/cycle/reflections_general.h"
@@ -15,6 +16,13 @@ namespace qv::cycle {
 namespace {
 
 constexpr int Cell_A = 6, Shift1 = 38, Shift_Block = 64;
+
+// The stored rows held contiguously, npar floats per row.
+struct Stored_Rows {
+  int npar = 0, rows = 0;
+  std::vector<float> data;
+};
+thread_local Stored_Rows stored;
 
 int atoms_before(int p) {
   int off = 0;
@@ -133,7 +141,21 @@ void Store_Derivatives(int r, int npar) {
   if (npar <= 0) return;
   float* dersto = &R.DERSTO(r, 1);
   const std::size_t ld = static_cast<std::size_t>(R.DERSTO.extent(1));
-  for (int q = 1; q <= npar; ++q) dersto[static_cast<std::size_t>(q - 1) * ld] = R.DERIV(q);
+  const int rows = tables::Run_Dimensions.MaxOVERL;
+  if (stored.npar != npar || stored.rows != rows) {
+    stored.npar = npar;
+    stored.rows = rows;
+    stored.data.assign(static_cast<std::size_t>(npar) * static_cast<std::size_t>(std::max(rows, 0)), 0.0f);
+  }
+  float* own = stored.data.data() + static_cast<std::size_t>(r - 1) * static_cast<std::size_t>(npar);
+  for (int q = 1; q <= npar; ++q) {
+    dersto[static_cast<std::size_t>(q - 1) * ld] = R.DERIV(q);
+    own[q - 1] = R.DERIV(q);
+  }
+}
+
+const float* Stored_Derivatives(int r) {
+  return stored.data.data() + static_cast<std::size_t>(r - 1) * static_cast<std::size_t>(stored.npar);
 }
 
 }  // namespace qv::cycle

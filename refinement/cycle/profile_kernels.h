@@ -80,7 +80,12 @@ void Add_Metric_Derivatives(const Profile_Phase& ph, const Reflection_Indices& i
 // uniaxial models, the quadratic and quartic slots of the Laue forms).
 void Add_Shift_Derivatives(const Profile_Phase& ph, float f, const Microstructure_Derivatives& d);
 
-// DERIV(1..npar) into row r of DERSTO.
+// DERIV(1..npar) into row r of DERSTO, and into the same row of a copy held
+// contiguously (npar floats per row) for the point loops.
 void Store_Derivatives(int r, int npar);
+
+// Row r of that contiguous copy: the numbers of DERSTO(r, 1..npar) as the
+// last Store_Derivatives of the row left them.
+const float* Stored_Derivatives(int r);
 
 }  // namespace qv::cycle

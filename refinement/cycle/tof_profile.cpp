@@ -444,10 +444,9 @@ void Calc_Profile_Sum_Tof(int& i, int n, float t) {
     std::array<float, N_Cls> g;
     for (int c = 0; c < N_Cls; ++c) g[static_cast<std::size_t>(c)] = Yk * f[static_cast<std::size_t>(c)];
     const auto& cls = classes(p, n, npar);
-    const float* ds = &R.DERSTO(r, 1);
-    const std::size_t ld = static_cast<std::size_t>(R.DERSTO.extent(1));
-    for (int q = 1; q <= npar; ++q)
-      deriv[q - 1] += ds[static_cast<std::size_t>(q - 1) * ld] * g[cls[static_cast<std::size_t>(q)]];
+    const float* ds = Stored_Derivatives(r);
+    const std::uint8_t* cl = cls.data() + 1;
+    for (int q = 0; q < npar; ++q) deriv[q] += ds[q] * g[cl[q]];
     const int block = Special_Block(k, n, p);
     if (block != 0) {
       static constexpr Cls own[5] = {Sigma, Gamma, Pos, Sigma, Gamma};
@@ -461,7 +460,7 @@ void Calc_Profile_Sum_Tof(int& i, int n, float t) {
           return false;
         }();
         if (sig_row) continue;  // the variance rows are tested before the block
-        deriv[L - 1] += ds[static_cast<std::size_t>(L - 1) * ld] * (g[own[j]] - g[c]);
+        deriv[L - 1] += ds[L - 1] * (g[own[j]] - g[c]);
       }
     }
   }

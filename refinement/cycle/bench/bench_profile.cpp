@@ -1,5 +1,6 @@
 // One least-squares cycle of a constant-wavelength pattern in the general
-// mode, on a job built in memory: 20 000 points (5 to 125 degrees, step
+// mode (and, side by side, in the optimised and pseudo-Voigt modes), on a
+// job built in memory: 20 000 points (5 to 125 degrees, step
 // 0.006), about 2 000 reflections of an orthorhombic phase, profile 7 with
 // the asymmetry below 40 degrees (and a profile 5 variant), a polynomial
 // background, 100 and 300 refined parameters. A stand-in kernel gives each
@@ -244,7 +245,7 @@ void BM_Cycle(benchmark::State& state) {
   std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(h));
   state.SetLabel(text);
   state.counters["reflections"] = job.nref;
-  if (want != 0 && h != want) state.SkipWithError("the cycle's results changed (hash)");
+  if (want != 0 && h != want) state.SkipWithError((std::string("the cycle's results changed (hash ") + text + ")").c_str());
 }
 
 void BM_Parts(benchmark::State& state) {
@@ -459,8 +460,8 @@ std::uint64_t expected_kind_hash(int kind, int npar) {
   if (kind == 9 && npar == 300) return 0x343a30be9ee726c5ull;
   if (kind == 10 && npar == 100) return 0x825b856e856a7d85ull;
   if (kind == 10 && npar == 300) return 0xad28c3a4d140b483ull;
-  if (kind == 207 && npar == 100) return 0x50fe4a0d6fb8c75dull;
-  if (kind == 207 && npar == 300) return 0x26cd6e5ad6fb5107ull;
+  if (kind == 207 && npar == 100) return 0x38b4830c272182b0ull;
+  if (kind == 207 && npar == 300) return 0xf59e976fea2da42eull;
   return 0;
 }
 
@@ -475,11 +476,88 @@ void BM_Cycle_Kind(benchmark::State& state) {
   std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(h));
   state.SetLabel(text);
   state.counters["reflections"] = job.nref;
-  if (want != 0 && h != want) state.SkipWithError("the cycle's results changed (hash)");
+  if (want != 0 && h != want) state.SkipWithError((std::string("the cycle's results changed (hash ") + text + ")").c_str());
+}
+
+// The constant-wavelength job of BM_Cycle through the pair of a calculation
+// mode: 0 the general pair, 5 the optimised pair (profiles 5 and 7), 10 the
+// pseudo-Voigt pair (profile 7).
+std::uint64_t expected_mode_hash(int npr, int mode, int npar) {
+  // Profile 5: the optimised pair gives the general pair's bits.
+  if (npr == 5 && npar == 100 && (mode == 0 || mode == 5)) return 0xb784562a879e7867ull;
+  if (npr == 5 && npar == 300 && (mode == 0 || mode == 5)) return 0x35b912741530a2baull;
+  if (npr == 7 && npar == 100 && mode == 0) return 0x4d3f78df616eb21cull;
+  if (npr == 7 && npar == 100 && mode == 5) return 0x7022ddbf1df9b76eull;
+  if (npr == 7 && npar == 100 && mode == 10) return 0x2c09951677c50621ull;
+  if (npr == 7 && npar == 300 && mode == 0) return 0x9b49d8ac2b4118faull;
+  if (npr == 7 && npar == 300 && mode == 5) return 0xd7cd2ef157f594f9ull;
+  if (npr == 7 && npar == 300 && mode == 10) return 0xe4146e5037644924ull;
+  return 0;
+}
+
+// The optimised modes have no LorStr term in the mixing: profile 5 refines
+// the third asymmetry parameter in its place, in every mode.
+void same_model(int npr) {
+  if (npr != 5) return;
+  auto& PP = tables::Phase_Parameters;
+  PP.Value(1, 33, 1) = 0.0f;
+  PP.Number(1, 33, 1) = 0;
+  PP.Value(1, 36, 1) = 0.002f;
+  PP.Number(1, 36, 1) = 6;
+  PP.Code(1, 36, 1) = 1.0f;
+}
+
+void BM_Cycle_Mode(benchmark::State& state) {
+  const int npar = static_cast<int>(state.range(0)), npr = static_cast<int>(state.range(1));
+  const int mode = static_cast<int>(state.range(2));
+  Job job;
+  build(job, npar, npr);
+  same_model(npr);
+  tables::Pattern_Tables(1).Calculation_Mode = mode;
+  std::uint64_t h = 0;
+  for (auto _ : state) h = cycle_once(npar);
+  tables::Pattern_Tables(1).Calculation_Mode = 0;
+  const std::uint64_t want = expected_mode_hash(npr, mode, npar);
+  char text[32];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(h));
+  state.SetLabel(text);
+  state.counters["reflections"] = job.nref;
+  if (want != 0 && h != want) state.SkipWithError((std::string("the cycle's results changed (hash ") + text + ")").c_str());
+}
+
+// The parts of one cycle through the pair of a mode: 0 the reflections
+// alone, 1 the point pass without derivatives, 2 the pass with the normal
+// equations.
+void BM_Parts_Mode(benchmark::State& state) {
+  const int npar = static_cast<int>(state.range(0)), npr = static_cast<int>(state.range(1));
+  const int mode = static_cast<int>(state.range(2)), part = static_cast<int>(state.range(3));
+  Job job;
+  build(job, npar, npr);
+  same_model(npr);
+  auto& P = tables::Pattern_Tables(1);
+  P.Calculation_Mode = mode;
+  const auto r = cycle::Routines_For_Pattern(1);
+  bool g = false, l = false;
+  for (auto _ : state) {
+    if (part == 0) {
+      for (int k = 1; k <= job.nref; ++k) r.reflection(k, 1, g, l);
+    } else {
+      if (part == 1) P.Job = 2;
+      clear_equations(npar);
+      pass();
+      P.Job = 0;
+    }
+  }
+  P.Calculation_Mode = 0;
 }
 
 }  // namespace
 
+BENCHMARK(BM_Cycle_Mode)->Name("cycle_mode")->Args({100, 5, 0})->Args({100, 5, 5})->Args({100, 7, 0})->Args({100, 7, 5})
+    ->Args({100, 7, 10})->Args({300, 5, 0})->Args({300, 5, 5})->Args({300, 7, 0})->Args({300, 7, 5})->Args({300, 7, 10})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Parts_Mode)->Name("parts_mode")->ArgsProduct({{100, 300}, {7}, {0, 5, 10}, {0, 1, 2}})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Cycle)->Name("cycle")->ArgsProduct({{100, 300}, {7, 5}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Parts)->Name("parts")->ArgsProduct({{100, 300}, {0, 1, 2, 3}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Accumulate)->Name("accumulate")->Arg(100)->Arg(300)->Unit(benchmark::kMillisecond);

@@ -79,7 +79,7 @@ namespace {
 
 // The fit with the phase's intensities from the script (Jbt -3) or from the
 // nuclear kernel on the script's atoms and form factors (Jbt 0).
-void fit(bool kernel) {
+void fit(bool kernel, int mode = 0) {
   std::FILE* f = std::fopen(QV_TEST_DATA_DIR "/cw_fit.txt", "r");
   ASSERT_NE(f, nullptr);
   float lambda, a, scale, zero, U, V, W, eta, B0, B1;
@@ -214,6 +214,7 @@ void fit(bool kernel) {
     cycle::Calc_Reflections_General(k, 1, g, l);
     J.Number_Of_Refined_Parameters = npar;
   }
+  pat.Calculation_Mode = mode;
   int status = 0;
   cycle::Run_LSQ_Cycles(status, npar);
   run_services::Set_Message_Sink({});
@@ -248,5 +249,8 @@ void fit(bool kernel) {
 TEST(CwRefinement, RecoversTheSimulatedPatternFromAPerturbedStart) { fit(false); }
 
 TEST(CwRefinement, RecoversItWithTheNuclearKernel) { fit(true); }
+
+// The same refinement through the optimised pair (mode 5, X-rays).
+TEST(CwRefinement, RecoversItInTheOptimisedMode) { fit(true, 5); }
 
 }  // namespace

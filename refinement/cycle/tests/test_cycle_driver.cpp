@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "refinement/cycle/later_stages.h"
+#include "refinement/cycle/opt_profile.h"
+#include "refinement/cycle/profile_sum_general.h"
+#include "refinement/cycle/pv_profile.h"
 #include "refinement/cycle/peak_shapes.h"
 #include "refinement/cycle/tests/capture.h"
 #include "refinement/dimensions/allocation.h"
@@ -453,4 +456,20 @@ TEST_F(CycleDriver, RestrainedRefinementAgreesWithScipy) {
   EXPECT_EQ(tables::Restraint_Summaries[1].Distance.Count, 1);
   row.clear();
   on_results = nullptr;
+}
+
+// Modes 1 and 5 run the optimised pair, 10 and above the pseudo-Voigt pair,
+// the others the general pair.
+TEST(CycleDispatch, ModesChooseTheirPairs) {
+  auto& pat = tables::Pattern_Tables(1);
+  pat.Uni = 0;
+  struct C { int mode; void (*point)(int&, int, float); } cases[] = {
+      {0, Calc_Profile_Sum_General}, {1, Calc_Profile_Sum_Opt}, {2, Calc_Profile_Sum_General},
+      {5, Calc_Profile_Sum_Opt}, {9, Calc_Profile_Sum_General}, {10, Calc_Profile_Sum_PV},
+      {15, Calc_Profile_Sum_PV}, {18, Calc_Profile_Sum_PV}};
+  for (const auto& c : cases) {
+    pat.Calculation_Mode = c.mode;
+    EXPECT_EQ(Routines_For_Pattern(1).point, c.point) << "mode " << c.mode;
+  }
+  pat.Calculation_Mode = 0;
 }
