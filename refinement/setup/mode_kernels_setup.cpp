@@ -1,0 +1,10 @@
+#include "refinement/setup/mode_kernels_setup.h"
+
+#include "refinement/cycle/reflections_general.h"
+#include "refinement/structure_factors/modes/mode_kernel.h"
+
+namespace qv::setup {
+
+void Register_Mode_Kernels() { cycle::Register_Structure_Kernel(6, modes::Mode_Phase_Kernel); }
+
+}  // namespace qv::setup

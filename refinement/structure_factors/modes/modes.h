@@ -1,0 +1,3 @@
+// The structure factors of symmetry-mode phases.
+#pragma once
+#include "refinement/structure_factors/modes/mode_kernel.h"
