@@ -2,9 +2,14 @@
 
 #include "refinement/cycle/reflections_general.h"
 #include "refinement/structure_factors/modes/mode_kernel.h"
+#include "refinement/structure_factors/modes/modulated_kernel.h"
 
 namespace qv::setup {
 
-void Register_Mode_Kernels() { cycle::Register_Structure_Kernel(6, modes::Mode_Phase_Kernel); }
+void Register_Mode_Kernels() {
+  cycle::Register_Structure_Kernel(6, modes::Mode_Phase_Kernel);
+  cycle::Register_Structure_Kernel(15, modes::Modulated_Phase_Kernel);
+  cycle::Register_Structure_Kernel(-15, modes::Modulated_Phase_Kernel);
+}
 
 }  // namespace qv::setup

@@ -1,5 +1,6 @@
-// The symmetry-mode kernel made known to the per-reflection routines of the
-// general mode, for Jbt 6 phases.
+// The symmetry-mode and modulated-structure kernels made known to the
+// per-reflection routines, for Jbt 6 and Jbt +-15 phases (the set-up
+// refuses +-15 phases in time-of-flight patterns).
 // Uses: the cycle's kernel registry, the mode kernels.
 #pragma once
 
