@@ -1,6 +1,9 @@
 #include "refinement/tables/mode_tables.h"
 
 #include <algorithm>
+#include <cstdlib>
+
+#include "refinement/tables/phase_line_tables.h"
 
 namespace qv::tables {
 
@@ -29,6 +32,15 @@ float Mode_Amplitude_Code(int u, int j) {
 int Mode_Amplitude_Number(int u, int j) {
   const int s = Amplitude_Slot(j);
   return s == 0 || u < 1 || u > Max_Phases ? 0 : Phase_Parameters.Number(u, s, 1);
+}
+
+runtime::Fixed_Text<14> Further_Parameter_Name(int u, int j) {
+  if (u < 1 || u > Max_Phases || j < 1) return {};
+  if (std::abs(Phase_Tables(u).Jbt) == 6)
+    return j <= Max_Mode_Amplitudes ? Mode_Tables(u).Mode_Amplitude_Names[static_cast<std::size_t>(j)]
+                                    : runtime::Fixed_Text<14>{};
+  const auto& tls = Phase_Line_Tables(u).TLS_Names;
+  return static_cast<std::size_t>(j) < tls.size() ? tls[static_cast<std::size_t>(j)] : runtime::Fixed_Text<14>{};
 }
 
 void Reset_Mode_Tables() {

@@ -114,6 +114,10 @@ float Mode_Amplitude(int u, int j);
 float Mode_Amplitude_Code(int u, int j);
 int Mode_Amplitude_Number(int u, int j);
 
+// The name of further parameter j (1..Furth) of phase u: the amplitude's
+// name for a |Jbt| 6 phase, the TLS name otherwise; blank when it has none.
+runtime::Fixed_Text<14> Further_Parameter_Name(int u, int j);
+
 // Every phase's modes cleared and the vector tables freed.
 void Reset_Mode_Tables();
 
