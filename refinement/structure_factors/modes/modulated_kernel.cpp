@@ -22,6 +22,9 @@ namespace {
 
 constexpr double Two_Pi = 6.283185307179586;
 
+// sin and cos of one angle in one call.
+inline void sin_cos(double x, double& s, double& c) { ::sincos(x, &s, &c); }
+
 struct Prepared {
   std::array<bool, tables::Max_Phases + 1> done{};
   std::array<int, tables::Max_Phases + 1> cycle{};
@@ -143,12 +146,39 @@ void kernel(int n, int r, int ph, int nsym, int nat, int off, int cen, const Rea
     }
   }
 
+  // Per cell L of the supercell: 2 pi h.L and, per vector v (0 the null
+  // vector), cos and sin of 2 pi k_v.L.
+  const int nvec = std::min(std::max(phase.Nvk, 1), tables::Max_Vectors_Per_Phase);
+  struct Cell_Term {
+    double hL;
+    std::vector<double> ca, sa;
+  };
+  static thread_local std::vector<Cell_Term> cells;
+  cells.resize(static_cast<std::size_t>(ncell));
+  for (int l1 = 0, at = 0; l1 < N[0]; ++l1)
+    for (int l2 = 0; l2 < N[1]; ++l2)
+      for (int l3 = 0; l3 < N[2]; ++l3, ++at) {
+        Cell_Term& L = cells[static_cast<std::size_t>(at)];
+        L.hL = Two_Pi * (h[0] * l1 + h[1] * l2 + h[2] * l3);
+        L.ca.assign(static_cast<std::size_t>(nvec) + 1, 1.0);
+        L.sa.assign(static_cast<std::size_t>(nvec) + 1, 0.0);
+        for (int v = 1; v <= nvec; ++v) {
+          const auto k = vector_of(ph, v);
+          const double alpha = Two_Pi * (k[0] * l1 + k[1] * l2 + k[2] * l3);
+          sin_cos(alpha, L.sa[static_cast<std::size_t>(v)], L.ca[static_cast<std::size_t>(v)]);
+        }
+      }
+
   struct Atom_Sums {
     double Aj = 0, Bj = 0, f = 1, g = 0, dw = 1, occ = 0;
-    std::array<double, tables::N_Atom_Slots + 1> dA{}, dB{};
+  };
+  struct Atom_Derivs {
+    std::array<double, tables::N_Atom_Slots + 1> dA, dB;
   };
   static thread_local std::vector<Atom_Sums> atoms;
+  static thread_local std::vector<Atom_Derivs> derivs;
   atoms.assign(static_cast<std::size_t>(nat), {});
+  if (want) derivs.assign(static_cast<std::size_t>(nat), Atom_Derivs{});
   const bool elec = electrons(n, ph);
   double A = 0, B = 0, A2 = 0, B2 = 0;
   for (int a = 0; a < nat; ++a) {
@@ -156,6 +186,7 @@ void kernel(int n, int r, int ph, int nsym, int nat, int off, int cen, const Rea
     const auto& atom = tables::Atom_Tables(k);
     const auto& P = atom.Value;
     Atom_Sums& S = atoms[static_cast<std::size_t>(a)];
+    Atom_Derivs* Dp = want ? &derivs[static_cast<std::size_t>(a)] : nullptr;
     const int j = tables::Scattering_Tables.Atom_Species(k, n);
     if (j >= 1) {
       const Species_Factor sf = species_factor(n, j, s2);
@@ -168,7 +199,7 @@ void kernel(int n, int r, int ph, int nsym, int nat, int off, int cen, const Rea
     const double b[6] = {P[13], P[14], P[15], P[16], P[17], P[18]};
     const int nki = std::clamp(atom.Nki, 0, tables::Max_Fourier_Terms);
     struct Wave {
-      int d = 0, slot = 0;
+      int d = 0, slot = 0, v = 0;
       std::array<double, 3> k{}, R{}, I{};
       double ph = 0, ksum = 0;
     };
@@ -180,7 +211,8 @@ void kernel(int n, int r, int ph, int nsym, int nat, int off, int cen, const Rea
       Wave& W = waves[static_cast<std::size_t>(nw++)];
       W.d = d;
       W.slot = 19 + 7 * (w - 1);
-      W.k = vector_of(ph, atom.Dvek[static_cast<std::size_t>(w)]);
+      W.v = std::clamp(atom.Dvek[static_cast<std::size_t>(w)], 0, nvec);
+      W.k = vector_of(ph, W.v);
       for (int c = 0; c < 3; ++c) {
         W.R[static_cast<std::size_t>(c)] = P[static_cast<std::size_t>(W.slot + c)];
         W.I[static_cast<std::size_t>(c)] = P[static_cast<std::size_t>(W.slot + 3 + c)];
@@ -196,71 +228,78 @@ void kernel(int n, int r, int ph, int nsym, int nat, int off, int cen, const Rea
       if (aniso)
         T = std::exp(-(b[0] * w.p6[0] + b[1] * w.p6[1] + b[2] * w.p6[2] + b[3] * w.p6[3] + b[4] * w.p6[4] + b[5] * w.p6[5]));
       const double c0 = T * norm;
-      for (int l1 = 0; l1 < N[0]; ++l1)
-        for (int l2 = 0; l2 < N[1]; ++l2)
-          for (int l3 = 0; l3 < N[2]; ++l3) {
-            const double hL = Two_Pi * (h[0] * l1 + h[1] * l2 + h[2] * l3);
-            // The copy and, for a centric phase, its partner: sign +1 / -1.
-            for (int part = 0; part < (pairs ? 2 : 1); ++part) {
-              const double sg = part == 0 ? 1.0 : -1.0;
-              double delta = 0;
-              struct Term {
-                double ca, sa, cat, sat, U1, U2;
-              };
-              std::array<Term, tables::Max_Fourier_Terms> t{};
-              for (int q = 0; q < nw; ++q) {
-                const Wave& W = waves[static_cast<std::size_t>(q)];
-                const auto dd = static_cast<std::size_t>(W.d);
-                const double theta = Two_Pi * (W.ph + w.phase[dd] - (part == 0 ? 0.0 : W.ksum));
-                const double alpha = Two_Pi * (W.k[0] * l1 + W.k[1] * l2 + W.k[2] * l3);
-                const double ct = std::cos(theta), st = std::sin(theta);
-                double U1 = 0, U2 = 0;
-                for (int c = 0; c < 3; ++c) {
-                  const double g = sg * w.hd[dd][static_cast<std::size_t>(c)] / abc[c];
-                  U1 += g * (W.R[static_cast<std::size_t>(c)] * ct + W.I[static_cast<std::size_t>(c)] * st);
-                  U2 += g * (W.I[static_cast<std::size_t>(c)] * ct - W.R[static_cast<std::size_t>(c)] * st);
-                }
-                Term& tt = t[static_cast<std::size_t>(q)];
-                tt.ca = std::cos(alpha), tt.sa = std::sin(alpha);
-                tt.cat = std::cos(alpha + theta), tt.sat = std::sin(alpha + theta);
-                tt.U1 = U1, tt.U2 = U2;
-                delta += Two_Pi * (U1 * tt.ca + U2 * tt.sa);
-              }
-              const double Phi = hL + sg * phi0 + delta;
-              const double cphi = std::cos(Phi), sphi = std::sin(Phi);
-              S.Aj += c0 * cphi;
-              S.Bj += c0 * sphi;
-              if (!want) continue;
-              // d(A_j, B_j) = c0 (-sin, cos) dPhi; betas through T.
-              const double da = -c0 * sphi, db = c0 * cphi;
-              for (int c = 0; c < 3; ++c) {
-                const double dphi = sg * Two_Pi * w.hp[c];
-                S.dA[static_cast<std::size_t>(1 + c)] += da * dphi;
-                S.dB[static_cast<std::size_t>(1 + c)] += db * dphi;
-              }
-              if (aniso)
-                for (int q = 0; q < 6; ++q) {
-                  S.dA[static_cast<std::size_t>(13 + q)] -= w.p6[q] * c0 * cphi;
-                  S.dB[static_cast<std::size_t>(13 + q)] -= w.p6[q] * c0 * sphi;
-                }
-              for (int q = 0; q < nw; ++q) {
-                const Wave& W = waves[static_cast<std::size_t>(q)];
-                const Term& tt = t[static_cast<std::size_t>(q)];
-                const auto dd = static_cast<std::size_t>(W.d);
-                for (int c = 0; c < 3; ++c) {
-                  const double g = Two_Pi * sg * w.hd[dd][static_cast<std::size_t>(c)] / abc[c];
-                  const auto sr = static_cast<std::size_t>(W.slot + c), si = static_cast<std::size_t>(W.slot + 3 + c);
-                  S.dA[sr] += da * g * tt.cat;
-                  S.dB[sr] += db * g * tt.cat;
-                  S.dA[si] += da * g * tt.sat;
-                  S.dB[si] += db * g * tt.sat;
-                }
-                const double dph = Two_Pi * Two_Pi * (tt.U2 * tt.ca - tt.U1 * tt.sa);
-                S.dA[static_cast<std::size_t>(W.slot + 6)] += da * dph;
-                S.dB[static_cast<std::size_t>(W.slot + 6)] += db * dph;
-              }
-            }
+      // Per wave and part (the copy, then its partner): what does not depend
+      // on the cell: cos and sin of theta, U1, U2 and the HD / a terms.
+      struct Wave_Op {
+        double ct, st, U1, U2, g[3];
+      };
+      std::array<std::array<Wave_Op, tables::Max_Fourier_Terms>, 2> wo;
+      for (int part = 0; part < (pairs ? 2 : 1); ++part) {
+        const double sg = part == 0 ? 1.0 : -1.0;
+        for (int q = 0; q < nw; ++q) {
+          const Wave& W = waves[static_cast<std::size_t>(q)];
+          const auto dd = static_cast<std::size_t>(W.d);
+          Wave_Op& z = wo[static_cast<std::size_t>(part)][static_cast<std::size_t>(q)];
+          const double theta = Two_Pi * (W.ph + w.phase[dd] - (part == 0 ? 0.0 : W.ksum));
+          sin_cos(theta, z.st, z.ct);
+          z.U1 = z.U2 = 0;
+          for (int c = 0; c < 3; ++c) {
+            const auto cc = static_cast<std::size_t>(c);
+            z.g[c] = sg * w.hd[dd][cc] / abc[c];
+            z.U1 += z.g[c] * (W.R[cc] * z.ct + W.I[cc] * z.st);
+            z.U2 += z.g[c] * (W.I[cc] * z.ct - W.R[cc] * z.st);
           }
+        }
+      }
+      for (int cell = 0; cell < ncell; ++cell) {
+        const Cell_Term& L = cells[static_cast<std::size_t>(cell)];
+        for (int part = 0; part < (pairs ? 2 : 1); ++part) {
+          const double sg = part == 0 ? 1.0 : -1.0;
+          const auto& zs = wo[static_cast<std::size_t>(part)];
+          double delta = 0;
+          for (int q = 0; q < nw; ++q) {
+            const auto v = static_cast<std::size_t>(waves[static_cast<std::size_t>(q)].v);
+            const Wave_Op& z = zs[static_cast<std::size_t>(q)];
+            delta += z.U1 * L.ca[v] + z.U2 * L.sa[v];
+          }
+          const double Phi = L.hL + sg * phi0 + Two_Pi * delta;
+          double sphi, cphi;
+          sin_cos(Phi, sphi, cphi);
+          S.Aj += c0 * cphi;
+          S.Bj += c0 * sphi;
+          if (Dp == nullptr) continue;
+          Atom_Derivs& Sd = *Dp;
+          // d(A_j, B_j) = c0 (-sin, cos) dPhi; betas through T.
+          const double da = -c0 * sphi, db = c0 * cphi;
+          for (int c = 0; c < 3; ++c) {
+            const double dphi = sg * Two_Pi * w.hp[c];
+            Sd.dA[static_cast<std::size_t>(1 + c)] += da * dphi;
+            Sd.dB[static_cast<std::size_t>(1 + c)] += db * dphi;
+          }
+          if (aniso)
+            for (int q = 0; q < 6; ++q) {
+              Sd.dA[static_cast<std::size_t>(13 + q)] -= w.p6[q] * c0 * cphi;
+              Sd.dB[static_cast<std::size_t>(13 + q)] -= w.p6[q] * c0 * sphi;
+            }
+          for (int q = 0; q < nw; ++q) {
+            const Wave& W = waves[static_cast<std::size_t>(q)];
+            const Wave_Op& z = zs[static_cast<std::size_t>(q)];
+            const auto v = static_cast<std::size_t>(W.v);
+            const double cat = L.ca[v] * z.ct - L.sa[v] * z.st, sat = L.sa[v] * z.ct + L.ca[v] * z.st;
+            for (int c = 0; c < 3; ++c) {
+              const double g = Two_Pi * z.g[c];
+              const auto sr = static_cast<std::size_t>(W.slot + c), si = static_cast<std::size_t>(W.slot + 3 + c);
+              Sd.dA[sr] += da * g * cat;
+              Sd.dB[sr] += db * g * cat;
+              Sd.dA[si] += da * g * sat;
+              Sd.dB[si] += db * g * sat;
+            }
+            const double dph = Two_Pi * Two_Pi * (z.U2 * L.ca[v] - z.U1 * L.sa[v]);
+            Sd.dA[static_cast<std::size_t>(W.slot + 6)] += da * dph;
+            Sd.dB[static_cast<std::size_t>(W.slot + 6)] += db * dph;
+          }
+        }
+      }
     }
     const double wj = S.occ * S.dw;
     A += S.f * wj * S.Aj;
@@ -294,6 +333,7 @@ void kernel(int n, int r, int ph, int nsym, int nat, int off, int cen, const Rea
   for (int a = 0; a < nat; ++a) {
     const auto& atom = tables::Atom_Tables(off + a + 1);
     const Atom_Sums& S = atoms[static_cast<std::size_t>(a)];
+    const Atom_Derivs& Sd = derivs[static_cast<std::size_t>(a)];
     // dF2 = cA dA_j + cB dB_j per unit weight of the atom.
     double cA, cB;
     if (bijvoet) {
@@ -311,7 +351,7 @@ void kernel(int n, int r, int ph, int nsym, int nat, int off, int cen, const Rea
     for (int q = 1; q <= last; ++q) {
       if (q >= 4 && q <= 12) continue;
       if (atom.Number[static_cast<std::size_t>(q)] == 0) continue;
-      slot(q, wj * (cA * S.dA[static_cast<std::size_t>(q)] + cB * S.dB[static_cast<std::size_t>(q)]));
+      slot(q, wj * (cA * Sd.dA[static_cast<std::size_t>(q)] + cB * Sd.dB[static_cast<std::size_t>(q)]));
     }
     if (atom.Number[4] != 0) slot(4, -s2 * wj * (cA * S.Aj + cB * S.Bj));
     // Occ: at unit occupancy, so that a refined 0 keeps its derivative.
