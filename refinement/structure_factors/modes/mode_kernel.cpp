@@ -124,6 +124,10 @@ void Mode_Phase_Kernel(int n, int i, int p, const float h[3], float s2, float& F
   Calc_SF_Jbt6(n, i, p, sym.Nsym, tables::Phase_Tables(p).Nat, off, sym.Cen, h, s2, F2);
 }
 
+void Prepare_Mode_Positions(int ph, int nat, int off) {
+  if (valid_phase(ph)) prepare(ph, clamp_atoms(nat, off), off);
+}
+
 std::array<float, 3> Mode_Position(int k) {
   if (k < 1 || k > tables::Max_Atoms) return {0.0f, 0.0f, 0.0f};
   const float* p = &state.xyz[3 * static_cast<std::size_t>(k)];

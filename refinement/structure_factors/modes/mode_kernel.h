@@ -38,6 +38,10 @@ void Mode_Phase_Kernel(int n, int i, int p, const float h[3], float s2, float& F
 std::array<float, 3> Mode_Position(int k);
 const std::vector<std::pair<int, std::array<float, 3>>>& Mode_Position_Derivs(int k);
 
+// Builds the shifted positions of phase ph (atoms off+1..off+nat) unless
+// they are ready for this cycle.
+void Prepare_Mode_Positions(int ph, int nat, int off);
+
 // The per-phase ready flag; the cycle driver and the searches clear it.
 bool Phase_Modes_Ready(int p);
 void Clear_Phase_Modes_Ready(int p);
