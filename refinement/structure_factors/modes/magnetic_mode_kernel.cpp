@@ -11,6 +11,7 @@
 #include "refinement/structure_factors/modes/mode_kernel.h"
 #include "refinement/structure_factors/scattering_coeffs.h"
 #include "refinement/tables/job_controls.h"
+#include "refinement/tables/cycle_results_tables.h"
 #include "refinement/tables/job_tables.h"
 #include "refinement/tables/mode_tables.h"
 #include "refinement/tables/phase_symmetry_tables.h"
@@ -30,6 +31,8 @@ std::array<const magnetic::Magnetic_Space_Group_Type*, tables::Max_Phases + 1> g
 struct Moment {
   V3 m{};
   std::vector<std::pair<int, V3>> d;  // (magnetic amplitude slot j, dm/dA_j)
+  bool spherical = false;             // item 12 above 1: items 6-8 are Rm, Rphi, Rtheta
+  std::array<V3, 3> jac{};            // dm/d(Rm, Rphi, Rtheta)
 };
 struct Moment_State {
   std::vector<Moment> atoms = std::vector<Moment>(tables::Max_Atoms + 1);
@@ -54,6 +57,29 @@ void prepare_moments(int ph, int nat, int off, const V3& abc) {
     Moment& M = moments.atoms[static_cast<std::size_t>(k)];
     M.d.clear();
     for (int c = 0; c < 3; ++c) M.m[static_cast<std::size_t>(c)] = atom.Value[static_cast<std::size_t>(6 + c)];
+    M.spherical = magnetic_atom(atom) && atom.Value[12] > 1.0f;
+    if (M.spherical) {
+      // Rm along (Rphi, Rtheta) of the Cartesian frame, to components along
+      // the cell axes: the Cartesian-to-crystal matrix, times a, b, c.
+      const auto& oc = tables::Phase_Matrix_Tables[p].Orth_Cr_Copy;
+      const double deg = 0.017453292, rm = atom.Value[6];
+      const double ph_ = atom.Value[7] * deg, th = atom.Value[8] * deg;
+      const V3 u{std::sin(th) * std::cos(ph_), std::sin(th) * std::sin(ph_), std::cos(th)};
+      const V3 du_phi{-std::sin(th) * std::sin(ph_) * deg, std::sin(th) * std::cos(ph_) * deg, 0.0};
+      const V3 du_th{std::cos(th) * std::cos(ph_) * deg, std::cos(th) * std::sin(ph_) * deg, -std::sin(th) * deg};
+      auto axial = [&](const V3& v, double scale) {
+        V3 out{};
+        for (int c = 0; c < 3; ++c) {
+          double x = 0;
+          for (int j = 0; j < 3; ++j) x += oc[static_cast<std::size_t>(c)][static_cast<std::size_t>(j)] * v[static_cast<std::size_t>(j)];
+          out[static_cast<std::size_t>(c)] = scale * x * abc[static_cast<std::size_t>(c)];
+        }
+        return out;
+      };
+      M.m = axial(u, rm);
+      M.jac = {axial(u, 1.0), axial(du_phi, rm), axial(du_th, rm)};
+      continue;
+    }
     if (!magnetic_atom(atom)) continue;
     for (int v = 1; v <= nv; ++v) {
       const auto& vec = tables::Mode_Tables.Magnetic_Polarisation_Vectors(v, ph);
@@ -395,12 +421,15 @@ void kernel(int n, int r, int ph, int nat, int off, int cen, const float h_in[3]
         if (atom.Number[static_cast<std::size_t>(13 + q)] != 0)
           slot(13 + q, w * (cA * W.dAb[static_cast<std::size_t>(q)] + cB * W.dBb[static_cast<std::size_t>(q)]));
     if (!W.mag) continue;
+    V3 dm_all{};
     for (int kk = 0; kk < 3; ++kk) {
       double d = 0;
       for (int i = 0; i < 3; ++i)
         d += W.occ * W.p1 * abc[static_cast<std::size_t>(i)] / abc[static_cast<std::size_t>(kk)] *
              (GR[static_cast<std::size_t>(i)] * W.C[static_cast<std::size_t>(i)][static_cast<std::size_t>(kk)] +
               GI[static_cast<std::size_t>(i)] * W.S[static_cast<std::size_t>(i)][static_cast<std::size_t>(kk)]);
+      dm_all[static_cast<std::size_t>(kk)] = d;
+      if (mom.spherical) continue;
       if (atom.Number[static_cast<std::size_t>(6 + kk)] != 0) {
         slot(6 + kk, d);
       } else {
@@ -409,6 +438,11 @@ void kernel(int n, int r, int ph, int nat, int off, int cen, const float h_in[3]
                                           float(dm[static_cast<std::size_t>(kk)] * d));
       }
     }
+    if (mom.spherical)
+      for (int q = 0; q < 3; ++q)
+        if (atom.Number[static_cast<std::size_t>(6 + q)] != 0)
+          slot(6 + q, dm_all[0] * mom.jac[static_cast<std::size_t>(q)][0] + dm_all[1] * mom.jac[static_cast<std::size_t>(q)][1] +
+                          dm_all[2] * mom.jac[static_cast<std::size_t>(q)][2]);
   }
 }
 

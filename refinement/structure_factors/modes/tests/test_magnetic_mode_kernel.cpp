@@ -17,6 +17,7 @@
 #include "refinement/structure_factors/modes/magnetic_mode_kernel.h"
 #include "refinement/structure_factors/modes/mode_kernel.h"
 #include "refinement/structure_factors/tests/sf_fixture.h"
+#include "refinement/tables/cycle_results_tables.h"
 #include "refinement/tables/job_controls.h"
 #include "refinement/tables/mode_tables.h"
 #include "refinement/tables/phase_symmetry_tables.h"
@@ -130,6 +131,13 @@ double magnetic_reference(const Ref_Reflection& r, const std::array<double, 9>* 
   for (int k : {1, 4}) {
     const auto& at = tables::Atom_Tables(k);
     double m[3] = {at.Value[6], at.Value[7], at.Value[8]};
+    if (at.Value[12] > 1.0f) {  // Rm, Rphi, Rtheta in the frame of Ac (x along a)
+      const double d = 0.017453292, rm = at.Value[6], f = at.Value[7] * d, th = at.Value[8] * d;
+      const double cart[3] = {rm * std::sin(th) * std::cos(f), rm * std::sin(th) * std::sin(f), rm * std::cos(th)};
+      // lattice components: Ac^-1 cart (Ac upper triangular here)
+      const double l3 = cart[2] / Ac[2][2], l2 = cart[1] / Ac[1][1], l1 = (cart[0] - Ac[0][2] * l3) / Ac[0][0];
+      m[0] = l1 * abc[0], m[1] = l2 * abc[1], m[2] = l3 * abc[2];
+    }
     if (k == 1) {
       const double v[3] = {0.1, 0.0, 0.05};
       for (int q = 0; q < 3; ++q) m[q] += 1.5 * v[q] * abc[q];
@@ -296,6 +304,58 @@ TEST(MagneticModeKernel, DerivativesEqualCentralDifferences) {
     }
   }
   EXPECT_GE(done, 5);
+}
+
+// Ga1 with a spherical moment (item 12 above 1): its value against the
+// Cartesian sums, the derivatives of Rm, Rphi and Rtheta against differences.
+TEST(MagneticModeKernel, SphericalMoments) {
+  const auto& s = structures()[1];
+  auto setup = [&](int moved, double d) {
+    load();
+    auto& ga = tables::Atom_Tables(4);
+    ga.Value[12] = 2.0f;
+    ga.Value[6] = 2.0f, ga.Value[7] = 30.0f, ga.Value[8] = 60.0f;
+    // The Cartesian-to-crystal matrix of the cell, x along a.
+    const double a = 6.5, b = 7.8, c = 9.1, be = 103.2 * 0.017453292519943295;
+    auto& oc = tables::Phase_Matrix_Tables[1].Orth_Cr_Copy;
+    oc = {};
+    oc[0][0] = float(1 / a), oc[0][2] = float(-std::cos(be) / (a * std::sin(be)));
+    oc[1][1] = float(1 / b);
+    oc[2][2] = float(1 / (c * std::sin(be)));
+    for (int q = 0; q < 3; ++q) {
+      ga.Number[std::size_t(6 + q)] = q + 1;
+      ga.Code[std::size_t(6 + q)] = 1.0f;
+    }
+    tables::Job_Controls.Number_Of_Refined_Parameters = 3;
+    if (moved >= 1) ga.Value[std::size_t(5 + moved)] += float(d);
+  };
+  const double step[4] = {0, 1e-2, 0.05, 0.05};
+  double topm = 0;
+  setup(0, 0);
+  for (const auto& r : s.refl) topm = std::max(topm, magnetic_reference(r));
+  int done = 0;
+  for (std::size_t i = 0; i < s.refl.size(); i += 4) {
+    const auto& r = s.refl[i];
+    setup(0, 0);
+    auto& D = dimensions::Refinement_Arrays.DERIV;
+    for (int L = 1; L <= 3; ++L) D(L) = 0;
+    float nuc = 0, mag = 0;
+    run(r, int(i) + 1, nuc, mag);
+    EXPECT_NEAR(mag, magnetic_reference(r), 2e-5 * topm) << i;
+    if (mag < 1e-2f * float(topm) || done >= 8) continue;
+    ++done;
+    double an[4] = {0, D(1), D(2), D(3)};
+    for (int L = 1; L <= 3; ++L) {
+      float n1, m1, n2, m2;
+      setup(L, step[L]);
+      run(r, int(i) + 1, n1, m1);
+      setup(L, -step[L]);
+      run(r, int(i) + 1, n2, m2);
+      const double fd = ((double(n1) + m1) - (double(n2) + m2)) / (2 * step[L]);
+      EXPECT_NEAR(an[L], fd, 5e-3 * std::max(std::fabs(fd), 1e-3 * double(mag))) << "L " << L << " refl " << i;
+    }
+  }
+  EXPECT_GE(done, 4);
 }
 
 TEST(MagneticModeKernel, GroupsAbove384OperatorsAreRefused) {
