@@ -26,7 +26,7 @@ constexpr int Max_Group_Operators = 384;
 using M3 = std::array<std::array<double, 3>, 3>;
 using V3 = std::array<double, 3>;
 
-std::array<const magnetic::Magnetic_Space_Group_Type*, tables::Max_Phases + 1> groups{};
+thread_local std::array<const magnetic::Magnetic_Space_Group_Type*, tables::Max_Phases + 1> groups{};
 
 struct Moment {
   V3 m{};

@@ -19,8 +19,8 @@
 
 namespace qv::modes {
 
-// The group of phase p (nullptr: none). Refused (false, none kept) above
-// 384 operators. The record must outlive its use.
+// The group of phase p for this thread (nullptr: none). Refused (false,
+// none kept) above 384 operators. The record must outlive its use.
 bool Set_Phase_Magnetic_Group(int p, const magnetic::Magnetic_Space_Group_Type* group);
 
 // A domain: P in column order (P(i,j) at [(j-1)*3 + i-1]); the translation
