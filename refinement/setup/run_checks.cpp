@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "refinement/tables/job_controls.h"
 #include "refinement/tables/job_tables.h"
 #include "refinement/tables/phase_line_tables.h"
+#include "refinement/tables/phase_tables.h"
 #include "refinement/tables/run_state.h"
 
 namespace qv::setup {
@@ -141,6 +143,10 @@ void Check_Profile_Models(int n) {
   for (int p = 1; p <= nph; ++p) {
     if (tables::Phase_Pattern_Tables(p, n).Contribution == 0) continue;
     if (!reflections::Check_March_Dollase(p, n, why) || !cycle::Check_Shift_Model(p, n, why)) stop(why);
+    // The time-of-flight reflections have no modulated-structure case.
+    if (tables::Pattern_Tables(n).Uni == 1 && std::abs(tables::Phase_Tables(p).Jbt) == 15)
+      stop(runtime::Format_Text("(a,i3,a,i3)", {" => Phase", p,
+                                                ": a modulated structure (Jbt +-15) in a time-of-flight pattern; pattern", n}));
   }
 }
 

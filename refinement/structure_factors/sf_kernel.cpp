@@ -288,7 +288,8 @@ void combine_base(const Row_Args& a, float out[4]) { combine_body(a, out); }
 // atom's Biso. Returns the number of rows; the other
 // atoms are listed in w.others, n_others of them.
 template <class Real>
-int sort_atoms(Work<Real>& w, int n, int count, int nat, int off, bool want, int& n_others) {
+int sort_atoms(Work<Real>& w, int n, int count, int nat, int off, bool want, int& n_others,
+               const Shifted_Positions* sp) {
   w.size_fast(0, nat);
   int rows = 0, others = 0;
   const bool objects = Object_Form_Factor != nullptr;
@@ -323,9 +324,10 @@ int sort_atoms(Work<Real>& w, int n, int count, int nat, int off, bool want, int
     row_atom[r] = a;
     row_j[r] = (j >= 1) & (j <= count) ? j : 0;
     row_occ[r] = P[5];
-    X[r] = position_turns(P[1]);
-    Y[r] = position_turns(P[2]);
-    Z[r] = position_turns(P[3]);
+    const float* xyz = sp != nullptr ? sp->xyz + 3 * a : &P[1];
+    X[r] = position_turns(xyz[0]);
+    Y[r] = position_turns(xyz[1]);
+    Z[r] = position_turns(xyz[2]);
   }
   for (int a = nat; a % 8 != 0; ++a) biso[a] = 0.0f;
   n_others = others;
@@ -376,7 +378,7 @@ void combine_rows(const Work<float>& w, int rows, float out[4]) {
 
 template <class Real, class Sink>
 void kernel(int n, int r, int ph, int nsym, int nat, int off, int cen, const Real h[3], Real s2, Real& F2,
-            Real& A_out, Real& B_out, bool store, Sink&& add) {
+            Real& A_out, Real& B_out, bool store, Sink&& add, const Shifted_Positions* sp = nullptr) {
   static thread_local Work<Real> w;
   auto& phase = tables::Phase_Tables(ph);
   const auto& pp = tables::Phase_Pattern_Tables(ph, n);
@@ -428,7 +430,7 @@ void kernel(int n, int r, int ph, int nsym, int nat, int off, int cen, const Rea
     int rows = 0, n_others = nat;
     if constexpr (sizeof(Real) == 4) {
       w.atom_e8 = static_cast<std::size_t>((4 * count + 7) / 8 * 8);
-      rows = sort_atoms(w, n, count, nat, off, want, n_others);
+      rows = sort_atoms(w, n, count, nat, off, want, n_others, sp);
       for (int j = 1; j <= count; ++j) {
         const auto& q = Scattering_Tables(j, n).Coeff;
         float* e = &w.e8[4 * static_cast<std::size_t>(j - 1)];
@@ -497,7 +499,7 @@ void kernel(int n, int r, int ph, int nsym, int nat, int off, int cen, const Rea
       aw.g = g;
       aw.Occ = Real(P[5]);
       aw.Tiso = Tiso;
-      aw.pos = want && any_refined(atom, 1, 3);
+      aw.pos = want && (any_refined(atom, 1, 3) || (sp != nullptr && sp->moved[a] != 0));
       aw.beta = want && atom.N_t >= 2 && any_refined(atom, 13, 18);
       aw.obj = want && object && atom.N_t >= 2 && any_refined(atom, 19, 64);
       aw.object_at = -1;
@@ -506,7 +508,8 @@ void kernel(int n, int r, int ph, int nsym, int nat, int off, int cen, const Rea
         o1 = std::max(atom.In, 1) - 1;
         o2 = std::min(atom.Fin, nsym) - 1;
       }
-      const Real x = Real(P[1]), y = Real(P[2]), z = Real(P[3]);
+      const float* xyz = sp != nullptr ? sp->xyz + 3 * a : &P[1];
+      const Real x = Real(xyz[0]), y = Real(xyz[1]), z = Real(xyz[2]);
       const Real b[6] = {Real(P[13]), Real(P[14]), Real(P[15]), Real(P[16]), Real(P[17]), Real(P[18])};
       const bool aniso = b[0] != 0 || b[1] != 0 || b[2] != 0 || b[3] != 0 || b[4] != 0 || b[5] != 0;
       if (row >= 0) o2 = o1 - 1;  // summed already
@@ -699,8 +702,13 @@ void kernel(int n, int r, int ph, int nsym, int nat, int off, int cen, const Rea
       add(atom.Number[static_cast<std::size_t>(i)], atom.Code[static_cast<std::size_t>(i)], M2 * d);
     };
     if (aw.pos)
-      for (int i = 0; i < 3; ++i)
-        slot(i + 1, two_pi * (-wAc * aw.Qp[0][i] - wAci * aw.Qp[1][i] + wBs * aw.Qp[2][i] + wBsi * aw.Qp[3][i]));
+      for (int i = 0; i < 3; ++i) {
+        const Real d = two_pi * (-wAc * aw.Qp[0][i] - wAci * aw.Qp[1][i] + wBs * aw.Qp[2][i] + wBsi * aw.Qp[3][i]);
+        if (atom.Number[static_cast<std::size_t>(i + 1)] != 0)
+          slot(i + 1, d);
+        else if (sp != nullptr && sp->moved[a] != 0)
+          sp->sink(sp->context, a, i, double(M2 * d));
+      }
     // Through OT = Occ Tiso: dF2u/dOT = f Xf + g Xg.
     const Real E = aw.f * (cS1 * aw.Ac + cS2 * aw.Bsi + cT3 * aw.Bs + cT4 * aw.Aci) +
                    aw.g * (cS4 * aw.Aci + cS3 * aw.Bs + cT1 * aw.Ac + cT2 * aw.Bsi);
@@ -732,6 +740,25 @@ void Calc_SF_Jbt0(int n, int r, int ph, int nsym, int nat, int off, int cen, con
   float A = 0, B = 0;
   kernel<float>(n, r, ph, nsym, nat, off, cen, h, s2, F2, A, B, true,
                 [](int L, float m, float d) { dimensions::add_slot_derivative(L, m, d); });
+}
+
+void Calc_SF_Jbt0_Shifted(const Shifted_Positions& positions, int n, int r, int ph, int nsym, int nat, int off,
+                          int cen, const float h[3], float s2, float& F2) {
+  float A = 0, B = 0;
+  kernel<float>(
+      n, r, ph, nsym, nat, off, cen, h, s2, F2, A, B, true,
+      [](int L, float m, float d) { dimensions::add_slot_derivative(L, m, d); }, &positions);
+}
+
+void Calc_SF_Jbt0_Double_Shifted(const Shifted_Positions& positions, int n, int r, int ph, int nsym, int nat, int off,
+                                 int cen, const double h[3], double s2, double& F2, std::vector<double>& deriv) {
+  double A = 0, B = 0;
+  kernel<double>(
+      n, r, ph, nsym, nat, off, cen, h, s2, F2, A, B, false,
+      [&](int L, float m, double d) {
+        if (L > 0 && static_cast<std::size_t>(L) < deriv.size()) deriv[static_cast<std::size_t>(L)] += double(m) * d;
+      },
+      &positions);
 }
 
 void Calc_SF_Jbt0_Double(int n, int r, int ph, int nsym, int nat, int off, int cen, const double h[3],

@@ -34,4 +34,24 @@ bool Use_AVX2_Kernel(bool on);
 void Calc_SF_Jbt0_Double(int n, int r, int ph, int nsym, int nat, int off, int cen, const double h[3],
                          double s2, double& F2, double& A, double& B, std::vector<double>& deriv);
 
+// Positions that replace the atoms' slots 1..3: atom a of the phase
+// (0-based) at xyz[3a..3a+2]. When moved[a] is not 0 the position depends on
+// refined parameters other than the atom's own coordinates: for each of its
+// coordinates k (0..2) without a refined-parameter number, dF2/dx_k (no
+// multiplier applied) goes to sink(context, a, k, value).
+struct Shifted_Positions {
+  const float* xyz = nullptr;
+  const unsigned char* moved = nullptr;
+  void (*sink)(void* context, int atom, int coordinate, double dF2) = nullptr;
+  void* context = nullptr;
+};
+
+// Calc_SF_Jbt0 with the positions of `positions`; everything else (species,
+// objects, betas, sums, stores, derivatives of the other slots) unchanged.
+void Calc_SF_Jbt0_Shifted(const Shifted_Positions& positions, int n, int r, int ph, int nsym, int nat, int off,
+                          int cen, const float h[3], float s2, float& F2);
+// Its double-precision form, as Calc_SF_Jbt0_Double.
+void Calc_SF_Jbt0_Double_Shifted(const Shifted_Positions& positions, int n, int r, int ph, int nsym, int nat, int off,
+                                 int cen, const double h[3], double s2, double& F2, std::vector<double>& deriv);
+
 }  // namespace qv::structure_factors

@@ -10,6 +10,7 @@
 #include "refinement/setup/names/param_names.h"
 #include "refinement/tables/job_controls.h"
 #include "refinement/tables/job_tables.h"
+#include "refinement/tables/mode_tables.h"
 #include "refinement/tables/phase_line_tables.h"
 #include "refinement/tables/phase_tables.h"
 #include "refinement/tables/run_state.h"
@@ -166,10 +167,10 @@ int reflection_slot(std::string_view head, int phase) {
 
 int further_slot(std::string_view head, int phase) {
   const auto& ph = Phase_Tables(phase);
-  const auto& tls = tables::Phase_Line_Tables(phase).TLS_Names;
-  for (int t = 1; t <= ph.Furth && static_cast<std::size_t>(t) < tls.size(); ++t) {
+  for (int t = 1; t <= ph.Furth; ++t) {
     std::string f;
-    for (char c : tls[static_cast<std::size_t>(t)].view())
+    const auto name = tables::Further_Parameter_Name(phase, t);
+    for (char c : name.view())
       if (c != ' ') f += c;
     if (!f.empty() && upper(f) == head) return tables::Further_Slot_Base + t;
   }

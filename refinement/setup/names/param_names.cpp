@@ -13,6 +13,7 @@
 #include "refinement/setup/names/param_numbers.h"
 #include "refinement/tables/job_controls.h"
 #include "refinement/tables/job_tables.h"
+#include "refinement/tables/mode_tables.h"
 #include "refinement/tables/phase_line_tables.h"
 #include "refinement/tables/phase_tables.h"
 #include "refinement/tables/run_state.h"
@@ -179,9 +180,7 @@ void Profile_Param_Name(int phase, int slot, int pattern, Text_Ref name) {
   if (slot >= 98) {
     if (slot <= further_end) {
       if (ph.Furth < 1) return;
-      const auto& tls = tables::Phase_Line_Tables(phase).TLS_Names;
-      const auto j = static_cast<std::size_t>(slot - tables::Further_Slot_Base);
-      const std::string further = j < tls.size() ? std::string(tls[j].trimmed()) : std::string();
+      const std::string further(tables::Further_Parameter_Name(phase, slot - tables::Further_Slot_Base).trimmed());
       return place_joined(name, further + S);
     }
     if (pp.Nsp_Ref < 1) return;

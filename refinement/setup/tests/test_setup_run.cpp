@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "library/spacegroups/set_spacegroup.h"
+#include "refinement/setup/mode_kernels_setup.h"
 #include "refinement/setup/observed_step.h"
 #include "refinement/setup/reflections.h"
 #include "refinement/setup/run_checks.h"
@@ -341,6 +342,16 @@ TEST_F(RunChecks, ProfileModelsTheCyclesCannotComputeStop) {
   tables::Phase_Pattern_Tables(1, 1).Npr = 5;
   EXPECT_EQ(stop_text([] { setup::Check_Profile_Models(1); }),
             " => Phase  1: profile function 5 has no shape for time-of-flight data; pattern  1");
+  // A modulated structure, computable for constant wavelengths only.
+  setup::Register_Mode_Kernels();
+  ph.Jbt = -15;
+  tables::Phase_Pattern_Tables(1, 1).Npr = 9;
+  EXPECT_EQ(stop_text([] { setup::Check_Profile_Models(1); }),
+            " => Phase  1: a modulated structure (Jbt +-15) in a time-of-flight pattern; pattern  1");
+  pat.Uni = 0;
+  tables::Phase_Pattern_Tables(1, 1).Npr = 7;
+  EXPECT_EQ(stop_text([] { setup::Check_Profile_Models(1); }), "");
+  ph.Jbt = 0;
   tables::Phase_Pattern_Tables(1, 1).Npr = 0;
   pat.Uni = 0;
   // Not contributing: nothing is checked.

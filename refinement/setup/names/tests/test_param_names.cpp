@@ -11,6 +11,7 @@
 #include "refinement/setup/names/names.h"
 #include "refinement/tables/job_controls.h"
 #include "refinement/tables/job_tables.h"
+#include "refinement/tables/mode_tables.h"
 #include "refinement/tables/phase_line_tables.h"
 #include "refinement/tables/phase_tables.h"
 #include "refinement/tables/run_state.h"
@@ -183,6 +184,12 @@ TEST_F(Names, FurtherAndSpecialReflectionSlots) {
   EXPECT_EQ(profile(12, 97 + 5 * 9 + 1, 12, 30), pad("DHG2_ref10_ph12_pat12", 30));
   tables::Phase_Pattern_Tables(1, 1).Nsp_Ref = 0;
   EXPECT_EQ(profile(1, 100, 1), pad(""));
+  // The amplitudes of a symmetry-mode phase take their A_MODES names.
+  tables::Reset_Mode_Tables();
+  ph.Jbt = 6;
+  tables::Mode_Tables(1).Mode_Amplitude_Names[1] = "GM4_1";
+  EXPECT_EQ(profile(1, 98, 1), pad("GM4_1_ph1_pat1"));
+  ph.Jbt = 0;
 }
 
 TEST_F(Names, GlobalNamesAndPairFormats) {
