@@ -8,6 +8,7 @@
 #include "library/spacegroups/rotation_tables.h"
 #include "refinement/dimensions/run_arrays.h"
 #include "refinement/dimensions/slot_derivative.h"
+#include "refinement/structure_factors/magnetic_sf/prepared_state.h"
 #include "refinement/structure_factors/scattering_coeffs.h"
 #include "refinement/tables/cycle_results_tables.h"
 #include "refinement/tables/job_controls.h"
@@ -818,6 +819,13 @@ void Clear_Magnetic_Prepared(int p) {
 }
 void Clear_Magnetic_Cost_Prepared(int p) {
   if (p >= 1 && p <= tables::Max_Phases) ++generation_cost[static_cast<std::size_t>(p)];
+}
+
+unsigned detail::Full_Generation(int p) {
+  return p >= 1 && p <= tables::Max_Phases ? generation_full[static_cast<std::size_t>(p)] : 0u;
+}
+unsigned detail::Cost_Generation(int p) {
+  return p >= 1 && p <= tables::Max_Phases ? generation_cost[static_cast<std::size_t>(p)] : 0u;
 }
 
 void Calc_SF_Jbt1(int n, int r, int p, int nsym, int nat, int off, int cen, const float h[3], float s2,
