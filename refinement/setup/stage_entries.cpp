@@ -32,8 +32,6 @@ void Flag_Fixed_Structures() {
   mark("Flag_Fixed_Structures");
   control_file::Flag_Fixed_Structures();
 }
-void List_Magnetic_Atom_Heading(int p) { mark("List_Magnetic_Atom_Heading", p); }
-void List_Magnetic_Atom_Tables(int p) { mark("List_Magnetic_Atom_Tables", p); }
 void List_Symmetry_Modes(int p) { mark("List_Symmetry_Modes", p); }
 
 namespace {

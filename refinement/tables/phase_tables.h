@@ -154,6 +154,9 @@ struct Phase_Parameters_Type {
 };
 
 // One atom of a phase; the atoms of the phases follow each other.
+// Fourier terms of an atom: six terms of seven slots fill slots 19 to 60.
+constexpr int Max_Displacement_Waves = 6;
+
 struct Atom_Entry {
   runtime::Fixed_Text<6> Label;  // "Atom"
   runtime::Fixed_Text<4> Typ;    // species, or SASH, MULT, DIPO, QUAD, HXAP, DISP
@@ -164,6 +167,9 @@ struct Atom_Entry {
   int Spc = 0;          // species index, or the atom's SASH or local-frame record
   int In = 0, Fin = 0;  // the operators the structure factor sums over (0: all)
   int Nki = 0;          // Fourier terms
+  // Per Fourier term h of a |Jbt| 15 atom (1..Max_Displacement_Waves): its
+  // integers Dep(h) and Dvek(h), kept beside the atom's own Mag and Vek.
+  std::array<int, Max_Displacement_Waves + 1> Dep{}, Dvek{};
   runtime::Fixed_Text<80> Atom_Comment;  // from the first "#" of the value line
   std::array<float, N_Atom_Slots + 1> Value{}, Code{};
   std::array<int, N_Atom_Slots + 1> Number{};
