@@ -98,7 +98,7 @@ def compute(fx, refl):
     FM = np.zeros(3, complex)
     for at in fx["atoms"]:
         x = np.array(at["x"], float)
-        if P is not None and mode != "T" and "t" in refl:
+        if P is not None and "t" in refl:
             x = P @ x + np.array(refl["t"], float)
         beta = np.array(at["beta"], float)
         Bm = np.array([[beta[0], beta[3], beta[4]], [beta[3], beta[1], beta[5]], [beta[4], beta[5], beta[2]]])
