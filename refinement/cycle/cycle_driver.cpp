@@ -24,6 +24,7 @@
 #include "refinement/run_services/run_messages.h"
 #include "refinement/run_services/sinks.h"
 #include "refinement/run_services/stop_request.h"
+#include "refinement/structure_factors/magnetic_sf/magnetic_kernels.h"
 #include "refinement/tables/cycle_results_tables.h"
 #include "refinement/tables/job_controls.h"
 #include "refinement/tables/job_tables.h"
@@ -238,6 +239,8 @@ void Run_LSQ_Cycles(int& status, int NPAR) {
 
   for (int c = 1; c <= ncy; ++c) {
     J.Current_Cycle = c;
+    // The magnetic kernels prepare their moments again from this cycle's values.
+    for (int p = 1; p <= std::clamp(J.Nph, 0, tables::Max_Phases); ++p) magnetic_sf::Clear_Magnetic_Prepared(p);
     msg("   ");
     msg_int(" ===================>>> CYCLE:", c);
     msg("   ");

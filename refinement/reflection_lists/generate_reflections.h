@@ -15,13 +15,13 @@
 #include <string_view>
 
 #include "library/magnetic/magnetic.h"
+#include "refinement/tables/phase_magnetic_groups.h"
 #include "refinement/tables/run_files_table.h"
 
 namespace qv::reflection_lists {
 
-// The Shubnikov group of each phase given by one. The control-file reader
-// refuses such phases in this build, so only tests fill it.
-inline std::array<std::optional<magnetic::Magnetic_Space_Group_Type>, tables::Max_Phases + 1> Phase_Magnetic_Group;
+// The Shubnikov group of each phase given by one: the run tables' own.
+inline auto& Phase_Magnetic_Group = tables::Phase_Magnetic_Groups;
 
 // Pattern n, phase c (its Irf for the pattern 0 or -1), capacity MaxREFLX.
 // The reflections follow those of phases 1..c-1 of the pattern; Nref of

@@ -22,6 +22,7 @@
 #include "refinement/setup/symmetry_listing.h"
 #include "refinement/tables/job_controls.h"
 #include "refinement/tables/phase_line_tables.h"
+#include "refinement/tables/phase_magnetic_groups.h"
 #include "refinement/tables/phase_symmetry_tables.h"
 #include "refinement/tables/phase_tables.h"
 
@@ -135,10 +136,30 @@ void refuse(int p, const Atom_Entry& a, const std::string& what) {
 
 }  // namespace
 
+void Set_Atom_Site(int p, int k, int i) { site_of(p, k, i); }
+void List_SASH_Block(int k) { sash_block(tables::Atom_Tables(k)); }
+
 void Check_Phase_Atoms(int p) {
   const auto& ph = tables::Phase_Tables(p);
   const int n0 = First_Atom_Offset(p);
   const int nops = std::max(tables::Phase_Symmetry_Tables(p).Nsym, ph.Space_Group.Multiplicity);
+  const auto& psym = tables::Phase_Symmetry_Tables(p);
+  auto refuse_phase = [&](const std::string& what) {
+    run_services::Stop_Warning_Box(runtime::Format_Text("(a,i2,a)", {" => Phase ", p, ": "}) + what, 1);
+  };
+  // The kernels hold at most 384 operators per phase.
+  const auto& mgroup = tables::Phase_Magnetic_Groups[static_cast<std::size_t>(p)];
+  const int group_ops = mgroup.has_value() ? mgroup->Multiplicity : 0;
+  if (group_ops > tables::Max_Phase_Operators || nops > tables::Max_Phase_Operators)
+    refuse_phase(runtime::Format_Text("(a,i0,a,i0,a)", {"its group has ", std::max(group_ops, nops), " operators, more than the ",
+                                                        tables::Max_Phase_Operators, " the structure factors hold"}));
+  if (ph.Isy == -2 && (psym.N_Bas < 0 || psym.N_Bas > tables::Max_Basis_Functions))
+    refuse_phase(runtime::Format_Text("(a,i0,a,i0,a)", {"N_Bas = ", psym.N_Bas, " basis functions, at most ",
+                                                        tables::Max_Basis_Functions, " are held"}));
+  // Representation sets are numbered over the job.
+  int sets_before = 0;
+  for (int q = 1; q < p; ++q)
+    if (tables::Phase_Tables(q).Isy == -2) sets_before += std::abs(tables::Phase_Symmetry_Tables(q).MagMat);
   for (int i = 1; i <= ph.Nat; ++i) {
     const auto& a = tables::Atom_Tables(n0 + i);
     if (orbital_species(a.Typ.view()))
@@ -153,9 +174,12 @@ void Check_Phase_Atoms(int p) {
     // The magnetic-matrix set (or representation set) of a moment atom.
     const int sets = std::abs(tables::Phase_Symmetry_Tables(p).MagMat);
     const int jbt = std::abs(ph.Jbt);
-    if ((jbt == 1 || (jbt == 10 && sets >= 1)) && (a.Mag < 0 || a.Mag > sets))
+    if ((jbt == 1 || ((jbt == 10 || jbt == 15) && sets >= 1)) && (a.Mag < 0 || a.Mag > sets))
       refuse(p, a, runtime::Format_Text("(a,i4,a,i4,a)", {"Mag =", a.Mag, " names no magnetic-matrix set of the phase (", sets,
                                                            " sets)"}));
+    if (ph.Isy == -2 && a.Mag >= 1 && sets_before + a.Mag > tables::Max_Representations)
+      refuse(p, a, runtime::Format_Text("(a,i4,a,i0,a)", {"Mag =", a.Mag, " is representation set ", sets_before + a.Mag,
+                                                           " of the job, at most 9 are held"}));
     if (a.In < 0 || a.Fin < 0 || a.In > nops || a.Fin > nops)
       refuse(p, a, runtime::Format_Text("(a,i4,a,i4,a,i4,a)", {"In =", a.In, " or Fin =", a.Fin, " outside the", nops,
                                                                  " operators of the phase"}));

@@ -17,11 +17,21 @@ namespace qv::setup {
 // the operator that gives each point.
 void Write_Site_Symmetry(int p, int k);
 
-// Refuses, through the stop box, what the set-up of phase p cannot take: an
-// atom whose form factor needs the orbital or multipole models, a magnetic
-// atom whose Vek names no propagation vector of the phase, In or Fin
-// outside the operators of the phase. Each message names the phase and the
-// atom.
+// Refuses, through the stop box, what the set-up of phase p cannot take: a
+// group of more than 384 operators, more than 12 basis functions, an atom
+// whose form factor needs the orbital or multipole models, a magnetic atom
+// whose Vek names no propagation vector of the phase or whose Mag names no
+// magnetic-matrix set (or representation set of the job), In or Fin
+// outside the operators of the phase. Each message names the phase (and
+// the atom).
 void Check_Phase_Atoms(int p);
+
+// The site multiplicity of atom k (the i-th of phase p) and its normalised
+// occupation, stored for the later stages.
+void Set_Atom_Site(int p, int k, int i);
+
+// The harmonic block of atom k of species SASH on the output listing: its
+// set and number of coefficients, the matrix to local axes, the indices.
+void List_SASH_Block(int k);
 
 }  // namespace qv::setup

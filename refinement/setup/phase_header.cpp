@@ -1,6 +1,7 @@
 // The head of each phase in the run listing.
 #include "refinement/setup/phase_header.h"
 
+#include <array>
 #include <cstdlib>
 #include <string>
 
@@ -181,18 +182,34 @@ void List_Magnetic_Domains(int p) {
   for (int d = 1; d <= std::min(s->nd, tables::Max_Domains); ++d) domain_lines(Out_Unit, *s, d, false);
 }
 
+namespace {
+// The phases whose head the domain-contribution file of this run holds.
+thread_local std::array<bool, tables::Max_Phases + 1> domain_head_written{};
+}  // namespace
+
+void Start_Domain_Contribution_File() {
+  if (runtime::Unit_Is_Open(Domain_File_Unit)) runtime::Close_Unit(Domain_File_Unit);
+  domain_head_written.fill(false);
+}
+
 void Write_Domain_Contribution_Head(int p) {
   const auto* s = domain_set(p);
-  if (s == nullptr) return;
-  const std::string name = std::string(tables::Run_File_Names.File_Code().trimmed()) + "_mdom.hkl";
-  runtime::Open_Options opt;
-  opt.status = runtime::File_Status::Replace;
-  opt.action = runtime::File_Action::Read_Write;
-  if (runtime::Unit_Is_Open(Domain_File_Unit)) runtime::Close_Unit(Domain_File_Unit);
-  if (runtime::Open_Unit(Domain_File_Unit, name, opt) != runtime::Io_Ok) {
-    run_services::Stop_Warning_Box(" => Error opening the file " + name, 1);
-    return;
+  if (s == nullptr || p < 1 || p > tables::Max_Phases) return;
+  // One head per phase and run: a second pattern of the phase keeps the
+  // file as it is, a second phase adds its head to the open file.
+  if (domain_head_written[static_cast<std::size_t>(p)] && runtime::Unit_Is_Open(Domain_File_Unit)) return;
+  if (!runtime::Unit_Is_Open(Domain_File_Unit)) {
+    const std::string name = std::string(tables::Run_File_Names.File_Code().trimmed()) + "_mdom.hkl";
+    runtime::Open_Options opt;
+    opt.status = runtime::File_Status::Replace;
+    opt.action = runtime::File_Action::Read_Write;
+    if (runtime::Open_Unit(Domain_File_Unit, name, opt) != runtime::Io_Ok) {
+      run_services::Stop_Warning_Box(" => Error opening the file " + name, 1);
+      return;
+    }
+    domain_head_written.fill(false);
   }
+  domain_head_written[static_cast<std::size_t>(p)] = true;
   const int u = Domain_File_Unit;
   Put(u, "(a,i2)", {" => Contributions to the square of Magnetic interaction vector of Magnetic Domains for phase:", p});
   runtime::Write_Record(u, " => Calculations displayed only for the first cycle");

@@ -21,10 +21,15 @@ void List_Phase_Pattern_Lines(int p, int n);
 // The domains of phase p on the output listing (the first line on both).
 void List_Magnetic_Domains(int p);
 
-// The head of the file code + "_mdom.hkl" for a phase with domains, opened
-// (replaced) on its own unit and left open for the first cycle's lines.
+// The head of the file code + "_mdom.hkl" for a phase with domains, on its
+// own unit, left open for the first cycle's lines. The file is replaced at
+// its first opening in a run and holds one head per phase: further patterns
+// of the phase add nothing, a further phase adds its own head.
+// Start_Domain_Contribution_File (at the start of every set-up) closes it
+// and forgets the heads written.
 constexpr int Domain_File_Unit = 33;  // no run-file kind holds it
 void Write_Domain_Contribution_Head(int p);
+void Start_Domain_Contribution_File();
 
 // The fixed comments of a conical magnetic model (|Jbt| 5) on the output
 // listing.

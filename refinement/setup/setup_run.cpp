@@ -13,6 +13,7 @@
 #include "refinement/run_services/run_messages.h"
 #include "refinement/setup/magnetic_kernels_setup.h"
 #include "refinement/setup/mode_kernels_setup.h"
+#include "refinement/setup/phase_header.h"
 #include "refinement/setup/observed_step.h"
 #include "refinement/setup/reflections.h"
 #include "refinement/setup/run_checks.h"
@@ -70,6 +71,7 @@ void Setup_Run() {
   stage(1);
   Register_Magnetic_Kernels();
   Register_Mode_Kernels();
+  Start_Domain_Contribution_File();
   chem_tables::Set_Element_Table();
   chem_tables::Set_Anomalous_Table();
   chem_tables::Set_Xray_FF_Table();

@@ -33,8 +33,6 @@ void Flag_Fixed_Structures() {
   mark("Flag_Fixed_Structures");
   control_file::Flag_Fixed_Structures();
 }
-void List_Magnetic_Atom_Heading(int p) { mark("List_Magnetic_Atom_Heading", p); }
-void List_Magnetic_Atom_Tables(int p) { mark("List_Magnetic_Atom_Tables", p); }
 
 namespace {
 thread_local std::function<void(int, std::array<float, 16>&)> flipping_ratio_simulator;

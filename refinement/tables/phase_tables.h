@@ -158,6 +158,8 @@ struct Phase_Parameters_Type {
 };
 
 // One atom of a phase; the atoms of the phases follow each other.
+// Fourier terms of an atom: six terms of seven slots fill slots 19 to 60.
+
 struct Atom_Entry {
   runtime::Fixed_Text<6> Label;  // "Atom"
   runtime::Fixed_Text<4> Typ;    // species, or SASH, MULT, DIPO, QUAD, HXAP, DISP

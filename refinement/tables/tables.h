@@ -9,6 +9,7 @@
 #include "refinement/tables/mode_tables.h"
 #include "refinement/tables/job_tables.h"
 #include "refinement/tables/pattern_statistics.h"
+#include "refinement/tables/phase_magnetic_groups.h"
 #include "refinement/tables/phase_line_tables.h"
 #include "refinement/tables/phase_symmetry_tables.h"
 #include "refinement/tables/phase_tables.h"

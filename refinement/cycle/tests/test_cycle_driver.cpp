@@ -17,6 +17,7 @@
 #include "refinement/cycle/tests/capture.h"
 #include "refinement/dimensions/allocation.h"
 #include "refinement/dimensions/run_arrays.h"
+#include "refinement/structure_factors/magnetic_sf/prepared_state.h"
 #include "refinement/tables/cycle_results_tables.h"
 #include "refinement/tables/job_controls.h"
 #include "refinement/tables/job_reset.h"
@@ -195,8 +196,14 @@ TEST_F(CycleDriver, LinearModelConvergesAndRunsThePassAfterConvergence) {
   Capture cap;
   job(0, {100.0, 2.0, 0.5}, {90.0, 0.0, 0.0});
   int status = 0;
+  const unsigned generation = magnetic_sf::detail::Full_Generation(1);
   EXPECT_EQ(run(status), -1);
   EXPECT_EQ(status, 0);
+  // Every cycle starts with the magnetic moments to be prepared again.
+  std::size_t cycles = 0;
+  for (std::size_t at = cap.window.find(">>> CYCLE:"); at != std::string::npos; at = cap.window.find(">>> CYCLE:", at + 1))
+    ++cycles;
+  EXPECT_EQ(magnetic_sf::detail::Full_Generation(1) - generation, cycles);
   // Cycle 1 solves the linear problem; cycle 2 finds shifts far below sigma.
   ASSERT_GE(results_calls.size(), 2u);
   EXPECT_EQ(results_calls.back().second, 123);

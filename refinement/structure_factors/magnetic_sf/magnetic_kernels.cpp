@@ -8,6 +8,7 @@
 #include "library/spacegroups/rotation_tables.h"
 #include "refinement/dimensions/run_arrays.h"
 #include "refinement/dimensions/slot_derivative.h"
+#include "refinement/structure_factors/magnetic_sf/prepared_state.h"
 #include "refinement/structure_factors/scattering_coeffs.h"
 #include "refinement/tables/cycle_results_tables.h"
 #include "refinement/tables/job_controls.h"
@@ -611,6 +612,31 @@ void isy_kernel(int n, int k0, int r, int p, int nsym, int nat, int off, int cen
   };
   static thread_local std::vector<Atom_Terms> kept;
   kept.clear();
+  // Per representation set, operator and basis function the moment matrix
+  // times e_b b_b, formed once per call for the sets the atoms use.
+  const int nb = std::max(nbas, 1);
+  const std::size_t per_set = static_cast<std::size_t>(nops) * static_cast<std::size_t>(nb);
+  static thread_local std::vector<CV> mebs;
+  std::array<bool, tables::Max_Representations + 1> ready{};
+  mebs.resize(per_set * static_cast<std::size_t>(tables::Max_Representations + 1));
+  auto meb_of = [&](int set) {
+    CV* base = mebs.data() + per_set * static_cast<std::size_t>(set);
+    if (!ready[static_cast<std::size_t>(set)]) {
+      auto& basis = tables::Phase_Symmetry_Tables.Basis[static_cast<std::size_t>(set)];
+      for (int j = 0; j < nops; ++j)
+        for (int b = 1; b <= nbas; ++b) {
+          const int ic = sym.Bas_Indicator[static_cast<std::size_t>(b)];
+          const Cx e(Real(1 - ic), -s * Real(ic));
+          const auto& br = basis.real(j + 1, b);
+          const auto& bi = basis.imag(j + 1, b);
+          CV eb{};
+          for (int i = 0; i < 3; ++i) eb[i] = e * Cx(Real(br[i]), -s2c * Real(bi[i]));
+          base[static_cast<std::size_t>(j) * static_cast<std::size_t>(nb) + static_cast<std::size_t>(b - 1)] = apply(eb);
+        }
+      ready[static_cast<std::size_t>(set)] = true;
+    }
+    return static_cast<const CV*>(base);
+  };
   CV M{};
   for (int k = 1; k <= nat; ++k) {
     const auto& a = tables::Atom_Tables(off + k);
@@ -622,7 +648,7 @@ void isy_kernel(int n, int k0, int r, int p, int nsym, int nat, int off, int cen
     }
     if (a.Mag < 1 || a.Mag > sets || set_base + a.Mag > tables::Max_Representations) continue;
     const int set = set_base + a.Mag;
-    auto& basis = tables::Phase_Symmetry_Tables.Basis[static_cast<std::size_t>(set)];
+    const CV* mb = meb_of(set);
     Real ff;
     if constexpr (variant == Variant::Cost)
       ff = Real(Annealing_Scattering_Table.value((r - k0) * nat + k, 2));
@@ -633,32 +659,42 @@ void isy_kernel(int n, int k0, int r, int p, int nsym, int nat, int off, int cen
     at.Ta = at.T1 * Real(a.Value[5]);
     const V3<Real> x{Real(a.Value[1]), Real(a.Value[2]), Real(a.Value[3])};
     const Real magph = Real(a.Value[12]);
+    std::array<Real, 9> c{};
+    for (int b = 1; b <= nbas; ++b) c[static_cast<std::size_t>(b - 1)] = wc * Real(a.Value[static_cast<std::size_t>(coeff_slot[b - 1])]);
+    // Real and imaginary parts kept apart: the loop multiplies plainly.
+    Real Ar[3] = {0, 0, 0}, Ai[3] = {0, 0, 0};
     for (int j = 0; j < nops; ++j) {
       const auto jj = static_cast<std::size_t>(j);
       const Real phi = two_pi * (w.u1[jj] * x[0] + w.u2[jj] * x[1] + w.u3[jj] * x[2] + w.ht[jj] + s * magph);
-      const Cx E(std::cos(phi), std::sin(phi));
-      CV S{};
-      for (int b = 1; b <= nbas; ++b) {
-        const int ic = sym.Bas_Indicator[static_cast<std::size_t>(b)];
-        const Cx e(Real(1 - ic), -s * Real(ic));
-        const auto& br = basis.real(j + 1, b);
-        const auto& bi = basis.imag(j + 1, b);
-        CV eb{};
-        for (int i = 0; i < 3; ++i) eb[i] = e * Cx(Real(br[i]), -s2c * Real(bi[i]));
-        const CV meb = apply(eb);
-        const Real c = wc * Real(a.Value[static_cast<std::size_t>(coeff_slot[b - 1])]);
+      const Real ec = std::cos(phi), es = std::sin(phi);
+      const CV* row = mb + jj * static_cast<std::size_t>(nb);
+      Real Sr[3] = {0, 0, 0}, Si[3] = {0, 0, 0};
+      for (int b = 0; b < nbas; ++b) {
+        const Real cb = c[static_cast<std::size_t>(b)];
         for (int i = 0; i < 3; ++i) {
-          S[i] += c * eb[i];
-          at.D[static_cast<std::size_t>(b - 1)][i] += E * meb[i];
+          Sr[i] += cb * row[b][static_cast<std::size_t>(i)].real();
+          Si[i] += cb * row[b][static_cast<std::size_t>(i)].imag();
         }
       }
-      const CV Sp = apply(S);
-      const Real uu[3] = {w.u1[jj], w.u2[jj], w.u3[jj]};
+      Real Er[3], Ei[3];
       for (int i = 0; i < 3; ++i) {
-        M[i] += at.Ta * E * Sp[i];
-        at.A[i] += E * Sp[i];
-        for (int l = 0; l < 3; ++l) at.X[static_cast<std::size_t>(l)][i] += uu[l] * E * Sp[i];
+        Er[i] = ec * Sr[i] - es * Si[i];
+        Ei[i] = ec * Si[i] + es * Sr[i];
+        Ar[i] += Er[i];
+        Ai[i] += Ei[i];
       }
+      if (derivatives) {
+        const Cx E(ec, es);
+        for (int b = 0; b < nbas; ++b)
+          for (int i = 0; i < 3; ++i) at.D[static_cast<std::size_t>(b)][static_cast<std::size_t>(i)] += E * row[b][static_cast<std::size_t>(i)];
+        const Real uu[3] = {w.u1[jj], w.u2[jj], w.u3[jj]};
+        for (int l = 0; l < 3; ++l)
+          for (int i = 0; i < 3; ++i) at.X[static_cast<std::size_t>(l)][static_cast<std::size_t>(i)] += Cx(uu[l] * Er[i], uu[l] * Ei[i]);
+      }
+    }
+    for (int i = 0; i < 3; ++i) {
+      at.A[static_cast<std::size_t>(i)] = Cx(Ar[i], Ai[i]);
+      M[static_cast<std::size_t>(i)] += Cx(at.Ta * Ar[i], at.Ta * Ai[i]);
     }
     if (derivatives) kept.push_back(at);
   }
@@ -818,6 +854,13 @@ void Clear_Magnetic_Prepared(int p) {
 }
 void Clear_Magnetic_Cost_Prepared(int p) {
   if (p >= 1 && p <= tables::Max_Phases) ++generation_cost[static_cast<std::size_t>(p)];
+}
+
+unsigned detail::Full_Generation(int p) {
+  return p >= 1 && p <= tables::Max_Phases ? generation_full[static_cast<std::size_t>(p)] : 0u;
+}
+unsigned detail::Cost_Generation(int p) {
+  return p >= 1 && p <= tables::Max_Phases ? generation_cost[static_cast<std::size_t>(p)] : 0u;
 }
 
 void Calc_SF_Jbt1(int n, int r, int p, int nsym, int nat, int off, int cen, const float h[3], float s2,

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "refinement/dimensions/run_arrays.h"
+#include "refinement/structure_factors/magnetic_sf/jbt10_kernel.h"
 #include "refinement/structure_factors/magnetic_sf/magnetic_kernels.h"
 #include "refinement/structure_factors/sf_kernel.h"
 #include "refinement/tables/phase_symmetry_tables.h"
@@ -53,7 +54,11 @@ void Magnetic_Phase_Kernel(int n, int i, int p, const float h[3], float s2, floa
       for (int q = 0; q < 3; ++q) hkl[q] = static_cast<int>(std::lround(h[q]));
     }
     Calc_SF_Jbt5(n, i, p, ph.Nat, atoms_before(p), hkl, h, s2, F2, k);
-  } else if (jbt == 10 && ph.Isy != 2) {
+  } else if (jbt == 10 && ph.Isy == 2) {
+    float In = 0.0f, Im = 0.0f;
+    Calc_SF_Jbt10(n, i, p, ph.Nat, atoms_before(p), sym.Cen, h, s2, In, Im);
+    F2 = In + Im;
+  } else if (jbt == 10) {
     if (k != 0) {
       moment_kernel(n, i, p, h, s2, F2, true);
       return;

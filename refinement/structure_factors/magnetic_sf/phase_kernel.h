@@ -12,7 +12,8 @@ namespace qv::magnetic_sf {
 // a phase with magnetic matrices and no propagation vector). Jbt +-1: the
 // helical kernel for Hel 2, else the basis-function kernel for Isy -2, else
 // Calc_SF_Jbt1; +-5 the conical kernel (the integer hkl from IREFS);
-// +-10 with Isy not 2 as above for its magnetic reflections. Other phase
+// +-10 with Isy 2 the combined kernel (nuclear plus magnetic intensity),
+// with another Isy as above for its magnetic reflections. Other phase
 // types give F2 = 0.
 void Magnetic_Phase_Kernel(int n, int i, int p, const float h[3], float s2, float& F2);
 
