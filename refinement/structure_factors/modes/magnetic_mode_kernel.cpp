@@ -14,6 +14,7 @@
 #include "refinement/tables/cycle_results_tables.h"
 #include "refinement/tables/job_tables.h"
 #include "refinement/tables/mode_tables.h"
+#include "refinement/tables/phase_magnetic_groups.h"
 #include "refinement/tables/phase_symmetry_tables.h"
 #include "refinement/tables/phase_tables.h"
 
@@ -25,8 +26,6 @@ constexpr int Max_Group_Operators = 384;
 
 using M3 = std::array<std::array<double, 3>, 3>;
 using V3 = std::array<double, 3>;
-
-thread_local std::array<const magnetic::Magnetic_Space_Group_Type*, tables::Max_Phases + 1> groups{};
 
 struct Moment {
   V3 m{};
@@ -153,8 +152,9 @@ void kernel(int n, int r, int ph, int nat, int off, int cen, const float h_in[3]
   const int ihkl = ra.IHKL.allocated() ? ra.IHKL(r, n) : 0;
   if (ra.Mhv.allocated())
     for (int i = 1; i <= 3; ++i) ra.Mhv(i, r) = {0.0f, 0.0f};
-  const magnetic::Magnetic_Space_Group_Type* G = groups[static_cast<std::size_t>(ph)];
-  if (G == nullptr) return;
+  const auto& group_slot = tables::Phase_Magnetic_Groups[static_cast<std::size_t>(ph)];
+  if (!group_slot || group_slot->Multiplicity > Max_Group_Operators) return;
+  const magnetic::Magnetic_Space_Group_Type* G = &*group_slot;
   const auto& phase = tables::Phase_Tables(ph);
   const auto& sym = tables::Phase_Symmetry_Tables(ph);
   const auto& pp = tables::Phase_Pattern_Tables(ph, n);
@@ -450,11 +450,12 @@ void kernel(int n, int r, int ph, int nat, int off, int cen, const float h_in[3]
 
 bool Set_Phase_Magnetic_Group(int p, const magnetic::Magnetic_Space_Group_Type* group) {
   if (p < 1 || p > tables::Max_Phases) return false;
-  if (group != nullptr && group->Multiplicity > Max_Group_Operators) {
-    groups[static_cast<std::size_t>(p)] = nullptr;
-    return false;
+  auto& slot = tables::Phase_Magnetic_Groups[static_cast<std::size_t>(p)];
+  if (group == nullptr || group->Multiplicity > Max_Group_Operators) {
+    slot.reset();
+    return group == nullptr;
   }
-  groups[static_cast<std::size_t>(p)] = group;
+  slot = *group;
   return true;
 }
 

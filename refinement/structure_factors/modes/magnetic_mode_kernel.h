@@ -5,8 +5,9 @@
 // matrices; the derivatives of coordinates, Biso, Occ, betas, moments and
 // amplitudes; and the form without derivatives of the annealing cost.
 //
-// The magnetic space group of a phase is handed to the kernels with
-// Set_Phase_Magnetic_Group (the control file's Shubnikov lines are not
+// The magnetic space group of a phase is the run tables' entry
+// (tables::Phase_Magnetic_Groups, the one the Jbt 10 kernel and the
+// reflection generator read; the control file's Shubnikov lines are not
 // turned into one yet, so only tests fill it); without one both results
 // are 0.
 // Uses: the mode, phase, atom and scattering tables, the magnetic
@@ -19,8 +20,8 @@
 
 namespace qv::modes {
 
-// The group of phase p for this thread (nullptr: none). Refused (false,
-// none kept) above 384 operators. The record must outlive its use.
+// Stores a copy of the group as phase p's entry of the run tables (nullptr:
+// none). Refused (false, none kept) above 384 operators.
 bool Set_Phase_Magnetic_Group(int p, const magnetic::Magnetic_Space_Group_Type* group);
 
 // A domain: P in column order (P(i,j) at [(j-1)*3 + i-1]); the translation
