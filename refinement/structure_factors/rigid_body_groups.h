@@ -10,6 +10,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "library/math/math3d.h"
 #include "refinement/structure_factors/molecules/phase_molecule.h"
@@ -80,6 +81,15 @@ struct Rigid_Body_Tables_Type {
 inline thread_local Rigid_Body_Tables_Type Rigid_Body_Tables;
 // The Z-matrix record of each molecule group of the job.
 inline thread_local std::array<molecules::Phase_Molecule_Type, Max_Rigid_Groups + 1> Phase_Molecules;
+// Derivatives of the molecule-frame positions of a molecule group's atoms
+// with respect to the internal coordinates (P9 distance, P10 bond angle,
+// P11 torsion, angles in radians) of atom J, filled at each expansion for
+// the refined slots only: Internal[J][c][b] is dv/dq_c of atom J + b, from J
+// to the group's last atom (empty when the slot is not refined).
+struct Molecule_Jacobian_Type {
+  std::array<std::array<std::vector<Vec3f>, 3>, tables::Max_Atoms + 1> Internal{};
+};
+inline thread_local Molecule_Jacobian_Type Molecule_Jacobians;
 
 // Clears the tables (a new job in the same process); the banner flag stays.
 void Reset_Rigid_Body_Tables();

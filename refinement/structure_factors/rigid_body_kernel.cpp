@@ -480,9 +480,35 @@ void kernel(int n, int r, int iph, int ns, int nat, int off, int icent, const Re
     if (grp == 0) continue;
     const auto& G = RB.Group[static_cast<std::size_t>(grp)];
     const int opt = std::abs(G.Option);
-    if (opt == 4) continue;
     const auto& atom = tables::Atom_Tables(J);
     const auto& gt = gXc[static_cast<std::size_t>(a)];
+    if (opt == 4) {
+      // A molecule atom: X = E v + Cr_Orth centre, v its molecule-frame
+      // position, E the group's rotation.
+      const auto& sv = RB.Rgb_Spher[static_cast<std::size_t>(J)];
+      Vec3f v{};
+      math3d::Cartesian_From_Spherical(sv[0], sv[1], sv[2], v);
+      const V3<float> dth = mulf(G.dRot_dTheta, v), dph = mulf(G.dRot_dPhi, v), dch = mulf(G.dRot_dChi, v);
+      dAngles[static_cast<std::size_t>(grp)][0] += gt[0] * Real(dth[0]) + gt[1] * Real(dth[1]) + gt[2] * Real(dth[2]);
+      dAngles[static_cast<std::size_t>(grp)][1] += gt[0] * Real(dph[0]) + gt[1] * Real(dph[1]) + gt[2] * Real(dph[2]);
+      dAngles[static_cast<std::size_t>(grp)][2] += gt[0] * Real(dch[0]) + gt[1] * Real(dch[1]) + gt[2] * Real(dch[2]);
+      for (int i = 0; i < 3; ++i)
+        dOrigin[static_cast<std::size_t>(grp)][static_cast<std::size_t>(i)] +=
+            Real(cr_orth(1, i + 1)) * gt[0] + Real(cr_orth(2, i + 1)) * gt[1] + Real(cr_orth(3, i + 1)) * gt[2];
+      // Its internal coordinates move it and the atoms placed after it.
+      for (int c = 0; c < 3; ++c) {
+        const auto& dv = Molecule_Jacobians.Internal[static_cast<std::size_t>(J)][static_cast<std::size_t>(c)];
+        if (dv.empty() || atom.Number[static_cast<std::size_t>(9 + c)] == 0) continue;
+        Real sum = 0;
+        for (std::size_t b = 0; b < dv.size() && a + static_cast<int>(b) <= nat; ++b) {
+          const V3<float> dX = mulf(G.Rot_Full, dv[b]);
+          const auto& gb = gXc[static_cast<std::size_t>(a) + b];
+          sum += gb[0] * Real(dX[0]) + gb[1] * Real(dX[1]) + gb[2] * Real(dX[2]);
+        }
+        slot(atom, 9 + c, sum);
+      }
+      continue;
+    }
     Group_Position_Jacobian(grp, J, D);
     for (int k = 0; k < 3; ++k)
       if (atom.Number[static_cast<std::size_t>(9 + k)] != 0) slot(atom, 9 + k, dot(gt, D[static_cast<std::size_t>(3 + k)]));
@@ -545,7 +571,6 @@ void kernel(int n, int r, int iph, int ns, int nat, int off, int icent, const Re
     if (G.First_Atom < 1) continue;
     const auto& first = tables::Atom_Tables(G.First_Atom);
     const int opt = std::abs(G.Option);
-    if (opt == 4) continue;
     if (opt == 2) {
       if (first.Number[15] != 0) slot(first, 15, dChi_own[static_cast<std::size_t>(g)]);
       continue;

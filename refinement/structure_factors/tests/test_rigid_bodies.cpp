@@ -763,4 +763,97 @@ TEST_F(RigidBody, MoleculeGroupPlacedFromItsZmatrix) {
   EXPECT_NEAR(F2, F2b, 1e-9 * std::max(1.0, F2));
 }
 
+// Molecule groups: the origin, the three angles of the first atom and the
+// internal coordinates of every atom (through the atoms placed after it,
+// also past an atom whose zero reference makes its values Cartesian)
+// against central differences, centric and acentric, Friedel average and
+// single-crystal form, with a Cu f'' in the phase.
+TEST_F(RigidBody, MoleculeGroupDerivativesEqualCentralDifferences) {
+  auto& ph = tables::Phase_Tables(1);
+  cell::Set_Cell_Params({float(R.cell[0]), float(R.cell[1]), float(R.cell[2])},
+                        {float(R.cell[3]), float(R.cell[4]), float(R.cell[5])}, tables::Phase_Cell[1]);
+  const double z[7][3] = {{0, 0, 0},       {1.5, 0, 0},      {1.4, 110, 0},  {1.3, 120, 60},
+                          {1.2, 100, -150}, {0.8, 1.1, -0.6}, {1.1, 115, 170}};
+  const int conn[7][3] = {{0, 0, 0}, {1, 0, 0}, {1, 2, 0}, {3, 1, 2}, {4, 3, 1}, {5, 4, 0}, {6, 5, 4}};
+  for (int i = 0; i < 7; ++i) {
+    auto& a = tables::Atom_Tables(19 + i);
+    a = tables::Atom_Entry{};
+    a.Label = "M" + std::to_string(i + 1);
+    a.Typ = "C";
+    a.Mag = 3;
+    a.Value[4] = 0.5f;
+    a.Value[5] = 1;
+    a.Value[9] = float(z[i][0]);
+    a.Value[10] = float(z[i][1] * M_PI / 180);
+    a.Value[11] = float(z[i][2] * M_PI / 180);
+    if (i > 0)
+      for (int k = 0; k < 3; ++k) a.Value[static_cast<std::size_t>(6 + k)] = float(conn[i][k]);
+    tables::Scattering_Tables.Atom_Species(19 + i, 1) = 1;
+  }
+  auto& F = tables::Atom_Tables(19).Value;
+  F[6] = 4;
+  F[7] = 0.8f;
+  F[8] = -1.3f;
+  F[15] = 2.1f;
+  F[12] = 0.4f;
+  F[13] = 0.3f;
+  F[14] = 0.6f;
+  ph.Nat = 25;
+  // The run keeps the phase's matrices as copies of its cell's.
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) {
+      tables::Phase_Matrix_Tables[1].Cr_Orth[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] =
+          tables::Phase_Cell[1].Cr_Orth_cel(i + 1, j + 1);
+      tables::Phase_Matrix_Tables[1].Orth_Cr[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] =
+          tables::Phase_Cell[1].Orth_Cr_cel(i + 1, j + 1);
+    }
+  struct Slot {
+    int atom, slot;
+    double step;
+  };
+  const std::vector<Slot> slots = {{19, 7, 1e-3},  {19, 8, 1e-3},  {19, 15, 1e-3}, {19, 12, 1e-4}, {19, 13, 1e-4},
+                                   {19, 14, 1e-4}, {20, 9, 1e-3},  {21, 9, 1e-3},  {21, 10, 1e-3}, {22, 9, 1e-3},
+                                   {22, 10, 1e-3}, {22, 11, 1e-3}, {23, 10, 1e-3}, {23, 11, 1e-3}, {24, 9, 1e-3},
+                                   {24, 10, 2e-5}, {24, 11, 2e-5}, {25, 10, 1e-3}, {25, 11, 1e-3}, {22, 4, 1e-2}};
+  for (std::size_t k = 0; k < slots.size(); ++k) {
+    tables::Atom_Tables(slots[k].atom).Number[static_cast<std::size_t>(slots[k].slot)] = int(k) + 1;
+    tables::Atom_Tables(slots[k].atom).Code[static_cast<std::size_t>(slots[k].slot)] = k % 3 == 1 ? -1.0f : 1.0f;
+  }
+  tables::Job_Controls.Number_Of_Refined_Parameters = int(slots.size());
+  auto& pp = tables::Phase_Pattern_Tables(1, 1);
+  for (int form = 0; form < 3; ++form) {
+    pp.Irf = form == 1 ? 4 : 0;
+    const int icent = form == 0 ? 2 : 1;
+    for (const auto* r : {&R.refl[3], &R.refl[31], &R.refl[64]}) {
+      next_cycle();
+      std::vector<double> d(400, 0.0);
+      const double f0 = F2_double(*r, icent, &d);
+      double scale = 0;
+      for (std::size_t k = 0; k < slots.size(); ++k) scale = std::max(scale, std::abs(d[k + 1]) * slots[k].step);
+      ASSERT_GT(scale, 0);
+      for (std::size_t k = 0; k < slots.size(); ++k) {
+        const auto& s = slots[k];
+        float& v = tables::Atom_Tables(s.atom).Value[static_cast<std::size_t>(s.slot)];
+        const float v0 = v;
+        double f[2];
+        for (int side = 0; side < 2; ++side) {
+          v = float(v0 + (side == 0 ? 1 : -1) * s.step);
+          next_cycle();
+          f[side] = F2_double(*r, icent);
+        }
+        v = v0;
+        const double num = (f[0] - f[1]) / (2 * s.step) * (k % 3 == 1 ? -1 : 1);
+        EXPECT_NEAR(d[k + 1] * s.step, num * s.step, 2e-4 * std::max(scale, 1e-3 * f0))
+            << "form " << form << " atom " << s.atom << " slot " << s.slot;
+      }
+    }
+  }
+  // A parameter no molecule atom depends on gets nothing.
+  tables::Atom_Tables(19).Number[9] = 40;
+  next_cycle();
+  std::vector<double> d(400, 0.0);
+  F2_double(R.refl[3], 1, &d);
+  EXPECT_EQ(d[40], 0.0);
+}
+
 }  // namespace
