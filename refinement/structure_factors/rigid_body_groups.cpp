@@ -110,45 +110,6 @@ void groups_before(int p, int& groups, int& molecules) {
   }
 }
 
-// The free-atom ADP conversion: Uij (type 1) to betas.
-void convert_free_atom_adps(tables::Atom_Entry& a, const Mat3f& orth_cr, bool list) {
-  auto& P = a.Value;
-  float sum = 0;
-  for (int i = 13; i <= 18; ++i) sum += std::fabs(P[static_cast<std::size_t>(i)]);
-  if (sum < 1e-7f) return;
-  const int t = nint(P[7]);
-  bool converted = false;
-  if (t == 1) {
-    // B = 2 pi^2 M U M^T.
-    float U[3][3] = {{P[13], P[16], P[17]}, {P[16], P[14], P[18]}, {P[17], P[18], P[15]}};
-    float B[3][3] = {};
-    for (int i = 0; i < 3; ++i)
-      for (int j = 0; j < 3; ++j) {
-        float s = 0;
-        for (int k = 0; k < 3; ++k)
-          for (int l = 0; l < 3; ++l) s += orth_cr(i + 1, k + 1) * U[k][l] * orth_cr(j + 1, l + 1);
-        B[i][j] = 19.739208802178716f * s;
-      }
-    P[13] = B[0][0];
-    P[14] = B[1][1];
-    P[15] = B[2][2];
-    P[16] = B[0][1];
-    P[17] = B[0][2];
-    P[18] = B[1][2];
-    tables::Job_Controls.Dum = 1;
-    converted = true;
-  } else if (t != 0) {
-    Write_Message("Error in converting atomic temperature factors");
-    stop("Parameter xl(iat,15) is 1 (Uij)");
-    return;
-  }
-  if (list && P[8] < 0) {
-    if (converted) Write_Message("==> Converting Uij factors into Betaij factors");
-    Write_Message(runtime::Format_Text("(A,6F10.5)", {" Betaij: ", P[13], P[14], P[15], P[16], P[17], P[18]}));
-  }
-  P[7] = 0;
-}
-
 }  // namespace
 
 void Reset_Rigid_Body_Tables() {
@@ -251,11 +212,7 @@ void Expand_Rigid_Body_Groups(int pattern, int phase, int nat, int off) {
   auto& jc = tables::Job_Controls;
   if (!RB.Banner_Written) {
     RB.Banner_Written = true;
-    Write_Message(" ");
-    Write_Message("        Rigid-body-constraints / TLS option  Version 2.0 (January 2005)");
-    Write_Message(" ");
-    Write_Message("    Groups of atoms moved as rigid units, with translation, libration and screw tensors");
-    Write_Message("    ========================================================================");
+    Write_Rigid_Body_Banner();
   }
   RB.Expanded[static_cast<std::size_t>(phase)] = true;
   int tls_param = TLS_Param_Base;
@@ -273,7 +230,6 @@ void Expand_Rigid_Body_Groups(int pattern, int phase, int nat, int off) {
   const Mat3f orth_cr = as_mat(tables::Phase_Matrix_Tables[static_cast<std::size_t>(phase)].Orth_Cr);
   int g_no = before;  // the running group number
   Mat3f three_point_frame = Mat3f::identity();
-  bool any_listing = false;
 
   for (int a = 1; a <= nat; ++a) {
     const int J = off + a;
@@ -312,7 +268,6 @@ void Expand_Rigid_Body_Groups(int pattern, int phase, int nat, int off) {
       }
       g.Option = option;
       g.Code = code;
-      if (option < 0) any_listing = true;
       switch (std::abs(option)) {
         case 1:
           break;
@@ -482,18 +437,7 @@ void Expand_Rigid_Body_Groups(int pattern, int phase, int nat, int off) {
   }
   RB.Phase_N_Molecules[static_cast<std::size_t>(phase)] = n_mol;
   RB.Groups_After[static_cast<std::size_t>(phase)] = g_no;
-  // Free-atom ADPs given as Uij become betas once.
-  const bool list = std::abs(jc.Cry) < 2;
-  for (int a = 1; a <= nat; ++a) {
-    const int J = off + a;
-    if (RB.Label_Number[static_cast<std::size_t>(J)] != 0) continue;
-    auto& atom = tables::Atom_Tables(J);
-    if (list && atom.Value[6] < 0)
-      Write_Message(runtime::Format_Text("(1X,A6,3F6.3,A,F6.3)", {atom.Label.view(), atom.Value[1], atom.Value[2],
-                                                                  atom.Value[3], "  Biso:", atom.Value[4]}));
-    convert_free_atom_adps(atom, orth_cr, list);
-  }
-  (void)any_listing;
+  List_Rigid_Body_Phase(phase, nat, off);
 }
 
 }  // namespace qv::structure_factors

@@ -24,6 +24,9 @@ constexpr int Max_Group_Atoms = 830;    // atoms of one rigid-body phase
 constexpr int TLS_Param_Base = 97;      // the first TLS block starts after this phase parameter
 constexpr int TLS_Param_Last = 1800;    // the last phase parameter a TLS block may use
 constexpr int TLS_Values = 21;
+constexpr int Listing_Unit = 7;        // the run's .out listing
+constexpr int Summary_Unit = 8;        // the run's .sum listing
+constexpr int Orientation_Unit = 139;  // + phase: the phase's .ort file
 
 using Vec3f = math3d::Vector3<float>;
 using Mat3f = math3d::Matrix3<float>;
@@ -119,6 +122,19 @@ void Expand_Rigid_Body_Groups(int pattern, int phase, int nat, int off);
 // the later atoms; the first atom's centre and angles), after the group
 // expansion of the phase. A Z-matrix the conversion refuses stops the run.
 void Expand_Molecule_Groups(int phase);
+
+// The banner of the rigid-body option, to the text output and the listing.
+void Write_Rigid_Body_Banner();
+// After the first pass of an expansion: the phase header, the centres of
+// mass of three-point groups, the group, atom, satellite and TLS lines of
+// groups with a negative option, the lines of free atoms with a negative P6
+// (none of them when |Cry| >= 2), and the conversion of free-atom Uij.
+void List_Rigid_Body_Phase(int phase, int nat, int off);
+// The eigen-analysis of 100 T and of L in square degrees of one group, to
+// `out_unit`, and also to `sum_unit` when cycle equals ncy.
+void Write_TL_Diagonalisation(const runtime::Fixed_Text<2>& element, const std::array<float, 6>& T,
+                              const std::array<float, 6>& L, int group, int out_unit, int sum_unit, int cycle,
+                              int ncy);
 
 // For group atom `atom` (absolute): D(:, 1..3) = dv/d(theta, phi, chi) of its
 // group, D(:, 4..6) = dv/dq of its three internal coordinates by its KIND

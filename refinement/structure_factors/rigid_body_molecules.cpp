@@ -10,6 +10,7 @@
 #include "refinement/run_services/run_messages.h"
 #include "refinement/structure_factors/molecules/phase_molecule.h"
 #include "refinement/structure_factors/rigid_body_groups.h"
+#include "refinement/tables/job_controls.h"
 #include "refinement/tables/phase_line_tables.h"
 #include "refinement/tables/phase_tables.h"
 
@@ -154,6 +155,10 @@ void Expand_Molecule_Groups(int phase) {
     }
     rec.Conn[0] = {0, 0, 0};
     molecules::Phase_Molecule_Type W = rec;
+    // The first cycle lists each molecule as a Z-matrix, in Cartesian and in
+    // fractional coordinates.
+    const bool list = tables::Job_Controls.Current_Cycle == 1;
+    if (list) molecules::Write_Phase_Molecule(W, Listing_Unit);
     molecules::Mol_Zmatrix_to_Cartesian(W);
     if (molecules::Phase_Molecule_Error.flag) {
       run_services::Write_Message(molecules::Phase_Molecule_Error.message.trimmed());
@@ -161,6 +166,7 @@ void Expand_Molecule_Groups(int phase) {
       return;
     }
     molecule_jacobian(rec, L);
+    if (list) molecules::Write_Phase_Molecule(W, Listing_Unit);
     for (int i = 1; i <= n; ++i) {
       const auto k = static_cast<std::size_t>(i - 1);
       const auto& v = W.Coord[k];
@@ -178,6 +184,7 @@ void Expand_Molecule_Groups(int phase) {
       P[2] = x[1];
       P[3] = x[2];
     }
+    if (list) molecules::Write_Phase_Molecule(W, Listing_Unit);
   }
 }
 
