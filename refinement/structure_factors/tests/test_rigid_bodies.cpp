@@ -16,6 +16,7 @@
 #include "library/spacegroups/set_spacegroup.h"
 #include "library/structure/cell.h"
 #include "platform/runtime/stop.h"
+#include "platform/runtime/units.h"
 #include "refinement/dimensions/run_arrays.h"
 #include "refinement/run_services/sinks.h"
 #include "refinement/structure_factors/rigid_body_groups.h"
@@ -724,7 +725,18 @@ TEST_F(RigidBody, MoleculeGroupPlacedFromItsZmatrix) {
   ph.Nat = 23;
   float f2 = 0;
   const float h[3] = {1, 1, 1};
+  ASSERT_EQ(tables::Job_Controls.Current_Cycle, 1);
+  runtime::Connect_Unit_To_Memory(Listing_Unit);
   Calc_SF_Jbt4(1, 1, 1, 2, 23, 0, 2, h, 0.05f, f2);
+  // The first cycle lists the molecule as a Z-matrix, then in Cartesian and
+  // in fractional coordinates.
+  const std::string listing = runtime::Memory_Unit_Output(Listing_Unit);
+  const auto lz = listing.find("Type of Molecular description: Z-MATRIX");
+  const auto lc = listing.find("Type of Molecular description: CARTESIAN COORDINATES");
+  const auto lf = listing.find("Type of Molecular description: FRACTIONAL COORDINATES");
+  EXPECT_TRUE(lz != std::string::npos && lc != std::string::npos && lf != std::string::npos && lz < lc && lc < lf);
+  EXPECT_NE(listing.find(" =>  MOLECULE of name :  RGB_M"), std::string::npos);
+  runtime::Close_Unit(Listing_Unit);
   EXPECT_EQ(Rigid_Body_Tables.Phase_N_Molecules[1], 1);
   EXPECT_EQ(Rigid_Body_Tables.Mol_N_Atoms[1], 5);
   EXPECT_EQ(Phase_Molecules[1].Name.trimmed(), "RGB_M");
