@@ -7,10 +7,12 @@
 #include "library/geometry/rotations.h"
 #include "library/math/math3d.h"
 #include "platform/runtime/edit_format.h"
+#include "platform/runtime/units.h"
 #include "refinement/run_services/run_messages.h"
 #include "refinement/tables/cycle_results_tables.h"
 #include "refinement/tables/job_controls.h"
 #include "refinement/tables/phase_tables.h"
+#include "refinement/tables/run_files_table.h"
 
 namespace qv::structure_factors {
 namespace {
@@ -114,8 +116,15 @@ void groups_before(int p, int& groups, int& molecules) {
 
 void Reset_Rigid_Body_Tables() {
   const bool banner = Rigid_Body_Tables.Banner_Written;
+  const bool orientation = Rigid_Body_Tables.Orientation_Written;
   Rigid_Body_Tables = Rigid_Body_Tables_Type{};
   Rigid_Body_Tables.Banner_Written = banner;
+  Rigid_Body_Tables.Orientation_Written = orientation;
+}
+
+std::string Orientation_File_Name(int phase) {
+  return std::string(tables::Run_File_Names.File_Code().trimmed()) +
+         runtime::Format_Text(phase < 10 ? "(I1)" : "(I2)", {phase}) + ".ort";
 }
 
 bool Split_Atom_Label(std::string_view label, runtime::Fixed_Text<2>& element, int& number) {
@@ -220,6 +229,12 @@ void Expand_Rigid_Body_Groups(int pattern, int phase, int nat, int off) {
     stop(" Number of atoms greater than the maximum:" + runtime::Format_Text("(I3)", {Max_Group_Atoms}));
     return;
   }
+  // The orientation file, open for the kernel until it has written its
+  // records (once in the program's life); a job without a file code has
+  // none.
+  const int ort = Orientation_Unit + phase;
+  if (!RB.Orientation_Written && !runtime::Unit_Is_Open(ort) && !tables::Run_File_Names.File_Code().trimmed().empty())
+    runtime::Open_Unit(ort, Orientation_File_Name(phase), {runtime::File_Status::Unknown, runtime::File_Action::Write});
   int before = 0, mol_before = 0;
   groups_before(phase, before, mol_before);
   RB.Groups_Before[static_cast<std::size_t>(phase)] = before;

@@ -79,6 +79,9 @@ struct Rigid_Body_Tables_Type {
   int Expansion_Cycle = -1;
   std::array<bool, tables::Max_Phases + 1> Expanded{};
   bool Banner_Written = false;
+  // The orientation records are written once in the program's life, at the
+  // first structure factor of a rigid-body phase.
+  bool Orientation_Written = false;
 };
 
 inline thread_local Rigid_Body_Tables_Type Rigid_Body_Tables;
@@ -94,7 +97,8 @@ struct Molecule_Jacobian_Type {
 };
 inline thread_local Molecule_Jacobian_Type Molecule_Jacobians;
 
-// Clears the tables (a new job in the same process); the banner flag stays.
+// Clears the tables (a new job in the same process); the banner and the
+// orientation-records flags stay.
 void Reset_Rigid_Body_Tables();
 
 // Cuts a label at its first decimal digit: the characters before it (at most
@@ -116,6 +120,10 @@ void Set_Group_Matrices(Rigid_Body_Group& g);
 // fills the group table. Stops the run (stop box) on the conditions of the
 // group model. Flags the phase as expanded.
 void Expand_Rigid_Body_Groups(int pattern, int phase, int nat, int off);
+
+// The name of the orientation file of `phase`: the file code, the phase in
+// one digit (two for phases 10 to 16) and ".ort".
+std::string Orientation_File_Name(int phase);
 
 // Places the atoms of the molecule groups of `phase` from their Z-matrices
 // (P9 distance, P10 bond angle, P11 torsion; P6 to P8 the references of

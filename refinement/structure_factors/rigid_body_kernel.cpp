@@ -4,7 +4,11 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <string_view>
+#include <type_traits>
 
+#include "platform/runtime/edit_format.h"
+#include "platform/runtime/units.h"
 #include "refinement/dimensions/run_arrays.h"
 #include "refinement/dimensions/slot_derivative.h"
 #include "refinement/structure_factors/object_factors.h"
@@ -182,6 +186,10 @@ void kernel(int n, int r, int iph, int ns, int nat, int off, int icent, const Re
   const int count = std::min(Scattering_Tables.Species_Count[static_cast<std::size_t>(n)], Max_Species);
   const bool electrons = std::abs(pp.Jtyp) == 4;
 
+  // The orientation records of the first structure factor of the program's
+  // life: position and betas (2 pi^2 U* for TLS atoms) of each atom.
+  const bool records = store && !cost && std::is_same_v<Real, float> && !RB.Orientation_Written;
+  const int ort = Orientation_Unit + iph;
   Real Xc = 0, Xs = 0, Yc = 0, Ys = 0;
   for (int a = 1; a <= nat; ++a) {
     const int J = off + a;
@@ -251,6 +259,26 @@ void kernel(int n, int r, int iph, int ns, int nat, int off, int icent, const Re
         for (auto& q : w.Qo) std::fill(std::begin(q), std::end(q), Real(0));
     }
     const Real x = Real(P[1]), y = Real(P[2]), z = Real(P[3]);
+    if (records && (free_atom || tg) && runtime::Unit_Is_Open(ort)) {
+      float b[6];
+      if (free_atom) {
+        for (int q = 0; q < 6; ++q) b[q] = P[static_cast<std::size_t>(13 + q)];
+      } else {
+        Real Us[3][3];
+        for (int i = 0; i < 3; ++i)
+          for (int j = 0; j < 3; ++j) {
+            Real t = 0;
+            for (int k2 = 0; k2 < 3; ++k2)
+              for (int l = 0; l < 3; ++l) t += Mo[i][k2] * U[k2][l] * Mo[j][l];
+            Us[i][j] = Real(Two_Pi2) * t;
+          }
+        const float v[6] = {float(Us[0][0]), float(Us[1][1]), float(Us[2][2]), float(Us[0][1]), float(Us[0][2]), float(Us[1][2])};
+        for (int q = 0; q < 6; ++q) b[q] = v[q];
+      }
+      const std::string_view typ = atom.Typ.view().substr(0, 2);
+      runtime::Write_Formatted(ort, "(A,A2,I2,3F8.5/A,A2,I2,1X,6F8.5)",
+                               {"ATOM      ", typ, a, P[1], P[2], P[3], "BETA      ", typ, a, b[0], b[1], b[2], b[3], b[4], b[5]});
+    }
     float dfr[65], dfi[65];
     for (int o = 0; o < ns; ++o) {
       const Real* hh = &hp[3 * static_cast<std::size_t>(o)];
@@ -326,6 +354,12 @@ void kernel(int n, int r, int iph, int ns, int nat, int off, int icent, const Re
     Xs += w.fa * w.C[3] + w.fb * w.C[2];
     Yc += w.fb * w.C[0] + w.fa * w.C[1];
     Ys += w.fa * w.C[2] - w.fb * w.C[3];
+  }
+  if (records) {
+    // Written once: every phase's orientation file is done with.
+    for (int q = 1; q <= tables::Max_Phases; ++q)
+      if (runtime::Unit_Is_Open(Orientation_Unit + q)) runtime::Close_Unit(Orientation_Unit + q);
+    RB.Orientation_Written = true;
   }
   const bool fixed_part = pp.Irf == 3 || pp.Irf == -4;
   if (fixed_part && ra.ASFA.allocated()) {

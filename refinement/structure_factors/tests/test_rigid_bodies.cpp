@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <unistd.h>
 #include <map>
 #include <sstream>
 #include <string>
@@ -15,6 +16,7 @@
 
 #include "library/spacegroups/set_spacegroup.h"
 #include "library/structure/cell.h"
+#include "platform/runtime/edit_format.h"
 #include "platform/runtime/stop.h"
 #include "platform/runtime/units.h"
 #include "refinement/dimensions/run_arrays.h"
@@ -28,6 +30,7 @@
 #include "refinement/tables/phase_line_tables.h"
 #include "refinement/tables/phase_symmetry_tables.h"
 #include "refinement/tables/phase_tables.h"
+#include "refinement/tables/run_files_table.h"
 
 using namespace qv;
 using namespace qv::structure_factors;
@@ -866,6 +869,63 @@ TEST_F(RigidBody, MoleculeGroupDerivativesEqualCentralDifferences) {
   std::vector<double> d(400, 0.0);
   F2_double(R.refl[3], 1, &d);
   EXPECT_EQ(d[40], 0.0);
+}
+
+// The orientation records: written at the first structure factor of the
+// program's life into the phase's .ort file, then never again: free atoms
+// with their betas, TLS atoms with 2 pi^2 U* (mmtbx's U carried to crystal
+// axes), other group atoms not at all.
+TEST_F(RigidBody, OrientationRecordsOnceInTheProgramsLife) {
+  const std::string code = ::testing::TempDir() + "qv_ort_" + std::to_string(::getpid());
+  tables::Run_File_Names.File_Code() = code;
+  EXPECT_EQ(Orientation_File_Name(3), code + "3.ort");
+  EXPECT_EQ(Orientation_File_Name(12), code + "12.ort");
+  Rigid_Body_Tables.Orientation_Written = false;
+  float f2 = 0;
+  const float h[3] = {1, 2, 3};
+  Calc_SF_Jbt4(1, 1, 1, tables::Phase_Symmetry_Tables(1).Nsym, 18, 0, 2, h, 0.05f, f2);
+  EXPECT_TRUE(Rigid_Body_Tables.Orientation_Written);
+  EXPECT_FALSE(runtime::Unit_Is_Open(Orientation_Unit + 1));
+  std::vector<std::string> lines;
+  {
+    std::ifstream in(code + "1.ort");
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+  }
+  // Cu, OW (free), S1, S2, S3 (TLS group); two lines each.
+  ASSERT_EQ(lines.size(), 10u);
+  EXPECT_EQ(lines[0], "ATOM      Cu 1 0.13700 0.22100 0.31400");
+  EXPECT_EQ(lines[1], "BETA      Cu 1  0.00410 0.00280 0.00190 0.00030 0.00060-0.00020");
+  EXPECT_EQ(lines[2], "ATOM      O  2 0.40200 0.11800 0.56700");
+  EXPECT_EQ(lines[3], "BETA      O  2  0.00000 0.00000 0.00000 0.00000 0.00000 0.00000");
+  const auto& Mo = tables::Phase_Matrix_Tables[1].Orth_Cr;
+  for (int J = 12; J <= 14; ++J) {
+    const std::string& a = lines[static_cast<std::size_t>(4 + 2 * (J - 12))];
+    const std::string& b = lines[static_cast<std::size_t>(5 + 2 * (J - 12))];
+    EXPECT_EQ(a.substr(0, 14), "ATOM      S " + std::to_string(J));
+    const auto& P = tables::Atom_Tables(J).Value;
+    EXPECT_EQ(a.substr(14), runtime::Format_Text("(3F8.5)", {P[1], P[2], P[3]}));
+    const auto& u = R.expanded[static_cast<std::size_t>(J - 1)].u;
+    const double U[3][3] = {{u[0], u[3], u[4]}, {u[3], u[1], u[5]}, {u[4], u[5], u[2]}};
+    double Us[3][3];
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) {
+        double t = 0;
+        for (int k = 0; k < 3; ++k)
+          for (int l = 0; l < 3; ++l) t += Mo[static_cast<std::size_t>(i)][static_cast<std::size_t>(k)] * U[k][l] * Mo[static_cast<std::size_t>(j)][static_cast<std::size_t>(l)];
+        Us[i][j] = 19.739208802178716 * t;
+      }
+    const double want[6] = {Us[0][0], Us[1][1], Us[2][2], Us[0][1], Us[0][2], Us[1][2]};
+    EXPECT_EQ(b.substr(0, 15), "BETA      S " + std::to_string(J) + " ");
+    for (int q = 0; q < 6; ++q)
+      EXPECT_NEAR(std::stod(b.substr(static_cast<std::size_t>(15 + 8 * q), 8)), want[q], 6e-6) << b;
+  }
+  // The next call, and a new job in the same process, write nothing.
+  std::remove((code + "1.ort").c_str());
+  Reset_Rigid_Body_Tables();
+  next_cycle();
+  Calc_SF_Jbt4(1, 1, 1, tables::Phase_Symmetry_Tables(1).Nsym, 18, 0, 2, h, 0.05f, f2);
+  EXPECT_FALSE(runtime::File_Exists(code + "1.ort"));
+  tables::Run_File_Names.File_Code() = "";
 }
 
 }  // namespace
