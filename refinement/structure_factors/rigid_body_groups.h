@@ -121,6 +121,13 @@ void Set_Group_Matrices(Rigid_Body_Group& g);
 // group model. Flags the phase as expanded.
 void Expand_Rigid_Body_Groups(int pattern, int phase, int nat, int off);
 
+// The reduced expansion of the searches: groups from the labels, standard
+// and satellite groups placed (a satellite's chi stays 0), molecule groups
+// registered; no TLS blocks, three-point frames, centres of mass, listings
+// or derivative matrices. Groups of options 3 and 5 keep their atoms'
+// coordinates. Stops the run on the same conditions as the full expansion.
+void Expand_Atom_Groups(int phase, int nat, int off);
+
 // The name of the orientation file of `phase`: the file code, the phase in
 // one digit (two for phases 10 to 16) and ".ort".
 std::string Orientation_File_Name(int phase);

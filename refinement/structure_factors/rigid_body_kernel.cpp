@@ -126,7 +126,7 @@ int tls_group(int g) {
   return 0;
 }
 
-void expand_once(int n, int iph, int nat, int off) {
+void expand_once(int n, int iph, int nat, int off, bool reduced) {
   auto& RB = Rigid_Body_Tables;
   const int cycle = tables::Job_Controls.Current_Cycle;
   if (cycle != RB.Expansion_Cycle) {
@@ -134,7 +134,11 @@ void expand_once(int n, int iph, int nat, int off) {
     RB.Expansion_Cycle = cycle;
   }
   if (RB.Expanded[static_cast<std::size_t>(iph)]) return;
-  Expand_Rigid_Body_Groups(n, iph, nat, off);
+  if (reduced) {
+    Expand_Atom_Groups(iph, nat, off);
+  } else {
+    Expand_Rigid_Body_Groups(n, iph, nat, off);
+  }
   if (RB.Phase_N_Molecules[static_cast<std::size_t>(iph)] > 0) Expand_Molecule_Groups(iph);
 }
 
@@ -155,7 +159,7 @@ void kernel(int n, int r, int iph, int ns, int nat, int off, int icent, const Re
   const Real M2 = static_cast<Real>(sym.Multiplicity_Int);
   ns = std::clamp(ns, 0, static_cast<int>(phase.Space_Group.Ops.size()));
   nat = std::clamp(nat, 0, std::min(Max_Group_Atoms, tables::Max_Atoms - std::max(off, 0)));
-  expand_once(n, iph, nat, off);
+  expand_once(n, iph, nat, off, cost);
   const bool acentric = icent == 1;
   const bool want = !cost && jc.Number_Of_Refined_Parameters != 0 && std::abs(jc.Cry) < 2 && !phase.Fixed_Structure;
   const auto& PM = tables::Phase_Matrix_Tables[static_cast<std::size_t>(iph)];

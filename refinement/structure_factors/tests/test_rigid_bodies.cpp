@@ -928,4 +928,38 @@ TEST_F(RigidBody, OrientationRecordsOnceInTheProgramsLife) {
   tables::Run_File_Names.File_Code() = "";
 }
 
+// The reduced expansion of the searches places standard groups as the full
+// one does, satellites with chi 0, leaves TLS-group atoms where they are,
+// and shares the per-cycle flags with the full kernel.
+TEST_F(RigidBody, ReducedExpansionOfTheSearches) {
+  std::vector<std::array<float, 3>> stored;
+  for (int J = 1; J <= 18; ++J) stored.push_back({tables::Atom_Tables(J).Value[1], tables::Atom_Tables(J).Value[2], tables::Atom_Tables(J).Value[3]});
+  Expand_Atom_Groups(1, 18, 0);
+  std::vector<std::array<float, 3>> reduced;
+  for (int J = 1; J <= 18; ++J) reduced.push_back({tables::Atom_Tables(J).Value[1], tables::Atom_Tables(J).Value[2], tables::Atom_Tables(J).Value[3]});
+  EXPECT_EQ(Rigid_Body_Tables.Groups_After[1], 5);
+  // The full expansion with the satellites' chi set to 0.
+  tables::Atom_Tables(15).Value[15] = 0;
+  tables::Atom_Tables(17).Value[15] = 0;
+  ASSERT_FALSE(expand_stops());
+  for (int J = 1; J <= 18; ++J) {
+    const auto& P = tables::Atom_Tables(J).Value;
+    const bool tls = J >= 12 && J <= 14;
+    const auto& want = tls ? stored[static_cast<std::size_t>(J - 1)] : std::array<float, 3>{P[1], P[2], P[3]};
+    for (int i = 0; i < 3; ++i)
+      EXPECT_NEAR(reduced[static_cast<std::size_t>(J - 1)][static_cast<std::size_t>(i)], want[static_cast<std::size_t>(i)], 2e-6)
+          << R.atoms[static_cast<std::size_t>(J - 1)].label;
+  }
+  // A group option 2.3 names group 30, which does not exist.
+  load_phase(R);
+  tables::Atom_Tables(15).Value[6] = 2.3f;
+  try {
+    Expand_Atom_Groups(1, 18, 0);
+    ADD_FAILURE() << "no stop";
+  } catch (const Exit_Called&) {
+  }
+  ASSERT_FALSE(boxes.empty());
+  EXPECT_EQ(boxes.back(), " Satellite group without ref. group");
+}
+
 }  // namespace
