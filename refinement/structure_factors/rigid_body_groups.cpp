@@ -117,7 +117,9 @@ void groups_before(int p, int& groups, int& molecules) {
 void Reset_Rigid_Body_Tables() {
   const bool banner = Rigid_Body_Tables.Banner_Written;
   const bool orientation = Rigid_Body_Tables.Orientation_Written;
+  const long generation = Rigid_Body_Tables.Expansion_Generation;  // never repeats
   Rigid_Body_Tables = Rigid_Body_Tables_Type{};
+  Rigid_Body_Tables.Expansion_Generation = generation;
   Rigid_Body_Tables.Banner_Written = banner;
   Rigid_Body_Tables.Orientation_Written = orientation;
 }
@@ -224,6 +226,7 @@ void Expand_Rigid_Body_Groups(int pattern, int phase, int nat, int off) {
     Write_Rigid_Body_Banner();
   }
   RB.Expanded[static_cast<std::size_t>(phase)] = true;
+  ++RB.Expansion_Generation;
   int tls_param = TLS_Param_Base;
   if (nat > Max_Group_Atoms) {
     stop(" Number of atoms greater than the maximum:" + runtime::Format_Text("(I3)", {Max_Group_Atoms}));
@@ -459,6 +462,7 @@ void Expand_Atom_Groups(int phase, int nat, int off) {
   auto& RB = Rigid_Body_Tables;
   auto& jc = tables::Job_Controls;
   RB.Expanded[static_cast<std::size_t>(phase)] = true;
+  ++RB.Expansion_Generation;
   if (nat > Max_Group_Atoms) {
     stop(" Number of atoms greater than the maximum:" + runtime::Format_Text("(I3)", {Max_Group_Atoms}));
     return;

@@ -77,6 +77,9 @@ struct Rigid_Body_Tables_Type {
   int Mol_Count = 0;
   // Expansion state: the cycle of the last clearing and the per-phase flags.
   int Expansion_Cycle = -1;
+  // Counts the expansions run, so that what the kernel keeps of the
+  // expanded atoms between reflections is known to be current.
+  long Expansion_Generation = 0;
   std::array<bool, tables::Max_Phases + 1> Expanded{};
   bool Banner_Written = false;
   // The orientation records are written once in the program's life, at the
