@@ -80,6 +80,7 @@ void load(const Rigid_Case& c, bool tls, bool free_atoms) {
     }
   structure_factors::Reset_Rigid_Body_Tables();
   structure_factors::Rigid_Body_Tables.Orientation_Written = true;
+  structure_factors::Rigid_Body_Tables.Banner_Written = true;
   tables::Job_Controls.Current_Cycle = 1;
   if (free_atoms) {
     ph.Jbt = 0;

@@ -15,6 +15,7 @@ import os
 import random
 import subprocess
 import sys
+import tempfile
 import time
 
 here = os.path.dirname(os.path.abspath(__file__))
@@ -44,8 +45,11 @@ def cctbx_times():
 
 def ours(binary):
     env = dict(os.environ, OMP_NUM_THREADS="1")
-    out = subprocess.run([binary, "--benchmark_format=json", "--benchmark_min_time=0.2"], check=True,
-                         capture_output=True, text=True, env=env).stdout
+    with tempfile.TemporaryDirectory() as tmp:
+        path = os.path.join(tmp, "out.json")
+        subprocess.run([binary, "--benchmark_out_format=json", "--benchmark_out=" + path, "--benchmark_min_time=0.2"],
+                       check=True, capture_output=True, text=True, env=env)
+        out = open(path).read()
     res = {}
     for b in json.loads(out)["benchmarks"]:
         if b.get("error_occurred"):
