@@ -846,6 +846,17 @@ TEST_F(RigidBody, MoleculeGroupDerivativesEqualCentralDifferences) {
       double scale = 0;
       for (std::size_t k = 0; k < slots.size(); ++k) scale = std::max(scale, std::abs(d[k + 1]) * slots[k].step);
       ASSERT_GT(scale, 0);
+      // The single-precision kernel's DERIV agrees with the double one.
+      {
+        auto& D = dimensions::Refinement_Arrays.DERIV;
+        for (int k = 1; k <= 399; ++k) D(k) = 0;
+        float f2 = 0;
+        const float hf[3] = {float(r->h[0]), float(r->h[1]), float(r->h[2])};
+        Calc_SF_Jbt4(1, 1, 1, tables::Phase_Symmetry_Tables(1).Nsym, 25, 0, icent, hf, float(r->s2), f2);
+        for (std::size_t k = 0; k < slots.size(); ++k)
+          EXPECT_NEAR(double(D(int(k) + 1)) * slots[k].step, d[k + 1] * slots[k].step, 2e-3 * std::max(scale, 1e-3 * f0))
+              << "single precision, slot " << k;
+      }
       for (std::size_t k = 0; k < slots.size(); ++k) {
         const auto& s = slots[k];
         float& v = tables::Atom_Tables(s.atom).Value[static_cast<std::size_t>(s.slot)];
@@ -881,6 +892,11 @@ TEST_F(RigidBody, OrientationRecordsOnceInTheProgramsLife) {
   EXPECT_EQ(Orientation_File_Name(3), code + "3.ort");
   EXPECT_EQ(Orientation_File_Name(12), code + "12.ort");
   Rigid_Body_Tables.Orientation_Written = false;
+  {
+    // An older file of the same name is replaced.
+    std::ofstream old(code + "1.ort");
+    for (int i = 0; i < 30; ++i) old << "an older record\n";
+  }
   float f2 = 0;
   const float h[3] = {1, 2, 3};
   Calc_SF_Jbt4(1, 1, 1, tables::Phase_Symmetry_Tables(1).Nsym, 18, 0, 2, h, 0.05f, f2);
