@@ -7,6 +7,7 @@
 #include "platform/runtime/edit_format.h"
 #include "refinement/results/listing_lines.h"
 #include "refinement/results/shift_rule.h"
+#include "refinement/structure_exports/adp_eigen_analysis.h"
 #include "refinement/structure_exports/parameter_limits.h"
 #include "refinement/tables/cycle_results_tables.h"
 #include "refinement/tables/job_controls.h"
@@ -180,9 +181,10 @@ void Update_Anisotropic_Parameters(int p, int offset, bool main, bool sum) {
         for (std::size_t s = 13; s <= 18; ++s) items.emplace_back(v[s] * 10000.0f);
         for (std::size_t s = 13; s <= 18; ++s) items.emplace_back(sg[s] * 10000.0f);
         write(Sum, "(1X,A,1X,6F8.1,/,8X,6F8.1)", items);
-        // The principal axes of each atom's ellipsoid come from the ADP
-        // analysis of the structure writers, which this build lacks.
-        write(Out, "(A)", {" => Principal axes of the thermal ellipsoid: the ADP eigen-analysis is not built yet"});
+        // The principal axes of the atom's ellipsoid follow its lines.
+        float b4[6];
+        for (std::size_t s = 13; s <= 18; ++s) b4[s - 13] = v[s] * 10000.0f;
+        structure_exports::Write_ADP_Eigen_Analysis(p, b4);
       }
       continue;
     }

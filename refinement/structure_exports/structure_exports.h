@@ -1,3 +1,4 @@
 // Structure files for other programs and the shifts of parameters with limits.
 #pragma once
+#include "refinement/structure_exports/adp_eigen_analysis.h"
 #include "refinement/structure_exports/parameter_limits.h"

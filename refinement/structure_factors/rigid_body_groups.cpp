@@ -7,10 +7,12 @@
 #include "library/geometry/rotations.h"
 #include "library/math/math3d.h"
 #include "platform/runtime/edit_format.h"
+#include "platform/runtime/units.h"
 #include "refinement/run_services/run_messages.h"
 #include "refinement/tables/cycle_results_tables.h"
 #include "refinement/tables/job_controls.h"
 #include "refinement/tables/phase_tables.h"
+#include "refinement/tables/run_files_table.h"
 
 namespace qv::structure_factors {
 namespace {
@@ -110,51 +112,21 @@ void groups_before(int p, int& groups, int& molecules) {
   }
 }
 
-// The free-atom ADP conversion: Uij (type 1) to betas.
-void convert_free_atom_adps(tables::Atom_Entry& a, const Mat3f& orth_cr, bool list) {
-  auto& P = a.Value;
-  float sum = 0;
-  for (int i = 13; i <= 18; ++i) sum += std::fabs(P[static_cast<std::size_t>(i)]);
-  if (sum < 1e-7f) return;
-  const int t = nint(P[7]);
-  bool converted = false;
-  if (t == 1) {
-    // B = 2 pi^2 M U M^T.
-    float U[3][3] = {{P[13], P[16], P[17]}, {P[16], P[14], P[18]}, {P[17], P[18], P[15]}};
-    float B[3][3] = {};
-    for (int i = 0; i < 3; ++i)
-      for (int j = 0; j < 3; ++j) {
-        float s = 0;
-        for (int k = 0; k < 3; ++k)
-          for (int l = 0; l < 3; ++l) s += orth_cr(i + 1, k + 1) * U[k][l] * orth_cr(j + 1, l + 1);
-        B[i][j] = 19.739208802178716f * s;
-      }
-    P[13] = B[0][0];
-    P[14] = B[1][1];
-    P[15] = B[2][2];
-    P[16] = B[0][1];
-    P[17] = B[0][2];
-    P[18] = B[1][2];
-    tables::Job_Controls.Dum = 1;
-    converted = true;
-  } else if (t != 0) {
-    Write_Message("Error in converting atomic temperature factors");
-    stop("Parameter xl(iat,15) is 1 (Uij)");
-    return;
-  }
-  if (list && P[8] < 0) {
-    if (converted) Write_Message("==> Converting Uij factors into Betaij factors");
-    Write_Message(runtime::Format_Text("(A,6F10.5)", {" Betaij: ", P[13], P[14], P[15], P[16], P[17], P[18]}));
-  }
-  P[7] = 0;
-}
-
 }  // namespace
 
 void Reset_Rigid_Body_Tables() {
   const bool banner = Rigid_Body_Tables.Banner_Written;
+  const bool orientation = Rigid_Body_Tables.Orientation_Written;
+  const long generation = Rigid_Body_Tables.Expansion_Generation;  // never repeats
   Rigid_Body_Tables = Rigid_Body_Tables_Type{};
+  Rigid_Body_Tables.Expansion_Generation = generation;
   Rigid_Body_Tables.Banner_Written = banner;
+  Rigid_Body_Tables.Orientation_Written = orientation;
+}
+
+std::string Orientation_File_Name(int phase) {
+  return std::string(tables::Run_File_Names.File_Code().trimmed()) +
+         runtime::Format_Text(phase < 10 ? "(I1)" : "(I2)", {phase}) + ".ort";
 }
 
 bool Split_Atom_Label(std::string_view label, runtime::Fixed_Text<2>& element, int& number) {
@@ -251,18 +223,21 @@ void Expand_Rigid_Body_Groups(int pattern, int phase, int nat, int off) {
   auto& jc = tables::Job_Controls;
   if (!RB.Banner_Written) {
     RB.Banner_Written = true;
-    Write_Message(" ");
-    Write_Message("        Rigid-body-constraints / TLS option  Version 2.0 (January 2005)");
-    Write_Message(" ");
-    Write_Message("    Groups of atoms moved as rigid units, with translation, libration and screw tensors");
-    Write_Message("    ========================================================================");
+    Write_Rigid_Body_Banner();
   }
   RB.Expanded[static_cast<std::size_t>(phase)] = true;
+  ++RB.Expansion_Generation;
   int tls_param = TLS_Param_Base;
   if (nat > Max_Group_Atoms) {
     stop(" Number of atoms greater than the maximum:" + runtime::Format_Text("(I3)", {Max_Group_Atoms}));
     return;
   }
+  // The orientation file, open for the kernel until it has written its
+  // records (once in the program's life); a job without a file code has
+  // none.
+  const int ort = Orientation_Unit + phase;
+  if (!RB.Orientation_Written && !runtime::Unit_Is_Open(ort) && !tables::Run_File_Names.File_Code().trimmed().empty())
+    runtime::Open_Unit(ort, Orientation_File_Name(phase), {runtime::File_Status::Unknown, runtime::File_Action::Write});
   int before = 0, mol_before = 0;
   groups_before(phase, before, mol_before);
   RB.Groups_Before[static_cast<std::size_t>(phase)] = before;
@@ -273,7 +248,6 @@ void Expand_Rigid_Body_Groups(int pattern, int phase, int nat, int off) {
   const Mat3f orth_cr = as_mat(tables::Phase_Matrix_Tables[static_cast<std::size_t>(phase)].Orth_Cr);
   int g_no = before;  // the running group number
   Mat3f three_point_frame = Mat3f::identity();
-  bool any_listing = false;
 
   for (int a = 1; a <= nat; ++a) {
     const int J = off + a;
@@ -312,7 +286,6 @@ void Expand_Rigid_Body_Groups(int pattern, int phase, int nat, int off) {
       }
       g.Option = option;
       g.Code = code;
-      if (option < 0) any_listing = true;
       switch (std::abs(option)) {
         case 1:
           break;
@@ -482,18 +455,153 @@ void Expand_Rigid_Body_Groups(int pattern, int phase, int nat, int off) {
   }
   RB.Phase_N_Molecules[static_cast<std::size_t>(phase)] = n_mol;
   RB.Groups_After[static_cast<std::size_t>(phase)] = g_no;
-  // Free-atom ADPs given as Uij become betas once.
-  const bool list = std::abs(jc.Cry) < 2;
+  List_Rigid_Body_Phase(phase, nat, off);
+}
+
+void Expand_Atom_Groups(int phase, int nat, int off) {
+  auto& RB = Rigid_Body_Tables;
+  auto& jc = tables::Job_Controls;
+  RB.Expanded[static_cast<std::size_t>(phase)] = true;
+  ++RB.Expansion_Generation;
+  if (nat > Max_Group_Atoms) {
+    stop(" Number of atoms greater than the maximum:" + runtime::Format_Text("(I3)", {Max_Group_Atoms}));
+    return;
+  }
+  int before = 0, mol_before = 0;
+  groups_before(phase, before, mol_before);
+  RB.Groups_Before[static_cast<std::size_t>(phase)] = before;
+  RB.Mol_Count = mol_before;
+  int n_mol = 0;
+  const Mat3f cr_orth = as_mat(tables::Phase_Matrix_Tables[static_cast<std::size_t>(phase)].Cr_Orth);
+  const Mat3f orth_cr = as_mat(tables::Phase_Matrix_Tables[static_cast<std::size_t>(phase)].Orth_Cr);
+  int g_no = before;
   for (int a = 1; a <= nat; ++a) {
     const int J = off + a;
-    if (RB.Label_Number[static_cast<std::size_t>(J)] != 0) continue;
     auto& atom = tables::Atom_Tables(J);
-    if (list && atom.Value[6] < 0)
-      Write_Message(runtime::Format_Text("(1X,A6,3F6.3,A,F6.3)", {atom.Label.view(), atom.Value[1], atom.Value[2],
-                                                                  atom.Value[3], "  Biso:", atom.Value[4]}));
-    convert_free_atom_adps(atom, orth_cr, list);
+    auto& P = atom.Value;
+    auto& elem = RB.Label_Element[static_cast<std::size_t>(J)];
+    int& num = RB.Label_Number[static_cast<std::size_t>(J)];
+    if (!Split_Atom_Label(atom.Label.view(), elem, num)) {
+      Write_Message(" => The label \"" + std::string(atom.Label.trimmed()) +
+                    "\" is not an element part followed by a whole number");
+      stop(" Unreadable group label: " + std::string(atom.Label.trimmed()));
+      return;
+    }
+    RB.Atom_Group[static_cast<std::size_t>(J)] = 0;
+    RB.Mass_Share[static_cast<std::size_t>(J)] = 0;
+    if (num == 0) continue;
+    if (num == 1) {
+      if (++g_no > Max_Rigid_Groups) {
+        stop("  Number of groups greater than maximum: " + runtime::Format_Text("(I3)", {Max_Rigid_Groups}));
+        return;
+      }
+      auto& g = RB.Group[static_cast<std::size_t>(g_no)];
+      g = Rigid_Body_Group{};
+      g.Element = elem;
+      g.Phase = phase;
+      g.First_Atom = J;
+      if (std::abs(jc.Cry) >= 2) P[6] = std::fabs(P[6]);
+      int type = nint(P[6]);
+      const int second = std::abs(nint((P[6] - float(type)) * 100.0f));
+      if (type == 0) {
+        type = 1;
+        P[6] = 1.0f;
+      }
+      g.Option = type;
+      g.Code = second;
+      g.Centre = {P[12], P[13], P[14]};
+      switch (std::abs(type)) {
+        case 4:
+          if (RB.Mol_Count >= Max_Rigid_Groups) {
+            stop("  Number of groups greater than maximum: " + runtime::Format_Text("(I3)", {Max_Rigid_Groups}));
+            return;
+          }
+          ++RB.Mol_Count;
+          ++n_mol;
+          RB.Mol_First_Atom[static_cast<std::size_t>(RB.Mol_Count)] = J;
+          RB.Mol_N_Atoms[static_cast<std::size_t>(RB.Mol_Count)] = 0;
+          break;
+        case 2: {
+          g.Main_Group = second;
+          const int i = nint(P[16]);
+          const int j = std::abs(nint((P[16] - float(i)) * 100.0f));
+          bool found = false;
+          int count = before;
+          for (int b = 1; b <= nat && !found; ++b) {
+            runtime::Fixed_Text<2> e;
+            int nb = 0;
+            Split_Atom_Label(tables::Atom_Tables(off + b).Label.view(), e, nb);
+            if (nb == 1) ++count;
+            if (off + b == i && count == second && nb >= 1) found = true;
+          }
+          if (!found || j > tables::Max_Atoms) {
+            Write_Message(" => The satellite group No" + i2(g_no) + " has not a reference group");
+            Write_Message("   or the reference group is not correct");
+            stop(" Satellite group without ref. group");
+            return;
+          }
+          if (g_no <= second) {
+            stop("Put Main Group before its satellites");
+            return;
+          }
+          g.Ref_Atom1 = i;
+          g.Ref_Atom2 = j;
+          const auto& Pi = tables::Atom_Tables(i).Value;
+          P[12] = Pi[1];
+          P[13] = Pi[2];
+          P[14] = Pi[3];
+          g.Ref_Pos1 = g.Centre = {Pi[1], Pi[2], Pi[3]};
+          if (j != 0) {
+            const auto& Pj = tables::Atom_Tables(j).Value;
+            const Vec3f d = mul(cr_orth, Vec3f{Pi[1] - Pj[1], Pi[2] - Pj[2], Pi[3] - Pj[3]});
+            float r = 0, th = 0, ph = 0;
+            math3d::Spherical_From_Cartesian(d, r, th, ph);
+            P[7] = th;
+            P[8] = ph;
+          } else {
+            const auto& m = RB.Group[static_cast<std::size_t>(second)];
+            P[7] = m.Theta;
+            P[8] = m.Phi;
+          }
+          break;
+        }
+        case 1:
+          g.Chi = P[15];
+          break;
+        default:
+          break;
+      }
+      g.Theta = P[7];
+      g.Phi = P[8];
+      Set_Group_Matrices(g);
+    }
+    if (g_no == before || !(elem == RB.Group[static_cast<std::size_t>(g_no)].Element.view())) {
+      const std::string ge = g_no == before ? std::string(elem.view()) : RB.Group[static_cast<std::size_t>(g_no)].Element.str();
+      Write_Message(" =>PB : Atoms in a group must have the same label i.e \"" + ge + "\"");
+      stop("  Atoms in a group must have the same label");
+      return;
+    }
+    RB.Atom_Group[static_cast<std::size_t>(J)] = g_no;
+    const auto& g = RB.Group[static_cast<std::size_t>(g_no)];
+    const int opt = std::abs(g.Option);
+    if (opt == 4) {
+      ++RB.Mol_N_Atoms[static_cast<std::size_t>(RB.Mol_Count)];
+      continue;
+    }
+    if (opt != 1 && opt != 2) continue;
+    auto& sph = RB.Rgb_Spher[static_cast<std::size_t>(J)];
+    internal_spherical(atom, sph);
+    const float r = sph[0], ta = sph[1], pa = sph[2];
+    const Vec3f uc{r * std::sin(ta) * std::cos(pa + g.Chi), r * std::sin(ta) * std::sin(pa + g.Chi), r * std::cos(ta)};
+    const Vec3f v = mul(g.Rot_ThetaPhi, uc);
+    RB.Rgb_Cart[static_cast<std::size_t>(J)] = v;
+    const Vec3f x = mul(orth_cr, v);
+    P[1] = x[0] + g.Centre[0];
+    P[2] = x[1] + g.Centre[1];
+    P[3] = x[2] + g.Centre[2];
   }
-  (void)any_listing;
+  RB.Phase_N_Molecules[static_cast<std::size_t>(phase)] = n_mol;
+  RB.Groups_After[static_cast<std::size_t>(phase)] = g_no;
 }
 
 }  // namespace qv::structure_factors

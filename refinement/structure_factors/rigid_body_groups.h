@@ -10,6 +10,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "library/math/math3d.h"
 #include "refinement/structure_factors/molecules/phase_molecule.h"
@@ -23,6 +24,9 @@ constexpr int Max_Group_Atoms = 830;    // atoms of one rigid-body phase
 constexpr int TLS_Param_Base = 97;      // the first TLS block starts after this phase parameter
 constexpr int TLS_Param_Last = 1800;    // the last phase parameter a TLS block may use
 constexpr int TLS_Values = 21;
+constexpr int Listing_Unit = 7;        // the run's .out listing
+constexpr int Summary_Unit = 8;        // the run's .sum listing
+constexpr int Orientation_Unit = 139;  // + phase: the phase's .ort file
 
 using Vec3f = math3d::Vector3<float>;
 using Mat3f = math3d::Matrix3<float>;
@@ -73,15 +77,31 @@ struct Rigid_Body_Tables_Type {
   int Mol_Count = 0;
   // Expansion state: the cycle of the last clearing and the per-phase flags.
   int Expansion_Cycle = -1;
+  // Counts the expansions run, so that what the kernel keeps of the
+  // expanded atoms between reflections is known to be current.
+  long Expansion_Generation = 0;
   std::array<bool, tables::Max_Phases + 1> Expanded{};
   bool Banner_Written = false;
+  // The orientation records are written once in the program's life, at the
+  // first structure factor of a rigid-body phase.
+  bool Orientation_Written = false;
 };
 
 inline thread_local Rigid_Body_Tables_Type Rigid_Body_Tables;
 // The Z-matrix record of each molecule group of the job.
 inline thread_local std::array<molecules::Phase_Molecule_Type, Max_Rigid_Groups + 1> Phase_Molecules;
+// Derivatives of the molecule-frame positions of a molecule group's atoms
+// with respect to the internal coordinates (P9 distance, P10 bond angle,
+// P11 torsion, angles in radians) of atom J, filled at each expansion for
+// the refined slots only: Internal[J][c][b] is dv/dq_c of atom J + b, from J
+// to the group's last atom (empty when the slot is not refined).
+struct Molecule_Jacobian_Type {
+  std::array<std::array<std::vector<Vec3f>, 3>, tables::Max_Atoms + 1> Internal{};
+};
+inline thread_local Molecule_Jacobian_Type Molecule_Jacobians;
 
-// Clears the tables (a new job in the same process); the banner flag stays.
+// Clears the tables (a new job in the same process); the banner and the
+// orientation-records flags stay.
 void Reset_Rigid_Body_Tables();
 
 // Cuts a label at its first decimal digit: the characters before it (at most
@@ -104,11 +124,35 @@ void Set_Group_Matrices(Rigid_Body_Group& g);
 // group model. Flags the phase as expanded.
 void Expand_Rigid_Body_Groups(int pattern, int phase, int nat, int off);
 
+// The reduced expansion of the searches: groups from the labels, standard
+// and satellite groups placed (a satellite's chi stays 0), molecule groups
+// registered; no TLS blocks, three-point frames, centres of mass, listings
+// or derivative matrices. Groups of options 3 and 5 keep their atoms'
+// coordinates. Stops the run on the same conditions as the full expansion.
+void Expand_Atom_Groups(int phase, int nat, int off);
+
+// The name of the orientation file of `phase`: the file code, the phase in
+// one digit (two for phases 10 to 16) and ".ort".
+std::string Orientation_File_Name(int phase);
+
 // Places the atoms of the molecule groups of `phase` from their Z-matrices
 // (P9 distance, P10 bond angle, P11 torsion; P6 to P8 the references of
 // the later atoms; the first atom's centre and angles), after the group
 // expansion of the phase. A Z-matrix the conversion refuses stops the run.
 void Expand_Molecule_Groups(int phase);
+
+// The banner of the rigid-body option, to the text output and the listing.
+void Write_Rigid_Body_Banner();
+// After the first pass of an expansion: the phase header, the centres of
+// mass of three-point groups, the group, atom, satellite and TLS lines of
+// groups with a negative option, the lines of free atoms with a negative P6
+// (none of them when |Cry| >= 2), and the conversion of free-atom Uij.
+void List_Rigid_Body_Phase(int phase, int nat, int off);
+// The eigen-analysis of 100 T and of L in square degrees of one group, to
+// `out_unit`, and also to `sum_unit` when cycle equals ncy.
+void Write_TL_Diagonalisation(const runtime::Fixed_Text<2>& element, const std::array<float, 6>& T,
+                              const std::array<float, 6>& L, int group, int out_unit, int sum_unit, int cycle,
+                              int ncy);
 
 // For group atom `atom` (absolute): D(:, 1..3) = dv/d(theta, phi, chi) of its
 // group, D(:, 4..6) = dv/dq of its three internal coordinates by its KIND

@@ -3,12 +3,19 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <string_view>
+#include <type_traits>
 
+#include "platform/runtime/edit_format.h"
+#include "platform/runtime/units.h"
 #include "refinement/dimensions/run_arrays.h"
 #include "refinement/dimensions/slot_derivative.h"
 #include "refinement/structure_factors/object_factors.h"
 #include "refinement/structure_factors/scattering_coeffs.h"
+#include "refinement/structure_factors/sf_vector_math.h"
 #include "refinement/tables/cycle_results_tables.h"
 #include "refinement/tables/job_controls.h"
 #include "refinement/tables/job_tables.h"
@@ -104,6 +111,70 @@ Real dot(const V3<Real>& a, const Vec3f& b) {
   return a[0] * Real(b[0]) + a[1] * Real(b[1]) + a[2] * Real(b[2]);
 }
 
+bool integral(float v) { return std::fabs(v) < 1e6f && v == std::nearbyint(v); }
+bool integral(double v) { return std::fabs(v) < 1e6 && v == std::nearbyint(v); }
+
+// A fraction of a turn as a 32-bit fixed-point number (2^32 = one turn).
+std::uint32_t fixed_turn(double v) {
+  const double f = v - std::floor(v);
+  if (!(f == f)) return 0u;
+  return static_cast<std::uint32_t>(static_cast<std::uint64_t>(f * 4294967296.0 + 0.5) & 0xffffffffu);
+}
+// A fractional coordinate in fixed-point turns (x 2^32 modulo 2^32), so that
+// with integral h' the phase h'.x + h.t modulo one turn is exact.
+std::uint32_t position_turns(float x) {
+  const double v = double(x) * 4294967296.0;
+  if (!(std::fabs(v) < 4.6116860184273879e18)) return 0u;
+  return static_cast<std::uint32_t>(static_cast<std::uint64_t>(static_cast<std::int64_t>(v)));
+}
+
+// Sums of cos and sin of 2 pi (h'.x + h.t) over the operators for blocks of
+// eight atoms in fixed-point turns (atoms without a thermal exponent and
+// object factor), the atomic kernel's series in eight lanes.
+struct Plain_Blocks {
+  int nsym, blocks;
+  const std::int32_t* h;  // 3 per operator
+  const std::uint32_t* t;
+  const std::uint32_t *X, *Y, *Z;
+  float *C, *S;
+};
+[[gnu::always_inline]] inline void plain_sums_body(const Plain_Blocks& a) {
+  using detail::v8f;
+  using detail::v8i;
+  using detail::v8u;
+  constexpr float half_turn = 3.14159265358979f / 4294967296.0f;
+  for (int b = 0; b < a.blocks; ++b) {
+    const auto at = static_cast<std::size_t>(8 * b);
+    v8u X, Y, Z;
+    std::memcpy(&X, a.X + at, sizeof X);
+    std::memcpy(&Y, a.Y + at, sizeof Y);
+    std::memcpy(&Z, a.Z + at, sizeof Z);
+    v8f ac{}, bs{};
+    for (int o = 0; o < a.nsym; ++o) {
+      const std::int32_t* hq = a.h + 3 * o;
+      const v8u U = X * static_cast<std::uint32_t>(hq[0]) + Y * static_cast<std::uint32_t>(hq[1]) +
+                    Z * static_cast<std::uint32_t>(hq[2]) + a.t[o];
+      const v8f t = __builtin_convertvector((v8i)U, v8f) * half_turn;
+      v8f sv, cv;
+      detail::sincos_of_half(t, sv, cv);
+      ac += cv;
+      bs += sv;
+    }
+    std::memcpy(a.C + at, &ac, sizeof ac);
+    std::memcpy(a.S + at, &bs, sizeof bs);
+  }
+}
+void plain_sums_base(const Plain_Blocks& a) { plain_sums_body(a); }
+[[gnu::target("avx2")]] void plain_sums_avx2(const Plain_Blocks& a) { plain_sums_body(a); }
+void plain_sums(const Plain_Blocks& a) {
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2) {
+    plain_sums_avx2(a);
+  } else {
+    plain_sums_base(a);
+  }
+}
+
 bool any_refined(const tables::Atom_Entry& a, int from, int to) {
   for (int i = from; i <= to; ++i)
     if (a.Number[static_cast<std::size_t>(i)] != 0) return true;
@@ -122,7 +193,7 @@ int tls_group(int g) {
   return 0;
 }
 
-void expand_once(int n, int iph, int nat, int off) {
+void expand_once(int n, int iph, int nat, int off, bool reduced) {
   auto& RB = Rigid_Body_Tables;
   const int cycle = tables::Job_Controls.Current_Cycle;
   if (cycle != RB.Expansion_Cycle) {
@@ -130,7 +201,11 @@ void expand_once(int n, int iph, int nat, int off) {
     RB.Expansion_Cycle = cycle;
   }
   if (RB.Expanded[static_cast<std::size_t>(iph)]) return;
-  Expand_Rigid_Body_Groups(n, iph, nat, off);
+  if (reduced) {
+    Expand_Atom_Groups(iph, nat, off);
+  } else {
+    Expand_Rigid_Body_Groups(n, iph, nat, off);
+  }
   if (RB.Phase_N_Molecules[static_cast<std::size_t>(iph)] > 0) Expand_Molecule_Groups(iph);
 }
 
@@ -151,7 +226,7 @@ void kernel(int n, int r, int iph, int ns, int nat, int off, int icent, const Re
   const Real M2 = static_cast<Real>(sym.Multiplicity_Int);
   ns = std::clamp(ns, 0, static_cast<int>(phase.Space_Group.Ops.size()));
   nat = std::clamp(nat, 0, std::min(Max_Group_Atoms, tables::Max_Atoms - std::max(off, 0)));
-  expand_once(n, iph, nat, off);
+  expand_once(n, iph, nat, off, cost);
   const bool acentric = icent == 1;
   const bool want = !cost && jc.Number_Of_Refined_Parameters != 0 && std::abs(jc.Cry) < 2 && !phase.Fixed_Structure;
   const auto& PM = tables::Phase_Matrix_Tables[static_cast<std::size_t>(iph)];
@@ -170,7 +245,17 @@ void kernel(int n, int r, int iph, int ns, int nat, int off, int icent, const Re
     cs.resize(nsz);
     sn.resize(nsz);
   }
-  std::vector<Real> ht(nsz);
+  static thread_local std::vector<Real> ht;
+  static thread_local std::vector<std::int32_t> hi;
+  static thread_local std::vector<std::uint32_t> tt;
+  if (ht.size() < nsz) {
+    ht.resize(nsz);
+    hi.resize(3 * nsz);
+    tt.resize(nsz);
+  }
+  // Integral indices: phases as exact fixed-point turns and the series of
+  // the atomic kernel (single precision only).
+  const bool fixed = std::is_same_v<Real, float> && integral(h[0]) && integral(h[1]) && integral(h[2]);
   for (int o = 0; o < ns; ++o) {
     const auto& op = phase.Space_Group.Ops[static_cast<std::size_t>(o)];
     for (int i = 1; i <= 3; ++i)
@@ -178,10 +263,87 @@ void kernel(int n, int r, int iph, int ns, int nat, int off, int icent, const Re
           h[0] * Real(op.Rotation(1, i)) + h[1] * Real(op.Rotation(2, i)) + h[2] * Real(op.Rotation(3, i));
     ht[static_cast<std::size_t>(o)] =
         h[0] * Real(op.Translation[0]) + h[1] * Real(op.Translation[1]) + h[2] * Real(op.Translation[2]);
+    if (fixed) {
+      for (int i = 0; i < 3; ++i)
+        hi[3 * static_cast<std::size_t>(o) + static_cast<std::size_t>(i)] =
+            static_cast<std::int32_t>(std::lround(hp[3 * static_cast<std::size_t>(o) + static_cast<std::size_t>(i)]));
+      tt[static_cast<std::size_t>(o)] = fixed_turn(double(ht[static_cast<std::size_t>(o)]));
+    }
   }
   const int count = std::min(Scattering_Tables.Species_Count[static_cast<std::size_t>(n)], Max_Species);
   const bool electrons = std::abs(pp.Jtyp) == 4;
 
+  // The orientation records of the first structure factor of the program's
+  // life: position and betas (2 pi^2 U* for TLS atoms) of each atom.
+  const bool records = store && !cost && std::is_same_v<Real, float> && !RB.Orientation_Written;
+  const int ort = Orientation_Unit + iph;
+  // Atoms without thermal exponent and object factor, outside derivative
+  // runs: their operator sums in blocks of eight. Which atoms and their
+  // fixed-point positions are kept from one reflection to the next until
+  // the phase is expanded again.
+  struct Plain_Cache {
+    long generation = -1;
+    int iph = 0, n = 0, nat = 0, off = 0, m = 0;
+    bool cost = false;
+    std::vector<std::uint32_t> X, Y, Z;
+    std::vector<float> B;
+    std::vector<int> index;  // per atom of the phase, -1 for the others
+  };
+  static thread_local Plain_Cache pc;
+  static thread_local std::vector<float> PC, PS, PT;
+  const bool blocks = fixed && !want && ns > 0;
+  if (blocks && (pc.generation != RB.Expansion_Generation || pc.iph != iph || pc.n != n || pc.nat != nat ||
+                 pc.off != off || pc.cost != cost)) {
+    pc.generation = RB.Expansion_Generation;
+    pc.iph = iph;
+    pc.n = n;
+    pc.nat = nat;
+    pc.off = off;
+    pc.cost = cost;
+    pc.index.assign(static_cast<std::size_t>(nat) + 1, -1);
+    pc.X.assign(static_cast<std::size_t>(nat) + 8, 0u);
+    pc.Y.assign(pc.X.size(), 0u);
+    pc.Z.assign(pc.X.size(), 0u);
+    pc.B.assign(pc.X.size(), 0.0f);
+    int m = 0;
+    for (int a = 1; a <= nat; ++a) {
+      const int J = off + a;
+      const auto& P = tables::Atom_Tables(J).Value;
+      const int grp = RB.Atom_Group[static_cast<std::size_t>(J)];
+      const int k = Scattering_Tables.Atom_Species(J, n);
+      if (!cost && k < 0 && Object_Form_Factor != nullptr) continue;
+      if (grp == 0) {
+        bool aniso = false;
+        for (int q = 13; q <= 18; ++q) aniso = aniso || P[static_cast<std::size_t>(q)] != 0;
+        if (aniso) continue;
+      } else if (!cost && tls_group(grp) != 0) {
+        continue;
+      }
+      pc.X[static_cast<std::size_t>(m)] = position_turns(P[1]);
+      pc.Y[static_cast<std::size_t>(m)] = position_turns(P[2]);
+      pc.Z[static_cast<std::size_t>(m)] = position_turns(P[3]);
+      pc.B[static_cast<std::size_t>(m)] = P[4];
+      pc.index[static_cast<std::size_t>(a)] = m++;
+    }
+    pc.m = m;
+  }
+  const int* plain_index = blocks ? pc.index.data() : nullptr;
+  if (blocks && pc.m > 0) {
+    PC.resize(pc.X.size());
+    PS.resize(pc.X.size());
+    PT.resize(pc.X.size());
+    const int nb = (pc.m + 7) / 8;
+    plain_sums({ns, nb, hi.data(), tt.data(), pc.X.data(), pc.Y.data(), pc.Z.data(), PC.data(), PS.data()});
+    for (int b = 0; b < nb; ++b) {
+      detail::v8f y;
+      std::memcpy(&y, pc.B.data() + 8 * b, sizeof y);
+      y = y * -float(s2);
+      detail::exp8(y);
+      std::memcpy(PT.data() + 8 * b, &y, sizeof y);
+    }
+  }
+  bool species_done[Max_Species + 1] = {};
+  Real species_f[Max_Species + 1], species_fpp[Max_Species + 1];
   Real Xc = 0, Xs = 0, Yc = 0, Ys = 0;
   for (int a = 1; a <= nat; ++a) {
     const int J = off + a;
@@ -190,9 +352,12 @@ void kernel(int n, int r, int iph, int ns, int nat, int off, int icent, const Re
     auto& w = W[static_cast<std::size_t>(a)];
     const int grp = RB.Atom_Group[static_cast<std::size_t>(J)];
     const int k = Scattering_Tables.Atom_Species(J, n);
-    // Scattering factor.
+    // Scattering factor, once per species and call.
     Real f = 1, fpp = 0;
-    if (k >= 1 && k <= count) {
+    if (k >= 1 && k <= count && species_done[k]) {
+      f = species_f[k];
+      fpp = species_fpp[k];
+    } else if (k >= 1 && k <= count) {
       const auto& e = Scattering_Tables(k, n);
       if (pat.Nsc < 0 && k <= -pat.Nsc && e.N_Points > 0) {
         float fi = 1.0f;
@@ -206,9 +371,28 @@ void kernel(int n, int r, int iph, int ns, int nat, int off, int icent, const Re
         if (electrons) f = (Real(q[11]) - f) * Real(0.023934) / s2;
       }
       fpp = Real(e.Real2);
+      species_done[k] = true;
+      species_f[k] = f;
+      species_fpp[k] = fpp;
     }
     w.f = f;
     w.fpp = fpp;
+    if (const int pi = plain_index ? plain_index[a] : -1; pi >= 0 && !records) {
+      // An atom of the blocks: its sums are done.
+      w.Tiso = Real(PT[static_cast<std::size_t>(pi)]);
+      w.occ = Real(P[5]);
+      w.C[0] = Real(PC[static_cast<std::size_t>(pi)]);
+      w.C[1] = 0;
+      w.C[2] = acentric ? Real(PS[static_cast<std::size_t>(pi)]) : Real(0);
+      w.C[3] = 0;
+      w.fa = f * w.occ * w.Tiso;
+      w.fb = fpp * w.occ * w.Tiso;
+      Xc += w.fa * w.C[0];
+      Xs += w.fb * w.C[2];
+      Yc += w.fb * w.C[0];
+      Ys += w.fa * w.C[2];
+      continue;
+    }
     w.Tiso = std::exp(-Real(P[4]) * s2);
     w.occ = Real(P[5]);
     const bool object = !cost && k < 0 && Object_Form_Factor != nullptr;
@@ -251,13 +435,49 @@ void kernel(int n, int r, int iph, int ns, int nat, int off, int icent, const Re
         for (auto& q : w.Qo) std::fill(std::begin(q), std::end(q), Real(0));
     }
     const Real x = Real(P[1]), y = Real(P[2]), z = Real(P[3]);
+    if (records && (free_atom || tg) && runtime::Unit_Is_Open(ort)) {
+      float b[6];
+      if (free_atom) {
+        for (int q = 0; q < 6; ++q) b[q] = P[static_cast<std::size_t>(13 + q)];
+      } else {
+        Real Us[3][3];
+        for (int i = 0; i < 3; ++i)
+          for (int j = 0; j < 3; ++j) {
+            Real t = 0;
+            for (int k2 = 0; k2 < 3; ++k2)
+              for (int l = 0; l < 3; ++l) t += Mo[i][k2] * U[k2][l] * Mo[j][l];
+            Us[i][j] = Real(Two_Pi2) * t;
+          }
+        const float v[6] = {float(Us[0][0]), float(Us[1][1]), float(Us[2][2]), float(Us[0][1]), float(Us[0][2]), float(Us[1][2])};
+        for (int q = 0; q < 6; ++q) b[q] = v[q];
+      }
+      const std::string_view typ = atom.Typ.view().substr(0, 2);
+      runtime::Write_Formatted(ort, "(A,A2,I2,3F8.5/A,A2,I2,1X,6F8.5)",
+                               {"ATOM      ", typ, a, P[1], P[2], P[3], "BETA      ", typ, a, b[0], b[1], b[2], b[3], b[4], b[5]});
+    }
     float dfr[65], dfi[65];
+    const std::uint32_t X = fixed ? position_turns(P[1]) : 0u, Y = fixed ? position_turns(P[2]) : 0u,
+                        Z = fixed ? position_turns(P[3]) : 0u;
+    const bool exponent = (free_atom && aniso) || tg != 0;
     for (int o = 0; o < ns; ++o) {
       const Real* hh = &hp[3 * static_cast<std::size_t>(o)];
-      const double u = double(hh[0]) * double(x) + double(hh[1]) * double(y) + double(hh[2]) * double(z) +
-                       double(ht[static_cast<std::size_t>(o)]);
-      const double ph = Two_Pi * (u - std::floor(u));
-      const Real c = Real(std::cos(ph)), s = Real(std::sin(ph));
+      Real c, s;
+      if (fixed) {
+        const std::int32_t* hq = &hi[3 * static_cast<std::size_t>(o)];
+        const std::uint32_t U = X * static_cast<std::uint32_t>(hq[0]) + Y * static_cast<std::uint32_t>(hq[1]) +
+                                Z * static_cast<std::uint32_t>(hq[2]) + tt[static_cast<std::size_t>(o)];
+        float sf, cf;
+        detail::sincos_of_half(static_cast<float>(static_cast<std::int32_t>(U)) * (3.14159265358979f / 4294967296.0f),
+                               sf, cf);
+        c = Real(cf);
+        s = Real(sf);
+      } else {
+        const double u = double(hh[0]) * double(x) + double(hh[1]) * double(y) + double(hh[2]) * double(z) +
+                         double(ht[static_cast<std::size_t>(o)]);
+        const double ph = Two_Pi * (u - std::floor(u));
+        c = Real(std::cos(ph));
+        s = Real(std::sin(ph));
+      }
       Real E = 0;
       V3<Real> q{};
       if (free_atom && aniso) {
@@ -271,7 +491,7 @@ void kernel(int n, int r, int iph, int ns, int nat, int off, int icent, const Re
           for (int j = 0; j < 3; ++j) e += q[static_cast<std::size_t>(i)] * U[i][j] * q[static_cast<std::size_t>(j)];
         E = Real(Two_Pi2) * e;
       }
-      const Real Ta = std::exp(-E);
+      const Real Ta = exponent ? std::exp(-E) : Real(1);
       Real gr = 1, gi = 0;
       if (object) {
         std::fill(std::begin(dfr), std::end(dfr), 0.0f);
@@ -326,6 +546,12 @@ void kernel(int n, int r, int iph, int ns, int nat, int off, int icent, const Re
     Xs += w.fa * w.C[3] + w.fb * w.C[2];
     Yc += w.fb * w.C[0] + w.fa * w.C[1];
     Ys += w.fa * w.C[2] - w.fb * w.C[3];
+  }
+  if (records) {
+    // Written once: every phase's orientation file is done with.
+    for (int q = 1; q <= tables::Max_Phases; ++q)
+      if (runtime::Unit_Is_Open(Orientation_Unit + q)) runtime::Close_Unit(Orientation_Unit + q);
+    RB.Orientation_Written = true;
   }
   const bool fixed_part = pp.Irf == 3 || pp.Irf == -4;
   if (fixed_part && ra.ASFA.allocated()) {
@@ -480,9 +706,35 @@ void kernel(int n, int r, int iph, int ns, int nat, int off, int icent, const Re
     if (grp == 0) continue;
     const auto& G = RB.Group[static_cast<std::size_t>(grp)];
     const int opt = std::abs(G.Option);
-    if (opt == 4) continue;
     const auto& atom = tables::Atom_Tables(J);
     const auto& gt = gXc[static_cast<std::size_t>(a)];
+    if (opt == 4) {
+      // A molecule atom: X = E v + Cr_Orth centre, v its molecule-frame
+      // position, E the group's rotation.
+      const auto& sv = RB.Rgb_Spher[static_cast<std::size_t>(J)];
+      Vec3f v{};
+      math3d::Cartesian_From_Spherical(sv[0], sv[1], sv[2], v);
+      const V3<float> dth = mulf(G.dRot_dTheta, v), dph = mulf(G.dRot_dPhi, v), dch = mulf(G.dRot_dChi, v);
+      dAngles[static_cast<std::size_t>(grp)][0] += gt[0] * Real(dth[0]) + gt[1] * Real(dth[1]) + gt[2] * Real(dth[2]);
+      dAngles[static_cast<std::size_t>(grp)][1] += gt[0] * Real(dph[0]) + gt[1] * Real(dph[1]) + gt[2] * Real(dph[2]);
+      dAngles[static_cast<std::size_t>(grp)][2] += gt[0] * Real(dch[0]) + gt[1] * Real(dch[1]) + gt[2] * Real(dch[2]);
+      for (int i = 0; i < 3; ++i)
+        dOrigin[static_cast<std::size_t>(grp)][static_cast<std::size_t>(i)] +=
+            Real(cr_orth(1, i + 1)) * gt[0] + Real(cr_orth(2, i + 1)) * gt[1] + Real(cr_orth(3, i + 1)) * gt[2];
+      // Its internal coordinates move it and the atoms placed after it.
+      for (int c = 0; c < 3; ++c) {
+        const auto& dv = Molecule_Jacobians.Internal[static_cast<std::size_t>(J)][static_cast<std::size_t>(c)];
+        if (dv.empty() || atom.Number[static_cast<std::size_t>(9 + c)] == 0) continue;
+        Real sum = 0;
+        for (std::size_t b = 0; b < dv.size() && a + static_cast<int>(b) <= nat; ++b) {
+          const V3<float> dX = mulf(G.Rot_Full, dv[b]);
+          const auto& gb = gXc[static_cast<std::size_t>(a) + b];
+          sum += gb[0] * Real(dX[0]) + gb[1] * Real(dX[1]) + gb[2] * Real(dX[2]);
+        }
+        slot(atom, 9 + c, sum);
+      }
+      continue;
+    }
     Group_Position_Jacobian(grp, J, D);
     for (int k = 0; k < 3; ++k)
       if (atom.Number[static_cast<std::size_t>(9 + k)] != 0) slot(atom, 9 + k, dot(gt, D[static_cast<std::size_t>(3 + k)]));
@@ -545,7 +797,6 @@ void kernel(int n, int r, int iph, int ns, int nat, int off, int icent, const Re
     if (G.First_Atom < 1) continue;
     const auto& first = tables::Atom_Tables(G.First_Atom);
     const int opt = std::abs(G.Option);
-    if (opt == 4) continue;
     if (opt == 2) {
       if (first.Number[15] != 0) slot(first, 15, dChi_own[static_cast<std::size_t>(g)]);
       continue;

@@ -51,7 +51,8 @@ TEST(AnisotropicResults, BetasMoveAndListTimes1E4) {
   ASSERT_GE(out.size(), 5u);
   EXPECT_EQ(out[1], " Atom         B11      DB11      SB11       B22      DB22      SB22       B33      DB33      SB33");
   EXPECT_EQ(out[3], " C1      0.001330  0.000100  0.000010  0.002000  0.000000  0.000000  0.000000  0.000000  0.000000");
-  EXPECT_EQ(out[5], " => Principal axes of the thermal ellipsoid: the ADP eigen-analysis is not built yet");
+  // Then the principal axes of the atom's ellipsoid.
+  EXPECT_EQ(out[6], "    U-Eigen Value (A**2) ----      Eigen vector(Orth. syst.)");
   ASSERT_GE(sum.size(), 8u);
   EXPECT_EQ(sum[1], " =>   Anisotropic Betas*1E04");
   EXPECT_EQ(sum[6], " C1         13.3    20.0     0.0     0.0     0.0     0.0");

@@ -1,5 +1,6 @@
 #include "refinement/structure_factors/molecules/phase_molecule.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -25,7 +26,39 @@ bool refuse(const Phase_Molecule_Type& mol, int i, const std::string& why) {
   return false;
 }
 
+// The atom at distance d from j, at the angle a (degrees) i-j-k and with the
+// torsion t (degrees) about j-k from l; false for coincident or collinear
+// references.
+bool place(const V& zm, const V& pj, const V& pk, const V& pl, V& x) {
+  const float d = zm[0], a = zm[1], t = zm[2];
+  const V kj = sub(pk, pj);
+  const float lkj = norm(kj);
+  V nv = cross(kj, sub(pl, pk));
+  const float ln = norm(nv);
+  if (lkj < 1e-6f || ln < 1e-6f * lkj * std::max(norm(sub(pl, pk)), 1e-6f)) return false;
+  const V u = {kj[0] / lkj, kj[1] / lkj, kj[2] / lkj};
+  nv = {nv[0] / ln, nv[1] / ln, nv[2] / ln};
+  const V m = cross(nv, u);
+  const float c = math::Cos_Degrees(a);
+  const float s = std::sqrt(std::fabs(1 - c * c));
+  const float ct = math::Cos_Degrees(t);
+  const float sign = t >= 0 ? 1.0f : -1.0f;
+  const float wv = sign * d * std::sqrt(std::fabs((1 - c * c) - s * s * ct * ct));
+  for (std::size_t e = 0; e < 3; ++e) x[e] = pj[e] + d * c * u[e] + d * s * ct * m[e] + wv * nv[e];
+  return true;
+}
+
 }  // namespace
+
+void Mol_Zmatrix_Atom_Position(const V& zm, V& pos, const V& pj, const V& pk, const V& pl) {
+  lib::Clear_Error(Phase_Molecule_Error);
+  V x{};
+  if (!place(zm, pj, pk, pl, x)) {
+    lib::Set_Error(Phase_Molecule_Error, " Mol_Zmatrix_Atom_Position: coincident or collinear reference atoms");
+    return;
+  }
+  pos = x;
+}
 
 void Allocate_Phase_Molecule(Phase_Molecule_Type& mol, int n) {
   mol.Label.clear();
@@ -88,29 +121,13 @@ void Mol_Zmatrix_to_Cartesian(Phase_Molecule_Type& mol) {
     const auto& cn = mol.Conn[static_cast<std::size_t>(i - 1)];
     const int j = cn[0], k = cn[1], l = cn[2];
     if (j == 0 || k == 0 || l == 0) continue;  // stands as Cartesian
-    const V q = mol.Coord[static_cast<std::size_t>(i - 1)];
-    const float d = q[0], a = q[1], t = q[2];
     const V& pj = X[static_cast<std::size_t>(j - 1)];
     const V& pk = X[static_cast<std::size_t>(k - 1)];
     const V& pl = X[static_cast<std::size_t>(l - 1)];
-    const V kj = sub(pk, pj);
-    const float lkj = norm(kj);
-    V nv = cross(kj, sub(pl, pk));
-    const float ln = norm(nv);
-    if (lkj < 1e-6f || ln < 1e-6f * lkj * std::max(norm(sub(pl, pk)), 1e-6f)) {
+    if (!place(mol.Coord[static_cast<std::size_t>(i - 1)], pj, pk, pl, X[static_cast<std::size_t>(i - 1)])) {
       refuse(mol, i, "has coincident or collinear reference atoms");
       return;
     }
-    const V u = {kj[0] / lkj, kj[1] / lkj, kj[2] / lkj};
-    nv = {nv[0] / ln, nv[1] / ln, nv[2] / ln};
-    const V m = cross(nv, u);
-    const float c = math::Cos_Degrees(a);
-    const float s = std::sqrt(std::fabs(1 - c * c));
-    const float ct = math::Cos_Degrees(t);
-    const float sign = t >= 0 ? 1.0f : -1.0f;
-    const float wv = sign * d * std::sqrt(std::fabs((1 - c * c) - s * s * ct * ct));
-    auto& x = X[static_cast<std::size_t>(i - 1)];
-    for (std::size_t e = 0; e < 3; ++e) x[e] = pj[e] + d * c * u[e] + d * s * ct * m[e] + wv * nv[e];
   }
   w.Coord_Type = "C";
   mol = std::move(w);

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <unistd.h>
 #include <map>
 #include <sstream>
 #include <string>
@@ -15,7 +16,9 @@
 
 #include "library/spacegroups/set_spacegroup.h"
 #include "library/structure/cell.h"
+#include "platform/runtime/edit_format.h"
 #include "platform/runtime/stop.h"
+#include "platform/runtime/units.h"
 #include "refinement/dimensions/run_arrays.h"
 #include "refinement/run_services/sinks.h"
 #include "refinement/structure_factors/rigid_body_groups.h"
@@ -27,6 +30,7 @@
 #include "refinement/tables/phase_line_tables.h"
 #include "refinement/tables/phase_symmetry_tables.h"
 #include "refinement/tables/phase_tables.h"
+#include "refinement/tables/run_files_table.h"
 
 using namespace qv;
 using namespace qv::structure_factors;
@@ -724,7 +728,18 @@ TEST_F(RigidBody, MoleculeGroupPlacedFromItsZmatrix) {
   ph.Nat = 23;
   float f2 = 0;
   const float h[3] = {1, 1, 1};
+  ASSERT_EQ(tables::Job_Controls.Current_Cycle, 1);
+  runtime::Connect_Unit_To_Memory(Listing_Unit);
   Calc_SF_Jbt4(1, 1, 1, 2, 23, 0, 2, h, 0.05f, f2);
+  // The first cycle lists the molecule as a Z-matrix, then in Cartesian and
+  // in fractional coordinates.
+  const std::string listing = runtime::Memory_Unit_Output(Listing_Unit);
+  const auto lz = listing.find("Type of Molecular description: Z-MATRIX");
+  const auto lc = listing.find("Type of Molecular description: CARTESIAN COORDINATES");
+  const auto lf = listing.find("Type of Molecular description: FRACTIONAL COORDINATES");
+  EXPECT_TRUE(lz != std::string::npos && lc != std::string::npos && lf != std::string::npos && lz < lc && lc < lf);
+  EXPECT_NE(listing.find(" =>  MOLECULE of name :  RGB_M"), std::string::npos);
+  runtime::Close_Unit(Listing_Unit);
   EXPECT_EQ(Rigid_Body_Tables.Phase_N_Molecules[1], 1);
   EXPECT_EQ(Rigid_Body_Tables.Mol_N_Atoms[1], 5);
   EXPECT_EQ(Phase_Molecules[1].Name.trimmed(), "RGB_M");
@@ -761,6 +776,206 @@ TEST_F(RigidBody, MoleculeGroupPlacedFromItsZmatrix) {
   double F2b = 0;
   Calc_SF_Jbt4_Double(1, 1, 1, 2, 23, 0, 2, hd, 0.05, F2b, A, B, d);
   EXPECT_NEAR(F2, F2b, 1e-9 * std::max(1.0, F2));
+}
+
+// Molecule groups: the origin, the three angles of the first atom and the
+// internal coordinates of every atom (through the atoms placed after it,
+// also past an atom whose zero reference makes its values Cartesian)
+// against central differences, centric and acentric, Friedel average and
+// single-crystal form, with a Cu f'' in the phase.
+TEST_F(RigidBody, MoleculeGroupDerivativesEqualCentralDifferences) {
+  auto& ph = tables::Phase_Tables(1);
+  cell::Set_Cell_Params({float(R.cell[0]), float(R.cell[1]), float(R.cell[2])},
+                        {float(R.cell[3]), float(R.cell[4]), float(R.cell[5])}, tables::Phase_Cell[1]);
+  const double z[7][3] = {{0, 0, 0},       {1.5, 0, 0},      {1.4, 110, 0},  {1.3, 120, 60},
+                          {1.2, 100, -150}, {0.8, 1.1, -0.6}, {1.1, 115, 170}};
+  const int conn[7][3] = {{0, 0, 0}, {1, 0, 0}, {1, 2, 0}, {3, 1, 2}, {4, 3, 1}, {5, 4, 0}, {6, 5, 4}};
+  for (int i = 0; i < 7; ++i) {
+    auto& a = tables::Atom_Tables(19 + i);
+    a = tables::Atom_Entry{};
+    a.Label = "M" + std::to_string(i + 1);
+    a.Typ = "C";
+    a.Mag = 3;
+    a.Value[4] = 0.5f;
+    a.Value[5] = 1;
+    a.Value[9] = float(z[i][0]);
+    a.Value[10] = float(z[i][1] * M_PI / 180);
+    a.Value[11] = float(z[i][2] * M_PI / 180);
+    if (i > 0)
+      for (int k = 0; k < 3; ++k) a.Value[static_cast<std::size_t>(6 + k)] = float(conn[i][k]);
+    tables::Scattering_Tables.Atom_Species(19 + i, 1) = 1;
+  }
+  auto& F = tables::Atom_Tables(19).Value;
+  F[6] = 4;
+  F[7] = 0.8f;
+  F[8] = -1.3f;
+  F[15] = 2.1f;
+  F[12] = 0.4f;
+  F[13] = 0.3f;
+  F[14] = 0.6f;
+  ph.Nat = 25;
+  // The run keeps the phase's matrices as copies of its cell's.
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) {
+      tables::Phase_Matrix_Tables[1].Cr_Orth[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] =
+          tables::Phase_Cell[1].Cr_Orth_cel(i + 1, j + 1);
+      tables::Phase_Matrix_Tables[1].Orth_Cr[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] =
+          tables::Phase_Cell[1].Orth_Cr_cel(i + 1, j + 1);
+    }
+  struct Slot {
+    int atom, slot;
+    double step;
+  };
+  const std::vector<Slot> slots = {{19, 7, 1e-3},  {19, 8, 1e-3},  {19, 15, 1e-3}, {19, 12, 1e-4}, {19, 13, 1e-4},
+                                   {19, 14, 1e-4}, {20, 9, 1e-3},  {21, 9, 1e-3},  {21, 10, 1e-3}, {22, 9, 1e-3},
+                                   {22, 10, 1e-3}, {22, 11, 1e-3}, {23, 10, 1e-3}, {23, 11, 1e-3}, {24, 9, 1e-3},
+                                   {24, 10, 2e-5}, {24, 11, 2e-5}, {25, 10, 1e-3}, {25, 11, 1e-3}, {22, 4, 1e-2}};
+  for (std::size_t k = 0; k < slots.size(); ++k) {
+    tables::Atom_Tables(slots[k].atom).Number[static_cast<std::size_t>(slots[k].slot)] = int(k) + 1;
+    tables::Atom_Tables(slots[k].atom).Code[static_cast<std::size_t>(slots[k].slot)] = k % 3 == 1 ? -1.0f : 1.0f;
+  }
+  tables::Job_Controls.Number_Of_Refined_Parameters = int(slots.size());
+  auto& pp = tables::Phase_Pattern_Tables(1, 1);
+  for (int form = 0; form < 3; ++form) {
+    pp.Irf = form == 1 ? 4 : 0;
+    const int icent = form == 0 ? 2 : 1;
+    for (const auto* r : {&R.refl[3], &R.refl[31], &R.refl[64]}) {
+      next_cycle();
+      std::vector<double> d(400, 0.0);
+      const double f0 = F2_double(*r, icent, &d);
+      double scale = 0;
+      for (std::size_t k = 0; k < slots.size(); ++k) scale = std::max(scale, std::abs(d[k + 1]) * slots[k].step);
+      ASSERT_GT(scale, 0);
+      // The single-precision kernel's DERIV agrees with the double one.
+      {
+        auto& D = dimensions::Refinement_Arrays.DERIV;
+        for (int k = 1; k <= 399; ++k) D(k) = 0;
+        float f2 = 0;
+        const float hf[3] = {float(r->h[0]), float(r->h[1]), float(r->h[2])};
+        Calc_SF_Jbt4(1, 1, 1, tables::Phase_Symmetry_Tables(1).Nsym, 25, 0, icent, hf, float(r->s2), f2);
+        for (std::size_t k = 0; k < slots.size(); ++k)
+          EXPECT_NEAR(double(D(int(k) + 1)) * slots[k].step, d[k + 1] * slots[k].step, 2e-3 * std::max(scale, 1e-3 * f0))
+              << "single precision, slot " << k;
+      }
+      for (std::size_t k = 0; k < slots.size(); ++k) {
+        const auto& s = slots[k];
+        float& v = tables::Atom_Tables(s.atom).Value[static_cast<std::size_t>(s.slot)];
+        const float v0 = v;
+        double f[2];
+        for (int side = 0; side < 2; ++side) {
+          v = float(v0 + (side == 0 ? 1 : -1) * s.step);
+          next_cycle();
+          f[side] = F2_double(*r, icent);
+        }
+        v = v0;
+        const double num = (f[0] - f[1]) / (2 * s.step) * (k % 3 == 1 ? -1 : 1);
+        EXPECT_NEAR(d[k + 1] * s.step, num * s.step, 2e-4 * std::max(scale, 1e-3 * f0))
+            << "form " << form << " atom " << s.atom << " slot " << s.slot;
+      }
+    }
+  }
+  // A parameter no molecule atom depends on gets nothing.
+  tables::Atom_Tables(19).Number[9] = 40;
+  next_cycle();
+  std::vector<double> d(400, 0.0);
+  F2_double(R.refl[3], 1, &d);
+  EXPECT_EQ(d[40], 0.0);
+}
+
+// The orientation records: written at the first structure factor of the
+// program's life into the phase's .ort file, then never again: free atoms
+// with their betas, TLS atoms with 2 pi^2 U* (mmtbx's U carried to crystal
+// axes), other group atoms not at all.
+TEST_F(RigidBody, OrientationRecordsOnceInTheProgramsLife) {
+  const std::string code = ::testing::TempDir() + "qv_ort_" + std::to_string(::getpid());
+  tables::Run_File_Names.File_Code() = code;
+  EXPECT_EQ(Orientation_File_Name(3), code + "3.ort");
+  EXPECT_EQ(Orientation_File_Name(12), code + "12.ort");
+  Rigid_Body_Tables.Orientation_Written = false;
+  {
+    // An older file of the same name is replaced.
+    std::ofstream old(code + "1.ort");
+    for (int i = 0; i < 30; ++i) old << "an older record\n";
+  }
+  float f2 = 0;
+  const float h[3] = {1, 2, 3};
+  Calc_SF_Jbt4(1, 1, 1, tables::Phase_Symmetry_Tables(1).Nsym, 18, 0, 2, h, 0.05f, f2);
+  EXPECT_TRUE(Rigid_Body_Tables.Orientation_Written);
+  EXPECT_FALSE(runtime::Unit_Is_Open(Orientation_Unit + 1));
+  std::vector<std::string> lines;
+  {
+    std::ifstream in(code + "1.ort");
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+  }
+  // Cu, OW (free), S1, S2, S3 (TLS group); two lines each.
+  ASSERT_EQ(lines.size(), 10u);
+  EXPECT_EQ(lines[0], "ATOM      Cu 1 0.13700 0.22100 0.31400");
+  EXPECT_EQ(lines[1], "BETA      Cu 1  0.00410 0.00280 0.00190 0.00030 0.00060-0.00020");
+  EXPECT_EQ(lines[2], "ATOM      O  2 0.40200 0.11800 0.56700");
+  EXPECT_EQ(lines[3], "BETA      O  2  0.00000 0.00000 0.00000 0.00000 0.00000 0.00000");
+  const auto& Mo = tables::Phase_Matrix_Tables[1].Orth_Cr;
+  for (int J = 12; J <= 14; ++J) {
+    const std::string& a = lines[static_cast<std::size_t>(4 + 2 * (J - 12))];
+    const std::string& b = lines[static_cast<std::size_t>(5 + 2 * (J - 12))];
+    EXPECT_EQ(a.substr(0, 14), "ATOM      S " + std::to_string(J));
+    const auto& P = tables::Atom_Tables(J).Value;
+    EXPECT_EQ(a.substr(14), runtime::Format_Text("(3F8.5)", {P[1], P[2], P[3]}));
+    const auto& u = R.expanded[static_cast<std::size_t>(J - 1)].u;
+    const double U[3][3] = {{u[0], u[3], u[4]}, {u[3], u[1], u[5]}, {u[4], u[5], u[2]}};
+    double Us[3][3];
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) {
+        double t = 0;
+        for (int k = 0; k < 3; ++k)
+          for (int l = 0; l < 3; ++l) t += Mo[static_cast<std::size_t>(i)][static_cast<std::size_t>(k)] * U[k][l] * Mo[static_cast<std::size_t>(j)][static_cast<std::size_t>(l)];
+        Us[i][j] = 19.739208802178716 * t;
+      }
+    const double want[6] = {Us[0][0], Us[1][1], Us[2][2], Us[0][1], Us[0][2], Us[1][2]};
+    EXPECT_EQ(b.substr(0, 15), "BETA      S " + std::to_string(J) + " ");
+    for (int q = 0; q < 6; ++q)
+      EXPECT_NEAR(std::stod(b.substr(static_cast<std::size_t>(15 + 8 * q), 8)), want[q], 6e-6) << b;
+  }
+  // The next call, and a new job in the same process, write nothing.
+  std::remove((code + "1.ort").c_str());
+  Reset_Rigid_Body_Tables();
+  next_cycle();
+  Calc_SF_Jbt4(1, 1, 1, tables::Phase_Symmetry_Tables(1).Nsym, 18, 0, 2, h, 0.05f, f2);
+  EXPECT_FALSE(runtime::File_Exists(code + "1.ort"));
+  tables::Run_File_Names.File_Code() = "";
+}
+
+// The reduced expansion of the searches places standard groups as the full
+// one does, satellites with chi 0, leaves TLS-group atoms where they are,
+// and shares the per-cycle flags with the full kernel.
+TEST_F(RigidBody, ReducedExpansionOfTheSearches) {
+  std::vector<std::array<float, 3>> stored;
+  for (int J = 1; J <= 18; ++J) stored.push_back({tables::Atom_Tables(J).Value[1], tables::Atom_Tables(J).Value[2], tables::Atom_Tables(J).Value[3]});
+  Expand_Atom_Groups(1, 18, 0);
+  std::vector<std::array<float, 3>> reduced;
+  for (int J = 1; J <= 18; ++J) reduced.push_back({tables::Atom_Tables(J).Value[1], tables::Atom_Tables(J).Value[2], tables::Atom_Tables(J).Value[3]});
+  EXPECT_EQ(Rigid_Body_Tables.Groups_After[1], 5);
+  // The full expansion with the satellites' chi set to 0.
+  tables::Atom_Tables(15).Value[15] = 0;
+  tables::Atom_Tables(17).Value[15] = 0;
+  ASSERT_FALSE(expand_stops());
+  for (int J = 1; J <= 18; ++J) {
+    const auto& P = tables::Atom_Tables(J).Value;
+    const bool tls = J >= 12 && J <= 14;
+    const auto& want = tls ? stored[static_cast<std::size_t>(J - 1)] : std::array<float, 3>{P[1], P[2], P[3]};
+    for (int i = 0; i < 3; ++i)
+      EXPECT_NEAR(reduced[static_cast<std::size_t>(J - 1)][static_cast<std::size_t>(i)], want[static_cast<std::size_t>(i)], 2e-6)
+          << R.atoms[static_cast<std::size_t>(J - 1)].label;
+  }
+  // A group option 2.3 names group 30, which does not exist.
+  load_phase(R);
+  tables::Atom_Tables(15).Value[6] = 2.3f;
+  try {
+    Expand_Atom_Groups(1, 18, 0);
+    ADD_FAILURE() << "no stop";
+  } catch (const Exit_Called&) {
+  }
+  ASSERT_FALSE(boxes.empty());
+  EXPECT_EQ(boxes.back(), " Satellite group without ref. group");
 }
 
 }  // namespace
