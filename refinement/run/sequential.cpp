@@ -184,11 +184,12 @@ bool ask_options(Series& s) {
   s.last = o.last;
   tables::Sequential_Save_Options = o.save;
   if (s.code.empty()) return false;
-  if (s.code.size() > tables::File_Name_Length || s.data_code.size() > Data_Code_Limit || s.ext.size() > 6 ||
+  const std::size_t ext_limit = !s.ext.empty() && s.ext[0] == '.' ? 6 : 5;  // the point is put in front
+  if (s.code.size() > tables::File_Name_Length || s.data_code.size() > Data_Code_Limit || s.ext.size() > ext_limit ||
       s.first < 0 || s.last < 0) {
     run_services::Error_Message_Box(
         "The sequential options are not usable: a code of at most 512 characters, a data code of at most 256, "
-        "an extension of at most 6 and file numbers from 0 up are needed");
+        "an extension of at most 6 with its point and file numbers from 0 up are needed");
     return false;
   }
   if (s.data_code.find("multi_pattern") != std::string::npos) tables::Multi_Pattern_Sequential = true;
@@ -312,6 +313,8 @@ void Run_Sequential(std::string_view command_text) {
   run_services::Message_Unit = Window;
   jc.Sequential_Count = 0;
   names.Data_File_Ext[1].blank();
+  // A temperature file is read only when this series names one.
+  setup::Temperature_From_File = false;
   File_Operations ops;
   Series s;
   const bool from_command = !runtime::Trim_Right(command_text).empty();

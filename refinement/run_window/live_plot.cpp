@@ -1,10 +1,12 @@
 // The live plot of the pattern being refined: the limits, the units handed
 // to the kit, and the drawing into an off-screen bitmap copied into the pane.
-// The kit's presentation graphics stand in for the original kit's codes:
-// option P is the presentation area 0.15 to 0.85, position code R the right
-// end of a label or title, code 9 the y label along the left axis, scale
-// option TN the ticks and numbers of plot_axes, font 101 the kit's font 101,
-// marker 14 the kit's marker 14 (a plus sign).
+// What the plot asks of a kit, and the call of ours that gives that look:
+//   presentation-graphics option P   set_presentation_area(0.15, 0.15, 0.85, 0.85)
+//   scale option TN                  plot_axes (tick marks and numbers)
+//   position code R (x label, title) Label_Place::Right_End
+//   position code 9 (y label)        plot_y_label, along the left axis
+//   character font 101               set_font(101)
+//   marker symbol 14                 marker 14 of plot_scatter (a plus sign)
 #include <algorithm>
 #include <cfloat>
 #include <cmath>

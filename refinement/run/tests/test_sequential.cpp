@@ -196,6 +196,10 @@ TEST_F(Sequential, CommandTextFields) {
     EXPECT_NE(sink.window.find(" => Number of processed files:       3"), std::string::npos);
     EXPECT_NE(sink.window.find(" => Normal end...Details in job.log file"), std::string::npos);
   }
+  // A later series without -temp takes the temperature from the control file again.
+  Recording_Sink sink;
+  run::Run_Sequential("job scan 1 1");
+  EXPECT_FALSE(setup::Temperature_From_File);
 }
 
 TEST_F(Sequential, LogAndCopies) {
