@@ -200,6 +200,11 @@ TEST_F(Sequential, CommandTextFields) {
   Recording_Sink sink;
   run::Run_Sequential("job scan 1 1");
   EXPECT_FALSE(setup::Temperature_From_File);
+  // -temp right after the numbers is not read as five option characters.
+  run::Run_Sequential("job scan 1 1 -temp  temps.dat");
+  EXPECT_EQ(tables::Sequential_Save_Options, (std::array<bool, 5>{}));
+  EXPECT_TRUE(setup::Temperature_From_File);
+  EXPECT_EQ(setup::Temperature_File_Name.trimmed(), "temps.dat");
 }
 
 TEST_F(Sequential, LogAndCopies) {
