@@ -96,6 +96,8 @@ int Run_Series(std::string_view items, std::istream& input) {
   run::Set_Sequential_Options_Source({});
   const run::Sequential_Outcome& r = run::Last_Sequential_Outcome;
   if (!r.started || r.runs == 0) return Status_Command_Line;
+  // The largest status of the runs.
+  if (r.control_file_not_saved) return Status_Not_Saved;
   return r.worst_lsq_error != 0 ? Status_Diverged : Status_Done;
 }
 

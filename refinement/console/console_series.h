@@ -21,8 +21,9 @@ namespace qv::console {
 void Ask_Sequential_Options(std::istream& input, run::Sequential_Options& options, bool& ended);
 
 // The series of `items` (blank: asked for on `input`). Returns the exit
-// status: 0 when every run reached its final output, 2 when some run's
-// cycles diverged, 4 when nothing was started (end of input at a prompt, a
+// status, the largest of its runs': 0 when every run reached its final
+// output, 2 when some run's cycles diverged, 3 when some run could not
+// rewrite the control file, 4 when nothing was started (end of input at a prompt, a
 // cancelled or unusable series, a log that could not be opened, no data
 // file found). An unusable
 // command text ends the program from inside with status 1.

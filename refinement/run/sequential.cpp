@@ -396,6 +396,7 @@ void Run_Sequential(std::string_view command_text) {
     ++runs;
     ++jc.Sequential_Count;
     Last_Sequential_Outcome.worst_lsq_error = std::max(Last_Sequential_Outcome.worst_lsq_error, Last_LSQ_Error);
+    if (Last_LSQ_Error == 0 && results::Control_File_Save_Failed) Last_Sequential_Outcome.control_file_not_saved = true;
     run_services::Message_Unit = Window;
     if (tables::Multi_Pattern_Sequential) {
       const std::string head = runtime::Format_Text(

@@ -40,6 +40,7 @@ struct Sequential_Outcome {
   int runs = 0;             // runs made
   int failed_file_ops = 0;  // copies and deletions that failed (each in the log)
   int worst_lsq_error = 0;  // the largest cycles' error of the runs (0: every run reached its output)
+  bool control_file_not_saved = false;  // some run could not rewrite the control file
   bool started = false;     // the log was opened and the series began
 };
 
