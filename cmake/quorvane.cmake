@@ -105,6 +105,35 @@ function(qv_tests label)
   endforeach()
 endfunction()
 
+# One test program of a folder under a label of its own instead of the
+# folder's (a discovered test takes one label here):
+#   qv_labelled_test(<folder label> tests/test_x.cpp LABEL <label> LIBS ... [LINK_OPTIONS ...])
+# makes <folder label>_test_x; the folder's qv_tests() call leaves the file
+# out with EXCLUDE.
+function(qv_labelled_test label source)
+  if(NOT QV_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "LABEL" "LIBS;LINK_OPTIONS" ${ARGN})
+  get_filename_component(stem ${source} NAME_WE)
+  set(exe ${label}_${stem})
+  set(out ${CMAKE_CURRENT_BINARY_DIR}/test_output)
+  file(MAKE_DIRECTORY ${out})
+  add_executable(${exe} ${source})
+  target_link_libraries(${exe} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  if(ARG_LINK_OPTIONS)
+    target_link_options(${exe} PRIVATE ${ARG_LINK_OPTIONS})
+  endif()
+  target_compile_definitions(${exe} PRIVATE
+    QV_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data"
+    QV_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    QV_TEST_OUTPUT_DIR="${out}")
+  gtest_discover_tests(${exe}
+    DISCOVERY_MODE PRE_TEST
+    WORKING_DIRECTORY ${out}
+    PROPERTIES LABELS ${ARG_LABEL})
+endfunction()
+
 function(qv_regen_test name script)
   if(NOT QV_BUILD_TESTS)
     return()

@@ -3,4 +3,5 @@
 #pragma once
 #include "refinement/console/console_arguments.h"
 #include "refinement/console/console_main.h"
+#include "refinement/console/console_series.h"
 #include "refinement/console/console_sink.h"

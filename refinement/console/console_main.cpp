@@ -8,6 +8,7 @@
 #include "platform/os/files.h"
 #include "platform/runtime/arguments.h"
 #include "refinement/console/console_arguments.h"
+#include "refinement/console/console_series.h"
 #include "refinement/console/console_sink.h"
 #include "refinement/results/final_output.h"
 #include "refinement/run/job_files.h"
@@ -118,9 +119,7 @@ int Console_Main(std::istream& input) {
   }
   switch (c.kind) {
     case Command_Kind::Usage: return unusable(c.error);
-    case Command_Kind::Series:
-      to_stderr(" zq2k: the sequential (seq/cyc) series mode is not built yet in this version; run each job on its own");
-      return Status_Command_Line;
+    case Command_Kind::Series: return Run_Series(c.series, input);
     default: return run_job(c);
   }
 }

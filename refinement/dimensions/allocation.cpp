@@ -137,4 +137,6 @@ void Report_Allocation_Failure(std::string_view name, std::int64_t total) {
 
 void Set_Allocation_Check(std::function<bool(std::string_view)> check) { allocation_check() = std::move(check); }
 
+bool Allocation_Check_Passes(std::string_view name) { return allowed(name); }
+
 }  // namespace qv::dimensions

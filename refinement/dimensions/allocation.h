@@ -42,5 +42,8 @@ void Free_Refinement_Arrays();
 // ("Y_SimAnneal" for the annealing Y); false makes that allocation fail.
 // An empty function removes it.
 void Set_Allocation_Check(std::function<bool(std::string_view name)> check);
+// The check above for one allocation by name (true when none is set); the
+// routines that change the number of patterns ask it too.
+bool Allocation_Check_Passes(std::string_view name);
 
 }  // namespace qv::dimensions

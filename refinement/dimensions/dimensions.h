@@ -6,6 +6,7 @@
 #include "refinement/dimensions/array_catalogue.h"
 #include "refinement/dimensions/copy_phase.h"
 #include "refinement/dimensions/dimension_file.h"
+#include "refinement/dimensions/pattern_slots.h"
 #include "refinement/dimensions/run_array.h"
 #include "refinement/dimensions/run_arrays.h"
 #include "refinement/dimensions/run_arrays_access.h"

@@ -116,6 +116,43 @@ void open_background(const Parts& p) {
   }
 }
 
+std::string suffix_of(int pattern, bool suffix_on) {
+  if (!suffix_on) return "";
+  return pattern < 1 ? std::string("_") : "_" + text_of(pattern);
+}
+
+Parts parts_of(int pattern, int phase, bool suffix_on) {
+  const auto& names = tables::Run_File_Names;
+  const auto pat = static_cast<std::size_t>(pattern);
+  Parts p;
+  p.code = names.File_Code().trimmed();
+  p.data = names.Data_File_Name[pat].trimmed();
+  p.ext = names.Data_File_Ext[pat].trimmed();
+  p.sfx = suffix_of(pattern, suffix_on);
+  p.ph = text_of(phase);
+  return p;
+}
+
+// The names of the output kinds that have one name each.
+std::string output_name(int kind, const Parts& p, int phase) {
+  switch (kind) {
+    case 8: return p.code + p.sfx + ".hkl";
+    case 10: return (tables::Run_File_Names.Hkl_Alternate ? "hkl_out" : p.code) + p.ph + p.sfx + ".hkl";
+    case 11: {
+      // Phase -k (k >= 2) asks for one profile file per phase. From 10
+      // patterns on, "_ph" separates phase from pattern: job_12.prf could
+      // otherwise be pattern 1, phase 2 or pattern 12.
+      std::string per_phase;
+      if (phase <= -2) {
+        per_phase = (tables::Run_Dimensions.NPATT >= 10 ? "_ph" : "") + text_of(-phase);
+      }
+      return p.code + p.sfx + per_phase + ".prf";
+    }
+    case 24: return p.code + p.ph + p.sfx + ".mic";
+    default: return "";
+  }
+}
+
 bool legal_kind(int kind) {
   return (kind >= 1 && kind <= 22) ? kind != 16 : (kind == -12 || (kind >= 24 && kind <= 26));
 }
@@ -152,6 +189,14 @@ int unit_of_kind(int kind) {
 }
 }  // namespace
 
+std::string Output_File_Name(int kind, int pattern, int phase, bool suffix_on) {
+  if (kind != 8 && kind != 10 && kind != 11 && kind != 24) return "";
+  if (pattern < 0 || pattern > tables::Max_Patterns || phase < -tables::Max_Phases || phase > tables::Max_Phases) {
+    return "";
+  }
+  return output_name(kind, parts_of(pattern, phase, suffix_on), phase);
+}
+
 void Reset_Run_Files() {
   Pattern_Suffix_On = false;
   Pattern_Suffix.blank();
@@ -186,14 +231,8 @@ void Open_Run_File(int kind, int pattern, int phase, std::optional<std::string_v
 
   const auto& names = tables::Run_File_Names;
   const auto pat = static_cast<std::size_t>(pattern);
-  Pattern_Suffix.blank();
-  if (Pattern_Suffix_On) Pattern_Suffix = pattern < 1 ? std::string("_") : "_" + text_of(pattern);
-  Parts p;
-  p.code = names.File_Code().trimmed();
-  p.data = names.Data_File_Name[pat].trimmed();
-  p.ext = names.Data_File_Ext[pat].trimmed();
-  p.sfx = Pattern_Suffix.trimmed();
-  p.ph = text_of(phase);
+  Pattern_Suffix = suffix_of(pattern, Pattern_Suffix_On);
+  const Parts p = parts_of(pattern, phase, Pattern_Suffix_On);
   Run_Unit = unit_of_kind(kind);
 
   switch (kind) {
@@ -221,22 +260,10 @@ void Open_Run_File(int kind, int pattern, int phase, std::optional<std::string_v
     case 7:
       report_if_failed(try_replace(p.code + p.sfx + (option ? ".msf" : ".fou"), File_Action::Read_Write));
       break;
-    case 8: report_if_failed(try_replace(p.code + p.sfx + ".hkl")); break;
+    case 8: report_if_failed(try_replace(output_name(8, p, phase))); break;
     case 9: report_if_failed(try_append(p.code + ".sav")); break;
-    case 10:
-      report_if_failed(try_replace((names.Hkl_Alternate ? "hkl_out" : p.code) + p.ph + p.sfx + ".hkl"));
-      break;
-    case 11: {
-      // Phase -k (k >= 2) asks for one profile file per phase. From 10
-      // patterns on, "_ph" separates phase from pattern: job_12.prf could
-      // otherwise be pattern 1, phase 2 or pattern 12.
-      std::string per_phase;
-      if (phase <= -2) {
-        per_phase = (tables::Run_Dimensions.NPATT >= 10 ? "_ph" : "") + text_of(-phase);
-      }
-      report_if_failed(try_replace(p.code + p.sfx + per_phase + ".prf"));
-      break;
-    }
+    case 10: report_if_failed(try_replace(output_name(10, p, phase))); break;
+    case 11: report_if_failed(try_replace(output_name(11, p, phase))); break;
     case 12: open_background(p); break;
     case 13: {
       const std::string irf(names.IRF_File_Name[pat].trimmed());
@@ -264,7 +291,7 @@ void Open_Run_File(int kind, int pattern, int phase, std::optional<std::string_v
     case 22:
       report_if_failed(try_replace(p.code + p.ph + (pattern <= 1 ? "" : p.sfx) + "_cltr.int"));
       break;
-    case 24: report_if_failed(try_replace(p.code + p.ph + p.sfx + ".mic")); break;
+    case 24: report_if_failed(try_replace(output_name(24, p, phase))); break;
     case 25: report_if_failed(try_replace(p.code + ".spf")); break;
     case 26: report_if_failed(try_replace("edma.input")); break;
     default: break;

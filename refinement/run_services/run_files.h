@@ -35,6 +35,7 @@
 // sfx is "_" and the pattern number once the suffixes are on, else blank.
 #pragma once
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "platform/runtime/fixed_text.h"
@@ -61,6 +62,13 @@ void Reset_Run_Files();
 // not exist, a message naming the value. Nothing is closed on failure.
 void Open_Run_File(int kind, int pattern, int phase,
                    std::optional<std::string_view> option = std::nullopt);
+
+// The name that Open_Run_File gives an output file of kind 8 (.hkl), 10
+// (per-phase .hkl), 11 (.prf) or 24 (.mic) for `pattern` and `phase`, with
+// the pattern suffix on or off as `suffix_on` says, without opening anything
+// or changing Pattern_Suffix. Blank for any other kind or a number out of
+// range. Sequential mode names the files a run wrote by it.
+std::string Output_File_Name(int kind, int pattern, int phase, bool suffix_on);
 
 // " => Error opening file: " + Current_File_Name + " Unit:" + unit (I2) into
 // Run_Error_Text, with the flag set.

@@ -1,11 +1,12 @@
 // The live plot's state that the main window reads and the zoom writes, and
-// the plot and sequential routines the main window calls. Those routines are
-// built with the live plot and with sequential mode in this folder; until
-// then the test programs link fakes.
-// Uses: nothing beyond the standard library.
+// the plot and sequential routines the main window calls (the live plot in
+// live_plot.cpp; the shell's tests link fakes of them).
+// Uses: the run time's fixed-length texts.
 #pragma once
 #include <optional>
 #include <string_view>
+
+#include "platform/runtime/fixed_text.h"
 
 namespace qv::run_window {
 
@@ -22,6 +23,17 @@ inline int Plot_Pane = 0;    // the main window's plot pane, 0 before it exists
 inline int Plot_Bitmap = 0;  // the off-screen bitmap of the last drawing, 0 for none
 // Set after every run: the next Update_Plot recomputes the limits.
 inline bool Plot_Rescale_Request = false;
+// False until the first Update_Plot of the program has computed the limits.
+inline bool Plot_Initialised = false;
+// The title line of the last drawing.
+inline runtime::Fixed_Text<120> Plot_Title;
+
+// Called by the engines (through the plot sink) after every cycle: the limits
+// brought up to date at the first update of the program and the first after
+// each run, then, when n > 0, the plot drawn.
+void Update_Plot(int n);
+// Installs Update_Plot as the run's plot sink (the windowed program, at start).
+void Install_Live_Plot();
 
 // The full range of the pattern to plot into Plot_Limits.
 void Compute_Plot_Scales();

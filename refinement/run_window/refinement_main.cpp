@@ -20,6 +20,7 @@
 #include "refinement/run_services/run_messages.h"
 #include "refinement/run_window/job_choice.h"
 #include "refinement/run_window/plot_state.h"
+#include "refinement/run_window/sequential_dialog.h"
 #include "refinement/run_window/window_sink.h"
 #include "refinement/tables/run_files_table.h"
 #include "refinement/tables/run_state.h"
@@ -264,6 +265,8 @@ void start_up() {
   guikit::select_window(guikit::Main_Window, Text_Pane);
   guikit::editor_open("", guikit::Editor_Mode::Read_Only);
   Install_Window_Sink(guikit::Main_Window, Text_Pane);
+  Install_Sequential_Dialog();
+  Install_Live_Plot();
   Plot_Pane = 2;
   guikit::enable_messages(guikit::Message_Kind::Mouse_Up, true);
   guikit::enable_messages(guikit::Message_Kind::Mouse_Move, true);

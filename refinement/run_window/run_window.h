@@ -4,4 +4,5 @@
 #include "refinement/run_window/plot_state.h"
 #include "refinement/run_window/refinement_main.h"
 #include "refinement/run_window/resources.h"
+#include "refinement/run_window/sequential_dialog.h"
 #include "refinement/run_window/window_sink.h"

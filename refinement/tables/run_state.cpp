@@ -10,6 +10,8 @@ void Reset_Run_State() {
   Sequential_Mode = 0;
   Multi_Pattern_Sequential = false;
   Command_Text.blank();
+  Data_Code.blank();
+  Sequential_Save_Options = {};
 }
 
 }  // namespace qv::tables

@@ -2,6 +2,8 @@
 // refinement: small records every stage of a run reads.
 // Uses: the run time's fixed-length texts.
 #pragma once
+#include <array>
+
 #include "platform/runtime/fixed_text.h"
 
 namespace qv::tables {
@@ -39,6 +41,13 @@ inline int Sequential_Mode = 0;
 inline bool Multi_Pattern_Sequential = false;
 // The sequential command text (file code, data names, numbers, options).
 inline runtime::Fixed_Text<512> Command_Text;
+
+// The data-file code of a series: the data files are Data_Code followed by
+// the file number (and the extension of entry 1 of Data_File_Ext).
+inline runtime::Fixed_Text<256> Data_Code;
+// Save PRF files, HKL files of each phase, MIC/STR/SIZ files of each phase,
+// DIS files of each phase, CALC files: the copies made after each run.
+inline std::array<bool, 5> Sequential_Save_Options{};
 
 // Dimensions to their standard values and NPATT 1; tags and sequential state
 // to their values before start-up.
