@@ -13,9 +13,4 @@ namespace qv::results {
 void Update_Form_Factor_Parameters(int p, int offset, bool main_switch, bool summary_switch) {}
 void Update_Magnetic_Parameters(int nat, int p, int offset, int& limit_count, int spherical, bool main_switch, bool summary_switch, bool* first_use_flags) {}
 void Update_Further_Parameters(int n, int i, bool main_switch, bool summary_switch) {}
-void Write_Profile_Main_Listing(int n, int i) {}
-void Write_Profile_Summary_Listing(int n, int i) {}
-void Write_Phase_Shift_Listing(int n, int i, bool main_switch, bool summary_switch) {}
-void Write_Multiaxial_Listing(int n, int i, bool main_switch, bool summary_switch) {}
-void Write_Microstructure_Listings(int n, int i, bool main_switch, bool summary_switch) {}
 }  // namespace qv::results

@@ -17,15 +17,6 @@ std::string a(bool v) { return v ? "T" : "F"; }
 std::string a(const std::string& v) { return v; }
 }  // namespace
 
-void Write_Point_Pattern_File(int i, int ppl, float zero_shift) {
-  Trace_Final_Output("Write_Point_Pattern_File(" + a(i) + "," + a(ppl) + "," + a(zero_shift) + ")");
-}
-void Write_Simulated_Pattern(int i) {
-  Trace_Final_Output("Write_Simulated_Pattern(" + a(i) + ")");
-}
-void Renormalise_From_Raw_Data(int i) {
-  Trace_Final_Output("Renormalise_From_Raw_Data(" + a(i) + ")");
-}
 void Write_Anomalous_Difference(int j, int resonant, int npts_j, int npts_resonant) {
   Trace_Final_Output("Write_Anomalous_Difference(" + a(j) + "," + a(resonant) + "," + a(npts_j) + "," + a(npts_resonant) + ")");
 }
