@@ -32,21 +32,6 @@ void Write_Domain_Scene_Files(int k) {
 void Write_Profile_Spr(int i, int npts) {
   Trace_Final_Output("Write_Profile_Spr(" + a(i) + "," + a(npts) + ")");
 }
-void Open_TOF_Irf_File() {
-  Trace_Final_Output(std::string("Open_TOF_Irf_File(") + ")");
-}
-void Write_TOF_Irf_Header(int i) {
-  Trace_Final_Output("Write_TOF_Irf_Header(" + a(i) + ")");
-}
-void Write_TOF_Irf_Row(int i, int k, int j) {
-  Trace_Final_Output("Write_TOF_Irf_Row(" + a(i) + "," + a(k) + "," + a(j) + ")");
-}
-void Write_TOF_Irf_Trailer(int i) {
-  Trace_Final_Output("Write_TOF_Irf_Trailer(" + a(i) + ")");
-}
-void Close_TOF_Irf_File() {
-  Trace_Final_Output(std::string("Close_TOF_Irf_File(") + ")");
-}
 void Write_Vesta_Scene(const std::string& mode, int k) {
   Trace_Final_Output("Write_Vesta_Scene(" + a(mode) + "," + a(k) + ")");
 }

@@ -16,4 +16,5 @@
 #include "refinement/results/profile_results.h"
 #include "refinement/results/reflection_pass.h"
 #include "refinement/results/shift_rule.h"
+#include "refinement/results/tof_irf_file.h"
 #include "refinement/results/weight_fractions.h"
