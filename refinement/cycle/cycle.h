@@ -16,6 +16,7 @@
 #include "refinement/cycle/point_index.h"
 #include "refinement/cycle/point_reflections.h"
 #include "refinement/cycle/restraints.h"
+#include "refinement/cycle/schakal_file.h"
 #include "refinement/cycle/size_broadening.h"
 #include "refinement/cycle/strain.h"
 #include "refinement/cycle/profile_sum_general.h"

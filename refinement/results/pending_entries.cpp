@@ -41,9 +41,6 @@ void Write_Phase_MCIF(const std::string& name, int k, int flag) {
 void Write_MCIF_P1(int k, int offset) {
   Trace_Final_Output("Write_MCIF_P1(" + a(k) + "," + a(offset) + ")");
 }
-void Write_Schakal_File(int k) {
-  Trace_Final_Output("Write_Schakal_File(" + a(k) + ")");
-}
 void Open_Phase_Scene_File(int unit, const std::string& name) {
   Trace_Final_Output("Open_Phase_Scene_File(" + a(unit) + "," + a(name) + ")");
 }
