@@ -12,6 +12,7 @@
 #include "refinement/cycle/microstructure_forms.h"
 #include "refinement/cycle/normal_equations.h"
 #include "refinement/cycle/pattern_statistics.h"
+#include "refinement/cycle/phase_contributions.h"
 #include "refinement/cycle/peak_shapes.h"
 #include "refinement/cycle/point_index.h"
 #include "refinement/cycle/point_reflections.h"

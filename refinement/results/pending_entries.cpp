@@ -13,7 +13,6 @@ namespace qv::results {
 namespace {
 std::string a(int v) { return std::to_string(v); }
 std::string a(float v) { return std::to_string(v); }
-std::string a(bool v) { return v ? "T" : "F"; }
 std::string a(const std::string& v) { return v; }
 }  // namespace
 
@@ -129,9 +128,6 @@ void Write_Structure_CIF(int nph, int pattern, const std::string& name) {
 }
 void Write_Profile_CIF(const std::string& name, int pattern) {
   Trace_Final_Output("Write_Profile_CIF(" + a(name) + "," + a(pattern) + ")");
-}
-void Write_Phase_Contributions(int i, int k, bool magnetic) {
-  Trace_Final_Output("Write_Phase_Contributions(" + a(i) + "," + a(k) + "," + a(magnetic) + ")");
 }
 void Write_Array_Dimensions(int unit) {
   Trace_Final_Output("Write_Array_Dimensions(" + a(unit) + ")");
