@@ -117,9 +117,6 @@ void Write_Pattern_Blocks(int i) {
 void Write_Magnetic_SF_List(int i, int nref, int k) {
   Trace_Final_Output("Write_Magnetic_SF_List(" + a(i) + "," + a(nref) + "," + a(k) + ")");
 }
-void Write_Refinement_Analysis(int i, int nph, int npar) {
-  Trace_Final_Output("Write_Refinement_Analysis(" + a(i) + "," + a(nph) + "," + a(npar) + ")");
-}
 void Write_Vesta_Scene_All() {
   Trace_Final_Output(std::string("Write_Vesta_Scene_All(") + ")");
 }

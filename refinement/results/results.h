@@ -14,6 +14,7 @@
 #include "refinement/results/pattern_point_files.h"
 #include "refinement/results/profile_listings.h"
 #include "refinement/results/profile_results.h"
+#include "refinement/results/refinement_analysis.h"
 #include "refinement/results/reflection_pass.h"
 #include "refinement/results/shift_rule.h"
 #include "refinement/results/tof_irf_file.h"
