@@ -80,15 +80,6 @@ void Write_Laue_Intensity_Summary(int k, int first, int second) {
 void Write_Final_Intensity_Summary(int k, int first, int second) {
   Trace_Final_Output("Write_Final_Intensity_Summary(" + a(k) + "," + a(first) + "," + a(second) + ")");
 }
-void Write_Microstructure_Header(int i, int k) {
-  Trace_Final_Output("Write_Microstructure_Header(" + a(i) + "," + a(k) + ")");
-}
-void Write_Microstructure_Line(int i, int k, int j) {
-  Trace_Final_Output("Write_Microstructure_Line(" + a(i) + "," + a(k) + "," + a(j) + ")");
-}
-void Write_Microstructure_Closing(int i, int k) {
-  Trace_Final_Output("Write_Microstructure_Closing(" + a(i) + "," + a(k) + ")");
-}
 void Write_Int_File(int n, int k, int i) {
   Trace_Final_Output("Write_Int_File(" + a(n) + "," + a(k) + ")");
   integrated_intensities::Write_Int_File(n, k, i);

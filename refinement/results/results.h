@@ -11,6 +11,7 @@
 #include "refinement/results/fourier_filter.h"
 #include "refinement/results/global_results.h"
 #include "refinement/results/laue_listings.h"
+#include "refinement/results/microstructure_file.h"
 #include "refinement/results/pattern_point_files.h"
 #include "refinement/results/profile_listings.h"
 #include "refinement/results/profile_results.h"
