@@ -8,7 +8,11 @@
 #include <vector>
 
 #include "final_fixture.h"
+#include "refinement/observed_data/irf_file.h"
 #include "refinement/results/tof_irf_file.h"
+#include "refinement/tables/irf_tables.h"
+#include "refinement/tables/run_error.h"
+#include "refinement/tables/run_files_table.h"
 
 using namespace qv;
 
@@ -21,9 +25,19 @@ std::vector<std::string> lines_of(const std::string& path) {
   return out;
 }
 
+// The table is written in the working directory: each test works in a
+// folder of its own, so that tests running side by side do not share it.
+void own_folder() {
+  const auto dir = std::filesystem::path(QV_TEST_OUTPUT_DIR) /
+                   (std::string("tof_irf_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  std::filesystem::create_directories(dir);
+  std::filesystem::current_path(dir);
+}
+
 }  // namespace
 
 TEST(TofIrfFile, OneRowPerDistinctDAndBankTrailers) {
+  own_folder();
   test::Final_Job job(200, {{12000.0f, 8.0f, 100.0f, 1, 0, 0},
                             {12010.0f, 8.0f, 100.0f, 1, 1, 0},
                             {12100.0f, 8.0f, 100.0f, 1, 1, 1},
@@ -76,6 +90,7 @@ TEST(TofIrfFile, OneRowPerDistinctDAndBankTrailers) {
 // A pattern with a resolution file gets no rows; an unopenable table is
 // reported and the run goes on.
 TEST(TofIrfFile, NotNeededOrNotOpenable) {
+  own_folder();
   test::Final_Job job(50, {{12000.0f, 8.0f, 100.0f, 1, 0, 0}}, 11900.0f, 2.0f);
   tables::Pattern_Tables(1).Uni = 1;
   tables::Pattern_Tables(1).Res = 5;
@@ -94,5 +109,72 @@ TEST(TofIrfFile, NotNeededOrNotOpenable) {
   EXPECT_NE(job.window.find("TOF_irf_file.irf"), std::string::npos) << job.window;
   results::Write_TOF_Irf_Header(1);
   results::Close_TOF_Irf_File();
+  std::filesystem::remove("TOF_irf_file.irf");
+}
+
+// Once NPOINTS is put on the table line (and its trailer removed) the
+// resolution-file reader takes both banks back with the same rows.
+TEST(TofIrfFile, ReadBackByTheResolutionFileReader) {
+  own_folder();
+  test::Final_Job job(200, {{12000.0f, 8.0f, 100.0f, 1, 0, 0},
+                            {12100.0f, 8.0f, 100.0f, 1, 1, 1},
+                            {12200.0f, 8.0f, 100.0f, 2, 0, 0}},
+                     11900.0f, 2.0f);
+  tables::Run_Dimensions.NPATT = 2;
+  for (int n = 1; n <= 2; ++n) {
+    tables::Pattern_Tables(n).Uni = 1;
+    tables::Pattern_Tables(n).Res = 0;
+  }
+  tables::Phase_Pattern_Tables(1, 1).Npr = 9;
+  auto& R = dimensions::Refinement_Arrays;
+  const float d[3] = {2.0f, 2.0170f, 2.0330f};
+  for (int r = 1; r <= 3; ++r) {
+    R.REFS(r, 4, 1) = d[r - 1];
+    R.REFS(r, 5, 1) = 0.01f * static_cast<float>(r);
+    R.REFS(r, 6, 1) = 0.002f * static_cast<float>(r);
+    R.HALFG(r, 1) = 25.0f + static_cast<float>(r);
+    R.HALFL(r, 1) = 1.5f * static_cast<float>(r);
+  }
+  std::filesystem::remove("TOF_irf_file.irf");
+  results::Open_TOF_Irf_File();
+  for (int bank = 1; bank <= 2; ++bank) {
+    results::Write_TOF_Irf_Header(1);
+    for (int r = 1; r <= 3; ++r) results::Write_TOF_Irf_Row(1, 1, r);
+    results::Write_TOF_Irf_Trailer(1);
+  }
+  results::Close_TOF_Irf_File();
+  // The edit the trailer asks for.
+  const std::string path = std::string(QV_TEST_OUTPUT_DIR) + "/tof_read_back.irf";
+  {
+    std::ofstream out(path);
+    for (const auto& l : lines_of("TOF_irf_file.irf")) {
+      if (l.rfind("NPOINTS", 0) == 0) continue;
+      if (l.rfind("LIST_SIG_GAM_ALF_BET_SHIFT", 0) == 0) {
+        out << "LIST_SIG_GAM_ALF_BET_SHIFT    3\n";
+      } else {
+        out << l << "\n";
+      }
+    }
+  }
+  for (int n = 1; n <= 2; ++n) {
+    tables::Run_File_Names.IRF_File_Name[static_cast<std::size_t>(n)] = path.c_str();
+    tables::Pattern_Tables(n).Res = 5;
+  }
+  tables::IRF_Tables.Irf_File_Open = false;
+  for (int n = 1; n <= 2; ++n) {
+    tables::Reset_Run_Error();
+    observed_data::Read_IRF_File(n);
+    ASSERT_FALSE(tables::Run_Error_State.Run_Error_Flag) << tables::Run_Error_State.Run_Error_Text.view();
+    const auto& e = tables::IRF_Tables(n);
+    ASSERT_EQ(e.Irf_Npoints, 3) << n;
+    for (int r = 1; r <= 3; ++r) {
+      const auto k = static_cast<std::size_t>(r);
+      EXPECT_NEAR(e.Tab_Pos[k], d[r - 1], 1e-5);
+      EXPECT_NEAR(e.Tab_HG[k], 25.0f + static_cast<float>(r), 1e-5);
+      EXPECT_NEAR(e.Tab_HL[k], 1.5f * static_cast<float>(r), 1e-5);
+      EXPECT_NEAR(e.Tab_Alpha[k], 0.01f * static_cast<float>(r), 1e-5);
+      EXPECT_NEAR(e.Tab_Beta[k], 0.002f * static_cast<float>(r), 1e-5);
+    }
+  }
   std::filesystem::remove("TOF_irf_file.irf");
 }
