@@ -12,6 +12,7 @@
 #include "final_fixture.h"
 #include "platform/runtime/edit_format.h"
 #include "refinement/cycle/phase_contributions.h"
+#include "refinement/cycle/reflections_general.h"
 #include "refinement/results/final_output_entries.h"
 #include "refinement/tables/run_files_table.h"
 
@@ -113,4 +114,30 @@ TEST(PhaseContributions, NinetyDegreesGivesNoInfiniteTangent) {
     total += v;
   }
   EXPECT_GT(total, 0.0);
+}
+
+// The time-of-flight path (no zero shift, no asymmetry) and the observed
+// case of a magnetic phase, whose factors come from the magnetic
+// intensities: here equal to FF, so the sums are those of the peaks.
+TEST(PhaseContributions, TimeOfFlightAndMagneticIntensities) {
+  auto job = two_phase_job();
+  auto& R = dimensions::Refinement_Arrays;
+  auto& P = tables::Pattern_Tables(1);
+  P.Uni = 1;
+  P.Dtt2eff = 0.0f;
+  P.AsyLim = 1000.0f;
+  for (int r = 1; r <= job.nref; ++r) cycle::Set_Magnetic_Intensity(r, 1, R.FF(r, 1));
+  const auto a = cycle::Calc_Phase_Contribution(1, 1, true);
+  const auto b = cycle::Calc_Phase_Contribution(1, 2, false);
+  for (int i = 1; i <= job.npts; ++i) {
+    const double peaks = R.YC(i, 1) - R.BK(i, 1);
+    EXPECT_NEAR(a[static_cast<std::size_t>(i - 1)] + b[static_cast<std::size_t>(i - 1)], peaks,
+                1.0e-5 * std::max(1.0, peaks))
+        << i;
+  }
+  // Without magnetic intensities the observed case gives nothing.
+  for (int r = 1; r <= job.nref; ++r) cycle::Set_Magnetic_Intensity(r, 1, 0.0f);
+  double total = 0;
+  for (float v : cycle::Calc_Phase_Contribution(1, 1, true)) total += v;
+  EXPECT_EQ(total, 0.0);
 }
