@@ -16,16 +16,7 @@ namespace {
 
 using runtime::Out_Item;
 
-// Writes records on one unit until a write fails; `status` keeps the first
-// failure.
-struct Listing {
-  int unit;
-  int status = runtime::Io_Ok;
-  void line(std::string_view text) { formatted("(a)", {text}); }
-  void formatted(std::string_view fmt, std::initializer_list<Out_Item> items) {
-    if (status == runtime::Io_Ok) status = runtime::Write_Formatted(unit, fmt, items);
-  }
-};
+using Listing = runtime::Record_Writer;
 
 constexpr std::string_view Six_Values = "(t5,a,t16,a,6f12.6)";   // label, type, tensor
 constexpr std::string_view Named_Values = "(t16,a,6f12.6)";      // "U_ij", tensor

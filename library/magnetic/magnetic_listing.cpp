@@ -22,16 +22,7 @@ using runtime::Format_Text;
 using runtime::Out_Item;
 using V3 = math3d::Vector3<float>;
 
-// Writes records on one unit until a write fails; `status` keeps the first
-// failure.
-struct Listing {
-  int unit;
-  int status = runtime::Io_Ok;
-  void line(std::string_view text) { formatted("(a)", {text}); }
-  void formatted(std::string_view fmt, std::initializer_list<Out_Item> items) {
-    if (status == runtime::Io_Ok) status = runtime::Write_Formatted(unit, fmt, items);
-  }
-};
+using Listing = runtime::Record_Writer;
 
 constexpr int Half_Width = 50;
 constexpr int Symbol_Column = 60;

@@ -20,16 +20,7 @@ namespace {
 using runtime::Format_Text;
 using runtime::Out_Item;
 
-// Writes records on one unit until a write fails; `status` keeps the first
-// failure.
-struct Listing {
-  int unit;
-  int status = runtime::Io_Ok;
-  void line(std::string_view text) { formatted("(a)", {text}); }
-  void formatted(std::string_view fmt, std::initializer_list<Out_Item> items) {
-    if (status == runtime::Io_Ok) status = runtime::Write_Formatted(unit, fmt, items);
-  }
-};
+using Listing = runtime::Record_Writer;
 
 // Lines of two 50-character entries side by side, for the centring vectors
 // and the short operator list.

@@ -233,4 +233,18 @@ inline int Write_List(int unit, std::initializer_list<Out_Item> items) {
   return Write_List(unit, detail::items_of(items));
 }
 
+// Writes records on one unit until a write fails; `status` keeps the first
+// failure, so a listing of many lines checks once at its end.
+struct Record_Writer {
+  int unit;
+  int status = Io_Ok;
+  void line(std::string_view text) { formatted("(a)", {text}); }
+  void formatted(std::string_view fmt, std::initializer_list<Out_Item> items) {
+    if (status == Io_Ok) status = Write_Formatted(unit, fmt, items);
+  }
+  void formatted(const Edit_Format& fmt, std::span<const Out_Item> items) {
+    if (status == Io_Ok) status = Write_Formatted(unit, fmt, items);
+  }
+};
+
 }  // namespace runtime

@@ -9,6 +9,7 @@
 #include "platform/runtime/arguments.h"
 #include "refinement/console/console_arguments.h"
 #include "refinement/console/console_sink.h"
+#include "refinement/results/final_output.h"
 #include "refinement/run/job_files.h"
 #include "refinement/run/run_refinement.h"
 #include "refinement/run_services/stop_request.h"
@@ -97,7 +98,10 @@ int run_job(const Console_Command& c) {
   tables::Job_Controls.Sequential_Count = 0;
   run::Run_Refinement(1);
   Close_Log_File();
-  return run::Last_LSQ_Error != 0 ? Status_Diverged : Status_Done;
+  if (run::Last_LSQ_Error != 0) return Status_Diverged;
+  // The run reached its final output, but the control file could not be
+  // rewritten with the refined values (the old file is kept, and the run said so).
+  return results::Control_File_Save_Failed ? Status_Not_Saved : Status_Done;
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "platform/runtime/edit_format.h"
 #include "platform/runtime/units.h"
 #include "refinement/dimensions/run_arrays.h"
+#include "refinement/reflection_lists/generate_reflections.h"
 #include "refinement/reflections/reflection_code.h"
 #include "refinement/run_services/run_files.h"
 #include "refinement/run_services/run_messages.h"
@@ -316,6 +317,14 @@ void Read_Int_Data(int n, int c) {
   const bool xray = jtyp == 0 || jtyp == 2;
   const auto& group = ph.Space_Group;
   const int magmat = tables::Phase_Symmetry_Tables(c).MagMat;
+  // The phase's space-group line asked for the lattice conditions alone ("Mag").
+  const bool mag_lattice_only = ph.Mag_Symmetry_Below == 1;
+  // A Shubnikov phase is classified with its magnetic group; without the group
+  // record it keeps the default of both contributions.
+  const magnetic::Magnetic_Space_Group_Type* mag_group =
+      ph.Shubnikov_Phase && Phase_Magnetic_Group[static_cast<std::size_t>(c)].has_value()
+          ? &*Phase_Magnetic_Group[static_cast<std::size_t>(c)]
+          : nullptr;
   float var_sum = 0.0f;
   int count = 0;
   const int nx = nreal - 2;
@@ -390,9 +399,26 @@ void Read_Int_Data(int n, int c) {
     if (nvk == 0) {
       if (ph.Shubnikov_Phase) {
         R.IHKL(j, n) = 2;
+        if (mag_group) {
+          const auto& mg = *mag_group;
+          bool centring = false;
+          for (const auto& t : mg.Centring_Vectors)
+            centring = centring || reflections::Check_Lattice_Absence(hi, t, mg.Centring_Count);
+          const bool nuclear_absent = reflections::Check_Hkl_Absent_Mag(hi, mg);
+          const bool magnetic_absent = reflections::Test_Magnetic_Absence(hi, mg);
+          if (centring) {
+            out("(a,3i4,a,i3,a)", {" -> Reflection: (", h, k, l, ")  of domain ", cod, " is forbidden (excluded)"});
+            R.ICOD(j, n) = 0;
+          } else if (nuclear_absent && !magnetic_absent) {
+            R.IHKL(j, n) = 1;
+            R.ICOD(j, n) = -cod;
+          } else if (!nuclear_absent && magnetic_absent) {
+            R.IHKL(j, n) = 0;
+          }
+        }
       } else if (reflections::Check_Hkl_Absent(hi, group)) {
         if (jbt == 0 || jbt == 4 || jbt == 10) {
-          if (magmat != 0) {
+          if (mag_lattice_only || magmat != 0) {
             R.ICOD(j, n) = -cod;
           } else {
             out("(a,3i4,a,i3,a)", {" -> Reflection: (", h, k, l, ")  of domain ", cod, " is forbidden (excluded)"});

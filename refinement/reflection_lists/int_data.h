@@ -24,7 +24,10 @@ float Calc_Powder_LP_Absorption(float a, float c2, float mur, bool xray, float k
 // Reads the file of phase c for pattern n (unit 15, the pattern's .int or
 // .hkl file). A format, header, k-vector or reflection line that cannot be
 // read stops the run with a message naming the file, the line and the field;
-// the end of the file or a 0 0 0 line ends the list.
+// the end of the file or a 0 0 0 line ends the list. The reflections of a
+// Shubnikov phase whose group Phase_Magnetic_Group holds are classified by
+// it: forbidden by a centring translation (listed, code 0), magnetic only
+// (IHKL 1, code negated), nuclear only (IHKL 0), else both (IHKL 2).
 void Read_Int_Data(int n, int c);
 
 }  // namespace qv::reflection_lists

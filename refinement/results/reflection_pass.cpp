@@ -22,6 +22,7 @@
 #include "refinement/run_services/run_messages.h"
 #include "refinement/tables/cycle_results_tables.h"
 #include "refinement/tables/irf_tables.h"
+#include "refinement/tables/integrated_intensity_tables.h"
 #include "refinement/tables/job_controls.h"
 #include "refinement/tables/job_tables.h"
 #include "refinement/tables/phase_line_tables.h"
@@ -730,6 +731,23 @@ Phase_Sums Write_Phase_Reflections(int i, int k) {
   if (P.Fou != 0 && P.Fou != 7) write(Fourier_Unit, "(A,I3,1X,A30)", {" Phase no.: ", k, phase_name(k, 30)});
   const bool hkl_open = P.Hkl != 0 && P.Hkl != 10;
   if (hkl_open) write_hkl_header(i, k);
+  if (std::abs(P.Fou) == 6) {
+    // The MEM data set announces the number of reflection lines that follow:
+    // Fou 6 writes one per first-wavelength reflection of the phase inside
+    // the range, Fou -6 none.
+    int nref1 = 0;
+    if (P.Fou == 6) {
+      int n_all = 0;
+      for (int q = 1; q <= std::clamp(J.Nph, 0, tables::Max_Phases); ++q)
+        if (!tables::Phase_Tables(q).Phase_Excluded) n_all += tables::Phase_Pattern_Tables(q, i).Nref;
+      n_all = std::min(n_all, R.IREFS.allocated() ? R.IREFS.extent(1) : 0);
+      for (int j = 1; j <= n_all; ++j) {
+        const auto code = reflections::Decode_Reflection_Code(R.IREFS(j, i));
+        if (code.phase == k && code.nu == 1 && Calc_Reflection_Intensity(i, k, j).in_range) ++nref1;
+      }
+    }
+    tables::Integrated_Intensity_Tables(k, i).NREF1 = nref1;
+  }
   const int mem_unit = std::abs(P.Fou) == 6 ? Write_MEM_Input(k, i) : 0;
   const Layout layout = layout_of(i, k);
   const bool n_layout = layout == Layout::N1 || layout == Layout::N2 || layout == Layout::N3 || layout == Layout::N4;
@@ -773,6 +791,8 @@ Phase_Sums Write_Phase_Reflections(int i, int k) {
     if (profile_matching && v.code == 1) store_compact(i, k, v, scale);
   }
   if (profile_matching) runtime::Close_Unit(Int_Unit);
+  // The MEM data set is complete with the phase's reflection lines.
+  if (mem_unit > 0) runtime::Close_Unit(mem_unit);
   if (res) Write_Microstructure_Closing(i, k);
   // The phase's R-factors.
   if (!refinement_job(i)) {

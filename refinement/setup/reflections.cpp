@@ -61,8 +61,10 @@ void Set_Phase_Reflections(int p, int n) {
   const bool used = tables::Control_File_Head.Pattern_Use_Flags[static_cast<std::size_t>(n)] == 1;
   const int irf = pn.Irf;
   if (tables::Job_Controls.Cry == 4) {
-    // The phase tables do not carry the orientation matrix yet.
-    Generate_Reflections_Dmin(maxr, p, std::nullopt);
+    // A single-crystal calculation has one phase; its orientation matrix is
+    // the one of the control file's single-crystal block, when given.
+    const auto& J = tables::Job_Controls;
+    Generate_Reflections_Dmin(maxr, p, J.UB_Given ? std::optional(J.UB_matrix) : std::nullopt);
   } else if (irf == 0 || irf == -1) {
     if (!used) return;
     message("Generating reflections for pattern: ", n);

@@ -17,6 +17,7 @@
 #include "refinement/reflections/intensity_corrections.h"
 #include "refinement/reflections/preferred_orientation.h"
 #include "refinement/run_services/run_messages.h"
+#include "refinement/tables/integrated_intensity_tables.h"
 #include "refinement/tables/job_controls.h"
 #include "refinement/tables/job_tables.h"
 #include "refinement/tables/phase_line_tables.h"
@@ -121,7 +122,13 @@ void Reset_Zero_Counts() {
 void Check_Capacity(int n) {
   const int nph = std::min(tables::Job_Controls.Nph, tables::Max_Phases);
   long long total = observed_data::Pattern_Data(n).NPTS;
-  for (int p = 1; p <= nph; ++p) total += tables::Phase_Pattern_Tables(p, n).Nref;
+  for (int p = 1; p <= nph; ++p) {
+    total += tables::Phase_Pattern_Tables(p, n).Nref;
+    // The integrated-intensity (single-crystal or Laue) reflections of the
+    // phase, which its readers count apart.
+    if (std::abs(tables::Phase_Pattern_Tables(p, n).Irf) == 4)
+      total += tables::Integrated_Intensity_Tables(p, n).Int_Refl_Count;
+  }
   if (total >= tables::Run_Dimensions.MaxPOINT) stop(" Too many reflections or too many points! ");
 }
 

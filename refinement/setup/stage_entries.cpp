@@ -8,6 +8,7 @@
 #include "refinement/reflection_lists/dmin_reflections.h"
 #include "refinement/reflection_lists/generate_reflections.h"
 #include "refinement/reflection_lists/int_data.h"
+#include "refinement/reflection_lists/laue_intensities.h"
 #include "refinement/reflection_lists/read_reflections.h"
 #include "refinement/run_services/run_messages.h"
 #include "refinement/setup/reflections.h"
@@ -66,7 +67,10 @@ void Generate_Reflections_Dmin(int capacity, int p, std::optional<std::array<std
   if (!m && it.UB_Given[static_cast<std::size_t>(p)]) m = it.UB[static_cast<std::size_t>(p)];
   reflection_lists::Generate_Reflections_Dmin(capacity, p, m);
 }
-void Read_Laue_Intensities(int n, int p) { mark("Read_Laue_Intensities", n, p); }
+void Read_Laue_Intensities(int n, int p) {
+  mark("Read_Laue_Intensities", n, p);
+  reflection_lists::Read_Laue_Intensities(n, p);
+}
 void Read_Int_Data(int n, int p) {
   mark("Read_Int_Data", n, p);
   reflection_lists::Read_Int_Data(n, p);

@@ -1,22 +1,17 @@
 #include "platform/runtime/stop.h"
 
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <cstdint>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "cmake/child_process_support.h"
 #include "platform/runtime/tests/scratch_files.h"
 #include "platform/runtime/units.h"
 
 using namespace qv;
-
-extern char** environ;
-
 using namespace runtime;
 using runtime_test::out_path;
 using runtime_test::slurp;
@@ -44,24 +39,8 @@ void expect_every_record(const std::string& text_path, const std::string& bin_pa
   }
 }
 
-// Runs the child program directly (no shell), its standard error into a file.
 int run_child(const std::vector<std::string>& args, const std::string& err_path) {
-  std::vector<char*> argv;
-  std::string exe = QV_STOP_CHILD;
-  argv.push_back(exe.data());
-  std::vector<std::string> copy = args;
-  for (auto& a : copy) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addopen(&fa, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  pid_t pid = 0;
-  const int rc = posix_spawn(&pid, exe.c_str(), &fa, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&fa);
-  if (rc != 0) return -1000 - rc;
-  int ws = 0;
-  if (waitpid(pid, &ws, 0) != pid) return -2000;
-  return WIFEXITED(ws) ? WEXITSTATUS(ws) : -3000 - WTERMSIG(ws);
+  return child_process::run_with_stderr(QV_STOP_CHILD, args, err_path);
 }
 
 struct Stop_Called {

@@ -13,17 +13,20 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "library/magnetic/tests/magnetic_fixtures.h"
 #include "library/spacegroups/set_spacegroup.h"
 #include "library/structure/cell.h"
 #include "library/structure/reflections.h"
 #include "refinement/cycle/tests/capture.h"
 #include "refinement/dimensions/allocation.h"
 #include "refinement/dimensions/run_arrays.h"
+#include "refinement/reflection_lists/generate_reflections.h"
 #include "refinement/reflections/reflection_code.h"
 #include "refinement/tables/integrated_intensity_tables.h"
 #include "refinement/tables/job_controls.h"
@@ -268,3 +271,104 @@ TEST_F(IntData, StopsNameTheFileLineAndField) {
 }
 
 }  // namespace
+
+// A Shubnikov phase with the group 5.16 (C-centred, with anti-centring
+// translations, type 4) from the library's magnetic reference fixtures: a
+// reflection forbidden by the C centring is listed and unused; one absent for
+// the operators but magnetic gets IHKL 1 and the code negated; one allowed by
+// the operators but magnetically absent IHKL 0; the others IHKL 2 and their
+// code (none in a group with anti-centring). Without the group record every
+// reflection keeps IHKL 2.
+TEST_F(IntData, ShubnikovPhaseClassifiesEachReflection) {
+  std::ifstream in(std::string(QV_SOURCE_DIR) + "/library/structure/tests/data/mag_reflections.txt");
+  ASSERT_TRUE(in);
+  std::optional<mag_fixtures::Fixture_Group> found;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("group", 0) != 0) continue;
+    auto f = mag_fixtures::read_group_block(in, line);
+    if (f.bns == "5.16") {
+      found = std::move(f);
+      break;
+    }
+  }
+  ASSERT_TRUE(found.has_value());
+  const auto& mg = found->group;
+  ASSERT_GE(mg.Centring_Count, 2);
+  ASSERT_GE(mg.Anticentring_Count, 1);
+  std::string text = "Shubnikov\n(3i4,2f8.2,i4,3f8.2)\n 0.84 0 0\n";
+  std::vector<std::array<int, 3>> hkls;
+  for (int h = 0; h <= 2; ++h)
+    for (int k = 0; k <= 2; ++k)
+      for (int l = 0; l <= 2; ++l) {
+        if (h + k + l == 0) continue;
+        hkls.push_back({h, k, l});
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%4d%4d%4d%8.2f%8.2f%4d\n", h, k, l, 50.0, 1.0, 3);
+        text += buf;
+      }
+  for (bool with_group : {true, false}) {
+    SCOPED_TRACE(with_group ? "with the group" : "without the group record");
+    file(text);
+    tables::Phase_Tables(1).Shubnikov_Phase = true;
+    if (with_group) {
+      rl::Phase_Magnetic_Group[1] = mg;
+    } else {
+      rl::Phase_Magnetic_Group[1].reset();
+    }
+    Capture cap;
+    rl::Read_Int_Data(1, 1);
+    const auto lines = cap.listing();
+    std::array<int, 4> seen{};  // forbidden, magnetic only, nuclear only, both
+    for (std::size_t i = 0; i < hkls.size(); ++i) {
+      const int j = Maxr - static_cast<int>(i);
+      const auto [h, k, l] = hkls[i];
+      const reflections::Hkl hi{h, k, l};
+      bool centring = false;
+      for (const auto& t : mg.Centring_Vectors)
+        centring = centring || std::lround(2.0f * (h * t[0] + k * t[1] + l * t[2])) % 2 != 0;
+      const bool nuc = reflections::Check_Hkl_Absent_Mag(hi, mg), mag = reflections::Test_Magnetic_Absence(hi, mg);
+      int want_ihkl = 2, want_icod = 3, kind = 3;
+      if (with_group && centring) {
+        want_icod = 0, kind = 0;
+      } else if (with_group && nuc && !mag) {
+        want_ihkl = 1, want_icod = -3, kind = 1;
+      } else if (with_group && !nuc && mag) {
+        want_ihkl = 0, kind = 2;
+      }
+      ++seen[static_cast<std::size_t>(kind)];
+      EXPECT_EQ(R().IHKL(j, 1), want_ihkl) << h << k << l;
+      EXPECT_EQ(R().ICOD(j, 1), want_icod) << h << k << l;
+      char line[80];
+      std::snprintf(line, sizeof line, " -> Reflection: (%4d%4d%4d)  of domain   3 is forbidden (excluded)", h, k, l);
+      EXPECT_EQ(std::find(lines.begin(), lines.end(), line) != lines.end(), with_group && centring) << line;
+    }
+    if (with_group) {
+      // With an anti-centring translation no reflection carries both
+      // contributions: the other three classes all occur.
+      for (int kind = 0; kind < 3; ++kind) EXPECT_GT(seen[static_cast<std::size_t>(kind)], 0) << "class " << kind;
+      EXPECT_EQ(seen[3], 0);
+    }
+  }
+  rl::Phase_Magnetic_Group[1].reset();
+}
+
+// "Mag" on the space-group line of a magnetic phase (lattice conditions only):
+// a reflection absent in the phase's group keeps its code negated instead of
+// being listed as forbidden.
+TEST_F(IntData, MagLatticeOnlyKeepsAbsentReflectionsWithNegatedCodes) {
+  for (int mag : {0, 1}) {
+    file("P 21/c\n(3i4,2f8.2,i4,3f8.2)\n 0.84 0 0\n"
+         "   0   1   0   10.00    1.00   2\n"  // absent in P 1 21/c 1 (0k0, k odd)
+         "   0   2   0   10.00    1.00   2\n");
+    tables::Phase_Tables(1).Jbt = 10;
+    tables::Phase_Tables(1).Mag_Symmetry_Below = mag;
+    Capture cap;
+    rl::Read_Int_Data(1, 1);
+    EXPECT_EQ(R().ICOD(Maxr, 1), mag ? -2 : 0) << "Mag " << mag;
+    EXPECT_EQ(R().ICOD(Maxr - 1, 1), 2);
+    const auto lines = cap.listing();
+    EXPECT_EQ(std::find(lines.begin(), lines.end(),
+                        " -> Reflection: (   0   1   0)  of domain   2 is forbidden (excluded)") != lines.end(),
+              mag == 0);
+  }
+}

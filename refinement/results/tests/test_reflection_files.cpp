@@ -13,6 +13,8 @@
 #include "final_fixture.h"
 #include "platform/runtime/units.h"
 #include "refinement/results/reflection_pass.h"
+#include "refinement/tables/integrated_intensity_tables.h"
+#include "refinement/tables/run_files_table.h"
 
 using namespace qv;
 using qv::test::Final_Job;
@@ -179,3 +181,36 @@ TEST(ReflectionFiles, HklTenWritesNothing) {
 }
 
 }  // namespace
+
+// Fou 6: the MEM data set announces as many reflections as it holds (one
+// line per first-wavelength reflection of the phase in range); Fou -6 writes
+// the header alone and announces none.
+TEST(ReflectionFiles, MemDataSetAnnouncesItsReflections) {
+  for (int fou : {6, -6}) {
+    SCOPED_TRACE(fou);
+    Final_Job job = job61(5);
+    tables::Pattern_Tables(1).Fou = fou;
+    test::Listing_Files files;
+    Scratch f(9, "fou.txt");
+    results::Write_Phase_Reflections(1, 1);
+    (void)f.text();
+    const int want = fou == 6 ? 61 : 0;
+    EXPECT_EQ(tables::Integrated_Intensity_Tables(1, 1).NREF1, want);
+    std::ifstream in(std::string(tables::Run_File_Names.File_Code().trimmed()) + "_dys.mem");
+    ASSERT_TRUE(in);
+    std::vector<std::string> l;
+    for (std::string s; std::getline(in, s);) l.push_back(s);
+    std::size_t at = 0;
+    while (at < l.size() && l[at] != "# NREF1") ++at;
+    ASSERT_LT(at + 1, l.size());
+    EXPECT_EQ(std::stoi(l[at + 1]), want);
+    int records = 0;
+    for (const auto& s : l) {
+      std::istringstream t(s);
+      int h, k, m;
+      double a, b, c;
+      if (s.size() == 48 && t >> h >> k >> m >> a >> b >> c) ++records;
+    }
+    EXPECT_EQ(records, want);
+  }
+}

@@ -1,22 +1,18 @@
 #include "refinement/run_window/window_sink.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "cmake/child_process_support.h"
 #include "platform/guikit/guikit.h"
 #include "platform/guikit/harness.h"
 #include "refinement/run_services/run_messages.h"
 #include "refinement/run_services/sinks.h"
 #include "refinement/run_services/tests/scratch_dir.h"
-
-extern char** environ;
 
 using namespace qv;
 using guikit::test::Harness;
@@ -39,23 +35,8 @@ struct Sink_Removed {
   ~Sink_Removed() { run_services::Set_Message_Sink({}); }
 };
 
-// Runs the child directly (no shell), its standard error into a file.
 int run_child(const std::vector<std::string>& args, const std::string& err_path) {
-  std::vector<std::string> copy = args;
-  std::string exe = QV_STOP_CHILD;
-  std::vector<char*> argv{exe.data()};
-  for (auto& a : copy) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addopen(&fa, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  pid_t pid = 0;
-  const int rc = posix_spawn(&pid, exe.c_str(), &fa, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&fa);
-  if (rc != 0) return -1000 - rc;
-  int ws = 0;
-  if (waitpid(pid, &ws, 0) != pid) return -2000;
-  return WIFEXITED(ws) ? WEXITSTATUS(ws) : -3000 - WTERMSIG(ws);
+  return child_process::run_with_stderr(QV_STOP_CHILD, args, err_path);
 }
 
 }  // namespace

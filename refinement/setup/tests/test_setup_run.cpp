@@ -11,6 +11,7 @@
 #include "refinement/setup/run_checks.h"
 #include "refinement/setup/setup_run.h"
 #include "refinement/setup/tests/setup_support.h"
+#include "refinement/tables/integrated_intensity_tables.h"
 
 using namespace qv;
 
@@ -294,6 +295,19 @@ TEST_F(RunChecks, ZeroCountsAndCapacity) {
   EXPECT_EQ(stop_text([] { setup::Check_Capacity(1); }), " Too many reflections or too many points!");
   tables::Phase_Pattern_Tables(1, 1).Nref = 999;
   EXPECT_EQ(stop_text([] { setup::Check_Capacity(1); }), "");
+  // The reflections an integrated-intensity reader counted for a phase with
+  // Irf 4 (single-crystal or Laue data) take room as well; other phases'
+  // counts are not theirs.
+  tables::Job_Controls.Nph = 2;
+  tables::Phase_Pattern_Tables(2, 1).Nref = 0;
+  tables::Integrated_Intensity_Tables(2, 1).Int_Refl_Count = 1;
+  for (int irf : {0, 4, -4}) {
+    tables::Phase_Pattern_Tables(2, 1).Irf = irf;
+    EXPECT_EQ(stop_text([] { setup::Check_Capacity(1); }), irf == 0 ? "" : " Too many reflections or too many points!")
+        << irf;
+  }
+  tables::Integrated_Intensity_Tables(2, 1).Int_Refl_Count = 0;
+  tables::Phase_Pattern_Tables(2, 1).Irf = 0;
 }
 
 TEST_F(RunChecks, ProfileModelsTheCyclesCannotComputeStop) {
@@ -472,10 +486,12 @@ TEST_F(Reflections, AcquisitionByCryAndIrf) {
   struct Case {
     int cry, irf, uni, use;
     std::string call;  // "" for none; "stop" for the stop box
+    bool ub = false;   // the single-crystal block gives an orientation matrix
   };
   const Case cases[] = {
       {4, 0, 0, 1, "Generate_Reflections_Dmin(1)"},  // Cry 4 overrides Irf
       {4, -5, 0, 1, "Generate_Reflections_Dmin(1)"},
+      {4, 0, 0, 1, "Generate_Reflections_Dmin+matrix(1)", true},  // the block's UB goes to the generator
       {0, 0, 0, 1, "Generate_Reflections(1,1)"},
       {0, -1, 0, 1, "Generate_Reflections(1,1)"},
       {0, 0, 0, 0, ""},
@@ -489,6 +505,8 @@ TEST_F(Reflections, AcquisitionByCryAndIrf) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.cry) + " " + std::to_string(c.irf));
     tables::Job_Controls.Cry = c.cry;
+    tables::Job_Controls.UB_Given = c.ub;
+    tables::Job_Controls.UB_matrix = {{{0.1f, 0.0f, 0.0f}, {0.0f, 0.2f, 0.0f}, {0.0f, 0.0f, 0.3f}}};
     tables::Phase_Pattern_Tables(1, 1).Irf = c.irf;
     tables::Pattern_Tables(1).Uni = c.uni;
     tables::Control_File_Head.Pattern_Use_Flags[1] = c.use;
@@ -502,7 +520,8 @@ TEST_F(Reflections, AcquisitionByCryAndIrf) {
     // The generator and the reader run behind their entry points; the phase
     // here has no cell and no file, so they stop after the call.
     if (c.call != "Generate_Reflections(1,1)" && c.call != "Read_Reflections(1,1)" &&
-        c.call != "Read_Int_Data(1,1)" && c.call != "Generate_Reflections_Dmin(1)") {
+        c.call != "Read_Int_Data(1,1)" && c.call != "Read_Laue_Intensities(1,1)" &&
+        c.call.rfind("Generate_Reflections_Dmin", 0) != 0) {
       EXPECT_EQ(box, "");
     }
     const std::string got = trace.size() > 1 ? trace[1] : "";
@@ -513,6 +532,7 @@ TEST_F(Reflections, AcquisitionByCryAndIrf) {
     }
   }
   tables::Job_Controls.Cry = 0;
+  tables::Job_Controls.UB_Given = false;
 }
 
 TEST_F(Reflections, ListingHeadersEverySixtyAndLorentzTimesMultiplicity) {
