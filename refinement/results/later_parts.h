@@ -20,16 +20,5 @@ void Update_Magnetic_Parameters(int nat, int p, int offset, int& limit_count, in
 // Mode amplitudes or TLS parameters of phase i, in the call for its first
 // pattern in use.
 void Update_Further_Parameters(int n, int i, bool main_switch, bool summary_switch);
-// The profile listings of phase i in pattern n: the main three-column form
-// (powder phases) or the overall parameters (integrated intensities), and
-// the summary and archive forms.
-void Write_Profile_Main_Listing(int n, int i);
-void Write_Profile_Summary_Listing(int n, int i);
-// Phase-dependent shifts (Ph_Shift not 0) and the multi-axial preferred
-// orientation listing (Nor 2 or 3).
-void Write_Phase_Shift_Listing(int n, int i, bool main_switch, bool summary_switch);
-void Write_Multiaxial_Listing(int n, int i, bool main_switch, bool summary_switch);
-// Additional shifts, strain and size parameters and special reflections.
-void Write_Microstructure_Listings(int n, int i, bool main_switch, bool summary_switch);
 
 }  // namespace qv::results

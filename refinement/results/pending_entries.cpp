@@ -13,19 +13,9 @@ namespace qv::results {
 namespace {
 std::string a(int v) { return std::to_string(v); }
 std::string a(float v) { return std::to_string(v); }
-std::string a(bool v) { return v ? "T" : "F"; }
 std::string a(const std::string& v) { return v; }
 }  // namespace
 
-void Write_Point_Pattern_File(int i, int ppl, float zero_shift) {
-  Trace_Final_Output("Write_Point_Pattern_File(" + a(i) + "," + a(ppl) + "," + a(zero_shift) + ")");
-}
-void Write_Simulated_Pattern(int i) {
-  Trace_Final_Output("Write_Simulated_Pattern(" + a(i) + ")");
-}
-void Renormalise_From_Raw_Data(int i) {
-  Trace_Final_Output("Renormalise_From_Raw_Data(" + a(i) + ")");
-}
 void Write_Anomalous_Difference(int j, int resonant, int npts_j, int npts_resonant) {
   Trace_Final_Output("Write_Anomalous_Difference(" + a(j) + "," + a(resonant) + "," + a(npts_j) + "," + a(npts_resonant) + ")");
 }
@@ -41,21 +31,6 @@ void Write_Domain_Scene_Files(int k) {
 void Write_Profile_Spr(int i, int npts) {
   Trace_Final_Output("Write_Profile_Spr(" + a(i) + "," + a(npts) + ")");
 }
-void Open_TOF_Irf_File() {
-  Trace_Final_Output(std::string("Open_TOF_Irf_File(") + ")");
-}
-void Write_TOF_Irf_Header(int i) {
-  Trace_Final_Output("Write_TOF_Irf_Header(" + a(i) + ")");
-}
-void Write_TOF_Irf_Row(int i, int k, int j) {
-  Trace_Final_Output("Write_TOF_Irf_Row(" + a(i) + "," + a(k) + "," + a(j) + ")");
-}
-void Write_TOF_Irf_Trailer(int i) {
-  Trace_Final_Output("Write_TOF_Irf_Trailer(" + a(i) + ")");
-}
-void Close_TOF_Irf_File() {
-  Trace_Final_Output(std::string("Close_TOF_Irf_File(") + ")");
-}
 void Write_Vesta_Scene(const std::string& mode, int k) {
   Trace_Final_Output("Write_Vesta_Scene(" + a(mode) + "," + a(k) + ")");
 }
@@ -64,9 +39,6 @@ void Write_Phase_MCIF(const std::string& name, int k, int flag) {
 }
 void Write_MCIF_P1(int k, int offset) {
   Trace_Final_Output("Write_MCIF_P1(" + a(k) + "," + a(offset) + ")");
-}
-void Write_Schakal_File(int k) {
-  Trace_Final_Output("Write_Schakal_File(" + a(k) + ")");
 }
 void Open_Phase_Scene_File(int unit, const std::string& name) {
   Trace_Final_Output("Open_Phase_Scene_File(" + a(unit) + "," + a(name) + ")");
@@ -108,15 +80,6 @@ void Write_Laue_Intensity_Summary(int k, int first, int second) {
 void Write_Final_Intensity_Summary(int k, int first, int second) {
   Trace_Final_Output("Write_Final_Intensity_Summary(" + a(k) + "," + a(first) + "," + a(second) + ")");
 }
-void Write_Microstructure_Header(int i, int k) {
-  Trace_Final_Output("Write_Microstructure_Header(" + a(i) + "," + a(k) + ")");
-}
-void Write_Microstructure_Line(int i, int k, int j) {
-  Trace_Final_Output("Write_Microstructure_Line(" + a(i) + "," + a(k) + "," + a(j) + ")");
-}
-void Write_Microstructure_Closing(int i, int k) {
-  Trace_Final_Output("Write_Microstructure_Closing(" + a(i) + "," + a(k) + ")");
-}
 void Write_Int_File(int n, int k, int i) {
   Trace_Final_Output("Write_Int_File(" + a(n) + "," + a(k) + ")");
   integrated_intensities::Write_Int_File(n, k, i);
@@ -145,9 +108,6 @@ void Write_Pattern_Blocks(int i) {
 void Write_Magnetic_SF_List(int i, int nref, int k) {
   Trace_Final_Output("Write_Magnetic_SF_List(" + a(i) + "," + a(nref) + "," + a(k) + ")");
 }
-void Write_Refinement_Analysis(int i, int nph, int npar) {
-  Trace_Final_Output("Write_Refinement_Analysis(" + a(i) + "," + a(nph) + "," + a(npar) + ")");
-}
 void Write_Vesta_Scene_All() {
   Trace_Final_Output(std::string("Write_Vesta_Scene_All(") + ")");
 }
@@ -156,9 +116,6 @@ void Write_Structure_CIF(int nph, int pattern, const std::string& name) {
 }
 void Write_Profile_CIF(const std::string& name, int pattern) {
   Trace_Final_Output("Write_Profile_CIF(" + a(name) + "," + a(pattern) + ")");
-}
-void Write_Phase_Contributions(int i, int k, bool magnetic) {
-  Trace_Final_Output("Write_Phase_Contributions(" + a(i) + "," + a(k) + "," + a(magnetic) + ")");
 }
 void Write_Array_Dimensions(int unit) {
   Trace_Final_Output("Write_Array_Dimensions(" + a(unit) + ")");

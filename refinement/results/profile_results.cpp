@@ -7,6 +7,7 @@
 #include "platform/runtime/edit_format.h"
 #include "refinement/results/cell_results.h"
 #include "refinement/results/later_parts.h"
+#include "refinement/results/profile_listings.h"
 #include "refinement/results/shift_rule.h"
 #include "refinement/run_services/run_messages.h"
 #include "refinement/structure_exports/parameter_limits.h"

@@ -24,17 +24,6 @@ void Update_Magnetic_Parameters(int nat, int p, int offset, int&, int spherical,
 void Update_Further_Parameters(int n, int p, bool m, bool s) {
   rec("further(" + i(n) + "," + i(p) + "," + b(m) + b(s) + ")");
 }
-void Write_Profile_Main_Listing(int n, int p) { rec("profile_main(" + i(n) + "," + i(p) + ")"); }
-void Write_Profile_Summary_Listing(int n, int p) { rec("profile_summary(" + i(n) + "," + i(p) + ")"); }
-void Write_Phase_Shift_Listing(int n, int p, bool m, bool s) {
-  rec("phase_shift(" + i(n) + "," + i(p) + "," + b(m) + b(s) + ")");
-}
-void Write_Multiaxial_Listing(int n, int p, bool m, bool s) {
-  rec("multiaxial(" + i(n) + "," + i(p) + "," + b(m) + b(s) + ")");
-}
-void Write_Microstructure_Listings(int n, int p, bool m, bool s) {
-  rec("microstructure(" + i(n) + "," + i(p) + "," + b(m) + b(s) + ")");
-}
 }  // namespace qv::results
 
 // The agreement factors of the cycle stage, recorded in place of the real

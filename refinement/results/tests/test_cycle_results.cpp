@@ -103,9 +103,8 @@ TEST(CycleResults, CallOrderAndSwitches) {
                              [](const std::string& c) { return c.rfind("vectors(", 0) == 0 || c.rfind("cell(", 0) == 0; }),
               calls.end());
   EXPECT_EQ(calls, (std::vector<std::string>{
-                       "statistics(1)", "formfactor(1,0,FF)", "microstructure(1,1,FF)",
-                       "magnetic(1,3,3,1,FF)", "microstructure(1,3,FF)",
-                       "microstructure(2,3,FF)", "conventional_r(1,FF,3,M.L.)", "bragg(F,3)",
+                       "statistics(1)", "formfactor(1,0,FF)", "magnetic(1,3,3,1,FF)",
+                       "conventional_r(1,FF,3,M.L.)", "bragg(F,3)",
                        "fourier(1,416)"}));
   EXPECT_EQ(files.lines(7), std::vector<std::string>{});
   EXPECT_TRUE(files.lines(8).empty());

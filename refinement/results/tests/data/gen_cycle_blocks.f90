@@ -138,6 +138,79 @@ contains
     if (sum) write(8, '(/,A,G10.3)') ' => Global user-weigthed Chi2 (Bragg contrib.): ', 2.345
   end subroutine
 
+  ! The profile listings of a powder phase (Str 0) whose only non-zero
+  ! slots are the scale, U, V, W and X (not refined: uvwx) and the cubic
+  ! cell a.
+  subroutine profile_forms(uni, npr, scale, dscale, sscale, uvwx, a, sum)
+    integer, intent(in) :: uni, npr
+    real, intent(in) :: scale, dscale, sscale, uvwx(4), a
+    logical, intent(in) :: sum
+    real :: m(3, 25), c(6), w(19)
+    integer :: k
+    character(len=1024) :: fm
+    c = (/ a, a, a, 90.0, 90.0, 90.0 /)
+    m = 0.0
+    m(:, 1) = (/ scale, dscale, sscale /)
+    m(1, 4:6) = uvwx(1:3)
+    m(1, 19) = uvwx(4)
+    ! The summary sequence: 1, 17, 2, 3, 4, 5, 12, 13, 14, 35, 36, 37, 15, 16, 18, 19, 20, 34, 51.
+    w = 0.0
+    w(4:6) = uvwx(1:3)
+    w(13) = uvwx(4)
+    do k = 1, 6
+      m(1, 6 + k) = c(k)
+    end do
+    if (uni == 1) then
+      fm = "(/' => Overall scale factor: ',3F16.9/' => T.O.F. extinct. parameter : ',3F12.6/" // &
+          "' => Overall tem. factor: ',3f12.6/' => T.O.F. FWHM: sig2,sig1,sig0: ',/,3(5X,3F12.6,/)," // &
+          "' => Cell parameters: ',/,6(4x,3F12.6,/),' => Preferred orientation: ',/,2(5X,3F12.6,/)," // &
+          "' => T.O.F. shape a0,b0,a1,b1/kappa: ',/,4(5X,3F12.6,/),' => Xtof and Ytof parameters: ',/,2(5X,3F12.6,/)," // &
+          "' => Strain parameters s2,s1,s0: ',/,3(5X,3F12.6,/),' => Size   parameters z1,z0: ',2(/5X,3F12.6) )"
+    else
+      fm = "(/' => Overall scale factor: ',3F16.9/' => Eta(p-Voigt) or m(Pearson VII): ',3F10.6/" // &
+          "' => Overall tem. factor: ',3f12.6/' => Halfwidth parameters: ',/,3(5X,3F12.6,/)," // &
+          "' => Cell parameters: ',/,6(4x,3F12.6,/),' => Preferred orientation: ',/,2(5X,3F12.6,/)," // &
+          "' => Asymmetry parameters: ',/,4(5X,3F12.6,/),' => X and Y parameters: ',/,2(5X,3F12.6,/)," // &
+          "' => Strain parameters: ',/,3(5x,3F12.6,/),' => Size   parameters (G,L): ',2(/5x,3F12.6) )"
+    end if
+    write(7, fm) m
+    if (uni == 1) write(7, "(/' => T.O.F. FWHM: GAM2,GAM1,GAM0: ',/,3(5X,3F12.6,/),' => STRAIN PARAMETER  LSTR : '," // &
+        "/,(5X,3F12.6,/) )") (0.0, k = 1, 12)
+    if (npr == 4 .or. npr >= 7) then
+      if (uni == 1) then
+        write(7, "(A,2(/,5X,3F10.6))") " => Absorption parameters: ", (0.0, k = 1, 6)
+      else
+        write(7, "(A,2(/,5X,3F10.6))") " => Further shape parameters (S_L and D_L): ", (0.0, k = 1, 6)
+      end if
+    end if
+    if (.not. sum) return
+    if (uni == 1) then
+      fm = "(' => Overall scale factor : ',2F16.9/,' => T.O.F. extinction    : ',2F10.5/," // &
+          "' => Overall tem. factor  : ',2F10.5/,' => T.O.F. FWHM sig-2,1,0: ',2F10.5/2(27X,2F10.5,/)," // &
+          "' => Preferred orientation: ',2F10.5/27X,2F10.5/,' => T.O.F.   a0,b0,a1,b1 : ',2F10.5/3(27X,2F10.5,/)," // &
+          "' => Xtof and ytof params : ',2F10.5/27X,2F10.5/,' => Strain par. s2,s1,s0 : ',2F10.5/2(27X,2F10.5/)," // &
+          "' => Size parameters z1,z0: ',2F10.5/27X,2F10.5)"
+    else
+      fm = "(' => overall scale factor : ',2F16.9/,' => Eta(p-v) or m(p-vii) : ',2F10.5/," // &
+          "' => Overall tem. factor  : ',2F10.5/,' => Halfwidth parameters : ',2F10.5/2(27X,2F10.5,/)," // &
+          "' => Preferred orientation: ',2F10.5/27X,2F10.5/,' => Asymmetry parameters : ',2F10.5/3(27X,2F10.5,/)," // &
+          "' => X and y parameters   : ',2F10.5/27X,2F10.5/,' => Strain parameters    : ',2F10.5/2(27X,2F10.5,/)," // &
+          "' => Size parameters (G,L): ',2F10.5/27X,2F10.5)"
+    end if
+    write(8, fm) scale, sscale, (w(k), 0.0, k = 2, 19)
+    if (uni == 1) write(8, "(/' => T.O.F. FWHM gam-2,1,0: ',2F10.5/2(27X,2F10.5/),' => Strain parameter LSTR: ',2F10.5 )") &
+        (0.0, k = 1, 8)
+    write(2, "('SCAL ',2F14.9/, 'SHAP ',2F9.5/,'BOVE ',2F9.4/, 'HUVW ',6F9.4/, 'PREF ',4F9.4/, 'ASYM ',8F9.4/,'XYPA '," // &
+        "4F9.4/, 'STRA ',6F9.4/,'SIZE ',4F9.4)") scale, sscale, (w(k), 0.0, k = 2, 19)
+    if (npr == 4 .or. npr >= 7) then
+      if (uni == 1) then
+        write(8, "(/,A,/,2(27X,2F10.5,/),/)") " => Absorption parameters: ", (0.0, k = 1, 4)
+      else
+        write(8, "(/,A,/,2(27X,2F10.5,/),/)") " => Add. shape parameters: ", (0.0, k = 1, 4)
+      end if
+    end if
+  end subroutine
+
   ! ---- Constant wavelength ------------------------------------------------
   subroutine cw()
     real :: at(2,8), code(2,8), d(8), sg(8), g(19), gd(19), gs(19), gcode(19)
@@ -196,6 +269,7 @@ contains
       write(7, '(/,A,I3)') ' ==> PROFILE PARAMETERS FOR PATTERN#', 1
       if (sum) write(8, '(/,A,I3)') ' ==> PROFILE PARAMETERS FOR PATTERN#', 1
       if (sum) call cell_summary(4.0, 0)
+      call profile_forms(0, 7, scale, dscale, sscale, (/ 0.004133, -0.007618, 0.006255, 0.018961 /), 4.0, sum)
       do j = 1, 19
         call move(g(j), gcode(j), kg(j), 1.0, gd(j), gs(j))
       end do
@@ -268,6 +342,7 @@ contains
       write(7, '(/,A,I3)') ' ==> PROFILE PARAMETERS FOR PATTERN#', 1
       if (sum) write(8, '(/,A,I3)') ' ==> PROFILE PARAMETERS FOR PATTERN#', 1
       if (sum) call cell_summary(5.25, 0)
+      call profile_forms(1, 10, scale, dscale, sscale, (/ 0.0, 0.0, 0.0, 0.0 /), 5.25, sum)
       do j = 1, 37
         call move(g(j), gcode(j), kg(j), 1.0, gd(j), gs(j))
       end do
