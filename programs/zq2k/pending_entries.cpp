@@ -10,8 +10,6 @@ void Search_Start_Config_MC(int) {}
 }  // namespace qv::searches
 
 namespace qv::results {
-void Update_Form_Factor_Parameters(int p, int offset, bool main_switch, bool summary_switch) {}
-void Update_Magnetic_Parameters(int nat, int p, int offset, int& limit_count, int spherical, bool main_switch, bool summary_switch, bool* first_use_flags) {}
 void Update_Further_Parameters(int n, int i, bool main_switch, bool summary_switch) {}
 void Write_Profile_Main_Listing(int n, int i) {}
 void Write_Profile_Summary_Listing(int n, int i) {}

@@ -9,6 +9,7 @@
 
 #include "library/structure/cell.h"
 #include "refinement/dimensions/run_arrays.h"
+#include "refinement/results/later_parts.h"
 #include "refinement/results/shift_rule.h"
 #include "refinement/run_services/sinks.h"
 #include "refinement/structure_exports/tests/listing_files.h"
