@@ -94,6 +94,23 @@ def lines():
             tot += o * R_ @ m
             var += (o * R_ @ s) ** 2
     out.append(("magnetization", *(tot / 4), *(np.sqrt(var) / 4)))
+    # Moments from magnetic modes: slots 6 to 8 plus A Coeff (vector) (a, b,
+    # c) over the records of the atom; a refined amplitude adds
+    # m^2 RJAC(k, k) (Coeff v_j L_j)^2 to the variance of component j.
+    L = np.array(CELL[:3])
+    start = np.array([0.1, 0.2, 0.3])
+    records = [(1, 0.5, np.array([1.0, 0.0, 0.2])), (2, -0.3, np.array([0.1, 1.0, 0.0])),
+               (1, 0.25, np.array([0.0, 0.4, 1.0]))]
+    amp = {1: (1.2, 2.0, 4.0e-4), 2: (0.7, 0.0, 0.0)}  # value, multiplier (0 fixed), RJAC(k, k)
+    M = start.copy()
+    var = np.zeros(3)
+    for nm, coeff, v in records:
+        a, m, rj = amp[nm]
+        M += a * coeff * v * L
+        var += m * m * rj * (coeff * v * L) ** 2
+    Mc = O @ (M / L)
+    Sc = O @ (np.sqrt(var) / L)
+    out.append(("modes", *M, *np.sqrt(var), np.linalg.norm(Mc), np.linalg.norm(Sc)))
     return out
 
 
