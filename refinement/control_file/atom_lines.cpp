@@ -11,7 +11,9 @@
 #include "refinement/control_file/nuclear_atoms.h"
 #include "refinement/control_file/phase_blocks.h"
 #include "refinement/control_file/phase_rules.h"
+#include "refinement/control_file/fourier_atoms.h"
 #include "refinement/control_file/reader_io.h"
+#include "refinement/control_file/symmetry_modes.h"
 #include "refinement/run_services/run_messages.h"
 #include "refinement/tables/phase_tables.h"
 
@@ -115,12 +117,18 @@ void Read_Atom_Lines(int n, int nat) {
   if (nat > 0) {
     if (j == 4)
       Read_Rigid_Body_Atom_Lines(n, nat, first);
-    else if (j == 0 || j == 2 || j == 6)
+    else if (j == 0 || j == 2 || ph.Jbt == 6)
       Read_Nuclear_Atom_Lines(n, nat, first);
-    else if (j == 10)
+    else if (j == 10 || ph.Jbt == -6)
       Read_Magnetic_Atom_Lines(n, nat, first);
+    else if (j == 15)
+      Read_Fourier_Term_Atom_Lines(n, nat, first);
     else
       Read_Generic_Magnetic_Atom_Lines(n, nat, first);
+    if (text::FindFMT_Error_Code != 0) return;
+  }
+  if (Symmetry_Mode_Lines_Present(n)) {
+    Read_Symmetry_Modes(n);
     if (text::FindFMT_Error_Code != 0) return;
   }
   ph.Cell_Transform_Matrix = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
@@ -146,13 +154,16 @@ void Write_Atom_Block(Control_File_Lines& out, int n) {
     const int j = std::abs(ph.Jbt);
     if (j == 4)
       Write_Rigid_Body_Atom_Lines(out, n, first);
-    else if (j == 0 || j == 2 || j == 6)
+    else if (j == 0 || j == 2 || ph.Jbt == 6)
       Write_Nuclear_Atom_Lines(out, n, first);
-    else if (j == 10)
+    else if (j == 10 || ph.Jbt == -6)
       Write_Magnetic_Atom_Lines(out, n, first);
+    else if (j == 15)
+      Write_Fourier_Term_Atom_Lines(out, n, first);
     else
       Write_Generic_Magnetic_Atom_Lines(out, n, first);
   }
+  if (Symmetry_Mode_Lines_Present(n)) Write_Symmetry_Modes(out, n);
   if (Transformation_Lines_Present(n)) {
     out.line("! Multiple Cell Transformation (origin in old cell)");
     out.line(ph.Jdi == 2 ? "! IT convention : (a',b',c') = (a, b, c) . M "

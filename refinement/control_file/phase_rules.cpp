@@ -31,16 +31,8 @@ bool Form_Factor_Lines_Present(int n_t) { return std::abs(n_t) == 4 || std::abs(
 
 std::string Phase_Refusal(int n, bool after_header) {
   const auto& ph = Phase_Tables(n);
-  const int j = std::abs(ph.Jbt);
   const char* what = nullptr;
-  if (!after_header) {
-    if (ph.Shubnikov_Phase) what = ": its magnetic space group is not built yet";
-  } else if (Atom_Block_Present(n)) {
-    if (j == 6)
-      what = ": its symmetry-mode lines are not read yet";
-    else if (ph.Nat > 0 && j == 15)
-      what = ": its Fourier-term atom lines are not read yet";
-  }
+  if (!after_header && ph.Shubnikov_Phase) what = ": its magnetic space group is not built yet";
   if (what == nullptr) return {};
   return runtime::Format_Text("(a,i3,a,i4,a)", {" Phase", n, " with Jbt", ph.Jbt, what});
 }

@@ -1,6 +1,7 @@
 // The presence rules of the phase blocks that the reader and the writer
 // share, so that every line written is a line read back, and the refusals of
-// phase kinds whose lines are not read yet.
+// phase kinds that cannot be read yet (a magnetic space group from the
+// Shubnikov lines is not built: Jbt -6, and Jbt 10 with Isy 2).
 // Uses: the phase tables.
 #pragma once
 #include <string>

@@ -5,6 +5,7 @@
 #include "refinement/tables/irf_tables.h"
 #include "refinement/tables/job_controls.h"
 #include "refinement/tables/job_tables.h"
+#include "refinement/tables/mode_tables.h"
 #include "refinement/tables/phase_line_tables.h"
 #include "refinement/tables/phase_symmetry_tables.h"
 #include "refinement/tables/phase_tables.h"
@@ -51,6 +52,7 @@ void Reset_Job_Data() {
   std::fill(Scattering_Tables.atom_mag_species_.begin(), Scattering_Tables.atom_mag_species_.end(), 0);
 
   for (auto& ph : Phase_Tables.entry) ph = Phase_Entry{};
+  Reset_Mode_Tables();
   std::fill(Phase_Pattern_Tables.entry_.begin(), Phase_Pattern_Tables.entry_.end(), Phase_Pattern_Entry{});
   std::fill(Phase_Parameters.value_.begin(), Phase_Parameters.value_.end(), 0.0f);
   std::fill(Phase_Parameters.code_.begin(), Phase_Parameters.code_.end(), 0.0f);

@@ -13,7 +13,8 @@ namespace qv::tables {
 // Wdt 8.0, the counting normalisation 1.0, Cor_Kind = Cor_Function = 1 and
 // the 150 Cor_Sigma and Cor_Coeff 1.0; pattern 1 alone Lambda1 1.54056,
 // Lambda2 1.54439, Ratio 0.5 with weight 1.0 (the Laue items cleared too).
-// Every phase: Max_dst 2.5 (distances) and 0 (angles), max_amplitude 2.0,
+// Every phase: Max_dst 2.5 (distances) and 0 (angles), its symmetry modes
+// cleared (both Max_Amplitude bounds 2.0, not given), max_amplitude 2.0,
 // the further slots ending at 97, MAG_ONLY, MAG_MERGE, Content_Given and the
 // domain-set index cleared. Phase 1 in pattern 1: Jtyp 2, scale 0.001,
 // U 0.004133, V -0.007618, W 0.006255, X 0.018961. Every codeword and

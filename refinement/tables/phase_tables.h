@@ -17,6 +17,7 @@ namespace qv::tables {
 
 constexpr int N_Phase_Slots = 1800;   // non-atomic parameters of a phase in a pattern
 constexpr int N_Atom_Slots = 64;      // parameters of one atom
+constexpr int Max_Fourier_Terms = 6;  // seven slots each from slot 19
 constexpr int Max_Command_Lines = 20;
 constexpr int Max_Domains = 24;
 constexpr int N_Domain_Sets = 3;
@@ -78,6 +79,9 @@ struct Phase_Entry {
   float Layer_Cell_Length = 1.0f;
   // Per propagation vector 1..384: some magnetic atom refers to it.
   std::array<int, Max_Propagation_Vectors + 1> Vector_In_Use{};
+  // Per propagation vector 0..384 of a Jbt +-15 phase: some Fourier term
+  // with Dep not 0 refers to it (entry 0 is set for every such phase).
+  std::array<int, Max_Propagation_Vectors + 1> Fourier_Vector_In_Use{};
 };
 
 // Items the phase block gives again every time, kept by the reset.
@@ -164,6 +168,9 @@ struct Atom_Entry {
   int Spc = 0;          // species index, or the atom's SASH or local-frame record
   int In = 0, Fin = 0;  // the operators the structure factor sums over (0: all)
   int Nki = 0;          // Fourier terms
+  // Per Fourier term 1..Max_Fourier_Terms: its displacement-matrix set and
+  // its propagation vector.
+  std::array<int, Max_Fourier_Terms + 1> Dep{}, Dvek{};
   runtime::Fixed_Text<80> Atom_Comment;  // from the first "#" of the value line
   std::array<float, N_Atom_Slots + 1> Value{}, Code{};
   std::array<int, N_Atom_Slots + 1> Number{};

@@ -5,6 +5,7 @@
 // |Jbt| 2 phase in the multi-pattern layout (written as 2).
 // Header-only, test side.
 #pragma once
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include "library/text/text_basics.h"
 #include "refinement/tables/job_controls.h"
+#include "refinement/tables/mode_tables.h"
 #include "refinement/tables/phase_symmetry_tables.h"
 #include "refinement/tables/phase_tables.h"
 #include "refinement/tables/run_state.h"
@@ -137,14 +139,49 @@ void dump_phase_tables(Dump& d) {
       T(t + "Typ", a.Typ.view());
       T(t + "Comment", a.Atom_Comment.view());
       for (auto [key, v] : {std::pair{"N_t", a.N_t}, {"Mag", a.Mag}, {"Vek", a.Vek}, {"Spc", a.Spc}, {"In", a.In},
-                            {"Fin", a.Fin}})
+                            {"Fin", a.Fin}, {"Nki", a.Nki}})
         I(t + key, v);
+      for (int h = 1; h <= a.Nki && h <= Max_Fourier_Terms; ++h) {
+        I(t + "Dep" + std::to_string(h), a.Dep[static_cast<std::size_t>(h)]);
+        I(t + "Dvek" + std::to_string(h), a.Dvek[static_cast<std::size_t>(h)]);
+      }
       for (int i = 1; i <= N_Atom_Slots; ++i) {
         if (a.Value[static_cast<std::size_t>(i)] != 0.0f) R(t + "v" + std::to_string(i), a.Value[static_cast<std::size_t>(i)]);
         if (a.Code[static_cast<std::size_t>(i)] != 0.0f) R(t + "c" + std::to_string(i), a.Code[static_cast<std::size_t>(i)]);
       }
     }
     first += ph.Nat;
+    if (std::abs(ph.Jbt) == 15)
+      for (int k = 0; k <= Max_Propagation_Vectors; ++k)
+        if (ph.Fourier_Vector_In_Use[static_cast<std::size_t>(k)] != 0) I(s + "Fourier_Vector_In_Use" + std::to_string(k), 1);
+    if (std::abs(ph.Jbt) != 6) continue;
+    const auto& m = Mode_Tables(n);
+    const std::string u = s + "modes.";
+    for (auto [k, v] : {std::pair{"N_vector_modes", m.N_vector_modes}, {"N_magnetic_vector_modes", m.N_magnetic_vector_modes},
+                        {"Mode_Count", m.Mode_Count}, {"N_Magnetic_Amplitudes", m.N_Magnetic_Amplitudes},
+                        {"max_given", int(m.max_amplitude_given)}, {"max_magnetic_given", int(m.max_magnetic_amplitude_given)},
+                        {"active", int(m.Magnetic_Amplitudes_Active)}})
+      I(u + k, v);
+    R(u + "max", m.max_amplitude);
+    R(u + "max_magnetic", m.max_magnetic_amplitude);
+    for (int magnetic = 0; magnetic < 2; ++magnetic) {
+      const int count = magnetic != 0 ? Magnetic_Vector_Count(n) : Vector_Count(n);
+      for (int i = 1; i <= count; ++i) {
+        const auto& v = magnetic != 0 ? Mode_Tables.Magnetic_Polarisation_Vectors(i, n) : Mode_Tables.Polarisation_Vectors(i, n);
+        const std::string w = u + (magnetic != 0 ? "mvec" : "vec") + std::to_string(i) + ".";
+        I(w + "Nm", v.Nm);
+        T(w + "Atm", v.Atm.view());
+        T(w + "Irrep", v.Irrep.view());
+        R(w + "Coeff", v.Coeff);
+        for (int c = 0; c < 3; ++c) R(w + "V" + std::to_string(c + 1), v.V[static_cast<std::size_t>(c)]);
+      }
+    }
+    for (int j = 1; j <= std::min(ph.Furth, Max_Mode_Amplitudes); ++j) {
+      T(u + "name" + std::to_string(j), m.Mode_Amplitude_Names[static_cast<std::size_t>(j)].view());
+      if (j <= m.Mode_Count) I(u + "sel" + std::to_string(j), m.Mode_Selection[static_cast<std::size_t>(j)]);
+      R(u + "amp" + std::to_string(j), Phase_Parameters.Value(n, Further_Slot_Base + j, 1));
+      R(u + "code" + std::to_string(j), Phase_Parameters.Code(n, Further_Slot_Base + j, 1));
+    }
   }
   for (int r = 1; r <= Job_Controls.SASH_Count && r <= Max_SASH_Records; ++r) {
     const auto& rec = SASH_Records[static_cast<std::size_t>(r)];

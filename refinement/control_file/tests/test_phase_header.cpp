@@ -252,10 +252,8 @@ TEST_F(PhaseHeader, CapacitiesAndRefusals) {
        " The pattern number     2 of FILE_HKL is not in use. Phase:   1"},
       {"Shubnikov\n   0   0   0 0.0 0.0 1.0  10   0   2   0   0   0.0   0   0   0\nP 1\n",
        " Phase  1 with Jbt  10: its magnetic space group is not built yet"},
-      {"Fourier\n   1   0   0 0.0 0.0 1.0 -15   0   0   0   0   0.0   0   0   0\nP 1\n",
-       " Phase  1 with Jbt -15: its Fourier-term atom lines are not read yet"},
-      {"Modes\n   0   0   0 0.0 0.0 1.0   6   0   0   0   0   0.0   0   0   0\nP 1\n",
-       " Phase  1 with Jbt   6: its symmetry-mode lines are not read yet"},
+      {"Shubnikov modes\n   0   0   0 0.0 0.0 1.0  -6   0   0   0   0   0.0   0   0   0\nP 1\n",
+       " Phase  1 with Jbt  -6: its magnetic space group is not built yet"},
   };
   for (const auto& c : cases) {
     Reading r = read_text(phase_job(c.phase));

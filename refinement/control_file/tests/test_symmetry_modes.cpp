@@ -1,0 +1,263 @@
+// The symmetry-mode block of a Jbt 6 phase and the Fourier-term atoms of a
+// Jbt 15 phase: what the reader stores, the selection forms and how they are
+// written back, and the refusals. The round trips of every selection form
+// are the phase fixtures modes_*.pcr and fourier_terms.pcr (pcr_tool).
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "library/text/findfmt.h"
+#include "platform/runtime/units.h"
+#include "refinement/control_file/symmetry_modes.h"
+#include "refinement/control_file/tests/pcr_support.h"
+#include "refinement/control_file/tests/phase_support.h"
+#include "refinement/run_services/sinks.h"
+#include "refinement/tables/job_controls.h"
+#include "refinement/tables/mode_tables.h"
+#include "refinement/tables/phase_tables.h"
+
+using namespace qv;
+using namespace qv::control_file::testing;
+using tables::Atom_Tables;
+using tables::Mode_Tables;
+using tables::Phase_Tables;
+
+namespace {
+
+class SymmetryModes : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    scratch_ = std::make_unique<Scratch_Directory>(test_name());
+    small_dimensions();
+    control_file::Read_Head_Only = false;
+    control_file::Set_IRF_Reader({});
+    run_services::Set_Message_Sink({[this](std::string_view t) { window += t; }, {}});
+  }
+  void TearDown() override {
+    run_services::Set_Message_Sink({});
+    scratch_.reset();
+  }
+  std::unique_ptr<Scratch_Directory> scratch_;
+  std::string window;
+};
+
+const std::string two_atoms =
+    "Fe1 FE 0.0 0.0 0.0 0.3 1.0 0 0 0 0\n 0 0 0 0 0\nO1 O 0.5 0.5 0.5 0.4 1.0 0 0 0 0\n 0 0 0 0 0\n";
+
+std::string vectors(int count) {
+  std::string s = "V_MODES " + std::to_string(count) + "\n";
+  for (int i = 1; i <= count; ++i) s += " " + std::to_string(i) + " Fe1 GM1+ 0.1 0.0 0.0 1.0\n";
+  return s;
+}
+
+// A Jbt 6 phase: two atoms, `modes` after them.
+std::string mode_phase(const std::string& modes) {
+  return "Modes\n" + phase_lines(2, 6, 0, "P 1\n" + two_atoms + modes);
+}
+
+std::string amplitude_lines(int n) {
+  std::string s;
+  for (int j = 1; j <= n; ++j) s += " A" + std::to_string(j) + " 0.0 0.0\n";
+  return s;
+}
+
+std::vector<int> selection(int u, int n) {
+  const auto& sel = Mode_Tables(u).Mode_Selection;
+  return std::vector<int>(sel.begin() + 1, sel.begin() + 1 + n);
+}
+
+TEST_F(SymmetryModes, SelectionForms) {
+  using V = std::vector<int>;
+  const struct {
+    std::string line;
+    int n;
+    V expected;
+    std::string written;  // after "A_MODES " + I4 + 4 blanks
+  } cases[] = {
+      {"A_MODES 10", 10, V(10, -1), "-3"},
+      {"A_MODES 3", 3, V(3, 0), "   -3"},
+      {"A_MODES 10 10", 10, V(10, 1), "   10"},
+      {"A_MODES 10 -10", 10, V(10, 0), "  -10"},
+      {"A_MODES 10 1 0 1 1 0 0 1 1 1 1", 10, V{1, 0, 1, 1, 0, 0, 1, 1, 1, 1}, " 1 0 1 1 0 0 1 1 1 1"},
+      {"A_MODES 10 0 0 0 0 0 0 0 0 0 0", 10, V(10, -1), "-3"},
+      {"A_MODES 10 3 2 -5 7", 10, V{-1, 1, -1, -1, 0, -1, 1, -1, -1, -1}, "    3    2   -5    7"},
+      {"A_MODES 10 2", 10, V{2, 0, 0, 0, 0, 0, 0, 0, 0, 0}, " 2"},
+      {"A_MODES 10 2 1 0 1", 10, V{2, 1, 0, 1, 0, 0, 0, 0, 0, 0}, " 2  1  0  1"},
+      // Lists of one or two amplitudes and all -1 of three amplitudes go
+      // back as explicit values.
+      {"A_MODES 10 -1 -1 1 -1 -1 -1 -1 -1 -1 -1", 10, V{-1, -1, 1, -1, -1, -1, -1, -1, -1, -1},
+       "-1-1 1-1-1-1-1-1-1-1"},
+      {"A_MODES 3 -1-1-1", 3, V(3, -1), "-1-1-1"},
+      {"A_MODES 2 1 1", 2, V(2, 1), " 1 1"},
+  };
+  for (const auto& c : cases) {
+    const Reading r = read_text(phase_job(mode_phase(vectors(1) + c.line + "\n" + amplitude_lines(c.n))));
+    ASSERT_EQ(r.code, 0) << c.line << (r.lines.empty() ? "" : r.lines[0]);
+    EXPECT_EQ(selection(1, c.n), c.expected) << c.line;
+    control_file::Control_File_Lines out;
+    EXPECT_EQ(control_file::Selection_Text(out, Mode_Tables(1).Mode_Selection, c.n), c.written) << c.line;
+    EXPECT_EQ(Phase_Tables(1).Furth, c.n);
+    EXPECT_EQ(Phase_Tables(1).Special_Reflection_Base, 97 + c.n);
+  }
+}
+
+TEST_F(SymmetryModes, VectorsAmplitudesAndMaxAmplitude) {
+  const Reading r = read_text(phase_job(mode_phase(
+      "V_MODES 2\n 1 Fe1 GM1+ 0.1 0.0 0.0 0.5\n 2 O1 GM4- 0.0 0.2 0.3 1.0\nA_MODES 2 1 1\nMAX_AMPLITUDE 0.5\n"
+      " Amp_one 0.25 11.0\n Amp_two -0.5 0.0\n")));
+  ASSERT_EQ(r.code, 0);
+  const auto& m = Mode_Tables(1);
+  EXPECT_EQ(m.N_vector_modes, 2);
+  const auto& v = Mode_Tables.Polarisation_Vectors(2, 1);
+  EXPECT_EQ(v.Nm, 2);
+  EXPECT_EQ(v.Atm.trimmed(), "O1");
+  EXPECT_EQ(v.Irrep.trimmed(), "GM4-");
+  EXPECT_FLOAT_EQ(v.V[1], 0.2f);
+  EXPECT_FLOAT_EQ(v.Coeff, 1.0f);
+  EXPECT_TRUE(m.max_amplitude_given);
+  EXPECT_FLOAT_EQ(m.max_amplitude, 0.5f);
+  EXPECT_EQ(m.Mode_Amplitude_Names[1].trimmed(), "Amp_one");
+  EXPECT_FLOAT_EQ(tables::Mode_Amplitude(1, 1), 0.25f);
+  EXPECT_FLOAT_EQ(tables::Mode_Amplitude_Code(1, 1), 11.0f);
+  EXPECT_FLOAT_EQ(tables::Mode_Amplitude(1, 2), -0.5f);
+  EXPECT_EQ(tables::Amplitude_Slot(1704), 0);
+  const auto lines = written_phase(1);
+  EXPECT_TRUE(has_line(lines, "   2  O1      GM4-            0.000000  0.200000  0.300000    1.000000"));
+  EXPECT_TRUE(has_line(lines, "Max_Amplitude    0.5000"));
+  EXPECT_TRUE(has_line(lines, "      Amp_one             0.250000     11.000000"));
+}
+
+TEST_F(SymmetryModes, UnreadableMaxAmplitudeIsTwo) {
+  const Reading r = read_text(phase_job(mode_phase(vectors(1) + "A_MODES 1 1\nmax_amplitude abc\n A1 0.1 0.0\n")));
+  ASSERT_EQ(r.code, 0);
+  EXPECT_TRUE(Mode_Tables(1).max_amplitude_given);
+  EXPECT_FLOAT_EQ(Mode_Tables(1).max_amplitude, 2.0f);
+}
+
+// The block read alone from a file that ends where the Max_Amplitude line
+// may stand: no such line, no error.
+TEST_F(SymmetryModes, EndOfFileWhereMaxAmplitudeMayStand) {
+  tables::Job_Controls.Nph = 1;
+  Phase_Tables(1).Jbt = 6;
+  text::Reset_FindFMT();
+  text::FindFMT_Error_Code = 0;
+  runtime::Connect_Unit_To_Memory(1, vectors(1) + "A_MODES 0");
+  control_file::Read_Symmetry_Modes(1);
+  runtime::Close_Unit(1);
+  EXPECT_EQ(text::FindFMT_Error_Code, 0);
+  EXPECT_FALSE(Mode_Tables(1).max_amplitude_given);
+  EXPECT_EQ(Phase_Tables(1).Furth, 0);
+}
+
+TEST_F(SymmetryModes, Refusals) {
+  const std::string alloc1 = " Allocation problem: The first phase must have the highest number of modes! ";
+  const struct {
+    std::string phases;
+    int nph, code;
+    std::vector<std::string> lines;  // the first stored lines, trimmed
+  } cases[] = {
+      {mode_phase("V_MODES 0\n"), 1, 100, {" Number of vector modes equal to ZERO !"}},
+      {mode_phase(vectors(12) + "A_MODES 1 1\n A1 0 0\n") + mode_phase(vectors(8) + "A_MODES 1 1\n A1 0 0\n") +
+           mode_phase(vectors(12) + "A_MODES 1 1\n A1 0 0\n"),
+       3, 100, {" Allocation problem: The first phase must have the highest number of modes!",
+                " Change the order of phases in order to have N_vector_modes(Phase-1) > N_vector_modes(Phase-n)"}},
+      {mode_phase(vectors(2) + "A_MODES 10 4 1 2 3 11\n" + amplitude_lines(10)), 1, 100,
+       {" A_MODES list: amplitude number    11 outside 1 ..   10 of Phase:  1"}},
+      {mode_phase(vectors(2) + "A_MODES 10 12 1 2 3\n" + amplitude_lines(10)), 1, 100,
+       {" A_MODES lists   12 amplitudes, more than N_amp - 1 =    9 of Phase:  1"}},
+      {mode_phase(vectors(2) + "A_MODES 1704 1704\n" + amplitude_lines(1704)), 1, 100,
+       {" Too many amplitudes ! Maximum number:   1703", " => in the symmetry-mode amplitudes of Phase:  1"}},
+      {mode_phase(vectors(2) + "A_MODES 3 3\n A1 0 0\n A2 0 x\n A3 0 0\n"), 1, 7, {}},
+      {mode_phase("V_MODES 2\n 1 Fe1 GM1+ 0.1 0.0 0.0 1.0\n 2 Fe1 GM1+ 0.1 x 0.0 1.0\n"), 1, 7, {}},
+  };
+  for (const auto& c : cases) {
+    const Reading r = read_text(phase_job(c.phases, c.nph));
+    EXPECT_EQ(r.code, c.code) << c.phases;
+    ASSERT_GE(r.lines.size(), c.lines.size());
+    for (std::size_t i = 0; i < c.lines.size(); ++i) EXPECT_EQ(r.lines[i], c.lines[i]);
+  }
+  // The second phase with as many vectors as the first is accepted.
+  const Reading ok = read_text(phase_job(mode_phase(vectors(12) + "A_MODES 1 1\n A1 0 0\n") +
+                                             mode_phase(vectors(12) + "A_MODES 1 1\n A1 0 0\n") +
+                                             mode_phase(vectors(8) + "A_MODES 1 1\n A1 0 0\n"),
+                                         3));
+  EXPECT_EQ(ok.code, 0);
+  EXPECT_EQ(tables::Vector_Count(3), 8);
+}
+
+TEST_F(SymmetryModes, FindFMTFailuresNameWhatWasRead) {
+  const Reading a = read_text(phase_job(mode_phase(vectors(2) + "A_MODES 3 3\n A1 0 0\n A2 0 x\n A3 0 0\n")));
+  ASSERT_FALSE(a.lines.empty());
+  EXPECT_EQ(a.lines.back(), " Is the number of given amplitudes correct? Reading amplitude #      2");
+  const Reading v = read_text(phase_job(mode_phase("V_MODES 2\n 1 Fe1 GM1+ 0.1 0.0 0.0 1.0\n 2 Fe1 GM1+ 0.1 x 0 1\n")));
+  ASSERT_FALSE(v.lines.empty());
+  EXPECT_EQ(v.lines.back(), " Is the number of given polarisation vectors correct? Reading pol.vec. #      2");
+}
+
+// ---- Fourier-term atoms ------------------------------------------------------
+
+std::string fourier_phase(const std::string& atoms, int nat, int depmat = 1) {
+  return "Modulated\n" + phase_lines(nat, 15, -1,
+                                     "P 1\n 1 1 1 " + std::to_string(depmat) + " 0\nSYMM x,y,z\n" +
+                                         (depmat > 0 ? "DSYM u,v,w,0.0\n" : "") + atoms);
+}
+
+TEST_F(SymmetryModes, FourierTermAtoms) {
+  // Nvk 0 in these phase lines: Dvek 0 and 1 fit.
+  const Reading r = read_text(phase_job(fourier_phase(
+      "Fe FE 0 0 0.1 0.2 0.3 0.5 1.0 3 2\n 0 0 0 0 0\n 1 2 3 0 0 0 0\n 0 0 0 0 0 0 0\n"
+      " 0.001 0.002 0.003 0 0 0\n 0 0 0 0 0 0\n"
+      " 0.1 0 0 0 0.05 0 0.25 0 1\n 0 0 0 0 0 0 0\n 0 0.2 0 0 0 0 0 1 1\n 0 0 0 0 0 0 0\n",
+      1)));
+  ASSERT_EQ(r.code, 0) << (r.lines.empty() ? "" : r.lines[0]);
+  const auto& a = Atom_Tables(1);
+  EXPECT_EQ(a.Nki, 2);
+  EXPECT_FLOAT_EQ(a.Value[6], 1.0f);
+  EXPECT_FLOAT_EQ(a.Value[15], 0.003f);
+  EXPECT_FLOAT_EQ(a.Value[19], 0.1f);
+  EXPECT_FLOAT_EQ(a.Value[25], 0.25f);
+  EXPECT_FLOAT_EQ(a.Value[27], 0.2f);
+  EXPECT_EQ(a.Dep[1], 0);
+  EXPECT_EQ(a.Dep[2], 1);
+  EXPECT_EQ(a.Dvek[2], 1);
+  EXPECT_EQ(Phase_Tables(1).Fourier_Vector_In_Use[0], 1);
+  EXPECT_EQ(Phase_Tables(1).Fourier_Vector_In_Use[1], 1);
+}
+
+TEST_F(SymmetryModes, FourierTermRefusals) {
+  const std::string codes = " 0 0 0 0 0\n";
+  const std::string ff = " 1 2 3 4 5 6 7\n 0 0 0 0 0 0 0\n 1 2 3 4 5 6 7\n 0 0 0 0 0 0 0\n";
+  const std::string term = " 0.1 0 0 0 0 0 0 1 1\n 0 0 0 0 0 0 0\n";
+  const struct {
+    std::string atoms;
+    int code;
+    std::string line;
+  } cases[] = {
+      {"Fe FE 0 0 0 0 0 0.5 1.0 4 1\n" + codes + ff + term, 100,
+       " Atom Fe with N_type 4 has form-factor parameters in the slots of Fourier terms -> Phase#  1"},
+      {"Fe FE 0 0 0 0 0 0.5 1.0 0 7\n" + codes, 100,
+       " Atom Fe has     7 Fourier terms (0 to 6 fit its parameters) -> Phase#  1"},
+      {"Fe FE 0 0 0 0 0 0.5 1.0 0 1\n" + codes + " 0.1 0 0 0 0 0 0 2 1\n", 100,
+       " Atom Fe: Fourier term 1 has Dep     2 outside 0 .. DepMat = 1 -> Phase#  1"},
+      {"Fe FE 0 0 0 0 0 0.5 1.0 0 1\n" + codes + " 0.1 0 0 0 0 0 0 1 2\n", 100,
+       " Atom Fe: Fourier term 1 has Dvek     2 outside 0 .. Nvk =  1 -> Phase#  1"},
+      {"Fe123 FE 0 0 0 0 0 0.5 1.0 0 0\n" + codes, 10, ""},
+  };
+  for (const auto& c : cases) {
+    const Reading r = read_text(phase_job(fourier_phase(c.atoms, 1)));
+    EXPECT_EQ(r.code, c.code) << c.atoms;
+    if (!c.line.empty()) {
+      ASSERT_FALSE(r.lines.empty());
+      EXPECT_EQ(r.lines[0], c.line);
+    }
+  }
+  // N_t 4 without terms: its form-factor lines are written and read back.
+  const Reading ok = read_text(phase_job(fourier_phase("Fe FE 0 0 0 0 0 0.5 1.0 4 0\n" + codes + ff, 1)));
+  ASSERT_EQ(ok.code, 0);
+  const auto lines = written_phase(1);
+  EXPECT_TRUE(has_line(lines, "   1.00000   2.00000   3.00000   4.00000   5.00000   6.00000   7.00000"));
+}
+
+}  // namespace

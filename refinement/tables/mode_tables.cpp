@@ -1,0 +1,40 @@
+#include "refinement/tables/mode_tables.h"
+
+#include <algorithm>
+
+namespace qv::tables {
+
+int Vector_Count(int u) {
+  if (u < 1 || u > Max_Phases || u > Mode_Tables.phase_extent) return 0;
+  return std::clamp(Mode_Tables(u).N_vector_modes, 0, Mode_Tables.vector_extent);
+}
+
+int Magnetic_Vector_Count(int u) {
+  if (u < 1 || u > Max_Phases || u > Mode_Tables.phase_extent) return 0;
+  return std::clamp(Mode_Tables(u).N_magnetic_vector_modes, 0, Mode_Tables.magnetic_extent);
+}
+
+int Amplitude_Slot(int j) { return j >= 1 && j <= Max_Mode_Amplitudes ? Further_Slot_Base + j : 0; }
+
+float Mode_Amplitude(int u, int j) {
+  const int s = Amplitude_Slot(j);
+  return s == 0 || u < 1 || u > Max_Phases ? 0.0f : Phase_Parameters.Value(u, s, 1);
+}
+
+float Mode_Amplitude_Code(int u, int j) {
+  const int s = Amplitude_Slot(j);
+  return s == 0 || u < 1 || u > Max_Phases ? 0.0f : Phase_Parameters.Code(u, s, 1);
+}
+
+int Mode_Amplitude_Number(int u, int j) {
+  const int s = Amplitude_Slot(j);
+  return s == 0 || u < 1 || u > Max_Phases ? 0 : Phase_Parameters.Number(u, s, 1);
+}
+
+void Reset_Mode_Tables() {
+  for (auto& p : Mode_Tables.phase) p = Phase_Mode_Entry{};
+  Mode_Tables.Allocate_Vectors(0, 0);
+  Mode_Tables.Allocate_Magnetic_Vectors(0, 0);
+}
+
+}  // namespace qv::tables
