@@ -66,10 +66,11 @@ TEST(VectorOperations, AgreeWithNumpy) {
   }
   EXPECT_EQ(n, 16);
   // A perturbed reference fails.
-  const auto& c = cases().front().second;
+  const auto all = cases();
+  const auto& c = all.front().second;
   Vector3f out{};
   results::Spherical_To_Cell_Axes(c[0], c[1], c[2], c[3], out);
-  EXPECT_GT(std::fabs(out[0] - c[4] * 1.001f), 2e-5f * std::max(1.0f, std::fabs(c[4])));
+  EXPECT_GT(std::fabs(out[0] - (c[4] + 1e-3f)), 2e-5f * std::max(1.0f, std::fabs(c[4])));
 }
 
 TEST(VectorOperations, EdgeCases) {

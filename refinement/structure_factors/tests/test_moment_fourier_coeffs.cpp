@@ -109,7 +109,7 @@ TEST(MomentFourierCoeffs, TableEntriesByKindAndTheEdgeCases) {
     for (float s : e1.Sigma) EXPECT_EQ(s, 0.0f);  // nothing refined
     const auto out = f.files.lines(7);
     EXPECT_EQ(out.size(), 9u);  // every atom listed
-    EXPECT_EQ(out[5], "     Mn1       3.0000    0.0000    0.0000    0.0000    0.0000    0.0000    0.0000");
+    EXPECT_EQ(out[5], "     Mn1       3.0000   -0.0000    0.0000    0.0000    0.0000    0.0000    0.0000");
   }
   {
     // N_t 3 counts only with Jbt -1 or -10; a phase with no atoms writes

@@ -17,6 +17,7 @@
 #include "refinement/tables/job_controls.h"
 #include "refinement/tables/job_reset.h"
 #include "refinement/tables/magnetic_moment_table.h"
+#include "refinement/tables/mode_tables.h"
 #include "refinement/tables/phase_line_tables.h"
 #include "refinement/tables/phase_tables.h"
 #include "refinement/tables/run_state.h"
@@ -42,6 +43,7 @@ struct Moment_Fixture {
   explicit Moment_Fixture(int npar = 12, std::array<float, 6> c = {5, 6, 7, 80, 95, 100}) {
     tables::Reset_Job_Data();
     tables::Magnetic_Moment_Table.Clear();
+    tables::Reset_Mode_Tables();
     tables::Run_Dimensions.NPATT = 1;
     tables::Pattern_Tables(1).Pattern_Used = true;
     auto& R = dimensions::Refinement_Arrays;

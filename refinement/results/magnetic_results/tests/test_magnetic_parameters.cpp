@@ -419,3 +419,119 @@ TEST(MagneticParameters, HelixBasisAndUserFormsListTheirSlots) {
     EXPECT_EQ(sum[9], "            12.0000   13.0000   14.0000   15.0000");
   }
 }
+
+namespace {
+
+void amplitude(int p, int j, float value, float code, int number) {
+  const int s = tables::Amplitude_Slot(j);
+  tables::Phase_Parameters.Value(p, s, 1) = value;
+  tables::Phase_Parameters.Code(p, s, 1) = code;
+  tables::Phase_Parameters.Number(p, s, 1) = number;
+}
+
+}  // namespace
+
+TEST(MagneticParameters, ModeFormSumsTheModeRecordsLikeNumpy) {
+  const auto ref = test::Moment_Reference();
+  const auto& r = ref.at("modes");
+  Moment_Fixture f;
+  auto& ph = tables::Phase_Tables(1);
+  ph.Jbt = -6;
+  auto& M = tables::Mode_Tables;
+  M.Allocate_Magnetic_Vectors(4, 1);
+  M(1).N_magnetic_vector_modes = 4;
+  M(1).Mode_Count = 2;  // the magnetic amplitudes follow two structural ones
+  M(1).Magnetic_Amplitudes_Active = true;
+  const struct {
+    int nm;
+    const char* atm;
+    float coeff;
+    std::array<float, 3> v;
+  } recs[] = {{1, "Fe1", 0.5f, {1.0f, 0.0f, 0.2f}}, {2, "Fe1", -0.3f, {0.1f, 1.0f, 0.0f}},
+              {1, "Zz9", 9.0f, {1.0f, 1.0f, 1.0f}}, {1, "Fe1", 0.25f, {0.0f, 0.4f, 1.0f}}};
+  for (int i = 0; i < 4; ++i) {
+    auto& rec = M.Magnetic_Polarisation_Vectors(i + 1, 1);
+    rec.Nm = recs[i].nm;
+    rec.Atm = recs[i].atm;
+    rec.Coeff = recs[i].coeff;
+    rec.V = recs[i].v;
+  }
+  amplitude(1, 3, 1.2f, 2.0f, 1);  // refined, multiplier 2
+  amplitude(1, 4, 0.7f, 0.0f, 0);  // fixed: adds to the moment, not to its sigma
+  Moment_Fixture::solution(1, 0.0f, 4.0e-4f);
+  auto& a = f.atom("Fe1");
+  a.Value[6] = 0.1f;
+  a.Value[7] = 0.2f;
+  a.Value[8] = 0.3f;
+  a.Value[5] = 0.5f;
+  f.atom("O1", 0);
+  f.run(0);
+  const auto& e = tables::Magnetic_Moment_Table(1, 1);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_NEAR(e.Moment[static_cast<std::size_t>(i)], r[static_cast<std::size_t>(i)], 1e-5) << i;
+    EXPECT_NEAR(e.Sigma[static_cast<std::size_t>(i)], r[static_cast<std::size_t>(3 + i)], 1e-6) << i;
+  }
+  EXPECT_GT(std::fabs(e.Moment[0] - r[0] * 1.001), 1e-5);
+  EXPECT_EQ(e.Occupancy, 0.5f);
+  EXPECT_EQ(tables::Magnetic_Moment_Table.Count(1), 1);
+  EXPECT_EQ(a.Value[6], 0.1f);  // the slots do not move in this form
+  const auto out = f.files.lines(7), sum = f.files.lines(8);
+  ASSERT_EQ(out.size(), 6u);
+  EXPECT_EQ(out[2], " => Magnetic Moment Components and Standard Deviations");
+  EXPECT_EQ(out[4], " Atom        Mx     sMx       My     sMy       Mz     sMz       M        sM");
+  const float mod = std::stof(out[5].substr(60, 8)), smod = std::stof(out[5].substr(69, 8));
+  EXPECT_NEAR(mod, r[6], 1e-4);
+  EXPECT_NEAR(smod, r[7], 1e-4);
+  EXPECT_EQ(sum[5], out[5]);
+}
+
+TEST(MagneticParameters, LinkedPositionsFromTheMarkedModePhase) {
+  for (bool marked : {true, false}) {
+    Moment_Fixture f;
+    tables::Job_Controls.Nph = 2;
+    auto& q = tables::Phase_Tables(1);
+    q.Jbt = 6;
+    q.Nat = 1;
+    auto& s = tables::Atom_Tables(1);
+    s = tables::Atom_Entry{};
+    s.Label = "Fe1";
+    s.Value[1] = 0.1f;
+    s.Value[2] = 0.2f;
+    s.Value[3] = 0.3f;
+    auto& M = tables::Mode_Tables;
+    M.Allocate_Vectors(2, 2);
+    M(1).N_vector_modes = 2;
+    auto& r1 = M.Polarisation_Vectors(1, 1);
+    r1.Nm = 1;
+    r1.Atm = "Fe1";
+    r1.Coeff = 0.5f;
+    r1.V = {0.02f, 0.0f, -0.04f};
+    auto& r2 = M.Polarisation_Vectors(2, 1);
+    r2.Nm = 1;
+    r2.Atm = "O9";
+    r2.Coeff = 1.0f;
+    r2.V = {1.0f, 1.0f, 1.0f};
+    amplitude(1, 1, 2.0f, 0.0f, 0);
+    auto& ph = tables::Phase_Tables(2);
+    ph = tables::Phase_Entry{};
+    ph.Jbt = 1;
+    ph.Nat = 1;
+    ph.Name = marked ? "Fe magnetic magph1 " : "Fe magnetic";
+    tables::Phase_Pattern_Tables(2, 1).Contribution = 1;
+    tables::Phase_Cell[2] = tables::Phase_Cell[1];
+    auto& m = tables::Atom_Tables(2);
+    m = tables::Atom_Entry{};
+    m.Label = "Fe1";
+    m.N_t = 1;
+    m.Value[1] = 0.5f;
+    auto& S = results::Cycle_Results_State;
+    results::Update_Magnetic_Parameters(1, 2, 1, S.Limit_Count, 0, false, false, S.First_Use_Flags.data());
+    if (marked) {
+      EXPECT_NEAR(m.Value[1], 0.12f, 1e-7);
+      EXPECT_NEAR(m.Value[2], 0.2f, 1e-7);
+      EXPECT_NEAR(m.Value[3], 0.26f, 1e-7);
+    } else {
+      EXPECT_EQ(m.Value[1], 0.5f);
+    }
+  }
+}
