@@ -29,6 +29,7 @@
 #include "refinement/tables/job_controls.h"
 #include "refinement/tables/job_tables.h"
 #include "refinement/tables/phase_line_tables.h"
+#include "refinement/tables/phase_symmetry_tables.h"
 #include "refinement/tables/phase_tables.h"
 #include "refinement/tables/run_files_table.h"
 #include "refinement/tables/run_state.h"
@@ -84,11 +85,26 @@ bool refused_parameter() {
                                                              ": more than 8 preferred-orientation axes: job refused"}));
       }
     }
+    // Basis-function coefficients in spherical form cannot be updated.
+    if (ph.Isy == -2 && ph.Jbt == -1) {
+      return refuse(runtime::Format_Text(
+          "(a,i3,a,a,a)", {" => Phase ", p, " (", ph.Name.trimmed(),
+                           "): basis functions (Isy = -2) with spherical moments (Jbt = -1): job refused"}));
+    }
+    // The moment slots the magnetic results move, and the form-factor slots.
+    const int sym_jbt = std::abs(ph.Jbt);
+    const bool moments_moved = sym_jbt == 1 || sym_jbt == 5 || (sym_jbt == 10 && ph.Isy == 2) || ph.Jbt == -6 ||
+                               ((sym_jbt == 10 || sym_jbt == 15) && tables::Phase_Symmetry_Tables(p).DepMat != 0);
+    const int last_moment_slot = sym_jbt == 5 || ph.Isy == -2 ? 15 : 12;
+    const bool form_factors = (ph.Atom_Term_Level == 3 || ph.Atom_Term_Level == 4) && sym_jbt != 2 && sym_jbt != 3;
     for (int a = offset + 1; a <= std::min(offset + ph.Nat, tables::Max_Atoms); ++a) {
       const auto& atom = tables::Atom_Tables(a);
+      const bool atom_form_factors = form_factors && (ph.Jbt != 4 || atom.N_t == 4 || atom.N_t == 5);
       for (int s = magnetic ? 6 : 9; s <= tables::N_Atom_Slots; ++s) {
         const int k = atom.Number[static_cast<std::size_t>(s)];
         if (k == 0) continue;
+        if (moments_moved && s >= 6 && s <= last_moment_slot) continue;
+        if (atom_form_factors && s >= 13) continue;
         const std::string_view name = R.NAMPAR.allocated() && k >= 1 && k <= R.NAMPAR.extent(1) ? R.NAMPAR(k).trimmed()
                                                                                                : std::string_view{};
         return refuse(runtime::Format_Text(

@@ -1,7 +1,7 @@
 // The form factor of an atom that stands for an object (species index < 0):
 // the hook through which the kernels reach the object and SASH form-factor
-// routines. Until those routines are installed the set-up refuses object
-// atoms; tests install doubles.
+// routines (object_form_factor.h), installed from the start; tests may
+// install doubles.
 // Uses: nothing beyond the language.
 #pragma once
 
@@ -15,6 +15,10 @@ using Object_Form_Factor_Routine = void (*)(bool sash, int n, int ph, int j, int
                                             const float* hp, float& fr, float& fi, float* dfr,
                                             float* dfi);
 
-inline Object_Form_Factor_Routine Object_Form_Factor = nullptr;
+// The routines of object_form_factor.h, SASH or object.
+void Object_Form_Factor_Dispatch(bool sash, int n, int ph, int j, int k, float s2, const float* hp, float& fr,
+                                 float& fi, float* dfr, float* dfi);
+
+inline Object_Form_Factor_Routine Object_Form_Factor = &Object_Form_Factor_Dispatch;
 
 }  // namespace qv::structure_factors

@@ -375,8 +375,7 @@ bool magnetic_section(int n, int first, int nat, int nsc, int& m) {
   return true;
 }
 
-// The set-up checks the kernels rely on: In and Fin within 0..Nsym, and no
-// object atom while no object form-factor routine is installed.
+// The set-up checks the kernels rely on: In and Fin within 0..Nsym.
 bool check_atoms(int iph, int first, int nat) {
   const int nsym = tables::Phase_Symmetry_Tables(iph).Nsym;
   for (int k = first; k < first + nat; ++k) {
@@ -385,11 +384,6 @@ bool check_atoms(int iph, int first, int nat) {
       return fail(runtime::Format_Text("(A,I0,A,A,A,I0)", {" => Phase ", iph, ", atom ", a.Label.trimmed(),
                                                           ": symmetry operators outside 1 to ", nsym}),
                   " Wrong symmetry operators of an atom");
-    const int code = object_code(a.Typ.view().substr(0, 4));
-    if (code >= 1 && Object_Form_Factor == nullptr)
-      return fail(runtime::Format_Text("(A,I0,A,A,A)", {" => Phase ", iph, ", atom ", a.Label.trimmed(),
-                                                       ": form-factor objects are not available"}),
-                  " Form-factor objects are not available");
   }
   return true;
 }

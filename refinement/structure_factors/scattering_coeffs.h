@@ -28,9 +28,8 @@ bool Report_Missing_Scattering(int j, int n);
 // w the anomalous-dispersion column 1..5, jtyp = |Jtyp|.
 // Species_Count restarts at 0 for the first phase that takes part in the
 // pattern. On a failure (species or length not found, a 31st species,
-// operators outside 1..Nsym, an object atom (any of the 15 codes) while no
-// object form-factor routine is installed): the message line, the stop box (the program ends); returns
-// false.
+// operators outside 1..Nsym): the message line, the stop box (the program
+// ends); returns false.
 bool Get_Scattering_Coeffs(int n, int iph, int nat, int nsc, int w, int jtyp);
 
 }  // namespace qv::structure_factors

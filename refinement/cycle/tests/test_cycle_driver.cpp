@@ -392,13 +392,16 @@ TEST_F(CycleDriver, KindsWithoutRoutinesAndUnbuiltFeaturesAreRefused) {
 // name; so are more vectors or axes than the results hold.
 TEST_F(CycleDriver, ParametersNoBuiltStageMovesAreRefused) {
   const struct {
-    int jbt, slot, nvk, naxes;
+    int jbt, slot, nvk, naxes, isy = 0;
     const char* line;
   } cases[] = {
-      {0, 13, 0, 0, " => Refined parameter Par_2 (atom Cu1, slot 13) is moved by a stage not built in this program yet: job refused"},
-      {1, 6, 0, 0, " => Refined parameter Par_2 (atom Cu1, slot 6) is moved by a stage not built in this program yet: job refused"},
-      {0, 0, 25, 0, " => Phase   1: 25 propagation vectors, at most 24 are refined: job refused"},
-      {0, 0, 0, 9, " => Phase   1, pattern   1: more than 8 preferred-orientation axes: job refused"},
+      {0, 13, 0, 0, 0, " => Refined parameter Par_2 (atom Cu1, slot 13) is moved by a stage not built in this program yet: job refused"},
+      // The moments of a nuclear and magnetic phase outside a magnetic group
+      // are no magnetic-results slots.
+      {10, 6, 0, 0, 0, " => Refined parameter Par_2 (atom Cu1, slot 6) is moved by a stage not built in this program yet: job refused"},
+      {0, 0, 25, 0, 0, " => Phase   1: 25 propagation vectors, at most 24 are refined: job refused"},
+      {0, 0, 0, 9, 0, " => Phase   1, pattern   1: more than 8 preferred-orientation axes: job refused"},
+      {-1, 6, 0, 0, -2, " => Phase   1 (Mag): basis functions (Isy = -2) with spherical moments (Jbt = -1): job refused"},
   };
   for (const auto& c : cases) {
     Capture cap;
@@ -407,6 +410,8 @@ TEST_F(CycleDriver, ParametersNoBuiltStageMovesAreRefused) {
     ph.Jbt = c.jbt;
     ph.Nat = 1;
     ph.Nvk = c.nvk;
+    ph.Isy = c.isy;
+    ph.Name = "Mag";
     tables::Phase_Line_Tables(1, 1).naxes = c.naxes;
     auto& atom = tables::Atom_Tables(1);
     atom.Label = "Cu1";

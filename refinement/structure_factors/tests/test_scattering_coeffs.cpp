@@ -246,15 +246,17 @@ TEST(ScatteringCoeffs, FailuresStopWithTheirTexts) {
     EXPECT_EQ(rec.boxes[0], " Too many chemical species");
     EXPECT_LE(tables::Scattering_Tables.Species_Count[1], 30);
   }
-  // Operators outside 1..Nsym, and an object while no object routine exists.
+  // Operators outside 1..Nsym stop; an object atom is taken (its routines
+  // are installed from the start).
   for (const char* typ : {"O", "SPHS"}) {
     Recorder rec;
     set_phases({{{"Cu1", typ}}});
-    if (std::string(typ) == "O") tables::Atom_Tables(1).Fin = 3;
+    const bool bad = std::string(typ) == "O";
+    if (bad) tables::Atom_Tables(1).Fin = 3;
     bool ok = true;
     listed(1, 1, 0, 3, 0, &ok);
-    EXPECT_FALSE(ok);
-    EXPECT_NE(rec.window.find("Phase 1, atom Cu1"), std::string::npos) << rec.window;
+    EXPECT_EQ(ok, !bad) << typ;
+    EXPECT_EQ(rec.window.find("Phase 1, atom Cu1") != std::string::npos, bad) << rec.window;
   }
 }
 
