@@ -105,9 +105,6 @@ void Write_Igor_Waves(int nref, int nph, int npts) {
 void Write_Pattern_Blocks(int i) {
   Trace_Final_Output("Write_Pattern_Blocks(" + a(i) + ")");
 }
-void Write_Magnetic_SF_List(int i, int nref, int k) {
-  Trace_Final_Output("Write_Magnetic_SF_List(" + a(i) + "," + a(nref) + "," + a(k) + ")");
-}
 void Write_Vesta_Scene_All() {
   Trace_Final_Output(std::string("Write_Vesta_Scene_All(") + ")");
 }

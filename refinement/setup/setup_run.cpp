@@ -18,6 +18,7 @@
 #include "refinement/setup/reflections.h"
 #include "refinement/setup/run_checks.h"
 #include "refinement/setup/stage_entries.h"
+#include "refinement/structure_factors/object_form_factor.h"
 #include "refinement/tables/job_controls.h"
 #include "refinement/tables/job_tables.h"
 #include "refinement/tables/phase_tables.h"
@@ -69,6 +70,9 @@ void Setup_Run() {
   const int npatt = patterns();
 
   stage(1);
+  // A new job starts with an empty shaped-object cache, even when its cycle
+  // numbers repeat those of the last job run in this process.
+  structure_factors::Reset_Object_Form_Factors();
   Register_Magnetic_Kernels();
   Register_Mode_Kernels();
   Start_Domain_Contribution_File();
