@@ -345,23 +345,12 @@ void Calc_Profile_Sum_Opt(int& i, int n, float x) {
     S.Shape_Asym_2 = Run_Value(R.DL_I, k, n) + ph.v(D_L);
     const float x2 = Delta * Delta / (H * H);
     if (x2 > wdt2) continue;
-    float A = 1.0f, Fa = 0.0f, Fb = 0.0f, aT = 0.0f, aH = 0.0f;
+    Asymmetry_Terms asy;
     if (a) {
-      const float z = Delta / H;
-      Calc_Gauss_Deriv_Terms(z, Fa, Fb);
-      const float e = std::exp(-z * z);
-      const float Fa1 = 2.0f * e * (1.0f - 2.0f * z * z), Fb1 = 8.0f * z * Fa + (4.0f * z * z - 3.0f) * Fa1;
       const float tn = R.TANN(sigma), tn2 = R.TANN2(sigma);
-      const float c13 = ph.v(Asy1) / tn + ph.v(Asy3) / tn2, c24 = ph.v(Asy2) / tn + ph.v(Asy4) / tn2;
-      A = 1.0f - (c13 * Fa + c24 * Fb);
-      if (A <= 0.0f) {
-        A = 1.0e-4f;
-      } else {
-        const float dA = -(c13 * Fa1 + c24 * Fb1);
-        aT = -dA / (A * H);
-        aH = -dA * z / (A * H);
-      }
+      asy = Calc_Asymmetry_Terms(Delta / H, H, ph.v(Asy1) / tn + ph.v(Asy3) / tn2, ph.v(Asy2) / tn + ph.v(Asy4) / tn2);
     }
+    const float A = asy.A, Fa = asy.Fa, Fb = asy.Fb, aT = asy.aT, aH = asy.aH;
     if (npr != 5 && npr != 7 && npr != 12) {
       illegal_profile();
       return;

@@ -301,4 +301,20 @@ void Calc_Gauss_Deriv_Terms(float z, float& Fa, float& Fb) {
   Fb = Fa * (4.0f * z * z - 3.0f);
 }
 
+Asymmetry_Terms Calc_Asymmetry_Terms(float z, float H, float c13, float c24) {
+  Asymmetry_Terms t;
+  Calc_Gauss_Deriv_Terms(z, t.Fa, t.Fb);
+  const float e = std::exp(-z * z);
+  const float Fa1 = 2.0f * e * (1.0f - 2.0f * z * z), Fb1 = 8.0f * z * t.Fa + (4.0f * z * z - 3.0f) * Fa1;
+  t.A = 1.0f - (c13 * t.Fa + c24 * t.Fb);
+  if (t.A <= 0.0f) {
+    t.A = 1.0e-4f;
+  } else {
+    const float dA = -(c13 * Fa1 + c24 * Fb1);
+    t.aT = -dA / (t.A * H);
+    t.aH = -dA * z / (t.A * H);
+  }
+  return t;
+}
+
 }  // namespace qv::cycle

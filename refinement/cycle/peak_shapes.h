@@ -44,4 +44,14 @@ float Calc_PV_Unnorm_Deriv_Eta(float x);
 void Split_Breadth_GL(float H, float eta, float& HG, float& HL);
 void Calc_Gauss_Deriv_Terms(float z, float& Fa, float& Fb);
 
+// The Berar-Baldinozzi asymmetry factor of a point at z = Delta / H from its
+// peak, with c13 = Asy1/tan(theta) + Asy3/tan(2theta) and c24 the same of
+// Asy2 and Asy4: A = 1 - (c13 Fa + c24 Fb), floored at 1e-4 (then the log
+// derivatives are 0), and d ln A / dT and d ln A / dH of the position T and
+// the width H.
+struct Asymmetry_Terms {
+  float A = 1.0f, Fa = 0.0f, Fb = 0.0f, aT = 0.0f, aH = 0.0f;
+};
+Asymmetry_Terms Calc_Asymmetry_Terms(float z, float H, float c13, float c24);
+
 }  // namespace qv::cycle

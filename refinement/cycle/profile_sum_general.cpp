@@ -296,30 +296,17 @@ void Calc_Profile_Sum_General(int& i, int n, float x) {
       S.Shape_Weight_Low = v(X_tan);
       ppt.Peak_Shape_Par = v(Shape1);
     }
-    // Berar-Baldinozzi asymmetry factor A(z), z = Delta / H, and dA/dz.
-    float A = 1.0f, dA = 0.0f, Fa = 0.0f, Fb = 0.0f;
-    if (a) {
-      const float z = Delta / H;
-      Calc_Gauss_Deriv_Terms(z, Fa, Fb);
-      const float e = std::exp(-z * z);
-      const float Fa1 = 2.0f * e * (1.0f - 2.0f * z * z), Fb1 = 8.0f * z * Fa + (4.0f * z * z - 3.0f) * Fa1;
-      const float c1 = v(Asy1) / tn, c2 = v(Asy2) / tn, c3 = v(Asy3) / tn2, c4 = v(Asy4) / tn2;
-      const float sa = (c1 + c3) * Fa + (c2 + c4) * Fb;
-      A = 1.0f - sa;
-      if (A <= 0.0f) {
-        A = 1.0e-4f;
-      } else {
-        dA = -((c1 + c3) * Fa1 + (c2 + c4) * Fb1);
-      }
-    }
+    // Berar-Baldinozzi asymmetry factor A(z), z = Delta / H, with its log
+    // derivatives.
+    Asymmetry_Terms asy;
+    if (a) asy = Calc_Asymmetry_Terms(Delta / H, H, v(Asy1) / tn + v(Asy3) / tn2, v(Asy2) / tn + v(Asy4) / tn2);
+    const float A = asy.A, Fa = asy.Fa, Fb = asy.Fb;
     const float Omega = Calc_Profile_Value_Shift(n, npr, x2, T);
     const float Yk = Omega * R.REFS(k, 3, n) * A * v(Scale);
     Yb += R.FF(k, n) * R.CORR(k, n) * Yk;
     if (!refine || npar <= 0) continue;
 
-    // d ln A / dT and d ln A / dH.
-    const float aT = a ? -dA / (A * H) : 0.0f;
-    const float aH = a ? -dA * (Delta / H) / (A * H) : 0.0f;
+    const float aT = asy.aT, aH = asy.aH;
     f.fill(0.0f);
     f[Def] = 1.0f;
     const float rho = Omega * A;

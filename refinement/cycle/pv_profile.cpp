@@ -290,23 +290,12 @@ void Calc_Profile_Sum_PV(int& i, int n, float x) {
     if (x2 > wdt2) continue;
     // Berar-Baldinozzi asymmetry factor A(z), z = Delta / H, and its log
     // derivatives with respect to the position and the width.
-    float A = 1.0f, Fa = 0.0f, Fb = 0.0f, aT = 0.0f, aH = 0.0f;
+    Asymmetry_Terms asy;
     if (a) {
-      const float z = Delta / H;
-      Calc_Gauss_Deriv_Terms(z, Fa, Fb);
-      const float e = std::exp(-z * z);
-      const float Fa1 = 2.0f * e * (1.0f - 2.0f * z * z), Fb1 = 8.0f * z * Fa + (4.0f * z * z - 3.0f) * Fa1;
       const float tn = R.TANN(sigma), tn2 = R.TANN2(sigma);
-      const float c13 = ph.v(Asy1) / tn + ph.v(Asy3) / tn2, c24 = ph.v(Asy2) / tn + ph.v(Asy4) / tn2;
-      A = 1.0f - (c13 * Fa + c24 * Fb);
-      if (A <= 0.0f) {
-        A = 1.0e-4f;
-      } else {
-        const float dA = -(c13 * Fa1 + c24 * Fb1);
-        aT = -dA / (A * H);
-        aH = -dA * z / (A * H);
-      }
+      asy = Calc_Asymmetry_Terms(Delta / H, H, ph.v(Asy1) / tn + ph.v(Asy3) / tn2, ph.v(Asy2) / tn + ph.v(Asy4) / tn2);
     }
+    const float A = asy.A, Fa = asy.Fa, Fb = asy.Fb, aT = asy.aT, aH = asy.aH;
     const float Omega = Calc_Profile_Value_Shift(n, 7, x2, T);
     const float Yk = A * Omega * ph.v(Scale) * R.REFS(k, 3, n);
     Yb += Yk * R.FF(k, n) * R.CORR(k, n);
