@@ -218,6 +218,59 @@ void Group_Position_Jacobian(int group, int atom, std::array<Vec3f, 6>& D) {
   for (int k = 0; k < 3; ++k) D[static_cast<std::size_t>(3 + k)] = mul(g.Rot_Full, G[static_cast<std::size_t>(k)]);
 }
 
+namespace {
+
+// The common start of both expansions of a phase: marks it expanded and
+// refuses more atoms than a phase's groups can hold.
+bool begin_expansion(int phase, int nat) {
+  auto& RB = Rigid_Body_Tables;
+  RB.Expanded[static_cast<std::size_t>(phase)] = true;
+  ++RB.Expansion_Generation;
+  if (nat > Max_Group_Atoms) {
+    stop(" Number of atoms greater than the maximum:" + runtime::Format_Text("(I3)", {Max_Group_Atoms}));
+    return false;
+  }
+  return true;
+}
+
+// The element part and number of a group label; a label that is not one
+// stops the run naming it.
+bool read_group_label(const tables::Atom_Entry& atom, runtime::Fixed_Text<2>& elem, int& num) {
+  if (Split_Atom_Label(atom.Label.view(), elem, num)) return true;
+  Write_Message(" => The label \"" + std::string(atom.Label.trimmed()) +
+                "\" is not an element part followed by a whole number");
+  stop(" Unreadable group label: " + std::string(atom.Label.trimmed()));
+  return false;
+}
+
+// The next group, started at atom J with its element and phase; nullptr
+// (after the stop) when the table is full.
+Rigid_Body_Group* open_group(int& g_no, int J, const runtime::Fixed_Text<2>& elem, int phase) {
+  if (++g_no > Max_Rigid_Groups) {
+    stop("  Number of groups greater than maximum: " + runtime::Format_Text("(I3)", {Max_Rigid_Groups}));
+    return nullptr;
+  }
+  auto& g = Rigid_Body_Tables.Group[static_cast<std::size_t>(g_no)];
+  g = Rigid_Body_Group{};
+  g.Element = elem;
+  g.Phase = phase;
+  g.First_Atom = J;
+  return &g;
+}
+
+// An atom numbered above 1 belongs to the group most recently started in
+// this phase, whose label it must share.
+bool member_of_open_group(int g_no, int before, const runtime::Fixed_Text<2>& elem) {
+  const auto& RB = Rigid_Body_Tables;
+  if (g_no != before && elem == RB.Group[static_cast<std::size_t>(g_no)].Element.view()) return true;
+  const std::string ge = g_no == before ? std::string(elem.view()) : RB.Group[static_cast<std::size_t>(g_no)].Element.str();
+  Write_Message(" =>PB : Atoms in a group must have the same label i.e \"" + ge + "\"");
+  stop("  Atoms in a group must have the same label");
+  return false;
+}
+
+}  // namespace
+
 void Expand_Rigid_Body_Groups(int pattern, int phase, int nat, int off) {
   auto& RB = Rigid_Body_Tables;
   auto& jc = tables::Job_Controls;
@@ -225,13 +278,8 @@ void Expand_Rigid_Body_Groups(int pattern, int phase, int nat, int off) {
     RB.Banner_Written = true;
     Write_Rigid_Body_Banner();
   }
-  RB.Expanded[static_cast<std::size_t>(phase)] = true;
-  ++RB.Expansion_Generation;
   int tls_param = TLS_Param_Base;
-  if (nat > Max_Group_Atoms) {
-    stop(" Number of atoms greater than the maximum:" + runtime::Format_Text("(I3)", {Max_Group_Atoms}));
-    return;
-  }
+  if (!begin_expansion(phase, nat)) return;
   // The orientation file, open for the kernel until it has written its
   // records (once in the program's life); a job without a file code has
   // none.
@@ -255,12 +303,7 @@ void Expand_Rigid_Body_Groups(int pattern, int phase, int nat, int off) {
     auto& P = atom.Value;
     auto& elem = RB.Label_Element[static_cast<std::size_t>(J)];
     int& num = RB.Label_Number[static_cast<std::size_t>(J)];
-    if (!Split_Atom_Label(atom.Label.view(), elem, num)) {
-      Write_Message(" => The label \"" + std::string(atom.Label.trimmed()) +
-                    "\" is not an element part followed by a whole number");
-      stop(" Unreadable group label: " + std::string(atom.Label.trimmed()));
-      return;
-    }
+    if (!read_group_label(atom, elem, num)) return;
     RB.Atom_Group[static_cast<std::size_t>(J)] = 0;
     RB.Mass_Share[static_cast<std::size_t>(J)] = 0;
     if (num == 0) {
@@ -268,15 +311,9 @@ void Expand_Rigid_Body_Groups(int pattern, int phase, int nat, int off) {
       continue;
     }
     if (num == 1) {
-      if (++g_no > Max_Rigid_Groups) {
-        stop("  Number of groups greater than maximum: " + runtime::Format_Text("(I3)", {Max_Rigid_Groups}));
-        return;
-      }
-      auto& g = RB.Group[static_cast<std::size_t>(g_no)];
-      g = Rigid_Body_Group{};
-      g.Element = elem;
-      g.Phase = phase;
-      g.First_Atom = J;
+      Rigid_Body_Group* started = open_group(g_no, J, elem, phase);
+      if (started == nullptr) return;
+      auto& g = *started;
       if (std::abs(jc.Cry) >= 2) P[6] = std::fabs(P[6]);
       int option = nint(P[6]);
       const int code = std::abs(nint((P[6] - float(option)) * 100.0f));
@@ -385,12 +422,7 @@ void Expand_Rigid_Body_Groups(int pattern, int phase, int nat, int off) {
       g.Centre = {P[12], P[13], P[14]};
     }
     // A member of the group most recently started in this phase.
-    if (g_no == before || !(elem == RB.Group[static_cast<std::size_t>(g_no)].Element.view())) {
-      const std::string ge = g_no == before ? std::string(elem.view()) : RB.Group[static_cast<std::size_t>(g_no)].Element.str();
-      Write_Message(" =>PB : Atoms in a group must have the same label i.e \"" + ge + "\"");
-      stop("  Atoms in a group must have the same label");
-      return;
-    }
+    if (!member_of_open_group(g_no, before, elem)) return;
     RB.Atom_Group[static_cast<std::size_t>(J)] = g_no;
     auto& g = RB.Group[static_cast<std::size_t>(g_no)];
     const int opt = std::abs(g.Option);
@@ -461,12 +493,7 @@ void Expand_Rigid_Body_Groups(int pattern, int phase, int nat, int off) {
 void Expand_Atom_Groups(int phase, int nat, int off) {
   auto& RB = Rigid_Body_Tables;
   auto& jc = tables::Job_Controls;
-  RB.Expanded[static_cast<std::size_t>(phase)] = true;
-  ++RB.Expansion_Generation;
-  if (nat > Max_Group_Atoms) {
-    stop(" Number of atoms greater than the maximum:" + runtime::Format_Text("(I3)", {Max_Group_Atoms}));
-    return;
-  }
+  if (!begin_expansion(phase, nat)) return;
   int before = 0, mol_before = 0;
   groups_before(phase, before, mol_before);
   RB.Groups_Before[static_cast<std::size_t>(phase)] = before;
@@ -481,25 +508,14 @@ void Expand_Atom_Groups(int phase, int nat, int off) {
     auto& P = atom.Value;
     auto& elem = RB.Label_Element[static_cast<std::size_t>(J)];
     int& num = RB.Label_Number[static_cast<std::size_t>(J)];
-    if (!Split_Atom_Label(atom.Label.view(), elem, num)) {
-      Write_Message(" => The label \"" + std::string(atom.Label.trimmed()) +
-                    "\" is not an element part followed by a whole number");
-      stop(" Unreadable group label: " + std::string(atom.Label.trimmed()));
-      return;
-    }
+    if (!read_group_label(atom, elem, num)) return;
     RB.Atom_Group[static_cast<std::size_t>(J)] = 0;
     RB.Mass_Share[static_cast<std::size_t>(J)] = 0;
     if (num == 0) continue;
     if (num == 1) {
-      if (++g_no > Max_Rigid_Groups) {
-        stop("  Number of groups greater than maximum: " + runtime::Format_Text("(I3)", {Max_Rigid_Groups}));
-        return;
-      }
-      auto& g = RB.Group[static_cast<std::size_t>(g_no)];
-      g = Rigid_Body_Group{};
-      g.Element = elem;
-      g.Phase = phase;
-      g.First_Atom = J;
+      Rigid_Body_Group* started = open_group(g_no, J, elem, phase);
+      if (started == nullptr) return;
+      auto& g = *started;
       if (std::abs(jc.Cry) >= 2) P[6] = std::fabs(P[6]);
       int type = nint(P[6]);
       const int second = std::abs(nint((P[6] - float(type)) * 100.0f));
@@ -575,12 +591,7 @@ void Expand_Atom_Groups(int phase, int nat, int off) {
       g.Phi = P[8];
       Set_Group_Matrices(g);
     }
-    if (g_no == before || !(elem == RB.Group[static_cast<std::size_t>(g_no)].Element.view())) {
-      const std::string ge = g_no == before ? std::string(elem.view()) : RB.Group[static_cast<std::size_t>(g_no)].Element.str();
-      Write_Message(" =>PB : Atoms in a group must have the same label i.e \"" + ge + "\"");
-      stop("  Atoms in a group must have the same label");
-      return;
-    }
+    if (!member_of_open_group(g_no, before, elem)) return;
     RB.Atom_Group[static_cast<std::size_t>(J)] = g_no;
     const auto& g = RB.Group[static_cast<std::size_t>(g_no)];
     const int opt = std::abs(g.Option);
