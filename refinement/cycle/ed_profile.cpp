@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/runtime/edit_format.h"
+#include "refinement/cycle/class_tables.h"
 #include "refinement/cycle/cycle_driver.h"
 #include "refinement/cycle/hkl_shift.h"
 #include "refinement/cycle/peak_shapes.h"
@@ -36,11 +37,7 @@ constexpr int G_Zero = 1, G_Dtt1 = 2, G_Dtt2 = 3;
 // Point factor classes of the profiles other than 7, later match wins.
 enum Cls : std::uint8_t { Def, Wid, Pos, Eta, N_Cls };
 
-struct Class_Table {
-  int npar = -1, cycle = -1;
-  std::array<std::vector<std::uint8_t>, tables::Max_Phases + 1> cls;
-};
-std::array<Class_Table, tables::Max_Patterns + 1> class_tables;
+std::array<Class_Tables, tables::Max_Patterns + 1> class_tables;
 
 void build(int p, int n, std::vector<std::uint8_t>& c, int npar) {
   c.assign(static_cast<std::size_t>(npar) + 1, Def);
@@ -70,15 +67,8 @@ void build(int p, int n, std::vector<std::uint8_t>& c, int npar) {
 }
 
 const std::vector<std::uint8_t>& classes(int p, int n, int npar) {
-  auto& t = class_tables[static_cast<std::size_t>(n)];
-  if (t.npar != npar || t.cycle != tables::Job_Controls.Current_Cycle) {
-    for (auto& v : t.cls) v.clear();
-    t.npar = npar;
-    t.cycle = tables::Job_Controls.Current_Cycle;
-  }
-  auto& c = t.cls[static_cast<std::size_t>(p)];
-  if (c.size() != static_cast<std::size_t>(npar) + 1) build(p, n, c, npar);
-  return c;
+  return Phase_Classes(class_tables[static_cast<std::size_t>(n)], p, npar,
+                       [&](std::vector<std::uint8_t>& c) { build(p, n, c, npar); });
 }
 
 bool size_model(int p) {

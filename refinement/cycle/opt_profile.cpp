@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/runtime/edit_format.h"
+#include "refinement/cycle/class_tables.h"
 #include "refinement/cycle/peak_shapes.h"
 #include "refinement/cycle/point_end.h"
 #include "refinement/cycle/profile_kernels.h"
@@ -35,11 +36,7 @@ constexpr int G_Zero = 1, G_SyCos = 2, G_SySin = 3, G_Lambda = 9;
 // Point factor classes (a later assignment replaces an earlier one).
 enum Cls : std::uint8_t { Def, Nil, WidthG, PosT, PosK, Metric, Eta, EtaX, WidthL7, SL, DL, AsyA, AsyB, N_Cls };
 
-struct Class_Table {
-  int npar = -1, cycle = -1;
-  std::array<std::vector<std::uint8_t>, tables::Max_Phases + 1> cls;
-};
-std::array<Class_Table, tables::Max_Patterns + 1> class_tables;
+std::array<Class_Tables, tables::Max_Patterns + 1> class_tables;
 
 void build_classes(int p, int n, std::vector<std::uint8_t>& c, int npar) {
   c.assign(static_cast<std::size_t>(npar) + 1, Def);
@@ -71,15 +68,8 @@ void build_classes(int p, int n, std::vector<std::uint8_t>& c, int npar) {
 }
 
 const std::vector<std::uint8_t>& classes(int p, int n, int npar) {
-  auto& t = class_tables[static_cast<std::size_t>(n)];
-  if (t.npar != npar || t.cycle != tables::Job_Controls.Current_Cycle) {
-    for (auto& v : t.cls) v.clear();
-    t.npar = npar;
-    t.cycle = tables::Job_Controls.Current_Cycle;
-  }
-  auto& c = t.cls[static_cast<std::size_t>(p)];
-  if (c.size() != static_cast<std::size_t>(npar) + 1) build_classes(p, n, c, npar);
-  return c;
+  return Phase_Classes(class_tables[static_cast<std::size_t>(n)], p, npar,
+                       [&](std::vector<std::uint8_t>& c) { build_classes(p, n, c, npar); });
 }
 
 

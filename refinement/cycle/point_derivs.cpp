@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "refinement/cycle/class_tables.h"
 #include "refinement/cycle/peak_shapes.h"
 #include "refinement/cycle/profile_kernels.h"
 #include "refinement/tables/job_controls.h"
@@ -24,11 +25,7 @@ constexpr int G_Zero = 1, G_SyCos = 2, G_SySin = 3, G_Lambda = 9;
 
 enum Cls : std::uint8_t { Def, WG, StrainC, XC, WL, Pos, XiC, SL, DL, AsyA, AsyB, N_Cls };
 
-struct Class_Table {
-  int npar = -1, cycle = -1;
-  std::array<std::vector<std::uint8_t>, tables::Max_Phases + 1> cls;
-};
-std::array<Class_Table, tables::Max_Patterns + 1> class_tables;
+std::array<Class_Tables, tables::Max_Patterns + 1> class_tables;
 
 void build(int p, int n, std::vector<std::uint8_t>& c, int npar, bool nosize) {
   c.assign(static_cast<std::size_t>(npar) + 1, Def);
@@ -74,14 +71,8 @@ void Calc_Point_Derivs(int n, int k, int slot, int c, float Y, float omega, floa
   if (P <= 1.0e-6f) return;
   const int p = reflections::Decode_Reflection_Code(R.IREFS(k, n)).phase;
   if (p < 1 || p > tables::Max_Phases) return;
-  auto& t = class_tables[static_cast<std::size_t>(n)];
-  if (t.npar != npar || t.cycle != tables::Job_Controls.Current_Cycle) {
-    for (auto& v : t.cls) v.clear();
-    t.npar = npar;
-    t.cycle = tables::Job_Controls.Current_Cycle;
-  }
-  auto& cls = t.cls[static_cast<std::size_t>(p)];
-  if (cls.size() != static_cast<std::size_t>(npar) + 1) build(p, n, cls, npar, nosize);
+  const auto& cls = Phase_Classes(class_tables[static_cast<std::size_t>(n)], p, npar,
+                                  [&](std::vector<std::uint8_t>& c) { build(p, n, c, npar, nosize); });
 
   const float HG = R.HALFG(k, n), HL = R.HALFL(k, n);
   float H = 0, dHG = 0, dHL = 0, deG = 0, deL = 0;

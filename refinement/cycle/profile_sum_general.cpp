@@ -9,6 +9,7 @@
 #include "library/math/math_core.h"
 #include "platform/runtime/edit_format.h"
 #include "refinement/cycle/background.h"
+#include "refinement/cycle/class_tables.h"
 #include "refinement/cycle/peak_shapes.h"
 #include "refinement/cycle/point_end.h"
 #include "refinement/cycle/reflections_general.h"
@@ -50,11 +51,7 @@ enum Cls : std::uint8_t {
   N_Cls
 };
 
-struct Class_Table {
-  int npar = -1, cycle = -1;
-  std::array<std::vector<std::uint8_t>, tables::Max_Phases + 1> cls;
-};
-std::array<Class_Table, tables::Max_Patterns + 1> class_tables;
+std::array<Class_Tables, tables::Max_Patterns + 1> class_tables;
 
 
 void build_classes(int p, int n, std::vector<std::uint8_t>& c, int npar) {
@@ -168,15 +165,7 @@ const std::vector<std::uint8_t>& classes(int p, int n, int npar) {
 }
 
 // Invalidates the class tables of pattern n when a new pass begins.
-void new_pass(int n, int npar) {
-  auto& t = class_tables[static_cast<std::size_t>(n)];
-  const int cycle = tables::Job_Controls.Current_Cycle;
-  if (t.npar != npar || t.cycle != cycle) {
-    for (auto& c : t.cls) c.clear();
-    t.npar = npar;
-    t.cycle = cycle;
-  }
-}
+void new_pass(int n, int npar) { Refresh_Class_Tables(class_tables[static_cast<std::size_t>(n)], npar); }
 
 float gv(int slot, int n) { return tables::Global_Parameters.Value(slot, n); }
 

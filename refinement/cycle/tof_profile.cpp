@@ -11,6 +11,7 @@
 #include "library/peaks/peak_shapes_state.h"
 #include "library/peaks/tof_peak_shapes.h"
 #include "platform/runtime/edit_format.h"
+#include "refinement/cycle/class_tables.h"
 #include "refinement/cycle/cycle_driver.h"
 #include "refinement/cycle/hkl_shift.h"
 #include "refinement/cycle/peak_shapes.h"
@@ -50,11 +51,7 @@ float gv(int slot, int n) { return tables::Global_Parameters.Value(slot, n); }
 // The point factor classes, first match wins.
 enum Cls : std::uint8_t { Def, Sigma, Gamma, Pos, Alpha, Beta, Kappa, StrainS, Xi, N_Cls, Unset = 255 };
 
-struct Class_Table {
-  int npar = -1, cycle = -1;
-  std::array<std::vector<std::uint8_t>, tables::Max_Phases + 1> cls;
-};
-std::array<Class_Table, tables::Max_Patterns + 1> class_tables;
+std::array<Class_Tables, tables::Max_Patterns + 1> class_tables;
 
 void build_classes(int p, int n, std::vector<std::uint8_t>& c, int npar) {
   c.assign(static_cast<std::size_t>(npar) + 1, Unset);
@@ -97,16 +94,8 @@ void build_classes(int p, int n, std::vector<std::uint8_t>& c, int npar) {
 }
 
 const std::vector<std::uint8_t>& classes(int p, int n, int npar) {
-  auto& t = class_tables[static_cast<std::size_t>(n)];
-  const int cycle = tables::Job_Controls.Current_Cycle;
-  if (t.npar != npar || t.cycle != cycle) {
-    for (auto& c : t.cls) c.clear();
-    t.npar = npar;
-    t.cycle = cycle;
-  }
-  auto& c = t.cls[static_cast<std::size_t>(p)];
-  if (c.size() != static_cast<std::size_t>(npar) + 1) build_classes(p, n, c, npar);
-  return c;
+  return Phase_Classes(class_tables[static_cast<std::size_t>(n)], p, npar,
+                       [&](std::vector<std::uint8_t>& c) { build_classes(p, n, c, npar); });
 }
 
 void width_line(std::string_view what, float value, int p, float pos, std::string_view fix) {
