@@ -25,6 +25,7 @@
 #include "refinement/run_services/sinks.h"
 #include "refinement/run_services/stop_request.h"
 #include "refinement/structure_factors/magnetic_sf/magnetic_kernels.h"
+#include "refinement/structure_factors/sf_kernel.h"
 #include "refinement/tables/cycle_results_tables.h"
 #include "refinement/tables/job_controls.h"
 #include "refinement/tables/job_tables.h"
@@ -257,6 +258,9 @@ void Run_LSQ_Cycles(int& status, int NPAR) {
     J.Current_Cycle = c;
     // The magnetic kernels prepare their moments again from this cycle's values.
     for (int p = 1; p <= std::clamp(J.Nph, 0, tables::Max_Phases); ++p) magnetic_sf::Clear_Magnetic_Prepared(p);
+    // The nuclear kernel keeps its sorted atoms while the patterns of this
+    // cycle are calculated: no atom value changes until the shifts.
+    structure_factors::Keep_Nuclear_Atoms(true);
     msg("   ");
     msg_int(" ===================>>> CYCLE:", c);
     msg("   ");
@@ -290,6 +294,7 @@ void Run_LSQ_Cycles(int& status, int NPAR) {
       }
       negative_widths = neg_g || neg_l;  // the pattern processed last decides
     }
+    structure_factors::Keep_Nuclear_Atoms(false);
 
     const int job1 = npatt() >= 1 ? tables::Pattern_Tables(1).Job : 0;
     if (std::abs(job1) > 1 && job1 != 4) break;  // a pattern calculation: no solution

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -45,9 +46,21 @@ inline void sincos_turn(double u, Real& s, Real& c) {
 // with integral h', h'.x + h.t modulo 1 is then exact integer arithmetic
 // modulo 2^32, whatever the size of h'.
 inline std::uint32_t fixed_turn(double v) {
-  const double f = v - std::floor(v);  // 0 <= f < 1 (1 only by rounding)
-  if (!(f == f)) return 0u;            // NaN
-  return static_cast<std::uint32_t>(static_cast<std::uint64_t>(f * 4294967296.0 + 0.5) & 0xffffffffu);
+  double fl;
+  if (std::fabs(v) < 1.0e15) {
+    // floor without the rounding-mode instructions: the nearest integer,
+    // one less where that is above v.
+    constexpr double big = 6755399441055744.0;  // 1.5 * 2^52
+    const double r = (v + big) - big;
+    fl = r > v ? r - 1.0 : r;
+  } else {
+    fl = std::floor(v);
+  }
+  const double f = v - fl;  // 0 <= f < 1 (1 only by rounding)
+  if (!(f == f)) return 0u; // NaN
+  // f 2^32 + 1/2 lies in [0, 2^32 + 1): its integer part fits a signed 64-bit integer.
+  return static_cast<std::uint32_t>(static_cast<std::uint64_t>(static_cast<std::int64_t>(f * 4294967296.0 + 0.5)) &
+                                    0xffffffffu);
 }
 
 // A fractional coordinate as fixed-point turns, x 2^32 modulo 2^32: exact
@@ -77,6 +90,34 @@ struct Atom_Work {
   bool pos, beta, obj;
 };
 
+// The atoms of one phase in one pattern sorted into the ordinary ones (rows
+// of the block sums) and the others, as sort_atoms makes them, with what
+// they were made for.
+struct Atom_Rows {
+  std::vector<int> fast_at;                 // per atom: its row, or -1
+  std::vector<std::uint32_t> X, Y, Z;       // per row: the position in fixed-point turns
+  std::vector<int> row_atom, others;        // per row its atom; the atoms that are no rows
+  std::vector<int> row_j;                   // per row its species, 0 when it has none
+  std::vector<float> row_occ;               // per row its occupancy
+  std::vector<float> biso;                  // per atom its Biso, padded to eight with 0
+  int rows = 0, n_others = 0;
+  // Made for pattern n, phase ph, atoms off+1..off+nat, count species,
+  // derivatives wanted or not, the object hook, in this cycle and
+  // generation of the kept rows.
+  int n = -1, ph = -1, off = -1, nat = -1, count = -1, cycle = 0;
+  bool want = false;
+  unsigned generation = 0;
+  const void* objects = nullptr;
+  void size(int nat) {
+    const auto na = static_cast<std::size_t>((std::max(nat, 1) + 7) / 8 * 8);
+    if (X.size() >= na) return;
+    for (auto* v : {&X, &Y, &Z}) v->assign(na, 0u);
+    for (auto* v : {&fast_at, &row_atom, &others, &row_j}) v->resize(na);
+    row_occ.resize(na);
+    biso.resize(na);
+  }
+};
+
 template <class Real>
 struct Work {
   std::vector<Real> hp1, hp2, hp3, ht, p6;  // per operator; p6 6 per operator
@@ -88,12 +129,10 @@ struct Work {
   // The ordinary atoms (fo = 1, all operators, no betas) summed operator by
   // operator in blocks of eight atoms (rows), padded with atoms at the
   // origin whose sums are not read.
-  std::vector<int> fast_at;                 // per atom: its row, or -1
-  std::vector<std::uint32_t> X, Y, Z;       // per row: the position in fixed-point turns
   std::vector<float> fAc, fBs, fQ[6];       // per row: the sums; Q: T s h'_i, T c h'_i
-  std::vector<int> row_atom, others;        // per row its atom; the atoms that are no rows
-  std::vector<int> row_j;                   // per row its species, 0 when it has none
-  std::vector<float> row_occ;               // per row its occupancy
+  Atom_Rows scratch;                        // the rows made for this call only
+  std::vector<Atom_Rows> kept;              // the rows kept between calls
+  const Atom_Rows* rw = &scratch;           // the rows of this call
   std::vector<std::int32_t> ih1, ih2, ih3;  // per operator: h' as integers
   std::vector<std::uint32_t> tfix;          // per operator: h.t in fixed-point turns
   // b1..b4 of the species, then Biso of the atoms from atom_e8 on; after
@@ -103,19 +142,13 @@ struct Work {
   void size_fast(int nsym, int nat) {
     const auto na = static_cast<std::size_t>((std::max(nat, 1) + 7) / 8 * 8);
     const auto ns = static_cast<std::size_t>(std::max(nsym, 1));
-    if (X.size() >= na && ih1.size() >= ns) return;
+    if (fAc.size() >= na && ih1.size() >= ns) return;
     grow_fast(na, ns);
   }
   void grow_fast(std::size_t na, std::size_t ns) {
-    if (X.size() < na) {
-      for (auto* v : {&X, &Y, &Z}) v->assign(na, 0u);
+    if (fAc.size() < na) {
       for (auto* v : {&fAc, &fBs}) v->assign(na, 0.0f);
       for (auto& q : fQ) q.assign(na, 0.0f);
-      fast_at.resize(na);
-      row_atom.resize(na);
-      others.resize(na);
-      row_j.resize(na);
-      row_occ.resize(na);
     }
     if (ih1.size() < ns) {
       for (auto* v : {&ih1, &ih2, &ih3}) v->resize(ns);
@@ -283,23 +316,20 @@ struct Row_Args {
 [[gnu::target("avx2")]] void combine_avx2(const Row_Args& a, float out[4]) { combine_body(a, out); }
 void combine_base(const Row_Args& a, float out[4]) { combine_body(a, out); }
 
-// Sorts the atoms of the phase into ordinary ones (rows of the block sums)
-// and the others, makes the rows' fixed-point positions, and gathers every
-// atom's Biso. Returns the number of rows; the other
-// atoms are listed in w.others, n_others of them.
-template <class Real>
-int sort_atoms(Work<Real>& w, int n, int count, int nat, int off, bool want, int& n_others,
-               const Shifted_Positions* sp) {
-  w.size_fast(0, nat);
+// Sorts atoms off+1..off+nat into ordinary ones (rows of the block sums)
+// and the others into `out`: the rows' fixed-point positions (those of sp
+// when given), species and occupancies, every atom's Biso.
+void sort_atoms(Atom_Rows& out, int n, int count, int nat, int off, bool want, const Shifted_Positions* sp) {
+  out.size(nat);
   int rows = 0, others = 0;
   const bool objects = Object_Form_Factor != nullptr;
-  float* biso = w.e8.data() + w.atom_e8;
-  int* fast_at = w.fast_at.data();
-  int* other = w.others.data();
-  int* row_atom = w.row_atom.data();
-  int* row_j = w.row_j.data();
-  float* row_occ = w.row_occ.data();
-  std::uint32_t *X = w.X.data(), *Y = w.Y.data(), *Z = w.Z.data();
+  float* biso = out.biso.data();
+  int* fast_at = out.fast_at.data();
+  int* other = out.others.data();
+  int* row_atom = out.row_atom.data();
+  int* row_j = out.row_j.data();
+  float* row_occ = out.row_occ.data();
+  std::uint32_t *X = out.X.data(), *Y = out.Y.data(), *Z = out.Z.data();
   const int* species = &Scattering_Tables.Atom_Species(off + 1, n);
   for (int a = 0; a < nat; ++a) {
     const auto& atom = tables::Atom_Tables(off + a + 1);
@@ -330,8 +360,46 @@ int sort_atoms(Work<Real>& w, int n, int count, int nat, int off, bool want, int
     Z[r] = position_turns(xyz[2]);
   }
   for (int a = nat; a % 8 != 0; ++a) biso[a] = 0.0f;
-  n_others = others;
-  return rows;
+  out.rows = rows;
+  out.n_others = others;
+}
+
+// While the cycle driver holds the atom values (Keep_Nuclear_Atoms), the
+// rows of every phase and pattern are kept between calls and made again in
+// a new cycle or generation (Clear_Nuclear_Prepared); otherwise, and for
+// positions handed in by the caller, they are made for every call.
+std::atomic<bool> keeping_rows{false};
+std::atomic<unsigned> rows_generation{1};
+
+template <class Real>
+const Atom_Rows& atom_rows(Work<Real>& w, int n, int ph, int count, int nat, int off, bool want,
+                           const Shifted_Positions* sp) {
+  if (sp != nullptr || !keeping_rows.load(std::memory_order_acquire)) {
+    sort_atoms(w.scratch, n, count, nat, off, want, sp);
+    return w.scratch;
+  }
+  const int cycle = tables::Job_Controls.Current_Cycle;
+  const unsigned generation = rows_generation.load(std::memory_order_acquire);
+  const void* objects = reinterpret_cast<const void*>(Object_Form_Factor);
+  Atom_Rows* e = nullptr;
+  for (auto& k : w.kept)
+    if (k.n == n && k.ph == ph) {
+      e = &k;
+      break;
+    }
+  if (e == nullptr) {
+    w.kept.emplace_back();
+    e = &w.kept.back();
+    e->n = n;
+    e->ph = ph;
+  } else if (e->off == off && e->nat == nat && e->count == count && e->want == want && e->cycle == cycle &&
+             e->generation == generation && e->objects == objects) {
+    return *e;
+  }
+  sort_atoms(*e, n, count, nat, off, want, nullptr);
+  e->off = off, e->nat = nat, e->count = count, e->want = want;
+  e->cycle = cycle, e->generation = generation, e->objects = objects;
+  return *e;
 }
 
 // The block sums of the rows for the reflection whose operator images are in
@@ -347,8 +415,8 @@ void sum_ordinary_atoms(Work<Real>& w, int nsym, int rows, bool acentric, bool w
     w.tfix[oo] = fixed_turn(double(w.ht[oo]));
   }
   Block_Args a{nsym,         (rows + 7) / 8,  w.ih1.data(),  w.ih2.data(),  w.ih3.data(),
-               w.tfix.data(), w.hp1.data(),    w.hp2.data(),  w.hp3.data(),  w.X.data(),
-               w.Y.data(),    w.Z.data(),      w.fAc.data(),  w.fBs.data(),  {}};
+               w.tfix.data(), w.hp1.data(),    w.hp2.data(),  w.hp3.data(),  w.rw->X.data(),
+               w.rw->Y.data(),    w.rw->Z.data(),      w.fAc.data(),  w.fBs.data(),  {}};
   for (int i = 0; i < 6; ++i) a.Q[i] = w.fQ[i].data();
   has_avx2 ? block_sums_avx2(a, acentric, want) : block_sums_base(a, acentric, want);
 }
@@ -360,8 +428,8 @@ void combine_rows(const Work<float>& w, int rows, float out[4]) {
     const float* tiso = w.e8.data() + w.atom_e8;
     for (int r = 0; r < rows; ++r) {
       const auto rr = static_cast<std::size_t>(r);
-      const auto j = static_cast<std::size_t>(w.row_j[rr]);
-      const float OT = w.row_occ[rr] * tiso[w.row_atom[rr]];
+      const auto j = static_cast<std::size_t>(w.rw->row_j[rr]);
+      const float OT = w.rw->row_occ[rr] * tiso[w.rw->row_atom[rr]];
       const float fOT = w.fs[j] * OT, gOT = w.gs[j] * OT;
       s1 += fOT * w.fAc[rr];
       s3 += gOT * w.fBs[rr];
@@ -371,7 +439,7 @@ void combine_rows(const Work<float>& w, int rows, float out[4]) {
     out[0] = s1, out[1] = s3, out[2] = t1, out[3] = t3;
     return;
   }
-  const Row_Args a{rows,         w.row_j.data(), w.row_atom.data(), w.row_occ.data(), w.e8.data() + w.atom_e8,
+  const Row_Args a{rows,         w.rw->row_j.data(), w.rw->row_atom.data(), w.rw->row_occ.data(), w.e8.data() + w.atom_e8,
                    w.fs.data(),  w.gs.data(),    w.fAc.data(),      w.fBs.data()};
   has_avx2 ? combine_avx2(a, out) : combine_base(a, out);
 }
@@ -400,25 +468,6 @@ void kernel(int n, int r, int ph, int nsym, int nat, int off, int cen, const Rea
 
   Real S1 = 0, S2 = 0, S3 = 0, S4 = 0, T1 = 0, T2 = 0, T3 = 0, T4 = 0;
   if (s2 > 0) {
-    // Per operator: h' = h R, h.t and the six beta products (cross terms doubled).
-    for (int o = 0; o < nsym; ++o) {
-      const auto& op = phase.Space_Group.Ops[static_cast<std::size_t>(o)];
-      Real hp[3];
-      for (int i = 1; i <= 3; ++i)
-        hp[i - 1] = h[0] * Real(op.Rotation(1, i)) + h[1] * Real(op.Rotation(2, i)) + h[2] * Real(op.Rotation(3, i));
-      const auto oo = static_cast<std::size_t>(o);
-      w.hp1[oo] = hp[0];
-      w.hp2[oo] = hp[1];
-      w.hp3[oo] = hp[2];
-      w.ht[oo] = h[0] * Real(op.Translation[0]) + h[1] * Real(op.Translation[1]) + h[2] * Real(op.Translation[2]);
-      Real* p = &w.p6[6 * oo];
-      p[0] = hp[0] * hp[0];
-      p[1] = hp[1] * hp[1];
-      p[2] = hp[2] * hp[2];
-      p[3] = 2 * hp[0] * hp[1];
-      p[4] = 2 * hp[0] * hp[2];
-      p[5] = 2 * hp[1] * hp[2];
-    }
     // Scattering factor and anomalous part of every species, once.
     const int count = std::min(Scattering_Tables.Species_Count[static_cast<std::size_t>(n)], Max_Species);
     const bool electrons = std::abs(pp.Jtyp) == 4;
@@ -430,7 +479,36 @@ void kernel(int n, int r, int ph, int nsym, int nat, int off, int cen, const Rea
     int rows = 0, n_others = nat;
     if constexpr (sizeof(Real) == 4) {
       w.atom_e8 = static_cast<std::size_t>((4 * count + 7) / 8 * 8);
-      rows = sort_atoms(w, n, count, nat, off, want, n_others, sp);
+      const Atom_Rows& sorted = atom_rows(w, n, ph, count, nat, off, want, sp);
+      w.rw = &sorted;
+      rows = sorted.rows;
+      n_others = sorted.n_others;
+      std::memcpy(w.e8.data() + w.atom_e8, sorted.biso.data(),
+                  sizeof(float) * static_cast<std::size_t>((nat + 7) / 8 * 8));
+    }
+    // Per operator: h' = h R, h.t and, where an atom other than the rows
+    // may read them, the six beta products (cross terms doubled).
+    const bool betas = n_others > 0;
+    for (int o = 0; o < nsym; ++o) {
+      const auto& op = phase.Space_Group.Ops[static_cast<std::size_t>(o)];
+      Real hp[3];
+      for (int i = 1; i <= 3; ++i)
+        hp[i - 1] = h[0] * Real(op.Rotation(1, i)) + h[1] * Real(op.Rotation(2, i)) + h[2] * Real(op.Rotation(3, i));
+      const auto oo = static_cast<std::size_t>(o);
+      w.hp1[oo] = hp[0];
+      w.hp2[oo] = hp[1];
+      w.hp3[oo] = hp[2];
+      w.ht[oo] = h[0] * Real(op.Translation[0]) + h[1] * Real(op.Translation[1]) + h[2] * Real(op.Translation[2]);
+      if (!betas) continue;
+      Real* p = &w.p6[6 * oo];
+      p[0] = hp[0] * hp[0];
+      p[1] = hp[1] * hp[1];
+      p[2] = hp[2] * hp[2];
+      p[3] = 2 * hp[0] * hp[1];
+      p[4] = 2 * hp[0] * hp[2];
+      p[5] = 2 * hp[1] * hp[2];
+    }
+    if constexpr (sizeof(Real) == 4) {
       for (int j = 1; j <= count; ++j) {
         const auto& q = Scattering_Tables(j, n).Coeff;
         float* e = &w.e8[4 * static_cast<std::size_t>(j - 1)];
@@ -478,7 +556,7 @@ void kernel(int n, int r, int ph, int nsym, int nat, int off, int cen, const Rea
       }
     }
     for (int i = 0; i < nat; ++i) {
-      const int a = fast && !want ? (i < n_others ? w.others[static_cast<std::size_t>(i)] : nat) : i;
+      const int a = fast && !want ? (i < n_others ? w.rw->others[static_cast<std::size_t>(i)] : nat) : i;
       if (a == nat) break;
       const int k = off + a + 1;
       const auto& atom = tables::Atom_Tables(k);
@@ -493,7 +571,7 @@ void kernel(int n, int r, int ph, int nsym, int nat, int off, int cen, const Rea
       } else {
         Tiso = std::exp(-Real(P[4]) * s2);
       }
-      const int row = fast ? w.fast_at[static_cast<std::size_t>(a)] : -1;
+      const int row = fast ? w.rw->fast_at[static_cast<std::size_t>(a)] : -1;
       const bool object = j < 0 && Object_Form_Factor != nullptr;
       aw.f = f;
       aw.g = g;
@@ -729,6 +807,13 @@ void kernel(int n, int r, int ph, int nsym, int nat, int off, int cen, const Rea
 }
 
 }  // namespace
+
+void Keep_Nuclear_Atoms(bool on) {
+  if (on) rows_generation.fetch_add(1, std::memory_order_acq_rel);
+  keeping_rows.store(on, std::memory_order_release);
+}
+
+void Clear_Nuclear_Prepared() { rows_generation.fetch_add(1, std::memory_order_acq_rel); }
 
 bool Use_AVX2_Kernel(bool on) {
   has_avx2 = on && cpu_has_avx2();

@@ -21,6 +21,19 @@ namespace qv::structure_factors {
 void Calc_SF_Jbt0(int n, int r, int ph, int nsym, int nat, int off, int cen, const float h[3], float s2,
                   float& F2);
 
+// The atom values the single-precision kernel reads (positions, Biso,
+// occupancies, betas, species, operator ranges) change between least-squares
+// cycles. Keep_Nuclear_Atoms(true), called by the cycle driver where a cycle
+// starts, promises that they stay as they are until Keep_Nuclear_Atoms(false):
+// meanwhile the kernel keeps its sorted atoms per phase and pattern between
+// calls and sorts them again when the cycle number
+// (Job_Controls.Current_Cycle) changes or Clear_Nuclear_Prepared is called.
+// Outside it, and for the positions of Calc_SF_Jbt0_Shifted, every call
+// reads the atoms afresh. Either way the results are the same; turning it on
+// also clears.
+void Keep_Nuclear_Atoms(bool on);
+void Clear_Nuclear_Prepared();
+
 // The single-precision kernel's vector loops run in AVX2 when the processor
 // has it, else in the base x86-64 set, with the same results. Chooses the
 // base set (false) or AVX2 where available (true) for this thread; returns

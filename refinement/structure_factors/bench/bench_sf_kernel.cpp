@@ -75,6 +75,8 @@ void BM_Calc_SF_Jbt0(benchmark::State& state) {
   const auto& sy = tables::Phase_Symmetry_Tables(1);
   std::vector<std::array<float, 4>> refl;
   for (const auto& r : s.refl) refl.push_back({float(r.h[0]), float(r.h[1]), float(r.h[2]), float(r.s2)});
+  // As in a least-squares cycle: the atoms stay as they are meanwhile.
+  structure_factors::Keep_Nuclear_Atoms(true);
   for (auto _ : state) {
     for (std::size_t i = 0; i < refl.size(); ++i) {
       float F2 = 0;
@@ -83,6 +85,7 @@ void BM_Calc_SF_Jbt0(benchmark::State& state) {
       benchmark::DoNotOptimize(F2);
     }
   }
+  structure_factors::Keep_Nuclear_Atoms(false);
   const double n_refl = double(refl.size());
   state.counters["refl_per_s"] = benchmark::Counter(n_refl, benchmark::Counter::kIsIterationInvariantRate);
   state.counters["terms_per_s"] =

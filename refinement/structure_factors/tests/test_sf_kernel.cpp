@@ -259,6 +259,86 @@ TEST(SFKernel, BaseAndAVX2LoopsGiveTheSameBits) {
   structure_factors::Use_AVX2_Kernel(true);
 }
 
+TEST(SFKernel, KeptAtomsGiveTheSameBitsAndSeeChangesAfterAClearOrANewCycle) {
+  // Every fixture, derivatives off and on: with the atoms kept between
+  // calls F2, ASFA, BSFA and DERIV equal those of fresh calls bit for bit.
+  allocate_arrays(250);
+  auto& ra = dimensions::Refinement_Arrays;
+  auto one = [&](std::size_t i, int L, const Ref_Structure& s, float& F2, float& A, float& B,
+                 std::vector<float>& d) {
+    const auto& r = s.refl[i];
+    const float h[3] = {float(r.h[0]), float(r.h[1]), float(r.h[2])};
+    for (int j = 1; j <= L; ++j) ra.DERIV(j) = 0;
+    const auto& ph = tables::Phase_Tables(1);
+    const auto& sy = tables::Phase_Symmetry_Tables(1);
+    structure_factors::Calc_SF_Jbt0(1, int(i) + 1, 1, sy.Nsym, ph.Nat, 0, sy.Cen, h, float(r.s2), F2);
+    A = ra.ASFA(int(i) + 1, 1);
+    B = ra.BSFA(int(i) + 1, 1);
+    d.clear();
+    for (int j = 1; j <= L; ++j) d.push_back(ra.DERIV(j));
+  };
+  for (const auto& s : structures()) {
+    for (const bool deriv : {false, true}) {
+      load_phase(s);
+      std::vector<Param> ps;
+      int L = 0;
+      for (int k = 1; k <= int(s.atoms.size()); ++k)
+        for (int slot = 1; slot <= 5; ++slot) ps.push_back({k, slot, 1.0f, ++L});
+      refine(ps);
+      if (!deriv) tables::Job_Controls.Number_Of_Refined_Parameters = 0;
+      for (std::size_t i = 0; i < s.refl.size(); ++i) {
+        float F2[2], A[2], B[2];
+        std::vector<float> d[2];
+        for (int v = 0; v < 2; ++v) {
+          structure_factors::Keep_Nuclear_Atoms(v == 1);
+          one(i, L, s, F2[v], A[v], B[v], d[v]);
+          one(i, L, s, F2[v], A[v], B[v], d[v]);  // the second call of a kept phase
+        }
+        structure_factors::Keep_Nuclear_Atoms(false);
+        ASSERT_EQ(F2[0], F2[1]) << s.name << " " << i;
+        ASSERT_EQ(A[0], A[1]) << s.name << " " << i;
+        ASSERT_EQ(B[0], B[1]) << s.name << " " << i;
+        ASSERT_EQ(d[0], d[1]) << s.name << " " << i;
+      }
+    }
+  }
+  // A moved atom: unseen while the atoms are kept (the promise of the
+  // cycle driver), seen after Clear_Nuclear_Prepared, in the next cycle,
+  // and at once when nothing is kept.
+  const auto& s = structures().front();
+  load_phase(s);
+  float F2, A, B;
+  std::vector<float> d;
+  auto f2_now = [&] {
+    one(1, 0, s, F2, A, B, d);
+    return F2;
+  };
+  auto moved = [&](float x) { tables::Atom_Tables(1).Value[1] = x; };
+  const float x0 = tables::Atom_Tables(1).Value[1];
+  const float fresh0 = f2_now();
+  moved(x0 + 0.05f);
+  const float fresh1 = f2_now();
+  ASSERT_NE(fresh0, fresh1);
+  moved(x0);
+  tables::Job_Controls.Current_Cycle = 1;
+  structure_factors::Keep_Nuclear_Atoms(true);
+  EXPECT_EQ(f2_now(), fresh0);
+  moved(x0 + 0.05f);
+  EXPECT_EQ(f2_now(), fresh0);  // kept
+  structure_factors::Clear_Nuclear_Prepared();
+  EXPECT_EQ(f2_now(), fresh1);
+  moved(x0);
+  tables::Job_Controls.Current_Cycle = 2;
+  EXPECT_EQ(f2_now(), fresh0);
+  moved(x0 + 0.05f);
+  structure_factors::Keep_Nuclear_Atoms(false);
+  EXPECT_EQ(f2_now(), fresh1);
+  structure_factors::Keep_Nuclear_Atoms(true);  // turning it on clears
+  EXPECT_EQ(f2_now(), fresh1);
+  structure_factors::Keep_Nuclear_Atoms(false);
+  tables::Job_Controls.Current_Cycle = 0;
+}
+
 TEST(SFKernel, SharedParameterCarriesEachMultiplier) {
   // One parameter moves x of atom 1 by 1 and y of atom 2 by 2: DERIV holds
   // the sum of m dF2/dslot (the sign alone would give a wrong Jacobian).
