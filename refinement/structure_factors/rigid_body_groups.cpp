@@ -243,9 +243,12 @@ bool read_group_label(const tables::Atom_Entry& atom, runtime::Fixed_Text<2>& el
   return false;
 }
 
-// The next group, started at atom J with its element and phase; nullptr
-// (after the stop) when the table is full.
-Rigid_Body_Group* open_group(int& g_no, int J, const runtime::Fixed_Text<2>& elem, int phase) {
+// The next group, started at atom J with its element and phase, its option
+// and code from the atom's P6 (whole part and two decimals; 0 counts as 1,
+// and the searches take |P6|); nullptr (after the stop) when the table is
+// full.
+Rigid_Body_Group* open_group(int& g_no, int J, const runtime::Fixed_Text<2>& elem, int phase,
+                             std::array<float, tables::N_Atom_Slots + 1>& P) {
   if (++g_no > Max_Rigid_Groups) {
     stop("  Number of groups greater than maximum: " + runtime::Format_Text("(I3)", {Max_Rigid_Groups}));
     return nullptr;
@@ -255,6 +258,15 @@ Rigid_Body_Group* open_group(int& g_no, int J, const runtime::Fixed_Text<2>& ele
   g.Element = elem;
   g.Phase = phase;
   g.First_Atom = J;
+  if (std::abs(tables::Job_Controls.Cry) >= 2) P[6] = std::fabs(P[6]);
+  int option = nint(P[6]);
+  const int code = std::abs(nint((P[6] - float(option)) * 100.0f));
+  if (option == 0) {
+    option = 1;
+    P[6] = 1.0f;
+  }
+  g.Option = option;
+  g.Code = code;
   return &g;
 }
 
@@ -273,7 +285,6 @@ bool member_of_open_group(int g_no, int before, const runtime::Fixed_Text<2>& el
 
 void Expand_Rigid_Body_Groups(int pattern, int phase, int nat, int off) {
   auto& RB = Rigid_Body_Tables;
-  auto& jc = tables::Job_Controls;
   if (!RB.Banner_Written) {
     RB.Banner_Written = true;
     Write_Rigid_Body_Banner();
@@ -311,18 +322,10 @@ void Expand_Rigid_Body_Groups(int pattern, int phase, int nat, int off) {
       continue;
     }
     if (num == 1) {
-      Rigid_Body_Group* started = open_group(g_no, J, elem, phase);
+      Rigid_Body_Group* started = open_group(g_no, J, elem, phase, P);
       if (started == nullptr) return;
       auto& g = *started;
-      if (std::abs(jc.Cry) >= 2) P[6] = std::fabs(P[6]);
-      int option = nint(P[6]);
-      const int code = std::abs(nint((P[6] - float(option)) * 100.0f));
-      if (option == 0) {
-        option = 1;
-        P[6] = 1.0f;
-      }
-      g.Option = option;
-      g.Code = code;
+      const int option = g.Option, code = g.Code;
       switch (std::abs(option)) {
         case 1:
           break;
@@ -492,7 +495,6 @@ void Expand_Rigid_Body_Groups(int pattern, int phase, int nat, int off) {
 
 void Expand_Atom_Groups(int phase, int nat, int off) {
   auto& RB = Rigid_Body_Tables;
-  auto& jc = tables::Job_Controls;
   if (!begin_expansion(phase, nat)) return;
   int before = 0, mol_before = 0;
   groups_before(phase, before, mol_before);
@@ -513,18 +515,10 @@ void Expand_Atom_Groups(int phase, int nat, int off) {
     RB.Mass_Share[static_cast<std::size_t>(J)] = 0;
     if (num == 0) continue;
     if (num == 1) {
-      Rigid_Body_Group* started = open_group(g_no, J, elem, phase);
+      Rigid_Body_Group* started = open_group(g_no, J, elem, phase, P);
       if (started == nullptr) return;
       auto& g = *started;
-      if (std::abs(jc.Cry) >= 2) P[6] = std::fabs(P[6]);
-      int type = nint(P[6]);
-      const int second = std::abs(nint((P[6] - float(type)) * 100.0f));
-      if (type == 0) {
-        type = 1;
-        P[6] = 1.0f;
-      }
-      g.Option = type;
-      g.Code = second;
+      const int type = g.Option, second = g.Code;
       g.Centre = {P[12], P[13], P[14]};
       switch (std::abs(type)) {
         case 4:
