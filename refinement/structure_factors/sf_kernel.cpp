@@ -93,6 +93,8 @@ struct Atom_Work {
 // The atoms of one phase in one pattern sorted into the ordinary ones (rows
 // of the block sums) and the others, as sort_atoms makes them, with what
 // they were made for.
+constexpr std::size_t Species_Plane = Max_Species + 10;  // room for a last lane of eight
+
 struct Atom_Rows {
   std::vector<int> fast_at;                 // per atom: its row, or -1
   std::vector<std::uint32_t> X, Y, Z;       // per row: the position in fixed-point turns
@@ -100,21 +102,68 @@ struct Atom_Rows {
   std::vector<int> row_j;                   // per row its species, 0 when it has none
   std::vector<float> row_occ;               // per row its occupancy
   std::vector<float> biso;                  // per atom its Biso, padded to eight with 0
+  // The exponents of the Gaussians of one reflection, over s2: b_k of
+  // species j at k count + j - 1 (k = 0..3), then the atoms' Biso, padded
+  // to eight with 0.
+  std::vector<float> gauss_b;
+  std::size_t atom_b = 0;                   // where the atoms' Biso start (4 count)
+  int n_gauss = 0;                          // the Gaussians, padded to eight
+  // Per operator: its rotation by columns (h'_i = h . column i) and its
+  // translation in fixed-point turns.
+  std::vector<std::int32_t> R;
+  std::vector<std::uint32_t> T;
+  // Planes of Species_Plane values, species j at j - 1 in each: a1 a2 a3
+  // a4 c Dfp Z.
+  std::vector<float> species;
+  bool tabulated = false;                   // some species is read from its table
+  bool lean = false;                        // rows only, no derivatives, no table
+  // Room for one reflection of the lean path: the operator images, the
+  // Gaussians (as gauss_b), the species' factors (from 1; gs, Dfpp, kept)
+  // and the rows' sums.
+  std::vector<std::int32_t> ih;             // h'_1, h'_2, h'_3 by operator, nsym apart
+  std::vector<std::uint32_t> tfix;
+  std::vector<float> e, fs, gs, Ac, Bs;
   int rows = 0, n_others = 0;
-  // Made for pattern n, phase ph, atoms off+1..off+nat, count species,
-  // derivatives wanted or not, the object hook, in this cycle and
-  // generation of the kept rows.
-  int n = -1, ph = -1, off = -1, nat = -1, count = -1, cycle = 0;
+  // Made for pattern n, phase ph, atoms off+1..off+nat, count species, the
+  // first nsym operators, derivatives wanted or not, the object hook, in
+  // this cycle and generation of the kept rows.
+  int n = -1, ph = -1, off = -1, nat = -1, count = -1, nsym = -1, cycle = 0;
   bool want = false;
   unsigned generation = 0;
   const void* objects = nullptr;
-  void size(int nat) {
+  void size(int nat, int nsym, int count) {
     const auto na = static_cast<std::size_t>((std::max(nat, 1) + 7) / 8 * 8);
-    if (X.size() >= na) return;
-    for (auto* v : {&X, &Y, &Z}) v->assign(na, 0u);
-    for (auto* v : {&fast_at, &row_atom, &others, &row_j}) v->resize(na);
-    row_occ.resize(na);
-    biso.resize(na);
+    const auto ns = static_cast<std::size_t>(std::max(nsym, 1));
+    if (X.size() < na) {
+      for (auto* v : {&X, &Y, &Z}) v->assign(na, 0u);
+      for (auto* v : {&fast_at, &row_atom, &others, &row_j}) v->resize(na);
+      row_occ.resize(na);
+      biso.resize(na);
+    }
+    // Eight more than the Gaussians: the species' lanes past the last read
+    // them unused.
+    const auto ng = static_cast<std::size_t>((4 * std::max(count, 0) + std::max(nat, 1) + 7) / 8 * 8 + 8);
+    if (gauss_b.size() < ng) {
+      gauss_b.resize(ng);
+      e.resize(ng);
+    }
+    if (species.size() < 7 * Species_Plane) {
+      species.resize(7 * Species_Plane);
+      fs.resize(Species_Plane + 1);
+      gs.resize(Species_Plane + 1);
+    }
+    if (Ac.size() < na) {
+      Ac.assign(na, 0.0f);
+      Bs.assign(na, 0.0f);
+    }
+    if (tfix.size() < ns) {
+      ih.resize(3 * ns);
+      tfix.resize(ns);
+    }
+    if (T.size() < 3 * ns) {
+      R.resize(9 * ns);
+      T.resize(3 * ns);
+    }
   }
 };
 
@@ -132,13 +181,15 @@ struct Work {
   std::vector<float> fAc, fBs, fQ[6];       // per row: the sums; Q: T s h'_i, T c h'_i
   Atom_Rows scratch;                        // the rows made for this call only
   std::vector<Atom_Rows> kept;              // the rows kept between calls
+  std::size_t last_kept = 0;                // the entry found last
   const Atom_Rows* rw = &scratch;           // the rows of this call
   std::vector<std::int32_t> ih1, ih2, ih3;  // per operator: h' as integers
   std::vector<std::uint32_t> tfix;          // per operator: h.t in fixed-point turns
-  // b1..b4 of the species, then Biso of the atoms from atom_e8 on; after
-  // exp_neg e^(-b s2) and e^(-Biso s2).
+  // The Gaussians in the layout of the rows' gauss_b after exp_neg:
+  // e^(-b s2) of the species, then e^(-Biso s2) of the atoms from atom_e8 on.
   std::vector<float> e8;
   std::size_t atom_e8 = 0;
+  int sized_nsym = -1, sized_nat = -1;
   void size_fast(int nsym, int nat) {
     const auto na = static_cast<std::size_t>((std::max(nat, 1) + 7) / 8 * 8);
     const auto ns = static_cast<std::size_t>(std::max(nsym, 1));
@@ -156,6 +207,11 @@ struct Work {
     }
   }
   void size(int nsym, int nat) {
+    if (nsym <= sized_nsym && nat <= sized_nat) return;
+    sized_nsym = std::max(nsym, sized_nsym);
+    sized_nat = std::max(nat, sized_nat);
+    nsym = sized_nsym;
+    nat = sized_nat;
     const auto ns = static_cast<std::size_t>(std::max(nsym, 1));
     if (hp1.size() < ns) {
       for (auto* v : {&hp1, &hp2, &hp3, &ht, &c, &s, &t}) v->resize(ns);
@@ -261,26 +317,28 @@ bool cpu_has_avx2() {
 }
 thread_local bool has_avx2 = cpu_has_avx2();
 
-// e^(-v s2) over n values in place, eight at a time (n padded to eight).
-// The values were just stored one by one: they are loaded one by one too, so
-// that each load takes its value straight from its store.
-[[gnu::always_inline]] inline void exp_neg_body(float* v, int n, float s2) {
+[[gnu::always_inline]] inline void exp_neg_body(const float* b, float* e, int n, float s2) {
   for (int i = 0; i < n; i += 8) {
-    detail::v8f x = {v[i], v[i + 1], v[i + 2], v[i + 3], v[i + 4], v[i + 5], v[i + 6], v[i + 7]};
+    detail::v8f x;
+    std::memcpy(&x, b + i, sizeof x);
     x *= -s2;
     detail::exp8(x);
-    std::memcpy(v + i, &x, sizeof x);
+    std::memcpy(e + i, &x, sizeof x);
   }
 }
-[[gnu::target("avx2")]] void exp_neg_avx2(float* v, int n, float s2) { exp_neg_body(v, n, s2); }
-void exp_neg_base(float* v, int n, float s2) { exp_neg_body(v, n, s2); }
-void exp_neg(float* v, int n, float s2) { has_avx2 ? exp_neg_avx2(v, n, s2) : exp_neg_base(v, n, s2); }
+[[gnu::target("avx2")]] void exp_neg_avx2(const float* b, float* e, int n, float s2) { exp_neg_body(b, e, n, s2); }
+void exp_neg_base(const float* b, float* e, int n, float s2) { exp_neg_body(b, e, n, s2); }
+// e = e^(-b s2) over n values, n a multiple of eight.
+void exp_neg(const float* b, float* e, int n, float s2) {
+  has_avx2 ? exp_neg_avx2(b, e, n, s2) : exp_neg_base(b, e, n, s2);
+}
 
 // The sums S1 = sum fOT Ac, S3 = sum gOT Bs, T1 = sum gOT Ac, T3 = sum fOT Bs
 // over the rows, with fOT, gOT = f, g times Occ e^(-Biso s2), in eight
 // partial sums (lane r modulo 8) added at the end.
 struct Row_Args {
   int rows;
+  bool in_order;  // row r is atom r
   const int *j, *atom;
   const float *occ, *tiso, *fs, *gs, *Ac, *Bs;
 };
@@ -288,16 +346,30 @@ struct Row_Args {
   using detail::v8f;
   v8f s1{}, s3{}, t1{}, t3{};
   for (int r0 = 0; r0 < a.rows; r0 += 8) {
-    float f[8], g[8], ot[8];
+    // Rows past the last (to the next eight) have species 0 and atom 0.
+    // A lane past the rows adds 0.
+    float f[8], g[8];
     for (int i = 0; i < 8; ++i) {
-      const int r = r0 + i < a.rows ? r0 + i : r0;  // a lane past the rows adds 0
-      f[i] = a.fs[a.j[r]];
-      g[i] = a.gs[a.j[r]];
-      ot[i] = r0 + i < a.rows ? a.occ[r] * a.tiso[a.atom[r]] : 0.0f;
+      f[i] = a.fs[a.j[r0 + i]];
+      g[i] = a.gs[a.j[r0 + i]];
     }
     const v8f F = {f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7]};
     const v8f G = {g[0], g[1], g[2], g[3], g[4], g[5], g[6], g[7]};
-    const v8f OT = {ot[0], ot[1], ot[2], ot[3], ot[4], ot[5], ot[6], ot[7]};
+    v8f OT;
+    if (a.in_order) {
+      v8f occ, tiso;
+      std::memcpy(&occ, a.occ + r0, sizeof occ);
+      std::memcpy(&tiso, a.tiso + r0, sizeof tiso);
+      const detail::v8i lane = {0, 1, 2, 3, 4, 5, 6, 7};
+      OT = lane + r0 < a.rows ? occ * tiso : (v8f){};
+    } else {
+      float ot[8];
+      for (int i = 0; i < 8; ++i) {
+        const int r = r0 + i;
+        ot[i] = r < a.rows ? a.occ[r] * a.tiso[a.atom[r]] : 0.0f;
+      }
+      OT = (v8f){ot[0], ot[1], ot[2], ot[3], ot[4], ot[5], ot[6], ot[7]};
+    }
     v8f Ac, Bs;
     std::memcpy(&Ac, a.Ac + r0, sizeof Ac);
     std::memcpy(&Bs, a.Bs + r0, sizeof Bs);
@@ -307,20 +379,55 @@ struct Row_Args {
     t1 += gOT * Ac;
     t3 += fOT * Bs;
   }
-  const v8f* v[4] = {&s1, &s3, &t1, &t3};
-  for (int k = 0; k < 4; ++k) {
-    const v8f& x = *v[k];
-    out[k] = ((x[0] + x[1]) + (x[2] + x[3])) + ((x[4] + x[5]) + (x[6] + x[7]));
-  }
+  // Each sum as ((x0 + x1) + (x2 + x3)) + ((x4 + x5) + (x6 + x7)), the four
+  // side by side: pairs, then quadruples, then the whole.
+  const v8f p13 = __builtin_shufflevector(s1, s3, 0, 2, 4, 6, 8, 10, 12, 14) +
+                  __builtin_shufflevector(s1, s3, 1, 3, 5, 7, 9, 11, 13, 15);
+  const v8f p24 = __builtin_shufflevector(t1, t3, 0, 2, 4, 6, 8, 10, 12, 14) +
+                  __builtin_shufflevector(t1, t3, 1, 3, 5, 7, 9, 11, 13, 15);
+  const v8f q = __builtin_shufflevector(p13, p24, 0, 2, 4, 6, 8, 10, 12, 14) +
+                __builtin_shufflevector(p13, p24, 1, 3, 5, 7, 9, 11, 13, 15);
+  using v4f = float __attribute__((vector_size(16)));
+  const v4f w = __builtin_shufflevector(q, q, 0, 2, 4, 6) + __builtin_shufflevector(q, q, 1, 3, 5, 7);
+  std::memcpy(out, &w, sizeof w);
 }
-[[gnu::target("avx2")]] void combine_avx2(const Row_Args& a, float out[4]) { combine_body(a, out); }
-void combine_base(const Row_Args& a, float out[4]) { combine_body(a, out); }
 
 // Sorts atoms off+1..off+nat into ordinary ones (rows of the block sums)
 // and the others into `out`: the rows' fixed-point positions (those of sp
-// when given), species and occupancies, every atom's Biso.
-void sort_atoms(Atom_Rows& out, int n, int count, int nat, int off, bool want, const Shifted_Positions* sp) {
-  out.size(nat);
+// when given), species and occupancies, every atom's Biso; the exponents of
+// the Gaussians and the first nsym operators as integers.
+void sort_atoms(Atom_Rows& out, int n, int count, int nat, int off, bool want, const Shifted_Positions* sp,
+                const std::vector<symmetry::Symmetry_Operator_Type>& ops, int nsym) {
+  out.size(nat, nsym, count);
+  out.off = off, out.nat = nat, out.count = count, out.nsym = nsym, out.want = want;
+  for (int o = 0; o < nsym; ++o) {
+    const auto& op = ops[static_cast<std::size_t>(o)];
+    std::int32_t* R = &out.R[9 * static_cast<std::size_t>(o)];
+    for (int i = 1; i <= 3; ++i)
+      for (int k = 1; k <= 3; ++k) R[3 * (i - 1) + (k - 1)] = op.Rotation(k, i);
+    for (int i = 0; i < 3; ++i) out.T[3 * static_cast<std::size_t>(o) + static_cast<std::size_t>(i)] =
+        fixed_turn(double(op.Translation[i]));
+  }
+  const int nsc = tables::Pattern_Tables(n).Nsc;
+  const auto nc = static_cast<std::size_t>(std::max(count, 0));
+  out.tabulated = false;
+  out.gs[0] = 0;
+  for (int j = 1; j <= count; ++j) {
+    const auto& sj = Scattering_Tables(j, n);
+    const auto& q = sj.Coeff;
+    const auto jj = static_cast<std::size_t>(j - 1);
+    for (std::size_t k = 0; k < 4; ++k) {
+      out.gauss_b[k * nc + jj] = q[2 + 2 * k];
+      out.species[k * Species_Plane + jj] = q[1 + 2 * k];
+    }
+    out.species[4 * Species_Plane + jj] = q[9];
+    out.species[5 * Species_Plane + jj] = sj.Real1;
+    out.species[6 * Species_Plane + jj] = q[11];
+    out.gs[jj + 1] = sj.Real2;
+    if (nsc < 0 && j <= -nsc && sj.N_Points > 0) out.tabulated = true;
+  }
+  out.atom_b = 4 * nc;
+  out.n_gauss = static_cast<int>((4 * nc + static_cast<std::size_t>(std::max(nat, 0)) + 7) / 8 * 8);
   int rows = 0, others = 0;
   const bool objects = Object_Form_Factor != nullptr;
   float* biso = out.biso.data();
@@ -360,7 +467,15 @@ void sort_atoms(Atom_Rows& out, int n, int count, int nat, int off, bool want, c
     Z[r] = position_turns(xyz[2]);
   }
   for (int a = nat; a % 8 != 0; ++a) biso[a] = 0.0f;
+  for (int r = rows; r % 8 != 0; ++r) {
+    row_atom[r] = 0;
+    row_j[r] = 0;
+    row_occ[r] = 0.0f;
+  }
+  float* tail = std::copy_n(biso, nat, out.gauss_b.data() + out.atom_b);
+  std::fill(tail, out.gauss_b.data() + out.gauss_b.size(), 0.0f);
   out.rows = rows;
+  out.lean = others == 0 && rows > 0 && !want && !out.tabulated;
   out.n_others = others;
 }
 
@@ -371,49 +486,92 @@ void sort_atoms(Atom_Rows& out, int n, int count, int nat, int off, bool want, c
 std::atomic<bool> keeping_rows{false};
 std::atomic<unsigned> rows_generation{1};
 
+// Whether kept rows were made for these arguments in this cycle and
+// generation.
+inline bool rows_fit(const Atom_Rows& e, int n, int ph, int count, int nat, int off, bool want, int nsym,
+                     int cycle, unsigned generation, const void* objects) {
+  return e.n == n && e.ph == ph && e.off == off && e.nat == nat && e.count == count && e.nsym == nsym &&
+         e.want == want && e.cycle == cycle && e.generation == generation && e.objects == objects;
+}
+
 template <class Real>
-const Atom_Rows& atom_rows(Work<Real>& w, int n, int ph, int count, int nat, int off, bool want,
-                           const Shifted_Positions* sp) {
+Atom_Rows& find_atom_rows(Work<Real>& w, int n, int ph, int count, int nat, int off, bool want,
+                          const Shifted_Positions* sp, int nsym) {
+  const auto& ops = tables::Phase_Tables(ph).Space_Group.Ops;
   if (sp != nullptr || !keeping_rows.load(std::memory_order_acquire)) {
-    sort_atoms(w.scratch, n, count, nat, off, want, sp);
+    sort_atoms(w.scratch, n, count, nat, off, want, sp, ops, nsym);
     return w.scratch;
   }
   const int cycle = tables::Job_Controls.Current_Cycle;
   const unsigned generation = rows_generation.load(std::memory_order_acquire);
   const void* objects = reinterpret_cast<const void*>(Object_Form_Factor);
   Atom_Rows* e = nullptr;
-  for (auto& k : w.kept)
-    if (k.n == n && k.ph == ph) {
-      e = &k;
-      break;
-    }
+  if (w.last_kept < w.kept.size() && w.kept[w.last_kept].n == n && w.kept[w.last_kept].ph == ph) {
+    e = &w.kept[w.last_kept];
+  } else {
+    for (std::size_t i = 0; i < w.kept.size(); ++i)
+      if (w.kept[i].n == n && w.kept[i].ph == ph) {
+        e = &w.kept[i];
+        w.last_kept = i;
+        break;
+      }
+  }
   if (e == nullptr) {
     w.kept.emplace_back();
+    w.last_kept = w.kept.size() - 1;
     e = &w.kept.back();
     e->n = n;
     e->ph = ph;
-  } else if (e->off == off && e->nat == nat && e->count == count && e->want == want && e->cycle == cycle &&
-             e->generation == generation && e->objects == objects) {
+  } else if (rows_fit(*e, n, ph, count, nat, off, want, nsym, cycle, generation, objects)) {
     return *e;
   }
-  sort_atoms(*e, n, count, nat, off, want, nullptr);
-  e->off = off, e->nat = nat, e->count = count, e->want = want;
+  sort_atoms(*e, n, count, nat, off, want, nullptr, ops, nsym);
   e->cycle = cycle, e->generation = generation, e->objects = objects;
   return *e;
 }
 
+// The rows of this call: those found last when they fit, else as
+// find_atom_rows makes or finds them.
+template <class Real>
+[[gnu::always_inline]] inline Atom_Rows& atom_rows(Work<Real>& w, int n, int ph, int count, int nat, int off,
+                                                   bool want, const Shifted_Positions* sp, int nsym) {
+  if (sp == nullptr && w.last_kept < w.kept.size() && keeping_rows.load(std::memory_order_acquire)) {
+    Atom_Rows& e = w.kept[w.last_kept];
+    if (rows_fit(e, n, ph, count, nat, off, want, nsym, tables::Job_Controls.Current_Cycle,
+                 rows_generation.load(std::memory_order_acquire), reinterpret_cast<const void*>(Object_Form_Factor)))
+      return e;
+  }
+  return find_atom_rows(w, n, ph, count, nat, off, want, sp, nsym);
+}
+
 // The block sums of the rows for the reflection whose operator images are in
 // w (h' integral).
-template <class Real>
-void sum_ordinary_atoms(Work<Real>& w, int nsym, int rows, bool acentric, bool want) {
-  w.size_fast(nsym, rows);
-  for (int o = 0; o < nsym; ++o) {
-    const auto oo = static_cast<std::size_t>(o);
-    w.ih1[oo] = static_cast<std::int32_t>(w.hp1[oo]);
-    w.ih2[oo] = static_cast<std::int32_t>(w.hp2[oo]);
-    w.ih3[oo] = static_cast<std::int32_t>(w.hp3[oo]);
-    w.tfix[oo] = fixed_turn(double(w.ht[oo]));
+// The operator images of integral indices h (|h| < 2^20): h' = h R and
+// h.t modulo one turn in fixed point, from the rows' integer operators.
+[[gnu::always_inline]] inline void integer_images(const Atom_Rows& rw, int nsym, const std::int32_t h[3],
+                                                  std::int32_t* ih1, std::int32_t* ih2, std::int32_t* ih3,
+                                                  std::uint32_t* tfix) {
+  const std::int32_t h0 = h[0], h1 = h[1], h2 = h[2];
+  const auto u0 = static_cast<std::uint32_t>(h0), u1 = static_cast<std::uint32_t>(h1),
+             u2 = static_cast<std::uint32_t>(h2);
+  const std::int32_t* __restrict R = rw.R.data();
+  const std::uint32_t* __restrict T = rw.T.data();
+  for (int o = 0; o < nsym; ++o, R += 9, T += 3) {
+    const std::int32_t a = h0 * R[0] + h1 * R[1] + h2 * R[2];
+    const std::int32_t b = h0 * R[3] + h1 * R[4] + h2 * R[5];
+    const std::int32_t c = h0 * R[6] + h1 * R[7] + h2 * R[8];
+    const std::uint32_t t = u0 * T[0] + u1 * T[1] + u2 * T[2];
+    ih1[o] = a;
+    ih2[o] = b;
+    ih3[o] = c;
+    tfix[o] = t;
   }
+}
+
+template <class Real>
+void sum_ordinary_atoms(Work<Real>& w, int nsym, int rows, bool acentric, bool want, const std::int32_t h[3]) {
+  w.size_fast(nsym, rows);
+  integer_images(*w.rw, nsym, h, w.ih1.data(), w.ih2.data(), w.ih3.data(), w.tfix.data());
   Block_Args a{nsym,         (rows + 7) / 8,  w.ih1.data(),  w.ih2.data(),  w.ih3.data(),
                w.tfix.data(), w.hp1.data(),    w.hp2.data(),  w.hp3.data(),  w.rw->X.data(),
                w.rw->Y.data(),    w.rw->Z.data(),      w.fAc.data(),  w.fBs.data(),  {}};
@@ -421,71 +579,199 @@ void sum_ordinary_atoms(Work<Real>& w, int nsym, int rows, bool acentric, bool w
   has_avx2 ? block_sums_avx2(a, acentric, want) : block_sums_base(a, acentric, want);
 }
 
-void combine_rows(const Work<float>& w, int rows, float out[4]) {
-  if (rows <= 8) {
-    // One block: in order, without the lanes.
-    float s1 = 0, s3 = 0, t1 = 0, t3 = 0;
-    const float* tiso = w.e8.data() + w.atom_e8;
-    for (int r = 0; r < rows; ++r) {
-      const auto rr = static_cast<std::size_t>(r);
-      const auto j = static_cast<std::size_t>(w.rw->row_j[rr]);
-      const float OT = w.rw->row_occ[rr] * tiso[w.rw->row_atom[rr]];
-      const float fOT = w.fs[j] * OT, gOT = w.gs[j] * OT;
-      s1 += fOT * w.fAc[rr];
-      s3 += gOT * w.fBs[rr];
-      t1 += gOT * w.fAc[rr];
-      t3 += fOT * w.fBs[rr];
+// S1, S3, T1, T3 of the rows, in eight partial sums.
+[[gnu::always_inline]] inline void combine_rows_body(const Atom_Rows& rw, const float* tiso, const float* fs,
+                                                     const float* gs, const float* Ac, const float* Bs,
+                                                     float out[4]) {
+  const int rows = rw.rows;
+  const Row_Args a{rows, rw.n_others == 0, rw.row_j.data(), rw.row_atom.data(), rw.row_occ.data(), tiso, fs, gs, Ac, Bs};
+  combine_body(a, out);
+}
+[[gnu::target("avx2")]] void combine_avx2(const Atom_Rows& rw, const float* tiso, const float* fs, const float* gs,
+                                          const float* Ac, const float* Bs, float out[4]) {
+  combine_rows_body(rw, tiso, fs, gs, Ac, Bs, out);
+}
+void combine_base(const Atom_Rows& rw, const float* tiso, const float* fs, const float* gs, const float* Ac,
+                  const float* Bs, float out[4]) {
+  combine_rows_body(rw, tiso, fs, gs, Ac, Bs, out);
+}
+
+void combine_rows(const Work<float>& w, float out[4]) {
+  const float* tiso = w.e8.data() + w.atom_e8;
+  has_avx2 ? combine_avx2(*w.rw, tiso, w.fs.data(), w.gs.data(), w.fAc.data(), w.fBs.data(), out)
+           : combine_base(*w.rw, tiso, w.fs.data(), w.gs.data(), w.fAc.data(), w.fBs.data(), out);
+}
+
+// A reflection whose atoms are all rows, without derivatives: from the
+// prepared rows alone (and their room) the operator images, the Gaussians,
+// the species' factors, the block sums and S1, S3, T1, T3, with the same
+// values as the general path.
+[[gnu::always_inline]] inline void lean_body(Atom_Rows& rw, const std::int32_t h[3], float s2, bool acentric,
+                                             bool electrons, float out[4]) {
+  const int nsym = rw.nsym;
+  std::int32_t* ih = rw.ih.data();
+  integer_images(rw, nsym, h, ih, ih + nsym, ih + 2 * nsym, rw.tfix.data());
+  float* e = rw.e.data();
+  exp_neg_body(rw.gauss_b.data(), e, rw.n_gauss, s2);
+  // The species' factors eight at a time, lane by lane in the order of the
+  // general path.
+  float* fs = rw.fs.data();
+  const float* gs = rw.gs.data();
+  fs[0] = 1;
+  const int nc = rw.count;
+  const float* q = rw.species.data();
+  for (int j = 0; j < nc; j += 8) {
+    detail::v8f x[4], a[4], c, d, z;
+    for (int k = 0; k < 4; ++k) {
+      std::memcpy(&x[k], e + k * nc + j, sizeof(detail::v8f));
+      std::memcpy(&a[k], q + k * Species_Plane + static_cast<std::size_t>(j), sizeof(detail::v8f));
     }
-    out[0] = s1, out[1] = s3, out[2] = t1, out[3] = t3;
-    return;
+    std::memcpy(&c, q + 4 * Species_Plane + static_cast<std::size_t>(j), sizeof c);
+    std::memcpy(&d, q + 5 * Species_Plane + static_cast<std::size_t>(j), sizeof d);
+    detail::v8f fx = a[0] * x[0] + a[1] * x[1] + a[2] * x[2] + a[3] * x[3] + c + d;
+    if (electrons) {
+      std::memcpy(&z, q + 6 * Species_Plane + static_cast<std::size_t>(j), sizeof z);
+      fx = 0.023934f * (z - fx) / s2;
+    }
+    std::memcpy(fs + 1 + j, &fx, sizeof fx);
   }
-  const Row_Args a{rows,         w.rw->row_j.data(), w.rw->row_atom.data(), w.rw->row_occ.data(), w.e8.data() + w.atom_e8,
-                   w.fs.data(),  w.gs.data(),    w.fAc.data(),      w.fBs.data()};
-  has_avx2 ? combine_avx2(a, out) : combine_base(a, out);
+  const Block_Args b{nsym,        (rw.rows + 7) / 8, ih,          ih + nsym,   ih + 2 * nsym, rw.tfix.data(),
+                     nullptr,     nullptr,           nullptr,     rw.X.data(), rw.Y.data(),   rw.Z.data(),
+                     rw.Ac.data(), rw.Bs.data(),     {}};
+  acentric ? block_sums<true, false>(b) : block_sums<false, false>(b);
+  combine_rows_body(rw, e + rw.atom_b, fs, gs, rw.Ac.data(), rw.Bs.data(), out);
+}
+[[gnu::target("avx2")]] void lean_avx2(Atom_Rows& rw, const std::int32_t h[3], float s2, bool acentric,
+                                       bool electrons, float out[4]) {
+  lean_body(rw, h, s2, acentric, electrons, out);
+}
+void lean_base(Atom_Rows& rw, const std::int32_t h[3], float s2, bool acentric, bool electrons, float out[4]) {
+  lean_body(rw, h, s2, acentric, electrons, out);
+}
+
+
+// The sums of one reflection closed: A = S1 - S2 - S3 - S4 and B = T1 - T2 +
+// T3 + T4 (for Irf 3 and -4 with the fixed part kept in ASFA, BSFA added,
+// to S1 and T1 too; else stored there when `store`), the phase angle, F2
+// and the cell's A and B.
+template <class Real>
+[[gnu::always_inline]] inline void close_reflection(int n, int r, int ph, bool store, Real s2, Real& S1, Real S2,
+                                                    Real S3, Real S4, Real& T1, Real T2, Real T3, Real T4, Real& A,
+                                                    Real& B, Real& F2, Real& A_out, Real& B_out) {
+  const auto& pp = tables::Phase_Pattern_Tables(ph, n);
+  const auto& pat = tables::Pattern_Tables(n);
+  const auto& jc = tables::Job_Controls;
+  auto& ra = dimensions::Refinement_Arrays;
+  const auto& sym = tables::Phase_Symmetry_Tables(ph);
+  const Real M = static_cast<Real>(sym.Multiplicity_Real);
+  const Real M2 = static_cast<Real>(sym.Multiplicity_Int);
+  const bool fixed_part = pp.Irf == 3 || pp.Irf == -4;
+  const bool single_crystal = std::abs(pp.Irf) == 4 && std::abs(pp.iPow) < 2;
+  constexpr Real two_pi = sizeof(Real) == 8 ? Real(6.283185307179586) : Real(6.2831855f);
+  A = S1 - S2 - S3 - S4;
+  B = T1 - T2 + T3 + T4;
+  if (fixed_part && ra.ASFA.allocated()) {
+    const Real fa = Real(ra.ASFA(r, n)) / M, fb = Real(ra.BSFA(r, n)) / M;
+    A += fa;
+    S1 += fa;
+    B += fb;
+    T1 += fb;
+  } else if (store) {
+    ra.ASFA(r, n) = float(A * M);
+    ra.BSFA(r, n) = float(B * M);
+  }
+  if (store && (pat.Fou != 0 || jc.Rpa == -5 || jc.Rpa == -4 || jc.Rpa == -1)) {
+    const Real Q = A * A + B * B;
+    Real sn = std::fabs(Q) < Real(1e-5) ? Real(0) : B / std::sqrt(Q);
+    sn = std::clamp(sn, Real(-1), Real(1));
+    Real psi = std::fabs(Q) >= Real(1e-6) ? std::asin(sn) : Real(0);
+    if (A < 0) psi = Real(3.14159265358979) - psi;
+    if (psi < 0) psi += two_pi;
+    ra.FHASEN(r, n) = float(psi);
+  }
+  Real F2u;
+  if (s2 <= 0) {
+    F2u = 0;
+  } else if (single_crystal) {
+    F2u = A * A + B * B;
+  } else {
+    F2u = S1 * S1 + S2 * S2 + S3 * S3 + S4 * S4 + T1 * T1 + T2 * T2 + T3 * T3 + T4 * T4 +
+          2 * (S2 * S3 - T2 * T3 - S1 * S4 + T1 * T4);
+  }
+  F2 = F2u * M2;
+  A_out = A * M;
+  B_out = B * M;
+}
+
+// The work tables of this thread.
+template <class Real>
+Work<Real>& work() {
+  static thread_local Work<Real> w;
+  return w;
 }
 
 template <class Real, class Sink>
 void kernel(int n, int r, int ph, int nsym, int nat, int off, int cen, const Real h[3], Real s2, Real& F2,
             Real& A_out, Real& B_out, bool store, Sink&& add, const Shifted_Positions* sp = nullptr) {
-  static thread_local Work<Real> w;
+  Work<Real>& w = work<Real>();
   auto& phase = tables::Phase_Tables(ph);
   const auto& pp = tables::Phase_Pattern_Tables(ph, n);
   const auto& pat = tables::Pattern_Tables(n);
   const auto& jc = tables::Job_Controls;
-  auto& ra = dimensions::Refinement_Arrays;
-  // Symmetry_Multiplier and Symmetry_Multiplier_Squared of the phase.
-  const auto& sym = tables::Phase_Symmetry_Tables(ph);
-  const Real M = static_cast<Real>(sym.Multiplicity_Real);
-  const Real M2 = static_cast<Real>(sym.Multiplicity_Int);
-  const bool fixed_part = pp.Irf == 3 || pp.Irf == -4;
+  // Symmetry_Multiplier_Squared of the phase.
+  const Real M2 = static_cast<Real>(tables::Phase_Symmetry_Tables(ph).Multiplicity_Int);
   const bool acentric = cen == 1;
   nsym = std::clamp(nsym, 0, static_cast<int>(phase.Space_Group.Ops.size()));
   nat = std::clamp(nat, 0, tables::Max_Atoms - std::max(off, 0));
   const bool want = jc.Number_Of_Refined_Parameters != 0 && std::abs(jc.Cry) < 2 && !phase.Fixed_Structure &&
                     nat > 0 && s2 > 0;
-  w.size(nsym, nat);
   constexpr Real two_pi = sizeof(Real) == 8 ? Real(6.283185307179586) : Real(6.2831855f);
+  const int count = std::min(Scattering_Tables.Species_Count[static_cast<std::size_t>(n)], Max_Species);
+  const bool electrons = std::abs(pp.Jtyp) == 4;
+  const bool single_crystal = std::abs(pp.Irf) == 4 && std::abs(pp.iPow) < 2;
 
   Real S1 = 0, S2 = 0, S3 = 0, S4 = 0, T1 = 0, T2 = 0, T3 = 0, T4 = 0;
-  if (s2 > 0) {
-    // Scattering factor and anomalous part of every species, once.
-    const int count = std::min(Scattering_Tables.Species_Count[static_cast<std::size_t>(n)], Max_Species);
-    const bool electrons = std::abs(pp.Jtyp) == 4;
-    // In single precision: the atoms sorted into the ordinary ones (whose
-    // operator sums are made in blocks for integral indices) and the others,
-    // and the four Gaussians of every species and every atom's isotropic
-    // factor in one pass of exponentials.
-    bool fast = false;
-    int rows = 0, n_others = nat;
-    if constexpr (sizeof(Real) == 4) {
-      w.atom_e8 = static_cast<std::size_t>((4 * count + 7) / 8 * 8);
-      const Atom_Rows& sorted = atom_rows(w, n, ph, count, nat, off, want, sp);
+  // A = sum of the real parts, B of the imaginary ones (the fixed part
+  // added, which the sums S1 and T1 then include), F2 and the stores.
+  Real A = 0, B = 0;
+  auto close_sums = [&]() __attribute__((always_inline)) {
+    close_reflection(n, r, ph, store, s2, S1, S2, S3, S4, T1, T2, T3, T4, A, B, F2, A_out, B_out);
+  };
+
+
+  // In single precision: the atoms sorted into the ordinary ones (whose
+  // operator sums are made in blocks for integral indices) and the others.
+  // With only ordinary atoms and no derivatives the images h' are wanted
+  // only as integers: the lean path, which closes the sums at once.
+  bool fast = false;
+  int rows = 0, n_others = nat;
+  std::int32_t hi[3] = {0, 0, 0};
+  if constexpr (sizeof(Real) == 4) {
+    if (s2 > 0) {
+      Atom_Rows& sorted = atom_rows(w, n, ph, count, nat, off, want, sp, nsym);
       w.rw = &sorted;
       rows = sorted.rows;
       n_others = sorted.n_others;
-      std::memcpy(w.e8.data() + w.atom_e8, sorted.biso.data(),
-                  sizeof(float) * static_cast<std::size_t>((nat + 7) / 8 * 8));
+      w.atom_e8 = sorted.atom_b;
+      // Integral indices below 10^6 (NaN is not).
+      const bool small = (std::fabs(h[0]) < 1.0e6f) & (std::fabs(h[1]) < 1.0e6f) & (std::fabs(h[2]) < 1.0e6f);
+      for (int i = 0; i < 3; ++i) hi[i] = small ? static_cast<std::int32_t>(h[i]) : 0;
+      fast = (rows > 0) & small & (float(hi[0]) == h[0]) & (float(hi[1]) == h[1]) & (float(hi[2]) == h[2]);
+      if (fast && !want && n_others == 0 && !sorted.tabulated) {
+        float sums[4];
+        has_avx2 ? lean_avx2(sorted, hi, s2, acentric, electrons, sums)
+                 : lean_base(sorted, hi, s2, acentric, electrons, sums);
+        S1 = sums[0], S3 = sums[1], T1 = sums[2], T3 = sums[3];
+        close_sums();
+        return;
+      }
     }
+  }
+  w.size(nsym, nat);
+  if (s2 > 0) {
+    if constexpr (sizeof(Real) == 4)
+      exp_neg(w.rw->gauss_b.data(), w.e8.data(), w.rw->n_gauss, s2);
+    {
     // Per operator: h' = h R, h.t and, where an atom other than the rows
     // may read them, the six beta products (cross terms doubled).
     const bool betas = n_others > 0;
@@ -509,15 +795,7 @@ void kernel(int n, int r, int ph, int nsym, int nat, int off, int cen, const Rea
       p[5] = 2 * hp[1] * hp[2];
     }
     if constexpr (sizeof(Real) == 4) {
-      for (int j = 1; j <= count; ++j) {
-        const auto& q = Scattering_Tables(j, n).Coeff;
-        float* e = &w.e8[4 * static_cast<std::size_t>(j - 1)];
-        e[0] = q[2], e[1] = q[4], e[2] = q[6], e[3] = q[8];
-      }
-      exp_neg(w.e8.data(), static_cast<int>(w.atom_e8) + (nat + 7) / 8 * 8, s2);
-      fast = rows > 0;
-      for (int i = 0; i < 3; ++i) fast = fast && h[i] == std::nearbyint(h[i]) && std::fabs(h[i]) < 1.0e6f;
-      if (fast) sum_ordinary_atoms(w, nsym, rows, acentric, want);
+      if (fast) sum_ordinary_atoms(w, nsym, rows, acentric, want, hi);
     }
     w.fs[0] = 1;  // an atom without a species
     w.gs[0] = 0;
@@ -532,8 +810,9 @@ void kernel(int n, int r, int ph, int nsym, int nat, int off, int cen, const Rea
         const auto& q = e.Coeff;
         Real fx;
         if constexpr (sizeof(Real) == 4) {
-          const float* x = &w.e8[4 * static_cast<std::size_t>(j - 1)];
-          fx = q[1] * x[0] + q[3] * x[1] + q[5] * x[2] + q[7] * x[3] + q[9] + e.Real1;
+          const float* x = &w.e8[static_cast<std::size_t>(j - 1)];
+          const auto c = static_cast<std::size_t>(count);
+          fx = q[1] * x[0] + q[3] * x[c] + q[5] * x[2 * c] + q[7] * x[3 * c] + q[9] + e.Real1;
         } else {
           fx = Real(q[1]) * std::exp(-Real(q[2]) * s2) + Real(q[3]) * std::exp(-Real(q[4]) * s2) +
                Real(q[5]) * std::exp(-Real(q[6]) * s2) + Real(q[7]) * std::exp(-Real(q[8]) * s2) + Real(q[9]) +
@@ -551,7 +830,7 @@ void kernel(int n, int r, int ph, int nsym, int nat, int off, int cen, const Rea
       // sums count; then the other atoms.
       if constexpr (sizeof(Real) == 4) {
         float sums[4];
-        combine_rows(w, rows, sums);
+        combine_rows(w, sums);
         S1 = sums[0], S3 = sums[1], T1 = sums[2], T3 = sums[3];
       }
     }
@@ -722,41 +1001,9 @@ void kernel(int n, int r, int ph, int nsym, int nat, int off, int cen, const Rea
       T3 += aw.fOT * Bs;
       T4 += aw.fOT * Aci;
     }
+    }
   }
-  Real A = S1 - S2 - S3 - S4;
-  Real B = T1 - T2 + T3 + T4;
-  if (fixed_part && ra.ASFA.allocated()) {
-    const Real fa = Real(ra.ASFA(r, n)) / M, fb = Real(ra.BSFA(r, n)) / M;
-    A += fa;
-    S1 += fa;
-    B += fb;
-    T1 += fb;
-  } else if (store) {
-    ra.ASFA(r, n) = float(A * M);
-    ra.BSFA(r, n) = float(B * M);
-  }
-  if (store && (pat.Fou != 0 || jc.Rpa == -5 || jc.Rpa == -4 || jc.Rpa == -1)) {
-    const Real Q = A * A + B * B;
-    Real sp = std::fabs(Q) < Real(1e-5) ? Real(0) : B / std::sqrt(Q);
-    sp = std::clamp(sp, Real(-1), Real(1));
-    Real psi = std::fabs(Q) >= Real(1e-6) ? std::asin(sp) : Real(0);
-    if (A < 0) psi = Real(3.14159265358979) - psi;
-    if (psi < 0) psi += two_pi;
-    ra.FHASEN(r, n) = float(psi);
-  }
-  const bool single_crystal = std::abs(pp.Irf) == 4 && std::abs(pp.iPow) < 2;
-  Real F2u;
-  if (s2 <= 0) {
-    F2u = 0;
-  } else if (single_crystal) {
-    F2u = A * A + B * B;
-  } else {
-    F2u = S1 * S1 + S2 * S2 + S3 * S3 + S4 * S4 + T1 * T1 + T2 * T2 + T3 * T3 + T4 * T4 +
-          2 * (S2 * S3 - T2 * T3 - S1 * S4 + T1 * T4);
-  }
-  F2 = F2u * M2;
-  A_out = A * M;
-  B_out = B * M;
+  close_sums();
   if (!want) return;
 
   // dF2u = sum over the eight sums P of c_P dP, the cross terms included.
@@ -806,6 +1053,36 @@ void kernel(int n, int r, int ph, int nsym, int nat, int off, int cen, const Rea
   }
 }
 
+// Calc_SF_Jbt0 straight from the kept rows found last, when they were made
+// for this call without derivatives and it takes the lean path; false
+// (nothing done) otherwise. The same values as the kernel.
+bool lean_reflection(int n, int r, int ph, int nsym, int nat, int off, int cen, const float h[3], float s2,
+                     float& F2) {
+  Work<float>& w = work<float>();
+  if (!(s2 > 0) || w.last_kept >= w.kept.size() || !keeping_rows.load(std::memory_order_acquire)) return false;
+  Atom_Rows& e = w.kept[w.last_kept];
+  if (!e.lean || e.n != n || e.ph != ph || e.off != off) return false;
+  const auto& jc = tables::Job_Controls;
+  const auto& phase = tables::Phase_Tables(ph);
+  if (e.nsym != std::clamp(nsym, 0, static_cast<int>(phase.Space_Group.Ops.size())) ||
+      e.nat != std::clamp(nat, 0, tables::Max_Atoms - std::max(off, 0)) || e.cycle != jc.Current_Cycle ||
+      e.generation != rows_generation.load(std::memory_order_acquire) ||
+      e.objects != reinterpret_cast<const void*>(Object_Form_Factor) ||
+      e.count != std::min(Scattering_Tables.Species_Count[static_cast<std::size_t>(n)], Max_Species))
+    return false;
+  if (jc.Number_Of_Refined_Parameters != 0 && std::abs(jc.Cry) < 2 && !phase.Fixed_Structure) return false;
+  if (!((std::fabs(h[0]) < 1.0e6f) & (std::fabs(h[1]) < 1.0e6f) & (std::fabs(h[2]) < 1.0e6f))) return false;
+  const std::int32_t hi[3] = {static_cast<std::int32_t>(h[0]), static_cast<std::int32_t>(h[1]),
+                              static_cast<std::int32_t>(h[2])};
+  if (!((float(hi[0]) == h[0]) & (float(hi[1]) == h[1]) & (float(hi[2]) == h[2]))) return false;
+  const bool electrons = std::abs(tables::Phase_Pattern_Tables(ph, n).Jtyp) == 4;
+  float sums[4];
+  has_avx2 ? lean_avx2(e, hi, s2, cen == 1, electrons, sums) : lean_base(e, hi, s2, cen == 1, electrons, sums);
+  float S1 = sums[0], T1 = sums[2], A, B, A_out, B_out;
+  close_reflection(n, r, ph, true, s2, S1, 0.0f, sums[1], 0.0f, T1, 0.0f, sums[3], 0.0f, A, B, F2, A_out, B_out);
+  return true;
+}
+
 }  // namespace
 
 void Keep_Nuclear_Atoms(bool on) {
@@ -822,6 +1099,7 @@ bool Use_AVX2_Kernel(bool on) {
 
 void Calc_SF_Jbt0(int n, int r, int ph, int nsym, int nat, int off, int cen, const float h[3], float s2,
                   float& F2) {
+  if (lean_reflection(n, r, ph, nsym, nat, off, cen, h, s2, F2)) return;
   float A = 0, B = 0;
   kernel<float>(n, r, ph, nsym, nat, off, cen, h, s2, F2, A, B, true,
                 [](int L, float m, float d) { dimensions::add_slot_derivative(L, m, d); });

@@ -47,13 +47,12 @@ template <class F>
   constexpr float magic = 12582912.0f;  // 1.5 * 2^23: rounds to an integer
   const v8f nf = (xc * 1.44269504088896341f + magic) - magic;
   const v8f r = (xc - nf * 0.693359375f) - nf * -2.12194440e-4f;
-  v8f p = r * (1.0f / 5040.0f) + 1.0f / 720.0f;
-  p = p * r + 1.0f / 120.0f;
-  p = p * r + 1.0f / 24.0f;
-  p = p * r + 1.0f / 6.0f;
-  p = p * r + 0.5f;
-  p = p * r + 1.0f;
-  p = p * r + 1.0f;
+  // Estrin's scheme: four pairs, then two, then one (a short dependency chain).
+  const v8f r2 = r * r;
+  const v8f p01 = r + 1.0f, p23 = r * (1.0f / 6.0f) + 0.5f;
+  const v8f p45 = r * (1.0f / 120.0f) + 1.0f / 24.0f, p67 = r * (1.0f / 5040.0f) + 1.0f / 720.0f;
+  const v8f q03 = p23 * r2 + p01, q47 = p67 * r2 + p45;
+  const v8f p = q47 * (r2 * r2) + q03;
   const v8i n = __builtin_convertvector(nf, v8i);
   const v8f scaled = (v8f)((v8i)p + (n << 23));
   const v8f inf = (v8f){} + __builtin_inff();
