@@ -108,10 +108,13 @@ struct Atom_Rows {
   std::vector<float> gauss_b;
   std::size_t atom_b = 0;                   // where the atoms' Biso start (4 count)
   int n_gauss = 0;                          // the Gaussians, padded to eight
-  // Per operator: its rotation by columns (h'_i = h . column i) and its
-  // translation in fixed-point turns.
+  // The operators in planes of ops_stride (nsym padded to eight, the
+  // padding 0): entry k of column i of the rotations at (3 i + k) ops_stride
+  // (h'_i = h . column i), the translations in fixed-point turns at
+  // i ops_stride.
   std::vector<std::int32_t> R;
   std::vector<std::uint32_t> T;
+  int ops_stride = 8;
   // Planes of Species_Plane values, species j at j - 1 in each: a1 a2 a3
   // a4 c Dfp Z.
   std::vector<float> species;
@@ -120,7 +123,7 @@ struct Atom_Rows {
   // Room for one reflection of the lean path: the operator images, the
   // Gaussians (as gauss_b), the species' factors (from 1; gs, Dfpp, kept)
   // and the rows' sums.
-  std::vector<std::int32_t> ih;             // h'_1, h'_2, h'_3 by operator, nsym apart
+  std::vector<std::int32_t> ih;             // h'_1, h'_2, h'_3 by operator, ops_stride apart
   std::vector<std::uint32_t> tfix;
   std::vector<float> e, fs, gs, Ac, Bs;
   int rows = 0, n_others = 0;
@@ -133,7 +136,7 @@ struct Atom_Rows {
   const void* objects = nullptr;
   void size(int nat, int nsym, int count) {
     const auto na = static_cast<std::size_t>((std::max(nat, 1) + 7) / 8 * 8);
-    const auto ns = static_cast<std::size_t>(std::max(nsym, 1));
+    const auto no = static_cast<std::size_t>((std::max(nsym, 1) + 7) / 8 * 8);
     if (X.size() < na) {
       for (auto* v : {&X, &Y, &Z}) v->assign(na, 0u);
       for (auto* v : {&fast_at, &row_atom, &others, &row_j}) v->resize(na);
@@ -156,13 +159,13 @@ struct Atom_Rows {
       Ac.assign(na, 0.0f);
       Bs.assign(na, 0.0f);
     }
-    if (tfix.size() < ns) {
-      ih.resize(3 * ns);
-      tfix.resize(ns);
+    if (tfix.size() < no) {
+      ih.resize(3 * no);
+      tfix.resize(no);
     }
-    if (T.size() < 3 * ns) {
-      R.resize(9 * ns);
-      T.resize(3 * ns);
+    if (T.size() < 3 * no) {
+      R.resize(9 * no);
+      T.resize(3 * no);
     }
   }
 };
@@ -192,7 +195,7 @@ struct Work {
   int sized_nsym = -1, sized_nat = -1;
   void size_fast(int nsym, int nat) {
     const auto na = static_cast<std::size_t>((std::max(nat, 1) + 7) / 8 * 8);
-    const auto ns = static_cast<std::size_t>(std::max(nsym, 1));
+    const auto ns = static_cast<std::size_t>((std::max(nsym, 1) + 7) / 8 * 8);
     if (fAc.size() >= na && ih1.size() >= ns) return;
     grow_fast(na, ns);
   }
@@ -400,13 +403,16 @@ void sort_atoms(Atom_Rows& out, int n, int count, int nat, int off, bool want, c
                 const std::vector<symmetry::Symmetry_Operator_Type>& ops, int nsym) {
   out.size(nat, nsym, count);
   out.off = off, out.nat = nat, out.count = count, out.nsym = nsym, out.want = want;
+  const auto no = static_cast<std::size_t>((std::max(nsym, 1) + 7) / 8 * 8);
+  out.ops_stride = static_cast<int>(no);
+  std::fill(out.R.begin(), out.R.end(), 0);
+  std::fill(out.T.begin(), out.T.end(), 0u);
   for (int o = 0; o < nsym; ++o) {
     const auto& op = ops[static_cast<std::size_t>(o)];
-    std::int32_t* R = &out.R[9 * static_cast<std::size_t>(o)];
+    const auto oo = static_cast<std::size_t>(o);
     for (int i = 1; i <= 3; ++i)
-      for (int k = 1; k <= 3; ++k) R[3 * (i - 1) + (k - 1)] = op.Rotation(k, i);
-    for (int i = 0; i < 3; ++i) out.T[3 * static_cast<std::size_t>(o) + static_cast<std::size_t>(i)] =
-        fixed_turn(double(op.Translation[i]));
+      for (int k = 1; k <= 3; ++k) out.R[static_cast<std::size_t>(3 * (i - 1) + (k - 1)) * no + oo] = op.Rotation(k, i);
+    for (int i = 0; i < 3; ++i) out.T[static_cast<std::size_t>(i) * no + oo] = fixed_turn(double(op.Translation[i]));
   }
   const int nsc = tables::Pattern_Tables(n).Nsc;
   const auto nc = static_cast<std::size_t>(std::max(count, 0));
@@ -551,20 +557,24 @@ template <class Real>
 [[gnu::always_inline]] inline void integer_images(const Atom_Rows& rw, int nsym, const std::int32_t h[3],
                                                   std::int32_t* ih1, std::int32_t* ih2, std::int32_t* ih3,
                                                   std::uint32_t* tfix) {
-  const std::int32_t h0 = h[0], h1 = h[1], h2 = h[2];
-  const auto u0 = static_cast<std::uint32_t>(h0), u1 = static_cast<std::uint32_t>(h1),
-             u2 = static_cast<std::uint32_t>(h2);
-  const std::int32_t* __restrict R = rw.R.data();
-  const std::uint32_t* __restrict T = rw.T.data();
-  for (int o = 0; o < nsym; ++o, R += 9, T += 3) {
-    const std::int32_t a = h0 * R[0] + h1 * R[1] + h2 * R[2];
-    const std::int32_t b = h0 * R[3] + h1 * R[4] + h2 * R[5];
-    const std::int32_t c = h0 * R[6] + h1 * R[7] + h2 * R[8];
-    const std::uint32_t t = u0 * T[0] + u1 * T[1] + u2 * T[2];
-    ih1[o] = a;
-    ih2[o] = b;
-    ih3[o] = c;
-    tfix[o] = t;
+  using detail::v8u;
+  // In unsigned lanes: the products wrap instead of overflowing.
+  const v8u u0 = (v8u){} + static_cast<std::uint32_t>(h[0]), u1 = (v8u){} + static_cast<std::uint32_t>(h[1]),
+            u2 = (v8u){} + static_cast<std::uint32_t>(h[2]);
+  const auto no = static_cast<std::size_t>(rw.ops_stride);
+  const std::int32_t* R = rw.R.data();
+  const std::uint32_t* T = rw.T.data();
+  for (int o = 0; o < nsym; o += 8) {
+    const auto oo = static_cast<std::size_t>(o);
+    v8u r[9], t[3], out[4];
+    for (std::size_t k = 0; k < 9; ++k) std::memcpy(&r[k], R + k * no + oo, sizeof(v8u));
+    for (std::size_t k = 0; k < 3; ++k) std::memcpy(&t[k], T + k * no + oo, sizeof(v8u));
+    for (std::size_t i = 0; i < 3; ++i) out[i] = u0 * r[3 * i] + u1 * r[3 * i + 1] + u2 * r[3 * i + 2];
+    out[3] = u0 * t[0] + u1 * t[1] + u2 * t[2];
+    std::memcpy(ih1 + o, &out[0], sizeof(v8u));
+    std::memcpy(ih2 + o, &out[1], sizeof(v8u));
+    std::memcpy(ih3 + o, &out[2], sizeof(v8u));
+    std::memcpy(tfix + o, &out[3], sizeof(v8u));
   }
 }
 
@@ -610,7 +620,8 @@ void combine_rows(const Work<float>& w, float out[4]) {
                                              bool electrons, float out[4]) {
   const int nsym = rw.nsym;
   std::int32_t* ih = rw.ih.data();
-  integer_images(rw, nsym, h, ih, ih + nsym, ih + 2 * nsym, rw.tfix.data());
+  const int no = rw.ops_stride;
+  integer_images(rw, nsym, h, ih, ih + no, ih + 2 * no, rw.tfix.data());
   float* e = rw.e.data();
   exp_neg_body(rw.gauss_b.data(), e, rw.n_gauss, s2);
   // The species' factors eight at a time, lane by lane in the order of the
@@ -620,22 +631,30 @@ void combine_rows(const Work<float>& w, float out[4]) {
   fs[0] = 1;
   const int nc = rw.count;
   const float* q = rw.species.data();
-  for (int j = 0; j < nc; j += 8) {
-    detail::v8f x[4], a[4], c, d, z;
-    for (int k = 0; k < 4; ++k) {
-      std::memcpy(&x[k], e + k * nc + j, sizeof(detail::v8f));
-      std::memcpy(&a[k], q + k * Species_Plane + static_cast<std::size_t>(j), sizeof(detail::v8f));
-    }
-    std::memcpy(&c, q + 4 * Species_Plane + static_cast<std::size_t>(j), sizeof c);
-    std::memcpy(&d, q + 5 * Species_Plane + static_cast<std::size_t>(j), sizeof d);
-    detail::v8f fx = a[0] * x[0] + a[1] * x[1] + a[2] * x[2] + a[3] * x[3] + c + d;
+  constexpr std::size_t P = Species_Plane;
+  for (int j = 0; j < nc; j += 8, q += 8) {
+    using detail::v8f;
+    const float* x = e + j;
+    v8f x0, x1, x2, x3, a0, a1, a2, a3, c, d;
+    std::memcpy(&x0, x, sizeof x0);
+    std::memcpy(&x1, x + nc, sizeof x1);
+    std::memcpy(&x2, x + 2 * nc, sizeof x2);
+    std::memcpy(&x3, x + 3 * nc, sizeof x3);
+    std::memcpy(&a0, q, sizeof a0);
+    std::memcpy(&a1, q + P, sizeof a1);
+    std::memcpy(&a2, q + 2 * P, sizeof a2);
+    std::memcpy(&a3, q + 3 * P, sizeof a3);
+    std::memcpy(&c, q + 4 * P, sizeof c);
+    std::memcpy(&d, q + 5 * P, sizeof d);
+    v8f fx = a0 * x0 + a1 * x1 + a2 * x2 + a3 * x3 + c + d;
     if (electrons) {
-      std::memcpy(&z, q + 6 * Species_Plane + static_cast<std::size_t>(j), sizeof z);
+      v8f z;
+      std::memcpy(&z, q + 6 * P, sizeof z);
       fx = 0.023934f * (z - fx) / s2;
     }
     std::memcpy(fs + 1 + j, &fx, sizeof fx);
   }
-  const Block_Args b{nsym,        (rw.rows + 7) / 8, ih,          ih + nsym,   ih + 2 * nsym, rw.tfix.data(),
+  const Block_Args b{nsym,        (rw.rows + 7) / 8, ih,          ih + no,     ih + 2 * no,   rw.tfix.data(),
                      nullptr,     nullptr,           nullptr,     rw.X.data(), rw.Y.data(),   rw.Z.data(),
                      rw.Ac.data(), rw.Bs.data(),     {}};
   acentric ? block_sums<true, false>(b) : block_sums<false, false>(b);
