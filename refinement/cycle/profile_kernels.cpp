@@ -55,8 +55,10 @@ Reflection_Indices Effective_Indices(int i, int n, int p, const reflections::Ref
 int Special_Block(int i, int n, int p) {
   auto& R = dimensions::Refinement_Arrays;
   if (!R.SPEC_REF.allocated() || (R.SPEC_REF(i, n) & 1) == 0 || !R.ICOD.allocated() || R.ICOD(i, n) <= 0) return 0;
-  const int block = tables::Phase_Tables(p).Special_Reflection_Base + 5 * (R.ICOD(i, n) - 1);
-  return block + 5 < tables::Chiral_Fraction_Slot ? block : 0;
+  // ICOD holds the number of the first of the five parameters.
+  const int block = R.ICOD(i, n) - 1;
+  return block >= tables::Phase_Tables(p).Special_Reflection_Base && block + 5 < tables::Chiral_Fraction_Slot ? block
+                                                                                                             : 0;
 }
 
 bool Profile_Kernel_Known(int jbt) {
@@ -70,12 +72,13 @@ void Stop_Reflection(std::string_view what, int p, int n, const float h[3]) {
       1);
 }
 
-float Profile_Structure_Factor(int i, int n, int p, const Reflection_Indices& ix) {
+float Profile_Structure_Factor(int i, int n, int p, const Reflection_Indices& ix, float& magnetic) {
   const int jbt = tables::Phase_Tables(p).Jbt;
   float F2 = 0.0f;
+  magnetic = 0.0f;
   if (const Structure_Kernel k = Registered_Structure_Kernel(jbt)) {
     const float Q2 = reflections::Form_Value(ix.metric, ix.h[0], ix.h[1], ix.h[2]);
-    k(n, i, p, ix.h, Q2 / 4.0f, F2);
+    k(n, i, p, ix.h, Q2 / 4.0f, F2, magnetic);
   } else if (jbt == 0) {
     const auto& sym = tables::Phase_Symmetry_Tables(p);
     const float Q2 = reflections::Form_Value(ix.metric, ix.h[0], ix.h[1], ix.h[2]);

@@ -12,6 +12,7 @@
 #include "refinement/cycle/class_tables.h"
 #include "refinement/cycle/peak_shapes.h"
 #include "refinement/cycle/point_end.h"
+#include "refinement/cycle/profile_kernels.h"
 #include "refinement/cycle/reflections_general.h"
 #include "refinement/dimensions/run_arrays.h"
 #include "refinement/reflections/reflection_code.h"
@@ -418,9 +419,8 @@ void Calc_Profile_Sum_General(int& i, int n, float x) {
     for (int q = 0; q < npar; ++q) deriv[q] += d[q] * g[c[q]];
     // The individual parameters of a special reflection.
     if (R.SPEC_REF(k, n) & 1) {
-      const int icod = R.ICOD(k, n);
-      const int block = icod > 0 ? tables::Phase_Tables(p).Special_Reflection_Base + 5 * (icod - 1) : 0;
-      if (block > 0 && block + 5 < tables::Chiral_Fraction_Slot) {
+      const int block = Special_Block(k, n, p);
+      if (block > 0) {
         const Cls own[5] = {npr == 7 ? WidthG : (npr == 11 ? WidthLeft : WidthG), npr == 7 ? WidthL : Nil, PosT,
                             npr == 7 ? WidthG : Nil, npr == 7 ? WidthL : Nil};
         for (int j = 0; j < 5; ++j) {

@@ -6,6 +6,7 @@
 #include "platform/runtime/edit_format.h"
 #include "refinement/cycle/hkl_shift.h"
 #include "refinement/cycle/peak_shapes.h"
+#include "refinement/cycle/profile_kernels.h"
 #include "refinement/cycle/size_broadening.h"
 #include "refinement/cycle/strain.h"
 #include "refinement/dimensions/run_arrays.h"
@@ -198,18 +199,14 @@ void Calc_Reflections_General(int i, int n, bool& negative_gauss, bool& negative
   const bool own2 = lam_index == 2 && pat.Ratio_Was_Negative == 1;
   const int uvw = own2 ? U_Lam2 : U;
   const float Uw = ph.v(uvw), Vw = ph.v(uvw + 1), Ww = ph.v(uvw + 2);
-  int block = 0;
+  const int block = Special_Block(i, n, p);
   float dhg2 = 0, dhlo = 0, shft = 0, dus1 = 0, dyg2 = 0;
-  if (R.SPEC_REF.allocated() && (R.SPEC_REF(i, n) & 1) != 0 && R.ICOD.allocated() && R.ICOD(i, n) > 0) {
-    block = tables::Phase_Tables(p).Special_Reflection_Base + 5 * (R.ICOD(i, n) - 1);
-    if (block + 5 >= tables::Chiral_Fraction_Slot) block = 0;
-    if (block != 0) {
-      dhg2 = ph.v(block + 1);
-      dhlo = ph.v(block + 2);
-      shft = ph.v(block + 3);
-      dus1 = ph.v(block + 4);
-      dyg2 = ph.v(block + 5);
-    }
+  if (block != 0) {
+    dhg2 = ph.v(block + 1);
+    dhlo = ph.v(block + 2);
+    shft = ph.v(block + 3);
+    dus1 = ph.v(block + 4);
+    dyg2 = ph.v(block + 5);
   }
 
   // Strain, size and shift.
@@ -271,9 +268,9 @@ void Calc_Reflections_General(int i, int n, bool& negative_gauss, bool& negative
 
   // Squared structure factor.
   const int jbt = tables::Phase_Tables(p).Jbt;
-  float F2 = 0.0f;
+  float F2 = 0.0f, magnetic = 0.0f;
   if (const Structure_Kernel k = registered(jbt)) {
-    k(n, i, p, hr, s2 / 4.0f, F2);
+    k(n, i, p, hr, s2 / 4.0f, F2, magnetic);
   } else if (jbt == 0) {
     const auto& sym = tables::Phase_Symmetry_Tables(p);
     structure_factors::Calc_SF_Jbt0(n, i, p, sym.Nsym, tables::Phase_Tables(p).Nat, atoms_before(p), sym.Cen, hr,
@@ -288,7 +285,7 @@ void Calc_Reflections_General(int i, int n, bool& negative_gauss, bool& negative
     return;
   }
   R.FF(i, n) = F2;
-  Set_Magnetic_Intensity(i, n, 0.0f);
+  Set_Magnetic_Intensity(i, n, magnetic);
 
   // Intensity corrections; K = F^2 CORR.
   float K = F2;

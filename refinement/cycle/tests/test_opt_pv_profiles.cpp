@@ -335,8 +335,8 @@ TEST(OptPvModes, SameModelAsTheGeneralMode) {
         Job::set(33, 0.3f);
         auto& R = dimensions::Refinement_Arrays;
         R.SPEC_REF(4, N) = 1;
-        R.ICOD(4, N) = 1;
         tables::Phase_Tables(P).Special_Reflection_Base = 97;
+        R.ICOD(4, N) = 98;  // the number of its first parameter
         for (int s = 98; s <= 102; ++s) Job::set(s, 0.003f + 0.001f * static_cast<float>(s - 98));
         for (auto p : {ph("S_400", 18), ph("S_220", 19), ph("Size", 51), ph("LorStr", 33), ph("DHG2", 98),
                        ph("DHLo", 99), ph("Shft", 100, true), ph("DUS1", 101), ph("DYG2", 102)})
@@ -431,8 +431,8 @@ TEST(OptPvModes, PseudoVoigtDerivativesAgainstCentralDifferences) {
     // A special reflection and a satellite.
     auto& R = dimensions::Refinement_Arrays;
     R.SPEC_REF(4, N) = 1;
-    R.ICOD(4, N) = 1;
     phase.Special_Reflection_Base = 97;
+    R.ICOD(4, N) = 98;  // the number of its first parameter
     for (int s = 98; s <= 102; ++s) Job::set(s, 0.003f + 0.001f * static_cast<float>(s - 98));
     job.check(Mode::PV, what + " special reflection",
               {ph("DHG2", 98), ph("DHLo", 99), ph("Shft", 100, true), ph("DUS1", 101), ph("DYG2", 102)}, tol);

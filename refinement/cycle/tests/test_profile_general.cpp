@@ -13,6 +13,7 @@
 #include "platform/runtime/stop.h"
 #include "platform/runtime/units.h"
 #include "refinement/cycle/background.h"
+#include "refinement/cycle/profile_kernels.h"
 #include "refinement/cycle/profile_sum_general.h"
 #include "refinement/cycle/reflections_general.h"
 #include "refinement/dimensions/allocation.h"
@@ -393,8 +394,8 @@ TEST(ProfileGeneral, MicrostructureCorrectionAndSpecialReflectionDerivatives) {
     // DHLo, DUS1 and DYG2 move nothing and get no derivative.
     auto& R = dimensions::Refinement_Arrays;
     R.SPEC_REF(4, N) = 1;
-    R.ICOD(4, N) = 1;
     phase.Special_Reflection_Base = 97;
+    R.ICOD(4, N) = 98;  // the number of its first parameter
     for (int s = 98; s <= 102; ++s) job.set(s, 0.003f + 0.001f * (s - 98));
     job.check(what + " special reflection",
               {ph("DHG2", 98), ph("DHLo", 99), ph("Shft", 100, true), ph("DUS1", 101), ph("DYG2", 102)});
@@ -539,3 +540,34 @@ TEST(ProfileGeneral, ReflectionEdgeCases) {
 }
 
 }  // namespace
+
+// The reflection lists store in ICOD the number of the first of a special
+// reflection's five parameters (5 (k - 1) + 1 past the phase's base for its
+// k-th special reflection); every profile routine reads the block from there.
+TEST(ProfileGeneral, SpecialBlockIsTheSlotBeforeTheFirstParameter) {
+  tables::Reset_Job_Data();
+  auto& R = dimensions::Refinement_Arrays;
+  R.SPEC_REF.allocate({4, 1});
+  R.ICOD.allocate({4, 1});
+  auto& phase = tables::Phase_Tables(1);
+  struct Case {
+    int base, icod, spec, block;
+  } cases[] = {
+      {97, 98, -1, 97},                                          // first special reflection
+      {97, 108, -1, 107},                                        // third
+      {120, 126, 1, 125},                                        // second, past further parameters
+      {97, 98, 0, 0},                                            // not special
+      {97, 0, -1, 0},                                            // no code
+      {97, 50, -1, 0},                                           // before the phase's block
+      {97, tables::Chiral_Fraction_Slot - 4, -1, 0},             // would reach the chiral slot
+  };
+  for (const auto& c : cases) {
+    phase.Special_Reflection_Base = c.base;
+    R.SPEC_REF(2, 1) = c.spec;
+    R.ICOD(2, 1) = c.icod;
+    EXPECT_EQ(cycle::Special_Block(2, 1, 1), c.block) << c.base << " " << c.icod;
+  }
+  R.SPEC_REF.free();
+  R.ICOD.free();
+  tables::Reset_Job_Data();
+}

@@ -458,8 +458,8 @@ void microstructure(Job& job, bool tof) {
   job.place_range();
   auto& R = dimensions::Refinement_Arrays;
   R.SPEC_REF(2, N) = 1;
-  R.ICOD(2, N) = 1;
   const int b = tables::Phase_Tables(P).Special_Reflection_Base;
+  R.ICOD(2, N) = b + 1;  // the number of its first parameter
   const float sp[5] = {tof ? 2.0f : 0.01f, tof ? 0.5f : 0.01f, tof ? 1.0f : 0.01f, tof ? 0.5f : 1e-4f,
                        tof ? 0.2f : 1e-4f};
   for (int j = 0; j < 5; ++j) Job::set(b + 1 + j, sp[j]);
