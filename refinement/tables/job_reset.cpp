@@ -6,6 +6,7 @@
 #include "refinement/tables/job_controls.h"
 #include "refinement/tables/job_tables.h"
 #include "refinement/tables/mode_tables.h"
+#include "refinement/tables/phase_magnetic_groups.h"
 #include "refinement/tables/phase_line_tables.h"
 #include "refinement/tables/phase_symmetry_tables.h"
 #include "refinement/tables/phase_tables.h"
@@ -66,6 +67,7 @@ void Reset_Job_Data() {
 
   std::fill(Atom_Tables.entry_.begin(), Atom_Tables.entry_.end(), Atom_Entry{});
   for (auto& set : Magnetic_Domain_Sets) set = Magnetic_Domain_Set_Type{};
+  for (auto& group : Phase_Magnetic_Groups) group.reset();
   Cell_Content = Cell_Content_Type{};
   Reset_Phase_Symmetry_Tables();
   Reset_Phase_Line_Tables();

@@ -6,6 +6,7 @@
 #include "refinement/tables/job_controls.h"
 #include "refinement/tables/job_reset.h"
 #include "refinement/tables/job_tables.h"
+#include "refinement/tables/phase_magnetic_groups.h"
 #include "refinement/tables/phase_tables.h"
 #include "refinement/tables/run_error.h"
 
@@ -76,6 +77,7 @@ TEST(JobReset, NothingOfThePreviousJobRemains) {
   Phase_Tables(4).MAG_MERGE = true;
   Phase_Tables.Ang(4) = 1;
   Magnetic_Domain_Sets[2].Chirality = true;
+  Phase_Magnetic_Groups[3].emplace();
   Cell_Content.N_Species = 2;
   IRF_Tables(7).Irf_Has_Wave = true;
   IRF_Tables(7).W_inst[1] = 0.2f;
@@ -93,6 +95,7 @@ TEST(JobReset, NothingOfThePreviousJobRemains) {
   EXPECT_FALSE(Phase_Tables(4).MAG_MERGE);
   EXPECT_EQ(Phase_Tables.Ang(4), 1);  // every phase block gives it again
   EXPECT_FALSE(Magnetic_Domain_Sets[2].Chirality);
+  EXPECT_FALSE(Phase_Magnetic_Groups[3].has_value());
   EXPECT_EQ(Cell_Content.N_Species, 0);
   EXPECT_FALSE(IRF_Tables(7).Irf_Has_Wave);
   EXPECT_EQ(IRF_Tables(7).W_inst[1], 0.0f);
