@@ -155,9 +155,10 @@ void Calc_Reflections_ED(int i, int n, bool& negative_gauss, bool& negative_lore
   }
   R.REFS(i, 1, n) = H;
 
-  float I = Profile_Structure_Factor(i, n, p, ix);
+  float magnetic = 0.0f;
+  float I = Profile_Structure_Factor(i, n, p, ix, magnetic);
   R.FF(i, n) = I;
-  Set_Magnetic_Intensity(i, n, 0.0f);  // no magnetic part on these paths yet
+  Set_Magnetic_Intensity(i, n, magnetic);
   reflections::Calc_PO_ED(n, i, p, Q2, Q2 / 4.0f, ix.h, G, I, npar > 0);
   if (!std::isfinite(I)) {
     Stop_Reflection("intensity is not a number", p, n, ix.h);

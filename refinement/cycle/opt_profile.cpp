@@ -197,13 +197,13 @@ void Calc_Reflections_Opt(int i, int n, bool& negative_gauss, bool& negative_lor
   R.REFS(i, 1, n) = H;
 
   const int jbt = tables::Phase_Tables(p).Jbt;
-  float F2 = 0.0f;
+  float F2 = 0.0f, magnetic = 0.0f;
   if (Registered_Structure_Kernel(jbt) != nullptr) {
     // A kernel registered for the type (a replacement for the nuclear one).
     Reflection_Indices ix;
     std::copy(hr, hr + 3, ix.h);
     ix.metric = G;
-    F2 = Profile_Structure_Factor(i, n, p, ix);
+    F2 = Profile_Structure_Factor(i, n, p, ix, magnetic);
   } else if (jbt == 0) {
     const auto& sym = tables::Phase_Symmetry_Tables(p);
     Calc_SF_Opt(n, i, p, sym.Nsym, tables::Phase_Tables(p).Nat, atoms_before(p), sym.Cen, hr, s2, F2);
@@ -214,7 +214,7 @@ void Calc_Reflections_Opt(int i, int n, bool& negative_gauss, bool& negative_lor
     return;
   }
   R.FF(i, n) = F2;
-  Set_Magnetic_Intensity(i, n, 0.0f);
+  Set_Magnetic_Intensity(i, n, magnetic);
   float K = F2;
   reflections::Calc_PO(n, lam_index, i, p, Q, s2, hr, G, sn, K, npar > 0);
   if (!std::isfinite(K) || !std::isfinite(H)) {

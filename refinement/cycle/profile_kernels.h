@@ -63,9 +63,10 @@ bool Profile_Kernel_Known(int jbt);
 
 // The squared structure factor of reflection i of phase p (a kernel
 // registered for its Jbt; Jbt 0 through the nuclear kernel, which adds its
-// derivatives into DERIV; Jbt 2, 3, -2, -3 the intensity FF held). Any other type ends the program through the stop
+// derivatives into DERIV; Jbt 2, 3, -2, -3 the intensity FF held), and in
+// `magnetic` the magnetic part the registered kernel keeps apart (else 0). Any other type ends the program through the stop
 // box (the set-up refuses them first).
-float Profile_Structure_Factor(int i, int n, int p, const Reflection_Indices& ix);
+float Profile_Structure_Factor(int i, int n, int p, const Reflection_Indices& ix, float& magnetic);
 
 // The stop on a value that cannot be used: names the phase, the pattern and
 // the indices. The caller returns at once (the box ends the program).

@@ -179,9 +179,10 @@ void Calc_Reflections_PV(int i, int n, bool& negative_gauss, bool& negative_lore
   R.GAM(i, n) = eta;
   R.REFS(i, 1, n) = H;
 
-  const float F2 = Profile_Structure_Factor(i, n, p, ix);
+  float magnetic = 0.0f;
+  const float F2 = Profile_Structure_Factor(i, n, p, ix, magnetic);
   R.FF(i, n) = F2;
-  Set_Magnetic_Intensity(i, n, 0.0f);
+  Set_Magnetic_Intensity(i, n, magnetic);
   float K = F2;
   reflections::Calc_PO(n, lam_index, i, p, s2, s2 / 4.0f, ix.h, G, sn, K, npar > 0);
   if (!std::isfinite(K) || !std::isfinite(H)) {

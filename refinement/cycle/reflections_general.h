@@ -48,11 +48,13 @@ bool Check_General_Mode_Phases(int n, std::string& why);
 
 // A structure-factor kernel of the phase types the reflection routine has
 // none of its own for: pattern n, reflection i, phase p, the real indices,
-// (sin theta / lambda)^2; returns F^2 and adds the derivatives of its
-// parameters to DERIV through their multipliers. Registering a kernel for a
-// Jbt makes its phases computable (a kernel for Jbt 0 replaces the nuclear
-// one); nullptr removes it.
-using Structure_Kernel = void (*)(int n, int i, int p, const float h[3], float s2, float& F2);
+// (sin theta / lambda)^2; returns F^2 (nuclear plus magnetic) and the
+// magnetic part of it that the reflection keeps apart (0 where the phase
+// type keeps none), and adds the derivatives of its parameters to DERIV
+// through their multipliers. Registering a kernel for a Jbt makes its
+// phases computable (a kernel for Jbt 0 replaces the nuclear one); nullptr
+// removes it.
+using Structure_Kernel = void (*)(int n, int i, int p, const float h[3], float s2, float& F2, float& magnetic);
 void Register_Structure_Kernel(int jbt, Structure_Kernel kernel);
 // The kernel registered for a Jbt, or nullptr.
 Structure_Kernel Registered_Structure_Kernel(int jbt);

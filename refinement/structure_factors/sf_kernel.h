@@ -24,10 +24,12 @@ void Calc_SF_Jbt0(int n, int r, int ph, int nsym, int nat, int off, int cen, con
 // The atom values the single-precision kernel reads (positions, Biso,
 // occupancies, betas, species, operator ranges) change between least-squares
 // cycles. Keep_Nuclear_Atoms(true), called by the cycle driver where a cycle
-// starts, promises that they stay as they are until Keep_Nuclear_Atoms(false):
-// meanwhile the kernel keeps its sorted atoms per phase and pattern between
-// calls and sorts them again when the cycle number
-// (Job_Controls.Current_Cycle) changes or Clear_Nuclear_Prepared is called.
+// starts, promises that they, the species' scattering coefficients and the
+// phases' operators stay as they are until Keep_Nuclear_Atoms(false):
+// meanwhile the kernel keeps its sorted atoms per phase and pattern, with
+// the operators and coefficients it prepares from them, between calls and
+// prepares them again when the cycle number (Job_Controls.Current_Cycle)
+// changes or Clear_Nuclear_Prepared is called.
 // Outside it, and for the positions of Calc_SF_Jbt0_Shifted, every call
 // reads the atoms afresh. Either way the results are the same; turning it on
 // also clears.

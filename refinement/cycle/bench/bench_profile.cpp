@@ -56,7 +56,8 @@ constexpr int First_Structure = 20;  // parameters 20.. are the stand-in's
 int structure_params = 0;
 
 // F^2 and dense structure derivatives that depend on hkl only.
-void stand_in_kernel(int, int i, int, const float h[3], float, float& F2) {
+void stand_in_kernel(int, int i, int, const float h[3], float, float& F2, float& magnetic) {
+  magnetic = 0.0f;
   const int hk = static_cast<int>(h[0]) * 31 + static_cast<int>(h[1]) * 17 + static_cast<int>(h[2]) * 7;
   F2 = 100.0f + static_cast<float>((hk % 97 + 97) % 97);
   auto& D = dimensions::Refinement_Arrays.DERIV;

@@ -42,9 +42,10 @@ namespace {
 
 constexpr int Npts = 2000, Npar = 40, First_Structure = 16;
 
-void stand_in(int, int, int, const float h[3], float, float& F2) {
+void stand_in(int, int, int, const float h[3], float, float& F2, float& magnetic) {
   const int hk = static_cast<int>(h[0]) * 31 + static_cast<int>(h[1]) * 17 + static_cast<int>(h[2]) * 7;
   F2 = 100.0f + static_cast<float>((hk % 97 + 97) % 97);
+  magnetic = 0.25f * F2;  // a part of F2 the reflection keeps apart
   for (int q = 0; q <= Npar - First_Structure; ++q) {
     std::uint32_t x = static_cast<std::uint32_t>(hk) * 2654435761u ^ static_cast<std::uint32_t>(q + 1) * 40503u;
     x ^= x >> 15;
@@ -134,6 +135,8 @@ TEST(ProfileReference, OnePassGivesTheCommittedResults) {
   }
   bool g = false, l = false;
   for (int k = 1; k <= nref; ++k) cycle::Calc_Reflections_General(k, 1, g, l);
+  // The magnetic part the kernel keeps apart reaches the reflection.
+  for (int k = 1; k <= nref; ++k) ASSERT_EQ(cycle::Magnetic_Intensity(k, 1), 0.25f * R.FF(k, 1)) << k;
   reflections::Sort_Reflections(1, nref, 1);
   cycle::Order_Point_Reflections(1, Npts);
   J.Number_Of_Refined_Parameters = Npar;

@@ -34,8 +34,9 @@ void moment_kernel(int n, int i, int p, const float h[3], float s2, float& F2, b
 
 }  // namespace
 
-void Magnetic_Phase_Kernel(int n, int i, int p, const float h[3], float s2, float& F2) {
+void Magnetic_Phase_Kernel(int n, int i, int p, const float h[3], float s2, float& F2, float& magnetic) {
   F2 = 0.0f;
+  magnetic = 0.0f;
   const auto& ph = tables::Phase_Tables(p);
   const auto& sym = tables::Phase_Symmetry_Tables(p);
   const auto& ra = dimensions::Refinement_Arrays;
@@ -58,6 +59,7 @@ void Magnetic_Phase_Kernel(int n, int i, int p, const float h[3], float s2, floa
     float In = 0.0f, Im = 0.0f;
     Calc_SF_Jbt10(n, i, p, ph.Nat, atoms_before(p), sym.Cen, h, s2, In, Im);
     F2 = In + Im;
+    magnetic = Im;
   } else if (jbt == 10) {
     if (k != 0) {
       moment_kernel(n, i, p, h, s2, F2, true);
@@ -68,6 +70,7 @@ void Magnetic_Phase_Kernel(int n, int i, int p, const float h[3], float s2, floa
       float m = 0.0f;
       moment_kernel(n, i, p, h, s2, m, false);
       F2 += m;
+      magnetic = m;
     }
   }
 }

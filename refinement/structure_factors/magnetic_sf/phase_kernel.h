@@ -14,7 +14,9 @@ namespace qv::magnetic_sf {
 // Calc_SF_Jbt1; +-5 the conical kernel (the integer hkl from IREFS);
 // +-10 with Isy 2 the combined kernel (nuclear plus magnetic intensity),
 // with another Isy as above for its magnetic reflections. Other phase
-// types give F2 = 0.
-void Magnetic_Phase_Kernel(int n, int i, int p, const float h[3], float s2, float& F2);
+// types give F2 = 0. `magnetic`: the magnetic part the reflection keeps
+// apart, for |Jbt| 10 (of the combined kernel, or added to a reflection whose
+// IHKL is 0), else 0.
+void Magnetic_Phase_Kernel(int n, int i, int p, const float h[3], float s2, float& F2, float& magnetic);
 
 }  // namespace qv::magnetic_sf

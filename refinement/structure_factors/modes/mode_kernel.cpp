@@ -115,8 +115,9 @@ void Calc_SF_Jbt6_Double(int n, int r, int ph, int nsym, int nat, int off, int c
   structure_factors::Calc_SF_Jbt0_Double_Shifted(positions(off, c), n, r, ph, nsym, nat, off, cen, h, s2, F2, deriv);
 }
 
-void Mode_Phase_Kernel(int n, int i, int p, const float h[3], float s2, float& F2) {
+void Mode_Phase_Kernel(int n, int i, int p, const float h[3], float s2, float& F2, float& magnetic) {
   F2 = 0.0f;
+  magnetic = 0.0f;
   if (!valid_phase(p)) return;
   int off = 0;
   for (int q = 1; q < p; ++q) off += tables::Phase_Tables(q).Nat;

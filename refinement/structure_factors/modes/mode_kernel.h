@@ -29,8 +29,8 @@ void Calc_SF_Jbt6_Double(int n, int r, int ph, int nsym, int nat, int off, int c
                          double& F2, std::vector<double>& deriv);
 
 // The form the per-reflection routines call: the phase's operators,
-// centring and atoms from the run tables.
-void Mode_Phase_Kernel(int n, int i, int p, const float h[3], float s2, float& F2);
+// centring and atoms from the run tables; no magnetic part (0).
+void Mode_Phase_Kernel(int n, int i, int p, const float h[3], float s2, float& F2, float& magnetic);
 
 // The shifted position of atom k of the job (1..830) as last built, and
 // the derivatives of atom k's position by the refined amplitudes that move

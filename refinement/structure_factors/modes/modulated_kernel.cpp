@@ -427,8 +427,9 @@ void Calc_SF_Jbt15_Double(int n, int r, int ph, int nsym, int nat, int off, int 
   });
 }
 
-void Modulated_Phase_Kernel(int n, int i, int p, const float h[3], float s2, float& F2) {
+void Modulated_Phase_Kernel(int n, int i, int p, const float h[3], float s2, float& F2, float& magnetic) {
   F2 = 0.0f;
+  magnetic = 0.0f;
   if (p < 1 || p > tables::Max_Phases) return;
   int off = 0;
   for (int q = 1; q < p; ++q) off += tables::Phase_Tables(q).Nat;
@@ -443,6 +444,7 @@ void Modulated_Phase_Kernel(int n, int i, int p, const float h[3], float s2, flo
     float M2 = 0.0f;
     magnetic_sf::Calc_SF_Jbt1(n, i, p, sym.Nsym, nat, off, sym.Cen, h, s2, M2);
     F2 += M2;
+    magnetic = M2;
   }
 }
 

@@ -47,8 +47,8 @@ void Calc_SF_Jbt15_Double(int n, int r, int ph, int nsym, int nat, int off, int 
 
 // The form the per-reflection routines call; the magnetic part of the
 // phase (MagMat > 0, a reflection whose vector a magnetic atom refers to)
-// is added from the magnetic kernel.
-void Modulated_Phase_Kernel(int n, int i, int p, const float h[3], float s2, float& F2);
+// is added from the magnetic kernel and returned in `magnetic` too.
+void Modulated_Phase_Kernel(int n, int i, int p, const float h[3], float s2, float& F2, float& magnetic);
 
 void Clear_Modulated_Prepared(int p);
 

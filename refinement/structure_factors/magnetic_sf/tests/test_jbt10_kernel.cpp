@@ -300,10 +300,12 @@ TEST(Jbt10Kernel, MarksAndSwitches) {
   EXPECT_EQ(Im, 0.0f);
   install(fx);
   // The phase kernel of the per-reflection routines returns both parts.
-  float F2 = 0;
-  magnetic_sf::Magnetic_Phase_Kernel(1, 1, 1, h, float(r.s2), F2);
+  float F2 = 0, magnetic = 0;
+  magnetic_sf::Magnetic_Phase_Kernel(1, 1, 1, h, float(r.s2), F2, magnetic);
   magnetic_sf::Calc_SF_Jbt10(1, 1, 1, nat, 0, 1, h, float(r.s2), In, Im);
   EXPECT_FLOAT_EQ(F2, In + Im);
+  EXPECT_FLOAT_EQ(magnetic, Im);  // kept apart for the reflection
+  EXPECT_GT(Im, 0.0f);
   // A phase of no derivatives: nothing refined, |Cry| 2, a fixed structure.
   for (int k = 1; k <= nat; ++k) {
     tables::Atom_Tables(k).Number[1] = k;

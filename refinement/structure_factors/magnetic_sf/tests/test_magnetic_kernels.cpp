@@ -507,9 +507,10 @@ TEST(MagneticKernel, PhaseKernelChoosesByHelAndIsy) {
     const auto& r = fx.refls[0];
     dimensions::Refinement_Arrays.IHKL(1, 1) = r.k;
     const float h[3] = {float(r.h[0]), float(r.h[1]), float(r.h[2])};
-    float direct = 0, chosen = 0;
+    float direct = 0, chosen = 0, magnetic = -1;
     full_kernel(fx, h, float(r.s2), direct, {});
-    magnetic_sf::Magnetic_Phase_Kernel(1, 1, 1, h, float(r.s2), chosen);
+    magnetic_sf::Magnetic_Phase_Kernel(1, 1, 1, h, float(r.s2), chosen, magnetic);
     EXPECT_FLOAT_EQ(chosen, direct) << fx.name;
+    EXPECT_EQ(magnetic, 0.0f) << fx.name;  // a purely magnetic phase keeps nothing apart
   }
 }
