@@ -61,6 +61,12 @@ int Special_Block(int i, int n, int p) {
                                                                                                              : 0;
 }
 
+int Special_Terms(int i, int n, int p, float terms[5]) {
+  const int block = Special_Block(i, n, p);
+  for (int k = 0; k < 5; ++k) terms[k] = block != 0 ? tables::Phase_Parameters.Value(p, block + 1 + k, n) : 0.0f;
+  return block;
+}
+
 bool Profile_Kernel_Known(int jbt) {
   return jbt == 0 || std::abs(jbt) == 2 || std::abs(jbt) == 3 || Registered_Structure_Kernel(jbt) != nullptr;
 }

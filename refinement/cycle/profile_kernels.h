@@ -56,6 +56,9 @@ Reflection_Indices Effective_Indices(int i, int n, int p, const reflections::Ref
 // The first phase slot before the five parameters of the special reflection
 // i (0 for an ordinary one).
 int Special_Block(int i, int n, int p);
+// Its five parameters in pattern n (all 0 for an ordinary reflection);
+// returns the block.
+int Special_Terms(int i, int n, int p, float terms[5]);
 
 // Phase types whose squared structure factor these routines can form
 // (registered kernels included).

@@ -94,15 +94,9 @@ void Calc_Reflections_PV(int i, int n, bool& negative_gauss, bool& negative_lore
   const int sigma = i % tables::Run_Dimensions.MaxOVERL + 1;
 
   // The special reflection's own five terms.
-  const int block = Special_Block(i, n, p);
-  float p1 = 0, p2 = 0, p3 = 0, p4 = 0, p5 = 0;
-  if (block != 0) {
-    p1 = ph.v(block + 1);
-    p2 = ph.v(block + 2);
-    p3 = ph.v(block + 3);
-    p4 = ph.v(block + 4);
-    p5 = ph.v(block + 5);
-  }
+  float own[5];
+  const int block = Special_Terms(i, n, p, own);
+  const float p1 = own[0], p2 = own[1], p3 = own[2], p4 = own[3], p5 = own[4];
 
   const Reflection_Indices ix = Effective_Indices(i, n, p, rc);
   const auto& G = ix.metric;

@@ -199,15 +199,9 @@ void Calc_Reflections_General(int i, int n, bool& negative_gauss, bool& negative
   const bool own2 = lam_index == 2 && pat.Ratio_Was_Negative == 1;
   const int uvw = own2 ? U_Lam2 : U;
   const float Uw = ph.v(uvw), Vw = ph.v(uvw + 1), Ww = ph.v(uvw + 2);
-  const int block = Special_Block(i, n, p);
-  float dhg2 = 0, dhlo = 0, shft = 0, dus1 = 0, dyg2 = 0;
-  if (block != 0) {
-    dhg2 = ph.v(block + 1);
-    dhlo = ph.v(block + 2);
-    shft = ph.v(block + 3);
-    dus1 = ph.v(block + 4);
-    dyg2 = ph.v(block + 5);
-  }
+  float special[5];
+  const int block = Special_Terms(i, n, p, special);
+  const float dhg2 = special[0], dhlo = special[1], shft = special[2], dus1 = special[3], dyg2 = special[4];
 
   // Strain, size and shift.
   Microstructure_Derivatives dst{}, dsz{}, dsh{};
