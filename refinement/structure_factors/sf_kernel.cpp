@@ -120,12 +120,19 @@ struct Atom_Rows {
   std::vector<float> species;
   bool tabulated = false;                   // some species is read from its table
   bool lean = false;                        // rows only, no derivatives, no table
+  bool lean_derivatives = false;            // rows only, with derivatives, no table
   // Room for one reflection of the lean path: the operator images, the
   // Gaussians (as gauss_b), the species' factors (from 1; gs, Dfpp, kept)
   // and the rows' sums.
   std::vector<std::int32_t> ih;             // h'_1, h'_2, h'_3 by operator, ops_stride apart
   std::vector<std::uint32_t> tfix;
   std::vector<float> e, fs, gs, Ac, Bs;
+  // With derivatives: the images h' as reals (as ih), the rows' position
+  // sums Q1..Q6 (six planes of the padded rows) and per row the refined-
+  // parameter numbers and multipliers of slots 1..5 (five apart).
+  std::vector<float> hf, Q;
+  std::vector<int> row_L;
+  std::vector<float> row_m;
   int rows = 0, n_others = 0;
   // Made for pattern n, phase ph, atoms off+1..off+nat, count species, the
   // first nsym operators, derivatives wanted or not, the object hook, in
@@ -158,9 +165,13 @@ struct Atom_Rows {
     if (Ac.size() < na) {
       Ac.assign(na, 0.0f);
       Bs.assign(na, 0.0f);
+      Q.assign(6 * na, 0.0f);
+      row_L.assign(5 * na, 0);
+      row_m.assign(5 * na, 0.0f);
     }
     if (tfix.size() < no) {
       ih.resize(3 * no);
+      hf.resize(3 * no);
       tfix.resize(no);
     }
     if (T.size() < 3 * no) {
@@ -467,6 +478,10 @@ void sort_atoms(Atom_Rows& out, int n, int count, int nat, int off, bool want, c
     row_atom[r] = a;
     row_j[r] = (j >= 1) & (j <= count) ? j : 0;
     row_occ[r] = P[5];
+    for (std::size_t slot = 1; slot <= 5; ++slot) {
+      out.row_L[5 * r + slot - 1] = atom.Number[slot];
+      out.row_m[5 * r + slot - 1] = atom.Code[slot];
+    }
     const float* xyz = sp != nullptr ? sp->xyz + 3 * a : &P[1];
     X[r] = position_turns(xyz[0]);
     Y[r] = position_turns(xyz[1]);
@@ -482,6 +497,7 @@ void sort_atoms(Atom_Rows& out, int n, int count, int nat, int off, bool want, c
   std::fill(tail, out.gauss_b.data() + out.gauss_b.size(), 0.0f);
   out.rows = rows;
   out.lean = others == 0 && rows > 0 && !want && !out.tabulated;
+  out.lean_derivatives = others == 0 && rows > 0 && want && !out.tabulated && sp == nullptr;
   out.n_others = others;
 }
 
@@ -612,22 +628,11 @@ void combine_rows(const Work<float>& w, float out[4]) {
            : combine_base(*w.rw, tiso, w.fs.data(), w.gs.data(), w.fAc.data(), w.fBs.data(), out);
 }
 
-// A reflection whose atoms are all rows, without derivatives: from the
-// prepared rows alone (and their room) the operator images, the Gaussians,
-// the species' factors, the block sums and S1, S3, T1, T3, with the same
-// values as the general path.
-[[gnu::always_inline]] inline void lean_body(Atom_Rows& rw, const std::int32_t h[3], float s2, bool acentric,
-                                             bool electrons, float out[4]) {
-  const int nsym = rw.nsym;
-  std::int32_t* ih = rw.ih.data();
-  const int no = rw.ops_stride;
-  integer_images(rw, nsym, h, ih, ih + no, ih + 2 * no, rw.tfix.data());
-  float* e = rw.e.data();
-  exp_neg_body(rw.gauss_b.data(), e, rw.n_gauss, s2);
-  // The species' factors eight at a time, lane by lane in the order of the
-  // general path.
+// The species' factors f(s) (gs holds f'') of the rows from their
+// Gaussians e, eight at a time, lane by lane in the order of the general
+// path; fs[0] = 1 for an atom without a species.
+[[gnu::always_inline]] inline void species_factors(Atom_Rows& rw, const float* e, float s2, bool electrons) {
   float* fs = rw.fs.data();
-  const float* gs = rw.gs.data();
   fs[0] = 1;
   const int nc = rw.count;
   const float* q = rw.species.data();
@@ -654,6 +659,23 @@ void combine_rows(const Work<float>& w, float out[4]) {
     }
     std::memcpy(fs + 1 + j, &fx, sizeof fx);
   }
+}
+
+// A reflection whose atoms are all rows, without derivatives: from the
+// prepared rows alone (and their room) the operator images, the Gaussians,
+// the species' factors, the block sums and S1, S3, T1, T3, with the same
+// values as the general path.
+[[gnu::always_inline]] inline void lean_body(Atom_Rows& rw, const std::int32_t h[3], float s2, bool acentric,
+                                             bool electrons, float out[4]) {
+  const int nsym = rw.nsym;
+  std::int32_t* ih = rw.ih.data();
+  const int no = rw.ops_stride;
+  integer_images(rw, nsym, h, ih, ih + no, ih + 2 * no, rw.tfix.data());
+  float* e = rw.e.data();
+  exp_neg_body(rw.gauss_b.data(), e, rw.n_gauss, s2);
+  species_factors(rw, e, s2, electrons);
+  const float* fs = rw.fs.data();
+  const float* gs = rw.gs.data();
   const Block_Args b{nsym,        (rw.rows + 7) / 8, ih,          ih + no,     ih + 2 * no,   rw.tfix.data(),
                      nullptr,     nullptr,           nullptr,     rw.X.data(), rw.Y.data(),   rw.Z.data(),
                      rw.Ac.data(), rw.Bs.data(),     {}};
@@ -666,6 +688,36 @@ void combine_rows(const Work<float>& w, float out[4]) {
 }
 void lean_base(Atom_Rows& rw, const std::int32_t h[3], float s2, bool acentric, bool electrons, float out[4]) {
   lean_body(rw, h, s2, acentric, electrons, out);
+}
+
+// The same with derivatives: the images (also as reals), the Gaussians, the
+// species' factors and the block sums with the position sums Q, left in the
+// rows' room for the kernel's per-row sums and derivatives.
+[[gnu::always_inline]] inline void lean_derivatives_body(Atom_Rows& rw, const std::int32_t h[3], float s2,
+                                                         bool acentric, bool electrons) {
+  const int nsym = rw.nsym;
+  std::int32_t* ih = rw.ih.data();
+  const int no = rw.ops_stride;
+  integer_images(rw, nsym, h, ih, ih + no, ih + 2 * no, rw.tfix.data());
+  float* hf = rw.hf.data();
+  for (int k = 0; k < 3 * no; ++k) hf[k] = static_cast<float>(ih[k]);
+  float* e = rw.e.data();
+  exp_neg_body(rw.gauss_b.data(), e, rw.n_gauss, s2);
+  species_factors(rw, e, s2, electrons);
+  const auto na = rw.Ac.size();
+  float* Q = rw.Q.data();
+  const Block_Args b{nsym,         (rw.rows + 7) / 8, ih,          ih + no,     ih + 2 * no,
+                     rw.tfix.data(), hf,              hf + no,     hf + 2 * no, rw.X.data(),
+                     rw.Y.data(),  rw.Z.data(),       rw.Ac.data(), rw.Bs.data(),
+                     {Q, Q + na, Q + 2 * na, Q + 3 * na, Q + 4 * na, Q + 5 * na}};
+  acentric ? block_sums<true, true>(b) : block_sums<false, true>(b);
+}
+[[gnu::target("avx2")]] void lean_derivatives_avx2(Atom_Rows& rw, const std::int32_t h[3], float s2, bool acentric,
+                                                   bool electrons) {
+  lean_derivatives_body(rw, h, s2, acentric, electrons);
+}
+void lean_derivatives_base(Atom_Rows& rw, const std::int32_t h[3], float s2, bool acentric, bool electrons) {
+  lean_derivatives_body(rw, h, s2, acentric, electrons);
 }
 
 
@@ -756,6 +808,16 @@ void kernel(int n, int r, int ph, int nsym, int nat, int off, int cen, const Rea
   auto close_sums = [&]() __attribute__((always_inline)) {
     close_reflection(n, r, ph, store, s2, S1, S2, S3, S4, T1, T2, T3, T4, A, B, F2, A_out, B_out);
   };
+  // dF2u = sum over the eight sums P of c_P dP, the cross terms included.
+  auto weights = [&](Real& cS1, Real& cS2, Real& cS3, Real& cS4, Real& cT1, Real& cT2, Real& cT3, Real& cT4) {
+    if (single_crystal) {
+      cS1 = 2 * A, cS2 = -2 * A, cS3 = -2 * A, cS4 = -2 * A;
+      cT1 = 2 * B, cT2 = -2 * B, cT3 = 2 * B, cT4 = 2 * B;
+    } else {
+      cS1 = 2 * (S1 - S4), cS2 = 2 * (S2 + S3), cS3 = 2 * (S3 + S2), cS4 = 2 * (S4 - S1);
+      cT1 = 2 * (T1 + T4), cT2 = 2 * (T2 - T3), cT3 = 2 * (T3 - T2), cT4 = 2 * (T4 + T1);
+    }
+  };
 
 
   // In single precision: the atoms sorted into the ordinary ones (whose
@@ -782,6 +844,50 @@ void kernel(int n, int r, int ph, int nsym, int nat, int off, int cen, const Rea
                  : lean_base(sorted, hi, s2, acentric, electrons, sums);
         S1 = sums[0], S3 = sums[1], T1 = sums[2], T3 = sums[3];
         close_sums();
+        return;
+      }
+      if (fast && want && sorted.lean_derivatives) {
+        // Only rows, with derivatives: the sums of every row in atom order,
+        // then its position, Biso and occupancy derivatives, as the general
+        // path forms them for an atom of fo = 1 (whose imaginary sums are 0).
+        has_avx2 ? lean_derivatives_avx2(sorted, hi, s2, acentric, electrons)
+                 : lean_derivatives_base(sorted, hi, s2, acentric, electrons);
+        const float* tiso = sorted.e.data() + sorted.atom_b;
+        const float* fs = sorted.fs.data();
+        const float* gs = sorted.gs.data();
+        const float* Ac = sorted.Ac.data();
+        const float* Bs = sorted.Bs.data();
+        for (int q = 0; q < rows; ++q) {
+          const auto j = static_cast<std::size_t>(sorted.row_j[static_cast<std::size_t>(q)]);
+          const float OT = sorted.row_occ[static_cast<std::size_t>(q)] * tiso[q];
+          const float fOT = fs[j] * OT, gOT = gs[j] * OT;
+          S1 += fOT * Ac[q];
+          S3 += gOT * Bs[q];
+          T1 += gOT * Ac[q];
+          T3 += fOT * Bs[q];
+        }
+        close_sums();
+        Real cS1, cS2, cS3, cS4, cT1, cT2, cT3, cT4;
+        weights(cS1, cS2, cS3, cS4, cT1, cT2, cT3, cT4);
+        const auto na = sorted.Ac.size();
+        const float* Q = sorted.Q.data();
+        for (int q = 0; q < rows; ++q) {
+          const auto qq = static_cast<std::size_t>(q);
+          const int* L = &sorted.row_L[5 * qq];
+          const float* m = &sorted.row_m[5 * qq];
+          const auto j = static_cast<std::size_t>(sorted.row_j[qq]);
+          const float f = fs[j], g = gs[j], Occ = sorted.row_occ[qq], Tiso = tiso[q];
+          const float OT = Occ * Tiso;
+          const float fOT = f * OT, gOT = g * OT;
+          const float wAc = cS1 * fOT + cT1 * gOT, wBs = cS3 * gOT + cT3 * fOT;
+          for (int i = 0; i < 3; ++i)
+            if (L[i] != 0)
+              add(L[i], m[i], M2 * (two_pi * (-wAc * Q[static_cast<std::size_t>(i) * na + qq] +
+                                              wBs * Q[static_cast<std::size_t>(3 + i) * na + qq])));
+          const float E = f * (cS1 * Ac[q] + cT3 * Bs[q]) + g * (cS3 * Bs[q] + cT1 * Ac[q]);
+          if (L[3] != 0) add(L[3], m[3], M2 * (-s2 * Occ * Tiso * E));
+          if (L[4] != 0) add(L[4], m[4], M2 * (Tiso * E));
+        }
         return;
       }
     }
@@ -1025,15 +1131,8 @@ void kernel(int n, int r, int ph, int nsym, int nat, int off, int cen, const Rea
   close_sums();
   if (!want) return;
 
-  // dF2u = sum over the eight sums P of c_P dP, the cross terms included.
   Real cS1, cS2, cS3, cS4, cT1, cT2, cT3, cT4;
-  if (single_crystal) {
-    cS1 = 2 * A, cS2 = -2 * A, cS3 = -2 * A, cS4 = -2 * A;
-    cT1 = 2 * B, cT2 = -2 * B, cT3 = 2 * B, cT4 = 2 * B;
-  } else {
-    cS1 = 2 * (S1 - S4), cS2 = 2 * (S2 + S3), cS3 = 2 * (S3 + S2), cS4 = 2 * (S4 - S1);
-    cT1 = 2 * (T1 + T4), cT2 = 2 * (T2 - T3), cT3 = 2 * (T3 - T2), cT4 = 2 * (T4 + T1);
-  }
+  weights(cS1, cS2, cS3, cS4, cT1, cT2, cT3, cT4);
   for (int a = 0; a < nat; ++a) {
     const int k = off + a + 1;
     const auto& atom = tables::Atom_Tables(k);

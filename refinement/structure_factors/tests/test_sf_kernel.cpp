@@ -259,6 +259,57 @@ TEST(SFKernel, BaseAndAVX2LoopsGiveTheSameBits) {
   structure_factors::Use_AVX2_Kernel(true);
 }
 
+TEST(SFKernel, ShortPathsOfOrdinaryAtomsGiveTheBitsOfTheGeneralPath) {
+  // Phases of ordinary atoms take short paths, with and without
+  // derivatives; the same atoms handed in as shifted positions (unmoved)
+  // take the general one. F2, ASFA, BSFA and DERIV agree bit for bit, with
+  // some multipliers other than 1.
+  allocate_arrays(250);
+  auto& ra = dimensions::Refinement_Arrays;
+  for (const auto& s : structures()) {
+    for (const bool deriv : {false, true}) {
+      load_phase(s);
+      const int nat = int(s.atoms.size());
+      std::vector<Param> ps;
+      int L = 0;
+      for (int k = 1; k <= nat; ++k)
+        for (int slot = 1; slot <= 5; ++slot) ps.push_back({k, slot, slot == 2 ? 0.5f : 1.0f, ++L});
+      refine(ps);
+      if (!deriv) tables::Job_Controls.Number_Of_Refined_Parameters = 0;
+      std::vector<float> xyz;
+      for (int k = 1; k <= nat; ++k)
+        for (int c = 1; c <= 3; ++c) xyz.push_back(tables::Atom_Tables(k).Value[std::size_t(c)]);
+      const std::vector<unsigned char> moved(std::size_t(nat), 0);
+      structure_factors::Shifted_Positions sp;
+      sp.xyz = xyz.data();
+      sp.moved = moved.data();
+      const auto& ph = tables::Phase_Tables(1);
+      const auto& sy = tables::Phase_Symmetry_Tables(1);
+      for (std::size_t i = 0; i < s.refl.size(); ++i) {
+        const auto& r = s.refl[i];
+        const float h[3] = {float(r.h[0]), float(r.h[1]), float(r.h[2])};
+        float F2[2], A[2], B[2];
+        std::vector<float> d[2];
+        for (int v = 0; v < 2; ++v) {
+          for (int j = 1; j <= L; ++j) ra.DERIV(j) = 0;
+          if (v == 0)
+            structure_factors::Calc_SF_Jbt0(1, int(i) + 1, 1, sy.Nsym, ph.Nat, 0, sy.Cen, h, float(r.s2), F2[v]);
+          else
+            structure_factors::Calc_SF_Jbt0_Shifted(sp, 1, int(i) + 1, 1, sy.Nsym, ph.Nat, 0, sy.Cen, h,
+                                                    float(r.s2), F2[v]);
+          A[v] = ra.ASFA(int(i) + 1, 1);
+          B[v] = ra.BSFA(int(i) + 1, 1);
+          for (int j = 1; j <= L; ++j) d[v].push_back(ra.DERIV(j));
+        }
+        ASSERT_EQ(F2[0], F2[1]) << s.name << " " << i << " " << deriv;
+        ASSERT_EQ(A[0], A[1]) << s.name << " " << i;
+        ASSERT_EQ(B[0], B[1]) << s.name << " " << i;
+        ASSERT_EQ(d[0], d[1]) << s.name << " " << i;
+      }
+    }
+  }
+}
+
 TEST(SFKernel, KeptAtomsGiveTheSameBitsAndSeeChangesAfterAClearOrANewCycle) {
   // Every fixture, derivatives off and on: with the atoms kept between
   // calls F2, ASFA, BSFA and DERIV equal those of fresh calls bit for bit.
