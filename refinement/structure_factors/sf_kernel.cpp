@@ -580,17 +580,22 @@ template <class Real>
   const auto no = static_cast<std::size_t>(rw.ops_stride);
   const std::int32_t* R = rw.R.data();
   const std::uint32_t* T = rw.T.data();
+  // One image (three planes from p, the given sums) at a time, loaded
+  // straight into registers.
+  auto image = [&](const void* p0, const void* p1, const void* p2, void* out) __attribute__((always_inline)) {
+    v8u a, b, c;
+    std::memcpy(&a, p0, sizeof a);
+    std::memcpy(&b, p1, sizeof b);
+    std::memcpy(&c, p2, sizeof c);
+    const v8u v = u0 * a + u1 * b + u2 * c;
+    std::memcpy(out, &v, sizeof v);
+  };
   for (int o = 0; o < nsym; o += 8) {
     const auto oo = static_cast<std::size_t>(o);
-    v8u r[9], t[3], out[4];
-    for (std::size_t k = 0; k < 9; ++k) std::memcpy(&r[k], R + k * no + oo, sizeof(v8u));
-    for (std::size_t k = 0; k < 3; ++k) std::memcpy(&t[k], T + k * no + oo, sizeof(v8u));
-    for (std::size_t i = 0; i < 3; ++i) out[i] = u0 * r[3 * i] + u1 * r[3 * i + 1] + u2 * r[3 * i + 2];
-    out[3] = u0 * t[0] + u1 * t[1] + u2 * t[2];
-    std::memcpy(ih1 + o, &out[0], sizeof(v8u));
-    std::memcpy(ih2 + o, &out[1], sizeof(v8u));
-    std::memcpy(ih3 + o, &out[2], sizeof(v8u));
-    std::memcpy(tfix + o, &out[3], sizeof(v8u));
+    image(R + oo, R + no + oo, R + 2 * no + oo, ih1 + o);
+    image(R + 3 * no + oo, R + 4 * no + oo, R + 5 * no + oo, ih2 + o);
+    image(R + 6 * no + oo, R + 7 * no + oo, R + 8 * no + oo, ih3 + o);
+    image(T + oo, T + no + oo, T + 2 * no + oo, tfix + o);
   }
 }
 
