@@ -23,13 +23,7 @@ constexpr double deg_to_rad = math::Radians_Per_Degree;
 constexpr double rad_to_deg = math::Degrees_Per_Radian;
 
 // Per-peak width constants, hoisted out of the node loop.
-struct PV_Width {
-  float h, eta;
-  float inv_h, inv_h2, h2;
-  float g_norm;      // 0.93943727/h
-  float l_norm_h;    // 0.63661975·h
-  float l_slope_h;   // 5.092958·h
-};
+using PV_Width = PV_Peak_Constants;
 
 PV_Width make_width(float h, float eta) {
   PV_Width w;
@@ -433,6 +427,26 @@ void Asym_PV_Peak(float eta, float h, float s_l, float d_l, float tth, float tth
   dp_deta = r.dp_deta;
   dp_ds = r.dp_ds;
   dp_dd = r.dp_dd;
+  p = r.p;
+}
+
+PV_Peak_Constants Make_PV_Peak(float eta, float h) {
+  PV_Peak_Constants w = make_width(h, eta);
+  w.usable = good_width(h) && std::isfinite(eta);
+  return w;
+}
+
+void PV_Peak_Point(const PV_Peak_Constants& pk, float tth, float tth0, float& dp_dtth0, float& dp_dh,
+                   float& dp_deta, float& p) {
+  Asym_Result r;
+  if (pk.usable && std::isfinite(tth) && std::isfinite(tth0)) {
+    const PV_Mix v = mix(pv_at(tth - tth0, pk), pk.eta);
+    r = {v.p, v.dp_dc, v.dp_dh, v.dp_deta, 0, 0};
+    if (!all_finite({r.p, r.dp_dtth0, r.dp_dh, r.dp_deta})) r = Asym_Result();
+  }
+  dp_dtth0 = r.dp_dtth0;
+  dp_dh = r.dp_dh;
+  dp_deta = r.dp_deta;
   p = r.p;
 }
 

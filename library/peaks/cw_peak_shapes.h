@@ -46,6 +46,23 @@ void Asym_PV_Peak(float eta, float h, float s_l, float d_l, float tth, float tth
                   float& dp_dh, float& dp_deta, float& dp_ds, float& dp_dd, float& p, bool use_asym,
                   bool sum_diff);
 
+// The plain pseudo-Voigt of Asym_PV_Peak in two steps, for a caller that
+// meets one peak at many points: the peak's constants, then one point.
+// PV_Peak_Point(Make_PV_Peak(eta, h), tth, tth0, ...) gives the bits of
+// Asym_PV_Peak(eta, h, s_l, d_l, tth, tth0, ..., use_asym false, ...) with
+// finite s_l and d_l, whose asymmetry derivatives are 0.
+struct PV_Peak_Constants {
+  float h, eta;
+  float inv_h, inv_h2, h2;
+  float g_norm;     // 0.93943727/h
+  float l_norm_h;   // 0.63661975·h
+  float l_slope_h;  // 5.092958·h
+  bool usable = false;  // h positive and finite, eta finite
+};
+PV_Peak_Constants Make_PV_Peak(float eta, float h);
+void PV_Peak_Point(const PV_Peak_Constants& pk, float tth, float tth0, float& dp_dtth0, float& dp_dh,
+                   float& dp_deta, float& p);
+
 // The peak at every x(i) into y(i), values only, for i up to the shorter of
 // the two views. Plain when |s_l| + |d_l| < 1e-5 or |tth0 - 90| < 0.4; the
 // sum/difference form when d_l < 1e-5. Shares the set-up cache with

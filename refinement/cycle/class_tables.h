@@ -38,4 +38,37 @@ const std::vector<std::uint8_t>& Phase_Classes(Class_Tables& t, int p, int npar,
   return c;
 }
 
+// The codes of a phase as runs of equal code: parameters begin..end - 1
+// (zero-based) share `cls`. A sum over the parameters then multiplies each
+// run by one factor, a loop the compiler vectorises.
+struct Class_Run {
+  int begin = 0, end = 0;
+  std::uint8_t cls = 0;
+};
+using Class_Runs = std::vector<Class_Run>;
+
+// The runs of codes c (npar + 1 of them, c[0] unused).
+inline void Make_Class_Runs(const std::vector<std::uint8_t>& c, Class_Runs& runs) {
+  runs.clear();
+  const int npar = static_cast<int>(c.size()) - 1;
+  for (int q = 0; q < npar;) {
+    const std::uint8_t k = c[static_cast<std::size_t>(q) + 1];
+    int e = q + 1;
+    while (e < npar && c[static_cast<std::size_t>(e) + 1] == k) ++e;
+    runs.push_back({q, e, k});
+    q = e;
+  }
+}
+
+// deriv[q] += ds[q] * g[code of q] for every parameter: the same products
+// and sums, parameter by parameter, as the loop over the codes.
+template <std::size_t N>
+inline void Add_Class_Runs(float* __restrict deriv, const float* __restrict ds, const Class_Runs& runs,
+                           const std::array<float, N>& g) {
+  for (const Class_Run& r : runs) {
+    const float f = g[r.cls];
+    for (int q = r.begin; q < r.end; ++q) deriv[q] += ds[q] * f;
+  }
+}
+
 }  // namespace qv::cycle

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <vector>
 
+#include "library/peaks/cw_peak_shapes.h"
 #include "platform/runtime/edit_format.h"
 #include "refinement/cycle/class_tables.h"
 #include "refinement/cycle/cycle_driver.h"
@@ -38,6 +40,7 @@ constexpr int G_Zero = 1, G_Dtt1 = 2, G_Dtt2 = 3;
 enum Cls : std::uint8_t { Def, Wid, Pos, Eta, N_Cls };
 
 std::array<Class_Tables, tables::Max_Patterns + 1> class_tables;
+std::array<std::array<Class_Runs, tables::Max_Phases + 1>, tables::Max_Patterns + 1> class_runs;
 
 void build(int p, int n, std::vector<std::uint8_t>& c, int npar) {
   c.assign(static_cast<std::size_t>(npar) + 1, Def);
@@ -66,9 +69,61 @@ void build(int p, int n, std::vector<std::uint8_t>& c, int npar) {
   }
 }
 
-const std::vector<std::uint8_t>& classes(int p, int n, int npar) {
-  return Phase_Classes(class_tables[static_cast<std::size_t>(n)], p, npar,
-                       [&](std::vector<std::uint8_t>& c) { build(p, n, c, npar); });
+// The runs of phase p's codes in pattern n.
+const Class_Runs& class_runs_of(int p, int n, int npar) {
+  Class_Runs& runs = class_runs[static_cast<std::size_t>(n)][static_cast<std::size_t>(p)];
+  Phase_Classes(class_tables[static_cast<std::size_t>(n)], p, npar, [&](std::vector<std::uint8_t>& c) {
+    build(p, n, c, npar);
+    Make_Class_Runs(c, runs);
+  });
+  return runs;
+}
+
+// What the point sum forms from a reflection's stored values, kept per
+// ring row and formed again whenever a value it was made from differs in
+// any bit: the peak position and squared width, the constants of the
+// profile-7 pseudo-Voigt, and the TCH derivative terms.
+struct Row_Terms {
+  std::array<std::uint32_t, 6> key{};  // H, Er, d, eta, Zero, Dtt2eff
+  std::array<std::uint32_t, 2> tch_key{};  // HALFG, HALFL
+  bool made = false, pv_made = false, tch_made = false;
+  float T0 = 0, H2 = 0;
+  peaks::PV_Peak_Constants pv{};
+  TCH_Derivative_Terms tch{};
+};
+thread_local std::vector<Row_Terms> row_terms;
+
+Row_Terms& row_of(int r) {
+  const auto row = static_cast<std::size_t>(r);
+  if (row_terms.size() <= row)
+    row_terms.resize(std::max(row, static_cast<std::size_t>(std::max(tables::Run_Dimensions.MaxOVERL, 0))) + 1);
+  return row_terms[row];
+}
+
+// The peak position (Zero + Er + Dtt2eff/d^2), H^2 and, for profile 7, the
+// pseudo-Voigt of width H and mixing eta.
+const Row_Terms& geometry(Row_Terms& t, float H, float Er, float d, float eta, float zero, float dtt2, bool pv) {
+  const std::array<std::uint32_t, 6> key{std::bit_cast<std::uint32_t>(H), std::bit_cast<std::uint32_t>(Er),
+                                         std::bit_cast<std::uint32_t>(d), std::bit_cast<std::uint32_t>(eta),
+                                         std::bit_cast<std::uint32_t>(zero), std::bit_cast<std::uint32_t>(dtt2)};
+  if (t.made && t.key == key && (t.pv_made || !pv)) return t;
+  t.key = key;
+  t.made = true;
+  t.T0 = zero + Er + dtt2 / (d * d);
+  t.H2 = H * H;
+  t.pv_made = pv;
+  if (pv) t.pv = peaks::Make_PV_Peak(eta, H);
+  return t;
+}
+
+const TCH_Derivative_Terms& tch_terms(Row_Terms& t, float HG, float HL) {
+  const std::array<std::uint32_t, 2> key{std::bit_cast<std::uint32_t>(HG), std::bit_cast<std::uint32_t>(HL)};
+  if (!t.tch_made || t.tch_key != key) {
+    t.tch_key = key;
+    t.tch_made = true;
+    t.tch = Make_TCH_Derivative_Terms(HG, HL);
+  }
+  return t.tch;
 }
 
 bool size_model(int p) {
@@ -212,34 +267,63 @@ void Calc_Profile_Sum_ED(int& i, int n, float t) {
   const int first = pat.Point_First_Refl, last = pat.Point_Last_Refl;
   const int O = tables::Run_Dimensions.MaxOVERL;
   const float zero = tables::Global_Parameters.Value(G_Zero, n);
+  const float dtt2 = pat.Dtt2eff;
   const float wdt2 = pat.Wdt * pat.Wdt;
+  // What the reflections of one phase share, read again when the phase
+  // changes from one reflection to the next.
+  int cur = 0;
+  tables::Phase_Pattern_Entry* ppt = nullptr;
+  int npr = 0;
+  float scale = 0, X = 0, eta_pv = 0;
+  bool nosize = false;
+  const Class_Runs* runs = nullptr;
   for (int k = first; first != 0 && k <= last; ++k) {
-    const auto rc = reflections::Decode_Reflection_Code(R.IREFS(k, n));
-    const int p = rc.phase;
+    const int p = reflections::Decode_Reflection_Code(R.IREFS(k, n)).phase;
     if (p < 1 || p > tables::Max_Phases) continue;
-    auto& ppt = tables::Phase_Pattern_Tables(p, n);
-    if (ppt.Contribution == 0) continue;
-    const Profile_Phase ph{p, n};
+    if (p != cur) {
+      cur = p;
+      ppt = &tables::Phase_Pattern_Tables(p, n);
+      const Profile_Phase ph{p, n};
+      npr = ppt->Npr;
+      scale = ph.v(Scale);
+      X = ph.v(X_ed);
+      eta_pv = ph.v(EtaPV);
+      nosize = !size_model(p);
+      runs = nullptr;
+    }
+    if (ppt->Contribution == 0) continue;
     S.Shape_Phase = p;
-    const int npr = ppt.Npr;
     const int r = k % O + 1;
     const float Er = R.REFS(k, 2, n);
-    if (npr == 5) ppt.Peak_Shape_Par = ph.v(X_ed) * Er + ph.v(EtaPV);
+    if (npr == 5) ppt->Peak_Shape_Par = X * Er + eta_pv;
     const float H = R.REFS(k, 1, n), d = R.REFS(k, 4, n);
     S.Shape_Fwhm = H;
-    const float T0 = zero + Er + pat.Dtt2eff / (d * d);
+    const float eta = npr == 7 ? R.GAM(k, n) : 0.0f;
+    Row_Terms& row = row_of(r);
+    const Row_Terms& gm = geometry(row, H, Er, d, eta, zero, dtt2, npr == 7);
+    const float T0 = gm.T0;
     const float Delta = t - T0;
     S.Shape_Delta = Delta;
     S.Shape_Peak_Pos = T0;
-    if (npr == 7) ppt.Peak_Shape_Par = R.GAM(k, n);
-    const float x = Delta * Delta / (H * H);
+    if (npr == 7) ppt->Peak_Shape_Par = eta;
+    const float x = Delta * Delta / gm.H2;
     if (x > wdt2) continue;
-    const float Omega = Calc_Profile_Value_Shift(n, npr, x, T0);
-    const float Yk = ph.v(Scale) * Omega * R.REFS(k, 3, n);
+    float Omega = 0.0f;
+    if (npr == 7) {
+      // The profile evaluator's profile 7 with the asymmetry off, from the
+      // row's constants.
+      S.Shape_Dlog = 0.0f;
+      peaks::PV_Peak_Point(gm.pv, t, T0, S.Shape_D_Pos, S.Shape_D_Fwhm, S.Shape_D_Eta, Omega);
+      S.Shape_D_Asym_1 = S.Shape_D_Asym_2 = 0.0f;
+    } else {
+      Omega = Calc_Profile_Value_Shift(n, npr, x, T0);
+    }
+    const float Yk = scale * Omega * R.REFS(k, 3, n);
     Yb += R.FF(k, n) * Yk * R.CORR(k, n);
     if (!refine || npar <= 0) continue;
     if (npr == 7) {
-      Calc_Point_Derivs(n, k, r, Special_Block(k, n, p), Yk, Omega, 0.0f, 0.0f, 1.0f, !size_model(p));
+      Calc_Point_Derivs(n, k, r, Special_Block(k, n, p), Yk, Omega, 0.0f, 0.0f, 1.0f, nosize, false, 0.0f, 0.0f,
+                        &tch_terms(row, R.HALFG(k, n), R.HALFL(k, n)));
       continue;
     }
     const float D = S.Shape_Dlog;
@@ -250,10 +334,8 @@ void Calc_Profile_Sum_ED(int& i, int n, float t) {
     f[Eta] = npr == 5 && Omega != 0.0f ? Calc_pV_Deriv_Eta(x) / (H * Omega) : 0.0f;
     std::array<float, N_Cls> gk;
     for (int c = 0; c < N_Cls; ++c) gk[static_cast<std::size_t>(c)] = Yk * f[static_cast<std::size_t>(c)];
-    const auto& cls = classes(p, n, npar);
-    const float* ds = Stored_Derivatives(r);
-    const std::uint8_t* cl = cls.data() + 1;
-    for (int q = 0; q < npar; ++q) deriv[q] += ds[q] * gk[cl[q]];
+    if (runs == nullptr) runs = &class_runs_of(p, n, npar);
+    Add_Class_Runs(deriv, Stored_Derivatives(r), *runs, gk);
   }
   Finish_Profile_Point(i, n, t, Yb);
 }

@@ -26,6 +26,8 @@ constexpr int G_Zero = 1, G_SyCos = 2, G_SySin = 3, G_Lambda = 9;
 enum Cls : std::uint8_t { Def, WG, StrainC, XC, WL, Pos, XiC, SL, DL, AsyA, AsyB, N_Cls };
 
 std::array<Class_Tables, tables::Max_Patterns + 1> class_tables;
+// The runs of each phase's codes, made with them.
+std::array<std::array<Class_Runs, tables::Max_Phases + 1>, tables::Max_Patterns + 1> class_runs;
 
 void build(int p, int n, std::vector<std::uint8_t>& c, int npar, bool nosize) {
   c.assign(static_cast<std::size_t>(npar) + 1, Def);
@@ -61,8 +63,16 @@ void build(int p, int n, std::vector<std::uint8_t>& c, int npar, bool nosize) {
 
 }  // namespace
 
+TCH_Derivative_Terms Make_TCH_Derivative_Terms(float HG, float HL) {
+  TCH_Derivative_Terms t;
+  t.HG = HG;
+  t.HL = HL;
+  Calc_TCH_Derivatives(HG, HL, t.H, t.dH_dHG, t.dH_dHL, t.deta_dHG, t.deta_dHL);
+  return t;
+}
+
 void Calc_Point_Derivs(int n, int k, int slot, int c, float Y, float omega, float Fa, float Fb, float A,
-                       bool nosize, bool asym, float aT, float aH) {
+                       bool nosize, bool asym, float aT, float aH, const TCH_Derivative_Terms* tch) {
   auto& R = dimensions::Refinement_Arrays;
   const auto& S = tables::Profile_Shape_State;
   const int npar = tables::Job_Controls.Number_Of_Refined_Parameters;
@@ -71,12 +81,16 @@ void Calc_Point_Derivs(int n, int k, int slot, int c, float Y, float omega, floa
   if (P <= 1.0e-6f) return;
   const int p = reflections::Decode_Reflection_Code(R.IREFS(k, n)).phase;
   if (p < 1 || p > tables::Max_Phases) return;
+  Class_Runs& runs = class_runs[static_cast<std::size_t>(n)][static_cast<std::size_t>(p)];
   const auto& cls = Phase_Classes(class_tables[static_cast<std::size_t>(n)], p, npar,
-                                  [&](std::vector<std::uint8_t>& c) { build(p, n, c, npar, nosize); });
+                                  [&](std::vector<std::uint8_t>& c) {
+                                    build(p, n, c, npar, nosize);
+                                    Make_Class_Runs(c, runs);
+                                  });
 
   const float HG = R.HALFG(k, n), HL = R.HALFL(k, n);
-  float H = 0, dHG = 0, dHL = 0, deG = 0, deL = 0;
-  Calc_TCH_Derivatives(HG, HL, H, dHG, dHL, deG, deL);
+  const TCH_Derivative_Terms t = tch != nullptr ? *tch : Make_TCH_Derivative_Terms(HG, HL);
+  const float dHG = t.dH_dHG, dHL = t.dH_dHL, deG = t.deta_dHG, deL = t.deta_dHL;
   // Log derivatives of omega A: omega's own through its derivative items,
   // A's through aT and aH.
   const float Og = HG > 0.0f ? ((S.Shape_D_Eta * deG + S.Shape_D_Fwhm * dHG) / omega + aH * dHG) / HG : 0.0f;
@@ -100,8 +114,7 @@ void Calc_Point_Derivs(int n, int k, int slot, int c, float Y, float omega, floa
   for (int j = 0; j < N_Cls; ++j) g[static_cast<std::size_t>(j)] = Y * f[static_cast<std::size_t>(j)];
   float* deriv = &R.DERIV(1);
   const float* ds = Stored_Derivatives(slot);
-  const std::uint8_t* cl = cls.data() + 1;
-  for (int q = 0; q < npar; ++q) deriv[q] += ds[q] * g[cl[q]];
+  Add_Class_Runs(deriv, ds, runs, g);
   if (c != 0) {
     // The block's own factors replace what the class table gave (later rows win).
     static constexpr Cls own[5] = {WG, WL, Pos, WG, WL};
