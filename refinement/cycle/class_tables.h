@@ -40,35 +40,47 @@ const std::vector<std::uint8_t>& Phase_Classes(Class_Tables& t, int p, int npar,
 
 // The codes of a phase as runs of equal code: parameters begin..end - 1
 // (zero-based) share `cls`. A sum over the parameters then multiplies each
-// run by one factor, a loop the compiler vectorises.
+// run by one factor, a loop the compiler vectorises; parameters in runs
+// shorter than Min_Class_Run are listed one by one.
 struct Class_Run {
   int begin = 0, end = 0;
   std::uint8_t cls = 0;
 };
-using Class_Runs = std::vector<Class_Run>;
+struct Class_Single {
+  int q = 0;
+  std::uint8_t cls = 0;
+};
+inline constexpr int Min_Class_Run = 4;
+struct Class_Runs {
+  std::vector<Class_Run> runs;
+  std::vector<Class_Single> singles;
+};
 
 // The runs of codes c (npar + 1 of them, c[0] unused).
-inline void Make_Class_Runs(const std::vector<std::uint8_t>& c, Class_Runs& runs) {
-  runs.clear();
+inline void Make_Class_Runs(const std::vector<std::uint8_t>& c, Class_Runs& out) {
+  out.runs.clear();
+  out.singles.clear();
   const int npar = static_cast<int>(c.size()) - 1;
   for (int q = 0; q < npar;) {
     const std::uint8_t k = c[static_cast<std::size_t>(q) + 1];
     int e = q + 1;
     while (e < npar && c[static_cast<std::size_t>(e) + 1] == k) ++e;
-    runs.push_back({q, e, k});
+    if (e - q >= Min_Class_Run) {
+      out.runs.push_back({q, e, k});
+    } else {
+      for (int j = q; j < e; ++j) out.singles.push_back({j, k});
+    }
     q = e;
   }
 }
 
 // deriv[q] += ds[q] * g[code of q] for every parameter: the same products
-// and sums, parameter by parameter, as the loop over the codes.
+// and sums, parameter by parameter, as the loop over the codes (AVX2 lanes
+// where the processor has them; the same bits either way).
+void Add_Class_Runs(float* deriv, const float* ds, const Class_Runs& runs, const float* g);
 template <std::size_t N>
-inline void Add_Class_Runs(float* __restrict deriv, const float* __restrict ds, const Class_Runs& runs,
-                           const std::array<float, N>& g) {
-  for (const Class_Run& r : runs) {
-    const float f = g[r.cls];
-    for (int q = r.begin; q < r.end; ++q) deriv[q] += ds[q] * f;
-  }
+inline void Add_Class_Runs(float* deriv, const float* ds, const Class_Runs& runs, const std::array<float, N>& g) {
+  Add_Class_Runs(deriv, ds, runs, g.data());
 }
 
 }  // namespace qv::cycle

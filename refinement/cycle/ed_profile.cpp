@@ -106,7 +106,9 @@ const Row_Terms& geometry(Row_Terms& t, float H, float Er, float d, float eta, f
   const std::array<std::uint32_t, 6> key{std::bit_cast<std::uint32_t>(H), std::bit_cast<std::uint32_t>(Er),
                                          std::bit_cast<std::uint32_t>(d), std::bit_cast<std::uint32_t>(eta),
                                          std::bit_cast<std::uint32_t>(zero), std::bit_cast<std::uint32_t>(dtt2)};
-  if (t.made && t.key == key && (t.pv_made || !pv)) return t;
+  bool same = t.made && (t.pv_made || !pv);
+  for (std::size_t j = 0; j < key.size(); ++j) same &= t.key[j] == key[j];
+  if (same) return t;
   t.key = key;
   t.made = true;
   t.T0 = zero + Er + dtt2 / (d * d);
@@ -118,13 +120,23 @@ const Row_Terms& geometry(Row_Terms& t, float H, float Er, float d, float eta, f
 
 const TCH_Derivative_Terms& tch_terms(Row_Terms& t, float HG, float HL) {
   const std::array<std::uint32_t, 2> key{std::bit_cast<std::uint32_t>(HG), std::bit_cast<std::uint32_t>(HL)};
-  if (!t.tch_made || t.tch_key != key) {
+  if (!(t.tch_made && t.tch_key[0] == key[0] && t.tch_key[1] == key[1])) {
     t.tch_key = key;
     t.tch_made = true;
     t.tch = Make_TCH_Derivative_Terms(HG, HL);
   }
   return t.tch;
 }
+
+// The derivative terms of one reflection at the point, added after the
+// profile values of all of them (in reflection order, as formed).
+struct Pending_Terms {
+  int slot = 0, block = 0;
+  bool tch = false, nosize = false;  // tch: profile 7 through the TCH factors
+  const Class_Runs* runs = nullptr;  // the other profiles: their codes
+  Point_Deriv_Factors f{};
+};
+thread_local std::vector<Pending_Terms> pending;
 
 bool size_model(int p) {
   return tables::Phase_Line_Tables(p).Size_Model != 0 || tables::Phase_Tables(p).Str >= 2;
@@ -277,7 +289,15 @@ void Calc_Profile_Sum_ED(int& i, int n, float t) {
   float scale = 0, X = 0, eta_pv = 0;
   bool nosize = false;
   const Class_Runs* runs = nullptr;
-  for (int k = first; first != 0 && k <= last; ++k) {
+  float xi = 0;
+  std::size_t n_pending = 0;
+  auto next_pending = [&]() -> Pending_Terms& {
+    if (pending.size() <= n_pending) pending.resize(std::max<std::size_t>(2 * pending.size(), 64));
+    return pending[n_pending++];
+  };
+  // k and its ring row r = mod(k, MaxOVERL) + 1, stepped together.
+  for (int k = first, r = O > 0 && first > 0 ? first % O + 1 : 0; first != 0 && k <= last;
+       ++k, r = r >= O ? 1 : r + 1) {
     const int p = reflections::Decode_Reflection_Code(R.IREFS(k, n)).phase;
     if (p < 1 || p > tables::Max_Phases) continue;
     if (p != cur) {
@@ -289,11 +309,11 @@ void Calc_Profile_Sum_ED(int& i, int n, float t) {
       X = ph.v(X_ed);
       eta_pv = ph.v(EtaPV);
       nosize = !size_model(p);
+      xi = ph.v(LorStr);
       runs = nullptr;
     }
     if (ppt->Contribution == 0) continue;
     S.Shape_Phase = p;
-    const int r = k % O + 1;
     const float Er = R.REFS(k, 2, n);
     if (npr == 5) ppt->Peak_Shape_Par = X * Er + eta_pv;
     const float H = R.REFS(k, 1, n), d = R.REFS(k, 4, n);
@@ -322,8 +342,18 @@ void Calc_Profile_Sum_ED(int& i, int n, float t) {
     Yb += R.FF(k, n) * Yk * R.CORR(k, n);
     if (!refine || npar <= 0) continue;
     if (npr == 7) {
-      Calc_Point_Derivs(n, k, r, Special_Block(k, n, p), Yk, Omega, 0.0f, 0.0f, 1.0f, nosize, false, 0.0f, 0.0f,
-                        &tch_terms(row, R.HALFG(k, n), R.HALFL(k, n)));
+      // Calc_Point_Derivs of the reflection with the asymmetry off.
+      const float A = 1.0f;
+      if (Omega * A <= 1.0e-6f) continue;
+      const float HG = R.HALFG(k, n);
+      Pending_Terms& e = next_pending();
+      e.slot = r;
+      e.block = Special_Block(k, n, p);
+      e.tch = true;
+      e.nosize = nosize;
+      e.f = Point_Deriv_Factors_Of(p, HG, tch_terms(row, HG, R.HALFL(k, n)), R.HSS(r), R.TANN(r), xi, Yk, Omega, 0.0f,
+                                   0.0f, A, false, 0.0f, 0.0f,
+                                   {S.Shape_D_Pos, S.Shape_D_Fwhm, S.Shape_D_Eta, 0.0f, 0.0f});
       continue;
     }
     const float D = S.Shape_Dlog;
@@ -332,10 +362,21 @@ void Calc_Profile_Sum_ED(int& i, int n, float t) {
     f[Wid] = (2.0f * D * x - 1.0f) / (2.0f * H * H);
     f[Pos] = 2.0f * D * Delta / (H * H);
     f[Eta] = npr == 5 && Omega != 0.0f ? Calc_pV_Deriv_Eta(x) / (H * Omega) : 0.0f;
-    std::array<float, N_Cls> gk;
-    for (int c = 0; c < N_Cls; ++c) gk[static_cast<std::size_t>(c)] = Yk * f[static_cast<std::size_t>(c)];
     if (runs == nullptr) runs = &class_runs_of(p, n, npar);
-    Add_Class_Runs(deriv, Stored_Derivatives(r), *runs, gk);
+    Pending_Terms& e = next_pending();
+    e.slot = r;
+    e.block = 0;
+    e.tch = false;
+    e.runs = runs;
+    for (int c = 0; c < N_Cls; ++c) e.f.g[static_cast<std::size_t>(c)] = Yk * f[static_cast<std::size_t>(c)];
+  }
+  for (std::size_t j = 0; j < n_pending; ++j) {
+    const Pending_Terms& e = pending[j];
+    if (e.tch) {
+      Add_Point_Derivs(n, e.slot, e.block, e.nosize, e.f);
+    } else {
+      Add_Class_Runs(deriv, Stored_Derivatives(e.slot), *e.runs, e.f.g.data());
+    }
   }
   Finish_Profile_Point(i, n, t, Yb);
 }

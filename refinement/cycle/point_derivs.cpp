@@ -23,7 +23,8 @@ enum Slot : int {
 };
 constexpr int G_Zero = 1, G_SyCos = 2, G_SySin = 3, G_Lambda = 9;
 
-enum Cls : std::uint8_t { Def, WG, StrainC, XC, WL, Pos, XiC, SL, DL, AsyA, AsyB, N_Cls };
+using namespace point_class;
+using Cls = std::uint8_t;
 
 std::array<Class_Tables, tables::Max_Patterns + 1> class_tables;
 // The runs of each phase's codes, made with them.
@@ -71,48 +72,36 @@ TCH_Derivative_Terms Make_TCH_Derivative_Terms(float HG, float HL) {
   return t;
 }
 
-void Calc_Point_Derivs(int n, int k, int slot, int c, float Y, float omega, float Fa, float Fb, float A,
-                       bool nosize, bool asym, float aT, float aH, const TCH_Derivative_Terms* tch) {
+Point_Deriv_Factors Calc_Point_Deriv_Factors(int n, int k, int slot, float Y, float omega, float Fa, float Fb,
+                                             float A, bool asym, float aT, float aH,
+                                             const TCH_Derivative_Terms* tch, const Profile_Derivative_Items& d) {
   auto& R = dimensions::Refinement_Arrays;
-  const auto& S = tables::Profile_Shape_State;
+  const int npar = tables::Job_Controls.Number_Of_Refined_Parameters;
+  if (npar <= 0) return {};
+  const float P = omega * A;
+  if (P <= 1.0e-6f) return {};
+  const int p = reflections::Decode_Reflection_Code(R.IREFS(k, n)).phase;
+  if (p < 1 || p > tables::Max_Phases) return {};
+
+  const float HG = R.HALFG(k, n), HL = R.HALFL(k, n);
+  const TCH_Derivative_Terms t = tch != nullptr ? *tch : Make_TCH_Derivative_Terms(HG, HL);
+  return Point_Deriv_Factors_Of(p, HG, t, R.HSS(slot), R.TANN(slot), tables::Phase_Parameters.Value(p, LorStr, n), Y,
+                                omega, Fa, Fb, A, asym, aT, aH, d);
+}
+
+void Add_Point_Derivs(int n, int slot, int c, bool nosize, const Point_Deriv_Factors& f) {
+  const int p = f.p;
+  if (p < 1 || p > tables::Max_Phases) return;
   const int npar = tables::Job_Controls.Number_Of_Refined_Parameters;
   if (npar <= 0) return;
-  const float P = omega * A;
-  if (P <= 1.0e-6f) return;
-  const int p = reflections::Decode_Reflection_Code(R.IREFS(k, n)).phase;
-  if (p < 1 || p > tables::Max_Phases) return;
   Class_Runs& runs = class_runs[static_cast<std::size_t>(n)][static_cast<std::size_t>(p)];
   const auto& cls = Phase_Classes(class_tables[static_cast<std::size_t>(n)], p, npar,
                                   [&](std::vector<std::uint8_t>& c) {
                                     build(p, n, c, npar, nosize);
                                     Make_Class_Runs(c, runs);
                                   });
-
-  const float HG = R.HALFG(k, n), HL = R.HALFL(k, n);
-  const TCH_Derivative_Terms t = tch != nullptr ? *tch : Make_TCH_Derivative_Terms(HG, HL);
-  const float dHG = t.dH_dHG, dHL = t.dH_dHL, deG = t.deta_dHG, deL = t.deta_dHL;
-  // Log derivatives of omega A: omega's own through its derivative items,
-  // A's through aT and aH.
-  const float Og = HG > 0.0f ? ((S.Shape_D_Eta * deG + S.Shape_D_Fwhm * dHG) / omega + aH * dHG) / HG : 0.0f;
-  const float Ol = (S.Shape_D_Eta * deL + S.Shape_D_Fwhm * dHL) / omega + aH * dHL;
-  const float hss = R.HSS(slot), tn = R.TANN(slot);
-  const float Os = hss > 0.0f ? Ol / hss : 0.0f;
-  const float xi = tables::Phase_Parameters.Value(p, LorStr, n);
-  std::array<float, N_Cls> f{};
-  f[Def] = 1.0f;
-  f[WG] = 0.5f * Og;
-  f[StrainC] = xi * Os + Og * tn * (1.0f - xi) * (1.0f - xi);
-  f[XC] = Ol * tn;
-  f[WL] = Ol;
-  f[Pos] = S.Shape_D_Pos / omega + aT;
-  f[XiC] = (xi - 1.0f) * hss * Og * tn + Ol;
-  f[SL] = asym ? S.Shape_D_Asym_1 / omega : 1.0f;
-  f[DL] = asym ? S.Shape_D_Asym_2 / omega : 1.0f;
-  f[AsyA] = asym ? Fa / A : 1.0f;
-  f[AsyB] = asym ? Fb / A : 1.0f;
-  std::array<float, N_Cls> g;
-  for (int j = 0; j < N_Cls; ++j) g[static_cast<std::size_t>(j)] = Y * f[static_cast<std::size_t>(j)];
-  float* deriv = &R.DERIV(1);
+  const auto& g = f.g;
+  float* deriv = &dimensions::Refinement_Arrays.DERIV(1);
   const float* ds = Stored_Derivatives(slot);
   Add_Class_Runs(deriv, ds, runs, g);
   if (c != 0) {
@@ -126,6 +115,15 @@ void Calc_Point_Derivs(int n, int k, int slot, int c, float Y, float omega, floa
       deriv[L - 1] += ds[L - 1] * (g[own[j]] - g[k0]);
     }
   }
+}
+
+void Calc_Point_Derivs(int n, int k, int slot, int c, float Y, float omega, float Fa, float Fb, float A,
+                       bool nosize, bool asym, float aT, float aH, const TCH_Derivative_Terms* tch) {
+  const auto& S = tables::Profile_Shape_State;
+  const Point_Deriv_Factors f =
+      Calc_Point_Deriv_Factors(n, k, slot, Y, omega, Fa, Fb, A, asym, aT, aH, tch,
+                               {S.Shape_D_Pos, S.Shape_D_Fwhm, S.Shape_D_Eta, S.Shape_D_Asym_1, S.Shape_D_Asym_2});
+  if (f.p != 0) Add_Point_Derivs(n, slot, c, nosize, f);
 }
 
 }  // namespace qv::cycle

@@ -5,6 +5,8 @@
 // axial and Berar-Baldinozzi asymmetry).
 // Uses: the run tables and arrays, the TCH derivatives of this folder.
 #pragma once
+#include <array>
+#include <cstdint>
 
 namespace qv::cycle {
 
@@ -31,5 +33,60 @@ TCH_Derivative_Terms Make_TCH_Derivative_Terms(float HG, float HL);
 void Calc_Point_Derivs(int n, int k, int slot, int c, float Y, float omega, float Fa, float Fb, float A,
                        bool nosize, bool asym = false, float aT = 0.0f, float aH = 0.0f,
                        const TCH_Derivative_Terms* tch = nullptr);
+
+// Calc_Point_Derivs in two steps, for a caller that forms the factors of
+// every reflection of a point before it adds any of them: the point weight
+// times the factor of each parameter class, then their sum into DERIV.
+// Calc_Point_Derivs(..., tch) is Add_Point_Derivs(n, slot, c, nosize,
+// Calc_Point_Deriv_Factors(..., tch, items)) with the items the shape state
+// holds.
+namespace point_class {
+// How a parameter enters the TCH profile.
+enum : std::uint8_t { Def, WG, StrainC, XC, WL, Pos, XiC, SL, DL, AsyA, AsyB, N_Cls };
+}  // namespace point_class
+inline constexpr int Point_Deriv_Classes = point_class::N_Cls;
+struct Point_Deriv_Factors {
+  int p = 0;  // the reflection's phase; 0 when it adds nothing
+  std::array<float, Point_Deriv_Classes> g{};
+};
+// The derivative items of the profile value at the point.
+struct Profile_Derivative_Items {
+  float D_Pos = 0, D_Fwhm = 0, D_Eta = 0, D_Asym_1 = 0, D_Asym_2 = 0;
+};
+Point_Deriv_Factors Calc_Point_Deriv_Factors(int n, int k, int slot, float Y, float omega, float Fa, float Fb,
+                                             float A, bool asym, float aT, float aH,
+                                             const TCH_Derivative_Terms* tch, const Profile_Derivative_Items& d);
+void Add_Point_Derivs(int n, int slot, int c, bool nosize, const Point_Deriv_Factors& f);
+
+// The factors of Calc_Point_Deriv_Factors from what it reads: phase p, HG =
+// HALFG(k, n), the TCH terms, hss = HSS(slot), tn = TANN(slot), xi the
+// phase's LorStr (the caller has checked NP > 0 and omega A > 1.0e-6).
+inline Point_Deriv_Factors Point_Deriv_Factors_Of(int p, float HG, const TCH_Derivative_Terms& t, float hss, float tn,
+                                                  float xi, float Y, float omega, float Fa, float Fb, float A,
+                                                  bool asym, float aT, float aH, const Profile_Derivative_Items& d) {
+  using namespace point_class;
+  const float dHG = t.dH_dHG, dHL = t.dH_dHL, deG = t.deta_dHG, deL = t.deta_dHL;
+  // Log derivatives of omega A: omega's own through its derivative items,
+  // A's through aT and aH.
+  const float Og = HG > 0.0f ? ((d.D_Eta * deG + d.D_Fwhm * dHG) / omega + aH * dHG) / HG : 0.0f;
+  const float Ol = (d.D_Eta * deL + d.D_Fwhm * dHL) / omega + aH * dHL;
+  const float Os = hss > 0.0f ? Ol / hss : 0.0f;
+  std::array<float, N_Cls> f{};
+  f[Def] = 1.0f;
+  f[WG] = 0.5f * Og;
+  f[StrainC] = xi * Os + Og * tn * (1.0f - xi) * (1.0f - xi);
+  f[XC] = Ol * tn;
+  f[WL] = Ol;
+  f[Pos] = d.D_Pos / omega + aT;
+  f[XiC] = (xi - 1.0f) * hss * Og * tn + Ol;
+  f[SL] = asym ? d.D_Asym_1 / omega : 1.0f;
+  f[DL] = asym ? d.D_Asym_2 / omega : 1.0f;
+  f[AsyA] = asym ? Fa / A : 1.0f;
+  f[AsyB] = asym ? Fb / A : 1.0f;
+  Point_Deriv_Factors out;
+  for (int j = 0; j < N_Cls; ++j) out.g[static_cast<std::size_t>(j)] = Y * f[static_cast<std::size_t>(j)];
+  out.p = p;
+  return out;
+}
 
 }  // namespace qv::cycle

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <array>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "library/peaks/asym_quadrature.h"
@@ -317,6 +320,33 @@ TEST(AsymPVPeak, BadInputGivesZerosNotTraps) {
   peak(0.5f, 0.1f, 5.0f, 5.0f, 20, 20);
   EXPECT_EQ(Peak_Shapes.Asym_Setup_Cache.n, 1000);
   EXPECT_EQ(Peak_Shapes.Asym_Setup_Cache.tth_min, 0.0f);
+}
+
+// The two-step plain peak gives the bits of the plain Asym_PV_Peak, at
+// every offset (inside and beyond the 6-FWHM Gaussian cut) and on bad input.
+TEST(PVPeakPoint, GivesTheBitsOfThePlainPeak) {
+  const float nan = NAN, inf = INFINITY;
+  const struct {
+    float eta, h, tth0;
+  } peaks_[] = {{0.3f, 0.41f, 20.0f}, {0.0f, 0.05f, 60.0f}, {1.0f, 0.2f, 30.0f}, {1e-6f, 1e-3f, 12.5f},
+                {0.5f, 0.0f, 20.0f},  {0.5f, -0.1f, 20.0f}, {0.5f, nan, 20.0f},  {nan, 0.1f, 20.0f},
+                {0.5f, inf, 20.0f},   {0.5f, 1e-30f, 20.0f}, {0.5f, 0.1f, inf},  {0.5f, 0.1f, 3.4e38f}};
+  for (const auto& c : peaks_) {
+    const PV_Peak_Constants pk = Make_PV_Peak(c.eta, c.h);
+    for (float r : {0.0f, 0.1f, -0.5f, 1.0f, 5.99f, -6.01f, 7.9f, 40.0f}) {
+      const float tth = std::isfinite(c.h) ? c.tth0 + r * c.h : c.tth0 + r;
+      const Out o = peak(c.eta, c.h, 0.01f, 0.03f, tth, c.tth0, false);
+      Out t{};
+      PV_Peak_Point(pk, tth, c.tth0, t.d_tth0, t.d_h, t.d_eta, t.p);
+      for (auto [a, b] : {std::pair{o.p, t.p}, {o.d_tth0, t.d_tth0}, {o.d_h, t.d_h}, {o.d_eta, t.d_eta}}) {
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(a), std::bit_cast<std::uint32_t>(b))
+            << c.eta << " " << c.h << " " << c.tth0 << " r " << r;
+      }
+    }
+    Out t{};
+    PV_Peak_Point(pk, nan, c.tth0, t.d_tth0, t.d_h, t.d_eta, t.p);
+    EXPECT_EQ(t.p, 0.0f);
+  }
 }
 
 TEST(PeakShapeParts, DerivativesMatchCentralDifferences) {

@@ -8,14 +8,18 @@
 
 #include <cmath>
 #include <fstream>
+#include <functional>
+#include <utility>
 #include <string>
 #include <vector>
 
 #include "capture.h"
+#include "library/peaks/cw_peak_shapes.h"
 #include "platform/runtime/stop.h"
 #include "refinement/cycle/background.h"
 #include "refinement/cycle/ed_profile.h"
 #include "refinement/cycle/peak_shapes.h"
+#include "refinement/cycle/point_derivs.h"
 #include "refinement/cycle/point_end.h"
 #include "refinement/cycle/tof_profile.h"
 #include "refinement/dimensions/allocation.h"
@@ -27,6 +31,7 @@
 #include "refinement/tables/job_tables.h"
 #include "refinement/tables/phase_line_tables.h"
 #include "refinement/tables/phase_tables.h"
+#include "refinement/tables/profile_shape_state.h"
 #include "refinement/tables/run_state.h"
 
 using namespace qv;
@@ -702,6 +707,69 @@ TEST(EdProfiles, ReflectionCases) {
     EXPECT_GT(R.YC(1, N), 0.0f);
     cycle::Calc_Profile_Sum_ED(i, N, T0 + 2.001f * H);
     EXPECT_EQ(R.YC(1, N), 0.0f);
+  }
+}
+
+// The point sum keeps what it forms from a reflection's stored values
+// across points; a value changed between two points is followed at once:
+// YC and DERIV are those of the shared evaluators formed afresh.
+TEST(EdProfiles, PointSumFollowsChangedStoredValues) {
+  auto& R = dimensions::Refinement_Arrays;
+  auto& S = tables::Profile_Shape_State;
+  auto& PP = tables::Phase_Parameters;
+  auto& GP = tables::Global_Parameters;
+  Job job(Kind::ED, 7);
+  job.hkl.resize(1);
+  job.ihkl.resize(1);
+  const int slots[] = {1, 5, 15, 16, 33};  // Scale, Sig-0, X, Y, LorStr
+  for (int q = 0; q < 5; ++q) {
+    PP.Number(P, slots[q], N) = q + 1;
+    PP.Code(P, slots[q], N) = 1.0f;
+  }
+  GP.Number(1, N) = 6;  // Zero
+  GP.Code(1, N) = 1.0f;
+  const int npar = 6;
+  std::vector<float> y;
+  job.compute(y, nullptr, npar);
+  auto& pat = tables::Pattern_Tables(N);
+  pat.Point_First_Refl = pat.Point_Last_Refl = 1;
+  const int row = 1 % tables::Run_Dimensions.MaxOVERL + 1;
+  auto T0 = [&] {
+    const float d = R.REFS(1, 4, N);
+    return GP.Value(1, N) + R.REFS(1, 2, N) + pat.Dtt2eff / (d * d);
+  };
+  const float t = T0() + 0.3f * R.REFS(1, 1, N);
+  const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+      {"nothing", [] {}},
+      {"FWHM", [&] { R.REFS(1, 1, N) *= 1.5f; }},
+      {"position", [&] { R.REFS(1, 2, N) += 0.01f; }},
+      {"d", [&] { R.REFS(1, 4, N) *= 1.01f; }},
+      {"mixing", [&] { R.GAM(1, N) = 0.5f; }},
+      {"Zero", [&] { GP.Value(1, N) += 0.02f; }},
+      {"Dtt2", [&] { pat.Dtt2eff += 0.05f; }},
+      {"HALFG", [&] { R.HALFG(1, N) *= 1.3f; }},
+      {"HALFL", [&] { R.HALFL(1, N) *= 0.7f; }},
+  };
+  for (const auto& [what, change] : changes) {
+    int i = 1;
+    cycle::Calc_Profile_Sum_ED(i, N, t);  // the terms of the values as they stand
+    change();
+    cycle::Calc_Profile_Sum_ED(i, N, t);
+    const std::vector<float> got(&R.DERIV(1), &R.DERIV(1) + npar);
+    float dpos = 0, dh = 0, deta = 0, ds = 0, dd = 0, omega = 0;
+    peaks::Asym_PV_Peak(R.GAM(1, N), R.REFS(1, 1, N), 0.0f, 0.0f, t, T0(), dpos, dh, deta, ds, dd, omega, false,
+                        false);
+    ASSERT_GT(omega, 0.0f) << what;
+    const float Yk = PP.Value(P, 1, N) * omega * R.REFS(1, 3, N);
+    EXPECT_EQ(R.YC(1, N), R.FF(1, N) * Yk * R.CORR(1, N)) << what;
+    S.Shape_D_Pos = dpos;
+    S.Shape_D_Fwhm = dh;
+    S.Shape_D_Eta = deta;
+    for (int q = 1; q <= npar; ++q) R.DERIV(q) = 0.0f;
+    cycle::Calc_Point_Derivs(N, 1, row, 0, Yk, omega, 0.0f, 0.0f, 1.0f, true);
+    for (int q = 1; q <= npar; ++q) {
+      EXPECT_EQ(got[static_cast<std::size_t>(q - 1)], R.DERIV(q)) << what << ": parameter " << q;
+    }
   }
 }
 
