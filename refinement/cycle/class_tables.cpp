@@ -1,5 +1,7 @@
 #include "refinement/cycle/class_tables.h"
 
+#include <cstring>
+
 namespace qv::cycle {
 namespace {
 
@@ -24,6 +26,32 @@ void runs_base(float* deriv, const float* ds, const Class_Run* r, const Class_Ru
   runs_body(deriv, ds, r, e, g);
 }
 
+// Eight lanes at a time: each lane is one product and one sum, as in the
+// scalar loop.
+typedef float v8f __attribute__((vector_size(32)));
+
+[[gnu::always_inline]] inline void blocks_body(float* __restrict acc, const float* __restrict x,
+                                               const Class_Block* b, int n_blocks, const float* g) {
+  for (int i = 0; i < n_blocks; ++i) {
+    const float f = g[b[i].cls];
+    const v8f fv = {f, f, f, f, f, f, f, f};
+    for (int j = b[i].begin; j < b[i].end; j += 8) {
+      v8f a, v;
+      std::memcpy(&a, acc + j, sizeof a);
+      std::memcpy(&v, x + j, sizeof v);
+      a += v * fv;
+      std::memcpy(acc + j, &a, sizeof a);
+    }
+  }
+}
+[[gnu::target("avx2")]] void blocks_avx2(float* acc, const float* x, const Class_Block* b, int n_blocks,
+                                         const float* g) {
+  blocks_body(acc, x, b, n_blocks, g);
+}
+void blocks_base(float* acc, const float* x, const Class_Block* b, int n_blocks, const float* g) {
+  blocks_body(acc, x, b, n_blocks, g);
+}
+
 // The processor's AVX2 (the probe also checks that the system saves the
 // 256-bit registers); __builtin_cpu_init first, in case of a call before
 // the run time's own initialisation.
@@ -32,10 +60,20 @@ bool cpu_has_avx2() {
   return __builtin_cpu_supports("avx2");
 }
 
+const bool has_avx2 = cpu_has_avx2();
+
 }  // namespace
 
+void Add_Class_Blocks(float* acc, const float* x, const Class_Block* blocks, int n_blocks, const float* g) {
+  if (has_avx2) {
+    blocks_avx2(acc, x, blocks, n_blocks, g);
+  } else {
+    blocks_base(acc, x, blocks, n_blocks, g);
+  }
+}
+
 void Add_Class_Runs(float* deriv, const float* ds, const Class_Runs& runs, const float* g) {
-  static const bool avx2 = cpu_has_avx2();
+  const bool avx2 = has_avx2;
   singles(deriv, ds, runs.singles.data(), runs.singles.data() + runs.singles.size(), g);
   const Class_Run* r = runs.runs.data();
   if (avx2) {

@@ -83,4 +83,12 @@ inline void Add_Class_Runs(float* deriv, const float* ds, const Class_Runs& runs
   Add_Class_Runs(deriv, ds, runs, g.data());
 }
 
+// Parameters held in class order, each class in a block of whole lanes of
+// eight: acc[j] += x[j] * g[cls] for j in [begin, end) of every block.
+struct Class_Block {
+  int begin = 0, end = 0;  // multiples of 8
+  std::uint8_t cls = 0;
+};
+void Add_Class_Blocks(float* acc, const float* x, const Class_Block* blocks, int n_blocks, const float* g);
+
 }  // namespace qv::cycle

@@ -69,6 +69,15 @@ void build(int p, int n, std::vector<std::uint8_t>& c, int npar) {
   }
 }
 
+// Phase p's codes in pattern n (and their runs).
+const std::vector<std::uint8_t>& class_codes_of(int p, int n, int npar) {
+  Class_Runs& runs = class_runs[static_cast<std::size_t>(n)][static_cast<std::size_t>(p)];
+  return Phase_Classes(class_tables[static_cast<std::size_t>(n)], p, npar, [&](std::vector<std::uint8_t>& c) {
+    build(p, n, c, npar);
+    Make_Class_Runs(c, runs);
+  });
+}
+
 // The runs of phase p's codes in pattern n.
 const Class_Runs& class_runs_of(int p, int n, int npar) {
   Class_Runs& runs = class_runs[static_cast<std::size_t>(n)][static_cast<std::size_t>(p)];
@@ -137,6 +146,74 @@ struct Pending_Terms {
   Point_Deriv_Factors f{};
 };
 thread_local std::vector<Pending_Terms> pending;
+
+// The refined parameters of one phase in class order: position j holds
+// parameter perm[j] (zero-based; -1 a padding position), each class a block
+// of whole lanes of eight. Made from a copy of the codes and made again
+// when they differ; `id` tells the orders made on this thread apart.
+struct Class_Order {
+  std::vector<std::uint8_t> codes;
+  std::vector<int> perm;
+  std::vector<Class_Block> blocks;
+  std::uint64_t id = 0;
+};
+thread_local std::vector<Class_Order> class_orders;  // by kind (0 profile 7, 1 the others) and phase
+thread_local std::uint64_t class_order_ids = 0;
+
+const Class_Order& class_order(int kind, int p, const std::vector<std::uint8_t>& codes) {
+  const auto at = static_cast<std::size_t>(kind * (tables::Max_Phases + 1) + p);
+  if (class_orders.size() <= at) class_orders.resize(2 * (tables::Max_Phases + 1));
+  Class_Order& o = class_orders[at];
+  if (o.id != 0 && o.codes == codes) return o;
+  o.codes = codes;
+  const int npar = static_cast<int>(codes.size()) - 1;
+  o.perm.clear();
+  o.blocks.clear();
+  for (int c = 0; c < Point_Deriv_Classes; ++c) {
+    const int begin = static_cast<int>(o.perm.size());
+    for (int q = 0; q < npar; ++q)
+      if (codes[static_cast<std::size_t>(q) + 1] == c) o.perm.push_back(q);
+    if (static_cast<int>(o.perm.size()) == begin) continue;
+    while (o.perm.size() % 8 != 0) o.perm.push_back(-1);
+    o.blocks.push_back({begin, static_cast<int>(o.perm.size()), static_cast<std::uint8_t>(c)});
+  }
+  o.id = ++class_order_ids;
+  return o;
+}
+
+// Ring rows of stored derivatives in the class order of their phase (0 at
+// the padding), each made again when its row was stored again or the
+// order changed.
+struct Ordered_Rows {
+  std::size_t width = 0;
+  std::vector<float> data;
+  std::vector<std::uint64_t> stamp, order;
+};
+thread_local Ordered_Rows ordered_rows;
+
+const float* ordered_row(int r, const Class_Order& o) {
+  auto& t = ordered_rows;
+  const auto row = static_cast<std::size_t>(r);
+  const std::size_t width = o.perm.size();
+  if (t.width < width || t.stamp.size() <= row) {
+    const std::size_t rows = std::max(row, static_cast<std::size_t>(std::max(tables::Run_Dimensions.MaxOVERL, 0))) + 1;
+    t.width = std::max(t.width, width);
+    t.data.assign(rows * t.width, 0.0f);
+    t.stamp.assign(rows, 0);
+    t.order.assign(rows, 0);
+  }
+  float* out = t.data.data() + row * t.width;
+  const std::uint64_t stamp = Stored_Row_Stamp(r);
+  if (stamp == 0 || t.stamp[row] != stamp || t.order[row] != o.id) {
+    const float* ds = Stored_Derivatives(r);
+    for (std::size_t j = 0; j < width; ++j) out[j] = o.perm[j] >= 0 ? ds[o.perm[j]] : 0.0f;
+    t.stamp[row] = stamp;
+    t.order[row] = o.id;
+  }
+  return out;
+}
+
+thread_local std::vector<float> ordered_sum;
 
 bool size_model(int p) {
   return tables::Phase_Line_Tables(p).Size_Model != 0 || tables::Phase_Tables(p).Str >= 2;
@@ -368,7 +445,31 @@ void Calc_Profile_Sum_ED(int& i, int n, float t) {
     e.block = 0;
     e.tch = false;
     e.runs = runs;
+    e.f.p = p;
     for (int c = 0; c < N_Cls; ++c) e.f.g[static_cast<std::size_t>(c)] = Yk * f[static_cast<std::size_t>(c)];
+  }
+  // All of one phase and none special: the sums in the phase's class order,
+  // parameter by parameter the same terms in the same order.
+  bool ordered = n_pending > 0;
+  for (std::size_t j = 0; j < n_pending && ordered; ++j)
+    ordered = pending[j].f.p == pending[0].f.p && pending[j].block == 0 && pending[j].tch == pending[0].tch;
+  if (ordered) {
+    const int p = pending[0].f.p;
+    const bool tch = pending[0].tch;
+    const Class_Order& o =
+        class_order(tch ? 0 : 1, p, tch ? Point_Deriv_Codes(n, p, pending[0].nosize) : class_codes_of(p, n, npar));
+    const std::size_t width = o.perm.size();
+    if (ordered_sum.size() < width) ordered_sum.resize(width);
+    float* acc = ordered_sum.data();
+    std::fill(acc, acc + width, 0.0f);
+    for (std::size_t j = 0; j < n_pending; ++j) {
+      const Pending_Terms& e = pending[j];
+      Add_Class_Blocks(acc, ordered_row(e.slot, o), o.blocks.data(), static_cast<int>(o.blocks.size()),
+                       e.f.g.data());
+    }
+    for (std::size_t j = 0; j < width; ++j)
+      if (o.perm[j] >= 0) deriv[o.perm[j]] = acc[j];
+    n_pending = 0;
   }
   for (std::size_t j = 0; j < n_pending; ++j) {
     const Pending_Terms& e = pending[j];

@@ -89,6 +89,15 @@ Point_Deriv_Factors Calc_Point_Deriv_Factors(int n, int k, int slot, float Y, fl
                                 omega, Fa, Fb, A, asym, aT, aH, d);
 }
 
+const std::vector<std::uint8_t>& Point_Deriv_Codes(int n, int p, bool nosize) {
+  const int npar = tables::Job_Controls.Number_Of_Refined_Parameters;
+  Class_Runs& runs = class_runs[static_cast<std::size_t>(n)][static_cast<std::size_t>(p)];
+  return Phase_Classes(class_tables[static_cast<std::size_t>(n)], p, npar, [&](std::vector<std::uint8_t>& c) {
+    build(p, n, c, npar, nosize);
+    Make_Class_Runs(c, runs);
+  });
+}
+
 void Add_Point_Derivs(int n, int slot, int c, bool nosize, const Point_Deriv_Factors& f) {
   const int p = f.p;
   if (p < 1 || p > tables::Max_Phases) return;

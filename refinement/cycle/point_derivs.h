@@ -7,6 +7,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <vector>
 
 namespace qv::cycle {
 
@@ -57,6 +58,10 @@ Point_Deriv_Factors Calc_Point_Deriv_Factors(int n, int k, int slot, float Y, fl
                                              float A, bool asym, float aT, float aH,
                                              const TCH_Derivative_Terms* tch, const Profile_Derivative_Items& d);
 void Add_Point_Derivs(int n, int slot, int c, bool nosize, const Point_Deriv_Factors& f);
+
+// The class code of every refined parameter (NP + 1 entries, the first
+// unused) for phase p in pattern n, as Add_Point_Derivs uses them.
+const std::vector<std::uint8_t>& Point_Deriv_Codes(int n, int p, bool nosize);
 
 // The factors of Calc_Point_Deriv_Factors from what it reads: phase p, HG =
 // HALFG(k, n), the TCH terms, hss = HSS(slot), tn = TANN(slot), xi the

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "platform/runtime/edit_format.h"
@@ -21,6 +22,8 @@ constexpr int Cell_A = 6, Shift1 = 38, Shift_Block = 64;
 struct Stored_Rows {
   int npar = 0, rows = 0;
   std::vector<float> data;
+  std::vector<std::uint64_t> stamp;  // per row, from `stores`
+  std::uint64_t stores = 0;
 };
 thread_local Stored_Rows stored;
 
@@ -155,12 +158,18 @@ void Store_Derivatives(int r, int npar) {
     stored.npar = npar;
     stored.rows = rows;
     stored.data.assign(static_cast<std::size_t>(npar) * static_cast<std::size_t>(std::max(rows, 0)), 0.0f);
+    stored.stamp.assign(static_cast<std::size_t>(std::max(rows, 0)) + 1, 0);
   }
+  if (r >= 1 && static_cast<std::size_t>(r) < stored.stamp.size()) stored.stamp[static_cast<std::size_t>(r)] = ++stored.stores;
   float* own = stored.data.data() + static_cast<std::size_t>(r - 1) * static_cast<std::size_t>(npar);
   for (int q = 1; q <= npar; ++q) {
     dersto[static_cast<std::size_t>(q - 1) * ld] = R.DERIV(q);
     own[q - 1] = R.DERIV(q);
   }
+}
+
+std::uint64_t Stored_Row_Stamp(int r) {
+  return r >= 1 && static_cast<std::size_t>(r) < stored.stamp.size() ? stored.stamp[static_cast<std::size_t>(r)] : 0;
 }
 
 const float* Stored_Derivatives(int r) {

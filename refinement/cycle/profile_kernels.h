@@ -8,6 +8,7 @@
 // Uses: the run tables and arrays, the nuclear structure-factor kernel, the
 // edit formats and the stop box.
 #pragma once
+#include <cstdint>
 #include <string_view>
 
 #include "refinement/cycle/microstructure_forms.h"
@@ -91,5 +92,9 @@ void Store_Derivatives(int r, int npar);
 // Row r of that contiguous copy: the numbers of DERSTO(r, 1..npar) as the
 // last Store_Derivatives of the row left them.
 const float* Stored_Derivatives(int r);
+
+// A number that changes with every Store_Derivatives of row r on this
+// thread (0 for a row never stored): what a copy of the row was made from.
+std::uint64_t Stored_Row_Stamp(int r);
 
 }  // namespace qv::cycle
