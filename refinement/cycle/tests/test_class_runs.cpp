@@ -46,3 +46,22 @@ TEST(ClassRuns, GiveTheBitsOfTheLoopOverTheCodes) {
     }
   }
 }
+
+// Blocks of whole lanes: every position of every block takes its product
+// and sum; positions outside the blocks are left alone.
+TEST(ClassRuns, BlocksAddEveryLaneOfTheirRange) {
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<float> u(-2.0f, 2.0f);
+  const std::vector<cycle::Class_Block> blocks = {{0, 8, 2}, {16, 40, 0}, {40, 48, 3}};
+  const std::array<float, 4> g = {0.5f, -1.0f, 3.0e-3f, 9.0f};
+  std::vector<float> x(56), want(56), got;
+  for (auto& v : x) v = u(rng);
+  for (auto& v : want) v = u(rng);
+  got = want;
+  for (const auto& b : blocks)
+    for (int j = b.begin; j < b.end; ++j) want[static_cast<std::size_t>(j)] += x[static_cast<std::size_t>(j)] * g[b.cls];
+  cycle::Add_Class_Blocks(got.data(), x.data(), blocks.data(), static_cast<int>(blocks.size()), g.data());
+  for (std::size_t j = 0; j < got.size(); ++j) {
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(got[j]), std::bit_cast<std::uint32_t>(want[j])) << j;
+  }
+}
