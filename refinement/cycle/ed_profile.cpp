@@ -406,12 +406,19 @@ void Calc_Profile_Sum_ED(int& i, int n, float t) {
     const float x = Delta * Delta / gm.H2;
     if (x > wdt2) continue;
     float Omega = 0.0f;
+    PV_Terms pv5;
     if (npr == 7) {
       // The profile evaluator's profile 7 with the asymmetry off, from the
       // row's constants.
       S.Shape_Dlog = 0.0f;
       peaks::PV_Peak_Point(gm.pv, t, T0, S.Shape_D_Pos, S.Shape_D_Fwhm, S.Shape_D_Eta, Omega);
       S.Shape_D_Asym_1 = S.Shape_D_Asym_2 = 0.0f;
+    } else if (npr == 5) {
+      // The profile evaluator's profile 5, its mixing derivative kept.
+      S.Shape_Dlog = 0.0f;
+      pv5 = Calc_pV_Terms(ppt->Peak_Shape_Par, x);
+      if (pv5.value != 0.0f) S.Shape_Dlog = pv5.deriv_x2 / pv5.value;
+      Omega = pv5.value / H;
     } else {
       Omega = Calc_Profile_Value_Shift(n, npr, x, T0);
     }
@@ -438,7 +445,7 @@ void Calc_Profile_Sum_ED(int& i, int n, float t) {
     f[Def] = 1.0f;
     f[Wid] = (2.0f * D * x - 1.0f) / (2.0f * H * H);
     f[Pos] = 2.0f * D * Delta / (H * H);
-    f[Eta] = npr == 5 && Omega != 0.0f ? Calc_pV_Deriv_Eta(x) / (H * Omega) : 0.0f;
+    f[Eta] = npr == 5 && Omega != 0.0f ? pv5.deriv_eta / (H * Omega) : 0.0f;
     if (runs == nullptr) runs = &class_runs_of(p, n, npar);
     Pending_Terms& e = next_pending();
     e.slot = r;

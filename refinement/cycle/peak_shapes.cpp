@@ -73,6 +73,15 @@ float Calc_pV_Deriv_X2(float eta, float x) {
 float Calc_pV_Deriv_Eta(float x) {
   return Lorentz_Norm / (1.0f + 4.0f * x) - Gauss_Norm * std::exp(-Ln2x4 * x);
 }
+PV_Terms Calc_pV_Terms(float eta, float x) {
+  const float E = std::exp(-Ln2x4 * x);
+  const float u = 1.0f + 4.0f * x;
+  PV_Terms t;
+  t.value = (1.0f - eta) * Gauss_Norm * E + eta * Lorentz_Norm / (1.0f + 4.0f * x);
+  t.deriv_x2 = 2.546479f * eta / (u * u) + (1.0f - eta) * 2.6046731f * E;
+  t.deriv_eta = Lorentz_Norm / (1.0f + 4.0f * x) - Gauss_Norm * E;
+  return t;
+}
 float Calc_PV_Unnorm(float eta, float x) {
   return (1.0f - eta) * std::exp(-Ln2x4 * x) + eta / (1.0f + 4.0f * x);
 }

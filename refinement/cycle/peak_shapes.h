@@ -38,6 +38,12 @@ void Calc_TCH_Derivatives(float HG, float HL, float& H, float& dH_dHG, float& dH
 float Calc_pV_Value(float eta, float x);
 float Calc_pV_Deriv_X2(float eta, float x);  // -d(pV)/dx
 float Calc_pV_Deriv_Eta(float x);
+// The three above at one point from one exponential: the bits of
+// Calc_pV_Value, Calc_pV_Deriv_X2 and Calc_pV_Deriv_Eta.
+struct PV_Terms {
+  float value = 0, deriv_x2 = 0, deriv_eta = 0;
+};
+PV_Terms Calc_pV_Terms(float eta, float x);
 float Calc_PV_Unnorm(float eta, float x);
 float Calc_PV_Unnorm_Deriv_Eta(float x);
 

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "refinement/cycle/gamma_ratio_table.h"
 #include "refinement/cycle/tests/capture.h"
@@ -213,6 +215,19 @@ TEST(PseudoVoigt, DerivativesAgainstCentralDifferences) {
       EXPECT_NEAR(Calc_PV_Unnorm_Deriv_Eta(static_cast<float>(x)), fdu, 1e-3 * std::fabs(fdu) + 1e-6);
     }
   }
+}
+
+// The three pseudo-Voigt terms from one exponential are those of the three
+// routines, bit for bit.
+TEST(PseudoVoigt, TermsFromOneExponentialKeepTheBits) {
+  for (float eta : {0.0f, 1e-6f, 0.3f, 0.77f, 1.0f})
+    for (float x : {0.0f, 1e-7f, 0.25f, 1.0f, 9.0f, 64.0f, 400.0f}) {
+      const cycle::PV_Terms t = cycle::Calc_pV_Terms(eta, x);
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(t.value), std::bit_cast<std::uint32_t>(cycle::Calc_pV_Value(eta, x)));
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(t.deriv_x2),
+                std::bit_cast<std::uint32_t>(cycle::Calc_pV_Deriv_X2(eta, x)));
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(t.deriv_eta), std::bit_cast<std::uint32_t>(cycle::Calc_pV_Deriv_Eta(x)));
+    }
 }
 
 TEST(PseudoVoigt, TripletDerivativesAgainstCentralDifferences) {
