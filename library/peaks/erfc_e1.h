@@ -24,12 +24,14 @@ float Erfc_Slope(float x);
 double Erfc_Slope(double x);
 
 // result = e^z·E1(z), E1 the exponential integral, on the principal branch;
-// on the negative real axis the value is the limit from above (Im z -> +0).
-// |z| > 10 with Re z > 0, or |z| >= 20: continued fraction of depth 120;
-// otherwise the power series (at most 150 terms). Accurate to about 1e-9
-// relative away from the negative real axis, and to about 5e-7 next to it at
-// |z| near 20, where the continued fraction converges slowest.
-// z = 0 gives the fixed large value (1.0e300, 0). A NaN part gives NaN parts.
+// on the negative real axis (Im z = +0 or -0) the value is the limit from
+// above (Im z -> +0), whose imaginary part is -π·e^z. |z| < 2: the power
+// series; -40 <= Re z < 8 with |Im z| < 16: a Taylor expansion about the
+// nearest point of a half-unit lattice (values built once, on first use);
+// elsewhere a continued fraction of fixed depth. Accurate to 2e-13 relative
+// (in |result|) everywhere, the cut included.
+// z = 0 gives the fixed large value (1.0e300, 0). A NaN or infinite part
+// gives NaN parts.
 void Complex_Exp_Integral(std::complex<double>& result, std::complex<double> z);
 
 // The exponent polynomial of the erfc approximation at t = 1/(1 + |x|/2):
