@@ -4,6 +4,7 @@
 #include <array>
 #include <cassert>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <numbers>
 #include <vector>
@@ -63,10 +64,11 @@ constexpr int grid_m0 = -80, grid_m1 = 16, grid_n1 = 32;  // lattice points (m/2
 constexpr int grid_cols = grid_m1 - grid_m0 + 1;
 constexpr int taylor_max = 40;                              // coefficients formed when building
 
+// A lattice point's Taylor coefficients a_0 ... a_(2·pairs - 1) (the last
+// may be a zero pad), stored re, im from `first` on.
 struct Lattice_Point {
-  double fr, fi;  // f(c)
-  double wr, wi;  // -1/c
-  int k;          // highest power used
+  std::uint32_t first = 0;
+  int pairs = 0;
 };
 
 using ldc = std::complex<long double>;
@@ -101,46 +103,49 @@ ldc fraction_long(ldc c) {
   return h;
 }
 
-Lattice_Point lattice_point(int m, int n) {
-  Lattice_Point p{0, 0, 0, 0, 0};
+// Appends the coefficients of lattice point (m/2, n/2) to `coef`.
+Lattice_Point lattice_point(int m, int n, std::vector<double>& coef) {
+  Lattice_Point p;
+  p.first = static_cast<std::uint32_t>(coef.size());
   const ldc c(0.5L * m, 0.5L * n);
   const long double ac = std::abs(c);
   if (ac < 1.6L) return p;  // never the nearest point of an argument with |z| >= 2
   // The series loses about e^(|c| + Re c) to cancellation; past e^9 the
   // fraction, which converges well there, takes over.
-  ldc a = ac + c.real() < 9.0L ? series_long(c) : fraction_long(c);
+  ldc a[taylor_max + 1];
+  a[0] = ac + c.real() < 9.0L ? series_long(c) : fraction_long(c);
   const ldc w = -1.0L / c;
-  p.fr = static_cast<double>(a.real());
-  p.fi = static_cast<double>(a.imag());
-  p.wr = static_cast<double>(w.real());
-  p.wi = static_cast<double>(w.imag());
-  // The highest power: the tail of |a_k|·r^k past it, r the largest
-  // distance to the point, stays below 2e-15 of |f(c)|.
-  long double mag[taylor_max + 1];
   ldc wk = 1.0L;
-  mag[0] = std::abs(a);
   for (int k = 0; k < taylor_max; ++k) {
     wk *= w;
-    a = (a + wk) / static_cast<long double>(k + 1);
-    mag[k + 1] = std::abs(a);
+    a[k + 1] = (a[k] + wk) / static_cast<long double>(k + 1);
   }
+  // The highest power: the tail of |a_k|·r^k past it, r the largest
+  // distance to the point, stays below 2e-15 of |f(c)|.
   const long double r = 0.35356L;
   long double tail = 0, rk = std::pow(r, static_cast<long double>(taylor_max));
   int k = taylor_max;
   for (; k > 1; --k) {
-    tail += mag[k] * rk;
-    if (tail > 2e-15L * mag[0]) break;
+    tail += std::abs(a[k]) * rk;
+    if (tail > 2e-15L * std::abs(a[0])) break;
     rk /= r;
   }
-  p.k = k;
+  p.pairs = k / 2 + 1;
+  for (int j = 0; j < 2 * p.pairs; ++j) {
+    const ldc v = j <= k ? a[j] : ldc(0);
+    coef.push_back(static_cast<double>(v.real()));
+    coef.push_back(static_cast<double>(v.imag()));
+  }
   return p;
 }
 
 struct Lattice {
   std::vector<Lattice_Point> points;
+  std::vector<double> coef;
   Lattice() : points(static_cast<std::size_t>(grid_cols) * (grid_n1 + 1)) {
+    coef.reserve(65536);
     for (int n = 0; n <= grid_n1; ++n)
-      for (int m = grid_m0; m <= grid_m1; ++m) points[index(m, n)] = lattice_point(m, n);
+      for (int m = grid_m0; m <= grid_m1; ++m) points[index(m, n)] = lattice_point(m, n, coef);
   }
   static std::size_t index(int m, int n) { return static_cast<std::size_t>(n) * grid_cols + (m - grid_m0); }
   const Lattice_Point& at(int m, int n) const {
@@ -155,38 +160,31 @@ const Lattice& lattice() {
   return table;
 }
 
-constexpr std::array<double, taylor_max + 1> reciprocals = [] {
-  std::array<double, taylor_max + 1> r{};
-  for (int k = 1; k <= taylor_max; ++k) r[static_cast<std::size_t>(k)] = 1.0 / k;
-  return r;
-}();
-
 void taylor_part(double x, double y, double& fr, double& fi) {
   // Nearest lattice point; the offsets keep the truncated values positive
   // (x >= -40, y >= 0), so truncation rounds half up.
   const int m = static_cast<int>(2.0 * x + 80.5) - 80, n = static_cast<int>(2.0 * y + 0.5);
-  const Lattice_Point& p = lattice().at(m, n);
+  const Lattice& L = lattice();
+  const Lattice_Point& p = L.at(m, n);
   const double hr = x - 0.5 * m, hi = y - 0.5 * n;
-  const double ur = p.wr * hr - p.wi * hi, ui = p.wr * hi + p.wi * hr;  // u = w·h
-  // t_k = a_k·h^k = t_(k-1)·(h/k) + u^k/k: the scalings sit off the chain
-  // through t.
-  double tr = p.fr, ti = p.fi, qr = 1.0, qi = 0.0, sr = tr, si = ti;
-  for (int k = 1; k <= p.k; ++k) {
-    const double qr1 = qr * ur - qi * ui;
-    qi = qr * ui + qi * ur;
-    qr = qr1;
-    const double s = reciprocals[static_cast<std::size_t>(k)];
-    const double gr = hr * s, gi = hi * s;
-    const double tr1 = (tr * gr - ti * gi) + qr * s;
-    ti = (tr * gi + ti * gr) + qi * s;
-    tr = tr1;
-    sr += tr;
-    si += ti;
+  const double qr = hr * hr - hi * hi, qi = 2.0 * hr * hi;  // h²
+  // sum a_k·h^k = E(h²) + h·O(h²), the even and odd parts by Horner side by
+  // side.
+  const double* a = L.coef.data() + p.first + 4 * (p.pairs - 1);
+  double er = a[0], ei = a[1], orr = a[2], oi = a[3];
+  for (int j = p.pairs - 1; j > 0; --j) {
+    a -= 4;
+    const double er1 = er * qr - ei * qi + a[0];
+    ei = er * qi + ei * qr + a[1];
+    er = er1;
+    const double or1 = orr * qr - oi * qi + a[2];
+    oi = orr * qi + oi * qr + a[3];
+    orr = or1;
   }
-  fr = sr;
+  fr = er + (hr * orr - hi * oi);
   // On the axis the imaginary part is the jump alone, -π·e^x, which the
   // truncated expansion carries only to about 1e-9 of itself.
-  fi = y == 0 && x < 0 ? -pi * std::exp(x) : si;
+  fi = y == 0 && x < 0 ? -pi * std::exp(x) : ei + (hr * oi + hi * orr);
 }
 
 // Coefficients of Ein(z) = sum_(n>=1) (-1)^(n+1)·z^n/(n·n!), highest first
