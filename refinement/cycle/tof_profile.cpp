@@ -120,6 +120,30 @@ const std::vector<Class_Run>& runs_of(int p, int n) {
   return class_runs[static_cast<std::size_t>(n)][static_cast<std::size_t>(p)];
 }
 
+// The TCH width derivatives of each reflection, kept with the widths they
+// were formed from: a reflection reaches hundreds of points, and a change of
+// any width forms them again.
+struct TCH_Memo {
+  float s2 = NAN, gam = NAN, H = NAN;
+  float dHG = 1, dHL = 0, deH = 0, deL = 0;
+};
+std::array<std::vector<TCH_Memo>, tables::Max_Patterns + 1> tch_memo;
+
+const TCH_Memo& tch_derivatives(int k, int n, float s2, float gam, float H) {
+  auto& memo = tch_memo[static_cast<std::size_t>(n)];
+  if (static_cast<std::size_t>(k) >= memo.size())
+    memo.resize(static_cast<std::size_t>(std::max(k, tables::Run_Dimensions.MaxREFLX)) + 1);
+  TCH_Memo& m = memo[static_cast<std::size_t>(k)];
+  if (!(m.s2 == s2 && m.gam == gam && m.H == H)) {
+    float des2 = 0.0f;
+    Calc_TCH_Derivatives_Var(s2, gam, H, m.dHG, m.dHL, des2, m.deL, m.deH);
+    m.s2 = s2;
+    m.gam = gam;
+    m.H = H;
+  }
+  return m;
+}
+
 void width_line(std::string_view what, float value, int p, float pos, std::string_view fix) {
   runtime::Write_Formatted(Listing, "(A,F8.3,A,I4,A,F14.4,A)", {what, value, " for phase no. ", p, " at TOF:", pos, fix});
 }
@@ -408,8 +432,11 @@ void Calc_Profile_Sum_Tof(int& i, int n, float t) {
     peaks::Peak_Shapes.Tof_Lorentz_Active = lorentz;
     float dHG = 1.0f, dHL = 0.0f, deH = 0.0f, deL = 0.0f;
     if (refine && lorentz) {
-      float des2 = 0.0f;
-      Calc_TCH_Derivatives_Var(s2, gam, H, dHG, dHL, des2, deL, deH);
+      const TCH_Memo& m = tch_derivatives(k, n, s2, gam, H);
+      dHG = m.dHG;
+      dHL = m.dHL;
+      deL = m.deL;
+      deH = m.deH;
     }
     float T0 = R.REFS(k, 2, n);
     if (npr != 10) T0 += zero + pat.Dtt2eff * d * d;
