@@ -80,7 +80,7 @@ ldc series_long(ldc c) {
     term *= -c / static_cast<long double>(n);
     const ldc t = term / static_cast<long double>(n);
     sum += t;
-    if (std::abs(t) <= 1e-22L * std::abs(sum)) break;
+    if (std::norm(t) <= 1e-44L * std::norm(sum)) break;  // |t| <= 1e-22·|sum|
   }
   const long double g = 0.57721566490153286060651209L;
   return std::exp(c) * (-g - std::log(c) - sum);
@@ -98,7 +98,7 @@ ldc fraction_long(ldc c) {
     C = nz(b + a / C);
     const ldc del = C * D;
     h *= del;
-    if (std::abs(del - 1.0L) <= 1e-18L) break;
+    if (std::norm(del - 1.0L) <= 1e-36L) break;  // |del - 1| <= 1e-18
   }
   return h;
 }
@@ -108,7 +108,7 @@ Lattice_Point lattice_point(int m, int n, std::vector<double>& coef) {
   Lattice_Point p;
   p.first = static_cast<std::uint32_t>(coef.size());
   const ldc c(0.5L * m, 0.5L * n);
-  const long double ac = std::abs(c);
+  const long double ac = std::sqrt(std::norm(c));
   if (ac < 1.6L) return p;  // never the nearest point of an argument with |z| >= 2
   // The series loses about e^(|c| + Re c) to cancellation; past e^9 the
   // fraction, which converges well there, takes over.
@@ -123,11 +123,12 @@ Lattice_Point lattice_point(int m, int n, std::vector<double>& coef) {
   // The highest power: the tail of |a_k|·r^k past it, r the largest
   // distance to the point, stays below 2e-15 of |f(c)|.
   const long double r = 0.35356L;
+  const long double limit = 2e-15L * std::sqrt(std::norm(a[0]));
   long double tail = 0, rk = std::pow(r, static_cast<long double>(taylor_max));
   int k = taylor_max;
   for (; k > 1; --k) {
-    tail += std::abs(a[k]) * rk;
-    if (tail > 2e-15L * std::abs(a[0])) break;
+    tail += std::sqrt(std::norm(a[k])) * rk;
+    if (tail > limit) break;
     rk /= r;
   }
   p.pairs = k / 2 + 1;
