@@ -205,12 +205,24 @@ void series_part(double x, double y, double r2, double& fr, double& fi) {
   // Fewer terms nearer 0: the first left out stays below 1e-16 of the
   // result.
   const int top = r2 < 0.0625 ? 12 : r2 < 0.25 ? 14 : r2 < 1.0 ? 17 : ein_terms;
-  double er = ein[static_cast<std::size_t>(top)], ei = 0.0;
-  for (int n = top - 1; n >= 1; --n) {
-    const double er1 = er * x - ei * y + ein[static_cast<std::size_t>(n)];
-    ei = er * y + ei * x;
+  // Ein(z) = z·P(z), P(z) = sum_(j<top) c_(j+1)·z^j = E(z²) + z·O(z²): the
+  // even and odd parts by Horner side by side.
+  const double qr = x * x - y * y, qi = 2.0 * x * y;  // z²
+  const int je = (top - 1) & ~1, jo = (top - 1) | 1;  // highest even and odd powers (jo may be top)
+  double er = ein[static_cast<std::size_t>(je) + 1], ei = 0.0;
+  double orr = jo < top ? ein[static_cast<std::size_t>(jo) + 1] : 0.0, oi = 0.0;
+  for (int j = je - 2; j >= 0; j -= 2) {
+    const double er1 = er * qr - ei * qi + ein[static_cast<std::size_t>(j) + 1];
+    ei = er * qi + ei * qr;
     er = er1;
+    const double or1 = orr * qr - oi * qi + ein[static_cast<std::size_t>(j) + 2];
+    oi = orr * qi + oi * qr;
+    orr = or1;
   }
+  // P = E + z·O
+  const double Pr = er + (x * orr - y * oi), Pi = ei + (x * oi + y * orr);
+  er = Pr;
+  ei = Pi;
   const double pr = er * x - ei * y, pi_ = er * y + ei * x;  // Ein(z)
   // -γ - ln z + Ein(z); arg z in [0, π] for Im z >= +0.
   const double br = -euler_gamma - 0.5 * std::log(r2) + pr, bi = -std::atan2(y, x) + pi_;
