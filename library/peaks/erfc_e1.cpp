@@ -284,12 +284,9 @@ void fraction_part(double x, double y, double r2, double& fr, double& fi) {
 }  // namespace
 
 float Erfc_Approx(float x) { return erfc_approx(x); }
-double Erfc_Approx(double x) { return erfc_approx(x); }
 
 float Erfc_Slope(float x) { return -1.1283792f * std::exp(-x * x); }
-double Erfc_Slope(double x) { return -1.128379167096 * std::exp(-x * x); }
 
-double erfc_exponent_poly(double t) { return exponent_poly(t); }
 
 void Complex_Exp_Integral(std::complex<double>& result, std::complex<double> z) {
   double x = z.real(), y = z.imag();
