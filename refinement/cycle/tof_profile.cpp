@@ -93,9 +93,55 @@ void build_classes(int p, int n, std::vector<std::uint8_t>& c, int npar) {
     if (k == Unset) k = Def;
 }
 
+// The codes of a phase as runs of consecutive parameters of one class
+// (0-based, [first, last)): the point sum scales each run by one factor.
+struct Class_Run {
+  int first, last;
+  std::uint8_t cls;
+};
+std::array<std::array<std::vector<Class_Run>, tables::Max_Phases + 1>, tables::Max_Patterns + 1> class_runs;
+
+// Made together with the codes, so the runs always describe them.
 const std::vector<std::uint8_t>& classes(int p, int n, int npar) {
-  return Phase_Classes(class_tables[static_cast<std::size_t>(n)], p, npar,
-                       [&](std::vector<std::uint8_t>& c) { build_classes(p, n, c, npar); });
+  return Phase_Classes(class_tables[static_cast<std::size_t>(n)], p, npar, [&](std::vector<std::uint8_t>& c) {
+    build_classes(p, n, c, npar);
+    auto& runs = class_runs[static_cast<std::size_t>(n)][static_cast<std::size_t>(p)];
+    runs.clear();
+    for (int q = 0; q < npar;) {
+      int e = q + 1;
+      while (e < npar && c[static_cast<std::size_t>(e) + 1] == c[static_cast<std::size_t>(q) + 1]) ++e;
+      runs.push_back({q, e, c[static_cast<std::size_t>(q) + 1]});
+      q = e;
+    }
+  });
+}
+
+const std::vector<Class_Run>& runs_of(int p, int n) {
+  return class_runs[static_cast<std::size_t>(n)][static_cast<std::size_t>(p)];
+}
+
+// The TCH width derivatives of each reflection, kept with the widths they
+// were formed from: a reflection reaches hundreds of points, and a change of
+// any width forms them again.
+struct TCH_Memo {
+  float s2 = NAN, gam = NAN, H = NAN;
+  float dHG = 1, dHL = 0, deH = 0, deL = 0;
+};
+std::array<std::vector<TCH_Memo>, tables::Max_Patterns + 1> tch_memo;
+
+const TCH_Memo& tch_derivatives(int k, int n, float s2, float gam, float H) {
+  auto& memo = tch_memo[static_cast<std::size_t>(n)];
+  if (static_cast<std::size_t>(k) >= memo.size())
+    memo.resize(static_cast<std::size_t>(std::max(k, tables::Run_Dimensions.MaxREFLX)) + 1);
+  TCH_Memo& m = memo[static_cast<std::size_t>(k)];
+  if (!(m.s2 == s2 && m.gam == gam && m.H == H)) {
+    float des2 = 0.0f;
+    Calc_TCH_Derivatives_Var(s2, gam, H, m.dHG, m.dHL, des2, m.deL, m.deH);
+    m.s2 = s2;
+    m.gam = gam;
+    m.H = H;
+  }
+  return m;
 }
 
 void width_line(std::string_view what, float value, int p, float pos, std::string_view fix) {
@@ -386,8 +432,11 @@ void Calc_Profile_Sum_Tof(int& i, int n, float t) {
     peaks::Peak_Shapes.Tof_Lorentz_Active = lorentz;
     float dHG = 1.0f, dHL = 0.0f, deH = 0.0f, deL = 0.0f;
     if (refine && lorentz) {
-      float des2 = 0.0f;
-      Calc_TCH_Derivatives_Var(s2, gam, H, dHG, dHL, des2, deL, deH);
+      const TCH_Memo& m = tch_derivatives(k, n, s2, gam, H);
+      dHG = m.dHG;
+      dHL = m.dHL;
+      deL = m.deL;
+      deH = m.deH;
     }
     float T0 = R.REFS(k, 2, n);
     if (npr != 10) T0 += zero + pat.Dtt2eff * d * d;
@@ -435,8 +484,10 @@ void Calc_Profile_Sum_Tof(int& i, int n, float t) {
     for (int c = 0; c < N_Cls; ++c) g[static_cast<std::size_t>(c)] = Yk * f[static_cast<std::size_t>(c)];
     const auto& cls = classes(p, n, npar);
     const float* ds = Stored_Derivatives(r);
-    const std::uint8_t* cl = cls.data() + 1;
-    for (int q = 0; q < npar; ++q) deriv[q] += ds[q] * g[cl[q]];
+    for (const Class_Run& run : runs_of(p, n)) {
+      const float gk = g[run.cls];
+      for (int q = run.first; q < run.last; ++q) deriv[q] += ds[q] * gk;
+    }
     const int block = Special_Block(k, n, p);
     if (block != 0) {
       static constexpr Cls own[5] = {Sigma, Gamma, Pos, Sigma, Gamma};

@@ -103,9 +103,10 @@ void BM_TofExpGaussPeak(benchmark::State& state) {
 BENCHMARK(BM_TofExpGaussPeak);
 
 void BM_ComplexExpIntegral(benchmark::State& state) {
-  // 0: series (|z| <= 10); 1: continued fraction (|z| > 10, Re z > 0);
-  // 2: continued fraction on the negative real axis, less iπ·e^z.
-  const std::complex<double> zs[] = {{2.0, 1.5}, {15.0, 3.0}, {-25.0, 0.0}};
+  // 0: series (|z| < 2); 1 and 2: Taylor lattice, next to the negative
+  // real axis and to the right of 0; 3: continued fraction (Re z >= 8);
+  // 4: continued fraction left of -40.
+  const std::complex<double> zs[] = {{1.0, 0.8}, {-12.3, 0.2}, {3.1, 1.0}, {15.0, 3.0}, {-45.0, 1.0}};
   const std::complex<double> z = zs[state.range(0)];
   std::complex<double> f;
   for (auto _ : state) {
@@ -113,6 +114,6 @@ void BM_ComplexExpIntegral(benchmark::State& state) {
     benchmark::DoNotOptimize(f);
   }
 }
-BENCHMARK(BM_ComplexExpIntegral)->DenseRange(0, 2);
+BENCHMARK(BM_ComplexExpIntegral)->DenseRange(0, 4);
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <numbers>
 
 #include "library/core/tests/reference_data.h"
 
@@ -134,4 +135,59 @@ TEST(ComplexExpIntegral, NaNGivesNaNWithoutHanging) {
   std::complex<double> f;
   Complex_Exp_Integral(f, {NAN, 1.0});
   EXPECT_TRUE(std::isnan(f.real()));
+}
+
+// e1_regions.txt: mpmath values over the arguments of the time-of-flight
+// Lorentzian terms (Re z from -70 to 160, Im z up to 40, the cut itself),
+// the corners of the expansion lattice, both sides of every seam between
+// the series, the expansion and the fraction, and the lower half-plane.
+TEST(ComplexExpIntegral, IsWithinTwoTenTrillionthsOfMpmathEverywhere) {
+  const test_data::Reference data("e1_regions.txt");
+  const auto& t = data["e1"];
+  ASSERT_GT(t.rows, 2000);
+  double worst = 0;
+  for (int i = 1; i <= t.rows; ++i) {
+    const std::complex<double> z(t(i, 1), t(i, 2)), ref(t(i, 3), t(i, 4));
+    std::complex<double> f;
+    Complex_Exp_Integral(f, z);
+    const double err = std::abs(f - ref) / std::abs(ref);
+    worst = std::max(worst, err);
+    EXPECT_LT(err, 2e-13) << "z = " << z;
+    if (z.imag() == 0 && z.real() < 0) {
+      EXPECT_NEAR(f.imag(), -std::numbers::pi * std::exp(z.real()), 1e-12 * std::exp(z.real())) << "z = " << z;
+    }
+  }
+  EXPECT_GT(worst, 1e-16);  // the comparison sees the rounding
+}
+
+TEST(ComplexExpIntegral, TheCutTakesTheUpperSideForEitherZeroAndMirrorsBelow) {
+  for (double x : {-0.7, -3.0, -15.0, -39.9, -40.1, -60.0}) {
+    std::complex<double> up, neg, below;
+    Complex_Exp_Integral(up, {x, 0.0});
+    Complex_Exp_Integral(neg, {x, -0.0});
+    Complex_Exp_Integral(below, {x, -1e-300});
+    EXPECT_EQ(up, neg) << x;
+    EXPECT_LT(up.imag(), 0) << x;
+    EXPECT_LT(std::abs(below - std::conj(up)), 1e-13 * std::abs(up)) << x;
+  }
+  for (std::complex<double> z : {std::complex<double>(-12.3, 0.4), {3.1, 7.7}, {-55, 2}, {0.6, 1.1}}) {
+    std::complex<double> f, g;
+    Complex_Exp_Integral(f, z);
+    Complex_Exp_Integral(g, std::conj(z));
+    EXPECT_EQ(g, std::conj(f)) << z;
+  }
+}
+
+TEST(ComplexExpIntegral, NonFiniteAndHugeArguments) {
+  std::complex<double> f;
+  for (std::complex<double> z : {std::complex<double>(INFINITY, 0), {0, -INFINITY}, {NAN, NAN}, {2, NAN}}) {
+    Complex_Exp_Integral(f, z);
+    EXPECT_TRUE(std::isnan(f.real()) && std::isnan(f.imag())) << z;
+  }
+  // Far out f = 1/z·(1 - 1/z + ...), without overflow in |z|².
+  for (std::complex<double> z : {std::complex<double>(1e200, 1e200), {-3e250, 1.0}, {2e9, -5e8}}) {
+    Complex_Exp_Integral(f, z);
+    const std::complex<double> ref = 1.0 / z;
+    EXPECT_LT(std::abs(f - ref) / std::abs(ref), 1e-8) << z;
+  }
 }

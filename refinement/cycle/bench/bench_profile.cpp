@@ -457,10 +457,10 @@ void build_kind(Job& job, int npar, int kind) {
 // CTest entry runs the constant-wavelength cycles only: a time-of-flight
 // cycle takes seconds).
 std::uint64_t expected_kind_hash(int kind, int npar) {
-  if (kind == 9 && npar == 100) return 0x24e574a4b6f07af3ull;
-  if (kind == 9 && npar == 300) return 0x343a30be9ee726c5ull;
-  if (kind == 10 && npar == 100) return 0x825b856e856a7d85ull;
-  if (kind == 10 && npar == 300) return 0xad28c3a4d140b483ull;
+  if (kind == 9 && npar == 100) return 0xeada934825ac744full;
+  if (kind == 9 && npar == 300) return 0xecc537748253c173ull;
+  if (kind == 10 && npar == 100) return 0x06e5eb9d62f1638aull;
+  if (kind == 10 && npar == 300) return 0x26261b30183e6887ull;
   if (kind == 207 && npar == 100) return 0x38b4830c272182b0ull;
   if (kind == 207 && npar == 300) return 0xf59e976fea2da42eull;
   return 0;

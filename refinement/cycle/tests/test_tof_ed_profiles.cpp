@@ -367,6 +367,23 @@ TEST(TofProfiles, DerivativesProfile9) {
   job.check("profile 9", pars);
 }
 
+// The point sum keeps each reflection's TCH width derivatives between
+// points: widths that change between passes (same reflections, new
+// Lorentzian and Gaussian terms) must give the derivatives of the new
+// widths.
+TEST(TofProfiles, WidthDerivativesFollowAChangeOfWidths) {
+  Job job(Kind::Tof, 9);
+  std::vector<float> y;
+  std::vector<std::vector<float>> d;
+  job.compute(y, &d, 0);
+  tables::Job_Controls.Number_Of_Refined_Parameters = 1;
+  tables::Phase_Parameters.Number(P, 47, N) = 1;
+  job.compute(y, &d, 1);  // derivatives kept for the first widths
+  tables::Phase_Parameters.Value(P, 47, N) *= 1.7f;
+  tables::Phase_Parameters.Value(P, 4, N) *= 0.6f;
+  job.check("profile 9, widths changed", {ph("Gam-1", 47), ph("Sig-1", 4), ph("Gam-0", 48)});
+}
+
 TEST(TofProfiles, DerivativesProfile10) {
   Job job(Kind::Tof, 10);
   auto pars = tof_common();

@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """Opt-in check: reruns the reference-data generators of the peak-shape tests
-(quadrature rules, erfc and E1, constant-wavelength and time-of-flight
+(quadrature rules, erfc and E1, E1 over the time-of-flight arguments, constant-wavelength and time-of-flight
 shapes) in a scratch folder and compares their output with the committed
 files. Exits 77 (skipped) when numpy, scipy or mpmath is missing."""
 import os
@@ -13,6 +13,7 @@ require("mpmath", "numpy", "scipy")
 generators = {
     "gen_gauss_legendre.py": ["gauss_legendre.txt"],
     "gen_erfc_e1.py": ["erfc_e1.txt"],
+    "gen_e1_regions.py": ["e1_regions.txt"],
     "gen_cw_peaks.py": ["cw_peaks.txt"],
     "gen_tof_peaks.py": ["tof_peaks.txt"],
 }
