@@ -93,30 +93,19 @@ void build_classes(int p, int n, std::vector<std::uint8_t>& c, int npar) {
     if (k == Unset) k = Def;
 }
 
-// The codes of a phase as runs of consecutive parameters of one class
-// (0-based, [first, last)): the point sum scales each run by one factor.
-struct Class_Run {
-  int first, last;
-  std::uint8_t cls;
-};
-std::array<std::array<std::vector<Class_Run>, tables::Max_Phases + 1>, tables::Max_Patterns + 1> class_runs;
+// The codes of a phase as runs of one class: the point sum scales each run
+// by one factor.
+std::array<std::array<Class_Runs, tables::Max_Phases + 1>, tables::Max_Patterns + 1> class_runs;
 
 // Made together with the codes, so the runs always describe them.
 const std::vector<std::uint8_t>& classes(int p, int n, int npar) {
   return Phase_Classes(class_tables[static_cast<std::size_t>(n)], p, npar, [&](std::vector<std::uint8_t>& c) {
     build_classes(p, n, c, npar);
-    auto& runs = class_runs[static_cast<std::size_t>(n)][static_cast<std::size_t>(p)];
-    runs.clear();
-    for (int q = 0; q < npar;) {
-      int e = q + 1;
-      while (e < npar && c[static_cast<std::size_t>(e) + 1] == c[static_cast<std::size_t>(q) + 1]) ++e;
-      runs.push_back({q, e, c[static_cast<std::size_t>(q) + 1]});
-      q = e;
-    }
+    Make_Class_Runs(c, class_runs[static_cast<std::size_t>(n)][static_cast<std::size_t>(p)]);
   });
 }
 
-const std::vector<Class_Run>& runs_of(int p, int n) {
+const Class_Runs& runs_of(int p, int n) {
   return class_runs[static_cast<std::size_t>(n)][static_cast<std::size_t>(p)];
 }
 
@@ -484,10 +473,7 @@ void Calc_Profile_Sum_Tof(int& i, int n, float t) {
     for (int c = 0; c < N_Cls; ++c) g[static_cast<std::size_t>(c)] = Yk * f[static_cast<std::size_t>(c)];
     const auto& cls = classes(p, n, npar);
     const float* ds = Stored_Derivatives(r);
-    for (const Class_Run& run : runs_of(p, n)) {
-      const float gk = g[run.cls];
-      for (int q = run.first; q < run.last; ++q) deriv[q] += ds[q] * gk;
-    }
+    Add_Class_Runs(deriv, ds, runs_of(p, n), g);
     const int block = Special_Block(k, n, p);
     if (block != 0) {
       static constexpr Cls own[5] = {Sigma, Gamma, Pos, Sigma, Gamma};
