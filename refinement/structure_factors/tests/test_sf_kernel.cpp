@@ -218,12 +218,43 @@ TEST(SFKernel, DerivativesEqualDifferencesInBothForms) {
   }
 }
 
+// The results of one call for reflection i of phase 1: F2, ASFA, BSFA and
+// DERIV(1..L), DERIV cleared first; `call` computes F2.
+struct Bits {
+  float F2 = 0, A = 0, B = 0;
+  std::vector<float> d;
+};
+template <class Call>
+Bits bits_of(std::size_t i, int L, Call&& call) {
+  auto& ra = dimensions::Refinement_Arrays;
+  for (int j = 1; j <= L; ++j) ra.DERIV(j) = 0;
+  Bits b;
+  call(b.F2);
+  b.A = ra.ASFA(int(i) + 1, 1);
+  b.B = ra.BSFA(int(i) + 1, 1);
+  for (int j = 1; j <= L; ++j) b.d.push_back(ra.DERIV(j));
+  return b;
+}
+void expect_same_bits(const Bits& a, const Bits& b, const std::string& what) {
+  ASSERT_EQ(a.F2, b.F2) << what;
+  ASSERT_EQ(a.A, b.A) << what;
+  ASSERT_EQ(a.B, b.B) << what;
+  ASSERT_EQ(a.d, b.d) << what;
+}
+// Calc_SF_Jbt0 for reflection i of structure s in phase 1.
+void plain_call(const Ref_Structure& s, std::size_t i, float& F2) {
+  const auto& r = s.refl[i];
+  const float h[3] = {float(r.h[0]), float(r.h[1]), float(r.h[2])};
+  const auto& sy = tables::Phase_Symmetry_Tables(1);
+  structure_factors::Calc_SF_Jbt0(1, int(i) + 1, 1, sy.Nsym, tables::Phase_Tables(1).Nat, 0, sy.Cen, h,
+                                  float(r.s2), F2);
+}
+
 TEST(SFKernel, BaseAndAVX2LoopsGiveTheSameBits) {
   // Every fixture, both forms, derivatives off and on: F2, ASFA, BSFA and
   // DERIV of the base x86-64 loops equal those of the AVX2 loops bit for bit.
   if (!structure_factors::Use_AVX2_Kernel(true)) GTEST_SKIP() << "no AVX2 here";
   allocate_arrays(250);
-  auto& ra = dimensions::Refinement_Arrays;
   for (const auto& s : structures()) {
     for (const int irf : {0, 4, 100, 104}) {
       load_phase(s);
@@ -234,25 +265,13 @@ TEST(SFKernel, BaseAndAVX2LoopsGiveTheSameBits) {
         for (int slot = 1; slot <= 5; ++slot) ps.push_back({k, slot, 1.0f, ++L});
       refine(ps);
       if (irf >= 100) tables::Job_Controls.Number_Of_Refined_Parameters = 0;  // no derivatives
-      const auto& ph = tables::Phase_Tables(1);
-      const auto& sy = tables::Phase_Symmetry_Tables(1);
       for (std::size_t i = 0; i < s.refl.size(); ++i) {
-        const auto& r = s.refl[i];
-        const float h[3] = {float(r.h[0]), float(r.h[1]), float(r.h[2])};
-        float F2[2], A[2], B[2];
-        std::vector<float> d[2];
+        Bits b[2];
         for (int v = 0; v < 2; ++v) {
           structure_factors::Use_AVX2_Kernel(v == 1);
-          for (int j = 1; j <= L; ++j) ra.DERIV(j) = 0;
-          structure_factors::Calc_SF_Jbt0(1, int(i) + 1, 1, sy.Nsym, ph.Nat, 0, sy.Cen, h, float(r.s2), F2[v]);
-          A[v] = ra.ASFA(int(i) + 1, 1);
-          B[v] = ra.BSFA(int(i) + 1, 1);
-          for (int j = 1; j <= L; ++j) d[v].push_back(ra.DERIV(j));
+          b[v] = bits_of(i, L, [&](float& F2) { plain_call(s, i, F2); });
         }
-        ASSERT_EQ(F2[0], F2[1]) << s.name << " " << i;
-        ASSERT_EQ(A[0], A[1]) << s.name << " " << i;
-        ASSERT_EQ(B[0], B[1]) << s.name << " " << i;
-        ASSERT_EQ(d[0], d[1]) << s.name << " " << i;
+        expect_same_bits(b[0], b[1], s.name + " " + std::to_string(i));
       }
     }
   }
@@ -265,7 +284,6 @@ TEST(SFKernel, ShortPathsOfOrdinaryAtomsGiveTheBitsOfTheGeneralPath) {
   // take the general one. F2, ASFA, BSFA and DERIV agree bit for bit, with
   // some multipliers other than 1.
   allocate_arrays(250);
-  auto& ra = dimensions::Refinement_Arrays;
   for (const auto& s : structures()) {
     for (const bool deriv : {false, true}) {
       load_phase(s);
@@ -283,28 +301,15 @@ TEST(SFKernel, ShortPathsOfOrdinaryAtomsGiveTheBitsOfTheGeneralPath) {
       structure_factors::Shifted_Positions sp;
       sp.xyz = xyz.data();
       sp.moved = moved.data();
-      const auto& ph = tables::Phase_Tables(1);
       const auto& sy = tables::Phase_Symmetry_Tables(1);
       for (std::size_t i = 0; i < s.refl.size(); ++i) {
         const auto& r = s.refl[i];
         const float h[3] = {float(r.h[0]), float(r.h[1]), float(r.h[2])};
-        float F2[2], A[2], B[2];
-        std::vector<float> d[2];
-        for (int v = 0; v < 2; ++v) {
-          for (int j = 1; j <= L; ++j) ra.DERIV(j) = 0;
-          if (v == 0)
-            structure_factors::Calc_SF_Jbt0(1, int(i) + 1, 1, sy.Nsym, ph.Nat, 0, sy.Cen, h, float(r.s2), F2[v]);
-          else
-            structure_factors::Calc_SF_Jbt0_Shifted(sp, 1, int(i) + 1, 1, sy.Nsym, ph.Nat, 0, sy.Cen, h,
-                                                    float(r.s2), F2[v]);
-          A[v] = ra.ASFA(int(i) + 1, 1);
-          B[v] = ra.BSFA(int(i) + 1, 1);
-          for (int j = 1; j <= L; ++j) d[v].push_back(ra.DERIV(j));
-        }
-        ASSERT_EQ(F2[0], F2[1]) << s.name << " " << i << " " << deriv;
-        ASSERT_EQ(A[0], A[1]) << s.name << " " << i;
-        ASSERT_EQ(B[0], B[1]) << s.name << " " << i;
-        ASSERT_EQ(d[0], d[1]) << s.name << " " << i;
+        const Bits lean = bits_of(i, L, [&](float& F2) { plain_call(s, i, F2); });
+        const Bits general = bits_of(i, L, [&](float& F2) {
+          structure_factors::Calc_SF_Jbt0_Shifted(sp, 1, int(i) + 1, 1, sy.Nsym, nat, 0, sy.Cen, h, float(r.s2), F2);
+        });
+        expect_same_bits(lean, general, s.name + " " + std::to_string(i) + (deriv ? " with derivatives" : ""));
       }
     }
   }
@@ -314,20 +319,6 @@ TEST(SFKernel, KeptAtomsGiveTheSameBitsAndSeeChangesAfterAClearOrANewCycle) {
   // Every fixture, derivatives off and on: with the atoms kept between
   // calls F2, ASFA, BSFA and DERIV equal those of fresh calls bit for bit.
   allocate_arrays(250);
-  auto& ra = dimensions::Refinement_Arrays;
-  auto one = [&](std::size_t i, int L, const Ref_Structure& s, float& F2, float& A, float& B,
-                 std::vector<float>& d) {
-    const auto& r = s.refl[i];
-    const float h[3] = {float(r.h[0]), float(r.h[1]), float(r.h[2])};
-    for (int j = 1; j <= L; ++j) ra.DERIV(j) = 0;
-    const auto& ph = tables::Phase_Tables(1);
-    const auto& sy = tables::Phase_Symmetry_Tables(1);
-    structure_factors::Calc_SF_Jbt0(1, int(i) + 1, 1, sy.Nsym, ph.Nat, 0, sy.Cen, h, float(r.s2), F2);
-    A = ra.ASFA(int(i) + 1, 1);
-    B = ra.BSFA(int(i) + 1, 1);
-    d.clear();
-    for (int j = 1; j <= L; ++j) d.push_back(ra.DERIV(j));
-  };
   for (const auto& s : structures()) {
     for (const bool deriv : {false, true}) {
       load_phase(s);
@@ -338,18 +329,14 @@ TEST(SFKernel, KeptAtomsGiveTheSameBitsAndSeeChangesAfterAClearOrANewCycle) {
       refine(ps);
       if (!deriv) tables::Job_Controls.Number_Of_Refined_Parameters = 0;
       for (std::size_t i = 0; i < s.refl.size(); ++i) {
-        float F2[2], A[2], B[2];
-        std::vector<float> d[2];
+        Bits b[2];
         for (int v = 0; v < 2; ++v) {
           structure_factors::Keep_Nuclear_Atoms(v == 1);
-          one(i, L, s, F2[v], A[v], B[v], d[v]);
-          one(i, L, s, F2[v], A[v], B[v], d[v]);  // the second call of a kept phase
+          b[v] = bits_of(i, L, [&](float& F2) { plain_call(s, i, F2); });
+          b[v] = bits_of(i, L, [&](float& F2) { plain_call(s, i, F2); });  // the second call of a kept phase
         }
         structure_factors::Keep_Nuclear_Atoms(false);
-        ASSERT_EQ(F2[0], F2[1]) << s.name << " " << i;
-        ASSERT_EQ(A[0], A[1]) << s.name << " " << i;
-        ASSERT_EQ(B[0], B[1]) << s.name << " " << i;
-        ASSERT_EQ(d[0], d[1]) << s.name << " " << i;
+        expect_same_bits(b[0], b[1], s.name + " " + std::to_string(i));
       }
     }
   }
@@ -358,12 +345,7 @@ TEST(SFKernel, KeptAtomsGiveTheSameBitsAndSeeChangesAfterAClearOrANewCycle) {
   // and at once when nothing is kept.
   const auto& s = structures().front();
   load_phase(s);
-  float F2, A, B;
-  std::vector<float> d;
-  auto f2_now = [&] {
-    one(1, 0, s, F2, A, B, d);
-    return F2;
-  };
+  auto f2_now = [&] { return bits_of(1, 0, [&](float& F2) { plain_call(s, 1, F2); }).F2; };
   auto moved = [&](float x) { tables::Atom_Tables(1).Value[1] = x; };
   const float x0 = tables::Atom_Tables(1).Value[1];
   const float fresh0 = f2_now();
