@@ -296,23 +296,14 @@ void Calc_Profile_Sum_Opt(int& i, int n, float x) {
   auto& R = dimensions::Refinement_Arrays;
   auto& S = tables::Profile_Shape_State;
   const auto& pat = tables::Pattern_Tables(n);
-  const int npar = tables::Job_Controls.Number_Of_Refined_Parameters;
+  const auto [deriv, npar, first, last, O, zero, sycos, sysin, wdt2] = Begin_Point_Pass(n, x);
   const bool refine = std::abs(pat.Job) <= 1 && npar > 0;
-  float* deriv = npar > 0 ? &R.DERIV(1) : nullptr;
-  std::fill(deriv, deriv + std::max(npar, 0), 0.0f);
-  S.Shape_Point_Pos = x;
   float Yb = 0.0f;
-  const int first = pat.Point_First_Refl, last = pat.Point_Last_Refl;
-  const int O = tables::Run_Dimensions.MaxOVERL;
-  const auto& GP = tables::Global_Parameters;
-  const float zero = GP.Value(G_Zero, n), sycos = GP.Value(G_SyCos, n), sysin = GP.Value(G_SySin, n);
-  const float wdt2 = pat.Wdt * pat.Wdt;
   for (int k = first; first != 0 && k <= last; ++k) {
-    const auto rc = reflections::Decode_Reflection_Code(R.IREFS(k, n));
-    const int p = rc.phase;
-    if (p < 1 || p > tables::Max_Phases) continue;
+    reflections::Reflection_Code rc;
+    const int p = Contributing_Phase(k, n, rc);
+    if (p == 0) continue;
     auto& ppt = tables::Phase_Pattern_Tables(p, n);
-    if (ppt.Contribution == 0 || Reflection_Absent(k, n)) continue;
     const Profile_Phase ph{p, n};
     const int npr = ppt.Npr;
     S.Shape_Phase = p;

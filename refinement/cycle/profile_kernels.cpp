@@ -6,11 +6,14 @@
 #include <vector>
 
 #include "platform/runtime/edit_format.h"
+#include "refinement/cycle/pv_profile.h"
 #include "refinement/cycle/reflections_general.h"
 #include "refinement/run_services/run_messages.h"
 #include "refinement/structure_factors/sf_kernel.h"
+#include "refinement/tables/job_controls.h"
 #include "refinement/tables/phase_line_tables.h"
 #include "refinement/tables/phase_symmetry_tables.h"
+#include "refinement/tables/profile_shape_state.h"
 #include "refinement/tables/run_state.h"
 
 namespace qv::cycle {
@@ -68,6 +71,34 @@ int Special_Terms(int i, int n, int p, float terms[5]) {
   const int block = Special_Block(i, n, p);
   for (int k = 0; k < 5; ++k) terms[k] = block != 0 ? tables::Phase_Parameters.Value(p, block + 1 + k, n) : 0.0f;
   return block;
+}
+
+Point_Pass Begin_Point_Pass(int n, float x) {
+  auto& R = dimensions::Refinement_Arrays;
+  const auto& pat = tables::Pattern_Tables(n);
+  const int npar = tables::Job_Controls.Number_Of_Refined_Parameters;
+  float* deriv = npar > 0 ? &R.DERIV(1) : nullptr;
+  std::fill(deriv, deriv + std::max(npar, 0), 0.0f);
+  tables::Profile_Shape_State.Shape_Point_Pos = x;
+  const auto& GP = tables::Global_Parameters;
+  constexpr int zero = 1, sycos = 2, sysin = 3;  // global slots
+  return {deriv,
+          npar,
+          pat.Point_First_Refl,
+          pat.Point_Last_Refl,
+          tables::Run_Dimensions.MaxOVERL,
+          GP.Value(zero, n),
+          GP.Value(sycos, n),
+          GP.Value(sysin, n),
+          pat.Wdt * pat.Wdt};
+}
+
+int Contributing_Phase(int k, int n, reflections::Reflection_Code& rc) {
+  rc = reflections::Decode_Reflection_Code(dimensions::Refinement_Arrays.IREFS(k, n));
+  const int p = rc.phase;
+  if (p < 1 || p > tables::Max_Phases) return 0;
+  if (tables::Phase_Pattern_Tables(p, n).Contribution == 0 || Reflection_Absent(k, n)) return 0;
+  return p;
 }
 
 bool Profile_Kernel_Known(int jbt) {

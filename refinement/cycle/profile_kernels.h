@@ -61,6 +61,22 @@ int Special_Block(int i, int n, int p);
 // returns the block.
 int Special_Terms(int i, int n, int p, float terms[5]);
 
+// What a point's pass over its reflections starts from in the optimised and
+// pseudo-Voigt sums: DERIV(1..npar) cleared (deriv is DERIV(1), or nullptr
+// without refined parameters) and Shape_Point_Pos = x; the point's
+// reflection range, the size of the derivative ring, the pattern's zero and
+// asymmetry values and Wdt^2.
+struct Point_Pass {
+  float* deriv;
+  int npar, first, last, ring;
+  float zero, sycos, sysin, wdt2;
+};
+Point_Pass Begin_Point_Pass(int n, float x);
+// The phase of reflection k of pattern n when it reaches the pattern's
+// points (a phase in range that takes part, the reflection present), else 0;
+// rc its decoded code.
+int Contributing_Phase(int k, int n, reflections::Reflection_Code& rc);
+
 // Phase types whose squared structure factor these routines can form
 // (registered kernels included).
 bool Profile_Kernel_Known(int jbt);
