@@ -78,6 +78,24 @@ function(qv_write_layout file)
   file(WRITE ${file} "${text}\n")
 endfunction()
 
+# One gtest program <exe> from <source> in the current folder, its tests
+# discovered under <test label>, run in the folder's test_output directory;
+# the remaining arguments are linked.
+function(qv_add_test_program exe source test_label)
+  set(out ${CMAKE_CURRENT_BINARY_DIR}/test_output)
+  file(MAKE_DIRECTORY ${out})
+  add_executable(${exe} ${source})
+  target_link_libraries(${exe} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_compile_definitions(${exe} PRIVATE
+    QV_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data"
+    QV_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    QV_TEST_OUTPUT_DIR="${out}")
+  gtest_discover_tests(${exe}
+    DISCOVERY_MODE PRE_TEST
+    WORKING_DIRECTORY ${out}
+    PROPERTIES LABELS ${test_label})
+endfunction()
+
 function(qv_tests label)
   if(NOT QV_BUILD_TESTS)
     return()
@@ -87,21 +105,9 @@ function(qv_tests label)
   foreach(x IN LISTS ARG_EXCLUDE)
     list(REMOVE_ITEM tests ${CMAKE_CURRENT_SOURCE_DIR}/tests/${x})
   endforeach()
-  set(out ${CMAKE_CURRENT_BINARY_DIR}/test_output)
-  file(MAKE_DIRECTORY ${out})
   foreach(t IN LISTS tests)
     get_filename_component(stem ${t} NAME_WE)
-    set(exe ${label}_${stem})
-    add_executable(${exe} ${t})
-    target_link_libraries(${exe} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
-    target_compile_definitions(${exe} PRIVATE
-      QV_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data"
-      QV_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-      QV_TEST_OUTPUT_DIR="${out}")
-    gtest_discover_tests(${exe}
-      DISCOVERY_MODE PRE_TEST
-      WORKING_DIRECTORY ${out}
-      PROPERTIES LABELS ${label})
+    qv_add_test_program(${label}_${stem} ${t} ${label} ${ARG_LIBS})
   endforeach()
 endfunction()
 
@@ -117,21 +123,10 @@ function(qv_labelled_test label source)
   cmake_parse_arguments(ARG "" "LABEL" "LIBS;LINK_OPTIONS" ${ARGN})
   get_filename_component(stem ${source} NAME_WE)
   set(exe ${label}_${stem})
-  set(out ${CMAKE_CURRENT_BINARY_DIR}/test_output)
-  file(MAKE_DIRECTORY ${out})
-  add_executable(${exe} ${source})
-  target_link_libraries(${exe} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  qv_add_test_program(${exe} ${source} ${ARG_LABEL} ${ARG_LIBS})
   if(ARG_LINK_OPTIONS)
     target_link_options(${exe} PRIVATE ${ARG_LINK_OPTIONS})
   endif()
-  target_compile_definitions(${exe} PRIVATE
-    QV_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests/data"
-    QV_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
-    QV_TEST_OUTPUT_DIR="${out}")
-  gtest_discover_tests(${exe}
-    DISCOVERY_MODE PRE_TEST
-    WORKING_DIRECTORY ${out}
-    PROPERTIES LABELS ${ARG_LABEL})
 endfunction()
 
 function(qv_regen_test name script)
