@@ -1,9 +1,10 @@
 // The run-time layer: what the programs expect of their language run time
 // (units and files, edit formats, stop, the wall and monotonic clocks, the
-// uniform random source and the command line).
+// uniform random source, the command line and the processor's features).
 #pragma once
 #include "platform/runtime/arguments.h"
 #include "platform/runtime/clock.h"
+#include "platform/runtime/cpu_features.h"
 #include "platform/runtime/edit_format.h"
 #include "platform/runtime/elapsed.h"
 #include "platform/runtime/fixed_text.h"

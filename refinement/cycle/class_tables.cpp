@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/runtime/cpu_features.h"
+
 namespace qv::cycle {
 namespace {
 
@@ -52,15 +54,7 @@ void blocks_base(float* acc, const float* x, const Class_Block* b, int n_blocks,
   blocks_body(acc, x, b, n_blocks, g);
 }
 
-// The processor's AVX2 (the probe also checks that the system saves the
-// 256-bit registers); __builtin_cpu_init first, in case of a call before
-// the run time's own initialisation.
-bool cpu_has_avx2() {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2");
-}
-
-const bool has_avx2 = cpu_has_avx2();
+const bool has_avx2 = runtime::Cpu_Has_AVX2();
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <type_traits>
 
+#include "platform/runtime/cpu_features.h"
 #include "platform/runtime/edit_format.h"
 #include "platform/runtime/units.h"
 #include "refinement/dimensions/run_arrays.h"
@@ -167,8 +168,7 @@ struct Plain_Blocks {
 void plain_sums_base(const Plain_Blocks& a) { plain_sums_body(a); }
 [[gnu::target("avx2")]] void plain_sums_avx2(const Plain_Blocks& a) { plain_sums_body(a); }
 void plain_sums(const Plain_Blocks& a) {
-  static const bool avx2 = __builtin_cpu_supports("avx2");
-  if (avx2) {
+  if (runtime::Cpu_Has_AVX2()) {
     plain_sums_avx2(a);
   } else {
     plain_sums_base(a);

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/runtime/cpu_features.h"
 #include "refinement/dimensions/run_arrays.h"
 #include "refinement/dimensions/slot_derivative.h"
 #include "refinement/structure_factors/object_factors.h"
@@ -101,7 +102,6 @@ struct Atom_Rows {
   std::vector<int> row_atom, others;        // per row its atom; the atoms that are no rows
   std::vector<int> row_j;                   // per row its species, 0 when it has none
   std::vector<float> row_occ;               // per row its occupancy
-  std::vector<float> biso;                  // per atom its Biso, padded to eight with 0
   // The exponents of the Gaussians of one reflection, over s2: b_k of
   // species j at k count + j - 1 (k = 0..3), then the atoms' Biso, padded
   // to eight with 0.
@@ -148,7 +148,6 @@ struct Atom_Rows {
       for (auto* v : {&X, &Y, &Z}) v->assign(na, 0u);
       for (auto* v : {&fast_at, &row_atom, &others, &row_j}) v->resize(na);
       row_occ.resize(na);
-      biso.resize(na);
     }
     // Eight more than the Gaussians: the species' lanes past the last read
     // them unused.
@@ -322,14 +321,7 @@ template <bool Acentric, bool Want>
 }
 void block_sums_base(const Block_Args& a, bool acentric, bool want) { block_sums_by_flags(a, acentric, want); }
 
-// The processor's AVX2 (the probe also checks that the system saves the
-// 256-bit registers); __builtin_cpu_init first, in case of a call before
-// the run time's own initialisation.
-bool cpu_has_avx2() {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2");
-}
-thread_local bool has_avx2 = cpu_has_avx2();
+thread_local bool has_avx2 = runtime::Cpu_Has_AVX2();
 
 [[gnu::always_inline]] inline void exp_neg_body(const float* b, float* e, int n, float s2) {
   for (int i = 0; i < n; i += 8) {
@@ -447,7 +439,7 @@ void sort_atoms(Atom_Rows& out, int n, int count, int nat, int off, bool want, c
   out.n_gauss = static_cast<int>((4 * nc + static_cast<std::size_t>(std::max(nat, 0)) + 7) / 8 * 8);
   int rows = 0, others = 0;
   const bool objects = Object_Form_Factor != nullptr;
-  float* biso = out.biso.data();
+  float* biso = out.gauss_b.data() + out.atom_b;  // per atom its Biso
   int* fast_at = out.fast_at.data();
   int* other = out.others.data();
   int* row_atom = out.row_atom.data();
@@ -487,14 +479,12 @@ void sort_atoms(Atom_Rows& out, int n, int count, int nat, int off, bool want, c
     Y[r] = position_turns(xyz[1]);
     Z[r] = position_turns(xyz[2]);
   }
-  for (int a = nat; a % 8 != 0; ++a) biso[a] = 0.0f;
   for (int r = rows; r % 8 != 0; ++r) {
     row_atom[r] = 0;
     row_j[r] = 0;
     row_occ[r] = 0.0f;
   }
-  float* tail = std::copy_n(biso, nat, out.gauss_b.data() + out.atom_b);
-  std::fill(tail, out.gauss_b.data() + out.gauss_b.size(), 0.0f);
+  std::fill(biso + nat, out.gauss_b.data() + out.gauss_b.size(), 0.0f);
   out.rows = rows;
   out.lean = others == 0 && rows > 0 && !want && !out.tabulated;
   out.lean_derivatives = others == 0 && rows > 0 && want && !out.tabulated && sp == nullptr;
@@ -566,8 +556,13 @@ template <class Real>
   return find_atom_rows(w, n, ph, count, nat, off, want, sp, nsym);
 }
 
-// The block sums of the rows for the reflection whose operator images are in
-// w (h' integral).
+// Whether h holds integral indices below 10^6 (NaN does not), then in hi.
+inline bool integral_indices(const float h[3], std::int32_t hi[3]) {
+  const bool small = (std::fabs(h[0]) < 1.0e6f) & (std::fabs(h[1]) < 1.0e6f) & (std::fabs(h[2]) < 1.0e6f);
+  for (int i = 0; i < 3; ++i) hi[i] = small ? static_cast<std::int32_t>(h[i]) : 0;
+  return small & (float(hi[0]) == h[0]) & (float(hi[1]) == h[1]) & (float(hi[2]) == h[2]);
+}
+
 // The operator images of integral indices h (|h| < 2^20): h' = h R and
 // h.t modulo one turn in fixed point, from the rows' integer operators.
 [[gnu::always_inline]] inline void integer_images(const Atom_Rows& rw, int nsym, const std::int32_t h[3],
@@ -599,6 +594,7 @@ template <class Real>
   }
 }
 
+// The block sums of the rows for the reflection of integral indices h.
 template <class Real>
 void sum_ordinary_atoms(Work<Real>& w, int nsym, int rows, bool acentric, bool want, const std::int32_t h[3]) {
   w.size_fast(nsym, rows);
@@ -666,19 +662,26 @@ void combine_rows(const Work<float>& w, float out[4]) {
   }
 }
 
-// A reflection whose atoms are all rows, without derivatives: from the
-// prepared rows alone (and their room) the operator images, the Gaussians,
-// the species' factors, the block sums and S1, S3, T1, T3, with the same
-// values as the general path.
+// What both short paths start a reflection with, from the prepared rows
+// into their room: the operator images, the Gaussians and the species'
+// factors.
+[[gnu::always_inline]] inline void lean_start(Atom_Rows& rw, const std::int32_t h[3], float s2, bool electrons) {
+  const int no = rw.ops_stride;
+  std::int32_t* ih = rw.ih.data();
+  integer_images(rw, rw.nsym, h, ih, ih + no, ih + 2 * no, rw.tfix.data());
+  exp_neg_body(rw.gauss_b.data(), rw.e.data(), rw.n_gauss, s2);
+  species_factors(rw, rw.e.data(), s2, electrons);
+}
+
+// A reflection whose atoms are all rows, without derivatives: the block sums
+// and S1, S3, T1, T3, with the same values as the general path.
 [[gnu::always_inline]] inline void lean_body(Atom_Rows& rw, const std::int32_t h[3], float s2, bool acentric,
                                              bool electrons, float out[4]) {
+  lean_start(rw, h, s2, electrons);
   const int nsym = rw.nsym;
-  std::int32_t* ih = rw.ih.data();
   const int no = rw.ops_stride;
-  integer_images(rw, nsym, h, ih, ih + no, ih + 2 * no, rw.tfix.data());
-  float* e = rw.e.data();
-  exp_neg_body(rw.gauss_b.data(), e, rw.n_gauss, s2);
-  species_factors(rw, e, s2, electrons);
+  const std::int32_t* ih = rw.ih.data();
+  const float* e = rw.e.data();
   const float* fs = rw.fs.data();
   const float* gs = rw.gs.data();
   const Block_Args b{nsym,        (rw.rows + 7) / 8, ih,          ih + no,     ih + 2 * no,   rw.tfix.data(),
@@ -695,20 +698,17 @@ void lean_base(Atom_Rows& rw, const std::int32_t h[3], float s2, bool acentric, 
   lean_body(rw, h, s2, acentric, electrons, out);
 }
 
-// The same with derivatives: the images (also as reals), the Gaussians, the
-// species' factors and the block sums with the position sums Q, left in the
-// rows' room for the kernel's per-row sums and derivatives.
+// The same with derivatives: the images also as reals and the block sums
+// with the position sums Q, left in the rows' room for the kernel's per-row
+// sums and derivatives.
 [[gnu::always_inline]] inline void lean_derivatives_body(Atom_Rows& rw, const std::int32_t h[3], float s2,
                                                          bool acentric, bool electrons) {
+  lean_start(rw, h, s2, electrons);
   const int nsym = rw.nsym;
-  std::int32_t* ih = rw.ih.data();
   const int no = rw.ops_stride;
-  integer_images(rw, nsym, h, ih, ih + no, ih + 2 * no, rw.tfix.data());
+  const std::int32_t* ih = rw.ih.data();
   float* hf = rw.hf.data();
   for (int k = 0; k < 3 * no; ++k) hf[k] = static_cast<float>(ih[k]);
-  float* e = rw.e.data();
-  exp_neg_body(rw.gauss_b.data(), e, rw.n_gauss, s2);
-  species_factors(rw, e, s2, electrons);
   const auto na = rw.Ac.size();
   float* Q = rw.Q.data();
   const Block_Args b{nsym,         (rw.rows + 7) / 8, ih,          ih + no,     ih + 2 * no,
@@ -724,7 +724,6 @@ void lean_base(Atom_Rows& rw, const std::int32_t h[3], float s2, bool acentric, 
 void lean_derivatives_base(Atom_Rows& rw, const std::int32_t h[3], float s2, bool acentric, bool electrons) {
   lean_derivatives_body(rw, h, s2, acentric, electrons);
 }
-
 
 // The sums of one reflection closed: A = S1 - S2 - S3 - S4 and B = T1 - T2 +
 // T3 + T4 (for Irf 3 and -4 with the fixed part kept in ASFA, BSFA added,
@@ -824,7 +823,6 @@ void kernel(int n, int r, int ph, int nsym, int nat, int off, int cen, const Rea
     }
   };
 
-
   // In single precision: the atoms sorted into the ordinary ones (whose
   // operator sums are made in blocks for integral indices) and the others.
   // With only ordinary atoms and no derivatives the images h' are wanted
@@ -839,11 +837,8 @@ void kernel(int n, int r, int ph, int nsym, int nat, int off, int cen, const Rea
       rows = sorted.rows;
       n_others = sorted.n_others;
       w.atom_e8 = sorted.atom_b;
-      // Integral indices below 10^6 (NaN is not).
-      const bool small = (std::fabs(h[0]) < 1.0e6f) & (std::fabs(h[1]) < 1.0e6f) & (std::fabs(h[2]) < 1.0e6f);
-      for (int i = 0; i < 3; ++i) hi[i] = small ? static_cast<std::int32_t>(h[i]) : 0;
-      fast = (rows > 0) & small & (float(hi[0]) == h[0]) & (float(hi[1]) == h[1]) & (float(hi[2]) == h[2]);
-      if (fast && !want && n_others == 0 && !sorted.tabulated) {
+      fast = integral_indices(h, hi) && rows > 0;
+      if (fast && sorted.lean) {
         float sums[4];
         has_avx2 ? lean_avx2(sorted, hi, s2, acentric, electrons, sums)
                  : lean_base(sorted, hi, s2, acentric, electrons, sums);
@@ -1184,20 +1179,18 @@ bool lean_reflection(int n, int r, int ph, int nsym, int nat, int off, int cen, 
   Work<float>& w = work<float>();
   if (!(s2 > 0) || w.last_kept >= w.kept.size() || !keeping_rows.load(std::memory_order_acquire)) return false;
   Atom_Rows& e = w.kept[w.last_kept];
-  if (!e.lean || e.n != n || e.ph != ph || e.off != off) return false;
+  if (!e.lean) return false;
   const auto& jc = tables::Job_Controls;
   const auto& phase = tables::Phase_Tables(ph);
-  if (e.nsym != std::clamp(nsym, 0, static_cast<int>(phase.Space_Group.Ops.size())) ||
-      e.nat != std::clamp(nat, 0, tables::Max_Atoms - std::max(off, 0)) || e.cycle != jc.Current_Cycle ||
-      e.generation != rows_generation.load(std::memory_order_acquire) ||
-      e.objects != reinterpret_cast<const void*>(Object_Form_Factor) ||
-      e.count != std::min(Scattering_Tables.Species_Count[static_cast<std::size_t>(n)], Max_Species))
-    return false;
+  // Derivatives wanted: not this path (the rows made without them do not fit).
   if (jc.Number_Of_Refined_Parameters != 0 && std::abs(jc.Cry) < 2 && !phase.Fixed_Structure) return false;
-  if (!((std::fabs(h[0]) < 1.0e6f) & (std::fabs(h[1]) < 1.0e6f) & (std::fabs(h[2]) < 1.0e6f))) return false;
-  const std::int32_t hi[3] = {static_cast<std::int32_t>(h[0]), static_cast<std::int32_t>(h[1]),
-                              static_cast<std::int32_t>(h[2])};
-  if (!((float(hi[0]) == h[0]) & (float(hi[1]) == h[1]) & (float(hi[2]) == h[2]))) return false;
+  if (!rows_fit(e, n, ph, std::min(Scattering_Tables.Species_Count[static_cast<std::size_t>(n)], Max_Species),
+                std::clamp(nat, 0, tables::Max_Atoms - std::max(off, 0)), off, false,
+                std::clamp(nsym, 0, static_cast<int>(phase.Space_Group.Ops.size())), jc.Current_Cycle,
+                rows_generation.load(std::memory_order_acquire), reinterpret_cast<const void*>(Object_Form_Factor)))
+    return false;
+  std::int32_t hi[3];
+  if (!integral_indices(h, hi)) return false;
   const bool electrons = std::abs(tables::Phase_Pattern_Tables(ph, n).Jtyp) == 4;
   float sums[4];
   has_avx2 ? lean_avx2(e, hi, s2, cen == 1, electrons, sums) : lean_base(e, hi, s2, cen == 1, electrons, sums);
@@ -1216,7 +1209,7 @@ void Keep_Nuclear_Atoms(bool on) {
 void Clear_Nuclear_Prepared() { rows_generation.fetch_add(1, std::memory_order_acq_rel); }
 
 bool Use_AVX2_Kernel(bool on) {
-  has_avx2 = on && cpu_has_avx2();
+  has_avx2 = on && runtime::Cpu_Has_AVX2();
   return has_avx2;
 }
 
