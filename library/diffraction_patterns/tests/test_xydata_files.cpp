@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "library/core/tests/reference_data.h"
 #include "library/diffraction_patterns/tests/pattern_test_support.h"
+#include "platform/runtime/edit_format.h"
 
 using namespace qv;
 using namespace qv::diffraction_patterns;
@@ -282,4 +285,168 @@ TEST(XYDataFiles, BinaryFileIsRefused) {
   for (int i = 0; i < 4096; ++i) bytes += static_cast<char>((i * 131 + 7) % 256);
   read_text(bytes);
   EXPECT_TRUE(Pattern_Error_State.flag);
+}
+
+namespace {
+
+// A pattern of n points from x0 at `step`, with variances.
+Diffraction_Pattern_Type written_pattern(int n, float x0, float step, const char* scat_var) {
+  Diffraction_Pattern_Type p;
+  Allocate_Pattern_Arrays(p, n);
+  p.title = "Garnet, 300 K";
+  p.kind = "neutrons_cw";
+  p.scat_var = scat_var;
+  p.instrument = "D2B";
+  p.wave = {1.594f, 1.6f, 0.5f, 0, 0};
+  p.t_sample = 300.25f;
+  p.t_setting = 299.0f;
+  p.monitor = 12345.67f;
+  p.step = step;
+  for (int i = 0; i < n; ++i) {
+    const auto k = static_cast<std::size_t>(i);
+    p.x[k] = x0 + step * static_cast<float>(i);
+    p.y[k] = 1000.0f + 250.0f * std::sin(0.3f * static_cast<float>(i));
+    p.sigma[k] = p.y[k] * 0.97f;
+  }
+  p.xmin = p.x.front();
+  p.xmax = p.x.back();
+  return p;
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> out;
+  std::size_t from = 0;
+  while (from < text.size()) {
+    const std::size_t k = text.find('\n', from);
+    out.push_back(text.substr(from, k - from));
+    from = k + 1;
+  }
+  return out;
+}
+
+// The five decimals of (3F14.5).
+float written(float v) { return std::stof(runtime::Format_Text("(f14.5)", {v})); }
+
+}  // namespace
+
+TEST(XYDataWriter, HeaderLines) {
+  const struct {
+    const char* scat_var;
+    const char* line4;
+  } cases[] = {
+      {"2theta", "FILE: %   Wavelengths:   1.59400  1.60000  0.50000"},
+      {"TOF", "FILE: %   TOF Dtt1, Dtt2:   1.59400  1.60000"},
+      {"", "FILE: %"},
+  };
+  const std::string file = scratch("header.xy");
+  for (const auto& c : cases) {
+    Diffraction_Pattern_Type p = written_pattern(10, 10.0f, 0.05f, c.scat_var);
+    p.constant_step = std::string(c.scat_var) == "2theta";
+    Write_Pattern_XYSigma(file + "  ", p);
+    ASSERT_FALSE(Pattern_Error_State.flag) << message();
+    const std::vector<std::string> l = lines_of(file_text(file));
+    ASSERT_EQ(l.size(), 19u) << c.scat_var;
+    EXPECT_EQ(l[0], "XYDATA");
+    EXPECT_EQ(l[1], "TITLE Garnet, 300 K");
+    EXPECT_EQ(l[2], "COND: neutrons_cw-" + std::string(c.scat_var) + "-D2B");
+    std::string want4 = c.line4;
+    want4.replace(want4.find('%'), 1, file);
+    EXPECT_EQ(l[3], want4);
+    EXPECT_EQ(l[4], "TEMP   300.250   299.000");
+    EXPECT_EQ(l[5], p.constant_step
+                        ? "INTER   1.0000  1.0000  2 0.05000 <- internal multipliers for X, Y-Sigma, Interpol, StepIn"
+                        : "INTER   1.0000  1.0000  0 0.00000 <- internal multipliers for X, Y-Sigma, Interpol, StepIn");
+    EXPECT_EQ(l[6], "! MONITOR & N POINTS     12345.67      10");
+    EXPECT_EQ(l[7], "! Scatt. Var., Profile Intensity, Standard Deviation ");
+    EXPECT_EQ(l[8], "!     " + (std::string(c.scat_var) + "          ").substr(0, 10) + "        Y          Sigma ");
+    EXPECT_EQ(l[9], runtime::Format_Text("(3f14.5)", {p.x[0], p.y[0], std::sqrt(p.sigma[0])}));
+  }
+}
+
+TEST(XYDataWriter, ExcludedPointsOfTheRange) {
+  // Points 3 and 7 of 10 flagged. Without limits: eight point lines. With
+  // limits selecting points 1 to 5: four lines, and the count and the list
+  // name only the points of the range.
+  bool mask[10] = {false, false, true, false, false, false, true, false, false, false};
+  const lib::Vector_View<const bool> flags(mask, 10);
+  const std::string file = scratch("masked.xy");
+  const struct {
+    std::optional<float> xmax;
+    const char* count_line;
+    const char* list;
+    std::size_t point_lines;
+  } cases[] = {
+      {std::nullopt, "! MONITOR & N POINTS     12345.67       8", "! Excluded points (absent in the file):     3     7", 8},
+      {10.2f, "! MONITOR & N POINTS     12345.67       4", "! Excluded points (absent in the file):     3", 4},
+  };
+  for (const auto& c : cases) {
+    const Diffraction_Pattern_Type p = written_pattern(10, 10.0f, 0.05f, "2theta");
+    Write_Pattern_XYSigma(file, p, flags, std::nullopt, c.xmax);
+    ASSERT_FALSE(Pattern_Error_State.flag) << message();
+    const std::vector<std::string> l = lines_of(file_text(file));
+    EXPECT_EQ(l[6], c.count_line);
+    EXPECT_EQ(l[8], c.list);
+    EXPECT_EQ(l.size(), 10u + c.point_lines);
+    EXPECT_EQ(l[12].substr(0, 14), runtime::Format_Text("(f14.5)", {p.x[3]}));  // point 3 left out
+  }
+  // The list keeps at most 256 characters: 42 fields of six.
+  bool all[100];
+  std::fill(std::begin(all), std::end(all), true);
+  const Diffraction_Pattern_Type p = written_pattern(100, 10.0f, 0.05f, "2theta");
+  Write_Pattern_XYSigma(file, p, lib::Vector_View<const bool>(all, 100));
+  const std::vector<std::string> l = lines_of(file_text(file));
+  EXPECT_EQ(l[8].size(), std::string("! Excluded points (absent in the file):").size() + 42 * 6);
+  EXPECT_EQ(l.size(), 10u);
+}
+
+TEST(XYDataWriter, WrittenFilesReadBack) {
+  const std::string file = scratch("round_trip.xy");
+  bool mask[40] = {};
+  mask[4] = mask[20] = true;
+  const struct {
+    const char* what;
+    float x0, step;
+    const char* scat_var;
+    bool constant;
+    bool masked;
+    std::optional<float> xmin, xmax;
+  } cases[] = {
+      {"constant-step 2theta", 10.0f, 0.05f, "2theta", true, false, std::nullopt, std::nullopt},
+      {"TOF, no constant step", 1000.0f, 7.5f, "TOF", false, false, std::nullopt, std::nullopt},
+      {"masked, with limits", 10.0f, 0.05f, "2theta", true, true, 10.09f, 11.46f},
+  };
+  for (const auto& c : cases) {
+    const Diffraction_Pattern_Type p = written_pattern(40, c.x0, c.step, c.scat_var);
+    Diffraction_Pattern_Type w = p;
+    w.constant_step = c.constant;
+    if (c.masked)
+      Write_Pattern_XYSigma(file, w, lib::Vector_View<const bool>(mask, 40), c.xmin, c.xmax);
+    else
+      Write_Pattern_XYSigma(file, w);
+    ASSERT_FALSE(Pattern_Error_State.flag) << c.what << ": " << message();
+    open_for_reading(file);
+    Diffraction_Pattern_Type q;
+    q.constant_step = !c.constant;
+    Read_Pattern_XYSigma(Unit, q);
+    runtime::Close_Unit(Unit);
+    ASSERT_FALSE(Pattern_Error_State.flag) << c.what << ": " << message();
+    EXPECT_EQ(q.title, "Garnet, 300 K") << c.what;
+    EXPECT_FLOAT_EQ(q.t_sample, 300.25f) << c.what;
+    EXPECT_FLOAT_EQ(q.t_setting, 300.25f) << c.what;  // the reader sets both from TEMP
+    EXPECT_EQ(q.monitor, 0.0f) << c.what;              // the monitor is on a comment line
+    EXPECT_TRUE(q.scat_var.is_blank()) << c.what;
+    EXPECT_EQ(q.constant_step, c.constant) << c.what;
+    // The points written: the range 3..30 without points 5 and 21, or all.
+    std::vector<int> kept;
+    for (int i = 1; i <= 40; ++i)
+      if (!c.masked || (i >= 3 && i <= 30 && !mask[i - 1])) kept.push_back(i);
+    ASSERT_EQ(q.npts, static_cast<int>(kept.size())) << c.what;
+    for (std::size_t k = 0; k < kept.size(); ++k) {
+      const auto i = static_cast<std::size_t>(kept[k] - 1);
+      EXPECT_FLOAT_EQ(q.x[k], written(p.x[i])) << c.what << " " << kept[k];
+      EXPECT_FLOAT_EQ(q.y[k], written(p.y[i])) << c.what << " " << kept[k];
+      const float sd = written(std::sqrt(p.sigma[i]));
+      EXPECT_FLOAT_EQ(q.sigma[k], sd * sd) << c.what << " " << kept[k];
+    }
+  }
 }
