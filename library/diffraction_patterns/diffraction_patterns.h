@@ -11,4 +11,5 @@
 #include "library/diffraction_patterns/free_format_files.h"
 #include "library/diffraction_patterns/pattern_io.h"
 #include "library/diffraction_patterns/pattern_record.h"
+#include "library/diffraction_patterns/peak_width.h"
 #include "library/diffraction_patterns/xydata_files.h"
