@@ -9,6 +9,7 @@
 #pragma once
 #include "library/diffraction_patterns/counts_files.h"
 #include "library/diffraction_patterns/free_format_files.h"
+#include "library/diffraction_patterns/noisy_points.h"
 #include "library/diffraction_patterns/pattern_io.h"
 #include "library/diffraction_patterns/pattern_record.h"
 #include "library/diffraction_patterns/peak_width.h"
