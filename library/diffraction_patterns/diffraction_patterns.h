@@ -7,6 +7,7 @@
 // text of its format; when a line of the file is to blame, " (line N)"
 // follows it (Set_Pattern_Error), and the caller names the file.
 #pragma once
+#include "library/diffraction_patterns/background.h"
 #include "library/diffraction_patterns/counts_files.h"
 #include "library/diffraction_patterns/free_format_files.h"
 #include "library/diffraction_patterns/noisy_points.h"
