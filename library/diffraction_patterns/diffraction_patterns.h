@@ -10,6 +10,7 @@
 #include "library/diffraction_patterns/background.h"
 #include "library/diffraction_patterns/counts_files.h"
 #include "library/diffraction_patterns/free_format_files.h"
+#include "library/diffraction_patterns/merge_patterns.h"
 #include "library/diffraction_patterns/noisy_points.h"
 #include "library/diffraction_patterns/pattern_io.h"
 #include "library/diffraction_patterns/pattern_record.h"
