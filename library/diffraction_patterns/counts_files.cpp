@@ -104,6 +104,11 @@ void Read_Pattern_H71(int unit, Diffraction_Pattern_Type& p) {
   for (int i = 0; i < npts; ++i) {
     const auto k = static_cast<std::size_t>(i);
     p.x[k] = p.xmin + static_cast<float>(i) * p.step;
+    // A square or a product past the single-precision range is no variance.
+    if (!std::isfinite(p.x[k]) || !std::isfinite(p.sigma[k])) {
+      Set_Pattern_Error(Instr_Error);
+      return;
+    }
     p.ymin = std::min(p.ymin, p.y[k]);
     p.ymax = std::max(p.ymax, p.y[k]);
   }

@@ -32,7 +32,8 @@ namespace qv::diffraction_patterns {
 // Failures (the record keeps what it had received), with " (line N)" when
 // a line is to blame:
 //   " Error in Intensity file, check your instr parameter! "  (a missing or
-//        unreadable line, value or list; an infinite or NaN value)
+//        unreadable line, value or list; an infinite or NaN value, also an
+//        abscissa or a variance past the single-precision range)
 //   " Error in Intensity file, Number of points negative or zero!"  (Npoints
 //        below 1, or more points than the file can hold)
 void Read_Pattern_H71(int unit, Diffraction_Pattern_Type& pattern);

@@ -161,7 +161,7 @@ void Read_Pattern_FreeFormat(int unit, Diffraction_Pattern_Type& p) {
   }
 
   // Eleven points at least, and no more than the file can hold.
-  if (!(points >= 11.0) || !(p.xmin <= p.xmax) || !(p.step <= p.xmax) ||
+  if (!(points >= 11.0) || !(p.xmin <= p.xmax) || !(p.step <= p.xmax) || !std::isfinite(p.xmax) ||
       points > static_cast<double>(Max_Points_In_File(unit, lines.line))) {
     Set_Pattern_Error(Range_Error, range_line);
     return;

@@ -338,6 +338,12 @@ void Read_Pattern_XYSigma(int unit, Diffraction_Pattern_Type& p, bool pair_distr
     for (int i = 0; i < n; ++i) p.sigma[static_cast<std::size_t>(i)] = std::fabs(p.y[static_cast<std::size_t>(i)]);
 
   if (!pair_distribution && resamples(inter.interpol) && n >= 2) {
+    // A spline through the points needs them in increasing order.
+    for (int i = 1; i < n; ++i)
+      if (!(p.x[static_cast<std::size_t>(i)] > p.x[static_cast<std::size_t>(i - 1)])) {
+        Set_Pattern_Error(Value_Error);
+        return;
+      }
     // The new count is compared as a real, so that a tiny StepIn cannot overflow it.
     const float m = (p.xmax - p.xmin) / inter.step_in + 1.05f;
     if (m >= 1.0f && m <= static_cast<float>(lines_counted)) {
@@ -345,6 +351,12 @@ void Read_Pattern_XYSigma(int unit, Diffraction_Pattern_Type& p, bool pair_distr
       p.npts = static_cast<int>(m);
     }
     resample(p, n);
+    for (int i = 0; i < p.npts; ++i)
+      if (!std::isfinite(p.y[static_cast<std::size_t>(i)]) || !std::isfinite(p.sigma[static_cast<std::size_t>(i)]) ||
+          !std::isfinite(p.x[static_cast<std::size_t>(i)])) {
+        Set_Pattern_Error(Value_Error);
+        return;
+      }
   }
   set_y_extremes(p);
 }

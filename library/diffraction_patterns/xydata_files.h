@@ -58,7 +58,8 @@ namespace qv::diffraction_patterns {
 //                                     when the points are to be resampled)
 //   " Error reading X,Y, Sigma Ycalc in profile DATA file"  (a data line that is not numbers)
 //   " Error in Intensity file, check your instr parameter!" (the numbers cannot be read,
-//                                     or are infinite or NaN)
+//                                     or are infinite or NaN; points to resample whose
+//                                     abscissae do not increase)
 void Read_Pattern_XYSigma(int unit, Diffraction_Pattern_Type& pattern, bool pair_distribution = false,
                           std::optional<runtime::Text_Ref> header = std::nullopt);
 

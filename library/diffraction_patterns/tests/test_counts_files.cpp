@@ -160,6 +160,7 @@ TEST(CountsFiles, FailuresNameTheLine) {
       {"t\n2\n3\n3 1 1 1 1 1\n1 1 3\n1 2 3\n4 5\n", std::string(instr) + "  (line 7)"},
       {"t\n2\n3\n3 1 1 0 1 1\n1 1 3\n1 NaN 3\n", std::string(instr) + "  (line 6)"},
       {"t\n2\n3\n3 nan 1 0 1 1\n", std::string(instr) + "  (line 4)"},
+      {"t\n2\n3\n3 1 1 1 1 1\n1 1 3\n1 2 3\n4 5e20 6\n", std::string(instr)},  // its square overflows
   };
   for (const auto& c : cases) {
     read_text(c.text);

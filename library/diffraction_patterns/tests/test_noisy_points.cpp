@@ -22,6 +22,14 @@ Diffraction_Pattern_Type counts(std::vector<float> y) {
   return p;
 }
 
+// The report is written in the working directory: each test that writes one
+// works in a folder of its own, since the tests run side by side.
+void enter_folder(const std::string& name) {
+  const std::filesystem::path dir = std::filesystem::path(QV_TEST_OUTPUT_DIR) / name;
+  std::filesystem::create_directories(dir);
+  std::filesystem::current_path(dir);
+}
+
 }  // namespace
 
 TEST(NoisyPoints, WindowCases) {
@@ -54,6 +62,7 @@ TEST(NoisyPoints, WindowCases) {
 TEST(NoisyPoints, ReportFileMatchesItsGoldenCopy) {
   Diffraction_Pattern_Type p = counts({100, 100, 400, 100, 100, 90, 95, 500, 90, 95, 100});
   p.title = "Golden pattern";
+  enter_folder("noisy_golden");
   int count = 0;
   Correct_Noisy_Points(p, count, true);
   ASSERT_FALSE(Pattern_Error_State.flag) << message();
@@ -62,6 +71,7 @@ TEST(NoisyPoints, ReportFileMatchesItsGoldenCopy) {
 }
 
 TEST(NoisyPoints, Summaries) {
+  enter_folder("noisy_summaries");
   const std::string title = " => Analysis of Noisy points of Pattern ";
   const struct {
     int spikes;
@@ -85,6 +95,7 @@ TEST(NoisyPoints, Summaries) {
 }
 
 TEST(NoisyPoints, EmptyPatternIsRefusedAndWritesNothing) {
+  enter_folder("noisy_empty");
   std::filesystem::remove("NoisyPoints.inf");
   Diffraction_Pattern_Type p;
   int count = 7;

@@ -270,6 +270,8 @@ TEST(XYDataFiles, FailuresNameTheLine) {
       {"title\n10 1 1\n10.1 2 nan\n", " Error reading X,Y, Sigma Ycalc in profile DATA file (line 3)"},
       {"title\n10 1 1\n10.1 1e999 1\n", " Error in Intensity file, check your instr parameter! (line 3)"},
       {"title\n10 1 1\n10.1 1 1e30\n", " Error in Intensity file, check your instr parameter! (line 3)"},
+      // Splines through abscissae that do not increase.
+      {"XYDATA\nT\nT\nT\nT\nINTER 1 1 1 0.1\n10 1 1\n12 2 1\n11 3 1\n", " Error in Intensity file, check your instr parameter!"},
       {std::string("title\n10 1 1\n10.1 2\0 1\n", 24), " Error reading X,Y, Sigma Ycalc in profile DATA file (line 3)"},
       {"title\n10 1 1\n" + longline + "x\n", " Error in Intensity file, check your instr parameter! (line 3)"},
   };
