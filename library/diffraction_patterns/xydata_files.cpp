@@ -1,0 +1,422 @@
+#include "library/diffraction_patterns/xydata_files.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "library/diffraction_patterns/pattern_io.h"
+#include "library/math/splines.h"
+#include "library/text/findfmt.h"
+#include "library/text/text_basics.h"
+#include "platform/runtime/edit_format.h"
+#include "platform/runtime/units.h"
+
+namespace qv::diffraction_patterns {
+
+namespace {
+
+constexpr std::string_view Count_Error = " Error in Intensity/Profile file, Number of points negative or zero!";
+constexpr std::string_view Header_Error = " Error reading a profile DATA file of XYSigma format";
+constexpr std::string_view Inter_Error = " Error reading";
+constexpr std::string_view Data_Line_Error = " Error reading X,Y, Sigma Ycalc in profile DATA file";
+constexpr std::string_view Value_Error = " Error in Intensity file, check your instr parameter!";
+constexpr std::string_view Pdf_Marker = "#L r(A)";
+// Spline end slopes above 1e30 select natural ends.
+constexpr float Natural_End = 0.99e33f;
+
+std::string_view without_leading_blanks(std::string_view s) {
+  const std::size_t k = s.find_first_not_of(' ');
+  return k == std::string_view::npos ? std::string_view() : s.substr(k);
+}
+
+// The text after `keyword` in `line` (from `skip` characters past its end),
+// left-adjusted; nullopt when the keyword is not in the line.
+std::optional<std::string_view> after_keyword(std::string_view line, std::string_view keyword, std::size_t skip = 0) {
+  const std::size_t k = line.find(keyword);
+  if (k == std::string_view::npos) return std::nullopt;
+  const std::size_t from = k + keyword.size() + skip;
+  return without_leading_blanks(from < line.size() ? line.substr(from) : std::string_view());
+}
+
+bool starts_with(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
+
+bool is_comment_or_blank(std::string_view s) {
+  const std::string_view t = without_leading_blanks(s);
+  return t.empty() || t[0] == '!' || t[0] == '#';
+}
+
+// The caller's header text: lines appended with a NUL after each, cut at its length.
+struct Header_Text {
+  std::optional<runtime::Text_Ref> text;
+  int used = 0;
+
+  void append(std::string_view line) {
+    if (!text) return;
+    const std::string_view t = runtime::Trim_Right(line);
+    for (char c : t) put(c);
+    put('\0');
+  }
+  void put(char c) {
+    if (used < text->capacity()) (*text)(++used) = c;
+  }
+};
+
+// The TITLE, "Scattering variable:", Legend_X and Legend_Y keywords of a
+// header line; with `first_only`, only the first that applies (free header).
+// Returns whether one applied.
+bool apply_text_keywords(std::string_view line, Diffraction_Pattern_Type& p, bool first_only) {
+  bool any = false;
+  if (auto t = after_keyword(line, "TITLE")) {
+    p.title = *t;
+    any = true;
+    if (first_only) return true;
+  }
+  if (auto t = after_keyword(line, "Scattering variable:")) {
+    p.scat_var = *t;
+    any = true;
+    if (first_only) return true;
+  }
+  // The character right after Legend_X (a colon or a blank) is skipped.
+  if (auto t = after_keyword(line, "Legend_X", 1)) {
+    p.x_legend = *t;
+    any = true;
+    if (first_only) return true;
+  }
+  if (auto t = after_keyword(line, "Legend_Y", 1)) {
+    p.y_legend = *t;
+    any = true;
+  }
+  return any;
+}
+
+struct Inter_Values {
+  float mult_x = 1.0f;
+  float mult_y = 1.0f;
+  int interpol = 0;
+  float step_in = 0.0f;
+};
+
+bool resamples(int interpol) { return interpol != 0 && interpol != 2; }
+
+// "INTER  1.0  1.0  1  0.05 <- ..." through FindFMT with "5ffif".
+bool read_inter_line(const std::string& line, int line_number, Inter_Values& v) {
+  std::string work = runtime::Adjust_Left(line);
+  runtime::Fixed_Text<180> format;
+  text::Reset_FindFMT(line_number - 1);
+  text::FindFMT(0, work, "5ffif", format);
+  if (text::FindFMT_Error_Code != 0) return false;
+  runtime::Fixed_Text<5> word;
+  float mx = 0, my = 0, step_in = 0;
+  int interpol = 0;
+  if (runtime::Read_Internal(work, format.trimmed(), {word, mx, my, interpol, step_in}) != runtime::Io_Ok)
+    return false;
+  if (!std::isfinite(mx) || !std::isfinite(my) || !std::isfinite(step_in)) return false;
+  // A StepIn of 0 or less gives no grid to resample onto.
+  if (resamples(interpol) && !(step_in > 0.0f)) return false;
+  v.mult_x = mx > 0.0f ? mx : 1.0f;
+  v.mult_y = my > 0.0f ? my : 1.0f;
+  v.interpol = interpol;
+  v.step_in = step_in;
+  return true;
+}
+
+// "TEMP  295.0 ...": the temperature from columns 5 to 80, 0 when unreadable.
+void read_temp_line(std::string_view line, Diffraction_Pattern_Type& p) {
+  float t = 0.0f;
+  const std::string_view field = line.size() > 4 ? line.substr(4, 76) : std::string_view();
+  if (runtime::List_Read_Text(field, {t}) != runtime::Io_Ok || !std::isfinite(t)) t = 0.0f;
+  p.t_sample = t;
+  p.t_setting = t;
+}
+
+// A free-header line that starts with two numbers is the first data line.
+bool starts_with_two_numbers(std::string_view line) {
+  float a = 0, b = 0;
+  return runtime::List_Read_Text(line, {a, b}) == runtime::Io_Ok;
+}
+
+// Resamples y and sigma of the first `n` points onto npts points from xmin
+// at `step`, through natural cubic splines over the abscissae as read.
+void resample(Diffraction_Pattern_Type& p, int n) {
+  lib::Vector_View<const float> x = p.x;
+  std::vector<float> y2(static_cast<std::size_t>(n));
+  std::vector<float> values(static_cast<std::size_t>(p.npts));
+  for (std::vector<float>* column : {&p.y, &p.sigma}) {
+    lib::Vector_View<const float> yv = *column;
+    math::Spline_Second_Derivatives(x, yv, n, Natural_End, Natural_End, y2);
+    for (int i = 1; i <= p.npts; ++i) {
+      float v = 0.0f;
+      math::Spline_Interpolate(x, yv, y2, n, p.xmin + static_cast<float>(i - 1) * p.step, v);
+      values[static_cast<std::size_t>(i - 1)] = v;
+    }
+    const bool is_sigma = column == &p.sigma;
+    for (int i = 0; i < p.npts; ++i)
+      (*column)[static_cast<std::size_t>(i)] = is_sigma ? std::fabs(values[static_cast<std::size_t>(i)])
+                                                        : values[static_cast<std::size_t>(i)];
+  }
+  for (int i = 1; i <= p.npts; ++i)
+    p.x[static_cast<std::size_t>(i - 1)] = p.xmin + static_cast<float>(i - 1) * p.step;
+  p.xmax = p.xmin + static_cast<float>(p.npts - 1) * p.step;
+}
+
+void set_y_extremes(Diffraction_Pattern_Type& p) {
+  p.ymin = Largest_Real;
+  p.ymax = -Largest_Real;
+  for (int i = 0; i < p.npts; ++i) {
+    p.ymin = std::min(p.ymin, p.y[static_cast<std::size_t>(i)]);
+    p.ymax = std::max(p.ymax, p.y[static_cast<std::size_t>(i)]);
+  }
+}
+
+}  // namespace
+
+void Read_Pattern_XYSigma(int unit, Diffraction_Pattern_Type& p, bool pair_distribution,
+                          std::optional<runtime::Text_Ref> header) {
+  Reset_Pattern_Error();
+  p.t_sample = 0.0f;
+  p.t_setting = 0.0f;
+  p.monitor = 0.0f;
+  p.scat_var.blank();
+  if (header) header->blank();
+  Header_Text head{header};
+  Inter_Values inter;
+
+  // Counting pass: the lines of the file, or those after the last "#L r(A)".
+  Unit_Lines lines{unit, 180};
+  std::string line;
+  int count = 0, pdf_header = 0;
+  while (lines.next(line) == runtime::Io_Ok) {
+    ++count;
+    if (line.find(Pdf_Marker) != std::string::npos) {
+      pdf_header = lines.line;
+      count = 0;
+    }
+  }
+  p.npts = count;
+  if (count < 1) {
+    Set_Pattern_Error(Count_Error);
+    return;
+  }
+  runtime::Rewind_Unit(unit);
+  lines.line = 0;
+
+  // The first data line of a free header, already taken from the file.
+  std::optional<std::string> pending;
+  if (pair_distribution) {
+    const int n_header = std::max(pdf_header, 1);
+    for (int i = 0; i < n_header; ++i) {
+      if (lines.next(line) != runtime::Io_Ok) {
+        Set_Pattern_Error(Header_Error, lines.line + 1);
+        return;
+      }
+      if (auto t = after_keyword(line, "title=")) p.title = *t;
+      head.append(line);
+    }
+    p.scat_var = "Distance";
+    p.x_legend = "Distance R(Angstroms)";
+    p.y_legend = "G(R)x1000";
+  } else {
+    if (lines.next(line) != runtime::Io_Ok) {
+      Set_Pattern_Error(Header_Error, 1);
+      return;
+    }
+    p.title = line;
+    if (starts_with(line, "XYDATA")) {
+      // Five header lines, taken as they stand; '#' lines are extra ones.
+      for (int counted = 0; counted < 5;) {
+        if (lines.next(line) != runtime::Io_Ok) {
+          Set_Pattern_Error(Header_Error, lines.line + 1);
+          return;
+        }
+        head.append(line);
+        if (line.empty() || line[0] != '#') ++counted;
+        apply_text_keywords(line, p, false);
+        if (starts_with(line, "INTER") && !read_inter_line(line, lines.line, inter)) {
+          Set_Pattern_Error(Inter_Error, lines.line);
+          return;
+        }
+        if (starts_with(line, "TEMP")) read_temp_line(line, p);
+      }
+    } else {
+      for (;;) {
+        if (lines.next(line) != runtime::Io_Ok) {
+          Set_Pattern_Error(Header_Error, lines.line + 1);
+          return;
+        }
+        const std::string adjusted = runtime::Adjust_Left(line);
+        const std::string_view l = runtime::Trim_Right(adjusted);
+        if (apply_text_keywords(l, p, true) || (!l.empty() && (l[0] == '!' || l[0] == '#'))) {
+          head.append(l);
+        } else if (starts_with_two_numbers(l)) {
+          pending = line;
+          break;
+        } else {
+          head.append(l);
+        }
+      }
+    }
+    if (inter.interpol == 0) p.constant_step = false;
+    if (inter.interpol == 1 || inter.interpol == 2) p.constant_step = true;
+  }
+
+  const int lines_counted = count;
+  Allocate_Pattern_Arrays(p, lines_counted);
+  if (Pattern_Error_State.flag) return;
+
+  // Data lines, at most as many as the lines counted.
+  text::Reset_FindFMT(lines.line - (pending ? 1 : 0));
+  runtime::Fixed_Text<180> format;
+  std::string work;
+  int n = 0;
+  double variance_sum = 0.0;
+  float spacing_sum = 0.0f;
+  // The next line that is neither blank nor a comment: Io_Ok, the end of
+  // the file, or a read failure.
+  auto next_data_line = [&](std::string& s) {
+    for (;;) {
+      if (pending) {
+        s = std::move(*pending);
+        pending.reset();
+      } else {
+        const int status = lines.next(s);
+        if (status != runtime::Io_Ok) return status;
+      }
+      if (!is_comment_or_blank(s)) return runtime::Io_Ok;
+      text::Advance_FindFMT_Line(1);
+    }
+  };
+  for (int pass = 0; pass < lines_counted; ++pass) {
+    const int status = next_data_line(work);
+    if (status == runtime::Io_End_Of_File) break;
+    if (status != runtime::Io_Ok) {
+      Set_Pattern_Error(Data_Line_Error, lines.line + 1);
+      return;
+    }
+    work = runtime::Adjust_Left(work);
+    text::FindFMT(0, work, "ffff", format);
+    if (text::FindFMT_Error_Code != 0) {
+      Set_Pattern_Error(Data_Line_Error, lines.line);
+      return;
+    }
+    ++n;
+    const auto k = static_cast<std::size_t>(n - 1);
+    float xv = 0, yv = 0, sd = 0, last = 0, unused = 0;
+    const int read = pair_distribution
+                           ? runtime::Read_Internal(work, format.trimmed(), {xv, yv, unused, sd})
+                           : runtime::Read_Internal(work, format.trimmed(), {xv, yv, sd, last});
+    if (read != runtime::Io_Ok || !std::isfinite(xv) || !std::isfinite(yv) || !std::isfinite(sd) ||
+        !std::isfinite(last)) {
+      Set_Pattern_Error(Value_Error, lines.line);
+      return;
+    }
+    // From the eleventh point on, a line of zeros ends the data.
+    if (n >= 11 && std::fabs(xv) < 1e-6f && yv < 1e-6f && sd < 1e-6f) {
+      --n;
+      break;
+    }
+    const float v = (sd * inter.mult_y) * (sd * inter.mult_y);
+    p.x[k] = xv * inter.mult_x;
+    p.y[k] = yv * inter.mult_y;
+    if (!pair_distribution) p.y_calc[k] = last * inter.mult_y;
+    if (!std::isfinite(p.x[k]) || !std::isfinite(p.y[k]) || !std::isfinite(p.y_calc[k]) || !std::isfinite(v)) {
+      Set_Pattern_Error(Value_Error, lines.line);
+      return;
+    }
+    variance_sum += v;
+    p.sigma[k] = v < 1e-6f ? 1.0f : v;
+    if (n >= 2) spacing_sum += p.x[k] - p.x[k - 1];
+  }
+
+  p.npts = n;
+  if (n >= 1) {
+    p.xmin = p.x[0];
+    p.xmax = p.x[static_cast<std::size_t>(n - 1)];
+  }
+  // The step of a pattern of fewer than two points is 0.
+  p.step = n >= 2 ? spacing_sum / static_cast<float>(n - 1) : 0.0f;
+  if (variance_sum < 1e-6 && n >= 1)
+    for (int i = 0; i < n; ++i) p.sigma[static_cast<std::size_t>(i)] = std::fabs(p.y[static_cast<std::size_t>(i)]);
+
+  if (!pair_distribution && resamples(inter.interpol) && n >= 2) {
+    // A spline through the points needs them in increasing order.
+    for (int i = 1; i < n; ++i)
+      if (!(p.x[static_cast<std::size_t>(i)] > p.x[static_cast<std::size_t>(i - 1)])) {
+        Set_Pattern_Error(Value_Error);
+        return;
+      }
+    // The new count is compared as a real, so that a tiny StepIn cannot overflow it.
+    const float m = (p.xmax - p.xmin) / inter.step_in + 1.05f;
+    if (m >= 1.0f && m <= static_cast<float>(lines_counted)) {
+      p.step = inter.step_in;
+      p.npts = static_cast<int>(m);
+    }
+    resample(p, n);
+    for (int i = 0; i < p.npts; ++i)
+      if (!std::isfinite(p.y[static_cast<std::size_t>(i)]) || !std::isfinite(p.sigma[static_cast<std::size_t>(i)]) ||
+          !std::isfinite(p.x[static_cast<std::size_t>(i)])) {
+        Set_Pattern_Error(Value_Error);
+        return;
+      }
+  }
+  set_y_extremes(p);
+}
+
+void Write_Pattern_XYSigma(std::string_view file_name, const Diffraction_Pattern_Type& p,
+                           std::optional<lib::Vector_View<const bool>> mask, std::optional<float> xmin,
+                           std::optional<float> xmax) {
+  Reset_Pattern_Error();
+  const std::string name(runtime::Trim_Right(file_name));
+  int i1 = 1, i2 = 0;
+  Select_Point_Range(p, xmin, xmax, i1, i2);
+  if (!Check_Pattern_To_Write(p, mask, i1, i2, true, name)) return;
+
+  // The excluded points of the range, and the point lines written.
+  int c = i2 - i1 + 1;
+  std::string excluded;
+  if (mask) {
+    for (int i = i1; i <= i2; ++i) {
+      if (!(*mask)(i)) continue;
+      --c;
+      const std::string field = runtime::Format_Text("(i6)", {i});
+      if (excluded.size() + field.size() <= 256) excluded += field;
+    }
+  }
+
+  Pattern_File_Writer file;
+  if (!file.open(name)) return;
+  runtime::Record_Writer& out = file.out();
+  out.line("XYDATA");
+  out.line("TITLE " + std::string(p.title.trimmed()));
+  out.line("COND: " + std::string(p.kind.trimmed()) + "-" + std::string(p.scat_var.trimmed()) + "-" +
+           std::string(p.instrument.trimmed()));
+  const std::string var = text::Upper_Case(p.scat_var.view());
+  if (var.find("THET") != std::string::npos)
+    out.formatted("(a,3f9.5)", {"FILE: " + name + "   Wavelengths: ", p.wave[0], p.wave[1], p.wave[2]});
+  else if (var.find("TOF") != std::string::npos)
+    out.formatted("(a,2f9.5)", {"FILE: " + name + "   TOF Dtt1, Dtt2: ", p.wave[0], p.wave[1]});
+  else
+    out.line("FILE: " + name);
+  out.formatted("(a,2f10.3)", {"TEMP", p.t_sample, p.t_setting});
+  const int interpol = p.constant_step ? 2 : 0;
+  const float step_in = p.constant_step ? p.step : 0.0f;
+  out.formatted("(a,2f8.4,i3,f8.5,a)",
+                {"INTER ", 1.0f, 1.0f, interpol, step_in, " <- internal multipliers for X, Y-Sigma, Interpol, StepIn"});
+  out.formatted("(a,f12.2,i8)", {"! MONITOR & N POINTS ", p.monitor, c});
+  out.line("! Scatt. Var., Profile Intensity, Standard Deviation ");
+  if (mask) out.line("! Excluded points (absent in the file):" + std::string(runtime::Trim_Right(excluded)));
+  out.formatted("(a,a10,a)", {"!     ", p.scat_var.view().substr(0, 10), "        Y          Sigma "});
+
+  const runtime::Edit_Format* point_format = nullptr;
+  runtime::Edit_Format fmt;
+  if (runtime::Parse_Edit_Format("(3f14.5)", fmt) == runtime::Io_Ok) point_format = &fmt;
+  for (int i = i1; i <= i2 && point_format; ++i) {
+    if (mask && (*mask)(i)) continue;
+    const auto k = static_cast<std::size_t>(i - 1);
+    const float s = p.sigma_is_variance ? std::sqrt(p.sigma[k]) : p.sigma[k];
+    const runtime::Out_Item items[] = {p.x[k], p.y[k], s};
+    out.formatted(*point_format, items);
+  }
+  file.finish();
+}
+
+}  // namespace qv::diffraction_patterns
