@@ -45,10 +45,11 @@ end
   EXPECT_TRUE(m->items[2].checked);
   EXPECT_EQ(m->items[3].depth, 0);
   EXPECT_FALSE(m->items[3].enabled);
-  // The embedding source names the function and every value.
+  // The embedding source names the function and holds the checked text
+  // (its quotes and backslashes escaped once more).
   const std::string src = resource_source(set, "my_resources", "t.kitrc");
   EXPECT_NE(src.find("const guikit::Resource_Set& my_resources()"), std::string::npos);
-  EXPECT_NE(src.find("\"Save \\\"PRF\\\" files\""), std::string::npos);
+  EXPECT_NE(src.find(R"(\"Save \\\"PRF\\\" files\")"), std::string::npos);
 }
 
 TEST(Resources, FaultsNameFileAndLine) {
@@ -67,7 +68,7 @@ TEST(Resources, FaultsNameFileAndLine) {
       {"menu 5\n item 1 \"a\"\n item 1 \"b\"\nend\n", "r.kitrc:3: duplicate command number 1 in menu 5"},
       {"menu 5\n popup \"p\"\n item 1 \"a\"\nend\n", "r.kitrc:1: menu not closed by 'end'"},
       {"menu 5\n item 2\nend\n", "r.kitrc:2: item needs a quoted caption"},
-      {"window 3\n", "r.kitrc:1: expected 'dialog' or 'menu', found 'window'"},
+      {"window 3\n", "r.kitrc:1: expected 'dialog', 'menu', 'toolbar', 'layout', 'bitmap' or 'string', found 'window'"},
       {"dialog 1\n check 2 \"x\" default\nend\n", "r.kitrc:2: 'default' needs a button"},
   };
   for (const auto& c : cases) {
