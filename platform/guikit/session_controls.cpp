@@ -50,14 +50,29 @@ std::string item_states(const Step& s, bool checked, bool enabled) {
 
 }  // namespace
 
+namespace {
+
+// The transcript line of a field the user changed: what it shows now.
+std::string noted(const std::string& why, int dialog, int field) {
+  if (!why.empty()) return why;
+  Dialog* d = find_dialog(dialog);
+  const Field* f = d == nullptr ? nullptr : d->find(field);
+  if (f != nullptr)
+    add_transcript("field " + std::to_string(field) + " of dialog " + std::to_string(dialog) +
+                   (f->res.kind == Field_Kind::Radio ? " selected" : " := " + quote(f->text)));
+  return why;
+}
+
+}  // namespace
+
 std::string apply_control_action(const Step& s) {
   switch (s.kind) {
     case Step_Kind::Focus: return user_focus_field(s.window, s.id);
-    case Step_Kind::Select_Radio: return user_select_radio(s.window, s.id);
-    case Step_Kind::Choose_Option: return user_choose_option(s.window, s.id, s.number);
-    case Step_Kind::Select_Options: return user_select_options(s.window, s.id, s.values);
-    case Step_Kind::Spin: return user_spin(s.window, s.id, s.number);
-    case Step_Kind::Track: return user_track(s.window, s.id, s.number);
+    case Step_Kind::Select_Radio: return noted(user_select_radio(s.window, s.id), s.window, s.id);
+    case Step_Kind::Choose_Option: return noted(user_choose_option(s.window, s.id, s.number), s.window, s.id);
+    case Step_Kind::Select_Options: return noted(user_select_options(s.window, s.id, s.values), s.window, s.id);
+    case Step_Kind::Spin: return noted(user_spin(s.window, s.id, s.number), s.window, s.id);
+    case Step_Kind::Track: return noted(user_track(s.window, s.id, s.number), s.window, s.id);
     case Step_Kind::Select_Tab: return user_select_tab(s.window, s.id, s.number);
     case Step_Kind::Select_Node: return user_select_node(s.window, s.id, s.number);
     case Step_Kind::Focus_Cell: return user_focus_cell(s.window, s.id, s.number, s.number2);

@@ -64,6 +64,7 @@ TEST(Controls, RadioGroupsFromTheResourceAndTheScript) {
   ASSERT_TRUE(field_get_radio(1153, pos));
   EXPECT_EQ(pos, 2);
   EXPECT_TRUE(h.passed()) << h.report();
+  EXPECT_TRUE(transcript_has("field 1154 of dialog 911 selected"));
   clear_error();
   EXPECT_FALSE(field_put_radio(1160));  // a label is no radio button
   EXPECT_EQ(error_code(), Error_Bad_Field);
@@ -96,6 +97,8 @@ TEST(Controls, ListsComboBoxesAndListBoxes) {
       << h.failures()[0];
   EXPECT_NE(h.failures()[1].find("list box 1050 takes one option"), std::string::npos) << h.failures()[1];
 
+  EXPECT_TRUE(transcript_has("field 1413 of dialog 912 := \"Quartic\""));
+  EXPECT_TRUE(transcript_has("field 1051 of dialog 912 := \"P1|P3\""));
   int i = -1;
   ASSERT_TRUE(field_get_option(1413, i));
   EXPECT_EQ(i, 3);
@@ -160,6 +163,7 @@ TEST(Controls, SpinnersTrackBarsProgressAndRealsAsWritten) {
       .press(913, 1);
   EXPECT_EQ(next_message().kind, Message_Kind::Push_Button);
   EXPECT_TRUE(h.passed()) << h.report();
+  EXPECT_TRUE(transcript_has("field 1005 of dialog 913 := \"42\""));
   ASSERT_TRUE(field_get_real(1444, r));
   EXPECT_EQ(r, 2.5) << "the user's edit replaces the written value";
   ASSERT_TRUE(field_get_real(1201, r));
