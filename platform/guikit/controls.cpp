@@ -847,6 +847,17 @@ void sync_combo_option(Field& f) {
     }
 }
 
+bool select_option_text(Field& f, std::string_view text, int dialog) {
+  const auto& o = f.ctl.options;
+  for (std::size_t i = 0; i < o.size(); ++i)
+    if (o[i] == text) {
+      select_option(f, static_cast<int>(i) + 1);
+      return true;
+    }
+  set_error(Error_Bad_Argument, field_name(*find_dialog(dialog), f.res.id) + " has no option '" + std::string(text) + "'");
+  return false;
+}
+
 std::string user_spin(int dialog, int field, int clicks) {
   std::string why;
   Dialog* d = nullptr;

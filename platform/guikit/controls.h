@@ -50,8 +50,9 @@ bool field_get_radio(int member, int& position);
 
 // ---- Drop-down lists, combo boxes and list boxes ----------------------------
 // Puts the options and selects one (from 1; 0 selects none). A list's text
-// (field_get_text) is the selected option's; a combo box's is its edit text,
-// which selecting an option replaces.
+// (field_get_text) is the selected option's, and field_put_text selects the
+// option of that text (Error_Bad_Argument when there is none); a combo box's
+// text is its edit text, which selecting an option replaces.
 bool field_put_options(int field, const std::vector<std::string>& options, int selected = 0);
 bool field_put_option(int field, int index);
 // The selected option (from 1), 0 when none is selected (a combo box whose

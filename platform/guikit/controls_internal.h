@@ -49,6 +49,9 @@ void drop_picture(Field& f);
 std::vector<Field*> radio_group(Dialog& d, int member);
 // A combo box whose text was typed selects the option of that text, if any.
 void sync_combo_option(Field& f);
+// A list (or a list box) selects the option of that text; false with
+// Error_Bad_Argument when it has none.
+bool select_option_text(Field& f, std::string_view text, int dialog);
 
 // User actions of the script engine; each returns "" when done, or what was
 // wrong, and queues the messages that the program asked for.

@@ -206,6 +206,7 @@ bool dialog_show(Dialog_Mode mode, int x, int y) {
   d->shown = true;
   d->mode = mode;
   d->ext.window = -1;
+  d->ext.focus_field = 0;  // shown anew, no field has had the focus yet
   d->x = x;
   d->y = y;
   d->exit_button = 0;
@@ -242,6 +243,8 @@ int dialog_exit_button() {
 bool field_put_text(int field, std::string_view text) {
   Field* f = field_of(field, {});
   if (f == nullptr) return false;
+  if (f->res.kind == Field_Kind::List || f->res.kind == Field_Kind::List_Box)
+    return select_option_text(*f, text, kit().current_dialog);  // the option of that text
   // A text field takes no more than its maximum length.
   const std::size_t n = f->res.max_length > 0 ? static_cast<std::size_t>(f->res.max_length) : text.size();
   f->text = std::string(text.substr(0, n));

@@ -27,7 +27,9 @@ struct Main_Window_Options {
 };
 
 // Opens the main window (as open_main_window of windows.h, which it calls).
-// Nothing opens when a resource it names does not exist.
+// Nothing opens when a resource it names does not exist; a toolbar whose
+// bitmap cannot be read loads without images and the call returns false with
+// the window open (toolbar_load).
 bool open_main_window(const Main_Window_Options& options);
 
 bool set_window_title(int handle, std::string_view title);

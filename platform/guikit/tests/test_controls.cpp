@@ -108,12 +108,16 @@ TEST(Controls, ListsComboBoxesAndListBoxes) {
   // The program's side: options put with one selected; indices outside refused.
   ASSERT_TRUE(field_put_options(1050, {"G41", "D20", "D1B", "E9"}, 2));
   EXPECT_EQ(text_of(1050), "D20");
+  ASSERT_TRUE(field_put_text(1050, "E9"));  // a list's text selects its option
+  ASSERT_TRUE(field_get_option(1050, i));
+  EXPECT_EQ(i, 4);
   const struct { const char* what; bool (*call)(); } refused[] = {
       {"option beyond the list", [] { return field_put_option(1413, 4); }},
       {"negative option", [] { return field_put_option(1413, -1); }},
       {"selected beyond new options", [] { return field_put_options(1413, {"x"}, 2); }},
       {"selection beyond the list box", [] { return field_put_selection(1051, {2, 5}); }},
       {"two in a single list box", [] { return field_put_selection(1050, {1, 2}); }},
+      {"a text that is no option", [] { return field_put_text(1413, "Cubic"); }},
   };
   for (const auto& c : refused) {
     clear_error();
