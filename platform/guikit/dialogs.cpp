@@ -2,7 +2,6 @@
 #include "platform/guikit/dialogs.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <limits>
 
