@@ -10,18 +10,57 @@
 //   WEditFile          editor_open
 //   WEditPutTextPart   editor_put_text (with editor_end for the end position)
 //   WindowCloseChild   close_child_window
+// Windows, dialogs, controls, grids, menus and the cursor:
+//   WindowOpen             open_main_window (Main_Window_Options: place, size,
+//                          menu, toolbar, content dialog, status bar, on top)
+//   WindowTitle            set_window_title
+//   WDialogLoad            dialog_load (loads the dialog's tab pages with it)
+//   WDialogSelect          dialog_select
+//   WDialogShow            dialog_show; the exit button: dialog_exit_button
+//   WDialogUnload          dialog_unload
+//   WDialogPutString       field_put_text        WDialogGetString   field_get_text
+//   WDialogPutInteger      field_put_int         WDialogGetInteger  field_get_int
+//   WDialogPutReal         field_put_real        WDialogGetReal     field_get_real
+//   WDialogPutCheckBox     field_put_check       WDialogGetCheckBox field_get_check
+//   WDialogPutRadioButton  field_put_radio       WDialogGetRadioButton field_get_radio
+//   WDialogPutMenu         field_put_options     WDialogGetMenu     field_get_option
+//   WDialogPutOption       field_put_option
+//   WDialogFieldState      field_set_state (codes through field_state_from_code)
+//   WDialogClearField      field_clear
+//   WGridRows              grid_set_rows
+//   WGridLabelRow          grid_set_row_label
+//   WGridStateCell         grid_set_cell_state
+//   WGridPutCellString     grid_put_text         WGridGetCellString grid_get_text
+//   WGridPutCellInteger    grid_put_int          WGridGetCellInteger grid_get_int
+//   WGridPutCellReal       grid_put_real         WGridGetCellReal   grid_get_real
+//   WGridPutCellCheckBox   grid_put_check
+//   WGridGetCheckBox       grid_get_check_column (the whole column)
+//   WMenuSetState          set_menu_enabled (state 1), set_menu_check (state 2)
+//   WMenuSetString         set_menu_caption
+//   WCursorShape           set_cursor (codes through cursor_from_code)
+// The kit's last-error state is error_code, clear_error and input_error;
+// switching field-changed (and other) messages on and off is enable_messages.
 #pragma once
 #include "platform/guikit/common_dialogs.h"
+#include "platform/guikit/controls.h"
+#include "platform/guikit/cursor.h"
 #include "platform/guikit/dialogs.h"
 #include "platform/guikit/display_list.h"
 #include "platform/guikit/graphics.h"
+#include "platform/guikit/grids.h"
 #include "platform/guikit/kit_error.h"
 #include "platform/guikit/kit_types.h"
+#include "platform/guikit/main_window.h"
+#include "platform/guikit/menu_items.h"
 #include "platform/guikit/messages.h"
 #include "platform/guikit/presentation.h"
 #include "platform/guikit/resources.h"
 #include "platform/guikit/runner.h"
 #include "platform/guikit/script.h"
 #include "platform/guikit/session.h"
+#include "platform/guikit/statusbar.h"
+#include "platform/guikit/tabs_trees.h"
 #include "platform/guikit/text_encoding.h"
+#include "platform/guikit/timer.h"
+#include "platform/guikit/toolbars.h"
 #include "platform/guikit/windows.h"

@@ -112,7 +112,9 @@ void clear_error() { kit().error = Kit_Error_State{}; }
 void set_error(int code, std::string_view message) {
   kit().error.code = code;
   kit().error.message = std::string(message);
+  kit().error.input = Input_Error{};
 }
+const Input_Error& input_error() { return kit().error.input; }
 
 bool buttons_from_code(int code, Box_Buttons& buttons) {
   switch (code) {
@@ -149,6 +151,9 @@ const char* kind_name(Message_Kind k) {
     case Message_Kind::Expose: return "expose";
     case Message_Kind::Resize: return "resize";
     case Message_Kind::Close_Request: return "close-request";
+    case Message_Kind::Field_Changed: return "field-changed";
+    case Message_Kind::Tab_Changed: return "tab-changed";
+    case Message_Kind::Timer: return "timer";
   }
   return "?";
 }
@@ -162,6 +167,39 @@ const char* field_kind_name(Field_Kind k) {
     case Field_Kind::Real: return "real";
     case Field_Kind::Check: return "check";
     case Field_Kind::Button: return "button";
+    case Field_Kind::Radio: return "radio";
+    case Field_Kind::List: return "list";
+    case Field_Kind::Combo: return "combo";
+    case Field_Kind::List_Box: return "listbox";
+    case Field_Kind::Spinner: return "spinner";
+    case Field_Kind::Real_Spinner: return "real-spinner";
+    case Field_Kind::Track_Bar: return "trackbar";
+    case Field_Kind::Progress: return "progress";
+    case Field_Kind::Picture: return "picture";
+    case Field_Kind::Tabs: return "tabs";
+    case Field_Kind::Tree: return "tree";
+    case Field_Kind::Grid: return "grid";
+  }
+  return "?";
+}
+
+bool field_state_from_code(int code, Field_State& state) {
+  static constexpr Field_State states[] = {Field_State::Disabled, Field_State::Enabled, Field_State::Read_Only,
+                                           Field_State::Hidden};
+  if (code >= 0 && code <= 3) {
+    state = states[code];
+    return true;
+  }
+  state = Field_State::Enabled;
+  return false;
+}
+
+const char* field_state_name(Field_State s) {
+  switch (s) {
+    case Field_State::Enabled: return "enabled";
+    case Field_State::Disabled: return "disabled";
+    case Field_State::Read_Only: return "readonly";
+    case Field_State::Hidden: return "hidden";
   }
   return "?";
 }

@@ -22,16 +22,32 @@ constexpr int Error_Bad_Argument = 9;     // a value outside what the call accep
 constexpr int Error_File = 10;            // a file could not be read or written
 constexpr int Error_Command_Failed = 13;  // a command that failed to start
 
+// What the last failed numeric read of a field or grid cell found: the
+// dialog, the field (or grid), the cell (columns and rows from 1; 0 for a
+// plain field) and the text it held. Cleared with the error state.
+struct Input_Error {
+  int dialog = 0;
+  int field = 0;
+  int column = 0;
+  int row = 0;
+  std::string text;
+};
+
 struct Kit_Error_State {
   int code = Error_None;
   std::string message;
+  Input_Error input;  // set with Error_Bad_Number by the numeric reads
 };
 
 int error_code();                 // Error_None when clear
 const std::string& error_message();
 bool error_set();
 void clear_error();
-// Sets the state; a later error replaces an earlier one.
+// Sets the state; a later error replaces an earlier one (and its input-error
+// record).
 void set_error(int code, std::string_view message);
+// The input-error record of the state (all zero unless the last error was a
+// failed numeric read).
+const Input_Error& input_error();
 
 }  // namespace guikit

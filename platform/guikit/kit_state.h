@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/guikit/controls_model.h"
 #include "platform/guikit/display_list.h"
 #include "platform/guikit/graphics.h"
 #include "platform/guikit/kit_error.h"
@@ -27,7 +28,7 @@ namespace qv::guikit::detail {
 
 // The largest width or height, in pixels, of a window, a bitmap or the
 // screen: a bound on every surface the kit allocates.
-constexpr int max_pixel_size = 16384;
+constexpr int max_pixel_size = Max_Pixel_Size;
 
 struct Surface_Deleter {
   void operator()(cairo_surface_t* s) const { cairo_surface_destroy(s); }
@@ -76,6 +77,7 @@ struct Window {
   Split split_kind = Split::Left_Right;
   double split_fraction = 0.5;
   View views[3];  // 0 unsplit; 1 and 2 the panes of a split window
+  Window_Extra ext;  // place, toolbars, status bar
 };
 
 struct Field {
@@ -87,6 +89,7 @@ struct Field {
   double lo = 0;
   double hi = 0;
   std::string format;
+  Control_State ctl;  // options, grids, trees, tabs, pictures, colours
 };
 
 struct Dialog {
@@ -98,6 +101,7 @@ struct Dialog {
   int x = -1;
   int y = -1;
   std::vector<Field> fields;
+  Dialog_Extra ext;  // tab-page host, size, content window, focus
   Field* find(int field_id);
 };
 
@@ -178,6 +182,7 @@ struct Kit {
   std::vector<int> modal_stack;  // dialogs shown modally, innermost last
   Kit_Error_State error;
   Session_State session;
+  Kit_Extra ext;  // message switches, clock and timers, cursor
 };
 
 Kit& kit();
@@ -203,8 +208,9 @@ std::string user_set_text(int dialog, int field, const std::string& text);
 std::string user_set_int(int dialog, int field, int value);
 std::string user_set_real(int dialog, int field, double value);
 std::string user_check(int dialog, int field, bool on);
+// `keys`: 1 Ctrl, 2 Shift held, as in a mouse-move message's key-and-button state.
 std::string user_mouse(Message_Kind kind, int window, int pane, int button, double x, double y,
-                       bool pixels);
+                       bool pixels, int keys = 0);
 std::string user_resize(int window, int width, int height);
 std::string user_close(int window);
 
@@ -227,6 +233,40 @@ void run_modal_dialog(Dialog& d);
 // A recorded waited command: returns the exit status to report, or -1 for
 // "not started".
 int answer_command(const std::vector<std::string>& argv);
+
+// ---- Controls, grids, tabs, trees, toolbars, timers (controls.cpp and beside it)
+// A dialog as loaded from its resource (dialogs.cpp).
+Dialog make_dialog(const Dialog_Resource& r);
+// Sets up the controls of a dialog made from its resource; loads its tab
+// pages (and theirs) as dialogs of their own, hosted by it.
+void init_controls(Dialog& d, const Dialog_Resource& r);
+void load_pages(const Dialog_Resource& r);
+// Frees what a dialog's controls hold (pictures) and unloads its pages.
+void release_dialog(int id);
+// The outermost dialog that shows `id` (itself unless it is a tab page).
+int top_dialog(int id);
+// A dialog is on screen when it is shown, or when it is the page shown by a
+// tab control of a dialog on screen.
+bool dialog_on_screen(const Dialog& d);
+// The dialog a user can reach now: on screen, and not behind a modal one.
+Dialog* dialog_reachable(int id, std::string& why);
+// "" when the user can act on the field (enabled, not hidden, inside the
+// dialog's height), else what stops it.
+std::string field_reachable(const Dialog& d, const Field& f);
+// A user acts on a field (a cell of a grid, a node of a tree): the focus
+// moves there first (a field-changed message from the field left), then the
+// change is reported (a field-changed message from the field to itself).
+void user_focus(Dialog& d, int field, int column = 0, int row = 0);
+void user_changed(Dialog& d, int field, int column = 0, int row = 0, int node = 0);
+// Sets Error_Bad_Number with the input-error record of a failed read.
+void set_input_error(int dialog, int field, int column, int row, const std::string& text,
+                     const std::string& message);
+// The script engine's side of the steps of the controls.
+std::string apply_control_action(const Step& s);
+std::string eval_control_check(const Step& s);
+// Any user action ends the highlight of a menu item (its help leaves the
+// status bar).
+void end_menu_highlight();
 
 void add_transcript(const std::string& line);
 void fail_step(const Step* step, const std::string& what);

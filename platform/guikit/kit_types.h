@@ -15,6 +15,9 @@ constexpr int Main_Window = 0;
 constexpr int First_Child_Window = 60001;
 // Bitmap handles count up from 1; 0 means no bitmap.
 constexpr int No_Bitmap = 0;
+// The largest width or height, in pixels, of any window, bitmap or image
+// that the kit makes or reads.
+constexpr int Max_Pixel_Size = 16384;
 
 // Message kinds, with the codes that callers switch on.
 enum class Message_Kind : int {
@@ -27,6 +30,15 @@ enum class Message_Kind : int {
   Expose = 7,
   Resize = 8,         // value1, value2: new client width and height in pixels
   Close_Request = 9,
+  // Controls, grids and timers; each only once switched on.
+  Field_Changed = 10,  // window: the dialog (or tab page) holding the field;
+                       // value1: field left, value2: field entered; fields:
+                       // column and row left, column and row entered (grids),
+                       // or fields[0] the node selected (tree views)
+  Tab_Changed = 11,    // window: the dialog holding the tab control; value1:
+                       // the tab control, value2: the page entered; fields[0]:
+                       // the page left (pages are numbered by their dialogs)
+  Timer = 12,          // value1: the timer's number
 };
 
 struct Message {
@@ -40,7 +52,9 @@ struct Message {
   int px = 0;       // pointer in pixels from the top-left corner
   int py = 0;
   // Field and cell pairs of the message kinds that carry them (field
-  // changes, grids); zero for the kinds above.
+  // changes, grids); zero for the kinds above. A mouse-move message carries
+  // in value2 its key-and-button state: the sum of 1 (Ctrl held), 2 (Shift
+  // held), 4 (left), 8 (middle) and 16 (right button down).
   std::array<int, 4> fields{};
 };
 
@@ -64,8 +78,17 @@ enum class Dialog_Mode { Modal = 1, Modeless = 2, Semi_Modeless = 3 };
 constexpr int Button_Ok = 1;
 constexpr int Button_Cancel = 2;
 
-enum class Field_Kind { Label, Group, Text, Integer, Real, Check, Button };
-enum class Field_State { Enabled, Disabled, Read_Only };
+enum class Field_Kind {
+  Label, Group, Text, Integer, Real, Check, Button,
+  // Controls.
+  Radio, List, Combo, List_Box, Spinner, Real_Spinner, Track_Bar, Progress, Picture, Tabs, Tree, Grid,
+};
+enum class Field_State { Enabled, Disabled, Read_Only, Hidden };
+// The numeric codes of field and cell states as callers pass them: 0
+// disabled, 1 enabled, 2 read-only, 3 hidden. An unknown code gives Enabled
+// and returns false.
+bool field_state_from_code(int code, Field_State& state);
+const char* field_state_name(Field_State s);
 
 enum class Chooser_Mode { Open, Save };
 // Chooser flag: the working directory follows the chosen file's folder.

@@ -12,7 +12,11 @@ Message next_message();
 // The next queued message, or one of kind None (-1) when there is none.
 Message peek_message();
 
-// Mouse-up and mouse-move messages are delivered only once switched on.
+// Switches the delivery of one kind of message. Mouse-up, mouse-move,
+// field-changed and tab-changed messages are delivered only once switched
+// on; mouse-down and timer messages until switched off. Menu, push-button,
+// expose, resize and close messages are always delivered. A message of a
+// kind switched off is dropped when it would arise, not held back.
 void enable_messages(Message_Kind kind, bool on);
 
 }  // namespace guikit

@@ -3,13 +3,18 @@
 
 #include <string>
 
+#include "platform/guikit/script_controls.h"
 #include "platform/guikit/text_words.h"
 
 namespace qv::guikit {
 
-bool is_action(Step_Kind k) { return k <= Step_Kind::Close; }
+bool is_action(Step_Kind k) {
+  return k <= Step_Kind::Close || (k >= Step_Kind::Focus && k <= Step_Kind::Timer);
+}
 bool is_answer(Step_Kind k) { return k == Step_Kind::Answer_Box || k == Step_Kind::Answer_File; }
-bool is_check(Step_Kind k) { return k >= Step_Kind::Expect_Shown; }
+bool is_check(Step_Kind k) {
+  return (k >= Step_Kind::Expect_Shown && k <= Step_Kind::Snapshot) || k >= Step_Kind::Expect_Check;
+}
 
 namespace {
 
@@ -33,7 +38,7 @@ constexpr Step_Name step_names[] = {
 const char* name_of(Step_Kind k) {
   for (const auto& n : step_names)
     if (n.kind == k) return n.name;
-  return "?";
+  return control_step_name(k);
 }
 
 std::string where_of(const std::source_location& loc) {
@@ -115,8 +120,8 @@ class Line_Reader {
       }
       case Step_Kind::Snapshot:
         return ints(why, {&s_.window, &s_.pane}) && text(3, s_.text, why) && done(4, why);
+      default: return read_control_step(t_, s_, why);
     }
-    return bad("unknown step", why);
   }
 
  private:
@@ -144,7 +149,10 @@ class Line_Reader {
     }
     if (i + 1 >= t_.size() || !real_of(t_[i], s_.x) || !real_of(t_[i + 1], s_.y))
       return bad("expected a position x y", why);
-    return done(i + 2, why);
+    // Keys held: Ctrl, Shift.
+    for (i += 2; i < t_.size() && !t_[i].quoted && (t_[i].text == "ctrl" || t_[i].text == "shift"); ++i)
+      s_.keys |= t_[i].text == "ctrl" ? 1 : 2;
+    return done(i, why);
   }
   bool done(std::size_t n, std::string& why) {
     if (t_.size() > n) return bad("unexpected '" + t_[n].text + "'", why);
@@ -338,6 +346,7 @@ bool read_script(std::string_view text, std::string_view name, Script& script, s
           s.kind = n.kind;
           known = true;
         }
+      if (!known && !toks[0].quoted) known = control_step_kind(toks[0].text, s.kind);
       if (!known) {
         error = where + ": unknown step '" + toks[0].text + "'";
         return false;
@@ -358,7 +367,11 @@ bool read_script(std::string_view text, std::string_view name, Script& script, s
 std::string step_text(const Step& s) {
   std::string t = name_of(s.kind);
   auto n = [&](int v) { t += " " + std::to_string(v); };
-  auto pt = [&] { t += (s.pixels ? " px " : " ") + real_text(s.x) + " " + real_text(s.y); };
+  auto pt = [&] {
+    t += (s.pixels ? " px " : " ") + real_text(s.x) + " " + real_text(s.y);
+    if (s.keys & 1) t += " ctrl";
+    if (s.keys & 2) t += " shift";
+  };
   switch (s.kind) {
     case Step_Kind::Command: n(s.id); break;
     case Step_Kind::Press: n(s.window); n(s.id); break;
@@ -381,6 +394,7 @@ std::string step_text(const Step& s) {
       for (const auto& a : s.argv) t += " " + quoted(a);
       break;
     case Step_Kind::Snapshot: n(s.window); n(s.pane); t += " " + quoted(s.text); break;
+    default: return control_step_text(s);
   }
   return t;
 }

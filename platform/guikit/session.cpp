@@ -67,11 +67,12 @@ std::string eval_check(const Step& s, const Box_Request* box) {
                      quote(path));
       return {};
     }
-    default: return "not a check";
+    default: return eval_control_check(s);
   }
 }
 
 std::string apply_action(const Step& s) {
+  end_menu_highlight();
   switch (s.kind) {
     case Step_Kind::Command: return user_command(Main_Window, s.id);
     case Step_Kind::Press: return user_press(s.window, s.id);
@@ -82,12 +83,12 @@ std::string apply_action(const Step& s) {
     case Step_Kind::Mouse_Down:
       return user_mouse(Message_Kind::Mouse_Down, s.window, s.pane, s.button, s.x, s.y, s.pixels);
     case Step_Kind::Mouse_Move:
-      return user_mouse(Message_Kind::Mouse_Move, s.window, s.pane, 0, s.x, s.y, s.pixels);
+      return user_mouse(Message_Kind::Mouse_Move, s.window, s.pane, 0, s.x, s.y, s.pixels, s.keys);
     case Step_Kind::Mouse_Up:
       return user_mouse(Message_Kind::Mouse_Up, s.window, s.pane, s.button, s.x, s.y, s.pixels);
     case Step_Kind::Resize: return user_resize(s.window, s.number, s.number2);
     case Step_Kind::Close: return user_close(s.window);
-    default: return "not an action";
+    default: return apply_control_action(s);
   }
 }
 

@@ -1,6 +1,7 @@
 // Windows, panes, menus, text editors and the message queue.
 #include "platform/guikit/windows.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -14,11 +15,12 @@ using namespace detail;
 
 namespace {
 
+// Items and numbered popups; separators and unnumbered popups have no command.
 Menu_Item* find_item(int command) {
   Window* w = find_window(Main_Window);
-  if (w != nullptr)
+  if (w != nullptr && command != 0)
     for (auto& it : w->menu)
-      if (!it.res.popup && it.res.command == command) return &it;
+      if (it.res.command == command) return &it;
   set_error(Error_Bad_Menu, "no menu command " + std::to_string(command));
   return nullptr;
 }
@@ -304,6 +306,10 @@ Message peek_message() {
 void enable_messages(Message_Kind kind, bool on) {
   if (kind == Message_Kind::Mouse_Up) kit().mouse_up_on = on;
   if (kind == Message_Kind::Mouse_Move) kit().mouse_move_on = on;
+  if (kind == Message_Kind::Mouse_Down) kit().ext.mouse_down_on = on;
+  if (kind == Message_Kind::Field_Changed) kit().ext.field_changed_on = on;
+  if (kind == Message_Kind::Tab_Changed) kit().ext.tab_changed_on = on;
+  if (kind == Message_Kind::Timer) kit().ext.timer_on = on;
 }
 
 // ---- User actions on windows ---------------------------------------------
@@ -314,9 +320,14 @@ std::string user_command(int window, int command) {
   Window* w = find_window(window);
   if (w == nullptr) return "no window " + std::to_string(window);
   if (!kit().modal_stack.empty()) return "the menu is behind modal dialog " + std::to_string(kit().modal_stack.back());
+  // An item can be picked only when it and every popup it lies in are enabled.
+  std::vector<const Menu_Item*> path;
   for (const auto& it : w->menu) {
-    if (it.res.popup || it.res.command != command) continue;
-    if (!it.enabled) return "menu command " + std::to_string(command) + " is greyed";
+    path.resize(static_cast<std::size_t>(std::max(0, it.res.depth)));
+    path.push_back(&it);
+    if (it.res.popup || it.res.separator || it.res.command != command) continue;
+    for (const Menu_Item* p : path)
+      if (!p->enabled) return "menu command " + std::to_string(command) + " is greyed";
     Message m;
     m.kind = Message_Kind::Menu_Select;
     m.window = window;
@@ -328,7 +339,7 @@ std::string user_command(int window, int command) {
 }
 
 std::string user_mouse(Message_Kind kind, int window, int pane, int button, double x, double y,
-                       bool pixels) {
+                       bool pixels, int keys) {
   Window* w = find_window(window);
   if (w == nullptr) return "no window " + std::to_string(window);
   if (!kit().modal_stack.empty()) return "window " + std::to_string(window) + " is behind modal dialog " + std::to_string(kit().modal_stack.back());
@@ -340,6 +351,8 @@ std::string user_mouse(Message_Kind kind, int window, int pane, int button, doub
   m.window = window;
   m.pane = pane;
   m.value1 = kind == Message_Kind::Mouse_Move ? 0 : button;
+  // The buttons held, as the key-and-button state counts them: 4 left, 8 middle, 16 right.
+  const int bit = button >= 1 && button <= 3 ? 2 << button : 0;
   // Conversions use the drawing state with this pane's size.
   const Selection keep = kit().drawing;
   const Kit_Error_State err = kit().error;
@@ -354,6 +367,10 @@ std::string user_mouse(Message_Kind kind, int window, int pane, int button, doub
   m.gy = gy;
   m.px = static_cast<int>(std::floor(px));
   m.py = static_cast<int>(std::floor(py));
+  if (kind == Message_Kind::Mouse_Down) kit().ext.buttons_down |= bit;
+  if (kind == Message_Kind::Mouse_Up) kit().ext.buttons_down &= ~bit;
+  if (kind == Message_Kind::Mouse_Move) m.value2 = (keys & 3) | kit().ext.buttons_down;
+  if (kind == Message_Kind::Mouse_Down && !kit().ext.mouse_down_on) return {};
   if (kind == Message_Kind::Mouse_Up && !kit().mouse_up_on) return {};
   if (kind == Message_Kind::Mouse_Move && !kit().mouse_move_on) return {};
   post(m);

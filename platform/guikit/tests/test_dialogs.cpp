@@ -39,7 +39,7 @@ TEST(DialogFields, EveryKindWithRangesAndFormats) {
       {4, 7, "7", 7},          {4, 11, "10", 10},        {4, -99, "-5", -5},   // integer, range -5..10
       {6, 1000, "***", 0},     {6, 42, "42", 42},                              // "(i3)"
       {5, 0.5, "0.5000", 0.5}, {5, 1.7, "1.0000", 1},    {5, -3, "0.0000", 0}, // "(f6.4)", 0..1
-      {5, 0.12345, "0.1235", 0.1235},                                          // rounded as written
+      {5, 0.12345, "0.1235", 0.12345},  // the format rounds what is shown, the read gives what was written
   };
   for (const auto& c : numbers) {
     clear_error();

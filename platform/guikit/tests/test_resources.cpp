@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
+#include <vector>
 
 using namespace qv;
 
@@ -45,10 +47,11 @@ end
   EXPECT_TRUE(m->items[2].checked);
   EXPECT_EQ(m->items[3].depth, 0);
   EXPECT_FALSE(m->items[3].enabled);
-  // The embedding source names the function and every value.
+  // The embedding source names the function and holds the checked text
+  // (its quotes and backslashes escaped once more).
   const std::string src = resource_source(set, "my_resources", "t.kitrc");
   EXPECT_NE(src.find("const guikit::Resource_Set& my_resources()"), std::string::npos);
-  EXPECT_NE(src.find("\"Save \\\"PRF\\\" files\""), std::string::npos);
+  EXPECT_NE(src.find(R"(\"Save \\\"PRF\\\" files\")"), std::string::npos);
 }
 
 TEST(Resources, FaultsNameFileAndLine) {
@@ -67,7 +70,7 @@ TEST(Resources, FaultsNameFileAndLine) {
       {"menu 5\n item 1 \"a\"\n item 1 \"b\"\nend\n", "r.kitrc:3: duplicate command number 1 in menu 5"},
       {"menu 5\n popup \"p\"\n item 1 \"a\"\nend\n", "r.kitrc:1: menu not closed by 'end'"},
       {"menu 5\n item 2\nend\n", "r.kitrc:2: item needs a quoted caption"},
-      {"window 3\n", "r.kitrc:1: expected 'dialog' or 'menu', found 'window'"},
+      {"window 3\n", "r.kitrc:1: expected 'dialog', 'menu', 'toolbar', 'layout', 'bitmap' or 'string', found 'window'"},
       {"dialog 1\n check 2 \"x\" default\nend\n", "r.kitrc:2: 'default' needs a button"},
   };
   for (const auto& c : cases) {
@@ -76,4 +79,205 @@ TEST(Resources, FaultsNameFileAndLine) {
     EXPECT_FALSE(read_resources(c.text, "r.kitrc", set, error)) << c.text;
     EXPECT_EQ(error.rfind(c.error, 0), 0u) << "got: " << error << "\nwant: " << c.error;
   }
+}
+
+TEST(Resources, ReadsEveryControlKindWithItsOptions) {
+  const char* text = R"rc(bitmap 1 "strip.png"
+string 40006 "New Data"
+dialog 911 "Controls" size 300 200
+  radio 1153 "X-Ray" checked
+  radio 1154 "Neutron"
+  radio 1161 "First" group
+  list 1413 options "None" "Axial" selected 2
+  combo 1046 options "a" "b" maxlen 8
+  listbox 1051 options "P1" "P2" multiple
+  spinner 1356 range 0 500 step 1 value 3 background 255 255 0
+  real-spinner 1201 range -50 50 step 0.25 format "(f8.2)" value 1.5
+  trackbar 1005 step 2
+  progress 1006 range 1 40
+  picture 1287 bitmap 1 at 1 2 30 40
+  button 1136 "First" bitmap 1
+  label 1001 "Running" font "MS Sans Serif" 18 bold colour 255 0 0
+  text 1390 multiline hidden
+  tree 1445
+  tabs 1208
+    page 920 "Strain"
+    page 921 "Size" disabled
+  end
+  grid 1353 rows 3
+    column text "Atom" width 60 maxlen 6
+    column option "Kind" options "Iso" "Aniso"
+    column real "x" format "(f10.5)"
+    column check
+    column spinner "M" range 0 500 step 2 readonly
+  end
+  grid 1013 rows 24 layout 103 disabled
+end
+dialog 920 "Strain"
+  tabs 1410
+    page 922
+  end
+end
+dialog 921
+end
+dialog 922
+end
+layout 103
+  column text "Symbol" maxlen 4
+  column real "x/a" format "(f9.5)"
+end
+menu 30010
+  popup 40001 "&File" help "File"
+    item 40006 "&New"
+    separator
+  end
+end
+toolbar 30101 size 24 24 bitmap 1
+  button 40006
+  separator
+  button 40182 "Shift" checked disabled
+end
+)rc";
+  Resource_Set set;
+  std::string error;
+  ASSERT_TRUE(read_resources(text, "c.kitrc", set, error)) << error;
+  const Dialog_Resource* d = set.find_dialog(911);
+  ASSERT_NE(d, nullptr);
+  auto field = [&](int id) -> const Field_Resource& {
+    for (const auto& f : d->fields)
+      if (f.id == id) return f;
+    ADD_FAILURE() << "no field " << id;
+    return d->fields.front();
+  };
+  EXPECT_TRUE(field(1153).group && field(1153).checked);
+  EXPECT_FALSE(field(1154).group);
+  EXPECT_TRUE(field(1161).group);
+  EXPECT_EQ(field(1413).options, (std::vector<std::string>{"None", "Axial"}));
+  EXPECT_EQ(field(1413).selected, 2);
+  EXPECT_EQ(field(1046).max_length, 8);
+  EXPECT_TRUE(field(1051).multiple);
+  EXPECT_EQ(field(1356).back_colour, 255 + 256 * 255);
+  EXPECT_EQ(field(1201).step, 0.25);
+  EXPECT_EQ(field(1201).kind, Field_Kind::Real_Spinner);
+  EXPECT_EQ(field(1005).hi, 100) << "a track bar's own range";
+  EXPECT_EQ(field(1006).lo, 1);
+  EXPECT_EQ(field(1287).height, 40);
+  EXPECT_EQ(field(1136).bitmap, 1);
+  EXPECT_EQ(field(1001).font.size, 18);
+  EXPECT_EQ(field(1001).text_colour, 255);
+  EXPECT_TRUE(field(1390).multiline);
+  EXPECT_EQ(field(1390).state, Field_State::Hidden);
+  EXPECT_EQ(field(1445).kind, Field_Kind::Tree);
+  ASSERT_EQ(field(1208).pages.size(), 2u);
+  EXPECT_FALSE(field(1208).pages[1].enabled);
+  EXPECT_EQ(field(1208).pages[1].caption, "Size");
+  ASSERT_EQ(field(1353).columns.size(), 5u);
+  EXPECT_EQ(field(1353).columns[1].options.size(), 2u);
+  EXPECT_EQ(field(1353).columns[4].state, Field_State::Read_Only);
+  EXPECT_EQ(field(1353).columns[4].step, 2);
+  ASSERT_EQ(field(1013).columns.size(), 2u) << "the layout's columns";
+  EXPECT_EQ(field(1013).columns[1].format, "(f9.5)");
+  EXPECT_EQ(field(1013).rows, 24);
+  int tab = 0;
+  EXPECT_EQ(set.page_host(922, &tab), 920);
+  EXPECT_EQ(tab, 1410);
+  EXPECT_EQ(set.page_host(911), 0);
+  const Menu_Resource* m = set.find_menu(30010);
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->items[0].command, 40001);
+  EXPECT_TRUE(m->items[2].separator);
+  const Toolbar_Resource* t = set.find_toolbar(30101);
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->button_width, 24);
+  ASSERT_EQ(t->buttons.size(), 3u);
+  EXPECT_EQ(t->buttons[1].command, 0);
+  EXPECT_TRUE(t->buttons[2].checkable && t->buttons[2].checked && !t->buttons[2].enabled);
+  EXPECT_EQ(set.find_string(40006)->text, "New Data");
+  EXPECT_EQ(set.find_bitmap(1)->file, "strip.png");
+  EXPECT_EQ(set.find_bitmap(1)->line, 1);
+}
+
+TEST(Resources, FaultsOfControlsNameFileAndLine) {
+  const struct { const char* text; const char* error; } cases[] = {
+      {"dialog 1\n slider 5\nend\n", "r.kitrc:2: unknown field kind 'slider'"},
+      {"dialog 1\n text 5 step 2\nend\n", "r.kitrc:2: 'step' needs a spinner or a track bar"},
+      {"dialog 1\n check 5 options \"a\"\nend\n", "r.kitrc:2: 'options' needs a list"},
+      {"dialog 1\n button 5 multiline\nend\n", "r.kitrc:2: 'multiline' needs a text field"},
+      {"dialog 1\n list 5 options \"a\" selected 2\nend\n", "r.kitrc:2: selected option 2 of field 5 beyond its 1 options"},
+      {"dialog 1\n list 5\n combo 5\nend\n", "r.kitrc:3: duplicate field number 5 in dialog 1"},
+      {"toolbar 7\nend\ntoolbar 7\nend\n", "r.kitrc:3: duplicate toolbar number 7"},
+      {"toolbar 7\n button 40 \n button 40\nend\n", "r.kitrc:3: duplicate command number 40 in toolbar 7"},
+      {"bitmap 2 \"a.png\"\nbitmap 2 \"b.png\"\n", "r.kitrc:2: duplicate bitmap number 2"},
+      {"dialog 1\n grid 2 rows 3\n  column \"x/a\"\n end\nend\n", "r.kitrc:3: grid column without a kind"},
+      {"dialog 1\n grid 2 rows 3\n  column slider\n end\nend\n", "r.kitrc:3: unknown column kind 'slider'"},
+      {"dialog 1\n grid 2 rows 3\n end\nend\n", "r.kitrc:3: grid 2 has no columns"},
+      {"dialog 1\n grid 2\n  column option\n end\nend\n", "r.kitrc:3: option column without options"},
+      {"dialog 1\n grid 2 rows 100001\nend\n", "r.kitrc:2: row count outside 0 to 100000"},
+      {"dialog 1\n grid 2 layout 9\nend\n", "r.kitrc:2: no layout 9"},
+      {"dialog 1\n page 2\nend\ndialog 2\nend\n", "r.kitrc:2: tab page outside a tab control"},
+      {"page 2\n", "r.kitrc:1: tab page outside a tab control"},
+      {"dialog 1\n tabs 2\n  text 3\n end\nend\n", "r.kitrc:3: expected 'page' or 'end' in tab control 2"},
+      {"dialog 1\n tabs 2\n  page 3\n end\nend\n", "r.kitrc:3: tab page 3 is no dialog"},
+      {"dialog 1\n tabs 2\n  page 1\n end\nend\n", "r.kitrc:3: dialog 1 holds itself through its tab pages"},
+      {"dialog 1\n tabs 2\n  page 3\n end\nend\ndialog 3\n tabs 4\n  page 1\n end\nend\n",
+       "r.kitrc:3: dialog 3 holds itself through its tab pages"},
+      {"dialog 1\n tabs 2\n  page 3\n end\nend\ndialog 4\n tabs 5\n  page 3\n end\nend\ndialog 3\nend\n",
+       "r.kitrc:8: dialog 3 is already a page of dialog 1"},
+      {"dialog 1\n button 2 bitmap 5\nend\n", "r.kitrc:2: no bitmap 5"},
+      {"dialog 1\n grid 2 rows 3\n  column text\n", "r.kitrc:1: dialog not closed by 'end'"},
+      {"layout 3\n column text\n", "r.kitrc:1: layout not closed by 'end'"},
+      {"toolbar 3\n button 4\n", "r.kitrc:1: toolbar not closed by 'end'"},
+      {"dialog 1\n label 2 font 0\nend\n", "r.kitrc:2: font size outside 1 to 200: 0"},
+      {"dialog 1\n label 2 colour 255 0 256\nend\n", "r.kitrc:2: colour component outside 0 to 255: 256"},
+      {"menu 5\n popup 5 \"a\"\n  item 5 \"b\"\n end\nend\n", "r.kitrc:3: duplicate command number 5 in menu 5"},
+  };
+  for (const auto& c : cases) {
+    Resource_Set set;
+    std::string error;
+    EXPECT_FALSE(read_resources(c.text, "r.kitrc", set, error)) << c.text;
+    EXPECT_EQ(error.rfind(c.error, 0), 0u) << "got: " << error << "\nwant: " << c.error;
+  }
+}
+
+TEST(Resources, BitmapFilesAreCheckedAndEmbedded) {
+  const std::string dir = QV_TEST_OUTPUT_DIR;
+  // A PNG header of 4 x 2 pixels is all the check reads; a BMP header too.
+  const std::string png("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x04\0\0\0\x02\x08\x02\0\0\0", 29);
+  std::string bmp(54, '\0');
+  bmp[0] = 'B', bmp[1] = 'M', bmp[14] = 40, bmp[18] = 3, bmp[22] = static_cast<char>(0xfe), bmp[23] = bmp[24] =
+      bmp[25] = static_cast<char>(0xff);  // 3 x -2: top-down
+  std::string huge = png;
+  huge[18] = 0x7f;  // 0x7f04 = 32516 pixels wide
+  const struct { const char* name; std::string bytes; const char* error; } files[] = {
+      {"ok.png", png, nullptr},
+      {"ok.bmp", bmp, nullptr},
+      {"huge.png", huge, "is 32516x2 pixels, above 16384"},
+      {"text.png", "not an image", "is not a PNG or BMP file"},
+  };
+  for (const auto& f : files) {
+    std::ofstream(dir + "/" + f.name, std::ios::binary) << f.bytes;
+    Resource_Set set;
+    std::string error;
+    const std::string text = std::string("# one bitmap\nbitmap 7 \"") + f.name + "\"\n";
+    ASSERT_TRUE(read_resources(text, "b.kitrc", set, error)) << error;
+    const bool ok = load_resource_bitmaps(set, dir, "b.kitrc", error);
+    EXPECT_EQ(ok, f.error == nullptr) << f.name << ": " << error;
+    if (f.error == nullptr) {
+      EXPECT_EQ(set.bitmaps[0].data, f.bytes);
+      int w = 0, h = 0;
+      ASSERT_TRUE(image_header_size(set.bitmaps[0].data, w, h));
+      EXPECT_EQ(w, f.name[3] == 'p' ? 4 : 3);
+      EXPECT_EQ(h, 2);
+      const std::string src = resource_source(set, "r", "b.kitrc");
+      EXPECT_NE(src.find("data.assign(bitmap_0, " + std::to_string(f.bytes.size()) + ")"), std::string::npos);
+    } else {
+      EXPECT_EQ(error.rfind("b.kitrc:2: bitmap 7: ", 0), 0u) << error;
+      EXPECT_NE(error.find(f.error), std::string::npos) << error;
+    }
+  }
+  Resource_Set set;
+  std::string error;
+  ASSERT_TRUE(read_resources("bitmap 7 \"missing.png\"\n", "b.kitrc", set, error));
+  EXPECT_FALSE(load_resource_bitmaps(set, dir, "b.kitrc", error));
+  EXPECT_NE(error.find("b.kitrc:1: bitmap 7: cannot read"), std::string::npos) << error;
 }

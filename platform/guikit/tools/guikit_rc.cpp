@@ -1,5 +1,5 @@
-// The build-time resource step: reads a resource file, checks it and writes
-// the C++ source that embeds it.
+// The build-time resource step: reads a resource file, checks it (with the
+// bitmap files it names, beside it) and writes the C++ source that embeds it.
 //   guikit_rc <file> <out.cpp> <function>    check, then write the source
 //   guikit_rc --check <file>...               check only
 // A fault prints "<file>:<line>: <what>" and exits 1, failing the build.
@@ -23,7 +23,11 @@ bool load(const char* path, guikit::Resource_Set& set) {
   std::ostringstream s;
   s << f.rdbuf();
   std::string error;
-  if (!guikit::read_resources(s.str(), path, set, error)) {
+  const std::string file(path);
+  const std::size_t slash = file.rfind('/');
+  const std::string dir = slash == std::string::npos ? "." : file.substr(0, slash == 0 ? 1 : slash);
+  if (!guikit::read_resources(s.str(), path, set, error) ||
+      !guikit::load_resource_bitmaps(set, dir, path, error)) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return false;
   }

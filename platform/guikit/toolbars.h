@@ -1,0 +1,34 @@
+// Toolbars of the main window, from toolbar resources.
+// Uses: kit_types.h, kit_error.h, resources.h.
+//
+// The main window has two toolbar places: the main place (1) and a second
+// place (4). A button sends its command as a menu command does (a
+// Menu_Select message). A button and a menu item of the same command share
+// one state: greying or checking the menu item (windows.h) greys or checks
+// the button, and the calls below act on the menu item too. A checkable
+// button flips its check when pressed. A button's tooltip is its own text
+// in the resource, else the string resource of its command.
+#pragma once
+#include <string>
+
+namespace qv::guikit {
+
+constexpr int Toolbar_Main = 1;
+constexpr int Toolbar_Second = 4;
+
+// Loads a toolbar resource at a place (0 removes the toolbar there). A
+// toolbar whose bitmap cannot be read loads without images and sets the
+// error state.
+bool toolbar_load(int toolbar, int place = Toolbar_Main);
+// The toolbar resource at a place, 0 none.
+int toolbar_at(int place);
+bool toolbar_has(int command);  // a button of a loaded toolbar sends it
+bool toolbar_set_check(int command, bool checked);
+bool toolbar_checked(int command);
+bool toolbar_set_enabled(int command, bool enabled);
+bool toolbar_enabled(int command);
+std::string toolbar_tooltip(int command);
+// The slice (from 1) of the toolbar's bitmap that the button shows, 0 none.
+int toolbar_image(int command);
+
+}  // namespace guikit
