@@ -5,7 +5,6 @@
 // units, the text array of the text module, the LU inverse, the records and
 // module state, and the Marquardt listings.
 #pragma once
-#include <optional>
 #include <vector>
 
 #include "library/core/views.h"
@@ -63,7 +62,7 @@ void Marquardt_Cycle(const Marquardt_Record_Model_Function& model, LSQ_Data_Type
                      int& ifail, int& ntrials);
 
 // Marquardt fits of at most control.cycles cycles from lambda 0.001: banner,
-// one progress line per cycle (to the next element of `text` when given,
+// one progress line per cycle (to the next element of *text when given,
 // else to standard output), the cycle table when cycles <= 50, the box rule
 // when control.constrained, convergence when chi2 changes by less than 1e-6
 // of itself (1e-5 after a cycle without an acceptable step), then the final
@@ -75,9 +74,9 @@ void Marquardt_Cycle(const Marquardt_Record_Model_Function& model, LSQ_Data_Type
 int Marquardt_Fit_Arrays(const Marquardt_Model_Function& model, lib::Vector_View<const float> x,
                          lib::Vector_View<const float> y, lib::Vector_View<float> w, lib::Vector_View<float> yc, int n,
                          LSQ_Control_Type& control, LSQ_Parameters_Type& params, int unit, float& chi2,
-                         std::optional<text::Text_Array> text = std::nullopt);
+                         const text::Text_Array* text = nullptr);
 int Marquardt_Fit(const Marquardt_Record_Model_Function& model, LSQ_Data_Type& data, LSQ_Control_Type& control,
                   LSQ_Parameters_Type& params, int unit, float& chi2,
-                  std::optional<text::Text_Array> text = std::nullopt);
+                  const text::Text_Array* text = nullptr);
 
 }  // namespace qv::least_squares
