@@ -113,7 +113,11 @@ void lm_core(int m, int n, T* x, T* fvec, T* fjac, std::ptrdiff_t ld, T ftol, T 
           if (wa2[l - 1] == T(0)) continue;
           T sum = T(0);
           for (int i = 1; i <= j; ++i) sum = sum + F(i, j) * (qtf[i - 1] / fnorm);
-          gnorm = std::max(gnorm, std::fabs(sum / wa2[l - 1]));
+          // max() that keeps a NaN: a model with non-finite values must not
+          // pass for one whose gradient vanishes (for finite values this is
+          // the plain maximum).
+          const T g = std::fabs(sum / wa2[l - 1]);
+          if (!std::isnan(gnorm) && (std::isnan(g) || g > gnorm)) gnorm = g;
         }
       }
       if (gnorm <= gtol) status = 4;
