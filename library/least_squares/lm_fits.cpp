@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "library/least_squares/lm_engine.h"
+#include "library/least_squares/lm_fit_steps.h"
 #include "library/least_squares/lsq_state.h"
 #include "library/math/array_utilities.h"
 #include "library/math/linear_algebra.h"
@@ -234,6 +235,32 @@ struct Work {
 
 }  // namespace
 
+namespace detail {
+
+void normalise_inverse(int n, bool inverted) {
+  LSQ_Matrix& ci = Correlation_Matrix;
+  std::vector<float> d(static_cast<std::size_t>(n));
+  for (int i = 1; i <= n; ++i) d[i - 1] = ci(i, i);
+  if (inverted) {
+    // A parameter whose inverse diagonal is not positive has no correlation
+    // to give: 0 with the others, 1 with itself.
+    for (int j = 1; j <= n; ++j)
+      for (int i = 1; i <= n; ++i) {
+        if (d[i - 1] > 0.0f && d[j - 1] > 0.0f)
+          ci(i, j) = ci(i, j) / std::sqrt(d[i - 1] * d[j - 1]);
+        else
+          ci(i, j) = i == j ? 1.0f : 0.0f;
+      }
+    return;
+  }
+  for (float& e : d)
+    if (!(e > 0.0f)) e = 1.0f;
+  for (int j = 1; j <= n; ++j)
+    for (int i = 1; i <= n; ++i) ci(i, j) = ci(i, j) / std::sqrt(d[i - 1] * d[j - 1]);
+}
+
+}  // namespace detail
+
 void LM_Der(const LSQ_Model_Function& model, int m, LSQ_Control_Type& control, LSQ_Parameters_Type& params,
             float& chi2, bool /*flag*/, runtime::Text_Ref message, std::optional<lib::Vector_View<float>> residuals) {
   const int n = control.free_params;
@@ -347,27 +374,13 @@ void LM_Der_Arrays(const LSQ_Model_Function& model, int m, LSQ_Control_Type& con
                        "Regularization (SVD,Tikhonov) of the final Curvature Matrix OK! ... bigger Standard "
                        "Deviations");
     }
-    std::vector<float> d(static_cast<std::size_t>(n));
-    for (int i = 1; i <= n; ++i) d[i - 1] = ci(i, i);
     if (!singular) {
       const float scale = std::max(chi2, 1.0f);
-      for (int i = 1; i <= n; ++i) sx(i) = std::sqrt(std::fabs(d[i - 1]) * scale);
-      // A parameter whose inverse diagonal is not positive has no
-      // correlation to give: 0 with the others, 1 with itself.
-      for (int j = 1; j <= n; ++j)
-        for (int i = 1; i <= n; ++i) {
-          if (d[i - 1] > 0.0f && d[j - 1] > 0.0f)
-            ci(i, j) = ci(i, j) / std::sqrt(d[i - 1] * d[j - 1]);
-          else
-            ci(i, j) = i == j ? 1.0f : 0.0f;
-        }
+      for (int i = 1; i <= n; ++i) sx(i) = std::sqrt(std::fabs(ci(i, i)) * scale);
     } else {
-      for (float& e : d)
-        if (!(e > 0.0f)) e = 1.0f;
       for (int i = 1; i <= n; ++i) sx(i) = No_Deviation;
-      for (int j = 1; j <= n; ++j)
-        for (int i = 1; i <= n; ++i) ci(i, j) = ci(i, j) / std::sqrt(d[i - 1] * d[j - 1]);
     }
+    detail::normalise_inverse(n, !singular);
   } else {
     lib::Set_Error(LSQ_Error_State, No_Factorisation);
   }
