@@ -36,10 +36,19 @@ void Mark_Restored_Name(LSQ_Name& name) {
   name.assign(s);
 }
 
+bool Beyond_Box(float x, float p0, float percent) {
+  if (!(std::fabs(p0) > 1.0e-7f)) return false;
+  // In double, with the limit taken as the decimal fraction it stands for
+  // and a margin of four roundings of the larger value.
+  const double change = std::fabs(static_cast<double>(x) - p0);
+  const double limit = 0.01 * static_cast<double>(percent) * std::fabs(static_cast<double>(p0));
+  const double margin = 4.0 * 1.1920929e-7 * std::max(std::fabs(static_cast<double>(x)), std::fabs(static_cast<double>(p0)));
+  return change - limit > margin;
+}
+
 void Restore_Divergent_Parameters(lib::Vector_View<float> x, lib::Vector_View<float> shift, bool& restored,
                                   const LSQ_Control_Type& control, const LSQ_Parameters_Type& params) {
   restored = false;
-  const float limit = 0.01f * control.percent;
   const int np = std::min({params.np, static_cast<int>(params.codes.size()), static_cast<int>(params.values.size()),
                            Max_Free_Par});
   int k = 0;
@@ -48,7 +57,7 @@ void Restore_Divergent_Parameters(lib::Vector_View<float> x, lib::Vector_View<fl
     ++k;
     if (k > x.size() || k > shift.size() || k > Max_Free_Par) return;
     const float p0 = params.values[i - 1];
-    if (std::fabs(p0) > 1.0e-7f && std::fabs(x(k) - p0) / std::fabs(p0) > limit) {
+    if (Beyond_Box(x(k), p0, control.percent)) {
       restored = true;
       x(k) = p0;
       Mark_Restored_Name(Free_Parameter_Names[k - 1]);

@@ -74,9 +74,15 @@ inline thread_local LSQ_Parameters_Type Trial_Parameters;
 float Weighted_Chi2(int dof, int n, lib::Vector_View<const float> a, lib::Vector_View<const float> w,
                     lib::Vector_View<const float> b);
 
+// The test of the box rule: true when |p0| > 1e-7 and x lies more than
+// `percent` % of |p0| away from p0. A change of exactly `percent` % does
+// not count, and neither does one that exceeds it only by the rounding of
+// single precision (2.0 to 2.2 at 10 %: 2.2 is stored as 2.2000000477).
+bool Beyond_Box(float x, float p0, float percent);
+
 // The box rule: each free parameter k (the k-th parameter i with a non-zero
-// code) whose start value p0 = values(i) exceeds 1e-7 in magnitude and that
-// moved by more than `percent` % of it (strictly) is put back: x(k) = p0,
+// code) whose value x(k) is Beyond_Box its start value p0 = values(i)
+// is put back: x(k) = p0,
 // shift(k) = 0, Parameter_Values(i) = p0, Parameter_Shifts(i) = 0, and "-*"
 // follows its trimmed name in Free_Parameter_Names (cut at 40 characters).
 // `restored` tells whether any was. Parameters past the end of x or shift,

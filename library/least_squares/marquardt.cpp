@@ -346,11 +346,10 @@ int marquardt_fit(Fit_Form& form, int n, LSQ_Control_Type& control, LSQ_Paramete
     }
     if (control.constrained) {
       bool restored = false;
-      const float limit = 0.01f * control.percent;
       for (int i = 1; i <= npvar; ++i) {
         const int k = free[i - 1];
         const float p0 = params.values[k - 1];
-        if (std::fabs(p0) > 1.0e-7f && std::fabs(Parameter_Values[k - 1] - p0) / std::fabs(p0) > limit) {
+        if (Beyond_Box(Parameter_Values[k - 1], p0, control.percent)) {
           Parameter_Values[k - 1] = p0;
           Parameter_Shifts[k - 1] = 0.0f;
           Mark_Restored_Name(Free_Parameter_Names[i - 1]);
