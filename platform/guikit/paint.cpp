@@ -63,14 +63,15 @@ void hatch_path(cairo_t* cr, const Draw_Item& it) {
   const bool v = it.hatch == Hatch_Style::Vertical || it.hatch == Hatch_Style::Cross;
   const bool up = it.hatch == Hatch_Style::Diagonal_Up || it.hatch == Hatch_Style::Diagonal_Cross;
   const bool down = it.hatch == Hatch_Style::Diagonal_Down || it.hatch == Hatch_Style::Diagonal_Cross;
-  // Lines on a grid fixed to the target, so neighbouring areas match.
+  // Lines on a grid fixed to the target, so neighbouring areas match;
+  // horizontal and vertical ones through pixel centres, so they stay sharp.
   if (h)
-    for (double y = std::floor(y1 / step) * step; y <= y2; y += step) {
+    for (double y = std::floor(y1 / step) * step + 0.5; y <= y2; y += step) {
       cairo_move_to(cr, x1, y);
       cairo_line_to(cr, x2, y);
     }
   if (v)
-    for (double x = std::floor(x1 / step) * step; x <= x2; x += step) {
+    for (double x = std::floor(x1 / step) * step + 0.5; x <= x2; x += step) {
       cairo_move_to(cr, x, y1);
       cairo_line_to(cr, x, y2);
     }
