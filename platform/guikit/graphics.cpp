@@ -189,6 +189,8 @@ bool select_bitmap(int handle) {
 bool copy_bitmap(int handle) {
   Target* src = find_target(Target_Ref::of_bitmap(handle));
   if (src == nullptr) return false;
+  // During a hard copy the picture went to the page already.
+  if (kit().hardcopy.open) return true;
   Target* dst = find_target(Target_Ref::window(kit().current_window, kit().current_pane));
   if (dst == nullptr) return false;
   cairo_t* cr = cairo_create(dst->surface.get());

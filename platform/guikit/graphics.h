@@ -47,7 +47,7 @@ bool select_bitmap(int handle);
 // Copies the bitmap into the selected window pane with its corner at (0, 0).
 // The pane's display list then holds the bitmap's items (a copy that covers
 // the whole pane replaces what the list held, so the list never grows
-// without bound).
+// without bound). While a hard copy is open it draws nothing (hardcopy.h).
 bool copy_bitmap(int handle);
 
 // Fills the drawing target with the background colour (white unless set

@@ -15,6 +15,7 @@
 #include "platform/guikit/dialogs.h"
 #include "platform/guikit/display_list.h"
 #include "platform/guikit/graphics.h"
+#include "platform/guikit/hardcopy.h"
 #include "platform/guikit/image_files.h"
 #include "platform/guikit/kit_error.h"
 #include "platform/guikit/kit_types.h"

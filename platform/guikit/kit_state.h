@@ -150,6 +150,7 @@ struct Hardcopy_State {
   std::string path;
   bool background = false;  // keep the picture's background colour on the page
   Target page;
+  Selection selected;       // what was selected when it opened
 };
 
 enum class Pending { None, Box, Chooser, Modal_Dialog, Command };
