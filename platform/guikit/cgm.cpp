@@ -378,7 +378,10 @@ std::vector<std::uint8_t> cgm_bytes(const Display_List& list, int width, int hei
         const int style = it.fill == Fill_Mode::Solid ? 1 : it.fill == Fill_Mode::Hatched ? 3 : 4;
         w.area(it.colour, style, style == 1 ? std::nullopt : std::optional<std::uint32_t>(it.colour), it);
         if (it.kind == Item_Kind::Rectangle) w.rectangle(it.points[0], it.points[1]);
-        else if (it.kind == Item_Kind::Polygon) w.points(7, it.points);
+        else if (it.kind == Item_Kind::Polygon)
+          for (const auto& [b, e] : polygon_rings(it))
+            w.points(7, std::vector<Pixel_Point>(it.points.begin() + static_cast<std::ptrdiff_t>(b),
+                                                 it.points.begin() + static_cast<std::ptrdiff_t>(e)));
         else if (it.points[1].x == it.points[1].y) w.circle(it.points[0], it.points[1].x);
         else w.ellipse(it.points[0], it.points[1].x, it.points[1].y);
         break;

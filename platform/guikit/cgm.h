@@ -10,7 +10,7 @@
 // Items become:
 //   clear        the first: BACKGROUND COLOUR; a later one: a solid RECTANGLE over the page
 //   polyline     POLYLINE
-//   rectangle    RECTANGLE      polygon    POLYGON
+//   rectangle    RECTANGLE      polygon    a POLYGON for each ring
 //   ellipse      round: CIRCLE; else ELLIPSE (centre and two conjugate diameter ends)
 //   marker       dot, plus, asterisk, circle and cross: POLYMARKER of marker type
 //                1 to 5; the others their shape as POLYGON (CIRCLE for filled circles)

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/images/image.h"
@@ -34,11 +35,14 @@ struct Pixel_Point {
 
 struct Draw_Item {
   Item_Kind kind = Item_Kind::Clear;
-  // Polyline and Polygon: their points; Rectangle: two opposite corners;
+  // Polyline and Polygon: their points (a polygon of several rings, filled
+  // as one area by the non-zero rule, lists where each further ring begins
+  // in `rings`); Rectangle: two opposite corners;
   // Ellipse: the centre and the two radii as a point (rx, ry); Marker and
   // Text: the anchor; Picture: the corners of the box it fills (top-left,
   // bottom-right); Clear: none.
   std::vector<Pixel_Point> points;
+  std::vector<std::uint32_t> rings;  // Polygon: the first point of each ring after the first
   std::uint32_t colour = 0;   // R + 256 G + 65536 B
   std::uint32_t colour2 = 0xFFFFFF;  // the fill of two-colour markers; an opaque text's box
   double line_width = 1;      // pixels
@@ -62,5 +66,17 @@ struct Draw_Item {
 };
 
 using Display_List = std::vector<Draw_Item>;
+
+// The rings of a polygon item as [begin, end) ranges of its points.
+inline std::vector<std::pair<std::size_t, std::size_t>> polygon_rings(const Draw_Item& it) {
+  std::vector<std::pair<std::size_t, std::size_t>> out;
+  std::size_t b = 0;
+  for (const std::uint32_t r : it.rings) {
+    if (r > b && r <= it.points.size()) out.emplace_back(b, r);
+    if (r > b) b = r;
+  }
+  if (b < it.points.size()) out.emplace_back(b, it.points.size());
+  return out;
+}
 
 }  // namespace guikit

@@ -259,7 +259,10 @@ std::string dxf_text(const Display_List& list, int width, int height) {
         break;
       }
       case Item_Kind::Polygon:
-        if (it.points.size() >= 3) w.area(it, it.points);
+        for (const auto& [b, e] : polygon_rings(it))
+          if (e - b >= 3)
+            w.area(it, std::vector<Pixel_Point>(it.points.begin() + static_cast<std::ptrdiff_t>(b),
+                                                it.points.begin() + static_cast<std::ptrdiff_t>(e)));
         break;
       case Item_Kind::Ellipse:
         if (it.points.size() < 2) break;

@@ -9,7 +9,7 @@
 // Items become:
 //   polyline of 2 points          LINE
 //   polyline of more points       POLYLINE with its VERTEXes and a SEQEND
-//   rectangle, polygon            a closed POLYLINE (outline or hatched: release
+//   rectangle, polygon            a closed POLYLINE for each ring (outline or hatched: release
 //                                 12 has no hatch, the edge stands for it); solid:
 //                                 SOLIDs, one per triangle of the area
 //   ellipse                       round: CIRCLE; else a closed POLYLINE of 72

@@ -12,6 +12,7 @@
 //   WindowCloseChild   close_child_window
 #pragma once
 #include "platform/guikit/common_dialogs.h"
+#include "platform/guikit/contours.h"
 #include "platform/guikit/dialogs.h"
 #include "platform/guikit/display_list.h"
 #include "platform/guikit/graphics.h"
@@ -21,6 +22,8 @@
 #include "platform/guikit/kit_types.h"
 #include "platform/guikit/messages.h"
 #include "platform/guikit/presentation.h"
+#include "platform/guikit/presentation_charts.h"
+#include "platform/guikit/presentation_grids.h"
 #include "platform/guikit/resources.h"
 #include "platform/guikit/runner.h"
 #include "platform/guikit/script.h"

@@ -133,6 +133,7 @@ struct Draw_State {
   int text_style = 0;
   bool clip_on = false;
   double clip[4] = {0, 0, 1, 1};        // graphics units x1, y1, x2, y2
+  double polar_max = 1;                 // the radius at the polar area's rim (presentation_charts.h)
 };
 
 struct Selection {

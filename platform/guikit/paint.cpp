@@ -321,9 +321,13 @@ void paint_shape(cairo_t* cr, const Draw_Item& it) {
     case Item_Kind::Text: paint_text(cr, it); break;
     case Item_Kind::Polygon:
       if (it.points.size() < 2) break;
-      cairo_move_to(cr, it.points[0].x, it.points[0].y);
-      for (std::size_t i = 1; i < it.points.size(); ++i) cairo_line_to(cr, it.points[i].x, it.points[i].y);
-      cairo_close_path(cr);
+      // All rings in one path: areas that touch fill without seams.
+      cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+      for (const auto& [b, e] : polygon_rings(it)) {
+        cairo_move_to(cr, it.points[b].x, it.points[b].y);
+        for (std::size_t i = b + 1; i < e; ++i) cairo_line_to(cr, it.points[i].x, it.points[i].y);
+        cairo_close_path(cr);
+      }
       finish_area(cr, it);
       break;
     case Item_Kind::Ellipse: {

@@ -81,6 +81,31 @@ bool draw_polygon(std::span<const double> xs, std::span<const double> ys) {
   return emit(*t, std::move(it));
 }
 
+bool draw_polygon_rings(std::span<const double> xs, std::span<const double> ys,
+                        std::span<const std::size_t> ring_starts) {
+  Target* t = current_target();
+  if (t == nullptr) return false;
+  if (xs.size() != ys.size()) return bad(Error_Bad_Argument, "a polygon needs as many x as y");
+  Draw_Item it = item_of(Item_Kind::Polygon);
+  std::size_t b = 0;
+  std::vector<std::size_t> ends(ring_starts.begin(), ring_starts.end());
+  ends.push_back(xs.size());
+  for (const std::size_t e : ends) {
+    if (e < b || e > xs.size()) return bad(Error_Bad_Argument, "ring starts out of order or past the points");
+    if (e - b >= 3) {
+      if (!it.points.empty()) it.rings.push_back(static_cast<std::uint32_t>(it.points.size()));
+      for (std::size_t i = b; i < e; ++i) {
+        Pixel_Point p;
+        if (!to_pixels(*t, xs[i], ys[i], p)) return false;
+        it.points.push_back(p);
+      }
+    }
+    b = e;
+  }
+  if (it.points.empty()) return true;  // nothing to fill
+  return emit(*t, std::move(it));
+}
+
 namespace {
 
 bool ellipse_pixels(double x, double y, double rx_px, double ry_px) {

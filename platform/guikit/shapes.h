@@ -33,6 +33,11 @@ bool set_background_colour(int packed);
 
 // A closed polygon of three or more points.
 bool draw_polygon(std::span<const double> xs, std::span<const double> ys);
+// Several rings filled as one area (by the non-zero rule): ring k begins at
+// point ring_starts[k - 1] (the first at point 0); rings of fewer than three
+// points are left out. One area of many touching pieces fills without seams.
+bool draw_polygon_rings(std::span<const double> xs, std::span<const double> ys,
+                        std::span<const std::size_t> ring_starts);
 // An ellipse with its axes along x and y; radii in graphics units of each
 // direction.
 bool draw_ellipse(double x, double y, double rx, double ry);
