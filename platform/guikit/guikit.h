@@ -10,7 +10,29 @@
 //   WEditFile          editor_open
 //   WEditPutTextPart   editor_put_text (with editor_end for the end position)
 //   WindowCloseChild   close_child_window
+//
+// Drawing, presentation graphics, hard copies, choosers and the system:
+//   IGrSelect          select_window, select_bitmap, select_drawing_field
+//   IGrArea, IGrUnits  set_graphics_area, set_graphics_units
+//   IGrColourN         set_colour (set_second_colour, set_background_colour)
+//   IGrCircle          draw_circle (draw_ellipse, draw_polygon, draw_arrow)
+//   WGrTextFont        set_text_font (family, style bits, width, height)
+//   WBitmapPut         copy_bitmap
+//   IPgUnits           set_presentation_units
+//   IPgUnitsZ          Surface_View::z1, z2 of plot_surface
+//   IPgConFill2        plot_filled_contours (plot_contour_lines, plot_colour_key)
+//   WHardcopyOptions   hardcopy_options_dialog (hardcopy_begin, hardcopy_end)
+//   WSelectFile        choose_file; several files: choose_files, selection_text
+//   WSelectDir         choose_directory
+//   WHelpFile          show_help_file
+//   IOsCommand         run_command (os::Run_Options for the working directory)
+//   IOsVariable        os::environment_text
+//   IOsDirName         os::current_directory
+//   IOsDirChange       os::change_directory
+//   IOsDirMake         os::make_directory
+//   IOsDirCount        os::count_directory (os::list_directory)
 #pragma once
+#include "platform/guikit/choosers.h"
 #include "platform/guikit/common_dialogs.h"
 #include "platform/guikit/contours.h"
 #include "platform/guikit/dialogs.h"

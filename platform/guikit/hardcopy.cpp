@@ -341,6 +341,7 @@ bool print_text_file(std::string_view path, const Print_Options& options) {
   std::string bytes;
   cairo_surface_t* s = cairo_pdf_surface_create_for_stream(collect, &bytes, pw, ph);
   cairo_t* cr = cairo_create(s);
+  use_fonts();
   cairo_select_font_face(cr, "DejaVu Sans Mono", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
   cairo_set_font_size(cr, fs);
   int row = 0, pages = 1;

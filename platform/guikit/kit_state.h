@@ -249,6 +249,12 @@ int answer_box(const Box_Request& box);
 // Returns false when cancelled.
 bool answer_chooser(Chooser_Mode mode, const std::string& title, const std::string& filter,
                     const std::string& initial, std::string& path);
+// The choosers of choosers.h: several files (the directory and the names),
+// a directory, a colour (packed). Each returns false when cancelled.
+bool answer_files_chooser(const std::string& title, const std::string& filter, const std::string& initial,
+                          std::string& directory, std::vector<std::string>& names);
+bool answer_directory_chooser(const std::string& title, const std::string& initial, std::string& directory);
+bool answer_colour_chooser(int initial, int& colour);
 // Runs a modal dialog until one of its push buttons is pressed.
 void run_modal_dialog(Dialog& d);
 // A recorded waited command: returns the exit status to report, or -1 for

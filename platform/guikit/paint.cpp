@@ -203,9 +203,17 @@ void release_font_caches() {
   FcFini();
 }
 
-void paint_text(cairo_t* cr, const Draw_Item& it) {
+}  // namespace
+
+void use_fonts() {
   static const bool registered = std::atexit(release_font_caches) == 0;
   (void)registered;
+}
+
+namespace {
+
+void paint_text(cairo_t* cr, const Draw_Item& it) {
+  use_fonts();
   cairo_save(cr);
   cairo_font_options_t* fo = cairo_font_options_create();
   cairo_font_options_set_hint_style(fo, CAIRO_HINT_STYLE_NONE);
