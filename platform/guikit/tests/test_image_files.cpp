@@ -23,12 +23,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path out_dir = fs::path(QV_TEST_OUTPUT_DIR) / "image_files";
-
-fs::path scratch() {
-  fs::remove_all(out_dir);
-  fs::create_directories(out_dir);
-  return out_dir;
+// A folder of each test's own: CTest runs the tests of this program side by side.
+fs::path scratch(const char* name) {
+  const fs::path d = fs::path(QV_TEST_OUTPUT_DIR) / name;
+  fs::remove_all(d);
+  fs::create_directories(d);
+  return d;
 }
 
 // A bitmap with areas, a circle, lines and text: sharp edges that JPEG blurs.
@@ -54,8 +54,8 @@ int draw_card(int w, int h) {
 
 // Runs a program by its argument vector with its standard output into
 // `out`; returns its exit status (-1 when it could not run).
-int run_capture(const std::vector<std::string>& argv, std::string& out) {
-  const std::string file = (out_dir / "capture.txt").string();
+int run_capture(const std::vector<std::string>& argv, const fs::path& dir, std::string& out) {
+  const std::string file = (dir / "capture.txt").string();
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
   posix_spawn_file_actions_addopen(&fa, 1, file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -86,7 +86,7 @@ double psnr(const images::Image& a, const images::Image& b) {
 
 TEST(ImageFiles, BitmapsRoundTripThroughEveryFormat) {
   test::Harness h;
-  const fs::path dir = scratch();
+  const fs::path dir = scratch("image_round_trips");
   const int bmp = draw_card(161, 97);
   images::Image card;
   ASSERT_TRUE(target_picture(Target_Ref::of_bitmap(bmp), card));
@@ -123,7 +123,7 @@ TEST(ImageFiles, BitmapsRoundTripThroughEveryFormat) {
 TEST(ImageFiles, ImageMagickReadsWhatTheKitWrites) {
   if (std::string(QV_IDENTIFY).empty()) GTEST_SKIP() << "ImageMagick's identify is not installed";
   test::Harness h;
-  const fs::path dir = scratch();
+  const fs::path dir = scratch("image_identify");
   const int bmp = draw_card(161, 97);
   const struct { const char* file; images::Image_Format f; const char* magick; } cases[] = {
       {"card.png", images::Image_Format::Png, "PNG"},
@@ -134,7 +134,7 @@ TEST(ImageFiles, ImageMagickReadsWhatTheKitWrites) {
     const std::string path = (dir / c.file).string();
     ASSERT_TRUE(write_image_file(Target_Ref::of_bitmap(bmp), path, c.f)) << error_message();
     std::string out;
-    ASSERT_EQ(run_capture({QV_IDENTIFY, "-format", "%w %h %m", path}, out), 0) << c.file;
+    ASSERT_EQ(run_capture({QV_IDENTIFY, "-format", "%w %h %m", path}, dir, out), 0) << c.file;
     EXPECT_EQ(out, std::string("161 97 ") + c.magick) << c.file;
   }
   EXPECT_TRUE(h.passed()) << h.report();
@@ -142,7 +142,7 @@ TEST(ImageFiles, ImageMagickReadsWhatTheKitWrites) {
 
 TEST(ImageFiles, UnreadablePicturesSetTheErrorAndMakeNothing) {
   test::Harness h;
-  const fs::path dir = scratch();
+  const fs::path dir = scratch("image_unreadable");
   const int bmp = draw_card(40, 30);
   ASSERT_TRUE(write_image_file(Target_Ref::of_bitmap(bmp), (dir / "good.png").string(), images::Image_Format::Png));
   std::ifstream in(dir / "good.png", std::ios::binary);
