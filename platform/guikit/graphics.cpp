@@ -8,8 +8,10 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/guikit/draw_support.h"
 #include "platform/guikit/kit_state.h"
 #include "platform/guikit/paint.h"
+#include "platform/guikit/symbol_font.h"
 #include "platform/guikit/text_encoding.h"
 
 namespace qv::guikit {
@@ -75,12 +77,6 @@ void presentation_area_units(double& x1, double& x2, double& y1, double& y2) {
   y2 = s.units[1] + s.pres_area[3] * uy;
 }
 
-// The graphics-area width and height of the target in pixels.
-void area_size(const Target& t, double& w, double& h) {
-  w = std::abs(ds().area[2] - ds().area[0]) * t.width;
-  h = std::abs(ds().area[3] - ds().area[1]) * t.height;
-}
-
 // Graphics units to pixels of the target `t`; as graphics_to_pixels.
 bool target_pixels(const Target& t, double gx, double gy, double& px, double& py) {
   if (!graphics_ok() || !finite_all({gx, gy})) return bad_units("graphics point cannot be converted");
@@ -95,6 +91,26 @@ bool target_pixels(const Target& t, double gx, double gy, double& px, double& py
   return true;
 }
 
+}  // namespace
+
+namespace detail {
+
+// The graphics-area width and height of the target in pixels.
+void area_size(const Target& t, double& w, double& h) {
+  w = std::abs(ds().area[2] - ds().area[0]) * t.width;
+  h = std::abs(ds().area[3] - ds().area[1]) * t.height;
+}
+
+bool unit_scale(const Target& t, double& sx, double& sy) {
+  if (!graphics_ok()) return false;
+  const Draw_State& s = ds();
+  double l, r, b, top;
+  area_pixels(t.width, t.height, l, r, b, top);
+  sx = (r - l) / (s.units[2] - s.units[0]);
+  sy = -(b - top) / (s.units[3] - s.units[1]);
+  return std::isfinite(sx) && std::isfinite(sy);
+}
+
 Draw_Item item_of(Item_Kind kind) {
   const Draw_State& s = ds();
   Draw_Item it;
@@ -104,6 +120,9 @@ Draw_Item item_of(Item_Kind kind) {
   it.style = s.style;
   it.fill = s.fill;
   it.xor_mode = s.xor_mode;
+  it.colour2 = s.colour2;
+  it.hatch = s.hatch;
+  it.hatch_spacing = s.hatch_spacing;
   return it;
 }
 
@@ -119,6 +138,15 @@ bool to_pixels(const Target& t, double gx, double gy, Pixel_Point& p) {
 bool emit(Target& t, Draw_Item it) {
   for (const auto& p : it.points)
     if (!finite_all({p.x, p.y})) return bad_units("a point is not finite");
+  if (ds().clip_on && it.kind != Item_Kind::Clear) {
+    Pixel_Point a, b;
+    if (!to_pixels(t, ds().clip[0], ds().clip[1], a) || !to_pixels(t, ds().clip[2], ds().clip[3], b)) return false;
+    it.clipped = true;
+    it.clip[0] = std::min(a.x, b.x);
+    it.clip[1] = std::min(a.y, b.y);
+    it.clip[2] = std::max(a.x, b.x);
+    it.clip[3] = std::max(a.y, b.y);
+  }
   if (it.xor_mode) {
     paint_xor(t.surface.get(), it);
   } else {
@@ -130,7 +158,7 @@ bool emit(Target& t, Draw_Item it) {
   return true;
 }
 
-}  // namespace
+}  // namespace detail
 
 int create_bitmap(int width, int height) {
   if (width < 1 || height < 1 || width > max_pixel_size || height > max_pixel_size) {
@@ -161,6 +189,8 @@ bool select_bitmap(int handle) {
 bool copy_bitmap(int handle) {
   Target* src = find_target(Target_Ref::of_bitmap(handle));
   if (src == nullptr) return false;
+  // During a hard copy the picture went to the page already.
+  if (kit().hardcopy.open) return true;
   Target* dst = find_target(Target_Ref::window(kit().current_window, kit().current_pane));
   if (dst == nullptr) return false;
   cairo_t* cr = cairo_create(dst->surface.get());
@@ -186,7 +216,10 @@ bool clear_target() {
   Target* t = current_target();
   if (t == nullptr) return false;
   t->list.clear();
-  return emit(*t, item_of(Item_Kind::Clear));
+  Draw_Item it = item_of(Item_Kind::Clear);
+  it.colour = ds().background;
+  it.xor_mode = false;
+  return emit(*t, std::move(it));
 }
 
 bool set_graphics_area(double x1, double y1, double x2, double y2) {
@@ -309,7 +342,7 @@ bool set_char_size(double width, double height) {
 }
 
 bool set_font(int font) {
-  if (font < 101 || font > 103) {
+  if (font < 101 || font > 104) {
     set_error(Error_Bad_Argument, "unknown font " + std::to_string(font));
     return false;
   }
@@ -386,8 +419,9 @@ bool draw_text(double x, double y, std::string_view text) {
   // (three quarters of it); its width is a monospaced advance (0.6 em).
   it.size = 0.75 * ds().char_h * ah;
   it.size_x = ds().char_w * aw / 0.6;
-  it.text = utf8_text(text);
+  it.text = ds().font == 104 ? symbol_text(text) : utf8_text(text);
   it.font = ds().font;
+  it.text_style = ds().text_style;
   it.angle = ds().angle;
   it.justify = ds().justify;
   it.points.resize(1);

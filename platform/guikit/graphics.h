@@ -30,10 +30,12 @@ enum class Axis_Scale { Linear, Logarithmic };
 
 struct Target_Ref {
   bool bitmap = false;
-  int handle = 0;
+  int handle = 0;  // window, bitmap or (with a field) dialog
   int pane = 0;
+  int field = 0;   // a dialog field painted by the program (shapes.h)
   static Target_Ref window(int handle, int pane = 0) { return {false, handle, pane}; }
   static Target_Ref of_bitmap(int handle) { return {true, handle, 0}; }
+  static Target_Ref of_field(int dialog, int field) { return {false, dialog, 0, field}; }
 };
 
 // Bitmaps: created white at a size, given handles from 1 (0 on failure).
@@ -45,10 +47,11 @@ bool select_bitmap(int handle);
 // Copies the bitmap into the selected window pane with its corner at (0, 0).
 // The pane's display list then holds the bitmap's items (a copy that covers
 // the whole pane replaces what the list held, so the list never grows
-// without bound).
+// without bound). While a hard copy is open it draws nothing (hardcopy.h).
 bool copy_bitmap(int handle);
 
-// Fills the drawing target with white and empties its display list.
+// Fills the drawing target with the background colour (white unless set
+// by set_background_colour of shapes.h) and empties its display list.
 bool clear_target();
 
 bool set_graphics_area(double x1, double y1, double x2, double y2);
@@ -77,7 +80,10 @@ void set_fill(Fill_Mode fill);
 void set_xor_mode(bool on);
 // Character width and height as fractions of the graphics area.
 bool set_char_size(double width, double height);
-// Fonts 101 (DejaVu Sans Mono), 102 (DejaVu Sans), 103 (DejaVu Serif).
+// Fonts 101 (DejaVu Sans Mono, for Courier), 102 (DejaVu Sans, for
+// Helvetica), 103 (DejaVu Serif, for Times Roman) and 104 (Symbol: Latin
+// letters and signs in the Symbol encoding shown as Greek letters and
+// mathematical signs of DejaVu Sans).
 bool set_font(int font);
 void set_text_justify(Justify justify);
 void set_text_angle(double degrees);

@@ -40,7 +40,29 @@
 //   WCursorShape           set_cursor (codes through cursor_from_code)
 // The kit's last-error state is error_code, clear_error and input_error;
 // switching field-changed (and other) messages on and off is enable_messages.
+//
+// Drawing, presentation graphics, hard copies, choosers and the system:
+//   IGrSelect          select_window, select_bitmap, select_drawing_field
+//   IGrArea, IGrUnits  set_graphics_area, set_graphics_units
+//   IGrColourN         set_colour (set_second_colour, set_background_colour)
+//   IGrCircle          draw_circle (draw_ellipse, draw_polygon, draw_arrow)
+//   WGrTextFont        set_text_font (family, style bits, width, height)
+//   WBitmapPut         copy_bitmap
+//   IPgUnits           set_presentation_units
+//   IPgUnitsZ          Surface_View::z1, z2 of plot_surface
+//   IPgConFill2        plot_filled_contours (plot_contour_lines, plot_colour_key)
+//   WHardcopyOptions   hardcopy_options_dialog (hardcopy_begin, hardcopy_end)
+//   WSelectFile        choose_file; several files: choose_files, selection_text
+//   WSelectDir         choose_directory
+//   WHelpFile          show_help_file
+//   IOsCommand         run_command (os::Run_Options for the working directory)
+//   IOsVariable        os::environment_text
+//   IOsDirName         os::current_directory
+//   IOsDirChange       os::change_directory
+//   IOsDirMake         os::make_directory
+//   IOsDirCount        os::count_directory (os::list_directory)
 #pragma once
+#include "platform/guikit/choosers.h"
 #include "platform/guikit/common_dialogs.h"
 #include "platform/guikit/controls.h"
 #include "platform/guikit/cursor.h"
@@ -48,18 +70,28 @@
 #include "platform/guikit/display_list.h"
 #include "platform/guikit/graphics.h"
 #include "platform/guikit/grids.h"
+#include "platform/guikit/contours.h"
+#include "platform/guikit/dialogs.h"
+#include "platform/guikit/display_list.h"
+#include "platform/guikit/graphics.h"
+#include "platform/guikit/hardcopy.h"
+#include "platform/guikit/image_files.h"
 #include "platform/guikit/kit_error.h"
 #include "platform/guikit/kit_types.h"
 #include "platform/guikit/main_window.h"
 #include "platform/guikit/menu_items.h"
 #include "platform/guikit/messages.h"
 #include "platform/guikit/presentation.h"
+#include "platform/guikit/presentation_charts.h"
+#include "platform/guikit/presentation_grids.h"
 #include "platform/guikit/resources.h"
 #include "platform/guikit/runner.h"
 #include "platform/guikit/script.h"
 #include "platform/guikit/session.h"
 #include "platform/guikit/statusbar.h"
 #include "platform/guikit/tabs_trees.h"
+#include "platform/guikit/shapes.h"
+#include "platform/guikit/symbol_font.h"
 #include "platform/guikit/text_encoding.h"
 #include "platform/guikit/timer.h"
 #include "platform/guikit/toolbars.h"

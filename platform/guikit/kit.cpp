@@ -56,6 +56,16 @@ View* find_view(int handle, int pane, bool report) {
 }
 
 Target* find_target(const Target_Ref& ref, bool report) {
+  if (ref.field != 0) {
+    auto it = kit().field_targets.find({ref.handle, ref.field});
+    if (it == kit().field_targets.end()) {
+      if (report)
+        set_error(Error_Bad_Field, "field " + std::to_string(ref.field) + " of dialog " + std::to_string(ref.handle) +
+                                       " is not a drawing field");
+      return nullptr;
+    }
+    return &it->second;
+  }
   if (ref.bitmap) {
     auto it = kit().bitmaps.find(ref.handle);
     if (it == kit().bitmaps.end()) {
@@ -69,8 +79,9 @@ Target* find_target(const Target_Ref& ref, bool report) {
 }
 
 Target* current_target(bool report) {
+  if (kit().hardcopy.open) return &kit().hardcopy.page;
   const Selection& s = kit().drawing;
-  return find_target({s.bitmap, s.handle, s.pane}, report);
+  return find_target({s.bitmap, s.handle, s.pane, s.field}, report);
 }
 
 void post(const Message& m) { kit().queue.push_back(m); }

@@ -129,12 +129,33 @@ struct Draw_State {
   Axis_Scale y_scale = Axis_Scale::Linear;
   double pen_x = 0;  // graphics units
   double pen_y = 0;
+  // Areas, two-colour markers, text styles and clipping (shapes.h).
+  std::uint32_t colour2 = 0xFFFFFF;     // marker fill, opaque text box
+  std::uint32_t background = 0xFFFFFF;  // what clear_target paints
+  Hatch_Style hatch = Hatch_Style::Diagonal_Up;
+  double hatch_spacing = 6;             // pixels
+  int text_style = 0;
+  bool clip_on = false;
+  double clip[4] = {0, 0, 1, 1};        // graphics units x1, y1, x2, y2
+  double polar_max = 1;                 // the radius at the polar area's rim (presentation_charts.h)
 };
 
 struct Selection {
   bool bitmap = false;
-  int handle = 0;  // window or bitmap
+  int handle = 0;  // window, bitmap or (with a field) dialog
   int pane = 0;
+  int field = 0;
+};
+
+// An open hard copy (hardcopy.h): while it is open every primitive goes to
+// its page, whatever target the program selects.
+struct Hardcopy_State {
+  bool open = false;
+  int device = 0;
+  std::string path;
+  bool background = false;  // keep the picture's background colour on the page
+  Target page;
+  Selection selected;       // what was selected when it opened
 };
 
 enum class Pending { None, Box, Chooser, Modal_Dialog, Command };
@@ -183,10 +204,16 @@ struct Kit {
   Kit_Error_State error;
   Session_State session;
   Kit_Extra ext;  // message switches, clock and timers, cursor
+  // Dialog fields painted by the program, by dialog and field number.
+  std::map<std::pair<int, int>, Target> field_targets;
+  Hardcopy_State hardcopy;
 };
 
 Kit& kit();
 void reset_kit();
+
+// The target that primitives go to: the page of an open hard copy, else the
+// selected window pane, bitmap or dialog field.
 
 Window* find_window(int handle);
 // The view of a window and pane; nullptr (with the error set) when there is none.
@@ -228,6 +255,12 @@ int answer_box(const Box_Request& box);
 // Returns false when cancelled.
 bool answer_chooser(Chooser_Mode mode, const std::string& title, const std::string& filter,
                     const std::string& initial, std::string& path);
+// The choosers of choosers.h: several files (the directory and the names),
+// a directory, a colour (packed). Each returns false when cancelled.
+bool answer_files_chooser(const std::string& title, const std::string& filter, const std::string& initial,
+                          std::string& directory, std::vector<std::string>& names);
+bool answer_directory_chooser(const std::string& title, const std::string& initial, std::string& directory);
+bool answer_colour_chooser(int initial, int& colour);
 // Runs a modal dialog until one of its push buttons is pressed.
 void run_modal_dialog(Dialog& d);
 // A recorded waited command: returns the exit status to report, or -1 for

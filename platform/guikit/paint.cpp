@@ -21,7 +21,8 @@ void set_colour(cairo_t* cr, std::uint32_t c) {
 void set_line(cairo_t* cr, const Draw_Item& it) {
   cairo_set_line_width(cr, it.line_width);
   const double w = std::max(1.0, it.line_width);
-  static const double dashed[] = {6, 4}, dotted[] = {1.5, 3}, dash_dot[] = {6, 3, 1.5, 3};
+  static const double dashed[] = {6, 4}, dotted[] = {1.5, 3}, dash_dot[] = {6, 3, 1.5, 3},
+                      dash_dot_dot[] = {6, 3, 1.5, 3, 1.5, 3};
   const double* pat = nullptr;
   int n = 0;
   switch (it.style) {
@@ -29,12 +30,13 @@ void set_line(cairo_t* cr, const Draw_Item& it) {
     case Line_Style::Dashed: pat = dashed; n = 2; break;
     case Line_Style::Dotted: pat = dotted; n = 2; break;
     case Line_Style::Dash_Dot: pat = dash_dot; n = 4; break;
+    case Line_Style::Dash_Dot_Dot: pat = dash_dot_dot; n = 6; break;
   }
   if (pat == nullptr) {
     cairo_set_dash(cr, nullptr, 0, 0);
     return;
   }
-  double d[4];
+  double d[6];
   for (int i = 0; i < n; ++i) d[i] = pat[i] * w;
   cairo_set_dash(cr, d, n, 0);
 }
@@ -43,7 +45,65 @@ const char* family(int font) {
   switch (font) {
     case 101: return "DejaVu Sans Mono";
     case 103: return "DejaVu Serif";
-    default: return "DejaVu Sans";
+    default: return "DejaVu Sans";  // 102, and 104 whose letters are mapped already
+  }
+}
+
+// Fills the current path with the item's hatch lines (the path is kept).
+void hatch_path(cairo_t* cr, const Draw_Item& it) {
+  double x1, y1, x2, y2;
+  cairo_save(cr);
+  cairo_clip_preserve(cr);
+  cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
+  cairo_new_path(cr);
+  cairo_set_line_width(cr, 1);
+  cairo_set_dash(cr, nullptr, 0, 0);
+  const double step = std::max(2.0, it.hatch_spacing);
+  const bool h = it.hatch == Hatch_Style::Horizontal || it.hatch == Hatch_Style::Cross;
+  const bool v = it.hatch == Hatch_Style::Vertical || it.hatch == Hatch_Style::Cross;
+  const bool up = it.hatch == Hatch_Style::Diagonal_Up || it.hatch == Hatch_Style::Diagonal_Cross;
+  const bool down = it.hatch == Hatch_Style::Diagonal_Down || it.hatch == Hatch_Style::Diagonal_Cross;
+  // Lines on a grid fixed to the target, so neighbouring areas match;
+  // horizontal and vertical ones through pixel centres, so they stay sharp.
+  if (h)
+    for (double y = std::floor(y1 / step) * step + 0.5; y <= y2; y += step) {
+      cairo_move_to(cr, x1, y);
+      cairo_line_to(cr, x2, y);
+    }
+  if (v)
+    for (double x = std::floor(x1 / step) * step + 0.5; x <= x2; x += step) {
+      cairo_move_to(cr, x, y1);
+      cairo_line_to(cr, x, y2);
+    }
+  const double d = step * std::sqrt(2.0);
+  if (up)  // x + y = c
+    for (double c = std::floor((x1 + y1) / d) * d; c <= x2 + y2; c += d) {
+      cairo_move_to(cr, c - y1, y1);
+      cairo_line_to(cr, c - y2, y2);
+    }
+  if (down)  // x - y = c
+    for (double c = std::floor((x1 - y2) / d) * d; c <= x2 - y1; c += d) {
+      cairo_move_to(cr, c + y1, y1);
+      cairo_line_to(cr, c + y2, y2);
+    }
+  cairo_stroke(cr);
+  cairo_restore(cr);
+}
+
+// Fills or strokes the current path by the item's fill mode: outline,
+// solid (no separate edge), or hatched (hatch lines and the edge).
+void finish_area(cairo_t* cr, const Draw_Item& it) {
+  switch (it.fill) {
+    case Fill_Mode::Solid: cairo_fill(cr); break;
+    case Fill_Mode::Outline:
+      set_line(cr, it);
+      cairo_stroke(cr);
+      break;
+    case Fill_Mode::Hatched:
+      hatch_path(cr, it);
+      set_line(cr, it);
+      cairo_stroke(cr);
+      break;
   }
 }
 
@@ -56,6 +116,21 @@ void paint_marker(cairo_t* cr, const Draw_Item& it) {
   // or a cross is always painted fully.
   cairo_set_line_width(cr, std::max(2.0, it.line_width));
   cairo_set_dash(cr, nullptr, 0, 0);
+  const bool two = row != nullptr && row->two_colour;
+  // One-colour shapes are filled or stroked; two-colour ones are filled in
+  // the second colour and outlined in the first.
+  auto finish = [&](bool fill) {
+    if (two) {
+      set_colour(cr, it.colour2);
+      cairo_fill_preserve(cr);
+      set_colour(cr, it.colour);
+      cairo_stroke(cr);
+    } else if (fill) {
+      cairo_fill(cr);
+    } else {
+      cairo_stroke(cr);
+    }
+  };
   auto poly = [&](std::initializer_list<std::pair<double, double>> pts, bool fill) {
     bool first = true;
     for (const auto& [dx, dy] : pts) {
@@ -64,8 +139,7 @@ void paint_marker(cairo_t* cr, const Draw_Item& it) {
       first = false;
     }
     cairo_close_path(cr);
-    if (fill) cairo_fill(cr);
-    else cairo_stroke(cr);
+    finish(fill);
   };
   switch (shape) {
     case Marker_Shape::Dot:
@@ -100,8 +174,7 @@ void paint_marker(cairo_t* cr, const Draw_Item& it) {
     case Marker_Shape::Filled_Circle:
       cairo_new_sub_path(cr);
       cairo_arc(cr, x, y, r, 0, 2 * M_PI);
-      if (shape == Marker_Shape::Filled_Circle) cairo_fill(cr);
-      else cairo_stroke(cr);
+      finish(shape == Marker_Shape::Filled_Circle);
       break;
     case Marker_Shape::Triangle:
     case Marker_Shape::Filled_Triangle:
@@ -110,6 +183,15 @@ void paint_marker(cairo_t* cr, const Draw_Item& it) {
     case Marker_Shape::Diamond:
     case Marker_Shape::Filled_Diamond:
       poly({{0, -1}, {1, 0}, {0, 1}, {-1, 0}}, shape == Marker_Shape::Filled_Diamond);
+      break;
+    case Marker_Shape::Triangle_Down: poly({{0, 1}, {0.866, -0.5}, {-0.866, -0.5}}, false); break;
+    case Marker_Shape::Hexagon:
+      poly({{1, 0}, {0.5, 0.866}, {-0.5, 0.866}, {-1, 0}, {-0.5, -0.866}, {0.5, -0.866}}, false);
+      break;
+    case Marker_Shape::Star:
+      poly({{0, -1}, {0.225, -0.309}, {0.951, -0.309}, {0.363, 0.118}, {0.588, 0.809}, {0, 0.382},
+            {-0.588, 0.809}, {-0.363, 0.118}, {-0.951, -0.309}, {-0.225, -0.309}},
+           false);
       break;
   }
 }
@@ -121,40 +203,112 @@ void release_font_caches() {
   FcFini();
 }
 
-void paint_text(cairo_t* cr, const Draw_Item& it) {
+}  // namespace
+
+void use_fonts() {
   static const bool registered = std::atexit(release_font_caches) == 0;
   (void)registered;
+}
+
+namespace {
+
+void paint_text(cairo_t* cr, const Draw_Item& it) {
+  use_fonts();
   cairo_save(cr);
   cairo_font_options_t* fo = cairo_font_options_create();
   cairo_font_options_set_hint_style(fo, CAIRO_HINT_STYLE_NONE);
   cairo_font_options_set_hint_metrics(fo, CAIRO_HINT_METRICS_OFF);
   cairo_set_font_options(cr, fo);
   cairo_font_options_destroy(fo);
-  cairo_select_font_face(cr, family(it.font), CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+  cairo_select_font_face(cr, family(it.font),
+                         (it.text_style & Text_Italic) ? CAIRO_FONT_SLANT_OBLIQUE : CAIRO_FONT_SLANT_NORMAL,
+                         (it.text_style & Text_Bold) ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
   cairo_matrix_t m;
   cairo_matrix_init_scale(&m, std::max(0.5, it.size_x), std::max(0.5, it.size));
   cairo_set_font_matrix(cr, &m);
   cairo_text_extents_t ext;
   cairo_text_extents(cr, it.text.c_str(), &ext);
+  cairo_font_extents_t fe;
+  cairo_font_extents(cr, &fe);
   double dx = 0;
   if (it.justify == Justify::Centre) dx = -ext.x_advance / 2;
   if (it.justify == Justify::Right) dx = -ext.x_advance;
   cairo_translate(cr, it.points[0].x, it.points[0].y);
   cairo_rotate(cr, -it.angle * M_PI / 180);
+  if (it.text_style & Text_Opaque) {
+    // The text's box: its advance across, the font's ascent and descent up and down.
+    set_colour(cr, it.colour2);
+    cairo_rectangle(cr, dx, -fe.ascent, ext.x_advance, fe.ascent + fe.descent);
+    cairo_fill(cr);
+    set_colour(cr, it.colour);
+  }
   cairo_move_to(cr, dx, 0);
   cairo_show_text(cr, it.text.c_str());
+  if (it.text_style & Text_Underline) {
+    const double t = std::max(1.0, 0.06 * it.size);
+    cairo_rectangle(cr, dx, 0.12 * it.size, ext.x_advance, t);
+    cairo_fill(cr);
+  }
   cairo_restore(cr);
 }
+
+// A picture scaled into its box, pixel for pixel when the box has its size.
+void paint_picture(cairo_t* cr, const Draw_Item& it) {
+  if (!it.picture || !it.picture->valid() || it.points.size() < 2) return;
+  const images::Image& im = *it.picture;
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, im.width, im.height);
+  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(s);
+    return;
+  }
+  cairo_surface_flush(s);
+  unsigned char* d = cairo_image_surface_get_data(s);
+  const int stride = cairo_image_surface_get_stride(s);
+  for (int j = 0; j < im.height; ++j)
+    for (int i = 0; i < im.width; ++i) {
+      const std::uint32_t c = im.pixel(i, j);
+      const std::uint32_t px = 0xFF000000u | ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+      std::memcpy(d + static_cast<std::ptrdiff_t>(j) * stride + 4 * i, &px, 4);
+    }
+  cairo_surface_mark_dirty(s);
+  const double x = std::min(it.points[0].x, it.points[1].x), y = std::min(it.points[0].y, it.points[1].y);
+  const double w = std::abs(it.points[1].x - it.points[0].x), h = std::abs(it.points[1].y - it.points[0].y);
+  if (w > 0 && h > 0) {
+    cairo_save(cr);
+    cairo_rectangle(cr, x, y, w, h);
+    cairo_clip(cr);
+    cairo_translate(cr, x, y);
+    cairo_scale(cr, w / im.width, h / im.height);
+    cairo_set_source_surface(cr, s, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+    cairo_paint(cr);
+    cairo_restore(cr);
+  }
+  cairo_surface_destroy(s);
+}
+
+void paint_shape(cairo_t* cr, const Draw_Item& it);
 
 }  // namespace
 
 void paint_item(cairo_t* cr, const Draw_Item& it) {
+  if (!it.clipped) {
+    paint_shape(cr, it);
+    return;
+  }
+  cairo_save(cr);
+  cairo_rectangle(cr, it.clip[0], it.clip[1], it.clip[2] - it.clip[0], it.clip[3] - it.clip[1]);
+  cairo_clip(cr);
+  paint_shape(cr, it);
+  cairo_restore(cr);
+}
+
+namespace {
+
+void paint_shape(cairo_t* cr, const Draw_Item& it) {
   set_colour(cr, it.colour);
   switch (it.kind) {
-    case Item_Kind::Clear:
-      cairo_set_source_rgb(cr, 1, 1, 1);
-      cairo_paint(cr);
-      break;
+    case Item_Kind::Clear: cairo_paint(cr); break;
     case Item_Kind::Polyline:
       if (it.points.size() < 2) break;
       set_line(cr, it);
@@ -168,18 +322,39 @@ void paint_item(cairo_t* cr, const Draw_Item& it) {
       const double w = std::abs(it.points[1].x - it.points[0].x);
       const double h = std::abs(it.points[1].y - it.points[0].y);
       cairo_rectangle(cr, x, y, w, h);
-      if (it.fill == Fill_Mode::Solid) {
-        cairo_fill(cr);
-      } else {
-        set_line(cr, it);
-        cairo_stroke(cr);
-      }
+      finish_area(cr, it);
       break;
     }
     case Item_Kind::Marker: paint_marker(cr, it); break;
     case Item_Kind::Text: paint_text(cr, it); break;
+    case Item_Kind::Polygon:
+      if (it.points.size() < 2) break;
+      // All rings in one path: areas that touch fill without seams.
+      cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+      for (const auto& [b, e] : polygon_rings(it)) {
+        cairo_move_to(cr, it.points[b].x, it.points[b].y);
+        for (std::size_t i = b + 1; i < e; ++i) cairo_line_to(cr, it.points[i].x, it.points[i].y);
+        cairo_close_path(cr);
+      }
+      finish_area(cr, it);
+      break;
+    case Item_Kind::Ellipse: {
+      if (it.points.size() < 2) break;
+      const double rx = std::max(0.01, std::abs(it.points[1].x)), ry = std::max(0.01, std::abs(it.points[1].y));
+      cairo_save(cr);
+      cairo_translate(cr, it.points[0].x, it.points[0].y);
+      cairo_scale(cr, rx, ry);
+      cairo_new_sub_path(cr);
+      cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
+      cairo_restore(cr);  // the path stays; lines are stroked unscaled
+      finish_area(cr, it);
+      break;
+    }
+    case Item_Kind::Picture: paint_picture(cr, it); break;
   }
 }
+
+}  // namespace
 
 void paint_xor(cairo_surface_t* surface, const Draw_Item& item) {
   const int w = cairo_image_surface_get_width(surface);

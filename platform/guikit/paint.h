@@ -14,6 +14,9 @@ void paint_item(cairo_t* cr, const Draw_Item& item);
 // green and blue bytes of every pixel that the item covers (by at least half,
 // without antialiasing) are XORed with the item's colour; alpha is kept.
 void paint_xor(cairo_surface_t* surface, const Draw_Item& item);
+// To be called before cairo draws text outside paint_item: gives the font
+// caches back at exit, so that leak checkers see only real leaks.
+void use_fonts();
 // Paints a whole list onto a cairo context, white first, leaving out
 // exclusive-or items.
 void replay(cairo_t* cr, const Display_List& list, int width, int height);

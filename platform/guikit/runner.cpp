@@ -21,12 +21,19 @@ void serve_expose() {
 }  // namespace
 
 os::Run_Result run_command(const std::vector<std::string>& argv, int flags) {
+  os::Run_Options o;
+  o.flags = flags;
+  return run_command(argv, o);
+}
+
+os::Run_Result run_command(const std::vector<std::string>& argv, const os::Run_Options& options) {
   Session_State& s = kit().session;
+  const int flags = options.flags;
   const bool wait = (flags & os::Run_Wait) != 0;
   s.last_command = argv;
   s.have_command = true;
-  const std::string head = "command " + argv_text(argv) + " dir=" + quote(os::current_directory()) +
-                           " wait=" + (wait ? "yes" : "no");
+  const std::string dir = options.working_directory.empty() ? os::current_directory() : options.working_directory;
+  const std::string head = "command " + argv_text(argv) + " dir=" + quote(dir) + " wait=" + (wait ? "yes" : "no");
   os::Run_Result r;
   if (s.runner == Runner_Mode::Record) {
     bool ok = !argv.empty() && !argv[0].empty();
@@ -44,13 +51,15 @@ os::Run_Result run_command(const std::vector<std::string>& argv, int flags) {
     add_transcript(head + " -> recorded" + (wait ? " exit " + std::to_string(status) : std::string()));
     return r;
   }
-  r = os::run(argv, flags, serve_expose);
+  r = os::run(argv, options, serve_expose);
   std::string outcome;
   switch (r.outcome) {
     case os::Run_Outcome::Not_Started: outcome = "not started: " + r.reason; break;
     case os::Run_Outcome::Started: outcome = "started"; break;
     case os::Run_Outcome::Exited: outcome = "exit " + std::to_string(r.exit_status); break;
-    case os::Run_Outcome::Signalled: outcome = "signal " + std::to_string(r.signal); break;
+    case os::Run_Outcome::Signalled:
+      outcome = "signal " + std::to_string(r.signal) + (r.timed_out ? " (time-out)" : "");
+      break;
   }
   add_transcript(head + " -> " + outcome);
   if (!r.started()) set_error(Error_Command_Failed, "command not started: " + r.reason);

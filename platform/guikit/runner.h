@@ -7,6 +7,12 @@
 // and a waited one takes the next script step (expect-run), which gives its
 // exit status. A command that cannot be started gives Not_Started and sets
 // error 13.
+//
+// The flags are os::run's: 1 hides the program's window (nothing on this
+// platform), 2 waits, serving only expose messages meanwhile, 4 kills a
+// waited program on its time-out, and 16, the Windows shell prefix, is
+// accepted and has no effect. The working directory of the options is the
+// started program's (the transcript's dir=).
 #pragma once
 #include <string>
 #include <vector>
@@ -16,5 +22,6 @@
 namespace qv::guikit {
 
 os::Run_Result run_command(const std::vector<std::string>& argv, int flags);
+os::Run_Result run_command(const std::vector<std::string>& argv, const os::Run_Options& options);
 
 }  // namespace guikit

@@ -11,7 +11,10 @@ namespace qv::guikit {
 bool is_action(Step_Kind k) {
   return k <= Step_Kind::Close || (k >= Step_Kind::Focus && k <= Step_Kind::Timer);
 }
-bool is_answer(Step_Kind k) { return k == Step_Kind::Answer_Box || k == Step_Kind::Answer_File; }
+bool is_answer(Step_Kind k) {
+  return k == Step_Kind::Answer_Box || k == Step_Kind::Answer_File || k == Step_Kind::Answer_Files ||
+         k == Step_Kind::Answer_Dir || k == Step_Kind::Answer_Colour;
+}
 bool is_check(Step_Kind k) {
   return (k >= Step_Kind::Expect_Shown && k <= Step_Kind::Snapshot) || k >= Step_Kind::Expect_Check;
 }
@@ -30,7 +33,9 @@ constexpr Step_Name step_names[] = {
     {Step_Kind::Mouse_Down, "mouse-down"},   {Step_Kind::Mouse_Move, "mouse-move"},
     {Step_Kind::Mouse_Up, "mouse-up"},       {Step_Kind::Resize, "resize"},
     {Step_Kind::Close, "close"},             {Step_Kind::Answer_Box, "answer-box"},
-    {Step_Kind::Answer_File, "answer-file"}, {Step_Kind::Expect_Shown, "expect-shown"},
+    {Step_Kind::Answer_File, "answer-file"}, {Step_Kind::Answer_Files, "answer-files"},
+    {Step_Kind::Answer_Dir, "answer-dir"},   {Step_Kind::Answer_Colour, "answer-colour"},
+    {Step_Kind::Expect_Shown, "expect-shown"},
     {Step_Kind::Expect_Text, "expect-text"}, {Step_Kind::Expect_Box, "expect-box"},
     {Step_Kind::Expect_Run, "expect-run"},   {Step_Kind::Snapshot, "snapshot"},
 };
@@ -101,6 +106,41 @@ class Line_Reader {
           return done(2, why);
         }
         return text(1, s_.text, why) && done(2, why);
+      case Step_Kind::Answer_Files:
+        if (n >= 2 && !t_[1].quoted && t_[1].text == "cancel") {
+          s_.flag = true;
+          return done(2, why);
+        }
+        if (!text(1, s_.text, why)) return false;
+        if (n < 3) return bad("expected the chosen names after the directory", why);
+        for (std::size_t i = 2; i < n; ++i) {
+          if (!t_[i].quoted) return bad("field " + std::to_string(i) + ": expected a quoted text", why);
+          s_.argv.push_back(t_[i].text);
+        }
+        return true;
+      case Step_Kind::Answer_Dir:
+        if (n >= 2 && !t_[1].quoted && t_[1].text == "cancel") {
+          s_.flag = true;
+          return done(2, why);
+        }
+        return text(1, s_.text, why) && done(2, why);
+      case Step_Kind::Answer_Colour: {
+        if (n >= 2 && !t_[1].quoted && t_[1].text == "cancel") {
+          s_.flag = true;
+          return done(2, why);
+        }
+        if (n == 4) {
+          int rgb[3];
+          for (int k = 0; k < 3; ++k)
+            if (!int_of(t_[1 + k], rgb[k]) || rgb[k] < 0 || rgb[k] > 255)
+              return bad("field " + std::to_string(k + 1) + ": expected a component 0 to 255", why);
+          s_.number = rgb[0] + 256 * rgb[1] + 65536 * rgb[2];
+          return true;
+        }
+        if (n < 2 || !int_of(t_[1], s_.number) || s_.number < 0 || s_.number > 0xFFFFFF)
+          return bad("expected a colour 0 to 16777215, red green blue, or cancel", why);
+        return done(2, why);
+      }
       case Step_Kind::Expect_Box:
         if (!text(1, s_.text, why)) return false;
         if (n >= 3) {
@@ -286,6 +326,38 @@ Script& Script::cancel_file(Loc loc) {
   return *this;
 }
 
+Script& Script::answer_files(std::string_view directory, std::vector<std::string> names, Loc loc) {
+  Step& s = push(Step_Kind::Answer_Files, loc);
+  s.text = std::string(directory);
+  s.argv = std::move(names);
+  return *this;
+}
+
+Script& Script::cancel_files(Loc loc) {
+  push(Step_Kind::Answer_Files, loc).flag = true;
+  return *this;
+}
+
+Script& Script::answer_dir(std::string_view directory, Loc loc) {
+  push(Step_Kind::Answer_Dir, loc).text = std::string(directory);
+  return *this;
+}
+
+Script& Script::cancel_dir(Loc loc) {
+  push(Step_Kind::Answer_Dir, loc).flag = true;
+  return *this;
+}
+
+Script& Script::answer_colour(int packed, Loc loc) {
+  push(Step_Kind::Answer_Colour, loc).number = packed;
+  return *this;
+}
+
+Script& Script::cancel_colour(Loc loc) {
+  push(Step_Kind::Answer_Colour, loc).flag = true;
+  return *this;
+}
+
 Script& Script::expect_shown(int dialog, Loc loc) {
   push(Step_Kind::Expect_Shown, loc).window = dialog;
   return *this;
@@ -388,6 +460,16 @@ std::string step_text(const Step& s) {
     case Step_Kind::Expect_Shown: n(s.window); break;
     case Step_Kind::Answer_Box: n(s.number); break;
     case Step_Kind::Answer_File: t += s.flag ? " cancel" : " " + quoted(s.text); break;
+    case Step_Kind::Answer_Files:
+      if (s.flag) {
+        t += " cancel";
+        break;
+      }
+      t += " " + quoted(s.text);
+      for (const auto& a : s.argv) t += " " + quoted(a);
+      break;
+    case Step_Kind::Answer_Dir: t += s.flag ? " cancel" : " " + quoted(s.text); break;
+    case Step_Kind::Answer_Colour: t += s.flag ? " cancel" : " " + std::to_string(s.number); break;
     case Step_Kind::Expect_Box: t += " " + quoted(s.text) + (s.flag ? " " + quoted(s.text2) : ""); break;
     case Step_Kind::Expect_Run:
       if (s.number != 0) t += " exit " + std::to_string(s.number);

@@ -18,6 +18,9 @@
 //   mouse-move 0 2 0.3 0.5 [ctrl] [shift]    mouse-up 0 2 1 0.3 0.5
 //   resize 0 800 600                 close 0
 //   answer-box 1 | yes | no | ok     answer-file "dir/start.pcr" | answer-file cancel
+//   answer-files "dir" "a.dat" "b.dat" | answer-files cancel   (the open chooser of several files)
+//   answer-dir "dir" | answer-dir cancel
+//   answer-colour 16711680 | answer-colour 0 0 255 | answer-colour cancel   (packed, or red green blue)
 //   expect-shown 901                 expect-text 901 1007 "start"
 //   expect-box "Error Message" ["text"]
 //   expect-run [exit N] "vigol" "job.pcr"
@@ -55,8 +58,8 @@ namespace qv::guikit {
 enum class Step_Kind {
   Command, Press, Set_Text, Set_Int, Set_Real, Check, Mouse_Down, Mouse_Move, Mouse_Up,
   Resize, Close,                                               // actions
-  Answer_Box, Answer_File,                                     // answers
-  Expect_Shown, Expect_Text, Expect_Box, Expect_Run, Snapshot, // checks
+  Answer_Box, Answer_File, Answer_Files, Answer_Dir, Answer_Colour,  // answers
+  Expect_Shown, Expect_Text, Expect_Box, Expect_Run, Snapshot,        // checks
   // Controls, grids, windows and timers.
   Focus, Select_Radio, Choose_Option, Select_Options, Spin, Track, Select_Tab, Select_Node, Focus_Cell,
   Set_Cell, Check_Cell, Choose_Cell, Enter, Toolbar, Highlight_Menu, Clock, Timer,       // actions
@@ -79,7 +82,7 @@ struct Step {
   int number2 = 0;
   double x = 0, y = 0;
   bool pixels = false;
-  bool flag = false;  // check on/off; answer-file cancel
+  bool flag = false;  // check on/off; answer-file, -files, -dir and -colour cancel
   std::string text;   // texts, file names, box title
   std::string text2;  // box text
   std::vector<std::string> argv;  // expect-run: the command; expect-toolbar, expect-menu: the states
@@ -108,6 +111,12 @@ class Script {
   Script& answer_box(int answer, Loc loc = Loc::current());
   Script& answer_file(std::string_view path, Loc loc = Loc::current());
   Script& cancel_file(Loc loc = Loc::current());
+  Script& answer_files(std::string_view directory, std::vector<std::string> names, Loc loc = Loc::current());
+  Script& cancel_files(Loc loc = Loc::current());
+  Script& answer_dir(std::string_view directory, Loc loc = Loc::current());
+  Script& cancel_dir(Loc loc = Loc::current());
+  Script& answer_colour(int packed, Loc loc = Loc::current());
+  Script& cancel_colour(Loc loc = Loc::current());
   Script& expect_shown(int dialog, Loc loc = Loc::current());
   Script& expect_text(int dialog, int field, std::string_view text, Loc loc = Loc::current());
   Script& expect_box(std::string_view title, std::string_view text = {}, Loc loc = Loc::current());

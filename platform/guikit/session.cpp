@@ -244,6 +244,83 @@ bool answer_chooser(Chooser_Mode mode, const std::string& title, const std::stri
   return chosen;
 }
 
+// ---- The choosers of several files, of a directory and of a colour ----
+
+bool answer_files_chooser(const std::string& title, const std::string& filter, const std::string& initial,
+                          std::string& directory, std::vector<std::string>& names) {
+  Session_State& ss = session();
+  bool chosen = false;
+  if (ss.scripted) {
+    take_checks(nullptr);
+    const Step* s = next_step();
+    if (s != nullptr && s->kind == Step_Kind::Answer_Files) {
+      ++ss.next;
+      chosen = !s->flag;
+      if (chosen) {
+        directory = s->text;
+        names = s->argv;
+      }
+    } else if (s != nullptr && s->kind == Step_Kind::Answer_File) {
+      // One file, as answer-file gives it: its directory and its name.
+      ++ss.next;
+      chosen = !s->flag;
+      if (chosen) {
+        const std::size_t slash = s->text.rfind('/');
+        directory = slash == std::string::npos ? std::string() : slash == 0 ? "/" : s->text.substr(0, slash);
+        names = {slash == std::string::npos ? s->text : s->text.substr(slash + 1)};
+      }
+    } else {
+      fail_step(s, "file chooser " + quote(title) + " of several files was not answered");
+    }
+  }
+  std::string got = "cancel";
+  if (chosen) {
+    got = quote(directory);
+    for (const auto& n : names) got += " " + quote(n);
+  }
+  add_transcript("chooser open several " + quote(title) + " filter=" + quote(filter) + " initial=" + quote(initial) +
+                 " -> " + got);
+  return chosen;
+}
+
+bool answer_directory_chooser(const std::string& title, const std::string& initial, std::string& directory) {
+  Session_State& ss = session();
+  bool chosen = false;
+  if (ss.scripted) {
+    take_checks(nullptr);
+    const Step* s = next_step();
+    if (s != nullptr && s->kind == Step_Kind::Answer_Dir) {
+      ++ss.next;
+      chosen = !s->flag;
+      if (chosen) directory = s->text;
+    } else {
+      fail_step(s, "directory chooser " + quote(title) + " was not answered");
+    }
+  }
+  add_transcript("chooser directory " + quote(title) + " initial=" + quote(initial) + " -> " +
+                 (chosen ? quote(directory) : "cancel"));
+  return chosen;
+}
+
+bool answer_colour_chooser(int initial, int& colour) {
+  Session_State& ss = session();
+  bool chosen = false;
+  if (ss.scripted) {
+    take_checks(nullptr);
+    const Step* s = next_step();
+    if (s != nullptr && s->kind == Step_Kind::Answer_Colour) {
+      ++ss.next;
+      chosen = !s->flag;
+      if (chosen) colour = s->number;
+    } else {
+      fail_step(s, "colour chooser was not answered");
+    }
+  }
+  add_transcript("chooser colour initial=" + std::to_string(initial) + " -> " +
+                 (chosen ? std::to_string(colour) : "cancel"));
+  return chosen;
+}
+
 void run_modal_dialog(Dialog& d) {
   Session_State& ss = session();
   const int id = d.id;

@@ -1,10 +1,15 @@
 #include "platform/os/process.h"
 
+#include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
@@ -43,6 +48,37 @@ void reap_in_background(pid_t pid) {
 
 Run_Result run(const std::vector<std::string>& argv, int flags,
                const std::function<void()>& while_waiting) {
+  Run_Options o;
+  o.flags = flags;
+  return run(argv, o, while_waiting);
+}
+
+std::string find_program(std::string_view name) {
+  if (name.empty() || name.find('\0') != std::string_view::npos) return {};
+  auto runnable = [](const std::string& p) {
+    struct stat st {};
+    return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(p.c_str(), X_OK) == 0;
+  };
+  const std::string n(name);
+  if (n.find('/') != std::string::npos) return runnable(n) ? n : std::string();
+  const char* path = std::getenv("PATH");
+  const std::string dirs = path != nullptr ? path : "/usr/local/bin:/bin:/usr/bin";
+  std::size_t at = 0;
+  while (at <= dirs.size()) {
+    const std::size_t colon = dirs.find(':', at);
+    std::string d = dirs.substr(at, colon == std::string::npos ? std::string::npos : colon - at);
+    if (d.empty()) d = ".";
+    const std::string p = d + "/" + n;
+    if (runnable(p)) return p;
+    if (colon == std::string::npos) break;
+    at = colon + 1;
+  }
+  return {};
+}
+
+Run_Result run(const std::vector<std::string>& argv, const Run_Options& options,
+               const std::function<void()>& while_waiting) {
+  const int flags = options.flags;
   if (argv.empty() || argv[0].empty()) return not_started("empty command");
   for (const auto& a : argv)
     if (a.find('\0') != std::string::npos) return not_started("an argument holds a NUL byte");
@@ -52,8 +88,20 @@ Run_Result run(const std::vector<std::string>& argv, int flags,
   for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
 
+  posix_spawn_file_actions_t actions;
+  ::posix_spawn_file_actions_init(&actions);
+  const std::string& wd = options.working_directory;
+  if (!wd.empty()) {
+    struct stat st {};
+    if (wd.find('\0') != std::string::npos || ::stat(wd.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+      ::posix_spawn_file_actions_destroy(&actions);
+      return not_started(wd + ": no such directory to run " + argv[0] + " in");
+    }
+    ::posix_spawn_file_actions_addchdir_np(&actions, wd.c_str());
+  }
   pid_t pid = -1;
-  const int err = ::posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ);
+  const int err = ::posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+  ::posix_spawn_file_actions_destroy(&actions);
   if (err != 0) return not_started(argv[0] + ": " + std::strerror(err));
 
   Run_Result r;
@@ -64,9 +112,26 @@ Run_Result run(const std::vector<std::string>& argv, int flags,
     return r;
   }
   int status = 0;
+  const bool kill_late = (flags & Run_Kill_On_Timeout) != 0;
+  const double limit = options.timeout_seconds > 0 ? options.timeout_seconds : 600;
+  const auto t0 = std::chrono::steady_clock::now();
+  bool termed = false;
+  std::chrono::steady_clock::time_point termed_at;
   for (;;) {
     const pid_t k = ::waitpid(pid, &status, WNOHANG);
     if (k == pid) break;
+    if (kill_late && k == 0) {
+      const auto now = std::chrono::steady_clock::now();
+      if (!termed && std::chrono::duration<double>(now - t0).count() >= limit) {
+        ::kill(pid, SIGTERM);
+        termed = true;
+        termed_at = now;
+        r.timed_out = true;
+        r.reason = argv[0] + ": killed after its time-out of " + std::to_string(limit) + " s";
+      } else if (termed && now - termed_at >= std::chrono::seconds(2)) {
+        ::kill(pid, SIGKILL);
+      }
+    }
     if (k < 0 && errno != EINTR) {
       // Someone else took the child (a SIGCHLD handler of the host program):
       // its status is lost, but it has ended.

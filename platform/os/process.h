@@ -9,15 +9,20 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qv::os {
 
 // Run flags, combined with '|'. Run_Hidden asks that the program's window be
-// hidden, which means nothing on Linux. Other bits are ignored: in particular
-// no flag ever puts a shell in front of the command.
+// hidden, which means nothing on Linux. Run_Kill_On_Timeout ends a waited
+// program that outlives its time-out. Flag 16, the Windows shell prefix, is
+// accepted and has no effect: no flag ever puts a shell in front of the
+// command. Other bits are ignored.
 constexpr int Run_Hidden = 1;
 constexpr int Run_Wait = 2;
+constexpr int Run_Kill_On_Timeout = 4;
+constexpr int Run_Shell_Prefix = 16;  // accepted, no effect
 
 enum class Run_Outcome {
   Not_Started,  // empty vector, an element holding NUL, program not found or not runnable
@@ -31,8 +36,19 @@ struct Run_Result {
   int exit_status = 0;
   int signal = 0;
   pid_t pid = -1;
-  std::string reason;  // why it was not started
+  std::string reason;  // why it was not started, or that it was killed on its time-out
+  bool timed_out = false;  // killed by Run_Kill_On_Timeout (outcome Signalled)
   bool started() const { return outcome != Run_Outcome::Not_Started; }
+};
+
+struct Run_Options {
+  int flags = 0;
+  // The started program's working directory ("" for the caller's); one that
+  // does not exist keeps the program from starting.
+  std::string working_directory;
+  // With Run_Wait and Run_Kill_On_Timeout: seconds until the program is
+  // sent SIGTERM, and SIGKILL two seconds later (0: ten minutes).
+  double timeout_seconds = 0;
 };
 
 // Starts argv[0] with the arguments argv[1..]. With Run_Wait, returns when the
@@ -42,5 +58,12 @@ struct Run_Result {
 // the working directory and the standard streams.
 Run_Result run(const std::vector<std::string>& argv, int flags,
                const std::function<void()>& while_waiting = {});
+Run_Result run(const std::vector<std::string>& argv, const Run_Options& options,
+               const std::function<void()>& while_waiting = {});
+
+// The program a bare name starts (searched along PATH as posix_spawnp
+// does), or the name itself when it holds a '/' and names an executable
+// file; "" when there is none.
+std::string find_program(std::string_view name);
 
 }  // namespace os

@@ -91,3 +91,39 @@ TEST(Runner, BadCommandsAreNotStarted) {
     EXPECT_FALSE(r.reason.empty());
   }
 }
+
+TEST(Runner, WorkingDirectoryAndTimeOut) {
+  const fs::path dir = fs::path(QV_TEST_OUTPUT_DIR) / "runner_dir";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  // The program starts in the directory given: a relative output name lands there.
+  os::Run_Options o;
+  o.flags = os::Run_Wait | os::Run_Shell_Prefix;  // 16 is accepted and changes nothing
+  o.working_directory = dir.string();
+  const os::Run_Result r = os::run({QV_ARGV_ECHO, "echo.txt", "here"}, o);
+  ASSERT_EQ(r.outcome, os::Run_Outcome::Exited) << r.reason;
+  EXPECT_EQ(read_lines((dir / "echo.txt").string()), std::vector<std::string>{"here"});
+  EXPECT_FALSE(fs::exists("echo.txt"));
+  o.working_directory = (dir / "missing").string();
+  const os::Run_Result nd = os::run({QV_ARGV_ECHO, "echo.txt"}, o);
+  EXPECT_EQ(nd.outcome, os::Run_Outcome::Not_Started);
+  EXPECT_NE(nd.reason.find("no such directory"), std::string::npos) << nd.reason;
+  // Flag 4: a waited program past its time-out is killed.
+  os::Run_Options t;
+  t.flags = os::Run_Wait | os::Run_Kill_On_Timeout;
+  t.timeout_seconds = 0.3;
+  const auto t0 = std::chrono::steady_clock::now();
+  const os::Run_Result k = os::run({"/bin/sleep", "30"}, t);
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(5));
+  EXPECT_EQ(k.outcome, os::Run_Outcome::Signalled);
+  EXPECT_TRUE(k.timed_out);
+  EXPECT_NE(k.reason.find("time-out"), std::string::npos) << k.reason;
+  // Within its time-out it exits as usual.
+  t.timeout_seconds = 10;
+  const os::Run_Result ok = os::run({"/bin/true"}, t);
+  EXPECT_EQ(ok.outcome, os::Run_Outcome::Exited);
+  EXPECT_FALSE(ok.timed_out);
+  EXPECT_EQ(os::find_program("true").empty(), false);
+  EXPECT_EQ(os::find_program("no-such-program-on-path-7f3a"), "");
+  EXPECT_EQ(os::find_program("/etc/passwd"), "") << "not executable";
+}
