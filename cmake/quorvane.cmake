@@ -31,9 +31,9 @@
 #   registers the CTest test <name>, labelled fuzz and <label>, that feeds it
 #   every file of the committed corpus; in the sanitizer build each replay is
 #   a memory-safety check as well. With -DQV_FUZZ=ON (clang++ only) the
-#   target links libFuzzer instead, for real fuzzing runs (build the targets
-#   by name: clang 14 with libstdc++ 12 lacks std::source_location, so the
-#   guikit library and its two targets do not build there):
+#   target links libFuzzer instead, for real fuzzing runs (clang++-16: with
+#   libstdc++ 12, clang 14 lacks what std::source_location needs, and the
+#   top-level CMakeLists.txt refuses it):
 #     cmake --build build-fuzz --target spacegroups_fuzz_hall_symbol
 #     <name> -max_total_time=60 <scratch-dir> <source>/<corpus>
 #   and the same test replays the corpus through libFuzzer (-runs=0).

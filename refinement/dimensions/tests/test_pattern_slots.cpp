@@ -270,8 +270,10 @@ TEST_F(PatternSlots, SlicesCoverTheTablesAsTheyStand) {
       {"Control_File_Head_Type", sizeof(tables::Control_File_Head_Type), 808},
       {"Scattering_Tables_Type", sizeof(tables::Scattering_Tables_Type), 400},
       {"Global_Parameters_Type", sizeof(tables::Global_Parameters_Type), 72},
-      {"Phase_Parameters_Type", sizeof(tables::Phase_Parameters_Type), 72},
-      {"Phase_Pattern_Tables_Type", sizeof(tables::Phase_Pattern_Tables_Type), 24},
+      // With the highest phase and pattern the job reset clears to, which
+      // are no per-pattern data.
+      {"Phase_Parameters_Type", sizeof(tables::Phase_Parameters_Type), 80},
+      {"Phase_Pattern_Tables_Type", sizeof(tables::Phase_Pattern_Tables_Type), 32},
       {"Phase_Line_Tables_Type", sizeof(tables::Phase_Line_Tables_Type), 48},
   };
   for (const auto& t : tables_now) EXPECT_EQ(t.size, t.recorded) << t.name << ": check Per_Pattern_Slices";
