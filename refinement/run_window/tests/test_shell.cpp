@@ -23,6 +23,7 @@
 #include "refinement/run_window/plot_state.h"
 #include "refinement/run_window/resources.h"
 #include "refinement/run_window/tests/fake_window_stages.h"
+#include "refinement/run_window/window_stages.h"
 #include "refinement/tables/job_controls.h"
 #include "refinement/tables/run_files_table.h"
 #include "refinement/tables/run_state.h"
@@ -157,9 +158,9 @@ TEST_F(Shell, LoadRunsTheChosenJobInItsDirectoryThenZoom) {
   write(dir_ / "work" / "sub" / "job.dat", "1 2\n");
   // After the run the plot is drawn with limits X 10 to 110, Y 0 to 1000.
   run_test::fakes().final_output = [] {
-    run_window::Compute_Plot_Scales();
-    run_window::Set_Plot_Units();
-    run_window::Draw_Plot();
+    run_window::Stages.Compute_Plot_Scales();
+    run_window::Stages.Set_Plot_Units();
+    run_window::Stages.Draw_Plot(std::nullopt);
   };
   Harness h(wzq2k_resources());
   h.script()
@@ -216,8 +217,8 @@ TEST_F(Shell, AClickKeepsTheLimitsAndARightClickRestoresThem) {
   write(dir_ / "work" / "job.pcr", "COMM\n");
   write(dir_ / "work" / "job.dat", "1 2\n");
   run_test::fakes().final_output = [] {
-    run_window::Compute_Plot_Scales();
-    run_window::Set_Plot_Units();
+    run_window::Stages.Compute_Plot_Scales();
+    run_window::Stages.Set_Plot_Units();
   };
   Harness h(wzq2k_resources());
   h.script()
