@@ -1,16 +1,14 @@
 #include "refinement/run_window/refinement_main.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "cmake/child_process_support.h"
 #include "platform/guikit/guikit.h"
 #include "platform/guikit/harness.h"
 #include "platform/runtime/arguments.h"
@@ -27,8 +25,6 @@
 #include "refinement/tables/job_controls.h"
 #include "refinement/tables/run_files_table.h"
 #include "refinement/tables/run_state.h"
-
-extern char** environ;
 
 using namespace qv;
 using guikit::test::Harness;
@@ -279,19 +275,11 @@ TEST_F(Shell, ScriptedStartUpFailureInAChildProcess) {
         "answer-file cancel\n"
         "expect-box \"Stop/Warning Box\" \" => Error opening file: job1.pcr Unit: 1\"\n"
         "answer-box ok\n");
-  std::vector<std::string> env_text = {"GUIKIT_SCRIPT=" + script.string(), "GUIKIT_TRANSCRIPT=" + transcript.string(),
-                                       "HOME=" + (dir_ / "home").string()};
-  std::vector<char*> envp;
-  for (auto& e : env_text) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  std::string exe = QV_SHELL_TEST, arg = "job1";
-  std::vector<char*> argv{exe.data(), arg.data(), nullptr};
-  pid_t pid = 0;
-  ASSERT_EQ(posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv.data(), envp.data()), 0);
-  int ws = 0;
-  ASSERT_EQ(waitpid(pid, &ws, 0), pid);
-  ASSERT_TRUE(WIFEXITED(ws));
-  EXPECT_NE(WEXITSTATUS(ws), 0);
+  const std::vector<std::string> env = {"GUIKIT_SCRIPT=" + script.string(), "GUIKIT_TRANSCRIPT=" + transcript.string(),
+                                        "HOME=" + (dir_ / "home").string()};
+  const int status =
+      child_process::run_with_stderr(QV_SHELL_TEST, {"job1"}, (dir_ / "home" / "stderr.txt").string(), &env);
+  EXPECT_GT(status, 0);  // ended with a failure status, not by a signal or a failed start
   EXPECT_FALSE(fs::exists(dir_ / "work" / "job1.out"));
   const std::string t = slurp(transcript);
   const std::size_t a = t.find("box \"Error Message\" icon=exclamation buttons=ok \"! Error opening the job1.pcr file !\"");
