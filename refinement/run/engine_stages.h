@@ -1,9 +1,9 @@
 // The one place where a program hands the engine's higher stages to the
-// lower ones that call them: the cycle results to the cycle driver, the
-// magnetic results to the cycle results. Each refinement program calls it
-// once at start, before its first run.
+// lower ones that call them: the cycle results and the integrated-intensity
+// summaries to the cycles, the magnetic results to the cycle results. Each
+// refinement program calls it once at start, before its first run.
 // Uses: the stage tables of the cycles and of the cycle results, the cycle
-// results and the magnetic results.
+// results, the integrated-intensity summaries and the magnetic results.
 #pragma once
 
 namespace qv::run {
