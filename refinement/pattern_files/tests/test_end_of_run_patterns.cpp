@@ -4,7 +4,6 @@
 // reached), the others return without a word.
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 
 #include "refinement/pattern_files/end_of_run_patterns.h"
@@ -16,11 +15,7 @@ namespace {
 
 TEST(EndOfRunPatterns, RequestedFilesStopNamingThemOthersWriteNothing) {
   const std::string na = " => Not available in this version: ";
-  const struct {
-    const char* name;
-    std::function<void()> call;
-    std::string box;  // "" when the call returns
-  } cases[] = {
+  run_services_test::Expect_Stand_Ins({
       {"Write_Anomalous_Difference", [] { Write_Anomalous_Difference(2, 1, 60, 60); }, na + "the anomalous-difference files"},
       {"Write_Anomalous_Simulation", [] { Write_Anomalous_Simulation(2, 1, 60); }, na + "the anomalous-difference files"},
       {"Write_Plot_Pl_Files", [] { Write_Plot_Pl_Files(10, 0.0f, 100.0f); }, na + "the plot-file pairs"},
@@ -30,13 +25,7 @@ TEST(EndOfRunPatterns, RequestedFilesStopNamingThemOthersWriteNothing) {
       {"Write_Pattern_Blocks", [] { Write_Pattern_Blocks(1); }, ""},
       {"Write_Spin_Density_File", [] { Write_Spin_Density_File(1, 1, 0, 2); }, ""},
       {"Write_Array_Dimensions", [] { Write_Array_Dimensions(7); }, ""},
-  };
-  for (const auto& c : cases) {
-    const auto got = run_services_test::Outcome_Of(c.call);
-    EXPECT_EQ(got.box, c.box) << c.name;
-    EXPECT_EQ(got.status, c.box.empty() ? 0 : 1) << c.name;
-    EXPECT_EQ(got.window, "") << c.name;
-  }
+  });
 }
 
 }  // namespace

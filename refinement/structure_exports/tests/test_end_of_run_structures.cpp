@@ -4,7 +4,6 @@
 // reached), those every job passes through return without a word.
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 
 #include "refinement/run_services/tests/stop_outcome.h"
@@ -16,11 +15,7 @@ namespace {
 
 TEST(EndOfRunStructures, RequestedFilesStopNamingThemOthersWriteNothing) {
   const std::string na = " => Not available in this version: ";
-  const struct {
-    const char* name;
-    std::function<void()> call;
-    std::string box;  // "" when the call returns
-  } cases[] = {
+  run_services_test::Expect_Stand_Ins({
       {"Write_Vesta_Scene", [] { Write_Vesta_Scene("p", 1); }, na + "the VESTA files"},
       {"Write_Vesta_Scene_All", [] { Write_Vesta_Scene_All(); }, na + "the VESTA files"},
       {"Write_Phase_MCIF", [] { Write_Phase_MCIF("job1.mcif", 1, 1); }, na + "the magnetic CIF files"},
@@ -39,13 +34,7 @@ TEST(EndOfRunStructures, RequestedFilesStopNamingThemOthersWriteNothing) {
       {"Write_Domain_Scene_Files", [] { Write_Domain_Scene_Files(1); }, ""},
       {"Write_MCIF_P1", [] { Write_MCIF_P1(1, 0); }, ""},
       {"Write_Magnetic_Atoms_File", [] { Write_Magnetic_Atoms_File(1, 0); }, ""},
-  };
-  for (const auto& c : cases) {
-    const auto got = run_services_test::Outcome_Of(c.call);
-    EXPECT_EQ(got.box, c.box) << c.name;
-    EXPECT_EQ(got.status, c.box.empty() ? 0 : 1) << c.name;
-    EXPECT_EQ(got.window, "") << c.name;
-  }
+  });
 }
 
 }  // namespace
