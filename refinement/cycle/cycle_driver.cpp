@@ -10,7 +10,7 @@
 #include "platform/runtime/edit_format.h"
 #include "refinement/cycle/background.h"
 #include "refinement/cycle/ed_profile.h"
-#include "refinement/cycle/later_stages.h"
+#include "refinement/cycle/cycle_stages.h"
 #include "refinement/cycle/normal_equations.h"
 #include "refinement/cycle/opt_profile.h"
 #include "refinement/cycle/point_end.h"
@@ -169,7 +169,7 @@ float form_chi2(int cycle, int NPAR, int code, bool list_denominators) {
     if (!powder(n)) continue;
     auto& P = tables::Pattern_Tables(n);
     if (code == 123) J.Chi2_Current = chi2;
-    reflections::Calc_Scor(n, cycle, code);
+    Stages.Calc_Scor(n, cycle, code);
     const float w = tables::Control_File_Head.W_PAT[static_cast<std::size_t>(n)] * P.Wss_Pattern;
     J.Wss_Total += w;
     int den = P.Points_Contributing - per_pattern;
@@ -353,7 +353,7 @@ void Run_LSQ_Cycles(int& status, int NPAR) {
     }
 
     msg_int(" Writing results for cycle", c);
-    results::Write_Cycle_Results(c, J.Final_Pass_Code);
+    Stages.Write_Cycle_Results(c, J.Final_Pass_Code);
     if (tables::Cycle_Results_Failed) {
       // A shift or sigma that was not finite, or a cell that can no longer be
       // formed: the results named it; the cycles end as on divergence.
@@ -416,7 +416,7 @@ void Run_LSQ_Cycles(int& status, int NPAR) {
     std::fill(vx, vx + NPAR, 0.0f);
     J.Current_Cycle = J.NCY;
     J.Chi2_Current = form_chi2(c, NPAR, 123, false);
-    results::Write_Cycle_Results(c, 123);
+    Stages.Write_Cycle_Results(c, 123);
     break;
   }
 

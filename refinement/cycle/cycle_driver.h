@@ -4,8 +4,8 @@
 // normal equations, the cycle results, the live plot and the stop request,
 // and the convergence tests.
 // Uses: the run tables and arrays, the normal equations, backgrounds and
-// reflections per point of this folder, the run services, and the later
-// stages of later_stages.h.
+// reflections per point of this folder, the run services, and the stages of
+// its table (cycle_stages.h).
 #pragma once
 
 namespace qv::cycle {

@@ -16,7 +16,7 @@
 
 #include "platform/runtime/stop.h"
 #include "refinement/cycle/cycle_driver.h"
-#include "refinement/cycle/later_stages.h"
+#include "refinement/cycle/cycle_stages.h"
 #include "refinement/cycle/reflections_general.h"
 #include "library/spacegroups/set_spacegroup.h"
 #include "refinement/reflections/reflection_code.h"
@@ -49,8 +49,8 @@ int cycles_run = 0;
 // The later stages the driver calls, as this test needs them: the weighted
 // sum of squares of the pattern, and the shifts applied to every slot of
 // each refined parameter.
-namespace qv::reflections {
-void Calc_Scor(int n, int, int) {
+namespace {
+void record_scor(int n, int, int) {
   auto& R = dimensions::Refinement_Arrays;
   auto& P = tables::Pattern_Tables(n);
   double s = 0;
@@ -61,9 +61,7 @@ void Calc_Scor(int n, int, int) {
   P.Wss_Pattern = static_cast<float>(s);
   final_wss = P.Wss_Pattern;
 }
-}  // namespace qv::reflections
-namespace qv::results {
-void Write_Cycle_Results(int cycle, int) {
+void record_cycle_results(int cycle, int) {
   cycles_run = cycle;
   auto& R = dimensions::Refinement_Arrays;
   for (std::size_t q = 0; q < refined.size(); ++q)
@@ -73,7 +71,13 @@ void Write_Cycle_Results(int cycle, int) {
       if (std::getenv("QV_DEBUG_FIT")) std::printf("q %zu slot %d v %g shift %g\n", q + 1, s.slot, v, R.VX(static_cast<int>(q + 1)));
     }
 }
-}  // namespace qv::results
+// Linked into this program, the recorders take the places of the real stages.
+[[maybe_unused]] const bool recorders_installed = [] {
+  cycle::Stages.Calc_Scor = record_scor;
+  cycle::Stages.Write_Cycle_Results = record_cycle_results;
+  return true;
+}();
+}  // namespace
 
 namespace {
 

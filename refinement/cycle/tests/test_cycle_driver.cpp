@@ -9,7 +9,7 @@
 #include <functional>
 #include <vector>
 
-#include "refinement/cycle/later_stages.h"
+#include "refinement/cycle/cycle_stages.h"
 #include "refinement/cycle/opt_profile.h"
 #include "refinement/cycle/profile_sum_general.h"
 #include "refinement/cycle/pv_profile.h"
@@ -41,8 +41,8 @@ std::function<float(int n, int cycle)> scripted;  // Wss per pattern when set
 std::function<void(int cycle)> on_results;
 }  // namespace
 
-namespace qv::reflections {
-void Calc_Scor(int n, int cycle, int) {
+namespace {
+void record_scor(int n, int cycle, int) {
   auto& P = tables::Pattern_Tables(n);
   if (scripted) {
     P.Wss_Pattern = scripted(n, cycle);
@@ -56,16 +56,19 @@ void Calc_Scor(int n, int cycle, int) {
   }
   P.Wss_Pattern = static_cast<float>(s);
 }
-}  // namespace qv::reflections
-
-namespace qv::results {
-void Write_Cycle_Results(int cycle, int code) {
+void record_cycle_results(int cycle, int code) {
   results_calls.emplace_back(cycle, code);
   const auto& R = dimensions::Refinement_Arrays;
   for (std::size_t j = 0; j < params.size(); ++j) params[j] += R.VX(static_cast<int>(j) + 1);
   if (on_results) on_results(cycle);
 }
-}  // namespace qv::results
+// Linked into this program, the recorders take the places of the real stages.
+[[maybe_unused]] const bool recorders_installed = [] {
+  cycle::Stages.Calc_Scor = record_scor;
+  cycle::Stages.Write_Cycle_Results = record_cycle_results;
+  return true;
+}();
+}  // namespace
 
 namespace {
 

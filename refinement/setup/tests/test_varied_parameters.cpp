@@ -97,15 +97,19 @@ TEST_F(Varied, ProfileMatchingPhasesGetIrf2) {
 
 class Flipping : public Varied {
  protected:
+  // The simulator's recorder in the set-up's stage table sees the fixture of
+  // the running test.
+  static inline Flipping* current = nullptr;
   std::vector<int> calls;
   std::array<float, 16> given{};
   void SetUp() override {
     Varied::SetUp();
     given.fill(1.0f);
-    setup::Set_Flipping_Ratio_Simulator([this](int n, std::array<float, 16>& f) {
-      calls.push_back(n);
-      f = given;
-    });
+    current = this;
+    setup::Stages.Simulate_Flipping_Ratios = [](int n, std::array<float, 16>& f) {
+      current->calls.push_back(n);
+      f = current->given;
+    };
     auto& jc = tables::Job_Controls;
     jc.Nph = 3;
     jc.Number_Of_Refined_Parameters = 5;
@@ -188,7 +192,7 @@ TEST_F(Flipping, NotCalledForTwoPatternsDomainsOrLaue) {
   EXPECT_TRUE(calls.empty());
   // Without a simulator the run is refused with one message.
   tables::Job_Controls.Cry = 0;
-  setup::Set_Flipping_Ratio_Simulator({});
+  setup::Stages = {};
   setup::List_Varied_Parameters();
   EXPECT_NE(stop_text([this] { run_pattern(); }).find("not available yet"), std::string::npos);
 }

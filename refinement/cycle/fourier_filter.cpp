@@ -1,4 +1,4 @@
-#include "refinement/results/fourier_filter.h"
+#include "refinement/cycle/fourier_filter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,7 +8,7 @@
 
 #include "refinement/run_services/run_messages.h"
 
-namespace qv::results {
+namespace qv::cycle {
 namespace {
 
 constexpr double Pi = 3.141592653589793;
@@ -155,4 +155,4 @@ void Fourier_Filter(std::span<float> y, int n, float pts, int, int nmax) {
   if (M >= 4) Real_FFT(y, M, -1);
 }
 
-}  // namespace qv::results
+}  // namespace qv::cycle

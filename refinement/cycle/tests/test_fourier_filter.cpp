@@ -1,4 +1,4 @@
-#include "refinement/results/fourier_filter.h"
+#include "refinement/cycle/fourier_filter.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +39,7 @@ struct Reference {
 
 Reference read_reference() {
   Reference ref;
-  std::ifstream in(std::string(QV_SOURCE_DIR) + "/refinement/results/tests/data/fft_reference.txt");
+  std::ifstream in(std::string(QV_TEST_DATA_DIR) + "/fft_reference.txt");
   EXPECT_TRUE(in) << "fft_reference.txt";
   for (std::string line; std::getline(in, line);) {
     std::istringstream s(line);
@@ -76,7 +76,7 @@ TEST(FourierTransforms, EqualNumpyForEveryPowerOfTwoUpTo4096) {
     SCOPED_TRACE("n = " + std::to_string(n));
     // Real transform, + sign: the conjugate of numpy's rfft.
     std::vector<float> y = real_sequence(n);
-    results::Real_FFT(y, n, 1);
+    cycle::Real_FFT(y, n, 1);
     for (const auto& [k, re, im] : ref.r.at(n)) {
       const std::complex<double> v = packed(y, n, k);
       EXPECT_NEAR(v.real(), re, 1e-5 * mx.first) << "k " << k;
@@ -91,8 +91,8 @@ TEST(FourierTransforms, EqualNumpyForEveryPowerOfTwoUpTo4096) {
     }
     std::vector<float> zc = z;
     for (int j = 0; j < n; ++j) zc[static_cast<std::size_t>(2 * j + 1)] = -zc[static_cast<std::size_t>(2 * j + 1)];
-    results::Complex_FFT(z, n, -1);
-    results::Complex_FFT(zc, n, 1);  // + sign on the conjugate: the conjugate of numpy's
+    cycle::Complex_FFT(z, n, -1);
+    cycle::Complex_FFT(zc, n, 1);  // + sign on the conjugate: the conjugate of numpy's
     for (const auto& [k, re, im] : ref.c.at(n)) {
       EXPECT_NEAR(z[static_cast<std::size_t>(2 * k)], re, 1e-5 * mx.second) << "k " << k;
       EXPECT_NEAR(z[static_cast<std::size_t>(2 * k + 1)], im, 1e-5 * mx.second) << "k " << k;
@@ -106,8 +106,8 @@ TEST(FourierTransforms, ForwardThenInverseGivesHalfNTimesTheData) {
   for (int n : {4, 8, 64, 1024, 4096}) {
     const std::vector<float> x = real_sequence(n);
     std::vector<float> y = x;
-    results::Real_FFT(y, n, 1);
-    results::Real_FFT(y, n, -1);
+    cycle::Real_FFT(y, n, 1);
+    cycle::Real_FFT(y, n, -1);
     for (int j = 0; j < n; ++j)
       EXPECT_NEAR(y[static_cast<std::size_t>(j)], 0.5 * n * x[static_cast<std::size_t>(j)], 2e-5 * n) << n << " " << j;
   }
@@ -151,11 +151,11 @@ TEST(FourierFilter, HundredPointsWithWindowTenMatchTheDirectFilter) {
   for (int i = 0; i < 100; ++i) y[static_cast<std::size_t>(i)] = 50.0f + 20.0f * std::sin(0.2f * i) + ((i * 37) % 11) - 5.0f;
   const std::vector<float> in = y;
   const std::vector<double> want = direct_filter(in, 256, 10.0f);
-  results::Fourier_Filter(y, 200, 10.0f, 0, 256);
+  cycle::Fourier_Filter(y, 200, 10.0f, 0, 256);
   for (int j = 0; j < 128; ++j) EXPECT_NEAR(y[static_cast<std::size_t>(j)], want[static_cast<std::size_t>(j)], 2e-4) << j;
   // The filtered half spectrum has nothing from pair 26 on.
   std::vector<float> spec(y.begin(), y.begin() + 128);
-  results::Real_FFT(spec, 128, 1);
+  cycle::Real_FFT(spec, 128, 1);
   float high = 0.0f, low = 0.0f;
   for (int k = 26; k < 64; ++k) high = std::max(high, std::abs(std::complex<float>(spec[2 * k], spec[2 * k + 1])));
   for (int k = 1; k < 5; ++k) low = std::max(low, std::abs(std::complex<float>(spec[2 * k], spec[2 * k + 1])));
@@ -166,24 +166,24 @@ TEST(FourierFilter, ZeroWindowHalvesTheDataAndWideWindowsDropNyquist) {
   std::vector<float> y(64, 0.0f);
   for (int i = 0; i < 16; ++i) y[static_cast<std::size_t>(i)] = (i % 2 ? 3.0f : -1.0f) + 0.1f * i;
   const std::vector<float> in = y;
-  results::Fourier_Filter(y, 32, 0.0f, 0, 64);  // m = 32, M = 16
+  cycle::Fourier_Filter(y, 32, 0.0f, 0, 64);  // m = 32, M = 16
   for (int j = 0; j < 16; ++j) EXPECT_NEAR(y[static_cast<std::size_t>(j)], 0.5f * in[static_cast<std::size_t>(j)], 1e-5f) << j;
   std::vector<float> z = in;
-  results::Fourier_Filter(z, 32, 2.0f, 0, 64);  // m = 64 (int(36)), M = 32: Nyquist removed
+  cycle::Fourier_Filter(z, 32, 2.0f, 0, 64);  // m = 64 (int(36)), M = 32: Nyquist removed
   std::vector<float> spec(z.begin(), z.begin() + 32);
-  results::Real_FFT(spec, 32, 1);
+  cycle::Real_FFT(spec, 32, 1);
   EXPECT_NEAR(spec[1], 0.0f, 1e-5f);
 }
 
 TEST(FourierFilter, LengthEqualToCapacityIsAcceptedOneMoreDoublingStops) {
   std::vector<float> y(512, 1.0f);
   std::fill(y.begin() + 100, y.end(), 0.0f);
-  results::Fourier_Filter(y, 200, 10.0f, 0, 256);  // m = 256 = nmax
+  cycle::Fourier_Filter(y, 200, 10.0f, 0, 256);  // m = 256 = nmax
   EXPECT_NEAR(y[50], 0.5f, 0.05f);
   Capture cap;
   int status = -1;
   try {
-    results::Fourier_Filter(y, 200, 30.0f, 0, 256);  // int(260) -> m = 512
+    cycle::Fourier_Filter(y, 200, 30.0f, 0, 256);  // int(260) -> m = 512
   } catch (const Program_Stopped& s) {
     status = s.status;
   }

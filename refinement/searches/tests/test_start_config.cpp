@@ -2,7 +2,7 @@
 // asks for one stops with a message saying so, never passes as a finished run.
 #include <gtest/gtest.h>
 
-#include "refinement/run/stages.h"
+#include "refinement/searches/start_config.h"
 
 using namespace qv;
 

@@ -8,7 +8,7 @@
 #pragma once
 #include <span>
 
-namespace qv::results {
+namespace qv::cycle {
 
 // X(k) = sum_j x(j) exp(isign 2 pi i jk/nn) of nn complex values (real and
 // imaginary parts interleaved in data[0 .. 2nn-1]), in place, unnormalised;
@@ -31,4 +31,4 @@ void Real_FFT(std::span<float> data, int n, int isign);
 // stops the program: "=> Too many points for Fourier filtering!".
 void Fourier_Filter(std::span<float> y, int n, float pts, int ignored, int nmax);
 
-}  // namespace qv::results
+}  // namespace qv::cycle
