@@ -6,6 +6,7 @@
 #pragma once
 #include <vector>
 
+#include "library/magnetic/magnetic_database.h"
 #include "library/math/math3d.h"
 #include "library/spacegroups/symmetry_types.h"
 #include "platform/runtime/fixed_text.h"
