@@ -1,6 +1,7 @@
 // The items of the magnetic-group database in file order, as the text
 // loader and the binary loader both read them, with their checks and names.
 #include <string>
+#include <vector>
 
 #include "library/magnetic/database_store.h"
 
@@ -96,8 +97,10 @@ std::string item_name(const Where& w, std::size_t k) {
       return setting + "Wyckoff site " + std::to_string(w.a) + ", " + names[k < 3 ? k : 0];
     }
     case Part::Position: {
-      const std::string s =
-          setting + "Wyckoff site " + std::to_string(w.a) + ", position " + std::to_string(w.b) + ", ";
+      // a run of positions from w.b on
+      const std::string s = setting + "Wyckoff site " + std::to_string(w.a) + ", position " +
+                            std::to_string(w.b + static_cast<int>(k / 22)) + ", ";
+      k %= 22;
       if (k < 3) return s + "offset numerator " + std::to_string(k + 1);
       if (k == 3) return s + "offset denominator";
       if (k < 13) return s + element_name("coordinate matrix", k - 4);
@@ -105,6 +108,45 @@ std::string item_name(const Where& w, std::size_t k) {
     }
   }
   return {};
+}
+
+bool Value_Source::operators(std::span<Database_Operator> out, const Where& w) {
+  int buf[Max_Values];
+  if (!ints(6 * out.size(), buf, w)) return false;
+  for (std::size_t k = 0; k < out.size(); ++k) {
+    const int* v = &buf[6 * k];
+    out[k] = Database_Operator{v[0], {v[1], v[2], v[3]}, v[4], v[5]};
+  }
+  return true;
+}
+
+bool Value_Source::vectors(std::span<Database_Vector> out, const Where& w) {
+  int buf[Max_Values];
+  if (!ints(4 * out.size(), buf, w)) return false;
+  for (std::size_t k = 0; k < out.size(); ++k) {
+    const int* v = &buf[4 * k];
+    out[k] = Database_Vector{{v[0], v[1], v[2]}, v[3]};
+  }
+  return true;
+}
+
+bool Value_Source::positions(std::span<Database_Position> out, const Where& first) {
+  Where w = first;
+  int buf[22];
+  for (std::size_t j = 0; j < out.size(); ++j) {
+    w.b = first.b + static_cast<int>(j);
+    if (!ints(22, buf, w)) return false;
+    Database_Position& p = out[j];
+    p.Offset = {buf[0], buf[1], buf[2]};
+    p.Denominator = buf[3];
+    for (int c = 0; c < 3; ++c)  // column by column
+      for (int r = 0; r < 3; ++r) {
+        p.XYZ(r + 1, c + 1) = buf[4 + 3 * c + r];
+        p.Moment(r + 1, c + 1) = buf[13 + 3 * c + r];
+      }
+    if (const std::string problem = denominator_problem(p.Denominator); !problem.empty()) return refuse(3, problem);
+  }
+  return true;
 }
 
 std::string Value_Source::group_prefix() const {
@@ -184,34 +226,35 @@ class Reader {
     if (!count(og, "operator", Max_Database_Operators, n_op)) return false;
     if (og && !check(0, shared_problem(n_op, grp.Operator_Count))) return false;
     grp.Operator_Count = n_op;
-    if (!src_.ints(6 * static_cast<std::size_t>(n_op), buf_, Where{Part::Operators, og})) return false;
     auto& ops = og ? grp.OG_Operators : grp.BNS_Operators;
     ops.resize(static_cast<std::size_t>(n_op));
+    if (!src_.operators(ops, Where{Part::Operators, og})) return false;
     for (std::size_t k = 0; k < ops.size(); ++k) {
-      const int* v = &buf_[6 * k];
-      ops[k] = Database_Operator{v[0], {v[1], v[2], v[3]}, v[4], v[5]};
-      if (!check(6 * k, point_index_problem(v[0], hex)) || !check(6 * k + 4, denominator_problem(v[4])) ||
-          !check(6 * k + 5, time_inversion_problem(v[5])))
+      const Database_Operator& op = ops[k];
+      if (!check(6 * k, point_index_problem(op.Point_Index, hex)) ||
+          !check(6 * k + 4, denominator_problem(op.Denominator)) ||
+          !check(6 * k + 5, time_inversion_problem(op.Time_Inversion)))
         return false;
     }
 
     int n_lat = 0;
     if (!count(og, "lattice vector", Max_Database_Lattice_Vectors, n_lat)) return false;
-    if (!src_.ints(4 * static_cast<std::size_t>(n_lat), buf_, Where{Part::Lattice, og})) return false;
     auto& lat = og ? grp.OG_Lattice : grp.BNS_Lattice;
     lat.resize(static_cast<std::size_t>(n_lat));
-    for (std::size_t k = 0; k < lat.size(); ++k) {
-      const int* v = &buf_[4 * k];
-      lat[k] = Database_Vector{{v[0], v[1], v[2]}, v[3]};
-      if (!check(4 * k + 3, denominator_problem(v[3]))) return false;
-    }
+    if (!src_.vectors(lat, Where{Part::Lattice, og})) return false;
+    for (std::size_t k = 0; k < lat.size(); ++k)
+      if (!check(4 * k + 3, denominator_problem(lat[k].Denominator))) return false;
 
     int n_site = 0;
     if (!count(og, "Wyckoff site", Max_Wyckoff_Sites, n_site)) return false;
     if (og && !check(0, shared_problem(n_site, static_cast<int>(grp.Sites.size())))) return false;
     grp.Sites.resize(static_cast<std::size_t>(n_site));
+    // The positions gather in a buffer that keeps its room from group to
+    // group, then go to the group in one piece.
+    scratch_.clear();
     for (int s = 1; s <= n_site; ++s)
       if (!site(grp.Sites[static_cast<std::size_t>(s - 1)], s, og)) return false;
+    (og ? grp.OG_Positions : grp.BNS_Positions).assign(scratch_.begin(), scratch_.end());
     return true;
   }
 
@@ -232,26 +275,16 @@ class Reader {
     st.Position_Count = n_pos;
     st.Multiplicity = mult;
     st.Letter = letter(1);
-    auto& positions = og ? st.OG : st.BNS;
-    positions.resize(static_cast<std::size_t>(n_pos));
-    for (int j = 1; j <= n_pos; ++j) {
-      if (!src_.ints(22, buf_, Where{Part::Position, og, false, s, j})) return false;
-      Database_Position& p = positions[static_cast<std::size_t>(j - 1)];
-      p.Offset = {buf_[0], buf_[1], buf_[2]};
-      p.Denominator = buf_[3];
-      for (int c = 0; c < 3; ++c)  // column by column
-        for (int r = 0; r < 3; ++r) {
-          p.XYZ(r + 1, c + 1) = buf_[4 + 3 * c + r];
-          p.Moment(r + 1, c + 1) = buf_[13 + 3 * c + r];
-        }
-      if (!check(3, denominator_problem(p.Denominator))) return false;
-    }
-    return true;
+    st.First = static_cast<int>(scratch_.size());
+    scratch_.resize(scratch_.size() + static_cast<std::size_t>(n_pos));
+    return src_.positions(std::span<Database_Position>(scratch_).subspan(static_cast<std::size_t>(st.First)),
+                          Where{Part::Position, og, false, s, 1});
   }
 
   Value_Source& src_;
   Magnetic_Group_Database_Type& db_;
   int buf_[Max_Values] = {};
+  std::vector<Database_Position> scratch_;
 };
 
 }  // namespace

@@ -85,6 +85,14 @@ class Value_Source {
   virtual bool values(std::span<const Field> fields, const Where& w) = 0;
   virtual bool ints(std::size_t n, int* out, const Where& w) = 0;  // n <= Max_Values
   virtual bool refuse(std::size_t k, const std::string& what) = 0;
+  // Runs of records in file order, read into `out` as the file gives them
+  // (6, 4 and 22 integers). By default through ints(): the operators and the
+  // vectors as one value group, each position as one of its own, whose
+  // denominator is checked as it is read; the binary copy reads each run in
+  // one piece.
+  virtual bool operators(std::span<Database_Operator> out, const Where& w);
+  virtual bool vectors(std::span<Database_Vector> out, const Where& w);
+  virtual bool positions(std::span<Database_Position> out, const Where& first);
   // Whether the numbers of the point operators are checked (the text file).
   virtual bool checks_numbering() const = 0;
   // The group that the messages name from now on.

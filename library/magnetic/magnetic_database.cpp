@@ -26,6 +26,16 @@ void set_database_error(std::string_view message) {
 
 }  // namespace detail
 
+std::span<const Database_Position> Site_Positions(const Database_Group& grp, int s, bool og) {
+  if (s < 1 || s > static_cast<int>(grp.Sites.size())) return {};
+  const Database_Site& st = grp.Sites[static_cast<std::size_t>(s - 1)];
+  const auto& all = og ? grp.OG_Positions : grp.BNS_Positions;
+  const auto first = static_cast<std::size_t>(st.First);
+  const auto n = static_cast<std::size_t>(st.Position_Count);
+  if (first > all.size() || n > all.size() - first) return {};
+  return std::span<const Database_Position>(all).subspan(first, n);
+}
+
 Database_Allocated_Flag::operator bool() const { return detail::database_slot() != nullptr; }
 
 const Magnetic_Group_Database_Type* Magnetic_Group_Database() { return detail::database_slot().get(); }
@@ -90,8 +100,11 @@ const Database_Site* site(int s, int g) {
 }
 
 const Database_Position* position(int j, int s, int g, bool og) {
-  const Database_Site* st = site(s, g);
-  return st ? entry(og ? st->OG : st->BNS, j, Max_Wyckoff_Positions) : nullptr;
+  if (!within(j, Max_Wyckoff_Positions)) return nullptr;
+  const Database_Group* grp = group(g);
+  if (grp == nullptr || !within(s, Max_Wyckoff_Sites)) return nullptr;
+  const auto positions = Site_Positions(*grp, s, og);
+  return j <= static_cast<int>(positions.size()) ? &positions[static_cast<std::size_t>(j - 1)] : nullptr;
 }
 
 template <int N>

@@ -18,6 +18,7 @@
 #pragma once
 #include <array>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -69,14 +70,14 @@ struct Database_Position {
   math3d::Matrix3<int> Moment;
 };
 
-// Position count, multiplicity and letter are shared by both settings; OG
-// holds positions only in type-4 groups.
+// Position count, multiplicity and letter are shared by both settings. The
+// positions of site s are Position_Count entries of the group's
+// BNS_Positions (and, in type 4, OG_Positions) from First on.
 struct Database_Site {
   int Position_Count = 0;
-  int Multiplicity = 0;  // positions x centrings
+  int Multiplicity = 0;  // positions x centrings of the BNS cell
   char Letter = ' ';     // the first character of the file's letter ("alpha" gives 'a')
-  std::vector<Database_Position> BNS;
-  std::vector<Database_Position> OG;
+  int First = 0;         // index of its first position
 };
 
 struct Database_Group {
@@ -97,7 +98,13 @@ struct Database_Group {
   std::vector<Database_Vector> BNS_Lattice;      // the unit translations and the centrings
   std::vector<Database_Vector> OG_Lattice;       // type 4 only
   std::vector<Database_Site> Sites;              // Wyckoff_Site_Count entries, general position first
+  std::vector<Database_Position> BNS_Positions;  // of all sites, site by site
+  std::vector<Database_Position> OG_Positions;   // type 4 only
 };
+
+// The positions of site s (1..) of a group, in the BNS or the OG setting;
+// empty for a site that is not there.
+std::span<const Database_Position> Site_Positions(const Database_Group& grp, int s, bool og = false);
 
 struct Magnetic_Group_Database_Type {
   std::array<Database_Point_Operator, Point_Operators_Count> Point_Operators;

@@ -144,7 +144,10 @@ class Text_Source final : public detail::Value_Source {
     file_.begin_group(start_);
     last_ = std::span<const In_Item>(ints_).first(n);
     where_ = w;
-    if (!plain_integers(n) && !read(last_, w)) return false;
+    if (!plain_integers(n)) {
+      std::fill_n(buf_, n, 0);  // what an empty value or a slash leaves
+      if (!read(last_, w)) return false;
+    }
     std::copy_n(buf_, n, out);
     return true;
   }
