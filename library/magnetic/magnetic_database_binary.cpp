@@ -220,10 +220,10 @@ class Binary_Source final : public detail::Value_Source {
   // n contiguous bytes at the current offset; item k of the list.
   bool take(std::size_t n, const unsigned char*& p, std::size_t k) {
     if (end_ - pos_ < n) {
+      if (buf_.empty()) buf_.resize(Chunk);
       std::memmove(buf_.data(), buf_.data() + pos_, end_ - pos_);
       end_ -= pos_;
       pos_ = 0;
-      if (buf_.size() < Chunk) buf_.resize(Chunk);
       const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(Chunk - end_, left_));
       if (want > 0) {
         const int st = runtime::Read_Bytes(unit_, buf_.data() + end_, want);

@@ -762,7 +762,8 @@ TEST(DatabaseLoader, AFailedLoadKeepsTheDatabaseAndTwoLoadsAgree) {
     ASSERT_EQ(a.BNS_Number, b.BNS_Number);
     ASSERT_EQ(a.Operator_Count, b.Operator_Count);
     ASSERT_EQ(a.BNS_Positions.size(), b.BNS_Positions.size());
-    ASSERT_EQ(std::memcmp(a.BNS_Positions.data(), b.BNS_Positions.data(), a.BNS_Positions.size() * sizeof(Database_Position)), 0);
+    if (!a.BNS_Positions.empty())
+      ASSERT_EQ(std::memcmp(a.BNS_Positions.data(), b.BNS_Positions.data(), a.BNS_Positions.size() * sizeof(Database_Position)), 0);
   }
   EXPECT_FALSE(Magnetic_Database_Error_State.flag);
   Free_Magnetic_Database();
