@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <map>
 #include <numeric>
@@ -579,16 +580,11 @@ const std::string Undefined =
 
 TEST(DatabaseLoader, MessagesOfTheLoader) {
   const int g2 = db_fixture::group_line(2);  // "1 2 "1.2" "P11'" ..."
-  const std::string good_point = db_fixture::lines_of(db_fixture::committed_text())[48];  // hexagonal 1
   struct Case {
     const char* what;
     std::string text;
     std::string message;  // after "<path>:"
   } cases[] = {
-      {"first line numbered 2", with_line(1, "2 \"1\" \"x,y,z\" 1 0 0 0 1 0 0 0 1"),
-       "Error in numbering of nonhexagonal point operators"},
-      {"hexagonal number wrong after 48 good lines", with_line(49, "7" + good_point.substr(1)),
-       "Error in numbering of hexagonal point operators"},
       {"a letter where an integer is due", with_line(g2 + 4, "1 0 0 0 1 x"),
        ":" + std::to_string(g2 + 4) + ": group 2 (BNS 1.2), BNS operator 2, time inversion: not an integer"},
       {"count over capacity", with_line(g2 + 2, "97"),
@@ -616,11 +612,7 @@ TEST(DatabaseLoader, MessagesOfTheLoader) {
     const std::string dir = db_fixture::install_dir("messages", c.text);
     db_fixture::load_from(dir);
     EXPECT_TRUE(Magnetic_Database_Error_State.flag);
-    const std::string path = dir + "/Docs/magnetic_data.txt";
-    if (c.message[0] == ':')
-      EXPECT_EQ(db_fixture::message(), path + c.message);
-    else
-      EXPECT_EQ(db_fixture::message(), c.message);
+    EXPECT_EQ(db_fixture::message(), dir + "/Docs/magnetic_data.txt" + c.message);
   }
   Free_Magnetic_Database();
 }
@@ -640,32 +632,19 @@ TEST(DatabaseLoader, OgCountsMustRepeatTheBnsOnes) {
   Free_Magnetic_Database();
 }
 
-TEST(DatabaseLoader, EdgeCasesOfTheFile) {
+TEST(DatabaseLoader, ListDirectedFormsOfTheFile) {
   const int g1 = db_fixture::group_line(1);
-  const auto lines = db_fixture::lines_of(db_fixture::committed_text());
-  // Group 1 (P1) with no operators: its empty operator group still takes a line.
-  auto no_ops = lines;
-  no_ops[static_cast<std::size_t>(g1 + 1)] = "0";
-  no_ops[static_cast<std::size_t>(g1 + 2)] = "";
-  // The list-directed forms: r*v, commas, a slash that ends the value group
-  // (the rest left 0), texts in apostrophes and bare, an empty value (left
-  // 0), words after the last value.
-  auto forms = lines;
+  // The forms of the list-directed reader: r*v, commas, a slash that ends
+  // the value group (the rest left 0), texts in apostrophes and bare, an
+  // empty value (left 0), words after the last value.
+  auto forms = db_fixture::lines_of(db_fixture::committed_text());
   forms[0] = "1 '1' 'x,y,z' 1,2*0 , 0,1,0 0 0 / 1";
   forms[static_cast<std::size_t>(g1 + 2)] = "1 0 0 0 1 1 ! a comment";  // group 1's operator
   forms[static_cast<std::size_t>(g1 + 4)] = ",0,0,1";                   // its first lattice vector
   forms[static_cast<std::size_t>(g1 + 8)] = "1 1 a";                    // its site, the letter bare
-  struct Case {
-    const char* what;
-    std::string text;
-  } cases[] = {{"operator count 0", db_fixture::joined(no_ops)}, {"list-directed forms", db_fixture::joined(forms)}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    db_fixture::load_from(db_fixture::install_dir("edges", c.text));
-    ASSERT_FALSE(Magnetic_Database_Error_State.flag) << db_fixture::message();
-    EXPECT_EQ(BNS_Number(Magnetic_Groups_Count), "230.149");
-  }
-  // the last load: the forms
+  db_fixture::load_from(db_fixture::install_dir("forms", db_fixture::joined(forms)));
+  ASSERT_FALSE(Magnetic_Database_Error_State.flag) << db_fixture::message();
+  EXPECT_EQ(BNS_Number(Magnetic_Groups_Count), "230.149");
   EXPECT_EQ(Point_Operator_Symbol(1), "1");
   EXPECT_EQ(Point_Operator_Text(1), "x,y,z");
   EXPECT_EQ(Point_Operator_Matrix(1, 1, 1), 1);
@@ -676,26 +655,65 @@ TEST(DatabaseLoader, EdgeCasesOfTheFile) {
   EXPECT_EQ(BNS_Lattice_Vector(1, 1, 1), 0);  // the empty value
   EXPECT_EQ(BNS_Lattice_Denominator(1, 1), 1);
   EXPECT_EQ(Wyckoff_Letter(1, 1), 'a');
-  db_fixture::load_from(db_fixture::install_dir("edges", cases[0].text));
-  EXPECT_EQ(Operator_Count(1), 0);
-  EXPECT_EQ(BNS_Lattice_Count(1), 3);
-  EXPECT_EQ(Wyckoff_Site_Count(1), 1);
-  EXPECT_EQ(Operator_Count(2), 2);
+  Free_Magnetic_Database();
+}
+
+// The loader's edge cases in one table: where the installation directory
+// leads, the numbering checks, an operator count of 0, two loads in a row.
+TEST(DatabaseLoader, EdgeCasesOfTheLoader) {
+  const std::string committed = db_fixture::committed_install();
+  const auto lines = db_fixture::lines_of(db_fixture::committed_text());
+  const int g1 = db_fixture::group_line(1);
+  auto no_ops = lines;  // group 1 (P1) with no operators: its empty operator group still takes a line
+  no_ops[static_cast<std::size_t>(g1 + 1)] = "0";
+  no_ops[static_cast<std::size_t>(g1 + 2)] = "";
+  const std::string renumbered_first = with_line(1, "2" + lines[0].substr(1));
+  const std::string renumbered_hex = with_line(49, "7" + lines[48].substr(1));
+  struct Case {
+    const char* what;
+    std::string quorvane;  // the installation directory, as given
+    int loads;
+    std::string message;  // "" for a load
+    std::function<void()> check;
+  } cases[] = {
+      {"trailing slash", committed + "/", 1, "", nullptr},
+      {"trailing backslash: no second separator", committed + "\\", 1,
+       "     Error opening the data base: " + committed + "\\Docs/magnetic_data.txt", nullptr},
+      {"no separator: one is added", committed, 1, "", nullptr},
+      {"a blank value is no value (the build's Docs next to the program)", "   ", 1, "", nullptr},
+      {"first line numbered 2", db_fixture::install_dir("numbered", renumbered_first), 1,
+       "Error in numbering of nonhexagonal point operators", nullptr},
+      {"hexagonal message after 48 good lines", db_fixture::install_dir("numbered_hex", renumbered_hex), 1,
+       "Error in numbering of hexagonal point operators", nullptr},
+      {"operator count 0 on its own line", db_fixture::install_dir("no_ops", db_fixture::joined(no_ops)), 1, "",
+       [] {
+         EXPECT_EQ(Operator_Count(1), 0);
+         EXPECT_EQ(BNS_Lattice_Count(1), 3);
+         EXPECT_EQ(Wyckoff_Site_Count(1), 1);
+         EXPECT_EQ(Operator_Count(2), 2);
+       }},
+      {"two loads in a row", committed, 2, "", [] { EXPECT_EQ(BNS_Symbol(1651), "Ia'-3'd'"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Free_Magnetic_Database();
+    setenv("QUORVANE", c.quorvane.c_str(), 1);
+    for (int k = 0; k < c.loads; ++k) Load_Magnetic_Database_Text();
+    unsetenv("QUORVANE");
+    EXPECT_EQ(Magnetic_Database_Error_State.flag, !c.message.empty());
+    EXPECT_EQ(db_fixture::message(), c.message);
+    if (c.check) c.check();
+  }
   Free_Magnetic_Database();
 }
 
 TEST(DatabaseLoader, WhereTheFileIsFound) {
-  const std::string committed = db_fixture::committed_install();
   struct Case {
     const char* what;
     std::optional<std::string> quorvane;
     std::string program_dir;  // "" the running test program's own
     std::string message;      // "" for a load
   } cases[] = {
-      {"trailing slash", committed + "/", "", ""},
-      {"trailing backslash", committed + "\\", "", committed + "\\Docs/magnetic_data.txt"},
-      {"no separator", committed, "", ""},
-      {"blank value, next to the program (the build's Docs)", std::string("   "), "", ""},
       {"unset, next to the program", std::nullopt, "", ""},
       {"unset, nothing next to the program", std::nullopt, "/", Undefined},
       {"blank, nothing next to the program", std::string(" "), "/", Undefined},
@@ -762,8 +780,11 @@ TEST(DatabaseLoader, AFailedLoadKeepsTheDatabaseAndTwoLoadsAgree) {
     ASSERT_EQ(a.BNS_Number, b.BNS_Number);
     ASSERT_EQ(a.Operator_Count, b.Operator_Count);
     ASSERT_EQ(a.BNS_Positions.size(), b.BNS_Positions.size());
-    if (!a.BNS_Positions.empty())
-      ASSERT_EQ(std::memcmp(a.BNS_Positions.data(), b.BNS_Positions.data(), a.BNS_Positions.size() * sizeof(Database_Position)), 0);
+    if (!a.BNS_Positions.empty()) {
+      ASSERT_EQ(std::memcmp(a.BNS_Positions.data(), b.BNS_Positions.data(),
+                            a.BNS_Positions.size() * sizeof(Database_Position)),
+                0);
+    }
   }
   EXPECT_FALSE(Magnetic_Database_Error_State.flag);
   Free_Magnetic_Database();
