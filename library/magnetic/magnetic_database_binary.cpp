@@ -146,7 +146,7 @@ class Binary_Source final : public detail::Value_Source {
     const unsigned char* p = nullptr;
     for (std::size_t done = 0; done < n;) {
       // in pieces that fit the buffer
-      const std::size_t m = std::min(n - done, Chunk / 4);
+      const std::size_t m = std::min(n - done, Max_Run / 4);
       if (!take(4 * m, p, done)) return false;
       if constexpr (std::endian::native == std::endian::little) {
         std::memcpy(out + done, p, 4 * m);
@@ -187,6 +187,10 @@ class Binary_Source final : public detail::Value_Source {
 
  private:
   static constexpr std::size_t Chunk = 1 << 20;
+  // Bytes taken at once at most: a run of integers, or the 96 positions of a site.
+  static constexpr std::size_t Max_Run = 16384;
+  static_assert(Max_Run >= sizeof(Database_Position) * Max_Wyckoff_Positions &&
+                Max_Run >= sizeof(Database_Operator) * Max_Database_Operators);
 
   // A run of n records of type T read straight into `out`: the file's items
   // are T's members in order, each a 4-byte integer.
@@ -220,11 +224,12 @@ class Binary_Source final : public detail::Value_Source {
   // n contiguous bytes at the current offset; item k of the list.
   bool take(std::size_t n, const unsigned char*& p, std::size_t k) {
     if (end_ - pos_ < n) {
-      if (buf_.empty()) buf_.resize(Chunk);
+      // room for the longest run, and no more than the file needs
+      if (buf_.empty()) buf_.resize(static_cast<std::size_t>(std::clamp<std::uint64_t>(left_, Max_Run, Chunk)));
       std::memmove(buf_.data(), buf_.data() + pos_, end_ - pos_);
       end_ -= pos_;
       pos_ = 0;
-      const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(Chunk - end_, left_));
+      const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(buf_.size() - end_, left_));
       if (want > 0) {
         const int st = runtime::Read_Bytes(unit_, buf_.data() + end_, want);
         if (st != runtime::Io_Ok) {

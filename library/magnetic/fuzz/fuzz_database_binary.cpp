@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -17,17 +18,22 @@
 using namespace qv::magnetic;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const bool in_scratch = [] {
+  // magnetic_data.bin is read in the working directory: a scratch one for
+  // the load only, so that relative paths of the fuzzer stay valid
+  static const std::string scratch = [] {
     char name[] = "/tmp/fuzz_database_binary.XXXXXX";
-    return ::mkdtemp(name) != nullptr && ::chdir(name) == 0;
+    fuzz::require(::mkdtemp(name) != nullptr, "a scratch directory");
+    return std::string(name);
   }();
-  fuzz::require(in_scratch, "a scratch working directory");
-  std::ofstream("magnetic_data.bin", std::ios::binary | std::ios::trunc)
+  std::ofstream(scratch + "/magnetic_data.bin", std::ios::binary | std::ios::trunc)
       .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+  const std::filesystem::path cwd = std::filesystem::current_path();
+  std::filesystem::current_path(scratch);
   Free_Magnetic_Database();
   Allocate_Magnetic_Database();
   const Magnetic_Group_Database_Type* before = Magnetic_Group_Database();
   Load_Magnetic_Database_Binary();
+  std::filesystem::current_path(cwd);
   const auto& err = Magnetic_Database_Error_State;
   if (err.flag) {
     fuzz::require(err.message.trimmed().rfind("magnetic_data.bin: byte ", 0) == 0, "a refused copy names the offset");
