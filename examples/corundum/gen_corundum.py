@@ -279,8 +279,8 @@ def files():
              ("Z_Al_ph1", Z_AL, 1.5e-3, 4), ("X_O_ph1", X_O, 1.5e-3, 4), ("Biso_Al_ph1", B_AL, 0.15, 4),
              ("Biso_O_ph1", B_O, 0.15, 4)]
     out["data/truth.txt"] = ("# The truth of corundum.dat (gen_corundum.py): listing name, value, tolerance,\n"
-                             "# the largest deviation in sigmas (0: the tolerance alone).\n"
-                             + "".join("%-18s %14.7g %12.5g %3d\n" % t for t in truth))
+                             "# the largest deviation in sigmas (0: the tolerance alone); the job's cycle limit.\n"
+                             "NCY 30\n" + "".join("%-18s %14.7g %12.5g %3d\n" % t for t in truth))
 
     # The two-wavelength case: the truth calculated with both lines (Job 2),
     # and with each line alone; the scale keeps the largest count below 100,

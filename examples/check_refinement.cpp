@@ -1,16 +1,16 @@
-// Checks the runs of the corundum example and of its two-wavelength cases.
-//   check_corundum <run folder> --truth <truth.txt> [--shift <name> <d>]
-//     The run of corundum.pcr converged before its cycle limit, Rwp/Rexp of
-//     its last cycle lies in [0.95, 1.05], and every refined value of the
-//     listing's block of symbolic names lies within its tolerance of the
-//     truth and, where truth.txt asks for it, within n sigma. --shift adds d
-//     to one refined value first, to show that the check fails on a wrong
-//     result.
-//   check_corundum --doublet <both.prf> <first.prf> <second.prf> <ratio>
+// Checks runs of the example jobs against what is known of them.
+//   check_refinement <listing.out> --truth <truth.txt> [--shift <name> <d>]
+//     The run converged before its cycle limit NCY (the truth file's line
+//     "NCY n"), Rwp/Rexp of its last cycle lies in [0.95, 1.05], and every
+//     refined value of the listing's block of symbolic names lies within its
+//     tolerance of the truth and, where the truth file asks for it, within n
+//     sigma; every refined value has a truth row. --shift adds d to one
+//     refined value first, to show that the check fails on a wrong result.
+//   check_refinement --doublet <both.prf> <first.prf> <second.prf> <ratio>
 //     The calculated profile of both lines equals that of the first line
 //     alone plus ratio times that of the second line alone, within 1e-6 of
 //     its largest value plus the files' rounding.
-//   check_corundum --area <folder> <job>
+//   check_refinement --area <folder> <job>
 //     <job>.prf holds one reflection whose two lines do not overlap; the area
 //     of its K-alpha2 peak over that of its K-alpha1 peak, divided by the
 //     ratio of their Lorentz-polarisation factors, equals the ratio of the
@@ -64,21 +64,25 @@ std::map<std::string, Refined> refined_parameters(const std::vector<std::string>
   return p;
 }
 
-int check_run(const std::string& dir, const std::string& truth_path, const std::string& shifted, double shift) {
-  const std::vector<std::string> lines = read_lines(dir + "/corundum.out");
-  if (lines.empty()) {
-    std::fprintf(stderr, "check_corundum: no corundum.out in %s\n", dir.c_str());
+int check_run(const std::string& listing, const std::string& truth_path, const std::string& shifted, double shift) {
+  const std::vector<std::string> lines = read_lines(listing);
+  const std::vector<std::string> truth_lines = read_lines(truth_path);
+  if (lines.empty() || truth_lines.empty()) {
+    std::fprintf(stderr, "check_refinement: cannot read %s or %s\n", listing.c_str(), truth_path.c_str());
     return 2;
   }
-  // The last cycle's block: from the last " => CYCLE No.:" line on; NCY 30.
+  int ncy = 0;
+  for (const std::string& l : truth_lines)
+    if (std::sscanf(l.c_str(), "NCY %d", &ncy) == 1) break;
+  // The last cycle's block: from the last " => CYCLE No.:" line on.
   std::size_t start = lines.size();
   for (std::size_t i = 0; i < lines.size(); ++i)
     if (lines[i].find(" => CYCLE No.:") != std::string::npos) start = i;
   int cycle = 0;
   const bool converged = start + 1 < lines.size() &&
                          std::sscanf(lines[start].c_str(), " => CYCLE No.: %d", &cycle) == 1 &&
-                         lines[start + 1].find("Convergence reached") != std::string::npos && cycle < 30;
-  std::printf(" last cycle %d of at most 30, %s\n", cycle, converged ? "converged" : "NOT converged");
+                         lines[start + 1].find("Convergence reached") != std::string::npos && cycle < ncy;
+  std::printf(" last cycle %d of at most %d, %s\n", cycle, ncy, converged ? "converged" : "NOT converged");
   if (!converged) ++failures;
 
   // Rwp/Rexp of the last cycle's "Conventional Rietveld" line of all points.
@@ -101,8 +105,8 @@ int check_run(const std::string& dir, const std::string& truth_path, const std::
   std::map<std::string, Refined> p = refined_parameters(lines);
   if (!shifted.empty()) p[shifted].value += shift;
   int rows = 0;
-  for (const std::string& l : read_lines(truth_path)) {
-    if (l.empty() || l[0] == '#') continue;
+  for (const std::string& l : truth_lines) {
+    if (l.empty() || l[0] == '#' || l.compare(0, 4, "NCY ") == 0) continue;
     std::istringstream t(l);
     std::string name;
     double truth = 0, tolerance = 0, n_sigma = 0;
@@ -110,7 +114,7 @@ int check_run(const std::string& dir, const std::string& truth_path, const std::
     ++rows;
     const auto at = p.find(name);
     if (at == p.end()) {
-      std::printf(" %-18s not refined in corundum.out  FAILED\n", name.c_str());
+      std::printf(" %-18s not refined in the listing  FAILED\n", name.c_str());
       ++failures;
       continue;
     }
@@ -234,9 +238,9 @@ int check_area(const std::string& dir, const std::string& job) {
 
 int usage() {
   std::fprintf(stderr,
-               "usage: check_corundum <run folder> --truth <truth.txt> [--shift <name> <d>]\n"
-               "       check_corundum --doublet <both.prf> <first.prf> <second.prf> <ratio>\n"
-               "       check_corundum --area <folder> <job>\n");
+               "usage: check_refinement <listing.out> --truth <truth.txt> [--shift <name> <d>]\n"
+               "       check_refinement --doublet <both.prf> <first.prf> <second.prf> <ratio>\n"
+               "       check_refinement --area <folder> <job>\n");
   return 2;
 }
 

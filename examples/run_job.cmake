@@ -1,4 +1,4 @@
-# Runs one job of the corundum example in a folder of its own:
+# Runs one job of an example in a folder of its own:
 #   cmake -DZQ2K=<zq2k> -DPCR=<control file> -DDATA=<data file> -DDIR=<run folder> -P run_job.cmake
 # The folder is emptied of the job's files of an earlier run, the committed
 # control and data files are copied into it, and zq2k runs there (no shell)
