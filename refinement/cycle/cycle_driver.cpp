@@ -42,13 +42,14 @@ constexpr int Listing = 7;
 constexpr float Chi2_Start = 1.0e38f;
 
 // The routine pairs by kind, in the order of Pattern_Kind.
-std::array<Pattern_Routines, 5> installed = {Pattern_Routines{Calc_Reflections_General, Calc_Profile_Sum_General},
+const std::array<Pattern_Routines, 5> built_in = {Pattern_Routines{Calc_Reflections_General, Calc_Profile_Sum_General},
                                              Pattern_Routines{Calc_Reflections_Opt, Calc_Profile_Sum_Opt,
                                                               End_Fast_Mode_Pass},
                                              Pattern_Routines{Calc_Reflections_PV, Calc_Profile_Sum_PV,
                                                               End_Fast_Mode_Pass},
                                              Pattern_Routines{Calc_Reflections_Tof, Calc_Profile_Sum_Tof},
                                              Pattern_Routines{Calc_Reflections_ED, Calc_Profile_Sum_ED}};
+std::array<Pattern_Routines, 5> installed = built_in;
 
 void msg(std::string_view text) { run_services::Write_Message(text); }
 void msg_int(std::string_view text, int v) { run_services::Write_Message_Int(text, v, 0.0f, 1); }
@@ -221,6 +222,8 @@ void abnormal_non_finite(int cycle, std::string_view what) {
 }
 
 }  // namespace
+
+void Reset_Pattern_Routines() { installed = built_in; }
 
 void Register_Pattern_Routines(Pattern_Kind kind, Pattern_Routines routines) {
   installed[static_cast<std::size_t>(kind)] = routines;

@@ -129,7 +129,7 @@ class CycleDriver : public ::testing::Test {
     report_negative_for_pattern1 = false;
   }
   void TearDown() override {
-    Register_Pattern_Routines(Pattern_Kind::General, {});
+    Reset_Pattern_Routines();
     dimensions::Free_Refinement_Arrays();
     tables::Run_Dimensions = tables::Standard_Dimensions;
     tables::Reset_Job_Data();
