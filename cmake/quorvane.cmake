@@ -116,6 +116,31 @@ function(qv_add_test_program exe source test_label)
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${out}
     PROPERTIES LABELS ${test_label})
+  set_property(GLOBAL APPEND PROPERTY QV_TEST_PROGRAMS "${exe}|${out}")
+endfunction()
+
+# qv_whole_test_programs()
+#   One CTest entry, gtest_programs_whole_shuffled (label order), that runs
+#   every gtest program made by qv_add_test_program whole with its tests
+#   shuffled (cmake/gtest_programs_runner.cpp), four at a time: a test that
+#   passes alone but fails after another shows there. Called once, at the end
+#   of the top-level CMakeLists.txt.
+function(qv_whole_test_programs)
+  if(NOT QV_BUILD_TESTS)
+    return()
+  endif()
+  get_property(programs GLOBAL PROPERTY QV_TEST_PROGRAMS)
+  set(text "")
+  foreach(p IN LISTS programs)
+    string(REPLACE "|" ";" parts "${p}")
+    list(GET parts 0 exe)
+    list(GET parts 1 out)
+    string(APPEND text "$<TARGET_FILE:${exe}>\t${out}\n")
+  endforeach()
+  file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/gtest_programs.txt CONTENT "${text}")
+  add_executable(gtest_programs_runner ${PROJECT_SOURCE_DIR}/cmake/gtest_programs_runner.cpp)
+  add_test(NAME gtest_programs_whole_shuffled COMMAND gtest_programs_runner ${CMAKE_BINARY_DIR}/gtest_programs.txt 4)
+  set_tests_properties(gtest_programs_whole_shuffled PROPERTIES LABELS order PROCESSORS 4 TIMEOUT 3600)
 endfunction()
 
 function(qv_tests label)

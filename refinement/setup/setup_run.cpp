@@ -15,6 +15,7 @@
 #include "refinement/run_services/run_messages.h"
 #include "refinement/setup/magnetic_kernels_setup.h"
 #include "refinement/setup/mode_kernels_setup.h"
+#include "refinement/setup/pattern_copiers.h"
 #include "refinement/setup/phase_header.h"
 #include "refinement/setup/observed_step.h"
 #include "refinement/setup/reflections.h"
@@ -87,6 +88,7 @@ void Setup_Run() {
   structure_factors::Reset_Object_Form_Factors();
   Register_Magnetic_Kernels();
   Register_Mode_Kernels();
+  Register_Pattern_Copiers();
   Start_Domain_Contribution_File();
   chem_tables::Set_Element_Table();
   chem_tables::Set_Anomalous_Table();

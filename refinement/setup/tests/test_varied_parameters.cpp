@@ -7,6 +7,7 @@
 
 #include "library/structure/chem_tables.h"
 #include "refinement/dimensions/run_arrays.h"
+#include "refinement/setup/names/all_param_names.h"
 #include "refinement/setup/setup_run.h"
 #include "refinement/setup/tests/listing_support.h"
 #include "refinement/tables/phase_symmetry_tables.h"
@@ -64,6 +65,32 @@ TEST_F(Varied, HexagonalCellCopiesOnlyAAndC) {
   cell_job(3);
   setup::List_Varied_Parameters();
   EXPECT_FLOAT_EQ(valx(6), 0.6f);
+}
+
+TEST_F(Varied, ChiralFractionIsNamedInItsOwnSlot) {
+  // A magnetic phase refining its scale and the chiral fraction it reads
+  // after its propagation vectors (the last phase slot).
+  auto& jc = tables::Job_Controls;
+  jc.Nph = 1;
+  jc.Number_Of_Refined_Parameters = 2;
+  tables::Phase_Tables(1).Jbt = 1;
+  tables::Phase_Parameters.Number(1, 1, 1) = 1;
+  tables::Phase_Parameters.Value(1, 1, 1) = 2.5f;
+  tables::Phase_Parameters.Number(1, tables::Chiral_Fraction_Slot, 1) = 2;
+  tables::Phase_Parameters.Value(1, tables::Chiral_Fraction_Slot, 1) = 0.3f;
+  dimensions::Refinement_Arrays.VALX(2) = 0.3f;
+  setup::Name_Refined_Parameters();
+  setup::List_Varied_Parameters();
+  EXPECT_EQ(dimensions::Refinement_Arrays.NAMPAR(2).trimmed(), "Chir_frac_ph1_pat1");
+  EXPECT_TRUE(has_line(listing(), "      ->  Parameter number    2   -> Symbolic Name:   Chir_frac_ph1_pat1"
+                                  "    0.30000001E+00"));
+  names::Param_Name_Record r;
+  int status = -1;
+  names::Parse_Param_Name("Chir_frac_ph1_pat1", r, status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(r.kind, 3);
+  EXPECT_EQ(r.slot, tables::Chiral_Fraction_Slot);
+  tables::Phase_Parameters.Number(1, tables::Chiral_Fraction_Slot, 1) = 0;
 }
 
 TEST_F(Varied, NoParameterAndSearchNames) {
