@@ -56,7 +56,7 @@ void Alloc_Strf_Tables(const reflections::Hkl_Reflection_List_Type& reflections,
   if (!fresh(t.HTR, op_ref) && refused("Error on memory for HTR")) return;
   if ((!fresh(t.TOCC, at_ref) || !fresh(t.S2, ref8)) && refused("Error on memory for TOCC")) return;
   if ((!fresh(t.Aj_h, at_ref) || !fresh(t.X_Turns, at8) || !fresh(t.Y_Turns, at8) || !fresh(t.Z_Turns, at8) ||
-       !fresh(t.Occ, at8) || !fresh(t.Biso, at8) || !fresh(t.Betas, 6 * at8) || !fresh(t.Aniso_Block, at8 / 8)) &&
+       !fresh(t.Occ, at8) || !fresh(t.Biso, at8) || !fresh(t.Betas, 6 * at8) || !fresh(t.G_Lanes, at8) || !fresh(t.Aniso_Block, at8 / 8)) &&
       refused("Error in Memory for Aj(h)"))
     return;
   if (!fresh(t.Bj_h, at_ref) && refused("Error in Memory for Bj(h)")) return;

@@ -109,6 +109,7 @@ struct Strf_Work_Tables_Type {
   std::vector<float> Betas;            // six planes of N_At8: b11 b22 b33 b12 b13 b23, 0 unless "aniso"
   std::vector<unsigned char> Aniso_Block;  // per eight atoms: some atom is "aniso"
   std::vector<float> S2;               // N_Ref8: s^2 of each reflection
+  std::vector<float> G_Lanes;          // N_At8: AFPP (X-rays) or AFP (neutrons) of the final sums, padding zero
 };
 
 inline thread_local Strf_Work_Tables_Type Strf_Work_Tables;

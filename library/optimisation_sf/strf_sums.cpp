@@ -44,6 +44,29 @@ template <class V, class T>
   std::memcpy(p, &v, sizeof(T) * static_cast<std::size_t>(n));
 }
 
+// The first n (1..8) lanes of the eight at p, the others zero, where all
+// eight lie inside the table (a column's last block reads on into the next
+// column): one full load and a mask instead of a copy of n lanes.
+[[gnu::always_inline]] inline v8f load_masked(const float* p, int n) {
+  const v8f v = load<v8f>(p);
+  if (n == 8) return v;
+  const v8i lane = {0, 1, 2, 3, 4, 5, 6, 7};
+  return (v8f)((v8i)v & (lane < n));
+}
+// The first n lanes of a column block; `inside` when all eight lie in the table.
+[[gnu::always_inline]] inline v8f load_block(const float* p, int n, bool inside) {
+  return inside ? load_masked(p, n) : load_n<v8f>(p, n);
+}
+// The first n lanes of v to a column block. Where all eight lie in the
+// table the block is stored whole: what spills into the next column is
+// overwritten when that column is stored (the columns go in order).
+[[gnu::always_inline]] inline void store_block(float* p, const v8f& v, int n, bool inside) {
+  if (inside)
+    std::memcpy(p, &v, sizeof v);
+  else
+    store_n(p, v, n);
+}
+
 // b11 h^2 + b22 k^2 + b33 l^2 + 2 b12 h k + 2 b13 h l + 2 b23 k l, written
 // once for both orientations (betas in lanes and indices shared, or the
 // other way round): each lane does the same operations in the same order.
@@ -61,6 +84,7 @@ template <class B, class H>
 
 [[gnu::always_inline]] inline void tocc_all_body(Tables& t) {
   const int n_at = t.N_At, nb = (n_at + 7) / 8;
+  const std::size_t total = t.TOCC.size();
   for (int r = 0; r < t.N_Ref; ++r) {
     const float s2 = t.S2[static_cast<std::size_t>(r)];
     float* col = t.TOCC.data() + static_cast<std::size_t>(n_at) * static_cast<std::size_t>(r);
@@ -69,7 +93,8 @@ template <class B, class H>
       v8f x = -(load<v8f>(t.Biso.data() + at) * s2);
       lanes::exp8(x);
       const v8f o = load<v8f>(t.Occ.data() + at) * x;
-      store_n(col + at, o, std::min(8, n_at - 8 * b));
+      const std::size_t e = static_cast<std::size_t>(n_at) * static_cast<std::size_t>(r) + at;
+      store_block(col + at, o, std::min(8, n_at - 8 * b), e + 8 <= total);
     }
   }
 }
@@ -79,6 +104,7 @@ template <bool Acentric>
   const int n_at = t.N_At, nb = (n_at + 7) / 8, n_op = t.N_Op;
   const auto n8 = static_cast<std::size_t>(t.N_Ref8), p8 = static_cast<std::size_t>(t.N_At8);
   const std::uint32_t* P = t.Op_Planes.data();
+  const std::size_t total = t.Aj_h.size();
   for (int r = 0; r < t.N_Ref; ++r) {
     const std::size_t col = static_cast<std::size_t>(n_at) * static_cast<std::size_t>(r);
     for (int b = 0; b < nb; ++b) {
@@ -126,8 +152,9 @@ template <bool Acentric>
         }
       }
       const int n = std::min(8, n_at - 8 * b);
-      store_n(t.Aj_h.data() + col + at, ac, n);
-      store_n(t.Bj_h.data() + col + at, bs, n);
+      const bool inside = col + at + 8 <= total;
+      store_block(t.Aj_h.data() + col + at, ac, n, inside);
+      store_block(t.Bj_h.data() + col + at, bs, n, inside);
     }
   }
 }
@@ -205,19 +232,23 @@ template <bool Neutrons, bool Acentric>
   const int n_at = t.N_At;
   const std::size_t col = static_cast<std::size_t>(n_at) * r;
   const float *f = t.AF0.data() + col, *o = t.TOCC.data() + col, *a = t.Aj_h.data() + col, *b = t.Bj_h.data() + col;
-  const float* g = Neutrons ? t.AFP.data() : t.AFPP.data();
+  const float* g = t.G_Lanes.data();
+  const std::size_t total = t.TOCC.size();
   v8f sa{}, sb{};
   for (int j = 0; j < n_at; j += 8) {
     const int n = std::min(8, n_at - j);
-    const v8f O = load_n<v8f>(o + j, n), A = load_n<v8f>(a + j, n), G = load_n<v8f>(g + j, n);
+    // The column tables are read on into the next column; G_Lanes is padded.
+    const bool inside = col + static_cast<std::size_t>(j) + 8 <= total;
+    const v8f O = load_block(o + j, n, inside), A = load_block(a + j, n, inside),
+              G = load<v8f>(g + j);
     if constexpr (Neutrons) {
       const v8f GO = G * O;
       sa += GO * A;
-      if constexpr (Acentric) sb += GO * load_n<v8f>(b + j, n);
+      if constexpr (Acentric) sb += GO * load_block(b + j, n, inside);
     } else {
-      const v8f F = load_n<v8f>(f + j, n);
+      const v8f F = load_block(f + j, n, inside);
       if constexpr (Acentric) {
-        const v8f B = load_n<v8f>(b + j, n);
+        const v8f B = load_block(b + j, n, inside);
         sa += O * (F * A - G * B);
         sb += O * (F * B + G * A);
       } else {
@@ -240,7 +271,9 @@ void store_complex(reflections::Hkl_Reflection_Type& ref, float a, float b) {
 }
 
 template <bool Neutrons, bool Acentric>
-[[gnu::always_inline]] inline void final_body(const Tables& t, reflections::Hkl_Reflection_List_Type& list) {
+[[gnu::always_inline]] inline void final_body(Tables& t, reflections::Hkl_Reflection_List_Type& list) {
+  const std::vector<float>& g = Neutrons ? t.AFP : t.AFPP;
+  std::copy(g.begin(), g.end(), t.G_Lanes.begin());
   for (int r = 0; r < t.N_Ref; ++r) {
     reflections::Hkl_Reflection_Type& ref = list.Ref[static_cast<std::size_t>(r)];
     const Sums s = reflection_sums<Neutrons, Acentric>(t, static_cast<std::size_t>(r));
@@ -268,7 +301,7 @@ template <bool Neutrons, bool Acentric>
   else
     aniso ? sums_atom_body<false, true>(t, a, j) : sums_atom_body<false, false>(t, a, j);
 }
-[[gnu::always_inline]] inline void final_by(const Tables& t, reflections::Hkl_Reflection_List_Type& list, bool neutrons,
+[[gnu::always_inline]] inline void final_by(Tables& t, reflections::Hkl_Reflection_List_Type& list, bool neutrons,
                                             bool acentric) {
   if (neutrons)
     acentric ? final_body<true, true>(t, list) : final_body<true, false>(t, list);
@@ -289,11 +322,11 @@ void tocc_atom_base(Tables& t, float occ, float biso, int j) { tocc_atom_body(t,
 void sums_atom_base(Tables& t, const atoms::Atom_Site_Type& a, int j, bool acentric, bool aniso) {
   sums_atom_by(t, a, j, acentric, aniso);
 }
-[[gnu::target("avx2")]] void final_avx2(const Tables& t, reflections::Hkl_Reflection_List_Type& list, bool neutrons,
+[[gnu::target("avx2")]] void final_avx2(Tables& t, reflections::Hkl_Reflection_List_Type& list, bool neutrons,
                                         bool acentric) {
   final_by(t, list, neutrons, acentric);
 }
-void final_base(const Tables& t, reflections::Hkl_Reflection_List_Type& list, bool neutrons, bool acentric) {
+void final_base(Tables& t, reflections::Hkl_Reflection_List_Type& list, bool neutrons, bool acentric) {
   final_by(t, list, neutrons, acentric);
 }
 
