@@ -1,6 +1,7 @@
 #include "library/refinement_codes/atom_codes.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <map>
 #include <vector>
@@ -237,7 +238,8 @@ Atom_Field atom_field(atoms::Atom_Site_Type& atom, int index) {
   }
   if (index == Index_Biso) return {atom.Biso, atom.Biso_Mult, atom.Biso_Code};
   if (index == Index_Occ) return {atom.Occ, atom.Occ_Mult, atom.Occ_Code};
-  const auto k = static_cast<std::size_t>(index - Index_B11);  // asserted 6..11 by the callers
+  assert(index >= Index_B11 && index < Index_B11 + 6);
+  const auto k = static_cast<std::size_t>(index - Index_B11);
   return {atom.U[k], atom.U_Mult[k], atom.U_Code[k]};
 }
 

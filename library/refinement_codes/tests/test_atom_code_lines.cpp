@@ -32,8 +32,8 @@ struct Line_Case {
 };
 
 TEST(AtomCodeLines, TheLinesOfTheTable) {
-  const std::string long_line = "VARY occ O1" + std::string(124, ' ') + "O2";
-  ASSERT_EQ(long_line.size(), 137u);
+  const std::string long_line = "VARY occ O1" + std::string(127, ' ') + "O2";
+  ASSERT_EQ(long_line.size(), 140u);
   const Line_Case cases[] = {
       // The examples of the grammar.
       {"VARY xyz O1 0.1 0.3 0.05 1 occ Fe2 0.5 1.0",
