@@ -94,12 +94,17 @@ struct Numor_SXTAL_Type {
   }
 };
 
+// The most values (frame rows and counts of all numors) one list may hold:
+// 2^32 reals, 16 GiB.
+constexpr long long Max_Numor_List_Values = 1LL << 32;
+
 // Frees `list` and makes `count` records, each empty except for its sizes:
 // n_values = n_angles, n_counts, n_frames, with the per-frame table and the
 // counts zero-filled (zero sizes leave them empty). On failure the list is
 // left empty and Numor_Error_State says why:
 //   "Allocate_Powder_Numors: negative size (count -1, angles 0, counts 0, frames 0)"
-//   "Allocate_Powder_Numors: 3 x 100000 x 100000 x 100000 values overflow a 64-bit count"
+//   "Allocate_Powder_Numors: 2000000000 x (2000000000 + 0) x 2000000000 values overflow a 64-bit count"
+//   "Allocate_Powder_Numors: 8000000000 values are more than a numor list may hold (4294967296)"
 //   "Allocate_Powder_Numors: not enough memory for 3 numors of 100000 frames"
 void Allocate_Powder_Numors(int count, int n_angles, int n_counts, int n_frames,
                             std::vector<Numor_Powder_Type>& list);
