@@ -30,8 +30,8 @@ namespace qv::instruments {
 // Y5R, any case) into the record. On failure the record is left empty and
 // Numor_Error_State says " Problems reading Calibration File for Y8R
 // Instrument: " followed by the file, the line and what was wrong
-// ("cal.dat: line 5: EFFICIENCY 3: 40 of its 128 values, then 'x' does not
-// read as a number").
+// ("cal.dat: line 5: EFFICIENCY 3: value 41 of 128 does not read as a
+// number: 'x'"). A keyword other than those above is refused.
 void Read_Calibration_File(std::string_view file, std::string_view instrument,
                            Detector_Calibration_Type& calibration);
 

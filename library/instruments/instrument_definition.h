@@ -20,7 +20,8 @@
 // whose first word is no keyword of this list is skipped. NAME, DIM_XY,
 // DIST_DET and GAPS_DET are required; DET_TYPE (blank) and DET_OFF (zeros)
 // may be left out. A keyword given twice keeps its last values. The pixel
-// counts of DIM_XY are whole numbers of at least 1.
+// counts of DIM_XY are whole numbers from 1 to 1000000, DIST_DET and the
+// GAPS_DET sizes are positive, and every value is finite.
 //
 // The file names no wavelength and no UB matrix: the callers store them with
 // Update_Current_UB, and Read_Current_Instrm keeps those already stored.
@@ -53,10 +54,10 @@ inline thread_local Instrm_Geometry_Type Current_Instrm;
 // Reads the definition file into Current_Instrm and marks it as set. On
 // failure Current_Instrm is left exactly as it was and Numor_Error_State
 // names the file, the line and the keyword:
-//   "inst.def: line 4: DIM_XY: 2 of its 4 values, then \"abc\" does not read as a number"
-//   "inst.def: line 4: DIM_XY: the pixel counts must be whole numbers of at least 1"
+//   "inst.def: line 4: DIM_XY: value 3 of 4 does not read as a number: 'abc'"
+//   "inst.def: line 4: DIM_XY: the pixel counts must be whole numbers from 1 to 1000000"
 //   "inst.def: line 9: the file ends inside the values of DET_OFF (1 of 3)"
-//   "inst.def: line 1: not an instrument definition (its first word must be QV_INSTRUMENT)"
+//   "inst.def: line 1: not the expected file (its first word must be QV_INSTRUMENT)"
 //   "inst.def: line 3: not a text line (byte 0x00 at column 7)"
 //   "inst.def: line 12: DIST_DET is missing"
 //   "inst.def: cannot be opened"

@@ -168,7 +168,6 @@ bool Keyword_File::values(std::string_view keyword, std::string_view rest, int n
   out.clear();
   std::string current(rest);
   const std::string key(keyword);
-  auto of = [&] { return std::to_string(out.size()) + " of its " + std::to_string(n) + " values"; };
   while (true) {
     const auto words = Free_Format_Words(current);
     for (std::size_t k = 0; k < words.size(); ++k) {
@@ -180,9 +179,8 @@ bool Keyword_File::values(std::string_view keyword, std::string_view rest, int n
       }
       double v = 0;
       if (!Read_Real_Word(words[k], v)) {
-        error = located(line_,
-                                key + ": " + of() + ", then '" + std::string(words[k].substr(0, 20)) +
-                                    "' does not read as a number");
+        error = located(line_, key + ": value " + std::to_string(out.size() + 1) + " of " + std::to_string(n) +
+                                   " does not read as a number: '" + std::string(words[k].substr(0, 20)) + "'");
         return false;
       }
       out.push_back(v);

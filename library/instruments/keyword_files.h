@@ -47,8 +47,8 @@ class Keyword_File {
   // `n` numbers for `keyword`: the words of `rest`, then of the lines that
   // follow (blank and comment lines skipped) until n are read. The line that
   // completes the list must hold no further word. On failure `error` names
-  // the line: "DIM_XY: 2 of its 4 values, then 'abc' does not read as a
-  // number", "the file ends inside the values of DET_OFF (1 of 3)", "DIST_DET:
+  // the line: "DIM_XY: value 3 of 4 does not read as a number: 'abc'",
+  // "the file ends inside the values of DET_OFF (1 of 3)", "DIST_DET:
   // more values than its 1".
   bool values(std::string_view keyword, std::string_view rest, int n, std::vector<double>& out, std::string& error);
 

@@ -163,7 +163,7 @@ def main():
     cals = {
         "cal_y5r.dat": y5r,
         "cal_y8r.dat": y8r,
-        "bad_cal_short.dat": y5r[:3] + [y5r[3]] + ["EFFICIENCY 2 1.0 x 1.0"],
+        "bad_cal_short.dat": y5r[:5] + ["EFFICIENCY 2 1.0 x 1.0"],
         "bad_cal_ends.dat": y5r[:4],
         "bad_cal_instrument.dat": ["QV_CALIBRATION Y5K"] + y5r[1:],
         "bad_cal_order.dat": ["QV_CALIBRATION Y5R", "ANGLES 1 2 3"],
