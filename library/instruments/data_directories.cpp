@@ -20,6 +20,13 @@ namespace {
 
 constexpr char Sep = '/';
 
+// A path cut from the left to `room` characters ("..." and its tail), so
+// that a message naming it keeps its end within the 150 characters.
+std::string fit_path(std::string_view path, std::size_t room) {
+  if (path.size() <= room || room < 4) return std::string(path);
+  return "..." + std::string(path.substr(path.size() - (room - 3)));
+}
+
 bool ends_in_separator(std::string_view s) { return !s.empty() && (s.back() == '/' || s.back() == '\\'); }
 
 std::string with_separator(std::string_view s) {
@@ -117,7 +124,7 @@ void Set_Instrm_Directory(std::optional<std::string_view> working_dir, std::opti
     dir = with_separator(Numor_Data_Root.view()) + "data" + Sep + name + Sep;
   }
   if (!is_directory(dir)) {
-    lib::Set_Error(Numor_Error_State, "The INSTRM directory: '" + dir + "' doesn't exist");
+    lib::Set_Error(Numor_Error_State, "The INSTRM directory: '" + fit_path(dir, 150 - 38) + "' doesn't exist");
     return;
   }
   Data_Directory = dir;
@@ -151,12 +158,12 @@ void Get_Numor_Filename(int numor, std::string_view instrument, std::string& fil
   const std::string dir = unpack_dir.make(with_separator(numor_temp_dir.view()), why);
   if (dir.empty()) {
     lib::Set_Error(Numor_Error_State, "Get_Numor_Filename: cannot make a private directory under " +
-                                          std::string(numor_temp_dir.trimmed()) + ": " + why);
+                                          fit_path(numor_temp_dir.trimmed(), 48) + ": " + why);
     return;
   }
   const std::string copy = dir + Sep + name + ".Z";
   if (!os::copy_file(path + ".Z", copy, &why)) {
-    lib::Set_Error(Numor_Error_State, "Get_Numor_Filename: cannot copy " + path + ".Z: " + why);
+    lib::Set_Error(Numor_Error_State, "Get_Numor_Filename: cannot copy " + fit_path(path + ".Z", 60) + ": " + why);
     unpack_dir.remove();
     return;
   }
@@ -173,16 +180,17 @@ void Get_Numor_Filename(int numor, std::string_view instrument, std::string& fil
   } else {
     r.reason = why;
   }
-  const std::string prefix = "Get_Numor_Filename: the unpacking program '" + program + "' ";
+  const std::string prefix = "Get_Numor_Filename: the unpacking program '" + fit_path(program, 24) + "' ";
+  const std::string where = fit_path(copy, 48);
   if (!r.started()) {
-    lib::Set_Error(Numor_Error_State, prefix + "could not be started for " + copy + ": " + r.reason);
+    lib::Set_Error(Numor_Error_State, prefix + "could not be started for " + where + ": " + r.reason);
   } else if (r.outcome == os::Run_Outcome::Signalled) {
-    lib::Set_Error(Numor_Error_State, prefix + "ended by signal " + std::to_string(r.signal) + " on " + copy);
+    lib::Set_Error(Numor_Error_State, prefix + "ended by signal " + std::to_string(r.signal) + " on " + where);
   } else if (r.exit_status != 0) {
     lib::Set_Error(Numor_Error_State,
-                   prefix + "failed (exit status " + std::to_string(r.exit_status) + ") on " + copy);
+                   prefix + "failed (exit status " + std::to_string(r.exit_status) + ") on " + where);
   } else if (!is_file(dir + Sep + name)) {
-    lib::Set_Error(Numor_Error_State, prefix + "left no file " + name + " in " + dir);
+    lib::Set_Error(Numor_Error_State, prefix + "left no file " + name + " in " + fit_path(dir, 40));
   } else {
     file = dir + Sep + name;
     return;

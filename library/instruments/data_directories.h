@@ -53,7 +53,8 @@ void Set_Default_Data_Dirs();
 //  - a year or a cycle gives "Numor look-up by year and cycle is not
 //    available", since no folder layout is defined for them.
 // Then, when the directory does not exist: "The INSTRM directory: '" + dir +
-// "' doesn't exist". Every failure leaves Data_Directory blank.
+// "' doesn't exist" (a directory too long for the 150 characters is named
+// by "..." and its tail). Every failure leaves Data_Directory blank.
 void Set_Instrm_Directory(std::optional<std::string_view> working_dir = std::nullopt,
                           std::optional<std::string_view> instrument = std::nullopt,
                           std::optional<int> year = std::nullopt, std::optional<int> cycle = std::nullopt);
@@ -74,7 +75,8 @@ void Set_Instrm_Directory(std::optional<std::string_view> working_dir = std::nul
 //   "Get_Numor_Filename: the unpacking program 'gzip' failed (exit status 1) on <copy>"
 //   "Get_Numor_Filename: the unpacking program 'gzip' left no file 001234 in <dir>"
 //   "Get_Numor_Filename: cannot make a private directory under <scratch>: <why>"
-// A numor that is simply not there is no error. Set_Default_Data_Dirs is
+// (Paths too long for the message are named by "..." and their tail.) A
+// numor that is simply not there is no error. Set_Default_Data_Dirs is
 // called first when the data root or the scratch directory is blank.
 void Get_Numor_Filename(int numor, std::string_view instrument, std::string& file,
                         std::optional<int> year = std::nullopt, std::optional<int> cycle = std::nullopt);
