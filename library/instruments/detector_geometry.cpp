@@ -1,7 +1,11 @@
 #include "library/instruments/detector_geometry.h"
 
+#include <bit>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -81,28 +85,126 @@ struct Pixel_Cache {
   std::vector<double> sb, cb;       // type 3: sin and cos of X / Y (radians) for each p2
   std::vector<double> sn, cn;       // type 3: sin n and cos n for each p1
   double y = 0;                     // types 2 and 3: D + oy
-  // Angle key and rotation.
+  // Angle key (gamma, omega, chi, phi and the wavelength, compared as
+  // bytes) and rotation.
   bool angles_ok = false;
-  double gamma = 0, omega = 0, chi = 0, phi = 0, wave = 0;
+  float key[5] = {};
   double sg = 0, cg = 0;
   M3 r{};
+  // Type 3, once a frame's angles have served Frame_Table_Calls calls in a
+  // row: z = cos n(p1) A(p2) + B(p1), with A = R (sin g, cos g, 0) and
+  // B = R (0, -1, sin n), R the rotation over lambda.
+  int same_angle_calls = 0;
+  bool frame_tables = false;
+  std::vector<double> a, b;  // 3 a p2, 3 a p1
   // Scan type of the last numor.
   char scan_text[8] = {};
   Scan scan = Scan::Other;
 };
 
-thread_local Pixel_Cache cache;
-
-bool same_geometry(const PSD_Geometry_Type& a, const PSD_Geometry_Type& b) {
-  return a.h_offset == b.h_offset && a.v_offset == b.v_offset && a.distance == b.distance &&
-         a.distance_offset == b.distance_offset && a.h_pixel == b.h_pixel && a.v_pixel == b.v_pixel &&
-         a.n_h == b.n_h && a.n_v == b.n_v && a.type == b.type;
+// The rotation of a frame's angles, kept with 1/lambda folded in.
+[[gnu::noinline]] void set_angles(Pixel_Cache& c, const float (&key)[5]) {
+  sin_cos(key[0], c.sg, c.cg);
+  frame_rotation(key[1], key[2], key[3], c.r);
+  for (auto& row : c.r)
+    for (double& x : row) x /= key[4];
+  std::memcpy(c.key, key, sizeof key);
+  c.angles_ok = true;
+  c.same_angle_calls = 0;
+  c.frame_tables = false;
 }
 
-bool prepare_geometry(const PSD_Geometry_Type& g, math3d::Vector3<float>& z1) {
-  if (cache.geometry_ok && same_geometry(cache.geometry, g)) return true;
+constexpr int Frame_Table_Calls = 64;
+
+[[gnu::noinline]] void make_frame_tables(Pixel_Cache& c) {
+  const std::size_t nh = c.sb.size(), nv = c.sn.size();
+  c.a.resize(3 * nh);
+  c.b.resize(3 * nv);
+  for (std::size_t u = 0; u < nh; ++u) {
+    const double sgb = c.sg * c.cb[u] + c.cg * c.sb[u], cgb = c.cg * c.cb[u] - c.sg * c.sb[u];
+    for (int i = 0; i < 3; ++i) c.a[3 * u + static_cast<std::size_t>(i)] = c.r[i][0] * sgb + c.r[i][1] * cgb;
+  }
+  for (std::size_t v = 0; v < nv; ++v)
+    for (int i = 0; i < 3; ++i) c.b[3 * v + static_cast<std::size_t>(i)] = c.r[i][2] * c.sn[v] - c.r[i][1];
+  c.frame_tables = true;
+}
+
+// The cache and the module objects a call reads, reached through one
+// constant-initialised thread-local pointer: the objects themselves have
+// constructors, and every access to them would go through the run time's
+// thread-local initialisation check.
+struct Pixel_State {
+  Pixel_Cache cache;
+  lib::Module_Error_State* error;
+  const PSD_Geometry_Type* geometry;
+  const Instrm_Geometry_Type* instrument;
+};
+thread_local std::unique_ptr<Pixel_State> pixel_state_owner;
+thread_local Pixel_State* pixel_state = nullptr;
+
+[[gnu::noinline]] Pixel_State& make_pixel_state() {
+  pixel_state_owner = std::make_unique<Pixel_State>();
+  pixel_state_owner->error = &Numor_Error_State;
+  pixel_state_owner->geometry = &SXTAL_Geometry_Data;
+  pixel_state_owner->instrument = &Current_Instrm;
+  pixel_state = pixel_state_owner.get();
+  return *pixel_state;
+}
+
+// The failures of Pixel_To_Z1, out of its way.
+enum class Pixel_Failure { Frame, Pixel, Wave, Row_Length, Row_Missing, Angles };
+
+[[gnu::cold]] [[gnu::noinline]] void pixel_failure(Pixel_Failure what, int p1, int p2, int frame,
+                                                   const Numor_SXTAL_Type& numor, const PSD_Geometry_Type& g,
+                                                   int need, math3d::Vector3<float>& z1) {
+  const std::string f = std::to_string(frame);
+  switch (what) {
+    case Pixel_Failure::Frame:
+      fail(z1, "Pixel_To_Z1: frame " + f + " outside 1.." + std::to_string(numor.n_frames));
+      break;
+    case Pixel_Failure::Pixel:
+      fail(z1, "Pixel_To_Z1: pixel (" + std::to_string(p1) + ", " + std::to_string(p2) + ") outside (1.." +
+                   std::to_string(g.n_v) + ", 1.." + std::to_string(g.n_h) + ")");
+      break;
+    case Pixel_Failure::Wave: fail(z1, "Pixel_To_Z1: no wavelength is stored with the current UB matrix"); break;
+    case Pixel_Failure::Row_Length:
+      fail(z1, "Pixel_To_Z1: frame " + f + " has " + std::to_string(numor.n_values) + " values; the " +
+                   std::string(runtime::Trim_Right(numor.scan_type.view())) + " scan needs " + std::to_string(need));
+      break;
+    case Pixel_Failure::Row_Missing: fail(z1, "Pixel_To_Z1: the per-frame table holds no row for frame " + f); break;
+    case Pixel_Failure::Angles: fail(z1, "Pixel_To_Z1: the angles of frame " + f + " are not finite"); break;
+  }
+}
+
+// The numbers of the geometry, compared as bytes: a changed bit of any of
+// them (even 0.0 for -0.0) makes the tables again, which is never wrong.
+constexpr std::size_t geometry_first = offsetof(PSD_Geometry_Type, h_offset);
+constexpr std::size_t geometry_bytes = offsetof(PSD_Geometry_Type, type) + sizeof(int) - geometry_first;
+static_assert(geometry_bytes == 6 * sizeof(float) + 3 * sizeof(int), "the geometry's numbers lie side by side");
+
+// Equal bytes, compared a 32-bit word at a time without a branch.
+template <std::size_t N>
+bool same_words(const void* a, const void* b) {
+  static_assert(N % 4 == 0);
+  std::uint32_t diff = 0;
+  for (std::size_t k = 0; k < N; k += 4) {
+    std::uint32_t x, y;
+    std::memcpy(&x, static_cast<const char*>(a) + k, 4);
+    std::memcpy(&y, static_cast<const char*>(b) + k, 4);
+    diff |= x ^ y;
+  }
+  return diff == 0;
+}
+
+bool same_geometry(const PSD_Geometry_Type& a, const PSD_Geometry_Type& b) {
+  return same_words<geometry_bytes>(reinterpret_cast<const char*>(&a) + geometry_first,
+                                    reinterpret_cast<const char*>(&b) + geometry_first);
+}
+
+[[gnu::noinline]] bool prepare_geometry(Pixel_Cache& cache, const PSD_Geometry_Type& g, math3d::Vector3<float>& z1) {
   cache.geometry_ok = false;
   cache.angles_ok = false;
+  cache.frame_tables = false;
   if (g.type < 1 || g.type > 3) return fail(z1, "Pixel_To_Z1: detector type " + std::to_string(g.type) + " is not 1, 2 or 3");
   if (g.n_h < 1 || g.n_h > Max_Pixels || g.n_v < 1 || g.n_v > Max_Pixels)
     return fail(z1, "Pixel_To_Z1: pixel counts " + std::to_string(g.n_v) + " x " + std::to_string(g.n_h) +
@@ -200,96 +302,96 @@ void Set_SXTAL_Geometry(std::optional<float> distance, std::optional<float> dim1
 }
 
 void Pixel_To_Z1(int p1, int p2, int frame, const Numor_SXTAL_Type& numor, math3d::Vector3<float>& z1) {
-  Reset_Numor_Error();
-  const PSD_Geometry_Type& g = SXTAL_Geometry_Data;
-  if (!prepare_geometry(g, z1)) return;
-  if (frame < 1 || frame > numor.n_frames) {
-    fail(z1, "Pixel_To_Z1: frame " + std::to_string(frame) + " outside 1.." + std::to_string(numor.n_frames));
-    return;
-  }
-  if (p1 < 1 || p1 > g.n_v || p2 < 1 || p2 > g.n_h) {
-    fail(z1, "Pixel_To_Z1: pixel (" + std::to_string(p1) + ", " + std::to_string(p2) + ") outside (1.." +
-                 std::to_string(g.n_v) + ", 1.." + std::to_string(g.n_h) + ")");
-    return;
-  }
-  const double wave = Current_Instrm.wave;
-  if (!Current_Instrm.ub_set || !(wave > 0)) {
-    fail(z1, "Pixel_To_Z1: no wavelength is stored with the current UB matrix");
-    return;
-  }
+  Pixel_State& st = pixel_state ? *pixel_state : make_pixel_state();
+  // Cleared when its flag is set: every routine leaves a clear flag with a
+  // blank message, and writing the 150 blanks on every call would cost as
+  // much as the conversion itself.
+  if (st.error->flag) lib::Clear_Error(*st.error);
+  Pixel_Cache& c = st.cache;
+  const PSD_Geometry_Type& g = *st.geometry;
+  if (!(c.geometry_ok && same_geometry(c.geometry, g)) && !prepare_geometry(c, g, z1)) return;
+  if (frame < 1 || frame > numor.n_frames) return pixel_failure(Pixel_Failure::Frame, p1, p2, frame, numor, g, 0, z1);
+  if (p1 < 1 || p1 > g.n_v || p2 < 1 || p2 > g.n_h)
+    return pixel_failure(Pixel_Failure::Pixel, p1, p2, frame, numor, g, 0, z1);
+  // No stored UB matrix counts as no wavelength; the wavelength is part of
+  // the angles' key and checked with them.
+  const float wave = st.instrument->ub_set ? st.instrument->wave : 0.0f;
   // Step 1: the angles of the frame.
-  if (std::memcmp(cache.scan_text, numor.scan_type.data(), 8) != 0) {
-    std::memcpy(cache.scan_text, numor.scan_type.data(), 8);
-    cache.scan = scan_kind(numor.scan_type);
+  if (!same_words<8>(c.scan_text, numor.scan_type.data())) {
+    std::memcpy(c.scan_text, numor.scan_type.data(), 8);
+    c.scan = scan_kind(numor.scan_type);
   }
-  double gamma = numor.angles[0], omega = numor.angles[1], chi = numor.angles[2], phi = numor.angles[3];
-  const int need = cache.scan == Scan::Q ? 8 : cache.scan == Scan::Other ? 0 : 5;
-  if (numor.n_values < need) {
-    fail(z1, "Pixel_To_Z1: frame " + std::to_string(frame) + " has " + std::to_string(numor.n_values) +
-                 " values; the " + std::string(runtime::Trim_Right(numor.scan_type.view())) + " scan needs " +
-                 std::to_string(need));
-    return;
-  }
-  if (need > 0 && numor.frames.size() < static_cast<std::size_t>(frame) * static_cast<std::size_t>(numor.n_values)) {
-    fail(z1, "Pixel_To_Z1: the per-frame table holds no row for frame " + std::to_string(frame));
-    return;
-  }
-  switch (cache.scan) {
-    case Scan::Omega: omega = numor.frame_value(5, frame); break;
-    case Scan::Phi: phi = numor.frame_value(5, frame); break;
-    case Scan::Q:
-      gamma = numor.frame_value(5, frame);
-      omega = numor.frame_value(6, frame);
-      chi = numor.frame_value(7, frame);
-      phi = numor.frame_value(8, frame);
-      break;
-    case Scan::Other: break;
-  }
-  if (!cache.angles_ok || gamma != cache.gamma || omega != cache.omega || chi != cache.chi || phi != cache.phi ||
-      wave != cache.wave) {
-    if (!std::isfinite(gamma) || !std::isfinite(omega) || !std::isfinite(chi) || !std::isfinite(phi)) {
-      fail(z1, "Pixel_To_Z1: the angles of frame " + std::to_string(frame) + " are not finite");
-      return;
+  float gamma = numor.angles[0], omega = numor.angles[1], chi = numor.angles[2], phi = numor.angles[3];
+  if (c.scan != Scan::Other) {
+    const int need = c.scan == Scan::Q ? 8 : 5;
+    if (numor.n_values < need) return pixel_failure(Pixel_Failure::Row_Length, p1, p2, frame, numor, g, need, z1);
+    if (numor.frames.size() < static_cast<std::size_t>(frame) * static_cast<std::size_t>(numor.n_values))
+      return pixel_failure(Pixel_Failure::Row_Missing, p1, p2, frame, numor, g, need, z1);
+    const float* row = numor.frames.data() + static_cast<std::ptrdiff_t>(frame - 1) * numor.n_values;
+    switch (c.scan) {
+      case Scan::Omega: omega = row[4]; break;
+      case Scan::Phi: phi = row[4]; break;
+      default:
+        gamma = row[4];
+        omega = row[5];
+        chi = row[6];
+        phi = row[7];
+        break;
     }
-    sin_cos(gamma, cache.sg, cache.cg);
-    frame_rotation(omega, chi, phi, cache.r);
-    cache.gamma = gamma;
-    cache.omega = omega;
-    cache.chi = chi;
-    cache.phi = phi;
-    cache.wave = wave;
-    cache.angles_ok = true;
   }
-  // Steps 2 and 3: the diffracted beam of the pixel turned by gamma.
+  // The angles are compared bit for bit, one by one in registers (a key
+  // gathered in memory would wait on the stores just made).
+  auto bits = [](float x) { return std::bit_cast<std::uint32_t>(x); };
+  const std::uint32_t diff = (bits(gamma) ^ bits(c.key[0])) | (bits(omega) ^ bits(c.key[1])) |
+                             (bits(chi) ^ bits(c.key[2])) | (bits(phi) ^ bits(c.key[3])) |
+                             (bits(wave) ^ bits(c.key[4]));
+  if (!c.angles_ok || diff != 0) {
+    if (!(wave > 0) || !std::isfinite(wave)) return pixel_failure(Pixel_Failure::Wave, p1, p2, frame, numor, g, 0, z1);
+    if (!std::isfinite(gamma) || !std::isfinite(omega) || !std::isfinite(chi) || !std::isfinite(phi))
+      return pixel_failure(Pixel_Failure::Angles, p1, p2, frame, numor, g, 0, z1);
+    const float key[5] = {gamma, omega, chi, phi, wave};
+    set_angles(c, key);
+  }
+  // Steps 2 and 3 (without the 1/lambda, which the rotation holds): the
+  // diffracted beam of the pixel turned by gamma.
   const auto u = static_cast<std::size_t>(p2 - 1), v = static_cast<std::size_t>(p1 - 1);
-  const double sg = cache.sg, cg = cache.cg, il = 1.0 / wave;
+  const double sg = c.sg, cg = c.cg;
   double z[3];
+  if (g.type == 3 && (c.frame_tables || (++c.same_angle_calls >= Frame_Table_Calls && (make_frame_tables(c), true)))) {
+    const double* a = &c.a[3 * u];
+    const double* b = &c.b[3 * v];
+    const double cn = c.cn[v];
+    z1 = {static_cast<float>(cn * a[0] + b[0]), static_cast<float>(cn * a[1] + b[1]),
+          static_cast<float>(cn * a[2] + b[2])};
+    return;
+  }
   if (g.type == 3) {
     // g = gamma + b, n = atan2(Z, Y): sin g = sg cos b + cg sin b.
-    const double sgb = sg * cache.cb[u] + cg * cache.sb[u], cgb = cg * cache.cb[u] - sg * cache.sb[u];
-    z[0] = sgb * cache.cn[v] * il;
-    z[1] = (cgb * cache.cn[v] - 1.0) * il;
-    z[2] = cache.sn[v] * il;
+    const double sgb = sg * c.cb[u] + cg * c.sb[u], cgb = cg * c.cb[u] - sg * c.sb[u];
+    z[0] = sgb * c.cn[v];
+    z[1] = cgb * c.cn[v] - 1.0;
+    z[2] = c.sn[v];
   } else {
     // g = gamma + atan2(X, Y) and n = atan2(Z, R), R = sqrt(X^2 + Y^2): with
     // r = |(X, Y, Z)|, sin g cos n = (sg Y + cg X) / r, cos g cos n = (cg Y - sg X) / r
     // and sin n = Z / r.
-    const double x = cache.x[u];
-    const double y = g.type == 1 ? cache.y1[v] : cache.y;
-    const double zz = g.type == 1 ? cache.z1[v] : cache.zt[v];
+    const double x = c.x[u];
+    const double y = g.type == 1 ? c.y1[v] : c.y;
+    const double zz = g.type == 1 ? c.z1[v] : c.zt[v];
     const double r = std::sqrt(x * x + y * y + zz * zz);
     if (r == 0) {  // atan2(0, 0) = 0 for both angles
-      z[0] = sg * il;
-      z[1] = (cg - 1.0) * il;
+      z[0] = sg;
+      z[1] = cg - 1.0;
       z[2] = 0;
     } else {
-      z[0] = (sg * y + cg * x) / r * il;
-      z[1] = ((cg * y - sg * x) / r - 1.0) * il;
-      z[2] = zz / r * il;
+      const double ir = 1.0 / r;
+      z[0] = (sg * y + cg * x) * ir;
+      z[1] = (cg * y - sg * x) * ir - 1.0;
+      z[2] = zz * ir;
     }
   }
   // Steps 4 to 6.
-  store(cache.r, z, z1);
+  store(c.r, z, z1);
 }
 
 void Z1_From_Eulerian_Angles(float wave, float gamma, float omega, float chi, float phi, math3d::Vector3<float>& z1) {

@@ -71,15 +71,21 @@ void Set_SXTAL_Geometry(std::optional<float> distance = std::nullopt, std::optio
 //               n = atan2(Z, Y);
 //  3. z = (sin g cos n, cos g cos n - 1, sin n) / lambda;
 //  4-6. z turned by omega, chi and phi.
-// Computed in double precision. On failure z1 = (0, 0, 0) and
+// Computed in double precision, with the algebra of atan2 folded in (types 1
+// and 2 take one square root a pixel; type 3 tables over p1 and p2). The
+// error state is cleared when its flag is set (the module leaves a clear
+// flag with a blank message). On failure z1 = (0, 0, 0) and
 // Numor_Error_State says which of these was wrong:
 //   "Pixel_To_Z1: detector type 4 is not 1, 2 or 3"
 //   "Pixel_To_Z1: frame 7 outside 1..5"      "Pixel_To_Z1: pixel (0, 12) outside (1..256, 1..640)"
 //   "Pixel_To_Z1: frame 2 has 4 values; the q-scan needs 8"
 //   "Pixel_To_Z1: no wavelength is stored with the current UB matrix"
-//   "Pixel_To_Z1: the detector distance is zero"
-// The angles of the last frame and detector used are kept between calls (per
-// thread), so a loop over the pixels of a frame costs a few products each.
+//   "Pixel_To_Z1: the detector distance is zero"      (type 1; type 3: "the distance plus its offset is zero")
+//   "Pixel_To_Z1: pixel counts 256 x 0 outside 1..1000000"
+//   "Pixel_To_Z1: the angles of frame 2 are not finite"
+// The tables of the last detector and the rotation of the last frame's
+// angles are kept between calls (per thread), so a loop over the pixels of a
+// frame costs a few products a pixel.
 void Pixel_To_Z1(int p1, int p2, int frame, const Numor_SXTAL_Type& numor, math3d::Vector3<float>& z1);
 
 // (sin gamma, cos gamma - 1, 0) / wave turned by omega, chi and phi.

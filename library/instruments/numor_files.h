@@ -46,12 +46,16 @@
 // A file that departs from the layout is refused: Numor_Error_State names
 // the file, the line and what was expected there, for instance
 //   "001234: line 1: expected the R block (a line of 80 R)"
-//   "001234: line 7: the A block of 80 characters needs 1 line, not 2"
-//   "001234: line 12: I block value 3 (columns 17-24) does not read as an integer: '12a'"
-//   "001234: line 15: the F block of 10 values ends after 1 of its 2 value lines"
-//   "001234: line 9: 81 characters; numor lines hold at most 80"
-//   "001234: line 40: the file ends inside the I block of frame 2"
-//   "001234: line 6: 50 frames of 16384 counts need 82250 more lines; the file has 20"
+//   "001234: line 4: the A block of the run header of 80 characters needs 1 line, not 2"
+//   "001234: line 7: 81 characters; numor lines hold at most 80"
+//   "001234: line 23: I block value 3 (columns 17-24) does not read as an integer: '12a'"
+//   "001234: line 11: I block value 4 (columns 25-32) is blank: the line holds fewer values than the block's count"
+//   "001234: line 22: the I block of frame 1 holds 22 values; 12 expected"
+//   "001234: line 31: the file ends inside the I block of frame 2 (its 12 values need at least 84 more bytes; 81 are left)"
+//   "001234: line 15: the file ends before the 1000000 frames of 12 counts that the header announces (914 bytes are left)"
+//   "001234: line 26: data set 2 is numbered 1"
+//   "001234: line 35: unexpected text after the last data set"
+//   "001234: line 2: not a text line (byte 0x00 at column 1)"
 // Counts stated in a block are checked against the lines present before
 // anything is allocated. A refused file leaves the header fields already
 // read in the record (the numor number, header and title among them), but
