@@ -54,6 +54,15 @@ TEST(ResampleRhoBox, UnitBoxRepeatsTheFirstPlaneAndLinearMapFollowsTheLine) {
   for (int i = 1; i <= 5; ++i) EXPECT_FLOAT_EQ(o(i, 2, 3), 4.0f * (0.25f + 0.125f * static_cast<float>(i - 1)) + 210.0f);
 }
 
+TEST(ResampleRhoBox, BoxCellsAwayGivesItsPeriodicImage) {
+  const std::vector<float> map = read_f32("interp_map.f32");
+  const Map_View<const float> rho(map, n[0], n[1], n[2]);
+  std::vector<float> near(13 * 11 * 9), far(near.size());
+  Resample_Rho_Box(rho, n, {-0.25f, 0.25f, 0.1f, 0.6f, 0.9f, 0.4f}, Map_View<float>(near, 13, 11, 9));
+  Resample_Rho_Box(rho, n, {-3.25f, -2.75f, 5.1f, 5.6f, -6.1f, -6.6f}, Map_View<float>(far, 13, 11, 9));
+  for (std::size_t p = 0; p < near.size(); ++p) ASSERT_NEAR(far[p], near[p], 2e-5f * near[p]) << p;
+}
+
 TEST(ResampleRhoBox, Refusals) {
   const std::vector<float> map(24, 1.0f);
   std::vector<float> out(60, -5.0f);
