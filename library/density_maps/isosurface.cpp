@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "library/density_maps/data/cube_table_rows.h"
 
@@ -60,6 +61,78 @@ Axis make_axis(float a, float b, int n, int step) {
 
 // Most cubes one level of a call may visit: about a minute of work.
 constexpr double max_cubes = 17179869184.0;  // 2^34
+
+// The flags of corners 1..4 (bits 0..3) of the cubes over one column of
+// the grid, at plane k (0-based): read from the map, or from the flags.
+struct Map_Columns {
+  const float *c00, *c10, *c11, *c01;
+  std::ptrdiff_t sz;
+  float level;
+  int nibble(int k) const {
+    const std::ptrdiff_t o = k * sz;
+    return (c00[o] >= level) | (c10[o] >= level) << 1 | (c11[o] >= level) << 2 | (c01[o] >= level) << 3;
+  }
+};
+struct Flag_Columns {
+  const unsigned char *f00, *f10, *f11, *f01;
+  int nibble(int k) const { return f00[k] | f10[k] << 1 | f11[k] << 2 | f01[k] << 3; }
+};
+
+// Where the points go: the list, its capacity, the running count ntr and
+// the count of the current level.
+struct Emitter {
+  lib::Matrix_View<float> points;
+  int capacity;
+  bool triangles;
+  float d[3];     // grid steps
+  float fs[3];    // the steps as reals
+  std::array<int, 3> s;
+  int ntr;
+  int* count;
+};
+
+// The cubes of one level: origins x slowest, z fastest.
+template <class Columns_Of>
+void scan_level(const Axis& ax, const Axis& ay, const Axis& az, Emitter& out, Columns_Of columns_of) {
+  for (std::int64_t oi = 0; oi < ax.count; ++oi) {
+    const int i0 = ax.lower(oi), i1 = ax.upper(oi);
+    const float x0 = static_cast<float>(ax.first + oi * out.s[0] - 1) * out.d[0];
+    for (std::int64_t oj = 0; oj < ay.count; ++oj) {
+      const auto columns = columns_of(i0, i1, ay.lower(oj), ay.upper(oj));
+      const float y0 = static_cast<float>(ay.first + oj * out.s[1] - 1) * out.d[1];
+      // Corners 1..4 of a cube are corners 5..8 of the one below it.
+      int low = columns.nibble(az.lower(0));
+      int k1 = az.upper(0);
+      for (std::int64_t ok = 0; ok < az.count; ++ok) {
+        const int high = columns.nibble(k1);
+        int c = low | high << 4;
+        low = high;
+        k1 = az.advance(k1);
+        if (out.triangles ? c < 128 : c > 127) c = 255 - c;
+        const Cube_Case_Row& row = Cube_Case_Table[static_cast<std::size_t>(c)];
+        if (row.groups == 0) continue;
+        const int p = Cube_Group_Points[static_cast<std::size_t>(row.type)];
+        const float z0 = static_cast<float>(az.first + ok * out.s[2] - 1) * out.d[2];
+        for (int g = 0; g < row.groups; ++g) {
+          if (out.ntr > out.capacity - p) {
+            lib::Set_Error(Maps_Error_State, "The number of points (ntr+" + std::to_string(p) +
+                                                 ") is higher than Max_Points: " + std::to_string(out.capacity) + "!");
+            break;
+          }
+          for (int e = g * p; e < (g + 1) * p; ++e) {
+            const float* m = edge_midpoints[row.edges[static_cast<std::size_t>(e)] - 1];
+            const int n = ++out.ntr;
+            ++*out.count;
+            out.points(1, n) = m[0] * out.fs[0] * out.d[0] + x0;
+            out.points(2, n) = m[1] * out.fs[1] * out.d[1] + y0;
+            out.points(3, n) = m[2] * out.fs[2] * out.d[2] + z0;
+            out.points(4, n) = static_cast<float>(row.type);
+          }
+        }
+      }
+    }
+  }
+}
 
 }  // namespace
 
@@ -144,57 +217,37 @@ void Calc_Isosurface_Mesh(Map_View<const float> rho, const std::array<int, 3>& g
   const float* map = rho.data();
 
   for (int l = 1; l <= n_levels; ++l) counts(l) = 0;
-  int ntr = 0;
+  Emitter out{points, capacity, triangles, {dx, dy, dz}, {fsx, fsy, fsz}, s, 0, nullptr};
+  // A box that covers much of the map is scanned on a copy of its flags
+  // with z fastest, so that the cubes, taken z fastest, read memory in
+  // order; a small box reads the map itself.
+  const bool flag_copy = cubes >= 0.25 * static_cast<double>(rho.count());
+  std::vector<unsigned char> flags(flag_copy ? static_cast<std::size_t>(rho.count()) : 0);
   for (int l = 1; l <= n_levels; ++l) {
     const float level = levels(l);
-    int& count = counts(l);
-    for (std::int64_t oi = 0; oi < ax.count; ++oi) {
-      const std::ptrdiff_t i0 = ax.lower(oi), i1 = ax.upper(oi);
-      const float x0 = static_cast<float>(ax.first + oi * s[0] - 1) * dx;
-      for (std::int64_t oj = 0; oj < ay.count; ++oj) {
-        const std::ptrdiff_t j0 = ay.lower(oj) * sy, j1 = ay.upper(oj) * sy;
-        const float y0 = static_cast<float>(ay.first + oj * s[1] - 1) * dy;
-        const float* c00 = map + i0 + j0;
-        const float* c10 = map + i1 + j0;
-        const float* c11 = map + i1 + j1;
-        const float* c01 = map + i0 + j1;
-        // Corners 1..4 of a cube are corners 5..8 of the one below it.
-        int k1 = az.upper(0);
-        int low = 0;  // flags of corners 1..4
-        {
-          const std::ptrdiff_t o = static_cast<std::ptrdiff_t>(az.lower(0)) * sz;
-          low = (c00[o] >= level) | (c10[o] >= level) << 1 | (c11[o] >= level) << 2 | (c01[o] >= level) << 3;
-        }
-        for (std::int64_t ok = 0; ok < az.count; ++ok) {
-          const std::ptrdiff_t o = k1 * sz;
-          const int high = (c00[o] >= level) | (c10[o] >= level) << 1 | (c11[o] >= level) << 2 |
-                           (c01[o] >= level) << 3;
-          int c = low | high << 4;
-          low = high;
-          k1 = az.advance(k1);
-          if (triangles ? c < 128 : c > 127) c = 255 - c;
-          const Cube_Case_Row& row = Cube_Case_Table[static_cast<std::size_t>(c)];
-          if (row.groups == 0) continue;
-          const int p = Cube_Group_Points[static_cast<std::size_t>(row.type)];
-          const float z0 = static_cast<float>(az.first + ok * s[2] - 1) * dz;
-          for (int g = 0; g < row.groups; ++g) {
-            if (ntr > capacity - p) {
-              lib::Set_Error(Maps_Error_State, "The number of points (ntr+" + std::to_string(p) +
-                                                   ") is higher than Max_Points: " + std::to_string(capacity) + "!");
-              break;
+    out.count = &counts(l);
+    if (flag_copy) {
+      // flags[(i ny + j) nz + k] for the 0-based grid point (i, j, k),
+      // transposed tile by tile.
+      constexpr int tile = 32;
+      for (int j = 0; j < ny; ++j)
+        for (int kt = 0; kt < nz; kt += tile)
+          for (int it = 0; it < nx; it += tile)
+            for (int k = kt; k < std::min(kt + tile, nz); ++k) {
+              const float* row = map + k * sz + j * sy;
+              unsigned char* f = flags.data() + static_cast<std::ptrdiff_t>(j) * nz + k;
+              for (int i = it; i < std::min(it + tile, nx); ++i)
+                f[static_cast<std::ptrdiff_t>(i) * ny * nz] = row[i] >= level ? 1 : 0;
             }
-            for (int e = g * p; e < (g + 1) * p; ++e) {
-              const float* m = edge_midpoints[row.edges[static_cast<std::size_t>(e)] - 1];
-              ++ntr;
-              ++count;
-              points(1, ntr) = m[0] * fsx * dx + x0;
-              points(2, ntr) = m[1] * fsy * dy + y0;
-              points(3, ntr) = m[2] * fsz * dz + z0;
-              points(4, ntr) = static_cast<float>(row.type);
-            }
-          }
-        }
-      }
+      const std::ptrdiff_t fy = nz, fx = static_cast<std::ptrdiff_t>(ny) * nz;
+      scan_level(ax, ay, az, out, [&](int i0, int i1, int j0, int j1) {
+        return Flag_Columns{flags.data() + i0 * fx + j0 * fy, flags.data() + i1 * fx + j0 * fy,
+                            flags.data() + i1 * fx + j1 * fy, flags.data() + i0 * fx + j1 * fy};
+      });
+    } else {
+      scan_level(ax, ay, az, out, [&](int i0, int i1, int j0, int j1) {
+        return Map_Columns{map + i0 + j0 * sy, map + i1 + j0 * sy, map + i1 + j1 * sy, map + i0 + j1 * sy, sz, level};
+      });
     }
   }
 }

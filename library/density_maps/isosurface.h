@@ -89,7 +89,8 @@ math3d::Vector3<float> Edge_Crossing_Point(int edge, float level, const std::arr
 // too large map, a grid that differs from the map's extents, levels or
 // counts shorter than n_levels, `points` with
 // fewer than 4 rows or fewer columns than Point_Capacity(), a step below 1,
-// a box limit that is not finite or lies outside -1000..1000.
+// a box limit that is not finite or lies outside -1000..1000, a box of more
+// than 2^34 cubes.
 void Calc_Isosurface_Mesh(Map_View<const float> rho, const std::array<int, 3>& grid, int n_levels,
                           lib::Vector_View<const float> levels, std::string_view mode, lib::Vector_View<int> counts,
                           lib::Matrix_View<float> points, const std::optional<std::array<float, 6>>& box = std::nullopt,

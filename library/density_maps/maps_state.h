@@ -22,10 +22,9 @@ namespace qv::density_maps {
 // Points that the contour segment array and the isosurface point list hold.
 constexpr int Max_Points = 500000;
 
-// Set by the statistics, the peak search, the resampling, the sections and
-// the isosurface routine on failure (the messages are in each routine's
-// header); cleared on entry by the statistics and the peak search, and by
-// Reset_Maps_Error.
+// Set by every routine of the module that can fail (the messages are in
+// each routine's header); cleared on entry only by the statistics and the
+// peak search, and by Reset_Maps_Error.
 inline thread_local lib::Module_Error_State Maps_Error_State;
 void Reset_Maps_Error();
 

@@ -76,7 +76,9 @@ TEST(CubeTable, EveryRowHasTheLayoutAndEdgesOfItsCase) {
     ASSERT_LE(row.type, 6);
     EXPECT_GE(row.groups, row.type == 5 ? 2 : 1);
     EXPECT_LE(row.groups, max_groups[row.type]);
-    if (c >= 128) EXPECT_EQ(row.type, 1);
+    if (c >= 128) {
+      EXPECT_EQ(row.type, 1);
+    }
     const std::vector<int> used = slots_used(row);
     ASSERT_LE(used.size(), 12u);
     EXPECT_EQ(std::set<int>(used.begin(), used.end()), crossing_edges(c));
@@ -121,8 +123,11 @@ TEST(CubeTable, EveryRowHasTheLayoutAndEdgesOfItsCase) {
         EXPECT_NE(drawn[0].second, drawn[1].second);
       }
     }
-    for (const auto& [s, n] : sides)
-      if (!on_faces.count(s)) EXPECT_EQ(n, 2) << "diagonal " << s.first << "-" << s.second;
+    for (const auto& [s, n] : sides) {
+      if (!on_faces.count(s)) {
+        EXPECT_EQ(n, 2) << "diagonal " << s.first << "-" << s.second;
+      }
+    }
   }
   std::printf("Rows per type in rows 1..127 (this table, the published one):\n");
   const int published_types[7] = {0, 45, 18, 45, 12, 4, 3};
@@ -255,16 +260,17 @@ TEST(IsosurfaceMesh, BoxesAndSteps) {
   mesh(map, 10, {5.0f}, "TR", b, std::array<float, 6>{0.25f, 0.5f, 0.0f, 1.0f, 0.0f, 1.0f});
   EXPECT_EQ(a.counts[0], 24);
   EXPECT_EQ(a.store, b.store);
-  // A box far below the cell finds the periodic image of the voxel: the
-  // same points moved by whole cells.
+  // A box far below the cell (below -4 cells, where i + 4n is negative)
+  // finds the periodic image of the voxel: the same points moved by whole
+  // cells.
   Mesh far;
-  mesh(map, 10, {5.0f}, "TR", far, std::array<float, 6>{-3.7f, -3.5f, 4.3f, 4.5f, -7.7f, -7.5f});
+  mesh(map, 10, {5.0f}, "TR", far, std::array<float, 6>{-5.7f, -5.5f, 4.3f, 4.5f, -7.7f, -7.5f});
   Mesh near;
   mesh(map, 10, {5.0f}, "TR", near, std::array<float, 6>{0.3f, 0.5f, 0.3f, 0.5f, 0.3f, 0.5f});
   ASSERT_EQ(far.counts[0], 24);
   ASSERT_EQ(near.counts[0], 24);
   for (int p = 1; p <= 24; ++p) {
-    EXPECT_NEAR(far.at(1, p), near.at(1, p) - 4.0f, 1e-5f);
+    EXPECT_NEAR(far.at(1, p), near.at(1, p) - 6.0f, 1e-5f);
     EXPECT_NEAR(far.at(2, p), near.at(2, p) + 4.0f, 1e-5f);
     EXPECT_NEAR(far.at(3, p), near.at(3, p) - 8.0f, 1e-5f);
   }

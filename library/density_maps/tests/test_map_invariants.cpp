@@ -74,8 +74,9 @@ TEST(MapInvariants, RandomMapsBoxesAndArguments) {
     Reset_Maps_Error();
     Resample_Rho_Box(rho, grid, box, Map_View<float>(out, nx + 1, ny + 1, nz + 1));
     EXPECT_FALSE(Maps_Error_State.flag);
-    if (finite)
+    if (finite) {
       for (float v : out) EXPECT_TRUE(std::isfinite(v));
+    }
     const int pu = integer(0, 6), pv = integer(0, 6);
     std::vector<float> section(static_cast<std::size_t>(std::max(pu, 1) * std::max(pv, 1)));
     Get_Rho_Section(rho, grid, integer(0, 4), integer(-10, 10),
