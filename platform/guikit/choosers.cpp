@@ -29,7 +29,7 @@ bool choose_files(int flags, std::string_view filter, std::string_view title, st
     f = "All files|*|";
   }
   File_Selection got;
-  if (!answer_files_chooser(std::string(title.substr(0, title_length)), f, std::string(initial), got.directory, got.names))
+  if (!kit().session.choose_files(std::string(title.substr(0, title_length)), f, std::string(initial), got.directory, got.names))
     return false;
   while (got.directory.size() > 1 && got.directory.back() == '/') got.directory.pop_back();
   if (got.names.empty()) return false;
@@ -56,7 +56,7 @@ std::string selection_text(const File_Selection& s) {
 
 bool choose_directory(int flags, std::string_view title, std::string_view initial, std::string& directory) {
   std::string got;
-  if (!answer_directory_chooser(std::string(title.substr(0, title_length)), std::string(initial), got)) return false;
+  if (!kit().session.choose_directory(std::string(title.substr(0, title_length)), std::string(initial), got)) return false;
   while (got.size() > 1 && got.back() == '/') got.pop_back();
   directory = got;
   if ((flags & Chooser_Change_Directory) != 0) {
@@ -72,7 +72,7 @@ bool choose_colour(int initial, int& colour) {
     initial = 0;
   }
   int got = initial;
-  if (!answer_colour_chooser(initial, got)) return false;
+  if (!kit().session.choose_colour(initial, got)) return false;
   colour = got;
   return true;
 }

@@ -23,7 +23,7 @@ void message_box(Box_Buttons buttons, Box_Icon icon, int default_button, std::st
   box.buttons = buttons;
   box.icon = icon;
   box.default_button = default_button == 2 && buttons == Box_Buttons::Yes_No ? 2 : 1;
-  kit().box_answer = answer_box(box);
+  kit().box_answer = kit().session.message_box(box);
 }
 
 int message_box_answer() { return kit().box_answer; }
@@ -51,7 +51,7 @@ bool choose_file(Chooser_Mode mode, int flags, std::string_view filter, std::str
     f = "All files|*|";
   }
   std::string chosen;
-  if (!answer_chooser(mode, std::string(title.substr(0, title_length)), f, std::string(initial), chosen))
+  if (!kit().session.choose_file(mode, std::string(title.substr(0, title_length)), f, std::string(initial), chosen))
     return false;
   path = chosen;
   if ((flags & Chooser_Change_Directory) != 0) {

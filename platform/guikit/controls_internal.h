@@ -1,7 +1,8 @@
 // What the kit's files of dialogs and controls share: finding the current
 // dialog's fields for the program and the reachable ones for the user,
 // numbers as fields and cells show them and read them back, pictures, and
-// the messages of the controls. Internal to the kit.
+// the messages of the controls. Internal to the kit and its backends (the
+// headless session).
 // Uses: kit_state.h; platform/images through image_files.h.
 #pragma once
 #include <initializer_list>
@@ -55,7 +56,7 @@ void sync_combo_option(Field& f);
 // Error_Bad_Argument when it has none.
 bool select_option_text(Field& f, std::string_view text, int dialog);
 
-// User actions of the script engine; each returns "" when done, or what was
+// User actions (as in kit_state.h); each returns "" when done, or what was
 // wrong, and queues the messages that the program asked for.
 std::string user_select_radio(int dialog, int member);
 std::string user_choose_option(int dialog, int field, int index);

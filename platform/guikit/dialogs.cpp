@@ -213,11 +213,14 @@ bool dialog_show(Dialog_Mode mode, int x, int y) {
   if (mode != Dialog_Mode::Modal) return true;
   const int id = d->id;
   kit().modal_stack.push_back(id);
-  run_modal_dialog(*d);
+  kit().session.modal_dialog(id);
   auto& stack = kit().modal_stack;
   stack.erase(std::remove(stack.begin(), stack.end(), id), stack.end());
   auto it = kit().dialogs.find(id);
-  if (it != kit().dialogs.end()) it->second.shown = false;
+  if (it != kit().dialogs.end()) {
+    if (it->second.exit_button == 0) it->second.exit_button = Button_Cancel;
+    it->second.shown = false;
+  }
   return true;
 }
 

@@ -181,7 +181,7 @@ bool size_ok(int w, int h) {
 // The printer's file: asked for with the save chooser.
 bool printer_file(std::string_view proposed, std::string& path) {
   std::string chosen;
-  if (!answer_chooser(Chooser_Mode::Save, "Print to PDF file", "PDF files|*.pdf|", std::string(proposed), chosen))
+  if (!kit().session.choose_file(Chooser_Mode::Save, "Print to PDF file", "PDF files|*.pdf|", std::string(proposed), chosen))
     return false;
   if (chosen.empty()) return false;
   path = chosen;
@@ -217,7 +217,7 @@ const char* hardcopy_device_name(Hardcopy_Device d) {
 
 bool hardcopy_options_dialog(Hardcopy_Device device, std::string& path) {
   std::string chosen;
-  if (!answer_chooser(Chooser_Mode::Save, "Hard copy options", filter_of(device), path, chosen) || chosen.empty()) {
+  if (!kit().session.choose_file(Chooser_Mode::Save, "Hard copy options", filter_of(device), path, chosen) || chosen.empty()) {
     path.clear();
     return false;
   }

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "platform/guikit/text_words.h"
+
 namespace qv::guikit {
 
 namespace detail {
@@ -14,8 +16,18 @@ Kit& kit() {
 
 void reset_kit() {
   Kit& k = kit();
-  // Handlers and the session are replaced by the caller that starts anew.
+  // The kit runs unattended again until a session installs its table.
   k = Kit{};
+}
+
+void add_transcript(const std::string& line) { kit().session.transcript(line); }
+
+std::string quote(const std::string& s) { return quoted_word(s, true); }
+
+std::string argv_text(const std::vector<std::string>& argv) {
+  std::string s = "[";
+  for (std::size_t i = 0; i < argv.size(); ++i) s += (i ? " " : "") + quote(argv[i]);
+  return s + "]";
 }
 
 Field* Dialog::find(int field_id) {

@@ -8,6 +8,7 @@
 
 #include "platform/guikit/kit_state.h"
 #include "platform/guikit/messages.h"
+#include "platform/runtime/stop.h"
 
 namespace qv::guikit {
 
@@ -280,7 +281,7 @@ bool editor_editable(int handle, int pane) {
 
 Message next_message() {
   Kit& k = kit();
-  if (k.queue.empty()) take_steps_at_wait();
+  if (k.queue.empty()) k.session.wait();
   if (!k.queue.empty()) {
     const Message m = k.queue.front();
     k.queue.pop_front();
@@ -288,7 +289,10 @@ Message next_message() {
   }
   // Nothing more will come: ask the program to close, and stop it should it
   // keep waiting.
-  if (++k.session.polls_after_end > 100) abort_session("the script ended 100 waits ago");
+  if (++k.polls_after_end > 100) {
+    k.session.abort();
+    runtime::Program_Stop(3, "the program went on waiting 100 times after its last message");
+  }
   Message m;
   m.kind = Message_Kind::Close_Request;
   m.window = Main_Window;

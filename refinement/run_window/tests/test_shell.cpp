@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/guikit/guikit.h"
-#include "platform/guikit/harness.h"
+#include "platform/guikit_session/harness.h"
 #include "platform/runtime/arguments.h"
 #include "platform/runtime/stop.h"
 #include "platform/runtime/units.h"
@@ -30,8 +30,8 @@
 extern char** environ;
 
 using namespace qv;
-using guikit::test::Harness;
-using guikit::test::transcript_has;
+using guikit_session::test::Harness;
+using guikit_session::test::transcript_has;
 using run_services_test::slurp;
 using run_services_test::write;
 using run_window_test::window_calls;
