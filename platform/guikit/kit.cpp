@@ -124,6 +124,21 @@ void resize_window(Window& w, int width, int height) {
   }
 }
 
+bool split_views(Window& w, Split split, double fraction) {
+  if (!(fraction > 0 && fraction < 1)) return refuse(Error_Bad_Argument, "split fraction must lie between 0 and 1");
+  w.split = true;
+  w.split_kind = split;
+  w.split_fraction = fraction;
+  w.views[0] = View{};
+  resize_window(w, w.width, w.height);
+  return true;
+}
+
+bool refuse(int code, const std::string& what) {
+  set_error(code, what);
+  return false;
+}
+
 }  // namespace detail
 
 using detail::kit;

@@ -208,6 +208,11 @@ void post(const Message& m);
 // Pixel size of the view's client area.
 void view_size(const Window& w, int pane, int& width, int& height);
 void resize_window(Window& w, int width, int height);
+// Splits the window into panes 1 and 2 (`fraction` of it to pane 1, strictly
+// between 0 and 1, else Error_Bad_Argument), each a new white target.
+bool split_views(Window& w, Split split, double fraction);
+// Sets the error state and returns false.
+bool refuse(int code, const std::string& what);
 
 // User-side actions, what a person does (the session's script steps, an
 // on-screen backend's events): each returns "" when done, or what was
@@ -254,6 +259,12 @@ void set_input_error(int dialog, int field, int column, int row, const std::stri
 // Any user action ends the highlight of a menu item (its help leaves the
 // status bar).
 void end_menu_highlight();
+
+// Titles of boxes and choosers are cut to 80 characters.
+std::string box_title(std::string_view title);
+// The chooser's filter when it is "description|patterns|" pairs; else
+// "All files|*|" with Error_Bad_Filter set.
+std::string chooser_filter(std::string_view filter);
 
 // A line for the transcript of the installed session.
 void add_transcript(const std::string& line);

@@ -339,20 +339,21 @@ class Reader {
     return true;
   }
 
+  // Word n as a number: an integer for integral fields and columns.
+  bool number_at(std::size_t n, bool integral, double& v) const {
+    if (n >= toks_.size()) return false;
+    if (!integral) return real_of(toks_[n], v);
+    int m = 0;
+    if (!int_of(toks_[n], m)) return false;
+    v = m;
+    return true;
+  }
+
   bool field_options(Field_Resource& f, std::size_t i) {
     const Field_Kind k = f.kind;
     const bool numeric = is_numeric(k);
     const bool integral = is_integral(k);
-    auto number = [&](std::size_t n, double& v) {
-      if (n >= toks_.size()) return false;
-      if (integral) {
-        int m = 0;
-        if (!int_of(toks_[n], m)) return false;
-        v = m;
-        return true;
-      }
-      return real_of(toks_[n], v);
-    };
+    auto number = [&](std::size_t n, double& v) { return number_at(n, integral, v); };
     auto needs = [&](bool ok, const std::string& w, const char* what) {
       if (!ok) return fail("'" + w + "' needs " + what);
       return true;
@@ -515,16 +516,7 @@ class Reader {
     if (quoted_at(i)) c.header = toks_[i++].text;
     const bool integral = c.kind == Cell_Kind::Integer || c.kind == Cell_Kind::Spinner;
     const bool numeric = integral || c.kind == Cell_Kind::Real;
-    auto number = [&](std::size_t n, double& v) {
-      if (n >= toks_.size()) return false;
-      if (integral) {
-        int m = 0;
-        if (!int_of(toks_[n], m)) return false;
-        v = m;
-        return true;
-      }
-      return real_of(toks_[n], v);
-    };
+    auto number = [&](std::size_t n, double& v) { return number_at(n, integral, v); };
     while (i < toks_.size()) {
       const std::string w = toks_[i].text;
       if (toks_[i].quoted) return fail("unexpected text \"" + w + "\"");

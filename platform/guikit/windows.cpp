@@ -92,19 +92,8 @@ bool close_main_window() {
 
 bool split_main_window(Split split, double fraction) {
   Window* w = find_window(Main_Window);
-  if (w == nullptr) {
-    set_error(Error_Bad_Window, "the main window is not open");
-    return false;
-  }
-  if (!(fraction > 0 && fraction < 1)) {
-    set_error(Error_Bad_Argument, "split fraction must lie between 0 and 1");
-    return false;
-  }
-  w->split = true;
-  w->split_kind = split;
-  w->split_fraction = fraction;
-  w->views[0] = View{};
-  resize_window(*w, w->width, w->height);
+  if (w == nullptr) return refuse(Error_Bad_Window, "the main window is not open");
+  if (!split_views(*w, split, fraction)) return false;
   kit().current_pane = 1;
   kit().drawing = {false, Main_Window, 1};
   return true;
