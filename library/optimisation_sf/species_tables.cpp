@@ -5,6 +5,7 @@
 #include <string>
 
 #include "library/structure/chem_tables.h"
+#include "library/text/text_basics.h"
 #include "platform/runtime/edit_format.h"
 
 namespace qv::optimisation_sf {
@@ -12,20 +13,12 @@ namespace {
 
 using atoms::Atom_Site_List_Type;
 
-char lower_ascii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-char upper_ascii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
 // The species key of an atom: its four characters with A-Z in lower case.
-std::string species_key(const atoms::Atom_Site_Type& a) {
-  std::string key(a.Species.view());
-  for (char& c : key) c = lower_ascii(c);
-  return key;
-}
+std::string species_key(const atoms::Atom_Site_Type& a) { return text::Lower_Case(a.Species.view()); }
 
 // The Fermi-length key: the chemical symbol in upper case, four characters.
 std::string fermi_key(const atoms::Atom_Site_Type& a) {
-  std::string key(a.Chem_Symbol.view());
-  for (char& c : key) c = upper_ascii(c);
+  std::string key = text::Upper_Case(a.Chem_Symbol.view());
   key.resize(4, ' ');
   return key;
 }

@@ -5,8 +5,8 @@
 // listings; and the procedures the per-reflection tables share with them
 // (the species lookup, the anomalous column of a wavelength, the anomalous
 // terms of the atoms, the listings).
-// Uses: the chemical tables, the edit-format layer, the atom records and this
-// module's data.
+// Uses: the chemical tables, the text utilities, the edit-format layer, the
+// atom records and this module's data.
 //
 // Listings go to `unit` only when it is given; their lines are fixed layouts
 // written through the edit-format layer. A write that fails ends the listing
