@@ -190,6 +190,7 @@ void Build_Reflection_Tables(const Hkl_Reflection_List_Type& reflections, const 
       break;
   }
   t.Built = !Strf_Error_State.flag;
+  t.Built_For = code;
 }
 
 }  // namespace qv::optimisation_sf

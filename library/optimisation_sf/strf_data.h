@@ -76,6 +76,8 @@ struct Strf_Work_Tables_Type {
   // without an error.
   bool Allocated = false;
   bool Built = false;
+  // The radiation Build_Reflection_Tables filled the scattering tables for.
+  Radiation Built_For = Radiation::Unknown;
 
   std::vector<float> AF0;              // N_At x N_Ref: f0(s) + f' (X-rays) or the electron factor, times m
   std::vector<float> AFP;              // N_At: f' (X-rays, inside AF0) or the Fermi length times m (neutrons)

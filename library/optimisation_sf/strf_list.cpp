@@ -39,7 +39,8 @@ void Calc_Strf_List(const atoms::Atom_Site_List_Type& atoms, const symmetry::Spa
   Strf_Error_State.flag = false;
   Radiation code;
   if (!accept_radiation_code(radiation, code)) return;
-  if (!Strf_Tables_Ready || !strf_tables_fit(reflections, atoms, group) || !Strf_Work_Tables.Built)
+  const Strf_Work_Tables_Type& t = Strf_Work_Tables;
+  if (!Strf_Tables_Ready || !strf_tables_fit(reflections, atoms, group) || !t.Built || t.Built_For != code)
     Alloc_Strf_Tables(reflections, atoms, group, radiation, wavelength);
   if (!strf_tables_fit(reflections, atoms, group)) return;  // the allocation was refused
   load_s2(reflections);
@@ -55,7 +56,7 @@ void Refresh_Strf_List(reflections::Hkl_Reflection_List_Type& reflections, const
   Strf_Error_State.flag = false;
   Radiation code;
   if (!accept_radiation_code(radiation, code)) return;
-  if (!strf_tables_fit(reflections, atoms, group) || !Strf_Work_Tables.Built) {
+  if (!strf_tables_fit(reflections, atoms, group) || !Strf_Work_Tables.Built || Strf_Work_Tables.Built_For != code) {
     lib::Set_Error(Strf_Error_State, Misfit);
     return;
   }

@@ -26,7 +26,8 @@ namespace qv::optimisation_sf {
 // Clears the error flag; reads the radiation code (unknown: "Unknown
 // radiation code: <code>", nothing computed); allocates and fills the tables
 // (Alloc_Strf_Tables, no unit) while Strf_Tables_Ready is false, or when the
-// tables were not allocated and built for the counts of these lists; then
+// tables were not allocated and built for the counts of these lists and for
+// this radiation (X-rays, electrons and neutrons fill different terms); then
 // TOCC, Aj_h and Bj_h for every atom (a centre at the origin, code 2, sums
 // the cosines alone and leaves Bj_h zero) and the final sums: X-rays and
 // electrons Sum_Strf_Xray, neutrons Sum_Strf_Neutron. A failure of the fill
@@ -48,7 +49,8 @@ void Calc_Strf_List(const atoms::Atom_Site_List_Type& atoms, const symmetry::Spa
 // changed atom list. Clears the error flag; fails with
 //   "Unknown radiation code: <code>"                    (nothing changed)
 //   "Structure-factor tables do not match the lists"    (nothing changed: the
-//     tables were not built by Calc_Strf_List's allocation for these counts)
+//     tables were not built by Calc_Strf_List's allocation for these counts
+//     and this radiation)
 //   "Atom number outside the list in Refresh_Strf_List: <n>"  (the first such
 //     index; it is skipped, the others and the final sums are done)
 void Refresh_Strf_List(reflections::Hkl_Reflection_List_Type& reflections, const atoms::Atom_Site_List_Type& atoms,

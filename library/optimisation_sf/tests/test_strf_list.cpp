@@ -311,6 +311,8 @@ TEST(StrfList, RefusesUnknownCodesForeignListsAndAtomsOutside) {
        "Structure-factor tables do not match the lists"},
       {"sum, a shorter list", [&](auto&) { Sum_Strf_Xray(shorter, f.atoms, 2); },
        "Structure-factor tables do not match the lists"},
+      {"refresh, X-ray tables read as neutrons", [&](auto& r) { Refresh_Strf_List(r, f.atoms, g, one, 1, "CO", "NUC"); },
+       "Structure-factor tables do not match the lists"},
   };
   for (const Case& c : cases) {
     c.call(refl);
@@ -329,6 +331,21 @@ TEST(StrfList, RefusesUnknownCodesForeignListsAndAtomsOutside) {
   Calc_Strf_List(moved, g, fresh);
   EXPECT_FALSE(Strf_Error_State.flag);
   EXPECT_TRUE(same_results(refl, fresh));
+}
+
+// Tables built for another radiation are made anew by Calc_Strf_List: the
+// neutron sums never read X-ray terms.
+TEST(StrfList, ReallocatesForAnotherRadiation) {
+  const Fixture& f = reference().fixture("neutron_P212121");
+  const auto g = strf_test::group_of(f.group);
+  for (const char* first : {"XRA", "ELE"}) {
+    Alloc_Strf_Tables(f.refl, f.atoms, g, first);
+    ASSERT_FALSE(Strf_Error_State.flag) << first;
+    auto refl = f.refl;
+    Calc_Strf_List(f.atoms, g, refl, "NUC");
+    EXPECT_FALSE(Strf_Error_State.flag) << first;
+    EXPECT_LT(agreement(f, refl).worst, 1e-5) << first;
+  }
 }
 
 // Tables of another list are made anew by Calc_Strf_List, not read past their ends.
