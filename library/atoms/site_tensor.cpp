@@ -104,18 +104,9 @@ void Constrain_Site_Tensor(const Vector3& site, Tensor6& tens_val, const symmetr
     }
     ops.assign(stab_ops->begin(), stab_ops->begin() + *n_stab);
   } else {
-    // The stabilizer search looks one cell around the site; a site given
-    // outside the cell ("1/2,1,0") would lose operators whose images land
-    // farther away. Its operators are those of the site in the cell.
-    Vector3 x = site;
-    for (float& c : x)
-      if (!(c >= 0.0f && c < 1.0f)) {
-        c -= std::floor(c);
-        if (c >= 1.0f) c = 0.0f;
-      }
     int order = 0;
     std::vector<symmetry::Point> translations;
-    symmetry::Find_Site_Stabilizer(x, sg, order, ops, translations);
+    symmetry::Find_Site_Stabilizer(site, sg, order, ops, translations);
     ops.resize(static_cast<std::size_t>(std::clamp(order, 0, Max_Stabilizer_Ops)));
   }
 

@@ -287,6 +287,11 @@ void Read_Hall_Symbol(int& family, int& centring_code, int& lattice_number, int&
     return;
   }
   lattice_number = static_cast<int>(li) + 1;
+  if (at(letter_pos + 1) != ' ') {
+    lib::Set_Error(Symmetry_Error_State, " Wrong Hall symbol '" + shortened(shown, 40) +
+                                             "': a blank must follow the lattice letter");
+    return;
+  }
 
   // Generators.
   struct Generator {
@@ -387,7 +392,13 @@ void Read_Hall_Symbol(int& family, int& centring_code, int& lattice_number, int&
       }
       if (axis == Axis_None) axis = default_axis();
       const std::size_t ti = Letters_And_Screws.find(c);
-      if (ti == std::string_view::npos) continue;
+      // A character of no meaning in an operator ("4/M" of "P 4/M M M", the
+      // ":" of an extension) would leave another group than meant.
+      if (ti == std::string_view::npos) {
+        operator_error(shown, op, std::string("'") + shown[static_cast<std::size_t>(q - 1)] +
+                                      "' is no axis, translation letter or screw digit");
+        return;
+      }
       if (ti < Hall_Translation_Letters.size()) {
         for (int j = 0; j < 3; ++j)
           acc[static_cast<std::size_t>(j)] =

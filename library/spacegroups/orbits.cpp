@@ -1,6 +1,7 @@
 #include "library/spacegroups/orbits.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 
@@ -121,21 +122,39 @@ void Find_Site_Stabilizer(const Point& x, const SpaceGroup_Type& group, int& ord
                           std::vector<Point>& translations) {
   pointers.assign(1, 1);
   translations.assign(1, Point{});
-  // Each operator's image once, then tried against the 27 cell translations.
-  std::vector<Point> images;
-  for (int m = 2; m <= n_ops(group); ++m) images.push_back(Apply_SymOp_To_Point(group.Ops[static_cast<std::size_t>(m - 1)], x));
-  for (int i = -1; i <= 1; ++i)
-    for (int j = -1; j <= 1; ++j)
-      for (int k = -1; k <= 1; ++k)
-        for (int m = 2; m <= n_ops(group); ++m) {
-          const Point& y = images[static_cast<std::size_t>(m - 2)];
-          const float dev = std::fabs(y[0] - x[0] + static_cast<float>(i)) + std::fabs(y[1] - x[1] + static_cast<float>(j)) +
-                            std::fabs(y[2] - x[2] + static_cast<float>(k));
-          if (dev <= 0.0004f) {
-            pointers.push_back(m);
-            translations.push_back({static_cast<float>(i), static_cast<float>(j), static_cast<float>(k)});
-          }
-        }
+  // The translation that brings an image y back onto x is the whole-cell
+  // vector nearest x - y, whatever its size: a site given outside the cell
+  // ("1/2,1,0", or x = 2.5 in P -1) keeps every operator that fixes it. An
+  // operator fixes x when that vector leaves a summed deviation within
+  // 0.0004. The list is grouped by translation, i slowest, operators in
+  // order within one: for translations of -1, 0 and 1 the order of a loop
+  // over the 27 cells around x.
+  struct Hit {
+    std::array<long, 3> t;
+    int m;
+  };
+  std::vector<Hit> hits;
+  for (int m = 2; m <= n_ops(group); ++m) {
+    const Point y = Apply_SymOp_To_Point(group.Ops[static_cast<std::size_t>(m - 1)], x);
+    Hit h{{}, m};
+    float dev = 0.0f;
+    bool finite = true;
+    for (int c = 0; c < 3; ++c) {
+      const double d = static_cast<double>(x[static_cast<std::size_t>(c)]) - y[static_cast<std::size_t>(c)];
+      // A translation beyond any cell a site can be given in has no whole
+      // vector in single precision: no operator is found there.
+      if (!(std::fabs(d) < 1.0e6)) finite = false;
+      const double t = finite ? std::nearbyint(d) : 0.0;
+      h.t[static_cast<std::size_t>(c)] = static_cast<long>(t);
+      dev += std::fabs(static_cast<float>(d - t));
+    }
+    if (finite && dev <= 0.0004f) hits.push_back(h);
+  }
+  std::stable_sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) { return a.t < b.t; });
+  for (const Hit& h : hits) {
+    pointers.push_back(h.m);
+    translations.push_back({static_cast<float>(h.t[0]), static_cast<float>(h.t[1]), static_cast<float>(h.t[2])});
+  }
   order = static_cast<int>(pointers.size());
 }
 

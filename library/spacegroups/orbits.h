@@ -54,10 +54,11 @@ void Build_Orbit(const Point& x, const SpaceGroup_Type& group, int& multiplicity
 
 // The operators that fix `x`: pointers[k] is an operator number (1 for the
 // identity first) and translations[k] the whole-cell translation t with
-// image + t = x, each component of the summed deviation within 0.0004. The
-// list is grouped by translation (i, j, k from -1 to 1, i slowest) and by
-// operator within one; an operator whose image lies more than a cell away
-// is not found. Both lists are resized to `order`.
+// image + t = x, the deviations of the three components summed within
+// 0.0004. The list is grouped by translation (i, j, k, i slowest, each
+// ascending) and by operator within one. A site outside the cell keeps
+// every operator: its translations are as large as it needs ((1/2, 1, 0)
+// in P -1: (1, 2, 0)). Both lists are resized to `order`.
 void Find_Site_Stabilizer(const Point& x, const SpaceGroup_Type& group, int& order, std::vector<int>& pointers,
                           std::vector<Point>& translations);
 

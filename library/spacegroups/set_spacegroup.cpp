@@ -13,6 +13,7 @@
 #include "library/spacegroups/hall_symbol.h"
 #include "library/spacegroups/hm_symbol.h"
 #include "library/spacegroups/identify_setting.h"
+#include "library/spacegroups/interpreter_text.h"
 #include "library/spacegroups/it_generators.h"
 #include "library/spacegroups/lattice.h"
 #include "library/spacegroups/laue_point_group.h"
@@ -202,6 +203,26 @@ bool Builder::resolve() {
   work_symbol_.assign(upper);
   hall_text_ = upper;
   const std::string_view hm12 = work_symbol_.view().substr(0, 12);
+  // A Hermann-Mauguin symbol as the table spells it, or without blanks, with
+  // an extension naming the setting ("I 41/a:2", "Fd-3m:1", "R 3 :H"); one
+  // whose extension names none of its settings is refused here.
+  auto find_hm = [&](int& row) {
+    std::string why;
+    const int r = sg_tables::find_setting_by_hm_extended(upper, &why);
+    if (r < 0) {
+      lib::Set_Error(Symmetry_Error_State,
+                     " Wrong space-group symbol: " + interpreter_text::shortened(upper, 30) + ": " + why);
+      return false;
+    }
+    // No Hall symbol holds a ":".
+    if (r == 0 && upper.find(':') != std::string::npos) {
+      lib::Set_Error(Symmetry_Error_State, " Wrong space-group symbol: " + interpreter_text::shortened(upper, 40) +
+                                               ": no tabulated Hermann-Mauguin symbol before the \":\"");
+      return false;
+    }
+    row = r > 0 ? r : -1;
+    return true;
+  };
   // A Hall symbol is compared whole: one longer than the table's 16
   // characters matches no row (its first 16 characters could).
   auto find_hall = [&](std::string_view s) { return s.size() <= 16 ? sg_tables::find_setting_by_hall(s) : 0; };
@@ -217,7 +238,7 @@ bool Builder::resolve() {
     m.resize(3, ' ');
     work_mode_ = m.substr(0, 3);
     if (work_mode_ == "HMS") {
-      g_row_ = row_or_none(sg_tables::find_setting_by_hm(hm12));
+      if (!find_hm(g_row_)) return false;
       // These rows decode to another group; their Hall symbols give the
       // tabulated one, in this mode as without a mode.
       if (g_row_ > 0 && decodes_differently(g_row_)) take_hall_of(g_row_);
@@ -251,7 +272,7 @@ bool Builder::resolve() {
     take_hall_of(g_row_);
     return true;
   }
-  g_row_ = row_or_none(sg_tables::find_setting_by_hm(hm12));
+  if (!find_hm(g_row_)) return false;
   if (g_row_ > 0) {
     work_mode_ = "HMS";
     if (hall_request_) take_hall_of(g_row_);
@@ -407,7 +428,11 @@ void Builder::hms() {
                      in_.lattice_symbol, in_.centre, in_.n_generators, hall_text_);
     in_.lattice = lattice_number;
   } else {
-    const std::string_view before = colon == std::string_view::npos ? symbol_text_ : symbol_text_.substr(0, colon);
+    // A tabulated symbol is decoded as the table spells it (the text given
+    // may have no blanks); any other as given, up to a ":".
+    const std::string_view before = g_row_ > 0 ? sg_tables::setting_row(g_row_)->Spg_Symbol.view()
+                                    : colon == std::string_view::npos ? symbol_text_
+                                                                      : symbol_text_.substr(0, colon);
     work_symbol_.assign(before);
     Decode_HM_Symbol(in_.family, in_.code, in_.lattice, in_.n, rotations(0), translations(0), in_.lattice_symbol,
                      work_symbol_.view());

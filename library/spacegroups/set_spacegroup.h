@@ -34,6 +34,10 @@ constexpr int Max_Given_Operators = 384;
 //         "C -4 B 2", "F -4 D 2", whose symbols decode to other operators),
 //         then a tabulated Hall symbol; else GEN when texts are given,
 //         HAL when not.
+//   In both HMS and no mode a Hermann-Mauguin symbol may be spelt without
+//   blanks ("I41/amd") and carry an extension naming its setting ("I 41/a:2",
+//   "P n n n :S", "R 3:H", "F d -3 m:1"; find_setting_by_hm_extended);
+//   with an extension it is built from the setting's Hall symbol.
 // The operators come in the order: the reduced set (identity first), its
 // products with the inversion when centric ((-R, 2c - t) for a centre c
 // away from the origin), then all of these with each centring vector
@@ -53,6 +57,9 @@ constexpr int Max_Given_Operators = 384;
 //   " Problems in SpaceGroup: " + symbol + " => the HM symbol or the number is incorrect "  (ITC)
 //   " Set_SpaceGroup: Num_Given = <n> exceeds the <m> operator texts given" (or is negative)
 //   " Set_SpaceGroup: Num_Given = <n> exceeds the capacity of 384 operators"
+//   " Wrong space-group symbol: P 21/C:2: \":2\" names no setting of P 21/C: it has one origin"
+//     (an extension that names no setting of a tabulated symbol, HMS or no mode)
+//   " Wrong space-group symbol: <symbol>: no tabulated Hermann-Mauguin symbol before the \":\""
 //   the message of a generator check, operator reader, interpreter or
 //   lattice analysis;
 // the group is then left default (upper asymmetric-unit limits 1) for the

@@ -13,6 +13,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "platform/runtime/fixed_text.h"
@@ -62,6 +63,24 @@ int find_setting_by_number(int it);
 // gives 126. Rows 113 (repeats 111) and those after an equal symbol are
 // never reached.
 int find_setting_by_hm(std::string_view hm);
+// A user's Hermann-Mauguin symbol with the extension that names one setting
+// of its type: the symbol spaced as the table spells it ("I 41/A", blanks
+// in any number) or with no blank at all ("I41/a"), any case, then
+// optionally ":" and one of 1 or S (origin choice 1), 2 or Z (origin
+// choice 2, at a centre of symmetry), H or R (hexagonal or rhombohedral
+// axes of an R type), with blanks before or after the ":" ("I 41/a :2",
+// the spelling of cctbx). Without an extension the table's own choice:
+// origin choice 2 and hexagonal axes. ":1" also names the six moved-origin
+// rows the table writes so ("P M N B:1"); an older cubic symbol takes both
+// origins ("F D 3 M:1" is "F D -3 M:1").
+//
+// Returns the first row of that setting; 0 when the symbol without its
+// extension is no tabulated symbol; -1 when it is one but the extension
+// names none of its settings, with *why (when given) set to the reason:
+//   "\":2\" names no setting of P 21/C: it has one origin"
+//   "\":R\" names no setting of P N N N: it is no rhombohedral type"
+//   "\":3\" is none of the extensions :1, :2, :S, :Z, :H and :R"
+int find_setting_by_hm_extended(std::string_view hm, std::string* why = nullptr);
 // A user's Hall symbol: both sides in upper case, trailing blanks ignored
 // ("-p 2YBC" gives 125).
 int find_setting_by_hall(std::string_view hall);

@@ -191,7 +191,7 @@ void Read_CFL_Cell_Values(text::Line_Array lines, int first, int last, Cell_Valu
 }
 
 void Read_CFL_Cell(text::Line_Array lines, int first, int last, cell::Cell_Type& cell,
-                   std::optional<std::string_view> frame) {
+                   std::optional<std::string_view> frame, std::string_view file) {
   Reset_Structure_Files_Error();
   const std::vector<std::string> window = detail::item_window(lines, first, last);
   float v[7] = {}, s[7] = {};
@@ -204,6 +204,28 @@ void Read_CFL_Cell(text::Line_Array lines, int first, int last, cell::Cell_Type&
   const cell::Vector3 lengths{v[0], v[1], v[2]}, angles{v[3], v[4], v[5]};
   const cell::Vector3 length_std{s[0], s[1], s[2]}, angle_std{s[3], s[4], s[5]};
   cell::Set_Cell_Params(lengths, angles, cell, frame.value_or("A"), &length_std, &angle_std);
+  if (!cell::Cell_Error_State.flag) return;
+  // Which of Set_Cell_Params' conditions failed, for the message.
+  std::string why = "the cell is beyond single precision";
+  double c[3];
+  for (int k = 0; k < 3; ++k) c[k] = std::cos(static_cast<double>(v[3 + k]) * M_PI / 180.0);
+  if (!std::all_of(v, v + 6, [](float x) { return std::isfinite(x); }))
+    why = "a value is not a number";
+  else if (!(v[0] > 0.0f && v[1] > 0.0f && v[2] > 0.0f))
+    why = "a, b and c must be above 0";
+  else if (!(v[3] < 180.0f && v[4] < 180.0f && v[5] < 180.0f))
+    why = "an angle of 180 degrees or more";
+  else if (!(1.0 - c[0] * c[0] - c[1] * c[1] - c[2] * c[2] + 2.0 * c[0] * c[1] * c[2] > 0.0))
+    why = "the angles allow no metric";
+  std::string_view text = window[static_cast<std::size_t>(at - 1)];
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  text = runtime::Trim_Right(text.substr(0, 60));
+  const int line = std::max(first, 1) + at - 1;
+  // A long path keeps its end, the file's own name, within the message.
+  std::string name(runtime::Trim_Right(file));
+  if (name.size() > 50) name = "..." + name.substr(name.size() - 47);
+  fail((name.empty() ? std::string() : name + ": ") + "line " +
+       runtime::Format_Text("(i0)", {line}) + ": field cell: '" + std::string(text) + "' makes no cell: " + why);
 }
 
 void Read_CFL_Wavelength(text::Line_Array lines, int first, int last, float& lambda1, float& lambda2,

@@ -96,11 +96,16 @@ void Read_CFL_Atom_Points(text::Line_Array lines, int first, int last, Labelled_
 void Read_CFL_Cell_Values(text::Line_Array lines, int first, int last, Cell_Values& values);
 
 // The cell of the first cell line, with deviations, built by Set_Cell_Params
-// in the Cartesian frame `frame` ("A", x along a, when absent). Failure (not
-// exactly six numbers): " Bad Cell Parameters...", the cell untouched. What
-// Set_Cell_Params makes of impossible parameters is left to Cell_Error_State.
+// in the Cartesian frame `frame` ("A", x along a, when absent). Failures:
+// not exactly six numbers: " Bad Cell Parameters...", the cell untouched;
+// six that make no cell (a length not above 0, an angle of 180 or more,
+// angles no metric allows, a value not finite), which Set_Cell_Params
+// refuses through Cell_Error_State:
+//   "<file>: line 7: field cell: 'cell 5 5 5 130 130 130' makes no cell: the angles allow no metric"
+// (the file name and its ": " left out when `file` is empty; the line
+// counted in `lines`), the cell as Set_Cell_Params leaves it.
 void Read_CFL_Cell(text::Line_Array lines, int first, int last, cell::Cell_Type& cell,
-                   std::optional<std::string_view> frame = std::nullopt);
+                   std::optional<std::string_view> frame = std::nullopt, std::string_view file = {});
 
 // "wave l1 [l2 [ratio]]": none gives 1.54056, 1.54056, 0; one l1, l1, 0; two
 // l1, l2, 0.5; three as given. More than three numbers give 1.54056 and 0

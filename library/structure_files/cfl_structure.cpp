@@ -74,7 +74,7 @@ bool group_from_operator_lines(text::Line_Array lines, int first, int last, symm
 
 void Read_CFL_Structure(text::Line_Array lines, int n_lines, cell::Cell_Type& cell, symmetry::SpaceGroup_Type& group,
                         atoms::Atom_Site_List_Type& atoms, std::optional<std::string_view> frame,
-                        std::optional<int> phase, Job_Description_Type* job) {
+                        std::optional<int> phase, Job_Description_Type* job, std::string_view file) {
   Reset_Structure_Files_Error();
   if (job) *job = Job_Description_Type{};
   atoms = atoms::Atom_Site_List_Type{};
@@ -94,7 +94,7 @@ void Read_CFL_Structure(text::Line_Array lines, int n_lines, cell::Cell_Type& ce
     if (Structure_Files_Error_State.flag) return;
   }
 
-  Read_CFL_Cell(lines, first, std::min(last, n), cell, frame.value_or("A"));
+  Read_CFL_Cell(lines, first, std::min(last, n), cell, frame.value_or("A"), file);
   if (Structure_Files_Error_State.flag) return;
 
   runtime::Fixed_Text<20> symbol;

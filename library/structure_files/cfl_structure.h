@@ -32,7 +32,8 @@ constexpr int Max_Operator_Lines = 192; // gen or symm lines of one phase
 //   the outputs reset (the cell is not): group default, no atoms;
 //   the phase number: " Phase number <p> is outside 1 to 20";
 //   a PATT_ line the job reader rejects (its message);
-//   the cell (Read_CFL_Cell, frame "A" unless `frame` is given): " Bad Cell Parameters...";
+//   the cell (Read_CFL_Cell, frame "A" unless `frame` is given): " Bad Cell Parameters...",
+//     or parameters that make no cell, named with `file` and the line;
 //   the group from the spgr (else spaceg) symbol; without one from the gen
 //     lines (their operator texts from column 5, as generators) or else the
 //     symm lines (from column 6, the complete list): " Problems reading the
@@ -46,6 +47,7 @@ constexpr int Max_Operator_Lines = 192; // gen or symm lines of one phase
 //     with the failure set. A phase without ATOM lines has no atoms and no error.
 void Read_CFL_Structure(text::Line_Array lines, int n_lines, cell::Cell_Type& cell, symmetry::SpaceGroup_Type& group,
                         atoms::Atom_Site_List_Type& atoms, std::optional<std::string_view> frame = std::nullopt,
-                        std::optional<int> phase = std::nullopt, Job_Description_Type* job = nullptr);
+                        std::optional<int> phase = std::nullopt, Job_Description_Type* job = nullptr,
+                        std::string_view file = {});
 
 }  // namespace qv::structure_files

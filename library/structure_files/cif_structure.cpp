@@ -221,9 +221,7 @@ std::string hm_suffix(std::string_view symbol) {
   //   L      P          becomes
   //   1      S, Z       first n-2 + ":1"        P n n n S1 -> P n n n :1
   //   1      other      unchanged               P 21 21 21, P n n n:1
-  //   2      :          first n-2               P n n n:2 -> P n n n (origin choice 2
-  //                                             is Set_SpaceGroup's setting without suffix)
-  //   2      other      unchanged
+  //   2      any        unchanged               P n n n:2 (Set_SpaceGroup reads it)
   //   S, Z   H          first n-2
   //   S, Z   R          first n-2 + ":R"
   //   S, Z   other      first n-1
@@ -234,8 +232,6 @@ std::string hm_suffix(std::string_view symbol) {
   //   H      other      first n-1               R -3 c H -> R -3 c
   if (l == '1') {
     if (p == 'S' || p == 'Z') out = s.substr(0, n - 2) + ":1";
-  } else if (l == '2') {
-    if (p == ':') out = s.substr(0, n - 2);
   } else if (l == 'S' || l == 'Z') {
     if (p == 'H')
       out = s.substr(0, n - 2);

@@ -53,7 +53,7 @@ void Read_Structure_File(std::string_view file, cell::Cell_Type& cell, symmetry:
   else if (m == "shx")
     Read_SHX_Structure(lines, n, cell, group, atoms, frame);
   else
-    Read_CFL_Structure(lines, n, cell, group, atoms, frame, block, job);
+    Read_CFL_Structure(lines, n, cell, group, atoms, frame, block, job, file);
 }
 
 }  // namespace qv::structure_files

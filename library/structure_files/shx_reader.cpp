@@ -126,7 +126,19 @@ void Parse_SHX_Cell(text::Line_Array lines, int& first, int last, std::array<flo
     if (wavelength) *wavelength = v[0];
     std::copy(v.begin() + 1, v.end(), cell.begin());
   }
-  if (card_numbers(lines, first, last, "ZERR", v) && v.size() == 7) {
+  int at = first;
+  const bool read = card_numbers(lines, at, last, "ZERR", v);
+  if (read) first = at;
+  if (read && v.size() == 7) {
+    // Z, a count of formula units, is a whole number of an int's range
+    // before it is one.
+    if (!(v[0] >= 0.0f && v[0] <= 1.0e6f && v[0] == std::floor(v[0]))) {
+      std::string rest;
+      find_card(lines, at, at, "ZERR", rest);
+      fail("Parse_SHX_Cell: line " + number(at) + ": ZERR field 1 (Z): '" + words_of(rest).front() +
+           "' is not a whole number of formula units");
+      return;
+    }
     if (z) *z = static_cast<int>(v[0]);
     if (sigmas) std::copy(v.begin() + 1, v.end(), sigmas->begin());
   }
@@ -176,7 +188,21 @@ void Parse_SHX_Fvar(text::Line_Array lines, int& first, int last, int& n_fvar, s
 void Parse_SHX_Latt(text::Line_Array lines, int& first, int last, int& latt) {
   std::vector<float> v;
   latt = 1;
-  if (card_numbers(lines, first, last, "LATT", v) && v.size() == 1) latt = static_cast<int>(v[0]);
+  int at = first;
+  const bool read = card_numbers(lines, at, last, "LATT", v);
+  if (read) first = at;
+  if (!read || v.size() != 1) return;
+  // The lattice types of SHELX: 1 P, 2 I, 3 R (obverse), 4 F, 5 A, 6 B,
+  // 7 C, negative for a group without a centre of symmetry.
+  const float t = v[0];
+  if (!(t == std::floor(t) && std::fabs(t) >= 1.0f && std::fabs(t) <= 7.0f)) {
+    std::string rest;
+    find_card(lines, at, at, "LATT", rest);
+    fail("Parse_SHX_Latt: line " + number(at) + ": LATT field 1: '" + words_of(rest).front() +
+         "' is no lattice type (1 to 7, negative without a centre of symmetry)");
+    return;
+  }
+  latt = static_cast<int>(t);
 }
 
 void Parse_SHX_Symm(text::Line_Array lines, int& first, int last, int& n_ops, std::vector<std::string>& ops) {
@@ -270,6 +296,13 @@ void Read_SHX_Atoms(text::Line_Array lines, int first, int last, int n_fvar, con
     for (float& x : a.X)
       if (x >= 10.0f) x -= 10.0f;
     const float q = std::fabs(a.Occ);
+    // 10 m + p ties the occupancy to free variable m, which FVAR must
+    // define; an m beyond an int's range ("1e30") is refused before it is one.
+    if (q > 10.0f && !(q / 10.0f < 2.0e9f)) {
+      fail("Read_SHX_Atoms: line " + number(at) + ": atom " + w[0].substr(0, 4) + ": field 6 (occupancy) '" + w[5] +
+           "' names a free variable beyond the " + number(nfv) + " FVAR defines");
+      break;
+    }
     if (q > 10.0f) {
       const int m = static_cast<int>(std::floor(q / 10.0f));
       if (m == 1) {
@@ -312,6 +345,7 @@ void Read_SHX_Structure(text::Line_Array lines, int n_lines, cell::Cell_Type& ce
   std::array<float, 6> par{}, sig{};
   int first = 1;
   Parse_SHX_Cell(lines, first, n, par, &sig);
+  if (Structure_Files_Error_State.flag) return;
   std::string rest;
   const int cell_line = find_card(lines, 1, n, "CELL", rest);
   if (par[0] == 0.0f && par[1] == 0.0f && par[2] == 0.0f) {
@@ -330,6 +364,7 @@ void Read_SHX_Structure(text::Line_Array lines, int n_lines, cell::Cell_Type& ce
   int latt = 1;
   first = 1;
   Parse_SHX_Latt(lines, first, n, latt);
+  if (Structure_Files_Error_State.flag) return;
 
   std::vector<std::string> gens;
   int n_ops = 0;

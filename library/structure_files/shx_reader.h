@@ -41,7 +41,9 @@ constexpr int Max_SHX_Generators = 192; // SYMM lines and centring texts of one 
 // CELL: the wavelength and a, b, c, alpha, beta, gamma when exactly seven
 // numbers follow it; ZERR (searched from the CELL line on): Z and the six
 // standard deviations when exactly seven follow. Missing or malformed cards
-// leave zeros.
+// leave zeros; a Z that is no whole number of 0 to 1e6 leaves zeros too and
+// sets Structure_Files_Error_State ("Parse_SHX_Cell: line 3: ZERR field 1
+// (Z): '1e35' is not a whole number of formula units").
 void Parse_SHX_Cell(text::Line_Array lines, int& first, int last, std::array<float, 6>& cell,
                     std::array<float, 6>* sigmas = nullptr, float* wavelength = nullptr, int* z = nullptr);
 
@@ -55,7 +57,10 @@ void Parse_SHX_Sfac(text::Line_Array lines, int& first, int last, int& n_symbols
 // The numbers of every FVAR card in order. Without one: one free variable, 1.0.
 void Parse_SHX_Fvar(text::Line_Array lines, int& first, int last, int& n_fvar, std::vector<float>& fvar);
 
-// The number of LATT when it is the only one; 1 otherwise.
+// The number of LATT when it is the only one; 1 otherwise. A number that is
+// no lattice type, a whole number of 1 to 7 or -7 to -1 ("LATT 1e35",
+// "LATT 0", "LATT 2.5"), leaves 1 and sets Structure_Files_Error_State:
+//   "Parse_SHX_Latt: line 4: LATT field 1: '1e35' is no lattice type (...)"
 void Parse_SHX_Latt(text::Line_Array lines, int& first, int last, int& latt);
 
 // The operator text of every SYMM card in order ("-X, 1/2+Y, 1/2-Z");
@@ -92,6 +97,8 @@ void Parse_SHX_Title(text::Line_Array lines, int& first, int last, std::string& 
 // atoms read before the failing line:
 //   "Read_SHX_Atoms: line <n>: atom <label>: SFAC number <k> outside 1..<n_symbols>"
 //   "Read_SHX_Atoms: line <n>: atom <label>: occupancy <occ> names free variable <m>, FVAR defines <n_fvar>"
+//   "Read_SHX_Atoms: line <n>: atom <label>: field 6 (occupancy) '<occ>' names a free variable beyond the
+//     <n_fvar> FVAR defines" (an m of 2e8 or more)
 void Read_SHX_Atoms(text::Line_Array lines, int first, int last, int n_fvar, const std::vector<float>& fvar,
                     const std::vector<std::string>& symbols, const cell::Cell_Type& cell,
                     atoms::Atom_Site_List_Type& atoms, bool q_peaks = false);

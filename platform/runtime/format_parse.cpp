@@ -225,18 +225,25 @@ int Parser::run(Format_Program& p, int& column) {
       n.op = Format_Op::Scale;
       n.n = sign * count;
       p.nodes.push_back(n);
-      // A scale factor stands before a separator or a real descriptor (with
-      // its repeat count): "1P,I4" and "1PE12.4", never "2PI4" or "1P(...)",
-      // which gfortran refuses.
+      // A scale factor stands before a separator, a real descriptor (with
+      // its repeat count) or the end of its group: "1P,I4", "1PE12.4",
+      // "(F8.3,3P)" and "(F8.3,3P,)", whose comma gfortran lets stand
+      // before the ")"; never "2PI4" or "1P(...)", which gfortran refuses.
       const std::size_t save = i_;
       int after = -1;
       if (!(ok = number(after))) break;
       const char next = peek();
       i_ = save;
       const bool real_next = next == 'F' || next == 'E' || next == 'D' || next == 'G';
-      if (!(real_next || (after < 0 && (next == ',' || next == '/')))) {
+      if (!(real_next || (after < 0 && (next == ',' || next == '/' || next == ')')))) {
         ok = fail(i_);
         break;
+      }
+      if (next == ',') {
+        peek();
+        const std::size_t comma = i_;
+        ++i_;
+        if (peek() != ')') i_ = comma;  // an item follows: the comma is read as usual
       }
       continue;
     }

@@ -7,7 +7,6 @@
 #include "library/peaks/cw_peak_shapes.h"
 #include "library/peaks/tof_peak_shapes.h"
 #include "platform/runtime/edit_format.h"
-#include "refinement/cycle/gamma_ratio_table.h"
 #include "refinement/run_services/run_messages.h"
 #include "refinement/tables/job_tables.h"
 #include "refinement/tables/phase_tables.h"
@@ -19,6 +18,37 @@ constexpr float Ln2x4 = 2.7725887f;
 constexpr float Gauss_Norm = 0.93943727f;
 constexpr float Lorentz_Norm = 0.63661975f;
 constexpr int TOF_2Theta_Slot = 9;  // 2 sin θ of the bank
+
+// G(m) = Γ(m)/Γ(m − ½) and d ln G/dm = ψ(m) − ψ(m − ½), for m ≥ 0.6, in
+// double precision. The table of G and G' at 0.60 ... 1.62, read by linear
+// interpolation and carried up by Γ(y + 1)/Γ(y + ½) = [y/(y − ½)] G(y),
+// misses d ln G/dm by several per cent just above 1.6, 2.6, ...: near the
+// pole at ½ the slope curves too fast for a linear read, and the step up
+// multiplies the error by 1/(y − ½)². Both arguments are raised instead
+// until m − ½ ≥ 10, where Stirling's series holds to 1e-12, and the steps
+// are taken off again: at most ten steps, whatever m.
+void gamma_ratio(float m_in, double& G, double& dlog_G) {
+  double m = m_in, log_steps = 0.0, psi_steps = 0.0;
+  while (m - 0.5 < 10.0) {
+    log_steps += std::log(m / (m - 0.5));
+    psi_steps += 1.0 / m - 1.0 / (m - 0.5);
+    m += 1.0;
+  }
+  // ln Γ(x) = (x − ½) ln x − x + ½ ln 2π + S(x), ψ(x) = ln x − 1/(2x) − T(x).
+  auto S = [](double x) {
+    const double r = 1.0 / x, r2 = r * r;
+    return r * (1.0 / 12 - r2 * (1.0 / 360 - r2 * (1.0 / 1260 - r2 / 1680)));
+  };
+  auto T = [](double x) {
+    const double r2 = 1.0 / (x * x);
+    return r2 * (1.0 / 12 - r2 * (1.0 / 120 - r2 * (1.0 / 252 - r2 / 240)));
+  };
+  const double y = m - 0.5;
+  const double ln_ratio = -std::log1p(-0.5 / m);  // ln m − ln(m − ½), without cancellation
+  const double log_G = (m - 1.0) * ln_ratio + 0.5 * std::log(m) - 0.5 + S(m) - S(y);
+  G = std::exp(log_G - log_steps);
+  dlog_G = ln_ratio - 0.5 / m + 0.5 / y - T(m) + T(y) - psi_steps;
+}
 
 tables::Phase_Pattern_Entry& shape_entry(int pattern) {
   const int p = std::max(1, tables::Profile_Shape_State.Shape_Phase);
@@ -185,27 +215,19 @@ void Calc_Pearson_VII(int pattern) {
     run_services::Stop_Warning_Box(" Pearson VII M-value unacceptable!", 1);
     return;
   }
-  const int k = static_cast<int>(m - 0.6f);
-  const float r = m - static_cast<float>(k);
-  const int i = std::clamp(static_cast<int>((r - 0.6f) / 0.02f + 1.0001f), 1, 51);
-  const float u = (r - 0.58f - 0.02f * static_cast<float>(i)) / 0.02f;
-  const auto idx = static_cast<std::size_t>(i - 1);
-  float G = Gamma_Ratio_Table[idx] + (Gamma_Ratio_Table[idx + 1] - Gamma_Ratio_Table[idx]) * u;
-  float Gp = Gamma_Ratio_Slope_Table[idx] + (Gamma_Ratio_Slope_Table[idx + 1] - Gamma_Ratio_Slope_Table[idx]) * u;
-  for (int j = 0; j < k; ++j) {
-    const float y = static_cast<float>(j) + r, v = y - 0.5f;
-    Gp = Gp * y / v - 0.5f * G / (v * v);
-    G = G * y / v;
-  }
-  const float p = std::pow(2.0f, 1.0f / m);
-  const float w2 = p - 1.0f, w = std::sqrt(w2);
-  e.Pvii_Root = w;
-  e.Pvii_Norm = 2.0f * G * w / 1.7724538f;
-  e.Pvii_Root_Dlog = 0.6931472f * p / (2.0f * w2);
-  e.Pvii_Slope_Dm = Ln2x4 * p / m;
-  e.Pvii_Slope_M = 4.0f * m * w2;
-  e.Pvii_Norm_Dlog = Gp / G - e.Pvii_Root_Dlog / (m * m);
-  e.Pvii_Slope = 4.0f * w2;
+  double G = 0.0, dlog_G = 0.0;
+  gamma_ratio(m, G, dlog_G);
+  // In double precision, stored single: w² = 2^(1/m) − 1 is small for a
+  // large m, and every item below divides by it.
+  const double md = m, p = std::exp2(1.0 / md), w2 = std::expm1(0.6931471805599453 / md), w = std::sqrt(w2);
+  const double root_dlog = 0.6931471805599453 * p / (2.0 * w2);
+  e.Pvii_Root = static_cast<float>(w);
+  e.Pvii_Norm = static_cast<float>(2.0 * G * w / 1.7724538509055159);
+  e.Pvii_Root_Dlog = static_cast<float>(root_dlog);
+  e.Pvii_Slope_Dm = static_cast<float>(2.772588722239781 * p / md);
+  e.Pvii_Slope_M = static_cast<float>(4.0 * md * w2);
+  e.Pvii_Norm_Dlog = static_cast<float>(dlog_G - root_dlog / (md * md));
+  e.Pvii_Slope = static_cast<float>(4.0 * w2);
 }
 
 void Calc_PV_Triplet_Deriv(int pattern, int which, float& result) {

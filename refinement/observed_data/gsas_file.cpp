@@ -120,9 +120,9 @@ void Read_GSAS_File(int n) {
         break;
       }
     }
-    if (!found) stop(" => Error in the input GSAS-file: BANK not found!");
+    if (!found) stop(Gsas_No_Bank);
   } else {
-    if (!next_record(line)) stop(" => Error in the input GSAS-file: BANK not found!");
+    if (!next_record(line)) stop(Gsas_No_Bank);
     line.resize(80, ' ');
   }
   const Bank_Line b = read_bank_line(n, line);
@@ -147,7 +147,7 @@ void Read_GSAS_File(int n) {
   };
 
   if (b.dattyp == "STD") {
-    if (b.bintyp != "CONST") stop(" => Only BINTYP=CONST is allowed for standard data");
+    if (b.bintyp != "CONST") stop(Gsas_Std_Bintyp);
     d.Constant_Step = 1;
     p.Thmin = b.bcoef[0] / f;
     p.Step = b.bcoef[1] / f;
@@ -186,7 +186,7 @@ void Read_GSAS_File(int n) {
   };
   double ratio = 0.0;
   if (b.dattyp == "ESD") {
-    if (b.bintyp != "CONST") stop(" => Only BINTYP=CONST is allowed for ESD data");
+    if (b.bintyp != "CONST") stop(Gsas_Esd_Bintyp);
     d.Constant_Step = 1;
     p.Thmin = b.bcoef[0] / f;
     p.Step = b.bcoef[1] / f;
@@ -204,7 +204,7 @@ void Read_GSAS_File(int n) {
     }
     p.Thmax = p.Thmin + static_cast<float>(npts - 1) * p.Step;
   } else if (b.dattyp == "ALT") {
-    if (b.bintyp != "RALF" && b.bintyp != "CONST") stop(" => Only BINTYP=RALF or CONST is allowed for ALT data");
+    if (b.bintyp != "RALF" && b.bintyp != "CONST") stop(Gsas_Alt_Bintyp);
     auto take = [&](int i, std::span<float> v, std::span<int>) {
       a.TXV(i, n) = v[0];
       a.Y(i, n) = v[1];
@@ -270,7 +270,7 @@ void Read_GSAS_File(int n) {
       a.VAR(kept, n) = a.VAR(i, n);
     }
     if (kept < 1)
-      stop(Format_Text("(a,i3,a,2f12.3,a)", {" => No point of pattern#", n, " in the window", irf.Tof_Min_i,
+      stop(Format_Text("(a,i3,a,2f12.3,a)", {No_Point_In_Window, n, " in the window", irf.Tof_Min_i,
                                               irf.Tof_Max_i, " "}));
     npts = kept;
     p.Thmin = a.TXV(1, n);

@@ -382,7 +382,7 @@ void Read_Multidetector_File(int n) {
     case -4: read_code_minus_4(n); break;
     case 5: read_code_5(n); break;
     case 6: read_code_6(n); break;
-    default: stop(" Invalid INSTR parameter ");
+    default: stop(Invalid_Instr);
   }
 }
 

@@ -22,7 +22,7 @@ constexpr std::string_view Jcp_Eof = " Error reading a profile JCP-DATA file: en
 
 [[noreturn]] void interrupted(std::string_view message) {
   run_services::Write_Message(message);
-  stop(" Program interrupted");
+  stop(Interrupted);
 }
 
 // A header value that does not read: the line naming the file, line and
@@ -210,7 +210,7 @@ void Read_Panalytical_File(int n) {
                           " is not one of the PANalytical formats (csv, udf, jcp, xrdml)";
     listing(m);
     run_services::Write_Message(m);
-    stop(" Invalid INSTR parameter ");
+    stop(Invalid_Instr);
   }
 }
 

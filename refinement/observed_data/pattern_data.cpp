@@ -48,7 +48,7 @@ void read_code_0(int n) {
   std::string line;
   int npts = 0;
   for (;;) {
-    if (!next_line(line)) stop(" End of file *.DAT ");
+    if (!next_line(line)) stop(End_Of_Dat);
     if (line[0] == '!' || line[0] == '#') continue;
     if (line.compare(0, 4, "BANK") == 0) {
       std::array<float, 2> bn{}, ts{};
@@ -187,7 +187,7 @@ void read_code_11(int n) {
   double tsum = 0.0;
   for (int i = 1; i <= npts; ++i) {
     const std::size_t k = static_cast<std::size_t>(2 * (i - 1));
-    if (v[k] < 1.0e-6f) stop(" Zero time in *.DAT ");
+    if (v[k] < 1.0e-6f) stop(Zero_Time);
     a.BK(i, n) = v[k];
     a.Y(i, n) = v[k + 1];
     tsum += v[k];
@@ -206,6 +206,22 @@ void read_code_11(int n) {
 }
 
 // ---- Code 10 ----------------------------------------------------------------
+
+// An abscissa at or below the one before stops the reading: the listing and
+// message lines name the file, the line and the field, the box the point as
+// the common tail does. With a constant step the tail makes no such check,
+// and the interpolation's point count would come out negative.
+[[noreturn]] void abscissa_not_increasing(int n, int point, float x, float before) {
+  const std::string detail = " => " + data_file_name(n) + ": line " + std::to_string(state.line) +
+                             ": field 1 (abscissa): " + Format_Text("(f0.5)", {x}) + " does not increase on " +
+                             Format_Text("(f0.5)", {before});
+  listing(detail);
+  run_services::Write_Message(detail);
+  const std::string box = Format_Text(
+      "(a,i3,a,i6,a,a)", {" => Abscissae do not increase in pattern#", n, " at point", point, " of file ", data_file_name(n)});
+  listing(box);
+  stop(box);
+}
 
 
 void read_code_10(int n) {
@@ -253,6 +269,11 @@ void read_code_10(int n) {
           profile_read_error(Format_Text("(a,a,a,i6)", {" Unreadable INTER line in ", file, " at line", state.line}));
         xfac = xf > 0.0f ? xf : 1.0f;
         yfac = yf > 0.0f ? yf : 1.0f;
+        // The switch is 0 (the points as read), 1 or 2 (onto the step).
+        if (sw < 0 || sw > 2)
+          profile_read_error(Format_Text("(a,a,a,i0,a,i0,a)", {" => ", file, ": line ", state.line,
+                                                               ": field 4 (interpolation switch): ", sw,
+                                                               " is none of 0, 1 and 2"}));
         inter = sw;
         istep = st;
         listing(Format_Text("(a,f10.5)", {" -> Input X-values multiplied internally by ", xfac}));
@@ -305,6 +326,7 @@ void read_code_10(int n) {
     if (std::fabs(x) < 1e-5f && y < 1e-5f && s < 1e-5f) continue;
     if (np + 1 > Point_Limit()) too_many_points(np + 1);
     x *= xfac;
+    if (np >= 1 && !(x > a.TXV(np, n))) abscissa_not_increasing(n, np + 1, x, a.TXV(np, n));
     s *= yfac;
     float v = s * s;
     sumvar += v;
@@ -340,8 +362,11 @@ void read_code_10(int n) {
     return;
   }
   // Interpolation onto the constant step.
+  // The abscissae increase, so the count is at least 1.05; it is held to
+  // the range of an int before it becomes one.
   const float xn = (p.Thmax - p.Thmin) / istep + 1.05f;
-  if (!std::isfinite(xn)) profile_read_error(Format_Text("(a,a)", {" Interpolation range not finite in ", file}));
+  if (!std::isfinite(xn) || !(xn >= 1.0f))
+    profile_read_error(Format_Text("(a,a)", {" Interpolation range not finite in ", file}));
   if (xn >= static_cast<float>(Point_Limit()) + 1.0f)
     too_many_points(static_cast<long long>(std::min(static_cast<double>(xn), 1e15)));
   const int ni = std::max(1, static_cast<int>(xn));
@@ -413,7 +438,7 @@ void tail(int n) {
     const int ste = p.Ste;
     p.Step = static_cast<float>(ste) * p.Step;
     d.NPTS = d.NPTS / ste;
-    if (d.NPTS < 1) stop(" No points left after the point reduction of pattern " + std::to_string(n) + " ");
+    if (d.NPTS < 1) stop(std::string(No_Points_After_Reduction) + std::to_string(n) + " ");
     p.Thmax = p.Thmin + static_cast<float>(d.NPTS - 1) * p.Step;
     for (int i = 2; i <= d.NPTS; ++i) {
       const int j = 1 + (i - 1) * ste;
@@ -435,6 +460,16 @@ void tail(int n) {
 }  // namespace
 
 int Point_Limit() { return std::max(0, tables::Run_Dimensions.MaxPOINT - 1); }
+
+bool Is_Reader_Stop_Text(std::string_view box, int n) {
+  const std::string_view t = runtime::Trim_Right(box);
+  for (std::string_view k : Fixed_Stop_Texts)
+    if (t == runtime::Trim_Right(k)) return true;
+  for (std::string_view k : Formed_Stop_Texts)
+    if (t.starts_with(k)) return true;
+  const std::string file = n >= 1 && n <= tables::Max_Patterns ? data_file_name(n) : std::string();
+  return !file.empty() && t.find(file) != std::string_view::npos;
+}
 
 void Reset_Pattern_Reader() {
   if (state.file_open) runtime::Close_Unit(Data_Unit);
@@ -492,7 +527,7 @@ void Read_Pattern_Data(int n) {
       Read_Multibank_TOF(n);
       finish_points(n);
       break;
-    default: stop(" Invalid INSTR parameter ");
+    default: stop(Invalid_Instr);
   }
   tail(n);
 }

@@ -19,6 +19,7 @@
 // "Too many points" report stops the program.
 #pragma once
 #include <array>
+#include <string_view>
 
 #include "refinement/tables/run_files_table.h"
 
@@ -57,5 +58,12 @@ void Reset_Pattern_Reader();
 
 // The last point count Read_Pattern_Data can store: MaxPOINT - 1.
 int Point_Limit();
+
+// Whether `box` (trailing blanks aside) is the text of a stop box the reader
+// can show for pattern n: one of its fixed texts, one formed from the
+// beginning of one ("No points left after the point reduction of pattern
+// 1"), or one naming the data file of pattern n. Callers that must tell a
+// sound stop from a fault (the fuzz targets) take the list from here.
+bool Is_Reader_Stop_Text(std::string_view box, int n);
 
 }  // namespace qv::observed_data

@@ -42,7 +42,7 @@ using runtime::In_Item;
   } else {
     for (int i = 1; i <= m.count; ++i) run_services::Write_Message(m.line(i).view());
   }
-  stop(" Program interrupted");
+  stop(Interrupted);
 }
 
 void listing(std::string_view line) { runtime::Write_Record(Listing_Unit, line); }
@@ -173,7 +173,7 @@ void temperature_after_tsamp(std::string_view line, int n) {
   for (const auto& r : rec) listing(r);
   run_services::Write_Message(
       Format_Text("(a,i5,a,i5,a)", {" => Program can handle", limit, " points, ", shown, " points were input"}));
-  stop(" Too many points ");
+  stop(Too_Many_Points);
 }
 
 void need_points(long long count) {

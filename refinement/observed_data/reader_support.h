@@ -8,6 +8,7 @@
 //
 // Internal to this folder: the format files and pattern_data.cpp include it.
 #pragma once
+#include <array>
 #include <span>
 #include <string>
 #include <string_view>
@@ -17,7 +18,25 @@
 
 namespace qv::observed_data::detail {
 
+// The reader's stop texts that name no file, fixed ones and the beginnings
+// of the formed ones (the pattern number or the window follows); every
+// other stop names the data file. Is_Reader_Stop_Text takes them from here.
 constexpr std::string_view Intensity_Error = " Error on Intensity file, check your instr parameter! ";
+constexpr std::string_view Invalid_Instr = " Invalid INSTR parameter ";
+constexpr std::string_view End_Of_Dat = " End of file *.DAT ";
+constexpr std::string_view Too_Many_Points = " Too many points ";
+constexpr std::string_view Zero_Time = " Zero time in *.DAT ";
+constexpr std::string_view Interrupted = " Program interrupted";
+constexpr std::string_view Gsas_No_Bank = " => Error in the input GSAS-file: BANK not found!";
+constexpr std::string_view Gsas_Std_Bintyp = " => Only BINTYP=CONST is allowed for standard data";
+constexpr std::string_view Gsas_Esd_Bintyp = " => Only BINTYP=CONST is allowed for ESD data";
+constexpr std::string_view Gsas_Alt_Bintyp = " => Only BINTYP=RALF or CONST is allowed for ALT data";
+constexpr std::string_view No_Points_After_Reduction = " No points left after the point reduction of pattern ";
+constexpr std::string_view No_Point_In_Window = " => No point of pattern#";
+inline constexpr std::array<std::string_view, 10> Fixed_Stop_Texts = {
+    Intensity_Error, Invalid_Instr, End_Of_Dat, Too_Many_Points, Zero_Time,
+    Interrupted, Gsas_No_Bank, Gsas_Std_Bintyp, Gsas_Esd_Bintyp, Gsas_Alt_Bintyp};
+inline constexpr std::array<std::string_view, 2> Formed_Stop_Texts = {No_Points_After_Reduction, No_Point_In_Window};
 
 // Reader state kept between calls; Reset_Pattern_Reader clears it.
 struct Reader_State {

@@ -18,7 +18,7 @@ using runtime::Format_Text;
 
 [[noreturn]] void fail(std::string_view message) {
   run_services::Write_Message(message);
-  stop(" Program interrupted");
+  stop(Interrupted);
 }
 
 bool starts(std::string_view line, std::string_view key) { return line.substr(0, key.size()) == key; }

@@ -24,7 +24,7 @@ constexpr std::string_view Prefix = " Error reading a profile XRDML-DATA file: "
 
 [[noreturn]] void fail(std::string_view what) {
   run_services::Write_Message(std::string(Prefix) + std::string(what));
-  stop(" Program interrupted");
+  stop(Interrupted);
 }
 
 // Reads lines until one holds `tag`; false at the end of the file.

@@ -6,6 +6,7 @@
 // In energy-dispersive sections Dtt1_i, Dtt2_i and Zero_i hold StE1, StE2 and
 // Zero of En = Zero + StE1*S + StE2*S^2.
 #pragma once
+#include <algorithm>
 #include <array>
 #include <cassert>
 #include <vector>
@@ -42,9 +43,13 @@ struct IRF_Tables_Type {
   std::vector<IRF_Entry> entry_;
   runtime::Fixed_Text<132> Irf_Title;  // first line of the last resolution file opened
   bool Irf_File_Open = false;
+  // The highest pattern reached since the last job reset, which clears the
+  // entries up to it only.
+  int used_patterns_ = Max_Patterns;
   IRF_Tables_Type() : entry_(Max_Patterns + 1) {}
   IRF_Entry& operator()(int n) {
     assert(n >= 1 && n <= Max_Patterns);
+    used_patterns_ = std::max(used_patterns_, n);
     return entry_[static_cast<std::size_t>(n)];
   }
 };

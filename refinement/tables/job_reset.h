@@ -25,6 +25,10 @@ namespace qv::tables {
 // Run_Dimensions, Run_File_Names, the run arrays, the storage of the Laue
 // file names, Ang of every phase, Cell_Stored_Flag and the calculation
 // mode of every pattern.
+// The phase parameters, the phase-pattern, atom, scattering and resolution
+// tables are cleared only up to the highest phase, pattern and atom their
+// accessors reached since the reset before, which is what the job used:
+// a few of the 40 MB they hold, so that a reading costs what its job needs.
 void Reset_Job_Data();
 
 }  // namespace qv::tables

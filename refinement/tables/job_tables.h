@@ -11,6 +11,7 @@
 // Every per-pattern table is indexed 1 to 80 (entry 0 unused); accessors
 // assert their bounds in the test build.
 #pragma once
+#include <algorithm>
 #include <array>
 #include <cassert>
 #include <vector>
@@ -183,8 +184,12 @@ struct Scattering_Tables_Type {
       : entry_((Max_Patterns + 1) * (Max_Scattering_Entries + 1)),
         atom_species_((Max_Atoms + 1) * (Max_Patterns + 1)),
         atom_mag_species_((Max_Atoms + 1) * (Max_Patterns + 1)) {}
+  // The highest pattern reached since the last job reset, which clears the
+  // entries and atom species of the patterns up to it only.
+  int used_patterns_ = Max_Patterns;
   Scattering_Entry& operator()(int k, int pattern) {
     assert(k >= 1 && k <= Max_Scattering_Entries && pattern >= 1 && pattern <= Max_Patterns);
+    used_patterns_ = std::max(used_patterns_, pattern);
     return entry_[static_cast<std::size_t>(pattern) * (Max_Scattering_Entries + 1) +
                   static_cast<std::size_t>(k)];
   }
@@ -192,8 +197,14 @@ struct Scattering_Tables_Type {
   // Occupied slots of the pattern, 0..30; the job reset leaves it.
   std::array<int, Max_Patterns + 1> Species_Count{};
   // +j species j, -j an object whose chemical species is j, 0 none.
-  int& Atom_Species(int atom, int pattern) { return atom_species_[atom_at(atom, pattern)]; }
-  int& Atom_Mag_Species(int atom, int pattern) { return atom_mag_species_[atom_at(atom, pattern)]; }
+  int& Atom_Species(int atom, int pattern) {
+    used_patterns_ = std::max(used_patterns_, pattern);
+    return atom_species_[atom_at(atom, pattern)];
+  }
+  int& Atom_Mag_Species(int atom, int pattern) {
+    used_patterns_ = std::max(used_patterns_, pattern);
+    return atom_mag_species_[atom_at(atom, pattern)];
+  }
   std::vector<int> atom_species_, atom_mag_species_;
   static std::size_t atom_at(int atom, int pattern) {
     assert(atom >= 1 && atom <= Max_Atoms && pattern >= 1 && pattern <= Max_Patterns);

@@ -44,7 +44,8 @@ runtime::Fixed_Text<14> Further_Parameter_Name(int u, int j) {
 }
 
 void Reset_Mode_Tables() {
-  for (auto& p : Mode_Tables.phase) p = Phase_Mode_Entry{};
+  static const Phase_Mode_Entry blank{};  // copies keep the vectors' storage
+  for (auto& p : Mode_Tables.phase) p = blank;
   Mode_Tables.Allocate_Vectors(0, 0);
   Mode_Tables.Allocate_Magnetic_Vectors(0, 0);
 }

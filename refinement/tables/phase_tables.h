@@ -5,6 +5,7 @@
 // Reset_Job_Data; the phase readers add their items here.
 // Uses: the run time's fixed-length texts and the run tables' limits.
 #pragma once
+#include <algorithm>
 #include <array>
 #include <cassert>
 #include <vector>
@@ -130,9 +131,13 @@ struct Phase_Pattern_Entry {
 
 struct Phase_Pattern_Tables_Type {
   std::vector<Phase_Pattern_Entry> entry_;
+  // The highest pattern reached since the last job reset, which clears the
+  // entries up to it only.
+  int used_patterns_ = Max_Patterns;
   Phase_Pattern_Tables_Type() : entry_((Max_Phases + 1) * (Max_Patterns + 1)) {}
   Phase_Pattern_Entry& operator()(int phase, int pattern) {
     assert(phase >= 1 && phase <= Max_Phases && pattern >= 1 && pattern <= Max_Patterns);
+    used_patterns_ = std::max(used_patterns_, pattern);
     return entry_[static_cast<std::size_t>(phase) * (Max_Patterns + 1) + static_cast<std::size_t>(pattern)];
   }
 };
@@ -142,15 +147,24 @@ struct Phase_Pattern_Tables_Type {
 struct Phase_Parameters_Type {
   std::vector<float> value_, code_;
   std::vector<int> number_;
+  // The highest phase and pattern reached since the last job reset, which
+  // clears only the blocks up to them (30 MB in all, a job uses a few of
+  // its 1360 blocks). Every access, through a pointer too, goes through at().
+  int used_phases_ = Max_Phases, used_patterns_ = Max_Patterns;
   static constexpr std::size_t size() {
     return (Max_Phases + 1) * static_cast<std::size_t>(N_Phase_Slots + 1) * (Max_Patterns + 1);
   }
   Phase_Parameters_Type() : value_(size()), code_(size()), number_(size()) {}
-  static std::size_t at(int phase, int slot, int pattern) {
-    assert(phase >= 1 && phase <= Max_Phases && slot >= 1 && slot <= N_Phase_Slots &&
-           pattern >= 1 && pattern <= Max_Patterns);
+  static constexpr std::size_t offset(int phase, int slot, int pattern) {
     return (static_cast<std::size_t>(pattern) * (Max_Phases + 1) + static_cast<std::size_t>(phase)) *
                (N_Phase_Slots + 1) + static_cast<std::size_t>(slot);
+  }
+  std::size_t at(int phase, int slot, int pattern) {
+    assert(phase >= 1 && phase <= Max_Phases && slot >= 1 && slot <= N_Phase_Slots &&
+           pattern >= 1 && pattern <= Max_Patterns);
+    used_phases_ = std::max(used_phases_, phase);
+    used_patterns_ = std::max(used_patterns_, pattern);
+    return offset(phase, slot, pattern);
   }
   float& Value(int phase, int slot, int pattern) { return value_[at(phase, slot, pattern)]; }
   float& Code(int phase, int slot, int pattern) { return code_[at(phase, slot, pattern)]; }
@@ -180,9 +194,13 @@ struct Atom_Entry {
 
 struct Atom_Tables_Type {
   std::vector<Atom_Entry> entry_;
+  // The highest atom reached since the last job reset, which clears the
+  // atoms up to it only.
+  int used_atoms_ = Max_Atoms;
   Atom_Tables_Type() : entry_(Max_Atoms + 1) {}
   Atom_Entry& operator()(int n) {
     assert(n >= 1 && n <= Max_Atoms);
+    used_atoms_ = std::max(used_atoms_, n);
     return entry_[static_cast<std::size_t>(n)];
   }
 };

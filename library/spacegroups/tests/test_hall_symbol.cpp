@@ -190,6 +190,13 @@ TEST(HallSymbol, Errors) {
       {"P 3*1", " Wrong Hall symbol 'P 3*1', operator '3*1': a screw digit needs the axis x, y or z"},
       {"P 2 2 2 2 2", " Wrong Hall symbol 'P 2 2 2 2 2', operator '2': more than four generators"},
       {"p 4 3", " Dimension of Table exceeded (II)"},
+      // Characters of no meaning were passed over: "I 41/a:2" gave a group
+      // of 8 operators, "P 4/m" one of 4.
+      {"I 41/a:2", " Wrong Hall symbol 'I 41/a:2', operator '41/a:2': '/' is no axis, translation letter or screw digit"},
+      {"P 4/m", " Wrong Hall symbol 'P 4/m', operator '4/m': '/' is no axis, translation letter or screw digit"},
+      {"P 2yq", " Wrong Hall symbol 'P 2yq', operator '2yq': 'q' is no axis, translation letter or screw digit"},
+      {"P21/c", " Wrong Hall symbol 'P21/c': a blank must follow the lattice letter"},
+      {"-P1", " Wrong Hall symbol '-P1': a blank must follow the lattice letter"},
   };
   for (const auto& c : cases) {
     const Hall_Result r = read_hall(c.symbol);

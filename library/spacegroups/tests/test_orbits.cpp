@@ -6,12 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "library/math/math_core.h"
 #include "library/spacegroups/set_spacegroup.h"
 #include "library/spacegroups/symmetry_error.h"
+#include "library/spacegroups/symop_algebra.h"
 #include "group_checks.h"
 #include "symbol_reference.h"
 
@@ -56,6 +58,26 @@ TEST(Orbits, EveryWyckoffPositionOfEverySetting) {
       int stabilizer = 0, orbit_size = 0;
       Find_Site_Stabilizer(x, g, stabilizer, pointers, translations);
       Build_Orbit(x, g, orbit_size, orbit, nullptr, {.lattice = true});
+      // Mended fault: the search looked one cell around the site, so the
+      // site moved by whole cells lost the operators whose images land
+      // farther away. Each operator found, with its translation, maps the
+      // moved site onto itself.
+      const Point far{x[0] + 2.0f, x[1] - 3.0f, x[2] + 1.0f};
+      int far_order = 0;
+      std::vector<int> far_pointers;
+      std::vector<Point> far_translations;
+      Find_Site_Stabilizer(far, g, far_order, far_pointers, far_translations);
+      bool far_fixed = far_order == stabilizer;
+      for (int k = 0; k < far_order && far_fixed; ++k) {
+        const Point y = Apply_SymOp_To_Point(g.Ops[static_cast<std::size_t>(far_pointers[static_cast<std::size_t>(k)] - 1)], far);
+        for (int c = 0; c < 3; ++c)
+          far_fixed = far_fixed && std::fabs(y[static_cast<std::size_t>(c)] +
+                                             far_translations[static_cast<std::size_t>(k)][static_cast<std::size_t>(c)] -
+                                             far[static_cast<std::size_t>(c)]) < 1e-4f;
+      }
+      if (!far_fixed && ++n_faults <= 20)
+        ADD_FAILURE() << settings[s].hall << " " << w.letter << " " << w.xyz << ": stabilizer " << far_order
+                      << " of the site moved by (2, -3, 1), " << stabilizer << " in the cell";
       ++n_positions;
       if ((count != m || occupancy != static_cast<float>(m) / static_cast<float>(order) ||
            stabilizer != order / m || orbit_size != m / settings[s].n_ltr) &&
@@ -138,6 +160,9 @@ TEST(Orbits, WorkedCases) {
   Find_Site_Stabilizer({0.5f, 0.5f, 0.5f}, p1bar, order, pointers, t);
   EXPECT_EQ(order, 2);
   EXPECT_EQ(t[1], (Point{1, 1, 1}));
+  Find_Site_Stabilizer({2.5f, -1.0f, 0.0f}, p1bar, order, pointers, t);
+  EXPECT_EQ(order, 2);
+  EXPECT_EQ(t[1], (Point{5, -2, 0}));
 
   // Sub-orbits: the identity alone leaves every position its own; the
   // whole group gathers them in one.

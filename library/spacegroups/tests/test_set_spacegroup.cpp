@@ -367,6 +367,16 @@ TEST(SetSpaceGroup, Failures) {
       {"negative count", "", &two, -1, "FIX", " Set_SpaceGroup: Num_Given = -1 exceeds the 2 operator texts given", true},
       {"unreadable second text", "P", &unreadable, 3, "FIX", " Invalid character... q in operator string", true},
       {"unknown Hall symbol", "Q 2", nullptr, {}, {}, " IBRAVL is Equal Zero", false},
+      {"origin choice of a type with one origin", "P 21/c:2", nullptr, {}, {},
+       " Wrong space-group symbol: P 21/C:2: \":2\" names no setting of P 21/C: it has one origin", true},
+      {"rhombohedral axes of no R type", "Pnnn :R", nullptr, {}, "HMS",
+       " Wrong space-group symbol: PNNN :R: \":R\" names no setting of PNNN: it is no rhombohedral type", true},
+      {"unknown extension", "I 41/a:3", nullptr, {}, {},
+       " Wrong space-group symbol: I 41/A:3: \":3\" is none of the extensions :1, :2, :S, :Z, :H and :R", true},
+      {"extension of no tabulated symbol", "P 21/n 21/m 21/a:2", nullptr, {}, {},
+       " Wrong space-group symbol: P 21/N 21/M 21/A:2: no tabulated Hermann-Mauguin symbol before the \":\"", true},
+      {"full symbol read as a Hall symbol", "P 4/m 2/m 2/m", nullptr, {}, {},
+       " Wrong Hall symbol 'P 4/M 2/M 2/M', operator '4/M': '/' is no axis, translation letter or screw digit", false},
       {"blank symbol", "", nullptr, {}, {}, " IBRAVL is Equal Zero", false},
   };
   for (const auto& c : cases) {
@@ -403,6 +413,62 @@ TEST(SetSpaceGroup, Failures) {
   EXPECT_EQ(Symmetry_Error_State.message.trimmed(), " Error in generators");
   EXPECT_EQ(g.HM_Symbol.trimmed(), "unknown");
   EXPECT_EQ(g.Multiplicity, 12);
+}
+
+// Mended fault: "I 41/a:2" fell through to the Hall reader, which took
+// "41/A:2" for a fourfold screw with a translation a and built a group of 8
+// operators without an error; "P n n n:2", "I 41/a m d:2" and "F d -3 m:2"
+// failed. Every settings row by its symbol without the table's suffix, with
+// each extension (:1 :2 :S :Z :H :R or none) in the table's, cctbx's
+// ("I 41/a :2") and the blank-free spelling: a symbol cctbx reads builds the
+// operators cctbx builds from it, a row's own symbol that cctbx does not
+// read ("C 4 2 21", "P M N B:1") that row's, and any other is refused with
+// its text in the message (hm_extension_reference.txt, from cctbx).
+TEST(SetSpaceGroup, SymbolsWithExtensionsAsCctbxReadsThem) {
+  sg_tables::Fill_Setting_Table();
+  const auto& rows = sg_test::reference_rows();
+  int n_faults = 0;
+  for (const std::string& line : sg_test::data_lines(std::string(QV_TEST_DATA_DIR) + "/hm_extension_reference.txt")) {
+    const std::vector<std::string> f = sg_test::split_tabs(line);
+    ASSERT_EQ(f.size(), 3u) << line;
+    const std::string& symbol = f[0];
+    const int row = std::stoi(f[1]);
+    SpaceGroup_Type g;
+    Set_SpaceGroup(symbol, g);
+    std::string fault;
+    if (row == 0) {
+      if (!Symmetry_Error_State.flag)
+        fault = "built, not refused";
+      else if (Symmetry_Error_State.message.view().find(upper_left_adjusted(symbol)) == std::string_view::npos)
+        fault = "message without the symbol: " + std::string(Symmetry_Error_State.message.trimmed());
+    } else {
+      const sg_test::Ref_Row& r = rows[static_cast<std::size_t>(row - 1)];
+      bool exact = true;
+      if (Symmetry_Error_State.flag)
+        fault = "error: " + std::string(Symmetry_Error_State.message.trimmed());
+      else if (sg_test::op_set(g, exact) != r.op_set || !exact)
+        fault = "operators differ from row " + f[1];
+      else if (g.Number != r.number)
+        fault = "Number " + std::to_string(g.Number);
+    }
+    if (!fault.empty() && ++n_faults <= 30) ADD_FAILURE() << "\"" << symbol << "\" (" << f[2] << "): " << fault;
+  }
+  EXPECT_EQ(n_faults, 0);
+  // The same with the mode given, for the extensions the issue names.
+  for (const char* symbol : {"I 41/a:2", "P n n n:2", "I 41/a m d:2", "F d -3 m:2", "Fd-3m:1", "R -3 c:H"}) {
+    SpaceGroup_Type with_mode, without;
+    Set_SpaceGroup(symbol, with_mode, std::nullopt, std::nullopt, "HMS");
+    ASSERT_FALSE(Symmetry_Error_State.flag) << symbol << ": " << Symmetry_Error_State.message.trimmed();
+    Set_SpaceGroup(symbol, without);
+    bool exact = true;
+    EXPECT_EQ(sg_test::op_set(with_mode, exact), sg_test::op_set(without, exact)) << symbol;
+    EXPECT_EQ(with_mode.HM_Symbol, without.HM_Symbol) << symbol;
+  }
+  SpaceGroup_Type g;
+  Set_SpaceGroup("I 41/a:2", g);
+  EXPECT_EQ(g.Multiplicity, 16);
+  EXPECT_EQ(g.HM_Symbol.trimmed(), "I 41/a");
+  EXPECT_EQ(g.Setting_Type.trimmed(), "Generated from Hall symbol");
 }
 
 TEST(SetSpaceGroup, LongHallSymbolsAreReadWhole) {

@@ -171,7 +171,7 @@ TEST(CifStructure, SuffixTable) {
       {"R -3 :R", "R -3 :R"},   {"R -3:R", "R -3:R"},    {"P 1", "P 1"},           {"P -1", "P -1"},
       {"P 21 21 21", "P 21 21 21"}, {"P n n n S1", "P n n n :1"}, {"P n n n Z1", "P n n n :1"},
       {"R 3 HS", "R 3"},        {"R 3 RZ", "R 3 :R"},    {"F d d d S", "F d d d"}, {"R 3 HR", "R 3"},
-      {"P 4/n b m:2", "P 4/n b m"}, {"P n n n :2", "P n n n"}, {"P n n n:1", "P n n n:1"},
+      {"P 4/n b m:2", "P 4/n b m:2"}, {"P n n n :2", "P n n n :2"}, {"P n n n:1", "P n n n:1"},
       {"P 2", "P 2"}, {"R -3 m h", "R -3 m"},
   };
   for (const auto& c : cases) EXPECT_EQ(detail::hm_suffix(c.in), c.out) << c.in;
@@ -182,6 +182,16 @@ TEST(CifStructure, SuffixTable) {
   ASSERT_FALSE(Structure_Files_Error_State.flag) << message();
   EXPECT_EQ(r.group.Number, 167);
   EXPECT_EQ(r.group.Multiplicity, 36);
+
+  // The extension of origin choice 2 is kept and read: the inversion centre
+  // at the origin, as in "I 41/a m d" without one.
+  const Read o = read("data_a\n_cell_length_a 7\n_cell_length_c 6\n"
+                      "_space_group_name_H-M_alt 'I 41/a m d :2'\n_atom_site_fract_x 0\n_atom_site_fract_y 0\n"
+                      "_atom_site_fract_z 0\n");
+  ASSERT_FALSE(Structure_Files_Error_State.flag) << message();
+  EXPECT_EQ(o.group.Number, 141);
+  EXPECT_EQ(o.group.Setting_Choice.trimmed(), "2");
+  EXPECT_EQ(o.group.Centrosymmetry, 2);
 }
 
 TEST(CifStructure, AnisotropicRecordsByWholeLabel) {

@@ -175,6 +175,37 @@ TEST(ReadStructureFile, NoCellLeavesTheCellAndNextCallStartsClear) {
   EXPECT_TRUE(Structure_Files_Error_State.message.is_blank());
 }
 
+// Mended fault: Cell_Error_State was never read, so a cell no metric allows
+// read as success with a zero metric. The reader names the file, the line
+// and the field.
+TEST(ReadStructureFile, ImpossibleCellsAreRefusedWithFileAndLine) {
+  const struct {
+    const char* cell;
+    const char* why;
+  } cases[] = {
+      {"cell 5 5 5 130 130 130", "the angles allow no metric"},
+      {"cell 5 5 5 100 100 170", "the angles allow no metric"},
+      {"cell 5 -5 5 90 90 90", "a, b and c must be above 0"},
+      {"cell 5 5 0 90 90 90", "a, b and c must be above 0"},
+      {"cell 5 5 5 90 90 190", "an angle of 180 degrees or more"},
+  };
+  for (const auto& c : cases) {
+    const std::string path = sf_test::write_file("badcell.cfl", std::string("title t\n") + c.cell + "\nspgr P 1\n");
+    Read r;
+    structure_files::Read_Structure_File(path, r.cell, r.group, r.atoms);
+    EXPECT_TRUE(Structure_Files_Error_State.flag) << c.cell;
+    const std::string want = "badcell.cfl: line 2: field cell: '" + std::string(c.cell) + "' makes no cell: " + c.why;
+    EXPECT_NE(message().find(want), std::string::npos) << message();
+    EXPECT_EQ(r.group.Number, 0) << c.cell;  // nothing after the cell is read
+  }
+  // Angles near the limit that still allow a metric read as before.
+  const std::string path = sf_test::write_file("flatcell.cfl", "cell 5 5 5 119 119 119\nspgr P 1\n");
+  Read r;
+  structure_files::Read_Structure_File(path, r.cell, r.group, r.atoms);
+  EXPECT_FALSE(Structure_Files_Error_State.flag) << message();
+  EXPECT_GT(r.cell.Volume, 0.0f);
+}
+
 TEST(ReadStructureFile, ErrorStateIsPerThread) {
   const std::string bad = sf_test::write_file("bad.cfl", "spgr P 1\n");
   const std::string good = sf_test::write_file("good.cfl", salt);

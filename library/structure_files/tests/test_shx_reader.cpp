@@ -228,12 +228,31 @@ TEST(ShxReader, FailuresNameTheCardAndLine) {
       {"CELL 1 5 5 5 90 90 90\nSYMM Q,Y,Z\n", "Read_SHX_Structure: space group:"},
       {"CELL 1 5 5 5 90 90 90\nSFAC C\nC1 0 0 0 0 11 0.01\n", "line 3: atom C1: SFAC number 0 outside 1..1"},
       {"CELL 1 5 5 5 90 90 90\nSFAC C\nC1 99 0 0 0 11 0.01\n", "line 3: atom C1: SFAC number 99 outside 1..1"},
+      // Mended faults: numbers of the file became ints unchecked, an
+      // overflow beyond an int's range (found by fuzzing).
+      {"CELL 1 5 5 5 90 90 90\nLATT 1e35\n",
+       "Parse_SHX_Latt: line 2: LATT field 1: '1e35' is no lattice type (1 to 7, negative without a centre of symmetry)"},
+      {"CELL 1 5 5 5 90 90 90\nLATT 0\n", "Parse_SHX_Latt: line 2: LATT field 1: '0' is no lattice type"},
+      {"CELL 1 5 5 5 90 90 90\nLATT -8\n", "Parse_SHX_Latt: line 2: LATT field 1: '-8' is no lattice type"},
+      {"CELL 1 5 5 5 90 90 90\nFVAR 1.0 0.5\nSFAC C\nC1 1 0 0 0 1e30 0.01\n",
+       "line 4: atom C1: field 6 (occupancy) '1e30' names a free variable beyond the 2 FVAR defines"},
+      {"CELL 1 5 5 5 90 90 90\nFVAR 1.0 0.5\nSFAC C\nC1 1 0 0 0 31 0.01\n",
+       "line 4: atom C1: occupancy 31 names free variable 3, FVAR defines 2"},
   };
   for (const auto& c : cases) {
     read(c.text);
     EXPECT_TRUE(Structure_Files_Error_State.flag) << c.text;
     EXPECT_NE(message().find(c.want), std::string::npos) << message();
   }
+  // Z of a ZERR card the same way.
+  const std::vector<std::string> zerr = sf_test::lines_of("CELL 1 5 5 5 90 90 90\nZERR 1e35 0 0 0 0 0 0\n");
+  std::array<float, 6> par{};
+  int first = 1, z = -1;
+  structure_files::Parse_SHX_Cell(zerr, first, 2, par, nullptr, nullptr, &z);
+  EXPECT_NE(message().find("Parse_SHX_Cell: line 2: ZERR field 1 (Z): '1e35' is not a whole number of formula units"),
+            std::string::npos)
+      << message();
+  EXPECT_EQ(z, 0);
   std::string many = "CELL 1 5 5 5 90 90 90\n";
   for (int i = 0; i < 200; ++i) many += "SYMM X,Y,Z\n";
   read(many);

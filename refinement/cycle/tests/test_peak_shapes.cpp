@@ -111,12 +111,23 @@ TEST(PeakShapes, DlogIsMinusTheLogDerivative) {
 
 TEST(PearsonVII, NormAgainstGammaFunctionsAndLimits) {
   prepare(5, 1.0f, 1.0f);
-  for (double m = 0.6; m <= 20.0; m += 0.37) {
+  for (double m = 0.6; m <= 60.0; m += 0.37) {
     E().Peak_Shape_Par = static_cast<float>(m);
     Calc_Pearson_VII(Pattern);
     const double w = std::sqrt(std::pow(2.0, 1.0 / m) - 1.0);
-    const double want = 2 * w * std::tgamma(m) / (std::sqrt(M_PI) * std::tgamma(m - 0.5));
-    EXPECT_NEAR(E().Pvii_Norm, want, 1e-3 * want) << "m " << m;
+    const double want = 2 * w * std::exp(std::lgamma(m) - std::lgamma(m - 0.5)) / std::sqrt(M_PI);
+    EXPECT_NEAR(E().Pvii_Norm, want, 2e-6 * want) << "m " << m;
+  }
+  // The gamma ratio at the nodes of scipy's table.
+  for (int i = 0; i < 52; ++i) {
+    const float m = 0.60f + 0.02f * static_cast<float>(i);
+    E().Peak_Shape_Par = m;
+    Calc_Pearson_VII(Pattern);
+    const double G = E().Pvii_Norm * 1.7724538509055159 / (2.0 * E().Pvii_Root);
+    const double tabulated = Gamma_Ratio_Table[static_cast<std::size_t>(i)];
+    const double x = 0.60 + 0.02 * i;  // the node; m is its nearest float
+    const double slope = Gamma_Ratio_Slope_Table[static_cast<std::size_t>(i)];
+    EXPECT_NEAR(G, tabulated + slope * (m - x), 3e-7) << "node " << x;
   }
   EXPECT_NEAR(Gamma_Ratio_Table[0], 0.1565345f, 1e-7f);
   EXPECT_NEAR(Gamma_Ratio_Table[20], 1.0 / std::sqrt(M_PI), 1e-7);
@@ -127,6 +138,32 @@ TEST(PearsonVII, NormAgainstGammaFunctionsAndLimits) {
   for (double d : {0.0, 0.1, 0.4}) {
     const double v6 = value_at(6, d), v1 = value_at(1, d);
     EXPECT_NEAR(v6, v1, 1e-5 * v1) << d;
+  }
+}
+
+// Mended fault: d ln C/dm came from the gamma-ratio table read linearly and
+// carried up past 1.6, 2.6, ...; just above those values it was 6 % off
+// (0.1723 for 0.1619 at m = 1.61). The profile's m-derivative as the profile
+// sums form it, d ln C/dm - ln u + Pvii_Slope_Dm x^2/u, against central
+// differences of the profile itself from 0.6 to 30.
+TEST(PearsonVII, ExponentDerivativeAgainstFiniteDifferences) {
+  const double H = 0.3;
+  for (double m : {0.601, 0.61, 0.75, 1.0, 1.3, 1.59, 1.61, 1.85, 2.3, 2.61, 4.0, 7.5, 12.0, 20.0, 30.0}) {
+    for (double d : {0.0, 0.12, 0.45}) {
+      // Profile 6 at offset d with exponent mm, in double from its float.
+      auto ln_value = [&](double mm) {
+        prepare(6, static_cast<float>(H), static_cast<float>(mm));
+        return std::log(value_at(6, d));
+      };
+      // Steps that keep m - h in range and, for a large m, the float noise
+      // of the profile below the derivative.
+      const double h = std::min(m < 2.0 ? 1e-3 : 0.02 * m, m - 0.6);
+      const double fd = (ln_value(m + h) - ln_value(m - h)) / (2 * h);
+      prepare(6, static_cast<float>(H), static_cast<float>(m));
+      const double x2 = (d / H) * (d / H), u = 1.0 + E().Pvii_Slope * x2;
+      const double analytic = E().Pvii_Norm_Dlog - std::log(u) + E().Pvii_Slope_Dm * x2 / u;
+      EXPECT_NEAR(analytic, fd, 2e-3 * std::fabs(fd) + 2e-6) << "m " << m << " d " << d;
+    }
   }
 }
 

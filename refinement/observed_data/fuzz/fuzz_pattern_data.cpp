@@ -2,7 +2,8 @@
 // chooses the format (0 free format, 7, 8, 10 X,Y,sigma, 11 variable time;
 // any other character: 0); the rest is the data file. Checks: no crash and
 // no write past the run arrays (the sanitizer build, MaxPOINT 200); a stop
-// shows one of the reader's stop texts or a text naming the file.
+// shows one of the reader's stop texts or a text naming the file, as the
+// reader lists them (Is_Reader_Stop_Text).
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
@@ -34,14 +35,6 @@ void prepare() {
   (void)done;
 }
 
-bool known_stop(const std::string& t) {
-  for (std::string_view k : {" Invalid INSTR parameter", " End of file *.DAT",
-                             " Error on Intensity file, check your instr parameter!", " Too many points",
-                             " Zero time in *.DAT", " Program interrupted"})
-    if (t == k) return true;
-  return t.find("fz.dat") != std::string::npos;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -71,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int n = observed_data::Pattern_Data(1).NPTS;
     fuzz::require(n >= 1 && n <= observed_data::Point_Limit(), "a pattern read has points within the limit");
   } catch (const reader_harness::Stopped&) {
-    fuzz::require(known_stop(last_box), "a stop shows a reader text or names the file");
+    fuzz::require(observed_data::Is_Reader_Stop_Text(last_box, 1), "a stop shows a reader text or names the file");
   }
   runtime::Close_Unit(observed_data::Data_Unit);
   return 0;

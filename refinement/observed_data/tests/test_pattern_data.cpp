@@ -207,6 +207,51 @@ TEST_F(PatternData, FailuresStopWithThePartTexts) {
   EXPECT_NE(stop_text([] { observed_data::Read_Pattern_Data(1); }).find("missing"), std::string::npos);
 }
 
+// Mended faults (found by fuzzing): with a constant step the tail does not
+// look at the abscissae, so decreasing ones read "successfully" as one
+// point, or their negative point count overflowed the int it became
+// (-6.6e31 with a step of 1e-30). Every mode now refuses them at the line,
+// and an interpolation switch other than 0, 1 or 2.
+TEST_F(PatternData, XYSigmaAbscissaeMustIncreaseInEveryMode) {
+  const struct {
+    const char* inter;  // the INTER line, "" for none
+    const char* data;
+    const char* message;  // the message line naming the file, line and field
+    const char* box;
+  } cases[] = {
+      {"INTER 1.0 1.0 1 0.05", "10 1 1\n9 2 1\n",
+       " => bad.dat: line 8: field 1 (abscissa): 9.00000 does not increase on 10.00000",
+       " => Abscissae do not increase in pattern#  1 at point     2 of file bad.dat"},
+      {"INTER 1.0 1.0 2 0.05", "10 1 1\n10.05 2 1\n10.05 3 1\n",
+       " => bad.dat: line 9: field 1 (abscissa): 10.05000 does not increase on 10.05000",
+       " => Abscissae do not increase in pattern#  1 at point     3 of file bad.dat"},
+      {"INTER 1.0 1.0 1 1e-30", "1e8 1 1\n-1e8 2 1\n",
+       " => bad.dat: line 8: field 1 (abscissa): -100000000.00000 does not increase on 100000000.00000",
+       " => Abscissae do not increase in pattern#  1 at point     2 of file bad.dat"},
+      {"", "10 1 1\n9 2 1\n", " => bad.dat: line 8: field 1 (abscissa): 9.00000 does not increase on 10.00000",
+       " => Abscissae do not increase in pattern#  1 at point     2 of file bad.dat"},
+      {"INTER 1.0 1.0 3 0.05", "10 1 1\n11 2 1\n",
+       " => bad.dat: line 3: field 4 (interpolation switch): 3 is none of 0, 1 and 2", " Program interrupted"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.inter) + " / " + c.data);
+    observed_data::Reset_Pattern_Reader();
+    write_file("bad.dat", std::string("XYDATA\ntitle\n") + c.inter + "\nc\nc\nc\n" + c.data);
+    use_file(1, "bad.dat", 10);
+    messages.clear();
+    EXPECT_EQ(stop_text([] { observed_data::Read_Pattern_Data(1); }), c.box);
+    std::string joined;
+    for (const auto& m : messages) joined += m + "\n";
+    EXPECT_NE(joined.find(c.message), std::string::npos) << joined;
+  }
+  // Increasing abscissae on a constant step read as before.
+  observed_data::Reset_Pattern_Reader();
+  write_file("good.dat", "XYDATA\ntitle\nINTER 1.0 1.0 2 0.05\nc\nc\nc\n10 1 1\n10.05 2 1\n10.1 3 1\n");
+  use_file(1, "good.dat", 10);
+  EXPECT_EQ(stop_text([] { observed_data::Read_Pattern_Data(1); }), "");
+  EXPECT_EQ(npts(), 3);
+}
+
 TEST_F(PatternData, PointLimitOfEveryFormat) {
   // MaxPOINT 100 from the dimensions file of the working directory, the run
   // arrays allocated for it: 99 points fit (one row stays for the extra

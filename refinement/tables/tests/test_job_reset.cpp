@@ -103,3 +103,37 @@ TEST(JobReset, NothingOfThePreviousJobRemains) {
   EXPECT_EQ(Pattern_Tables(9).Inc_Spect, 0);
   EXPECT_FALSE(Run_Error_State.Run_Error_Flag);
 }
+
+// The large tables are cleared only up to the highest phase, pattern and atom
+// reached since the reset before: entries at the far ends, reached after a
+// reset by the accessors and by a pointer from at(), are gone after the next.
+TEST(JobReset, ClearsEverythingReachedSinceTheResetBefore) {
+  Reset_Job_Data();
+  Phase_Parameters.Value(Max_Phases, N_Phase_Slots, Max_Patterns) = 1.0f;
+  Phase_Parameters.Number(2, 7, 3) = 4;
+  float* block = Phase_Parameters.code_.data() + Phase_Parameters.at(Max_Phases, 1, 40);
+  block[N_Phase_Slots - 1] = 2.0f;
+  Phase_Pattern_Tables(Max_Phases, Max_Patterns).Npr = 6;
+  Atom_Tables(Max_Atoms).Value[3] = 0.5f;
+  Scattering_Tables(Max_Scattering_Entries, Max_Patterns).Type = 3;
+  Scattering_Tables.Atom_Species(Max_Atoms, Max_Patterns) = 2;
+  Scattering_Tables.Atom_Mag_Species(1, 60) = 1;
+  IRF_Tables(Max_Patterns).Tab_HL[5] = 0.1f;
+  Global_Parameters.Value(N_Global_Slots, Max_Patterns) = 3.0f;
+  Reset_Job_Data();
+  EXPECT_EQ(Phase_Parameters.Value(Max_Phases, N_Phase_Slots, Max_Patterns), 0.0f);
+  EXPECT_EQ(Phase_Parameters.Number(2, 7, 3), 0);
+  EXPECT_EQ(Phase_Parameters.Code(Max_Phases, N_Phase_Slots, 40), 0.0f);
+  EXPECT_EQ(Phase_Pattern_Tables(Max_Phases, Max_Patterns).Npr, 0);
+  EXPECT_EQ(Atom_Tables(Max_Atoms).Value[3], 0.0f);
+  EXPECT_EQ(Scattering_Tables(Max_Scattering_Entries, Max_Patterns).Type, 0);
+  EXPECT_EQ(Scattering_Tables.Atom_Species(Max_Atoms, Max_Patterns), 0);
+  EXPECT_EQ(Scattering_Tables.Atom_Mag_Species(1, 60), 0);
+  EXPECT_EQ(IRF_Tables(Max_Patterns).Tab_HL[5], 0.0f);
+  EXPECT_EQ(Global_Parameters.Value(N_Global_Slots, Max_Patterns), 0.0f);
+  // The defaults of phase 1 in pattern 1 stand after a reset that reached
+  // nothing else.
+  Reset_Job_Data();
+  EXPECT_FLOAT_EQ(Phase_Parameters.Value(1, 15, 1), 0.018961f);
+  EXPECT_EQ(Phase_Pattern_Tables(1, 1).Jtyp, 2);
+}

@@ -355,6 +355,7 @@ program gen_edit_cases
   integer :: iv(17), k, j
   real :: gsw(9), fit(7), ties(8), lst(14)
   integer :: ilst(4)
+  character(len=40) :: vf   ! a format known only at run time, as a file gives it
 
   open(u, file='edit_cases.txt', status='replace', form='formatted')
 
@@ -463,6 +464,28 @@ program gen_edit_cases
   call xa('(1PA)', 'x')
   call x4('(G9.0E4)', 1.0e12)
   call x4('(2P,G10.0)', 1.5)
+  ! a scale factor at the end of the format, or before ",)", changes only
+  ! the items after it (reversion keeps it); a doubled comma is refused
+  call w4('(F8.3,3P)', 1.5)
+  call w4('(F8.3,3P,)', 1.5)
+  call w4('(G13.4,-1P)', 1.5)
+  call w4('(E12.4,2P/)', 1.5)
+  vf = '(F8.3,3P)'
+  call hdr(t4(1.5) // t4(2.5), trim(vf))
+  write(sc, vf) 1.5, 2.5
+  call copy_out()
+  vf = '(F16.3,EN9.0,L6,3P)'
+  call hdr(t4(1.5) // t4(12345.0) // tl(.true.), trim(vf))
+  write(sc, vf) 1.5, 12345.0, .true.
+  call copy_out()
+  vf = '(I4,2P,)'
+  call hdr(ti(5), trim(vf))
+  write(sc, vf) 5
+  call copy_out()
+  call rd('R4', '(F8.0,2P)', '     1.5')
+  call rd('R4', '(F8.0,2P,)', '     1.5')
+  call rd('R4R4', '(F8.0,2P)', '     1.5~     1.5')
+  call x4('(F8.3,1P,,)', 1.5)
 
   ! EN and ES around the carries
   call w4('(EN12.3)', 999.96)
