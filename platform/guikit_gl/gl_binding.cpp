@@ -77,7 +77,16 @@ void drop(Context* c) {
 // The kit's target of a context; nullptr (its error set) when it is gone.
 Target* target_of(const Context& c) { return guikit::detail::find_target(c.target); }
 
+// A picture size the backend takes: 1 to its maximum a side.
+bool size_ok(const Target_Ref& ref, int width, int height) {
+  const int most = binding().backend.max_size;
+  if (width >= 1 && height >= 1 && width <= most && height <= most) return true;
+  return fail(name_of(ref) + ": an OpenGL picture of " + std::to_string(width) + " x " + std::to_string(height) +
+              " pixels: each side must be 1 to " + std::to_string(most));
+}
+
 bool bind(Context& c, const Target& t) {
+  if (!size_ok(c.target, t.width, t.height)) return false;
   std::string why;
   if (!binding().backend.make_current(c.handle, t.width, t.height, why))
     return fail(name_of(c.target) + ": " + why);
@@ -198,8 +207,9 @@ bool attach_gl(const Target_Ref& target, bool double_buffer) {
   Target* t = guikit::detail::find_target(target);
   if (t == nullptr) return fail("no OpenGL context for " + name_of(target) + ": " + guikit::error_message());
   if (Context* old = find_context(target)) drop(old);
+  if (!size_ok(target, t->width, t->height)) return false;
   std::string why;
-  void* handle = b.backend.create(double_buffer, why);
+  void* handle = b.backend.create(target, double_buffer, why);
   if (handle == nullptr) return fail(name_of(target) + ": " + why);
   auto c = std::make_unique<Context>();
   c->target = target;

@@ -38,7 +38,7 @@ OSMesaContext new_context(OSMesaContext share) {
   return OSMesaCreateContextAttribs(attributes, share);
 }
 
-void* create(bool, std::string& why) {
+void* create(const guikit::Target_Ref&, bool, std::string& why) {
   if (share_root == nullptr) {
     share_root = new_context(nullptr);
     if (share_root == nullptr) {

@@ -416,7 +416,7 @@ TEST(GlBinding, CallsWithoutAContextOrTargetAreRefused) {
   }
   EXPECT_EQ(gl_context_count(), 0);
   std::string why;
-  void* c = gl_backend().create(true, why);
+  void* c = gl_backend().create(Target_Ref::of_bitmap(1), true, why);
   ASSERT_NE(c, nullptr) << why;
   EXPECT_FALSE(gl_backend().make_current(c, 0, 10, why));
   EXPECT_NE(why.find("0 x 10 pixels"), std::string::npos) << why;
@@ -435,4 +435,72 @@ TEST(GlBinding, CallsWithoutAContextOrTargetAreRefused) {
   EXPECT_FALSE(flush_gl());
   EXPECT_NE(error_message().find("is gone"), std::string::npos) << error_message();
   EXPECT_EQ(gl_context_count(), 0);
+}
+
+// The table an on-screen backend fills in, played by a recording fake: the
+// binding hands it the target at creation and the target's size at every
+// make-current, reads the back buffer at a swap and then presents it, and
+// destroys its contexts when released or replaced.
+namespace {
+std::vector<std::string> backend_calls;
+struct Fake_Context {
+  int width = 0, height = 0;
+};
+const Gl_Backend recording{
+    "recording", 4096,
+    [](const Target_Ref& t, bool double_buffer, std::string&) -> void* {
+      backend_calls.push_back("create " + std::to_string(t.handle) + (double_buffer ? " double" : " single"));
+      return new Fake_Context;
+    },
+    [](void* c, int w, int h, std::string&) {
+      backend_calls.push_back("current " + std::to_string(w) + "x" + std::to_string(h));
+      static_cast<Fake_Context*>(c)->width = w;
+      static_cast<Fake_Context*>(c)->height = h;
+      return true;
+    },
+    [] { backend_calls.push_back("release"); },
+    [](void* c, std::uint8_t* bgra, std::size_t stride, std::string&) {
+      backend_calls.push_back("read");
+      const auto* f = static_cast<Fake_Context*>(c);
+      for (int y = 0; y < f->height; ++y)
+        for (int x = 0; x < f->width; ++x) {
+          std::uint8_t* p = bgra + static_cast<std::size_t>(y) * stride + 4 * static_cast<std::size_t>(x);
+          p[0] = 255, p[1] = 0, p[2] = 0, p[3] = 255;  // blue
+        }
+      return true;
+    },
+    [](void*) { backend_calls.push_back("present"); },
+    [](void* c) {
+      backend_calls.push_back("destroy");
+      delete static_cast<Fake_Context*>(c);
+    },
+};
+}  // namespace
+
+TEST(GlBinding, AnInstalledBackendIsCalledAsItsTableSays) {
+  Harness h;
+  install_gl_backend(recording);
+  backend_calls.clear();
+  ASSERT_TRUE(open_main_window("GL", 64, 32));
+  const Target_Ref win = Target_Ref::window(Main_Window);
+  ASSERT_TRUE(attach_gl(win)) << error_message();
+  ASSERT_TRUE(swap_gl_buffers()) << error_message();
+  EXPECT_EQ(at(shown(win), 63, 31).b, 255) << "the backend's picture reaches the window";
+  h.script().resize(Main_Window, 80, 40);
+  EXPECT_EQ(next_message().kind, Message_Kind::Resize);
+  ASSERT_TRUE(select_gl(win));
+  EXPECT_FALSE(attach_gl(Target_Ref::of_bitmap(create_bitmap(5000, 2))));
+  ASSERT_TRUE(release_gl(win));
+  install_gl_backend(offscreen_backend());
+  // The binding keeps the backend's maximum: a bitmap beyond it is refused
+  // before the backend makes a context.
+  const std::vector<std::string> expected = {"create " + std::to_string(Main_Window) + " double",
+                                             "current 64x32",
+                                             "read",
+                                             "present",
+                                             "current 80x40",
+                                             "release",
+                                             "destroy"};
+  EXPECT_EQ(backend_calls, expected);
+  EXPECT_EQ(gl_backend().name, offscreen_backend().name);
 }
