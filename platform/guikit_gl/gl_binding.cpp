@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/guikit/graphics.h"
@@ -34,6 +35,8 @@ struct Binding {
   std::vector<std::unique_ptr<Context>> contexts;
   Context* current = nullptr;
   bool hooked = false;
+  // The thread that made the contexts: the only one whose calls reach them.
+  std::thread::id owner;
 };
 
 Binding& binding() {
@@ -96,7 +99,18 @@ bool bind(Context& c, const Target& t) {
   return true;
 }
 
+// The kit's OpenGL runs in one thread: while contexts exist, a call of
+// another thread finds none of them (OpenGL's current context is a
+// thread's own) and is refused.
+bool own_thread() {
+  Binding& b = binding();
+  if (b.contexts.empty()) b.owner = std::this_thread::get_id();
+  if (b.owner == std::this_thread::get_id()) return true;
+  return fail("the kit's OpenGL contexts belong to another thread");
+}
+
 Context* current_or_error() {
+  if (!own_thread()) return nullptr;
   Context* c = binding().current;
   if (c == nullptr) fail("no OpenGL context is current");
   return c;
@@ -204,6 +218,7 @@ bool attach_gl(const Target_Ref& target, bool double_buffer) {
     guikit::detail::on_reset(release_everything);
     b.hooked = true;
   }
+  if (!own_thread()) return false;
   Target* t = guikit::detail::find_target(target);
   if (t == nullptr) return fail("no OpenGL context for " + name_of(target) + ": " + guikit::error_message());
   if (Context* old = find_context(target)) drop(old);
@@ -226,6 +241,7 @@ bool attach_gl(const Target_Ref& target, bool double_buffer) {
 }
 
 bool select_gl(const Target_Ref& target) {
+  if (!own_thread()) return false;
   Context* c = find_context(target);
   if (c == nullptr) return fail(name_of(target) + " has no OpenGL context");
   Target* t = target_of(*c);
@@ -238,6 +254,7 @@ bool select_gl(const Target_Ref& target) {
 }
 
 bool current_gl(Target_Ref& target) {
+  if (!binding().contexts.empty() && binding().owner != std::this_thread::get_id()) return false;
   if (binding().current == nullptr) return false;
   target = binding().current->target;
   return true;
@@ -299,6 +316,7 @@ bool release_gl() {
 }
 
 bool release_gl(const Target_Ref& target) {
+  if (!own_thread()) return false;
   if (Context* c = find_context(target)) drop(c);
   return true;
 }

@@ -1,7 +1,8 @@
 // The kit's OpenGL binding: a context attached to a window pane, a dialog
 // field or an off-screen bitmap of the kit, made current, its back buffer
-// swapped onto the target, and released. One thread; one context a target;
-// at most one context current.
+// swapped onto the target, and released. One thread: while contexts exist,
+// the calls of any other thread are refused (Error_OpenGL); one context
+// a target; at most one context current.
 // Uses: the kit's targets (platform/guikit graphics.h) and error state;
 // gl_backend.h.
 //

@@ -42,7 +42,9 @@ bool read_w3d(std::string_view text, std::string_view name, Model3D& model, std:
 
 // The current model to a file, and a file into the current model; on
 // failure false with Error_File and the reason (the current model stays as
-// it was).
+// it was). Saving replaces a file of that name (the program's save chooser
+// asks first); the text is written beside it under a temporary name and
+// renamed over it only when whole, so a failed save leaves the old file.
 bool save_model_file(std::string_view path);
 bool load_model_file(std::string_view path);
 

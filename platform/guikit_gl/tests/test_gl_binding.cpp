@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <numbers>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/guikit/guikit.h"
@@ -430,6 +431,21 @@ TEST(GlBinding, CallsWithoutAContextOrTargetAreRefused) {
   EXPECT_FALSE(swap_gl_buffers());
   ASSERT_TRUE(flush_gl());
   EXPECT_EQ(at(shown(Target_Ref::of_bitmap(b)), 4, 4).g, 255);
+  // Another thread reaches none of the contexts; this one keeps its own.
+  int other_code = 0;
+  bool other_attached = true, other_flushed = true, other_current = true;
+  std::thread([&] {
+    Target_Ref seen;
+    other_current = current_gl(seen);
+    other_flushed = flush_gl();
+    other_attached = attach_gl(Target_Ref::of_bitmap(b));
+    other_code = error_code();
+  }).join();
+  EXPECT_FALSE(other_current);
+  EXPECT_FALSE(other_flushed);
+  EXPECT_FALSE(other_attached);
+  EXPECT_EQ(other_code, Error_OpenGL);
+  EXPECT_TRUE(flush_gl()) << error_message();
   ASSERT_TRUE(destroy_bitmap(b));
   clear_error();
   EXPECT_FALSE(flush_gl());

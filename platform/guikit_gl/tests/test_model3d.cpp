@@ -294,6 +294,21 @@ TEST(Model3D, TheW3dFileGivesTheModelBack) {
   EXPECT_FALSE(load_model_file((fs::path(QV_TEST_OUTPUT_DIR) / "none.w3d").string()));
   EXPECT_EQ(error_code(), Error_File);
   EXPECT_TRUE(current_model() == before) << "a failed load keeps the model";
+  // A second save replaces the file whole and leaves nothing beside it; a
+  // save into a missing folder says which file and why.
+  ASSERT_TRUE(model_start(3, 1, 0));
+  ASSERT_TRUE(save_model_file(path)) << error_message();
+  ASSERT_TRUE(load_model_file(path));
+  EXPECT_EQ(model_info(3), 3);
+  int beside = 0;
+  for (const auto& e : fs::directory_iterator(fs::path(path).parent_path()))
+    beside += e.path().filename().string().starts_with("series.w3d.");
+  EXPECT_EQ(beside, 0);
+  const std::string lost = (fs::path(QV_TEST_OUTPUT_DIR) / "no such folder" / "m.w3d").string();
+  clear_error();
+  EXPECT_FALSE(save_model_file(lost));
+  EXPECT_EQ(error_code(), Error_File);
+  EXPECT_NE(error_message().find("'" + lost + "': No such file or directory"), std::string::npos) << error_message();
 }
 
 TEST(Model3D, MalformedFilesAreRefusedWithTheirLine) {
