@@ -495,7 +495,10 @@ const Gl_Backend recording{
 
 TEST(GlBinding, AnInstalledBackendIsCalledAsItsTableSays) {
   Harness h;
-  install_gl_backend(recording);
+  struct Installed {
+    Installed() { install_gl_backend(recording); }
+    ~Installed() { install_gl_backend(offscreen_backend()); }
+  } installed;
   backend_calls.clear();
   ASSERT_TRUE(open_main_window("GL", 64, 32));
   const Target_Ref win = Target_Ref::window(Main_Window);
@@ -505,11 +508,10 @@ TEST(GlBinding, AnInstalledBackendIsCalledAsItsTableSays) {
   h.script().resize(Main_Window, 80, 40);
   EXPECT_EQ(next_message().kind, Message_Kind::Resize);
   ASSERT_TRUE(select_gl(win));
-  EXPECT_FALSE(attach_gl(Target_Ref::of_bitmap(create_bitmap(5000, 2))));
-  ASSERT_TRUE(release_gl(win));
-  install_gl_backend(offscreen_backend());
   // The binding keeps the backend's maximum: a bitmap beyond it is refused
   // before the backend makes a context.
+  EXPECT_FALSE(attach_gl(Target_Ref::of_bitmap(create_bitmap(5000, 2))));
+  ASSERT_TRUE(release_gl(win));
   const std::vector<std::string> expected = {"create " + std::to_string(Main_Window) + " double",
                                              "current 64x32",
                                              "read",
@@ -518,5 +520,5 @@ TEST(GlBinding, AnInstalledBackendIsCalledAsItsTableSays) {
                                              "release",
                                              "destroy"};
   EXPECT_EQ(backend_calls, expected);
-  EXPECT_EQ(gl_backend().name, offscreen_backend().name);
+  EXPECT_EQ(gl_context_count(), 0);
 }
