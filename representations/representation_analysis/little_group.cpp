@@ -54,8 +54,9 @@ struct Gk_Flags {
   bool proper = false;
 };
 
-// Is (H, K, L) a vector of the reciprocal lattice of the centred lattice?
-bool reciprocal_lattice_vector(const std::string& lattice2, long h, long k, long l) {
+}  // namespace
+
+bool Is_Reciprocal_Lattice_Vector(std::string_view lattice2, long h, long k, long l) {
   const char c = lattice2.size() >= 2 ? lattice2[1] : ' ';
   if (c == 'A') return (k + l) % 2 == 0;
   if (c == 'B') return (h + l) % 2 == 0;
@@ -66,7 +67,17 @@ bool reciprocal_lattice_vector(const std::string& lattice2, long h, long k, long
   return true;
 }
 
-}  // namespace
+bool Leaves_K_Invariant(const Int_Seitz_Matrix& s, const math3d::Vector3<float>& kvec, std::string_view lattice2) {
+  long hkl[3];
+  for (int j = 1; j <= 3; ++j) {
+    double d = -static_cast<double>(kvec[static_cast<std::size_t>(j - 1)]);
+    for (int i = 1; i <= 3; ++i) d += s(i, j) * static_cast<double>(kvec[static_cast<std::size_t>(i - 1)]);
+    const double n = std::round(d);
+    if (!(std::abs(d - n) < 1e-4)) return false;
+    hkl[j - 1] = static_cast<long>(n);
+  }
+  return Is_Reciprocal_Lattice_Vector(lattice2, hkl[0], hkl[1], hkl[2]);
+}
 
 void Find_Char_Positions(std::string_view text, char c, std::vector<int>& positions, int& count) {
   positions.assign(positions.size(), 0);
@@ -258,16 +269,7 @@ bool Calc_Little_Group_Irreps(Irreps_Run_State& st, int unit, const math3d::Vect
   int inversion = 0;
   for (int g = 2; g <= n_spg_cosets; ++g) {
     const Int_Seitz_Matrix& s = spg_coset_reps[static_cast<std::size_t>(g)];
-    long hkl[3];
-    bool integral = true;
-    for (int j = 1; j <= 3; ++j) {
-      double d = -static_cast<double>(kvec[static_cast<std::size_t>(j - 1)]);
-      for (int i = 1; i <= 3; ++i) d += s(i, j) * static_cast<double>(kvec[static_cast<std::size_t>(i - 1)]);
-      const double n = std::round(d);
-      if (std::abs(d - n) >= 1e-4) integral = false;
-      hkl[j - 1] = static_cast<long>(n);
-    }
-    if (!integral || !reciprocal_lattice_vector(lattice2, hkl[0], hkl[1], hkl[2])) continue;
+    if (!Leaves_K_Invariant(s, kvec, lattice2)) continue;
     ++n_gk;
     gk_elements[static_cast<std::size_t>(n_gk)] = s;
     Gk_Flags& f = gk_flags[static_cast<std::size_t>(n_gk)];
@@ -349,8 +351,6 @@ bool Calc_Little_Group_Irreps(Irreps_Run_State& st, int unit, const math3d::Vect
                                         runtime::Trim_Right(xyz_text(gk_reps[static_cast<std::size_t>(v)], 30))});
 
   // Hand-over to the run state.
-  st.irrep_mod.clear();
-  st.irrep_phase.clear();
   st.n_irreps = lev_final.count;
   st.n_ops = order;
   for (int nu = 1; nu <= st.n_irreps; ++nu) {

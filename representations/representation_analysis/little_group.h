@@ -24,6 +24,15 @@ constexpr int Max_Generator_Texts = 8;
 // their number.
 void Find_Char_Positions(std::string_view text, char c, std::vector<int>& positions, int& count);
 
+// (H, K, L) is a vector of the reciprocal lattice of the centred lattice
+// named by the upper-case two-character lattice symbol ("OC", "HR", "CF"):
+// A, B, C, then the symbol HR, then F, then I; any other, none.
+bool Is_Reciprocal_Lattice_Vector(std::string_view lattice2, long h, long k, long l);
+
+// k.R - k is integral within 1e-4 in every component (k a row vector) and
+// a vector of that reciprocal lattice: {R|t} belongs to G_k.
+bool Leaves_K_Invariant(const Int_Seitz_Matrix& s, const math3d::Vector3<float>& kvec, std::string_view lattice2);
+
 // Builds st.SpG: from the generators separated by ";" in spg_text (mode
 // "gen") when generators_given, else from `symbol` with the International
 // Tables generators (mode "ITC") when it is given, else from spg_text read
