@@ -208,29 +208,39 @@ bool Solve_Intertwiner(const std::vector<int>& generators, int d, int f, const C
         rows.push_back(std::move(row));
       }
   }
-  // Echelon form with partial pivoting; a pivot below 1e-6 counts as zero.
+  // Reduced echelon form with complete pivoting, at most d^2 - 1 pivots: a
+  // self-conjugate irrep has a one-dimensional space of intertwiners
+  // (Schur), so one variable stays free. The matrices come from single
+  // precision, so a pivot below 1e-4 of the largest counts as zero.
   std::vector<int> pivot_col;
+  std::vector<bool> is_pivot(static_cast<std::size_t>(nv), false);
   std::size_t r0 = 0;
-  for (int c = 0; c < nv && r0 < rows.size(); ++c) {
-    std::size_t best = r0;
+  while (static_cast<int>(pivot_col.size()) < nv - 1 && r0 < rows.size()) {
+    std::size_t br = r0;
+    int bc = -1;
+    double best = 0;
     for (std::size_t r = r0; r < rows.size(); ++r)
-      if (std::abs(rows[r][static_cast<std::size_t>(c)]) > std::abs(rows[best][static_cast<std::size_t>(c)])) best = r;
-    if (std::abs(rows[best][static_cast<std::size_t>(c)]) < 1e-6) continue;
-    std::swap(rows[best], rows[r0]);
-    const C piv = rows[r0][static_cast<std::size_t>(c)];
+      for (int c = 0; c < nv; ++c)
+        if (!is_pivot[static_cast<std::size_t>(c)] && std::abs(rows[r][static_cast<std::size_t>(c)]) > best) {
+          best = std::abs(rows[r][static_cast<std::size_t>(c)]);
+          br = r;
+          bc = c;
+        }
+    if (bc < 0 || best < 1e-4) break;
+    std::swap(rows[br], rows[r0]);
+    const C piv = rows[r0][static_cast<std::size_t>(bc)];
     for (C& x : rows[r0]) x /= piv;
     for (std::size_t r = 0; r < rows.size(); ++r) {
       if (r == r0) continue;
-      const C fct = rows[r][static_cast<std::size_t>(c)];
+      const C fct = rows[r][static_cast<std::size_t>(bc)];
       if (fct == C(0)) continue;
       for (int q = 0; q < nv; ++q) rows[r][static_cast<std::size_t>(q)] -= fct * rows[r0][static_cast<std::size_t>(q)];
     }
-    pivot_col.push_back(c);
+    pivot_col.push_back(bc);
+    is_pivot[static_cast<std::size_t>(bc)] = true;
     ++r0;
   }
   // The first free variable set to 1, the others to 0.
-  std::vector<bool> is_pivot(static_cast<std::size_t>(nv), false);
-  for (int c : pivot_col) is_pivot[static_cast<std::size_t>(c)] = true;
   int free_var = -1;
   for (int c = 0; c < nv; ++c)
     if (!is_pivot[static_cast<std::size_t>(c)]) {
