@@ -13,7 +13,10 @@
 #include <sstream>
 #include <string>
 
+#include "library/math/math_core.h"
 #include "platform/runtime/units.h"
+#include "representations/representation_analysis/analysis_messages.h"
+#include "representations/representation_analysis/irreps_input.h"
 #include "representations/representation_analysis/irreps_run_state.h"
 
 namespace qv::representation_analysis::testing {
@@ -111,6 +114,22 @@ struct Memory_Run {
     runtime::Connect_Unit_To_Memory(Listing_Unit);
     runtime::Connect_Unit_To_Memory(Console_Unit);
   }
+  // A fresh state reads `text` as the input file `file`, through the input
+  // unit, as the program does.
+  bool read(std::string_view text, const std::string& file = "test.cfl") {
+    st = std::make_unique<Irreps_Run_State>();
+    st->input_file = file;
+    clear_units();
+    Reset_Irreps_Error();
+    int n = 0;
+    for (char c : text) n += c == '\n';
+    if (!text.empty() && text.back() != '\n') ++n;
+    runtime::Connect_Unit_To_Memory(Input_Unit, text);
+    const bool ok = Read_Irreps_Input(*st, n);
+    math::Reset_Math_Tolerance();
+    return ok;
+  }
+  std::string error() const { return std::string(Irreps_Error_State.message.trimmed()); }
 };
 
 }  // namespace qv::representation_analysis::testing
