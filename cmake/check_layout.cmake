@@ -3,34 +3,42 @@
 #   cmake -DSOURCE=<tree root> -DLAYOUT=<build>/layout.txt -P check_layout.cmake
 #
 # LAYOUT is written by qv_write_layout(): one line a library folder,
-# "<folder> <name> <linked project libraries, comma-separated>". Every
-# #include "library/...", "platform/..." or "refinement/..." of a folder's
-# own sources (tests, fuzz targets and benchmarks left out) names the folder
-# it reaches. The check fails when a folder
+# "<folder> <name> <linked project libraries, comma-separated, or -> <its
+# namespaces, comma-separated>". Every #include "library/...", "platform/..."
+# or "refinement/..." of a folder's own sources (tests, fuzz targets and
+# benchmarks left out) names the folder it reaches. The check fails when a
+# folder
 #   - includes a folder that is no library, or one that its target does not
 #     link;
 #   - links a library whose headers it never includes;
 #   - is named otherwise than its target (library/core is qv_core);
-#   - lies on a cycle of the folder graph.
+#   - lies on a cycle of the folder graph;
+#   - opens, in its own sources, a namespace inside qv that is not one of its
+#     namespaces, or, in its tests, fuzz targets and benchmarks, a namespace
+#     of another folder (a routine is declared and defined only in its own
+#     folder; tests replace a stage through its table, never by a second
+#     definition). The programs and examples open no namespace of the
+#     project: what they need lives in a folder.
 # It prints the folders in dependency order, each with what it links.
 cmake_minimum_required(VERSION 3.25)
 
+include(${CMAKE_CURRENT_LIST_DIR}/layout_rows.cmake)
 file(STRINGS ${LAYOUT} rows)
 set(folders "")
 set(failures 0)
 foreach(row IN LISTS rows)
-  if(row STREQUAL "")
+  qv_layout_row("${row}")
+  if(row_folder STREQUAL "")
     continue()
   endif()
-  string(REPLACE " " ";" parts "${row}")
-  list(GET parts 0 folder)
-  list(GET parts 1 name)
-  list(LENGTH parts n)
-  set(links "")
-  if(n GREATER 2)
-    list(GET parts 2 links)
-    string(REPLACE "," ";" links "${links}")
-  endif()
+  set(folder ${row_folder})
+  set(name ${row_name})
+  set(links ${row_links})
+  set(namespaces ${row_namespaces})
+  set(namespaces_of_${folder} ${namespaces})
+  foreach(ns IN LISTS namespaces)
+    list(APPEND owners_of_namespace_${ns} ${folder})
+  endforeach()
   list(APPEND folders ${folder})
   set(name_of_${folder} ${name})
   set(folder_of_${name} ${folder})
@@ -42,21 +50,78 @@ foreach(row IN LISTS rows)
   endif()
 endforeach()
 
+# The namespaces inside qv that `src` opens ("namespace qv::cycle {",
+# "namespace qv::results::detail {", "namespace qv { namespace setup {").
+function(opened_namespaces src out)
+  file(STRINGS ${src} lines REGEX "namespace[ \t]+qv[ \t]*(::|\\{)")
+  set(found "")
+  foreach(line IN LISTS lines)
+    if(line MATCHES "^[ \t]*//")
+      continue()
+    endif()
+    if(line MATCHES "namespace[ \t]+qv[ \t]*::[ \t]*([A-Za-z0-9_]+)[A-Za-z0-9_: \t]*\\{")
+      list(APPEND found ${CMAKE_MATCH_1})
+    elseif(line MATCHES "namespace[ \t]+qv[ \t]*\\{[ \t]*namespace[ \t]+([A-Za-z0-9_]+)")
+      list(APPEND found ${CMAKE_MATCH_1})
+    endif()
+  endforeach()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+# Files outside the library folders (programs, examples) open no namespace
+# of the project.
+foreach(top IN ITEMS programs examples)
+  file(GLOB_RECURSE sources ${SOURCE}/${top}/*.h ${SOURCE}/${top}/*.cpp)
+  foreach(src IN LISTS sources)
+    opened_namespaces(${src} opened)
+    foreach(ns IN LISTS opened)
+      file(RELATIVE_PATH rel ${SOURCE} ${src})
+      set(whose "")
+      if(DEFINED owners_of_namespace_${ns})
+        list(JOIN owners_of_namespace_${ns} ", " whose)
+        set(whose " of ${whose}")
+      endif()
+      message("LAYOUT: ${rel} opens namespace qv::${ns}${whose}: programs and examples declare nothing of the project; routines live in their own folder")
+      math(EXPR failures "${failures} + 1")
+    endforeach()
+  endforeach()
+endforeach()
+
 # What each folder's own sources include, as folder names.
 foreach(folder IN LISTS folders)
   file(GLOB_RECURSE sources ${SOURCE}/${folder}/*.h ${SOURCE}/${folder}/*.cpp)
   set(reached "")
   foreach(src IN LISTS sources)
     file(RELATIVE_PATH rel ${SOURCE}/${folder} ${src})
-    if(rel MATCHES "(^|/)(tests|fuzz|bench)/")
-      continue()
-    endif()
     # A folder nested in this one (refinement/setup/names) is a library of
     # its own: its sources are not this folder's.
     if(rel MATCHES "^([A-Za-z0-9_]+)/")
       if(DEFINED name_of_${folder}/${CMAKE_MATCH_1})
         continue()
       endif()
+    endif()
+    opened_namespaces(${src} opened)
+    set(is_test FALSE)
+    if(rel MATCHES "(^|/)(tests|fuzz|bench)/")
+      set(is_test TRUE)
+    endif()
+    foreach(ns IN LISTS opened)
+      list(FIND namespaces_of_${folder} ${ns} own)
+      if(own GREATER_EQUAL 0)
+        continue()
+      endif()
+      if(DEFINED owners_of_namespace_${ns})
+        list(JOIN owners_of_namespace_${ns} ", " shown)
+        message("LAYOUT: ${folder}/${rel} opens namespace qv::${ns} of ${shown}: routines are declared and defined in their own folder")
+        math(EXPR failures "${failures} + 1")
+      elseif(NOT is_test)
+        list(JOIN namespaces_of_${folder} ", " shown)
+        message("LAYOUT: ${folder}/${rel} opens namespace qv::${ns}, which is not one of the folder's (${shown})")
+        math(EXPR failures "${failures} + 1")
+      endif()
+    endforeach()
+    if(is_test)
+      continue()
     endif()
     file(STRINGS ${src} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"(library|platform|refinement|programs)/")
     foreach(line IN LISTS lines)

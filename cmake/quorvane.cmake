@@ -1,12 +1,16 @@
 # Helpers shared by every folder of the tree.
 #
-# qv_library(<name> [EXCLUDE <file.cpp>...] [LIBS <target>...])
+# qv_library(<name> [EXCLUDE <file.cpp>...] [LIBS <target>...]
+#            [NAMESPACES <namespace>...])
 #   The folder's library, target qv_<name> with the alias qv::<name>: one
 #   static library from the .cpp files of the current folder (not its
 #   subfolders), or a header-only one when the folder has none. Headers are
 #   included from the tree root: #include "library/core/views.h". LIBS names
 #   exactly the libraries whose headers the folder's own sources include;
-#   the layout check (cmake/check_layout.cmake) holds every folder to that.
+#   NAMESPACES the namespaces inside qv that the folder declares (default:
+#   <name>). The layout checks hold every folder to both: its includes
+#   (cmake/check_layout.cmake), the namespaces its sources open and the
+#   symbols its archive needs (cmake/check_symbols.cmake).
 #
 # qv_tests(<label> LIBS <target>... [EXCLUDE <test_x.cpp>...])
 #   One test program per tests/test_*.cpp, each test a CTest entry labelled
@@ -38,7 +42,7 @@
 #     <name> -max_total_time=60 <scratch-dir> <source>/<corpus>
 #   and the same test replays the corpus through libFuzzer (-runs=0).
 function(qv_library name)
-  cmake_parse_arguments(ARG "" "" "EXCLUDE;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "EXCLUDE;LIBS;NAMESPACES" ${ARGN})
   set(target qv_${name})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   foreach(x IN LISTS ARG_EXCLUDE)
@@ -65,17 +69,35 @@ function(qv_library name)
     endif()
   endforeach()
   list(JOIN links "," links)
-  set_property(GLOBAL APPEND PROPERTY QV_LAYOUT_ROWS "${folder} ${name} ${links}")
+  if(links STREQUAL "")
+    set(links "-")
+  endif()
+  set(namespaces ${name})
+  if(ARG_NAMESPACES)
+    set(namespaces ${ARG_NAMESPACES})
+  endif()
+  list(JOIN namespaces "," namespaces)
+  set_property(GLOBAL APPEND PROPERTY QV_LAYOUT_ROWS "${folder} ${name} ${links} ${namespaces}")
+  if(srcs)
+    set_property(GLOBAL APPEND PROPERTY QV_LAYOUT_ARCHIVES "${name} $<TARGET_FILE:${target}>")
+  endif()
 endfunction()
 
 # qv_write_layout(<file>)
 #   Writes what every qv_library() recorded, one line a folder:
-#   "<folder> <name> <linked names, comma-separated>". Called once, at the
+#   "<folder> <name> <linked names, comma-separated, or -> <namespaces,
+#   comma-separated>", and beside it, at generation time, <file stem>_archives.txt
+#   with one line a static library: "<name> <archive>". Called once, at the
 #   end of the top-level CMakeLists.txt, after every folder is added.
 function(qv_write_layout file)
   get_property(rows GLOBAL PROPERTY QV_LAYOUT_ROWS)
   list(JOIN rows "\n" text)
   file(WRITE ${file} "${text}\n")
+  get_property(archives GLOBAL PROPERTY QV_LAYOUT_ARCHIVES)
+  list(JOIN archives "\n" text)
+  get_filename_component(dir ${file} DIRECTORY)
+  get_filename_component(stem ${file} NAME_WE)
+  file(GENERATE OUTPUT ${dir}/${stem}_archives.txt CONTENT "${text}\n")
 endfunction()
 
 # One gtest program <exe> from <source> in the current folder, its tests
@@ -94,6 +116,33 @@ function(qv_add_test_program exe source test_label)
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${out}
     PROPERTIES LABELS ${test_label})
+  set_property(GLOBAL APPEND PROPERTY QV_TEST_PROGRAMS "${exe}|${out}")
+endfunction()
+
+# qv_whole_test_programs()
+#   One CTest entry, gtest_programs_whole_shuffled (label order), that runs
+#   every gtest program made by qv_add_test_program whole with its tests
+#   shuffled (cmake/gtest_programs_runner.cpp), eight at a time: a test that
+#   passes alone but fails after another shows there. It runs alone (the
+#   programs write their scratch files in the folders the single tests use,
+#   so the two must not overlap). Called once, at the end of the top-level
+#   CMakeLists.txt.
+function(qv_whole_test_programs)
+  if(NOT QV_BUILD_TESTS)
+    return()
+  endif()
+  get_property(programs GLOBAL PROPERTY QV_TEST_PROGRAMS)
+  set(text "")
+  foreach(p IN LISTS programs)
+    string(REPLACE "|" ";" parts "${p}")
+    list(GET parts 0 exe)
+    list(GET parts 1 out)
+    string(APPEND text "$<TARGET_FILE:${exe}>\t${out}\n")
+  endforeach()
+  file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/gtest_programs.txt CONTENT "${text}")
+  add_executable(gtest_programs_runner ${PROJECT_SOURCE_DIR}/cmake/gtest_programs_runner.cpp)
+  add_test(NAME gtest_programs_whole_shuffled COMMAND gtest_programs_runner ${CMAKE_BINARY_DIR}/gtest_programs.txt 8)
+  set_tests_properties(gtest_programs_whole_shuffled PROPERTIES LABELS order RUN_SERIAL TRUE TIMEOUT 3600)
 endfunction()
 
 function(qv_tests label)

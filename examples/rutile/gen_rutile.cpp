@@ -18,6 +18,7 @@
 #include "platform/runtime/uniform_random.h"
 #include "platform/runtime/units.h"
 #include "refinement/dimensions/run_arrays.h"
+#include "refinement/run/engine_stages.h"
 #include "refinement/run/job_files.h"
 #include "refinement/run/run_refinement.h"
 #include "refinement/run_services/run_messages.h"
@@ -110,6 +111,7 @@ int fail(const std::string& why) {
 
 int main(int argc, char** argv) {
   runtime::Set_Command_Arguments(argc, argv);
+  run::Install_Engine_Stages();
   if (argc != 4) return fail("usage: gen_rutile <truth folder> <scratch folder> <output folder>");
   // The run makes the scratch folder current: every folder is taken from here.
   const std::string here = os::current_directory() + "/";

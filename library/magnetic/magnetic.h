@@ -1,11 +1,13 @@
 // The magnetic library: magnetic space groups. So far the part of the
 // magnetic space-group record that the reflection routines and the group
 // listing read; the rest of the record, its builders and the module's error
-// state join it later, in this same record.
+// state join it later, in this same record. The magnetic-group database
+// (magnetic_database.h) comes with it.
 // Uses: the symmetry records (operators), fixed-length text.
 #pragma once
 #include <vector>
 
+#include "library/magnetic/magnetic_database.h"
 #include "library/math/math3d.h"
 #include "library/spacegroups/symmetry_types.h"
 #include "platform/runtime/fixed_text.h"

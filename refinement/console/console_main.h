@@ -11,10 +11,11 @@ namespace qv::console {
 inline constexpr const char* Code_Prompt = "  ==> Give the code of the files (xx for xx.pcr): ";
 
 // The program: reads the command line through runtime::Command_Argument (the
-// main calls runtime::Set_Command_Arguments first), asks for the code on
-// `input` when there are no arguments, makes one run and returns the exit
-// status (the Status_* values of console_arguments.h). A fatal stop box ends
-// the process from inside the run with status 1.
+// main calls runtime::Set_Command_Arguments and run::Install_Engine_Stages
+// first), asks for the code on `input` when there are no arguments, makes one
+// run and returns the exit status (the Status_* values of
+// console_arguments.h). A fatal stop box ends the process from inside the run
+// with status 1.
 int Console_Main(std::istream& input);
 
 }  // namespace qv::console

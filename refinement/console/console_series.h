@@ -6,9 +6,7 @@
 #include <iosfwd>
 #include <string_view>
 
-namespace qv::run {
-struct Sequential_Options;
-}
+#include "refinement/run/sequential.h"
 
 namespace qv::console {
 

@@ -120,9 +120,14 @@ bool read_npatt_lines(const std::string& npatt_line) {
   return true;
 }
 
-// Splits a data-file answer or name at its first dot into name and extension.
+// Splits a data-file answer or name into name and extension: the extension
+// is the text from the last dot of the file's own name on ("my.run.dat":
+// "my.run" and ".dat"; a dot of a folder, "../runs.2024/x", is no
+// extension).
 bool split_data_name(std::string_view given, int pattern) {
-  const std::size_t dot = given.find('.');
+  const std::size_t slash = given.find_last_of('/');
+  std::size_t dot = given.rfind('.');
+  if (dot != std::string_view::npos && slash != std::string_view::npos && dot < slash) dot = std::string_view::npos;
   std::string_view name = given.substr(0, dot);
   std::string_view ext = dot == std::string_view::npos ? std::string_view{} : given.substr(dot);
   if (name.size() > static_cast<std::size_t>(tables::File_Name_Length) || ext.size() > 6) {

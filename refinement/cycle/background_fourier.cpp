@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "refinement/cycle/later_stages.h"
+#include "refinement/cycle/fourier_filter.h"
 #include "refinement/cycle/point_index.h"
 #include "refinement/dimensions/run_arrays.h"
 #include "refinement/tables/job_tables.h"
@@ -27,8 +27,8 @@ void Filter_Background_Fourier(int n, int M) {
     if (m == npts) break;
   }
   const float window = P.Fourier_Filtering_Window;
-  results::Fourier_Filter(work, 2 * npts, window,
-                          4 * (npts + static_cast<int>(std::lround(window))), M);
+  Fourier_Filter(work, 2 * npts, window,
+                 4 * (npts + static_cast<int>(std::lround(window))), M);
   for (int i = 1; i <= filled; ++i) R.BK(i, n) += 2.0f * work[static_cast<std::size_t>(i - 1)];
 }
 

@@ -10,7 +10,7 @@
 #include "refinement/cycle/point_index.h"
 #include "refinement/cycle/point_reflections.h"
 #include "refinement/dimensions/run_arrays.h"
-#include "refinement/cycle/intensity_summary.h"
+#include "refinement/cycle/cycle_stages.h"
 #include "refinement/reflections/reflection_code.h"
 #include "refinement/run_services/run_messages.h"
 #include "refinement/tables/irf_tables.h"
@@ -80,7 +80,7 @@ void Calc_Bragg_R_Factors(bool listing, int cycle) {
       auto& pn = tables::Phase_Pattern_Tables(ph, n);
       const bool contributes = pn.Contribution != 0;
       if ((std::abs(pn.Irf) == 4 && contributes) || J.Cry == 4) {
-        Write_Intensity_Summary(n, ph, 0, cycle);
+        Stages.Write_Intensity_Summary(n, ph, 0, cycle);
         continue;
       }
       if (!contributes) continue;

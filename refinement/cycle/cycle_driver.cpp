@@ -10,7 +10,7 @@
 #include "platform/runtime/edit_format.h"
 #include "refinement/cycle/background.h"
 #include "refinement/cycle/ed_profile.h"
-#include "refinement/cycle/later_stages.h"
+#include "refinement/cycle/cycle_stages.h"
 #include "refinement/cycle/normal_equations.h"
 #include "refinement/cycle/opt_profile.h"
 #include "refinement/cycle/point_end.h"
@@ -42,13 +42,14 @@ constexpr int Listing = 7;
 constexpr float Chi2_Start = 1.0e38f;
 
 // The routine pairs by kind, in the order of Pattern_Kind.
-std::array<Pattern_Routines, 5> installed = {Pattern_Routines{Calc_Reflections_General, Calc_Profile_Sum_General},
+const std::array<Pattern_Routines, 5> built_in = {Pattern_Routines{Calc_Reflections_General, Calc_Profile_Sum_General},
                                              Pattern_Routines{Calc_Reflections_Opt, Calc_Profile_Sum_Opt,
                                                               End_Fast_Mode_Pass},
                                              Pattern_Routines{Calc_Reflections_PV, Calc_Profile_Sum_PV,
                                                               End_Fast_Mode_Pass},
                                              Pattern_Routines{Calc_Reflections_Tof, Calc_Profile_Sum_Tof},
                                              Pattern_Routines{Calc_Reflections_ED, Calc_Profile_Sum_ED}};
+std::array<Pattern_Routines, 5> installed = built_in;
 
 void msg(std::string_view text) { run_services::Write_Message(text); }
 void msg_int(std::string_view text, int v) { run_services::Write_Message_Int(text, v, 0.0f, 1); }
@@ -64,10 +65,34 @@ bool refuse(std::string_view text) {
   return true;
 }
 
-// A refined parameter that only a stage not built yet would move (betas,
-// modes, form factors and rigid-body internals in atom slots 9 to 64,
-// moments and their phases in slots 6 to 12 of a magnetic phase), or more
-// propagation vectors or preferred-orientation axes than the results hold.
+// Whether the cycle results move atom slot s (9 to 64) of atom `atom` of
+// phase p after each cycle, as their anisotropic step does: the betas 13 to
+// 18 (a rigid-body phase: the group coordinates 9 to 15, and 16 to 18 where
+// refined) when the phase lists betas, and the displacement waves 19 to
+// 18 + 7 Nki of a modulated phase with a Laue class. The moments and the
+// form-factor slots are the caller's.
+bool moved_by_anisotropic_step(int p, int first, int atom, int s) {
+  const auto& ph = tables::Phase_Tables(p);
+  const int jbt = std::abs(ph.Jbt);
+  if (jbt == 2 || jbt == 3) return false;
+  const auto& a = tables::Atom_Tables(atom);
+  if (jbt == 15 && tables::Phase_Symmetry_Tables(p).Laue_Class_Number != 0 && s >= 19 &&
+      s <= 18 + 7 * std::min(a.Nki, 6))
+    return true;
+  bool nt3 = false;
+  if (!ph.Fixed_Structure)
+    for (int b = first + 1; b <= std::min(first + ph.Nat, tables::Max_Atoms); ++b)
+      nt3 = nt3 || tables::Atom_Tables(b).N_t == 3;
+  const int level = ph.Atom_Term_Level;
+  if (!(level == 1 || level == 3 || level == 4 || nt3)) return false;
+  return jbt == 4 ? s >= 9 && s <= 18 : s >= 13 && s <= 18;
+}
+
+// A refined parameter that no stage of this program moves (atom slots 9 to
+// 64 outside the betas, rigid-group coordinates, displacement waves and form
+// factors that the results move; moments and their phases in slots 6 to 12
+// of a magnetic phase outside the magnetic results), or more propagation
+// vectors or preferred-orientation axes than the results hold.
 bool refused_parameter() {
   const auto& J = tables::Job_Controls;
   const auto& R = dimensions::Refinement_Arrays;
@@ -106,6 +131,7 @@ bool refused_parameter() {
         if (k == 0) continue;
         if (moments_moved && s >= 6 && s <= last_moment_slot) continue;
         if (atom_form_factors && s >= 13) continue;
+        if (moved_by_anisotropic_step(p, offset, a, s)) continue;
         const std::string_view name = R.NAMPAR.allocated() && k >= 1 && k <= R.NAMPAR.extent(1) ? R.NAMPAR(k).trimmed()
                                                                                                : std::string_view{};
         return refuse(runtime::Format_Text(
@@ -169,7 +195,7 @@ float form_chi2(int cycle, int NPAR, int code, bool list_denominators) {
     if (!powder(n)) continue;
     auto& P = tables::Pattern_Tables(n);
     if (code == 123) J.Chi2_Current = chi2;
-    reflections::Calc_Scor(n, cycle, code);
+    Stages.Calc_Scor(n, cycle, code);
     const float w = tables::Control_File_Head.W_PAT[static_cast<std::size_t>(n)] * P.Wss_Pattern;
     J.Wss_Total += w;
     int den = P.Points_Contributing - per_pattern;
@@ -196,6 +222,8 @@ void abnormal_non_finite(int cycle, std::string_view what) {
 }
 
 }  // namespace
+
+void Reset_Pattern_Routines() { installed = built_in; }
 
 void Register_Pattern_Routines(Pattern_Kind kind, Pattern_Routines routines) {
   installed[static_cast<std::size_t>(kind)] = routines;
@@ -353,7 +381,7 @@ void Run_LSQ_Cycles(int& status, int NPAR) {
     }
 
     msg_int(" Writing results for cycle", c);
-    results::Write_Cycle_Results(c, J.Final_Pass_Code);
+    Stages.Write_Cycle_Results(c, J.Final_Pass_Code);
     if (tables::Cycle_Results_Failed) {
       // A shift or sigma that was not finite, or a cell that can no longer be
       // formed: the results named it; the cycles end as on divergence.
@@ -416,7 +444,7 @@ void Run_LSQ_Cycles(int& status, int NPAR) {
     std::fill(vx, vx + NPAR, 0.0f);
     J.Current_Cycle = J.NCY;
     J.Chi2_Current = form_chi2(c, NPAR, 123, false);
-    results::Write_Cycle_Results(c, 123);
+    Stages.Write_Cycle_Results(c, 123);
     break;
   }
 

@@ -4,8 +4,8 @@
 // normal equations, the cycle results, the live plot and the stop request,
 // and the convergence tests.
 // Uses: the run tables and arrays, the normal equations, backgrounds and
-// reflections per point of this folder, the run services, and the later
-// stages of later_stages.h.
+// reflections per point of this folder, the run services, and the stages of
+// its table (cycle_stages.h).
 #pragma once
 
 namespace qv::cycle {
@@ -28,6 +28,8 @@ enum class Pattern_Kind { General, Optimised, Pseudo_Voigt, Time_Of_Flight, Ener
 // general, optimised, pseudo-Voigt, time-of-flight and energy-dispersive
 // pairs stand from the start).
 void Register_Pattern_Routines(Pattern_Kind kind, Pattern_Routines routines);
+// The pairs that stand from the start, in place of any installed ones.
+void Reset_Pattern_Routines();
 
 // The pair that computes pattern n (by Uni and Calc_Mode); absent members
 // when this build has none.

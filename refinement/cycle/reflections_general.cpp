@@ -119,6 +119,8 @@ void Set_Magnetic_Intensity(int i, int n, float value) {
 
 Structure_Kernel Registered_Structure_Kernel(int jbt) { return registered(jbt); }
 
+void Reset_Structure_Kernels() { kernels.fill(Registered_Kernel{}); }
+
 void Register_Structure_Kernel(int jbt, Structure_Kernel kernel) {
   for (auto& k : kernels)
     if (k.kernel != nullptr && k.jbt == jbt) {

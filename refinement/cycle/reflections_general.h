@@ -56,6 +56,9 @@ bool Check_General_Mode_Phases(int n, std::string& why);
 // removes it.
 using Structure_Kernel = void (*)(int n, int i, int p, const float h[3], float s2, float& F2, float& magnetic);
 void Register_Structure_Kernel(int jbt, Structure_Kernel kernel);
+// Removes every registered kernel (the nuclear kernel of Jbt 0 and the
+// intensities of Jbt +-2 and +-3 stay).
+void Reset_Structure_Kernels();
 // The kernel registered for a Jbt, or nullptr.
 Structure_Kernel Registered_Structure_Kernel(int jbt);
 

@@ -16,8 +16,11 @@
 #include "refinement/dimensions/run_arrays.h"
 #include "refinement/dimensions/run_arrays_access.h"
 #include "refinement/run_services/run_messages.h"
+#include "refinement/tables/integrated_intensity_tables.h"
 #include "refinement/tables/job_tables.h"
+#include "refinement/tables/pattern_statistics.h"
 #include "refinement/tables/phase_line_tables.h"
+#include "refinement/tables/profile_shape_state.h"
 #include "refinement/tables/phase_tables.h"
 #include "refinement/tables/run_files_table.h"
 #include "refinement/tables/run_state.h"
@@ -170,6 +173,53 @@ const std::vector<Pattern_Slice>& Per_Pattern_Slices() {
   return slices;
 }
 
+const std::vector<Pattern_Copier>& Per_Pattern_Copiers() {
+  using namespace tables;
+  static const std::vector<Pattern_Copier> copiers = {
+      {"Special_Reflection_Indices",
+       [](int from, int to) {
+         auto& S = Special_Reflection_Indices;
+         if (!S.allocated() || from > S.NPATT) return;
+         const std::size_t block = static_cast<std::size_t>(S.Nph) * static_cast<std::size_t>(S.E) * 4;
+         if (to > S.NPATT) {
+           S.data_.resize(block * static_cast<std::size_t>(to), 0);
+           S.NPATT = to;
+         }
+         std::copy_n(S.data_.begin() + static_cast<std::ptrdiff_t>(block * static_cast<std::size_t>(from - 1)), block,
+                     S.data_.begin() + static_cast<std::ptrdiff_t>(block * static_cast<std::size_t>(to - 1)));
+       }},
+      {"Bkg_Profiles", [](int from, int to) { Bkg_Profiles[at(to)] = Bkg_Profiles[at(from)]; }},
+      {"Histogram_Wavelengths", [](int from, int to) { Histogram_Wavelengths[at(to)] = Histogram_Wavelengths[at(from)]; }},
+      {"Laue_File_Names", [](int from, int to) { Laue_File_Names[at(to)] = Laue_File_Names[at(from)]; }},
+      {"Numerical_Shapes", [](int from, int to) { Numerical_Shapes[at(to)] = Numerical_Shapes[at(from)]; }},
+      {"Integrated_Intensity_Tables",
+       [](int from, int to) {
+         for (int p = 1; p <= Max_Phases; ++p) Integrated_Intensity_Tables(p, to) = Integrated_Intensity_Tables(p, from);
+       }},
+      {"Pattern_Statistics", [](int from, int to) { Pattern_Statistics[at(to)] = Pattern_Statistics[at(from)]; }},
+  };
+  return copiers;
+}
+
+namespace {
+std::vector<Pattern_Copier>& registered() {
+  static std::vector<Pattern_Copier> r;
+  return r;
+}
+}  // namespace
+
+void Register_Pattern_Copier(std::string_view table, void (*copy)(int from, int to)) {
+  auto& r = registered();
+  for (auto& c : r)
+    if (c.table == table) {
+      c.copy = copy;
+      return;
+    }
+  r.push_back({table, copy});
+}
+
+const std::vector<Pattern_Copier>& Registered_Pattern_Copiers() { return registered(); }
+
 bool Decrease_Patterns(int i) {
   constexpr std::string_view head = " => Error decreasing the number of Patterns.";
   if (tables::Run_Dimensions.NPATT <= 1) {
@@ -222,6 +272,8 @@ bool Copy_Pattern(int i) {
       std::memmove(to.data(), from.data(), from.size());
     }
   }
+  for (const Pattern_Copier& c : Per_Pattern_Copiers()) c.copy(i, n + 1);
+  for (const Pattern_Copier& c : Registered_Pattern_Copiers()) c.copy(i, n + 1);
   staged.commit();
   return true;
 }

@@ -31,7 +31,9 @@ bool Decrease_Patterns(int i);
 bool Increase_Patterns();
 
 // Copies pattern i (1..NPATT) into slot NPATT + 1: every per-pattern entry of
-// the run tables (Per_Pattern_Slices) and the pattern's column of each
+// the run tables (Per_Pattern_Slices and Per_Pattern_Copiers, the special
+// reflections' table given the slot), the tables of the later stages
+// registered with Register_Pattern_Copier, and the pattern's column of each
 // per-pattern array; not Intensity_Pattern, the resolution data or the WGHT
 // record (the new record takes its initial values). Refused when NPATT is 80
 // or more (" => Error copying the Pattern. You already have the maximum number
@@ -50,5 +52,19 @@ struct Pattern_Slice {
 };
 
 const std::vector<Pattern_Slice>& Per_Pattern_Slices();
+
+// The per-pattern tables that are no plain records (vectors, tables sized
+// for the job): each copies the entry of pattern `from` into pattern `to`.
+struct Pattern_Copier {
+  std::string_view table;
+  void (*copy)(int from, int to);
+};
+const std::vector<Pattern_Copier>& Per_Pattern_Copiers();
+
+// The per-pattern tables of the stages above the run tables (the observed
+// data, the set-up) are handed to Copy_Pattern by those stages: a copier
+// registered again under the same name replaces the first.
+void Register_Pattern_Copier(std::string_view table, void (*copy)(int from, int to));
+const std::vector<Pattern_Copier>& Registered_Pattern_Copiers();
 
 }  // namespace qv::dimensions

@@ -1,6 +1,9 @@
 // Integrated-intensity refinement.
 #pragma once
 #include "refinement/integrated_intensities/extinction_correction.h"
+#include "refinement/integrated_intensities/flipping_ratios.h"
+#include "refinement/integrated_intensities/intensity_summaries.h"
+#include "refinement/integrated_intensities/laue_reflections.h"
 #include "refinement/integrated_intensities/merge_reflections.h"
 #include "refinement/integrated_intensities/output_files.h"
 #include "refinement/integrated_intensities/profile_params.h"

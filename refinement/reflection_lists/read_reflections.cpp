@@ -286,7 +286,7 @@ void Read_Reflections(int n, int capacity, int p) {
     const float d = s > 0.0f ? 0.5f / s : 0.0f;
     for (int k = 1; k <= (two ? 2 : 1); ++k) {
       const float lk = k == 1 ? l1 : l2;
-      const float wk = k == 1 ? 1.0f : P.Ratio;
+      const float wk = k == 1 ? 1.0f : reflections::Second_Wavelength_Weight(n);
       float Ppos = 0.0f, full = 0.0f, sin2 = 0.0f, st = 0.0f, ct = 1.0f, T = 0.0f, nu = 1.0f, dl = 0.0f;
       const int jj = j + 1;
       switch (P.Uni) {

@@ -220,6 +220,11 @@ bool store(int n, int j, int p, const float h[3], float C, float& I, bool deriva
 
 }  // namespace
 
+float Second_Wavelength_Weight(int n) {
+  const auto& gp = tables::Global_Parameters;
+  return gp.Number(Ratio_Slot, n) != 0 ? gp.Value(Ratio_Slot, n) : tables::Pattern_Tables(n).Ratio;
+}
+
 void Calc_PO(int n, int k, int j, int p, float Q2, float s2, const float h[3], const Reciprocal_Form& G,
              float x, float& I, bool derivatives) {
   const auto& pat = tables::Pattern_Tables(n);
@@ -243,7 +248,7 @@ void Calc_PO(int n, int k, int j, int p, float Q2, float s2, const float h[3], c
     a = gp.Value(Tau_Slot, n) / sx;
     SR = 1.0f - gp.Value(P0_Slot, n) - gp.Value(Cp_Slot, n) * a * (1.0f - a);
   }
-  const float w = k == 2 ? gp.Value(Ratio_Slot, n) : 1.0f;
+  const float w = k == 2 ? Second_Wavelength_Weight(n) : 1.0f;
   const float C = TB * po.PO * SR * w;
   if (!store(n, j, p, h, C, I, derivatives)) return;
   if (!derivatives || npar() <= 0) return;

@@ -22,6 +22,11 @@
 
 namespace qv::reflections {
 
+// The intensity weight of the second wavelength of pattern n: the pattern's
+// Ratio, or global parameter 13 while that is refined (VARY ratio), whose
+// value the cycle results copy back into Ratio. The first weight is 1.
+float Second_Wavelength_Weight(int n);
+
 // Constant wavelength: wavelength k (1, 2), reflection j of pattern n, phase
 // p, Q2 = 1/d^2, s2 = Q2/4, the real indices h, the phase's form G, x = sin
 // theta. Nor outside 0..3: " Illegal value of NORI  ".

@@ -12,8 +12,9 @@
 #include "refinement/results/anisotropic_results.h"
 #include "refinement/results/atom_results.h"
 #include "refinement/results/global_results.h"
-#include "refinement/results/later_parts.h"
 #include "refinement/results/profile_results.h"
+#include "refinement/results/restraint_listings.h"
+#include "refinement/results/results_stages.h"
 #include "refinement/results/shift_rule.h"
 #include "refinement/run_services/run_messages.h"
 #include "refinement/structure_exports/parameter_limits.h"
@@ -82,7 +83,7 @@ void Write_Cycle_Results(int cycle, int code) {
   // 6. Pattern statistics.
   if (J.Cry == 0) {
     for (int n = 1; n <= npatt(); ++n) {
-      if (powder(n)) cycle::Calc_Pattern_Statistics(n);
+      if (powder(n)) Stages.Calc_Pattern_Statistics(n);
     }
   }
   // 7. Phases.
@@ -99,13 +100,14 @@ void Write_Cycle_Results(int cycle, int code) {
     Update_Atom_Parameters(p, here);
     if (!kind.profile_matching) {
       Update_Anisotropic_Parameters(p, here, main, sum);
-      if (ph.Atom_Term_Level == 3 || ph.Atom_Term_Level == 4) Update_Form_Factor_Parameters(p, here, main, sum);
+      if (ph.Atom_Term_Level == 3 || ph.Atom_Term_Level == 4) Stages.Update_Form_Factor_Parameters(p, here, main, sum);
     }
     if (ph.Dis != 0 || tables::Phase_Tables.kept[static_cast<std::size_t>(p)].Ang != 0) {
       Write_Phase_Restraints(p, main, sum);
     }
     if (!kind.structure) {
-      Update_Magnetic_Parameters(ph.Nat, p, here, S.Limit_Count, kind.spherical, main, sum, S.First_Use_Flags.data());
+      Stages.Update_Magnetic_Parameters(ph.Nat, p, here, S.Limit_Count, kind.spherical, main, sum,
+                                        S.First_Use_Flags.data());
     }
     for (int n = 1; n <= npatt(); ++n) {
       if (!in_use(n) || tables::Phase_Pattern_Tables(p, n).Contribution == 0) continue;
@@ -117,7 +119,7 @@ void Write_Cycle_Results(int cycle, int code) {
     const bool laue = tables::Pattern_Tables(n).Uni == 10;
     if (!powder(n) && !laue) continue;
     Update_Global_Parameters(n);
-    if (!laue) cycle::Calc_Conventional_R(n, main ? 1 : 0, sum ? 1 : 0, cycle, S.Weighting_Labels);
+    if (!laue) Stages.Calc_Conventional_R(n, main ? 1 : 0, sum ? 1 : 0, cycle, S.Weighting_Labels);
   }
   // 9. General linear restraints.
   if (J.NLI > 0) Write_Linear_Restraints(main, sum);
@@ -133,14 +135,14 @@ void Write_Cycle_Results(int cycle, int code) {
   const bool profile_matching_last =
       last_phase != 0 && (std::abs(tables::Phase_Tables(last_phase).Jbt) == 2 ||
                           std::abs(tables::Phase_Tables(last_phase).Jbt) == 3);
-  if (!(J.Opt != 0 && !profile_matching_last)) cycle::Calc_Bragg_R_Factors(main, cycle);
+  if (!(J.Opt != 0 && !profile_matching_last)) Stages.Calc_Bragg_R_Factors(main, cycle);
   // 12. Fourier-filtered backgrounds.
   if (J.Cry == 0) {
     for (int n = 1; n <= npatt(); ++n) {
       const auto& P = tables::Pattern_Tables(n);
       if (!powder(n) || P.Nba * P.Background_Sign != -2) continue;
       const int window = static_cast<int>(std::lround(P.Fourier_Filtering_Window));
-      cycle::Filter_Background_Fourier(n, 4 * (window + P.Npts));
+      Stages.Filter_Background_Fourier(n, 4 * (window + P.Npts));
     }
   }
 }

@@ -5,8 +5,10 @@
 // unit 2).
 // Uses: the run tables and arrays, the shift rule and the atom, global and
 // profile steps of this folder, the limits of structure_exports, the
-// agreement factors of the cycle and reflection stages, the run messages and
-// edit formats.
+// magnetic results and the agreement factors of the cycle stage through the
+// stage table (results_stages.h), the run messages and edit formats. The
+// cycle driver reaches it through its own table (refinement/cycle/
+// cycle_stages.h), where the program installs it.
 #pragma once
 
 namespace qv::results {

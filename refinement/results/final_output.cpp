@@ -12,16 +12,24 @@
 #include "platform/runtime/units.h"
 #include "refinement/control_file/write_control_file.h"
 #include "refinement/cycle/background.h"
+#include "refinement/cycle/phase_contributions.h"
+#include "refinement/cycle/schakal_file.h"
 #include "refinement/dimensions/run_arrays.h"
+#include "refinement/integrated_intensities/output_files.h"
 #include "refinement/observed_data/pattern_data.h"
 #include "refinement/pattern_files/profile_file.h"
 #include "refinement/results/correlation_listing.h"
-#include "refinement/results/final_output_entries.h"
+#include "refinement/results/microstructure_file.h"
+#include "refinement/results/pattern_point_files.h"
+#include "refinement/results/refinement_analysis.h"
 #include "refinement/results/reflection_pass.h"
+#include "refinement/results/results_stages.h"
+#include "refinement/results/tof_irf_file.h"
 #include "refinement/results/weight_fractions.h"
 #include "refinement/run_services/run_files.h"
-#include "refinement/setup/cell_content.h"
 #include "refinement/run_services/run_messages.h"
+#include "refinement/setup/cell_content.h"
+#include "refinement/structure_factors/magnetic_sf/magnetic_sf_list.h"
 #include "refinement/tables/irf_tables.h"
 #include "refinement/tables/job_controls.h"
 #include "refinement/tables/job_tables.h"
@@ -84,17 +92,18 @@ void structure_exports(int i) {
     const int off = atom_offset(k);
     if ((jbt == 1 || jbt == 10) && ph.Nvk < 3) {
       if (magnetic_group(k)) {
-        Write_Vesta_Scene("p", k);
-        Write_Phase_MCIF(code() + number_text(k) + ".mcif", k, 1);
+        Stages.Write_Vesta_Scene("p", k);
+        Stages.Write_Phase_MCIF(code() + number_text(k) + ".mcif", k, 1);
       } else {
-        Write_MCIF_P1(k, off);
+        Stages.Write_MCIF_P1(k, off);
       }
     } else if (magnetic_group(k)) {
-      Write_Vesta_Scene("p", k);
-      Write_Phase_MCIF(code() + number_text(k) + ".mcif", k, 1);
+      Stages.Write_Vesta_Scene("p", k);
+      Stages.Write_Phase_MCIF(code() + number_text(k) + ".mcif", k, 1);
     }
     if (ph.Jvi == 1 || ph.Jvi == 2) {
-      Write_Schakal_File(k);
+      Trace_Final_Output("Write_Schakal_File(" + std::to_string(k) + ")");
+      cycle::Write_Schakal_File(k);
     } else if (jbt != 2 && jbt != 3) {
       int found = 0;
       if (jbt == 1 || jbt == 5) {
@@ -104,17 +113,17 @@ void structure_exports(int i) {
           if (tables::Phase_Tables(q).Name.view().find(key) != std::string_view::npos) found = q;
       }
       if (found != 0) {
-        Write_Phase_Scene_File(off, Scene_Unit_Base + found, found);
+        Stages.Write_Phase_Scene_File(off, Scene_Unit_Base + found, found);
       } else {
-        Open_Phase_Scene_File(Scene_Unit_Base + k, code() + number_text(k) + ".kvs");
+        Stages.Open_Phase_Scene_File(Scene_Unit_Base + k, code() + number_text(k) + ".kvs");
         opened.push_back(Scene_Unit_Base + k);
         const int mode = (jbt == 1 || jbt == 5) ? -1 : (jbt == 10 || ph.Jbt == -6) ? -10 : 0;
-        Write_Phase_Scene_File(off, Scene_Unit_Base + k, mode);
+        Stages.Write_Phase_Scene_File(off, Scene_Unit_Base + k, mode);
       }
     }
-    if (ph.Jdi == 3 || ph.Jdi == 4) Write_Phase_Bond_Analysis(k);
+    if (ph.Jdi == 3 || ph.Jdi == 4) Stages.Write_Phase_Bond_Analysis(k);
   }
-  for (int u : opened) Close_Phase_Scene_File(u);
+  for (int u : opened) Stages.Close_Phase_Scene_File(u);
 }
 
 void write_sav_header() {
@@ -133,9 +142,9 @@ void profile_files(int i, int nref) {
   const auto ui = static_cast<std::size_t>(i);
   const float ymax = Pattern_Max_Intensity[ui], bmin = Pattern_Min_Background[ui];
   if (P.Prf >= 4 && P.Prf <= 6) {
-    Write_Plot_Pl_Files(nref, bmin, ymax);
+    Stages.Write_Plot_Pl_Files(nref, bmin, ymax);
   } else if (P.Prf == 7) {
-    Write_Grace_Project(nref, ymax, P.Npts);
+    Stages.Write_Grace_Project(nref, ymax, P.Npts);
   } else {
     open_run_file(11, i, 0);
     int K = 0;
@@ -144,7 +153,7 @@ void profile_files(int i, int nref) {
       Trace_Final_Output("Write_Prf_Format1(" + std::to_string(i) + ")");
       pattern_files::Write_Prf_Format1(i, K, nref, tables::Global_Parameters.Value(Zero_Slot, i), ymax);
     } else if (P.Prf == 2) {
-      Write_Igor_Waves(nref, nph(), P.Npts);
+      Stages.Write_Igor_Waves(nref, nph(), P.Npts);
     } else if (std::abs(P.Prf) == 3) {
       Trace_Final_Output("Write_Prf_Format3(" + std::to_string(i) + ")");
       pattern_files::Write_Prf_Format3(i, nref, K, bmin, ymax);
@@ -232,12 +241,6 @@ Rewrite_Outcome Rewrite_Control_File(bool all_refinement, float initial_chi2, fl
   return normal ? Rewrite_Outcome::Normal : Rewrite_Outcome::Redirected_New;
 }
 
-}  // namespace qv::results
-
-namespace qv::final_output {
-
-using namespace qv::results;
-
 void Write_Final_Output(int max_phases) {
   auto& J = tables::Job_Controls;
   auto& R = dimensions::Refinement_Arrays;
@@ -266,10 +269,11 @@ void Write_Final_Output(int max_phases) {
     for (int j = 1; j <= npatt(); ++j) {
       const int anm = tables::Pattern_Tables(j).Anm;
       if (anm == 1) {
-        Write_Anomalous_Difference(j, resonant, tables::Pattern_Tables(j).Npts, tables::Pattern_Tables(resonant).Npts);
+        Stages.Write_Anomalous_Difference(j, resonant, tables::Pattern_Tables(j).Npts,
+                                          tables::Pattern_Tables(resonant).Npts);
         run_services::Write_Message(" Calculating Anomalous_Difference_Patterns ");
       } else if (anm == 2) {
-        Write_Anomalous_Simulation(j, resonant, tables::Pattern_Tables(j).Npts);
+        Stages.Write_Anomalous_Simulation(j, resonant, tables::Pattern_Tables(j).Npts);
         run_services::Write_Message(" Calculating Anomalous_Simulated_Difference_Patterns ");
       }
     }
@@ -291,9 +295,9 @@ void Write_Final_Output(int max_phases) {
   runtime::Close_Unit(Control_Unit);
   // 6.
   for (int k = 1; k <= nph(); ++k)
-    if (std::abs(tables::Phase_Tables(k).Jbt) == 6) Write_Mode_Structures(k, tables::Phase_Tables(k).Nat);
+    if (std::abs(tables::Phase_Tables(k).Jbt) == 6) Stages.Write_Mode_Structures(k, tables::Phase_Tables(k).Nat);
   for (int k = 1; k <= nph(); ++k)
-    if (tables::Phase_Tables(k).N_Domains != 0) Write_Domain_Scene_Files(k);
+    if (tables::Phase_Tables(k).N_Domains != 0) Stages.Write_Domain_Scene_Files(k);
   // 7.
   if (J.Number_Of_Refined_Parameters >= 2 && J.Mat != 0) {
     Trace_Final_Output("Write_Correlation_Listing");
@@ -303,7 +307,7 @@ void Write_Final_Output(int max_phases) {
   for (int i = 1; i <= npatt(); ++i) {
     if (!used(i)) continue;
     const auto& P = tables::Pattern_Tables(i);
-    if (P.Ipr == -1 && J.Cry == 0) Write_Profile_Spr(i, P.Npts);
+    if (P.Ipr == -1 && J.Cry == 0) Stages.Write_Profile_Spr(i, P.Npts);
     const auto ui = static_cast<std::size_t>(i);
     Pattern_Max_Intensity[ui] = 0.0f;
     Pattern_Min_Background[ui] = 1.0e20f;
@@ -342,15 +346,18 @@ void Write_Final_Output(int max_phases) {
     if (J.Rpa == 2) open_run_file(9, i, 0);
     // e
     const int fou = std::abs(P.Fou);
-    if (fou == 2) Write_Shelx_Ins(i);
-    if (fou >= 3 && fou != 7) Write_Fourier_Template(i);
+    if (fou == 2) Stages.Write_Shelx_Ins(i);
+    if (fou >= 3 && fou != 7) Stages.Write_Fourier_Template(i);
     if (fou == 7) {
-      Write_Superflip_Input(i);
-      Write_EDMA_Input(i);
+      Stages.Write_Superflip_Input(i);
+      Stages.Write_EDMA_Input(i);
     }
     // f
     if (J.Rpa == 2) write_sav_header();
-    if (fou == 6) Write_MEM_Preferences(i);
+    if (fou == 6) {
+      Trace_Final_Output("Write_MEM_Preferences(" + std::to_string(i) + ")");
+      integrated_intensities::Write_MEM_Preferences(i);
+    }
     // g
     for (int k = 1; k <= nph(); ++k) {
       S.Shape_Phase = k;
@@ -359,16 +366,19 @@ void Write_Final_Output(int max_phases) {
       if ((std::abs(pn.Irf) == 4 && pn.Contribution != 0) || J.Cry == 4) {
         Write_Phase_Banner(i, k);
         if (P.Uni == 10)
-          Write_Laue_Intensity_Summary(k, 1, 1);
+          Stages.Write_Laue_Intensity_Summary(i, k, 1, 1);
         else
-          Write_Final_Intensity_Summary(k, 1, 1);
+          Stages.Write_Intensity_Summary(i, k, 1, 1);
         continue;
       }
       Trace_Final_Output("Write_Phase_Reflections(" + std::to_string(i) + "," + std::to_string(k) + ")");
       Write_Phase_Reflections(i, k);
       const auto& ph = tables::Phase_Tables(k);
-      if (std::abs(ph.Jbt) == 2 && (std::abs(ph.Jvi) == 11 || std::abs(ph.Jvi) == 12))
-        Write_Int_File(Compact_Entry_Count(), k, i);
+      if (std::abs(ph.Jbt) == 2 && (std::abs(ph.Jvi) == 11 || std::abs(ph.Jvi) == 12)) {
+        const int n = Compact_Entry_Count();
+        Trace_Final_Output("Write_Int_File(" + std::to_string(n) + "," + std::to_string(k) + ")");
+        integrated_intensities::Write_Int_File(n, k, i);
+      }
     }
     // h
     if (J.Cry == 0 && !integrated(i)) {
@@ -389,24 +399,28 @@ void Write_Final_Output(int max_phases) {
       const auto& ph = tables::Phase_Tables(k);
       if ((tables::Phase_Pattern_Tables(k, i).Irf == 2 && i == 1 && fou1 == 4) || fou1 == 6) {
         run_services::Write_Message(" => Generating binary file with calculated spin density ...");
-        Write_Spin_Density_File(i, k, atom_offset(k), ph.Nat);
+        Stages.Write_Spin_Density_File(i, k, atom_offset(k), ph.Nat);
       }
-      if (ph.Jdi != 0 && i == 1) Write_Magnetic_Atoms_File(k, atom_offset(k));
+      if (ph.Jdi != 0 && i == 1) Stages.Write_Magnetic_Atoms_File(k, atom_offset(k));
     }
     // l
     if (J.Cry != 0) break;
     // m
     if (Keep_Calc_Patterns && tables::Sequential_Mode > 0)
-      Write_Calc_Pattern(i, Pattern_Max_Intensity[static_cast<std::size_t>(i)]);
+      Stages.Write_Calc_Pattern(i, Pattern_Max_Intensity[static_cast<std::size_t>(i)]);
     // n
     profile_files(i, nref);
     // o
-    if (P.Ipr == 1) Write_Pattern_Blocks(i);
+    if (P.Ipr == 1) Stages.Write_Pattern_Blocks(i);
     // p
     for (int k = 1; k <= nph(); ++k) {
       const auto& ph = tables::Phase_Tables(k);
       const int irf = tables::Phase_Pattern_Tables(k, i).Irf;
-      if (ph.Isy != 0 && irf < 1 && irf != -4 && !magnetic_group(k)) Write_Magnetic_SF_List(i, nref, k);
+      if (ph.Isy != 0 && irf < 1 && irf != -4 && !magnetic_group(k)) {
+        Trace_Final_Output("Write_Magnetic_SF_List(" + std::to_string(i) + "," + std::to_string(nref) + "," +
+                           std::to_string(k) + ")");
+        magnetic_sf::Write_Magnetic_SF_List(i, nref, k);
+      }
     }
     // q
     if (tof) Write_TOF_Irf_Trailer(i);
@@ -435,19 +449,19 @@ void Write_Final_Output(int max_phases) {
     for (int j = 1; j <= tables::Pattern_Tables(i).Npts; ++j) R.BK(j, i) = cycle::Get_Background_Point(j, i);
   // 15.
   if (J.Rpa == -5 || J.Rpa == -4 || J.Rpa == -1) {
-    Write_Vesta_Scene_All();
+    Stages.Write_Vesta_Scene_All();
     const bool data_names = J.Rpa == -5 || J.Rpa == -4;
     if (J.Cry == 0 && npatt() == 1) {
-      Write_Structure_CIF(nph(), 0, (data_names ? data_name(1) : code()) + ".cif");
-      Write_Profile_CIF(data_name(1) + "_prof.cif", 0);
+      Stages.Write_Structure_CIF(nph(), 0, (data_names ? data_name(1) : code()) + ".cif");
+      Stages.Write_Profile_CIF(data_name(1) + "_prof.cif", 0);
     } else if (J.Cry == 0) {
       for (int i = 1; i <= npatt(); ++i) {
         const std::string name = (data_names ? data_name(i) : code()) + "_" + number_text(i) + ".cif";
-        if (!integrated(i)) Write_Profile_CIF(data_name(i) + "_prof.cif", i);
-        Write_Structure_CIF(nph(), i, name);
+        if (!integrated(i)) Stages.Write_Profile_CIF(data_name(i) + "_prof.cif", i);
+        Stages.Write_Structure_CIF(nph(), i, name);
       }
     } else {
-      Write_Structure_CIF(nph(), 0, code() + ".cif");
+      Stages.Write_Structure_CIF(nph(), 0, code() + ".cif");
     }
   }
   // 16.
@@ -465,11 +479,14 @@ void Write_Final_Output(int max_phases) {
     for (int k = 1; k <= nph(); ++k) {
       if (tables::Phase_Pattern_Tables(k, i).Contribution == 0) continue;
       const auto& ph = tables::Phase_Tables(k);
-      Write_Phase_Contributions(i, k, std::abs(ph.Jbt) == 10 && ph.Isy == 2);
+      const bool magnetic = std::abs(ph.Jbt) == 10 && ph.Isy == 2;
+      Trace_Final_Output("Write_Phase_Contributions(" + std::to_string(i) + "," + std::to_string(k) + "," +
+                         (magnetic ? "T" : "F") + ")");
+      cycle::Write_Phase_Contributions(i, k, magnetic);
     }
   }
   // 19.
-  Write_Array_Dimensions(Out);
+  Stages.Write_Array_Dimensions(Out);
 }
 
-}  // namespace qv::final_output
+}  // namespace qv::results

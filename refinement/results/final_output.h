@@ -52,12 +52,13 @@ Rewrite_Outcome Rewrite_Control_File(bool all_refinement, float initial_chi2, fl
 float Initial_Chi2();
 
 // The first output a job's switches ask for that this build cannot write
-// yet (the writers of other stages still record their calls only), as the
-// message that refuses the job before its cycles; "" when there is none.
+// yet (the writers of other stages stand in for it, results_stages.h), as
+// the message that refuses the job before its cycles; "" when there is none.
 std::string Unbuilt_Output_Request();
 
-// Records every step of the final output and every exporter call as
-// "name(arguments)", when set (tests).
+// Records every step of the final output and every call of an exporter that
+// is built as "name(arguments)", when set (tests); the tests record the
+// exporters of the stage table through the recorders they put in it.
 inline std::function<void(const std::string&)> Final_Output_Trace;
 void Trace_Final_Output(const std::string& call);
 
@@ -68,9 +69,7 @@ inline bool Keep_Calc_Patterns = false;
 // Set when the control file could not be saved in the last final output.
 inline bool Control_File_Save_Failed = false;
 
-}  // namespace qv::results
-
-namespace qv::final_output {
 // The last stage of a run; max_phases sizes the work arrays (16).
 void Write_Final_Output(int max_phases);
-}  // namespace qv::final_output
+
+}  // namespace qv::results

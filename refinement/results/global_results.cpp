@@ -8,7 +8,6 @@
 #include "platform/runtime/edit_format.h"
 #include "refinement/results/archive_records.h"
 #include "refinement/results/laue_listings.h"
-#include "refinement/results/later_parts.h"
 #include "refinement/results/listing_lines.h"
 #include "refinement/results/shift_rule.h"
 #include "refinement/run_services/run_messages.h"

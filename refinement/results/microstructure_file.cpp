@@ -6,7 +6,6 @@
 #include "platform/runtime/edit_format.h"
 #include "platform/runtime/units.h"
 #include "refinement/results/final_output.h"
-#include "refinement/results/final_output_entries.h"
 #include "refinement/results/listing_lines.h"
 #include "refinement/run_services/run_files.h"
 #include "refinement/run_services/run_messages.h"

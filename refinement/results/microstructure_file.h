@@ -28,4 +28,11 @@ inline Microstructure_Line_Writer_Type Microstructure_Line_Writer;
 // The sums of the phase being written (reset by each header).
 const Microstructure_Sums& Current_Microstructure_Sums();
 
+// The .mic file of phase k in pattern i, at its places in the phase pass of
+// the final output: the header (the file opened), the line of each listed
+// reflection j, the closing averages (the file closed).
+void Write_Microstructure_Header(int i, int k);
+void Write_Microstructure_Line(int i, int k, int j);
+void Write_Microstructure_Closing(int i, int k);
+
 }  // namespace qv::results

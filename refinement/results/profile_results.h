@@ -3,8 +3,9 @@
 // fix-ups that pull a slot back into its physical range (halving its
 // multiplier for the rest of the run), updates the propagation vectors and
 // the cell, and has the phase's parameters listed.
-// Uses: the run tables, the shift rule, the cell results, the later listing
-// steps (later_parts.h), the run messages and edit formats.
+// Uses: the run tables, the shift rule, the cell results, the further
+// parameters through the stage table (results_stages.h), the run messages and
+// edit formats.
 #pragma once
 #include <array>
 

@@ -13,7 +13,6 @@
 #include "refinement/reflections/reflection_code.h"
 #include "refinement/results/archive_records.h"
 #include "refinement/results/final_output.h"
-#include "refinement/results/final_output_entries.h"
 #include "refinement/results/listing_lines.h"
 #include "refinement/run_services/run_stamps.h"
 #include "refinement/structure_exports/parameter_limits.h"

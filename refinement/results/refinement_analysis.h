@@ -28,4 +28,8 @@ bool In_Interval(float x, float lo, float hi);
 void Analyse_Refinement(int n, int nph, int npar, const float* chi2, const float* bragg_r, const float* rf,
                         float* fractions);
 
+// The analysis of pattern i at its place in the final output, from row i of
+// Phase_Summary_Tables.
+void Write_Refinement_Analysis(int i, int nph, int npar);
+
 }  // namespace qv::results

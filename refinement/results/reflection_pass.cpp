@@ -14,10 +14,12 @@
 #include "refinement/cycle/peak_shapes.h"
 #include "refinement/cycle/point_reflections.h"
 #include "refinement/dimensions/run_arrays.h"
+#include "refinement/integrated_intensities/output_files.h"
 #include "refinement/observed_data/pattern_data.h"
 #include "refinement/reflections/reflection_code.h"
 #include "refinement/results/final_output.h"
-#include "refinement/results/final_output_entries.h"
+#include "refinement/results/microstructure_file.h"
+#include "refinement/results/tof_irf_file.h"
 #include "refinement/run_services/run_files.h"
 #include "refinement/run_services/run_messages.h"
 #include "refinement/tables/cycle_results_tables.h"
@@ -748,7 +750,11 @@ Phase_Sums Write_Phase_Reflections(int i, int k) {
     }
     tables::Integrated_Intensity_Tables(k, i).NREF1 = nref1;
   }
-  const int mem_unit = std::abs(P.Fou) == 6 ? Write_MEM_Input(k, i) : 0;
+  int mem_unit = 0;
+  if (std::abs(P.Fou) == 6) {
+    Trace_Final_Output("Write_MEM_Input(" + std::to_string(k) + "," + std::to_string(i) + ")");
+    integrated_intensities::Write_MEM_Input(k, i, mem_unit);
+  }
   const Layout layout = layout_of(i, k);
   const bool n_layout = layout == Layout::N1 || layout == Layout::N2 || layout == Layout::N3 || layout == Layout::N4;
   const float scale = tables::Phase_Parameters.Value(k, Scale_Slot, i);

@@ -1,12 +1,11 @@
-// The restraint listings of a cycle: the distance and angle restraints of a
-// phase after its atoms, the general linear restraints after the patterns.
+#include "refinement/results/restraint_listings.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <string>
 
 #include "platform/runtime/edit_format.h"
 #include "refinement/dimensions/run_arrays.h"
-#include "refinement/results/later_parts.h"
 #include "refinement/structure_exports/parameter_limits.h"
 #include "refinement/tables/job_controls.h"
 #include "refinement/tables/linear_restraints.h"

@@ -77,6 +77,14 @@ void Stop_Warning_Box(std::string_view text, int stop) {
   if (stop != 0) runtime::Program_Stop(1);
 }
 
+void Stop_Unbuilt_Output(std::string_view what) {
+  Stop_Warning_Box(" => Not available in this version: " + std::string(what), 1);
+}
+
+void Stop_Missing_Stage(std::string_view entry) {
+  Stop_Warning_Box(" => Program fault: the stage " + std::string(entry) + " was not installed before the run", 1);
+}
+
 void Error_Message_Box(std::string_view text, std::optional<std::string_view> title) {
   std::string_view shown = "Error Message";
   if (title) {

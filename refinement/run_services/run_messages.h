@@ -47,6 +47,16 @@ void Clear_String(runtime::Text_Ref text, int flag = 0);
 // exit status 1, so that a script running the program sees the failure.
 void Stop_Warning_Box(std::string_view text, int stop);
 
+// An output this build does not write, reached by a run: the stop box
+// " => Not available in this version: " + what (the README lists them). A
+// job that asks for such an output is refused before its run; this guards
+// the routine that would write it.
+void Stop_Unbuilt_Output(std::string_view what);
+
+// A call through an entry of a stage table that the program did not install
+// (a fault of the program, never of the job): the stop box naming the entry.
+void Stop_Missing_Stage(std::string_view entry);
+
 // The error box (exclamation icon) with the text without trailing blanks,
 // titled with `title` without trailing blanks and cut to 80 characters, or
 // "Error Message" when no title is given. Returns after OK.

@@ -43,8 +43,4 @@ void Set_Plot_Units();
 // (its presence only) asks for the after-run drawing.
 void Draw_Plot(std::optional<int> option = std::nullopt);
 
-// Sequential refinement of a series of data files by the command text
-// (blank: ask for the options in its dialog).
-void Run_Sequential(std::string_view command_text);
-
 }  // namespace qv::run_window

@@ -19,7 +19,8 @@ constexpr int Text_Pane = 1;
 constexpr int Menu_Id = 30001;
 
 // The program: the kit must be initialised with the program's resources
-// (menu 30001) and the command line handed to the run time. Returns the exit
+// (menu 30001), the command line handed to the run time and the engine's
+// stages installed (run::Install_Engine_Stages). Returns the exit
 // status when the main window is closed or Exit is chosen (0); a fatal run
 // error ends the process before.
 int Refinement_Main();

@@ -61,6 +61,4 @@ void Get_Sequential_Options(run::Sequential_Options& o) {
 
 void Install_Sequential_Dialog() { run::Set_Sequential_Options_Source(Get_Sequential_Options); }
 
-void Run_Sequential(std::string_view command_text) { run::Run_Sequential(command_text); }
-
 }  // namespace qv::run_window

@@ -3,10 +3,7 @@
 // Uses: the GUI kit (dialogs, file chooser, messages) and sequential mode of
 // the run.
 #pragma once
-
-namespace qv::run {
-struct Sequential_Options;
-}
+#include "refinement/run/sequential.h"
 
 namespace qv::run_window {
 

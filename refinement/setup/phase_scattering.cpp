@@ -68,18 +68,6 @@ void Set_Phase_Scattering(int p, int n) {
   // form-factor models are built.
 }
 
-void Prepare_Laue_Reflections() {
-  for (int n = 1; n <= tables::Max_Patterns; ++n)
-    if (tables::Pattern_Tables(n).Uni == 10) {
-      run_services::Stop_Warning_Box(
-          runtime::Format_Text("(a,i2,a)", {" => Pattern", n,
-                                            " holds Laue single-crystal data (Uni 10): the preparation of Laue "
-                                            "reflections is not built yet"}),
-          1);
-      return;
-    }
-}
-
 const char* Energy_Dispersive_Line() { return " => Energy Dispersive X-ray data"; }
 
 void List_Low_Angle_Scale(int n) {

@@ -1,7 +1,9 @@
 // The reflections of a phase in a pattern.
 #include "refinement/setup/reflections.h"
 
+#include <array>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -9,8 +11,14 @@
 #include "platform/runtime/stop.h"
 #include "platform/runtime/units.h"
 #include "refinement/dimensions/run_arrays.h"
+#include "refinement/reflection_lists/dmin_reflections.h"
+#include "refinement/reflection_lists/generate_reflections.h"
+#include "refinement/reflection_lists/int_data.h"
+#include "refinement/reflection_lists/laue_intensities.h"
+#include "refinement/reflection_lists/read_reflections.h"
 #include "refinement/run_services/run_messages.h"
 #include "refinement/setup/setup_run.h"
+#include "refinement/tables/integrated_intensity_tables.h"
 #include "refinement/tables/job_controls.h"
 #include "refinement/tables/job_tables.h"
 #include "refinement/tables/phase_tables.h"
@@ -22,6 +30,37 @@ namespace {
 constexpr int Out = 7;
 
 void message(std::string_view text, int number) { run_services::Write_Message_Int(text, number, 0.0f, 1); }
+
+// The generators and readers of the reflection lists, each call reported to
+// the stage trace.
+void trace_call(const char* name, int a, int b) {
+  detail::Trace(std::string(name) + "(" + std::to_string(a) + "," + std::to_string(b) + ")");
+}
+void generate_reflections(int n, int capacity, int p) {
+  trace_call("Generate_Reflections", n, p);
+  reflection_lists::Generate_Reflections(n, capacity, p);
+}
+void read_reflections(int n, int capacity, int p) {
+  trace_call("Read_Reflections", n, p);
+  reflection_lists::Read_Reflections(n, capacity, p);
+}
+// The orientation matrix of the single-crystal block when the caller gives
+// none and the phase has one.
+void generate_reflections_dmin(int capacity, int p, std::optional<std::array<std::array<float, 3>, 3>> m) {
+  detail::Trace(std::string(m ? "Generate_Reflections_Dmin+matrix" : "Generate_Reflections_Dmin") + "(" +
+                std::to_string(p) + ")");
+  const auto& it = tables::Integrated_Intensity_Tables;
+  if (!m && it.UB_Given[static_cast<std::size_t>(p)]) m = it.UB[static_cast<std::size_t>(p)];
+  reflection_lists::Generate_Reflections_Dmin(capacity, p, m);
+}
+void read_laue_intensities(int n, int p) {
+  trace_call("Read_Laue_Intensities", n, p);
+  reflection_lists::Read_Laue_Intensities(n, p);
+}
+void read_int_data(int n, int p) {
+  trace_call("Read_Int_Data", n, p);
+  reflection_lists::Read_Int_Data(n, p);
+}
 
 int first_reflection(int p, int n) {
   int first = 1;
@@ -64,27 +103,27 @@ void Set_Phase_Reflections(int p, int n) {
     // A single-crystal calculation has one phase; its orientation matrix is
     // the one of the control file's single-crystal block, when given.
     const auto& J = tables::Job_Controls;
-    Generate_Reflections_Dmin(maxr, p, J.UB_Given ? std::optional(J.UB_matrix) : std::nullopt);
+    generate_reflections_dmin(maxr, p, J.UB_Given ? std::optional(J.UB_matrix) : std::nullopt);
   } else if (irf == 0 || irf == -1) {
     if (!used) return;
     message("Generating reflections for pattern: ", n);
     message("                      Phase number: ", p);
-    Generate_Reflections(n, maxr, p);
+    generate_reflections(n, maxr, p);
   } else if (std::abs(irf) == 2 || std::abs(irf) == 3) {
     if (!used) return;
     message("Reading reflections for pattern: ", n);
     message("                   Phase number: ", p);
-    Read_Reflections(n, maxr, p);
+    read_reflections(n, maxr, p);
   } else if (irf == 1) {
     if (!used) return;
     message(" => Reading reflections for pattern: ", n);
     message("                       Phase number: ", p);
-    Read_Reflections(n, maxr, p);
+    read_reflections(n, maxr, p);
   } else if (std::abs(irf) == 4) {
     if (pat.Uni == 10)
-      Read_Laue_Intensities(n, p);
+      read_laue_intensities(n, p);
     else
-      Read_Int_Data(n, p);
+      read_int_data(n, p);
   } else {
     run_services::Stop_Warning_Box(" Illegal IRF value ", 1);
     runtime::Program_Stop(1);

@@ -2,10 +2,10 @@
 // generators, the choice of generator or reader by Cry and Irf, the listing
 // of the reflection list (Ls1 1) and the multiplicity folded into the stored
 // Lorentz factor.
-// Uses: the run tables, the run services, the run arrays.
+// Uses: the run tables, the run services, the run arrays, the generators and
+// readers of the reflection lists.
 #pragma once
 #include <array>
-#include <optional>
 
 namespace qv::setup {
 
@@ -24,17 +24,9 @@ struct Reflection_Work_State {
 };
 inline Reflection_Work_State Reflection_Work;
 
-// The generators and readers of reflections and intensities, called through
-// these entry points until their stages land.
-void Generate_Reflections(int n, int max_reflections, int p);
-void Read_Reflections(int n, int max_reflections, int p);
-void Generate_Reflections_Dmin(int max_reflections, int p,
-                               std::optional<std::array<std::array<float, 3>, 3>> orientation);
-void Read_Laue_Intensities(int n, int p);
-void Read_Int_Data(int n, int p);
-
-// Steps 1 and 2: the work state and the acquisition ( " Illegal IRF value "
-// stops the program).
+// Steps 1 and 2: the work state and the acquisition by the generators and
+// readers of the reflection lists, each call reported to the stage trace
+// (" Illegal IRF value " stops the program).
 void Set_Phase_Reflections(int p, int n);
 // After the scattering data: the listing when Ls1 is 1 and REFS(3) x MLT.
 // `nvk` is the phase's number of propagation vectors.

@@ -9,10 +9,13 @@
 #include "platform/runtime/edit_format.h"
 #include "platform/runtime/units.h"
 #include "refinement/control_file/phase_blocks.h"
+#include "refinement/control_file/refinement_codes.h"
+#include "refinement/integrated_intensities/laue_reflections.h"
 #include "refinement/observed_data/irf_listing.h"
 #include "refinement/run_services/run_messages.h"
 #include "refinement/setup/magnetic_kernels_setup.h"
 #include "refinement/setup/mode_kernels_setup.h"
+#include "refinement/setup/pattern_copiers.h"
 #include "refinement/setup/phase_header.h"
 #include "refinement/setup/observed_step.h"
 #include "refinement/setup/reflections.h"
@@ -31,6 +34,16 @@ constexpr int Out = 7, Sym = 3;
 thread_local std::function<void(std::string_view)> stage_trace;
 
 void stage(int k) { detail::Trace("stage " + std::to_string(k)); }
+
+// The refinement codes of the control file, each call reported to the trace.
+void assign_refinement_codes() {
+  detail::Trace("Assign_Refinement_Codes");
+  control_file::Assign_Refinement_Codes();
+}
+void flag_fixed_structures() {
+  detail::Trace("Flag_Fixed_Structures");
+  control_file::Flag_Fixed_Structures();
+}
 
 int patterns() { return std::min(tables::Run_Dimensions.NPATT, tables::Max_Patterns); }
 int phases() { return std::min(tables::Job_Controls.Nph, tables::Max_Phases); }
@@ -75,6 +88,7 @@ void Setup_Run() {
   structure_factors::Reset_Object_Form_Factors();
   Register_Magnetic_Kernels();
   Register_Mode_Kernels();
+  Register_Pattern_Copiers();
   Start_Domain_Contribution_File();
   chem_tables::Set_Element_Table();
   chem_tables::Set_Anomalous_Table();
@@ -82,7 +96,7 @@ void Setup_Run() {
   chem_tables::Set_MagFF_Tables();
 
   stage(2);
-  Assign_Refinement_Codes();
+  assign_refinement_codes();
   control_file::Make_Atom_Codewords();
 
   stage(3);
@@ -135,8 +149,8 @@ void Setup_Run() {
   stage(13);
   bool laue = false;
   for (int n = 1; n <= tables::Max_Patterns; ++n) laue = laue || tables::Pattern_Tables(n).Uni == 10;
-  if (laue) Prepare_Laue_Reflections();
-  Assign_Refinement_Codes();
+  if (laue) integrated_intensities::Prepare_Laue_Reflections();
+  assign_refinement_codes();
   if (text::FindFMT_Error_Code > 0) {
     run_services::Write_Message(" => W A R N I N G : error after modifying codes! ");
     runtime::Write_Record(Out, " => W A R N I N G : error after modifying codes! ");
@@ -144,7 +158,7 @@ void Setup_Run() {
   }
 
   stage(14);
-  Flag_Fixed_Structures();
+  flag_fixed_structures();
   Set_Parameter_Limits();
   Name_Refined_Parameters();
   List_Varied_Parameters();  // ends with " => End of preliminary calculations !"

@@ -1,20 +1,10 @@
-// The entry points of the set-up stages that their own stage folders fill:
-// each is called by Setup_Run at its place and does nothing until its stage
-// lands. A test hook (Set_Stage_Trace in setup_run.h) records every call.
+// The set-up's own stages that Setup_Run calls at their places, each defined
+// in the file of this folder named beside it; each reports its call to the
+// stage trace (Set_Stage_Trace in setup_run.h).
 // Uses: nothing beyond the standard library.
 #pragma once
-#include <array>
-#include <functional>
-
 namespace qv::setup {
 
-// The refinement codes of the control file (refinement_codes.h there),
-// reported to the stage trace and passed on.
-void Assign_Refinement_Codes();      // the refinement codes and parameter numbers
-void Flag_Fixed_Structures();
-
-// Library services the set-up calls that are not built yet.
-void Prepare_Laue_Reflections();     // Laue patterns (Uni 10): refused until built
 // Iwg 3: the variances of pattern n from its .wgt file or corr_var.wgt
 // (variance_correction.cpp); a missing or unusable file only warns.
 void Correct_Variances_From_File(int n, int npts);
@@ -69,12 +59,5 @@ void Name_Refined_Parameters();
 void List_Varied_Parameters();
 void Apply_Profile_Matching_Irf(int n);
 void Rescale_Flipping_Ratios(int n);
-
-// One factor per phase (slot p - 1) from a first calculation of the
-// integrated intensities of pattern n. The integrated-intensity calculation
-// is not built yet: without a simulator installed the call stops the run with
-// a message saying so. Tests install a recorder.
-void Simulate_Flipping_Ratios(int n, std::array<float, 16>& factors);
-void Set_Flipping_Ratio_Simulator(std::function<void(int, std::array<float, 16>&)> simulator);
 
 }  // namespace qv::setup

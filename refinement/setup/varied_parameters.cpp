@@ -13,6 +13,7 @@
 #include "refinement/setup/listing_io.h"
 #include "refinement/setup/names/param_names.h"
 #include "refinement/setup/names/param_numbers.h"
+#include "refinement/setup/setup_stages.h"
 #include "refinement/setup/stage_entries.h"
 #include "refinement/tables/job_controls.h"
 #include "refinement/tables/job_tables.h"
@@ -103,7 +104,8 @@ void Rescale_Flipping_Ratios(int n) {
     if (tables::Phase_Tables(p).N_Domains != 0) return;
   std::array<float, 16> factors{};
   factors.fill(1.0f);
-  Simulate_Flipping_Ratios(n, factors);
+  Trace_Entry("Simulate_Flipping_Ratios", n);
+  Stages.Simulate_Flipping_Ratios(n, factors);
   const int npar = tables::Job_Controls.Number_Of_Refined_Parameters;
   int first_atom = 0;
   for (int p = 1; p <= phases(); ++p) {

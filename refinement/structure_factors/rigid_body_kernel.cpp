@@ -756,16 +756,12 @@ void kernel(int n, int r, int iph, int ns, int nat, int off, int icent, const Re
       dAngles[static_cast<std::size_t>(G.Main_Group)][0] += gth;
       dAngles[static_cast<std::size_t>(G.Main_Group)][1] += gph;
     } else {
-      // theta_s, phi_s of the bond d = X_i - X_j.
-      const auto& vi = RB.Rgb_Cart[static_cast<std::size_t>(G.Ref_Atom1)];
-      Vec3f dv{};
+      // theta_s, phi_s of the bond d = X_i - X_j, from the positions the
+      // expansion took them from (each atom's group centre included: j may
+      // belong to another group than i).
       const int jg = RB.Atom_Group[static_cast<std::size_t>(G.Ref_Atom2)];
-      if (jg != 0) {
-        const auto& vj = RB.Rgb_Cart[static_cast<std::size_t>(G.Ref_Atom2)];
-        for (int d = 0; d < 3; ++d) dv[static_cast<std::size_t>(d)] = vi[static_cast<std::size_t>(d)] - vj[static_cast<std::size_t>(d)];
-      } else {
-        dv = mulf(cr_orth, Vec3f{G.Ref_Pos1[0] - G.Ref_Pos2[0], G.Ref_Pos1[1] - G.Ref_Pos2[1], G.Ref_Pos1[2] - G.Ref_Pos2[2]});
-      }
+      const Vec3f dv =
+          mulf(cr_orth, Vec3f{G.Ref_Pos1[0] - G.Ref_Pos2[0], G.Ref_Pos1[1] - G.Ref_Pos2[1], G.Ref_Pos1[2] - G.Ref_Pos2[2]});
       const Real dx = dv[0], dy = dv[1], dz = dv[2];
       const Real sxy2 = dx * dx + dy * dy, rho2 = sxy2 + dz * dz;
       V3<Real> gd{};

@@ -12,6 +12,7 @@
 
 #include "library/atoms/atom_listing.h"
 #include "library/structure/cell_conversions.h"
+#include "platform/runtime/tests/unit_output.h"
 #include "platform/runtime/units.h"
 
 using namespace qv;
@@ -28,11 +29,7 @@ cell::Cell_Type make_cell(float a, float b, float c, float al, float be, float g
 }
 
 std::string listing(const Atom_Site_List_Type& list, int layout, const cell::Cell_Type* cell) {
-  EXPECT_EQ(runtime::Connect_Unit_To_Memory(Unit), runtime::Io_Ok);
-  EXPECT_EQ(Print_Atom_List(list, layout, Unit, cell), runtime::Io_Ok);
-  std::string out = runtime::Memory_Unit_Output(Unit);
-  runtime::Close_Unit(Unit);
-  return out;
+  return runtime_test::Unit_Output(Unit, [&] { EXPECT_EQ(Print_Atom_List(list, layout, Unit, cell), runtime::Io_Ok); });
 }
 
 std::string golden(const std::string& name, const std::string& actual) {

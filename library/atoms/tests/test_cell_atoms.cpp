@@ -10,6 +10,7 @@
 #include "library/spacegroups/set_spacegroup.h"
 #include "library/spacegroups/symmetry_error.h"
 #include "library/structure/cell.h"
+#include "platform/runtime/tests/unit_output.h"
 #include "platform/runtime/units.h"
 
 using namespace qv;
@@ -232,17 +233,16 @@ TEST(CellAtoms, CountsBeyondTheArrayAreNotRead) {
 }
 
 TEST(CellAtoms, Listings) {
-  ASSERT_EQ(runtime::Connect_Unit_To_Memory(81), runtime::Io_Ok);
   Atom_Site_List_Type list = one_atom({0.1f, 0.2f, 0.3f});
   list.Atoms[0].Charge = 2.0f;
   atoms::Cell_Atom_Set_Type set;
-  atoms::Allocate_Cell_Atom_Set(1, 4, 3.0f, set);
-  atoms::Build_Cell_Atom_Set(81, true, false, from_hall("-P 2ybc"), list, set);
   atoms::Atom_Orbit_List_Type orbits;
   const int unit = 81;
-  atoms::Set_Atom_Orbits(from_hall("-P 1"), cubic(10), list, orbits, &unit);
-  const std::string out = runtime::Memory_Unit_Output(81);
-  runtime::Close_Unit(81);
+  const std::string out = runtime_test::Unit_Output(unit, [&] {
+    atoms::Allocate_Cell_Atom_Set(1, 4, 3.0f, set);
+    atoms::Build_Cell_Atom_Set(unit, true, false, from_hall("-P 2ybc"), list, set);
+    atoms::Set_Atom_Orbits(from_hall("-P 1"), cubic(10), list, orbits, &unit);
+  });
   EXPECT_NE(out.find("\n     LIST OF ATOMS CONTAINED IN A PRIMITIVE CELL \n"), std::string::npos) << out;
   EXPECT_NE(out.find("\n => Equivalent positions of atom: Fe1  \n"), std::string::npos) << out;
   EXPECT_NE(out.find("\n       Fe1_1     0.10000   0.20000   0.30000   M =  0.000 Q =  2.000\n"), std::string::npos)

@@ -18,6 +18,7 @@
 #include "library/atoms/site_tensor.h"
 #include "library/spacegroups/set_spacegroup.h"
 #include "library/spacegroups/symmetry_error.h"
+#include "platform/runtime/tests/unit_output.h"
 #include "platform/runtime/units.h"
 
 using namespace qv;
@@ -227,19 +228,20 @@ TEST(SiteTensor, RefusedStabilizersChangeNothing) {
 
 TEST(SiteTensor, Listing) {
   constexpr int unit = 73;
-  ASSERT_EQ(runtime::Connect_Unit_To_Memory(unit), runtime::Io_Ok);
   Tensor6 value{0.011f, 0.012f, 0.013f, 0.004f, 0.005f, 0.006f}, mult{1, 1, 1, 1, 1, 1};
   Int6 codes{0, 0, 0, 0, 0, 0};
   int counter = 0;
-  Constrain_Site_Tensor({0, 0, 0.3f}, value, group("P 6/m m m"), counter, codes, mult, std::nullopt, std::nullopt, unit);
+  const std::string out = runtime_test::Unit_Output(unit, [&] {
+    Constrain_Site_Tensor({0, 0, 0.3f}, value, group("P 6/m m m"), counter, codes, mult, std::nullopt, std::nullopt,
+                          unit);
+  });
   // Tensor_TOT over the 12 operators of 6mm on the axis (hexagonal axes):
   // T11 = T22 = 2 T12, T33 = 12 x 11.
-  EXPECT_EQ(runtime::Memory_Unit_Output(unit),
+  EXPECT_EQ(out,
             "     Codes on TensVal       :      1    1    3    1    0    0\n"
             "     Codes and multipliers:  a a c a 0 0   1.000  1.000  1.000  0.500  0.000  0.000\n"
             "     Tensor_TOT matrix:  \n"
             "                          184.0000     92.0000      0.0000\n"
             "                           92.0000    184.0000      0.0000\n"
             "                            0.0000      0.0000    132.0000\n");
-  runtime::Close_Unit(unit);
 }

@@ -13,6 +13,7 @@
 #include "library/geometry/coordination.h"
 #include "library/spacegroups/set_spacegroup.h"
 #include "library/structure/chem_tables.h"
+#include "platform/runtime/tests/unit_output.h"
 #include "platform/runtime/units.h"
 
 // A counting allocator: the cost functions must not allocate per call. The
@@ -251,13 +252,10 @@ TEST(BVSums, HandCaseListingAndSummary) {
   set_neighbours(2, {{1, 2, 2.0f, 0.001f}, {1, 2, 2.0f, 0.001f}, {1, 2, 2.0f, 0.001f}, {1, 2, 2.0f, 0.001f},
                      {1, 2, 2.0f, 0.001f}, {1, 2, 2.0f, 0.001f}, {2, 1, 2.0f, 0.001f}, {2, 1, 2.0f, 0.001f}});
   const int unit = 77;
-  runtime::Connect_Unit_To_Memory(unit);
   const std::string code = "hand";
   BVS_Indices gi;
-  Calc_BVS(c, &unit, nullptr, nullptr, &code, &gi);
+  const std::string out = runtime_test::Unit_Output(unit, [&] { Calc_BVS(c, &unit, nullptr, nullptr, &code, &gi); });
   ASSERT_FALSE(BV_Error_State.flag) << BV_Error_State.message.trimmed();
-  const std::string out = runtime::Memory_Unit_Output(unit);
-  runtime::Close_Unit(unit);
   for (const char* want :
        {" (Fe1 )-(O1  ) :  2.0000(  10)   0.521(  1)\n", " Coordination number:     6      Eff.Coor. number:  6.00",
         " Average distance  :  2.0000(   4)  Distortion:     0.000 xE-04\n",
@@ -283,10 +281,7 @@ TEST(BVSums, NonCoordinatedZeroOccupancyAndBadInput) {
   Set_Config_BV_Params(c);
   set_neighbours(3, {{1, 2, 2.0f, 0.0f}});
   const int unit = 78;
-  runtime::Connect_Unit_To_Memory(unit);
-  Calc_BVS(c, &unit);
-  const std::string out = runtime::Memory_Unit_Output(unit);
-  runtime::Close_Unit(unit);
+  const std::string out = runtime_test::Unit_Output(unit, [&] { Calc_BVS(c, &unit); });
   EXPECT_FALSE(BV_Error_State.flag);
   EXPECT_NE(out.find(" => Warning!! atom: O1                   is non-coordinated"), std::string::npos);
   EXPECT_NE(out.find("occupancy 0"), std::string::npos);
@@ -297,11 +292,8 @@ TEST(BVSums, NonCoordinatedZeroOccupancyAndBadInput) {
   Set_Config_Species(z);
   Set_Config_BV_Params(z);
   set_neighbours(2, {{1, 2, 2.0f, 0.0f}, {2, 1, 2.0f, 0.0f}});
-  runtime::Connect_Unit_To_Memory(unit);
   BVS_Indices gi;
-  Calc_BVS(z, &unit, nullptr, nullptr, nullptr, &gi);
-  const std::string zo = runtime::Memory_Unit_Output(unit);
-  runtime::Close_Unit(unit);
+  const std::string zo = runtime_test::Unit_Output(unit, [&] { Calc_BVS(z, &unit, nullptr, nullptr, nullptr, &gi); });
   EXPECT_EQ(gi.GII_a, 0.0f);
   EXPECT_NE(zo.find("N_Atoms_UCell is 0"), std::string::npos);
   EXPECT_NE(slurp("summary.bvs").find("/N_Atoms_UCell =   0.00 /100"), std::string::npos);

@@ -3,10 +3,8 @@
 // outputs listed in fft_reference.txt.
 #pragma once
 #include <algorithm>
-#include <bit>
 #include <complex>
 #include <cstdint>
-#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -14,6 +12,8 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "platform/runtime/units.h"
 
 namespace qv::fft_test {
 
@@ -25,13 +25,8 @@ inline std::vector<float> read_f32(const std::string& file) {
   if (!in) throw std::runtime_error("cannot open " + path);
   std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   std::vector<float> v(bytes.size() / 4);
-  for (std::size_t i = 0; i < v.size(); ++i) {
-    std::uint32_t w;
-    std::memcpy(&w, bytes.data() + 4 * i, 4);
-    if constexpr (std::endian::native == std::endian::big)
-      w = (w >> 24) | ((w >> 8) & 0xff00u) | ((w << 8) & 0xff0000u) | (w << 24);
-    std::memcpy(&v[i], &w, 4);
-  }
+  for (std::size_t i = 0; i < v.size(); ++i)
+    v[i] = qv::runtime::Get_Float32_LE(reinterpret_cast<const unsigned char*>(bytes.data() + 4 * i));
   return v;
 }
 

@@ -43,6 +43,7 @@ const math3d::Matrix3<float> doubled_a = math3d::Matrix3<float>::from_rows({{2, 
 }  // namespace
 
 TEST(ChangeSetting, IdentityGivesOneAtomPerOldAtom) {
+  geometry::Reset_Geometry_Error();  // set by an earlier failure, never cleared by the routine
   const Fixture s = p21c();
   atoms::Atom_Site_List_Type out;
   geometry::Reset_Geometry_Error();
@@ -61,6 +62,7 @@ TEST(ChangeSetting, IdentityGivesOneAtomPerOldAtom) {
 }
 
 TEST(ChangeSetting, DoubledCellMatchesCctbx) {
+  geometry::Reset_Geometry_Error();  // set by an earlier failure, never cleared by the routine
   std::ifstream in(std::string(QV_SOURCE_DIR) + "/library/geometry/tests/data/change_setting_ref.txt");
   ASSERT_TRUE(in);
   std::vector<std::pair<std::string, std::vector<int>>> ref;
@@ -102,6 +104,7 @@ TEST(ChangeSetting, DoubledCellMatchesCctbx) {
 }
 
 TEST(ChangeSetting, SplitLettersWrapAfterZ) {
+  geometry::Reset_Geometry_Error();  // set by an earlier failure, never cleared by the routine
   // One atom in P 1 carried into a cell 30 times as large: 30 orbits.
   symmetry::SpaceGroup_Type sg;
   symmetry::Set_SpaceGroup("P 1", sg, std::nullopt, std::nullopt, "HAL");

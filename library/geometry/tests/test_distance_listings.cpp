@@ -10,6 +10,7 @@
 #include "library/geometry/tests/structures.h"
 #include "library/spacegroups/orbits.h"
 #include "library/spacegroups/set_spacegroup.h"
+#include "platform/runtime/tests/unit_output.h"
 #include "platform/runtime/units.h"
 
 using namespace qv;
@@ -29,11 +30,7 @@ std::vector<std::string> lines_of(const std::string& text) {
 // The listing written by f on a memory unit.
 template <class F>
 std::string captured(F&& f) {
-  EXPECT_EQ(runtime::Connect_Unit_To_Memory(lun), runtime::Io_Ok);
-  f();
-  std::string out = runtime::Memory_Unit_Output(lun);
-  runtime::Close_Unit(lun);
-  return out;
+  return runtime_test::Unit_Output(lun, std::forward<F>(f));
 }
 
 struct One_Atom {

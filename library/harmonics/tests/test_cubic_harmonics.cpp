@@ -14,6 +14,7 @@
 #include "library/harmonics/cubic_harmonics_table.h"
 #include "library/harmonics/harmonics_error.h"
 #include "library/harmonics/tests/harmonics_reference.h"
+#include "platform/runtime/tests/unit_output.h"
 #include "platform/runtime/units.h"
 
 using namespace qv;
@@ -140,19 +141,19 @@ TEST(PikoutLjCubic, PairsOfEachPointGroup) {
 
 TEST(PikoutLjCubic, ListingLines) {
   constexpr int unit = 71;
-  ASSERT_EQ(runtime::Connect_Unit_To_Memory(unit), runtime::Io_Ok);
   Cubic_Pairs pairs{};
   int count = 0;
-  pikout_lj_cubic("23", pairs, count, unit);
-  pikout_lj_cubic("m3m", pairs, count, unit);
-  EXPECT_EQ(runtime::Memory_Unit_Output(unit),
+  EXPECT_EQ(runtime_test::Unit_Output(unit,
+                                      [&] {
+                                        pikout_lj_cubic("23", pairs, count, unit);
+                                        pikout_lj_cubic("m3m", pairs, count, unit);
+                                      }),
             " => Allowed cubic harmonics for point group < T, 23 >\n"
             " => Eleven coefficients\n"
             "  (  0  1)  (  3  1)  (  4  1)  (  6  1)  (  6  2)  (  7  1)  (  8  1)  (  9  1)  (  9  2)  ( 10  1)  ( 10  2)\n"
             " => Allowed cubic harmonics for point group < Oh, m3m >\n"
             " => Five coefficients\n"
             "  (  0  1)  (  4  1)  (  6  1)  (  8  1)  ( 10  1)\n");
-  runtime::Close_Unit(unit);
 }
 
 TEST(PikoutLjCubic, WrongGroupSetsTheErrorAndWritesNothing) {

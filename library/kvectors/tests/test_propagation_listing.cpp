@@ -11,6 +11,7 @@
 #include "library/kvectors/propagation_group.h"
 #include "library/kvectors/tests/kvector_fixtures.h"
 #include "platform/runtime/edit_format.h"
+#include "platform/runtime/tests/unit_output.h"
 #include "platform/runtime/units.h"
 
 using namespace qv;
@@ -22,11 +23,7 @@ namespace {
 constexpr int Unit = 77;
 
 std::string listing(const Propagation_Vector_Group_Type& pg) {
-  EXPECT_EQ(runtime::Connect_Unit_To_Memory(Unit), runtime::Io_Ok);
-  EXPECT_EQ(Print_Propagation_Group(pg, Unit), runtime::Io_Ok);
-  std::string out = runtime::Memory_Unit_Output(Unit);
-  runtime::Close_Unit(Unit);
-  return out;
+  return runtime_test::Unit_Output(Unit, [&] { EXPECT_EQ(Print_Propagation_Group(pg, Unit), runtime::Io_Ok); });
 }
 
 std::vector<std::string> lines_of(const std::string& text) {

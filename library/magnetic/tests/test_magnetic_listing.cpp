@@ -15,6 +15,7 @@
 #include "library/magnetic/magnetic_listing.h"
 #include "library/magnetic/tests/magnetic_fixtures.h"
 #include "library/spacegroups/symop_text.h"
+#include "platform/runtime/tests/unit_output.h"
 #include "platform/runtime/units.h"
 
 using namespace qv;
@@ -108,11 +109,8 @@ Magnetic_Space_Group_Type record(const Listed_Group& lg, Builder b) {
 }
 
 std::string listing(const Magnetic_Space_Group_Type& g, bool full) {
-  runtime::Connect_Unit_To_Memory(Unit);
-  EXPECT_EQ(magnetic::Print_Magnetic_SpaceGroup_Info(g, Unit, full), runtime::Io_Ok);
-  std::string out = runtime::Memory_Unit_Output(Unit);
-  runtime::Close_Unit(Unit);
-  return out;
+  return runtime_test::Unit_Output(
+      Unit, [&] { EXPECT_EQ(magnetic::Print_Magnetic_SpaceGroup_Info(g, Unit, full), runtime::Io_Ok); });
 }
 
 std::vector<std::string> lines_of(const std::string& text) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -41,8 +42,11 @@ std::vector<std::string> triplets(std::string_view part) {
 }
 
 TEST(ITGenerators, FilledOnFirstUse) {
-  EXPECT_FALSE(sg_tables::IT_Table_Filled());
-  EXPECT_EQ(sg_tables::it_generator_entry(1), nullptr);
+  // Unfilled in a process that has not used it yet: a fresh one (another
+  // test of this program may have filled it in this one).
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::exit(!sg_tables::IT_Table_Filled() && sg_tables::it_generator_entry(1) == nullptr ? 0 : 1),
+              ::testing::ExitedWithCode(0), "");
   std::string gen(120, '#');
   Get_IT_Generators("1", runtime::Text_Ref(gen));
   EXPECT_TRUE(sg_tables::IT_Table_Filled());

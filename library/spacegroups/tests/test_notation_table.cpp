@@ -39,6 +39,7 @@ bool is_rhombohedral(int n) {
 }
 
 TEST(NotationTable, FillRefillFreeAndRefill) {
+  Free_Notation_Table();  // another test of this program may have filled it
   EXPECT_FALSE(sg_tables::notation_table_allocated());
   EXPECT_EQ(notation_record(1), nullptr);
   Fill_Notation_Table();

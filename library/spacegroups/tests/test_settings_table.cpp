@@ -57,6 +57,7 @@ int lattice_points(std::string_view hall) {
 }
 
 TEST(SettingsTable, FillRefillFreeAndRefillGiveOneIdenticalTable) {
+  Free_Setting_Table();  // another test of this program may have filled it
   EXPECT_FALSE(sg_tables::setting_table_allocated());
   EXPECT_EQ(setting_row(1), nullptr);
   EXPECT_EQ(sg_tables::find_setting_by_number(14), 0);  // nothing to read yet

@@ -16,6 +16,7 @@
 #include "library/spacegroups/settings_table.h"
 #include "library/spacegroups/spacegroup_binary.h"
 #include "library/spacegroups/symmetry_error.h"
+#include "platform/runtime/tests/unit_output.h"
 #include "platform/runtime/units.h"
 
 using namespace qv;
@@ -26,11 +27,7 @@ namespace {
 constexpr int Unit = 77;
 
 std::string written(const SpaceGroup_Type& g) {
-  runtime::Connect_Unit_To_Memory(Unit);
-  EXPECT_EQ(Write_SpaceGroup_Binary(g, Unit), runtime::Io_Ok);
-  std::string bytes = runtime::Memory_Unit_Output(Unit);
-  runtime::Close_Unit(Unit);
-  return bytes;
+  return runtime_test::Unit_Output(Unit, [&] { EXPECT_EQ(Write_SpaceGroup_Binary(g, Unit), runtime::Io_Ok); });
 }
 
 SpaceGroup_Type read_back(const std::string& bytes, bool& ok, std::string* rest = nullptr) {

@@ -16,6 +16,7 @@
 #include "library/spacegroups/spacegroup_listing.h"
 #include "library/spacegroups/symmetry_error.h"
 #include "library/text/text_basics.h"
+#include "platform/runtime/tests/unit_output.h"
 #include "platform/runtime/units.h"
 #include "group_checks.h"
 #include "symbol_reference.h"
@@ -29,11 +30,7 @@ constexpr int Unit = 78;
 
 template <class Print>
 std::string output_of(Print print) {
-  runtime::Connect_Unit_To_Memory(Unit);
-  EXPECT_EQ(print(), runtime::Io_Ok);
-  std::string out = runtime::Memory_Unit_Output(Unit);
-  runtime::Close_Unit(Unit);
-  return out;
+  return runtime_test::Unit_Output(Unit, [&] { EXPECT_EQ(print(), runtime::Io_Ok); });
 }
 
 std::string listing(const SpaceGroup_Type& g, bool full) {

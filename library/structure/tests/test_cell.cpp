@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/runtime/tests/unit_output.h"
 #include "platform/runtime/units.h"
 
 using namespace qv;
@@ -599,10 +600,7 @@ TEST(CellBinary, ShortReadAndFailedWrite) {
 TEST(CellListing, CubicCellLineByLine) {
   Cell_Type c;
   Set_Cell_Params({4, 4, 4}, {90, 90, 90}, c, "A");
-  ASSERT_EQ(runtime::Connect_Unit_To_Memory(34), runtime::Io_Ok);
-  EXPECT_EQ(Print_Cell_Metrics(c, 34), runtime::Io_Ok);
-  std::string out = runtime::Memory_Unit_Output(34);
-  ASSERT_EQ(runtime::Close_Unit(34), runtime::Io_Ok);
+  std::string out = runtime_test::Unit_Output(34, [&] { EXPECT_EQ(Print_Cell_Metrics(c, 34), runtime::Io_Ok); });
   // cos(90) is 6e-17, not 0: the off-diagonal zeros carry signs of no
   // meaning, so they are compared without them.
   for (std::size_t k = 0; (k = out.find("-0.0", k)) != std::string::npos;) out.replace(k, 4, " 0.0");
@@ -660,10 +658,8 @@ TEST(CellListing, FrameLineAndFailure) {
   for (const auto& c : cases) {
     Cell_Type cell;
     Set_Cell_Params({3, 4, 5}, {90, 100, 90}, cell, c.code);
-    ASSERT_EQ(runtime::Connect_Unit_To_Memory(35), runtime::Io_Ok);
-    EXPECT_EQ(Print_Cell_Metrics(cell, 35), runtime::Io_Ok);
-    const std::string out = runtime::Memory_Unit_Output(35);
-    ASSERT_EQ(runtime::Close_Unit(35), runtime::Io_Ok);
+    const std::string out =
+        runtime_test::Unit_Output(35, [&] { EXPECT_EQ(Print_Cell_Metrics(cell, 35), runtime::Io_Ok); });
     EXPECT_NE(out.find("\n" + std::string(c.line) + "\n"), std::string::npos) << c.code;
     EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 36) << c.code;
   }

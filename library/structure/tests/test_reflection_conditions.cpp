@@ -12,6 +12,7 @@
 
 #include "library/spacegroups/set_spacegroup.h"
 #include "library/spacegroups/symmetry_error.h"
+#include "platform/runtime/tests/unit_output.h"
 #include "platform/runtime/units.h"
 
 using namespace qv;
@@ -136,10 +137,8 @@ TEST(ReflectionConditions, Listings) {
   EXPECT_EQ(lines, p21c);
 
   // The unit listing keeps the 80-character texts whole: 90 characters.
-  ASSERT_EQ(runtime::Connect_Unit_To_Memory(41), runtime::Io_Ok);
-  EXPECT_EQ(reflections::Print_Reflection_Conditions(group_of("P 1 21/c 1"), 41), runtime::Io_Ok);
-  const std::string out = runtime::Memory_Unit_Output(41);
-  runtime::Close_Unit(41);
+  const std::string out = runtime_test::Unit_Output(
+      41, [] { EXPECT_EQ(reflections::Print_Reflection_Conditions(group_of("P 1 21/c 1"), 41), runtime::Io_Ok); });
   EXPECT_NE(out.find("     #12: " + std::string(reflections::Reflection_Condition_Texts(12)) + "\n"), std::string::npos);
   EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 16);
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "library/spacegroups/set_spacegroup.h"
+#include "platform/runtime/tests/unit_output.h"
 #include "platform/runtime/units.h"
 
 using namespace qv;
@@ -14,11 +15,7 @@ using symmetry::SpaceGroup_Type;
 namespace {
 
 std::string rule_listing(const SpaceGroup_Type& g) {
-  EXPECT_EQ(runtime::Connect_Unit_To_Memory(43), runtime::Io_Ok);
-  reflections::Print_Hkl_Asu_Rule(g, 43);
-  const std::string out = runtime::Memory_Unit_Output(43);
-  runtime::Close_Unit(43);
-  return out;
+  return runtime_test::Unit_Output(43, [&] { reflections::Print_Hkl_Asu_Rule(g, 43); });
 }
 
 std::string pad(std::string s, std::size_t n) {
@@ -115,18 +112,14 @@ TEST(ReflectionListings, ReflectionList) {
       {"nuc", "\n\n    LIST OF REFLECTIONS AND STRUCTURE FACTORS(NEUTRONS)\n    " + std::string(51, '=') + "\n"},
   };
   for (const auto& c : cases) {
-    ASSERT_EQ(runtime::Connect_Unit_To_Memory(44), runtime::Io_Ok);
-    EXPECT_EQ(reflections::Print_Reflection_List(list, 44, c.radiation), runtime::Io_Ok);
-    EXPECT_EQ(runtime::Memory_Unit_Output(44), c.head + body) << c.radiation.value_or("none");
-    runtime::Close_Unit(44);
+    const std::string out = runtime_test::Unit_Output(
+        44, [&] { EXPECT_EQ(reflections::Print_Reflection_List(list, 44, c.radiation), runtime::Io_Ok); });
+    EXPECT_EQ(out, c.head + body) << c.radiation.value_or("none");
   }
 
   // A count past the records held lists what is there.
   list.NRef = 9;
-  ASSERT_EQ(runtime::Connect_Unit_To_Memory(44), runtime::Io_Ok);
-  reflections::Print_Reflection_List(list, 44);
-  const std::string out = runtime::Memory_Unit_Output(44);
-  runtime::Close_Unit(44);
+  const std::string out = runtime_test::Unit_Output(44, [&] { reflections::Print_Reflection_List(list, 44); });
   EXPECT_NE(out.find(" => H_max:   99"), std::string::npos);
   EXPECT_NE(out.find(" => Number of Reflections:      9"), std::string::npos);
 }

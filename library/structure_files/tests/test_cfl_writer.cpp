@@ -9,6 +9,7 @@
 #include "library/structure_files/cfl_structure.h"
 #include "library/structure_files/structure_files_error.h"
 #include "library/structure_files/tests/cfl_test_support.h"
+#include "platform/runtime/tests/unit_output.h"
 #include "platform/runtime/units.h"
 
 using namespace qv;
@@ -39,11 +40,7 @@ cell::Cell_Type quartz_cell() {
 }
 
 std::string written(const std::function<bool()>& write) {
-  runtime::Connect_Unit_To_Memory(Unit);
-  EXPECT_TRUE(write()) << message();
-  std::string out = runtime::Memory_Unit_Output(Unit);
-  runtime::Close_Unit(Unit);
-  return out;
+  return runtime_test::Unit_Output(Unit, [&] { EXPECT_TRUE(write()) << message(); });
 }
 
 }  // namespace

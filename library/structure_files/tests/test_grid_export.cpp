@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -11,6 +10,7 @@
 
 #include "library/spacegroups/set_spacegroup.h"
 #include "library/structure_files/grid_export.h"
+#include "platform/runtime/units.h"
 
 using namespace qv;
 using namespace qv::structure_files;
@@ -25,16 +25,11 @@ std::string slurp(const std::string& path) {
 }
 
 std::int32_t i32(const std::string& b, std::size_t at) {
-  std::uint32_t u = 0;
-  for (int k = 3; k >= 0; --k) u = (u << 8) | static_cast<unsigned char>(b[at + static_cast<std::size_t>(k)]);
-  return static_cast<std::int32_t>(u);
+  return runtime::Get_Int32_LE(reinterpret_cast<const unsigned char*>(b.data() + at));
 }
 
 float f32(const std::string& b, std::size_t at) {
-  const std::uint32_t u = static_cast<std::uint32_t>(i32(b, at));
-  float f;
-  std::memcpy(&f, &u, 4);
-  return f;
+  return runtime::Get_Float32_LE(reinterpret_cast<const unsigned char*>(b.data() + at));
 }
 
 cell::Cell_Type cubic(float a) {

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include <cmath>
+#include <filesystem>
 #include <functional>
 
 #include "refinement/control_file/read_control_file.h"
@@ -214,6 +215,21 @@ TEST_F(HeadLines, UniTenAndCryFourBeforeTheRefusedBlocks) {
     EXPECT_EQ(r.code, 0) << job;
     EXPECT_EQ(Pattern_Tables(1).Job, want);
   }
+}
+
+TEST_F(HeadLines, DataFileNamesLoseOnlyTheirExtension) {
+  // Only the extension of the file's own name is taken off; a dot of a
+  // folder is no extension, and a name without one takes .dat.
+  std::filesystem::create_directories("runs.2024");
+  write_file("my.run.dat", "1\n");
+  write_file("runs.2024/plain.dat", "1\n");
+  const Reading r = read_text("M\nNPATT 2 1 1\nW_PAT 1 1\n 1 0 0 0 0 0 0\n 0 7 0 0 0 0 0 0 0 0 0 0 0 0\n"
+                              " 0 7 0 0 0 0 0 0 0 0 0 0 0 0\nmy.run.dat\nruns.2024/plain\n");
+  EXPECT_EQ(tables::Run_File_Names.Data_File_Name[1].trimmed(), "my.run");
+  EXPECT_EQ(tables::Run_File_Names.Data_File_Ext[1].trimmed(), ".dat");
+  EXPECT_EQ(tables::Run_File_Names.Data_File_Name[2].trimmed(), "runs.2024/plain");
+  EXPECT_EQ(tables::Run_File_Names.Data_File_Ext[2].trimmed(), ".dat");
+  for (const auto& l : r.lines) EXPECT_EQ(l.find("does not exist"), std::string::npos) << l;
 }
 
 TEST_F(HeadLines, StoredErrors) {

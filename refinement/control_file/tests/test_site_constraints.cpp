@@ -3,6 +3,7 @@
 // of its orbit, against the stabilizer rotations and the dimensions found
 // independently (numpy, cross-checked with cctbx when the table was made),
 // and the worked cases of the rules.
+#include "platform/runtime/tests/unit_output.h"
 #include "refinement/control_file/site_constraints.h"
 
 #include <cmath>
@@ -341,14 +342,13 @@ TEST(SiteConstraints, PositionRelationsOfTheWorkedSites) {
 }
 
 TEST(SiteConstraints, ListingsOnAUnit) {
-  runtime::Connect_Unit_To_Memory(77);
   std::array<float, 3> codes{11, 21, 31};
   int lcode = 3;
-  Get_atompos_ctr({0, 0, 0.3f}, group("P 4"), lcode, codes, nullptr, 77);
   std::array<float, 6> bc{1, 1, 1, 1, 1, 1}, b{0.01f, 0.02f, 0.03f, 0, 0, 0};
-  get_atombet_ctr({0, 0, 0.3f}, b, group("P 4"), lcode, bc, nullptr, 77);
-  const std::string out = runtime::Memory_Unit_Output(77);
-  runtime::Close_Unit(77);
+  const std::string out = runtime_test::Unit_Output(77, [&] {
+    Get_atompos_ctr({0, 0, 0.3f}, group("P 4"), lcode, codes, nullptr, 77);
+    get_atombet_ctr({0, 0, 0.3f}, b, group("P 4"), lcode, bc, nullptr, 77);
+  });
   EXPECT_NE(out.find(" => Atom Position:   0.00000   0.00000   0.30000"), std::string::npos) << out;
   EXPECT_NE(out.find(" => List of symmetry element of the stabilizer without identity:"), std::string::npos);
   EXPECT_NE(out.find("     Operator  2: "), std::string::npos) << out;

@@ -23,7 +23,6 @@
 
 #include "refinement/cycle/background.h"
 #include "refinement/cycle/cycle_driver.h"
-#include "refinement/cycle/later_stages.h"
 #include "refinement/cycle/normal_equations.h"
 #include "refinement/cycle/point_reflections.h"
 #include "refinement/cycle/profile_sum_general.h"
@@ -40,14 +39,6 @@
 #include "refinement/tables/run_state.h"
 
 using namespace qv;
-
-// The driver's later stages are not part of this benchmark.
-namespace qv::reflections {
-void Calc_Scor(int, int, int) {}
-}  // namespace qv::reflections
-namespace qv::results {
-void Write_Cycle_Results(int, int) {}
-}  // namespace qv::results
 
 namespace {
 

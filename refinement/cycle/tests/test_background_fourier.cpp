@@ -8,7 +8,7 @@
 #include "refinement/cycle/tests/capture.h"
 #include "refinement/cycle/tests/pattern_fixture.h"
 #include "refinement/dimensions/run_arrays.h"
-#include "refinement/results/fourier_filter.h"
+#include "refinement/cycle/fourier_filter.h"
 #include "refinement/tables/job_tables.h"
 
 using namespace qv;
@@ -38,7 +38,7 @@ class FourierBackground : public ::testing::Test {
     std::vector<float> w(static_cast<std::size_t>(M()), 0.0f);
     for (int i = 1; i <= N; ++i)
       w[static_cast<std::size_t>(i - 1)] = zero[static_cast<std::size_t>(i - 1)] ? 0.0f : R.Y(i, 1) - R.YC(i, 1) - R.BK(i, 1);
-    results::Fourier_Filter(w, 2 * N, 20.0f, M(), M());
+    cycle::Fourier_Filter(w, 2 * N, 20.0f, M(), M());
     std::vector<float> bk(static_cast<std::size_t>(N));
     for (int i = 1; i <= N; ++i) bk[static_cast<std::size_t>(i - 1)] = R.BK(i, 1) + 2.0f * w[static_cast<std::size_t>(i - 1)];
     return bk;

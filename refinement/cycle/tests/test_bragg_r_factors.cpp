@@ -14,7 +14,7 @@
 #include "refinement/cycle/tests/capture.h"
 #include "refinement/cycle/tests/pattern_fixture.h"
 #include "refinement/dimensions/run_arrays.h"
-#include "refinement/cycle/intensity_summary.h"
+#include "refinement/cycle/cycle_stages.h"
 #include "refinement/reflections/reflection_code.h"
 #include "refinement/tables/job_controls.h"
 #include "refinement/tables/job_tables.h"
@@ -57,7 +57,7 @@ class BraggR : public ::testing::Test {
     test::Set_Point_Ranges(Npts, 1, 1);
   }
   void TearDown() override {
-    cycle::Set_Intensity_Summary_Hook({});
+    cycle::Stages = {};
     test::Release_Job();
   }
   static float gauss(float x, float x0, float H) {
@@ -202,9 +202,9 @@ TEST_F(BraggR, NoPhasesGiveTheHeadingOnlyAndIntegratedDataGoToTheSummary) {
   }
   tables::Job_Controls.Nph = 1;
   tables::Phase_Pattern_Tables(1, 1).Irf = -4;
-  std::vector<std::array<int, 4>> calls;
-  cycle::Set_Intensity_Summary_Hook(
-      [&](int n, int p, int flag, int cycle) { calls.push_back({n, p, flag, cycle}); });
+  static std::vector<std::array<int, 4>> calls;
+  calls.clear();
+  cycle::Stages.Write_Intensity_Summary = [](int n, int p, int flag, int cycle) { calls.push_back({n, p, flag, cycle}); };
   test::Capture cap;
   cycle::Calc_Bragg_R_Factors(true, 7);
   ASSERT_EQ(calls.size(), 1u);

@@ -16,12 +16,13 @@
 
 #include "platform/runtime/stop.h"
 #include "refinement/cycle/cycle_driver.h"
-#include "refinement/cycle/later_stages.h"
+#include "refinement/cycle/cycle_stages.h"
 #include "refinement/cycle/reflections_general.h"
 #include "library/spacegroups/set_spacegroup.h"
 #include "refinement/reflections/reflection_code.h"
 #include "refinement/tables/phase_symmetry_tables.h"
 #include "refinement/dimensions/allocation.h"
+#include "refinement/dimensions/pattern_slots.h"
 #include "refinement/dimensions/run_arrays.h"
 #include "refinement/reflections/lp_absorption.h"
 #include "refinement/run_services/sinks.h"
@@ -49,8 +50,8 @@ int cycles_run = 0;
 // The later stages the driver calls, as this test needs them: the weighted
 // sum of squares of the pattern, and the shifts applied to every slot of
 // each refined parameter.
-namespace qv::reflections {
-void Calc_Scor(int n, int, int) {
+namespace {
+void record_scor(int n, int, int) {
   auto& R = dimensions::Refinement_Arrays;
   auto& P = tables::Pattern_Tables(n);
   double s = 0;
@@ -61,25 +62,29 @@ void Calc_Scor(int n, int, int) {
   P.Wss_Pattern = static_cast<float>(s);
   final_wss = P.Wss_Pattern;
 }
-}  // namespace qv::reflections
-namespace qv::results {
-void Write_Cycle_Results(int cycle, int) {
+void record_cycle_results(int cycle, int) {
   cycles_run = cycle;
   auto& R = dimensions::Refinement_Arrays;
-  for (std::size_t q = 0; q < refined.size(); ++q)
-    for (const auto& s : refined[q]) {
-      float& v = s.global ? tables::Global_Parameters.Value(s.slot, 1) : tables::Phase_Parameters.Value(1, s.slot, 1);
-      v += s.m * R.VX(static_cast<int>(q + 1));
-      if (std::getenv("QV_DEBUG_FIT")) std::printf("q %zu slot %d v %g shift %g\n", q + 1, s.slot, v, R.VX(static_cast<int>(q + 1)));
-    }
+  for (int n = 1; n <= tables::Run_Dimensions.NPATT; ++n)
+    for (std::size_t q = 0; q < refined.size(); ++q)
+      for (const auto& s : refined[q]) {
+        float& v = s.global ? tables::Global_Parameters.Value(s.slot, n) : tables::Phase_Parameters.Value(1, s.slot, n);
+        v += s.m * R.VX(static_cast<int>(q + 1));
+      }
 }
-}  // namespace qv::results
+// Linked into this program, the recorders take the places of the real stages.
+[[maybe_unused]] const bool recorders_installed = [] {
+  cycle::Stages.Calc_Scor = record_scor;
+  cycle::Stages.Write_Cycle_Results = record_cycle_results;
+  return true;
+}();
+}  // namespace
 
 namespace {
 
 // The fit with the phase's intensities from the script (Jbt -3) or from the
 // nuclear kernel on the script's atoms and form factors (Jbt 0).
-void fit(bool kernel, int mode = 0) {
+void fit(bool kernel, int mode = 0, bool copy = false) {
   std::FILE* f = std::fopen(QV_TEST_DATA_DIR "/cw_fit.txt", "r");
   ASSERT_NE(f, nullptr);
   float lambda, a, scale, zero, U, V, W, eta, B0, B1;
@@ -215,8 +220,21 @@ void fit(bool kernel, int mode = 0) {
     J.Number_Of_Refined_Parameters = npar;
   }
   pat.Calculation_Mode = mode;
+  if (copy) {
+    // Pattern 1 copied into slot 2 and both refined: the same parameters
+    // fit both, and every per-pattern result of the copy is the source's.
+    ASSERT_TRUE(dimensions::Copy_Pattern(1));
+    tables::Run_Dimensions.NPATT = 2;
+  }
   int status = 0;
   cycle::Run_LSQ_Cycles(status, npar);
+  if (copy) {
+    for (int i = 1; i <= npts; ++i) ASSERT_EQ(R.YC(i, 2), R.YC(i, 1)) << "point " << i;
+    EXPECT_EQ(tables::Pattern_Tables(2).Wss_Pattern, tables::Pattern_Tables(1).Wss_Pattern);
+    for (int s = 1; s <= 20; ++s) EXPECT_EQ(PP.Value(1, s, 2), PP.Value(1, s, 1)) << "phase slot " << s;
+    for (int s = 1; s <= 15; ++s)
+      EXPECT_EQ(tables::Global_Parameters.Value(s, 2), tables::Global_Parameters.Value(s, 1)) << "global slot " << s;
+  }
   run_services::Set_Message_Sink({});
   EXPECT_EQ(status, 0);
   const float a_fit = 1.0f / std::sqrt(PP.Value(1, 6, 1));
@@ -249,6 +267,8 @@ void fit(bool kernel, int mode = 0) {
 TEST(CwRefinement, RecoversTheSimulatedPatternFromAPerturbedStart) { fit(false); }
 
 TEST(CwRefinement, RecoversItWithTheNuclearKernel) { fit(true); }
+
+TEST(CwRefinement, APatternCopiedIntoSlotTwoRefinesAsItsSource) { fit(true, 0, true); }
 
 // The same refinement through the optimised pair (mode 5, X-rays).
 TEST(CwRefinement, RecoversItInTheOptimisedMode) { fit(true, 5); }

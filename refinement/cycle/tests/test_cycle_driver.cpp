@@ -9,7 +9,7 @@
 #include <functional>
 #include <vector>
 
-#include "refinement/cycle/later_stages.h"
+#include "refinement/cycle/cycle_stages.h"
 #include "refinement/cycle/opt_profile.h"
 #include "refinement/cycle/profile_sum_general.h"
 #include "refinement/cycle/pv_profile.h"
@@ -23,6 +23,7 @@
 #include "refinement/tables/job_reset.h"
 #include "refinement/tables/job_tables.h"
 #include "refinement/tables/phase_line_tables.h"
+#include "refinement/tables/phase_symmetry_tables.h"
 #include "refinement/tables/phase_tables.h"
 #include "refinement/tables/restraint_tables.h"
 #include "refinement/tables/run_state.h"
@@ -41,8 +42,8 @@ std::function<float(int n, int cycle)> scripted;  // Wss per pattern when set
 std::function<void(int cycle)> on_results;
 }  // namespace
 
-namespace qv::reflections {
-void Calc_Scor(int n, int cycle, int) {
+namespace {
+void record_scor(int n, int cycle, int) {
   auto& P = tables::Pattern_Tables(n);
   if (scripted) {
     P.Wss_Pattern = scripted(n, cycle);
@@ -56,16 +57,19 @@ void Calc_Scor(int n, int cycle, int) {
   }
   P.Wss_Pattern = static_cast<float>(s);
 }
-}  // namespace qv::reflections
-
-namespace qv::results {
-void Write_Cycle_Results(int cycle, int code) {
+void record_cycle_results(int cycle, int code) {
   results_calls.emplace_back(cycle, code);
   const auto& R = dimensions::Refinement_Arrays;
   for (std::size_t j = 0; j < params.size(); ++j) params[j] += R.VX(static_cast<int>(j) + 1);
   if (on_results) on_results(cycle);
 }
-}  // namespace qv::results
+// Linked into this program, the recorders take the places of the real stages.
+[[maybe_unused]] const bool recorders_installed = [] {
+  cycle::Stages.Calc_Scor = record_scor;
+  cycle::Stages.Write_Cycle_Results = record_cycle_results;
+  return true;
+}();
+}  // namespace
 
 namespace {
 
@@ -128,7 +132,7 @@ class CycleDriver : public ::testing::Test {
     report_negative_for_pattern1 = false;
   }
   void TearDown() override {
-    Register_Pattern_Routines(Pattern_Kind::General, {});
+    Reset_Pattern_Routines();
     dimensions::Free_Refinement_Arrays();
     tables::Run_Dimensions = tables::Standard_Dimensions;
     tables::Reset_Job_Data();
@@ -388,20 +392,39 @@ TEST_F(CycleDriver, KindsWithoutRoutinesAndUnbuiltFeaturesAreRefused) {
   }
 }
 
-// A parameter that only a stage not built yet would move is refused by
-// name; so are more vectors or axes than the results hold.
-TEST_F(CycleDriver, ParametersNoBuiltStageMovesAreRefused) {
+// A parameter that no stage of this program moves is refused by name; so
+// are more vectors or axes than the results hold. The slots the results
+// move (betas of a phase that lists them, rigid-group coordinates, the waves
+// of a modulated phase) are refined.
+TEST_F(CycleDriver, ParametersNoStageMovesAreRefusedAndTheOthersRefine) {
+  const char* refused = " is moved by a stage not built in this program yet: job refused";
   const struct {
-    int jbt, slot, nvk, naxes, isy = 0;
-    const char* line;
+    int jbt, slot, nvk, naxes, isy, level, nt, nki, laue;
+    const char* line;  // nullptr: the job runs
   } cases[] = {
-      {0, 13, 0, 0, 0, " => Refined parameter Par_2 (atom Cu1, slot 13) is moved by a stage not built in this program yet: job refused"},
+      // A beta of a phase that lists none (its atoms isotropic): nothing moves it.
+      {0, 13, 0, 0, 0, 0, 0, 0, 0, " => Refined parameter Par_2 (atom Cu1, slot 13)"},
+      {0, 9, 0, 0, 0, 1, 2, 0, 0, " => Refined parameter Par_2 (atom Cu1, slot 9)"},
       // The moments of a nuclear and magnetic phase outside a magnetic group
       // are no magnetic-results slots.
-      {10, 6, 0, 0, 0, " => Refined parameter Par_2 (atom Cu1, slot 6) is moved by a stage not built in this program yet: job refused"},
-      {0, 0, 25, 0, 0, " => Phase   1: 25 propagation vectors, at most 24 are refined: job refused"},
-      {0, 0, 0, 9, 0, " => Phase   1, pattern   1: more than 8 preferred-orientation axes: job refused"},
-      {-1, 6, 0, 0, -2, " => Phase   1 (Mag): basis functions (Isy = -2) with spherical moments (Jbt = -1): job refused"},
+      {10, 6, 0, 0, 0, 0, 0, 0, 0, " => Refined parameter Par_2 (atom Cu1, slot 6)"},
+      {0, 0, 25, 0, 0, 0, 0, 0, 0, " => Phase   1: 25 propagation vectors, at most 24 are refined: job refused"},
+      {0, 0, 0, 9, 0, 0, 0, 0, 0, " => Phase   1, pattern   1: more than 8 preferred-orientation axes: job refused"},
+      {-1, 6, 0, 0, -2, 0, 0, 0, 0,
+       " => Phase   1 (Mag): basis functions (Isy = -2) with spherical moments (Jbt = -1): job refused"},
+      // Waves beyond the atom's Nki, or of a phase without a Laue class.
+      {15, 26, 0, 0, 0, 1, 2, 1, 3, " => Refined parameter Par_2 (atom Cu1, slot 26)"},
+      {15, 19, 0, 0, 0, 1, 2, 1, 0, " => Refined parameter Par_2 (atom Cu1, slot 19)"},
+      // Refined: the six betas of an anisotropic atom, an N_t 3 atom's betas,
+      // the rigid-group coordinates and the extra betas of a free atom of a
+      // rigid-body phase, a wave of a modulated phase.
+      {0, 13, 0, 0, 0, 1, 2, 0, 0, nullptr},
+      {0, 18, 0, 0, 0, 1, 2, 0, 0, nullptr},
+      {0, 16, 0, 0, 0, 0, 3, 0, 0, nullptr},
+      {4, 9, 0, 0, 0, 1, 0, 0, 0, nullptr},
+      {4, 15, 0, 0, 0, 1, 0, 0, 0, nullptr},
+      {4, 17, 0, 0, 0, 1, 2, 0, 0, nullptr},
+      {15, 25, 0, 0, 0, 1, 2, 1, 3, nullptr},
   };
   for (const auto& c : cases) {
     Capture cap;
@@ -412,22 +435,35 @@ TEST_F(CycleDriver, ParametersNoBuiltStageMovesAreRefused) {
     ph.Nvk = c.nvk;
     ph.Isy = c.isy;
     ph.Name = "Mag";
+    ph.Atom_Term_Level = c.level;
+    tables::Phase_Symmetry_Tables(1).Laue_Class_Number = c.laue;
     tables::Phase_Line_Tables(1, 1).naxes = c.naxes;
     auto& atom = tables::Atom_Tables(1);
     atom.Label = "Cu1";
+    atom.N_t = c.nt;
+    atom.Nki = c.nki;
     atom.Number = {};
     atom.Number[5] = 1;  // an occupancy: moved by the atom step
     if (c.slot != 0) atom.Number[static_cast<std::size_t>(c.slot)] = 2;
     int status = 0;
     EXPECT_EQ(run(status), -1);
-    EXPECT_EQ(status, 1) << c.line;
-    const auto lines = cap.listing();
-    ASSERT_EQ(lines.size(), 1u) << c.line;
-    EXPECT_EQ(lines[0], c.line);
-    EXPECT_TRUE(results_calls.empty());
+    std::string want = c.line == nullptr ? "" : c.line;
+    if (want.starts_with(" => Refined parameter")) want += refused;
+    if (c.line != nullptr) {
+      EXPECT_EQ(status, 1) << want;
+      const auto lines = cap.listing();
+      ASSERT_EQ(lines.size(), 1u) << want;
+      EXPECT_EQ(lines[0], want);
+      EXPECT_TRUE(results_calls.empty());
+    } else {
+      EXPECT_EQ(status, 0) << "Jbt " << c.jbt << " slot " << c.slot;
+      EXPECT_FALSE(results_calls.empty()) << "Jbt " << c.jbt << " slot " << c.slot;
+    }
     ph = tables::Phase_Entry{};
+    tables::Phase_Symmetry_Tables(1).Laue_Class_Number = 0;
     tables::Phase_Line_Tables(1, 1).naxes = 0;
     atom = tables::Atom_Entry{};
+    results_calls.clear();
   }
 }
 

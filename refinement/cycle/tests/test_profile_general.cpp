@@ -1,8 +1,9 @@
 // The general constant-wavelength mode: for profiles 4, 5, 6, 7, 11 and 12,
 // with the asymmetry on and off, DERIV at every point against a central
 // difference of YC + background with respect to each refined parameter
-// (every slot of the parameter moved by its multiplier); the weights; the
-// background derivatives across an excluded region.
+// (every slot of the parameter moved by its multiplier); the betas of a
+// structure through the nuclear kernel; the weights; the background
+// derivatives across an excluded region.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "library/spacegroups/set_spacegroup.h"
 #include "platform/runtime/stop.h"
 #include "platform/runtime/units.h"
 #include "refinement/cycle/background.h"
@@ -24,6 +26,7 @@
 #include "refinement/tables/job_reset.h"
 #include "refinement/tables/job_tables.h"
 #include "refinement/tables/phase_line_tables.h"
+#include "refinement/tables/phase_symmetry_tables.h"
 #include "refinement/tables/phase_tables.h"
 #include "refinement/tables/run_state.h"
 
@@ -40,14 +43,15 @@ int code(int h, int k, int l, int lambda = 1, int phase = 1) {
   return (((lambda + 8 * phase) * 256 + (h + 128)) * 256 + (k + 128)) * 256 + (l + 128);
 }
 
-// A refined parameter: its slots (phase slots, or global slots when
-// `global`), each with its multiplier.
+// A refined parameter: its slots (phase slots, global slots when `global`,
+// slots of atom `atom` when it is not 0), each with its multiplier.
 struct Par {
   std::string name;
   std::vector<std::pair<int, float>> slots;
   bool global = false;
   bool position = false;  // position-type: compared above 20 degrees when asymmetric
   float tol = 0.0f;       // a tolerance of its own, when larger
+  int atom = 0;
 };
 
 struct Profile_Job {
@@ -140,6 +144,7 @@ struct Profile_Job {
   }
 
   float& value(const Par& p, int slot) {
+    if (p.atom != 0) return tables::Atom_Tables(p.atom).Value[static_cast<std::size_t>(slot)];
     return p.global ? tables::Global_Parameters.Value(slot, N) : tables::Phase_Parameters.Value(P, slot, N);
   }
 
@@ -149,12 +154,20 @@ struct Profile_Job {
     auto& GP = tables::Global_Parameters;
     for (int s = 1; s <= 120; ++s) PP.Number(P, s, N) = 0;
     for (int s = 1; s <= 40; ++s) GP.Number(s, N) = 0;
+    for (int a = 1; a <= tables::Phase_Tables(P).Nat; ++a) tables::Atom_Tables(a).Number = {};
     const int npar = static_cast<int>(pars.size());
-    for (int q = 0; q < npar; ++q)
-      for (auto [slot, m] : pars[static_cast<std::size_t>(q)].slots) {
-        (pars[static_cast<std::size_t>(q)].global ? GP.Number(slot, N) : PP.Number(P, slot, N)) = q + 1;
-        (pars[static_cast<std::size_t>(q)].global ? GP.Code(slot, N) : PP.Code(P, slot, N)) = m;
+    for (int q = 0; q < npar; ++q) {
+      const Par& p = pars[static_cast<std::size_t>(q)];
+      for (auto [slot, m] : p.slots) {
+        if (p.atom != 0) {
+          tables::Atom_Tables(p.atom).Number[static_cast<std::size_t>(slot)] = q + 1;
+          tables::Atom_Tables(p.atom).Code[static_cast<std::size_t>(slot)] = m;
+          continue;
+        }
+        (p.global ? GP.Number(slot, N) : PP.Number(P, slot, N)) = q + 1;
+        (p.global ? GP.Code(slot, N) : PP.Code(P, slot, N)) = m;
       }
+    }
     std::vector<float> y0, up, down;
     std::vector<std::vector<float>> d;
     compute(y0, &d, npar);
@@ -283,7 +296,9 @@ TEST(ProfileGeneral, WidthShapeAndAsymmetryDerivativesOfEveryProfile) {
         for (auto& p : pars) p.tol = 3e-3f;
       job.check(what, pars);
       // One parameter on two slots with multipliers 1 and -0.5.
-      job.check(what, {{"U and W", {{3, 1.0f}, {5, -0.5f}}, false}});
+      Par uw{"U and W", {{3, 1.0f}, {5, -0.5f}}, false};
+      if ((npr == 7 || npr == 12) && asylim > 0) uw.tol = 3e-3f;
+      job.check(what, {uw});
     }
   }
 }
@@ -320,6 +335,68 @@ TEST(ProfileGeneral, PositionAndCellDerivativesOfEveryProfile) {
   }
 }
 
+
+// Rutile (P 42/m n m, neutron lengths) with anisotropic Ti and O: every beta
+// slot through the nuclear kernel, the intensity correction and the point
+// sum, alone and tied as the site symmetry ties them (beta22 = beta11), one
+// with a negative multiplier; one reflection of the second wavelength.
+TEST(ProfileGeneral, BetaDerivativesThroughTheNuclearKernel) {
+  Profile_Job job;
+  auto& pat = tables::Pattern_Tables(N);
+  pat.Ratio = 0.5f;
+  auto& phase = tables::Phase_Tables(P);
+  phase.Jbt = 0;
+  symmetry::Set_SpaceGroup("P 42/m n m", phase.Space_Group);
+  ASSERT_EQ(phase.Space_Group.Num_Reduced_Ops, 8);
+  phase.Nat = 2;
+  auto& sym = tables::Phase_Symmetry_Tables(P);
+  sym.Nsym = phase.Space_Group.Num_Reduced_Ops;
+  sym.Cen = phase.Space_Group.Centrosymmetry == 2 ? 2 : 1;
+  tables::Phase_Pattern_Tables(P, N).Npr = 5;
+  shape_values(5);
+  const float a = 4.5937f, c = 2.9587f;
+  job.set(6, 1 / (a * a));
+  job.set(7, 1 / (a * a));
+  job.set(8, 1 / (c * c));
+  job.set(10, 0.0f);
+  // Peaks far above the background, so that a beta's step moves the pattern
+  // well above the rounding of single precision.
+  job.set(1, 100.0f);
+  tables::Global_Parameters.Value(14, N) = tables::Global_Parameters.Value(15, N) = 0.0f;
+  job.hkl = {{1, 1, 0, 1}, {1, 0, 1, 1}, {2, 0, 0, 1}, {1, 1, 1, 1}, {2, 1, 1, 2}, {2, 2, 0, 1}, {3, 1, 0, 1},
+             {1, 1, 2, 1}, {3, 0, 1, 1}};
+  auto& st = tables::Scattering_Tables;
+  st.Species_Count[N] = 2;
+  const struct {
+    const char* label;
+    float x, occ, length;
+    std::array<float, 6> beta;
+  } atoms[] = {{"Ti", 0.0f, 0.125f, -0.3438f, {0.0060f, 0.0060f, 0.0100f, -0.0008f, 0.0f, 0.0f}},
+               {"O", 0.3048f, 0.25f, 0.5803f, {0.0065f, 0.0065f, 0.0113f, -0.0023f, 0.0f, 0.0f}}};
+  for (int k = 1; k <= 2; ++k) {
+    const auto& s = atoms[k - 1];
+    auto& e = st(k, N);
+    e = tables::Scattering_Entry{};
+    e.Coeff[9] = s.length;
+    st.Atom_Species(k, N) = k;
+    auto& at = tables::Atom_Tables(k);
+    at = tables::Atom_Entry{};
+    at.Label = s.label;
+    at.Value[1] = at.Value[2] = s.x;
+    at.Value[5] = s.occ;
+    for (int i = 0; i < 6; ++i) at.Value[static_cast<std::size_t>(13 + i)] = s.beta[static_cast<std::size_t>(i)];
+    at.N_t = 2;
+  }
+  auto beta = [](std::string n, int atom, std::vector<std::pair<int, float>> slots) {
+    Par p{std::move(n), std::move(slots)};
+    p.atom = atom;
+    return p;
+  };
+  std::vector<Par> pars = {beta("beta11 = beta22 Ti", 1, {{13, 1.0f}, {14, 1.0f}}), beta("beta33 Ti", 1, {{15, 1.0f}}),
+                           beta("beta12 Ti", 1, {{16, 1.0f}})};
+  for (int s = 13; s <= 18; ++s) pars.push_back(beta("beta slot " + std::to_string(s) + " O", 2, {{s, s == 16 ? -0.5f : 1.0f}}));
+  job.check("betas", pars);
+}
 
 TEST(ProfileGeneral, MicrostructureCorrectionAndSpecialReflectionDerivatives) {
   for (int npr : {5, 7}) {

@@ -30,14 +30,6 @@
 
 using namespace qv;
 
-// The driver's later stages, which one pass never calls.
-namespace qv::reflections {
-void Calc_Scor(int, int, int) {}
-}  // namespace qv::reflections
-namespace qv::results {
-void Write_Cycle_Results(int, int) {}
-}  // namespace qv::results
-
 namespace {
 
 constexpr int Npts = 2000, Npar = 40, First_Structure = 16;

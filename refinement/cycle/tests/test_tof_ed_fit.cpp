@@ -15,7 +15,7 @@
 
 #include "refinement/cycle/cycle_driver.h"
 #include "refinement/cycle/ed_profile.h"
-#include "refinement/cycle/later_stages.h"
+#include "refinement/cycle/cycle_stages.h"
 #include "refinement/cycle/tof_profile.h"
 #include "refinement/dimensions/allocation.h"
 #include "refinement/dimensions/run_arrays.h"
@@ -43,8 +43,8 @@ int cycles_run = 0;
 // The later stages the driver calls, as these fits need them: the weighted
 // sum of squares, and the shifts applied to each refined slot with the
 // effective diffractometer constants kept up to date.
-namespace qv::reflections {
-void Calc_Scor(int n, int, int) {
+namespace {
+void record_scor(int n, int, int) {
   auto& R = dimensions::Refinement_Arrays;
   auto& P = tables::Pattern_Tables(n);
   double s = 0;
@@ -55,9 +55,7 @@ void Calc_Scor(int n, int, int) {
   P.Wss_Pattern = static_cast<float>(s);
   final_wss = P.Wss_Pattern;
 }
-}  // namespace qv::reflections
-namespace qv::results {
-void Write_Cycle_Results(int cycle, int) {
+void record_cycle_results(int cycle, int) {
   cycles_run = cycle;
   auto& R = dimensions::Refinement_Arrays;
   for (std::size_t q = 0; q < refined.size(); ++q) {
@@ -75,7 +73,13 @@ void Write_Cycle_Results(int cycle, int) {
   P.Dtt1eff = tables::Global_Parameters.Value(2, 1);
   P.Dtt2eff = tables::Global_Parameters.Value(3, 1);
 }
-}  // namespace qv::results
+// Linked into this program, the recorders take the places of the real stages.
+[[maybe_unused]] const bool recorders_installed = [] {
+  cycle::Stages.Calc_Scor = record_scor;
+  cycle::Stages.Write_Cycle_Results = record_cycle_results;
+  return true;
+}();
+}  // namespace
 
 namespace {
 

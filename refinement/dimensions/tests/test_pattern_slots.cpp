@@ -19,11 +19,14 @@
 #include "refinement/dimensions/run_arrays.h"
 #include "refinement/dimensions/run_arrays_access.h"
 #include "refinement/run_services/tests/recording_sink.h"
+#include "refinement/tables/integrated_intensity_tables.h"
 #include "refinement/tables/irf_tables.h"
 #include "refinement/tables/job_reset.h"
 #include "refinement/tables/job_tables.h"
 #include "refinement/tables/phase_line_tables.h"
+#include "refinement/tables/pattern_statistics.h"
 #include "refinement/tables/phase_tables.h"
+#include "refinement/tables/profile_shape_state.h"
 #include "refinement/tables/run_files_table.h"
 #include "refinement/tables/run_state.h"
 
@@ -255,6 +258,60 @@ TEST_F(PatternSlots, CopyFillsTheNewSlotFromItsSource) {
       EXPECT_EQ(std::memcmp(a.data() + 3 * slice, a.data() + slice, slice * sizeof(a.data()[0])), 0)
           << Run_Array_Catalogue[static_cast<std::size_t>(idx)].name;
     });
+  }
+}
+
+// The per-pattern tables that are no plain records and those of the later
+// stages: each copied into the new slot, the special reflections' table
+// given one more pattern, the source and the other patterns untouched.
+TEST_F(PatternSlots, CopyCarriesEveryOtherPerPatternTable) {
+  allocate({11, 7, 3, 2, 2});
+  auto& S = tables::Special_Reflection_Indices;
+  S.E = 2, S.Nph = 3, S.NPATT = 2;
+  S.data_.assign(static_cast<std::size_t>(S.E * S.Nph * S.NPATT * 4), 0);
+  for (int n = 1; n <= 2; ++n)
+    for (int p = 1; p <= 3; ++p)
+      for (int i = 1; i <= 2; ++i)
+        for (int item = 1; item <= 4; ++item) S(item, i, p, n) = 1000 * n + 100 * p + 10 * i + item;
+  tables::Bkg_Profiles[2] = {1.5f, 2.5f};
+  tables::Histogram_Wavelengths[2] = {0.8f, 0.9f, 1.0f};
+  tables::Laue_File_Names[2] = {runtime::Fixed_Text<80>("laue.int")};
+  tables::Numerical_Shapes[2].Numerical_Shape_Count = 4;
+  tables::Numerical_Shapes[2].Numerical_Shape_Values(3, 2) = 7.0f;
+  tables::Integrated_Intensity_Tables(5, 2).Int_Refl_Count = 17;
+  tables::Pattern_Statistics[2].Scor = 1.25f;
+  static int registered_from = 0, registered_to = 0;
+  Register_Pattern_Copier("a later stage's table", [](int from, int to) {
+    registered_from = from;
+    registered_to = to;
+  });
+  ASSERT_TRUE(Copy_Pattern(2));
+  EXPECT_EQ(S.NPATT, 3);
+  for (int p = 1; p <= 3; ++p)
+    for (int i = 1; i <= 2; ++i)
+      for (int item = 1; item <= 4; ++item) {
+        EXPECT_EQ(S(item, i, p, 3), S(item, i, p, 2)) << p << " " << i << " " << item;
+        EXPECT_EQ(S(item, i, p, 1), 1000 + 100 * p + 10 * i + item);
+      }
+  EXPECT_EQ(tables::Bkg_Profiles[3], tables::Bkg_Profiles[2]);
+  EXPECT_EQ(tables::Histogram_Wavelengths[3], tables::Histogram_Wavelengths[2]);
+  ASSERT_EQ(tables::Laue_File_Names[3].size(), 1u);
+  EXPECT_EQ(tables::Laue_File_Names[3][0].trimmed(), "laue.int");
+  EXPECT_EQ(tables::Numerical_Shapes[3].Numerical_Shape_Count, 4);
+  EXPECT_EQ(tables::Numerical_Shapes[3].Numerical_Shape_Values(3, 2), 7.0f);
+  EXPECT_EQ(tables::Integrated_Intensity_Tables(5, 3).Int_Refl_Count, 17);
+  EXPECT_EQ(tables::Pattern_Statistics[3].Scor, 1.25f);
+  EXPECT_EQ(registered_from, 2);
+  EXPECT_EQ(registered_to, 3);
+  Register_Pattern_Copier("a later stage's table", [](int, int) {});
+  S = {};
+  for (int n : {2, 3}) {
+    tables::Bkg_Profiles[static_cast<std::size_t>(n)].clear();
+    tables::Histogram_Wavelengths[static_cast<std::size_t>(n)].clear();
+    tables::Laue_File_Names[static_cast<std::size_t>(n)].clear();
+    tables::Numerical_Shapes[static_cast<std::size_t>(n)] = {};
+    tables::Integrated_Intensity_Tables(5, n) = {};
+    tables::Pattern_Statistics[static_cast<std::size_t>(n)] = {};
   }
 }
 

@@ -12,7 +12,7 @@
 #include "refinement/dimensions/allocation.h"
 #include "refinement/dimensions/run_arrays.h"
 #include "refinement/reflection_lists/generate_reflections.h"
-#include "refinement/results/fourier_filter.h"
+#include "refinement/cycle/fourier_filter.h"
 #include "refinement/run_services/sinks.h"
 #include "refinement/tables/job_controls.h"
 #include "refinement/tables/job_reset.h"
@@ -74,7 +74,7 @@ void BM_Fourier_Filter(benchmark::State& state) {
   for (int i = 0; i < n; ++i) data[static_cast<std::size_t>(i)] = 100.0f + 10.0f * std::sin(0.001f * i) + static_cast<float>((i * 37) % 11);
   for (auto _ : state) {
     y = data;
-    results::Fourier_Filter(y, n, 20.0f, 0, 2 * n);
+    cycle::Fourier_Filter(y, n, 20.0f, 0, 2 * n);
     benchmark::DoNotOptimize(y[0]);
   }
 }

@@ -184,6 +184,29 @@ TEST(Corrections, MarchDollaseIsNormalisedAndTheModelsMeetTheirLimits) {
   EXPECT_NEAR(at, 1.0f - 0.001f * (1 - 0.002f / 3), 1e-7f);
 }
 
+TEST(Corrections, TheSecondWavelengthWeighsThePatternsRatio) {
+  // The weight of a second-wavelength reflection is the pattern's Ratio
+  // whether or not VARY ratio refines it; refined, it follows parameter 13.
+  Job job;
+  auto& pat = tables::Pattern_Tables(N);
+  pat.Nor = 1;
+  pv(2) = 0.4f;
+  pv(12) = 0.8f;
+  const float gen[3] = {1, 2, 3};
+  const float first = po(job, 0, gen, 0.3f, 1);
+  pat.Ratio = 0.5f;
+  gv(13) = 0.0f;  // VARY ratio not given: parameter 13 is never filled
+  EXPECT_FLOAT_EQ(po(job, 0, gen, 0.3f, 2), 0.5f * first);
+  pat.Ratio = 0.0f;
+  EXPECT_EQ(po(job, 0, gen, 0.3f, 2), 0.0f);
+  pat.Ratio = 0.5f;
+  gv(13) = 0.47f;  // refined: the value of this cycle
+  tables::Global_Parameters.Number(13, N) = 1;
+  EXPECT_FLOAT_EQ(po(job, 0, gen, 0.3f, 2), 0.47f * first);
+  EXPECT_FLOAT_EQ(po(job, 0, gen, 0.3f, 1), first);
+  tables::Global_Parameters.Number(13, N) = 0;
+}
+
 TEST(Corrections, StopsKeepTheirTexts) {
   struct Case { int kind, nor; float G1; const char* text; } cases[] = {
       {0, 5, 0.5f, " Illegal value of NORI  "},

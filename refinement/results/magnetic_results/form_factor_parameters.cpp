@@ -14,8 +14,10 @@
 #include "refinement/tables/job_controls.h"
 #include "refinement/tables/phase_tables.h"
 
-namespace qv::results {
+namespace qv::magnetic_results {
 namespace {
+
+using namespace results;
 
 using runtime::Out_Item;
 constexpr int Out = structure_exports::Listing_Unit;
@@ -155,4 +157,4 @@ void Update_Form_Factor_Parameters(int p, int offset, bool main_switch, bool sum
   }
 }
 
-}  // namespace qv::results
+}  // namespace qv::magnetic_results

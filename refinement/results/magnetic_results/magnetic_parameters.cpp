@@ -435,13 +435,9 @@ void Apply_Moment_Fixups(int p, int atom, int j, int spherical) {
   if (j == 12) v[J] = v[J] - std::trunc(v[J]);
 }
 
-}  // namespace qv::magnetic_results
-
-namespace qv::results {
-
 void Update_Magnetic_Parameters(int nat, int p, int offset, int& limit_count, int spherical, bool main_switch,
                                 bool summary_switch, bool* first_use_flags) {
-  using namespace magnetic_results;
+  using namespace results;
   (void)limit_count;       // the shift rule advances Cycle_Results_State.Limit_Count, which the caller passes
   (void)first_use_flags;   // and records in Cycle_Results_State.First_Use_Flags, the same storage
   if (p < 1 || p > tables::Max_Phases) return;
@@ -509,4 +505,4 @@ void Update_Magnetic_Parameters(int nat, int p, int offset, int& limit_count, in
   Write_Magnetic_Sums(p, n, cell, main_switch, summary_switch);
 }
 
-}  // namespace qv::results
+}  // namespace qv::magnetic_results

@@ -1,6 +1,6 @@
-// The magnetic step of the cycle results: Update_Magnetic_Parameters (its
-// declaration is in refinement/results/later_parts.h, where the cycle
-// results call it) moves the domain populations and the moment slots of one
+// The magnetic step of the cycle results: Update_Magnetic_Parameters (which
+// the cycle results call through their stage table) moves the domain
+// populations and the moment slots of one
 // magnetic phase, applies the fix-ups of its moment form, converts the
 // moments to components and moduli with their standard deviations, fills
 // the moment table and lists everything on the main listing (unit 7), the
@@ -17,10 +17,16 @@
 // moment forms, the domain populations, the magnetic sums, the edit formats,
 // the run's messages.
 #pragma once
-#include "refinement/results/later_parts.h"
 #include "refinement/results/magnetic_results/moment_forms.h"
 
 namespace qv::magnetic_results {
+
+// Moments, domains and the other magnetic slots of magnetic phase p, whose
+// nat atoms start after `offset`. `limit_count` and `first_use_flags` are
+// the cycle results' own (Cycle_Results_State), which the shift rule
+// advances.
+void Update_Magnetic_Parameters(int nat, int p, int offset, int& limit_count, int spherical, bool main_switch,
+                                bool summary_switch, bool* first_use_flags);
 
 // The cell of phase p as the moment forms use it.
 Moment_Cell Phase_Moment_Cell(int p);

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "golden_jobs.h"
+#include "refinement/results/results_stages.h"
+#include "refinement/run_services/tests/stop_outcome.h"
 #include "refinement/structure_exports/tests/listing_files.h"
 
 using namespace qv;
@@ -120,3 +122,22 @@ TEST(CycleResults, CallOrderAndSwitches) {
   results::Write_Cycle_Results(5, 0);
   EXPECT_EQ(std::count(test::Calls.begin(), test::Calls.end(), "bragg(T,5)"), 1);
 }
+
+namespace {
+
+// The magnetic steps lie above the cycle results: until the program installs
+// them, a call through their entries stops the run naming the entry.
+TEST(CycleResults, MagneticStepsStopUntilInstalled) {
+  const results::Results_Stages stages;  // as a program that installed nothing
+  const std::string fault = " => Program fault: the stage ";
+  auto got = run_services_test::Outcome_Of([&] { stages.Update_Form_Factor_Parameters(1, 0, true, true); });
+  EXPECT_EQ(got.box, fault + "Update_Form_Factor_Parameters was not installed before the run");
+  EXPECT_EQ(got.status, 1);
+  int limits = 0;
+  bool flags[4]{};
+  got = run_services_test::Outcome_Of([&] { stages.Update_Magnetic_Parameters(1, 1, 0, limits, 0, true, true, flags); });
+  EXPECT_EQ(got.box, fault + "Update_Magnetic_Parameters was not installed before the run");
+  EXPECT_EQ(got.status, 1);
+}
+
+}  // namespace

@@ -219,7 +219,7 @@ struct Full_Job {
 TEST(FinalOutput, OrderAndGates) {
   Full_Job f;
   record();
-  final_output::Write_Final_Output(16);
+  results::Write_Final_Output(16);
   results::Final_Output_Trace = {};
   const std::vector<std::string> order = {
       "Write_Point_Pattern_File(1,2,0.000000)",
@@ -261,7 +261,7 @@ TEST(FinalOutput, SearchJobsStopAfterTheFirstPattern) {
   tables::Job_Controls.Cry = 3;
   tables::Pattern_Tables(2).Anm = 1;
   record();
-  final_output::Write_Final_Output(16);
+  results::Write_Final_Output(16);
   results::Final_Output_Trace = {};
   EXPECT_NE(at("Write_Anomalous_Difference(2,1,60,60)"), -1);
   EXPECT_NE(at("Write_Phase_Reflections(1,1)"), -1);
@@ -274,7 +274,7 @@ TEST(FinalOutput, SearchJobsStopAfterTheFirstPattern) {
 TEST(FinalOutput, PcrZeroStillClosesTheControlFile) {
   Full_Job f;
   tables::Job_Controls.Pcr = 0;
-  final_output::Write_Final_Output(16);
+  results::Write_Final_Output(16);
   EXPECT_TRUE(f.cf.original());
   EXPECT_FALSE(runtime::Unit_Is_Open(1));
 }

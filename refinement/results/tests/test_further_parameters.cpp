@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/runtime/tests/unit_output.h"
 #include "platform/runtime/units.h"
 #include "refinement/results/further_parameters.h"
 #include "refinement/results/shift_rule.h"
@@ -20,13 +21,9 @@ struct Listings {
 };
 
 Listings run(int n, int i) {
-  runtime::Connect_Unit_To_Memory(7);
-  runtime::Connect_Unit_To_Memory(8);
-  results::Bound_And_List_Further_Parameters(n, i, true, true);
-  Listings l{runtime::Memory_Unit_Output(7), runtime::Memory_Unit_Output(8)};
-  runtime::Close_Unit(7);
-  runtime::Close_Unit(8);
-  return l;
+  const auto out =
+      runtime_test::Unit_Outputs({7, 8}, [&] { results::Bound_And_List_Further_Parameters(n, i, true, true); });
+  return {out[0], out[1]};
 }
 
 void amplitude(int e, const char* name, float a, float shift, float sigma) {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "final_fixture.h"
-#include "refinement/results/final_output_entries.h"
+#include "refinement/results/microstructure_file.h"
 #include "refinement/results/microstructure_file.h"
 #include "refinement/tables/run_files_table.h"
 

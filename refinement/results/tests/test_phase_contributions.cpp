@@ -13,7 +13,7 @@
 #include "platform/runtime/edit_format.h"
 #include "refinement/cycle/phase_contributions.h"
 #include "refinement/cycle/reflections_general.h"
-#include "refinement/results/final_output_entries.h"
+#include "refinement/cycle/phase_contributions.h"
 #include "refinement/tables/run_files_table.h"
 
 using namespace qv;
@@ -77,7 +77,7 @@ TEST(PhaseContributions, SubFileLayouts) {
   // Ipr 2, constant step: the range less Zero and the counts, ten a line.
   P.Ipr = 2;
   tables::Global_Parameters.Value(1, 1) = 0.0f;
-  results::Write_Phase_Contributions(1, 1, false);
+  cycle::Write_Phase_Contributions(1, 1, false);
   auto got = lines_of(code + "1.sub");
   ASSERT_EQ(got.size(), 41u);
   EXPECT_EQ(got[0], "   10.0000  0.010000   13.9900   ! Phase No:   1 Corundum" + std::string(22, ' '));
@@ -87,7 +87,7 @@ TEST(PhaseContributions, SubFileLayouts) {
   // Ipr 3, variable step: x and the peaks plus the background.
   P.Ipr = 3;
   P.Step_Const = false;
-  results::Write_Phase_Contributions(1, 1, false);
+  cycle::Write_Phase_Contributions(1, 1, false);
   got = lines_of(code + "1.sub");
   ASSERT_EQ(got.size(), 401u);
   EXPECT_EQ(got[0], "! Phase No:   1 Corundum" + std::string(22, ' '));
@@ -97,7 +97,7 @@ TEST(PhaseContributions, SubFileLayouts) {
   EXPECT_NEAR(y, a[100] + R.BK(101, 1), 1e-4);
   // Energy-dispersive points without a constant step are written too.
   P.Uni = 2;
-  results::Write_Phase_Contributions(1, 1, false);
+  cycle::Write_Phase_Contributions(1, 1, false);
   EXPECT_EQ(lines_of(code + "1.sub").size(), 401u);
 }
 

@@ -8,7 +8,7 @@
 
 #include "refinement/dimensions/allocation.h"
 #include "refinement/dimensions/run_arrays.h"
-#include "refinement/results/later_parts.h"
+#include "refinement/results/restraint_listings.h"
 #include "refinement/structure_exports/tests/listing_files.h"
 #include "refinement/tables/job_controls.h"
 #include "refinement/tables/job_reset.h"

@@ -1,5 +1,6 @@
 // Fakes of the stages a run calls, for the tests of the run driver: each
-// records its call and then does what the test asked of it.
+// records its call and then does what the test asked of it. Linking
+// fake_stages.cpp puts them into the run's stage table (run_stages.h).
 #pragma once
 #include <functional>
 #include <string>
@@ -18,5 +19,7 @@ struct Fake_Stages {
 // The one set of fakes; Reset_Fakes empties it.
 Fake_Stages& fakes();
 void Reset_Fakes();
+// Puts the fakes into the run's stage table (done once when the program starts).
+void Install_Fakes();
 
 }  // namespace run_test

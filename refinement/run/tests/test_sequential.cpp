@@ -17,6 +17,7 @@
 #include "refinement/results/final_output.h"
 #include "refinement/run/int_format.h"
 #include "refinement/run/run_refinement.h"
+#include "refinement/run/run_stages.h"
 #include "refinement/run_services/run_messages.h"
 #include "refinement/run_services/tests/recording_sink.h"
 #include "refinement/run_services/tests/scratch_dir.h"
@@ -51,11 +52,9 @@ Fake_Run& fake() {
   return f;
 }
 
-}  // namespace
-
-// The run driver, replaced at link time: one recorded call per run.
-namespace qv::run {
-void Run_Refinement(std::optional<int>) {
+// The run driver, replaced through the run's stage table: one recorded call
+// per run.
+void fake_run_refinement(std::optional<int>) {
   auto& names = tables::Run_File_Names;
   Recorded_Run r{std::string(names.File_Code().trimmed()), std::string(names.Data_File_Name[1].trimmed()),
                  std::string(names.Data_File_Ext[1].trimmed()), tables::Job_Controls.Sequential_Count};
@@ -73,10 +72,12 @@ void Run_Refinement(std::optional<int>) {
     write(r.code + "_size_" + p + ".siz", "siz");
     write(r.code + "_" + p + ".dis", "dis");
   }
-  Last_LSQ_Error = 0;
+  run::Last_LSQ_Error = 0;
   if (fake().during) fake().during();
 }
-}  // namespace qv::run
+[[maybe_unused]] const bool installed = (run::Stages.Run_Refinement = fake_run_refinement, true);
+
+}  // namespace
 
 namespace {
 

@@ -1,3 +1,4 @@
+#include "platform/runtime/tests/unit_output.h"
 #include "refinement/run_services/run_messages.h"
 
 #include <gtest/gtest.h>
@@ -29,11 +30,10 @@ void both_ways(F call, std::string& window, std::string& file) {
     call();
     window = sink.window;
   }
-  runtime::Connect_Unit_To_Memory(Log_Unit);
-  Message_Unit = Log_Unit;
-  call();
-  file = runtime::Memory_Unit_Output(Log_Unit);
-  runtime::Close_Unit(Log_Unit);
+  file = runtime_test::Unit_Output(Log_Unit, [&] {
+    Message_Unit = Log_Unit;
+    call();
+  });
   Message_Unit = 6;
 }
 

@@ -1,3 +1,4 @@
+#include "platform/runtime/tests/unit_output.h"
 #include "refinement/run_services/run_stamps.h"
 
 #include <gtest/gtest.h>
@@ -40,20 +41,18 @@ TEST(RunStamps, RunTimeComesFromTheMonotonicClockAcrossMidnight) {
   runtime::Set_Clock_Source([&] { return wall; });
   runtime::Set_Elapsed_Source([&] { return mono; });
   Recording_Sink sink;
-  runtime::Connect_Unit_To_Memory(7);
-  runtime::Connect_Unit_To_Memory(8);
-  Write_CPU_Time(1);
-  wall = {2026, 12, 20, 0, 0, 45, 0};
-  mono += 75.0;
-  Write_CPU_Time(2);
-  Write_CPU_Time(3);  // any other option does nothing
+  const auto listings = runtime_test::Unit_Outputs({7, 8}, [&] {
+    Write_CPU_Time(1);
+    wall = {2026, 12, 20, 0, 0, 45, 0};
+    mono += 75.0;
+    Write_CPU_Time(2);
+    Write_CPU_Time(3);  // any other option does nothing
+  });
   const std::string listing =
       "\n \n              CPU Time:    75.000 seconds\n                            1.250 minutes\n";
-  EXPECT_EQ(runtime::Memory_Unit_Output(7), listing);
-  EXPECT_EQ(runtime::Memory_Unit_Output(8), listing);
+  EXPECT_EQ(listings[0], listing);
+  EXPECT_EQ(listings[1], listing);
   EXPECT_EQ(sink.window, "\r\n\r\n => CPU Time:    75.000 seconds\r\n => 1.250 minutes\r\n");
-  runtime::Close_Unit(7);
-  runtime::Close_Unit(8);
 
   // A later report still measures from the same start; without listings open
   // only the window gets the lines.

@@ -1,18 +1,16 @@
 #include "refinement/run_window/refinement_main.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "cmake/child_process_support.h"
 #include "platform/guikit/guikit.h"
-#include "platform/guikit/harness.h"
+#include "platform/guikit_session/harness.h"
 #include "platform/runtime/arguments.h"
 #include "platform/runtime/stop.h"
 #include "platform/runtime/units.h"
@@ -23,15 +21,14 @@
 #include "refinement/run_window/plot_state.h"
 #include "refinement/run_window/resources.h"
 #include "refinement/run_window/tests/fake_window_stages.h"
+#include "refinement/run_window/window_stages.h"
 #include "refinement/tables/job_controls.h"
 #include "refinement/tables/run_files_table.h"
 #include "refinement/tables/run_state.h"
 
-extern char** environ;
-
 using namespace qv;
-using guikit::test::Harness;
-using guikit::test::transcript_has;
+using guikit_session::test::Harness;
+using guikit_session::test::transcript_has;
 using run_services_test::slurp;
 using run_services_test::write;
 using run_window_test::window_calls;
@@ -157,9 +154,9 @@ TEST_F(Shell, LoadRunsTheChosenJobInItsDirectoryThenZoom) {
   write(dir_ / "work" / "sub" / "job.dat", "1 2\n");
   // After the run the plot is drawn with limits X 10 to 110, Y 0 to 1000.
   run_test::fakes().final_output = [] {
-    run_window::Compute_Plot_Scales();
-    run_window::Set_Plot_Units();
-    run_window::Draw_Plot();
+    run_window::Stages.Compute_Plot_Scales();
+    run_window::Stages.Set_Plot_Units();
+    run_window::Stages.Draw_Plot(std::nullopt);
   };
   Harness h(wzq2k_resources());
   h.script()
@@ -216,8 +213,8 @@ TEST_F(Shell, AClickKeepsTheLimitsAndARightClickRestoresThem) {
   write(dir_ / "work" / "job.pcr", "COMM\n");
   write(dir_ / "work" / "job.dat", "1 2\n");
   run_test::fakes().final_output = [] {
-    run_window::Compute_Plot_Scales();
-    run_window::Set_Plot_Units();
+    run_window::Stages.Compute_Plot_Scales();
+    run_window::Stages.Set_Plot_Units();
   };
   Harness h(wzq2k_resources());
   h.script()
@@ -278,19 +275,11 @@ TEST_F(Shell, ScriptedStartUpFailureInAChildProcess) {
         "answer-file cancel\n"
         "expect-box \"Stop/Warning Box\" \" => Error opening file: job1.pcr Unit: 1\"\n"
         "answer-box ok\n");
-  std::vector<std::string> env_text = {"GUIKIT_SCRIPT=" + script.string(), "GUIKIT_TRANSCRIPT=" + transcript.string(),
-                                       "HOME=" + (dir_ / "home").string()};
-  std::vector<char*> envp;
-  for (auto& e : env_text) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  std::string exe = QV_SHELL_TEST, arg = "job1";
-  std::vector<char*> argv{exe.data(), arg.data(), nullptr};
-  pid_t pid = 0;
-  ASSERT_EQ(posix_spawn(&pid, exe.c_str(), nullptr, nullptr, argv.data(), envp.data()), 0);
-  int ws = 0;
-  ASSERT_EQ(waitpid(pid, &ws, 0), pid);
-  ASSERT_TRUE(WIFEXITED(ws));
-  EXPECT_NE(WEXITSTATUS(ws), 0);
+  const std::vector<std::string> env = {"GUIKIT_SCRIPT=" + script.string(), "GUIKIT_TRANSCRIPT=" + transcript.string(),
+                                        "HOME=" + (dir_ / "home").string()};
+  const int status =
+      child_process::run_with_stderr(QV_SHELL_TEST, {"job1"}, (dir_ / "home" / "stderr.txt").string(), &env);
+  EXPECT_GT(status, 0);  // ended with a failure status, not by a signal or a failed start
   EXPECT_FALSE(fs::exists(dir_ / "work" / "job1.out"));
   const std::string t = slurp(transcript);
   const std::size_t a = t.find("box \"Error Message\" icon=exclamation buttons=ok \"! Error opening the job1.pcr file !\"");

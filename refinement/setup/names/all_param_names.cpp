@@ -114,7 +114,7 @@ constexpr Fixed_Entry Phase_List[] = {
     {"OR2", 13},      {"ALPHA0", 14},   {"ASYM1", 14},    {"XTOF", 15},     {"X-LEFT", 15},   {"X-TAN", 15},
     {"YTOF", 16},     {"Y-LEFT", 16},   {"Y-COS", 16},    {"EXTTOF", 17},   {"ETAPV", 17},    {"MPEARS", 17},
     {"LORSTR", 33},   {"Z1", 34},       {"G-SIZE", 34},   {"BETA0", 35},    {"ASYM2", 35},    {"X-LAMB1_2", 35},
-    {"ALPHA1", 36},   {"ASYM3", 36},    {"BETA1", 37},    {"ASYM4", 37},    {"CHIR_FRAC", 39}, {"TOF_ABS1", 41},
+    {"ALPHA1", 36},   {"ASYM3", 36},    {"BETA1", 37},    {"ASYM4", 37},    {"CHIR_FRAC", tables::Chiral_Fraction_Slot}, {"TOF_ABS1", 41},
     {"SL_ASYM", 41},  {"SHP1", 41},     {"TOF_ABS2", 42}, {"DL_ASYM", 42},  {"SHP2", 42},     {"U-LAM2", 43},
     {"V-LAM2", 44},   {"W-LAM2", 45},   {"GAM-2", 46},    {"U-RGHT", 46},   {"GAM-1", 47},    {"V-RGHT", 47},
     {"GAM-0", 48},    {"W-RGHT", 48},   {"LSTR", 49},     {"ETARGHT0", 49}, {"LSIZ", 50},     {"X-RGHT", 50},

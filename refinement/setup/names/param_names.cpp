@@ -176,6 +176,8 @@ void Profile_Param_Name(int phase, int slot, int pattern, Text_Ref name) {
     static const char* const z[] = {"phZero", "phSyCos", "phSySin"};
     return place_joined(name, z[slot - 95] + S);
   }
+  // The chiral fraction keeps the last slot, whatever the phase's blocks.
+  if (slot == tables::Chiral_Fraction_Slot) return named("Chir_frac");
   const int further_end = ph.Special_Reflection_Base;
   if (slot >= 98) {
     if (slot <= further_end) {
@@ -217,7 +219,9 @@ void Profile_Param_Name(int phase, int slot, int pattern, Text_Ref name) {
     case 36: return named(irf4 ? (dom ? "Dom_x21" : "Scale22") : tof ? "Alpha1" : "Asym3");
     case 37: return named(irf4 ? (dom ? "Dom_x22" : "Scale23") : tof ? "Beta1" : "Asym4");
     case 38: return named(irf4 ? (dom ? "Dom_x23" : "Scale24") : "Shift1");
-    case 39: return named(irf4 ? "Chir_frac" : "Shift2");
+    case 39:
+      if (irf4) return;
+      return named("Shift2");
     case 40:
       if (irf4) return;
       return named("Shift3");

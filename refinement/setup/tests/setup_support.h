@@ -24,6 +24,8 @@ class Setup_Fixture : public obs_test::Obs_Fixture {
     tables::Phase_Tables = tables::Phase_Tables_Type{};
     tables::Phase_Pattern_Tables = tables::Phase_Pattern_Tables_Type{};
     tables::Reset_Phase_Line_Tables();
+    // The reader fills the head of every job; a test that sets it leaves it.
+    tables::Control_File_Head = tables::Control_File_Head_Type{};
     text::FindFMT_Error_Code = 0;
   }
   // Two patterns of five points (10 to 14 degrees), read in free format from

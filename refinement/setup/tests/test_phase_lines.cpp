@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "refinement/integrated_intensities/laue_reflections.h"
 #include "refinement/setup/phase_header.h"
 #include "refinement/setup/phase_scattering.h"
 #include "refinement/setup/stage_entries.h"
@@ -171,10 +172,10 @@ TEST_F(PhaseLines, WorkingRangeAndAnomalousSlot) {
 
 TEST_F(PhaseLines, LauePatternsAreRefusedUntilBuilt) {
   tables::Pattern_Tables(1).Uni = 10;
-  EXPECT_EQ(stop_text([] { setup::Prepare_Laue_Reflections(); }),
+  EXPECT_EQ(stop_text([] { integrated_intensities::Prepare_Laue_Reflections(); }),
             " => Pattern 1 holds Laue single-crystal data (Uni 10): the preparation of Laue reflections is not built yet");
   tables::Pattern_Tables(1).Uni = 0;
-  EXPECT_EQ(stop_text([] { setup::Prepare_Laue_Reflections(); }), "");
+  EXPECT_EQ(stop_text([] { integrated_intensities::Prepare_Laue_Reflections(); }), "");
 }
 
 TEST_F(PhaseLines, JobLevelScatteringPieces) {

@@ -1,7 +1,9 @@
 // The set-up inside the run driver: a code error of the second code
 // assignment (stage 13) ends the run with the driver's lines and " Program
 // interrupted". The control-file reader is replaced by one that puts a small
-// job into the tables; the set-up and the driver are the real ones.
+// job into the tables; the set-up and the driver are the real ones. The
+// reader and the stages after the set-up are replaced through the run's stage
+// table.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -9,7 +11,7 @@
 
 #include "library/text/findfmt.h"
 #include "refinement/run/run_refinement.h"
-#include "refinement/run/stages.h"
+#include "refinement/run/run_stages.h"
 #include "refinement/setup/setup_run.h"
 #include "refinement/setup/tests/setup_support.h"
 
@@ -21,32 +23,27 @@ namespace {
 std::function<void()> read_job;
 std::vector<std::string> later_stages;
 
-}  // namespace
-
-namespace qv::control_file {
-void Read_Control_File(std::optional<int>) {
+// The reader and the stages after the set-up, put into the run's stage table
+// by the fixture; the set-up and the driver are the real ones.
+void read_control_file(std::optional<int>) {
   runtime::Close_Unit(1);  // the reader closes the control file at its end
   if (read_job) read_job();
 }
-}  // namespace qv::control_file
-
-namespace qv::cycle {
-void Run_LSQ_Cycles(int&, int) { later_stages.emplace_back("Run_LSQ_Cycles"); }
-}  // namespace qv::cycle
-namespace qv::final_output {
-void Write_Final_Output(int) { later_stages.emplace_back("Write_Final_Output"); }
-}  // namespace qv::final_output
-namespace qv::searches {
-void Anneal_Start_Config(int, int) { later_stages.emplace_back("Anneal_Start_Config"); }
-void Search_Start_Config_MC(int) { later_stages.emplace_back("Search_Start_Config_MC"); }
-}  // namespace qv::searches
-
-namespace {
+void run_lsq_cycles(int&, int) { later_stages.emplace_back("Run_LSQ_Cycles"); }
+void write_final_output(int) { later_stages.emplace_back("Write_Final_Output"); }
+void anneal_start_config(int, int) { later_stages.emplace_back("Anneal_Start_Config"); }
+void search_start_config_mc(int) { later_stages.emplace_back("Search_Start_Config_MC"); }
 
 class SetupDriver : public setup_test::Setup_Fixture {
  protected:
   void SetUp() override {
     Setup_Fixture::SetUp();
+    saved_stages = run::Stages;
+    run::Stages.Read_Control_File = read_control_file;
+    run::Stages.Run_LSQ_Cycles = run_lsq_cycles;
+    run::Stages.Write_Final_Output = write_final_output;
+    run::Stages.Anneal_Start_Config = anneal_start_config;
+    run::Stages.Search_Start_Config_MC = search_start_config_mc;
     tables::Global_Parameters = tables::Global_Parameters_Type{};
     text::Reset_FindFMT();
     later_stages.clear();
@@ -61,6 +58,7 @@ class SetupDriver : public setup_test::Setup_Fixture {
     };
   }
   void TearDown() override {
+    run::Stages = saved_stages;
     setup::Set_Stage_Trace({});
     read_job = nullptr;
     text::FindFMT_Error_Code = 0;
@@ -68,6 +66,7 @@ class SetupDriver : public setup_test::Setup_Fixture {
     runtime::Reset_All_Units();
     Setup_Fixture::TearDown();
   }
+  run::Run_Stages saved_stages;
   // The exit status when the run ended the program, else -1.
   static int run() {
     try {

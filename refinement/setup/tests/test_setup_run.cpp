@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "library/spacegroups/set_spacegroup.h"
+#include "refinement/cycle/reflections_general.h"
 #include "refinement/setup/mode_kernels_setup.h"
 #include "refinement/setup/observed_step.h"
 #include "refinement/setup/reflections.h"
@@ -23,9 +24,11 @@ class SetupRun : public setup_test::Setup_Fixture {
   std::vector<std::string> trace;
   void SetUp() override {
     Setup_Fixture::SetUp();
+    cycle::Reset_Structure_Kernels();
     setup::Set_Stage_Trace([this](std::string_view s) { trace.emplace_back(s); });
   }
   void TearDown() override {
+    cycle::Reset_Structure_Kernels();  // a set-up run registers the kernels of its phase types
     setup::Set_Stage_Trace({});
     setup::Temperature_From_File = false;
     Setup_Fixture::TearDown();
@@ -322,7 +325,7 @@ TEST_F(RunChecks, ProfileModelsTheCyclesCannotComputeStop) {
   tables::Phase_Line_Tables(1).ModS = 0;
   EXPECT_EQ(stop_text([] { setup::Check_Profile_Models(1); }), "");
   // A phase type without a kernel in this build.
-  ph.Jbt = 1;
+  ph.Jbt = 7;
   EXPECT_NE(stop_text([] { setup::Check_Profile_Models(1); }).find("has no structure-factor kernel"), std::string::npos);
   ph.Jbt = 0;
   // March-Dollase with a G1 of 0 that is refined.

@@ -7,6 +7,7 @@
 
 #include "library/structure/chem_tables.h"
 #include "refinement/dimensions/run_arrays.h"
+#include "refinement/setup/names/all_param_names.h"
 #include "refinement/setup/setup_run.h"
 #include "refinement/setup/tests/listing_support.h"
 #include "refinement/tables/phase_symmetry_tables.h"
@@ -66,6 +67,32 @@ TEST_F(Varied, HexagonalCellCopiesOnlyAAndC) {
   EXPECT_FLOAT_EQ(valx(6), 0.6f);
 }
 
+TEST_F(Varied, ChiralFractionIsNamedInItsOwnSlot) {
+  // A magnetic phase refining its scale and the chiral fraction it reads
+  // after its propagation vectors (the last phase slot).
+  auto& jc = tables::Job_Controls;
+  jc.Nph = 1;
+  jc.Number_Of_Refined_Parameters = 2;
+  tables::Phase_Tables(1).Jbt = 1;
+  tables::Phase_Parameters.Number(1, 1, 1) = 1;
+  tables::Phase_Parameters.Value(1, 1, 1) = 2.5f;
+  tables::Phase_Parameters.Number(1, tables::Chiral_Fraction_Slot, 1) = 2;
+  tables::Phase_Parameters.Value(1, tables::Chiral_Fraction_Slot, 1) = 0.3f;
+  dimensions::Refinement_Arrays.VALX(2) = 0.3f;
+  setup::Name_Refined_Parameters();
+  setup::List_Varied_Parameters();
+  EXPECT_EQ(dimensions::Refinement_Arrays.NAMPAR(2).trimmed(), "Chir_frac_ph1_pat1");
+  EXPECT_TRUE(has_line(listing(), "      ->  Parameter number    2   -> Symbolic Name:   Chir_frac_ph1_pat1"
+                                  "    0.30000001E+00"));
+  names::Param_Name_Record r;
+  int status = -1;
+  names::Parse_Param_Name("Chir_frac_ph1_pat1", r, status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(r.kind, 3);
+  EXPECT_EQ(r.slot, tables::Chiral_Fraction_Slot);
+  tables::Phase_Parameters.Number(1, tables::Chiral_Fraction_Slot, 1) = 0;
+}
+
 TEST_F(Varied, NoParameterAndSearchNames) {
   tables::Job_Controls.Number_Of_Refined_Parameters = 0;
   dimensions::Refinement_Arrays.NAMPAR(1) = "kept";
@@ -97,15 +124,19 @@ TEST_F(Varied, ProfileMatchingPhasesGetIrf2) {
 
 class Flipping : public Varied {
  protected:
+  // The simulator's recorder in the set-up's stage table sees the fixture of
+  // the running test.
+  static inline Flipping* current = nullptr;
   std::vector<int> calls;
   std::array<float, 16> given{};
   void SetUp() override {
     Varied::SetUp();
     given.fill(1.0f);
-    setup::Set_Flipping_Ratio_Simulator([this](int n, std::array<float, 16>& f) {
-      calls.push_back(n);
-      f = given;
-    });
+    current = this;
+    setup::Stages.Simulate_Flipping_Ratios = [](int n, std::array<float, 16>& f) {
+      current->calls.push_back(n);
+      f = current->given;
+    };
     auto& jc = tables::Job_Controls;
     jc.Nph = 3;
     jc.Number_Of_Refined_Parameters = 5;
@@ -188,7 +219,7 @@ TEST_F(Flipping, NotCalledForTwoPatternsDomainsOrLaue) {
   EXPECT_TRUE(calls.empty());
   // Without a simulator the run is refused with one message.
   tables::Job_Controls.Cry = 0;
-  setup::Set_Flipping_Ratio_Simulator({});
+  setup::Stages = {};
   setup::List_Varied_Parameters();
   EXPECT_NE(stop_text([this] { run_pattern(); }).find("not available yet"), std::string::npos);
 }

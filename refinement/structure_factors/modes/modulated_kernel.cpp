@@ -10,6 +10,7 @@
 #include "refinement/dimensions/run_arrays.h"
 #include "refinement/dimensions/slot_derivative.h"
 #include "refinement/structure_factors/magnetic_sf/magnetic_kernels.h"
+#include "refinement/structure_factors/object_factors.h"
 #include "refinement/structure_factors/scattering_coeffs.h"
 #include "refinement/tables/job_controls.h"
 #include "refinement/tables/job_tables.h"
@@ -169,11 +170,15 @@ void kernel(int n, int r, int ph, int nsym, int nat, int off, int cen, const Rea
         }
       }
 
+  // An object atom (negative species) takes the complex factor fo = fr + i fi
+  // of its object at each operator's h': its copies sum T fr e^(i Phi) into
+  // (Aj, Bj) and T fi e^(i Phi) into (Aij, Bij), the latter entering as f''
+  // does (f 1, f'' 0 for the object itself).
   struct Atom_Sums {
-    double Aj = 0, Bj = 0, f = 1, g = 0, dw = 1, occ = 0;
+    double Aj = 0, Bj = 0, Aij = 0, Bij = 0, f = 1, g = 0, dw = 1, occ = 0;
   };
   struct Atom_Derivs {
-    std::array<double, tables::N_Atom_Slots + 1> dA, dB;
+    std::array<double, tables::N_Atom_Slots + 1> dA, dB, dAi, dBi;
   };
   static thread_local std::vector<Atom_Sums> atoms;
   static thread_local std::vector<Atom_Derivs> derivs;
@@ -188,6 +193,8 @@ void kernel(int n, int r, int ph, int nsym, int nat, int off, int cen, const Rea
     Atom_Sums& S = atoms[static_cast<std::size_t>(a)];
     Atom_Derivs* Dp = want ? &derivs[static_cast<std::size_t>(a)] : nullptr;
     const int j = tables::Scattering_Tables.Atom_Species(k, n);
+    const bool object = j < 0 && structure_factors::Object_Form_Factor != nullptr;
+    const bool sash = object && atom.Typ.trimmed() == "SASH";
     if (j >= 1) {
       const Species_Factor sf = species_factor(n, j, s2);
       S.f = sf.f, S.g = sf.g;
@@ -227,6 +234,13 @@ void kernel(int n, int r, int ph, int nsym, int nat, int off, int cen, const Rea
       double T = 1;
       if (aniso)
         T = std::exp(-(b[0] * w.p6[0] + b[1] * w.p6[1] + b[2] * w.p6[2] + b[3] * w.p6[3] + b[4] * w.p6[4] + b[5] * w.p6[5]));
+      double fr = 1, fi = 0;
+      if (object) {
+        const float hpf[3] = {float(w.hp[0]), float(w.hp[1]), float(w.hp[2])};
+        float r = 1, i = 0;
+        structure_factors::Object_Form_Factor(sash, n, ph, j, k, float(s2), hpf, r, i, nullptr, nullptr);
+        fr = r, fi = i;
+      }
       const double c0 = T * norm;
       // Per wave and part (the copy, then its partner): what does not depend
       // on the cell: cos and sin of theta, U1, U2 and the HD / a terms.
@@ -265,21 +279,29 @@ void kernel(int n, int r, int ph, int nsym, int nat, int off, int cen, const Rea
           const double Phi = L.hL + sg * phi0 + Two_Pi * delta;
           double sphi, cphi;
           sin_cos(Phi, sphi, cphi);
-          S.Aj += c0 * cphi;
-          S.Bj += c0 * sphi;
+          S.Aj += fr * c0 * cphi;
+          S.Bj += fr * c0 * sphi;
+          S.Aij += fi * c0 * cphi;
+          S.Bij += fi * c0 * sphi;
           if (Dp == nullptr) continue;
           Atom_Derivs& Sd = *Dp;
-          // d(A_j, B_j) = c0 (-sin, cos) dPhi; betas through T.
+          // d(A_j, B_j) = fr c0 (-sin, cos) dPhi, d(Aij, Bij) the same with
+          // fi; betas through T.
           const double da = -c0 * sphi, db = c0 * cphi;
-          for (int c = 0; c < 3; ++c) {
-            const double dphi = sg * Two_Pi * w.hp[c];
-            Sd.dA[static_cast<std::size_t>(1 + c)] += da * dphi;
-            Sd.dB[static_cast<std::size_t>(1 + c)] += db * dphi;
-          }
+          auto add_both = [&](std::size_t q, double dphi) {
+            Sd.dA[q] += fr * da * dphi;
+            Sd.dB[q] += fr * db * dphi;
+            Sd.dAi[q] += fi * da * dphi;
+            Sd.dBi[q] += fi * db * dphi;
+          };
+          for (int c = 0; c < 3; ++c) add_both(static_cast<std::size_t>(1 + c), sg * Two_Pi * w.hp[c]);
           if (aniso)
             for (int q = 0; q < 6; ++q) {
-              Sd.dA[static_cast<std::size_t>(13 + q)] -= w.p6[q] * c0 * cphi;
-              Sd.dB[static_cast<std::size_t>(13 + q)] -= w.p6[q] * c0 * sphi;
+              const auto qq = static_cast<std::size_t>(13 + q);
+              Sd.dA[qq] -= fr * w.p6[q] * c0 * cphi;
+              Sd.dB[qq] -= fr * w.p6[q] * c0 * sphi;
+              Sd.dAi[qq] -= fi * w.p6[q] * c0 * cphi;
+              Sd.dBi[qq] -= fi * w.p6[q] * c0 * sphi;
             }
           for (int q = 0; q < nw; ++q) {
             const Wave& W = waves[static_cast<std::size_t>(q)];
@@ -288,15 +310,10 @@ void kernel(int n, int r, int ph, int nsym, int nat, int off, int cen, const Rea
             const double cat = L.ca[v] * z.ct - L.sa[v] * z.st, sat = L.sa[v] * z.ct + L.ca[v] * z.st;
             for (int c = 0; c < 3; ++c) {
               const double g = Two_Pi * z.g[c];
-              const auto sr = static_cast<std::size_t>(W.slot + c), si = static_cast<std::size_t>(W.slot + 3 + c);
-              Sd.dA[sr] += da * g * cat;
-              Sd.dB[sr] += db * g * cat;
-              Sd.dA[si] += da * g * sat;
-              Sd.dB[si] += db * g * sat;
+              add_both(static_cast<std::size_t>(W.slot + c), g * cat);
+              add_both(static_cast<std::size_t>(W.slot + 3 + c), g * sat);
             }
-            const double dph = Two_Pi * Two_Pi * (z.U2 * L.ca[v] - z.U1 * L.sa[v]);
-            Sd.dA[static_cast<std::size_t>(W.slot + 6)] += da * dph;
-            Sd.dB[static_cast<std::size_t>(W.slot + 6)] += db * dph;
+            add_both(static_cast<std::size_t>(W.slot + 6), Two_Pi * Two_Pi * (z.U2 * L.ca[v] - z.U1 * L.sa[v]));
           }
         }
       }
@@ -304,8 +321,8 @@ void kernel(int n, int r, int ph, int nsym, int nat, int off, int cen, const Rea
     const double wj = S.occ * S.dw;
     A += S.f * wj * S.Aj;
     B += S.f * wj * S.Bj;
-    A2 += S.g * wj * S.Aj;
-    B2 += S.g * wj * S.Bj;
+    A2 += wj * (S.g * S.Aj + S.Aij);
+    B2 += wj * (S.g * S.Bj + S.Bij);
   }
   const bool fixed_part = pp.Irf == 3 || pp.Irf == -4;
   if (fixed_part && ra.ASFA.allocated()) {
@@ -334,14 +351,19 @@ void kernel(int n, int r, int ph, int nsym, int nat, int off, int cen, const Rea
     const auto& atom = tables::Atom_Tables(off + a + 1);
     const Atom_Sums& S = atoms[static_cast<std::size_t>(a)];
     const Atom_Derivs& Sd = derivs[static_cast<std::size_t>(a)];
-    // dF2 = cA dA_j + cB dB_j per unit weight of the atom.
-    double cA, cB;
+    // dF2 = cA dA_j + cB dB_j + cAi dAij + cBi dBij per unit weight of the
+    // atom (A += f A_j, B += f B_j, A'' += g A_j + Aij, B'' += g B_j + Bij).
+    double cA, cB, cAi, cBi;
     if (bijvoet) {
       cA = 2 * ((A - B2) * S.f + (A2 + B) * S.g);
       cB = 2 * (-(A - B2) * S.g + (A2 + B) * S.f);
+      cAi = 2 * (A2 + B);
+      cBi = -2 * (A - B2);
     } else {
       cA = 2 * (A * S.f + A2 * S.g);
       cB = 2 * (B * S.f + B2 * S.g);
+      cAi = 2 * A2;
+      cBi = 2 * B2;
     }
     const double wj = S.occ * S.dw;
     auto slot = [&](int q, double d) {
@@ -351,11 +373,13 @@ void kernel(int n, int r, int ph, int nsym, int nat, int off, int cen, const Rea
     for (int q = 1; q <= last; ++q) {
       if (q >= 4 && q <= 12) continue;
       if (atom.Number[static_cast<std::size_t>(q)] == 0) continue;
-      slot(q, wj * (cA * Sd.dA[static_cast<std::size_t>(q)] + cB * Sd.dB[static_cast<std::size_t>(q)]));
+      const auto qq = static_cast<std::size_t>(q);
+      slot(q, wj * (cA * Sd.dA[qq] + cB * Sd.dB[qq] + cAi * Sd.dAi[qq] + cBi * Sd.dBi[qq]));
     }
-    if (atom.Number[4] != 0) slot(4, -s2 * wj * (cA * S.Aj + cB * S.Bj));
+    const double E = cA * S.Aj + cB * S.Bj + cAi * S.Aij + cBi * S.Bij;
+    if (atom.Number[4] != 0) slot(4, -s2 * wj * E);
     // Occ: at unit occupancy, so that a refined 0 keeps its derivative.
-    if (atom.Number[5] != 0) slot(5, S.dw * (cA * S.Aj + cB * S.Bj));
+    if (atom.Number[5] != 0) slot(5, S.dw * E);
   }
 }
 

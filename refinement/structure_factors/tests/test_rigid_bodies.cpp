@@ -197,7 +197,7 @@ void load_phase(const Reference& R) {
 }
 
 class RigidBody : public ::testing::Test {
- protected:
+ public:
   void SetUp() override {
     run_services::Set_Message_Sink({[this](std::string_view t) { window += t; },
                                     [this](run_services::Box_Kind, std::string_view, std::string_view t) {
@@ -411,14 +411,17 @@ TEST_F(RigidBody, TlsTensorsEqualMmtbx) {
 // Every analytic derivative against central differences of the kernel with
 // the phase expanded again, in double precision, for the Friedel form, the
 // single-crystal form and an acentric sum.
-TEST_F(RigidBody, DerivativesEqualCentralDifferences) {
+// Every refined slot of the reference phase, in three forms and at three
+// reflections, against central differences of the double kernel.
+void check_all_derivatives(RigidBody& t) {
+  auto& R = t.R;
   struct Slot {
     int atom, slot;  // atom 0: TLS phase parameter `slot`
     double step;
   };
   std::vector<Slot> slots = {
       {1, 1, 1e-4},  {1, 2, 1e-4},  {1, 3, 1e-4},  {1, 4, 1e-2},  {1, 5, 1e-3},  {1, 13, 1e-4}, {1, 14, 1e-4},
-      {1, 15, 1e-4}, {1, 16, 1e-4}, {1, 17, 1e-4}, {1, 18, 1e-4}, {2, 1, 1e-4},  {2, 4, 1e-2},  {2, 5, 1e-3},
+      {1, 15, 1e-4}, {1, 16, 1e-4}, {1, 17, 1e-4}, {1, 18, 1e-5}, {2, 1, 1e-4},  {2, 4, 1e-2},  {2, 5, 1e-3},
       {3, 7, 1e-3},  {3, 8, 1e-3},  {3, 15, 1e-3}, {3, 12, 1e-4}, {3, 13, 1e-4}, {3, 14, 1e-4}, {4, 9, 1e-3},
       {4, 10, 1e-3}, {4, 11, 1e-3}, {9, 7, 1e-3},  {9, 8, 1e-3},  {9, 15, 1e-3}, {9, 12, 1e-4}, {11, 9, 1e-3},
       {11, 10, 1e-3}, {11, 11, 1e-3}, {12, 7, 1e-3}, {12, 8, 1e-3}, {12, 15, 1e-3}, {12, 13, 1e-4}, {13, 9, 1e-3},
@@ -462,20 +465,24 @@ TEST_F(RigidBody, DerivativesEqualCentralDifferences) {
         for (int J = 1; J <= 18; ++J)
           for (int s = 1; s <= 18; ++s) tables::Atom_Tables(J).Value[static_cast<std::size_t>(s)] = saved[i++];
       };
-      next_cycle();
+      t.next_cycle();
       std::vector<double> d(400, 0.0);
-      const double f0 = F2_double(*r, icent, &d);
+      const double f0 = t.F2_double(*r, icent, &d);
+      // The step as the float values hold it: x + h rounds to a float, which
+      // near 0.3 moves h = 1e-4 by up to 3e-4 of itself.
       auto fd = [&](const std::vector<std::pair<float*, double>>& moves, double step) {
-        double f[2];
+        double f[2], x[2];
         for (int side = 0; side < 2; ++side) {
           restore();
+          const float x0 = *moves[0].first;
           for (const auto& m : moves) *m.first += float((side == 0 ? 1 : -1) * step * m.second);
-          next_cycle();
-          f[side] = F2_double(*r, icent);
+          x[side] = (double(*moves[0].first) - double(x0)) / moves[0].second;
+          t.next_cycle();
+          f[side] = t.F2_double(*r, icent);
           for (const auto& m : moves) *m.first -= float((side == 0 ? 1 : -1) * step * m.second);
         }
         restore();
-        return (f[0] - f[1]) / (2 * step);
+        return (f[0] - f[1]) / (x[0] - x[1]);
       };
       double scale = 0;
       for (std::size_t k = 0; k < slots.size(); ++k) scale = std::max(scale, std::abs(d[k + 1]) * slots[k].step);
@@ -490,6 +497,16 @@ TEST_F(RigidBody, DerivativesEqualCentralDifferences) {
       EXPECT_NEAR(d[static_cast<std::size_t>(shared)] * 1e-3, num * 1e-3, 2e-4 * std::max(scale, 1e-3 * f0)) << "shared";
     }
   }
+}
+
+TEST_F(RigidBody, DerivativesEqualCentralDifferences) { check_all_derivatives(*this); }
+
+// The satellite H1 takes its bond from C1 of group 1 to N1, the first atom
+// of group 2: the orientation of the bond, and with it H1's atoms, moves with
+// both groups.
+TEST_F(RigidBody, SatelliteBondToAnotherGroupDerivativesEqualCentralDifferences) {
+  tables::Atom_Tables(15).Value[16] = 3.09f;
+  check_all_derivatives(*this);
 }
 
 TEST_F(RigidBody, CostKernelEqualsFullKernelWithoutTls) {

@@ -44,6 +44,7 @@ struct Recorder {
   ~Recorder() {
     run_services::Set_Message_Sink({});
     runtime::Set_Exit_Handler({});
+    structure_factors::Object_Form_Factor = &structure_factors::Object_Form_Factor_Dispatch;
   }
 };
 
@@ -66,6 +67,7 @@ void set_phases(const std::vector<std::vector<Atom_Line>>& phases, int jbt = 0) 
   std::fill(st.atom_species_.begin(), st.atom_species_.end(), 0);
   std::fill(st.atom_mag_species_.begin(), st.atom_mag_species_.end(), 0);
   st.Species_Count = {};
+  for (int n = 1; n <= 3; ++n) tables::Pattern_Tables(n).Nsc = 0;  // a test's tabulated entries
   int k = 0;
   for (std::size_t p = 0; p < phases.size(); ++p) {
     auto& ph = tables::Phase_Tables(int(p) + 1);

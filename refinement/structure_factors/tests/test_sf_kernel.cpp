@@ -436,7 +436,7 @@ TEST(SFKernel, ObjectFactorsWithImaginaryPartsInTheFriedelForm) {
     refine(ps);
     check_derivatives(s, ps, 8, irf == 0 ? "object Friedel" : "object single crystal");
   }
-  structure_factors::Object_Form_Factor = nullptr;
+  structure_factors::Object_Form_Factor = &structure_factors::Object_Form_Factor_Dispatch;
 }
 
 }  // namespace

@@ -9,7 +9,8 @@
 
 #include "library/structure/cell.h"
 #include "refinement/dimensions/run_arrays.h"
-#include "refinement/results/later_parts.h"
+#include "refinement/results/magnetic_results/form_factor_parameters.h"
+#include "refinement/results/magnetic_results/magnetic_parameters.h"
 #include "refinement/results/shift_rule.h"
 #include "refinement/run_services/sinks.h"
 #include "refinement/structure_exports/tests/listing_files.h"
@@ -96,7 +97,7 @@ struct Moment_Fixture {
   }
   void run(int spherical = 0, bool main = true, bool sum = true) {
     auto& S = results::Cycle_Results_State;
-    results::Update_Magnetic_Parameters(tables::Phase_Tables(1).Nat, 1, 0, S.Limit_Count, spherical, main, sum,
+    magnetic_results::Update_Magnetic_Parameters(tables::Phase_Tables(1).Nat, 1, 0, S.Limit_Count, spherical, main, sum,
                                         S.First_Use_Flags.data());
   }
 };

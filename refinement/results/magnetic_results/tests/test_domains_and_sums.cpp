@@ -199,7 +199,7 @@ struct Form_Factor_Fixture : Moment_Fixture {
     ph.Jbt = 0;
     ph.Atom_Term_Level = 3;
   }
-  void run_ff(bool main = true, bool sum = true) { results::Update_Form_Factor_Parameters(1, 0, main, sum); }
+  void run_ff(bool main = true, bool sum = true) { magnetic_results::Update_Form_Factor_Parameters(1, 0, main, sum); }
 };
 
 }  // namespace

@@ -525,7 +525,7 @@ TEST(MagneticParameters, LinkedPositionsFromTheMarkedModePhase) {
     m.N_t = 1;
     m.Value[1] = 0.5f;
     auto& S = results::Cycle_Results_State;
-    results::Update_Magnetic_Parameters(1, 2, 1, S.Limit_Count, 0, false, false, S.First_Use_Flags.data());
+    magnetic_results::Update_Magnetic_Parameters(1, 2, 1, S.Limit_Count, 0, false, false, S.First_Use_Flags.data());
     if (marked) {
       EXPECT_NEAR(m.Value[1], 0.12f, 1e-7);
       EXPECT_NEAR(m.Value[2], 0.2f, 1e-7);

@@ -104,7 +104,7 @@ TEST_F(AllNames, ListHoldsExactlyTheNamesWritten) {
   EXPECT_EQ(count, globals + atoms + vectors + 1800 * 12 * 12);
   EXPECT_EQ(static_cast<int>(names::All_Param_Names.size()), count);
   EXPECT_EQ(names::All_Param_Names.front().trimmed(), "Zero_pat1");
-  EXPECT_EQ(names::All_Param_Names.back().trimmed(), "");  // slot 1800 of phase 12: no name
+  EXPECT_EQ(names::All_Param_Names.back().trimmed(), "Chir_frac_ph12_pat12");  // slot 1800 of phase 12
 }
 
 TEST_F(AllNames, EveryNameWrittenReadsBackToItsOwnItem) {
@@ -189,6 +189,8 @@ TEST_F(AllNames, ParserCases) {
       {"Mphas_Cu2_ph12", 0, {2, 8, 8, 0, 12, 0}},
       {"Scale10_ph1_pat1", 0, {3, 23, 0, 0, 1, 1}},
       {"Scale1_ph1_pat1", 0, {3, 1, 0, 0, 1, 1}},
+      {"Chir_frac_ph2_pat1", 0, {3, 1800, 0, 0, 2, 1}},
+      {"Shift2_ph1_pat1", 0, {3, 39, 0, 0, 1, 1}},
       {"Dom_x9_ph10_pat12", 0, {3, 23, 0, 0, 10, 12}},
       {"Shf7_ph1_pat1", 0, {3, 70, 0, 0, 1, 1}},
       {"D4_Shf1_ph12_pat3", 0, {3, 70, 0, 0, 12, 3}},

@@ -1,8 +1,9 @@
 // The modulated-structure kernel against an explicit supercell summed by
 // cctbx (gen_supercell_reference.py): k = (1/2, 0, 0), (1/2, 0, 1/4) and
 // (0, 0, 1/3), one and two waves per atom, acentric and centric; the
-// supercell factors; the derivatives against central differences; the
-// stored structure factor of Irf -4.
+// supercell factors; the derivatives against central differences; object
+// species with their form factor at each operator; the stored structure
+// factor of Irf -4.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -16,6 +17,8 @@
 #include "library/spacegroups/set_spacegroup.h"
 #include "refinement/dimensions/run_arrays.h"
 #include "refinement/structure_factors/modes/modulated_kernel.h"
+#include "refinement/structure_factors/object_factors.h"
+#include "refinement/structure_factors/sf_kernel.h"
 #include "refinement/tables/job_controls.h"
 #include "refinement/tables/job_tables.h"
 #include "refinement/tables/phase_line_tables.h"
@@ -279,6 +282,75 @@ TEST(ModulatedKernel, DerivativesEqualCentralDifferences) {
     }
     EXPECT_GE(done, 4) << cc.name;
   }
+}
+
+// A stand-in object: a complex factor that changes with the operator's h'.
+void test_object(bool, int, int, int, int, float, const float* hp, float& fr, float& fi, float*, float*) {
+  fr = 0.8f + 0.05f * hp[0] - 0.03f * hp[1] * hp[2];
+  fi = 0.2f + 0.01f * hp[2];
+}
+
+// Atom 1 as an object (species -1): without waves the kernel is the
+// ordinary sum, which the nuclear kernel computes with the same object
+// factor; with them every derivative still follows the differences.
+TEST(ModulatedKernel, ObjectSpeciesTakeTheirFormFactorAtEachOperator) {
+  const auto saved = structure_factors::Object_Form_Factor;
+  structure_factors::Object_Form_Factor = test_object;
+  for (const auto& cc : {cases()[0], cases()[1]}) {
+    load(cc);
+    tables::Scattering_Tables.Atom_Species(1, 1) = -1;
+    const auto& sym = tables::Phase_Symmetry_Tables(1);
+    const float hs[][3] = {{1, 0, 0}, {1, 1, 0}, {2, 1, 1}, {0, 1, 2}, {1, 2, 3}};
+    for (int a = 1; a <= 2; ++a) tables::Atom_Tables(a).Nki = 0;
+    for (int irf : {0, 4}) {
+      tables::Phase_Pattern_Tables(1, 1).Irf = irf;
+      for (const auto& h : hs) {
+        const float s2 = 0.02f * (h[0] * h[0] + h[1] * h[1] + h[2] * h[2]);
+        float mod = 0, plain = 0;
+        modes::Calc_SF_Jbt15(1, 1, 1, sym.Nsym, 2, 0, sym.Cen, h, s2, mod);
+        structure_factors::Calc_SF_Jbt0(1, 1, 1, sym.Nsym, 2, 0, sym.Cen, h, s2, plain);
+        EXPECT_NEAR(mod, plain, 1e-5f * std::max(plain, 1.0f)) << cc.name << " irf " << irf << " h " << h[0] << h[1] << h[2];
+      }
+    }
+    tables::Phase_Pattern_Tables(1, 1).Irf = 0;
+    // With the waves: x, Biso, Occ and two wave parameters of the object.
+    const std::vector<std::pair<int, double>> ps = {{1, 1e-5}, {4, 1e-4}, {5, 1e-4}, {19, 1e-4}, {25, 1e-5}};
+    auto setup = [&](int moved, double d) {
+      load(cc);
+      tables::Scattering_Tables.Atom_Species(1, 1) = -1;
+      auto& a = tables::Atom_Tables(1);
+      for (std::size_t q = 0; q < ps.size(); ++q) {
+        a.Number[std::size_t(ps[q].first)] = int(q) + 1;
+        a.Code[std::size_t(ps[q].first)] = 1.0f;
+        if (int(q) + 1 == moved) a.Value[std::size_t(ps[q].first)] += float(d);
+      }
+      tables::Job_Controls.Number_Of_Refined_Parameters = int(ps.size());
+    };
+    const double top = top_f2(cc);
+    int done = 0;
+    for (std::size_t i = 0; i < cc.refl.size() && done < 6; i += 5) {
+      const auto& r = cc.refl[i];
+      std::vector<double> dd(ps.size() + 1), scratch(ps.size() + 1);
+      double F2 = 0, A = 0, B = 0;
+      setup(0, 0);
+      modes::Calc_SF_Jbt15_Double(1, 1, 1, sym.Nsym, 2, 0, sym.Cen, r.h, r.s2, F2, A, B, dd);
+      if (F2 < 1e-3 * top) continue;
+      ++done;
+      for (std::size_t q = 0; q < ps.size(); ++q) {
+        const double h = ps[q].second;
+        double up = 0, down = 0;
+        setup(int(q) + 1, h);
+        modes::Calc_SF_Jbt15_Double(1, 1, 1, sym.Nsym, 2, 0, sym.Cen, r.h, r.s2, up, A, B, scratch);
+        setup(int(q) + 1, -h);
+        modes::Calc_SF_Jbt15_Double(1, 1, 1, sym.Nsym, 2, 0, sym.Cen, r.h, r.s2, down, A, B, scratch);
+        const double fd = (up - down) / (2 * h);
+        EXPECT_NEAR(dd[q + 1], fd, 2e-3 * std::max(std::fabs(fd), 1e-4 * top)) << cc.name << " slot " << ps[q].first;
+      }
+    }
+    EXPECT_GE(done, 3) << cc.name;
+  }
+  structure_factors::Object_Form_Factor = saved;
+  tables::Job_Controls.Number_Of_Refined_Parameters = 0;
 }
 
 TEST(ModulatedKernel, StoredStructureFactorIsAddedAndKept) {

@@ -1,0 +1,257 @@
+// Checks runs of the example jobs against what is known of them.
+//   check_refinement <listing.out> --truth <truth.txt> [--shift <name> <d>]
+//     The run converged before its cycle limit NCY (the truth file's line
+//     "NCY n"), Rwp/Rexp of its last cycle lies in [0.95, 1.05], and every
+//     refined value of the listing's block of symbolic names lies within its
+//     tolerance of the truth and, where the truth file asks for it, within n
+//     sigma; every refined value has a truth row. --shift adds d to one
+//     refined value first, to show that the check fails on a wrong result.
+//   check_refinement --doublet <both.prf> <first.prf> <second.prf> <ratio>
+//     The calculated profile of both lines equals that of the first line
+//     alone plus ratio times that of the second line alone, within 1e-6 of
+//     its largest value plus the files' rounding.
+//   check_refinement --area <folder> <job>
+//     <job>.prf holds one reflection whose two lines do not overlap; the area
+//     of its K-alpha2 peak over that of its K-alpha1 peak, divided by the
+//     ratio of their Lorentz-polarisation factors, equals the ratio of the
+//     control file the run rewrote (<job>.pcr) within 1e-4.
+// Exit status 0 when every check holds.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr double Degree = 57.29577951308232;
+int failures = 0;
+
+std::vector<std::string> read_lines(const std::string& path) {
+  std::ifstream in(path);
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  return lines;
+}
+
+struct Refined {
+  double value = 0, sigma = 0;
+};
+
+// The block " SYMBOLIC NAMES AND FINAL VALUES AND SIGMA OF REFINED PARAMETERS:"
+// of a listing: "->  Parameter number    n :   <name>   <value>( +/-   <sigma> )".
+std::map<std::string, Refined> refined_parameters(const std::vector<std::string>& lines) {
+  std::map<std::string, Refined> p;
+  std::size_t i = 0;
+  while (i < lines.size() && lines[i].find("SYMBOLIC NAMES AND FINAL VALUES AND SIGMA") == std::string::npos) ++i;
+  for (++i; i < lines.size(); ++i) {
+    const std::size_t arrow = lines[i].find("->  Parameter number");
+    if (arrow == std::string::npos) {
+      if (!p.empty() && lines[i].find_first_not_of(' ') != std::string::npos) break;
+      continue;
+    }
+    std::string rest = lines[i].substr(lines[i].find(':', arrow) + 1);
+    std::replace(rest.begin(), rest.end(), '(', ' ');
+    std::replace(rest.begin(), rest.end(), ')', ' ');
+    std::istringstream t(rest);
+    std::string name, pm;
+    Refined r;
+    if (t >> name >> r.value >> pm >> r.sigma && pm == "+/-") p[name] = r;
+  }
+  return p;
+}
+
+int check_run(const std::string& listing, const std::string& truth_path, const std::string& shifted, double shift) {
+  const std::vector<std::string> lines = read_lines(listing);
+  const std::vector<std::string> truth_lines = read_lines(truth_path);
+  if (lines.empty() || truth_lines.empty()) {
+    std::fprintf(stderr, "check_refinement: cannot read %s or %s\n", listing.c_str(), truth_path.c_str());
+    return 2;
+  }
+  int ncy = 0;
+  for (const std::string& l : truth_lines)
+    if (std::sscanf(l.c_str(), "NCY %d", &ncy) == 1) break;
+  // The last cycle's block: from the last " => CYCLE No.:" line on.
+  std::size_t start = lines.size();
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    if (lines[i].find(" => CYCLE No.:") != std::string::npos) start = i;
+  int cycle = 0;
+  const bool converged = start + 1 < lines.size() &&
+                         std::sscanf(lines[start].c_str(), " => CYCLE No.: %d", &cycle) == 1 &&
+                         lines[start + 1].find("Convergence reached") != std::string::npos && cycle < ncy;
+  std::printf(" last cycle %d of at most %d, %s\n", cycle, ncy, converged ? "converged" : "NOT converged");
+  if (!converged) ++failures;
+
+  // Rwp/Rexp of the last cycle's "Conventional Rietveld" line of all points.
+  double rp = 0, rwp = 0, rexp = 0;
+  std::size_t all_points = start;
+  for (std::size_t i = 0; i < start && i < lines.size(); ++i)
+    if (lines[i].find("ALL NON-EXCLUDED POINTS") != std::string::npos) all_points = i;
+  for (std::size_t i = all_points; i < start && i < lines.size(); ++i) {
+    const std::size_t at = lines[i].find("Conventional Rietveld Rp,Rwp,Re and Chi2:");
+    if (at == std::string::npos) continue;
+    std::istringstream s(lines[i].substr(at + 41));
+    s >> rp >> rwp >> rexp;
+    break;
+  }
+  const double ratio = rexp > 0 ? rwp / rexp : 0;
+  const bool ratio_ok = ratio >= 0.95 && ratio <= 1.05;
+  std::printf(" Rp %.2f  Rwp %.2f  Rexp %.2f  Rwp/Rexp %.4f  %s\n", rp, rwp, rexp, ratio, ratio_ok ? "ok" : "FAILED");
+  if (!ratio_ok) ++failures;
+
+  std::map<std::string, Refined> p = refined_parameters(lines);
+  if (!shifted.empty()) p[shifted].value += shift;
+  int rows = 0;
+  for (const std::string& l : truth_lines) {
+    if (l.empty() || l[0] == '#' || l.compare(0, 4, "NCY ") == 0) continue;
+    std::istringstream t(l);
+    std::string name;
+    double truth = 0, tolerance = 0, n_sigma = 0;
+    if (!(t >> name >> truth >> tolerance >> n_sigma)) continue;
+    ++rows;
+    const auto at = p.find(name);
+    if (at == p.end()) {
+      std::printf(" %-18s not refined in the listing  FAILED\n", name.c_str());
+      ++failures;
+      continue;
+    }
+    const Refined r = at->second;
+    const double d = std::fabs(r.value - truth);
+    const bool ok = d <= tolerance && (n_sigma <= 0 || d <= n_sigma * r.sigma);
+    std::printf(" %-18s %14.8g +- %11.4g  truth %12.7g  |d| %6.2f sigma, tolerance %g%s  %s\n", name.c_str(),
+                r.value, r.sigma, truth, r.sigma > 0 ? d / r.sigma : 0.0, tolerance,
+                n_sigma > 0 ? (" and " + std::to_string(static_cast<int>(n_sigma)) + " sigma").c_str() : "",
+                ok ? "ok" : "FAILED");
+    if (!ok) ++failures;
+  }
+  if (rows == 0 || static_cast<std::size_t>(rows) != p.size()) {
+    std::printf(" %d truth rows for %zu refined parameters  FAILED\n", rows, p.size());
+    ++failures;
+  }
+  std::printf(" %s\n", failures == 0 ? "every check holds" : "CHECKS FAILED");
+  return failures == 0 ? 0 : 1;
+}
+
+std::vector<std::string> split_tabs(const std::string& l) {
+  std::vector<std::string> cols;
+  std::size_t from = 0;
+  for (;;) {
+    const std::size_t tab = l.find('\t', from);
+    cols.push_back(l.substr(from, tab == std::string::npos ? std::string::npos : tab - from));
+    if (tab == std::string::npos) return cols;
+    from = tab + 1;
+  }
+}
+
+// The points of a .prf file of layout 3: 2theta and Ycal, and the number of
+// decimals of its columns.
+struct Profile {
+  std::vector<double> x, ycal;
+  int decimals = 0;
+};
+
+Profile read_profile(const std::string& path) {
+  Profile p;
+  const std::vector<std::string> lines = read_lines(path);
+  std::size_t at = 0;
+  while (at < lines.size() && lines[at].compare(0, 7, " 2Theta") != 0) ++at;
+  for (++at; at < lines.size(); ++at) {
+    const std::vector<std::string> c = split_tabs(lines[at]);
+    if (c.size() != 5) continue;
+    p.x.push_back(std::stod(c[0]));
+    p.ycal.push_back(std::stod(c[2]));
+    const std::size_t dot = c[2].find('.');
+    if (dot != std::string::npos) p.decimals = static_cast<int>(c[2].size() - dot - 1);
+  }
+  if (p.x.empty()) {
+    std::printf(" %s: no points  FAILED\n", path.c_str());
+    ++failures;
+  }
+  return p;
+}
+
+int check_doublet(const std::string& both_path, const std::string& one_path, const std::string& two_path,
+                  double ratio) {
+  const Profile both = read_profile(both_path), one = read_profile(one_path), two = read_profile(two_path);
+  if (failures != 0) return 1;
+  if (one.x != both.x || two.x != both.x) {
+    std::printf(" the three files have other abscissae  FAILED\n");
+    return 1;
+  }
+  const double top = *std::max_element(both.ycal.begin(), both.ycal.end());
+  // Half a unit of the last decimal in each of the three columns.
+  const double rounding = 0.5 * std::pow(10.0, -both.decimals) * (2.0 + ratio);
+  double worst = 0, at = 0;
+  for (std::size_t i = 0; i < both.x.size(); ++i) {
+    const double d = std::fabs(both.ycal[i] - (one.ycal[i] + ratio * two.ycal[i]));
+    if (d > worst) worst = d, at = both.x[i];
+  }
+  const bool ok = worst <= 1e-6 * top + rounding;
+  std::printf(" %zu points, largest Ycal %.4f: largest |both - (first + %.5f second)| %.6f at %.4f deg"
+              " (limit 1e-6 x %.4f + rounding %.6f)  %s\n",
+              both.x.size(), top, ratio, worst, at, top, rounding, ok ? "ok" : "FAILED");
+  return ok ? 0 : 1;
+}
+
+// The first value of the line after the header that begins with `header`,
+// as the fields of that line.
+std::vector<double> values_after(const std::vector<std::string>& lines, const std::string& header) {
+  std::vector<double> v;
+  for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+    if (lines[i].compare(0, header.size(), header) != 0) continue;
+    std::istringstream s(lines[i + 1]);
+    for (double x; s >> x;) v.push_back(x);
+    break;
+  }
+  return v;
+}
+
+int check_area(const std::string& dir, const std::string& job) {
+  const std::vector<std::string> pcr = read_lines(dir + "/" + job + ".pcr");
+  const std::vector<double> inst = values_after(pcr, "! Lambda1  Lambda2    Ratio");
+  const std::vector<double> cell = values_after(pcr, "!     a          b         c");
+  if (inst.size() < 6 || cell.empty()) {
+    std::printf(" %s.pcr: no instrument or cell line  FAILED\n", job.c_str());
+    return 1;
+  }
+  const double l1 = inst[0], l2 = inst[1], ratio = inst[2], cthm = inst[5], a = cell[0];
+  const Profile p = read_profile(dir + "/" + job + ".prf");
+  if (failures != 0) return 1;
+  // (2 0 0): d = a/2. The two peaks split halfway between their positions.
+  const double d = a / 2.0, t1 = std::asin(l1 / (2.0 * d)), t2 = std::asin(l2 / (2.0 * d));
+  const double split = (t1 + t2) * Degree;
+  auto lp = [&](double t) {
+    return (1.0 + cthm * std::cos(2.0 * t) * std::cos(2.0 * t)) / (std::sin(t) * std::sin(t) * std::cos(t));
+  };
+  double area1 = 0, area2 = 0;
+  for (std::size_t i = 0; i < p.x.size(); ++i) (p.x[i] < split ? area1 : area2) += p.ycal[i];
+  const double got = area1 > 0 ? area2 / area1 / (lp(t2) / lp(t1)) : 0.0;
+  const bool ok = std::fabs(got - ratio) <= 1e-4;
+  std::printf(" %s: areas %.4f (K-alpha1) and %.4f (K-alpha2) split at %.4f deg; (A2/A1)/(LP2/LP1) %.6f,"
+              " ratio %.5f  %s\n",
+              job.c_str(), area1, area2, split, got, ratio, ok ? "ok" : "FAILED");
+  return ok ? 0 : 1;
+}
+
+int usage() {
+  std::fprintf(stderr,
+               "usage: check_refinement <listing.out> --truth <truth.txt> [--shift <name> <d>]\n"
+               "       check_refinement --doublet <both.prf> <first.prf> <second.prf> <ratio>\n"
+               "       check_refinement --area <folder> <job>\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.size() == 5 && args[0] == "--doublet") return check_doublet(args[1], args[2], args[3], std::stod(args[4]));
+  if (args.size() == 3 && args[0] == "--area") return check_area(args[1], args[2]);
+  if (args.size() == 3 && args[1] == "--truth") return check_run(args[0], args[2], "", 0.0);
+  if (args.size() == 6 && args[1] == "--truth" && args[3] == "--shift")
+    return check_run(args[0], args[2], args[4], std::stod(args[5]));
+  return usage();
+}

@@ -1,0 +1,19 @@
+#include "refinement/run/engine_stages.h"
+
+#include "refinement/cycle/cycle_stages.h"
+#include "refinement/integrated_intensities/intensity_summaries.h"
+#include "refinement/results/cycle_results.h"
+#include "refinement/results/magnetic_results/form_factor_parameters.h"
+#include "refinement/results/magnetic_results/magnetic_parameters.h"
+#include "refinement/results/results_stages.h"
+
+namespace qv::run {
+
+void Install_Engine_Stages() {
+  cycle::Stages.Write_Cycle_Results = results::Write_Cycle_Results;
+  cycle::Stages.Write_Intensity_Summary = integrated_intensities::Write_Intensity_Summary;
+  results::Stages.Update_Form_Factor_Parameters = magnetic_results::Update_Form_Factor_Parameters;
+  results::Stages.Update_Magnetic_Parameters = magnetic_results::Update_Magnetic_Parameters;
+}
+
+}  // namespace qv::run

@@ -1,0 +1,3 @@
+// The searches of a starting configuration.
+#pragma once
+#include "refinement/searches/start_config.h"
