@@ -4,6 +4,7 @@
 // and of the SUBL check.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -152,11 +153,37 @@ TEST(Sites, SplitOfAnAtomIntoSitesMatchesTheOrbitsOfCctbx) {
         EXPECT_TRUE(matched) << where << ": site " << site;
         for (int j = 1; j <= st.n_sub(site); ++j) EXPECT_EQ(operator_fault(st, site, j), "") << where << ": site " << site;
         // The cell-reduced sites hold their atoms in the cell.
-        if (half == 1)
+        if (half == 1) {
           for (int j = 2; j <= st.n_sub(site); ++j)
             for (float x : st.atom_pos(j, site)) EXPECT_TRUE(x >= 0.0f && x < 1.0f) << where;
+        }
       }
   }
+}
+
+// The comparisons above see a moved reference atom, a moved site atom and a
+// wrong operator text.
+TEST(Sites, TheComparisonsSeeAPerturbation) {
+  const std::vector<Site_Case> cases = read_sites();
+  const auto c = std::find_if(cases.begin(), cases.end(), [](const Site_Case& x) { return x.sites.front().size() >= 4; });
+  ASSERT_NE(c, cases.end());
+  Memory_Run run;
+  ASSERT_TRUE(run.read("SPGR  " + c->hall + "\nKVEC " + c->k + "  KK\nATOM  A  A  " + c->position + "\n"));
+  Irreps_Run_State& st = *run.st;
+  int site = 0;
+  for (int s = 1; s <= st.n_sites && site == 0; ++s)
+    if (same_site(st, s, c->sites.front())) site = s;
+  ASSERT_NE(site, 0);
+  std::vector<V3> moved = c->sites.front();
+  moved.back()[0] += 0.01f;
+  EXPECT_FALSE(same_site(st, site, moved));
+  ASSERT_EQ(operator_fault(st, site, 2), "");
+  st.atom_pos(2, site)[1] += 0.5f;
+  EXPECT_FALSE(same_site(st, site, c->sites.front()));
+  EXPECT_NE(operator_fault(st, site, 2), "");
+  st.atom_pos(2, site)[1] -= 0.5f;
+  st.atom_op_text(2, site) = st.atom_op_text(3, site);
+  EXPECT_NE(operator_fault(st, site, 2), "");
 }
 
 // A run state with operators set by hand, for the builder alone.
@@ -252,6 +279,29 @@ TEST(Sites, SublatticeThatIsNoOrbitStopsTheRun) {
   ASSERT_TRUE(run.read("SPGR  P -1\nKVEC  0 0 0  GM\nSUBL  Fe 2\nAt   0.1 0.2 0.3\nAt   0.9 0.8 -0.3\n"));
   EXPECT_EQ(run.st->atom_label(2, 1), "Fe_2");
   EXPECT_EQ(run.st->atom_op_text(2, 1), "(-x,-y,-z) + (1,1,0)");
+}
+
+// The atom of a site that a position returns to, with the lattice vector;
+// a position that is on none of them is reported in both places.
+TEST(Sites, ReturningVectorOfAPosition) {
+  Hand_Group g("C 1 2/m 1");
+  g.add(inversion, {0, 0, 0}, "-x,-y,-z");
+  ASSERT_EQ(Build_Site_Sublattices(g.st, false, "Mn", {0.1f, 0.2f, 0.3f}, 1), 2);
+  int m = 0;
+  V3 r{};
+  ASSERT_TRUE(Find_Returning_Vector(g.st, 1, {0.4f, -0.7f, 2.7f}, m, r));  // atom 2 moved by (1/2,-1/2,3)
+  EXPECT_EQ(m, 2);
+  EXPECT_NEAR(r[0], -0.5f, 1e-6);
+  EXPECT_NEAR(r[1], 0.5f, 1e-6);
+  EXPECT_NEAR(r[2], -3.0f, 1e-6);
+  EXPECT_FALSE(Find_Returning_Vector(g.st, 1, {0.1f, 0.2f, 0.35f}, m, r));
+  EXPECT_EQ(m, 0);
+  EXPECT_NE(g.run.console().find(" => Warning! no returning vector found for atom at:    0.10000   0.20000   0.35000\n"),
+            std::string::npos)
+      << g.run.console();
+  EXPECT_NE(g.run.listing().find("   0.35000 subsequent calculations are wrong!!!\n => Check the list of atoms in your input file!\n"),
+            std::string::npos)
+      << g.run.listing();
 }
 
 }  // namespace
