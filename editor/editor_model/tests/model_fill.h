@@ -6,11 +6,13 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <functional>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 #include "editor/editor_model/editor_model.h"
 
@@ -122,15 +124,18 @@ inline void fill_model() {
 
 // Every element of every flat item holds the rule's value of the element
 // its slots came from, as the maps say; the first few mismatches are named.
+// Items named in `skip` (the counts a test set by hand) are left out.
 inline void expect_model(const Slot_Map& pattern_map, const Slot_Map& phase_map, const Slot_Map& atom_map,
-                         const std::string& what) {
+                         const std::string& what, const std::vector<std::string>& skip = {}) {
   const auto& items = em::Model_Items();
   int failures = 0;
-  std::byte want[600];
+  std::vector<std::byte> buffer;
   for (std::size_t i = 0; i < items.size() && failures < 5; ++i) {
     const auto& it = items[i];
-    if (!it.flat()) continue;
+    if (!it.flat() || std::find(skip.begin(), skip.end(), it.name) != skip.end()) continue;
     const em::Item_Layout l = it.layout();
+    buffer.resize(l.element_bytes);
+    std::byte* want = buffer.data();
     std::array<std::size_t, 4> stride{};
     std::size_t s = 1;
     for (int d = 0; d < l.rank; ++d) {
