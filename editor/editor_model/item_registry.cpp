@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cstring>
+#include <new>
 #include <type_traits>
 #include <utility>
 
@@ -31,10 +32,15 @@ constexpr Element_Kind element_of() {
   else return Element_Kind::Record;
 }
 
+// Value-initialised elements with their padding zero too, so that a cleared
+// slot is the same bytes whichever contents it had.
 template <class T>
 void clear_as(std::byte* p, std::size_t n) {
-  T* t = reinterpret_cast<T*>(p);
-  std::fill(t, t + n, T{});
+  if (n == 0) return;
+  std::memset(static_cast<void*>(p), 0, n * sizeof(T));
+  if constexpr (!std::is_arithmetic_v<T>) {
+    for (std::size_t k = 0; k < n; ++k) ::new (static_cast<void*>(p + k * sizeof(T))) T();
+  }
 }
 
 template <class T, int Lo, int... N>
