@@ -37,12 +37,12 @@ class Editor_Array {
   template <class... I>
     requires(sizeof...(I) == R)
   T& operator()(I... i) {
-    return v_[offset({static_cast<int>(i)...})];
+    return v_.get()[offset({static_cast<int>(i)...})];
   }
   template <class... I>
     requires(sizeof...(I) == R)
   const T& operator()(I... i) const {
-    return v_[offset({static_cast<int>(i)...})];
+    return v_.get()[offset({static_cast<int>(i)...})];
   }
 
   // Storage for the extents (each >= 0; their product checked by the
@@ -55,8 +55,12 @@ class Editor_Array {
       assert(e >= 0);
       n *= static_cast<std::size_t>(e);
     }
-    std::unique_ptr<T[]> v(initialise ? new (std::nothrow) T[n]() : new (std::nothrow) T[n]);
-    if (!v && n > 0) return false;
+    // Raw storage: an array the caller fills is written once, not first
+    // constructed (a column of blank texts) and then overwritten.
+    void* raw = n > 0 ? ::operator new[](n * sizeof(T), std::align_val_t(alignof(T)), std::nothrow) : nullptr;
+    if (raw == nullptr && n > 0) return false;
+    Storage v(static_cast<T*>(raw));
+    if (initialise && n > 0) std::uninitialized_value_construct_n(v.get(), n);
     v_ = std::move(v);
     count_ = n;
     n_ = extents;
@@ -85,7 +89,11 @@ class Editor_Array {
     return at;
   }
 
-  std::unique_ptr<T[]> v_;
+  struct Release {
+    void operator()(T* p) const { ::operator delete[](static_cast<void*>(p), std::align_val_t(alignof(T))); }
+  };
+  using Storage = std::unique_ptr<T, Release>;
+  Storage v_;
   std::size_t count_ = 0;
   std::array<int, R> n_{};
   int lo_ = 1;
