@@ -1,5 +1,5 @@
 // A fresh directory under the test output directory, made the working
-// directory for one test and left again afterwards, with small helpers to
+// directory for one test and left again afterwards, with small routines to
 // write files into it.
 #pragma once
 #include <unistd.h>
