@@ -86,6 +86,12 @@ void Editor_Write_Date_Time(runtime::Text_Ref date, runtime::Text_Ref time) {
   Date_Time_Stamp = line;
 }
 
+void Reset_Run_Clock() {
+  timer = {};
+  Date_Time_Values = {};
+  Date_Time_Stamp.blank();
+}
+
 void Editor_Set_Random_Seed(lib::Vector_View<const std::int32_t> seed) {
   const std::int32_t s1 = seed.size() >= 1 ? seed(1) : 0;
   const std::int32_t s2 = seed.size() >= 2 ? seed(2) : 0;

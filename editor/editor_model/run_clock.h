@@ -39,4 +39,8 @@ void Editor_Write_Date_Time(runtime::Text_Ref date, runtime::Text_Ref time);
 // A view of fewer than two elements counts the missing ones as 0.
 void Editor_Set_Random_Seed(lib::Vector_View<const std::int32_t> seed);
 
+// The state of this file at program start: the timer not started,
+// Date_Time_Values zero, the stamp blank.
+void Reset_Run_Clock();
+
 }  // namespace qv::editor_model

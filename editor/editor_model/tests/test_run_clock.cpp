@@ -20,6 +20,7 @@ namespace {
 class RunClock : public ::testing::Test {
  protected:
   void SetUp() override {
+    em::Reset_Run_Clock();
     rt::Set_Clock_Source([this] { return now_; });
     rt::Set_Elapsed_Source([this] { return elapsed_; });
   }
@@ -39,6 +40,15 @@ class RunClock : public ::testing::Test {
 };
 
 }  // namespace
+
+// A timer never started starts at its first reading (the monotonic clock's
+// origin means nothing).
+TEST_F(RunClock, TimerNeverStartedShowsNoTime) {
+  listings();
+  em::Editor_Write_CPU_Time(2);
+  EXPECT_EQ(rt::Memory_Unit_Output(7), "\n \n              CPU Time:     0.000 seconds\n" + std::string(23, ' ') +
+                                           "     0.000 minutes\n");
+}
 
 TEST_F(RunClock, DateTimeTextsAndStamp) {
   qv::runtime::Fixed_Text<10> date, time;
