@@ -171,8 +171,8 @@ TEST_F(ModelReset, NothingOfTheEarlierFileSurvives) {
   ASSERT_TRUE(em::Editor_Allocate_Refinement_Arrays());
   editor_model_test::fill_model();
   editor_model_test::fill_pattern_arrays();
-  em::With_Model_Array(em::Array_Index("RJAC"), [](auto& a) { std::memset(a.data(), 0x5A, a.size() * 4); });
-  em::With_Model_Array(em::Array_Index("Code_ph"), [](auto& a) { std::memset(a.data(), 7, a.size()); });
+  em::With_Model_Array(em::Array_Index("RJAC"), [](auto& a) { std::memset(static_cast<void*>(a.data()), 0x5A, a.size() * sizeof(*a.data())); });
+  em::With_Model_Array(em::Array_Index("Code_ph"), [](auto& a) { std::memset(static_cast<void*>(a.data()), 7, a.size() * sizeof(*a.data())); });
   em::Set_Editor_Error("earlier failure");
   const Snapshot filled = snapshot();
   std::vector<em::WGHT_Record> wght(em::Refinement_Arrays.WGHT.data(),
@@ -208,7 +208,7 @@ TEST_F(ModelReset, NothingOfTheEarlierFileSurvives) {
       ASSERT_TRUE(a.allocated());
       const bool code_ph = em::Array_Catalogue[static_cast<std::size_t>(i)].name == "Code_ph";
       T want{};
-      if (code_ph) std::memset(&want, 1, sizeof want);
+      if (code_ph) std::memset(static_cast<void*>(&want), 1, sizeof want);
       for (std::size_t e = 0; e < a.size(); ++e) {
         if (std::memcmp(&want, a.data() + e, sizeof(T)) != 0) {
           FAIL() << em::Array_Catalogue[static_cast<std::size_t>(i)].name << " element " << e;

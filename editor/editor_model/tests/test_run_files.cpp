@@ -154,9 +154,13 @@ TEST_F(RunFiles, EveryKindOpensItsNameOnItsUnitInItsMode) {
       EXPECT_EQ(rt::Read_Record(r.unit, record), rt::Io_Ok);
       EXPECT_EQ(record, "old");
       rt::Rewind_Unit(r.unit);
-      if (r.action == Action::Read) expect_action(r.unit, r.action, what);
+      if (r.action == Action::Read) {
+        expect_action(r.unit, r.action, what);
+      }
       rt::Close_Unit(r.unit);
-      if (r.action == Action::Read) EXPECT_EQ(read_file(r.name), "old\n");
+      if (r.action == Action::Read) {
+        EXPECT_EQ(read_file(r.name), "old\n");
+      }
     }
     std::filesystem::remove(r.name);
     if (r.status == Status::Append_Or_Replace || r.status == Status::Unknown) {
@@ -252,7 +256,9 @@ TEST_F(RunFiles, SearchesAndMessages) {
       EXPECT_EQ(message(), c.message);
     }
     // The refusals of a number open nothing.
-    if (c.kind == 5 && c.pattern == 8) EXPECT_FALSE(rt::Unit_Is_Open(4));
+    if (c.kind == 5 && c.pattern == 8) {
+      EXPECT_FALSE(rt::Unit_Is_Open(4));
+    }
     rt::Close_Unit(em::Run_Unit);
     if (c.opened) std::filesystem::remove(c.opened);
     for (const auto& f : c.files) std::filesystem::remove(f);
