@@ -68,7 +68,7 @@ void Read_Pattern_Cell_Counts(int unit, Diffraction_Pattern_Type& p) {
 
   // NINT(18/step) lines at most: a step of 0 or less, or above 36, gives none.
   const double q = std::round(18.0 / static_cast<double>(step));
-  if (!(q >= 1.0)) {
+  if (!(step > 0.0f) || !(q >= 1.0)) {
     Set_Pattern_Error(Points_Error, 2);
     return;
   }
@@ -143,7 +143,7 @@ void Read_Pattern_Cell_Counts_Old(int unit, Diffraction_Pattern_Type& p) {
   Allocate_Pattern_Arrays(p, n);
   if (Pattern_Error_State.flag) return;
   std::vector<int> cells(static_cast<std::size_t>(n), 1);
-  const Block_Read r = Read_Block(lines, Module_Format("(10(i2,f6.0))"), n, 10, 2,
+  const Block_Read r = Read_Block(lines, Module_Format("(10(i2,f6.0))"), n, 10, 2, 8,
                                   [&](int i, const float* v, int c) {
                                     p.y[static_cast<std::size_t>(i)] = v[1];
                                     cells[static_cast<std::size_t>(i)] = c;

@@ -54,26 +54,34 @@ void Read_Pattern_DMC(int unit, Diffraction_Pattern_Type& p) {
   if (Pattern_Error_State.flag) return;
 
   const runtime::Edit_Format fmt = Module_Format("(10f8.0)");
-  const Block_Read r = Read_Block(lines, fmt, n, 10, 1,
+  const Block_Read r = Read_Block(lines, fmt, n, 10, 1, 8,
                                   [&](int i, const float* v, int) { p.y[static_cast<std::size_t>(i)] = v[0]; }, false);
   if (!r.end_of_file && r.groups < n) {
     Set_Pattern_Error(Y_Error, r.line);
     return;
   }
-  if (r.groups == 0) {
+  // A short last line followed by the end of the file: its missing fields
+  // are no points. Otherwise the next line is the test line.
+  int present = r.present();
+  bool more = false;
+  if (!r.end_of_file) {
+    more = lines.next(line) == runtime::Io_Ok;
+    if (!more) present -= r.missing;
+  }
+  if (present == 0) {
     p.npts = 0;
     Set_Pattern_Error(Y_Error, lines.line + 1);
     return;
   }
-  if (r.groups < n) {
-    n = r.groups;
+  if (present < n) {
+    n = present;
     p.npts = n;
     p.xmax = p.xmin + static_cast<float>(n - 1) * p.step;
   }
 
   // The test line: when it reads, the standard deviations start there.
   bool with_sigma = false;
-  if (!r.end_of_file && lines.next(line) == runtime::Io_Ok) {
+  if (more) {
     float t[10];
     std::vector<runtime::In_Item> items;
     for (float& v : t) items.emplace_back(v);
@@ -85,7 +93,7 @@ void Read_Pattern_DMC(int unit, Diffraction_Pattern_Type& p) {
     }
   }
   if (with_sigma) {
-    const Block_Read s = Read_Block(lines, fmt, n, 10, 1,
+    const Block_Read s = Read_Block(lines, fmt, n, 10, 1, 8,
                                     [&](int i, const float* v, int) {
                                       p.sigma[static_cast<std::size_t>(i)] = v[0] * v[0];
                                     },

@@ -97,6 +97,17 @@ void Read_Pattern_GSAS(int unit, Diffraction_Pattern_Type& p, std::optional<std:
   const float start = b.coef[0] / divisor, step = b.coef[1] / divisor;
   std::vector<int> counters(static_cast<std::size_t>(n), 1);
   int read = 0;
+  Block_Read r;
+  // The points read: a short last line that ends the file or the bank
+  // holds no points in its missing fields.
+  const auto points_read = [&] {
+    int got = r.present();
+    if (!r.end_of_file && r.missing > 0) {
+      std::string next;
+      if (lines.next(next) != runtime::Io_Ok || Starts_With(next, "BANK")) got -= r.missing;
+    }
+    return got;
+  };
   // A block of which nothing could be read is no pattern.
   const auto none_read = [&] {
     p.npts = 0;
@@ -115,23 +126,24 @@ void Read_Pattern_GSAS(int unit, Diffraction_Pattern_Type& p, std::optional<std:
     p.step = step;
     p.xmax = start + static_cast<float>(n - 1) * step;
     if (b.type == "ESD") {
-      read = Read_Block(lines, Module_Format("(10f8.0)"), n, 5, 2,
+      r = Read_Block(lines, Module_Format("(10f8.0)"), n, 5, 2, 16,
                         [&](int i, const float* v, int) {
                           p.y[static_cast<std::size_t>(i)] = v[0];
                           p.sigma[static_cast<std::size_t>(i)] = v[1] * v[1];
                         }
-                        , false).groups;
+                        , false);
     } else if (tof) {
-      read = Read_Block(lines, Module_Format("(10f8.0)"), n, 10, 1,
-                        [&](int i, const float* v, int) { p.y[static_cast<std::size_t>(i)] = v[0]; }, false).groups;
+      r = Read_Block(lines, Module_Format("(10f8.0)"), n, 10, 1, 8,
+                        [&](int i, const float* v, int) { p.y[static_cast<std::size_t>(i)] = v[0]; }, false);
     } else {
-      read = Read_Block(lines, Module_Format("(10(i2,f6.0))"), n, 10, 2,
+      r = Read_Block(lines, Module_Format("(10(i2,f6.0))"), n, 10, 2, 8,
                         [&](int i, const float* v, int c) {
                           p.y[static_cast<std::size_t>(i)] = v[1];
                           counters[static_cast<std::size_t>(i)] = c;
                         }
-                        , true).groups;
+                        , true);
     }
+    read = points_read();
     if (read == 0) return none_read();
     p.npts = read;
     p.xmax = start + static_cast<float>(read - 1) * step;
@@ -151,14 +163,15 @@ void Read_Pattern_GSAS(int unit, Diffraction_Pattern_Type& p, std::optional<std:
       return;
     }
     p.constant_step = !ralf;
-    read = Read_Block(lines, Module_Format("(4(f8.0,f7.0,f5.0))"), n, 4, 3,
+    r = Read_Block(lines, Module_Format("(4(f8.0,f7.0,f5.0))"), n, 4, 3, 20,
                       [&](int i, const float* v, int) {
                         const auto k = static_cast<std::size_t>(i);
                         p.x[k] = v[0] / 32.0f;
                         p.y[k] = v[1];
                         p.sigma[k] = v[2];
                       }
-                      , false).groups;
+                      , false);
+    read = points_read();
     if (ralf) {
       if (read < 2) return none_read();
       for (int i = 0; i + 1 < read; ++i) {

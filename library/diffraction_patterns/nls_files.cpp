@@ -53,7 +53,7 @@ void Read_Pattern_NLS(int unit, Diffraction_Pattern_Type& p) {
   for (int done = 0; done < n; done += 10) {
     const int k = std::min(10, n - done);
     const auto into = [&](std::vector<float>& a, std::string_view message) {
-      const Block_Read r = Read_Block(lines, fmt, k, 10, 1,
+      const Block_Read r = Read_Block(lines, fmt, k, 10, 1, 8,
                                       [&](int i, const float* v, int) { a[static_cast<std::size_t>(done + i)] = v[0]; },
                                       false);
       if (r.groups == k) return true;

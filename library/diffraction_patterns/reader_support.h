@@ -48,16 +48,22 @@ std::vector<std::string_view> Line_Words(std::string_view line);
 // groups are read, the file ends or a field cannot be read (an infinite or
 // NaN real counts as unreadable). `store`(index from 0, the reals of the
 // group, its integer) takes each group read; with `first_int` the first
-// item of a group is an integer (its place in the reals is left 0).
+// item of a group is an integer (its place in the reals is left 0). A group
+// of `columns` characters that lies wholly past the end of its line reads
+// as zeros, as formatted input has it; `missing` counts those of the last
+// line read, for the readers that take the end of the file as the end of
+// the data and must not count them as points.
 struct Block_Read {
   int groups = 0;            // groups read and stored
   bool end_of_file = false;  // the file ended before n groups
   int line = 0;              // the line of the unreadable field, 0 when none
+  int missing = 0;           // groups of the last line read that lay past its end
+  int present() const { return end_of_file ? groups - missing : groups; }
 };
 
 template <class Store>
 Block_Read Read_Block(Unit_Lines& lines, const runtime::Edit_Format& fmt, int n, int per_line, int width,
-                      Store store, bool first_int) {
+                      int columns, Store store, bool first_int) {
   Block_Read r;
   std::string line;
   std::vector<runtime::In_Item> items;
@@ -83,6 +89,8 @@ Block_Read Read_Block(Unit_Lines& lines, const runtime::Edit_Format& fmt, int n,
     for (int g = 0; g < groups; ++g)
       store(r.groups + g, &buf[static_cast<std::size_t>(g * width)], ibuf[static_cast<std::size_t>(g)]);
     r.groups += groups;
+    const int on_line = (static_cast<int>(runtime::Trim_Right(line).size()) + columns - 1) / columns;
+    r.missing = std::max(0, groups - on_line);
     if (groups < k) {
       r.line = lines.line;
       break;

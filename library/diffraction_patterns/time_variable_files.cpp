@@ -46,7 +46,7 @@ void Read_Pattern_Time_Variable(int unit, Diffraction_Pattern_Type& p) {
   if (Pattern_Error_State.flag) return;
   std::vector<float> t(static_cast<std::size_t>(n), 0.0f);
   std::vector<int> line_of(static_cast<std::size_t>(n), 0);
-  const Block_Read r = Read_Block(lines, Module_Format("(5(f6.0,f10.0))"), n, 5, 2,
+  const Block_Read r = Read_Block(lines, Module_Format("(5(f6.0,f10.0))"), n, 5, 2, 16,
                                   [&](int i, const float* v, int) {
                                     const auto k = static_cast<std::size_t>(i);
                                     t[k] = v[0];

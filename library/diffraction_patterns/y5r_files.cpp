@@ -53,7 +53,7 @@ void Read_Pattern_Y5R_Y83(int unit, Diffraction_Pattern_Type& p) {
   Allocate_Pattern_Arrays(p, n);
   if (Pattern_Error_State.flag) return;
   std::vector<int> cells(static_cast<std::size_t>(n), 1);
-  const Block_Read r = Read_Block(lines, Module_Format("(10(i2,f8.0))"), n, 10, 2,
+  const Block_Read r = Read_Block(lines, Module_Format("(10(i2,f8.0))"), n, 10, 2, 10,
                                   [&](int i, const float* v, int c) {
                                     p.y[static_cast<std::size_t>(i)] = v[1];
                                     cells[static_cast<std::size_t>(i)] = c;
