@@ -1,5 +1,7 @@
 #include "library/diffraction_patterns/reader_support.h"
 
+#include <cctype>
+#include <charconv>
 #include <cmath>
 
 namespace qv::diffraction_patterns {
@@ -14,8 +16,35 @@ void Set_Intensity_Limits(Diffraction_Pattern_Type& p) {
   }
 }
 
+namespace {
+
+// A plain number that std::from_chars takes whole: the common case, read
+// without the list-directed machinery (which gives the same value).
+template <class T>
+bool plain_number(std::string_view text, T& value) {
+  const std::size_t a = text.find_first_not_of(" \t");
+  if (a == std::string_view::npos) return false;
+  const std::size_t b = text.find_last_not_of(" \t\r");
+  const char* first = text.data() + a;
+  const char* last = text.data() + b + 1;
+  if (*first == '+') ++first;
+  if (first == last || !(std::isdigit(static_cast<unsigned char>(*first)) || *first == '-' || *first == '.'))
+    return false;
+  T v{};
+  const auto r = std::from_chars(first, last, v);
+  if (r.ec != std::errc() || r.ptr != last) return false;
+  value = v;
+  return true;
+}
+
+}  // namespace
+
 bool Read_Free_Value(std::string_view text, float& value) {
   float v = 0.0f;
+  if (plain_number(text, v) && std::isfinite(v)) {
+    value = v;
+    return true;
+  }
   if (runtime::List_Read_Text(text, {v}) != runtime::Io_Ok || !std::isfinite(v)) return false;
   value = v;
   return true;
@@ -23,6 +52,10 @@ bool Read_Free_Value(std::string_view text, float& value) {
 
 bool Read_Free_Value(std::string_view text, int& value) {
   int v = 0;
+  if (plain_number(text, v)) {
+    value = v;
+    return true;
+  }
   if (runtime::List_Read_Text(text, {v}) != runtime::Io_Ok) return false;
   value = v;
   return true;
