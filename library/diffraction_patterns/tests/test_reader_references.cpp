@@ -1,0 +1,130 @@
+// The readers on the committed reference files: against the points the
+// generating script computed from each format's rules, and against xylib
+// (xyconv) where it reads the same files.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "library/diffraction_patterns/multi_patterns.h"
+#include "library/diffraction_patterns/pattern_file.h"
+#include "library/diffraction_patterns/tests/pattern_test_support.h"
+
+using namespace qv;
+using namespace qv::diffraction_patterns;
+using namespace qv::pattern_test;
+
+namespace {
+
+struct Case {
+  std::string file, mode, xylib;
+};
+
+std::vector<Case> cases() {
+  std::ifstream in(data_file("readers/cases.txt"));
+  std::vector<Case> out;
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream s(line);
+    Case c;
+    s >> c.file >> c.mode >> c.xylib;
+    out.push_back(c);
+  }
+  return out;
+}
+
+struct Point {
+  int bank;
+  double x, y, v;
+};
+
+std::vector<Point> expected(const std::string& file) {
+  std::ifstream in(data_file("readers/" + file + ".expected"));
+  std::vector<Point> out;
+  Point p{};
+  while (in >> p.bank >> p.x >> p.y >> p.v) out.push_back(p);
+  return out;
+}
+
+// xyconv's points, block by block (a file of one block has one).
+std::vector<std::vector<std::pair<double, double>>> xylib_blocks(const std::string& path) {
+  std::ifstream in(path);
+  std::vector<std::vector<std::pair<double, double>>> blocks(1);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("### block", 0) == 0 && !blocks.back().empty()) blocks.emplace_back();
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream s(line);
+    double x = 0, y = 0;
+    s >> x >> y;
+    blocks.back().emplace_back(x, y);
+  }
+  return blocks;
+}
+
+// The patterns a case gives: one, or the banks of an ISIS file.
+std::vector<Diffraction_Pattern_Type> read_case(const Case& c) {
+  const std::string path = data_file("readers/" + c.file);
+  if (c.mode == "ISIS") {
+    std::vector<Diffraction_Pattern_Type> recs(7);
+    int n = 7;
+    Read_Multi_Patterns(path, recs, n, "ISIS");
+    recs.resize(static_cast<std::size_t>(n));
+    return recs;
+  }
+  std::vector<Diffraction_Pattern_Type> one(1);
+  Read_Pattern_File(path, one[0], c.mode);
+  return one;
+}
+
+bool close(double a, double b, double rel) { return std::fabs(a - b) <= rel * std::max(1.0, std::fabs(b)); }
+
+}  // namespace
+
+TEST(ReaderReferences, PointsAsTheFormatRulesGiveThem) {
+  const auto all = cases();
+  ASSERT_GE(all.size(), 20u);
+  for (const Case& c : all) {
+    const auto patterns = read_case(c);
+    ASSERT_FALSE(Pattern_Error_State.flag) << c.file << ": " << message();
+    const auto want = expected(c.file);
+    std::size_t k = 0;
+    for (std::size_t b = 0; b < patterns.size(); ++b) {
+      const Diffraction_Pattern_Type& p = patterns[b];
+      for (int i = 0; i < p.npts; ++i, ++k) {
+        ASSERT_LT(k, want.size()) << c.file;
+        const auto j = static_cast<std::size_t>(i);
+        const Point& w = want[k];
+        const std::string at = c.file + " bank " + std::to_string(b + 1) + " point " + std::to_string(i + 1);
+        EXPECT_EQ(w.bank, static_cast<int>(b) + 1) << at;
+        EXPECT_TRUE(close(p.x[j], w.x, 1e-6)) << at << ": x " << p.x[j] << " against " << w.x;
+        EXPECT_TRUE(close(p.y[j], w.y, 1e-6)) << at << ": y " << p.y[j] << " against " << w.y;
+        EXPECT_TRUE(close(p.sigma[j], w.v, 2e-6)) << at << ": variance " << p.sigma[j] << " against " << w.v;
+      }
+    }
+    EXPECT_EQ(k, want.size()) << c.file;
+  }
+}
+
+TEST(ReaderReferences, AgainstXylib) {
+  // x within 1e-5 and the integer counts exactly; several scans of an XRDML
+  // file are several blocks to xylib and one sum to us. xylib reads a ";"
+  // line of one count as that count, as the one-separator rule does.
+  for (const Case& c : cases()) {
+    if (c.xylib == "-") continue;
+    const auto patterns = read_case(c);
+    ASSERT_FALSE(Pattern_Error_State.flag) << c.file << ": " << message();
+    const Diffraction_Pattern_Type& p = patterns[0];
+    const auto blocks = xylib_blocks(data_file("readers/" + c.file + "." + c.xylib + ".txt"));
+    for (const auto& block : blocks) ASSERT_EQ(static_cast<int>(block.size()), p.npts) << c.file;
+    for (int i = 0; i < p.npts; ++i) {
+      const auto j = static_cast<std::size_t>(i);
+      double sum = 0;
+      for (const auto& block : blocks) sum += block[j].second;
+      EXPECT_NEAR(p.x[j], blocks[0][j].first, 1e-5) << c.file << " point " << i + 1;
+      EXPECT_EQ(p.y[j], sum) << c.file << " point " << i + 1;
+    }
+  }
+}
