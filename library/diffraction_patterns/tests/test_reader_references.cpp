@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -65,8 +66,8 @@ std::vector<std::vector<std::pair<double, double>>> xylib_blocks(const std::stri
 }
 
 // The patterns a case gives: one, or the banks of an ISIS file.
-std::vector<Diffraction_Pattern_Type> read_case(const Case& c) {
-  const std::string path = data_file("readers/" + c.file);
+std::vector<Diffraction_Pattern_Type> read_case(const Case& c, std::string path = "") {
+  if (path.empty()) path = data_file("readers/" + c.file);
   if (c.mode == "ISIS") {
     std::vector<Diffraction_Pattern_Type> recs(7);
     int n = 7;
@@ -125,6 +126,43 @@ TEST(ReaderReferences, AgainstXylib) {
       for (const auto& block : blocks) sum += block[j].second;
       EXPECT_NEAR(p.x[j], blocks[0][j].first, 1e-5) << c.file << " point " << i + 1;
       EXPECT_EQ(p.y[j], sum) << c.file << " point " << i + 1;
+    }
+  }
+}
+
+TEST(ReaderReferences, TruncatedAtEveryLine) {
+  // Each reference file cut after every line, and in the middle of it: the
+  // reader either fails with a message that names the line, or gives a
+  // sound pattern of fewer points (the formats that end at the end of the
+  // file); never a crash, and never more points than the whole file has.
+  const std::string cut = scratch("cut");
+  std::filesystem::create_directories(cut);
+  for (const Case& c : cases()) {
+    const std::string text = file_text(data_file("readers/" + c.file));
+    const std::size_t whole = expected(c.file).size();
+    std::vector<std::size_t> ends;
+    for (std::size_t k = text.find('\n'); k != std::string::npos; k = text.find('\n', k + 1)) {
+      ends.push_back(k + 1);
+      ends.push_back(k / 2);
+    }
+    for (std::size_t end : ends) {
+      if (end >= text.size()) continue;
+      write_file(cut + "/" + c.file, text.substr(0, end));
+      const auto patterns = read_case(c, cut + "/" + c.file);
+      const std::string what = c.file + " cut at " + std::to_string(end);
+      if (Pattern_Error_State.flag) {
+        EXPECT_FALSE(Pattern_Error_State.message.is_blank()) << what;
+        continue;
+      }
+      std::size_t points = 0;
+      for (const auto& p : patterns) {
+        points += static_cast<std::size_t>(std::max(p.npts, 0));
+        for (int i = 0; i < p.npts; ++i) {
+          const auto k = static_cast<std::size_t>(i);
+          EXPECT_TRUE(std::isfinite(p.x[k]) && std::isfinite(p.y[k]) && p.sigma[k] >= 0.0f) << what;
+        }
+      }
+      EXPECT_LE(points, whole) << what;
     }
   }
 }
