@@ -166,3 +166,25 @@ TEST(ReaderReferences, TruncatedAtEveryLine) {
     }
   }
 }
+
+TEST(ReaderReferences, WhereXylibDiffersWeFollowTheFormat) {
+  // "_2THETA" gives the start of the scan; xylib takes only "_START" and
+  // begins its abscissae at 0. The counts agree.
+  const Case key{"uxd_2theta_key.uxd", "SOCABIM", "-"};
+  Diffraction_Pattern_Type p = read_case(key)[0];
+  ASSERT_FALSE(Pattern_Error_State.flag) << message();
+  auto theirs = xylib_blocks(data_file("readers/uxd_2theta_key.uxd.uxd.txt"))[0];
+  ASSERT_EQ(static_cast<int>(theirs.size()), p.npts);
+  EXPECT_EQ(theirs[0].first, 0.0);
+  EXPECT_FLOAT_EQ(p.x[0], 10.0f);
+  for (int i = 0; i < p.npts; ++i) EXPECT_EQ(p.y[static_cast<std::size_t>(i)], theirs[static_cast<std::size_t>(i)].second);
+  // Three counts a line separated by ";": xylib keeps the first of each
+  // line, the separator rule takes all three.
+  const Case semi{"uxd_counts_semicolons.uxd", "SOCABIM", "-"};
+  p = read_case(semi)[0];
+  ASSERT_FALSE(Pattern_Error_State.flag) << message();
+  theirs = xylib_blocks(data_file("readers/uxd_counts_semicolons.uxd.uxd.txt"))[0];
+  ASSERT_EQ(p.npts, 30);
+  ASSERT_EQ(theirs.size(), 10u);
+  for (std::size_t k = 0; k < theirs.size(); ++k) EXPECT_EQ(p.y[3 * k], theirs[k].second);
+}
