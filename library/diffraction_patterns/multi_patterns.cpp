@@ -37,8 +37,7 @@ void Read_ISIS_Banks(int unit, std::span<Diffraction_Pattern_Type> patterns, int
     runtime::Rewind_Unit(unit);
   }
   const int available = std::min<int>(n, static_cast<int>(patterns.size()));
-  for (int k = 0; k < available; ++k) {
-    Diffraction_Pattern_Type& p = patterns[static_cast<std::size_t>(k)];
+  for (Diffraction_Pattern_Type& p : patterns) {
     p.constant_step = false;
     p.t_sample = p.t_setting = p.monitor = 0.0f;
   }

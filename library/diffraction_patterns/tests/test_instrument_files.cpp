@@ -36,12 +36,14 @@ void put(std::string& line, int col, std::string_view text) {
   line.replace(static_cast<std::size_t>(col - 1), text.size(), text);
 }
 
+constexpr int Blank = -99;  // a cell count written as blanks
+
 // Groups of a cell count (width cw) and an intensity (width yw), ten a line.
 std::string pairs(const std::vector<std::pair<int, float>>& v, int cw, int yw, const char* yfmt = "%*.0f") {
   std::string s;
   for (std::size_t i = 0; i < v.size(); ++i) {
     char f[40];
-    if (v[i].first < 0)
+    if (v[i].first == Blank)
       std::snprintf(f, sizeof f, "%*s", cw, "");
     else
       std::snprintf(f, sizeof f, "%*d", cw, v[i].first);
@@ -78,7 +80,7 @@ std::string y5r_scan_line(const char* monitor, const char* xmin, const char* ste
 
 TEST(Y5rFiles, ColumnsImpliedDecimalsCellsAndTheTrailingValue) {
   std::vector<std::pair<int, float>> v;
-  for (int i = 0; i < 23; ++i) v.emplace_back(i == 4 ? -1 : (i == 5 ? 0 : 1 + i % 2), 300.0f + 10.0f * static_cast<float>(i));
+  for (int i = 0; i < 23; ++i) v.emplace_back(i == 4 ? Blank : (i == 5 ? 0 : 1 + i % 2), 300.0f + 10.0f * static_cast<float>(i));
   v[7].second = -40.0f;
   const std::string head = "ignored\nNickel powder   \n4.2 K\n" + y5r_scan_line("     123456.0", "   12345", "       50");
   const std::string file = head + "  23\n" + pairs(v, 2, 8) + "   end\n";
@@ -209,6 +211,7 @@ TEST(CellCountFiles, OldFormatHeaderAndPoints) {
   std::vector<std::pair<int, float>> v;
   for (int i = 0; i < 101; ++i) v.emplace_back(i == 5 ? 0 : 2, 100.0f + static_cast<float>(i));
   v[5].second = 250.0f;
+  v[7].first = -2;  // a negative cell count counts as one cell: the variance stays positive
   Diffraction_Pattern_Type p = read_text(Read_Pattern_Cell_Counts_Old, "10.0, 0.1,\n 20.0\n" + pairs(v, 2, 6));
   ASSERT_FALSE(Pattern_Error_State.flag) << message();
   EXPECT_EQ(p.title, " No title: data format -> old Y5K");
@@ -217,6 +220,7 @@ TEST(CellCountFiles, OldFormatHeaderAndPoints) {
   EXPECT_FLOAT_EQ(p.x[100], 10.0f + 100 * 0.1f);
   EXPECT_FLOAT_EQ(p.sigma[5], 250.0f);
   EXPECT_FLOAT_EQ(p.sigma[6], 53.0f);
+  EXPECT_FLOAT_EQ(p.sigma[7], 107.0f);
   read_text(Read_Pattern_Cell_Counts_Old, "10.0 0.1 20.0\n" + pairs(v, 2, 6).substr(0, 81 * 10));
   EXPECT_EQ(message(), " Error in Intensity file, check your instr parameter! (line 12)");
   read_text(Read_Pattern_Cell_Counts_Old, "10.0 -0.1 20.0\n" + pairs(v, 2, 6));
