@@ -134,7 +134,7 @@ void Read_Pattern_Cell_Counts_Old(int unit, Diffraction_Pattern_Type& p) {
   p.title = " No title: data format -> old Y5K";
   p.t_sample = p.t_setting = p.monitor = 0.0f;
   const float q = (end - start) / step + 1.5f;
-  if (!(q >= 1.0f) || q > static_cast<float>(Max_Points_In_File(unit, lines.line))) {
+  if (!(q >= 1.0f) || q > Points_Bound(unit, lines.line)) {
     Set_Pattern_Error(Points_Error, lines.line);
     return;
   }

@@ -44,7 +44,7 @@ void Read_Pattern_DMC(int unit, Diffraction_Pattern_Type& p) {
     Set_Pattern_Error(" Number of points too low! check your instr parameter!", lines.line);
     return;
   }
-  if (q > static_cast<float>(Max_Points_In_File(unit, lines.line))) {
+  if (q > Points_Bound(unit, lines.line)) {
     Set_Pattern_Error(Range_Error, lines.line);
     return;
   }

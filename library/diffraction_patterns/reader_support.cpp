@@ -1,5 +1,6 @@
 #include "library/diffraction_patterns/reader_support.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -85,6 +86,10 @@ std::size_t Read_Line_Fields(std::string_view line, const runtime::Edit_Format& 
     if (runtime::Read_Internal(line, fmt, items.first(n)) == runtime::Io_Ok && finite_items(items, n)) return n;
   }
   return 0;
+}
+
+float Points_Bound(int unit, int lines_taken) {
+  return static_cast<float>(std::min<std::int64_t>(Max_Points_In_File(unit, lines_taken), 1 << 30));
 }
 
 runtime::Edit_Format Module_Format(std::string_view text) {

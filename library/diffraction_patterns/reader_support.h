@@ -31,6 +31,10 @@ bool Read_Free_Value(std::string_view text, int& value);
 std::size_t Read_Line_Fields(std::string_view line, const runtime::Edit_Format& fmt,
                              std::span<const runtime::In_Item> items);
 
+// Max_Points_In_File as a real for the range rules, never above 2^30 so
+// that a count within it is an int.
+float Points_Bound(int unit, int lines_taken);
+
 // The parsed form of a format the module spells correctly.
 runtime::Edit_Format Module_Format(std::string_view text);
 

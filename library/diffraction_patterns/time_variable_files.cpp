@@ -36,7 +36,7 @@ void Read_Pattern_Time_Variable(int unit, Diffraction_Pattern_Type& p) {
   p.step = step;
   p.xmax = end;
   const float q = (end - start) / step + 1.5f;
-  if (!(q >= 1.0f) || q > static_cast<float>(Max_Points_In_File(unit, lines.line))) {
+  if (!(q >= 1.0f) || q > Points_Bound(unit, lines.line)) {
     Set_Pattern_Error(Instr_Error, lines.line);
     return;
   }

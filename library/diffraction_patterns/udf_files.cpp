@@ -52,7 +52,7 @@ void Read_Pattern_Panalytical_UDF(int unit, Diffraction_Pattern_Type& p) {
     } else if (Starts_With(line, "ScanStepSize,")) {
       if (Read_Free_Value(udf_value(line, 14), v)) p.step = v;
       const float q = (p.xmax - p.xmin) / p.step + 1.2f;
-      if (p.step == 0.0f || !(q >= 1.0f) || q > static_cast<float>(Max_Points_In_File(unit, lines.line))) {
+      if (p.step == 0.0f || !(q >= 1.0f) || q > Points_Bound(unit, lines.line)) {
         Set_Pattern_Error(Udf_Error, lines.line);
         return;
       }
