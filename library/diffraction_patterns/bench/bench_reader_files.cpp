@@ -93,6 +93,6 @@ void BM_Read_GSAS_ESD(benchmark::State& state) { read(state, "gsa", "GSASTOF"); 
 
 }  // namespace
 
-BENCHMARK(BM_Read_XRDML)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Read_UXD)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Read_GSAS_ESD)->RangeMultiplier(10)->Range(500, 50000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Read_XRDML)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Read_UXD)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Read_GSAS_ESD)->Arg(500)->Arg(5000)->Arg(50000)->Unit(benchmark::kMillisecond);

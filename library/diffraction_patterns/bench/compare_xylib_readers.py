@@ -6,7 +6,8 @@ each size our time, xylib's and their ratio, then the growth of our time per
 point from 10^3 to 10^5 points (GSAS ESD: 500 to 50000, ours alone). xyconv
 reads each file and writes its points to /dev/null. Exit 1 when a reader of
 ours is slower than xyconv at 10^5 points or its time per point grows by more
-than 1.5 times; 77 without xyconv.
+than 1.5 times; 77 without xyconv. Our times are the medians of five
+repetitions (the machine may be shared), xylib's the best of five runs.
 
     QV_BUILD=build-bench /usr/bin/python3 compare_xylib_readers.py [binary]"""
 import json
@@ -36,7 +37,8 @@ def main():
         build, "library/diffraction_patterns/bench/diffraction_patterns_bench_readers")
     folder = tempfile.mkdtemp(prefix="qv_bench_readers_")
     env = dict(os.environ, QV_BENCH_DIR=folder)
-    out = subprocess.run([binary, "--benchmark_format=json", "--benchmark_repetitions=3"], check=True, env=env,
+    out = subprocess.run([binary, "--benchmark_format=json", "--benchmark_repetitions=5",
+                          "--benchmark_min_time=0.2"], check=True, env=env,
                          stdout=subprocess.PIPE, stderr=subprocess.DEVNULL).stdout
     ours = {}
     for b in json.loads(out)["benchmarks"]:

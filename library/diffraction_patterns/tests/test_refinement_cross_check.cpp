@@ -65,8 +65,9 @@ class Cross_Check : public obs_test::Obs_Fixture {
       EXPECT_NEAR(dimensions::Refinement_Arrays.TXV(i, n), p.x[k], 1e-5f * std::max(1.0f, std::fabs(p.x[k])))
           << name << " point " << i;
       EXPECT_FLOAT_EQ(dimensions::Refinement_Arrays.Y(i, n), p.y[k]) << name << " point " << i;
-      if (same_variances)
+      if (same_variances) {
         EXPECT_FLOAT_EQ(dimensions::Refinement_Arrays.VAR(i, n), p.sigma[k]) << name << " point " << i;
+      }
     }
   }
 };
