@@ -118,7 +118,14 @@ void Read_Pattern_Panalytical_XRDML(int unit, Diffraction_Pattern_Type& p) {
     if (!find_line(lines, line, Counts_Tag)) return fail(R"(<intensities unit="counts">)", lines.line + 1);
     std::string_view text;
     if (!between(line, Counts_Tag, Counts_End, text)) return fail(R"("counts")", lines.line);
-    texts.emplace_back(runtime::Adjust_Left(text));
+    // The counts kept in the line itself, left-adjusted: a scan of 10^5
+    // counts is not copied again.
+    const std::size_t from = static_cast<std::size_t>(text.data() - line.data());
+    const std::size_t lead = std::min(text.find_first_not_of(' '), text.size());
+    line.resize(from + text.size());
+    line.erase(0, from + lead);
+    texts.push_back(std::move(line));
+    line = std::string();
     text_line.push_back(lines.line);
   }
   // The points: the words of the first scan.
