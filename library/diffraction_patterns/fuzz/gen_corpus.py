@@ -2,7 +2,7 @@
 """Writes the seed corpora of the instrument and laboratory readers into
 corpus/<reader>/: for each format a sound file, the same file cut short,
 with a NaN and an overflowing number, with a point count it cannot hold,
-with NUL and non-ASCII bytes, and a line of 10^5 characters. The
+with NUL and non-ASCII bytes, and a line of 3 10^4 characters. The
 pattern_file corpus takes one sound file of every format.
 
     /usr/bin/python3 gen_corpus.py      (writes into ./corpus/)"""
@@ -105,7 +105,7 @@ def main():
         old, new = HUGE[reader]
         write(folder, "huge-count", text.replace(old, new, 1))
         write(folder, "bytes", text.encode("latin-1").replace(b"1", b"\x00", 3).replace(b"0", b"\xe9", 2))
-        write(folder, "long-line", lines[0] + "\n" + "7 " * 50000 + "\n" + "\n".join(lines[1:]))
+        write(folder, "long-line", lines[0] + "\n" + "7 " * 15000 + "\n" + "\n".join(lines[1:]))
         write(os.path.join(HERE, "corpus", "pattern_file"), reader, text)
     write(os.path.join(HERE, "corpus", "pattern_file"), "binary", bytes(range(256)) * 4)
 

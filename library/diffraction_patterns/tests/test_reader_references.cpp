@@ -188,3 +188,25 @@ TEST(ReaderReferences, WhereXylibDiffersWeFollowTheFormat) {
   ASSERT_EQ(theirs.size(), 10u);
   for (std::size_t k = 0; k < theirs.size(); ++k) EXPECT_EQ(p.y[3 * k], theirs[k].second);
 }
+
+TEST(ReaderReferences, LineOfAMillionCharacters) {
+  // A line of 10^6 characters after the first line of each reference file:
+  // a message, or a sound pattern; never a crash or a hang.
+  const std::string dir = scratch("long");
+  std::filesystem::create_directories(dir);
+  const std::string long_line(1000000, '7');
+  for (const Case& c : cases()) {
+    const std::string text = file_text(data_file("readers/" + c.file));
+    const std::size_t k = text.find('\n') + 1;
+    write_file(dir + "/" + c.file, text.substr(0, k) + long_line + "\n" + text.substr(k));
+    const auto patterns = read_case(c, dir + "/" + c.file);
+    if (Pattern_Error_State.flag) {
+      EXPECT_FALSE(Pattern_Error_State.message.is_blank()) << c.file;
+      continue;
+    }
+    for (const auto& p : patterns)
+      for (int i = 0; i < p.npts; ++i)
+        EXPECT_TRUE(std::isfinite(p.y[static_cast<std::size_t>(i)]) && p.sigma[static_cast<std::size_t>(i)] >= 0.0f)
+            << c.file;
+  }
+}
