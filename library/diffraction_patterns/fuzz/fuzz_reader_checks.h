@@ -1,5 +1,6 @@
 // What the fuzz targets of the pattern readers check of every read: a
-// failure leaves a message that begins with one of the reader's own; a
+// failure leaves a message that begins with one of the reader's own (any
+// message, when none is listed); a
 // success leaves a record whose points lie in its arrays, are finite, and
 // whose variances are not negative, with ymin and ymax over them.
 #pragma once
@@ -15,7 +16,7 @@ namespace qv::diffraction_patterns {
 inline void check_read(const Diffraction_Pattern_Type& p, std::initializer_list<std::string_view> messages) {
   if (Pattern_Error_State.flag) {
     const std::string_view m = Pattern_Error_State.message.view();
-    bool known = false;
+    bool known = messages.size() == 0 && !Pattern_Error_State.message.is_blank();
     for (std::string_view k : messages) known = known || m.substr(0, k.size()) == k;
     fuzz::require(known, "a failure gives one of the reader's messages");
     return;

@@ -1,0 +1,90 @@
+#include <cmath>
+#include <string>
+
+#include "library/diffraction_patterns/panalytical_files.h"
+#include "library/diffraction_patterns/pattern_io.h"
+#include "library/diffraction_patterns/reader_support.h"
+#include "platform/runtime/units.h"
+
+namespace qv::diffraction_patterns {
+
+namespace {
+constexpr std::string_view End_Error = " Error reading a profile CSV-DATA file: end of file";
+constexpr std::string_view Points_Error = " Error in (Csv)Intensity file, Number of points negative or zero!";
+
+// The value of `key`: from two columns after its last character to the last non-blank.
+std::string_view key_value(std::string_view line, std::string_view key) {
+  return key.size() + 1 < line.size() ? runtime::Trim_Right(line.substr(key.size() + 1)) : std::string_view();
+}
+}  // namespace
+
+void Read_Pattern_Panalytical_CSV(int unit, Diffraction_Pattern_Type& p) {
+  Reset_Pattern_Error();
+  p.constant_step = false;
+  p.t_sample = p.t_setting = p.monitor = 0.0f;
+  Unit_Lines lines{unit, 180};
+  std::string line;
+  int n = 0;
+  for (;;) {
+    if (lines.next(line) != runtime::Io_Ok) {
+      Set_Pattern_Error(End_Error, lines.line + 1);
+      return;
+    }
+    float v = 0.0f;
+    if (Starts_With(line, "Title 1")) {
+      p.title = key_value(line, "Title 1");
+    } else if (Starts_With(line, "K-Alpha1 wavelength")) {
+      if (Read_Free_Value(key_value(line, "K-Alpha1 wavelength"), v)) p.wave[0] = v;
+    } else if (Starts_With(line, "K-Alpha2 wavelength")) {
+      if (Read_Free_Value(key_value(line, "K-Alpha2 wavelength"), v)) p.wave[1] = v;
+    } else if (Starts_With(line, "Ratio K-Alpha2/K-Alpha1")) {
+      if (Read_Free_Value(key_value(line, "Ratio K-Alpha2/K-Alpha1"), v)) p.wave[2] = v;
+    } else if (Starts_With(line, "Data angle range")) {
+      float a = 0.0f, b = 0.0f;
+      if (runtime::List_Read_Text(key_value(line, "Data angle range"), {a, b}) == runtime::Io_Ok &&
+          std::isfinite(a) && std::isfinite(b)) {
+        p.xmin = a;
+        p.xmax = b;
+      }
+    } else if (Starts_With(line, "Scan step size")) {
+      if (Read_Free_Value(key_value(line, "Scan step size"), v)) p.step = v;
+    } else if (Starts_With(line, "No. of points")) {
+      int k = 0;
+      if (Read_Free_Value(key_value(line, "No. of points"), k)) n = k;
+    } else if (Starts_With(line, "[Scan points]")) {
+      break;
+    }
+  }
+  if (lines.next(line) != runtime::Io_Ok) {
+    Set_Pattern_Error(End_Error, lines.line + 1);
+    return;
+  }
+  if (n <= 0 || n > Max_Points_In_File(unit, lines.line)) {
+    Set_Pattern_Error(Points_Error, lines.line);
+    return;
+  }
+  p.npts = n;
+  Allocate_Pattern_Arrays(p, n);
+  if (Pattern_Error_State.flag) return;
+  int read = 0;
+  while (read < n && lines.next(line) == runtime::Io_Ok) {
+    float x = 0.0f, y = 0.0f;
+    const std::size_t comma = line.find(',');
+    bool ok = false;
+    if (comma != std::string::npos) {
+      ok = Read_Free_Value(std::string_view(line).substr(0, comma), x) &&
+           Read_Free_Value(std::string_view(line).substr(comma + 1), y);
+    } else {
+      ok = runtime::List_Read_Text(line, {x, y}) == runtime::Io_Ok && std::isfinite(x) && std::isfinite(y);
+    }
+    if (!ok) break;
+    const auto k = static_cast<std::size_t>(read++);
+    p.x[k] = x;
+    p.y[k] = y;
+    p.sigma[k] = std::fabs(y);
+  }
+  p.npts = read;
+  Set_Intensity_Limits(p);
+}
+
+}  // namespace qv::diffraction_patterns

@@ -1,0 +1,77 @@
+// PANalytical and Philips laboratory files: the CSV export, JCAMP-type JCP
+// files, Philips UDF files and XRDML measurement files.
+// Uses: this module's record, error state and reader support.
+//
+// CSV:    "K-Alpha1 wavelength,1.5406" ... "[Scan points]", a heading line,
+//         then "10.0100,1234" a point.
+// JCP:    "## FIRSTX=10.000" ... "## XYDATA= X++<Y..Y>", then
+//         (F9.3,1X,5F11.3) lines of one abscissa and five intensities, "## END=".
+// UDF:    "LabdaAlpha1,          1.54060,/" ... "RawScan", then
+//         (7(F8.0,1X),F8.0) lines of eight intensities.
+// XRDML:  an XML text, read by its tags on each line (no XML parsing):
+//         <kAlpha1 unit="Angstrom">1.5406</kAlpha1> ... <startPosition>,
+//         <endPosition>, <intensities unit="counts">12 15 ...</intensities>.
+// Every reader sets t_sample, t_setting and monitor to 0 and sigma(i) =
+// |y(i)|, and leaves the file open.
+#pragma once
+#include "library/diffraction_patterns/pattern_record.h"
+
+namespace qv::diffraction_patterns {
+
+// Header keys, in exact case from column 1, with the value two columns
+// after the key: "Title 1", "K-Alpha1 wavelength", "K-Alpha2 wavelength",
+// "Ratio K-Alpha2/K-Alpha1", "Data angle range" (two angles), "Scan step
+// size", "No. of points", then "[Scan points]". A value that cannot be read
+// leaves its field unchanged. The data lines hold the angle and the
+// intensity, with or without a comma; the end of the file, or a line whose
+// angle or intensity cannot be read, ends the points, and npts becomes the
+// number read. constant_step is false. Failures, with " (line N)":
+//   " Error reading a profile CSV-DATA file: end of file"  (before "[Scan points]"
+//        or in place of the heading line)
+//   " Error in (Csv)Intensity file, Number of points negative or zero!"  (no
+//        "No. of points", a count below 1 or more than the file can hold)
+void Read_Pattern_Panalytical_CSV(int unit, Diffraction_Pattern_Type& pattern);
+
+// Labels, in exact case from column 1, with their value columns: "## END="
+// ends the file; "##$WAVELENGTH ALPHA1=", "##$WAVELENGTH ALPHA2=",
+// "##$INTENSITY RATIO ALPHA2/ALPHA1=", "## FIRSTX=", "## LASTX= " (with its
+// blank: the value from column 11), "## DELTAX=", "## NPOINTS=", "## XYDATA=
+// X++<Y..Y>". The data lines give x(i) and y(i..i+4), x(i+k) = x(i) + k step;
+// a last line never stores past npts, and npts stays the announced count,
+// every point of which has been read. constant_step is false. Every failure
+// (the end of the file before "## END=", an unreadable or infinite label
+// value or data line, a count below 1 or more than the file can hold) is
+//   " Error reading a profile JCP-DATA file: end of file"  (with " (line N)")
+void Read_Pattern_Panalytical_JCP(int unit, Diffraction_Pattern_Type& pattern);
+
+// Keys, in exact case from column 1, the value running from its column to
+// two columns before the line's last non-blank character: "LabdaAlpha1,"
+// and "LabdaAlpha2," (column 23), "RatioAlpha21," (14), "DataAngleRange,"
+// (16: first and last angle, separated by a comma), "ScanStepSize," (14:
+// then npts = INT((xmax - xmin)/step + 1.2) from the limits known then),
+// "RawScan" (the intensities follow). A value that cannot be read leaves
+// its field unchanged. constant_step is true. Every failure (the end of the
+// file before "RawScan"; a step of 0 or a count below 1 or more than the
+// file can hold; a missing, unreadable or infinite intensity) is
+//   " Error reading a profile UDF-DATA file: end of file"  (with " (line N)")
+void Read_Pattern_Panalytical_UDF(int unit, Diffraction_Pattern_Type& pattern);
+
+// Lines of any length. The four wavelength lines kAlpha1, kAlpha2, kBeta and
+// ratioKAlpha2KAlpha1 must follow one another (wave 1, 2, 4, 3); then the
+// 2theta positions line, startPosition (xmin) and endPosition (xmax), and
+// the s scans counted before "</xrdMeasurement>", summed point by point.
+// npts is the number of counts of the first scan, step = (xmax - xmin)/(npts
+// - 1), and 0 for a scan of one count (one point). A value between tags is
+// read on the line of its opening tag; one that cannot be read, or has no
+// closing tag on that line, fails with the message of its step. The title
+// and constant_step are not changed. Failures, with " (line N)":
+//   " Error reading a profile XRDML-DATA file: end of file while trying to read Wavelength"
+//   " Error reading a profile XRDML-DATA file: end of file while trying to read positions axis="2Theta" "
+//   " Error reading a profile XRDML-DATA file: end of file while trying to read 2Theta_min"
+//   " Error reading a profile XRDML-DATA file: end of file while trying to read <endPosition>"
+//   " Error reading a profile XRDML-DATA file: end of file while trying to read <intensities unit="counts">"
+//   " Error reading a profile XRDML-DATA file: end of file while trying to read "counts""
+//        (a scan with fewer counts than the first, or a count that is not an integer)
+void Read_Pattern_Panalytical_XRDML(int unit, Diffraction_Pattern_Type& pattern);
+
+}  // namespace qv::diffraction_patterns

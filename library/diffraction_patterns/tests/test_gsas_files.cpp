@@ -1,0 +1,211 @@
+#include "library/diffraction_patterns/gsas_files.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "library/diffraction_patterns/tests/pattern_test_support.h"
+
+using namespace qv;
+using namespace qv::diffraction_patterns;
+using namespace qv::pattern_test;
+
+namespace {
+
+Diffraction_Pattern_Type read_text(std::string_view text, std::optional<std::string_view> tof = std::nullopt) {
+  feed(text);
+  Diffraction_Pattern_Type p;
+  Read_Pattern_GSAS(Unit, p, tof);
+  return p;
+}
+
+std::string bank_line(int bank, int n, const char* bintyp, float c1, float c2, const char* type = "") {
+  char b[81];
+  std::snprintf(b, sizeof b, "BANK %d %d %d %s %.2f %.2f 0 0 %s", bank, n, (n + 9) / 10, bintyp, c1, c2, type);
+  return std::string(b) + "\n";
+}
+
+// Constant-wavelength STD lines of (10(I2,F6.0)): counter i%3 (0 written
+// blank every fifth point), intensity 100 + 7i.
+std::string std_cw_block(int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) {
+    char f[16];
+    if (i % 5 == 4)
+      std::snprintf(f, sizeof f, "  %6d", 100 + 7 * i);
+    else
+      std::snprintf(f, sizeof f, "%2d%6d", i % 3, 100 + 7 * i);
+    s += f;
+    if (i % 10 == 9 || i == n - 1) s += "\n";
+  }
+  return s;
+}
+
+std::string f8_block(const std::vector<float>& v, int per_line) {
+  std::string s;
+  for (std::size_t i = 0; i < v.size(); ++i) {
+    char f[16];
+    std::snprintf(f, sizeof f, "%8.1f", v[i]);
+    s += f;
+    if (static_cast<int>(i) % per_line == per_line - 1 || i + 1 == v.size()) s += "\n";
+  }
+  return s;
+}
+
+}  // namespace
+
+TEST(GsasFiles, ConstantWavelengthStdAndTheSameFileAsTimeOfFlight) {
+  const std::string file = "Silicon standard\n" + bank_line(1, 25, "CONST", 1000.0f, 5.0f, "STD") + std_cw_block(25);
+  Diffraction_Pattern_Type p = read_text(file);
+  ASSERT_FALSE(Pattern_Error_State.flag) << message();
+  EXPECT_EQ(p.title, "Silicon standard");
+  ASSERT_EQ(p.npts, 25);
+  EXPECT_TRUE(p.constant_step);
+  EXPECT_FLOAT_EQ(p.xmin, 10.0f);
+  EXPECT_FLOAT_EQ(p.step, 0.05f);
+  EXPECT_FLOAT_EQ(p.xmax, 10.0f + 24 * 0.05f);
+  for (int i = 0; i < 25; ++i) {
+    const auto k = static_cast<std::size_t>(i);
+    const float y = static_cast<float>(100 + 7 * i);
+    const int counters = i % 5 == 4 ? 1 : std::max(i % 3, 1);  // blank and 0 both count as 1
+    EXPECT_FLOAT_EQ(p.x[k], 10.0f + static_cast<float>(i) * 0.05f) << i;
+    EXPECT_EQ(p.y[k], y) << i;
+    EXPECT_FLOAT_EQ(p.sigma[k], y / static_cast<float>(counters)) << i;
+  }
+  EXPECT_EQ(p.ymin, 100.0f);
+  EXPECT_EQ(p.ymax, 100.0f + 7 * 24);
+
+  // Time of flight: coefficients as read, fields of eight, one counter each
+  // ("  0   121" is one field of eight reading 121 with the blanks ignored).
+  p = read_text(file, "TOF");
+  ASSERT_FALSE(Pattern_Error_State.flag) << message();
+  EXPECT_FLOAT_EQ(p.xmin, 1000.0f);
+  EXPECT_FLOAT_EQ(p.step, 5.0f);
+  EXPECT_FLOAT_EQ(p.x[3], 1015.0f);
+  EXPECT_EQ(p.y[0], 100.0f);    // " 0   100"
+  EXPECT_EQ(p.y[1], 1107.0f);   // " 1   107"
+  EXPECT_EQ(p.sigma[1], 1107.0f);
+}
+
+TEST(GsasFiles, BankSearchAndDataBlockForms) {
+  std::vector<float> a(12), b(30);
+  for (int i = 0; i < 12; ++i) a[static_cast<std::size_t>(i)] = 10.0f + static_cast<float>(i);
+  std::vector<float> esd;
+  for (int i = 0; i < 15; ++i) {
+    esd.push_back(400.0f + static_cast<float>(i));
+    esd.push_back(2.0f + 0.5f * static_cast<float>(i));
+  }
+  const std::string two_banks = "TOF two banks\nInstrument parameter file: x.prm\n" +
+                                bank_line(1, 12, "CONST", 1000.0f, 4.0f, "STD") + f8_block(a, 10) +
+                                bank_line(2, 15, "CONST", 2000.0f, 8.0f, "ESD") + f8_block(esd, 10);
+  // GSASTOF2 asks for bank 2: bank 1 is skipped, its ESD pairs are read.
+  Diffraction_Pattern_Type p = read_text(two_banks, "TOF2");
+  ASSERT_FALSE(Pattern_Error_State.flag) << message();
+  ASSERT_EQ(p.npts, 15);
+  EXPECT_FLOAT_EQ(p.xmin, 2000.0f);
+  EXPECT_FLOAT_EQ(p.xmax, 2000.0f + 14 * 8.0f);
+  EXPECT_EQ(p.y[14], 414.0f);
+  EXPECT_FLOAT_EQ(p.sigma[14], 9.0f * 9.0f);
+  p = read_text(two_banks, "TOF1");
+  EXPECT_EQ(p.npts, 12);
+  EXPECT_EQ(p.y[11], 21.0f);
+  p = read_text(two_banks, "TOF3");
+  EXPECT_EQ(message(), " Error in Intensity file, BANK number:  3 not found!");
+
+  // ALT RALF, 100 points: 99 remain, each scaled by 1000 over its bin width.
+  std::string ralf = "RALF bank\n" + bank_line(1, 100, "RALF", 32000.0f, 64.0f, "ALT");
+  std::vector<float> x(100), y(100), s(100);
+  for (int i = 0; i < 100; ++i) {
+    const auto k = static_cast<std::size_t>(i);
+    x[k] = 32000.0f + 32.0f * static_cast<float>(2 * i + (i * i) % 3);  // uneven bins
+    y[k] = 50.0f + static_cast<float>(i);
+    s[k] = 1.0f + static_cast<float>(i % 4);
+  }
+  for (int i = 0; i < 100; ++i) {
+    const auto k = static_cast<std::size_t>(i);
+    char f[32];
+    std::snprintf(f, sizeof f, "%8.0f%7.1f%5.1f", x[k], y[k], s[k]);
+    ralf += f;
+    if (i % 4 == 3) ralf += "\n";
+  }
+  p = read_text(ralf, "TOF");
+  ASSERT_FALSE(Pattern_Error_State.flag) << message();
+  ASSERT_EQ(p.npts, 99);
+  EXPECT_FALSE(p.constant_step);
+  EXPECT_FLOAT_EQ(p.xmin, 1000.0f);
+  EXPECT_FLOAT_EQ(p.step, 2.0f);
+  for (int i : {0, 1, 2, 50, 98}) {
+    const auto k = static_cast<std::size_t>(i);
+    const float d = x[k + 1] / 32.0f - x[k] / 32.0f;
+    EXPECT_FLOAT_EQ(p.x[k], x[k] / 32.0f) << i;
+    EXPECT_FLOAT_EQ(p.y[k], y[k] * 1000.0f / d) << i;
+    EXPECT_FLOAT_EQ(p.sigma[k], (s[k] * 1000.0f / d) * (s[k] * 1000.0f / d)) << i;
+  }
+  EXPECT_FLOAT_EQ(p.xmax, x[98] / 32.0f);
+
+  // ALT CONST: abscissae over 32, squared deviations, the coefficients as read.
+  p = read_text("ALT const\n" + bank_line(1, 2, "CONST", 3200.0f, 32.0f, "ALT") +
+                "    3200  100.0  3.0    3232  200.0  4.0\n");
+  ASSERT_FALSE(Pattern_Error_State.flag) << message();
+  EXPECT_TRUE(p.constant_step);
+  EXPECT_FLOAT_EQ(p.xmin, 3200.0f);
+  EXPECT_FLOAT_EQ(p.x[1], 101.0f);
+  EXPECT_FLOAT_EQ(p.xmax, 101.0f);
+  EXPECT_FLOAT_EQ(p.sigma[1], 16.0f);
+}
+
+TEST(GsasFiles, ShortBlocksKeepOnlyThePointsRead) {
+  // 25 points announced, 13 present, the last line cut by an unreadable field.
+  std::string block = std_cw_block(10) + " 1   500 1   501 1   50x\n";
+  Diffraction_Pattern_Type p = read_text("short\n" + bank_line(1, 25, "CONST", 1000.0f, 5.0f) + block);
+  ASSERT_FALSE(Pattern_Error_State.flag) << message();
+  EXPECT_EQ(p.npts, 12);
+  EXPECT_FLOAT_EQ(p.xmax, 10.0f + 11 * 0.05f);
+  EXPECT_EQ(p.ymax, 501.0f);
+  // A bank of which nothing can be read is no pattern.
+  p = read_text("empty\n" + bank_line(1, 3, "CONST", 1000.0f, 5.0f));
+  EXPECT_EQ(message(), " Error in Intensity file, check your instr parameter! (line 2)");
+  EXPECT_EQ(p.npts, 0);
+  // A NaN ends the block like an unreadable field.
+  p = read_text("nan\n" + bank_line(1, 3, "CONST", 1000.0f, 5.0f, "STD") + "    12.0     NaN    14.0\n", "TOF");
+  EXPECT_EQ(p.npts, 1);
+}
+
+TEST(GsasFiles, FailuresGiveTheirMessages) {
+  const std::string data = " 1   100 1   101\n";
+  const struct {
+    std::string file;
+    const char* tof;
+    const char* want;
+  } cases[] = {
+      {"1\n2\n3\n4\n5\n6\n7\n" + bank_line(1, 2, "CONST", 1000, 5) + data, nullptr,
+       " => Error in the input GSAS-file: BANK not found! (line 7)"},
+      {"t\n", nullptr, " => Error in the input GSAS-file: BANK not found! (line 1)"},
+      {"t\n" + bank_line(1, 2, "RALF", 1000, 5, "STD") + data, nullptr,
+       " => Only BINTYP=CONST is allowed for STD data (line 2)"},
+      {"t\n" + bank_line(1, 2, "RALF", 1000, 5, "ESD") + data, nullptr,
+       " => Only BINTYP=CONST is allowed for ESD data (line 2)"},
+      {"t\n" + bank_line(1, 2, "LOG6", 1000, 5, "ALT") + data, nullptr,
+       " =>  Only BINTYP=RALF or CONST is allowed for ALT data (line 2)"},
+      {"t\nBANK 1 2 1 CONST 1000 5 0\n" + data, nullptr,
+       " Error in Intensity file, check your instr parameter! (line 2)"},
+      {"t\nBANK 1 x 1 CONST 1000 5 0 0\n" + data, nullptr,
+       " Error in Intensity file, check your instr parameter! (line 2)"},
+      {"t\n" + bank_line(1, 0, "CONST", 1000, 5) + data, nullptr,
+       " Error in Intensity file, check your instr parameter! (line 2)"},
+      {"t\n" + bank_line(1, 2000000000, "CONST", 1000, 5) + data, nullptr,
+       " Error in Intensity file, check your instr parameter! (line 2)"},
+      {"t\nBANK 1 3 1 CONST 1000 1e999 0 0\n" + data, nullptr,
+       " Error in Intensity file, check your instr parameter! (line 2)"},
+      {"t\n" + bank_line(1, 2, "RALF", 32000, 32, "ALT") + "    3200  100.0  3.0    3200  200.0  4.0\n", "TOF",
+       " Error in Intensity file, check your instr parameter! (line 2)"},
+  };
+  for (const auto& c : cases) {
+    Diffraction_Pattern_Type p = read_text(c.file, c.tof ? std::optional<std::string_view>(c.tof) : std::nullopt);
+    EXPECT_TRUE(Pattern_Error_State.flag) << c.want;
+    EXPECT_EQ(message(), c.want);
+  }
+}

@@ -1,0 +1,281 @@
+// The laboratory formats: Socabim UXD, PANalytical CSV, JCP, UDF and XRDML.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "library/diffraction_patterns/panalytical_files.h"
+#include "library/diffraction_patterns/socabim_files.h"
+#include "library/diffraction_patterns/tests/pattern_test_support.h"
+
+using namespace qv;
+using namespace qv::diffraction_patterns;
+using namespace qv::pattern_test;
+
+namespace {
+
+using Reader = void (*)(int, Diffraction_Pattern_Type&);
+
+Diffraction_Pattern_Type read_text(Reader reader, std::string_view text, int npts = 0) {
+  feed(text);
+  Diffraction_Pattern_Type p;
+  p.npts = npts;
+  p.title = "kept title";
+  reader(Unit, p);
+  return p;
+}
+
+std::vector<float> ys(const Diffraction_Pattern_Type& p) { return {p.y.begin(), p.y.begin() + p.npts}; }
+
+}  // namespace
+
+TEST(SocabimFiles, KeywordsSectionsAndSeparators) {
+  const std::string head = "; comment\n_2THETA=10.00\n_STEPSIZE=0.02\n_WL1=1.5406\n_WL2 =1.5444\n_WLRATIO=0.5\n"
+                           "_stepsize=9\n";
+  // Blank-separated counts into a record of no points: 7501 allocated first.
+  Diffraction_Pattern_Type p = read_text(Read_Pattern_Socabim, head + "_COUNTS\n 100 200 -300\n\n 400\n");
+  ASSERT_FALSE(Pattern_Error_State.flag) << message();
+  EXPECT_EQ(p.title, "kept title");
+  EXPECT_EQ(ys(p), (std::vector<float>{100, 200, -300, 400}));
+  EXPECT_FLOAT_EQ(p.sigma[2], 300.0f);
+  EXPECT_FLOAT_EQ(p.xmin, 10.0f);
+  EXPECT_FLOAT_EQ(p.step, 0.02f);
+  EXPECT_FLOAT_EQ(p.xmax, 10.06f);
+  EXPECT_FLOAT_EQ(p.x[3], 10.06f);
+  EXPECT_FLOAT_EQ(p.wave[0], 1.5406f);
+  EXPECT_FLOAT_EQ(p.wave[1], 1.5444f);
+  EXPECT_FLOAT_EQ(p.wave[2], 0.5f);
+
+  const struct {
+    std::string body;
+    std::vector<float> want;
+    float sigma0;
+  } cases[] = {
+      {"_STEPTIME=2.0\n_CPS\n100\n50\n", {100, 50}, 50.0f},
+      {"_CPS\n100\n50\n", {100, 50}, 100.0f},  // no step time: 1 s
+      {"_2THETACOUNTS\n9.00;10\n9.02;20\n", {10, 20}, 10.0f},
+      {"_2THETACOUNTS\n9.00\t1\t2\t3\t4\n9.08\t5\t6\t7\t8\n", {1, 2, 3, 4, 5, 6, 7, 8}, 1.0f},
+      {"_STEPTIME=4\n_2THETACPS\n9.00, 8, 12\n", {8, 12}, 2.0f},
+      {"_COUNTS\n1;\n2;\n", {1, 2}, 1.0f},                 // one separator, no 2theta
+      {"_COUNTS\n1;2;3;\n4;5;6\n", {1, 2, 3, 4, 5, 6}, 1.0f},  // a trailing separator is no value
+      {"_COUNTS\n1 2 3\n4 x 6\n7\n", {1, 2, 3, 4}, 1.0f},  // an unreadable value ends the data
+      {"_2THETACOUNTS\n9.0 1\n_END\n", {1}, 1.0f},
+      {"_STEPSIZE=\n_STEPTIME=abc\n_CPS\n3\n", {3}, 3.0f},
+  };
+  for (const auto& c : cases) {
+    p = read_text(Read_Pattern_Socabim, head + c.body);
+    ASSERT_FALSE(Pattern_Error_State.flag) << c.body << message();
+    EXPECT_EQ(ys(p), c.want) << c.body;
+    EXPECT_FLOAT_EQ(p.sigma[0], c.sigma0) << c.body;
+    EXPECT_FLOAT_EQ(p.x[1 % p.npts], 10.0f + 0.02f * static_cast<float>(1 % p.npts)) << c.body;
+  }
+  // More intensities than _STEPCOUNT announced: the arrays grow.
+  std::string many = "_STEPCOUNT=3\n_COUNTS\n";
+  for (int i = 0; i < 50; ++i) many += std::to_string(i) + " ";
+  p = read_text(Read_Pattern_Socabim, head + many + "\n");
+  ASSERT_FALSE(Pattern_Error_State.flag) << message();
+  EXPECT_EQ(p.npts, 50);
+  EXPECT_EQ(p.y[49], 49.0f);
+  EXPECT_GE(p.x.size(), 50u);
+  EXPECT_GE(p.status.size(), 50u);
+
+  const struct {
+    std::string file;
+    const char* want;
+  } failures[] = {
+      {head, " Error on Socabim UXD Intensity file, check your mode parameter! (line 8)"},
+      {"_COUNTS\n1\n", " Error in Intensity file, Number of points negative or zero! (line 1)"},
+      {"_STEPSIZE=0.02\n_2THETA=170\n_COUNTS\n1\n", " Error on Socabim UXD Intensity file, check your instr parameter! (line 3)"},
+      {head + "_COUNTS\n\n", " Error on Socabim UXD Intensity file, check your instr parameter! (line 10)"},
+      {head + "_STEPCOUNT=100000\n_COUNTS\n1\n", " Error in Intensity file, Number of points negative or zero! (line 9)"},
+  };
+  for (const auto& c : failures) {
+    read_text(Read_Pattern_Socabim, c.file);
+    EXPECT_EQ(message(), c.want);
+  }
+}
+
+TEST(PanalyticalCsvFiles, KeysScanPointsAndShortData) {
+  const std::string head =
+      "Title 1,Quartz scan\nK-Alpha1 wavelength,1.5406\nK-Alpha2 wavelength,1.5444\nRatio K-Alpha2/K-Alpha1,0.5\n"
+      "Data angle range,10.0000,10.0600\nScan step size,0.02\nno. of points,7\n";
+  Diffraction_Pattern_Type p = read_text(Read_Pattern_Panalytical_CSV,
+                                         head + "No. of points,4\n[Scan points]\nAngle,Intensity\n"
+                                                "10.00,100\n10.02 200\n10.05,-300\n10.06,400\n");
+  ASSERT_FALSE(Pattern_Error_State.flag) << message();
+  EXPECT_EQ(p.title, "Quartz scan");
+  EXPECT_FLOAT_EQ(p.wave[0], 1.5406f);
+  EXPECT_FLOAT_EQ(p.wave[2], 0.5f);
+  EXPECT_FLOAT_EQ(p.xmin, 10.0f);
+  EXPECT_FLOAT_EQ(p.xmax, 10.06f);
+  EXPECT_FLOAT_EQ(p.step, 0.02f);
+  EXPECT_FALSE(p.constant_step);
+  EXPECT_EQ(ys(p), (std::vector<float>{100, 200, -300, 400}));
+  EXPECT_FLOAT_EQ(p.x[2], 10.05f);  // the file's own abscissae
+  EXPECT_FLOAT_EQ(p.sigma[2], 300.0f);
+  // Fewer lines than announced, or an unreadable angle or intensity: the points before it.
+  for (const char* data : {"10.00,1\n10.02,2\n", "10.00,1\n10.02,2\nx,3\n10.06,4\n", "10.00,1\n10.02,2\n10.04,z\n"}) {
+    p = read_text(Read_Pattern_Panalytical_CSV, head + "No. of points,4\n[Scan points]\nAngle,Intensity\n" + data +
+                                                     std::string(40, ' ') + "\n");
+    ASSERT_FALSE(Pattern_Error_State.flag) << message();
+    EXPECT_EQ(ys(p), (std::vector<float>{1, 2})) << data;
+  }
+  read_text(Read_Pattern_Panalytical_CSV, head + "[Scan points]\n");
+  EXPECT_EQ(message(), " Error reading a profile CSV-DATA file: end of file (line 9)");
+  read_text(Read_Pattern_Panalytical_CSV, head + "[Scan points]\nAngle\n10,1\n");
+  EXPECT_EQ(message(), " Error in (Csv)Intensity file, Number of points negative or zero! (line 9)");
+  read_text(Read_Pattern_Panalytical_CSV, head + "No. of points,400000\n[Scan points]\nAngle\n10,1\n");
+  EXPECT_EQ(message(), " Error in (Csv)Intensity file, Number of points negative or zero! (line 10)");
+}
+
+TEST(JcpFiles, LabelsDataBlockAndEnd) {
+  const std::string head = "##TITLE= Corundum\n##$WAVELENGTH ALPHA1=1.5406\n##$INTENSITY RATIO ALPHA2/ALPHA1=0.5\n"
+                           "## FIRSTX=10.000\n## LASTX= 10.220\n## DELTAX=0.020\n## npoints=99\n## NPOINTS=12\n"
+                           "## XYDATA= X++<Y..Y>\n";
+  const auto row = [](const char* x, std::vector<const char*> y) {
+    std::string s = x;
+    s += " ";
+    for (const char* v : y) s += std::string(11 - std::string(v).size(), ' ') + v;
+    return s + "\n";
+  };
+  const std::string data = row("   10.000", {"100.000", "101.000", "102.000", "103.000", "104.000"}) +
+                           row("   10.100", {"105.000", "106.000", "107.000", "108.000", "109.000"}) +
+                           row("    10200", {"110.000", "111.000", "999999", "888888", "777777"});
+  Diffraction_Pattern_Type p = read_text(Read_Pattern_Panalytical_JCP, head + data + "## END=\n");
+  ASSERT_FALSE(Pattern_Error_State.flag) << message();
+  EXPECT_EQ(p.title, "##TITLE= Corundum");
+  EXPECT_FLOAT_EQ(p.wave[0], 1.5406f);
+  EXPECT_FLOAT_EQ(p.wave[2], 0.5f);
+  EXPECT_FLOAT_EQ(p.xmax, 10.22f);
+  ASSERT_EQ(p.npts, 12);  // the last line stores two points, never past npts
+  EXPECT_EQ(p.y[11], 111.0f);
+  EXPECT_FLOAT_EQ(p.x[11], 10.22f);  // 10200 with its three implied decimals, plus a step
+  EXPECT_FLOAT_EQ(p.x[9], 10.18f);
+  EXPECT_FLOAT_EQ(p.sigma[3], 103.0f);
+  EXPECT_EQ(p.y.size(), 12u);
+  // "## LASTX=" needs its blank; a value right after the "=" loses its first character.
+  p = read_text(Read_Pattern_Panalytical_JCP, "t\n## LASTX=55.5\n## LASTX= 77.5\n## END=\n");
+  EXPECT_FLOAT_EQ(p.xmax, 77.5f);
+  p = read_text(Read_Pattern_Panalytical_JCP, "t\n## LASTX= 5.5\n## FIRSTX=1.5\n## END=\n");
+  EXPECT_FLOAT_EQ(p.xmax, 5.5f);
+  EXPECT_FLOAT_EQ(p.xmin, 1.5f);
+  EXPECT_EQ(p.npts, 0);
+
+  const std::string err = " Error reading a profile JCP-DATA file: end of file";
+  const struct {
+    std::string file;
+    std::string want;
+  } failures[] = {
+      {head + data, err + " (line 13)"},
+      {head + data.substr(0, 66), err + " (line 11)"},
+      {"t\n## NPOINTS=0\n", err + " (line 2)"},
+      {"t\n## DELTAX=abc\n", err + " (line 2)"},
+      {"t\n## FIRSTX=1e999\n", err + " (line 2)"},
+      {"t\n## NPOINTS=50000\n## XYDATA= X++<Y..Y>\n", err + " (line 3)"},
+      {head + "   10.000     100.000    1x1.000\n", err + " (line 10)"},
+  };
+  for (const auto& c : failures) {
+    read_text(Read_Pattern_Panalytical_JCP, c.file);
+    EXPECT_EQ(message(), c.want);
+  }
+}
+
+TEST(UdfFiles, KeysPointCountAndEightValuesALine) {
+  std::string head = "SampleIdent,Quartz ,/\n";
+  head += "LabdaAlpha1,          1.54060,/\nLabdaAlpha2,  1.54443,/\nRatioAlpha21,0.50000,/\n";
+  head += "DataAngleRange,  10.0000,  10.1800,/\nScanStepSize,    0.020,/\nRawScan\n";
+  std::string data;
+  for (int i = 0; i < 10; ++i) {
+    char f[16];
+    std::snprintf(f, sizeof f, "%8d%s", 100 + i, i % 8 == 7 || i == 9 ? "\n" : ",");
+    data += f;
+  }
+  Diffraction_Pattern_Type p = read_text(Read_Pattern_Panalytical_UDF, head + data);
+  ASSERT_FALSE(Pattern_Error_State.flag) << message();
+  EXPECT_EQ(p.title, "SampleIdent,Quartz ,/");
+  EXPECT_FLOAT_EQ(p.wave[0], 1.5406f);
+  EXPECT_FLOAT_EQ(p.wave[1], 0.0f);  // written before column 23
+  EXPECT_FLOAT_EQ(p.wave[2], 0.5f);
+  ASSERT_EQ(p.npts, 10);  // INT(9 + 1.2)
+  EXPECT_TRUE(p.constant_step);
+  EXPECT_EQ(p.y[9], 109.0f);
+  EXPECT_FLOAT_EQ(p.x[9], 10.18f);
+  // The step before the range: the count from the limits held then.
+  p = read_text(Read_Pattern_Panalytical_UDF, "t\nScanStepSize,    0.020,/\nDataAngleRange,  10.0000,  10.1800,/\nRawScan\n" + data);
+  ASSERT_FALSE(Pattern_Error_State.flag) << message();
+  EXPECT_EQ(p.npts, 1);  // INT(0/0.02 + 1.2)
+  EXPECT_FLOAT_EQ(p.xmax, 10.18f);
+
+  const std::string err = " Error reading a profile UDF-DATA file: end of file";
+  const struct {
+    std::string file;
+    std::string want;
+  } failures[] = {
+      {head, err + " (line 8)"},
+      {head + data.substr(0, 72), err + " (line 9)"},
+      {head + "     NaN\n", err + " (line 8)"},
+      {"t\nDataAngleRange,  10.0000,  10.1800,/\nScanStepSize,    0.000,/\n", err + " (line 3)"},
+      {"t\nDataAngleRange,  10.0000,  90.0000,/\nScanStepSize,    0.020,/\n", err + " (line 3)"},
+      {"t\n", err + " (line 2)"},
+  };
+  for (const auto& c : failures) {
+    read_text(Read_Pattern_Panalytical_UDF, c.file);
+    EXPECT_EQ(message(), c.want);
+  }
+}
+
+TEST(XrdmlFiles, WavelengthsPositionsAndSummedScans) {
+  const std::string waves = "  <kAlpha1 unit=\"Angstrom\">1.5405980</kAlpha1>\n  <kAlpha2 unit=\"Angstrom\">1.5444260</kAlpha2>\n"
+                            "  <kBeta unit=\"Angstrom\">1.3922500</kBeta>\n  <ratioKAlpha2KAlpha1>0.5000</ratioKAlpha2KAlpha1>\n";
+  const std::string pos = "<positions axis=\"2Theta\" unit=\"deg\">\n<startPosition>10.00</startPosition>\n"
+                          "<endPosition>10.08</endPosition>\n</positions>\n";
+  const auto scan = [](const char* counts) { return std::string("<intensities unit=\"counts\">") + counts + "</intensities>\n"; };
+  // A broken first group (no kAlpha2 line right after) is passed over.
+  const std::string head = "<?xml version=\"1.0\"?>\n  <kAlpha1 unit=\"Angstrom\">9.9</kAlpha1>\n  <other/>\n" + waves + pos;
+  Diffraction_Pattern_Type p = read_text(Read_Pattern_Panalytical_XRDML, head + scan("  1 2 3 4 5") + scan("10 20 30 40 50 60") +
+                                                                             scan("100 200 300 400 500") + "</xrdMeasurement>\n" +
+                                                                             scan("x"));
+  ASSERT_FALSE(Pattern_Error_State.flag) << message();
+  EXPECT_EQ(p.title, "kept title");
+  EXPECT_FLOAT_EQ(p.wave[0], 1.540598f);
+  EXPECT_FLOAT_EQ(p.wave[1], 1.544426f);
+  EXPECT_FLOAT_EQ(p.wave[2], 0.5f);
+  EXPECT_FLOAT_EQ(p.wave[3], 1.39225f);
+  ASSERT_EQ(p.npts, 5);
+  EXPECT_NEAR(p.step, 0.02f, 1e-7);
+  EXPECT_EQ(ys(p), (std::vector<float>{111, 222, 333, 444, 555}));
+  EXPECT_FLOAT_EQ(p.sigma[4], 555.0f);
+  EXPECT_NEAR(p.x[4], 10.08f, 1e-5);
+  // One count: one point with step 0.
+  p = read_text(Read_Pattern_Panalytical_XRDML, waves + pos + scan("7"));
+  ASSERT_FALSE(Pattern_Error_State.flag) << message();
+  EXPECT_EQ(p.npts, 1);
+  EXPECT_EQ(p.step, 0.0f);
+  // A long line of counts is read whole.
+  std::string counts;
+  for (int i = 0; i < 100000; ++i) counts += " 1";
+  p = read_text(Read_Pattern_Panalytical_XRDML, waves + pos + scan(counts.c_str()));
+  ASSERT_FALSE(Pattern_Error_State.flag) << message();
+  EXPECT_EQ(p.npts, 100000);
+
+  const std::string err = " Error reading a profile XRDML-DATA file: end of file while trying to read ";
+  const struct {
+    std::string file;
+    std::string want;
+  } failures[] = {
+      {"  <kAlpha1 unit=\"Angstrom\">1.5</kAlpha1>\n", err + "Wavelength (line 2)"},
+      {"  <kAlpha1 unit=\"Angstrom\">abc</kAlpha1>\n", err + "Wavelength (line 1)"},
+      {waves, err + "positions axis=\"2Theta\"  (line 5)"},
+      {waves + "<positions axis=\"2Theta\" unit=\"deg\">\n", err + "2Theta_min (line 6)"},
+      {waves + "<positions axis=\"2Theta\" unit=\"deg\">\n<startPosition>10</startPosition>\n", err + "<endPosition> (line 7)"},
+      {waves + pos, err + "<intensities unit=\"counts\"> (line 9)"},
+      {waves + pos + scan("1 2 3") + scan("1 2"), err + "\"counts\" (line 10)"},
+      {waves + pos + scan("1.0 2 3"), err + "\"counts\" (line 9)"},
+      {waves + pos + "<intensities unit=\"counts\">1 2 3\n4 5</intensities>\n", err + "\"counts\" (line 9)"},
+  };
+  for (const auto& c : failures) {
+    read_text(Read_Pattern_Panalytical_XRDML, c.file);
+    EXPECT_EQ(message(), c.want);
+  }
+}

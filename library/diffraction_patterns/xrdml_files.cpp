@@ -1,0 +1,151 @@
+#include <charconv>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "library/diffraction_patterns/panalytical_files.h"
+#include "library/diffraction_patterns/pattern_io.h"
+#include "library/diffraction_patterns/reader_support.h"
+#include "platform/runtime/units.h"
+
+namespace qv::diffraction_patterns {
+
+namespace {
+
+constexpr std::string_view Prefix = " Error reading a profile XRDML-DATA file: end of file while trying to read ";
+constexpr std::string_view Counts_Tag = "<intensities unit=\"counts\">";
+constexpr std::string_view Counts_End = "</intensities>";
+
+void fail(std::string_view what, int line) { Set_Pattern_Error(std::string(Prefix) + std::string(what), line); }
+
+// The text between `open` and `close` on one line; false without the closing tag.
+bool between(std::string_view line, std::string_view open, std::string_view close, std::string_view& text) {
+  const std::size_t a = line.find(open);
+  if (a == std::string_view::npos) return false;
+  const std::size_t from = a + open.size();
+  const std::size_t b = line.find(close, from);
+  if (b == std::string_view::npos) return false;
+  text = line.substr(from, b - from);
+  return true;
+}
+
+// Reads lines until one holds `tag`; false at the end of the file.
+bool find_line(Unit_Lines& lines, std::string& line, std::string_view tag) {
+  while (lines.next(line) == runtime::Io_Ok)
+    if (line.find(tag) != std::string::npos) return true;
+  return false;
+}
+
+bool value_of(std::string_view line, std::string_view open, std::string_view close, float& v) {
+  std::string_view text;
+  return between(line, open, close, text) && Read_Free_Value(text, v);
+}
+
+bool blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// Adds the first n integers of `text` to y; false when there are fewer or one is no integer.
+bool add_counts(std::string_view text, int n, std::vector<float>& y) {
+  std::size_t i = 0;
+  for (int k = 0; k < n; ++k) {
+    while (i < text.size() && (blank(text[i]) || text[i] == ',')) ++i;
+    if (i == text.size()) return false;
+    std::size_t j = i;
+    while (j < text.size() && !blank(text[j]) && text[j] != ',') ++j;
+    std::string_view word = text.substr(i, j - i);
+    if (!word.empty() && word[0] == '+') word.remove_prefix(1);
+    long long c = 0;
+    const auto r = std::from_chars(word.data(), word.data() + word.size(), c);
+    if (word.empty() || r.ec != std::errc() || r.ptr != word.data() + word.size() || c < INT32_MIN || c > INT32_MAX)
+      return false;
+    y[static_cast<std::size_t>(k)] += static_cast<float>(c);
+    i = j;
+  }
+  return true;
+}
+
+}  // namespace
+
+void Read_Pattern_Panalytical_XRDML(int unit, Diffraction_Pattern_Type& p) {
+  Reset_Pattern_Error();
+  p.t_sample = p.t_setting = p.monitor = 0.0f;
+  // Lines of any length: a whole scan of counts stands on one line.
+  Unit_Lines lines{unit, 1 << 30};
+  std::string line;
+  int scans = 0;
+  while (lines.next(line) == runtime::Io_Ok) {
+    if (line.find("</xrdMeasurement>") != std::string::npos) break;
+    if (line.find(Counts_Tag) != std::string::npos) ++scans;
+  }
+  runtime::Rewind_Unit(unit);
+  lines.line = 0;
+
+  // The four wavelength lines, one after the other.
+  for (bool done = false; !done;) {
+    float v = 0.0f;
+    if (!find_line(lines, line, "<kAlpha1 unit=\"Angstrom\">")) return fail("Wavelength", lines.line + 1);
+    if (!value_of(line, "<kAlpha1 unit=\"Angstrom\">", "</kAlpha1>", v)) return fail("Wavelength", lines.line);
+    p.wave[0] = v;
+    const struct {
+      std::string_view open, close;
+      std::size_t slot;
+    } next[] = {{"<kAlpha2 unit=\"Angstrom\">", "</kAlpha2>", 1},
+                {"<kBeta unit=\"Angstrom\">", "</kBeta>", 3},
+                {"<ratioKAlpha2KAlpha1>", "</ratioKAlpha2KAlpha1>", 2}};
+    done = true;
+    for (const auto& t : next) {
+      if (lines.next(line) != runtime::Io_Ok) return fail("Wavelength", lines.line + 1);
+      if (line.find(t.open) == std::string::npos) {
+        done = false;
+        break;
+      }
+      if (!value_of(line, t.open, t.close, v)) return fail("Wavelength", lines.line);
+      p.wave[t.slot] = v;
+    }
+  }
+  if (!find_line(lines, line, "<positions axis=\"2Theta\" unit=\"deg\">"))
+    return fail("positions axis=\"2Theta\" ", lines.line + 1);
+  float v = 0.0f;
+  if (!find_line(lines, line, "<startPosition>")) return fail("2Theta_min", lines.line + 1);
+  if (!value_of(line, "<startPosition>", "</startPosition>", v)) return fail("2Theta_min", lines.line);
+  p.xmin = v;
+  if (!find_line(lines, line, "<endPosition>")) return fail("<endPosition>", lines.line + 1);
+  if (!value_of(line, "<endPosition>", "</endPosition>", v)) return fail("<endPosition>", lines.line);
+  p.xmax = v;
+
+  std::vector<std::string> texts;
+  std::vector<int> text_line;
+  for (int s = 0; s < std::max(scans, 1); ++s) {
+    if (!find_line(lines, line, Counts_Tag)) return fail(R"(<intensities unit="counts">)", lines.line + 1);
+    std::string_view text;
+    if (!between(line, Counts_Tag, Counts_End, text)) return fail(R"("counts")", lines.line);
+    // The counts kept in the line itself, left-adjusted: a scan of 10^5
+    // counts is not copied again.
+    const std::size_t from = static_cast<std::size_t>(text.data() - line.data());
+    const std::size_t lead = std::min(text.find_first_not_of(' '), text.size());
+    line.resize(from + text.size());
+    line.erase(0, from + lead);
+    texts.push_back(std::move(line));
+    line = std::string();
+    text_line.push_back(lines.line);
+  }
+  // The points: the words of the first scan.
+  const std::string& first = texts[0];
+  int n = 1;
+  if (first.size() >= 2)
+    for (std::size_t i = 1; i < first.size(); ++i)
+      if (!blank(first[i]) && blank(first[i - 1])) ++n;
+  p.npts = n;
+  Allocate_Pattern_Arrays(p, n);
+  if (Pattern_Error_State.flag) return;
+  p.step = n > 1 ? (p.xmax - p.xmin) / static_cast<float>(n - 1) : 0.0f;
+  for (std::size_t s = 0; s < texts.size(); ++s)
+    if (!add_counts(texts[s], n, p.y)) return fail(R"("counts")", text_line[s]);
+  for (int i = 0; i < n; ++i) {
+    const auto k = static_cast<std::size_t>(i);
+    p.x[k] = p.xmin + static_cast<float>(i) * p.step;
+    p.sigma[k] = std::fabs(p.y[k]);
+  }
+  Set_Intensity_Limits(p);
+}
+
+}  // namespace qv::diffraction_patterns
