@@ -3,15 +3,17 @@
 // beta12 beta13 beta23), from the stabilizer of its site. Fixed components
 // get codeword 0, tied components the number of the component they follow
 // with the multiplier of the relation, and components flagged for
-// refinement without a number take new numbers above lcode.
-// Uses: the space-group record, its site stabilizer and operator symbols,
-// the lattice reduction of the math library, the run time's units.
+// refinement without a number take new numbers above lcode. A codeword is
+// sign(m) (10 n + |m|): parameter n with multiplier m, n = 0 asking for a
+// number when |m| is large enough. The relations themselves are those of the
+// library's refinement codes (library/refinement_codes/site_constraints.h).
+// Uses: the space-group record, the library's site constraints, the run
+// time's units.
 #pragma once
 #include <array>
 #include <string>
-#include <vector>
 
-#include "library/spacegroups/orbits.h"
+#include "library/refinement_codes/site_constraints.h"
 #include "library/spacegroups/symmetry_types.h"
 
 namespace qv::control_file {
@@ -19,28 +21,21 @@ namespace qv::control_file {
 // The stabilizer of a site as Find_Site_Stabilizer gives it: `order`
 // operator numbers (the identity first) with the whole-cell translation of
 // each.
-struct Site_Stabilizer {
-  int order = 0;
-  std::vector<int> ops;
-  std::vector<symmetry::Point> translations;
-};
+using Site_Stabilizer = refinement_codes::Site_Stabilizer;
 
 // The relations found by the last get_atombet_ctr call (for listings and
 // tests): the six letters ("a".."f" the component followed, "0" fixed), the
-// structural multipliers and the test-tensor sum.
-struct Beta_Relations {
-  std::string letters = "abcdef";
-  std::array<float, 6> multipliers{1, 1, 1, 1, 1, 1};
-  std::array<std::array<float, 3>, 3> total{};
-  std::array<long, 6> ib{};  // nint(1000 T): 11 22 33 12 13 23
-};
+// structural multipliers, the test-tensor sum and nint(1000 T) in the order
+// 11 22 33 12 13 23.
+using Beta_Relations = refinement_codes::Atombet_Relations;
 
 // The beta relations of a site, from the sum T of R B R^t over the
 // stabilizer of the test tensor B (17, 13, 11, 7, 3, 5). Betas and codes in
 // the order beta11 beta22 beta33 beta12 beta13 beta23. Without a
 // stabilizer it is found at the reduced position. With ipr > 0 the codes,
 // relations and T are listed on that unit. Codes whose magnitudes sum below
-// 0.01 leave everything unchanged.
+// 0.01 leave everything unchanged; a component whose own multiplier is below
+// 0.01 ends with codeword 0 even when it follows another.
 void get_atombet_ctr(const std::array<float, 3>& x, std::array<float, 6>& betas, const symmetry::SpaceGroup_Type& spg,
                      int& lcode, std::array<float, 6>& codes, const Site_Stabilizer* stabilizer = nullptr,
                      int ipr = 0);

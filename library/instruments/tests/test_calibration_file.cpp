@@ -1,0 +1,76 @@
+// The calibration file: angles, efficiencies with the default 1.0 and the
+// reversed cells of even detectors, the active cells, and the refusals.
+#include "library/instruments/calibration_file.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "library/instruments/tests/numor_test_support.h"
+
+namespace qv::instruments {
+namespace {
+
+using ::testing::HasSubstr;
+using test::data_file;
+
+TEST(CalibrationFile, ReadsAnglesEfficienciesAndActiveCells) {
+  Detector_Calibration_Type c;
+  Read_Calibration_File(data_file("cal_y5r.dat"), "y5r", c);
+  ASSERT_FALSE(Numor_Error_State.flag) << Numor_Error_State.message.trimmed();
+  EXPECT_EQ(c.instrument.trimmed(), "Y5R");
+  EXPECT_EQ(c.n_detectors, 10);
+  EXPECT_EQ(c.n_cells, 3);
+  ASSERT_EQ(c.angles.size(), 10u);
+  EXPECT_EQ(c.angles[0], -5.0f);
+  EXPECT_EQ(c.angles[9], -0.5f);  // the list continues over a second line
+  // Detector 1 as written; detector 2 (even) reversed; 7 as written; others 1.0.
+  EXPECT_EQ(c.cell_efficiency(1, 1), 0.9f);
+  EXPECT_EQ(c.cell_efficiency(3, 1), -1.0f);
+  EXPECT_EQ(c.cell_efficiency(1, 2), 1.4f);
+  EXPECT_EQ(c.cell_efficiency(3, 2), 1.2f);
+  EXPECT_EQ(c.cell_efficiency(2, 7), 0.6f);
+  EXPECT_EQ(c.cell_efficiency(2, 5), 1.0f);
+  EXPECT_FALSE(c.cell_active(3, 1));
+  EXPECT_TRUE(c.cell_active(2, 1));
+  EXPECT_TRUE(c.cell_active(1, 10));
+
+  Read_Calibration_File(data_file("cal_y8r.dat"), "Y8R", c);
+  ASSERT_FALSE(Numor_Error_State.flag) << Numor_Error_State.message.trimmed();
+  EXPECT_EQ(c.efficiency.size(), 128u * 128u);
+  EXPECT_EQ(c.angles[127], 63.5f);
+  EXPECT_EQ(c.cell_efficiency(1, 1), 1.0f);
+  EXPECT_EQ(c.cell_efficiency(128, 1), 1.127f);
+  EXPECT_EQ(c.cell_efficiency(1, 2), 2.127f);  // even detector: the file's last cell first
+  EXPECT_EQ(c.cell_efficiency(128, 2), 2.0f);
+}
+
+TEST(CalibrationFile, RefusalsNameTheInstrumentTheFileAndTheLine) {
+  const struct {
+    const char* file;
+    const char* code;
+    const char* want;
+  } cases[] = {
+      {"bad_cal_short.dat", "Y5R", "bad_cal_short.dat: line 6: EFFICIENCY 2: value 2 of 3 does not read as a number: 'x'"},
+      {"bad_cal_ends.dat", "Y5R", "bad_cal_ends.dat: line 4: the file ends inside the values of ANGLES (8 of 10)"},
+      {"bad_cal_instrument.dat", "Y5R", "bad_cal_instrument.dat: line 1: the file is a calibration of 'Y5K', not of Y5R"},
+      {"bad_cal_order.dat", "Y5R", "bad_cal_order.dat: line 2: ANGLES: DETECTORS and CELLS must come first"},
+      {"bad_cal_y8r_size.dat", "Y8R", "bad_cal_y8r_size.dat: a Y8R calibration has 128 detectors of 128 cells, not 2 of 4"},
+      {"bad_cal_huge.dat", "Y5R", "bad_cal_huge.dat: line 4: DETECTORS x CELLS: more than 4194304 cells"},
+      {"cal_y5r.dat", "Y3K", "no calibration is read for this instrument"},
+  };
+  for (const auto& c : cases) {
+    Detector_Calibration_Type cal;
+    Read_Calibration_File(data_file(c.file), c.code, cal);
+    EXPECT_TRUE(Numor_Error_State.flag) << c.file;
+    const std::string m(Numor_Error_State.message.trimmed());
+    EXPECT_THAT(m, HasSubstr(" Problems reading Calibration File for " + std::string(c.code) + " Instrument: "));
+    EXPECT_THAT(m, HasSubstr(c.want));
+    EXPECT_EQ(cal.n_detectors, 0);
+    EXPECT_TRUE(cal.efficiency.empty());
+  }
+}
+
+}  // namespace
+}  // namespace qv::instruments

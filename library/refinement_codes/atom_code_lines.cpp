@@ -1,0 +1,229 @@
+#include "library/refinement_codes/atom_code_lines.h"
+
+#include <algorithm>
+#include <string>
+
+#include "library/math/sorting.h"
+#include "library/refinement_codes/atom_codes.h"
+#include "library/refinement_codes/code_names.h"
+#include "library/refinement_codes/equal_relations.h"
+#include "library/refinement_codes/refcodes_error.h"
+#include "library/refinement_codes/restraints.h"
+#include "library/text/text_basics.h"
+
+namespace qv::refinement_codes {
+
+namespace {
+
+constexpr int Work_Length = 150;  // the upper-cased copy the directives are searched in
+constexpr int Max_Item_Words = 30;
+constexpr int Label_Match_Length = 6;
+
+using Word = runtime::Fixed_Text<20>;
+
+struct Numbers {
+  std::array<float, 5> values{};
+  std::array<int, 5> ivalues{};
+  int count = 0;
+};
+
+Numbers numbers_of(std::string_view s) {
+  Numbers n;
+  text::GETNUM(s, n.values, n.ivalues, n.count);
+  return n;
+}
+
+// Bounds, step and condition from up to four numbers.
+struct Limits {
+  float lower = 0.0f, upper = 0.0f, step = 0.0f;
+  int condition = 0;
+};
+
+Limits limits_of(const float* v, const int* iv, int count) {
+  Limits l;
+  if (count >= 1) l.lower = l.upper = v[0];
+  if (count >= 2) l.upper = v[1];
+  if (count >= 3) l.step = v[2];
+  if (count >= 4) l.condition = iv[3];
+  return l;
+}
+
+// Fill_Atom_Codes for every atom of the list, up to the first that fails.
+void fill_every_atom(int directive, std::string_view key, const Limits& l, atoms::Atom_Site_List_Type& atoms,
+                     const symmetry::SpaceGroup_Type& group) {
+  const int n = atoms::atom_count(atoms);
+  for (int i = 1; i <= n; ++i) {
+    Fill_Atom_Codes(directive, key, i, 0, l.lower, l.upper, l.step, l.condition, atoms, group);
+    if (Refcodes_Error_State.flag) return;
+  }
+}
+
+// The first atom whose label equals `label` (both upper-cased, blank-padded); 0 when none.
+int atom_labelled(std::string_view label, const atoms::Atom_Site_List_Type& atoms) {
+  const std::string want = text::Upper_Case(label);
+  const int n = atoms::atom_count(atoms);
+  for (int i = 1; i <= n; ++i)
+    if (runtime::Text_Equal(text::Upper_Case(atoms.Atoms[static_cast<std::size_t>(i - 1)].Label.view()), want))
+      return i;
+  return 0;
+}
+
+bool is_fix_key(std::string_view key) { return key == "fix " || key == "fixe"; }
+
+}  // namespace
+
+int directive_of(std::string_view piece) {
+  const std::string key = text::Lower_Case(runtime::Fixed_Text<4>(piece).view());
+  for (std::size_t k = 0; k < Atom_Directives.size(); ++k)
+    if (key == Atom_Directives[k]) return static_cast<int>(k) + 1;
+  return 0;
+}
+
+void Split_Directives(std::string_view text, int& count, std::vector<Instruction_Text>& pieces) {
+  pieces.clear();
+  count = 0;
+  std::string work = text::Upper_Case(text.substr(0, std::min<std::size_t>(text.size(), Work_Length)));
+  work.resize(Work_Length, ' ');
+  std::array<int, 8> position{};  // 1-based, 0 when absent
+  for (std::size_t k = 0; k < Atom_Directives.size(); ++k) {
+    const std::size_t p = work.find(text::Upper_Case(Atom_Directives[k]));
+    if (p == std::string::npos) continue;
+    const std::string_view from = std::string_view(work).substr(p, 10);
+    if (from.substr(0, from.find(' ')).find('_') != std::string_view::npos) continue;
+    position[k] = static_cast<int>(p) + 1;
+  }
+  auto piece = [&](int first, int last) {  // 1-based, inclusive, within the text
+    const auto from = static_cast<std::size_t>(first - 1);
+    const std::size_t to = std::min(static_cast<std::size_t>(last), text.size());
+    pieces.emplace_back(from < to ? text.substr(from, to - from) : std::string_view{});
+    ++count;
+  };
+  if (std::all_of(position.begin(), position.end(), [](int p) { return p == 0; })) {
+    piece(1, static_cast<int>(text.size()));
+    return;
+  }
+  std::array<int, 8> order{};
+  math::SORT(lib::Vector_View<const int>(position.data(), 8), 8, lib::Vector_View<int>(order.data(), 8));
+  std::vector<int> present;
+  for (int k : order)
+    if (position[static_cast<std::size_t>(k - 1)] > 0) present.push_back(position[static_cast<std::size_t>(k - 1)]);
+  if (present.front() > 1) piece(1, present.front() - 1);
+  for (std::size_t i = 0; i < present.size(); ++i)
+    piece(present[i], i + 1 < present.size() ? present[i + 1] - 1 : static_cast<int>(text.size()));
+}
+
+void Read_Atom_Code_Items(int directive, std::string_view key, std::string_view piece,
+                          atoms::Atom_Site_List_Type& atoms, const symmetry::SpaceGroup_Type& group) {
+  Reset_Refcodes_Error();
+  if (runtime::Trimmed_Length(piece) == 0) {
+    fill_every_atom(directive, key, Limits{}, atoms, group);
+    return;
+  }
+  std::array<Word, Max_Item_Words + 1> words;
+  int nw = 0;
+  text::Split_Into_Words(piece, words, nw);
+  if (nw > Max_Item_Words) {
+    set_refcodes_error("Too many words in ", piece);
+    return;
+  }
+  std::array<Numbers, Max_Item_Words> number;
+  bool any_label = false;
+  for (int k = 0; k < nw; ++k) {
+    number[static_cast<std::size_t>(k)] = numbers_of(words[static_cast<std::size_t>(k)].view());
+    any_label = any_label || number[static_cast<std::size_t>(k)].count != 1;
+  }
+  auto is_label = [&](int k) { return number[static_cast<std::size_t>(k)].count != 1; };
+
+  if (!any_label) {
+    const Numbers all = numbers_of(piece);
+    if (all.count < 1 || all.count > 4) {
+      set_refcodes_error("Only numbers in ", piece);
+      return;
+    }
+    fill_every_atom(directive, key, limits_of(all.values.data(), all.ivalues.data(), all.count), atoms, group);
+    return;
+  }
+
+  for (int k = 0; k < nw; ++k) {
+    if (!is_label(k)) continue;  // numbers before the first label are ignored
+    const std::string_view word = words[static_cast<std::size_t>(k)].trimmed();
+    int index = 0;
+    std::string_view label = word;
+    if (const std::size_t u = word.find('_'); u != std::string_view::npos) {
+      index = find_code_name(word.substr(0, u + 1));
+      if (index == 0) {
+        set_refcodes_error("Code-name not found for ", word);
+        return;
+      }
+      label = word.substr(u + 1);
+    }
+    const int atom = atom_labelled(runtime::Fixed_Text<Label_Match_Length>(label).view(), atoms);
+    if (atom == 0) {
+      set_refcodes_error(" Atom label not found for ", piece);
+      return;
+    }
+    float v[4] = {};
+    int iv[4] = {};
+    int count = 0;
+    for (int j = k + 1; j < nw && !is_label(j); ++j)
+      if (count < 4) {
+        v[count] = number[static_cast<std::size_t>(j)].values[0];
+        iv[count] = number[static_cast<std::size_t>(j)].ivalues[0];
+        ++count;
+      }
+    const Limits l = limits_of(v, iv, count);
+    Fill_Atom_Codes(directive, key, atom, index, l.lower, l.upper, l.step, l.condition, atoms, group);
+    if (Refcodes_Error_State.flag) return;
+  }
+}
+
+void Read_Atom_Code_Lines(const structure_files::File_Lines_Type& text, int first_line, int last_line,
+                          atoms::Atom_Site_List_Type& atoms, const symmetry::SpaceGroup_Type& group) {
+  Reset_Refcodes_Error();
+  if (last_line < first_line) return;
+  const int last = std::min(last_line, structure_files::usable_lines(text));
+  std::vector<Instruction_Text> pieces;
+  for (int i = std::max(first_line, 1); i <= last; ++i) {
+    std::string line = runtime::Adjust_Left(text.Lines[static_cast<std::size_t>(i - 1)].view());
+    line.resize(Instruction_Length, ' ');
+    if (line[0] == ' ' || line[0] == '!') continue;
+    if (const std::size_t bang = line.find('!'); bang != std::string::npos)
+      std::fill(line.begin() + static_cast<std::ptrdiff_t>(bang), line.end(), ' ');
+    const std::string key = text::Lower_Case(std::string_view(line).substr(0, 4));
+
+    if (is_fix_key(key) || key == "vary") {
+      text::Cut_First_Word(line);
+      int count = 0;
+      Split_Directives(line, count, pieces);
+      for (Instruction_Text& piece : pieces) {
+        const int directive = directive_of(piece.view());
+        if (directive != No_Directive) text::Cut_First_Word(piece.ref());
+        Read_Atom_Code_Items(directive, is_fix_key(key) ? "fix" : "var", piece.view(), atoms, group);
+        if (Refcodes_Error_State.flag) {
+          Refcodes_Error_Line = i;
+          return;
+        }
+      }
+      continue;
+    }
+    if (key == "equa") {
+      text::Cut_First_Word(line);
+      Equal_Atom_Codes(line, atoms);
+      if (Refcodes_Error_State.flag) Refcodes_Error_Line = i;
+      continue;
+    }
+    void (*setter)(std::string_view, const atoms::Atom_Site_List_Type&) = nullptr;
+    if (key == "afix") setter = Set_Afix_Restraint;
+    if (key == "dfix") setter = Set_Dfix_Restraint;
+    if (key == "tfix") setter = Set_Tfix_Restraint;
+    if (setter) {
+      text::Cut_First_Word(line);
+      const int before = refcodes_error_serial();
+      setter(line, atoms);
+      if (refcodes_error_serial() != before) Refcodes_Error_Line = i;
+    }
+    // "aequ", "dequ", "flat", "tequ" and every other key: nothing to do.
+  }
+}
+
+}  // namespace qv::refinement_codes

@@ -1,0 +1,520 @@
+#include "library/refinement_codes/site_constraints.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string_view>
+
+#include "library/math/array_utilities.h"
+#include "library/spacegroups/geometric_symbols.h"
+#include "library/spacegroups/orbits.h"
+#include "library/spacegroups/symop_text.h"
+#include "platform/runtime/edit_format.h"
+#include "platform/runtime/units.h"
+
+namespace qv::refinement_codes {
+
+namespace {
+
+thread_local Atompos_Relations last_pos;
+thread_local Atombet_Relations last_beta;
+
+using Rot = std::array<std::array<int, 3>, 3>;
+
+Point reduced(const Point& x) {
+  Point w{};
+  math::Reduce_Modulo_Lattice(lib::Vector_View<const float>(x.data(), 3), lib::Vector_View<float>(w.data(), 3));
+  return w;
+}
+
+const symmetry::Symmetry_Operator_Type* operator_of(const symmetry::SpaceGroup_Type& group, int k) {
+  if (k < 1 || k > static_cast<int>(group.Ops.size())) return nullptr;
+  return &group.Ops[static_cast<std::size_t>(k - 1)];
+}
+
+Rot rotation_of(const symmetry::Symmetry_Operator_Type& op) {
+  Rot r;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j)
+      r[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] = op.Rotation(i + 1, j + 1);
+  return r;
+}
+
+// The stabilizer to work with: the caller's, or the one found at x.
+const Site_Stabilizer& stabilizer_to_use(const Point& x, const symmetry::SpaceGroup_Type& group,
+                                         const Site_Stabilizer* given, Site_Stabilizer& own) {
+  if (given) return *given;
+  symmetry::Find_Site_Stabilizer(x, group, own.order, own.ops, own.translations);
+  return own;
+}
+
+// The rotations of elements 2..m whose operators exist.
+std::vector<Rot> rotations_of(const symmetry::SpaceGroup_Type& group, const Site_Stabilizer& st, int m) {
+  std::vector<Rot> rots;
+  for (int s = 2; s <= m; ++s)
+    if (const auto* op = operator_of(group, st.ops[static_cast<std::size_t>(s - 1)])) rots.push_back(rotation_of(*op));
+  return rots;
+}
+
+bool contains(std::string_view s, std::string_view what) { return s.find(what) != std::string_view::npos; }
+
+// ---- Coordinates: the symbols ----------------------------------------------
+
+// The first three characters of s, right-adjusted in three.
+std::string right_adjusted3(std::string_view s) {
+  std::string t(s.substr(0, std::min<std::size_t>(3, s.size())));
+  t.resize(3, ' ');
+  const std::size_t end = t.find_last_not_of(' ');
+  if (end == std::string::npos) return "   ";
+  return std::string(2 - end, ' ') + t.substr(0, end + 1);
+}
+
+// One location component reduced to its code: every character but x, y, z,
+// "-" and "2" blanked (x+1/2 becomes "x   2"), a trailing "2" and then a
+// trailing "-" cut, left-adjusted. Empty when the component fixes the
+// coordinate (a constant, or nothing).
+std::string component_code(std::string c) {
+  for (char& ch : c)
+    if (ch != ' ' && ch != 'x' && ch != 'y' && ch != 'z' && ch != '-' && ch != '2') ch = ' ';
+  if (c.find_first_of("xyz") == std::string::npos) return {};
+  auto last = [&] { return c.find_last_not_of(' '); };
+  if (c.find('2') == last()) c[last()] = ' ';
+  if (c.find('-') == last()) c[last()] = ' ';
+  return c.substr(c.find_first_not_of(' '));
+}
+
+// The three location components of a geometric symbol: past the
+// parenthesised intrinsic translation of a screw axis or glide plane (its
+// commas are not separators), after the blank that follows, up to the
+// first comma, the second comma and the end.
+std::array<std::string, 3> location_components(std::string_view sym) {
+  // Positions are 1-based as the symbol's layout counts them; 0 is absent.
+  auto position_of = [&](std::size_t from, char ch) -> std::size_t {
+    if (from >= sym.size()) return 0;
+    const std::size_t k = sym.find(ch, from);
+    return k == std::string_view::npos ? 0 : k + 1;
+  };
+  const std::size_t close = sym.find(')');
+  const std::size_t p = close == std::string_view::npos ? 0 : close + 1;
+  std::size_t b = position_of(p, ' ');
+  std::size_t c1 = position_of(p, ',');
+  std::size_t c2 = c1 == 0 ? 0 : position_of(c1, ',');
+  if (b == 0) b = p;
+  auto part = [&](std::size_t from, std::size_t to) -> std::string {  // 1-based, inclusive
+    if (from < 1 || to < from || from > sym.size()) return {};
+    return std::string(sym.substr(from - 1, std::min(to, sym.size()) - from + 1));
+  };
+  if (c1 == 0) return {part(b + 1, sym.size()), {}, {}};
+  if (c2 == 0) return {part(b + 1, c1 - 1), part(c1 + 1, sym.size()), {}};
+  return {part(b + 1, c1 - 1), part(c1 + 1, c2 - 1), part(c2 + 1, sym.size())};
+}
+
+// A string that an element may no longer change: the coordinate is fixed,
+// or already follows an earlier one.
+bool kept(int k, const std::string& s) {
+  static const std::string_view keep1[] = {"  0", "  a"};
+  static const std::string_view keep2[] = {"  0", "  a", "  b", " -a", " 2a"};
+  static const std::string_view keep3[] = {"  0", "  a", "  b", "  c", " 2a", " 2b", " -a", " -b"};
+  auto in = [&](const auto& list) { return std::find(std::begin(list), std::end(list), s) != std::end(list); };
+  return k == 0 ? in(keep1) : k == 1 ? in(keep2) : in(keep3);
+}
+
+// The ties and fixes the strings give, applied to codes and multipliers.
+void apply_string_relations(const std::array<std::string, 3>& s, std::array<int, 3>& n, std::array<float, 3>& m) {
+  for (std::size_t k = 0; k < 3; ++k)
+    if (s[k] == "  0") {
+      n[k] = 0;
+      m[k] = 0.0f;
+    }
+  if (contains(s[0], "a")) {
+    for (std::size_t k = 1; k < 3; ++k) {
+      if (contains(s[k], "-a")) {
+        n[k] = n[0];
+        m[k] = -m[0];
+      } else if (contains(s[k], "a")) {
+        n[k] = n[0];
+        m[k] = m[0];
+        if (contains(s[k], "2"))
+          m[k] = 2.0f * m[0];
+        else if (contains(s[0], "2"))
+          m[k] = 0.5f * m[0];
+      }
+    }
+  } else if (contains(s[1], "b") && contains(s[2], "b")) {
+    n[2] = n[1];
+    if (s[1] == s[2])
+      m[2] = m[1];
+    else if ((s[1] == "  b" && s[2] == " -b") || (s[1] == " -b" && s[2] == "  b"))
+      m[2] = -m[1];
+  }
+}
+
+// ---- Coordinates: the fixed subspace of the stabilizer ----------------------
+
+// The rows of R - I over the stabilizer in reduced echelon form, the
+// columns taken in the order z, y, x, so that a later coordinate follows an
+// earlier one (y = x, z = -y, y = x/2 for 2x,x,z).
+struct Echelon {
+  std::vector<std::array<double, 3>> rows;   // columns z, y, x
+  std::array<int, 3> pivot_row{-1, -1, -1};  // by column
+  int rank = 0;
+};
+
+Echelon echelon_of(const std::vector<Rot>& rots) {
+  Echelon e;
+  for (const Rot& r : rots)
+    for (std::size_t i = 0; i < 3; ++i) {
+      std::array<double, 3> row{};
+      for (std::size_t c = 0; c < 3; ++c) {
+        const std::size_t j = 2 - c;
+        row[c] = static_cast<double>(r[i][j]) - (i == j ? 1.0 : 0.0);
+      }
+      e.rows.push_back(row);
+    }
+  std::size_t top = 0;
+  for (std::size_t c = 0; c < 3 && top < e.rows.size(); ++c) {
+    std::size_t best = top;
+    for (std::size_t i = top; i < e.rows.size(); ++i)
+      if (std::fabs(e.rows[i][c]) > std::fabs(e.rows[best][c])) best = i;
+    if (std::fabs(e.rows[best][c]) < 1e-9) continue;
+    std::swap(e.rows[top], e.rows[best]);
+    const double p = e.rows[top][c];
+    for (double& v : e.rows[top]) v /= p;
+    for (std::size_t i = 0; i < e.rows.size(); ++i) {
+      if (i == top) continue;
+      const double f = e.rows[i][c];
+      if (f != 0.0)
+        for (std::size_t k = 0; k < 3; ++k) e.rows[i][k] -= f * e.rows[top][k];
+    }
+    e.pivot_row[c] = static_cast<int>(top);
+    ++top;
+  }
+  e.rank = static_cast<int>(top);
+  return e;
+}
+
+// True when the strings give one displacement per free parameter of the
+// site, each left in place by every rotation of the stabilizer.
+bool string_relations_hold(const std::array<std::string, 3>& s, const std::vector<Rot>& rots) {
+  std::array<int, 3> n{1, 2, 3};
+  std::array<float, 3> m{1, 1, 1};
+  apply_string_relations(s, n, m);
+  int count = 0;
+  for (int p = 1; p <= 3; ++p) {
+    std::array<float, 3> v{};
+    bool used = false;
+    for (std::size_t k = 0; k < 3; ++k)
+      if (n[k] == p && m[k] != 0.0f) {
+        v[k] = m[k];
+        used = true;
+      }
+    if (!used) continue;
+    ++count;
+    for (const Rot& r : rots)
+      for (std::size_t i = 0; i < 3; ++i) {
+        float t = 0.0f;
+        for (std::size_t j = 0; j < 3; ++j) t += static_cast<float>(r[i][j]) * v[j];
+        if (std::fabs(t - v[i]) > 1e-4f) return false;
+      }
+  }
+  return count == 3 - echelon_of(rots).rank;
+}
+
+struct Subspace_Relations {
+  std::array<int, 3> follows{0, 1, 2};  // the free coordinate followed, -1 fixed
+  std::array<float, 3> factor{1, 1, 1};
+};
+
+Subspace_Relations subspace_relations(const std::vector<Rot>& rots) {
+  const Echelon e = echelon_of(rots);
+  Subspace_Relations r;
+  for (std::size_t c = 0; c < 3; ++c) {
+    const std::size_t k = 2 - c;  // the coordinate of column c
+    if (e.pivot_row[c] < 0) continue;  // free
+    const auto& row = e.rows[static_cast<std::size_t>(e.pivot_row[c])];
+    r.follows[k] = -1;
+    for (std::size_t c2 = c + 1; c2 < 3; ++c2)
+      if (std::fabs(row[c2]) > 1e-9) {
+        r.follows[k] = static_cast<int>(2 - c2);
+        r.factor[k] = static_cast<float>(-row[c2]);
+        break;
+      }
+  }
+  return r;
+}
+
+// The strings of subspace relations, in the layout of the symbols: "  0",
+// the own letter of a free coordinate (" 2a" when another follows it with
+// the factor 1/2), or the letter followed: "  a", " -a", " 2a".
+std::array<std::string, 3> strings_of(const Subspace_Relations& r) {
+  std::array<std::string, 3> s;
+  for (std::size_t k = 0; k < 3; ++k) {
+    const int f = r.follows[k];
+    if (f < 0) {
+      s[k] = "  0";
+      continue;
+    }
+    const char l = static_cast<char>('a' + f);
+    const float c = r.factor[k];
+    s[k] = std::string(c == 2.0f ? " 2" : c < 0.0f ? " -" : "  ") + l;
+  }
+  for (std::size_t k = 0; k < 3; ++k)
+    if (r.follows[k] >= 0 && std::fabs(r.factor[k]) == 0.5f)
+      s[static_cast<std::size_t>(r.follows[k])] = std::string(" 2") + static_cast<char>('a' + r.follows[k]);
+  return s;
+}
+
+void write_operator_line(int unit, const Atompos_Step& step) {
+  std::string line = runtime::Format_Text("(a,i2,a)", {"     Operator ", step.element, ": "});
+  auto at_column = [&](std::size_t col, std::string_view s) {
+    if (line.size() < col - 1) line.resize(col - 1, ' ');
+    line += s;
+  };
+  at_column(20, runtime::Trim_Right(step.op_text));
+  at_column(55, runtime::Trim_Right(step.symbol));
+  at_column(90, step.at_inversion_point ? "  ssymb:" : "  Ssymb:");
+  for (const auto& s : step.strings) line += "  " + s;
+  runtime::Write_Record(unit, line);
+}
+
+// ---- Anisotropic coefficients -------------------------------------------------
+
+// Half of i in integer arithmetic, truncating toward zero.
+long h(long i) { return i / 2; }
+
+struct Beta_Case {
+  const char* letters = nullptr;  // nullptr: no constraint
+  float s13 = 1.0f, s23 = 1.0f;   // signs on 13 and 23 where they follow another with one
+};
+
+// The first case that applies, in the order of the table of cases.
+Beta_Case beta_case(const std::array<long, 6>& ib) {
+  const long b11 = ib[0], b22 = ib[1], b33 = ib[2], b12 = ib[3], b13 = ib[4], b23 = ib[5];
+  if (b11 == b22 && b22 == b33) {
+    if (b12 == b13 && b13 == b23) return {b12 == 0 ? "aaa000" : "aaaddd"};
+    if (b12 == b13) return b23 == -b12 ? Beta_Case{"aaaddd", 1.0f, -1.0f} : Beta_Case{};
+    if (b13 == -b12) {
+      if (b23 == -b12) return {"aaaddd", -1.0f, -1.0f};
+      if (b23 == b12) return {"aaaddd", -1.0f, 1.0f};
+    }
+    return {};
+  }
+  if (b11 == b22) {
+    if (b13 == 0 && b23 == 0) {
+      if (b12 == 0) return {"aac000"};
+      if (b12 == h(b11)) return {"aaca00"};
+      return {"aacd00"};
+    }
+    if (b13 == b23) return {"aacdee"};
+    if (b13 == -b23) return {"aacdee", 1.0f, -1.0f};
+    return {};
+  }
+  if (b11 == b33) {
+    if (b12 == 0 && b23 == 0) return {b13 == 0 ? "aba000" : "aba0e0"};
+    if (b23 == b12) return {"abaded"};
+    if (b23 == -b12) return {"abaded", 1.0f, -1.0f};
+    return {};
+  }
+  if (b22 == b33) {
+    if (b12 == 0 && b13 == 0) return {b23 == 0 ? "abb000" : "abb00f"};
+    if (b13 == b12) return {"abbddf"};
+    if (b13 == -b12) return {"abbddf", -1.0f, 1.0f};
+    return {};
+  }
+  if (b12 == 0 && b13 == 0) return {b23 == 0 ? "abc000" : "abc00f"};
+  if (b13 == 0 && b23 == 0) {  // b12 is not 0 here, so b13 differs from it
+    if (b12 == h(b11)) return {"abca00"};
+    if (b12 == h(b22)) return {"abcb00"};
+    return {"abcd00"};
+  }
+  if (b12 == 0 && b23 == 0) return {"abc0e0"};  // b13 is not 0 here
+  if (b12 == h(b11) && b13 == 0) return {"abca0f"};
+  if (b12 == h(b22) && b23 == 0) return {"abcbe0"};
+  if (b12 == h(b22) && b13 == h(b23)) return {"abcbff"};
+  if (b12 == h(b11) && h(b13) == b23) return {"abcaee"};
+  return {};
+}
+
+// The multiplier of coefficient k (0-based) under a case: 0 fixed, 0.5 for
+// 12 following 11 or 22, for 13 following 23 and for 23 following 13 in
+// abcaee; the case's signs on 13 and 23 where they follow 12 or 13.
+float case_multiplier(const std::string& p, std::size_t k, const Beta_Case& c) {
+  const char l = p[k];
+  if (l == '0') return 0.0f;
+  if (k == 3 && (l == 'a' || l == 'b')) return 0.5f;
+  if (k == 4 && l == 'f') return 0.5f;
+  if (k == 5 && l == 'e' && p[3] != 'd') return 0.5f;
+  if (k == 4 && l != 'e') return c.s13;
+  if (k == 5 && l != 'f') return c.s23;
+  return 1.0f;
+}
+
+}  // namespace
+
+const Atompos_Relations& Last_Atompos_Relations() { return last_pos; }
+const Atombet_Relations& Last_Atombet_Relations() { return last_beta; }
+
+void Constrain_Atompos_Codes(const Point& x, const symmetry::SpaceGroup_Type& group, int& n,
+                             std::array<int, 3>& codes, std::array<float, 3>& multipliers,
+                             const Site_Stabilizer* stabilizer, std::optional<int> unit) {
+  Atompos_Relations& rel = last_pos;
+  rel = Atompos_Relations{};
+  rel.x = reduced(x);
+  Site_Stabilizer own;
+  const Site_Stabilizer& st = stabilizer_to_use(rel.x, group, stabilizer, own);
+  if (st.order > Max_Stabilizer_Order) return;
+  const int m = std::min({st.order, static_cast<int>(st.ops.size()), static_cast<int>(st.translations.size())});
+  rel.order = m;
+
+  for (std::size_t k = 0; k < 3; ++k)
+    if (codes[k] < 1 && std::fabs(multipliers[k]) > 0.001f) codes[k] = ++n;
+
+  auto& s = rel.strings;
+  if (unit) {
+    runtime::Write_Record(*unit, "");
+    runtime::Write_Record(*unit, runtime::Format_Text("(a,3f10.5)", {" => Atom Position:", rel.x[0], rel.x[1], rel.x[2]}));
+  }
+  if (m <= 1) {
+    s = {"  a", "  b", "  c"};
+  } else {
+    if (unit) runtime::Write_Record(*unit, " => List of symmetry element of the stabilizer without identity:");
+    for (int j = 2; j <= m; ++j) {
+      const auto* op = operator_of(group, st.ops[static_cast<std::size_t>(j - 1)]);
+      if (!op) continue;
+      const Point& lt = st.translations[static_cast<std::size_t>(j - 1)];
+      const Point t{op->Translation[0] + lt[0], op->Translation[1] + lt[1], op->Translation[2] + lt[2]};
+      Atompos_Step step;
+      step.element = j;
+      step.op_text.assign(40, ' ');
+      step.symbol.assign(40, ' ');
+      symmetry::Write_SymOp_Triplet(op->Rotation, t, runtime::Text_Ref(step.op_text));
+      symmetry::Make_Text_SymOp_Symbol(runtime::Trim_Right(step.op_text), runtime::Text_Ref(step.symbol));
+      std::string_view sym = runtime::Trim_Right(step.symbol);
+      if (const std::size_t semi = sym.find(';'); semi != std::string_view::npos) {
+        // A rotoinversion: the text after ";" is its inversion point.
+        math3d::Matrix3<int> rot;
+        Point p{};
+        symmetry::Read_SymOp_String(sym.substr(semi + 1), 1, rot, &p, false);
+        if (std::fabs(rel.x[0] - p[0]) + std::fabs(rel.x[1] - p[1]) + std::fabs(rel.x[2] - p[2]) < 0.001f) {
+          s = {"  0", "  0", "  0"};
+          step.at_inversion_point = true;
+        }
+        sym = sym.substr(0, semi);
+      }
+      if (!step.at_inversion_point) {
+        const auto comps = location_components(sym);
+        for (std::size_t k = 0; k < 3; ++k) {
+          const std::string code = component_code(comps[k]);
+          if (code.empty())
+            s[k] = "  0";
+          else if (!kept(static_cast<int>(k), s[k]))
+            s[k] = right_adjusted3(code);
+        }
+        for (auto& str : s) {
+          char& l = str[2];
+          if (l == 'x') l = 'a';
+          if (l == 'y') l = 'b';
+          if (l == 'z') l = 'c';
+        }
+      }
+      step.strings = s;
+      if (unit) write_operator_line(*unit, step);
+      rel.steps.push_back(std::move(step));
+    }
+  }
+
+  const std::vector<Rot> rots = rotations_of(group, st, m);
+  if (string_relations_hold(s, rots)) {
+    apply_string_relations(s, codes, multipliers);
+  } else {
+    // The symbols lost a relation of the site: take those of its fixed subspace.
+    const Subspace_Relations r = subspace_relations(rots);
+    for (std::size_t k = 0; k < 3; ++k) {
+      const int f = r.follows[k];
+      if (f < 0) {
+        codes[k] = 0;
+        multipliers[k] = 0.0f;
+      } else if (f != static_cast<int>(k)) {
+        codes[k] = codes[static_cast<std::size_t>(f)];
+        multipliers[k] = r.factor[k] * multipliers[static_cast<std::size_t>(f)];
+      }
+    }
+    s = strings_of(r);
+    rel.fixed_subspace = true;
+  }
+  for (std::size_t k = 0; k < 3; ++k)
+    if (std::fabs(multipliers[k]) < 0.001f) codes[k] = 0;
+
+  if (unit) {
+    runtime::Write_Record(*unit, runtime::Format_Text("(a,3i5)", {"     Codes positions: ", codes[0], codes[1], codes[2]}));
+    runtime::Write_Record(*unit, runtime::Format_Text("(a,3f5.1)", {"     Multipliers    : ", multipliers[0],
+                                                                     multipliers[1], multipliers[2]}));
+    runtime::Write_Record(*unit, "     Codes   string : ( " + s[0] + s[1] + s[2] + " )");
+  }
+}
+
+void Constrain_Atombet_Codes(const Point& x, std::array<float, 6>& coefficients,
+                             const symmetry::SpaceGroup_Type& group, int& n, std::array<int, 6>& codes,
+                             std::array<float, 6>& multipliers, const Site_Stabilizer* stabilizer,
+                             std::optional<int> unit) {
+  Atombet_Relations& rel = last_beta;
+  rel = Atombet_Relations{};
+  Site_Stabilizer own;
+  const Site_Stabilizer& st = stabilizer_to_use(reduced(x), group, stabilizer, own);
+  if (st.order > Max_Stabilizer_Order) return;
+  const int m = std::min(st.order, static_cast<int>(st.ops.size()));
+
+  std::array<int, 6> copied = codes;
+  for (std::size_t k = 0; k < 6; ++k)
+    if (copied[k] < 1 && std::fabs(multipliers[k]) > 0.01f) copied[k] = ++n;
+
+  const double B[3][3] = {{17, 7, 3}, {7, 13, 5}, {3, 5, 11}};
+  double T[3][3];
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) T[i][j] = B[i][j];
+  for (const Rot& R : rotations_of(group, st, m))
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) {
+        double t = 0.0;
+        for (int k = 0; k < 3; ++k)
+          for (int l = 0; l < 3; ++l) t += R[i][k] * B[k][l] * R[j][l];
+        T[i][j] += t;
+      }
+  for (std::size_t i = 0; i < 3; ++i)
+    for (std::size_t j = 0; j < 3; ++j) rel.total[i][j] = static_cast<float>(T[i][j]);
+  const int pair[6][2] = {{0, 0}, {1, 1}, {2, 2}, {0, 1}, {0, 2}, {1, 2}};
+  for (std::size_t k = 0; k < 6; ++k) rel.ib[k] = std::lround(1000.0 * T[pair[k][0]][pair[k][1]]);
+
+  const Beta_Case c = beta_case(rel.ib);
+  if (c.letters) rel.letters = c.letters;
+  const std::array<float, 6> values = coefficients;
+  for (std::size_t k = 0; k < 6; ++k) {
+    const char l = rel.letters[k];
+    rel.multipliers[k] = case_multiplier(rel.letters, k, c);
+    if (l == '0') {
+      coefficients[k] = 0.0f;
+      copied[k] = 0;
+    } else if (const auto j = static_cast<std::size_t>(l - 'a'); j != k) {
+      coefficients[k] = rel.multipliers[k] * values[j];
+      copied[k] = copied[j];
+    }
+  }
+  for (std::size_t k = 0; k < 6; ++k) {
+    multipliers[k] = rel.multipliers[k];
+    codes[k] = rel.letters[k] == '0' || std::fabs(multipliers[k]) < 0.01f ? 0 : copied[k];
+  }
+
+  if (unit) {
+    runtime::Write_Record(*unit, runtime::Format_Text("(a,6i5)", {"     Codes on Betas       :  ", codes[0], codes[1],
+                                                                   codes[2], codes[3], codes[4], codes[5]}));
+    std::string letters;
+    for (char l : rel.letters) letters += std::string(1, l) + " ";
+    const auto& w = rel.multipliers;
+    runtime::Write_Record(*unit, runtime::Format_Text("(a,a,6f7.3)", {"     Codes and multipliers:  ", letters, w[0],
+                                                                       w[1], w[2], w[3], w[4], w[5]}));
+    runtime::Write_Record(*unit, "     Beta_TOT matrix:  ");
+    for (const auto& row : rel.total)
+      runtime::Write_Record(*unit, runtime::Format_Text("(a,3f12.4)", {std::string(22, ' '), row[0], row[1], row[2]}));
+  }
+}
+
+}  // namespace qv::refinement_codes
