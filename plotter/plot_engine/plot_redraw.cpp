@@ -53,7 +53,9 @@ void Draw_Fit_Overlay(float x_min, float x_max, float y_min, float y_max) {
   const double r = (static_cast<double>(x_max) - x_min) * 0.003;
   guikit::set_colour(ps::Rgb(0, 0, 255));
   guikit::set_fill(guikit::Fill_Mode::Solid);
-  const double a = (static_cast<double>(R.y_hi) - R.y_lo) / (static_cast<double>(R.x_hi) - R.x_lo);
+  // A window of zero width (both points at one x) has a flat background line.
+  const double dx = static_cast<double>(R.x_hi) - R.x_lo;
+  const double a = dx != 0 ? (static_cast<double>(R.y_hi) - R.y_lo) / dx : 0.0;
   const double b = R.y_lo - R.x_lo * a;
   if (R.lo_chosen) {
     point_marker(R.x_lo, R.y_lo, r);
