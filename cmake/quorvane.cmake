@@ -122,9 +122,11 @@ endfunction()
 # qv_whole_test_programs()
 #   One CTest entry, gtest_programs_whole_shuffled (label order), that runs
 #   every gtest program made by qv_add_test_program whole with its tests
-#   shuffled (cmake/gtest_programs_runner.cpp), four at a time: a test that
-#   passes alone but fails after another shows there. Called once, at the end
-#   of the top-level CMakeLists.txt.
+#   shuffled (cmake/gtest_programs_runner.cpp), eight at a time: a test that
+#   passes alone but fails after another shows there. It runs alone (the
+#   programs write their scratch files in the folders the single tests use,
+#   so the two must not overlap). Called once, at the end of the top-level
+#   CMakeLists.txt.
 function(qv_whole_test_programs)
   if(NOT QV_BUILD_TESTS)
     return()
@@ -139,8 +141,8 @@ function(qv_whole_test_programs)
   endforeach()
   file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/gtest_programs.txt CONTENT "${text}")
   add_executable(gtest_programs_runner ${PROJECT_SOURCE_DIR}/cmake/gtest_programs_runner.cpp)
-  add_test(NAME gtest_programs_whole_shuffled COMMAND gtest_programs_runner ${CMAKE_BINARY_DIR}/gtest_programs.txt 4)
-  set_tests_properties(gtest_programs_whole_shuffled PROPERTIES LABELS order PROCESSORS 4 TIMEOUT 3600)
+  add_test(NAME gtest_programs_whole_shuffled COMMAND gtest_programs_runner ${CMAKE_BINARY_DIR}/gtest_programs.txt 8)
+  set_tests_properties(gtest_programs_whole_shuffled PROPERTIES LABELS order RUN_SERIAL TRUE TIMEOUT 3600)
 endfunction()
 
 function(qv_tests label)

@@ -4,7 +4,7 @@
 
 #include "platform/guikit/common_dialogs.h"
 #include "platform/guikit/kit_types.h"
-#include "platform/guikit/session.h"
+#include "platform/guikit/system.h"
 #include "platform/guikit/windows.h"
 #include "platform/runtime/fixed_text.h"
 #include "platform/runtime/stop.h"

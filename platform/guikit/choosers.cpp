@@ -14,8 +14,6 @@ using namespace detail;
 
 namespace {
 
-constexpr std::size_t title_length = 80;
-
 // The desktop's viewer of documents and web pages.
 constexpr const char* help_viewer = "xdg-open";
 
@@ -23,13 +21,9 @@ constexpr const char* help_viewer = "xdg-open";
 
 bool choose_files(int flags, std::string_view filter, std::string_view title, std::string_view initial,
                   File_Selection& selection) {
-  std::string f(filter);
-  if (!filter_is_valid(filter)) {
-    set_error(Error_Bad_Filter, "chooser filter is not description|patterns| pairs: '" + f + "'");
-    f = "All files|*|";
-  }
+  const std::string f = chooser_filter(filter);
   File_Selection got;
-  if (!answer_files_chooser(std::string(title.substr(0, title_length)), f, std::string(initial), got.directory, got.names))
+  if (!kit().session.choose_files(box_title(title), f, std::string(initial), got.directory, got.names))
     return false;
   while (got.directory.size() > 1 && got.directory.back() == '/') got.directory.pop_back();
   if (got.names.empty()) return false;
@@ -56,7 +50,7 @@ std::string selection_text(const File_Selection& s) {
 
 bool choose_directory(int flags, std::string_view title, std::string_view initial, std::string& directory) {
   std::string got;
-  if (!answer_directory_chooser(std::string(title.substr(0, title_length)), std::string(initial), got)) return false;
+  if (!kit().session.choose_directory(box_title(title), std::string(initial), got)) return false;
   while (got.size() > 1 && got.back() == '/') got.pop_back();
   directory = got;
   if ((flags & Chooser_Change_Directory) != 0) {
@@ -72,7 +66,7 @@ bool choose_colour(int initial, int& colour) {
     initial = 0;
   }
   int got = initial;
-  if (!answer_colour_chooser(initial, got)) return false;
+  if (!kit().session.choose_colour(initial, got)) return false;
   colour = got;
   return true;
 }

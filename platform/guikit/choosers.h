@@ -3,10 +3,10 @@
 // and the help viewer.
 // Uses: kit_types.h, common_dialogs.h, runner.h.
 //
-// Headless, each chooser takes the script's answer (answer-files,
-// answer-dir, answer-colour; the one-file answer-file serves the chooser of
-// several files too) and writes a transcript line; without a script it is
-// cancelled.
+// Under the headless session each chooser takes the script's answer
+// (answer-files, answer-dir, answer-colour; the one-file answer-file serves
+// the chooser of several files too) and writes a transcript line; without a
+// script it is cancelled.
 #pragma once
 #include <string>
 #include <string_view>

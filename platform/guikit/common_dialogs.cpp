@@ -8,22 +8,27 @@ namespace qv::guikit {
 
 using namespace detail;
 
-namespace {
+namespace detail {
 
-// Titles of boxes are at most 80 characters; texts are shown whole.
-constexpr std::size_t title_length = 80;
+std::string box_title(std::string_view title) { return std::string(title.substr(0, 80)); }
 
-}  // namespace
+std::string chooser_filter(std::string_view filter) {
+  if (filter_is_valid(filter)) return std::string(filter);
+  set_error(Error_Bad_Filter, "chooser filter is not description|patterns| pairs: '" + std::string(filter) + "'");
+  return "All files|*|";
+}
+
+}  // namespace detail
 
 void message_box(Box_Buttons buttons, Box_Icon icon, int default_button, std::string_view text,
                  std::string_view title) {
   Box_Request box;
-  box.title = std::string(title.substr(0, title_length));
+  box.title = box_title(title);  // texts are shown whole
   box.text = std::string(text);
   box.buttons = buttons;
   box.icon = icon;
   box.default_button = default_button == 2 && buttons == Box_Buttons::Yes_No ? 2 : 1;
-  kit().box_answer = answer_box(box);
+  kit().box_answer = kit().session.message_box(box);
 }
 
 int message_box_answer() { return kit().box_answer; }
@@ -45,13 +50,9 @@ bool filter_is_valid(std::string_view filter) {
 
 bool choose_file(Chooser_Mode mode, int flags, std::string_view filter, std::string_view title,
                  std::string_view initial, std::string& path) {
-  std::string f(filter);
-  if (!filter_is_valid(filter)) {
-    set_error(Error_Bad_Filter, "chooser filter is not description|patterns| pairs: '" + f + "'");
-    f = "All files|*|";
-  }
+  const std::string f = chooser_filter(filter);
   std::string chosen;
-  if (!answer_chooser(mode, std::string(title.substr(0, title_length)), f, std::string(initial), chosen))
+  if (!kit().session.choose_file(mode, box_title(title), f, std::string(initial), chosen))
     return false;
   path = chosen;
   if ((flags & Chooser_Change_Directory) != 0) {

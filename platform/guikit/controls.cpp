@@ -6,11 +6,12 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <limits>
 
 #include "platform/guikit/controls_internal.h"
 #include "platform/guikit/graphics.h"
+#include "platform/guikit/image_files.h"
+#include "platform/images/image.h"
 #include "platform/runtime/edit_format.h"
 
 namespace qv::guikit {
@@ -86,57 +87,18 @@ void put_position(Field& f, double v) {
   f.text = number_text(f.format, v, integral_kind(f.res.kind));
 }
 
-struct Image_Reader {
-  std::string_view data;
-  std::size_t at = 0;
-};
-
-cairo_status_t read_chunk(void* closure, unsigned char* out, unsigned int length) {
-  auto* r = static_cast<Image_Reader*>(closure);
-  if (r->data.size() - r->at < length) return CAIRO_STATUS_READ_ERROR;
-  std::memcpy(out, r->data.data() + r->at, length);
-  r->at += length;
-  return CAIRO_STATUS_SUCCESS;
-}
-
-// The image of `data` as a kit bitmap. PNG is decoded by cairo; the header
-// is checked first so that no size beyond the kit's maximum is allocated.
-int decode_image(std::string_view data, std::string& why) {
-  int w = 0, h = 0;
-  if (!image_header_size(data, w, h)) {
-    why = "not a PNG or BMP image";
-    return 0;
-  }
-  if (w < 1 || h < 1 || w > Max_Pixel_Size || h > Max_Pixel_Size) {
-    why = "an image of " + std::to_string(w) + "x" + std::to_string(h) + " pixels, above the kit's " +
-          std::to_string(Max_Pixel_Size);
-    return 0;
-  }
-  if (data.substr(0, 2) == "BM") {
-    why = "BMP images are not read by this kit's image reader";
-    return 0;
-  }
-  Image_Reader r{data};
-  cairo_surface_t* png = cairo_image_surface_create_from_png_stream(read_chunk, &r);
-  const cairo_status_t st = cairo_surface_status(png);
-  if (st != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(png);
-    why = std::string("unreadable PNG image: ") + cairo_status_to_string(st);
-    return 0;
-  }
+// A picture read by the image-file readers as a new kit bitmap; 0 with
+// `why` filled when none can be made. The kit's error state is left as it
+// was: the callers report with their own context.
+static_assert(images::max_side <= Max_Pixel_Size, "a picture the readers take must fit a kit bitmap");
+int picture_bitmap(const images::Image& picture, std::string_view name, std::string& why) {
   const Kit_Error_State keep = kit().error;
-  const int handle = create_bitmap(cairo_image_surface_get_width(png), cairo_image_surface_get_height(png));
-  kit().error = keep;
-  if (handle == 0) {
-    cairo_surface_destroy(png);
-    why = "no bitmap could be made for the image";
-    return 0;
+  int handle = 0;
+  if (!bitmap_from_picture(picture, handle)) {
+    why = std::string(name) + ": no bitmap could be made for the image: " + error_message();
+    handle = 0;
   }
-  cairo_t* cr = cairo_create(kit().bitmaps[handle].target.surface.get());
-  cairo_set_source_surface(cr, png, 0, 0);
-  cairo_paint(cr);
-  cairo_destroy(cr);
-  cairo_surface_destroy(png);
+  kit().error = keep;
   return handle;
 }
 
@@ -153,7 +115,7 @@ bool put_image(Field& f, int bitmap_resource, int dialog) {
     return false;
   }
   std::string why;
-  const int h = bitmap_from_image_data(b->data, why);
+  const int h = bitmap_from_image_data(b->data, b->file, why);
   if (h == 0) {
     set_error(Error_Bad_Bitmap, name + ": bitmap resource " + std::to_string(bitmap_resource) + ": " + why);
     return false;
@@ -252,29 +214,19 @@ bool messages_on(Message_Kind k) {
   }
 }
 
-int bitmap_from_image_data(std::string_view data, std::string& why) { return decode_image(data, why); }
+// The readers check the header's size against their limits before they
+// decode or allocate anything.
+int bitmap_from_image_data(std::string_view data, std::string_view name, std::string& why) {
+  images::Image picture;
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(data.data());
+  if (!images::read_image({bytes, data.size()}, name, picture, why)) return 0;
+  return picture_bitmap(picture, name, why);
+}
 
 int bitmap_from_image_file(const std::string& path, std::string& why) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    why = "cannot read '" + path + "'";
-    return 0;
-  }
-  // The header first: a file that claims a size beyond the maximum is not read on.
-  std::string data(32, '\0');
-  in.read(data.data(), 32);
-  data.resize(static_cast<std::size_t>(in.gcount()));
-  int w = 0, h = 0;
-  if (image_header_size(data, w, h) && (w > Max_Pixel_Size || h > Max_Pixel_Size)) {
-    why = "'" + path + "' is an image of " + std::to_string(w) + "x" + std::to_string(h) + " pixels, above the kit's " +
-          std::to_string(Max_Pixel_Size);
-    return 0;
-  }
-  std::string rest((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  data += rest;
-  const int handle = decode_image(data, why);
-  if (handle == 0) why = "'" + path + "': " + why;
-  return handle;
+  images::Image picture;
+  if (!images::read_image_file(path, picture, why)) return 0;
+  return picture_bitmap(picture, path, why);
 }
 
 void drop_picture(Field& f) {

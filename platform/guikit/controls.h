@@ -69,9 +69,10 @@ bool field_get_selection(int field, std::vector<int>& indices);
 bool field_set_step(int field, double step);
 
 // ---- Pictures and images ------------------------------------------------------
-// Loads an image file into a picture field. A file that cannot be read (missing,
-// truncated, of another format) or of more than the kit's maximum pixel size
-// sets Error_File and leaves the field empty.
+// Loads a PNG, BMP or JPEG file into a picture field (the readers of
+// image_files.h). A file that cannot be read (missing, truncated, of another
+// format) or of more than the kit's maximum pixel size, which is refused from
+// its header, sets Error_File and leaves the field empty.
 bool field_load_picture(int field, std::string_view path);
 // Shows a bitmap resource in a button, a radio button or a picture field
 // (0 shows none); an unknown or unreadable bitmap sets the error state and

@@ -1,8 +1,9 @@
 // What the kit's files of dialogs and controls share: finding the current
 // dialog's fields for the program and the reachable ones for the user,
 // numbers as fields and cells show them and read them back, pictures, and
-// the messages of the controls. Internal to the kit.
-// Uses: kit_state.h; cairo.
+// the messages of the controls. Internal to the kit and its backends (the
+// headless session).
+// Uses: kit_state.h; platform/images through image_files.h.
 #pragma once
 #include <initializer_list>
 #include <string>
@@ -37,11 +38,13 @@ bool read_real_text(std::string_view text, double& v);
 // Whether messages of this kind reach the queue now.
 bool messages_on(Message_Kind k);
 
-// Decodes an image file (or a resource bitmap's bytes) into a new kit
-// bitmap; returns its handle, or 0 with `why` filled. PNG files are read
-// through cairo.
+// Decodes a PNG, BMP or JPEG file (or a resource bitmap's bytes, `name`
+// labelling them) into a new kit bitmap through the image-file readers;
+// returns its handle, or 0 with "<name>: <what>" in `why` (the kit's error
+// state untouched). A picture larger than the readers' limits is refused
+// from its header, before anything is decoded.
 int bitmap_from_image_file(const std::string& path, std::string& why);
-int bitmap_from_image_data(std::string_view data, std::string& why);
+int bitmap_from_image_data(std::string_view data, std::string_view name, std::string& why);
 // Frees the kit bitmap of a picture field, if any.
 void drop_picture(Field& f);
 
@@ -53,7 +56,7 @@ void sync_combo_option(Field& f);
 // Error_Bad_Argument when it has none.
 bool select_option_text(Field& f, std::string_view text, int dialog);
 
-// User actions of the script engine; each returns "" when done, or what was
+// User actions (as in kit_state.h); each returns "" when done, or what was
 // wrong, and queues the messages that the program asked for.
 std::string user_select_radio(int dialog, int member);
 std::string user_choose_option(int dialog, int field, int index);

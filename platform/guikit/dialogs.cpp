@@ -15,31 +15,6 @@ using namespace detail;
 
 namespace {
 
-Dialog* current() {
-  auto it = kit().dialogs.find(kit().current_dialog);
-  if (it == kit().dialogs.end()) {
-    set_error(Error_Bad_Dialog, "no dialog is selected");
-    return nullptr;
-  }
-  return &it->second;
-}
-
-Field* field_of(int id, std::initializer_list<Field_Kind> kinds) {
-  Dialog* d = current();
-  if (d == nullptr) return nullptr;
-  Field* f = d->find(id);
-  if (f == nullptr) {
-    set_error(Error_Bad_Field, "dialog " + std::to_string(d->id) + " has no field " + std::to_string(id));
-    return nullptr;
-  }
-  if (kinds.size() > 0 && std::find(kinds.begin(), kinds.end(), f->res.kind) == kinds.end()) {
-    set_error(Error_Bad_Field, "field " + std::to_string(id) + " of dialog " + std::to_string(d->id) +
-                                   " is a " + field_kind_name(f->res.kind) + " field");
-    return nullptr;
-  }
-  return f;
-}
-
 // The number as the field shows it: through its edit format, else the
 // shortest layout ("(i0)"; "(g15.7)" without its blanks).
 std::string shown_int(const Field& f, int v) { return number_text(f.format, v, true); }
@@ -170,7 +145,7 @@ bool dialog_select(int dialog) {
 }
 
 bool dialog_unload() {
-  Dialog* d = current();
+  Dialog* d = current_dialog_or_error();
   if (d == nullptr) return false;
   // A tab page goes with the dialog that holds it.
   const int id = top_dialog(d->id);
@@ -195,7 +170,7 @@ bool dialog_unload() {
 int current_dialog() { return kit().current_dialog; }
 
 bool dialog_show(Dialog_Mode mode, int x, int y) {
-  Dialog* d = current();
+  Dialog* d = current_dialog_or_error();
   if (d == nullptr) return false;
   d = find_dialog(top_dialog(d->id));  // a tab page shows the dialog that holds it
   if (mode != Dialog_Mode::Modal && mode != Dialog_Mode::Modeless && mode != Dialog_Mode::Semi_Modeless) {
@@ -213,16 +188,19 @@ bool dialog_show(Dialog_Mode mode, int x, int y) {
   if (mode != Dialog_Mode::Modal) return true;
   const int id = d->id;
   kit().modal_stack.push_back(id);
-  run_modal_dialog(*d);
+  kit().session.modal_dialog(id);
   auto& stack = kit().modal_stack;
   stack.erase(std::remove(stack.begin(), stack.end(), id), stack.end());
   auto it = kit().dialogs.find(id);
-  if (it != kit().dialogs.end()) it->second.shown = false;
+  if (it != kit().dialogs.end()) {
+    if (it->second.exit_button == 0) it->second.exit_button = Button_Cancel;
+    it->second.shown = false;
+  }
   return true;
 }
 
 bool dialog_hide() {
-  Dialog* d = current();
+  Dialog* d = current_dialog_or_error();
   if (d == nullptr) return false;
   d = find_dialog(top_dialog(d->id));
   d->shown = false;
@@ -235,12 +213,12 @@ bool dialog_shown(int dialog) {
 }
 
 int dialog_exit_button() {
-  Dialog* d = current();
+  Dialog* d = current_dialog_or_error();
   return d == nullptr ? 0 : find_dialog(top_dialog(d->id))->exit_button;
 }
 
 bool field_put_text(int field, std::string_view text) {
-  Field* f = field_of(field, {});
+  Field* f = current_field(field, {});
   if (f == nullptr) return false;
   if (f->res.kind == Field_Kind::List || f->res.kind == Field_Kind::List_Box)
     return select_option_text(*f, text, kit().current_dialog);  // the option of that text
@@ -253,21 +231,21 @@ bool field_put_text(int field, std::string_view text) {
 }
 
 bool field_get_text(int field, std::string& text) {
-  Field* f = field_of(field, {});
+  Field* f = current_field(field, {});
   if (f == nullptr) return false;
   text = f->text;
   return true;
 }
 
 bool field_put_int(int field, int value) {
-  Field* f = field_of(field, int_kinds);
+  Field* f = current_field(field, int_kinds);
   if (f == nullptr) return false;
   put_int_value(*f, value);
   return true;
 }
 
 bool field_get_int(int field, int& value) {
-  Field* f = field_of(field, int_kinds);
+  Field* f = current_field(field, int_kinds);
   if (f == nullptr) return false;
   long long v = 0;
   if (!parse_int(f->text, v)) {
@@ -282,7 +260,7 @@ bool field_get_int(int field, int& value) {
 }
 
 bool field_put_real(int field, double value) {
-  Field* f = field_of(field, real_kinds);
+  Field* f = current_field(field, real_kinds);
   if (f == nullptr) return false;
   if (!std::isfinite(value)) {
     set_error(Error_Bad_Number, "field " + std::to_string(field) + ": value is not finite");
@@ -293,7 +271,7 @@ bool field_put_real(int field, double value) {
 }
 
 bool field_get_real(int field, double& value) {
-  Field* f = field_of(field, real_kinds);
+  Field* f = current_field(field, real_kinds);
   if (f == nullptr) return false;
   if (f->ctl.has_exact) {
     value = f->ctl.exact;
@@ -310,35 +288,35 @@ bool field_get_real(int field, double& value) {
 }
 
 bool field_put_check(int field, bool checked) {
-  Field* f = field_of(field, {Field_Kind::Check});
+  Field* f = current_field(field, {Field_Kind::Check});
   if (f == nullptr) return false;
   f->checked = checked;
   return true;
 }
 
 bool field_get_check(int field, bool& checked) {
-  Field* f = field_of(field, {Field_Kind::Check});
+  Field* f = current_field(field, {Field_Kind::Check});
   if (f == nullptr) return false;
   checked = f->checked;
   return true;
 }
 
 bool field_set_state(int field, Field_State state) {
-  Field* f = field_of(field, {});
+  Field* f = current_field(field, {});
   if (f == nullptr) return false;
   f->state = state;
   return true;
 }
 
 bool field_get_state(int field, Field_State& state) {
-  Field* f = field_of(field, {});
+  Field* f = current_field(field, {});
   if (f == nullptr) return false;
   state = f->state;
   return true;
 }
 
 bool field_set_range(int field, double lo, double hi) {
-  Field* f = field_of(field, {Field_Kind::Integer, Field_Kind::Real, Field_Kind::Spinner, Field_Kind::Real_Spinner,
+  Field* f = current_field(field, {Field_Kind::Integer, Field_Kind::Real, Field_Kind::Spinner, Field_Kind::Real_Spinner,
                               Field_Kind::Track_Bar, Field_Kind::Progress});
   if (f == nullptr) return false;
   if (!(lo <= hi) || !std::isfinite(lo) || !std::isfinite(hi)) {
@@ -354,7 +332,7 @@ bool field_set_range(int field, double lo, double hi) {
 }
 
 bool field_set_format(int field, std::string_view format) {
-  Field* f = field_of(field, {Field_Kind::Integer, Field_Kind::Real, Field_Kind::Spinner, Field_Kind::Real_Spinner});
+  Field* f = current_field(field, {Field_Kind::Integer, Field_Kind::Real, Field_Kind::Spinner, Field_Kind::Real_Spinner});
   if (f == nullptr) return false;
   runtime::Edit_Format fmt;
   if (!format.empty() && runtime::Parse_Edit_Format(format, fmt) != runtime::Io_Ok) {

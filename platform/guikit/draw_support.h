@@ -6,6 +6,27 @@
 
 namespace qv::guikit::detail {
 
+inline Draw_State& ds() { return kit().draw; }
+
+// Tick marks of the presentation axes are 1.5 % of the graphics area long,
+// outside the frame.
+constexpr double tick_fraction = 0.015;
+
+// Restores the parts of the drawing state that a plot call changes.
+struct State_Keeper {
+  Draw_State saved = ds();
+  ~State_Keeper() {
+    Draw_State& s = ds();
+    s.colour = saved.colour;
+    s.colour2 = saved.colour2;
+    s.style = saved.style;
+    s.line_width = saved.line_width;
+    s.fill = saved.fill;
+    s.justify = saved.justify;
+    s.angle = saved.angle;
+  }
+};
+
 // An item of the kind with the drawing state's colours, line, fill and hatch.
 Draw_Item item_of(Item_Kind kind);
 // Graphics units to pixels of the target; on failure false with Error_Bad_Units.

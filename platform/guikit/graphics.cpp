@@ -23,8 +23,6 @@ namespace {
 // Pixel coordinates are kept within cairo's fixed-point range.
 constexpr double pixel_limit = 1e6;
 
-Draw_State& ds() { return kit().draw; }
-
 bool finite_all(std::initializer_list<double> v) {
   for (double x : v)
     if (!std::isfinite(x)) return false;

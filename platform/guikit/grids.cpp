@@ -526,60 +526,65 @@ std::string user_focus_cell(int dialog, int grid, int column, int row) {
   return {};
 }
 
-std::string user_set_cell(int dialog, int grid, int column, int row, const std::string& text) {
+namespace {
+
+struct User_Cell {
   Dialog* d = nullptr;
   Field* f = nullptr;
-  Grid_Cell* c = nullptr;
+  Grid_Cell* cell = nullptr;
   Grid_Column* col = nullptr;
-  std::string why = user_cell(dialog, grid, column, row, d, f, c, col);
+};
+
+// The cell the user can change, of a kind that `takes` accepts; "" when
+// there is one.
+std::string changeable_cell(int dialog, int grid, int column, int row, bool (*takes)(Cell_Kind), User_Cell& u) {
+  std::string why = user_cell(dialog, grid, column, row, u.d, u.f, u.cell, u.col);
   if (!why.empty()) return why;
-  const Cell_Kind k = col->res.kind;
-  if (k == Cell_Kind::Check || k == Cell_Kind::Option)
+  if (!takes(u.col->res.kind))
     return "cell (" + std::to_string(column) + ", " + std::to_string(row) + ") of grid " + std::to_string(grid) +
-           " is a " + cell_kind_name(k) + " cell";
-  user_focus(*d, grid, column, row);
-  c->text = cut(*col, text);
-  c->has_exact = false;
-  note_cell(dialog, grid, column, row, *c, *col);
-  user_changed(*d, grid, column, row);
+           " is a " + cell_kind_name(u.col->res.kind) + " cell";
   return {};
+}
+
+// The change is written down and reported.
+std::string changed_cell(int dialog, int grid, int column, int row, const User_Cell& u) {
+  note_cell(dialog, grid, column, row, *u.cell, *u.col);
+  user_changed(*u.d, grid, column, row);
+  return {};
+}
+
+}  // namespace
+
+std::string user_set_cell(int dialog, int grid, int column, int row, const std::string& text) {
+  User_Cell u;
+  const auto typed = [](Cell_Kind k) { return k != Cell_Kind::Check && k != Cell_Kind::Option; };
+  std::string why = changeable_cell(dialog, grid, column, row, typed, u);
+  if (!why.empty()) return why;
+  user_focus(*u.d, grid, column, row);
+  u.cell->text = cut(*u.col, text);
+  u.cell->has_exact = false;
+  return changed_cell(dialog, grid, column, row, u);
 }
 
 std::string user_check_cell(int dialog, int grid, int column, int row, bool on) {
-  Dialog* d = nullptr;
-  Field* f = nullptr;
-  Grid_Cell* c = nullptr;
-  Grid_Column* col = nullptr;
-  std::string why = user_cell(dialog, grid, column, row, d, f, c, col);
+  User_Cell u;
+  std::string why = changeable_cell(dialog, grid, column, row, [](Cell_Kind k) { return k == Cell_Kind::Check; }, u);
   if (!why.empty()) return why;
-  if (col->res.kind != Cell_Kind::Check)
-    return "cell (" + std::to_string(column) + ", " + std::to_string(row) + ") of grid " + std::to_string(grid) +
-           " is a " + cell_kind_name(col->res.kind) + " cell";
-  user_focus(*d, grid, column, row);
-  c->checked = on;
-  note_cell(dialog, grid, column, row, *c, *col);
-  user_changed(*d, grid, column, row);
-  return {};
+  user_focus(*u.d, grid, column, row);
+  u.cell->checked = on;
+  return changed_cell(dialog, grid, column, row, u);
 }
 
 std::string user_choose_cell(int dialog, int grid, int column, int row, int index) {
-  Dialog* d = nullptr;
-  Field* f = nullptr;
-  Grid_Cell* c = nullptr;
-  Grid_Column* col = nullptr;
-  std::string why = user_cell(dialog, grid, column, row, d, f, c, col);
+  User_Cell u;
+  std::string why = changeable_cell(dialog, grid, column, row, [](Cell_Kind k) { return k == Cell_Kind::Option; }, u);
   if (!why.empty()) return why;
-  if (col->res.kind != Cell_Kind::Option)
-    return "cell (" + std::to_string(column) + ", " + std::to_string(row) + ") of grid " + std::to_string(grid) +
-           " is a " + cell_kind_name(col->res.kind) + " cell";
-  const int n = static_cast<int>(col->res.options.size());
+  const int n = static_cast<int>(u.col->res.options.size());
   if (index < 1 || index > n)
     return "the cell has no option " + std::to_string(index) + " (it has " + std::to_string(n) + ")";
-  user_focus(*d, grid, column, row);
-  c->option = index;
-  note_cell(dialog, grid, column, row, *c, *col);
-  user_changed(*d, grid, column, row);
-  return {};
+  user_focus(*u.d, grid, column, row);
+  u.cell->option = index;
+  return changed_cell(dialog, grid, column, row, u);
 }
 
 }  // namespace detail

@@ -1,6 +1,10 @@
 // The GUI kit: our own window layer for the windowed programs. One thread
-// and no callbacks: programs poll one message queue. The backend is
-// headless (a model, a script engine and cairo surfaces); drawing is real.
+// and no callbacks: programs poll one message queue. This library is the
+// model (windows, dialogs, controls, menus, drawing on cairo surfaces, hard
+// copies, choosers, the command runner); whatever plays the user is handed
+// down to it as the table of session_table.h. The headless session of
+// platform/guikit_session (scripts, transcripts, snapshots, the test
+// harness) installs one; without one the kit runs unattended.
 //
 // The kit routines that the programs' descriptions name, and the calls of
 // this layer that stand for them:
@@ -61,19 +65,19 @@
 //   IOsDirChange       os::change_directory
 //   IOsDirMake         os::make_directory
 //   IOsDirCount        os::count_directory (os::list_directory)
+// The system information (operating system, directory separator, screen
+// size): operating_system, directory_separator, screen_width, screen_height.
+// Starting the kit: guikit_session::initialise (platform/guikit_session).
 #pragma once
 #include "platform/guikit/choosers.h"
 #include "platform/guikit/common_dialogs.h"
+#include "platform/guikit/contours.h"
 #include "platform/guikit/controls.h"
 #include "platform/guikit/cursor.h"
 #include "platform/guikit/dialogs.h"
 #include "platform/guikit/display_list.h"
 #include "platform/guikit/graphics.h"
 #include "platform/guikit/grids.h"
-#include "platform/guikit/contours.h"
-#include "platform/guikit/dialogs.h"
-#include "platform/guikit/display_list.h"
-#include "platform/guikit/graphics.h"
 #include "platform/guikit/hardcopy.h"
 #include "platform/guikit/image_files.h"
 #include "platform/guikit/kit_error.h"
@@ -86,12 +90,12 @@
 #include "platform/guikit/presentation_grids.h"
 #include "platform/guikit/resources.h"
 #include "platform/guikit/runner.h"
-#include "platform/guikit/script.h"
-#include "platform/guikit/session.h"
-#include "platform/guikit/statusbar.h"
-#include "platform/guikit/tabs_trees.h"
+#include "platform/guikit/session_table.h"
 #include "platform/guikit/shapes.h"
+#include "platform/guikit/statusbar.h"
 #include "platform/guikit/symbol_font.h"
+#include "platform/guikit/system.h"
+#include "platform/guikit/tabs_trees.h"
 #include "platform/guikit/text_encoding.h"
 #include "platform/guikit/timer.h"
 #include "platform/guikit/toolbars.h"

@@ -28,11 +28,6 @@ namespace {
 constexpr const char* metafile_note =
     "<!-- A Windows metafile (.emf) was asked for: on this platform the GUI kit writes it as SVG. -->\n";
 
-bool bad(int code, const std::string& what) {
-  set_error(code, what);
-  return false;
-}
-
 const char* filter_of(Hardcopy_Device d) {
   switch (d) {
     case Hardcopy_Device::PostScript: return "PostScript files|*.ps|";
@@ -57,14 +52,14 @@ bool write_file(const std::string& path, std::string_view bytes) {
     if (!f) {
       std::error_code ec;
       std::filesystem::remove(tmp, ec);
-      return bad(Error_File, "cannot write '" + path + "'");
+      return refuse(Error_File, "cannot write '" + path + "'");
     }
   }
   std::error_code ec;
   std::filesystem::rename(tmp, path, ec);
   if (ec) {
     std::filesystem::remove(tmp, ec);
-    return bad(Error_File, "cannot write '" + path + "'");
+    return refuse(Error_File, "cannot write '" + path + "'");
   }
   return true;
 }
@@ -126,7 +121,7 @@ bool write_cairo(Hardcopy_Device d, const std::string& path, const Display_List&
   cairo_surface_finish(s);
   const bool ok = cairo_surface_status(s) == CAIRO_STATUS_SUCCESS;
   cairo_surface_destroy(s);
-  if (!ok) return bad(Error_File, "cannot draw the hard copy '" + path + "'");
+  if (!ok) return refuse(Error_File, "cannot draw the hard copy '" + path + "'");
   if (d == Hardcopy_Device::Metafile) {
     const std::size_t at = bytes.starts_with("<?xml") ? bytes.find('\n') + 1 : 0;
     bytes.insert(at, metafile_note);
@@ -137,7 +132,7 @@ bool write_cairo(Hardcopy_Device d, const std::string& path, const Display_List&
 bool write_bitmap(const std::string& path, const Display_List& list, int w, int h) {
   images::Image_Format f;
   if (!images::format_from_name(path, f))
-    return bad(Error_Bad_Argument, "a bitmap hard copy is a .png, .bmp or .jpg file: '" + path + "'");
+    return refuse(Error_Bad_Argument, "a bitmap hard copy is a .png, .bmp or .jpg file: '" + path + "'");
   cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
   cairo_t* cr = cairo_create(s);
   replay(cr, list, w, h);
@@ -157,7 +152,7 @@ bool write_bitmap(const std::string& path, const Display_List& list, int w, int 
     }
   cairo_surface_destroy(s);
   std::string error;
-  if (!images::write_image_file(path, im, f, error)) return bad(Error_File, error);
+  if (!images::write_image_file(path, im, f, error)) return refuse(Error_File, error);
   return true;
 }
 
@@ -175,13 +170,13 @@ bool write_device(Hardcopy_Device d, const std::string& path, const Display_List
 
 bool size_ok(int w, int h) {
   return (w >= 1 && h >= 1 && w <= max_pixel_size && h <= max_pixel_size) ||
-         bad(Error_Bad_Argument, "hard copy size " + std::to_string(w) + "x" + std::to_string(h));
+         refuse(Error_Bad_Argument, "hard copy size " + std::to_string(w) + "x" + std::to_string(h));
 }
 
 // The printer's file: asked for with the save chooser.
 bool printer_file(std::string_view proposed, std::string& path) {
   std::string chosen;
-  if (!answer_chooser(Chooser_Mode::Save, "Print to PDF file", "PDF files|*.pdf|", std::string(proposed), chosen))
+  if (!kit().session.choose_file(Chooser_Mode::Save, "Print to PDF file", "PDF files|*.pdf|", std::string(proposed), chosen))
     return false;
   if (chosen.empty()) return false;
   path = chosen;
@@ -217,7 +212,7 @@ const char* hardcopy_device_name(Hardcopy_Device d) {
 
 bool hardcopy_options_dialog(Hardcopy_Device device, std::string& path) {
   std::string chosen;
-  if (!answer_chooser(Chooser_Mode::Save, "Hard copy options", filter_of(device), path, chosen) || chosen.empty()) {
+  if (!kit().session.choose_file(Chooser_Mode::Save, "Hard copy options", filter_of(device), path, chosen) || chosen.empty()) {
     path.clear();
     return false;
   }
@@ -227,7 +222,7 @@ bool hardcopy_options_dialog(Hardcopy_Device device, std::string& path) {
 
 bool hardcopy_begin(Hardcopy_Device device, std::string_view path, const Hardcopy_Options& options) {
   Kit& k = kit();
-  if (k.hardcopy.open) return bad(Error_Bad_Argument, "a hard copy is open already");
+  if (k.hardcopy.open) return refuse(Error_Bad_Argument, "a hard copy is open already");
   int w = options.width, h = options.height;
   if (w == 0 || h == 0) {
     const Target* t = current_target();
@@ -239,11 +234,11 @@ bool hardcopy_begin(Hardcopy_Device device, std::string_view path, const Hardcop
   std::string file(path);
   images::Image_Format f;
   if (device == Hardcopy_Device::Bitmap && !images::format_from_name(file, f))
-    return bad(Error_Bad_Argument, "a bitmap hard copy is a .png, .bmp or .jpg file: '" + file + "'");
+    return refuse(Error_Bad_Argument, "a bitmap hard copy is a .png, .bmp or .jpg file: '" + file + "'");
   if (device == Hardcopy_Device::Printer && file.find_first_not_of(' ') == std::string::npos) {
     if (!printer_file("print.pdf", file)) return false;
   }
-  if (file.find_first_not_of(' ') == std::string::npos) return bad(Error_Bad_Argument, "a hard copy needs a file name");
+  if (file.find_first_not_of(' ') == std::string::npos) return refuse(Error_Bad_Argument, "a hard copy needs a file name");
   k.hardcopy.open = true;
   k.hardcopy.device = static_cast<int>(device);
   k.hardcopy.path = file;
@@ -257,7 +252,7 @@ bool hardcopy_is_open() { return kit().hardcopy.open; }
 
 bool hardcopy_end() {
   Kit& k = kit();
-  if (!k.hardcopy.open) return bad(Error_Bad_Argument, "no hard copy is open");
+  if (!k.hardcopy.open) return refuse(Error_Bad_Argument, "no hard copy is open");
   Hardcopy_State hc = std::move(k.hardcopy);
   k.hardcopy = Hardcopy_State{};
   k.drawing = hc.selected;
@@ -279,7 +274,7 @@ bool write_hardcopy(const Target_Ref& target, Hardcopy_Device device, std::strin
   if (device == Hardcopy_Device::Printer && file.find_first_not_of(' ') == std::string::npos) {
     if (!printer_file("print.pdf", file)) return false;
   }
-  if (file.find_first_not_of(' ') == std::string::npos) return bad(Error_Bad_Argument, "a hard copy needs a file name");
+  if (file.find_first_not_of(' ') == std::string::npos) return refuse(Error_Bad_Argument, "a hard copy needs a file name");
   Display_List list = on_paper(t->list, options.background);
   scale_list(list, static_cast<double>(w) / t->width, static_cast<double>(h) / t->height);
   const bool ok = write_device(device, file, list, w, h);
@@ -291,11 +286,11 @@ bool write_hardcopy(const Target_Ref& target, Hardcopy_Device device, std::strin
 bool print_text_file(std::string_view path, const Print_Options& options) {
   const std::string name(path);
   std::ifstream in(name, std::ios::binary);
-  if (!in) return bad(Error_File, "cannot read '" + name + "'");
+  if (!in) return refuse(Error_File, "cannot read '" + name + "'");
   std::ostringstream ss;
   ss << in.rdbuf();
   const std::string text = utf8_text(ss.str());
-  if (!(options.font_points >= 6 && options.font_points <= 24)) return bad(Error_Bad_Argument, "print font size outside 6..24 points");
+  if (!(options.font_points >= 6 && options.font_points <= 24)) return refuse(Error_Bad_Argument, "print font size outside 6..24 points");
   std::filesystem::path proposed = std::filesystem::path(name).filename();
   proposed.replace_extension(".pdf");
   std::string file;
@@ -361,7 +356,7 @@ bool print_text_file(std::string_view path, const Print_Options& options) {
   cairo_surface_finish(s);
   const bool drawn = cairo_surface_status(s) == CAIRO_STATUS_SUCCESS;
   cairo_surface_destroy(s);
-  if (!drawn) return bad(Error_File, "cannot draw the print of '" + name + "'");
+  if (!drawn) return refuse(Error_File, "cannot draw the print of '" + name + "'");
   const bool ok = write_file(file, bytes);
   add_transcript("print " + quote(name) + " " + std::to_string(pages) + (pages == 1 ? " page" : " pages") + " -> " +
                  quote(file));

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "platform/guikit/text_words.h"
+
 namespace qv::guikit {
 
 namespace detail {
@@ -14,8 +16,18 @@ Kit& kit() {
 
 void reset_kit() {
   Kit& k = kit();
-  // Handlers and the session are replaced by the caller that starts anew.
+  // The kit runs unattended again until a session installs its table.
   k = Kit{};
+}
+
+void add_transcript(const std::string& line) { kit().session.transcript(line); }
+
+std::string quote(const std::string& s) { return quoted_word(s, true); }
+
+std::string argv_text(const std::vector<std::string>& argv) {
+  std::string s = "[";
+  for (std::size_t i = 0; i < argv.size(); ++i) s += (i ? " " : "") + quote(argv[i]);
+  return s + "]";
 }
 
 Field* Dialog::find(int field_id) {
@@ -110,6 +122,21 @@ void resize_window(Window& w, int width, int height) {
     view_size(w, p, vw, vh);
     make_target(w.views[p].target, vw, vh);
   }
+}
+
+bool split_views(Window& w, Split split, double fraction) {
+  if (!(fraction > 0 && fraction < 1)) return refuse(Error_Bad_Argument, "split fraction must lie between 0 and 1");
+  w.split = true;
+  w.split_kind = split;
+  w.split_fraction = fraction;
+  w.views[0] = View{};
+  resize_window(w, w.width, w.height);
+  return true;
+}
+
+bool refuse(int code, const std::string& what) {
+  set_error(code, what);
+  return false;
 }
 
 }  // namespace detail

@@ -1,4 +1,7 @@
-// The kit's process-wide model, shared by the kit's own source files only.
+// The kit's process-wide model, shared by the kit's own source files and by
+// the backends that play the user on it (the headless session of
+// platform/guikit_session): they read the model for their checks and act
+// through the user-side routines below.
 // Uses: every public header of the kit; cairo.
 //
 // One thread, no callbacks: the program calls in, the model changes, and
@@ -20,8 +23,7 @@
 #include "platform/guikit/kit_error.h"
 #include "platform/guikit/kit_types.h"
 #include "platform/guikit/resources.h"
-#include "platform/guikit/script.h"
-#include "platform/guikit/session.h"
+#include "platform/guikit/session_table.h"
 #include "platform/guikit/windows.h"
 
 namespace qv::guikit::detail {
@@ -158,29 +160,6 @@ struct Hardcopy_State {
   Selection selected;       // what was selected when it opened
 };
 
-enum class Pending { None, Box, Chooser, Modal_Dialog, Command };
-
-struct Session_State {
-  bool scripted = false;  // a script was given (builder or file)
-  Script script;
-  std::size_t next = 0;
-  std::vector<std::string> transcript;
-  std::string transcript_path;
-  std::string snapshot_dir;
-  Runner_Mode runner = Runner_Mode::Spawn;
-  std::vector<std::string> failures;
-  int polls_after_end = 0;
-  std::function<void(const std::string&)> on_failure;
-  std::function<void(const std::string&)> on_abort;
-  // The last command the runner saw, for expect-run at a wait.
-  std::vector<std::string> last_command;
-  bool have_command = false;
-  // The last message box, for expect-box at a wait.
-  std::string last_box_title;
-  std::string last_box_text;
-  bool have_box = false;
-};
-
 struct Kit {
   Resource_Set resources;
   std::map<int, Window> windows;
@@ -202,7 +181,10 @@ struct Kit {
   int box_answer = 0;
   std::vector<int> modal_stack;  // dialogs shown modally, innermost last
   Kit_Error_State error;
-  Session_State session;
+  // What plays the user (session_table.h), and how many waits found
+  // nothing queued and nothing coming.
+  Session_Table session = unattended_session();
+  int polls_after_end = 0;
   Kit_Extra ext;  // message switches, clock and timers, cursor
   // Dialog fields painted by the program, by dialog and field number.
   std::map<std::pair<int, int>, Target> field_targets;
@@ -226,9 +208,15 @@ void post(const Message& m);
 // Pixel size of the view's client area.
 void view_size(const Window& w, int pane, int& width, int& height);
 void resize_window(Window& w, int width, int height);
+// Splits the window into panes 1 and 2 (`fraction` of it to pane 1, strictly
+// between 0 and 1, else Error_Bad_Argument), each a new white target.
+bool split_views(Window& w, Split split, double fraction);
+// Sets the error state and returns false.
+bool refuse(int code, const std::string& what);
 
-// User-side actions of the script engine: each returns "" when done, or what
-// was wrong; a message is queued when the program asked for that kind.
+// User-side actions, what a person does (the session's script steps, an
+// on-screen backend's events): each returns "" when done, or what was
+// wrong; a message is queued when the program asked for that kind.
 std::string user_command(int window, int command);
 std::string user_press(int dialog, int button);
 std::string user_set_text(int dialog, int field, const std::string& text);
@@ -240,32 +228,6 @@ std::string user_mouse(Message_Kind kind, int window, int pane, int button, doub
                        bool pixels, int keys = 0);
 std::string user_resize(int window, int width, int height);
 std::string user_close(int window);
-
-// The script engine's side of a wait and of the modal requests.
-// Takes steps until one queues a message; returns false when the script is
-// exhausted (or absent).
-bool take_steps_at_wait();
-struct Box_Request {
-  std::string title, text;
-  Box_Buttons buttons;
-  Box_Icon icon;
-  int default_button;
-};
-int answer_box(const Box_Request& box);
-// Returns false when cancelled.
-bool answer_chooser(Chooser_Mode mode, const std::string& title, const std::string& filter,
-                    const std::string& initial, std::string& path);
-// The choosers of choosers.h: several files (the directory and the names),
-// a directory, a colour (packed). Each returns false when cancelled.
-bool answer_files_chooser(const std::string& title, const std::string& filter, const std::string& initial,
-                          std::string& directory, std::vector<std::string>& names);
-bool answer_directory_chooser(const std::string& title, const std::string& initial, std::string& directory);
-bool answer_colour_chooser(int initial, int& colour);
-// Runs a modal dialog until one of its push buttons is pressed.
-void run_modal_dialog(Dialog& d);
-// A recorded waited command: returns the exit status to report, or -1 for
-// "not started".
-int answer_command(const std::vector<std::string>& argv);
 
 // ---- Controls, grids, tabs, trees, toolbars, timers (controls.cpp and beside it)
 // A dialog as loaded from its resource (dialogs.cpp).
@@ -294,16 +256,20 @@ void user_changed(Dialog& d, int field, int column = 0, int row = 0, int node = 
 // Sets Error_Bad_Number with the input-error record of a failed read.
 void set_input_error(int dialog, int field, int column, int row, const std::string& text,
                      const std::string& message);
-// The script engine's side of the steps of the controls.
-std::string apply_control_action(const Step& s);
-std::string eval_control_check(const Step& s);
 // Any user action ends the highlight of a menu item (its help leaves the
 // status bar).
 void end_menu_highlight();
 
+// Titles of boxes and choosers are cut to 80 characters.
+std::string box_title(std::string_view title);
+// The chooser's filter when it is "description|patterns|" pairs; else
+// "All files|*|" with Error_Bad_Filter set.
+std::string chooser_filter(std::string_view filter);
+
+// A line for the transcript of the installed session.
 void add_transcript(const std::string& line);
-void fail_step(const Step* step, const std::string& what);
-void abort_session(const std::string& why);
+// A text in double quotes, '"' and '\\' escaped, a newline as \n and a
+// carriage return as \r: one line of a transcript or a report.
 std::string quote(const std::string& s);
 // A command's argument vector for reports: ["prog" "arg 1" ...].
 std::string argv_text(const std::vector<std::string>& argv);

@@ -97,16 +97,7 @@ bool window_always_on_top(int handle) {
 
 bool split_window(int handle, Split split, double fraction) {
   Window* w = window_of(handle);
-  if (w == nullptr) return false;
-  if (!(fraction > 0 && fraction < 1)) {
-    set_error(Error_Bad_Argument, "split fraction must lie between 0 and 1");
-    return false;
-  }
-  w->split = true;
-  w->split_kind = split;
-  w->split_fraction = fraction;
-  w->views[0] = View{};
-  resize_window(*w, w->width, w->height);
+  if (w == nullptr || !split_views(*w, split, fraction)) return false;
   if (kit().current_window == handle) kit().current_pane = 1;
   if (!kit().drawing.bitmap && kit().drawing.handle == handle) kit().drawing = {false, handle, 1};
   return true;

@@ -5,9 +5,11 @@
 
 namespace qv::guikit {
 
-// Waits for the next message. Headless, each wait takes the next steps of
-// the script; an exhausted script (or none) gives a close request for the
-// main window, and the session aborts 100 waits later, so nothing hangs.
+// Waits for the next message. With nothing queued the installed session
+// (session_table.h) acts as the user (the headless session takes the next
+// steps of its script); when nothing comes, the wait gives a close request
+// for the main window, and 100 such waits later the session aborts (the
+// unattended kit stops the program), so nothing hangs.
 Message next_message();
 // The next queued message, or one of kind None (-1) when there is none.
 Message peek_message();

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "platform/guikit/draw_support.h"
 #include "platform/guikit/graphics.h"
 #include "platform/guikit/kit_state.h"
 #include "platform/runtime/edit_format.h"
@@ -14,23 +15,6 @@ namespace qv::guikit {
 using namespace detail;
 
 namespace {
-
-// Tick marks are 1.5 % of the graphics area long, outside the frame.
-constexpr double tick_fraction = 0.015;
-
-Draw_State& ds() { return kit().draw; }
-
-// Restores the parts of the drawing state that a plot call changes.
-struct State_Keeper {
-  Draw_State saved = ds();
-  ~State_Keeper() {
-    ds().colour = saved.colour;
-    ds().justify = saved.justify;
-    ds().angle = saved.angle;
-    ds().fill = saved.fill;
-    ds().style = saved.style;
-  }
-};
 
 // The presentation area's corners in graphics units.
 bool frame_corners(double& x1, double& y1, double& x2, double& y2) {

@@ -18,30 +18,6 @@ using namespace detail;
 
 namespace {
 
-// As presentation.cpp: tick marks 1.5 % of the graphics area long.
-constexpr double tick_fraction = 0.015;
-
-Draw_State& ds() { return kit().draw; }
-
-struct State_Keeper {
-  Draw_State saved = ds();
-  ~State_Keeper() {
-    Draw_State& s = ds();
-    s.colour = saved.colour;
-    s.colour2 = saved.colour2;
-    s.style = saved.style;
-    s.line_width = saved.line_width;
-    s.fill = saved.fill;
-    s.justify = saved.justify;
-    s.angle = saved.angle;
-  }
-};
-
-bool bad(int code, const std::string& what) {
-  set_error(code, what);
-  return false;
-}
-
 bool frame(double& x1, double& y1, double& x2, double& y2) {
   const Draw_State& s = ds();
   return presentation_to_graphics(s.pres[0], s.pres[1], x1, y1) && presentation_to_graphics(s.pres[2], s.pres[3], x2, y2);
@@ -63,7 +39,7 @@ void area_units(double fx, double fy, double& gx, double& gy) {
 
 bool fractions_ok(std::initializer_list<double> v) {
   for (double x : v)
-    if (!(x >= 0 && x <= 1)) return bad(Error_Bad_Argument, "an area given as fractions lies within 0..1");
+    if (!(x >= 0 && x <= 1)) return refuse(Error_Bad_Argument, "an area given as fractions lies within 0..1");
   return true;
 }
 
@@ -77,7 +53,7 @@ bool polar_frame(Polar_Frame& f) {
   if (!frame(x1, y1, x2, y2)) return false;
   const Target* t = current_target();
   if (t == nullptr) return false;
-  if (!unit_scale(*t, f.sx, f.sy)) return bad(Error_Bad_Units, "graphics units are degenerate");
+  if (!unit_scale(*t, f.sx, f.sy)) return refuse(Error_Bad_Units, "graphics units are degenerate");
   f.cx = 0.5 * (x1 + x2);
   f.cy = 0.5 * (y1 + y2);
   f.r_px = 0.5 * std::min(std::abs((x2 - x1) * f.sx), std::abs((y2 - y1) * f.sy));
@@ -98,15 +74,9 @@ std::string number_text(double v, double step) {
   return s;
 }
 
-}  // namespace
-
-bool plot_title_at(std::string_view text, char position) {
-  double x1, y1, x2, y2, cw, ch;
-  if (!frame(x1, y1, x2, y2)) return false;
-  cell(cw, ch);
-  State_Keeper keep;
-  set_text_angle(0);
-  const double y = std::max(y1, y2) + 0.5 * ch;
+// A text above or below the frame from x1 to x2 at height y: at its left
+// end ('L'), its right end ('R') or centred on it.
+bool text_along(std::string_view text, char position, double x1, double x2, double y) {
   if (position == 'L') {
     set_text_justify(Justify::Left);
     return draw_text(std::min(x1, x2), y, text);
@@ -119,6 +89,18 @@ bool plot_title_at(std::string_view text, char position) {
   return draw_text(0.5 * (x1 + x2), y, text);
 }
 
+}  // namespace
+
+bool plot_title_at(std::string_view text, char position) {
+  double x1, y1, x2, y2, cw, ch;
+  if (!frame(x1, y1, x2, y2)) return false;
+  cell(cw, ch);
+  State_Keeper keep;
+  set_text_angle(0);
+  const double y = std::max(y1, y2) + 0.5 * ch;
+  return text_along(text, position, x1, x2, y);
+}
+
 bool plot_x_label_at(std::string_view text, char position) {
   double x1, y1, x2, y2, cw, ch;
   if (!frame(x1, y1, x2, y2)) return false;
@@ -127,16 +109,7 @@ bool plot_x_label_at(std::string_view text, char position) {
   set_text_angle(0);
   const double tick = tick_fraction * std::abs(ds().units[3] - ds().units[1]);
   const double y = std::min(y1, y2) - tick - 1.8 * ch;
-  if (position == 'L') {
-    set_text_justify(Justify::Left);
-    return draw_text(std::min(x1, x2), y, text);
-  }
-  if (position == 'R') {
-    set_text_justify(Justify::Right);
-    return draw_text(std::max(x1, x2), y, text);
-  }
-  set_text_justify(Justify::Centre);
-  return draw_text(0.5 * (x1 + x2), y, text);
+  return text_along(text, position, x1, x2, y);
 }
 
 bool plot_y_label_at(std::string_view text, std::string_view code) {
@@ -234,7 +207,7 @@ bool plot_legend(std::span<const Legend_Entry> entries, double x1, double y1, do
 bool plot_error_bars(std::span<const double> xs, std::span<const double> lows, std::span<const double> highs,
                      int colour) {
   if (xs.size() != lows.size() || xs.size() != highs.size())
-    return bad(Error_Bad_Argument, "error bars need as many lows and highs as x");
+    return refuse(Error_Bad_Argument, "error bars need as many lows and highs as x");
   double x1, y1, x2, y2, cw, ch;
   if (!frame(x1, y1, x2, y2)) return false;
   cell(cw, ch);
@@ -257,8 +230,8 @@ bool plot_error_bars(std::span<const double> xs, std::span<const double> lows, s
 
 bool plot_histogram(std::span<const double> values, int n_sets, std::span<const int> colours) {
   if (n_sets < 1 || values.size() % static_cast<std::size_t>(n_sets) != 0)
-    return bad(Error_Bad_Argument, "a histogram's values are whole sets of equal length");
-  if (colours.empty()) return bad(Error_Bad_Argument, "a histogram needs colours");
+    return refuse(Error_Bad_Argument, "a histogram's values are whole sets of equal length");
+  if (colours.empty()) return refuse(Error_Bad_Argument, "a histogram needs colours");
   double x1, y1, x2, y2;
   if (!frame(x1, y1, x2, y2)) return false;
   const Draw_State& s = ds();
@@ -297,7 +270,7 @@ bool plot_histogram(std::span<const double> values, int n_sets, std::span<const 
 bool set_polar_units(double max_radius) {
   if (!(max_radius > 0) || !std::isfinite(max_radius)) {
     ds().polar_max = 1;
-    return bad(Error_Bad_Units, "the largest polar radius must be positive: 1 is used");
+    return refuse(Error_Bad_Units, "the largest polar radius must be positive: 1 is used");
   }
   ds().polar_max = max_radius;
   return true;
@@ -306,7 +279,7 @@ bool set_polar_units(double max_radius) {
 bool polar_to_graphics(double angle, double radius, double& gx, double& gy) {
   Polar_Frame f;
   if (!polar_frame(f)) return false;
-  if (!std::isfinite(angle) || !std::isfinite(radius)) return bad(Error_Bad_Units, "polar point is not finite");
+  if (!std::isfinite(angle) || !std::isfinite(radius)) return refuse(Error_Bad_Units, "polar point is not finite");
   polar_point(f, angle * M_PI / 180, radius / ds().polar_max * f.r_px, gx, gy);
   return std::isfinite(gx) && std::isfinite(gy);
 }
@@ -344,7 +317,7 @@ bool plot_polar_axes() {
 }
 
 bool plot_polar(std::span<const double> angles, std::span<const double> radii, int symbol, int colour, int fill_colour) {
-  if (angles.size() != radii.size()) return bad(Error_Bad_Argument, "a polar plot needs as many radii as angles");
+  if (angles.size() != radii.size()) return refuse(Error_Bad_Argument, "a polar plot needs as many radii as angles");
   Polar_Frame f;
   if (!polar_frame(f)) return false;
   State_Keeper keep;
@@ -359,8 +332,8 @@ bool plot_polar(std::span<const double> angles, std::span<const double> radii, i
 }
 
 bool plot_pie(std::span<const double> values, std::span<const int> colours, double start_angle, std::string_view explode) {
-  if (colours.empty()) return bad(Error_Bad_Argument, "a pie needs colours");
-  if (!std::isfinite(start_angle)) return bad(Error_Bad_Argument, "the start angle is not finite");
+  if (colours.empty()) return refuse(Error_Bad_Argument, "a pie needs colours");
+  if (!std::isfinite(start_angle)) return refuse(Error_Bad_Argument, "the start angle is not finite");
   Polar_Frame f;
   if (!polar_frame(f)) return false;
   double total = 0;

@@ -18,44 +18,25 @@ using namespace detail;
 
 namespace {
 
-Draw_State& ds() { return kit().draw; }
-
-struct State_Keeper {
-  Draw_State saved = ds();
-  ~State_Keeper() {
-    ds().colour = saved.colour;
-    ds().style = saved.style;
-    ds().line_width = saved.line_width;
-    ds().fill = saved.fill;
-    ds().justify = saved.justify;
-    ds().angle = saved.angle;
-  }
-};
-
-bool bad(int code, const std::string& what) {
-  set_error(code, what);
-  return false;
-}
-
 bool check_grid(const Grid_Values& g) {
   std::string why;
-  return grid_ok(g, &why) || bad(Error_Bad_Argument, why);
+  return grid_ok(g, &why) || refuse(Error_Bad_Argument, why);
 }
 
 bool check_levels(std::span<const double> levels) {
   for (std::size_t k = 0; k < levels.size(); ++k) {
-    if (!std::isfinite(levels[k])) return bad(Error_Bad_Argument, "a contour level is not finite");
-    if (k > 0 && !(levels[k] > levels[k - 1])) return bad(Error_Bad_Argument, "contour levels must ascend");
+    if (!std::isfinite(levels[k])) return refuse(Error_Bad_Argument, "a contour level is not finite");
+    if (k > 0 && !(levels[k] > levels[k - 1])) return refuse(Error_Bad_Argument, "contour levels must ascend");
   }
   return true;
 }
 
 bool check_colours(std::span<const double> levels, std::span<const int> colours) {
   if (colours.size() != levels.size() && colours.size() != levels.size() + 1)
-    return bad(Error_Bad_Argument, "as many colours as levels, or one more, are needed");
+    return refuse(Error_Bad_Argument, "as many colours as levels, or one more, are needed");
   for (const int c : colours)
-    if (c < 0 || c > 0xFFFFFF) return bad(Error_Bad_Argument, "colour " + std::to_string(c) + " outside 0..16777215");
-  return !colours.empty() || bad(Error_Bad_Argument, "no colours");
+    if (c < 0 || c > 0xFFFFFF) return refuse(Error_Bad_Argument, "colour " + std::to_string(c) + " outside 0..16777215");
+  return !colours.empty() || refuse(Error_Bad_Argument, "no colours");
 }
 
 // The bands [lo, hi) of the colours, as plot_filled_contours describes them.
@@ -97,7 +78,7 @@ bool to_graphics(std::vector<double>& xs, std::vector<double>& ys) {
 bool plot_contour_lines(const Grid_Values& grid, std::span<const double> levels, std::span<const Contour_Pen> pens) {
   if (!check_grid(grid) || !check_levels(levels)) return false;
   if (pens.size() != 1 && pens.size() != levels.size())
-    return bad(Error_Bad_Argument, "one pen for every level, or one for all");
+    return refuse(Error_Bad_Argument, "one pen for every level, or one for all");
   State_Keeper keep;
   for (std::size_t k = 0; k < levels.size(); ++k) {
     const Contour_Pen& pen = pens[pens.size() == 1 ? 0 : k];
@@ -159,10 +140,10 @@ bool plot_shaded_grid(const Grid_Values& grid, std::span<const double> levels, s
 bool plot_colour_key(std::span<const int> colours, std::span<const std::string> labels, double x1, double y1,
                      double x2, double y2) {
   if (colours.empty() || labels.size() != colours.size())
-    return bad(Error_Bad_Argument, "a colour key needs as many labels as colours");
+    return refuse(Error_Bad_Argument, "a colour key needs as many labels as colours");
   const double f[] = {x1, y1, x2, y2};
   for (double v : f)
-    if (!(v >= 0 && v <= 1)) return bad(Error_Bad_Argument, "a colour key's area lies within 0..1");
+    if (!(v >= 0 && v <= 1)) return refuse(Error_Bad_Argument, "a colour key's area lies within 0..1");
   const Draw_State& s = ds();
   const double ux = s.units[2] - s.units[0], uy = s.units[3] - s.units[1];
   const double gx1 = s.units[0] + x1 * ux, gx2 = s.units[0] + x2 * ux, gy1 = s.units[1] + y1 * uy, gy2 = s.units[1] + y2 * uy;
@@ -223,14 +204,14 @@ bool make_projection(const Surface_View& view0, Projection& p) {
   normalise_view(view);
   const Draw_State& s = ds();
   if (!(std::isfinite(view.z1) && std::isfinite(view.z2)) || view.z1 == view.z2)
-    return bad(Error_Bad_Units, "the surface's z units are degenerate");
+    return refuse(Error_Bad_Units, "the surface's z units are degenerate");
   double ax1, ay1, ax2, ay2;
   if (!presentation_to_graphics(s.pres[0], s.pres[1], ax1, ay1) || !presentation_to_graphics(s.pres[2], s.pres[3], ax2, ay2))
     return false;
   const Target* t = current_target();
   if (t == nullptr) return false;
   double sx, sy;
-  if (!unit_scale(*t, sx, sy)) return bad(Error_Bad_Units, "graphics units are degenerate");
+  if (!unit_scale(*t, sx, sy)) return refuse(Error_Bad_Units, "graphics units are degenerate");
   const double a = view.azimuth * M_PI / 180, e = view.elevation * M_PI / 180;
   p.ca = std::cos(a);
   p.sa = std::sin(a);
@@ -276,7 +257,7 @@ bool surface_to_graphics(const Surface_View& view, double x, double y, double z,
 bool plot_surface(const Grid_Values& grid, const Surface_View& view, std::span<const double> levels,
                   std::span<const int> colours, int lattice_colour) {
   if (!check_grid(grid) || !check_levels(levels) || !check_colours(levels, colours)) return false;
-  if (lattice_colour < -1 || lattice_colour > 0xFFFFFF) return bad(Error_Bad_Argument, "lattice colour out of range");
+  if (lattice_colour < -1 || lattice_colour > 0xFFFFFF) return refuse(Error_Bad_Argument, "lattice colour out of range");
   Projection p;
   if (!make_projection(view, p)) return false;
   const std::vector<Band> bands = bands_of(levels, colours);

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "platform/guikit/text_words.h"
+#include "platform/images/image.h"
 #include "platform/runtime/edit_format.h"
 
 namespace qv::guikit {
@@ -338,20 +339,21 @@ class Reader {
     return true;
   }
 
+  // Word n as a number: an integer for integral fields and columns.
+  bool number_at(std::size_t n, bool integral, double& v) const {
+    if (n >= toks_.size()) return false;
+    if (!integral) return real_of(toks_[n], v);
+    int m = 0;
+    if (!int_of(toks_[n], m)) return false;
+    v = m;
+    return true;
+  }
+
   bool field_options(Field_Resource& f, std::size_t i) {
     const Field_Kind k = f.kind;
     const bool numeric = is_numeric(k);
     const bool integral = is_integral(k);
-    auto number = [&](std::size_t n, double& v) {
-      if (n >= toks_.size()) return false;
-      if (integral) {
-        int m = 0;
-        if (!int_of(toks_[n], m)) return false;
-        v = m;
-        return true;
-      }
-      return real_of(toks_[n], v);
-    };
+    auto number = [&](std::size_t n, double& v) { return number_at(n, integral, v); };
     auto needs = [&](bool ok, const std::string& w, const char* what) {
       if (!ok) return fail("'" + w + "' needs " + what);
       return true;
@@ -514,16 +516,7 @@ class Reader {
     if (quoted_at(i)) c.header = toks_[i++].text;
     const bool integral = c.kind == Cell_Kind::Integer || c.kind == Cell_Kind::Spinner;
     const bool numeric = integral || c.kind == Cell_Kind::Real;
-    auto number = [&](std::size_t n, double& v) {
-      if (n >= toks_.size()) return false;
-      if (integral) {
-        int m = 0;
-        if (!int_of(toks_[n], m)) return false;
-        v = m;
-        return true;
-      }
-      return real_of(toks_[n], v);
-    };
+    auto number = [&](std::size_t n, double& v) { return number_at(n, integral, v); };
     while (i < toks_.size()) {
       const std::string w = toks_[i].text;
       if (toks_[i].quoted) return fail("unexpected text \"" + w + "\"");
@@ -770,48 +763,12 @@ std::string literal(std::string_view s) {
   return out + "\"";
 }
 
-std::uint32_t be32(std::string_view d, std::size_t at) {
-  return (static_cast<std::uint32_t>(static_cast<unsigned char>(d[at])) << 24) |
-         (static_cast<std::uint32_t>(static_cast<unsigned char>(d[at + 1])) << 16) |
-         (static_cast<std::uint32_t>(static_cast<unsigned char>(d[at + 2])) << 8) |
-         static_cast<std::uint32_t>(static_cast<unsigned char>(d[at + 3]));
-}
-
-std::int32_t le32(std::string_view d, std::size_t at) {
-  const std::uint32_t u = static_cast<std::uint32_t>(static_cast<unsigned char>(d[at])) |
-                          (static_cast<std::uint32_t>(static_cast<unsigned char>(d[at + 1])) << 8) |
-                          (static_cast<std::uint32_t>(static_cast<unsigned char>(d[at + 2])) << 16) |
-                          (static_cast<std::uint32_t>(static_cast<unsigned char>(d[at + 3])) << 24);
-  return static_cast<std::int32_t>(u);
-}
-
 }  // namespace
 
 bool read_resources(std::string_view text, std::string_view file_name, Resource_Set& set,
                     std::string& error) {
   Reader r(file_name, set, error);
   return r.read(text);
-}
-
-bool image_header_size(std::string_view d, int& width, int& height) {
-  static constexpr char png[] = "\x89PNG\r\n\x1a\n";
-  if (d.size() >= 24 && d.substr(0, 8) == std::string_view(png, 8) && d.substr(12, 4) == "IHDR") {
-    const std::uint32_t w = be32(d, 16), h = be32(d, 20);
-    if (w > 0x7fffffff || h > 0x7fffffff) return false;
-    width = static_cast<int>(w);
-    height = static_cast<int>(h);
-    return true;
-  }
-  // BITMAPINFOHEADER and its successors: the size field is 40 or more; the
-  // height is negative for a top-down image.
-  if (d.size() >= 26 && d.substr(0, 2) == "BM" && le32(d, 14) >= 40) {
-    const std::int32_t w = le32(d, 18), h = le32(d, 22);
-    if (w <= 0 || h == 0 || h == INT32_MIN) return false;
-    width = w;
-    height = h < 0 ? -h : h;
-    return true;
-  }
-  return false;
 }
 
 bool load_resource_bitmaps(Resource_Set& set, std::string_view directory, std::string_view file_name,
@@ -829,14 +786,14 @@ bool load_resource_bitmaps(Resource_Set& set, std::string_view directory, std::s
     std::ostringstream s;
     s << f.rdbuf();
     b.data = s.str();
-    int w = 0, h = 0;
-    if (!image_header_size(b.data, w, h)) {
-      error = where + "'" + path + "' is not a PNG or BMP file";
-      return false;
-    }
-    if (w < 1 || h < 1 || w > Max_Pixel_Size || h > Max_Pixel_Size) {
-      error = where + "'" + path + "' is " + std::to_string(w) + "x" + std::to_string(h) + " pixels, above " +
-              std::to_string(Max_Pixel_Size);
+    // Decoded whole, so that a bitmap the kit could not show fails the
+    // build, not the program; the reader refuses a size beyond its limits
+    // (the kit's) from the header.
+    images::Image picture;
+    std::string why;
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(b.data.data());
+    if (!images::read_image({bytes, b.data.size()}, "'" + path + "'", picture, why)) {
+      error = where + why;
       return false;
     }
   }

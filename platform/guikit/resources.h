@@ -1,6 +1,7 @@
 // Dialog, menu, toolbar, bitmap and string resources: the records, and the
 // reader of their text form.
-// Uses: kit_types.h; the run time's edit formats (formats of number fields).
+// Uses: kit_types.h; the run time's edit formats (formats of number fields);
+// platform/images (bitmap files are decoded whole when they are loaded).
 //
 // The text form, one item a line, '#' to the end of a line is a comment:
 //
@@ -49,7 +50,7 @@
 //     separator
 //     button 40105 check checked
 //   end
-//   bitmap 30102 "toolbar.png"        # a PNG or BMP file beside the resources
+//   bitmap 30102 "toolbar.png"        # a PNG, BMP or JPEG file beside the resources
 //   string 40105 "Observed reflections"
 //
 // Field kinds: label, group, text, integer, real, check, button, radio,
@@ -237,15 +238,12 @@ bool read_resources(std::string_view text, std::string_view file_name, Resource_
                     std::string& error);
 
 // Reads the files of the set's bitmaps, relative to `directory` unless they
-// are absolute, into their `data`; each must be a PNG or a BMP file of at
-// most the kit's maximum pixel size. On failure returns false with
-// "<file_name>:<line>: bitmap N: <what>".
+// are absolute, into their `data`; each must be a PNG, BMP or JPEG file that
+// the image readers take whole (platform/images: at most the kit's maximum
+// pixel size a side). On failure returns false with
+// "<file_name>:<line>: bitmap N: '<path>': <what>".
 bool load_resource_bitmaps(Resource_Set& set, std::string_view directory, std::string_view file_name,
                            std::string& error);
-
-// The width and height in a PNG or BMP file's header; false for any other
-// or a truncated header.
-bool image_header_size(std::string_view data, int& width, int& height);
 
 // Writes a C++ source defining `const guikit::Resource_Set& <function>()`,
 // which returns `set` as it was read: the checked text and the bitmaps'

@@ -27,19 +27,16 @@ os::Run_Result run_command(const std::vector<std::string>& argv, int flags) {
 }
 
 os::Run_Result run_command(const std::vector<std::string>& argv, const os::Run_Options& options) {
-  Session_State& s = kit().session;
   const int flags = options.flags;
   const bool wait = (flags & os::Run_Wait) != 0;
-  s.last_command = argv;
-  s.have_command = true;
   const std::string dir = options.working_directory.empty() ? os::current_directory() : options.working_directory;
   const std::string head = "command " + argv_text(argv) + " dir=" + quote(dir) + " wait=" + (wait ? "yes" : "no");
   os::Run_Result r;
-  if (s.runner == Runner_Mode::Record) {
+  if (kit().session.command_mode(argv) == Runner_Mode::Record) {
     bool ok = !argv.empty() && !argv[0].empty();
     for (const auto& a : argv) ok = ok && a.find('\0') == std::string::npos;
     int status = 0;
-    if (ok && wait) status = answer_command(argv);
+    if (ok && wait) status = kit().session.waited_command(argv);
     if (!ok || status < 0) {
       r.reason = ok ? "not started (script)" : "bad command";
       add_transcript(head + " -> not started");

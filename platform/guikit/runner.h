@@ -3,10 +3,10 @@
 //
 // In Spawn mode the command is started by os::run, never through a shell; a
 // waited command serves only expose messages meanwhile. In Record mode (the
-// headless test default) the command is written to the transcript instead,
-// and a waited one takes the next script step (expect-run), which gives its
-// exit status. A command that cannot be started gives Not_Started and sets
-// error 13.
+// headless session's test default; the installed session chooses the mode)
+// the command is written to the transcript instead, and a waited one takes
+// the next script step (expect-run), which gives its exit status. A command
+// that cannot be started gives Not_Started and sets error 13.
 //
 // The flags are os::run's: 1 hides the program's window (nothing on this
 // platform), 2 waits, serving only expose messages meanwhile, 4 kills a

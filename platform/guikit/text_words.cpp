@@ -75,4 +75,17 @@ std::string real_text(double v) {
   return std::string(buf, r.ptr);
 }
 
+std::string quoted_word(std::string_view text, bool line_ends) {
+  std::string out = "\"";
+  for (const char c : text) {
+    if (line_ends && (c == '\n' || c == '\r')) {
+      out += c == '\n' ? "\\n" : "\\r";
+      continue;
+    }
+    if (c == '"' || c == '\\') out += '\\';
+    out += c;
+  }
+  return out + "\"";
+}
+
 }  // namespace guikit

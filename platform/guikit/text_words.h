@@ -3,7 +3,7 @@
 // a comment, \" and \\ inside a quoted text for a quote and a backslash.
 // Uses: nothing beyond the standard library.
 //
-// Internal to the kit: not part of the chief header.
+// Internal to the kit and its session: not part of the chief header.
 #pragma once
 #include <string>
 #include <string_view>
@@ -32,6 +32,12 @@ bool int_of(const Token& t, int& v);
 // An unquoted whole-word finite number ("0.5", "+1e3", "-2"); false, `v`
 // unspecified, for anything else, an infinity or a NaN.
 bool real_of(const Token& t, double& v);
+
+// A text as a quoted word that split_words reads back as that text: '"' and
+// '\\' escaped, nothing else changed. With `line_ends`, a newline and a
+// carriage return are written \n and \r as well, for one-line reports (the
+// transcript); such a word no longer reads back as the same text.
+std::string quoted_word(std::string_view text, bool line_ends = false);
 
 // The shortest text that reads back as the same double ("0.5", "1e+20").
 std::string real_text(double v);

@@ -82,7 +82,7 @@ bool toolbar_load(int toolbar, int place) {
   if (r->bitmap != 0) {
     std::string why;
     const Bitmap_Resource* b = kit().resources.find_bitmap(r->bitmap);
-    const int h = b == nullptr ? 0 : bitmap_from_image_data(b->data, why);
+    const int h = b == nullptr ? 0 : bitmap_from_image_data(b->data, b->file, why);
     if (h != 0) {
       const Target& img = kit().bitmaps[h].target;
       images = img.width >= slice * r->button_width && img.height >= r->button_height;

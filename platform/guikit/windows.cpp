@@ -8,6 +8,7 @@
 
 #include "platform/guikit/kit_state.h"
 #include "platform/guikit/messages.h"
+#include "platform/runtime/stop.h"
 
 namespace qv::guikit {
 
@@ -91,19 +92,8 @@ bool close_main_window() {
 
 bool split_main_window(Split split, double fraction) {
   Window* w = find_window(Main_Window);
-  if (w == nullptr) {
-    set_error(Error_Bad_Window, "the main window is not open");
-    return false;
-  }
-  if (!(fraction > 0 && fraction < 1)) {
-    set_error(Error_Bad_Argument, "split fraction must lie between 0 and 1");
-    return false;
-  }
-  w->split = true;
-  w->split_kind = split;
-  w->split_fraction = fraction;
-  w->views[0] = View{};
-  resize_window(*w, w->width, w->height);
+  if (w == nullptr) return refuse(Error_Bad_Window, "the main window is not open");
+  if (!split_views(*w, split, fraction)) return false;
   kit().current_pane = 1;
   kit().drawing = {false, Main_Window, 1};
   return true;
@@ -280,7 +270,7 @@ bool editor_editable(int handle, int pane) {
 
 Message next_message() {
   Kit& k = kit();
-  if (k.queue.empty()) take_steps_at_wait();
+  if (k.queue.empty()) k.session.wait();
   if (!k.queue.empty()) {
     const Message m = k.queue.front();
     k.queue.pop_front();
@@ -288,7 +278,10 @@ Message next_message() {
   }
   // Nothing more will come: ask the program to close, and stop it should it
   // keep waiting.
-  if (++k.session.polls_after_end > 100) abort_session("the script ended 100 waits ago");
+  if (++k.polls_after_end > 100) {
+    k.session.abort();
+    runtime::Program_Stop(3, "the program went on waiting 100 times after its last message");
+  }
   Message m;
   m.kind = Message_Kind::Close_Request;
   m.window = Main_Window;

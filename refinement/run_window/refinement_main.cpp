@@ -9,7 +9,7 @@
 #include "platform/guikit/kit_types.h"
 #include "platform/guikit/messages.h"
 #include "platform/guikit/runner.h"
-#include "platform/guikit/session.h"
+#include "platform/guikit/system.h"
 #include "platform/guikit/windows.h"
 #include "platform/os/environment.h"
 #include "platform/os/files.h"

@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "platform/guikit/guikit.h"
-#include "platform/guikit/harness.h"
+#include "platform/guikit_session/harness.h"
 #include "platform/runtime/units.h"
 
 using namespace qv;
 
-using guikit::test::Harness;
-using guikit::test::transcript_has;
+using guikit_session::test::Harness;
+using guikit_session::test::transcript_has;
 
 namespace {
 

@@ -10,23 +10,19 @@
 #include <filesystem>
 
 #include "platform/guikit/guikit.h"
-#include "platform/guikit/harness.h"
+#include "platform/guikit/tests/vector_snapshots.h"
+#include "platform/guikit_session/harness.h"
 #include "platform/os/process.h"
 
 using namespace qv;
 using namespace guikit;
+using namespace guikit_session;
 namespace fs = std::filesystem;
+using guikit::snapshot_test::scratch;
 
 namespace {
 
 constexpr int W = 600, H = 400;
-
-fs::path scratch(const char* name) {
-  const fs::path d = fs::path(QV_TEST_OUTPUT_DIR) / name;
-  fs::remove_all(d);
-  fs::create_directories(d);
-  return d;
-}
 
 // Presentation area 0.15..0.85 both ways, graphics units 0..1.
 void frame_units(double x1, double y1, double x2, double y2) {
@@ -40,23 +36,7 @@ double px_x(double x, double x1, double x2) { return W * (0.15 + 0.7 * (x - x1) 
 double px_y(double y, double y1, double y2) { return H - H * (0.15 + 0.7 * (y - y1) / (y2 - y1)); }
 
 void snapshots_agree(const fs::path& dir, const std::string& stem) {
-  const Target_Ref win = Target_Ref::window(Main_Window);
-  const std::string png = (dir / (stem + ".png")).string(), svg = (dir / (stem + ".svg")).string();
-  ASSERT_TRUE(write_png(win, png));
-  ASSERT_TRUE(write_svg(win, svg));
-  const std::string back = (dir / (stem + "_svg.png")).string();
-  ASSERT_EQ(os::run({QV_RSVG_CONVERT, "-o", back, svg}, os::Run_Wait).exit_status, 0);
-  images::Image a, b;
-  std::string e;
-  ASSERT_TRUE(images::read_image_file(png, a, e)) << e;
-  ASSERT_TRUE(images::read_image_file(back, b, e)) << e;
-  ASSERT_EQ(b.width, W);
-  ASSERT_EQ(b.height, H);
-  double sum = 0;
-  for (std::size_t k = 0; k < a.rgb.size(); ++k) sum += std::abs(static_cast<int>(a.rgb[k]) - b.rgb[k]);
-  const double mean = sum / static_cast<double>(a.rgb.size());
-  std::printf("%s: the SVG rasterised differs from the PNG by %.2f on average\n", stem.c_str(), mean);
-  EXPECT_LT(mean, 3.0) << stem;
+  snapshot_test::snapshots_agree(dir, stem, W, H);
 }
 
 }  // namespace

@@ -10,13 +10,14 @@
 #include <fstream>
 
 #include "platform/guikit/guikit.h"
-#include "platform/guikit/harness.h"
+#include "platform/guikit_session/harness.h"
 #include "platform/os/files.h"
 
 using namespace qv;
 using namespace guikit;
-using guikit::test::Harness;
-using guikit::test::transcript_has;
+using namespace guikit_session;
+using guikit_session::test::Harness;
+using guikit_session::test::transcript_has;
 namespace fs = std::filesystem;
 
 namespace {

@@ -12,12 +12,15 @@
 #include <sstream>
 
 #include "platform/guikit/guikit.h"
-#include "platform/guikit/harness.h"
+#include "platform/guikit/tests/vector_snapshots.h"
+#include "platform/guikit_session/harness.h"
 #include "platform/os/process.h"
 
 using namespace qv;
 using namespace guikit;
+using namespace guikit_session;
 namespace fs = std::filesystem;
+using guikit::snapshot_test::scratch;
 
 namespace {
 
@@ -91,13 +94,6 @@ double off_contour(double x, double y, double level) {
   return std::abs(analytic(x, y) - level) / std::hypot(gx, gy);
 }
 
-fs::path scratch(const char* name) {
-  const fs::path d = fs::path(QV_TEST_OUTPUT_DIR) / name;
-  fs::remove_all(d);
-  fs::create_directories(d);
-  return d;
-}
-
 // The plot frame of the snapshots: the grid's extent over 0.1..0.75 x 0.12..0.88.
 void set_plot_units() {
   const Reference& r = reference();
@@ -117,24 +113,7 @@ void pixel_of(double x, double y, int& px, int& py) {
 // PNG and SVG snapshots of the main window, the SVG rasterised by rsvg-convert
 // and compared with the PNG.
 void snapshots_agree(const fs::path& dir, const std::string& stem) {
-  const Target_Ref win = Target_Ref::window(Main_Window);
-  const std::string png = (dir / (stem + ".png")).string(), svg = (dir / (stem + ".svg")).string();
-  ASSERT_TRUE(write_png(win, png));
-  ASSERT_TRUE(write_svg(win, svg));
-  const std::string back = (dir / (stem + "_svg.png")).string();
-  const os::Run_Result r = os::run({QV_RSVG_CONVERT, "-o", back, svg}, os::Run_Wait);
-  ASSERT_EQ(r.exit_status, 0) << r.reason;
-  images::Image a, b;
-  std::string e;
-  ASSERT_TRUE(images::read_image_file(png, a, e)) << e;
-  ASSERT_TRUE(images::read_image_file(back, b, e)) << e;
-  ASSERT_EQ(b.width, W);
-  ASSERT_EQ(b.height, H);
-  double sum = 0;
-  for (std::size_t k = 0; k < a.rgb.size(); ++k) sum += std::abs(static_cast<int>(a.rgb[k]) - b.rgb[k]);
-  const double mean = sum / static_cast<double>(a.rgb.size());
-  std::printf("%s: the SVG rasterised differs from the PNG by %.2f on average\n", stem.c_str(), mean);
-  EXPECT_LT(mean, 3.0) << stem;
+  snapshot_test::snapshots_agree(dir, stem, W, H);
 }
 
 }  // namespace

@@ -2,20 +2,23 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "platform/guikit/guikit.h"
-#include "platform/guikit/harness.h"
+#include "platform/guikit_session/harness.h"
 
 using namespace qv;
 
 const guikit::Resource_Set& control_resources();
 
 using namespace guikit;
-using guikit::test::Harness;
-using guikit::test::transcript_has;
+using namespace guikit_session;
+using guikit_session::test::Harness;
+using guikit_session::test::transcript_has;
 namespace fs = std::filesystem;
 
 namespace {
@@ -259,6 +262,68 @@ TEST(Controls, PicturesBitmapButtonsAndFonts) {
   const int held = field_picture(1288);
   ASSERT_TRUE(dialog_unload());
   EXPECT_FALSE(target_size(Target_Ref::of_bitmap(held), w, ht));
+}
+
+// Pictures, bitmap buttons and toolbar images come from PNG, BMP and JPEG
+// files alike: bitmap 3 is picture.png again as a BMP, bitmap 4 three flat
+// JPEG blocks (make_test_images.py).
+TEST(Controls, PicturesAndBitmapsReadBmpAndJpegFiles) {
+  Harness h(control_resources());
+  ASSERT_TRUE(dialog_load(914));
+  struct Probe { int x, y; std::uint32_t colour; int tolerance; };
+  const auto rgb = [](int r, int g, int b) { return static_cast<std::uint32_t>(r + 256 * g + 65536 * b); };
+  const std::vector<Probe> bmp_probes = {{3, 2, rgb(90, 80, 200), 0}, {7, 5, rgb(210, 200, 200), 0}, {0, 0, rgb(0, 0, 200), 0}};
+  // Block centres, away from the block edges where JPEG rings most.
+  const std::vector<Probe> jpeg_probes = {
+      {8, 8, rgb(200, 40, 40), 3}, {24, 8, rgb(40, 160, 60), 3}, {40, 8, rgb(50, 70, 210), 3}};
+  const auto near = [](std::uint32_t a, std::uint32_t b, int tol) {
+    for (int shift = 0; shift < 24; shift += 8)
+      if (std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)) > tol) return false;
+    return true;
+  };
+  const auto check = [&](int bitmap, int width, int height, const std::vector<Probe>& probes, const char* what) {
+    int w = 0, ht = 0;
+    ASSERT_TRUE(target_size(Target_Ref::of_bitmap(bitmap), w, ht)) << what;
+    EXPECT_EQ(w, width) << what;
+    EXPECT_EQ(ht, height) << what;
+    for (const auto& p : probes) {
+      std::uint32_t c = 0;
+      ASSERT_TRUE(target_pixel(Target_Ref::of_bitmap(bitmap), p.x, p.y, c)) << what;
+      EXPECT_TRUE(near(c, p.colour, p.tolerance)) << what << " (" << p.x << ", " << p.y << "): " << c;
+    }
+  };
+  check(field_picture(1289), 8, 6, bmp_probes, "bitmap resource of a BMP file");
+  check(field_picture(1290), 48, 16, jpeg_probes, "bitmap resource of a JPEG file");
+  EXPECT_EQ(field_image(1137), 4) << "a button shows the JPEG bitmap";
+  const struct { const char* name; int bitmap; int width, height; const std::vector<Probe>& probes; } files[] = {
+      {"picture.bmp", 3, 8, 6, bmp_probes},
+      {"swatches.jpg", 4, 48, 16, jpeg_probes},
+  };
+  for (const auto& f : files) {
+    const std::string path = write_file(f.name, control_resources().find_bitmap(f.bitmap)->data);
+    ASSERT_TRUE(field_load_picture(1288, path)) << f.name << ": " << error_message();
+    check(field_picture(1288), f.width, f.height, f.probes, f.name);
+  }
+  // A BMP header claiming 20000 x 6 pixels is refused before anything is
+  // decoded, and leaves the field empty.
+  std::string huge = control_resources().find_bitmap(3)->data;
+  huge[18] = 0x20, huge[19] = 0x4e;
+  clear_error();
+  EXPECT_FALSE(field_load_picture(1288, write_file("huge.bmp", huge)));
+  EXPECT_EQ(error_code(), Error_File);
+  EXPECT_NE(error_message().find("20000 x 6 pixels is larger than 16384"), std::string::npos) << error_message();
+  EXPECT_EQ(field_picture(1288), 0);
+  // A toolbar takes its button images from a JPEG strip.
+  Main_Window_Options o;
+  o.width = 600;
+  o.height = 400;
+  o.menu = 30010;
+  o.toolbar = 30106;
+  clear_error();
+  ASSERT_TRUE(open_main_window(o)) << error_message();
+  EXPECT_EQ(toolbar_image(40182), 2);
+  EXPECT_FALSE(transcript_has("without images"));
+  EXPECT_TRUE(h.passed()) << h.report();
 }
 
 TEST(Controls, FieldChangedMessagesCarryTheFieldsAndStopWhenSwitchedOff) {

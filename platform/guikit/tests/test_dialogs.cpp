@@ -5,14 +5,15 @@
 #include <string>
 
 #include "platform/guikit/guikit.h"
-#include "platform/guikit/harness.h"
+#include "platform/guikit_session/harness.h"
 
 using namespace qv;
 
 const guikit::Resource_Set& test_resources();
 
 using namespace guikit;
-using guikit::test::Harness;
+using namespace guikit_session;
+using guikit_session::test::Harness;
 
 namespace {
 

@@ -14,23 +14,19 @@
 #include <sstream>
 
 #include "platform/guikit/guikit.h"
-#include "platform/guikit/harness.h"
+#include "platform/guikit/tests/vector_snapshots.h"
+#include "platform/guikit_session/harness.h"
 #include "platform/os/process.h"
 
 using namespace qv;
 using namespace guikit;
+using namespace guikit_session;
 namespace fs = std::filesystem;
+using guikit::snapshot_test::scratch;
 
 namespace {
 
 constexpr int W = 400, H = 300;
-
-fs::path scratch(const char* name) {
-  const fs::path d = fs::path(QV_TEST_OUTPUT_DIR) / name;
-  fs::remove_all(d);
-  fs::create_directories(d);
-  return d;
-}
 
 std::string slurp(const fs::path& p) {
   std::ifstream f(p, std::ios::binary);

@@ -13,12 +13,13 @@
 #include <string>
 
 #include "platform/guikit/guikit.h"
-#include "platform/guikit/harness.h"
+#include "platform/guikit_session/harness.h"
 
 extern char** environ;
 
 using namespace qv;
 using namespace guikit;
+using namespace guikit_session;
 namespace fs = std::filesystem;
 
 namespace {

@@ -12,12 +12,13 @@
 #include <vector>
 
 #include "platform/guikit/guikit.h"
-#include "platform/guikit/harness.h"
+#include "platform/guikit_session/harness.h"
 #include "platform/os/process.h"
 
 using namespace qv;
 
 using namespace guikit;
+using namespace guikit_session;
 
 namespace {
 

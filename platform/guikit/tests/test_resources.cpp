@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/images/image.h"
+
 using namespace qv;
 
 using namespace guikit;
@@ -241,18 +243,29 @@ TEST(Resources, FaultsOfControlsNameFileAndLine) {
 
 TEST(Resources, BitmapFilesAreCheckedAndEmbedded) {
   const std::string dir = QV_TEST_OUTPUT_DIR;
-  // A PNG header of 4 x 2 pixels is all the check reads; a BMP header too.
-  const std::string png("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x04\0\0\0\x02\x08\x02\0\0\0", 29);
-  std::string bmp(54, '\0');
-  bmp[0] = 'B', bmp[1] = 'M', bmp[14] = 40, bmp[18] = 3, bmp[22] = static_cast<char>(0xfe), bmp[23] = bmp[24] =
-      bmp[25] = static_cast<char>(0xff);  // 3 x -2: top-down
-  std::string huge = png;
-  huge[18] = 0x7f;  // 0x7f04 = 32516 pixels wide
-  const struct { const char* name; std::string bytes; const char* error; } files[] = {
-      {"ok.png", png, nullptr},
-      {"ok.bmp", bmp, nullptr},
-      {"huge.png", huge, "is 32516x2 pixels, above 16384"},
-      {"text.png", "not an image", "is not a PNG or BMP file"},
+  // Small pictures of each format, decoded whole by the check.
+  const auto encoded = [](int w, int h, images::Image_Format format) {
+    images::Image im;
+    im.width = w;
+    im.height = h;
+    im.rgb.assign(static_cast<std::size_t>(w * h * 3), 128);
+    std::vector<std::uint8_t> out;
+    std::string error;
+    EXPECT_TRUE(images::encode_image(im, format, out, error)) << error;
+    return std::string(out.begin(), out.end());
+  };
+  const std::string png = encoded(4, 2, images::Image_Format::Png);
+  const std::string bmp = encoded(3, 2, images::Image_Format::Bmp);
+  const std::string jpeg = encoded(5, 2, images::Image_Format::Jpeg);
+  std::string huge = bmp;
+  huge[19] = 0x7f;  // 0x7f03 = 32515 pixels wide
+  const struct { const char* name; std::string bytes; int width; const char* error; } files[] = {
+      {"ok.png", png, 4, nullptr},
+      {"ok.bmp", bmp, 3, nullptr},
+      {"ok.jpg", jpeg, 5, nullptr},
+      {"huge.bmp", huge, 0, "32515 x 2 pixels is larger than 16384 a side"},
+      {"truncated.png", png.substr(0, 40), 0, "truncated.png': PNG: "},
+      {"text.png", "not an image", 0, "not a PNG, BMP or JPEG file"},
   };
   for (const auto& f : files) {
     std::ofstream(dir + "/" + f.name, std::ios::binary) << f.bytes;
@@ -264,10 +277,11 @@ TEST(Resources, BitmapFilesAreCheckedAndEmbedded) {
     EXPECT_EQ(ok, f.error == nullptr) << f.name << ": " << error;
     if (f.error == nullptr) {
       EXPECT_EQ(set.bitmaps[0].data, f.bytes);
-      int w = 0, h = 0;
-      ASSERT_TRUE(image_header_size(set.bitmaps[0].data, w, h));
-      EXPECT_EQ(w, f.name[3] == 'p' ? 4 : 3);
-      EXPECT_EQ(h, 2);
+      images::Image im;
+      const auto* bytes = reinterpret_cast<const std::uint8_t*>(f.bytes.data());
+      ASSERT_TRUE(images::read_image({bytes, f.bytes.size()}, f.name, im, error)) << error;
+      EXPECT_EQ(im.width, f.width);
+      EXPECT_EQ(im.height, 2);
       const std::string src = resource_source(set, "r", "b.kitrc");
       EXPECT_NE(src.find("data.assign(bitmap_0, " + std::to_string(f.bytes.size()) + ")"), std::string::npos);
     } else {

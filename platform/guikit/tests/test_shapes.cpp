@@ -8,10 +8,11 @@
 #include <string>
 
 #include "platform/guikit/guikit.h"
-#include "platform/guikit/harness.h"
+#include "platform/guikit_session/harness.h"
 
 using namespace qv;
 using namespace guikit;
+using namespace guikit_session;
 
 namespace {
 

@@ -8,15 +8,16 @@
 #include <vector>
 
 #include "platform/guikit/guikit.h"
-#include "platform/guikit/harness.h"
+#include "platform/guikit_session/harness.h"
 
 using namespace qv;
 
 const guikit::Resource_Set& control_resources();
 
 using namespace guikit;
-using guikit::test::Harness;
-using guikit::test::transcript_has;
+using namespace guikit_session;
+using guikit_session::test::Harness;
+using guikit_session::test::transcript_has;
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/guikit/graphics.h"
-#include "platform/guikit/harness.h"
+#include "platform/guikit_session/harness.h"
 #include "platform/guikit/kit_types.h"
 #include "platform/guikit/windows.h"
 #include "refinement/dimensions/allocation.h"
@@ -129,7 +129,7 @@ class LivePlot : public ::testing::Test {
     }
     return false;
   }
-  guikit::test::Harness harness_;
+  guikit_session::test::Harness harness_;
 };
 
 TEST_F(LivePlot, ScalesOfTheFullRange) {

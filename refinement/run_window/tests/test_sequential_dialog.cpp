@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/guikit/dialogs.h"
-#include "platform/guikit/harness.h"
+#include "platform/guikit_session/harness.h"
 #include "platform/guikit/windows.h"
 #include "refinement/run/sequential.h"
 #include "refinement/run_services/sinks.h"
@@ -18,7 +18,7 @@
 #include "refinement/tables/run_state.h"
 
 using namespace qv;
-using guikit::test::Harness;
+using guikit_session::test::Harness;
 
 TEST(SequentialDialog, BrowseAndOk) {
   Harness h(wzq2k_resources());

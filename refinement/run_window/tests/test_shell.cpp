@@ -10,7 +10,7 @@
 
 #include "cmake/child_process_support.h"
 #include "platform/guikit/guikit.h"
-#include "platform/guikit/harness.h"
+#include "platform/guikit_session/harness.h"
 #include "platform/runtime/arguments.h"
 #include "platform/runtime/stop.h"
 #include "platform/runtime/units.h"
@@ -27,8 +27,8 @@
 #include "refinement/tables/run_state.h"
 
 using namespace qv;
-using guikit::test::Harness;
-using guikit::test::transcript_has;
+using guikit_session::test::Harness;
+using guikit_session::test::transcript_has;
 using run_services_test::slurp;
 using run_services_test::write;
 using run_window_test::window_calls;

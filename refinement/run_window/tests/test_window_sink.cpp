@@ -9,14 +9,14 @@
 
 #include "cmake/child_process_support.h"
 #include "platform/guikit/guikit.h"
-#include "platform/guikit/harness.h"
+#include "platform/guikit_session/harness.h"
 #include "refinement/run_services/run_messages.h"
 #include "refinement/run_services/sinks.h"
 #include "refinement/run_services/tests/scratch_dir.h"
 
 using namespace qv;
-using guikit::test::Harness;
-using guikit::test::transcript_has;
+using guikit_session::test::Harness;
+using guikit_session::test::transcript_has;
 using run_services_test::slurp;
 
 namespace {

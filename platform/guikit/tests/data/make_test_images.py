@@ -1,9 +1,15 @@
 #!/usr/bin/python3
-"""Writes the small PNG images of the kit's control tests.
+"""Writes the small images of the kit's control tests.
 
 toolbar_strip.png  48 x 16: three 16 x 16 button images, red, green, blue.
 picture.png         8 x 6: pixel (x, y) has red 30 x, green 40 y, blue 200.
-Run from this directory; commit the images with this script.
+picture.bmp         the same picture as a 24-bit bottom-up BMP file.
+swatches.jpg       48 x 16: three flat 16 x 16 blocks (200, 40, 40),
+                   (40, 160, 60) and (50, 70, 210), JPEG quality 95 without
+                   chroma subsampling (Pillow), so that every block decodes
+                   within a few levels of its colour.
+Run from this directory with /usr/bin/python3; commit the images with this
+script.
 """
 import struct
 import zlib
@@ -23,5 +29,28 @@ def png(path, width, height, pixel):
         f.write(data)
 
 
+def bmp(path, width, height, pixel):
+    pad = (4 - 3 * width % 4) % 4
+    rows = b"".join(
+        b"".join(bytes(reversed(pixel(x, y))) for x in range(width)) + b"\0" * pad
+        for y in reversed(range(height)))
+    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(rows), 2835, 2835, 0, 0)
+    head = struct.pack("<2sIHHI", b"BM", 14 + len(info) + len(rows), 0, 0, 14 + len(info))
+    with open(path, "wb") as f:
+        f.write(head + info + rows)
+
+
+SWATCHES = [(200, 40, 40), (40, 160, 60), (50, 70, 210)]
+
+
+def jpeg(path):
+    from PIL import Image
+    im = Image.new("RGB", (48, 16))
+    im.putdata([SWATCHES[x // 16] for y in range(16) for x in range(48)])
+    im.save(path, quality=95, subsampling=0)
+
+
 png("toolbar_strip.png", 48, 16, lambda x, y: [(255, 0, 0), (0, 255, 0), (0, 0, 255)][x // 16])
 png("picture.png", 8, 6, lambda x, y: (30 * x, 40 * y, 200))
+bmp("picture.bmp", 8, 6, lambda x, y: (30 * x, 40 * y, 200))
+jpeg("swatches.jpg")

@@ -1,5 +1,5 @@
 // The script steps of controls, grids, windows and timers in their text form.
-#include "platform/guikit/script_controls.h"
+#include "platform/guikit_session/script_controls.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,11 @@
 #include <string>
 
 #include "platform/guikit/guikit.h"
+#include "platform/guikit_session/session.h"
 
 using namespace qv;
 using namespace guikit;
+using namespace guikit_session;
 
 TEST(ScriptSteps, EveryNewStepReadsAndPrintsAsWritten) {
   // Each line as step_text prints it back.

@@ -1,28 +1,33 @@
 // The headless session: start-up, the script engine, the transcript and the
-// reporting of failed steps.
-#include "platform/guikit/session.h"
+// reporting of failed steps; its table of the kit's session seam.
+#include "platform/guikit_session/session.h"
 
 #include <charconv>
-#include <cstdio>
 #include <fstream>
 #include <sstream>
 
 #include "platform/guikit/dialogs.h"
 #include "platform/guikit/graphics.h"
 #include "platform/guikit/kit_state.h"
+#include "platform/guikit/session_table.h"
+#include "platform/guikit_session/session_state.h"
 #include "platform/os/environment.h"
 #include "platform/runtime/stop.h"
 
-namespace qv::guikit {
+namespace qv::guikit_session {
 
-using namespace detail;
+using namespace guikit;
+using namespace guikit::detail;
+using detail::apply_control_action;
+using detail::eval_control_check;
+using detail::fail_step;
+using detail::session;
+using detail::Session_State;
 
 namespace {
 
 // A failed step, or an abort, ends a program (not a test harness) with this status.
 constexpr int failed_script_status = 3;
-
-Session_State& session() { return kit().session; }
 
 std::string report(const std::string& where, const std::string& what) {
   return where + ": " + what + "\n-- transcript --\n" + transcript_text();
@@ -113,36 +118,9 @@ void take_checks(const Box_Request* box, bool stop_at_run = false) {
 
 namespace detail {
 
-std::string quote(const std::string& s) {
-  std::string out = "\"";
-  for (const char c : s) {
-    if (c == '"' || c == '\\') out += '\\';
-    if (c == '\n') {
-      out += "\\n";
-      continue;
-    }
-    if (c == '\r') {
-      out += "\\r";
-      continue;
-    }
-    out += c;
-  }
-  return out + "\"";
-}
-
-std::string argv_text(const std::vector<std::string>& argv) {
-  std::string s = "[";
-  for (std::size_t i = 0; i < argv.size(); ++i) s += (i ? " " : "") + quote(argv[i]);
-  return s + "]";
-}
-
-void add_transcript(const std::string& line) {
-  Session_State& ss = session();
-  ss.transcript.push_back(line);
-  if (!ss.transcript_path.empty()) {
-    std::ofstream f(ss.transcript_path, std::ios::app | std::ios::binary);
-    f << line << '\n';
-  }
+Session_State& session() {
+  static Session_State s;
+  return s;
 }
 
 void fail_step(const Step* step, const std::string& what) {
@@ -156,14 +134,28 @@ void fail_step(const Step* step, const std::string& what) {
   runtime::Program_Stop(failed_script_status, r);
 }
 
-void abort_session(const std::string& why) {
-  const std::string r = report("end of script", why);
+}  // namespace detail
+
+namespace {
+
+// ---- The session's table (session_table.h) ----
+
+void record_line(const std::string& line) {
+  Session_State& ss = session();
+  ss.transcript.push_back(line);
+  if (!ss.transcript_path.empty()) {
+    std::ofstream f(ss.transcript_path, std::ios::app | std::ios::binary);
+    f << line << '\n';
+  }
+}
+
+void abort_waiting() {
+  const std::string r = report("end of script", "the script ended 100 waits ago");
   session().failures.push_back(r);
   if (session().on_abort) session().on_abort(r);
   runtime::Program_Stop(failed_script_status, r);
 }
 
-namespace {
 // One step while no box or chooser waits: a check is evaluated, an answer
 // fails with `no_answer`, an action is applied. True when it was an action.
 bool play_step(const Step& s, const std::string& no_answer) {
@@ -180,9 +172,8 @@ bool play_step(const Step& s, const std::string& no_answer) {
   if (!w.empty()) fail_step(&s, w);
   return true;
 }
-}  // namespace
 
-bool take_steps_at_wait() {
+bool take_steps() {
   Session_State& ss = session();
   if (!ss.scripted) return false;
   while (const Step* s = next_step()) {
@@ -198,13 +189,11 @@ int answer_box(const Box_Request& box) {
   ss.last_box_title = box.title;
   ss.last_box_text = box.text;
   ss.have_box = true;
-  // Unanswered: OK, or No for a question.
-  const int fallback = box.buttons == Box_Buttons::Yes_No ? Answer_No : Answer_Ok;
-  int answer = fallback;
+  int answer = Answer_Ok;
   if (!ss.scripted) {
-    std::fprintf(stderr, "[%s] (%s, %s) %s\n", box.title.c_str(), icon_name(box.icon),
-                 buttons_name(box.buttons), box.text.c_str());
+    answer = unattended_session().message_box(box);
   } else {
+    answer = box.buttons == Box_Buttons::Yes_No ? Answer_No : Answer_Ok;  // should it go unanswered
     take_checks(&box);
     const Step* s = next_step();
     if (s != nullptr && s->kind == Step_Kind::Answer_Box) {
@@ -223,7 +212,7 @@ int answer_box(const Box_Request& box) {
   return answer;
 }
 
-bool answer_chooser(Chooser_Mode mode, const std::string& title, const std::string& filter,
+bool answer_file(Chooser_Mode mode, const std::string& title, const std::string& filter,
                     const std::string& initial, std::string& path) {
   Session_State& ss = session();
   bool chosen = false;
@@ -246,7 +235,7 @@ bool answer_chooser(Chooser_Mode mode, const std::string& title, const std::stri
 
 // ---- The choosers of several files, of a directory and of a colour ----
 
-bool answer_files_chooser(const std::string& title, const std::string& filter, const std::string& initial,
+bool answer_files(const std::string& title, const std::string& filter, const std::string& initial,
                           std::string& directory, std::vector<std::string>& names) {
   Session_State& ss = session();
   bool chosen = false;
@@ -283,7 +272,7 @@ bool answer_files_chooser(const std::string& title, const std::string& filter, c
   return chosen;
 }
 
-bool answer_directory_chooser(const std::string& title, const std::string& initial, std::string& directory) {
+bool answer_directory(const std::string& title, const std::string& initial, std::string& directory) {
   Session_State& ss = session();
   bool chosen = false;
   if (ss.scripted) {
@@ -302,7 +291,7 @@ bool answer_directory_chooser(const std::string& title, const std::string& initi
   return chosen;
 }
 
-bool answer_colour_chooser(int initial, int& colour) {
+bool answer_colour(int initial, int& colour) {
   Session_State& ss = session();
   bool chosen = false;
   if (ss.scripted) {
@@ -321,9 +310,8 @@ bool answer_colour_chooser(int initial, int& colour) {
   return chosen;
 }
 
-void run_modal_dialog(Dialog& d) {
+void play_modal_dialog(int id) {
   Session_State& ss = session();
-  const int id = d.id;
   if (ss.scripted) {
     // Every step goes to the modal dialog now: actions elsewhere fail (the
     // user cannot reach what lies behind it), answers have nothing to answer.
@@ -336,8 +324,13 @@ void run_modal_dialog(Dialog& d) {
     }
     fail_step(nullptr, "modal dialog " + std::to_string(id) + " was not closed by the script");
   }
-  auto it = kit().dialogs.find(id);
-  if (it != kit().dialogs.end()) it->second.exit_button = Button_Cancel;
+}
+
+guikit::Runner_Mode command_mode(const std::vector<std::string>& argv) {
+  Session_State& ss = session();
+  ss.last_command = argv;
+  ss.have_command = true;
+  return ss.runner;
 }
 
 int answer_command(const std::vector<std::string>& argv) {
@@ -354,7 +347,11 @@ int answer_command(const std::vector<std::string>& argv) {
   return -1;
 }
 
-}  // namespace detail
+constexpr Session_Table table{record_line,      take_steps,    abort_waiting,     answer_box,
+                              answer_file,      answer_files,  answer_directory,  answer_colour,
+                              play_modal_dialog, command_mode, answer_command};
+
+}  // namespace
 
 Session_Options options_from_environment(std::string& error) {
   Session_Options o;
@@ -399,18 +396,24 @@ Session_Options options_from_environment(std::string& error) {
 }
 
 void start_session(const Resource_Set& resources, Session_Options options) {
-  reset_kit();
+  end_session();
   Kit& k = kit();
   k.resources = resources;
   k.screen_w = options.screen_width;
   k.screen_h = options.screen_height;
-  Session_State& ss = k.session;
+  install_session(table);
+  Session_State& ss = session();
   ss.scripted = options.scripted;
   ss.script = std::move(options.script);
   ss.transcript_path = options.transcript_path;
   ss.snapshot_dir = options.snapshot_dir;
   ss.runner = options.runner;
   if (!ss.transcript_path.empty()) std::ofstream(ss.transcript_path, std::ios::trunc | std::ios::binary);
+}
+
+void end_session() {
+  reset_kit();
+  session() = Session_State{};
 }
 
 void initialise(const Resource_Set& resources) {
@@ -439,10 +442,4 @@ std::string transcript_text() {
 const std::vector<std::string>& failures() { return session().failures; }
 
 std::size_t steps_left() { return session().script.steps().size() - session().next; }
-
-Operating_System operating_system() { return Operating_System::Linux; }
-char directory_separator() { return '/'; }
-int screen_width() { return kit().screen_w; }
-int screen_height() { return kit().screen_h; }
-
-}  // namespace guikit
+}  // namespace guikit_session

@@ -12,8 +12,12 @@
 #include "platform/guikit/tabs_trees.h"
 #include "platform/guikit/toolbars.h"
 #include "platform/guikit/windows.h"
+#include "platform/guikit_session/session_state.h"
 
-namespace qv::guikit::detail {
+namespace qv::guikit_session::detail {
+
+using namespace guikit;
+using namespace guikit::detail;
 
 namespace {
 
@@ -189,4 +193,4 @@ std::string eval_control_check(const Step& s) {
   }
 }
 
-}  // namespace qv::guikit::detail
+}  // namespace guikit_session::detail

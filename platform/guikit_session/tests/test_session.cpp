@@ -1,4 +1,4 @@
-#include "platform/guikit/session.h"
+#include "platform/guikit_session/session.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/guikit/guikit.h"
-#include "platform/guikit/harness.h"
+#include "platform/guikit_session/harness.h"
 #include "platform/os/files.h"
 
 using namespace qv;
@@ -14,8 +14,9 @@ using namespace qv;
 const guikit::Resource_Set& test_resources();
 
 using namespace guikit;
-using guikit::test::Harness;
-using guikit::test::transcript_has;
+using namespace guikit_session;
+using guikit_session::test::Harness;
+using guikit_session::test::transcript_has;
 namespace fs = std::filesystem;
 
 namespace {
@@ -144,7 +145,7 @@ TEST(ScriptedDialog, ExhaustedScriptClosesThenAborts) {
   int polls = 0;
   try {
     for (; polls < 1000; ++polls) ASSERT_EQ(next_message().kind, Message_Kind::Close_Request);
-  } catch (const guikit::test::Script_Aborted& a) {
+  } catch (const guikit_session::test::Script_Aborted& a) {
     EXPECT_NE(a.report.find("the script ended 100 waits ago"), std::string::npos);
   }
   EXPECT_EQ(polls, 100);

@@ -3,7 +3,7 @@
 // afterwards.
 // Uses: session.h, script.h.
 //
-//   guikit::test::Harness h(test_resources());
+//   guikit_session::test::Harness h(test_resources());
 //   h.script().expect_shown(901).set_text(901, 1007, "start").press(901, 1002)
 //             .answer_file("dir/start.pcr").check(901, 1017, true).press(901, 1);
 //   run_the_code_under_test();
@@ -18,10 +18,11 @@
 #include <vector>
 
 #include "platform/guikit/resources.h"
-#include "platform/guikit/script.h"
-#include "platform/guikit/session.h"
+#include "platform/guikit/session_table.h"
+#include "platform/guikit_session/script.h"
+#include "platform/guikit_session/session.h"
 
-namespace qv::guikit::test {
+namespace qv::guikit_session::test {
 
 struct Script_Aborted {
   std::string report;
@@ -29,7 +30,7 @@ struct Script_Aborted {
 
 class Harness {
  public:
-  explicit Harness(const Resource_Set& resources = {});
+  explicit Harness(const guikit::Resource_Set& resources = {});
   ~Harness();
   Harness(const Harness&) = delete;
   Harness& operator=(const Harness&) = delete;
@@ -39,7 +40,7 @@ class Harness {
   // Replaces the script by one read from text; a malformed one is recorded
   // as a failure (with its line) and leaves the script empty.
   bool load_script(std::string_view text, std::string_view name = "script");
-  void set_runner(Runner_Mode mode);
+  void set_runner(guikit::Runner_Mode mode);
 
   const std::vector<std::string>& failures() const;
   bool passed() const { return failures().empty(); }
@@ -51,4 +52,4 @@ class Harness {
 // True when a line of the session's transcript holds `part`.
 bool transcript_has(std::string_view part);
 
-}  // namespace guikit::test
+}  // namespace guikit_session::test

@@ -1,8 +1,10 @@
 // Script steps of the controls, grids, windows and timers: the C++ builder,
 // the text reader and the step printer.
-#include "platform/guikit/script_controls.h"
+#include "platform/guikit_session/script_controls.h"
 
-namespace qv::guikit {
+namespace qv::guikit_session {
+
+using namespace guikit;
 
 namespace {
 
@@ -44,15 +46,6 @@ std::string listed(const char* (&words)[N]) {
   std::string s;
   for (std::size_t i = 0; i < N; ++i) s += (i == 0 ? "" : i + 1 == N ? " or " : ", ") + std::string(words[i]);
   return s;
-}
-
-std::string quoted(const std::string& s) {
-  std::string out = "\"";
-  for (const char c : s) {
-    if (c == '"' || c == '\\') out += '\\';
-    out += c;
-  }
-  return out + "\"";
 }
 
 class Reader {
@@ -216,7 +209,7 @@ std::string control_step_text(const Step& s) {
       break;
     case Step_Kind::Focus_Cell: cell(); break;
     case Step_Kind::Set_Cell:
-    case Step_Kind::Expect_Cell: cell(); t += " " + quoted(s.text); break;
+    case Step_Kind::Expect_Cell: cell(); t += " " + quoted_word(s.text); break;
     case Step_Kind::Check_Cell: cell(); t += s.flag ? " on" : " off"; break;
     case Step_Kind::Choose_Cell: cell(); n(s.values.empty() ? 0 : s.values[0]); break;
     case Step_Kind::Enter: n(s.window); break;
@@ -232,13 +225,13 @@ std::string control_step_text(const Step& s) {
       }
       t += " " + s.text;
       break;
-    case Step_Kind::Expect_Status: n(s.number); t += " " + quoted(s.text); break;
+    case Step_Kind::Expect_Status: n(s.number); t += " " + quoted_word(s.text); break;
     case Step_Kind::Expect_Cursor: t += " " + s.text; break;
     case Step_Kind::Expect_Toolbar:
     case Step_Kind::Expect_Menu:
       n(s.id);
       for (const auto& w : s.argv) t += " " + w;
-      if (s.flag) t += " " + quoted(s.text);
+      if (s.flag) t += " " + quoted_word(s.text);
       break;
     default: break;
   }
@@ -397,4 +390,4 @@ Script& Script::expect_menu(int command, std::vector<std::string> states, std::s
   return *this;
 }
 
-}  // namespace guikit
+}  // namespace guikit_session

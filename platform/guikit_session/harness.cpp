@@ -1,10 +1,12 @@
-#include "platform/guikit/harness.h"
+#include "platform/guikit_session/harness.h"
 
-#include "platform/guikit/kit_state.h"
+#include "platform/guikit_session/session_state.h"
 
-namespace qv::guikit::test {
+namespace qv::guikit_session::test {
 
-using namespace detail;
+using guikit::Resource_Set;
+using guikit::Runner_Mode;
+using detail::session;
 
 Harness::Harness(const Resource_Set& resources) {
   std::string ignored;
@@ -19,28 +21,28 @@ Harness::Harness(const Resource_Set& resources) {
   set_abort_handler([](const std::string& r) { throw Script_Aborted{r}; });
 }
 
-Harness::~Harness() { reset_kit(); }
+Harness::~Harness() { end_session(); }
 
-Script& Harness::script() { return kit().session.script; }
+Script& Harness::script() { return session().script; }
 
 bool Harness::load_script(std::string_view text, std::string_view name) {
   std::string error;
   Script s;
-  kit().session.next = 0;
+  session().next = 0;
   if (!read_script(text, name, s, error)) {
-    kit().session.script.clear();
-    fail_step(nullptr, error);
+    session().script.clear();
+    detail::fail_step(nullptr, error);
     return false;
   }
-  kit().session.script = std::move(s);
+  session().script = std::move(s);
   return true;
 }
 
-void Harness::set_runner(Runner_Mode mode) { kit().session.runner = mode; }
+void Harness::set_runner(Runner_Mode mode) { session().runner = mode; }
 
-const std::vector<std::string>& Harness::failures() const { return guikit::failures(); }
+const std::vector<std::string>& Harness::failures() const { return guikit_session::failures(); }
 
-std::size_t Harness::steps_left() const { return guikit::steps_left(); }
+std::size_t Harness::steps_left() const { return guikit_session::steps_left(); }
 
 std::string Harness::report() const {
   std::string r;
@@ -55,4 +57,4 @@ bool transcript_has(std::string_view part) {
   return false;
 }
 
-}  // namespace guikit::test
+}  // namespace guikit_session::test

@@ -53,7 +53,7 @@
 #include <string_view>
 #include <vector>
 
-namespace qv::guikit {
+namespace qv::guikit_session {
 
 enum class Step_Kind {
   Command, Press, Set_Text, Set_Int, Set_Real, Check, Mouse_Down, Mouse_Move, Mouse_Up,
@@ -172,4 +172,4 @@ bool read_script(std::string_view text, std::string_view name, Script& script, s
 // One step as a line of the text form, for reports.
 std::string step_text(const Step& step);
 
-}  // namespace guikit
+}  // namespace guikit_session

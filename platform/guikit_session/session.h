@@ -1,35 +1,37 @@
 // The headless session: start-up of the kit, the script engine's settings,
-// the transcript, and the reporting of failed steps.
-// Uses: resources.h, script.h.
+// the transcript, and the reporting of failed steps. It plays the user on
+// the kit's model through the table of session_table.h, which it installs
+// when it starts.
+// Uses: the kit's resources and session table; script.h.
 //
 // A program calls initialise() once, which reads GUIKIT_SCRIPT (a script
 // file), GUIKIT_TRANSCRIPT (a file that receives the transcript as it
 // grows), GUIKIT_SNAPSHOT_DIR (where snapshot steps write), GUIKIT_RUNNER
 // ("record" or "spawn") and GUIKIT_SCREEN ("WxH", else 1280x1024).
-// Without a script, message boxes are printed to standard error and answered
-// with their default (OK, or No), choosers are cancelled, and the first wait
-// for a message gets a close request for the main window: a program runs its
-// command-line job and ends. In a program, a failed step prints its script
-// line and the transcript to standard error and ends the program with status 3.
+// Without a script, the session answers as the unattended kit does
+// (session_table.h) and keeps the transcript: message boxes are printed to
+// standard error and answered with their default (OK, or No), choosers are
+// cancelled, and the first wait for a message gets a close request for the
+// main window: a program runs its command-line job and ends. In a program,
+// a failed step prints its script line and the transcript to standard error
+// and ends the program with status 3.
 #pragma once
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/guikit/resources.h"
-#include "platform/guikit/script.h"
+#include "platform/guikit/session_table.h"
+#include "platform/guikit_session/script.h"
 
-namespace qv::guikit {
-
-enum class Runner_Mode { Record, Spawn };
-enum class Operating_System { Windows, Linux, Mac };
+namespace qv::guikit_session {
 
 struct Session_Options {
   bool scripted = false;
   Script script;
   std::string transcript_path;  // "" for none
   std::string snapshot_dir;     // "" for the working directory
-  Runner_Mode runner = Runner_Mode::Spawn;
+  guikit::Runner_Mode runner = guikit::Runner_Mode::Spawn;
   bool runner_from_environment = false;  // GUIKIT_RUNNER was set
   int screen_width = 1280;
   int screen_height = 1024;
@@ -40,9 +42,11 @@ struct Session_Options {
 // reported in `error` and leaves the options unscripted.
 Session_Options options_from_environment(std::string& error);
 
-// Resets the whole kit and starts a session.
-void initialise(const Resource_Set& resources);
-void start_session(const Resource_Set& resources, Session_Options options);
+// Resets the whole kit and starts a session with its table installed.
+void initialise(const guikit::Resource_Set& resources);
+void start_session(const guikit::Resource_Set& resources, Session_Options options);
+// Resets the kit (unattended again) and forgets the session.
+void end_session();
 
 // Called on every failed step with its report (the step's line, what was
 // wrong and the transcript). Called when a session must abort (a script
@@ -56,10 +60,4 @@ std::string transcript_text();  // the lines, each followed by "\n"
 const std::vector<std::string>& failures();
 std::size_t steps_left();
 
-// System queries.
-Operating_System operating_system();  // Linux
-char directory_separator();           // '/'
-int screen_width();
-int screen_height();
-
-}  // namespace guikit
+}  // namespace guikit_session

@@ -1,12 +1,14 @@
 // Script steps: the C++ builder, the text reader and the step printer.
-#include "platform/guikit/script.h"
+#include "platform/guikit_session/script.h"
 
 #include <string>
 
-#include "platform/guikit/script_controls.h"
+#include "platform/guikit_session/script_controls.h"
 #include "platform/guikit/text_words.h"
 
-namespace qv::guikit {
+namespace qv::guikit_session {
+
+using namespace guikit;
 
 bool is_action(Step_Kind k) {
   return k <= Step_Kind::Close || (k >= Step_Kind::Focus && k <= Step_Kind::Timer);
@@ -51,15 +53,6 @@ std::string where_of(const std::source_location& loc) {
   const std::size_t slash = f.rfind('/');
   if (slash != std::string::npos) f = f.substr(slash + 1);
   return f + ":" + std::to_string(loc.line());
-}
-
-std::string quoted(const std::string& s) {
-  std::string out = "\"";
-  for (const char c : s) {
-    if (c == '"' || c == '\\') out += '\\';
-    out += c;
-  }
-  return out + "\"";
 }
 
 class Line_Reader {
@@ -448,7 +441,7 @@ std::string step_text(const Step& s) {
     case Step_Kind::Command: n(s.id); break;
     case Step_Kind::Press: n(s.window); n(s.id); break;
     case Step_Kind::Set_Text:
-    case Step_Kind::Expect_Text: n(s.window); n(s.id); t += " " + quoted(s.text); break;
+    case Step_Kind::Expect_Text: n(s.window); n(s.id); t += " " + quoted_word(s.text); break;
     case Step_Kind::Set_Int: n(s.window); n(s.id); n(s.number); break;
     case Step_Kind::Set_Real: n(s.window); n(s.id); t += " " + real_text(s.x); break;
     case Step_Kind::Check: n(s.window); n(s.id); t += s.flag ? " on" : " off"; break;
@@ -459,26 +452,26 @@ std::string step_text(const Step& s) {
     case Step_Kind::Close:
     case Step_Kind::Expect_Shown: n(s.window); break;
     case Step_Kind::Answer_Box: n(s.number); break;
-    case Step_Kind::Answer_File: t += s.flag ? " cancel" : " " + quoted(s.text); break;
+    case Step_Kind::Answer_File: t += s.flag ? " cancel" : " " + quoted_word(s.text); break;
     case Step_Kind::Answer_Files:
       if (s.flag) {
         t += " cancel";
         break;
       }
-      t += " " + quoted(s.text);
-      for (const auto& a : s.argv) t += " " + quoted(a);
+      t += " " + quoted_word(s.text);
+      for (const auto& a : s.argv) t += " " + quoted_word(a);
       break;
-    case Step_Kind::Answer_Dir: t += s.flag ? " cancel" : " " + quoted(s.text); break;
+    case Step_Kind::Answer_Dir: t += s.flag ? " cancel" : " " + quoted_word(s.text); break;
     case Step_Kind::Answer_Colour: t += s.flag ? " cancel" : " " + std::to_string(s.number); break;
-    case Step_Kind::Expect_Box: t += " " + quoted(s.text) + (s.flag ? " " + quoted(s.text2) : ""); break;
+    case Step_Kind::Expect_Box: t += " " + quoted_word(s.text) + (s.flag ? " " + quoted_word(s.text2) : ""); break;
     case Step_Kind::Expect_Run:
       if (s.number != 0) t += " exit " + std::to_string(s.number);
-      for (const auto& a : s.argv) t += " " + quoted(a);
+      for (const auto& a : s.argv) t += " " + quoted_word(a);
       break;
-    case Step_Kind::Snapshot: n(s.window); n(s.pane); t += " " + quoted(s.text); break;
+    case Step_Kind::Snapshot: n(s.window); n(s.pane); t += " " + quoted_word(s.text); break;
     default: return control_step_text(s);
   }
   return t;
 }
 
-}  // namespace guikit
+}  // namespace guikit_session
