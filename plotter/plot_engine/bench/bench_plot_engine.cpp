@@ -12,7 +12,7 @@
 #include <new>
 #include <vector>
 
-#include "platform/guikit/harness.h"
+#include "platform/guikit_session/harness.h"
 #include "platform/guikit/kit_types.h"
 #include "platform/guikit/main_window.h"
 #include "plotter/plot_engine/plot_graph2d.h"
@@ -72,7 +72,7 @@ void fill_profile(int k, int n) {
 void BM_Draw(benchmark::State& state) {
   const int profiles = static_cast<int>(state.range(0)), points = static_cast<int>(state.range(1));
   ps::Reset_Plot_State();
-  qv::guikit::test::Harness h(plot_engine_resources());
+  qv::guikit_session::test::Harness h(plot_engine_resources());
   qv::guikit::Main_Window_Options o;
   o.title = "Serapont-2006";
   o.width = 1200;

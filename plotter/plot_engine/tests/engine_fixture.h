@@ -13,7 +13,7 @@
 
 #include "platform/guikit/display_list.h"
 #include "platform/guikit/graphics.h"
-#include "platform/guikit/harness.h"
+#include "platform/guikit_session/harness.h"
 #include "platform/guikit/kit_types.h"
 #include "platform/guikit/main_window.h"
 #include "platform/guikit/resources.h"
@@ -42,7 +42,7 @@ class Engine : public ::testing::Test {
  protected:
   void SetUp() override {
     qv::plot_state::Reset_Plot_State();
-    h = std::make_unique<qv::guikit::test::Harness>(resources());
+    h = std::make_unique<qv::guikit_session::test::Harness>(resources());
     qv::guikit::Main_Window_Options o;
     o.title = "Serapont-2006";
     o.width = 1200;
@@ -56,7 +56,7 @@ class Engine : public ::testing::Test {
     h.reset();
     qv::plot_state::Reset_Plot_State();
   }
-  std::unique_ptr<qv::guikit::test::Harness> h;
+  std::unique_ptr<qv::guikit_session::test::Harness> h;
 };
 
 inline const qv::guikit::Display_List& window_list() {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/guikit/graphics.h"
-#include "platform/guikit/harness.h"
+#include "platform/guikit_session/harness.h"
 #include "platform/guikit/kit_types.h"
 #include "platform/guikit/main_window.h"
 #include "plotter/plot_engine/resources.h"
@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string dir = argv[1];
-  qv::guikit::test::Harness h(plot_engine_resources());
+  qv::guikit_session::test::Harness h(plot_engine_resources());
   qv::guikit::Main_Window_Options o;
   o.title = "Serapont-2006";
   o.width = 1200;

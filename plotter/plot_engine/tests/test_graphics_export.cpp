@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "platform/guikit/hardcopy.h"
-#include "platform/guikit/session.h"
+#include "platform/guikit_session/session.h"
 #include "platform/guikit/windows.h"
 #include "platform/os/process.h"
 #include "plotter/plot_engine/engine_codes.h"
@@ -131,7 +131,7 @@ TEST_F(Export, TheFormatDialogAndTheNames) {
   save_as(1021, file("first.svg"));
   save_as(1021, file("second.svg"));
   int proposed = 0;
-  for (const auto& line : guikit::transcript())
+  for (const auto& line : guikit_session::transcript())
     if (line.find("chooser save \"Exporting Graphics\"") != std::string::npos && line.find("initial=\"filename\"") != std::string::npos)
       ++proposed;
   EXPECT_EQ(proposed, 4);
@@ -287,7 +287,7 @@ TEST_F(Export, PrintingProposesFilenamePsAndWritesThePage) {
   EXPECT_EQ(std::string(Print_File_Name.trimmed()), file("print1.ps"));
   Print_Plot();
   int proposed = 0;
-  for (const auto& line : guikit::transcript())
+  for (const auto& line : guikit_session::transcript())
     if (line.find("chooser save \"Hard copy options\"") != std::string::npos && line.find("initial=\"filename.ps\"") != std::string::npos)
       ++proposed;
   EXPECT_EQ(proposed, 2);
@@ -327,7 +327,7 @@ TEST_F(Export, AFileThatCannotBeWrittenIsNamedAndNothingIsLeft) {
         .expect_box("Error Message").answer_box(1);
     Save_Plot_File();
     EXPECT_TRUE(h->passed()) << h->report();
-    EXPECT_TRUE(guikit::test::transcript_has(path)) << "the box names " << path;
+    EXPECT_TRUE(guikit_session::test::transcript_has(path)) << "the box names " << path;
   }
   EXPECT_TRUE(fs::is_directory(file("taken")));
   EXPECT_TRUE(fs::is_empty(file("taken")));

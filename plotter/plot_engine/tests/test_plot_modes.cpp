@@ -14,6 +14,7 @@
 #include "platform/guikit/menu_items.h"
 #include "platform/guikit/messages.h"
 #include "platform/guikit/toolbars.h"
+#include "platform/guikit_session/session.h"
 #include "platform/guikit/windows.h"
 #include "plotter/plot_engine/engine_codes.h"
 #include "plotter/plot_engine/tests/engine_fixture.h"
@@ -28,7 +29,7 @@ namespace {
 
 int toolbar_loads(int toolbar) {
   int n = 0;
-  for (const auto& line : guikit::transcript())
+  for (const auto& line : guikit_session::transcript())
     if (line == "toolbar " + std::to_string(toolbar) + " at place 1" ||
         line == "toolbar " + std::to_string(toolbar) + " at place 4")
       ++n;
@@ -37,7 +38,7 @@ int toolbar_loads(int toolbar) {
 
 // Whether mouse messages of a kind reach the program: a scripted user acts,
 // then presses a menu command; the first message tells.
-bool delivered(guikit::test::Harness& h, guikit::Message_Kind kind) {
+bool delivered(guikit_session::test::Harness& h, guikit::Message_Kind kind) {
   if (kind == guikit::Message_Kind::Mouse_Move) h.script().mouse_move(0, 0, 600, 400);
   if (kind == guikit::Message_Kind::Mouse_Down) h.script().mouse_down(0, 0, 1, 600, 400);
   if (kind == guikit::Message_Kind::Mouse_Up) h.script().mouse_up(0, 0, 1, 600, 400);

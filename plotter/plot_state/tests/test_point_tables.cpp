@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/guikit/harness.h"
+#include "platform/guikit_session/harness.h"
 #include "platform/guikit/statusbar.h"
 #include "platform/guikit/windows.h"
 #include "plotter/plot_state/plot_limits.h"
@@ -19,8 +19,8 @@
 
 using namespace qv;
 using namespace qv::plot_state;
-using guikit::test::Harness;
-using guikit::test::transcript_has;
+using guikit_session::test::Harness;
+using guikit_session::test::transcript_has;
 
 namespace {
 
