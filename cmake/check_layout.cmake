@@ -4,9 +4,9 @@
 #
 # LAYOUT is written by qv_write_layout(): one line a library folder,
 # "<folder> <name> <linked project libraries, comma-separated, or -> <its
-# namespaces, comma-separated>". Every #include "library/...", "platform/..."
-# or "refinement/..." of a folder's own sources (tests, fuzz targets and
-# benchmarks left out) names the folder it reaches. The check fails when a
+# namespaces, comma-separated>". Every #include "library/...", "platform/...",
+# "refinement/..." or "plotter/..." of a folder's own sources (tests, fuzz
+# targets and benchmarks left out) names the folder it reaches. The check fails when a
 # folder
 #   - includes a folder that is no library, or one that its target does not
 #     link;
@@ -123,7 +123,7 @@ foreach(folder IN LISTS folders)
     if(is_test)
       continue()
     endif()
-    file(STRINGS ${src} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"(library|platform|refinement|programs)/")
+    file(STRINGS ${src} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"(library|platform|refinement|plotter|programs)/")
     foreach(line IN LISTS lines)
       string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([a-z]+/[A-Za-z0-9_]+)/.*$" "\\1" target_folder "${line}")
       # The deepest library folder the header lies in.
