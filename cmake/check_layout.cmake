@@ -5,14 +5,16 @@
 # LAYOUT is written by qv_write_layout(): one line a library folder,
 # "<folder> <name> <linked project libraries, comma-separated, or -> <its
 # namespaces, comma-separated>". Every #include "library/...", "platform/...",
-# "refinement/..." or "plotter/..." of a folder's own sources (tests, fuzz
-# targets and benchmarks left out) names the folder it reaches. The check fails when a
-# folder
+# "refinement/...", "editor/..." or "plotter/..." of a folder's own sources
+# (tests, fuzz targets and benchmarks left out) names the folder it reaches.
+# The check fails when a folder
 #   - includes a folder that is no library, or one that its target does not
 #     link;
 #   - links a library whose headers it never includes;
 #   - is named otherwise than its target (library/core is qv_core);
 #   - lies on a cycle of the folder graph;
+#   - lies under editor/ and links a folder of refinement/ (the editor is a
+#     program of its own, not a stage of the refinement's run);
 #   - opens, in its own sources, a namespace inside qv that is not one of its
 #     namespaces, or, in its tests, fuzz targets and benchmarks, a namespace
 #     of another folder (a routine is declared and defined only in its own
@@ -123,7 +125,7 @@ foreach(folder IN LISTS folders)
     if(is_test)
       continue()
     endif()
-    file(STRINGS ${src} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"(library|platform|refinement|plotter|programs)/")
+    file(STRINGS ${src} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"(library|platform|refinement|editor|plotter|programs)/")
     foreach(line IN LISTS lines)
       string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([a-z]+/[A-Za-z0-9_]+)/.*$" "\\1" target_folder "${line}")
       # The deepest library folder the header lies in.
@@ -149,6 +151,14 @@ foreach(folder IN LISTS folders)
     endforeach()
   endforeach()
   list(REMOVE_DUPLICATES reached)
+  if(folder MATCHES "^editor/")
+    foreach(link IN LISTS links_of_${folder})
+      if(DEFINED folder_of_${link} AND folder_of_${link} MATCHES "^refinement/")
+        message("LAYOUT: qv_${name_of_${folder}} links qv::${link}: no editor folder links a folder of refinement/")
+        math(EXPR failures "${failures} + 1")
+      endif()
+    endforeach()
+  endif()
   foreach(link IN LISTS links_of_${folder})
     list(FIND reached ${link} at)
     if(at LESS 0)

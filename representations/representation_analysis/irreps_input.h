@@ -1,0 +1,43 @@
+// The input file of the representation analysis and its reader: a keyword
+// file (TITLE, SHORT_OUTPUT, SPGR, GEN, the irreps blocks, KVEC, BASIR,
+// ATOM, SUBL) read whole into the run state, interpreted line by line; the
+// KVEC line runs the irreps step, ATOM and SUBL lines make the sites; the
+// first part of the listing.
+// Uses: the run state, the irreps blocks, the little group, the irreps
+// listing, the sites, the propagation-vector group, the text basics, the IT
+// generators, the tolerance of the mathematics core.
+//
+//   TITLE Hematite                      keyword, then its text from column 6
+//   SPGR  R -3 c                        the symbol in columns 6-25
+//   GEN   -x,y,z;x,-y,-z                or the generators in columns 6-125
+//   KVEC  0.5 0 0  X                    k read from column 6; the label is the
+//                                       last two characters of the line
+//   BASIR AXIAL CEL                     AXI: axial vectors; CEL: sites in the cell
+//   ATOM  Fe Fe  0.1 0.2 0.3            label, species, x, y, z
+//   SUBL  Fe   2                        label and count, then the positions
+//   At   0.1 0.2 0.3                    from column 5
+//   At   0.6 0.7 0.3
+// Keywords are compared in upper case, whole ("KVEC0.5" is none); lines
+// beginning "!" or "#" are comments; lines are left-adjusted first.
+#pragma once
+#include <string>
+
+#include "representations/representation_analysis/irreps_run_state.h"
+
+namespace qv::representation_analysis {
+
+// Reads n_lines records of Input_Unit into st.Input_Lines (each cut at 2530
+// characters and left-adjusted), closes the unit and interprets them,
+// writing the listing. False when the run must stop: a fault of the file,
+// named by Input_Error, or a step that failed and said so.
+bool Read_Irreps_Input(Irreps_Run_State& st, int n_lines);
+
+// The same on lines already in st.Input_Lines (after the listing banner).
+bool Interpret_Irreps_Input(Irreps_Run_State& st);
+
+// The label of split site s of an ATOM line: the label cut so that the
+// number s fits beside it in 5 characters ("Fe" and 2 give "Fe2", "Mn"
+// and 12 "Mn12", "Fe123" and 3 "Fe123" cut to "Fe12" and "3": "Fe123").
+std::string Split_Site_Label(std::string_view label, int s);
+
+}  // namespace qv::representation_analysis

@@ -1,0 +1,197 @@
+#include "representations/representation_analysis/representation_program.h"
+
+#include <cmath>
+#include <memory>
+
+#include "library/text/key_search.h"
+#include "platform/runtime/arguments.h"
+#include "platform/runtime/edit_format.h"
+#include "platform/runtime/units.h"
+#include "representations/representation_analysis/analysis_messages.h"
+#include "representations/representation_analysis/irreps_input.h"
+#include "representations/representation_analysis/site_analysis.h"
+
+namespace qv::representation_analysis {
+
+namespace {
+
+void console(std::string_view text) { put_line(Console_Unit, text); }
+
+void console_banner() {
+  console(" ");
+  console(" ");
+  console("");
+  console("   +++++++++++++++++++++++++++++++++++++++++++++++++++");
+  console("   +++ PROGRAM:TolUvern (Version 5.00, July 2016)  +++");
+  console("   +++ Quorvane suite: analysis of representations +++");
+  console("   +++++++++++++++++++++++++++++++++++++++++++++++++++");
+  console("");
+  console(" ");
+}
+
+// The code typed at the prompt; nothing at the end of the input.
+bool ask_code(std::string& code) {
+  const std::string_view prompt = Code_Prompt;
+  runtime::Write_Bytes(Console_Unit, prompt.data(), prompt.size());
+  runtime::Flush_Unit(Console_Unit);
+  if (runtime::Read_Record(Console_Input_Unit, code) != runtime::Io_Ok) {
+    console("");
+    console(" => No code given: the input ended at the prompt");
+    return false;
+  }
+  return true;
+}
+
+std::string trimmed_both(std::string_view s) { return std::string(runtime::Trim_Right(runtime::Adjust_Left(s))); }
+
+}  // namespace
+
+void Resolve_Input_File(std::string code, std::string& file_code, std::string& input_file) {
+  if (const auto bang = code.find('!'); bang != std::string::npos) code.resize(bang);
+  code = trimmed_both(code);
+  const std::size_t name_start = code.rfind('/') == std::string::npos ? 0 : code.rfind('/') + 1;
+  const std::size_t dot = code.find('.', name_start);
+  if (dot != std::string::npos) {
+    input_file = code;
+    file_code = code.substr(0, dot);
+    return;
+  }
+  file_code = code;
+  input_file = runtime::File_Exists(code + ".cfl") ? code + ".cfl" : code + ".smb";
+}
+
+void Write_General_Information(const Irreps_Run_State& st, int site) {
+  const int u = Listing_Unit;
+  const bool polar = st.polar_vectors != 0;
+  const std::string rule = " " + std::string(124, '-');
+  const std::string seven(7, ' ');
+  put_line(u, "");
+  put_line(u, rule);
+  put_line(u, polar ? "                     General information relating the calculated basis functions with the displacement vectors"
+                    : "                     General information relating the calculated basis functions with the magnetic structure");
+  put_line(u, "");
+  put_line(u, rule);
+  put_line(u, "       The fundamental hypothesis of the representational analysis is that the vectorial Fourier coefficients are ");
+  put_line(u, "       LINEAR COMBINATIONS of Basis Functions, in a simplified form: Sk(j) = Sum{n}{C(n).BsV(n,j)}");
+  std::string labels = "       The index 'j' labels the sublatices (j=1,2,...na) of the current site: ";
+  for (int j = 1; j <= st.n_sub(site); ++j) labels += std::string(st.atom_label(j, site).trimmed()) + " ";
+  put_line(u, labels);
+  put_line(u, "       The simplified notation for C(n) used below, is given by the symbols: u,v,w,p,q ....(may be complex!)");
+  put_line(u, "       The Fourier coefficients are written as: Sk(j) = u BsV(1,j)+ v BsV(2,j)+ w BsV(3,j)+ p BsV(4,j)+ q BsV(5,j)+ ...");
+  put_line(u, "       The atomic components of the basis functions BsV(n,j) are 3D constant vectors (may be complex) written as row matrices");
+  put_line(u, "       BsV(n,j) represents the basis vector 'n' attached to the atom 'j' ");
+  put_line(u, "       BsV(n,1:na) represents the basis vectors 'n' of the atoms 1 up to na (row of na 3D-vectors) ");
+  put_line(u, polar ? "       The displacement vectors should be calculated from the Fourier coefficients using the general formula: "
+                    : "       The magnetic moments should be calculated from the Fourier coefficients using the general formula: ");
+  put_line(u, seven);
+  put_line(u, polar ? "                                 d(L,j) = Sum{k}{ Sk(j) exp[-2pi.i.k.R(L)] }"
+                    : "                                 m(L,j) = Sum{k}{ Sk(j) exp[-2pi.i.k.R(L)] }");
+  put_line(u, seven);
+  put_line(u, "       or for a single pair (k,-k)");
+  put_line(u, seven);
+  put_line(u, polar ? "                                 d(L,j) = Sk(j) exp{-2pi.i.k.R(L)} +  Sk*(j) exp{2pi.i.k.R(L)}"
+                    : "                                 m(L,j) = Sk(j) exp{-2pi.i.k.R(L)} +  Sk*(j) exp{2pi.i.k.R(L)}");
+  put_line(u, seven);
+  put_line(u, "       Where R(L) is the LATTICE translation giving the vector position of the cell labelled 'L':  R(L) = L1 a + L2 b + L3 c ");
+  put_line(u, std::string(12, ' '));
+  put_line(u, "       If the lattice is CENTRED the expression of R(L) contains also fractional indices (L1,L2,L3) ");
+  put_line(u, polar ? "       The components of d(L,j), Sk(j) and BsV(n,j) are given with respect to a frame with unit vectors along a,b,c"
+                    : "       The components of m(L,j), Sk(j) and BsV(n,j) are given with respect to a frame with unit vectors along a,b,c");
+  put_line(u, seven);
+  const auto& k = st.kvec;
+  if (st.k_equiv_minus_k) {
+    put_formatted(u, "(a,f8.5,a,f8.5,a,f8.5,a)",
+                  {"       In the present case k = (", k[0], ",", k[1], ",", k[2],
+                   ") is equivalent to -k and all Sk(j) should be real"});
+    if (k[0] * k[0] + k[1] * k[1] + k[2] * k[2] < 0.001f) {
+      put_line(u, "       The magnetic moments are equal to the Fourier coefficients Sk(j):  m(L,j) = Sk(j) for all L  ");
+    } else {
+      const long n1 = std::lround(2.0f * k[0]), n2 = std::lround(2.0f * k[1]), n3 = std::lround(2.0f * k[2]);
+      put_line(u, "       Up to a sign, the magnetic moments are identified to the Fourier coefficients Sk(j):  m(L,j) = Sk(j)(-1)^{" +
+                      std::to_string(n1) + " L1 + " + std::to_string(n2) + " L2 + " + std::to_string(n3) + " L3 }");
+    }
+  } else {
+    put_formatted(u, "(a,f8.5,a,f8.5,a,f8.5,a)",
+                  {"       We consider only the propagation vector pair (k,-k) with k = (", k[0], ",", k[1], ",", k[2], ")"});
+  }
+}
+
+int TolUvern_Main() {
+  console_banner();
+  std::string code;
+  if (runtime::Command_Argument_Count() >= 1) {
+    code = runtime::Command_Argument(1);
+  } else if (!ask_code(code)) {
+    return Status_Error;
+  }
+  auto state = std::make_unique<Irreps_Run_State>();
+  Irreps_Run_State& st = *state;
+  Resolve_Input_File(code, st.file_code, st.input_file);
+  st.listing_file = st.file_code + ".bsr";
+  st.block_file = st.file_code + ".zq";
+
+  // Nothing is opened for writing before the input file is known to be there.
+  if (!runtime::File_Exists(st.input_file)) {
+    console("  => Error opening the input file of code: " + st.file_code);
+    console("  => No such file: " + st.input_file + " (no output file is written)");
+    return Status_Error;
+  }
+  int n_lines = 0;
+  text::Count_File_Lines(st.input_file, n_lines);
+  const int ier = runtime::Open_Unit(Input_Unit, st.input_file, {runtime::File_Status::Old, runtime::File_Action::Read});
+  if (ier != runtime::Io_Ok) {
+    put_list(Console_Unit, {"  IER: ", ier});
+    console(" => Error opening the input file of code: " + st.file_code);
+    return Status_Error;
+  }
+  // An output under the input's own name ("abc.bsr" given as the input)
+  // would replace it: refused.
+  for (const std::string* out : {&st.listing_file, &st.block_file})
+    if (runtime::Unit_Of_File(*out) == Input_Unit) {
+      runtime::Close_Unit(Input_Unit);
+      console("  => Error: the input file " + st.input_file + " would be replaced by the output file " + *out);
+      return Status_Error;
+    }
+  const runtime::Open_Options replace{runtime::File_Status::Replace, runtime::File_Action::Write};
+  for (const auto& [unit, name] : {std::pair{Listing_Unit, &st.listing_file}, std::pair{Block_Unit, &st.block_file}}) {
+    const int status = runtime::Open_Unit(unit, *name, replace);
+    if (status != runtime::Io_Ok) {
+      put_list(Console_Unit, {"  IER: ", status});
+      console(" => Error opening the output file " + *name);
+      return Status_Error;
+    }
+  }
+  put_line(Block_Unit, "   -------------------------------");
+  put_line(Block_Unit, "   Output of TolUVERN for Quorvane");
+  put_line(Block_Unit, "   -------------------------------");
+  put_line(Block_Unit, "   The group of lines starting with the symbol of space groups and ");
+  put_line(Block_Unit, "   finishing with the last keyword BASI, may be pasted into the PCR file");
+  put_line(Block_Unit, "  ");
+
+  Reset_Irreps_Error();
+  if (!Read_Irreps_Input(st, n_lines)) return Status_Error;
+  if (!st.kvec_given) {
+    console_and_listing(" => Calculation of IRreps omitted ... no KVEC keyword given! ");
+    return Status_Done;
+  }
+  if (st.atoms_given) {
+    for (int site = 1; site <= st.n_sites; ++site) {
+      Site_Step s = Analyse_Sites(st, site);
+      if (s == Site_Step::Done) s = Decompose_Gamma(st);
+      if (s == Site_Step::Done) {
+        if (st.full_output) Write_General_Information(st, site);
+        s = Calc_Basis_Functions(st, site);
+      }
+      if (s == Site_Step::Failed) return Status_Error;
+      if (s == Site_Step::Not_Built) break;
+    }
+  } else if (st.too_many_sites) {
+    console_and_listing(" => Calculation of basis functions omitted ... too many atoms given! ");
+  } else {
+    console_and_listing(" => Calculation of basis functions omitted ... no ATOM keywords given! ");
+  }
+  console(" => Normal End ... Results in file: " + st.listing_file);
+  return Status_Done;
+}
+
+}  // namespace qv::representation_analysis
