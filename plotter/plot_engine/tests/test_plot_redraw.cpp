@@ -166,6 +166,13 @@ TEST_F(Redraw, OverlayGeometryInPlotUnits) {
   lines = of(over, Item_Kind::Polyline, ps::Rgb(0, 0, 255));
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_NEAR(to_plot(lines[0]->points[1]).y, 13.0, hy);  // 10 + (60 - 30) * 4 / 40
+  // Both window points at one x: a flat background line at the lower point, no division by zero.
+  T.Fitting_Range = {30, 10, true, 30, 14, true};
+  Plot_Redraw();
+  over = overlay();
+  lines = of(over, Item_Kind::Polyline, ps::Rgb(0, 0, 255));
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NEAR(to_plot(lines[0]->points[1]).y, 10.0, hy);
   // An export-style redraw outside "calculation" draws no overlay.
   Set_Mode_Single();
   Plot_Redraw();
