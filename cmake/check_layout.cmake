@@ -5,9 +5,9 @@
 # LAYOUT is written by qv_write_layout(): one line a library folder,
 # "<folder> <name> <linked project libraries, comma-separated, or -> <its
 # namespaces, comma-separated>". Every #include "library/...", "platform/...",
-# "refinement/..." or "editor/..." of a folder's own sources (tests, fuzz
-# targets and benchmarks left out) names the folder it reaches. The check
-# fails when a folder
+# "refinement/...", "editor/..." or "plotter/..." of a folder's own sources
+# (tests, fuzz targets and benchmarks left out) names the folder it reaches.
+# The check fails when a folder
 #   - includes a folder that is no library, or one that its target does not
 #     link;
 #   - links a library whose headers it never includes;
@@ -125,7 +125,7 @@ foreach(folder IN LISTS folders)
     if(is_test)
       continue()
     endif()
-    file(STRINGS ${src} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"(library|platform|refinement|editor|programs)/")
+    file(STRINGS ${src} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"(library|platform|refinement|editor|plotter|programs)/")
     foreach(line IN LISTS lines)
       string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([a-z]+/[A-Za-z0-9_]+)/.*$" "\\1" target_folder "${line}")
       # The deepest library folder the header lies in.
