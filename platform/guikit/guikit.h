@@ -90,6 +90,7 @@
 #include "platform/guikit/presentation_grids.h"
 #include "platform/guikit/resources.h"
 #include "platform/guikit/runner.h"
+#include "platform/guikit/screen_table.h"
 #include "platform/guikit/session_table.h"
 #include "platform/guikit/shapes.h"
 #include "platform/guikit/statusbar.h"

@@ -23,6 +23,7 @@
 #include "platform/guikit/kit_error.h"
 #include "platform/guikit/kit_types.h"
 #include "platform/guikit/resources.h"
+#include "platform/guikit/screen_table.h"
 #include "platform/guikit/session_table.h"
 #include "platform/guikit/windows.h"
 
@@ -185,6 +186,8 @@ struct Kit {
   // nothing queued and nothing coming.
   Session_Table session = unattended_session();
   int polls_after_end = 0;
+  // What shows the model on screen (screen_table.h).
+  Screen_Table screen = no_screen();
   Kit_Extra ext;  // message switches, clock and timers, cursor
   // Dialog fields painted by the program, by dialog and field number.
   std::map<std::pair<int, int>, Target> field_targets;
