@@ -356,11 +356,14 @@ class Frame : public QMainWindow {
 
   void sync_status(Window& w) {
     const auto& st = w.ext.status;
+    // QMainWindow makes its status bar on the first call of statusBar():
+    // only a window that has one calls it.
     if (!st.present) {
-      if (statusBar()->isVisible()) statusBar()->hide();
+      if (status_ != nullptr) status_->hide();
       return;
     }
-    statusBar()->show();
+    if (status_ == nullptr) status_ = statusBar();
+    status_->show();
     while (status_parts_.size() < st.parts.size()) {
       auto* l = new QLabel(this);
       statusBar()->addWidget(l, st.parts[status_parts_.size()].width < 0 ? 1 : 0);
@@ -383,6 +386,7 @@ class Frame : public QMainWindow {
   std::string toolbar_shape_[2];
   QPointer<QToolBar> toolbars_[2];
   std::vector<QAction*> toolbar_actions_[2];
+  QStatusBar* status_ = nullptr;
   std::vector<QLabel*> status_parts_;
 };
 
