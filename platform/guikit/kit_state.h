@@ -9,6 +9,7 @@
 #pragma once
 #include <cairo.h>
 
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
@@ -45,6 +46,9 @@ struct Target {
   int height = 0;
   Surface_Ptr surface;
   Display_List list;
+  // Counts up whenever the target is looked up to be drawn on (or made
+  // anew): a screen repaints a target whose count moved, and only then.
+  std::uint64_t serial = 0;
 };
 
 // Makes `t` a white surface of w x h pixels (at least 1 x 1).

@@ -8,9 +8,10 @@
 namespace qv::guikit {
 
 struct Screen_Table {
-  // The picture or the text of a window changed while the program is busy
-  // (a bitmap copied into a pane, a text appended to an editor, a command
-  // waited for): show it now, processing repaints only and no user input.
+  // What a person sees changed while the program is busy (a bitmap copied
+  // into a pane, a text put into an editor, a field or a status-bar part,
+  // a command waited for): show it now, processing repaints only and no
+  // user input.
   // Called often; a backend keeps it cheap.
   void (*refresh)();
 };

@@ -21,6 +21,7 @@
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTimer>
+#include <QVariant>
 #include <QToolBar>
 #include <algorithm>
 #include <cmath>
@@ -55,8 +56,9 @@ using namespace detail;
 
 namespace {
 
-// Made once and deleted by stop_qt; a program that ends by exit() leaves it
-// to the system (Qt's own statics may be gone by then).
+// Made once for the life of the process and never deleted: at exit Qt's own
+// statics may be gone before it, and a backend started again (the tests)
+// reuses it and its connection to the display.
 QApplication* app = nullptr;
 
 // ---- Panes --------------------------------------------------------------
@@ -93,14 +95,21 @@ class Pane : public QWidget {
         QObject::connect(editor_, &QPlainTextEdit::textChanged, editor_, [this] { typed(); });
         shown_.clear();
       }
-      editor_->setReadOnly(!v.editor.editable);
-      editor_->setGeometry(rect());
-      editor_->show();
+      if (editor_->isReadOnly() == v.editor.editable) editor_->setReadOnly(!v.editor.editable);
+      if (editor_->geometry() != rect()) editor_->setGeometry(rect());
+      if (!editor_->isVisible()) editor_->show();
       show_text(v.editor.text);
     } else if (editor_ != nullptr) {
       editor_->hide();
     }
-    update();
+    // Repaint only what was drawn on since it was last shown: an idle
+    // program repaints nothing.
+    const auto* surface = v.target.surface.get();
+    if (surface != shown_surface_ || v.target.serial != shown_serial_) {
+      shown_surface_ = surface;
+      shown_serial_ = v.target.serial;
+      update();
+    }
   }
 
   QPlainTextEdit* editor() const { return editor_ != nullptr && editor_->isVisible() ? editor_ : nullptr; }
@@ -170,6 +179,8 @@ class Pane : public QWidget {
   int window_, pane_;
   QPlainTextEdit* editor_ = nullptr;
   std::string shown_;
+  const cairo_surface_t* shown_surface_ = nullptr;
+  std::uint64_t shown_serial_ = 0;
 };
 
 // The client area of a window: one pane, or the two panes of a split.
@@ -196,7 +207,7 @@ class Client : public QWidget {
       guikit::detail::view_size(w, p, vw, vh);
       int x = 0, y = 0;
       if (p == 2) (w.split_kind == Split::Left_Right ? x : y) = (w.split_kind == Split::Left_Right ? w.width - vw : w.height - vh);
-      panes_[p]->setGeometry(x, y, vw, vh);
+      if (panes_[p]->geometry() != QRect(x, y, vw, vh)) panes_[p]->setGeometry(x, y, vw, vh);
       panes_[p]->sync(w.views[p]);
       sync_pane_content(window_, p, panes_[p]);
     }
@@ -577,6 +588,17 @@ void start_qt(int& argc, char** argv, const Qt_Options& options) {
     QApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     app = new QApplication(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
+    // The keyboard focus entering a dialog's field is the kit's focus move
+    // (grids report their cells themselves).
+    QObject::connect(app, &QApplication::focusChanged, app, [](QWidget*, QWidget* now) {
+      if (!acting()) return;
+      for (QWidget* w = now; w != nullptr; w = w->parentWidget()) {
+        const QVariant dialog = w->property("qv_dialog");
+        if (!dialog.isValid()) continue;
+        act(guikit::detail::user_focus_field(dialog.toInt(), w->property("qv_field").toInt()));
+        return;
+      }
+    });
   }
   b.options = options;
   b.base = kit().session;
@@ -607,8 +629,6 @@ void stop_qt() {
   install_session(b.base);
   install_screen(b.base_screen);
   b.running = false;
-  delete app;
-  app = nullptr;
 }
 
 bool qt_running() { return backend().running; }

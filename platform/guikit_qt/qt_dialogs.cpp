@@ -24,6 +24,7 @@
 #include <QTableWidget>
 #include <QTreeWidget>
 #include <algorithm>
+#include <set>
 #include <cmath>
 #include <vector>
 
@@ -85,8 +86,10 @@ class Dialog_View : public QWidget {
     for (Field& f : d->fields) {
       QWidget* w = make_field(*d, f);
       if (w == nullptr) continue;
-      w->setProperty("qv_dialog", id_);
-      w->setProperty("qv_field", f.res.id);
+      if (f.res.kind != Field_Kind::Grid) {
+        w->setProperty("qv_dialog", id_);
+        w->setProperty("qv_field", f.res.id);
+      }
       int x = Flow_Left, y = flow_y, fw = width_du - 2 * Flow_Left, fh = field_height(f.res);
       if (f.res.has_place) {
         x = f.res.x;
@@ -345,9 +348,9 @@ class Dialog_View : public QWidget {
     const bool read_only = f.state == Field_State::Read_Only;
     bool enabled = f.state != Field_State::Disabled;
     if (auto* e = qobject_cast<QLineEdit*>(w)) {
-      e->setReadOnly(read_only);
+      if (e->isReadOnly() != read_only) e->setReadOnly(read_only);
     } else if (auto* p = qobject_cast<QPlainTextEdit*>(w)) {
-      p->setReadOnly(read_only);
+      if (p->isReadOnly() != read_only) p->setReadOnly(read_only);
     } else if (read_only && f.res.kind != Field_Kind::Label && f.res.kind != Field_Kind::Group) {
       enabled = false;
     }
@@ -367,7 +370,7 @@ class Dialog_View : public QWidget {
       }
       if (pal != w->palette()) w->setPalette(pal);
     }
-    if (f.res.has_font && !font_set_) {
+    if (f.res.has_font && fonts_set_.insert(f.res.id).second) {
       QFont font = w->font();
       if (!f.res.font.name.empty()) font.setFamily(qs(f.res.font.name));
       if (f.res.font.size > 0) font.setPointSize(f.res.font.size);
@@ -440,31 +443,41 @@ class Dialog_View : public QWidget {
       }
       case Field_Kind::Spinner: {
         auto* s = static_cast<QSpinBox*>(w);
-        s->setRange(f.has_range ? static_cast<int>(f.lo) : -2147483647, f.has_range ? static_cast<int>(f.hi) : 2147483647);
-        s->setSingleStep(std::max(1, static_cast<int>(f.ctl.step)));
+        const int lo = f.has_range ? static_cast<int>(f.lo) : -2147483647;
+        const int hi = f.has_range ? static_cast<int>(f.hi) : 2147483647;
+        if (s->minimum() != lo || s->maximum() != hi) s->setRange(lo, hi);
+        const int step = std::max(1, static_cast<int>(f.ctl.step));
+        if (s->singleStep() != step) s->setSingleStep(step);
         const int v = static_cast<int>(std::lround(number_of(f)));
         if (s->value() != v) s->setValue(v);
         return;
       }
       case Field_Kind::Real_Spinner: {
         auto* s = static_cast<QDoubleSpinBox*>(w);
-        s->setRange(f.has_range ? f.lo : -1e300, f.has_range ? f.hi : 1e300);
-        s->setSingleStep(f.ctl.step);
+        const double lo = f.has_range ? f.lo : -1e300;
+        const double hi = f.has_range ? f.hi : 1e300;
+        if (s->minimum() != lo || s->maximum() != hi) s->setRange(lo, hi);
+        if (s->singleStep() != f.ctl.step) s->setSingleStep(f.ctl.step);
         const double v = number_of(f);
         if (s->value() != v) s->setValue(v);
         return;
       }
       case Field_Kind::Track_Bar: {
         auto* s = static_cast<QSlider*>(w);
-        s->setRange(f.has_range ? static_cast<int>(f.lo) : 0, f.has_range ? static_cast<int>(f.hi) : 100);
-        s->setSingleStep(std::max(1, static_cast<int>(f.ctl.step)));
+        const int lo = f.has_range ? static_cast<int>(f.lo) : 0;
+        const int hi = f.has_range ? static_cast<int>(f.hi) : 100;
+        if (s->minimum() != lo || s->maximum() != hi) s->setRange(lo, hi);
+        const int step = std::max(1, static_cast<int>(f.ctl.step));
+        if (s->singleStep() != step) s->setSingleStep(step);
         const int v = static_cast<int>(std::lround(number_of(f)));
         if (s->value() != v) s->setValue(v);
         return;
       }
       case Field_Kind::Progress: {
         auto* p = static_cast<QProgressBar*>(w);
-        p->setRange(f.has_range ? static_cast<int>(f.lo) : 0, f.has_range ? static_cast<int>(f.hi) : 100);
+        const int lo = f.has_range ? static_cast<int>(f.lo) : 0;
+        const int hi = f.has_range ? static_cast<int>(f.hi) : 100;
+        if (p->minimum() != lo || p->maximum() != hi) p->setRange(lo, hi);
         const int v = static_cast<int>(std::lround(number_of(f)));
         if (p->value() != v) p->setValue(v);
         return;
@@ -478,8 +491,9 @@ class Dialog_View : public QWidget {
           picture_shown_.erase(f.res.id);
           return;
         }
-        if (picture_shown_[f.res.id] == handle) return;
-        picture_shown_[f.res.id] = handle;
+        const auto shown = std::make_pair(handle, it->second.target.serial);
+        if (picture_shown_[f.res.id] == shown) return;
+        picture_shown_[f.res.id] = shown;
         cairo_surface_t* s = it->second.target.surface.get();
         cairo_surface_flush(s);
         const QImage img(cairo_image_surface_get_data(s), cairo_image_surface_get_width(s),
@@ -493,7 +507,7 @@ class Dialog_View : public QWidget {
         for (int i = 0; i < t->count() && i < static_cast<int>(pages.size()); ++i) {
           const auto& p = pages[static_cast<std::size_t>(i)];
           if (t->tabText(i) != qs(p.caption)) t->setTabText(i, qs(p.caption));
-          t->setTabEnabled(i, p.enabled);
+          if (t->isTabEnabled(i) != p.enabled) t->setTabEnabled(i, p.enabled);
           if (auto* v = dynamic_cast<Dialog_View*>(t->widget(i))) v->sync();
         }
         if (t->currentIndex() != f.ctl.tabs.current) t->setCurrentIndex(f.ctl.tabs.current);
@@ -569,9 +583,9 @@ class Dialog_View : public QWidget {
   int id_;
   double du_x_ = 1.5, du_y_ = 1.75;
   int flow_end_ = 0;
-  bool font_set_ = false;
+  std::set<int> fonts_set_;
   std::map<int, QWidget*> fields_;
-  std::map<int, int> picture_shown_;
+  std::map<int, std::pair<int, std::uint64_t>> picture_shown_;
   std::map<int, std::string> tree_shape_;
 };
 

@@ -291,6 +291,21 @@ TEST_F(Qt_Backend, WhatTheProgramWritesShowsInEveryControl) {
   EXPECT_GT(w(1)->y(), w(1003)->y());
 }
 
+// A program busy in a handler (no wait) still shows its progress and its
+// pictures: the kit refreshes the screen as they change.
+TEST_F(Qt_Backend, ABusyProgramStillShowsItsProgress) {
+  ASSERT_TRUE(guikit::dialog_load(500));
+  ASSERT_TRUE(guikit::dialog_show(guikit::Dialog_Mode::Modeless));
+  guikit_qt::show_model();
+  auto* bar = qobject_cast<QProgressBar*>(guikit_qt::field_widget(500, 1015));
+  ASSERT_NE(bar, nullptr);
+  for (int step = 1; step <= 3; ++step) {
+    QTest::qSleep(25);  // the refresh runs at most every 20 ms
+    guikit::field_put_int(1015, 10 * step);
+    EXPECT_EQ(bar->value(), 10 * step);
+  }
+}
+
 // A person's edits, through Qt's own key and mouse events, reach the
 // program as field-changed and push-button messages, the model first.
 TEST_F(Qt_Backend, EditsThroughQtEventsReachTheProgram) {
@@ -299,6 +314,16 @@ TEST_F(Qt_Backend, EditsThroughQtEventsReachTheProgram) {
   guikit::enable_messages(Message_Kind::Field_Changed, true);
   guikit_qt::show_model();
   auto w = [](int field) { return guikit_qt::field_widget(500, field); };
+
+  // The keyboard focus moving into a field.
+  QWidget* top = guikit_qt::dialog_widget(500);
+  top->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(top));
+  w(1005)->setFocus();
+  auto moved = queued();
+  ASSERT_FALSE(moved.empty());
+  EXPECT_EQ(moved.back().kind, Message_Kind::Field_Changed);
+  EXPECT_EQ(moved.back().value2, 1005);
 
   QTest::keyClicks(w(1003), "TiO2");
   auto got = queued();
