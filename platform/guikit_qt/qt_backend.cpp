@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QElapsedTimer>
+#include <QIcon>
 #include <QEventLoop>
 #include <QLabel>
 #include <QMainWindow>
@@ -49,6 +50,17 @@ QString qs(const std::string& s) { return QString::fromUtf8(s.data(), static_cas
 std::string ss(const QString& s) { return s.toUtf8().toStdString(); }
 
 void act(const std::string&) {}
+
+QPixmap resource_pixmap(int bitmap) {
+  static std::map<int, QPixmap> decoded;
+  if (bitmap == 0) return {};
+  auto it = decoded.find(bitmap);
+  if (it != decoded.end()) return it->second;
+  QPixmap p;
+  if (const Bitmap_Resource* r = kit().resources.find_bitmap(bitmap))
+    p.loadFromData(reinterpret_cast<const uchar*>(r->data.data()), static_cast<uint>(r->data.size()));
+  return decoded[bitmap] = p;
+}
 
 }  // namespace detail
 
@@ -345,6 +357,13 @@ class Frame : public QMainWindow {
             const std::string tip = b.res.tooltip.empty() ? std::to_string(b.res.command) : b.res.tooltip;
             QAction* a = toolbars_[t]->addAction(qs(tip));
             a->setToolTip(qs(tip));
+            // The button's slice of the toolbar's bitmap, button-wide.
+            const Toolbar_Resource* tr = kit().resources.find_toolbar(model.id);
+            const QPixmap strip = tr == nullptr ? QPixmap() : resource_pixmap(tr->bitmap);
+            if (b.image > 0 && !strip.isNull()) {
+              toolbars_[t]->setIconSize(QSize(tr->button_width, tr->button_height));
+              a->setIcon(QIcon(strip.copy((b.image - 1) * tr->button_width, 0, tr->button_width, tr->button_height)));
+            }
             const int command = b.res.command;
             const int handle = handle_;
             QObject::connect(a, &QAction::triggered, a, [handle, command] {

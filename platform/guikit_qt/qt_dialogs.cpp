@@ -3,6 +3,7 @@
 // and a person's change passed to the model through the user-side routines.
 #include <cairo.h>
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -403,15 +404,18 @@ class Dialog_View : public QWidget {
         c->setChecked(f.checked);
         return;
       }
-      case Field_Kind::Button: {
-        auto* b = static_cast<QPushButton*>(w);
-        if (b->text() != qs(f.text)) b->setText(qs(f.text));
-        return;
-      }
+      case Field_Kind::Button:
       case Field_Kind::Radio: {
-        auto* r = static_cast<QRadioButton*>(w);
-        if (r->text() != qs(f.text)) r->setText(qs(f.text));
-        r->setChecked(f.checked);
+        auto* b = static_cast<QAbstractButton*>(w);
+        if (b->text() != qs(f.text)) b->setText(qs(f.text));
+        if (f.res.kind == Field_Kind::Radio) b->setChecked(f.checked);
+        // The bitmap resource the button shows.
+        if (image_shown_[f.res.id] != f.ctl.image) {
+          image_shown_[f.res.id] = f.ctl.image;
+          const QPixmap p = resource_pixmap(f.ctl.image);
+          b->setIcon(p.isNull() ? QIcon() : QIcon(p));
+          if (!p.isNull()) b->setIconSize(p.size());
+        }
         return;
       }
       case Field_Kind::List:
@@ -587,6 +591,7 @@ class Dialog_View : public QWidget {
   std::map<int, QWidget*> fields_;
   std::map<int, std::pair<int, std::uint64_t>> picture_shown_;
   std::map<int, std::string> tree_shape_;
+  std::map<int, int> image_shown_;
 };
 
 namespace {

@@ -1,6 +1,7 @@
 // What the files of the Qt backend share. Internal to the backend.
 // Uses: qt_backend.h; the kit's model (kit_state.h); Qt Widgets.
 #pragma once
+#include <QPixmap>
 #include <QWidget>
 #include <map>
 #include <string>
@@ -36,6 +37,10 @@ std::string ss(const QString& s);
 // A user action's outcome: refusals (a greyed item, a hidden field) are
 // what the person could not do; they change nothing.
 void act(const std::string& why);
+
+// The picture of a bitmap resource (PNG, BMP or JPEG bytes, checked when
+// the resources were built), kept once decoded; null when it has none.
+QPixmap resource_pixmap(int bitmap);
 
 // ---- Dialogs (qt_dialogs.cpp) ----
 // The widget of one loaded dialog: its fields laid out from the resource's

@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -26,6 +27,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <QTreeWidget>
 #include <cairo.h>
 #include <fstream>
@@ -211,6 +213,60 @@ TEST_F(Qt_Backend, TheEditorShowsTheTextAsItGrows) {
   guikit::editor_put_text(1, ">");
   guikit_qt::show_model();
   EXPECT_EQ(e->toPlainText(), ">first line\nsecond line\n");
+}
+
+// A toolbar's buttons show their slices of its bitmap, and a click is the
+// command's message.
+TEST_F(Qt_Backend, ToolbarButtonsShowTheirSlicesOfTheBitmap) {
+  guikit::Resource_Set set = resources();
+  QImage strip(32, 16, QImage::Format_RGB32);
+  strip.fill(Qt::red);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 16; x < 32; ++x) strip.setPixel(x, y, qRgb(0, 0, 255));
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  ASSERT_TRUE(strip.save(&buffer, "PNG"));
+  guikit::Bitmap_Resource b;
+  b.id = 7;
+  b.file = "strip.png";
+  b.data.assign(png.constData(), static_cast<std::size_t>(png.size()));
+  set.bitmaps.push_back(b);
+  guikit::Toolbar_Resource t;
+  t.id = 30102;
+  t.bitmap = 7;
+  t.buttons = {{40001, "Load", false, false, true}, {0, "", false, false, true}, {40005, "Sequential", true, false, true}};
+  set.toolbars.push_back(t);
+  guikit_qt::stop_qt();
+  harness_.reset();
+  harness_ = std::make_unique<Harness>(set);
+  guikit_qt::Qt_Options o;
+  o.script_answers = true;
+  o.screen_from_kit = true;
+  guikit_qt::start_qt(qt_argc, qt_argv, o);
+  guikit::Main_Window_Options w;
+  w.title = "Toolbar";
+  w.width = 300;
+  w.height = 200;
+  w.toolbar = 30102;
+  ASSERT_TRUE(guikit::open_main_window(w));
+  guikit_qt::show_model();
+  auto* bar = guikit_qt::window_widget(guikit::Main_Window)->findChild<QToolBar*>();
+  ASSERT_NE(bar, nullptr);
+  std::vector<QAction*> buttons;
+  for (QAction* a : bar->actions())
+    if (!a->isSeparator()) buttons.push_back(a);
+  ASSERT_EQ(buttons.size(), 2u);
+  const QImage first = buttons[0]->icon().pixmap(16, 16).toImage();
+  const QImage second = buttons[1]->icon().pixmap(16, 16).toImage();
+  EXPECT_EQ(first.pixel(8, 8) & 0xFFFFFF, 0xFF0000u);
+  EXPECT_EQ(second.pixel(8, 8) & 0xFFFFFF, 0x0000FFu);
+  EXPECT_TRUE(buttons[1]->isCheckable());
+  buttons[1]->trigger();
+  const auto got = queued();
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].kind, Message_Kind::Menu_Select);
+  EXPECT_EQ(got[0].value1, 40005);
 }
 
 // Every control family, written by the program and read back from the
