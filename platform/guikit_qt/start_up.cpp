@@ -4,6 +4,7 @@
 #include <xcb/xcb.h>
 
 #include <cstdio>
+#include <memory>
 
 #include "platform/guikit/kit_state.h"
 #include "platform/guikit_qt/qt_backend.h"
@@ -18,13 +19,19 @@ Backend started = Backend::Headless;
 
 constexpr const char* No_Display = "no display: set DISPLAY, or GUIKIT_BACKEND=headless to run without windows";
 
-// Qt ends the process when it cannot reach the X server: ask first.
-bool display_reachable(const std::string& display) {
-  xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
-  const bool ok = c != nullptr && xcb_connection_has_error(c) == 0;
-  if (c != nullptr) xcb_disconnect(c);
-  return ok;
-}
+// Qt ends the process when it cannot reach the X server: ask first, and
+// keep the connection until Qt has its own (an X server resets when its
+// last client leaves, and a connection during the reset fails).
+struct Display_Probe {
+  xcb_connection_t* c = nullptr;
+  explicit Display_Probe(const std::string& display) : c(xcb_connect(display.c_str(), nullptr)) {}
+  ~Display_Probe() {
+    if (c != nullptr) xcb_disconnect(c);
+  }
+  Display_Probe(const Display_Probe&) = delete;
+  Display_Probe& operator=(const Display_Probe&) = delete;
+  bool reachable() const { return c != nullptr && xcb_connection_has_error(c) == 0; }
+};
 
 }  // namespace
 
@@ -79,7 +86,9 @@ Backend_Choice choose_backend(const Start_Environment& env, bool has_job) {
 int initialise(const guikit::Resource_Set& resources, int& argc, char** argv, bool has_job) {
   const Start_Environment env = start_environment();
   Backend_Choice c = choose_backend(env, has_job);
-  if (c.exit_status < 0 && c.backend == Backend::Qt && !display_reachable(env.display)) {
+  std::unique_ptr<Display_Probe> probe;
+  if (c.exit_status < 0 && c.backend == Backend::Qt) probe = std::make_unique<Display_Probe>(env.display);
+  if (probe != nullptr && !probe->reachable()) {
     c.exit_status = 2;
     c.note = "cannot open the display " + env.display + ": set DISPLAY, or GUIKIT_BACKEND=headless to run without windows";
   }
