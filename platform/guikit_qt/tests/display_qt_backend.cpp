@@ -30,6 +30,7 @@
 #include <QToolBar>
 #include <QTreeWidget>
 #include <cairo.h>
+#include <chrono>
 #include <fstream>
 #include <sstream>
 
@@ -267,6 +268,49 @@ TEST_F(Qt_Backend, ToolbarButtonsShowTheirSlicesOfTheBitmap) {
   ASSERT_EQ(got.size(), 1u);
   EXPECT_EQ(got[0].kind, Message_Kind::Menu_Select);
   EXPECT_EQ(got[0].value1, 40005);
+}
+
+// An editable editor takes what a person types, and saves it; a dialog
+// shown as a pane's content lives inside that pane.
+TEST_F(Qt_Backend, TypedTextIsSavedAndContentDialogsFillTheirPane) {
+  open_window(400, 300);
+  guikit::split_main_window(guikit::Split::Left_Right, 0.5);
+  guikit::select_window(guikit::Main_Window, 1);
+  ASSERT_TRUE(guikit::editor_open("", guikit::Editor_Mode::Editable));
+  guikit::editor_append("COMM rutile\n");
+  ASSERT_TRUE(guikit::dialog_load(500));
+  ASSERT_TRUE(guikit::window_put_dialog(guikit::Main_Window, 2, 500));
+  guikit_qt::show_model();
+  auto* e = qobject_cast<QPlainTextEdit*>(guikit_qt::editor_widget(guikit::Main_Window, 1));
+  ASSERT_NE(e, nullptr);
+  EXPECT_FALSE(e->isReadOnly());
+  e->moveCursor(QTextCursor::End);
+  QTest::keyClicks(e, "! refined");
+  const std::string path = ::testing::TempDir() + "qt_editor_saved.pcr";
+  ASSERT_TRUE(guikit::editor_save(path));
+  std::ifstream f(path);
+  std::ostringstream saved;
+  saved << f.rdbuf();
+  EXPECT_EQ(saved.str(), "COMM rutile\n! refined");
+  QWidget* content = guikit_qt::dialog_widget(500);
+  ASSERT_NE(content, nullptr);
+  EXPECT_EQ(content->parentWidget(), guikit_qt::pane_widget(guikit::Main_Window, 2));
+  EXPECT_TRUE(content->isVisible());
+}
+
+// Unattended by a script, the wait sleeps in Qt's event loop until a kit
+// message comes: here the kit's repeating timer, on the wall clock.
+TEST_F(Qt_Backend, TheWaitSleepsUntilTheTimerTicks) {
+  start(false);
+  open_window(200, 100);
+  ASSERT_TRUE(guikit::timer_start(3, 40));
+  const auto begin = std::chrono::steady_clock::now();
+  const guikit::Message m = guikit::next_message();
+  const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
+  EXPECT_EQ(m.kind, Message_Kind::Timer);
+  EXPECT_EQ(m.value1, 3);
+  EXPECT_GE(ms, 30.0);
+  guikit::timer_stop(3);
 }
 
 // Every control family, written by the program and read back from the
