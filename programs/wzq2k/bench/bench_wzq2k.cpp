@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -81,6 +82,8 @@ void Idle_CPU(benchmark::State& state) {
     kill(pid, SIGTERM);
     int status = 0;
     waitpid(pid, &status, 0);
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
     if (t0 < 0 || t1 < 0) {
       state.SkipWithError("wzq2k ended before its idle time was measured");
       return;
