@@ -227,6 +227,7 @@ bool field_put_text(int field, std::string_view text) {
   f->text = std::string(text.substr(0, n));
   f->ctl.has_exact = false;
   sync_combo_option(*f);
+  kit().screen.refresh();
   return true;
 }
 
@@ -241,6 +242,7 @@ bool field_put_int(int field, int value) {
   Field* f = current_field(field, int_kinds);
   if (f == nullptr) return false;
   put_int_value(*f, value);
+  kit().screen.refresh();  // a progress bar moves while the program works
   return true;
 }
 
@@ -267,6 +269,7 @@ bool field_put_real(int field, double value) {
     return false;
   }
   put_real_value(*f, value);
+  kit().screen.refresh();
   return true;
 }
 

@@ -207,6 +207,7 @@ bool copy_bitmap(int handle) {
     for (const auto& it : src->list)
       if (it.kind != Item_Kind::Clear) dst->list.push_back(it);
   }
+  kit().screen.refresh();
   return true;
 }
 

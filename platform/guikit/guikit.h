@@ -67,7 +67,9 @@
 //   IOsDirCount        os::count_directory (os::list_directory)
 // The system information (operating system, directory separator, screen
 // size): operating_system, directory_separator, screen_width, screen_height.
-// Starting the kit: guikit_session::initialise (platform/guikit_session).
+// Starting the kit: guikit_session::initialise (platform/guikit_session), or
+// guikit_qt::initialise (platform/guikit_qt), which chooses between the Qt
+// backend and the headless session.
 #pragma once
 #include "platform/guikit/choosers.h"
 #include "platform/guikit/common_dialogs.h"
@@ -90,6 +92,7 @@
 #include "platform/guikit/presentation_grids.h"
 #include "platform/guikit/resources.h"
 #include "platform/guikit/runner.h"
+#include "platform/guikit/screen_table.h"
 #include "platform/guikit/session_table.h"
 #include "platform/guikit/shapes.h"
 #include "platform/guikit/statusbar.h"

@@ -59,6 +59,7 @@ void make_target(Target& t, int w, int h) {
   cairo_paint(cr);
   cairo_destroy(cr);
   t.list.clear();
+  ++t.serial;
 }
 
 Window* find_window(int handle) {
@@ -90,6 +91,7 @@ Target* find_target(const Target_Ref& ref, bool report) {
                                        " is not a drawing field");
       return nullptr;
     }
+    ++it->second.serial;
     return &it->second;
   }
   if (ref.bitmap) {
@@ -98,10 +100,13 @@ Target* find_target(const Target_Ref& ref, bool report) {
       if (report) set_error(Error_Bad_Bitmap, "no bitmap " + std::to_string(ref.handle));
       return nullptr;
     }
+    ++it->second.target.serial;
     return &it->second.target;
   }
   View* v = find_view(ref.handle, ref.pane, report);
-  return v == nullptr ? nullptr : &v->target;
+  if (v == nullptr) return nullptr;
+  ++v->target.serial;
+  return &v->target;
 }
 
 Target* current_target(bool report) {

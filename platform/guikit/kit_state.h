@@ -9,6 +9,7 @@
 #pragma once
 #include <cairo.h>
 
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
@@ -23,6 +24,7 @@
 #include "platform/guikit/kit_error.h"
 #include "platform/guikit/kit_types.h"
 #include "platform/guikit/resources.h"
+#include "platform/guikit/screen_table.h"
 #include "platform/guikit/session_table.h"
 #include "platform/guikit/windows.h"
 
@@ -44,6 +46,9 @@ struct Target {
   int height = 0;
   Surface_Ptr surface;
   Display_List list;
+  // Counts up whenever the target is looked up to be drawn on (or made
+  // anew): a screen repaints a target whose count moved, and only then.
+  std::uint64_t serial = 0;
 };
 
 // Makes `t` a white surface of w x h pixels (at least 1 x 1).
@@ -185,6 +190,8 @@ struct Kit {
   // nothing queued and nothing coming.
   Session_Table session = unattended_session();
   int polls_after_end = 0;
+  // What shows the model on screen (screen_table.h).
+  Screen_Table screen = no_screen();
   Kit_Extra ext;  // message switches, clock and timers, cursor
   // Dialog fields painted by the program, by dialog and field number.
   std::map<std::pair<int, int>, Target> field_targets;

@@ -330,6 +330,12 @@ class Reader {
       for (const auto& g : d.fields) any = any || g.kind == Field_Kind::Radio;
       if (!any) f.group = true;
     }
+    // A placed field lies inside a dialog of a given size, or no window can
+    // lay it out.
+    if (f.has_place && d.width > 0 && d.height > 0 && (f.x + f.width > d.width || f.y + f.height > d.height))
+      return fail("field " + std::to_string(f.id) + " at " + std::to_string(f.x) + " " + std::to_string(f.y) + " " +
+                  std::to_string(f.width) + " " + std::to_string(f.height) + " lies outside dialog " +
+                  std::to_string(d.id) + " of size " + std::to_string(d.width) + " " + std::to_string(d.height));
     if (f.bitmap != 0) bitmap_refs_.push_back({f.bitmap, line_});
     if (f.layout != 0) layout_refs_.push_back({line_, static_cast<int>(set_.dialogs.size()) - 1,
                                                static_cast<int>(d.fields.size()), f.layout});

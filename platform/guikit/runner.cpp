@@ -16,6 +16,7 @@ void serve_expose() {
   auto& q = kit().queue;
   for (auto it = q.begin(); it != q.end();)
     it = it->kind == Message_Kind::Expose ? q.erase(it) : it + 1;
+  kit().screen.refresh();
 }
 
 }  // namespace

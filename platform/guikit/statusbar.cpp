@@ -72,6 +72,7 @@ bool status_bar_put_text(int part, std::string_view text) {
   if (s == nullptr || !part_ok(*s, part)) return false;
   s->parts[part - 1].text = std::string(text);
   add_transcript("status " + std::to_string(part) + " " + quote(std::string(text)));
+  kit().screen.refresh();
   return true;
 }
 

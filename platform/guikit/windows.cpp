@@ -207,6 +207,7 @@ bool editor_append(std::string_view text) {
   Editor* e = current_editor();
   if (e == nullptr) return false;
   e->text.append(text);
+  kit().screen.refresh();
   return true;
 }
 
@@ -228,6 +229,7 @@ bool editor_put_text(long position, std::string_view text) {
     e->text.append(text);
   else
     e->text.insert(static_cast<std::size_t>(position - 1), text);
+  kit().screen.refresh();
   return true;
 }
 

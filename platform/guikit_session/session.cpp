@@ -423,6 +423,8 @@ void initialise(const Resource_Set& resources) {
   if (!error.empty()) fail_step(nullptr, error);
 }
 
+void report_start_error(const std::string& error) { fail_step(nullptr, error); }
+
 void set_failure_handler(std::function<void(const std::string&)> handler) {
   session().on_failure = std::move(handler);
 }

@@ -45,6 +45,9 @@ Session_Options options_from_environment(std::string& error);
 // Resets the whole kit and starts a session with its table installed.
 void initialise(const guikit::Resource_Set& resources);
 void start_session(const guikit::Resource_Set& resources, Session_Options options);
+// Reports a start-up fault (a script that cannot be read) as initialise
+// does: a failed step at the end of the script.
+void report_start_error(const std::string& error);
 // Resets the kit (unattended again) and forgets the session.
 void end_session();
 

@@ -218,6 +218,11 @@ TEST(Resources, FaultsOfControlsNameFileAndLine) {
       {"dialog 1\n grid 2 layout 9\nend\n", "r.kitrc:2: no layout 9"},
       {"dialog 1\n page 2\nend\ndialog 2\nend\n", "r.kitrc:2: tab page outside a tab control"},
       {"page 2\n", "r.kitrc:1: tab page outside a tab control"},
+      // A placed field must fit its dialog's size, or no window can lay it out.
+      {"dialog 1 size 100 50\n text 5 at 60 10 50 12\nend\n",
+       "r.kitrc:2: field 5 at 60 10 50 12 lies outside dialog 1 of size 100 50"},
+      {"dialog 1 size 100 50\n button 6 \"OK\" at 10 40 30 14\nend\n",
+       "r.kitrc:2: field 6 at 10 40 30 14 lies outside dialog 1 of size 100 50"},
       {"dialog 1\n tabs 2\n  text 3\n end\nend\n", "r.kitrc:3: expected 'page' or 'end' in tab control 2"},
       {"dialog 1\n tabs 2\n  page 3\n end\nend\n", "r.kitrc:3: tab page 3 is no dialog"},
       {"dialog 1\n tabs 2\n  page 1\n end\nend\n", "r.kitrc:3: dialog 1 holds itself through its tab pages"},

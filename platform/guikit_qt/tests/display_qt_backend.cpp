@@ -1,0 +1,511 @@
+// The Qt backend on an X server: what the program writes shows in the
+// widgets themselves, and what a person does through Qt's events reaches
+// the program as the kit's messages, in the units the headless session
+// computes. Run under xvfb-run.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QBuffer>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <cairo.h>
+#include <chrono>
+#include <fstream>
+#include <sstream>
+
+#include "platform/guikit/guikit.h"
+#include "platform/guikit/kit_state.h"
+#include "platform/guikit_qt/qt_backend.h"
+#include "platform/guikit_qt/qt_internal.h"
+#include "platform/guikit_session/harness.h"
+
+using namespace qv;
+using guikit::Message_Kind;
+using guikit_session::test::Harness;
+
+namespace {
+
+int qt_argc = 1;
+char qt_name[] = "display_qt_backend";
+char* qt_argv[] = {qt_name, nullptr};
+
+const guikit::Resource_Set& resources() {
+  static const guikit::Resource_Set set = [] {
+    std::ifstream f(std::string(QV_TEST_DATA_DIR) + "/every_control.kitrc");
+    std::ostringstream s;
+    s << f.rdbuf();
+    guikit::Resource_Set r;
+    std::string error;
+    if (!guikit::read_resources(s.str(), "every_control.kitrc", r, error)) ADD_FAILURE() << error;
+    return r;
+  }();
+  return set;
+}
+
+// A fresh kit with its scripted session, the Qt backend on top: Qt's input
+// reaches the model, and boxes and choosers are answered by the script
+// unless a test shows them on screen.
+class Qt_Backend : public ::testing::Test {
+ protected:
+  void SetUp() override { start(true); }
+  void TearDown() override {
+    guikit_qt::stop_qt();
+    harness_.reset();
+  }
+  void start(bool script_answers) {
+    guikit_qt::stop_qt();
+    harness_.reset();
+    harness_ = std::make_unique<Harness>(resources());
+    guikit_qt::Qt_Options o;
+    o.script_answers = script_answers;
+    o.screen_from_kit = true;
+    guikit_qt::start_qt(qt_argc, qt_argv, o);
+  }
+  // The messages queued now, without waiting.
+  static std::vector<guikit::Message> queued() {
+    std::vector<guikit::Message> out;
+    for (guikit::Message m = guikit::peek_message(); m.kind != Message_Kind::None; m = guikit::peek_message())
+      out.push_back(m);
+    return out;
+  }
+  static void open_window(int w, int h) {
+    ASSERT_TRUE(guikit::open_main_window("Qt test", w, h, 30001));
+    guikit_qt::show_model();
+  }
+  std::unique_ptr<Harness> harness_;
+};
+
+TEST_F(Qt_Backend, APanePaintsItsSurfaceAsItIs) {
+  open_window(320, 200);
+  guikit::select_window(guikit::Main_Window);
+  guikit::set_colour(255);
+  guikit::set_fill(guikit::Fill_Mode::Solid);
+  guikit::draw_rectangle(0.1, 0.1, 0.5, 0.6);
+  guikit::set_colour(255 * 65536);
+  guikit::draw_line(0, 0, 1, 1);
+  guikit_qt::show_model();
+  QWidget* pane = guikit_qt::pane_widget(guikit::Main_Window, 0);
+  ASSERT_NE(pane, nullptr);
+  EXPECT_EQ(pane->size(), QSize(320, 200));
+  const QImage shot = pane->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  ASSERT_EQ(shot.size(), QSize(320, 200));
+  cairo_surface_t* s = guikit::detail::find_view(guikit::Main_Window, 0)->target.surface.get();
+  cairo_surface_flush(s);
+  const unsigned char* data = cairo_image_surface_get_data(s);
+  const int stride = cairo_image_surface_get_stride(s);
+  int differ = 0;
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 320; ++x) {
+      const auto want = *reinterpret_cast<const std::uint32_t*>(data + y * stride + 4 * x) & 0xFFFFFF;
+      if ((shot.pixel(x, y) & 0xFFFFFF) != want) ++differ;
+    }
+  EXPECT_EQ(differ, 0);
+  // The red rectangle is there, not only white.
+  EXPECT_EQ(shot.pixel(100, 100) & 0xFFFFFF, 0xFF0000u);
+}
+
+TEST_F(Qt_Backend, MouseInputCarriesTheHeadlessPixelAndGraphicsUnits) {
+  open_window(400, 300);
+  guikit::split_main_window(guikit::Split::Left_Right, 0.5);
+  guikit::select_window(guikit::Main_Window, 2);
+  guikit::set_graphics_units(10, 0, 110, 1000);
+  guikit::enable_messages(Message_Kind::Mouse_Up, true);
+  guikit::enable_messages(Message_Kind::Mouse_Move, true);
+  guikit_qt::show_model();
+  QWidget* pane = guikit_qt::pane_widget(guikit::Main_Window, 2);
+  ASSERT_NE(pane, nullptr);
+  EXPECT_EQ(pane->size(), QSize(200, 300));
+  QTest::mousePress(pane, Qt::LeftButton, {}, QPoint(50, 75));
+  QTest::mouseMove(pane, QPoint(120, 150));
+  QTest::mouseRelease(pane, Qt::LeftButton, {}, QPoint(150, 225));
+  const auto got = queued();
+  // What the headless session gives for the same pixels.
+  guikit::detail::user_mouse(Message_Kind::Mouse_Down, 0, 2, 1, 50, 75, true);
+  guikit::detail::user_mouse(Message_Kind::Mouse_Move, 0, 2, 0, 120, 150, true);
+  guikit::detail::user_mouse(Message_Kind::Mouse_Up, 0, 2, 1, 150, 225, true);
+  const auto want = queued();
+  ASSERT_EQ(got.size(), 3u);
+  ASSERT_EQ(want.size(), 3u);
+  for (std::size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(got[i].kind, want[i].kind);
+    EXPECT_EQ(got[i].pane, 2);
+    EXPECT_EQ(got[i].value1, want[i].value1);
+    EXPECT_EQ(got[i].px, want[i].px);
+    EXPECT_EQ(got[i].py, want[i].py);
+    EXPECT_DOUBLE_EQ(got[i].gx, want[i].gx);
+    EXPECT_DOUBLE_EQ(got[i].gy, want[i].gy);
+  }
+  EXPECT_DOUBLE_EQ(got[0].gx, 35.0);  // 50 of 200 pixels across 10..110
+  EXPECT_DOUBLE_EQ(got[0].gy, 750.0);  // 75 of 300 pixels down from 1000
+}
+
+TEST_F(Qt_Backend, MenuResizeAndCloseBecomeMessages) {
+  open_window(300, 200);
+  auto* frame = qobject_cast<QMainWindow*>(guikit_qt::window_widget(guikit::Main_Window));
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(frame->windowTitle(), "Qt test");
+  QAction* load = nullptr;
+  for (QAction* a : frame->menuBar()->actions())
+    if (a->text() == "Load") load = a;
+  ASSERT_NE(load, nullptr);
+  load->trigger();
+  // A greyed item cannot be picked.
+  guikit::set_menu_enabled(40001, false);
+  guikit_qt::show_model();
+  EXPECT_FALSE(load->isEnabled());
+  load->trigger();
+  auto got = queued();
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].kind, Message_Kind::Menu_Select);
+  EXPECT_EQ(got[0].value1, 40001);
+
+  frame->resize(frame->size() + QSize(60, 40));
+  QTest::qWait(50);
+  got = queued();
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0].kind, Message_Kind::Resize);
+  EXPECT_EQ(got[0].value1, 360);
+  EXPECT_EQ(got[0].value2, 240);
+  EXPECT_EQ(got[1].kind, Message_Kind::Expose);
+  int w = 0, h = 0;
+  guikit::window_client_size(guikit::Main_Window, 0, w, h);
+  EXPECT_EQ(w, 360);
+  EXPECT_EQ(h, 240);
+
+  frame->close();
+  got = queued();
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].kind, Message_Kind::Close_Request);
+  EXPECT_TRUE(guikit::window_exists(guikit::Main_Window));  // the program decides
+}
+
+TEST_F(Qt_Backend, TheEditorShowsTheTextAsItGrows) {
+  open_window(300, 200);
+  guikit::select_window(guikit::Main_Window);
+  ASSERT_TRUE(guikit::editor_open("", guikit::Editor_Mode::Read_Only));
+  guikit::editor_append("first line\n");
+  guikit_qt::show_model();
+  auto* e = qobject_cast<QPlainTextEdit*>(guikit_qt::editor_widget(guikit::Main_Window, 0));
+  ASSERT_NE(e, nullptr);
+  EXPECT_TRUE(e->isReadOnly());
+  guikit::editor_append("second line\n");
+  guikit::editor_put_text(1, ">");
+  guikit_qt::show_model();
+  EXPECT_EQ(e->toPlainText(), ">first line\nsecond line\n");
+}
+
+// A toolbar's buttons show their slices of its bitmap, and a click is the
+// command's message.
+TEST_F(Qt_Backend, ToolbarButtonsShowTheirSlicesOfTheBitmap) {
+  guikit::Resource_Set set = resources();
+  QImage strip(32, 16, QImage::Format_RGB32);
+  strip.fill(Qt::red);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 16; x < 32; ++x) strip.setPixel(x, y, qRgb(0, 0, 255));
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  ASSERT_TRUE(strip.save(&buffer, "PNG"));
+  guikit::Bitmap_Resource b;
+  b.id = 7;
+  b.file = "strip.png";
+  b.data.assign(png.constData(), static_cast<std::size_t>(png.size()));
+  set.bitmaps.push_back(b);
+  guikit::Toolbar_Resource t;
+  t.id = 30102;
+  t.bitmap = 7;
+  t.buttons = {{40001, "Load", false, false, true}, {0, "", false, false, true}, {40005, "Sequential", true, false, true}};
+  set.toolbars.push_back(t);
+  guikit_qt::stop_qt();
+  harness_.reset();
+  harness_ = std::make_unique<Harness>(set);
+  guikit_qt::Qt_Options o;
+  o.script_answers = true;
+  o.screen_from_kit = true;
+  guikit_qt::start_qt(qt_argc, qt_argv, o);
+  guikit::Main_Window_Options w;
+  w.title = "Toolbar";
+  w.width = 300;
+  w.height = 200;
+  w.toolbar = 30102;
+  ASSERT_TRUE(guikit::open_main_window(w));
+  guikit_qt::show_model();
+  auto* bar = guikit_qt::window_widget(guikit::Main_Window)->findChild<QToolBar*>();
+  ASSERT_NE(bar, nullptr);
+  std::vector<QAction*> buttons;
+  for (QAction* a : bar->actions())
+    if (!a->isSeparator()) buttons.push_back(a);
+  ASSERT_EQ(buttons.size(), 2u);
+  const QImage first = buttons[0]->icon().pixmap(16, 16).toImage();
+  const QImage second = buttons[1]->icon().pixmap(16, 16).toImage();
+  EXPECT_EQ(first.pixel(8, 8) & 0xFFFFFF, 0xFF0000u);
+  EXPECT_EQ(second.pixel(8, 8) & 0xFFFFFF, 0x0000FFu);
+  EXPECT_TRUE(buttons[1]->isCheckable());
+  buttons[1]->trigger();
+  const auto got = queued();
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].kind, Message_Kind::Menu_Select);
+  EXPECT_EQ(got[0].value1, 40005);
+}
+
+// An editable editor takes what a person types, and saves it; a dialog
+// shown as a pane's content lives inside that pane.
+TEST_F(Qt_Backend, TypedTextIsSavedAndContentDialogsFillTheirPane) {
+  open_window(400, 300);
+  guikit::split_main_window(guikit::Split::Left_Right, 0.5);
+  guikit::select_window(guikit::Main_Window, 1);
+  ASSERT_TRUE(guikit::editor_open("", guikit::Editor_Mode::Editable));
+  guikit::editor_append("COMM rutile\n");
+  ASSERT_TRUE(guikit::dialog_load(500));
+  ASSERT_TRUE(guikit::window_put_dialog(guikit::Main_Window, 2, 500));
+  guikit_qt::show_model();
+  auto* e = qobject_cast<QPlainTextEdit*>(guikit_qt::editor_widget(guikit::Main_Window, 1));
+  ASSERT_NE(e, nullptr);
+  EXPECT_FALSE(e->isReadOnly());
+  e->moveCursor(QTextCursor::End);
+  QTest::keyClicks(e, "! refined");
+  const std::string path = ::testing::TempDir() + "qt_editor_saved.pcr";
+  ASSERT_TRUE(guikit::editor_save(path));
+  std::ifstream f(path);
+  std::ostringstream saved;
+  saved << f.rdbuf();
+  EXPECT_EQ(saved.str(), "COMM rutile\n! refined");
+  QWidget* content = guikit_qt::dialog_widget(500);
+  ASSERT_NE(content, nullptr);
+  EXPECT_EQ(content->parentWidget(), guikit_qt::pane_widget(guikit::Main_Window, 2));
+  EXPECT_TRUE(content->isVisible());
+}
+
+// Unattended by a script, the wait sleeps in Qt's event loop until a kit
+// message comes: here the kit's repeating timer, on the wall clock.
+TEST_F(Qt_Backend, TheWaitSleepsUntilTheTimerTicks) {
+  start(false);
+  open_window(200, 100);
+  ASSERT_TRUE(guikit::timer_start(3, 40));
+  const auto begin = std::chrono::steady_clock::now();
+  const guikit::Message m = guikit::next_message();
+  const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
+  EXPECT_EQ(m.kind, Message_Kind::Timer);
+  EXPECT_EQ(m.value1, 3);
+  EXPECT_GE(ms, 30.0);
+  guikit::timer_stop(3);
+}
+
+// Every control family, written by the program and read back from the
+// widget's own state.
+TEST_F(Qt_Backend, WhatTheProgramWritesShowsInEveryControl) {
+  ASSERT_TRUE(guikit::dialog_load(500));
+  ASSERT_TRUE(guikit::dialog_show(guikit::Dialog_Mode::Modeless));
+  guikit::field_put_text(1001, "Phase:");
+  guikit::field_put_text(1002, "Refinement");
+  guikit::field_put_text(1003, "rutile");
+  guikit::field_put_int(1004, 42);
+  guikit::field_put_real(1005, 0.5);
+  guikit::field_put_check(1006, true);
+  guikit::field_put_radio(1008);
+  guikit::field_put_option(1009, 3);
+  guikit::field_put_text(1010, "a7");
+  guikit::field_put_selection(1011, {1, 3});
+  guikit::field_put_int(1012, 7);
+  guikit::field_put_real(1013, -2.25);
+  guikit::field_put_int(1014, 35);
+  guikit::field_put_int(1015, 30);
+  guikit::tree_insert(1017, 1, 0, 0, "Phase 1");
+  guikit::tree_insert(1017, 2, 1, 0, "Atoms");
+  guikit::tree_select(1017, 2);
+  guikit::grid_put_text(1018, 1, 2, "Ti");
+  guikit::grid_put_real(1018, 2, 2, 0.30479);
+  guikit::grid_put_check(1018, 3, 1, true);
+  guikit::tab_select(1019, 502);
+  guikit::field_set_state(1004, guikit::Field_State::Disabled);
+  guikit::field_set_state(1003, guikit::Field_State::Read_Only);
+  guikit_qt::show_model();
+
+  auto w = [](int field) { return guikit_qt::field_widget(500, field); };
+  QWidget* top = guikit_qt::dialog_widget(500);
+  ASSERT_NE(top, nullptr);
+  EXPECT_TRUE(top->isVisible());
+  EXPECT_EQ(top->windowTitle(), "Every control");
+  EXPECT_EQ(qobject_cast<QLabel*>(w(1001))->text(), "Phase:");
+  EXPECT_EQ(qobject_cast<QGroupBox*>(w(1002))->title(), "Refinement");
+  auto* text = qobject_cast<QLineEdit*>(w(1003));
+  EXPECT_EQ(text->text(), "rutile");
+  EXPECT_TRUE(text->isReadOnly());
+  EXPECT_EQ(qobject_cast<QLineEdit*>(w(1004))->text(), "42");
+  EXPECT_FALSE(w(1004)->isEnabled());
+  EXPECT_EQ(qobject_cast<QLineEdit*>(w(1005))->text(), "0.500");
+  EXPECT_TRUE(qobject_cast<QCheckBox*>(w(1006))->isChecked());
+  EXPECT_FALSE(qobject_cast<QRadioButton*>(w(1007))->isChecked());
+  EXPECT_TRUE(qobject_cast<QRadioButton*>(w(1008))->isChecked());
+  EXPECT_EQ(qobject_cast<QComboBox*>(w(1009))->currentText(), "Quartic");
+  EXPECT_EQ(qobject_cast<QComboBox*>(w(1010))->currentText(), "a7");
+  auto* list = qobject_cast<QListWidget*>(w(1011));
+  EXPECT_TRUE(list->item(0)->isSelected());
+  EXPECT_FALSE(list->item(1)->isSelected());
+  EXPECT_TRUE(list->item(2)->isSelected());
+  EXPECT_EQ(qobject_cast<QSpinBox*>(w(1012))->value(), 7);
+  EXPECT_DOUBLE_EQ(qobject_cast<QDoubleSpinBox*>(w(1013))->value(), -2.25);
+  EXPECT_EQ(qobject_cast<QSlider*>(w(1014))->value(), 35);
+  EXPECT_EQ(qobject_cast<QProgressBar*>(w(1015))->value(), 30);
+  EXPECT_NE(qobject_cast<QLabel*>(w(1016)), nullptr);
+  auto* tree = qobject_cast<QTreeWidget*>(w(1017));
+  ASSERT_EQ(tree->topLevelItemCount(), 1);
+  EXPECT_EQ(tree->topLevelItem(0)->text(0), "Phase 1");
+  ASSERT_EQ(tree->topLevelItem(0)->childCount(), 1);
+  EXPECT_TRUE(tree->topLevelItem(0)->child(0)->isSelected());
+  auto* grid = qobject_cast<QTableWidget*>(w(1018));
+  ASSERT_EQ(grid->rowCount(), 2);
+  ASSERT_EQ(grid->columnCount(), 4);
+  EXPECT_EQ(grid->item(1, 0)->text(), "Ti");
+  EXPECT_EQ(grid->item(1, 1)->text(), "0.3048");
+  EXPECT_EQ(grid->item(0, 2)->checkState(), Qt::Checked);
+  EXPECT_EQ(grid->horizontalHeaderItem(1)->text(), "x");
+  auto* tabs = qobject_cast<QTabWidget*>(w(1019));
+  EXPECT_EQ(tabs->currentIndex(), 1);
+  EXPECT_EQ(tabs->tabText(0), "First");
+  EXPECT_NE(guikit_qt::field_widget(502, 1201), nullptr);  // the page's own fields
+  // Placed in dialog units: the OK button lies right of and below the text field.
+  EXPECT_GT(w(1)->x(), w(1003)->x());
+  EXPECT_GT(w(1)->y(), w(1003)->y());
+}
+
+// A program busy in a handler (no wait) still shows its progress and its
+// pictures: the kit refreshes the screen as they change.
+TEST_F(Qt_Backend, ABusyProgramStillShowsItsProgress) {
+  ASSERT_TRUE(guikit::dialog_load(500));
+  ASSERT_TRUE(guikit::dialog_show(guikit::Dialog_Mode::Modeless));
+  guikit_qt::show_model();
+  auto* bar = qobject_cast<QProgressBar*>(guikit_qt::field_widget(500, 1015));
+  ASSERT_NE(bar, nullptr);
+  for (int step = 1; step <= 3; ++step) {
+    QTest::qSleep(25);  // the refresh runs at most every 20 ms
+    guikit::field_put_int(1015, 10 * step);
+    EXPECT_EQ(bar->value(), 10 * step);
+  }
+}
+
+// A person's edits, through Qt's own key and mouse events, reach the
+// program as field-changed and push-button messages, the model first.
+TEST_F(Qt_Backend, EditsThroughQtEventsReachTheProgram) {
+  ASSERT_TRUE(guikit::dialog_load(500));
+  ASSERT_TRUE(guikit::dialog_show(guikit::Dialog_Mode::Modeless));
+  guikit::enable_messages(Message_Kind::Field_Changed, true);
+  guikit_qt::show_model();
+  auto w = [](int field) { return guikit_qt::field_widget(500, field); };
+
+  // The keyboard focus moving into a field.
+  QWidget* top = guikit_qt::dialog_widget(500);
+  top->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(top));
+  w(1005)->setFocus();
+  auto moved = queued();
+  ASSERT_FALSE(moved.empty());
+  EXPECT_EQ(moved.back().kind, Message_Kind::Field_Changed);
+  EXPECT_EQ(moved.back().value2, 1005);
+
+  QTest::keyClicks(w(1003), "TiO2");
+  auto got = queued();
+  ASSERT_FALSE(got.empty());
+  EXPECT_EQ(got.back().kind, Message_Kind::Field_Changed);
+  EXPECT_EQ(got.back().window, 500);
+  EXPECT_EQ(got.back().value1, 1003);
+  EXPECT_EQ(got.back().value2, 1003);
+  std::string text;
+  guikit::dialog_select(500);
+  guikit::field_get_text(1003, text);
+  EXPECT_EQ(text, "TiO2");
+
+  // A number typed into an integer field reads as that number.
+  QTest::keyClicks(w(1004), "17");
+  queued();
+  int n = 0;
+  EXPECT_TRUE(guikit::field_get_int(1004, n));
+  EXPECT_EQ(n, 17);
+
+  QTest::mouseClick(w(1006), Qt::LeftButton);
+  got = queued();
+  ASSERT_FALSE(got.empty());
+  // Moving there from the text field says so first, then the change.
+  EXPECT_EQ(got.back().value1, 1006);
+  bool on = false;
+  guikit::field_get_check(1006, on);
+  EXPECT_TRUE(on);
+
+  QTest::mouseClick(w(1008), Qt::LeftButton);
+  queued();
+  int position = 0;
+  guikit::field_get_radio(1007, position);
+  EXPECT_EQ(position, 2);
+  guikit_qt::show_model();
+  EXPECT_FALSE(qobject_cast<QRadioButton*>(w(1007))->isChecked());
+
+  QTest::keyClick(w(1012), Qt::Key_Up);
+  queued();
+  guikit::field_get_int(1012, n);
+  EXPECT_EQ(n, 4);
+
+  QTest::mouseClick(w(1), Qt::LeftButton);
+  got = queued();
+  ASSERT_FALSE(got.empty());
+  EXPECT_EQ(got.back().kind, Message_Kind::Push_Button);
+  EXPECT_EQ(got.back().window, 500);
+  EXPECT_EQ(got.back().value1, 1);
+}
+
+// Shown for a person: a modal dialog waits in Qt's events for its button,
+// a box gives the button pressed.
+TEST_F(Qt_Backend, ModalDialogsAndBoxesWaitForAPerson) {
+  start(false);
+  ASSERT_TRUE(guikit::dialog_load(500));
+  QTimer::singleShot(50, [] {
+    QWidget* ok = guikit_qt::field_widget(500, 1);
+    if (ok != nullptr) QTest::mouseClick(ok, Qt::LeftButton);
+  });
+  ASSERT_TRUE(guikit::dialog_show(guikit::Dialog_Mode::Modal));
+  EXPECT_EQ(guikit::dialog_exit_button(), 1);
+
+  QTimer::singleShot(50, [] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box != nullptr) box->button(QMessageBox::Yes)->click();
+  });
+  guikit::message_box(guikit::Box_Buttons::Yes_No, guikit::Box_Icon::Question, 1, "The file exists", "Overwrite?");
+  EXPECT_EQ(guikit::message_box_answer(), guikit::Answer_Yes);
+}
+
+TEST(Qt_Name_Filters, TheKitsFiltersBecomeQtsNameFilters) {
+  struct Case {
+    const char* kit;
+    QStringList qt;
+  };
+  const Case cases[] = {
+      {"PCR files|*.pcr;*.new|", {"PCR files (*.pcr *.new)"}},
+      {"Data files|*.dat; *.xys|All files|*|", {"Data files (*.dat *.xys)", "All files (*)"}},
+      {"Odd|;|", {"Odd (*)"}},
+      {"", {"All files (*)"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(guikit_qt::detail::name_filters(c.kit), c.qt) << c.kit;
+}
+
+}  // namespace

@@ -1,0 +1,20 @@
+# The suppressions of Qt's and fontconfig's caches hide no leak of ours:
+#   cmake -DPROBE=<guikit_qt_leak_probe> -DSANITIZE=ON|OFF -P leak_still_fails.cmake
+# (run under an X server, with LSAN_OPTIONS naming the suppressions file).
+cmake_minimum_required(VERSION 3.25)
+execute_process(COMMAND ${PROBE} clean RESULT_VARIABLE rc ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "the probe that loses nothing ended with ${rc}:\n${err}")
+endif()
+if(NOT SANITIZE)
+  message(STATUS "not a sanitizer build: the leak itself is not checked")
+  return()
+endif()
+execute_process(COMMAND ${PROBE} leak RESULT_VARIABLE rc ERROR_VARIABLE err)
+if(rc EQUAL 0)
+  message(FATAL_ERROR "a leak of the project's code passed under the suppressions")
+endif()
+string(FIND "${err}" "lose_a_block_of_our_own" at)
+if(at LESS 0)
+  message(FATAL_ERROR "the leak report does not name the routine that lost the block:\n${err}")
+endif()
