@@ -140,7 +140,7 @@ void explicit_mode(const Block& b, Magnetic_Space_Group_Type& group, bool uvw_st
   if (ms == 0) return fail(No_Symbol);
   const long num = position(l1, "number:");
   group.BNS_Symbol = trimmed(columns(l1, 1, num - 1));
-  group.BNS_Number = trimmed(num > 0 ? columns(l1, num + 7, ms - 4) : std::string());
+  group.BNS_Number = trimmed(left_adjusted(num > 0 ? columns(l1, num + 7, ms - 4) : std::string()));
 
   // The header lines up to the counts.
   int count_line = 0;
