@@ -7,8 +7,8 @@
 //
 // The magnetic space group of a phase is the run tables' entry
 // (tables::Phase_Magnetic_Groups, the one the Jbt 10 kernel and the
-// reflection generator read; the control file's Shubnikov lines are not
-// turned into one yet, so only tests fill it); without one both results
+// reflection generator read, filled by the control-file reader from the
+// phase's magnetic-group lines); without one both results
 // are 0.
 // Uses: the mode, phase, atom and scattering tables, the magnetic
 // space-group record, the shifted positions of the mode kernel, the run
