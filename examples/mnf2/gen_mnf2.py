@@ -8,8 +8,8 @@ The model, for every reflection h of the full sphere (each h on its own):
   Y(2t) = bkg(2t) + S sum_h (|F_N(h)|^2 + |F_M(h)|^2) LP(t_h) PV(2t - 2t_h - zero)
   F_N   = sum over the 6 atoms of the cell  b exp(-B s^2) exp(2 pi i h.x)
   F_M   = p sum over the 2 Mn atoms  f(s) exp(-B s^2) m_perp exp(2 pi i h.x),
-          m_perp = m - e (e.m), e the unit scattering vector, p = 0.2695
-          (10^-12 cm per Bohr magneton), f = <j0> of Mn2+;
+          m_perp = m - e (e.m), e the unit scattering vector, p = 0.269542
+          (10^-12 cm per Bohr magneton, r_e gamma_n / 2), f = <j0> of Mn2+;
   LP    = 1 / (2 sin^2 t cos t) (no polarisation for neutrons);
   PV    = eta L + (1 - eta) G of unit area and FWHM H, H^2 = U tan^2 t + V tan t + W,
           cut at |x| > Wdt H;
@@ -48,7 +48,7 @@ BKPOS, BKG = 80.0, (120.0, -15.0, 10.0)
 WDT = 12.0
 THMIN, STEP, THMAX = 10.0, 0.05, 150.0
 SEED = 20261227
-P_MAG = 0.2695
+P_MAG = 0.269542  # r_e gamma_n / 2 in 10^-12 cm
 
 
 def lengths():
