@@ -22,7 +22,7 @@ using qv::magnetic::Magnetic_Space_Group_Type;
 using I3 = qv::math3d::Matrix3<int>;
 
 // Rotation row by row, translation in 1/Denominator modulo 1, time reversal.
-constexpr int Denominator = 144;
+constexpr int Denominator = 1440;
 using Key = std::tuple<std::array<int, 9>, std::array<int, 3>, int>;
 using Key_Set = std::set<Key>;
 

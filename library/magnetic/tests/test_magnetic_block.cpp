@@ -1,13 +1,17 @@
 // Magnetic groups from control-file blocks, and the change of setting.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <fstream>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "database_fixture.h"
 #include "library/magnetic/magnetic.h"
 #include "library/spacegroups/set_spacegroup.h"
+#include "library/spacegroups/symop_text.h"
 #include "reference_groups.h"
 
 namespace {
@@ -341,3 +345,150 @@ TEST(From_Space_Group, OperatorsAndInvariant) {
 }
 
 }  // namespace
+
+// ---- Against the exact references of gen_builder_references.py --------------------------
+
+namespace {
+
+using ref_groups::Key;
+using ref_groups::Key_Set;
+
+// "<R 9> <t 3 in 1440ths> <tr>" lines after a header, `n` of them.
+Key_Set read_ops(std::istream& in, int n) {
+  Key_Set s;
+  for (int k = 0; k < n; ++k) {
+    std::array<int, 9> r{};
+    std::array<int, 3> t{};
+    int tr = 0;
+    for (int& x : r) in >> x;
+    for (int& x : t) in >> x;
+    in >> tr;
+    s.insert({r, t, tr});
+  }
+  std::string rest;
+  std::getline(in, rest);
+  return s;
+}
+
+std::ifstream data_file(const char* name) {
+  std::ifstream in(std::string(QV_TEST_DATA_DIR) + "/" + name);
+  EXPECT_TRUE(in) << name;
+  std::string head;
+  std::getline(in, head);  // the generator's line
+  return in;
+}
+
+}  // namespace
+
+TEST_F(Setting, CasesAgainstExactFractions) {
+  std::ifstream in = data_file("setting_cases.txt");
+  std::string word;
+  int cases = 0;
+  while (in >> word) {
+    ASSERT_EQ(word, "case");
+    std::string number, setting;
+    int mult = 0, cc = 0, ac = 0;
+    in >> number >> setting >> mult >> cc >> ac;
+    const Key_Set expected = read_ops(in, mult);
+    SCOPED_TRACE(number + " " + setting);
+    int g = 0;
+    for (int k = 1; k <= Magnetic_Groups_Count && g == 0; ++k)
+      if (BNS_Number(k).trimmed() == number) g = k;
+    ASSERT_GT(g, 0);
+    const Magnetic_Space_Group_Type m = in_setting(std::to_string(g), setting);
+    ASSERT_FALSE(Magnetic_Error_State.flag) << message();
+    EXPECT_EQ(m.Multiplicity, mult);
+    EXPECT_EQ(m.Centring_Count, cc);
+    EXPECT_EQ(m.Anticentring_Count, ac);
+    EXPECT_EQ(ref_groups::keys_of(m), expected);
+    EXPECT_EQ(m.Multiplicity, m.Reduced_Count * m.Centring_Count * (m.Centre_Code == 2 ? 2 : 1) * (m.Group_Type == 2 ? 2 : 1));
+    for (int i = 0; i < m.Multiplicity; ++i) {
+      const auto& r = m.Operators[static_cast<std::size_t>(i)].Rotation;
+      const auto& mo = m.Magnetic_Operators[static_cast<std::size_t>(i)];
+      const int d = qv::math3d::Determinant_3x3_Int(r);
+      for (int a = 1; a <= 3; ++a)
+        for (int b = 1; b <= 3; ++b) ASSERT_EQ(mo.Rotation(a, b), static_cast<int>(mo.Phase) * d * r(a, b));
+    }
+    ++cases;
+    // the comparison fails on a perturbed reference
+    if (cases == 1) {
+      Key_Set wrong = expected;
+      Key k = *wrong.begin();
+      wrong.erase(wrong.begin());
+      std::get<2>(k) = 1 - std::get<2>(k);
+      wrong.insert(k);
+      EXPECT_NE(ref_groups::keys_of(m), wrong);
+    }
+  }
+  EXPECT_EQ(cases, 42);
+}
+
+TEST(Block, SpglibGroupsFromExplicitBlocks) {
+  std::ifstream in = data_file("explicit_blocks.txt");
+  std::string word;
+  int blocks = 0;
+  std::set<int> types;
+  while (in >> word) {
+    ASSERT_EQ(word, "block");
+    int uni = 0, n = 0;
+    std::string bns, rest;
+    in >> uni >> bns >> n;
+    std::getline(in, rest);
+    std::vector<std::string> lines(static_cast<std::size_t>(n));
+    for (auto& l : lines) std::getline(in, l);
+    int n_ops = 0;
+    in >> word >> n_ops;
+    ASSERT_EQ(word, "ops");
+    const Key_Set expected = read_ops(in, n_ops);
+    SCOPED_TRACE("group " + std::to_string(uni) + " (BNS " + bns + ")");
+    const Magnetic_Space_Group_Type g = load(lines);
+    ASSERT_FALSE(Magnetic_Error_State.flag) << message();
+    EXPECT_EQ(ref_groups::keys_of(g), expected);
+    EXPECT_EQ(g.BNS_Number.trimmed(), bns);
+    types.insert(ref_groups::reference()[static_cast<std::size_t>(uni - 1)].type);
+    ++blocks;
+  }
+  EXPECT_EQ(blocks, 60);
+  EXPECT_EQ(types, (std::set<int>{1, 2, 3, 4}));
+}
+
+TEST(From_Space_Group, CctbxOperatorLists) {
+  std::ifstream in = data_file("spacegroup_ops.txt");
+  std::string line;
+  struct Entry {
+    std::string hall;
+    std::vector<std::string> ops;
+  };
+  std::vector<Entry> entries;
+  while (std::getline(in, line)) {
+    if (line.rfind("group ", 0) == 0) {
+      entries.push_back({line.substr(line.find(' ', 6) + 1), {}});
+      continue;
+    }
+    entries.back().ops.push_back(line);
+  }
+  ASSERT_EQ(entries.size(), 30u);
+  for (const Entry& e : entries) {
+    SCOPED_TRACE(e.hall);
+    qv::symmetry::SpaceGroup_Type sg;
+    qv::symmetry::Set_SpaceGroup(e.hall, sg, std::nullopt, std::nullopt, "HAL");
+    ASSERT_GT(sg.Multiplicity, 0);
+    Magnetic_Space_Group_Type g;
+    Set_Magnetic_Group_From_SpaceGroup(sg, g);
+    Magnetic_Space_Group_Type ref;
+    ref.Multiplicity = static_cast<int>(e.ops.size());
+    for (const std::string& t : e.ops) {
+      qv::symmetry::Symmetry_Operator_Type op;
+      qv::symmetry::Read_SymOp_String(t, 1, op.Rotation, &op.Translation);
+      ref.Operators.push_back(op);
+      ref.Magnetic_Operators.push_back({op.Rotation, 1.0f});
+    }
+    EXPECT_EQ(ref_groups::keys_of(g), ref_groups::keys_of(ref));
+    for (int i = 0; i < g.Multiplicity; ++i) {
+      const auto& r = g.Operators[static_cast<std::size_t>(i)].Rotation;
+      const int d = qv::math3d::Determinant_3x3_Int(r);
+      for (int a = 1; a <= 3; ++a)
+        for (int b = 1; b <= 3; ++b) EXPECT_EQ(g.Magnetic_Operators[static_cast<std::size_t>(i)].Rotation(a, b), d * r(a, b));
+    }
+  }
+}
