@@ -66,6 +66,34 @@ R3 transposed(const R3& a) {
   return r;
 }
 
+// Every component into [0,1), as the lattice reduction of math gives it for
+// the translations met here (|v| < 10), without its views.
+V3 reduced(const V3& v) {
+  V3 w{};
+  for (std::size_t i = 0; i < 3; ++i) {
+    const float t = v[i] + 10.0f;
+    w[i] = t - std::trunc(t);
+    if (w[i] >= 1.0f) w[i] = 0.0f;
+  }
+  return w;
+}
+
+bool near_matrices(const R3& a, const R3& b, float tol) {
+  for (int j = 0; j < 3; ++j)
+    for (int i = 0; i < 3; ++i)
+      if (std::fabs(a.e[j][i] - b.e[j][i]) > tol) return false;
+  return true;
+}
+
+using I9 = std::array<int, 9>;
+
+I9 rounded(const R3& r) {
+  I9 k{};
+  for (int j = 0; j < 3; ++j)
+    for (int i = 0; i < 3; ++i) k[static_cast<std::size_t>(3 * j + i)] = static_cast<int>(std::floor(r.e[j][i] + 0.5f));
+  return k;
+}
+
 // Distance of x from the nearest integer.
 float off_integer(float x) { return std::fabs(x - std::round(x)); }
 
@@ -81,6 +109,45 @@ bool same_modulo_one(const V3& a, const V3& b, float tol) {
   return true;
 }
 
+// Lattice vectors modulo whole cells with a hash on a grid of 1/4096 of
+// the cell (a component near the middle of a grid step is probed on both
+// sides), so that the search of the lattice stays linear in its points.
+class Vector_Set {
+ public:
+  bool contains(const V3& v) const {
+    std::array<std::array<int, 2>, 3> q{};
+    std::array<int, 3> nq{};
+    for (std::size_t i = 0; i < 3; ++i) {
+      const float x = v[i] * 4096.0f, f = std::floor(x), frac = x - f;
+      q[i][0] = wrap(static_cast<long>(std::floor(x + 0.5f)));
+      nq[i] = 1;
+      if (std::fabs(frac - 0.5f) < 0.1f) q[i][1] = wrap(static_cast<long>(frac < 0.5f ? f + 1 : f)), nq[i] = 2;
+    }
+    for (int a = 0; a < nq[0]; ++a)
+      for (int b = 0; b < nq[1]; ++b)
+        for (int c = 0; c < nq[2]; ++c) {
+          const auto it = index_.find(key({q[0][static_cast<std::size_t>(a)], q[1][static_cast<std::size_t>(b)],
+                                           q[2][static_cast<std::size_t>(c)]}));
+          if (it == index_.end()) continue;
+          for (const V3& u : it->second)
+            if (same_modulo_one(u, v, Epsilon)) return true;
+        }
+    return false;
+  }
+  void insert(const V3& v) {
+    std::array<int, 3> q{};
+    for (std::size_t i = 0; i < 3; ++i) q[i] = wrap(static_cast<long>(std::floor(v[i] * 4096.0f + 0.5f)));
+    index_[key(q)].push_back(v);
+  }
+
+ private:
+  static int wrap(long q) { return static_cast<int>(((q % 4096) + 4096) % 4096); }
+  static std::uint64_t key(const std::array<int, 3>& q) {
+    return (static_cast<std::uint64_t>(q[0]) << 24) | (static_cast<std::uint64_t>(q[1]) << 12) | static_cast<std::uint64_t>(q[2]);
+  }
+  std::unordered_map<std::uint64_t, std::vector<V3>> index_;
+};
+
 // The operators of the new setting with a hash on (rotation, translation on
 // a grid of 1/4096, time inversion), so that the duplicate test stays
 // linear in the number of operators. A translation close to the middle of a
@@ -90,13 +157,14 @@ class Operator_List {
   explicit Operator_List(std::size_t capacity) { R.reserve(capacity), t.reserve(capacity), p.reserve(capacity); }
 
   bool contains(const R3& r, const V3& tr, int phase) const {
+    const I9 ri = rounded(r);
     std::array<std::array<int, 2>, 3> q{};
     std::array<int, 3> nq{};
     for (std::size_t i = 0; i < 3; ++i) {
       const float x = tr[i] * Grid;
       const float f = std::floor(x);
       const float frac = x - f;
-      q[i][0] = wrap(static_cast<long>(std::lround(x)));
+      q[i][0] = wrap(static_cast<long>(std::floor(x + 0.5f)));
       nq[i] = 1;
       if (std::fabs(frac - 0.5f) < Margin) q[i][1] = wrap(static_cast<long>(frac < 0.5f ? f + 1 : f)), nq[i] = 2;
     }
@@ -104,13 +172,13 @@ class Operator_List {
     for (int a = 0; a < nq[0]; ++a)
       for (int b = 0; b < nq[1]; ++b)
         for (int c = 0; c < nq[2]; ++c) {
-          const auto it = index_.find(key(r, {q[0][static_cast<std::size_t>(a)], q[1][static_cast<std::size_t>(b)],
-                                              q[2][static_cast<std::size_t>(c)]}, phase));
+          const auto it = index_.find(key(ri, {q[0][static_cast<std::size_t>(a)], q[1][static_cast<std::size_t>(b)],
+                                               q[2][static_cast<std::size_t>(c)]}, phase));
           if (it == index_.end()) continue;
           for (const int k : it->second) {
             const auto ku = static_cast<std::size_t>(k);
             if (p[ku] != phase) continue;
-            if (!math::Equal_Real_Matrices(r.view(), R[ku].view(), 3)) continue;
+            if (!near_matrices(r, R[ku], tol)) continue;
             if (same_modulo_one(tr, t[ku], tol)) return true;
           }
         }
@@ -121,8 +189,8 @@ class Operator_List {
     const int k = static_cast<int>(R.size());
     R.push_back(r), t.push_back(tr), p.push_back(phase);
     std::array<int, 3> q{};
-    for (std::size_t i = 0; i < 3; ++i) q[i] = wrap(static_cast<long>(std::lround(tr[i] * Grid)));
-    index_[key(r, q, phase)].push_back(k);
+    for (std::size_t i = 0; i < 3; ++i) q[i] = wrap(static_cast<long>(std::floor(tr[i] * Grid + 0.5f)));
+    index_[key(rounded(r), q, phase)].push_back(k);
   }
 
   std::size_t size() const { return R.size(); }
@@ -135,14 +203,13 @@ class Operator_List {
   static constexpr float Grid = 4096.0f;
   static constexpr float Margin = 0.1f;  // of a grid step: 2.4e-5 of the cell, above the tolerance
   static int wrap(long q) { return static_cast<int>(((q % 4096) + 4096) % 4096); }
-  static std::uint64_t key(const R3& r, const std::array<int, 3>& q, int phase) {
+  static std::uint64_t key(const I9& r, const std::array<int, 3>& q, int phase) {
     std::uint64_t h = 1469598103934665603ull;
     auto mix = [&](std::int64_t v) {
       h ^= static_cast<std::uint64_t>(v);
       h *= 1099511628211ull;
     };
-    for (int i = 1; i <= 3; ++i)
-      for (int j = 1; j <= 3; ++j) mix(std::lround(r(i, j)));
+    for (int v : r) mix(v);
     for (int v : q) mix(v);
     mix(phase);
     return h;
@@ -196,42 +263,49 @@ void Set_Magnetic_Space_Group(std::string_view setting, const Magnetic_Space_Gro
   if (static_cast<double>(det) * cc_std > Max_Cell_Points + 0.5) return fail(Lost_Multiplicity);
   const int expected = static_cast<int>(std::lround(static_cast<double>(det) * standard_group.Multiplicity));
 
-  // The lattice translations of the new cell.
+  // The lattice translations of the new cell, each once: the transformed
+  // centrings, the old basis vectors, then, for a larger cell, the images of the old
+  // lattice points c + (i, j, k), 0 <= i, j, k < det, until every lattice
+  // point of the new cell (det times the standard centrings, less the
+  // origin) is listed, so that the set is closed without a completion.
   std::vector<V3> T;
   T.reserve(Max_Cell_Points);
-  auto listed = [&](const V3& v) {
-    for (const V3& u : T)
-      if (same_modulo_one(u, v, Epsilon)) return true;
-    return false;
-  };
+  Vector_Set listed;
   for (int c = 2; c <= cc_std; ++c) {
-    const V3 v = detail::reduced(mat_vec(P_inv, standard_group.Centring_Vectors[static_cast<std::size_t>(c - 1)]));
-    if (!is_zero_translation(v)) T.push_back(v);
+    const V3 v = reduced(mat_vec(P_inv, standard_group.Centring_Vectors[static_cast<std::size_t>(c - 1)]));
+    if (!is_zero_translation(v) && !listed.contains(v)) T.push_back(v), listed.insert(v);
   }
   for (int i = 1; i <= 3; ++i) {
-    const V3 v = detail::reduced(V3{P_inv(1, i), P_inv(2, i), P_inv(3, i)});
-    if (!is_zero_translation(v)) T.push_back(v);
+    const V3 v = reduced(V3{P_inv(1, i), P_inv(2, i), P_inv(3, i)});
+    if (!is_zero_translation(v) && !listed.contains(v)) T.push_back(v), listed.insert(v);
   }
   if (det > 1.0f) {
-    const std::size_t target = T.size() + static_cast<std::size_t>(n_det) - 1;
     const std::size_t full = static_cast<std::size_t>(n_det * cc_std - 1);
-    bool done = T.size() >= target || T.size() >= full;
-    for (long i = 0; i < n_det && !done; ++i)
-      for (long j = 0; j < n_det && !done; ++j)
-        for (long k = 0; k < n_det && !done; ++k) {
-          if (i == 0 && j == 0 && k == 0) continue;
-          const V3 v = detail::reduced(
-              mat_vec(P_inv, V3{static_cast<float>(i), static_cast<float>(j), static_cast<float>(k)}));
-          if (is_zero_translation(v) || listed(v)) continue;
-          T.push_back(v);
-          done = T.size() >= target || T.size() >= full;
-        }
+    bool done = T.size() >= full;
+    for (int c = 1; c <= cc_std && !done; ++c) {
+      const V3& cv = standard_group.Centring_Vectors[static_cast<std::size_t>(c - 1)];
+      for (long i = 0; i < n_det && !done; ++i)
+        for (long j = 0; j < n_det && !done; ++j)
+          for (long k = 0; k < n_det && !done; ++k) {
+            if (c == 1 && i == 0 && j == 0 && k == 0) continue;
+            const V3 v = reduced(mat_vec(
+                P_inv, V3{cv[0] + static_cast<float>(i), cv[1] + static_cast<float>(j), cv[2] + static_cast<float>(k)}));
+            if (is_zero_translation(v) || listed.contains(v)) continue;
+            T.push_back(v), listed.insert(v);
+            done = T.size() >= full;
+          }
+    }
   }
   if (T.size() >= static_cast<std::size_t>(Max_Cell_Points)) return fail(Lost_Multiplicity);
 
-  // The lattice letter, and the set completed to a closed one.
+  // The lattice letter, and the set completed to a closed one. A set that
+  // holds every lattice point of the new cell is closed already; beyond
+  // three vectors it is no conventional centring.
   runtime::Fixed_Text<1> letter("P");
-  {
+  if (T.size() > 3 && T.size() == static_cast<std::size_t>(n_det * cc_std - 1)) {
+    letter = "Z";
+    symmetry::Make_Centring_Vectors("Z", static_cast<int>(T.size()), T);
+  } else {
     std::vector<std::array<float, 3>> work(static_cast<std::size_t>(Max_Cell_Points - 1));
     int n = static_cast<int>(T.size());
     std::copy(T.begin(), T.end(), work.begin());
@@ -279,7 +353,7 @@ void Set_Magnetic_Space_Group(std::string_view setting, const Magnetic_Space_Gro
       for (int b = 1; b <= 3; ++b) I_minus_W(a, b) = I(a, b) - W(a, b);
     const V3 io = mat_vec(I_minus_W, V3{o[0], o[1], o[2]});
     for (std::size_t a = 0; a < 3; ++a) shifted[a] -= io[a];
-    const V3 tn = detail::reduced(mat_vec(P_inv, shifted));
+    const V3 tn = reduced(mat_vec(P_inv, shifted));
     add(Rn, tn, static_cast<int>(std::lround(standard_group.Magnetic_Operators[static_cast<std::size_t>(i - 1)].Phase)));
   }
   // Expansion by every lattice translation of the new cell; the transformed
@@ -289,7 +363,7 @@ void Set_Magnetic_Space_Group(std::string_view setting, const Magnetic_Space_Gro
     for (std::size_t j = 0; j < n_base && !overflow; ++j) {
       V3 t = ops.t[j];
       for (std::size_t a = 0; a < 3; ++a) t[a] += T[L][a];
-      add(ops.R[j], detail::reduced(t), ops.p[j]);
+      add(ops.R[j], reduced(t), ops.p[j]);
     }
   if (overflow || static_cast<int>(ops.size()) != expected) return fail(Lost_Multiplicity);
   for (const R3& r : ops.R)
