@@ -87,7 +87,9 @@ TEST_F(Groups, EveryGroupByNumberAndSymbolsIsSpglibs) {
     for (const auto& sym : {BNS_Symbol(g).trimmed(), OG_Symbol(g).trimmed()}) {
       const Magnetic_Space_Group_Type by_symbol = built(sym);
       EXPECT_EQ(by_symbol.Shubnikov_Number, first_of[std::string(sym)]) << sym;
-      if (by_symbol.Shubnikov_Number == g) EXPECT_EQ(ref_groups::keys_of(by_symbol), ref_groups::keys_of(by_number));
+      if (by_symbol.Shubnikov_Number == g) {
+        EXPECT_EQ(ref_groups::keys_of(by_symbol), ref_groups::keys_of(by_number));
+      }
     }
   }
   // The two groups no axis permutation and origin shift carry into
