@@ -23,7 +23,9 @@ Writes, beside this script: mnf2.dat and mnf2.pcr (the job, the group named
 by its database symbol), mnf2_explicit.pcr (the same job with the group's
 operator lines), data/truth.txt (the refined names with the truth and a
 tolerance), data/mnf2_truth.pcr (the truth calculated, Job 3, with the
-reflection file) and data/reference_hkl.txt (|F_N|^2 and the magnetic
+reflection file), data/mnf2_modes_truth.pcr and data/mnf2_modes.pcr (the
+truth calculated and one cycle from a smaller moment, the phase given by
+symmetry modes, Jbt -6) and data/reference_hkl.txt (|F_N|^2 and the magnetic
 intensity |F_M|^2 of each reflection of the truth, for the reflection-file
 check).
     /usr/bin/python3 gen_mnf2.py            # rewrites the files
@@ -208,6 +210,32 @@ def control_file(title, job, ncy, npar, explicit, start, codes):
     return "\n".join(t) + "\n"
 
 
+MODES = """! Polarisation Vectors of Symmetry Modes for each atom 
+V_MODES    1
+! Nm  Atm     Irrep               Vx        Vy        Vz         Coeff
+   1  F       GM1+            0.707107  0.707107  0.000000    1.000000
+! Basis Vectors of Magnetic Symmetry Modes for each atom 
+M_MODES    1
+! Nm  Atm     Irrep               Mx        My        Mz         Coeff
+   1  Mn      mGM2+           0.000000  0.000000  1.000000    1.000000
+! Amplitudes of Symmetry Modes  
+A_MODES    1    1
+      A1            %14.6f%14.6f
+! Amplitudes of Magnetic Symmetry Modes  
+MA_MODES    1
+      MA1           %14.6f%14.6f
+"""
+
+
+def modes_file(text, amplitudes):
+    """The same job as a phase of symmetry modes (Jbt -6): a structural mode
+    of F along [110] and a magnetic mode of Mn along c, with their
+    amplitudes and codes, after the atoms."""
+    text = text.replace("  10   0   2   0   0", "  -6   0   2   0   0", 1)
+    anchor = "!-------> Profile Parameters for Pattern #  1"
+    return text.replace(anchor, MODES % amplitudes + anchor, 1)
+
+
 def data_file(title, comments, x, counts, sigma):
     lines = ["XYDATA", "TITLE " + title] + ["COMM  " + c for c in comments] + ["COMM"]
     for xi, ci, si in zip(x, counts, sigma):
@@ -238,6 +266,16 @@ def files():
         out[name] = control_file(TITLE + ": the example job, from perturbed starting values", 1, 30, 15, explicit,
                                  START, CODES)
     out["data/mnf2_truth.pcr"] = control_file(TITLE + ": the truth, calculated", 3, 1, 0, False, TRUTH, NO_CODES)
+    # The truth as a phase of symmetry modes (amplitudes 0), and one cycle
+    # of it from the moment 4.0 with the scale and the magnetic amplitude
+    # refined.
+    out["data/mnf2_modes_truth.pcr"] = modes_file(
+        control_file(TITLE + ": the truth as symmetry modes, calculated", 3, 1, 0, False, TRUTH, NO_CODES),
+        (0.0, 0.0, 0.0, 0.0))
+    one = TRUTH[:10] + (4.00,)
+    codes = (0, (0, 0, 0), 11, 0, (0, 0, 0), 0, 0, 0, 0, 0, 0)
+    out["data/mnf2_modes.pcr"] = modes_file(
+        control_file(TITLE + ": symmetry modes, one cycle", 1, 1, 2, False, one, codes), (0.0, 0.0, 0.6, 21.0))
     truth = [("Zero_pat1", ZERO, 0.01, 4), ("Bck_0_pat1", BKG[0], 0.03 * BKG[0], 0),
              ("Bck_1_pat1", BKG[1], 0.3 * abs(BKG[1]), 0), ("Bck_2_pat1", BKG[2], 0.5 * abs(BKG[2]), 0),
              ("Scale_ph1_pat1", SCALE, 0.05 * SCALE, 3), ("EtaPV_ph1_pat1", ETA, 0.1, 3),

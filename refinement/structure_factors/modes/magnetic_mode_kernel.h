@@ -49,6 +49,11 @@ void Calc_SF_Jbt6_Magnetic(int n, int r, int ph, int nat, int off, int cen, cons
 void Calc_SF_Jbt6_Magnetic_Cost(int n, int r, int ph, int nat, int off, int cen, const float h[3], float s2,
                                 float& nuclear, float& magnetic, const Mode_Domain& domain = {});
 
+// The form the per-reflection routines call for a Jbt -6 phase: its atoms,
+// centring and magnetic group from the run tables; F2 the nuclear plus the
+// magnetic intensity, `magnetic` the magnetic part.
+void Magnetic_Mode_Phase_Kernel(int n, int i, int p, const float h[3], float s2, float& F2, float& magnetic);
+
 // The magnetic prepared flag of phase p (the moments are built once per
 // cycle and flag).
 void Clear_Mode_Moments_Prepared(int p);
