@@ -1,11 +1,16 @@
-// The magnetic library: magnetic space groups. So far the part of the
-// magnetic space-group record that the reflection routines and the group
-// listing read; the rest of the record, its builders and the module's error
-// state join it later, in this same record. The magnetic-group database
-// (magnetic_database.h) comes with it.
-// Uses: the symmetry records (operators), fixed-length text.
+// The magnetic library: magnetic space groups. The magnetic space-group
+// record, the module's error state and the record's small routines; its
+// builders (from control-file lines, the database, a space group, and the
+// change of setting) in magnetic_builders.h, the orbits and moment
+// constraints in magnetic_orbits.h, and the magnetic-group database
+// (magnetic_database.h) come with it.
+// Uses: the symmetry records (operators), fixed-length text, the shared
+// error state.
 #pragma once
+#include <complex>
 #include <vector>
+
+#include "library/core/module_error_state.h"
 
 #include "library/magnetic/magnetic_database.h"
 #include "library/math/math3d.h"
@@ -37,6 +42,10 @@ struct Magnetic_Space_Group_Type {
   int Group_Type = 0;
   int Parent_Number = 0;                // IT number of the parent space group
   runtime::Fixed_Text<20> Parent_Symbol;
+  bool Standard_Setting = false;  // given in the standard setting of the database
+  bool Mxmymz_Notation = false;   // moment texts in mx,my,mz; false: u,v,w
+  bool Magnetic_Cell = true;      // operators and translations refer to a magnetic cell
+  bool Moment_Constraints = false;  // moment constraint lines came with the group
   // Settings as "a,b,c;0,0,0": the new basis vectors, then the origin.
   runtime::Fixed_Text<40> Transform_From_Parent;
   runtime::Fixed_Text<40> Transform_To_Standard;
@@ -58,10 +67,48 @@ struct Magnetic_Space_Group_Type {
   int Centre_Code = 0;
   math3d::Vector3<float> Centre_Point{};  // the inversion centre when off the origin
   int Reduced_Count = 0;  // operators before the expansion by inversion and (anti-)centring
-  int Multiplicity = 0;   // all operators: the size of the arrays below
+  int Multiplicity = 0;   // all operators: the size of the four operator arrays
+  // What a magnetic CIF tells of propagation vectors and representations.
+  int Propagation_Vector_Count = 0;
+  int Irrep_Count = 0;
+  std::vector<int> Irrep_Dimension;        // Irrep_Count entries
+  std::vector<int> Small_Irrep_Dimension;  // 0: not given
+  std::vector<int> Irrep_Modes_Number;     // 0: not given
+  std::vector<runtime::Fixed_Text<15>> Irrep_Id;
+  std::vector<runtime::Fixed_Text<20>> Irrep_Direction;
+  std::vector<runtime::Fixed_Text<20>> Irrep_Action;
+  std::vector<runtime::Fixed_Text<15>> Propagation_Vector_Label;  // Propagation_Vector_Count entries
+  std::vector<math3d::Vector3<float>> Propagation_Vectors;        // reciprocal-lattice units
   std::vector<runtime::Fixed_Text<40>> Operator_Text;  // "x,y,z" form, entry i describes Operators entry i
   std::vector<symmetry::Symmetry_Operator_Type> Operators;
+  std::vector<runtime::Fixed_Text<40>> Moment_Operator_Text;  // "u,v,w" or "mx,my,mz" form, by Mxmymz_Notation
   std::vector<Magnetic_Operator_Type> Magnetic_Operators;  // entry i belongs to Operators entry i
 };
 
-}  // namespace magnetic
+// The module's error state, shared by every routine of the magnetic library
+// but the database loader (which has its own): a flag and a 150-character
+// message. A routine that fails sets it and returns; it never stops the
+// program.
+inline thread_local lib::Module_Error_State Magnetic_Error_State;
+
+// Flag false, message blank.
+void Reset_Magnetic_Error();
+
+// Sets the numbers Shubnikov_Number, Group_Type, Parent_Number,
+// Multiplicity and Propagation_Vector_Count to 0, the texts BNS_Number,
+// OG_Number, BNS_Symbol, OG_Symbol, Parent_Symbol, Transform_From_Parent and
+// Transform_To_Standard to blanks, Standard_Setting, Magnetic_Cell and
+// Moment_Constraints to false and Mxmymz_Notation to true. Touches nothing
+// else: arrays and the other counts stay as they were.
+void Reset_Magnetic_Space_Group(Magnetic_Space_Group_Type& group);
+
+// Rotation . sk times exp(2 pi i Phase), Phase read as a fraction of a turn
+// (the form the magnetic-structure models use: Phase 1 leaves the rotated
+// vector as it is, 0.25 multiplies it by i).
+math3d::Vector3<std::complex<float>> Apply_Magnetic_Operator(const Magnetic_Operator_Type& op,
+                                                              const math3d::Vector3<std::complex<float>>& sk);
+
+}  // namespace qv::magnetic
+
+#include "library/magnetic/magnetic_builders.h"
+#include "library/magnetic/magnetic_orbits.h"

@@ -3,6 +3,7 @@
 // the symmetry block; and the writer's lines of the same.
 #include "refinement/control_file/phase_header.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -26,6 +27,7 @@
 #include "refinement/tables/job_controls.h"
 #include "refinement/tables/job_tables.h"
 #include "refinement/tables/phase_line_tables.h"
+#include "refinement/tables/phase_magnetic_groups.h"
 #include "refinement/tables/phase_symmetry_tables.h"
 #include "refinement/tables/phase_tables.h"
 #include "refinement/tables/run_state.h"
@@ -474,7 +476,77 @@ bool build_group_from_symbol(int n) {
   return true;
 }
 
+// The magnetic space group of a Shubnikov phase: the lines after the
+// space-group line up to the one holding "Atom" (consumed, not stored), the
+// group built from them, and the phase's space group and multiplicities
+// from the group. False when the store is set.
+bool read_magnetic_group(int n) {
+  auto& ph = Phase_Tables(n);
+  auto& sym = tables::Phase_Symmetry_Tables(n);
+  std::string rec;
+  for (;;) {
+    if (read_record(rec) != runtime::Io_Ok) {
+      add_error_line("Error trying to read Shubnikov Group information ");
+      return false;
+    }
+    if (rec.find("Atom") != std::string::npos) break;
+    if (static_cast<int>(ph.Magnetic_Group_Text.size()) >= tables::Max_Magnetic_Group_Lines) {
+      add_error_line(format_line("(a,i3,a,i5)", {" Too many lines in the magnetic group of phase", n,
+                                                 " # limited to: ", tables::Max_Magnetic_Group_Lines}));
+      return false;
+    }
+    ph.Magnetic_Group_Text.emplace_back(rec);
+  }
+  ph.Magnetic_Group_Lines = static_cast<int>(ph.Magnetic_Group_Text.size());
+  std::vector<std::string> lines;
+  lines.reserve(ph.Magnetic_Group_Text.size());
+  for (const auto& l : ph.Magnetic_Group_Text) lines.emplace_back(l.view());
+  magnetic::Reset_Magnetic_Error();
+  magnetic::Magnetic_Space_Group_Type group;
+  magnetic::Load_Magnetic_Space_Group(lines, 1, ph.Magnetic_Group_Lines, group, "PCR", "uvw");
+  if (magnetic::Magnetic_Error_State.flag) {
+    // A message of several lines (the database's) goes on one line.
+    std::string m(magnetic::Magnetic_Error_State.message.trimmed());
+    for (char& c : m)
+      if (c == '\r' || c == '\n') c = ' ';
+    add_error_line(m);
+    return false;
+  }
+  sym.Cen = std::max(group.Centre_Code, 1);
+  sym.Num_Lattice_Translations = group.Centring_Count + group.Anticentring_Count;
+  sym.Multiplicity_Real = static_cast<float>(sym.Cen * sym.Num_Lattice_Translations);
+  sym.Multiplicity_Int = sym.Cen * sym.Num_Lattice_Translations * sym.Cen * sym.Num_Lattice_Translations;
+  Set_SpaceGroup_From_Magnetic(group, ph.Space_Group);
+  sym.Nsym = ph.Space_Group.Num_Reduced_Ops;
+  tables::Phase_Magnetic_Groups[static_cast<std::size_t>(n)] = std::move(group);
+  return true;
+}
+
 }  // namespace
+
+void Set_SpaceGroup_From_Magnetic(const magnetic::Magnetic_Space_Group_Type& mg, symmetry::SpaceGroup_Type& sg) {
+  sg = symmetry::SpaceGroup_Type{};
+  sg.Number = mg.Parent_Number;
+  sg.HM_Symbol = mg.Parent_Symbol.view();
+  sg.Crystal_System = mg.Crystal_System.view();
+  sg.Lattice_Symbol = mg.BNS_Symbol.view().substr(0, 2);
+  sg.Setting_Type = runtime::Trim_Right(mg.Transform_From_Parent.view());
+  sg.Centring_Vectors.clear();
+  for (int i = 0; i < mg.Centring_Count && i < static_cast<int>(mg.Centring_Vectors.size()); ++i)
+    sg.Centring_Vectors.push_back(mg.Centring_Vectors[static_cast<std::size_t>(i)]);
+  for (int i = 0; i < mg.Anticentring_Count && i < static_cast<int>(mg.Anticentring_Vectors.size()); ++i)
+    sg.Centring_Vectors.push_back(mg.Anticentring_Vectors[static_cast<std::size_t>(i)]);
+  sg.Num_Lattice_Points = static_cast<int>(sg.Centring_Vectors.size());
+  sg.Centre_Text = mg.Centre_Text.view();
+  sg.Centrosymmetry = mg.Centre_Code;
+  sg.Centre_Coord = mg.Centre_Point;
+  sg.Num_Reduced_Ops = mg.Reduced_Count;
+  const int n = std::min({mg.Multiplicity, static_cast<int>(mg.Operators.size()), static_cast<int>(mg.Operator_Text.size())});
+  sg.Multiplicity = std::max(n, 0);
+  sg.Ops.assign(mg.Operators.begin(), mg.Operators.begin() + sg.Multiplicity);
+  sg.Op_Texts.clear();
+  for (int i = 0; i < sg.Multiplicity; ++i) sg.Op_Texts.emplace_back(mg.Operator_Text[static_cast<std::size_t>(i)].view());
+}
 
 void Read_Phase_Header(int n) {
   auto& ph = Phase_Tables(n);
@@ -503,6 +575,10 @@ void Read_Phase_Header(int n) {
   }
   auto& sym = tables::Phase_Symmetry_Tables(n);
   if (ph.Isy == 0 && !build_group_from_symbol(n)) return;
+  if (ph.Shubnikov_Phase) {
+    if (ph.Isy != 0) read_magnetic_group(n);
+    return;
+  }
   if (ph.Isy != 0) {
     ph.Spg_Symbol_Kind = 2;
     sym.Multiplicity_Int = 1;

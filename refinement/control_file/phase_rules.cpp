@@ -30,11 +30,10 @@ bool Betas_Lines_Present(int n_t) { return n_t == 2 || n_t == 5; }
 bool Form_Factor_Lines_Present(int n_t) { return std::abs(n_t) == 4 || std::abs(n_t) == 5; }
 
 std::string Phase_Refusal(int n, bool after_header) {
-  const auto& ph = Phase_Tables(n);
-  const char* what = nullptr;
-  if (!after_header && ph.Shubnikov_Phase) what = ": its magnetic space group is not built yet";
-  if (what == nullptr) return {};
-  return runtime::Format_Text("(a,i3,a,i4,a)", {" Phase", n, " with Jbt", ph.Jbt, what});
+  // Every phase kind is read in this build.
+  (void)n;
+  (void)after_header;
+  return {};
 }
 
 }  // namespace qv::control_file

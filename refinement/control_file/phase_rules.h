@@ -1,7 +1,6 @@
 // The presence rules of the phase blocks that the reader and the writer
-// share, so that every line written is a line read back, and the refusals of
-// phase kinds that cannot be read yet (a magnetic space group from the
-// Shubnikov lines is not built: Jbt -6, and Jbt 10 with Isy 2).
+// share, so that every line written is a line read back, and the refusal
+// hook of phase kinds that cannot be read (none in this build).
 // Uses: the phase tables.
 #pragma once
 #include <string>

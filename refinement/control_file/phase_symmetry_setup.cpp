@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "library/magnetic/magnetic.h"
 #include "library/math/array_utilities.h"
 #include "library/math/math_core.h"
 #include "library/spacegroups/lattice.h"
@@ -20,6 +21,7 @@
 #include "refinement/tables/job_controls.h"
 #include "refinement/tables/job_tables.h"
 #include "refinement/tables/phase_line_tables.h"
+#include "refinement/tables/phase_magnetic_groups.h"
 #include "refinement/tables/phase_symmetry_tables.h"
 #include "refinement/tables/phase_tables.h"
 #include "refinement/tables/run_state.h"
@@ -289,8 +291,20 @@ void constrain_atom(int u, int j, const Atom_Range& r, const Phase_Command_State
     std::copy(betas.begin(), betas.end(), v.begin() + 13);
     std::copy(codes.begin(), codes.end(), c.begin() + 13);
   }
-  // The moment constraints of Shubnikov phases belong to the magnetic
-  // groups, which the reader does not accept yet.
+  // The moment of an atom of a Shubnikov phase, constrained by the magnetic
+  // space group with the stabilizer found above (the phase's space group
+  // holds the group's operators in the group's order).
+  const auto& ph = Phase_Tables(u);
+  const auto& mgroup = tables::Phase_Magnetic_Groups[static_cast<std::size_t>(u)];
+  if ((a.N_t == 1 || a.N_t == 3) && ph.Shubnikov_Phase && ph.Jbt != -10 && mgroup) {
+    math3d::Vector3<float> moment{v[6], v[7], v[8]}, codes{c[6], c[7], c[8]};
+    magnetic::Get_Moment_Constraints(x, moment, *mgroup, Job_Controls.Maximum_Lcode, codes, &stab.order, stab.ops,
+                                     stab.translations);
+    for (std::size_t k = 0; k < 3; ++k) {
+      v[6 + k] = moment[k];
+      c[6 + k] = codes[k];
+    }
+  }
 }
 
 bool atoms_have_sites(int jbt) { return jbt == 0 || jbt == 6 || jbt == -6 || jbt == 10 || jbt == -10; }

@@ -6,8 +6,8 @@
 namespace qv::setup {
 
 // Registers the magnetic phase kernel for Jbt 1, -1, 5, -5, 10 and -10
-// (Jbt 10 and -10 with Isy 2 need the magnetic space group, which is not
-// built: the control-file reader refuses those phases).
+// (Jbt 10 and -10 with Isy 2 with the magnetic space group the control-file
+// reader built from the phase's group lines).
 void Register_Magnetic_Kernels();
 
 }  // namespace qv::setup

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "library/core/views.h"
+#include "library/magnetic/magnetic_listing.h"
 #include "library/math/array_utilities.h"
 #include "library/math/math_core.h"
 #include "library/spacegroups/geometric_symbols.h"
@@ -247,8 +248,10 @@ void Set_Phase_Data(int p) {
   Write_Symmetry_Listing(p, Out_Unit);
   if (j == 1)
     List_Magnetic_Phase_Group(p);
-  else if (!ph.Shubnikov_Phase)  // a Shubnikov phase is refused by the reader until its group is built
+  else if (!ph.Shubnikov_Phase)
     symmetry::Print_SpaceGroup_Info(ph.Space_Group, Out_Unit);
+  else if (const auto& mg = tables::Phase_Magnetic_Groups[static_cast<std::size_t>(p)])
+    magnetic::Print_Magnetic_SpaceGroup_Info(*mg, Out_Unit);
   if (tables::Job_Controls.Sym == 1) Write_Symmetry_File_Heading(p);
   if ((j == 2 && ph.Nat == 0) || j == 3) return;
 

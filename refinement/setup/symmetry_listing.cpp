@@ -118,8 +118,8 @@ void Write_Symmetry_Listing(int p, int unit) {
     for (int i = 0; i < n; ++i)
       Put(unit, "(a)", {"      " + std::string(ph.Magnetic_Group_Text[static_cast<std::size_t>(i)].trimmed())});
     Put(unit, "(a)", {"      "});
-    // A |Jbt| 10 Shubnikov phase is refused by the control-file reader
-    // until its magnetic space group is built; it has no operator table.
+    // A |Jbt| 10 Shubnikov phase has no operator table here: the phase
+    // listing gives its magnetic space group in full.
     if (j == 10) goto final_line;
     hex = symmetry::Symmetry_Hexagonal_Axes;
   } else {

@@ -15,7 +15,8 @@
 // analysis) refuse the job before its run; if reached all the same, each
 // stops the run with " => Not available in this version: " and its file.
 // Those every job passes through (the scene files, the mode and domain
-// structures, the P1 magnetic CIF, the magnetic-atom file) write nothing and
+// structures, the P1 magnetic CIF, the magnetic-atom file, and the VESTA scene
+// and magnetic CIF of each phase described by a magnetic space group) write nothing and
 // the run goes on.
 #pragma once
 #include <string>

@@ -11,8 +11,8 @@
 
 namespace qv::tables {
 
-// Entry p: the group of phase p, or none. The control-file reader refuses
-// such phases in this build, so only tests fill it.
+// Entry p: the group of phase p, or none; the control-file reader fills it
+// from the phase's magnetic-group lines.
 inline std::array<std::optional<magnetic::Magnetic_Space_Group_Type>, Max_Phases + 1> Phase_Magnetic_Groups;
 
 }  // namespace qv::tables

@@ -2,6 +2,7 @@
 // both layouts, the space-group line, and their writer.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -14,6 +15,7 @@
 #include "refinement/run_services/sinks.h"
 #include "refinement/tables/job_controls.h"
 #include "refinement/tables/job_tables.h"
+#include "refinement/tables/phase_magnetic_groups.h"
 #include "refinement/tables/phase_symmetry_tables.h"
 #include "refinement/tables/phase_tables.h"
 
@@ -251,9 +253,13 @@ TEST_F(PhaseHeader, CapacitiesAndRefusals) {
       {"Hkl\nCOMMANDS\nFILE_HKL 2 x.hkl\nEND\n   0   0   0 0.0 0.0 1.0   3   0   0   0   0   0.0   0   0   0\nP 1\n",
        " The pattern number     2 of FILE_HKL is not in use. Phase:   1"},
       {"Shubnikov\n   0   0   0 0.0 0.0 1.0  10   0   2   0   0   0.0   0   0   0\nP 1\n",
-       " Phase  1 with Jbt  10: its magnetic space group is not built yet"},
-      {"Shubnikov modes\n   0   0   0 0.0 0.0 1.0  -6   0   0   0   0   0.0   0   0   0\nP 1\n",
-       " Phase  1 with Jbt  -6: its magnetic space group is not built yet"},
+       "Error trying to read Shubnikov Group information"},
+      {"Shubnikov\n   0   0   0 0.0 0.0 1.0  10   0   2   0   0   0.0   0   0   0\n"
+       "P_c2 number: 3.6 <--Magnetic Space Group\n Nsym Cen N_Clat N_Alat\n 2 x 0 1\n!Atom\n",
+       " Error reading the counts after N_Clat: 2 x 0 1"},
+      {"Shubnikov\n   0   0   0 0.0 0.0 1.0  10   0   2   0   0   0.0   0   0   0\n"
+       "Pnmx     <--Magnetic Space Group\nTransform from standard: a,b,c;0,0,0\n!Atom\n",
+       " => The BNS symbol: Pnmx is illegal!"},
   };
   for (const auto& c : cases) {
     Reading r = read_text(phase_job(c.phase));
@@ -263,14 +269,57 @@ TEST_F(PhaseHeader, CapacitiesAndRefusals) {
   }
 }
 
+// A Jbt 10, Isy 2 phase: its group from the explicit operator lines or from
+// the database (found beside the test program), its space group and
+// multiplicities from it, its lines written back as read.
+TEST_F(PhaseHeader, ShubnikovGroupLines) {
+  const std::string head = "Shubnikov\n   0   0   0 0.0 0.0 1.0  10   0   2   0   0   0.0   0   0   0\n";
+  const std::string explicit_block =
+      "P_c2 number: 3.6 <--Magnetic Space Group\n"
+      "Transform to standard: a,b,c;0,0,0 <--\n"
+      " Nsym Cen N_Clat N_Alat\n"
+      "  2  1  0  1\n"
+      "Anti-Centring vectors\n"
+      " 0.0 0.0 0.5\n"
+      "SYMM x,y,z u,v,w\n"
+      "SYMM -x,y,-z -u,v,-w\n";
+  Reading r = read_text(phase_job(head + explicit_block + "!Atom Typ\n" + pattern_block));
+  ASSERT_EQ(r.code, 0) << (r.lines.empty() ? "" : r.lines[0]);
+  const auto& g = tables::Phase_Magnetic_Groups[1];
+  ASSERT_TRUE(g.has_value());
+  EXPECT_EQ(g->Multiplicity, 4);
+  EXPECT_EQ(g->Group_Type, 4);
+  const auto& sym = tables::Phase_Symmetry_Tables(1);
+  EXPECT_EQ(sym.Cen, 1);
+  EXPECT_EQ(sym.Num_Lattice_Translations, 2);
+  EXPECT_EQ(sym.Multiplicity_Int, 4);
+  const auto& sg = Phase_Tables(1).Space_Group;
+  EXPECT_EQ(sg.Multiplicity, 4);
+  EXPECT_EQ(sg.Num_Lattice_Points, 2);
+  EXPECT_EQ(Phase_Tables(1).Magnetic_Group_Lines, 8);
+  const auto lines = written_phase(1);
+  EXPECT_TRUE(has_line(lines, "P_c2 number: 3.6 <--Magnetic Space Group"));
+  EXPECT_TRUE(has_line(lines, "SYMM -x,y,-z -u,v,-w"));
+
+  unsetenv("QUORVANE");
+  r = read_text(phase_job(head + "P4_2'/mnm'  <--Magnetic Space Group\nTransform from standard: a,b,c;0,0,0 <--\n"
+                                 "!Atom Typ\n" + pattern_block));
+  ASSERT_EQ(r.code, 0) << (r.lines.empty() ? "" : r.lines[0]);
+  ASSERT_TRUE(tables::Phase_Magnetic_Groups[1].has_value());
+  EXPECT_EQ(tables::Phase_Magnetic_Groups[1]->BNS_Number.trimmed(), "136.499");
+  EXPECT_EQ(Phase_Tables(1).Space_Group.Multiplicity, 16);
+  EXPECT_EQ(tables::Phase_Symmetry_Tables(1).Cen, 2);
+}
+
 TEST_F(PhaseHeader, JbtMinusSixRulesAndTimeReversalPredicate) {
-  // A Jbt -6 phase is refused, but its space-group line is stored as the
-  // one magnetic-group line, so a writer would give it back; and it gets no
-  // time-reversal line, which its reader never reads.
-  Reading r = read_text(phase_job("Shubnikov\n   0   0   0 0.0 0.0 1.0  -6   0   0   0   0   0.0   0   0   0\n"
-                                  "P 1                  Magnetic symmetry below\n"));
-  EXPECT_EQ(r.code, 100);
+  // A Jbt -6 phase with Isy 0 takes its space group from the symbol; its
+  // space-group line is stored as the one magnetic-group line, so a writer
+  // gives it back; and it gets no time-reversal line, which its reader never
+  // reads.
+  read_text(phase_job("Shubnikov\n   0   0   0 0.0 0.0 1.0  -6   0   0   0   0   0.0   0   0   0\n"
+                      "P 1                  Magnetic symmetry below\n"));
   const auto& ph = Phase_Tables(1);
+  EXPECT_EQ(ph.Space_Group.Number, 1);
   EXPECT_EQ(ph.Magnetic_Group_Lines, 1);
   EXPECT_EQ(ph.Mag_Symmetry_Below, 1);
   const auto lines = written_phase(1);

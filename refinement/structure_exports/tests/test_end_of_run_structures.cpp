@@ -16,9 +16,7 @@ namespace {
 TEST(EndOfRunStructures, RequestedFilesStopNamingThemOthersWriteNothing) {
   const std::string na = " => Not available in this version: ";
   run_services_test::Expect_Stand_Ins({
-      {"Write_Vesta_Scene", [] { Write_Vesta_Scene("p", 1); }, na + "the VESTA files"},
       {"Write_Vesta_Scene_All", [] { Write_Vesta_Scene_All(); }, na + "the VESTA files"},
-      {"Write_Phase_MCIF", [] { Write_Phase_MCIF("job1.mcif", 1, 1); }, na + "the magnetic CIF files"},
       {"Write_Profile_Spr", [] { Write_Profile_Spr(1, 100); }, na + "the intensity-contribution file"},
       {"Write_Phase_Bond_Analysis", [] { Write_Phase_Bond_Analysis(1); }, na + "the bond-analysis files"},
       {"Write_Structure_CIF", [] { Write_Structure_CIF(1, 0, "job.cif"); }, na + "the CIF files"},
@@ -34,6 +32,8 @@ TEST(EndOfRunStructures, RequestedFilesStopNamingThemOthersWriteNothing) {
       {"Write_Domain_Scene_Files", [] { Write_Domain_Scene_Files(1); }, ""},
       {"Write_MCIF_P1", [] { Write_MCIF_P1(1, 0); }, ""},
       {"Write_Magnetic_Atoms_File", [] { Write_Magnetic_Atoms_File(1, 0); }, ""},
+      {"Write_Vesta_Scene", [] { Write_Vesta_Scene("p", 1); }, ""},
+      {"Write_Phase_MCIF", [] { Write_Phase_MCIF("job1.mcif", 1, 1); }, ""},
   });
 }
 

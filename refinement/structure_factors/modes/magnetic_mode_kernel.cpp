@@ -169,12 +169,14 @@ void kernel(int n, int r, int ph, int nat, int off, int cen, const float h_in[3]
   const bool acentric = cen == 1;
   const int nops = std::min({G->Multiplicity, static_cast<int>(G->Operators.size()),
                              static_cast<int>(G->Magnetic_Operators.size()), Max_Group_Operators});
-  const V3 abc{tables::Phase_Parameters.Value(ph, 6, n), tables::Phase_Parameters.Value(ph, 7, n),
-               tables::Phase_Parameters.Value(ph, 8, n)};
+  // The cell of the phase in this pattern as the cycle keeps it (the phase
+  // parameters 6 to 11 hold the reciprocal metric, not the cell).
+  const auto& cell = tables::Cycle_Cell_Tables.Stored_Cell(ph, n);
+  const V3 abc{cell[0], cell[1], cell[2]};
   const double deg = 0.017453292519943295;
-  const double ca = std::cos(tables::Phase_Parameters.Value(ph, 9, n) * deg);
-  const double cb = std::cos(tables::Phase_Parameters.Value(ph, 10, n) * deg);
-  const double cg = std::cos(tables::Phase_Parameters.Value(ph, 11, n) * deg);
+  const double ca = std::cos(cell[3] * deg);
+  const double cb = std::cos(cell[4] * deg);
+  const double cg = std::cos(cell[5] * deg);
   const M3 gm{{{1, cg, cb}, {cg, 1, ca}, {cb, ca, 1}}};
 
   // The domain: P(i,j), the scattering vector or the magnetic matrices.
@@ -467,6 +469,18 @@ void Calc_SF_Jbt6_Magnetic(int n, int r, int ph, int nat, int off, int cen, cons
 void Calc_SF_Jbt6_Magnetic_Cost(int n, int r, int ph, int nat, int off, int cen, const float h[3], float s2,
                                 float& nuclear, float& magnetic, const Mode_Domain& domain) {
   kernel(n, r, ph, nat, off, cen, h, s2, nuclear, magnetic, domain, false);
+}
+
+void Magnetic_Mode_Phase_Kernel(int n, int i, int p, const float h[3], float s2, float& F2, float& magnetic) {
+  F2 = 0.0f;
+  magnetic = 0.0f;
+  if (p < 1 || p > tables::Max_Phases) return;
+  int off = 0;
+  for (int q = 1; q < p; ++q) off += tables::Phase_Tables(q).Nat;
+  float nuclear = 0.0f;
+  Calc_SF_Jbt6_Magnetic(n, i, p, tables::Phase_Tables(p).Nat, off, tables::Phase_Symmetry_Tables(p).Cen, h, s2,
+                        nuclear, magnetic);
+  F2 = nuclear + magnetic;
 }
 
 void Clear_Mode_Moments_Prepared(int p) {

@@ -7,8 +7,8 @@
 //
 // The magnetic space group of a phase is the run tables' entry
 // (tables::Phase_Magnetic_Groups, the one the Jbt 10 kernel and the
-// reflection generator read; the control file's Shubnikov lines are not
-// turned into one yet, so only tests fill it); without one both results
+// reflection generator read, filled by the control-file reader from the
+// phase's magnetic-group lines); without one both results
 // are 0.
 // Uses: the mode, phase, atom and scattering tables, the magnetic
 // space-group record, the shifted positions of the mode kernel, the run
@@ -48,6 +48,11 @@ void Calc_SF_Jbt6_Magnetic(int n, int r, int ph, int nat, int off, int cen, cons
 // The same results without derivatives and without FHASEN.
 void Calc_SF_Jbt6_Magnetic_Cost(int n, int r, int ph, int nat, int off, int cen, const float h[3], float s2,
                                 float& nuclear, float& magnetic, const Mode_Domain& domain = {});
+
+// The form the per-reflection routines call for a Jbt -6 phase: its atoms,
+// centring and magnetic group from the run tables; F2 the nuclear plus the
+// magnetic intensity, `magnetic` the magnetic part.
+void Magnetic_Mode_Phase_Kernel(int n, int i, int p, const float h[3], float s2, float& F2, float& magnetic);
 
 // The magnetic prepared flag of phase p (the moments are built once per
 // cycle and flag).

@@ -50,7 +50,12 @@ void load() {
   auto& ph = tables::Phase_Tables(1);
   ph.Jbt = -6;
   const float cell[6] = {6.5f, 7.8f, 9.1f, 90.0f, 103.2f, 90.0f};
-  for (int i = 0; i < 6; ++i) tables::Phase_Parameters.Value(1, 6 + i, 1) = cell[i];
+  // The kernel reads the cell the cycle keeps; the phase parameters 6 to 11
+  // hold the reciprocal metric in a run, here something else again.
+  for (int i = 0; i < 6; ++i) {
+    tables::Cycle_Cell_Tables.Stored_Cell(1, 1)[static_cast<std::size_t>(i)] = cell[i];
+    tables::Phase_Parameters.Value(1, 6 + i, 1) = 0.0f;
+  }
   // The group: every operator of the space group, time inversion on 3 and 4.
   group = {};
   group.Multiplicity = ph.Space_Group.Multiplicity;
