@@ -247,12 +247,13 @@ void kernel(bool helical, int n, int k0, int r, int p, int nsym, int nat, int of
   const Real sigma = eps * f * s;
   const bool acentric = cen_eff == 1;
 
-  // Cell terms of the phase in the pattern.
-  auto& pp = tables::Phase_Parameters;
-  const V3<Real> abc{Real(pp.Value(p, 6, n)), Real(pp.Value(p, 7, n)), Real(pp.Value(p, 8, n))};
-  const Real ca = Real(std::cos(double(pp.Value(p, 9, n)) * Deg));
-  const Real cb = Real(std::cos(double(pp.Value(p, 10, n)) * Deg));
-  const Real cg = Real(std::cos(double(pp.Value(p, 11, n)) * Deg));
+  // Cell terms of the phase in the pattern: the cell the cycle keeps (the
+  // phase parameters 6 to 11 hold the reciprocal metric, not the cell).
+  const auto& cell = tables::Cycle_Cell_Tables.Stored_Cell(p, n);
+  const V3<Real> abc{Real(cell[0]), Real(cell[1]), Real(cell[2])};
+  const Real ca = Real(std::cos(double(cell[3]) * Deg));
+  const Real cb = Real(std::cos(double(cell[4]) * Deg));
+  const Real cg = Real(std::cos(double(cell[5]) * Deg));
   const M3<Real> g{{{1, cg, cb}, {cg, 1, ca}, {cb, ca, 1}}};
   const int nsc = tables::Pattern_Tables(n).Nsc;
 
@@ -560,11 +561,12 @@ void isy_kernel(int n, int k0, int r, int p, int nsym, int nat, int off, int cen
   const Real s = kidx <= ph.Nvk / 2 ? Real(-1) : (!k_equiv ? Real(1) : Real(-1));
   const Real s2c = opt.chirality ? -s : s;
 
-  auto& pp = tables::Phase_Parameters;
-  const V3<Real> abc{Real(pp.Value(p, 6, n)), Real(pp.Value(p, 7, n)), Real(pp.Value(p, 8, n))};
-  const Real ca = Real(std::cos(double(pp.Value(p, 9, n)) * Deg));
-  const Real cb = Real(std::cos(double(pp.Value(p, 10, n)) * Deg));
-  const Real cg = Real(std::cos(double(pp.Value(p, 11, n)) * Deg));
+  // The cell the cycle keeps for the phase in the pattern.
+  const auto& cell = tables::Cycle_Cell_Tables.Stored_Cell(p, n);
+  const V3<Real> abc{Real(cell[0]), Real(cell[1]), Real(cell[2])};
+  const Real ca = Real(std::cos(double(cell[3]) * Deg));
+  const Real cb = Real(std::cos(double(cell[4]) * Deg));
+  const Real cg = Real(std::cos(double(cell[5]) * Deg));
   const M3<Real> g{{{1, cg, cb}, {cg, 1, ca}, {cb, ca, 1}}};
   const int nsc = tables::Pattern_Tables(n).Nsc;
 

@@ -12,6 +12,7 @@
 #include "refinement/structure_factors/magnetic_sf/magnetic_kernels.h"
 #include "refinement/structure_factors/object_factors.h"
 #include "refinement/structure_factors/scattering_coeffs.h"
+#include "refinement/tables/cycle_results_tables.h"
 #include "refinement/tables/job_controls.h"
 #include "refinement/tables/job_tables.h"
 #include "refinement/tables/phase_line_tables.h"
@@ -120,8 +121,10 @@ void kernel(int n, int r, int ph, int nsym, int nat, int off, int cen, const Rea
   const bool pairs = cen == 2;
   const double norm = 1.0 / (double(ncell) * (pairs ? 2.0 : 1.0));
   const int depmat = std::clamp(sym.DepMat, 0, tables::Max_Operator_Matrices);
-  const double abc[3] = {tables::Phase_Parameters.Value(ph, 6, n), tables::Phase_Parameters.Value(ph, 7, n),
-                         tables::Phase_Parameters.Value(ph, 8, n)};
+  // a, b, c of the phase in the pattern, from the cell the cycle keeps (the
+  // phase parameters 6 to 11 hold the reciprocal metric, not the cell).
+  const auto& cell = tables::Cycle_Cell_Tables.Stored_Cell(ph, n);
+  const double abc[3] = {cell[0], cell[1], cell[2]};
 
   // Per operator: h' = h R, h.t, the beta products and HD(d, s).
   struct Op {
@@ -416,8 +419,10 @@ std::array<double, 3> Calc_Modulation_Displacement(int n, int ph, int k, int s, 
   const auto& sym = tables::Phase_Symmetry_Tables(ph);
   if (s < 1 || s > std::min(sym.Nsym, tables::Max_Phase_Operators)) return u;
   const auto& atom = tables::Atom_Tables(k);
-  const double abc[3] = {tables::Phase_Parameters.Value(ph, 6, n), tables::Phase_Parameters.Value(ph, 7, n),
-                         tables::Phase_Parameters.Value(ph, 8, n)};
+  // a, b, c of the phase in the pattern, from the cell the cycle keeps (the
+  // phase parameters 6 to 11 hold the reciprocal metric, not the cell).
+  const auto& cell = tables::Cycle_Cell_Tables.Stored_Cell(ph, n);
+  const double abc[3] = {cell[0], cell[1], cell[2]};
   for (int w = 1; w <= std::clamp(atom.Nki, 0, tables::Max_Fourier_Terms); ++w) {
     const int d = atom.Dep[static_cast<std::size_t>(w)];
     if (d < 1 || d > std::min(sym.DepMat, tables::Max_Operator_Matrices)) continue;

@@ -147,8 +147,7 @@ void install(const Bench_Phase& b, bool basis) {
         rep.imag(int(j) + 1, int(f) + 1)[static_cast<std::size_t>(c)] = o.bi[f * 3 + static_cast<std::size_t>(c)];
       }
   }
-  for (int i = 0; i < 3; ++i) tables::Phase_Parameters.Value(1, 6 + i, 1) = b.a;
-  for (int i = 0; i < 3; ++i) tables::Phase_Parameters.Value(1, 9 + i, 1) = 90.0f;
+  tables::Cycle_Cell_Tables.Stored_Cell(1, 1) = {b.a, b.a, b.a, 90.0f, 90.0f, 90.0f};
   cell::Cell_Type c;
   cell::Set_Cell_Params({b.a, b.a, b.a}, {90, 90, 90}, c);
   for (int i = 0; i < 3; ++i)

@@ -178,10 +178,18 @@ void install(const Ref_Fixture& fx) {
   if (fx.anti) sym.Time_Reversal[static_cast<std::size_t>(sym.Nsym + 1)] = -1;
   sym.Multiplicity_Real = static_cast<float>(fx.mult);
   sym.Multiplicity_Int = static_cast<int>(std::lround(fx.mult * fx.mult));
-  for (int i = 0; i < 6; ++i) tables::Phase_Parameters.Value(1, 6 + i, 1) = static_cast<float>(fx.cell[static_cast<std::size_t>(i)]);
+  // The cell of the phase in the pattern as the cycle keeps it; slots 6 to 11
+  // hold the reciprocal metric, as the control-file reader leaves them.
+  for (int i = 0; i < 6; ++i)
+    tables::Cycle_Cell_Tables.Stored_Cell(1, 1)[static_cast<std::size_t>(i)] = static_cast<float>(fx.cell[static_cast<std::size_t>(i)]);
   cell::Cell_Type c;
   cell::Set_Cell_Params({float(fx.cell[0]), float(fx.cell[1]), float(fx.cell[2])},
                         {float(fx.cell[3]), float(fx.cell[4]), float(fx.cell[5])}, c);
+  {
+    auto& pp = tables::Phase_Parameters;
+    pp.Value(1, 6, 1) = c.GR(1, 1), pp.Value(1, 7, 1) = c.GR(2, 2), pp.Value(1, 8, 1) = c.GR(3, 3);
+    pp.Value(1, 9, 1) = 2 * c.GR(2, 3), pp.Value(1, 10, 1) = 2 * c.GR(1, 3), pp.Value(1, 11, 1) = 2 * c.GR(1, 2);
+  }
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j) tables::Phase_Matrix_Tables[1].Orth_Cr_Copy[i][j] = c.Orth_Cr_cel(i + 1, j + 1);
   tables::Vector_Equivalence[1].fill(0);

@@ -15,6 +15,7 @@
 #include "refinement/dimensions/run_arrays.h"
 #include "refinement/structure_factors/modes/mode_kernel.h"
 #include "refinement/structure_factors/modes/modulated_kernel.h"
+#include "refinement/tables/cycle_results_tables.h"
 #include "refinement/tables/job_controls.h"
 #include "refinement/tables/job_tables.h"
 #include "refinement/tables/mode_tables.h"
@@ -68,7 +69,7 @@ void load(int N, int waves, int jbt) {
   pl.Vk[1] = N == 2 ? std::array<float, 3>{0.5f, 0, 0} : N == 8 ? std::array<float, 3>{0.5f, 0, 0.25f}
                                                                 : std::array<float, 3>{0, 0, vector_for(22)};
   const float cell[3] = {5.1f, 6.2f, 7.3f};
-  for (int i = 0; i < 3; ++i) tables::Phase_Parameters.Value(1, 6 + i, 1) = cell[i];
+  tables::Cycle_Cell_Tables.Stored_Cell(1, 1) = {cell[0], cell[1], cell[2], 90.0f, 90.0f, 90.0f};
   tables::Phase_Pattern_Tables(1, 1) = tables::Phase_Pattern_Entry{};
   tables::Phase_Pattern_Tables(1, 1).Contribution = 1;
   tables::Pattern_Tables(1).Fou = 0;

@@ -19,6 +19,7 @@
 #include "refinement/structure_factors/modes/modulated_kernel.h"
 #include "refinement/structure_factors/object_factors.h"
 #include "refinement/structure_factors/sf_kernel.h"
+#include "refinement/tables/cycle_results_tables.h"
 #include "refinement/tables/job_controls.h"
 #include "refinement/tables/job_tables.h"
 #include "refinement/tables/phase_line_tables.h"
@@ -129,7 +130,10 @@ void load(const Case& c) {
   pl.Vectors_Doubled = false;
   for (std::size_t v = 0; v < c.vectors.size(); ++v)
     for (int i = 0; i < 3; ++i) pl.Vk[v + 1][std::size_t(i)] = float(c.vectors[v][std::size_t(i)]);
-  for (int i = 0; i < 3; ++i) tables::Phase_Parameters.Value(1, 6 + i, 1) = float(c.cell[i]);
+  // The cell the cycle keeps; slots 6 to 8 get metric values, not lengths,
+  // as a run leaves them (the kernel must not read them as the cell).
+  for (int i = 0; i < 6; ++i) tables::Cycle_Cell_Tables.Stored_Cell(1, 1)[std::size_t(i)] = float(c.cell[i]);
+  for (int i = 0; i < 3; ++i) tables::Phase_Parameters.Value(1, 6 + i, 1) = float(1.0 / (c.cell[i] * c.cell[i]));
   tables::Phase_Pattern_Tables(1, 1) = tables::Phase_Pattern_Entry{};
   tables::Phase_Pattern_Tables(1, 1).Contribution = 1;
   tables::Pattern_Tables(1).Nsc = 0;
