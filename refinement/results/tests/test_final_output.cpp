@@ -294,7 +294,6 @@ TEST(FinalOutput, OutputsNotBuiltRefuseTheJob) {
       {1, 1, 0, 0, 0, "the pattern blocks of the listing (Ipr = 1 of pattern 1)"},
       {3, 0, -2, 0, 0, "the Fourier-map input files (Fou = -2 of pattern 1)"},
       {3, 0, 0, 1, 0, "the anomalous-difference files (Anm = 1 of pattern 1)"},
-      {1, 0, 1, 0, -5, "the CIF files (Rpa = -5)"},
   };
   for (const auto& c : cases) {
     auto& P = tables::Pattern_Tables(1);
@@ -307,14 +306,17 @@ TEST(FinalOutput, OutputsNotBuiltRefuseTheJob) {
               std::string(" => Not available in this version: ") + c.text +
                   ". Change the item in the control file and run again.");
   }
-  // The outputs built here pass: Prf 1 and 3, Fou 1 and -1, Hkl, Rpa 2 and -3.
+  // The outputs built here pass: Prf 1 and 3, Fou 1 and -1, Hkl, Rpa 2 and
+  // -3, and the CIF files of Rpa -1, -4 and -5.
   auto& P = tables::Pattern_Tables(1);
   P = tables::Pattern_Entry{};
   P.Prf = -3;
   P.Fou = -1;
   P.Hkl = 5;
-  tables::Job_Controls.Rpa = -3;
-  EXPECT_EQ(results::Unbuilt_Output_Request(), "");
+  for (int rpa : {-3, -1, -4, -5}) {
+    tables::Job_Controls.Rpa = rpa;
+    EXPECT_EQ(results::Unbuilt_Output_Request(), "");
+  }
 }
 
 }  // namespace
