@@ -98,10 +98,10 @@ void Write_Phase_MCIF(const std::string& name, int k, int pattern) {
         "_magnetic_space_group_standard_setting  'no'"})
     f.rec(t);
 
-  f.rec("_parent_space_group_name_H-M  \"" + text::Remove_Blanks(g.Parent_Symbol.view()) + "\"");
+  f.rec("_parent_space_group_name_H-M  \"" + Trim(text::Remove_Blanks(g.Parent_Symbol.view())) + "\"");
   f.rec("_parent_space_group.IT_number  " + Num("(I3)", g.Parent_Number));
   f.rec("_space_group.magn_number_BNS " + std::string(g.BNS_Number.trimmed()));
-  f.rec("_space_group.magn_name_BNS   " + text::Remove_Blanks(g.BNS_Symbol.view()));
+  f.rec("_space_group.magn_name_BNS   " + Trim(text::Remove_Blanks(g.BNS_Symbol.view())));
   f.rec("_magnetic_space_group.transform_from_parent_Pp_abc  '" + std::string(g.Transform_From_Parent.trimmed()) + "'");
   f.rec("_magnetic_space_group.transform_to_standard_Pp_abc  '" + std::string(g.Transform_To_Standard.trimmed()) + "'");
   for (std::string_view t : {"_space_group.magn_number_OG  ?", "_space_group.magn_name_OG    ?", "", ""}) f.rec(t);
