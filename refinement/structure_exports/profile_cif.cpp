@@ -3,7 +3,7 @@
 // and the reflections, and the character-set trailer.
 #include <algorithm>
 #include <cmath>
-#include <set>
+#include <map>
 #include <string>
 
 #include "platform/runtime/edit_format.h"
@@ -23,8 +23,9 @@ namespace {
 
 using namespace cif;
 
-// The names written in this run: a second call for one of them appends.
-std::set<std::string> Written_Names;
+// The names written in this run, with the blocks each holds: a second call
+// for one of them appends a block named after its number.
+std::map<std::string, int> Written_Names;
 
 runtime::Edit_Format parsed(std::string_view text) {
   runtime::Edit_Format e;
@@ -113,8 +114,8 @@ void Write_Profile_CIF(const std::string& name, int pattern) {
   const auto& A = dimensions::Refinement_Arrays;
   Output_File f;
   const std::string key(runtime::Trim_Right(name));
-  f.open(key, Written_Names.count(key) != 0);
-  Written_Names.insert(key);
+  const int block = ++Written_Names[key];
+  f.open(key, block > 1);
 
   f.rec(" ");
   const std::string rule46 = "#" + std::string(46, '=');
@@ -125,7 +126,8 @@ void Write_Profile_CIF(const std::string& name, int pattern) {
   const std::string data(pattern >= 1 && pattern <= tables::Max_Patterns
                              ? runtime::Trim_Right(tables::Run_File_Names.Data_File_Name[static_cast<std::size_t>(pattern)].view())
                              : std::string_view());
-  f.rec(data.empty() ? "data_profile" : "data_" + data);
+  const std::string suffix = block > 1 ? "_" + std::to_string(block) : std::string();
+  f.rec((data.empty() ? "data_profile" : "data_" + data) + suffix);
   f.rec(" ");
   f.rec(data.empty() ? "_pd_block_id      ?" : "_pd_block_id    " + data);
   for (const char* t : Template) f.rec(Pad(t, 92));
@@ -168,11 +170,9 @@ void Write_Profile_CIF(const std::string& name, int pattern) {
     f.rec(t);
 
   const float zero = tables::Global_Parameters.Value(1, n);
-  if (P.Uni == 1) {
-    f.rec("_pd_proc_d_spacing ");
-  } else if (P.Uni == 2) {
-    f.rec("_pd_proc_energy_incident  ");
-  } else if (P.Uni == 0) {
+  // Time-of-flight and energy patterns have no range records: the bare data
+  // name the template put there has no value, and the point loop names it.
+  if (P.Uni == 0) {
     auto range = [&](std::string_view item, float v) { f.rec(std::string(item) + Num("(F14.6)", v)); };
     range("_pd_meas_2theta_range_min ", P.Thmin);
     range("_pd_meas_2theta_range_max ", P.Thmax);

@@ -370,7 +370,8 @@ TEST(ProfileCif, PointsSkipExcludedRegionsAndReflectionsDecodeTheirCodes) {
   EXPECT_TRUE(has(v, "   1.50   0.00   0.00  6 10  o         12.5000       12.2500    0.00   2.66667"));
   // Written again in the same run: appended.
   se::Write_Profile_CIF(Dir + "profile.cif", 1);
-  EXPECT_EQ(count_of(lines_of(Dir + "profile.cif"), "data_rutile_data"), 2);
+  EXPECT_EQ(count_of(lines_of(Dir + "profile.cif"), "data_rutile_data"), 1);
+  EXPECT_EQ(count_of(lines_of(Dir + "profile.cif"), "data_rutile_data_2"), 1);  // a block name of its own
   // Pattern 0 reads pattern 1 and keeps its own texts.
   se::Write_Profile_CIF(Dir + "profile_p0.cif", 0);
   const auto w = lines_of(Dir + "profile_p0.cif");
@@ -390,7 +391,7 @@ TEST(ProfileCif, TimeOfFlightAndEnergyAbscissae) {
   P.Total_Dtt2 = 0.0f;
   se::Write_Profile_CIF(Dir + "tof.cif", 1);
   auto v = lines_of(Dir + "tof.cif");
-  EXPECT_TRUE(has(v, "_pd_proc_d_spacing "));
+  EXPECT_EQ(count_of(v, "_pd_proc_d_spacing "), 1);  // the loop's name, no bare item
   EXPECT_FALSE(has_prefix(v, "_diffrn_radiation_wavelength"));
   EXPECT_TRUE(has_prefix(v, "     1     2.0000"));
   // With Dtt2: 1000 d + 10 d^2 = 2000 at d = 1.96152.
@@ -540,6 +541,74 @@ TEST(VestaScene, NamesBoxBondsAndPolyhedra) {
   EXPECT_EQ(v[14], "    -0.1      1.1      -0.1      1.1      -0.1     1.1 ");
   EXPECT_EQ(v[17], "  0 0 0 0");
   EXPECT_EQ(v.back(), "POLYS  0");
+}
+
+}  // namespace
+
+namespace {
+
+// The group BNS 12.63 of the spglib database (tests/data/gen_mcif_group.py)
+// on a Jbt 10 phase with two magnetic atoms, one moment component refined;
+// tests/data/check_cif_files.py compares the file with the database.
+TEST(MagneticCif, DatabaseGroupInItsStandardSetting) {
+  rutile_job();
+  std::ifstream in(std::string(QV_TEST_DATA_DIR) + "/mcif_group_12.63.txt");
+  magnetic::Magnetic_Space_Group_Type g;
+  std::string bns;
+  int parent = 0, cen_code = 0;
+  in >> bns >> parent >> g.Reduced_Count >> g.Centring_Count >> g.Anticentring_Count >> cen_code >> g.Multiplicity;
+  ASSERT_TRUE(in.good());
+  g.BNS_Number = bns;
+  g.BNS_Symbol = "C_c 2/m";
+  g.Parent_Number = parent;
+  g.Parent_Symbol = "C 1 2/m 1";
+  g.Transform_From_Parent = "a,b,2c;0,0,0";
+  g.Transform_To_Standard = "a,b,c;0,0,0";
+  g.Centre_Code = cen_code;
+  for (int i = 0; i < g.Multiplicity; ++i) {
+    int r[9];
+    std::string text;
+    int theta = 0;
+    for (int& x : r) in >> x;
+    in >> text >> theta;
+    symmetry::Symmetry_Operator_Type op;
+    op.Rotation = math3d::Matrix3<int>::from_rows({{r[0], r[1], r[2]}, {r[3], r[4], r[5]}, {r[6], r[7], r[8]}});
+    g.Operators.push_back(op);
+    g.Operator_Text.emplace_back(text);
+    magnetic::Magnetic_Operator_Type m;
+    m.Phase = static_cast<float>(theta);
+    g.Magnetic_Operators.push_back(m);
+  }
+  ASSERT_TRUE(in.good());
+  phase(1, "Mn2 test", "C 1 2/m 1", {6.1f, 4.2f, 9.8f, 90, 101.5f, 90}, 2,
+        {{"Mn1", "MMN2", 0, 0, 0, 0.4f, 0.25f, 1, 4, 1}, {"Mn2", "MMN2", 0.25f, 0.25f, 0.5f, 0.4f, 0.5f, 1, 8, 1},
+         {"O1", "O", 0.1f, 0, 0.3f, 0.6f, 0.5f, 0, 8, 2}},
+        0);
+  auto& ph = tables::Phase_Tables(1);
+  ph.Jbt = 10;
+  ph.Isy = 2;
+  auto& a1 = tables::Atom_Tables(1);
+  a1.Value[6] = 3.1f;
+  a1.Value[7] = 0.0f;
+  a1.Value[8] = -1.2f;
+  a1.Number[6] = 3;
+  R.VALX(3) = 3.1f;
+  R.SVALX(3) = 0.04f;
+  auto& a2 = tables::Atom_Tables(2);
+  a2.Value[6] = 0.0f;
+  a2.Value[7] = 2.5f;
+  a2.Value[8] = 0.0f;
+  ASSERT_TRUE(modes::Set_Phase_Magnetic_Group(1, &g));
+  se::Write_Phase_MCIF(Dir + "mcif_12.63.mcif", 1, 1);
+  const auto v = lines_of(Dir + "mcif_12.63.mcif");
+  EXPECT_TRUE(has(v, "   4  x+1/2,-y+1/2,z,+1"));
+  EXPECT_TRUE(has(v, "   2  x+1/2,y+1/2,z,+1"));  // the centring
+  EXPECT_TRUE(has(v, "   3  x,y,z+1/2,-1"));      // the anti-centrings
+  EXPECT_TRUE(has(v, "   4  x+1/2,y+1/2,z+1/2,-1"));
+  EXPECT_TRUE(has(v, " Mn1  3.10(4)  0.00000 -1.2000"));
+  EXPECT_TRUE(has(v, " Mn2  0.00000  2.50000  0.00000"));
+  EXPECT_TRUE(has_prefix(v, " Mn1 Mn "));
+  ASSERT_TRUE(modes::Set_Phase_Magnetic_Group(1, nullptr));
 }
 
 }  // namespace
