@@ -17,6 +17,8 @@
 #include "final_fixture.h"
 #include "platform/runtime/units.h"
 #include "refinement/results/final_output.h"
+#include "refinement/results/results_stages.h"
+#include "refinement/structure_exports/cif_files.h"
 #include "refinement/tables/run_files_table.h"
 
 using namespace qv;
@@ -317,6 +319,35 @@ TEST(FinalOutput, OutputsNotBuiltRefuseTheJob) {
     tables::Job_Controls.Rpa = rpa;
     EXPECT_EQ(results::Unbuilt_Output_Request(), "");
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The VESTA file of the job imports a structure file that the final output
+// writes: the real writers of the scene and the CIF files in a two-pattern
+// job with Rpa -4 and the second pattern to plot.
+TEST(FinalOutput, VestaSceneImportsAStructureFileWritten) {
+  Full_Job f;
+  tables::Job_Controls.Rpa = -4;
+  tables::Job_Controls.Plot_Pattern = 2;
+  for (int i = 1; i <= 2; ++i)
+    tables::Run_File_Names.Data_File_Name[static_cast<std::size_t>(i)] = f.cf.code + "_data" + std::to_string(i);
+  auto& S = results::Stages;
+  const auto kept = S;
+  S.Write_Vesta_Scene_All = structure_exports::Write_Vesta_Scene_All;
+  S.Write_Structure_CIF = structure_exports::Write_Structure_CIF;
+  S.Write_Profile_CIF = structure_exports::Write_Profile_CIF;
+  results::Write_Final_Output(16);
+  S = kept;
+  std::ifstream in(f.cf.code + ".vesta");
+  std::vector<std::string> v;
+  for (std::string l; std::getline(in, l);) v.push_back(l);
+  ASSERT_GE(v.size(), 9u);
+  EXPECT_EQ(v[8], f.cf.code + "_data2_2.cif");
+  EXPECT_TRUE(std::filesystem::exists(v[8])) << v[8];
+  EXPECT_TRUE(std::filesystem::exists(f.cf.code + "_data1_prof.cif"));
 }
 
 }  // namespace
