@@ -612,3 +612,29 @@ TEST(MagneticCif, DatabaseGroupInItsStandardSetting) {
 }
 
 }  // namespace
+
+namespace {
+
+// The instrument and specimen template of the profile CIF, record by record,
+// against its transcription (tests/data/profile_cif_template.txt): each a
+// 92-character record; the one record that had no blank before its "?"
+// gains it.
+TEST(ProfileCif, TemplateRecordsEqualTheirTranscription) {
+  profile_job(0, 2);
+  se::Reset_Profile_CIF_Names();
+  se::Write_Profile_CIF(Dir + "template.cif", 1);
+  const auto v = lines_of(Dir + "template.cif");
+  const auto t = lines_of(std::string(QV_TEST_DATA_DIR) + "/profile_cif_template.txt");
+  ASSERT_EQ(t.size(), 90u);
+  const auto first = std::find(v.begin(), v.end(), "_pd_block_id    rutile_data");
+  ASSERT_NE(first, v.end());
+  ASSERT_GE(v.end() - first, 91);
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    const std::string& got = *(first + 1 + static_cast<std::ptrdiff_t>(i));
+    EXPECT_EQ(got.size(), 92u) << i;
+    const std::string want = t[i] == "_diffrn_measurement_device_type?" ? "_diffrn_measurement_device_type ?" : t[i];
+    EXPECT_EQ(got.substr(0, got.find_last_not_of(' ') + 1), want) << "record " << i + 1;
+  }
+}
+
+}  // namespace
