@@ -198,33 +198,26 @@ void Write_Profile_CIF(const std::string& name, int pattern) {
     npts = 0;
   const bool regions = P.Nex > 0;
   const float t0 = tables::IRF_Tables(n).Zero_i;
-  const auto i6 = parsed("(I6)"), f84 = parsed("(F8.4)"), f154 = parsed("(F15.4)"), f184 = parsed("(F18.4)");
+  // One format per row: the point number (columns 1-6), the abscissa from
+  // column 10, the intensity part from column 21 (from column 25 after the
+  // 15-character energy of an energy-dispersive pattern).
+  const auto row_format = parsed(P.Uni == 2 ? "(I6,3X,F15.4,A,2F18.4)" : "(I6,3X,F8.4,3X,A,2F18.4)");
   int written = 0;
-  std::string row;
+  std::string row, part;
   runtime::Fixed_Text<30> vs;
   for (int i = 1; i <= npts; ++i) {
     const float x = A.TXV(i, n);
     if (regions && excluded(P, x)) continue;
     ++written;
-    row.assign(132, ' ');
-    const std::string id = put(i6, i);
-    row.replace(0, id.size(), id);
-    std::string abscissa;
-    std::size_t intensity_column = 20;
-    if (P.Uni == 1) {
-      abscissa = put(f84, tof_d_spacing(x, zero, t0, P.Total_Dtt1, P.Total_Dtt2));
-    } else if (P.Uni == 2) {
-      // The whole energy (15 characters) and the intensity part after it.
-      abscissa = put(f154, (x - zero) * 1000.0f);
-      intensity_column = 24;
-    } else {
-      abscissa = put(f84, x - zero);
-    }
-    row.replace(9, abscissa.size(), abscissa);
+    float abscissa = x - zero;
+    if (P.Uni == 1) abscissa = tof_d_spacing(x, zero, t0, P.Total_Dtt1, P.Total_Dtt2);
+    else if (P.Uni == 2) abscissa = (x - zero) * 1000.0f;
     text::Value_Sigma_Text(A.Y(i, n), std::sqrt(std::max(0.0f, A.VAR(i, n))), vs.ref());
-    const std::string part = " " + std::string(vs.trimmed()) + put(f184, A.YC(i, n)) + put(f184, A.BK(i, n));
-    if (intensity_column + part.size() > row.size()) row.resize(intensity_column + part.size(), ' ');
-    row.replace(intensity_column, part.size(), part);
+    part.assign(1, ' ');
+    part += vs.trimmed();
+    const runtime::Out_Item items[] = {i, abscissa, std::string_view(part), A.YC(i, n), A.BK(i, n)};
+    row = runtime::Format_Text(row_format, items);
+    if (row.size() < 132) row.resize(132, ' ');
     f.rec(row);
   }
   f.rec("_pd_proc_number_of_points" + Num("(I7)", written));
