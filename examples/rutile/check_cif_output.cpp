@@ -1,6 +1,6 @@
 // The CIF files of a rutile run read back: the structure CIF by the
 // project's CIF reader against the rewritten control file read as a phase
-// (cell, operators, labels, coordinates, B = 8 pi^2 Uiso), and the profile
+// (cell, operators, labels, coordinates, occupancies, B = 8 pi^2 Uiso), and the profile
 // CIF's point loop against its own count. Usage:
 //   check_cif_output <run folder> [--perturb <shift>]
 // --perturb moves the control file's x(O) by <shift>, which must fail.
@@ -61,6 +61,8 @@ int main(int argc, char** argv) {
     const std::string l(a.Label.trimmed());
     expect(l == std::string(b.Label.trimmed()), "label " + l);
     for (int k = 0; k < 3; ++k) expect(std::fabs(a.X[k] - b.X[k]) < 6e-6f, l + " coordinate " + std::to_string(k + 1));
+    // The reader turns the occupancy per site into the control file's Occ x m / M.
+    expect(std::fabs(a.Occ - b.Occ) < 1e-5f, l + " occupancy " + std::to_string(a.Occ) + " against " + std::to_string(b.Occ));
     const float biso = a.Biso > 0.0f ? a.Biso : a.U_Equiv * 78.95683520871486f;
     expect(std::fabs(biso - b.Biso) < 1e-3f, l + " B = 8 pi^2 Uiso");
   }

@@ -27,6 +27,7 @@
 #include "refinement/tables/job_reset.h"
 #include "refinement/tables/job_tables.h"
 #include "refinement/tables/magnetic_moment_table.h"
+#include "refinement/tables/mode_tables.h"
 #include "refinement/tables/pattern_statistics.h"
 #include "refinement/tables/phase_line_tables.h"
 #include "refinement/tables/phase_magnetic_groups.h"
@@ -635,6 +636,64 @@ TEST(ProfileCif, TemplateRecordsEqualTheirTranscription) {
     const std::string want = t[i] == "_diffrn_measurement_device_type?" ? "_diffrn_measurement_device_type ?" : t[i];
     EXPECT_EQ(got.substr(0, got.find_last_not_of(' ') + 1), want) << "record " << i + 1;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The global block of the structure CIF, record by record, against its
+// transcription (tests/data/structure_cif_global_block.txt); the three
+// records marked there are the settings and the title.
+TEST(StructureCif, GlobalBlockRecordsEqualTheirTranscription) {
+  rutile_job();
+  tables::Control_File_Head.Title = "Rutile TiO2";
+  se::Write_Structure_CIF(1, 1, Dir + "global_block.cif");
+  const auto v = lines_of(Dir + "global_block.cif");
+  const auto t = lines_of(std::string(QV_TEST_DATA_DIR) + "/structure_cif_global_block.txt");
+  ASSERT_EQ(t.size(), 147u);
+  ASSERT_GT(v.size(), t.size());
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    if (t[i] == "<DICTIONARY>")
+      EXPECT_EQ(v[i], "# See the document: cif_core.dic (URL: " + se::Cif_Settings.Dictionary_Address + ") for details. ");
+    else if (t[i] == "<CONTACT>")
+      EXPECT_EQ(v[i], "#           " + se::Cif_Settings.Contact);
+    else if (t[i] == "<TITLE>")
+      EXPECT_EQ(v[i], "; 'Rutile TiO2'");
+    else
+      EXPECT_EQ(v[i], t[i]) << "record " << i + 1;
+  }
+  EXPECT_EQ(v[t.size() + 1], "data_Rutile ");
+}
+
+}  // namespace
+
+namespace {
+
+// A phase described by symmetry modes: the uncertainty of a coordinate comes
+// from the refined amplitudes of the modes that move the atom.
+TEST(StructureCif, ModePhaseCoordinatesTakeTheAmplitudeSigmas) {
+  rutile_job();
+  tables::Phase_Tables(1).Jbt = 6;
+  tables::Atom_Tables(2).Number[1] = 0;
+  auto& M = tables::Mode_Tables;
+  M.Allocate_Vectors(2, 1);
+  M(1).N_vector_modes = 2;
+  auto& v1 = M.Polarisation_Vectors(1, 1);
+  v1.Nm = 1;
+  v1.Atm = "O";
+  v1.Coeff = 0.5f;
+  v1.V = {1.0f, 1.0f, 0.0f};
+  auto& v2 = M.Polarisation_Vectors(2, 1);
+  v2.Nm = 2;  // an unrefined amplitude adds nothing
+  v2.Atm = "O";
+  v2.Coeff = 1.0f;
+  v2.V = {1.0f, 0.0f, 0.0f};
+  tables::Phase_Parameters.Number(1, tables::Amplitude_Slot(1), 1) = 2;
+  se::Write_Structure_CIF(1, 1, Dir + "modes.cif");
+  const auto v = lines_of(Dir + "modes.cif");
+  EXPECT_TRUE(has_prefix(v, " O  0.30480(20)  0.30480(20)  0.00000 ")) << line_with(v, " O ");
+  M.Allocate_Vectors(0, 0);
 }
 
 }  // namespace
