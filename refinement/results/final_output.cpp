@@ -190,7 +190,6 @@ std::string Unbuilt_Output_Request() {
     if (std::abs(P.Fou) == 2 || std::abs(P.Fou) >= 3)
       return refuse("the Fourier-map input files", "Fou = " + std::to_string(P.Fou), i);
   }
-  if (J.Rpa == -5 || J.Rpa == -4 || J.Rpa == -1) return refuse("the CIF files", "Rpa = " + std::to_string(J.Rpa), 0);
   for (int k = 1; k <= nph(); ++k)
     if (tables::Phase_Tables(k).Jdi == 3 || tables::Phase_Tables(k).Jdi == 4)
       return refuse("the bond-analysis files", "Jdi = " + std::to_string(tables::Phase_Tables(k).Jdi) +
@@ -449,6 +448,7 @@ void Write_Final_Output(int max_phases) {
     for (int j = 1; j <= tables::Pattern_Tables(i).Npts; ++j) R.BK(j, i) = cycle::Get_Background_Point(j, i);
   // 15.
   if (J.Rpa == -5 || J.Rpa == -4 || J.Rpa == -1) {
+    ::qv::structure_exports::Reset_Profile_CIF_Names();  // a profile CIF of this run is new
     Stages.Write_Vesta_Scene_All();
     const bool data_names = J.Rpa == -5 || J.Rpa == -4;
     if (J.Cry == 0 && npatt() == 1) {

@@ -14,16 +14,10 @@ void Write_Mode_Structures(int, int) {}
 void Write_Domain_Scene_Files(int) {}
 void Write_MCIF_P1(int, int) {}
 void Write_Magnetic_Atoms_File(int, int) {}
-// Every phase described by a magnetic space group passes through these two.
-void Write_Vesta_Scene(const std::string&, int) {}
-void Write_Phase_MCIF(const std::string&, int, int) {}
 
 // Refused before the run when the control file asks for them.
-void Write_Vesta_Scene_All() { Stop_Unbuilt_Output("the VESTA files"); }
 void Write_Profile_Spr(int, int) { Stop_Unbuilt_Output("the intensity-contribution file"); }
 void Write_Phase_Bond_Analysis(int) { Stop_Unbuilt_Output("the bond-analysis files"); }
-void Write_Structure_CIF(int, int, const std::string&) { Stop_Unbuilt_Output("the CIF files"); }
-void Write_Profile_CIF(const std::string&, int) { Stop_Unbuilt_Output("the CIF files"); }
 void Write_Shelx_Ins(int) { Stop_Unbuilt_Output("the Fourier-map input files"); }
 void Write_Fourier_Template(int) { Stop_Unbuilt_Output("the Fourier-map input files"); }
 void Write_Superflip_Input(int) { Stop_Unbuilt_Output("the Fourier-map input files"); }

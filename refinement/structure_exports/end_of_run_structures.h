@@ -1,25 +1,24 @@
 // The structure files that the final output writes for other programs, each
 // at its place in the final output: the scene file of each phase for the
-// 3-D viewer and the VESTA files, the structures from symmetry modes and
-// the scene files of magnetic domains, the magnetic CIF of a magnetic phase
-// in P1 and of a phase described by a magnetic space group, the
+// 3-D viewer, the structures from symmetry modes and the scene files of
+// magnetic domains, the magnetic CIF of a magnetic phase in P1, the
 // intensity-contribution file, the bond-analysis structure file, the
-// magnetic-atom file, the CIF of the results, and the inputs of the Fourier
-// and charge-flipping programs (SHELX .ins, Fourier template, Superflip,
-// EDMA).
-// Uses: the run's stop box.
+// magnetic-atom file, and the inputs of the Fourier and charge-flipping
+// programs (SHELX .ins, Fourier template, Superflip, EDMA). The CIF, mCIF
+// and VESTA files are written (cif_files.h).
+// Uses: the run's stop box, the CIF writers.
 //
-// None of them is written in this build (the README lists them). Those a job
-// asks for by an item of its control file (the CIF, VESTA and mCIF files,
-// the Fourier-map inputs, the intensity-contribution file, the bond
-// analysis) refuse the job before its run; if reached all the same, each
-// stops the run with " => Not available in this version: " and its file.
-// Those every job passes through (the scene files, the mode and domain
-// structures, the P1 magnetic CIF, the magnetic-atom file, and the VESTA scene
-// and magnetic CIF of each phase described by a magnetic space group) write nothing and
-// the run goes on.
+// The others are not written in this build (the README lists them). Those a
+// job asks for by an item of its control file (the Fourier-map inputs, the
+// intensity-contribution file, the bond analysis) refuse the job before its
+// run; if reached all the same, each stops the run with " => Not available
+// in this version: " and its file. Those every job passes through (the scene
+// files, the mode and domain structures, the P1 magnetic CIF, the
+// magnetic-atom file) write nothing and the run goes on.
 #pragma once
 #include <string>
+
+#include "refinement/structure_exports/cif_files.h"
 
 namespace qv::structure_exports {
 
@@ -30,16 +29,11 @@ namespace qv::structure_exports {
 void Open_Phase_Scene_File(int unit, const std::string& name);
 void Write_Phase_Scene_File(int offset, int unit, int mode);
 void Close_Phase_Scene_File(int unit);
-// The VESTA scene of phase k ("p": the phase alone), and of every phase.
-void Write_Vesta_Scene(const std::string& mode, int k);
-void Write_Vesta_Scene_All();
 // The structures of a phase described by symmetry modes (its nat atoms),
 // and the scene files of the magnetic domains of phase k.
 void Write_Mode_Structures(int k, int nat);
 void Write_Domain_Scene_Files(int k);
-// The magnetic CIF of phase k described by a magnetic space group, and of a
-// magnetic phase k in P1 (its atoms after `offset`).
-void Write_Phase_MCIF(const std::string& name, int k, int flag);
+// The magnetic CIF of a magnetic phase k in P1 (its atoms after `offset`).
 void Write_MCIF_P1(int k, int offset);
 // The intensity-contribution file of pattern i (Ipr -1) for the structure
 // optimiser.
@@ -48,10 +42,6 @@ void Write_Profile_Spr(int i, int npts);
 void Write_Phase_Bond_Analysis(int k);
 // The magnetic-atom file of phase k (its atoms after `offset`).
 void Write_Magnetic_Atoms_File(int k, int offset);
-// The CIF of the nph phases (pattern 0: the only one) and the profile CIF
-// of a pattern.
-void Write_Structure_CIF(int nph, int pattern, const std::string& name);
-void Write_Profile_CIF(const std::string& name, int pattern);
 // The inputs of the map programs from pattern i: SHELX .ins (Fou 2), the
 // Fourier template (Fou 3 to 6), Superflip and EDMA (Fou 7).
 void Write_Shelx_Ins(int i);

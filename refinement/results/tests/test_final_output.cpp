@@ -17,6 +17,8 @@
 #include "final_fixture.h"
 #include "platform/runtime/units.h"
 #include "refinement/results/final_output.h"
+#include "refinement/results/results_stages.h"
+#include "refinement/structure_exports/cif_files.h"
 #include "refinement/tables/run_files_table.h"
 
 using namespace qv;
@@ -294,7 +296,6 @@ TEST(FinalOutput, OutputsNotBuiltRefuseTheJob) {
       {1, 1, 0, 0, 0, "the pattern blocks of the listing (Ipr = 1 of pattern 1)"},
       {3, 0, -2, 0, 0, "the Fourier-map input files (Fou = -2 of pattern 1)"},
       {3, 0, 0, 1, 0, "the anomalous-difference files (Anm = 1 of pattern 1)"},
-      {1, 0, 1, 0, -5, "the CIF files (Rpa = -5)"},
   };
   for (const auto& c : cases) {
     auto& P = tables::Pattern_Tables(1);
@@ -307,14 +308,46 @@ TEST(FinalOutput, OutputsNotBuiltRefuseTheJob) {
               std::string(" => Not available in this version: ") + c.text +
                   ". Change the item in the control file and run again.");
   }
-  // The outputs built here pass: Prf 1 and 3, Fou 1 and -1, Hkl, Rpa 2 and -3.
+  // The outputs built here pass: Prf 1 and 3, Fou 1 and -1, Hkl, Rpa 2 and
+  // -3, and the CIF files of Rpa -1, -4 and -5.
   auto& P = tables::Pattern_Tables(1);
   P = tables::Pattern_Entry{};
   P.Prf = -3;
   P.Fou = -1;
   P.Hkl = 5;
-  tables::Job_Controls.Rpa = -3;
-  EXPECT_EQ(results::Unbuilt_Output_Request(), "");
+  for (int rpa : {-3, -1, -4, -5}) {
+    tables::Job_Controls.Rpa = rpa;
+    EXPECT_EQ(results::Unbuilt_Output_Request(), "");
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The VESTA file of the job imports a structure file that the final output
+// writes: the real writers of the scene and the CIF files in a two-pattern
+// job with Rpa -4 and the second pattern to plot.
+TEST(FinalOutput, VestaSceneImportsAStructureFileWritten) {
+  Full_Job f;
+  tables::Job_Controls.Rpa = -4;
+  tables::Job_Controls.Plot_Pattern = 2;
+  for (int i = 1; i <= 2; ++i)
+    tables::Run_File_Names.Data_File_Name[static_cast<std::size_t>(i)] = f.cf.code + "_data" + std::to_string(i);
+  auto& S = results::Stages;
+  const auto kept = S;
+  S.Write_Vesta_Scene_All = structure_exports::Write_Vesta_Scene_All;
+  S.Write_Structure_CIF = structure_exports::Write_Structure_CIF;
+  S.Write_Profile_CIF = structure_exports::Write_Profile_CIF;
+  results::Write_Final_Output(16);
+  S = kept;
+  std::ifstream in(f.cf.code + ".vesta");
+  std::vector<std::string> v;
+  for (std::string l; std::getline(in, l);) v.push_back(l);
+  ASSERT_GE(v.size(), 9u);
+  EXPECT_EQ(v[8], f.cf.code + "_data2_2.cif");
+  EXPECT_TRUE(std::filesystem::exists(v[8])) << v[8];
+  EXPECT_TRUE(std::filesystem::exists(f.cf.code + "_data1_prof.cif"));
 }
 
 }  // namespace

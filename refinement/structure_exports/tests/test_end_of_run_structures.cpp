@@ -16,11 +16,8 @@ namespace {
 TEST(EndOfRunStructures, RequestedFilesStopNamingThemOthersWriteNothing) {
   const std::string na = " => Not available in this version: ";
   run_services_test::Expect_Stand_Ins({
-      {"Write_Vesta_Scene_All", [] { Write_Vesta_Scene_All(); }, na + "the VESTA files"},
       {"Write_Profile_Spr", [] { Write_Profile_Spr(1, 100); }, na + "the intensity-contribution file"},
       {"Write_Phase_Bond_Analysis", [] { Write_Phase_Bond_Analysis(1); }, na + "the bond-analysis files"},
-      {"Write_Structure_CIF", [] { Write_Structure_CIF(1, 0, "job.cif"); }, na + "the CIF files"},
-      {"Write_Profile_CIF", [] { Write_Profile_CIF("job_prof.cif", 0); }, na + "the CIF files"},
       {"Write_Shelx_Ins", [] { Write_Shelx_Ins(1); }, na + "the Fourier-map input files"},
       {"Write_Fourier_Template", [] { Write_Fourier_Template(1); }, na + "the Fourier-map input files"},
       {"Write_Superflip_Input", [] { Write_Superflip_Input(1); }, na + "the Fourier-map input files"},
@@ -32,8 +29,6 @@ TEST(EndOfRunStructures, RequestedFilesStopNamingThemOthersWriteNothing) {
       {"Write_Domain_Scene_Files", [] { Write_Domain_Scene_Files(1); }, ""},
       {"Write_MCIF_P1", [] { Write_MCIF_P1(1, 0); }, ""},
       {"Write_Magnetic_Atoms_File", [] { Write_Magnetic_Atoms_File(1, 0); }, ""},
-      {"Write_Vesta_Scene", [] { Write_Vesta_Scene("p", 1); }, ""},
-      {"Write_Phase_MCIF", [] { Write_Phase_MCIF("job1.mcif", 1, 1); }, ""},
   });
 }
 
