@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "library/diffraction_patterns/pattern_io.h"
+#include "library/diffraction_patterns/reader_support.h"
 #include "library/math/array_utilities.h"
 #include "library/text/text_basics.h"
 #include "platform/runtime/edit_format.h"
@@ -185,20 +186,9 @@ void Set_Background_Polynomial(Diffraction_Pattern_Type& p, float origin, lib::V
 
 void Read_Background_File(std::string_view file_name, std::string_view mode, Diffraction_Pattern_Type& p) {
   Reset_Pattern_Error();
-  const std::string name(runtime::Trim_Right(file_name));
-  if (name.empty() || !runtime::File_Exists(name)) {
-    Set_Pattern_Error(" The file " + name + " doesn't exist");
-    return;
-  }
-  int unit = -1;
-  text::Get_Free_Unit(unit);
-  runtime::Open_Options opt;
-  opt.status = runtime::File_Status::Old;
-  opt.action = runtime::File_Action::Read;
-  if (unit < 1 || runtime::Open_Unit(unit, name, opt) != runtime::Io_Ok) {
-    Set_Pattern_Error(" Error opening the file: " + name);
-    return;
-  }
+  std::string name;
+  const int unit = Open_Pattern_Input(file_name, " Error opening the file: ", name);
+  if (unit < 0) return;
   auto is_data = [](std::string_view l) {
     return !runtime::Trim_Right(l).empty() && l.find_first_of("!#") == std::string_view::npos;
   };

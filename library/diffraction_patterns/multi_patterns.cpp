@@ -139,20 +139,9 @@ void Read_ISIS_Banks(int unit, std::span<Diffraction_Pattern_Type> patterns, int
 void Read_Multi_Patterns(std::string_view file_name, std::span<Diffraction_Pattern_Type> patterns, int& n,
                          std::optional<std::string_view> mode) {
   Reset_Pattern_Error();
-  const std::string name(runtime::Trim_Right(file_name));
-  if (!runtime::File_Exists(name)) {
-    Set_Pattern_Error(" The file " + name + " doesn't exist");
-    return;
-  }
-  int unit = -1;
-  text::Get_Free_Unit(unit);
-  runtime::Open_Options opt;
-  opt.status = runtime::File_Status::Old;
-  opt.action = runtime::File_Action::Read;
-  if (unit < 0 || runtime::Open_Unit(unit, name, opt) != runtime::Io_Ok) {
-    Set_Pattern_Error(" Error opening the file " + name);
-    return;
-  }
+  std::string name;
+  const int unit = Open_Pattern_Input(file_name, " Error opening the file ", name);
+  if (unit < 0) return;
   std::string base, path;
   Split_File_Name(name, base, path);
   for (Diffraction_Pattern_Type& p : patterns) {

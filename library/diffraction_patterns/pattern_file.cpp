@@ -70,20 +70,9 @@ float last_abscissa(const Diffraction_Pattern_Type& p) {
 void Read_Pattern_File(std::string_view file_name, Diffraction_Pattern_Type& p, std::optional<std::string_view> mode,
                        std::optional<runtime::Text_Ref> header, bool sigma_request) {
   Reset_Pattern_Error();
-  const std::string name(runtime::Trim_Right(file_name));
-  if (!runtime::File_Exists(name)) {
-    Set_Pattern_Error(" The file " + name + " doesn't exist");
-    return;
-  }
-  int unit = -1;
-  text::Get_Free_Unit(unit);
-  runtime::Open_Options opt;
-  opt.status = runtime::File_Status::Old;
-  opt.action = runtime::File_Action::Read;
-  if (unit < 0 || runtime::Open_Unit(unit, name, opt) != runtime::Io_Ok) {
-    Set_Pattern_Error(" Error opening the file: " + name);
-    return;
-  }
+  std::string name;
+  const int unit = Open_Pattern_Input(file_name, " Error opening the file: ", name);
+  if (unit < 0) return;
   std::string base, path;
   Split_File_Name(name, base, path);
   p.file_name = base;

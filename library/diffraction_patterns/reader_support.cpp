@@ -5,7 +5,28 @@
 #include <charconv>
 #include <cmath>
 
+#include "library/text/text_basics.h"
+#include "platform/runtime/units.h"
+
 namespace qv::diffraction_patterns {
+
+int Open_Pattern_Input(std::string_view file_name, std::string_view open_message, std::string& name) {
+  name = std::string(runtime::Trim_Right(file_name));
+  if (name.empty() || !runtime::File_Exists(name)) {
+    Set_Pattern_Error(" The file " + name + " doesn't exist");
+    return -1;
+  }
+  int unit = -1;
+  text::Get_Free_Unit(unit);
+  runtime::Open_Options opt;
+  opt.status = runtime::File_Status::Old;
+  opt.action = runtime::File_Action::Read;
+  if (unit < 1 || runtime::Open_Unit(unit, name, opt) != runtime::Io_Ok) {
+    Set_Pattern_Error(std::string(open_message) + name);
+    return -1;
+  }
+  return unit;
+}
 
 void Set_Intensity_Limits(Diffraction_Pattern_Type& p) {
   p.ymin = Largest_Real;

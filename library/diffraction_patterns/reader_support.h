@@ -43,6 +43,12 @@ runtime::Edit_Format Module_Format(std::string_view text);
 // without a directory gets "./" (".\" on Windows).
 void Split_File_Name(std::string_view name, std::string& file_name, std::string& file_path);
 
+// Opens the existing file `file_name` (trailing blanks dropped, the result in
+// `name`) for reading on a free unit and returns the unit; -1 when it cannot,
+// with the pattern error " The file NAME doesn't exist" or open_message
+// followed by the name.
+int Open_Pattern_Input(std::string_view file_name, std::string_view open_message, std::string& name);
+
 // The blank-separated words of `line`, any number of any length (tabs count
 // as blanks).
 std::vector<std::string_view> Line_Words(std::string_view line);

@@ -33,10 +33,6 @@ runtime::Edit_Format parsed(std::string_view text) {
   return e;
 }
 
-std::string put(const runtime::Edit_Format& fmt, runtime::Out_Item item) {
-  return runtime::Format_Text(fmt, std::span<const runtime::Out_Item>(&item, 1));
-}
-
 const char* const Template[] = {
     "#==============================================================================",
     "# 9. INSTRUMENT CHARACTERIZATION",
