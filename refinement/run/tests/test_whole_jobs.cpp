@@ -1,8 +1,10 @@
-// A rigid-body phase (Jbt 4) through the whole engine: a group of four
-// carbon atoms in P 21 21 21 calculated from its truth (Job 3), the
+// Whole jobs through the engine. A rigid-body phase (Jbt 4): a group of
+// four carbon atoms in P 21 21 21 calculated from its truth (Job 3), the
 // calculated counts written as the data of a second job, which starts from
 // a moved group (orientation, centre, one internal offset, scale) and must
-// refine it back to the truth.
+// refine it back to the truth. The rutile example with one item changed
+// to ask for an output this build does not write: the job is refused with a
+// message naming it; unchanged, it ends with the array-dimension listing.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -118,11 +120,11 @@ std::string control_file(const Group& g, bool truth, bool refine = true) {
   return t;
 }
 
-class RigidBodyJob : public ::testing::Test {
+class WholeJob : public ::testing::Test {
  protected:
   void SetUp() override {
     home_ = fs::current_path();
-    dir_ = fs::path(QV_TEST_OUTPUT_DIR) / "rigid_body_job";
+    dir_ = fs::path(QV_TEST_OUTPUT_DIR) / ("job_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     fs::current_path(dir_);
@@ -131,7 +133,7 @@ class RigidBodyJob : public ::testing::Test {
     tables::OS_Tag = "LIN";
     tables::Directory_Separator = "/";
     run_services::Stop_Request_Check_On = false;
-    run_services::Set_Message_Sink({[](std::string_view) {},
+    run_services::Set_Message_Sink({[this](std::string_view text) { window_ += std::string(text) + "\n"; },
                                     [this](run_services::Box_Kind, std::string_view, std::string_view text) {
                                       boxes_ += std::string(text) + "\n";
                                     }});
@@ -147,20 +149,21 @@ class RigidBodyJob : public ::testing::Test {
   }
   // Runs the job of `code`; the exit status when it ended the program, -1
   // when it returned.
-  int run(const std::string& code, std::optional<std::string> data) {
+  // `plot` is the run's live-plot request (1 from the console program).
+  int run(const std::string& code, std::optional<std::string> data, std::optional<int> plot = 1) {
     try {
       if (run::Job_From_Arguments(code, data) == run::Job_Outcome::Refused) return -2;
-      run::Run_Refinement(1);
+      run::Run_Refinement(plot);
     } catch (const Exit_Called& e) {
       return e.status;
     }
     return -1;
   }
   fs::path home_, dir_;
-  std::string boxes_;
+  std::string boxes_, window_;
 };
 
-TEST_F(RigidBodyJob, AMovedGroupRefinesBackToItsTruth) {
+TEST_F(WholeJob, AMovedGroupRefinesBackToItsTruth) {
   std::ofstream("rb_truth.pcr") << control_file(Truth, true);
   ASSERT_EQ(run("rb_truth", std::nullopt), -1) << boxes_;
   ASSERT_EQ(run::Last_LSQ_Error, 0) << boxes_;
@@ -243,6 +246,86 @@ TEST_F(RigidBodyJob, AMovedGroupRefinesBackToItsTruth) {
   EXPECT_NEAR(field(offsets, 6), Truth.chi, 0.01) << offsets;
   EXPECT_NEAR(field(c2, 0), Truth.xc2, 2e-4) << c2;
   EXPECT_NEAR(field(scale, 0), Truth.scale, 0.01) << scale;
+}
+
+// The rutile job with line `line` (0-based, as in the shipped file) given
+// field `field` (0-based, blank-separated) the value `value`, and the line
+// `extra` after it when not empty; five cycles.
+std::string rutile_with(int line, int field, const std::string& value, const std::string& extra = "") {
+  std::ifstream in(std::string(QV_SOURCE_DIR) + "/examples/rutile/rutile.pcr");
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  auto set = [&](int n, int f, const std::string& v) {
+    std::istringstream is(lines[static_cast<std::size_t>(n)]);
+    std::vector<std::string> w;
+    for (std::string x; is >> x;) w.push_back(x);
+    w[static_cast<std::size_t>(f)] = v;
+    std::string out;
+    for (const auto& x : w) out += "  " + x;
+    lines[static_cast<std::size_t>(n)] = out;
+  };
+  set(8, 0, "5");  // NCY
+  if (line >= 0) set(line, field, value);
+  if (!extra.empty()) lines.insert(lines.begin() + line + 1, extra);
+  std::string t;
+  for (const auto& l : lines) t += l + "\n";
+  return t;
+}
+
+std::string file_text(const std::string& path) {
+  std::ifstream in(path);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+TEST_F(WholeJob, RutileAskingForAnOutputNotBuiltIsRefusedNamingIt) {
+  fs::copy_file(fs::path(QV_SOURCE_DIR) / "examples/rutile/rutile.dat", "rutile.dat");
+  const struct {
+    const char* what;
+    int line, field;
+    const char* value;
+    const char* extra;
+    const char* message;
+  } cases[] = {
+      // More = 1 and its line, with Jdi 1.
+      {"magnetic-atoms file", 20, 14, "1", "   0   1   0   0   0   0  1.0000  0.0000  0.0000  0.0000   0   0   0   0",
+       " => Not available in this version: the magnetic-atoms file (Jdi = 1 of phase 1). Change the item in the "
+       "control file and run again."},
+      {"scene files at every cycle", 4, 6, "5", "",
+       " => Structure scene files (Ls2 = 5) are not built in this program yet: job refused"},
+  };
+  for (const auto& c : cases) {
+    std::ofstream("rutile.pcr") << rutile_with(c.line, c.field, c.value, c.extra);
+    boxes_.clear();
+    window_.clear();
+    // No live-plot request, which would turn Ls2 5 into 4.
+    const int status = run("rutile", std::string("rutile.dat"), std::nullopt);
+    const std::string out = file_text("rutile.out");
+    EXPECT_NE(boxes_ + window_ + out, "") << c.what;
+    EXPECT_NE((boxes_ + window_ + out).find(c.message), std::string::npos)
+        << c.what << " (status " << status << "):\n" << boxes_ << window_;
+    // Refused before its first cycle: no cycle listed, no final output.
+    EXPECT_EQ(out.find("CYCLE No.:"), std::string::npos) << c.what;
+    EXPECT_EQ(out.find("Dimensions of fixed arrays"), std::string::npos) << c.what;
+  }
+  // The job as shipped runs, says which file it does not write, and ends
+  // with the array-dimension listing.
+  std::ofstream("rutile.pcr") << rutile_with(-1, 0, "");
+  ASSERT_EQ(run("rutile", std::string("rutile.dat")), -1) << boxes_;
+  EXPECT_EQ(run::Last_LSQ_Error, 0);
+  const std::string out = file_text("rutile.out");
+  EXPECT_NE(out.find(" => Not written in this version: the scene file rutile1.kvs of the 3-D viewer\n"),
+            std::string::npos);
+  const std::size_t dims = out.find(" => Dimensions of dynamic allocated arrays in this run of Quorvane:");
+  ASSERT_NE(dims, std::string::npos);
+  EXPECT_NE(out.find("    MaxPOINT=    70000", dims), std::string::npos);
+  // The table closes the final output; only the run's end stamps follow it.
+  const std::size_t last = out.find("    NSOL    =       10 Max.num. of solutions to be stored in Montecarlo searchs   \n");
+  ASSERT_NE(last, std::string::npos);
+  EXPECT_LT(dims, last);
+  EXPECT_NE(out.find("CPU Time:", last), std::string::npos);
+  EXPECT_EQ(out.find(" => ", last), out.find(" => Run finished at:", last));
 }
 
 }  // namespace
