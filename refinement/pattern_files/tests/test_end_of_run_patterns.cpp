@@ -91,8 +91,11 @@ TEST(EndOfRunPatterns, ArrayDimensionListing) {
   EXPECT_EQ(lines[18 + 11], "    N_LINC  =       30 Max.num. of global linear restraints" + std::string(24, ' '));
   EXPECT_EQ(lines.back(), "    NSOL    =       10 Max.num. of solutions to be stored in Montecarlo searchs" +
                               std::string(3, ' '));
-  for (std::size_t i = 18; i < lines.size(); ++i)
-    if (i != 18 + 9 && i != 18 + 11) EXPECT_EQ(lines[i].size(), 22u + 60u) << lines[i];
+  for (std::size_t i = 18; i < lines.size(); ++i) {
+    if (i != 18 + 9 && i != 18 + 11) {
+      EXPECT_EQ(lines[i].size(), 22u + 60u) << lines[i];
+    }
+  }
   // Ten digits or more: nine asterisks.
   EXPECT_EQ(dimension_lines(1234567890)[6], " => Total approximate array memory (dynamic + static): ********* bytes");
 }
