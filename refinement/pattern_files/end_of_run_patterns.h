@@ -4,17 +4,24 @@
 // run, the plot-file pairs, the Grace project and the IGOR text file, the
 // pattern blocks of the listing, the spin-density map and the listing of the
 // array dimensions of the run.
-// Uses: the run's stop box.
+// Uses: the run's stop box, the run dimensions and array memory, the
+// series options, the edit formats.
 //
-// None of them is written in this build (the README lists them). Those a job
-// asks for by an item of its control file (the anomalous-difference files,
-// the plot-file pairs, the Grace project, the IGOR text file) refuse the job
-// before its run; if reached all the same, each stops the run with
-// " => Not available in this version: " and its file. The others write
-// nothing and the run goes on.
+// The array-dimension listing is written; none of the others is in this
+// build (the README lists them). Those a job asks for by an item of its
+// control file (the anomalous-difference files, the plot-file pairs, the
+// Grace project, the IGOR text file) or a series by its options (the
+// calculated patterns) refuse the job before its run; if reached all the
+// same, each stops the run with " => Not available in this version: " and
+// its file. The pattern blocks and the spin-density map, which the items
+// that ask for them refuse, write nothing.
 #pragma once
+#include <string>
 
 namespace qv::pattern_files {
+
+// The refusal of a run whose series keeps its calculated patterns, or "".
+std::string Unbuilt_Pattern_File_Request();
 
 // The anomalous-difference files of pattern j against the resonant pattern
 // (Anm 1), and their simulation (Anm 2).
@@ -33,7 +40,9 @@ void Write_Pattern_Blocks(int i);
 // The spin-density map of phase k from pattern i (its nat atoms after
 // `offset`).
 void Write_Spin_Density_File(int i, int k, int offset, int nat);
-// The array dimensions of the run, at the end of the listing on `unit`.
+// The array dimensions of the run, at the end of the listing on `unit`: the
+// four dynamic dimensions, the approximate memory of the run's tables and
+// arrays, and the fixed dimensions of the release.
 void Write_Array_Dimensions(int unit);
 
 }  // namespace qv::pattern_files

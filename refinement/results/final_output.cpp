@@ -17,6 +17,7 @@
 #include "refinement/dimensions/run_arrays.h"
 #include "refinement/integrated_intensities/output_files.h"
 #include "refinement/observed_data/pattern_data.h"
+#include "refinement/pattern_files/end_of_run_patterns.h"
 #include "refinement/pattern_files/profile_file.h"
 #include "refinement/results/correlation_listing.h"
 #include "refinement/results/microstructure_file.h"
@@ -29,6 +30,7 @@
 #include "refinement/run_services/run_files.h"
 #include "refinement/run_services/run_messages.h"
 #include "refinement/setup/cell_content.h"
+#include "refinement/structure_exports/end_of_run_structures.h"
 #include "refinement/structure_factors/magnetic_sf/magnetic_sf_list.h"
 #include "refinement/tables/irf_tables.h"
 #include "refinement/tables/job_controls.h"
@@ -194,7 +196,9 @@ std::string Unbuilt_Output_Request() {
     if (tables::Phase_Tables(k).Jdi == 3 || tables::Phase_Tables(k).Jdi == 4)
       return refuse("the bond-analysis files", "Jdi = " + std::to_string(tables::Phase_Tables(k).Jdi) +
                                                    " of phase " + std::to_string(k), 0);
-  return {};
+  // The refusals of the stages that will write the other files.
+  if (std::string why = structure_exports::Unbuilt_Structure_File_Request(); !why.empty()) return why;
+  return pattern_files::Unbuilt_Pattern_File_Request();
 }
 
 float Initial_Chi2() {

@@ -52,6 +52,11 @@ void Stop_Warning_Box(std::string_view text, int stop);
 // job that asks for such an output is refused before its run; this guards
 // the routine that would write it.
 void Stop_Unbuilt_Output(std::string_view what);
+// An output this build does not write that every job of a kind passes
+// through (so that refusing the job would refuse the kind): the line
+// " => Not written in this version: " + what on the main listing (unit 7,
+// when open) and in the message window; the run goes on.
+void Note_Unbuilt_Output(std::string_view what);
 
 // A call through an entry of a stage table that the program did not install
 // (a fault of the program, never of the job): the stop box naming the entry.

@@ -15,6 +15,7 @@
 #include "refinement/setup/phase_state.h"
 #include "refinement/setup/profile_codewords.h"
 #include "refinement/setup/stage_entries.h"
+#include "refinement/tables/cycle_results_tables.h"
 #include "refinement/tables/job_controls.h"
 #include "refinement/tables/job_tables.h"
 #include "refinement/tables/phase_line_tables.h"
@@ -307,6 +308,16 @@ void List_Phase_Profile(int p, int n) {
     state.Orth_Cr = cell.Orth_Cr_cel;
     for (int i = 1; i <= 3; ++i)
       for (int j = 1; j <= 3; ++j) state.Orth_Cr_T(i, j) = cell.Orth_Cr_cel(j, i);
+    // The run's matrices of the phase, which the kernels of the first cycle
+    // read (the cycle results refresh them from the refined cell).
+    auto& M = tables::Phase_Matrix_Tables[static_cast<std::size_t>(p)];
+    for (int i = 1; i <= 3; ++i)
+      for (int j = 1; j <= 3; ++j) {
+        const auto r = static_cast<std::size_t>(i - 1), c = static_cast<std::size_t>(j - 1);
+        M.Cr_Orth[r][c] = cell.Cr_Orth_cel(i, j);
+        M.Orth_Cr[r][c] = cell.Orth_Cr_cel(i, j);
+        M.Orth_Cr_Copy[r][c] = cell.Orth_Cr_cel(i, j);
+      }
   }
 }
 

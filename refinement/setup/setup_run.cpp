@@ -15,6 +15,7 @@
 #include "refinement/run_services/run_messages.h"
 #include "refinement/setup/magnetic_kernels_setup.h"
 #include "refinement/setup/mode_kernels_setup.h"
+#include "refinement/setup/rigid_body_kernels_setup.h"
 #include "refinement/setup/pattern_copiers.h"
 #include "refinement/setup/phase_header.h"
 #include "refinement/setup/observed_step.h"
@@ -22,6 +23,7 @@
 #include "refinement/setup/run_checks.h"
 #include "refinement/setup/stage_entries.h"
 #include "refinement/structure_factors/object_form_factor.h"
+#include "refinement/structure_factors/rigid_body_groups.h"
 #include "refinement/tables/job_controls.h"
 #include "refinement/tables/job_tables.h"
 #include "refinement/tables/phase_tables.h"
@@ -86,8 +88,12 @@ void Setup_Run() {
   // A new job starts with an empty shaped-object cache, even when its cycle
   // numbers repeat those of the last job run in this process.
   structure_factors::Reset_Object_Form_Factors();
+  // Nor does it take the rigid groups another job expanded at the same
+  // cycle number for its own.
+  structure_factors::Reset_Rigid_Body_Tables();
   Register_Magnetic_Kernels();
   Register_Mode_Kernels();
+  Register_Rigid_Body_Kernels();
   Register_Pattern_Copiers();
   Start_Domain_Contribution_File();
   chem_tables::Set_Element_Table();

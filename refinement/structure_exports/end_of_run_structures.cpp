@@ -1,19 +1,40 @@
 #include "refinement/structure_exports/end_of_run_structures.h"
 
+#include <algorithm>
+#include <string>
+
 #include "refinement/run_services/run_messages.h"
+#include "refinement/tables/job_controls.h"
+#include "refinement/tables/phase_tables.h"
 
 namespace qv::structure_exports {
 
+using run_services::Note_Unbuilt_Output;
 using run_services::Stop_Unbuilt_Output;
 
-// Not written in this build; the run goes on.
-void Open_Phase_Scene_File(int, const std::string&) {}
+std::string Unbuilt_Structure_File_Request() {
+  const int nph = std::clamp(tables::Job_Controls.Nph, 0, tables::Max_Phases);
+  for (int k = 1; k <= nph; ++k)
+    if (const int jdi = tables::Phase_Tables(k).Jdi; jdi != 0)
+      return " => Not available in this version: the magnetic-atoms file (Jdi = " + std::to_string(jdi) +
+             " of phase " + std::to_string(k) + "). Change the item in the control file and run again.";
+  return {};
+}
+
+// Not written in this build; the listing says so and the run goes on.
+void Open_Phase_Scene_File(int, const std::string& name) {
+  Note_Unbuilt_Output("the scene file " + name + " of the 3-D viewer");
+}
 void Write_Phase_Scene_File(int, int, int) {}
 void Close_Phase_Scene_File(int) {}
-void Write_Mode_Structures(int, int) {}
-void Write_Domain_Scene_Files(int) {}
-void Write_MCIF_P1(int, int) {}
-void Write_Magnetic_Atoms_File(int, int) {}
+void Write_Mode_Structures(int k, int) {
+  Note_Unbuilt_Output("the structures from the symmetry modes of phase " + std::to_string(k));
+}
+void Write_Domain_Scene_Files(int k) {
+  Note_Unbuilt_Output("the scene files of the magnetic domains of phase " + std::to_string(k));
+}
+void Write_MCIF_P1(int k, int) { Note_Unbuilt_Output("the magnetic CIF in P1 of phase " + std::to_string(k)); }
+void Write_Magnetic_Atoms_File(int, int) { Stop_Unbuilt_Output("the magnetic-atoms file"); }
 
 // Refused before the run when the control file asks for them.
 void Write_Profile_Spr(int, int) { Stop_Unbuilt_Output("the intensity-contribution file"); }

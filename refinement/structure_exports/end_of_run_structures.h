@@ -6,21 +6,27 @@
 // magnetic-atom file, and the inputs of the Fourier and charge-flipping
 // programs (SHELX .ins, Fourier template, Superflip, EDMA). The CIF, mCIF
 // and VESTA files are written (cif_files.h).
-// Uses: the run's stop box, the CIF writers.
+// Uses: the run's stop box and listing lines, the phase tables, the CIF
+// writers.
 //
 // The others are not written in this build (the README lists them). Those a
 // job asks for by an item of its control file (the Fourier-map inputs, the
-// intensity-contribution file, the bond analysis) refuse the job before its
-// run; if reached all the same, each stops the run with " => Not available
-// in this version: " and its file. Those every job passes through (the scene
-// files, the mode and domain structures, the P1 magnetic CIF, the
-// magnetic-atom file) write nothing and the run goes on.
+// intensity-contribution file, the bond analysis, the magnetic-atom file)
+// refuse the job before its run; if reached all the same, each stops the run
+// with " => Not available in this version: " and its file. Those every job
+// of a kind passes through (the scene files, the mode and domain structures,
+// the P1 magnetic CIF) write the line " => Not written in this version: "
+// and the file on the listing and the run goes on.
 #pragma once
 #include <string>
 
 #include "refinement/structure_exports/cif_files.h"
 
 namespace qv::structure_exports {
+
+// The refusal of a job that asks for a structure file of this list through
+// an item the README names (a phase's Jdi: the magnetic-atom file), or "".
+std::string Unbuilt_Structure_File_Request();
 
 // The scene file of phase k on `unit` (130 + k), opened once for all the
 // phases that share it, filled from the atoms after `offset` (mode -1 a

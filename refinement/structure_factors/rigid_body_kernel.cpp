@@ -804,6 +804,16 @@ void Calc_SF_Jbt4(int n, int r, int iph, int ns, int nat, int off, int icent, co
                 [](int L, float m, float d) { dimensions::add_slot_derivative(L, m, d); });
 }
 
+void Rigid_Body_Phase_Kernel(int n, int i, int p, const float h[3], float s2, float& F2, float& magnetic) {
+  F2 = 0.0f;
+  magnetic = 0.0f;
+  if (p < 1 || p > tables::Max_Phases) return;
+  int off = 0;
+  for (int q = 1; q < p; ++q) off += tables::Phase_Tables(q).Nat;
+  const auto& sym = tables::Phase_Symmetry_Tables(p);
+  Calc_SF_Jbt4(n, i, p, sym.Nsym, tables::Phase_Tables(p).Nat, off, sym.Cen, h, s2, F2);
+}
+
 void Calc_SF_Jbt4_Double(int n, int r, int iph, int ns, int nat, int off, int icent, const double h[3],
                          double s2, double& f2, double& A, double& B, std::vector<double>& deriv) {
   kernel<double>(n, r, iph, ns, nat, off, icent, h, s2, f2, A, B, false, false, [&](int L, float m, double d) {

@@ -23,6 +23,11 @@ namespace qv::structure_factors {
 void Calc_SF_Jbt4(int n, int r, int iph, int ns, int nat, int off, int icent, const float h[3], float s2,
                   float& f2);
 
+// Calc_SF_Jbt4 as the per-reflection routines of the cycle take a phase's
+// kernel: pattern n, reflection i, phase p with its own operators, centring
+// and atoms (those of the phases before it skipped). No magnetic part.
+void Rigid_Body_Phase_Kernel(int n, int i, int p, const float h[3], float s2, float& F2, float& magnetic);
+
 // The same sums in double precision over the same expansion, for checks:
 // F2, A, B (times m) and the derivatives added to deriv[L]; writes no run
 // array.

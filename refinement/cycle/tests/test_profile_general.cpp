@@ -2,7 +2,8 @@
 // with the asymmetry on and off, DERIV at every point against a central
 // difference of YC + background with respect to each refined parameter
 // (every slot of the parameter moved by its multiplier); the betas of a
-// structure through the nuclear kernel; the weights; the background
+// structure through the nuclear kernel; the group parameters of a rigid
+// body through the kernel registered for Jbt 4; the weights; the background
 // derivatives across an excluded region.
 #include <gtest/gtest.h>
 
@@ -25,6 +26,9 @@
 #include "refinement/tables/job_controls.h"
 #include "refinement/tables/job_reset.h"
 #include "refinement/tables/job_tables.h"
+#include "refinement/structure_factors/rigid_body_groups.h"
+#include "refinement/structure_factors/rigid_body_kernel.h"
+#include "refinement/tables/cycle_results_tables.h"
 #include "refinement/tables/phase_line_tables.h"
 #include "refinement/tables/phase_symmetry_tables.h"
 #include "refinement/tables/phase_tables.h"
@@ -396,6 +400,87 @@ TEST(ProfileGeneral, BetaDerivativesThroughTheNuclearKernel) {
                            beta("beta12 Ti", 1, {{16, 1.0f}})};
   for (int s = 13; s <= 18; ++s) pars.push_back(beta("beta slot " + std::to_string(s) + " O", 2, {{s, s == 16 ? -0.5f : 1.0f}}));
   job.check("betas", pars);
+}
+
+// A rigid group of four atoms (P 21 21 21, Cartesian offsets) through the
+// kernel registered for Jbt 4: its orientation angles, its centre and one
+// atom's offset reach DERIV through the intensity and the point sum.
+TEST(ProfileGeneral, RigidBodyDerivativesThroughTheRegisteredKernel) {
+  Profile_Job job;
+  cycle::Register_Structure_Kernel(4, structure_factors::Rigid_Body_Phase_Kernel);
+  auto& phase = tables::Phase_Tables(P);
+  phase.Jbt = 4;
+  symmetry::Set_SpaceGroup("P 21 21 21", phase.Space_Group);
+  ASSERT_EQ(phase.Space_Group.Num_Reduced_Ops, 4);
+  phase.Nat = 4;
+  phase.Atom_Term_Level = 1;
+  auto& sym = tables::Phase_Symmetry_Tables(P);
+  sym.Nsym = 4;
+  sym.Cen = 1;
+  sym.Multiplicity_Real = 1.0f;
+  sym.Multiplicity_Int = 1;
+  tables::Phase_Pattern_Tables(P, N).Npr = 5;
+  shape_values(5);
+  const float a = 6.0f, b = 7.0f, c = 8.0f;
+  job.set(6, 1 / (a * a));
+  job.set(7, 1 / (b * b));
+  job.set(8, 1 / (c * c));
+  job.set(10, 0.0f);
+  job.set(1, 1.0f);
+  auto& pm = tables::Phase_Matrix_Tables[P];
+  pm = {};
+  const float L[3] = {a, b, c};
+  for (int i = 0; i < 3; ++i) {
+    pm.Cr_Orth[static_cast<std::size_t>(i)][static_cast<std::size_t>(i)] = L[i];
+    pm.Orth_Cr[static_cast<std::size_t>(i)][static_cast<std::size_t>(i)] = 1 / L[i];
+  }
+  tables::Global_Parameters.Value(14, N) = tables::Global_Parameters.Value(15, N) = 0.0f;
+  job.hkl = {{1, 1, 0, 1}, {0, 1, 1, 1}, {1, 0, 1, 1}, {1, 1, 1, 1}, {2, 1, 0, 1}, {1, 2, 1, 2}, {0, 2, 2, 1},
+             {2, 1, 1, 1}, {1, 1, 2, 1}};
+  auto& st = tables::Scattering_Tables;
+  st.Species_Count[N] = 1;
+  st(1, N) = tables::Scattering_Entry{};
+  st(1, N).Coeff[9] = 0.6646f;
+  const float deg = 0.017453292f;
+  const struct {
+    const char* label;
+    float r[3];
+  } atoms[] = {{"C1", {0.1f, -0.2f, 0.15f}}, {"C2", {1.5f, 0.0f, 0.0f}}, {"C3", {0.0f, 1.4f, 0.0f}}, {"C4", {0.0f, 0.0f, 1.3f}}};
+  for (int k = 1; k <= 4; ++k) {
+    st.Atom_Species(k, N) = 1;
+    auto& at = tables::Atom_Tables(k);
+    at = tables::Atom_Entry{};
+    at.Label = atoms[k - 1].label;
+    at.Typ = "C";
+    at.Mag = 1;  // Cartesian offsets
+    at.Vek = 1;
+    at.Value[4] = 0.8f;
+    at.Value[5] = 1.0f;
+    for (int i = 0; i < 3; ++i) at.Value[static_cast<std::size_t>(9 + i)] = atoms[k - 1].r[i];
+  }
+  auto& head = tables::Atom_Tables(1);
+  head.Value[6] = 1.0f;
+  head.Value[7] = 30 * deg;
+  head.Value[8] = 40 * deg;
+  head.Value[12] = 0.25f;
+  head.Value[13] = 0.30f;
+  head.Value[14] = 0.35f;
+  head.Value[15] = 20 * deg;
+  structure_factors::Reset_Rigid_Body_Tables();
+  // The group is expanded to positions in single precision, so the
+  // differences of the largest peak carry about 1e-3 of rounding; the
+  // kernel's own derivatives are checked in double with the structure
+  // factors.
+  auto slot = [](std::string n, int atom, int s) {
+    Par p{std::move(n), {{s, 1.0f}}};
+    p.atom = atom;
+    p.tol = 3e-3f;
+    return p;
+  };
+  job.check("rigid body", {slot("THETA", 1, 7), slot("PHI", 1, 8), slot("CHI", 1, 15), slot("X0", 1, 12),
+                           slot("Z0", 1, 14), slot("xc C2", 2, 9), slot("zc C4", 4, 11), slot("Biso C3", 3, 4)});
+  cycle::Register_Structure_Kernel(4, nullptr);
+  structure_factors::Reset_Rigid_Body_Tables();
 }
 
 TEST(ProfileGeneral, MicrostructureCorrectionAndSpecialReflectionDerivatives) {

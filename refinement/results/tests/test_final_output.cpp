@@ -20,6 +20,7 @@
 #include "refinement/results/results_stages.h"
 #include "refinement/structure_exports/cif_files.h"
 #include "refinement/tables/run_files_table.h"
+#include "refinement/tables/run_state.h"
 
 using namespace qv;
 using qv::test::Final_Job;
@@ -319,6 +320,17 @@ TEST(FinalOutput, OutputsNotBuiltRefuseTheJob) {
     tables::Job_Controls.Rpa = rpa;
     EXPECT_EQ(results::Unbuilt_Output_Request(), "");
   }
+  // The stages that will write the magnetic-atom file and the calculated
+  // patterns of a series refuse through their own folders.
+  tables::Phase_Tables(1).Jdi = 1;
+  EXPECT_NE(results::Unbuilt_Output_Request().find("the magnetic-atoms file (Jdi = 1 of phase 1)"), std::string::npos);
+  tables::Phase_Tables(1).Jdi = 0;
+  tables::Sequential_Mode = 1;
+  tables::Sequential_Save_Options[4] = true;
+  EXPECT_NE(results::Unbuilt_Output_Request().find("the calculated-pattern files of a series"), std::string::npos);
+  tables::Sequential_Save_Options[4] = false;
+  tables::Sequential_Mode = 0;
+  EXPECT_EQ(results::Unbuilt_Output_Request(), "");
 }
 
 }  // namespace

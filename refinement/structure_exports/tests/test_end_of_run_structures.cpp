@@ -1,10 +1,19 @@
 // The structure files of the final output that this build does not write:
 // those a job asks for by an item of its control file stop the run naming the
 // file (the job is refused before its run; this is the guard should one be
-// reached), those every job passes through return without a word.
+// reached), those every job of a kind passes through say on the listing that
+// they are not written.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <string>
+#include <vector>
+
+#include "platform/runtime/units.h"
+#include "refinement/tables/job_controls.h"
+#include "refinement/tables/phase_tables.h"
 
 #include "refinement/run_services/tests/stop_outcome.h"
 #include "refinement/structure_exports/end_of_run_structures.h"
@@ -22,14 +31,53 @@ TEST(EndOfRunStructures, RequestedFilesStopNamingThemOthersWriteNothing) {
       {"Write_Fourier_Template", [] { Write_Fourier_Template(1); }, na + "the Fourier-map input files"},
       {"Write_Superflip_Input", [] { Write_Superflip_Input(1); }, na + "the Fourier-map input files"},
       {"Write_EDMA_Input", [] { Write_EDMA_Input(1); }, na + "the Fourier-map input files"},
-      {"Open_Phase_Scene_File", [] { Open_Phase_Scene_File(131, "job1.kvs"); }, ""},
+      {"Write_Magnetic_Atoms_File", [] { Write_Magnetic_Atoms_File(1, 0); }, na + "the magnetic-atoms file"},
       {"Write_Phase_Scene_File", [] { Write_Phase_Scene_File(0, 131, 0); }, ""},
       {"Close_Phase_Scene_File", [] { Close_Phase_Scene_File(131); }, ""},
-      {"Write_Mode_Structures", [] { Write_Mode_Structures(1, 3); }, ""},
-      {"Write_Domain_Scene_Files", [] { Write_Domain_Scene_Files(1); }, ""},
-      {"Write_MCIF_P1", [] { Write_MCIF_P1(1, 0); }, ""},
-      {"Write_Magnetic_Atoms_File", [] { Write_Magnetic_Atoms_File(1, 0); }, ""},
   });
+}
+
+// Those every job of a kind passes through: one line each on the listing
+// and in the window, and the run goes on.
+TEST(EndOfRunStructures, PassedFilesSayTheyAreNotWritten) {
+  const std::string path = std::string(QV_TEST_OUTPUT_DIR) + "/not_written.out";
+  qv::runtime::Open_Unit(7, path, {qv::runtime::File_Status::Replace, qv::runtime::File_Action::Write});
+  const std::string nw = " => Not written in this version: ";
+  const struct {
+    std::function<void()> call;
+    std::string line;
+  } cases[] = {
+      {[] { Open_Phase_Scene_File(131, "job1.kvs"); }, nw + "the scene file job1.kvs of the 3-D viewer"},
+      {[] { Write_Mode_Structures(2, 3); }, nw + "the structures from the symmetry modes of phase 2"},
+      {[] { Write_Domain_Scene_Files(3); }, nw + "the scene files of the magnetic domains of phase 3"},
+      {[] { Write_MCIF_P1(1, 0); }, nw + "the magnetic CIF in P1 of phase 1"},
+  };
+  for (const auto& c : cases) {
+    const auto got = run_services_test::Outcome_Of(c.call);
+    EXPECT_EQ(got.status, 0) << c.line;
+    EXPECT_NE(got.window.find(c.line), std::string::npos) << got.window;
+  }
+  qv::runtime::Close_Unit(7);
+  std::ifstream in(path);
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  ASSERT_EQ(lines.size(), std::size(cases));
+  for (std::size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i], cases[i].line);
+}
+
+TEST(EndOfRunStructures, AJobWithJdiIsRefusedForItsMagneticAtomsFile) {
+  auto& J = qv::tables::Job_Controls;
+  const int nph = J.Nph;
+  J.Nph = 2;
+  qv::tables::Phase_Tables(1).Jdi = 0;
+  qv::tables::Phase_Tables(2).Jdi = 0;
+  EXPECT_EQ(Unbuilt_Structure_File_Request(), "");
+  qv::tables::Phase_Tables(2).Jdi = -1;
+  EXPECT_EQ(Unbuilt_Structure_File_Request(),
+            " => Not available in this version: the magnetic-atoms file (Jdi = -1 of phase 2). Change the item in "
+            "the control file and run again.");
+  qv::tables::Phase_Tables(2).Jdi = 0;
+  J.Nph = nph;
 }
 
 }  // namespace

@@ -1,0 +1,331 @@
+// Whole jobs through the engine. A rigid-body phase (Jbt 4): a group of
+// four carbon atoms in P 21 21 21 calculated from its truth (Job 3), the
+// calculated counts written as the data of a second job, which starts from
+// a moved group (orientation, centre, one internal offset, scale) and must
+// refine it back to the truth. The rutile example with one item changed
+// to ask for an output this build does not write: the job is refused with a
+// message naming it; unchanged, it ends with the array-dimension listing.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/runtime/edit_format.h"
+#include "platform/runtime/stop.h"
+#include "platform/runtime/units.h"
+#include "refinement/dimensions/run_arrays.h"
+#include "refinement/run/engine_stages.h"
+#include "refinement/run/job_files.h"
+#include "refinement/run/run_refinement.h"
+#include "refinement/run_services/run_messages.h"
+#include "refinement/run_services/sinks.h"
+#include "refinement/run_services/stop_request.h"
+#include "refinement/tables/job_controls.h"
+#include "refinement/tables/job_tables.h"
+#include "refinement/tables/phase_tables.h"
+#include "refinement/tables/run_files_table.h"
+#include "refinement/tables/run_state.h"
+
+using namespace qv;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Exit_Called {
+  int status;
+};
+
+struct Group {
+  double theta, phi, chi, x0, y0, z0, xc2, scale;
+};
+constexpr Group Truth{30.0, 40.0, 20.0, 0.25, 0.30, 0.35, 1.50, 43.0};
+
+std::string f(const char* fmt, double v) { return runtime::Format_Text(fmt, {v}); }
+
+// The control file of the job: Job 3 calculates the truth, Job 1 refines
+// the eight group and scale parameters, or with `refine` false calculates
+// one cycle against the data with nothing refined.
+std::string control_file(const Group& g, bool truth, bool refine = true) {
+  const bool fixed = truth || !refine;
+  const char* c = fixed ? "0.00" : nullptr;
+  auto code = [&](const char* k) { return std::string(c ? c : k); };
+  std::string t;
+  auto line = [&](const std::string& l) { t += l + "\n"; };
+  line(truth ? "Rigid C4 group, neutrons 1.5 A: truth" : "Rigid C4 group, neutrons 1.5 A: moved start");
+  line("!Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut");
+  line(std::string("   ") + (truth ? "3" : "1") + "   5   1   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0");
+  line("!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana");
+  line(std::string("   0   0   1   0   ") + (fixed ? "0" : "1") + "   0   0   0   0   0  10   0   0   0   0   0   0");
+  line("! Lambda1  Lambda2    Ratio    Bkpos    Wdt    Cthm     muR   AsyLim   Rpolarz  2nd-muR");
+  line(" 1.500000 1.500000  0.00000   80.000 10.0000  0.0000  0.0000    0.00    0.0000  0.0000");
+  line("!NCY  Eps  R_at  R_an  R_pr  R_gl     Thmin       Step       Thmax    PSD    Sent0");
+  line(std::string(fixed ? "  1" : " 30") + "  0.01  1.00  1.00  1.00  1.00    10.0000   0.050000   120.0000   0.000   0.000");
+  line("!");
+  line(std::string("       ") + (fixed ? "0" : "8") + "    !Number of refined parameters");
+  line("!  Zero    Code    SyCos    Code   SySin    Code  Lambda     Code MORE");
+  line("  0.00000    0.0  0.00000    0.0  0.00000    0.0 0.000000    0.00   0");
+  line("!   Background coefficients");
+  line("  200.000    0.000    0.000    0.000    0.000    0.000");
+  line("     0.00     0.00     0.00     0.00     0.00     0.00");
+  line("!-------------------------------------------------------------------------------");
+  line("C4 group");
+  line("!");
+  line("!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More");
+  line("   4   0   0 0.0 0.0 0.0   4   0   0   0   0          0.000   0   5   0");
+  line("!");
+  line("P 21 21 21                <--Space group symbol");
+  line("!Atom   Typ       x        y        z         B      Occ       P6     THETA     PHI  Spc");
+  line("!    r/xc/rho the/yc/phi phi/zc/z   X0       Y0       Z0      CHI    P16:SAT   DEG  KIND");
+  line("C1     C      0.20000  0.30000  0.40000  0.80000  1.00000  1.00000" + f("(F9.3)", g.theta) +
+       f("(F9.3)", g.phi) + "  0");
+  line("                 0.00     0.00     0.00     0.00     0.00     0.00" + f("(F9.2)", fixed ? 0 : 51) +
+       f("(F9.2)", fixed ? 0 : 61));
+  line("    0.10000 -0.20000  0.15000" + f("(F9.5)", g.x0) + f("(F9.5)", g.y0) + f("(F9.5)", g.z0) +
+       f("(F9.3)", g.chi) + "  0.00000     1     1");
+  line("                 0.00     0.00     0.00" + f("(F9.2)", fixed ? 0 : 21) + f("(F9.2)", fixed ? 0 : 31) +
+       f("(F9.2)", fixed ? 0 : 41) + f("(F9.2)", fixed ? 0 : 71));
+  const char* others[3][2] = {{"C2", ""}, {"C3", "    0.00000  1.40000  0.00000"}, {"C4", "    0.00000  0.00000  1.30000"}};
+  for (const auto& o : others) {
+    line(std::string(o[0]) + "     C      0.00000  0.00000  0.00000  0.80000  1.00000        0   0   0         0");
+    line("                 0.00     0.00     0.00     0.00     0.00");
+    if (std::string(o[0]) == "C2") {
+      line(f("(4X,F9.5)", g.xc2) + "  0.00000  0.00000");
+      line(f("(13X,F9.2)", fixed ? 0 : 81) + "     0.00     0.00");
+    } else {
+      line(o[1]);
+      line("                 0.00     0.00     0.00");
+    }
+  }
+  line("!-------> Profile Parameters for Pattern #  1");
+  line("!  Scale        Shape1      Bov      Str1      Str2      Str3   Strain-Model");
+  line(f("(F9.4)", g.scale) + "   0.5000   0.0000   0.0000   0.0000   0.0000       0");
+  line(code("11.00") + "     0.00     0.00     0.00     0.00     0.00");
+  line("!       U         V          W           X          Y        GauSiz   LorSiz Size-Model");
+  line("   0.0800  -0.1500   0.1000   0.0000   0.0000   0.0000   0.0000    0");
+  line("     0.00     0.00     0.00     0.00     0.00     0.00     0.00");
+  line("!     a          b         c        alpha      beta       gamma      #Cell Info");
+  line("   6.000000   7.000000   8.000000  90.000000  90.000000  90.000000");
+  line("     0.00      0.00      0.00      0.00      0.00      0.00");
+  line("!  Pref1    Pref2      Asy1     Asy2     Asy3     Asy4      S_L      D_L");
+  line("  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000");
+  line("     0.00     0.00     0.00     0.00     0.00     0.00     0.00     0.00");
+  line("!  2Th1/TOF1    2Th2/TOF2  Pattern to plot");
+  line("      10.000     120.000       1");
+  return t;
+}
+
+class WholeJob : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    home_ = fs::current_path();
+    dir_ = fs::path(QV_TEST_OUTPUT_DIR) / ("job_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    fs::current_path(dir_);
+    run::Install_Engine_Stages();
+    tables::Platform_Tag = "UNIX";
+    tables::OS_Tag = "LIN";
+    tables::Directory_Separator = "/";
+    run_services::Stop_Request_Check_On = false;
+    run_services::Set_Message_Sink({[this](std::string_view text) { window_ += std::string(text) + "\n"; },
+                                    [this](run_services::Box_Kind, std::string_view, std::string_view text) {
+                                      boxes_ += std::string(text) + "\n";
+                                    }});
+    runtime::Set_Exit_Handler([](int status) { throw Exit_Called{status}; });
+    run::Job_Directory = dir_.string() + "/";
+  }
+  void TearDown() override {
+    runtime::Set_Exit_Handler({});
+    run_services::Set_Message_Sink({});
+    runtime::Reset_All_Units();
+    fs::current_path(home_);
+    if (!HasFailure()) fs::remove_all(dir_);
+  }
+  // Runs the job of `code`; the exit status when it ended the program, -1
+  // when it returned.
+  // `plot` is the run's live-plot request (1 from the console program).
+  int run(const std::string& code, std::optional<std::string> data, std::optional<int> plot = 1) {
+    try {
+      if (run::Job_From_Arguments(code, data) == run::Job_Outcome::Refused) return -2;
+      run::Run_Refinement(plot);
+    } catch (const Exit_Called& e) {
+      return e.status;
+    }
+    return -1;
+  }
+  fs::path home_, dir_;
+  std::string boxes_, window_;
+};
+
+TEST_F(WholeJob, AMovedGroupRefinesBackToItsTruth) {
+  std::ofstream("rb_truth.pcr") << control_file(Truth, true);
+  ASSERT_EQ(run("rb_truth", std::nullopt), -1) << boxes_;
+  ASSERT_EQ(run::Last_LSQ_Error, 0) << boxes_;
+  const auto& R = dimensions::Refinement_Arrays;
+  const int npts = tables::Pattern_Tables(1).Npts;
+  ASSERT_GT(npts, 2000);
+  {
+    std::ofstream data("rb.dat");
+    data << "XYDATA\nTITLE rigid C4 group, calculated counts\nCOMM\nCOMM\nCOMM\nCOMM\n";
+    float top = 0;
+    for (int i = 1; i <= npts; ++i) {
+      const double y = R.Y(i, 1);
+      top = std::max(top, R.Y(i, 1));
+      data << runtime::Format_Text("(F10.4,F12.3,F10.3)", {static_cast<double>(R.TXV(i, 1)), y,
+                                                           std::sqrt(std::max(y, 1.0))})
+           << "\n";
+    }
+    ASSERT_GT(top, 2000.0f);  // peaks well above the background of 200
+  }
+  // The expansion placed the group in the cell: every distance in the
+  // group is that of the offsets (C1's own offset included).
+  const double cell[3] = {6.0, 7.0, 8.0};
+  const double offset[4][3] = {{0.1, -0.2, 0.15}, {1.5, 0, 0}, {0, 1.4, 0}, {0, 0, 1.3}};
+  for (int i = 1; i <= 4; ++i)
+    for (int j = i + 1; j <= 4; ++j) {
+      double dx = 0, dr = 0;
+      for (int k = 0; k < 3; ++k) {
+        const auto s = static_cast<std::size_t>(k + 1);
+        const double d = (tables::Atom_Tables(i).Value[s] - tables::Atom_Tables(j).Value[s]) * cell[k];
+        const double e = offset[i - 1][k] - offset[j - 1][k];
+        dx += d * d;
+        dr += e * e;
+      }
+      EXPECT_NEAR(std::sqrt(dx), std::sqrt(dr), 2e-4) << "C" << i << "-C" << j;
+    }
+
+  // The same structure as a second job of this process, nothing refined:
+  // its first cycle expands the group again and fits the data.
+  std::ofstream("rb_same.pcr") << control_file(Truth, false, false);
+  ASSERT_EQ(run("rb_same", std::string("rb.dat")), -1) << boxes_;
+  ASSERT_EQ(run::Last_LSQ_Error, 0) << boxes_;
+  EXPECT_LT(tables::Job_Controls.Chi2_Current, 1e-3f);
+
+  const Group start{32.0, 38.5, 21.5, 0.252, 0.299, 0.351, 1.52, 40.0};
+  std::ofstream("rb.pcr") << control_file(start, false);
+  ASSERT_EQ(run("rb", std::string("rb.dat")), -1) << boxes_;
+  ASSERT_EQ(run::Last_LSQ_Error, 0) << boxes_;
+  EXPECT_LT(tables::Job_Controls.Chi2_Current, 1e-3f);
+
+  // The refined values as the rewritten control file holds them: the head
+  // line of C1 and its group line two below, C2's offsets two below it.
+  std::vector<std::string> lines;
+  {
+    std::ifstream in("rb.pcr");
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+  }
+  std::string head, offsets, c2, scale;
+  for (std::size_t i = 0; i + 2 < lines.size(); ++i) {
+    if (lines[i].rfind("C1 ", 0) == 0) head = lines[i], offsets = lines[i + 2];
+    if (lines[i].rfind("C2 ", 0) == 0) c2 = lines[i + 2];
+    if (lines[i].rfind("!  Scale", 0) == 0) scale = lines[i + 1];
+  }
+  ASSERT_FALSE(head.empty());
+  ASSERT_FALSE(offsets.empty());
+  ASSERT_FALSE(c2.empty());
+  ASSERT_FALSE(scale.empty());
+  auto field = [](const std::string& l, int k) {
+    std::istringstream is(l);
+    std::string w;
+    double v = 0;
+    for (int i = 0; i <= k; ++i) is >> w;
+    v = std::stod(w);
+    return v;
+  };
+  EXPECT_NEAR(field(head, 8), Truth.theta, 0.01) << head;
+  EXPECT_NEAR(field(head, 9), Truth.phi, 0.01) << head;
+  EXPECT_NEAR(field(offsets, 3), Truth.x0, 2e-5) << offsets;
+  EXPECT_NEAR(field(offsets, 4), Truth.y0, 2e-5) << offsets;
+  EXPECT_NEAR(field(offsets, 5), Truth.z0, 2e-5) << offsets;
+  EXPECT_NEAR(field(offsets, 6), Truth.chi, 0.01) << offsets;
+  EXPECT_NEAR(field(c2, 0), Truth.xc2, 2e-4) << c2;
+  EXPECT_NEAR(field(scale, 0), Truth.scale, 0.01) << scale;
+}
+
+// The rutile job with line `line` (0-based, as in the shipped file) given
+// field `field` (0-based, blank-separated) the value `value`, and the line
+// `extra` after it when not empty; five cycles.
+std::string rutile_with(int line, int field, const std::string& value, const std::string& extra = "") {
+  std::ifstream in(std::string(QV_SOURCE_DIR) + "/examples/rutile/rutile.pcr");
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  auto set = [&](int n, int f, const std::string& v) {
+    std::istringstream is(lines[static_cast<std::size_t>(n)]);
+    std::vector<std::string> w;
+    for (std::string x; is >> x;) w.push_back(x);
+    w[static_cast<std::size_t>(f)] = v;
+    std::string out;
+    for (const auto& x : w) out += "  " + x;
+    lines[static_cast<std::size_t>(n)] = out;
+  };
+  set(8, 0, "5");  // NCY
+  if (line >= 0) set(line, field, value);
+  if (!extra.empty()) lines.insert(lines.begin() + line + 1, extra);
+  std::string t;
+  for (const auto& l : lines) t += l + "\n";
+  return t;
+}
+
+std::string file_text(const std::string& path) {
+  std::ifstream in(path);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+TEST_F(WholeJob, RutileAskingForAnOutputNotBuiltIsRefusedNamingIt) {
+  fs::copy_file(fs::path(QV_SOURCE_DIR) / "examples/rutile/rutile.dat", "rutile.dat");
+  const struct {
+    const char* what;
+    int line, field;
+    const char* value;
+    const char* extra;
+    const char* message;
+  } cases[] = {
+      // More = 1 and its line, with Jdi 1.
+      {"magnetic-atoms file", 20, 14, "1", "   0   1   0   0   0   0  1.0000  0.0000  0.0000  0.0000   0   0   0   0",
+       " => Not available in this version: the magnetic-atoms file (Jdi = 1 of phase 1). Change the item in the "
+       "control file and run again."},
+      {"scene files at every cycle", 4, 6, "5", "",
+       " => Structure scene files (Ls2 = 5) are not built in this program yet: job refused"},
+  };
+  for (const auto& c : cases) {
+    std::ofstream("rutile.pcr") << rutile_with(c.line, c.field, c.value, c.extra);
+    boxes_.clear();
+    window_.clear();
+    // No live-plot request, which would turn Ls2 5 into 4.
+    const int status = run("rutile", std::string("rutile.dat"), std::nullopt);
+    const std::string out = file_text("rutile.out");
+    EXPECT_NE(boxes_ + window_ + out, "") << c.what;
+    EXPECT_NE((boxes_ + window_ + out).find(c.message), std::string::npos)
+        << c.what << " (status " << status << "):\n" << boxes_ << window_;
+    // Refused before its first cycle: no cycle listed, no final output.
+    EXPECT_EQ(out.find("CYCLE No.:"), std::string::npos) << c.what;
+    EXPECT_EQ(out.find("Dimensions of fixed arrays"), std::string::npos) << c.what;
+  }
+  // The job as shipped runs, says which file it does not write, and ends
+  // with the array-dimension listing.
+  std::ofstream("rutile.pcr") << rutile_with(-1, 0, "");
+  ASSERT_EQ(run("rutile", std::string("rutile.dat")), -1) << boxes_;
+  EXPECT_EQ(run::Last_LSQ_Error, 0);
+  const std::string out = file_text("rutile.out");
+  EXPECT_NE(out.find(" => Not written in this version: the scene file rutile1.kvs of the 3-D viewer\n"),
+            std::string::npos);
+  const std::size_t dims = out.find(" => Dimensions of dynamic allocated arrays in this run of Quorvane:");
+  ASSERT_NE(dims, std::string::npos);
+  EXPECT_NE(out.find("    MaxPOINT=    70000", dims), std::string::npos);
+  // The table closes the final output; only the run's end stamps follow it.
+  const std::size_t last = out.find("    NSOL    =       10 Max.num. of solutions to be stored in Montecarlo searchs   \n");
+  ASSERT_NE(last, std::string::npos);
+  EXPECT_LT(dims, last);
+  EXPECT_NE(out.find("CPU Time:", last), std::string::npos);
+  EXPECT_EQ(out.find(" => ", last), out.find(" => Run finished at:", last));
+}
+
+}  // namespace
