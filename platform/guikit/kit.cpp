@@ -14,7 +14,21 @@ Kit& kit() {
   return k;
 }
 
+namespace {
+std::vector<void (*)()>& reset_hooks() {
+  static std::vector<void (*)()> hooks;
+  return hooks;
+}
+}  // namespace
+
+void on_reset(void (*hook)()) {
+  for (auto* h : reset_hooks())
+    if (h == hook) return;
+  reset_hooks().push_back(hook);
+}
+
 void reset_kit() {
+  for (auto* h : reset_hooks()) h();
   Kit& k = kit();
   // The kit runs unattended again until a session installs its table.
   k = Kit{};

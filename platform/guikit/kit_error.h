@@ -21,6 +21,7 @@ constexpr int Error_Bad_Menu = 8;         // unknown menu or command
 constexpr int Error_Bad_Argument = 9;     // a value outside what the call accepts
 constexpr int Error_File = 10;            // a file could not be read or written
 constexpr int Error_Command_Failed = 13;  // a command that failed to start
+constexpr int Error_OpenGL = 14;          // no current OpenGL context, or one refused (platform/guikit_gl)
 
 // What the last failed numeric read of a field or grid cell found: the
 // dialog, the field (or grid), the cell (columns and rows from 1; 0 for a

@@ -192,7 +192,10 @@ struct Kit {
 };
 
 Kit& kit();
+// Clears the whole model; the hooks given to on_reset run first, so that a
+// backend drops what it holds for the old model (its OpenGL contexts).
 void reset_kit();
+void on_reset(void (*hook)());
 
 // The target that primitives go to: the page of an open hard copy, else the
 // selected window pane, bitmap or dialog field.

@@ -41,14 +41,6 @@ void set_line(cairo_t* cr, const Draw_Item& it) {
   cairo_set_dash(cr, d, n, 0);
 }
 
-const char* family(int font) {
-  switch (font) {
-    case 101: return "DejaVu Sans Mono";
-    case 103: return "DejaVu Serif";
-    default: return "DejaVu Sans";  // 102, and 104 whose letters are mapped already
-  }
-}
-
 // Fills the current path with the item's hatch lines (the path is kept).
 void hatch_path(cairo_t* cr, const Draw_Item& it) {
   double x1, y1, x2, y2;
@@ -205,6 +197,14 @@ void release_font_caches() {
 
 }  // namespace
 
+const char* font_family(int font) {
+  switch (font) {
+    case 101: return "DejaVu Sans Mono";
+    case 103: return "DejaVu Serif";
+    default: return "DejaVu Sans";  // 102, and 104 whose letters are mapped already
+  }
+}
+
 void use_fonts() {
   static const bool registered = std::atexit(release_font_caches) == 0;
   (void)registered;
@@ -220,7 +220,7 @@ void paint_text(cairo_t* cr, const Draw_Item& it) {
   cairo_font_options_set_hint_metrics(fo, CAIRO_HINT_METRICS_OFF);
   cairo_set_font_options(cr, fo);
   cairo_font_options_destroy(fo);
-  cairo_select_font_face(cr, family(it.font),
+  cairo_select_font_face(cr, font_family(it.font),
                          (it.text_style & Text_Italic) ? CAIRO_FONT_SLANT_OBLIQUE : CAIRO_FONT_SLANT_NORMAL,
                          (it.text_style & Text_Bold) ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
   cairo_matrix_t m;

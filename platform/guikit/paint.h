@@ -1,5 +1,6 @@
 // Painting display-list items with cairo, on raster and vector surfaces, and
-// the exact exclusive-or mode. Internal to the kit.
+// the exact exclusive-or mode. Internal to the kit and its OpenGL side (the
+// fonts of the 3-D text).
 // Uses: display_list.h; cairo.
 #pragma once
 #include <cairo.h>
@@ -8,6 +9,10 @@
 
 namespace qv::guikit::detail {
 
+// The fontconfig family of a kit font code: 101 DejaVu Sans Mono, 103
+// DejaVu Serif, DejaVu Sans for the others (102, and 104 whose letters are
+// mapped to it).
+const char* font_family(int font);
 // Paints one item in its colour (an exclusive-or item too, as a plain one).
 void paint_item(cairo_t* cr, const Draw_Item& item);
 // Paints the item by exclusive-or into an opaque ARGB32 surface: the red,

@@ -3,7 +3,8 @@
 // a comment, \" and \\ inside a quoted text for a quote and a backslash.
 // Uses: nothing beyond the standard library.
 //
-// Internal to the kit and its session: not part of the chief header.
+// Internal to the kit, its session and its OpenGL side (the .w3d reader):
+// not part of the chief header.
 #pragma once
 #include <string>
 #include <string_view>

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <type_traits>
 
+#include "library/math/lane_math.h"
 #include "platform/runtime/cpu_features.h"
 #include "platform/runtime/edit_format.h"
 #include "platform/runtime/units.h"
@@ -16,7 +17,6 @@
 #include "refinement/dimensions/slot_derivative.h"
 #include "refinement/structure_factors/object_factors.h"
 #include "refinement/structure_factors/scattering_coeffs.h"
-#include "refinement/structure_factors/sf_vector_math.h"
 #include "refinement/tables/cycle_results_tables.h"
 #include "refinement/tables/job_controls.h"
 #include "refinement/tables/job_tables.h"
@@ -25,6 +25,10 @@
 
 namespace qv::structure_factors {
 namespace {
+
+namespace lanes = math::lanes;
+using lanes::fixed_turn;
+using lanes::position_turns;
 
 using tables::Scattering_Tables;
 constexpr double Two_Pi = 6.283185307179586;
@@ -115,20 +119,6 @@ Real dot(const V3<Real>& a, const Vec3f& b) {
 bool integral(float v) { return std::fabs(v) < 1e6f && v == std::nearbyint(v); }
 bool integral(double v) { return std::fabs(v) < 1e6 && v == std::nearbyint(v); }
 
-// A fraction of a turn as a 32-bit fixed-point number (2^32 = one turn).
-std::uint32_t fixed_turn(double v) {
-  const double f = v - std::floor(v);
-  if (!(f == f)) return 0u;
-  return static_cast<std::uint32_t>(static_cast<std::uint64_t>(f * 4294967296.0 + 0.5) & 0xffffffffu);
-}
-// A fractional coordinate in fixed-point turns (x 2^32 modulo 2^32), so that
-// with integral h' the phase h'.x + h.t modulo one turn is exact.
-std::uint32_t position_turns(float x) {
-  const double v = double(x) * 4294967296.0;
-  if (!(std::fabs(v) < 4.6116860184273879e18)) return 0u;
-  return static_cast<std::uint32_t>(static_cast<std::uint64_t>(static_cast<std::int64_t>(v)));
-}
-
 // Sums of cos and sin of 2 pi (h'.x + h.t) over the operators for blocks of
 // eight atoms in fixed-point turns (atoms without a thermal exponent and
 // object factor), the atomic kernel's series in eight lanes.
@@ -140,9 +130,9 @@ struct Plain_Blocks {
   float *C, *S;
 };
 [[gnu::always_inline]] inline void plain_sums_body(const Plain_Blocks& a) {
-  using detail::v8f;
-  using detail::v8i;
-  using detail::v8u;
+  using lanes::v8f;
+  using lanes::v8i;
+  using lanes::v8u;
   constexpr float half_turn = 3.14159265358979f / 4294967296.0f;
   for (int b = 0; b < a.blocks; ++b) {
     const auto at = static_cast<std::size_t>(8 * b);
@@ -157,7 +147,7 @@ struct Plain_Blocks {
                     Z * static_cast<std::uint32_t>(hq[2]) + a.t[o];
       const v8f t = __builtin_convertvector((v8i)U, v8f) * half_turn;
       v8f sv, cv;
-      detail::sincos_of_half(t, sv, cv);
+      lanes::sincos_of_half(t, sv, cv);
       ac += cv;
       bs += sv;
     }
@@ -335,10 +325,10 @@ void kernel(int n, int r, int iph, int ns, int nat, int off, int icent, const Re
     const int nb = (pc.m + 7) / 8;
     plain_sums({ns, nb, hi.data(), tt.data(), pc.X.data(), pc.Y.data(), pc.Z.data(), PC.data(), PS.data()});
     for (int b = 0; b < nb; ++b) {
-      detail::v8f y;
+      lanes::v8f y;
       std::memcpy(&y, pc.B.data() + 8 * b, sizeof y);
       y = y * -float(s2);
-      detail::exp8(y);
+      lanes::exp8(y);
       std::memcpy(PT.data() + 8 * b, &y, sizeof y);
     }
   }
@@ -467,7 +457,7 @@ void kernel(int n, int r, int iph, int ns, int nat, int off, int icent, const Re
         const std::uint32_t U = X * static_cast<std::uint32_t>(hq[0]) + Y * static_cast<std::uint32_t>(hq[1]) +
                                 Z * static_cast<std::uint32_t>(hq[2]) + tt[static_cast<std::size_t>(o)];
         float sf, cf;
-        detail::sincos_of_half(static_cast<float>(static_cast<std::int32_t>(U)) * (3.14159265358979f / 4294967296.0f),
+        lanes::sincos_of_half(static_cast<float>(static_cast<std::int32_t>(U)) * (3.14159265358979f / 4294967296.0f),
                                sf, cf);
         c = Real(cf);
         s = Real(sf);

@@ -8,12 +8,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "library/math/lane_math.h"
 #include "platform/runtime/cpu_features.h"
 #include "refinement/dimensions/run_arrays.h"
 #include "refinement/dimensions/slot_derivative.h"
 #include "refinement/structure_factors/object_factors.h"
 #include "refinement/structure_factors/scattering_coeffs.h"
-#include "refinement/structure_factors/sf_vector_math.h"
 #include "refinement/tables/job_controls.h"
 #include "refinement/tables/job_tables.h"
 #include "refinement/tables/phase_symmetry_tables.h"
@@ -22,6 +22,9 @@
 namespace qv::structure_factors {
 namespace {
 
+namespace lanes = math::lanes;
+using lanes::fixed_turn;
+using lanes::position_turns;
 using tables::Scattering_Tables;
 
 // Slots of the positions (1..3) and betas (13..18) in the compact derivative
@@ -31,7 +34,7 @@ constexpr int N_Object_Slots = 46;  // 19..64
 
 // sin and cos of 2 pi u for |u| <= 1/2 (after the integer part of the phase
 // is taken off in double): in single precision the series of
-// detail::sincos_of_half on the half angle.
+// lanes::sincos_of_half on the half angle.
 template <class Real>
 inline void sincos_turn(double u, Real& s, Real& c) {
   if constexpr (sizeof(Real) == 8) {
@@ -39,39 +42,8 @@ inline void sincos_turn(double u, Real& s, Real& c) {
     s = std::sin(x);
     c = std::cos(x);
   } else {
-    detail::sincos_of_half(static_cast<float>(3.141592653589793 * u), s, c);
+    lanes::sincos_of_half(static_cast<float>(3.141592653589793 * u), s, c);
   }
-}
-
-// A fraction of a turn as a 32-bit fixed-point number (2^32 = one turn):
-// with integral h', h'.x + h.t modulo 1 is then exact integer arithmetic
-// modulo 2^32, whatever the size of h'.
-inline std::uint32_t fixed_turn(double v) {
-  double fl;
-  if (std::fabs(v) < 1.0e15) {
-    // floor without the rounding-mode instructions: the nearest integer,
-    // one less where that is above v.
-    constexpr double big = 6755399441055744.0;  // 1.5 * 2^52
-    const double r = (v + big) - big;
-    fl = r > v ? r - 1.0 : r;
-  } else {
-    fl = std::floor(v);
-  }
-  const double f = v - fl;  // 0 <= f < 1 (1 only by rounding)
-  if (!(f == f)) return 0u; // NaN
-  // f 2^32 + 1/2 lies in [0, 2^32 + 1): its integer part fits a signed 64-bit integer.
-  return static_cast<std::uint32_t>(static_cast<std::uint64_t>(static_cast<std::int64_t>(f * 4294967296.0 + 0.5)) &
-                                    0xffffffffu);
-}
-
-// A fractional coordinate as fixed-point turns, x 2^32 modulo 2^32: exact
-// for |x| >= 2^-9 (the product is then integral), otherwise cut to the turn
-// below (an error under 2^-32 of a turn). Coordinates beyond 2^30 and NaN
-// give 0.
-inline std::uint32_t position_turns(float x) {
-  const double v = double(x) * 4294967296.0;
-  if (!(std::fabs(v) < 4.6116860184273879e18)) return 0u;  // 2^62
-  return static_cast<std::uint32_t>(static_cast<std::uint64_t>(static_cast<std::int64_t>(v)));
 }
 
 // Round to the nearest integer without the rounding-mode instructions the
@@ -263,9 +235,9 @@ struct Block_Args {
 
 template <bool Acentric, bool Want>
 [[gnu::always_inline]] inline void block_sums(const Block_Args& a) {
-  using detail::v8f;
-  using detail::v8i;
-  using detail::v8u;
+  using lanes::v8f;
+  using lanes::v8i;
+  using lanes::v8u;
   constexpr float half_turn = 3.14159265358979f / 4294967296.0f;  // pi per 2^32
   for (int b = 0; b < a.blocks; ++b) {
     const auto at = static_cast<std::size_t>(8 * b);
@@ -279,7 +251,7 @@ template <bool Acentric, bool Want>
                     Z * static_cast<std::uint32_t>(a.h3[o]) + a.t[o];
       const v8f t = __builtin_convertvector((v8i)U, v8f) * half_turn;
       v8f s, c;
-      detail::sincos_of_half(t, s, c);
+      lanes::sincos_of_half(t, s, c);
       ac += c;
       if constexpr (Acentric) bs += s;
       if constexpr (Want) {
@@ -325,10 +297,10 @@ thread_local bool has_avx2 = runtime::Cpu_Has_AVX2();
 
 [[gnu::always_inline]] inline void exp_neg_body(const float* b, float* e, int n, float s2) {
   for (int i = 0; i < n; i += 8) {
-    detail::v8f x;
+    lanes::v8f x;
     std::memcpy(&x, b + i, sizeof x);
     x *= -s2;
-    detail::exp8(x);
+    lanes::exp8(x);
     std::memcpy(e + i, &x, sizeof x);
   }
 }
@@ -349,7 +321,7 @@ struct Row_Args {
   const float *occ, *tiso, *fs, *gs, *Ac, *Bs;
 };
 [[gnu::always_inline]] inline void combine_body(const Row_Args& a, float out[4]) {
-  using detail::v8f;
+  using lanes::v8f;
   v8f s1{}, s3{}, t1{}, t3{};
   for (int r0 = 0; r0 < a.rows; r0 += 8) {
     // Rows past the last (to the next eight) have species 0 and atom 0.
@@ -366,7 +338,7 @@ struct Row_Args {
       v8f occ, tiso;
       std::memcpy(&occ, a.occ + r0, sizeof occ);
       std::memcpy(&tiso, a.tiso + r0, sizeof tiso);
-      const detail::v8i lane = {0, 1, 2, 3, 4, 5, 6, 7};
+      const lanes::v8i lane = {0, 1, 2, 3, 4, 5, 6, 7};
       OT = lane + r0 < a.rows ? occ * tiso : (v8f){};
     } else {
       float ot[8];
@@ -568,7 +540,7 @@ inline bool integral_indices(const float h[3], std::int32_t hi[3]) {
 [[gnu::always_inline]] inline void integer_images(const Atom_Rows& rw, int nsym, const std::int32_t h[3],
                                                   std::int32_t* ih1, std::int32_t* ih2, std::int32_t* ih3,
                                                   std::uint32_t* tfix) {
-  using detail::v8u;
+  using lanes::v8u;
   // In unsigned lanes: the products wrap instead of overflowing.
   const v8u u0 = (v8u){} + static_cast<std::uint32_t>(h[0]), u1 = (v8u){} + static_cast<std::uint32_t>(h[1]),
             u2 = (v8u){} + static_cast<std::uint32_t>(h[2]);
@@ -639,7 +611,7 @@ void combine_rows(const Work<float>& w, float out[4]) {
   const float* q = rw.species.data();
   constexpr std::size_t P = Species_Plane;
   for (int j = 0; j < nc; j += 8, q += 8) {
-    using detail::v8f;
+    using lanes::v8f;
     const float* x = e + j;
     v8f x0, x1, x2, x3, a0, a1, a2, a3, c, d;
     std::memcpy(&x0, x, sizeof x0);

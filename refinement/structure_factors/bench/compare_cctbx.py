@@ -16,8 +16,8 @@ import sys
 import time
 
 here = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(here, "..", "tests", "data"))
-import gen_sf_reference as ref  # noqa: E402
+sys.path.insert(0, os.path.join(here, "..", "..", "..", "library", "core", "tests", "data"))
+import sf_structures as ref  # noqa: E402
 
 
 def cctbx_round(cases):

@@ -20,9 +20,9 @@ import time
 
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, here)
-sys.path.insert(0, os.path.join(here, "..", "tests", "data"))
+sys.path.insert(0, os.path.join(here, "..", "..", "..", "library", "core", "tests", "data"))
 import gen_rigid_bench as gen  # noqa: E402
-import gen_sf_reference as ref  # noqa: E402
+import sf_structures as ref  # noqa: E402
 
 
 def cctbx_times():

@@ -13,39 +13,14 @@ treated as special), Biso = 8 pi^2 Uiso, beta = 2 pi^2 U* and f', f''; then
 per reflection h k l, (sin theta/lambda)^2 and F(h), F(-h) from cctbx.
 """
 import math
-import random
+import os
 import sys
 
-from cctbx import adptbx, crystal, miller, xray
-from cctbx.array_family import flex
+from cctbx import miller
 from cctbx.eltbx import sasaki, xray_scattering
 
-
-def build(cell, symbol, atoms, n_refl):
-    """The cctbx structure and the n_refl lowest-angle allowed reflections."""
-    cs = crystal.symmetry(unit_cell=cell, space_group_symbol=symbol)
-    sps = crystal.special_position_settings(cs, min_distance_sym_equiv=0)
-    scatterers = flex.xray_scatterer()
-    for a in atoms:
-        sc = xray.scatterer(a["label"], a["xyz"], u=a.get("uiso", 0.0), occupancy=a.get("occ", 1.0),
-                            scattering_type=a["type"])
-        if "ucart" in a:
-            sc = xray.scatterer(a["label"], a["xyz"], u=adptbx.u_cart_as_u_star(cs.unit_cell(), a["ucart"]),
-                                occupancy=a.get("occ", 1.0), scattering_type=a["type"])
-        sc.fp = a.get("fp", 0.0)
-        sc.fdp = a.get("fdp", 0.0)
-        scatterers.append(sc)
-    xs = xray.structure(sps, scatterers=scatterers)
-    xs.scattering_type_registry(table="it1992")
-    d_min = 3.0
-    while True:
-        ms = miller.build_set(cs, anomalous_flag=False, d_min=d_min)
-        if ms.size() >= n_refl:
-            break
-        d_min *= 0.9
-    ms = ms.sort(by_value="resolution")
-    ms = ms.select(flex.size_t(range(n_refl)))
-    return cs, xs, ms
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../../../library/core/tests/data"))
+from sf_structures import BENCH_REFLECTIONS, bench_cases, build  # noqa: E402
 
 
 def make(cell, symbol, atoms, n_refl):
@@ -108,25 +83,6 @@ def fixtures():
     return out
 
 
-def bench_cases():
-    """(symbol, cell, atoms) of the six benchmark structures: 5, 50 and 200
-    atoms in general positions, isotropic, mixed species."""
-    rnd = random.Random(20261219)
-    types = ["Fe3+", "O", "Ga", "As", "Na", "Cl", "C", "N"]
-    cases = []
-    for symbol, cell in (("P 1 21/c 1", (10.5, 11.8, 12.1, 90, 101.5, 90)),
-                         ("F m -3 m", (16.0, 16.0, 16.0, 90, 90, 90))):
-        for n in (5, 50, 200):
-            atoms = [dict(label="A%d" % i, type=types[i % len(types)],
-                          xyz=(rnd.random(), rnd.random(), rnd.random()), uiso=0.005 + 0.02 * rnd.random())
-                     for i in range(n)]
-            cases.append((symbol, cell, atoms))
-    return cases
-
-
-BENCH_REFLECTIONS = 500
-
-
 def bench():
     out = []
     for symbol, cell, atoms in bench_cases():
@@ -139,7 +95,6 @@ if __name__ == "__main__":
         path, lines = "../../bench/bench_structures.txt", bench()
     else:
         path, lines = "sf_reference.txt", fixtures()
-    import os
     here = os.path.dirname(os.path.abspath(__file__))
     with open(os.path.join(here, path), "w") as f:
         f.write("\n".join(lines) + "\n")

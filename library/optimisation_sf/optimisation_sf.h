@@ -1,0 +1,11 @@
+// Structure factors for global optimisation: the scattering data of the
+// species of an atom list, per-reflection work tables of a fixed reflection
+// list, the structure factors of the list, their cheap refresh after a few
+// atoms changed, and the listing of the reflections.
+#pragma once
+#include "library/optimisation_sf/alloc_tables.h"
+#include "library/optimisation_sf/reflection_tables.h"
+#include "library/optimisation_sf/species_tables.h"
+#include "library/optimisation_sf/strf_data.h"
+#include "library/optimisation_sf/strf_list.h"
+#include "library/optimisation_sf/strf_listing.h"
