@@ -57,6 +57,48 @@ void project(const Irreps_Run_State& st, Site_Work& w, int t, int l, int m, int 
   }
 }
 
+// The dependence test decides by the singular values of the functions with
+// the trial vector stacked on them (Linear_DependentC, above 1e-6). Its
+// clear cases are told first from the part r of the trial vector
+// orthogonal to the functions kept (in double precision, two passes of
+// Gram-Schmidt): the smallest singular value never exceeds |r|, so
+// |r| <= 5e-7 is dependent; |r| > 1e-3 is independent, the functions kept
+// being normalised and independent themselves. Only the cases between go
+// through the decomposition.
+enum class Clear_Case { Dependent, Independent, Unclear };
+
+std::vector<Cd> residual(const std::vector<std::vector<Cd>>& ortho, const std::vector<Cf>& v) {
+  std::vector<Cd> r(v.begin(), v.end());
+  for (int pass = 0; pass < 2; ++pass)
+    for (const auto& q : ortho) {
+      Cd d = 0;
+      for (std::size_t i = 0; i < r.size(); ++i) d += std::conj(q[i]) * r[i];
+      for (std::size_t i = 0; i < r.size(); ++i) r[i] -= d * q[i];
+    }
+  return r;
+}
+
+double norm(const std::vector<Cd>& r) {
+  double s = 0;
+  for (const Cd& z : r) s += std::norm(z);
+  return std::sqrt(s);
+}
+
+Clear_Case clear_case(const Site_Work&, const std::vector<std::vector<Cd>>& ortho, const std::vector<Cf>& v) {
+  const double r = norm(residual(ortho, v));
+  if (r <= 5.0e-7) return Clear_Case::Dependent;
+  if (r > 1.0e-3) return Clear_Case::Independent;
+  return Clear_Case::Unclear;
+}
+
+void add_orthonormal(std::vector<std::vector<Cd>>& ortho, const std::vector<Cf>& v) {
+  std::vector<Cd> r = residual(ortho, v);
+  const double n = norm(r);
+  if (!(n > 0.0)) return;
+  for (Cd& z : r) z /= n;
+  ortho.push_back(std::move(r));
+}
+
 // Normalises function n by its smallest part above 0.01 and collects its
 // non-integral parts among the constants.
 void normalise(Site_Work& w, int n) {
@@ -149,40 +191,33 @@ void count_warning(const Irreps_Run_State& st, const Site_Work& w, int expected)
 
 }  // namespace
 
-Site_Step Calc_Basis_Functions(Irreps_Run_State& st, int site, Site_Work& w) {
-  const int N = st.n_sub(site);
-  listing("");
-  listing(std::string(80, '-'));
-  listing("");
-  listing(" => Atomic components of the BASIS FUNCTIONS using PROJECTION OPERATORS: ");
-  listing("                    Calculation for SITE number: " + int_field(site, 2));
-  listing("                (Only non-null functions are written) ");
-  listing("");
-  const Tolerance_Scope tolerance(Basis_Tolerance);
-  w.rows = 3 * N;
+void Project_Basis_Functions(const Irreps_Run_State& st, int site, int t, Site_Work& w) {
+  w.rows = 3 * st.n_sub(site);
   w.trial_vector.assign(static_cast<std::size_t>(w.rows), Cd(0.0, 0.0));
   std::vector<Cf> trial(static_cast<std::size_t>(w.rows));
-  for (int t = 1; t <= st.n_irreps; ++t) {
-    if (w.n_nu(t) == 0) continue;
-    math::Reset_Math_Error();
-    w.basis_store.assign(static_cast<std::size_t>(w.rows) * static_cast<std::size_t>(w.rows), Cf(0.0f, 0.0f));
-    w.imag_flag.clear();
-    w.real_constants.clear();
-    w.n_basis = 0;
-    const int d = st.irrep_dim(t);
-    for (int l = 1; l <= d; ++l)
-      for (int m = 1; m <= d; ++m)
-        for (int c = 1; c <= 3; ++c) {
-          project(st, w, t, l, m, c);
-          double s1 = 0.0, s2 = 0.0;
-          for (const Cd& z : w.trial_vector) {
-            s1 += std::abs(z);
-            s2 += std::abs(z.imag());
-          }
-          if (!(s1 > 0.002)) continue;
-          for (std::size_t i = 0; i < trial.size(); ++i) trial[i] = Cf(w.trial_vector[i]);
-          if (w.n_basis > 0) {
-            if (w.n_basis >= w.rows) continue;  // the space is full: every vector depends on the set
+  math::Reset_Math_Error();
+  w.basis_store.assign(static_cast<std::size_t>(w.rows) * static_cast<std::size_t>(w.rows), Cf(0.0f, 0.0f));
+  w.imag_flag.clear();
+  w.real_constants.clear();
+  w.n_basis = 0;
+  const int d = st.irrep_dim(t);
+  std::vector<std::vector<Cd>> ortho;
+  for (int l = 1; l <= d; ++l)
+    for (int m = 1; m <= d; ++m)
+      for (int c = 1; c <= 3; ++c) {
+        project(st, w, t, l, m, c);
+        double s1 = 0.0, s2 = 0.0;
+        for (const Cd& z : w.trial_vector) {
+          s1 += std::abs(z);
+          s2 += std::abs(z.imag());
+        }
+        if (!(s1 > 0.002)) continue;
+        for (std::size_t i = 0; i < trial.size(); ++i) trial[i] = Cf(w.trial_vector[i]);
+        if (w.n_basis > 0) {
+          if (w.n_basis >= w.rows) continue;  // the space is full: every vector depends on the set
+          const Clear_Case clear = clear_case(w, ortho, trial);
+          if (clear == Clear_Case::Dependent) continue;
+          if (clear == Clear_Case::Unclear) {
             bool dependent = true;
             math::Linear_DependentC(lib::Vector_View<const Cf>(trial.data(), w.rows), w.rows,
                                     lib::Matrix_View<const Cf>(w.basis_store.data(), w.rows, w.n_basis), w.rows,
@@ -194,12 +229,28 @@ Site_Step Calc_Basis_Functions(Irreps_Run_State& st, int site, Site_Work& w) {
             }
             if (dependent) continue;
           }
-          ++w.n_basis;
-          std::copy(trial.begin(), trial.end(), w.basis_store.begin() + static_cast<std::ptrdiff_t>(w.rows) * (w.n_basis - 1));
-          w.imag_flag.push_back(s2 > 0.002);
         }
-    for (int n = 1; n <= w.n_basis; ++n) normalise(w, n);
+        add_orthonormal(ortho, trial);
+        ++w.n_basis;
+        std::copy(trial.begin(), trial.end(), w.basis_store.begin() + static_cast<std::ptrdiff_t>(w.rows) * (w.n_basis - 1));
+        w.imag_flag.push_back(s2 > 0.002);
+      }
+  for (int n = 1; n <= w.n_basis; ++n) normalise(w, n);
+}
 
+Site_Step Calc_Basis_Functions(Irreps_Run_State& st, int site, Site_Work& w) {
+  listing("");
+  listing(std::string(80, '-'));
+  listing("");
+  listing(" => Atomic components of the BASIS FUNCTIONS using PROJECTION OPERATORS: ");
+  listing("                    Calculation for SITE number: " + int_field(site, 2));
+  listing("                (Only non-null functions are written) ");
+  listing("");
+  const Tolerance_Scope tolerance(Basis_Tolerance);
+  for (int t = 1; t <= st.n_irreps; ++t) {
+    if (w.n_nu(t) == 0) continue;
+    const int d = st.irrep_dim(t);
+    Project_Basis_Functions(st, site, t, w);
     listing("");
     listing("   " + std::string(87, '+'));
     listing(" => Basis functions of Representation IRrep(" + int_field(t, 2) + ") of dimension " + int_field(d, 2) +

@@ -88,6 +88,11 @@ Site_Step Decompose_Gamma(Irreps_Run_State& st, Site_Work& w);
 // control-file block file.
 Site_Step Calc_Basis_Functions(Irreps_Run_State& st, int site, Site_Work& w);
 
+// The basis functions of irrep t alone, normalised, with their imaginary
+// flags and real constants, into w (under the shared tolerance in force;
+// Calc_Basis_Functions sets Basis_Tolerance for it).
+void Project_Basis_Functions(const Irreps_Run_State& st, int site, int t, Site_Work& w);
+
 // The line that stands in the listing and in the block file for a site
 // that was not analysed.
 std::string Site_Not_Analysed_Line(int site);
