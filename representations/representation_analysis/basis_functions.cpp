@@ -99,9 +99,9 @@ void add_orthonormal(std::vector<std::vector<Cd>>& ortho, const std::vector<Cf>&
   ortho.push_back(std::move(r));
 }
 
-// Normalises function n by its smallest part above 0.01 and collects its
-// non-integral parts among the constants.
-void normalise(Site_Work& w, int n) {
+}  // namespace
+
+void Normalise_Basis_Function(Site_Work& w, int n) {
   float big = 0.0f;
   for (int i = 1; i <= w.rows; ++i) {
     const Cf z = w.basis(i, n);
@@ -126,6 +126,8 @@ void normalise(Site_Work& w, int n) {
     }
 }
 
+namespace {
+
 bool integral_part(const Site_Work& w, int n, bool imag) {
   std::vector<float> v(static_cast<std::size_t>(w.rows));
   for (int i = 1; i <= w.rows; ++i) v[static_cast<std::size_t>(i - 1)] = imag ? w.basis(i, n).imag() : w.basis(i, n).real();
@@ -142,7 +144,9 @@ std::string part_group(const Site_Work& w, int n, int atom, bool imag, bool inte
   return s + ") ";
 }
 
-void list_functions(const Irreps_Run_State& st, int site, const Site_Work& w) {
+}  // namespace
+
+void Write_Basis_Functions(const Irreps_Run_State& st, int site, const Site_Work& w) {
   const int N = st.n_sub(site);
   std::vector<bool> int_re(static_cast<std::size_t>(w.n_basis) + 1), int_im(static_cast<std::size_t>(w.n_basis) + 1);
   for (int n = 1; n <= w.n_basis; ++n) {
@@ -171,6 +175,8 @@ void list_functions(const Irreps_Run_State& st, int site, const Site_Work& w) {
     listing(" ");
   }
 }
+
+namespace {
 
 void count_warning(const Irreps_Run_State& st, const Site_Work& w, int expected) {
   if (st.full_group_irreps || st.extended_little_group || w.n_basis == expected) return;
@@ -235,7 +241,7 @@ void Project_Basis_Functions(const Irreps_Run_State& st, int site, int t, Site_W
         std::copy(trial.begin(), trial.end(), w.basis_store.begin() + static_cast<std::ptrdiff_t>(w.rows) * (w.n_basis - 1));
         w.imag_flag.push_back(s2 > 0.002);
       }
-  for (int n = 1; n <= w.n_basis; ++n) normalise(w, n);
+  for (int n = 1; n <= w.n_basis; ++n) Normalise_Basis_Function(w, n);
 }
 
 Site_Step Calc_Basis_Functions(Irreps_Run_State& st, int site, Site_Work& w) {
@@ -259,7 +265,7 @@ Site_Step Calc_Basis_Functions(Irreps_Run_State& st, int site, Site_Work& w) {
     listing("");
     Write_Block_Header(st, site, t, w);
     count_warning(st, w, w.n_nu(t) * d);
-    list_functions(st, site, w);
+    Write_Basis_Functions(st, site, w);
     Write_Basis_Block(st, site, w);
   }
   listing(std::string(80, '-'));

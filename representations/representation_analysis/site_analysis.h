@@ -93,6 +93,13 @@ Site_Step Calc_Basis_Functions(Irreps_Run_State& st, int site, Site_Work& w);
 // Calc_Basis_Functions sets Basis_Tolerance for it).
 void Project_Basis_Functions(const Irreps_Run_State& st, int site, int t, Site_Work& w);
 
+// Function n divided by its smallest part above 0.01 (by its largest when
+// none is), its non-integral parts added to the real constants (distinct
+// within 0.001, real parts before imaginary ones).
+void Normalise_Basis_Function(Site_Work& w, int n);
+// The functions in the listing, in blocks of four atoms.
+void Write_Basis_Functions(const Irreps_Run_State& st, int site, const Site_Work& w);
+
 // The line that stands in the listing and in the block file for a site
 // that was not analysed.
 std::string Site_Not_Analysed_Line(int site);
