@@ -178,7 +178,7 @@ void Write_Basis_Functions(const Irreps_Run_State& st, int site, const Site_Work
 
 namespace {
 
-void count_warning(const Irreps_Run_State& st, const Site_Work& w, int expected) {
+void count_warning(const Irreps_Run_State& st, const Site_Work& w, long long expected) {
   if (st.full_group_irreps || st.extended_little_group || w.n_basis == expected) return;
   if (w.n_basis > expected) {
     const char* m = " => Warning! more basis functions than allowed! Look for linear dependencies ...";
@@ -217,7 +217,7 @@ void Project_Basis_Functions(const Irreps_Run_State& st, int site, int t, Site_W
           s1 += std::abs(z);
           s2 += std::abs(z.imag());
         }
-        if (!(s1 > 0.002)) continue;
+        if (!(s1 > 0.002) || !std::isfinite(s1)) continue;  // null, or matrices past any real value
         for (std::size_t i = 0; i < trial.size(); ++i) trial[i] = Cf(w.trial_vector[i]);
         if (w.n_basis > 0) {
           if (w.n_basis >= w.rows) continue;  // the space is full: every vector depends on the set
@@ -264,7 +264,7 @@ Site_Step Calc_Basis_Functions(Irreps_Run_State& st, int site, Site_Work& w) {
     listing("   " + std::string(87, '+'));
     listing("");
     Write_Block_Header(st, site, t, w);
-    count_warning(st, w, w.n_nu(t) * d);
+    count_warning(st, w, static_cast<long long>(w.n_nu(t)) * d);
     Write_Basis_Functions(st, site, w);
     Write_Basis_Block(st, site, w);
   }
