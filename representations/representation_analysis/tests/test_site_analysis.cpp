@@ -10,6 +10,7 @@
 #include <string>
 
 #include "library/math/math_core.h"
+#include "platform/runtime/units.h"
 #include "representations/representation_analysis/representation_program.h"
 #include "representations/representation_analysis/tests/site_checks.h"
 
@@ -198,6 +199,30 @@ TEST(SiteAnalysis, TheReferenceComparisonsSeeAPerturbation) {
   // A count changed breaks the sum rules.
   a.w->n_nu(nu) += 1;
   EXPECT_NE(testing::sum_rule_fault(a), "");
+}
+
+// A site listed without some of its atoms: the warnings, then one line in
+// place of its results in the listing and in the block file.
+TEST(SiteAnalysis, SiteWithoutReturningVectorsIsNotAnalysed) {
+  testing::Memory_Run run;
+  ASSERT_TRUE(run.read("SPGR  P 1 21/c 1\nKVEC  0 0 0  GM\nBASIR AXIAL\nSUBL  Fe 2\nFe   0.1 0.2 0.3\nFe   -0.1 0.7 0.2\n"));
+  runtime::Connect_Unit_To_Memory(Block_Unit);
+  Site_Work w;
+  math::Set_Math_Tolerance(Site_Tolerance);
+  EXPECT_EQ(Analyse_Sites(*run.st, 1, w), Site_Step::Skipped);
+  math::Reset_Math_Tolerance();
+  const std::string zq = runtime::Memory_Unit_Output(Block_Unit);
+  runtime::Close_Unit(Block_Unit);
+  const std::string line = Site_Not_Analysed_Line(1);
+  EXPECT_EQ(zq, line + "\n");
+  const std::string l = run.listing();
+  EXPECT_NE(l.find(" => Warning! no returning vector found for atom at:  -0.1000 -0.2000 -0.3000\n"
+                   " subsequent calculations are wrong!!!\n"
+                   " => Check the list of atoms in your input file!\n"),
+            std::string::npos);
+  EXPECT_TRUE(l.ends_with(line + "\n"));
+  EXPECT_NE(run.console().find(" => Warning! no returning vector found for atom at:  -0.1000 -0.2000 -0.3000\n"),
+            std::string::npos);
 }
 
 // A site whose images meet its atoms within 0.002 but not within 0.001 (a
