@@ -3,6 +3,7 @@
 #include <cmath>
 #include <memory>
 
+#include "library/math/math_core.h"
 #include "library/text/key_search.h"
 #include "platform/runtime/arguments.h"
 #include "platform/runtime/edit_format.h"
@@ -174,21 +175,29 @@ int TolUvern_Main() {
     console_and_listing(" => Calculation of IRreps omitted ... no KVEC keyword given! ");
     return Status_Done;
   }
+  bool sites_skipped = false;
   if (st.atoms_given) {
+    auto work = std::make_unique<Site_Work>();
     for (int site = 1; site <= st.n_sites; ++site) {
-      Site_Step s = Analyse_Sites(st, site);
-      if (s == Site_Step::Done) s = Decompose_Gamma(st);
+      // Every site is analysed under the same tolerance, whichever came first.
+      math::Set_Math_Tolerance(Site_Tolerance);
+      Site_Step s = Analyse_Sites(st, site, *work);
+      if (s == Site_Step::Done) s = Decompose_Gamma(st, *work);
       if (s == Site_Step::Done) {
         if (st.full_output) Write_General_Information(st, site);
-        s = Calc_Basis_Functions(st, site);
+        s = Calc_Basis_Functions(st, site, *work);
       }
       if (s == Site_Step::Failed) return Status_Error;
-      if (s == Site_Step::Not_Built) break;
+      if (s == Site_Step::Skipped) sites_skipped = true;
     }
   } else if (st.too_many_sites) {
     console_and_listing(" => Calculation of basis functions omitted ... too many atoms given! ");
   } else {
     console_and_listing(" => Calculation of basis functions omitted ... no ATOM keywords given! ");
+  }
+  if (sites_skipped) {
+    console(" => The program has finished with errors! Sites not analysed are named in file: " + st.listing_file);
+    return Status_Error;
   }
   console(" => Normal End ... Results in file: " + st.listing_file);
   return Status_Done;

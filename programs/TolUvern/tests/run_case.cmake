@@ -2,10 +2,11 @@
 #   cmake -DPROGRAM=<TolUvern> -DWORK=<scratch> -DCASE=<name> -DDATA=<tests/data>
 #         [-DINPUT=<file in DATA>] [-DAS=<its name in the folder>] [-DCODE=<argument>]
 #         [-DEXTRA=<file in DATA>:<name>] [-DSTDIN=<text, \n for a line end>]
-#         [-DWANT_RC=<status>] [-DGOLDEN=<file in DATA>] [-DWANT_OUT=<text>]
+#         [-DWANT_RC=<status>] [-DGOLDEN=<file in DATA>] [-DGOLDEN_ZQ=<file in DATA>] [-DWANT_OUT=<text>]
 #         [-DKEEP=<file>] [-DABSENT=<file>] -P run_case.cmake
 # INPUT is copied into the folder (as AS when given); the code is CODE (or
-# the file's name without its extension; "-" for no argument). GOLDEN is compared byte for byte with code.bsr; WANT_OUT must
+# the file's name without its extension; "-" for no argument). GOLDEN is compared byte for byte with code.bsr,
+# GOLDEN_ZQ with code.zq; WANT_OUT must
 # occur on the console; KEEP is a file written before the run that must come
 # out unchanged; ABSENT a file that must not be made.
 cmake_minimum_required(VERSION 3.25)
@@ -61,6 +62,13 @@ if(DEFINED GOLDEN)
   execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${dir}/${stem}.bsr ${DATA}/${GOLDEN} RESULT_VARIABLE diff)
   if(NOT diff EQUAL 0)
     message(FATAL_ERROR "${CASE}: ${dir}/${stem}.bsr differs from ${GOLDEN}")
+  endif()
+endif()
+if(DEFINED GOLDEN_ZQ)
+  string(REGEX REPLACE "[.!].*$" "" stem "${CODE}")
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${dir}/${stem}.zq ${DATA}/${GOLDEN_ZQ} RESULT_VARIABLE diff)
+  if(NOT diff EQUAL 0)
+    message(FATAL_ERROR "${CASE}: ${dir}/${stem}.zq differs from ${GOLDEN_ZQ}")
   endif()
 endif()
 if(DEFINED KEEP)

@@ -1,7 +1,8 @@
 // Fuzz target: the reader of the input file on a whole file, with the
-// irreps step, the irreps listing and the sites it runs. Checks: the reader
-// either succeeds or fails with a message; what it leaves stays within the
-// bounds of the run state.
+// irreps step, the irreps listing and the sites it runs, then the per-site
+// steps on the first sites. Checks: the reader either succeeds or fails
+// with a message; what it leaves stays within the bounds of the run state;
+// no NaN or infinity reaches the block file or the listing of a site.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -12,6 +13,7 @@
 #include "platform/runtime/units.h"
 #include "representations/representation_analysis/analysis_messages.h"
 #include "representations/representation_analysis/irreps_input.h"
+#include "representations/representation_analysis/site_analysis.h"
 
 using namespace qv;
 using namespace qv::representation_analysis;
@@ -36,6 +38,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::require(st->too_many_sites || st->n_sites <= Max_Sites, "sites within 250 unless refused");
   for (int s = 1; s <= std::min(st->n_sites, Max_Sites); ++s)
     fuzz::require(st->n_sub(s) >= 0 && st->n_sub(s) <= Max_Site_Atoms, "atoms of a site within 48");
+  if (ok && st->kvec_given && st->atoms_given) {
+    runtime::Connect_Unit_To_Memory(Listing_Unit);
+    runtime::Connect_Unit_To_Memory(Block_Unit);
+    auto w = std::make_unique<Site_Work>();
+    for (int site = 1; site <= std::min(st->n_sites, 4); ++site) {
+      math::Set_Math_Tolerance(Site_Tolerance);
+      Site_Step step = Analyse_Sites(*st, site, *w);
+      if (step == Site_Step::Done) step = Decompose_Gamma(*st, *w);
+      if (step == Site_Step::Done) step = Calc_Basis_Functions(*st, site, *w);
+      fuzz::require(step != Site_Step::Failed, "the per-site steps never stop the run");
+      fuzz::require(math::Math_Tolerance == Site_Tolerance, "the tolerance is restored");
+    }
+    for (int unit : {Listing_Unit, Block_Unit}) {
+      const std::string out = runtime::Memory_Unit_Output(unit);
+      fuzz::require(out.find("NaN") == std::string::npos && out.find("Infinity") == std::string::npos,
+                    "no NaN or infinity is written");
+    }
+    runtime::Close_Unit(Block_Unit);
+  }
   runtime::Close_Unit(Listing_Unit);
   runtime::Close_Unit(Console_Unit);
   runtime::Close_Unit(Input_Unit);
