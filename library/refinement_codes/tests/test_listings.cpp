@@ -162,6 +162,49 @@ TEST(Listings, LayoutEdges) {
   EXPECT_EQ(l[4], " " + std::string(123, '='));
 }
 
+// The relation rows of the constraint block: the field the parameter is
+// named after is the father and gets none; a Biso or occupancy father ends
+// the atom's fields for that parameter.
+TEST(Listings, ConstraintFathers) {
+  const struct {
+    const char* name;          // of entry 1
+    std::vector<int> c1, o2;   // codes of fields 1..11 (x, y, z, Biso, Occ, U11 ... U23) of C1 and O2
+    std::vector<std::string> rows;
+  } cases[] = {
+      {"X_C1", {1, 1, 1}, {}, {"Y_C1", "Z_C1"}},
+      {"X_C1", {1}, {1}, {"X_O2"}},
+      {"X_C1", {1}, {}, {}},                                     // held by one field only
+      {"Occ_C1", {0, 0, 0, 0, 1, 1}, {0, 0, 0, 1}, {"B_O2"}},  // U11 of C1 follows its occupancy father
+      {"B_C1", {0, 0, 0, 1, 1}, {}, {}},                        // Biso before occupancy: the father stops it
+      {"Scale", {1, 0, 0, 0, 0, 1}, {}, {"X_C1", "B11_C1"}},   // a name none of its fields bears
+  };
+  const symmetry::SpaceGroup_Type g = space_group("P 1");
+  for (const auto& c : cases) {
+    clear_module();
+    Alloc_Refinable_Vector(1);
+    set_vector_entry(1, 0.5f, c.name, 0, 0, 0, 0, 1);
+    Refinable_Vector.Vector_Count = 1;
+    Num_Constraint_Relations = 1;
+    atoms::Atom_Site_List_Type list = atom_list({{"C1", {0.1f, 0.2f, 0.3f}}, {"O2", {0.3f, 0.2f, 0.1f}}});
+    for (std::size_t i = 0; i < 2; ++i) {
+      const std::vector<int>& codes = i == 0 ? c.c1 : c.o2;
+      for (std::size_t f = 0; f < codes.size(); ++f) {
+        const Atom_Field e = atom_field(list.Atoms[i], static_cast<int>(f) + 1);
+        e.code = codes[f];
+        e.multiplier = 0.5f;
+      }
+    }
+    const std::string out = captured([&](int u) { return List_Refinable_Params(list, g, u); });
+    const std::size_t block = out.find("=====\n", out.find("N.Constr"));
+    ASSERT_NE(block, std::string::npos) << out;
+    std::istringstream lines(out.substr(block + 6));
+    std::vector<std::string> rows;
+    for (std::string line; std::getline(lines, line);) rows.push_back(runtime::Adjust_Left(line.substr(20, 10)));
+    for (std::string& r : rows) r.resize(static_cast<std::size_t>(runtime::Trimmed_Length(r)));
+    EXPECT_EQ(rows, c.rows) << c.name << "\n" << out;
+  }
+}
+
 TEST(Listings, GlobalParamsGolden) {
   clear_module();
   // Ten parameters, three refined; a negative code gets no row.
