@@ -110,4 +110,51 @@ inline std::string entries() {
   return s;
 }
 
+// The non-atomic parameters of a pair-distribution fit of one pattern and
+// two phases, with values that tell them apart; codes and multipliers 0.
+inline Global_Param_List_Type two_phase_params() {
+  const std::vector<std::pair<const char*, float>> params = {
+      {"Scalef_01", 1.0f},   {"Qdamp_01", 0.03f},   {"Qbroad_01", 0.01f},   {"xfract_01", 0.5f},
+      {"delta1_01", 0.2f},   {"Cell-a_01", 4.0f},   {"Cell-b_01", 4.1f},    {"Cell-c_01", 5.0f},
+      {"C-alpha_01", 91.0f}, {"C-beta_01", 92.0f},  {"C-gamma_01", 93.0f},  {"Size_01", 100.0f},
+      {"Strain_01", 0.1f},   {"Extinct_01", 0.01f}, {"BCExt1_01", 0.02f},   {"Scalef_02", 0.8f},
+      {"Qdamp_02", 0.04f},   {"Cell-a_02", 5.0f},   {"Cell-b_02", 5.2f},    {"Cell-c_02", 6.0f},
+      {"C-alpha_02", 88.0f}, {"C-beta_02", 89.0f},  {"C-gamma_02", 100.0f}, {"Size_02", 50.0f},
+      {"Sharpf_02", 0.3f},   {"Up", 0.1f},          {"Vp", 0.2f},           {"Wp", 0.3f},
+  };
+  Global_Param_List_Type list;
+  list.Count = static_cast<int>(params.size());
+  for (const auto& [name, value] : params) {
+    Global_Param_Type p;
+    p.Name = name;
+    p.Value = value;
+    list.Params.push_back(p);
+  }
+  return list;
+}
+
+// Every refined parameter in list order: "Scalef_01=1 Cell-b_01=2*0.5".
+inline std::string codes_of(const Global_Param_List_Type& list) {
+  std::string s;
+  for (int i = 1; i <= global_count(list); ++i) {
+    const Global_Param_Type& p = list.Params[static_cast<std::size_t>(i - 1)];
+    if (p.Code == 0 && p.Multiplier == 0.0f) continue;
+    if (!s.empty()) s += ' ';
+    s += std::string(p.Name.trimmed()) + "=" + std::to_string(p.Code);
+    if (p.Multiplier != 1.0f) s += "*" + number(p.Multiplier);
+  }
+  return s;
+}
+
+// The parameters whose value differs from `before`: "Cell-b_01=4 C-alpha_01=90".
+inline std::string changed_values(const Global_Param_List_Type& before, const Global_Param_List_Type& after) {
+  std::string s;
+  for (std::size_t i = 0; i < after.Params.size(); ++i) {
+    if (after.Params[i].Value == before.Params[i].Value) continue;
+    if (!s.empty()) s += ' ';
+    s += std::string(after.Params[i].Name.trimmed()) + "=" + number(after.Params[i].Value);
+  }
+  return s;
+}
+
 }  // namespace qv::refinement_codes::fixtures
