@@ -1,5 +1,7 @@
 #include "calculators/crystal_calculator/calculator_console.h"
 
+#include <algorithm>
+
 #include "calculators/crystal_calculator/calculator_state.h"
 #include "library/instruments/console_messages.h"
 #include "library/spacegroups/set_spacegroup.h"
@@ -48,7 +50,8 @@ std::string Ask_Text(std::string_view prompt, int width) {
   std::string line;
   if (!Calculator.input_ended && runtime::Read_Record(console_in, line) != runtime::Io_Ok) {
     Calculator.input_ended = true;
-    Calculator.ended_at = std::string(runtime::Trim_Right(prompt));
+    const std::string_view trimmed = runtime::Trim_Right(prompt);
+    Calculator.ended_at = std::string(trimmed.substr(std::min(trimmed.size(), trimmed.find_first_not_of(' '))));
     line.clear();
   }
   if (Calculator.input_ended) line.clear();
