@@ -68,6 +68,10 @@ int Crystal_Calculator_Main() {
   Reset_Calculator_State();
   Calculator.clear_command = "cls";
   open_log();
+  return Run_Calculator_Session();
+}
+
+int Run_Calculator_Session() {
   Run_Menu(menu_head, menu_entries, Calculator.principal_answer);
   if (Calculator.log_open) {
     runtime::Close_Unit(Log_Unit);

@@ -21,4 +21,10 @@ std::span<const Menu_Entry> Principal_Menu_Entries();
 // ended at a question, which is then named on standard error.
 int Crystal_Calculator_Main();
 
+// The part of the program after the log file is settled: the principal menu
+// on the log state of Calculator, then the closing of the log, the closing
+// pause, the clearing and the status, as above. Crystal_Calculator_Main ends
+// with it; a fuzz run calls it with the log on a memory unit.
+int Run_Calculator_Session();
+
 }  // namespace qv::crystal_calculator
