@@ -43,6 +43,14 @@ void Clear_Screen();
 // At the end of the input: blanks (see above).
 std::string Ask_Text(std::string_view prompt, int width);
 
+// Writes the prompt without a line end and reads the values in free format
+// (blanks or commas between them, blank lines passed over, what follows the
+// last value ignored). A line that does not read as the values writes the
+// prompt again and reads again. False at the end of the input: the values
+// are then left as they were and must not be used.
+bool Ask_Integer(std::string_view prompt, int& value);
+bool Ask_Reals(std::string_view prompt, std::span<double> values);
+
 // " => Press <enter> to continue ..." through the console pause.
 void Pause();
 

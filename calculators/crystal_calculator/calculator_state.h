@@ -8,6 +8,7 @@
 #pragma once
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/runtime/fixed_text.h"
 
@@ -20,6 +21,16 @@ constexpr int Log_Unit = 71;
 // The exit status of a run whose console input ended at a question.
 constexpr int Input_Ended_Status = 4;
 
+// The answers of an option that builds a group from generators, kept from
+// one call of the option to the next.
+struct Generator_Answers {
+  runtime::Fixed_Text<1> from_tables;  // " Generators from International Tables ?(Y/[N]): "
+  runtime::Fixed_Text<30> symbol;      // the group named for the table
+  runtime::Fixed_Text<140> table_text; // its generators as the table gives them
+  std::vector<runtime::Fixed_Text<30>> generators = std::vector<runtime::Fixed_Text<30>>(10);
+  runtime::Fixed_Text<16> hall;        // the Hall symbol found (option [4])
+};
+
 struct Calculator_State {
   bool log_open = false;  // the log file is open on Log_Unit
   // The screen-clearing command of the calculator's record: "clear", set to
@@ -29,6 +40,8 @@ struct Calculator_State {
   runtime::Fixed_Text<5> clear_command{"clear"};
   runtime::Fixed_Text<2> principal_answer;    // " OPTION: " of the principal menu
   runtime::Fixed_Text<2> space_group_answer;  // " OPTION: " of the space-group menu
+  Generator_Answers group_from_generators;  // option [3] of the space-group menu
+  Generator_Answers hall_from_generators;   // option [4]
   // The console input has ended; every later question reads as a blank
   // answer, so each loop unwinds to the end of the program.
   bool input_ended = false;
