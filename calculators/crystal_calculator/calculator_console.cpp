@@ -127,8 +127,9 @@ void Refuse_Not_Built(std::string_view what) {
   Pause();
 }
 
-Group_Answer Ask_Space_Group(symmetry::SpaceGroup_Type& group, std::string_view prompt, std::string* symbol) {
-  const std::string answer = Ask_Text(prompt, 20);
+Group_Answer Ask_Space_Group(symmetry::SpaceGroup_Type& group, std::string_view prompt, std::string* symbol,
+                             int width) {
+  const std::string answer = Ask_Text(prompt, width);
   if (symbol) *symbol = answer;
   if (runtime::Trimmed_Length(answer) == 0) return Group_Answer::Leave;
   symmetry::Set_SpaceGroup(answer, group);

@@ -64,13 +64,14 @@ inline constexpr std::string_view Arrow_Space_Group_Prompt = " => Space Group (H
 
 enum class Group_Answer { Leave, Refused, Built };
 
-// The space-group question, answered in 20 characters: a blank answer is
+// The space-group question, answered in `width` characters (20 unless an
+// option says otherwise): a blank answer is
 // Leave; otherwise the left-adjusted answer builds `group` with
 // Set_SpaceGroup (no mode). A refusal writes its message without trailing
 // blanks as one line and pauses (Refused: the screen starts again).
 // `symbol`, when given, receives the 20-character answer.
 Group_Answer Ask_Space_Group(symmetry::SpaceGroup_Type& group, std::string_view prompt = Space_Group_Prompt,
-                             std::string* symbol = nullptr);
+                             std::string* symbol = nullptr, int width = 20);
 
 // One option of a menu: the answer that chooses it, its menu line and the
 // routine it runs. A menu is a table of these, in the order of its lines.

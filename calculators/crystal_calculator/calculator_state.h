@@ -42,6 +42,7 @@ struct Calculator_State {
   runtime::Fixed_Text<2> space_group_answer;  // " OPTION: " of the space-group menu
   Generator_Answers group_from_generators;  // option [3] of the space-group menu
   Generator_Answers hall_from_generators;   // option [4]
+  Generator_Answers derivation_generators;  // option [7] (a symbol of 12 characters)
   // The console input has ended; every later question reads as a blank
   // answer, so each loop unwinds to the end of the program.
   bool input_ended = false;
