@@ -1,0 +1,9 @@
+#include "calculators/crystal_calculator/atomistics_menu.h"
+
+#include "calculators/crystal_calculator/calculator_console.h"
+
+namespace qv::crystal_calculator {
+
+void Atomistics_Menu() { Refuse_Not_Built(); }
+
+}  // namespace qv::crystal_calculator

@@ -1,0 +1,162 @@
+#include "calculators/crystal_calculator/calculator_console.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "calculators/crystal_calculator/calculator_state.h"
+#include "library/instruments/console_messages.h"
+#include "library/spacegroups/set_spacegroup.h"
+#include "library/spacegroups/symmetry_error.h"
+#include "platform/runtime/edit_format.h"
+#include "platform/runtime/fixed_text.h"
+#include "platform/runtime/units.h"
+
+namespace qv::crystal_calculator {
+
+namespace {
+
+constexpr int console_out = 6;
+constexpr int console_in = 5;
+
+// The first question that meets the end of the input is named at the end
+// of the run by its prompt, without its outer blanks.
+void note_end_of_input(std::string_view prompt) {
+  Calculator.input_ended = true;
+  const std::string_view trimmed = runtime::Trim_Right(prompt);
+  Calculator.ended_at = std::string(trimmed.substr(std::min(trimmed.size(), trimmed.find_first_not_of(' '))));
+}
+
+}  // namespace
+
+void Write_Line(std::string_view text) { runtime::Write_Record(console_out, text); }
+
+void Log_Write_Failed() {
+  if (!Calculator.log_open) return;
+  runtime::Close_Unit(Log_Unit);
+  Calculator.log_open = false;
+  Write_Line(" => The log file " + std::string(Log_File_Name) + " cannot be written: results go to the screen only");
+}
+
+void Write_Log_Line(std::string_view text) {
+  if (!Calculator.log_open) return;
+  if (runtime::Write_Record(Log_Unit, text) != runtime::Io_Ok) Log_Write_Failed();
+}
+
+void Write_Line_And_Log(std::string_view text) {
+  Write_Line(text);
+  Write_Log_Line(text);
+}
+
+void Write_Free_Line(std::string_view items) { Write_Line(" " + std::string(items)); }
+
+void Clear_Screen() {
+  runtime::Flush_Unit(console_out);
+  instruments::Clear_Console_Screen();
+}
+
+std::string Ask_Text(std::string_view prompt, int width) {
+  runtime::Write_Bytes(console_out, prompt.data(), prompt.size());
+  runtime::Flush_Unit(console_out);
+  std::string line;
+  if (!Calculator.input_ended && runtime::Read_Record(console_in, line) != runtime::Io_Ok) {
+    note_end_of_input(prompt);
+    line.clear();
+  }
+  if (Calculator.input_ended) line.clear();
+  line.resize(static_cast<std::size_t>(width), ' ');
+  return runtime::Adjust_Left(line);
+}
+
+namespace {
+
+// The free-format read of one answer: the records come from the console
+// until the values are complete; the end of the input is recorded as at
+// every question.
+bool ask_list(std::string_view prompt, std::span<const runtime::In_Item> items) {
+  for (;;) {
+    runtime::Write_Bytes(console_out, prompt.data(), prompt.size());
+    runtime::Flush_Unit(console_out);
+    if (Calculator.input_ended) return false;
+    const runtime::Record_Source source = [](std::string& record) {
+      return runtime::Read_Record(console_in, record);
+    };
+    const int status = runtime::List_Read(source, items);
+    if (status == runtime::Io_Ok) return true;
+    if (status == runtime::Io_End_Of_File) {
+      note_end_of_input(prompt);
+      return false;
+    }
+  }
+}
+
+}  // namespace
+
+// A null item (",", "/") leaves its variable unread: the variables start at
+// a value no answer gives, and an answer that leaves one there, or gives a
+// real that is not finite, is asked again.
+bool Ask_Integer(std::string_view prompt, int& value) {
+  constexpr int unread = std::numeric_limits<int>::min();
+  for (;;) {
+    int read = unread;
+    const runtime::In_Item item(read);
+    if (!ask_list(prompt, std::span<const runtime::In_Item>(&item, 1))) return false;
+    if (read == unread) continue;
+    value = read;
+    return true;
+  }
+}
+
+bool Ask_Reals(std::string_view prompt, std::span<double> values) {
+  for (;;) {
+    std::vector<double> read(values.size(), std::numeric_limits<double>::quiet_NaN());
+    std::vector<runtime::In_Item> items;
+    for (double& v : read) items.emplace_back(v);
+    if (!ask_list(prompt, items)) return false;
+    if (!std::all_of(read.begin(), read.end(), [](double v) { return std::isfinite(v); })) continue;
+    std::copy(read.begin(), read.end(), values.begin());
+    return true;
+  }
+}
+
+void Pause() { instruments::Console_Pause_Read(" => Press <enter> to continue ..."); }
+
+void Refuse_Not_Built(std::string_view what) {
+  Write_Line(" => This " + std::string(what) + " is not built yet");
+  Pause();
+}
+
+Group_Answer Ask_Space_Group(symmetry::SpaceGroup_Type& group, std::string_view prompt, std::string* symbol,
+                             int width) {
+  const std::string answer = Ask_Text(prompt, width);
+  if (symbol) *symbol = answer;
+  if (runtime::Trimmed_Length(answer) == 0) return Group_Answer::Leave;
+  symmetry::Set_SpaceGroup(answer, group);
+  if (symmetry::Symmetry_Error_State.flag) {
+    Write_Line(symmetry::Symmetry_Error_State.message.trimmed());
+    Pause();
+    return Group_Answer::Refused;
+  }
+  return Group_Answer::Built;
+}
+
+void Run_Menu_Loop(std::span<const std::string_view> head, std::span<const Menu_Entry> entries, int width,
+                   runtime::Text_Ref answer) {
+  for (;;) {
+    Clear_Screen();
+    for (const std::string_view line : head) Write_Line(line);
+    for (const Menu_Entry& entry : entries) Write_Line(entry.line);
+    Write_Line(" ");
+    answer.assign(Ask_Text(" OPTION: ", width));
+    if (answer.trimmed().empty() || answer.trimmed() == "0") return;
+    for (const Menu_Entry& entry : entries) {
+      if (answer.trimmed() == runtime::Trim_Right(entry.answer)) {
+        entry.run();
+        break;
+      }
+    }
+  }
+}
+
+}  // namespace qv::crystal_calculator

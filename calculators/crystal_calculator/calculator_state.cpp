@@ -1,0 +1,7 @@
+#include "calculators/crystal_calculator/calculator_state.h"
+
+namespace qv::crystal_calculator {
+
+void Reset_Calculator_State() { Calculator = Calculator_State{}; }
+
+}  // namespace qv::crystal_calculator

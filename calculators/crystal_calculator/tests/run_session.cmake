@@ -1,0 +1,75 @@
+# One run of LumiKarCon in a fresh folder, its answers fed on standard input,
+# started without a shell:
+#   cmake -DPROGRAM=<LumiKarCon> -DWORK=<scratch> -DCASE=<name> -DDATA=<sessions folder>
+#         -DSCRIPT=<answers in DATA> [-DRUNS=<runs in the same folder, 1>]
+#         [-DTRANSCRIPT=<golden console in DATA>] [-DLOG=<golden log in DATA>]
+#         [-DFILES=<name>:<golden in DATA>,...] [-DLOG_IS_DIRECTORY=ON]
+#         [-DWANT_RC=<status, 0>] [-DWANT_OUT=<text>] [-DWANT_ERR=<text>] -P run_session.cmake
+# The console of the last run is compared with TRANSCRIPT, and the log file
+# with LOG, byte for byte once every date-and-time line is masked.
+cmake_minimum_required(VERSION 3.25)
+set(dir ${WORK}/${CASE})
+file(REMOVE_RECURSE ${dir})
+file(MAKE_DIRECTORY ${dir})
+if(LOG_IS_DIRECTORY)
+  file(MAKE_DIRECTORY ${dir}/LumiKarCon.log)
+endif()
+if(NOT DEFINED RUNS)
+  set(RUNS 1)
+endif()
+if(NOT DEFINED WANT_RC)
+  set(WANT_RC 0)
+endif()
+
+function(masked path out)
+  file(READ ${path} text)
+  string(REGEX REPLACE " => Date: [0-9][0-9]/[0-9][0-9]/[0-9][0-9][0-9][0-9]  Time: [0-9][0-9]:[0-9][0-9]:[0-9][0-9]\\.[0-9][0-9][0-9]"
+         " => Date: dd/mm/yyyy  Time: hh:mm:ss.sss" text "${text}")
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
+function(compare what actual golden)
+  masked(${DATA}/${golden} want)
+  if(NOT actual STREQUAL want)
+    file(WRITE ${dir}/${golden}.actual "${actual}")
+    message(FATAL_ERROR "${CASE}: the ${what} differs from ${golden}: see ${dir}/${golden}.actual")
+  endif()
+endfunction()
+
+foreach(run RANGE 1 ${RUNS})
+  execute_process(COMMAND ${PROGRAM} WORKING_DIRECTORY ${dir} INPUT_FILE ${DATA}/${SCRIPT}
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 8)
+  if(NOT rc EQUAL WANT_RC)
+    message(FATAL_ERROR "${CASE}: run ${run}: exit status ${rc}, not ${WANT_RC}\n${err}")
+  endif()
+endforeach()
+if(DEFINED WANT_OUT)
+  string(FIND "${out}" "${WANT_OUT}" at)
+  if(at LESS 0)
+    message(FATAL_ERROR "${CASE}: the console lacks \"${WANT_OUT}\":\n${out}")
+  endif()
+endif()
+if(DEFINED WANT_ERR)
+  if(NOT err STREQUAL "${WANT_ERR}\n")
+    message(FATAL_ERROR "${CASE}: standard error is \"${err}\", not \"${WANT_ERR}\"")
+  endif()
+elseif(NOT err STREQUAL "")
+  message(FATAL_ERROR "${CASE}: standard error is not empty:\n${err}")
+endif()
+if(DEFINED TRANSCRIPT)
+  compare("console" "${out}" ${TRANSCRIPT})
+endif()
+if(DEFINED LOG)
+  masked(${dir}/LumiKarCon.log log)
+  compare("log file" "${log}" ${LOG})
+endif()
+if(DEFINED FILES)
+  string(REPLACE "," ";" files "${FILES}")
+  foreach(f IN LISTS files)
+    string(REPLACE ":" ";" pair "${f}")
+    list(GET pair 0 name)
+    list(GET pair 1 golden)
+    masked(${dir}/${name} text)
+    compare("file ${name}" "${text}" ${golden})
+  endforeach()
+endif()
