@@ -13,16 +13,30 @@
 //   check_mnf2 --group-lines <job.pcr> <rewritten.pcr>
 //     The magnetic-group lines (from the one naming the magnetic space group
 //     up to the atoms) of the rewritten control file are those of the job.
+//   check_mnf2 --mcif <run folder> [--perturb-group | --perturb-moment]
+//     The magnetic CIF of a run (mnf21.mcif): its group items and its
+//     operations loop, with the time inversions, equal P4_2'/mnm' as the
+//     magnetic database gives it (modulo lattice translations), and its
+//     moment row of Mn equals the listing (mnf2.out): the refined component
+//     and its sigma to the written digits, the others without sigma.
+//     --perturb-group flips the time inversion of one database operator,
+//     --perturb-moment moves the listed moment by 0.02: either must fail.
 // Exit status 0 when every check holds.
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "library/magnetic/magnetic.h"
+#include "library/magnetic/magnetic_builders.h"
+
+namespace magnetic = qv::magnetic;
 
 namespace {
 
@@ -194,6 +208,193 @@ int compare_group_lines(const std::string& job, const std::string& rewritten) {
   return ok ? 0 : 1;
 }
 
+// ---- The magnetic CIF ---------------------------------------------------------
+
+// An operation as rotation rows, translation in twelfths modulo whole cells
+// and time inversion: the key by which the two lists are compared.
+using Op_Key = std::array<int, 13>;
+
+// "v" or "v(s)": the value, its sigma (0 without), and the unit of the
+// last digit written.
+struct Cif_Number {
+  double value = 0, sigma = 0, unit = 1;
+  bool has_sigma = false;
+};
+
+bool cif_number(const std::string& t, Cif_Number& n) {
+  const std::size_t open = t.find('(');
+  const std::string v = t.substr(0, open);
+  char* end = nullptr;
+  n.value = std::strtod(v.c_str(), &end);
+  if (v.empty() || *end != '\0') return false;
+  const std::size_t dot = v.find('.');
+  n.unit = dot == std::string::npos ? 1.0 : std::pow(10.0, -static_cast<double>(v.size() - dot - 1));
+  n.has_sigma = open != std::string::npos;
+  if (n.has_sigma) {
+    if (t.back() != ')') return false;
+    n.sigma = std::stod(t.substr(open + 1, t.size() - open - 2)) * n.unit;
+  }
+  return true;
+}
+
+// One coordinate of "x,y,z" form ("-y+1/2"): its row and its translation.
+bool parse_component(const std::string& c, std::array<int, 3>& row, double& t) {
+  row = {0, 0, 0};
+  t = 0;
+  std::size_t i = 0;
+  while (i < c.size()) {
+    int sign = 1;
+    if (c[i] == '+' || c[i] == '-') sign = c[i++] == '-' ? -1 : 1;
+    if (i >= c.size()) return false;
+    if (c[i] == 'x' || c[i] == 'y' || c[i] == 'z') {
+      row[static_cast<std::size_t>(c[i] - 'x')] += sign;
+      ++i;
+      continue;
+    }
+    std::size_t used = 0;
+    const double num = std::stod(c.substr(i), &used);
+    i += used;
+    double den = 1;
+    if (i < c.size() && c[i] == '/') {
+      ++i;
+      den = std::stod(c.substr(i), &used);
+      i += used;
+    }
+    if (den == 0) return false;
+    t += sign * num / den;
+  }
+  return true;
+}
+
+int twelfths(double t) {
+  const int k = static_cast<int>(std::lround(t * 12.0));
+  return ((k % 12) + 12) % 12;
+}
+
+int compare_mcif(const std::string& dir, bool perturb_group, bool perturb_moment) {
+  const std::string path = dir + "/mnf21.mcif";
+  const auto lines = read_lines(path);
+  if (lines.empty()) return 1;
+  int failures = 0;
+  auto expect = [&](bool ok, const std::string& what) {
+    std::printf("%s %s\n", ok ? " ok  " : " FAIL", what.c_str());
+    if (!ok) ++failures;
+  };
+  auto item = [&](const std::string& name) {
+    for (const auto& l : lines)
+      if (l.rfind(name + " ", 0) == 0) {
+        std::istringstream s(l.substr(name.size()));
+        std::string v;
+        s >> v;
+        return v;
+      }
+    return std::string("(missing)");
+  };
+
+  magnetic::Magnetic_Space_Group_Type g;
+  magnetic::Set_Magnetic_Group_From_Database("P4_2'/mnm'", "a,b,c;0,0,0", g);
+  if (magnetic::Magnetic_Error_State.flag || g.Multiplicity == 0) {
+    std::fprintf(stderr, "check_mnf2: the group from the database: %s\n",
+                 std::string(magnetic::Magnetic_Error_State.message.trimmed()).c_str());
+    return 1;
+  }
+  expect(item("_space_group.magn_number_BNS") == std::string(g.BNS_Number.trimmed()),
+         "BNS number " + item("_space_group.magn_number_BNS"));
+  expect(item("_space_group.magn_name_BNS") == "P4_2'/mnm'", "BNS symbol " + item("_space_group.magn_name_BNS"));
+  expect(item("_parent_space_group.IT_number") == std::to_string(g.Parent_Number),
+         "parent IT number " + item("_parent_space_group.IT_number"));
+
+  std::vector<Op_Key> reference;
+  for (int i = 0; i < g.Multiplicity; ++i) {
+    const auto& op = g.Operators[static_cast<std::size_t>(i)];
+    Op_Key k{};
+    for (int r = 0; r < 3; ++r) {
+      for (int c = 0; c < 3; ++c) k[static_cast<std::size_t>(3 * r + c)] = op.Rotation(r + 1, c + 1);
+      k[static_cast<std::size_t>(9 + r)] = twelfths(op.Translation[static_cast<std::size_t>(r)]);
+    }
+    const bool flip = perturb_group && i == 1;
+    k[12] = (g.Magnetic_Operators[static_cast<std::size_t>(i)].Phase > 0) != flip ? 1 : -1;
+    reference.push_back(k);
+  }
+
+  // The operations loop: the rows after its two names, up to a blank line.
+  std::vector<Op_Key> written;
+  bool bad_row = false;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].find("_space_group_symop_magn_operation.xyz") == std::string::npos) continue;
+    for (std::size_t j = i + 1; j < lines.size(); ++j) {
+      std::istringstream s(lines[j]);
+      std::string id, xyz;
+      if (!(s >> id >> xyz)) break;
+      std::vector<std::string> parts;
+      std::stringstream ps(xyz);
+      for (std::string p; std::getline(ps, p, ',');) parts.push_back(p);
+      Op_Key k{};
+      bool ok = parts.size() == 4 && (parts[3] == "+1" || parts[3] == "-1");
+      for (int r = 0; ok && r < 3; ++r) {
+        std::array<int, 3> row;
+        double t;
+        ok = parse_component(parts[static_cast<std::size_t>(r)], row, t);
+        for (int c = 0; c < 3; ++c) k[static_cast<std::size_t>(3 * r + c)] = row[static_cast<std::size_t>(c)];
+        k[static_cast<std::size_t>(9 + r)] = twelfths(t);
+      }
+      if (!ok) {
+        std::fprintf(stderr, "check_mnf2: %s line %zu: not an operation: %s\n", path.c_str(), j + 1, lines[j].c_str());
+        bad_row = true;
+        break;
+      }
+      k[12] = parts[3] == "+1" ? 1 : -1;
+      written.push_back(k);
+    }
+    break;
+  }
+  auto sorted = [](std::vector<Op_Key> v) {
+    std::sort(v.begin(), v.end());
+    return v;
+  };
+  expect(!bad_row && written.size() == reference.size() && sorted(written) == sorted(reference),
+         std::to_string(written.size()) + " operations with their time inversions against the database's " +
+             std::to_string(reference.size()));
+  const bool centring_loop = std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
+    return l.find("_space_group_symop_magn_centering") != std::string::npos;
+  });
+  expect(!centring_loop && g.Centring_Count <= 1 && g.Anticentring_Count == 0, "no centring loop for a primitive group");
+
+  // The moment row of Mn against the listing.
+  const auto listed = refined_values(dir + "/mnf2.out");
+  std::vector<std::string> row;
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    if (lines[i].find("_atom_site_moment.crystalaxis_z") != std::string::npos && i + 1 < lines.size()) {
+      std::istringstream s(lines[i + 1]);
+      for (std::string t; s >> t;) row.push_back(t);
+    }
+  expect(row.size() == 4 && row[0] == "Mn", "one moment row for Mn");
+  if (row.size() != 4) return 1;
+  int refined = 0;
+  for (int c = 0; c < 3; ++c) {
+    const std::string axis(1, "xyz"[c]);
+    Cif_Number n;
+    if (!cif_number(row[static_cast<std::size_t>(c + 1)], n)) {
+      expect(false, "M" + axis + " is a number: " + row[static_cast<std::size_t>(c + 1)]);
+      continue;
+    }
+    const auto it = listed.find("R" + axis + "_Mn_ph1");
+    if (it == listed.end()) {
+      expect(!n.has_sigma && n.value == 0.0, "M" + axis + " fixed at 0: " + row[static_cast<std::size_t>(c + 1)]);
+      continue;
+    }
+    ++refined;
+    const double value = it->second.value + (perturb_moment ? 0.02 : 0.0);
+    const double tol = 0.5 * n.unit + 1e-9;
+    char text[160];
+    std::snprintf(text, sizeof text, "M%s %s against the listing's %.5f(%.5f)", axis.c_str(),
+                  row[static_cast<std::size_t>(c + 1)].c_str(), value, it->second.sigma);
+    expect(n.has_sigma && std::abs(n.value - value) <= tol && std::abs(n.sigma - it->second.sigma) <= tol, text);
+  }
+  expect(refined == 1, "one refined moment component");
+  return failures == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -202,9 +403,14 @@ int main(int argc, char** argv) {
   if ((args.size() == 3 || (args.size() == 5 && args[3] == "--perturb")) && args[0] == "--hkl")
     return compare_hkl(args[1], args[2], args.size() == 5 ? std::stod(args[4]) : 0.0);
   if (args.size() == 3 && args[0] == "--group-lines") return compare_group_lines(args[1], args[2]);
+  if ((args.size() == 2 || (args.size() == 3 && (args[2] == "--perturb-group" || args[2] == "--perturb-moment"))) &&
+      args[0] == "--mcif")
+    return compare_mcif(args[1], args.size() == 3 && args[2] == "--perturb-group",
+                        args.size() == 3 && args[2] == "--perturb-moment");
   std::fprintf(stderr,
                "usage: check_mnf2 --compare <a> <b> <code a> <code b>\n"
                "       check_mnf2 --hkl <truth .hkl> <reference> [--perturb <relative change>]\n"
-               "       check_mnf2 --group-lines <job.pcr> <rewritten.pcr>\n");
+               "       check_mnf2 --group-lines <job.pcr> <rewritten.pcr>\n"
+               "       check_mnf2 --mcif <run folder> [--perturb-group | --perturb-moment]\n");
   return 2;
 }

@@ -145,46 +145,50 @@ TEST(RewriteDecision, FailedSaveLeavesTheFileAndSaysSo) {
   }
 }
 
-// Two patterns, two phases, every switch on.
+// Two patterns (or more: copies of the first), two phases, every switch on.
 struct Full_Job {
   Final_Job job{60, {{10.20f, 0.05f, 400.0f, 1, 0, 0}, {10.30f, 0.05f, 300.0f, 1, 1, 0}}};
   Control_File cf;
   test::Listing_Files files;
-  Full_Job() {
+  explicit Full_Job(int npatt = 2) {
     auto& J = tables::Job_Controls;
     J.Nph = 2;
     J.Pcr = 1;
     J.Mat = 1;
     J.Rpa = 1;
-    tables::Run_Dimensions.NPATT = 2;
+    tables::Run_Dimensions.NPATT = npatt;
     tables::Control_File_Head.Previous_Chi2 = 10.0f;
     J.Chi2_Current = 1.0f;
     parameters();
-    tables::Pattern_Tables(2) = tables::Pattern_Tables(1);
+    for (int n = 2; n <= npatt; ++n) tables::Pattern_Tables(n) = tables::Pattern_Tables(1);
     auto& R = dimensions::Refinement_Arrays;
     for (auto* a : {&R.TXV, &R.Y, &R.YC, &R.BK, &R.VAR}) {
       auto copy = *a;
-      a->allocate({60, 2});
-      for (int i = 1; i <= 60; ++i) (*a)(i, 1) = (*a)(i, 2) = copy(i, 1);
+      a->allocate({60, npatt});
+      for (int i = 1; i <= 60; ++i)
+        for (int n = 1; n <= npatt; ++n) (*a)(i, n) = copy(i, 1);
     }
     for (auto* a : {&R.IREFS, &R.IHKL, &R.MLT, &R.ICOD}) {
       auto copy = *a;
-      a->allocate({2, 2});
-      for (int r = 1; r <= 2; ++r) (*a)(r, 1) = (*a)(r, 2) = copy(r, 1);
+      a->allocate({2, npatt});
+      for (int r = 1; r <= 2; ++r)
+        for (int n = 1; n <= npatt; ++n) (*a)(r, n) = copy(r, 1);
     }
-    R.IREFS(2, 1) = R.IREFS(2, 2) = reflections::Encode_Reflection_Code(2, 1, 1, 1, 0);
+    for (int n = 1; n <= npatt; ++n) R.IREFS(2, n) = reflections::Encode_Reflection_Code(2, 1, 1, 1, 0);
     for (auto* a : {&R.FF, &R.CORR, &R.HALFG, &R.HALFL, &R.GAM, &R.SL_I, &R.DL_I, &R.ASFA, &R.BSFA, &R.FOBS,
                     &R.SIGM, &R.FHASEN}) {
       auto copy = *a;
-      a->allocate({2, 2});
-      for (int r = 1; r <= 2; ++r) (*a)(r, 1) = (*a)(r, 2) = copy(r, 1);
+      a->allocate({2, npatt});
+      for (int r = 1; r <= 2; ++r)
+        for (int n = 1; n <= npatt; ++n) (*a)(r, n) = copy(r, 1);
     }
     auto refs = R.REFS;
-    R.REFS.allocate({2, 6, 2});
+    R.REFS.allocate({2, 6, npatt});
     for (int r = 1; r <= 2; ++r)
-      for (int m = 1; m <= 6; ++m) R.REFS(r, m, 1) = R.REFS(r, m, 2) = refs(r, m, 1);
-    cycle::Point_Ranges[2] = cycle::Point_Ranges[1];
-    for (int n = 1; n <= 2; ++n) {
+      for (int m = 1; m <= 6; ++m)
+        for (int n = 1; n <= npatt; ++n) R.REFS(r, m, n) = refs(r, m, 1);
+    for (int n = 2; n <= npatt; ++n) cycle::Point_Ranges[static_cast<std::size_t>(n)] = cycle::Point_Ranges[1];
+    for (int n = 1; n <= npatt; ++n) {
       auto& P = tables::Pattern_Tables(n);
       P.Ppl = 2;
       P.Anm = n == 1 ? -1 : 0;
@@ -338,28 +342,36 @@ TEST(FinalOutput, OutputsNotBuiltRefuseTheJob) {
 namespace {
 
 // The VESTA file of the job imports a structure file that the final output
-// writes: the real writers of the scene and the CIF files in a two-pattern
-// job with Rpa -4 and the second pattern to plot.
+// writes: the real writers of the scene and the CIF files in a three-pattern
+// job with Rpa -4 (files named after the data files), for each pattern to
+// plot. Every pattern's structure CIF and profile CIF is written too.
 TEST(FinalOutput, VestaSceneImportsAStructureFileWritten) {
-  Full_Job f;
-  tables::Job_Controls.Rpa = -4;
-  tables::Job_Controls.Plot_Pattern = 2;
-  for (int i = 1; i <= 2; ++i)
-    tables::Run_File_Names.Data_File_Name[static_cast<std::size_t>(i)] = f.cf.code + "_data" + std::to_string(i);
-  auto& S = results::Stages;
-  const auto kept = S;
-  S.Write_Vesta_Scene_All = structure_exports::Write_Vesta_Scene_All;
-  S.Write_Structure_CIF = structure_exports::Write_Structure_CIF;
-  S.Write_Profile_CIF = structure_exports::Write_Profile_CIF;
-  results::Write_Final_Output(16);
-  S = kept;
-  std::ifstream in(f.cf.code + ".vesta");
-  std::vector<std::string> v;
-  for (std::string l; std::getline(in, l);) v.push_back(l);
-  ASSERT_GE(v.size(), 9u);
-  EXPECT_EQ(v[8], f.cf.code + "_data2_2.cif");
-  EXPECT_TRUE(std::filesystem::exists(v[8])) << v[8];
-  EXPECT_TRUE(std::filesystem::exists(f.cf.code + "_data1_prof.cif"));
+  for (int plot = 1; plot <= 3; ++plot) {
+    Full_Job f(3);
+    tables::Job_Controls.Rpa = -4;
+    tables::Job_Controls.Plot_Pattern = plot;
+    for (int i = 1; i <= 3; ++i)
+      tables::Run_File_Names.Data_File_Name[static_cast<std::size_t>(i)] = f.cf.code + "_data" + std::to_string(i);
+    auto& S = results::Stages;
+    const auto kept = S;
+    S.Write_Vesta_Scene_All = structure_exports::Write_Vesta_Scene_All;
+    S.Write_Structure_CIF = structure_exports::Write_Structure_CIF;
+    S.Write_Profile_CIF = structure_exports::Write_Profile_CIF;
+    results::Write_Final_Output(16);
+    S = kept;
+    std::ifstream in(f.cf.code + ".vesta");
+    std::vector<std::string> v;
+    for (std::string l; std::getline(in, l);) v.push_back(l);
+    ASSERT_GE(v.size(), 9u) << plot;
+    ASSERT_EQ(v[7], "IMPORT_STRUCTURE") << plot;
+    EXPECT_EQ(v[8], f.cf.code + "_data" + std::to_string(plot) + "_" + std::to_string(plot) + ".cif");
+    EXPECT_TRUE(std::filesystem::exists(v[8])) << v[8];
+    for (int i = 1; i <= 3; ++i) {
+      const std::string data = f.cf.code + "_data" + std::to_string(i);
+      EXPECT_TRUE(std::filesystem::exists(data + "_" + std::to_string(i) + ".cif")) << plot << " " << i;
+      EXPECT_TRUE(std::filesystem::exists(data + "_prof.cif")) << plot << " " << i;
+    }
+  }
 }
 
 }  // namespace
