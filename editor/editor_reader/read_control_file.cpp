@@ -67,13 +67,14 @@ bool read_title() {
 bool read_header_comments(std::string& first) {
   for (;;) {
     std::string rec;
-    const int st = read_record(rec);
+    const int st = read_record(rec, false);
     if (st != runtime::Io_Ok) {
       store_record_failure(st, "the header comments");
       return false;
     }
     first = left_adjusted(rec);
     if (first.empty() || first[0] != '!') return true;
+    list_line(rec);
   }
 }
 
@@ -125,8 +126,9 @@ bool prepare_model() {
       sum += Pattern_Tables.W_PAT(n);
     }
   if (!any_used || sum == 0.0f) {
-    store_error({any_used ? " The weights of the patterns in use (W_PAT) add up to 0: they cannot be normalised"
-                          : " No pattern is in use (every flag of the NPATT line is 0)"});
+    const int line = Job_Controls.Single_Pattern_Layout ? 0 : text::FindFMT_Line_Number;
+    store_error({any_used ? format_line("(a,i6)", {" The weights of the patterns in use add up to 0 (W_PAT) at line", line})
+                          : format_line("(a,i6)", {" No pattern is in use: every flag of the NPATT line is 0 at line", line - 1})});
     return false;
   }
   for (int n = 1; n <= Run_Dimensions.NPATT; ++n) Pattern_Tables.W_PAT(n) /= sum;
@@ -193,16 +195,17 @@ bool read_weight_lines() {
     if (Pattern_Tables.Iwg(n) != 3) continue;
     for (;;) {
       std::string rec;
-      const int st = read_record(rec);
+      const int st = read_record(rec, false);
       if (st != runtime::Io_Ok) {
         store_record_failure(st, "the WGHT lines");
         return false;
       }
-      if (!rec.empty() && rec[0] == '!') continue;
-      if (!is_weight_line(rec)) {
+      if (!is_weight_line(rec) && (rec.empty() || rec[0] != '!')) {
         give_back();
         break;
       }
+      list_line(rec);
+      if (rec[0] == '!') continue;
       if (!take_weight_line(rec, n)) return false;
     }
   }
@@ -439,6 +442,7 @@ bool read_file() {
   if (!read_header_comments(first)) return false;
   const std::string_view key = std::string_view(first).substr(0, 5);
   if (key == "NPATT" || key == "npatt") {
+    list_line(first);
     if (!read_npatt_lines(first)) return false;
   } else {
     give_back();
@@ -493,14 +497,17 @@ void Editor_Read_Vary_Line(int n) {
     found = false;
     for (;;) {
       std::string rec;
-      if (read_record(rec) != runtime::Io_Ok) return;
-      if (!rec.empty() && rec[0] == '!') continue;
-      if (rec.find(key) != std::string::npos) {
-        line = rec;
-        found = true;
-      } else {
+      if (read_record(rec, false) != runtime::Io_Ok) return;
+      const bool comment = !rec.empty() && rec[0] == '!';
+      const bool kept = !comment && rec.find(key) != std::string::npos;
+      if (!comment && !kept) {
         give_back();
+        return;
       }
+      list_line(rec);
+      if (comment) continue;
+      line = rec;
+      found = true;
       return;
     }
   };

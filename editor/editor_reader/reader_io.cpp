@@ -39,6 +39,10 @@ int read_record(std::string& record, bool echo) {
   return st;
 }
 
+void list_line(std::string_view record) {
+  if (Job_Controls.Debug_Unit > 0) runtime::Write_Record(Job_Controls.Debug_Unit, runtime::Trim_Right(record));
+}
+
 void give_back() {
   runtime::Backspace_Unit(Control_Unit);
   text::Advance_FindFMT_Line(-1);

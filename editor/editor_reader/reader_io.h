@@ -34,7 +34,11 @@ inline bool read_data_line(std::string_view types, std::initializer_list<runtime
 // it is Io_Ok.
 int read_record(std::string& record, bool echo = true);
 // Gives the record just read back to the file: uncounted, read again next.
+// A record that may be given back is read without `echo` and listed with
+// list_line once it is kept, so that the listing holds it once.
 void give_back();
+// Copies a kept record (trimmed) to the debug listing when it is open.
+void list_line(std::string_view record);
 
 // Code `code` and message lines 1..n (each cut to 132 characters).
 void store_error(std::initializer_list<std::string_view> lines, int code = 100);

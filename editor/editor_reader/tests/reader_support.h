@@ -75,6 +75,9 @@ class Reader_Fixture {
   fs::path old_, dir_;
 };
 
+// The job line of layout_a's pattern: Nba 3, Nex 1.
+inline std::string layout_a_job() { return "   0   7   3   1   0   0   0   0   0   0   0   0   0   0"; }
+
 // A layout-A file of one constant-wavelength pattern; `job`, `wave`, `back`
 // replace the pattern's job line, wavelength line and background lines.
 inline std::string layout_a(const std::string& job = "   0   7   3   1   0   0   0   0   0   0   0   0   0   0",

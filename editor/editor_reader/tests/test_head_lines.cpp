@@ -196,7 +196,7 @@ TEST(HeadLines, ErrorsNameTheirCauseByteForByte) {
       {"NPATT 8", "T\nNPATT 8\nW_PAT 1\n", 100, {" Number of patterns NPATT =       8 outside 1 to 7"}},
       {"NPATT 0", "T\nNPATT 0\nW_PAT 1\n", 100, {" Number of patterns NPATT =       0 outside 1 to 7"}},
       {"every pattern excluded", "T\nNPATT     2   0 0\nW_PAT 1 1\n", 100,
-       {" No pattern is in use (every flag of the NPATT line is 0)"}},
+       {" No pattern is in use: every flag of the NPATT line is 0 at line     2"}},
       {"end in the header comments", "T\n! only\n! comments\n", 100,
        {" End of the *.PCR file reached while reading the header comments at line     4"}},
       {"end in the W_PAT line", "T\nNPATT 1 1\n", 100,
