@@ -207,6 +207,9 @@ bool read_weight_lines() {
       list_line(rec);
       if (rec[0] == '!') continue;
       if (!take_weight_line(rec, n)) return false;
+      // With several patterns each takes its own line, so that the line of
+      // a later pattern does not overwrite an earlier one's record.
+      if (!Job_Controls.Single_Pattern_Layout) break;
     }
   }
   return true;
@@ -461,6 +464,7 @@ bool read_file() {
   if (!detail::read_cycle_lines()) return false;
   if (j.Cry == 0 && !detail::read_background_lines()) return false;
   if (!detail::read_scattering_factors()) return false;
+  Head_End_Line = text::FindFMT_Line_Number;
   if (!Read_Head_Only) {
     Editor_Read_Pattern_Block();
     if (text::FindFMT_Error_Code != 0) return false;
@@ -484,6 +488,7 @@ void Editor_Read_Control_File() {
   text::Reset_FindFMT();
   text::FindFMT_Error_Code = 0;
   Job_Controls.Debug_Unit = 0;
+  Head_End_Line = 0;
   read_file();
   if (Job_Controls.Debug_Unit > 0) {
     runtime::Close_Unit(Job_Controls.Debug_Unit);

@@ -30,6 +30,9 @@ const Reader_Services& Installed_Reader_Services();
 // of the file only (title to scattering factors), and the phase symmetry is
 // not set up. For the tests and editor_pcr_tool.
 inline thread_local bool Read_Head_Only = false;
+// The lines consumed up to the end of the head (the last scattering-factor
+// line) by the last reading that got that far, else 0.
+inline thread_local int Head_End_Line = 0;
 
 // Reads the control file open on unit 1 at its first line into the model
 // (reset by the caller), freeing and allocating the model's arrays on the
