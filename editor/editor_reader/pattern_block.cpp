@@ -18,7 +18,6 @@ void refuse(const std::string& what) {
 
 }  // namespace
 
-void Editor_Read_Pattern_Block() { refuse("the pattern blocks and phases"); }
 void Editor_Read_Phase_Header(int /*i*/, int /*n*/) { refuse("the phase header"); }
 void Editor_Read_Symmetry_Block(int /*i*/, const char* /*symbol*/, int /*words*/) { refuse("the symmetry block"); }
 void Editor_Read_Soft_Constraints(int /*i*/) { refuse("the soft constraints of a phase"); }

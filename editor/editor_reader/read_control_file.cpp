@@ -464,10 +464,9 @@ bool read_file() {
   if (!detail::read_cycle_lines()) return false;
   if (j.Cry == 0 && !detail::read_background_lines()) return false;
   if (!detail::read_scattering_factors()) return false;
-  Head_End_Line = text::FindFMT_Line_Number;
+  Editor_Read_Pattern_Block();
+  if (text::FindFMT_Error_Code != 0) return false;
   if (!Read_Head_Only) {
-    Editor_Read_Pattern_Block();
-    if (text::FindFMT_Error_Code != 0) return false;
     if (!services.Set_Phase_Symmetry) {
       store_error({" The phase symmetry set-up is not installed: the phases' groups and codes are not built"});
       return false;
@@ -475,6 +474,7 @@ bool read_file() {
     services.Set_Phase_Symmetry(false);
     if (text::FindFMT_Error_Code != 0 || editor_model::Editor_Error_State.Flag) return false;
   }
+  Head_End_Line = text::FindFMT_Line_Number;
   read_plot_lines();
   return true;
 }

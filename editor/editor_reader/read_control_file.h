@@ -26,12 +26,13 @@ struct Reader_Services {
 void Install_Reader_Services(Reader_Services services);
 const Reader_Services& Installed_Reader_Services();
 
-// Stops the reading before the pattern block: the model then holds the head
-// of the file only (title to scattering factors), and the phase symmetry is
-// not set up. For the tests and editor_pcr_tool.
+// Stops the reading before the phases: the model then holds the head of the
+// file and the pattern lines of the pattern block only (no phase, limit,
+// calculation or restraint line is read, and the phase symmetry is not set
+// up). For the tests and editor_pcr_tool.
 inline thread_local bool Read_Head_Only = false;
-// The lines consumed up to the end of the head (the last scattering-factor
-// line) by the last reading that got that far, else 0.
+// The lines consumed up to the end of the head (before the "Pattern to plot"
+// search) by the last reading that got that far, else 0.
 inline thread_local int Head_End_Line = 0;
 
 // Reads the control file open on unit 1 at its first line into the model

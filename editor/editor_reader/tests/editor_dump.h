@@ -29,7 +29,8 @@ inline Dump dump_model() {
   I("NPATT", npatt);
   for (auto [k, v] : {std::pair{"Nph", j.Nph}, {"Dum", j.Dum}, {"Ias", j.Ias}, {"Nre", j.Nre}, {"Cry", j.Cry},
                       {"Opt", int(j.Opt)}, {"Aut", int(j.Aut)}, {"Mat", j.Mat}, {"Pcr", j.Pcr}, {"NLI", j.NLI},
-                      {"Sym", j.Sym}, {"Sho", j.Sho}, {"NCY", j.NCY}, {"Plot_Pattern", j.Plot_Pattern}})
+                      {"Sym", j.Sym}, {"Sho", j.Sho}, {"NCY", j.NCY}, {"Plot_Pattern", j.Plot_Pattern},
+                      {"Number_Of_Refined_Parameters", j.N_Refined_Params}})
     I(k, v);
   I("Rpa", j.Rpa == -5 || j.Rpa == -3 ? -2 : j.Rpa);
   for (auto [k, v] : {std::pair{"Eps", j.Eps}, {"R_at", j.R_at}, {"R_an", j.R_an}, {"R_pr", j.R_pr}, {"R_gl", j.R_gl}})
@@ -73,13 +74,16 @@ inline Dump dump_model() {
         R(s + "HighT" + std::to_string(k), p.HighT(k, n));
       }
     }
-    // The global slots the head fills: the ratio, the background points, or
-    // the Laue block's 1 to 300.
-    const int last = laue ? em::N_Global_Slots : 13 + std::min(p.Nba(n), 277);
-    for (int k = laue ? 1 : 13; k <= last; ++k) {
+    for (int k = 1; k <= em::N_Global_Slots; ++k) {
       if (p.Global_Param_Value(k, n) != 0.0f) R(s + "g" + std::to_string(k), p.Global_Param_Value(k, n));
       if (p.Global_Param_Code(k, n) != 0.0f) R(s + "gcode" + std::to_string(k), p.Global_Param_Code(k, n));
     }
+    I(s + "MORE", p.MORE(n));
+    I(s + "Background_Profile_Count", p.N_Back_Profiles(n));
+    for (int k = 1; k <= p.N_Back_Profiles(n) && k <= em::Max_Back_Profiles; ++k)
+      T(s + "profile_code" + std::to_string(k), p.Back_Profile_Codes(k, n).view());
+    R(s + "Fourier_Filtering_Window", p.Fourier_Filtering_Window(n));
+    R(s + "Bank_Two_Theta", p.TwoTheta_Bank(n));
     if (em::Refinement_Arrays.WGHT.allocated() && p.Iwg(n) == 3) {
       const auto& w = em::Refinement_Arrays.WGHT(n);
       R(s + "WGHT0", w.WGHT_Refine != 0 ? 1.0 : 0.0);

@@ -75,6 +75,15 @@ class Reader_Fixture {
   fs::path old_, dir_;
 };
 
+// The pattern block of one pattern with background points: the count of
+// refined parameters and the zero line.
+inline const std::string Pattern_Block_Points =
+    "   0   !Number of refined parameters\n"
+    "!  Zero    Code    SyCos    Code   SySin    Code  Lambda     Code MORE\n"
+    "  0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0\n";
+// The zero and background lines of a pattern with Nba 0.
+inline const std::string Pattern_Lines_Polynomial = "  0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0 0\n 1 2 3 4 5 6\n 0 0 0 0 0 0\n";
+
 // The job line of layout_a's pattern: Nba 3, Nex 1.
 inline std::string layout_a_job() { return "   0   7   3   1   0   0   0   0   0   0   0   0   0   0"; }
 
@@ -83,7 +92,7 @@ inline std::string layout_a_job() { return "   0   7   3   1   0   0   0   0   0
 inline std::string layout_a(const std::string& job = "   0   7   3   1   0   0   0   0   0   0   0   0   0   0",
                             const std::string& wave = " 1.540560 1.544390 0.5 40.0 8.0 0.9100 0.0 0.00 0.0 0.0",
                             const std::string& back = " 10.0 100.0 0.0\n 60.0 110.0 1.0\n 120.0 90.0 0.0\n",
-                            const std::string& after_wave = "") {
+                            const std::string& after_wave = "", const std::string& tail = "") {
   return "Title line\n"
          "! comment\n"
          "NPATT  1   1\n"
@@ -107,7 +116,8 @@ inline std::string layout_a(const std::string& job = "   0   7   3   1   0   0  
          "! background\n" +
          back +
          "! excluded\n"
-         " 0.0 10.0\n";
+         " 0.0 10.0\n" +
+         tail + Pattern_Block_Points;
 }
 
 }  // namespace editor_reader_test

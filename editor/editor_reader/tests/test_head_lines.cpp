@@ -40,7 +40,7 @@ TEST(HeadLines, LayoutAOnePattern) {
   EXPECT_EQ(J.Plot_Pattern, 1);
   EXPECT_FLOAT_EQ(P.Plot_Xmax(1), 120.0f);
   EXPECT_EQ(P.Ls2(1), 4);
-  EXPECT_EQ(o.line_number, 26);  // every line of the file
+  EXPECT_EQ(o.line_number, 29);  // every line of the file
 }
 
 const std::string Layout_B_Head =
@@ -50,7 +50,9 @@ const std::string Layout_B_Tail =
     "!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana\n"
     "   0   0   1   0   1   0   2   0   0   1   0   0   0   0   0   0   0\n"
     " 1.540560 1.544390 -0.5 0.0 2.0 0.9100 -0.8 0.00 0.0 0.0\n"
-    "  0  0.0005  1.00  1.00  1.00  1.00 10.0 0.02 120.0 0.0 0.0\n";
+    "  0  0.0005  1.00  1.00  1.00  1.00 10.0 0.02 120.0 0.0 0.0\n"
+    "   0\n" +
+    editor_reader_test::Pattern_Lines_Polynomial;
 
 TEST(HeadLines, LayoutBWithWeightBlockAndWavelengthRules) {
   Reader_Fixture f;
@@ -100,7 +102,8 @@ std::string two_patterns(const std::string& npatt, const std::string& wpat) {
   const std::string wave = " 1.54056 1.54439 0.5 40.0 8.0 0.91 0.0 0.0 0.0 0.0\n";
   const std::string range = " 10.0 0.02 120.0 0.0 0.0\n";
   return "Two\n" + npatt + "\n" + wpat + "\n   1   0   0   0   0   0   0\n" + job + job + "a.dat\nb\n" +
-         "   0   1   0   0   0   0\n" + out + out + wave + wave + "  5 0.2 1 1 1 1\n" + range + range;
+         "   0   1   0   0   0   0\n" + out + out + wave + wave + "  5 0.2 1 1 1 1\n" + range + range + "  0\n" +
+         editor_reader_test::Pattern_Lines_Polynomial + editor_reader_test::Pattern_Lines_Polynomial;
 }
 
 TEST(HeadLines, NpattLineFlagsAndWeights) {
@@ -137,7 +140,7 @@ TEST(HeadLines, JobAdjustmentsOfSingleCrystalAndCalculationJobs) {
     const std::string job = "   0   7   0   0   0   0   0   0   1   0   0   0   0   0\n";
     const auto o = f.read("Cry 1\nNPATT 3 1 1 1\nW_PAT 1 1 1\n   1   0   0   0   1   0   0\n" + job + job + job +
                           "a.dat\nb.dat\nc.dat\n   0   1   0   0   0   0\n   0   0   0   0   0   0   1   0   0   0   0\n"
-                          "  3 0.1 1 1 1 1\n");
+                          "  3 0.1 1 1 1 1\n   0\n");
     ASSERT_EQ(o.code, 0) << (o.lines.empty() ? "" : o.lines[0]);
     EXPECT_EQ(em::Run_Dimensions.NPATT, 1);
     EXPECT_EQ(P.Res(1), 0);
@@ -151,7 +154,7 @@ TEST(HeadLines, JobAdjustmentsOfSingleCrystalAndCalculationJobs) {
     const auto o = f.read("Cry 4\nNPATT 1 1\nW_PAT 1\n   2   0   0   0   4   0   0\n"
                           "   1   7   0   0   0   0   0   0   0   0   0   0   0   0\na.dat\n"
                           "   1   1   0   0   0   1\n   0   1   0   1   0   1   1   0   1   0   1\n"
-                          "  3 0.1 1 1 1 1\n");
+                          "  3 0.1 1 1 1 1\n   0\n");
     ASSERT_EQ(o.code, 0) << (o.lines.empty() ? "" : o.lines[0]);
     EXPECT_EQ(P.Job(1), 3);
     EXPECT_EQ(J.Nph, 1);

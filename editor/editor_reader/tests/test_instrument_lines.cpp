@@ -101,23 +101,31 @@ TEST(BackgroundLines, PointsRegionsAndTheBackgdWords) {
   }
 }
 
-TEST(BackgroundLines, NegativeCountsReadPointsFromMinusSix) {
+TEST(BackgroundLines, NegativeCountsPointsAndCoefficients) {
+  // -6 reads six points in the head; -5 and -3 read none there, and their
+  // coefficient pairs in the pattern block (-5 with two optional pairs,
+  // absent here: the look-ahead comment lines are consumed).
+  const std::string pair = " 1 2 3 4 5 6\n 0 0 0 0 0 0\n";
   struct Case {
     const char* nba;
     int points_read;
+    std::string block;
   };
-  for (const Case c : {Case{"-6", 6}, Case{"-5", 0}, Case{"-3", 0}}) {
+  for (const Case& c : {Case{"-6", 6, ""}, Case{"-5", 0, pair + pair + "! no pair\n! no pair\n"},
+                        Case{"-3", 0, pair + pair}}) {
     std::string back;
     for (int k = 1; k <= c.points_read; ++k) back += " " + std::to_string(10 * k) + " 1.0 0.0\n";
     Reader_Fixture f;
     f.file("xy.dat");
     const auto o =
         f.read(layout_a(std::string("   0   7  ") + c.nba + "   1   0   0   0   0   0   0   0   0   0   0",
-                        " 1.54 1.54 0.5 40 8 0.9 0 0 0 0", back));
+                        " 1.54 1.54 0.5 40 8 0.9 0 0 0 0", back) +
+               c.block);
     ASSERT_EQ(o.code, 0) << c.nba << first_line(o);
     EXPECT_EQ(P.Nba(1), std::abs(std::stoi(c.nba)));
     EXPECT_EQ(P.Nba_Sign(1), -1);
     EXPECT_FLOAT_EQ(P.Bck_Pos(1, 1), c.points_read > 0 ? 10.0f : 0.0f) << c.nba;
+    EXPECT_FLOAT_EQ(P.Global_Param_Value(20, 1), c.block.empty() ? 0.0f : 1.0f) << c.nba;
   }
 }
 
@@ -125,8 +133,7 @@ TEST(BackgroundLines, NegativeCountsReadPointsFromMinusSix) {
 std::string with_scattering(int nsc, const char* job, const std::string& entries) {
   return layout_a(std::string("   ") + job + "   7   3   1  " + std::to_string(nsc) +
                       "   0   0   0   0   0   0   0   0   0",
-                  " 1.54 1.54 0.5 40 8 0.9 0 0 0 0", " 10 1 0\n 60 1 0\n 120 1 0\n") +
-         entries;
+                  " 1.54 1.54 0.5 40 8 0.9 0 0 0 0", " 10 1 0\n 60 1 0\n 120 1 0\n", "", entries);
 }
 
 TEST(ScatteringFactors, AnalyticAndTabulatedEntries) {

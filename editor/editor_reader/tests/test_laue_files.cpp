@@ -18,7 +18,7 @@ std::string laue_job(const std::string& block) {
   return "Laue\n"
          "   0   0   1   0   0   0   0   0   0   0   0   0   0   0   0  10   0   0   0\n"
          "   0   0   1   0   1   0   0   0   0   1   0   0   0   0   0   0   0\n" +
-         block + "  3 0.1 1 1 1 1 0 0 0 0 0\n";
+         block + "  3 0.1 1 1 1 1 0 0 0 0 0\n   0\n";
 }
 
 std::string first_line(const editor_reader_test::Outcome& o) { return o.lines.empty() ? "" : o.lines[0]; }
