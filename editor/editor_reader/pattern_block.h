@@ -21,6 +21,11 @@ void Editor_Read_Laue_Files(int n);
 // the linear restraints.
 void Editor_Read_Pattern_Block();
 
+// Tests only: the phase loop of the pattern block is passed over, so that
+// the limit, calculation and restraint lines of a file without phase lines
+// can be read.
+inline thread_local bool Skip_Phase_Loop = false;
+
 // The phase name, COMMANDS block, control lines and space-group line of
 // phase i (n: the patterns of the job), then its symmetry block.
 void Editor_Read_Phase_Header(int i, int n);

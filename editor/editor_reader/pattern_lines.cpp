@@ -399,7 +399,7 @@ void Editor_Read_Pattern_Block() {
     for (int n = 1; n <= Run_Dimensions.NPATT; ++n)
       if (!Pattern_Tables.Int(n) && !read_pattern_lines(n)) return;
   if (Read_Head_Only) return;
-  if (!read_phases()) return;
+  if (!Skip_Phase_Loop && !read_phases()) return;
   if (!read_limits()) return;
   if (!read_calculation_lines()) return;
   read_linear_restraints();
