@@ -271,3 +271,30 @@ TEST(HeadLines, ResolutionFileNamesAndTheInstalledReader) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(StopOnError, SaysWhyAndEndsWithAFailureStatus) {
+  qv::editor_reader::Editor_Stop_On_Error(" nothing to stop for", 0);  // returns
+  EXPECT_EXIT(qv::editor_reader::Editor_Stop_On_Error(" The reflection file cannot be opened   ", 1),
+              testing::ExitedWithCode(1), "The reflection file cannot be opened");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(HeadLines, TheExtensionIsTakenFromTheFileNameItself) {
+  // A dot of a directory is no extension; the last dot of the name is.
+  Reader_Fixture f;
+  std::filesystem::create_directories(f.dir() / "runs.2024");
+  f.file("runs.2024/run.1.xy");
+  std::string s = layout_a();
+  s.replace(s.find("xy.dat"), 6, "runs.2024/run.1.xy");
+  const auto o = f.read(s);
+  ASSERT_EQ(o.code, 0) << (o.lines.empty() ? "" : o.lines[0]);
+  EXPECT_EQ(qv::editor_model::Pattern_Tables.Data_File_Code(1).trimmed(), "runs.2024/run.1");
+  EXPECT_EQ(qv::editor_model::Pattern_Tables.Data_File_Ext(1).trimmed(), ".xy");
+}
+
+}  // namespace

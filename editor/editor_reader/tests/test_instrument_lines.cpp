@@ -49,8 +49,12 @@ TEST(VaryLines, OrdersAndGiveBacks) {
     ASSERT_EQ(o.code, 0) << c.what << ": " << first_line(o);
     EXPECT_EQ(P.Has_Vary_Line(1), c.vary) << c.what;
     EXPECT_EQ(P.Has_Fix_Line(1), c.fix) << c.what;
-    if (c.vary) EXPECT_EQ(P.Vary_Line(1).trimmed(), c.vary_line) << c.what;
-    if (c.fix) EXPECT_EQ(P.Fix_Line(1).trimmed(), c.fix_line) << c.what;
+    if (c.vary) {
+      EXPECT_EQ(P.Vary_Line(1).trimmed(), c.vary_line) << c.what;
+    }
+    if (c.fix) {
+      EXPECT_EQ(P.Fix_Line(1).trimmed(), c.fix_line) << c.what;
+    }
     // The ratio word in small letters frees slot 13; FIX changes nothing here.
     const bool ratio = c.vary && std::string(c.vary_line).find("ratio") != std::string::npos;
     EXPECT_FLOAT_EQ(P.Global_Param_Code(13, 1), ratio ? 1.0f : 0.0f) << c.what;

@@ -97,7 +97,7 @@ std::int64_t ulps(double a, double b) {
 std::vector<fs::path> control_files() {
   std::vector<fs::path> files;
   const fs::path src(QV_SOURCE_DIR);
-  for (const fs::path dir : {src / "refinement/control_file/tests/data", src / "editor/editor_reader/tests/data"})
+  for (const fs::path& dir : {src / "refinement/control_file/tests/data", src / "editor/editor_reader/tests/data"})
     for (const auto& e : fs::recursive_directory_iterator(dir))
       if (e.path().extension() == ".pcr") files.push_back(e.path());
   files.push_back(src / "examples/rutile/rutile.pcr");
