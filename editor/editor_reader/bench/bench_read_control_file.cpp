@@ -104,7 +104,7 @@ void BM_Refinement_Reader(benchmark::State& state) {
 // (patterns, background points, tabulated points of each entry): the
 // head-heavy file (about 9000 lines), and about 60 and about 6000 lines for
 // the time per line.
-#define QV_SIZES Args({7, 277, 59})->Args({1, 40, 0})->Args({7, 277, 32})->Unit(benchmark::kMillisecond)
+#define QV_SIZES Args({7, 277, 58})->Args({1, 40, 0})->Args({7, 277, 32})->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_Editor_Reader)->QV_SIZES;
 BENCHMARK(BM_Refinement_Reader)->QV_SIZES;
 
