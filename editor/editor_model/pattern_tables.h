@@ -179,6 +179,8 @@ namespace qv::editor_model {
 #define QV_EDITOR_PATTERN_OTHERS(X)                                                         \
   X(0, Anm, slot_dims::Pattern_Last, int, Max_Patterns)                                     \
   X(0, Int, slot_dims::Pattern_Last, bool, Max_Patterns) /* integrated intensities */       \
+  /* the value pairs in use in Sf_Aux1 and Sf_Aux2, by entry */                                \
+  X(0, Sf_Aux_N, slot_dims::Pattern_Last, int, Max_Scattering_Entries, Max_Patterns)        \
   X(0, Bckg_Refined, slot_dims::Pattern_Last, bool, Max_Patterns)                           \
   X(0, N_Back_Profiles, slot_dims::Pattern_Last, int, Max_Patterns)                         \
   X(0, Back_Profile_Codes, slot_dims::Pattern_Last, Text<9>, Max_Back_Profiles, Max_Patterns) \

@@ -1,0 +1,27 @@
+#include "editor/editor_reader/pattern_block.h"
+
+#include <string>
+
+#include "editor/editor_reader/reader_io.h"
+#include "library/text/findfmt.h"
+
+namespace qv::editor_reader {
+
+namespace {
+
+// Code 100 and one line naming the block that this build does not read, and
+// the line the reading stopped after.
+void refuse(const std::string& what) {
+  detail::store_error({detail::format_line(
+      "(a,a,a,i6)", {" The editor does not read ", what, " yet: reading stopped after line", text::FindFMT_Line_Number})});
+}
+
+}  // namespace
+
+void Editor_Read_Phase_Header(int /*i*/, int /*n*/) { refuse("the phase header"); }
+void Editor_Read_Symmetry_Block(int /*i*/, const char* /*symbol*/, int /*words*/) { refuse("the symmetry block"); }
+void Editor_Read_Atom_Lines(int /*i*/, int /*n*/) { refuse("the atom lines"); }
+void Editor_Read_Phase_Block(int /*i*/) { refuse("the phase block"); }
+void Editor_Read_Spr_File(int /*p*/) { refuse("the profile-intensity file"); }
+
+}  // namespace qv::editor_reader

@@ -1,0 +1,156 @@
+// The editor's model after a reading, as a flat list of named values: the
+// keys of the refinement's dump for the items both models hold
+// (pattern1.Job, Nph ...), keys beginning "editor." for the items only the
+// editor holds. Header-only, test side.
+#pragma once
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <variant>
+
+#include "editor/editor_model/editor_model.h"
+
+namespace editor_reader_test {
+
+using Value = std::variant<long, double, std::string>;
+using Dump = std::map<std::string, Value>;
+
+inline Dump dump_model() {
+  namespace em = qv::editor_model;
+  Dump d;
+  const auto I = [&](const std::string& k, long v) { d[k] = v; };
+  const auto R = [&](const std::string& k, double v) { d[k] = v; };
+  const auto T = [&](const std::string& k, std::string_view v) { d[k] = std::string(qv::runtime::Trim_Right(v)); };
+  auto& j = em::Job_Controls;
+  auto& p = em::Pattern_Tables;
+  const int npatt = em::Run_Dimensions.NPATT;
+  T("title", j.Job_Title.view());
+  I("NPATT", npatt);
+  for (auto [k, v] : {std::pair{"Nph", j.Nph}, {"Dum", j.Dum}, {"Ias", j.Ias}, {"Nre", j.Nre}, {"Cry", j.Cry},
+                      {"Opt", int(j.Opt)}, {"Aut", int(j.Aut)}, {"Mat", j.Mat}, {"Pcr", j.Pcr}, {"NLI", j.NLI},
+                      {"Sym", j.Sym}, {"Sho", j.Sho}, {"NCY", j.NCY}, {"Plot_Pattern", j.Plot_Pattern},
+                      {"Number_Of_Refined_Parameters", j.N_Refined_Params}})
+    I(k, v);
+  I("Rpa", j.Rpa == -5 || j.Rpa == -3 ? -2 : j.Rpa);
+  for (auto [k, v] : {std::pair{"Eps", j.Eps}, {"R_at", j.R_at}, {"R_an", j.R_an}, {"R_pr", j.R_pr}, {"R_gl", j.R_gl}})
+    R(k, v);
+  I("editor.Single_Pattern_Layout", j.Single_Pattern_Layout);
+  I("editor.Print_Pcr", j.Print_Pcr);
+  for (int n = 1; n <= npatt; ++n) {
+    const std::string s = "pattern" + std::to_string(n) + ".";
+    I(s + "use", p.Pattern_Flags(n));
+    R(s + "W_PAT", p.W_PAT(n));
+    if (!j.Single_Pattern_Layout) {
+      T(s + "data", p.Data_File_Code(n).view());
+      T(s + "ext", p.Data_File_Ext(n).view());
+    }
+    if (p.Res(n) != 0) T(s + "irf", p.IRF_File_Name(n).view());
+    for (auto [k, v] :
+         {std::pair{"Job", p.Job(n)}, {"Npr", p.Npr(n)}, {"Nba", p.Nba(n)}, {"Background_Sign", p.Nba_Sign(n)},
+          {"Nex", p.Nex(n)}, {"Nsc", p.Nsc(n)}, {"Nor", p.Nor(n)}, {"Iwg", p.Iwg(n)}, {"Ilo", p.Ilo(n)},
+          {"Res", p.Res(n)}, {"Ste", p.Ste(n)}, {"Uni", p.Uni(n)}, {"Cor", p.Cor(n)}, {"Anm", p.Anm(n)},
+          {"Int_Pattern", int(p.Int(n))}, {"Ipr", p.Ipr(n)}, {"Ppl", p.Ppl(n)}, {"Ioc", p.Ioc(n)}, {"Ls1", p.Ls1(n)},
+          {"Ls2", p.Ls2(n)}, {"Ls3", p.Ls3(n)}, {"Prf", p.Prf(n)}, {"Ins", p.Ins(n)}, {"Hkl", p.Hkl(n)},
+          {"Fou", p.Fou(n)}, {"Ana", p.Ana(n)}, {"Ratio_Was_Negative", p.Lambda2_UVW(n)},
+          {"Iabscor", p.Iabscor(n)}, {"Vary_Given", int(p.Has_Vary_Line(n))}, {"Fix_Given", int(p.Has_Fix_Line(n))},
+          {"Background_Refined", int(p.Bckg_Refined(n))}})
+      I(s + k, v);
+    for (auto [k, v] : {std::pair{"Lambda1", p.Lambda1(n)}, {"Lambda2", p.Lambda2(n)},
+                        {"Ratio", std::fabs(p.Lambda_Weights(2, n))}, {"Bkpos", p.Bkpos(n)}, {"Wdt", p.Wdt(n)},
+                        {"Cthm", p.Cthm(n)}, {"muR", std::fabs(p.muR(1, n))}, {"AsyLim", p.AsyLim(n)},
+                        {"Rpolarz", p.Rpolarz(n)}, {"muR2", p.muR(2, n)}, {"Thmin", p.Thmin(n)}, {"Step", p.Uni(n) == 10 ? p.Delta_SinT_Lamb(n) : p.Step(n)},
+                        {"Thmax", p.Thmax(n)}, {"PSD", p.PSD(n)}, {"Sent0", p.Sent0(n)}, {"Plot_Xmin", p.Plot_Xmin(n)},
+                        {"Plot_Xmax", p.Plot_Xmax(n)}})
+      R(s + k, v);
+    if (p.Has_Vary_Line(n)) T(s + "Vary_Line", p.Vary_Line(n).view());
+    if (p.Has_Fix_Line(n)) T(s + "Fix_Line", p.Fix_Line(n).view());
+    if (p.Ipr(n) == -2) T(s + "spr", p.Spr_File_Name(n).view());
+    const bool laue = p.Uni(n) == 10;
+    if (!laue) {
+      for (int k = 1; k <= p.Nba(n) && k <= 277; ++k) R(s + "bkpos" + std::to_string(k), p.Bck_Pos(k, n));
+      for (int k = 1; k <= p.Nex(n) && k <= em::Max_Excluded; ++k) {
+        R(s + "LowT" + std::to_string(k), p.LowT(k, n));
+        R(s + "HighT" + std::to_string(k), p.HighT(k, n));
+      }
+    }
+    for (int k = 1; k <= em::N_Global_Slots; ++k) {
+      if (p.Global_Param_Value(k, n) != 0.0f) R(s + "g" + std::to_string(k), p.Global_Param_Value(k, n));
+      if (p.Global_Param_Code(k, n) != 0.0f) R(s + "gcode" + std::to_string(k), p.Global_Param_Code(k, n));
+    }
+    I(s + "MORE", p.MORE(n));
+    I(s + "Background_Profile_Count", p.N_Back_Profiles(n));
+    for (int k = 1; k <= p.N_Back_Profiles(n) && k <= em::Max_Back_Profiles; ++k)
+      T(s + "profile_code" + std::to_string(k), p.Back_Profile_Codes(k, n).view());
+    R(s + "Fourier_Filtering_Window", p.Fourier_Filtering_Window(n));
+    R(s + "Bank_Two_Theta", p.TwoTheta_Bank(n));
+    if (em::Refinement_Arrays.WGHT.allocated() && p.Iwg(n) == 3) {
+      const auto& w = em::Refinement_Arrays.WGHT(n);
+      R(s + "WGHT0", w.WGHT_Refine != 0 ? 1.0 : 0.0);
+      for (int k = 0; k < 6; ++k) R(s + "WGHT" + std::to_string(k + 1), w.WGHT_Values[k]);
+    }
+    if (laue) {
+      for (auto [k, v] : {std::pair{"Laue_Sets", p.Laue_Sets(n)}, {"Inc_Spect", p.Inc_Spect(n)},
+                          {"Abs_Model", p.Abs_Model(n)}, {"Det_Eff", p.Det_Eff(n)},
+                          {"Laue_Multiphase", int(p.Laue_Multiphase(n))}})
+        I(s + k, v);
+      for (int k = 1; k <= p.Laue_Sets(n) && em::Laue_File_Names.exists() && k <= em::Laue_File_Names.extent(1); ++k)
+        T(s + "laue_file" + std::to_string(k), em::Laue_File_Names(k, n).view());
+    }
+    for (int e = 1; e <= std::abs(p.Nsc(n)) && e <= em::Max_Scattering_Entries; ++e) {
+      const std::string t = s + "sf" + std::to_string(e) + ".";
+      T(t + "name", p.Scat_Name(e, n).view());
+      R(t + "r1", p.Scat_Df1(e, n));
+      R(t + "r2", p.Scat_Df2(e, n));
+      I(t + "type", p.Scat_Type(e, n));
+      const bool tabulated = p.Nsc(n) < 0;
+      const int points = tabulated ? p.Scat_Tab_N(e, n) : 0;
+      I(t + "points", points);
+      I(t + "pairs", p.Sf_Aux_N(e, n));
+      if (!tabulated)
+        for (int i = 1; i <= 9; ++i) R(t + "c" + std::to_string(i), p.Scat_Coeff(i, e, n));
+      for (int i = 1; i <= points; ++i) {
+        R(t + "x" + std::to_string(i), p.Scat_Tab_X(i, e, n));
+        R(t + "y" + std::to_string(i), p.Scat_Coeff(i, e, n));
+      }
+      for (int i = 1; i <= p.Sf_Aux_N(e, n); ++i) {
+        R(t + "px" + std::to_string(i), p.Sf_Aux1(i, e, n));
+        R(t + "py" + std::to_string(i), p.Sf_Aux2(i, e, n));
+      }
+    }
+  }
+  return d;
+}
+
+inline std::string json_of(const Dump& d) {
+  std::string out = "{\n";
+  bool first = true;
+  for (const auto& [k, v] : d) {
+    if (!first) out += ",\n";
+    first = false;
+    out += "  \"" + k + "\": ";
+    if (const long* i = std::get_if<long>(&v)) {
+      out += std::to_string(*i);
+    } else if (const double* x = std::get_if<double>(&v)) {
+      char buf[40];
+      std::snprintf(buf, sizeof buf, "%.9g", *x);
+      out += buf;
+    } else {
+      out += '"';
+      for (char c : std::get<std::string>(v)) {
+        if (c == '"' || c == '\\') out += '\\';
+        if (static_cast<unsigned char>(c) < 32) {
+          char buf[8];
+          std::snprintf(buf, sizeof buf, "\\u%04x", c);
+          out += buf;
+          continue;
+        }
+        out += c;
+      }
+      out += '"';
+    }
+  }
+  return out + "\n}\n";
+}
+
+}  // namespace editor_reader_test

@@ -1,0 +1,157 @@
+// The editor and the refinement program read the head of one control file
+// alike: every control file of the refinement's test data, the example job
+// and the editor's own fixtures, read by both readers (head only), agree on
+// every key both dumps hold, apart from the keys of the committed list of
+// differences; a file that one refuses in its head the other refuses too.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "editor/editor_reader/tests/editor_dump.h"
+#include "editor/editor_reader/tests/reader_support.h"
+#include "refinement/control_file/read_control_file.h"
+#include "refinement/control_file/tests/table_dump.h"
+#include "refinement/tables/run_error.h"
+#include "refinement/tables/run_files_table.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Reading {
+  bool ok = false;
+  int line = 0;
+  std::string message;
+};
+
+Reading read_with_refinement(const fs::path& pcr, qv::control_file::testing::Table_Dump& out) {
+  using namespace qv;
+  tables::Run_File_Names.File_Code() = pcr.stem().string();
+  tables::Run_File_Names.Data_File_Name[1].blank();
+  tables::Run_File_Names.Data_File_Ext[1].blank();
+  control_file::Read_Head_Only = true;
+  control_file::Set_IRF_Reader([](int) {});
+  runtime::Open_Options opt;
+  opt.status = runtime::File_Status::Old;
+  opt.action = runtime::File_Action::Read;
+  runtime::Open_Unit(1, pcr.string(), opt);
+  control_file::Read_Control_File();
+  runtime::Close_Unit(1);
+  control_file::Set_IRF_Reader({});
+  Reading r;
+  r.ok = text::FindFMT_Error_Code == 0 && !tables::Run_Error_State.Run_Error_Flag;
+  r.line = text::FindFMT_Line_Number;
+  if (text::FindFMT_Message_Lines.count > 0) r.message = std::string(text::FindFMT_Message_Lines.line(1).trimmed());
+  if (r.ok) out = control_file::testing::dump_tables();
+  return r;
+}
+
+Reading read_with_editor(const fs::path& pcr, editor_reader_test::Dump& out) {
+  using namespace qv;
+  editor_model::Job_Controls.File_Code = pcr.stem().string();
+  editor_reader::Read_Head_Only = true;
+  editor_reader::Install_Reader_Services({[](int) {}, {}});
+  runtime::Open_Options opt;
+  opt.status = runtime::File_Status::Old;
+  opt.action = runtime::File_Action::Read;
+  runtime::Open_Unit(1, pcr.string(), opt);
+  editor_model::Editor_Reset_Job_Data();
+  editor_reader::Editor_Read_Control_File();
+  runtime::Close_Unit(1);
+  editor_reader::Install_Reader_Services({});
+  Reading r;
+  r.ok = text::FindFMT_Error_Code == 0 && !editor_model::Editor_Error_State.Flag;
+  r.line = editor_reader::Head_End_Line;
+  if (text::FindFMT_Message_Lines.count > 0) r.message = std::string(text::FindFMT_Message_Lines.line(1).trimmed());
+  if (r.ok) out = editor_reader_test::dump_model();
+  return r;
+}
+
+std::set<std::string> allowed_keys() {
+  std::set<std::string> keys;
+  std::ifstream in(fs::path(QV_SOURCE_DIR) / "editor/editor_reader/tests/data/head_differences.txt");
+  for (std::string l; std::getline(in, l);) {
+    if (l.empty() || l[0] == '#') continue;
+    keys.insert(l.substr(0, l.find('\t')));
+  }
+  return keys;
+}
+
+// "pattern3.Ls2" -> "pattern.Ls2"; a job key stays.
+std::string generic(const std::string& key) {
+  if (key.rfind("pattern", 0) != 0) return key;
+  const auto dot = key.find('.');
+  return "pattern" + key.substr(dot);
+}
+
+std::int64_t ulps(double a, double b) {
+  const auto fa = std::bit_cast<std::int32_t>(static_cast<float>(a));
+  const auto fb = std::bit_cast<std::int32_t>(static_cast<float>(b));
+  return std::abs(static_cast<std::int64_t>(fa) - static_cast<std::int64_t>(fb));
+}
+
+std::vector<fs::path> control_files() {
+  std::vector<fs::path> files;
+  const fs::path src(QV_SOURCE_DIR);
+  for (const fs::path& dir : {src / "refinement/control_file/tests/data", src / "editor/editor_reader/tests/data"})
+    for (const auto& e : fs::recursive_directory_iterator(dir))
+      if (e.path().extension() == ".pcr") files.push_back(e.path());
+  files.push_back(src / "examples/rutile/rutile.pcr");
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+TEST(TwoReaders, TheHeadIsReadAlike) {
+  const auto allowed = allowed_keys();
+  int compared = 0;
+  for (const fs::path& pcr : control_files()) {
+    SCOPED_TRACE(pcr.string());
+    // A scratch copy of the file's directory: a listing or a refusal
+    // touches nothing in the source tree.
+    editor_reader_test::Reader_Fixture scratch;
+    for (const auto& e : fs::directory_iterator(pcr.parent_path()))
+      if (e.is_regular_file()) fs::copy_file(e.path(), scratch.dir() / e.path().filename());
+    const fs::path copy = scratch.dir() / pcr.filename();
+    qv::control_file::testing::Table_Dump ref;
+    editor_reader_test::Dump ed;
+    const Reading r = read_with_refinement(copy, ref);
+    const Reading e = read_with_editor(copy, ed);
+    // The editor's own fixtures are read whole by both.
+    if (pcr.string().find("editor_reader") != std::string::npos) {
+      EXPECT_TRUE(e.ok) << e.message;
+      EXPECT_TRUE(r.ok) << r.message;
+    }
+    if (!e.ok) {
+      // What the editor refuses in the head, the refinement refuses too.
+      EXPECT_FALSE(r.ok) << "the editor refuses: " << e.message;
+      continue;
+    }
+    if (!r.ok) {
+      // A refusal of the refinement past the head (pattern blocks) is not
+      // the editor's concern here.
+      EXPECT_GT(r.line, e.line) << "the refinement refuses in the head: " << r.message;
+      continue;
+    }
+    ++compared;
+    for (const auto& [key, value] : ed) {
+      if (key.find("editor.") != std::string::npos || allowed.count(generic(key))) continue;
+      const auto it = ref.find(key);
+      if (it == ref.end()) continue;
+      if (const double* x = std::get_if<double>(&value)) {
+        const double* y = std::get_if<double>(&it->second);
+        ASSERT_NE(y, nullptr) << key;
+        const bool derived = generic(key) == "pattern.W_PAT";
+        EXPECT_LE(ulps(*x, *y), derived ? 2 : 0) << key << ": editor " << *x << ", refinement " << *y;
+      } else {
+        EXPECT_EQ(value, it->second) << key;
+      }
+    }
+  }
+  EXPECT_GT(compared, 0);
+}
+
+}  // namespace
