@@ -5,6 +5,8 @@
 // refine it back to the truth. The rutile example with one item changed
 // to ask for an output this build does not write: the job is refused with a
 // message naming it; unchanged, it ends with the array-dimension listing.
+// The rutile truth as noise-free data, its scale alone refined from above
+// and from below: one cycle reaches it from either side.
 #include <gtest/gtest.h>
 
 #include <cmath>
