@@ -203,7 +203,7 @@ void Damp_Shifts(std::span<float> shifts, std::span<float> remembered) {
   const std::size_t n = std::min(shifts.size(), remembered.size());
   for (std::size_t i = 0; i < n; ++i) {
     const float s = shifts[i], q = remembered[i];
-    if (sign(s) == sign(q) || std::fabs(s) < 0.75f * std::fabs(q)) {
+    if (q == 0.0f || sign(s) == sign(q) || std::fabs(s) < 0.75f * std::fabs(q)) {
       remembered[i] = s;
     } else {
       shifts[i] = 0.5f * s;

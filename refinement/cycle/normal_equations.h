@@ -56,8 +56,11 @@ void Scale_Covariance(float* a, int lda, int n, float chi2);
 
 // The damping of the shifts against the remembered ones: a shift that keeps
 // the sign of the remembered one, or is below 0.75 of it in size, stands and
-// is remembered; any other is halved and the remembered one kept. Zero
-// counts as positive, so a first-cycle negative shift is halved.
+// is remembered; any other is halved and the remembered one kept. A zero
+// shift counts as positive. A remembered shift of zero (none yet, as in the
+// first cycle) has no direction to oscillate against: the shift stands and
+// is remembered whatever its sign, so a parameter approaching its minimum
+// from above is not slowed down cycle after cycle.
 void Damp_Shifts(std::span<float> shifts, std::span<float> remembered);
 
 }  // namespace qv::cycle

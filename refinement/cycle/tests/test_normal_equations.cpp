@@ -151,8 +151,10 @@ TEST(NormalEquations, CompletionScalingAndDamping) {
   } cases[] = {
       {0.2f, -0.1f, -0.1f, -0.1f},   // |-0.1| < 0.75 * 0.2: stands
       {0.2f, -0.2f, -0.1f, 0.2f},    // halved, remembered kept
-      {0.0f, -0.3f, -0.15f, 0.0f},   // first cycle, negative
+      {0.0f, -0.3f, -0.3f, -0.3f},   // first cycle, negative: nothing to oscillate against
       {0.0f, 0.3f, 0.3f, 0.3f},      // first cycle, positive
+      {-0.2f, 0.0f, 0.0f, 0.0f},     // zero shift after a negative one: below 0.75 of it
+      {-0.2f, 0.3f, 0.15f, -0.2f},   // sign change, larger: halved
   };
   for (const auto& c : cases) {
     float s = c.s, q = c.q;

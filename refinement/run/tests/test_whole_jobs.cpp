@@ -5,6 +5,8 @@
 // refine it back to the truth. The rutile example with one item changed
 // to ask for an output this build does not write: the job is refused with a
 // message naming it; unchanged, it ends with the array-dimension listing.
+// The rutile truth as noise-free data, its scale alone refined from above
+// and from below: one cycle reaches it from either side.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -326,6 +328,67 @@ TEST_F(WholeJob, RutileAskingForAnOutputNotBuiltIsRefusedNamingIt) {
   EXPECT_LT(dims, last);
   EXPECT_NE(out.find("CPU Time:", last), std::string::npos);
   EXPECT_EQ(out.find(" => ", last), out.find(" => Run finished at:", last));
+}
+
+// The rutile truth calculated (Job 3) and written as noise-free data; the
+// same job then refines the scale alone from 5% above and 5% below it. The
+// model is linear in the scale and the weights are those of the data, so
+// one cycle reaches the truth from either side.
+TEST_F(WholeJob, RutileScaleAloneReachesItsTruthInOneCycleFromEitherSide) {
+  std::vector<std::string> lines;
+  {
+    std::ifstream in(std::string(QV_SOURCE_DIR) + "/examples/rutile/rutile_truth.pcr");
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+  }
+  std::size_t at = 0;
+  while (at < lines.size() && lines[at].rfind("!  Scale", 0) != 0) ++at;
+  ASSERT_LT(at + 2, lines.size());
+  const double truth = std::stod(lines[at + 1]);
+  ASSERT_NEAR(truth, 43.0, 1e-9);
+  auto job = [&](double scale, bool refine) {
+    std::vector<std::string> l = lines;
+    if (refine) {
+      l[2] = "   1   5   1   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0";
+      l[4] = "   0   0   1   0   1   0   0   0   0   3  10   0   0   0   0   0   0";
+      l[8] = "  1  0.10  1.00  1.00  1.00  1.00    10.0000   0.050000   150.0000   0.000   0.000";
+      l[10] = "       1    !Number of refined parameters";
+      l[at + 2] = "    11.00     0.00     0.00     0.00     0.00     0.00";
+    }
+    l[at + 1] = f("(F9.4)", scale) + "   0.5000   0.0000   0.0000   0.0000   0.0000       0";
+    std::string t;
+    for (const auto& x : l) t += x + "\n";
+    return t;
+  };
+
+  std::ofstream("ru_truth.pcr") << job(truth, false);
+  ASSERT_EQ(run("ru_truth", std::nullopt), -1) << boxes_;
+  ASSERT_EQ(run::Last_LSQ_Error, 0) << boxes_;
+  const auto& R = dimensions::Refinement_Arrays;
+  const int npts = tables::Pattern_Tables(1).Npts;
+  ASSERT_GT(npts, 2000);
+  {
+    std::ofstream data("ru.dat");
+    data << "XYDATA\nTITLE rutile, calculated counts\nCOMM\nCOMM\nCOMM\nCOMM\n";
+    for (int i = 1; i <= npts; ++i) {
+      const double y = R.Y(i, 1);
+      data << runtime::Format_Text("(F10.4,F12.3,F10.3)", {static_cast<double>(R.TXV(i, 1)), y,
+                                                           std::sqrt(std::max(y, 1.0))})
+           << "\n";
+    }
+  }
+  for (const double start : {1.05 * truth, 0.95 * truth}) {
+    std::ofstream("ru.pcr") << job(start, true);
+    ASSERT_EQ(run("ru", std::string("ru.dat")), -1) << boxes_;
+    ASSERT_EQ(run::Last_LSQ_Error, 0) << boxes_;
+    std::ifstream in("ru.pcr");
+    std::vector<std::string> out;
+    for (std::string l; std::getline(in, l);) out.push_back(l);
+    std::string scale;
+    for (std::size_t i = 0; i + 1 < out.size(); ++i)
+      if (out[i].rfind("!  Scale", 0) == 0) scale = out[i + 1];
+    ASSERT_FALSE(scale.empty()) << start;
+    EXPECT_NEAR(std::stod(scale), truth, 2e-3) << "start " << start << ": " << scale;
+  }
 }
 
 }  // namespace
