@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "platform/guikit/guikit.h"
+#include "platform/guikit/kit_state.h"
 #include "platform/guikit_gl/gl_binding.h"
 #include "platform/guikit_gl/offscreen.h"
 #include "platform/guikit_qt/qt_backend.h"
@@ -218,6 +219,24 @@ TEST(QtGl, APaneShowsTheSceneAsTheOffScreenBackendDrawsItAndBitmapsStillWork) {
   ASSERT_TRUE(guikit_gl::read_gl_picture(again));
   EXPECT_LT(compare(again, as_qimage(on_surface)).mean, 0.01);
   EXPECT_EQ(guikit_gl::gl_context_count(), 2);
+
+  // A resized window: the widget follows its pane, the buffer the target.
+  guikit::detail::user_resize(guikit::Main_Window, 200, 120);
+  guikit_qt::show_model();
+  QWidget* resized = guikit_qt::pane_widget(guikit::Main_Window, 0);
+  ASSERT_NE(resized, nullptr);
+  EXPECT_EQ(view->size(), resized->size());
+  ASSERT_TRUE(guikit_gl::select_gl(pane)) << guikit::error_message();
+  int width = 0, height = 0;
+  ASSERT_TRUE(guikit_gl::gl_size(width, height));
+  EXPECT_EQ(QSize(width, height), resized->size());
+  glClearColor(0, 0, 1, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  ASSERT_TRUE(guikit_gl::swap_gl_buffers()) << guikit::error_message();
+  guikit_qt::show_model();
+  const QImage blue = view->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+  ASSERT_EQ(blue.size(), resized->size());
+  EXPECT_EQ(blue.pixel(width - 1, height - 1) & 0xFFFFFF, 0x0000FFu);
 
   // Stopping Qt gives the off-screen backend back; its contexts go first.
   guikit_qt::stop_qt();
