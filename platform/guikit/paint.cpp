@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_map>
 
 #include "platform/guikit/marker_table.h"
 
@@ -99,10 +100,10 @@ void finish_area(cairo_t* cr, const Draw_Item& it) {
   }
 }
 
-void paint_marker(cairo_t* cr, const Draw_Item& it) {
+// Draws the item's marker with its centre at (x, y) in the current colour.
+void draw_marker(cairo_t* cr, const Draw_Item& it, double x, double y) {
   const Marker_Row* row = find_marker(it.symbol);
   const Marker_Shape shape = row != nullptr ? row->shape : Marker_Shape::Plus;
-  const double x = it.points[0].x, y = it.points[0].y;
   const double r = std::max(1.0, it.size / 2);
   // At least two pixels wide, so that the pixel under the centre of a plus
   // or a cross is always painted fully.
@@ -188,6 +189,115 @@ void paint_marker(cairo_t* cr, const Draw_Item& it) {
   }
 }
 
+// Markers on raster targets are stamped: each marker is drawn once by
+// draw_marker into a small transparent image with its centre at one of
+// Stamp_Phases x Stamp_Phases sub-pixel positions, and the image is then
+// composited at whole pixels. The picture differs from one drawn in place
+// only by the centre moved to the nearest phase (at most 1/32 pixel) and
+// by the rounding of the compositing; vector surfaces (PDF, SVG, PS and
+// what replays onto them) always get the real shapes.
+constexpr int Stamp_Phases = 16;
+constexpr int Max_Stamp_Side = 64;  // larger markers are drawn in place
+// The cache starts afresh when its pictures would take more bytes.
+constexpr std::size_t Max_Stamp_Bytes = std::size_t{16} << 20;
+
+struct Stamp_Key {
+  int symbol;
+  double size, line_width;
+  std::uint32_t colour, colour2;
+  int phase_x, phase_y;
+  bool operator==(const Stamp_Key&) const = default;
+};
+
+struct Stamp_Key_Hash {
+  std::size_t operator()(const Stamp_Key& k) const {
+    std::uint64_t h = 1469598103934665603ull;
+    const auto mix = [&](std::uint64_t v) { h = (h ^ v) * 1099511628211ull; };
+    std::uint64_t a, b;
+    std::memcpy(&a, &k.size, 8);
+    std::memcpy(&b, &k.line_width, 8);
+    mix(static_cast<std::uint32_t>(k.symbol));
+    mix(a);
+    mix(b);
+    mix(k.colour);
+    mix(k.colour2);
+    mix(static_cast<std::uint64_t>(k.phase_x * Stamp_Phases + k.phase_y));
+    return static_cast<std::size_t>(h);
+  }
+};
+
+struct Stamp {
+  cairo_surface_t* image = nullptr;
+  int half = 0;  // the marker's centre is half + phase / Stamp_Phases from the image's corner
+};
+
+struct Stamp_Cache {
+  std::unordered_map<Stamp_Key, Stamp, Stamp_Key_Hash> stamps;
+  std::size_t bytes = 0;
+  void clear() {
+    for (auto& [k, s] : stamps) cairo_surface_destroy(s.image);
+    stamps.clear();
+    bytes = 0;
+  }
+  ~Stamp_Cache() { clear(); }
+};
+
+thread_local Stamp_Cache stamp_cache;
+bool stamps_on = true;
+
+// Stamps the marker when the target is an image surface drawn without
+// rotation or scaling with the default operator and antialiasing; false
+// when it must be drawn in place.
+bool stamp_marker(cairo_t* cr, const Draw_Item& it) {
+  if (!stamps_on) return false;
+  if (cairo_surface_get_type(cairo_get_target(cr)) != CAIRO_SURFACE_TYPE_IMAGE) return false;
+  if (cairo_get_operator(cr) != CAIRO_OPERATOR_OVER || cairo_get_antialias(cr) != CAIRO_ANTIALIAS_DEFAULT) return false;
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  if (m.xx != 1 || m.yy != 1 || m.xy != 0 || m.yx != 0) return false;
+  const double r = std::max(1.0, it.size / 2);
+  const int half = static_cast<int>(std::ceil(r + std::max(2.0, it.line_width) / 2)) + 2;
+  if (2 * half + 2 > Max_Stamp_Side || !(it.line_width >= 0 && it.line_width < Max_Stamp_Side)) return false;
+  double dx = it.points[0].x, dy = it.points[0].y;
+  cairo_user_to_device(cr, &dx, &dy);
+  if (!(std::abs(dx) < 1e7 && std::abs(dy) < 1e7)) return false;
+  // The nearest phase; a phase of a whole pixel is phase 0 of the next one.
+  const double fx = std::floor(dx), fy = std::floor(dy);
+  int px = static_cast<int>(std::lround((dx - fx) * Stamp_Phases));
+  int py = static_cast<int>(std::lround((dy - fy) * Stamp_Phases));
+  const double ix = fx + px / Stamp_Phases, iy = fy + py / Stamp_Phases;
+  px %= Stamp_Phases;
+  py %= Stamp_Phases;
+  const Marker_Row* row = find_marker(it.symbol);
+  const bool two = row != nullptr && row->two_colour;
+  const Stamp_Key key{it.symbol, it.size, it.line_width, it.colour, two ? it.colour2 : 0u, px, py};
+  auto found = stamp_cache.stamps.find(key);
+  if (found == stamp_cache.stamps.end()) {
+    const int side = 2 * half + 2;
+    const std::size_t bytes = static_cast<std::size_t>(side) * static_cast<std::size_t>(side) * 4;
+    if (stamp_cache.bytes + bytes > Max_Stamp_Bytes) stamp_cache.clear();
+    stamp_cache.bytes += bytes;
+    cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, side, side);
+    if (cairo_surface_status(image) != CAIRO_STATUS_SUCCESS) {
+      cairo_surface_destroy(image);
+      return false;
+    }
+    cairo_t* sc = cairo_create(image);
+    set_colour(sc, it.colour);
+    draw_marker(sc, it, half + static_cast<double>(px) / Stamp_Phases, half + static_cast<double>(py) / Stamp_Phases);
+    cairo_destroy(sc);
+    cairo_surface_flush(image);
+    found = stamp_cache.stamps.emplace(key, Stamp{image, half}).first;
+  }
+  cairo_set_source_surface(cr, found->second.image, ix - found->second.half - m.x0, iy - found->second.half - m.y0);
+  cairo_paint(cr);
+  return true;
+}
+
+void paint_marker(cairo_t* cr, const Draw_Item& it) {
+  if (!stamp_marker(cr, it)) draw_marker(cr, it, it.points[0].x, it.points[0].y);
+}
+
 // Cairo and fontconfig keep font caches for the life of the process; they
 // are given back at exit, so that leak checkers see only real leaks.
 void release_font_caches() {
@@ -196,6 +306,8 @@ void release_font_caches() {
 }
 
 }  // namespace
+
+void set_marker_stamps(bool on) { stamps_on = on; }
 
 const char* font_family(int font) {
   switch (font) {

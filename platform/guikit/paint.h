@@ -19,6 +19,11 @@ void paint_item(cairo_t* cr, const Draw_Item& item);
 // green and blue bytes of every pixel that the item covers (by at least half,
 // without antialiasing) are XORed with the item's colour; alpha is kept.
 void paint_xor(cairo_surface_t* surface, const Draw_Item& item);
+// Markers on raster surfaces are stamped from a cache of pictures drawn
+// once for each sub-pixel phase (see paint.cpp); off, they are drawn in
+// place like on vector surfaces (for the checks of the stamps and their
+// benchmark).
+void set_marker_stamps(bool on);
 // To be called before cairo draws text outside paint_item: gives the font
 // caches back at exit, so that leak checkers see only real leaks.
 void use_fonts();

@@ -485,9 +485,27 @@ void arm_timer() {
     tick->stop();
 }
 
+// ---- The extensions ---------------------------------------------------------
+
+std::vector<Qt_Extension>& extensions() {
+  static std::vector<Qt_Extension> list;
+  return list;
+}
+
+void after_events() {
+  for (const Qt_Extension& e : extensions())
+    if (e.after_events != nullptr) e.after_events();
+}
+
+// Calls after_events when the program gets control back.
+struct Events_Done {
+  ~Events_Done() { after_events(); }
+};
+
 // ---- The tables -----------------------------------------------------------
 
 bool qt_wait() {
+  Events_Done done;
   Backend_State& b = backend();
   show_model();
   if (!kit().queue.empty()) return true;
@@ -512,6 +530,7 @@ bool qt_wait() {
 }
 
 void qt_refresh() {
+  Events_Done done;
   static QElapsedTimer last;
   if (last.isValid() && last.elapsed() < 20) return;
   last.start();
@@ -520,6 +539,7 @@ void qt_refresh() {
 }
 
 int qt_box(const Box_Request& box) {
+  Events_Done done;
   if (backend().options.script_answers) {
     show_model();
     return backend().base.message_box(box);
@@ -534,6 +554,7 @@ int qt_box(const Box_Request& box) {
 
 bool qt_file(Chooser_Mode mode, const std::string& title, const std::string& filter, const std::string& initial,
              std::string& path) {
+  Events_Done done;
   if (backend().options.script_answers) {
     show_model();
     return backend().base.choose_file(mode, title, filter, initial, path);
@@ -544,6 +565,7 @@ bool qt_file(Chooser_Mode mode, const std::string& title, const std::string& fil
 
 bool qt_files(const std::string& title, const std::string& filter, const std::string& initial,
               std::string& directory, std::vector<std::string>& names) {
+  Events_Done done;
   if (backend().options.script_answers) {
     show_model();
     return backend().base.choose_files(title, filter, initial, directory, names);
@@ -553,6 +575,7 @@ bool qt_files(const std::string& title, const std::string& filter, const std::st
 }
 
 bool qt_directory(const std::string& title, const std::string& initial, std::string& directory) {
+  Events_Done done;
   if (backend().options.script_answers) {
     show_model();
     return backend().base.choose_directory(title, initial, directory);
@@ -562,6 +585,7 @@ bool qt_directory(const std::string& title, const std::string& initial, std::str
 }
 
 bool qt_colour(int initial, int& colour) {
+  Events_Done done;
   if (backend().options.script_answers) {
     show_model();
     return backend().base.choose_colour(initial, colour);
@@ -572,6 +596,7 @@ bool qt_colour(int initial, int& colour) {
 
 // A modal dialog: Qt's events until one of its push buttons closes it.
 void qt_modal(int id) {
+  Events_Done done;
   if (backend().options.script_answers) {
     show_model();
     backend().base.modal_dialog(id);
@@ -634,11 +659,21 @@ void start_qt(int& argc, char** argv, const Qt_Options& options) {
   clock_seen = 0;
   install_session(qt_table);
   install_screen(qt_screen);
+  for (const Qt_Extension& e : extensions())
+    if (e.start != nullptr) e.start();
+}
+
+void add_qt_extension(const Qt_Extension& extension) {
+  for (const Qt_Extension& e : extensions())
+    if (e.start == extension.start && e.stop == extension.stop && e.after_events == extension.after_events) return;
+  extensions().push_back(extension);
 }
 
 void stop_qt() {
   Backend_State& b = backend();
   if (!b.running) return;
+  for (const Qt_Extension& e : extensions())
+    if (e.stop != nullptr) e.stop();
   drop_dialogs();
   for (auto& [h, f] : frames()) delete f.data();
   frames().clear();
@@ -654,6 +689,7 @@ bool qt_running() { return backend().running; }
 
 void show_model() {
   if (!backend().running) return;
+  Events_Done done;
   sync_all();
   QCoreApplication::processEvents(QEventLoop::AllEvents);
   Sync_Guard g;

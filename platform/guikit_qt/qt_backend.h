@@ -38,6 +38,19 @@ void start_qt(int& argc, char** argv, const Qt_Options& options);
 void stop_qt();
 bool qt_running();
 
+// What a library of the kit adds to the backend (the OpenGL widget of
+// platform/guikit_qt_gl registers itself when a program links it): `start`
+// once Qt runs, `stop` before the windows close, `after_events` whenever
+// Qt has processed events and the program goes on (Qt's own painting may
+// have changed the thread's current OpenGL context). Registering twice is
+// once.
+struct Qt_Extension {
+  void (*start)();
+  void (*stop)();
+  void (*after_events)();
+};
+void add_qt_extension(const Qt_Extension& extension);
+
 // Brings the screen up to date with the model now (what every wait does
 // first) and processes the events that are pending.
 void show_model();
