@@ -90,6 +90,16 @@ TEST_F(RetrievalOptions, CommandsTable) {
          EXPECT_EQ(o.data_dir, "data/y5r-2014/");
          EXPECT_FALSE(o.powder);
        }},
+      // The line the plotter's numor dialog writes into a directives file.
+      {"-ins Y5R -dir \"data/y5r-2014\" -num 123456  123460 -nor 10000.00 -fmt 1", 0, "",
+       [](const Retrieval_Options& o) {
+         EXPECT_EQ(o.instrument, "Y5R");
+         EXPECT_EQ(o.data_dir, "data/y5r-2014/");
+         EXPECT_EQ(o.numor_first[0], 123456);
+         EXPECT_EQ(o.numor_last[0], 123460);
+         EXPECT_FLOAT_EQ(o.norm_value, 10000.0f);
+         EXPECT_EQ(o.output_format, 1);
+       }},
       {"-ins y5r -num 1 -dir . -add T 0.001", 0, "", [](const Retrieval_Options& o) { EXPECT_FLOAT_EQ(o.add_dT, 0.01f); }},
       {"-ins y5r -num 1 -dir . -add N 0", 0, "", [](const Retrieval_Options& o) { EXPECT_EQ(o.add_block, 1); }},
       {"-ins y5r -num 1 -dir . -add Temp 2", 0, "", [](const Retrieval_Options& o) { EXPECT_FLOAT_EQ(o.add_dT, 2.0f); }},
@@ -134,8 +144,11 @@ TEST_F(RetrievalOptions, CommandsTable) {
     SCOPED_TRACE(c.command);
     const Parsed p = parse(c.command);
     EXPECT_EQ(p.error, c.error) << p.console;
-    if (*c.message) EXPECT_NE(p.console.find(c.message), std::string::npos) << p.console;
-    if (c.error == 1 && !*c.message) EXPECT_EQ(p.console, "");
+    if (*c.message) {
+      EXPECT_NE(p.console.find(c.message), std::string::npos) << p.console;
+    } else if (c.error == 1) {
+      EXPECT_EQ(p.console, "");  // a failure without message
+    }
     if (c.check) c.check(o);
   }
 }
@@ -197,7 +210,7 @@ TEST_F(RetrievalOptions, HelpTextLines) {
   Write_Retrieval_Help();
   const std::string out = runtime::Memory_Unit_Output(6);
   runtime::Reset_All_Units();
-  EXPECT_EQ(out.substr(0, 43), "  \n  PUL_VARO PROGRAM\n  ================\n  T");
+  EXPECT_EQ(out.substr(0, 44), "  \n  PUL_VARO PROGRAM\n  ================\n  T");
   EXPECT_NE(out.find("\n  -num   num1  [num2 [step]] : Numors from num1 to num2 every step numors. \n"),
             std::string::npos);
   EXPECT_NE(out.find("\n  -mat  file_name            : The UB matrix (SXtals) is read from file file_name instead of "

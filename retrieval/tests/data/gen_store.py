@@ -11,6 +11,9 @@ numor_layout.py writes it):
   store/y3k/   numors 000301..000302 of Y3K (single crystal)
   store/y8r/   numor 000401 of Y8R
   y5r.cal      a calibration of Y5R, 4 detectors of one cell
+  y8r.cal      a calibration of Y8R, 128 x 128: detector 1 cell 1 at 1.0625,
+               detector 2 cell 5 (the file's order) inactive, detector 3
+               cell 128 at 1.25, every other cell 1.0
 
   /usr/bin/python3 gen_store.py [OUT]
 
@@ -70,6 +73,10 @@ def main():
     nl.write_numor(os.path.join(store, "y8r", "000401"), powder("Y8R", 401, 300.0, "y8r ring"))
     nl.write_lines(os.path.join(out, "y5r.cal"),
                    nl.calibration_lines("Y5R", [10.0, 10.05, 10.1, 10.15], {1: [1.0], 2: [0.9], 3: [1.1], 4: [1.0]}, 1))
+
+    eff = {1: [1.0625] + [1.0] * 127, 2: [1.0] * 4 + [-1.0] + [1.0] * 123, 3: [1.0] * 127 + [1.25]}
+    nl.write_lines(os.path.join(out, "y8r.cal"),
+                   nl.calibration_lines("Y8R", [-10.0 + 1.25 * k for k in range(128)], eff, 128))
 
 
 if __name__ == "__main__":
