@@ -29,6 +29,7 @@
 #include "platform/runtime/edit_format.h"
 #include "platform/runtime/stop.h"
 #include "platform/runtime/units.h"
+#include "retrieval/retrieval_files.h"
 #include "retrieval/retrieval_integration.h"
 #include "retrieval/retrieval_options.h"
 
@@ -102,30 +103,6 @@ void error_line(std::string_view message) { ins::Write_Error_And_Stop(message); 
 bool first_command = true;
 double start_cpu = 0;
 double command_cpu = 0;
-
-// Writes `bytes` to `name`, replacing an older file only when complete.
-bool write_binary_file(const std::string& name, const std::string& bytes) {
-  const std::string part = name + ".part" + std::to_string(::getpid());
-  {
-    std::ofstream out(part, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) {
-      std::error_code ec;
-      fs::remove(part, ec);
-      error_line(" Error writing the file: " + name);
-      return false;
-    }
-  }
-  std::error_code ec;
-  fs::rename(part, name, ec);
-  if (ec) {
-    fs::remove(part, ec);
-    error_line(" Error writing the file: " + name);
-    return false;
-  }
-  return true;
-}
 
 // ---- Reading --------------------------------------------------------------
 
@@ -417,7 +394,8 @@ void write_calibration_binary() {
       }
       runtime::Put_Int32_LE(bytes, static_cast<std::int32_t>(v));
     }
-  write_binary_file("calib_y8r.bin", bytes);
+  std::string why;
+  if (!Write_Binary_File("calib_y8r.bin", bytes, why)) error_line(" Error writing the file: calib_y8r.bin: " + why);
 }
 
 // The per-file step; false when the loop over output files ends.
