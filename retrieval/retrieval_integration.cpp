@@ -3,11 +3,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "library/core/module_error_state.h"
+#include "library/instruments/detector_geometry.h"
+#include "library/instruments/instrument_definition.h"
+#include "library/instruments/ub_info.h"
 #include "library/math/math_core.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/edit_format.h"
@@ -262,8 +266,219 @@ void Integrate_Detector_Vertical(lib::Vector_View<const ins::Numor_Powder_Type> 
                                                                runtime::Cpu_Seconds() - cpu0, " seconds"}));
 }
 
-void Write_Z_HKL_File(lib::Vector_View<const ins::Numor_SXTAL_Type>, int) {
-  lib::Set_Error(ins::Numor_Error_State, "Write_Z_HKL_File: the reciprocal-space grid file is not available");
+namespace {
+
+void prompt(std::string_view text) {
+  runtime::Write_Bytes(6, text.data(), text.size());
+  runtime::Flush_Unit(6);
+}
+
+// Reads `want` numbers from the console as a free-format list (one or more
+// lines). 1 when read, 0 when a word is not a number, -1 at the end of input.
+int read_numbers(int want, std::vector<double>& out) {
+  out.clear();
+  std::string line;
+  while (static_cast<int>(out.size()) < want) {
+    if (runtime::Read_Record(5, line) != runtime::Io_Ok) return -1;
+    std::size_t pos = 0;
+    while (pos < line.size() && static_cast<int>(out.size()) < want) {
+      pos = line.find_first_not_of(" \t,", pos);
+      if (pos == std::string::npos) break;
+      const std::size_t end = std::min(line.find_first_of(" \t,", pos), line.size());
+      const std::string word = line.substr(pos, end - pos);
+      char* stop = nullptr;
+      const double v = std::strtod(word.c_str(), &stop);
+      if (word.empty() || stop != word.c_str() + word.size() || !std::isfinite(v) || word.find('\0') != std::string::npos)
+        return 0;
+      out.push_back(v);
+      pos = end;
+    }
+  }
+  return 1;
+}
+
+math3d::Vector3<float> hkl_of(const math3d::Vector3<float>& z1) {
+  const auto& inv = ins::Current_Instrm.ub_inverse;
+  math3d::Vector3<float> h{};
+  for (int i = 1; i <= 3; ++i) h[static_cast<std::size_t>(i - 1)] = inv(i, 1) * z1[0] + inv(i, 2) * z1[1] + inv(i, 3) * z1[2];
+  return h;
+}
+
+}  // namespace
+
+void Write_Z_HKL_File(lib::Vector_View<const ins::Numor_SXTAL_Type> numors, int n) {
+  ins::Reset_Numor_Error();
+  Grid_Input_Ended = false;
+  n = std::min(n, numors.size());
+  if (n < 1) {
+    fail(" Write_Z_HKL_File: no numor to grid");
+    return;
+  }
+  const int nx = ins::SXTAL_Geometry_Data.n_v;  // N1, along the first pixel index
+  const int ny = ins::SXTAL_Geometry_Data.n_h;  // N2
+  for (int v = 1; v <= n; ++v) {
+    const auto& r = numors(v);
+    const long long pixels = static_cast<long long>(nx) * ny;
+    if (r.n_frames < 1 || r.n_counts != pixels ||
+        r.counts.size() < static_cast<std::size_t>(r.n_frames) * static_cast<std::size_t>(std::max(r.n_counts, 0))) {
+      fail(" Numor " + numor_text(r.numor) + " holds " + std::to_string(r.n_frames) + " frames of " +
+           std::to_string(r.n_counts) + " pixels; the detector has " + std::to_string(nx) + " x " + std::to_string(ny));
+      return;
+    }
+    const int least = r.scan_type.trimmed() == "q-scan" ? 8 : 5;
+    if (r.n_values < least || r.frames.size() < static_cast<std::size_t>(r.n_frames) * static_cast<std::size_t>(r.n_values)) {
+      fail(" Numor " + numor_text(r.numor) + " holds " + std::to_string(r.n_values) + " values per frame; its scan needs " +
+           std::to_string(least));
+      return;
+    }
+  }
+  std::array<float, 6> direct{}, reciprocal{};
+  ins::Write_UB_Info(ins::Current_Instrm.ub, std::nullopt, &direct, &reciprocal);
+  if (ins::Numor_Error_State.flag) return;
+  runtime::Write_Record(6, runtime::Format_Text("(a,3f10.4,3f8.2)", {" => Cell parameters: ", direct[0], direct[1],
+                                                                     direct[2], direct[3], direct[4], direct[5]}));
+  std::array<float, 3> hmin{}, hmax{};
+  for (int m = 0; m < 3; ++m) {
+    hmin[static_cast<std::size_t>(m)] = numors(1).hkl_min[static_cast<std::size_t>(m)];
+    hmax[static_cast<std::size_t>(m)] = numors(1).hkl_max[static_cast<std::size_t>(m)];
+  }
+  for (int v = 1; v <= n; ++v) {
+    const auto& r = numors(v);
+    for (int x : {1, nx})
+      for (int y : {1, ny})
+        for (int f : {1, r.n_frames}) {
+          math3d::Vector3<float> z1{};
+          ins::Pixel_To_Z1(x, y, f, r, z1);
+          const auto h = hkl_of(z1);
+          for (std::size_t m = 0; m < 3; ++m) {
+            hmin[m] = std::min(hmin[m], h[m]);
+            hmax[m] = std::max(hmax[m], h[m]);
+          }
+        }
+  }
+  auto end_of_input = [] {
+    Grid_Input_Ended = true;
+    fail("End of input: no grid file written");
+  };
+  std::array<double, 3> gmin{}, gmax{};
+  std::vector<double> answer;
+  for (;;) {
+    runtime::Write_Record(6, "");
+    runtime::Write_Record(6, runtime::Format_Text("(2(a,3f8.3),a)", {" => HKL range, hmin=(", hmin[0], hmin[1], hmin[2],
+                                                                     ")   hmax=(", hmax[0], hmax[1], hmax[2], ")"}));
+    prompt(" => Enter (h,k,l)min: ");
+    int st = read_numbers(3, answer);
+    if (st < 0) return end_of_input();
+    if (st == 1) std::copy(answer.begin(), answer.end(), gmin.begin());
+    prompt(" => Enter (h,k,l)max: ");
+    const int st2 = read_numbers(3, answer);
+    if (st2 < 0) return end_of_input();
+    if (st2 == 1) std::copy(answer.begin(), answer.end(), gmax.begin());
+    if (st == 0 || st2 == 0) {
+      runtime::Write_Record(6, " => Warning! Three numbers are needed for each limit");
+      continue;
+    }
+    bool outside = false, inverted = false;
+    for (std::size_t m = 0; m < 3; ++m) {
+      if (gmin[m] < hmin[m] || gmin[m] > hmax[m] || gmax[m] < hmin[m] || gmax[m] > hmax[m]) outside = true;
+      if (gmin[m] >= gmax[m]) inverted = true;
+    }
+    if (outside) {
+      runtime::Write_Record(6, " => Warning! given hmin,hmax out of range!");
+      continue;
+    }
+    if (inverted) {
+      runtime::Write_Record(6, " => Warning! All hmin components have to be lower than hmax components!");
+      continue;
+    }
+    break;
+  }
+  std::array<int, 3> nd{};
+  for (;;) {
+    prompt(" => Enter the number of divisions for h,k and l: ");
+    const int st = read_numbers(3, answer);
+    if (st < 0) return end_of_input();
+    bool whole = st == 1;
+    for (std::size_t m = 0; whole && m < 3; ++m)
+      whole = answer[m] == std::trunc(answer[m]) && std::fabs(answer[m]) < 2147483647.0;
+    if (!whole) {
+      runtime::Write_Record(6, " => Warning! Three whole numbers of divisions are needed");
+      continue;
+    }
+    bool small = false;
+    for (std::size_t m = 0; m < 3; ++m) {
+      nd[m] = static_cast<int>(answer[m]);
+      if (nd[m] < 1) small = true;
+    }
+    if (small) {
+      runtime::Write_Record(6, " => Warning! The number of divisions must be at least 1");
+      continue;
+    }
+    const long long bytes = static_cast<long long>(nd[0]) * nd[1] * nd[2] * 4LL;
+    if (bytes > 500000000LL) {
+      runtime::Write_Record(6, " => Warning! More than 0.5 GigaBytes!, reduce the number of divisions ...");
+      continue;
+    }
+    break;
+  }
+  std::array<float, 3> s{};
+  for (std::size_t m = 0; m < 3; ++m) s[m] = static_cast<float>((gmax[m] - gmin[m]) / nd[m]);
+  runtime::Write_Record(6, runtime::Format_Text("(a,3i8)", {"    Number of divisions : ", nd[0], nd[1], nd[2]}));
+  runtime::Write_Record(6, runtime::Format_Text("(a,3g15.6)", {"        h-steps(r.l.u.) : ", s[0], s[1], s[2]}));
+  runtime::Write_Record(6, runtime::Format_Text("(a,3g15.6)", {"      h-steps(1/angstr) : ", s[0] * reciprocal[0],
+                                                              s[1] * reciprocal[1], s[2] * reciprocal[2]}));
+  const std::size_t n1 = static_cast<std::size_t>(nd[0]), n2 = static_cast<std::size_t>(nd[1]),
+                    n3 = static_cast<std::size_t>(nd[2]);
+  std::vector<float> intensity(n1 * n2 * n3, 0.0f), count(n1 * n2 * n3, 0.0f);
+  const std::array<float, 3> g0 = {static_cast<float>(gmin[0]), static_cast<float>(gmin[1]), static_cast<float>(gmin[2])};
+  for (int v = 1; v <= n; ++v) {
+    const auto& r = numors(v);
+    for (int f = 1; f <= r.n_frames; ++f)
+      for (int y = 1; y <= ny; ++y)
+        for (int x = 1; x <= nx; ++x) {
+          const float c = std::trunc(r.count((y - 1) * nx + x, f));
+          math3d::Vector3<float> z1{};
+          ins::Pixel_To_Z1(x, y, f, r, z1);
+          const auto h = hkl_of(z1);
+          std::array<long long, 3> i{};
+          bool inside = true;
+          for (std::size_t m = 0; m < 3 && inside; ++m) {
+            const double q = std::round(static_cast<double>((h[m] - g0[m]) / s[m]));
+            inside = q >= 1 && q <= nd[m];
+            i[m] = inside ? static_cast<long long>(q) : 0;
+          }
+          if (!inside) continue;
+          const std::size_t at = static_cast<std::size_t>(i[0] - 1) +
+                                 n1 * (static_cast<std::size_t>(i[1] - 1) + n2 * static_cast<std::size_t>(i[2] - 1));
+          count[at] += 1.0f;
+          intensity[at] += c;
+        }
+  }
+  for (std::size_t k = 0; k < intensity.size(); ++k)
+    if (count[k] != 0.0f) intensity[k] /= count[k];
+  count = intensity;
+  if (n3 > 2) {
+    auto idx = [&](std::size_t a, std::size_t b, std::size_t c) { return a + n1 * (b + n2 * c); };
+    for (std::size_t c = 1; c + 1 < n3; ++c)
+      for (std::size_t b = 1; b + 1 < n2; ++b)
+        for (std::size_t a = 1; a + 1 < n1; ++a)
+          if (count[idx(a, b, c)] < 0.001f)
+            intensity[idx(a, b, c)] = (count[idx(a - 1, b, c)] + count[idx(a + 1, b, c)] + count[idx(a, b - 1, c)] +
+                                       count[idx(a, b + 1, c)] + count[idx(a, b, c - 1)] + count[idx(a, b, c + 1)]) /
+                                      6.0f;
+  }
+  std::string bytes = "Z_HKL Binary File";
+  bytes.resize(80, ' ');
+  runtime::Put_Float32_LE(bytes, 100.0f * reciprocal[0]);
+  runtime::Put_Float32_LE(bytes, 100.0f * reciprocal[1]);
+  runtime::Put_Float32_LE(bytes, 100.0f * reciprocal[2]);
+  runtime::Put_Float32_LE(bytes, reciprocal[3]);
+  runtime::Put_Float32_LE(bytes, reciprocal[4]);
+  for (int m = 0; m < 3; ++m) runtime::Put_Int32_LE(bytes, nd[static_cast<std::size_t>(m)]);
+  for (float v : intensity) runtime::Put_Float32_LE(bytes, v);
+  const std::string name = "Z_hkl_" + numor_text(numors(1).numor) + "_" + numor_text(numors(n).numor) + ".bin";
+  std::string why;
+  if (!Write_Binary_File(name, bytes, why)) fail(" Error writing the file: " + name + ": " + why);
 }
 
 }  // namespace qv::retrieval

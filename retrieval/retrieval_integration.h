@@ -62,9 +62,20 @@ void Integrate_Detector_Vertical(lib::Vector_View<const instruments::Numor_Powde
                                  std::optional<float> percent = std::nullopt,
                                  const instruments::Detector_Calibration_Type* calibration = nullptr);
 
-// Grids numors 1..n in reciprocal space into the file "Z_hkl_<first>_<last>.bin".
-// Not available in this build: sets Numor_Error_State to
-// "Write_Z_HKL_File: the reciprocal-space grid file is not available" and writes nothing.
+// Set by Write_Z_HKL_File when the console input ended at a question.
+inline bool Grid_Input_Ended = false;
+
+// Grids the pixels of numors 1..n in reciprocal space, (h, k, l) = UB^-1 z1
+// with the current UB matrix and detector geometry, on a grid asked for at
+// the console (range within the covered one, divisions, at most 0.5 GB),
+// and writes "Z_hkl_<first>_<last>.bin" (six digits each): 80 characters
+// "Z_HKL Binary File", 100 a*, 100 b*, 100 c*, alpha*, beta* (real32), nh, nk,
+// nl (int32), then the mean counts per cell (real32, h fastest), empty
+// interior cells filled from their six neighbours when nl > 2. A wrong answer
+// gives its warning and the question again. Failures set Numor_Error_State:
+//   "End of input: no grid file written" (with Grid_Input_Ended set)
+//   " Numor 000301 holds 1 frames of 16 pixels; the detector has 32 x 32"
+//   " Error writing the file: Z_hkl_000301_000302.bin: <why>"
 void Write_Z_HKL_File(lib::Vector_View<const instruments::Numor_SXTAL_Type> numors, int n);
 
 }  // namespace qv::retrieval

@@ -466,6 +466,11 @@ bool make_output_file(int j, const std::string& output_name) {
     else
       ins::Set_SXTAL_Geometry(488.0f, 2.0f, 2.0f, 32, 32, 2);
     Write_Z_HKL_File(SXTAL_Numors, n);
+    if (Grid_Input_Ended) {
+      console(" => End of input: no grid file written");
+      log_line(" => End of input: no grid file written");
+      Wait_Enter_Finish(4);
+    }
     if (ins::Numor_Error_State.flag) error_line(ins::Numor_Error_State.message.trimmed());
     return false;
   } else {
@@ -668,7 +673,9 @@ std::string Process_Command_Text() {
 
 void Wait_Enter_Finish(int status) {
   console(" ");
-  runtime::Write_Record(Console, " => Press <enter> to finish ");
+  const std::string_view press = " => Press <enter> to finish ";
+  runtime::Write_Bytes(Console, press.data(), press.size());
+  runtime::Flush_Unit(Console);
   std::string answer;
   runtime::Read_Record(5, answer);
   Info_File.finish();

@@ -320,7 +320,7 @@ TEST_F(RetrievalRun, AFailedAddWritesNoFile) {
   EXPECT_FALSE(fs::exists(work / "y5r_012341.xys"));
 }
 
-TEST_F(RetrievalRun, Y8RWritesTheCalibrationBinaryAndRefusesTheIntegration) {
+TEST_F(RetrievalRun, Y8RWritesTheCalibrationBinaryAndNoPatternFromABadNumor) {
   const std::string cal = std::string(QV_TEST_DATA_DIR) + "/y8r.cal";
   EXPECT_EQ(run({"-ins", "y8r", "-num", "401", "-dir", Store + "/y8r", "-cal", cal}), 0);
   const std::string bin = slurp(work / "calib_y8r.bin");
@@ -337,7 +337,7 @@ TEST_F(RetrievalRun, Y8RWritesTheCalibrationBinaryAndRefusesTheIntegration) {
   EXPECT_EQ(value(2 + 128 + 123), 0);        // detector 2, file cell 5, stored reversed: inactive
   EXPECT_EQ(value(2 + 128 + 4), 1000);
   EXPECT_EQ(value(2 + 2 * 128 + 127), 1250);  // detector 3, cell 128
-  EXPECT_NE(console.find("Integrate_Detector_Vertical"), std::string::npos);
+  EXPECT_TRUE(has_line(console, " => Message Error:  Numor 000401 holds 8 counts per frame; a Y8R frame holds 16384"));
   EXPECT_FALSE(fs::exists(work / "y8r_000401.xys"));
 }
 
