@@ -355,6 +355,7 @@ void Write_Z_HKL_File(lib::Vector_View<const ins::Numor_SXTAL_Type> numors, int 
             hmax[m] = std::max(hmax[m], h[m]);
           }
         }
+    if (ins::Numor_Error_State.flag) return;
   }
   auto end_of_input = [] {
     Grid_Input_Ended = true;
@@ -453,6 +454,7 @@ void Write_Z_HKL_File(lib::Vector_View<const ins::Numor_SXTAL_Type> numors, int 
           count[at] += 1.0f;
           intensity[at] += c;
         }
+    if (ins::Numor_Error_State.flag) return;
   }
   for (std::size_t k = 0; k < intensity.size(); ++k)
     if (count[k] != 0.0f) intensity[k] /= count[k];
