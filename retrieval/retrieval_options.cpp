@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -102,6 +103,14 @@ void reset_fields(Retrieval_Options& o) {
 void read_ub_file(Retrieval_Options& o) {
   if (!runtime::File_Exists(o.ub_file)) {
     error_line("  The UB-matrix file does not exist!, Numor UB-matrix will be used ... ");
+    o.ub_from_file = false;
+    return;
+  }
+  std::error_code ec;
+  // A UB file is three short lines and a wavelength; a device or a huge
+  // file is no UB file.
+  if (!std::filesystem::is_regular_file(o.ub_file, ec) || std::filesystem::file_size(o.ub_file, ec) > 65536) {
+    error_line("  Error reading the UB-matrix!, Numor UB-matrix will be used ... ");
     o.ub_from_file = false;
     return;
   }

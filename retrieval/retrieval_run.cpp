@@ -602,7 +602,8 @@ void run_command(std::string command) {
   runtime::Open_Options oo;
   oo.status = runtime::File_Status::Old;
   oo.action = runtime::File_Action::Read;
-  if (runtime::Open_Unit(Directives_Unit, file, oo) != runtime::Io_Ok) {
+  std::error_code ec;
+  if (!fs::is_regular_file(file, ec) || runtime::Open_Unit(Directives_Unit, file, oo) != runtime::Io_Ok) {
     error_line(" Problems when try to open the file with instructions to run the program!");
     Wait_Enter_Finish(1);
   }
