@@ -2,7 +2,8 @@
 // vertical integration of the two-dimensional multidetector Y8R into a
 // pattern, and the reciprocal-space grid file of single-crystal numors.
 // Uses: the numor and calibration records and error state of the instrument
-// module, the diffraction-pattern record.
+// module with its detector geometry and UB matrix, the diffraction-pattern
+// record, the run time's units (console), edit formats and clock.
 #pragma once
 #include <array>
 #include <optional>
