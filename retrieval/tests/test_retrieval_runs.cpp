@@ -206,6 +206,19 @@ TEST_F(RetrievalRun, InformationFileThroughTheArchiverLeavesStoreAndWorkingDirec
   EXPECT_FALSE(has_line(console, "7-Zip (fake) extracted 012345"));  // its output is not shown
 }
 
+TEST_F(RetrievalRun, NamesWithBlanksAndShellCharactersArePlainBytes) {
+  const fs::path odd = dir / "a b;$(touch x)'q";
+  fs::create_directories(odd);
+  fs::copy_file(Store + "/y5r/012345.Z", odd / "012345.Z");
+  EXPECT_EQ(run({"-ins", "y5r", "-num", "12345", "-dir", odd.string(), "-inf"}), 0);
+  EXPECT_NE(slurp(work / "info_data_y5r.inf").find("   12345  ymn2"), std::string::npos) << console;
+  const auto calls = lines_of(slurp(dir / "7z.log"));
+  ASSERT_EQ(calls.size(), 4u);
+  EXPECT_EQ(calls[3], "[" + (odd / "012345.Z").string() + "]");
+  EXPECT_FALSE(fs::exists(work / "x"));
+  EXPECT_FALSE(fs::exists(odd / "x"));
+}
+
 TEST_F(RetrievalRun, AbsentArchiverReportsTheNumorMissing) {
   ::setenv("PATH", (dir / "tmp").string().c_str(), 1);
   EXPECT_EQ(run({"-ins", "y5r", "-num", "12345", "-dir", Store + "/y5r", "-inf"}), 0);
