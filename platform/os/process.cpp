@@ -1,5 +1,6 @@
 #include "platform/os/process.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -99,6 +100,7 @@ Run_Result run(const std::vector<std::string>& argv, const Run_Options& options,
     }
     ::posix_spawn_file_actions_addchdir_np(&actions, wd.c_str());
   }
+  if (options.discard_output) ::posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   pid_t pid = -1;
   const int err = ::posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
   ::posix_spawn_file_actions_destroy(&actions);

@@ -49,6 +49,8 @@ struct Run_Options {
   // With Run_Wait and Run_Kill_On_Timeout: seconds until the program is
   // sent SIGTERM, and SIGKILL two seconds later (0: ten minutes).
   double timeout_seconds = 0;
+  // The started program's standard output goes to the null device.
+  bool discard_output = false;
 };
 
 // Starts argv[0] with the arguments argv[1..]. With Run_Wait, returns when the

@@ -1,0 +1,30 @@
+#!/usr/bin/python3
+"""Reruns the generators of the retrieval tests into a scratch folder and
+compares every file with the committed one. Exit 0 when all agree, 1 when a
+file differs, 77 (skipped) without numpy."""
+import filecmp
+import os
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+try:
+    import numpy  # noqa: F401
+except ImportError:
+    sys.exit(77)
+
+with tempfile.TemporaryDirectory() as out:
+    for script in ("gen_store.py", "gen_y8r_reference.py"):
+        subprocess.run([sys.executable, os.path.join(HERE, script), out], check=True)
+    bad = 0
+    for root, _, files in os.walk(out):
+        for name in files:
+            made = os.path.join(root, name)
+            rel = os.path.relpath(made, out)
+            kept = os.path.join(HERE, rel)
+            if not os.path.exists(kept) or not filecmp.cmp(made, kept, shallow=False):
+                print("differs:", rel)
+                bad += 1
+    sys.exit(1 if bad else 0)
