@@ -2,6 +2,8 @@
 
 namespace qv::crystal_calculator {
 
+thread_local Calculator_State Calculator;
+
 void Reset_Calculator_State() { Calculator = Calculator_State{}; }
 
 }  // namespace qv::crystal_calculator

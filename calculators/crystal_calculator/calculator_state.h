@@ -49,7 +49,9 @@ struct Calculator_State {
   std::string ended_at;  // the prompt of the question that met the end
 };
 
-inline thread_local Calculator_State Calculator;
+// Defined once, in calculator_state.cpp: the record holds strings and
+// vectors, whose thread-local construction goes through that one definition.
+extern thread_local Calculator_State Calculator;
 
 // Everything back to its state before a run (the log unit is not touched).
 void Reset_Calculator_State();
