@@ -301,7 +301,10 @@ void Set_SXTAL_Geometry(std::optional<float> distance, std::optional<float> dim1
   g.geometry_set = true;
 }
 
-void Pixel_To_Z1(int p1, int p2, int frame, const Numor_SXTAL_Type& numor, math3d::Vector3<float>& z1) {
+namespace {
+
+[[gnu::noinline]] void pixel_to_z1_full(int p1, int p2, int frame, const Numor_SXTAL_Type& numor,
+                                        math3d::Vector3<float>& z1) {
   Pixel_State& st = pixel_state ? *pixel_state : make_pixel_state();
   // Cleared when its flag is set: every routine leaves a clear flag with a
   // blank message, and writing the 150 blanks on every call would cost as
@@ -392,6 +395,43 @@ void Pixel_To_Z1(int p1, int p2, int frame, const Numor_SXTAL_Type& numor, math3
   }
   // Steps 4 to 6.
   store(c.r, z, z1);
+}
+
+}  // namespace
+
+// The common case of a detector-mode sweep, kept short: the state made, no
+// error pending, the geometry, the scan kind and the frame's angles those of
+// the tables, and (for a flat detector) the frame tables built. Anything else
+// goes the whole way, which makes the tables again or reports the failure.
+void Pixel_To_Z1(int p1, int p2, int frame, const Numor_SXTAL_Type& numor, math3d::Vector3<float>& z1) {
+  Pixel_State* st = pixel_state;
+  if (st && !st->error->flag) {
+    const Pixel_Cache& c = st->cache;
+    const PSD_Geometry_Type& g = *st->geometry;
+    if (c.frame_tables && c.geometry_ok && g.type == 3 && frame >= 1 && frame <= numor.n_frames && p1 >= 1 &&
+        p1 <= g.n_v && p2 >= 1 && p2 <= g.n_h && same_geometry(c.geometry, g) &&
+        same_words<8>(c.scan_text, numor.scan_type.data()) && (c.scan == Scan::Omega || c.scan == Scan::Phi) &&
+        numor.n_values >= 5 &&
+        numor.frames.size() >= static_cast<std::size_t>(frame) * static_cast<std::size_t>(numor.n_values)) {
+      const float* row = numor.frames.data() + static_cast<std::ptrdiff_t>(frame - 1) * numor.n_values;
+      const float omega = c.scan == Scan::Omega ? row[4] : numor.angles[1];
+      const float phi = c.scan == Scan::Phi ? row[4] : numor.angles[3];
+      const float wave = st->instrument->ub_set ? st->instrument->wave : 0.0f;
+      auto bits = [](float x) { return std::bit_cast<std::uint32_t>(x); };
+      const std::uint32_t diff = (bits(numor.angles[0]) ^ bits(c.key[0])) | (bits(omega) ^ bits(c.key[1])) |
+                                 (bits(numor.angles[2]) ^ bits(c.key[2])) | (bits(phi) ^ bits(c.key[3])) |
+                                 (bits(wave) ^ bits(c.key[4]));
+      if (diff == 0 && c.angles_ok) {
+        const double* a = &c.a[3 * static_cast<std::size_t>(p2 - 1)];
+        const double* b = &c.b[3 * static_cast<std::size_t>(p1 - 1)];
+        const double cn = c.cn[static_cast<std::size_t>(p1 - 1)];
+        z1 = {static_cast<float>(cn * a[0] + b[0]), static_cast<float>(cn * a[1] + b[1]),
+              static_cast<float>(cn * a[2] + b[2])};
+        return;
+      }
+    }
+  }
+  pixel_to_z1_full(p1, p2, frame, numor, z1);
 }
 
 void Z1_From_Eulerian_Angles(float wave, float gamma, float omega, float chi, float phi, math3d::Vector3<float>& z1) {

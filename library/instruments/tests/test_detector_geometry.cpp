@@ -9,6 +9,8 @@
 
 #include <cmath>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "library/core/tests/reference_data.h"
 #include "library/instruments/instrument_definition.h"
@@ -196,6 +198,66 @@ TEST(DetectorGeometry, AWholeTurnOnAnyAngleChangesNothing) {
   Z1_From_Eulerian_Angles(0.9f, a[0], a[1], a[2], a[3], e0);
   Z1_From_Eulerian_Angles(0.9f, a[0] - 360, a[1] + 720, a[2] - 360, a[3] + 360, e1);
   for (std::size_t i = 0; i < 3; ++i) EXPECT_NEAR(e1[i], e0[i], 1e-6);
+}
+
+// A sweep over a flat detector, frame by frame and pixel by pixel, builds
+// per-frame tables after a few dozen calls with one set of angles. Every
+// value must still be the one a fresh state gives, however the geometry,
+// the wavelength, the scan or the frame's row change under it in place.
+std::vector<Vector3<float>> fresh_sweep(const PSD_Geometry_Type& g, float wave, const Numor_SXTAL_Type& r) {
+  std::vector<Vector3<float>> out(static_cast<std::size_t>(r.n_frames * g.n_h * g.n_v));
+  std::thread([&] {
+    // A new thread has a new cache; the frame changes on every call, so
+    // no tables are ever built here.
+    Update_Current_UB(wave, Matrix3<float>::identity());
+    SXTAL_Geometry_Data = g;
+    for (int p2 = 1; p2 <= g.n_h; ++p2)
+      for (int p1 = 1; p1 <= g.n_v; ++p1)
+        for (int f = 1; f <= r.n_frames; ++f)
+          Pixel_To_Z1(p1, p2, f, r, out[static_cast<std::size_t>(((f - 1) * g.n_h + p2 - 1) * g.n_v + p1 - 1)]);
+  }).join();
+  return out;
+}
+
+void expect_sweep_as_fresh(const Numor_SXTAL_Type& r, const char* what) {
+  const PSD_Geometry_Type& g = SXTAL_Geometry_Data;
+  const std::vector<Vector3<float>> want = fresh_sweep(g, Current_Instrm.wave, r);
+  std::size_t k = 0;
+  for (int f = 1; f <= r.n_frames; ++f)
+    for (int p2 = 1; p2 <= g.n_h; ++p2)
+      for (int p1 = 1; p1 <= g.n_v; ++p1, ++k) {
+        Vector3<float> z1;
+        Pixel_To_Z1(p1, p2, f, r, z1);
+        ASSERT_FALSE(Numor_Error_State.flag) << what;
+        for (std::size_t i = 0; i < 3; ++i)
+          ASSERT_NEAR(z1[i], want[k][i], 2e-7) << what << ": frame " << f << " pixel " << p1 << ", " << p2;
+      }
+}
+
+TEST(DetectorGeometry, SweepsFollowEveryChangeMadeInPlace) {
+  set_wave(1.25f);
+  SXTAL_Geometry_Data = PSD_Geometry_Type{};
+  Set_SXTAL_Geometry(500.0f, 2.0f, 1.5f, 16, 9, 3);
+  Numor_SXTAL_Type r = numor_with("omega", {38.0f, 0.0f, -21.5f, 117.0f}, 3, 5,
+                                  [](int k, int f) { return k == 5 ? 4.0f + 2.5f * float(f) : 0.0f; });
+  expect_sweep_as_fresh(r, "first sweep");
+  r.frames[static_cast<std::size_t>(5 + 4)] = -33.0f;  // frame 2's omega
+  expect_sweep_as_fresh(r, "a frame's omega changed");
+  SXTAL_Geometry_Data.distance = 420.0f;
+  expect_sweep_as_fresh(r, "the distance changed");
+  SXTAL_Geometry_Data.h_offset = 3.0f;
+  expect_sweep_as_fresh(r, "an offset changed");
+  set_wave(0.8f);
+  expect_sweep_as_fresh(r, "the wavelength changed");
+  r.angles[0] = 52.0f;
+  expect_sweep_as_fresh(r, "gamma changed");
+  r.scan_type = "phi";
+  expect_sweep_as_fresh(r, "the scan became a phi scan");
+  r.scan_type = "q-scan";
+  r.n_values = 8;
+  r.frames.assign(static_cast<std::size_t>(3 * 8), 7.0f);
+  for (int f = 1; f <= 3; ++f) r.frames[static_cast<std::size_t>(8 * (f - 1) + 4)] = 30.0f + float(f);
+  expect_sweep_as_fresh(r, "the scan became a q-scan");
 }
 
 TEST(DetectorGeometry, BadArgumentsGiveZeroAndTheError) {
