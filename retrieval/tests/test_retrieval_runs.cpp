@@ -4,6 +4,7 @@
 // double that records its arguments and returns a known pattern.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -204,6 +205,37 @@ TEST_F(RetrievalRun, InformationFileThroughTheArchiverLeavesStoreAndWorkingDirec
   EXPECT_EQ(snapshot(Store), before);  // 012345.dat and 012345.Z among them
   EXPECT_EQ(work_files(), (std::vector<std::string>{"info_data_y5r.inf", "pul_varo.log"}));
   EXPECT_FALSE(has_line(console, "7-Zip (fake) extracted 012345"));  // its output is not shown
+}
+
+// The real archiver (7z of p7zip), found on the PATH the tests started
+// with; skipped where it is not installed.
+std::string real_archiver(const std::string& path) {
+  std::istringstream dirs(path);
+  for (std::string d; std::getline(dirs, d, ':');)
+    if (!d.empty() && ::access((fs::path(d) / "7z").c_str(), X_OK) == 0) return d;
+  return {};
+}
+
+TEST_F(RetrievalRun, TheRealArchiverUnpacksACompressedNumorAndLeavesEverythingElse) {
+  const std::string bin = real_archiver(old_path);
+  if (bin.empty()) GTEST_SKIP() << "7z is not installed";
+  ::setenv("PATH", old_path.c_str(), 1);
+  const fs::path lzw = fs::path(Store) / "lzw";
+  const auto before = snapshot(lzw);
+  EXPECT_EQ(run({"-ins", "y5r", "-num", "12345", "-dir", lzw.string(), "-inf"}), 0) << console;
+  // The header fields come out of the LZW stream: the numor was read whole.
+  EXPECT_NE(slurp(work / "info_data_y5r.inf")
+                .find("   12345  ymn2 at room temperature 12345    Y5R         userA       lcB        60.00"),
+            std::string::npos)
+      << console;
+  EXPECT_FALSE(has_line(console, " => Message Error: The Numor " + (lzw / "012345").string() + " doesn't exist"));
+  EXPECT_EQ(snapshot(lzw), before);  // 012345.Z and the user's 012345.dat untouched
+  EXPECT_EQ(work_files(), (std::vector<std::string>{"info_data_y5r.inf", "pul_varo.log"}));
+  EXPECT_TRUE(fs::is_empty(dir / "tmp"));  // the private directory is gone
+  EXPECT_EQ(console.find("7-Zip"), std::string::npos);  // the archiver's own output is not shown
+  // A numor the store does not hold, compressed or not.
+  EXPECT_EQ(run({"-ins", "y5r", "-num", "12346", "-dir", lzw.string(), "-inf"}), 0);
+  EXPECT_TRUE(has_line(console, " => Message Error: The Numor " + (lzw / "012346").string() + " doesn't exist"));
 }
 
 TEST_F(RetrievalRun, NamesWithBlanksAndShellCharactersArePlainBytes) {

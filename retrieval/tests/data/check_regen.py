@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Reruns the generators of the retrieval tests into a scratch folder and
 compares every file with the committed one. Exit 0 when all agree, 1 when a
-file differs, 77 (skipped) without numpy."""
+file differs, 77 (skipped) without numpy or compress(1)."""
 import filecmp
 import os
 import subprocess
@@ -13,6 +13,9 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 try:
     import numpy  # noqa: F401
 except ImportError:
+    sys.exit(77)
+import shutil
+if shutil.which("compress") is None:  # Debian's ncompress
     sys.exit(77)
 
 with tempfile.TemporaryDirectory() as out:

@@ -10,6 +10,9 @@ numor_layout.py writes it):
                11.5, 14.2, then 20.0 K and up), 000201..000202 at 10.0 and 11.0 K
   store/y3k/   numors 000301..000302 of Y3K (single crystal)
   store/y8r/   numor 000401 of Y8R
+  store/lzw/   numor 012345 of Y5R as 012345.Z compressed by compress(1)
+               (LZW, as the instruments' stores keep old numors), for the
+               real archiver, and a user's file 012345.dat beside it
   y5r.cal      a calibration of Y5R, 4 detectors of one cell
   y8r.cal      a calibration of Y8R, 128 x 128: detector 1 cell 1 at 1.0625,
                detector 2 cell 5 (the file's order) inactive, detector 3
@@ -20,6 +23,7 @@ numor_layout.py writes it):
 OUT defaults to the folder of this script. Nothing random: the same files on
 every run."""
 import os
+import subprocess
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -62,6 +66,16 @@ def main():
             name += ".Z"
         nl.write_numor(os.path.join(store, "y5r", name), rec)
     with open(os.path.join(store, "y5r", "012345.dat"), "w", newline="\n") as f:
+        f.write("a file of the user: it must survive\n")
+    # The same numor compressed for real; compress(1) writes no name or date
+    # into the file, so the bytes are the same on every run.
+    os.makedirs(os.path.join(store, "lzw"), exist_ok=True)
+    with open(os.path.join(store, "y5r", "012345.Z"), "rb") as f:
+        plain = f.read()
+    packed = subprocess.run(["compress", "-c"], input=plain, stdout=subprocess.PIPE, check=True).stdout
+    with open(os.path.join(store, "lzw", "012345.Z"), "wb") as f:
+        f.write(packed)
+    with open(os.path.join(store, "lzw", "012345.dat"), "w", newline="\n") as f:
         f.write("a file of the user: it must survive\n")
     temps = [10.0, 10.4, 11.5, 14.2] + [20.0 + k for k in range(8)]
     for k, t in enumerate(temps):
