@@ -147,6 +147,8 @@ bool emit(Target& t, Draw_Item it) {
   }
   if (it.xor_mode) {
     paint_xor(t.surface.get(), it);
+  } else if (it.kind == Item_Kind::Marker && paint_marker_direct(t.surface.get(), it)) {
+    // composited without a drawing context
   } else {
     cairo_t* cr = cairo_create(t.surface.get());
     paint_item(cr, it);

@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <unordered_map>
 
 #include "platform/guikit/marker_table.h"
@@ -229,7 +232,29 @@ struct Stamp_Key_Hash {
 struct Stamp {
   cairo_surface_t* image = nullptr;
   int half = 0;  // the marker's centre is half + phase / Stamp_Phases from the image's corner
+  // The box of the pixels the marker paints, [x0, x1) x [y0, y1).
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
 };
+
+// The box of the painted (non-zero) pixels of a stamp's image.
+void find_painted_box(Stamp& st) {
+  const int side = cairo_image_surface_get_width(st.image);
+  const unsigned char* p = cairo_image_surface_get_data(st.image);
+  const int stride = cairo_image_surface_get_stride(st.image);
+  st.x0 = st.y0 = side;
+  st.x1 = st.y1 = 0;
+  for (int y = 0; y < side; ++y) {
+    const auto* row = reinterpret_cast<const std::uint32_t*>(p + static_cast<std::ptrdiff_t>(y) * stride);
+    for (int x = 0; x < side; ++x)
+      if (row[x] != 0) {
+        st.x0 = std::min(st.x0, x);
+        st.x1 = std::max(st.x1, x + 1);
+        st.y0 = std::min(st.y0, y);
+        st.y1 = std::max(st.y1, y + 1);
+      }
+  }
+  if (st.x1 <= st.x0) st.x0 = st.x1 = st.y0 = st.y1 = 0;
+}
 
 struct Stamp_Cache {
   std::unordered_map<Stamp_Key, Stamp, Stamp_Key_Hash> stamps;
@@ -245,6 +270,48 @@ struct Stamp_Cache {
 thread_local Stamp_Cache stamp_cache;
 bool stamps_on = true;
 
+// The stamp of a marker whose centre is at device pixel (dx, dy), and the
+// whole pixel where the stamp's corner goes; null when the marker is too
+// large or too far out to be stamped.
+const Stamp* find_stamp(const Draw_Item& it, double dx, double dy, int& ox, int& oy, int& side) {
+  const double r = std::max(1.0, it.size / 2);
+  const int half = static_cast<int>(std::ceil(r + std::max(2.0, it.line_width) / 2)) + 2;
+  if (2 * half + 2 > Max_Stamp_Side || !(it.line_width >= 0 && it.line_width < Max_Stamp_Side)) return nullptr;
+  if (!(std::abs(dx) < 1e7 && std::abs(dy) < 1e7)) return nullptr;
+  // The nearest phase; a phase of a whole pixel is phase 0 of the next one.
+  const double fx = std::floor(dx), fy = std::floor(dy);
+  int px = static_cast<int>(std::lround((dx - fx) * Stamp_Phases));
+  int py = static_cast<int>(std::lround((dy - fy) * Stamp_Phases));
+  ox = static_cast<int>(fx) + px / Stamp_Phases - half;
+  oy = static_cast<int>(fy) + py / Stamp_Phases - half;
+  px %= Stamp_Phases;
+  py %= Stamp_Phases;
+  side = 2 * half + 2;
+  const Marker_Row* row = find_marker(it.symbol);
+  const bool two = row != nullptr && row->two_colour;
+  const Stamp_Key key{it.symbol, it.size, it.line_width, it.colour, two ? it.colour2 : 0u, px, py};
+  auto found = stamp_cache.stamps.find(key);
+  if (found == stamp_cache.stamps.end()) {
+    const std::size_t bytes = static_cast<std::size_t>(side) * static_cast<std::size_t>(side) * 4;
+    if (stamp_cache.bytes + bytes > Max_Stamp_Bytes) stamp_cache.clear();
+    stamp_cache.bytes += bytes;
+    cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, side, side);
+    if (cairo_surface_status(image) != CAIRO_STATUS_SUCCESS) {
+      cairo_surface_destroy(image);
+      return nullptr;
+    }
+    cairo_t* sc = cairo_create(image);
+    set_colour(sc, it.colour);
+    draw_marker(sc, it, half + static_cast<double>(px) / Stamp_Phases, half + static_cast<double>(py) / Stamp_Phases);
+    cairo_destroy(sc);
+    cairo_surface_flush(image);
+    Stamp st{image, half};
+    find_painted_box(st);
+    found = stamp_cache.stamps.emplace(key, st).first;
+  }
+  return &found->second;
+}
+
 // Stamps the marker when the target is an image surface drawn without
 // rotation or scaling with the default operator and antialiasing; false
 // when it must be drawn in place.
@@ -255,44 +322,87 @@ bool stamp_marker(cairo_t* cr, const Draw_Item& it) {
   cairo_matrix_t m;
   cairo_get_matrix(cr, &m);
   if (m.xx != 1 || m.yy != 1 || m.xy != 0 || m.yx != 0) return false;
-  const double r = std::max(1.0, it.size / 2);
-  const int half = static_cast<int>(std::ceil(r + std::max(2.0, it.line_width) / 2)) + 2;
-  if (2 * half + 2 > Max_Stamp_Side || !(it.line_width >= 0 && it.line_width < Max_Stamp_Side)) return false;
   double dx = it.points[0].x, dy = it.points[0].y;
   cairo_user_to_device(cr, &dx, &dy);
-  if (!(std::abs(dx) < 1e7 && std::abs(dy) < 1e7)) return false;
-  // The nearest phase; a phase of a whole pixel is phase 0 of the next one.
-  const double fx = std::floor(dx), fy = std::floor(dy);
-  int px = static_cast<int>(std::lround((dx - fx) * Stamp_Phases));
-  int py = static_cast<int>(std::lround((dy - fy) * Stamp_Phases));
-  const double ix = fx + px / Stamp_Phases, iy = fy + py / Stamp_Phases;
-  px %= Stamp_Phases;
-  py %= Stamp_Phases;
-  const Marker_Row* row = find_marker(it.symbol);
-  const bool two = row != nullptr && row->two_colour;
-  const Stamp_Key key{it.symbol, it.size, it.line_width, it.colour, two ? it.colour2 : 0u, px, py};
-  auto found = stamp_cache.stamps.find(key);
-  if (found == stamp_cache.stamps.end()) {
-    const int side = 2 * half + 2;
-    const std::size_t bytes = static_cast<std::size_t>(side) * static_cast<std::size_t>(side) * 4;
-    if (stamp_cache.bytes + bytes > Max_Stamp_Bytes) stamp_cache.clear();
-    stamp_cache.bytes += bytes;
-    cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, side, side);
-    if (cairo_surface_status(image) != CAIRO_STATUS_SUCCESS) {
-      cairo_surface_destroy(image);
-      return false;
-    }
-    cairo_t* sc = cairo_create(image);
-    set_colour(sc, it.colour);
-    draw_marker(sc, it, half + static_cast<double>(px) / Stamp_Phases, half + static_cast<double>(py) / Stamp_Phases);
-    cairo_destroy(sc);
-    cairo_surface_flush(image);
-    found = stamp_cache.stamps.emplace(key, Stamp{image, half}).first;
-  }
-  cairo_set_source_surface(cr, found->second.image, ix - found->second.half - m.x0, iy - found->second.half - m.y0);
+  int ox = 0, oy = 0, side = 0;
+  const Stamp* stamp = find_stamp(it, dx, dy, ox, oy, side);
+  if (stamp == nullptr) return false;
+  cairo_set_source_surface(cr, stamp->image, ox - m.x0, oy - m.y0);
   cairo_paint(cr);
   return true;
 }
+
+}  // namespace
+
+// The stamp composited by hand, pixel by pixel with the rounding of the
+// compositor's OVER (premultiplied: d = s + d (255 - sa) / 255, the
+// product rounded as (t + 128 + ((t + 128) >> 8)) >> 8, sums saturated),
+// so that the picture is byte for byte the one cairo_paint makes. Only
+// where nothing else can differ: an ARGB32 image surface, the stamp wholly
+// inside the surface and inside the item's clipping rectangle.
+bool paint_marker_direct(cairo_surface_t* surface, const Draw_Item& it) {
+  if (!stamps_on || it.kind != Item_Kind::Marker || it.xor_mode || it.points.empty()) return false;
+  if (cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE ||
+      cairo_image_surface_get_format(surface) != CAIRO_FORMAT_ARGB32)
+    return false;
+  int ox = 0, oy = 0, side = 0;
+  const Stamp* stamp = find_stamp(it, it.points[0].x, it.points[0].y, ox, oy, side);
+  if (stamp == nullptr) return false;
+  const int w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
+  if (ox < 0 || oy < 0 || ox + side > w || oy + side > h) return false;
+  if (it.clipped && (ox < std::ceil(it.clip[0]) || oy < std::ceil(it.clip[1]) || ox + side > std::floor(it.clip[2]) ||
+                     oy + side > std::floor(it.clip[3])))
+    return false;
+  cairo_surface_flush(surface);
+  unsigned char* dst = cairo_image_surface_get_data(surface);
+  const unsigned char* src = cairo_image_surface_get_data(stamp->image);
+  if (dst == nullptr || src == nullptr) return false;
+  const int ds = cairo_image_surface_get_stride(surface), ss = cairo_image_surface_get_stride(stamp->image);
+  for (int y = stamp->y0; y < stamp->y1; ++y) {
+    const auto* s = reinterpret_cast<const std::uint32_t*>(src + static_cast<std::ptrdiff_t>(y) * ss);
+    auto* d = reinterpret_cast<std::uint32_t*>(dst + static_cast<std::ptrdiff_t>(oy + y) * ds) + ox;
+    int x = stamp->x0;
+#if defined(__SSE2__)
+    // Four pixels at a time, in 16-bit lanes: the same sums as below.
+    const __m128i zero = _mm_setzero_si128(), half_unit = _mm_set1_epi16(0x80), all = _mm_set1_epi16(0xFF);
+    for (; x + 4 <= stamp->x1; x += 4) {
+      const __m128i sp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x));
+      if (_mm_movemask_epi8(_mm_cmpeq_epi32(sp, zero)) == 0xFFFF) continue;
+      const __m128i dp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + x));
+      auto blend = [&](__m128i s16, __m128i d16) {
+        // 255 - alpha in every lane of its pixel.
+        __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s16, 0xFF), 0xFF);
+        a = _mm_sub_epi16(all, a);
+        __m128i t = _mm_add_epi16(_mm_mullo_epi16(d16, a), half_unit);
+        t = _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+        return t;
+      };
+      const __m128i lo = blend(_mm_unpacklo_epi8(sp, zero), _mm_unpacklo_epi8(dp, zero));
+      const __m128i hi = blend(_mm_unpackhi_epi8(sp, zero), _mm_unpackhi_epi8(dp, zero));
+      const __m128i out = _mm_adds_epu8(sp, _mm_packus_epi16(lo, hi));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), out);
+    }
+#endif
+    for (; x < stamp->x1; ++x) {
+      const std::uint32_t sp = s[x];
+      if (sp == 0) continue;
+      const std::uint32_t ia = 255 - (sp >> 24);
+      const std::uint32_t dp = d[x];
+      std::uint32_t out = 0;
+      for (int c = 0; c < 32; c += 8) {
+        std::uint32_t t = ((dp >> c) & 0xFF) * ia + 0x80;
+        t = (t + (t >> 8)) >> 8;
+        t += (sp >> c) & 0xFF;
+        out |= std::min<std::uint32_t>(t, 255) << c;
+      }
+      d[x] = out;
+    }
+  }
+  cairo_surface_mark_dirty_rectangle(surface, ox, oy, side, side);
+  return true;
+}
+
+namespace {
 
 void paint_marker(cairo_t* cr, const Draw_Item& it) {
   if (!stamp_marker(cr, it)) draw_marker(cr, it, it.points[0].x, it.points[0].y);

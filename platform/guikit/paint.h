@@ -24,6 +24,11 @@ void paint_xor(cairo_surface_t* surface, const Draw_Item& item);
 // place like on vector surfaces (for the checks of the stamps and their
 // benchmark).
 void set_marker_stamps(bool on);
+// Composites a marker item's stamp straight into an ARGB32 image surface,
+// byte for byte as paint_item would; false, painting nothing, where
+// paint_item must do it (vector surfaces, stamps off, a stamp that would
+// touch the surface's edge or the item's clipping rectangle).
+bool paint_marker_direct(cairo_surface_t* surface, const Draw_Item& item);
 // To be called before cairo draws text outside paint_item: gives the font
 // caches back at exit, so that leak checkers see only real leaks.
 void use_fonts();

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "platform/guikit/marker_table.h"
@@ -163,6 +165,73 @@ TEST(MarkerStamps, ClipsBigMarkersAndTheXorMaskAreKept) {
   EXPECT_EQ(d.most, 0);  // the mask is drawn in place, without antialiasing
   EXPECT_GT(d.painted, 0);
   for (cairo_surface_t* s : {a, b, c}) cairo_surface_destroy(s);
+}
+
+// Stamps composited by hand give the bytes cairo's compositing gives, over
+// a background of every level (so that the rounding of each channel is
+// exercised), for every symbol, sub-pixel phase, colour and size; near the
+// surface's edge or a clipping rectangle the hand path declines and the
+// item is painted as before.
+TEST(MarkerStamps, StampsCompositedByHandEqualCairosBytes) {
+  auto background = [] {
+    cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, Side, Side);
+    cairo_surface_flush(s);
+    unsigned char* p = cairo_image_surface_get_data(s);
+    const int stride = cairo_image_surface_get_stride(s);
+    for (int y = 0; y < Side; ++y)
+      for (int x = 0; x < Side; ++x) {
+        auto* q = reinterpret_cast<std::uint32_t*>(p + y * stride) + x;
+        const std::uint32_t r = (x * 4 + y) & 0xFF, g = (y * 4 + 3 * x) & 0xFF, b = (x * y) & 0xFF;
+        *q = 0xFF000000u | r << 16 | g << 8 | b;
+      }
+    cairo_surface_mark_dirty(s);
+    return s;
+  };
+  const struct {
+    double x, y;
+    bool clipped;
+  } places[] = {{30, 30, false}, {30.47, 29.2, false}, {31.06, 30.94, false}, {2.3, 30, false},
+                {61.5, 62.2, false}, {30.4, 30.2, true}};
+  const std::uint32_t colours[] = {0x2080E0, 0x000000, 0xFFFFFF, 0x7F017F};
+  int by_hand = 0, declined = 0;
+  for (const auto& row : marker_rows)
+    for (double size : {3.0, 9.5, 21.0})
+      for (std::uint32_t colour : colours)
+        for (const auto& p : places) {
+          Draw_Item it = marker(row.number, p.x, p.y, size, 1.5);
+          it.colour = colour;
+          if (p.clipped) {
+            it.clipped = true;
+            it.clip[0] = 25;
+            it.clip[1] = 10;
+            it.clip[2] = 50;
+            it.clip[3] = 32.5;
+          }
+          cairo_surface_t* a = background();
+          cairo_surface_t* b = background();
+          cairo_t* cr = cairo_create(a);
+          paint_item(cr, it);
+          cairo_destroy(cr);
+          if (paint_marker_direct(b, it)) {
+            ++by_hand;
+          } else {
+            ++declined;
+            cr = cairo_create(b);
+            paint_item(cr, it);
+            cairo_destroy(cr);
+          }
+          cairo_surface_flush(a);
+          cairo_surface_flush(b);
+          const int stride = cairo_image_surface_get_stride(a);
+          EXPECT_EQ(std::memcmp(cairo_image_surface_get_data(a), cairo_image_surface_get_data(b),
+                                static_cast<std::size_t>(stride) * Side),
+                    0)
+              << "symbol " << row.number << " size " << size << " colour " << colour << " at " << p.x << ", " << p.y;
+          cairo_surface_destroy(a);
+          cairo_surface_destroy(b);
+        }
+  EXPECT_GT(by_hand, 0);
+  EXPECT_GT(declined, 0);  // the edge, the clip and the largest markers
 }
 
 // On a vector surface a marker stays a path, never a picture.
