@@ -85,7 +85,37 @@ int main(int argc, char** argv) {
     check(int_at(grid, 100) == n[0] && int_at(grid, 104) == n[1] && int_at(grid, 108) == n[2], "nh, nk, nl");
     float astar = 0;
     std::memcpy(&astar, grid.data() + 80, 4);
-    check(std::fabs(astar - 20.0f) < 1e-3f, "100 a* of the 5 angstrom axis");
+    check(std::fabs(astar - std::stof(want["astar"])) < 1e-3f, "100 a* of the cell");
+  }
+  // The brightest cell of the grid is the one of the reflection whose spot
+  // the generator put on the detector: its centre lies within one step of
+  // that reflection's indices.
+  if (grid.size() == 112 + 4 * static_cast<std::size_t>(n[0] * n[1] * n[2]) && n[0] > 0 && n[1] > 0 && n[2] > 0) {
+    double lo[3], hi[3], spot[3];
+    std::istringstream(want["grid_low"]) >> lo[0] >> lo[1] >> lo[2];
+    std::istringstream(want["grid_high"]) >> hi[0] >> hi[1] >> hi[2];
+    std::istringstream(want["spot_hkl"]) >> spot[0] >> spot[1] >> spot[2];
+    std::size_t best = 0;
+    float most = -1;
+    const std::size_t cells = static_cast<std::size_t>(n[0] * n[1] * n[2]);
+    for (std::size_t k = 0; k < cells; ++k) {
+      float v = 0;
+      std::memcpy(&v, grid.data() + 112 + 4 * k, 4);
+      if (v > most) {
+        most = v;
+        best = k;
+      }
+    }
+    const std::size_t q[3] = {best % static_cast<std::size_t>(n[0]) + 1,
+                              best / static_cast<std::size_t>(n[0]) % static_cast<std::size_t>(n[1]) + 1,
+                              best / static_cast<std::size_t>(n[0] * n[1]) + 1};
+    for (int m = 0; m < 3; ++m) {
+      const double step = (hi[m] - lo[m]) / n[m];
+      const double centre = lo[m] + static_cast<double>(q[m]) * step;
+      check(std::fabs(centre - spot[m]) <= step + 1e-6,
+            "the brightest grid cell's index " + std::to_string(m + 1) + " at " + std::to_string(centre) +
+                ", the spot's reflection at " + std::to_string(spot[m]));
+    }
   }
   int info = 0;
   {

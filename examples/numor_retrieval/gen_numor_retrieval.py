@@ -8,9 +8,18 @@ directives file run.inp, the console answers answers.txt and expected.txt.
                           ring at 2theta = 40 degrees (each cell sees it at
                           the horizontal angle arccos(cos 40 / cos gamma),
                           gamma = atan(z / 1500))
+  data/store/y74/000701.Z, 000702.Z
+                          Y74 omega scans (256 x 640 pixels, three frames
+                          each), compressed by compress(1) as the instrument's
+                          store keeps them; a monoclinic cell built by cctbx
+                          (UB = U B, B the transposed fractionalization
+                          matrix of uctbx.unit_cell), the reflection (1 2 1)
+                          in bisecting position at the middle frame of
+                          000701, its spot on the pixel whose scattering
+                          vector lies nearest UB h
   data/store/y3k/000601-2 Y3K omega scans (32 x 32 pixels, three frames) of a
-                          5 x 6 x 7 angstrom orthorhombic cell, a spot at
-                          pixel (16, 16) of frame 2 of 000601
+                          5 x 6 x 7 angstrom orthorhombic cell, for the
+                          information listing
   data/y8r.cal            its calibration: efficiency 1, cell 3 of detector 2
                           at 0.5
 
@@ -19,12 +28,16 @@ No real instrument file was at hand: every numor is made here.
   /usr/bin/python3 gen_numor_retrieval.py [OUT]"""
 import math
 import os
+import subprocess
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.abspath(os.path.join(HERE, "..", ".."))
 sys.path.insert(0, os.path.join(ROOT, "library/instruments/tests/data"))
 import numor_layout as nl  # noqa: E402
+import gen_geometry_reference as geo  # noqa: E402  (the detector's six steps, written from the notes)
+import numpy as np  # noqa: E402
+from cctbx import uctbx  # noqa: E402
 
 TWO_THETA0 = 40.0
 ZERO_SHIFT = 0.5
@@ -64,11 +77,65 @@ def y3k_numor(numor):
                 reals=reals, frames=frames, counts=counts)
 
 
+CELL = (5.1, 6.3, 7.2, 90.0, 101.5, 90.0)
+HKL = (1, 2, 1)
+WAVE_Y74 = 1.18
+# The Y74 detector as Pul_Varo sets it: 760 mm, pixels of 1.56 mm (vertical,
+# 256 of them) and 2.5 mm (horizontal, 640), a flat detector (type 3).
+Y74_GEOMETRY = (760.0, 1.56, 2.5, 256, 640, 0.0, 0.0, 0.0, 3)
+
+
+def y74_setting():
+    """UB, the bisecting angles of HKL, and the pixel of the spot."""
+    b = np.array(uctbx.unit_cell(CELL).fractionalization_matrix()).reshape(3, 3).T
+    ub = geo.axis_rotation((1.0, 1.0, 2.0), 25.0) @ b
+    z = ub @ np.array(HKL, float)
+    length = np.linalg.norm(z)
+    theta = math.degrees(math.asin(WAVE_Y74 * length / 2))
+    angles = (2 * theta, theta, math.degrees(math.asin(z[2] / length)), math.degrees(math.atan2(z[1], z[0])))
+    best = None
+    for p1 in range(120, 138):
+        for p2 in range(312, 330):
+            d = np.linalg.norm(geo.pixel_z1(p1, p2, angles, Y74_GEOMETRY, WAVE_Y74) - z)
+            if best is None or d < best[0]:
+                best = (d, p1, p2)
+    return ub, angles, best[1], best[2]
+
+
+def y74_numor(numor, ub, angles, spot):
+    gamma, theta, chi, phi = angles
+    n1, n2 = Y74_GEOMETRY[3], Y74_GEOMETRY[4]
+    frames, counts = [], []
+    for f, om in enumerate([theta - 0.4, theta, theta + 0.4], start=1):
+        frames.append([1.0, 50000.0, 800.0, 0.0, om])
+        c = [3] * (n1 * n2)
+        if numor == 701 and f == 2:
+            c[(spot[1] - 1) * n1 + spot[0] - 1] = 1000  # pixel (p1, p2): p1 runs fastest
+        counts.append(c)
+    header = "%-12s%-10s%s" % ("Y74", "example", "01-Dec-26")
+    reals = [WAVE_Y74, 50000.0, 2.0, 4.0, 4.1, 4.2, 0.0, 1.5, theta - 0.4, 0.4, 1.0, 0.0, 0.0, 0.0, 0.1, 0.1, 0.1,
+             gamma, theta, chi, phi] + [float(v) for v in ub.reshape(9)]
+    return dict(numor=numor, header=header, title="monoclinic test crystal %d" % numor, scan_type="omega",
+                reals=reals, frames=frames, counts=counts)
+
+
+def write_compressed(path, rec):
+    """The numor's text through compress(1), which writes neither name nor
+    date into its output: the same bytes on every run."""
+    plain = "".join(line + "\n" for line in nl.numor_lines(rec)).encode()
+    packed = subprocess.run(["compress", "-c"], input=plain, stdout=subprocess.PIPE, check=True).stdout
+    with open(path, "wb") as f:
+        f.write(packed)
+
+
 def main():
     out = sys.argv[1] if len(sys.argv) > 1 else HERE
     data = os.path.join(out, "data")
-    for d in ("store/y8r", "store/y3k"):
+    for d in ("store/y8r", "store/y3k", "store/y74"):
         os.makedirs(os.path.join(data, d), exist_ok=True)
+    ub, angles, p1, p2 = y74_setting()
+    for n in (701, 702):
+        write_compressed(os.path.join(data, "store/y74/%06d.Z" % n), y74_numor(n, ub, angles, (p1, p2)))
     nl.write_numor(os.path.join(data, "store/y8r/000501"), y8r_numor())
     for n in (601, 602):
         nl.write_numor(os.path.join(data, "store/y3k/%06d" % n), y3k_numor(n))
@@ -78,16 +145,25 @@ def main():
     nl.write_lines(os.path.join(data, "run.inp"), [
         "-ins y8r -num 501 -dir store/y8r &",
         "   -cal y8r.cal -zer %.2f -cod ring -fmt 1" % ZERO_SHIFT,
-        "-ins y3k -num 601 602 -dir store/y3k -cod grid",
+        "-ins y74 -num 701 702 -dir store/y74 -cod grid",
         "-ins y3k -num 601 602 -dir store/y3k -inf",
     ])
-    # A range well inside the one the two scans cover, and 8 x 8 x 8 divisions.
-    nl.write_lines(os.path.join(data, "answers.txt"), ["0.5 -0.15 -0.3", "3.0 0.1 0.3", "8 8 8", ""])
+    # A range about the reflection, well inside the one the two scans cover,
+    # and 10 x 10 x 10 divisions.
+    lo = [h - 0.5 for h in HKL]
+    hi = [h + 0.5 for h in HKL]
+    nl.write_lines(os.path.join(data, "answers.txt"),
+                   ["%g %g %g" % tuple(lo), "%g %g %g" % tuple(hi), "10 10 10", ""])
+    rec = uctbx.unit_cell(CELL).reciprocal().parameters()
     nl.write_lines(os.path.join(data, "expected.txt"), [
         "peak %.4f" % (TWO_THETA0 + ZERO_SHIFT),
         "image_points 256",
-        "grid 8 8 8",
-        "grid_file Z_hkl_000601_000602.bin",
+        "grid 10 10 10",
+        "grid_file Z_hkl_000701_000702.bin",
+        "grid_low %g %g %g" % tuple(lo),
+        "grid_high %g %g %g" % tuple(hi),
+        "spot_hkl %d %d %d" % HKL,
+        "astar %.5f" % (100.0 * rec[0]),
         "info_lines 2",
     ])
 
