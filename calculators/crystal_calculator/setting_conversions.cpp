@@ -35,13 +35,21 @@ void Convert_Group_Settings() {
     Write_Free_Line("");
     Write_Free_Line("IT -> " + std::string(code));
     symmetry::SpaceGroup_Type copy = group;
-    runtime::Fixed_Text<35> applied, inverse;
+    // Texts of 35 characters are shown with their trailing blanks; a longer
+    // one (the inverse of an I- or F-centred cell's change, such as
+    // "-x/2+y/2+z/2,x/2-y/2+z/2,x/2+y/2-z/2") is shown whole, not cut.
+    runtime::Fixed_Text<80> applied, inverse;
     symmetry::Select_Setting_Option("IT", code, copy, applied.ref(), inverse.ref());
+    auto shown = [](const runtime::Fixed_Text<80>& t) {
+      std::string s(t.trimmed());
+      if (s.size() < 35) s.resize(35, ' ');
+      return s;
+    };
     if (symmetry::Symmetry_Error_State.flag) {
       Write_Line(symmetry::Symmetry_Error_State.message.trimmed());
     } else {
-      Write_Free_Line("           Applied Transformation: " + applied.str());
-      Write_Free_Line("Inverse of Applied Transformation: " + inverse.str());
+      Write_Free_Line("           Applied Transformation: " + shown(applied));
+      Write_Free_Line("Inverse of Applied Transformation: " + shown(inverse));
       symmetry::Print_SpaceGroup_Info(copy, 6, false);
     }
     Write_Free_Line("");

@@ -26,16 +26,19 @@ void Read_Symbolic_Position(std::string_view text, math3d::Vector3<float>& trans
                             math3d::Vector3<float>& coefficients, math3d::Vector3<int>& variables);
 
 // The written form of a parametric point x(i) = point(i) + coefficients(i)
-// T(variables(i)) as the derivation compares candidates: every coordinate
-// that carries a variable becomes that variable itself (point 0,
-// coefficient 1); when exactly one coordinate carries one, the variable is
-// named after that coordinate's own axis.
+// T(variables(i)), the same point set: each variable is named after the
+// first coordinate that carries it, and that coordinate becomes the
+// variable itself (fixed part 0); the variable's coefficients are the
+// smallest whole numbers with that one positive ("x,x/2+1/2,0" is written
+// "2x,x+1/2,0", "-z,-z,z" as "x,x,-x"). Positions are compared in this form.
 void Normalise_Free_Variables(math3d::Vector3<float>& point, math3d::Vector3<float>& coefficients,
                               math3d::Vector3<int>& variables);
 
 // The special orbits derived from the operators (phase 1: the fixed points
 // of every operator that is neither a translation, a glide nor a screw;
-// phase 2: points of higher site symmetry on the special lines). False when
+// phase 2: points of higher site symmetry at eighths along the special
+// lines). A candidate is new unless it, or a position of its orbit, is a
+// listed position moved by a whole cell or a centring vector. False when
 // the record has no more room (more than 26 orbits, or an orbit of more
 // than 48 positions): `derived` then holds the orbits that fit.
 bool Derive_Wyckoff_Positions(const symmetry::SpaceGroup_Type& group, symmetry::Wyckoff_Info_Type& derived);

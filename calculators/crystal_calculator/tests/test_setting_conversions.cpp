@@ -3,6 +3,9 @@
 // shown by its message rather than by a listing of the unconverted group.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "calculators/crystal_calculator/calculator_state.h"
@@ -67,6 +70,48 @@ TEST(ConvertGroupSettings, BlankRefusedAndFailedConversions) {
   const int messages = count(failed.console, "Select_Setting_Option: ");
   EXPECT_GT(messages, 0);
   EXPECT_EQ(count(failed.console, "Information on Space Group: "), 5 - messages);
+}
+
+// The conversions of every first setting in one compact record each: the
+// group, the code, the applied and inverse texts and the operators listed,
+// as option [8] prints them. The committed record was checked by
+// check_setting_options.py: each applied text, taken as x' = M x + m and
+// applied with numpy to cctbx's operators of the group, gives the listed
+// operators, and the inverse text undoes it.
+TEST(ConvertGroupSettings, EveryFirstSettingAsTheCommittedCheckedRecord) {
+  std::string all;
+  for (int n = 1; n <= 230; ++n) {
+    const Session s = run(std::to_string(n) + "\n\n\n\n\n\n");
+    std::istringstream lines(s.console);
+    std::string code, record, hall;
+    auto flush = [&] {
+      if (!record.empty()) all += std::to_string(n) + " | " + hall + " | " + code + record + "\n";
+      record.clear();
+    };
+    for (std::string line; std::getline(lines, line);) {
+      if (hall.empty() && line.rfind(" =>             Hall Symbol: ", 0) == 0) {
+        hall = runtime::Trim_Right(line.substr(29));
+      } else if (line.rfind(" IT -> ", 0) == 0) {
+        flush();
+        code = line.substr(7, 2);
+      } else if (line.find("           Applied Transformation: ") == 1) {
+        record += " | " + std::string(runtime::Trim_Right(line.substr(36)));
+      } else if (line.find("Inverse of Applied Transformation: ") == 1) {
+        record += " | " + std::string(runtime::Trim_Right(line.substr(36))) + " |";
+      } else if (!record.empty()) {
+        for (std::size_t at = line.find(" => SYMM("); at != std::string::npos; at = line.find(" => SYMM(", at + 1)) {
+          const std::size_t from = line.find("): ", at) + 3, to = line.find(' ', from);
+          record += " " + line.substr(from, to == std::string::npos ? std::string::npos : to - from);
+        }
+      }
+    }
+    flush();
+  }
+  if (const char* out = std::getenv("QV_SETTING_OPTIONS_OUT")) std::ofstream(out) << all;
+  std::ifstream in(std::string(QV_TEST_DATA_DIR) + "/setting_options.txt");
+  std::stringstream kept;
+  kept << in.rdbuf();
+  EXPECT_EQ(all, kept.str());
 }
 
 }  // namespace
