@@ -132,7 +132,7 @@ void Build_NonConv_Space_Group() {
       const std::string_view op_text = changed.Op_Texts[i - 1].view();
       runtime::Fixed_Text<90> symbol;
       bool integral = false;
-      symmetry::Validate_Generator_Text(op_text, integral, symbol.ref());
+      symmetry::Get_Generic_SymOp_Symbol(op_text, integral, symbol.ref());
       if (integral) symmetry::Make_Text_SymOp_Symbol(op_text, symbol.ref());
       symmetry::Reset_Symmetry_Error();
       Write_Line_And_Log(SymmOp_Line(i, op_text, symbol.view()));

@@ -358,4 +358,8 @@ void Validate_Generator_Text(std::string_view gen_text, bool& ok, runtime::Text_
   validate(gen_text, ok, &symbol);
 }
 
+void Get_Generic_SymOp_Symbol(std::string_view op_text, bool& ok, runtime::Text_Ref symbol) {
+  validate(op_text, ok, &symbol);
+}
+
 }  // namespace symmetry

@@ -67,4 +67,9 @@ void Write_Location_Text(const math3d::Vector3<float>& point, const math3d::Vect
 void Validate_Generator_Text(std::string_view gen_text, bool& ok);
 void Validate_Generator_Text(std::string_view gen_text, bool& ok, runtime::Text_Ref symbol);
 
+// The generic symbol of an operator text whose matrix may not be integral:
+// Validate_Generator_Text with the symbol ("m or g  [undet. loc.]"), its
+// two tolerance tests of 0.0002 and their two messages.
+void Get_Generic_SymOp_Symbol(std::string_view op_text, bool& ok, runtime::Text_Ref symbol);
+
 }  // namespace symmetry

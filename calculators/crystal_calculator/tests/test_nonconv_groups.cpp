@@ -6,7 +6,9 @@
 // setting, the error passes and the columns of the operator lines.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -14,6 +16,7 @@
 
 #include "calculators/crystal_calculator/calculator_state.h"
 #include "calculators/crystal_calculator/nonconv_groups.h"
+#include "library/spacegroups/geometric_symbols.h"
 #include "library/spacegroups/symmetry_error.h"
 #include "library/spacegroups/symop_text.h"
 #include "platform/runtime/units.h"
@@ -129,6 +132,55 @@ TEST(NonConvSpaceGroup, OperatorsAndCentringInTheNewSettingAgreeWithCctbx) {
     EXPECT_EQ(points, c.points) << c.generators << " in " << c.setting;
     EXPECT_EQ(log_ops, c.ops) << c.generators << " in " << c.setting;
   }
+}
+
+// The generic symbol of every operator of the 20 transformed groups names
+// cctbx's rotation type (the reference's last number); a matrix with a 1/2
+// entry and one of determinant 2 give the two messages.
+TEST(NonConvSpaceGroup, GenericSymbolsNameCctbxsRotationTypes) {
+  const std::map<std::string, int> types = {{"1", 1},     {"-1", -1},       {"2 or 21", 2}, {"m or g", -2},
+                                            {"3 or 31/32", 3}, {"-3", -3},  {"4 or 41,42...", 4},
+                                            {"-4", -4},   {"6 or 61,62,...", 6}, {"-6", -6}};
+  int checked = 0;
+  for (const Case& c : read_cases())
+    for (const std::string& key : c.ops) {
+      std::stringstream s(key);
+      int r[9], t[3], type = 0;
+      for (int& v : r) s >> v;
+      for (int& v : t) s >> v;
+      s >> type;
+      std::string text;
+      for (int i = 0; i < 3; ++i) {
+        std::string coord;
+        for (int j = 0; j < 3; ++j) {
+          const int v = r[3 * i + j];
+          if (v == 0) continue;
+          if (v < 0) coord += "-";
+          else if (!coord.empty()) coord += "+";
+          if (std::abs(v) != 1) coord += std::to_string(std::abs(v));
+          coord += "xyz"[j];
+        }
+        text += (i ? "," : "") + coord + "+" + std::to_string(t[i]) + "/24";
+      }
+      bool ok = false;
+      runtime::Fixed_Text<40> symbol;
+      symmetry::Get_Generic_SymOp_Symbol(text, ok, symbol.ref());
+      EXPECT_TRUE(ok) << text;
+      const std::string kind(symbol.view().substr(0, symbol.view().find("  [undet. loc.]")));
+      ASSERT_TRUE(types.count(kind)) << text << ": " << symbol.trimmed();
+      EXPECT_EQ(types.at(kind), type) << text;
+      ++checked;
+    }
+  EXPECT_GT(checked, 200);
+  bool ok = true;
+  runtime::Fixed_Text<40> symbol;
+  symmetry::Get_Generic_SymOp_Symbol("x/2,y,z", ok, symbol.ref());
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(symmetry::Symmetry_Error_State.message.trimmed(), "The matrix corresponding to a generator has non-integer values!");
+  symmetry::Get_Generic_SymOp_Symbol("2x,y,z", ok, symbol.ref());
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(symmetry::Symmetry_Error_State.message.trimmed(),
+            "The matrix corresponding to a generator has a determinant with absolute value different of 1.0");
 }
 
 // The Hermann-Mauguin symbol of the listed group, and whether a transformed
