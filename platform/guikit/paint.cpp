@@ -11,6 +11,7 @@
 #include <emmintrin.h>
 #endif
 #include <unordered_map>
+#include <vector>
 
 #include "platform/guikit/marker_table.h"
 
@@ -358,14 +359,19 @@ bool paint_marker_direct(cairo_surface_t* surface, const Draw_Item& it) {
   const unsigned char* src = cairo_image_surface_get_data(stamp->image);
   if (dst == nullptr || src == nullptr) return false;
   const int ds = cairo_image_surface_get_stride(surface), ss = cairo_image_surface_get_stride(stamp->image);
+  // The box widened to whole groups of four pixels inside the stamp: a
+  // transparent source pixel leaves its destination pixel exactly as it was.
+  int bx0 = stamp->x0, bx1 = stamp->x1;
+  while ((bx1 - bx0) % 4 != 0 && bx1 < side) ++bx1;
+  while ((bx1 - bx0) % 4 != 0 && bx0 > 0) --bx0;
   for (int y = stamp->y0; y < stamp->y1; ++y) {
     const auto* s = reinterpret_cast<const std::uint32_t*>(src + static_cast<std::ptrdiff_t>(y) * ss);
     auto* d = reinterpret_cast<std::uint32_t*>(dst + static_cast<std::ptrdiff_t>(oy + y) * ds) + ox;
-    int x = stamp->x0;
+    int x = bx0;
 #if defined(__SSE2__)
     // Four pixels at a time, in 16-bit lanes: the same sums as below.
     const __m128i zero = _mm_setzero_si128(), half_unit = _mm_set1_epi16(0x80), all = _mm_set1_epi16(0xFF);
-    for (; x + 4 <= stamp->x1; x += 4) {
+    for (; x + 4 <= bx1; x += 4) {
       const __m128i sp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x));
       if (_mm_movemask_epi8(_mm_cmpeq_epi32(sp, zero)) == 0xFFFF) continue;
       const __m128i dp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + x));
@@ -383,7 +389,7 @@ bool paint_marker_direct(cairo_surface_t* surface, const Draw_Item& it) {
       _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), out);
     }
 #endif
-    for (; x < stamp->x1; ++x) {
+    for (; x < bx1; ++x) {
       const std::uint32_t sp = s[x];
       if (sp == 0) continue;
       const std::uint32_t ia = 255 - (sp >> 24);
@@ -527,6 +533,65 @@ void paint_item(cairo_t* cr, const Draw_Item& it) {
 
 namespace {
 
+// Long solid polylines on raster targets are drawn through fewer points:
+// a run of points that goes on forward within Simplify_Tolerance pixels of
+// one line from its first point, each of its steps within 1 degree of
+// that line's direction, is replaced by the run's last point. Every vertex
+// where the line turns more sharply is kept, so the joins (mitred, whose
+// points depend on the turn and not on the length of the steps) fall where
+// they fell: dense smooth profiles (10^4 points across a thousand pixels)
+// lose most of their points, noisy ones few. Vector surfaces and dashed
+// lines (whose pattern follows the path's length) always get every point.
+constexpr double Simplify_Tolerance = 1.0 / 9.0;
+constexpr double Simplify_Turn_Cosine = 0.9998476951563913;  // cos 1 degree
+constexpr std::size_t Simplify_From = 64;
+
+bool simplify_on_raster(cairo_t* cr, const Draw_Item& it) {
+  if (it.points.size() < Simplify_From || it.style != Line_Style::Solid) return false;
+  if (cairo_surface_get_type(cairo_get_target(cr)) != CAIRO_SURFACE_TYPE_IMAGE) return false;
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  return m.xx == 1 && m.yy == 1 && m.xy == 0 && m.yx == 0;
+}
+
+std::vector<Pixel_Point> simplified_polyline(const std::vector<Pixel_Point>& pts) {
+  std::vector<Pixel_Point> out;
+  out.reserve(pts.size() / 4 + 8);
+  out.push_back(pts[0]);
+  Pixel_Point anchor = pts[0], last = pts[0];
+  double ux = 0, uy = 0, most = 0;
+  bool run = false;  // a direction is known for the current run
+  for (std::size_t i = 1; i < pts.size(); ++i) {
+    const Pixel_Point& p = pts[i];
+    const double dx = p.x - anchor.x, dy = p.y - anchor.y;
+    if (!run) {
+      const double length = std::hypot(dx, dy);
+      if (length == 0) continue;  // a repeated point
+      ux = dx / length;
+      uy = dy / length;
+      most = length;
+      last = p;
+      run = true;
+      continue;
+    }
+    const double along = dx * ux + dy * uy, across = std::fabs(dx * uy - dy * ux);
+    const double sx = p.x - last.x, sy = p.y - last.y, step = std::hypot(sx, sy);
+    const bool straight = step == 0 || (sx * ux + sy * uy) >= Simplify_Turn_Cosine * step;
+    if (across <= Simplify_Tolerance && along > most && straight) {
+      most = along;
+      last = p;
+      continue;
+    }
+    // The run ends at its last point, which is kept; p starts the next one.
+    out.push_back(last);
+    anchor = last;
+    run = false;
+    --i;
+  }
+  if (out.back().x != last.x || out.back().y != last.y) out.push_back(last);
+  return out;
+}
+
 void paint_shape(cairo_t* cr, const Draw_Item& it) {
   set_colour(cr, it.colour);
   switch (it.kind) {
@@ -534,8 +599,14 @@ void paint_shape(cairo_t* cr, const Draw_Item& it) {
     case Item_Kind::Polyline:
       if (it.points.size() < 2) break;
       set_line(cr, it);
-      cairo_move_to(cr, it.points[0].x, it.points[0].y);
-      for (std::size_t i = 1; i < it.points.size(); ++i) cairo_line_to(cr, it.points[i].x, it.points[i].y);
+      if (simplify_on_raster(cr, it)) {
+        const std::vector<Pixel_Point> kept = simplified_polyline(it.points);
+        cairo_move_to(cr, kept[0].x, kept[0].y);
+        for (std::size_t i = 1; i < kept.size(); ++i) cairo_line_to(cr, kept[i].x, kept[i].y);
+      } else {
+        cairo_move_to(cr, it.points[0].x, it.points[0].y);
+        for (std::size_t i = 1; i < it.points.size(); ++i) cairo_line_to(cr, it.points[i].x, it.points[i].y);
+      }
       cairo_stroke(cr);
       break;
     case Item_Kind::Rectangle: {
