@@ -15,7 +15,7 @@ try:
 except ImportError:
     sys.exit(77)
 
-FORMULAS = ["H12C6O6", "Na1Cl1", "Fe3", "H2O1", "C1O1", "H4C2Fe1Cl2", "Si1O2", "U1O2"]
+FORMULAS = ["H12C6O6", "Na1Cl1", "Fe3", "H2O1", "C1O1", "H4C2Cl2Fe1", "Si1O2", "O2U1"]
 
 
 def text():
