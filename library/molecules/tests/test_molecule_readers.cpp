@@ -245,7 +245,9 @@ TEST(Molecule_Readers, both_readers_give_each_block_its_record_or_message) {
     EXPECT_EQ(lines.failed, !want_lines.empty());
     EXPECT_EQ(lines.message, want_lines);
     EXPECT_TRUE(Arrays_Consistent(file.mol));
-    if (c.lines_message == nullptr) EXPECT_EQ(dump(file.mol), dump(lines.mol));
+    if (c.lines_message == nullptr) {
+      EXPECT_EQ(dump(file.mol), dump(lines.mol));
+    }
     if (c.check) c.check(file.mol);
   }
 }

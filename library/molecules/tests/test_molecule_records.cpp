@@ -310,7 +310,9 @@ TEST(Free_Atoms, failures_and_counts) {
     EXPECT_EQ(r.message, c.message);
     EXPECT_EQ(r.n, c.n);
     EXPECT_EQ(r.atoms.size(), c.written);
-    if (c.written) EXPECT_FLOAT_EQ(r.atoms[0].X[2], 0.3f);
+    if (c.written) {
+      EXPECT_FLOAT_EQ(r.atoms[0].X[2], 0.3f);
+    }
   }
   // The two code-line messages differ only in their trailing blanks.
   EXPECT_EQ(free_read("ATOM 1\nO1 O 0 0 0 VARY\n1 1\n").message, "Error reading the refinement codes of free atoms");
