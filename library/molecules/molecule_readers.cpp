@@ -91,7 +91,7 @@ void fail(std::string_view message, std::string_view what) {
 }
 
 void cut_comment(Work_Line& work) {
-  const std::size_t k = work.view().find('!');
+  const std::size_t k = work.trimmed().find('!');
   if (k != std::string_view::npos) std::fill(work.data() + k, work.data() + Work_Length, ' ');
 }
 
@@ -243,9 +243,11 @@ void read_block(Line_Source& source, Molecule_Record_Type& mol) {
   const bool zmatrix = mol.Coordinates_Type == "Z";
   for (int i = 1; i <= n_atoms; ++i) {
     if (!take_block_line(source, work)) return fail("Error reading Molecule information! ");
-    text::Cut_First_Word(work.ref(), nullptr, atom(mol.Atom_Label, i).ref());
-    text::Cut_First_Word(work.ref(), nullptr, atom(mol.Atom_Type, i).ref());
-    std::string_view rest = work.trimmed();
+    // Only the written part of the line moves: what follows is blank.
+    const runtime::Text_Ref used(work.data(), work.trimmed_length());
+    text::Cut_First_Word(used, nullptr, atom(mol.Atom_Label, i).ref());
+    text::Cut_First_Word(used, nullptr, atom(mol.Atom_Type, i).ref());
+    std::string_view rest = runtime::Trim_Right(used.view());
 
     // The VARY marker is the first four characters of the last word.
     bool vary = false;

@@ -33,17 +33,21 @@ def block(n):
 def main():
     if len(sys.argv) < 2:
         sys.exit("usage: bench_molecule_lines.py <molecules_bench>")
-    out = subprocess.run([sys.argv[1], "--benchmark_format=json"], check=True, capture_output=True, text=True).stdout
+    # The fastest of five repetitions on each side: the machine is shared.
+    out = subprocess.run([sys.argv[1], "--benchmark_format=json", "--benchmark_repetitions=5"], check=True,
+                         capture_output=True, text=True).stdout
     ours = {}
     for b in json.loads(out)["benchmarks"]:
-        n = int(b["name"].split("/")[-1])
+        if b.get("run_type") == "aggregate":
+            continue
+        n = int(b["name"].split("/")[1])
         unit = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}[b["time_unit"]]
-        ours[n] = b["real_time"] * unit / n
+        ours[n] = min(ours.get(n, float("inf")), b["real_time"] * unit / n)
     print("%8s %16s %16s %8s" % ("lines", "reader s/line", "loadtxt s/line", "ratio"))
     for n in sorted(ours):
         text = block(n)
         reps = max(3, 20000 // n)
-        t = min(timeit.repeat(lambda: np.loadtxt(io.StringIO(text), usecols=range(2, 10)), number=reps, repeat=3))
+        t = min(timeit.repeat(lambda: np.loadtxt(io.StringIO(text), usecols=range(2, 10)), number=reps, repeat=5))
         theirs = t / reps / n
         print("%8d %16.3e %16.3e %8.2f" % (n, ours[n], theirs, theirs / ours[n]))
     print("growth of the reader's cost per line, 10^2 to 10^4: %.2f" % (ours[max(ours)] / ours[min(ours)]))
