@@ -1,12 +1,13 @@
 // Reading one crystal structure from a file, by mode: the front door of the
 // structure-file readers.
 // Uses: the file-lines record and the readers of this module, the text
-// module's case conversion.
+// module's case conversion, the molecule records.
 #pragma once
 #include <optional>
 #include <string_view>
 
 #include "library/atoms/atom_records.h"
+#include "library/molecules/molecule_records.h"
 #include "library/spacegroups/symmetry_types.h"
 #include "library/structure/cell.h"
 #include "library/structure_files/cfl_job.h"
@@ -35,5 +36,18 @@ void Read_Structure_File(std::string_view file, cell::Cell_Type& cell, symmetry:
                          atoms::Atom_Site_List_Type& atoms, std::optional<std::string_view> mode = std::nullopt,
                          std::optional<int> block = std::nullopt, Job_Description_Type* job = nullptr,
                          File_Lines_Type* file_lines = nullptr, std::optional<std::string_view> frame = std::nullopt);
+
+// The same files read into a molecular crystal: the crystal is reset, the
+// reader of the mode fills its cell and group, and for keyword files
+// Read_CFL_Molecules reads the molecules of the same phase whatever the
+// first reader gave (its failure stands even when the molecules read). When
+// nothing failed the atoms read become the free atoms, and every molecule is
+// placed in the crystal when a, b and c are all above 0. After a failure the
+// crystal keeps the cell, group and molecules read and has no free atoms.
+void Read_Molecular_Crystal_File(std::string_view file, molecules::Molecular_Crystal_Record_Type& crystal,
+                                 std::optional<std::string_view> mode = std::nullopt,
+                                 std::optional<int> block = std::nullopt, Job_Description_Type* job = nullptr,
+                                 File_Lines_Type* file_lines = nullptr,
+                                 std::optional<std::string_view> frame = std::nullopt);
 
 }  // namespace qv::structure_files

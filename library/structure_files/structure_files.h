@@ -5,6 +5,7 @@
 #pragma once
 #include "library/structure_files/cfl_items.h"
 #include "library/structure_files/cfl_job.h"
+#include "library/structure_files/cfl_molecules.h"
 #include "library/structure_files/cfl_structure.h"
 #include "library/structure_files/cfl_writer.h"
 #include "library/structure_files/cif_items.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "library/math/math3d.h"
-#include "refinement/structure_factors/molecules/phase_molecule.h"
+#include "refinement/structure_factors/phase_molecules/phase_molecule.h"
 #include "platform/runtime/fixed_text.h"
 #include "refinement/tables/job_tables.h"
 
@@ -89,7 +89,7 @@ struct Rigid_Body_Tables_Type {
 
 inline thread_local Rigid_Body_Tables_Type Rigid_Body_Tables;
 // The Z-matrix record of each molecule group of the job.
-inline thread_local std::array<molecules::Phase_Molecule_Type, Max_Rigid_Groups + 1> Phase_Molecules;
+inline thread_local std::array<phase_molecules::Phase_Molecule_Type, Max_Rigid_Groups + 1> Phase_Molecules;
 // Derivatives of the molecule-frame positions of a molecule group's atoms
 // with respect to the internal coordinates (P9 distance, P10 bond angle,
 // P11 torsion, angles in radians) of atom J, filled at each expansion for

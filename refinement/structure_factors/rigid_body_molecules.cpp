@@ -8,7 +8,7 @@
 #include "library/geometry/rotations.h"
 #include "library/math/math3d.h"
 #include "refinement/run_services/run_messages.h"
-#include "refinement/structure_factors/molecules/phase_molecule.h"
+#include "refinement/structure_factors/phase_molecules/phase_molecule.h"
 #include "refinement/structure_factors/rigid_body_groups.h"
 #include "refinement/tables/job_controls.h"
 #include "refinement/tables/phase_line_tables.h"
@@ -48,7 +48,7 @@ constexpr double Deg = 57.29577951308232;
 // The placement of the conversion to Cartesian coordinates, along the
 // direction of internal coordinate c of atom `dir` (0-based in the record;
 // angles in radians). Positions of atoms before `dir` do not move.
-void place_along(const molecules::Phase_Molecule_Type& rec, int dir, int c, std::vector<DV>& X) {
+void place_along(const phase_molecules::Phase_Molecule_Type& rec, int dir, int c, std::vector<DV>& X) {
   const int n = rec.N_Atoms;
   auto q = [&](int i, int e) {
     const auto& z = rec.Coord[static_cast<std::size_t>(i)];
@@ -97,7 +97,7 @@ void place_along(const molecules::Phase_Molecule_Type& rec, int dir, int c, std:
 
 // Exact derivatives of the molecule-frame positions for the refined
 // internal coordinates of the molecule's atoms L .. L + n - 1.
-void molecule_jacobian(const molecules::Phase_Molecule_Type& rec, int L) {
+void molecule_jacobian(const phase_molecules::Phase_Molecule_Type& rec, int L) {
   const int n = rec.N_Atoms;
   std::vector<DV> X;
   for (int i = 0; i < n; ++i) {
@@ -130,7 +130,7 @@ void Expand_Molecule_Groups(int phase) {
     const int n = RB.Mol_N_Atoms[static_cast<std::size_t>(m)];
     if (L < 1 || n < 1 || L + n - 1 > tables::Max_Atoms) continue;
     auto& rec = Phase_Molecules[static_cast<std::size_t>(m)];
-    if (static_cast<int>(rec.Coord.size()) != n) molecules::Allocate_Phase_Molecule(rec, n);
+    if (static_cast<int>(rec.Coord.size()) != n) phase_molecules::Allocate_Phase_Molecule(rec, n);
     const auto& first = tables::Atom_Tables(L);
     const auto& F = first.Value;
     rec.Name = "RGB_" + std::string(RB.Label_Element[static_cast<std::size_t>(L)].view());
@@ -154,19 +154,19 @@ void Expand_Molecule_Groups(int phase) {
                      static_cast<int>(std::lround(P[8]))};
     }
     rec.Conn[0] = {0, 0, 0};
-    molecules::Phase_Molecule_Type W = rec;
+    phase_molecules::Phase_Molecule_Type W = rec;
     // The first cycle lists each molecule as a Z-matrix, in Cartesian and in
     // fractional coordinates.
     const bool list = tables::Job_Controls.Current_Cycle == 1;
-    if (list) molecules::Write_Phase_Molecule(W, Listing_Unit);
-    molecules::Mol_Zmatrix_to_Cartesian(W);
-    if (molecules::Phase_Molecule_Error.flag) {
-      run_services::Write_Message(molecules::Phase_Molecule_Error.message.trimmed());
+    if (list) phase_molecules::Write_Phase_Molecule(W, Listing_Unit);
+    phase_molecules::Mol_Zmatrix_to_Cartesian(W);
+    if (phase_molecules::Phase_Molecule_Error.flag) {
+      run_services::Write_Message(phase_molecules::Phase_Molecule_Error.message.trimmed());
       run_services::Stop_Warning_Box(" Wrong Z-matrix of molecule group " + std::string(rec.Name.trimmed()), 1);
       return;
     }
     molecule_jacobian(rec, L);
-    if (list) molecules::Write_Phase_Molecule(W, Listing_Unit);
+    if (list) phase_molecules::Write_Phase_Molecule(W, Listing_Unit);
     for (int i = 1; i <= n; ++i) {
       const auto k = static_cast<std::size_t>(i - 1);
       const auto& v = W.Coord[k];
@@ -176,7 +176,7 @@ void Expand_Molecule_Groups(int phase) {
       auto& s = RB.Rgb_Spher[static_cast<std::size_t>(L + i - 1)];
       math3d::Spherical_From_Cartesian(v, s[0], s[1], s[2]);
     }
-    molecules::Mol_Cartesian_to_Fractional(W, tables::Phase_Cell[static_cast<std::size_t>(phase)]);
+    phase_molecules::Mol_Cartesian_to_Fractional(W, tables::Phase_Cell[static_cast<std::size_t>(phase)]);
     for (int i = 1; i <= n; ++i) {
       auto& P = tables::Atom_Tables(L + i - 1).Value;
       const auto& x = W.Coord[static_cast<std::size_t>(i - 1)];
@@ -184,7 +184,7 @@ void Expand_Molecule_Groups(int phase) {
       P[2] = x[1];
       P[3] = x[2];
     }
-    if (list) molecules::Write_Phase_Molecule(W, Listing_Unit);
+    if (list) phase_molecules::Write_Phase_Molecule(W, Listing_Unit);
   }
 }
 

@@ -8,9 +8,9 @@
 
 #include "library/geometry/rotations.h"
 #include "library/math/math_core.h"
-#include "refinement/structure_factors/molecules/phase_molecule.h"
+#include "refinement/structure_factors/phase_molecules/phase_molecule.h"
 
-namespace qv::molecules {
+namespace qv::phase_molecules {
 namespace {
 
 using V = math3d::Vector3<float>;
@@ -203,4 +203,4 @@ void Cartesian_to_Zmatrix(Phase_Molecule_Type& mol, const cell::Cell_Type& cell,
   mol = std::move(W);
 }
 
-}  // namespace qv::molecules
+}  // namespace qv::phase_molecules

@@ -13,7 +13,7 @@
 #include "library/structure/cell.h"
 #include "platform/runtime/fixed_text.h"
 
-namespace qv::molecules {
+namespace qv::phase_molecules {
 
 inline thread_local lib::Module_Error_State Phase_Molecule_Error;
 
@@ -86,4 +86,4 @@ void Cartesian_to_Zmatrix(Phase_Molecule_Type& mol, const cell::Cell_Type& cell,
 // matrix.
 void Write_Phase_Molecule(const Phase_Molecule_Type& mol, int unit = 6);
 
-}  // namespace qv::molecules
+}  // namespace qv::phase_molecules

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "platform/runtime/edit_format.h"
-#include "refinement/structure_factors/molecules/phase_molecule.h"
+#include "refinement/structure_factors/phase_molecules/phase_molecule.h"
 
-namespace qv::molecules {
+namespace qv::phase_molecules {
 
 void Write_Phase_Molecule(const Phase_Molecule_Type& mol, int unit) {
   using runtime::Write_Formatted;
@@ -85,4 +85,4 @@ void Write_Phase_Molecule(const Phase_Molecule_Type& mol, int unit) {
     Write_Formatted(unit, "(T29,3F10.5)", {mol.Euler(i, 1), mol.Euler(i, 2), mol.Euler(i, 3)});
 }
 
-}  // namespace qv::molecules
+}  // namespace qv::phase_molecules

@@ -1,3 +1,3 @@
 // The refinement program's own molecules of rigid-body phases.
 #pragma once
-#include "refinement/structure_factors/molecules/phase_molecule.h"
+#include "refinement/structure_factors/phase_molecules/phase_molecule.h"

@@ -1,4 +1,4 @@
-#include "refinement/structure_factors/molecules/phase_molecule.h"
+#include "refinement/structure_factors/phase_molecules/phase_molecule.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,7 +6,7 @@
 
 #include "library/math/math_core.h"
 
-namespace qv::molecules {
+namespace qv::phase_molecules {
 namespace {
 
 using V = math3d::Vector3<float>;
@@ -144,4 +144,4 @@ void Mol_Cartesian_to_Fractional(Phase_Molecule_Type& mol, const cell::Cell_Type
   mol.In_Xtal = true;
 }
 
-}  // namespace qv::molecules
+}  // namespace qv::phase_molecules

@@ -13,10 +13,10 @@
 
 #include "library/geometry/rotations.h"
 #include "library/structure/cell.h"
-#include "refinement/structure_factors/molecules/phase_molecule.h"
+#include "refinement/structure_factors/phase_molecules/phase_molecule.h"
 
 using namespace qv;
-using namespace qv::molecules;
+using namespace qv::phase_molecules;
 
 namespace {
 
