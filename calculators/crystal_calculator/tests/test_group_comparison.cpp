@@ -13,34 +13,20 @@
 #include <vector>
 
 #include "calculators/crystal_calculator/calculator_state.h"
+#include "calculators/crystal_calculator/tests/calculator_session.h"
 #include "calculators/crystal_calculator/group_comparison.h"
 #include "platform/runtime/units.h"
 
 namespace qv::crystal_calculator {
 namespace {
 
-struct Session {
-  std::string console, log;
-};
+using test::Run_Screen;
+using test::Lines_Of;
+using test::Session;
 
-Session run(void (*option)(), const std::string& answers) {
-  Reset_Calculator_State();
-  runtime::Connect_Unit_To_Memory(5, answers);
-  runtime::Connect_Unit_To_Memory(6);
-  runtime::Connect_Unit_To_Memory(Log_Unit);
-  Calculator.log_open = true;
-  option();
-  Session s{runtime::Memory_Unit_Output(6), runtime::Memory_Unit_Output(Log_Unit)};
-  runtime::Reset_All_Units();
-  return s;
-}
+Session run(void (*screen)(), const std::string& answers) { return Run_Screen(screen, answers); }
 
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> out;
-  std::stringstream s(text);
-  for (std::string line; std::getline(s, line);) out.push_back(line);
-  return out;
-}
+std::vector<std::string> lines_of(const std::string& text) { return Lines_Of(text); }
 
 // Our names of an oriented class and cctbx's name of the class.
 const std::map<std::string, std::string> cctbx_name = {

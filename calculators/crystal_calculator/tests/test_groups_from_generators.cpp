@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "calculators/crystal_calculator/calculator_state.h"
+#include "calculators/crystal_calculator/tests/calculator_session.h"
 #include "calculators/crystal_calculator/groups_from_generators.h"
 #include "platform/runtime/fixed_text.h"
 #include "platform/runtime/units.h"
@@ -17,32 +18,15 @@
 namespace qv::crystal_calculator {
 namespace {
 
-struct Session {
-  std::string console;
-  std::string log;
-};
+using test::Run_Screen;
+using test::Lines_Of;
+using test::Session;
 
-// One call of an option on the answers, with the log on a memory unit; the
-// state of the calculator is kept from the call before unless `fresh`.
 Session run(void (*option)(), const std::string& answers, bool fresh = true) {
-  if (fresh) Reset_Calculator_State();
-  runtime::Connect_Unit_To_Memory(5, answers);
-  runtime::Connect_Unit_To_Memory(6);
-  runtime::Connect_Unit_To_Memory(Log_Unit);
-  Calculator.log_open = true;
-  option();
-  Session s{runtime::Memory_Unit_Output(6), runtime::Memory_Unit_Output(Log_Unit)};
-  runtime::Reset_All_Units();
-  Calculator.log_open = false;
-  return s;
+  return Run_Screen(option, answers, fresh);
 }
 
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> out;
-  std::stringstream s(text);
-  for (std::string line; std::getline(s, line);) out.push_back(line);
-  return out;
-}
+std::vector<std::string> lines_of(const std::string& text) { return Lines_Of(text); }
 
 // What follows `key` on the first line holding it, trailing blanks dropped.
 std::string after(const std::string& text, const std::string& key) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "calculators/crystal_calculator/calculator_state.h"
+#include "calculators/crystal_calculator/tests/calculator_session.h"
 #include "calculators/crystal_calculator/nonconv_groups.h"
 #include "library/spacegroups/geometric_symbols.h"
 #include "library/spacegroups/symmetry_error.h"
@@ -24,29 +25,13 @@
 namespace qv::crystal_calculator {
 namespace {
 
-struct Session {
-  std::string console;
-  std::string log;
-};
+using test::Run_Screen;
+using test::Lines_Of;
+using test::Session;
 
-Session run(const std::string& answers) {
-  Reset_Calculator_State();
-  runtime::Connect_Unit_To_Memory(5, answers);
-  runtime::Connect_Unit_To_Memory(6);
-  runtime::Connect_Unit_To_Memory(Log_Unit);
-  Calculator.log_open = true;
-  Build_NonConv_Space_Group();
-  Session s{runtime::Memory_Unit_Output(6), runtime::Memory_Unit_Output(Log_Unit)};
-  runtime::Reset_All_Units();
-  return s;
-}
+Session run(const std::string& answers) { return Run_Screen(Build_NonConv_Space_Group, answers); }
 
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> out;
-  std::stringstream s(text);
-  for (std::string line; std::getline(s, line);) out.push_back(line);
-  return out;
-}
+std::vector<std::string> lines_of(const std::string& text) { return Lines_Of(text); }
 
 int in_24ths(const std::string& fraction) {
   const auto slash = fraction.find('/');

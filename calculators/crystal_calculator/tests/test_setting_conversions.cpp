@@ -9,27 +9,18 @@
 #include <string>
 
 #include "calculators/crystal_calculator/calculator_state.h"
+#include "calculators/crystal_calculator/tests/calculator_session.h"
 #include "calculators/crystal_calculator/setting_conversions.h"
 #include "platform/runtime/units.h"
 
 namespace qv::crystal_calculator {
 namespace {
 
-struct Session {
-  std::string console, log;
-};
+using test::Run_Screen;
+using test::Lines_Of;
+using test::Session;
 
-Session run(const std::string& answers) {
-  Reset_Calculator_State();
-  runtime::Connect_Unit_To_Memory(5, answers);
-  runtime::Connect_Unit_To_Memory(6);
-  runtime::Connect_Unit_To_Memory(Log_Unit);
-  Calculator.log_open = true;
-  Convert_Group_Settings();
-  Session s{runtime::Memory_Unit_Output(6), runtime::Memory_Unit_Output(Log_Unit)};
-  runtime::Reset_All_Units();
-  return s;
-}
+Session run(const std::string& answers) { return Run_Screen(Convert_Group_Settings, answers); }
 
 int count(const std::string& text, const std::string& what) {
   int n = 0;

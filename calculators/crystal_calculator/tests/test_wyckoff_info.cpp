@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "calculators/crystal_calculator/calculator_state.h"
+#include "calculators/crystal_calculator/tests/calculator_session.h"
 #include "calculators/crystal_calculator/wyckoff_info.h"
 #include "library/spacegroups/set_spacegroup.h"
 #include "library/spacegroups/settings_table.h"
@@ -23,24 +24,14 @@
 namespace qv::crystal_calculator {
 namespace {
 
+using test::Run_Screen;
+using test::Lines_Of;
+using test::Session;
+
 namespace fs = std::filesystem;
 using math3d::Vector3;
 
-struct Session {
-  std::string console, log;
-};
-
-Session run(void (*screen)(), const std::string& answers) {
-  Reset_Calculator_State();
-  runtime::Connect_Unit_To_Memory(5, answers);
-  runtime::Connect_Unit_To_Memory(6);
-  runtime::Connect_Unit_To_Memory(Log_Unit);
-  Calculator.log_open = true;
-  screen();
-  Session s{runtime::Memory_Unit_Output(6), runtime::Memory_Unit_Output(Log_Unit)};
-  runtime::Reset_All_Units();
-  return s;
-}
+Session run(void (*screen)(), const std::string& answers) { return Run_Screen(screen, answers); }
 
 std::string read_file(const fs::path& name) {
   std::ifstream in(name);

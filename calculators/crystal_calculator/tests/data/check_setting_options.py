@@ -29,6 +29,8 @@ except ImportError:
     sys.exit(77)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+from summary_file import write_or_check  # noqa: E402
 TERM = re.compile(r"([+-]?)(\d*)([xyz]?)(?:/(\d+))?")
 
 
@@ -112,13 +114,7 @@ def main():
     text = "# Option [8] of the calculator checked with numpy and cctbx (check_setting_options.py).\n"
     text += "conversions %d, problems %d\n" % (conversions, len(lines))
     text += "".join(l + "\n" for l in lines)
-    path = os.path.join(HERE, "setting_options_check.txt")
-    if "--check" in sys.argv:
-        with open(path) as f:
-            sys.exit(0 if f.read() == text else 1)
-    with open(path, "w") as f:
-        f.write(text)
-    print(text, end="")
+    write_or_check(os.path.join(HERE, "setting_options_check.txt"), text)
 
 
 if __name__ == "__main__":

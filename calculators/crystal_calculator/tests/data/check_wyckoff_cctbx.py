@@ -26,6 +26,8 @@ except ImportError:
     sys.exit(77)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+from summary_file import write_or_check  # noqa: E402
 VALUES = {"x": 0.1237, "y": 0.3011, "z": 0.0713}
 
 
@@ -85,13 +87,7 @@ def main():
     lines.append("groups whose count of special orbits differs from cctbx's: %d" % len(differ))
     lines += differ
     text = "\n".join(lines) + "\n"
-    path = os.path.join(HERE, "wyckoff_cctbx_check.txt")
-    if "--check" in sys.argv:
-        with open(path) as f:
-            sys.exit(0 if f.read() == text else 1)
-    with open(path, "w") as f:
-        f.write(text)
-    print(text, end="")
+    write_or_check(os.path.join(HERE, "wyckoff_cctbx_check.txt"), text)
 
 
 if __name__ == "__main__":
