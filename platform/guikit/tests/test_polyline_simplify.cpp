@@ -28,8 +28,9 @@ cairo_surface_t* white() {
   return s;
 }
 
-// The item as the kit paints it, and every point stroked by cairo itself.
-void paint_both(const Draw_Item& it, cairo_surface_t*& kit, cairo_surface_t*& all) {
+// The item as the kit paints it, and every point stroked by cairo itself
+// (black, the item's width, dashed 6-4 when asked).
+void paint_both(const Draw_Item& it, cairo_surface_t*& kit, cairo_surface_t*& all, bool dashed = false) {
   kit = white();
   cairo_t* cr = cairo_create(kit);
   paint_item(cr, it);
@@ -38,6 +39,8 @@ void paint_both(const Draw_Item& it, cairo_surface_t*& kit, cairo_surface_t*& al
   cr = cairo_create(all);
   cairo_set_source_rgb(cr, 0, 0, 0);
   cairo_set_line_width(cr, it.line_width);
+  const double dashes[] = {6, 4};
+  if (dashed) cairo_set_dash(cr, dashes, 2, 0);
   cairo_move_to(cr, it.points[0].x, it.points[0].y);
   for (std::size_t i = 1; i < it.points.size(); ++i) cairo_line_to(cr, it.points[i].x, it.points[i].y);
   cairo_stroke(cr);
@@ -115,25 +118,10 @@ TEST(PolylineSimplify, ADenseProfileLooksAsWithEveryPoint) {
 }
 
 TEST(PolylineSimplify, DashedLinesKeepEveryPoint) {
-  Draw_Item it = dense_profile(Line_Style::Dashed, 1.0);
-  cairo_surface_t* kit = white();
-  cairo_t* cr = cairo_create(kit);
-  paint_item(cr, it);
-  cairo_destroy(cr);
   // Dashes follow the path's length, so a dropped point would move them:
   // the item must equal cairo's own dashed stroke through every point.
-  cairo_surface_t* all = white();
-  cr = cairo_create(all);
-  cairo_set_source_rgb(cr, 0, 0, 0);
-  cairo_set_line_width(cr, 1.0);
-  const double dashes[] = {6, 4};
-  cairo_set_dash(cr, dashes, 2, 0);
-  cairo_move_to(cr, it.points[0].x, it.points[0].y);
-  for (std::size_t i = 1; i < it.points.size(); ++i) cairo_line_to(cr, it.points[i].x, it.points[i].y);
-  cairo_stroke(cr);
-  cairo_destroy(cr);
-  cairo_surface_flush(kit);
-  cairo_surface_flush(all);
+  cairo_surface_t *kit = nullptr, *all = nullptr;
+  paint_both(dense_profile(Line_Style::Dashed, 1.0), kit, all, true);
   EXPECT_EQ(std::memcmp(cairo_image_surface_get_data(kit), cairo_image_surface_get_data(all),
                         static_cast<std::size_t>(cairo_image_surface_get_stride(kit)) * H),
             0);
