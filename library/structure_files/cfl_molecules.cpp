@@ -40,15 +40,7 @@ void Read_CFL_Molecules(text::Line_Array lines, int n_lines, molecules::Molecula
                    " Phase number " + number(p) + " is outside 1 to " + number(Max_Phases));
     return;
   }
-  // This reader's own table of phase starts: entry p is the first line of
-  // phase p, entry p + 1 its last.
-  std::array<int, Max_Phases + 1> start;
-  start.fill(n);
-  start[0] = 1;
-  std::size_t k = 0;
-  for (int i = 1; i <= n && k < start.size(); ++i)
-    if (detail::begins_with(lines(i).substr(0, std::min<std::size_t>(lines(i).size(), 132)), "PHASE_"))
-      start[k++] = i;
+  const std::array<int, Max_Phases + 1> start = detail::phase_starts(lines, n);
   const int first = start[static_cast<std::size_t>(p - 1)];
   const int last = std::min(start[static_cast<std::size_t>(p)], n);
 

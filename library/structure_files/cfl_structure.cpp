@@ -24,17 +24,6 @@ void fail(std::string_view message) { lib::Set_Error(Structure_Files_Error_State
 
 std::string number(int n) { return runtime::Format_Text("(i0)", {n}); }
 
-// Entry p is the first line of phase p, entry p + 1 its last.
-std::array<int, Max_Phases + 1> phase_starts(text::Line_Array lines, int n) {
-  std::array<int, Max_Phases + 1> start;
-  start.fill(n);
-  start[0] = 1;
-  std::size_t k = 0;
-  for (int i = 1; i <= n && k < start.size(); ++i)
-    if (detail::begins_with(lines(i).substr(0, std::min<std::size_t>(lines(i).size(), 132)), "PHASE_"))
-      start[k++] = i;
-  return start;
-}
 
 // The group from the window's operator lines: gen lines as generators, else
 // symm lines as the complete list. False (with the state set) when there are
@@ -86,7 +75,7 @@ void Read_CFL_Structure(text::Line_Array lines, int n_lines, cell::Cell_Type& ce
     fail(" Phase number " + number(p) + " is outside 1 to " + number(Max_Phases));
     return;
   }
-  const std::array<int, Max_Phases + 1> start = phase_starts(lines, n);
+  const std::array<int, Max_Phases + 1> start = detail::phase_starts(lines, n);
   const int first = start[static_cast<std::size_t>(p - 1)], last = start[static_cast<std::size_t>(p)];
 
   if (job) {

@@ -10,6 +10,16 @@
 
 namespace qv::structure_files::detail {
 
+std::array<int, Max_Phases + 1> phase_starts(text::Line_Array lines, int n) {
+  std::array<int, Max_Phases + 1> start;
+  start.fill(n);
+  start[0] = 1;
+  std::size_t k = 0;
+  for (int i = 1; i <= n && k < start.size(); ++i)
+    if (begins_with(lines(i).substr(0, std::min<std::size_t>(lines(i).size(), 132)), "PHASE_")) start[k++] = i;
+  return start;
+}
+
 bool begins_with(std::string_view line, std::string_view prefix) {
   const std::size_t k = line.find_first_not_of(' ');
   if (k == std::string_view::npos) return prefix.empty();

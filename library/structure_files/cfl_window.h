@@ -4,12 +4,14 @@
 // Used only inside this module.
 // Uses: the text module's line arrays, the atom records, this module's error state.
 #pragma once
+#include <array>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "library/atoms/atom_records.h"
+#include "library/structure_files/cfl_structure.h"
 #include "library/text/key_search.h"
 
 namespace qv::structure_files::detail {
@@ -23,6 +25,11 @@ std::vector<std::string> item_window(text::Line_Array lines, int first, int last
 // True when the line, left-adjusted, begins with `prefix` in any case
 // (`prefix` given in upper case).
 bool begins_with(std::string_view line, std::string_view prefix);
+
+// The table of phase starts of a file's lines 1..n: entry p - 1 is the first
+// line of phase p (a line beginning "PHASE_" within its first 132
+// characters), entry p its last; entries past the phases found hold n.
+std::array<int, Max_Phases + 1> phase_starts(text::Line_Array lines, int n);
 
 // The first failure of a window reader, kept while the per-line readers
 // clear and set the state: record() after each line read, finish() at the end.
