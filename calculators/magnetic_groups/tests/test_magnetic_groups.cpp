@@ -94,6 +94,26 @@ TEST_F(Database, EveryGroupIsFoundByEachOfItsKeys) {
   EXPECT_EQ(Find_By_Litvin_Number(1652), 0);
 }
 
+// The labels and types against spglib's table, as the database's own tests
+// keep it (one "group" line per group, in the database order).
+TEST_F(Database, LabelsAndTypesAsSpglibGivesThem) {
+  std::ifstream in(QV_SPGLIB_REFERENCE);
+  int g = 0;
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("group ", 0) != 0) continue;
+    std::istringstream s(line.substr(6));
+    int uni = 0, type = 0;
+    std::string bns, og;
+    s >> uni >> bns >> og >> type;
+    ++g;
+    ASSERT_EQ(uni, g);
+    EXPECT_EQ(BNS_Label_Text(g), bns) << g;
+    EXPECT_EQ(OG_Label_Text(g), og) << g;
+    EXPECT_EQ(magnetic::Magnetic_Group_Database()->Groups[static_cast<std::size_t>(g - 1)].Group_Type, type) << g;
+  }
+  EXPECT_EQ(g, 1651);
+}
+
 TEST_F(Database, FamiliesListTheirGroupsInDatabaseOrder) {
   std::map<int, int> by_og, by_bns;
   for (const Keys& k : keys()) {
