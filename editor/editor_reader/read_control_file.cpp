@@ -489,6 +489,7 @@ void Editor_Read_Control_File() {
   text::FindFMT_Error_Code = 0;
   Job_Controls.Debug_Unit = 0;
   Head_End_Line = 0;
+  Phase_Headers_Read = 0;
   read_file();
   if (Job_Controls.Debug_Unit > 0) {
     runtime::Close_Unit(Job_Controls.Debug_Unit);
