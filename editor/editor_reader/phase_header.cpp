@@ -142,8 +142,8 @@ bool read_domain(int i, int d, int& m, const std::string& key) {
     symmetry::Read_Magnetic_SymOp_String(op, rot, value);
   }
   if (symmetry::Symmetry_Error_State.flag) {
-    store_error({format_line("(a,a,a,i3)", {" Error in the operator of a magnetic domain: ", runtime::Trim_Right(op),
-                                            "  Phase: ", i})});
+    store_error({format_line("(a,a,a,i3,a,i6)", {" Error in the operator of a magnetic domain: ", runtime::Trim_Right(op),
+                                                  "  Phase: ", i, " at line", text::FindFMT_Line_Number})});
     symmetry::Reset_Symmetry_Error();
     return false;
   }
@@ -225,8 +225,11 @@ bool read_name_and_commands(int i) {
   list_line(rec);
   int k = 0, m = 0;
   for (;;) {
-    if (read_record(rec) != runtime::Io_Ok) {
-      phase_error(" Error reading the command lines of Phase: ", i);
+    if (const int st = read_record(rec); st != runtime::Io_Ok) {
+      // A block without its END line runs to the end of the file.
+      store_record_failure(st, "the COMMANDS block");
+      const std::string where(text::FindFMT_Message_Lines.line(1).trimmed());
+      store_error({format_line("(a,i3)", {" Error reading the command lines of Phase: ", i}), where});
       return false;
     }
     const std::string line = cut(rec, 132);
@@ -477,7 +480,8 @@ bool build_group_from_symbol(int i) {
   }
   // A symbol that builds no group would leave the phase without operators.
   if (symmetry::Symmetry_Error_State.flag || group.Multiplicity == 0) {
-    store_error({format_line("(a,a,a,i2)", {" Wrong space group symbol: ", symbol, " of phase ", i}),
+    store_error({format_line("(a,a,a,i2,a,i6)", {" Wrong space group symbol: ", symbol, " of phase ", i, " at line",
+                                                  text::FindFMT_Line_Number}),
                  std::string(runtime::Trim_Right(symmetry::Symmetry_Error_State.message.view()))});
     symmetry::Reset_Symmetry_Error();
     return false;

@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -48,7 +50,8 @@ void phase_error_i2(std::string_view text, int i) { store_error({format_line("(a
 // rotation that is not in the table.
 void operator_error(int i, std::string_view op) {
   const std::string why(runtime::Trim_Right(symmetry::Symmetry_Error_State.message.view()));
-  store_error({format_line("(a,a,a,i2)", {" Error in the symmetry operator: ", runtime::Trim_Right(op), "  for phase: ", i}),
+  store_error({format_line("(a,a,a,i2,a,i6)", {" Error in the symmetry operator: ", runtime::Trim_Right(op), "  for phase: ", i,
+                                                " at line", text::FindFMT_Line_Number}),
                why});
   symmetry::Reset_Symmetry_Error();
 }
@@ -402,13 +405,23 @@ bool read_header(Block& b) {
 std::vector<runtime::Fixed_Text<80>> complete_list(const Block& b, std::string_view symbol) {
   std::vector<Matrix3<int>> rot;
   std::vector<Vector3<float>> tr;
+  // The operators listed so far by rotation, so that a candidate is compared
+  // with those of its own rotation only.
+  std::unordered_map<std::uint64_t, std::vector<std::size_t>> by_rotation;
+  const auto key_of = [](const Matrix3<int>& r) {
+    std::uint64_t key = 0;
+    for (int a = 1; a <= 3; ++a)
+      for (int c = 1; c <= 3; ++c) key = key * 7 + static_cast<std::uint64_t>(std::clamp(r(a, c), -3, 3) + 3);
+    return key;
+  };
   const auto wrapped = [](float x) {
     x -= std::floor(x);
     return x > 0.9999f ? 0.0f : x;
   };
   const auto add = [&](const Matrix3<int>& r, Vector3<float> t) {
     for (float& x : t) x = wrapped(x);
-    for (std::size_t k = 0; k < rot.size(); ++k) {
+    auto& same = by_rotation[key_of(r)];
+    for (const std::size_t k : same) {
       if (!(rot[k] == r)) continue;
       float d = 0.0f;
       for (int a = 0; a < 3; ++a) {
@@ -417,6 +430,7 @@ std::vector<runtime::Fixed_Text<80>> complete_list(const Block& b, std::string_v
       }
       if (d < 1.0e-4f) return;
     }
+    same.push_back(rot.size());
     rot.push_back(r);
     tr.push_back(t);
   };

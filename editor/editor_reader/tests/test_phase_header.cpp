@@ -3,6 +3,11 @@
 // space-group lines, the reflection-file check, and the refusals.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "editor/editor_reader/reader_io.h"
 #include "editor/editor_reader/tests/phase_support.h"
 
 namespace {
@@ -170,7 +175,9 @@ TEST(PhaseHeader, Refusals) {
     int npatt = 1;
   } rows[] = {
       {"no name", "", {" Error reading the phase name in PCR file. Phase:   1"}},
-      {"the end of the file in the block", "P\nCOMMANDS\nMAG_MERGE\n", {" Error reading the command lines of Phase:   1"}},
+      {"the end of the file in the block", "P\nCOMMANDS\nMAG_MERGE\n",
+       {" Error reading the command lines of Phase:   1",
+        " End of the *.PCR file reached while reading the COMMANDS block at line     4"}},
       {"21 command lines", "P\nCOMMANDS\n" + [] {
          std::string s;
          for (int k = 0; k < 21; ++k) s += "MAG_ONLY\n";
@@ -186,7 +193,7 @@ TEST(PhaseHeader, Refusals) {
         "  Introduce atoms or, if you have experimental data, just do a Profile Matching refinement!!!"}},
       {"no space group", "P\n" + Plain_Line + "! only a remark\n", {"  Error reading the space group symbol of phase  1"}},
       {"a wrong symbol", "P\n" + Plain_Line + "Q 9 9\n",
-       {" Wrong space group symbol: Q 9 9 of phase  1"}},
+       {" Wrong space group symbol: Q 9 9 of phase  1 at line     3"}},
       {"385 propagation vectors", "P\n   0   0   0 0.0 0.0 1.0   0   0   0   0   0   0.0 385   0   0\nP 1\n",
        {" Too many propagation vectors:   385 in Phase:   1 # limited to:  384"}},
       {"-193 propagation vectors", "P\n   0   0   0 0.0 0.0 1.0   0   0   0   0   0   0.0-193   0   0\nP 1\n",
@@ -223,6 +230,85 @@ TEST(PhaseHeader, BondValenceLines) {
   EXPECT_EQ(ph.Bvs_Cations(2, 1).trimmed(), "TI+4");
   EXPECT_EQ(ph.Bvs_Anions(1, 1).trimmed(), "O-2");
   EXPECT_FLOAT_EQ(ph.Bvs_Tolerance(1), 5.0f);
+}
+
+// A whole file up to the atom lines of its phase, which this reader
+// leaves to the atom-line reader: every data line k of the phase header,
+// its first field replaced by "x", gives an error naming line k; with
+// print_pcr in the title the listing holds every line consumed once.
+TEST(PhaseHeader, LineNumbersAndTheListing) {
+  const std::string phase =
+      "Phase one\n"
+      "! remark\n"
+      "COMMANDS\n"
+      "NN_GRID 4 4 4\n"
+      "END COMMANDS\n"
+      "!Nat Dis Ang Jbt Isy Str Furth ATZ Nvk More\n"
+      "   0   0   0   1   1   0   0   0.0   0   1\n"
+      "   0   3   0   0   0   0   0\n"
+      "   1\n"
+      "   0   0   0   0   0\n"
+      " 0.0 0.0 1.0 1.0 0.0 0.0 0.0\n"
+      " 3.0 120.0 BVS\n"
+      "   1   1 5.0\n"
+      "FE+3\n"
+      "O-2\n"
+      "! space group\n"
+      "P -1\n"
+      "   2   2   2   1\n"
+      "   1 0 0 0.0 0 1 0 0.0 0 0 1 0.0\n"
+      "   1 0 0 0 1 0 0 0 1 0.0\n"
+      "  -1 0 0 0.0 0 -1 0 0.0 0 0 1 0.0\n"
+      "  -1 0 0 0 -1 0 0 0 1 0.5\n"
+      "!Atom\n";
+  const std::string head = editor_reader_test::layout_a();
+  std::vector<std::string> lines;
+  {
+    std::istringstream in(head + phase);
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+  }
+  const auto head_lines = static_cast<std::size_t>(std::count(head.begin(), head.end(), '\n'));
+  const auto stopped_at_atoms = [](const editor_reader_test::Outcome& o) {
+    return o.code == 100 && !o.lines.empty() && o.lines[0].find("does not read the atom lines") != std::string::npos;
+  };
+  for (std::size_t k = head_lines; k < lines.size(); ++k) {
+    const std::string& l = lines[k];
+    const std::size_t a = l.find_first_not_of(' ');
+    // Without its END line the block runs to the end of the file, which the
+    // message names.
+    if (a == std::string::npos || l[a] == '!' || l.compare(a, 3, "END") == 0) continue;
+    const std::size_t b = l.find(' ', a);
+    std::string broken;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+      broken += (i == k ? l.substr(0, a) + "x" + (b == std::string::npos ? "" : l.substr(b)) : lines[i]) + "\n";
+    editor_reader_test::Reader_Fixture f;
+    f.file("xy.dat");
+    const auto o = f.read(broken, true);
+    const std::string where = "line " + std::to_string(k + 1) + ": " + l;
+    if (stopped_at_atoms(o)) continue;  // a text that takes "x"
+    bool named = false;
+    for (const auto& m : o.lines) named = named || m.find(std::to_string(k + 1)) != std::string::npos;
+    EXPECT_TRUE(named) << where << " -> " << (o.lines.empty() ? "" : o.lines[0]);
+    EXPECT_EQ(o.line_number, static_cast<int>(k + 1)) << where;
+  }
+  editor_reader_test::Reader_Fixture f;
+  f.file("xy.dat");
+  const auto o = f.read("print_pcr " + head + phase, true);
+  ASSERT_TRUE(stopped_at_atoms(o)) << (o.lines.empty() ? "" : o.lines[0]);
+  EXPECT_EQ(qv::editor_reader::Phase_Headers_Read, 1);
+  EXPECT_EQ(o.line_number, static_cast<int>(lines.size()) - 1);
+  EXPECT_EQ(em::Phase_Tables.Nsym(1), 2);
+  EXPECT_EQ(em::Phase_Tables.Mag_Rotation_Index(1, 2, 1), 2);  // -u,-v,w: the 2-fold along z
+  std::ifstream in(f.dir() / "debug_PCR.lst");
+  std::vector<std::string> listed;
+  for (std::string l; std::getline(in, l);) listed.push_back(qv::editor_reader::detail::left_adjusted(l));
+  std::vector<std::string> expected;
+  {
+    std::istringstream src("print_pcr " + head + phase);
+    for (std::string l; std::getline(src, l) && static_cast<int>(expected.size()) < o.line_number;)
+      expected.push_back(qv::editor_reader::detail::left_adjusted(l));
+  }
+  EXPECT_EQ(listed, expected);
 }
 
 }  // namespace

@@ -204,7 +204,7 @@ TEST(SymmetryBlock, TheBlockRefusesWhatItCannotHold) {
       {"the end of the file in the block", 0, -1, "   2   1   1   0\nSYMM x,y,z\n",
        " End of the *.PCR file reached while reading the symmetry block at line     6"},
       {"an operator text that does not read", 0, -1, "   1   1   1   0\nSYMM x,y,q\n",
-       " Error in the symmetry operator: SYMM x,y,q  for phase:  1"},
+       " Error in the symmetry operator: SYMM x,y,q  for phase:  1 at line     5"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);
