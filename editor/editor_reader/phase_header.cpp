@@ -556,7 +556,9 @@ bool read_magnetic_group(int i) {
     magnetic::Reset_Magnetic_Error();
     return false;
   }
-  const int cen = group.Centre_Code;
+  // At least 1, as on every other path: a centre away from the origin (0)
+  // would make the factors 0.
+  const int cen = std::max(group.Centre_Code, 1);
   const int n_lat = group.Centring_Count + group.Anticentring_Count;
   ph.Cen(i) = cen;
   // The square of the factor, as on every other path.

@@ -232,6 +232,41 @@ TEST(PhaseHeader, BondValenceLines) {
   EXPECT_FLOAT_EQ(ph.Bvs_Tolerance(1), 5.0f);
 }
 
+// Magnetic-group input: the lines up to "Atom" build the group, and the
+// phase's space group and factors come from it.
+TEST(PhaseHeader, MagneticGroupInput) {
+  Phase_Fixture f;
+  const std::string head = "Shubnikov\n   0   0   0 0.0 0.0 1.0  10   0   2   0   0   0.0   0   0   0\n";
+  auto o = f.read_phase(head +
+                        "P_c2 number: 3.6 <--Magnetic Space Group\n"
+                        "Transform to standard: a,b,c;0,0,0 <--\n"
+                        " Nsym Cen N_Clat N_Alat\n"
+                        "  2  1  0  1\n"
+                        "Anti-Centring vectors\n"
+                        " 0.0 0.0 0.5\n"
+                        "SYMM x,y,z u,v,w\n"
+                        "SYMM -x,y,-z -u,v,-w\n"
+                        "!Atom Typ\n");
+  ASSERT_EQ(o.code, 0) << o.lines[0];
+  const auto& ph = em::Phase_Tables;
+  EXPECT_EQ(o.line_number, 11);
+  EXPECT_EQ(ph.N_Symmetry_Text_Lines(1), 8);
+  EXPECT_EQ(em::Symmetry_Text_Lines.get(8, 1).trimmed(), "SYMM -x,y,-z -u,v,-w");
+  EXPECT_EQ(em::Phase_Magnetic_Group(1).Multiplicity, 4);
+  EXPECT_EQ(ph.Cen(1), 1);
+  // Two lattice translations (one anti-centring): the factor 2 and its square.
+  EXPECT_FLOAT_EQ(ph.Symmetry_Factor(1), 2.0f);
+  EXPECT_EQ(ph.Symmetry_Factor_Sq(1), 4);
+  const auto& g = em::Phase_Space_Group(1);
+  EXPECT_EQ(g.Multiplicity, 4);
+  EXPECT_EQ(g.Num_Lattice_Points, 2);
+  EXPECT_EQ(g.Lattice_Symbol.trimmed(), "P_");
+  // Without the "Atom" line the reading ends at the end of the file.
+  o = f.read_phase(head + "P 1\n");
+  ASSERT_EQ(o.code, 100);
+  EXPECT_EQ(o.lines, std::vector<std::string>{" End of the magnetic-group lines before the \"Atom\" line of Phase:   1"});
+}
+
 // A whole file up to the atom lines of its phase, which this reader
 // leaves to the atom-line reader: every data line k of the phase header,
 // its first field replaced by "x", gives an error naming line k; with

@@ -182,6 +182,36 @@ TEST(SymmetryBlock, ADroppedDuplicateTakesItsMatricesWithIt) {
   EXPECT_EQ(em::Phase_Space_Group(1).Multiplicity, 4);
 }
 
+// The displacement and magnetic matrices of a |Jbt| 15 phase, in matrix
+// lines and in DSYM and MSYM lines, with their phases.
+TEST(SymmetryBlock, ShiftAndMagneticMatrices) {
+  const std::string forms[] = {
+      "   1   1   1   1   1\n"
+      "   1   0   0  0.0   0   1   0  0.0   0   0   1  0.0\n"
+      "   0  -1   0   1   0   0   0   0   1  0.25\n"
+      "  -1   0   0   0  -1   0   0   0  -1  0.5\n",
+      "   1   1   1   1   1\nSYMM x,y,z\nDSYM -v,u,w,0.25\n! between\nMSYM -u,-v,-w,0.5\n",
+  };
+  for (int isy : {1, -1}) {
+    SCOPED_TRACE(isy);
+    Phase_Fixture f;
+    const auto o = f.read_phase(phase(15, isy, "P 4/m", forms[isy == 1 ? 0 : 1]));
+    ASSERT_EQ(o.code, 0) << o.lines[0];
+    const auto& ph = em::Phase_Tables;
+    ASSERT_EQ(ph.Nsym(1), 1);
+    EXPECT_EQ(table_matrix(ph.Dep_Rotation_Index(1, 1, 1)), table_matrix(ph.Dep_Rotation_Index(1, 1, 1)));
+    auto four = table_matrix(ph.Dep_Rotation_Index(1, 1, 1));
+    EXPECT_EQ(four(1, 2), -1);
+    EXPECT_EQ(four(2, 1), 1);
+    EXPECT_EQ(four(3, 3), 1);
+    EXPECT_FLOAT_EQ(ph.Dep_Phase(1, 1, 1), 0.25f);
+    EXPECT_EQ(ph.Mag_Rotation_Index(1, 1, 1), -1);
+    EXPECT_FLOAT_EQ(ph.Mag_Phase(1, 1, 1), 0.5f);
+    EXPECT_EQ(ph.DepMat(1), 1);
+    EXPECT_EQ(ph.MagMat(1), 1);
+  }
+}
+
 TEST(SymmetryBlock, TheBlockRefusesWhatItCannotHold) {
   struct Row {
     const char* what;
@@ -197,6 +227,9 @@ TEST(SymmetryBlock, TheBlockRefusesWhatItCannotHold) {
        " Error in Shubnikov operator: 1 x,y,z +1 a b, for phase:  1"},
       {"an unreadable time inversion", 1, 2, "   1   1   1   1\n1 x,y,z,q\n",
        " Error Reading the time inversion part of the operator: 1 x,y,z,q  for phase:  1"},
+      // Once a moment word is a sign, every later one is read as a sign.
+      {"a moment word after a sign", 1, 2, "   2   1   1   1\n1 x,y,z +1\n2 -x,-y,z -u,-v,w\n",
+       " Error Reading the time inversion part of the operator: 2 -x,-y,z -u,-v,w  for phase:  1"},
       {"too few basis values", 1, -2, "   1   1   1   1   2\n   0   0\nSYMM x,y,z\nBASR 1 0 0 0 1\n",
        " Error Reading BASR! ...less Basis Functions than asked. Phase:  1"},
       {"too few imaginary values", 1, -2, "   1   1   1  -1   1\n   1\nSYMM x,y,z\nBASR 1 0 0\nBASI 1\n",
