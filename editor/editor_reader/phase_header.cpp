@@ -320,7 +320,8 @@ void edit_mode_phase_name(int i) {
   if (v != std::string::npos) name.replace(v, 8, 8, ' ');
   if (name.find("FIX xyz") == std::string::npos) {
     const int len = runtime::Trimmed_Length(name);
-    const std::size_t at = len < 31 ? 31 : static_cast<std::size_t>(len + 2);
+    // Columns 32-38, or from the second column after the name's end.
+    const std::size_t at = len < 31 ? 31 : static_cast<std::size_t>(len + 1);
     if (at < name.size()) name.replace(at, std::min<std::size_t>(7, name.size() - at), std::string("FIX xyz").substr(0, name.size() - at));
   }
   Phase_Tables.Phase_Name(i) = name;

@@ -143,6 +143,11 @@ TEST(PhaseHeader, SpaceGroupLineAndEditModeName) {
   EXPECT_EQ(ph.Spg_Symbol(1).trimmed(), "P 21/c");
   EXPECT_EQ(ph.Phase_Name(1).trimmed(), std::string("Short") + std::string(26, ' ') + "FIX xyz");
   EXPECT_EQ(ph.Spg_Kind(1), 0);
+  // A long name takes "FIX xyz" from the second column after its end.
+  const std::string long_name(40, 'n');
+  o = f.read_phase(long_name + "\n   0   0   0 0.0 0.0 1.0  -6   0   0   0   0   0.0   0   0   0\nP 1\n");
+  ASSERT_EQ(o.code, 0) << o.lines[0];
+  EXPECT_EQ(ph.Phase_Name(1).trimmed(), long_name + " FIX xyz");
   o = f.read_phase("Hall\n" + Plain_Line + "HALL   -P 2ybc\n");
   ASSERT_EQ(o.code, 0) << o.lines[0];
   EXPECT_EQ(ph.Spg_Symbol(1).trimmed(), "-P 2ybc");

@@ -180,6 +180,13 @@ TEST(SymmetryBlock, ADroppedDuplicateTakesItsMatricesWithIt) {
   EXPECT_EQ(ph.Symmetry_Factor_Sq(1), 4);
   EXPECT_EQ(ph.N_Symmetry_Text_Lines(1), 6);
   EXPECT_EQ(em::Phase_Space_Group(1).Multiplicity, 4);
+  // A phase without magnetic matrices counts no lattice translations here:
+  // every line is stored.
+  const auto n = f.read_phase(phase(0, -1, "I -1", "   3   1   1   0\nSYMM x,y,z\nSYMM x+1/2,y+1/2,z+1/2\nSYMM -x,-y,-z\n"));
+  ASSERT_EQ(n.code, 0) << n.lines[0];
+  EXPECT_EQ(ph.Nsym(1), 3);
+  EXPECT_EQ(ph.Symmetry_Factor_Sq(1), 4);
+  EXPECT_EQ(em::Phase_Space_Group(1).Multiplicity, 4);
 }
 
 // The displacement and magnetic matrices of a |Jbt| 15 phase, in matrix
@@ -262,6 +269,15 @@ TEST(SymmetryBlock, RepresentationsAreNumberedOverThePhases) {
   o = f.read_next(2);
   ASSERT_EQ(o.code, 100);
   EXPECT_EQ(o.lines[0], " Too many irreducible representations. Phase:   2");
+  // The magnetic matrices of a phase outside this mode are no representations.
+  std::string msym;
+  for (int k = 0; k < 8; ++k) msym += "MSYM u,v,w,0.0\n";
+  f.write_phase(phase(1, -1, "P 1", "   1   1   1   8\nSYMM x,y,z\n" + msym) + phase(1, -2, "P 1", block + basis));
+  o = f.read_next(1);
+  ASSERT_EQ(o.code, 0) << o.lines[0];
+  o = f.read_next(2);
+  ASSERT_EQ(o.code, 0) << o.lines[0];
+  EXPECT_EQ(em::Job_Controls.Total_Irreps, 5);
 }
 
 }  // namespace
