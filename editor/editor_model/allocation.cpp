@@ -107,6 +107,23 @@ bool Editor_Allocate_Refinement_Arrays() {
   return true;
 }
 
+bool Editor_Reuse_Refinement_Arrays() {
+  if (!Model_Arrays_Allocated) return false;
+  const Run_Dimensions_Type dims = Run_Dimensions;
+  for (int i = 0; i < N_Model_Arrays; ++i) {
+    const Array_Entry& e = Array_Catalogue[static_cast<std::size_t>(i)];
+    const bool same = With_Model_Array(i, [&](auto& a) {
+      using A = std::remove_reference_t<decltype(a)>;
+      std::array<int, A::rank> n{};
+      return a.allocated() && extents_for<A>(i, dims, n) && n == a.extents() && a.lower() == e.lower;
+    });
+    if (!same) return false;
+  }
+  auto& w = Refinement_Arrays.WGHT;
+  for (int p = 1; p <= w.extent(1); ++p) w(p) = WGHT_Record{};
+  return true;
+}
+
 void Editor_Free_Refinement_Arrays() {
   // Releasing storage cannot fail here, so " => Error deallocating <name>"
   // is never handed over.

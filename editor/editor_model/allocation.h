@@ -20,6 +20,14 @@ namespace qv::editor_model {
 // call returns false with every array released.
 bool Editor_Allocate_Refinement_Arrays();
 
+// True when every array is allocated with the extents and lower bound that
+// Editor_Allocate_Refinement_Arrays would give them now: the arrays are then
+// kept as they are (WGHT's records put back to their first values, the
+// others cleared by the next Editor_Reset_Job_Data), nothing is added to
+// Allocated_Memory, and a reading need not release and allocate them again.
+// False, with nothing changed, otherwise.
+bool Editor_Reuse_Refinement_Arrays();
+
 // Releases every allocated array (release order, WGHT last); then
 // Model_Arrays_Allocated is false. Allocated_Memory is not changed. Safe at
 // any time.

@@ -171,7 +171,9 @@ std::vector<Model_Item> build_registry() {
 
 #define QV_REGISTER_TABLE(num, name, dims, type, ...)                        \
   items.push_back(flat_item<type>(QV_BLOCK_NAME, #name, num, dims,         \
-                                  []() -> Item_Layout { return layout_of(QV_BLOCK.name); }));
+                                  []() -> Item_Layout { return layout_of(QV_BLOCK.name); })); \
+  items.back().cleared = [] { return QV_BLOCK.name.cleared(); };           \
+  items.back().mark_cleared = [] { QV_BLOCK.name.mark_cleared(); };
 
 #define QV_BLOCK Job_Tables
 #define QV_BLOCK_NAME "Job_Tables"
@@ -296,8 +298,11 @@ void Clear_Item(const Model_Item& item) {
     item.clear_all();
     return;
   }
+  // A table untouched since its last clear is passed over.
+  if (item.cleared != nullptr && item.cleared()) return;
   const Item_Layout l = item.layout();
   item.clear_elements(l.base, l.count());
+  if (item.mark_cleared != nullptr) item.mark_cleared();
 }
 
 void Move_Slots(Slot_Kind k, int dst, int src, int count) {

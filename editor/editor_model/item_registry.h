@@ -48,6 +48,11 @@ struct Model_Item {
   void (*move_slots)(Slot_Kind kind, int dst, int src, int count) = nullptr;
   void (*clear_slot)(Slot_Kind kind, int slot) = nullptr;
   void (*clear_all)() = nullptr;
+  // Fixed tables: whether the table still holds what its last clear left
+  // (Model_Table_From::cleared), and the mark set after a clear; nullptr
+  // for the other items, which are cleared every time.
+  bool (*cleared)() = nullptr;
+  void (*mark_cleared)() = nullptr;
 
   bool flat() const { return layout != nullptr; }
   int dim_of(Slot_Kind k) const {

@@ -31,12 +31,21 @@ class Editor_Array {
   const std::array<int, R>& extents() const { return n_; }
   int lower() const { return lo_; }
   std::size_t size() const { return count_; }
-  T* data() { return v_.get(); }
+  T* data() {
+    filled_ = false;
+    return v_.get();
+  }
   const T* data() const { return v_.get(); }
+  // True while the array holds the value of the last fill (mark_filled)
+  // untouched: no element has been reached for writing since. The model's
+  // reset passes over such arrays.
+  bool filled() const { return allocated_ && filled_; }
+  void mark_filled() { filled_ = allocated_; }
 
   template <class... I>
     requires(sizeof...(I) == R)
   T& operator()(I... i) {
+    filled_ = false;
     return v_.get()[offset({static_cast<int>(i)...})];
   }
   template <class... I>
@@ -66,6 +75,7 @@ class Editor_Array {
     n_ = extents;
     lo_ = lower_bound;
     allocated_ = true;
+    filled_ = false;
     return true;
   }
   void free() {
@@ -74,6 +84,7 @@ class Editor_Array {
     n_ = {};
     lo_ = 1;
     allocated_ = false;
+    filled_ = false;
   }
 
  private:
@@ -98,6 +109,7 @@ class Editor_Array {
   std::array<int, R> n_{};
   int lo_ = 1;
   bool allocated_ = false;
+  bool filled_ = false;
 };
 
 // A 4-byte logical of the arrays: 0 false, anything else true.

@@ -70,12 +70,14 @@ void reset_arrays() {
     if (index == WGHT_Index) continue;
     With_Model_Array(index, [index](auto& a) {
       using T = typename std::remove_reference_t<decltype(a)>::value_type;
-      if (!a.allocated()) return;
+      // An array untouched since the last reset holds its reset value.
+      if (!a.allocated() || a.filled()) return;
       if constexpr (std::is_same_v<T, std::int8_t>) {
         std::fill(a.data(), a.data() + a.size(), static_cast<std::int8_t>(index == 27 ? 1 : 0));
       } else {
         std::fill(a.data(), a.data() + a.size(), T{});
       }
+      a.mark_filled();
     });
   }
 }

@@ -40,6 +40,7 @@ class Model_Table_From {
   template <class... I>
     requires(sizeof...(I) == sizeof...(N) && (std::is_integral_v<I> && ...))
   T& operator()(I... i) {
+    cleared_ = false;
     return v_[offset({static_cast<int>(i)...})];
   }
   template <class... I>
@@ -48,12 +49,22 @@ class Model_Table_From {
     return v_[offset({static_cast<int>(i)...})];
   }
 
-  T* data() { return v_.get(); }
+  T* data() {
+    cleared_ = false;
+    return v_.get();
+  }
   const T* data() const { return v_.get(); }
   static constexpr std::size_t size() { return count; }
   void fill(const T& x) {
+    cleared_ = false;
     for (std::size_t k = 0; k < count; ++k) v_[k] = x;
   }
+  // True while the table holds what the last clear left, untouched: no
+  // element has been reached for writing since. The
+  // model's reset passes over such tables. A pointer or reference to an
+  // element taken before a reset is not to be written through after it.
+  bool cleared() const { return cleared_; }
+  void mark_cleared() { cleared_ = true; }
 
  private:
   static std::size_t offset(const std::array<int, sizeof...(N)>& idx) {
@@ -68,6 +79,7 @@ class Model_Table_From {
   }
 
   std::unique_ptr<T[]> v_;
+  bool cleared_ = false;
 };
 
 template <class T, int... N>

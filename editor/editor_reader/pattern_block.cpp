@@ -18,8 +18,6 @@ void refuse(const std::string& what) {
 
 }  // namespace
 
-void Editor_Read_Phase_Header(int /*i*/, int /*n*/) { refuse("the phase header"); }
-void Editor_Read_Symmetry_Block(int /*i*/, const char* /*symbol*/, int /*words*/) { refuse("the symmetry block"); }
 void Editor_Read_Atom_Lines(int /*i*/, int /*n*/) { refuse("the atom lines"); }
 void Editor_Read_Phase_Block(int /*i*/) { refuse("the phase block"); }
 void Editor_Read_Spr_File(int /*p*/) { refuse("the profile-intensity file"); }

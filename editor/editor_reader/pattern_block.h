@@ -9,6 +9,7 @@
 // FindFMT_Error_Code and FindFMT_Message_Lines. The ones this build does not
 // read yet refuse: code 100 and one line naming what is not read.
 #pragma once
+#include <string_view>
 
 namespace qv::editor_reader {
 
@@ -25,13 +26,21 @@ void Editor_Read_Pattern_Block();
 // the limit, calculation and restraint lines of a file without phase lines
 // can be read.
 inline thread_local bool Skip_Phase_Loop = false;
+// The phases whose header and symmetry block the last reading read whole.
+inline thread_local int Phase_Headers_Read = 0;
 
-// The phase name, COMMANDS block, control lines and space-group line of
-// phase i (n: the patterns of the job), then its symmetry block.
-void Editor_Read_Phase_Header(int i, int n);
+// The phase name, COMMANDS block, control lines, bond-valence lines and
+// space-group line of phase i (1 to 16), then its symmetry block or its
+// magnetic-group lines; `nat` receives the phase's Nat.
+void Editor_Read_Phase_Header(int i, int& nat);
 
-// The symmetry block of phase i for the space-group symbol `symbol`.
-void Editor_Read_Symmetry_Block(int i, const char* symbol, int words);
+// The symmetry block of phase i, whose space-group symbol `symbol` gives the
+// lattice; `max_matrices` (8) bounds the matrices of an operator. For Isy 0
+// the operators are those of the phase's space group; otherwise they are
+// read, and the group is rebuilt from them (mode GEN when the first operator
+// line begins with GEN, else FIX with the list completed by the inversion
+// of a Cen 2 header and the lattice's centring vectors).
+void Editor_Read_Symmetry_Block(int i, std::string_view symbol, int max_matrices);
 
 // The distance, angle and moment restraints of phase i.
 void Editor_Read_Soft_Constraints(int i);

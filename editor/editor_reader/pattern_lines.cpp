@@ -240,10 +240,12 @@ bool read_phases() {
   auto& j = Job_Controls;
   j.Restraints_Present = false;
   j.Irf4_Flag = 0;
+  Phase_Headers_Read = 0;
   for (int i = 1; i <= j.Nph; ++i) {
     int n = 0;
     Editor_Read_Phase_Header(i, n);
     if (text::FindFMT_Error_Code != 0) return false;
+    Phase_Headers_Read = i;
     const int jbt = std::abs(editor_model::Phase_Tables.Jbt(i));
     if (jbt != 3 && (jbt != 2 || editor_model::Phase_Tables.Nat(i) != 0)) {
       Editor_Read_Atom_Lines(i, n);

@@ -112,9 +112,14 @@ bool read_npatt_lines(std::string_view line) {
 // ---- Steps 5 to 7 ------------------------------------------------------------
 
 bool prepare_model() {
-  editor_model::Editor_Free_Refinement_Arrays();
+  // The arrays of an earlier reading with the same dimensions are kept (the
+  // reset clears them): releasing and allocating them again costs more than
+  // reading a small file.
   editor_model::Editor_Read_Dimension_File();
-  if (!editor_model::Editor_Allocate_Refinement_Arrays()) return false;
+  if (!editor_model::Editor_Reuse_Refinement_Arrays()) {
+    editor_model::Editor_Free_Refinement_Arrays();
+    if (!editor_model::Editor_Allocate_Refinement_Arrays()) return false;
+  }
   editor_model::Editor_Reset_Job_Data();
   // Every weight is divided by the sum over the patterns in use; with no
   // pattern in use, or weights adding up to 0, there is nothing to divide by.
@@ -489,6 +494,7 @@ void Editor_Read_Control_File() {
   text::FindFMT_Error_Code = 0;
   Job_Controls.Debug_Unit = 0;
   Head_End_Line = 0;
+  Phase_Headers_Read = 0;
   read_file();
   if (Job_Controls.Debug_Unit > 0) {
     runtime::Close_Unit(Job_Controls.Debug_Unit);

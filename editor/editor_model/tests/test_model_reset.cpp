@@ -298,3 +298,24 @@ TEST_F(ModelReset, OneSlotIsResetAsTheWholeResetLeavesIt) {
     em::Editor_Free_Refinement_Arrays();
   }
 }
+
+// The reset passes over the tables and arrays untouched since the last one;
+// every way of writing into one (an element, the storage, a fill, a slot
+// move, an array element or its storage) makes the next reset clear it.
+TEST_F(ModelReset, WhatWasWrittenSinceTheLastResetIsClearedAgain) {
+  ASSERT_TRUE(em::Editor_Allocate_Refinement_Arrays());
+  em::Editor_Reset_Job_Data();
+  const Snapshot before = snapshot();
+  em::Phase_Tables.Op_Rotation_Index(3, 2) = 7;
+  em::Atom_Tables.Dep.data()[5] = 9;
+  em::Job_Tables.Basis_Real.fill(2.0f);
+  em::Phase_Tables.Nat(1) = 4;
+  em::Move_Slots(em::Slot_Kind::Phase, 5, 1, 1);
+  em::Refinement_Arrays.HSS(1) = 3.0f;
+  em::Refinement_Arrays.FF.data()[0] = 4.0f;
+  em::Editor_Reset_Job_Data();
+  EXPECT_EQ(snapshot(), before);
+  EXPECT_EQ(em::Phase_Tables.Nat(5), 0);
+  EXPECT_EQ(em::Refinement_Arrays.HSS(1), 0.0f);
+  EXPECT_EQ(em::Refinement_Arrays.FF.data()[0], 0.0f);
+}

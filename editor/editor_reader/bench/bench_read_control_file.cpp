@@ -4,6 +4,13 @@
 // entries each, read from a memory unit in a scratch directory
 // that holds the data files. The counter "lines" gives the file's lines, so
 // that the time per line can be compared between file sizes.
+//
+// The phases: 16 phase headers, each with a symmetry block of the 192
+// operators of F m -3 m in SYMM lines, read by the editor's and the
+// refinement's phase-header readers phase after phase from a memory unit;
+// and the refinement's Read_Control_File on the whole file of these 16
+// phases (Nat 0, the profile and cell lines of each), which the editor
+// reads only as far as its first atom lines until those readers land.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -17,7 +24,12 @@
 #include "editor/editor_reader/editor_reader.h"
 #include "library/text/findfmt.h"
 #include "platform/runtime/units.h"
+#include "library/spacegroups/set_spacegroup.h"
+#include "library/spacegroups/settings_table.h"
+#include "refinement/control_file/phase_blocks.h"
 #include "refinement/control_file/read_control_file.h"
+#include "refinement/tables/job_tables.h"
+#include "refinement/tables/run_state.h"
 #include "refinement/tables/run_files_table.h"
 
 namespace fs = std::filesystem;
@@ -62,14 +74,26 @@ std::string head_file(int npatt, int points, int tab) {
 
 int line_count(const std::string& s) { return static_cast<int>(std::count(s.begin(), s.end(), '\n')); }
 
-void enter_scratch() {
-  static const fs::path dir = [] {
+// The scratch directory of the run, removed at the end.
+struct Scratch {
+  fs::path dir;
+  Scratch() {
     std::string t = (fs::temp_directory_path() / "editor_reader_bench_XXXXXX").string();
     if (mkdtemp(t.data()) == nullptr) std::abort();
-    for (int n = 1; n <= 7; ++n) std::ofstream(fs::path(t) / ("data" + std::to_string(n) + ".dat"));
-    return fs::path(t);
-  }();
-  fs::current_path(dir);
+    dir = t;
+    for (int n = 1; n <= 7; ++n) std::ofstream(dir / ("data" + std::to_string(n) + ".dat"));
+    std::ofstream(dir / "bench.dat");
+  }
+  ~Scratch() {
+    std::error_code ec;
+    fs::current_path(fs::temp_directory_path(), ec);
+    fs::remove_all(dir, ec);
+  }
+};
+
+void enter_scratch() {
+  static const Scratch scratch;
+  fs::current_path(scratch.dir);
 }
 
 void BM_Editor_Reader(benchmark::State& state) {
@@ -100,6 +124,122 @@ void BM_Refinement_Reader(benchmark::State& state) {
   }
   state.counters["lines"] = line_count(file);
 }
+
+// The header of one phase with the 192 operators of F m -3 m; with `lines`
+// also the profile and cell lines that the refinement reads after the
+// (absent) atoms.
+std::string phase_headers(bool with_phase_lines) {
+  qv::sg_tables::Fill_Setting_Table();
+  qv::symmetry::SpaceGroup_Type g;
+  qv::symmetry::Set_SpaceGroup("F m -3 m", g);
+  std::string block = " 192   1  14   0\n";
+  for (const auto& t : g.Op_Texts) block += "SYMM " + std::string(t.trimmed()) + "\n";
+  std::string s;
+  for (int i = 1; i <= 16; ++i) {
+    s += "Phase " + std::to_string(i) + "\n   0   0   0 0.0 0.0 1.0   0   0  -1   0   0   0.0   0   0   0\nF m -3 m\n" + block;
+    if (with_phase_lines)
+      s += " 1.0 0 0 0 0 0 0\n 0 0 0 0 0 0\n 0.01 -0.01 0.01 0 0 0 0 0\n 0 0 0 0 0 0 0\n"
+           " 5 5 5 90 90 90\n 0 0 0 0 0 0\n 0 0 0 0 0 0 0 0\n 0 0 0 0 0 0 0 0\n";
+  }
+  return s;
+}
+
+// A one-pattern job with the 16 phases.
+std::string phase_file() {
+  return "Sixteen phases\n 0 7 16 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n 0 0 1 0 1 0 0 0 0 1 0 0 0 0 0 0 0\n"
+         " 1.54056 1.54439 0.5 40 8 0.91 0 30 0 0\n 5 0.1 1 1 1 1 10 0.02 150 0 0\n"
+         "   0   !Number of refined parameters\n 0 0 0 0 0 0 0 0 0\n 100 0 0 0 0 0\n 0 0 0 0 0 0\n" +
+         phase_headers(true);
+}
+
+void BM_Editor_Phase_Headers(benchmark::State& state) {
+  enter_scratch();
+  const std::string file = phase_headers(false);
+  namespace em = qv::editor_model;
+  em::Editor_Reset_Job_Data();
+  em::Run_Dimensions.NPATT = 1;
+  em::Job_Controls.Single_Pattern_Layout = true;
+  em::Job_Controls.Debug_Unit = 0;
+  for (auto _ : state) {
+    qv::runtime::Connect_Unit_To_Memory(1, file);
+    qv::text::Reset_FindFMT();
+    for (int i = 1; i <= 16; ++i) {
+      int nat = 0;
+      qv::editor_reader::Editor_Read_Phase_Header(i, nat);
+      if (qv::text::FindFMT_Error_Code != 0) state.SkipWithError("the editor refused a phase");
+    }
+    qv::runtime::Close_Unit(1);
+  }
+  state.counters["lines"] = line_count(file);
+}
+
+void BM_Refinement_Phase_Headers(benchmark::State& state) {
+  enter_scratch();
+  const std::string file = phase_headers(false);
+  qv::tables::Run_Dimensions.NPATT = 1;
+  qv::tables::Control_File_Head.Single_Pattern_Form = true;
+  for (auto _ : state) {
+    qv::runtime::Connect_Unit_To_Memory(1, file);
+    qv::text::Reset_FindFMT();
+    for (int i = 1; i <= 16; ++i) {
+      qv::control_file::Read_Phase_Header(i);
+      if (qv::text::FindFMT_Error_Code != 0) state.SkipWithError("the refinement refused a phase");
+    }
+    qv::runtime::Close_Unit(1);
+  }
+  state.counters["lines"] = line_count(file);
+}
+
+void BM_Refinement_Reader_Phases(benchmark::State& state) {
+  enter_scratch();
+  const std::string file = phase_file();
+  qv::control_file::Read_Head_Only = false;
+  qv::control_file::Set_IRF_Reader([](int) {});
+  qv::tables::Run_File_Names.File_Code() = "bench";
+  for (auto _ : state) {
+    qv::runtime::Connect_Unit_To_Memory(1, file);
+    qv::control_file::Read_Control_File();
+    qv::runtime::Close_Unit(1);
+    if (qv::text::FindFMT_Error_Code != 0) {
+      static std::string why;
+      why = "the refinement refused the file: " + std::string(qv::text::FindFMT_Message_Lines.line(1).trimmed());
+      state.SkipWithError(why.c_str());
+      break;
+    }
+  }
+  qv::control_file::Read_Head_Only = true;
+  state.counters["lines"] = line_count(file);
+}
+// Where the fixed cost of a reading goes: the model's reset with its arrays
+// allocated, and the arrays freed, sized from the dimensions file and
+// allocated again.
+void BM_Editor_Model_Reset(benchmark::State& state) {
+  enter_scratch();
+  namespace em = qv::editor_model;
+  em::Run_Dimensions.NPATT = 1;
+  em::Editor_Free_Refinement_Arrays();
+  em::Editor_Read_Dimension_File();
+  em::Editor_Allocate_Refinement_Arrays();
+  for (auto _ : state) em::Editor_Reset_Job_Data();
+}
+void BM_Editor_Model_Reallocation(benchmark::State& state) {
+  enter_scratch();
+  namespace em = qv::editor_model;
+  em::Run_Dimensions.NPATT = 1;
+  const std::int64_t before = em::Allocated_Memory;
+  for (auto _ : state) {
+    em::Editor_Free_Refinement_Arrays();
+    em::Editor_Read_Dimension_File();
+    em::Editor_Allocate_Refinement_Arrays();
+  }
+  state.counters["MB"] = static_cast<double>(em::Allocated_Memory - before) / static_cast<double>(state.iterations()) / 1.0e6;
+}
+BENCHMARK(BM_Editor_Model_Reset)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Editor_Model_Reallocation)->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_Editor_Phase_Headers)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Refinement_Phase_Headers)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Refinement_Reader_Phases)->Unit(benchmark::kMillisecond);
 
 // (patterns, background points, tabulated points of each entry): the
 // head-heavy file (about 9000 lines), and about 60 and about 6000 lines for

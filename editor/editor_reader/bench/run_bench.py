@@ -1,25 +1,41 @@
 #!/usr/bin/env python3
 """Runs editor_reader_bench and prints, for each file size, the time of the
 editor's reader and of the refinement's reader with their ratio, then the
-editor's time per line at the smallest and the largest shape-alike sizes.
+editor's time per line at the smallest and the largest shape-alike sizes;
+then the 16 phase headers with 192-operator symmetry blocks read by both
+phase-header readers with their ratio, the refinement's whole reading of
+the 16-phase file, and the fixed costs of the editor's model (its reset
+with the arrays allocated, and the arrays released and allocated again).
 
 Usage: run_bench.py path/to/editor_reader_bench
 """
 import json
+import os
 import subprocess
 import sys
+import tempfile
 
 
 def main():
     exe = sys.argv[1]
-    out = subprocess.run([exe, "--benchmark_format=json", "--benchmark_repetitions=3",
-                          "--benchmark_report_aggregates_only=true"],
-                         check=True, capture_output=True, text=True).stdout
+    # The JSON goes to a file of its own: the refinement's reader writes its
+    # prompts on standard output.
+    with tempfile.TemporaryDirectory() as tmp:
+        report = os.path.join(tmp, "bench.json")
+        subprocess.run([exe, "--benchmark_out=" + report, "--benchmark_out_format=json",
+                        "--benchmark_repetitions=3", "--benchmark_report_aggregates_only=true"],
+                       check=True, capture_output=True, text=True)
+        with open(report) as f:
+            out = f.read()
     rows = {}
+    single = {}
     for b in json.loads(out)["benchmarks"]:
         if b.get("aggregate_name") != "median":
             continue
         name = b["run_name"]
+        if "/" not in name:
+            single[name] = b["real_time"]
+            continue
         reader, size = name.split("/", 1)
         rows.setdefault(size, {})[reader] = (b["real_time"], b["lines"])
     per_line = {}
@@ -32,6 +48,16 @@ def main():
     small, large = per_line.get("1/40/0"), per_line.get("7/277/32")
     if small and large:
         print(f"time per line, about 6000 against about 60 lines: {large / small:5.2f}")
+    ed, ref = single.get("BM_Editor_Phase_Headers"), single.get("BM_Refinement_Phase_Headers")
+    if ed and ref:
+        print(f"16 phase headers, 192 operators each: editor {ed:9.3f} ms  refinement {ref:9.3f} ms"
+              f"  ratio {ed / ref:5.2f}")
+    if "BM_Refinement_Reader_Phases" in single:
+        print(f"the 16-phase file read whole by the refinement: {single['BM_Refinement_Reader_Phases']:9.3f} ms")
+    for key, text in (("BM_Editor_Model_Reset", "the editor's model reset"),
+                      ("BM_Editor_Model_Reallocation", "the editor's arrays released and allocated")):
+        if key in single:
+            print(f"{text}: {single[key]:9.3f} ms")
 
 
 if __name__ == "__main__":

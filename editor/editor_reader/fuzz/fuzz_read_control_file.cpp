@@ -1,6 +1,7 @@
 // Fuzz target: the bytes as a control file on a memory unit, read by the
-// editor's reader up to the phases, in a scratch directory that holds an
-// empty file for every line that could name a data, resolution or Laue file.
+// editor's reader as far as it reads (the phase headers and symmetry blocks
+// included), in a scratch directory that holds an empty file for every line
+// that could name a data, resolution or Laue file.
 // Whatever the bytes: no crash, no hang; a failure carries at least one
 // message line (of at most 132 characters), an error state a message.
 #include <unistd.h>
@@ -23,14 +24,25 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path& scratch() {
-  static const fs::path dir = [] {
+// The scratch directory of the run, removed at its end.
+struct Scratch {
+  fs::path dir;
+  Scratch() {
     std::string tmpl = (fs::temp_directory_path() / "editor_reader_fuzz_XXXXXX").string();
     const char* made = mkdtemp(tmpl.data());
     if (made == nullptr) std::abort();
-    return fs::path(made);
-  }();
-  return dir;
+    dir = made;
+  }
+  ~Scratch() {
+    std::error_code ec;
+    fs::current_path(fs::temp_directory_path(), ec);
+    fs::remove_all(dir, ec);
+  }
+};
+
+const fs::path& scratch() {
+  static const Scratch s;
+  return s.dir;
 }
 
 // An empty file for each of the first lines that is a plain file name (no
@@ -74,7 +86,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   make_named_files(text);
   fs::current_path(scratch());
   editor_model::Job_Controls.File_Code = "fuzz";
-  editor_reader::Read_Head_Only = true;
+  // The whole file, as far as the readers of this build read it: the phase
+  // headers and symmetry blocks among them.
+  editor_reader::Read_Head_Only = false;
   editor_reader::Install_Reader_Services({[](int) {}, {}});
   runtime::Connect_Unit_To_Memory(1, text);
   editor_model::Editor_Reset_Job_Data();

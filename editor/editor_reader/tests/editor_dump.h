@@ -10,6 +10,8 @@
 #include <variant>
 
 #include "editor/editor_model/editor_model.h"
+#include "editor/editor_reader/pattern_block.h"
+#include "library/text/text_basics.h"
 
 namespace editor_reader_test {
 
@@ -116,6 +118,100 @@ inline Dump dump_model() {
       for (int i = 1; i <= p.Sf_Aux_N(e, n); ++i) {
         R(t + "px" + std::to_string(i), p.Sf_Aux1(i, e, n));
         R(t + "py" + std::to_string(i), p.Sf_Aux2(i, e, n));
+      }
+    }
+  }
+  // The phases whose header the reading got through.
+  for (int i = 1; i <= qv::editor_reader::Phase_Headers_Read && i <= em::Max_Phases; ++i) {
+    auto& ph = em::Phase_Tables;
+    auto& pp = em::Phase_Pattern_Tables;
+    const std::string s = "phase" + std::to_string(i) + ".";
+    T(s + "Name", ph.Phase_Name(i).view());
+    for (auto [k, v] : {std::pair{"Nat", ph.Nat(i)}, {"Dis", ph.Dis(i)}, {"Ang", ph.Ang(i)}, {"Jbt", ph.Jbt(i)},
+                        {"Isy", ph.Isy(i)}, {"Str", ph.Str(i)}, {"Furth", ph.Furth(i)}, {"More", ph.More(i)},
+                        {"Jvi", ph.Jvi(i)}, {"Jdi", ph.Jdi(i)}, {"Hel", ph.Hel(i)}, {"Sol", ph.Sol(i)},
+                        {"Mom", ph.More_Mom(i)}, {"Ter", ph.Ter(i)}, {"N_Domains", ph.N_Domains(i)},
+                        {"Command_Count", ph.N_Commands(i)}, {"Layer_Axis", ph.Layer_Axis(i)},
+                        {"Layer_Order", ph.Layer_Order(i)}, {"MAG_MERGE", int(ph.Mag_Merge(i))},
+                        {"EFF_MOMENT", int(ph.Eff_Moment(i))}, {"SAVE_MAG_STRF", int(ph.Save_Mag_Strf(i))},
+                        {"Content_Given", int(ph.Content_Given(i))}, {"Domain_Set_Index", ph.Domain_Set_Index(i)},
+                        {"Mag_Symmetry_Below", ph.Mag_Symmetry_Below(i)}, {"Spg_Symbol_Kind", ph.Spg_Kind(i)},
+                        {"Magnetic_Group_Lines", ph.N_Symmetry_Text_Lines(i)}, {"N_Cations", ph.N_cations(i)},
+                        {"N_Anions", ph.N_anions(i)}})
+      I(s + k, v);
+    I("editor." + s + "Mom", ph.Mom(i));
+    I(s + "Nvk", ph.Nvk_Negative(i).view() == "Y" ? -ph.Nvk(i) : ph.Nvk(i));
+    R(s + "ATZ", ph.ATZ(i));
+    for (int k = 1; k <= 3; ++k) I(s + "NN_GRID" + std::to_string(k), ph.NN_Grid(k, i));
+    for (int c = 1; c <= ph.N_Commands(i) && c <= em::Max_Command_Lines; ++c) {
+      std::string line(ph.Phase_Commands(c, i).trimmed());
+      if (ph.Domain_Set_Index(i) != 0 && qv::text::Upper_Case(line).find("MAGDOM") != std::string::npos &&
+          line.find(':') != std::string::npos)
+        line.resize(line.find(':') + 1);
+      T(s + "command" + std::to_string(c), line);
+    }
+    if (ph.Jdi(i) == 3 || ph.Jdi(i) == 4) {
+      R(s + "Max_dst", ph.Bvs_Max_Dist(i));
+      R(s + "Max_dst_Angles", ph.Bvs_Max_Angle(i));
+      T(s + "BV_Switch", ph.Bvs_Keyword(i).view());
+      R(s + "BV_Tolerance", ph.Bvs_Tolerance(i));
+      for (int k = 1; k <= ph.N_cations(i) && k <= 16; ++k) T(s + "cation" + std::to_string(k), ph.Bvs_Cations(k, i).view());
+      for (int k = 1; k <= ph.N_anions(i) && k <= 16; ++k) T(s + "anion" + std::to_string(k), ph.Bvs_Anions(k, i).view());
+    }
+    T(s + "Spg_Symbol", ph.Spg_Symbol(i).view());
+    const auto& g = em::Phase_Space_Group(i);
+    I(s + "group.Number", g.Number);
+    I(s + "group.Multiplicity", g.Multiplicity);
+    T(s + "group.Hall", g.Hall_Symbol.view());
+    for (int k = 1; k <= ph.N_Symmetry_Text_Lines(i); ++k)
+      T(s + "group_line" + std::to_string(k), em::Symmetry_Text_Lines.get(k, i).view());
+    for (int n = 1; n <= npatt; ++n) {
+      const std::string t = s + "pattern" + std::to_string(n) + ".";
+      I(t + "Contribution", pp.Contribution(i, n));
+      if (pp.Contribution(i, n) == 0) continue;
+      for (auto [k, v] : {std::pair{"Irf", pp.Irf(i, n)}, {"Npr", pp.Npr(i, n)}, {"Jtyp", pp.Jtyp(i, n)},
+                          {"Nsp_Ref", pp.Nsp_Ref(i, n)}, {"Ph_Shift", pp.Ph_Shift(i, n)}})
+        I(t + k, v);
+      for (auto [k, v] : {std::pair{"Pr1", pp.Pref_Axes(i, 1, 1, n)}, {"Pr2", pp.Pref_Axes(i, 2, 1, n)},
+                          {"Pr3", pp.Pref_Axes(i, 3, 1, n)}, {"Brind", pp.Brind(i, n)}, {"RMua", pp.RMua(i, n)},
+                          {"RMub", pp.RMub(i, n)}, {"RMuc", pp.RMuc(i, n)}})
+        R(t + k, v);
+      T(t + "hkl", pp.Hkl_File(i, n).view());
+    }
+    for (auto [k, v] : {std::pair{"Nsym", ph.Nsym(i)}, {"Cen", ph.Cen(i)}, {"Laue", ph.Laue(i)},
+                        {"MagMat", ph.MagMat(i)}, {"DepMat", ph.DepMat(i)}, {"N_Bas", ph.N_Bas(i)},
+                        {"Multiplicity_Int", ph.Symmetry_Factor_Sq(i)}, {"Operators_Fixed", int(ph.Fixed_Operators(i))}})
+      I(s + "sym." + k, v);
+    R(s + "sym.Multiplicity_Real", ph.Symmetry_Factor(i));
+    for (int m = 1; m <= ph.Nsym(i) && m <= em::Max_Operators; ++m) {
+      const std::string t = s + "op" + std::to_string(m) + ".";
+      I(t + "rot", ph.Op_Rotation_Index(m, i));
+      for (int a = 1; a <= 3; ++a) R(t + "t" + std::to_string(a), ph.Op_Translation(m, a, i));
+      for (int j = 1; j <= em::Max_Matrices; ++j) {
+        if (ph.Mag_Rotation_Index(j, m, i) != 0) I(t + "mag" + std::to_string(j), ph.Mag_Rotation_Index(j, m, i));
+        if (ph.Mag_Phase(j, m, i) != 0) R(t + "magph" + std::to_string(j), ph.Mag_Phase(j, m, i));
+        if (ph.Dep_Rotation_Index(j, m, i) != 0) I(t + "dep" + std::to_string(j), ph.Dep_Rotation_Index(j, m, i));
+        if (ph.Dep_Phase(j, m, i) != 0) R(t + "depph" + std::to_string(j), ph.Dep_Phase(j, m, i));
+      }
+    }
+    for (int k = 1; k <= 25; ++k)
+      if (ph.Time_Reversal(k, i) != 0) I(s + "time_reversal" + std::to_string(k), ph.Time_Reversal(k, i));
+    if (ph.Domain_Set_Index(i) != 0) {
+      const auto& set = em::Job_Tables.Magnetic_Domain_Sets(ph.Domain_Set_Index(i));
+      const std::string t = s + "domains.";
+      for (auto [k, v] : {std::pair{"nd", set.N_Domains}, {"Chirality", set.Chirality}, {"Twin", set.Twin},
+                          {"Translation", set.Translations_Given}})
+        I(t + k, v);
+      for (int dd = 1; dd <= set.N_Domains && dd <= em::Max_Domains; ++dd) {
+        const std::string u = t + std::to_string(dd) + ".";
+        for (int a = 0; a < 3; ++a)
+          for (int c = 0; c < 3; ++c) I(u + "R" + std::to_string(a + 1) + std::to_string(c + 1), set.Matrix[dd - 1][c][a]);
+        for (int a = 0; a < 3; ++a) R(u + "t" + std::to_string(a + 1), set.Translation[dd - 1][a]);
+        for (int a = 0; a < 2; ++a) {
+          R(u + "pop" + std::to_string(a + 1), set.Population[dd - 1][a]);
+          const bool last = dd == set.N_Domains && a == (set.Chirality ? 1 : 0);
+          R(u + "code" + std::to_string(a + 1), last ? 0.0f : set.Population_Code[dd - 1][a]);
+        }
       }
     }
   }

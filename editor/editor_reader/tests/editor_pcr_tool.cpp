@@ -1,8 +1,9 @@
 // editor_pcr_tool: a test program of the editor's control-file reader (built
 // with the tests, never installed).
-//   editor_pcr_tool dump f.pcr [--head-only]
+//   editor_pcr_tool dump f.pcr [--head-only] [--partial]
 //       reads f in its directory (the data files are looked for there) and
-//       writes the model as JSON on standard output.
+//       writes the model as JSON on standard output; with --partial also
+//       after a failed reading, for what was read before it.
 // Exit status: 0 success, 2 a file that cannot be read, 3 usage.
 #include <filesystem>
 #include <iostream>
@@ -23,8 +24,11 @@ int main(int argc, char** argv) {
     return 3;
   }
   const fs::path file = fs::absolute(argv[2]);
-  for (int k = 3; k < argc; ++k)
+  bool partial = false;
+  for (int k = 3; k < argc; ++k) {
     if (std::string(argv[k]) == "--head-only") editor_reader::Read_Head_Only = true;
+    if (std::string(argv[k]) == "--partial") partial = true;
+  }
   fs::current_path(file.parent_path());
   editor_model::Job_Controls.File_Code = file.stem().string();
   runtime::Open_Options opt;
@@ -45,6 +49,7 @@ int main(int argc, char** argv) {
     std::cerr << file.string() << ": code " << text::FindFMT_Error_Code << "\n";
     for (int i = 1; i <= text::FindFMT_Message_Lines.count; ++i)
       std::cerr << text::FindFMT_Message_Lines.line(i).trimmed() << "\n";
+    if (partial) std::cout << editor_reader_test::json_of(editor_reader_test::dump_model());
     return 2;
   }
   std::cout << editor_reader_test::json_of(editor_reader_test::dump_model());

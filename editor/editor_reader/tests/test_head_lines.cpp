@@ -3,6 +3,7 @@
 // table and the limits of the model.
 #include <gtest/gtest.h>
 
+#include "editor/editor_reader/tests/editor_dump.h"
 #include "editor/editor_reader/tests/reader_support.h"
 
 namespace em = qv::editor_model;
@@ -298,3 +299,52 @@ TEST(HeadLines, TheExtensionIsTakenFromTheFileNameItself) {
 }
 
 }  // namespace
+
+// A reading after another starts from the model a first reading would see:
+// the arrays of the same dimensions are kept but cleared, the weighting
+// records are new, and arrays of other dimensions are made again.
+TEST(HeadLines, AReadingAfterAnotherIsAFirstReading) {
+  Reader_Fixture f;
+  const std::string with_weights = Layout_B_Head +
+                                   "   0   7   1   0   0   0   0   0   3   0   0   0   0   0   0   0   0   0   1\n"
+                                   "WGHT 0.3 1 2 3 4 5 refine\n" +
+                                   Layout_B_Tail;
+  const std::string plain = editor_reader_test::layout_a();
+  f.file("xy.dat");
+  auto o = f.read(plain);
+  ASSERT_EQ(o.code, 0) << (o.lines.empty() ? "" : o.lines[0]);
+  const auto first = editor_reader_test::dump_model();
+  const float* y = em::Refinement_Arrays.Y.data();
+  o = f.read(with_weights);
+  ASSERT_EQ(o.code, 0) << (o.lines.empty() ? "" : o.lines[0]);
+  EXPECT_EQ(em::Refinement_Arrays.Y.data(), y);  // kept: the same dimensions
+  EXPECT_EQ(em::Refinement_Arrays.WGHT(1).WGHT_Refine, 1);
+  em::Refinement_Arrays.Y(1, 1) = 5.0f;
+  o = f.read(plain);
+  ASSERT_EQ(o.code, 0) << (o.lines.empty() ? "" : o.lines[0]);
+  EXPECT_EQ(editor_reader_test::dump_model(), first);
+  EXPECT_EQ(em::Refinement_Arrays.WGHT(1).WGHT_Refine, 0);
+  EXPECT_FLOAT_EQ(em::Refinement_Arrays.WGHT(1).WGHT_Values[0], 0.2f);
+  EXPECT_EQ(em::Refinement_Arrays.Y(1, 1), 0.0f);
+  // Seven patterns: the per-pattern arrays are made with seven columns.
+  std::string seven = "Seven\nNPATT 7 1 1 1 1 1 1 1\nW_PAT 1 1 1 1 1 1 1\n   1   0   0   0   0   0   0\n";
+  for (int n = 1; n <= 7; ++n) seven += "   0   7   0   0   0   0   0   0   0   0   0   0   0   0\n";
+  for (int n = 1; n <= 7; ++n) {
+    f.file("d" + std::to_string(n) + ".dat");
+    seven += "d" + std::to_string(n) + ".dat\n";
+  }
+  seven += "   0   1   0   0   0   0\n";
+  for (int n = 1; n <= 7; ++n) seven += "   0   0   1   0   0   0   1   0   0   0   0\n";
+  for (int n = 1; n <= 7; ++n) seven += " 1.54056 1.54439 0.5 40.0 8.0 0.91 0.0 0.0 0.0 0.0\n";
+  seven += "  5 0.2 1 1 1 1\n";
+  for (int n = 1; n <= 7; ++n) seven += " 5.0 0.02 150.0 0.0 0.0\n";
+  seven += "   0   !Number of refined parameters\n";
+  for (int n = 1; n <= 7; ++n) seven += editor_reader_test::Pattern_Lines_Polynomial;
+  o = f.read(seven);
+  ASSERT_EQ(o.code, 0) << (o.lines.empty() ? "" : o.lines[0]);
+  EXPECT_EQ(em::Refinement_Arrays.Y.extent(2), 7);
+  o = f.read(plain);
+  ASSERT_EQ(o.code, 0);
+  EXPECT_EQ(em::Refinement_Arrays.Y.extent(2), 1);
+  EXPECT_EQ(editor_reader_test::dump_model(), first);
+}

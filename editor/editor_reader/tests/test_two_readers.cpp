@@ -28,12 +28,12 @@ struct Reading {
   std::string message;
 };
 
-Reading read_with_refinement(const fs::path& pcr, qv::control_file::testing::Table_Dump& out) {
+Reading read_with_refinement(const fs::path& pcr, qv::control_file::testing::Table_Dump& out, bool head_only = true) {
   using namespace qv;
   tables::Run_File_Names.File_Code() = pcr.stem().string();
   tables::Run_File_Names.Data_File_Name[1].blank();
   tables::Run_File_Names.Data_File_Ext[1].blank();
-  control_file::Read_Head_Only = true;
+  control_file::Read_Head_Only = head_only;
   control_file::Set_IRF_Reader([](int) {});
   runtime::Open_Options opt;
   opt.status = runtime::File_Status::Old;
@@ -50,10 +50,12 @@ Reading read_with_refinement(const fs::path& pcr, qv::control_file::testing::Tab
   return r;
 }
 
-Reading read_with_editor(const fs::path& pcr, editor_reader_test::Dump& out) {
+// With `head_only` false the file is read as far as the editor reads it:
+// the dump then holds the phases whose headers were read.
+Reading read_with_editor(const fs::path& pcr, editor_reader_test::Dump& out, bool head_only = true) {
   using namespace qv;
   editor_model::Job_Controls.File_Code = pcr.stem().string();
-  editor_reader::Read_Head_Only = true;
+  editor_reader::Read_Head_Only = head_only;
   editor_reader::Install_Reader_Services({[](int) {}, {}});
   runtime::Open_Options opt;
   opt.status = runtime::File_Status::Old;
@@ -67,7 +69,7 @@ Reading read_with_editor(const fs::path& pcr, editor_reader_test::Dump& out) {
   r.ok = text::FindFMT_Error_Code == 0 && !editor_model::Editor_Error_State.Flag;
   r.line = editor_reader::Head_End_Line;
   if (text::FindFMT_Message_Lines.count > 0) r.message = std::string(text::FindFMT_Message_Lines.line(1).trimmed());
-  if (r.ok) out = editor_reader_test::dump_model();
+  if (r.ok || !head_only) out = editor_reader_test::dump_model();
   return r;
 }
 
@@ -81,11 +83,25 @@ std::set<std::string> allowed_keys() {
   return keys;
 }
 
-// "pattern3.Ls2" -> "pattern.Ls2"; a job key stays.
+// "pattern3.Ls2" -> "pattern.Ls2", "phase2.pattern1.Irf" -> "phase.pattern.Irf",
+// "phase1.op3.mag1" -> "phase.op.mag1"; a job key stays.
 std::string generic(const std::string& key) {
-  if (key.rfind("pattern", 0) != 0) return key;
-  const auto dot = key.find('.');
-  return "pattern" + key.substr(dot);
+  std::string out;
+  std::size_t k = 0;
+  while (k < key.size()) {
+    std::size_t dot = key.find('.', k);
+    if (dot == std::string::npos) dot = key.size();
+    std::string part = key.substr(k, dot - k);
+    for (const char* word : {"pattern", "phase", "op"}) {
+      const std::size_t w = std::string(word).size();
+      if (part.size() > w && part.rfind(word, 0) == 0 &&
+          part.find_first_not_of("0123456789", w) == std::string::npos)
+        part = word;
+    }
+    out += (out.empty() ? "" : ".") + part;
+    k = dot + 1;
+  }
+  return out;
 }
 
 std::int64_t ulps(double a, double b) {
@@ -152,6 +168,45 @@ TEST(TwoReaders, TheHeadIsReadAlike) {
     }
   }
   EXPECT_GT(compared, 0);
+}
+
+// The phases: every file read whole by the refinement program and as far
+// as the editor reads it (the atom lines and the blocks after them are not
+// read by the editor yet); the phases whose headers the editor read agree
+// on every key both dumps hold.
+TEST(TwoReaders, ThePhaseHeadersAreReadAlike) {
+  const auto allowed = allowed_keys();
+  int phases = 0;
+  for (const fs::path& pcr : control_files()) {
+    SCOPED_TRACE(pcr.string());
+    editor_reader_test::Reader_Fixture scratch;
+    for (const auto& e : fs::directory_iterator(pcr.parent_path()))
+      if (e.is_regular_file()) fs::copy_file(e.path(), scratch.dir() / e.path().filename());
+    const fs::path copy = scratch.dir() / pcr.filename();
+    qv::control_file::testing::Table_Dump ref;
+    editor_reader_test::Dump ed;
+    const Reading r = read_with_refinement(copy, ref, false);
+    read_with_editor(copy, ed, false);
+    const int read = qv::editor_reader::Phase_Headers_Read;
+    if (!r.ok || read == 0) continue;
+    phases += read;
+    for (const auto& [key, value] : ed) {
+      if (key.rfind("phase", 0) != 0 || allowed.count(generic(key))) continue;
+      const auto it = ref.find(key);
+      if (it == ref.end()) continue;
+      // The refinement program rewrites the factor of a SAME command when it
+      // numbers the codes; the editor keeps the command as written.
+      if (const auto* t = std::get_if<std::string>(&value); t && t->rfind("SAME", 0) == 0) continue;
+      if (const double* x = std::get_if<double>(&value)) {
+        const double* y = std::get_if<double>(&it->second);
+        ASSERT_NE(y, nullptr) << key;
+        EXPECT_LE(ulps(*x, *y), 0) << key << ": editor " << *x << ", refinement " << *y;
+      } else {
+        EXPECT_EQ(value, it->second) << key;
+      }
+    }
+  }
+  EXPECT_GT(phases, 0);
 }
 
 }  // namespace
