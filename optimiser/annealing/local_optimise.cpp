@@ -12,6 +12,10 @@ namespace qv::annealing {
 namespace {
 constexpr int pool_columns = 100;
 constexpr int max_trials = 10000;
+// A cost that improves at every trial (one that is not a function of the
+// values alone) would never meet the test above, which follows a failed
+// trial only: the improvement run also ends past this many trials.
+constexpr int runaway_trials = 100 * max_trials;
 constexpr float small = 1e-5f;
 
 // c improves on `best`: a finite cost below it (any finite cost improves on a
@@ -80,7 +84,12 @@ void Local_Optimise_Config(const Cost_Function_Callback& cost_function, int npar
         cost = c;
         step_length *= 2.0f;
         c = evaluate(step_length);
-      } while (improves(c, cost));
+      } while (improves(c, cost) && trial_count <= runaway_trials);
+      if (improves(c, cost)) {  // a runaway: keep the last improvement and stop
+        std::copy(trial.begin(), trial.end(), values.begin());
+        cost = c;
+        return;
+      }
       if (trial_count > max_trials) return;
       step_length = std::fabs(0.5f * step_length);
     }

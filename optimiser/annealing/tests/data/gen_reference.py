@@ -31,13 +31,13 @@ def branin(v):
     return (y - b * x * x + c * x - 6) ** 2 + 10 * (1 - t) * math.cos(x) + 10
 
 
-# The bowl of the local-optimisation test: sum w_i (x_i - c_i)^2 + 1.
+# The bowl of the local-optimisation test: sum w_i (x_i - c_i)^2.
 BOWL_W = np.array([1.0, 2.0, 0.5])
 BOWL_C = np.array([0.3, -0.45, 0.62])
 
 
 def bowl(v):
-    return float(np.sum(BOWL_W * (np.asarray(v) - BOWL_C) ** 2) + 1.0)
+    return float(np.sum(BOWL_W * (np.asarray(v) - BOWL_C) ** 2))
 
 
 def lowest(f, starts):
