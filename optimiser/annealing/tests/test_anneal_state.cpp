@@ -112,6 +112,8 @@ TEST(AnnealState, CheckRefusesAndChangesNothing) {
        " Too small value for the number of MCcycles/Temp : PROVIDE a number > 1 for variable: NM_CYCL"},
       {"no cycle after the thermalisation", 2, 10, 10, " Too many thermalisation cycles: PROVIDE NUM_THERM < NM_CYCL"},
       {"thermalisation beyond the cycles", 2, 10, 12, " Too many thermalisation cycles: PROVIDE NUM_THERM < NM_CYCL"},
+      {"a record made by hand with 81 parameters", 81, 10, 0,
+       " => Too many parameters! Simulated Anneling module limited to   80 parameters"},
   };
   for (const auto& c : cases) {
     Anneal_State_Type s = make_state({{"", 0, 1, 0.1f, 0.5f}, {"b", 1, 1, 0.1f, 1}});
