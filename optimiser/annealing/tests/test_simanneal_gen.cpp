@@ -336,8 +336,10 @@ TEST(AnnealRuns, SceneIsWrittenAtEveryStrictImprovement) {
     float running_min = std::numeric_limits<float>::infinity();
     int improvements = 0;
     bool annealing = true;
+    std::vector<float> last_evaluated;
     const Cost_Function_Callback f = [&](std::span<const float> v, float& cost) {
       cost = testing::branin(v);
+      last_evaluated.assign(v.begin(), v.begin() + 2);
       // The annealing passes 80 slots, the local optimisation's trials npar:
       // from the first of those on, the calls are no annealing trials.
       annealing = annealing && v.size() == Max_Anneal_Params;
@@ -352,6 +354,8 @@ TEST(AnnealRuns, SceneIsWrittenAtEveryStrictImprovement) {
                                           float cost) {
                          EXPECT_EQ(text, "scene text");
                          EXPECT_FLOAT_EQ(testing::branin(values), cost);
+                         // The cost routine has just seen the configuration written.
+                         EXPECT_EQ(last_evaluated, std::vector<float>(values.begin(), values.begin() + 2));
                          scene_costs.push_back(cost);
                        }};
     Anneal_State_Type s = make_state({{"x", -5, 10, 1, 0}, {"y", 0, 15, 1, 0}});
