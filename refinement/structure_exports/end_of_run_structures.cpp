@@ -22,11 +22,6 @@ std::string Unbuilt_Structure_File_Request() {
 }
 
 // Not written in this build; the listing says so and the run goes on.
-void Open_Phase_Scene_File(int, const std::string& name) {
-  Note_Unbuilt_Output("the scene file " + name + " of the 3-D viewer");
-}
-void Write_Phase_Scene_File(int, int, int) {}
-void Close_Phase_Scene_File(int) {}
 void Write_Mode_Structures(int k, int) {
   Note_Unbuilt_Output("the structures from the symmetry modes of phase " + std::to_string(k));
 }

@@ -32,8 +32,6 @@ TEST(EndOfRunStructures, RequestedFilesStopNamingThemOthersWriteNothing) {
       {"Write_Superflip_Input", [] { Write_Superflip_Input(1); }, na + "the Fourier-map input files"},
       {"Write_EDMA_Input", [] { Write_EDMA_Input(1); }, na + "the Fourier-map input files"},
       {"Write_Magnetic_Atoms_File", [] { Write_Magnetic_Atoms_File(1, 0); }, na + "the magnetic-atoms file"},
-      {"Write_Phase_Scene_File", [] { Write_Phase_Scene_File(0, 131, 0); }, ""},
-      {"Close_Phase_Scene_File", [] { Close_Phase_Scene_File(131); }, ""},
   });
 }
 
@@ -47,7 +45,6 @@ TEST(EndOfRunStructures, PassedFilesSayTheyAreNotWritten) {
     std::function<void()> call;
     std::string line;
   } cases[] = {
-      {[] { Open_Phase_Scene_File(131, "job1.kvs"); }, nw + "the scene file job1.kvs of the 3-D viewer"},
       {[] { Write_Mode_Structures(2, 3); }, nw + "the structures from the symmetry modes of phase 2"},
       {[] { Write_Domain_Scene_Files(3); }, nw + "the scene files of the magnetic domains of phase 3"},
       {[] { Write_MCIF_P1(1, 0); }, nw + "the magnetic CIF in P1 of phase 1"},
