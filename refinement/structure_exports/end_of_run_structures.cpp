@@ -25,9 +25,6 @@ std::string Unbuilt_Structure_File_Request() {
 void Write_Mode_Structures(int k, int) {
   Note_Unbuilt_Output("the structures from the symmetry modes of phase " + std::to_string(k));
 }
-void Write_Domain_Scene_Files(int k) {
-  Note_Unbuilt_Output("the scene files of the magnetic domains of phase " + std::to_string(k));
-}
 void Write_MCIF_P1(int k, int) { Note_Unbuilt_Output("the magnetic CIF in P1 of phase " + std::to_string(k)); }
 void Write_Magnetic_Atoms_File(int, int) { Stop_Unbuilt_Output("the magnetic-atoms file"); }
 

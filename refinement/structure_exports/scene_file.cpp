@@ -343,58 +343,109 @@ void cone_block(Writer& w, const Scene_State& st, bool appended) {
   w.line("}");
 }
 
-// The basis-function loop of an Isy -2 phase.
-void basis_function_atoms(Writer& w, const Scene_State& st) {
-  const int n = st.n;
-  const auto& sym = tables::Phase_Symmetry_Tables(n);
-  const auto& G = tables::Phase_Tables(n).Space_Group;
+// The offset of the representations of phase n: those of the basis-function
+// phases before it.
+int representation_offset(int n) {
   int o = 0;
   for (int q = 1; q < n; ++q) {
     const int jb = std::abs(tables::Phase_Tables(q).Jbt);
     if (tables::Phase_Tables(q).Isy == -2 && jb != 0 && jb != 2 && jb != 3 && jb != 4)
       o += std::abs(tables::Phase_Symmetry_Tables(q).MagMat);
   }
-  std::string group;
-  const int nsym = std::min(sym.Nsym, std::min(static_cast<int>(G.Ops.size()), tables::Max_Phase_Operators));
+  return o;
+}
+
+// The label of the image of atom `label` by operator s: "Fe1_12".
+std::string image_label(std::string_view label, int s) {
+  std::string l = runtime::Format_Text("(A,I3)", {trim(label) + "_", s});
+  l.erase(std::remove(l.begin(), l.end(), ' '), l.end());
+  return field(l, 10);
+}
+
+Vector3f apply(const symmetry::Symmetry_Operator_Type& op, const Vector3f& x) {
+  Vector3f r{};
+  for (int i = 1; i <= 3; ++i)
+    r[i - 1] = static_cast<float>(op.Rotation(i, 1)) * x[0] + static_cast<float>(op.Rotation(i, 2)) * x[1] +
+               static_cast<float>(op.Rotation(i, 3)) * x[2] + op.Translation[i - 1];
+  return r;
+}
+
+// The moment of atom `a` at operator s: the sum over the basis functions of
+// representation `rep` with the atom's coefficients C1 ... C9.
+void basis_moment(int n, const tables::Atom_Entry& a, int s, int rep, Vector3f& R, Vector3f& I) {
+  R = {0, 0, 0};
+  I = {0, 0, 0};
+  const auto& sym = tables::Phase_Symmetry_Tables(n);
+  if (rep < 1 || rep >= static_cast<int>(tables::Phase_Symmetry_Tables.Basis.size())) return;
+  std::array<float, Max_Coefficients + 1> C{};
+  for (int b = 1; b <= 6; ++b) C[static_cast<std::size_t>(b)] = a.Value[static_cast<std::size_t>(5 + b)];
+  for (int b = 7; b <= 9; ++b) C[static_cast<std::size_t>(b)] = a.Value[static_cast<std::size_t>(6 + b)];
+  auto& basis = tables::Phase_Symmetry_Tables.Basis[static_cast<std::size_t>(rep)];
   const int nbas = std::clamp(sym.N_Bas, 0, Max_Coefficients);
+  for (int b = 1; b <= nbas; ++b) {
+    const float c = C[static_cast<std::size_t>(b)];
+    const int f = sym.Bas_Indicator[static_cast<std::size_t>(b)];
+    const float cr = c * static_cast<float>(1 - f), ci = c * static_cast<float>(f);
+    const auto& br = basis.real(s, b);
+    const auto& bi = basis.imag(s, b);
+    for (int k = 0; k < 3; ++k) {
+      R[k] += cr * br[k] - ci * bi[k];
+      I[k] += cr * bi[k] + ci * br[k];
+    }
+  }
+}
+
+int operator_count(int n) {
+  const auto& G = tables::Phase_Tables(n).Space_Group;
+  return std::min(tables::Phase_Symmetry_Tables(n).Nsym,
+                  std::min(static_cast<int>(G.Ops.size()), tables::Max_Phase_Operators));
+}
+
+// The basis-function loop of an Isy -2 phase.
+void basis_function_atoms(Writer& w, const Scene_State& st) {
+  const int n = st.n;
+  const auto& G = tables::Phase_Tables(n).Space_Group;
+  const int o = representation_offset(n);
+  std::string group;
+  const int nsym = operator_count(n);
   const int nat = atom_count(n, st.offset);
   for (int i = 1; i <= nat && nsym > 0; ++i) {
     const auto& a = tables::Atom_Tables(st.offset + i);
     if ((a.N_t & ~2) == 0) continue;
     const auto t = magnetic_atom_text(a, group);
-    std::array<float, Max_Coefficients + 1> C{};
-    for (int b = 1; b <= 6; ++b) C[static_cast<std::size_t>(b)] = a.Value[static_cast<std::size_t>(5 + b)];
-    for (int b = 7; b <= 9; ++b) C[static_cast<std::size_t>(b)] = a.Value[static_cast<std::size_t>(6 + b)];
-    const int rep = o + a.Mag;
-    const bool have_rep = rep >= 1 && rep < static_cast<int>(tables::Phase_Symmetry_Tables.Basis.size());
     for (int s = 1; s <= nsym; ++s) {
-      const auto& op = G.Ops[static_cast<std::size_t>(s - 1)];
-      Vector3f r{};
-      for (int i3 = 1; i3 <= 3; ++i3)
-        r[i3 - 1] = static_cast<float>(op.Rotation(i3, 1)) * a.Value[1] +
-                    static_cast<float>(op.Rotation(i3, 2)) * a.Value[2] +
-                    static_cast<float>(op.Rotation(i3, 3)) * a.Value[3] + op.Translation[i3 - 1];
-      std::string label = runtime::Format_Text("(A,I3)", {trim(a.Label.view()) + "_", s});
-      label.erase(std::remove(label.begin(), label.end(), ' '), label.end());
-      label = field(label, 10);
+      const Vector3f r = apply(G.Ops[static_cast<std::size_t>(s - 1)], {a.Value[1], a.Value[2], a.Value[3]});
       Vector3f R{}, I{};
-      if (have_rep) {
-        auto& basis = tables::Phase_Symmetry_Tables.Basis[static_cast<std::size_t>(rep)];
-        for (int b = 1; b <= nbas; ++b) {
-          const float c = C[static_cast<std::size_t>(b)];
-          const int f = sym.Bas_Indicator[static_cast<std::size_t>(b)];
-          const float cr = c * static_cast<float>(1 - f), ci = c * static_cast<float>(f);
-          const auto& br = basis.real(s, b);
-          const auto& bi = basis.imag(s, b);
-          for (int k = 0; k < 3; ++k) {
-            R[k] += cr * br[k] - ci * bi[k];
-            I[k] += cr * bi[k] + ci * br[k];
-          }
-        }
-      }
-      matom_line(w, label, t.species, r[0], r[1], r[2], group);
+      basis_moment(n, a, s, o + a.Mag, R, I);
+      matom_line(w, image_label(a.Label.view(), s), t.species, r[0], r[1], r[2], group);
       moment_line(w, std::max(1, a.Vek), 1, R, I, a.Value[12], &t.display);
     }
+  }
+}
+
+// The moment of a site by the phase's description: helix, spherical
+// (`spherical` set), or Cartesian.
+void site_moment(const Scene_State& st, const tables::Atom_Entry& a, bool spherical, Vector3f& R, Vector3f& I) {
+  const auto& v = a.Value;
+  const auto& L = st.lengths;
+  if (tables::Phase_Tables(st.n).Hel == 2) {
+    const float cp = math::Cos_Degrees(v[9]), sp = math::Sin_Degrees(v[9]);
+    const float ct = math::Cos_Degrees(v[10]), s_t = math::Sin_Degrees(v[10]);
+    const float cc = math::Cos_Degrees(v[8]), sc = math::Sin_Degrees(v[8]);
+    const Vector3f u1{cp * ct * cc - sc * sp, sp * ct * cc + sc * cp, -cc * s_t};
+    const Vector3f u2{-cp * ct * sc - cc * sp, cc * cp - sp * ct * sc, s_t * sc};
+    R = times(st.orth_cr, {v[6] * u1[0], v[6] * u1[1], v[6] * u1[2]});
+    I = times(st.orth_cr, {v[7] * u2[0], v[7] * u2[1], v[7] * u2[2]});
+    for (int k = 0; k < 3; ++k) {
+      R[k] *= L[k];
+      I[k] *= L[k];
+    }
+  } else if (spherical) {
+    Spherical_To_Crystal(v[6], v[7], v[8], st.orth_cr, L, R);
+    Spherical_To_Crystal(v[9], v[10], v[11], st.orth_cr, L, I);
+  } else {
+    R = {v[6], v[7], v[8]};
+    I = {v[9], v[10], v[11]};
   }
 }
 
@@ -402,7 +453,6 @@ void basis_function_atoms(Writer& w, const Scene_State& st) {
 void site_atoms(Writer& w, const Scene_State& st, bool combined) {
   const int n = st.n;
   const auto& ph = tables::Phase_Tables(n);
-  const auto& L = st.lengths;
   std::string group;
   int stored = 0;
   const int nat = atom_count(n, st.offset);
@@ -412,27 +462,11 @@ void site_atoms(Writer& w, const Scene_State& st, bool combined) {
     const auto t = magnetic_atom_text(a, group);
     Vector3f R{}, I{};
     const auto& v = a.Value;
-    if (ph.Hel == 2) {
-      const float cp = math::Cos_Degrees(v[9]), sp = math::Sin_Degrees(v[9]);
-      const float ct = math::Cos_Degrees(v[10]), s_t = math::Sin_Degrees(v[10]);
-      const float cc = math::Cos_Degrees(v[8]), sc = math::Sin_Degrees(v[8]);
-      const Vector3f u1{cp * ct * cc - sc * sp, sp * ct * cc + sc * cp, -cc * s_t};
-      const Vector3f u2{-cp * ct * sc - cc * sp, cc * cp - sp * ct * sc, s_t * sc};
-      R = times(st.orth_cr, {v[6] * u1[0], v[6] * u1[1], v[6] * u1[2]});
-      I = times(st.orth_cr, {v[7] * u2[0], v[7] * u2[1], v[7] * u2[2]});
-      for (int k = 0; k < 3; ++k) {
-        R[k] *= L[k];
-        I[k] *= L[k];
-      }
-    } else if ((!combined && ph.Jbt == -1) || (combined && ph.Jbt == -10)) {
-      Spherical_To_Crystal(v[6], v[7], v[8], st.orth_cr, L, R);
-      Spherical_To_Crystal(v[9], v[10], v[11], st.orth_cr, L, I);
-    } else if (combined && ph.Jbt == -6) {
+    if (combined && ph.Jbt == -6 && ph.Hel != 2) {
       ++stored;
       R = tables::Magnetic_Moment_Table(n, stored).Moment;
     } else {
-      R = {v[6], v[7], v[8]};
-      I = {v[9], v[10], v[11]};
+      site_moment(st, a, (!combined && ph.Jbt == -1) || (combined && ph.Jbt == -10), R, I);
     }
     bool shared = false;
     for (int q = 1; q < i && !shared; ++q) {
@@ -662,6 +696,105 @@ void Write_Phase_Scene_File(int n, int atom_offset, int unit, int mode) {
     magnetic_block(w, st, true);
   } else {
     magnetic_block(w, st, false);
+  }
+}
+
+std::string Domain_Scene_File_Name(int p, int d) {
+  return trim(tables::Run_File_Names.File_Code().view()) + "_ph" + std::to_string(p) + "_dom" + std::to_string(d) +
+         ".kvs";
+}
+
+void Write_Domain_Scene_Files(int p) {
+  if (p < 1 || p > nph()) return;
+  const auto& ph = tables::Phase_Tables(p);
+  const int set_index = ph.Domain_Set_Index;
+  if (set_index < 1 || set_index > tables::N_Domain_Sets) return;
+  const auto& set = tables::Magnetic_Domain_Sets[static_cast<std::size_t>(set_index)];
+  if (set.Twin) return;
+  if (const std::string why = Scene_File_Refusal(p); !why.empty()) {
+    say(why);
+    return;
+  }
+  int offset = 0;
+  for (int q = 1; q < p; ++q) offset += std::max(0, tables::Phase_Tables(q).Nat);
+  Scene_State st;
+  st.n = p;
+  st.offset = offset;
+  set_up(st);
+  const int nd = std::min(set.nd, tables::Max_Domains);
+  const bool basis = ph.Isy == -2;
+  const int nat = atom_count(p, offset);
+  for (int d = 1; d <= nd; ++d) {
+    Matrix3f M{};
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j)
+        M[i][j] = static_cast<float>(set.Rotation[static_cast<std::size_t>(d)][static_cast<std::size_t>(i)]
+                                                 [static_cast<std::size_t>(j)]);
+    const auto& t = set.Translation_Vector[static_cast<std::size_t>(d)];
+    const std::string name = Domain_Scene_File_Name(p, d);
+    int unit = -1;
+    text::Get_Free_Unit(unit);
+    runtime::Open_Options o;
+    o.status = runtime::File_Status::Replace;
+    o.action = runtime::File_Action::Write;
+    if (unit < 0 || runtime::Open_Unit(unit, name, o) != runtime::Io_Ok) {
+      say(" => The scene file " + name + " could not be opened: it is skipped");
+      continue;
+    }
+    Writer w{unit};
+    w.put("(A,I2)", {"!   FILE for Quorvane Studio: Magnetic Domain #", d});
+    w.put("(A,A)", {"!Title: ", ph.Name.view()});
+    w.put("(A,A)", {"SPACEG ", field(ph.Spg_Symbol.view(), 20)});
+    cell_and_box(w, p, false);
+    w.line(" ");
+    w.line("{");
+    lattice_and_vectors(w, p, false);
+    const int ns = stored_count(p);
+    if (ns > 0 && !basis) {
+      for (int i = 1; i <= ns; ++i) w.line(compact(field(stored_line(p, i), Work_Length)));
+    } else {
+      identity_pair(w);
+    }
+    auto position = [&](const tables::Atom_Entry& a) {
+      Vector3f r{a.Value[1], a.Value[2], a.Value[3]};
+      if (set.Translation) {
+        r = times(M, r);
+        for (int k = 0; k < 3; ++k) r[k] += t[static_cast<std::size_t>(k)];
+      }
+      return r;
+    };
+    std::string group = " ";
+    if (!basis) {
+      for (int i = 1; i <= nat; ++i) {
+        const auto& a = tables::Atom_Tables(offset + i);
+        const Vector3f r = position(a);
+        const auto text = magnetic_atom_text(a, group);
+        Vector3f R{}, I{};
+        site_moment(st, a, ph.Jbt == -1, R, I);
+        matom_line(w, a.Label.view(), text.species, r[0], r[1], r[2], group);
+        moment_line(w, std::max(std::abs(a.Vek), 1), a.Mag, times(M, R), times(M, I), a.Value[12], &text.display);
+      }
+    } else {
+      const auto& G = ph.Space_Group;
+      const int o = representation_offset(p);
+      const int nsym = operator_count(p);
+      for (int i = 1; i <= nat; ++i) {
+        const auto& a = tables::Atom_Tables(offset + i);
+        if ((a.N_t & ~2) == 0) continue;
+        const Vector3f r = position(a);
+        const auto text = magnetic_atom_text(a, group);
+        for (int s = 1; s <= nsym; ++s) {
+          const Vector3f rs = apply(G.Ops[static_cast<std::size_t>(s - 1)], r);
+          Vector3f R{}, I{};
+          basis_moment(p, a, s, o + a.Mag, R, I);
+          matom_line(w, image_label(a.Label.view(), s), text.species, rs[0], rs[1], rs[2], group);
+          moment_line(w, std::max(std::abs(a.Vek), 1), 1, times(M, R), times(M, I), a.Value[12], &text.display);
+        }
+      }
+    }
+    w.line("}");
+    if (runtime::Close_Unit(unit) != runtime::Io_Ok && w.ok)
+      say(" => The scene file " + name + " could not be written");
   }
 }
 

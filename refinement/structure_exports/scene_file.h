@@ -51,6 +51,14 @@ using Moment_Op_Text_Routine = void (*)(const symmetry::Symmetry_Operator_Type& 
                                         runtime::Text_Ref text);
 inline Moment_Op_Text_Routine Get_Moment_Op_Text_Entry = nullptr;
 
+// One scene file per magnetic domain of phase p (none for a twin set):
+// "<code>_ph<p>_dom<d>.kvs", the phase's magnetic structure with every moment
+// turned by the domain's matrix (and every position too, with its
+// translation, for a set given with translations). A file that cannot be
+// opened is skipped with a message naming it.
+void Write_Domain_Scene_Files(int p);
+std::string Domain_Scene_File_Name(int p, int d);
+
 // The name of the scene file of phase n: the job's file code and n ("xyz2",
 // "xyz12"), then ".kvs".
 std::string Phase_Scene_File_Name(int n);

@@ -608,6 +608,145 @@ TEST_F(Scene, ShubnikovGroupOperatorsAgreeWithSpglib) {
   EXPECT_EQ(pairs, 16u);
 }
 
+// ---- Magnetic domains ----------------------------------------------------------------
+
+std::vector<std::string> file_lines(const std::string& path) {
+  std::ifstream in(path);
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  return lines;
+}
+
+class Domains : public Scene {
+ protected:
+  void SetUp() override {
+    Scene::SetUp();
+    dir_ = std::string(QV_TEST_OUTPUT_DIR) + "/scratch_domains";
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+    tables::Run_File_Names.File_Code() = dir_ + "/abc";
+    tables::Magnetic_Domain_Sets[1] = {};
+  }
+  // Domain d of set 1: the operator text and the translation flag of the set.
+  static void domain(int d, const char* op) {
+    auto& set = tables::Magnetic_Domain_Sets[1];
+    set.nd = std::max(set.nd, d);
+    math3d::Matrix3<int> R;
+    math3d::Vector3<float> t{};
+    symmetry::Read_SymOp_String(op, 1, R, &t);
+    for (int i = 1; i <= 3; ++i)
+      for (int j = 1; j <= 3; ++j)
+        set.Rotation[static_cast<std::size_t>(d)][static_cast<std::size_t>(i - 1)][static_cast<std::size_t>(j - 1)] =
+            R(i, j);
+    set.Translation_Vector[static_cast<std::size_t>(d)] = {t[0], t[1], t[2]};
+  }
+  std::string name(int p, int d) const { return dir_ + "/abc_ph" + std::to_string(p) + "_dom" + std::to_string(d) + ".kvs"; }
+  std::string dir_;
+};
+
+TEST_F(Domains, MomentsTurnedPositionsKeptWholeFile) {
+  auto& ph = phase(1, "Domains", "P 2/m", Rutile, "", 1);
+  ph.Domain_Set_Index = 1;
+  stored_lines(1, {" SYMM -x, y, -z", " MSYM -u, v, -w, 0.0"});
+  tables::Phase_Symmetry_Tables(1).Cen = 2;  // no inverted lines in a domain file
+  domain(1, "x,y,z");
+  domain(2, "-x,y,-z");
+  atom(1, {"Fe1", "MFE3", 0.1f, 0.2f, 0.3f, "#ENVELOP Fe1", 1, -1, -2, {1, 2, 3, 0.5f, 0, 1, 0.125f}});
+  atom(1, {"O1", "O", 0.1f, 0.2f, 0.3f, "#COLOR RED", 0, 1, 0, {0, 0, 0, 0, 0, 0, 0}});
+  structure_exports::Write_Domain_Scene_Files(1);
+  const std::vector<std::string> common = {
+      "!Title: " + pad("Domains", 164),
+      "SPACEG P 2/m               ",
+      Rutile_Cell + " DISPLAY MULTIPLE",
+      Default_Box,
+      " ",
+      "{",
+      "LATTICE P",
+      "K     0.00000   0.00000   0.00000",
+      "SYMM -x,y,-z",
+      "MSYM -u,v,-w,0.0",
+  };
+  auto with = [&](const char* head, std::vector<std::string> atoms) {
+    std::vector<std::string> v{head};
+    v.insert(v.end(), common.begin(), common.end());
+    v.insert(v.end(), atoms.begin(), atoms.end());
+    v.emplace_back("}");
+    return v;
+  };
+  expect_lines(file_lines(name(1, 1)),
+               with("!   FILE for Quorvane Studio: Magnetic Domain # 1",
+                    {"MATOM Fe1     Fe      0.10000  0.20000  0.30000  SCALE 1.0 GROUP ENVELOP Fe1",
+                     "SKP           2 -1  1.00000  2.00000  3.00000    0.50000  0.00000  1.00000    0.12500  ",
+                     "MATOM O1              0.10000  0.20000  0.30000  SCALE 1.0 GROUP ENVELOP Fe1",
+                     "SKP           1  1  0.00000  0.00000  0.00000    0.00000  0.00000  0.00000    "
+                     "0.00000  COLOR  1.00 0.00 0.00 1.00"}));
+  expect_lines(file_lines(name(1, 2)),
+               with("!   FILE for Quorvane Studio: Magnetic Domain # 2",
+                    {"MATOM Fe1     Fe      0.10000  0.20000  0.30000  SCALE 1.0 GROUP ENVELOP Fe1",
+                     "SKP           2 -1 -1.00000  2.00000 -3.00000   -0.50000  0.00000 -1.00000    0.12500  ",
+                     "MATOM O1              0.10000  0.20000  0.30000  SCALE 1.0 GROUP ENVELOP Fe1",
+                     "SKP           1  1  0.00000  0.00000  0.00000    0.00000  0.00000  0.00000    "
+                     "0.00000  COLOR  1.00 0.00 0.00 1.00"}));
+  // A twin set writes nothing.
+  std::filesystem::remove_all(dir_);
+  std::filesystem::create_directories(dir_);
+  tables::Magnetic_Domain_Sets[1].Twin = true;
+  structure_exports::Write_Domain_Scene_Files(1);
+  EXPECT_TRUE(std::filesystem::is_empty(dir_));
+  EXPECT_EQ(structure_exports::Domain_Scene_File_Name(12, 10), dir_ + "/abc_ph12_dom10.kvs");
+}
+
+TEST_F(Domains, TranslatedDomainsAgreeWithNumpy) {
+  const auto ref = numpy_values();
+  auto& ph = phase(1, "Spherical domains", "P 1", Oblique, "", -1);
+  ph.Domain_Set_Index = 1;
+  tables::Magnetic_Domain_Sets[1].Translation = true;
+  domain(1, "-y,x+1/2,-z+1/4");  // turned, then (1/2, 0, 1/4) added
+  tables::Magnetic_Domain_Sets[1].Translation_Vector[1] = {0.5f, 0.0f, 0.25f};
+  atom(1, {"Co", "MCO2", 0.1f, 0.2f, 0.3f, "", 1, 1, 1, {3.2f, 35.0f, 70.0f, 1.1f, -20.0f, 110.0f, 0.0f}});
+  structure_exports::Write_Domain_Scene_Files(1);
+  auto lines = file_lines(name(1, 1));
+  ASSERT_EQ(lines.size(), 14u);
+  expect_printed(numbers(lines[11], 3), ref.at("domain_pos"), "position");
+  const auto m = numbers(lines[12], 1);
+  expect_printed({m.begin() + 2, m.begin() + 8}, cat(ref.at("domain_R"), ref.at("domain_I")), "moment");
+  auto bad = ref.at("domain_pos");
+  bad[2] += 1e-4f;
+  EXPECT_FALSE(agrees(numbers(lines[11], 3), bad));
+
+  // Basis functions: the domain moves the atom before the operators.
+  SetUp();
+  auto& pb = phase(1, "Basis domains", "P 1 21 1", Oblique, "", 1);
+  pb.Domain_Set_Index = 1;
+  pb.Isy = -2;
+  tables::Magnetic_Domain_Sets[1].Translation = true;
+  domain(1, "-y,x,-z");
+  tables::Magnetic_Domain_Sets[1].Translation_Vector[1] = {0.5f, 0.0f, 0.25f};
+  auto& sym = tables::Phase_Symmetry_Tables(1);
+  sym.Nsym = 2;
+  sym.N_Bas = 2;
+  sym.Bas_Indicator[2] = 1;
+  pb.Space_Group.Ops.resize(2);
+  pb.Space_Group.Ops[0].Rotation = math3d::Matrix3<int>::identity();
+  symmetry::Read_SymOp_String("-x,y+1/2,-z", 1, pb.Space_Group.Ops[1].Rotation, &pb.Space_Group.Ops[1].Translation);
+  auto& basis = tables::Phase_Symmetry_Tables.Basis[1];
+  basis.real(2, 1) = {-1, 0, 0.5f};
+  basis.imag(2, 1) = {0, 0.5f, 0};
+  basis.real(2, 2) = {0, 1, 0.25f};
+  basis.imag(2, 2) = {0.3f, 0, -1};
+  atom(1, {"Fe1", "MFE3", 0.12f, 0.34f, 0.56f, "", 1, 1, 0, {1.5f, 0.7f, 0, 0, 0, 0, 0}});
+  structure_exports::Write_Domain_Scene_Files(1);
+  lines = file_lines(name(1, 1));
+  ASSERT_EQ(lines.size(), 16u);
+  EXPECT_EQ(lines[11].substr(0, 16), "MATOM Fe1_1     ");
+  EXPECT_EQ(lines[13].substr(0, 16), "MATOM Fe1_2     ");
+  expect_printed(numbers(lines[13], 3), ref.at("domain_basis2_pos"), "basis position");
+  const auto mb = numbers(lines[14], 1);
+  EXPECT_EQ(mb[1], 1.0f);
+  expect_printed({mb.begin() + 2, mb.begin() + 8}, cat(ref.at("domain_basis2_R"), ref.at("domain_basis2_I")),
+                 "basis moment");
+}
+
 // ---- Failures ---------------------------------------------------------------------
 
 TEST_F(Scene, AFileThatCannotBeOpenedIsSkippedWithItsName) {

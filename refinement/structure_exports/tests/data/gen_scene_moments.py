@@ -87,6 +87,18 @@ def lines():
         m = sum(coef[b - 1] * (np.array(BR[(s, b)]) + 1j * np.array(BI[(s, b)])) for b in (1, 2))
         put("basis%d_R" % s, m.real)
         put("basis%d_I" % s, m.imag)
+    # A domain -y,x,-z with translation (1/2, 0, 1/4) on the spherical atom
+    # at (0.1, 0.2, 0.3), and on the basis-function atom before operator 2.
+    D = np.array([[0, -1, 0], [1, 0, 0], [0, 0, -1]], dtype=float)
+    t = np.array([0.5, 0.0, 0.25])
+    put("domain_pos", D @ np.array([0.1, 0.2, 0.3]) + t)
+    put("domain_R", D @ (L * (M @ sph(3.2, 35.0, 70.0))))
+    put("domain_I", D @ (L * (M @ sph(1.1, -20.0, 110.0))))
+    R2, t2 = ops[1]
+    put("domain_basis2_pos", R2 @ (D @ x + t) + t2)
+    m = sum(coef[b - 1] * (np.array(BR[(2, b)]) + 1j * np.array(BI[(2, b)])) for b in (1, 2))
+    put("domain_basis2_R", D @ m.real)
+    put("domain_basis2_I", D @ m.imag)
     return out
 
 
