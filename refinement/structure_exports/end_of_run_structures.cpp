@@ -25,7 +25,6 @@ std::string Unbuilt_Structure_File_Request() {
 void Write_Mode_Structures(int k, int) {
   Note_Unbuilt_Output("the structures from the symmetry modes of phase " + std::to_string(k));
 }
-void Write_MCIF_P1(int k, int) { Note_Unbuilt_Output("the magnetic CIF in P1 of phase " + std::to_string(k)); }
 void Write_Magnetic_Atoms_File(int, int) { Stop_Unbuilt_Output("the magnetic-atoms file"); }
 
 // Refused before the run when the control file asks for them.

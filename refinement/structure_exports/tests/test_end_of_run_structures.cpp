@@ -46,7 +46,6 @@ TEST(EndOfRunStructures, PassedFilesSayTheyAreNotWritten) {
     std::string line;
   } cases[] = {
       {[] { Write_Mode_Structures(2, 3); }, nw + "the structures from the symmetry modes of phase 2"},
-      {[] { Write_MCIF_P1(1, 0); }, nw + "the magnetic CIF in P1 of phase 1"},
   };
   for (const auto& c : cases) {
     const auto got = run_services_test::Outcome_Of(c.call);
