@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
-#include <unordered_map>
 
 #include "library/math/array_utilities.h"
 #include "library/math/math_core.h"
@@ -75,38 +74,65 @@ std::vector<std::array<float, 3>> centring_vectors(char letter) {
 void Remove_Duplicate_Images(const std::vector<std::array<float, 3>>& positions, std::vector<char>& active) {
   const std::size_t n = positions.size();
   active.assign(n, 0);
-  // Cells Duplicate_Tolerance wide: two images that the test can join lie
-  // in the same or in neighbouring cells along every axis.
-  auto cell_of = [](float x) { return static_cast<std::int64_t>(std::floor(x / Duplicate_Tolerance)); };
+  // Cells twice the tolerance wide: an image that the test can join to x
+  // lies, along every axis, in the cell of x or in the neighbour on the side
+  // of x's nearer cell face, so eight cells are searched. The kept images of
+  // a cell are chained from its slot of an open-addressed table at least
+  // twice as large as the images; cells next to each other along c take
+  // slots next to each other.
+  constexpr float Width = 2.0f * Duplicate_Tolerance;
   auto key = [](std::int64_t i, std::int64_t j, std::int64_t k) {
     return static_cast<std::uint64_t>(((i & 0x1fffff) << 42) | ((j & 0x1fffff) << 21) | (k & 0x1fffff));
   };
-  std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> grid;
-  grid.reserve(n);
+  std::size_t capacity = 16;
+  while (capacity < 2 * n) capacity *= 2;
+  const std::size_t mask = capacity - 1;
+  constexpr std::uint32_t None = 0xffffffffu;
+  struct Slot {
+    std::uint64_t key;
+    std::uint32_t head;
+  };
+  std::vector<Slot> table(capacity, Slot{0, None});
+  std::vector<std::uint32_t> next(n, None);
+  auto slot = [&](std::int64_t i, std::int64_t j, std::int64_t k) {
+    const std::uint64_t kk = key(i, j, k);
+    const std::uint64_t ij = static_cast<std::uint64_t>(((i & 0x1fffff) << 21) | (j & 0x1fffff));
+    std::size_t h = static_cast<std::size_t>(((ij * 0x9E3779B97F4A7C15ull) >> 24) + static_cast<std::uint64_t>(k)) & mask;
+    while (table[h].head != None && table[h].key != kk) h = (h + 1) & mask;
+    return h;
+  };
   for (std::size_t j = 0; j < n; ++j) {
     const auto& x = positions[j];
-    if (!std::isfinite(x[0]) || !std::isfinite(x[1]) || !std::isfinite(x[2])) {
-      active[j] = 1;  // never joined to another
+    if (!std::isfinite(x[0]) || !std::isfinite(x[1]) || !std::isfinite(x[2]) || std::fabs(x[0]) > 1000.0f ||
+        std::fabs(x[1]) > 1000.0f || std::fabs(x[2]) > 1000.0f) {
+      active[j] = 1;  // outside any cell: never joined to another
       continue;
     }
-    const std::int64_t ci = cell_of(x[0]), cj = cell_of(x[1]), ck = cell_of(x[2]);
+    std::array<std::int64_t, 3> c{}, side{};
+    for (int a = 0; a < 3; ++a) {
+      const float f = x[a] / Width;
+      const float fl = std::floor(f);
+      c[a] = static_cast<std::int64_t>(fl);
+      side[a] = f - fl < 0.5f ? -1 : 1;
+    }
     bool duplicate = false;
-    for (std::int64_t di = -1; di <= 1 && !duplicate; ++di)
-      for (std::int64_t dj = -1; dj <= 1 && !duplicate; ++dj)
-        for (std::int64_t dk = -1; dk <= 1 && !duplicate; ++dk) {
-          const auto it = grid.find(key(ci + di, cj + dj, ck + dk));
-          if (it == grid.end()) continue;
-          for (const std::uint32_t i : it->second) {
-            const auto& y = positions[i];
-            if (std::fabs(x[0] - y[0]) + std::fabs(x[1] - y[1]) + std::fabs(x[2] - y[2]) <= Duplicate_Tolerance) {
-              duplicate = true;
-              break;
-            }
-          }
+    for (int m = 0; m < 8 && !duplicate; ++m) {
+      const std::size_t h = slot(c[0] + ((m & 4) ? side[0] : 0), c[1] + ((m & 2) ? side[1] : 0),
+                                 c[2] + ((m & 1) ? side[2] : 0));
+      for (std::uint32_t i = table[h].head; i != None; i = next[i]) {
+        const auto& y = positions[i];
+        if (std::fabs(x[0] - y[0]) + std::fabs(x[1] - y[1]) + std::fabs(x[2] - y[2]) <= Duplicate_Tolerance) {
+          duplicate = true;
+          break;
         }
+      }
+    }
     if (duplicate) continue;
     active[j] = 1;
-    grid[key(ci, cj, ck)].push_back(static_cast<std::uint32_t>(j));
+    const std::size_t h = slot(c[0], c[1], c[2]);
+    table[h].key = key(c[0], c[1], c[2]);
+    next[j] = table[h].head;
+    table[h].head = static_cast<std::uint32_t>(j);
   }
 }
 

@@ -20,7 +20,7 @@ void Write_MCIF_P1(int p, int first);
 // Keeps, of the images in order, those that no earlier kept image lies
 // within |dx| + |dy| + |dz| <= 0.001 of (the first of a cluster is kept):
 // active[i] is set for the kept ones. The images are found through a grid
-// of cells 0.001 wide, so that the time grows with the number of images.
+// of cells 0.002 wide, so that the time grows with the number of images.
 void Remove_Duplicate_Images(const std::vector<std::array<float, 3>>& positions, std::vector<char>& active);
 
 }  // namespace qv::structure_exports
