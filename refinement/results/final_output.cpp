@@ -189,10 +189,6 @@ std::string Unbuilt_Output_Request() {
     if (std::abs(P.Fou) == 2 || std::abs(P.Fou) >= 3)
       return refuse("the Fourier-map input files", "Fou = " + std::to_string(P.Fou), i);
   }
-  for (int k = 1; k <= nph(); ++k)
-    if (tables::Phase_Tables(k).Jdi == 3 || tables::Phase_Tables(k).Jdi == 4)
-      return refuse("the bond-analysis files", "Jdi = " + std::to_string(tables::Phase_Tables(k).Jdi) +
-                                                   " of phase " + std::to_string(k), 0);
   // The refusals of the stages that will write the other files.
   if (std::string why = structure_exports::Unbuilt_Structure_File_Request(); !why.empty()) return why;
   return pattern_files::Unbuilt_Pattern_File_Request();

@@ -359,6 +359,36 @@ TEST_F(WholeJob, RutileWritesItsSceneFileAfterEveryCycle) {
   EXPECT_NE(kvs.find("\nATOM Ti      Ti      0.00000  0.00000  0.00000  \n"), std::string::npos) << kvs;
 }
 
+// Jdi 3 with bond-valence sums: the structure file, the distance file with
+// its analysis and the restraints file of phase 1.
+std::string rutile_bond_analysis(int jdi) {
+  std::string t = rutile_with(20, 14, "1",
+                              "   0   " + std::to_string(jdi) +
+                                  "   0   0   0   0  1.0000  0.0000  0.0000  0.0000   0   0   0   0\n"
+                                  "      3.0000      2.5000        BVS\n"
+                                  "       1           1            20.00\n"
+                                  "TI+4\n"
+                                  "O-2");
+  for (const char* atom : {"Ti     TI  ", "O      O   "}) {
+    const std::size_t at = t.find(atom);
+    const std::size_t end = t.find('\n', at);
+    t[end - 1] = atom[0] == 'T' ? '1' : '2';  // the species index Spc
+  }
+  return t;
+}
+
+TEST_F(WholeJob, RutileBondAnalysis) {
+  fs::copy_file(fs::path(QV_SOURCE_DIR) / "examples/rutile/rutile.dat", "rutile.dat");
+  std::ofstream("rutile.pcr") << rutile_bond_analysis(3);
+  ASSERT_EQ(run("rutile", std::string("rutile.dat"), std::nullopt), -1) << boxes_ << window_;
+  EXPECT_TRUE(fs::exists("rutile_1.cfl"));
+  EXPECT_TRUE(fs::exists("Tlvx_Restraints_1.tpcr"));
+  const std::string dis = file_text("rutile_1.dis");
+  EXPECT_NE(dis.find(" => Content of the Quorvane generated CFL file: "), std::string::npos) << dis;
+  std::ofstream(std::string(QV_TEST_OUTPUT_DIR) + "/rutile_bond_analysis.dis") << dis;
+  std::ofstream(std::string(QV_TEST_OUTPUT_DIR) + "/rutile_bond_analysis.cfl") << file_text("rutile_1.cfl");
+}
+
 TEST_F(WholeJob, RutileScaleAloneReachesItsTruthInOneCycleFromEitherSide) {
   std::vector<std::string> lines;
   {

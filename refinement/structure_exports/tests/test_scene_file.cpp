@@ -621,7 +621,8 @@ class Domains : public Scene {
  protected:
   void SetUp() override {
     Scene::SetUp();
-    dir_ = std::string(QV_TEST_OUTPUT_DIR) + "/scratch_domains";
+    dir_ = std::string(QV_TEST_OUTPUT_DIR) + "/scratch_domains_" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name();
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
     tables::Run_File_Names.File_Code() = dir_ + "/abc";
