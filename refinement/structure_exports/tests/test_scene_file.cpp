@@ -362,7 +362,9 @@ TEST_F(Scene, ConeBranchWithAndWithoutTheAxialComponent) {
       if (irf == 0) {
         EXPECT_TRUE(ends_red(skp[0])) << skp[0];
         EXPECT_EQ(ends_red(skp[1]), appended) << skp[1];
-        if (!appended) EXPECT_EQ(skp[1].size(), 85u);
+        if (!appended) {
+          EXPECT_EQ(skp[1].size(), 85u);
+        }
       } else {
         EXPECT_TRUE(ends_red(skp[0])) << skp[0];
       }
