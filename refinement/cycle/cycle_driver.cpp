@@ -149,9 +149,6 @@ bool refused_job() {
   if (J.Cry != 0) {
     return refuse(" => Integrated intensities (Cry not 0) are not built in this program yet: job refused");
   }
-  if (npatt() >= 1 && tables::Pattern_Tables(1).Ls2 == 5) {
-    return refuse(" => Structure scene files (Ls2 = 5) are not built in this program yet: job refused");
-  }
   for (int n = 1; n <= npatt(); ++n) {
     if (!used(n)) continue;
     if (tables::Pattern_Tables(n).Int_Pattern) {
@@ -392,6 +389,7 @@ void Run_LSQ_Cycles(int& status, int NPAR) {
 
     const int ls2 = tables::Pattern_Tables(1).Ls2;
     if (ls2 == 4 || ls2 == -4) run_services::Update_Plot(J.Current_Cycle);
+    if (ls2 == 5) Stages.Write_Cycle_Scene_Files(c);
     if (ls2 == -4) run_services::Check_Stop_Request(J.Current_Cycle);
     if (J.NCY < J.Current_Cycle) {
       msg_int(" Termination forced by user at cycle", c);

@@ -1,7 +1,7 @@
-// The stages that the cycles call through a table: the cycle results and
-// the integrated-intensity summaries, which lie above this stage, and the
-// correlated-residual statistics of a pattern, which the tests of the cycle
-// driver replace.
+// The stages that the cycles call through a table: the cycle results, the
+// integrated-intensity summaries and the scene files, which lie above this
+// stage, and the correlated-residual statistics of a pattern, which the
+// tests of the cycle driver replace.
 // Uses: the run's stop box, this folder's pattern statistics.
 //
 // The entries of the stages above start at a stand-in that stops the run
@@ -24,6 +24,9 @@ struct Cycle_Stages {
   void (*Write_Intensity_Summary)(int n, int p, int flag, int cycle) = [](int, int, int, int) {
     run_services::Stop_Missing_Stage("Write_Intensity_Summary");
   };
+  // The scene files of every phase after cycle `cycle` (Ls2 5 of pattern 1)
+  // (refinement/structure_exports).
+  void (*Write_Cycle_Scene_Files)(int cycle) = [](int) { run_services::Stop_Missing_Stage("Write_Cycle_Scene_Files"); };
   // Wss_Pattern of pattern n and its correlated-residual statistics.
   void (*Calc_Scor)(int n, int cycle, int final_pass_code) = cycle::Calc_Scor;
 };

@@ -107,25 +107,22 @@ void structure_exports(int i) {
       Trace_Final_Output("Write_Schakal_File(" + std::to_string(k) + ")");
       cycle::Write_Schakal_File(k);
     } else if (jbt != 2 && jbt != 3) {
-      int found = 0;
-      if (jbt == 1 || jbt == 5) {
-        std::string key = "magph" + number_text(k);
-        key.resize(7, ' ');
-        for (int q = 1; q < k && found == 0; ++q)
-          if (tables::Phase_Tables(q).Name.view().find(key) != std::string_view::npos) found = q;
-      }
-      if (found != 0) {
-        Stages.Write_Phase_Scene_File(off, Scene_Unit_Base + found, found);
-      } else {
-        Stages.Open_Phase_Scene_File(Scene_Unit_Base + k, code() + number_text(k) + ".kvs");
-        opened.push_back(Scene_Unit_Base + k);
-        const int mode = (jbt == 1 || jbt == 5) ? -1 : (jbt == 10 || ph.Jbt == -6) ? -10 : 0;
-        Stages.Write_Phase_Scene_File(off, Scene_Unit_Base + k, mode);
+      // A file that cannot be opened is skipped with a message naming it,
+      // and so are the blocks that would be appended to it.
+      const auto target = structure_exports::Phase_Scene_Target(k, true);
+      if (const std::string why = structure_exports::Scene_File_Refusal(k); !why.empty()) {
+        structure_exports::Report_Scene_File_Refusal(why);
+      } else if (target.host != 0) {
+        if (std::find(opened.begin(), opened.end(), target.host) != opened.end())
+          Stages.Write_Phase_Scene_File(k, off, Scene_Unit_Base + target.host, target.mode);
+      } else if (Stages.Open_Phase_Scene_File(k, false)) {
+        opened.push_back(k);
+        Stages.Write_Phase_Scene_File(k, off, Scene_Unit_Base + k, target.mode);
       }
     }
     if (ph.Jdi == 3 || ph.Jdi == 4) Stages.Write_Phase_Bond_Analysis(k);
   }
-  for (int u : opened) Stages.Close_Phase_Scene_File(u);
+  for (int q : opened) runtime::Close_Unit(Scene_Unit_Base + q);
 }
 
 void write_sav_header() {
@@ -192,10 +189,6 @@ std::string Unbuilt_Output_Request() {
     if (std::abs(P.Fou) == 2 || std::abs(P.Fou) >= 3)
       return refuse("the Fourier-map input files", "Fou = " + std::to_string(P.Fou), i);
   }
-  for (int k = 1; k <= nph(); ++k)
-    if (tables::Phase_Tables(k).Jdi == 3 || tables::Phase_Tables(k).Jdi == 4)
-      return refuse("the bond-analysis files", "Jdi = " + std::to_string(tables::Phase_Tables(k).Jdi) +
-                                                   " of phase " + std::to_string(k), 0);
   // The refusals of the stages that will write the other files.
   if (std::string why = structure_exports::Unbuilt_Structure_File_Request(); !why.empty()) return why;
   return pattern_files::Unbuilt_Pattern_File_Request();

@@ -55,9 +55,10 @@ struct Results_Stages {
   void (*Write_Vesta_Scene)(const std::string& mode, int k) = structure_exports::Write_Vesta_Scene;
   void (*Write_Phase_MCIF)(const std::string& name, int k, int flag) = structure_exports::Write_Phase_MCIF;
   void (*Write_MCIF_P1)(int k, int offset) = structure_exports::Write_MCIF_P1;
-  void (*Open_Phase_Scene_File)(int unit, const std::string& name) = structure_exports::Open_Phase_Scene_File;
-  void (*Write_Phase_Scene_File)(int offset, int unit, int mode) = structure_exports::Write_Phase_Scene_File;
-  void (*Close_Phase_Scene_File)(int unit) = structure_exports::Close_Phase_Scene_File;
+  // The scene file of phase k opened on unit 130 + k (false, with a message
+  // naming it, when it cannot be), and a phase written into an open one.
+  bool (*Open_Phase_Scene_File)(int k, bool quiet) = structure_exports::Open_Phase_Scene_File;
+  void (*Write_Phase_Scene_File)(int k, int offset, int unit, int mode) = structure_exports::Write_Phase_Scene_File;
   void (*Write_Phase_Bond_Analysis)(int k) = structure_exports::Write_Phase_Bond_Analysis;
   void (*Write_Shelx_Ins)(int i) = structure_exports::Write_Shelx_Ins;
   void (*Write_Fourier_Template)(int i) = structure_exports::Write_Fourier_Template;

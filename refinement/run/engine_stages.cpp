@@ -6,12 +6,14 @@
 #include "refinement/results/magnetic_results/form_factor_parameters.h"
 #include "refinement/results/magnetic_results/magnetic_parameters.h"
 #include "refinement/results/results_stages.h"
+#include "refinement/structure_exports/scene_file.h"
 
 namespace qv::run {
 
 void Install_Engine_Stages() {
   cycle::Stages.Write_Cycle_Results = results::Write_Cycle_Results;
   cycle::Stages.Write_Intensity_Summary = integrated_intensities::Write_Intensity_Summary;
+  cycle::Stages.Write_Cycle_Scene_Files = structure_exports::Write_Cycle_Scene_Files;
   results::Stages.Update_Form_Factor_Parameters = magnetic_results::Update_Form_Factor_Parameters;
   results::Stages.Update_Magnetic_Parameters = magnetic_results::Update_Magnetic_Parameters;
 }

@@ -1,51 +1,44 @@
 // The structure files that the final output writes for other programs, each
-// at its place in the final output: the scene file of each phase for the
-// 3-D viewer, the structures from symmetry modes and the scene files of
-// magnetic domains, the magnetic CIF of a magnetic phase in P1, the
-// intensity-contribution file, the bond-analysis structure file, the
-// magnetic-atom file, and the inputs of the Fourier and charge-flipping
-// programs (SHELX .ins, Fourier template, Superflip, EDMA). The CIF, mCIF
-// and VESTA files are written (cif_files.h).
+// at its place in the final output: the structures from symmetry modes, the
+// intensity-contribution file, the magnetic-atom file, and the inputs of the Fourier and charge-flipping
+// programs (SHELX .ins, Fourier template, Superflip, EDMA).
 // Uses: the run's stop box and listing lines, the phase tables, the CIF
 // writers.
 //
+// The CIF, mCIF and VESTA files are written (cif_files.h), and so are the
+// scene files of the phases and of their magnetic domains (scene_file.h),
+// the magnetic CIF in P1 (mcif_p1.h) and the bond analysis
+// (bond_analysis.h).
+//
 // The others are not written in this build (the README lists them). Those a
 // job asks for by an item of its control file (the Fourier-map inputs, the
-// intensity-contribution file, the bond analysis, the magnetic-atom file)
+// intensity-contribution file, the magnetic-atom file)
 // refuse the job before its run; if reached all the same, each stops the run
 // with " => Not available in this version: " and its file. Those every job
-// of a kind passes through (the scene files, the mode and domain structures,
-// the P1 magnetic CIF) write the line " => Not written in this version: "
-// and the file on the listing and the run goes on.
+// of a kind passes through (the mode structures, the magnetic-atom file of a
+// bond-analysis phase) write the line
+// " => Not written in this version: " and the file on the listing and the
+// run goes on.
 #pragma once
 #include <string>
 
+#include "refinement/structure_exports/bond_analysis.h"
 #include "refinement/structure_exports/cif_files.h"
+#include "refinement/structure_exports/mcif_p1.h"
+#include "refinement/structure_exports/scene_file.h"
 
 namespace qv::structure_exports {
 
 // The refusal of a job that asks for a structure file of this list through
-// an item the README names (a phase's Jdi: the magnetic-atom file), or "".
+// an item the README names (a phase's Jdi other than 0, 3 and 4: the
+// magnetic-atom file), or "".
 std::string Unbuilt_Structure_File_Request();
 
-// The scene file of phase k on `unit` (130 + k), opened once for all the
-// phases that share it, filled from the atoms after `offset` (mode -1 a
-// magnetic phase, -10 one of a magnetic space group, 0 any other), closed
-// after the phase pass.
-void Open_Phase_Scene_File(int unit, const std::string& name);
-void Write_Phase_Scene_File(int offset, int unit, int mode);
-void Close_Phase_Scene_File(int unit);
-// The structures of a phase described by symmetry modes (its nat atoms),
-// and the scene files of the magnetic domains of phase k.
+// The structures of a phase described by symmetry modes (its nat atoms).
 void Write_Mode_Structures(int k, int nat);
-void Write_Domain_Scene_Files(int k);
-// The magnetic CIF of a magnetic phase k in P1 (its atoms after `offset`).
-void Write_MCIF_P1(int k, int offset);
 // The intensity-contribution file of pattern i (Ipr -1) for the structure
 // optimiser.
 void Write_Profile_Spr(int i, int npts);
-// The bond-analysis structure file of phase k (Jdi 3, 4).
-void Write_Phase_Bond_Analysis(int k);
 // The magnetic-atom file of phase k (its atoms after `offset`).
 void Write_Magnetic_Atoms_File(int k, int offset);
 // The inputs of the map programs from pattern i: SHELX .ins (Fou 2), the

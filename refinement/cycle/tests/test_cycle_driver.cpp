@@ -38,6 +38,7 @@ using qv::test::Program_Stopped;
 namespace {
 std::vector<double> params;                       // the model's parameters, 1-based at [j-1]
 std::vector<std::pair<int, int>> results_calls;   // (cycle, final-pass code)
+std::vector<int> scene_calls;                     // cycles
 std::function<float(int n, int cycle)> scripted;  // Wss per pattern when set
 std::function<void(int cycle)> on_results;
 }  // namespace
@@ -67,6 +68,7 @@ void record_cycle_results(int cycle, int code) {
 [[maybe_unused]] const bool recorders_installed = [] {
   cycle::Stages.Calc_Scor = record_scor;
   cycle::Stages.Write_Cycle_Results = record_cycle_results;
+  cycle::Stages.Write_Cycle_Scene_Files = [](int cycle) { scene_calls.push_back(cycle); };
   return true;
 }();
 }  // namespace
@@ -222,6 +224,24 @@ TEST_F(CycleDriver, LinearModelConvergesAndRunsThePassAfterConvergence) {
   EXPECT_EQ(tables::Pattern_Tables(1).Points_Contributing, 401);
 }
 
+// Ls2 5 of the first pattern: the scene files after every cycle, not after
+// the pass that follows convergence.
+TEST_F(CycleDriver, SceneFilesAfterEveryCycle) {
+  Capture cap;
+  job(0, {100.0, 2.0, 0.5}, {90.0, 0.0, 0.0});
+  tables::Pattern_Tables(1).Ls2 = 5;
+  scene_calls.clear();
+  int status = 0;
+  EXPECT_EQ(run(status), -1);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(scene_calls, (std::vector<int>{1, 2}));
+  EXPECT_EQ(results_calls.size(), 3u);
+  tables::Pattern_Tables(1).Ls2 = 0;
+  scene_calls.clear();
+  EXPECT_EQ(run(status), -1);
+  EXPECT_TRUE(scene_calls.empty());
+}
+
 // The results mark a cycle they could not apply (a non-finite value, a cell
 // that can no longer be formed): the cycles end at once with status 1.
 TEST_F(CycleDriver, UnusableCycleResultsEndTheCycles) {
@@ -372,7 +392,6 @@ TEST_F(CycleDriver, KindsWithoutRoutinesAndUnbuiltFeaturesAreRefused) {
   } cases[] = {
       {3, 0, 0, 0, " => Pattern   1: no calculation routines for Uni = 3 in this program: job refused"},
       {7, 0, 0, 0, " => Pattern   1: no calculation routines for Uni = 7 in this program: job refused"},
-      {0, 5, 0, 0, " => Structure scene files (Ls2 = 5) are not built in this program yet: job refused"},
       {0, 0, 4, 0, " => Integrated intensities (Cry not 0) are not built in this program yet: job refused"},
   };
   for (const auto& c : cases) {

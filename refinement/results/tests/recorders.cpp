@@ -56,9 +56,13 @@ void install_exporters(qv::results::Results_Stages& s) {
   s.Write_Vesta_Scene = [](const std::string& mode, int k) { trace("Write_Vesta_Scene", mode, k); };
   s.Write_Phase_MCIF = [](const std::string& name, int k, int flag) { trace("Write_Phase_MCIF", name, k, flag); };
   s.Write_MCIF_P1 = [](int k, int offset) { trace("Write_MCIF_P1", k, offset); };
-  s.Open_Phase_Scene_File = [](int unit, const std::string& name) { trace("Open_Phase_Scene_File", unit, name); };
-  s.Write_Phase_Scene_File = [](int offset, int unit, int mode) { trace("Write_Phase_Scene_File", offset, unit, mode); };
-  s.Close_Phase_Scene_File = [](int unit) { trace("Close_Phase_Scene_File", unit); };
+  s.Open_Phase_Scene_File = [](int k, bool) {
+    trace("Open_Phase_Scene_File", k);
+    return true;
+  };
+  s.Write_Phase_Scene_File = [](int k, int offset, int unit, int mode) {
+    trace("Write_Phase_Scene_File", k, offset, unit, mode);
+  };
   s.Write_Phase_Bond_Analysis = [](int k) { trace("Write_Phase_Bond_Analysis", k); };
   s.Write_Shelx_Ins = [](int i) { trace("Write_Shelx_Ins", i); };
   s.Write_Fourier_Template = [](int i) { trace("Write_Fourier_Template", i); };

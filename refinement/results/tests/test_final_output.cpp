@@ -263,6 +263,40 @@ TEST(FinalOutput, OrderAndGates) {
   EXPECT_FALSE(f.cf.original());
 }
 
+// The scene files: a magnetic phase marked in an earlier phase's name goes
+// into that phase's file; a file that cannot be opened is skipped, and so
+// is the block that would be appended to it.
+TEST(FinalOutput, SceneFilesOpenedAppendedAndSkipped) {
+  for (const bool opens : {true, false}) {
+    Full_Job f;
+    tables::Phase_Tables(1).Name = "host magph2 ";
+    tables::Phase_Tables(2).Jbt = 1;
+    tables::Phase_Tables(2).N_Domains = 0;
+    record();
+    const auto installed = results::Stages.Open_Phase_Scene_File;
+    if (!opens)
+      results::Stages.Open_Phase_Scene_File = [](int k, bool) {
+        results::Trace_Final_Output("Open_Phase_Scene_File(" + std::to_string(k) + ")");
+        return false;
+      };
+    results::Write_Final_Output(16);
+    results::Stages.Open_Phase_Scene_File = installed;
+    results::Final_Output_Trace = {};
+    const int nat1 = tables::Phase_Tables(1).Nat;
+    EXPECT_NE(at("Open_Phase_Scene_File(1)"), -1);
+    EXPECT_EQ(at("Open_Phase_Scene_File(2)"), -1);
+    const auto w1 = at("Write_Phase_Scene_File(1,0,131,0)");
+    const auto w2 = at("Write_Phase_Scene_File(2," + std::to_string(nat1) + ",131,1)");
+    if (opens) {
+      EXPECT_NE(w1, -1);
+      EXPECT_GT(w2, w1);
+    } else {
+      EXPECT_EQ(w1, -1);
+      EXPECT_EQ(w2, -1);
+    }
+  }
+}
+
 TEST(FinalOutput, SearchJobsStopAfterTheFirstPattern) {
   Full_Job f;
   tables::Job_Controls.Cry = 3;

@@ -22,12 +22,14 @@
 #include "platform/runtime/stop.h"
 #include "platform/runtime/units.h"
 #include "refinement/dimensions/run_arrays.h"
+#include "refinement/cycle/cycle_stages.h"
 #include "refinement/run/engine_stages.h"
 #include "refinement/run/job_files.h"
 #include "refinement/run/run_refinement.h"
 #include "refinement/run_services/run_messages.h"
 #include "refinement/run_services/sinks.h"
 #include "refinement/run_services/stop_request.h"
+#include "refinement/structure_exports/scene_file.h"
 #include "refinement/tables/job_controls.h"
 #include "refinement/tables/job_tables.h"
 #include "refinement/tables/phase_tables.h"
@@ -294,8 +296,6 @@ TEST_F(WholeJob, RutileAskingForAnOutputNotBuiltIsRefusedNamingIt) {
       {"magnetic-atoms file", 20, 14, "1", "   0   1   0   0   0   0  1.0000  0.0000  0.0000  0.0000   0   0   0   0",
        " => Not available in this version: the magnetic-atoms file (Jdi = 1 of phase 1). Change the item in the "
        "control file and run again."},
-      {"scene files at every cycle", 4, 6, "5", "",
-       " => Structure scene files (Ls2 = 5) are not built in this program yet: job refused"},
   };
   for (const auto& c : cases) {
     std::ofstream("rutile.pcr") << rutile_with(c.line, c.field, c.value, c.extra);
@@ -311,14 +311,14 @@ TEST_F(WholeJob, RutileAskingForAnOutputNotBuiltIsRefusedNamingIt) {
     EXPECT_EQ(out.find("CYCLE No.:"), std::string::npos) << c.what;
     EXPECT_EQ(out.find("Dimensions of fixed arrays"), std::string::npos) << c.what;
   }
-  // The job as shipped runs, says which file it does not write, and ends
+  // The job as shipped runs, writes the scene file of its phase, and ends
   // with the array-dimension listing.
   std::ofstream("rutile.pcr") << rutile_with(-1, 0, "");
   ASSERT_EQ(run("rutile", std::string("rutile.dat")), -1) << boxes_;
   EXPECT_EQ(run::Last_LSQ_Error, 0);
   const std::string out = file_text("rutile.out");
-  EXPECT_NE(out.find(" => Not written in this version: the scene file rutile1.kvs of the 3-D viewer\n"),
-            std::string::npos);
+  EXPECT_EQ(out.find(" => Not written in this version: the scene file"), std::string::npos);
+  EXPECT_TRUE(fs::exists("rutile1.kvs"));
   const std::size_t dims = out.find(" => Dimensions of dynamic allocated arrays in this run of Quorvane:");
   ASSERT_NE(dims, std::string::npos);
   EXPECT_NE(out.find("    MaxPOINT=    70000", dims), std::string::npos);
@@ -334,6 +334,61 @@ TEST_F(WholeJob, RutileAskingForAnOutputNotBuiltIsRefusedNamingIt) {
 // same job then refines the scale alone from 5% above and 5% below it. The
 // model is linear in the scale and the weights are those of the data, so
 // one cycle reaches the truth from either side.
+// Ls2 5: the scene file of the phase after every cycle, and once more by
+// the final output.
+std::vector<std::string> scene_after_cycle;
+TEST_F(WholeJob, RutileWritesItsSceneFileAfterEveryCycle) {
+  fs::copy_file(fs::path(QV_SOURCE_DIR) / "examples/rutile/rutile.dat", "rutile.dat");
+  std::ofstream("rutile.pcr") << rutile_with(4, 6, "5", "");
+  const auto installed = cycle::Stages.Write_Cycle_Scene_Files;
+  scene_after_cycle.clear();
+  cycle::Stages.Write_Cycle_Scene_Files = [](int c) {
+    fs::remove("rutile1.kvs");
+    structure_exports::Write_Cycle_Scene_Files(c);
+    scene_after_cycle.push_back(std::to_string(c) + ":" + file_text("rutile1.kvs").substr(0, 70));
+  };
+  const int status = run("rutile", std::string("rutile.dat"), std::nullopt);
+  cycle::Stages.Write_Cycle_Scene_Files = installed;
+  ASSERT_EQ(status, -1) << boxes_ << window_;
+  ASSERT_GE(scene_after_cycle.size(), 2u);
+  for (std::size_t i = 0; i < scene_after_cycle.size(); ++i)
+    EXPECT_EQ(scene_after_cycle[i], std::to_string(i + 1) + ":" +
+                                        "!   FILE for Quorvane Studio: generated automatically by Quorvane \n!Ti");
+  const std::string kvs = file_text("rutile1.kvs");
+  EXPECT_NE(kvs.find("\nSPACEG P 42/m n m          \n"), std::string::npos) << kvs;
+  EXPECT_NE(kvs.find("\nATOM Ti      Ti      0.00000  0.00000  0.00000  \n"), std::string::npos) << kvs;
+}
+
+// Jdi 3 with bond-valence sums: the structure file, the distance file with
+// its analysis and the restraints file of phase 1.
+std::string rutile_bond_analysis(int jdi) {
+  std::string t = rutile_with(20, 14, "1",
+                              "   0   " + std::to_string(jdi) +
+                                  "   0   0   0   0  1.0000  0.0000  0.0000  0.0000   0   0   0   0\n"
+                                  "      3.0000      2.5000        BVS\n"
+                                  "       1           1            20.00\n"
+                                  "TI+4\n"
+                                  "O-2");
+  for (const char* atom : {"Ti     TI  ", "O      O   "}) {
+    const std::size_t at = t.find(atom);
+    const std::size_t end = t.find('\n', at);
+    t[end - 1] = atom[0] == 'T' ? '1' : '2';  // the species index Spc
+  }
+  return t;
+}
+
+TEST_F(WholeJob, RutileBondAnalysis) {
+  fs::copy_file(fs::path(QV_SOURCE_DIR) / "examples/rutile/rutile.dat", "rutile.dat");
+  std::ofstream("rutile.pcr") << rutile_bond_analysis(3);
+  ASSERT_EQ(run("rutile", std::string("rutile.dat"), std::nullopt), -1) << boxes_ << window_;
+  EXPECT_TRUE(fs::exists("rutile_1.cfl"));
+  EXPECT_TRUE(fs::exists("Tlvx_Restraints_1.tpcr"));
+  const std::string dis = file_text("rutile_1.dis");
+  EXPECT_NE(dis.find(" => Content of the Quorvane generated CFL file: "), std::string::npos) << dis;
+  std::ofstream(std::string(QV_TEST_OUTPUT_DIR) + "/rutile_bond_analysis.dis") << dis;
+  std::ofstream(std::string(QV_TEST_OUTPUT_DIR) + "/rutile_bond_analysis.cfl") << file_text("rutile_1.cfl");
+}
+
 TEST_F(WholeJob, RutileScaleAloneReachesItsTruthInOneCycleFromEitherSide) {
   std::vector<std::string> lines;
   {

@@ -26,14 +26,11 @@ TEST(EndOfRunStructures, RequestedFilesStopNamingThemOthersWriteNothing) {
   const std::string na = " => Not available in this version: ";
   run_services_test::Expect_Stand_Ins({
       {"Write_Profile_Spr", [] { Write_Profile_Spr(1, 100); }, na + "the intensity-contribution file"},
-      {"Write_Phase_Bond_Analysis", [] { Write_Phase_Bond_Analysis(1); }, na + "the bond-analysis files"},
       {"Write_Shelx_Ins", [] { Write_Shelx_Ins(1); }, na + "the Fourier-map input files"},
       {"Write_Fourier_Template", [] { Write_Fourier_Template(1); }, na + "the Fourier-map input files"},
       {"Write_Superflip_Input", [] { Write_Superflip_Input(1); }, na + "the Fourier-map input files"},
       {"Write_EDMA_Input", [] { Write_EDMA_Input(1); }, na + "the Fourier-map input files"},
       {"Write_Magnetic_Atoms_File", [] { Write_Magnetic_Atoms_File(1, 0); }, na + "the magnetic-atoms file"},
-      {"Write_Phase_Scene_File", [] { Write_Phase_Scene_File(0, 131, 0); }, ""},
-      {"Close_Phase_Scene_File", [] { Close_Phase_Scene_File(131); }, ""},
   });
 }
 
@@ -47,16 +44,17 @@ TEST(EndOfRunStructures, PassedFilesSayTheyAreNotWritten) {
     std::function<void()> call;
     std::string line;
   } cases[] = {
-      {[] { Open_Phase_Scene_File(131, "job1.kvs"); }, nw + "the scene file job1.kvs of the 3-D viewer"},
       {[] { Write_Mode_Structures(2, 3); }, nw + "the structures from the symmetry modes of phase 2"},
-      {[] { Write_Domain_Scene_Files(3); }, nw + "the scene files of the magnetic domains of phase 3"},
-      {[] { Write_MCIF_P1(1, 0); }, nw + "the magnetic CIF in P1 of phase 1"},
+      {[] { Write_Magnetic_Atoms_File(1, 0); }, nw + "the magnetic-atoms file of phase 1"},
   };
+  // The magnetic-atom file of a bond-analysis phase is one of them.
+  qv::tables::Phase_Tables(1).Jdi = 3;
   for (const auto& c : cases) {
     const auto got = run_services_test::Outcome_Of(c.call);
     EXPECT_EQ(got.status, 0) << c.line;
     EXPECT_NE(got.window.find(c.line), std::string::npos) << got.window;
   }
+  qv::tables::Phase_Tables(1).Jdi = 0;
   qv::runtime::Close_Unit(7);
   std::ifstream in(path);
   std::vector<std::string> lines;
@@ -71,6 +69,8 @@ TEST(EndOfRunStructures, AJobWithJdiIsRefusedForItsMagneticAtomsFile) {
   J.Nph = 2;
   qv::tables::Phase_Tables(1).Jdi = 0;
   qv::tables::Phase_Tables(2).Jdi = 0;
+  EXPECT_EQ(Unbuilt_Structure_File_Request(), "");
+  qv::tables::Phase_Tables(2).Jdi = 3;  // the bond analysis
   EXPECT_EQ(Unbuilt_Structure_File_Request(), "");
   qv::tables::Phase_Tables(2).Jdi = -1;
   EXPECT_EQ(Unbuilt_Structure_File_Request(),

@@ -11,7 +11,7 @@
 
 #include "library/core/module_error_state.h"
 
-namespace qv::results {
+namespace qv::structure_exports {
 
 using Vector3f = std::array<float, 3>;
 using Matrix3f = std::array<std::array<float, 3>, 3>;  // m[i][j]: row i + 1, column j + 1
@@ -34,4 +34,4 @@ void Apply_Symmetry_Op(const Matrix3f& R, const Vector3f& x, Vector3f& y, const 
 // x = T^T (x - o), in place.
 void Transform_Relative(const Matrix3f& T, const Vector3f& o, Vector3f& x);
 
-}  // namespace qv::results
+}  // namespace qv::structure_exports

@@ -1,10 +1,10 @@
-#include "refinement/results/vector_operations.h"
+#include "refinement/structure_exports/vector_operations.h"
 
 #include <cmath>
 
 #include "library/math/math_core.h"
 
-namespace qv::results {
+namespace qv::structure_exports {
 
 void Reset_Vector_Operations_Error() { lib::Clear_Error(Vector_Operations_Error_State); }
 
@@ -41,4 +41,4 @@ void Transform_Relative(const Matrix3f& T, const Vector3f& o, Vector3f& x) {
   for (int i = 0; i < 3; ++i) x[i] = T[0][i] * d[0] + T[1][i] * d[1] + T[2][i] * d[2];
 }
 
-}  // namespace qv::results
+}  // namespace qv::structure_exports

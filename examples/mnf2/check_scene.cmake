@@ -1,0 +1,37 @@
+# Checks the combined scene file of the MnF2 job (mnf21.kvs): the Shubnikov
+# group's comment line, the sixteen operators of the space group before the
+# cell, the sixteen SYMM/MSYM pairs of the magnetic group in the block, and
+# the one magnetic atom, Mn, with its moment along c.
+#   cmake -DFILE=<mnf21.kvs> -P check_scene.cmake
+cmake_minimum_required(VERSION 3.25)
+if(NOT EXISTS ${FILE})
+  message(FATAL_ERROR "no scene file ${FILE}")
+endif()
+file(STRINGS ${FILE} lines)
+list(GET lines 2 group)
+if(NOT group STREQUAL "!Symmetry Operators of the Shubnikov Group: P4_2'/mnm'")
+  message(FATAL_ERROR "line 3: ${group}")
+endif()
+set(frame 0)
+set(pairs 0)
+set(in_block FALSE)
+set(previous "")
+foreach(l IN LISTS lines)
+  if(l STREQUAL "{")
+    set(in_block TRUE)
+  elseif(NOT in_block AND l MATCHES "^SYMM  ")
+    math(EXPR frame "${frame} + 1")
+  elseif(in_block AND l MATCHES "^MSYM  " AND previous MATCHES "^SYMM  ")
+    math(EXPR pairs "${pairs} + 1")
+  endif()
+  set(previous "${l}")
+endforeach()
+if(NOT frame EQUAL 16 OR NOT pairs EQUAL 16)
+  message(FATAL_ERROR "${frame} operators before the cell and ${pairs} operator pairs in the block, 16 each expected")
+endif()
+string(REPLACE ";" "\n" text "${lines}")
+string(REGEX MATCH "\nMATOM Mn      Mn      0\\.00000  0\\.00000  0\\.00000  SCALE 1\\.0 GROUP \nSKP           1  1  0\\.00000  0\\.00000  [45]\\.[0-9]+ "
+       atom "\n${text}")
+if(atom STREQUAL "")
+  message(FATAL_ERROR "no MATOM and moment line of Mn along c in ${FILE}")
+endif()
