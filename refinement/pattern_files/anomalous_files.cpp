@@ -247,6 +247,17 @@ std::vector<float> recompute(int p, int q, const std::vector<int>& m, int npts) 
 
 }  // namespace
 
+std::vector<float> Simulate_Observation(std::span<const float> net, std::span<const float> background) {
+  const std::size_t n = std::min(net.size(), background.size());
+  std::vector<float> o(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    int k = 0;
+    deviates::Poisson_Deviate(std::max(net[i] + background[i], 0.0f), k);
+    o[i] = static_cast<float>(k) - background[i];
+  }
+  return o;
+}
+
 std::vector<int> Match_Reference_Reflections(int p, int q) {
   const auto& R = dimensions::Refinement_Arrays;
   const int Lp = reflections_of(p), Lq = reflections_of(q);
@@ -413,12 +424,9 @@ void Write_Anomalous_Simulation(int p, int q, int npts) {
   // New noise at every run.
   const int seed[1] = {0};
   run_services::Set_Random_Seed(seed);
-  std::vector<float> Osim(O.size());
+  std::vector<float> Osim = Simulate_Observation(Cnon, B);
   for (int i = 0; i < npts; ++i) {
     const auto u = static_cast<std::size_t>(i);
-    int k = 0;
-    deviates::Poisson_Deviate(std::max(Cnon[u] + B[u], 0.0f), k);
-    Osim[u] = static_cast<float>(k) - B[u];
     Cnon[u] *= U;
     Osim[u] *= U;
   }

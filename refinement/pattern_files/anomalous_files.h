@@ -37,6 +37,11 @@ void Write_Anomalous_Simulation(int p, int q, int npts);
 // left changed.
 std::vector<float> Calc_Profile_From_Reference(int p, int q);
 
+// The simulated net observation of every point: a Poisson count of mean
+// net + background, less the background (a negative mean counts as 0). The
+// draws follow the run's random seed.
+std::vector<float> Simulate_Observation(std::span<const float> net, std::span<const float> background);
+
 // The match of each reflection of p in q (0 for none), searched forward with
 // a look-back of five entries.
 std::vector<int> Match_Reference_Reflections(int p, int q);
