@@ -30,8 +30,13 @@ constexpr double Pi = 3.14159265358979;
 constexpr float Lambda = 1.54056f;
 constexpr int U_Slot = 3, Metric_Slot = 6, X_Slot = 15, Y_Slot = 16, Strain1 = 18, Z_Slot = 33, IG_Slot = 34,
               Size1 = 51;
-const float Two_Theta[] = {30.0f, 50.0f, 70.0f, 110.0f};
 const int Hkl[][3] = {{1, 1, 0}, {2, 0, 0}, {2, 1, 1}, {3, 1, 0}};
+// The positions of the cubic cell of a = 4 A.
+float two_theta(int r) {
+  const int* h = Hkl[r - 1];
+  const float d = 4.0f / std::sqrt(static_cast<float>(h[0] * h[0] + h[1] * h[1] + h[2] * h[2]));
+  return 2.0f * std::asin(Lambda / (2.0f * d)) * 57.29578f;
+}
 
 struct Model {
   float IG = 0, Y = 0, U = 0, X = 0, z = 0;
@@ -64,7 +69,7 @@ struct Mic_Fixture {
     }
     const auto G = reflections::Make_Reciprocal_Form(v(6), v(7), v(8), v(9), v(10), v(11));
     for (int r = 1; r <= 4; ++r) {
-      const float tth = Two_Theta[r - 1], th = 0.5f * tth / 57.29578f;
+      const float tth = two_theta(r), th = 0.5f * tth / 57.29578f;
       const int* h = Hkl[r - 1];
       R.IREFS(r, 1) = reflections::Encode_Reflection_Code(1, 1, h[0], h[1], h[2]);
       R.REFS(r, 2, 1) = tth;
@@ -137,7 +142,7 @@ TEST(Microstructure, MaximumStrainOfAPureGaussianStrain) {
   const auto lines = f.write();
   for (int r = 1; r <= 4; ++r) {
     // Hs = sqrt(U) tan(theta) with eta at its floor of 1e-6; beta in 1/A.
-    const double th = 0.5 * Two_Theta[r - 1] * Pi / 180.0, d = Lambda / (2.0 * std::sin(th));
+    const double th = 0.5 * two_theta(r) * Pi / 180.0, d = Lambda / (2.0 * std::sin(th));
     const double H = std::sqrt(0.03) * std::tan(th), eta = 1.0e-6;
     const double beta = (Pi / 180.0) * std::cos(th) / Lambda * 0.5 * H / (eta / Pi + (1 - eta) / 2.1289341);
     EXPECT_NEAR(field(lines[static_cast<std::size_t>(r - 1)], 11), 0.5 * beta * d * 1.0e4, 1.0e-3);
