@@ -95,8 +95,8 @@ void Write_Microstructure_Header(int phase, int pattern) {
         "  App-size Max-strain    h     k     l     twtet/TOF       HpVo     eta     Icalc     Iobs   Beta_TCH");
 }
 
-void Write_Microstructure_File(int n, int r, float Icalc, float Iobs, float& size_sum, float& strain_sum,
-                               float& size_sq_sum, float& strain_sq_sum, int& no_size, int& no_strain) {
+void Write_Microstructure_File(int n, int r, float Icalc, float Iobs, double& size_sum, double& strain_sum,
+                               double& size_sq_sum, double& strain_sq_sum, int& no_size, int& no_strain) {
   const auto& R = dimensions::Refinement_Arrays;
   const auto& P = tables::Pattern_Tables(n);
   no_size = no_strain = 0;
@@ -178,14 +178,14 @@ void Write_Microstructure_File(int n, int r, float Icalc, float Iobs, float& siz
   } else {
     app_size = 1.0f / beta_size;
     size_sum += app_size;
-    size_sq_sum += app_size * app_size;
+    size_sq_sum += static_cast<double>(app_size) * app_size;
   }
   if (beta_strain < 1.0e-5f) {
     no_strain = 1;
   } else {
     max_strain = 0.5f * beta_strain * d * 10000.0f;
     strain_sum += max_strain;
-    strain_sq_sum += max_strain * max_strain;
+    strain_sq_sum += static_cast<double>(max_strain) * max_strain;
   }
   betaG *= 1000.0f;
   betaL *= 1000.0f;

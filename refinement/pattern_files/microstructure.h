@@ -16,9 +16,11 @@ void Write_Microstructure_Header(int phase, int pattern);
 
 // The line of reflection r of pattern n on unit 29 with its calculated and
 // observed integrated intensity; adds the apparent size and maximum strain
-// and their squares to the sums. no_size (no_strain) is 1 when the
-// reflection had no size (strain) broadening, else 0.
-void Write_Microstructure_File(int n, int r, float Icalc, float Iobs, float& size_sum, float& strain_sum,
-                               float& size_sq_sum, float& strain_sq_sum, int& no_size, int& no_strain);
+// and their squares to the sums (in double precision: in single precision
+// the spread sqrt(<v^2> - <v>^2) of equal sizes near 1000 comes out near 1
+// instead of 0). no_size (no_strain) is 1 when the reflection had no size
+// (strain) broadening, else 0.
+void Write_Microstructure_File(int n, int r, float Icalc, float Iobs, double& size_sum, double& strain_sum,
+                               double& size_sq_sum, double& strain_sq_sum, int& no_size, int& no_strain);
 
 }  // namespace qv::pattern_files

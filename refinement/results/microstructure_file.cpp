@@ -65,7 +65,7 @@ void Write_Microstructure_Line(int i, int k, int j, float icalc, float iobs) {
                                            no_strain);
   if (no_size != 1) ++s.size_count;
   if (no_strain != 1) ++s.strain_count;
-  if (s.size > s.max_size && s.size < 15000.0f) s.max_size = s.size;
+  if (s.size > s.max_size && s.size < 15000.0) s.max_size = static_cast<float>(s.size);
 }
 
 void Write_Microstructure_Closing(int i, int k) {
@@ -77,20 +77,20 @@ void Write_Microstructure_Closing(int i, int k) {
       cannot("  Average apparent size cannot be calculated (no size broadening)! ",
              "                    (2) No size parameter has been refined", true);
     } else {
-      const float a = s.size / static_cast<float>(s.size_count);
-      const float sp = std::sqrt(std::fabs(s.size2 / static_cast<float>(s.size_count) - a * a));
+      const double a = s.size / s.size_count;
+      const float sp = static_cast<float>(std::sqrt(std::fabs(s.size2 / s.size_count - a * a)));
       Write_Items(Mic_Unit, "(/,2(A,F9.2),A)",
-                  {"  Average apparent size   and standard deviation (anisotropy): ", a, " (",
+                  {"  Average apparent size   and standard deviation (anisotropy): ", static_cast<float>(a), " (",
                    sp, ")"});
     }
     if (s.strain_count < 1) {
       cannot("  Average apparent strain cannot be calculated! ", "                    (2) No strain parameter has been refined",
              true);
     } else {
-      const float a = s.strain / static_cast<float>(s.strain_count);
-      const float sp = std::sqrt(std::fabs(s.strain2 / static_cast<float>(s.strain_count) - a * a));
+      const double a = s.strain / s.strain_count;
+      const float sp = static_cast<float>(std::sqrt(std::fabs(s.strain2 / s.strain_count - a * a)));
       Write_Items(Mic_Unit, "(2(A,F9.4),A)",
-                  {"  Average maximum strain and standard deviation (anisotropy): ", a, " (",
+                  {"  Average maximum strain and standard deviation (anisotropy): ", static_cast<float>(a), " (",
                    sp, ")"});
     }
   }

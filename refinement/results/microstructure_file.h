@@ -14,7 +14,7 @@ namespace qv::results {
 // squares, the counts of reflections that gave each, and the clipping limit
 // of the size file: the largest running sum of sizes below 15000.
 struct Microstructure_Sums {
-  float size = 0, size2 = 0, strain = 0, strain2 = 0;
+  double size = 0, size2 = 0, strain = 0, strain2 = 0;
   int size_count = 0, strain_count = 0;
   float max_size = 0;
 };

@@ -95,7 +95,7 @@ struct Mic_Fixture {
   }
   std::string inputs;
   struct Sums {
-    float size = 0, strain = 0, size2 = 0, strain2 = 0;
+    double size = 0, strain = 0, size2 = 0, strain2 = 0;
     int no_size[5] = {}, no_strain[5] = {};
   } sums;
   std::vector<std::string> write(bool header = false, int uni = 0) {
