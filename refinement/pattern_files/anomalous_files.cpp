@@ -3,10 +3,15 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
+#include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "library/math/lane_math.h"
 #include "library/random/random_discrete.h"
+#include "platform/runtime/cpu_features.h"
 #include "platform/runtime/edit_format.h"
 #include "platform/runtime/fixed_text.h"
 #include "refinement/cycle/background.h"
@@ -118,21 +123,154 @@ void pgf_curve(Output_File& f, int number, const Curve& c, const std::vector<flo
   }
 }
 
-// The peak position of reflection r of phase ph in pattern p.
-float peak_position(int p, int r, int ph) {
+// The peak position of a reflection of phase ph in pattern p, the terms of
+// the pattern and the phase read once.
+struct Position_Terms {
+  int p, uni, npr;
+  bool cos2;
+  float zero, zero_ph, sycos, sysin, tof_zero, dtt2;
+  Position_Terms(int pattern, int ph) : p(pattern) {
+    const auto& P = tables::Pattern_Tables(p);
+    const auto& G = tables::Global_Parameters;
+    auto pv = [&](int slot) { return tables::Phase_Parameters.Value(ph, slot, p); };
+    uni = P.Uni, npr = P.Npr, cos2 = P.Job_Ilo_Switch;
+    zero = G.Value(Zero_Slot, p), zero_ph = pv(Zero_ph_Slot);
+    sycos = G.Value(SyCos_Slot, p) + pv(SyCos_ph_Slot), sysin = G.Value(SySin_Slot, p) + pv(SySin_ph_Slot);
+    tof_zero = tables::IRF_Tables(p).Zero_i, dtt2 = P.Total_Dtt2;
+  }
+  float operator()(int r) const {
+    const auto& R = dimensions::Refinement_Arrays;
+    const float R2 = R.REFS(r, 2, p), d = R.REFS(r, 4, p);
+    if (uni == 1) return npr == 10 ? R2 : R2 + zero + tof_zero + dtt2 * d * d;
+    if (uni == 2) return R2 + zero + (d != 0.0f ? dtt2 / (d * d) : 0.0f);
+    // Without the two shifts their terms are zeros: the same sum without
+    // the cosine and the sine.
+    if (sycos == 0.0f && sysin == 0.0f) return R2 + zero + zero_ph + 0.0f + 0.0f;
+    const float c = cos2 ? std::cos(R2 / Deg) : std::cos(0.5f * R2 / Deg);
+    return R2 + zero + zero_ph + sycos * c + sysin * std::sin(R2 / Deg);
+  }
+};
+
+// What the shape state needs of one reflection, computed once per call:
+// the point loop visits every reflection at many points.
+struct Peak {
+  bool use = false, asym = false;
+  float T = 0, H = 0, Hr = 0, inv_h = 0, inv_h2 = 0, R2 = 0, tth = 0, t2th = 0, weight = 0;
+  float eta = 0, eta_r = 0, sl = 0, dl = 0, w_high = 0, w_low = 0, split = 0;
+  float alpha = 0, beta = 0, gam = 0, kappa = 0, dsp = 0;
+};
+
+std::vector<Peak> peaks_of_phase(int p, int q, int ph, const std::vector<int>& m) {
   const auto& R = dimensions::Refinement_Arrays;
   const auto& P = tables::Pattern_Tables(p);
-  const auto& G = tables::Global_Parameters;
+  const int npr = tables::Phase_Pattern_Tables(ph, p).Npr;
   auto pv = [&](int slot) { return tables::Phase_Parameters.Value(ph, slot, p); };
-  const float R2 = R.REFS(r, 2, p), d = R.REFS(r, 4, p);
-  if (P.Uni == 1) {
-    if (P.Npr == 10) return R2;
-    return R2 + G.Value(Zero_Slot, p) + tables::IRF_Tables(p).Zero_i + P.Total_Dtt2 * d * d;
+  const float scale = pv(Scale_Slot), a = pv(X_Slot), b = pv(Shape1_Slot), c = pv(Y_Slot);
+  const float sl = pv(SL_Slot), dl = pv(DL_Slot), xr = pv(Xr_Slot), etar0 = pv(Etar0_Slot), p4 = pv(P4_Slot);
+  const float kappa0 = tables::IRF_Tables(p).Beta1_i;
+  const Position_Terms position(p, ph);
+  std::vector<Peak> peaks(m.size());
+  for (std::size_t j = 0; j < m.size(); ++j) {
+    const int r = static_cast<int>(j) + 1, mr = m[j];
+    if (mr == 0 || reflections::Decode_Reflection_Code(R.IREFS(r, p)).phase != ph) continue;
+    Peak& k = peaks[j];
+    k.use = true;
+    k.H = k.Hr = R.REFS(r, 1, p);
+    k.inv_h = k.H != 0.0f ? 1.0f / k.H : 0.0f;
+    k.inv_h2 = k.inv_h * k.inv_h;
+    k.R2 = R.REFS(r, 2, p);
+    k.asym = P.Uni != 1 && k.R2 <= P.AsyLim;
+    if (k.asym || npr == 4) {
+      k.tth = std::tan(0.5f * k.R2 / Deg);
+      k.t2th = std::fabs(k.R2 - 90.0f) < 1.0e-5f ? 1.0e37f : std::tan(k.R2 / Deg);
+    }
+    k.T = position(r);
+    k.weight = scale * R.REFS(r, 3, p) * R.CORR(r, p) * R.FF(mr, q);
+    switch (npr) {
+      case 4:
+        k.w_high = a;
+        k.w_low = dl * k.tth + c;
+        k.split = sl * Deg * k.tth;
+        k.eta = b;
+        break;
+      case 5:
+      case 11:
+      case 12:
+        k.eta = a * k.R2 + b;
+        if (npr == 11) {
+          k.eta_r = xr * k.R2 + etar0;
+          k.Hr = R.HALFL(r, p);
+        }
+        k.sl = R.SL_I(r, p) + sl;
+        k.dl = R.DL_I(r, p) + dl;
+        break;
+      case 6:
+        k.eta = k.R2 != 0.0f ? a * 100.0f / k.R2 + b + c * 10000.0f / (k.R2 * k.R2) : b;
+        break;
+      case 7:
+        k.eta = k.gam = R.GAM(r, p);
+        k.sl = R.SL_I(r, p) + sl;
+        k.dl = R.DL_I(r, p) + dl;
+        break;
+      case 9:
+      case 10:
+      case 13:
+        k.alpha = R.REFS(r, 5, p);
+        k.beta = R.REFS(r, 6, p);
+        k.gam = R.GAM(r, p);
+        k.kappa = kappa0 + p4;
+        break;
+      default:
+        break;
+    }
+    const float d = R.REFS(r, 4, p);
+    k.dsp = P.Uni == 1 ? d : (P.Uni == 2 && d != 0.0f ? 1.0f / d : 0.0f);
   }
-  if (P.Uni == 2) return R2 + G.Value(Zero_Slot, p) + (d != 0.0f ? P.Total_Dtt2 / (d * d) : 0.0f);
-  const float c = P.Job_Ilo_Switch ? std::cos(R2 / Deg) : std::cos(0.5f * R2 / Deg);
-  return R2 + G.Value(Zero_Slot, p) + pv(Zero_ph_Slot) + (G.Value(SyCos_Slot, p) + pv(SyCos_ph_Slot)) * c +
-         (G.Value(SySin_Slot, p) + pv(SySin_ph_Slot)) * std::sin(R2 / Deg);
+  return peaks;
+}
+
+// The Gaussian (0), Lorentzian (1) and pseudo-Voigt (5) profiles without
+// asymmetry, the shapes of most patterns, summed eight pairs at a time: the
+// normalised pseudo-Voigt of the profile evaluator, ((1 - eta) G e^(-4 ln2 t)
+// + eta L / (1 + 4 t)) / H, with the lanes' exponential (within 2 ulp).
+constexpr float Ln2x4 = 2.7725887f, Gauss_Norm = 0.93943727f, Lorentz_Norm = 0.63661975f;
+
+// The pairs of a run of points, evaluated together and then added to their
+// points in pair order, so that each point sums its reflections in the
+// order of its range.
+struct Pair_Buffer {
+  static constexpr int Capacity = 4096;
+  alignas(32) float t[Capacity + 8], eta[Capacity + 8], inv_h[Capacity + 8], w[Capacity + 8], v[Capacity + 8];
+  int point[Capacity];
+  int n = 0;
+};
+
+[[gnu::always_inline]] inline void pv_values_body(Pair_Buffer& b) {
+  using math::lanes::v8f;
+  // Lanes past the last pair carry zero weight.
+  for (int j = b.n; j < (b.n + 7) / 8 * 8; ++j) b.t[j] = b.w[j] = b.eta[j] = b.inv_h[j] = 0.0f;
+  for (int j = 0; j < b.n; j += 8) {
+    v8f t, e, ih, w;
+    std::memcpy(&t, b.t + j, sizeof t);
+    std::memcpy(&e, b.eta + j, sizeof e);
+    std::memcpy(&ih, b.inv_h + j, sizeof ih);
+    std::memcpy(&w, b.w + j, sizeof w);
+    v8f g = t * -Ln2x4;
+    math::lanes::exp8(g);
+    const v8f v = ((1.0f - e) * Gauss_Norm * g + e * Lorentz_Norm / (1.0f + 4.0f * t)) * ih * w;
+    std::memcpy(b.v + j, &v, sizeof v);
+  }
+}
+[[gnu::target("avx2")]] void pv_values_avx2(Pair_Buffer& b) { pv_values_body(b); }
+void pv_values_base(Pair_Buffer& b) { pv_values_body(b); }
+
+// Profiles 0, 1 and 5 without asymmetry take the eight-lane path.
+bool fast_path(int npr, const tables::Pattern_Entry& P, int Lp, int p) {
+  const auto& R = dimensions::Refinement_Arrays;
+  bool fast = npr == 0 || npr == 1 || npr == 5;
+  if (fast && P.Uni != 1)
+    for (int r = 1; r <= Lp && fast; ++r) fast = !(R.REFS(r, 2, p) <= P.AsyLim);
+  return fast;
 }
 
 std::vector<float> recompute(int p, int q, const std::vector<int>& m, int npts) {
@@ -144,100 +282,154 @@ std::vector<float> recompute(int p, int q, const std::vector<int>& m, int npts) 
   const float wdt2 = P.Wdt * P.Wdt;
   for (int ph = 1; ph <= std::clamp(tables::Job_Controls.Nph, 0, tables::Max_Phases); ++ph) {
     auto& pn = tables::Phase_Pattern_Tables(ph, p);
-    auto pv = [&](int slot) { return tables::Phase_Parameters.Value(ph, slot, p); };
     const int npr = pn.Npr;
-    const float scale = pv(Scale_Slot);
+    const float A1 = tables::Phase_Parameters.Value(ph, P1_Slot, p), A2 = tables::Phase_Parameters.Value(ph, P2_Slot, p);
+    const float A3 = tables::Phase_Parameters.Value(ph, P3_Slot, p), A4 = tables::Phase_Parameters.Value(ph, P4_Slot, p);
+    const bool tof7 = npr == 7 && P.Uni == 1;
+    const std::vector<Peak> peaks = fast_path(npr, P, Lp, p) ? std::vector<Peak>{} : peaks_of_phase(p, q, ph, m);
+    S.Shape_Phase = ph;
+    if (peaks.empty() && Lp > 0) {
+      const bool avx2 = runtime::Cpu_Has_AVX2();
+      const float fixed_eta = npr == 0 ? 0.0f : 1.0f;
+      auto b = std::make_unique_for_overwrite<Pair_Buffer>();
+      b->n = 0;
+      // The peaks as columns; a reflection left out gets an infinite
+      // position, which no window holds.
+      const std::size_t L = m.size();
+      std::vector<float> T(L), ih2(L), ih(L), eta(L), w(L);
+      {
+        const Position_Terms position(p, ph);
+        auto pv = [&](int slot) { return tables::Phase_Parameters.Value(ph, slot, p); };
+        const float scale = pv(Scale_Slot), a = pv(X_Slot), b0 = pv(Shape1_Slot);
+        for (std::size_t j = 0; j < L; ++j) {
+          const int r = static_cast<int>(j) + 1, mr = m[j];
+          const float H = R.REFS(r, 1, p);
+          const bool use = mr != 0 && H != 0.0f && reflections::Decode_Reflection_Code(R.IREFS(r, p)).phase == ph;
+          T[j] = use ? position(r) : std::numeric_limits<float>::infinity();
+          ih[j] = use ? 1.0f / H : 0.0f;
+          ih2[j] = use ? ih[j] * ih[j] : 1.0f;
+          eta[j] = npr == 5 ? a * R.REFS(r, 2, p) + b0 : fixed_eta;
+          w[j] = use ? scale * R.REFS(r, 3, p) * R.CORR(r, p) * R.FF(mr, q) : 0.0f;
+        }
+      }
+      // Each point's pairs follow each other: summed in their order.
+      auto flush = [&] {
+        if (avx2)
+          pv_values_avx2(*b);
+        else
+          pv_values_base(*b);
+        int j = 0;
+        while (j < b->n) {
+          const int pt = b->point[j];
+          float acc = C[static_cast<std::size_t>(pt)];
+          for (; j < b->n && b->point[j] == pt; ++j) acc += b->v[j];
+          C[static_cast<std::size_t>(pt)] = acc;
+        }
+        b->n = 0;
+      };
+      const auto& ranges = cycle::Point_Ranges[static_cast<std::size_t>(p)];
+      const int known = static_cast<int>(std::min({ranges.first.size(), ranges.last.size(), ranges.excluded.size()}));
+      for (int i = 1; i <= std::min(npts, known); ++i) {
+        const auto u = static_cast<std::size_t>(i - 1);
+        // As point_range reads them: an excluded point or one without its
+        // two numbers has no reflection.
+        if (ranges.excluded[u] || ranges.first[u] < 1 || ranges.last[u] < ranges.first[u]) continue;
+        const int first = ranges.first[u], last = std::min(ranges.last[u], Lp);
+        if (b->n + (last - first + 1) > Pair_Buffer::Capacity) flush();
+        if (last - first + 1 > Pair_Buffer::Capacity) {
+          // More reflections at one point than the buffer holds: in parts.
+          for (int r = first; r <= last; ++r) {
+            if (b->n == Pair_Buffer::Capacity) flush();
+            const auto q = static_cast<std::size_t>(r - 1);
+            const float dx = R.TXV(i, p) - T[q], t = dx * dx * ih2[q];
+            if (!(t <= wdt2)) continue;
+            const int j = b->n++;
+            b->t[j] = t, b->eta[j] = eta[q], b->inv_h[j] = ih[q], b->w[j] = w[q], b->point[j] = i - 1;
+          }
+          continue;
+        }
+        const float x = R.TXV(i, p);
+        int n = b->n;
+        for (int r = first; r <= last; ++r) {
+          const auto q = static_cast<std::size_t>(r - 1);
+          const float dx = x - T[q];
+          const float t = dx * dx * ih2[q];
+          if (!(t <= wdt2)) continue;
+          b->t[n] = t, b->eta[n] = eta[q], b->inv_h[n] = ih[q], b->w[n] = w[q], b->point[n] = i - 1;
+          ++n;
+        }
+        b->n = n;
+      }
+      flush();
+      continue;
+    }
     for (int i = 1; i <= npts; ++i) {
       const cycle::Point_Range pr = cycle::point_range(i, p);
       if (pr.kind != cycle::Point_Range::Kind::Range || pr.first < 1 || pr.last < pr.first) continue;
       const float x = R.TXV(i, p);
       float sum = C[static_cast<std::size_t>(i - 1)];
       for (int r = pr.first; r <= std::min(pr.last, Lp); ++r) {
-        const int mr = m[static_cast<std::size_t>(r - 1)];
-        if (mr == 0 || reflections::Decode_Reflection_Code(R.IREFS(r, p)).phase != ph) continue;
-        S.Shape_Phase = ph;
-        const float H = R.REFS(r, 1, p), R2 = R.REFS(r, 2, p);
-        const float tth = std::tan(0.5f * R2 / Deg);
-        bool asym = R2 <= P.AsyLim;
-        float Hr = H;
-        S.Shape_Fwhm = H;
+        const Peak& k = peaks[static_cast<std::size_t>(r - 1)];
+        if (!k.use) continue;
+        const float dx = x - k.T;
+        const float w = (npr == 11 && dx > 0.0f) ? k.Hr : k.H;
+        if (w == 0.0f) continue;
+        const float t = dx * dx / (w * w);
+        if (!(t <= wdt2)) continue;
+        // The shape state of this reflection at this point.
+        S.Shape_Fwhm = k.H;
+        pn.Peak_Shape_Par = k.eta;
         switch (npr) {
           case 4:
-            S.Shape_Weight_High = pv(X_Slot);
-            S.Shape_Weight_Low = pv(DL_Slot) * tth + pv(Y_Slot);
-            S.Shape_Split = pv(SL_Slot) * Deg * tth;
-            pn.Peak_Shape_Par = pv(Shape1_Slot);
-            break;
-          case 5:
-          case 11:
-          case 12:
-            pn.Peak_Shape_Par = pv(X_Slot) * R2 + pv(Shape1_Slot);
-            if (npr == 11) {
-              pn.Peak_Shape_Par_Right = pv(Xr_Slot) * R2 + pv(Etar0_Slot);
-              Hr = R.HALFL(r, p);
-              S.Shape_Fwhm_Right = Hr;
-            } else if (npr == 12) {
-              S.Shape_Asym_1 = R.SL_I(r, p) + pv(SL_Slot);
-              S.Shape_Asym_2 = R.DL_I(r, p) + pv(DL_Slot);
-            }
+            S.Shape_Weight_High = k.w_high;
+            S.Shape_Weight_Low = k.w_low;
+            S.Shape_Split = k.split;
             break;
           case 6:
-            pn.Peak_Shape_Par = R2 != 0.0f ? pv(X_Slot) * 100.0f / R2 + pv(Shape1_Slot) +
-                                                 pv(Y_Slot) * 10000.0f / (R2 * R2)
-                                           : pv(Shape1_Slot);
             cycle::Calc_Pearson_VII(p);
             break;
+          case 11:
+            pn.Peak_Shape_Par_Right = k.eta_r;
+            S.Shape_Fwhm_Right = k.Hr;
+            break;
           case 7:
-            pn.Peak_Shape_Par = R.GAM(r, p);
-            if (P.Uni == 1) {
+            if (tof7) {
               S.Shape_Tof_Alpha = S.Shape_Tof_Beta = 0.0f;
-              S.Shape_Tof_Fwhm = H;
-              S.Shape_Tof_Eta = R.GAM(r, p);
+              S.Shape_Tof_Fwhm = k.H;
+              S.Shape_Tof_Eta = k.gam;
               S.Shape_Tof_Kappa = 0.0f;
-            } else {
-              S.Shape_Asym_1 = R.SL_I(r, p) + pv(SL_Slot);
-              S.Shape_Asym_2 = R.DL_I(r, p) + pv(DL_Slot);
+              break;
             }
+            [[fallthrough]];
+          case 12:
+            S.Shape_Asym_1 = k.sl;
+            S.Shape_Asym_2 = k.dl;
             break;
           case 9:
           case 10:
           case 13:
-            S.Shape_Tof_Fwhm = H;
-            S.Shape_Tof_Alpha = R.REFS(r, 5, p);
-            S.Shape_Tof_Beta = R.REFS(r, 6, p);
-            S.Shape_Tof_Eta = R.GAM(r, p);
-            S.Shape_Tof_Kappa = tables::IRF_Tables(p).Beta1_i + pv(P4_Slot);
+            S.Shape_Tof_Fwhm = k.H;
+            S.Shape_Tof_Alpha = k.alpha;
+            S.Shape_Tof_Beta = k.beta;
+            S.Shape_Tof_Eta = k.gam;
+            S.Shape_Tof_Kappa = k.kappa;
             break;
           default:
             break;
         }
-        if (P.Uni == 1) {
-          asym = false;
-          S.Shape_Tof_Dspacing = R.REFS(r, 4, p);
-        } else if (P.Uni == 2) {
-          const float d = R.REFS(r, 4, p);
-          S.Shape_Tof_Dspacing = d != 0.0f ? 1.0f / d : 0.0f;
-        }
-        S.Shape_Asym_On = asym;
-        const float T = peak_position(p, r, ph);
-        const float dx = x - T;
-        const float w = (npr == 11 && dx > 0.0f) ? Hr : H;
-        if (w == 0.0f) continue;
-        const float t = dx * dx / (w * w);
-        if (!(t <= wdt2)) continue;
+        if (P.Uni == 1 || P.Uni == 2) S.Shape_Tof_Dspacing = k.dsp;
+        S.Shape_Asym_On = k.asym;
         S.Shape_Point_Pos = x;
         S.Shape_Delta = dx;
-        S.Shape_Peak_Pos = T;
+        S.Shape_Peak_Pos = k.T;
         float A = 1.0f;
-        if (asym) {
+        if (k.asym) {
           float Fa = 0.0f, Fb = 0.0f;
-          cycle::Calc_Gauss_Deriv_Terms(dx / H, Fa, Fb);
-          const float t2th = std::fabs(R2 - 90.0f) < 1.0e-5f ? 1.0e37f : std::tan(R2 / Deg);
-          A = 1.0f - (pv(P1_Slot) * Fa + pv(P2_Slot) * Fb) / tth - (pv(P3_Slot) * Fa + pv(P4_Slot) * Fb) / t2th;
+          cycle::Calc_Gauss_Deriv_Terms(dx / k.H, Fa, Fb);
+          A = 1.0f - (A1 * Fa + A2 * Fb) / k.tth - (A3 * Fa + A4 * Fb) / k.t2th;
           if (!(A > 0.0f)) A = 1.0e-4f;
         }
-        const float omega = cycle::Calc_Profile_Value_Shift(p, npr, t, T);
-        sum += scale * R.REFS(r, 3, p) * R.CORR(r, p) * R.FF(mr, q) * omega * A;
+        sum += k.weight * cycle::Calc_Profile_Value_Shift(p, npr, t, k.T) * A;
       }
       C[static_cast<std::size_t>(i - 1)] = sum;
     }

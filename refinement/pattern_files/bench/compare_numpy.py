@@ -52,7 +52,8 @@ def pairs_of(npts, nref):
     return x, pos, pi, ri, ff
 
 
-def numpy_sum(x, pos, pi, ri, ff):
+def numpy_sum(npts, nref):
+    x, pos, pi, ri, ff = pairs_of(npts, nref)
     T = pos[ri]
     t = (x[pi] - T) ** 2 / np.float32(H * H)
     inside = t <= np.float32(WDT * WDT)
@@ -88,7 +89,7 @@ def main():
             if len(data[2]) != int(pairs):
                 print("pair counts differ: %d and %d" % (len(data[2]), pairs))
                 failed = True
-            tn = np_time(lambda: numpy_sum(*data))
+            tn = np_time(lambda: numpy_sum(npts, nref))
             ratio = tn / mine
             per_pair[(npts, nref)] = mine / max(pairs, 1)
             ok = ratio >= target

@@ -134,6 +134,24 @@ TEST(AnomalousSimulation, MatchingAndTheRecomputedProfile) {
   }
 }
 
+// The pseudo-Voigt of profile 5 through the eight-lane path and, with the
+// asymmetry switched on (its parameters 0), through the profile evaluator:
+// the same values.
+TEST(AnomalousSimulation, BothPathsOfThePseudoVoigtAgree) {
+  Job job = simulation_job();
+  for (int n = 1; n <= 2; ++n) tables::Phase_Pattern_Tables(1, n).Npr = 5;
+  tables::Phase_Parameters.Value(1, 15, 2) = 0.01f;  // eta = 0.01 2theta + 0.2
+  tables::Phase_Parameters.Value(1, 17, 2) = 0.2f;
+  const auto fast = pattern_files::Calc_Profile_From_Reference(2, 1);
+  tables::Pattern_Tables(2).AsyLim = 90.0f;
+  const auto general = pattern_files::Calc_Profile_From_Reference(2, 1);
+  ASSERT_EQ(fast.size(), general.size());
+  double largest = 0;
+  for (float v : general) largest = std::max(largest, static_cast<double>(v));
+  EXPECT_GT(largest, 100.0);
+  for (std::size_t i = 0; i < fast.size(); ++i) ASSERT_NEAR(fast[i], general[i], 2e-6 * largest) << i;
+}
+
 TEST(AnomalousSimulation, NoiseHasThePoissonMeanAndVariance) {
   // With a fixed seed the draws of 10^4 points of mean Cnon + B, less B,
   // have mean Cnon and variance Cnon + B within three standard errors.
