@@ -78,8 +78,7 @@ std::array<std::array<float, 3>, 3> conversion(int p) {
   return C;
 }
 
-void cell_header(Output_File& f, int p, const std::array<std::array<float, 3>, 3>& C, const char* l1,
-                 const char* l2) {
+void cell_header(Output_File& f, int p, const char* l1, const char* l2) {
   const auto& cell = tables::Phase_Cell[static_cast<std::size_t>(p)];
   f.line(l1);
   f.line(l2);
@@ -87,7 +86,6 @@ void cell_header(Output_File& f, int p, const std::array<std::array<float, 3>, 3
   f.line(" => Unit cell parameters: ");
   f.write("(6F10.4)", {cell.Lengths[0], cell.Lengths[1], cell.Lengths[2], cell.Angles[0], cell.Angles[1],
                        cell.Angles[2]});
-  (void)C;
 }
 
 void parameter_lines(Output_File& f, int p, int n, int first, int count) {
@@ -120,7 +118,7 @@ Profile_Sigma tch_with_sigmas(float HG, float HL, float sHG, float sHL) {
 }
 
 template <class Value>
-void direction_grid(Output_File& f, const std::array<std::array<float, 3>, 3>& C, Value value, bool clip_max,
+void direction_grid(Output_File& f, const std::array<std::array<float, 3>, 3>& C, Value value,
                     Direction_Surface& S) {
   const runtime::Edit_Format fmt = Parsed_Format("(2F8.2,2F10.4,3F8.3,6X,3F9.5)");
   float vmax = 0.0f;
@@ -140,7 +138,6 @@ void direction_grid(Output_File& f, const std::array<std::array<float, 3>, 3>& C
       if (!any || V > vmax) vmax = V;
       any = true;
     }
-  (void)clip_max;
   f.close();
   if (vmax > 0.0f)
     for (float& v : S) v /= 1.05f * vmax;
@@ -156,7 +153,7 @@ void Write_Size_File(int p, int n, float max_size) {
   if (!f.open(base + ".siz", File_Unit)) return;
   const auto G = metric(p, n);
   const auto C = conversion(p);
-  cell_header(f, p, C, "  FILE containing size/correlation length (Angstroms) along any direction in space",
+  cell_header(f, p, "  FILE containing size/correlation length (Angstroms) along any direction in space",
               "  --------------------------------------------------------------------------------");
   f.line(" => Size parameters:  ");
   const Param IG = param(p, IG_Slot, n), Y = param(p, Y_Slot, n);
@@ -200,7 +197,7 @@ void Write_Size_File(int p, int n, float max_size) {
     }
     if (V > max_size) V = sV = max_size;
   };
-  direction_grid(f, C, value, true, last_surface);
+  direction_grid(f, C, value, last_surface);
   Write_Size_Strain_Diagram(p, last_surface, base, "size");
 }
 
@@ -211,7 +208,7 @@ void Write_Strain_File(int p, int n) {
   const auto G = metric(p, n);
   const auto C = conversion(p);
   const int uni = tables::Pattern_Tables(n).Uni;
-  cell_header(f, p, C, "  FILE containing strain along any direction in space",
+  cell_header(f, p, "  FILE containing strain along any direction in space",
               "  ---------------------------------------------------");
   f.line(" => Strain parameters:  ");
   Param Giso, Liso;
@@ -269,7 +266,7 @@ void Write_Strain_File(int p, int n) {
     const float a = Fc / D, b = Eta_Slope * Fc * t.H / (D * D);
     sV = std::sqrt(a * a * t.sH * t.sH + b * b * t.seta * t.seta);
   };
-  direction_grid(f, C, value, false, last_surface);
+  direction_grid(f, C, value, last_surface);
   Write_Size_Strain_Diagram(p, last_surface, base, "strain");
 }
 

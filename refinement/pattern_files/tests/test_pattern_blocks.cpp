@@ -9,6 +9,7 @@
 
 #include "pattern_fixture.h"
 #include "platform/runtime/units.h"
+#include "refinement/pattern_files/output_file.h"
 #include "refinement/pattern_files/pattern_blocks.h"
 
 using namespace qv;
@@ -107,6 +108,21 @@ TEST(CalcPattern, AFileThatCannotBeOpenedIsReported) {
   pattern_files::Write_Calc_Pattern(1, 500.0f);
   EXPECT_NE(job.window.find("Error opening file: " + job.dir + "/no/such/data1.calc"), std::string::npos)
       << job.window;
+}
+
+}  // namespace
+
+namespace {
+
+// A write that the system refuses (a full device) is reported by name.
+TEST(OutputFile, AWriteFailureIsReportedNamingTheFile) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  Job job({Pattern_Spec{10}});
+  pattern_files::Output_File f;
+  ASSERT_TRUE(f.open("/dev/full"));
+  for (int i = 0; i < 10000; ++i) f.line(std::string(100, 'x'));
+  EXPECT_FALSE(f.close());
+  EXPECT_NE(job.window.find("Error writing file: /dev/full"), std::string::npos) << job.window;
 }
 
 }  // namespace
