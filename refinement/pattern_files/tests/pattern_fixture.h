@@ -148,6 +148,13 @@ inline std::vector<std::string> file_lines(const std::string& path) {
 inline void expect_golden(const Job& job, const std::string& path, const std::string& name) {
   std::string text = file_text(path);
   for (std::size_t at; (at = text.find(job.dir + "/")) != std::string::npos;) text.erase(at, job.dir.size() + 1);
+  // The code padded to 512 characters: its blanks depend on the folder's
+  // length, so the copy keeps the code alone.
+  const std::string code_line = "!  Code of PCR-file: job";
+  if (std::size_t at = text.find(code_line); at != std::string::npos) {
+    const std::size_t from = at + code_line.size(), end = text.find('\n', from);
+    text.erase(from, end - from);
+  }
   const std::string golden = std::string(QV_TEST_DATA_DIR) + "/" + name;
   if (std::getenv("QV_REGEN_PATTERN_FILES")) {
     std::ofstream(golden, std::ios::binary) << text;
