@@ -6,31 +6,11 @@
 
 #include "platform/runtime/edit_format.h"
 #include "refinement/dimensions/run_arrays.h"
-#include "refinement/run_services/run_messages.h"
 #include "refinement/tables/run_state.h"
 
 namespace qv::pattern_files {
 
-using run_services::Stop_Unbuilt_Output;
-
-// Refused before the run when the control file asks for them.
-void Write_Anomalous_Difference(int, int, int, int) { Stop_Unbuilt_Output("the anomalous-difference files"); }
-void Write_Anomalous_Simulation(int, int, int) { Stop_Unbuilt_Output("the anomalous-difference files"); }
-void Write_Plot_Pl_Files(int, float, float) { Stop_Unbuilt_Output("the plot-file pairs"); }
-void Write_Grace_Project(int, float, int) { Stop_Unbuilt_Output("the Grace project file"); }
-void Write_Igor_Waves(int, int, int) { Stop_Unbuilt_Output("the IGOR text file"); }
-
-void Write_Calc_Pattern(int, float) { Stop_Unbuilt_Output("the calculated-pattern files of a series"); }
-
-std::string Unbuilt_Pattern_File_Request() {
-  if (tables::Sequential_Mode > 0 && tables::Sequential_Save_Options[4])
-    return " => Not available in this version: the calculated-pattern files of a series (the option Save CALC "
-           "files). Run the series without it.";
-  return {};
-}
-
 // Not written in this build; the run goes on.
-void Write_Pattern_Blocks(int) {}
 void Write_Spin_Density_File(int, int, int, int) {}
 
 namespace {

@@ -141,9 +141,9 @@ void profile_files(int i, int nref) {
   const auto ui = static_cast<std::size_t>(i);
   const float ymax = Pattern_Max_Intensity[ui], bmin = Pattern_Min_Background[ui];
   if (P.Prf >= 4 && P.Prf <= 6) {
-    Stages.Write_Plot_Pl_Files(nref, bmin, ymax);
+    Stages.Write_Plot_Pl_Files(i, nref, bmin, ymax);
   } else if (P.Prf == 7) {
-    Stages.Write_Grace_Project(nref, ymax, P.Npts);
+    Stages.Write_Grace_Project(i, nref, ymax, P.Npts);
   } else {
     open_run_file(11, i, 0);
     int K = 0;
@@ -152,7 +152,7 @@ void profile_files(int i, int nref) {
       Trace_Final_Output("Write_Prf_Format1(" + std::to_string(i) + ")");
       pattern_files::Write_Prf_Format1(i, K, nref, tables::Global_Parameters.Value(Zero_Slot, i), ymax);
     } else if (P.Prf == 2) {
-      Stages.Write_Igor_Waves(nref, nph(), P.Npts);
+      Stages.Write_Igor_Waves(i, nref, nph(), P.Npts);
     } else if (std::abs(P.Prf) == 3) {
       Trace_Final_Output("Write_Prf_Format3(" + std::to_string(i) + ")");
       pattern_files::Write_Prf_Format3(i, nref, K, bmin, ymax);
@@ -178,20 +178,12 @@ std::string Unbuilt_Output_Request() {
     if (!used(i)) continue;
     const auto& P = tables::Pattern_Tables(i);
     const std::string n = std::to_string(i);
-    if (J.Cry == 0 && !integrated(i)) {
-      if (P.Prf == 2) return refuse("the IGOR text file", "Prf = 2", i);
-      if (P.Prf >= 4 && P.Prf <= 6) return refuse("the plot-file pairs", "Prf = " + std::to_string(P.Prf), i);
-      if (P.Prf == 7) return refuse("the Grace project file", "Prf = 7", i);
-      if (P.Ipr == 1) return refuse("the pattern blocks of the listing", "Ipr = 1", i);
-    }
     if (P.Ipr == -1 && J.Cry == 0) return refuse("the intensity-contribution file", "Ipr = -1", i);
-    if (P.Anm == 1 || P.Anm == 2) return refuse("the anomalous-difference files", "Anm = " + std::to_string(P.Anm), i);
     if (std::abs(P.Fou) == 2 || std::abs(P.Fou) >= 3)
       return refuse("the Fourier-map input files", "Fou = " + std::to_string(P.Fou), i);
   }
-  // The refusals of the stages that will write the other files.
-  if (std::string why = structure_exports::Unbuilt_Structure_File_Request(); !why.empty()) return why;
-  return pattern_files::Unbuilt_Pattern_File_Request();
+  // The refusals of the stage that will write the other files.
+  return structure_exports::Unbuilt_Structure_File_Request();
 }
 
 float Initial_Chi2() {

@@ -788,7 +788,7 @@ Phase_Sums Write_Phase_Reflections(int i, int k) {
       if ((no - 1) % 60 == 0) write_list_header(layout);
       write_list_line(layout, no, v, P.Uni == 1);
       if (layout == Layout::N3) Write_TOF_Irf_Row(i, k, j);
-      if (n_layout && res) Write_Microstructure_Line(i, k, j);
+      if (n_layout && res) Write_Microstructure_Line(i, k, j, v.icalc, v.iobs);
       if (jbt != 2) R.FOBS(j, i) = ratio(v.ff, v.f);
     }
     // Stores for the later stages.

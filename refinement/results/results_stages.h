@@ -18,7 +18,12 @@
 #include "refinement/cycle/bragg_r_factors.h"
 #include "refinement/cycle/pattern_statistics.h"
 #include "refinement/integrated_intensities/intensity_summaries.h"
+#include "refinement/pattern_files/anomalous_files.h"
 #include "refinement/pattern_files/end_of_run_patterns.h"
+#include "refinement/pattern_files/grace_project.h"
+#include "refinement/pattern_files/igor_waves.h"
+#include "refinement/pattern_files/pattern_blocks.h"
+#include "refinement/pattern_files/plot_pairs.h"
 #include "refinement/results/further_parameters.h"
 #include "refinement/run_services/run_messages.h"
 #include "refinement/structure_exports/end_of_run_structures.h"
@@ -70,9 +75,9 @@ struct Results_Stages {
   void (*Write_Spin_Density_File)(int i, int k, int offset, int nat) = pattern_files::Write_Spin_Density_File;
   void (*Write_Magnetic_Atoms_File)(int k, int offset) = structure_exports::Write_Magnetic_Atoms_File;
   void (*Write_Calc_Pattern)(int i, float ymax) = pattern_files::Write_Calc_Pattern;
-  void (*Write_Plot_Pl_Files)(int nref, float bmin, float ymax) = pattern_files::Write_Plot_Pl_Files;
-  void (*Write_Grace_Project)(int nref, float ymax, int npts) = pattern_files::Write_Grace_Project;
-  void (*Write_Igor_Waves)(int nref, int nph, int npts) = pattern_files::Write_Igor_Waves;
+  void (*Write_Plot_Pl_Files)(int i, int nref, float bmin, float ymax) = pattern_files::Write_Plot_Pl_Files;
+  void (*Write_Grace_Project)(int i, int nref, float ymax, int npts) = pattern_files::Write_Grace_Project;
+  void (*Write_Igor_Waves)(int i, int nref, int nph, int npts) = pattern_files::Write_Igor_Waves;
   void (*Write_Pattern_Blocks)(int i) = pattern_files::Write_Pattern_Blocks;
   void (*Write_Vesta_Scene_All)() = structure_exports::Write_Vesta_Scene_All;
   void (*Write_Structure_CIF)(int nph, int pattern, const std::string& name) = structure_exports::Write_Structure_CIF;

@@ -1,8 +1,5 @@
-// The pattern files of the final output that this build does not write:
-// those a job asks for stop the run naming the file (the job is refused
-// before its run; this is the guard should one be reached), the others
-// return without a word; a series that keeps its calculated patterns is
-// refused. The array-dimension listing, line for line.
+// The spin-density map, not written in this build, returns without a word;
+// the array-dimension listing, line for line.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -20,31 +17,10 @@ using namespace qv::pattern_files;
 
 namespace {
 
-TEST(EndOfRunPatterns, RequestedFilesStopNamingThemOthersWriteNothing) {
-  const std::string na = " => Not available in this version: ";
+TEST(EndOfRunPatterns, TheSpinDensityMapWritesNothing) {
   run_services_test::Expect_Stand_Ins({
-      {"Write_Anomalous_Difference", [] { Write_Anomalous_Difference(2, 1, 60, 60); }, na + "the anomalous-difference files"},
-      {"Write_Anomalous_Simulation", [] { Write_Anomalous_Simulation(2, 1, 60); }, na + "the anomalous-difference files"},
-      {"Write_Plot_Pl_Files", [] { Write_Plot_Pl_Files(10, 0.0f, 100.0f); }, na + "the plot-file pairs"},
-      {"Write_Grace_Project", [] { Write_Grace_Project(10, 100.0f, 60); }, na + "the Grace project file"},
-      {"Write_Igor_Waves", [] { Write_Igor_Waves(10, 1, 60); }, na + "the IGOR text file"},
-      {"Write_Calc_Pattern", [] { Write_Calc_Pattern(1, 100.0f); }, na + "the calculated-pattern files of a series"},
-      {"Write_Pattern_Blocks", [] { Write_Pattern_Blocks(1); }, ""},
       {"Write_Spin_Density_File", [] { Write_Spin_Density_File(1, 1, 0, 2); }, ""},
   });
-}
-
-TEST(EndOfRunPatterns, ASeriesKeepingItsCalculatedPatternsIsRefused) {
-  EXPECT_EQ(Unbuilt_Pattern_File_Request(), "");
-  qv::tables::Sequential_Save_Options[4] = true;
-  EXPECT_EQ(Unbuilt_Pattern_File_Request(), "");  // a single run
-  qv::tables::Sequential_Mode = 1;
-  EXPECT_EQ(Unbuilt_Pattern_File_Request(),
-            " => Not available in this version: the calculated-pattern files of a series (the option Save CALC "
-            "files). Run the series without it.");
-  qv::tables::Sequential_Save_Options[4] = false;
-  EXPECT_EQ(Unbuilt_Pattern_File_Request(), "");
-  qv::tables::Sequential_Mode = 0;
 }
 
 std::vector<std::string> dimension_lines(std::int64_t memory) {

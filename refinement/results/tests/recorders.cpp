@@ -73,9 +73,11 @@ void install_exporters(qv::results::Results_Stages& s) {
   s.Write_Spin_Density_File = [](int i, int k, int offset, int nat) { trace("Write_Spin_Density_File", i, k, offset, nat); };
   s.Write_Magnetic_Atoms_File = [](int k, int offset) { trace("Write_Magnetic_Atoms_File", k, offset); };
   s.Write_Calc_Pattern = [](int i, float ymax) { trace("Write_Calc_Pattern", i, ymax); };
-  s.Write_Plot_Pl_Files = [](int nref, float bmin, float ymax) { trace("Write_Plot_Pl_Files", nref, bmin, ymax); };
-  s.Write_Grace_Project = [](int nref, float ymax, int npts) { trace("Write_Grace_Project", nref, ymax, npts); };
-  s.Write_Igor_Waves = [](int nref, int nph, int npts) { trace("Write_Igor_Waves", nref, nph, npts); };
+  s.Write_Plot_Pl_Files = [](int i, int nref, float bmin, float ymax) {
+    trace("Write_Plot_Pl_Files", i, nref, bmin, ymax);
+  };
+  s.Write_Grace_Project = [](int i, int nref, float ymax, int npts) { trace("Write_Grace_Project", i, nref, ymax, npts); };
+  s.Write_Igor_Waves = [](int i, int nref, int nph, int npts) { trace("Write_Igor_Waves", i, nref, nph, npts); };
   s.Write_Pattern_Blocks = [](int i) { trace("Write_Pattern_Blocks", i); };
   s.Write_Vesta_Scene_All = [] { trace("Write_Vesta_Scene_All"); };
   s.Write_Structure_CIF = [](int nph, int pattern, const std::string& name) {

@@ -331,10 +331,7 @@ TEST(FinalOutput, OutputsNotBuiltRefuseTheJob) {
     int prf, ipr, fou, anm, rpa;
     const char* text;
   } cases[] = {
-      {4, 0, 0, 0, 0, "the plot-file pairs (Prf = 4 of pattern 1)"},
-      {1, 1, 0, 0, 0, "the pattern blocks of the listing (Ipr = 1 of pattern 1)"},
       {3, 0, -2, 0, 0, "the Fourier-map input files (Fou = -2 of pattern 1)"},
-      {3, 0, 0, 1, 0, "the anomalous-difference files (Anm = 1 of pattern 1)"},
   };
   for (const auto& c : cases) {
     auto& P = tables::Pattern_Tables(1);
@@ -347,9 +344,19 @@ TEST(FinalOutput, OutputsNotBuiltRefuseTheJob) {
               std::string(" => Not available in this version: ") + c.text +
                   ". Change the item in the control file and run again.");
   }
-  // The outputs built here pass: Prf 1 and 3, Fou 1 and -1, Hkl, Rpa 2 and
-  // -3, and the CIF files of Rpa -1, -4 and -5.
+  // The outputs built here pass: Prf 1 to 7, Ipr 1, Anm 1 and 2, Fou 1 and
+  // -1, Hkl, Rpa 2 and -3, and the CIF files of Rpa -1, -4 and -5.
   auto& P = tables::Pattern_Tables(1);
+  P = tables::Pattern_Entry{};
+  for (int prf : {1, 2, 3, 4, 5, 6, 7}) {
+    P.Prf = prf;
+    EXPECT_EQ(results::Unbuilt_Output_Request(), "") << prf;
+  }
+  for (int anm : {1, 2}) {
+    P.Anm = anm;
+    P.Ipr = 1;
+    EXPECT_EQ(results::Unbuilt_Output_Request(), "") << anm;
+  }
   P = tables::Pattern_Entry{};
   P.Prf = -3;
   P.Fou = -1;
@@ -358,14 +365,14 @@ TEST(FinalOutput, OutputsNotBuiltRefuseTheJob) {
     tables::Job_Controls.Rpa = rpa;
     EXPECT_EQ(results::Unbuilt_Output_Request(), "");
   }
-  // The stages that will write the magnetic-atom file and the calculated
-  // patterns of a series refuse through their own folders.
+  // The stage that will write the magnetic-atom file refuses through its
+  // own folder; a series keeping its calculated patterns passes.
   tables::Phase_Tables(1).Jdi = 1;
   EXPECT_NE(results::Unbuilt_Output_Request().find("the magnetic-atoms file (Jdi = 1 of phase 1)"), std::string::npos);
   tables::Phase_Tables(1).Jdi = 0;
   tables::Sequential_Mode = 1;
   tables::Sequential_Save_Options[4] = true;
-  EXPECT_NE(results::Unbuilt_Output_Request().find("the calculated-pattern files of a series"), std::string::npos);
+  EXPECT_EQ(results::Unbuilt_Output_Request(), "");
   tables::Sequential_Save_Options[4] = false;
   tables::Sequential_Mode = 0;
   EXPECT_EQ(results::Unbuilt_Output_Request(), "");
