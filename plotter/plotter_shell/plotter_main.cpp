@@ -204,8 +204,17 @@ int Plotter_Main() {
     std::fprintf(stderr, "Serapont-2006: the operations of the plotter are not installed\n");
     return 2;
   }
+  Plotter_Start_Up();
+  Plotter_Message_Loop();
+  return 0;
+}
+
+void Plotter_Start_Up() {
   Program_Ending = false;
   start_up();
+}
+
+void Plotter_Message_Loop() {
   while (!Program_Ending) {
     // Mouse positions arrive in the main window's graphics units.
     if (guikit::window_exists(guikit::Main_Window)) {
@@ -226,7 +235,6 @@ int Plotter_Main() {
       Operations.HKLGen_Window_Handler();
     }
   }
-  return 0;
 }
 
 const guikit::Resource_Set& Plotter_Resources() {

@@ -22,6 +22,11 @@ namespace qv::plotter_shell {
 // operations were not installed.
 int Plotter_Main();
 
+// The two halves of Plotter_Main: the start-up, and the message loop until
+// the exit sequence.
+void Plotter_Start_Up();
+void Plotter_Message_Loop();
+
 void ihand_wineditor();
 void ihand_winclipboard();
 

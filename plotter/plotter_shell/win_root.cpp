@@ -150,7 +150,7 @@ const std::map<int, Row>& command_table() {
     const int recent[5] = {40038, 40067, 40068, 40069, 40070};
     for (int k = 0; k < 5; ++k)
       t[recent[k]] = [&o, k] {
-        o.Open_Recent_File(ps::Plotter_Configuration.Recent_Files[static_cast<std::size_t>(k)].view());
+        o.Open_Recent_File(ps::Plotter_Configuration.Recent_Files[static_cast<std::size_t>(k)].trimmed());
         remake();
       };
     t[40005] = [] { Exit_Sequence(); };

@@ -15,6 +15,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "platform/guikit/graphics.h"
 #include "platform/guikit/windows.h"
 #include "platform/guikit_session/harness.h"
 #include "platform/guikit_session/session.h"
@@ -210,6 +211,16 @@ inline void make_profile(int k, int n, float x0, float step, const std::function
 class Shell : public ::testing::Test {
  protected:
   void SetUp() override {
+    // Fontconfig reads its configuration under HOME once; it does so here,
+    // before HOME moves into the scratch folder.
+    static const bool fonts = [] {
+      qv::guikit_session::test::Harness once;
+      const int b = qv::guikit::create_bitmap(40, 20);
+      qv::guikit::select_bitmap(b);
+      qv::guikit::draw_text(1, 1, "A");
+      return true;
+    }();
+    (void)fonts;
     ps::Reset_Plot_State();
     sh::Reset_Shell_State();
     Log = Recorder_Log{};
@@ -245,6 +256,31 @@ class Shell : public ::testing::Test {
     qv::runtime::Set_Command_Arguments(static_cast<int>(argv.size()), argv.data());
     ASSERT_TRUE(h->load_script(script)) << h->report();
     EXPECT_EQ(sh::Plotter_Main(), 0);
+    EXPECT_TRUE(h->passed()) << h->report();
+  }
+  // Started with `n` profiles of 201 points over 10..50 degrees (a peak at
+  // 30), the script `script` queued for the loop that follows.
+  void start(int n, const std::string& script) {
+    qv::runtime::Set_Command_Arguments(1, std::vector<const char*>{"Serapont-2006"}.data());
+    ASSERT_TRUE(h->load_script(no_prefs() + script)) << h->report();
+    sh::Plotter_Start_Up();
+    for (int k = 1; k <= n; ++k)
+      make_profile(k, 201, 10.0f, 0.2f, [k](float x) { return 100.0f * k + 1000.0f / (1.0f + (x - 30) * (x - 30)); },
+                   ("p" + std::to_string(k) + ".dat").c_str());
+    ps::nperfiles = n;
+    if (n > 0) qv::plot_engine::Plot_ReMake();
+  }
+  // A new kit and session for another run in the same test.
+  void fresh() {
+    h.reset();
+    ps::Reset_Plot_State();
+    sh::Reset_Shell_State();
+    Log.calls.clear();
+    fs::current_path(dir / "work");
+    h = std::make_unique<qv::guikit_session::test::Harness>(sh::Plotter_Resources());
+  }
+  void loop() {
+    sh::Plotter_Message_Loop();
     EXPECT_TRUE(h->passed()) << h->report();
   }
   // The start-up's warning box of a missing preferences file, answered.
