@@ -16,11 +16,18 @@ namespace qv::plotter_shell {
 namespace ps = plot_state;
 namespace pe = plot_engine;
 
+namespace {
+// A fraction of the frame as meant (0.15f is 0.150000006): the edges are
+// 180, 120, 1020 and 680 exactly, so a cursor on an edge is on the graph.
+double fraction(float f) { return std::round(static_cast<double>(f) * 1e6) / 1e6; }
+}  // namespace
+
 Frame frame() {
   const auto& u = ps::Window_Units;
   const auto& a = ps::Plot_Area;
-  const double w = u.x2 - u.x1, h = u.y2 - u.y1;
-  return {u.x1 + a.left * w, u.y1 + a.bottom * h, u.x1 + a.right * w, u.y1 + a.top * h};
+  const double w = static_cast<double>(u.x2) - u.x1, h = static_cast<double>(u.y2) - u.y1;
+  return {u.x1 + fraction(a.left) * w, u.y1 + fraction(a.bottom) * h, u.x1 + fraction(a.right) * w,
+          u.y1 + fraction(a.top) * h};
 }
 
 bool user_from_graphics(double gx, double gy, float& x, float& y) {
