@@ -116,6 +116,22 @@ void reflection_readout(float x, float y) {
   }
 }
 
+// Entries 0..n-1 that pass `test`, in order, at most Max_Readout of them
+// (as indices from 1). Blocks without a hit are passed over by a loop
+// without branches (`hit` gives 0 or 1), which the compiler vectorises.
+template <class Test, class Hit>
+void scan_blocks(int n, Test test, Hit hit, Readout_List& found) {
+  constexpr int Block = 64;
+  for (int b = 0; b < n && found.count < Max_Readout; b += Block) {
+    const int e = std::min(n, b + Block);
+    int any = 0;
+    for (int j = b; j < e; ++j) any |= hit(j);
+    if (any == 0) continue;
+    for (int j = b; j < e && found.count < Max_Readout; ++j)
+      if (test(j)) found.list[static_cast<std::size_t>(found.count++)] = j + 1;
+  }
+}
+
 // The comparison of a new list with the list on screen, which it replaces.
 void compare_and_store(const Readout_List& found, std::array<int, Max_Readout>& on_screen, bool& shown, bool& show,
                        bool& refresh) {
@@ -238,12 +254,9 @@ void Search_PRF_Refl(float x, float y, Readout_List& found, bool& show, bool& re
     if (n >= 1 && x >= L.x_min && x <= L.x_max && y >= low && y <= high) {
       const float lo = x - w, hi = x + w;
       const float* pos = info.refl_pos.data();
-      for (int j = 0; j < n; ++j) {
-        if (pos[j] > lo && pos[j] < hi) {
-          found.list[static_cast<std::size_t>(found.count++)] = j + 1;
-          if (found.count == Max_Readout) break;
-        }
-      }
+      scan_blocks(n, [pos, lo, hi](int j) { return pos[j] > lo && pos[j] < hi; },
+                  [pos, lo, hi](int j) { return static_cast<int>(pos[j] > lo) & static_cast<int>(pos[j] < hi); },
+                  found);
     }
   }
   compare_and_store(found, Readout_State.last_prf, Readout_State.prf_shown, show, refresh);
@@ -257,13 +270,13 @@ void Search_HKLGen_Refl(float x, float y, Readout_List& found, bool& show, bool&
   const int n = std::min(gen.hklgen_count, static_cast<int>(gen.hklgen_refl.size()));
   if (x >= L.x_min && x <= L.x_max && y >= L.y_min && y <= L.y_max) {
     const float lo = x - w, hi = x + w;
-    for (int j = 0; j < n; ++j) {
-      const auto& r = gen.hklgen_refl[static_cast<std::size_t>(j)];
-      if (r.position > lo && r.position < hi && y < r.height) {
-        found.list[static_cast<std::size_t>(found.count++)] = j + 1;
-        if (found.count == Max_Readout) break;
-      }
-    }
+    const ps::HKLGen_Reflection* r = gen.hklgen_refl.data();
+    scan_blocks(n, [r, lo, hi, y](int j) { return r[j].position > lo && r[j].position < hi && y < r[j].height; },
+                [r, lo, hi, y](int j) {
+                  return static_cast<int>(r[j].position > lo) & static_cast<int>(r[j].position < hi) &
+                         static_cast<int>(y < r[j].height);
+                },
+                found);
   }
   compare_and_store(found, Readout_State.last_hkl, Readout_State.hkl_shown, show, refresh);
 }
