@@ -272,9 +272,8 @@ void Search_HKLGen_Refl(float x, float y, Readout_List& found, bool& show, bool&
     const float lo = x - w, hi = x + w;
     const ps::HKLGen_Reflection* r = gen.hklgen_refl.data();
     scan_blocks(n, [r, lo, hi, y](int j) { return r[j].position > lo && r[j].position < hi && y < r[j].height; },
-                [r, lo, hi, y](int j) {
-                  return static_cast<int>(r[j].position > lo) & static_cast<int>(r[j].position < hi) &
-                         static_cast<int>(y < r[j].height);
+                [r, lo, hi](int j) {
+                  return static_cast<int>(r[j].position > lo) & static_cast<int>(r[j].position < hi);
                 },
                 found);
   }

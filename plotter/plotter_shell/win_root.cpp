@@ -269,7 +269,7 @@ void Unknown_MoveMode() { runtime::Program_Stop(1, "Fault: /kserp_win_root/Ihand
 
 bool Report(bool error, std::string_view message) {
   if (!error) return true;
-  if (runtime::Trim_Right(runtime::Adjust_Left(message)) != "Cancelled") messages::Show_Error(message);
+  if (runtime::Trim_Right(message) != "Cancelled") messages::Show_Error(message);
   return false;
 }
 

@@ -11,6 +11,7 @@
 #include "plotter/plot_state/configuration.h"
 #include "plotter/plot_state/hklgen_tables.h"
 #include "plotter/plot_state/plot_preferences.h"
+#include "plotter/plotter_shell/message_state.h"
 #include "plotter/plotter_shell/mouse.h"
 #include "plotter/plotter_shell/mouse_support.h"
 #include "plotter/plotter_shell/tests/shell_fixture.h"
@@ -308,4 +309,54 @@ TEST_F(Mouse, ClipboardBlocksNewestFirst) {
   s().press(128, 1267);
   loop();
   EXPECT_FALSE(ps::Plotter_Configuration.Clipboard_Loaded);
+}
+
+TEST_F(Mouse, MoveOverATickNamesTheReflectionAndAClickCopiesIt) {
+  start(0, "");
+  make_profile(1, 201, 20.0f, 0.1f, [](float x) { return 100.0f + 5000.0f / (1.0f + 20 * (x - 27.4463f) * (x - 27.4463f)); },
+               "rutile.prf");
+  auto& info = ps::Profile_Info(1);
+  info.origin = "PRF";
+  info.n_phases = 1;
+  info.n_refl = 2;
+  info.refl_pos = {27.4463f, 36.0853f};
+  info.refl_phase = {1, 1};
+  info.refl_code = {1, 1};
+  info.refl_label.resize(2);
+  info.refl_label[0] = "  1  1  0  rutile";
+  info.refl_label[1] = "  1  0  1  rutile";
+  info.has_refl_pos = info.has_refl_phase = info.has_refl_code = info.has_refl_label = true;
+  ps::nperfiles = 1;
+  ps::Plot_Preferences.prf.live_reflections = true;
+  pe::Plot_ReMake();
+  ps::PRF_Loaded = true;
+  const auto& L = ps::Plot_Limits;
+  ASSERT_EQ(ps::ProfilePRFactive, 1);
+  ASSERT_GE(L.nphases_prf, 1);
+  const float band = L.tick_band_bottom + 0.5f * (L.tick_top[0] + L.tick_bottom[0]);
+  move(g(27.45f, band));
+  s().expect_status(3, x_text(27.45f));
+  down(g(27.45f, band));
+  up(g(27.45f, band));
+  std::string clip;
+  Log.results["Save_Recent_Files"].effect = [&clip] {
+    guikit::dialog_select(128);
+    guikit::field_get_text(1264, clip);
+  };
+  loop();
+  EXPECT_EQ(clip, "   1)    27.4463  1  1  0  rutile\r\n---------\r\n");
+  EXPECT_EQ(transcript_count("dialog 128 shown modeless"), 1) << qv::guikit_session::transcript_text();
+}
+
+TEST_F(Mouse, AnActivePRFProfileOutsideTheListStops) {
+  start(1, "");
+  ps::Plot_Preferences.prf.live_reflections = true;
+  ps::PRF_Loaded = true;
+  ps::ProfilePRFactive = 0;
+  sh::Current_Message = {};
+  sh::Current_Message.kind = guikit::Message_Kind::Mouse_Move;
+  sh::Current_Message.gx = 600;
+  sh::Current_Message.gy = 400;
+  EXPECT_THROW(sh::MouseMovement_Readout(), Stopped);
+  loop();
 }
