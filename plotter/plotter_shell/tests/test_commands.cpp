@@ -152,8 +152,11 @@ TEST_F(Commands, XSpaceRowsWithMixedProfilesAndTheNumorDirectory) {
   sh::Run_Command(40211);
   sh::Run_Command(40210);
   ASSERT_EQ(Log.count("Set_Numor_Directory"), 1) << "set by the first numor command only";
-  for (const auto& c : Log.calls)
-    if (c.rfind("Set_Numor_Directory", 0) == 0) EXPECT_EQ(c, "Set_Numor_Directory(" + (dir / "work").string() + "/)");
+  for (const auto& c : Log.calls) {
+    if (c.rfind("Set_Numor_Directory", 0) == 0) {
+      EXPECT_EQ(c, "Set_Numor_Directory(" + (dir / "work").string() + "/)");
+    }
+  }
   loop();
 }
 
