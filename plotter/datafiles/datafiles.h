@@ -1,0 +1,3 @@
+// The plotter's data files.
+#pragma once
+#include "plotter/datafiles/plotter_files.h"

@@ -1,0 +1,3 @@
+// The detector-image mode of the plotter.
+#pragma once
+#include "plotter/detector_images/detector_mode.h"

@@ -1,0 +1,3 @@
+// The operations on the loaded profiles.
+#pragma once
+#include "plotter/pattern_operations/profile_operations.h"

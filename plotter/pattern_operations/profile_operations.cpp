@@ -1,0 +1,66 @@
+#include "plotter/pattern_operations/profile_operations.h"
+
+#include "library/messages/message_windows.h"
+
+namespace qv::pattern_operations {
+
+namespace {
+std::string not_built(std::string_view routine) { return std::string(routine) + " is not built yet"; }
+void refuse(std::string_view routine) { messages::Show_Error(not_built(routine)); }
+[[maybe_unused]] void refuse(std::string_view routine, bool& error, std::string& message) {
+  error = true;
+  message = not_built(routine);
+}
+}  // namespace
+
+void ShowProfile_Config() { refuse("ShowProfile_Config"); }
+void Play_Profiles() { refuse("Play_Profiles"); }
+void Delete_Profiles() { refuse("Delete_Profiles"); }
+void Sort_Profiles() { refuse("Sort_Profiles"); }
+void Shift_Profiles(bool& e, std::string& m) { refuse("Shift_Profiles", e, m); }
+void Normalize_Profiles_Monitor(bool& e, std::string& m) { refuse("Normalize_Profiles_Monitor", e, m); }
+void Focus_Profile(bool& e, std::string& m) { refuse("Focus_Profile", e, m); }
+void Apply_Efficiency_Correction(bool& e, std::string& m) { refuse("Apply_Efficiency_Correction", e, m); }
+void Multiply_Shift_Normalize(bool& e, std::string& m) { refuse("Multiply_Shift_Normalize", e, m); }
+void Difference_Profiles(bool& e, std::string& m) { refuse("Difference_Profiles", e, m); }
+void Sum_Average_Profiles(int, bool& e, std::string& m) { refuse("Sum_Average_Profiles", e, m); }
+void Smooth_Polynomial() { refuse("Smooth_Polynomial"); }
+void Smooth_Fourier() { refuse("Smooth_Fourier"); }
+void Offset_Align_Profiles(bool& s, std::vector<int>&, bool& e, std::string& m) {
+  s = false;
+  refuse("Offset_Align_Profiles", e, m);
+}
+void Scale_X_Profiles(bool& s, std::vector<int>&, bool& e, std::string& m) {
+  s = false;
+  refuse("Scale_X_Profiles", e, m);
+}
+void Scale_Y_Profiles(bool& s, std::vector<int>&, bool& e, std::string& m) {
+  s = false;
+  refuse("Scale_Y_Profiles", e, m);
+}
+void Admin_Excluded_Regions() { refuse("Admin_Excluded_Regions"); }
+void Add_Excluded_Region(float, float, bool& e, std::string& m) { refuse("Add_Excluded_Region", e, m); }
+void Set_Spectral_Wavelengths() { refuse("Set_Spectral_Wavelengths"); }
+void Detect_Peaks_Dialog(bool& e, std::string& m) { refuse("Detect_Peaks_Dialog", e, m); }
+void Detect_Satellites_Dialog(bool& e, std::string& m) { refuse("Detect_Satellites_Dialog", e, m); }
+void Detect_Background_Dialog(bool& e, std::string& m) { refuse("Detect_Background_Dialog", e, m); }
+void Prepare_Fit_Peaks() { refuse("Prepare_Fit_Peaks"); }
+void Make_Sequential_Batch(std::string& a, bool& e, std::string& m) {
+  a.clear();
+  refuse("Make_Sequential_Batch", e, m);
+}
+void Run_Refinement_Program(bool& error) {
+  error = true;
+  refuse("Run_Refinement_Program");
+}
+void Run_PDF_Program(std::string_view, bool& error) {
+  error = true;
+  refuse("Run_PDF_Program");
+}
+void Write_PDF_CFL_File(std::string& file, bool& run) {
+  file.clear();
+  run = false;
+  refuse("Write_PDF_CFL_File");
+}
+
+}  // namespace qv::pattern_operations

@@ -1,0 +1,51 @@
+// The operations on the loaded profiles that the main window's commands
+// call: dialogs of the profile list, arithmetic and smoothing, excluded
+// regions, the selections of the offset and scaling drags, the spectral
+// wavelengths, the detection dialogs, and the refinement and PDF runs.
+// Uses: the plotter's tables, the library's message boxes.
+//
+// An entry with an error flag and a message sets the flag false on success;
+// "Cancelled" in the message means the user left its dialog.
+// Not built yet: each entry refuses ("<routine> is not built yet", in the
+// message of an entry with an error flag, else in the error box).
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qv::pattern_operations {
+
+void ShowProfile_Config();
+void Play_Profiles();
+void Delete_Profiles();
+void Sort_Profiles();
+void Shift_Profiles(bool& error, std::string& message);
+void Normalize_Profiles_Monitor(bool& error, std::string& message);
+void Focus_Profile(bool& error, std::string& message);
+void Apply_Efficiency_Correction(bool& error, std::string& message);
+void Multiply_Shift_Normalize(bool& error, std::string& message);
+void Difference_Profiles(bool& error, std::string& message);
+// mode 0 summation, 1 average.
+void Sum_Average_Profiles(int mode, bool& error, std::string& message);
+void Smooth_Polynomial();
+void Smooth_Fourier();
+// selected: one entry per loaded profile, 1 = chosen; selection true when
+// the mouse step is to follow.
+void Offset_Align_Profiles(bool& selection, std::vector<int>& selected, bool& error, std::string& message);
+void Scale_X_Profiles(bool& selection, std::vector<int>& selected, bool& error, std::string& message);
+void Scale_Y_Profiles(bool& selection, std::vector<int>& selected, bool& error, std::string& message);
+void Admin_Excluded_Regions();
+void Add_Excluded_Region(float a, float b, bool& error, std::string& message);
+void Set_Spectral_Wavelengths();
+void Detect_Peaks_Dialog(bool& error, std::string& message);
+void Detect_Satellites_Dialog(bool& error, std::string& message);
+void Detect_Background_Dialog(bool& error, std::string& message);
+void Prepare_Fit_Peaks();
+// arguments: the refinement program's argument text, beginning "seq".
+void Make_Sequential_Batch(std::string& arguments, bool& error, std::string& message);
+// error is true on entry and false when the run's profile was appended.
+void Run_Refinement_Program(bool& error);
+void Run_PDF_Program(std::string_view cfl_file, bool& error);
+void Write_PDF_CFL_File(std::string& file, bool& run);
+
+}  // namespace qv::pattern_operations

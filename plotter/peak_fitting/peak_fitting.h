@@ -1,0 +1,3 @@
+// The plotter's embedded peak fitters.
+#pragma once
+#include "plotter/peak_fitting/fit_runs.h"

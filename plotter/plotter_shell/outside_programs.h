@@ -1,0 +1,38 @@
+// The commands that start other programs, open documents and web pages, and
+// the built-in text editor.
+// Uses: the plotter's configuration and preferences, the operations table,
+// the kit's command runner, choosers, boxes and editor windows, the
+// platform's command-text splitter and file copy.
+//
+// Every program starts from an argument vector through the kit's command
+// runner, never through a shell: the words of a program setting come from
+// splitting it (a quoted run keeps its blanks), a suite program is
+// Install_Dir + "/" + its name as one element, and every file name is one
+// element exactly as given, so blanks, quotes, ";" and "$(...)" in a name
+// stay part of the name. A program that cannot be started shows the error
+// box naming it and the reason.
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qv::plotter_shell {
+
+// The commands of the "&Ext. Applications" menu, 40104, 40225, 40161 and
+// the indexing rows of "Save peaks"; false for another number.
+bool Outside_Program_Command(int command);
+// The documents and web pages of "&Help"; false for another number.
+bool Document_Command(int command);
+
+// Starts argv (flags 0 or 2); false, after the error box, when it did not
+// start. Waited, `exit_status` receives the status (-1 after a signal).
+bool Start_Program(const std::vector<std::string>& argv, int flags, int* exit_status = nullptr);
+// Install_Dir + "/" + the program (trimmed).
+std::string Suite_Program(std::string_view program);
+// The built-in editor window on a file ("" a new, empty text).
+void Open_Editor_Window(std::string_view file);
+
+// "Save peaks" with the free format (40010): the writer and the report.
+void Save_Free_Format_Peaks();
+
+}  // namespace qv::plotter_shell

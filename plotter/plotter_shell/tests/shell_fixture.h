@@ -1,0 +1,307 @@
+// What the shell's tests share: a fresh kit with the program's resources, a
+// scratch folder with HOME, QUORVANE and the working directory in it, the
+// operations table filled with recorders, the program run on a script, and
+// small profiles built in place.
+#pragma once
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "platform/guikit/graphics.h"
+#include "platform/guikit/windows.h"
+#include "platform/guikit_session/harness.h"
+#include "platform/guikit_session/session.h"
+#include "platform/os/files.h"
+#include "platform/runtime/arguments.h"
+#include "platform/runtime/stop.h"
+#include "plotter/plot_engine/plot_modes.h"
+#include "plotter/plot_engine/plot_remake.h"
+#include "plotter/plot_state/plot_limits.h"
+#include "plotter/plot_state/plot_mode.h"
+#include "plotter/plot_state/profile_list.h"
+#include "plotter/plot_state/state_reset.h"
+#include "plotter/plotter_shell/operations.h"
+#include "plotter/plotter_shell/plotter_main.h"
+#include "plotter/plotter_shell/shell_state.h"
+
+namespace shell_test {
+
+namespace fs = std::filesystem;
+namespace ps = qv::plot_state;
+namespace sh = qv::plotter_shell;
+
+// What a recorder hands back: its bool and string out-arguments in order,
+// and the status of a fit.
+struct Result {
+  std::vector<bool> bools;
+  std::vector<std::string> strings;
+  int status = 0;
+  std::function<void()> effect;  // runs inside the call
+};
+
+struct Recorder_Log {
+  std::vector<std::string> calls;  // "Name" or "Name(arguments)"
+  std::map<std::string, Result> results;
+  int count(const std::string& name) const {
+    int n = 0;
+    for (const auto& c : calls)
+      if (c == name || c.rfind(name + "(", 0) == 0) ++n;
+    return n;
+  }
+};
+inline Recorder_Log Log;
+
+template <class T>
+std::string argument_text(const T& a) {
+  using U = std::decay_t<T>;
+  if constexpr (std::is_same_v<U, std::string_view> || std::is_same_v<U, std::string>) return std::string(a);
+  else if constexpr (std::is_same_v<U, float> || std::is_same_v<U, int>) return std::to_string(a);
+  else if constexpr (std::is_same_v<U, std::optional<std::string_view>>) return a ? std::string(*a) : "-";
+  else return "";
+}
+
+template <class... A>
+std::function<void(A...)> recorder(const std::string& name) {
+  return [name](A... args) {
+    std::string text = name;
+    std::string inside;
+    ((inside += (std::is_lvalue_reference_v<A> && !std::is_const_v<std::remove_reference_t<A>>) ? std::string()
+                                                                                                  : argument_text(args) + ","),
+     ...);
+    if (!inside.empty()) text += "(" + inside.substr(0, inside.size() - 1) + ")";
+    Log.calls.push_back(text);
+    const Result r = Log.results.count(name) ? Log.results[name] : Result{};
+    std::size_t nb = 0, ns = 0;
+    [[maybe_unused]] const auto assign = [&](auto& a) {
+      using U = std::remove_reference_t<decltype(a)>;
+      if constexpr (std::is_same_v<U, bool>) a = nb < r.bools.size() ? r.bools[nb++] : false;
+      else if constexpr (std::is_same_v<U, std::string>) {
+        if (ns < r.strings.size()) a = r.strings[ns];
+        ++ns;
+      } else if constexpr (std::is_same_v<U, int>) a = r.status;
+    };
+    (
+        [&](auto&& a) {
+          if constexpr (std::is_lvalue_reference_v<decltype(a)> &&
+                        !std::is_const_v<std::remove_reference_t<decltype(a)>>)
+            assign(a);
+        }(args),
+        ...);
+    if (r.effect) r.effect();
+  };
+}
+
+// Every operation a recorder.
+inline sh::Plotter_Operations recording_operations() {
+  sh::Plotter_Operations t;
+  using std::string;
+  using std::string_view;
+#define QV_REC(field, ...) t.field = recorder<__VA_ARGS__>(#field)
+  QV_REC(Read_Preferences_File, string_view, bool&, string&);
+  t.Load_Recent_Files = recorder<>("Load_Recent_Files");
+  t.Save_Recent_Files = recorder<>("Save_Recent_Files");
+  QV_REC(Open_Pattern_Files, string_view);
+  QV_REC(Read_Buffer_File, string_view);
+  QV_REC(Open_Raw_Data_File, string_view);
+  QV_REC(Open_Prf_File, string_view);
+  QV_REC(Open_Recent_File, string_view);
+  t.Open_Numor_Files = recorder<>("Open_Numor_Files");
+  t.Open_Instrument_Numors = recorder<>("Open_Instrument_Numors");
+  t.View_Numor_Header = recorder<>("View_Numor_Header");
+  t.Write_DAT_File = recorder<>("Write_DAT_File");
+  t.Write_XYS_File = recorder<>("Write_XYS_File");
+  t.Write_Buffer_File = recorder<>("Write_Buffer_File");
+  QV_REC(Write_Peak_File, string_view, bool&, string&, string&);
+  QV_REC(Write_Background_File, bool&, string&);
+  QV_REC(Set_Numor_Directory, string_view);
+  t.Open_Quick_View_Window = recorder<>("Open_Quick_View_Window");
+  t.ihand_winqvprf = recorder<>("ihand_winqvprf");
+  t.Detector2D_Main = recorder<>("Detector2D_Main");
+  t.Model3D_Main = recorder<>("Model3D_Main");
+  t.Edit_Preferences = recorder<>("Edit_Preferences");
+  QV_REC(Generic_Graphics_Main, std::optional<string_view>);
+  QV_REC(Convert_XSpace, string_view, bool&, string&);
+  QV_REC(Check_New_Profile_XSpace, ps::Diffraction_Pattern_Type&, ps::Profile_Info_Type&, bool&, string&);
+  QV_REC(Change_Wavelength, bool&);
+  QV_REC(Change_Dtt1_Dtt2, bool&);
+  t.ShowProfile_Config = recorder<>("ShowProfile_Config");
+  t.Play_Profiles = recorder<>("Play_Profiles");
+  t.Delete_Profiles = recorder<>("Delete_Profiles");
+  t.Sort_Profiles = recorder<>("Sort_Profiles");
+  t.Admin_Excluded_Regions = recorder<>("Admin_Excluded_Regions");
+  t.Smooth_Polynomial = recorder<>("Smooth_Polynomial");
+  t.Smooth_Fourier = recorder<>("Smooth_Fourier");
+  t.Set_Spectral_Wavelengths = recorder<>("Set_Spectral_Wavelengths");
+  t.Prepare_Fit_Peaks = recorder<>("Prepare_Fit_Peaks");
+  QV_REC(Shift_Profiles, bool&, string&);
+  QV_REC(Normalize_Profiles_Monitor, bool&, string&);
+  QV_REC(Focus_Profile, bool&, string&);
+  QV_REC(Apply_Efficiency_Correction, bool&, string&);
+  QV_REC(Multiply_Shift_Normalize, bool&, string&);
+  QV_REC(Difference_Profiles, bool&, string&);
+  QV_REC(Detect_Peaks_Dialog, bool&, string&);
+  QV_REC(Detect_Satellites_Dialog, bool&, string&);
+  QV_REC(Detect_Background_Dialog, bool&, string&);
+  QV_REC(Sum_Average_Profiles, int, bool&, string&);
+  QV_REC(Offset_Align_Profiles, bool&, std::vector<int>&, bool&, string&);
+  QV_REC(Scale_X_Profiles, bool&, std::vector<int>&, bool&, string&);
+  QV_REC(Scale_Y_Profiles, bool&, std::vector<int>&, bool&, string&);
+  QV_REC(Add_Excluded_Region, float, float, bool&, string&);
+  QV_REC(Make_Sequential_Batch, string&, bool&, string&);
+  QV_REC(Run_Refinement_Program, bool&);
+  QV_REC(Run_PDF_Program, string_view, bool&);
+  QV_REC(Write_PDF_CFL_File, string&, bool&);
+  QV_REC(Read_PIK_File, string_view, bool&);
+  QV_REC(Set_CW_Fit_Parameters, bool&);
+  QV_REC(Set_TOF_Fit_Parameters, bool&);
+  QV_REC(Fit_CW_Peaks, ps::Profile_Info_Type&, ps::Diffraction_Pattern_Type&, int&);
+  QV_REC(Fit_TOF_Peaks, ps::Profile_Info_Type&, ps::Diffraction_Pattern_Type&, int&);
+  QV_REC(HKLGen_Change, bool&, string&);
+  t.HKLGen_Init_Window = recorder<>("HKLGen_Init_Window");
+  t.HKLGen_Show_Setup = recorder<>("HKLGen_Show_Setup");
+  t.HKLGen_Put_Cell = recorder<>("HKLGen_Put_Cell");
+  t.HKLGen_Window_Handler = recorder<>("HKLGen_Window_Handler");
+  t.MouseMovement_graph2dcontour = recorder<>("MouseMovement_graph2dcontour");
+  t.MouseMovement_graph3d = recorder<>("MouseMovement_graph3d");
+#undef QV_REC
+  return t;
+}
+
+struct Stopped {
+  int status;
+};
+
+// A profile of n points from x0 by step, intensity f(x), in slot k.
+inline void make_profile(int k, int n, float x0, float step, const std::function<float(float)>& f,
+                         const char* name = "profile.dat", const char* var = "2theta") {
+  auto& p = ps::Profile_Pattern(k);
+  ps::Reset_Profile_Pattern(p);
+  p.npts = n;
+  p.x.resize(static_cast<std::size_t>(n));
+  p.y.resize(static_cast<std::size_t>(n));
+  p.sigma.assign(static_cast<std::size_t>(n), 1.0f);
+  p.has_x = p.has_y = p.has_sigma = true;
+  p.ymin = 1e30f;
+  p.ymax = -1e30f;
+  for (int i = 0; i < n; ++i) {
+    const float x = x0 + step * static_cast<float>(i);
+    p.x[static_cast<std::size_t>(i)] = x;
+    p.y[static_cast<std::size_t>(i)] = f(x);
+    p.ymin = std::min(p.ymin, f(x));
+    p.ymax = std::max(p.ymax, f(x));
+  }
+  p.xmin = x0;
+  p.xmax = x0 + step * static_cast<float>(n - 1);
+  p.scat_var = var;
+  p.title = name;
+  auto& info = ps::Profile_Info(k);
+  ps::Reset_Profile_Info(info);
+  info.profile_file = name;
+  info.origin = "DATA";
+}
+
+class Shell : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // Fontconfig reads its configuration under HOME once; it does so here,
+    // before HOME moves into the scratch folder.
+    static const bool fonts = [] {
+      qv::guikit_session::test::Harness once;
+      const int b = qv::guikit::create_bitmap(40, 20);
+      qv::guikit::select_bitmap(b);
+      qv::guikit::draw_text(1, 1, "A");
+      return true;
+    }();
+    (void)fonts;
+    ps::Reset_Plot_State();
+    sh::Reset_Shell_State();
+    Log = Recorder_Log{};
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string("scratch_") + info->test_suite_name() + "_" + info->name();
+    for (char& c : name)
+      if (c == '/') c = '_';
+    top = fs::current_path();
+    dir = top / name;
+    fs::remove_all(dir);
+    fs::create_directories(dir / "home");
+    fs::create_directories(dir / "install");
+    fs::create_directories(dir / "work");
+    setenv("HOME", (dir / "home").c_str(), 1);
+    setenv("QUORVANE", (dir / "install").c_str(), 1);
+    fs::current_path(dir / "work");
+    h = std::make_unique<qv::guikit_session::test::Harness>(sh::Plotter_Resources());
+    sh::Install_Plotter_Operations(recording_operations());
+    qv::runtime::Set_Exit_Handler([](int status) { throw Stopped{status}; });
+  }
+  void TearDown() override {
+    qv::runtime::Set_Exit_Handler({});
+    h.reset();
+    fs::current_path(top);
+    ps::Reset_Plot_State();
+    sh::Reset_Shell_State();
+  }
+  // The program on the command line `args`, played by `script`; the
+  // script must pass.
+  void run(const std::vector<std::string>& args, const std::string& script) {
+    std::vector<const char*> argv{"Serapont-2006"};
+    for (const auto& a : args) argv.push_back(a.c_str());
+    qv::runtime::Set_Command_Arguments(static_cast<int>(argv.size()), argv.data());
+    ASSERT_TRUE(h->load_script(script)) << h->report();
+    EXPECT_EQ(sh::Plotter_Main(), 0);
+    EXPECT_TRUE(h->passed()) << h->report();
+  }
+  // Started with `n` profiles of 201 points over 10..50 degrees (a peak at
+  // 30), the script `script` queued for the loop that follows.
+  void start(int n, const std::string& script) {
+    qv::runtime::Set_Command_Arguments(1, std::vector<const char*>{"Serapont-2006"}.data());
+    ASSERT_TRUE(h->load_script(no_prefs() + script)) << h->report();
+    sh::Plotter_Start_Up();
+    for (int k = 1; k <= n; ++k)
+      make_profile(k, 201, 10.0f, 0.2f, [k](float x) { return 100.0f * k + 1000.0f / (1.0f + (x - 30) * (x - 30)); },
+                   ("p" + std::to_string(k) + ".dat").c_str());
+    ps::nperfiles = n;
+    if (n > 0) qv::plot_engine::Plot_ReMake();
+  }
+  // A new kit and session for another run in the same test.
+  void fresh() {
+    h.reset();
+    ps::Reset_Plot_State();
+    sh::Reset_Shell_State();
+    Log.calls.clear();
+    fs::current_path(dir / "work");
+    h = std::make_unique<qv::guikit_session::test::Harness>(sh::Plotter_Resources());
+  }
+  void loop() {
+    sh::Plotter_Message_Loop();
+    EXPECT_TRUE(h->passed()) << h->report();
+  }
+  // The start-up's warning box of a missing preferences file, answered.
+  static std::string no_prefs() { return "expect-box \"Loading preferences file\"\nanswer-box ok\n"; }
+  void write(const fs::path& p, const std::string& text) {
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << text;
+  }
+  std::string read(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  // The lines of the transcript that hold `part`.
+  static int transcript_count(const std::string& part) {
+    int n = 0;
+    for (const auto& l : qv::guikit_session::transcript())
+      if (l.find(part) != std::string::npos) ++n;
+    return n;
+  }
+  fs::path top, dir;
+  std::unique_ptr<qv::guikit_session::test::Harness> h;
+};
+
+}  // namespace shell_test

@@ -1,0 +1,353 @@
+// The command table of the root window: every row reaches its operation,
+// the reporting rule and the refresh of each row, the x-space rows, the
+// numor directory, About, navigation, plot types, the tools, spectral lines
+// and "Copy profile"; the exit sequence; the fault stops.
+#include "library/messages/message_windows.h"
+#include "platform/guikit/dialogs.h"
+#include "platform/guikit/messages.h"
+#include "platform/guikit/statusbar.h"
+#include "plotter/plot_engine/plot_graph2d.h"
+#include "plotter/plot_state/configuration.h"
+#include "plotter/plot_state/point_tables.h"
+#include "plotter/plotter_shell/message_state.h"
+#include "plotter/plotter_shell/start_up.h"
+#include "plotter/plotter_shell/tests/shell_fixture.h"
+#include "plotter/plotter_shell/win_root.h"
+
+using namespace shell_test;
+namespace guikit = qv::guikit;
+namespace pe = qv::plot_engine;
+
+class Commands : public Shell {};
+
+TEST_F(Commands, EveryRowReachesItsOperation) {
+  const struct {
+    int command;
+    std::string script;  // answers the row needs
+    std::string call;
+  } rows[] = {
+      {40014, "", "Open_Pattern_Files()"},
+      {40016, "answer-file \"a.prf\"\n", "Open_Prf_File(a.prf)"},
+      {40015, "", "Read_Buffer_File()"},
+      {40157, "answer-file \"r.8p5\"\n", "Open_Raw_Data_File(r.8p5)"},
+      {40212, "", "Open_Numor_Files"},
+      {40211, "", "Open_Instrument_Numors"},
+      {40210, "", "View_Numor_Header"},
+      {40208, "", "Write_DAT_File"},
+      {40209, "", "Write_XYS_File"},
+      {40009, "", "Write_Buffer_File"},
+      {40030, "", "Open_Quick_View_Window"},
+      {40169, "", "Detector2D_Main"},
+      {40179, "", "Generic_Graphics_Main(-)"},
+      {40068, "", "Open_Recent_File(old.prf)"},
+      {40141, "", "Shift_Profiles"},
+      {40149, "", "Offset_Align_Profiles"},
+      {40124, "", "Scale_X_Profiles"},
+      {40115, "", "Scale_Y_Profiles"},
+      {40036, "", "Focus_Profile"},
+      {40026, "", "Normalize_Profiles_Monitor"},
+      {40023, "", "ShowProfile_Config"},
+      {40025, "", "Sort_Profiles"},
+      {40037, "", "Delete_Profiles"},
+      {40151, "", "Add_Excluded_Region(0.000000,0.000000)"},
+      {40034, "", "Admin_Excluded_Regions"},
+      {40158, "", "Play_Profiles"},
+      {40033, "", "Edit_Preferences"},
+      {40042, "", "Convert_XSpace(2theta)"},
+      {40043, "", "Convert_XSpace(TOF)"},
+      {40017, "", "Convert_XSpace(d-space)"},
+      {40089, "", "Convert_XSpace(q-space)"},
+      {40081, "", "Convert_XSpace(s-space)"},
+      {40087, "", "Change_Wavelength"},
+      {40088, "", "Change_Dtt1_Dtt2"},
+      {40100, "", "Sum_Average_Profiles(0)"},
+      {40101, "", "Difference_Profiles"},
+      {40162, "", "Multiply_Shift_Normalize"},
+      {40123, "", "Sum_Average_Profiles(1)"},
+      {40163, "", "Apply_Efficiency_Correction"},
+      {40020, "", "Smooth_Fourier"},
+      {40090, "", "Smooth_Polynomial"},
+      {40194, "", "Prepare_Fit_Peaks"},
+      {40150, "", "Set_CW_Fit_Parameters"},
+      {40224, "answer-file \"f.pik\"\n", "Read_PIK_File(f.pik)"},
+      {40092, "", "Detect_Peaks_Dialog"},
+      {40180, "", "Detect_Satellites_Dialog"},
+      {40159, "", "Detect_Background_Dialog"},
+      {40010, "", "Write_Peak_File(FreeFormat)"},
+      {40098, "answer-box no\n", "Write_Peak_File(DicvolFormat)"},
+      {40002, "", "Write_Background_File"},
+      {40154, "", "HKLGen_Change"},
+      {40222, "", "Set_Spectral_Wavelengths"},
+      {40155, "", "Generic_Graphics_Main(sequential)"},
+      {40135, "", "Run_Refinement_Program"},
+      {40161, "", "Make_Sequential_Batch"},
+      {40213, "", "Write_PDF_CFL_File"},
+      {40207, "answer-file \"p.cfl\"\n", "Run_PDF_Program(p.cfl)"},
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.command);
+    fresh();
+    Log.results["Load_Recent_Files"].effect = [] { ps::Plotter_Configuration.Recent_Files[2] = "old.prf"; };
+    // A batch that fails keeps the sequential run from starting.
+    Log.results["Make_Sequential_Batch"].bools = {true};
+    Log.results["Make_Sequential_Batch"].strings = {"", "Cancelled"};
+    // The row itself, whatever the menu state of the mode.
+    start(2, r.script);
+    sh::Run_Command(r.command);
+    loop();
+    bool reached = false;
+    for (const auto& c : Log.calls) reached = reached || c == r.call;
+    EXPECT_TRUE(reached) << "calls: " << ::testing::PrintToString(Log.calls);
+  }
+  EXPECT_TRUE(sh::Has_Command_Row(40140));
+  EXPECT_FALSE(sh::Has_Command_Row(40001));
+}
+
+TEST_F(Commands, ReportingRuleAndTheRefreshOfEachRow) {
+  const struct {
+    int command;
+    const char* op;
+    const char* message;
+    bool box, refreshed;
+  } cases[] = {
+      {40141, "Shift_Profiles", "Cancelled", false, false},
+      {40141, "Shift_Profiles", "ERROR: no profile chosen", true, false},
+      {40141, "Shift_Profiles", nullptr, false, true},
+      {40123, "Sum_Average_Profiles", "ERROR: one profile", true, true},   // "Average" redraws in every case
+      {40100, "Sum_Average_Profiles", "ERROR: one profile", true, false},  // "Summation" does not
+      {40100, "Sum_Average_Profiles", "Cancelled", false, false},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(std::to_string(k.command) + " " + (k.message ? k.message : "success"));
+    fresh();
+    static int bitmap_in_call;
+    bitmap_in_call = -1;
+    Log.results.clear();
+    Log.results[k.op].bools = {k.message != nullptr};
+    if (k.message) Log.results[k.op].strings = {k.message};
+    Log.results[k.op].effect = [] { bitmap_in_call = pe::Plot_Bitmap; };
+    std::string script = "command " + std::to_string(k.command) + "\n";
+    if (k.box) script += "expect-box \"Error Message\" \"" + std::string(k.message) + "\"\nanswer-box ok\n";
+    start(2, script);
+    loop();
+    EXPECT_NE(bitmap_in_call, -1);
+    EXPECT_EQ(pe::Plot_Bitmap != bitmap_in_call, k.refreshed);
+  }
+}
+
+TEST_F(Commands, XSpaceRowsWithMixedProfilesAndTheNumorDirectory) {
+  start(2, "");
+  ps::Plot_Limits.xspace_mixed = true;
+  h->script()
+      .expect_box("Error Message",
+                  "Profiles with diferent scat_var were loaded.\rUnable to converter xspace to scar_var of origin.")
+      .answer_box(1);
+  sh::Run_Command(40042);
+  EXPECT_EQ(Log.count("Convert_XSpace"), 0) << "nothing converted";
+  ps::Plot_Limits.xspace_mixed = true;
+  sh::Run_Command(40017);
+  EXPECT_EQ(Log.count("Convert_XSpace(d-space)"), 1) << "d-space converts anyway";
+  sh::Run_Command(40212);
+  fs::current_path(dir);
+  sh::Run_Command(40211);
+  sh::Run_Command(40210);
+  ASSERT_EQ(Log.count("Set_Numor_Directory"), 1) << "set by the first numor command only";
+  for (const auto& c : Log.calls) {
+    if (c.rfind("Set_Numor_Directory", 0) == 0) {
+      EXPECT_EQ(c, "Set_Numor_Directory(" + (dir / "work").string() + "/)");
+    }
+  }
+  loop();
+}
+
+TEST_F(Commands, AboutDialogFields) {
+  const std::string version = "Version: 0.50" + std::string(17, ' ') + "June 2013" + std::string(21, ' ');
+  start(0, "command 40018\nexpect-shown 103\nexpect-text 103 1230 \"Serapont-2006\"\nexpect-text 103 1231 \"" + version +
+               "\"\npress 103 1\n");
+  loop();
+  EXPECT_FALSE(guikit::dialog_shown(103));
+}
+
+TEST_F(Commands, Navigation) {
+  const auto window = [] { return std::pair{ps::Plot_Limits.x_min, ps::Plot_Limits.x_max}; };
+  start(2, "");
+  auto& L = ps::Plot_Limits;
+  L.x_min = 20;
+  L.x_max = 40;
+  sh::Run_Command(40106);
+  EXPECT_FLOAT_EQ(L.x_min, 18);
+  sh::Run_Command(40109);
+  EXPECT_FLOAT_EQ(window().first, 20);
+  EXPECT_FLOAT_EQ(window().second, 40);
+  sh::Run_Command(40136);  // 19 .. 41
+  sh::Run_Command(40137);  // 20.1 .. 39.9: not where it was
+  EXPECT_FLOAT_EQ(L.x_min, 20.1f);
+  EXPECT_FLOAT_EQ(L.x_max, 39.9f);
+  L.x_min = 20;
+  L.x_max = 40;
+  sh::Run_Command(40133);
+  EXPECT_FLOAT_EQ(L.x_min, L.x_data_min);
+  EXPECT_FLOAT_EQ(L.x_max, L.x_data_min + 20);
+  sh::Run_Command(40116);
+  EXPECT_FLOAT_EQ(L.x_max, L.x_data_max);
+  EXPECT_FLOAT_EQ(L.x_min, L.x_data_max - 20);
+  const float y0 = L.y_min, h0 = L.y_max - L.y_min;
+  sh::Run_Command(40118);
+  EXPECT_FLOAT_EQ(L.y_min, y0 - 0.05f * h0);
+  loop();
+}
+
+TEST_F(Commands, NavigationOutsideTheProfileModesStops) {
+  start(0, "");
+  EXPECT_THROW(sh::Run_Command(40106), Stopped);
+  EXPECT_THROW(sh::Run_Command(40021), Stopped);
+  loop();
+}
+
+TEST_F(Commands, PlotTypesAndTheirLogScaleAndViewAngles) {
+  start(3,
+        "command 40226\ncommand 40022\nexpect-box \"Error Message\"\nanswer-box ok\n"
+        "command 40028\nexpect-box \"Error Message\" \"The 3-D view is not available in this version\"\nanswer-box ok\n"
+        "expect-status 3 \" Rotation :      0.0\"\nexpect-status 4 \" Elevation :     22.0\"\n");
+  loop();
+  EXPECT_FALSE(sh::Graph_Log_Scale);
+  EXPECT_TRUE(ps::Mode_Is("graph3d"));
+  EXPECT_EQ(Log.count("Model3D_Main"), 0) << "the grid refused: no model";
+}
+
+TEST_F(Commands, LogScaleFlagFollowsThePlotTypes) {
+  start(3, "");
+  sh::Run_Command(40226);
+  EXPECT_TRUE(sh::Graph_Log_Scale);
+  EXPECT_TRUE(ps::Mode_Is("multi_log"));
+  sh::Run_Command(40027);
+  EXPECT_FALSE(sh::Graph_Log_Scale);
+  EXPECT_TRUE(ps::Mode_Is("multi"));
+  loop();
+}
+
+TEST_F(Commands, ProfileFittingTool) {
+  start(5, "");
+  ps::Peak_Mark_Table.count = 3;
+  sh::Run_Command(40095);
+  EXPECT_EQ(ps::Peak_Mark_Table.count, 0) << "the first Enable clears the table";
+  EXPECT_TRUE(ps::Mode_Is("calculation"));
+  EXPECT_EQ(guikit::status_bar_text(1), "Select the range for fitting procedure on two Background points");
+  ps::Peak_Mark_Table.count = 2;
+  sh::Run_Command(40095);
+  EXPECT_EQ(ps::Peak_Mark_Table.count, 2) << "the second does not";
+  sh::Run_Command(40146);
+  EXPECT_EQ(ps::nperfiles, 1) << "Clear all keeps the first profile";
+  EXPECT_TRUE(sh::Fit_First_Enable);
+  // One background point: straight to the fitting dialog.
+  Log.calls.clear();
+  ps::Background_Point_List.count = 1;
+  ps::Selected_Peak_List.count = 4;
+  Log.results["Set_CW_Fit_Parameters"].bools = {false};
+  sh::Run_Command(40150);
+  EXPECT_EQ(Log.calls, (std::vector<std::string>{"Set_CW_Fit_Parameters", "Fit_CW_Peaks"}));
+  // Two points and a peak: the peaks are prepared first.
+  Log.calls.clear();
+  ps::Background_Point_List.count = 2;
+  sh::Run_Command(40150);
+  EXPECT_EQ(Log.calls, (std::vector<std::string>{"Prepare_Fit_Peaks", "Set_CW_Fit_Parameters", "Fit_CW_Peaks"}));
+  // Time of flight, and a variable without a fitter.
+  Log.calls.clear();
+  ps::Profile_Pattern(1).scat_var = "TOF";
+  sh::Run_Command(40150);
+  EXPECT_EQ(Log.calls, (std::vector<std::string>{"Set_TOF_Fit_Parameters", "Fit_TOF_Peaks"}));
+  ps::Profile_Pattern(1).scat_var = "Energy";
+  h->script().expect_box("Error Message", "Fitting procedure is not available for this type of data").answer_box(1);
+  sh::Run_Command(40150);
+  loop();
+}
+
+TEST_F(Commands, PeakAndBackgroundTools) {
+  start(1, "");
+  sh::Run_Command(40096);
+  EXPECT_EQ(ps::Mouse_Action_Mode, 2);
+  sh::Run_Command(40093);
+  EXPECT_TRUE(ps::Selected_Peak_List.insert);
+  EXPECT_FALSE(ps::Selected_Peak_List.remove);
+  EXPECT_EQ(guikit::status_bar_text(1), "Peaks allocation: Insert peak");
+  ps::Selected_Peak_List.count = 3;
+  sh::Peaks_Detected = true;
+  sh::Run_Command(40147);
+  EXPECT_EQ(ps::Selected_Peak_List.count, 0);
+  EXPECT_FALSE(sh::Peaks_Detected);
+  Log.results["Detect_Peaks_Dialog"].bools = {true};
+  Log.results["Detect_Peaks_Dialog"].strings = {"Cancelled"};
+  sh::Run_Command(40092);
+  EXPECT_TRUE(sh::Peaks_Detected) << "set in every case";
+  sh::Run_Command(40138);
+  sh::Run_Command(40145);
+  EXPECT_TRUE(ps::Background_Point_List.remove);
+  EXPECT_EQ(guikit::status_bar_text(1), "Background allocation: Delete point");
+  sh::Run_Command(40139);
+  EXPECT_TRUE(ps::Mode_Is("single"));
+  EXPECT_EQ(ps::Mouse_Action_Mode, 0);
+  loop();
+}
+
+TEST_F(Commands, SpectralLines) {
+  start(1, "");
+  ps::Profile_Pattern(1).wave = {0.0f, 1.5444f, 0.5f, 1.3922f, 0.0f};
+  sh::Run_Command(40220);
+  EXPECT_EQ(Log.count("Set_Spectral_Wavelengths"), 1) << "a wavelength of 0 opens the settings at once";
+  EXPECT_TRUE(sh::Spectral_Lines_On);
+  EXPECT_FALSE(guikit::menu_enabled(40220));
+  EXPECT_TRUE(guikit::menu_enabled(40217));
+  sh::Run_Command(40217);
+  EXPECT_TRUE(sh::Spectral_Line_Shown[1]);
+  EXPECT_TRUE(guikit::menu_checked(40217));
+  sh::Run_Command(40221);
+  EXPECT_FALSE(sh::Spectral_Lines_On);
+  EXPECT_FALSE(sh::Spectral_Line_Shown[1]);
+  EXPECT_FALSE(guikit::menu_checked(40217));
+  EXPECT_FALSE(guikit::menu_enabled(40217));
+  ps::Profile_Pattern(1).wave = {1.5406f, 1.5444f, 1.0025f, 1.3922f, 0.0f};
+  sh::Run_Command(40220);
+  EXPECT_EQ(Log.count("Set_Spectral_Wavelengths"), 1);
+  loop();
+}
+
+TEST_F(Commands, CopyProfileAndAFullList) {
+  start(3, "");
+  ps::Profile_Info(1).profile_file = "rutile.prf";
+  sh::Run_Command(40102);
+  ASSERT_EQ(ps::nperfiles, 4);
+  EXPECT_EQ(ps::Profile_Pattern(4).title.trimmed(), "Copy of rutile.prf");
+  EXPECT_EQ(ps::Profile_Info(4).profile_file.trimmed(), "<copy>");
+  EXPECT_EQ(ps::Profile_Info(4).origin.trimmed(), "COPY");
+  EXPECT_EQ(ps::Profile_Pattern(4).y, ps::Profile_Pattern(1).y);
+  ps::nperfiles = ps::Max_Profiles;
+  h->script().expect_box("Error Message", "The maximum number of profiles has been attained!").answer_box(1);
+  sh::Run_Command(40102);
+  EXPECT_EQ(ps::nperfiles, ps::Max_Profiles);
+  ps::nperfiles = 4;
+  loop();
+}
+
+TEST_F(Commands, ExitWritesTheDirectoryMemoryAndTheRecentFiles) {
+  start(0, "command 40005\n");
+  const fs::path memory = dir / "home" / ".zqs" / "serapont.dir";
+  loop();
+  EXPECT_EQ(read(memory), (dir / "work").string() + "\n");
+  EXPECT_EQ(Log.count("Save_Recent_Files"), 1);
+  EXPECT_FALSE(guikit::window_exists(guikit::Main_Window));
+  EXPECT_FALSE(fs::exists(memory.string() + ".part"));
+  // The next start reads it back.
+  sh::init_configure();
+  sh::init_directories();
+  EXPECT_EQ(ps::Plotter_Configuration.Last_Dir.trimmed(), (dir / "work").string());
+}
+
+TEST_F(Commands, AnUnknownMoveModeStops) {
+  start(1, "");
+  ps::MoveMode = 9;
+  sh::Current_Message = {};
+  sh::Current_Message.kind = guikit::Message_Kind::Mouse_Move;
+  EXPECT_THROW(sh::Ihand_WinRoot(), Stopped);
+  ps::MoveMode = 0;
+  loop();
+}

@@ -1,0 +1,362 @@
+// The mouse on the main plot: read-out, zoom and click, the spectral lines,
+// the pointed profile, the pan, the excluded-region band, the scalings and
+// the offset, and the reflection read-out with the clipboard.
+#include <cmath>
+
+#include "platform/guikit/dialogs.h"
+#include "platform/guikit/display_list.h"
+#include "platform/guikit/graphics.h"
+#include "platform/runtime/edit_format.h"
+#include "plotter/plot_engine/plot_redraw.h"
+#include "plotter/plot_state/configuration.h"
+#include "plotter/plot_state/hklgen_tables.h"
+#include "plotter/plot_state/plot_preferences.h"
+#include "plotter/plotter_shell/message_state.h"
+#include "plotter/plotter_shell/mouse.h"
+#include "plotter/plotter_shell/mouse_support.h"
+#include "plotter/plotter_shell/tests/shell_fixture.h"
+#include "plotter/plotter_shell/win_root.h"
+
+using namespace shell_test;
+namespace guikit = qv::guikit;
+namespace pe = qv::plot_engine;
+
+class Mouse : public Shell {
+ protected:
+  // The window shown set and drawn, so that the graph last drawn has it.
+  void window(float x0, float x1, float y0, float y1) {
+    auto& L = ps::Plot_Limits;
+    L.x_min = x0;
+    L.x_max = x1;
+    L.y_min = y0;
+    L.y_max = y1;
+    pe::Plot_Redraw();
+  }
+  struct G {
+    double x, y;
+  };
+  static G g(float x, float y) { return {sh::graphics_x(x), sh::graphics_y(y)}; }
+  qv::guikit_session::Script& s() { return h->script(); }
+  void down(G p, int button = 1) { s().mouse_down(0, 0, button, p.x, p.y); }
+  void move(G p) { s().mouse_move(0, 0, p.x, p.y); }
+  void up(G p) { s().mouse_up(0, 0, 1, p.x, p.y); }
+  // The library's question box keeps its title at 80 characters.
+  static std::string padded(std::string t) {
+    t.resize(80, ' ');
+    return t;
+  }
+  static std::string x_text(float x) {
+    return " X= " + std::string(qv::runtime::Trim_Right(qv::runtime::Format_Text("(f12.4)", {x})));
+  }
+};
+
+TEST_F(Mouse, ZoomDragClickAndTheReadOut) {
+  start(1, "");
+  window(0, 60, 0, 200);
+  const auto& L = ps::Plot_Limits;
+  // Outside the graph the read-out is blanked; on its edge it is shown.
+  move(g(30, 150));
+  s().expect_status(3, x_text(30.0f));
+  move({100, 400});
+  s().expect_status(2, " ").expect_status(3, " ").expect_status(4, " ");
+  move({180, 400});
+  s().expect_status(3, x_text(0.0f));
+  // A drag from (10, 100) to (20, 5).
+  down(g(10, 100));
+  move(g(15, 50));
+  up(g(20, 5));
+  loop();
+  EXPECT_NEAR(L.x_min, 10, 1e-3);
+  EXPECT_NEAR(L.x_max, 20, 1e-3);
+  EXPECT_NEAR(L.y_min, 5, 1e-3);
+  EXPECT_NEAR(L.y_max, 100, 1e-3);
+  EXPECT_NEAR(L.graph_x_min, 10, 1e-3) << "drawn at once";
+}
+
+TEST_F(Mouse, ADragOfAtMost0002IsAClick) {
+  start(1, "");
+  window(29.99f, 30.01f, 0, 200);  // 0.002 is a tenth of the window
+  const auto& L = ps::Plot_Limits;
+  const float gx0 = L.graph_x_min, gx1 = L.graph_x_max;
+  down(g(30.0f, 150));
+  up(g(30.0019f, 20));
+  loop();
+  EXPECT_FLOAT_EQ(L.x_min, gx0);
+  EXPECT_FLOAT_EQ(L.x_max, gx1);
+  EXPECT_TRUE(ps::Mode_Is("single"));
+}
+
+TEST_F(Mouse, SpectralLineOfKAlpha2) {
+  const double want = 2.0 * std::asin((1.5444 / 1.5406) * std::sin(20.0 * M_PI / 180.0)) * 180.0 / M_PI;
+  EXPECT_NEAR(sh::TwoTheta_At_Wavelength(40.0f, 1.5406f, 1.5444f), want, 2e-4);
+  start(1, "");
+  ps::Profile_Pattern(1).wave = {1.5406f, 1.5444f, 1.0025f, 1.3922f, 0.0f};
+  window(30, 50, 0, 1200);
+  sh::Run_Command(40220);
+  sh::Run_Command(40217);  // K-alpha2 only
+  down(g(40, 600));
+  // The window's picture as the program ends, before it closes.
+  std::vector<double> at;
+  Log.results["Save_Recent_Files"].effect = [&at] {
+    for (const auto& it : *guikit::display_list(guikit::Target_Ref::window(guikit::Main_Window)))
+      if (it.kind == guikit::Item_Kind::Polyline && it.colour == static_cast<std::uint32_t>(ps::Rgb(255, 0, 255)))
+        at.push_back(it.points[0].x);
+  };
+  loop();
+  ASSERT_EQ(at.size(), 1u);
+  // 800 pixels across 1200 units; 30..50 over the frame 180..1020.
+  EXPECT_NEAR(at[0], (180 + (want - 30) / 20 * 840) * 800.0 / 1200.0, 0.5);
+  EXPECT_NEAR(ps::Plot_Limits.x_min, 30, 1e-4) << "no zoom with the lines on";
+}
+
+TEST_F(Mouse, PointedProfileInMultiMode) {
+  start(2, "");  // profile 1 at 100 + peak, profile 2 at 200 + peak
+  window(0, 60, 0, 1500);
+  down(g(20, 190));
+  up(g(20, 190));
+  s().expect_status(2, "Pointed Pattern    2");
+  down(g(55, 190));
+  up(g(55, 190));
+  s().expect_status(2, "Pointed Pattern    0");
+  loop();
+  EXPECT_EQ(sh::Search_Pointed_Profile(20, 105), 1);
+}
+
+TEST_F(Mouse, PanAtHalfSpeed) {
+  start(1, "");
+  window(0, 60, 0, 200);
+  sh::Run_Command(40105);
+  EXPECT_EQ(ps::MoveMode, 1);
+  down(g(20, 100));
+  move(g(30, 100));
+  loop();
+  EXPECT_NEAR(ps::Plot_Limits.x_min, -5, 1e-3);
+  EXPECT_NEAR(ps::Plot_Limits.x_max, 55, 1e-3);
+}
+
+TEST_F(Mouse, ExcludedRegionBand) {
+  const struct {
+    const char* name;
+    float x0, x1;  // the window
+    double press_gx;
+    float release;
+    float low, high;
+  } cases[] = {
+      {"left of the frame at a positive abscissa", 10, 50, 100, 20, 10, 20},
+      {"left of the frame at a negative abscissa", -20, 40, 100, 20, 0, 20},
+      {"dragged right to left", 10, 50, -1, 15, 15, 30},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    fresh();
+    start(1, "");
+    window(k.x0, k.x1, 0, 1200);
+    sh::Run_Command(40110);
+    const G press = k.press_gx > 0 ? G{k.press_gx, 400} : g(30, 400);
+    down(press);
+    move(g(25, 400));
+    move(g(k.release, 400));  // the band ends where the last move put it
+    up(g(k.release, 400));
+    loop();
+    const auto& info = ps::Profile_Info(1);
+    ASSERT_EQ(info.n_excl, 1);
+    EXPECT_NEAR(info.excl_low[0], k.low, 1e-3);
+    EXPECT_NEAR(info.excl_high[0], k.high, 1e-3);
+    EXPECT_EQ(ps::MoveMode, 0);
+  }
+}
+
+TEST_F(Mouse, ScalingXWithItsReferenceAndTheConfirmation) {
+  for (const bool yes : {true, false}) {
+    SCOPED_TRACE(yes ? "Yes" : "No");
+    fresh();
+    Log.results["Scale_X_Profiles"].bools = {true, false};
+    Log.results["Scale_X_Profiles"].effect = [] { sh::Selected_Profiles = {1, 0}; };
+    start(2, "");
+    ps::Profile_Info(1).n_excl = 1;
+    ps::Profile_Info(1).excl_low[0] = 12;
+    ps::Profile_Info(1).excl_high[0] = 14;
+    window(0, 60, 0, 1500);
+    sh::Run_Command(40124);
+    ASSERT_EQ(ps::MoveMode, 5);
+    move(g(20, 700));
+    down(g(20, 700));
+    up(g(20, 700));  // the reference
+    down(g(20, 700));
+    move(g(30, 700));
+    up(g(30, 700));
+    s().expect_box(padded("Confirmation")).answer_box(yes ? guikit::Answer_Yes : guikit::Answer_No);
+    loop();
+    const float f = yes ? 1.5f : 1.0f;
+    EXPECT_NEAR(ps::Profile_Pattern(1).x[0], 10 * f, 1e-3);
+    EXPECT_NEAR(ps::Profile_Pattern(1).xmax, 50 * f, 2e-3);
+    EXPECT_NEAR(ps::Profile_Info(1).excl_low[0], 12 * f, 1e-3);
+    EXPECT_NEAR(ps::Profile_Info(1).excl_high[0], 14 * f, 1e-3);
+    EXPECT_FLOAT_EQ(ps::Profile_Pattern(2).x[0], 10) << "not chosen";
+    EXPECT_EQ(ps::MoveMode, 0);
+  }
+  EXPECT_EQ(transcript_count("X' = 1.5000X0.0000"), 1) << qv::guikit_session::transcript_text();
+}
+
+TEST_F(Mouse, AScalingReferenceAtZeroIsRefused) {
+  Log.results["Scale_X_Profiles"].bools = {true, false};
+  Log.results["Scale_X_Profiles"].effect = [] { sh::Selected_Profiles = {1}; };
+  start(1, "");
+  window(-30, 30, 0, 1500);
+  sh::Run_Command(40124);
+  move(g(0, 700));
+  down(g(0, 700));
+  up(g(0, 700));
+  s().expect_box("Error Message", "Error selecting X ref. Try again!").answer_box(1);
+  loop();
+  EXPECT_EQ(ps::MoveMode, 5) << "still choosing the reference";
+  EXPECT_FLOAT_EQ(ps::Profile_Pattern(1).x[0], 10);
+}
+
+TEST_F(Mouse, OffsetAlign) {
+  Log.results["Offset_Align_Profiles"].bools = {true, false};
+  Log.results["Offset_Align_Profiles"].effect = [] { sh::Selected_Profiles = {1}; };
+  start(1, "");
+  window(0, 60, 0, 1500);
+  sh::Run_Command(40149);
+  ASSERT_EQ(ps::MoveMode, 3);
+  const float y0 = ps::Profile_Pattern(1).y[0];
+  move(g(10, 100));
+  down(g(10, 100));
+  move(g(12, 150));
+  up(g(12, 150));
+  s().expect_box(padded("Confirmation")).answer_box(guikit::Answer_Yes);
+  loop();
+  EXPECT_NEAR(ps::Profile_Pattern(1).x[0], 12, 2e-3);
+  EXPECT_NEAR(ps::Profile_Pattern(1).y[0], y0 + 50, 0.2);
+}
+
+TEST_F(Mouse, ReflectionSearchCaptureCapAndComparison) {
+  auto& L = ps::Plot_Limits;
+  L.x_min = 20;
+  L.x_max = 60;  // 40 wide: +-0.8 for PRF reflections, +-0.4 for generated ones
+  L.y_min = 0;
+  L.y_max = 1000;
+  L.nphases_prf = 1;
+  L.tick_band_bottom = -100;
+  L.tick_top[0] = 20;
+  L.tick_bottom[0] = 0;
+  ps::nperfiles = 1;
+  ps::ProfilePRFactive = 1;
+  auto& info = ps::Profile_Info(1);
+  info.refl_pos = {39.19f, 39.21f, 40.79f, 40.81f};
+  info.n_refl = 4;
+  info.refl_label.resize(4);
+  sh::Readout_List found;
+  bool show = false, refresh = false;
+  sh::Search_PRF_Refl(40, -90, found, show, refresh);
+  EXPECT_EQ(found.count, 2);
+  EXPECT_EQ(found.list[0], 2);
+  EXPECT_EQ(found.list[1], 3);
+  EXPECT_TRUE(show);
+  sh::Search_PRF_Refl(40, -90, found, show, refresh);
+  EXPECT_FALSE(show) << "the same list is not drawn again";
+  info.refl_pos = {39.5f, 40.5f};
+  info.n_refl = 2;
+  sh::Search_PRF_Refl(40, -90, found, show, refresh);
+  EXPECT_EQ(found.count, 2);
+  EXPECT_TRUE(show);
+  sh::Search_PRF_Refl(39.6f, -90, found, show, refresh);  // the second leaves the end
+  EXPECT_EQ(found.count, 1);
+  EXPECT_FALSE(show) << "the remaining entry is unchanged";
+  sh::Search_PRF_Refl(40, -70, found, show, refresh);  // above the tick row
+  EXPECT_EQ(found.count, 0);
+  EXPECT_TRUE(refresh) << "the box is wiped once";
+  sh::Search_PRF_Refl(40, -70, found, show, refresh);
+  EXPECT_FALSE(refresh);
+  info.refl_pos.assign(40, 40.0f);
+  info.n_refl = 40;
+  sh::Search_PRF_Refl(40, -90, found, show, refresh);
+  EXPECT_EQ(found.count, sh::Max_Readout);
+  EXPECT_EQ(found.list[27], 28);
+
+  auto& gen = ps::HKLGen_Reflection_List;
+  gen.hklgen_refl.resize(3);
+  gen.hklgen_refl[0] = {39.59f, 500, {}};
+  gen.hklgen_refl[1] = {40.39f, 500, {}};
+  gen.hklgen_refl[2] = {40.2f, 100, {}};  // its stick is below the cursor
+  gen.hklgen_count = 3;
+  sh::Search_HKLGen_Refl(40, 300, found, show, refresh);
+  EXPECT_EQ(found.count, 1);
+  EXPECT_EQ(found.list[0], 2);
+  EXPECT_EQ(sh::Readout_State.current_prf.count, 0) << "the generator's list is kept apart";
+}
+
+TEST_F(Mouse, ClipboardBlocksNewestFirst) {
+  start(1, "");
+  ps::ProfilePRFactive = 1;
+  auto& info = ps::Profile_Info(1);
+  info.refl_pos = {27.4463f, 36.0853f};
+  info.refl_label.resize(2);
+  info.refl_label[0] = " ( 1 1 0)";
+  info.refl_label[1] = " ( 1 0 1)";
+  info.n_refl = 2;
+  sh::Append_Reflection_Lines(2, {1, 2});
+  sh::Append_Reflection_Lines(1, {2});
+  EXPECT_TRUE(ps::Plotter_Configuration.Clipboard_Loaded);
+  guikit::dialog_select(128);
+  std::string text;
+  guikit::field_get_text(1264, text);
+  EXPECT_EQ(text,
+            "   1)    36.0853 ( 1 0 1)\r\n---------\r\n"
+            "   2)    36.0853 ( 1 0 1)\r\n   1)    27.4463 ( 1 1 0)\r\n---------\r\n");
+  // Its Close button unloads it.
+  s().press(128, 1267);
+  loop();
+  EXPECT_FALSE(ps::Plotter_Configuration.Clipboard_Loaded);
+}
+
+TEST_F(Mouse, MoveOverATickNamesTheReflectionAndAClickCopiesIt) {
+  start(0, "");
+  make_profile(1, 201, 20.0f, 0.1f, [](float x) { return 100.0f + 5000.0f / (1.0f + 20 * (x - 27.4463f) * (x - 27.4463f)); },
+               "rutile.prf");
+  auto& info = ps::Profile_Info(1);
+  info.origin = "PRF";
+  info.n_phases = 1;
+  info.n_refl = 2;
+  info.refl_pos = {27.4463f, 36.0853f};
+  info.refl_phase = {1, 1};
+  info.refl_code = {1, 1};
+  info.refl_label.resize(2);
+  info.refl_label[0] = "  1  1  0  rutile";
+  info.refl_label[1] = "  1  0  1  rutile";
+  info.has_refl_pos = info.has_refl_phase = info.has_refl_code = info.has_refl_label = true;
+  ps::nperfiles = 1;
+  ps::Plot_Preferences.prf.live_reflections = true;
+  pe::Plot_ReMake();
+  ps::PRF_Loaded = true;
+  const auto& L = ps::Plot_Limits;
+  ASSERT_EQ(ps::ProfilePRFactive, 1);
+  ASSERT_GE(L.nphases_prf, 1);
+  const float band = L.tick_band_bottom + 0.5f * (L.tick_top[0] + L.tick_bottom[0]);
+  move(g(27.45f, band));
+  s().expect_status(3, x_text(27.45f));
+  down(g(27.45f, band));
+  up(g(27.45f, band));
+  std::string clip;
+  Log.results["Save_Recent_Files"].effect = [&clip] {
+    guikit::dialog_select(128);
+    guikit::field_get_text(1264, clip);
+  };
+  loop();
+  EXPECT_EQ(clip, "   1)    27.4463  1  1  0  rutile\r\n---------\r\n");
+  EXPECT_EQ(transcript_count("dialog 128 shown modeless"), 1) << qv::guikit_session::transcript_text();
+}
+
+TEST_F(Mouse, AnActivePRFProfileOutsideTheListStops) {
+  start(1, "");
+  ps::Plot_Preferences.prf.live_reflections = true;
+  ps::PRF_Loaded = true;
+  ps::ProfilePRFactive = 0;
+  sh::Current_Message = {};
+  sh::Current_Message.kind = guikit::Message_Kind::Mouse_Move;
+  sh::Current_Message.gx = 600;
+  sh::Current_Message.gy = 400;
+  EXPECT_THROW(sh::MouseMovement_Readout(), Stopped);
+  loop();
+}

@@ -1,0 +1,3 @@
+// The scattering variables of the loaded profiles.
+#pragma once
+#include "plotter/scattering_variables/xspace.h"
