@@ -108,7 +108,7 @@ void Set_Model_From_Magnetic_Group(const Magnetic_Space_Group_Type& g, std::stri
     }
     std::string t(g.Moment_Operator_Text[i].trimmed());
     for (char& c : t) c = c == 'm' ? ' ' : c == 'x' ? 'u' : c == 'y' ? 'v' : c == 'z' ? 'w' : c;
-    m.Moment_Operator_Text[i][0] = text::Remove_Blanks(t) + ", 0.0";
+    m.Moment_Operator_Text[i][0] = text::without_blanks(t) + ", 0.0";
   }
 }
 

@@ -228,10 +228,14 @@ void Read_Magnetic_CIF_Atoms(const Atom_Rows& rows, const magnetic::Magnetic_Spa
       }
     }
     std::replace(c.begin(), c.end(), 'm', ' ');
-    c = text::Remove_Blanks(c);
+    c = text::without_blanks(c);
+    if (c.empty()) c = ",";
     math3d::Matrix3<float> m;
     text::Get_Matrix_From_Text(c, m, "xyz");
-    const bool bad = text::Text_Error_State.flag;
+    // Three non-empty components of x, y, z, numbers and signs only.
+    bool bad = text::Text_Error_State.flag || std::count(c.begin(), c.end(), ',') != 2 || c.front() == ',' ||
+               c.back() == ',' || c.find(",,") != std::string::npos;
+    for (char ch : c) bad = bad || std::string_view("xyz0123456789+-./,").find(ch) == std::string_view::npos;
     for (auto& a : list.Atoms) {
       if (!(a.Label.view() == label.view())) continue;
       if (bad) {

@@ -410,7 +410,7 @@ bool build_operators(const Pass& p, magnetic::Magnetic_Space_Group_Type& g) {
       std::string s = moment;
       std::replace(s.begin(), s.end(), 'm', ' ');
       V3 ignored{};
-      if (!read_operator(text::Remove_Blanks(s), mag.Rotation, &ignored))
+      if (!read_operator(text::without_blanks(s), mag.Rotation, &ignored))
         return fail(message_row("moment part of the symmetry operator", r));
     } else {
       const int d = math3d::Determinant_3x3_Int(op.Rotation);
@@ -514,7 +514,7 @@ bool read_kvectors(const Pass& p, magnetic::Magnetic_Space_Group_Type& g) {
       parts = detail::words_of(rest);
     }
     if (parts.size() < 3) return fail(message_row("propagation vector", r));
-    const std::string m = text::Remove_Blanks(parts[0] + "a," + parts[1] + "b," + parts[2] + "c");
+    const std::string m = text::without_blanks(parts[0] + "a," + parts[1] + "b," + parts[2] + "c");
     math3d::Matrix3<float> mat;
     text::Get_Matrix_From_Text(m, mat, "abc");
     if (text::Text_Error_State.flag) return fail(message_row("propagation vector", r));
