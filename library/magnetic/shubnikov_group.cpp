@@ -7,6 +7,7 @@
 
 #include "library/spacegroups/geometric_symbols.h"
 #include "library/spacegroups/set_spacegroup.h"
+#include "library/spacegroups/symmetry_error.h"
 #include "library/text/fraction_text.h"
 #include "library/text/text_basics.h"
 #include "platform/runtime/edit_format.h"
@@ -78,6 +79,33 @@ bool matches(const Prime& p, std::string_view s, std::string_view sys) {
   return false;
 }
 
+// The short Hermann-Mauguin symbol of a full one ("P 21/m 21/m 2/m" gives
+// "P m m m", "P 42/m 21/n 2/m" gives "P 42/m n m", "F 4/m -3 2/m" gives
+// "F m -3 m"), for the space-group builder, which takes short symbols; other
+// texts come back as they are.
+std::string short_symbol(const std::string& full) {
+  std::vector<std::string> terms;
+  std::size_t i = 0;
+  while (i < full.size()) {
+    while (i < full.size() && full[i] == ' ') ++i;
+    const std::size_t e = std::min(full.find(' ', i), full.size());
+    if (e > i) terms.push_back(full.substr(i, e - i));
+    i = e;
+  }
+  if (terms.size() != 4) return full;
+  const bool cubic = terms[2] == "-3" || terms[2] == "3";
+  const std::string& t1 = terms[1];
+  const bool principal = !cubic && (t1[0] == '3' || t1[0] == '4' || t1[0] == '6' || t1.substr(0, 2) == "-3");
+  std::string out = terms[0];
+  for (std::size_t t = 1; t < terms.size(); ++t) {
+    std::string term = terms[t];
+    const std::size_t slash = term.find('/');
+    if (slash != std::string::npos && !(t == 1 && principal)) term = term.substr(slash + 1);
+    out += " " + term;
+  }
+  return out;
+}
+
 }  // namespace
 
 void Set_Shubnikov_Group_From_Symbol(std::string_view symbol, Shubnikov_Group_Type& group,
@@ -120,6 +148,13 @@ void Set_Shubnikov_Group_From_Symbol(std::string_view symbol, Shubnikov_Group_Ty
   if (first_blank != std::string::npos && first_blank >= 2) work = work.substr(0, 1) + work.substr(first_blank);
 
   symmetry::Set_SpaceGroup(work, group.Space_Group);
+  if (symmetry::Symmetry_Error_State.flag) {
+    const std::string short_form = short_symbol(std::string(runtime::Trim_Right(work)));
+    if (short_form != std::string(runtime::Trim_Right(work))) {
+      group.Space_Group = symmetry::SpaceGroup_Type{};
+      symmetry::Set_SpaceGroup(short_form, group.Space_Group);
+    }
+  }
   const symmetry::SpaceGroup_Type& sg = group.Space_Group;
   group.Time_Inversion.fill(1);
   const int mult = std::min<int>({sg.Multiplicity, static_cast<int>(sg.Op_Texts.size()), Max_Shubnikov_Operators});

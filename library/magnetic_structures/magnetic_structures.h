@@ -4,3 +4,5 @@
 #pragma once
 #include "library/magnetic_structures/field_induced.h"
 #include "library/magnetic_structures/magnetic_cif.h"
+#include "library/magnetic_structures/model_block.h"
+#include "library/magnetic_structures/model_listing.h"
