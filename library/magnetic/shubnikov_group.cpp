@@ -32,12 +32,17 @@ bool is_one_of(std::string_view g2, std::initializer_list<std::string_view> list
 
 // Whether the primed generator goes with the operator of geometric symbol
 // `s`, by the rules of the crystal system `sys` (its first four letters).
+// The element is looked for in the first word of the symbol ("2", "4+",
+// "n"), not in the location that follows, whose fractions hold digits too
+// ("n (0,1/2,1/2) 0,y,z" is no two-fold axis).
 bool matches(const Prime& p, std::string_view s, std::string_view sys) {
+  const std::string_view element = s.substr(0, s.find(' '));
+  auto has_element = [&](std::string_view t) { return has(element, t); };
   std::string g2 = p.generator.substr(0, 2);
   g2.resize(2, ' ');
   const std::string c1 = g2.substr(0, 1);
   const int t = p.term;
-  if (c1 == "-") return has(s, g2 + "+") && (sys != "Cubi" || has(s, "x,x,x"));
+  if (c1 == "-") return has_element(g2 + "+") && (sys != "Cubi" || has(s, "x,x,x"));
   const bool twofold = is_one_of(g2, {"2 ", "21"});
   const bool plane = is_one_of(g2, {"m ", "a ", "b ", "c ", "d ", "n "});
   const bool plane_h = is_one_of(g2, {"m ", "c "});
@@ -49,31 +54,41 @@ bool matches(const Prime& p, std::string_view s, std::string_view sys) {
     const std::string_view w = t == 1 ? a : t == 2 ? b : t == 3 ? c : std::string_view{};
     return !w.empty() && !has(s, w);
   };
-  if (sys == "Mono") return has(s, c1);
+  if (sys == "Mono") return has_element(c1);
   if (sys == "Orth") {
-    if (twofold) return has(s, c1) && term_has("x", "y", "z");
-    if (plane) return has(s, c1) && term_lacks("x", "y", "z");
+    if (twofold) return has_element(c1) && term_has("x", "y", "z");
+    if (plane) return has_element(c1) && term_lacks("x", "y", "z");
     return false;
   }
   if (sys == "Tetr") {
-    if (is_one_of(g2, {"4 ", "41", "42", "43"})) return has(s, c1 + "+");
-    if (twofold) return has(s, c1) && term_has({}, "x", "-x");
-    if (plane) return has(s, c1) && term_lacks("z", "x", "-x");
+    if (is_one_of(g2, {"4 ", "41", "42", "43"})) return has_element(c1 + "+");
+    // The secondary directions are the cell axes, the tertiary ones the
+    // diagonals: "x" alone would take the diagonal axis "2 x,x,0" for a
+    // secondary one, and "no -x" the mirror "m 0,y,z" for a tertiary one.
+    const bool diagonal = has(s, "x,x") || has(s, "x,-x");
+    if (twofold) return has_element(c1) && (t == 2 ? has(s, "x") && !diagonal : term_has({}, {}, "-x"));
+    if (plane) return has_element(c1) && (t == 3 ? diagonal : term_lacks("z", "x", {}));
     return false;
   }
   if (sys == "Rhom" || sys == "Hexa") {
     const bool axis = sys == "Rhom" ? is_one_of(g2, {"3 ", "31", "32"})
                                     : is_one_of(g2, {"6 ", "61", "62", "63", "64", "65"});
-    if (axis) return has(s, c1 + "+");
-    if (twofold) return has(s, c1) && term_has({}, "x,0", "-x");
-    if (plane_h) return has(s, c1) && term_lacks("z", "x", "-x");
+    if (axis) return has_element(c1 + "+");
+    if (twofold) return has_element(c1) && term_has({}, "x,0", "-x");
+    // Planes of the secondary directions hold c and a [120]-type line
+    // ("x,2x,z", "x,-x,z"), those of the tertiary ones c and a cell axis
+    // or [110] ("0,y,z", "x,x,z"); "no x" and "no -x" would take the one for
+    // the other, and the plane normal to c for a tertiary one.
+    const bool secondary = has(s, "2x") || has(s, "x,-x");
+    if (plane_h)
+      return has_element(c1) && (t == 1 ? !has(s, "z") : t == 2 ? secondary : t == 3 && has(s, "z") && !secondary);
     return false;
   }
   if (sys == "Cubi") {
-    if (is_one_of(g2, {"4 ", "41", "42", "43"})) return has(s, c1 + "+") && has(s, "z");
-    if (g2 == "3 ") return has(s, "3+") && has(s, "x,x,x");
-    if (twofold) return has(s, c1) && term_has("z", {}, "-x");
-    if (plane) return has(s, c1) && term_has("x,y,0", {}, "x,x,z");
+    if (is_one_of(g2, {"4 ", "41", "42", "43"})) return has_element(c1 + "+") && has(s, "z");
+    if (g2 == "3 ") return has_element("3+") && has(s, "x,x,x");
+    if (twofold) return has_element(c1) && term_has("z", {}, "-x");
+    if (plane) return has_element(c1) && term_has("x,y,0", {}, "x,x,z");
     return false;
   }
   return false;
@@ -165,7 +180,10 @@ void Set_Shubnikov_Group_From_Symbol(std::string_view symbol, Shubnikov_Group_Ty
     if (k >= 1 && k <= mult) group.Time_Inversion[static_cast<std::size_t>(k - 1)] = -1;
     p.assigned = true;
   }
-  const std::string system(sg.Crystal_System.view().substr(0, 4));
+  // The rules of rhombohedral lattices serve the trigonal system, which the
+  // space-group record names "Trigonal".
+  std::string system(sg.Crystal_System.view().substr(0, 4));
+  if (system == "Trig") system = "Rhom";
   if (!primes.empty()) {
     for (int i = 2; i <= mult; ++i) {
       runtime::Fixed_Text<40> s;
