@@ -85,12 +85,20 @@ int Write_Magnetic_CIF(int unit, const cell::Cell_Type& cell, const magnetic::Ma
     out.line("_irrep_action");
     if (modes) out.line("_irrep_modes_number");
     for (std::size_t i = 0; i < un; ++i) {
+      // A column of the header gets a value in every row ("?" when the
+      // representation has none), so that the loop stays a table.
       std::string dim = right(g.Irrep_Dimension[i], 4);
-      if (g.Small_Irrep_Dimension[i] >= 1) dim += right(g.Small_Irrep_Dimension[i], 4);
+      if (g.Small_Irrep_Dimension[i] >= 1)
+        dim += right(g.Small_Irrep_Dimension[i], 4);
+      else if (small)
+        dim += "   ?";
       std::string line = trimmed(g.Irrep_Id[i].view()) + "  " + trimmed(dim) + "   " +
                          trimmed(g.Irrep_Direction[i].view()) + "  " + trimmed(g.Irrep_Action[i].view());
       line = trimmed(line);
-      if (g.Irrep_Modes_Number[i] >= 1) line += right(g.Irrep_Modes_Number[i], 4);
+      if (g.Irrep_Modes_Number[i] >= 1)
+        line += right(g.Irrep_Modes_Number[i], 4);
+      else if (modes)
+        line += "   ?";
       out.line(trimmed(line));
     }
   }
@@ -161,7 +169,10 @@ int Write_Magnetic_CIF(int unit, const cell::Cell_Type& cell, const magnetic::Ma
     out.line(l);
   for (int i = 0; i < na; ++i) {
     const auto& a = atoms.Atoms[static_cast<std::size_t>(i)];
-    std::string line(a.Label.view().substr(0, 6));
+    // Labels longer than the field are written whole: cut, they would no
+    // longer name the atom of the moment and constraint loops.
+    std::string line(a.Label.trimmed());
+    line.resize(std::max<std::size_t>(line.size(), 6), ' ');
     line += std::string(2, ' ') + std::string(a.Species.view());
     for (int k = 0; k < 3; ++k)
       line += value_sigma(a.X[static_cast<std::size_t>(k)], a.X_Sigma[static_cast<std::size_t>(k)], 13);
@@ -179,7 +190,8 @@ int Write_Magnetic_CIF(int unit, const cell::Cell_Type& cell, const magnetic::Ma
   for (int i = 0; i < na; ++i) {
     const auto& a = atoms.Atoms[static_cast<std::size_t>(i)];
     if (!(a.Moment >= 0.01f)) continue;
-    std::string line(a.Label.view().substr(0, 8));
+    std::string line(a.Label.trimmed());
+    line.resize(line.size() < 8 ? 8 : line.size() + 1, ' ');
     for (int j = 0; j < 3; ++j)
       line += value_sigma(a.Rk[0][static_cast<std::size_t>(j)], a.Rk_Std[0][static_cast<std::size_t>(j)], 12);
     out.line(line);
