@@ -2,11 +2,13 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "library/magnetic/magnetic_model.h"
 #include "library/magnetic_structures/magnetic_cif_rows.h"
 #include "library/math/array_utilities.h"
+#include "library/math/math_core.h"
 #include "library/spacegroups/lattice.h"
 #include "library/spacegroups/symop_algebra.h"
 #include "library/structure/chem_tables.h"
@@ -51,18 +53,52 @@ std::string error_text(std::string_view what, std::string_view label, const Row&
          " in line " + std::to_string(r.line) + ": " + r.text;
 }
 
-// The orbit size of p under the operators, points equal modulo whole cells.
-int orbit_size(const magnetic::Magnetic_Space_Group_Type& g, const V3& p) {
+// The operators of the group as reals, for the orbits.
+struct Real_Operator {
+  float r[3][3];
+  float t[3];
+};
+
+std::vector<Real_Operator> real_operators(const magnetic::Magnetic_Space_Group_Type& g) {
   const int mult = std::min<int>(g.Multiplicity, static_cast<int>(g.Operators.size()));
-  if (mult < 2) return 1;
-  std::vector<V3> orbit{p};
-  for (int j = 2; j <= mult; ++j) {
-    const V3 x = symmetry::Apply_SymOp_To_Point(g.Operators[static_cast<std::size_t>(j - 1)], p);
-    V3 q{};
-    math::Reduce_Modulo_Lattice(lib::Vector_View<const float>(x.data(), 3), lib::Vector_View<float>(q.data(), 3));
+  std::vector<Real_Operator> ops(static_cast<std::size_t>(std::max(mult, 0)));
+  for (std::size_t j = 0; j < ops.size(); ++j)
+    for (int a = 0; a < 3; ++a) {
+      for (int b = 0; b < 3; ++b) ops[j].r[a][b] = static_cast<float>(g.Operators[j].Rotation(a + 1, b + 1));
+      ops[j].t[a] = g.Operators[j].Translation[static_cast<std::size_t>(a)];
+    }
+  return ops;
+}
+
+// x reduced into [0,1) as Reduce_Modulo_Lattice does it.
+inline float reduced(float x) {
+  const float y = x + 10.0f;
+  return y - std::trunc(y);
+}
+
+// a - b is a whole number within the tolerance.
+inline bool same_modulo_lattice(float a, float b, float tol) {
+  const float d = std::fabs(a - b);
+  if (d <= tol) return true;
+  if (d < 1.0f - tol) return false;
+  return std::fabs(d - std::nearbyint(d)) <= tol;
+}
+
+// The orbit size of p under the operators: the images (reduced into the
+// cell) that differ from every point kept by more than a lattice vector.
+int orbit_size(const std::vector<Real_Operator>& ops, const V3& p) {
+  if (ops.size() < 2) return 1;
+  const float tol = math::Math_Tolerance;
+  std::vector<V3> orbit{{reduced(p[0]), reduced(p[1]), reduced(p[2])}};
+  for (std::size_t j = 1; j < ops.size(); ++j) {
+    const auto& o = ops[j];
+    V3 q;
+    for (int a = 0; a < 3; ++a)
+      q[static_cast<std::size_t>(a)] = reduced(o.r[a][0] * p[0] + o.r[a][1] * p[1] + o.r[a][2] * p[2] + o.t[a]);
     bool found = false;
-    for (const V3& o : orbit)
-      if (symmetry::Test_Lattice_Translation(V3{o[0] - q[0], o[1] - q[1], o[2] - q[2]}, "P")) {
+    for (const V3& k : orbit)
+      if (same_modulo_lattice(k[0], q[0], tol) && same_modulo_lattice(k[1], q[1], tol) &&
+          same_modulo_lattice(k[2], q[2], tol)) {
         found = true;
         break;
       }
@@ -110,6 +146,7 @@ void Read_Magnetic_CIF_Atoms(const Atom_Rows& rows, const magnetic::Magnetic_Spa
   const int n = static_cast<int>(rows.sites.size());
   atoms::Allocate_MagAtom_List(n, list);
   const int* col = rows.columns.column;
+  const std::vector<Real_Operator> ops = real_operators(g);
   auto word = [](const std::vector<std::string>& w, int c) -> std::string {
     return c >= 1 && static_cast<std::size_t>(c) <= w.size() ? w[static_cast<std::size_t>(c - 1)] : std::string{};
   };
@@ -175,7 +212,7 @@ void Read_Magnetic_CIF_Atoms(const Atom_Rows& rows, const magnetic::Magnetic_Spa
       }
       a.Mult = m;
     } else {
-      a.Mult = orbit_size(g, a.X);
+      a.Mult = orbit_size(ops, a.X);
     }
     if (g.Multiplicity > 0) a.Occ = a.Occ * static_cast<float>(a.Mult) / static_cast<float>(g.Multiplicity);
     if (col[8] > 0) {
@@ -183,6 +220,15 @@ void Read_Magnetic_CIF_Atoms(const Atom_Rows& rows, const magnetic::Magnetic_Spa
       if (!wy.empty()) a.Wyckoff = wy.substr(0, 1);
     }
   }
+
+  // The atoms of each label, for the rows that name atoms.
+  std::unordered_map<std::string, std::vector<std::size_t>> by_label;
+  for (std::size_t i = 0; i < list.Atoms.size(); ++i) by_label[std::string(list.Atoms[i].Label.trimmed())].push_back(i);
+  auto atoms_named = [&](const runtime::Fixed_Text<10>& label) -> const std::vector<std::size_t>& {
+    static const std::vector<std::size_t> none;
+    const auto it = by_label.find(std::string(label.trimmed()));
+    return it == by_label.end() ? none : it->second;
+  };
 
   // Moments along the crystal axes, Fourier coefficient 1.
   for (std::size_t r = 0; r < rows.moments.size(); ++r) {
@@ -196,8 +242,8 @@ void Read_Magnetic_CIF_Atoms(const Atom_Rows& rows, const magnetic::Magnetic_Spa
       return;
     }
     const runtime::Fixed_Text<10> label(w[0]);
-    for (auto& a : list.Atoms) {
-      if (!(a.Label.view() == label.view())) continue;
+    for (std::size_t ia : atoms_named(label)) {
+      auto& a = list.Atoms[ia];
       static constexpr std::string_view names[3] = {"mx component of the moment", "my component of the moment",
                                                     "mz component of the moment"};
       for (int c = 0; c < 3; ++c) {
@@ -236,8 +282,8 @@ void Read_Magnetic_CIF_Atoms(const Atom_Rows& rows, const magnetic::Magnetic_Spa
     bool bad = text::Text_Error_State.flag || std::count(c.begin(), c.end(), ',') != 2 || c.front() == ',' ||
                c.back() == ',' || c.find(",,") != std::string::npos;
     for (char ch : c) bad = bad || std::string_view("xyz0123456789+-./,").find(ch) == std::string_view::npos;
-    for (auto& a : list.Atoms) {
-      if (!(a.Label.view() == label.view())) continue;
+    for (std::size_t ia : atoms_named(label)) {
+      auto& a = list.Atoms[ia];
       if (bad) {
         fail(error_text("moment constraint", a.Label.view(), row));
         return;
