@@ -5,7 +5,11 @@
 // orbit count. Every fixture then goes through the writer and back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <random>
+#include <set>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -15,6 +19,7 @@
 #include "library/magnetic/tests/spglib_groups.h"
 #include "library/magnetic_structures/magnetic_cif.h"
 #include "library/magnetic_structures/tests/mcif_support.h"
+#include "library/spacegroups/symop_text.h"
 
 using namespace qv;
 
@@ -158,4 +163,63 @@ TEST(MagneticCifFixtures, WrittenAndReadBack) {
       EXPECT_EQ(a.Wyckoff.view(), b.Wyckoff.view()) << f.file;
     }
   }
+}
+
+// Every group of spglib's database as a magnetic CIF text, its rows in
+// random order, centred groups through a centring loop (one operator row
+// per coset of the pure translations, the translations with their time
+// reversal in the centring loop): the reader gives spglib's set and type.
+TEST(MagneticCifFixtures, EveryDatabaseGroupThroughTheReader) {
+  const auto& all = spglib_groups::all(std::string(QV_SOURCE_DIR) + "/library/magnetic/tests/data/database_reference.txt");
+  ASSERT_EQ(all.size(), 1651u);
+  int centred = 0;
+  for (const auto& ref : all) {
+    const std::array<int, 9> e{1, 0, 0, 0, 1, 0, 0, 0, 1};
+    std::vector<spglib_groups::Op> pure, reps;
+    for (const auto& o : ref.ops)
+      if (o.r == e) pure.push_back(o);
+    std::set<spglib_groups::Op> seen;
+    for (const auto& o : ref.ops) {
+      spglib_groups::Op canon = o;
+      bool first = true;
+      for (const auto& p : pure) {
+        spglib_groups::Op c = o;
+        for (std::size_t k = 0; k < 3; ++k) c.t[k] = (o.t[k] + p.t[k]) % 24;
+        c.theta = o.theta * p.theta;
+        if (first || c < canon) canon = c;
+        first = false;
+      }
+      if (seen.insert(canon).second) reps.push_back(o);
+    }
+    const bool with_centring = pure.size() > 1;
+    std::vector<spglib_groups::Op> rows = with_centring ? reps : ref.ops;
+    std::mt19937 rnd(static_cast<unsigned>(ref.uni) * 7u);
+    std::shuffle(rows.begin(), rows.end(), rnd);
+    auto token = [](const spglib_groups::Op& o) {
+      math3d::Matrix3<int> r;
+      for (int a = 0; a < 3; ++a)
+        for (int b = 0; b < 3; ++b) r(a + 1, b + 1) = o.r[static_cast<std::size_t>(3 * a + b)];
+      runtime::Fixed_Text<80> t;
+      symmetry::Write_SymOp_Triplet(r, {o.t[0] / 24.0f, o.t[1] / 24.0f, o.t[2] / 24.0f}, t);
+      return std::string(t.trimmed()) + (o.theta < 0 ? ",-1" : ",+1");
+    };
+    std::string text = "loop_\n_space_group_symop_magn_operation.id\n_space_group_symop_magn_operation.xyz\n";
+    for (std::size_t i = 0; i < rows.size(); ++i) text += std::to_string(i + 1) + " " + token(rows[i]) + "\n";
+    if (with_centring) {
+      ++centred;
+      std::sort(pure.begin(), pure.end(), [](const auto& a, const auto& b) {
+        return (a.t == std::array<int, 3>{} && a.theta == 1) > (b.t == std::array<int, 3>{} && b.theta == 1);
+      });
+      text += "\nloop_\n_space_group_symop_magn_centering.id\n_space_group_symop_magn_centering.xyz\n";
+      for (std::size_t i = 0; i < pure.size(); ++i) text += std::to_string(i + 1) + " " + token(pure[i]) + "\n";
+    }
+    cell::Cell_Type cell;
+    magnetic::Magnetic_Space_Group_Type g;
+    atoms::Magnetic_Atom_List_Type atoms;
+    magnetic_structures::Load_Magnetic_CIF_Lines(mcif_support::lines_of(text), ref.bns, cell, g, atoms);
+    ASSERT_FALSE(magnetic::Magnetic_Error_State.flag) << ref.bns << magnetic::Magnetic_Error_State.message.trimmed();
+    EXPECT_TRUE(spglib_groups::Same_Operators(g, ref));
+    EXPECT_EQ(g.Group_Type, ref.type) << ref.bns;
+  }
+  EXPECT_GT(centred, 500);
 }
