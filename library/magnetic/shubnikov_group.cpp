@@ -182,8 +182,8 @@ void Set_Shubnikov_Group_From_Symbol(std::string_view symbol, Shubnikov_Group_Ty
   }
   // The rules of rhombohedral lattices serve the trigonal system, which the
   // space-group record names "Trigonal".
-  std::string system(sg.Crystal_System.view().substr(0, 4));
-  if (system == "Trig") system = "Rhom";
+  std::string crystal(sg.Crystal_System.view().substr(0, 4));
+  if (crystal == "Trig") crystal = "Rhom";
   if (!primes.empty()) {
     for (int i = 2; i <= mult; ++i) {
       runtime::Fixed_Text<40> s;
@@ -192,7 +192,7 @@ void Set_Shubnikov_Group_From_Symbol(std::string_view symbol, Shubnikov_Group_Ty
       for (Prime& p : primes) {
         if (p.assigned) continue;
         any_left = true;
-        if (matches(p, s.trimmed(), system)) {
+        if (matches(p, s.trimmed(), crystal)) {
           group.Time_Inversion[static_cast<std::size_t>(i - 1)] = -1;
           p.assigned = true;
           break;

@@ -111,8 +111,9 @@ void expect_records(const Fixture& f, const cell::Cell_Type& cell, const magneti
     EXPECT_NEAR(a.Occ, e.occ, 1e-5f) << where << " " << e.label;
     EXPECT_EQ(a.Species.trimmed(), e.species) << where << " " << e.label;
     EXPECT_EQ(a.Moment >= 0.01f, e.moment) << where << " " << e.label;
-    if (e.moment)
+    if (e.moment) {
       for (std::size_t c = 0; c < 3; ++c) EXPECT_NEAR(a.Rk[0][c], e.m[c], tol) << where << " " << e.label;
+    }
   }
 }
 
