@@ -2,8 +2,11 @@
 // record, the module's error state and the record's small routines; its
 // builders (from control-file lines, the database, a space group, and the
 // change of setting) in magnetic_builders.h, the orbits and moment
-// constraints in magnetic_orbits.h, and the magnetic-group database
-// (magnetic_database.h) come with it.
+// constraints in magnetic_orbits.h, the completion of a group read operator
+// by operator (magnetic_cif_group.h), the magnetic-structure model
+// (magnetic_model.h), Shubnikov groups from their symbols
+// (shubnikov_group.h) and the magnetic-group database (magnetic_database.h)
+// come with it.
 // Uses: the symmetry records (operators), fixed-length text, the shared
 // error state.
 #pragma once
@@ -111,4 +114,7 @@ math3d::Vector3<std::complex<float>> Apply_Magnetic_Operator(const Magnetic_Oper
 }  // namespace qv::magnetic
 
 #include "library/magnetic/magnetic_builders.h"
+#include "library/magnetic/magnetic_cif_group.h"
+#include "library/magnetic/magnetic_model.h"
 #include "library/magnetic/magnetic_orbits.h"
+#include "library/magnetic/shubnikov_group.h"

@@ -1,0 +1,330 @@
+// The atom stage of the magnetic CIF reader.
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "library/magnetic/magnetic_model.h"
+#include "library/magnetic_structures/magnetic_cif_rows.h"
+#include "library/math/array_utilities.h"
+#include "library/math/math_core.h"
+#include "library/spacegroups/lattice.h"
+#include "library/spacegroups/symop_algebra.h"
+#include "library/structure/chem_tables.h"
+#include "library/text/matrix_text.h"
+#include "library/text/text_basics.h"
+#include "library/text/value_sigma.h"
+#include "platform/runtime/edit_format.h"
+
+namespace qv::magnetic_structures::detail {
+
+namespace {
+
+using magnetic::Magnetic_Error_State;
+using V3 = math3d::Vector3<float>;
+
+constexpr float Eight_Pi2 = 78.95683f;
+
+bool fail(std::string_view message) {
+  lib::Set_Error(Magnetic_Error_State, message);
+  return false;
+}
+
+std::string left_adjusted(std::string_view s) {
+  std::size_t k = 0;
+  while (k < s.size() && s[k] == ' ') ++k;
+  return std::string(runtime::Trim_Right(s.substr(k)));
+}
+
+bool read_sigma(std::string_view text, float& value, float& sigma) {
+  float v[1] = {}, s[1] = {};
+  int n = 0;
+  text::Parse_Values_Sigmas(text, lib::Vector_View<float>(v), lib::Vector_View<float>(s), n);
+  value = v[0];
+  sigma = s[0];
+  return n == 1 && !text::Text_Error_State.flag && std::isfinite(v[0]) && std::isfinite(s[0]);
+}
+
+bool unknown(std::string_view w) { return w == "?" || w == "."; }
+
+std::string error_text(std::string_view what, std::string_view label, const Row& r) {
+  return std::string(" Error reading the ") + std::string(what) + " of atom " + std::string(runtime::Trim_Right(label)) +
+         " in line " + std::to_string(r.line) + ": " + r.text;
+}
+
+// The operators of the group as reals, for the orbits.
+struct Real_Operator {
+  float r[3][3];
+  float t[3];
+};
+
+std::vector<Real_Operator> real_operators(const magnetic::Magnetic_Space_Group_Type& g) {
+  const int mult = std::min<int>(g.Multiplicity, static_cast<int>(g.Operators.size()));
+  std::vector<Real_Operator> ops(static_cast<std::size_t>(std::max(mult, 0)));
+  for (std::size_t j = 0; j < ops.size(); ++j)
+    for (int a = 0; a < 3; ++a) {
+      for (int b = 0; b < 3; ++b) ops[j].r[a][b] = static_cast<float>(g.Operators[j].Rotation(a + 1, b + 1));
+      ops[j].t[a] = g.Operators[j].Translation[static_cast<std::size_t>(a)];
+    }
+  return ops;
+}
+
+// x reduced into [0,1) as Reduce_Modulo_Lattice does it.
+inline float reduced(float x) {
+  const float y = x + 10.0f;
+  return y - std::trunc(y);
+}
+
+// a - b is a whole number within the tolerance.
+inline bool same_modulo_lattice(float a, float b, float tol) {
+  const float d = std::fabs(a - b);
+  if (d <= tol) return true;
+  if (d < 1.0f - tol) return false;
+  return std::fabs(d - std::nearbyint(d)) <= tol;
+}
+
+// The orbit size of p under the operators: the images (reduced into the
+// cell) that differ from every point kept by more than a lattice vector.
+int orbit_size(const std::vector<Real_Operator>& ops, const V3& p) {
+  if (ops.size() < 2) return 1;
+  const float tol = math::Math_Tolerance;
+  std::vector<V3> orbit{{reduced(p[0]), reduced(p[1]), reduced(p[2])}};
+  for (std::size_t j = 1; j < ops.size(); ++j) {
+    const auto& o = ops[j];
+    V3 q;
+    for (int a = 0; a < 3; ++a)
+      q[static_cast<std::size_t>(a)] = reduced(o.r[a][0] * p[0] + o.r[a][1] * p[1] + o.r[a][2] * p[2] + o.t[a]);
+    bool found = false;
+    for (const V3& k : orbit)
+      if (same_modulo_lattice(k[0], q[0], tol) && same_modulo_lattice(k[1], q[1], tol) &&
+          same_modulo_lattice(k[2], q[2], tol)) {
+        found = true;
+        break;
+      }
+    if (!found) orbit.push_back(q);
+  }
+  return static_cast<int>(orbit.size());
+}
+
+}  // namespace
+
+std::vector<std::string> words_of(std::string_view row, bool* balanced) {
+  std::vector<std::string> w;
+  std::size_t i = 0;
+  if (balanced) *balanced = true;
+  while (i < row.size()) {
+    while (i < row.size() && row[i] == ' ') ++i;
+    if (i >= row.size()) break;
+    if (row[i] == '"') {
+      const std::size_t e = row.find('"', i + 1);
+      if (e == std::string_view::npos) {
+        if (balanced) *balanced = false;
+        return {};
+      }
+      w.emplace_back(row.substr(i + 1, e - i - 1));
+      i = e + 1;
+    } else {
+      const std::size_t e = std::min(row.find(' ', i), row.size());
+      w.emplace_back(row.substr(i, e - i));
+      i = e;
+    }
+  }
+  return w;
+}
+
+void allocate(magnetic::Magnetic_Space_Group_Type& g, std::size_t n) {
+  g.Multiplicity = static_cast<int>(n);
+  g.Operators.assign(n, {});
+  g.Magnetic_Operators.assign(n, {});
+  g.Operator_Text.assign(n, {});
+  g.Moment_Operator_Text.assign(n, {});
+}
+
+void Read_Magnetic_CIF_Atoms(const Atom_Rows& rows, const magnetic::Magnetic_Space_Group_Type& g,
+                             atoms::Magnetic_Atom_List_Type& list) {
+  const int n = static_cast<int>(rows.sites.size());
+  atoms::Allocate_MagAtom_List(n, list);
+  const int* col = rows.columns.column;
+  const std::vector<Real_Operator> ops = real_operators(g);
+  auto word = [](const std::vector<std::string>& w, int c) -> std::string {
+    return c >= 1 && static_cast<std::size_t>(c) <= w.size() ? w[static_cast<std::size_t>(c - 1)] : std::string{};
+  };
+  for (int k = 0; k < n; ++k) {
+    const Row& r = rows.sites[static_cast<std::size_t>(k)];
+    auto& a = list.Atoms[static_cast<std::size_t>(k)];
+    bool balanced = true;
+    const auto w = words_of(r.text, &balanced);
+    if (!balanced || w.empty()) {
+      fail(" Error reading the atom in line " + std::to_string(r.line) + ": " + r.text);
+      return;
+    }
+    a.Label = w[0];
+    const std::string source = col[0] > 0 ? word(w, col[0]) : w[0];
+    std::string symbol;
+    if (!source.empty()) {
+      symbol.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(source[0]))));
+      if (source.size() >= 2 && std::string_view("1234567890+-").find(source[1]) == std::string_view::npos)
+        symbol.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(source[1]))));
+    }
+    a.Chem_Symbol = symbol;
+    a.Species = col[0] > 0 ? std::string_view(source).substr(0, std::min<std::size_t>(4, source.size()))
+                           : std::string_view(symbol);
+    static constexpr std::string_view axes[3] = {"x coordinate", "y coordinate", "z coordinate"};
+    for (int c = 0; c < 3; ++c) {
+      const auto uc = static_cast<std::size_t>(c);
+      if (!read_sigma(word(w, col[1 + c]), a.X[uc], a.X_Sigma[uc])) {
+        fail(error_text(axes[c], a.Label.view(), r));
+        return;
+      }
+    }
+    float v = 0.0f, s = 0.0f;
+    a.Biso = a.Biso_Sigma = a.U_Equiv = 0.0f;
+    if (col[4] > 0 && !unknown(word(w, col[4]))) {
+      if (!read_sigma(word(w, col[4]), v, s)) {
+        fail(error_text("U", a.Label.view(), r));
+        return;
+      }
+      a.U_Equiv = v;
+      a.Biso = v * Eight_Pi2;
+      a.Biso_Sigma = s * Eight_Pi2;
+    } else if (col[5] > 0 && !unknown(word(w, col[5]))) {
+      if (!read_sigma(word(w, col[5]), v, s)) {
+        fail(error_text("B", a.Label.view(), r));
+        return;
+      }
+      a.Biso = v;
+      a.Biso_Sigma = s;
+      a.U_Equiv = v / Eight_Pi2;
+    }
+    a.U_Type = "u_ij";
+    a.Occ = 1.0f;
+    a.Occ_Sigma = 0.0f;
+    if (col[6] > 0 && !unknown(word(w, col[6])) && !read_sigma(word(w, col[6]), a.Occ, a.Occ_Sigma)) {
+      fail(error_text("occupancy", a.Label.view(), r));
+      return;
+    }
+    if (col[7] > 0 && !unknown(word(w, col[7]))) {
+      int m = 0;
+      if (runtime::List_Read_Text(word(w, col[7]), {m}) != runtime::Io_Ok || m < 1) {
+        fail(error_text("multiplicity", a.Label.view(), r));
+        return;
+      }
+      a.Mult = m;
+    } else {
+      a.Mult = orbit_size(ops, a.X);
+    }
+    if (g.Multiplicity > 0) a.Occ = a.Occ * static_cast<float>(a.Mult) / static_cast<float>(g.Multiplicity);
+    if (col[8] > 0) {
+      const std::string wy = left_adjusted(word(w, col[8]));
+      if (!wy.empty()) a.Wyckoff = wy.substr(0, 1);
+    }
+  }
+
+  // The atoms of each label, for the rows that name atoms.
+  std::unordered_map<std::string, std::vector<std::size_t>> by_label;
+  for (std::size_t i = 0; i < list.Atoms.size(); ++i) by_label[std::string(list.Atoms[i].Label.trimmed())].push_back(i);
+  auto atoms_named = [&](const runtime::Fixed_Text<10>& label) -> const std::vector<std::size_t>& {
+    static const std::vector<std::size_t> none;
+    const auto it = by_label.find(std::string(label.trimmed()));
+    return it == by_label.end() ? none : it->second;
+  };
+
+  // Moments along the crystal axes, Fourier coefficient 1.
+  for (std::size_t r = 0; r < rows.moments.size(); ++r) {
+    const Row& row = rows.moments[r];
+    const auto w = words_of(row.text);
+    const std::size_t expected = rows.symmform ? 5 : 4;
+    if (w.size() != expected) {
+      fail(runtime::Format_Text("(a,i4,a)", {" Error reading magnetic moment #", static_cast<int>(r + 1),
+                                             " -> 4-5 items expected in this line: 'Label mx my mz', read: "}) +
+           row.text);
+      return;
+    }
+    const runtime::Fixed_Text<10> label(w[0]);
+    for (std::size_t ia : atoms_named(label)) {
+      auto& a = list.Atoms[ia];
+      static constexpr std::string_view names[3] = {"mx component of the moment", "my component of the moment",
+                                                    "mz component of the moment"};
+      for (int c = 0; c < 3; ++c) {
+        const auto uc = static_cast<std::size_t>(c);
+        if (!read_sigma(w[uc + 1], a.Rk[0][uc], a.Rk_Std[0][uc])) {
+          fail(error_text(names[c], a.Label.view(), row));
+          return;
+        }
+        a.Ik[0][uc] = 0.0f;
+        a.Ik_Std[0][uc] = 0.0f;
+      }
+      a.Moment = 99.0f;
+    }
+  }
+
+  // Moment constraints, applied to every Fourier coefficient.
+  for (const Row& row : rows.constraints) {
+    const std::string r = left_adjusted(row.text);
+    const std::size_t b = r.find(' ');
+    const runtime::Fixed_Text<10> label(r.substr(0, b));
+    std::string c = b == std::string::npos ? std::string{} : left_adjusted(std::string_view(r).substr(b));
+    if (c.find(',') == std::string::npos) {
+      const auto w = words_of(c);
+      if (w.size() >= 2) {
+        const std::size_t p1 = c.find(w[1], w[0].size());
+        const std::string rest = left_adjusted(std::string_view(c).substr(p1 + w[1].size()));
+        c = w[0] + "," + w[1] + "," + rest;
+      }
+    }
+    std::replace(c.begin(), c.end(), 'm', ' ');
+    c = text::without_blanks(c);
+    if (c.empty()) c = ",";
+    math3d::Matrix3<float> m;
+    text::Get_Matrix_From_Text(c, m, "xyz");
+    // Three non-empty components of x, y, z, numbers and signs only.
+    bool bad = text::Text_Error_State.flag || std::count(c.begin(), c.end(), ',') != 2 || c.front() == ',' ||
+               c.back() == ',' || c.find(",,") != std::string::npos;
+    for (char ch : c) bad = bad || std::string_view("xyz0123456789+-./,").find(ch) == std::string_view::npos;
+    for (std::size_t ia : atoms_named(label)) {
+      auto& a = list.Atoms[ia];
+      if (bad) {
+        fail(error_text("moment constraint", a.Label.view(), row));
+        return;
+      }
+      for (auto& rk : a.Rk) {
+        const V3 old = rk;
+        for (int i = 1; i <= 3; ++i)
+          rk[static_cast<std::size_t>(i - 1)] = m(i, 1) * old[0] + m(i, 2) * old[1] + m(i, 3) * old[2];
+      }
+      a.Info = std::string_view(row.text).substr(0, std::min<std::size_t>(40, row.text.size()));
+      a.Moment = 99.0f;
+    }
+  }
+
+  // Atom types: the species of every atom of a chemical symbol.
+  for (const Row& row : rows.atom_types) {
+    const auto w = words_of(row.text);
+    if (w.size() < 2) continue;
+    for (auto& a : list.Atoms) {
+      if (!(a.Chem_Symbol.trimmed() == runtime::Trim_Right(w[0]))) continue;
+      a.Species = std::string_view(w[1]).substr(0, std::min<std::size_t>(4, w[1].size()));
+      if (w[1] != ".") a.Moment = 99.0f;
+    }
+  }
+
+  // The row of each atom's form factor in the <j0> table.
+  chem_tables::Set_MagFF_Tables();
+  for (auto& a : list.Atoms) {
+    const std::string code = magnetic::Get_Magnetic_Form_Label(a.Species.trimmed());
+    const std::string_view c4 = std::string_view(code).substr(0, std::min<std::size_t>(4, code.size()));
+    std::string key(c4);
+    key.resize(4, ' ');
+    int row = 1;
+    for (const auto& rec : chem_tables::MagFF_J0_Table) {
+      if (rec.Symbol.view() == key) {
+        a.Index[0] = row;
+        break;
+      }
+      ++row;
+    }
+  }
+}
+
+}  // namespace qv::magnetic_structures::detail

@@ -1,0 +1,586 @@
+// The magnetic CIF reader: a first pass over the lines takes the single
+// values and collects the rows of the known loops; the second stage builds
+// the cell, the operators and the group, the representations, the
+// propagation vectors and the atoms.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "library/magnetic/magnetic_cif_group.h"
+#include "library/magnetic_structures/magnetic_cif.h"
+#include "library/magnetic_structures/magnetic_cif_rows.h"
+#include "library/math/array_utilities.h"
+#include "library/spacegroups/symmetry_error.h"
+#include "library/spacegroups/symop_text.h"
+#include "library/structure_files/structure_files_error.h"
+#include "library/text/matrix_text.h"
+#include "library/text/text_basics.h"
+#include "library/text/value_sigma.h"
+#include "platform/runtime/edit_format.h"
+
+namespace qv::magnetic_structures {
+
+namespace {
+
+using magnetic::Magnetic_Error_State;
+using detail::Row;
+using V3 = math3d::Vector3<float>;
+using I3 = math3d::Matrix3<int>;
+
+constexpr std::size_t Line_Width = 132;
+
+bool fail(std::string_view message) {
+  lib::Set_Error(Magnetic_Error_State, message);
+  return false;
+}
+
+bool contains(std::string_view s, std::string_view t) { return s.find(t) != std::string_view::npos; }
+
+std::string left_adjusted(std::string_view s) {
+  std::size_t k = 0;
+  while (k < s.size() && s[k] == ' ') ++k;
+  return std::string(runtime::Trim_Right(s.substr(k)));
+}
+
+// What the first pass keeps.
+struct Pass {
+  std::vector<std::string> raw;  // the lines, TABs as blanks
+  float values[6] = {};
+  float sigmas[6] = {};
+  std::vector<Row> kvectors, irreps, atom_types, constraints, ops_a, ops_b, centrings, moments, sites;
+  bool four_columns = false;  // the A rows came from the _magnetic_space_group_symop_id loop
+  bool kxkykz = false;
+  bool symmform = false;
+  int irrep_cols[7] = {};      // id, dimension, small dimension, direction, action, modes, presence
+  detail::Site_Columns site_cols;
+};
+
+bool blank(std::string_view s) { return runtime::Trimmed_Length(s) == 0; }
+
+// Rows from line i (0-based) to the first blank line or the end; returns
+// the index of the line after the rows (the blank line).
+std::size_t collect(const Pass& p, std::size_t i, std::vector<Row>& rows) {
+  rows.clear();
+  while (i < p.raw.size() && !blank(p.raw[i])) {
+    std::string r = left_adjusted(p.raw[i]);
+    if (r.size() > Line_Width) r.resize(Line_Width);
+    rows.push_back({static_cast<int>(i + 1), r});
+    ++i;
+  }
+  return i;
+}
+
+std::string text_value(std::string_view line, std::size_t j, bool quoted_always) {
+  std::string v = left_adjusted(j < line.size() ? line.substr(j) : std::string_view{});
+  if (v.size() > 40) v.resize(40);
+  v = std::string(runtime::Trim_Right(v));
+  if (!v.empty() && (quoted_always || v.front() == '"' || v.front() == '\'')) {
+    v = v.size() >= 2 ? v.substr(1, v.size() - 2) : std::string{};
+  }
+  return v;
+}
+
+bool read_sigma(std::string_view text, float& value, float& sigma) {
+  float v[1] = {}, s[1] = {};
+  int n = 0;
+  text::Parse_Values_Sigmas(text, lib::Vector_View<float>(v), lib::Vector_View<float>(s), n);
+  // A second number is no error: the first one counts.
+  const bool ok = n >= 1 && (!text::Text_Error_State.flag ||
+                             runtime::Trim_Right(text::Text_Error_State.message.view()).starts_with("Too many"));
+  value = v[0];
+  sigma = s[0];
+  return ok;
+}
+
+// Header lines after the loop key at line i (0-based): `needed` lines that
+// contain one of `texts`. Returns false when one is missing.
+bool need(const Pass& p, std::size_t& i, int needed, std::initializer_list<std::string_view> texts) {
+  for (int k = 0; k < needed; ++k) {
+    ++i;
+    if (i >= p.raw.size()) return false;
+    bool ok = false;
+    for (std::string_view t : texts) ok = ok || contains(p.raw[i], t);
+    if (!ok) return false;
+  }
+  return true;
+}
+
+// One optional header line: consumed when it holds one of `texts`.
+bool optional(const Pass& p, std::size_t& i, std::initializer_list<std::string_view> texts) {
+  if (i + 1 >= p.raw.size()) return false;
+  for (std::string_view t : texts)
+    if (contains(p.raw[i + 1], t)) {
+      ++i;
+      return true;
+    }
+  return false;
+}
+
+// A loop opened at line i (the loop key's line). Returns false on an error;
+// `i` ends on the last line the loop used.
+bool read_loop(Pass& p, magnetic::Magnetic_Space_Group_Type& g, std::size_t& i) {
+  const std::string key_line = text::Lower_Case(left_adjusted(p.raw[i]));
+  const std::string key = key_line.substr(0, key_line.find(' '));
+  auto rows_after = [&](std::vector<Row>& rows) { i = collect(p, i + 1, rows); };
+  if (key == "_space_group_magn_transforms.id") {
+    if (!need(p, i, 2, {"_space_group_magn_transforms"})) return fail(" Error reading _space_group_magn_transforms in loop");
+    if (i + 1 < p.raw.size()) {
+      ++i;
+      const auto w = detail::words_of(left_adjusted(p.raw[i]));
+      if (w.size() >= 3 && w[2].starts_with("BNS")) g.Transform_To_Standard = w[1];
+      if (i + 1 < p.raw.size()) ++i;  // the second row is passed over
+    }
+    return true;
+  }
+  if (key == "_irrep_id") {
+    std::fill(std::begin(p.irrep_cols), std::end(p.irrep_cols), 0);
+    p.irrep_cols[0] = 1;
+    int col = 1;
+    for (int k = 0; k < 6 && i + 1 < p.raw.size(); ++k) {
+      const std::string& l = p.raw[i + 1];
+      int which = -1;
+      if (contains(l, "_small_irrep_dimension") || contains(l, "_irrep_small_dimension")) which = 2;
+      else if (contains(l, "_irrep_dimension")) which = 1;
+      else if (contains(l, "_irrep_direction_type")) which = 3;
+      else if (contains(l, "_irrep_action")) which = 4;
+      else if (contains(l, "_irrep_modes_number")) which = 5;
+      else if (contains(l, "_irrep_presence")) which = 6;
+      if (which < 0) break;
+      p.irrep_cols[which] = ++col;
+      ++i;
+    }
+    rows_after(p.irreps);
+    return true;
+  }
+  if (key == "_magnetic_propagation_vector_seq_id") {
+    p.kxkykz = false;
+    for (int k = 0; k < 3; ++k) {
+      if (i + 1 >= p.raw.size()) return fail(" Error reading the propagation vector loop");
+      const std::string& l = p.raw[i + 1];
+      if (contains(l, "_magnetic_propagation_vector_kxkykz")) {
+        p.kxkykz = true;
+        ++i;
+        break;
+      }
+      if (!contains(l, "_magnetic_propagation_vector")) return fail(" Error reading the propagation vector loop");
+      ++i;
+    }
+    rows_after(p.kvectors);
+    return true;
+  }
+  if (key == "_atom_type_symbol") {
+    if (!need(p, i, 3, {"_atom_type_symbol"})) return fail(" Error reading the _atom_type_symbol in loop");
+    rows_after(p.atom_types);
+    return true;
+  }
+  if (key == "_magnetic_atom_site_moment_symmetry_constraints_label") {
+    if (!need(p, i, 1, {"_atom_site_magnetic_moment_symmetry_constraints_mxmymz"}))
+      return fail(" Error reading the magnetic_atom_site_moment_symmetry_constraints loop");
+    g.Moment_Constraints = true;
+    rows_after(p.constraints);
+    return true;
+  }
+  if (key == "_magnetic_space_group_symop_id") {
+    if (!need(p, i, 3, {"_magnetic_space_group_symop_operation"}))
+      return fail(" Error reading the _magnetic_space_group_symop_operation loop");
+    p.four_columns = true;
+    rows_after(p.ops_a);
+    return true;
+  }
+  if (key == "_space_group_symop_magn_operation.id") {
+    if (!need(p, i, 1, {"_space_group_symop_magn_operation.xyz"}))
+      return fail(" Error reading the _space_group_symop_magn_operation loop");
+    optional(p, i, {"_space_group_symop_magn_operation.mxmymz"});
+    p.four_columns = false;
+    rows_after(p.ops_a);
+    return true;
+  }
+  if (key == "_space_group_symop.magn_id") {
+    if (!need(p, i, 2, {"_space_group_symop.magn_operation", "_space_group_symop_magn_operation"}))
+      return fail(" Error reading the _space_group_symop.magn_operation loop");
+    optional(p, i, {"_space_group_symop.magn_operation_mxmymz", "_space_group_symop_magn_operation_mxmymz"});
+    rows_after(p.ops_b);
+    return true;
+  }
+  if (key == "_space_group_symop_magn_id") {
+    if (!need(p, i, 1, {"_space_group_symop.magn_operation", "_space_group_symop_magn_operation"}))
+      return fail(" Error reading the _space_group_symop.magn_operation loop");
+    rows_after(p.ops_b);
+    return true;
+  }
+  if (key == "_space_group_symop.magn_centering_id") {
+    if (!need(p, i, 2, {"_space_group_symop.magn_centering", "_space_group_symop_magn_centering"}))
+      return fail(" Error reading the _space_group_symop_magn_centering loop");
+    optional(p, i, {"_space_group_symop.magn_centering_mxmymz", "_space_group_symop_magn_centering_mxmymz"});
+    rows_after(p.centrings);
+    return true;
+  }
+  if (key == "_space_group_symop_magn_centering.id") {
+    if (!need(p, i, 1, {"_space_group_symop_magn_centering.xyz"}))
+      return fail(" Error reading the _space_group_symop_magn_centering.xyz loop");
+    optional(p, i, {"_space_group_symop_magn_centering.mxmymz"});
+    rows_after(p.centrings);
+    return true;
+  }
+  if (key == "_magnetic_atom_site_label" || key == "_atom_site_label") {
+    // Up to 9 header lines that start with "_"; the first one that matches
+    // none of the texts ends the columns.
+    std::vector<std::string> header;
+    std::size_t k = i + 1;
+    while (k < p.raw.size() && left_adjusted(p.raw[k]).starts_with("_")) header.push_back(p.raw[k++]);
+    p.site_cols = {};
+    if (header.size() <= 9) {
+      static constexpr std::string_view texts[] = {
+          "_atom_site_type_symbol", "_atom_site_fract_x", "_atom_site_fract_y",
+          "_atom_site_fract_z", "_atom_site_U_iso_or_equiv", "_atom_site_B_iso_or_equiv",
+          "_atom_site_occupancy", "_atom_site_symmetry_multiplicity", "_atom_site_Wyckoff_label"};
+      int col = 1;
+      for (const std::string& h : header) {
+        int which = -1;
+        for (int t = 0; t < 9 && which < 0; ++t)
+          if (contains(h, texts[t])) which = t;
+        if (which < 0) break;
+        p.site_cols.column[which] = ++col;
+      }
+    }
+    if (p.site_cols.column[1] == 0 || p.site_cols.column[2] == 0 || p.site_cols.column[3] == 0)
+      return fail(" Error reading the asymmetric unit of magnetic atoms");
+    i = collect(p, k, p.sites);
+    return true;
+  }
+  if (key == "_magnetic_atom_site_moment_label" || key == "_atom_site_moment_label" ||
+      key == "_atom_site_moment.label") {
+    if (!need(p, i, 3, {"_atom_site_moment_crystalaxis", "_atom_site_moment.crystalaxis"}))
+      return fail(" Error reading the magnetic_atom_site_moment loop");
+    p.symmform = optional(p, i, {"_atom_site_moment.symmform"});
+    rows_after(p.moments);
+    return true;
+  }
+  return true;  // an unknown loop: its lines are read as ordinary lines
+}
+
+// The single-valued keys. Returns false on an error.
+bool read_key(Pass& p, magnetic::Magnetic_Space_Group_Type& g, const std::string& line, const std::string& lower,
+              const std::string& key, std::size_t j) {
+  auto is = [&](std::initializer_list<std::string_view> spellings) {
+    for (std::string_view s : spellings)
+      if (key == s) return true;
+    return false;
+  };
+  const std::string_view rest = j < lower.size() ? std::string_view(lower).substr(j) : std::string_view{};
+  if (is({"_magnetic_space_group_standard_setting", "_magnetic_space_group.standard_setting"})) {
+    const std::string v = left_adjusted(j < line.size() ? std::string_view(line).substr(j) : std::string_view{});
+    if (v.size() >= 2 && (v[1] == 'y' || v[1] == 'Y')) g.Standard_Setting = true;
+  } else if (is({"_parent_space_group.name_h-m", "_parent_space_group_name_h-m"})) {
+    g.Parent_Symbol = text_value(line, j, true);
+  } else if (is({"_parent_space_group.it_number", "_parent_space_group_it_number"})) {
+    int n = 0;
+    if (runtime::List_Read_Text(rest, {n}) != runtime::Io_Ok)
+      return fail(" Error reading the number of the parent space group");
+    g.Parent_Number = n;
+  } else if (is({"_magnetic_space_group_bns_number", "_space_group.magn_number_bns", "_space_group_magn.number_bns"})) {
+    g.BNS_Number = text_value(line, j, false);
+  } else if (is({"_magnetic_space_group_bns_name", "_space_group_magn.name_bns", "_space_group.magn_name_bns"})) {
+    g.BNS_Symbol = text_value(line, j, false);
+  } else if (is({"_magnetic_space_group_og_number", "_space_group_magn.number_og", "_space_group.magn_number_og"})) {
+    g.OG_Number = text_value(line, j, false);
+  } else if (is({"_magnetic_space_group_point_group", "_space_group_magn.point_group",
+                 "_space_group.magn_point_group"})) {
+    g.Point_Group = text_value(line, j, false);
+  } else if (is({"_magnetic_space_group_og_name", "_space_group_magn.name_og", "_space_group.magn_name_og"})) {
+    g.OG_Symbol = text_value(line, j, false);
+  } else if (is({"_magnetic_space_group.transform_from_parent_pp_abc",
+                 "_magnetic_space_group_transform_from_parent_pp_abc"})) {
+    g.Transform_From_Parent = text_value(line, j, false);
+  } else if (is({"_magnetic_space_group.transform_to_standard_pp_abc",
+                 "_magnetic_space_group_transform_to_standard_pp_abc"})) {
+    g.Transform_To_Standard = text_value(line, j, false);
+  } else {
+    static constexpr std::string_view names[6] = {"a", "b", "c", "alpha", "beta", "gamma"};
+    static constexpr std::string_view keys[6][2] = {
+        {"_magnetic_cell_length_a", "_cell_length_a"},       {"_magnetic_cell_length_b", "_cell_length_b"},
+        {"_magnetic_cell_length_c", "_cell_length_c"},       {"_magnetic_cell_angle_alpha", "_cell_angle_alpha"},
+        {"_magnetic_cell_angle_beta", "_cell_angle_beta"},   {"_magnetic_cell_angle_gamma", "_cell_angle_gamma"}};
+    for (int k = 0; k < 6; ++k) {
+      if (key != keys[k][0] && key != keys[k][1]) continue;
+      if (!read_sigma(rest, p.values[k], p.sigmas[k]))
+        return fail(std::string(" Error reading the magnetic unit cell parameter '") + std::string(names[k]) +
+                    "' -> " + std::string(text::Text_Error_State.message.trimmed()));
+      if (k == 0) g.Magnetic_Cell = true;
+    }
+  }
+  return true;
+}
+
+bool first_pass(Pass& p, magnetic::Magnetic_Space_Group_Type& g) {
+  for (std::size_t i = 0; i < p.raw.size(); ++i) {
+    const std::string& raw = p.raw[i];
+    if (raw.empty() || raw[0] == '!' || raw[0] == '#' || blank(raw)) continue;
+    std::string line = left_adjusted(raw);
+    if (line.size() > Line_Width) line.resize(Line_Width);
+    const std::string lower = text::Lower_Case(line);
+    const std::size_t j = std::min(lower.find(' '), lower.size());
+    const std::string key = lower.substr(0, j);
+    if (key == "loop_") {
+      if (i + 1 >= p.raw.size()) continue;
+      ++i;
+      if (!read_loop(p, g, i)) return false;
+      continue;
+    }
+    if (!read_key(p, g, line, lower, key, j)) return false;
+  }
+  return true;
+}
+
+std::string message_row(std::string_view what, const Row& r) {
+  return std::string(" Error reading the ") + std::string(what) + " in line " + std::to_string(r.line) + ": " + r.text;
+}
+
+// The rest of a row after its first word, left-adjusted.
+std::string after_first_word(std::string_view row) {
+  const std::string r = left_adjusted(row);
+  const std::size_t b = r.find(' ');
+  return b == std::string::npos ? std::string{} : left_adjusted(std::string_view(r).substr(b));
+}
+
+std::string first_word(std::string_view s) {
+  const std::string r = left_adjusted(s);
+  return r.substr(0, r.find(' '));
+}
+
+bool read_operator(std::string_view text, I3& rotation, V3* translation) {
+  symmetry::Read_SymOp_String(text, 1, rotation, translation, true);
+  return !symmetry::Symmetry_Error_State.flag;
+}
+
+std::string mx_text(const I3& m) {
+  runtime::Fixed_Text<80> t;
+  symmetry::Write_SymOp_Triplet(m, V3{}, t);
+  std::string s;
+  for (char c : t.trimmed()) {
+    if (c == 'x' || c == 'y' || c == 'z') s.push_back('m');
+    s.push_back(c);
+  }
+  return s;
+}
+
+// Time inversion after the last comma of an operator token.
+bool token_phase(const std::string& token, std::string& op_text, int& t) {
+  const std::size_t c = token.rfind(',');
+  if (c == std::string::npos) return false;
+  op_text = token.substr(0, c);
+  t = 0;
+  return runtime::List_Read_Text(std::string_view(token).substr(c + 1), {t}) == runtime::Io_Ok;
+}
+
+bool build_operators(const Pass& p, magnetic::Magnetic_Space_Group_Type& g) {
+  const bool use_b = !p.ops_b.empty();
+  const std::vector<Row>& rows = use_b ? p.ops_b : p.ops_a;
+  const bool four = !use_b && p.four_columns;
+  const std::size_t m = rows.size();
+  const std::size_t c = p.centrings.size();
+  const std::size_t total = c > 0 ? m * c : m;
+  detail::allocate(g, total);
+  for (std::size_t k = 0; k < m; ++k) {
+    const Row& r = rows[k];
+    const std::string rest = after_first_word(r.text);
+    auto& op = g.Operators[k];
+    auto& mag = g.Magnetic_Operators[k];
+    std::string op_text;
+    int t = 0;
+    std::string moment;
+    if (four) {
+      const auto w = detail::words_of(rest);
+      if (w.size() < 3 || runtime::List_Read_Text(w[2], {t}) != runtime::Io_Ok)
+        return fail(" Error reading the time inversion in line: " + r.text);
+      op_text = w[0];
+      moment = w[1];
+    } else {
+      const std::string token = first_word(rest);
+      if (!token_phase(token, op_text, t)) return fail(" Error reading the time inversion in line: " + r.text);
+      moment = first_word(after_first_word(rest));
+    }
+    if (t != 1 && t != -1) return fail(" Error reading the time inversion in line: " + r.text);
+    mag.Phase = static_cast<float>(t);
+    g.Operator_Text[k] = op_text;
+    if (op_text.size() > 40 || !read_operator(op_text, op.Rotation, &op.Translation))
+      return fail(message_row("symmetry operator", r));
+    if (!moment.empty()) {
+      g.Moment_Operator_Text[k] = moment;
+      std::string s = moment;
+      std::replace(s.begin(), s.end(), 'm', ' ');
+      V3 ignored{};
+      if (!read_operator(text::without_blanks(s), mag.Rotation, &ignored))
+        return fail(message_row("moment part of the symmetry operator", r));
+    } else {
+      const int d = math3d::Determinant_3x3_Int(op.Rotation);
+      for (int a = 1; a <= 3; ++a)
+        for (int b = 1; b <= 3; ++b) mag.Rotation(a, b) = t * d * op.Rotation(a, b);
+      g.Moment_Operator_Text[k] = mx_text(mag.Rotation);
+    }
+  }
+  // Centring rows: row 1 is the identity.
+  for (std::size_t l = 1; l < c; ++l) {
+    const Row& r = p.centrings[l];
+    const std::string rest = after_first_word(r.text);
+    std::string op_text;
+    int s = 0;
+    std::string token = first_word(rest);
+    if (four) {
+      const auto w = detail::words_of(rest);
+      if (w.size() < 3 || runtime::List_Read_Text(w[2], {s}) != runtime::Io_Ok)
+        return fail(" Error reading the time inversion in line: " + r.text);
+      op_text = w[0];
+    } else if (!token_phase(token, op_text, s)) {
+      return fail(" Error reading the time inversion in line: " + r.text);
+    }
+    if (s != 1 && s != -1) return fail(" Error reading the time inversion in line: " + r.text);
+    I3 rc;
+    V3 tc{};
+    if (!read_operator(op_text, rc, &tc)) return fail(message_row("symmetry operator", r));
+    for (std::size_t k = 0; k < m; ++k) {
+      const std::size_t n = l * m + k;
+      auto& op = g.Operators[n];
+      op.Rotation = g.Operators[k].Rotation;
+      const V3& t = g.Operators[k].Translation;
+      const V3 sum{t[0] + tc[0], t[1] + tc[1], t[2] + tc[2]};
+      math::Reduce_Modulo_Lattice(lib::Vector_View<const float>(sum.data(), 3),
+                                  lib::Vector_View<float>(op.Translation.data(), 3));
+      for (int a = 1; a <= 3; ++a)
+        for (int b = 1; b <= 3; ++b) g.Magnetic_Operators[n].Rotation(a, b) = s * g.Magnetic_Operators[k].Rotation(a, b);
+      g.Magnetic_Operators[n].Phase = static_cast<float>(s) * g.Magnetic_Operators[k].Phase;
+      runtime::Fixed_Text<80> tt;
+      symmetry::Write_SymOp_Triplet(op.Rotation, op.Translation, tt);
+      g.Operator_Text[n] = tt.trimmed();
+      g.Moment_Operator_Text[n] = mx_text(g.Magnetic_Operators[n].Rotation);
+    }
+  }
+  return true;
+}
+
+void read_irreps(const Pass& p, magnetic::Magnetic_Space_Group_Type& g) {
+  const int n = static_cast<int>(p.irreps.size());
+  g.Irrep_Count = n;
+  if (n == 0) return;
+  const auto un = static_cast<std::size_t>(n);
+  g.Irrep_Id.assign(un, {});
+  g.Irrep_Dimension.assign(un, 0);
+  g.Small_Irrep_Dimension.assign(un, 0);
+  g.Irrep_Modes_Number.assign(un, 0);
+  g.Irrep_Direction.assign(un, {});
+  g.Irrep_Action.assign(un, {});
+  auto integer = [](const std::vector<std::string>& w, int col) {
+    int v = 0;
+    if (col < 1 || static_cast<std::size_t>(col) > w.size()) return 0;
+    return runtime::List_Read_Text(w[static_cast<std::size_t>(col - 1)], {v}) == runtime::Io_Ok ? v : 0;
+  };
+  auto word = [](const std::vector<std::string>& w, int col) {
+    return col >= 1 && static_cast<std::size_t>(col) <= w.size() ? w[static_cast<std::size_t>(col - 1)] : std::string{};
+  };
+  for (std::size_t k = 0; k < un; ++k) {
+    const auto w = detail::words_of(p.irreps[k].text);
+    const std::string id = word(w, 1);
+    g.Irrep_Id[k] = id;
+    if (id == "?") {
+      g.Irrep_Count = 0;
+      return;
+    }
+    g.Irrep_Dimension[k] = integer(w, p.irrep_cols[1]);
+    g.Small_Irrep_Dimension[k] = integer(w, p.irrep_cols[2]);
+    g.Irrep_Modes_Number[k] = integer(w, p.irrep_cols[5]);
+    if (p.irrep_cols[3] > 0) g.Irrep_Direction[k] = word(w, p.irrep_cols[3]);
+    if (p.irrep_cols[4] > 0) g.Irrep_Action[k] = word(w, p.irrep_cols[4]);
+  }
+}
+
+bool read_kvectors(const Pass& p, magnetic::Magnetic_Space_Group_Type& g) {
+  const auto n = p.kvectors.size();
+  g.Propagation_Vector_Count = static_cast<int>(n);
+  g.Propagation_Vector_Label.assign(n, {});
+  g.Propagation_Vectors.assign(n, V3{});
+  for (std::size_t k = 0; k < n; ++k) {
+    const Row& r = p.kvectors[k];
+    g.Propagation_Vector_Label[k] = first_word(r.text);
+    std::string rest = after_first_word(r.text);
+    std::vector<std::string> parts;
+    if (p.kxkykz) {
+      // '[1/2,0,1/2]', [1/2,0,1/2] and '1/2,0,1/2' alike.
+      if (rest.size() >= 2 && (rest.front() == '\'' || rest.front() == '"')) rest = rest.substr(1, rest.size() - 2);
+      if (rest.size() >= 2 && (rest.front() == '[' || rest.front() == '(')) rest = rest.substr(1, rest.size() - 2);
+      std::size_t a = 0;
+      for (std::size_t b; (b = rest.find(',', a)) != std::string::npos; a = b + 1) parts.push_back(rest.substr(a, b - a));
+      parts.push_back(rest.substr(a));
+    } else {
+      parts = detail::words_of(rest);
+    }
+    if (parts.size() < 3) return fail(message_row("propagation vector", r));
+    const std::string m = text::without_blanks(parts[0] + "a," + parts[1] + "b," + parts[2] + "c");
+    math3d::Matrix3<float> mat;
+    text::Get_Matrix_From_Text(m, mat, "abc");
+    if (text::Text_Error_State.flag) return fail(message_row("propagation vector", r));
+    g.Propagation_Vectors[k] = {mat(1, 1), mat(2, 2), mat(3, 3)};
+  }
+  return true;
+}
+
+}  // namespace
+
+void Load_Magnetic_CIF_Lines(const structure_files::File_Lines_Type& lines, std::string_view file,
+                             cell::Cell_Type& cell, magnetic::Magnetic_Space_Group_Type& g,
+                             atoms::Magnetic_Atom_List_Type& atoms) {
+  atoms = atoms::Magnetic_Atom_List_Type{};
+  g = magnetic::Magnetic_Space_Group_Type{};
+  magnetic::Reset_Magnetic_Error();
+  magnetic::Reset_Magnetic_Space_Group(g);
+
+  Pass p;
+  const int n = structure_files::usable_lines(lines);
+  p.raw.reserve(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    std::string s(lines.Lines[static_cast<std::size_t>(i)].trimmed());
+    std::replace(s.begin(), s.end(), '\t', ' ');
+    p.raw.push_back(std::move(s));
+  }
+  if (!first_pass(p, g)) return;
+
+  if (g.Magnetic_Cell) {
+    cell::Set_Cell_Params({p.values[0], p.values[1], p.values[2]}, {p.values[3], p.values[4], p.values[5]}, cell);
+    if (cell::Cell_Error_State.flag) {
+      fail(" Error in the magnetic unit cell: " + std::string(cell::Cell_Error_State.message.trimmed()));
+      return;
+    }
+    cell.Length_Std = {p.sigmas[0], p.sigmas[1], p.sigmas[2]};
+    cell.Angle_Std = {p.sigmas[3], p.sigmas[4], p.sigmas[5]};
+  }
+  if (p.ops_a.empty() && p.ops_b.empty()) {
+    fail(" No symmetry operators have been provided in the MCIF file " + std::string(runtime::Trim_Right(file)));
+    return;
+  }
+  if (!build_operators(p, g)) return;
+  magnetic::Complete_Magnetic_CIF_Group(g);
+  if (Magnetic_Error_State.flag) return;
+  read_irreps(p, g);
+  if (!read_kvectors(p, g)) return;
+  if (p.sites.empty()) {
+    atoms.N_Atoms = 0;
+    return;
+  }
+  detail::Atom_Rows rows{p.sites, p.site_cols, p.moments, p.symmform, p.constraints, p.atom_types};
+  detail::Read_Magnetic_CIF_Atoms(rows, g, atoms);
+}
+
+void Load_Magnetic_CIF(std::string_view file, cell::Cell_Type& cell, magnetic::Magnetic_Space_Group_Type& group,
+                       atoms::Magnetic_Atom_List_Type& atoms) {
+  structure_files::File_Lines_Type lines;
+  structure_files::Load_File_Lines(file, lines);
+  if (structure_files::Structure_Files_Error_State.flag) {
+    atoms = atoms::Magnetic_Atom_List_Type{};
+    group = magnetic::Magnetic_Space_Group_Type{};
+    magnetic::Reset_Magnetic_Space_Group(group);
+    lib::Set_Error(Magnetic_Error_State, structure_files::Structure_Files_Error_State.message.trimmed());
+    return;
+  }
+  Load_Magnetic_CIF_Lines(lines, file, cell, group, atoms);
+}
+
+}  // namespace qv::magnetic_structures

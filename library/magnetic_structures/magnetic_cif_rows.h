@@ -1,0 +1,46 @@
+// What the two stages of the magnetic CIF reader share: the rows of a loop
+// with their file line numbers, the columns of the atom-site loop, and the
+// atom stage. Internal to this folder.
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "library/atoms/atom_records.h"
+#include "library/magnetic/magnetic.h"
+
+namespace qv::magnetic_structures::detail {
+
+struct Row {
+  int line = 0;      // in the file, from 1
+  std::string text;  // left-adjusted, at most 132 characters
+};
+
+// Columns of the atom-site loop (the label is column 1), 0 when absent:
+// type, x, y, z, U, B, occupancy, multiplicity, Wyckoff.
+struct Site_Columns {
+  int column[9] = {};
+};
+
+struct Atom_Rows {
+  const std::vector<Row>& sites;
+  const Site_Columns& columns;
+  const std::vector<Row>& moments;
+  bool symmform;
+  const std::vector<Row>& constraints;
+  const std::vector<Row>& atom_types;
+};
+
+// The blank-separated words of a row; a word that opens with a double
+// quote runs to the closing one and loses the quotes. Empty when the quotes
+// do not balance.
+std::vector<std::string> words_of(std::string_view row, bool* balanced = nullptr);
+
+// The four operator arrays of the group with n entries, Multiplicity n.
+void allocate(magnetic::Magnetic_Space_Group_Type& g, std::size_t n);
+
+// The atom stage: atoms, moments, constraints, atom types, form factors.
+void Read_Magnetic_CIF_Atoms(const Atom_Rows& rows, const magnetic::Magnetic_Space_Group_Type& g,
+                             atoms::Magnetic_Atom_List_Type& atoms);
+
+}  // namespace qv::magnetic_structures::detail
