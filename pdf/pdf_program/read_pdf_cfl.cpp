@@ -35,6 +35,20 @@ std::string upper(std::string_view s) { return text::Upper_Case(s); }
 void console(std::string_view s) { runtime::Write_Record(6, s); }
 void listing(std::string_view s) { runtime::Write_Record(Log_Unit, s); }
 
+// "Free format": the text unchanged, each value after a blank.
+std::string free_text(std::string_view text, std::initializer_list<runtime::Out_Item> values) {
+  std::string out(text);
+  for (const runtime::Out_Item& v : values) {
+    std::string t;
+    if (v.kind == runtime::Out_Item::Kind::Integer) t = runtime::List_Directed_Text(v.i);
+    else if (v.kind == runtime::Out_Item::Kind::Real4) t = runtime::List_Directed_Text(static_cast<float>(v.re));
+    else t = " " + std::string(v.s);
+    const std::size_t a = t.find_first_not_of(' ');
+    out += " " + (a == std::string::npos ? std::string() : trim(t.substr(a)));
+  }
+  return out;
+}
+
 // One line of a block, as the keyword tables see it.
 struct Block_Line {
   std::string keyword;  // upper case; "" when the first 140 characters hold no blank
@@ -409,11 +423,11 @@ bool read_phase(int c, std::string_view code, std::string_view file_kind, int fi
   // 5. Super-cell atoms.
   prd::Generate_Supercell_Atoms(c, asym, group, ph, run.cell_atoms[ic]);
   // 6. Listing.
-  runtime::Write_List(Log_Unit, {" ==============> Phase ", c, " :"});
+  listing(free_text(" ==============> Phase", {c, ":"}));
   {
     const std::string t = " => Concentration of the phase '" + trim(ph.title.view()) + "' is ";
-    runtime::Write_List(Log_Unit, {t, ph.xfract});
-    runtime::Write_List(6, {t, ph.xfract});
+    listing(free_text(t.substr(0, t.size() - 1), {ph.xfract}));
+    console(free_text(t.substr(0, t.size() - 1), {ph.xfract}));
   }
   cell::Print_Cell_Metrics(cl, Log_Unit);
   symmetry::Print_SpaceGroup_Info(group, Log_Unit);
@@ -425,8 +439,8 @@ bool read_phase(int c, std::string_view code, std::string_view file_kind, int fi
     const auto& ca = run.cell_atoms[ic];
     for (int i = 0; i < ca.N_Atoms; ++i) {
       const atoms::Atom_Site_Type& a = ca.Atoms[static_cast<std::size_t>(i)];
-      runtime::Write_List(Log_Unit, {"Atom " + std::string(a.Label.view()) + std::string(a.Species.view()), a.X[0],
-                                     a.X[1], a.X[2], a.Biso, a.Occ, a.U[0], a.U[1], a.U[2], a.U[3], a.U[4], a.U[5]});
+      listing(free_text("Atom " + std::string(a.Label.view()) + std::string(a.Species.view()),
+                        {a.X[0], a.X[1], a.X[2], a.Biso, a.Occ, a.U[0], a.U[1], a.U[2], a.U[3], a.U[4], a.U[5]}));
     }
   }
   runtime::Flush_Unit(Log_Unit);
@@ -495,8 +509,8 @@ bool read_phase(int c, std::string_view code, std::string_view file_kind, int fi
     ph.number_density = mbar > 0 ? ph.dns * 6.0221f / (mbar * 10.0f) : 0.0f;
     mass_density = ph.dns;
   }
-  runtime::Write_List(6, {" => The Number Density of the compound is ", ph.number_density});
-  runtime::Write_List(6, {" => The Mass Density of the compound is ", mass_density, " g/cm^3"});
+  console(free_text(" => The Number Density of the compound is", {ph.number_density}));
+  console(free_text(" => The Mass Density of the compound is", {mass_density}) + " g/cm^3");
   // 11. Pair kinds.
   ph.npair_kinds = asym.N_Atoms * (asym.N_Atoms + 1) / 2;
   if (group.Centrosymmetry == 1)
@@ -549,17 +563,15 @@ void Read_Pdf_Cfl(std::string_view code, std::string_view file_kind, bool& ok) {
   if (phase_header_later) run.pattern_start[static_cast<std::size_t>(run.npatt)] = run.phase_start[0];
   run.pattern_active.assign(static_cast<std::size_t>(run.npatt), true);
   const std::string c = trim(code);
-  auto both = [](std::initializer_list<runtime::Out_Item> items) {
-    runtime::Write_List(Log_Unit, std::span<const runtime::Out_Item>(items.begin(), items.size()));
-    runtime::Write_List(6, std::span<const runtime::Out_Item>(items.begin(), items.size()));
+  auto both = [](const std::string& text, int value) {
+    listing(free_text(text, {value}));
+    console(free_text(text, {value}));
   };
   const std::string t1 = " => Initial information taken from '" + c + ".cfl' file";
   listing(t1);
   console(t1);
-  const std::string t2 = " => Number of patterns found in file " + c + ".cfl :";
-  both({t2, run.npatt});
-  const std::string t3 = " => Number of phases   found in file " + c + ".cfl :";
-  both({t3, run.nphase});
+  both(" => Number of patterns found in file " + c + ".cfl :", run.npatt);
+  both(" => Number of phases   found in file " + c + ".cfl :", run.nphase);
   run.patterns.assign(static_cast<std::size_t>(run.npatt), prd::PDF_Pattern_Type{});
   for (int n = 1; n <= run.npatt; ++n) {
     const int first = run.pattern_start[static_cast<std::size_t>(n - 1)];

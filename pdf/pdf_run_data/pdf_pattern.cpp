@@ -43,7 +43,7 @@ std::string cut132(const std::string& line) { return line.size() > 132 ? line.su
 void Allocate_PDF_Pattern(PDF_Pattern_Type& pattern, int n) {
   pattern.npts = n;
   if (pattern.npts < 1) {
-    runtime::Write_List(6, {"Attempt to allocate PDF_Pattern with 0-dimension "});
+    console("Attempt to allocate PDF_Pattern with 0-dimension ");
     return;
   }
   const auto size = static_cast<std::size_t>(pattern.npts);
@@ -218,7 +218,7 @@ void Read_Gr_Columns(PDF_Pattern_Type& pattern, bool& ok) {
   const std::string name = trimmed(pattern.file_name.view());
   int nlines = 0;
   text::Count_File_Lines(name, nlines);
-  runtime::Write_List(6, {" => Numer of lines read in the file '" + name + "' :", nlines});
+  console(" => Numer of lines read in the file '" + name + "' : " + runtime::Format_Text("(i0)", {nlines}));
   const int unit = open_data_file(name);
   std::string line;
   int h = 0;
