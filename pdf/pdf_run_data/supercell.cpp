@@ -51,7 +51,7 @@ void Get_Lattice_Translations(const cell::Cell_Type& cell, float rmin, float rma
         const float fk = static_cast<float>(k);
         const float x = vi[0] + m(1, 3) * fk, y = vi[1] + m(2, 3) * fk, z = vi[2] + m(3, 3) * fk;
         const float s = x * x + y * y + z * z;
-        if (s >= l2 && s <= r2) {
+        if (s >= l2 && s < r2) {
           work.push_back({fi, fj, fk});
           s2.push_back(s);
         }
