@@ -86,8 +86,10 @@ std::string where(const Block_Line& b) {
   return " (" + job_file + ", line " + runtime::Format_Text("(i0)", {b.line}) + ", " + b.keyword + ")";
 }
 
-// v(s) values of a keyword that must read, or the program stops.
+// v(s) values of a keyword that must read, or the program stops. A keyword
+// with nothing after it keeps its defaults (a bare "PHASE_1" header).
 int read_vs(const Block_Line& b, float* v, float* s, int n) {
+  if (trim(b.numbers).empty()) return 0;
   std::vector<float> vals(static_cast<std::size_t>(n)), sig(static_cast<std::size_t>(n));
   int count = 0;
   text::Parse_Values_Sigmas(b.numbers, lib::Vector_View<float>(vals), lib::Vector_View<float>(sig), count);
