@@ -154,7 +154,7 @@ void Write_Refined_Cfl(std::string_view name, std::optional<float> chi2) {
     const auto ic = static_cast<std::size_t>(f - 1);
     prd::PDF_Phase_Type& ph = run.phases[ic];
     w.line(nws ? Format_Text("(a,i2.2,2x,f12.5)", {"PHASE_", f, ph.xfract})
-               : Format_Text("(a,i2.2,2x)", {"PHASE_", f}) + vs_text(ph.xfract, ph.xfract_sigma, 20));
+               : Format_Text("(a,i2.2)", {"PHASE_", f}) + "  " + vs_text(ph.xfract, ph.xfract_sigma, 20));
     atoms::Atom_Site_List_Type& atoms = run.asym_atoms[ic];
     cell::Cell_Type& cl = run.cells[ic];
     if (nws) {
@@ -197,7 +197,7 @@ void Write_Refined_Cfl(std::string_view name, std::optional<float> chi2) {
                          vs_text(ph.delta2, ph.delta2_sigma, 20));
       } else if (k == "SPSIZE" || k == "SPHSIZE") {
         w.line(nws ? Format_Text("(a,1x,i5,f12.5)", {k, ph.size_order, ph.size})
-                   : Format_Text("(a,i5,2x)", {k, ph.size_order}) + vs_text(ph.size, ph.size_sigma, 132));
+                   : Format_Text("(a,i5)", {k, ph.size_order}) + "  " + vs_text(ph.size, ph.size_sigma, 132));
       } else if (k == "MODEL_SHARPF") {
         w.line(a.copy);
       } else if (k == "SHARPF") {

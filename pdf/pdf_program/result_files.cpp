@@ -27,7 +27,8 @@ int open_new(std::string_view name, std::string_view message) {
   return unit;
 }
 
-void put(int unit, std::string_view line) { runtime::Write_Record(unit, runtime::Trim_Right(line)); }
+// Lines are written as built: a text line keeps its own trailing blanks.
+void put(int unit, std::string_view line) { runtime::Write_Record(unit, line); }
 
 }  // namespace
 
