@@ -306,7 +306,7 @@ void Write_Size_Block() {
   auto vs = [](float v, float s) {
     runtime::Fixed_Text<256> t;
     text::Value_Sigma_Text(v, s, t.ref());
-    return trim(runtime::Adjust_Left(t.view()));
+    return trim(t.view());
   };
   for (int j = 1; j <= run.nphase; ++j) {
     const prd::PDF_Phase_Type& ph = run.phases[static_cast<std::size_t>(j - 1)];
