@@ -56,9 +56,6 @@ inline thread_local Pair_Scattering_Table_Type Pair_Scattering_Table;
 inline thread_local std::vector<Pairs_PDF_Type> Phase_Pairs;
 // The conditions of the fit, set up by Read_Lsq_Setup.
 inline thread_local least_squares::LSQ_Control_Type Pdf_Lsq_Control;
-// Per phase, the numbers of distance and angle restraints it contributes.
-inline thread_local std::vector<int> Phase_Dist_Restraints;
-inline thread_local std::vector<int> Phase_Angle_Restraints;
 // Gaussians calculated so far.
 inline thread_local long long Gaussian_Count = 0;
 

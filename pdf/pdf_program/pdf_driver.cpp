@@ -198,8 +198,8 @@ void Apply_Restraint_Switches() {
     listing_fmt("(/,a,i2)", {t, i});
   }
   if (total_points() == 0) listing(" => Refinement to be performed ONLY on RESTRAINTS");
-  auto& pdist = pdf_engine::Phase_Dist_Restraints;
-  auto& pangl = pdf_engine::Phase_Angle_Restraints;
+  auto& pdist = run.dist_restraint_counts;
+  auto& pangl = run.angle_restraint_counts;
   for (int c = 1; c <= run.nphase; ++c) {
     const auto ic = static_cast<std::size_t>(c - 1);
     if (!run.restr_given[ic]) continue;

@@ -601,6 +601,9 @@ void Read_Pdf_Cfl(std::string_view code, std::string_view file_kind, bool& ok) {
   run.restr_given.assign(np, false);
   run.norest_angl.assign(np, false);
   run.norest_dist.assign(np, false);
+  run.dist_restraint_counts.assign(np, 0);
+  run.angle_restraint_counts.assign(np, 0);
+  run.torsion_restraint_counts.assign(np, 0);
   run.nkvs_cmd = 0;
   for (int f = 1; f <= run.nphase; ++f) {
     const int first = run.phase_start[static_cast<std::size_t>(f - 1)];

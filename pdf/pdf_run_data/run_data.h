@@ -83,6 +83,9 @@ struct Pdf_Run_Data_Type {
   std::vector<structure_files::File_Lines_Type> restr_lines;
   std::vector<bool> restr_given;
   std::vector<bool> norest_angl, norest_dist;
+  // Per phase, the restraints its restraint file contributes, counted by the
+  // least-squares set-up; NOREST_DIST and NOREST_ANGL set them to 0.
+  std::vector<int> dist_restraint_counts, angle_restraint_counts, torsion_restraint_counts;
   std::array<runtime::Fixed_Text<80>, Max_Kvs_Commands> kvs_cmd{};
   int nkvs_cmd = 0;
   int global_iterations = 1;

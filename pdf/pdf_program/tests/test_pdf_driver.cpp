@@ -89,8 +89,6 @@ class PdfDriver : public Pdf_Test {
     calls.clear();
     refinement_codes::Num_Dist_Restraints = refinement_codes::Num_Angle_Restraints =
         refinement_codes::Num_Torsion_Restraints = 0;
-    pdf_engine::Phase_Dist_Restraints.clear();
-    pdf_engine::Phase_Angle_Restraints.clear();
     pdf_engine::Pdf_Lsq_Control = {};
   }
   void use_engine_doubles() {
