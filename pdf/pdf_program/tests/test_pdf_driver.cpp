@@ -58,6 +58,15 @@ void lsq_setup(bool& ok, int, int& n, std::vector<std::string>&) {
   c.tolerance = 1.0e-6f;
   c.corr_threshold = 50;
 }
+// The set-up of a job with restraint files: 5 distance and 4 angle
+// restraints, phase 1 holding 3 and 1 of them, phase 2 holding 2 and 3.
+void lsq_setup_restraints(bool& ok, int unit, int& n, std::vector<std::string>& lines) {
+  lsq_setup(ok, unit, n, lines);
+  refinement_codes::Num_Dist_Restraints = 5;
+  refinement_codes::Num_Angle_Restraints = 4;
+  prd::Pdf_Run_Data.dist_restraint_counts = {3, 2};
+  prd::Pdf_Run_Data.angle_restraint_counts = {1, 3};
+}
 void cost(int m, int, lib::Vector_View<const float> x, lib::Vector_View<float> fvec, lib::Matrix_View<float> fjac,
           int& iflag) {
   const float c = offsets[std::min(fits, 2)];
@@ -239,6 +248,27 @@ TEST_F(PdfDriver, NumberedCopiesAndProfileNames) {
   ASSERT_EQ(kelmora({"x", "new"}), 0) << console;
   EXPECT_TRUE(said(" => No free name x000.cfl ... x999.cfl: no numbered copy written"));
   EXPECT_EQ(read("x999.cfl"), "c\n");
+}
+
+TEST_F(PdfDriver, NorestComesOffTheDriversTotalsOnly) {
+  use_engine_doubles();
+  Stages.Read_Lsq_Setup = lsq_setup_restraints;
+  write("d.dat", xysigma());
+  write("r.dat", "DFIX 2.49 0.01 Ni1 Ni1\n");
+  write("w.cfl", pattern(1) + Ni_Phase + "RESTR_FILE r.dat\nNOREST_DIST\nNOREST_ANGL\n" +
+                     "PHASE_2\nCell 3.6 3.6 3.6 90 90 90\nSpgr F m -3 m\nAtom Ni2 Ni 0 0 0 0.4 1\n" +
+                     "RESTR_FILE r.dat\nNOREST_ANGL\n");
+  ASSERT_EQ(kelmora({"w"}), 0) << console;
+  EXPECT_TRUE(said(" => Distance restraints not applied because NOREST_DIST directive has been found for phase: 1"));
+  EXPECT_TRUE(said(" => Angle restraints not applied because NOREST_ANGL directive has been found for phase: 2"));
+  EXPECT_TRUE(said(" => No restraints are applied because NOREST_DIST+NOREST_ANGL directives have been found for phase: 1"));
+  EXPECT_TRUE(said(" => Total number of restraints:      2\n"));  // 5 - 3 distances, 4 - 1 - 3 angles
+  EXPECT_EQ(Driver.m, 42);                                      // 40 points and 2 restraints
+  EXPECT_EQ(refinement_codes::Num_Dist_Restraints, 5);          // the lists keep their counts
+  EXPECT_EQ(refinement_codes::Num_Angle_Restraints, 4);
+  EXPECT_EQ(prd::Pdf_Run_Data.dist_restraint_counts, (std::vector<int>{0, 2}));
+  EXPECT_FALSE(prd::Pdf_Run_Data.restr_given[0]);
+  EXPECT_TRUE(prd::Pdf_Run_Data.restr_given[1]);
 }
 
 TEST_F(PdfDriver, CalculationModeAndTheSizeBlock) {
