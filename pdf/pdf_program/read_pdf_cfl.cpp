@@ -1,5 +1,6 @@
 #include "pdf/pdf_program/read_pdf_cfl.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -257,7 +258,12 @@ bool read_phase_line(int c, const Block_Line& b, bool& ok) {
     if (items.size() < 4) return true;
     int nn[3];
     for (int i = 0; i < 3; ++i)
-      if (!read_int(items[static_cast<std::size_t>(i)], nn[i]) || nn[i] < 1 || nn[i] > 1000) return true;
+      if (!read_int(items[static_cast<std::size_t>(i)], nn[i])) return true;
+    // The labels of the super-cell atoms hold two digits per multiplier.
+    if (std::min({nn[0], nn[1], nn[2]}) < 1 || std::max({nn[0], nn[1], nn[2]}) > 100) {
+      console(" => SUPCEL multipliers must lie in 1 .. 100: the line is ignored" + where(b));
+      return true;
+    }
     ph.supcel = {nn[0], nn[1], nn[2]};
     cell::Cell_Type& cl = run.cells[ic];
     const cell::Vector3 len{cl.Lengths[0] * static_cast<float>(nn[0]), cl.Lengths[1] * static_cast<float>(nn[1]),

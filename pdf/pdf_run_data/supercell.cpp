@@ -3,8 +3,11 @@
 #include <cmath>
 #include <string>
 
-#include "library/math/sorting.h"
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include "library/spacegroups/orbits.h"
+#include "pdf/pdf_run_data/program_stop.h"
 #include "platform/runtime/edit_format.h"
 
 namespace qv::pdf_run_data {
@@ -58,17 +61,40 @@ void Get_Lattice_Translations(const cell::Cell_Type& cell, float rmin, float rma
       }
     }
   }
+  // Ascending squared length, equal lengths in the order of the box scan:
+  // a stable radix sort on the bits of the squared lengths, which order as
+  // unsigned integers since none is negative (the origin, 0, stays first).
   n = static_cast<int>(work.size());
-  std::vector<int> index(work.size());
-  math::SORT(lib::Vector_View<const float>(s2), n, lib::Vector_View<int>(index));
-  trans.resize(work.size());
-  for (std::size_t q = 0; q < work.size(); ++q) trans[q] = work[static_cast<std::size_t>(index[q] - 1)];
+  const std::size_t count = work.size();
+  std::vector<std::uint32_t> key(count), key2(count);
+  std::vector<int> idx(count), idx2(count);
+  for (std::size_t q = 0; q < count; ++q) {
+    std::memcpy(&key[q], &s2[q], sizeof(float));
+    idx[q] = static_cast<int>(q);
+  }
+  for (int shift = 0; shift < 32; shift += 11) {
+    std::array<std::size_t, 2049> start{};
+    for (std::size_t q = 0; q < count; ++q) ++start[((key[q] >> shift) & 2047u) + 1];
+    for (std::size_t b = 1; b < start.size(); ++b) start[b] += start[b - 1];
+    for (std::size_t q = 0; q < count; ++q) {
+      const std::size_t to = start[(key[q] >> shift) & 2047u]++;
+      key2[to] = key[q];
+      idx2[to] = idx[q];
+    }
+    key.swap(key2);
+    idx.swap(idx2);
+  }
+  trans.resize(count);
+  for (std::size_t q = 0; q < count; ++q) trans[q] = work[static_cast<std::size_t>(idx[q])];
 }
 
 void Generate_Supercell_Atoms(int iphase, const atoms::Atom_Site_List_Type& asym_atoms,
                               const symmetry::SpaceGroup_Type& group, const PDF_Phase_Type& phase,
                               atoms::Atom_Site_List_Type& cell_atoms) {
-  cell_atoms = atoms::Atom_Site_List_Type{};
+  // The list keeps its storage from one call to the next: the engine calls
+  // this after every change of the model.
+  cell_atoms.N_Atoms = 0;
+  cell_atoms.Atoms.clear();
   struct Cell_Atom {
     atoms::Vector3 x;
     int op;
@@ -113,32 +139,65 @@ void Generate_Supercell_Atoms(int iphase, const atoms::Atom_Site_List_Type& asym
     }
   }
   const int na = std::max(phase.supcel[0], 1), nb = std::max(phase.supcel[1], 1), nc = std::max(phase.supcel[2], 1);
-  const int k_atoms = static_cast<int>(unit_cell.size());
-  const int n = k_atoms * na * nb * nc;
-  if (n > 0) atoms::Allocate_Atom_List(n, cell_atoms);
-  cell_atoms.N_Atoms = n;
+  const long long total = static_cast<long long>(unit_cell.size()) * na * nb * nc;
+  if (total > 100000000)
+    Stop_With_Message("The super-cell of phase " + std::to_string(iphase) + " would hold " + std::to_string(total) +
+                      " atoms: too many");
+  const int n = static_cast<int>(total);
   Pdf_Run_Data.op_index.grow(n, iphase);
+  if (n == 0) return;
+  // One finished atom per unit-cell atom, from the initial values an atom
+  // list is allocated with; each super-cell atom is a copy of it with its
+  // own label and position (the state Allocate_Atom_List(N) and the field
+  // settings give, without initialising every record twice).
+  atoms::Atom_Site_List_Type initial;
+  atoms::Allocate_Atom_List(1, initial);
+  std::vector<atoms::Atom_Site_Type> proto(unit_cell.size(), initial.Atoms[0]);
+  std::vector<std::string> stem(unit_cell.size());
+  for (std::size_t k = 0; k < unit_cell.size(); ++k) {
+    const Cell_Atom& c = unit_cell[k];
+    atoms::Atom_Site_Type& t = proto[k];
+    t.Chem_Symbol = c.from->Chem_Symbol;
+    t.Species = c.from->Species;
+    t.Biso = c.from->Biso;
+    t.U = c.u;
+    t.U_Type = c.from->U_Type;
+    t.Thermal_Type = c.from->Thermal_Type;
+    t.Occ = c.occ;
+    t.Mult = 1;
+    stem[k] = c.label + "_";
+  }
+  cell_atoms.Atoms.reserve(static_cast<std::size_t>(n));
+  // [i2.2]: two digits, asterisks past 99.
+  auto put2 = [](std::string& s, int v) {
+    if (v > 99) {
+      s += "**";
+      return;
+    }
+    s += static_cast<char>('0' + v / 10);
+    s += static_cast<char>('0' + v % 10);
+  };
+  const float fa = static_cast<float>(na), fb = static_cast<float>(nb), fc = static_cast<float>(nc);
   int m = 0;
+  std::string label;
   for (int i1 = 0; i1 < na; ++i1)
     for (int i2 = 0; i2 < nb; ++i2)
       for (int i3 = 0; i3 < nc; ++i3)
-        for (const Cell_Atom& c : unit_cell) {
-          atoms::Atom_Site_Type& t = cell_atoms.Atoms[static_cast<std::size_t>(m)];
+        for (std::size_t k = 0; k < unit_cell.size(); ++k) {
+          const Cell_Atom& c = unit_cell[k];
+          cell_atoms.Atoms.push_back(proto[k]);
+          atoms::Atom_Site_Type& t = cell_atoms.Atoms.back();
           ++m;
-          t.Label = c.label + "_" + runtime::Format_Text("(3i2.2)", {i1, i2, i3});
-          t.Chem_Symbol = c.from->Chem_Symbol;
-          t.Species = c.from->Species;
-          t.X = {(c.x[0] + static_cast<float>(i1)) / static_cast<float>(na),
-                 (c.x[1] + static_cast<float>(i2)) / static_cast<float>(nb),
-                 (c.x[2] + static_cast<float>(i3)) / static_cast<float>(nc)};
-          t.Biso = c.from->Biso;
-          t.U = c.u;
-          t.U_Type = c.from->U_Type;
-          t.Thermal_Type = c.from->Thermal_Type;
-          t.Occ = c.occ;
-          t.Mult = 1;
+          label = stem[k];
+          put2(label, i1);
+          put2(label, i2);
+          put2(label, i3);
+          t.Label = label;
+          t.X = {(c.x[0] + static_cast<float>(i1)) / fa, (c.x[1] + static_cast<float>(i2)) / fb,
+                 (c.x[2] + static_cast<float>(i3)) / fc};
           Pdf_Run_Data.op_index(m, iphase) = c.op;
         }
+  cell_atoms.N_Atoms = n;
 }
 
 }  // namespace qv::pdf_run_data

@@ -20,9 +20,12 @@ using Lattice_Translation = std::array<float, 3>;
 
 // Single precision throughout, as the engine expects: dmax the longest of
 // the four body diagonals, R = rmax + dmax, L = max(rmin - dmax, 0.1), the
-// box n_i = NINT(R / a_i) + 2, every translation with L^2 <= |t|^2 <= R^2
-// after the origin, sorted by squared length with SORT (not stable: equal
-// lengths in the order SORT leaves them). n = trans.size().
+// box n_i = NINT(R / a_i) + 2, every translation with L^2 <= |t|^2 < R^2
+// after the origin (one of length R exactly brings no pair inside rmax, and
+// leaving it out keeps the count of a cubic cell with rmax 0 at 19), sorted
+// by squared length, equal lengths in the order of the box scan (i slowest,
+// k fastest), so the list does not depend on a sort's handling of ties.
+// n = trans.size().
 void Get_Lattice_Translations(const cell::Cell_Type& cell, float rmin, float rmax, int& n,
                               std::vector<Lattice_Translation>& trans, float* dmax = nullptr);
 
