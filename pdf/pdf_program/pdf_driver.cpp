@@ -425,8 +425,9 @@ void Pdf_Refinement_Main() {
   // 17. Structure and input files.
   if (d.refinement) {
     d.cif_block_name = Format_Text("(a,i2.2)", {"phase_", 1});
+    // The atoms are given in the cell of the asymmetric unit, not the super-cell's.
     if (!structure_files::Write_CIF_Submission_Form(d.out_code + ".cif", 2, trim(d.cif_block_name.view()),
-                                                   run.cells[0], run.groups[0], run.asym_atoms[0]))
+                                                   Unit_Cell_Of_Phase(1), run.groups[0], run.asym_atoms[0]))
       console(" => " + trim(structure_files::Structure_Files_Error_State.message.view()));
     Write_Pdf_Vesta(d.out_code);
     d.cfl_file = d.file_code.find("_new") != std::string::npos ? d.file_code + ".cfl" : d.file_code + "_new.cfl";

@@ -87,6 +87,21 @@ bool fit_skips(const std::string& w) {
 
 }  // namespace
 
+cell::Cell_Type Unit_Cell_Of_Phase(int c) {
+  const auto& run = prd::Pdf_Run_Data;
+  const cell::Cell_Type& cl = run.cells[static_cast<std::size_t>(c - 1)];
+  const auto& sc = run.phases[static_cast<std::size_t>(c - 1)].supcel;
+  if (sc[0] == 1 && sc[1] == 1 && sc[2] == 1) return cl;
+  cell::Cell_Type written = cl;
+  const cell::Vector3 len{cl.Lengths[0] / static_cast<float>(sc[0]), cl.Lengths[1] / static_cast<float>(sc[1]),
+                          cl.Lengths[2] / static_cast<float>(sc[2])};
+  const cell::Vector3 lsd{cl.Length_Std[0] / static_cast<float>(sc[0]), cl.Length_Std[1] / static_cast<float>(sc[1]),
+                          cl.Length_Std[2] / static_cast<float>(sc[2])};
+  const cell::Vector3 ang = cl.Angles, asd = cl.Angle_Std;
+  cell::Set_Cell_Params(len, ang, written, {}, &lsd, &asd);
+  return written;
+}
+
 void Write_Refined_Cfl(std::string_view name, std::optional<float> chi2) {
   auto& run = prd::Pdf_Run_Data;
   const std::string file = trim(name);
@@ -167,18 +182,7 @@ void Write_Refined_Cfl(std::string_view name, std::optional<float> chi2) {
       cl.Length_Std = {0, 0, 0};
       cl.Angle_Std = {0, 0, 0};
     }
-    // The cell of the asymmetric unit: the super-cell's divided back.
-    cell::Cell_Type written = cl;
-    const auto& sc = ph.supcel;
-    if (sc[0] != 1 || sc[1] != 1 || sc[2] != 1) {
-      const cell::Vector3 len{cl.Lengths[0] / static_cast<float>(sc[0]), cl.Lengths[1] / static_cast<float>(sc[1]),
-                              cl.Lengths[2] / static_cast<float>(sc[2])};
-      const cell::Vector3 lsd{cl.Length_Std[0] / static_cast<float>(sc[0]),
-                              cl.Length_Std[1] / static_cast<float>(sc[1]),
-                              cl.Length_Std[2] / static_cast<float>(sc[2])};
-      const cell::Vector3 ang = cl.Angles, asd = cl.Angle_Std;
-      cell::Set_Cell_Params(len, ang, written, {}, &lsd, &asd);
-    }
+    const cell::Cell_Type written = Unit_Cell_Of_Phase(f);
     runtime::Flush_Unit(u);
     if (w.status == runtime::Io_Ok &&
         !structure_files::Write_CFL(u, written, run.groups[ic], atoms, trim(ph.title.view())))

@@ -8,6 +8,8 @@
 #include <optional>
 #include <string_view>
 
+#include "library/structure/cell.h"
+
 namespace qv::pdf_program {
 
 // Written to a temporary file beside `name` and renamed over it once
@@ -18,5 +20,10 @@ namespace qv::pdf_program {
 // and PDF_RANGE is written with five decimals. A file that cannot be opened
 // or written stops the program.
 void Write_Refined_Cfl(std::string_view name, std::optional<float> chi2 = std::nullopt);
+
+// The cell in which the atoms of phase c (1-based) are given: its cell with
+// the SUPCEL multipliers divided out (standard deviations too). The reader
+// keeps the super-cell's cell for the engine; the structure files want this.
+cell::Cell_Type Unit_Cell_Of_Phase(int c);
 
 }  // namespace qv::pdf_program

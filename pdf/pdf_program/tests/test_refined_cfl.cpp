@@ -2,6 +2,7 @@
 // job through it, which gives back the same run data.
 #include <cmath>
 
+#include "library/structure_files/cif_writer.h"
 #include "pdf/pdf_program/read_pdf_cfl.h"
 #include "pdf/pdf_program/refined_cfl.h"
 #include "pdf/pdf_program/tests/pdf_test_support.h"
@@ -119,6 +120,18 @@ TEST_F(RefinedCfl, ValuesWithSigmasSurviveTheRoundTrip) {
   const prd::Pdf_Run_Data_Type second = read_job("job_new");
   expect_same_job(first, second);
   EXPECT_FLOAT_EQ(second.patterns[0].scalef_sigma, 0.02f);
+}
+
+// The CIF of phase 1 as the driver writes it (structural data only, block
+// phase_01); data/check_phase_cif.py reads the golden file with gemmi.
+TEST_F(RefinedCfl, TheCifOfPhaseOne) {
+  write("job.cfl", data_file("roundtrip.cfl"));
+  const prd::Pdf_Run_Data_Type job = read_job("job");
+  // SUPCEL 2 2 1: the atoms are given in the cell of 5.035 A, not 10.07 A.
+  EXPECT_FLOAT_EQ(job.cells[0].Lengths[0], 10.07f);
+  ASSERT_TRUE(structure_files::Write_CIF_Submission_Form("job.cif", 2, "phase_01", Unit_Cell_Of_Phase(1),
+                                                         job.groups[0], job.asym_atoms[0]));
+  EXPECT_EQ(read("job.cif"), data_file("phase_01.cif.golden"));
 }
 
 TEST_F(RefinedCfl, AFailedWriteLeavesTheOldFile) {
