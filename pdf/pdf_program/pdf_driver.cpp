@@ -357,8 +357,10 @@ void Pdf_Refinement_Main() {
   bool ok = false;
   Read_Pdf_Cfl(d.file_code, d.file_kind, ok);
   if (!ok) {
-    if (structure_files::Structure_Files_Error_State.flag)
-      console(" => " + trim(structure_files::Structure_Files_Error_State.message.view()));
+    if (structure_files::Structure_Files_Error_State.flag) {
+      const std::string m = trim(structure_files::Structure_Files_Error_State.message.view());
+      console(m.rfind(" =>", 0) == 0 ? m : " => " + m);
+    }
     Abort_Pdf_Program("Error reading the CFL file!");
   }
   Stages.Set_Pdf_Scattering();

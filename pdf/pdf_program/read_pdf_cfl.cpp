@@ -337,6 +337,7 @@ bool read_phase_line(int c, const Block_Line& b, bool& ok) {
     structure_files::Load_File_Lines(name, run.restr_lines[ic]);
     if (structure_files::Structure_Files_Error_State.flag) {
       console(trim(structure_files::Structure_Files_Error_State.message.view()));
+      lib::Clear_Error(structure_files::Structure_Files_Error_State);  // reported here
       ok = false;
       return false;
     }
@@ -374,7 +375,8 @@ bool read_phase(int c, std::string_view code, std::string_view file_kind, int fi
   sf::Read_Structure_File(trim(code) + ".cfl", run.cells[ic], run.groups[ic], run.asym_atoms[ic], file_kind, c,
                           nullptr, &run.cfl_lines);
   if (sf::Structure_Files_Error_State.flag) {
-    console(trim(sf::Structure_Files_Error_State.message.view()));
+    // Left for the driver to report, with the phase it belongs to.
+    console(" => The structure of phase " + std::to_string(c) + " of " + job_file + " cannot be read:");
     ok = false;
     return false;
   }
@@ -490,6 +492,8 @@ bool read_phase(int c, std::string_view code, std::string_view file_kind, int fi
   }
   // 9. Species check.
   if (atom_species != nspecies) {
+    console(" => " + job_file + ": phase " + std::to_string(c) + ": the formula " + trim(ph.formula.view()) +
+            " and the atoms disagree:");
     const std::string m = "Error: There is a discrepancy in the number of different chemical species." +
                           runtime::Format_Text("(a,i2,a,i2,a)", {"       I've found ", nspecies,
                                                                  " in chemical formula and ", atom_species,
@@ -539,6 +543,7 @@ void Read_Pdf_Cfl(std::string_view code, std::string_view file_kind, bool& ok) {
   sf::Load_File_Lines(job_file, run.cfl_lines);
   if (sf::Structure_Files_Error_State.flag) {
     console(trim(sf::Structure_Files_Error_State.message.view()));
+    lib::Clear_Error(sf::Structure_Files_Error_State);  // reported here
     ok = false;
     return;
   }
@@ -553,13 +558,13 @@ void Read_Pdf_Cfl(std::string_view code, std::string_view file_kind, bool& ok) {
     up.resize(std::min<std::size_t>(up.size(), 140));
     if (up.compare(0, 6, "PHASE_") == 0) {
       if (++nph > prd::Max_Phases) {
-        fail(ok, " => Too many phases in this file ");
+        fail(ok, " => Too many phases in this file  (" + job_file + ", line " + std::to_string(i) + ")");
         return;
       }
       run.phase_start[static_cast<std::size_t>(nph - 1)] = i;
     } else if (up.compare(0, 8, "PATTERN_") == 0) {
       if (++npa > prd::Max_Patterns) {
-        fail(ok, " => Too many patterns in this file ");
+        fail(ok, " => Too many patterns in this file  (" + job_file + ", line " + std::to_string(i) + ")");
         return;
       }
       run.pattern_start[static_cast<std::size_t>(npa - 1)] = i;

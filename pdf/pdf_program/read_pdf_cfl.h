@@ -11,9 +11,10 @@ namespace qv::pdf_program {
 // The unit of the listing, opened by the driver.
 constexpr int Log_Unit = 1;
 
-// ok false on a failure the driver reports: Structure_Files_Error_State
-// then holds the message (or it was written to the console), each naming
-// the file, line and keyword where it knows them. Values that do not read
+// ok false on a failure: Structure_Files_Error_State then holds the
+// message, naming the file, line and keyword where it knows them (an input
+// file that cannot be loaded, or a restraint file, has its message written
+// to the console here as well). Values that do not read
 // for SCALE_FACTOR, DAMP, BROAD, PHASE_, DELTAS, SHARPF and SPHSIZE, and a
 // restraint file that does not exist, stop the program.
 void Read_Pdf_Cfl(std::string_view code, std::string_view file_kind, bool& ok);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 #include "library/text/key_search.h"
@@ -54,24 +55,34 @@ void Allocate_PDF_Pattern(PDF_Pattern_Type& pattern, int n) {
 }
 
 bool Read_Data_Numbers(std::string_view line, int n, float* values, int* bad_field) {
-  double v[4] = {0, 0, 0, 0};
-  int got = 0;
-  // Read one more item each time, so that the first failing field is known.
+  // Items separated by blanks, tabs or one comma; each must be one whole
+  // number (a Fortran D exponent too). Null items (",,"), repeat counts
+  // ("2*1.5") and "/" are no data: they would leave a value unset.
+  float v[4] = {0, 0, 0, 0};
+  std::size_t p = 0;
   for (int k = 1; k <= n; ++k) {
-    int st = runtime::Io_Ok;
-    switch (k) {
-      case 1: st = runtime::List_Read_Text(line, {v[0]}); break;
-      case 2: st = runtime::List_Read_Text(line, {v[0], v[1]}); break;
-      case 3: st = runtime::List_Read_Text(line, {v[0], v[1], v[2]}); break;
-      default: st = runtime::List_Read_Text(line, {v[0], v[1], v[2], v[3]}); break;
+    while (p < line.size() && (line[p] == ' ' || line[p] == '\t')) ++p;
+    if (k > 1 && p < line.size() && line[p] == ',') {
+      ++p;
+      while (p < line.size() && (line[p] == ' ' || line[p] == '\t')) ++p;
     }
-    if (st != runtime::Io_Ok || !std::isfinite(v[k - 1]) || std::fabs(v[k - 1]) > Largest_Real) {
+    std::size_t e = p;
+    while (e < line.size() && line[e] != ' ' && line[e] != '\t' && line[e] != ',') ++e;
+    std::string item(line.substr(p, e - p));
+    for (char& c : item)
+      if (c == 'd' || c == 'D') c = 'e';
+    char* stop = nullptr;
+    const double x = item.empty() ? 0.0 : std::strtod(item.c_str(), &stop);
+    const bool number = !item.empty() && stop == item.c_str() + item.size() &&
+                        item.find_first_of("xXnNiI") == std::string::npos;  // no hex, NaN or Inf
+    if (!number || !std::isfinite(x) || std::fabs(x) > Largest_Real) {
       if (bad_field) *bad_field = k;
       return false;
     }
-    got = k;
+    v[k - 1] = static_cast<float>(x);
+    p = e;
   }
-  for (int k = 0; k < got; ++k) values[k] = static_cast<float>(v[k]);
+  for (int k = 0; k < n; ++k) values[k] = v[k];
   return true;
 }
 

@@ -128,6 +128,7 @@ class PdfDriver : public Pdf_Test {
 TEST_F(PdfDriver, CommandLineAndPrompt) {
   write("abc.cfl", pattern(1) + Ni_Phase);
   write("a.b.cfl", pattern(1) + Ni_Phase);
+  write("bad.cfl", "RADIATION Q\n" + std::string(Ni_Phase));
   const struct {
     std::vector<std::string> args;
     std::string input;
@@ -143,6 +144,9 @@ TEST_F(PdfDriver, CommandLineAndPrompt) {
       {{}, "", Status_No_Code, " => Code of the file xx.cfl (give xx): ", ""},
       {{"abc", "calc", "x"}, "\n", 1, " => You need 0, 1 (cfl file) or 2 (cfl file and 'calc' keyword) variables", ""},
       {{"abc", "refine"}, "\n", 1, " => ERROR! the keyword is wrong. Try again.\n", "abc"},
+      {{"bad"}, "\n", 1,
+       " => Unknown radiation type: Q (bad.cfl, line 1, RADIATION)\n\n => Error reading the CFL file!\n => Kelmora aborted! ",
+       "bad"},
       {{"zzz"}, "\n", 1, " =>  File: zzz.cfl doesn't exist!\n => Kelmora aborted! \n\n => Press <enter> to finish ", "zzz"},
   };
   for (const auto& c : cases) {

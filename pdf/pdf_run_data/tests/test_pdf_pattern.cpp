@@ -176,6 +176,23 @@ TEST_F(PatternReaders, ZeroSigmasAndNonNumbers) {
   EXPECT_NE(console().find("i.gr: line 22: field 2 is not a number"), std::string::npos) << console();
 }
 
+TEST(DataLines, WholeNumbersOnly) {
+  const struct {
+    const char* line;
+    bool ok;
+    int field;  // the first field that failed
+  } cases[] = {{"1.5 2.0", true, 0},  {"1.5,2.0", true, 0},   {" 1.5 , -2.5d-1 9", true, 0}, {"1.5", false, 2},
+               {"1.5,,2.0", false, 2}, {"1.5 /", false, 2},   {"2*1.5", false, 1},           {"1.5 NaN", false, 2},
+               {"1.5 inf", false, 2},  {"1.5 0x10", false, 2}, {"1.5 2.0abc", false, 2},     {"1e39 1", false, 1}};
+  for (const auto& c : cases) {
+    float v[2] = {-1, -1};
+    int field = 0;
+    EXPECT_EQ(Read_Data_Numbers(c.line, 2, v, &field), c.ok) << c.line;
+    if (!c.ok) EXPECT_EQ(field, c.field) << c.line;
+    if (c.ok) EXPECT_FLOAT_EQ(v[0], 1.5f) << c.line;
+  }
+}
+
 TEST_F(PatternReaders, AllocationRefusesAnEmptyPattern) {
   PDF_Pattern_Type p;
   Allocate_PDF_Pattern(p, 3);
