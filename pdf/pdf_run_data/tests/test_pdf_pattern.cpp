@@ -188,8 +188,11 @@ TEST(DataLines, WholeNumbersOnly) {
     float v[2] = {-1, -1};
     int field = 0;
     EXPECT_EQ(Read_Data_Numbers(c.line, 2, v, &field), c.ok) << c.line;
-    if (!c.ok) EXPECT_EQ(field, c.field) << c.line;
-    if (c.ok) EXPECT_FLOAT_EQ(v[0], 1.5f) << c.line;
+    if (c.ok) {
+      EXPECT_FLOAT_EQ(v[0], 1.5f) << c.line;
+    } else {
+      EXPECT_EQ(field, c.field) << c.line;
+    }
   }
 }
 

@@ -107,7 +107,9 @@ TEST(PdfText, NumberReadersGiveTheirStatus) {
     int v = 7, st = -1;
     Pdf_Read_Int(c.text, v, st);
     EXPECT_EQ(st == 0, c.status == 0) << c.text;
-    if (c.status == Number_Bad_Exponent || c.status == Number_Out_Of_Range) EXPECT_EQ(st, c.status) << c.text;
+    if (c.status == Number_Bad_Exponent || c.status == Number_Out_Of_Range) {
+      EXPECT_EQ(st, c.status) << c.text;
+    }
     EXPECT_EQ(v, c.value) << c.text;
   }
   std::int64_t l = 0;
