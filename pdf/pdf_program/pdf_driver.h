@@ -1,0 +1,70 @@
+// Kelmora's main sequence: the file code and keyword, the listing, the job
+// file, the observed G(r) or a calculation grid, the least-squares set-up
+// and restraint switches, the global iterations of the Levenberg-Marquardt
+// fit, the reports, the result files and the numbered copy; its abort
+// routine and banner.
+// Uses: every other file of this folder, the engine (through the stage
+// table), the least-squares fit and its report, the refinement codes.
+//
+// Exit statuses: 0 after a normal end, 1 after a fatal stop or an abort, 4
+// when the console input ends at the prompt or the answer is empty.
+#pragma once
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/runtime/fixed_text.h"
+
+namespace qv::pdf_program {
+
+constexpr int Status_Done = 0;
+constexpr int Status_Stopped = 1;
+constexpr int Status_No_Code = 4;
+
+// The driver's own variables.
+struct Driver_State {
+  std::string file_code;
+  std::string cfl_file;
+  std::string out_code;
+  std::string second_arg;
+  std::string file_kind = "CFL";
+  bool new_copy = false;
+  bool refinement = true;
+  runtime::Fixed_Text<8> time_unit = " seconds";
+  runtime::Fixed_Text<256> lsq_message;
+  runtime::Fixed_Text<30> cif_block_name;
+  // What the run has computed.
+  bool fitted = false;
+  float chi2 = 0;
+  int total_dist = 0, total_angle = 0, total_torsion = 0;
+  int m = 0;
+};
+inline thread_local Driver_State Driver;
+
+[[noreturn]] void Pdf_Refinement_Main();
+[[noreturn]] void Abort_Pdf_Program(std::string_view message);
+void Write_Pdf_Banner(std::optional<int> unit = std::nullopt);
+void Write_Pdf_Banner_Console();
+
+// The stages of the run, in the order Pdf_Refinement_Main calls them.
+// Steps 1 to 4: arguments, code (asked for without arguments), cfl_file
+// (abort when missing), out_code.
+void Take_File_Code();
+// Step 8: the observed data of every pattern; aborts when a reader fails.
+void Read_Observed_Data();
+// Step 9 of a pure calculation: the r grid of pattern 1.
+void Build_Calculation_Grid();
+// Steps 10 and 11: PATT_NOACTIVE, NOREST_DIST/NOREST_ANGL (subtracted from
+// the driver's totals, never from the restraint lists' counts), m.
+void Apply_Restraint_Switches();
+// Step 13: the global iterations while chi2 strictly decreases.
+void Run_Fit();
+// Step 15, on the listing.
+void Write_Size_Block();
+// Step 16: the profile file name of pattern i (out_code, or out_code_NPii).
+std::string Profile_Name(int i);
+// Step 19: the first free name code000.cfl .. code999.cfl; empty when all
+// exist.
+std::string Numbered_Copy_Name(std::string_view file_code);
+
+}  // namespace qv::pdf_program

@@ -1,0 +1,69 @@
+// Benchmarks: Get_Lattice_Translations of a 4 A cubic cell and of a
+// triclinic cell for rmax 10, 20, 50, 100 and 200 A (about 10^3 to 10^6
+// translations), and Generate_Supercell_Atoms of 1x1x1 to 10x10x10
+// super-cells of a 48-atom cell (one general atom of P m -3 m). Items per
+// second count translations and super-cell atoms.
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "library/spacegroups/orbits.h"
+#include "library/spacegroups/set_spacegroup.h"
+#include "library/structure/cell.h"
+#include "pdf/pdf_run_data/supercell.h"
+
+namespace {
+
+using namespace qv;
+
+cell::Cell_Type make_cell(bool triclinic) {
+  cell::Cell_Type c;
+  if (triclinic) cell::Set_Cell_Params({4.1f, 5.3f, 6.2f}, {82.0f, 97.0f, 104.0f}, c);
+  else cell::Set_Cell_Params({4.0f, 4.0f, 4.0f}, {90.0f, 90.0f, 90.0f}, c);
+  return c;
+}
+
+void BM_Get_Lattice_Translations(benchmark::State& state) {
+  const cell::Cell_Type c = make_cell(state.range(0) == 1);
+  const auto rmax = static_cast<float>(state.range(1));
+  std::vector<pdf_run_data::Lattice_Translation> t;
+  int n = 0;
+  for (auto _ : state) {
+    pdf_run_data::Get_Lattice_Translations(c, 0.0f, rmax, n, t);
+    benchmark::DoNotOptimize(t.data());
+  }
+  state.SetItemsProcessed(state.iterations() * n);
+  state.counters["translations"] = n;
+}
+BENCHMARK(BM_Get_Lattice_Translations)
+    ->ArgsProduct({{0, 1}, {10, 20, 50, 100, 200}})
+    ->ArgNames({"triclinic", "rmax"})
+    ->Unit(benchmark::kMillisecond);
+
+void BM_Generate_Supercell_Atoms(benchmark::State& state) {
+  symmetry::SpaceGroup_Type g;
+  symmetry::Set_SpaceGroup("P m -3 m", g);
+  atoms::Atom_Site_List_Type asym;
+  atoms::Atom_Site_Type a;
+  a.Label = "Fe1";
+  a.Chem_Symbol = "Fe";
+  a.X = {0.11f, 0.23f, 0.37f};
+  a.Mult = symmetry::Count_Position_Multiplicity(a.X, g);
+  a.Occ = 1.0f;
+  a.U = {0.010f, 0.012f, 0.014f, 0.001f, 0.002f, 0.003f};
+  asym.Atoms.push_back(a);
+  asym.N_Atoms = 1;
+  pdf_run_data::PDF_Phase_Type ph;
+  const int k = static_cast<int>(state.range(0));
+  ph.supcel = {k, k, k};
+  atoms::Atom_Site_List_Type cell_atoms;
+  for (auto _ : state) {
+    pdf_run_data::Generate_Supercell_Atoms(1, asym, g, ph, cell_atoms);
+    benchmark::DoNotOptimize(cell_atoms.Atoms.data());
+  }
+  state.SetItemsProcessed(state.iterations() * cell_atoms.N_Atoms);
+  state.counters["atoms"] = cell_atoms.N_Atoms;
+}
+BENCHMARK(BM_Generate_Supercell_Atoms)->DenseRange(1, 10, 1)->ArgName("n")->Unit(benchmark::kMillisecond);
+
+}  // namespace
