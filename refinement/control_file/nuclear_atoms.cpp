@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "library/math/math3d.h"
+#include "library/pcr_rules/digit_codes.h"
 #include "library/text/findfmt.h"
 #include "library/text/text_basics.h"
 #include "platform/runtime/edit_format.h"
 #include "refinement/control_file/atom_lines.h"
-#include "refinement/control_file/digit_codes.h"
 #include "refinement/control_file/magnetic_atoms.h"
 #include "refinement/control_file/phase_rules.h"
 #include "refinement/control_file/reader_io.h"
@@ -176,8 +176,8 @@ void Read_Rigid_Body_Atom_Lines(int n, int nat, int first) {
       return;
     Take_Atom_Comment(a, Current_Line);
     const runtime::Fixed_Text<8> word(a.Label.view());
-    const bool zero = Is_Zero_Code(word.view());
-    const bool one = Is_Flag_One(word.view());
+    const bool zero = pcr_rules::Is_Zero_Code(word.view());
+    const bool one = pcr_rules::Is_Flag_One(word.view());
     if (zero) {
       a.N_t = static_cast<int>(std::lround(V(a, 6)));
       if (!read_reals_using(a.Code, 1, 6, 5)) return;
@@ -318,8 +318,8 @@ void Write_Rigid_Body_Atom_Lines(Control_File_Lines& out, int n, int first) {
     // A copy: the table keeps its angles; they are shown in degrees only
     // when the calculations have turned them into radians.
     Atom_Entry a = tables::Atom_Tables(k);
-    const bool one = Is_Flag_One(a.Label.view());
-    const bool zero = Is_Zero_Code(a.Label.view());
+    const bool one = pcr_rules::Is_Flag_One(a.Label.view());
+    const bool zero = pcr_rules::Is_Zero_Code(a.Label.view());
     const int deg = a.Vek, kind = a.Mag;
     const std::string lead = std::string(a.Label.view()) + " " + std::string(a.Typ.view()) + "  ";
     if (zero) {

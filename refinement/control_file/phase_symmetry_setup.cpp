@@ -10,6 +10,8 @@
 #include "library/magnetic/magnetic.h"
 #include "library/math/array_utilities.h"
 #include "library/math/math_core.h"
+#include "library/pcr_rules/cell_rules.h"
+#include "library/pcr_rules/codewords.h"
 #include "library/spacegroups/lattice.h"
 #include "library/spacegroups/orbits.h"
 #include "refinement/control_file/cell_constraints.h"
@@ -42,7 +44,7 @@ constexpr int Number_Cap = 100000000;
 int patterns() { return std::clamp(tables::Run_Dimensions.NPATT, 0, tables::Max_Patterns); }
 int phases() { return std::clamp(Job_Controls.Nph, 0, tables::Max_Phases); }
 
-int number_of(float c) { return std::min(Split_Codeword(c).n, Number_Cap); }
+int number_of(float c) { return std::min(pcr_rules::Split_Codeword(c).n, Number_Cap); }
 float sign_of(float c) { return c < 0.0f ? -1.0f : 1.0f; }
 
 // A new parameter: 10L + 1 with L the next number.
@@ -206,7 +208,7 @@ void constrain_atom(int u, int j, const Atom_Range& r, const Phase_Command_State
   // Slots: 1-3 x y z, 4 Biso, 6-8 the moment, 13-18 the betas.
   if (a.N_t == -2 || a.N_t == -5) {
     std::array<float, 6> betas{}, codes{};
-    Set_Phase_Metrics(u, v[4], c[4], betas, codes);
+    pcr_rules::Biso_To_Betas(tables::Phase_Cell[static_cast<std::size_t>(u)], v[4], c[4], betas, codes);
     std::copy(betas.begin(), betas.end(), v.begin() + 13);
     std::copy(codes.begin(), codes.end(), c.begin() + 13);
     a.N_t = -a.N_t;

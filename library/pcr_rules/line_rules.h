@@ -1,30 +1,30 @@
-// Which lines a phase has in its block for a pattern. Reader and writer both
-// decide by these functions, so that a file written is the file read.
-// Uses: the run tables.
+// Which lines a phase has in its block for a pattern. The readers and
+// writers of both programs decide by these functions, from the values of the
+// file they test, so that a file written is the file read.
 #pragma once
 #include <array>
 #include <string_view>
 
-namespace qv::control_file::rules {
+namespace qv::pcr_rules {
 
 // |Irf| 4 or Cry 4: scale factors or domain fractions and extinction.
-bool Integrated_Case(int phase, int pattern);
+bool Integrated_Case(int irf, int cry);
 // |Irf| not 4 and (Npr 11 or Uni 1), in either case.
-bool Second_Profile_Line(int phase, int pattern);
+bool Second_Profile_Line(int irf, int npr, int uni);
 // The naxes line and the March-Dollase directions: Nor 2 or 3, profile case.
-bool March_Dollase_Block(int phase, int pattern);
+bool March_Dollase_Block(int irf, int cry, int nor);
 // The shift lines: Sol 1.
-bool Shift_Lines(int phase);
+bool Shift_Lines(int sol);
 // ModS -102 or 101 to 114.
 bool Laue_Shift_Model(int mods);
 // The size lines of Size-Model: Str 1 or less, or 4.
-bool Size_Lines(int phase);
+bool Size_Lines(int str);
 // Size-Model asks for size lines of its own (|SM| 1, -2 to -9, 15 to 22).
 bool Size_Model_Has_Lines(int sm);
 // The Lorentzian strain line: Strain-Model not 0 and Npr 7 or more.
-bool Lorentzian_Strain_Line(int phase, int pattern);
+bool Lorentzian_Strain_Line(int strain_model, int npr);
 // The TLS lines: Furth not 0 and |Jbt| 4.
-bool TLS_Lines(int phase);
+bool TLS_Lines(int furth, int jbt);
 
 // Laue-class shift groups of ModS: the number of coefficients of the
 // quadratic group, then of up to three quartic groups (0 ends), and the
@@ -45,4 +45,4 @@ Coefficient_Groups Strain_Groups(int strain_model, int str);
 // The counts the reader reads for the same groups.
 std::array<int, 4> Strain_Read_Counts(int strain_model, int str);
 
-}  // namespace qv::control_file::rules
+}  // namespace qv::pcr_rules
