@@ -13,6 +13,5 @@
 #include "refinement/control_file/phase_symmetry.h"
 #include "refinement/control_file/read_control_file.h"
 #include "refinement/control_file/refinement_codes.h"
-#include "refinement/control_file/site_constraints.h"
 #include "refinement/control_file/write_control_file.h"
 #include "refinement/control_file/writer_lines.h"

@@ -16,7 +16,7 @@
 #include "library/refinement_codes/site_constraints.h"
 #include "library/spacegroups/symmetry_types.h"
 
-namespace qv::control_file {
+namespace qv::pcr_rules {
 
 // The stabilizer of a site as Find_Site_Stabilizer gives it: `order`
 // operator numbers (the identity first) with the whole-cell translation of
@@ -56,4 +56,4 @@ void Get_atompos_ctr(const std::array<float, 3>& x, const symmetry::SpaceGroup_T
 // The three code symbols of the last call ("  a", " -a", " 2b", "  0" ...).
 const std::array<std::string, 3>& Last_Code_Symbols();
 
-}  // namespace qv::control_file
+}  // namespace qv::pcr_rules

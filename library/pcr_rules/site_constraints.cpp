@@ -1,4 +1,4 @@
-#include "refinement/control_file/site_constraints.h"
+#include "library/pcr_rules/site_constraints.h"
 
 #include <cmath>
 #include <string_view>
@@ -6,7 +6,7 @@
 #include "platform/runtime/edit_format.h"
 #include "platform/runtime/units.h"
 
-namespace qv::control_file {
+namespace qv::pcr_rules {
 
 namespace {
 
@@ -96,4 +96,4 @@ void Get_atompos_ctr(const std::array<float, 3>& x, const symmetry::SpaceGroup_T
   if (ipr > 0) list_positions(ipr, rel, codes);
 }
 
-}  // namespace qv::control_file
+}  // namespace qv::pcr_rules
