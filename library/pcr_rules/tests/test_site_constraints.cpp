@@ -348,6 +348,50 @@ TEST(SiteConstraints, PositionRelationsOfTheWorkedSites) {
   EXPECT_EQ(lcode, 3);
 }
 
+// Inputs no relation can be formed from leave the codewords as they are
+// and never read past the stabilizer's lists.
+TEST(SiteConstraints, RefusedInputsLeaveTheCodewords) {
+  const float nan = std::nanf("");
+  const struct {
+    std::array<float, 3> x, codes;
+  } cases[] = {{{nan, 0, 0.3f}, {11, 21, 31}}, {{0, 0, 0.3f}, {nan, 21, 31}},
+               {{0, 0, 0.3f}, {11, INFINITY, 31}}, {{0, 0, 0.3f}, {1.0e30f, 21, 31}}};
+  for (const auto& c : cases) {
+    int lcode = 5;
+    auto codes = c.codes;
+    Get_atompos_ctr(c.x, group("P 4"), lcode, codes);
+    for (int k = 0; k < 3; ++k) EXPECT_TRUE(codes[k] == c.codes[k] || (std::isnan(codes[k]) && std::isnan(c.codes[k])));
+    EXPECT_EQ(lcode, 5);
+    std::array<float, 6> bc{c.codes[0], c.codes[1], c.codes[2], 1, 1, 1}, b{0.01f, 0.01f, 0.02f, 0, 0, 0};
+    const auto bc0 = bc;
+    const auto b0 = b;
+    get_atombet_ctr(c.x, b, group("P 4"), lcode, bc, nullptr);
+    for (int k = 0; k < 6; ++k) EXPECT_TRUE(bc[k] == bc0[k] || (std::isnan(bc[k]) && std::isnan(bc0[k])));
+    EXPECT_EQ(b, b0);
+    EXPECT_EQ(lcode, 5);
+  }
+  // A stabilizer of 49 elements is refused with a line on the unit; an
+  // operator number outside the group is passed over.
+  pcr_rules::Site_Stabilizer big;
+  big.order = 49;
+  big.ops.assign(49, 1);
+  big.translations.assign(49, {0, 0, 0});
+  int lcode = 0;
+  std::array<float, 3> codes{11, 21, 31};
+  const std::string out = runtime_test::Unit_Output(78, [&] {
+    Get_atompos_ctr({0, 0, 0.3f}, group("P 4"), lcode, codes, &big, 78);
+  });
+  EXPECT_EQ(codes, (std::array<float, 3>{11, 21, 31}));
+  EXPECT_NE(out.find(" => Site constraints not applied: the stabilizer has more than 48 elements"), std::string::npos)
+      << out;
+  pcr_rules::Site_Stabilizer odd;
+  odd.order = 2;
+  odd.ops = {1, 999};
+  odd.translations.assign(2, {0, 0, 0});
+  Get_atompos_ctr({0.1f, 0.2f, 0.3f}, group("P 4"), lcode, codes, &odd);
+  for (float c : codes) EXPECT_TRUE(std::isfinite(c));
+}
+
 TEST(SiteConstraints, ListingsOnAUnit) {
   std::array<float, 3> codes{11, 21, 31};
   int lcode = 3;
