@@ -44,6 +44,26 @@ bool Lorentzian_Strain_Line(int strain_model, int npr) { return strain_model != 
 
 bool TLS_Lines(int furth, int jbt) { return furth != 0 && std::abs(jbt) == 4; }
 
+bool Atom_Block_Present(int jbt, int nat) {
+  const int j = std::abs(jbt);
+  return !(j == 3 || (j == 2 && nat == 0));
+}
+
+bool Transformation_Lines_Present(int jbt, int nat, int jdi) {
+  return Atom_Block_Present(jbt, nat) && std::abs(jdi) == 2;
+}
+
+bool Symmetry_Mode_Lines_Present(int jbt, int nat) { return Atom_Block_Present(jbt, nat) && std::abs(jbt) == 6; }
+
+bool Time_Reversal_Line_Present(int jbt, int isy, int mag_symmetry_below) {
+  const int j = std::abs(jbt);
+  return (j == 10 || j == 15) && isy == 0 && mag_symmetry_below == 1;
+}
+
+bool Betas_Lines_Present(int n_t) { return n_t == 2 || n_t == 5; }
+
+bool Form_Factor_Lines_Present(int n_t) { return std::abs(n_t) == 4 || std::abs(n_t) == 5; }
+
 Coefficient_Groups Laue_Shift_Groups(int mods) {
   constexpr std::string_view q1 = "!   D4_400      D4_040      D4_004      D4_220      D4_202";
   constexpr std::string_view t4 = "!   D4_400      D4_004      D4_220      D4_202 ";

@@ -26,6 +26,21 @@ bool Lorentzian_Strain_Line(int strain_model, int npr);
 // The TLS lines: Furth not 0 and |Jbt| 4.
 bool TLS_Lines(int furth, int jbt);
 
+// The atom block of a phase is read and written: not for |Jbt| 3, nor for
+// |Jbt| 2 without atoms (Nat 0).
+bool Atom_Block_Present(int jbt, int nat);
+// The three multiple-cell transformation lines close the atom block: |Jdi| 2.
+bool Transformation_Lines_Present(int jbt, int nat, int jdi);
+// The symmetry-mode lines close the atom block: |Jbt| 6.
+bool Symmetry_Mode_Lines_Present(int jbt, int nat);
+// The time-reversal line follows the space-group line: |Jbt| 10 or 15 with
+// Isy 0 and the magnetic symmetry below the symbol (mag_symmetry_below 1).
+bool Time_Reversal_Line_Present(int jbt, int isy, int mag_symmetry_below);
+// Betas lines of a nuclear or free rigid-body atom: N_t 2 or 5 exactly.
+bool Betas_Lines_Present(int n_t);
+// Form-factor line pairs (and a SASH record): |N_t| 4 or 5.
+bool Form_Factor_Lines_Present(int n_t);
+
 // Laue-class shift groups of ModS: the number of coefficients of the
 // quadratic group, then of up to three quartic groups (0 ends), and the
 // headers.

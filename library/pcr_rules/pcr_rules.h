@@ -1,6 +1,6 @@
 // The rules of the control-file format that the refinement program and the
 // editor share: which lines a phase block has, the digit codes of atom
-// labels, the split and rebuild of a codeword, and the cell constraints of a
+// labels, the split and rebuild of a codeword, the cell constraints of a
 // crystal system with the metric they give, and the site-symmetry
 // constraints on the codewords of an atom. Plain values in, plain values
 // out: neither program's tables are read here, so that both decide alike.

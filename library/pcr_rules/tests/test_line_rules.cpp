@@ -43,6 +43,35 @@ TEST(LineRules, PresenceOfTheLinesOfAPhaseBlock) {
   EXPECT_FALSE(pcr_rules::TLS_Lines(2, 1));
 }
 
+// The closing lines of the atom block and the lines of an atom.
+TEST(LineRules, AtomBlockAndAtomLines) {
+  const struct {
+    int jbt, nat, jdi;
+    bool atoms, transformation, modes;
+  } cases[] = {
+      {0, 3, 0, true, false, false},   {3, 2, 2, false, false, false}, {-3, 0, 0, false, false, false},
+      {2, 0, 2, false, false, false},  {-2, 1, 2, true, true, false},  {6, 0, 0, true, false, true},
+      {-6, 4, -2, true, true, true},   {1, 0, 2, true, true, false},   {10, 5, 1, true, false, false},
+  };
+  for (const auto& c : cases) {
+    const std::string id = "Jbt " + std::to_string(c.jbt) + " Nat " + std::to_string(c.nat);
+    EXPECT_EQ(pcr_rules::Atom_Block_Present(c.jbt, c.nat), c.atoms) << id;
+    EXPECT_EQ(pcr_rules::Transformation_Lines_Present(c.jbt, c.nat, c.jdi), c.transformation) << id;
+    EXPECT_EQ(pcr_rules::Symmetry_Mode_Lines_Present(c.jbt, c.nat), c.modes) << id;
+  }
+  EXPECT_TRUE(pcr_rules::Time_Reversal_Line_Present(10, 0, 1));
+  EXPECT_TRUE(pcr_rules::Time_Reversal_Line_Present(-15, 0, 1));
+  EXPECT_FALSE(pcr_rules::Time_Reversal_Line_Present(10, 1, 1));
+  EXPECT_FALSE(pcr_rules::Time_Reversal_Line_Present(10, 0, 0));
+  EXPECT_FALSE(pcr_rules::Time_Reversal_Line_Present(-6, 0, 1));
+  // N_t: betas for 2 and 5 only (-2 and -5 are converted from B first);
+  // form factors for |N_t| 4 and 5.
+  for (int n_t = -5; n_t <= 5; ++n_t) {
+    EXPECT_EQ(pcr_rules::Betas_Lines_Present(n_t), n_t == 2 || n_t == 5) << n_t;
+    EXPECT_EQ(pcr_rules::Form_Factor_Lines_Present(n_t), n_t == 4 || n_t == 5 || n_t == -4 || n_t == -5) << n_t;
+  }
+}
+
 TEST(LineRules, ModelsThatCarryLines) {
   for (int m : {-102, 101, 107, 114}) EXPECT_TRUE(pcr_rules::Laue_Shift_Model(m)) << m;
   for (int m : {-101, 100, 115, 1, -1, 0}) EXPECT_FALSE(pcr_rules::Laue_Shift_Model(m)) << m;
