@@ -60,6 +60,11 @@ bool Time_Reversal_Line_Present(int jbt, int isy, int mag_symmetry_below) {
   return (j == 10 || j == 15) && isy == 0 && mag_symmetry_below == 1;
 }
 
+bool Background_Points_Present(int nba, int background_sign) {
+  const int a = std::abs(nba);
+  return a >= 2 && (background_sign == 1 || a >= 6);
+}
+
 bool Betas_Lines_Present(int n_t) { return n_t == 2 || n_t == 5; }
 
 bool Form_Factor_Lines_Present(int n_t) { return std::abs(n_t) == 4 || std::abs(n_t) == 5; }

@@ -41,6 +41,12 @@ bool Betas_Lines_Present(int n_t);
 // Form-factor line pairs (and a SASH record): |N_t| 4 or 5.
 bool Form_Factor_Lines_Present(int n_t);
 
+// The background points of a pattern (|Nba| 2 or more) are lines of three
+// fields, position, value and codeword: for Nba read positive, and for
+// |Nba| 6 or more of either sign. background_sign is -1 when Nba was
+// negative in the file.
+bool Background_Points_Present(int nba, int background_sign);
+
 // Laue-class shift groups of ModS: the number of coefficients of the
 // quadratic group, then of up to three quartic groups (0 ends), and the
 // headers.

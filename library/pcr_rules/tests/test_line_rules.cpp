@@ -72,6 +72,18 @@ TEST(LineRules, AtomBlockAndAtomLines) {
   }
 }
 
+// Background points: Nba 2 to 5 read positive, or |Nba| 6 and more; the
+// sign is that of the file whether Nba is held with it or without.
+TEST(LineRules, BackgroundPoints) {
+  const struct {
+    int nba, sign;
+    bool present;
+  } cases[] = {{2, 1, true}, {5, 1, true}, {1, 1, false}, {0, 1, false}, {-2, -1, false}, {2, -1, false},
+               {-5, -1, false}, {-6, -1, true}, {6, -1, true}, {-40, -1, true}, {6, 1, true}};
+  for (const auto& c : cases)
+    EXPECT_EQ(pcr_rules::Background_Points_Present(c.nba, c.sign), c.present) << c.nba << " " << c.sign;
+}
+
 TEST(LineRules, ModelsThatCarryLines) {
   for (int m : {-102, 101, 107, 114}) EXPECT_TRUE(pcr_rules::Laue_Shift_Model(m)) << m;
   for (int m : {-101, 100, 115, 1, -1, 0}) EXPECT_FALSE(pcr_rules::Laue_Shift_Model(m)) << m;
