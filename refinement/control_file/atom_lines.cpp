@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "library/pcr_rules/line_rules.h"
 #include "library/text/findfmt.h"
 #include "platform/runtime/edit_format.h"
 #include "refinement/control_file/magnetic_atoms.h"
@@ -127,13 +128,13 @@ void Read_Atom_Lines(int n, int nat) {
       Read_Generic_Magnetic_Atom_Lines(n, nat, first);
     if (text::FindFMT_Error_Code != 0) return;
   }
-  if (Symmetry_Mode_Lines_Present(n)) {
+  if (pcr_rules::Symmetry_Mode_Lines_Present(ph.Jbt, ph.Nat)) {
     Read_Symmetry_Modes(n);
     if (text::FindFMT_Error_Code != 0) return;
   }
   ph.Cell_Transform_Matrix = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
   ph.Cell_Transform_Origin = {0, 0, 0};
-  if (Transformation_Lines_Present(n))
+  if (pcr_rules::Transformation_Lines_Present(ph.Jbt, ph.Nat, ph.Jdi))
     for (int i = 0; i < 3; ++i) {
       auto& row = ph.Cell_Transform_Matrix[static_cast<std::size_t>(i)];
       if (!read_data_line("ffff", {row[0], row[1], row[2], ph.Cell_Transform_Origin[static_cast<std::size_t>(i)]})) return;
@@ -148,7 +149,7 @@ void Read_Atom_Block(int n) { Read_Atom_Lines(n, Phase_Tables(n).Nat); }
 
 void Write_Atom_Block(Control_File_Lines& out, int n) {
   auto& ph = Phase_Tables(n);
-  if (!Atom_Block_Present(n)) return;
+  if (!pcr_rules::Atom_Block_Present(ph.Jbt, ph.Nat)) return;
   const int first = First_Atom(n);
   if (ph.Nat > 0) {
     const int j = std::abs(ph.Jbt);
@@ -163,8 +164,8 @@ void Write_Atom_Block(Control_File_Lines& out, int n) {
     else
       Write_Generic_Magnetic_Atom_Lines(out, n, first);
   }
-  if (Symmetry_Mode_Lines_Present(n)) Write_Symmetry_Modes(out, n);
-  if (Transformation_Lines_Present(n)) {
+  if (pcr_rules::Symmetry_Mode_Lines_Present(ph.Jbt, ph.Nat)) Write_Symmetry_Modes(out, n);
+  if (pcr_rules::Transformation_Lines_Present(ph.Jbt, ph.Nat, ph.Jdi)) {
     out.line("! Multiple Cell Transformation (origin in old cell)");
     out.line(ph.Jdi == 2 ? "! IT convention : (a',b',c') = (a, b, c) . M "
                          : "! Transpose of IT convention : (a',b',c')t = M . (a, b, c)t  ");

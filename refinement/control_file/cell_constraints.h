@@ -1,10 +1,9 @@
 // The cell constraints of a phase's Laue class and the metric that the
 // refinement refines: 1/d^2 = A h^2 + B k^2 + C l^2 + D k l + E h l + F h k,
-// with A..F in slots 6 to 11 of the phase parameters. Also the isotropic to
-// anisotropic conversion of an atom's B.
-// Uses: the cell record, the run tables.
+// with A..F in slots 6 to 11 of the phase parameters, by the shared rule of
+// library/pcr_rules/cell_rules.h on the run tables.
+// Uses: the shared cell rule, the run tables.
 #pragma once
-#include <array>
 
 namespace qv::control_file {
 
@@ -20,10 +19,5 @@ namespace qv::control_file {
 // the error store, when the constrained values form no cell; Working_Cell's
 // metric is then left as it was and nothing is stored.
 bool Apply_Cell_Constraints(int phase, int pattern);
-
-// beta_ij = (B/4) G*_ij from the phase's stored cell, in the order beta11,
-// beta22, beta33, beta12, beta13, beta23. Codewords: beta11 takes codeB and
-// the others 1.0 when |codeB| > 1.0e-5, else all 0.
-void Set_Phase_Metrics(int phase, float b, float code_b, std::array<float, 6>& betas, std::array<float, 6>& codes);
 
 }  // namespace qv::control_file

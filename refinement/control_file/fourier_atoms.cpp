@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "library/pcr_rules/line_rules.h"
 #include "platform/runtime/edit_format.h"
 #include "refinement/control_file/atom_lines.h"
-#include "refinement/control_file/phase_rules.h"
 #include "refinement/control_file/reader_io.h"
 #include "refinement/run_services/run_messages.h"
 #include "refinement/tables/phase_symmetry_tables.h"
@@ -57,19 +57,19 @@ bool read_atom(Atom_Entry& a, tables::Phase_Entry& ph, int n) {
   // 64 slots, and the form-factor parameters (19-32) leave no room for any.
   if (a.Nki < 0 || a.Nki > tables::Max_Fourier_Terms)
     return refuse(a, n, format_line("(a,i6,a)", {" has", a.Nki, " Fourier terms (0 to 6 fit its parameters)"}));
-  if (Form_Factor_Lines_Present(a.N_t) && a.Nki >= 1)
+  if (pcr_rules::Form_Factor_Lines_Present(a.N_t) && a.Nki >= 1)
     return refuse(a, n, format_line("(a,i2,a)", {" with N_type", a.N_t, " has form-factor parameters in the slots of Fourier terms"}));
   if (!read_reals(a.Code, 1, 5)) return false;
   if (a.Mag != 0) {
     const int k = a.Vek == 0 ? 1 : std::abs(a.Vek);
     if (k >= 1 && k <= tables::Max_Propagation_Vectors) ph.Vector_In_Use[static_cast<std::size_t>(k)] = 1;
   }
-  if (Form_Factor_Lines_Present(a.N_t) && !(read_pair(a, 19, 7) && read_pair(a, 26, 7))) return false;
+  if (pcr_rules::Form_Factor_Lines_Present(a.N_t) && !(read_pair(a, 19, 7) && read_pair(a, 26, 7))) return false;
   if (a.N_t == 5) {
     if (!read_pair(a, 13, 6)) return false;
     Check_Atom_Betas(a);
   }
-  if (a.N_t != 0 && a.N_t != 2 && !Form_Factor_Lines_Present(a.N_t)) {
+  if (a.N_t != 0 && a.N_t != 2 && !pcr_rules::Form_Factor_Lines_Present(a.N_t)) {
     if (!read_reals(a.Value, 6, 7)) return false;
     check_moments(a);
     if (!read_reals(a.Code, 6, 7)) return false;
@@ -136,7 +136,7 @@ void Write_Fourier_Term_Atom_Lines(Control_File_Lines& out, int n, int first) {
              I(out, a.Vek, 2) + " " + fields(out, a.Value, 1, 5, 5) + I(out, a.N_t, 5) + I(out, a.Nki, 5) + "  " +
              std::string(a.Atom_Comment.trimmed()));
     out.line(std::string(22, ' ') + fields(out, a.Code, 1, 5, 2));
-    if (Form_Factor_Lines_Present(a.N_t)) {
+    if (pcr_rules::Form_Factor_Lines_Present(a.N_t)) {
       // The lines the reader takes for these atoms: both form-factor pairs,
       // then for N_t 5 the betas.
       for (int from : {19, 26}) {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "library/pcr_rules/line_rules.h"
 #include "library/text/findfmt.h"
 #include "library/text/text_basics.h"
 #include "platform/runtime/edit_format.h"
@@ -135,18 +136,12 @@ bool read_cycle_lines() {
   return true;
 }
 
-bool background_points_present(int n) {
-  const auto& p = Pattern_Tables(n);
-  const int nba = std::abs(p.Nba);  // the writer holds Nba with its file sign
-  return nba >= 2 && (p.Background_Sign == 1 || nba >= 6);
-}
-
 bool read_background_lines() {
   for (int n = 1; n <= Run_Dimensions.NPATT; ++n) {
     auto& p = Pattern_Tables(n);
     if (p.Bkpos <= 0.0f) p.Bkpos = (p.Thmax - p.Thmin) / 2.0f;
     if (p.Int_Pattern) continue;
-    if (background_points_present(n)) {
+    if (pcr_rules::Background_Points_Present(p.Nba, p.Background_Sign)) {
       for (int k = 1; k <= p.Nba; ++k) {
         float& code = Global_Parameters.Code(13 + k, n);
         if (!read_data_line("fff", {p.Background_Position[static_cast<std::size_t>(k)],

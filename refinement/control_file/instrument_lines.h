@@ -17,8 +17,4 @@ bool read_background_lines();
 // Additional scattering factors of every pattern whose Nsc is not 0.
 bool read_scattering_factors();
 
-// The rule that both sides share: the background points of a pattern carry
-// a codeword (third field) whenever they are read.
-bool background_points_present(int pattern);
-
 }  // namespace qv::control_file::detail

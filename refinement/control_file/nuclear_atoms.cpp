@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "library/math/math3d.h"
+#include "library/pcr_rules/digit_codes.h"
+#include "library/pcr_rules/line_rules.h"
 #include "library/text/findfmt.h"
 #include "library/text/text_basics.h"
 #include "platform/runtime/edit_format.h"
 #include "refinement/control_file/atom_lines.h"
-#include "refinement/control_file/digit_codes.h"
 #include "refinement/control_file/magnetic_atoms.h"
-#include "refinement/control_file/phase_rules.h"
 #include "refinement/control_file/reader_io.h"
 #include "refinement/tables/job_controls.h"
 #include "refinement/tables/phase_symmetry_tables.h"
@@ -106,7 +106,7 @@ namespace {
 // Betas, form factors, SASH and the betas of N_t 5, in file order.
 bool read_atom_tail(Atom_Entry& a, int n) {
   if (a.N_t == 2 && !read_betas(a)) return false;
-  if (Form_Factor_Lines_Present(a.N_t)) {
+  if (pcr_rules::Form_Factor_Lines_Present(a.N_t)) {
     if (!read_form_factors(a)) return false;
     if (a.Typ.view() == "SASH" && !Read_SASH_Block(a, n)) return false;
   }
@@ -176,8 +176,8 @@ void Read_Rigid_Body_Atom_Lines(int n, int nat, int first) {
       return;
     Take_Atom_Comment(a, Current_Line);
     const runtime::Fixed_Text<8> word(a.Label.view());
-    const bool zero = Is_Zero_Code(word.view());
-    const bool one = Is_Flag_One(word.view());
+    const bool zero = pcr_rules::Is_Zero_Code(word.view());
+    const bool one = pcr_rules::Is_Flag_One(word.view());
     if (zero) {
       a.N_t = static_cast<int>(std::lround(V(a, 6)));
       if (!read_reals_using(a.Code, 1, 6, 5)) return;
@@ -301,7 +301,7 @@ void Write_Nuclear_Atom_Lines(Control_File_Lines& out, int n, int first) {
              I(out, a.In, 4) + I(out, a.Fin, 4) + I(out, a.N_t, 4) + I(out, a.Spc, 5) + "  " + comment_of(a));
     out.line(std::string(13, ' ') + fields(out, a.Code, 1, 4, 9, 2) + F(out, a.Code[5], 10, 2));
     if (a.N_t == 2) write_betas(out, a, false);
-    if (Form_Factor_Lines_Present(a.N_t)) write_form_factors_and_sash(out, a);
+    if (pcr_rules::Form_Factor_Lines_Present(a.N_t)) write_form_factors_and_sash(out, a);
     if (a.N_t == 5) write_betas(out, a, true);
   }
 }
@@ -318,8 +318,8 @@ void Write_Rigid_Body_Atom_Lines(Control_File_Lines& out, int n, int first) {
     // A copy: the table keeps its angles; they are shown in degrees only
     // when the calculations have turned them into radians.
     Atom_Entry a = tables::Atom_Tables(k);
-    const bool one = Is_Flag_One(a.Label.view());
-    const bool zero = Is_Zero_Code(a.Label.view());
+    const bool one = pcr_rules::Is_Flag_One(a.Label.view());
+    const bool zero = pcr_rules::Is_Zero_Code(a.Label.view());
     const int deg = a.Vek, kind = a.Mag;
     const std::string lead = std::string(a.Label.view()) + " " + std::string(a.Typ.view()) + "  ";
     if (zero) {
@@ -330,7 +330,7 @@ void Write_Rigid_Body_Atom_Lines(Control_File_Lines& out, int n, int first) {
         out.line("    " + fields(out, a.Value, 13, 6, 9, 5));
         out.line("    " + fields(out, a.Code, 13, 6, 9, 2));
       }
-      if (Form_Factor_Lines_Present(a.N_t)) write_form_factors_and_sash(out, a);
+      if (pcr_rules::Form_Factor_Lines_Present(a.N_t)) write_form_factors_and_sash(out, a);
       if (a.N_t == 5) write_betas(out, a, true);
       continue;
     }

@@ -5,12 +5,12 @@
 #include <string>
 
 #include "library/math/math_core.h"
+#include "library/pcr_rules/line_rules.h"
 #include "library/text/findfmt.h"
 #include "platform/runtime/edit_format.h"
 #include "platform/runtime/units.h"
 #include "refinement/control_file/closing_blocks.h"
 #include "refinement/control_file/phase_blocks.h"
-#include "refinement/control_file/phase_rules.h"
 #include "refinement/control_file/read_control_file.h"
 #include "refinement/control_file/reader_io.h"
 #include "refinement/tables/irf_tables.h"
@@ -233,7 +233,7 @@ void read_phases() {
     phase.Scattering_Species = 0;
     Read_Phase_Header(ph);
     if (text::FindFMT_Error_Code != 0) return;
-    if (Atom_Block_Present(ph)) {
+    if (pcr_rules::Atom_Block_Present(phase.Jbt, phase.Nat)) {
       Read_Atom_Block(ph);
       if (text::FindFMT_Error_Code != 0) return;
     }

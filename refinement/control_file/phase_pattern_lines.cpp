@@ -9,10 +9,10 @@
 
 #include "library/kvectors/propagation_group.h"
 #include "library/text/findfmt.h"
+#include "library/pcr_rules/line_rules.h"
 #include "platform/runtime/units.h"
 #include "refinement/control_file/cell_constraints.h"
 #include "refinement/control_file/phase_blocks.h"
-#include "refinement/control_file/phase_line_rules.h"
 #include "refinement/control_file/reader_io.h"
 #include "refinement/run_services/run_messages.h"
 #include "refinement/tables/job_controls.h"
@@ -233,7 +233,9 @@ bool read_orientation(const Block& b) {
   }
   if (tables::Phase_Pattern_Tables(b.ph, b.n).Ph_Shift != 0 && !read_pair(b, {95, 96, 97})) return false;
   if (pat.Nor == 1 && b.v(12) < 1.0e-5f) b.v(12) = 1.0f;
-  if (rules::March_Dollase_Block(b.ph, b.n) && !read_march_dollase(b)) return false;
+  if (pcr_rules::March_Dollase_Block(tables::Phase_Pattern_Tables(b.ph, b.n).Irf, tables::Job_Controls.Cry, pat.Nor) &&
+      !read_march_dollase(b))
+    return false;
   return true;
 }
 
@@ -255,8 +257,8 @@ bool read_shifts(const Block& b) {
   if (!read_slots(b, {38, 39, 40}, true)) return false;
   const int mods = pl.ModS;
   if (std::abs(mods) == 1) return read_data_line("fff", {pl.Shift_Axis[0], pl.Shift_Axis[1], pl.Shift_Axis[2]});
-  if (rules::Laue_Shift_Model(mods)) {
-    const auto g = rules::Laue_Shift_Groups(mods);
+  if (pcr_rules::Laue_Shift_Model(mods)) {
+    const auto g = pcr_rules::Laue_Shift_Groups(mods);
     if (!read_pair(b, run(64, g.n[0]))) return false;
     return read_groups(b, 70, {g.n[1], g.n[2], g.n[3], 0});
   }
@@ -312,7 +314,7 @@ bool read_strain(const Block& b) {
   if (std::abs(str) == 1 || str == 4) {
     if (model == 0) return read_pair(b, run(21, 6)) && read_pair(b, run(27, 6));
     if (str == -1 && !read_pair(b, run(51, 6))) return false;
-    if (model == -2 || (model >= 1 && model <= 14)) return read_groups(b, 18, rules::Strain_Read_Counts(model, str));
+    if (model == -2 || (model >= 1 && model <= 14)) return read_groups(b, 18, pcr_rules::Strain_Read_Counts(model, str));
   }
   if (str == 3) return read_pair(b, run(51, 6)) && read_pair(b, run(21, 6)) && read_pair(b, run(27, 6));
   return true;
@@ -326,7 +328,7 @@ bool size_model_fits(int ph) {
     store_error({format_line("(a,i6,a,i3)", {" Size-Model", sm, " is no size model -> Phase#", ph})});
     return false;
   }
-  if ((str == 2 || str == 3) && rules::Size_Model_Has_Lines(sm)) {
+  if ((str == 2 || str == 3) && pcr_rules::Size_Model_Has_Lines(sm)) {
     store_error({format_line("(a,i4,a,i2,a,i3)",
                              {" Size-Model", sm, " has size lines, which a phase with Str", str, " has not -> Phase#", ph})});
     return false;
@@ -339,7 +341,7 @@ bool size_model_fits(int ph) {
 bool read_tls(const Block& b) {
   auto& ph = tables::Phase_Tables(b.ph);
   auto& pl = Phase_Line_Tables(b.ph);
-  if (rules::TLS_Lines(b.ph)) {
+  if (pcr_rules::TLS_Lines(ph.Furth, ph.Jbt)) {
     if (ph.Furth > 0 && static_cast<int>(pl.TLS_Names.size()) < ph.Furth + 1)
       pl.TLS_Names.resize(static_cast<std::size_t>(ph.Furth) + 1);
     for (int j = 1; j <= ph.Furth; ++j) {
@@ -389,19 +391,23 @@ bool close_block(const Block& b) {
 }
 
 bool read_block(const Block& b) {
-  const bool integrated = rules::Integrated_Case(b.ph, b.n);
+  const auto& pp = tables::Phase_Pattern_Tables(b.ph, b.n);
+  const auto& phase = tables::Phase_Tables(b.ph);
+  const bool integrated = pcr_rules::Integrated_Case(pp.Irf, tables::Job_Controls.Cry);
   if (integrated ? !read_integrated_scales(b) : !read_profile_scale(b)) return false;
   if (!size_model_fits(b.ph)) return false;
-  if (rules::Second_Profile_Line(b.ph, b.n) && !read_pair(b, run(46, 5))) return false;
+  if (pcr_rules::Second_Profile_Line(pp.Irf, pp.Npr, Pattern_Tables(b.n).Uni) && !read_pair(b, run(46, 5))) return false;
   if (!read_cell(b)) return false;
   if (integrated ? !read_x_lambda(b) : !read_orientation(b)) return false;
   if (Pattern_Tables(b.n).Ratio_Was_Negative == 1 && !read_pair(b, {43, 44, 45})) return false;
   const int npr = tables::Phase_Pattern_Tables(b.ph, b.n).Npr;
   if ((npr == 4 || npr > 7) && !read_data_line("ffff", {b.v(41), b.c(41), b.v(42), b.c(42)})) return false;
-  if (rules::Shift_Lines(b.ph) && !read_shifts(b)) return false;
-  if (rules::Size_Lines(b.ph) && !read_size(b)) return false;
+  if (pcr_rules::Shift_Lines(phase.Sol) && !read_shifts(b)) return false;
+  if (pcr_rules::Size_Lines(phase.Str) && !read_size(b)) return false;
   if (!read_strain(b)) return false;
-  if (rules::Lorentzian_Strain_Line(b.ph, b.n) && !read_data_line("ff", {b.v(33), b.c(33)})) return false;
+  if (pcr_rules::Lorentzian_Strain_Line(Phase_Line_Tables(b.ph).Strain_Model, pp.Npr) &&
+      !read_data_line("ff", {b.v(33), b.c(33)}))
+    return false;
   if (!read_tls(b)) return false;
   return close_block(b);
 }

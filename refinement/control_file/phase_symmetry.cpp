@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "library/math/math3d.h"
+#include "library/pcr_rules/line_rules.h"
 #include "library/spacegroups/lattice.h"
 #include "library/spacegroups/orbits.h"
 #include "library/spacegroups/rotation_tables.h"
@@ -17,7 +18,6 @@
 #include "library/text/text_basics.h"
 #include "platform/runtime/edit_format.h"
 #include "platform/runtime/units.h"
-#include "refinement/control_file/phase_rules.h"
 #include "refinement/control_file/reader_io.h"
 #include "refinement/run_services/run_messages.h"
 #include "refinement/tables/phase_symmetry_tables.h"
@@ -613,7 +613,8 @@ void Read_Phase_Symmetry(int n, std::string_view symbol, int max_mat) {
   } else {
     sym.Nsym = b.kept;
   }
-  if (Time_Reversal_Line_Present(n)) read_time_reversal(n);
+  if (const auto& p = tables::Phase_Tables(n); pcr_rules::Time_Reversal_Line_Present(p.Jbt, p.Isy, p.Mag_Symmetry_Below))
+    read_time_reversal(n);
 }
 
 // ---- Writer -----------------------------------------------------------------
@@ -678,7 +679,7 @@ void Write_Phase_Symmetry(Control_File_Lines& out, int n) {
       }
     }
   }
-  if (Time_Reversal_Line_Present(n)) {
+  if (const auto& p = tables::Phase_Tables(n); pcr_rules::Time_Reversal_Line_Present(p.Jbt, p.Isy, p.Mag_Symmetry_Below)) {
     out.line("! Time Reversal Operations on Crystal Space Group");
     std::string s;
     const int count = std::min(sym.Nsym + (sym.Cen != 1 ? 1 : 0), tables::Max_Time_Reversal);

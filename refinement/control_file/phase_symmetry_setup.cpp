@@ -10,6 +10,9 @@
 #include "library/magnetic/magnetic.h"
 #include "library/math/array_utilities.h"
 #include "library/math/math_core.h"
+#include "library/pcr_rules/cell_rules.h"
+#include "library/pcr_rules/codewords.h"
+#include "library/pcr_rules/site_constraints.h"
 #include "library/spacegroups/lattice.h"
 #include "library/spacegroups/orbits.h"
 #include "refinement/control_file/cell_constraints.h"
@@ -17,7 +20,6 @@
 #include "refinement/control_file/phase_commands.h"
 #include "refinement/control_file/reader_io.h"
 #include "refinement/control_file/refinement_codes.h"
-#include "refinement/control_file/site_constraints.h"
 #include "refinement/tables/job_controls.h"
 #include "refinement/tables/job_tables.h"
 #include "refinement/tables/phase_line_tables.h"
@@ -42,7 +44,7 @@ constexpr int Number_Cap = 100000000;
 int patterns() { return std::clamp(tables::Run_Dimensions.NPATT, 0, tables::Max_Patterns); }
 int phases() { return std::clamp(Job_Controls.Nph, 0, tables::Max_Phases); }
 
-int number_of(float c) { return std::min(Split_Codeword(c).n, Number_Cap); }
+int number_of(float c) { return std::min(pcr_rules::Split_Codeword(c).n, Number_Cap); }
 float sign_of(float c) { return c < 0.0f ? -1.0f : 1.0f; }
 
 // A new parameter: 10L + 1 with L the next number.
@@ -206,7 +208,7 @@ void constrain_atom(int u, int j, const Atom_Range& r, const Phase_Command_State
   // Slots: 1-3 x y z, 4 Biso, 6-8 the moment, 13-18 the betas.
   if (a.N_t == -2 || a.N_t == -5) {
     std::array<float, 6> betas{}, codes{};
-    Set_Phase_Metrics(u, v[4], c[4], betas, codes);
+    pcr_rules::Biso_To_Betas(tables::Phase_Cell[static_cast<std::size_t>(u)], v[4], c[4], betas, codes);
     std::copy(betas.begin(), betas.end(), v.begin() + 13);
     std::copy(codes.begin(), codes.end(), c.begin() + 13);
     a.N_t = -a.N_t;
@@ -241,7 +243,7 @@ void constrain_atom(int u, int j, const Atom_Range& r, const Phase_Command_State
   float xr[3];
   math::Reduce_Modulo_Lattice(lib::Vector_View<const float>(x.data(), 3), lib::Vector_View<float>(xr, 3));
   const auto& spg = Phase_Tables(u).Space_Group;
-  Site_Stabilizer stab;
+  pcr_rules::Site_Stabilizer stab;
   symmetry::Find_Site_Stabilizer({xr[0], xr[1], xr[2]}, spg, stab.order, stab.ops, stab.translations);
 
   if (cmd.in_vary(List_xyz, a.Label)) free_codes(&c[1], 3, 1.0f);
@@ -281,13 +283,13 @@ void constrain_atom(int u, int j, const Atom_Range& r, const Phase_Command_State
   }
 
   std::array<float, 3> pos_codes{c[1], c[2], c[3]};
-  Get_atompos_ctr(x, spg, Job_Controls.Maximum_Lcode, pos_codes, &stab);
+  pcr_rules::Get_atompos_ctr(x, spg, Job_Controls.Maximum_Lcode, pos_codes, &stab);
   std::copy(pos_codes.begin(), pos_codes.end(), c.begin() + 1);
   if (has_betas(a.N_t)) {
     std::array<float, 6> betas, codes;
     std::copy(v.begin() + 13, v.begin() + 19, betas.begin());
     std::copy(c.begin() + 13, c.begin() + 19, codes.begin());
-    get_atombet_ctr(x, betas, spg, Job_Controls.Maximum_Lcode, codes, &stab);
+    pcr_rules::get_atombet_ctr(x, betas, spg, Job_Controls.Maximum_Lcode, codes, &stab);
     std::copy(betas.begin(), betas.end(), v.begin() + 13);
     std::copy(codes.begin(), codes.end(), c.begin() + 13);
   }

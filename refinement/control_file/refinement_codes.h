@@ -18,18 +18,6 @@
 
 namespace qv::control_file {
 
-struct Code_Parts {
-  int n = 0;       // refined-parameter number, 0 fixed or unnumbered
-  float m = 0.0f;  // multiplier, |m| < 10
-};
-
-// The split of one codeword in single precision; -0.0 counts as positive.
-// A codeword whose number does not fit an int gives INT_MAX (always above
-// MaxPARAM); a NaN codeword counts as 0.
-Code_Parts Split_Codeword(float c);
-// s(m)(10n + |m|) in single precision, s(m) = -1 for m < 0, else +1.
-float Make_Codeword(int n, float m);
-
 // Splits every codeword of the job into its number and multiplier (Codes_Split
 // set), fills VALX(n) with the value of the first quantity in scan order
 // driven by n with a positive multiplier, derives Phase_Excluded and

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "library/pcr_rules/line_rules.h"
 #include "library/text/findfmt.h"
 #include "platform/runtime/edit_format.h"
 #include "platform/runtime/units.h"
@@ -260,7 +261,7 @@ void write_background_lines(Control_File_Lines& out) {
   for (int n = 1; n <= Run_Dimensions.NPATT; ++n) {
     const auto& p = Pattern_Tables(n);
     if (p.Int_Pattern) continue;
-    if (detail::background_points_present(n)) {
+    if (pcr_rules::Background_Points_Present(p.Nba, p.Background_Sign)) {  // Nba with its file sign here
       out.line("!2Theta/TOF/E(Kev)   Background  for Pattern#" + tag3(n));
       for (int k = 1; k <= std::abs(p.Nba); ++k)
         out.line(" " + F(out, p.Background_Position[static_cast<std::size_t>(k)], 14, 4) + " " +

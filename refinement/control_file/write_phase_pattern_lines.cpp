@@ -6,11 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "library/pcr_rules/line_rules.h"
 #include "platform/runtime/edit_format.h"
 #include "refinement/control_file/phase_blocks.h"
-#include "refinement/control_file/phase_line_rules.h"
 #include "refinement/control_file/writer_lines.h"
 #include "refinement/tables/irf_tables.h"
+#include "refinement/tables/job_controls.h"
 #include "refinement/tables/job_tables.h"
 #include "refinement/tables/phase_line_tables.h"
 #include "refinement/tables/phase_tables.h"
@@ -61,7 +62,7 @@ std::vector<int> run(int first, int count) {
   return s;
 }
 
-void write_groups(Control_File_Lines& out, const Block& b, int first, const rules::Coefficient_Groups& g,
+void write_groups(Control_File_Lines& out, const Block& b, int first, const pcr_rules::Coefficient_Groups& g,
                   int from) {
   int slot = first;
   for (int k = from; k < 4 && g.n[static_cast<std::size_t>(k)] != 0; ++k) {
@@ -277,7 +278,7 @@ void write_orientation(Control_File_Lines& out, const Block& b) {
     out.line("!      Zero_ph      SyCos_ph      SySin_ph ");
     pair(out, b, {95, 96, 97}, 14, 6, 6);
   }
-  if (rules::March_Dollase_Block(b.ph, b.n)) {
+  if (pcr_rules::March_Dollase_Block(pp.Irf, tables::Job_Controls.Cry, pat.Nor)) {
     const auto& ppl = Phase_Line_Tables(b.ph, b.n);
     if (pat.Nor == 2) {
       out.line("!  March-Dollase multi-axial model for preferred orientation (naxes)");
@@ -323,8 +324,8 @@ void write_shifts(Control_File_Lines& out, const Block& b) {
   if (std::abs(mods) == 1) {
     out.line(fs(out, {pl.Shift_Axis[0], pl.Shift_Axis[1], pl.Shift_Axis[2]}, 8, 4) + std::string(12, ' ') +
              " Shift-cos(1) or Shift-sin(-1) axis");
-  } else if (rules::Laue_Shift_Model(mods)) {
-    const auto g = rules::Laue_Shift_Groups(mods);
+  } else if (pcr_rules::Laue_Shift_Model(mods)) {
+    const auto g = pcr_rules::Laue_Shift_Groups(mods);
     out.line(g.header[0]);
     pair(out, b, run(64, g.n[0]), 12, 5, 2);
     write_groups(out, b, 70, g, 1);
@@ -357,7 +358,7 @@ void write_size(Control_File_Lines& out, const Block& b) {
       out.line(s + F(out, b.v(50 + j), 12, 5) + F(out, b.c(50 + j), 10, 3));
     }
   } else if (std::abs(sm) >= 15 && std::abs(sm) <= 22) {
-    write_groups(out, b, 51, rules::Size_Harmonic_Groups(sm), 0);
+    write_groups(out, b, 51, pcr_rules::Size_Harmonic_Groups(sm), 0);
   }
 }
 
@@ -391,7 +392,7 @@ void write_strain(Control_File_Lines& out, const Block& b) {
       gpair(out, b, run(27, 6), 13, 5, 2);
     } else {
       if (str == -1) write_general_size(out, b, false);
-      if (model == -2 || (model >= 1 && model <= 14)) write_groups(out, b, 18, rules::Strain_Groups(model, str), 0);
+      if (model == -2 || (model >= 1 && model <= 14)) write_groups(out, b, 18, pcr_rules::Strain_Groups(model, str), 0);
     }
   }
   if (str == 3) {
@@ -466,12 +467,14 @@ void Write_Phase_Pattern_Lines(Control_File_Lines& out, int ph) {
   for (int n = 1; n <= tables::Run_Dimensions.NPATT; ++n) {
     if (tables::Phase_Pattern_Tables(ph, n).Contribution == 0) continue;
     const Block b{ph, n};
-    const bool integrated = rules::Integrated_Case(ph, n);
+    const auto& pp = tables::Phase_Pattern_Tables(ph, n);
+    const auto& phase = tables::Phase_Tables(ph);
+    const bool integrated = pcr_rules::Integrated_Case(pp.Irf, tables::Job_Controls.Cry);
     if (integrated)
       write_integrated_scales(out, b);
     else
       write_profile_scale(out, b);
-    if (rules::Second_Profile_Line(ph, n)) write_second_profile(out, b);
+    if (pcr_rules::Second_Profile_Line(pp.Irf, pp.Npr, Pattern_Tables(n).Uni)) write_second_profile(out, b);
     write_cell(out, b);
     if (integrated) {
       out.line("! x-Lambda/2  +          Not yet used parameters");
@@ -480,14 +483,14 @@ void Write_Phase_Pattern_Lines(Control_File_Lines& out, int ph) {
       write_orientation(out, b);
     }
     write_additional(out, b);
-    if (rules::Shift_Lines(ph)) write_shifts(out, b);
-    if (rules::Size_Lines(ph)) write_size(out, b);
+    if (pcr_rules::Shift_Lines(phase.Sol)) write_shifts(out, b);
+    if (pcr_rules::Size_Lines(phase.Str)) write_size(out, b);
     write_strain(out, b);
-    if (rules::Lorentzian_Strain_Line(ph, n)) {
+    if (pcr_rules::Lorentzian_Strain_Line(Phase_Line_Tables(ph).Strain_Model, pp.Npr)) {
       out.line("!  Lorentzian strain coeff.+ code ");
       out.line(fs(out, {b.v(33), b.c(33)}, 14, 5));
     }
-    if (rules::TLS_Lines(ph)) write_tls(out, b);
+    if (pcr_rules::TLS_Lines(phase.Furth, phase.Jbt)) write_tls(out, b);
     write_special_reflections(out, b);
   }
   write_vectors(out, ph);

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "library/math/math_core.h"
+#include "library/pcr_rules/digit_codes.h"
 #include "library/spacegroups/orbits.h"
 #include "library/structure/chem_tables.h"
-#include "refinement/control_file/digit_codes.h"
 #include "refinement/run_services/run_messages.h"
 #include "refinement/setup/listing_io.h"
 #include "refinement/setup/phase_state.h"
@@ -145,7 +145,7 @@ void List_Site_Occupancy(int p) {
       for (int i = 1; i <= nat; ++i) {
         auto& a = tables::Atom_Tables(n0 + i);
         if (j == 4) {
-          if (control_file::Is_Flag_One(a.Label.view())) a.Value[static_cast<std::size_t>(11 + axis)] /= len;
+          if (pcr_rules::Is_Flag_One(a.Label.view())) a.Value[static_cast<std::size_t>(11 + axis)] /= len;
         } else {
           a.Value[static_cast<std::size_t>(axis)] /= len;
         }

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "library/pcr_rules/digit_codes.h"
 #include "library/spacegroups/orbits.h"
-#include "refinement/control_file/digit_codes.h"
 #include "refinement/dimensions/run_arrays.h"
 #include "refinement/setup/listing_io.h"
 #include "refinement/setup/phase_state.h"
@@ -90,7 +90,7 @@ void List_Rigid_Body_Atoms(int p) {
     Put(Out_Unit, "(17X,A,7F10.2)", items(a, "Codes: ", 9, 15, true));
     if (a.Vek > 0) {
       if (convert) {
-        if (control_file::Is_Flag_One(a.Label.view()))
+        if (pcr_rules::Is_Flag_One(a.Label.view()))
           for (int s : {7, 8, 15}) P[static_cast<std::size_t>(s)] = to_radians(P[static_cast<std::size_t>(s)]);
         if (a.Mag == 0 || a.Mag == 3) {
           P[10] = to_radians(P[10]);

@@ -10,7 +10,6 @@
 #include <string>
 
 #include "refinement/control_file/atom_lines.h"
-#include "refinement/control_file/digit_codes.h"
 #include "refinement/control_file/nuclear_atoms.h"
 #include "refinement/control_file/tests/pcr_support.h"
 #include "refinement/control_file/tests/phase_support.h"
@@ -147,22 +146,6 @@ TEST_F(AtomLines, CommentAndConnRequest) {
   Reading r = read_text(phase_job(atom_phase(1, 0, "Fe Fe 0.1 0.2 0.3 0.5 1 0 0 0 0 # conn fe+3 o-2 2.2\n 0 0 0 0 0\n")));
   ASSERT_EQ(r.code, 0) << first_error(r);
   EXPECT_EQ(Atom_Tables(1).Atom_Comment.trimmed(), "# conn Fe   O   2.2");
-}
-
-TEST(DigitCodes, ZeroCodeAndFlagOne) {
-  const struct {
-    const char* label;
-    bool zero, one;
-  } cases[] = {
-      {"O", true, false},   {"Fe", true, false},  {"C0", true, false},  {"", true, false},
-      {"C1", false, true},  {"Fe1", false, true}, {"C01", false, true}, {"C 1", false, true},
-      {"C10", false, false}, {"C2", false, false}, {"O1A", false, false}, {"O12", false, false},
-      {"X9", false, false}, {"C1 head", false, true},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(control_file::Is_Zero_Code(c.label), c.zero) << c.label;
-    EXPECT_EQ(control_file::Is_Flag_One(c.label), c.one) << c.label;
-  }
 }
 
 TEST(RigidBody, ConversionsAgainstNumpy) {

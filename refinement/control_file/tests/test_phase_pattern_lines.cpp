@@ -211,27 +211,6 @@ TEST_F(PatternLines, HexagonalCellOfAMagneticPhaseGetsCode10) {
   EXPECT_EQ(tables::Phase_Symmetry_Tables(1).Laue_Class_Number, 10);
 }
 
-TEST_F(PatternLines, PhaseMetricsAgainstCctbx) {
-  const auto rows = table("phase_metrics.txt");
-  ASSERT_EQ(rows.size(), 5u);
-  std::array<float, 6> betas{}, codes{};
-  for (const auto& r : rows) {
-    cell::Set_Cell_Params({static_cast<float>(r[0]), static_cast<float>(r[1]), static_cast<float>(r[2])},
-                          {static_cast<float>(r[3]), static_cast<float>(r[4]), static_cast<float>(r[5])},
-                          tables::Phase_Cell[1], "A");
-    control_file::Set_Phase_Metrics(1, static_cast<float>(r[6]), 0.0f, betas, codes);
-    for (int i = 0; i < 6; ++i) {
-      expect_rel(betas[static_cast<std::size_t>(i)], r[7 + static_cast<std::size_t>(i)], "beta " + std::to_string(i));
-      EXPECT_EQ(codes[static_cast<std::size_t>(i)], 0.0f);
-    }
-  }
-  cell::Set_Cell_Params({4, 4, 4}, {90, 90, 90}, tables::Phase_Cell[1], "A");
-  control_file::Set_Phase_Metrics(1, 1.0f, 31.0f, betas, codes);
-  EXPECT_NEAR(betas[0], 0.015625f, 1e-9);
-  EXPECT_NEAR(betas[3], 0.0f, 1e-9);
-  EXPECT_EQ(codes, (std::array<float, 6>{31.0f, 1, 1, 1, 1, 1}));
-}
-
 // Every comment line (and vector line) of one block for each shift, size and
 // strain model, against the texts transcribed in pattern_line_headers.txt.
 TEST_F(PatternLines, HeaderTextsMatchTheTranscription) {

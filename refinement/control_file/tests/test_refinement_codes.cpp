@@ -65,39 +65,6 @@ class RefinementCodes : public ::testing::Test {
   static std::string message(int i) { return std::string(text::FindFMT_Message_Lines.line(i).trimmed()); }
 };
 
-TEST_F(RefinementCodes, SplitAndRebuildOfOneCodeword) {
-  const struct {
-    float c;
-    int n;
-    float m;
-  } cases[] = {
-      {21.0f, 2, 1.0f},  {-21.0f, 2, -1.0f}, {20.5f, 2, 0.5f}, {25.0f, 2, 5.0f},      {20.0f, 2, 0.0f},
-      {0.0f, 0, 0.0f},   {5.0f, 0, 5.0f},    {-3.5f, 0, -3.5f}, {-0.0f, 0, 0.0f},     {5009.99f, 500, 9.99f},
-      {-1.5f, 0, -1.5f}, {10.0f, 1, 0.0f},   {9.99f, 0, 9.99f}, {123456.75f, 12345, 6.75f},
-  };
-  for (const auto& c : cases) {
-    const auto p = control_file::Split_Codeword(c.c);
-    EXPECT_EQ(p.n, c.n) << c.c;
-    EXPECT_NEAR(p.m, c.m, 2e-3f) << c.c;
-  }
-  // -0.0 counts as positive: its multiplier is +0.
-  EXPECT_FALSE(std::signbit(control_file::Split_Codeword(-0.0f).m));
-  EXPECT_EQ(control_file::Make_Codeword(2, -1.0f), -21.0f);
-  EXPECT_EQ(control_file::Make_Codeword(0, 0.5f), 0.5f);
-  EXPECT_EQ(control_file::Make_Codeword(12, 0.25f), 120.25f);
-  // Split, rebuild, split: the identity wherever single precision holds the
-  // multiplier exactly.
-  for (int n : {1, 7, 99, 500, 4999})
-    for (float m : {1.0f, -1.0f, 0.5f, -0.5f, 0.25f, 0.0f}) {
-      const auto p = control_file::Split_Codeword(control_file::Make_Codeword(n, m));
-      EXPECT_EQ(p.n, n);
-      EXPECT_EQ(p.m, m);
-    }
-  // Past the range of an int the number is too large for any MaxPARAM.
-  EXPECT_GT(control_file::Split_Codeword(1.0e30f).n, 1000000);
-  EXPECT_EQ(control_file::Split_Codeword(std::nanf("")).n, 0);
-}
-
 TEST_F(RefinementCodes, ScanWithoutAutKeepsUnnumberedCodewordsAndSetsValx) {
   make_job(1, 2, 500);
   auto& a = Atom_Tables(1);

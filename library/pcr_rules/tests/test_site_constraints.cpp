@@ -4,7 +4,7 @@
 // independently (numpy, cross-checked with cctbx when the table was made),
 // and the worked cases of the rules.
 #include "platform/runtime/tests/unit_output.h"
-#include "refinement/control_file/site_constraints.h"
+#include "library/pcr_rules/site_constraints.h"
 
 #include <cmath>
 #include <fstream>
@@ -22,8 +22,8 @@
 #include "platform/runtime/units.h"
 
 using namespace qv;
-using control_file::get_atombet_ctr;
-using control_file::Get_atompos_ctr;
+using pcr_rules::get_atombet_ctr;
+using pcr_rules::Get_atompos_ctr;
 
 namespace {
 
@@ -130,7 +130,7 @@ void check_site(const symmetry::SpaceGroup_Type& g, const std::array<float, 3>& 
     for (const auto& [n, v] : vectors)
       for (const auto& r : rotations) ok = ok && invariant_vector(r, v);
     if (!ok) {
-      const auto& sy = control_file::Last_Code_Symbols();
+      const auto& sy = pcr_rules::Last_Code_Symbols();
       pos_faults.push_back(id + " [" + sy[0] + sy[1] + sy[2] + "]");
     }
   }
@@ -150,7 +150,7 @@ void check_site(const symmetry::SpaceGroup_Type& g, const std::array<float, 3>& 
     for (const auto& [n, t] : tensors)
       for (const auto& r : rotations) ok = ok && invariant_tensor(r, tensor_of(t), 1e-5f);
     for (const auto& r : rotations) ok = ok && invariant_tensor(r, tensor_of(betas), 1e-6f);
-    if (!ok) beta_faults.push_back(id + " " + control_file::Last_Beta_Relations().letters);
+    if (!ok) beta_faults.push_back(id + " " + pcr_rules::Last_Beta_Relations().letters);
   }
 }
 
@@ -259,7 +259,7 @@ TEST(SiteConstraints, BetaPatternsOfTheWorkedSites) {
   };
   for (const auto& c : cases) {
     const auto r = betas_at(c.hall, c.x, {1, 1, 1, 1, 1, 1});
-    const auto& rel = control_file::Last_Beta_Relations();
+    const auto& rel = pcr_rules::Last_Beta_Relations();
     EXPECT_EQ(rel.ib, c.ib) << c.hall;
     EXPECT_EQ(rel.letters, c.letters) << c.hall;
     EXPECT_EQ(r.codes, c.codes) << c.hall;
@@ -267,8 +267,8 @@ TEST(SiteConstraints, BetaPatternsOfTheWorkedSites) {
   }
   // A 2-fold axis along [110] of a hexagonal cell: beta23 = -beta13.
   const auto r = betas_at("P 3 2\"", {0.3f, 0.3f, 0}, {1, 1, 1, 1, 1, 1});
-  EXPECT_EQ(control_file::Last_Beta_Relations().letters, "aacdee");
-  EXPECT_EQ(control_file::Last_Beta_Relations().ib[4], -control_file::Last_Beta_Relations().ib[5]);
+  EXPECT_EQ(pcr_rules::Last_Beta_Relations().letters, "aacdee");
+  EXPECT_EQ(pcr_rules::Last_Beta_Relations().ib[4], -pcr_rules::Last_Beta_Relations().ib[5]);
   EXPECT_EQ(r.codes[5], -51.0f);
   EXPECT_EQ(r.betas[5], -0.005f);
 }
@@ -329,16 +329,67 @@ TEST(SiteConstraints, PositionRelationsOfTheWorkedSites) {
       {"P -4 2 3", {0.1f, 0.3f, 0.3f}, {11, 21, 31}, {11, 21, 21}},
       {"P -4 2 3", {0.1f, 0.3f, 0.7f}, {11, 21, 31}, {11, 21, -21}},
       {"-P 6 2", {0.274f, 0.137f, 0.5f}, {11, 21, 31}, {11, 10.5f, 0}},
+      // x,2x,1/4 of P 63/m m c; a negative codeword on x,-x,z.
+      {"-P 6c 2c", {0.17f, 0.34f, 0.25f}, {21, 31, 41}, {21, 22, 0}},
+      {"-P 4a 2b", {0.1f, 0.9f, 0.3f}, {-21, 31, 41}, {-21, 21, 41}},
   };
   for (const auto& c : cases) {
     const auto got = positions_at(c.hall, c.x, c.codes);
     EXPECT_EQ(got, c.want) << c.hall << " " << c.x[0] << "," << c.x[1] << "," << c.x[2] << " ["
-                           << control_file::Last_Code_Symbols()[0] << control_file::Last_Code_Symbols()[1]
-                           << control_file::Last_Code_Symbols()[2] << "]";
+                           << pcr_rules::Last_Code_Symbols()[0] << pcr_rules::Last_Code_Symbols()[1]
+                           << pcr_rules::Last_Code_Symbols()[2] << "]";
   }
   int lcode = 0;
   positions_at("P 1", {0.1f, 0.2f, 0.3f}, {1, 1, 0}, &lcode, 4);
   EXPECT_EQ(lcode, 6);
+  // On the mirror z = 1/4 of P 63/m, three flagged codewords use up three
+  // numbers though z is fixed: a hole in the numbering.
+  EXPECT_EQ(positions_at("-P 6c", {0.1f, 0.3f, 0.25f}, {1, 1, 1}, &lcode, 0), (std::array<float, 3>{11, 21, 0}));
+  EXPECT_EQ(lcode, 3);
+}
+
+// Inputs no relation can be formed from leave the codewords as they are
+// and never read past the stabilizer's lists.
+TEST(SiteConstraints, RefusedInputsLeaveTheCodewords) {
+  const float nan = std::nanf("");
+  const struct {
+    std::array<float, 3> x, codes;
+  } cases[] = {{{nan, 0, 0.3f}, {11, 21, 31}}, {{0, 0, 0.3f}, {nan, 21, 31}},
+               {{0, 0, 0.3f}, {11, INFINITY, 31}}, {{0, 0, 0.3f}, {1.0e30f, 21, 31}}};
+  for (const auto& c : cases) {
+    int lcode = 5;
+    auto codes = c.codes;
+    Get_atompos_ctr(c.x, group("P 4"), lcode, codes);
+    for (int k = 0; k < 3; ++k) EXPECT_TRUE(codes[k] == c.codes[k] || (std::isnan(codes[k]) && std::isnan(c.codes[k])));
+    EXPECT_EQ(lcode, 5);
+    std::array<float, 6> bc{c.codes[0], c.codes[1], c.codes[2], 1, 1, 1}, b{0.01f, 0.01f, 0.02f, 0, 0, 0};
+    const auto bc0 = bc;
+    const auto b0 = b;
+    get_atombet_ctr(c.x, b, group("P 4"), lcode, bc, nullptr);
+    for (int k = 0; k < 6; ++k) EXPECT_TRUE(bc[k] == bc0[k] || (std::isnan(bc[k]) && std::isnan(bc0[k])));
+    EXPECT_EQ(b, b0);
+    EXPECT_EQ(lcode, 5);
+  }
+  // A stabilizer of 49 elements is refused with a line on the unit; an
+  // operator number outside the group is passed over.
+  pcr_rules::Site_Stabilizer big;
+  big.order = 49;
+  big.ops.assign(49, 1);
+  big.translations.assign(49, {0, 0, 0});
+  int lcode = 0;
+  std::array<float, 3> codes{11, 21, 31};
+  const std::string out = runtime_test::Unit_Output(78, [&] {
+    Get_atompos_ctr({0, 0, 0.3f}, group("P 4"), lcode, codes, &big, 78);
+  });
+  EXPECT_EQ(codes, (std::array<float, 3>{11, 21, 31}));
+  EXPECT_NE(out.find(" => Site constraints not applied: the stabilizer has more than 48 elements"), std::string::npos)
+      << out;
+  pcr_rules::Site_Stabilizer odd;
+  odd.order = 2;
+  odd.ops = {1, 999};
+  odd.translations.assign(2, {0, 0, 0});
+  Get_atompos_ctr({0.1f, 0.2f, 0.3f}, group("P 4"), lcode, codes, &odd);
+  for (float c : codes) EXPECT_TRUE(std::isfinite(c));
 }
 
 TEST(SiteConstraints, ListingsOnAUnit) {
@@ -375,7 +426,7 @@ TEST(SiteConstraints, LastRelationsArePerThread) {
       std::array<float, 3> codes{11, 21, 31};
       int lcode = 3;
       Get_atompos_ctr(x, g, lcode, codes);
-      out = control_file::Last_Code_Symbols();
+      out = pcr_rules::Last_Code_Symbols();
     }
   };
   // Groups built before the threads start: the cache is not shared safely.

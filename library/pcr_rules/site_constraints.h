@@ -16,7 +16,7 @@
 #include "library/refinement_codes/site_constraints.h"
 #include "library/spacegroups/symmetry_types.h"
 
-namespace qv::control_file {
+namespace qv::pcr_rules {
 
 // The stabilizer of a site as Find_Site_Stabilizer gives it: `order`
 // operator numbers (the identity first) with the whole-cell translation of
@@ -53,7 +53,11 @@ const Beta_Relations& Last_Beta_Relations();
 // that unit.
 void Get_atompos_ctr(const std::array<float, 3>& x, const symmetry::SpaceGroup_Type& spg, int& lcode,
                      std::array<float, 3>& codes, const Site_Stabilizer* stabilizer = nullptr, int ipr = 0);
+// Both routines leave the codewords as they are, with a line on ipr when it
+// is given, for a non-finite coordinate or codeword, a codeword whose number
+// fits no int, or a stabilizer of more than 48 elements; operator numbers
+// outside the group are passed over.
 // The three code symbols of the last call ("  a", " -a", " 2b", "  0" ...).
 const std::array<std::string, 3>& Last_Code_Symbols();
 
-}  // namespace qv::control_file
+}  // namespace qv::pcr_rules

@@ -5,7 +5,7 @@
 #pragma once
 #include <string_view>
 
-namespace qv::control_file {
+namespace qv::pcr_rules {
 
 // True when no character up to the last non-blank one is a digit 1-9 (the
 // digit 0 does not count; a blank text gives true).
@@ -16,4 +16,4 @@ bool Is_Zero_Code(std::string_view text);
 // gives true (the read stops at the blank), "O1A" false (no integer).
 bool Is_Flag_One(std::string_view text);
 
-}  // namespace qv::control_file
+}  // namespace qv::pcr_rules

@@ -1,19 +1,12 @@
-#include "refinement/control_file/phase_line_rules.h"
+#include "library/pcr_rules/line_rules.h"
 
 #include <cstdlib>
+#include <initializer_list>
+#include <utility>
 
-#include "refinement/tables/job_controls.h"
-#include "refinement/tables/job_tables.h"
-#include "refinement/tables/phase_line_tables.h"
-#include "refinement/tables/phase_tables.h"
-
-namespace qv::control_file::rules {
+namespace qv::pcr_rules {
 
 namespace {
-
-const tables::Phase_Pattern_Entry& pp(int phase, int pattern) {
-  return tables::Phase_Pattern_Tables(phase, pattern);
-}
 
 Coefficient_Groups groups(std::initializer_list<std::pair<int, std::string_view>> list) {
   Coefficient_Groups g;
@@ -28,42 +21,53 @@ Coefficient_Groups groups(std::initializer_list<std::pair<int, std::string_view>
 
 }  // namespace
 
-bool Integrated_Case(int phase, int pattern) {
-  return std::abs(pp(phase, pattern).Irf) == 4 || tables::Job_Controls.Cry == 4;
+bool Integrated_Case(int irf, int cry) { return std::abs(irf) == 4 || cry == 4; }
+
+bool Second_Profile_Line(int irf, int npr, int uni) { return std::abs(irf) != 4 && (npr == 11 || uni == 1); }
+
+bool March_Dollase_Block(int irf, int cry, int nor) {
+  return !Integrated_Case(irf, cry) && (nor == 2 || nor == 3);
 }
 
-bool Second_Profile_Line(int phase, int pattern) {
-  const auto& e = pp(phase, pattern);
-  return std::abs(e.Irf) != 4 && (e.Npr == 11 || tables::Pattern_Tables(pattern).Uni == 1);
-}
-
-bool March_Dollase_Block(int phase, int pattern) {
-  const int nor = tables::Pattern_Tables(pattern).Nor;
-  return !Integrated_Case(phase, pattern) && (nor == 2 || nor == 3);
-}
-
-bool Shift_Lines(int phase) { return tables::Phase_Tables(phase).Sol == 1; }
+bool Shift_Lines(int sol) { return sol == 1; }
 
 bool Laue_Shift_Model(int mods) { return mods == -102 || (mods >= 101 && mods <= 114); }
 
-bool Size_Lines(int phase) {
-  const int str = tables::Phase_Tables(phase).Str;
-  return str <= 1 || str == 4;
-}
+bool Size_Lines(int str) { return str <= 1 || str == 4; }
 
 bool Size_Model_Has_Lines(int sm) {
   const int a = std::abs(sm);
   return a == 1 || (sm <= -2 && sm >= -9) || (a >= 15 && a <= 22);
 }
 
-bool Lorentzian_Strain_Line(int phase, int pattern) {
-  return tables::Phase_Line_Tables(phase).Strain_Model != 0 && pp(phase, pattern).Npr >= 7;
+bool Lorentzian_Strain_Line(int strain_model, int npr) { return strain_model != 0 && npr >= 7; }
+
+bool TLS_Lines(int furth, int jbt) { return furth != 0 && std::abs(jbt) == 4; }
+
+bool Atom_Block_Present(int jbt, int nat) {
+  const int j = std::abs(jbt);
+  return !(j == 3 || (j == 2 && nat == 0));
 }
 
-bool TLS_Lines(int phase) {
-  const auto& ph = tables::Phase_Tables(phase);
-  return ph.Furth != 0 && std::abs(ph.Jbt) == 4;
+bool Transformation_Lines_Present(int jbt, int nat, int jdi) {
+  return Atom_Block_Present(jbt, nat) && std::abs(jdi) == 2;
 }
+
+bool Symmetry_Mode_Lines_Present(int jbt, int nat) { return Atom_Block_Present(jbt, nat) && std::abs(jbt) == 6; }
+
+bool Time_Reversal_Line_Present(int jbt, int isy, int mag_symmetry_below) {
+  const int j = std::abs(jbt);
+  return (j == 10 || j == 15) && isy == 0 && mag_symmetry_below == 1;
+}
+
+bool Background_Points_Present(int nba, int background_sign) {
+  const int a = std::abs(nba);
+  return a >= 2 && (background_sign == 1 || a >= 6);
+}
+
+bool Betas_Lines_Present(int n_t) { return n_t == 2 || n_t == 5; }
+
+bool Form_Factor_Lines_Present(int n_t) { return std::abs(n_t) == 4 || std::abs(n_t) == 5; }
 
 Coefficient_Groups Laue_Shift_Groups(int mods) {
   constexpr std::string_view q1 = "!   D4_400      D4_040      D4_004      D4_220      D4_202";
@@ -238,4 +242,4 @@ std::array<int, 4> Strain_Read_Counts(int model, int str) {
   }
 }
 
-}  // namespace qv::control_file::rules
+}  // namespace qv::pcr_rules

@@ -1,12 +1,13 @@
-#include "refinement/control_file/site_constraints.h"
+#include "library/pcr_rules/site_constraints.h"
 
 #include <cmath>
+#include <string>
 #include <string_view>
 
 #include "platform/runtime/edit_format.h"
 #include "platform/runtime/units.h"
 
-namespace qv::control_file {
+namespace qv::pcr_rules {
 
 namespace {
 
@@ -60,6 +61,24 @@ void list_positions(int ipr, const refinement_codes::Atompos_Relations& rel, con
   runtime::Write_Record(ipr, "     Codes   string : ( " + sym[0] + sym[1] + sym[2] + " )");
 }
 
+// Inputs the relations cannot be formed from: a non-finite coordinate or
+// codeword, a codeword whose number fits no int, or a stabilizer of more
+// elements than any point group has. The codewords are then left as they
+// are, with a line on the unit when one is given.
+template <std::size_t N>
+bool refused(const std::array<float, 3>& x, const std::array<float, N>& codes, const Site_Stabilizer* stabilizer,
+             int ipr) {
+  const char* why = nullptr;
+  for (float v : x)
+    if (!std::isfinite(v)) why = "a coordinate is not a number";
+  for (float c : codes)
+    if (!std::isfinite(c) || std::fabs(c) >= 2.0e10f) why = "a codeword is not a number or too large";
+  if (stabilizer && (stabilizer->order < 0 || stabilizer->order > refinement_codes::Max_Stabilizer_Order))
+    why = "the stabilizer has more than 48 elements";
+  if (why && ipr > 0) runtime::Write_Record(ipr, std::string(" => Site constraints not applied: ") + why);
+  return why != nullptr;
+}
+
 }  // namespace
 
 const Beta_Relations& Last_Beta_Relations() { return last_beta; }
@@ -67,6 +86,8 @@ const std::array<std::string, 3>& Last_Code_Symbols() { return last_symbols; }
 
 void get_atombet_ctr(const std::array<float, 3>& x, std::array<float, 6>& betas, const symmetry::SpaceGroup_Type& spg,
                      int& lcode, std::array<float, 6>& codes, const Site_Stabilizer* stabilizer, int ipr) {
+  last_beta = Beta_Relations{};
+  if (refused(x, codes, stabilizer, ipr)) return;
   std::array<int, 6> n{};
   std::array<float, 6> m{};
   float sum = 0.0f;
@@ -86,6 +107,10 @@ void get_atombet_ctr(const std::array<float, 3>& x, std::array<float, 6>& betas,
 
 void Get_atompos_ctr(const std::array<float, 3>& x, const symmetry::SpaceGroup_Type& spg, int& lcode,
                      std::array<float, 3>& codes, const Site_Stabilizer* stabilizer, int ipr) {
+  if (refused(x, codes, stabilizer, ipr)) {
+    last_symbols = {"  x", "  y", "  z"};
+    return;
+  }
   std::array<int, 3> n{};
   std::array<float, 3> m{};
   for (std::size_t k = 0; k < 3; ++k) split(codes[k], n[k], m[k]);
@@ -96,4 +121,4 @@ void Get_atompos_ctr(const std::array<float, 3>& x, const symmetry::SpaceGroup_T
   if (ipr > 0) list_positions(ipr, rel, codes);
 }
 
-}  // namespace qv::control_file
+}  // namespace qv::pcr_rules

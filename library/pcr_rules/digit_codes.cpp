@@ -1,9 +1,9 @@
-#include "refinement/control_file/digit_codes.h"
+#include "library/pcr_rules/digit_codes.h"
 
 #include "platform/runtime/edit_format.h"
 #include "platform/runtime/fixed_text.h"
 
-namespace qv::control_file {
+namespace qv::pcr_rules {
 namespace {
 
 bool is_digit_1_9(char c) { return c >= '1' && c <= '9'; }
@@ -39,4 +39,4 @@ bool Is_Flag_One(std::string_view text) {
   return value == 1;
 }
 
-}  // namespace qv::control_file
+}  // namespace qv::pcr_rules

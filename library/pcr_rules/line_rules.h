@@ -1,0 +1,69 @@
+// Which lines a phase has in its block for a pattern. The readers and
+// writers of both programs decide by these functions, from the values of the
+// file they test, so that a file written is the file read.
+#pragma once
+#include <array>
+#include <string_view>
+
+namespace qv::pcr_rules {
+
+// |Irf| 4 or Cry 4: scale factors or domain fractions and extinction.
+bool Integrated_Case(int irf, int cry);
+// |Irf| not 4 and (Npr 11 or Uni 1), in either case.
+bool Second_Profile_Line(int irf, int npr, int uni);
+// The naxes line and the March-Dollase directions: Nor 2 or 3, profile case.
+bool March_Dollase_Block(int irf, int cry, int nor);
+// The shift lines: Sol 1.
+bool Shift_Lines(int sol);
+// ModS -102 or 101 to 114.
+bool Laue_Shift_Model(int mods);
+// The size lines of Size-Model: Str 1 or less, or 4.
+bool Size_Lines(int str);
+// Size-Model asks for size lines of its own (|SM| 1, -2 to -9, 15 to 22).
+bool Size_Model_Has_Lines(int sm);
+// The Lorentzian strain line: Strain-Model not 0 and Npr 7 or more.
+bool Lorentzian_Strain_Line(int strain_model, int npr);
+// The TLS lines: Furth not 0 and |Jbt| 4.
+bool TLS_Lines(int furth, int jbt);
+
+// The atom block of a phase is read and written: not for |Jbt| 3, nor for
+// |Jbt| 2 without atoms (Nat 0).
+bool Atom_Block_Present(int jbt, int nat);
+// The three multiple-cell transformation lines close the atom block: |Jdi| 2.
+bool Transformation_Lines_Present(int jbt, int nat, int jdi);
+// The symmetry-mode lines close the atom block: |Jbt| 6.
+bool Symmetry_Mode_Lines_Present(int jbt, int nat);
+// The time-reversal line follows the space-group line: |Jbt| 10 or 15 with
+// Isy 0 and the magnetic symmetry below the symbol (mag_symmetry_below 1).
+bool Time_Reversal_Line_Present(int jbt, int isy, int mag_symmetry_below);
+// Betas lines of a nuclear or free rigid-body atom: N_t 2 or 5 exactly.
+bool Betas_Lines_Present(int n_t);
+// Form-factor line pairs (and a SASH record): |N_t| 4 or 5.
+bool Form_Factor_Lines_Present(int n_t);
+
+// The background points of a pattern (|Nba| 2 or more) are lines of three
+// fields, position, value and codeword: for Nba read positive, and for
+// |Nba| 6 or more of either sign. background_sign is -1 when Nba was
+// negative in the file.
+bool Background_Points_Present(int nba, int background_sign);
+
+// Laue-class shift groups of ModS: the number of coefficients of the
+// quadratic group, then of up to three quartic groups (0 ends), and the
+// headers.
+struct Coefficient_Groups {
+  std::array<int, 4> n{};
+  std::array<std::string_view, 4> header{};
+  // Field width and decimals of the values line and of the codewords line.
+  std::array<int, 4> width{14, 14, 14, 14}, value_d{6, 6, 6, 6}, code_d{2, 2, 2, 2};
+};
+Coefficient_Groups Laue_Shift_Groups(int mods);
+// Harmonic size groups of |SM| 15 to 22 as written (n written; the reader
+// reads 6 and, for 15, 16 and 21, 3 more).
+Coefficient_Groups Size_Harmonic_Groups(int sm);
+// Laue-class strain groups of Strain-Model (-2, 1 to 14) for Str 1 and -1
+// (quartic form) or Str 4 (harmonics): the counts the writer writes.
+Coefficient_Groups Strain_Groups(int strain_model, int str);
+// The counts the reader reads for the same groups.
+std::array<int, 4> Strain_Read_Counts(int strain_model, int str);
+
+}  // namespace qv::pcr_rules
