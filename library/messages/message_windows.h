@@ -9,6 +9,7 @@
 // ' **** WARNING: Cell not found' and ' ****'.
 #pragma once
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace qv::messages {
@@ -31,6 +32,12 @@ void Show_Warning(std::string_view text, std::optional<int> unit = std::nullopt)
 void Show_Error(std::string_view text, std::optional<int> unit = std::nullopt,
                 std::optional<std::string_view> routine = std::nullopt,
                 std::optional<bool> stop = std::nullopt);
+// The refusal of a routine that is not built yet: the text "<routine> is
+// not built yet", shown in the error box above, or handed back through a
+// caller's error flag and message.
+std::string Not_Built_Text(std::string_view routine);
+void Show_Not_Built(std::string_view routine);
+void Refuse_Not_Built(std::string_view routine, bool& error, std::string& message);
 // Yes/No box with the question icon and the title (blank when absent, cut
 // at 80 characters). The pressed button is read from the kit afterwards
 // (guikit::message_box_answer(), 1 for Yes).

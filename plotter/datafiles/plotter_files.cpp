@@ -7,14 +7,14 @@
 namespace qv::datafiles {
 
 namespace {
-std::string not_built(std::string_view routine) { return std::string(routine) + " is not built yet"; }
-void refuse(std::string_view routine) { messages::Show_Error(not_built(routine)); }
-void refuse(std::string_view routine, bool& error, std::string& message) {
-  error = true;
-  message = not_built(routine);
+void refuse(std::string_view routine) { messages::Show_Not_Built(routine); }
+[[maybe_unused]] void refuse(std::string_view routine, bool& error, std::string& message) {
+  messages::Refuse_Not_Built(routine, error, message);
 }
 // The start-up and exit steps say it on standard error, not in a box.
-void note(std::string_view routine) { std::fprintf(stderr, "Serapont-2006: %s\n", not_built(routine).c_str()); }
+void note(std::string_view routine) {
+  std::fprintf(stderr, "Serapont-2006: %s\n", messages::Not_Built_Text(routine).c_str());
+}
 }  // namespace
 
 void Read_Preferences_File(std::string_view, bool& failed, std::string& message) {

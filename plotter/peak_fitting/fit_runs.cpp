@@ -7,11 +7,9 @@
 namespace qv::peak_fitting {
 
 namespace {
-std::string not_built(std::string_view routine) { return std::string(routine) + " is not built yet"; }
-void refuse(std::string_view routine) { messages::Show_Error(not_built(routine)); }
+void refuse(std::string_view routine) { messages::Show_Not_Built(routine); }
 [[maybe_unused]] void refuse(std::string_view routine, bool& error, std::string& message) {
-  error = true;
-  message = not_built(routine);
+  messages::Refuse_Not_Built(routine, error, message);
 }
 }  // namespace
 
