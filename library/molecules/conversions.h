@@ -58,7 +58,9 @@ void Fractional_to_Cartesian(Molecule_Record_Type& molecule, const cell::Cell_Ty
 // "C" -> "Z". Without Has_Connectivity, Connectivity(dmin, dmax) runs first on
 // the molecule itself (which keeps the connectivity and any renumbering) and
 // Has_Connectivity is set. A placed molecule gets Euler_Matrix = E F (F the
-// frame of atoms 1 to 3), Angles from Get_PhiTheChi and, with a cell, Centre
+// frame of atoms 1 to 3), Angles from Get_PhiTheChi (as Euler angles, phi -
+// 90, theta, chi + 90, when Angles_Type is "E", so that the angles give M
+// back in their own kind) and, with a cell, Centre
 // moved to the fractional position of atom 1; without a cell atom 1 must lie
 // at the origin (|r1|^2 <= 1e-5). A torsion within 0.001 of -180 is 180.
 void Cartesian_to_Zmatrix(Molecule_Record_Type& molecule, Molecule_Record_Type* output = nullptr,

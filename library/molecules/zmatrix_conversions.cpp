@@ -290,7 +290,13 @@ void Cartesian_to_Zmatrix(Molecule_Record_Type& molecule, Molecule_Record_Type* 
     w.Euler_Matrix = m;
     float phi = w.Angles[0], theta = w.Angles[1], chi = w.Angles[2];
     geometry::Get_PhiTheChi(m, phi, theta, chi, "D");
-    w.Angles = {phi, theta, chi};
+    // The angles are stored in the kind that Angles_Type names, so that
+    // Get_Orientation_Matrix rebuilds M from them: Euler angles are the polar
+    // ones with the first less 90 and the third plus 90.
+    if (w.Angles_Type.view()[0] == 'E')
+      w.Angles = {phi - 90.0f, theta, chi + 90.0f};
+    else
+      w.Angles = {phi, theta, chi};
     if (cell != nullptr) {
       // The new origin, atom 1, keeps its place in the crystal.
       const Vector3 s = frame::Mul(cell->Orth_Cr_cel, frame::Mul(e, R(1)));

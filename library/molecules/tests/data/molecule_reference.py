@@ -132,6 +132,8 @@ def c2z(m, cell_p=None):
         f = np.column_stack([u, np.cross(ww, u), ww])
         w["euler"] = e @ f
         w["angles"] = np.array(phithechi(w["euler"]))
+        if m["atype"] == "E":  # kept in the kind of the angles
+            w["angles"] += [-90.0, 0.0, 90.0]
         if cell_p is not None:
             w["centre"] = m["centre"] + np.linalg.inv(cell_matrix(cell_p)) @ (e @ r[0])
     for i in range(3, len(r)):
