@@ -26,20 +26,17 @@ bool Enter(const Conversion& c, Molecule_Record_Type& molecule, Molecule_Record_
     Fail(c.name, "the output molecule is the input molecule");
     return false;
   }
-  if (output != nullptr) Reset_Molecule(*output);
-  if (molecule.Coordinates_Type.view()[0] != c.source) {
+  bool ok = false;
+  if (molecule.Coordinates_Type.view()[0] != c.source)
     lib::Set_Error(Molecules_Error_State, c.kind_message);
-    return false;
-  }
-  if (molecule.N_Atoms < 1) {
+  else if (molecule.N_Atoms < 1)
     lib::Set_Error(Molecules_Error_State, c.count_message);
-    return false;
-  }
-  if (!Arrays_Consistent(molecule) || molecule.Atom_Coords.empty()) {
+  else if (!Arrays_Consistent(molecule) || molecule.Atom_Coords.empty())
     Fail(c.name, "the atom arrays do not hold N_Atoms atoms");
-    return false;
-  }
-  return true;
+  else
+    ok = true;
+  if (!ok) Empty(output);
+  return ok;
 }
 
 void Deliver(Molecule_Record_Type& work, Molecule_Record_Type& molecule, Molecule_Record_Type* output) {

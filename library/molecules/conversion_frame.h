@@ -23,19 +23,40 @@ struct Conversion {
   std::string_view count_message;
 };
 
-// Steps 1 to 4 (output emptied, kind, count, array sizes): true when the
-// conversion may go on. `same` refuses the molecule given as its own output.
+// Steps 1 to 4 (kind, count, array sizes): true when the conversion may go
+// on. On a refusal the output, when given, is emptied; the molecule given
+// as its own output is refused. (The output is emptied here rather than
+// first: nothing reads it in between, and a record that the call goes on
+// to fill keeps its storage.)
 bool Enter(const Conversion& c, Molecule_Record_Type& molecule, Molecule_Record_Type* output);
-// Step 5: the work record (a full copy) delivered to the output or in place.
+// The output emptied after a later refusal.
+inline void Empty(Molecule_Record_Type* output) {
+  if (output != nullptr) Reset_Molecule(*output);
+}
+
+// Steps 4 to 6: the conversion proper `proper(work)`, returning true to
+// deliver, on a full copy of the molecule. With an output the copy is made
+// in the output itself (emptied again when the conversion fails); without
+// one, in a work record that replaces the molecule on success and is
+// released on every path.
+template <class Proper>
+void Convert(Molecule_Record_Type& molecule, Molecule_Record_Type* output, Proper&& proper) {
+  if (output != nullptr) {
+    *output = molecule;
+    if (!proper(*output)) Reset_Molecule(*output);
+    return;
+  }
+  Molecule_Record_Type work = molecule;
+  if (proper(work)) molecule = std::move(work);
+}
+
+// A finished work record delivered to the output or in place.
 void Deliver(Molecule_Record_Type& work, Molecule_Record_Type& molecule, Molecule_Record_Type* output);
 
-// The whole frame around a conversion proper `proper(work)` returning true to
-// deliver; the work record goes out of scope on every path.
+// The whole frame around a conversion proper.
 template <class Proper>
 void Run(const Conversion& c, Molecule_Record_Type& molecule, Molecule_Record_Type* output, Proper&& proper) {
-  if (!Enter(c, molecule, output)) return;
-  Molecule_Record_Type work = molecule;
-  if (proper(work)) Deliver(work, molecule, output);
+  if (Enter(c, molecule, output)) Convert(molecule, output, proper);
 }
 
 // ---- Vector algebra in single precision ----

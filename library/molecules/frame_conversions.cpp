@@ -67,17 +67,19 @@ void Cartesian_to_Fractional(Molecule_Record_Type& molecule, const cell::Cell_Ty
   if (!frame::Enter(c, molecule, output)) return;
   if (!molecule.Placed_In_Crystal) {
     lib::Set_Error(Molecules_Error_State, "Error in Cartesian_to_Fractional: the input molecule haven't crystal information");
+    frame::Empty(output);
     return;
   }
-  Molecule_Record_Type w = molecule;
-  const Matrix3 r = Orientation_Of(w);
-  const Vector3 t = w.Centre;
-  for (Vector3& x : w.Atom_Coords) {
-    const Vector3 f = frame::Mul(cell.Orth_Cr_cel, frame::Mul(r, x));
-    x = {f[0] + t[0], f[1] + t[1], f[2] + t[2]};
-  }
-  w.Coordinates_Type = "F";
-  frame::Deliver(w, molecule, output);
+  frame::Convert(molecule, output, [&](Molecule_Record_Type& w) {
+    const Matrix3 r = Orientation_Of(w);
+    const Vector3 t = w.Centre;
+    for (Vector3& x : w.Atom_Coords) {
+      const Vector3 f = frame::Mul(cell.Orth_Cr_cel, frame::Mul(r, x));
+      x = {f[0] + t[0], f[1] + t[1], f[2] + t[2]};
+    }
+    w.Coordinates_Type = "F";
+    return true;
+  });
 }
 
 void Fractional_to_Cartesian(Molecule_Record_Type& molecule, const cell::Cell_Type& cell,

@@ -47,38 +47,38 @@ bool Is_Hydrogen(const runtime::Fixed_Text<4>& type) {
   return t[0] == 'H' && t.find_first_not_of(' ', 1) == std::string_view::npos;
 }
 
-// The distance and bond tables of the bond rule, N x N, row-major, 1-based
-// through the accessors.
+// The distance and bond tables of the bond rule in one N x N table, row
+// by row: D(i, j) is the distance of a bonded pair (0 included, when dmin
+// is not positive) and -1 elsewhere, so that B(i, j) > 0 exactly when
+// D(i, j) >= 0. Each row is filled whole (the symmetric half computed again:
+// the same float, since (a - b)^2 = (b - a)^2), which keeps the writes in
+// order for large molecules.
 struct Bond_Tables {
   int n = 0;
   std::vector<float> d;
-  std::vector<int> b;
-  float& D(int i, int j) { return d[static_cast<std::size_t>(i - 1) * static_cast<std::size_t>(n) + static_cast<std::size_t>(j - 1)]; }
-  int& B(int i, int j) { return b[static_cast<std::size_t>(i - 1) * static_cast<std::size_t>(n) + static_cast<std::size_t>(j - 1)]; }
+  float D(int i, int j) const {
+    return d[static_cast<std::size_t>(i - 1) * static_cast<std::size_t>(n) + static_cast<std::size_t>(j - 1)];
+  }
+  bool Bonded(int i, int j) const { return D(i, j) >= 0.0f; }
   void Search(const Molecule_Record_Type& m, float dmin, float dmax) {
     n = m.N_Atoms;
-    const auto size = static_cast<std::size_t>(n) * static_cast<std::size_t>(n);
-    d.assign(size, 0.0f);
-    b.assign(size, 0);
+    d.assign(static_cast<std::size_t>(n) * static_cast<std::size_t>(n), -1.0f);
     std::vector<char> h(static_cast<std::size_t>(n));
     for (int i = 1; i <= n; ++i) h[static_cast<std::size_t>(i - 1)] = Is_Hydrogen(atom(m.Atom_Type, i)) ? 1 : 0;
     for (int i = 1; i <= n; ++i) {
       const Vector3& pi = atom(m.Atom_Coords, i);
       const bool hi = h[static_cast<std::size_t>(i - 1)] != 0;
-      for (int j = i + 1; j <= n; ++j) {
-        if (hi && h[static_cast<std::size_t>(j - 1)] != 0) continue;
-        const Vector3 v = Sub(pi, atom(m.Atom_Coords, j));
-        const float dist = Norm(v);
-        if (dist >= dmin && dist <= dmax) {
-          D(i, j) = D(j, i) = dist;
-          B(i, j) = B(j, i) = i;
-        }
+      float* row = d.data() + static_cast<std::size_t>(i - 1) * static_cast<std::size_t>(n);
+      for (int j = 1; j <= n; ++j) {
+        if (j == i || (hi && h[static_cast<std::size_t>(j - 1)] != 0)) continue;
+        const float dist = Norm(Sub(pi, atom(m.Atom_Coords, j)));
+        if (dist >= dmin && dist <= dmax) row[j - 1] = dist;
       }
     }
   }
   // The s in 1..k-1 outside {x, y} with the smallest positive D(row, s),
   // the lowest s on a tie; 0 when there is none.
-  int Nearest(int row, int k, int x, int y) {
+  int Nearest(int row, int k, int x, int y) const {
     int best = 0;
     float bd = 0.0f;
     for (int s = 1; s < k; ++s) {
@@ -91,12 +91,14 @@ struct Bond_Tables {
     }
     return best;
   }
-  // The s in 1..k-1 with B(row, s) > 0 and B(row, s) outside {x, y}.
-  int Count(int row, int k, int x, int y) {
+  // The number of s in 1..k-1 with B(row, s) > 0 and B(row, s) outside
+  // {x, y}; B(row, s), the smaller number of the pair, is min(row, s).
+  int Count(int row, int k, int x, int y) const {
     int c = 0;
     for (int s = 1; s < k; ++s) {
-      const int v = B(row, s);
-      if (v > 0 && v != x && v != y) ++c;
+      if (!Bonded(row, s)) continue;
+      const int v = std::min(row, s);
+      if (v != x && v != y) ++c;
     }
     return c;
   }
@@ -129,7 +131,7 @@ void Connectivity(Molecule_Record_Type& molecule, float dmin, float dmax) {
     bool usable = true;
     for (int k = 2; k <= n && usable; ++k) {
       bool bonded = false;
-      for (int s = 1; s < k && !bonded; ++s) bonded = t.B(k, s) > 0;
+      for (int s = 1; s < k && !bonded; ++s) bonded = t.Bonded(k, s);
       usable = bonded;
     }
     if (!usable) {
@@ -140,7 +142,7 @@ void Connectivity(Molecule_Record_Type& molecule, float dmin, float dmax) {
       listed[1] = 1;
       for (int p = 1; p <= n; ++p)
         for (int q = 1; q <= n; ++q)
-          if (t.B(p, q) > 0 && !listed[static_cast<std::size_t>(q)]) {
+          if (t.Bonded(p, q) && !listed[static_cast<std::size_t>(q)]) {
             order.push_back(q);
             listed[static_cast<std::size_t>(q)] = 1;
           }
@@ -226,102 +228,105 @@ void Cartesian_to_Zmatrix(Molecule_Record_Type& molecule, Molecule_Record_Type* 
   const int n = molecule.N_Atoms;
   if (n < 3) {
     lib::Set_Error(Molecules_Error_State, "Error in Cartesian_to_Zmatrix: You need at least three atoms");
+    frame::Empty(output);
     return;
   }
   if (!molecule.Has_Connectivity) {
     Connectivity(molecule, dmin, dmax);
     if (Molecules_Error_State.flag) {
       lib::Set_Error(Molecules_Error_State, "Error in Cartesian_to_Zmatrix: the connectivity is wrong");
+      frame::Empty(output);
       return;
     }
     molecule.Has_Connectivity = true;
   }
-  Molecule_Record_Type w = molecule;
-  const auto& r = molecule.Atom_Coords;
-  auto R = [&](int i) -> const Vector3& { return atom(r, i); };
-  auto& C = w.Atom_Coords;
-  auto& K = w.Atom_Connectivity;
-  C[0] = {0.0f, 0.0f, 0.0f};
-  K[0] = {0, 0, 0};
-  C[1] = {Norm(Sub(R(2), R(1))), 0.0f, 0.0f};
-  K[1] = {1, 0, 0};
-  {
-    Vector3 a, b;
-    if (atom(molecule.Atom_Connectivity, 3)[0] == 1) {
-      K[2] = {1, 2, 0};
-      a = Sub(R(3), R(1));
-      b = Sub(R(2), R(1));
-    } else {
-      K[2] = {2, 1, 0};
-      a = Sub(R(3), R(2));
-      b = Sub(R(1), R(2));
+  frame::Convert(molecule, output, [&](Molecule_Record_Type& w) {
+    const auto& r = molecule.Atom_Coords;
+    auto R = [&](int i) -> const Vector3& { return atom(r, i); };
+    auto& C = w.Atom_Coords;
+    auto& K = w.Atom_Connectivity;
+    C[0] = {0.0f, 0.0f, 0.0f};
+    K[0] = {0, 0, 0};
+    C[1] = {Norm(Sub(R(2), R(1))), 0.0f, 0.0f};
+    K[1] = {1, 0, 0};
+    {
+      Vector3 a, b;
+      if (atom(molecule.Atom_Connectivity, 3)[0] == 1) {
+        K[2] = {1, 2, 0};
+        a = Sub(R(3), R(1));
+        b = Sub(R(2), R(1));
+      } else {
+        K[2] = {2, 1, 0};
+        a = Sub(R(3), R(2));
+        b = Sub(R(1), R(2));
+      }
+      float theta = 0.0f;
+      if (!frame::Bond_Angle(a, b, theta)) {
+        frame::Fail_Atom(name, "coincident atoms for atom: ", molecule, frame::Zero_Length(Norm(b)) ? 2 : 3);
+        return false;
+      }
+      C[2] = {Norm(a), theta, 0.0f};
     }
-    float theta = 0.0f;
-    if (!frame::Bond_Angle(a, b, theta)) {
-      frame::Fail_Atom(name, "coincident atoms for atom: ", molecule, frame::Zero_Length(Norm(b)) ? 2 : 3);
-      return;
+    if (molecule.Placed_In_Crystal) {
+      Matrix3 e = molecule.Euler_Matrix;
+      if (!molecule.Has_Euler_Matrix)
+        Get_Orientation_Matrix(molecule.Angles_Type.view(), molecule.Angles[0], molecule.Angles[1], molecule.Angles[2], e);
+      const Vector3 v2 = Sub(R(2), R(1)), v3 = Sub(R(3), R(1));
+      const float l2 = Norm(v2);
+      Vector3 wv = math3d::Cross_Product_Real(frame::Scale(v2, 1.0f / l2), v3);
+      const float lw = Norm(wv);
+      if (frame::Zero_Normal(lw, 1.0f, Norm(v3))) {
+        frame::Fail_Atom(name, "atoms 1, 2 and 3 on one line at atom: ", molecule, 3);
+        return false;
+      }
+      const Vector3 u = frame::Scale(v2, 1.0f / l2);
+      wv = frame::Scale(wv, 1.0f / lw);
+      const Vector3 t = math3d::Cross_Product_Real(wv, u);
+      Matrix3 f;
+      for (int i = 1; i <= 3; ++i) {
+        f(i, 1) = u[static_cast<std::size_t>(i - 1)];
+        f(i, 2) = t[static_cast<std::size_t>(i - 1)];
+        f(i, 3) = wv[static_cast<std::size_t>(i - 1)];
+      }
+      Matrix3 m;
+      for (int i = 1; i <= 3; ++i)
+        for (int j = 1; j <= 3; ++j) m(i, j) = (e(i, 1) * f(1, j) + e(i, 2) * f(2, j)) + e(i, 3) * f(3, j);
+      w.Euler_Matrix = m;
+      float phi = w.Angles[0], theta = w.Angles[1], chi = w.Angles[2];
+      geometry::Get_PhiTheChi(m, phi, theta, chi, "D");
+      // The angles are stored in the kind that Angles_Type names, so that
+      // Get_Orientation_Matrix rebuilds M from them: Euler angles are the polar
+      // ones with the first less 90 and the third plus 90.
+      if (w.Angles_Type.view()[0] == 'E')
+        w.Angles = {phi - 90.0f, theta, chi + 90.0f};
+      else
+        w.Angles = {phi, theta, chi};
+      if (cell != nullptr) {
+        // The new origin, atom 1, keeps its place in the crystal.
+        const Vector3 s = frame::Mul(cell->Orth_Cr_cel, frame::Mul(e, R(1)));
+        w.Centre = {molecule.Centre[0] + s[0], molecule.Centre[1] + s[1], molecule.Centre[2] + s[2]};
+      } else if (frame::Dot(R(1), R(1)) > 1.0e-5f) {
+        lib::Set_Error(Molecules_Error_State,
+                       "Error in Cartesian_to_Zmatrix: First atom not at the origin => a cell has to be provided ");
+        return false;
+      }
     }
-    C[2] = {Norm(a), theta, 0.0f};
-  }
-  if (molecule.Placed_In_Crystal) {
-    Matrix3 e = molecule.Euler_Matrix;
-    if (!molecule.Has_Euler_Matrix)
-      Get_Orientation_Matrix(molecule.Angles_Type.view(), molecule.Angles[0], molecule.Angles[1], molecule.Angles[2], e);
-    const Vector3 v2 = Sub(R(2), R(1)), v3 = Sub(R(3), R(1));
-    const float l2 = Norm(v2);
-    Vector3 wv = math3d::Cross_Product_Real(frame::Scale(v2, 1.0f / l2), v3);
-    const float lw = Norm(wv);
-    if (frame::Zero_Normal(lw, 1.0f, Norm(v3))) {
-      frame::Fail_Atom(name, "atoms 1, 2 and 3 on one line at atom: ", molecule, 3);
-      return;
+    for (int i = 4; i <= n; ++i) {
+      const Int3 k = atom(molecule.Atom_Connectivity, i);
+      if (!In_Molecule(k[0], n) || !In_Molecule(k[1], n) || !In_Molecule(k[2], n)) {
+        frame::Fail_Atom(name, "the connectivity is wrong for atom: ", molecule, i);
+        return false;
+      }
+      Vector3 triple{};
+      if (!frame::Atom_Triple(R(i), R(k[0]), R(k[1]), R(k[2]), triple)) {
+        frame::Fail_Atom(name, "coincident atoms for atom: ", molecule, i);
+        return false;
+      }
+      atom(C, i) = triple;
     }
-    const Vector3 u = frame::Scale(v2, 1.0f / l2);
-    wv = frame::Scale(wv, 1.0f / lw);
-    const Vector3 t = math3d::Cross_Product_Real(wv, u);
-    Matrix3 f;
-    for (int i = 1; i <= 3; ++i) {
-      f(i, 1) = u[static_cast<std::size_t>(i - 1)];
-      f(i, 2) = t[static_cast<std::size_t>(i - 1)];
-      f(i, 3) = wv[static_cast<std::size_t>(i - 1)];
-    }
-    Matrix3 m;
-    for (int i = 1; i <= 3; ++i)
-      for (int j = 1; j <= 3; ++j) m(i, j) = (e(i, 1) * f(1, j) + e(i, 2) * f(2, j)) + e(i, 3) * f(3, j);
-    w.Euler_Matrix = m;
-    float phi = w.Angles[0], theta = w.Angles[1], chi = w.Angles[2];
-    geometry::Get_PhiTheChi(m, phi, theta, chi, "D");
-    // The angles are stored in the kind that Angles_Type names, so that
-    // Get_Orientation_Matrix rebuilds M from them: Euler angles are the polar
-    // ones with the first less 90 and the third plus 90.
-    if (w.Angles_Type.view()[0] == 'E')
-      w.Angles = {phi - 90.0f, theta, chi + 90.0f};
-    else
-      w.Angles = {phi, theta, chi};
-    if (cell != nullptr) {
-      // The new origin, atom 1, keeps its place in the crystal.
-      const Vector3 s = frame::Mul(cell->Orth_Cr_cel, frame::Mul(e, R(1)));
-      w.Centre = {molecule.Centre[0] + s[0], molecule.Centre[1] + s[1], molecule.Centre[2] + s[2]};
-    } else if (frame::Dot(R(1), R(1)) > 1.0e-5f) {
-      lib::Set_Error(Molecules_Error_State,
-                     "Error in Cartesian_to_Zmatrix: First atom not at the origin => a cell has to be provided ");
-      return;
-    }
-  }
-  for (int i = 4; i <= n; ++i) {
-    const Int3 k = atom(molecule.Atom_Connectivity, i);
-    if (!In_Molecule(k[0], n) || !In_Molecule(k[1], n) || !In_Molecule(k[2], n)) {
-      frame::Fail_Atom(name, "the connectivity is wrong for atom: ", molecule, i);
-      return;
-    }
-    Vector3 triple{};
-    if (!frame::Atom_Triple(R(i), R(k[0]), R(k[1]), R(k[2]), triple)) {
-      frame::Fail_Atom(name, "coincident atoms for atom: ", molecule, i);
-      return;
-    }
-    atom(C, i) = triple;
-  }
-  w.Coordinates_Type = "Z";
-  frame::Deliver(w, molecule, output);
+    w.Coordinates_Type = "Z";
+    return true;
+  });
 }
 
 void Cartesian_From_Zmatrix(const Vector3& triple, Vector3& d, const Vector3& a, const Vector3& b, const Vector3& c) {
