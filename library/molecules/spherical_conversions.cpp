@@ -39,6 +39,7 @@ void Cartesian_to_Spherical(Molecule_Record_Type& molecule, Molecule_Record_Type
     for (Vector3& x : w.Atom_Coords) {
       float r = 0, theta = 0, phi = 0;
       math3d::Spherical_From_Cartesian(x, r, theta, phi, "D");
+      if (phi <= -180.0f) phi = 180.0f;  // y = -0 on the -x side: Phi stays in (-180, 180]
       x = {r, theta, phi};
     }
     w.Coordinates_Type = "S";
