@@ -2,6 +2,7 @@
 // MOLEX readers, the free-atom reader, the orientation matrix, the listings
 // and the empirical formulas.
 #pragma once
+#include "library/molecules/conversions.h"
 #include "library/molecules/formulas.h"
 #include "library/molecules/free_atoms.h"
 #include "library/molecules/molecule_listings.h"

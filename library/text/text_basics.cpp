@@ -53,14 +53,36 @@ Number_Status read_number(std::string_view w, float& value, int& ivalue) {
 
   // Mantissa: every digit counts for the value; those before the first '.'
   // also for the integer, whose magnitude stops at 2^31 (the int range).
+  // The significant digits (from the first that is not 0) go straight into
+  // the canonical text "0.<digits>e<lead>" that from_chars reads, built in
+  // a buffer on the stack; only a word of more digits than it holds moves
+  // to a string.
   constexpr std::int64_t int_cap = std::int64_t{1} << 31;
-  std::string digits;
-  std::int64_t int_digits = 0, imag = 0;
-  bool dot_seen = false;
+  constexpr std::size_t fast = 96;
+  char small[fast + 24];
+  std::string big;
+  std::size_t len = 2;
+  small[0] = '0';
+  small[1] = '.';
+  auto append = [&](char c) {
+    if (big.empty() && len < fast) {
+      small[len++] = c;
+      return;
+    }
+    if (big.empty()) big.assign(small, len);
+    big.push_back(c);
+  };
+  std::int64_t int_digits = 0, imag = 0, first = 0;
+  bool dot_seen = false, significant = false;
   for (std::size_t k = start; k < e_pos; ++k) {
     const char c = w[k];
     if (is_digit(c)) {
-      digits.push_back(c);
+      if (!significant && c == '0')
+        ++first;  // a leading zero: no significant digit yet
+      else {
+        significant = true;
+        append(c);
+      }
       if (!dot_seen) {
         ++int_digits;
         imag = std::min(imag * 10 + (c - '0'), int_cap);
@@ -91,21 +113,28 @@ Number_Status read_number(std::string_view w, float& value, int& ivalue) {
     if (e_negative) e = -e;
   }
 
-  const std::size_t first = digits.find_first_not_of('0');
   float mag = 0.0f;
-  if (first != std::string::npos) {
+  if (significant) {
     // The value is 0.d(first)d(first+1)... x 10^lead, so 10^(lead-1) <= value < 10^lead.
-    const std::int64_t lead = int_digits + e - static_cast<std::int64_t>(first);
+    const std::int64_t lead = int_digits + e - first;
     if (lead - 1 > std::numeric_limits<float>::max_exponent10) return Number_Status::Limits;
     // Below 1e-46 every value rounds to 0 (the least subnormal is 1.4e-45).
     if (lead >= -46) {
-      std::string canon = "0.";
-      canon.append(digits, first);
-      canon.push_back('e');
-      char buf[24];
-      const auto r = std::to_chars(buf, buf + sizeof buf, lead);
-      canon.append(buf, r.ptr);
-      const auto res = std::from_chars(canon.data(), canon.data() + canon.size(), mag);
+      char exp_text[24];
+      exp_text[0] = 'e';
+      const auto r = std::to_chars(exp_text + 1, exp_text + sizeof exp_text, lead);
+      const std::size_t exp_len = static_cast<std::size_t>(r.ptr - exp_text);
+      const char* text = small;
+      std::size_t text_len = len;
+      if (big.empty()) {
+        std::memcpy(small + len, exp_text, exp_len);
+        text_len += exp_len;
+      } else {
+        big.append(exp_text, exp_len);
+        text = big.data();
+        text_len = big.size();
+      }
+      const auto res = std::from_chars(text, text + text_len, mag);
       if (res.ec == std::errc::result_out_of_range) {
         if (lead > 0) return Number_Status::Limits;  // beyond the largest float
         mag = 0.0f;                                     // below the least subnormal

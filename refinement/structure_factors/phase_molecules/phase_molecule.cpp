@@ -5,15 +5,13 @@
 #include <string>
 
 #include "library/math/math_core.h"
+#include "library/molecules/conversions.h"
 
 namespace qv::phase_molecules {
 namespace {
 
 using V = math3d::Vector3<float>;
 
-V sub(const V& a, const V& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
-V cross(const V& a, const V& b) { return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]}; }
-float norm(const V& a) { return std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]); }
 V mul(const math3d::Matrix3<float>& m, const V& v) {
   V r{};
   for (int i = 1; i <= 3; ++i) r[static_cast<std::size_t>(i - 1)] = m(i, 1) * v[0] + m(i, 2) * v[1] + m(i, 3) * v[2];
@@ -27,25 +25,16 @@ bool refuse(const Phase_Molecule_Type& mol, int i, const std::string& why) {
 }
 
 // The atom at distance d from j, at the angle a (degrees) i-j-k and with the
-// torsion t (degrees) about j-k from l; false for coincident or collinear
-// references.
+// torsion t (degrees) about j-k from l, by the molecule library's one-atom
+// placement; false for coincident or collinear references. The library's
+// error state is left as it was.
 bool place(const V& zm, const V& pj, const V& pk, const V& pl, V& x) {
-  const float d = zm[0], a = zm[1], t = zm[2];
-  const V kj = sub(pk, pj);
-  const float lkj = norm(kj);
-  V nv = cross(kj, sub(pl, pk));
-  const float ln = norm(nv);
-  if (lkj < 1e-6f || ln < 1e-6f * lkj * std::max(norm(sub(pl, pk)), 1e-6f)) return false;
-  const V u = {kj[0] / lkj, kj[1] / lkj, kj[2] / lkj};
-  nv = {nv[0] / ln, nv[1] / ln, nv[2] / ln};
-  const V m = cross(nv, u);
-  const float c = math::Cos_Degrees(a);
-  const float s = std::sqrt(std::fabs(1 - c * c));
-  const float ct = math::Cos_Degrees(t);
-  const float sign = t >= 0 ? 1.0f : -1.0f;
-  const float wv = sign * d * std::sqrt(std::fabs((1 - c * c) - s * s * ct * ct));
-  for (std::size_t e = 0; e < 3; ++e) x[e] = pj[e] + d * c * u[e] + d * s * ct * m[e] + wv * nv[e];
-  return true;
+  const lib::Module_Error_State saved = molecules::Molecules_Error_State;
+  molecules::Reset_Molecules_Error();
+  molecules::Cartesian_From_Zmatrix(zm, x, pj, pk, pl);
+  const bool ok = !molecules::Molecules_Error_State.flag;
+  molecules::Molecules_Error_State = saved;
+  return ok;
 }
 
 }  // namespace

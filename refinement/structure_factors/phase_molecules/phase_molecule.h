@@ -3,7 +3,10 @@
 // frame to fractional coordinates of the crystal. Bad input is refused
 // through the module's error state, which each conversion clears first.
 // Uses: the error state of the core library, the degree trigonometry and
-// 3-D algebra of the math library, the cell record.
+// 3-D algebra of the math library, the cell record, and the one-atom
+// Z-matrix geometry of the molecule library (the placement of an atom from
+// its triple, which takes the side of a torsion from the sign of its sine,
+// and the triple of an atom).
 #pragma once
 #include <string>
 #include <vector>

@@ -8,6 +8,7 @@
 
 #include "library/geometry/rotations.h"
 #include "library/math/math_core.h"
+#include "library/molecules/conversions.h"
 #include "refinement/structure_factors/phase_molecules/phase_molecule.h"
 
 namespace qv::phase_molecules {
@@ -36,14 +37,16 @@ M3 mat_mul(const M3& a, const M3& b) {
 // The angle in degrees between a and b; both are not zero.
 float angle(const V& a, const V& b) { return math::Acos_Degrees(dot(a, b) / (norm(a) * norm(b))); }
 
-// Internal coordinates of pi from pj, pk, pl; false for a zero bond i-j or j-k.
+// Internal coordinates of pi from pj, pk, pl by the molecule library's
+// one-atom routine; false for a zero bond i-j or j-k. The library's error
+// state is left as it was.
 bool internal(V& zm, const V& pi, const V& pj, const V& pk, const V& pl) {
-  const V ij = sub(pi, pj), kj = sub(pk, pj);
-  if (norm(ij) < 1e-6f || norm(kj) < 1e-6f) return false;
-  float t = geometry::Calc_Dihedral_Angle(pi, pj, pk, pl);
-  if (std::fabs(t + 180.0f) < 0.001f) t = 180.0f;
-  zm = {norm(ij), angle(ij, kj), t};
-  return true;
+  const lib::Module_Error_State saved = molecules::Molecules_Error_State;
+  molecules::Reset_Molecules_Error();
+  molecules::Zmatrix_From_Cartesian(zm, pi, pj, pk, pl);
+  const bool ok = !molecules::Molecules_Error_State.flag;
+  molecules::Molecules_Error_State = saved;
+  return ok;
 }
 
 }  // namespace

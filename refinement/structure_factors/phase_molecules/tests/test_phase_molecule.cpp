@@ -202,8 +202,9 @@ TEST(PhaseMolecule, ZmatrixRoundTripKeepsInternalCoordinatesAndCrystalPositions)
         EXPECT_NEAR(std::remainder(double(r[2]) - q[2], 360.0), 0.0, 5e-3) << i;
       }
     }
-    if (trial == 0) {
-      EXPECT_EQ(m.Coord[5][2], 180.0f);
+    if (trial == 0) {  // a torsion of 180 comes back as 180 (within rounding), never as -180
+      EXPECT_GT(m.Coord[5][2], 179.999f);
+      EXPECT_LE(m.Coord[5][2], 180.0f);
     }
     const auto x1 = fractional(m);
     for (int i = 0; i < 10; ++i)
