@@ -119,7 +119,18 @@ Number_Status read_number(std::string_view w, float& value, int& ivalue) {
     const std::int64_t lead = int_digits + e - first;
     if (lead - 1 > std::numeric_limits<float>::max_exponent10) return Number_Status::Limits;
     // Below 1e-46 every value rounds to 0 (the least subnormal is 1.4e-45).
-    if (lead >= -46) {
+    const std::size_t digits = len - 2;
+    const std::int64_t k = lead - static_cast<std::int64_t>(digits);  // value = m x 10^k
+    if (big.empty() && digits <= 7 && k >= -10 && k <= 10) {
+      // Up to seven digits and a power of ten of at most 10: m and 10^|k|
+      // are exact floats, so one correctly rounded product or quotient is
+      // the nearest float itself, as from_chars would give it.
+      static constexpr float pow10[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+      std::int32_t m = 0;
+      for (std::size_t d = 2; d < len; ++d) m = m * 10 + (small[d] - '0');
+      const float fm = static_cast<float>(m);
+      mag = k >= 0 ? fm * pow10[k] : fm / pow10[-k];
+    } else if (lead >= -46) {
       char exp_text[24];
       exp_text[0] = 'e';
       const auto r = std::to_chars(exp_text + 1, exp_text + sizeof exp_text, lead);

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <charconv>
 #include <climits>
 #include <cstdint>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -252,6 +254,33 @@ TEST(TextBasics, GetnumGivesTheNearestFloatOfRandomWords) {
     words >> word;
     EXPECT_EQ(std::bit_cast<std::uint32_t>(v[k]), want_bits[k]) << word << " gave " << v[k];
     EXPECT_EQ(iv[k], want_ints[k]) << word;
+  }
+}
+
+// Short words take a path of their own (a product or quotient of exact
+// floats): against std::from_chars on 2e5 random words of one to nine
+// digits, a point anywhere, exponents of -14 to 14.
+TEST(TextBasics, GetnumShortWordsAreTheNearestFloatToo) {
+  std::mt19937 rng(11);
+  std::uniform_int_distribution<int> ndig(1, 9), digit(0, 9), expo(-14, 14), coin(0, 3);
+  std::vector<float> v(1);
+  std::vector<int> iv(1);
+  for (int n = 0; n < 200000; ++n) {
+    std::string w = coin(rng) == 0 ? "-" : "";
+    const int nd = ndig(rng);
+    const int point = std::uniform_int_distribution<int>(0, nd)(rng);
+    for (int d = 0; d < nd; ++d) {
+      if (d == point) w += '.';
+      w += static_cast<char>('0' + digit(rng));
+    }
+    if (coin(rng) != 0) w += "E" + std::to_string(expo(rng));
+    float want = 0.0f;
+    std::from_chars(w.data() + (w[0] == '-'), w.data() + w.size(), want);
+    if (w[0] == '-') want = -want;
+    int count = 0;
+    text::GETNUM(w, v, iv, count);
+    ASSERT_EQ(count, 1) << w;
+    ASSERT_EQ(std::bit_cast<std::uint32_t>(v[0]), std::bit_cast<std::uint32_t>(want)) << w;
   }
 }
 
