@@ -11,6 +11,9 @@ constexpr int Max_Atoms = 830;     // numbered across the whole job, phase 1 fir
 constexpr int N_Atom_Slots = 64;   // refinable parameters of one atom
 constexpr int N_Phase_Slots = 1800;   // parameters of a phase in a pattern
 constexpr int N_Global_Slots = 300;   // global parameters of a pattern
+// The chiral fraction of a magnetic phase: a slot no line of the file shares
+// (slot 39 is Shift2); special reflections and further parameters end below.
+constexpr int Chiral_Fraction_Slot = N_Phase_Slots;
 constexpr int Max_Operators = 384;    // stored symmetry operators of a phase
 constexpr int Max_Matrices = 8;       // magnetic or displacement matrices per operator
 constexpr int Max_Irreps = 9;         // irreducible representations of the job

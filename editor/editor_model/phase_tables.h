@@ -75,6 +75,8 @@ struct Mode_Amplitude_Type {
   X(0, NN_Grid, slot_dims::Phase_Last, int, 3, Max_Phases)                                             \
   X(0, Layer_Axis, slot_dims::Phase_Last, int, Max_Phases) /* 1, 2, 3: LAYER_A, _B, _C */              \
   X(0, Layer_Order, slot_dims::Phase_Last, int, Max_Phases)                                            \
+  /* the layer-axis coordinates of the atoms are held as fractions (the file: angstroms) */          \
+  X(0, Layer_Coordinates_Fractional, slot_dims::Phase_Last, bool, Max_Phases)                          \
   X(0, Mag_Merge, slot_dims::Phase_Last, bool, Max_Phases)                                             \
   X(0, Eff_Moment, slot_dims::Phase_Last, bool, Max_Phases)                                            \
   X(0, Save_Mag_Strf, slot_dims::Phase_Last, bool, Max_Phases)                                         \

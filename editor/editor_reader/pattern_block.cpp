@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "editor/editor_reader/atom_support.h"
 #include "editor/editor_reader/reader_io.h"
 #include "library/text/findfmt.h"
 
@@ -18,8 +19,7 @@ void refuse(const std::string& what) {
 
 }  // namespace
 
-void Editor_Read_Atom_Lines(int /*i*/, int /*n*/) { refuse("the atom lines"); }
-void Editor_Read_Phase_Block(int /*i*/) { refuse("the phase block"); }
+void Read_Symmetry_Modes(int /*i*/) { refuse("the symmetry-mode lines"); }
 void Editor_Read_Spr_File(int /*p*/) { refuse("the profile-intensity file"); }
 
 }  // namespace qv::editor_reader

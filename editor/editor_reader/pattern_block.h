@@ -28,6 +28,8 @@ void Editor_Read_Pattern_Block();
 inline thread_local bool Skip_Phase_Loop = false;
 // The phases whose header and symmetry block the last reading read whole.
 inline thread_local int Phase_Headers_Read = 0;
+// The phases whose atom lines and phase block the last reading read whole.
+inline thread_local int Phase_Blocks_Read = 0;
 
 // The phase name, COMMANDS block, control lines, bond-valence lines and
 // space-group line of phase i (1 to 16), then its symmetry block or its
@@ -48,9 +50,26 @@ void Editor_Read_Soft_Constraints(int i);
 // The n atom lines of phase i.
 void Editor_Read_Atom_Lines(int i, int n);
 
-// The profile, cell, shift, size, strain and special-reflection lines of
-// phase i.
+// The profile, cell, shift, size, strain, TLS and special-reflection lines
+// of phase i for every pattern it contributes to, each pattern closed by the
+// cell constraints of the phase's Laue class (slots 6 to 11 then hold the
+// metric A..F, Cell_Params the constrained cell); then the propagation
+// vectors and, for a magnetic phase with a vector not equivalent to -k, the
+// chiral fractions (slot Chiral_Fraction_Slot). A layered phase ends with
+// the layer-axis coordinates of its atoms divided by the cell length
+// (Layer_Coordinates_Fractional). Errors: FindFMT's own, code 100 (a line
+// the file cannot carry for the phase, a reflection file that cannot be
+// opened for the cell check, a cell that forms no cell, slots past the
+// last) or -2 (more than five preferred-orientation axes, a single vector
+// not equivalent to -k given with a positive count).
 void Editor_Read_Phase_Block(int i);
+
+// The special reflections of phase p for pattern q: Nsp_Ref(p, q) lines of
+// h, k, l, nvk and five value/codeword pairs into the slots from
+// Spec_Slot_Base(p) + 5(S + k) - 4 on (S the reflections of the phases
+// before p for q). Spec_Ref_Hkl grows to hold them. Code 100 and a line
+// naming the phase and pattern when the slots would reach the chiral slot.
+void Editor_Read_Special_Reflections(int p, int q);
 
 // The profile-intensity file of pattern p.
 void Editor_Read_Spr_File(int p);

@@ -241,6 +241,7 @@ bool read_phases() {
   j.Restraints_Present = false;
   j.Irf4_Flag = 0;
   Phase_Headers_Read = 0;
+  Phase_Blocks_Read = 0;
   for (int i = 1; i <= j.Nph; ++i) {
     int n = 0;
     Editor_Read_Phase_Header(i, n);
@@ -253,6 +254,7 @@ bool read_phases() {
     }
     Editor_Read_Phase_Block(i);
     if (text::FindFMT_Error_Code != 0) return false;
+    Phase_Blocks_Read = i;
     Editor_Read_Soft_Constraints(i);
     if (text::FindFMT_Error_Code != 0) return false;
   }

@@ -577,7 +577,7 @@ bool read_file(std::optional<int> live_plot_request) {
   if (!read_scattering_factors()) return false;
   Read_Pattern_And_Phase_Blocks();
   if (text::FindFMT_Error_Code != 0) return false;
-  if (!Read_Head_Only) {
+  if (!Read_Head_Only && !Skip_Phase_Symmetry) {
     Set_Phase_Symmetry();
     if (text::FindFMT_Error_Code != 0) return false;
   }

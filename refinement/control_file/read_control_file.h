@@ -17,6 +17,9 @@ namespace qv::control_file {
 // closing-block checks and the live-plot lines still follow). For the tests
 // and pcr_tool until the phase readers are there.
 inline thread_local bool Read_Head_Only = false;
+// Tests only: the phases are read as the file holds them, without the phase
+// symmetry set-up that constrains and numbers their codes afterwards.
+inline thread_local bool Skip_Phase_Symmetry = false;
 
 // Reads the resolution file of a pattern into IRF_Tables, setting
 // Run_Error_State when it cannot: observed_data::Read_IRF_File unless a test

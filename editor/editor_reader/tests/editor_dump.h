@@ -18,6 +18,122 @@ namespace editor_reader_test {
 using Value = std::variant<long, double, std::string>;
 using Dump = std::map<std::string, Value>;
 
+// The phase blocks (the lines of each phase per pattern and its vectors) of
+// the phases whose block the reading got through, under the keys of the
+// refinement's dump.
+inline void dump_phase_blocks(Dump& d) {
+  namespace em = qv::editor_model;
+  const auto I = [&](const std::string& k, long v) { d[k] = v; };
+  const auto R = [&](const std::string& k, double v) { d[k] = v; };
+  const auto T = [&](const std::string& k, std::string_view v) { d[k] = std::string(qv::runtime::Trim_Right(v)); };
+  auto& ph = em::Phase_Tables;
+  auto& pp = em::Phase_Pattern_Tables;
+  const auto V = [&](const std::string& k, auto&& get) {
+    for (int c = 1; c <= 3; ++c) R(k + std::to_string(c), get(c));
+  };
+  for (int i = 1; i <= qv::editor_reader::Phase_Blocks_Read && i <= em::Max_Phases; ++i) {
+    const std::string s = "phase" + std::to_string(i) + ".";
+    for (auto [k, v] : {std::pair{"Strain_Model", ph.Strain_Model(i)}, {"Size_Model", ph.Size_Model(i)},
+                        {"Ext_Model", ph.Ext_Model(i)}, {"ModS", ph.ModS(i)},
+                        {"Size_Condition_Zero_Count", ph.N_Zero_Size_Conditions(i)},
+                        {"Chiral_Fraction_Flag", ph.Kvec_Chiral(i) ? -1 : 0},
+                        {"Special_Reflection_Base", ph.Spec_Slot_Base(i)}})
+      I(s + k, v);
+    V(s + "Shift_Axis", [&](int c) { return ph.Shift_Axis(c, i); });
+    V(s + "Platelet_Vector", [&](int c) { return ph.Size_Axis(c, i); });
+    V(s + "Axial_Strain_Vector", [&](int c) { return ph.Strain_Axis(c, i); });
+    R("editor." + s + "Shift_Axis_Length2", ph.Shift_Axis(4, i));
+    R("editor." + s + "Platelet_Length2", ph.Size_Axis(4, i));
+    R("editor." + s + "Axial_Strain_Length2", ph.Strain_Axis(4, i));
+    I("editor." + s + "Layer_Coordinates_Fractional", ph.Layer_Coordinates_Fractional(i));
+    for (int c = 1; c <= 10; ++c)
+      for (int k = 1; k <= 5; ++k)
+        I(s + "Shift_Conditions" + std::to_string(c) + "." + std::to_string(k), ph.Shift_Integers(k, c, i));
+    for (int c = 1; c <= 10; ++c) {
+      for (int k = 1; k <= 3; ++k)
+        I(s + "Size_Conditions" + std::to_string(c) + ".n" + std::to_string(k), ph.Size_Hkl(k, c, i));
+      for (int k = 1; k <= 5; ++k)
+        R(s + "Size_Conditions" + std::to_string(c) + ".r" + std::to_string(k), ph.Size_Conditions(k, c, i));
+    }
+    T(s + "Cell_Info", ph.Cell_Info(i).view());
+    if (std::abs(ph.Jbt(i)) == 4)
+      for (int j = 1; j <= ph.Furth(i) && j < em::N_Phase_Slots; ++j)
+        T(s + "TLS_Name" + std::to_string(j), ph.Phase_Param_Label(i, j).view());
+    for (int k = 1; k <= ph.Nvk(i) && k <= em::Max_Operators; ++k) {
+      V(s + "Vk" + std::to_string(k) + ".", [&](int c) { return ph.Prop_Vector(k, c, i); });
+      V(s + "Vk_Code" + std::to_string(k) + ".", [&](int c) { return ph.Prop_Vector_Code(k, c, i); });
+    }
+    for (int r = 1; r <= 3; ++r) {
+      for (int c = 1; c <= 3; ++c) R(s + "M" + std::to_string(r) + std::to_string(c), ph.Setting_Matrix(r, c, i));
+      R(s + "origin" + std::to_string(r), ph.Setting_Origin(r, i));
+    }
+    if (std::abs(ph.Jbt(i)) == 15)
+      for (int k = 0; k <= em::Max_Operators; ++k)
+        if (ph.Used_Fourier_Kvec_Flags(k, i) != 0) I(s + "Fourier_Vector_In_Use" + std::to_string(k), 1);
+    int first = 0;
+    for (int p = 1; p < i; ++p) first += std::max(ph.Nat(p), 0);
+    auto& at = em::Atom_Tables;
+    if (!(std::abs(ph.Jbt(i)) == 3 || (std::abs(ph.Jbt(i)) == 2 && ph.Nat(i) == 0)))
+      for (int k = first + 1; k <= first + ph.Nat(i) && k <= em::Max_Atoms; ++k) {
+        const std::string t = s + "atom" + std::to_string(k - first) + ".";
+        T(t + "Label", at.Atom_Label(k).view());
+        T(t + "Typ", at.Typ(k).view());
+        T(t + "Comment", at.Atom_Comment(k).view());
+        for (auto [key, v] : {std::pair{"N_t", at.N_type(k)}, {"Mag", at.Mag(k)}, {"Vek", at.Vek(k)},
+                              {"Spc", at.Spc(k)}, {"In", at.In_Fin(1, k)}, {"Fin", at.In_Fin(2, k)},
+                              {"Nki", at.Nki(k)}})
+          I(t + key, v);
+        for (int h = 1; h <= at.Nki(k) && h <= em::Max_Operators; ++h) {
+          I(t + "Dep" + std::to_string(h), at.Dep(h, k));
+          I(t + "Dvek" + std::to_string(h), at.Dvek(h, k));
+        }
+        for (int slot = 1; slot <= em::N_Atom_Slots; ++slot) {
+          if (at.Atom_Param_Value(slot, k) != 0.0f) R(t + "v" + std::to_string(slot), at.Atom_Param_Value(slot, k));
+          if (at.Atom_Param_Code(slot, k) != 0.0f) R(t + "c" + std::to_string(slot), at.Atom_Param_Code(slot, k));
+        }
+      }
+    for (int n = 1; n <= em::Run_Dimensions.NPATT; ++n) {
+      if (pp.Contribution(i, n) == 0) continue;
+      const std::string t = s + "pattern" + std::to_string(n) + ".";
+      I(t + "Num_ScaleFact", pp.Num_ScaleFact(i, n));
+      I(t + "naxes", pp.naxes(i, n));
+      I(t + "N_Int_steps", pp.N_Int_steps(i, n));
+      for (int a = 1; a <= std::min(pp.naxes(i, n), em::Max_Pref_Axes); ++a)
+        V(t + "Pref_Hkl" + std::to_string(a) + ".", [&](int c) { return pp.Pref_Axes(i, c, a, n); });
+      for (int a = 1; a <= em::Max_Pref_Axes; ++a)
+        R("editor." + t + "Pref_Length2_" + std::to_string(a), pp.Pref_Axes(i, 4, a, n));
+      for (int k = 1; k <= 6; ++k) R(t + "Pattern_Cell" + std::to_string(k), pp.Cell_Params(i, k, n));
+      int before = 0;
+      for (int p = 1; p < i; ++p) before += std::max(pp.Nsp_Ref(p, n), 0);
+      const int last = std::min(ph.Spec_Slot_Base(i) + 5 * before + 5 * std::max(pp.Nsp_Ref(i, n), 0),
+                                em::N_Phase_Slots - 1);
+      const auto slot = [&](int k) {
+        R(t + "value" + std::to_string(k), pp.Phase_Param_Value(i, k, n));
+        R(t + "code" + std::to_string(k), pp.Phase_Param_Code(i, k, n));
+      };
+      for (int k = 1; k <= std::max(last, 97 + std::max(ph.Furth(i), 0)) && k < em::N_Phase_Slots; ++k) slot(k);
+      slot(em::Chiral_Fraction_Slot);
+      const auto& idx = em::Spec_Ref_Hkl;
+      for (int r = 1; r <= pp.Nsp_Ref(i, n) && idx.exists() && r <= idx.extent(2); ++r)
+        for (int item = 1; item <= 4; ++item)
+          I(t + "Special" + std::to_string(r) + "." + std::to_string(item), idx(item, r, i, n));
+    }
+  }
+}
+
+inline void dump_sash(Dump& d) {
+  namespace em = qv::editor_model;
+  for (int r = 1; r <= em::Job_Controls.N_Sash && r <= em::Form_Factor_Entries; ++r) {
+    const auto& rec = em::Job_Tables.Sash_Table(r);
+    const std::string t = "sash" + std::to_string(r) + ".";
+    d[t + "type"] = std::string(rec.Name.trimmed());
+    d[t + "n"] = long(rec.N_Terms);
+    for (int k = 0; k < 9; ++k) d[t + "m" + std::to_string(k + 1)] = double(rec.Matrix[k / 3][k % 3]);
+    for (int e = 1; e <= rec.N_Terms && e <= em::Max_Sash_Terms; ++e)
+      for (int c = 0; c < 3; ++c) d[t + "e" + std::to_string(e) + "_" + std::to_string(c + 1)] = long(rec.Terms[e - 1][c]);
+  }
+}
+
 inline Dump dump_model() {
   namespace em = qv::editor_model;
   Dump d;
@@ -215,6 +331,8 @@ inline Dump dump_model() {
       }
     }
   }
+  dump_phase_blocks(d);
+  dump_sash(d);
   return d;
 }
 

@@ -185,7 +185,9 @@ TEST(TwoReaders, ThePhaseHeadersAreReadAlike) {
     const fs::path copy = scratch.dir() / pcr.filename();
     qv::control_file::testing::Table_Dump ref;
     editor_reader_test::Dump ed;
+    qv::control_file::Skip_Phase_Symmetry = true;
     const Reading r = read_with_refinement(copy, ref, false);
+    qv::control_file::Skip_Phase_Symmetry = false;
     read_with_editor(copy, ed, false);
     const int read = qv::editor_reader::Phase_Headers_Read;
     if (!r.ok || read == 0) continue;
@@ -196,6 +198,59 @@ TEST(TwoReaders, ThePhaseHeadersAreReadAlike) {
       if (it == ref.end()) continue;
       // The refinement program rewrites the factor of a SAME command when it
       // numbers the codes; the editor keeps the command as written.
+      if (const auto* t = std::get_if<std::string>(&value); t && t->rfind("SAME", 0) == 0) continue;
+      if (const double* x = std::get_if<double>(&value)) {
+        const double* y = std::get_if<double>(&it->second);
+        ASSERT_NE(y, nullptr) << key;
+        EXPECT_LE(ulps(*x, *y), 0) << key << ": editor " << *x << ", refinement " << *y;
+      } else {
+        EXPECT_EQ(value, it->second) << key;
+      }
+    }
+  }
+  EXPECT_GT(phases, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Whole files: every phase that the editor reads through its phase block
+// (atoms, profile, cell, shift, size, strain, special reflections,
+// propagation vectors) agrees with the refinement's reading on every key
+// both dumps hold. A file the refinement reads whole the editor reads
+// whole too, but for the blocks it does not read yet (named in its
+// refusal).
+TEST(TwoReaders, WholeFilesAreReadAlike) {
+  const auto allowed = allowed_keys();
+  int phases = 0;
+  for (const fs::path& pcr : control_files()) {
+    SCOPED_TRACE(pcr.string());
+    editor_reader_test::Reader_Fixture scratch;
+    for (const auto& e : fs::directory_iterator(pcr.parent_path()))
+      if (e.is_regular_file()) fs::copy_file(e.path(), scratch.dir() / e.path().filename());
+    const fs::path copy = scratch.dir() / pcr.filename();
+    qv::control_file::testing::Table_Dump ref;
+    editor_reader_test::Dump ed;
+    qv::control_file::Skip_Phase_Symmetry = true;
+    const Reading r = read_with_refinement(copy, ref, false);
+    qv::control_file::Skip_Phase_Symmetry = false;
+    const Reading e = read_with_editor(copy, ed, false);
+    const int nph = qv::editor_model::Job_Controls.Nph;
+    const int read = qv::editor_reader::Phase_Blocks_Read;
+    // A refusal in a phase header is the header test's concern.
+    if (r.ok && read < nph && qv::editor_reader::Phase_Headers_Read > read) {
+      EXPECT_NE(e.message.find("does not read"), std::string::npos)
+          << "the editor refuses phase " << read + 1 << ": " << e.message;
+    }
+    if (!r.ok || read == 0) continue;
+    phases += read;
+    for (const auto& [key, value] : ed) {
+      if (key.rfind("phase", 0) != 0 && key.rfind("sash", 0) != 0) continue;
+      if (allowed.count(generic(key))) continue;
+      if (key.rfind("phase", 0) == 0 && std::atoi(key.c_str() + 5) > read) continue;
+      const auto it = ref.find(key);
+      if (it == ref.end()) continue;
       if (const auto* t = std::get_if<std::string>(&value); t && t->rfind("SAME", 0) == 0) continue;
       if (const double* x = std::get_if<double>(&value)) {
         const double* y = std::get_if<double>(&it->second);
