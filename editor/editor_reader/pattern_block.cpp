@@ -20,6 +20,5 @@ void refuse(const std::string& what) {
 }  // namespace
 
 void Read_Symmetry_Modes(int /*i*/) { refuse("the symmetry-mode lines"); }
-void Editor_Read_Spr_File(int /*p*/) { refuse("the profile-intensity file"); }
 
 }  // namespace qv::editor_reader

@@ -11,6 +11,10 @@
 #pragma once
 #include <string_view>
 
+#include "editor/editor_reader/spr_file.h"
+#include "library/magnetic/magnetic.h"
+#include "library/spacegroups/symmetry_types.h"
+
 namespace qv::editor_reader {
 
 // The Laue control line, file names, VARY and FIX lines, spectrum,
@@ -35,6 +39,10 @@ inline thread_local int Phase_Blocks_Read = 0;
 // space-group line of phase i (1 to 16), then its symmetry block or its
 // magnetic-group lines; `nat` receives the phase's Nat.
 void Editor_Read_Phase_Header(int i, int& nat);
+
+// The phase's space group from its magnetic group: number, symbols,
+// centring and anti-centring translations, the operators and their texts.
+void Editor_Set_SpaceGroup_From_Magnetic(const magnetic::Magnetic_Space_Group_Type& mg, symmetry::SpaceGroup_Type& sg);
 
 // The symmetry block of phase i, whose space-group symbol `symbol` gives the
 // lattice; `max_matrices` (8) bounds the matrices of an operator. For Isy 0
@@ -71,7 +79,5 @@ void Editor_Read_Phase_Block(int i);
 // naming the phase and pattern when the slots would reach the chiral slot.
 void Editor_Read_Special_Reflections(int p, int q);
 
-// The profile-intensity file of pattern p.
-void Editor_Read_Spr_File(int p);
 
 }  // namespace qv::editor_reader

@@ -565,7 +565,7 @@ bool read_magnetic_group(int i) {
   // The square of the factor, as on every other path.
   ph.Symmetry_Factor_Sq(i) = (cen * n_lat) * (cen * n_lat);
   ph.Symmetry_Factor(i) = static_cast<float>(cen * n_lat);
-  space_group_from_magnetic(group, editor_model::Phase_Space_Group(i));
+  Editor_Set_SpaceGroup_From_Magnetic(group, editor_model::Phase_Space_Group(i));
   return true;
 }
 
@@ -614,6 +614,10 @@ void Editor_Read_Phase_Header(int i, int& n) {
   ph.Symmetry_Factor_Sq(i) = 1;
   ph.Symmetry_Factor(i) = 1.0f;
   Editor_Read_Symmetry_Block(i, ph.Spg_Symbol(i).view(), editor_model::Max_Matrices);
+}
+
+void Editor_Set_SpaceGroup_From_Magnetic(const magnetic::Magnetic_Space_Group_Type& mg, symmetry::SpaceGroup_Type& sg) {
+  space_group_from_magnetic(mg, sg);
 }
 
 }  // namespace qv::editor_reader

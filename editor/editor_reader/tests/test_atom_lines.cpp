@@ -1,0 +1,177 @@
+// The atom lines: the nuclear format with betas, form factors and SASH
+// records across phases, the Jbt -2 codes, the magnetic and Jbt 10 formats
+// with their local frames, the rigid-body groups and their coordinate
+// conversions, the CONN request, and the refusals.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "editor/editor_reader/tests/phase_support.h"
+
+namespace {
+
+namespace em = qv::editor_model;
+using editor_reader_test::Outcome;
+using editor_reader_test::Phase_Fixture;
+
+Outcome read_atoms(Phase_Fixture& f, int i) {
+  Outcome o = f.read_next(i);
+  if (o.code != 0) return o;
+  qv::editor_reader::Editor_Read_Atom_Lines(i, f.nat());
+  o.code = qv::text::FindFMT_Error_Code;
+  o.lines.clear();
+  for (int k = 1; k <= qv::text::FindFMT_Message_Lines.count; ++k)
+    o.lines.emplace_back(qv::text::FindFMT_Message_Lines.line(k).trimmed());
+  return o;
+}
+std::string first(const Outcome& o) { return o.lines.empty() ? "" : o.lines[0]; }
+float v(int k, int s) { return em::Atom_Tables.Atom_Param_Value(s, k); }
+float c(int k, int s) { return em::Atom_Tables.Atom_Param_Code(s, k); }
+
+std::string phase(int nat, int jbt, const std::string& atoms, const std::string& group = "P 1") {
+  return "Phase\n" + std::to_string(nat) + " 0 0 0.0 0.0 0.0 " + std::to_string(jbt) +
+         " 0 0 0 0 0.0 0 0 0\n" + group + "\n" + atoms;
+}
+
+const std::string Pairs = " 1 2 3 4 5 6 7\n 11 0 0 0 0 0 0\n 8 9 10 11 12 13 14\n 0 0 0 0 0 0 21\n";
+
+TEST(AtomLines, NuclearFormatsAndSashRecordsAcrossPhases) {
+  Phase_Fixture f;
+  f.write_phase(
+      phase(3, 0,
+            "O1   O    0.1 0.2 0.3 0.5 1.0 0 0 2 0  # conn fe+3 o-2 2.2\n 11 21 31 41 51\n"
+            " 0.01 0.02 0.03 0.001 0.002 0.003\n 61 71 81 0 0 0\n"
+            "S1   SASH 0.0 0.0 0.0 0.5 1.0 0 0 4 0\n 0 0 0 0 0\n" + Pairs +
+            "YLMP 2 0 0 0 0 0 0 0 0 0\n 1 0 1 2 2 -1\n"
+            "C1   C    0.7 0.2 0.3 0.5 1.0 0 0 5 0\n 0 0 0 0 0\n" + Pairs + " 0.01 0 0 0 0 0\n 0 0 0 0 0 0\n") +
+      phase(1, -2, "S2   SASH 0.5 0.5 1.3 0.5 -0.5 0 0 -4 0\n 11 11 11 11 11\n" + Pairs +
+                       "klj 3 1.0 0.5 0.0 0.0 0.0 0.0 0.0 0.0 0.0\n 1 2 3 4 5 6\n"));
+  em::Job_Controls.Nph = 2;
+  Outcome o = read_atoms(f, 1);
+  ASSERT_EQ(o.code, 0) << first(o);
+  o = read_atoms(f, 2);
+  ASSERT_EQ(o.code, 0) << first(o);
+  auto& at = em::Atom_Tables;
+  EXPECT_FLOAT_EQ(v(1, 13), 0.01f);
+  EXPECT_FLOAT_EQ(c(1, 15), 81.0f);
+  EXPECT_EQ(at.Atom_Comment(1).trimmed(), "# conn Fe   O   2.2");
+  EXPECT_FLOAT_EQ(v(2, 25), 7.0f);
+  EXPECT_FLOAT_EQ(c(2, 19), 11.0f);
+  EXPECT_FLOAT_EQ(v(2, 32), 14.0f);
+  EXPECT_FLOAT_EQ(v(3, 13), 0.01f);  // N_t 5: form factors, then betas
+  EXPECT_FLOAT_EQ(v(3, 26), 8.0f);
+  ASSERT_EQ(em::Job_Controls.N_Sash, 2);
+  const auto& r1 = em::Job_Tables.Sash_Table(1);
+  EXPECT_EQ(r1.Name.trimmed(), "ylmp");
+  EXPECT_EQ(r1.Matrix[0][0], 1.0f);  // all zeros: the identity
+  EXPECT_EQ(r1.Matrix[2][2], 1.0f);
+  EXPECT_EQ(r1.Terms[1][2], -1);
+  EXPECT_EQ(at.Spc(2), 1);
+  const auto& r2 = em::Job_Tables.Sash_Table(2);
+  EXPECT_EQ(r2.Name.trimmed(), "klj");
+  EXPECT_EQ(r2.Matrix[0][1], 0.5f);  // a sum of 1.5 is kept
+  EXPECT_EQ(r2.Matrix[1][1], 0.0f);
+  EXPECT_EQ(r2.Terms[2][0], 5);
+  EXPECT_EQ(r2.Terms[2][2], 0);
+  EXPECT_EQ(at.Spc(4), 2);
+  // Jbt -2: every codeword 0.
+  for (int s = 1; s <= em::N_Atom_Slots; ++s) EXPECT_EQ(c(4, s), 0.0f) << s;
+}
+
+TEST(AtomLines, MagneticAndJbt10Formats) {
+  Phase_Fixture f;
+  f.write_phase(
+      "Phase\n3 0 0 0.0 0.0 0.0 10 0 0 0 0 0.0 1 0 0\nP 1\n"
+      "Fe   MFE3  1  1 0.0 0.0 0.0 0.5 1.0 1 0\n 0 0 0 0 0\n 1 2 3 0 0 0 0\n 0 0 0 0 0 0 0\n"
+      "M1   MULT  0  0 0.1 0.1 0.1 0.5 1.0 4 0\n 0 0 0 0 0\n" + Pairs + Pairs + " 1 2 3 4 5 6 7\n 0 0 0 0 0 0 0\n"
+      " 1 2 3 4 5 6\n 30.0 0.0 0.0 0.0\n"
+      "D1   DIPO  0  0 0.1 0.1 0.1 0.5 1.0 4 0\n 0 0 0 0 0\n" + Pairs + " 2 1\n 1 2 Fe M1 D1 Fe\n");
+  const Outcome o = read_atoms(f, 1);
+  ASSERT_EQ(o.code, 0) << first(o);
+  EXPECT_FLOAT_EQ(v(1, 8), 3.0f);
+  EXPECT_EQ(em::Phase_Tables.Used_Kvec_Flags(1, 1), 1);
+  EXPECT_FLOAT_EQ(v(2, 53), 7.0f);  // MULT: five pairs
+  ASSERT_EQ(em::Job_Controls.N_Radial, 2);
+  const auto& angle = em::Job_Tables.Radial_Table(1);
+  EXPECT_EQ(angle.Frame_By_Atoms, 0);
+  EXPECT_FLOAT_EQ(angle.Angle, 30.0f);
+  EXPECT_EQ(angle.Axis[2], 1.0f);  // three zeros: the c axis
+  const auto& atoms = em::Job_Tables.Radial_Table(2);
+  EXPECT_EQ(atoms.Frame_By_Atoms, 1);
+  EXPECT_EQ(atoms.Frame_Line.trimmed(), "1 2 Fe M1 D1 Fe");
+  EXPECT_EQ(em::Atom_Tables.Spc(3), 2);
+}
+
+// The Part's case and the committed numpy conversions of the refinement's
+// tests (gen_rigid_body_conversions.py), each as the head of a group.
+TEST(AtomLines, RigidBodyConversions) {
+  {
+    Phase_Fixture f;
+    f.write_phase(phase(2, 4, "C1 C 0.1 0.2 0.3 0.5 1 0 0 0 0\n 0 0 0 0 0 0 0 0\n 1 1 0 0 0 0 0 0 -1 -10\n"
+                              " 0 0 0 0 0 0 0\nC2 C 0 0 0 0.5 1 0 0 0 0\n 0 0 0 0 0 0 0 0\n 1 1 0 0 0 0 0 0\n"
+                              " 0 0 0 0 0 0 0\n"));
+    const Outcome o = read_atoms(f, 1);
+    ASSERT_EQ(o.code, 0) << first(o);
+    for (int k = 1; k <= 2; ++k) {
+      EXPECT_NEAR(v(k, 9), 1.41421f, 1e-5) << k;
+      EXPECT_NEAR(v(k, 10), 90.0f, 1e-4) << k;
+      EXPECT_NEAR(v(k, 11), 45.0f, 1e-4) << k;
+      EXPECT_EQ(em::Atom_Tables.Vek(k), 1) << k;
+      EXPECT_EQ(em::Atom_Tables.Mag(k), 0) << k;
+    }
+  }
+  std::ifstream in(QV_TEST_DATA_DIR "/../../../../refinement/control_file/tests/data/rigid_body_conversions.txt");
+  ASSERT_TRUE(in.good());
+  int n = 0;
+  for (std::string line; std::getline(in, line); ++n) {
+    std::istringstream s(line);
+    int kind = 0;
+    std::string unit;
+    double x[3], want[3];
+    s >> kind >> unit >> x[0] >> x[1] >> x[2] >> want[0] >> want[1] >> want[2];
+    std::ostringstream head;
+    head.precision(9);
+    head << "C1 C 0.1 0.2 0.3 0.5 1 0 0 0 0\n 0 0 0 0 0 0 0 0\n " << x[0] << " " << x[1] << " " << x[2]
+         << " 0 0 0 0 0 " << (unit == "D" ? 1 : 0) << " " << kind << "\n 0 0 0 0 0 0 0\n";
+    Phase_Fixture f;
+    f.write_phase(phase(1, 4, head.str()));
+    const Outcome o = read_atoms(f, 1);
+    ASSERT_EQ(o.code, 0) << line << ": " << first(o);
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(v(1, 9 + i), want[i], 2e-4) << line;
+  }
+  EXPECT_EQ(n, 36);
+}
+
+TEST(AtomLines, Refusals) {
+  const struct {
+    const char* what;
+    std::string text;
+    const char* message;
+  } cases[] = {
+      {"a member before a head", phase(1, 4, "C2 C 0 0 0 0.5 1 0 0 0 0\n"),
+       "The group atom C2 comes before the first atom of its group"},
+      {"a SASH type", phase(1, 0, "S1 SASH 0 0 0 0.5 1 0 0 4 0\n 0 0 0 0 0\n" + Pairs + "abc 1 0 0 0 0 0 0 0 0 0\n"),
+       "Error in the type of SASH! allowed types: ylmp or klj !"},
+      {"13 SASH terms", phase(1, 0, "S1 SASH 0 0 0 0.5 1 0 0 4 0\n 0 0 0 0 0\n" + Pairs + "klj 13 0 0 0 0 0 0 0 0 0\n"),
+       "Too many SASH entries:    13"},
+      {"831 atoms", phase(831, 0, ""), "Too many atoms:   831 up to Phase:   1 # limited to:  830"},
+      {"a vector outside the phase's",
+       "Phase\n1 0 0 0.0 0.0 0.0 1 0 0 0 0 0.0 1 0 0\nP 1\nFe MFE3 1 3 0 0 0 0.5 1 0 0 0\n 0 0 0 0 0 0 0 0\n"
+       " 0 0 0 0 0 0 0\n 0 0 0 0 0 0 0\n",
+       "Propagation vector       3 of atom Fe outside the vectors of Phase:   1"},
+      {"seven Fourier components",
+       "Phase\n1 0 0 0.0 0.0 0.0 15 0 0 0 0 0.0 1 0 0\nP 1\nFe MFE3 1 1 0 0 0 0.5 1 0 7\n",
+       "has     7 Fourier terms"},
+  };
+  for (const auto& k : cases) {
+    Phase_Fixture f;
+    f.write_phase(k.text);
+    const Outcome o = read_atoms(f, 1);
+    EXPECT_EQ(o.code, 100) << k.what;
+    EXPECT_NE(first(o).find(k.message), std::string::npos) << k.what << ": " << first(o);
+  }
+}
+
+}  // namespace
