@@ -1,7 +1,7 @@
 // Fuzz target: the bytes as a control file on a memory unit, read by the
-// editor's reader as far as it reads (the phase headers and symmetry blocks
-// included), in a scratch directory that holds an empty file for every line
-// that could name a data, resolution or Laue file.
+// editor's reader as far as it reads (phase headers, symmetry blocks, atom
+// lines and phase blocks included), in a scratch directory that holds an
+// empty file for every line that could name a data, resolution or Laue file.
 // Whatever the bytes: no crash, no hang; a failure carries at least one
 // message line (of at most 132 characters), an error state a message.
 #include <unistd.h>
