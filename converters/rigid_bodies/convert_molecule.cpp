@@ -2,6 +2,7 @@
 // coordinate kinds and their listings.
 #include "converters/rigid_bodies/rigid_body_run.h"
 
+#include <cctype>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -10,10 +11,10 @@
 #include "converters/rigid_bodies/run_lines.h"
 #include "library/geometry/geometry_error.h"
 #include "library/geometry/rotations.h"
-#include "library/math/math3d.h"
 #include "library/molecules/conversions.h"
 #include "library/molecules/molecule_listings.h"
 #include "library/molecules/orientation.h"
+#include "library/text/text_basics.h"
 
 namespace qv::rigid_bodies {
 namespace {
@@ -22,7 +23,7 @@ using lines::console;
 using lines::console_list;
 using molecules::Molecule_Record_Type;
 
-constexpr float Degenerate_Distance = 1.0e-5f;  // angstrom
+constexpr double Degenerate_Distance = 1.0e-5;  // angstrom
 
 void output(std::string_view text) { runtime::Write_Record(Output_Unit, text); }
 
@@ -100,34 +101,34 @@ void convert_without_frame(Rigid_Body_Run& run, int k, Molecule_Record_Type& m) 
   }
 }
 
-float length(const Vector3& v) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
-
-Vector3 times(const Matrix3& a, const Vector3& v) {
-  Vector3 r{};
-  for (int i = 1; i <= 3; ++i) r[i - 1] = a(i, 1) * v[0] + a(i, 2) * v[1] + a(i, 3) * v[2];
-  return r;
-}
-
-Vector3 minus(const Vector3& a, const Vector3& b) { return Vector3{a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
-
 // The frame of P1, P2, P3 into Frame_Matrix and Frame_Angles; false with
-// the cause when the points give no axes.
+// the cause when the points give no axes. The tests of the points are made
+// in double precision, so that huge coordinates cannot overflow them.
 bool make_frame(Rigid_Body_Run& run, int k, std::string& cause) {
   const auto& p = run.Frame_Points[static_cast<std::size_t>(k - 1)];
   const Matrix3& a = run.Program_Cell.Cr_Orth_cel;
-  const Vector3 z = times(a, minus(p[0], p[2])), v = times(a, minus(p[1], p[2]));
-  const float nz = length(z), nv = length(v);
+  double z[3], v[3];
+  for (int i = 1; i <= 3; ++i) {
+    z[i - 1] = v[i - 1] = 0.0;
+    for (int j = 1; j <= 3; ++j) {
+      z[i - 1] += static_cast<double>(a(i, j)) * (static_cast<double>(p[0][j - 1]) - p[2][j - 1]);
+      v[i - 1] += static_cast<double>(a(i, j)) * (static_cast<double>(p[1][j - 1]) - p[2][j - 1]);
+    }
+  }
+  const double nz = std::sqrt(z[0] * z[0] + z[1] * z[1] + z[2] * z[2]);
+  const double nv = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
   if (!(nz >= Degenerate_Distance)) {
-    cause = "xyz_frame: P1 and P3 coincide (or are not finite): no z axis";
+    cause = "xyz_frame: P1 and P3 coincide: no z axis";
     return false;
   }
   if (!(nv >= Degenerate_Distance)) {
-    cause = "xyz_frame: P2 and P3 coincide (or are not finite): no x axis";
+    cause = "xyz_frame: P2 and P3 coincide: no x axis";
     return false;
   }
   // The distance of P2 from the line P3-P1.
-  const Vector3 zu{z[0] / nz, z[1] / nz, z[2] / nz};
-  if (!(length(math3d::Cross_Product_Real(zu, v)) >= Degenerate_Distance)) {
+  const double w[3] = {(z[1] * v[2] - z[2] * v[1]) / nz, (z[2] * v[0] - z[0] * v[2]) / nz,
+                       (z[0] * v[1] - z[1] * v[0]) / nz};
+  if (!(std::sqrt(w[0] * w[0] + w[1] * w[1] + w[2] * w[2]) >= Degenerate_Distance)) {
     cause = "xyz_frame: P1, P2 and P3 lie on one line: no x axis";
     return false;
   }
@@ -144,7 +145,7 @@ bool make_frame(Rigid_Body_Run& run, int k, std::string& cause) {
   for (int i = 1; i <= 3; ++i)
     for (int j = 1; j <= 3; ++j) finite = finite && std::isfinite(e(i, j));
   if (!finite) {
-    cause = "xyz_frame: the frame is not finite";
+    cause = "xyz_frame: the points are too far apart for the frame to be computed";
     return false;
   }
   run.Frame_Matrix = e;
@@ -200,6 +201,29 @@ void convert_all(Rigid_Body_Run& run, Molecule_Record_Type& m, Conversion_Log& l
   }
 }
 
+// A rigid-body group of the control file is told by its labels: the first
+// atom numbered 1, the others with the same letters and numbers from 2 on
+// (C1, C2, ..., C12). Blocks of other labels are misread there, so the
+// console says so.
+bool group_labels(const Molecule_Record_Type& m) {
+  std::string first_letters;
+  for (int j = 1; j <= m.N_Atoms; ++j) {
+    const std::string label(molecules::atom(m.Atom_Label, j).trimmed());
+    std::size_t d = 0;
+    while (d < label.size() && !std::isdigit(static_cast<unsigned char>(label[d]))) ++d;
+    const std::string letters = text::Upper_Case(label.substr(0, d)), digits = label.substr(d);
+    if (digits.empty() || digits.size() > 4 || digits.find_first_not_of("0123456789") != std::string::npos) return false;
+    const int number = std::stoi(digits);
+    if (j == 1) {
+      if (number != 1) return false;
+      first_letters = letters;
+    } else if (letters != first_letters || number < 2) {
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 void Convert_Molecule(Rigid_Body_Run& run) {
@@ -235,6 +259,10 @@ void Convert_Molecule(Rigid_Body_Run& run) {
     if (!failed(run, Kind_Cartesian)) list(run.Work_Cartesian);
     if (!failed(run, Kind_Zmatrix)) list(run.Work_Zmatrix);
     Write_Rigid_Body_File(run, k);
+    if (!group_labels(m))
+      console(runtime::Format_Text("(a,i2,a)", {" => Molecule #", k, ": the control file takes a rigid-body group from its "
+                                                              "labels (C1, C2, C3, ...: one set of letters, the first "
+                                                              "numbered 1): rename its atoms before pasting its blocks"}));
   }
 }
 
