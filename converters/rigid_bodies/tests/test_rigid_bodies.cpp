@@ -355,6 +355,12 @@ TEST_F(Scratch, ThreeMoleculesGiveTheGoldenFile) {
   EXPECT_NE(c.find(" => Number of molecules read:  3\n"), std::string::npos) << c;
   EXPECT_NE(c.find("        Name of molecule # 2: Bent\n        Type of coordinates : S\n"), std::string::npos);
   EXPECT_NE(c.find(" => Program finished ... see output file: " + path("three_out.tpcr").string()), std::string::npos);
+  // N1, H1, H2, H3 and S1, O1, O2 make no group in a control file; C1 to C4
+  // do.
+  const std::string warning = ": the control file takes a rigid-body group from its labels";
+  EXPECT_NE(c.find(" => Molecule # 1" + warning), std::string::npos);
+  EXPECT_NE(c.find(" => Molecule # 2" + warning), std::string::npos);
+  EXPECT_EQ(c.find(" => Molecule # 3" + warning), std::string::npos);
 }
 
 // ---- The input's edge cases --------------------------------------------------
