@@ -9,6 +9,7 @@
 #include "calculators/crystal_calculator/calculator_console.h"
 #include "calculators/crystal_calculator/geometry_answers.h"
 #include "calculators/crystal_calculator/geometry_menu.h"
+#include "library/math/math3d.h"
 #include "library/math/math_core.h"
 #include "library/structure/cell_conversions.h"
 #include "platform/runtime/edit_format.h"
@@ -30,7 +31,7 @@ V3 times(const cell::Matrix3& m, const V3& v) {
 
 float length(const V3& v) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
 
-float angle_of(float c) { return math::Acos_Degrees(std::max(-1.0f, std::min(1.0f, c))); }
+float angle_of(double c) { return static_cast<float>(math::Acos_Degrees(std::max(-1.0, std::min(1.0, c)))); }
 
 void banner(std::string_view title, int underline) {
   Clear_Screen();
@@ -73,14 +74,11 @@ void angle_option(const Angle_Member& m) {
       geometry_answers::Refuse(" -> One of the directions is [0 0 0] ... retry!");
       continue;
     }
-    float c = 0.0f;
-    if (m.first_reciprocal != m.second_reciprocal) {
-      // a*(i) . a(j) is 1 for i = j, 0 otherwise
-      c = (v1[0] * v2[0] + v1[1] * v2[1] + v1[2] * v2[2]) / d1.length / d2.length;
-    } else {
-      for (int i = 0; i < 3; ++i) c += d1.cartesian[i] * d2.cartesian[i];
-      c = c / d1.length / d2.length;
-    }
+    const auto& x1 = d1.cartesian_double;
+    const auto& x2 = d2.cartesian_double;
+    const double c = (x1[0] * x2[0] + x1[1] * x2[1] + x1[2] * x2[2]) /
+                     std::sqrt(x1[0] * x1[0] + x1[1] * x1[1] + x1[2] * x1[2]) /
+                     std::sqrt(x2[0] * x2[0] + x2[1] * x2[1] + x2[2] * x2[2]);
     const float angle = angle_of(c);
     std::vector<std::string> lines;
     if (m.direct_header) {
@@ -166,6 +164,15 @@ Direction_Views Direction_Views_Of(const std::array<float, 3>& v, bool reciproca
     d.reciprocal = times(cell.GD, v);
   }
   d.length = length(d.cartesian);
+  math3d::Matrix3<double> a;
+  for (int i = 1; i <= 3; ++i)
+    for (int j = 1; j <= 3; ++j) a(i, j) = cell.Cr_Orth_cel(i, j);
+  const math3d::Matrix3<double> ai = math3d::Inverse_3x3_Or_Zero(a);
+  for (int i = 1; i <= 3; ++i) {
+    double x = 0.0;
+    for (int j = 1; j <= 3; ++j) x += (reciprocal ? ai(j, i) : a(i, j)) * double(v[static_cast<std::size_t>(j - 1)]);
+    d.cartesian_double[static_cast<std::size_t>(i - 1)] = x;
+  }
   return d;
 }
 

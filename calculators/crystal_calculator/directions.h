@@ -22,6 +22,11 @@ void Get_Direct_Unit_Direction();         // [7]
 struct Direction_Views {
   std::array<float, 3> reciprocal{}, cartesian{}, direct{};
   float length = 0.0f;  // Cartesian
+  // The Cartesian components again in double precision, from Cr_Orth_cel
+  // and its inverse formed in double (A u, and A^-T h for [hkl]*): the
+  // angles come from these, so that parallel and opposite directions of
+  // either space give 0 and 180 exactly.
+  std::array<double, 3> cartesian_double{};
 };
 Direction_Views Direction_Views_Of(const std::array<float, 3>& v, bool reciprocal, const cell::Cell_Type& cell);
 

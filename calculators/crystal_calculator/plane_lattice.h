@@ -2,9 +2,8 @@
 // lattice (a plane of the direct lattice, or a zone of reciprocal-lattice
 // vectors) up to a length, with their coordinates in a Cartesian frame laid
 // in the plane; the frame itself; the angle of two vectors of known lengths.
-// Uses: the cell's metric tensors, the metric norms and products, the 3x3
-// inverse, the triple product, the coprimality test and the degree arc
-// cosine of the mathematics module. Nothing here writes to the console.
+// Uses: the cell's metric tensors, the 3x3 inverse, the coprimality test
+// and the degree arc cosine of the mathematics module. Nothing here writes to the console.
 #pragma once
 #include <array>
 #include <optional>
@@ -16,25 +15,28 @@
 
 namespace qv::crystal_calculator {
 
-using Vector3f = math3d::Vector3<float>;
-using Matrix3f = math3d::Matrix3<float>;
+// Double precision throughout: the angles of nearly parallel and nearly
+// opposite vectors (h and -h of a zone, at 180 degrees) are then good to
+// well below 1e-4 degrees, where single precision loses a few hundredths.
+using Vector3d = math3d::Vector3<double>;
+using Matrix3d = math3d::Matrix3<double>;
 
 struct Plane_Vector_List_Type {
   int count = 0;
-  std::vector<float> length;                // Cartesian length of each vector
+  std::vector<double> length;               // Cartesian length of each vector
   std::vector<std::array<int, 3>> index;    // components on the lattice basis
-  std::vector<Vector3f> cart;               // in the plane's frame (third ~ 0)
+  std::vector<Vector3d> cart;               // in the plane's frame (third ~ 0)
 };
 
 // The angle (degrees) of u and v from their plain scalar product divided by
 // lu, then by lv, clamped to [-1, 1]. lu and lv must not be zero.
-float Angle_From_Norms(const Vector3f& u, float lu, const Vector3f& v, float lv);
+double Angle_From_Norms(const Vector3d& u, double lu, const Vector3d& v, double lv);
 
 // The matrix that takes a vector of the plane of e1 and e2 (components on
 // the lattice basis) to Cartesian coordinates in the plane's frame: x along
 // e1, y in the plane on the side of e2. The metric is GD with a mode (direct
 // lattice), GR without one. A zero or parallel pair gives the zero matrix.
-void Get_Plane_Frame_Matrix(const Vector3f& e1, const Vector3f& e2, const cell::Cell_Type& cell, Matrix3f& m,
+void Get_Plane_Frame_Matrix(const Vector3d& e1, const Vector3d& e2, const cell::Cell_Type& cell, Matrix3d& m,
                             std::optional<std::string_view> mode = std::nullopt);
 
 // Every primitive p = i1 e1 + i2 e2 with |p| <= L, in the order i1 then i2

@@ -18,7 +18,7 @@ namespace {
 using geometry_answers::Line;
 using I3 = std::array<int, 3>;
 
-bool near(float theta, float alpha, float tol) { return std::fabs(theta - alpha) < tol; }
+bool near(double theta, double alpha, double tol) { return std::fabs(theta - alpha) < tol; }
 
 }  // namespace
 
@@ -27,13 +27,13 @@ std::vector<Trapezoid_Pair> Build_Trapezoid_Pairs(const Plane_Vector_List_Type& 
   std::vector<Trapezoid_Pair> pairs;
   for (int i = 1; i < list.count; ++i) {
     const auto& ci = list.cart[static_cast<std::size_t>(i - 1)];
-    const float li = list.length[static_cast<std::size_t>(i - 1)];
+    const double li = list.length[static_cast<std::size_t>(i - 1)];
     for (int j = i + 1; j <= list.count; ++j) {
-      const float theta =
+      const double theta =
           Angle_From_Norms(ci, li, list.cart[static_cast<std::size_t>(j - 1)], list.length[static_cast<std::size_t>(j - 1)]);
       for (int c = 1; c <= 4; ++c)
         if (near(theta, alpha[static_cast<std::size_t>(c - 1)], tol)) {
-          pairs.push_back({i, j, theta, c});
+          pairs.push_back({i, j, static_cast<float>(theta), c});
           break;
         }
     }
@@ -55,16 +55,16 @@ Trapezoid_Search Search_Trapezoids(const Plane_Vector_List_Type& list, const std
   }
   for (const Trapezoid_Pair* s : code1) {
     const int a = s->i, b = s->j;
-    const float ab = angle(a, b);
+    const double ab = angle(a, b);
     for (const Trapezoid_Pair* t : code3) {
       const int c = t->i, d = t->j;
-      const float ac = angle(a, c), bc = angle(b, c);
+      const double ac = angle(a, c), bc = angle(b, c);
       const bool f1 = near(ac, alpha[1], tol), f2 = near(ac, alpha[3], tol), f3 = near(bc, alpha[1], tol),
                  f4 = near(bc, alpha[3], tol);
       if (!f1 && !f2 && !f3 && !f4) continue;
-      const float cd = angle(c, d);
+      const double cd = angle(c, d);
       int e1, e2, e3, e4;
-      float t23, t41;
+      double t23, t41;
       bool closed;
       if (f1) {
         e1 = b, e2 = a, e3 = c, e4 = d;
@@ -89,15 +89,15 @@ Trapezoid_Search Search_Trapezoids(const Plane_Vector_List_Type& list, const std
       }
       if (!closed) continue;
       ++out.count;
-      const float r = 100.0f *
-                      (std::fabs(ab - alpha[0]) + std::fabs(t23 - alpha[1]) + std::fabs(cd - alpha[2]) +
-                       std::fabs(t41 - alpha[3])) /
-                      360.0f;
-      if (r < out.best - 0.001f) {
+      const double r = 100.0 *
+                       (std::fabs(ab - alpha[0]) + std::fabs(t23 - alpha[1]) + std::fabs(cd - alpha[2]) +
+                        std::fabs(t41 - alpha[3])) /
+                       360.0;
+      if (r < out.best - 0.001) {
         out.best = r;
         out.equivalents = 0;
         out.written.push_back({out.count, r, {{{a, b}, {e2, e3}, {c, d}, {e1, e4}}}, {ab, t23, cd, t41}});
-      } else if (std::fabs(r - out.best) < 0.001f) {
+      } else if (std::fabs(r - out.best) < 0.001) {
         ++out.equivalents;
       }
     }

@@ -33,14 +33,14 @@ std::vector<Trapezoid_Pair> Build_Trapezoid_Pairs(const Plane_Vector_List_Type& 
 // (E1, E4) as list positions, and their calculated angles.
 struct Trapezoid_Solution {
   int number = 0;
-  float r_factor = 0.0f;
+  double r_factor = 0.0;
   std::array<std::array<int, 2>, 4> edges{};
-  std::array<float, 4> angles{};
+  std::array<double, 4> angles{};
 };
 
 struct Trapezoid_Search {
   int count = 0;              // closed quadrilaterals
-  float best = 999999.0f;     // R-factor of the best
+  double best = 999999.0;     // R-factor of the best
   int equivalents = 0;        // further ones within 0.001 of it
   std::vector<Trapezoid_Solution> written;  // each new best in turn; the last is the best
 };

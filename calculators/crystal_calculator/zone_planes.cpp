@@ -169,7 +169,7 @@ void List_Zone_Plane_Angles() {
     for (int i = 1; i < list.count; ++i)
       for (int j = i + 1; j <= list.count; ++j) {
         const auto &ci = list.cart[static_cast<std::size_t>(i - 1)], &cj = list.cart[static_cast<std::size_t>(j - 1)];
-        const float phi = Angle_From_Norms(ci, list.length[static_cast<std::size_t>(i - 1)], cj,
+        const double phi = Angle_From_Norms(ci, list.length[static_cast<std::size_t>(i - 1)], cj,
                                            list.length[static_cast<std::size_t>(j - 1)]);
         const float psi = 180.0f - phi;
         const I3 &hi = list.index[static_cast<std::size_t>(i - 1)], &hj = list.index[static_cast<std::size_t>(j - 1)];
