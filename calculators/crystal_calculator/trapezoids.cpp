@@ -41,22 +41,77 @@ std::vector<Trapezoid_Pair> Build_Trapezoid_Pairs(const Plane_Vector_List_Type& 
   return pairs;
 }
 
+// The Part's search takes, for every code-1 entry (A, B), every code-3
+// entry (C, D) in table order and keeps those where C lies at about alpha2
+// or alpha4 from A or from B. Here each vector's neighbours at those angles
+// are listed once, and the code-3 entries are found through their C: the
+// same entries, in the same order, with the same angles, without visiting
+// the others (in a plane lattice few directions lie within the tolerance of
+// a given angle, so the search costs about as much as the pair table).
 Trapezoid_Search Search_Trapezoids(const Plane_Vector_List_Type& list, const std::vector<Trapezoid_Pair>& pairs,
                                    const std::array<float, 4>& alpha, float tol) {
   Trapezoid_Search out;
-  auto angle = [&](int p, int q) {
+  const int n = list.count;
+  auto formed = [&](int p, int q) {
     return Angle_From_Norms(list.cart[static_cast<std::size_t>(p - 1)], list.length[static_cast<std::size_t>(p - 1)],
                             list.cart[static_cast<std::size_t>(q - 1)], list.length[static_cast<std::size_t>(q - 1)]);
   };
-  std::vector<const Trapezoid_Pair*> code1, code3;
+  // Every angle (p, q) formed once, in both orders, when the table fits in
+  // memory (32 MB at most); otherwise each when it is needed.
+  constexpr int Table_Limit = 2048;
+  std::vector<double> table;
+  if (n <= Table_Limit) {
+    table.resize(static_cast<std::size_t>(n) * static_cast<std::size_t>(n));
+    for (int p = 1; p <= n; ++p)
+      for (int q = 1; q <= n; ++q)
+        table[static_cast<std::size_t>(p - 1) * static_cast<std::size_t>(n) + static_cast<std::size_t>(q - 1)] = formed(p, q);
+  }
+  auto angle = [&](int p, int q) {
+    return table.empty() ? formed(p, q)
+                         : table[static_cast<std::size_t>(p - 1) * static_cast<std::size_t>(n) + static_cast<std::size_t>(q - 1)];
+  };
+  std::vector<const Trapezoid_Pair*> code1;
+  std::vector<std::vector<int>> code3_of(static_cast<std::size_t>(n) + 1);  // by C: positions in code3
+  std::vector<const Trapezoid_Pair*> code3;
   for (const Trapezoid_Pair& p : pairs) {
     if (p.code == 1) code1.push_back(&p);
-    if (p.code == 3) code3.push_back(&p);
+    if (p.code == 3) {
+      code3_of[static_cast<std::size_t>(p.i)].push_back(static_cast<int>(code3.size()));
+      code3.push_back(&p);
+    }
   }
-  for (const Trapezoid_Pair* s : code1) {
+  // The vectors C at about alpha2 or alpha4 from X, angle(X, C) formed as
+  // the search forms it; made for each X when first needed.
+  std::vector<std::vector<int>> near24(static_cast<std::size_t>(n) + 1);
+  std::vector<char> made(static_cast<std::size_t>(n) + 1, 0);
+  auto neighbours = [&](int x) -> const std::vector<int>& {
+    auto& v = near24[static_cast<std::size_t>(x)];
+    if (!made[static_cast<std::size_t>(x)]) {
+      made[static_cast<std::size_t>(x)] = 1;
+      for (int c = 1; c <= n; ++c) {
+        if (code3_of[static_cast<std::size_t>(c)].empty()) continue;
+        const double t = angle(x, c);
+        if (near(t, alpha[1], tol) || near(t, alpha[3], tol)) v.push_back(c);
+      }
+    }
+    return v;
+  };
+  std::vector<int> stamp(static_cast<std::size_t>(n) + 1, -1), candidates;
+  for (std::size_t k = 0; k < code1.size(); ++k) {
+    const Trapezoid_Pair* s = code1[k];
     const int a = s->i, b = s->j;
     const double ab = angle(a, b);
-    for (const Trapezoid_Pair* t : code3) {
+    candidates.clear();
+    for (const int x : {a, b})
+      for (const int c : neighbours(x)) {
+        if (stamp[static_cast<std::size_t>(c)] == static_cast<int>(k)) continue;
+        stamp[static_cast<std::size_t>(c)] = static_cast<int>(k);
+        const auto& ts = code3_of[static_cast<std::size_t>(c)];
+        candidates.insert(candidates.end(), ts.begin(), ts.end());
+      }
+    std::sort(candidates.begin(), candidates.end());
+    for (const int ti : candidates) {
+      const Trapezoid_Pair* t = code3[static_cast<std::size_t>(ti)];
       const int c = t->i, d = t->j;
       const double ac = angle(a, c), bc = angle(b, c);
       const bool f1 = near(ac, alpha[1], tol), f2 = near(ac, alpha[3], tol), f3 = near(bc, alpha[1], tol),

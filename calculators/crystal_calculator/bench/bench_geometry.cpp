@@ -66,3 +66,25 @@ void BM_Trapezoid_Search(benchmark::State& state) {
 BENCHMARK(BM_Trapezoid_Search)->Arg(1640)->Arg(3300)->Arg(6600)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+namespace {
+// The pair table alone, for the split of the cost.
+void BM_Trapezoid_Pairs(benchmark::State& state) {
+  const float dmax = static_cast<float>(state.range(0)) * 0.01f;
+  const cell::Cell_Type cl = make_cell(4, 4, 6, 90, 90, 120);
+  cell::Zone_Basis_Type zone;
+  bool ok = false;
+  cell::Find_Zone_Plane_Basis(dmax, {0, 0, 1}, cl, zone, ok, "R");
+  Plane_Vector_List_Type list;
+  Get_Plane_Lattice_Vectors(zone.Basis_1, zone.Basis_2, dmax, cl, list, "R");
+  const std::array<float, 4> alpha{120, 120, 60, 60};
+  std::size_t n = 0;
+  for (auto _ : state) {
+    const auto pairs = Build_Trapezoid_Pairs(list, alpha, 1.0f);
+    n = pairs.size();
+    benchmark::DoNotOptimize(pairs.data());
+  }
+  state.counters["entries"] = double(n);
+}
+BENCHMARK(BM_Trapezoid_Pairs)->Arg(1640)->Arg(3300)->Arg(6600)->Unit(benchmark::kMicrosecond);
+}  // namespace

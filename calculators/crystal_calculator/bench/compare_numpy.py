@@ -104,8 +104,8 @@ def main():
         us = b["real_time"] / 1e3
         rounds = 1 if dmin < 0.05 else 3
         np_ms = best(lambda: zone_search(dmin), rounds) * 1e3
-        per.append(b["ns_per_triple"])
-        print(f"  {dmin:8.4f} {b['triples']:12.0f} {us:10.3f} {np_ms:10.1f} {np_ms / us:10.1f} {b['ns_per_triple']:10.5f}")
+        per.append(b["ns_per_triple"] * 1e9)
+        print(f"  {dmin:8.4f} {b['triples']:12.0f} {us:10.3f} {np_ms:10.1f} {np_ms / us:10.1f} {b['ns_per_triple'] * 1e9:10.5f}")
     print(f"  growth of the cost per triple: {per[-1] / per[0]:.2f}")
     print("trapezoids (option [10]): vectors, pairs, ours ms, numpy ms, numpy/ours, ours ns per pair")
     per = []
@@ -114,9 +114,9 @@ def main():
         v, lengths = hexagonal_list(arg * 0.01)
         np_ms = best(lambda: trapezoid_search(v, lengths)) * 1e3
         us = b["real_time"] / 1e3
-        per.append(b["ns_per_pair"])
+        per.append(b["ns_per_pair"] * 1e9)
         n = b["vectors"]
-        print(f"  {n:6.0f} {n * (n - 1) / 2:10.0f} {us:10.3f} {np_ms:10.1f} {np_ms / us:10.1f} {b['ns_per_pair']:10.3f}"
+        print(f"  {n:6.0f} {n * (n - 1) / 2:10.0f} {us:10.3f} {np_ms:10.1f} {np_ms / us:10.1f} {b['ns_per_pair'] * 1e9:10.3f}"
               f"   (numpy list {len(v)})")
     print(f"  growth of the cost per pair: {per[-1] / per[0]:.2f}")
 

@@ -476,6 +476,111 @@ TEST(Trapezoids, HandMadeFaces) {
   EXPECT_TRUE(std::none_of(pairs.begin(), pairs.end(), [](const Trapezoid_Pair& p) { return p.code == 3; }));
 }
 
+// The search as the Part states it: every code-1 entry against every code-3
+// entry in table order.
+Trapezoid_Search plain_search(const Plane_Vector_List_Type& list, const std::vector<Trapezoid_Pair>& pairs,
+                              const std::array<float, 4>& alpha, float tol) {
+  auto near = [](double t, double a, double w) { return std::fabs(t - a) < w; };
+  Trapezoid_Search out;
+  auto angle = [&](int p, int q) {
+    return Angle_From_Norms(list.cart[static_cast<std::size_t>(p - 1)], list.length[static_cast<std::size_t>(p - 1)],
+                            list.cart[static_cast<std::size_t>(q - 1)], list.length[static_cast<std::size_t>(q - 1)]);
+  };
+  std::vector<const Trapezoid_Pair*> code1, code3;
+  for (const Trapezoid_Pair& p : pairs) {
+    if (p.code == 1) code1.push_back(&p);
+    if (p.code == 3) code3.push_back(&p);
+  }
+  for (const Trapezoid_Pair* s : code1) {
+    const int a = s->i, b = s->j;
+    const double ab = angle(a, b);
+    for (const Trapezoid_Pair* t : code3) {
+      const int c = t->i, d = t->j;
+      const double ac = angle(a, c), bc = angle(b, c);
+      const bool f1 = near(ac, alpha[1], tol), f2 = near(ac, alpha[3], tol), f3 = near(bc, alpha[1], tol),
+                 f4 = near(bc, alpha[3], tol);
+      if (!f1 && !f2 && !f3 && !f4) continue;
+      const double cd = angle(c, d);
+      int e1, e2, e3, e4;
+      double t23, t41;
+      bool closed;
+      if (f1) {
+        e1 = b, e2 = a, e3 = c, e4 = d;
+        t23 = ac;
+        t41 = angle(d, b);
+        closed = near(t41, alpha[3], tol);
+      } else if (f2) {
+        e1 = a, e2 = b, e3 = d, e4 = c;
+        t23 = angle(d, b);
+        t41 = ac;
+        closed = near(t23, alpha[1], tol);
+      } else if (f3) {
+        e1 = a, e2 = b, e3 = c, e4 = d;
+        t23 = bc;
+        t41 = angle(d, a);
+        closed = near(t41, alpha[3], tol);
+      } else {
+        e1 = b, e2 = a, e3 = d, e4 = c;
+        t23 = angle(d, a);
+        t41 = bc;
+        closed = near(t23, alpha[1], tol);
+      }
+      if (!closed) continue;
+      ++out.count;
+      const double r = 100.0 *
+                       (std::fabs(ab - alpha[0]) + std::fabs(t23 - alpha[1]) + std::fabs(cd - alpha[2]) +
+                        std::fabs(t41 - alpha[3])) /
+                       360.0;
+      if (r < out.best - 0.001) {
+        out.best = r;
+        out.equivalents = 0;
+        out.written.push_back({out.count, r, {{{a, b}, {e2, e3}, {c, d}, {e1, e4}}}, {ab, t23, cd, t41}});
+      } else if (std::fabs(r - out.best) < 0.001) {
+        ++out.equivalents;
+      }
+    }
+  }
+  return out;
+}
+
+
+TEST(Trapezoids, IndexedSearchEqualsThePlainOne) {
+  struct Case {
+    double cell[6];
+    std::array<int, 3> hkl;
+    std::array<float, 4> alpha;
+    float dmax, tol;
+  };
+  const Case cases[] = {{{4, 4, 6, 90, 90, 120}, {0, 0, 1}, {120, 120, 60, 60}, 25.0f, 1.0f},
+                        {{4, 4, 6, 90, 90, 120}, {0, 0, 1}, {100, 130, 50, 80}, 30.0f, 2.5f},
+                        {{4, 4, 4, 90, 90, 90}, {0, 0, 1}, {45, 135, 90, 90}, 20.0f, 1.0f},
+                        {{5.1, 6.3, 7.2, 81, 97.5, 103.2}, {1, -1, 2}, {70, 115, 80, 95}, 30.0f, 3.0f}};
+  for (const Case& c : cases) {
+    cell::Cell_Type cl;
+    cell::Set_Cell_Params(cell::Vector3{float(c.cell[0]), float(c.cell[1]), float(c.cell[2])},
+                          cell::Vector3{float(c.cell[3]), float(c.cell[4]), float(c.cell[5])}, cl);
+    cell::Zone_Basis_Type zone;
+    bool ok = false;
+    cell::Find_Zone_Plane_Basis(c.dmax, c.hkl, cl, zone, ok, "R");
+    ASSERT_TRUE(ok);
+    Plane_Vector_List_Type list;
+    Get_Plane_Lattice_Vectors(zone.Basis_1, zone.Basis_2, c.dmax, cl, list, "R");
+    const auto pairs = Build_Trapezoid_Pairs(list, c.alpha, c.tol);
+    const auto fast = Search_Trapezoids(list, pairs, c.alpha, c.tol);
+    const auto plain = plain_search(list, pairs, c.alpha, c.tol);
+    EXPECT_GT(plain.count, 0) << list.count;
+    EXPECT_EQ(fast.count, plain.count);
+    EXPECT_EQ(fast.best, plain.best);
+    EXPECT_EQ(fast.equivalents, plain.equivalents);
+    ASSERT_EQ(fast.written.size(), plain.written.size());
+    for (std::size_t w = 0; w < fast.written.size(); ++w) {
+      EXPECT_EQ(fast.written[w].number, plain.written[w].number);
+      EXPECT_EQ(fast.written[w].edges, plain.written[w].edges);
+      EXPECT_EQ(fast.written[w].angles, plain.written[w].angles);
+    }
+  }
+}
+
 TEST(Trapezoids, OptionLines) {
   const double hex[6] = {4, 4, 6, 90, 90, 120};
   Reset_Calculator_State();
