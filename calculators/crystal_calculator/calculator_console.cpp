@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -118,6 +119,40 @@ bool Ask_Reals(std::string_view prompt, std::span<double> values) {
     std::copy(read.begin(), read.end(), values.begin());
     return true;
   }
+}
+
+namespace {
+
+Keyboard_Answer keyboard_value(std::string_view prompt, const runtime::In_Item& item, const std::function<bool()>& valid) {
+  runtime::Write_Bytes(console_out, prompt.data(), prompt.size());
+  runtime::Flush_Unit(console_out);
+  if (Calculator.input_ended) return Keyboard_Answer::Ended;
+  for (std::string line;;) {
+    if (runtime::Read_Record(console_in, line) != runtime::Io_Ok) {
+      note_end_of_input(prompt);
+      return Keyboard_Answer::Ended;
+    }
+    if (runtime::Trimmed_Length(line) == 0) continue;
+    const bool ok = runtime::List_Read_Text(line, {item}) == runtime::Io_Ok;
+    return ok && valid() ? Keyboard_Answer::Read : Keyboard_Answer::Bad;
+  }
+}
+
+}  // namespace
+
+Keyboard_Answer Ask_Keyboard_Integer(std::string_view prompt, int& value) {
+  constexpr int unread = std::numeric_limits<int>::min();
+  int read = unread;
+  const Keyboard_Answer a = keyboard_value(prompt, runtime::In_Item(read), [&] { return read != unread; });
+  if (a == Keyboard_Answer::Read) value = read;
+  return a;
+}
+
+Keyboard_Answer Ask_Keyboard_Real(std::string_view prompt, double& value) {
+  double read = std::numeric_limits<double>::quiet_NaN();
+  const Keyboard_Answer a = keyboard_value(prompt, runtime::In_Item(read), [&] { return std::isfinite(read); });
+  if (a == Keyboard_Answer::Read) value = read;
+  return a;
 }
 
 void Pause() { instruments::Console_Pause_Read(" => Press <enter> to continue ..."); }

@@ -51,6 +51,15 @@ std::string Ask_Text(std::string_view prompt, int width);
 bool Ask_Integer(std::string_view prompt, int& value);
 bool Ask_Reals(std::string_view prompt, std::span<double> values);
 
+// A number typed at the keyboard after a prompt written once: empty lines
+// are passed over until a line with something on it comes, and the first
+// value of that line is read in free format. Read: `value` holds it (a
+// finite number); Bad: the line holds no such number (value unchanged);
+// Ended: the console input ended (recorded as at every question).
+enum class Keyboard_Answer { Read, Bad, Ended };
+Keyboard_Answer Ask_Keyboard_Integer(std::string_view prompt, int& value);
+Keyboard_Answer Ask_Keyboard_Real(std::string_view prompt, double& value);
+
 // " => Press <enter> to continue ..." through the console pause.
 void Pause();
 

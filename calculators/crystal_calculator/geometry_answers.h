@@ -1,0 +1,32 @@
+// What the geometry options share: the answers of 80 characters read as
+// numbers, the missing-cell refusal, the search bound.
+// Uses: the calculator's console layer, the run time's list-directed reads.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+namespace qv::crystal_calculator::geometry_answers {
+
+enum class Line { Blank, Bad, Read };
+
+// One answer of 80 characters: Blank when empty (the option leaves), Read
+// when its first n values read in free format (finite reals; integers of 32
+// bits), Bad otherwise. Values after the n-th are ignored.
+Line Ask_Ints(std::string_view prompt, int* values, int n);
+Line Ask_Reals(std::string_view prompt, float* values, int n);
+inline Line Ask_Ints(std::string_view prompt, std::array<int, 3>& v) { return Ask_Ints(prompt, v.data(), 3); }
+inline Line Ask_Reals(std::string_view prompt, std::array<float, 3>& v) { return Ask_Reals(prompt, v.data(), 3); }
+
+// " -> The unit cell must be given first !" and the pause when no cell is
+// current; true when there is one.
+bool Cell_Given_Or_Refuse();
+
+// The message, then the pause.
+void Refuse(std::string_view message);
+
+// The largest number of index triples (or lattice vectors) a search may
+// visit: beyond it the option refuses.
+constexpr std::int64_t Max_Search = 200000000;
+
+}  // namespace qv::crystal_calculator::geometry_answers
