@@ -1,5 +1,6 @@
 #include "calculators/crystal_calculator/geometry_answers.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -7,6 +8,7 @@
 
 #include "calculators/crystal_calculator/calculator_console.h"
 #include "calculators/crystal_calculator/geometry_menu.h"
+#include "calculators/crystal_calculator/plane_lattice.h"
 #include "platform/runtime/edit_format.h"
 #include "platform/runtime/fixed_text.h"
 
@@ -54,6 +56,33 @@ Line Ask_Reals(std::string_view prompt, float* values, int n) { return ask(promp
 void Refuse(std::string_view message) {
   Write_Line(message);
   Pause();
+}
+
+Face_Search Ask_Face_Search(const std::array<int, 3>& hkl, std::string_view mode, float& dmax, float& tol,
+                            cell::Zone_Basis_Type& zone) {
+  const Line a = Ask_Reals(" => Enter the maximun distance in angstrom for n_uvw (<cr> for exit): ", &dmax, 1);
+  if (a == Line::Blank) return Face_Search::Leave;
+  if (a == Line::Bad || !(dmax > 0.0f)) {
+    Refuse(" -> Error in n_max ... retry!");
+    return Face_Search::Again;
+  }
+  double t = 1.0;
+  const auto k = Ask_Keyboard_Real(" => Angular tolerance in degrees (<cr> for exit): ", t);
+  if (k == Keyboard_Answer::Ended) return Face_Search::Leave;
+  tol = std::max(1.0f, k == Keyboard_Answer::Read ? static_cast<float>(t) : 1.0f);
+  bool ok = false;
+  cell::Find_Zone_Plane_Basis(dmax, hkl, Geometry_Cell, zone, ok, mode);
+  if (!ok) {
+    Write_Line(" => Problem in getting the basis in the direct plane perpendicular to [" +
+               runtime::Format_Text("(3i3)", {hkl[0], hkl[1], hkl[2]}) + "]*");
+    Pause();
+    return Face_Search::Again;
+  }
+  if (Plane_Lattice_Candidates(zone.Basis_1, zone.Basis_2, dmax, Geometry_Cell, true) > Max_Search) {
+    Refuse(" -> Too many lattice vectors within n_max: give a shorter distance ... retry!");
+    return Face_Search::Again;
+  }
+  return Face_Search::Read;
 }
 
 bool Cell_Given_Or_Refuse() {

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "library/structure/cell_settings.h"
+
 namespace qv::crystal_calculator::geometry_answers {
 
 enum class Line { Blank, Bad, Read };
@@ -24,6 +26,16 @@ bool Cell_Given_Or_Refuse();
 
 // The message, then the pause.
 void Refuse(std::string_view message);
+
+// The questions that close the face options ([10] and the polygon screen):
+// the longest edge dmax (" -> Error in n_max ... retry!" unless a positive
+// number), the tolerance (at least 1 degree; 1 when unreadable), then the
+// direct-lattice basis of the plane (hkl) within dmax, with its message when
+// there is none. Leave: a blank answer or the end of the input; Again: a
+// refusal was shown and paused, the pass starts again; Read: all is set.
+enum class Face_Search { Leave, Again, Read };
+Face_Search Ask_Face_Search(const std::array<int, 3>& hkl, std::string_view mode, float& dmax, float& tol,
+                            cell::Zone_Basis_Type& zone);
 
 // The largest number of index triples (or lattice vectors) a search may
 // visit: beyond it the option refuses.

@@ -191,30 +191,11 @@ void Index_Trapezoid_Edges() {
     }
     if (again) continue;
     alpha[3] = 360.0f - alpha[0] - alpha[1] - alpha[2];
-    float dmax = 0.0f;
-    a = geometry_answers::Ask_Reals(" => Enter the maximun distance in angstrom for n_uvw (<cr> for exit): ", &dmax, 1);
-    if (a == Line::Blank) return;
-    if (a == Line::Bad || !(dmax > 0.0f)) {
-      geometry_answers::Refuse(" -> Error in n_max ... retry!");
-      continue;
-    }
-    double t = 1.0;
-    const auto k = Ask_Keyboard_Real(" => Angular tolerance in degrees (<cr> for exit): ", t);
-    if (k == Keyboard_Answer::Ended) return;
-    const float tol = std::max(1.0f, k == Keyboard_Answer::Read ? static_cast<float>(t) : 1.0f);
+    float dmax = 0.0f, tol = 1.0f;
     cell::Zone_Basis_Type zone;
-    bool ok = false;
-    cell::Find_Zone_Plane_Basis(dmax, hkl, Geometry_Cell, zone, ok, "R");
-    if (!ok) {
-      Write_Line(" => Problem in getting the basis in the direct plane perpendicular to [" +
-                 runtime::Format_Text("(3i3)", {hkl[0], hkl[1], hkl[2]}) + "]*");
-      Pause();
-      continue;
-    }
-    if (Plane_Lattice_Candidates(zone.Basis_1, zone.Basis_2, dmax, Geometry_Cell, true) > geometry_answers::Max_Search) {
-      geometry_answers::Refuse(" -> Too many lattice vectors within n_max: give a shorter distance ... retry!");
-      continue;
-    }
+    const auto face = geometry_answers::Ask_Face_Search(hkl, "R", dmax, tol, zone);
+    if (face == geometry_answers::Face_Search::Leave) return;
+    if (face == geometry_answers::Face_Search::Again) continue;
     const auto basis_line = [](std::string_view label, const I3& v) {
       return std::string(label) + runtime::Format_Text("(3i4)", {v[0], v[1], v[2]}) + " ]";
     };

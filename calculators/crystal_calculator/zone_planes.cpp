@@ -382,29 +382,11 @@ void Index_Polygon_Edges() {
       alpha.push_back(static_cast<float>(x));
     }
     if (again) continue;
-    float dmax = 0.0f;
-    a = geometry_answers::Ask_Reals(" => Enter the maximun distance in angstrom for n_uvw (<cr> for exit): ", &dmax, 1);
-    if (a == Line::Blank) return;
-    if (a == Line::Bad || !(dmax > 0.0f)) {
-      geometry_answers::Refuse(" -> Error in n_max ... retry!");
-      continue;
-    }
-    double t = 1.0;
-    const auto tr = Ask_Keyboard_Real(" => Angular tolerance in degrees (<cr> for exit): ", t);
-    if (tr == Keyboard_Answer::Ended) return;
-    const float tol = std::max(1.0f, tr == Keyboard_Answer::Read ? static_cast<float>(t) : 1.0f);
+    float dmax = 0.0f, tol = 1.0f;
     cell::Zone_Basis_Type zone;
-    bool ok = false;
-    cell::Find_Zone_Plane_Basis(dmax, hkl, Geometry_Cell, zone, ok, "D");
-    if (!ok) {
-      Write_Line(" => Problem in getting the basis in the direct plane perpendicular to [" + ints(hkl, "(3i3)") + "]*");
-      Pause();
-      continue;
-    }
-    if (Plane_Lattice_Candidates(zone.Basis_1, zone.Basis_2, dmax, Geometry_Cell, true) > geometry_answers::Max_Search) {
-      geometry_answers::Refuse(" -> Too many lattice vectors within n_max: give a shorter distance ... retry!");
-      continue;
-    }
+    const auto face = geometry_answers::Ask_Face_Search(hkl, "D", dmax, tol, zone);
+    if (face == geometry_answers::Face_Search::Leave) return;
+    if (face == geometry_answers::Face_Search::Again) continue;
     for (const std::string& l : {"  a1: " + ints(zone.Basis_1, "(3i4)"), "  a2: " + ints(zone.Basis_2, "(3i4)")}) {
       Write_Line(l);
       Write_Log_Line(l);

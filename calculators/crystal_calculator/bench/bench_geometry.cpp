@@ -20,6 +20,18 @@ cell::Cell_Type make_cell(float a, float b, float c, float al, float be, float g
   return cl;
 }
 
+// The primitive vectors of the face (001) of a hexagonal cell a = 4 up to
+// dmax.
+Plane_Vector_List_Type hexagonal_face(float dmax) {
+  const cell::Cell_Type cl = make_cell(4, 4, 6, 90, 90, 120);
+  cell::Zone_Basis_Type zone;
+  bool ok = false;
+  cell::Find_Zone_Plane_Basis(dmax, {0, 0, 1}, cl, zone, ok, "R");
+  Plane_Vector_List_Type list;
+  Get_Plane_Lattice_Vectors(zone.Basis_1, zone.Basis_2, dmax, cl, list, "R");
+  return list;
+}
+
 // Cubic a = 5, plane (1 -1 0), zone axis [1 1 1], 0 to 180 degrees.
 void BM_Zone_Angle_Search(benchmark::State& state) {
   const float dmin = static_cast<float>(state.range(0)) * 1.0e-4f;
@@ -42,13 +54,7 @@ BENCHMARK(BM_Zone_Angle_Search)->Arg(4000)->Arg(800)->Arg(172)->Unit(benchmark::
 // Hexagonal a = 4, the face (001), angles 120, 120, 60; dmax for lists of
 // about 50, 200 and 800 vectors.
 void BM_Trapezoid_Search(benchmark::State& state) {
-  const float dmax = static_cast<float>(state.range(0)) * 0.01f;
-  const cell::Cell_Type cl = make_cell(4, 4, 6, 90, 90, 120);
-  cell::Zone_Basis_Type zone;
-  bool ok = false;
-  cell::Find_Zone_Plane_Basis(dmax, {0, 0, 1}, cl, zone, ok, "R");
-  Plane_Vector_List_Type list;
-  Get_Plane_Lattice_Vectors(zone.Basis_1, zone.Basis_2, dmax, cl, list, "R");
+  const Plane_Vector_List_Type list = hexagonal_face(static_cast<float>(state.range(0)) * 0.01f);
   const std::array<float, 4> alpha{120, 120, 60, 60};
   int count = 0;
   for (auto _ : state) {
@@ -65,18 +71,9 @@ void BM_Trapezoid_Search(benchmark::State& state) {
 }
 BENCHMARK(BM_Trapezoid_Search)->Arg(1640)->Arg(3300)->Arg(6600)->Unit(benchmark::kMicrosecond);
 
-}  // namespace
-
-namespace {
 // The pair table alone, for the split of the cost.
 void BM_Trapezoid_Pairs(benchmark::State& state) {
-  const float dmax = static_cast<float>(state.range(0)) * 0.01f;
-  const cell::Cell_Type cl = make_cell(4, 4, 6, 90, 90, 120);
-  cell::Zone_Basis_Type zone;
-  bool ok = false;
-  cell::Find_Zone_Plane_Basis(dmax, {0, 0, 1}, cl, zone, ok, "R");
-  Plane_Vector_List_Type list;
-  Get_Plane_Lattice_Vectors(zone.Basis_1, zone.Basis_2, dmax, cl, list, "R");
+  const Plane_Vector_List_Type list = hexagonal_face(static_cast<float>(state.range(0)) * 0.01f);
   const std::array<float, 4> alpha{120, 120, 60, 60};
   std::size_t n = 0;
   for (auto _ : state) {
