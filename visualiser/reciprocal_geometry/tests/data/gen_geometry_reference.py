@@ -15,7 +15,8 @@
                               node cell n at its d_min
   C n a b c al be ga system r1 .. r9
                               search cell n: its Niggli cell and lattice
-                              system by cctbx, and a UB matrix of the cell in
+                              system by cctbx (two-fold axes within 5 degrees,
+                              the tolerance of the search), and a UB matrix of the cell in
                               a random orientation (rows)
 Writes geometry_reference.txt; --check compares (exit 1 on a difference, 77
 when a module is missing).
@@ -169,7 +170,7 @@ def lines():
     for k, cell in enumerate(SEARCH_CELLS, 1):
         uc = uctbx.unit_cell(cell)
         nig = uc.niggli_cell()
-        system = lattice_symmetry.group(nig, max_delta=1.0).crystal_system()
+        system = lattice_symmetry.group(nig, max_delta=5.0).crystal_system()
         ub = rotation(rng) @ b_matrix(cell)
         out.append("C %d %s %s %s" % (k, " ".join("%.6f" % v for v in nig.parameters()), system,
                                       " ".join("%.9e" % v for v in ub.reshape(9))))
