@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "library/core/views.h"
@@ -24,6 +25,7 @@ namespace {
 using namespace reciprocal_input;
 using D3 = std::array<double, 3>;
 using M3 = std::array<std::array<double, 3>, 3>;  // m[row][column]
+using F3 = std::array<float, 3>;
 
 constexpr double Min_Length = 0.008;
 constexpr double Length_Tolerance = 0.008;
@@ -80,6 +82,55 @@ double r_factor(const M3& t, const std::vector<D3>& directions) {
   return directions.empty() ? 0.0 : sum / static_cast<double>(directions.size());
 }
 
+// The unit vectors of the vectors on a grid of cells of the cube [-1, 1]^3,
+// each cell at least the chord of 5 degrees wide, listing the vectors of each
+// occupied cell in increasing order.
+class Direction_Grid {
+ public:
+  Direction_Grid(const std::vector<F3>& v, const std::vector<float>& len) : v_(v), len_(len) {
+    for (std::size_t i = 0; i < v.size(); ++i) cells_[key_of(unit(i))].push_back(static_cast<int>(i));
+  }
+  // Calls f(j) for the vectors j (0-based) in the cells around the unit
+  // vector of vector i and around its opposite.
+  template <class F>
+  void for_each_near(int i, F&& f) const {
+    const F3 u = unit(static_cast<std::size_t>(i));
+    for (int sign : {1, -1}) {
+      const F3 w{sign * u[0], sign * u[1], sign * u[2]};
+      const long long k = key_of(w);
+      const int cx = static_cast<int>(k / (Cells * Cells)), cy = static_cast<int>(k / Cells % Cells),
+                cz = static_cast<int>(k % Cells);
+      for (int dx = -1; dx <= 1; ++dx)
+        for (int dy = -1; dy <= 1; ++dy)
+          for (int dz = -1; dz <= 1; ++dz) {
+            const int x = cx + dx, y = cy + dy, z = cz + dz;
+            if (x < 0 || y < 0 || z < 0 || x >= Cells || y >= Cells || z >= Cells) continue;
+            const auto it = cells_.find((static_cast<long long>(x) * Cells + y) * Cells + z);
+            if (it == cells_.end()) continue;
+            for (int j : it->second) f(j);
+          }
+    }
+  }
+
+ private:
+  // 2 sin(2.5 degrees) = 0.0872; the cells are a little wider.
+  static constexpr double Cell_Width = 0.09;
+  static constexpr int Cells = 23;  // ceil(2 / Cell_Width)
+  F3 unit(std::size_t i) const {
+    const float l = len_[i];
+    return {v_[i][0] / l, v_[i][1] / l, v_[i][2] / l};
+  }
+  static int index_of(float x) {
+    return std::clamp(static_cast<int>(std::floor((static_cast<double>(x) + 1.0) / Cell_Width)), 0, Cells - 1);
+  }
+  static long long key_of(const F3& u) {
+    return (static_cast<long long>(index_of(u[0])) * Cells + index_of(u[1])) * Cells + index_of(u[2]);
+  }
+  const std::vector<F3>& v_;
+  const std::vector<float>& len_;
+  std::unordered_map<long long, std::vector<int>> cells_;
+};
+
 struct Candidate {
   std::array<float, 6> par{};
   double volume = 0;
@@ -117,13 +168,15 @@ void Find_Cells_From_Spots(bool& found) {
         std::to_string(Max_Search_Points) + ")");
     return;
   }
-  std::vector<D3> vectors;
+  // Vectors in single precision, as the points are, with their lengths.
+  std::vector<F3> vectors;
   std::vector<float> lengths;
   vectors.reserve(static_cast<std::size_t>(np) * static_cast<std::size_t>(np + 1) / 2);
+  lengths.reserve(vectors.capacity());
   auto keep = [&](const D3& v) {
     const double l = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
     if (l >= Min_Length && l <= l_max) {
-      vectors.push_back(v);
+      vectors.push_back({static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2])});
       lengths.push_back(static_cast<float>(l));
     }
   };
@@ -137,41 +190,49 @@ void Find_Cells_From_Spots(bool& found) {
   const int m = static_cast<int>(vectors.size());
 
   // 3. By length.
-  std::vector<D3> v(static_cast<std::size_t>(m));
-  std::vector<double> len(static_cast<std::size_t>(m));
-  {
+  std::vector<F3> v(static_cast<std::size_t>(m));
+  std::vector<float> len(static_cast<std::size_t>(m));
+  if (m > 0) {
     std::vector<int> order(static_cast<std::size_t>(m));
-    if (m > 0) math::SORT(lib::Vector_View<const float>(lengths), m, lib::Vector_View<int>(order));
+    math::SORT(lib::Vector_View<const float>(lengths), m, lib::Vector_View<int>(order));
     for (int i = 0; i < m; ++i) {
       const auto k = static_cast<std::size_t>(order[static_cast<std::size_t>(i)] - 1);
       v[static_cast<std::size_t>(i)] = vectors[k];
-      const D3& x = vectors[k];
-      len[static_cast<std::size_t>(i)] = std::sqrt(x[0] * x[0] + x[1] * x[1] + x[2] * x[2]);
+      len[static_cast<std::size_t>(i)] = lengths[k];
     }
   }
+  std::vector<F3>().swap(vectors);
+  std::vector<float>().swap(lengths);
   out(runtime::Format_Text("(a,i6)", {" => Number of spot + inter-spot vectors: ", m}));
 
   // 4. Directions: the mark of a vector is +i (parallel to leader i) or -i.
+  // Each leader is compared with the unmarked later vectors whose unit
+  // vectors lie in the grid cells next to its own or to its opposite: the
+  // others are farther than 5 degrees from both, so the marks are those of
+  // comparing it with every later vector.
   std::vector<int> mark(static_cast<std::size_t>(m), 0);
   std::vector<int> leaders;
+  Direction_Grid grid(v, len);
   for (int i = 1; i <= m - 1; ++i) {
     int& mi = mark[static_cast<std::size_t>(i - 1)];
     if (mi == 0) mi = i;
     if (std::abs(mi) != i) continue;
     leaders.push_back(i);
-    const D3& a = v[static_cast<std::size_t>(i - 1)];
+    const F3& a = v[static_cast<std::size_t>(i - 1)];
     const double la = len[static_cast<std::size_t>(i - 1)];
-    for (int j = i + 1; j <= m; ++j) {
-      int& mj = mark[static_cast<std::size_t>(j - 1)];
-      if (mj != 0) continue;
-      const D3& b = v[static_cast<std::size_t>(j - 1)];
-      const double c = std::clamp((a[0] * b[0] + a[1] * b[1] + a[2] * b[2]) / (la * len[static_cast<std::size_t>(j - 1)]),
-                                  -1.0, 1.0);
+    grid.for_each_near(i - 1, [&](int j0) {
+      if (j0 <= i - 1) return;
+      int& mj = mark[static_cast<std::size_t>(j0)];
+      if (mj != 0) return;
+      const F3& b = v[static_cast<std::size_t>(j0)];
+      const double dot = static_cast<double>(a[0]) * b[0] + static_cast<double>(a[1]) * b[1] +
+                         static_cast<double>(a[2]) * b[2];
+      const double c = std::clamp(dot / (la * len[static_cast<std::size_t>(j0)]), -1.0, 1.0);
       if (c > Cos_Parallel)
         mj = i;
       else if (c < Cos_Antiparallel)
         mj = -i;
-    }
+    });
   }
   const int r = static_cast<int>(leaders.size());
   out(runtime::Format_Text("(a,i6,a)", {" => There are ", r, " non-parallel vectors"}));

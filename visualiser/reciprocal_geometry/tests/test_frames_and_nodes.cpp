@@ -165,6 +165,11 @@ TEST_F(Nodes, LatticeNodesEqualCctbxSets) {
       if (std::stoi(w[1]) == n) want.insert({std::stoi(w[2]), std::stoi(w[3]), std::stoi(w[4])});
     EXPECT_GT(want.size(), 100u);
     EXPECT_EQ(made, want);
+    if (n == 1) {  // two per cent off in d_min is another set
+      D_Min = c.d_min * 1.02f;
+      Generate_Lattice_Nodes();
+      EXPECT_NE(static_cast<std::size_t>(Node_List.NRef), want.size());
+    }
   }
 }
 

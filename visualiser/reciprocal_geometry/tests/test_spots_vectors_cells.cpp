@@ -138,6 +138,11 @@ TEST_F(Vectors, ScatteringVectorsAgainstNumpy) {
       double err = 0;
       for (std::size_t k = 0; k < 3; ++k) err = std::max(err, std::fabs(z[k] - want[i][k]));
       EXPECT_LT(err / q, 1e-5) << i;
+      if (i == 0) {  // the comparison sees a reference off by 2e-5
+        double off = 0;
+        for (std::size_t k = 0; k < 3; ++k) off = std::max(off, std::fabs(z[k] - want[i][k] * (1 + 2e-5)));
+        EXPECT_GT(off / q, 1e-5);
+      }
       EXPECT_NEAR(Shown_Points[i][4], 1.0 / q, 1e-5 / q);
       ++checked[code];
     }
@@ -205,7 +210,11 @@ TEST_F(Cells_From_Spots, KnownCellsAgainstCctbx) {
     std::array<float, 6> best{Cells[0].Lengths[0], Cells[0].Lengths[1], Cells[0].Lengths[2],
                               Cells[0].Angles[0],  Cells[0].Angles[1],  Cells[0].Angles[2]};
     cell::Niggli_Reduce_Parameters(best);
-    for (int i = 0; i < 3; ++i) EXPECT_NEAR(best[static_cast<std::size_t>(i)] / std::stod(c[static_cast<std::size_t>(2 + i)]), 1.0, 5e-3) << output();
+    for (int i = 0; i < 3; ++i) {
+      const double want = std::stod(c[static_cast<std::size_t>(2 + i)]);
+      EXPECT_NEAR(best[static_cast<std::size_t>(i)] / want, 1.0, 5e-3) << output();
+      EXPECT_GT(std::fabs(best[static_cast<std::size_t>(i)] / (want * 1.01) - 1.0), 5e-3);  // a 1 % error is seen
+    }
     for (int i = 3; i < 6; ++i) {
       // A Niggli angle and its supplement describe the same cell edge pair up to sign.
       const double a = best[static_cast<std::size_t>(i)], w = std::stod(c[static_cast<std::size_t>(2 + i)]);

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,11 +27,24 @@ inline int record_box(const qv::guikit::Box_Request& box) {
   return qv::guikit::Answer_Ok;
 }
 
+// Replaces every `from` in `s` by `to`.
+inline std::string replaced(std::string s, const std::string& from, const std::string& to) {
+  for (std::size_t p = s.find(from); p != std::string::npos; p = s.find(from, p + to.size())) s.replace(p, from.size(), to);
+  return s;
+}
+
+// Each test has a folder of its own, so that tests may run side by side;
+// inputs name it "scratch_reciprocal_input/", and the outputs and boxes are
+// read back with that name.
 class Scratch : public ::testing::Test {
  protected:
-  std::filesystem::path dir = "scratch_reciprocal_input";
+  const std::string common = "scratch_reciprocal_input";
+  std::filesystem::path dir;
 
   void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    // Short: paths in the files are read to 80 characters.
+    dir = common + "_" + std::to_string(std::hash<std::string>{}(std::string(info->test_suite_name()) + "." + info->name()) % 1000000);
     std::filesystem::create_directories(dir);
     qv::reciprocal_input::Reset_Reciprocal_Data();
     boxes().clear();
@@ -51,11 +65,13 @@ class Scratch : public ::testing::Test {
   }
   // Writes the input file and reads it.
   void read_input(const std::string& text) {
-    qv::reciprocal_input::Input_File_Path = write("input.cfl", text);
+    qv::reciprocal_input::Input_File_Path = write("input.cfl", replaced(text, common + "/", dir.string() + "/"));
     qv::reciprocal_input::Read_Reciprocal_Input();
   }
-  std::string output() const { return qv::runtime::Memory_Unit_Output(6); }
-  std::string last_box() const { return boxes().empty() ? std::string() : boxes().back(); }
+  std::string output() const { return replaced(qv::runtime::Memory_Unit_Output(6), dir.string(), common); }
+  std::string last_box() const {
+    return boxes().empty() ? std::string() : replaced(boxes().back(), dir.string(), common);
+  }
 };
 
 }  // namespace reciprocal_test
