@@ -24,6 +24,13 @@ struct Metric {
   double norm(const Vector3& v) const { return std::sqrt(std::max(norm2(v[0], v[1], v[2]), 0.0)); }
 };
 
+// Init_Reflection_List's result (n zero entries, count n) in the storage the
+// list already has: a redraw then takes no fresh pages.
+void init_nodes(int n) {
+  Node_List.NRef = n;
+  Node_List.Ref.assign(static_cast<std::size_t>(n), reflections::Hkl_Reflection_Type{});
+}
+
 Vector3 apply(const Matrix3& m, float h, float k, float l) {
   return {m(1, 1) * h + m(1, 2) * k + m(1, 3) * l, m(2, 1) * h + m(2, 2) * k + m(2, 3) * l,
           m(3, 1) * h + m(3, 2) * k + m(3, 3) * l};
@@ -41,7 +48,7 @@ int Generate_Plane_Nodes(const Vector3& u1, const Vector3& u2, float d_min) {
   Plane_Frame_Matrix(u1, u2, 0.0f, c, frame);
   const int N1 = static_cast<int>(n1), N2 = static_cast<int>(n2);
   const int estimate = (2 * N1 + 1) * (2 * N2 + 1);
-  reflections::Init_Reflection_List(Node_List, estimate);
+  init_nodes(estimate);
   Node_Coordinates.assign(static_cast<std::size_t>(estimate), Vector3{});
   int k = 0;
   for (int i = -N1; i <= N1; ++i)
@@ -75,14 +82,25 @@ void Generate_Lattice_Nodes(const std::optional<Matrix3>& rotation) {
   Plane_Frame_Matrix({1, 0, 0}, {0, 1, 0}, 0.0f, c, frame);
   const int Nh = static_cast<int>(nh), Nk = static_cast<int>(nk), Nl = static_cast<int>(nl);
   const int estimate = (2 * Nh + 1) * (2 * Nk + 1) * (2 * Nl + 1);
-  reflections::Init_Reflection_List(Node_List, estimate);
+  init_nodes(estimate);
   Node_Coordinates.assign(static_cast<std::size_t>(estimate), Vector3{});
   // 1/|v| >= d_min, tested as |v|^2 <= s_max^2 with the bound rounded as the
   // quotient is.
   int n = 0;
+  // For each (h, k) only the l of the chord through the sphere |v| <= s_max,
+  // one more on either side, are tested: the nodes and their order are those
+  // of the whole box.
+  const double s2 = s_max * s_max;
   for (int h = -Nh; h <= Nh; ++h)
-    for (int k = -Nk; k <= Nk; ++k)
-      for (int l = -Nl; l <= Nl; ++l) {
+    for (int k = -Nk; k <= Nk; ++k) {
+      const double a = g.g[2][2], b = 2.0 * (g.g[0][2] * h + g.g[1][2] * k);
+      const double c = g.g[0][0] * h * h + g.g[1][1] * k * k + 2.0 * g.g[0][1] * h * k - s2;
+      const double disc = b * b - 4.0 * a * c;
+      if (!(a > 0) || disc < 0) continue;
+      const double root = std::sqrt(disc);
+      const int l_lo = std::max(-Nl, static_cast<int>(std::floor((-b - root) / (2.0 * a))) - 1);
+      const int l_hi = std::min(Nl, static_cast<int>(std::ceil((-b + root) / (2.0 * a))) + 1);
+      for (int l = l_lo; l <= l_hi; ++l) {
         if (h == 0 && k == 0 && l == 0) continue;
         const double len = std::sqrt(std::max(g.norm2(h, k, l), 0.0));
         if (!(len > 0) || 1.0 / len < d_min) continue;
@@ -93,6 +111,7 @@ void Generate_Lattice_Nodes(const std::optional<Matrix3>& rotation) {
             apply(frame, static_cast<float>(h), static_cast<float>(k), static_cast<float>(l));
         ++n;
       }
+    }
   Node_List.NRef = n;
 
   const int m = Held_Reflections();
