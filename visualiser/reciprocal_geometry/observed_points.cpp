@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "library/geometry/rotations.h"
 #include "library/instruments/detector_geometry.h"
 #include "visualiser/reciprocal_input/reciprocal_data.h"
 
@@ -17,17 +16,25 @@ Vector3 apply(const Matrix3& m, const Vector3& p) {
           m(3, 1) * p[0] + m(3, 2) * p[1] + m(3, 3) * p[2]};
 }
 
-// G^T p for G = Rz(omega) Ry(chi) Rz(phi).
+// The cosine and sine of an angle in degrees, as Make_Rotation_Y and
+// Make_Rotation_Z take them (the radians rounded to single precision), in
+// one evaluation.
+struct Turn {
+  float c, s;
+  explicit Turn(float degrees) {
+    const float a = static_cast<float>(degrees * (M_PI / 180.0));
+    ::sincosf(a, &s, &c);
+  }
+};
+
+// Rz(t) v and its transpose Rz(t)^T v; Ry(t)^T v.
+Vector3 rz(const Turn& t, const Vector3& v) { return {t.c * v[0] - t.s * v[1], t.s * v[0] + t.c * v[1], v[2]}; }
+Vector3 rz_t(const Turn& t, const Vector3& v) { return {t.c * v[0] + t.s * v[1], -t.s * v[0] + t.c * v[1], v[2]}; }
+Vector3 ry_t(const Turn& t, const Vector3& v) { return {t.c * v[0] - t.s * v[2], v[1], t.s * v[0] + t.c * v[2]}; }
+
+// G^T p for G = Rz(omega) Ry(chi) Rz(phi): Rz(phi)^T Ry(chi)^T Rz(omega)^T p.
 Vector3 to_phi_frame(const Observed_Angle_Record& r, const Vector3& p) {
-  const Matrix3 g1 = geometry::Make_Rotation_Z(r.Omega, "D");
-  const Matrix3 g2 = geometry::Make_Rotation_Y(r.Chi, "D");
-  const Matrix3 g3 = geometry::Make_Rotation_Z(r.Phi, "D");
-  // (g1 g2 g3)^T p = g3^T (g2^T (g1^T p)).
-  auto transposed = [](const Matrix3& m, const Vector3& v) {
-    return Vector3{m(1, 1) * v[0] + m(2, 1) * v[1] + m(3, 1) * v[2], m(1, 2) * v[0] + m(2, 2) * v[1] + m(3, 2) * v[2],
-                   m(1, 3) * v[0] + m(2, 3) * v[1] + m(3, 3) * v[2]};
-  };
-  return transposed(g3, transposed(g2, transposed(g1, p)));
+  return rz_t(Turn(r.Phi), ry_t(Turn(r.Chi), rz_t(Turn(r.Omega), p)));
 }
 
 // (d - y) / lambda.
@@ -45,7 +52,7 @@ void scattering_vector(int code, float lambda, float distance, Observed_Angle_Re
   Vector3 p{}, z{};
   switch (code) {
     case 0: {
-      const Vector3 d = apply(geometry::Make_Rotation_Z(2.0f * r.Omega, "D"), {0, 1, 0});
+      const Vector3 d = rz(Turn(2.0f * r.Omega), {0, 1, 0});
       z = to_phi_frame(r, lab_vector(d, lambda));
       break;
     }
@@ -54,7 +61,7 @@ void scattering_vector(int code, float lambda, float distance, Observed_Angle_Re
       break;
     case 2:
       if (detector_direction(r, distance, p))
-        z = to_phi_frame(r, lab_vector(apply(geometry::Make_Rotation_Z(r.Gamma, "D"), p), lambda));
+        z = to_phi_frame(r, lab_vector(rz(Turn(r.Gamma), p), lambda));
       break;
     case 3:
       instruments::Z1_From_Normal_Beam_Angles(lambda, r.Gamma, r.Omega, r.Nu, z);
@@ -62,8 +69,7 @@ void scattering_vector(int code, float lambda, float distance, Observed_Angle_Re
     case 4:
     case 5:
       if (detector_direction(r, distance, p)) {
-        const Vector3 d =
-            apply(geometry::Make_Rotation_Z(r.Gamma, "D"), apply(geometry::Make_Rotation_Z(r.Nu, "D"), p));
+        const Vector3 d = rz(Turn(r.Gamma), rz(Turn(r.Nu), p));
         z = lab_vector(d, lambda);
       }
       break;

@@ -1,6 +1,7 @@
 // The scattering vectors of the observations of the angle file, by the
 // diffractometer geometry of the input, as shown points.
-// Uses: the rotations of the geometry module, the Eulerian and normal-beam
+// Uses: the rotations of Make_Rotation_Y and Make_Rotation_Z (formed here, one
+// sine and cosine an angle), the Eulerian and normal-beam
 // scattering vectors of the instrument module, the visualiser's module data.
 #pragma once
 #include <optional>
