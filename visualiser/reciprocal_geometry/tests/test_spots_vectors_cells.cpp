@@ -222,7 +222,6 @@ TEST_F(Cells_From_Spots, KnownCellsAgainstCctbx) {
     }
     EXPECT_EQ(system_of(output()), c[8]) << output();
     // One integer matrix of determinant +-1 takes every point's true indices to Shown_Hkl.
-    std::array<std::array<int, 3>, 3> basis{};
     std::array<std::array<int, 3>, 3> image{};
     int found_basis = 0;
     for (std::size_t i = 0; i < true_hkl.size() && found_basis < 3; ++i) {
