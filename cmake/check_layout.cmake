@@ -5,7 +5,7 @@
 # LAYOUT is written by qv_write_layout(): one line a library folder,
 # "<folder> <name> <linked project libraries, comma-separated, or -> <its
 # namespaces, comma-separated>". Every #include "library/...", "platform/...",
-# "refinement/...", "editor/...", "plotter/..." or "pdf/..." of a folder's own sources
+# "refinement/...", "editor/...", "plotter/...", "pdf/..." or "visualiser/..." of a folder's own sources
 # (tests, fuzz targets and benchmarks left out) names the folder it reaches.
 # The check fails when a folder
 #   - includes a folder that is no library, or one that its target does not
@@ -125,7 +125,7 @@ foreach(folder IN LISTS folders)
     if(is_test)
       continue()
     endif()
-    file(STRINGS ${src} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"(library|platform|refinement|editor|plotter|programs|pdf)/")
+    file(STRINGS ${src} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"(library|platform|refinement|editor|plotter|programs|pdf|visualiser)/")
     foreach(line IN LISTS lines)
       string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([a-z]+/[A-Za-z0-9_]+)/.*$" "\\1" target_folder "${line}")
       # The deepest library folder the header lies in.
