@@ -79,8 +79,10 @@ bool Free_Format_Lines(const ps::Diffraction_Pattern_Type& p, std::vector<std::s
     for (int i = j; i < std::min(n, j + 10); ++i) {
       const std::string t = runtime::Format_Text("(" + field + ")", {v[static_cast<std::size_t>(i)]});
       if (t.find('*') != std::string::npos || !std::isfinite(v[static_cast<std::size_t>(i)])) {
-        message = std::string("Unable to write Free Format Pattern File!") + CR + "The intensity " +
-                  runtime::Format_Text("(g15.7)", {v[static_cast<std::size_t>(i)]}) + " of point " +
+        std::string value = runtime::Format_Text("(f24.2)", {v[static_cast<std::size_t>(i)]});
+        value.erase(0, value.find_first_not_of(' '));
+        message = std::string("Unable to write Free Format Pattern File!") + CR + "The intensity " + value +
+                  " of point " +
                   std::to_string(i + 1) + " does not fit the F8 field of the file";
         return false;
       }

@@ -27,18 +27,20 @@ constexpr float Largest = 3.4028235e38f;
 
 std::string trim(std::string_view s) { return std::string(runtime::Trim_Right(s)); }
 
-// Free format: numbers separated by blanks, tabs or commas. False when a
-// word is not a finite number.
-bool numbers_of(std::string_view line, std::vector<float>& v) {
+// Free format: the first n numbers of a line, separated by blanks, tabs
+// or commas; what follows them is not read. False when the line ends
+// before n numbers or a word among them is not a finite number.
+bool numbers_of(std::string_view line, std::size_t n, std::vector<float>& v) {
   v.clear();
   std::size_t i = 0;
-  while (i < line.size()) {
-    while (i < line.size() && (line[i] == ' ' || line[i] == ',' || line[i] == '\t' || line[i] == '\r')) ++i;
-    if (i >= line.size()) break;
+  const auto separator = [](char c) { return c == ' ' || c == ',' || c == '\t' || c == '\r'; };
+  while (v.size() < n) {
+    while (i < line.size() && separator(line[i])) ++i;
+    if (i >= line.size()) return false;
     std::size_t j = i;
-    while (j < line.size() && !(line[j] == ' ' || line[j] == ',' || line[j] == '\t' || line[j] == '\r')) ++j;
+    while (j < line.size() && !separator(line[j])) ++j;
     std::string_view w = line.substr(i, j - i);
-    if (!w.empty() && w[0] == '+') w.remove_prefix(1);
+    if (w[0] == '+') w.remove_prefix(1);
     float f = 0;
     const auto r = std::from_chars(w.data(), w.data() + w.size(), f);
     if (w.empty() || r.ec != std::errc() || r.ptr != w.data() + w.size() || !std::isfinite(f)) return false;
@@ -118,15 +120,14 @@ void Read_Raw_Data_File(std::string_view name_in, int ndet, int& count, bool& er
     if (!r.next(line)) return fail(header_messages[k - 1]);
     if (k == 2 && line.find("lambda :") != std::string::npos) {
       const std::size_t colon = line.find(':');
-      if (!numbers_of(std::string_view(line).substr(colon + 1), v) || v.empty())
-        return fail(header_messages[1]);
+      if (!numbers_of(std::string_view(line).substr(colon + 1), 1, v)) return fail(header_messages[1]);
       lambda = v[0];
     } else if (k == 4) {
       // An unreadable line of efficiencies leaves them all at 1.
-      if (numbers_of(line, v) && static_cast<int>(v.size()) >= ndet)
+      if (numbers_of(line, static_cast<std::size_t>(ndet), v))
         for (int d = 0; d < ndet; ++d) efficiency[static_cast<std::size_t>(d)] = v[static_cast<std::size_t>(d)] > 0 ? v[static_cast<std::size_t>(d)] : 1.0f;
     } else if (k == 5) {
-      if (!numbers_of(line, v) || static_cast<int>(v.size()) < ndet) return fail(header_messages[4]);
+      if (!numbers_of(line, static_cast<std::size_t>(ndet), v)) return fail(header_messages[4]);
       std::copy(v.begin(), v.begin() + ndet, offset.begin());
     }
   }
@@ -141,7 +142,7 @@ void Read_Raw_Data_File(std::string_view name_in, int ndet, int& count, bool& er
   float temperature = 0.0f;
   while (r.next(line)) {
     if (is_blank(line)) continue;
-    if (!numbers_of(line, v) || static_cast<int>(v.size()) < ndet + 2)
+    if (!numbers_of(line, static_cast<std::size_t>(ndet + 2), v))
       return fail("ERROR: Reading line #" + std::to_string(r.line_number) + " of " + file + ": the scan angle, " +
                   std::to_string(ndet) + " counts and the temperature expected");
     for (int d = 0; d < ndet; ++d) {

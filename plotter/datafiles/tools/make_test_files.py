@@ -13,6 +13,7 @@ Writes into tests/data:
   spline_profile.txt    x and y of a profile of unequal steps
   spline_reference.txt  scipy's CubicSpline of it, end slopes those of the
                         first and last intervals, at the constant step
+  xys_reference.txt     the point lines of an XYDATA export of it
   third_below_zero.8p5o a raw file whose third detector lies below 0
   raw_8p5_reference.txt x and y of detectors 1, 2, 17 and 50 of raw.8p5:
                         detector, point, x, y (numpy, float32 arithmetic)
@@ -63,19 +64,19 @@ def isis_file():
 def raw_file(ndet, name, refuse_third=False):
     rng = np.random.default_rng(1000 + ndet)
     # Every value as the file writes it, read back as float32.
-    eff = np.array([np.float32(f"{e:.5f}") for e in rng.uniform(0.8, 1.2, ndet)])
+    eff = np.array([np.float32(f"{e:.3f}") for e in rng.uniform(0.8, 1.2, ndet)])
     eff[1] = 0.0
-    off = np.array([np.float32(f"{o:.5f}") for o in np.arange(ndet) * 2.5 + rng.uniform(-0.01, 0.01, ndet)])
+    off = np.array([np.float32(f"{o:.2f}") for o in np.arange(ndet) * 2.5 + rng.uniform(-0.01, 0.01, ndet)])
     if refuse_third:
         off[2] = np.float32(100.0)
     angles = np.array([np.float32(f"{a:.3f}") for a in 5.0 + 0.05 * np.arange(100)])
     counts = rng.integers(0, 5000, size=(100, ndet))
     head = [
         f"Raw scan of {name}",
-        "Sample: Y2O3   lambda : 1.5940",
+        "lambda : 1.5940   sample Y2O3",
         "8P5 multidetector",
-        " ".join(f"{e:.5f}" for e in eff),
-        " ".join(f"{o:.5f}" for o in off),
+        " ".join(f"{e:.3f}" for e in eff),
+        " ".join(f"{o:.2f}" for o in off),
         "0.25",
         "100000",
         "0.0",
@@ -117,6 +118,27 @@ def spline_files():
     return profile, reference
 
 
+def xys_reference(profile_text):
+    """The points of an XYDATA export of the spline profile (variances y)
+    with A = 0.5, B = 10 and the limits 25 and 30, both inclusive: x,
+    y - (A x + B) and sqrt(variance), in float32 arithmetic as the writer
+    computes them, checked by reading the lines back with numpy.loadtxt as
+    another program would read the file."""
+    rows = np.loadtxt(profile_text.splitlines(), dtype=np.float32)
+    x, y = rows[:, 0], rows[:, 1]
+    a, b = np.float32(0.5), np.float32(10.0)
+    keep = (x >= np.float32(25.0)) & (x <= np.float32(30.0))
+    lines = ["XYDATA", "TITLE: spline", "! File saved from Serapont-2006", "! File name: x.xys",
+             "! Scattering variable: 2theta", "! 2theta     Intensity"]
+    for xi, yi in zip(x[keep], y[keep]):
+        lines.append(f"{xi:14.4f}  {yi - (a * xi + b):16.4f}{np.sqrt(yi):16.4f}")
+    text = "\n".join(lines) + "\n"
+    back = np.loadtxt(text.splitlines(), comments="!", skiprows=2)
+    assert np.allclose(back[:, 1], (y[keep] - (a * x[keep] + b)), atol=1e-4)
+    assert np.allclose(back[:, 2], np.sqrt(y[keep]), atol=1e-4)
+    return "\n".join(lines[6:]) + "\n"
+
+
 def files():
     out = {}
     out["a.dat"] = free_format(10.0, 0.5, 41, "pattern a", 1.0)
@@ -137,6 +159,7 @@ def files():
                     ref.append(f"{d} {j + 1} {rx[j, d - 1]:.9g} {ry[j, d - 1]:.9g}")
     out["raw_8p5_reference.txt"] = "\n".join(ref) + "\n"
     out["spline_profile.txt"], out["spline_reference.txt"] = spline_files()
+    out["xys_reference.txt"] = xys_reference(out["spline_profile.txt"])
     out["third_below_zero.8p5o"] = raw_file(20, "third_below_zero.8p5o", True)[0]
     return out
 
