@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "library/core/views.h"
 #include "library/math/splines.h"
 #include "library/messages/message_windows.h"
 #include "platform/guikit/common_dialogs.h"
