@@ -27,17 +27,22 @@ void reverse_first(std::vector<T>& v, int n) {
 // and both limits, each limit staying in place (swap false) or the new low
 // taken from the old high (swap true).
 template <class F>
-void convert_all(Diffraction_Pattern_Type& p, Profile_Info_Type& info, F f, bool reverse, bool swap) {
-  const int n = points(p);
-  for (int i = 0; i < n; ++i) p.x[static_cast<std::size_t>(i)] = f(p.x[static_cast<std::size_t>(i)]);
-  if (reverse) Reverse_Profile_Points(p);
-  Update_Profile_Ranges(p);
+void convert_marks(Profile_Info_Type& info, F f, bool swap) {
   for (float& r : info.refl_pos) r = f(r);
   for (int k = 0; k < std::clamp(info.n_excl, 0, plot_state::Max_Excluded_Regions); ++k) {
     const float lo = info.excl_low[static_cast<std::size_t>(k)], hi = info.excl_high[static_cast<std::size_t>(k)];
     info.excl_low[static_cast<std::size_t>(k)] = f(swap ? hi : lo);
     info.excl_high[static_cast<std::size_t>(k)] = f(swap ? lo : hi);
   }
+}
+
+template <class F>
+void convert_all(Diffraction_Pattern_Type& p, Profile_Info_Type& info, F f, bool reverse, bool swap) {
+  const int n = points(p);
+  for (int i = 0; i < n; ++i) p.x[static_cast<std::size_t>(i)] = f(p.x[static_cast<std::size_t>(i)]);
+  if (reverse) Reverse_Profile_Points(p);
+  Update_Profile_Ranges(p);
+  convert_marks(info, f, swap);
 }
 
 // The regions with a limit <= 0 removed, from the last to the first, each
@@ -179,10 +184,56 @@ void D_To_TwoTheta(Diffraction_Pattern_Type& p, Profile_Info_Type& info) {
   convert_all(p, info, [lambda](float v) { return D_Value_To_TwoTheta(v, lambda); }, true, true);
 }
 
+namespace {
+
+using v4f = float __attribute__((vector_size(16)));
+
+// TOF_Value_To_D on four times at once: the same operations in the same
+// order, each lane rounded as the scalar code rounds it (the square root
+// and the divisions are exact IEEE operations in both), so the results are
+// the same bits; the lanes choose their branch by masks.
+void tof_to_d_lanes(float* x, int n, float dtt1, float dtt2) {
+  const float s = (dtt2 / dtt1) / dtt1;
+  const v4f vs = {s, s, s, s}, vdtt1 = {dtt1, dtt1, dtt1, dtt1};
+  const v4f one = {1.0f, 1.0f, 1.0f, 1.0f}, four_s = {4.0f * s, 4.0f * s, 4.0f * s, 4.0f * s};
+  const v4f two_s = {2.0f * s, 2.0f * s, 2.0f * s, 2.0f * s}, tiny = {1.0e-8f, 1.0e-8f, 1.0e-8f, 1.0e-8f};
+  const v4f zero = {0.0f, 0.0f, 0.0f, 0.0f};
+  const auto abs4 = [zero](v4f v) { return v < zero ? -v : v; };
+  int i = 0;
+  for (; i + 4 <= n; i += 4) {
+    v4f t;
+    __builtin_memcpy(&t, x + i, sizeof t);
+    const v4f st = vs * t;
+    const v4f r = __builtin_ia32_sqrtps(one + four_s * t);
+    v4f u1 = (r - one) / two_s;
+    v4f u2 = (-one - r) / two_s;
+    const auto first_larger = abs4(u1) > abs4(u2);
+    const v4f q = -t / vs;
+    const v4f u2_new = q / u1, u1_new = q / u2;
+    u2 = first_larger ? u2_new : u2;
+    u1 = first_larger ? u1 : u1_new;
+    const v4f u = u1 > zero ? u1 : u2;
+    v4f d = u / vdtt1;
+    d = abs4(st) <= tiny ? t / vdtt1 : d;
+    __builtin_memcpy(x + i, &d, sizeof d);
+  }
+  for (; i < n; ++i) x[i] = TOF_Value_To_D(x[i], dtt1, dtt2);
+}
+
+}  // namespace
+
 void TOF_To_D(Diffraction_Pattern_Type& p, Profile_Info_Type& info) {
   const float dtt1 = p.wave[0], dtt2 = p.wave[1];
   delete_invalid_regions(info);
-  convert_all(p, info, [dtt1, dtt2](float v) { return TOF_Value_To_D(v, dtt1, dtt2); }, false, false);
+  const auto f = [dtt1, dtt2](float v) { return TOF_Value_To_D(v, dtt1, dtt2); };
+  if (std::fabs(dtt2) <= 1.0e-6f) {
+    convert_all(p, info, f, false, false);
+    return;
+  }
+  // The points four at a time.
+  tof_to_d_lanes(p.x.data(), points(p), dtt1, dtt2);
+  Update_Profile_Ranges(p);
+  convert_marks(info, f, false);
 }
 
 void D_To_TOF(Diffraction_Pattern_Type& p, Profile_Info_Type& info) {

@@ -146,6 +146,8 @@ TEST(Conversions, RoundTripsReturnTheInputInItsOrder) {
   for (int i = 0; i < 200; ++i) t.push_back(2000.0f + 900.0f * static_cast<float>(i));
   auto q = profile(t, 5000.0f, 7.5f);
   sv::TOF_To_D(q, info);
+  // Four points at a time give the bits of the one-point routine.
+  for (std::size_t i = 0; i < t.size(); ++i) EXPECT_EQ(q.x[i], sv::TOF_Value_To_D(t[i], 5000.0f, 7.5f)) << i;
   EXPECT_TRUE(increasing(q.x));
   sv::D_To_S(q, info);
   EXPECT_TRUE(increasing(q.x));
