@@ -122,8 +122,11 @@ TEST_F(Raw, DamagedFilesAreRefusedWhole) {
     df::Read_Raw_Data_File(at("t.8p5o"), 20, count, error, message);
     EXPECT_EQ(error, !r.message.empty()) << r.message;
     EXPECT_EQ(count, r.message.empty() ? 25 : 5) << r.message;
-    if (!r.message.empty()) EXPECT_EQ(message, r.message);
-    else EXPECT_EQ(ps::Profile_Pattern(6).wave[0], r.text.find("1.25") != std::string::npos ? 1.25f : 0.0f);
+    if (!r.message.empty()) {
+      EXPECT_EQ(message, r.message);
+    } else {
+      EXPECT_EQ(ps::Profile_Pattern(6).wave[0], r.text.find("1.25") != std::string::npos ? 1.25f : 0.0f);
+    }
   }
   int count = 5;
   bool error = false;

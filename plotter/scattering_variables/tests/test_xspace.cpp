@@ -115,7 +115,9 @@ TEST_F(XSpace, NewProfileByPresentAndNewVariable) {
     EXPECT_EQ(failed, r.failed) << r.present << " + " << r.added;
     EXPECT_EQ(message, r.message) << r.present << " + " << r.added;
     // A refusal leaves the x-space and the points as they were.
-    if (r.failed) EXPECT_EQ(std::string(ps::Present_XSpace.trimmed()), r.present);
+    if (r.failed) {
+      EXPECT_EQ(std::string(ps::Present_XSpace.trimmed()), r.present);
+    }
     EXPECT_EQ(p.x[0], 10.0f);
   }
   EXPECT_TRUE(h.passed()) << h.report();
