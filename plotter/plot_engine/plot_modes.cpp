@@ -213,6 +213,7 @@ void Reset_Profile_List() {
   ps::Profile_Calc_Shown.fill(false);
   ps::Show_Ycalc = ps::Show_Ydif = ps::Show_Reflections = true;
   ps::Raw_Data_Opened = false;
+  ps::Uniform_Profiles = false;
   ps::Selected_Peak_List.insert = ps::Selected_Peak_List.remove = false;
   ps::Background_Point_List.insert = ps::Background_Point_List.remove = false;
   ps::Background_Point_List.count = 0;

@@ -14,8 +14,12 @@ inline runtime::Fixed_Text<20> Present_XSpace{"----"};
 inline runtime::Fixed_Text<40> X_Axis_Title;
 inline runtime::Fixed_Text<40> Y_Axis_Title;
 
-// A raw-data file of the earlier laboratory's instruments was opened.
+// A raw-data file of the earlier laboratory's instruments was opened with
+// the correction of the detector efficiencies (correct_efficiency).
 inline bool Raw_Data_Opened = false;
+// The last opening brought two or more profiles into an empty list
+// (uniform_profiles); false after the list is emptied.
+inline bool Uniform_Profiles = false;
 // The last X and Y shifts of the "Shift profiles" dialog.
 inline float Shift_Last_X = 0.0f;
 inline float Shift_Last_Y = 0.0f;

@@ -37,6 +37,7 @@ void Reset_Plot_State() {
   X_Axis_Title.blank();
   Y_Axis_Title.blank();
   Raw_Data_Opened = false;
+  Uniform_Profiles = false;
   Shift_Last_X = Shift_Last_Y = 0.0f;
   Detector2D_Active = false;
   QuickView_Open = false;

@@ -22,6 +22,7 @@
 #include "plotter/plot_engine/plot_modes.h"
 #include "plotter/plot_engine/plot_redraw.h"
 #include "plotter/plot_engine/plot_remake.h"
+#include "plotter/datafiles/resources.h"
 #include "plotter/plot_engine/resources.h"
 #include "plotter/plot_state/configuration.h"
 #include "plotter/plot_state/plot_preferences.h"
@@ -30,6 +31,7 @@
 #include "plotter/plotter_shell/mouse.h"
 #include "plotter/plotter_shell/operations.h"
 #include "plotter/plotter_shell/resources.h"
+#include "plotter/scattering_variables/resources.h"
 #include "plotter/plotter_shell/shell_state.h"
 #include "plotter/plotter_shell/start_up.h"
 #include "plotter/plotter_shell/win_root.h"
@@ -240,14 +242,16 @@ void Plotter_Message_Loop() {
 const guikit::Resource_Set& Plotter_Resources() {
   static const guikit::Resource_Set set = [] {
     guikit::Resource_Set s = plot_engine_resources();
-    const guikit::Resource_Set& own = plotter_shell_resources();
     const auto append = [](auto& to, const auto& from) { to.insert(to.end(), from.begin(), from.end()); };
-    append(s.dialogs, own.dialogs);
-    append(s.menus, own.menus);
-    append(s.toolbars, own.toolbars);
-    append(s.bitmaps, own.bitmaps);
-    append(s.strings, own.strings);
-    s.source_text += "\n" + own.source_text;
+    for (const guikit::Resource_Set* own :
+         {&plotter_shell_resources(), &datafiles_resources(), &scattering_variables_resources()}) {
+      append(s.dialogs, own->dialogs);
+      append(s.menus, own->menus);
+      append(s.toolbars, own->toolbars);
+      append(s.bitmaps, own->bitmaps);
+      append(s.strings, own->strings);
+      s.source_text += "\n" + own->source_text;
+    }
     return s;
   }();
   return set;

@@ -1,0 +1,63 @@
+#include "plotter/datafiles/file_writing.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "library/text/text_basics.h"
+#include "platform/runtime/units.h"
+
+namespace qv::datafiles {
+
+std::string Text_File_Writer::Temporary_Name(std::string_view path) {
+  return std::string(path) + "." + std::to_string(static_cast<long>(::getpid())) + ".tmp";
+}
+
+Text_File_Writer::~Text_File_Writer() { discard(); }
+
+bool Text_File_Writer::open(std::string_view path) {
+  discard();
+  path_ = std::string(path);
+  temp_ = Temporary_Name(path);
+  int u = -1;
+  text::Get_Free_Unit(u);
+  if (u < 0) return false;
+  runtime::Open_Options o;
+  o.status = runtime::File_Status::Replace;
+  o.action = runtime::File_Action::Write;
+  if (runtime::Open_Unit(u, temp_, o) != runtime::Io_Ok) return false;
+  unit_ = u;
+  status_ = runtime::Io_Ok;
+  return true;
+}
+
+void Text_File_Writer::line(std::string_view record) {
+  if (unit_ < 0 || status_ != runtime::Io_Ok) return;
+  status_ = runtime::Write_Record(unit_, record);
+}
+
+bool Text_File_Writer::commit() {
+  if (unit_ < 0) return false;
+  const int flush = status_ == runtime::Io_Ok ? runtime::Flush_Unit(unit_) : status_;
+  const int close = runtime::Close_Unit(unit_);
+  unit_ = -1;
+  if (status_ != runtime::Io_Ok || flush != runtime::Io_Ok || close != runtime::Io_Ok ||
+      std::rename(temp_.c_str(), path_.c_str()) != 0) {
+    std::remove(temp_.c_str());
+    temp_.clear();
+    return false;
+  }
+  temp_.clear();
+  return true;
+}
+
+void Text_File_Writer::discard() {
+  if (unit_ >= 0) {
+    runtime::Close_Unit(unit_);
+    unit_ = -1;
+  }
+  if (!temp_.empty()) std::remove(temp_.c_str());
+  temp_.clear();
+}
+
+}  // namespace qv::datafiles

@@ -1,0 +1,222 @@
+#include "plotter/datafiles/pattern_opening.h"
+
+#include <algorithm>
+
+#include "library/diffraction_patterns/multi_patterns.h"
+#include "library/diffraction_patterns/pattern_file.h"
+#include "library/messages/message_windows.h"
+#include "library/text/text_basics.h"
+#include "platform/guikit/choosers.h"
+#include "platform/guikit/controls.h"
+#include "platform/guikit/dialogs.h"
+#include "platform/os/files.h"
+#include "plotter/datafiles/recent_files.h"
+#include "plotter/plot_engine/plot_modes.h"
+#include "plotter/plot_state/configuration.h"
+#include "plotter/plot_state/display_flags.h"
+#include "plotter/plot_state/shared_flags.h"
+#include "plotter/scattering_variables/xspace.h"
+
+namespace qv::datafiles {
+
+namespace ps = plot_state;
+namespace dp = diffraction_patterns;
+
+namespace {
+
+constexpr char NUL = '\0';
+constexpr char CR = '\r';
+constexpr std::string_view Capacity_Message = "The maximum number of profiles has been attained!";
+
+std::string trim(std::string_view s) { return std::string(runtime::Trim_Right(s)); }
+
+std::string module_message() { return trim(dp::Pattern_Error_State.message.view()); }
+
+enum class Admitted { Yes, Refused_By_Check, Failed_Test };
+
+// A profile that passed the reader: its tests, the info record and the
+// x-space check; a profile that is not admitted is dropped from the list.
+Admitted admit(int n, const std::string& name, const std::string& dir, const std::string& full, int code, bool bank) {
+  auto& p = ps::Profile_Pattern(n);
+  std::string why;
+  if (!Pattern_Is_Usable(p, why)) {
+    const bool npts = why == "npts<1";
+    messages::Show_Error(std::string(bank && npts ? "ERROR in file: " : "ERROR Opening file: ") + name + CR + why);
+    ps::nperfiles = n - 1;
+    return Admitted::Failed_Test;
+  }
+  if (p.npts != static_cast<int>(p.x.size())) ps::Trim_Profile_Arrays(p);
+  const std::string keyword(Format_Keywords[static_cast<std::size_t>(code - 1)]);
+  bool rietv = false;
+  if (!bank && n <= 20 && p.has_y_calc) {
+    // y_calc(2..10), only the points that exist.
+    float sum = 0.0f;
+    for (int i = 2; i <= std::min({10, p.npts, static_cast<int>(p.y_calc.size())}); ++i)
+      sum += p.y_calc[static_cast<std::size_t>(i - 1)];
+    rietv = sum > 0.0001f;
+  }
+  Set_File_Profile_Info(ps::Profile_Info(n), name, dir, rietv ? "RIETV" : "DATA", keyword);
+  if (rietv) ps::Profile_Calc_Shown(n) = true;
+  bool failed = true;
+  std::string message;
+  scattering_variables::Check_New_Profile_XSpace(p, ps::Profile_Info(n), failed, message);
+  if (failed) {
+    messages::Show_Error(trim(message.substr(0, 200)));
+    ps::nperfiles = n - 1;
+    return Admitted::Refused_By_Check;
+  }
+  Add_Recent_File(full);
+  plot_engine::Update_Recent_Files_Menu();
+  return Admitted::Yes;
+}
+
+}  // namespace
+
+Selection Split_Selection(std::string_view text, char sep, std::string_view current_dir) {
+  std::string buffer(text.substr(0, std::min<std::size_t>(text.size(), 600)));
+  // Trailing blanks and NULs: the kit's form of several files may end in NULs.
+  for (;;) {
+    const std::size_t end = static_cast<std::size_t>(runtime::Trimmed_Length(buffer));
+    buffer.resize(end);
+    if (end == 0 || buffer.back() != NUL) break;
+    buffer.pop_back();
+  }
+  Selection s;
+  const std::size_t first_nul = buffer.find(NUL);
+  if (first_nul != std::string::npos) buffer = buffer.substr(0, first_nul) + sep + buffer.substr(first_nul + 1);
+  const std::size_t last_sep = buffer.rfind(sep);
+  std::string names;
+  if (last_sep != std::string::npos) {
+    s.directory = buffer.substr(0, last_sep);
+    names = buffer.substr(last_sep + 1);
+  } else {
+    s.directory = std::string(current_dir);
+    names = buffer;
+  }
+  // The extension of the last name: from the last "." to the NUL after it.
+  const std::string list = std::string(1, NUL) + names;
+  const std::size_t dot = list.rfind('.');
+  if (dot != std::string::npos) {
+    std::string e = list.substr(dot);
+    e = e.substr(0, e.find(NUL));
+    s.extension = text::Upper_Case(e.substr(0, std::min<std::size_t>(e.size(), 10)));
+  }
+  std::size_t start = 0;
+  while (start <= names.size()) {
+    const std::size_t end = std::min(names.find(NUL, start), names.size());
+    const std::string n = trim(names.substr(start, end - start));
+    const std::size_t lead = n.find_first_not_of(' ');
+    if (lead != std::string::npos) s.names.push_back(n.substr(lead));
+    start = end + 1;
+  }
+  return s;
+}
+
+int Format_From_Extension(std::string_view e) {
+  if (e == ".CSV" || e == ".UDF" || e == ".JCP" || e == ".XRDML") return 12;
+  if (e == ".XY" || e == ".XYS" || e == ".XYE") return 9;
+  if (e == ".UXD") return 8;
+  if (e == ".SIM") return 1;
+  return 0;
+}
+
+bool Ask_Format(int& format_code) {
+  if (!guikit::dialog_load(Dialog_Format)) return false;
+  guikit::dialog_show(guikit::Dialog_Mode::Modal);
+  int position = 0;
+  guikit::field_get_radio(Radio_First_Format, position);
+  const bool ok = guikit::dialog_exit_button() == guikit::Button_Ok && position >= 1 && position <= 14;
+  guikit::dialog_unload();
+  if (ok) format_code = position;
+  return ok;
+}
+
+bool Pattern_Is_Usable(const ps::Diffraction_Pattern_Type& p, std::string& why) {
+  if (!(p.xmin < p.xmax)) why = "xmin value >= xmax value";
+  else if (p.npts <= 0 || static_cast<int>(p.x.size()) < p.npts || static_cast<int>(p.y.size()) < p.npts)
+    why = "npts<1";
+  else if (!(p.x[0] < p.x[static_cast<std::size_t>(p.npts - 1)])) why = "x(1)>=x(npts)";
+  else return true;
+  return false;
+}
+
+void Set_File_Profile_Info(ps::Profile_Info_Type& info, std::string_view file, std::string_view dir,
+                           std::string_view origin, std::string_view description) {
+  ps::Reset_Profile_Info(info);
+  info.profile_file = file;
+  info.profile_dir = dir;
+  info.origin = origin;
+  info.description = description;
+  info.has_refl_code = info.has_refl_phase = info.has_refl_pos = info.has_refl_label = true;
+}
+
+void Open_Pattern_Files(std::string_view name) {
+  const char sep = ps::Plotter_Configuration.Dir_Sep;
+  const int at_entry = ps::nperfiles;
+  std::string text(name);
+  if (runtime::Trimmed_Length(text) == 0) {
+    guikit::File_Selection chosen;
+    if (!guikit::choose_files(0,
+                              "Input Data File |*.dat;*.xy;*.xys;*.xye;*.gr;*.uxd;*.sub;*.udf;*.csv;*.xrdml;*.bac;"
+                              "*.gsa;*.gss;*.sim|",
+                              "Select data files to open", "", chosen))
+      return;
+    text = guikit::selection_text(chosen);
+  }
+  const Selection s = Split_Selection(text, sep, os::current_directory());
+  if (s.names.empty()) return;
+  const int code = Format_From_Extension(s.extension);
+  if (code != 0) Format_Code = code;
+  else if (!Ask_Format(Format_Code)) return;
+  const std::string dir = trim(s.directory);
+  const std::string keyword(Format_Keywords[static_cast<std::size_t>(Format_Code - 1)]);
+
+  for (auto it = s.names.rbegin(); it != s.names.rend(); ++it) {
+    const std::string& file = *it;
+    const std::string full = dir + sep + file;
+    if (ps::nperfiles + 1 > ps::Max_Profiles) {
+      messages::Show_Error(Capacity_Message);
+      break;
+    }
+    if (Format_Code != Format_ISIS) {
+      const int n = ++ps::nperfiles;
+      ps::Profile_Pattern(n) = ps::Diffraction_Pattern_Type{};
+      dp::Read_Pattern_File(full, ps::Profile_Pattern(n), keyword);
+      if (dp::Pattern_Error_State.flag) {
+        messages::Show_Error("ERROR in file: " + file + CR + module_message());
+        ps::nperfiles = n - 1;
+        return;
+      }
+      // A failed test ends the opening; a refusal of the check drops the
+      // profile alone.
+      if (admit(n, file, dir, full, Format_Code, false) == Admitted::Failed_Test) return;
+      continue;
+    }
+    // Banks of an ISIS file: each bank tests the capacity.
+    std::array<ps::Diffraction_Pattern_Type, 7> banks{};
+    int nbanks = 7;
+    dp::Read_Multi_Patterns(full, banks, nbanks, "ISIS");
+    if (dp::Pattern_Error_State.flag) {
+      messages::Show_Error("ERROR in file: " + file + CR + module_message());
+      continue;
+    }
+    bool full_list = false;
+    for (int i = 0; i < std::clamp(nbanks, 0, 7); ++i) {
+      if (ps::nperfiles + 1 > ps::Max_Profiles) {
+        messages::Show_Error(Capacity_Message);
+        full_list = true;
+        break;
+      }
+      const int n = ++ps::nperfiles;
+      ps::Profile_Pattern(n) = std::move(banks[static_cast<std::size_t>(i)]);
+      ps::Profile_Pattern(n).file_name = file;
+      admit(n, file, dir, full, Format_Code, true);
+    }
+    if (full_list) break;
+  }
+  if (ps::nperfiles > 0)
+    dp::Set_Pattern_Arrays_Mode(ps::Profile_Pattern(ps::nperfiles), ps::nperfiles <= 20 ? "RIETV" : "DATA");
+  ps::Uniform_Profiles = at_entry == 0 && ps::nperfiles >= 2;
+}
+
+}  // namespace qv::datafiles

@@ -1,0 +1,63 @@
+#include "plotter/datafiles/recent_files.h"
+
+#include "library/text/text_basics.h"
+#include "platform/runtime/units.h"
+#include "plotter/datafiles/file_writing.h"
+#include "plotter/plot_state/configuration.h"
+
+namespace qv::datafiles {
+
+namespace ps = plot_state;
+
+void Add_Recent_File(std::string_view name) {
+  auto& r = ps::Plotter_Configuration.Recent_Files;
+  runtime::Fixed_Text<200> entry;
+  entry = name;
+  int p = 0;
+  for (int i = ps::Recent_File_Count; i >= 1; --i) {
+    if (runtime::Text_Equal(r[static_cast<std::size_t>(i - 1)].trimmed(), entry.trimmed())) {
+      p = i;
+      break;
+    }
+  }
+  if (p == 1) return;
+  if (p == 0) {
+    for (int i = ps::Recent_File_Count; i >= 2; --i) r[static_cast<std::size_t>(i - 1)] = r[static_cast<std::size_t>(i - 2)].view();
+  } else {
+    r[static_cast<std::size_t>(p - 1)] = r[0].view();
+  }
+  r[0] = entry.view();
+}
+
+std::string Recent_Memory_Path() {
+  const auto& c = ps::Plotter_Configuration;
+  return std::string(c.Settings_Dir.trimmed()) + c.Dir_Sep + std::string(c.Recent_Memory_File.trimmed());
+}
+
+void Save_Recent_Files() {
+  Text_File_Writer w;
+  if (!w.open(Recent_Memory_Path())) return;
+  for (const auto& e : ps::Plotter_Configuration.Recent_Files) w.line(e.trimmed_length() > 0 ? e.trimmed() : "-");
+  w.commit();
+}
+
+void Load_Recent_Files() {
+  const std::string path = Recent_Memory_Path();
+  if (!runtime::File_Exists(path)) return;
+  int u = -1;
+  text::Get_Free_Unit(u);
+  if (u < 0) return;
+  runtime::Open_Options o;
+  o.status = runtime::File_Status::Old;
+  o.action = runtime::File_Action::Read;
+  if (runtime::Open_Unit(u, path, o) != runtime::Io_Ok) return;
+  std::string line;
+  for (auto& e : ps::Plotter_Configuration.Recent_Files) {
+    if (runtime::Read_Record(u, line) != runtime::Io_Ok) break;
+    const std::string_view t = runtime::Trim_Right(line);
+    e = t.empty() ? std::string_view("-") : t;
+  }
+  runtime::Close_Unit(u);
+}
+
+}  // namespace qv::datafiles

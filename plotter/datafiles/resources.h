@@ -1,0 +1,6 @@
+// The dialogs 104, 158 and 183 of the plotter's files, compiled from
+// resources/datafiles.kitrc.
+#pragma once
+#include "platform/guikit/resources.h"
+
+const qv::guikit::Resource_Set& datafiles_resources();

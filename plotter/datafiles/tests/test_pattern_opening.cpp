@@ -1,0 +1,190 @@
+// Pattern files into the profile list, through the chooser and dialog 104
+// played by the headless kit: the order of a selection, the format from the
+// last extension, the tests of a new profile, multi-bank files, the
+// capacity of the list and the flags of the opening.
+#include "plotter/datafiles/pattern_opening.h"
+
+#include "datafiles_fixture.h"
+#include "plotter/plot_state/display_flags.h"
+
+namespace {
+
+using namespace files_test;
+namespace df = qv::datafiles;
+
+TEST(Selection, SplitsTheChoosersForms) {
+  const std::string N(1, '\0');
+  struct Row {
+    std::string text;
+    std::string dir;
+    std::vector<std::string> names;
+    std::string ext;
+  };
+  const Row rows[] = {
+      {"/d/a.dat", "/d", {"a.dat"}, ".DAT"},
+      {"/d" + N + "a.xy" + N + "b.dat" + N + N, "/d", {"a.xy", "b.dat"}, ".DAT"},
+      {"/d" + N + "a.dat" + N + N + "b.xy", "/d", {"a.dat", "b.xy"}, ".XY"},
+      {N, "/cwd", {}, ""},
+      {"x.XRDML", "/cwd", {"x.XRDML"}, ".XRDML"},
+      {"/d.v/noext", "/d.v", {"noext"}, ""},
+      {"/d" + N + "a.dat" + N + "b", "/d", {"a.dat", "b"}, ".DAT"},
+      {"/d/" + std::string(700, 'n') + ".xy", "/d", {std::string(597, 'n')}, ""},
+  };
+  for (const Row& r : rows) {
+    const df::Selection s = df::Split_Selection(r.text, '/', "/cwd");
+    EXPECT_EQ(s.directory, r.dir) << r.text;
+    EXPECT_EQ(s.names, r.names) << r.text;
+    EXPECT_EQ(s.extension, r.ext) << r.text;
+  }
+  const std::pair<const char*, int> formats[] = {{".CSV", 12}, {".UDF", 12}, {".JCP", 12}, {".XRDML", 12},
+                                                 {".XY", 9},   {".XYS", 9},  {".XYE", 9},  {".UXD", 8},
+                                                 {".SIM", 1},  {".DAT", 0},  {".GR", 0},   {"", 0}};
+  for (const auto& [e, code] : formats) EXPECT_EQ(df::Format_From_Extension(e), code) << e;
+}
+
+TEST(Selection, TestsOfANewProfile) {
+  struct Row {
+    std::vector<float> x;
+    float xmin, xmax;
+    const char* why;
+  };
+  const Row rows[] = {
+      {{1, 2, 3}, 1, 3, ""},
+      {{1, 2, 3}, 3, 3, "xmin value >= xmax value"},
+      {{}, 1, 3, "npts<1"},
+      {{3, 1, 2}, 1, 3, "x(1)>=x(npts)"},
+      {{2, 3, 2}, 2, 3, "x(1)>=x(npts)"},
+  };
+  for (const Row& r : rows) {
+    ps::Diffraction_Pattern_Type p;
+    p.x = r.x;
+    p.y = r.x;
+    p.npts = static_cast<int>(r.x.size());
+    p.xmin = r.xmin;
+    p.xmax = r.xmax;
+    std::string why;
+    EXPECT_EQ(df::Pattern_Is_Usable(p, why), std::string(r.why).empty());
+    EXPECT_EQ(why, r.why);
+  }
+}
+
+using Opening = Files_Test;
+
+TEST_F(Opening, NamesAreReadFromTheLastToTheFirst) {
+  h.script()
+      .answer_files(dir.string(), {"a.dat", "b.dat", "c.dat"})
+      .expect_shown(104)
+      .select_radio(104, 1002)
+      .press(104, 1);
+  df::Open_Pattern_Files("");
+  EXPECT_TRUE(h.passed()) << h.report();
+  ASSERT_EQ(ps::nperfiles, 3);
+  EXPECT_EQ(file(1), "c.dat");
+  EXPECT_EQ(file(2), "b.dat");
+  EXPECT_EQ(file(3), "a.dat");
+  EXPECT_EQ(std::string(ps::Profile_Info(1).profile_dir.trimmed()), dir.string());
+  EXPECT_EQ(std::string(ps::Profile_Info(1).description.trimmed()), "FreeFormat");
+  EXPECT_EQ(std::string(ps::Profile_Info(1).origin.trimmed()), "DATA");
+  EXPECT_TRUE(ps::Profile_Info(1).has_refl_pos && ps::Profile_Info(1).refl_pos.empty());
+  EXPECT_EQ(std::string(ps::Present_XSpace.trimmed()), "2theta");
+  EXPECT_TRUE(ps::Uniform_Profiles);
+  EXPECT_EQ(df::Format_Code, 1);
+  // Every accepted file went into the recent list, the last read first.
+  EXPECT_EQ(std::string(ps::Plotter_Configuration.Recent_Files[0].trimmed()), at("a.dat"));
+  EXPECT_EQ(std::string(ps::Plotter_Configuration.Recent_Files[2].trimmed()), at("c.dat"));
+  // One more file into the list: no longer uniform. Dialog 104 cancelled
+  // for a ".gr" name: nothing read.
+  h.script().expect_shown(104).press(104, 2);
+  df::Open_Pattern_Files(at("x.gr"));
+  EXPECT_EQ(ps::nperfiles, 3);
+  h.script().expect_shown(104).select_radio(104, 1002).press(104, 1);
+  df::Open_Pattern_Files(at("a.dat"));
+  EXPECT_EQ(ps::nperfiles, 4);
+  EXPECT_FALSE(ps::Uniform_Profiles);
+  EXPECT_TRUE(h.passed()) << h.report();
+}
+
+TEST_F(Opening, ExtensionOfTheLastNameDecides) {
+  // ".xy" last: XYSIGMA without dialog 104; calc.xy carries a calculated
+  // profile and is labelled RIETV. falling.xy, read first, is refused and
+  // ends the opening.
+  h.script().answer_files(dir.string(), {"calc.xy", "falling.xy"})
+      .expect_box("Error Message", "ERROR Opening file: falling.xy\rxmin value >= xmax value")
+      .answer_box(1);
+  df::Open_Pattern_Files("");
+  EXPECT_EQ(ps::nperfiles, 0);
+  EXPECT_EQ(df::Format_Code, 9);
+  h.script().answer_files(dir.string(), {"falling.xy", "calc.xy"})
+      .expect_box("Error Message", "ERROR Opening file: falling.xy\rxmin value >= xmax value")
+      .answer_box(1);
+  df::Open_Pattern_Files("");
+  ASSERT_EQ(ps::nperfiles, 1);
+  EXPECT_EQ(file(1), "calc.xy");
+  EXPECT_EQ(std::string(ps::Profile_Info(1).origin.trimmed()), "RIETV");
+  EXPECT_TRUE(ps::Profile_Calc_Shown(1));
+  EXPECT_FALSE(ps::Uniform_Profiles);
+  EXPECT_TRUE(h.passed()) << h.report();
+}
+
+TEST_F(Opening, BadBankIsDroppedAlone) {
+  h.script().expect_shown(104).select_radio(104, 1602).press(104, 1)
+      .expect_box("Error Message", "ERROR Opening file: banks.isis\rxmin value >= xmax value")
+      .answer_box(1);
+  df::Open_Pattern_Files(at("banks.isis"));
+  EXPECT_TRUE(h.passed()) << h.report();
+  ASSERT_EQ(ps::nperfiles, 2);
+  EXPECT_EQ(std::string(ps::Profile_Pattern(1).file_name.trimmed()), "banks.isis");
+  EXPECT_EQ(std::string(ps::Present_XSpace.trimmed()), "TOF");
+  EXPECT_LT(ps::Profile_Pattern(1).x[0], ps::Profile_Pattern(2).x[0]);
+  EXPECT_EQ(df::Format_Code, 14);
+  EXPECT_TRUE(ps::Uniform_Profiles);
+}
+
+TEST_F(Opening, CapacityOfTheList) {
+  ps::nperfiles = ps::Max_Profiles;
+  h.script().expect_box("Error Message", "The maximum number of profiles has been attained!").answer_box(1);
+  df::Open_Pattern_Files(at("calc.xy"));
+  EXPECT_EQ(ps::nperfiles, ps::Max_Profiles);
+  // Two good banks with room for one: the second is refused.
+  ps::nperfiles = ps::Max_Profiles - 1;
+  ps::Present_XSpace = "TOF";
+  h.script().expect_shown(104).select_radio(104, 1602).press(104, 1)
+      .expect_box("Error Message", "The maximum number of profiles has been attained!").answer_box(1);
+  df::Open_Pattern_Files(at("banks.isis"));
+  EXPECT_EQ(ps::nperfiles, ps::Max_Profiles);
+  EXPECT_TRUE(h.passed()) << h.report();
+}
+
+TEST_F(Opening, ManyFilesIntoAnEmptyList) {
+  std::vector<std::string> names;
+  for (int i = 1; i <= 25; ++i) {
+    names.push_back("p" + std::to_string(i) + ".dat");
+    fs::copy_file(dir / "a.dat", dir / names.back());
+  }
+  h.script().answer_files(dir.string(), names).expect_shown(104).select_radio(104, 1002).press(104, 1);
+  df::Open_Pattern_Files("");
+  EXPECT_TRUE(h.passed()) << h.report();
+  ASSERT_EQ(ps::nperfiles, 25);
+  EXPECT_TRUE(ps::Uniform_Profiles);
+  // Beyond 20 profiles the last keeps the arrays of "DATA" only.
+  EXPECT_FALSE(ps::Profile_Pattern(25).has_sigma);
+  EXPECT_TRUE(ps::Profile_Pattern(24).has_sigma);
+  // One file into an empty list: not uniform; up to 20 the last keeps sigma.
+  ps::Reset_Plot_State();
+  h.script().expect_shown(104).select_radio(104, 1002).press(104, 1);
+  df::Open_Pattern_Files(at("a.dat"));
+  EXPECT_EQ(ps::nperfiles, 1);
+  EXPECT_FALSE(ps::Uniform_Profiles);
+  EXPECT_TRUE(ps::Profile_Pattern(1).has_sigma);
+  EXPECT_FALSE(ps::Profile_Pattern(1).has_status);
+}
+
+TEST_F(Opening, ReaderErrorNamesTheFile) {
+  write_file(dir / "broken.dat", "title only\n");
+  h.script().expect_shown(104).select_radio(104, 1002).press(104, 1).answer_box(1);
+  df::Open_Pattern_Files(at("broken.dat"));
+  EXPECT_EQ(ps::nperfiles, 0);
+  EXPECT_TRUE(qv::guikit_session::test::transcript_has("ERROR in file: broken.dat")) << h.report();
+}
+
+}  // namespace
