@@ -37,7 +37,12 @@ std::vector<Peak> peaks61() {
 struct Scratch {
   std::string path;
   int unit;
-  Scratch(int u, const std::string& name) : path(std::string(QV_TEST_OUTPUT_DIR) + "/" + name), unit(u) {
+  // Named after the test too: CTest runs the tests of this program side by
+  // side, and two of them write a file of the same name.
+  Scratch(int u, const std::string& name)
+      : path(std::string(QV_TEST_OUTPUT_DIR) + "/" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" + name),
+        unit(u) {
     runtime::Open_Unit(unit, path, {runtime::File_Status::Replace, runtime::File_Action::Write});
   }
   std::string text() {
