@@ -165,6 +165,7 @@ class Shell : public ::testing::Test {
     ASSERT_TRUE(h->load_script(script)) << h->report();
     EXPECT_EQ(sh::Control_File_Editor_Main(), 0);
     EXPECT_TRUE(h->passed()) << h->report();
+    EXPECT_EQ(h->steps_left(), 0u) << h->report();
   }
   void write(const fs::path& p, const std::string& text) {
     if (p.has_parent_path()) fs::create_directories(p.parent_path());
