@@ -64,10 +64,12 @@ void BM_Fill(benchmark::State& state) {
   qv::guikit_session::test::Harness h(code_grid_resources());
   qv::guikit::dialog_load(900);
   const int atoms = fill_model(static_cast<int>(state.range(0)));
-  const bool table = state.range(1) != 0;
+  // Mode 0: the scan per value; 1: the count table rebuilt for every fill
+  // (a dialog opening on a model just changed); 2: the table built once.
+  const int mode = static_cast<int>(state.range(1));
   for (auto _ : state) {
-    if (table) cc::Note_Codewords_Changed();  // a dialog opens on a model just changed
-    fill_grids(atoms, table);
+    if (mode == 1) cc::Note_Codewords_Changed();
+    fill_grids(atoms, mode != 0);
   }
   state.counters["per_value_us"] =
       benchmark::Counter(static_cast<double>(state.iterations()) * atoms * 11,
@@ -76,5 +78,12 @@ void BM_Fill(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_Fill)->Args({10, 1})->Args({830, 1})->Args({10, 0})->Args({830, 0})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Fill)
+    ->Args({10, 2})
+    ->Args({830, 2})
+    ->Args({10, 1})
+    ->Args({830, 1})
+    ->Args({10, 0})
+    ->Args({830, 0})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();
