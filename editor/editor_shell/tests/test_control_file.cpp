@@ -119,14 +119,16 @@ TEST_F(Shell, ReaderMessagesShownJoined) {
 }
 
 TEST_F(Shell, UnreadableFileShowsTheOpenMessage) {
-  write_job(work / "job.pcr", "");
-  fs::permissions(work / "job.pcr", fs::perms::none);
-  if (access((work / "job.pcr").c_str(), R_OK) == 0) GTEST_SKIP() << "running with the rights to read any file";
+  // A directory where the control file should be: it exists and cannot be
+  // opened as a file.
+  fs::create_directories(work / "job.pcr");
   run({"job.pcr"}, R"(
 expect-box "Error Message"
 answer-box ok
+expect-state 181 1002 disabled
 command 40005
 )");
+  EXPECT_TRUE(qv::guikit_session::test::transcript_has("Error opening file"));
   EXPECT_TRUE(qv::guikit_session::test::transcript_has("job.pcr"));
 }
 

@@ -106,7 +106,8 @@ TEST_F(Outside, JobFilesInTheOutsideEditor) {
   write(work / "x_1.out", "listing 1\n");
   write(work / "Unsaved.pcr", "the user's own file\n");
   write(dir / "home" / ".zqs" / "vigol.set", "  Editor = myedit\n");
-  run({"x.pcr"}, "command 40025\ncommand 40037\ncommand 40005\n");
+  run({"x.pcr"}, "expect-menu 40025 enabled\nexpect-menu 40023 enabled\nexpect-menu 40032 greyed\n"
+                 "command 40025\ncommand 40037\ncommand 40005\n");
   const auto r = records(log);
   ASSERT_EQ(r.size(), 2u);
   EXPECT_EQ(r[0], (Argv{fs::canonical(work).string(), "myedit", "x.out"}));
