@@ -27,7 +27,8 @@ void message_box(Box_Buttons buttons, Box_Icon icon, int default_button, std::st
   box.text = std::string(text);
   box.buttons = buttons;
   box.icon = icon;
-  box.default_button = default_button == 2 && buttons == Box_Buttons::Yes_No ? 2 : 1;
+  box.default_button = buttons != Box_Buttons::Ok && (default_button == 2 || default_button == 3) ? default_button : 1;
+  if (buttons == Box_Buttons::Yes_No && box.default_button == 3) box.default_button = 1;
   kit().box_answer = kit().session.message_box(box);
 }
 

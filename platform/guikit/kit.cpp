@@ -177,6 +177,7 @@ bool buttons_from_code(int code, Box_Buttons& buttons) {
   switch (code) {
     case 0: buttons = Box_Buttons::Ok; return true;
     case 3: buttons = Box_Buttons::Yes_No; return true;
+    case 4: buttons = Box_Buttons::Yes_No_Cancel; return true;
     default: buttons = Box_Buttons::Ok; return false;
   }
 }
@@ -272,6 +273,8 @@ const char* icon_name(Box_Icon i) {
   return "?";
 }
 
-const char* buttons_name(Box_Buttons b) { return b == Box_Buttons::Ok ? "ok" : "yes-no"; }
+const char* buttons_name(Box_Buttons b) {
+  return b == Box_Buttons::Ok ? "ok" : b == Box_Buttons::Yes_No ? "yes-no" : "yes-no-cancel";
+}
 
 }  // namespace guikit

@@ -58,15 +58,16 @@ struct Message {
   std::array<int, 4> fields{};
 };
 
-enum class Box_Buttons { Ok, Yes_No };
+enum class Box_Buttons { Ok, Yes_No, Yes_No_Cancel };
 enum class Box_Icon { None, Stop, Question, Exclamation, Information };
 // What a message box answered: 1 is Yes or OK.
 constexpr int Answer_Yes = 1;
 constexpr int Answer_Ok = 1;
 constexpr int Answer_No = 2;
+constexpr int Answer_Cancel = 3;  // Yes_No_Cancel boxes only
 
 // The numeric codes of message boxes as callers pass them: button sets
-// 0 (one OK button) and 3 (Yes and No); icons 1 stop, 2 question,
+// 0 (one OK button), 3 (Yes and No) and 4 (Yes, No and Cancel); icons 1 stop, 2 question,
 // 3 exclamation, 4 information; default button 1. An unknown code gives the
 // OK button or no icon and returns false.
 bool buttons_from_code(int code, Box_Buttons& buttons);

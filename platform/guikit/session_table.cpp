@@ -18,7 +18,7 @@ void stop_waiting() {}  // the kit stops the program
 int print_box(const Box_Request& box) {
   std::fprintf(stderr, "[%s] (%s, %s) %s\n", box.title.c_str(), icon_name(box.icon), buttons_name(box.buttons),
                box.text.c_str());
-  return box.buttons == Box_Buttons::Yes_No ? Answer_No : Answer_Ok;
+  return box.buttons == Box_Buttons::Yes_No ? Answer_No : box.buttons == Box_Buttons::Yes_No_Cancel ? Answer_Cancel : Answer_Ok;
 }
 
 bool cancel_file(Chooser_Mode, const std::string&, const std::string&, const std::string&, std::string&) {

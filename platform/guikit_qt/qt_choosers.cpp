@@ -23,6 +23,15 @@ int show_box(const Box_Request& box) {
     case Box_Icon::Exclamation: m.setIcon(QMessageBox::Warning); break;
     case Box_Icon::Information: m.setIcon(QMessageBox::Information); break;
   }
+  if (box.buttons == Box_Buttons::Yes_No_Cancel) {
+    m.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    m.setDefaultButton(box.default_button == Answer_No       ? QMessageBox::No
+                       : box.default_button == Answer_Cancel ? QMessageBox::Cancel
+                                                             : QMessageBox::Yes);
+    m.setEscapeButton(QMessageBox::Cancel);
+    const int b = m.exec();
+    return b == QMessageBox::Yes ? Answer_Yes : b == QMessageBox::No ? Answer_No : Answer_Cancel;
+  }
   if (box.buttons == Box_Buttons::Yes_No) {
     m.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
     m.setDefaultButton(box.default_button == Answer_No ? QMessageBox::No : QMessageBox::Yes);

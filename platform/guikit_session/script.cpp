@@ -89,8 +89,9 @@ class Line_Reader {
         const std::string& w = t_[1].text;
         if (!t_[1].quoted && (w == "yes" || w == "ok")) s_.number = 1;
         else if (!t_[1].quoted && w == "no") s_.number = 2;
-        else if (!int_of(t_[1], s_.number) || s_.number < 1 || s_.number > 2)
-          return bad("answer must be 1, 2, yes, no or ok", why);
+        else if (!t_[1].quoted && w == "cancel") s_.number = 3;
+        else if (!int_of(t_[1], s_.number) || s_.number < 1 || s_.number > 3)
+          return bad("answer must be 1, 2, 3, yes, no, cancel or ok", why);
         return done(2, why);
       }
       case Step_Kind::Answer_File:

@@ -17,7 +17,7 @@
 //   mouse-down 0 2 1 px 200 150      ... or in pixels
 //   mouse-move 0 2 0.3 0.5 [ctrl] [shift]    mouse-up 0 2 1 0.3 0.5
 //   resize 0 800 600                 close 0
-//   answer-box 1 | yes | no | ok     answer-file "dir/start.pcr" | answer-file cancel
+//   answer-box 1 | yes | no | cancel | ok     answer-file "dir/start.pcr" | answer-file cancel
 //   answer-files "dir" "a.dat" "b.dat" | answer-files cancel   (the open chooser of several files)
 //   answer-dir "dir" | answer-dir cancel
 //   answer-colour 16711680 | answer-colour 0 0 255 | answer-colour cancel   (packed, or red green blue)

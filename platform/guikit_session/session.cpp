@@ -193,12 +193,18 @@ int answer_box(const Box_Request& box) {
   if (!ss.scripted) {
     answer = unattended_session().message_box(box);
   } else {
-    answer = box.buttons == Box_Buttons::Yes_No ? Answer_No : Answer_Ok;  // should it go unanswered
+    answer = box.buttons == Box_Buttons::Yes_No          ? Answer_No  // should it go unanswered
+             : box.buttons == Box_Buttons::Yes_No_Cancel ? Answer_Cancel
+                                                         : Answer_Ok;
     take_checks(&box);
     const Step* s = next_step();
     if (s != nullptr && s->kind == Step_Kind::Answer_Box) {
       ++ss.next;
       answer = s->number;
+      if (answer == Answer_Cancel && box.buttons != Box_Buttons::Yes_No_Cancel) {
+        fail_step(s, "the box " + quote(box.title) + " has no Cancel button");
+        answer = box.buttons == Box_Buttons::Ok ? Answer_Ok : Answer_No;
+      }
       if (box.buttons == Box_Buttons::Ok && answer != Answer_Ok) {
         fail_step(s, "the box " + quote(box.title) + " has only an OK button");
         answer = Answer_Ok;

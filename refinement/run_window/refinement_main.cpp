@@ -133,10 +133,10 @@ void take_command_line() {
 void edit_control_file() {
   if (!Job_Loaded) return;
   // The file name is one argument of its own, never a shell's text.
-  const std::vector<std::string> argv{"vigol", std::string(tables::Run_File_Names.File_Code().trimmed()) + ".pcr"};
+  const std::vector<std::string> argv{"ViGOL", std::string(tables::Run_File_Names.File_Code().trimmed()) + ".pcr"};
   const os::Run_Result r = guikit::run_command(argv, 0);
   if (!r.started()) {
-    run_services::Error_Message_Box("! The control-file editor vigol could not be started: " + r.reason + " !");
+    run_services::Error_Message_Box("! The control-file editor ViGOL could not be started: " + r.reason + " !");
   }
 }
 

@@ -125,7 +125,7 @@ TEST(ScriptedDialog, CancelAndScriptFaultsWithTheirLines) {
       {"\n\nfrobnicate 1\n", "s:3: unknown step 'frobnicate'"},
       {"set-text 901 1007 \"open\n", "s:1: quoted text not closed"},
       {"check 901 1017 maybe\n", "s:1: check: expected on or off"},
-      {"answer-box 7\n", "s:1: answer-box: answer must be 1, 2, yes, no or ok"},
+      {"answer-box 7\n", "s:1: answer-box: answer must be 1, 2, 3, yes, no, cancel or ok"},
       {"mouse-down 0 0 1 px 5\n", "s:1: mouse-down: expected a position x y"},
       {"command 40001 extra\n", "s:1: command: unexpected 'extra'"},
   };
@@ -167,6 +167,21 @@ TEST(ScriptedDialog, UnansweredRequestsFailAndUnwind) {
   EXPECT_NE(h.failures()[0].find("message box \"Q\" \"Sure?\" was not answered"), std::string::npos);
   EXPECT_TRUE(transcript_has(R"(box "Q" icon=question buttons=yes-no "Sure?" -> 2)"));
   EXPECT_TRUE(transcript_has("chooser save \"Save as\""));
+}
+
+TEST(ScriptedDialog, YesNoCancelBoxes) {
+  Harness h(test_resources());
+  h.script().answer_box(3).answer_box(1).answer_box(3);
+  message_box(Box_Buttons::Yes_No_Cancel, Box_Icon::Question, 1, "Save first?", "");
+  EXPECT_EQ(message_box_answer(), Answer_Cancel);
+  message_box(Box_Buttons::Yes_No_Cancel, Box_Icon::Question, 1, "Save first?", "");
+  EXPECT_EQ(message_box_answer(), Answer_Yes);
+  // A box without Cancel takes No, and the step fails.
+  message_box(Box_Buttons::Yes_No, Box_Icon::Question, 1, "Sure?", "Q");
+  EXPECT_EQ(message_box_answer(), Answer_No);
+  ASSERT_EQ(h.failures().size(), 1u);
+  EXPECT_NE(h.failures()[0].find("has no Cancel button"), std::string::npos);
+  EXPECT_TRUE(transcript_has(R"(box "" icon=question buttons=yes-no-cancel "Save first?" -> 3)"));
 }
 
 TEST(ScriptedDialog, ChooserFiltersAndDirectory) {

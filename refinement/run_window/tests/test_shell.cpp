@@ -113,14 +113,14 @@ TEST_F(Shell, MainWindowMenuModeAndEditor) {
   };
   // Mode -> Sequential, then Load (in sequential mode: Run_Sequential with a
   // blank text), then Edit PCR.
-  h.script().command(40005).command(40001).command(40007).expect_run({"vigol", "a;b$(touch x).pcr"});
+  h.script().command(40005).command(40001).command(40007).expect_run({"ViGOL", "a;b$(touch x).pcr"});
   EXPECT_EQ(run_main({"a;b$(touch x)"}), 0);
   EXPECT_TRUE(marks.sequential);
   EXPECT_FALSE(marks.normal);
   EXPECT_EQ(tables::Sequential_Mode, 1);
   EXPECT_TRUE(h.passed()) << h.report();
   EXPECT_TRUE(transcript_has("window 0 opened \"Quorvane Program\" 896x717")) << h.report();
-  EXPECT_TRUE(transcript_has("vigol")) << h.report();
+  EXPECT_TRUE(transcript_has("ViGOL")) << h.report();
   EXPECT_FALSE(fs::exists(dir_ / "work" / "x"));
   // The run of the command line happened with the fakes.
   EXPECT_EQ(run_test::fakes().calls.front(), "Read_Control_File(1)");
@@ -130,7 +130,7 @@ TEST_F(Shell, AnEditorThatCannotStartIsReported) {
   write(dir_ / "work" / "job.pcr", "COMM\n");
   write(dir_ / "work" / "job.dat", "1 2\n");
   const std::string path = getenv("PATH") != nullptr ? getenv("PATH") : "";
-  setenv("PATH", (dir_ / "home").c_str(), 1);  // no vigol there
+  setenv("PATH", (dir_ / "home").c_str(), 1);  // no ViGOL there
   Harness h(wzq2k_resources());
   h.set_runner(guikit::Runner_Mode::Spawn);
   h.script().command(40007).expect_box("Error Message").answer_box(1);
@@ -138,7 +138,7 @@ TEST_F(Shell, AnEditorThatCannotStartIsReported) {
   setenv("PATH", path.c_str(), 1);
   EXPECT_EQ(status, 0);
   EXPECT_TRUE(h.passed()) << h.report();
-  EXPECT_TRUE(transcript_has("! The control-file editor vigol could not be started")) << h.report();
+  EXPECT_TRUE(transcript_has("! The control-file editor ViGOL could not be started")) << h.report();
 }
 
 TEST_F(Shell, WindowSizeFollowsShorten) {

@@ -1,0 +1,311 @@
+#include "editor/editor_shell/control_file.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "editor/editor_code_cells/code_cells.h"
+#include "editor/editor_model/allocation.h"
+#include "editor/editor_model/dimension_file.h"
+#include "editor/editor_model/error_state.h"
+#include "editor/editor_model/job_tables.h"
+#include "editor/editor_model/model_arrays.h"
+#include "editor/editor_model/model_reset.h"
+#include "editor/editor_model/pattern_tables.h"
+#include "editor/editor_model/phase_tables.h"
+#include "editor/editor_model/run_files.h"
+#include "editor/editor_settings/settings_file.h"
+#include "editor/editor_settings/shell_state.h"
+#include "editor/editor_shell/main_window.h"
+#include "editor/editor_shell/shell_stages.h"
+#include "library/messages/message_windows.h"
+#include "library/text/findfmt.h"
+#include "platform/guikit/common_dialogs.h"
+#include "platform/os/file_info.h"
+#include "platform/runtime/units.h"
+
+namespace qv::editor_shell {
+
+namespace es = editor_settings;
+namespace em = editor_model;
+
+namespace {
+
+constexpr std::string_view Pcr_Filter = "Quorvane Input File|*.pcr|";
+constexpr std::string_view Pcr_Title = "Quorvane Files (PCR)";
+constexpr std::size_t Reader_Message_Length = 800;
+
+int patterns() { return std::clamp(em::Run_Dimensions.NPATT, 0, em::Max_Patterns); }
+int phases() { return std::clamp(em::Job_Controls.Nph, 0, em::Max_Phases); }
+
+// In memory Nba carries the sign the file gave it.
+void give_nba_signs() {
+  for (int p = 1; p <= patterns(); ++p)
+    if (em::Pattern_Tables.Nba_Sign(p) == -1) em::Pattern_Tables.Nba(p) = -std::abs(em::Pattern_Tables.Nba(p));
+}
+
+std::string last_directory_prefix() {
+  const auto& s = es::Editor_Settings;
+  return s.Last_Directory.empty() ? std::string() : s.Last_Directory + s.Separator;
+}
+
+// The directory of a chosen file becomes the last directory when it fits
+// its field (a cut one would name another directory).
+void remember_directory(std::string_view chosen) {
+  const std::string d = es::Directory_Part(chosen);
+  if (d.size() <= es::Settings_Line_Length) es::Editor_Settings.Last_Directory = d;
+}
+
+void empty_job() {
+  auto& st = es::Editor_Shell_State;
+  st.Saved_Since_Load = false;
+  st.Job_Changed = false;
+  st.Job_Path.clear();
+  em::Job_Controls.File_Code = "";
+  em::Editor_Reset_Job_Data();
+  em::Pattern_Tables.Data_File_Code(1) = "";
+  em::Run_Dimensions.NPATT = 0;
+  em::Job_Controls.Nph = 0;
+  em::Job_Controls.Pcr = 1;
+  Code_Numbering_Flag = true;
+  editor_code_cells::Note_Codewords_Changed();
+}
+
+// Save: the write preparation on Job_Path.pcr, the stamp after it.
+bool write_job(std::string& why) {
+  auto& st = es::Editor_Shell_State;
+  const std::string file = st.Job_Path + ".pcr";
+  if (!Write_Prepared_Control_File(file, why)) return false;
+  st.Control_File_Stamp = es::Stamp_Of_File(file);
+  st.Job_Changed = false;
+  return true;
+}
+
+// The model's reading of the job's control file (steps 5 of Load).
+void read_job() {
+  auto& st = es::Editor_Shell_State;
+  em::Job_Controls.File_Code = st.Job_Path;
+  em::Editor_Reset_Job_Data();
+  em::Pattern_Tables.Data_File_Code(1) = "";
+  text::FindFMT_Error_Code = 0;
+  text::FindFMT_Message_Lines.count = 0;
+  em::Editor_Open_Run_File(1, 1, 1);
+  if (em::Editor_Error_State.Flag) return;
+  Installed_Editor_Stages().Read_Control_File();
+  runtime::Close_Unit(1);
+}
+
+// Steps 8 and 9 of Load: signs, code numbering, atom codewords. A stage that
+// is not there leaves the codewords as they were read.
+void number_codes() {
+  give_nba_signs();
+  std::string why;
+  Installed_Editor_Stages().Assign_Refinement_Codes(why);
+  Installed_Editor_Stages().Make_Atom_Codewords(why);
+  Code_Numbering_Flag = true;
+  editor_code_cells::Note_Codewords_Changed();
+}
+
+}  // namespace
+
+bool Job_Name_Fits(std::string_view job) {
+  if (job.size() + 4 <= es::Job_Path_Length) return true;
+  messages::Show_Error("The file name is longer than " + std::to_string(es::Job_Path_Length - 4) +
+                       " characters and cannot be used: " + std::string(job));
+  return false;
+}
+
+bool Write_Prepared_Control_File(std::string_view path, std::string& why) {
+  em::Job_Controls.Pcr = 1;
+  for (int p = 1; p <= patterns(); ++p)
+    if (em::Pattern_Tables.Nba_Sign(p) == -1) em::Pattern_Tables.Nba(p) = std::abs(em::Pattern_Tables.Nba(p));
+  bool halved[em::Max_Phases + 1] = {};
+  for (int k = 1; k <= phases(); ++k)
+    if (em::Phase_Tables.Nvk_Negative(k).trimmed() == "Y") {
+      em::Phase_Tables.Nvk(k) /= 2;
+      halved[k] = true;
+    }
+  const Editor_Stages& s = Installed_Editor_Stages();
+  bool ok = s.Set_Phase_Symmetry(false, why);
+  if (!ok) {
+    // Nothing regenerated the -k vectors: the counts go back as they were.
+    for (int k = 1; k <= phases(); ++k)
+      if (halved[k]) em::Phase_Tables.Nvk(k) *= 2;
+  }
+  ok = ok && s.Assign_Refinement_Codes(why) && s.Write_Control_File(path, why);
+  give_nba_signs();
+  editor_code_cells::Note_Codewords_Changed();
+  return ok;
+}
+
+bool Confirm_Discard_Job() {
+  if (!es::Editor_Shell_State.Job_Changed) return true;
+  guikit::message_box(guikit::Box_Buttons::Yes_No_Cancel, guikit::Box_Icon::Question, 1,
+                      "The job in memory has changes that are not saved.\r\nSave them first?", "");
+  const int a = guikit::message_box_answer();
+  if (a == guikit::Answer_Yes) return Save_Control_File();
+  return a == guikit::Answer_No;
+}
+
+void Load_Control_File() {
+  auto& st = es::Editor_Shell_State;
+  st.Saved_Since_Load = false;
+  st.Is_New_Job = false;
+  st.Job_Changed = false;
+  st.Control_File_Stamp = es::File_Stamp{};
+  if (st.Job_Path.empty()) return;
+  if (!Job_Name_Fits(st.Job_Path)) {
+    st.Job_Path.clear();
+    return;
+  }
+  const std::string file = st.Job_Path + ".pcr";
+  if (!os::file_info(file).exists) {
+    messages::Show_Error("The required input file wasn't found");
+    st.Job_Path.clear();
+    return;
+  }
+  st.Control_File_Stamp = es::Stamp_Of_File(file);
+  read_job();
+  if (em::Editor_Error_State.Flag) {
+    messages::Show_Error(em::Editor_Error_State.Message.trimmed());
+    return;
+  }
+  if (text::FindFMT_Error_Code != 0) {
+    std::string all;
+    for (int i = 1; i <= std::min(text::FindFMT_Message_Lines.count, text::FindFMT_Report_Lines); ++i) {
+      if (!all.empty()) all += '\r';
+      all += text::FindFMT_Message_Lines.line(i).trimmed();
+    }
+    if (all.empty()) all = "The control file " + file + " could not be read";
+    if (all.size() > Reader_Message_Length) all.resize(Reader_Message_Length);
+    messages::Show_Error(all);
+    return;
+  }
+  number_codes();
+  Set_Main_Buttons_State(true);
+  Set_File_Menu_State(true);
+  Update_Side_File_Menu();
+  Show_Status_Line();
+  Show_Job_Picture();
+}
+
+void Reload_Control_File() {
+  auto& st = es::Editor_Shell_State;
+  st.Saved_Since_Load = false;
+  if (st.Job_Path.empty()) return;
+  read_job();
+  number_codes();
+  st.Job_Changed = false;
+  Set_File_Menu_State(true);
+  Update_Side_File_Menu();
+  Show_Status_Line();
+}
+
+void New_Control_File() {
+  if (!Confirm_Discard_Job()) return;
+  if (!em::Model_Arrays_Allocated) {
+    em::Editor_Read_Dimension_File();
+    if (!em::Editor_Allocate_Refinement_Arrays() || em::Editor_Error_State.Flag) {
+      messages::Show_Error(em::Editor_Error_State.Message.trimmed());
+      return;
+    }
+  }
+  empty_job();
+  auto& st = es::Editor_Shell_State;
+  st.Is_New_Job = true;
+  em::Job_Controls.Job_Title = "COMM ";
+  em::Job_Controls.Single_Pattern_Layout = true;
+  Set_Main_Buttons_State(true);
+  Set_File_Menu_State(true);
+  Show_Status_Line();
+  Reset_Job_Picture();
+}
+
+void Open_Control_File() {
+  if (!Confirm_Discard_Job()) return;
+  std::string chosen;
+  if (!guikit::choose_file(guikit::Chooser_Mode::Open, guikit::Chooser_Change_Directory, Pcr_Filter, Pcr_Title,
+                           last_directory_prefix() + "*.pcr", chosen))
+    return;
+  const std::string job = es::Without_Extension(chosen);
+  if (!Job_Name_Fits(job)) return;
+  remember_directory(chosen);
+  es::Editor_Shell_State.Job_Path = job;
+  Load_Control_File();
+}
+
+bool Save_Control_File() {
+  auto& st = es::Editor_Shell_State;
+  if (st.Job_Path.empty()) {
+    std::string chosen;
+    if (!guikit::choose_file(guikit::Chooser_Mode::Save, guikit::Chooser_Change_Directory, Pcr_Filter, Pcr_Title,
+                             last_directory_prefix(), chosen))
+      return false;
+    const std::string job = es::Without_Extension(chosen);
+    if (!Job_Name_Fits(job)) return false;
+    st.Job_Path = job;
+  }
+  std::string why;
+  if (!write_job(why)) {
+    messages::Show_Error(why);
+    return false;
+  }
+  st.Saved_Since_Load = true;
+  return true;
+}
+
+void Save_Control_File_As() {
+  auto& st = es::Editor_Shell_State;
+  std::string chosen;
+  if (guikit::choose_file(guikit::Chooser_Mode::Save, guikit::Chooser_Change_Directory, Pcr_Filter, Pcr_Title,
+                          last_directory_prefix(), chosen)) {
+    const std::string job = es::Without_Extension(chosen);
+    if (Job_Name_Fits(job)) {
+      remember_directory(chosen);
+      st.Job_Path = job;
+    }
+  }
+  if (!st.Job_Path.empty()) {
+    std::string why;
+    if (!write_job(why)) messages::Show_Error(why);
+  }
+  Show_Status_Line();
+}
+
+void Close_Control_File() {
+  auto& st = es::Editor_Shell_State;
+  if (!st.Saved_Since_Load) {
+    // A cancelled name drops the job; a write that failed keeps it open.
+    const bool had_name = !st.Job_Path.empty();
+    if (!Save_Control_File() && (had_name || !st.Job_Path.empty())) return;
+  }
+  empty_job();
+  Set_Main_Buttons_State(false);
+  Set_File_Menu_State(false);
+  Show_Status_Line();
+  Reset_Job_Picture();
+}
+
+void Check_Control_File_Changed() {
+  auto& st = es::Editor_Shell_State;
+  if (st.Job_Path.empty()) return;
+  const es::File_Stamp now = es::Stamp_Of_File(st.Job_Path + ".pcr");
+  const es::File_Stamp& old = st.Control_File_Stamp;
+  if (now.Size < 1 || old.Size < 1) return;
+  const int a[] = {now.Year, now.Month, now.Day, now.Hour, now.Minute, now.Second, now.Nanosecond};
+  const int b[] = {old.Year, old.Month, old.Day, old.Hour, old.Minute, old.Second, old.Nanosecond};
+  bool changed = false;
+  bool decided = false;
+  for (int i = 0; i < 7 && !decided; ++i) {
+    if (a[i] == b[i]) continue;
+    decided = true;
+    changed = a[i] > b[i];
+  }
+  if (!decided) changed = now.Size != old.Size;
+  if (!changed) return;
+  messages::Ask_Yes_No("The PCR File was modified by external program\r\nRe-load PCR File?");
+  if (guikit::message_box_answer() == guikit::Answer_Yes) Load_Control_File();
+  // The stamp seen before the question, whatever the answer.
+  st.Control_File_Stamp = now;
+}
+
+}  // namespace qv::editor_shell

@@ -1,0 +1,231 @@
+// The control file's commands by script, on the stand-ins of the reader and
+// writer: signs and counts kept through a load and a save, Pcr, failed
+// writes, Save As and Close, the reader's messages, the change check with
+// times set by the test, and the question before a changed job is dropped.
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include "editor/editor_shell/tests/shell_fixture.h"
+
+using namespace shell_test;
+
+namespace {
+
+// Sets the modification time of a file.
+void set_time(const fs::path& p, time_t seconds, long nanoseconds) {
+  timespec t[2];
+  t[0].tv_sec = t[1].tv_sec = seconds;
+  t[0].tv_nsec = t[1].tv_nsec = nanoseconds;
+  ASSERT_EQ(utimensat(AT_FDCWD, p.c_str(), t, 0), 0);
+}
+
+// The yes/no question of the message windows, whose blank title is 80 blanks.
+std::string question() { return "expect-box \"" + std::string(80, ' ') + "\"\n"; }
+
+}  // namespace
+
+TEST_F(Shell, SignsAndCountsKeptThroughLoadAndSave) {
+  write_job(work / "job.pcr", "NBA 1 -3\nNVK 1 -2\nPCR 2\n");
+  run({"job.pcr"}, "command 40008\ncommand 40005\n");
+  // In memory Nba carries its sign and the -k phase both vectors.
+  EXPECT_EQ(em::Pattern_Tables.Nba(1), -3);
+  EXPECT_EQ(em::Phase_Tables.Nvk(1), 4);
+  EXPECT_EQ(em::Phase_Tables.Nvk_Negative(1).trimmed(), "Y");
+  const std::string saved = read(work / "job.pcr");
+  EXPECT_NE(saved.find("NBA 1 -3\n"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("NVK 1 -2\n"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("PCR 1\n"), std::string::npos) << saved;
+  EXPECT_FALSE(fs::exists(work / "job.new"));
+  EXPECT_TRUE(es::Editor_Shell_State.Saved_Since_Load);
+}
+
+TEST_F(Shell, FailedWriteKeepsTheFile) {
+  write_job(work / "job.pcr", "");
+  const std::string before = read(work / "job.pcr");
+  Fail_Writes = true;
+  run({"job.pcr"}, R"(
+press 181 1002
+set-text 103 1023 "Changed"
+press 103 1
+command 40008
+expect-box "Error Message"
+answer-box ok
+command 40005
+expect-box ""
+answer-box no
+)");
+  EXPECT_EQ(read(work / "job.pcr"), before);
+  EXPECT_FALSE(es::Editor_Shell_State.Saved_Since_Load);
+  EXPECT_TRUE(qv::guikit_session::test::transcript_has("job.pcr could not be written"));
+}
+
+TEST_F(Shell, WithoutTheWriterNothingIsWritten) {
+  write_job(work / "job.pcr", "");
+  const std::string before = read(work / "job.pcr");
+  sh::Editor_Stages s = fake_stages();
+  s.Write_Control_File = nullptr;
+  sh::Install_Editor_Stages(s);
+  run({"job.pcr"}, R"(
+command 40008
+expect-box "Error Message" "Editor_Write_Control_File is not built yet: nothing was written"
+answer-box ok
+command 40005
+)");
+  EXPECT_EQ(read(work / "job.pcr"), before);
+}
+
+TEST_F(Shell, SaveAsCancelledSavesUnderTheOldName) {
+  write_job(work / "job.pcr", "TITLE COMM Old\n");
+  run({"job.pcr"}, R"(
+press 181 1002
+set-text 103 1023 "New title"
+press 103 1
+command 40009
+answer-file cancel
+command 40005
+)");
+  EXPECT_NE(read(work / "job.pcr").find("TITLE COMM New title"), std::string::npos);
+  // Save As does not count as a Save: Close and Run save again.
+  EXPECT_FALSE(es::Editor_Shell_State.Saved_Since_Load);
+}
+
+TEST_F(Shell, CloseANeverSavedJob) {
+  run({}, R"(
+command 40006
+command 40041
+answer-file cancel
+expect-state 181 1002 disabled
+expect-menu 40008 greyed
+command 40005
+)");
+  EXPECT_EQ(Writes, 0);
+  EXPECT_TRUE(es::Editor_Shell_State.Job_Path.empty());
+}
+
+TEST_F(Shell, OpenChoosesAJobInAnotherDirectory) {
+  write_job(dir / "w" / "a.b.pcr", "TITLE COMM Chosen\n");
+  const std::string chosen = (dir / "w" / "a.b.pcr").string();
+  run({}, "command 40007\nanswer-file \"" + chosen + "\"\ncommand 40005\n");
+  EXPECT_EQ(es::Editor_Shell_State.Job_Path, (dir / "w" / "a.b").string());
+  EXPECT_EQ(em::Job_Controls.Job_Title.trimmed(), "COMM Chosen");
+}
+
+TEST_F(Shell, ReaderMessagesShownJoined) {
+  write_job(work / "job.pcr", "BOGUS 1\n");
+  qv::runtime::Set_Command_Arguments(2, std::vector<const char*>{"ViGOL", "job.pcr"}.data());
+  h->script().expect_box("Error Message", " => Unknown item: BOGUS\r => Line: 10").answer_box(1).expect_state(181, 1002, "disabled").command(40005);
+  EXPECT_EQ(sh::Control_File_Editor_Main(), 0);
+  EXPECT_TRUE(h->passed()) << h->report();
+}
+
+TEST_F(Shell, UnreadableFileShowsTheOpenMessage) {
+  // A directory where the control file should be: it exists and cannot be
+  // opened as a file.
+  fs::create_directories(work / "job.pcr");
+  run({"job.pcr"}, R"(
+expect-box "Error Message"
+answer-box ok
+expect-state 181 1002 disabled
+command 40005
+)");
+  EXPECT_TRUE(qv::guikit_session::test::transcript_has("Error opening file"));
+  EXPECT_TRUE(qv::guikit_session::test::transcript_has("job.pcr"));
+}
+
+// The check after every message, with the file's time set by the test.
+TEST_F(Shell, ChangeCheck) {
+  const fs::path file = work / "job.pcr";
+  write_job(file, "");
+  const time_t t0 = 1700000000;
+  set_time(file, t0, 100);
+  qv::runtime::Set_Command_Arguments(2, std::vector<const char*>{"ViGOL", "job.pcr"}.data());
+  h->load_script("");
+  sh::Editor_Start_Up();
+  ASSERT_EQ(es::Editor_Shell_State.Control_File_Stamp.Second, (int)(t0 % 60));
+  auto& stamp = es::Editor_Shell_State.Control_File_Stamp;
+  struct Case {
+    const char* what;
+    time_t seconds;
+    long nanoseconds;
+    std::string append;
+    bool asks;
+  } cases[] = {
+      {"a later time", t0 + 5, 0, "", true},
+      {"the same time again", t0 + 5, 0, "", false},
+      {"an older time", t0 - 100, 0, "", false},
+      {"the same second, another size", t0 + 5, 0, "CRY 0\n", true},
+      {"the same second and size, a later part of it", t0 + 5, 900000000, "", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (!c.append.empty()) std::ofstream(file, std::ios::app) << c.append;
+    set_time(file, c.seconds, c.nanoseconds);
+    const es::File_Stamp before = stamp;
+    ASSERT_TRUE(h->load_script(c.asks ? question() + "answer-box no\n" : "")) << h->report();
+    sh::Check_Control_File_Changed();
+    EXPECT_TRUE(h->passed()) << h->report();
+    EXPECT_EQ(h->steps_left(), 0u);
+    const es::File_Stamp now = es::Stamp_Of_File(file.string());
+    if (c.asks) {
+      // No stores the new stamp: the question does not come back.
+      EXPECT_EQ(stamp.Nanosecond, now.Nanosecond);
+      EXPECT_EQ(stamp.Size, now.Size);
+      EXPECT_EQ(stamp.Second, now.Second);
+    } else {
+      EXPECT_EQ(stamp.Second, before.Second);
+      EXPECT_EQ(stamp.Minute, before.Minute);
+    }
+  }
+  EXPECT_TRUE(qv::guikit_session::test::transcript_has("The PCR File was modified by external program"));
+  // Yes reads the file again.
+  std::ofstream(file, std::ios::app) << "TITLE COMM Rewritten\n";
+  set_time(file, t0 + 50, 0);
+  ASSERT_TRUE(h->load_script(question() + "answer-box yes\n"));
+  sh::Check_Control_File_Changed();
+  EXPECT_TRUE(h->passed()) << h->report();
+  EXPECT_EQ(em::Job_Controls.Job_Title.trimmed(), "COMM Rewritten");
+}
+
+// New, Open and Exit after a change ask; each answer does what it says.
+TEST_F(Shell, ChangedJobIsNotDroppedWithoutAsking) {
+  const std::string change = "press 181 1002\nset-text 103 1023 \"Edited\"\npress 103 1\n";
+  const struct {
+    const char* what;
+    std::string command;
+    std::string after;  // the steps after the question
+    const char* answer;
+    bool saved;
+    bool dropped;
+  } cases[] = {
+      {"New, Yes", "command 40006\n", "", "yes", true, true},
+      {"New, No", "command 40006\n", "", "no", false, true},
+      {"New, Cancel", "command 40006\n", "", "cancel", false, false},
+      {"Open, Yes", "command 40007\n", "answer-file cancel\n", "yes", true, false},
+      {"Open, Cancel", "command 40007\n", "", "cancel", false, false},
+      {"Exit, Yes", "command 40005\n", "", "yes", true, false},
+      {"Exit, Cancel", "command 40005\n", "", "cancel", false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_job(work / "job.pcr", "TITLE COMM Original\n");
+    const bool exits = c.command == "command 40005\n";
+    std::string script = change + c.command + "expect-box \"\"\nanswer-box " + c.answer + "\n" + c.after;
+    if (!exits || std::string(c.answer) == "cancel") {
+      // Leave without a question: a saved or dropped job, or No.
+      script += "command 40005\n";
+      if (!c.dropped && !c.saved) script += "expect-box \"\"\nanswer-box no\n";
+    }
+    h.reset();
+    es::Reset_Editor_Shell_State();
+    h = std::make_unique<qv::guikit_session::test::Harness>(vigol_resources());
+    run({"job.pcr"}, script);
+    const std::string file = read(work / "job.pcr");
+    EXPECT_EQ(file.find("TITLE COMM Edited") != std::string::npos, c.saved) << file;
+    if (c.saved) {
+      // The saved file holds the edited model whole.
+      EXPECT_EQ(file, "TITLE COMM Edited\nLAYOUT 1\nPCR 1\nCRY 0\nNPATT 1\nJOB 1 0\nNBA 1 2\nNPH 1\nNVK 1 0\n");
+      if (!c.dropped) EXPECT_EQ(file, fake_text());
+    }
+    EXPECT_EQ(es::Editor_Shell_State.Job_Path.empty(), c.dropped);
+  }
+}

@@ -1,0 +1,42 @@
+# One window script of ViGOL in a fresh folder with HOME, QUORVANE and a
+# copy of a job in it:
+#   cmake -DPROGRAM=<ViGOL> -DWORK=<scratch> -DSCRIPT=<file> -DJOB=<job.pcr>
+#         -DBACKEND=headless|qt -P vigol_script.cmake
+# The program is started without a shell on the copied job. It must end
+# with status 0, and its transcript must name the backend and show the
+# General Information dialog.
+cmake_minimum_required(VERSION 3.25)
+get_filename_component(case ${SCRIPT} NAME_WE)
+set(dir ${WORK}/${BACKEND}/${case})
+file(REMOVE_RECURSE ${dir})
+file(MAKE_DIRECTORY ${dir}/home ${dir}/install)
+if(BACKEND STREQUAL "qt" AND "$ENV{DISPLAY}" STREQUAL "")
+  message(FATAL_ERROR "no X server for the display test: run it under xvfb-run (packages xvfb and xauth)")
+endif()
+get_filename_component(job_dir ${JOB} DIRECTORY)
+get_filename_component(job_name ${JOB} NAME_WE)
+file(COPY ${JOB} DESTINATION ${dir})
+if(EXISTS ${job_dir}/${job_name}.dat)
+  file(COPY ${job_dir}/${job_name}.dat DESTINATION ${dir})
+endif()
+set(env GUIKIT_BACKEND=${BACKEND} GUIKIT_SCRIPT=${SCRIPT} GUIKIT_TRANSCRIPT=${dir}/transcript.txt
+        GUIKIT_SCREEN=1280x1024 HOME=${dir}/home QUORVANE=${dir}/install)
+execute_process(
+  COMMAND ${CMAKE_COMMAND} -E env ${env} ${PROGRAM} ${job_name}.pcr
+  WORKING_DIRECTORY ${dir}
+  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "ViGOL (${BACKEND}) ended with ${rc}\n-- stdout --\n${out}\n-- stderr --\n${err}")
+endif()
+file(STRINGS ${dir}/transcript.txt lines)
+list(GET lines 0 first)
+if(NOT first STREQUAL "backend ${BACKEND}")
+  message(FATAL_ERROR "the transcript begins with '${first}', not 'backend ${BACKEND}'")
+endif()
+file(READ ${dir}/transcript.txt text)
+if(NOT text MATCHES "General Information")
+  message(FATAL_ERROR "the General Information dialog was not shown:\n${text}")
+endif()
+if(NOT EXISTS ${dir}/home/.zqs/vigol.set)
+  message(FATAL_ERROR "the settings file was not written at exit")
+endif()
