@@ -294,7 +294,9 @@ void Compute_Pdf_Phases(int ipat, int iph, prd::PDF_Pattern_Type& pattern) {
         const float cy = am[1][0] * dl[0] + am[1][1] * dl[1] + am[1][2] * dl[2];
         const float cz = am[2][0] * dl[0] + am[2][1] * dl[1] + am[2][2] * dl[2];
         const float d2 = cx * cx + cy * cy + cz * cz;
-        if (!(d2 >= l2 && d2 <= r2)) continue;
+        // A NaN position is not skipped: it makes NaN points, not a silently
+        // smaller sum.
+        if (d2 < l2 || d2 > r2) continue;
         const float d = std::sqrt(d2);
         // The peak rule.
         float s = 1.0f;
@@ -308,7 +310,7 @@ void Compute_Pdf_Phases(int ipat, int iph, prd::PDF_Pattern_Type& pattern) {
           for (int p = 0; p < 3; ++p)
             for (int q = 0; q < 3; ++q) sigma2 += u[p] * qm[p][q] * u[q];
         }
-        if (sigma2 < 0.0f) continue;
+        if (sigma2 < 0.0f) continue;  // NaN goes on, as above
         const float qd = pattern.qbroad * d;
         const float cfac = 1.0f + qd * qd - phase.delta1 / d - phase.delta2 / (d * d);
         if (cfac < 0.0f) continue;
