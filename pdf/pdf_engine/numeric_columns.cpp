@@ -104,7 +104,7 @@ void Read_Numeric_Columns(std::string_view file, std::vector<std::vector<float>>
   // The rows are held densely: a file whose first line opens more columns
   // than its size can fill is refused rather than allowed to take memory
   // out of proportion to it.
-  if (static_cast<double>(ndata) * ncol > 4.0 * static_cast<double>(bytes) + 4096.0) {
+  if (static_cast<double>(ndata) * ncol > 16.0 * static_cast<double>(bytes) + 1048576.0) {
     warning("Warning: the file " + name + " has too few fields for " + std::to_string(ndata) + " rows of " +
             std::to_string(ncol) + " columns");
     return;
