@@ -1,12 +1,14 @@
 #include "pdf/pdf_engine/pdf_phases.h"
 
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <complex>
 #include <string>
 #include <vector>
 
 #include "library/fft/mixed_radix.h"
-#include "library/math/sorting.h"
 #include "pdf/pdf_engine/pair_histogram.h"
 #include "pdf/pdf_engine/pair_scattering.h"
 #include "pdf/pdf_engine/profiles.h"
@@ -68,17 +70,39 @@ void qmax_filter(const prd::PDF_Pattern_Type& pattern, std::vector<float>& g) {
   for (int k = 0; k < n; ++k) g[static_cast<std::size_t>(k)] = b[static_cast<std::size_t>(k)].real();
 }
 
+// The pairs by increasing distance, equal distances in the order found: a
+// stable radix sort on the bits of the distances, which order as unsigned
+// integers since none is negative (every pair is at least 0.1 long).
+void sort_by_distance(std::vector<Pair_Record>& pairs) {
+  const std::size_t n = pairs.size();
+  std::vector<std::uint32_t> key(n), key2(n);
+  std::vector<std::uint32_t> idx(n), idx2(n);
+  for (std::size_t q = 0; q < n; ++q) {
+    std::memcpy(&key[q], &pairs[q].d, sizeof(float));
+    idx[q] = static_cast<std::uint32_t>(q);
+  }
+  for (int shift = 0; shift < 32; shift += 11) {
+    std::array<std::size_t, 2049> start{};
+    for (std::size_t q = 0; q < n; ++q) ++start[((key[q] >> shift) & 2047u) + 1];
+    for (std::size_t b = 1; b < start.size(); ++b) start[b] += start[b - 1];
+    for (std::size_t q = 0; q < n; ++q) {
+      const std::size_t to = start[(key[q] >> shift) & 2047u]++;
+      key2[to] = key[q];
+      idx2[to] = idx[q];
+    }
+    key.swap(key2);
+    idx.swap(idx2);
+  }
+  std::vector<Pair_Record> sorted(n);
+  for (std::size_t q = 0; q < n; ++q) sorted[q] = pairs[idx[q]];
+  pairs.swap(sorted);
+}
+
 void build_histogram(const prd::PDF_Phase_Type& phase, const prd::PDF_Pattern_Type& pattern,
                      std::vector<Pair_Record>& pairs) {
   const int np = static_cast<int>(pairs.size());
-  std::vector<float> dist(static_cast<std::size_t>(np));
-  for (int q = 0; q < np; ++q) dist[static_cast<std::size_t>(q)] = pairs[static_cast<std::size_t>(q)].d;
-  std::vector<int> indx(static_cast<std::size_t>(np));
-  if (np > 0) math::SORT(lib::Vector_View<const float>(dist), np, lib::Vector_View<int>(indx));
-  std::vector<Pair_Record> sorted(static_cast<std::size_t>(np));
   bool exact = true;
-  for (int q = 0; q < np; ++q) sorted[static_cast<std::size_t>(q)] = pairs[static_cast<std::size_t>(indx[static_cast<std::size_t>(q)] - 1)];
-  pairs.swap(sorted);
+  sort_by_distance(pairs);
   std::vector<int> a(static_cast<std::size_t>(np)), b(a), c(a), e(a);
   for (int q = 0; q < np; ++q) {
     const Pair_Record& p = pairs[static_cast<std::size_t>(q)];
@@ -246,6 +270,7 @@ void Compute_Pdf_Phases(int ipat, int iph, prd::PDF_Pattern_Type& pattern) {
   const float* rp = r.data();
   float* gp = gacc.data();
   std::vector<Pair_Record> pairs;
+  Peak_Sum peaks(rp, gp);
   for (int i = 1; i <= nasym; ++i) {
     atoms::Atom_Site_Type& ai = asym.Atoms[static_cast<std::size_t>(i - 1)];
     if (ai.Mult < 1)
@@ -319,13 +344,14 @@ void Compute_Pdf_Phases(int ipat, int iph, prd::PDF_Pattern_Type& pattern) {
         const int lo = clamp_index((d - rmin - 2.15f * fwhm) / dr + 1.0f, n);
         int hi = clamp_index((d - rmin + 2.15f * fwhm) / dr + 1.0f, n);
         if (std::isnan(fwhm) || std::isnan(d)) hi = n;
-        Add_Gaussian_Peak(rp, gp, lo - 1, hi - 1, d, fwhm, w);
+        peaks.add(lo - 1, hi - 1, d, fwhm, w);
         pairs.push_back({d, fwhm, kind, ai.Mult, i, j, t});
         ++Gaussian_Count;
       }
     }
   }
 
+  peaks.flush();
   // 7.-8. Normalisation and the factors.
   const int nnorm = ncell / cells_in;
   const float fn = static_cast<float>(std::max(nnorm, 1));

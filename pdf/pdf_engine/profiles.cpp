@@ -73,7 +73,59 @@ void peak_base(const float* r, float* gacc, int lo, int hi, float d, float c, fl
   peak_body(r, gacc, lo, hi, d, c, a, w);
 }
 
+[[gnu::always_inline]] inline void queue_body(const float* x, const float* c, const float* a, const float* w,
+                                              const int* k, int n, float* gacc) {
+  v8f v, cv, av, wv;
+  __builtin_memcpy(&v, x, sizeof v);
+  __builtin_memcpy(&cv, c, sizeof cv);
+  __builtin_memcpy(&av, a, sizeof av);
+  __builtin_memcpy(&wv, w, sizeof wv);
+  v8f e = -((cv * v) * v);
+  math::lanes::exp8(e);
+  const v8f p = wv * (av * e);
+  for (int l = 0; l < n; ++l) gacc[k[l]] += p[l];
+}
+void queue_base(const float* x, const float* c, const float* a, const float* w, const int* k, int n, float* gacc) {
+  queue_body(x, c, a, w, k, n, gacc);
+}
+[[gnu::target("avx2")]] void queue_avx2(const float* x, const float* c, const float* a, const float* w, const int* k,
+                                        int n, float* gacc) {
+  queue_body(x, c, a, w, k, n, gacc);
+}
+
+const bool Has_AVX2 = runtime::Cpu_Has_AVX2();
+
 }  // namespace
+
+void Peak_Sum::add(int lo, int hi, float d, float fwhm, float w) {
+  if (hi < lo) return;
+  const float c = Gauss_Width / (fwhm * fwhm), a = Gauss_Norm / fwhm;
+  const int whole = lo + (hi + 1 - lo) / 8 * 8;  // the first point not in a whole group
+  if (whole > lo) {
+    if (Has_AVX2)
+      peak_avx2(r_, g_, lo, whole - 1, d, c, a, w);
+    else
+      peak_base(r_, g_, lo, whole - 1, d, c, a, w);
+  }
+  for (int k = whole; k <= hi; ++k) {
+    x_[n_] = r_[k] - d;
+    c_[n_] = c;
+    a_[n_] = a;
+    w_[n_] = w;
+    k_[n_] = k;
+    if (++n_ == 8) flush();
+  }
+}
+
+void Peak_Sum::flush() {
+  if (n_ == 0) return;
+  for (int l = n_; l < 8; ++l) x_[l] = c_[l] = a_[l] = w_[l] = 0.0f;
+  if (Has_AVX2)
+    queue_avx2(x_, c_, a_, w_, k_, n_, g_);
+  else
+    queue_base(x_, c_, a_, w_, k_, n_, g_);
+  n_ = 0;
+}
 
 std::vector<float> Calc_Gaussian_Profile(lib::Vector_View<const float> x, float fwhm) {
   std::vector<float> out(static_cast<std::size_t>(x.size()));

@@ -35,4 +35,26 @@ void Write_Elapsed_Time(float seconds, float& factor, runtime::Fixed_Text<8>& un
 // included), with exactly the values of Calc_Gaussian_Profile.
 void Add_Gaussian_Peak(const float* r, float* gacc, int lo, int hi, float d, float fwhm, float w);
 
+// The same sum over the windows of many peaks: whole groups of eight points
+// at once, and the points left over (the one-point windows of the pairs
+// beyond the grid among them) queued and evaluated eight at a time. Each
+// point gets the value of Calc_Gaussian_Profile; gacc is complete after
+// flush().
+class Peak_Sum {
+ public:
+  Peak_Sum(const float* r, float* gacc) : r_(r), g_(gacc) {}
+  Peak_Sum(const Peak_Sum&) = delete;
+  Peak_Sum& operator=(const Peak_Sum&) = delete;
+  ~Peak_Sum() { flush(); }
+  void add(int lo, int hi, float d, float fwhm, float w);
+  void flush();
+
+ private:
+  const float* r_;
+  float* g_;
+  float x_[8]{}, c_[8]{}, a_[8]{}, w_[8]{};
+  int k_[8]{};
+  int n_ = 0;
+};
+
 }  // namespace qv::pdf_engine

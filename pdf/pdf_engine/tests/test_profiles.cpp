@@ -45,6 +45,27 @@ TEST(Profiles, GaussianOfUnitAreaOnAnyStride) {
   EXPECT_EQ(acc[10], 1.0f);
 }
 
+TEST(Profiles, QueuedPointsGetTheSameValues) {
+  // Windows of 1 to 20 points side by side: whole groups at once, the rest
+  // queued, every point the value of the profile.
+  std::vector<float> r;
+  for (int k = 0; k < 400; ++k) r.push_back(0.01f * static_cast<float>(k));
+  std::vector<float> acc(r.size(), 0.0f), want(r.size(), 0.0f);
+  {
+    Peak_Sum sum(r.data(), acc.data());
+    int lo = 0;
+    for (int len = 1; len <= 20 && lo + len <= 400; lo += len, ++len) {
+      const float d = r[static_cast<std::size_t>(lo)] + 0.003f * static_cast<float>(len), h = 0.05f + 0.01f * len;
+      sum.add(lo, lo + len - 1, d, h, 0.5f);
+      std::vector<float> x;
+      for (int k = lo; k < lo + len; ++k) x.push_back(r[static_cast<std::size_t>(k)] - d);
+      const std::vector<float> g = Calc_Gaussian_Profile(x, h);
+      for (int k = 0; k < len; ++k) want[static_cast<std::size_t>(lo + k)] = 0.5f * g[static_cast<std::size_t>(k)];
+    }
+  }  // the last points go out with the sum
+  EXPECT_EQ(acc, want);
+}
+
 TEST(Profiles, SizeEnvelopeAndItsDerivative) {
   const float d = 20.0f;
   std::vector<float> r{0.0f, 5.0f, 20.0f, 37.0f};

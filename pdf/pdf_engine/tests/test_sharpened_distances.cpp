@@ -65,9 +65,10 @@ std::string marked() {
   return s;
 }
 
-std::string choose(const std::vector<int>& modes, bool write_file) {
+// Each test writes its own file: CTest runs them side by side.
+std::string choose(const std::vector<int>& modes, bool write_file, const char* code = "modes") {
   std::string out;
-  EXPECT_EQ(run_caught([&] { Write_Sharpened_Distances(modes, "sharp", write_file); }, out), -1) << out;
+  EXPECT_EQ(run_caught([&] { Write_Sharpened_Distances(modes, code, write_file); }, out), -1) << out;
   return marked();
 }
 
@@ -99,11 +100,11 @@ TEST(SharpenedDistances, TheListingFile) {
   // intramolecular pairs of phase 2, and no restraint-mode lines at all
   // when no phase has restraints.
   setup(1, 1);
-  choose({1, 1}, true);
+  choose({1, 1}, true, "sharp");
   const std::string restraints = slurp("sharp_dist_sharp.out");
   setup(3, 2);
   prd::Pdf_Run_Data.dist_restraint_counts = {0, 0};
-  choose({3, 2, 1}, true);
+  choose({3, 2, 1}, true, "sharp");
   const std::string all_and_intra = slurp("sharp_dist_sharp.out");
   EXPECT_EQ(restraints + "----\n" + all_and_intra, slurp(std::string(QV_TEST_DATA_DIR) + "/sharp_dist.golden"));
 }
@@ -126,12 +127,12 @@ TEST(SharpenedDistances, RefusesRestraintsItCannotResolve) {
   setup(1, 1);
   rc::Dist_Restraints[3].Atoms = {1, 7};
   std::string out;
-  EXPECT_EQ(run_caught([] { Write_Sharpened_Distances({1, 1}, "sharp", false); }, out), 1);
+  EXPECT_EQ(run_caught([] { Write_Sharpened_Distances({1, 1}, "none", false); }, out), 1);
   EXPECT_NE(out.find("Distance restraint 2 of phase 2 names an atom outside its asymmetric unit"), std::string::npos)
       << out;
   setup(1, 1);
   rc::Num_Dist_Restraints = 3;
-  EXPECT_EQ(run_caught([] { Write_Sharpened_Distances({1, 1}, "sharp", false); }, out), 1);
+  EXPECT_EQ(run_caught([] { Write_Sharpened_Distances({1, 1}, "none", false); }, out), 1);
   EXPECT_NE(out.find("Phase 2 has 2 distance restraints, of which the restraint list holds 1"), std::string::npos)
       << out;
   rc::Dist_Restraints.clear();
