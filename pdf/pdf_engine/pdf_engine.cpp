@@ -11,22 +11,12 @@ namespace {
 
 }  // namespace
 
-void Set_Pdf_Scattering() { not_built("Set_Pdf_Scattering"); }
-float Get_Scattering_Power(int, std::string_view) { not_built("Get_Scattering_Power"); }
 void Read_Lsq_Setup(bool&, int, int&, std::vector<std::string>&) { not_built("Read_Lsq_Setup"); }
 void Pdf_Cost_Function(int, int, lib::Vector_View<const float>, lib::Vector_View<float>, lib::Matrix_View<float>,
                        int&) {
   not_built("Pdf_Cost_Function");
 }
 void Compute_Pdf_Derivatives(std::optional<lib::Matrix_View<float>>) { not_built("Compute_Pdf_Derivatives"); }
-void Compute_Pdf_Phases(int, int, pdf_run_data::PDF_Pattern_Type&) { not_built("Compute_Pdf_Phases"); }
 void Vector_To_Pdf_Model(std::string_view) { not_built("Vector_To_Pdf_Model"); }
-void Write_Sharpened_Distances(std::string_view, bool, const std::vector<int>&) {
-  not_built("Write_Sharpened_Distances");
-}
-void Read_Numeric_Columns(std::string_view, std::vector<std::vector<float>>&, int&, int&, bool&) {
-  not_built("Read_Numeric_Columns");
-}
-void Write_Elapsed_Time(float, float&, runtime::Fixed_Text<8>&) { not_built("Write_Elapsed_Time"); }
 
 }  // namespace qv::pdf_engine

@@ -406,9 +406,7 @@ void Pdf_Refinement_Main() {
       }
     }
     console(" => Writing pairs-file in " + trim(run.phases[0].pairs_file.view()));
-    const pdf_engine::Pairs_PDF_Type empty{};
-    const auto& pairs = pdf_engine::Phase_Pairs.empty() ? empty : pdf_engine::Phase_Pairs[0];
-    Write_Pairs_List(1, 1, pairs, run.phases[0].pairs_file.view());
+    Write_Pairs_List(1, 1, pdf_engine::Pairs_PDF, run.phases[0].pairs_file.view());
     if (d.second_arg.find('p') != std::string::npos) {
       std::string name = trim(runtime::Adjust_Left(p1.file_name.view()));
       const std::size_t dot = name.rfind('.');

@@ -45,38 +45,47 @@ void Write_Pairs_List(int pattern_index, int phase_index, const pdf_engine::Pair
   const std::string file = trim(name ? *name : ph.pairs_file.view());
   const int u = open_new(file, "Error opening the file: " + file +
                                    " ... Check if the file is already opened in another process!");
-  auto& table = pdf_engine::Pair_Scattering_Table;
-  const pdf_engine::Pair_Scattering_Record* rec = nullptr;
-  if (pattern_index >= 1 && pattern_index <= table.npatt && phase_index >= 1 && phase_index <= table.nphase)
-    rec = &table(pattern_index, phase_index);
+  const auto& table = pdf_engine::Pair_Scattering_Table;
+  const pdf_engine::Pair_Scattering_Type* rec =
+      table.holds(pattern_index, phase_index) ? &table(pattern_index, phase_index) : nullptr;
+  struct Entry {
+    std::string label;
+    float bi = 0, bj = 0, amp = 0;
+  };
   auto entry = [&](int k) {
-    static const pdf_engine::Pair_Scattering_Entry none{};
-    return rec && k <= static_cast<int>(rec->kinds.size()) ? rec->kinds[static_cast<std::size_t>(k - 1)] : none;
+    Entry e;
+    if (rec && k <= rec->npk() && k <= static_cast<int>(rec->label.size()) && k <= static_cast<int>(rec->bij.size())) {
+      const auto m = static_cast<std::size_t>(k - 1);
+      e = {std::string(rec->label[m].view()), rec->bij[m][0], rec->bij[m][1], rec->amp[m]};
+    } else {
+      e.label.assign(20, ' ');
+    }
+    return e;
   };
   put(u, "# List of generated pairs for given compound of formula: " + trim(ph.formula.view()));
-  put(u, Format_Text("(a,i5)", {"# Number of different kind of pairs: ", pairs.nkinds}));
+  put(u, Format_Text("(a,i5)", {"# Number of different kind of pairs: ", pairs.npk}));
   put(u, "# Number of distances for each kind: ");
-  const int nk = std::min(pairs.nkinds, static_cast<int>(pairs.kinds.size()));
+  const int nk = std::min(pairs.npk, static_cast<int>(pairs.kinds.size()));
   for (int k = 1; k <= nk; ++k)
-    put(u, Format_Text("(i8,6x,a)", {pairs.kinds[static_cast<std::size_t>(k - 1)].n, trim(entry(k).label.view())}));
+    put(u, Format_Text("(i8,6x,a)", {pairs.kinds[static_cast<std::size_t>(k - 1)].ngroups, trim(entry(k).label)}));
   for (int k = 1; k <= nk; ++k) {
-    const pdf_engine::Pair_Kind_Type& kind = pairs.kinds[static_cast<std::size_t>(k - 1)];
-    const pdf_engine::Pair_Scattering_Entry e = entry(k);
+    const pdf_engine::Pair_Distances_Type& kind = pairs.kinds[static_cast<std::size_t>(k - 1)];
+    const Entry e = entry(k);
     put(u, "# Label      bi          bj           amp");
     std::string line;
-    Place_Field(line, 3, e.label.view());
+    Place_Field(line, 3, e.label);
     Place_Field(line, 11, Format_Text("(f12.6)", {e.bi}));
     Place_Field(line, 23, Format_Text("(f12.6)", {e.bj}));
     Place_Field(line, 36, Format_Text("(f12.6)", {e.amp}));
     put(u, line);
     put(u, "#   Num   Rij         fwhm        mult");
-    const int n = std::min({kind.n, static_cast<int>(kind.rij.size()), static_cast<int>(kind.fwhm.size()),
+    const int n = std::min({kind.ngroups, static_cast<int>(kind.Rij.size()), static_cast<int>(kind.fwhm.size()),
                             static_cast<int>(kind.mult.size())});
     for (int j = 1; j <= n; ++j) {
       const auto i = static_cast<std::size_t>(j - 1);
       std::string l;
       Place_Field(l, 1, Format_Text("(i6)", {j}));
-      Place_Field(l, 7, Format_Text("(f12.6)", {kind.rij[i]}));
+      Place_Field(l, 7, Format_Text("(f12.6)", {kind.Rij[i]}));
       Place_Field(l, 19, Format_Text("(f12.6)", {kind.fwhm[i]}));
       Place_Field(l, 32, Format_Text("(i5)", {kind.mult[i]}));
       put(u, l);

@@ -136,8 +136,8 @@ TEST_F(PdfDriver, CommandLineAndPrompt) {
     std::string text;
     std::string code;
   } cases[] = {
-      {{"abc.cfl"}, "\n", 1, "Set_Pdf_Scattering: the pair-distribution engine is not built yet", "abc"},
-      {{"abc"}, "\n", 1, "Set_Pdf_Scattering: the pair-distribution engine is not built yet", "abc"},
+      {{"abc.cfl"}, "\n", 1, " => Error opening the file: d.dat", "abc"},
+      {{"abc"}, "\n", 1, " => Error opening the file: d.dat", "abc"},
       {{"a.b.cfl"}, "\n", 1, " => Initial information taken from 'a.b.cfl' file", "a.b"},
       {{}, "abc\n\n", 1, " => Code of the file xx.cfl (give xx): ", "abc"},
       {{}, "\n", Status_No_Code, " => Code of the file xx.cfl (give xx): ", ""},

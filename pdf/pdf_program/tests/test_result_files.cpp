@@ -46,15 +46,17 @@ class ResultFiles : public Pdf_Test {
 
 TEST_F(ResultFiles, PairListLabelsAreOverwrittenFromColumnEleven) {
   pdf_engine::Pairs_PDF_Type pairs;
-  pairs.nkinds = 2;
+  pairs.npk = 2;
   pairs.kinds.resize(2);
-  pairs.kinds[0] = {2, {3, 12}, {1.945f, 2.1123456f}, {0.123f, 0.13f}};
-  pairs.kinds[1] = {1, {6}, {2.7f}, {0.14f}};
+  pairs.kinds[0] = {2, 1, {3, 12}, {0, 0}, {1.945f, 2.1123456f}, {0.123f, 0.13f}};
+  pairs.kinds[1] = {1, 2, {6}, {0}, {2.7f}, {0.14f}};
   auto& table = pdf_engine::Pair_Scattering_Table;
   table.npatt = 1;
   table.nphase = 3;
   table.records.assign(3, {});
-  table(1, 1).kinds = {{"Fe1234_O1", 0.5f, 26.0f, 8.0f}, {"O1_O1", 0.25f, 8.0f, 8.0f}};
+  table(1, 1).label = {"Fe1234_O1", "O1_O1"};
+  table(1, 1).amp = {0.5f, 0.25f};
+  table(1, 1).bij = {{26.0f, 8.0f}, {8.0f, 8.0f}};
   ASSERT_EQ(run([&] { Write_Pairs_List(1, 1, pairs); }), -1);
   EXPECT_EQ(read("hem_pairs.lst"), golden("pairs.golden"));
   // No kinds: the first three lines only.
