@@ -462,13 +462,17 @@ void Convert_Map_To_Binary() {
   }
   if (g[0] <= 0 || g[1] <= 0 || g[2] <= 0) return in.fail(grid_message, "a grid dimension is not positive");
   const std::int64_t points = std::int64_t{g[0]} * g[1] * g[2];
-  const std::int64_t size = os::file_info(path).size;
-  if (points > std::numeric_limits<std::int32_t>::max() || points > size / 2 + 1)
+  if (points > std::numeric_limits<std::int32_t>::max())
     return in.fail(grid_message, "the grid " + std::to_string(g[0]) + " x " + std::to_string(g[1]) + " x " +
-                                     std::to_string(g[2]) + " holds more values than the file can");
+                                     std::to_string(g[2]) + " has more than 2147483647 points");
   if (!in.next(line)) return in.fail("Keyword DENSITY_MAP not provided!", "the file ends after its GRID line");
   if (line.substr(0, std::min<std::size_t>(11, line.size())) != "DENSITY_MAP")
     return in.fail("Keyword DENSITY_MAP not provided!", "the line after GRID is not DENSITY_MAP");
+  // Every value takes at least two characters (a digit and a separator).
+  if (points > os::file_info(path).size / 2 + 1)
+    return in.fail("Error reading the Ascii File in MAP format (data)",
+                   "the grid " + std::to_string(g[0]) + " x " + std::to_string(g[1]) + " x " + std::to_string(g[2]) +
+                       " holds more values than the file can");
   std::vector<float> work(static_cast<std::size_t>(points), 0.0f);
   std::size_t got = 0;
   while (got < work.size()) {
