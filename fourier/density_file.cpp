@@ -165,7 +165,10 @@ void Read_Density_Header() {
   if (!read_exact(b, Files_Block_Bytes)) return fail("Error reading the binary file...(Files...)");
   {
     const unsigned char* p = b;
-    for (Name_Text* t : {&m.Input_File, &m.Binary_File, &m.Reflections_File, &m.Atoms_File}) {
+    // The input and binary names that the file records are those of the
+    // run that wrote it; the model keeps the names of the files opened.
+    Name_Text input_recorded, binary_recorded;
+    for (Name_Text* t : {&input_recorded, &binary_recorded, &m.Reflections_File, &m.Atoms_File}) {
       read_text(p, t->ref());
       p += Name_Length;
     }

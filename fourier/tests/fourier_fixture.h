@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "fourier/fourier.h"
+#include "platform/guikit/graphics.h"
 #include "platform/guikit_session/harness.h"
 #include "platform/guikit_session/session.h"
 #include "platform/runtime/arguments.h"
@@ -44,6 +45,16 @@ inline void reset_program() {
 class Fixture : public ::testing::Test {
  protected:
   void SetUp() override {
+    // Fontconfig reads its configuration under HOME once; it does so here,
+    // before HOME moves into the scratch folder.
+    static const bool fonts = [] {
+      qv::guikit_session::test::Harness once;
+      const int b = qv::guikit::create_bitmap(40, 20);
+      qv::guikit::select_bitmap(b);
+      qv::guikit::draw_text(1, 1, "A");
+      return true;
+    }();
+    (void)fonts;
     reset_program();
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     std::string name = std::string("scratch_") + info->test_suite_name() + "_" + info->name();
