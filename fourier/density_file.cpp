@@ -161,7 +161,11 @@ void Read_Density_Header() {
   symmetry::Read_SpaceGroup_Binary(d.Space_Group, Binary_Unit, ok);
   if (!ok) return fail("Error reading the binary file...(Symmetry...)");
   atoms::Read_Atom_List_Binary(m.Atom_List, Binary_Unit, ok);
-  if (!ok) return fail("Error reading the binary file...(Number of Atoms ...)");
+  if (!ok) {
+    // A count the file could not fill leaves no half-read list behind.
+    m.Atom_List = {};
+    return fail("Error reading the binary file...(Number of Atoms ...)");
+  }
   if (!read_exact(b, Files_Block_Bytes)) return fail("Error reading the binary file...(Files...)");
   {
     const unsigned char* p = b;
@@ -276,7 +280,10 @@ void Read_Density_Peaks() {
   if (Model.Num_Peaks < 1) return;
   bool ok = false;
   atoms::Read_Atom_List_Binary(Model.Atom_List, Binary_Unit, ok);
-  if (!ok) fail("Error reading the binary file...( Peaks data...)");
+  if (!ok) {
+    Model.Atom_List = {};
+    fail("Error reading the binary file...( Peaks data...)");
+  }
 }
 
 void Prepare_Display_Grid() {
