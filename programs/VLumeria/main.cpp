@@ -3,6 +3,7 @@
 // `VLumeria [file]`, the file an input (.inp), binary density (.bin), ASCII
 // density (.asc) or MAP (.map) file.
 #include "fourier/main_program.h"
+#include "platform/guikit_qt/qt_backend.h"
 #include "platform/guikit_qt/start_up.h"
 #include "platform/runtime/arguments.h"
 
