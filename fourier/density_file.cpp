@@ -254,17 +254,35 @@ void Allocate_Density_Arrays() {
 }
 
 void Read_Density_Values() {
+  Read_Density_Block();
+  if (!Input_Error) Prepare_Display_Grid();
+}
+
+void Read_Density_Block() {
   auto& d = Density;
   const std::size_t count = d.Rho.size();
-  if (count == 0 || !read_exact(d.Rho.data(), 4 * count))
-    return fail("Error reading the binary file...(Density Map...)");
-  if constexpr (std::endian::native != std::endian::little) {
-    for (float& v : d.Rho) {
-      unsigned char q[4];
-      std::memcpy(q, &v, 4);
-      v = runtime::Get_Float32_LE(q);
+  if (count == 0) return fail("Error reading the binary file...(Density Map...)");
+  // Read in slices that stay in the cache while one pass over their
+  // exponent bits finds whether a density is NaN or infinite.
+  constexpr std::size_t slice = 65536;
+  std::uint32_t bad = 0;
+  for (std::size_t at = 0; at < count; at += slice) {
+    const std::size_t n = std::min(slice, count - at);
+    float* p = d.Rho.data() + at;
+    if (!read_exact(p, 4 * n)) return fail("Error reading the binary file...(Density Map...)");
+    if constexpr (std::endian::native != std::endian::little) {
+      for (std::size_t i = 0; i < n; ++i) {
+        unsigned char q[4];
+        std::memcpy(q, p + i, 4);
+        p[i] = runtime::Get_Float32_LE(q);
+      }
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::uint32_t b = std::bit_cast<std::uint32_t>(p[i]);
+      bad |= static_cast<std::uint32_t>((b & 0x7f800000u) == 0x7f800000u);
     }
   }
+  if (bad == 0) return;
   for (std::size_t p = 0; p < count; ++p)
     if (!std::isfinite(d.Rho[p])) {
       const std::size_t nx = static_cast<std::size_t>(d.Rho_Dims[0]), ny = static_cast<std::size_t>(d.Rho_Dims[1]);
@@ -273,7 +291,6 @@ void Read_Density_Values() {
                       std::to_string((p / nx) % ny + 1) + ", " + std::to_string(p / (nx * ny) + 1) +
                       ") is not a finite number");
     }
-  Prepare_Display_Grid();
 }
 
 void Read_Density_Peaks() {

@@ -35,6 +35,9 @@ void Read_Density_Header();
 void Allocate_Density_Arrays();
 void Read_Density_Values();
 void Read_Density_Peaks();
+// Block 10 alone, each density checked to be finite (Read_Density_Values
+// without the displayed grid).
+void Read_Density_Block();
 // Rho_Ext from Rho over Map_Limits and Grid_Step; Rho_Min, Rho_Max; Oblique_Axes.
 void Prepare_Display_Grid();
 // The MAP file Ascii_File into the binary file Binary_File.

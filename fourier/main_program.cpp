@@ -98,7 +98,11 @@ void New_Fourier_Input() {
   if (!m.Work_Dir.is_blank()) os::change_directory(trim(m.Work_Dir.view()));
   const std::string code = trim(m.File_Code.view());
   const auto dot = code.rfind('.');
-  m.Input_File = dot != std::string::npos ? code.substr(0, dot + 1) + "inp" : code + ".inp";
+  std::string input = code;
+  if (dot != std::string::npos) input.resize(dot + 1);
+  else input += '.';
+  input += "inp";
+  m.Input_File = input;
   Input_Kind = 0;
   Write_Fourier_Input();
   if (Input_Error || Edit_Cancelled) return;
