@@ -132,7 +132,7 @@ inline std::array<int, Palette_Size> Palette = Default_Palette();
 // The start-up values of the program state and of the input model.
 void Init_Program_State();
 
-// Text helpers of the program: a blank-padded text trimmed, a name joined to
+// Text routines of the program: a blank-padded text trimmed, a name joined to
 // a directory, a file name up to and including its last '.'.
 std::string trim(std::string_view s);
 std::string in_directory(std::string_view dir, std::string_view name);

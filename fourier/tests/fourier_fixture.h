@@ -1,6 +1,6 @@
 // What the program's tests share: a fresh kit with the program's resources,
 // a scratch folder (HOME and the working directory in it) entered as the
-// current directory, the program state reset, and small file helpers.
+// current directory, the program state reset, and a few file routines.
 #pragma once
 #include <gtest/gtest.h>
 #include <stdlib.h>

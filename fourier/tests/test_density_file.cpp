@@ -328,3 +328,35 @@ TEST_F(DensityFile, DamagedFilesGiveTheirBlocksMessage) {
   }
   passed();
 }
+
+TEST_F(DensityFile, SectionTextFileObliqueAxesAndKeptArrays) {
+  fs::copy_file(Data / "triclinic.bin", work() / "t.bin");
+  load_binary("t.bin");
+  ASSERT_FALSE(fr::Input_Error);
+  EXPECT_EQ(fr::Map_View.Oblique_Axes, (std::array<bool, 3>{true, true, true}));
+  const float* before = fr::Density.Rho.data();
+  load_binary("t.bin");  // the same grid keeps both arrays
+  EXPECT_EQ(fr::Density.Rho.data(), before);
+  // A cell with gamma 120 makes only the sections normal to z oblique.
+  fr::Map_View.Oblique_Axes = {};
+  fr::Model.Cell.Angles = {90, 90, 120};
+  fr::Prepare_Display_Grid();
+  EXPECT_EQ(fr::Map_View.Oblique_Axes, (std::array<bool, 3>{true, false, false}));
+
+  fr::Map_View.View_Axis = 2;
+  fr::Map_View.Layer_Index = {3, 1, 1};
+  fr::Section_Frame = {0.0f, 0.1f, 0.5f, 0.25f};
+  fr::Ascii_File = "t.asc";
+  fr::Write_Section_Ascii();
+  ASSERT_FALSE(fr::Input_Error);
+  std::ifstream in(work() / "t.asc");
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  const auto& n = fr::Model.Grid_Dims;
+  ASSERT_EQ(lines.size(), 2u + static_cast<std::size_t>(n[1] + 1) * (n[2] + 1));
+  EXPECT_EQ(lines[1], "CELL      5.10000     5.90000     6.30000    90.00000    90.00000   120.00000");
+  // Row r = 2 (y), column s = 3 (z): u = 0.1, v = 1.0, the density at (3, 2, 3).
+  char want[64];
+  std::snprintf(want, sizeof want, "%10.4f%10.4f   %15.3f", 0.1, 1.0, fr::Density.rho_ext(3, 2, 3));
+  EXPECT_EQ(lines[2 + static_cast<std::size_t>(n[2] + 1) + 2], want);
+}

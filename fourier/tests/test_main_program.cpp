@@ -84,3 +84,17 @@ TEST_F(MainProgram, ClosingTheOutputWindow) {
   EXPECT_FALSE(qv::guikit::window_exists(w));
   passed();
 }
+
+TEST_F(MainProgram, FileInAnotherDirectoryAndOverlongNames) {
+  fs::create_directories(work() / "maps");
+  fs::copy_file(Data / "triclinic.bin", work() / "maps" / "t.bin");
+  EXPECT_EQ(run({"maps/t.bin"}, "answer-box ok\ncommand 40024\n"), 0);
+  EXPECT_EQ(fr::Model.Work_Dir.trimmed(), (work() / "maps").string());
+  EXPECT_EQ(fr::Density.Rho, floats(Data / "triclinic.f32"));
+  passed();
+  reset_program();
+  EXPECT_EQ(run({std::string(151, 'a') + ".inp"}, "answer-box ok\ncommand 40024\n"), 0);
+  EXPECT_TRUE(box_has("longer than 150 characters: nothing is loaded"));
+  EXPECT_TRUE(fr::Model.File_Code.is_blank());
+  passed();
+}

@@ -193,3 +193,15 @@ TEST_F(RunFiles, OpenReadsTheBinaryTwinOfAnAsciiFile) {
   EXPECT_TRUE(fr::Model.Work_Dir.is_blank());
   passed();
 }
+
+TEST_F(RunFiles, PrintFileAsText) {
+  fr::Init_Program_State();
+  fr::Init_Map_Window();
+  write(job / "x y.fout", "line 1\nline 2\n");
+  script("answer-file \"" + (job / "x y.fout").string() + "\"\nanswer-file \"" + (job / "print.pdf").string() +
+         "\"\nanswer-file cancel\n");
+  fr::Print_Fourier_File();
+  EXPECT_TRUE(fs::exists(job / "print.pdf"));
+  fr::Print_Fourier_File();  // cancelled: nothing printed
+  passed();
+}
