@@ -1,0 +1,13 @@
+// The Fourier-map program VLumeria: its state, input file, density files,
+// settings, runs of the outside program, dialogs and main program.
+#pragma once
+#include "fourier/density_file.h"
+#include "fourier/input_dialog.h"
+#include "fourier/input_file.h"
+#include "fourier/main_program.h"
+#include "fourier/map_window.h"
+#include "fourier/menu_states.h"
+#include "fourier/program_state.h"
+#include "fourier/resources.h"
+#include "fourier/run_files.h"
+#include "fourier/settings.h"

@@ -1,0 +1,17 @@
+// VLumeria: the Fourier-map program. On screen through the Qt backend when
+// a display is there, headless otherwise (GUIKIT_BACKEND decides when set);
+// `VLumeria [file]`, the file an input (.inp), binary density (.bin), ASCII
+// density (.asc) or MAP (.map) file.
+#include "fourier/main_program.h"
+#include "platform/guikit_qt/qt_backend.h"
+#include "platform/guikit_qt/start_up.h"
+#include "platform/runtime/arguments.h"
+
+int main(int argc, char** argv) {
+  const int status = qv::guikit_qt::initialise(qv::fourier::Fourier_Resources(), argc, argv, false);
+  if (status >= 0) return status;
+  qv::runtime::Set_Command_Arguments(argc, argv);
+  const int result = qv::fourier::Fourier_Map_Main();
+  qv::guikit_qt::stop_qt();
+  return result;
+}

@@ -1,0 +1,43 @@
+"""Runs a program and grabs the X screen (ImageMagick's import, started by
+argument vector) while its main window is up, keeping the last grab that
+holds a given colour; ends with the program's status.
+
+    grab_screen.py OUT.ppm R G B PROGRAM [ARGS...]
+"""
+import subprocess
+import sys
+import time
+
+
+def grab():
+    r = subprocess.run(["import", "-window", "root", "-depth", "8", "ppm:-"], capture_output=True, timeout=20)
+    return r.stdout if r.returncode == 0 else b""
+
+
+def holds(body, want):
+    at = body.find(want)
+    while at >= 0:
+        if at % 3 == 0:
+            return True
+        at = body.find(want, at + 1)
+    return False
+
+
+def main():
+    out = sys.argv[1]
+    want = bytes(int(c) for c in sys.argv[2:5])
+    argv = sys.argv[5:]
+    prog = subprocess.Popen(argv)
+    kept = b""
+    while prog.poll() is None:
+        time.sleep(0.2)
+        shot = grab()
+        if shot and holds(shot[shot.find(b"255\n") + 4:], want):
+            kept = shot
+    if kept:
+        open(out, "wb").write(kept)
+    return prog.returncode
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,49 @@
+# One window script of VLumeria in a fresh folder with HOME in it:
+#   cmake -DPROGRAM=<program> -DWORK=<scratch> -DSCRIPT=<file> -DCASE=<name> -DMAP=<file.bin>
+#         -DBACKEND=headless|qt -DPYTHON=<python3> -DREADER=<screen_colours.py> -P vlumeria_script.cmake
+# The program is started without a shell on the density file MAP. It must
+# end with status 0, its transcript must name the backend, and its snapshot
+# of the first picture must hold the title screen's blue text. On the Qt
+# backend the screen is grabbed as well (by grab_screen.py).
+cmake_minimum_required(VERSION 3.25)
+set(dir ${WORK}/${BACKEND}/${CASE})
+file(REMOVE_RECURSE ${dir})
+file(MAKE_DIRECTORY ${dir}/home ${dir}/snapshots)
+file(COPY ${MAP} DESTINATION ${dir})
+get_filename_component(map_name ${MAP} NAME)
+if(BACKEND STREQUAL "qt" AND "$ENV{DISPLAY}" STREQUAL "")
+  message(FATAL_ERROR "no X server for the display test: run it under xvfb-run (packages xvfb and xauth)")
+endif()
+set(env GUIKIT_BACKEND=${BACKEND} GUIKIT_SCRIPT=${SCRIPT} GUIKIT_TRANSCRIPT=${dir}/transcript.txt
+        GUIKIT_SNAPSHOT_DIR=${dir}/snapshots GUIKIT_SCREEN=1280x1024 HOME=${dir}/home)
+if(BACKEND STREQUAL "qt")
+  get_filename_component(here ${CMAKE_CURRENT_LIST_FILE} DIRECTORY)
+  execute_process(
+    COMMAND ${CMAKE_COMMAND} -E env ${env} ${PYTHON} ${here}/grab_screen.py ${dir}/screen.ppm 0 0 255 ${PROGRAM} ${map_name}
+    WORKING_DIRECTORY ${dir}
+    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+else()
+  execute_process(
+    COMMAND ${CMAKE_COMMAND} -E env ${env} ${PROGRAM} ${map_name}
+    WORKING_DIRECTORY ${dir}
+    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+endif()
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "VLumeria (${BACKEND}) ended with ${rc}\n-- stdout --\n${out}\n-- stderr --\n${err}")
+endif()
+file(STRINGS ${dir}/transcript.txt lines)
+list(GET lines 0 first)
+if(NOT first STREQUAL "backend ${BACKEND}")
+  message(FATAL_ERROR "the transcript begins with '${first}', not 'backend ${BACKEND}'")
+endif()
+set(pictures ${dir}/snapshots/title.png)
+if(BACKEND STREQUAL "qt")
+  list(APPEND pictures ${dir}/screen.ppm)
+endif()
+foreach(p IN LISTS pictures)
+  execute_process(COMMAND ${PYTHON} ${READER} ${p} 0 0 255 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "${p} is blank or lacks the title screen's blue text: ${out}${err}")
+  endif()
+  message(STATUS "${p}: ${out}")
+endforeach()
