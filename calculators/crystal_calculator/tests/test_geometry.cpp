@@ -476,6 +476,36 @@ TEST(Trapezoids, HandMadeFaces) {
   EXPECT_TRUE(std::none_of(pairs.begin(), pairs.end(), [](const Trapezoid_Pair& p) { return p.code == 3; }));
 }
 
+TEST(Trapezoids, NumpyQuadrilaterals) {
+  // Twelve convex quadrilaterals with corners on lattice points of a plane
+  // (gen_geometry.py): the best solution reproduces the observed angles.
+  const auto rows = rows_of("geometry_trapezoids.txt");
+  ASSERT_EQ(rows.size(), 12u);
+  for (const auto& r : rows) {
+    cell::Cell_Type cl;
+    cell::Set_Cell_Params(cell::Vector3{float(r[0]), float(r[1]), float(r[2])}, cell::Vector3{float(r[3]), float(r[4]), float(r[5])}, cl);
+    const std::array<int, 3> hkl{int(r[6]), int(r[7]), int(r[8])};
+    const std::array<float, 4> alpha{float(r[9]), float(r[10]), float(r[11]), float(360.0 - r[9] - r[10] - r[11])};
+    const float dmax = float(r[12]);
+    cell::Zone_Basis_Type zone;
+    bool ok = false;
+    cell::Find_Zone_Plane_Basis(dmax, hkl, cl, zone, ok, "R");
+    ASSERT_TRUE(ok);
+    Plane_Vector_List_Type list;
+    Get_Plane_Lattice_Vectors(zone.Basis_1, zone.Basis_2, dmax, cl, list, "R");
+    // the script's edge directions are in the list
+    for (int e = 0; e < 4; ++e) {
+      const std::array<int, 3> d{int(r[13 + 3 * e]), int(r[14 + 3 * e]), int(r[15 + 3 * e])};
+      EXPECT_NE(std::find(list.index.begin(), list.index.end(), d), list.index.end()) << d[0] << d[1] << d[2];
+    }
+    const auto found = Search_Trapezoids(list, Build_Trapezoid_Pairs(list, alpha, 1.0f), alpha, 1.0f);
+    ASSERT_GT(found.count, 0) << r[9] << " " << r[10] << " " << r[11];
+    const auto& best = found.written.back();
+    EXPECT_LT(best.r_factor, 0.01) << r[9] << " " << r[10] << " " << r[11];
+    for (int e = 0; e < 4; ++e) EXPECT_NEAR(best.angles[static_cast<std::size_t>(e)], alpha[static_cast<std::size_t>(e)], 0.01);
+  }
+}
+
 // The search as the Part states it: every code-1 entry against every code-3
 // entry in table order.
 Trapezoid_Search plain_search(const Plane_Vector_List_Type& list, const std::vector<Trapezoid_Pair>& pairs,

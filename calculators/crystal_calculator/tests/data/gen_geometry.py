@@ -20,6 +20,11 @@ geometry_zones.txt  option [9]: the cell, the direction, dmin and every
     primitive plane h with h . d = 0 and d(hkl) >= dmin (numpy), sorted.
 geometry_basis.txt  30 cells and changes of basis: the cell, the text, the
     matrix rows and the new cell from cctbx's unit_cell.change_basis.
+geometry_trapezoids.txt  twelve convex quadrilaterals with their corners on
+    lattice points of a plane of a cubic, tetragonal, hexagonal and
+    monoclinic cell: the cell, the plane, the three observed angles (the
+    interior angles at corners 2, 3 and 4; the fourth is 360 minus them), the
+    longest edge, and the four edge directions (primitive, numpy).
 geometry_euler.txt  angle triples chi, phi, theta and the columns u, v, w of
     scipy's Rotation.from_euler("ZYZ", [phi, theta, chi], degrees=True).
 
@@ -287,6 +292,48 @@ def basis_text():
     return out.getvalue()
 
 
+def trapezoids_text():
+    out = io.StringIO()
+    out.write("# cell | hkl | alpha1 alpha2 alpha3 | dmax | four edge directions [uvw]\n")
+    faces = [((5, 5, 5, 90, 90, 90), (0, 0, 1), ((1, 0, 0), (0, 1, 0))),
+             ((4.2, 4.2, 6.9, 90, 90, 90), (1, 0, 0), ((0, 1, 0), (0, 0, 1))),
+             ((4.6, 4.6, 7.3, 90, 90, 120), (0, 0, 1), ((1, 0, 0), (0, 1, 0))),
+             ((5.3, 6.1, 7.4, 90, 106.5, 90), (0, 1, 0), ((1, 0, 0), (0, 0, 1)))]
+    for cell, hkl, (b1, b2) in faces:
+        g, _ = metric(cell)
+        made = 0
+        while made < 3:
+            corners = [np.array(rng.integers(-3, 4, size=2)) for _ in range(4)]
+            pts = [c[0] * np.array(b1) + c[1] * np.array(b2) for c in corners]
+            edges = [pts[(k + 1) % 4] - pts[k] for k in range(4)]
+            if any(not e.any() for e in edges):
+                continue
+            chol = np.linalg.cholesky(g).T  # a Cartesian frame of the metric
+            cart = lambda v: chol @ v
+            ang = lambda u, v: angle(cart(u), cart(v))
+            # interior angles at corners 1..3 and 0, between the two edges met there
+            inner = [ang(-edges[k], edges[(k + 1) % 4]) for k in range(4)]
+            # convex: every turn the same way about the plane's normal
+            normal = cart(np.cross(b1, b2))
+            turn = [np.dot(np.cross(cart(edges[k]), cart(edges[(k + 1) % 4])), normal) for k in range(4)]
+            if not (all(c > 1e-6 for c in turn) or all(c < -1e-6 for c in turn)):
+                continue
+            if abs(sum(inner) - 360.0) > 1e-6 or min(inner) < 20 or max(inner) > 160:
+                continue
+            a = inner[:3]
+            # codes by the lowest matching angle: alpha1, alpha2 and alpha3 apart
+            if min(abs(a[0] - a[1]), abs(a[0] - a[2]), abs(a[1] - a[2]), abs(a[2] - inner[3]), abs(a[0] - inner[3])) < 4:
+                continue
+            dirs = [e // math.gcd(math.gcd(abs(int(e[0])), abs(int(e[1]))), abs(int(e[2]))) for e in edges]
+            dmax = max(math.sqrt(d @ g @ d) for d in dirs) + 0.5
+            if dmax > 16:
+                continue
+            out.write(f"{f(cell, '{:.4f}')} {f(hkl, '{:d}')} {f(a, '{:.4f}')} {dmax:.3f} "
+                      + " ".join(f(d, "{:d}") for d in dirs) + "\n")
+            made += 1
+    return out.getvalue()
+
+
 def euler_text():
     out = io.StringIO()
     out.write("# chi phi theta | u | v | w (the columns of Rz(phi) Ry(theta) Rz(chi), scipy)\n")
@@ -300,7 +347,8 @@ def euler_text():
 def main():
     files = {"geometry_directions.txt": directions_text(), "geometry_planes.txt": planes_text(),
              "geometry_zone_angle.txt": zone_angle_text(), "geometry_zones.txt": zones_text(),
-             "geometry_basis.txt": basis_text(), "geometry_euler.txt": euler_text()}
+             "geometry_basis.txt": basis_text(), "geometry_euler.txt": euler_text(),
+             "geometry_trapezoids.txt": trapezoids_text()}
     bad = 0
     for name, text in files.items():
         path = HERE / name
