@@ -635,7 +635,8 @@ void Reader::hand_over_model() {
       runtime::Fixed_Text<80> text;
       symmetry::Write_SymOp_Triplet(R, t, text);
       ops_.push_back(trimmed(text.view()));
-      parts_.push_back(parts_[i]);
+      std::vector<std::string> same = parts_[i];
+      parts_.push_back(std::move(same));
     }
   }
   Set_Magnetic_Model(lattice_text.empty() ? 'P' : lattice_text[0], k_, ops_, parts_, part_count_);
@@ -790,12 +791,12 @@ void stream_lines(std::istream& in, const std::string& file, std::vector<std::st
 bool read_lines(const std::string& file, bool retry, std::vector<std::string>& lines) {
   std::ifstream in;
   for (int attempt = 0; attempt < (retry ? 10 : 1); ++attempt) {
-    in.open(file, std::ios::binary);
-    if (in) break;
     in.clear();
+    in.open(file, std::ios::binary);
+    if (in.is_open()) break;
     if (retry) std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  if (!in) return false;
+  if (!in.is_open()) return false;
   stream_lines(in, file, lines);
   return true;
 }
