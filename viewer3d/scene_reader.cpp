@@ -770,8 +770,7 @@ void Reader::skp_lines() {
   scale_ = 1.0f;
 }
 
-// The lines of a stream; longer lines are cut, one character more telling
-// the cut from the line.
+// The lines of a stream; longer lines are cut.
 void stream_lines(std::istream& in, const std::string& file, std::vector<std::string>& lines) {
   std::string l;
   std::uintmax_t size = 0;
@@ -782,7 +781,13 @@ void stream_lines(std::istream& in, const std::string& file, std::vector<std::st
       break;
     }
     if (!l.empty() && l.back() == '\r') l.pop_back();
-    if (l.size() > line_length + 1) l.resize(line_length + 1);
+    if (l.size() > line_length) {
+      // One character more tells a cut line from one that had only blanks
+      // beyond the length.
+      const bool more = l.find_first_not_of(' ', line_length) != std::string::npos;
+      l.resize(line_length);
+      if (more) l.push_back('\x01');
+    }
     lines.push_back(std::move(l));
   }
 }

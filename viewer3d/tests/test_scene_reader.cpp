@@ -258,3 +258,25 @@ TEST(SceneReader, MomentLinesAndTheirRefusals) {
   Read_Scene_File("no_such_file.kvs");
   EXPECT_EQ(notes(), "no_such_file.kvs: file not found\n");
 }
+
+TEST(SceneReader, EveryRefusedLineIsNoted) {
+  read("CELL nan 5 5 90 90 90\nCELL 5 5 5 inf 90 90\nBOX -inf 1 0 1 0 1\nBKG nan 0 0 1\nATOM Fe1 Fe 1e39 0 0\n"
+       "ROTAX 90 nan 0 1\nVIEW inf 0 0\nCOLOR nan 1 1 1\nRADIUS -inf\nBOX 0 51 0 1 0 1\n");
+  Quaternion q;
+  Read_Scene_Text("CELL nan 5 5 90 90 90\nCELL 5 5 5 inf 90 90\nBOX -inf 1 0 1 0 1\nBKG nan 0 0 1\n"
+                  "ATOM Fe1 Fe 1e39 0 0\nROTAX 90 nan 0 1\nVIEW inf 0 0\nCOLOR nan 1 1 1\nRADIUS -inf\nBOX 0 51 0 1 0 1\n",
+                  "t.kvs", &q);
+  for (int line = 1; line <= 10; ++line)
+    EXPECT_NE(notes().find("t.kvs:" + std::to_string(line) + ":"), std::string::npos) << line << "\n" << notes();
+  for (float c : q) EXPECT_TRUE(std::isfinite(c));
+  EXPECT_FLOAT_EQ(Scene_Cell->a, 10);  // the last CELL did not read: the 10 angstrom cube
+  // More than 384 operator texts, a line of more than 256 characters.
+  std::string many;
+  for (int i = 0; i < 400; ++i) many += "GENR x,y,z\n";
+  read(many + "CELL 5 5 5 90 90 90 " + std::string(300, ' ') + "BOX 0 1 0 1 0 1\nATOM " + std::string(300, 'A') +
+       "\n");
+  EXPECT_NE(notes().find("t.kvs:385: GENR: more than 384"), std::string::npos) << notes();
+  EXPECT_NE(notes().find("t.kvs:401: line: longer than 256"), std::string::npos) << notes();
+  EXPECT_NE(notes().find("t.kvs:402: line: longer than 256"), std::string::npos) << notes();
+  EXPECT_FLOAT_EQ(Scene_Box->xmin, -0.15f);  // the BOX beyond column 256 is not read
+}
