@@ -76,6 +76,7 @@ void show_notes() {
     text += messages::Not_Built_Text("Compile_Magnetic_Atom") + ": the magnetic moments are read but not drawn\n";
     Clear_Moments_Not_Drawn();
   }
+  while (!text.empty() && text.back() == '\n') text.pop_back();
   if (!text.empty()) messages::Show_Information(text);
 }
 
@@ -472,7 +473,7 @@ int Structure_Viewer_Main() {
   if (!Viewer.Scene_File_Name.empty()) {
     Open_Scene_File(Viewer.Scene_File_Name, true);
     if (Scene_SpaceGroup && guikit::dialog_select(102))
-      guikit::field_put_text(1008, std::string(Scene_SpaceGroup->HM_Symbol.view()));
+      guikit::field_put_text(1008, std::string(Scene_SpaceGroup->HM_Symbol.trimmed()));
     guikit::dialog_select(101);
   } else {
     show_notes();
