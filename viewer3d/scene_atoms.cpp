@@ -260,6 +260,11 @@ void Clear_Scene_Atoms() {
   master_stale = false;
 }
 
+void Compile_All_Atom_Lists() {
+  for (auto& a : atoms) Compile_Atom_List(a);
+  master_stale = true;
+}
+
 void Draw_Scene_Atoms() {
   if (!GL_Ready()) return;
   bool any = false;

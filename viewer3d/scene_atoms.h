@@ -86,6 +86,8 @@ void Set_Atoms_NoDisplay(bool hide);
 // Only the species "H " and "D " exactly.
 void Set_Hydrogen_NoDisplay(bool hide);
 void Clear_Scene_Atoms();
+// Compiles every atom's list again (what a change of group, box or cell asks).
+void Compile_All_Atom_Lists();
 // Compiles the lists that wait (all of them after a change of group, box or
 // cell) and calls the master list.
 void Draw_Scene_Atoms();
