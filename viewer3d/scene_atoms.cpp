@@ -9,6 +9,7 @@
 #include "library/spacegroups/symop_algebra.h"
 #include "platform/runtime/edit_format.h"
 #include "viewer3d/gl_lists.h"
+#include "viewer3d/notes.h"
 #include "viewer3d/scene_frame.h"
 #include "viewer3d/scene_options.h"
 #include "viewer3d/view.h"
@@ -98,6 +99,15 @@ std::vector<Vec3> Atom_Sphere_Positions(const Scene_Atom& atom) {
     return out;
   }
   const auto& b = *Scene_Box;
+  // A box of up to 100 cells a side may ask for more images than can be
+  // drawn: beyond the limit the atom is drawn nowhere and said so.
+  const double images = static_cast<double>(whole(b.xmax) - whole(b.xmin) + 3) * (whole(b.ymax) - whole(b.ymin) + 3) *
+                        (whole(b.zmax) - whole(b.zmin) + 3) * static_cast<double>(atom.Equiv_Positions.size());
+  if (images > Max_Atom_Images) {
+    Add_Viewer_Note("atom " + std::string(atom.Label.trimmed()) + ": the box holds more than " +
+                    std::to_string(Max_Atom_Images) + " of its images: it is not drawn");
+    return out;
+  }
   for (int x = whole(b.xmin) - 1; x <= whole(b.xmax) + 1; ++x)
     for (int y = whole(b.ymin) - 1; y <= whole(b.ymax) + 1; ++y)
       for (int z = whole(b.zmin) - 1; z <= whole(b.zmax) + 1; ++z)

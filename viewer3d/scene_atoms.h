@@ -44,7 +44,9 @@ void Init_Atom_Record(std::string_view label, std::string_view species, const Ve
 void Set_Equiv_Positions(Scene_Atom& atom, const symmetry::SpaceGroup_Type& group);
 // The images inside the box, fractional: each equivalent position plus the
 // translations trunc(min) - 1 to trunc(max) + 1 (x outermost), or the one
-// position as it is in Molecule_Mode.
+// position as it is in Molecule_Mode. None, with a note, when the box would
+// hold more than Max_Atom_Images images of the atom.
+constexpr long Max_Atom_Images = 20000000;
 std::vector<Vec3> Atom_Sphere_Positions(const Scene_Atom& atom);
 void Compile_Atom_List(Scene_Atom& atom);
 

@@ -321,7 +321,7 @@ std::string Command_Line_Scene_Name(std::string_view argument) {
 }
 
 void Open_Scene_File(const std::string& name, bool reset_view) {
-  Read_Scene_File(name, reset_view ? &View_Quaternion : nullptr, !reset_view);
+  Read_Scene_File(name, reset_view ? &View_Quaternion : nullptr);
   if (reset_view) View_Matrix = Quaternion_To_Matrix(View_Quaternion);
   remember_stamp();
   Fill_Viewer_Dialogs();

@@ -1,6 +1,7 @@
 // Fuzz target: the scene-file reader, with no OpenGL context (nothing is
 // compiled or drawn). Checks: nothing in the scene is NaN or infinite; the
-// counts stay within the reader's limits; every note names the file.
+// counts and the images of the box stay within their limits; every note
+// names the file (or the atom whose images it concerns).
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -28,6 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::require(finite3(a.Position), "atom positions are finite");
     fuzz::require(std::isfinite(a.Radius), "atom radii are finite");
     fuzz::require(!a.Equiv_Positions.empty() && a.Equiv_Positions.size() <= 384, "1 to 384 positions an atom");
+    fuzz::require(Atom_Sphere_Positions(a).size() <= static_cast<std::size_t>(Max_Atom_Images),
+                  "the images of the box are bounded");
   }
   if (Scene_Cell) fuzz::require(Scene_Cell->a > 0 && std::isfinite(Scene_Cell->volume), "the cell is a cell");
   if (Scene_Box)
@@ -41,6 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const auto& t : m.Moments) fuzz::require(finite3(t.Rk) && finite3(t.Ik), "moments are finite");
   }
   for (const auto& n : Viewer_Notes())
-    fuzz::require(n.starts_with("fuzz.kvs") || n.starts_with("... and"), "a note names the file");
+    fuzz::require(n.starts_with("fuzz.kvs") || n.starts_with("atom ") || n.starts_with("... and"),
+                  "a note names the file or the atom");
   return 0;
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "library/spacegroups/set_spacegroup.h"
+#include "viewer3d/notes.h"
 #include "viewer3d/scene_atoms.h"
 #include "viewer3d/scene_frame.h"
 #include "viewer3d/scene_options.h"
@@ -155,6 +156,13 @@ TEST(AtomPositions, RaiseOffTheCellFaces) {
   EXPECT_EQ(atom_at({0, 0.5f, 0.5f}).Equiv_Count, 1);
   EXPECT_EQ(atom_at({0.000075f, 0.5f, 0.5f}).Equiv_Count, 1);
   EXPECT_EQ(atom_at({0.1f, 0.2f, 0.3f}).Equiv_Count, 2);
+
+  // A box too large for the images of a general position: none, and a note.
+  use_group("-F 4 2 3");
+  Set_Scene_Box(-50, 50, -50, 50, -50, 50);
+  EXPECT_TRUE(Atom_Sphere_Positions(atom_at({0.1f, 0.2f, 0.3f})).empty());
+  EXPECT_NE(Viewer_Notes_Text().find("atom A1: the box holds more than 20000000 of its images"), std::string::npos);
+  Set_Default_Box();
 
   // Molecule mode: the position as given, one sphere whatever the box.
   Molecule_Mode = true;
