@@ -216,7 +216,9 @@ TEST(AtomPositions, TheAtomList) {
   EXPECT_EQ(none.Species.view(), "??");
   EXPECT_FLOAT_EQ(none.Radius, 1.0f);
   // A position set outside [0, 1) is kept as typed; its images are reduced.
-  Set_Scene_Atom(1, {.position = Vec3{1.25f, 0.5f, 0.5f}});
+  Atom_Changes position_change;
+  position_change.position = Vec3{1.25f, 0.5f, 0.5f};
+  Set_Scene_Atom(1, position_change);
   EXPECT_FLOAT_EQ(Get_Scene_Atom(1).Position[0], 1.25f);
   EXPECT_FLOAT_EQ(Scene_Atoms()[0].Equiv_Positions[0][0], 0.25f);
   Clear_Scene_Atoms();

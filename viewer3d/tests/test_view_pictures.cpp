@@ -181,9 +181,13 @@ TEST(ViewPictures, AChangedAtomRecoloursExactlyItsOwnSpheres) {
   Scene_Axes->NoDisplay = true;
   Scene_Cell->Cell_NoDisplay = true;
   const images::Image before = p.draw();
-  Set_Scene_Atom(2, {.colour = Rgba{0, 0, 1, 1}});
+  Atom_Changes colour_change;
+  colour_change.colour = Rgba{0, 0, 1, 1};
+  Set_Scene_Atom(2, colour_change);
   const images::Image after = p.draw();
-  Set_Scene_Atom(1, {.no_display = true});
+  Atom_Changes no_display_change;
+  no_display_change.no_display = true;
+  Set_Scene_Atom(1, no_display_change);
   const images::Image alone = p.draw();
   long changed = 0, own = 0, wrong = 0;
   for (int y = 0; y < 300; ++y)
