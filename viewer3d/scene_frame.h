@@ -1,0 +1,87 @@
+// The geometric frame of the scene: the cell with its matrices, the box of
+// fractional coordinates that limits what is drawn, the crystal axes, the
+// space group, and the change flags that make the drawing files compile
+// their lists again at the next frame.
+// Uses: library/spacegroups (Set_SpaceGroup), gl_lists.h, vectors.h.
+#pragma once
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "library/math/math3d.h"
+#include "library/spacegroups/symmetry_types.h"
+#include "viewer3d/elements.h"
+#include "viewer3d/vectors.h"
+
+namespace qv::viewer3d {
+
+struct Scene_Cell_Record {
+  float a = 0, b = 0, c = 0;              // angstrom
+  float alpha = 0, beta = 0, gamma = 0;   // degrees
+  float volume = 0;
+  math3d::Matrix3<float> Cell_Matrix;       // fractional to Cartesian
+  math3d::Matrix3<float> Unit_Axis_Matrix;  // columns: unit vectors along a, b, c
+  Rgba Cell_Colour{0.5f, 0.5f, 0.5f, 1.0f};
+  float Line_Width = 1.45f;
+  bool Cell_NoDisplay = false;
+  bool Cell_Multiple = false;
+  unsigned List = 0;     // the 12 edges
+  bool Stale = true;     // edges not compiled yet
+};
+
+struct Scene_Axes_Record {
+  Vec3 Origin{-0.3f, -0.3f, -0.3f};  // fractional
+  float Length = 2.0f;                // angstrom
+  bool NoDisplay = false;
+  unsigned List = 0;
+  bool Stale = true;
+};
+
+struct Scene_Box_Record {
+  float xmin = -0.15f, xmax = 1.15f, ymin = -0.15f, ymax = 1.15f, zmin = -0.15f, zmax = 1.15f;
+};
+
+struct Change_Flags {
+  bool group = false;
+  bool box = false;
+  bool cell = false;
+  bool any() const { return group || box || cell; }
+};
+
+inline thread_local std::optional<Scene_Cell_Record> Scene_Cell;
+inline thread_local std::optional<Scene_Axes_Record> Scene_Axes;
+inline thread_local std::optional<Scene_Box_Record> Scene_Box;
+inline thread_local Vec3 Box_Centre{0, 0, 0};   // Cartesian
+inline thread_local double Box_Size = 0.0;  // angstrom (fractional units without a cell)
+inline thread_local Change_Flags Scene_Change_Flags;
+inline thread_local std::optional<symmetry::SpaceGroup_Type> Scene_SpaceGroup;
+
+// Ignored (after making the default box when there is none) when a length
+// or an angle is not above zero or not finite; otherwise sets the cell,
+// its lists, the box centre and size, and raises the cell flag.
+void Set_Scene_Cell(const Vec3& lengths, const Vec3& angles);
+// Each limit is kept within -50 to 50.
+void Set_Scene_Box(float xmin, float xmax, float ymin, float ymax, float zmin, float zmax);
+// -0.15 to 1.15 on each axis; no flag.
+void Set_Default_Box();
+// Inclusive limits; makes the default box when there is none.
+bool In_Scene_Box(const Vec3& x);
+Vec3 Frac_To_Cart(const Vec3& x);
+std::vector<Vec3> Frac_To_Cart_List(const std::vector<Vec3>& x);
+
+// The whole cells Draw_Cell draws with Cell_Multiple: i from trunc(xmin) to
+// trunc(xmax) - 1, and so on (i outermost).
+std::vector<std::array<int, 3>> Multiple_Cells();
+void Draw_Cell();
+void Draw_Axes();
+
+// "GEN" (generators) or "FIX" (the whole operator list, `fixed`) when texts
+// are given, else the symbol alone; raises the group flag.
+void Set_Scene_SpaceGroup(std::string_view symbol, const std::vector<std::string>* texts = nullptr,
+                          bool fixed = false);
+void Set_Default_SpaceGroup();
+
+// Forgets the lists of the cell and the axes (a new context).
+void Reset_Frame_Lists();
+
+}  // namespace qv::viewer3d

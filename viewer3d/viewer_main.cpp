@@ -1,0 +1,501 @@
+#include "viewer3d/viewer_main.h"
+
+#include <chrono>
+#include <deque>
+#include <thread>
+
+#include "library/messages/message_windows.h"
+#include "library/text/text_basics.h"
+#include "platform/guikit/choosers.h"
+#include "platform/guikit/common_dialogs.h"
+#include "platform/guikit/controls.h"
+#include "platform/guikit/dialogs.h"
+#include "platform/guikit/graphics.h"
+#include "platform/guikit/image_files.h"
+#include "platform/guikit/main_window.h"
+#include "platform/guikit/messages.h"
+#include "platform/guikit/system.h"
+#include "platform/guikit/timer.h"
+#include "platform/guikit/toolbars.h"
+#include "platform/guikit/windows.h"
+#include "platform/guikit_gl/gl_binding.h"
+#include "platform/os/environment.h"
+#include "platform/os/file_info.h"
+#include "platform/runtime/arguments.h"
+#include "viewer3d/bonds.h"
+#include "viewer3d/magnetic_model.h"
+#include "viewer3d/moment_arrows.h"
+#include "viewer3d/moment_listing.h"
+#include "viewer3d/notes.h"
+#include "viewer3d/scene_atoms.h"
+#include "viewer3d/scene_frame.h"
+#include "viewer3d/scene_reader.h"
+#include "viewer3d/scene_writer.h"
+#include "viewer3d/view.h"
+#include "viewer3d/viewer_dialogs.h"
+
+namespace qv::viewer3d {
+
+
+namespace {
+
+constexpr std::size_t name_length = 512;
+const char* const open_filter = "ZqStudio Input File (*.kvs or *.cfl))|*.kvs;*.cfl|";
+const char* const save_filter = "ZqStudio Input File|*.kvs;*.cfl|";
+
+guikit::Target_Ref view_target() { return guikit::Target_Ref::window(View_Window, View_Pane); }
+
+void read_view_size() {
+  int w = 0, h = 0;
+  if (guikit::window_client_size(View_Window, View_Pane, w, h)) {
+    View_Width = w;
+    View_Height = h;
+  }
+}
+
+void attach_view() {
+  guikit_gl::attach_gl(view_target(), true);
+  read_view_size();
+}
+
+std::string stamp_of(const os::File_Info& f) {
+  return std::to_string(f.year) + "-" + std::to_string(f.month) + "-" + std::to_string(f.day) + " " +
+         std::to_string(f.hour) + ":" + std::to_string(f.minute) + ":" + std::to_string(f.second) + "." +
+         std::to_string(f.nanosecond);
+}
+
+void remember_stamp() {
+  const os::File_Info f = os::file_info(Viewer.Scene_File_Name);
+  Viewer.Read_Size = f.size;
+  Viewer.Read_Stamp = stamp_of(f);
+}
+
+void show_notes() {
+  std::string text = Viewer_Notes_Text();
+  if (Moments_Not_Drawn()) {
+    text += messages::Not_Built_Text("Compile_Magnetic_Atom") + ": the magnetic moments are read but not drawn\n";
+    Clear_Moments_Not_Drawn();
+  }
+  while (!text.empty() && text.back() == '\n') text.pop_back();
+  if (!text.empty()) messages::Show_Information(text);
+}
+
+void choose_colour_into(Rgba& c) {
+  int packed = static_cast<int>(c[0] * 255) + 256 * static_cast<int>(c[1] * 255) + 65536 * static_cast<int>(c[2] * 255);
+  if (!guikit::choose_colour(packed, packed)) return;
+  // Each component over 256, as the viewer has always done.
+  c = {static_cast<float>(packed % 256) / 256.0f, static_cast<float>((packed / 256) % 256) / 256.0f,
+       static_cast<float>((packed / 65536) % 256) / 256.0f, 1.0f};
+}
+
+void refuse(const std::string& why) { messages::Show_Error(why); }
+
+void show_dialog(int dialog) {
+  guikit::dialog_select(dialog);
+  guikit::dialog_show(guikit::Dialog_Mode::Modeless);
+  guikit::dialog_select(101);
+}
+
+void help() {
+  if (Viewer.Suite_Directory.empty()) return;
+  const std::string d(1, Viewer.Dir_Separator);
+  const std::string path = Viewer.OS_Tag == "WIND"
+                               ? Viewer.Suite_Directory + d + "Help" + d + "zqstudio.chm"
+                               : Viewer.Suite_Directory + d + "Html" + d + "zqstudio.html";
+  guikit::show_help_file(path);
+}
+
+void close_editor() {
+  if (Viewer.Editor_Window >= 0 && guikit::window_exists(Viewer.Editor_Window))
+    guikit::close_child_window(Viewer.Editor_Window);
+  Viewer.Editor_Window = -1;
+  Viewer.Editing_Scene_File = false;
+}
+
+void save(bool ask) {
+  if (ask || Viewer.Scene_File_Name.empty()) {
+    std::string path;
+    if (!guikit::choose_file(guikit::Chooser_Mode::Save, 0, save_filter, "Save ZqStudio files", Viewer.Scene_File_Name,
+                             path))
+      return;
+    if (path.size() > name_length) {
+      refuse("The file name is longer than 512 characters: " + path.substr(0, 80) + "...");
+      return;
+    }
+    Viewer.Scene_File_Name = path;
+  }
+  std::string why;
+  if (!Write_Scene_File(Viewer.Scene_File_Name, View_Quaternion, why)) refuse(why);
+}
+
+void menu_command(int command, bool& stop) {
+  std::string why;
+  switch (command) {
+    case 40003:
+    case 40117: {
+      std::string path;
+      if (!guikit::choose_file(guikit::Chooser_Mode::Open, 0, open_filter, "Open ZqStudio files", Viewer.Scene_File_Name,
+                               path))
+        return;
+      if (path.size() > name_length) {
+        refuse("The file name is longer than 512 characters: " + path.substr(0, 80) + "...");
+        return;
+      }
+      Viewer.Scene_File_Name = path;
+      Open_Scene_File(path, true);
+      return;
+    }
+    case 40004:
+    case 40119:
+      save(false);
+      return;
+    case 40005:
+    case 40120:
+      save(true);
+      return;
+    case 40006:
+      if (Viewer.Scene_File_Name.empty()) return;
+      guikit::message_box(guikit::Box_Buttons::Yes_No, guikit::Box_Icon::Question, 1,
+                          "Do you want to save the changes ?", "Save");
+      if (guikit::message_box_answer() == guikit::Answer_Yes) save(false);
+      Set_Default_Box();
+      Set_Default_SpaceGroup();
+      Clear_Scene_Atoms();
+      Clear_Bond_Defs();
+      Clear_Magnetic_Atoms();
+      close_editor();
+      return;
+    case 40007:
+      stop = true;
+      return;
+    case 40009: show_dialog(108); return;
+    case 40012: show_dialog(110); return;
+    case 40013: show_dialog(102); return;
+    case 40014: show_dialog(120); return;
+    case 40015:
+      guikit::dialog_select(114);
+      guikit::field_set_step(1103, 0.1);
+      show_dialog(107);
+      return;
+    case 40016:
+      guikit::dialog_select(116);
+      guikit::field_set_step(1156, 0.1);
+      show_dialog(112);
+      return;
+    case 40017:
+      if (!List_Magnetic_Moments(2, why)) refuse(why);
+      return;
+    case 40019: show_dialog(111); return;
+    case 40021: show_dialog(105); return;
+    case 40023: show_dialog(106); return;
+    case 40024: help(); return;
+    case 40025:
+      guikit::dialog_select(103);
+      for (int f : {1015, 1017, 1019, 1021, 1023, 1025}) guikit::field_set_step(f, 0.1);
+      show_dialog(103);
+      return;
+    case 40026: show_dialog(118); return;
+    case 40028: {
+      std::string path;
+      if (guikit::choose_file(guikit::Chooser_Mode::Save, 0, "Bitmap file|*.bmp|", "Save as Bitmap", "", path))
+        Export_Picture(path);
+      attach_view();
+      return;
+    }
+    case 40029: show_dialog(117); return;
+    case 40101:
+      if (Scene_Cell) choose_colour_into(Scene_Cell->Cell_Colour);
+      return;
+    case 40102:
+      if (Scene_Cell) Scene_Cell->Cell_NoDisplay = false, Scene_Cell->Cell_Multiple = true;
+      return;
+    case 40103:
+      if (Scene_Cell) Scene_Cell->Cell_NoDisplay = true;
+      return;
+    case 40104:
+      if (Scene_Cell) Scene_Cell->Cell_NoDisplay = false, Scene_Cell->Cell_Multiple = false;
+      return;
+    case 40105:
+      if (Scene_Axes) Scene_Axes->NoDisplay = false;
+      return;
+    case 40107:
+      if (Scene_Axes) Scene_Axes->NoDisplay = true;
+      return;
+    case 40106: Set_Atoms_NoDisplay(true); return;
+    case 40110: Set_Atoms_NoDisplay(false); return;
+    case 40111: Set_Hydrogen_NoDisplay(true); return;
+    case 40116: Set_Hydrogen_NoDisplay(false); return;
+    case 40108: choose_colour_into(Background_Colour); return;
+    case 40109:
+    case 40112:
+      if (!Set_Bonds_NoDisplay(command == 40109, why)) refuse(why);
+      return;
+    case 40113: Set_Magnetic_NoDisplay(false); return;
+    case 40114: Set_Magnetic_NoDisplay(true); return;
+    case 40118:
+      if (!Viewer.Scene_File_Name.empty()) Open_Scene_File(Viewer.Scene_File_Name, false);
+      return;
+    case 40121:
+      if (Viewer.Scene_File_Name.empty() || Viewer.Editing_Scene_File) return;
+      Viewer.Editor_Window = guikit::open_child_window("Edition of file: " + Viewer.Scene_File_Name, 640, 480);
+      if (Viewer.Editor_Window >= 0) {
+        guikit::select_window(Viewer.Editor_Window);
+        guikit::editor_open(Viewer.Scene_File_Name, guikit::Editor_Mode::Editable);
+        guikit::select_window(View_Window, View_Pane);
+        Viewer.Editing_Scene_File = true;
+      }
+      return;
+    default:
+      return;  // New (40002, 40115), Polyhedra (40018), Magnetic atoms (40020)
+  }
+}
+
+void push_button(int dialog, int button) {
+  switch (button) {
+    case guikit::Button_Ok:
+      Apply_Dialog(dialog, button, Viewer.Continuous_Read);
+      break;
+    case guikit::Button_Cancel:
+      guikit::dialog_select(dialog);
+      guikit::dialog_hide();
+      guikit::dialog_select(101);
+      break;
+    case 9:
+      help();
+      break;
+    case 1005:
+      View_Pan = {0, 0};
+      break;
+    case 1070: messages::Show_Not_Built("Insert_Atom"); break;
+    case 1071: messages::Show_Not_Built("Delete_Atom"); break;
+    case 1120: messages::Show_Not_Built("Insert_K_Vector"); break;
+    case 1112: messages::Show_Not_Built("Delete_K_Vector"); break;
+    case 1142: messages::Show_Not_Built("Insert_Bond_Def"); break;
+    case 1140: messages::Show_Not_Built("Delete_Bond_Def"); break;
+    default:
+      break;
+  }
+}
+
+void mouse_move(const guikit::Message& m) {
+  if (!Viewer.Mouse_Held) return;
+  if (Viewer.Mouse_Mode == 1) {
+    const Vec3 p = Trackball_Point(m.px, m.py, View_Width, View_Height);
+    const Quaternion delta = Trackball_Rotation(Trackball_Start, p);
+    View_Quaternion = Quaternion_Product(delta, View_Quaternion);
+    View_Matrix = Quaternion_To_Matrix(View_Quaternion);
+    Trackball_Start = p;
+  } else if (Viewer.Mouse_Mode == 2) {
+    View_Zoom *= m.py > Viewer.Last_Y ? 1.05 : 0.95;
+    Viewer.Last_Y = m.py;
+  } else {
+    Pan_View(Viewer.Last_X, Viewer.Last_Y, m.px, m.py);
+    Viewer.Last_X = m.px;
+    Viewer.Last_Y = m.py;
+  }
+}
+
+void start_continuous_timer() {
+  if (Viewer.Continuous_Read) {
+    if (!guikit::timer_running(Continuous_Timer)) guikit::timer_start(Continuous_Timer, Continuous_Interval_Ms);
+  } else if (guikit::timer_running(Continuous_Timer)) {
+    guikit::timer_stop(Continuous_Timer);
+  }
+}
+
+}  // namespace
+
+std::string Command_Line_Scene_Name(std::string_view argument) {
+  std::string name(argument);
+  const std::string upper = text::Upper_Case(name);
+  if (!name.empty() && upper[0] == '"') name[0] = ' ';
+  const auto last = upper.find_last_not_of(' ');
+  if (last != std::string::npos && upper[last] == '"') name[last] = ' ';
+  const auto b = name.find_first_not_of(' ');
+  if (b == std::string::npos) return {};
+  name = name.substr(b);
+  name = name.substr(0, name.find_last_not_of(' ') + 1);
+  const std::string u = text::Upper_Case(name);
+  if (u.find(".KVS") == std::string::npos && u.find(".CFL") == std::string::npos) name += ".kvs";
+  return name;
+}
+
+void Open_Scene_File(const std::string& name, bool reset_view) {
+  Read_Scene_File(name, reset_view ? &View_Quaternion : nullptr);
+  if (reset_view) View_Matrix = Quaternion_To_Matrix(View_Quaternion);
+  remember_stamp();
+  Fill_Viewer_Dialogs();
+  show_notes();
+}
+
+bool Continuous_Read_Turn() {
+  if (!Viewer.Continuous_Read || Viewer.Scene_File_Name.empty()) return false;
+  const os::File_Info f = os::file_info(Viewer.Scene_File_Name);
+  if (f.size == Viewer.Read_Size && stamp_of(f) == Viewer.Read_Stamp) return false;
+  Read_Scene_File(Viewer.Scene_File_Name, nullptr, true);
+  ++Viewer.Continuous_Reads;
+  remember_stamp();
+  float b[6];
+  if (Dialog_Box_Limits(b)) Set_Scene_Box(b[0], b[1], b[2], b[3], b[4], b[5]);
+  guikit::dialog_select(101);
+  guikit::field_put_text(1006, "READ CONTINUOUS");
+  return true;
+}
+
+bool Export_Picture(const std::string& path) {
+  const int bitmap = guikit::create_bitmap(600, 480);
+  bool ok = bitmap != 0;
+  const int w = View_Width, h = View_Height;
+  if (ok) ok = guikit_gl::attach_gl(guikit::Target_Ref::of_bitmap(bitmap), true);
+  if (ok) {
+    View_Width = 600;
+    View_Height = 480;
+    Draw_Scene();
+    images::Image_Format format = images::Image_Format::Bmp;
+    const std::string u = text::Upper_Case(path);
+    const auto dot = u.rfind('.');
+    const std::string ext = dot == std::string::npos ? "" : u.substr(dot + 1);
+    if (ext == "PNG") format = images::Image_Format::Png;
+    if (ext == "JPG" || ext == "JPEG") format = images::Image_Format::Jpeg;
+    ok = guikit::write_image_file(guikit::Target_Ref::of_bitmap(bitmap), path, format);
+    guikit_gl::release_gl(guikit::Target_Ref::of_bitmap(bitmap));
+    View_Width = w;
+    View_Height = h;
+  }
+  if (bitmap != 0) guikit::destroy_bitmap(bitmap);
+  if (!ok) refuse("The picture could not be written to " + path);
+  return ok;
+}
+
+bool Handle_Viewer_Message(const guikit::Message& m) {
+  bool stop = false;
+  switch (m.kind) {
+    case guikit::Message_Kind::Menu_Select:
+      menu_command(m.value1, stop);
+      break;
+    case guikit::Message_Kind::Push_Button:
+      push_button(m.window, m.value1);
+      break;
+    case guikit::Message_Kind::Mouse_Down:
+      if (m.window == View_Window && m.pane == View_Pane) {
+        Set_Drag_Quality();
+        Trackball_Start = Trackball_Point(m.px, m.py, View_Width, View_Height);
+        Viewer.Mouse_Held = true;
+        Viewer.Last_X = m.px;
+        Viewer.Last_Y = m.py;
+      }
+      break;
+    case guikit::Message_Kind::Mouse_Up:
+      if (Viewer.Mouse_Held) {
+        Viewer.Mouse_Held = false;
+        Restore_Drag_Quality();
+      }
+      break;
+    case guikit::Message_Kind::Mouse_Move:
+      mouse_move(m);
+      break;
+    case guikit::Message_Kind::Expose:
+    case guikit::Message_Kind::Resize:
+      guikit::dialog_select(101);
+      read_view_size();
+      break;
+    case guikit::Message_Kind::Close_Request:
+      if (m.window == View_Window) {
+        stop = true;
+      } else if (m.window == Viewer.Editor_Window) {
+        close_editor();
+      }
+      break;
+    case guikit::Message_Kind::Field_Changed:
+      Dialog_Field_Changed(m.window, m.value2, Viewer.Continuous_Read);
+      break;
+    case guikit::Message_Kind::Timer:
+      if (m.value1 == Continuous_Timer) Continuous_Read_Turn();
+      break;
+    default:
+      break;
+  }
+  start_continuous_timer();
+  if (!Viewer.Continuous_Read && m.kind == guikit::Message_Kind::Timer) Show_File_Name();
+  return !stop;
+}
+
+int Structure_Viewer_Main() {
+  Viewer = {};
+  if (runtime::Command_Argument_Count() >= 1) {
+    const std::string a = runtime::Command_Argument(1);
+    if (a.size() > name_length) {
+      Add_Viewer_Note("the file named on the command line is longer than 512 characters: nothing is opened");
+    } else {
+      Viewer.Scene_File_Name = Command_Line_Scene_Name(a);
+    }
+  }
+  const int x = (guikit::screen_width() - 483) / 2, y = (guikit::screen_height() - 427) / 2 + 42;
+  Viewer.OS_Tag = guikit::operating_system() == guikit::Operating_System::Windows ? "WIND"
+                  : guikit::operating_system() == guikit::Operating_System::Linux ? "LINU"
+                                                                                  : "MACO";
+  Viewer.Dir_Separator = guikit::directory_separator();
+  Viewer.Suite_Directory = os::environment_text("QUORVANE");
+  guikit::Main_Window_Options o;
+  o.title = "ZqStudio Ver-2.0";
+  o.width = 900;
+  o.height = 760;
+  o.menu = 30001;
+  o.toolbar = 30101;
+  guikit::open_main_window(o);
+  guikit::toolbar_load(30102, guikit::Toolbar_Second);
+  guikit::split_main_window(guikit::Split::Top_Bottom, 0.1);
+  guikit::dialog_load(101);
+  Load_Viewer_Dialogs();
+  Fill_Viewer_Dialogs();
+  // The splash for two seconds; what arrives meanwhile is handled after it.
+  std::deque<guikit::Message> early;
+  guikit::dialog_select(119);
+  guikit::dialog_show(guikit::Dialog_Mode::Modeless, x, y);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (std::chrono::steady_clock::now() < until) {
+    const guikit::Message m = guikit::peek_message();
+    if (m.kind != guikit::Message_Kind::None)
+      early.push_back(m);
+    else
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  guikit::dialog_select(119);
+  guikit::dialog_hide();
+  guikit::window_put_dialog(View_Window, 1, 101);
+  guikit::dialog_select(101);
+  guikit::enable_messages(guikit::Message_Kind::Mouse_Up, true);
+  guikit::enable_messages(guikit::Message_Kind::Mouse_Move, true);
+  guikit::enable_messages(guikit::Message_Kind::Field_Changed, true);
+  attach_view();
+  Init_GL_View();
+  read_view_size();
+  if (!Viewer.Scene_File_Name.empty()) {
+    Open_Scene_File(Viewer.Scene_File_Name, true);
+    if (Scene_SpaceGroup && guikit::dialog_select(102))
+      guikit::field_put_text(1008, std::string(Scene_SpaceGroup->HM_Symbol.trimmed()));
+    guikit::dialog_select(101);
+  } else {
+    show_notes();
+  }
+  Draw_Scene();
+  for (;;) {
+    guikit::Message m;
+    if (!early.empty()) {
+      m = early.front();
+      early.pop_front();
+    } else {
+      m = guikit::next_message();
+    }
+    const bool go_on = Handle_Viewer_Message(m);
+    if (!go_on) break;
+    Draw_Scene();
+  }
+  close_editor();
+  guikit_gl::release_all_gl();
+  guikit::timer_stop(Continuous_Timer);
+  guikit::close_main_window();
+  return 0;
+}
+
+}  // namespace qv::viewer3d
