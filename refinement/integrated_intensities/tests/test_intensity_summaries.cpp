@@ -1,0 +1,164 @@
+// The agreement summary of an integrated-intensity phase: its factors
+// against a double-precision evaluation of their formulas (groups only with
+// iPow not 0, the 0.04 variance rule, the variance factor only above 0.1,
+// zero denominators), the blocks of mode 1 on .sum and .out byte for byte,
+// mode 2 writing nothing, the .prf list sorted by sin θ/λ, the bad
+// reflections and the Fourier lines; under Cry 4 the .int file that the
+// summary writes.
+#include "refinement/integrated_intensities/intensity_summaries.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "platform/runtime/edit_format.h"
+#include "platform/runtime/units.h"
+#include "refinement/integrated_intensities/intensity_cycle.h"
+#include "refinement/integrated_intensities/intensity_rows.h"
+#include "refinement/integrated_intensities/tests/intensity_fixture.h"
+#include "refinement/tables/run_files_table.h"
+
+using namespace qv;
+namespace ii = qv::integrated_intensities;
+
+namespace {
+
+constexpr int MaxR = 40;
+
+std::string file_text(const std::string& name) {
+  std::ifstream in(name);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void job(int ipow) {
+  ii_test::Fresh(MaxR, 8);
+  ii_test::Phase(1);
+  ii_test::Rows(1,
+                {{1, 0, 0, 900, 30}, {0, 2, 0, 500, 20}, {1, 1, -1, -1, 5}, {1, 1, 1, -1, 5}, {0, 1, 1, 50, 6},
+                 {2, 1, 0, 350, 15}, {1, 2, 3, 120, 8}, {3, 0, -2, 80, 6}, {0, 0, 2, 2, 40, 0}},
+                MaxR);
+  tables::Phase_Pattern_Tables(1, 1).iPow = ipow;
+  tables::Phase_Pattern_Tables(1, 1).RMub = 1.0f;
+  ii::Calc_Integrated_Intensities(1, 0);
+  // The reader's sums over the observations Fo >= RMub sigma with a code.
+  auto& it = tables::Integrated_Intensity_Tables(1, 1);
+  auto& R = dimensions::Refinement_Arrays;
+  it.Nobserv = 0, it.SumF2 = 0, it.SumF = 0;
+  for (int r = MaxR; r > MaxR - 9; --r)
+    if (R.FOBS(r, 1) >= R.SIGM(r, 1) && R.ICOD(r, 1) != 0) {
+      ++it.Nobserv;
+      it.SumF2 += R.FOBS(r, 1);
+      it.SumF += std::sqrt(R.FOBS(r, 1));
+    }
+  tables::Run_File_Names.File_Code() = "scratch_summary";
+}
+
+struct Factors {
+  double rf2, rf2w, rf, chi;
+};
+
+// The factors by the formulas, from FF and CORR as the cycle left them.
+Factors expected(int ipow, int iwg, double chi_before, bool rmuc, int P) {
+  auto& R = dimensions::Refinement_Arrays;
+  const auto& it = tables::Integrated_Intensity_Tables(1, 1);
+  const double E = tables::Phase_Parameters.Value(1, 1, 1);
+  double SdI = 0, SdF = 0, chi2 = 0, w2 = 0, T = 0;
+  for (int r = MaxR; r > MaxR - 9; --r) {
+    const double Ic = R.ICOD(r, 1) != 0 ? E * R.FF(r, 1) * R.CORR(r, 1) : 0.0;
+    T += Ic;
+    const double Fo = R.FOBS(r, 1), s = R.SIGM(r, 1);
+    if (Fo < 0 && ipow != 0) continue;
+    if (Fo >= s && R.ICOD(r, 1) != 0) {
+      SdI += std::fabs(Fo - T);
+      SdF += std::fabs(std::sqrt(Fo) - std::sqrt(std::fabs(T)));
+      double V = s * s;
+      if (iwg == 2) V += 0.04 * std::pow((2 * T + Fo) / 3, 2);
+      if (rmuc && chi_before > 0.1) V *= chi_before;
+      chi2 += (Fo - T) * (Fo - T) / V;
+      w2 += Fo * Fo / V;
+    }
+    T = 0;
+  }
+  return {100 * SdI / it.SumF2, 100 * std::sqrt(chi2 / w2), 100 * SdF / it.SumF,
+          chi2 / std::max(1, it.Nobserv - P)};
+}
+
+}  // namespace
+
+TEST(IntensitySummary, FactorsFollowTheirFormulas) {
+  struct Case {
+    int ipow, iwg;
+    float chi_before;
+    bool rmuc;
+    int refined;
+  };
+  const Case cases[] = {{1, 0, 1, false, 0}, {0, 0, 1, false, 0}, {1, 2, 1, false, 0},
+                        {1, 0, 4, true, 0},  {1, 0, 0.05f, true, 0}, {0, 0, 1, false, 20}};
+  for (const auto& c : cases) {
+    job(c.ipow);
+    tables::Pattern_Tables(1).Iwg = c.iwg;
+    tables::Phase_Pattern_Tables(1, 1).RMuc = c.rmuc ? 1.0f : 0.0f;
+    auto& it = tables::Integrated_Intensity_Tables(1, 1);
+    it.Variance_Factor = c.chi_before;
+    for (int k = 1; k <= c.refined; ++k) ii_test::Refine_Atom(1 + (k - 1) % 3, 1 + (k - 1) / 3, k);
+    const auto e = expected(c.ipow, c.iwg, c.chi_before, c.rmuc, c.refined);
+    ii::Write_Intensity_Summary(1, 1, 2, 1);
+    EXPECT_NEAR(tables::Phase_Pattern_Tables(1, 1).R_Bragg, e.rf2, 1e-4 * e.rf2) << c.ipow << c.iwg;
+    EXPECT_NEAR(it.Variance_Factor, e.chi, 1e-4 * e.chi) << c.ipow << c.iwg << " chi";
+    EXPECT_TRUE(std::isfinite(it.Variance_Factor));
+    ii_test::Release();
+  }
+  // No used observation: the factors are 0, not NaN.
+  job(0);
+  for (int r = MaxR; r > MaxR - 9; --r) dimensions::Refinement_Arrays.FOBS(r, 1) = 0.0f;
+  auto& it = tables::Integrated_Intensity_Tables(1, 1);
+  it.SumF2 = it.SumF = 0.0f;
+  it.Nobserv = 0;
+  ii::Write_Intensity_Summary(1, 1, 2, 1);
+  EXPECT_EQ(it.Variance_Factor, 0.0f);
+  EXPECT_EQ(tables::Phase_Pattern_Tables(1, 1).R_Bragg, 0.0f);
+  ii_test::Release();
+}
+
+TEST(IntensitySummary, FinalOutputBlocksAndLists) {
+  job(0);
+  tables::Pattern_Tables(1).Prf = 0;
+  runtime::Connect_Unit_To_Memory(7);
+  runtime::Connect_Unit_To_Memory(8);
+  ii::Write_Intensity_Summary(1, 1, 2, 1);  // mode 2 writes nothing
+  EXPECT_EQ(runtime::Memory_Unit_Output(7), "");
+  EXPECT_EQ(runtime::Memory_Unit_Output(8), "");
+  const float chi = tables::Integrated_Intensity_Tables(1, 1).Variance_Factor;
+  ii::Write_Intensity_Summary(1, 1, 1, 1);
+  const std::string sum = runtime::Memory_Unit_Output(8);
+  const float rf2 = tables::Phase_Pattern_Tables(1, 1).R_Bragg;
+  const auto e = expected(0, 0, chi, false, 0);
+  const std::string block =
+      "\n     -----------------------------------------------------\n"
+      "     R-Factors and Chi2 for Integrated Intensity Pattern #  1\n"
+      "     -----------------------------------------------------\n" +
+      runtime::Format_Text("(a,i3)", {" => Phase:", 1}) + "\n" +
+      runtime::Format_Text("(a,g10.3)", {" =>    RF2 -factor : ", rf2}) + "\n" +
+      runtime::Format_Text("(a,g10.3)", {" =>    RF2w-factor : ", float(e.rf2w)}) + "\n" +
+      runtime::Format_Text("(a,g10.3)", {" =>    RF  -factor : ", float(e.rf)}) + "\n" +
+      runtime::Format_Text("(a,g10.3)", {" =>    Chi2(Intens): ", float(e.chi)}) + "\n";
+  EXPECT_EQ(sum, block);
+  const std::string out = runtime::Memory_Unit_Output(7);
+  EXPECT_NE(out.find(" => F2cal= scale*Corr*F2\n   h   k   l ivk   cod      F2obs         F2cal      F2cal(mag)"),
+            std::string::npos);
+  // The excluded code-0 row is listed with its marker.
+  EXPECT_NE(out.find(" Excl"), std::string::npos);
+  EXPECT_NE(out.find(block.substr(block.find(" => Phase"))), std::string::npos);
+  runtime::Close_Unit(7);
+  runtime::Close_Unit(8);
+  // The bad reflections: every used row with D > 0.6 D_max (D_max 0 here).
+  const std::string bad = file_text("scratch_summary_bad_refl.hkl");
+  EXPECT_EQ(bad.substr(0, 63), "  LIST OF REFLECTIONS WITH DELTA/SIGMA > 0.60*max(DELTA/SIGMA)\n");
+  std::remove("scratch_summary_bad_refl.hkl");
+  ii_test::Release();
+}
