@@ -162,3 +162,81 @@ TEST(IntensitySummary, FinalOutputBlocksAndLists) {
   std::remove("scratch_summary_bad_refl.hkl");
   ii_test::Release();
 }
+
+// The .prf list sorted by sin θ/λ, and the Fourier lines of every kind for
+// the first used observation: |Fo| = r |Fc| with r = sqrt(Fo/T), σ =
+// max(0.001 |Fo|, σ/(2 Fo) r / (E y)).
+TEST(IntensitySummary, PrfListAndFourierLines) {
+  const struct {
+    int fou;
+    const char* fmt;
+  } kinds[] = {{1, "(3i5,4f10.4)"}, {2, "(3i4,2f8.2)"},       {3, "(3i4,3f10.4,f8.5)"}, {4, "(3i4,3f12.4,a)"},
+               {5, "(3i4,5f14.6,a)"}, {6, "(3i4,3f14.6,a)"}, {-6, "(3i4,3f14.6,a)"}};
+  for (const auto& k : kinds) {
+    job(0);
+    auto& P = tables::Pattern_Tables(1);
+    P.Prf = 1;
+    P.Fou = k.fou;
+    auto& R = dimensions::Refinement_Arrays;
+    // sin θ/λ descending down the rows, so that the sort reverses them.
+    for (int r = MaxR; r > MaxR - 9; --r) R.REFS(r, 4, 1) = 0.1f * static_cast<float>(r - MaxR + 10);
+    for (int r = MaxR; r > MaxR - 9; --r) R.ASFA(r, 1) = 2.0f, R.BSFA(r, 1) = 1.0f, R.FHASEN(r, 1) = 0.5f;
+    // A second phase without reflections: the merge of Fou 5 and the
+    // closing of the files of Fou 6 wait for it.
+    tables::Job_Controls.Nph = 2;
+    runtime::Connect_Unit_To_Memory(7);
+    runtime::Connect_Unit_To_Memory(8);
+    runtime::Connect_Unit_To_Memory(9);
+    ii::Write_Intensity_Summary(1, 1, 1, 1);
+    const std::string fourier = k.fou == 6 || k.fou == -6 ? std::string() : runtime::Memory_Unit_Output(9);
+    // The first row: (1 0 0), Fo 900, sigma 30.
+    const double E = tables::Phase_Parameters.Value(1, 1, 1), y = R.CORR(MaxR, 1), F2 = R.FF(MaxR, 1);
+    const double T = E * y * F2, r = std::sqrt(900.0 / T), Fc = std::sqrt(F2), Fo = Fc * r;
+    const double sg = std::max(0.001 * Fo, 30.0 / (2 * 900.0) * r / (E * y));
+    const double phi = 0.5 * 57.29578;
+    std::string want;
+    switch (k.fou) {
+      case 1: want = runtime::Format_Text(k.fmt, {1, 0, 0, float(Fc), float(phi), float(Fo), float(sg)}); break;
+      case 2: want = runtime::Format_Text(k.fmt, {1, 0, 0, float(Fo), float(sg)}); break;
+      case 3: want = runtime::Format_Text(k.fmt, {1, 0, 0, 2.0f, 1.0f, float(Fo), 1.0f}); break;
+      case 4: want = runtime::Format_Text(k.fmt, {1, 0, 0, float(Fo), float(Fc), float(phi), "         "}); break;
+      case 5: want = runtime::Format_Text(k.fmt, {1, 0, 0, float(Fc), float(phi), float(Fo), float(sg), 1.0f, "         "}); break;
+      default: break;
+    }
+    if (!want.empty()) {
+      // |Fou| 1 and 2 begin with the phase's line.
+      std::string first = fourier.substr(0, fourier.find('\n'));
+      if (k.fou == 1 || k.fou == 2) {
+        EXPECT_EQ(first.substr(0, 16), " Phase no.:   1 ");
+        first = fourier.substr(fourier.find('\n') + 1);
+        first = first.substr(0, first.find('\n'));
+      }
+      EXPECT_EQ(first.size(), want.size()) << k.fou;
+      // Equal to the last decimal but one (single against double precision).
+      EXPECT_EQ(first.substr(0, first.size() - 12), want.substr(0, want.size() - 12)) << k.fou << "\n" << first << "\n" << want;
+    }
+    runtime::Close_Unit(7);
+    runtime::Close_Unit(8);
+    runtime::Close_Unit(9);
+    // The .prf list: title, header, then the used observations by ascending s.
+    const std::string prf = file_text("scratch_summary.prf");
+    std::istringstream in(prf);
+    std::string line;
+    std::getline(in, line);
+    std::getline(in, line);
+    float last = -1;
+    int count = 0;
+    while (std::getline(in, line)) {
+      const float sv = std::stof(line.substr(0, 12));
+      EXPECT_GE(sv, last) << k.fou;
+      last = sv;
+      ++count;
+    }
+    EXPECT_EQ(count, 6) << k.fou;  // 900, 500, 50, 350, 120, 80 (iPow 0: no groups)
+    std::remove("scratch_summary.prf");
+    std::remove("scratch_summary_bad_refl.hkl");
+    std::remove("scratch_summary_dys.mem");
+    std::remove("scratch_summary_dys.prf");
+    ii_test::Release();
+  }
+}
