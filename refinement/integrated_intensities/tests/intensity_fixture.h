@@ -37,9 +37,13 @@ inline void Fresh(int maxr = 60, int maxpar = 16) {
   tables::Run_Dimensions = {4000, maxr, maxpar, 4, 1};
   dimensions::Allocate_Refinement_Arrays();
   tables::Extinction_Warning = {};
+  tables::Integrated_Intensity_Tables = tables::Integrated_Intensity_Tables_Type{};
+  for (auto& set : tables::Magnetic_Domain_Sets) set = {};
+  tables::Phase_Domains_Present = false;
 }
 
 inline void Release() {
+  tables::Integrated_Intensity_Tables = tables::Integrated_Intensity_Tables_Type{};
   dimensions::Free_Refinement_Arrays();
   tables::Run_Dimensions = tables::Standard_Dimensions;
   tables::Reset_Job_Data();

@@ -50,6 +50,8 @@ class SimulatedInt : public ::testing::Test {
     dimensions::Free_Refinement_Arrays();
     tables::Run_Dimensions = {1000, Maxr, 4, 4, 1};
     dimensions::Allocate_Refinement_Arrays();
+    tables::Integrated_Intensity_Tables = tables::Integrated_Intensity_Tables_Type{};
+    tables::Job_Controls.UB_Given = false;
     tables::Job_Controls.Nph = 1;
     tables::Job_Controls.Cry = 4;
     tables::Control_File_Head.Title = "COMM calculated intensities";
@@ -64,6 +66,8 @@ class SimulatedInt : public ::testing::Test {
   }
   void TearDown() override {
     for (const char* s : {"_job.int", "_job1.hkl"}) std::remove((base + s).c_str());
+    tables::Integrated_Intensity_Tables = tables::Integrated_Intensity_Tables_Type{};
+    tables::Job_Controls.UB_Given = false;
     dimensions::Free_Refinement_Arrays();
     tables::Run_Dimensions = tables::Standard_Dimensions;
     tables::Reset_Job_Data();
