@@ -4,7 +4,10 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
+#include "library/math/lane_math.h"
+#include "platform/runtime/cpu_features.h"
 #include "refinement/dimensions/run_arrays.h"
 #include "refinement/integrated_intensities/extinction_correction.h"
 #include "refinement/integrated_intensities/intensity_rows.h"
@@ -23,8 +26,6 @@
 namespace qv::integrated_intensities {
 
 namespace {
-
-constexpr float Two_Pi = 6.2831855f;
 
 float species_factor(int n, int j, float s2, bool electrons) {
   const auto& pat = tables::Pattern_Tables(n);
@@ -54,12 +55,59 @@ float magnetic_factor(int n, int u, float s2) {
   return c[1] * std::exp(-c[2] * s2) + c[3] * std::exp(-c[4] * s2) + c[5] * std::exp(-c[6] * s2) + c[7];
 }
 
-// The operators' images of H and H·t, formed once per reflection.
-struct Images {
+// The operators' images of H and H·t, formed once per reflection, and the
+// atoms of the call in blocks of eight lanes (positions, the anisotropic
+// flag of each block); the buffers only grow, so that a call allocates
+// nothing once they have the phase's size.
+// Eight lanes as a vector element (a vector-extension type loses its size
+// as a template argument).
+struct alignas(32) Lanes {
+  math::lanes::v8f v;
+  float& operator[](std::size_t l) { return v[l]; }
+};
+struct Work {
   std::array<std::array<float, 3>, tables::Max_Phase_Operators> h;
   std::array<float, tables::Max_Phase_Operators> ht;
+  std::vector<Lanes> X, Y, Z, C, S, B, Occ, F, Fpp;
+  std::vector<unsigned char> aniso;
 };
-Images images;
+Work work;
+
+using math::lanes::v8f;
+
+// cos and sin of 2 pi `turns`: the turns reduced to [-1/2, 1/2] by rounding
+// (exact below 2^22), then the series of the half angle.
+[[gnu::always_inline]] inline void sincos_turns(v8f turns, v8f& s, v8f& c) {
+  constexpr float magic = 12582912.0f;  // 1.5 x 2^23: x + magic - magic rounds x
+  const v8f k = (turns + magic) - magic;
+  const v8f t = (turns - k) * 3.14159265358979f;
+  math::lanes::sincos_of_half(t, s, c);
+}
+
+// The sums of one reflection over the blocks of atoms (body built twice:
+// the base set and AVX2).
+[[gnu::always_inline]] inline void block_sums(int nsym, int blocks, bool acentric) {
+  for (int b = 0; b < blocks; ++b) {
+    work.C[static_cast<std::size_t>(b)].v = v8f{};
+    work.S[static_cast<std::size_t>(b)].v = v8f{};
+  }
+  for (int m = 0; m < nsym; ++m) {
+    const auto& hp = work.h[static_cast<std::size_t>(m)];
+    const float h0 = hp[0], h1 = hp[1], h2 = hp[2], ht = work.ht[static_cast<std::size_t>(m)];
+    for (int b = 0; b < blocks; ++b) {
+      const auto q = static_cast<std::size_t>(b);
+      const v8f turns = work.X[q].v * h0 + work.Y[q].v * h1 + work.Z[q].v * h2 + ht;
+      v8f sn, cs;
+      sincos_turns(turns, sn, cs);
+      work.C[q].v += cs;
+      if (acentric) work.S[q].v += sn;
+    }
+  }
+}
+[[gnu::target("avx2")]] void block_sums_avx2(int nsym, int blocks, bool acentric) {
+  block_sums(nsym, blocks, acentric);
+}
+void block_sums_base(int nsym, int blocks, bool acentric) { block_sums(nsym, blocks, acentric); }
 
 template <class Position>
 void sum(int n, int ilast, int i, int iph, int nsym, int nat, int natoff, int cen, const float H[3], float s2,
@@ -69,51 +117,94 @@ void sum(int n, int ilast, int i, int iph, int nsym, int nat, int natoff, int ce
   const auto& ph = tables::Phase_Tables(iph);
   const auto& ops = ph.Space_Group.Ops;
   nsym = std::clamp(nsym, 0, std::min(static_cast<int>(ops.size()), tables::Max_Phase_Operators));
+  nat = std::max(nat, 0);
   const bool acentric = cen == 1;
   for (int m = 0; m < nsym; ++m) {
     const auto& op = ops[static_cast<std::size_t>(m)];
-    auto& hp = images.h[static_cast<std::size_t>(m)];
+    auto& hp = work.h[static_cast<std::size_t>(m)];
     for (int c = 1; c <= 3; ++c)
       hp[static_cast<std::size_t>(c - 1)] = H[0] * static_cast<float>(op.Rotation(1, c)) +
                                             H[1] * static_cast<float>(op.Rotation(2, c)) +
                                             H[2] * static_cast<float>(op.Rotation(3, c));
-    images.ht[static_cast<std::size_t>(m)] =
+    work.ht[static_cast<std::size_t>(m)] =
         H[0] * op.Translation[0] + H[1] * op.Translation[1] + H[2] * op.Translation[2];
   }
   const auto& table = magnetic_sf::Annealing_Scattering_Table;
   float CA = 0, CB = 0, SA = 0, SB = 0;
-  if (s2 > 0.0f) {
-    for (int j = 1; j <= nat; ++j) {
-      const int a = natoff + j;
-      const auto& at = tables::Atom_Tables(a);
-      const auto& v = at.Value;
-      const std::array<float, 3> x = position(a);
-      const float w = v[5] * std::exp(-s2 * v[4]);
-      const float f = table.value((ilast - i) * nat + j, 1);
-      const int sp = std::abs(tables::Scattering_Tables.Atom_Species(a, n));
-      const float fpp = sp >= 1 && sp <= tables::Max_Scattering_Entries ? tables::Scattering_Tables(sp, n).Real2 : 0.0f;
-      const bool betas = v[13] != 0.0f || v[14] != 0.0f || v[15] != 0.0f || v[16] != 0.0f || v[17] != 0.0f ||
-                         v[18] != 0.0f;
-      float Cj = 0, Sj = 0;
-      for (int m = 0; m < nsym; ++m) {
-        const auto& hp = images.h[static_cast<std::size_t>(m)];
-        float T = 1.0f;
-        if (betas)
-          T = std::exp(-(v[13] * hp[0] * hp[0] + v[14] * hp[1] * hp[1] + v[15] * hp[2] * hp[2] +
-                         2.0f * v[16] * hp[0] * hp[1] + 2.0f * v[17] * hp[0] * hp[2] + 2.0f * v[18] * hp[1] * hp[2]));
-        float turns = hp[0] * x[0] + hp[1] * x[1] + hp[2] * x[2] + images.ht[static_cast<std::size_t>(m)];
-        turns -= std::floor(turns);
-        const float phi = Two_Pi * turns;
-        Cj += T * std::cos(phi);
-        if (acentric) Sj += T * std::sin(phi);
+  if (s2 > 0.0f && nat > 0) {
+    // The atoms in blocks of eight; a block with an anisotropic atom is
+    // summed atom by atom below, with its Debye-Waller factor per operator.
+    const int blocks = (nat + 7) / 8;
+    if (work.X.size() < static_cast<std::size_t>(blocks))
+      for (auto* v : {&work.X, &work.Y, &work.Z, &work.C, &work.S, &work.B, &work.Occ, &work.F, &work.Fpp})
+        v->resize(static_cast<std::size_t>(blocks));
+    if (work.aniso.size() < static_cast<std::size_t>(blocks * 8)) work.aniso.resize(static_cast<std::size_t>(blocks * 8));
+    bool any_aniso = false;
+    const int row0 = (ilast - i) * nat;
+    for (int j = 0; j < blocks * 8; ++j) {
+      const auto q = static_cast<std::size_t>(j / 8), l = static_cast<std::size_t>(j % 8);
+      std::array<float, 3> x{};
+      float b = 0, occ = 0, f = 0, fpp = 0;
+      bool an = false;
+      if (j < nat) {
+        const int a = natoff + j + 1;
+        const auto& v = tables::Atom_Tables(a).Value;
+        x = position(a);
+        an = v[13] != 0.0f || v[14] != 0.0f || v[15] != 0.0f || v[16] != 0.0f || v[17] != 0.0f || v[18] != 0.0f;
+        b = v[4], occ = v[5];
+        f = table.value(row0 + j + 1, 1);
+        const int sp = std::abs(tables::Scattering_Tables.Atom_Species(a, n));
+        fpp = sp >= 1 && sp <= tables::Max_Scattering_Entries ? tables::Scattering_Tables(sp, n).Real2 : 0.0f;
       }
-      CA += f * w * Cj;
-      CB += fpp * w * Cj;
+      work.aniso[static_cast<std::size_t>(j)] = an;
+      any_aniso = any_aniso || an;
+      work.X[q][l] = x[0], work.Y[q][l] = x[1], work.Z[q][l] = x[2];
+      work.B[q][l] = b, work.Occ[q][l] = occ, work.F[q][l] = f, work.Fpp[q][l] = fpp;
+    }
+    if (runtime::Cpu_Has_AVX2())
+      block_sums_avx2(nsym, blocks, acentric);
+    else
+      block_sums_base(nsym, blocks, acentric);
+    // Anisotropic atoms again, atom by atom, with the Debye-Waller factor
+    // of each operator's image.
+    if (any_aniso)
+      for (int j = 0; j < nat; ++j) {
+        if (!work.aniso[static_cast<std::size_t>(j)]) continue;
+        const int a = natoff + j + 1;
+        const auto& v = tables::Atom_Tables(a).Value;
+        const std::array<float, 3> x = position(a);
+        float Cj = 0, Sj = 0;
+        for (int m = 0; m < nsym; ++m) {
+          const auto& hp = work.h[static_cast<std::size_t>(m)];
+          const float T =
+              std::exp(-(v[13] * hp[0] * hp[0] + v[14] * hp[1] * hp[1] + v[15] * hp[2] * hp[2] +
+                         2.0f * v[16] * hp[0] * hp[1] + 2.0f * v[17] * hp[0] * hp[2] + 2.0f * v[18] * hp[1] * hp[2]));
+          v8f turns{};
+          turns[0] = hp[0] * x[0] + hp[1] * x[1] + hp[2] * x[2] + work.ht[static_cast<std::size_t>(m)];
+          v8f sn, cs;
+          sincos_turns(turns, sn, cs);
+          Cj += T * cs[0];
+          if (acentric) Sj += T * sn[0];
+        }
+        work.C[static_cast<std::size_t>(j / 8)][static_cast<std::size_t>(j % 8)] = Cj;
+        work.S[static_cast<std::size_t>(j / 8)][static_cast<std::size_t>(j % 8)] = Sj;
+      }
+    // w = occ exp(-s² B), lane by lane; the sums over the atoms.
+    v8f ca{}, cb{}, sa{}, sb{};
+    for (int q = 0; q < blocks; ++q) {
+      const auto u = static_cast<std::size_t>(q);
+      v8f w = work.B[u].v * (-s2);
+      math::lanes::exp8(w);
+      w *= work.Occ[u].v;
+      const v8f fw = work.F[u].v * w, gw = work.Fpp[u].v * w;
+      ca += fw * work.C[u].v;
+      cb += gw * work.C[u].v;
       if (acentric) {
-        SA += f * w * Sj;
-        SB += fpp * w * Sj;
+        sa += fw * work.S[u].v;
+        sb += gw * work.S[u].v;
       }
     }
+    for (int l = 0; l < 8; ++l) CA += ca[l], CB += cb[l], SA += sa[l], SB += sb[l];
   }
   const int irf = tables::Phase_Pattern_Tables(iph, n).Irf;
   if (irf != 3 && irf != -4) {
