@@ -230,7 +230,8 @@ bool Check_Intensity_Phases(int n, std::string& why) {
     if (!Takes_Part(p, n)) continue;
     const int jbt = tables::Phase_Tables(p).Jbt;
     const int a = std::abs(jbt);
-    const bool known = a == 0 || a == 1 || a == 4 || a == 5 || a == 6 || a == 10 || a == 15;
+    // The phase types of the dispatch's table (4 and 6 with their sign).
+    const bool known = a == 0 || a == 1 || a == 5 || a == 10 || a == 15 || jbt == 4 || jbt == 6 || jbt == -6;
     if (!known) {
       why = runtime::Format_Text("(a,i3,a,i3,a,i0,a)", {" => Pattern ", n, ", phase ", p, ": Jbt = ", jbt,
                                                         " has no integrated-intensity kernel in this program"});
