@@ -240,3 +240,51 @@ TEST(IntensitySummary, PrfListAndFourierLines) {
     ii_test::Release();
   }
 }
+
+// Flipping ratios: RFlip and RFlipW over max(1, the sums of the reader), RF2
+// and RF2w of |1 - R| listed as R(1-Flip), the (Fo - 1)² weights; block B
+// on the listing of a mode-0 call, and D_max kept from it.
+TEST(IntensitySummary, FlippingRatioFactorsAndBlockB) {
+  ii_test::Fresh(MaxR, 8);
+  ii_test::Phase(1);
+  tables::Phase_Parameters.Value(1, 1, 1) = 1.0f;
+  const float fo[4] = {1.20f, 0.85f, 1.05f, 0.40f}, fc[4] = {1.15f, 0.90f, 1.00f, 0.55f};
+  std::vector<ii_test::Row> rows;
+  for (int i = 0; i < 4; ++i) rows.push_back({1, i, 0, fo[i], 0.02f});
+  ii_test::Rows(1, rows, MaxR);
+  auto& R = dimensions::Refinement_Arrays;
+  for (int i = 0; i < 4; ++i) R.FF(MaxR - i, 1) = fc[i], R.CORR(MaxR - i, 1) = 1.0f;
+  auto& it = tables::Integrated_Intensity_Tables(1, 1);
+  it.Itypdata = 2;
+  it.Nobserv = 4;
+  double sum_1r = 0, sum_r = 0, sum_rw = 0;
+  for (float v : fo) sum_1r += std::fabs(1 - v), sum_r += v, sum_rw += (v / 0.02) * (v / 0.02);
+  it.SumF2 = float(sum_1r), it.SumF = 2.0f, it.Sum_R = float(sum_r), it.Sum_R_Sigma2 = float(sum_rw);
+  double SdI = 0, chi2 = 0, w2 = 0, dmax = 0;
+  for (int i = 0; i < 4; ++i) {
+    const double d = fo[i] - fc[i], V = 0.02 * 0.02;
+    SdI += std::fabs(d), chi2 += d * d / V, w2 += (fo[i] - 1.0) * (fo[i] - 1.0) / V;
+    dmax = std::max(dmax, std::fabs(d) / 0.02);
+  }
+  runtime::Connect_Unit_To_Memory(7);
+  ii::Write_Intensity_Summary(1, 1, 0, 1);
+  const std::string out = runtime::Memory_Unit_Output(7);
+  runtime::Close_Unit(7);
+  const float rflip = float(100 * SdI / std::max(1.0, sum_r)), rflipw = float(100 * std::sqrt(chi2 / std::max(1.0, sum_rw)));
+  const float rf2 = float(100 * SdI / sum_1r), rf2w = float(100 * std::sqrt(chi2 / w2)), chi = float(chi2 / 4);
+  EXPECT_NEAR(tables::Phase_Pattern_Tables(1, 1).R_Bragg, rf2, 1e-4 * rf2);
+  EXPECT_NEAR(it.Variance_Factor, chi, 1e-4 * chi);
+  EXPECT_NEAR(ii::Kept_Max_Deviation(), dmax, 1e-4 * dmax);
+  // The block with the values as computed here (G11.4: four digits).
+  const std::string line1 = runtime::Format_Text(
+      "(' =>    RFlip-factor      = 100 x      Sum{ |Flipobs-Flipcalc|}   /Sum{ |Flipobs|}        = ',g11.4)", {rflip});
+  const std::string line3 = runtime::Format_Text(
+      "(' =>    R(1-Flip)-factor  = 100 x      Sum{ |Flipobs-Flipcalc|}   /Sum{ |1.0-Flipobs|}    = ',g11.4)", {rf2});
+  EXPECT_NE(out.find(" => Phase:  1\n" + line1 + "\n"), std::string::npos) << out;
+  const std::string line2 = runtime::Format_Text(
+      "(' =>    RFlipW-factor     = 100 x SQRT(Sum{w|Flipobs-Flipcalc|^2} /Sum{w|Flipobs|^2})     = ',g11.4)", {rflipw});
+  const std::string line4 = runtime::Format_Text(
+      "(' =>    R(1-Flip)W-factor = 100 x SQRT(Sum{w|Flipobs-Flipcalc|^2} /Sum{w|1.0-Flipobs|^2}) = ',g11.4)", {rf2w});
+  EXPECT_NE(out.find(line1 + "\n" + line2 + "\n" + line3 + "\n" + line4 + "\n"), std::string::npos) << out;
+  ii_test::Release();
+}
