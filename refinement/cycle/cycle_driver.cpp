@@ -27,6 +27,7 @@
 #include "refinement/structure_factors/magnetic_sf/magnetic_kernels.h"
 #include "refinement/structure_factors/sf_kernel.h"
 #include "refinement/tables/cycle_results_tables.h"
+#include "refinement/tables/integrated_intensity_tables.h"
 #include "refinement/tables/job_controls.h"
 #include "refinement/tables/job_tables.h"
 #include "refinement/tables/phase_line_tables.h"
@@ -56,7 +57,13 @@ void msg_int(std::string_view text, int v) { run_services::Write_Message_Int(tex
 
 int npatt() { return std::clamp(tables::Run_Dimensions.NPATT, 0, tables::Max_Patterns); }
 bool used(int n) { return tables::Pattern_Tables(n).Pattern_Used; }
-bool powder(int n) { return used(n) && !tables::Pattern_Tables(n).Int_Pattern; }
+// A pattern of integrated intensities: its Int flag, or under Cry not 0 any
+// pattern of a control file in the single-pattern layout.
+bool integrated(int n) {
+  return used(n) && (tables::Pattern_Tables(n).Int_Pattern ||
+                     (tables::Job_Controls.Cry != 0 && tables::Control_File_Head.Single_Pattern_Form));
+}
+bool powder(int n) { return used(n) && !integrated(n); }
 
 // A job this build cannot compute: one line on the listing and the window.
 bool refuse(std::string_view text) {
@@ -145,15 +152,16 @@ bool refused_parameter() {
 }
 
 bool refused_job() {
-  const auto& J = tables::Job_Controls;
-  if (J.Cry != 0) {
-    return refuse(" => Integrated intensities (Cry not 0) are not built in this program yet: job refused");
-  }
   for (int n = 1; n <= npatt(); ++n) {
     if (!used(n)) continue;
-    if (tables::Pattern_Tables(n).Int_Pattern) {
-      return refuse(runtime::Format_Text(
-          "(a,i3,a)", {" => Pattern ", n, ": integrated intensities are not built in this program yet: job refused"}));
+    if (integrated(n)) {
+      if (tables::Pattern_Tables(n).Uni == 10) {
+        return refuse(runtime::Format_Text(
+            "(a,i3,a)", {" => Pattern ", n, ": Laue intensities are not built in this program yet: job refused"}));
+      }
+      std::string why;
+      if (!Stages.Check_Intensity_Phases(n, why)) return refuse(why + ": job refused");
+      continue;
     }
     if (!Routines_For_Pattern(n).present()) {
       return refuse(runtime::Format_Text(
@@ -206,6 +214,52 @@ float form_chi2(int cycle, int NPAR, int code, bool list_denominators) {
       den = 1;
     }
     chi2 += w / static_cast<float>(den);
+  }
+  return chi2;
+}
+
+// The integrated intensities of every such pattern in this cycle: the
+// simulations of a calculation (Cry 4), else the intensities with their
+// normal equations.
+void calc_integrated_patterns(int NPAR) {
+  const auto& J = tables::Job_Controls;
+  for (int n = 1; n <= npatt(); ++n) {
+    if (!integrated(n)) continue;
+    if (J.Cry == 4) {
+      if (tables::Integrated_Intensity_Tables(1, n).Itypdata == 2) {
+        msg(" Simulation of flipping ratios");
+        std::array<float, 16> ratios{};
+        Stages.Simulate_Flipping_Ratios(n, ratios);
+      } else {
+        msg(" Simulation of single crystal intensities");
+        Stages.Simulate_Crystal_Intensities(n);
+      }
+      continue;
+    }
+    if (tables::Control_File_Head.Single_Pattern_Form)
+      msg(" Calculation of Integrated intensities/Flipping ratios + Normal Matrix & vector...");
+    if (tables::Phase_Domains_Present)
+      Stages.Calc_Integrated_Intensities_Domains(n, NPAR);
+    else
+      Stages.Calc_Integrated_Intensities(n, NPAR);
+  }
+}
+
+// The summaries of the integrated patterns (mode 2) and their part of the
+// joint chi-square: the pattern's weight times Chi2(Intens) of each phase
+// with Irf +-4.
+float integrated_chi2(int cycle) {
+  float chi2 = 0.0f;
+  for (int n = 1; n <= npatt(); ++n) {
+    if (!integrated(n)) continue;
+    for (int k = 1; k <= std::clamp(tables::Job_Controls.Nph, 0, tables::Max_Phases); ++k) {
+      const auto& pn = tables::Phase_Pattern_Tables(k, n);
+      if (pn.Contribution == 0) continue;
+      Stages.Write_Intensity_Summary(n, k, 2, cycle);
+      if (std::abs(pn.Irf) == 4)
+        chi2 += tables::Control_File_Head.W_PAT[static_cast<std::size_t>(n)] *
+                tables::Integrated_Intensity_Tables(k, n).Variance_Factor;
+    }
   }
   return chi2;
 }
@@ -319,13 +373,15 @@ void Run_LSQ_Cycles(int& status, int NPAR) {
       }
       negative_widths = neg_g || neg_l;  // the pattern processed last decides
     }
+    calc_integrated_patterns(NPAR);
     structure_factors::Keep_Nuclear_Atoms(false);
 
     const int job1 = npatt() >= 1 ? tables::Pattern_Tables(1).Job : 0;
     if (std::abs(job1) > 1 && job1 != 4) break;  // a pattern calculation: no solution
 
     if (NPAR > 0) msg(" Solving L.S. equations...");
-    const float chi2 = form_chi2(c, NPAR, 0, true);
+    const float chi2_integrated = integrated_chi2(c);
+    const float chi2 = form_chi2(c, NPAR, 0, true) + chi2_integrated;
     J.Chi2_Current = chi2;
     if (!std::isfinite(chi2) || chi2 < 0.0f) {
       abnormal_non_finite(c, "Chi-square");
@@ -441,7 +497,7 @@ void Run_LSQ_Cycles(int& status, int NPAR) {
     J.Final_Pass_Code = 123;
     std::fill(vx, vx + NPAR, 0.0f);
     J.Current_Cycle = J.NCY;
-    J.Chi2_Current = form_chi2(c, NPAR, 123, false);
+    J.Chi2_Current = form_chi2(c, NPAR, 123, false) + chi2_integrated;
     Stages.Write_Cycle_Results(c, 123);
     break;
   }

@@ -1,6 +1,8 @@
 // The least-squares cycles of a job: per cycle the backgrounds, the
 // reflections per point, the point loop through the reflection and point
-// routines of each pattern's kind, the chi-square, the solution of the
+// routines of each pattern's kind, the integrated-intensity patterns (their
+// intensities or simulations and summaries, through the stage table), the
+// chi-square, the solution of the
 // normal equations, the cycle results, the live plot and the stop request,
 // and the convergence tests.
 // Uses: the run tables and arrays, the normal equations, backgrounds and

@@ -1,6 +1,6 @@
 // The stages that the cycles call through a table: the cycle results, the
-// integrated-intensity summaries and the scene files, which lie above this
-// stage, and the correlated-residual statistics of a pattern, which the
+// integrated intensities with their simulations and summaries and the scene
+// files, which lie above this stage, and the correlated-residual statistics of a pattern, which the
 // tests of the cycle driver replace.
 // Uses: the run's stop box, this folder's pattern statistics.
 //
@@ -8,6 +8,9 @@
 // naming the entry; the program installs the real routines once at start
 // (run::Install_Engine_Stages). The others start at the real routine.
 #pragma once
+#include <array>
+#include <string>
+
 #include "refinement/cycle/pattern_statistics.h"
 #include "refinement/run_services/run_messages.h"
 
@@ -23,6 +26,27 @@ struct Cycle_Stages {
   // (refinement/integrated_intensities).
   void (*Write_Intensity_Summary)(int n, int p, int flag, int cycle) = [](int, int, int, int) {
     run_services::Stop_Missing_Stage("Write_Intensity_Summary");
+  };
+  // The integrated intensities of pattern n in a cycle with npar refined
+  // parameters, plain and with twin domains, and the simulations of a
+  // calculation (Cry 4) (refinement/integrated_intensities).
+  void (*Calc_Integrated_Intensities)(int n, int npar) = [](int, int) {
+    run_services::Stop_Missing_Stage("Calc_Integrated_Intensities");
+  };
+  void (*Calc_Integrated_Intensities_Domains)(int n, int npar) = [](int, int) {
+    run_services::Stop_Missing_Stage("Calc_Integrated_Intensities_Domains");
+  };
+  void (*Simulate_Flipping_Ratios)(int n, std::array<float, 16>& ratios) = [](int, std::array<float, 16>&) {
+    run_services::Stop_Missing_Stage("Simulate_Flipping_Ratios");
+  };
+  void (*Simulate_Crystal_Intensities)(int n) = [](int) {
+    run_services::Stop_Missing_Stage("Simulate_Crystal_Intensities");
+  };
+  // Before cycle 1: whether every phase of integrated-intensity pattern n can
+  // be computed (else false with the line naming why).
+  bool (*Check_Intensity_Phases)(int n, std::string& why) = [](int, std::string&) {
+    run_services::Stop_Missing_Stage("Check_Intensity_Phases");
+    return false;
   };
   // The scene files of every phase after cycle `cycle` (Ls2 5 of pattern 1)
   // (refinement/structure_exports).

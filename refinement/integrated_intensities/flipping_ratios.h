@@ -1,16 +1,24 @@
-// The flipping ratios of a polarised-neutron pattern from a first
-// calculation of its integrated intensities, which the set-up uses to
-// rescale the ratios of each phase.
-// Uses: the run's stop box.
-//
-// Not in this build: a job that needs it stops with a message saying so.
+// The simulations of an integrated-intensity pattern without derivatives
+// or normal equations: the flipping ratios (F², extinction and λ/2
+// companions as in the cycle, and per phase the ratio of the summed
+// observed to the summed calculated intensities of its used observations),
+// which the set-up uses to rescale the starting scale factors and the
+// cycle calls under Cry 4; and the single-crystal intensities under Cry 4
+// from the fast sums of the scattering table.
+// Uses: the run tables and arrays, this folder's dispatch, extinction and
+// fast sums, the magnetic cost kernels, the run's messages.
 #pragma once
 #include <array>
 
 namespace qv::integrated_intensities {
 
-// One factor per phase (slot p - 1) from the integrated intensities of
-// pattern n.
-void Simulate_Flipping_Ratios(int n, std::array<float, 16>& factors);
+// ratios[p - 1] = O/C of every phase p that takes part in pattern n (0
+// without a used observation); under Cry 4 the calculated ratio of every
+// reflection of a Jbt +-10 phase with flipping ratios goes to FOBS.
+void Simulate_Flipping_Ratios(int n, std::array<float, 16>& ratios);
+
+// FF and CORR of every row of every phase that takes part in pattern n (no
+// scale, no λ/2 companion), the magnetic parts kept for the summaries.
+void Simulate_Crystal_Intensities(int n);
 
 }  // namespace qv::integrated_intensities

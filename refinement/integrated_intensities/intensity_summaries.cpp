@@ -1,9 +1,567 @@
 #include "refinement/integrated_intensities/intensity_summaries.h"
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <complex>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "library/math/sorting.h"
+#include "platform/runtime/edit_format.h"
+#include "platform/runtime/units.h"
+#include "refinement/cycle/reflections_general.h"
+#include "refinement/dimensions/run_arrays.h"
+#include "refinement/integrated_intensities/intensity_rows.h"
+#include "refinement/integrated_intensities/merge_reflections.h"
+#include "refinement/integrated_intensities/output_files.h"
+#include "refinement/integrated_intensities/simulated_int_file.h"
+#include "refinement/reflections/reflection_code.h"
+#include "refinement/run_services/run_files.h"
+#include "refinement/run_services/run_messages.h"
+#include "refinement/run_services/sinks.h"
+#include "refinement/tables/integrated_intensity_tables.h"
+#include "refinement/tables/job_controls.h"
+#include "refinement/tables/job_tables.h"
+#include "refinement/tables/phase_line_tables.h"
+#include "refinement/tables/phase_tables.h"
+#include "refinement/tables/run_error.h"
+#include "refinement/tables/run_files_table.h"
+#include "refinement/tables/run_state.h"
+
 namespace qv::integrated_intensities {
 
-// Not written in this build; the run goes on.
-void Write_Intensity_Summary(int, int, int, int) {}
+namespace {
+
+constexpr int Out = 7, Sum = 8, Fourier = 9, Hkl_Unit = 10, Prf_Unit = 17, Bad_Unit = 77;
+constexpr float Deg = 57.29578f;
+
+float d_max = 0.0f;  // the largest |Δ/σ| of the last mode-0 call
+
+void put(int unit, std::string_view fmt, std::initializer_list<runtime::Out_Item> items) {
+  if (runtime::Unit_Is_Open(unit)) runtime::Write_Formatted(unit, fmt, items);
+}
+
+std::string title_text() {
+  std::string t(tables::Control_File_Head.Title.trimmed());
+  if (t.rfind("COMM", 0) == 0) t = t.substr(4);
+  while (!t.empty() && t.back() == ' ') t.pop_back();
+  return t;
+}
+
+std::string code_text() { return std::string(tables::Run_File_Names.File_Code().trimmed()); }
+
+float ratio(float a, float b) { return b != 0.0f ? a / b : 0.0f; }
+
+// The magnetic columns of row i: RMsF (Mhv) and RMiV.
+struct Magnetic_Columns {
+  std::array<float, 6> rmsf{}, rmiv{};
+};
+Magnetic_Columns magnetic_columns(int i, int p, const float hr[3], float s) {
+  Magnetic_Columns c;
+  const auto& R = dimensions::Refinement_Arrays;
+  if (!R.Mhv.allocated() || i < 1 || i > R.Mhv.extent(2)) return c;
+  std::array<std::complex<float>, 3> M{R.Mhv(1, i), R.Mhv(2, i), R.Mhv(3, i)};
+  const auto& cell = tables::Phase_Cell[static_cast<std::size_t>(p)];
+  std::array<std::complex<float>, 3> m{};
+  std::array<float, 3> q{s * hr[0], s * hr[1], s * hr[2]}, e{};
+  std::complex<float> t{};
+  for (int j = 0; j < 3; ++j) {
+    const float a = cell.Lengths[j];
+    m[static_cast<std::size_t>(j)] = a != 0.0f ? M[static_cast<std::size_t>(j)] / a : std::complex<float>{};
+    t += m[static_cast<std::size_t>(j)] * q[static_cast<std::size_t>(j)];
+  }
+  for (int j = 0; j < 3; ++j)
+    for (int k = 0; k < 3; ++k) e[static_cast<std::size_t>(j)] += cell.GR(j + 1, k + 1) * q[static_cast<std::size_t>(k)];
+  for (int j = 0; j < 3; ++j) {
+    const auto v = cell.Lengths[j] * (m[static_cast<std::size_t>(j)] - t * e[static_cast<std::size_t>(j)]);
+    c.rmsf[static_cast<std::size_t>(2 * j)] = M[static_cast<std::size_t>(j)].real();
+    c.rmsf[static_cast<std::size_t>(2 * j + 1)] = M[static_cast<std::size_t>(j)].imag();
+    c.rmiv[static_cast<std::size_t>(2 * j)] = v.real();
+    c.rmiv[static_cast<std::size_t>(2 * j + 1)] = v.imag();
+  }
+  return c;
+}
+
+struct Prf_Entry {
+  int h, k, l, ivk;
+  float s, fo, fc, sigma, dev;
+  std::string text;
+};
+
+void write_block(int unit, int kind, int p, float rf2, float rf2w, float rf, float chi, float rflip, float rflipw) {
+  if (!runtime::Unit_Is_Open(unit)) return;
+  if (kind == 0) {
+    runtime::Write_Formatted(unit,
+                             "(' => Phase:',i3/' =>    RF2 -factor : ',g10.3/' =>    RF2w-factor : ',g10.3/ ' =>    RF  "
+                             "-factor : ',g10.3/' =>    Chi2(Intens): ',g10.3)",
+                             {p, rf2, rf2w, rf, chi});
+  } else if (kind == 1) {
+    runtime::Write_Formatted(
+        unit,
+        "(' => Phase:',i3/' =>    RFlip-factor      = 100 x      Sum{ |Flipobs-Flipcalc|}   /Sum{ |Flipobs|}        = "
+        "',g11.4/' =>    RFlipW-factor     = 100 x SQRT(Sum{w|Flipobs-Flipcalc|^2} /Sum{w|Flipobs|^2})     = "
+        "',g11.4/' =>    R(1-Flip)-factor  = 100 x      Sum{ |Flipobs-Flipcalc|}   /Sum{ |1.0-Flipobs|}    = "
+        "',g11.4/' =>    R(1-Flip)W-factor = 100 x SQRT(Sum{w|Flipobs-Flipcalc|^2} /Sum{w|1.0-Flipobs|^2}) = "
+        "',g11.4/' =>    Chi2(I+/I-)       =           (Sum{w|Flipobs-Flipcalc|^2})/(N-P)                  = ',g11.4)",
+        {p, rflip, rflipw, rf2, rf2w, chi});
+  } else {
+    runtime::Write_Formatted(unit,
+                             "(' => Phase:',i3/' =>    RF2 -factor : ',g10.3/' =>    RF2w-factor : ',g10.3/ ' =>    "
+                             "Chi2(Intens): ',g10.3)",
+                             {p, rf2, rf2w, chi});
+  }
+}
+
+}  // namespace
+
+float Kept_Max_Deviation() { return d_max; }
+
 void Write_Laue_Intensity_Summary(int, int, int, int) {}
+
+void Write_Intensity_Summary(int n, int p, int mode, int draw) {
+  auto& R = dimensions::Refinement_Arrays;
+  auto& J = tables::Job_Controls;
+  auto& P = tables::Pattern_Tables(n);
+  auto& ph = tables::Phase_Tables(p);
+  auto& pn = tables::Phase_Pattern_Tables(p, n);
+  auto& it = tables::Integrated_Intensity_Tables(p, n);
+  const int maxr = tables::Run_Dimensions.MaxREFLX;
+  const auto rows = Rows_Of_Phase(p, n);
+  const bool flipping = it.Itypdata == 2;
+  const int ipow = pn.iPow;
+  const int fou = P.Fou;
+  const bool final_list = mode == 1;
+
+  // 1-2. Scales, λ/2.
+  const int N = std::clamp(ph.N_Domains, 0, 24);
+  const auto fractions = Domain_Fractions(p, n);
+  const float S1 = Scale_Factor(p, n, 1).value;
+  auto scale_of = [&](int c) {
+    if (N == 0) return Scale_Factor(p, n, c == 0 ? 1 : c).value;
+    if (c < 1 || c > 24) return 0.0f;
+    return S1 * fractions[static_cast<std::size_t>(c)].value;
+  };
+  const bool half = Half_Lambda_On(p, n);
+  const float f_half = tables::Phase_Parameters.Value(p, Half_Lambda_Slot, n);
+  const int base = maxr - rows.total - Companion_Base(p, n);
+
+  // 3. Sums.
+  if (mode == 0) d_max = 0.0f;
+  float SdF = 0, SdI = 0, chi2 = 0, SdF_f = 0, SdI_f = 0, chi2_f = 0, SdF_s = 0, SdI_s = 0, chi2_s = 0;
+  it.SumF2w = it.SumF2w_Fund = it.SumF2w_Sat = 0.0f;
+  const float chi_before = it.Variance_Factor;
+  float S_M = 0.0f, S_D = 0.0f;
+
+  // Mode-1 headers (listings, lists).
+  std::vector<Prf_Entry> prf;
+  bool prf_open = false, hkl_open = false, bad_open = false;
+  int mem_unit = 0;
+  if (final_list) {
+    if (P.Prf != 0) {
+      tables::Reset_Run_Error();
+      run_services::Open_Run_File(11, n, -p);
+      if (tables::Run_Error_State.Run_Error_Flag) {
+        run_services::Stop_Warning_Box(tables::Run_Error_State.Run_Error_Text.view(), 1);
+        return;
+      }
+      prf_open = true;
+      put(Prf_Unit, "(a)", {title_text()});
+      put(Prf_Unit, "(a,a)", {" Sinthet/lamb       Gobs        Gcal      Sigma     DIF/Sigma  h   k   l   iv",
+                              "        Additional information            "});
+      prf.reserve(static_cast<std::size_t>(std::max(rows.first - rows.last + 1, 0)));
+    }
+    const char* rmsf = "    RMsFx       IMsFx       RMsFy       IMsFy       RMsFz       IMsFz";
+    const char* rmiv = "         RMiVx       IMiVx       RMiVy       IMiVy       RMiVz       IMiVz";
+    if (ipow == 2) {
+      put(Out, "(a,/,a,a,a,a)",
+          {" => Ical= scale*j*LP*Corr*F2  (C.W.)", "   h   k   l ivk   Mult       Iobs         Ical       Ical(mag)",
+           "      Dif/sig        F2cal(Nuc+Mag)        jLP     Sinthet/lamb", rmsf, rmiv});
+    } else if (ipow == -2) {
+      put(Out, "(a,/,a,a,a,a)",
+          {" => Ical=  j*F2  (T.O.F.)", "   h   k   l ivk   Mult       Iobs         Ical       Ical(mag)",
+           "      Dif/sig        F2cal(Nuc+Mag)        j      Sinthet/lamb", rmsf, rmiv});
+    } else if (flipping && std::abs(fou) == 6) {
+      put(Out, "(a,/,a,a)",
+          {" => Flipping Ratios (I+/I-), Mag(A)&Mag(B) in 10^-12 cm, Mag(Obs) in uB:",
+           "   h   k   l ivk   cod  (I+/I-)obs  (I+/I-)cal    Dif/sig      Nucl(A)     Nucl(B)      Mag(A)      Mag(B)",
+           "   Extinction(y)     Sinthet/lamb  q2=sin^2(alpha)  Mag(Obs)     Sig(Mag)      Sol.(+)        Sol.(-)"});
+    } else if (flipping) {
+      put(Out, "(a,/,a,a)",
+          {" => Flipping Ratios (I+/I-), Mag(A)&Mag(B) in 10^-12 cm:",
+           "   h   k   l ivk   cod  (I+/I-)obs  (I+/I-)cal    Dif/sig      Nucl(A)     Nucl(B)",
+           "      Mag(A)      Mag(B)   Extinction(y)     Sinthet/lamb    q2=sin^2(alpha)"});
+    } else {
+      put(Out, "(a,/,a,a,a,a)",
+          {" => F2cal= scale*Corr*F2", "   h   k   l ivk   cod      F2obs         F2cal      F2cal(mag)",
+           "     Dif/sig   Extinction(y)      Sinthet/lamb  Lambda/2-Contr", rmsf, rmiv});
+    }
+    if (flipping && P.Hkl == 2) {
+      tables::Reset_Run_Error();
+      run_services::Open_Run_File(8, n, 0);
+      if (tables::Run_Error_State.Run_Error_Flag) {
+        run_services::Write_Message(tables::Run_Error_State.Run_Error_Text.trimmed());
+      } else {
+        hkl_open = true;
+        put(Hkl_Unit, "(a,/,a,a)",
+            {" => Flipping Ratios (I+/I-):",
+             "   h   k   l   cod  (I+/I-)obs  (I+/I-)cal    Dif/sig      Nucl(A)     Nucl(B)",
+             "      Mag(A)      Mag(B)   Extinction(y)     Sinthet/lamb    q2=sin^2(alpha)    Mag(Obs)  Sig(Mag)"});
+      }
+    }
+    if (J.Cry != 4) {
+      const std::string name = code_text() + "_bad_refl.hkl";
+      runtime::Open_Options o;
+      o.status = runtime::File_Status::Replace;
+      o.action = runtime::File_Action::Write;
+      if (runtime::Open_Unit(Bad_Unit, name, o) != runtime::Io_Ok) {
+        run_services::Write_Message(" => Error opening file: " + name + " (the list of bad reflections is not written)");
+      } else {
+        bad_open = true;
+        put(Bad_Unit, "(a,/,a)",
+            {"  LIST OF REFLECTIONS WITH DELTA/SIGMA > 0.60*max(DELTA/SIGMA)",
+             "  ------------------------------------------------------------"});
+        put(Bad_Unit, "(a,a)", {"  => PCR-file:", code_text() + ".pcr"});
+        put(Bad_Unit, "(a,/,a)",
+            {"  => F2cal= scale*Corr*F2", "   h   k   l ivk   cod      F2obs         F2cal       Dif/sig   "});
+      }
+    }
+    if (std::abs(fou) == 1 || std::abs(fou) == 2)
+      put(Fourier, "(a,i3,1x,a30)", {" Phase no.: ", p, std::string(ph.Name.view()).substr(0, 30)});
+    if (std::abs(fou) == 6) {
+      Write_MEM_Input(p, n, mem_unit);
+      Write_MEM_Preferences(n);
+    }
+  }
+
+  // 4. The rows.
+  int m = 0, plot = 0;
+  bool open_group = false;
+  int group_first = 0;
+  float T = 0.0f;
+  for (int i = rows.first; i >= rows.last; --i) {
+    const auto code = reflections::Decode_Reflection_Code(R.IREFS(i, n));
+    const int ivk = R.IHKL(i, n);
+    const auto x = Indices_Of_Row(i, n, p);
+    const bool sat = ivk != 0;
+    const int c = std::abs(R.ICOD(i, n));
+    float I_calc = 0.0f, I_mag = 0.0f, L = 0.0f, E = 0.0f;
+    std::string marker = "     ";
+    if (c == 0 && !half) {
+      marker = " Excl";
+    } else {
+      E = c == 0 ? Scale_Factor(p, n, std::abs(R.IWW(i, n))).value : scale_of(c);
+      if (half && R.IWW(i, n) != 0) {
+        ++m;
+        const int r = base - m;
+        if (r >= 1) L = E * f_half * R.CORR(r, n) * R.FF(r, n);
+      }
+      I_calc = E * R.CORR(i, n) * R.FF(i, n) + L;
+      I_mag = E * cycle::Magnetic_Intensity(i, n) * R.CORR(i, n);
+      if (J.Cry == 4) R.FOBS(i, n) = I_calc;
+    }
+    const float s = R.REFS(i, 4, n);
+    const bool listing = final_list && runtime::Unit_Is_Open(Out);
+    Magnetic_Columns mc;
+    if (final_list) mc = magnetic_columns(i, p, x.h, s);
+    const std::string X = "  " + std::string(R.extraSXinfo(i, n).trimmed());
+    T += I_calc;
+    const float Fo = R.FOBS(i, n);
+    if (Fo < 0.0f && ipow != 0) {
+      if (!open_group) group_first = i;
+      open_group = true;
+      if (listing) {
+        const auto& a = mc.rmsf;
+        const auto& b = mc.rmiv;
+        if (std::abs(ipow) == 2)
+          runtime::Write_Formatted(Out, "(4i4,i6,13x,f13.4,f14.4,20x,2f14.4,f14.5,2x,6f12.5,2x,6f12.5,2x,a)",
+                                   {code.h, code.k, code.l, ivk, R.MLT(i, n), I_calc, I_mag, R.FF(i, n), R.CORR(i, n),
+                                    s, a[0], a[1], a[2], a[3], a[4], a[5], b[0], b[1], b[2], b[3], b[4], b[5], X});
+        else
+          runtime::Write_Formatted(Out, "(4i4,i6,13x,f13.4,f14.4,14x,f12.5,a,2f14.5,2x,6f12.5,2x,6f12.5,2x,a)",
+                                   {code.h, code.k, code.l, ivk, R.ICOD(i, n), I_calc, I_mag, R.CORR(i, n), marker, s,
+                                    L, a[0], a[1], a[2], a[3], a[4], a[5], b[0], b[1], b[2], b[3], b[4], b[5], X});
+      }
+      continue;
+    }
+    const float sigma = R.SIGM(i, n);
+    float delta = Fo - T, V = 1.0e20f, G = 1.0f;
+    const bool use = Fo >= pn.RMub * sigma && R.ICOD(i, n) != 0;
+    if (use) {
+      const float dF = std::fabs(std::sqrt(std::max(Fo, 0.0f)) - std::sqrt(std::fabs(T)));
+      const float dI = std::fabs(Fo - T);
+      SdF += dF, SdI += dI;
+      (sat ? SdF_s : SdF_f) += dF;
+      (sat ? SdI_s : SdI_f) += dI;
+      V = Observation_Variance(n, p, Fo, T, sigma, s, 0.04f, G);
+      if (pn.RMuc > 0.9f && chi_before > 0.1f && std::isfinite(chi_before)) V *= chi_before;
+      V = std::max(V, 1.0e-10f);
+      const float c2 = delta * delta * G / V;
+      const float w2 = (flipping ? (Fo - 1.0f) * (Fo - 1.0f) : Fo * Fo) * G / V;
+      chi2 += c2;
+      it.SumF2w += w2;
+      (sat ? chi2_s : chi2_f) += c2;
+      (sat ? it.SumF2w_Sat : it.SumF2w_Fund) += w2;
+      marker = "     ";
+    } else {
+      V = 1.0e20f, G = 1.0f, delta = 0.0f;
+      marker = " Excl";
+    }
+    const float dev = delta * std::sqrt(G / V);
+    float D = std::fabs(dev);
+    if (P.Ls2 == 4 && P.Ipr >= 0 && use && R.Y.allocated()) {
+      ++plot;
+      if (plot <= R.Y.extent(1)) {
+        R.Y(plot, n) = Fo;
+        R.YC(plot, n) = T;
+        R.TXV(plot, n) = s;
+      }
+    }
+    if (mode == 0) {
+      d_max = std::max(d_max, D);
+    } else if (final_list) {
+      // Fourier and maximum-entropy lines.
+      const std::string Z = "    " + marker;
+      if (fou != 0) {
+        if (flipping) {
+          const float A = R.ASFA(i, n), B = R.BSFA(i, n), Fc = std::sqrt(A * A + B * B);
+          const float phi = R.FHASEN(i, n) * Deg;
+          float Mo = Fc, sM = 0.0f;
+          if (std::abs(fou) == 6) {
+            Mo = R.ALFI(i, n), sM = R.BETI(i, n);
+            S_M += std::fabs(Mo * 0.269542f);
+            S_D += std::fabs(std::fabs(Mo * 0.269542f) - std::fabs(A));
+          }
+          const float cp = std::cos(phi / Deg), sp = std::sin(phi / Deg);
+          switch (fou) {
+            case 1: case -1: put(Fourier, "(3i5,4f10.4)", {code.h, code.k, code.l, Fc, phi, Mo, sM}); break;
+            case 2: case -2: put(Fourier, "(3i4,2f8.2)", {code.h, code.k, code.l, Mo, sM}); break;
+            case 3: case -3: put(Fourier, "(3i4,3f10.4,f8.5)", {code.h, code.k, code.l, A, B, Mo, s}); break;
+            case 4: case -4: put(Fourier, "(3i4,3f12.4,a)", {code.h, code.k, code.l, Mo, Fc, phi, Z}); break;
+            case 5: case -5: put(Fourier, "(3i4,5f14.6,a)", {code.h, code.k, code.l, Fc, phi, Mo, 1.0e-6f, s, Z}); break;
+            case 6:
+              put(Fourier, "(3i4,2f14.6,a)", {code.h, code.k, code.l, Mo * cp, sM, Z});
+              put(mem_unit, "(3i4,3f14.6,a)", {code.h, code.k, code.l, Mo * cp, 0.0f, sM, Z});
+              break;
+            case -6:
+              put(Fourier, "(3i4,4f14.6,a)", {code.h, code.k, code.l, Mo, Fc, phi, sM, Z});
+              put(mem_unit, "(3i4,3f14.6,a)", {code.h, code.k, code.l, (Mo - Fc) * cp, (Mo - Fc) * sp, sM, Z});
+              break;
+            default: break;
+          }
+          if (listing || hkl_open) {
+            // kept for the listing lines below
+          }
+          mc.rmsf[0] = Mo * cp, mc.rmsf[1] = sM;  // M_obs cos φ and σ_M for the listing
+        } else {
+          const int g = open_group ? group_first : i;
+          const float r = T > 0.0f && Fo / T >= 0.0f ? std::sqrt(Fo / T) : 1.0f;
+          const float sigma0 = Fo > 0.0f ? sigma / (2.0f * Fo) * r : 0.0f;
+          for (int j = g; j >= i; --j) {
+            if (R.ICOD(j, n) == 0) continue;
+            const auto cj = reflections::Decode_Reflection_Code(R.IREFS(j, n));
+            const float A = R.ASFA(j, n), B = R.BSFA(j, n), sj = R.REFS(j, 4, n);
+            const float Fc = std::sqrt(std::max(R.FF(j, n), 0.0f)), Fobs = Fc * r;
+            const float phi = R.FHASEN(j, n) * Deg;
+            const float Ej = scale_of(std::abs(R.ICOD(j, n)));
+            const float den = Ej * R.CORR(j, n);
+            const float sg = std::max(0.001f * std::fabs(Fobs), den != 0.0f ? sigma0 / den : 0.0f);
+            const float cp = std::cos(phi / Deg), sp = std::sin(phi / Deg);
+            switch (fou) {
+              case 1: case -1: put(Fourier, "(3i5,4f10.4)", {cj.h, cj.k, cj.l, Fc, phi, Fobs, sg}); break;
+              case 2: case -2: put(Fourier, "(3i4,2f8.2)", {cj.h, cj.k, cj.l, Fobs, sg}); break;
+              case 3: case -3: put(Fourier, "(3i4,3f10.4,f8.5)", {cj.h, cj.k, cj.l, A, B, Fobs, sj}); break;
+              case 4: case -4: put(Fourier, "(3i4,3f12.4,a)", {cj.h, cj.k, cj.l, Fobs, Fc, phi, Z}); break;
+              case 5: case -5: put(Fourier, "(3i4,5f14.6,a)", {cj.h, cj.k, cj.l, Fc, phi, Fobs, sg, sj, Z}); break;
+              case 6:
+                put(Fourier, "(3i4,3f14.6,a)", {cj.h, cj.k, cj.l, Fobs * cp, Fobs * sp, sg, Z});
+                put(mem_unit, "(3i4,3f14.6,a)", {cj.h, cj.k, cj.l, Fobs * cp, Fobs * sp, sg, Z});
+                break;
+              case -6:
+                put(Fourier, "(3i4,3f14.6,a)", {cj.h, cj.k, cj.l, (Fobs - Fc) * cp, (Fobs - Fc) * sp, sg, Z});
+                put(mem_unit, "(3i4,3f14.6,a)", {cj.h, cj.k, cj.l, (Fobs - Fc) * cp, (Fobs - Fc) * sp, sg, Z});
+                break;
+              default: break;
+            }
+          }
+        }
+      }
+      // The .prf entry.
+      if (prf_open && marker == "     ") {
+        std::string t = X.substr(0, 60);
+        t.resize(60, ' ');
+        prf.push_back({code.h, code.k, code.l, ivk, s, Fo, flipping ? R.FF(i, n) : T, sigma, dev, t});
+      }
+      // The listing lines.
+      const auto& a = mc.rmsf;
+      const auto& b = mc.rmiv;
+      float listed = dev;
+      if (ipow == 1) {
+        put(Out, "(4i4,i6,13x,f13.4,f14.4,14x,f12.5,a,2f14.5,2x,6f12.5,2x,6f12.5)",
+            {code.h, code.k, code.l, ivk, R.ICOD(i, n), I_calc, I_mag, R.CORR(i, n), marker, s, L, a[0], a[1], a[2],
+             a[3], a[4], a[5], b[0], b[1], b[2], b[3], b[4], b[5]});
+        put(Out, "(22x,2f13.4,14x,f14.4)", {Fo, T, dev});
+      } else if (std::abs(ipow) == 2) {
+        put(Out, "(4i4,i6,13x,f13.4,f14.4,20x,2f14.4,f14.5,2x,6f12.5,2x,6f12.5)",
+            {code.h, code.k, code.l, ivk, R.MLT(i, n), I_calc, I_mag, R.FF(i, n), R.CORR(i, n), s, a[0], a[1], a[2],
+             a[3], a[4], a[5], b[0], b[1], b[2], b[3], b[4], b[5]});
+        put(Out, "(22x,2f13.4,14x,f14.4,a)", {Fo, T, dev, marker});
+      } else if (flipping) {
+        listed = sigma != 0.0f ? (Fo - R.FF(i, n)) / sigma : 0.0f;
+        D = std::fabs(listed);
+        const float Mc = a[0], sM = a[1];
+        if (std::abs(fou) == 6)
+          put(Out, "(4i4,i6,8f12.4,a,6f14.5)",
+              {code.h, code.k, code.l, ivk, R.ICOD(i, n), Fo, R.FF(i, n), listed, R.GGI(i, n), R.CCI(i, n),
+               R.ASFA(i, n), R.BSFA(i, n), R.CORR(i, n), marker, s, R.GAM(i, n), Mc, sM, R.Aux_Arr(1, i),
+               R.Aux_Arr(2, i)});
+        else
+          put(Out, "(4i4,i6,8f12.4,a,2f14.5)",
+              {code.h, code.k, code.l, ivk, R.ICOD(i, n), Fo, R.FF(i, n), listed, R.GGI(i, n), R.CCI(i, n),
+               R.ASFA(i, n), R.BSFA(i, n), R.CORR(i, n), marker, s, R.GAM(i, n)});
+        if (hkl_open)
+          put(Hkl_Unit, "(3i4,i6,8f12.4,a,4f14.5)",
+              {code.h, code.k, code.l, R.ICOD(i, n), Fo, R.FF(i, n), listed, R.GGI(i, n), R.CCI(i, n), R.ASFA(i, n),
+               R.BSFA(i, n), R.CORR(i, n), marker, s, R.GAM(i, n), Mc, sM});
+      } else {
+        put(Out, "(4i4,i6,2f13.4,2f14.4,f12.5,a,2f14.5,2x,6f12.5,2x,6f12.5)",
+            {code.h, code.k, code.l, ivk, R.ICOD(i, n), Fo, I_calc, I_mag, dev, R.CORR(i, n), marker, s, L, a[0],
+             a[1], a[2], a[3], a[4], a[5], b[0], b[1], b[2], b[3], b[4], b[5]});
+      }
+      if (ipow != 1 && std::abs(ipow) != 2 && bad_open && D > 0.6f * d_max)
+        put(Bad_Unit, "(4i4,i6,2f13.4,f14.4)", {code.h, code.k, code.l, ivk, R.ICOD(i, n), Fo, I_calc, listed});
+    }
+    T = 0.0f;
+    open_group = false;
+  }
+
+  // 5. After the rows.
+  if (prf_open) {
+    const int count = static_cast<int>(prf.size());
+    std::vector<float> keys(static_cast<std::size_t>(count));
+    std::vector<int> order(static_cast<std::size_t>(count));
+    for (int q = 0; q < count; ++q) keys[static_cast<std::size_t>(q)] = prf[static_cast<std::size_t>(q)].s;
+    if (count > 0) math::SORT(lib::Vector_View<const float>(keys.data(), count), count,
+                              lib::Vector_View<int>(order.data(), count));
+    for (int q = 0; q < count; ++q) {
+      const auto& e = prf[static_cast<std::size_t>(order[static_cast<std::size_t>(q)] - 1)];
+      std::string t = e.text;
+      while (!t.empty() && t.back() == ' ') t.pop_back();
+      put(Prf_Unit, flipping ? "(f12.5,4f12.6,3i4,i5,a)" : "(f12.5,4f12.2,3i4,i5,a)",
+          {e.s, e.fo, e.fc, e.sigma, e.dev, e.h, e.k, e.l, e.ivk, t});
+    }
+  }
+  if (P.Ls2 == 4 && P.Ipr >= 0 && n == J.Plot_Pattern) {
+    P.Npts = plot;
+    run_services::Update_Plot(draw);
+  }
+  if (final_list) {
+    const int nph = std::clamp(J.Nph, 0, tables::Max_Phases);
+    if (std::abs(fou) == 6 && p == nph) {
+      runtime::Flush_Unit(Fourier);
+      runtime::Close_Unit(Fourier);
+      if (mem_unit != 0) {
+        runtime::Flush_Unit(mem_unit);
+        runtime::Close_Unit(mem_unit);
+      }
+    } else if (fou == 5 && p == nph) {
+      runtime::Flush_Unit(Fourier);
+      Merge_Reflections(Fourier, 1);
+      runtime::Close_Unit(Fourier);
+    }
+    if (bad_open) runtime::Close_Unit(Bad_Unit);
+    if (prf_open) runtime::Close_Unit(Prf_Unit);
+    if (hkl_open) runtime::Close_Unit(Hkl_Unit);
+    if ((std::abs(ph.Jbt) == 1 || std::abs(ph.Jbt) == 5) && ph.MAG_MERGE) {
+      float rf = 0.0f;
+      Write_Merged_Int(n, p, rf);
+    }
+  }
+
+  // 6. Factors.
+  const float rf2 = 100.0f * ratio(SdI, it.SumF2);
+  pn.R_Bragg = rf2;
+  const int dof = std::max(1, it.Nobserv - Phase_Refined_Count(p));
+  const float chi = chi2 / static_cast<float>(dof);
+  it.Variance_Factor = chi;
+  const float rf2w = 100.0f * std::sqrt(ratio(chi2, it.SumF2w));
+  const float rf = 100.0f * ratio(SdF, it.SumF);
+  const float rflip = 100.0f * SdI / std::max(1.0f, it.Sum_R);
+  const float rflipw = 100.0f * std::sqrt(chi2 / std::max(1.0f, it.Sum_R_Sigma2));
+  float rf_f = 0, rf2w_f = 0, rf2_f = 0, rf_s = 0, rf2w_s = 0, rf2_s = 0;
+  if (ph.Nvk != 0) {
+    if (it.SumF_Fund > 1.0f) {
+      rf_f = 100.0f * SdF_f / it.SumF_Fund;
+      rf2w_f = 100.0f * std::sqrt(ratio(chi2_f, it.SumF2w_Fund));
+      rf2_f = 100.0f * ratio(SdI_f, it.SumF2_Fund);
+    }
+    if (it.SumF_Sat > 1.0f) {
+      rf_s = 100.0f * SdF_s / it.SumF_Sat;
+      rf2w_s = 100.0f * std::sqrt(ratio(chi2_s, it.SumF2w_Sat));
+      rf2_s = 100.0f * ratio(SdI_s, it.SumF2_Sat);
+    }
+  }
+  const float r_mag = 100.0f * ratio(S_D, S_M);
+
+  // 7. Reports.
+  const int kind = std::abs(ipow) <= 1 ? (flipping ? 1 : 0) : 2;
+  if (final_list) {
+    for (int u : {Out, Sum}) {
+      put(u, "(/,a)", {"     -----------------------------------------------------"});
+      put(u, "(a,i3)", {"     R-Factors and Chi2 for Integrated Intensity Pattern #", n});
+      put(u, "(a)", {"     -----------------------------------------------------"});
+    }
+  }
+  if (mode == 0) {
+    run_services::Write_Message_Int(" => Phase:", p, 0.0f, 1);
+    auto real = [](std::string_view t, float v) { run_services::Write_Message_Int(t, 0, v, 2); };
+    if (kind == 0) {
+      real(" =>    RF2 -factor : ", rf2);
+      real(" =>    RF2w-factor : ", rf2w);
+      real(" =>    RF  -factor : ", rf);
+      real(" =>    Chi2(Intens): ", chi);
+      if (ph.Nvk != 0) {
+        real(" => RF2-satellites : ", rf2_s);
+        real(" => RF -satellites : ", rf_s);
+      }
+    } else if (kind == 1) {
+      real(" =>    R(Flip)   -factor : ", rflip);
+      real(" =>    R(Flip)W  -factor : ", rflipw);
+      real(" =>    R(1-Flip) -factor : ", rf2);
+      real(" =>    R(1-Flip)W-factor : ", rf2w);
+      real(" =>    Chi2(I+/I-)       : ", chi);
+    } else {
+      real(" =>    RF2 -factor : ", rf2);
+      real(" =>    RF2w-factor : ", rf2w);
+      real(" =>    Chi2(Intens): ", chi);
+    }
+    write_block(Out, kind, p, rf2, rf2w, rf, chi, rflip, rflipw);
+  } else if (final_list) {
+    write_block(Sum, kind, p, rf2, rf2w, rf, chi, rflip, rflipw);
+    write_block(Out, kind, p, rf2, rf2w, rf, chi, rflip, rflipw);
+    if (kind == 0 && ph.Nvk != 0) {
+      const std::array<std::pair<const char*, float>, 3> fund{{{" =>    RF2 - fundamental reflections: ", rf2_f},
+                                                                {" =>    RF  - fundamental reflections: ", rf_f},
+                                                                {" =>    RF2w- fundamental reflections: ", rf2w_f}}};
+      const std::array<std::pair<const char*, float>, 3> sats{{{" =>    RF2 - satellite   reflections: ", rf2_s},
+                                                                {" =>    RF  - satellite   reflections: ", rf_s},
+                                                                {" =>    RF2w- satellite   reflections: ", rf2w_s}}};
+      for (const auto* block : {&fund, &sats})
+        for (int u : {Sum, Out})
+          for (const auto& [t, v] : *block) put(u, "(a,g10.3)", {t, v});
+    }
+    if (kind == 1 && std::abs(fou) == 6) {
+      const char* t =
+          " =>    R_Mag-factor      = 100 x      Sum(||Fmag(obs)|-|Fmag(cal)||)/Sum(|Fmag(obs)|)    =";
+      put(Sum, "(a,g11.4)", {t, r_mag});
+      put(Out, "(a,g11.4)", {t, r_mag});
+      run_services::Write_Message_Int(" =>    R_Mag-factor(%)   : ", 0, r_mag, 2);
+    }
+  }
+
+  // 8. The calculated-intensity file.
+  if (J.Cry == 4) Write_Simulated_Int_File(p, n);
+}
 
 }  // namespace qv::integrated_intensities

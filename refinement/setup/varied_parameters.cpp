@@ -113,7 +113,10 @@ void Rescale_Flipping_Ratios(int n) {
     const int atoms_before = first_atom;
     first_atom += ph.Nat;
     const float t = factors[static_cast<std::size_t>(p - 1)];
-    if (tables::Phase_Pattern_Tables(p, n).Irf != 4 || !(100.0f * std::fabs(t - 1.0f) > 50.0f)) continue;
+    // A factor of 0 (no used observation) or below says nothing of the
+    // scale: it would set the scale to 0.
+    if (tables::Phase_Pattern_Tables(p, n).Irf != 4 || !(t > 0.0f) || !(100.0f * std::fabs(t - 1.0f) > 50.0f))
+      continue;
     if (phase_number(p, 1, n) == 0 && npar > 0) {
       // The scale is fixed: the moments take the factor, as its square root.
       const bool all = ph.Jbt == 1 || ph.Jbt == 10, two = ph.Jbt == -1 || ph.Jbt == -10;

@@ -17,6 +17,11 @@ TEST(EngineStages, InstallReplacesEveryStandIn) {
   run::Install_Engine_Stages();
   EXPECT_NE(cycle::Stages.Write_Cycle_Results, c0.Write_Cycle_Results);
   EXPECT_NE(cycle::Stages.Write_Intensity_Summary, c0.Write_Intensity_Summary);
+  EXPECT_NE(cycle::Stages.Calc_Integrated_Intensities, c0.Calc_Integrated_Intensities);
+  EXPECT_NE(cycle::Stages.Calc_Integrated_Intensities_Domains, c0.Calc_Integrated_Intensities_Domains);
+  EXPECT_NE(cycle::Stages.Simulate_Flipping_Ratios, c0.Simulate_Flipping_Ratios);
+  EXPECT_NE(cycle::Stages.Simulate_Crystal_Intensities, c0.Simulate_Crystal_Intensities);
+  EXPECT_NE(cycle::Stages.Check_Intensity_Phases, c0.Check_Intensity_Phases);
   EXPECT_NE(results::Stages.Update_Form_Factor_Parameters, r0.Update_Form_Factor_Parameters);
   EXPECT_NE(results::Stages.Update_Magnetic_Parameters, r0.Update_Magnetic_Parameters);
   cycle::Stages = cycle_saved;

@@ -217,11 +217,23 @@ TEST_F(Flipping, NotCalledForTwoPatternsDomainsOrLaue) {
   setup::List_Varied_Parameters();
   run_pattern();
   EXPECT_TRUE(calls.empty());
-  // Without a simulator the run is refused with one message.
+  // The real simulation runs; phases without a used observation give the
+  // factor 0, which leaves their scales as they were.
   tables::Job_Controls.Cry = 0;
   setup::Stages = {};
   setup::List_Varied_Parameters();
-  EXPECT_NE(stop_text([this] { run_pattern(); }).find("not available yet"), std::string::npos);
+  EXPECT_EQ(stop_text([this] { run_pattern(); }), "");
+  EXPECT_EQ(tables::Phase_Parameters.Value(1, 1, 1), 2.0f);
+  EXPECT_EQ(tables::Phase_Parameters.Value(1, 20, 1), 3.0f);
+}
+
+TEST_F(Flipping, AFactorOfZeroLeavesTheScales) {
+  given.fill(0.0f);
+  setup::List_Varied_Parameters();
+  run_pattern();
+  EXPECT_EQ(calls, std::vector<int>{1});
+  EXPECT_EQ(tables::Phase_Parameters.Value(1, 1, 1), 2.0f);
+  EXPECT_EQ(tables::Atom_Tables(1).Value[6], 4.0f);
 }
 
 // A whole set-up: the end message; a Job 2 pattern returns after it with the

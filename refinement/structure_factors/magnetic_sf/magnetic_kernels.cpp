@@ -367,7 +367,7 @@ void kernel(bool helical, int n, int k0, int r, int p, int nsym, int nat, int of
     if (acentric) as.D = as.Draw;
     Real ff;
     if constexpr (variant == Variant::Cost)
-      ff = Real(Annealing_Scattering_Table.value((r - k0) * nat + k, 2));
+      ff = Real(Annealing_Scattering_Table.value((k0 - r) * nat + k, 2));
     else
       ff = form_factor<Real>(n, off + k, s2, nsc);
     const Real e_a = std::exp(-Real(a.Value[4]) * s2);
@@ -653,7 +653,7 @@ void isy_kernel(int n, int k0, int r, int p, int nsym, int nat, int off, int cen
     const CV* mb = meb_of(set);
     Real ff;
     if constexpr (variant == Variant::Cost)
-      ff = Real(Annealing_Scattering_Table.value((r - k0) * nat + k, 2));
+      ff = Real(Annealing_Scattering_Table.value((k0 - r) * nat + k, 2));
     else
       ff = form_factor<Real>(n, off + k, s2, nsc);
     Atom_Terms at{off + k, set, 0, 0, {}, {}, {}};

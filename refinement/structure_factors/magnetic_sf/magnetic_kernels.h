@@ -71,7 +71,8 @@ void Calc_SF_Jbt1_Isy_Cost(int n, int k0, int r, int p, int nsym, int nat, int o
 
 // The annealing-cost variant: no derivatives, the magnetic form factor of
 // atom i (1..nat) of the phase for reflection r read from column 2 of the
-// annealing scattering table at row (r - k0) x nat + i, its own prepared
+// annealing scattering table at row (k0 - r) x nat + i (k0 the highest row of
+// the range, as the table is filled from it downward), its own prepared
 // components and flag; the k index is always IHKL(r, n).
 void Calc_SF_Jbt1_Cost(int n, int k0, int r, int p, int nsym, int nat, int off, int cen, const float h[3], float s2,
                        float& intensity, const Call_Options& options = {});

@@ -287,22 +287,30 @@ TEST(MagneticKernel, AgreesWithNumpyReference) {
       magnetic_sf::Calc_SF_Jbt1_Double(1, 1, 1, static_cast<int>(fx.ops.size()), static_cast<int>(fx.atoms.size()), 0,
                                        fx.cen, hd, r.s2, Id, mhv, deriv, o);
       EXPECT_NEAR(Id, r.I, 2e-6 * std::max(1.0, r.I)) << fx.name << " " << i;
-      auto& table = magnetic_sf::Annealing_Scattering_Table;
-      table.resize(static_cast<int>(fx.atoms.size()));
-      for (std::size_t k = 0; k < fx.atoms.size(); ++k) {
-        const auto& v = fx.atoms[k].v;
-        table.rows[k][1] = float(v[18] * std::exp(-v[19] * r.s2) + v[20] * std::exp(-v[21] * r.s2) +
-                                 v[22] * std::exp(-v[23] * r.s2) + v[24]);
-      }
       if (fx.hel == 2) continue;  // the helical kernel is its own cost form
-      float Ic = 0;
-      if (!fx.icomp.empty())
-        magnetic_sf::Calc_SF_Jbt1_Isy_Cost(1, 1, 1, 1, static_cast<int>(fx.ops.size()), static_cast<int>(fx.atoms.size()),
-                                           0, fx.cen, h, float(r.s2), Ic, o);
-      else
-        magnetic_sf::Calc_SF_Jbt1_Cost(1, 1, 1, 1, static_cast<int>(fx.ops.size()), static_cast<int>(fx.atoms.size()), 0,
-                                       fx.cen, h, float(r.s2), Ic, o);
-      EXPECT_NEAR(Ic, I, 1e-6 * std::max(1.0f, I)) << fx.name << " cost " << i;
+      // The table of three reflections filled from the highest row k0 = 3
+      // down, as the set-up of the table fills it: reflection row rr reads
+      // block k0 - rr; only that block holds this reflection's factors.
+      auto& table = magnetic_sf::Annealing_Scattering_Table;
+      const int nat = static_cast<int>(fx.atoms.size());
+      for (int rr = 3; rr >= 1; --rr) {
+        table.resize(3 * nat);
+        for (std::size_t k = 0; k < fx.atoms.size(); ++k) {
+          const auto& v = fx.atoms[k].v;
+          table.rows[static_cast<std::size_t>((3 - rr) * nat) + k][1] =
+              float(v[18] * std::exp(-v[19] * r.s2) + v[20] * std::exp(-v[21] * r.s2) + v[22] * std::exp(-v[23] * r.s2) +
+                    v[24]);
+        }
+        dimensions::Refinement_Arrays.IHKL(rr, 1) = r.k;
+        float Ic = 0;
+        if (!fx.icomp.empty())
+          magnetic_sf::Calc_SF_Jbt1_Isy_Cost(1, 3, rr, 1, static_cast<int>(fx.ops.size()), nat, 0, fx.cen, h,
+                                             float(r.s2), Ic, o);
+        else
+          magnetic_sf::Calc_SF_Jbt1_Cost(1, 3, rr, 1, static_cast<int>(fx.ops.size()), nat, 0, fx.cen, h, float(r.s2),
+                                         Ic, o);
+        EXPECT_NEAR(Ic, I, 1e-6 * std::max(1.0f, I)) << fx.name << " cost " << i << " row " << rr;
+      }
     }
   }
 }
