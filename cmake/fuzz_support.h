@@ -1,14 +1,20 @@
-// What every fuzz target shares: the input as text, its first line apart, and
-// the check of an invariant.
-// Uses: nothing beyond the standard library.
+// What every fuzz target shares: the input as text, its first line apart, the
+// check of an invariant, and the scratch file of the targets whose readers
+// take a file name.
+// Uses: the standard library and POSIX mkstemp.
 //
 // A failed check writes the invariant to standard error and aborts, so that
 // libFuzzer (or the replay driver) stops on the input and saves it.
 #pragma once
 #include <cstddef>
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <string>
 #include <string_view>
 
 namespace fuzz {
@@ -33,6 +39,34 @@ inline void require(bool ok, std::string_view invariant) {
   if (ok) return;
   std::cerr << "fuzz check failed: " << invariant << "\n";
   std::abort();
+}
+
+// One scratch file for every input of the run (the first call's tag names
+// it: "qv-fuzz-<tag>-XXXXXX" under TMPDIR or /tmp), removed at exit.
+inline const std::string& scratch_file_name(std::string_view tag) {
+  static const std::string name = [&] {
+    const char* dir = std::getenv("TMPDIR");
+    std::string t = std::string(dir && *dir ? dir : "/tmp") + "/qv-fuzz-" + std::string(tag) + "-XXXXXX";
+    const int fd = mkstemp(t.data());
+    require(fd >= 0, "a scratch file can be made");
+    close(fd);
+    static struct Remove {
+      std::string n;
+      ~Remove() { std::remove(n.c_str()); }
+    } remove{t};
+    return t;
+  }();
+  return name;
+}
+
+// The input written whole into the scratch file; its name.
+inline const std::string& write_scratch_file(std::string_view text, std::string_view tag) {
+  const std::string& name = scratch_file_name(tag);
+  std::FILE* f = std::fopen(name.c_str(), "wb");
+  require(f != nullptr, "the scratch file opens");
+  if (!text.empty()) require(std::fwrite(text.data(), 1, text.size(), f) == text.size(), "the input is written");
+  std::fclose(f);
+  return name;
 }
 
 }  // namespace fuzz

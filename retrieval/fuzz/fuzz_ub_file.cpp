@@ -1,12 +1,8 @@
 // Fuzz target: the UB-matrix file of -mat. Checks: the command is accepted
 // whatever the file holds, and a matrix read is finite.
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
 #include "cmake/fuzz_support.h"
@@ -16,22 +12,7 @@
 using namespace qv::retrieval;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const std::string name = [] {
-    const char* dir = std::getenv("TMPDIR");
-    std::string t = std::string(dir && *dir ? dir : "/tmp") + "/qv-fuzz-ub-XXXXXX";
-    const int fd = mkstemp(t.data());
-    fuzz::require(fd >= 0, "a scratch file can be made");
-    close(fd);
-    static struct Remove {
-      std::string n;
-      ~Remove() { std::remove(n.c_str()); }
-    } remove{t};
-    return t;
-  }();
-  std::FILE* f = std::fopen(name.c_str(), "wb");
-  fuzz::require(f != nullptr, "the scratch file opens");
-  if (size > 0) fuzz::require(std::fwrite(data, 1, size, f) == size, "the input is written");
-  std::fclose(f);
+  const std::string& name = fuzz::write_scratch_file(fuzz::text_of(data, size), "ub");
   qv::runtime::Connect_Unit_To_Memory(6);
   int error = -1;
   Read_Retrieval_Options("-ins y3k -num 1 -dir / -mat \"" + name + "\"", error);

@@ -2,12 +2,8 @@
 // scratch file of this process (the readers take file names), and the check
 // that a failure names that file.
 #pragma once
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -17,29 +13,10 @@
 namespace qv::instruments::fuzz_file {
 
 // The same scratch file for every input of the run, removed at exit.
-inline const std::string& scratch_name() {
-  static const std::string name = [] {
-    const char* dir = std::getenv("TMPDIR");
-    std::string t = std::string(dir && *dir ? dir : "/tmp") + "/qv-fuzz-instruments-XXXXXX";
-    const int fd = mkstemp(t.data());
-    fuzz::require(fd >= 0, "a scratch file can be made");
-    close(fd);
-    static struct Remove {
-      std::string n;
-      ~Remove() { std::remove(n.c_str()); }
-    } remove{t};
-    return t;
-  }();
-  return name;
-}
+inline const std::string& scratch_name() { return fuzz::scratch_file_name("instruments"); }
 
 inline const std::string& write_input(const std::uint8_t* data, std::size_t size) {
-  const std::string& name = scratch_name();
-  std::FILE* f = std::fopen(name.c_str(), "wb");
-  fuzz::require(f != nullptr, "the scratch file opens");
-  if (size > 0) fuzz::require(std::fwrite(data, 1, size, f) == size, "the input is written");
-  std::fclose(f);
-  return name;
+  return fuzz::write_scratch_file(fuzz::text_of(data, size), "instruments");
 }
 
 // A failure sets the flag and a message that names the file (by its full
