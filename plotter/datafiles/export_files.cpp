@@ -25,12 +25,14 @@ constexpr char CR = '\r';
 
 std::string trim(std::string_view s) { return std::string(runtime::Trim_Right(s)); }
 
-// The chosen name, with the extension appended when it holds no ".".
+// The chosen name, with the extension appended when its last component
+// holds no "." (a full stop in a directory name is no extension).
 bool choose_output(std::string_view filter, std::string_view title, std::string_view initial,
                    std::string_view extension, std::string_view caption, std::string& path) {
   if (!guikit::choose_file(guikit::Chooser_Mode::Save, 0, filter, title, initial, path)) return false;
   path = trim(path);
-  if (path.find('.') == std::string::npos) path += extension;
+  const std::size_t slash = path.find_last_of('/');
+  if (path.find('.', slash == std::string::npos ? 0 : slash + 1) == std::string::npos) path += extension;
   if (runtime::File_Exists(path)) {
     guikit::message_box(guikit::Box_Buttons::Yes_No, guikit::Box_Icon::Question, 2,
                         std::string("The file exist,") + CR + "Do you want overwrite it?", caption);

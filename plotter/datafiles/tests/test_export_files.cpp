@@ -161,6 +161,11 @@ TEST_F(Export, FilesReadBackByThePatternModule) {
   ASSERT_FALSE(dp::Pattern_Error_State.flag) << dp::Pattern_Error_State.message.view();
   ASSERT_EQ(back.npts, 30);
   EXPECT_NEAR(back.y[4], y[4] - (x[4] - 5.0f), 1e-3);
+  // A full stop in a directory name is no extension: ".dat" is still added.
+  fs::create_directories(dir / "run.2");
+  h.script().answer_file(at("run.2/out"));
+  df::Write_DAT_File();
+  EXPECT_TRUE(fs::exists(dir / "run.2" / "out.dat")) << h.report();
   // Cancel in dialog 183: nothing written.
   h.script().press(183, 2);
   fs::remove(dir / "out.xys");
