@@ -80,9 +80,7 @@ void Basis_Change_New_Cell() {
   const std::string rule = " " + std::string(58, '=');
   for (;;) {
     Clear_Screen();
-    for (const std::string& l : {std::string(" "), std::string("        GENERAL CRYSTALLOGRAPHY CALCULATOR "),
-                                 std::string(" "), title, rule, std::string(" "), std::string(" ")})
-      Write_Line(l);
+    geometry_answers::Write_Lines({" ", "        GENERAL CRYSTALLOGRAPHY CALCULATOR ", " ", title, rule, " ", " "});
     if (!geometry_answers::Cell_Given_Or_Refuse()) return;
     std::string text = Ask_Text(" => Enter the transformation (<cr> for exit), e.g. 2a+b,c,-b: ", 80);
     if (runtime::Trimmed_Length(text) == 0) return;
@@ -128,9 +126,7 @@ void Euler_Frame_Angles() {
   const std::string rule = "    " + std::string(71, '=');
   for (;;) {
     Clear_Screen();
-    for (const std::string& l : {std::string(" "), std::string("                  GENERAL CRYSTALLOGRAPHY CALCULATOR "),
-                                 std::string(" "), t1, t2, rule, std::string(" "), std::string(" ")})
-      Write_Line(l);
+    geometry_answers::Write_Lines({" ", "                  GENERAL CRYSTALLOGRAPHY CALCULATOR ", " ", t1, t2, rule, " ", " "});
     std::array<float, 3> angles{};
     const Line a = geometry_answers::Ask_Reals(" => Enter the Angles Chi, Phi, Theta (<cr> for exit): ", angles);
     if (a == Line::Blank) return;

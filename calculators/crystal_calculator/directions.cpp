@@ -35,10 +35,8 @@ float angle_of(double c) { return static_cast<float>(math::Acos_Degrees(std::max
 
 void banner(std::string_view title, int underline) {
   Clear_Screen();
-  for (const std::string& l : {std::string(" "), std::string("        GENERAL CRYSTALLOGRAPHY CALCULATOR "),
-                               std::string(" "), std::string(title), " " + std::string(static_cast<std::size_t>(underline), '='),
-                               std::string(" "), std::string(" ")})
-    Write_Line(l);
+  geometry_answers::Write_Lines({" ", "        GENERAL CRYSTALLOGRAPHY CALCULATOR ", " ", title,
+                                 " " + std::string(static_cast<std::size_t>(underline), '='), " ", " "});
 }
 
 std::string view_text(const V3& v, const char* fmt) { return runtime::Format_Text(fmt, {v[0], v[1], v[2]}); }

@@ -53,6 +53,10 @@ Line ask(std::string_view prompt, T* values, int n) {
 Line Ask_Ints(std::string_view prompt, int* values, int n) { return ask(prompt, values, n); }
 Line Ask_Reals(std::string_view prompt, float* values, int n) { return ask(prompt, values, n); }
 
+void Write_Lines(std::initializer_list<std::string_view> lines) {
+  for (const std::string_view l : lines) Write_Line(l);
+}
+
 void Refuse(std::string_view message) {
   Write_Line(message);
   Pause();

@@ -4,6 +4,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <string_view>
 
 #include "library/structure/cell_settings.h"
@@ -19,6 +20,9 @@ Line Ask_Ints(std::string_view prompt, int* values, int n);
 Line Ask_Reals(std::string_view prompt, float* values, int n);
 inline Line Ask_Ints(std::string_view prompt, std::array<int, 3>& v) { return Ask_Ints(prompt, v.data(), 3); }
 inline Line Ask_Reals(std::string_view prompt, std::array<float, 3>& v) { return Ask_Reals(prompt, v.data(), 3); }
+
+// The lines of a screen's head, one console line each.
+void Write_Lines(std::initializer_list<std::string_view> lines);
 
 // " -> The unit cell must be given first !" and the pause when no cell is
 // current; true when there is one.

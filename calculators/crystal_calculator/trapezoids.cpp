@@ -165,9 +165,7 @@ void Index_Trapezoid_Edges() {
   const std::string rule = " " + std::string(47, '=');
   for (;;) {
     Clear_Screen();
-    for (const std::string& l : {std::string(" "), std::string("        GENERAL CRYSTALLOGRAPHY CALCULATOR "),
-                                 std::string(" "), title, rule, std::string(" "), std::string(" ")})
-      Write_Line(l);
+    geometry_answers::Write_Lines({" ", "        GENERAL CRYSTALLOGRAPHY CALCULATOR ", " ", title, rule, " ", " "});
     if (!geometry_answers::Cell_Given_Or_Refuse()) return;
     I3 hkl{};
     Line a = geometry_answers::Ask_Ints(" => Enter the (hkl) indices of plane (<cr> for exit): ", hkl);

@@ -24,10 +24,6 @@ namespace {
 using geometry_answers::Line;
 using I3 = std::array<int, 3>;
 
-void write_lines(std::initializer_list<std::string_view> lines) {
-  for (const std::string_view l : lines) Write_Line(l);
-}
-
 std::string ints(const I3& v, const char* fmt) { return runtime::Format_Text(fmt, {v[0], v[1], v[2]}); }
 
 // The bound nint(x / dmin + 1), or -1 past what a search could visit.
@@ -62,7 +58,7 @@ void Zone_Axis_Of_Two_Planes() {
   const std::string rule = "    " + std::string(43, '=');
   for (;;) {
     Clear_Screen();
-    write_lines({" ", "        GENERAL CRYSTALLOGRAPHY CALCULATOR ", " ", title, rule, " ", " "});
+    geometry_answers::Write_Lines({" ", "        GENERAL CRYSTALLOGRAPHY CALCULATOR ", " ", title, rule, " ", " "});
     I3 p1{}, p2{};
     Line a = geometry_answers::Ask_Ints(" => Enter the indices (hkl) of the  first plane (3 integers or <cr> for exit): ", p1);
     if (a == Line::Blank) return;
@@ -94,7 +90,7 @@ void List_Zone_Plane_Angles() {
   const std::string rule = " " + std::string(68, '=');
   for (;;) {
     Clear_Screen();
-    write_lines({" ", "                   GENERAL CRYSTALLOGRAPHY CALCULATOR ", " ", title, rule, " ", " "});
+    geometry_answers::Write_Lines({" ", "                   GENERAL CRYSTALLOGRAPHY CALCULATOR ", " ", title, rule, " ", " "});
     if (!geometry_answers::Cell_Given_Or_Refuse()) return;
     I3 d{};
     const Line a = geometry_answers::Ask_Ints(" => Enter the [uvw] indices of direction (<cr> for exit): ", d);
@@ -260,7 +256,7 @@ void List_Planes_At_Zone_Angle() {
   const std::string rule = "    " + std::string(65, '=');
   for (;;) {
     Clear_Screen();
-    write_lines({" ", "                  GENERAL CRYSTALLOGRAPHY CALCULATOR ", " ",
+    geometry_answers::Write_Lines({" ", "                  GENERAL CRYSTALLOGRAPHY CALCULATOR ", " ",
                  "    List of planes intersecting a given one at a particular Zone Axis",
                  "   Forming an angle with the given plane within the interval [ang1,ang2]", rule, " ", " "});
     if (!geometry_answers::Cell_Given_Or_Refuse()) return;
@@ -351,7 +347,7 @@ void Index_Polygon_Edges() {
   const std::string title = "      Zone axis: list of zone planes and angles";
   for (;;) {
     Clear_Screen();
-    write_lines({" ", "        GENERAL CRYSTALLOGRAPHY CALCULATOR ", " ", title, " ", " "});
+    geometry_answers::Write_Lines({" ", "        GENERAL CRYSTALLOGRAPHY CALCULATOR ", " ", title, " ", " "});
     if (!geometry_answers::Cell_Given_Or_Refuse()) return;
     I3 hkl{};
     Line a = geometry_answers::Ask_Ints(" => Enter the indices of plane (<cr> for exit): ", hkl);

@@ -419,6 +419,20 @@ TEST(Zones, Option2EdgeCases) {
 
 // ---- Trapezoids -----------------------------------------------------------------
 
+// The primitive direct-lattice vectors of the plane (hkl) of a cell up to
+// dmax, as option [10] lists them; ok false when the plane has no basis.
+Plane_Vector_List_Type face_vectors(const double* c, const std::array<int, 3>& hkl, float dmax, bool& ok) {
+  cell::Cell_Type cl;
+  cell::Set_Cell_Params(cell::Vector3{float(c[0]), float(c[1]), float(c[2])}, cell::Vector3{float(c[3]), float(c[4]), float(c[5])},
+                        cl);
+  cell::Zone_Basis_Type zone;
+  ok = false;
+  cell::Find_Zone_Plane_Basis(dmax, hkl, cl, zone, ok, "R");
+  Plane_Vector_List_Type list;
+  Get_Plane_Lattice_Vectors(zone.Basis_1, zone.Basis_2, dmax, cl, list, "R");
+  return list;
+}
+
 TEST(Trapezoids, HandMadeFaces) {
   struct Case {
     const char* what;
@@ -440,15 +454,9 @@ TEST(Trapezoids, HandMadeFaces) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    cell::Cell_Type cl;
-    cell::Set_Cell_Params(cell::Vector3{float(c.cell[0]), float(c.cell[1]), float(c.cell[2])},
-                          cell::Vector3{float(c.cell[3]), float(c.cell[4]), float(c.cell[5])}, cl);
-    cell::Zone_Basis_Type zone;
     bool ok = false;
-    cell::Find_Zone_Plane_Basis(c.dmax, c.hkl, cl, zone, ok, "R");
+    const Plane_Vector_List_Type list = face_vectors(c.cell, c.hkl, c.dmax, ok);
     ASSERT_TRUE(ok);
-    Plane_Vector_List_Type list;
-    Get_Plane_Lattice_Vectors(zone.Basis_1, zone.Basis_2, c.dmax, cl, list, "R");
     const auto pairs = Build_Trapezoid_Pairs(list, c.alpha, 1.0f);
     const auto found = Search_Trapezoids(list, pairs, c.alpha, 1.0f);
     EXPECT_EQ(found.count > 0, c.solved) << found.count;
@@ -465,13 +473,9 @@ TEST(Trapezoids, HandMadeFaces) {
     EXPECT_GE(found.count, best.number);
   }
   // 60, 120, 120: every pair at 120 took code 2 (alpha2 comes first).
-  cell::Cell_Type hex;
-  cell::Set_Cell_Params(cell::Vector3{4, 4, 6}, cell::Vector3{90, 90, 120}, hex);
-  cell::Zone_Basis_Type zone;
+  const double hex[6] = {4, 4, 6, 90, 90, 120};
   bool ok = false;
-  cell::Find_Zone_Plane_Basis(8.5f, {0, 0, 1}, hex, zone, ok, "R");
-  Plane_Vector_List_Type list;
-  Get_Plane_Lattice_Vectors(zone.Basis_1, zone.Basis_2, 8.5f, hex, list, "R");
+  const Plane_Vector_List_Type list = face_vectors(hex, {0, 0, 1}, 8.5f, ok);
   const auto pairs = Build_Trapezoid_Pairs(list, {60, 120, 120, 60}, 1.0f);
   EXPECT_TRUE(std::none_of(pairs.begin(), pairs.end(), [](const Trapezoid_Pair& p) { return p.code == 3; }));
 }
@@ -482,17 +486,11 @@ TEST(Trapezoids, NumpyQuadrilaterals) {
   const auto rows = rows_of("geometry_trapezoids.txt");
   ASSERT_EQ(rows.size(), 12u);
   for (const auto& r : rows) {
-    cell::Cell_Type cl;
-    cell::Set_Cell_Params(cell::Vector3{float(r[0]), float(r[1]), float(r[2])}, cell::Vector3{float(r[3]), float(r[4]), float(r[5])}, cl);
     const std::array<int, 3> hkl{int(r[6]), int(r[7]), int(r[8])};
     const std::array<float, 4> alpha{float(r[9]), float(r[10]), float(r[11]), float(360.0 - r[9] - r[10] - r[11])};
-    const float dmax = float(r[12]);
-    cell::Zone_Basis_Type zone;
     bool ok = false;
-    cell::Find_Zone_Plane_Basis(dmax, hkl, cl, zone, ok, "R");
+    const Plane_Vector_List_Type list = face_vectors(r.data(), hkl, float(r[12]), ok);
     ASSERT_TRUE(ok);
-    Plane_Vector_List_Type list;
-    Get_Plane_Lattice_Vectors(zone.Basis_1, zone.Basis_2, dmax, cl, list, "R");
     // the script's edge directions are in the list
     for (int e = 0; e < 4; ++e) {
       const std::array<int, 3> d{int(r[13 + 3 * e]), int(r[14 + 3 * e]), int(r[15 + 3 * e])};
@@ -586,15 +584,9 @@ TEST(Trapezoids, IndexedSearchEqualsThePlainOne) {
                         {{4, 4, 4, 90, 90, 90}, {0, 0, 1}, {45, 135, 90, 90}, 20.0f, 1.0f},
                         {{5.1, 6.3, 7.2, 81, 97.5, 103.2}, {1, -1, 2}, {70, 115, 80, 95}, 30.0f, 3.0f}};
   for (const Case& c : cases) {
-    cell::Cell_Type cl;
-    cell::Set_Cell_Params(cell::Vector3{float(c.cell[0]), float(c.cell[1]), float(c.cell[2])},
-                          cell::Vector3{float(c.cell[3]), float(c.cell[4]), float(c.cell[5])}, cl);
-    cell::Zone_Basis_Type zone;
     bool ok = false;
-    cell::Find_Zone_Plane_Basis(c.dmax, c.hkl, cl, zone, ok, "R");
+    const Plane_Vector_List_Type list = face_vectors(c.cell, c.hkl, c.dmax, ok);
     ASSERT_TRUE(ok);
-    Plane_Vector_List_Type list;
-    Get_Plane_Lattice_Vectors(zone.Basis_1, zone.Basis_2, c.dmax, cl, list, "R");
     const auto pairs = Build_Trapezoid_Pairs(list, c.alpha, c.tol);
     const auto fast = Search_Trapezoids(list, pairs, c.alpha, c.tol);
     const auto plain = plain_search(list, pairs, c.alpha, c.tol);
@@ -649,9 +641,13 @@ TEST(BasisFrames, BasisChangeAgreesWithCctbx) {
       if (std::fabs(got[static_cast<std::size_t>(k)] - r[static_cast<std::size_t>(16 + k)]) > 1e-4) why << " length " << k;
     for (int k = 3; k < 6; ++k)
       if (std::fabs(got[static_cast<std::size_t>(k)] - r[static_cast<std::size_t>(16 + k)]) > 1.1e-3) why << " angle " << k;
-    for (int i = 1; i <= 3; ++i) {
-      const auto row = numbers_after(s.console.substr(s.console.find(" => Matrix corresponding")), "");
-      (void)row;
+    // The three matrix rows as printed (9x, 3f9.5) against the script's.
+    const auto listed = Lines_Of(s.console.substr(s.console.find(" => Matrix corresponding")));
+    for (int i = 1; i <= 3 && i < static_cast<int>(listed.size()); ++i) {
+      const auto row = numbers_after(listed[static_cast<std::size_t>(i)], "");
+      for (int j = 0; j < 3; ++j)
+        if (row.size() != 3 || std::fabs(row[static_cast<std::size_t>(j)] - r[static_cast<std::size_t>(7 + 3 * (i - 1) + j)]) > 6e-6)
+          why << " matrix row " << i;
     }
     if (!(Geometry_Cell.Lengths == before.Lengths) || !(Geometry_Cell.Angles == before.Angles)) why << " current cell changed";
     return why.str();
