@@ -555,7 +555,7 @@ TEST_F(Scratch, FailuresOfConversionsAndFrames) {
     std::string con;
     const std::string t = tpcr_of(dir_, c.text, status, con);
     EXPECT_EQ(status, Normal_Status) << con;
-    for (const std::string title : {sph, car, zm}) {
+    for (const std::string& title : {sph, car, zm}) {
       const bool want = std::find_if(c.titles.begin(), c.titles.end(), [&](const char* x) { return title == x; }) !=
                         c.titles.end();
       EXPECT_EQ(t.find(title) != std::string::npos, want) << title;

@@ -246,7 +246,9 @@ TEST(MagneticModels, BlockSearch) {
     EXPECT_EQ(b.first, c.want_first) << c.text;
     EXPECT_EQ(b.last, c.want_last) << c.text;
     EXPECT_EQ(!magnetic::Magnetic_Error_State.flag, c.ok) << c.text;
-    if (!c.ok) EXPECT_EQ(magnetic::Magnetic_Error_State.message.trimmed(), " No magnetic phase found in file!");
+    if (!c.ok) {
+      EXPECT_EQ(magnetic::Magnetic_Error_State.message.trimmed(), " No magnetic phase found in file!");
+    }
   }
   // The later block is found from a range after the first.
   const std::string two = "mag_structure\nmagmod one\nend_mag\nmag_structure\nmagmod two\nend_mag\n";
