@@ -28,8 +28,11 @@ void Chemical_Menu() { Run_Menu(menu_head, menu_entries, menu_answer); }
 
 int Find_Element_Record(std::string_view answer, bool& by_number) {
   by_number = false;
-  std::array<float, 1> value{};
-  std::array<int, 1> ivalue{};
+  // Room for two numbers, so that an answer of two or more numbers counts
+  // more than one (with room for one it would count one and look like an
+  // atomic number).
+  std::array<float, 2> value{};
+  std::array<int, 2> ivalue{};
   int count = 0;
   text::GETNUM(answer, lib::Vector_View<float>(value), lib::Vector_View<int>(ivalue), count);
   const auto& table = chem_tables::Element_Table;

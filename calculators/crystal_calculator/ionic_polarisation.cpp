@@ -173,15 +173,15 @@ void Ionic_Polarisation() {
     dc[k] = c_plus[k] - c_minus[k];
     dipole[k] = Crystal.Total_Positive_Charge * dc[k];
   }
-  const cell::Cell_Type& cell = Crystal.Structure_Cell;
-  V3 d = cell::Make_Cartesian_Vector("D", dipole, cell);
+  const cell::Cell_Type uc = Crystal.Structure_Cell;
+  V3 d = cell::Make_Cartesian_Vector("D", dipole, uc);
   for (float& v : d)
     if (std::fabs(v) <= 1.0e-4f) v = 0.0f;
   const float d_mod = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
   const V3 u = d_mod > 1.0e-5f ? V3{d[0] / d_mod, d[1] / d_mod, d[2] / d_mod} : V3{0.0f, 0.0f, 1.0f};
-  const V3 dc_cart = cell::Make_Cartesian_Vector("D", dc, cell);
+  const V3 dc_cart = cell::Make_Cartesian_Vector("D", dc, uc);
   const float distance = std::sqrt(dc_cart[0] * dc_cart[0] + dc_cart[1] * dc_cart[1] + dc_cart[2] * dc_cart[2]);
-  const float p = 1602.1765f * d_mod / cell.Volume;
+  const float p = 1602.1765f * d_mod / uc.Volume;
   const float dipole_cm = 1.6021766e-29f * d_mod;
 
   write_both("");
@@ -199,7 +199,7 @@ void Ionic_Polarisation() {
     for (int k = 0; k < 3; ++k) {
       V3 axis{};
       axis[static_cast<std::size_t>(k)] = 1.0f;
-      const V3 e = cell::Make_Cartesian_Vector("D", axis, cell);
+      const V3 e = cell::Make_Cartesian_Vector("D", axis, uc);
       const float angle = Angle_Between_Directions(e, d);
       write_both(runtime::Format_Text("(A,F7.1,A)", {" => Angle of Polarisation vector with " +
                                                          std::string(names[static_cast<std::size_t>(k)]) +

@@ -82,13 +82,14 @@ bool refuse_large_indices(const Hkl& h) {
   return true;
 }
 
-// A phase whose shifted value would not be a finite single-precision number
-// of degrees is refused the same way.
-constexpr double Max_Typed_Phase = 1.0e6;
+// The shifted phases lie in [0, 360) for a phase above -3600, and the typed
+// one fits its 8 columns: a phase beyond +-3600 degrees is refused the same
+// way.
+constexpr double Max_Typed_Phase = 3600.0;
 
 bool refuse_large_phase(double phase) {
-  if (std::fabs(phase) <= Max_Typed_Phase) return false;
-  Write_Line(" => The phase must lie between -1.0E+06 and 1.0E+06 degrees ... retry!");
+  if (phase > -Max_Typed_Phase && phase <= Max_Typed_Phase) return false;
+  Write_Line(" => The phase must lie above -3600 and at most 3600 degrees ... retry!");
   Pause();
   return true;
 }

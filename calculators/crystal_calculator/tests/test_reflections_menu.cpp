@@ -351,7 +351,7 @@ TEST(ReflectionsMenu, ScreenEdgeCases) {
   EXPECT_NE(s.console.find(" => Miller indices must lie between -499 and 499 ... retry!"), std::string::npos);
   EXPECT_EQ(s.console.find("Multiplicity of reflection:"), std::string::npos);
   s = Run_Screen(Equivalent_Reflections, "221\n1 2 3 1e40\n\n0 0 0 0\n");
-  EXPECT_NE(s.console.find(" => The phase must lie between"), std::string::npos);
+  EXPECT_NE(s.console.find(" => The phase must lie above -3600 and at most 3600 degrees ... retry!"), std::string::npos);
 }
 
 TEST(ReflectionsMenu, UniqueFileIntervalOrderCellAndNames) {
