@@ -313,9 +313,9 @@ int write_reflection_lines(int unit, float s1, float s2, const std::vector<refle
 
 constexpr int Unique_File_Unit = 72;
 
-// The whole file, written under a temporary name beside the target and
-// renamed over it when complete. False, with the reason, on failure.
-bool write_unique_file(const std::string& name, const symmetry::SpaceGroup_Type& group, const cell::Cell_Type& c,
+}  // namespace
+
+bool Write_Unique_Reflection_File(const std::string& name, const symmetry::SpaceGroup_Type& group, const cell::Cell_Type& c,
                        float s1, float s2, const std::vector<reflections::Hkl_Entry_Type>& list, int n,
                        std::string_view cut_line, std::string& why) {
   const std::string temp = name + ".part";
@@ -345,7 +345,20 @@ bool write_unique_file(const std::string& name, const symmetry::SpaceGroup_Type&
   return true;
 }
 
-}  // namespace
+int Generate_Unique_List(const cell::Cell_Type& c, const symmetry::SpaceGroup_Type& group, float s1, float s2,
+                         std::vector<reflections::Hkl_Entry_Type>& list, std::string& cut_line) {
+  if (list.empty()) list.assign(Unique_List_Size, reflections::Hkl_Entry_Type{});
+  cut_line.clear();
+  int n = 0;
+  lib::Clear_Error(reflections::Reflections_Error_State);
+  reflections::Gen_Reflection_List(c, group, true, s1, s2, "s", n, lib::Vector_View<reflections::Hkl_Entry_Type>(list));
+  if (!reflections::Reflections_Error_State.flag) return n;
+  if (n < Unique_List_Size) return -1;  // limits the generator cannot scan
+  const int total = count_in_interval(c, group, s1, s2);
+  cut_line = " => Only the 10000 reflections of lowest sin(theta)/lambda are listed; the interval holds " +
+             (total > 0 ? std::to_string(total) : "more than " + std::to_string(Max_Counted));
+  return n;
+}
 
 void Unique_Reflections_File() {
   Option_Group g;
@@ -366,22 +379,13 @@ void Unique_Reflections_File() {
     if (s[0] < 1.0e-5 && s[1] < 1.0e-5) return;
     const float s1 = static_cast<float>(s[0]), s2 = static_cast<float>(s[1]);
     Write_Line("");
-    if (list.empty()) list.assign(Unique_List_Size, reflections::Hkl_Entry_Type{});
-    int n = 0;
-    lib::Clear_Error(reflections::Reflections_Error_State);
-    reflections::Gen_Reflection_List(c, g.group, true, s1, s2, "s", n,
-                                     lib::Vector_View<reflections::Hkl_Entry_Type>(list));
     std::string cut_line;
-    if (reflections::Reflections_Error_State.flag) {
-      if (n < Unique_List_Size) {
-        // Limits the generator cannot scan: nothing to write.
-        Write_Line(" => " + std::string(reflections::Reflections_Error_State.message.trimmed()));
-        Pause();
-        continue;
-      }
-      const int total = count_in_interval(c, g.group, s1, s2);
-      cut_line = " => Only the 10000 reflections of lowest sin(theta)/lambda are listed; the interval holds " +
-                 (total > 0 ? std::to_string(total) : "more than " + std::to_string(Max_Counted));
+    const int n = Generate_Unique_List(c, g.group, s1, s2, list, cut_line);
+    if (n < 0) {
+      // Limits the generator cannot scan: nothing to write.
+      Write_Line(" => " + std::string(reflections::Reflections_Error_State.message.trimmed()));
+      Pause();
+      continue;
     }
     Write_Line("");
     std::string name;
@@ -389,7 +393,7 @@ void Unique_Reflections_File() {
       name = std::string(runtime::Trim_Right(Ask_Text(" Name of the output file: ", 80)));
       if (Calculator.input_ended) return;
       std::string why = "the name is blank";
-      if (!name.empty() && write_unique_file(name, g.group, c, s1, s2, list, n, cut_line, why)) break;
+      if (!name.empty() && Write_Unique_Reflection_File(name, g.group, c, s1, s2, list, n, cut_line, why)) break;
       Write_Line(" => The file \"" + name + "\" cannot be written: " + why + " ... retry!");
     }
     if (!cut_line.empty()) {

@@ -3,9 +3,12 @@
 // Uses: the calculator's console layer, the space groups, the cell and the
 // reflection routines of the structure module.
 #pragma once
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "library/spacegroups/symmetry_types.h"
+#include "library/structure/cell.h"
 #include "library/structure/reflections.h"
 
 namespace qv::crystal_calculator {
@@ -47,5 +50,21 @@ constexpr int Max_Typed_Index = 499;
 
 // The room of the unique-reflection list of option [5].
 constexpr int Unique_List_Size = 10000;
+
+// Option [5]'s list: the unique reflections between the limits (Friedel
+// pairs merged, absences out, by increasing sin(theta)/lambda), in `list`
+// (made Unique_List_Size long when empty). Returns their number; when the
+// interval holds more, the list keeps those of lowest sin(theta)/lambda and
+// `cut_line` says how many the interval holds. -1 when the generator cannot
+// scan the limits (Reflections_Error_State says why).
+int Generate_Unique_List(const cell::Cell_Type& c, const symmetry::SpaceGroup_Type& group, float s1, float s2,
+                         std::vector<reflections::Hkl_Entry_Type>& list, std::string& cut_line);
+
+// The unique-reflection file: written under a temporary name beside `name`
+// and renamed over it when complete. False, with the reason, on failure.
+bool Write_Unique_Reflection_File(const std::string& name, const symmetry::SpaceGroup_Type& group,
+                                  const cell::Cell_Type& c, float s1, float s2,
+                                  const std::vector<reflections::Hkl_Entry_Type>& list, int n,
+                                  std::string_view cut_line, std::string& why);
 
 }  // namespace qv::crystal_calculator
