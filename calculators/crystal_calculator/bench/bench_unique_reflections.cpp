@@ -45,9 +45,6 @@ void BM_Unique_List(benchmark::State& state) {
   }
   std::remove(name.c_str());
   state.counters["reflections"] = n;
-  state.counters["ns_per_reflection"] =
-      benchmark::Counter(static_cast<double>(n) * static_cast<double>(state.iterations()),
-                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   state.SetLabel(c.symbol);
 }
 BENCHMARK(BM_Unique_List)->ArgsProduct({{0, 1}, {0, 1, 2}})->Unit(benchmark::kMicrosecond);

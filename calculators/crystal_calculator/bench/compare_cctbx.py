@@ -36,22 +36,21 @@ def cctbx_list(symbol, cell, s_max):
 
 def main():
     bench = sys.argv[1]
-    ours = json.loads(subprocess.run([bench, "--benchmark_format=json"], check=True, capture_output=True,
+    runs = json.loads(subprocess.run([bench, "--benchmark_format=json"], check=True, capture_output=True,
                                      text=True).stdout)["benchmarks"]
+    ours = {tuple(int(x) for x in b["name"].split("/")[1:3]): b for b in runs}
     print(f"{'group':12s} {'n':>6s} {'ours us':>10s} {'cctbx us':>10s} {'ratio':>6s} {'ns/refl':>8s}")
-    k = 0
-    for symbol, cell, smax in CASES:
+    for c, (symbol, cell, smax) in enumerate(CASES):
         per = []
-        for s in smax:
-            b = ours[k]
-            k += 1
+        for j, s in enumerate(smax):
+            b = ours[(c, j)]
             t = timeit.Timer(lambda: cctbx_list(symbol, cell, s))
             reps, total = t.autorange()
             theirs = min(t.repeat(3, reps)) / reps * 1e6
             mine = b["real_time"]
-            per.append(b["ns_per_reflection"])
-            print(f"{symbol:12s} {int(b['reflections']):6d} {mine:10.1f} {theirs:10.1f} {theirs / mine:6.2f} "
-                  f"{b['ns_per_reflection']:8.1f}")
+            n = int(b["reflections"])
+            per.append(mine * 1e3 / n)
+            print(f"{symbol:12s} {n:6d} {mine:10.1f} {theirs:10.1f} {theirs / mine:6.2f} {per[-1]:8.1f}")
         print(f"  growth of the cost per reflection over the range: {per[-1] / per[0]:.2f}x")
 
 
