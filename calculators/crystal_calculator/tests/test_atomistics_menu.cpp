@@ -95,6 +95,23 @@ TEST(AtomisticsMenu, LoadShowsAndKeepsTheStructure) {
     EXPECT_NE(out->find(" => Total positive charge per unit cell:       4.0000"), std::string::npos);
     EXPECT_NE(out->find(" => Total negative charge per unit cell:      -4.0000"), std::string::npos);
   }
+  // A CIF written by gemmi, with its charges as oxidation numbers of the
+  // atom types; under a name holding ".cif" before ".cfl" it is read as a
+  // CIF. Its polarisation equals the numpy value of the same structure read
+  // from its CFL file.
+  {
+    std::ifstream in(data_dir + "/pol_perovskite.cif");
+    std::ofstream out("a.cif.cfl");
+    out << in.rdbuf();
+  }
+  s = Run_Screen(Load_Crystal_Structure, "a.cif.cfl\n\n", false);
+  std::remove("a.cif.cfl");
+  EXPECT_NE(s.console.find(" => File: a.cif.cfl successfully read!"), std::string::npos) << s.console;
+  EXPECT_EQ(Crystal.Structure_Atoms.N_Atoms, 4);
+  EXPECT_FLOAT_EQ(Crystal.Total_Positive_Charge, 6.0f);
+  EXPECT_FLOAT_EQ(Crystal.Total_Negative_Charge, 6.0f);
+  s = Run_Screen(Ionic_Polarisation, "\n", false);
+  EXPECT_NE(s.console.find(" => Ionic Dipolar Moment/UnitCell  (electron.Angstrom):   0.0537"), std::string::npos);
   Reset_Crystal_Structure();
   s = Run_Screen(Show_Crystal_Structure, "\n");
   EXPECT_NE(s.console.find(" => A CIF or CFL file must read before using this option! "), std::string::npos);
