@@ -97,29 +97,26 @@ bool ask_list(std::string_view prompt, std::span<const runtime::In_Item> items) 
 // A null item (",", "/") leaves its variable unread: the variables start at
 // a value no answer gives, and an answer that leaves one there, or gives a
 // real that is not finite, is asked again.
-bool Ask_Integer(std::string_view prompt, int& value) {
+bool Ask_Values(std::string_view prompt, std::span<int> ints, std::span<double> reals) {
   constexpr int unread = std::numeric_limits<int>::min();
   for (;;) {
-    int read = unread;
-    const runtime::In_Item item(read);
-    if (!ask_list(prompt, std::span<const runtime::In_Item>(&item, 1))) return false;
-    if (read == unread) continue;
-    value = read;
+    std::vector<int> read_ints(ints.size(), unread);
+    std::vector<double> read_reals(reals.size(), std::numeric_limits<double>::quiet_NaN());
+    std::vector<runtime::In_Item> items;
+    for (int& v : read_ints) items.emplace_back(v);
+    for (double& v : read_reals) items.emplace_back(v);
+    if (!ask_list(prompt, items)) return false;
+    if (std::find(read_ints.begin(), read_ints.end(), unread) != read_ints.end()) continue;
+    if (!std::all_of(read_reals.begin(), read_reals.end(), [](double v) { return std::isfinite(v); })) continue;
+    std::copy(read_ints.begin(), read_ints.end(), ints.begin());
+    std::copy(read_reals.begin(), read_reals.end(), reals.begin());
     return true;
   }
 }
 
-bool Ask_Reals(std::string_view prompt, std::span<double> values) {
-  for (;;) {
-    std::vector<double> read(values.size(), std::numeric_limits<double>::quiet_NaN());
-    std::vector<runtime::In_Item> items;
-    for (double& v : read) items.emplace_back(v);
-    if (!ask_list(prompt, items)) return false;
-    if (!std::all_of(read.begin(), read.end(), [](double v) { return std::isfinite(v); })) continue;
-    std::copy(read.begin(), read.end(), values.begin());
-    return true;
-  }
-}
+bool Ask_Integer(std::string_view prompt, int& value) { return Ask_Values(prompt, std::span<int>(&value, 1), {}); }
+
+bool Ask_Reals(std::string_view prompt, std::span<double> values) { return Ask_Values(prompt, {}, values); }
 
 namespace {
 

@@ -50,6 +50,8 @@ std::string Ask_Text(std::string_view prompt, int width);
 // are then left as they were and must not be used.
 bool Ask_Integer(std::string_view prompt, int& value);
 bool Ask_Reals(std::string_view prompt, std::span<double> values);
+// The integers first, then the reals, all from one free-format read.
+bool Ask_Values(std::string_view prompt, std::span<int> ints, std::span<double> reals);
 
 // A number typed at the keyboard after a prompt written once: empty lines
 // are passed over until a line with something on it comes, and the first

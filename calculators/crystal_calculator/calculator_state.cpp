@@ -10,8 +10,7 @@ thread_local Calculator_State Calculator;
 void Reset_Calculator_State() {
   Calculator = Calculator_State{};
   Reset_Geometry_State();
-  Structure_Loaded = false;
-  Structure_Cell = cell::Cell_Type{};
+  Reset_Crystal_Structure();
 }
 
 }  // namespace qv::crystal_calculator

@@ -116,8 +116,8 @@ void Unit_Cell_Menu() {
 }
 
 void Geometry_Menu() {
-  if (Structure_Loaded && !Geometry_Cell_Given) {
-    Geometry_Cell = Structure_Cell;
+  if (Crystal.Structure_Loaded && !Geometry_Cell_Given) {
+    Geometry_Cell = Crystal.Structure_Cell;
     Geometry_Cell_Given = true;
   }
   runtime::Fixed_Text<2> answer;

@@ -69,6 +69,10 @@ void values_after(std::string_view key, std::string_view rest, lib::Vector_View<
 
 }  // namespace
 
+float Species_Charge(std::string_view species) {
+  return charge_of_species(runtime::Fixed_Text<5>(species));
+}
+
 void Read_CFL_Cell_Line(std::string& line, Cell_Values& values) {
   Reset_Structure_Files_Error();
   runtime::Fixed_Text<4> key;

@@ -34,6 +34,11 @@
 
 namespace qv::structure_files {
 
+// The charge a species word carries ("Fe3+", "O2-", "Cl-1", "Na+"): the sign
+// found ("+" first, else "-") and the digit beside it; 0 without a sign.
+// Only the first 5 characters count.
+float Species_Charge(std::string_view species);
+
 using Cell_Values = std::array<float, 6>;  // a, b, c, alpha, beta, gamma
 
 // Labels and positions of the ATOM lines of a window. The caller sizes the

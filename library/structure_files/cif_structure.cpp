@@ -8,6 +8,7 @@
 #include "library/spacegroups/set_spacegroup.h"
 #include "library/spacegroups/symmetry_error.h"
 #include "library/structure/cell_conversions.h"
+#include "library/structure_files/cfl_items.h"
 #include "library/structure_files/cif_items.h"
 #include "library/structure_files/structure_files_error.h"
 #include "library/text/text_basics.h"
@@ -75,6 +76,17 @@ bool read_block_atoms(const cif::Block& block, std::vector<atoms::Atom_Site_Type
   const cif::Column occ = beside(block, "_atom_site_occupancy", x);
   const cif::Column u = beside(block, "_atom_site_U_iso_or_equiv", x);
   const cif::Column b = beside(block, "_atom_site_B_iso_or_equiv", x);
+  // Charges: the oxidation number of the atom's type in the _atom_type
+  // loop, else the charge its type symbol carries ("Fe3+").
+  const cif::Column type_symbols = cif::find_column(block, "_atom_type_symbol");
+  const cif::Column oxidation = beside(block, "_atom_type_oxidation_number", type_symbols);
+  const auto charge_of = [&](const std::string& species) {
+    for (int t = 0; oxidation && t < type_symbols.size(); ++t) {
+      float q = 0, sq = 0;
+      if (type_symbols[t].text == species && number_at(oxidation, t, q, sq) == Read::Value) return q;
+    }
+    return Species_Charge(species);
+  };
   end_line = x.line;
   std::vector<std::string> labels;
   const cif::Column* xyz[3] = {&x, &y, &z};
@@ -87,6 +99,7 @@ bool read_block_atoms(const cif::Block& block, std::vector<atoms::Atom_Site_Type
     if (type) {
       a.Species = type[r].text;
       a.Chem_Symbol = chemical_symbol(type[r].text);
+      a.Charge = charge_of(type[r].text);
     } else {
       a.Chem_Symbol = chemical_symbol(labels.back());
       a.Species = a.Chem_Symbol.view();

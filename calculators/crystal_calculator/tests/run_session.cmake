@@ -4,8 +4,8 @@
 #         -DSCRIPT=<answers in DATA> [-DRUNS=<runs in the same folder, 1>]
 #         [-DTRANSCRIPT=<golden console in DATA>] [-DLOG=<golden log in DATA>]
 #         [-DFILES=<name>:<golden in DATA>,...] [-DLOG_IS_DIRECTORY=ON]
-#         [-DWANT_RC=<status, 0>] [-DWANT_OUT=<text>] [-DWANT_ERR=<text>] -P run_session.cmake
-# The console of the last run is compared with TRANSCRIPT, and the log file
+#         [-DINPUTS=<file in DATA>,...] [-DWANT_RC=<status, 0>] [-DWANT_OUT=<text>] [-DWANT_ERR=<text>] -P run_session.cmake
+# The INPUTS are copied into the folder first. The console of the last run is compared with TRANSCRIPT, and the log file
 # with LOG, byte for byte once every date-and-time line is masked.
 cmake_minimum_required(VERSION 3.25)
 set(dir ${WORK}/${CASE})
@@ -13,6 +13,12 @@ file(REMOVE_RECURSE ${dir})
 file(MAKE_DIRECTORY ${dir})
 if(LOG_IS_DIRECTORY)
   file(MAKE_DIRECTORY ${dir}/LumiKarCon.log)
+endif()
+if(DEFINED INPUTS)
+  string(REPLACE "," ";" inputs "${INPUTS}")
+  foreach(input IN LISTS inputs)
+    file(COPY ${DATA}/${input} DESTINATION ${dir})
+  endforeach()
 endif()
 if(NOT DEFINED RUNS)
   set(RUNS 1)

@@ -721,11 +721,11 @@ TEST(GeometryMenu, AnswersCellsAndTheLoadedStructure) {
   // A structure loaded before the first visit gives the cell; a cell
   // already given is never replaced by it.
   Reset_Calculator_State();
-  Structure_Loaded = true;
-  cell::Set_Cell_Params(cell::Vector3{3, 4, 5}, cell::Vector3{90, 90, 90}, Structure_Cell);
+  Crystal.Structure_Loaded = true;
+  cell::Set_Cell_Params(cell::Vector3{3, 4, 5}, cell::Vector3{90, 90, 90}, Crystal.Structure_Cell);
   s = Run_Screen(Geometry_Menu, "1\n2\n\n0\n0\n", false);
   EXPECT_NE(s.console.find("         a =       3.0000      b =       4.0000      c =       5.0000"), std::string::npos);
-  cell::Set_Cell_Params(cell::Vector3{7, 7, 7}, cell::Vector3{90, 90, 90}, Structure_Cell);
+  cell::Set_Cell_Params(cell::Vector3{7, 7, 7}, cell::Vector3{90, 90, 90}, Crystal.Structure_Cell);
   Run_Screen(Geometry_Menu, "0\n", false);
   EXPECT_FLOAT_EQ(Geometry_Cell.Lengths[0], 3.0f);
   // Show before any cell.

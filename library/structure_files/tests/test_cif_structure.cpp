@@ -144,7 +144,9 @@ TEST(CifStructure, OccupancyAndThermalColumns) {
   EXPECT_EQ(fe.Species.view(), "Fe3+");
   EXPECT_FLOAT_EQ(fe.U_Equiv, 0.01f);
   EXPECT_NEAR(fe.Biso, 0.7895683f, 1e-6);  // the U column beats the B column
+  EXPECT_FLOAT_EQ(fe.Charge, 3.0f);  // from the type symbol
   const auto& o = r.atoms.Atoms[1];
+  EXPECT_FLOAT_EQ(o.Charge, -2.0f);
   EXPECT_FLOAT_EQ(o.Occ, 1.0f);  // "?" counts as absent: 1 x 4 / 4
   EXPECT_NEAR(o.Biso, 1.5f, 1e-6);  // U "." is absent: B is taken
   EXPECT_EQ(o.Chem_Symbol.view(), "O ");
@@ -160,6 +162,22 @@ TEST(CifStructure, OccupancyAndThermalColumns) {
   EXPECT_FLOAT_EQ(g.atoms.Atoms[0].Occ, 1.0f);
   EXPECT_EQ(g.atoms.Atoms[0].Mult, 4);
   EXPECT_EQ(g.atoms.Atoms[0].Chem_Symbol.view(), "C ");
+}
+
+TEST(CifStructure, ChargesFromTheAtomTypes) {
+  // The oxidation number of the atom's type wins over its symbol; a type
+  // the loop lacks keeps the symbol's charge; no sign, no charge.
+  const Read r = read("data_a\n" + p21c +
+                      "loop_\n_atom_type_symbol\n_atom_type_oxidation_number\nFe 2.5\nO2- -1.5\n"
+                      "loop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n"
+                      "_atom_site_fract_z\n"
+                      "Fe1 Fe 0 0 0\nO1 O2- 0.1 0.2 0.3\nCl1 Cl1- 0.2 0.3 0.4\nC1 C 0.3 0.1 0.2\n");
+  ASSERT_FALSE(Structure_Files_Error_State.flag) << message();
+  ASSERT_EQ(r.atoms.N_Atoms, 4);
+  EXPECT_FLOAT_EQ(r.atoms.Atoms[0].Charge, 2.5f);
+  EXPECT_FLOAT_EQ(r.atoms.Atoms[1].Charge, -1.5f);
+  EXPECT_FLOAT_EQ(r.atoms.Atoms[2].Charge, -1.0f);
+  EXPECT_FLOAT_EQ(r.atoms.Atoms[3].Charge, 0.0f);
 }
 
 TEST(CifStructure, SuffixTable) {

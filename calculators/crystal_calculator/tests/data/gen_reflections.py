@@ -1,0 +1,131 @@
+#!/usr/bin/python3
+"""Reference data of the calculator's reflection options, from cctbx.
+
+For each group (the symbol the calculator is given, and the same group for
+cctbx) and every hkl with |h|, |k|, |l| <= 6:
+  - multiplicity with Friedel mates merged (negative when systematically
+    absent), in loop order (h outermost, l innermost, 0 0 0 left out), and
+    the number of families (Friedel mates merged) that meet the box;
+for a few reflections per group: the distinct equivalents h.R over all
+operators in cctbx's order is not ours, so they are written as a set with
+their phases phi - 360 h.t (mod 360);
+for four groups and three intervals of sin(theta)/lambda: the number of
+unique reflections, the sum of their multiplicities, the sum of 1/d and a
+histogram of 1/d in 16 bins (counts and multiplicity sums), and the count,
+sum and largest 1/d of the 10000 of lowest 1/d (the list of option [5]).
+
+Writes reflections_cctbx.txt beside this script; --check compares a fresh
+run with the committed file.
+"""
+import math
+import os
+import sys
+
+from cctbx import crystal, miller, sgtbx, uctbx
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+OUT = os.path.join(HERE, "reflections_cctbx.txt")
+
+# (the calculator's symbol, cctbx's symbol)
+GROUPS = [
+    ("P 1", "P 1"), ("P -1", "P -1"),
+    ("P 1 2/m 1", "P 1 2/m 1"), ("P 1 1 2/m", "P 1 1 2/m"),
+    ("P 1 21/c 1", "P 1 21/c 1"), ("C 1 2/c 1", "C 1 2/c 1"),
+    ("P m m m", "P m m m"), ("F d d d", "F d d d :2"), ("I m m a", "I m m a"),
+    ("P 4/m", "P 4/m"), ("I 41/a m d", "I 41/a m d :2"), ("P 4 2 2", "P 4 2 2"),
+    ("R -3", "R -3 :H"), ("-P 3*", "R -3 :R"),
+    ("R -3 m", "R -3 m :H"), ("-P 3* 2", "R -3 m :R"),
+    ("P -3 1 m", "P -3 1 m"), ("P -3 m 1", "P -3 m 1"),
+    ("P 6/m", "P 6/m"), ("P 63/m m c", "P 63/m m c"),
+    ("P a -3", "P a -3"), ("F m -3 m", "F m -3 m"), ("I a -3 d", "I a -3 d"), ("P m -3 m", "P m -3 m"),
+]
+
+EQUIV_SAMPLES = [(1, 2, 3), (2, 0, 1), (1, 1, 0), (0, 0, 2), (3, 1, 1)]
+PHASE = 35.0
+
+# (symbol, cctbx symbol, cell, intervals)
+FILES = [
+    ("P 1 21/c 1", "P 1 21/c 1", (5.1, 6.2, 7.3, 90, 103.5, 90), [(0.0, 0.75), (0.0, 1.55), (0.3, 1.2), (0.0, 3.4)]),
+    ("I 41/a m d", "I 41/a m d :2", (6.5, 6.5, 12.1, 90, 90, 90), [(0.0, 1.2), (0.0, 2.5), (0.5, 1.6)]),
+    ("R -3 m", "R -3 m :H", (4.9, 4.9, 13.2, 90, 90, 120), [(0.0, 1.0), (0.0, 2.1), (0.4, 1.5)]),
+    ("F m -3 m", "F m -3 m", (8.4, 8.4, 8.4, 90, 90, 90), [(0.0, 1.4), (0.0, 3.0), (0.6, 2.0)]),
+]
+BINS = 16
+BIN_STRETCH = 1.0123457
+
+
+def group_block(ours, theirs):
+    sg = sgtbx.space_group_info(theirs).group()
+    asu_families = {}
+    rng = range(-6, 7)
+    mults = []
+    for h in rng:
+        for k in rng:
+            for l in rng:
+                hkl = (h, k, l)
+                if hkl == (0, 0, 0):
+                    continue
+                m = sg.multiplicity(hkl, False)
+                absent = sg.is_sys_absent(hkl)
+                rep = min(min(e.h(), tuple(-x for x in e.h())) for e in miller.sym_equiv_indices(sg, hkl).indices())
+                asu_families.setdefault(rep, len(asu_families) + 1)
+                mults.append(str(-m if absent else m))
+    lines = [f"group {len(asu_families)} {ours}", "mult " + " ".join(mults)]
+    for hkl in EQUIV_SAMPLES:
+        seen = {}
+        for op in sg.all_ops():
+            r = op.r().as_double()
+            t = op.t().as_double()
+            hr = tuple(int(round(sum(hkl[i] * r[3 * i + j] for i in range(3)))) for j in range(3))
+            ht = sum(hkl[i] * t[i] for i in range(3))
+            ph = math.fmod(PHASE - 360.0 * ht + 3600.0, 360.0)
+            seen.setdefault(hr, ph)
+        items = " ".join(f"{a[0]} {a[1]} {a[2]} {p:.4f}" for a, p in sorted(seen.items()))
+        lines.append(f"equiv {hkl[0]} {hkl[1]} {hkl[2]} {len(seen)} {items}")
+    return lines
+
+
+def file_block(ours, theirs, cell, intervals):
+    lines = [f"file {ours} | " + " ".join(f"{v:g}" for v in cell)]
+    cs = crystal.symmetry(unit_cell=uctbx.unit_cell(cell), space_group_symbol=theirs)
+    for s1, s2 in intervals:
+        d_min = 1.0 / (2.0 * s2)
+        ms = miller.build_set(cs, anomalous_flag=False, d_min=d_min * 0.999)
+        inv_d = [1.0 / d for d in ms.d_spacings().data()]
+        mult = list(ms.multiplicities().data())
+        keep = [(x, m) for x, m in zip(inv_d, mult) if 2 * s1 - 1e-6 <= x <= 2 * s2 + 1e-6]
+        top = 2 * s2 * BIN_STRETCH  # no bin edge on a lattice value
+        counts = [0] * BINS
+        msum = [0] * BINS
+        for x, m in keep:
+            b = min(BINS - 1, int(x / top * BINS))
+            counts[b] += 1
+            msum[b] += m
+        lines.append(f"interval {s1} {s2} {len(keep)} {sum(m for _, m in keep)} {sum(x for x, _ in keep):.6f}")
+        lines.append("bins " + " ".join(map(str, counts)))
+        lines.append("mults " + " ".join(map(str, msum)))
+        low = sorted(x for x, _ in keep)[:10000]
+        lines.append(f"lowest {len(low)} {sum(low):.6f} {low[-1]:.6f}")
+    return lines
+
+
+def main():
+    lines = ["# generated by gen_reflections.py (cctbx); do not edit"]
+    for ours, theirs in GROUPS:
+        lines += group_block(ours, theirs)
+    for ours, theirs, cell, intervals in FILES:
+        lines += file_block(ours, theirs, cell, intervals)
+    text = "\n".join(lines) + "\n"
+    if "--check" in sys.argv:
+        with open(OUT) as f:
+            if f.read() != text:
+                print("reflections_cctbx.txt differs from a fresh run")
+                return 1
+        return 0
+    with open(OUT, "w") as f:
+        f.write(text)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
