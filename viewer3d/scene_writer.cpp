@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "library/text/text_basics.h"
 #include "platform/runtime/edit_format.h"
 #include "platform/runtime/units.h"
 #include "viewer3d/bonds.h"
@@ -13,6 +14,7 @@
 #include "viewer3d/polyhedra.h"
 #include "viewer3d/scene_atoms.h"
 #include "viewer3d/scene_frame.h"
+#include "viewer3d/scene_options.h"
 #include "viewer3d/viewer_main.h"
 
 namespace qv::viewer3d {
@@ -145,6 +147,9 @@ void Write_Scene_Polyhedra(std::vector<std::string>& lines) {
 std::vector<std::string> Scene_File_Lines(const Quaternion& view) {
   std::vector<std::string> lines;
   lines.push_back("BKG" + nums(Background_Colour, 4, 7, 3));
+  // Kept as the reader reads them: positions as given, arrows from the atom.
+  if (Molecule_Mode) lines.emplace_back("MOLECULE");
+  if (Arrow_Offset == 0.0f) lines.emplace_back("ARROW_DISP");
   if (Scene_Cell) {
     const auto& c = *Scene_Cell;
     const std::array<float, 6> p{c.a, c.b, c.c, c.alpha, c.beta, c.gamma};
@@ -162,8 +167,8 @@ std::vector<std::string> Scene_File_Lines(const Quaternion& view) {
   lines.push_back("ROTAX " + num(angle, 9, 3) + nums(axis, 3, 9, 5));
   if (Scene_SpaceGroup) {
     const auto& g = *Scene_SpaceGroup;
-    const std::string_view hm = g.HM_Symbol.trimmed();
-    if (hm == "unknown" || hm.empty()) {
+    const std::string hm = text::Upper_Case(g.HM_Symbol.trimmed());
+    if (hm == "UNKNOWN" || hm.empty() || Scene_Group_From_Texts) {
       const int n = std::min<int>(g.Multiplicity, static_cast<int>(g.Op_Texts.size()));
       for (int i = 0; i < n; ++i) lines.push_back("GENR " + std::string(g.Op_Texts[static_cast<std::size_t>(i)].trimmed()));
     } else {
