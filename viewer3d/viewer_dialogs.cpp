@@ -302,8 +302,8 @@ void Fill_Atom_List() {
 void Fill_Atom_Pages() {
   const Atom_Fields a = Get_Scene_Atom(chosen_item(107, 1069));
   if (guikit::dialog_select(109)) {
-    guikit::field_put_text(1080, a.Label.view());
-    guikit::field_put_text(1081, a.Species.view());
+    guikit::field_put_text(1080, a.Label.trimmed());
+    guikit::field_put_text(1081, a.Species.trimmed());
     guikit::field_put_real(1082, a.Position[0]);
     guikit::field_put_real(1083, a.Position[1]);
     guikit::field_put_real(1084, a.Position[2]);
@@ -369,8 +369,8 @@ void Fill_Bond_Pages() {
   const Bond_Def_Fields d = Get_Bond_Def(chosen_item(112, 1139));
   if (guikit::dialog_select(115)) {
     guikit::field_put_radio(d.Is_Conn ? 1144 : 1145);
-    guikit::field_put_text(1168, d.Name_1.view());
-    guikit::field_put_text(1169, d.Name_2.view());
+    guikit::field_put_text(1168, d.Name_1.trimmed());
+    guikit::field_put_text(1169, d.Name_2.trimmed());
     guikit::field_put_real(1149, d.Dmin);
     guikit::field_put_real(1150, d.Dmax);
   }
