@@ -183,6 +183,7 @@ void Compile_Bond_Def(Scene_Bond_Def& def) {
     glRotatef(h.angles.azimuth, 0, 0, 1);
     glRotatef(-h.angles.elevation, 0, 1, 0);
     glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, h.colour.data());
+    glColor4fv(h.colour.data());  // the view tracks the material with the colour
     glScalef(h.length, def.Radius, def.Radius);
     glCallList(cylinder);
     glPopMatrix();

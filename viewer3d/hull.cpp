@@ -147,6 +147,7 @@ void Emit_Hull_Drawing(const Hull_Drawing& d, const Rgba& colour, bool show_edge
   if (!GL_Ready()) return;
   for (std::size_t i = 0; i < d.triangles.size(); ++i) {
     glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, colour.data());
+    glColor4fv(colour.data());  // the view tracks the material with the colour
     glBegin(GL_TRIANGLES);
     glNormal3fv(d.normals[i].data());
     for (const Vec3& v : d.triangles[i]) glVertex3fv(v.data());

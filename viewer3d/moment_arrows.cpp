@@ -27,6 +27,7 @@ void arrow(const Vec3& m, const Rgba& c, float scale, unsigned arrow_list) {
   if (a.r > 0.0001f) {
     glScalef(a.r * scale, 1, 1);
     glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, c.data());
+    glColor4fv(c.data());  // the view tracks the material with the colour
     glCallList(arrow_list);
   }
   glPopMatrix();
@@ -104,6 +105,7 @@ void Compile_Magnetic_Atom(Scene_Magnetic_Atom& atom) {
       const std::vector<Vec3> pts = Envelope_Points(atom, p);
       if (Begin_List(envelope_list(atom, p))) {
         glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, atom.Envelope_Colour.data());
+        glColor4fv(atom.Envelope_Colour.data());
         glBegin(GL_TRIANGLE_FAN);
         glVertex3f(0, 0, 0);
         for (const Vec3& v : pts) glVertex3fv(v.data());
@@ -127,6 +129,7 @@ void Compile_Magnetic_Atom(Scene_Magnetic_Atom& atom) {
     arrow(a.moment, a.colour, atom.Scale, arrow_list);
     if (a.envelope) {
       glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, atom.Envelope_Colour.data());
+        glColor4fv(atom.Envelope_Colour.data());
       if (atom.Edge) {
         glCallList(envelope_list(atom, a.position));
         glPushAttrib(GL_LIGHTING);
