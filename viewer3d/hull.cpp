@@ -67,6 +67,36 @@ std::vector<int> walk(const std::vector<R>& list, int head) {
   return out;
 }
 
+// Calls f on every record from the head to `last` (the head's predecessor
+// when the loop starts), taking each successor before the call.
+template <class R, class Fn>
+void each(std::vector<R>& list, int head, Fn f) {
+  if (head < 0) return;
+  const int last = list[static_cast<std::size_t>(head)].prev;
+  int r = head;
+  for (;;) {
+    const int next = list[static_cast<std::size_t>(r)].next;
+    const bool end = r == last;
+    f(r);
+    if (end) return;
+    r = next;
+  }
+}
+
+// Removes every marked record: first while the head is marked, then the
+// rest of the list.
+template <class R, class Marked, class Unlink>
+void remove_marked(std::vector<R>& list, const int& head, Marked marked, Unlink unlink) {
+  while (head >= 0 && marked(head)) unlink(head);
+  if (head < 0) return;
+  int r = list[static_cast<std::size_t>(head)].next;
+  while (r != head) {
+    const int next = list[static_cast<std::size_t>(r)].next;
+    if (marked(r)) unlink(r);
+    r = next;
+  }
+}
+
 Hull_Vertex_Type& V(int v) { return L.vertices[static_cast<std::size_t>(v)]; }
 Hull_Edge_Type& E(int e) { return L.edges[static_cast<std::size_t>(e)]; }
 Hull_Face_Type& F(int f) { return L.faces[static_cast<std::size_t>(f)]; }
@@ -119,25 +149,25 @@ void flat_polygon(const std::vector<Vec3>& pts, Hull_Drawing& out) {
 }
 
 void faces_and_edges(Hull_Drawing& out) {
-  for (int f : Hull_Face_List()) {
+  std::vector<Vec3> unit(L.faces.size(), Vec3{0, 0, 0});
+  each(L.faces, L.fhead, [&](int f) {
     const auto& fv = F(f).vertices;
     const std::array<Vec3, 3> t{V(fv[0]).v, V(fv[1]).v, V(fv[2]).v};
+    const Vec3 n = math3d::Cross_Product_Real(sub(t[1], t[0]), sub(t[2], t[1]));
     out.triangles.push_back(t);
-    out.normals.push_back(math3d::Cross_Product_Real(sub(t[1], t[0]), sub(t[2], t[1])));
+    out.normals.push_back(n);
     out.numbers.push_back({V(fv[0]).number, V(fv[1]).number, V(fv[2]).number});
-  }
-  auto unit_normal = [](int f) {
-    const auto& fv = F(f).vertices;
-    return Unit_Vector(math3d::Cross_Product_Real(sub(V(fv[1]).v, V(fv[0]).v), sub(V(fv[2]).v, V(fv[1]).v)));
-  };
-  for (int e : Hull_Edge_List()) {
+    unit[static_cast<std::size_t>(f)] = Unit_Vector(n);
+  });
+  each(L.edges, L.ehead, [&](int e) {
     const auto& ed = E(e);
-    if (ed.adjacent[0] < 0 || ed.adjacent[1] < 0) continue;
-    const Vec3 n1 = unit_normal(ed.adjacent[0]), n2 = unit_normal(ed.adjacent[1]);
+    if (ed.adjacent[0] < 0 || ed.adjacent[1] < 0) return;
+    const Vec3& n1 = unit[static_cast<std::size_t>(ed.adjacent[0])];
+    const Vec3& n2 = unit[static_cast<std::size_t>(ed.adjacent[1])];
     bool differ = false;
     for (std::size_t i = 0; i < 3; ++i) differ = differ || std::fabs(n1[i] - n2[i]) > 0.01f;
     if (differ) out.edges.push_back({V(ed.ends[0]).v, V(ed.ends[1]).v});
-  }
+  });
 }
 
 }  // namespace
@@ -216,6 +246,8 @@ void Hull_Release_All() { L = Hull_Lists{}; }
 
 void Hull_Load_Points(const std::vector<Vec3>& points) {
   L.vertices.reserve(points.size());
+  L.edges.reserve(12 * points.size());
+  L.faces.reserve(8 * points.size());
   for (std::size_t i = 0; i < points.size(); ++i) {
     const int v = Hull_Alloc_Vertex();
     V(v).v = points[i];
@@ -323,54 +355,60 @@ void Hull_Match_Orientation(int f, int e, int p) {
 
 void Hull_Insert_Point(int p) {
   bool any = false;
-  for (int f : Hull_Face_List())
+  each(L.faces, L.fhead, [&](int f) {
     if (Hull_Signed_Volume(f, p) < 0) {
       F(f).visible = true;
       any = true;
     }
+  });
   if (!any) {
     V(p).on_hull = false;
     return;
   }
   // The edges before this insertion; the cone edges made on the way are
   // bounded by new faces, which are not visible.
-  for (int e : Hull_Edge_List()) {
+  each(L.edges, L.ehead, [&](int e) {
     const bool v0 = visible(E(e).adjacent[0]), v1 = visible(E(e).adjacent[1]);
     if (v0 && v1)
       E(e).remove = true;
     else if (v0 || v1)
       E(e).new_face = Hull_Erect_Face(e, p);
-  }
+  });
 }
 
+// One pass over the edges: each new face takes the place of the visible
+// face it replaces, the edges inside the visible region go, and the ends of
+// the edges that stay are marked on the hull (for Hull_Purge_Vertices).
 void Hull_Purge_Edges() {
-  for (int e : Hull_Edge_List()) {
+  auto settle = [](int e) {
     auto& ed = E(e);
-    if (ed.new_face < 0) continue;
-    if (visible(ed.adjacent[0]))
-      ed.adjacent[0] = ed.new_face;
-    else
-      ed.adjacent[1] = ed.new_face;
-    ed.new_face = -1;
-  }
-  for (int e : Hull_Edge_List())
-    if (E(e).remove) Hull_Unlink_Edge(e);
+    if (ed.new_face >= 0) {
+      if (visible(ed.adjacent[0]))
+        ed.adjacent[0] = ed.new_face;
+      else
+        ed.adjacent[1] = ed.new_face;
+      ed.new_face = -1;
+    }
+    if (ed.remove) return true;
+    V(ed.ends[0]).on_hull = V(ed.ends[1]).on_hull = true;
+    return false;
+  };
+  remove_marked(L.edges, L.ehead, settle, Hull_Unlink_Edge);
 }
 
-void Hull_Purge_Faces() {
-  for (int f : Hull_Face_List())
-    if (F(f).visible) Hull_Unlink_Face(f);
-}
+void Hull_Purge_Faces() { remove_marked(L.faces, L.fhead, [](int f) { return F(f).visible; }, Hull_Unlink_Face); }
 
+// Removes the processed vertices that no edge ends at, and clears the cone
+// edges and the marks of the others.
 void Hull_Purge_Vertices() {
-  for (int e : Hull_Edge_List())
-    for (int v : E(e).ends) V(v).on_hull = true;
-  for (int v : Hull_Vertex_List())
-    if (V(v).processed && !V(v).on_hull) Hull_Unlink_Vertex(v);
-  for (int v : Hull_Vertex_List()) {
-    V(v).cone_edge = -1;
-    V(v).on_hull = false;
-  }
+  auto gone = [](int v) {
+    auto& x = V(v);
+    if (x.processed && !x.on_hull) return true;
+    x.cone_edge = -1;
+    x.on_hull = false;
+    return false;
+  };
+  remove_marked(L.vertices, L.vhead, gone, Hull_Unlink_Vertex);
 }
 
 void Hull_Purge() {
