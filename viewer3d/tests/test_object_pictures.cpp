@@ -16,6 +16,7 @@
 #include "platform/guikit_gl/gl_binding.h"
 #include "platform/guikit_session/harness.h"
 #include "viewer3d/bonds.h"
+#include "viewer3d/gl_lists.h"
 #include "viewer3d/magnetic_model.h"
 #include "viewer3d/polyhedra.h"
 #include "viewer3d/scene_atoms.h"
@@ -234,4 +235,23 @@ TEST(ObjectPictures, HelixEnvelopeAndArrowLength) {
       }
     EXPECT_NEAR(last + 1 - first, 1.2 * 1.5 * p.px_per_angstrom(), 1.0);
   }
+}
+
+TEST(ObjectPictures, DeletionsCompileTheMasterListsAgain) {
+  Harness h;
+  Picture p(64);
+  fresh_scene("CELL 4.594 4.594 2.959 90 90 90\nSPACEG P 42/m n m\nATOM Ti1 Ti 0 0 0\nATOM O1 O 0.3048 0.3048 0\n"
+              "CONN Ti O 1.9 2.0\nBOND O1 O1 2.5 2.6\nPOLY Ti1\n");
+  p.draw();
+  const unsigned bonds = Bond_Master_List(), polys = Polyhedra_Master_List();
+  ASSERT_NE(bonds, 0u);
+  ASSERT_NE(polys, 0u);
+  const auto before = List_Compile_Count();
+  Remove_Bond_Def(2);
+  EXPECT_EQ(List_Compile_Count(), before + 1);  // the master list, without the freed list
+  Delete_Scene_Polyhedra(1);
+  EXPECT_EQ(List_Compile_Count(), before + 2);
+  // The next frame compiles nothing more.
+  p.draw();
+  EXPECT_EQ(List_Compile_Count(), before + 2);
 }
