@@ -162,9 +162,11 @@ TEST(MomentArrows, ArrowsEnvelopesAndCells) {
       EXPECT_NEAR(p[2], 0, 1e-6);
     }
     EXPECT_NEAR(rmax, 1.0f, 1e-5);
-    if (radius > 0) EXPECT_NEAR(rmin, 1.0f, 1e-5);
-    if (radius == 0)
+    if (radius > 0) {
+      EXPECT_NEAR(rmin, 1.0f, 1e-5);
+    } else {
       for (const Vec3& p : e) EXPECT_NEAR(p[1], 0, 1e-6);
+    }
     EXPECT_NEAR(Vector_Norm({e[200][0] - e[0][0], e[200][1] - e[0][1], 0}), 0, 1e-5);
   }
 }
