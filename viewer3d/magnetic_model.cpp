@@ -197,6 +197,16 @@ void Recompile_All_Magnetic() {
   for (auto& a : mag_atoms) Compile_Magnetic_Atom(a);
 }
 
+void Compile_Magnetic_Lists(bool all) {
+  bool fresh = false;
+  for (auto& a : mag_atoms)
+    if (all || a.Stale || a.List_Id == 0) {
+      fresh = fresh || a.List_Id == 0;
+      Compile_Magnetic_Atom(a);
+    }
+  if (fresh || (master_list == 0 && !mag_atoms.empty())) Rebuild_Magnetic_List();
+}
+
 void Ensure_Scene_Box() {
   if (!Scene_Box) Set_Default_Box();
 }

@@ -93,6 +93,9 @@ void Clear_Magnetic_Atoms();
 void Rebuild_Magnetic_List();
 void Set_Magnetic_NoDisplay(bool hide);
 void Recompile_All_Magnetic();
+// Compiles the atoms whose lists wait (every atom with `all`) and the
+// master list when an atom got its first lists.
+void Compile_Magnetic_Lists(bool all);
 void Ensure_Scene_Box();
 unsigned Magnetic_Master_List();
 

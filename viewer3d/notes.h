@@ -1,6 +1,6 @@
 // The notes of the viewer: what a scene file held that could not be read
-// ("file:line: KEYWORD: what was expected") and what is not built in this
-// version, each said once; the viewer shows them after a read.
+// ("file:line: KEYWORD: what was expected"), each said once; the viewer
+// shows them after a read.
 #pragma once
 #include <string>
 #include <string_view>

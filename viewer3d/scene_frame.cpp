@@ -213,7 +213,8 @@ void Draw_Axes() {
 
 void Set_Scene_SpaceGroup(std::string_view symbol, const std::vector<std::string>* texts, bool fixed) {
   if (!Scene_SpaceGroup) Scene_SpaceGroup.emplace();
-  if (texts != nullptr && !texts->empty()) {
+  Scene_Group_From_Texts = texts != nullptr && !texts->empty();
+  if (Scene_Group_From_Texts) {
     std::vector<runtime::Fixed_Text<80>> t(texts->size());
     for (std::size_t i = 0; i < texts->size(); ++i) t[i] = (*texts)[i];
     symmetry::Set_SpaceGroup(symbol, *Scene_SpaceGroup, text::Const_Text_Array(t), static_cast<int>(t.size()),

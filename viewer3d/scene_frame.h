@@ -55,6 +55,9 @@ inline thread_local Vec3 Box_Centre{0, 0, 0};   // Cartesian
 inline thread_local double Box_Size = 0.0;  // angstrom (fractional units without a cell)
 inline thread_local Change_Flags Scene_Change_Flags;
 inline thread_local std::optional<symmetry::SpaceGroup_Type> Scene_SpaceGroup;
+// The group was built from operator texts (GENR or SYMM lines), not from a
+// symbol: the writer gives it back as its operator list.
+inline thread_local bool Scene_Group_From_Texts = false;
 
 // Ignored (after making the default box when there is none) when a length
 // or an angle is not above zero or not finite; otherwise sets the cell,

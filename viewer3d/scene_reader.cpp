@@ -231,6 +231,9 @@ void Reader::line(const std::string& raw) {
   if (has("GENR") && genr_allowed_ && !symbol_given_) {
     collect_group("GENR", false);
     genr_allowed_ = false;
+    // The group is given: the SYMM lines of a magnetic block after it are
+    // the magnetic operators, not a crystal operator list.
+    symm_allowed_ = false;
   } else if (has("SYMM") && symm_allowed_ && !symbol_given_) {
     collect_group("SYMM", true);
     symm_allowed_ = false;
@@ -399,14 +402,13 @@ void Reader::crystal_keywords() {
     else if (has("MATOM"))
       atom_line("MATOM");
   }
-  std::string why;
+  const std::optional<Rgba> line_colour = has("COLOR") ? std::optional<Rgba>(colour_) : std::nullopt;
   if (has("BOND")) {
     const Words w = split(after("BOND"));
     float d[2];
     if (w.count >= 4 && read_reals(w(3) + " " + w(4), 2, d)) {
       if (!has("RADIUS") || !radius_) radius_ = 1.0f;
-      if (!Add_Bond_Def(w(1, 10), w(2, 10), d[0], d[1], *radius_, hide_, std::nullopt, why))
-        note("BOND", why + ": the bond definition is not kept");
+      Add_Bond_Def(w(1, 10), w(2, 10), d[0], d[1], *radius_, hide_, line_colour);
     } else {
       note("BOND", "two atom labels and the distances dmin dmax expected");
     }
@@ -414,9 +416,14 @@ void Reader::crystal_keywords() {
   if (has("POLY")) {
     const Words w = split(after("POLY"));
     if (w.count >= 1) {
-      if (!Add_Scene_Polyhedra(w(1, 10), hide_, std::nullopt, has("EDGE") || has("EDGECOL"), {0, 0, 0, 1},
-                               radius_.value_or(1.0f), why))
-        note("POLY", why + ": the polyhedra are not kept");
+      std::array<float, 3> edge{0, 0, 0};
+      if (has("EDGECOL") && !read_reals(after("EDGECOL"), 3, edge.data())) {
+        note("EDGECOL", "three numbers (red green blue) expected");
+        edge = {0, 0, 0};
+      }
+      if (!Add_Scene_Polyhedra(w(1, 10), hide_, line_colour, has("EDGE") || has("EDGECOL"), edge,
+                               radius_.value_or(1.0f)))
+        note("POLY", "no atom " + w(1, 10) + " with bonds of a BOND or CONN line before it: no polyhedra");
     } else {
       note("POLY", "the label of the central atoms expected");
     }
@@ -427,8 +434,7 @@ void Reader::crystal_keywords() {
     if (w.count >= 4 && read_reals(w(3) + " " + w(4), 2, d)) {
       Max_Conn_Distance = std::max(Max_Conn_Distance, d[1]);
       if (!has("RADIUS") || !radius_) radius_ = 1.0f;
-      if (!Add_Conn_Def(w(1, 2), w(2, 2), d[0], d[1], *radius_, hide_, std::nullopt, why))
-        note("CONN", why + ": the bond definition is not kept");
+      Add_Conn_Def(w(1, 2), w(2, 2), d[0], d[1], *radius_, hide_, line_colour);
     } else {
       note("CONN", "two chemical symbols and the distances dmin dmax expected");
     }

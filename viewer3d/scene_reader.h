@@ -14,9 +14,15 @@
 // ends a block; the operator-list forms MX,MY,MZ and U,V,W are found
 // anywhere in the line. Every line that is passed over (values that do not
 // read or are not finite, limits of 384 operators, 24 vectors, parts or
-// moments, lines longer than 256 characters, what is not built in this
-// version) gives one note "file:line: KEYWORD: what was expected"
+// moments, lines longer than 256 characters, a POLY line whose atoms have
+// no bonds) gives one note "file:line: KEYWORD: what was expected"
 // (notes.h), cleared at the start of every read.
+//
+// A COLOR on a BOND, CONN or POLY line is the definition's colour; a POLY
+// line also reads EDGE, EDGECOL and RADIUS. A GENR block gives the group:
+// the SYMM lines of a later magnetic block are then magnetic operators (a
+// crystal SYMM block is no longer taken), so that a saved file with its
+// group as GENR lines reads back as it was.
 #pragma once
 #include <optional>
 #include <string>

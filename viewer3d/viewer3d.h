@@ -4,6 +4,7 @@
 #include "viewer3d/bonds.h"
 #include "viewer3d/elements.h"
 #include "viewer3d/gl_lists.h"
+#include "viewer3d/hull.h"
 #include "viewer3d/magnetic_model.h"
 #include "viewer3d/moment_arrows.h"
 #include "viewer3d/moment_listing.h"

@@ -1,9 +1,16 @@
-// The modeless dialogs of the viewer, as far as this version has them: they
-// are loaded and shown by their menu commands; the main dialog 101 sets the
-// mouse mode and the continuous reading; the file name, the group symbol,
-// the box and the cell are filled in. The other dialogs' actions (atoms,
-// bonds, propagation vectors, graphics, lamp, moments) are not built yet and
-// refuse with a message.
+// The modeless dialogs of the viewer: loaded at start, filled from the scene
+// and the view, and turned into scene operations by their buttons and field
+// changes. Three editable lists (atoms 1069, bond definitions 1139,
+// propagation vectors 1113) end with a new-entry item; the atoms and bonds
+// dialogs have tab pages (109, 114, 113; 115, 116). Every routine selects
+// the dialog it works on and selects the main dialog 101 again before it
+// returns.
+// Uses: platform/guikit, scene_frame.h, scene_atoms.h, bonds.h,
+// magnetic_model.h, view.h, viewer_main.h.
+//
+// Removing a propagation vector that a magnetic atom's term uses (or one
+// before such a vector, which would renumber it) is refused with a message
+// naming the atom.
 #pragma once
 #include <string>
 
@@ -18,5 +25,20 @@ void Dialog_Field_Changed(int dialog, int field, bool& continuous_read);
 // The box limits of dialog 103 (fields 1015 to 1025); false when they do
 // not read.
 bool Dialog_Box_Limits(float limits[6]);
+
+void Fill_Symmetry_Dialog();
+void Fill_Atom_List();
+void Fill_Atom_Pages();
+void Insert_Atom();
+void Delete_Atom();
+void Fill_Bond_List();
+void Fill_Bond_Pages();
+void Insert_Bond_Def();
+void Delete_Bond_Def();
+void Fill_Magnetic_Lattice();
+void Fill_K_Vector_List();
+void Insert_K_Vector();
+// False (with the message shown) when a magnetic atom uses the vector.
+bool Delete_K_Vector();
 
 }  // namespace qv::viewer3d

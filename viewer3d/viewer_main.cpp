@@ -22,11 +22,13 @@
 #include "platform/os/environment.h"
 #include "platform/os/file_info.h"
 #include "platform/runtime/arguments.h"
+#include "platform/runtime/units.h"
 #include "viewer3d/bonds.h"
 #include "viewer3d/magnetic_model.h"
 #include "viewer3d/moment_arrows.h"
 #include "viewer3d/moment_listing.h"
 #include "viewer3d/notes.h"
+#include "viewer3d/polyhedra.h"
 #include "viewer3d/scene_atoms.h"
 #include "viewer3d/scene_frame.h"
 #include "viewer3d/scene_reader.h"
@@ -72,10 +74,6 @@ void remember_stamp() {
 
 void show_notes() {
   std::string text = Viewer_Notes_Text();
-  if (Moments_Not_Drawn()) {
-    text += messages::Not_Built_Text("Compile_Magnetic_Atom") + ": the magnetic moments are read but not drawn\n";
-    Clear_Moments_Not_Drawn();
-  }
   while (!text.empty() && text.back() == '\n') text.pop_back();
   if (!text.empty()) messages::Show_Information(text);
 }
@@ -128,8 +126,28 @@ void save(bool ask) {
   if (!Write_Scene_File(Viewer.Scene_File_Name, View_Quaternion, why)) refuse(why);
 }
 
+// The listing into "temp.dat" (replaced), shown in the kit's text editor.
+void list_moments() {
+  const char* const file = "temp.dat";
+  runtime::Open_Options o;
+  o.status = runtime::File_Status::Replace;
+  o.action = runtime::File_Action::Write;
+  int s = runtime::Open_Unit(2, file, o);
+  if (s == runtime::Io_Ok) s = List_Magnetic_Moments(2);
+  const int c = runtime::Close_Unit(2);
+  if (s != runtime::Io_Ok || c != runtime::Io_Ok) {
+    refuse("The magnetic listing could not be written to temp.dat");
+    return;
+  }
+  const int w = guikit::open_child_window("Zq-Studio Magnetic list", 640, 480);
+  if (w >= 0) {
+    guikit::select_window(w);
+    guikit::editor_open(file, guikit::Editor_Mode::Read_Only);
+    guikit::select_window(View_Window, View_Pane);
+  }
+}
+
 void menu_command(int command, bool& stop) {
-  std::string why;
   switch (command) {
     case 40003:
     case 40117: {
@@ -163,6 +181,7 @@ void menu_command(int command, bool& stop) {
       Clear_Scene_Atoms();
       Clear_Bond_Defs();
       Clear_Magnetic_Atoms();
+      Clear_Polyhedra();  // they belong to the atoms just cleared
       close_editor();
       return;
     case 40007:
@@ -183,7 +202,7 @@ void menu_command(int command, bool& stop) {
       show_dialog(112);
       return;
     case 40017:
-      if (!List_Magnetic_Moments(2, why)) refuse(why);
+      list_moments();
       return;
     case 40019: show_dialog(111); return;
     case 40021: show_dialog(105); return;
@@ -228,7 +247,7 @@ void menu_command(int command, bool& stop) {
     case 40108: choose_colour_into(Background_Colour); return;
     case 40109:
     case 40112:
-      if (!Set_Bonds_NoDisplay(command == 40109, why)) refuse(why);
+      Set_Bonds_NoDisplay(command == 40109);
       return;
     case 40113: Set_Magnetic_NoDisplay(false); return;
     case 40114: Set_Magnetic_NoDisplay(true); return;
@@ -266,12 +285,12 @@ void push_button(int dialog, int button) {
     case 1005:
       View_Pan = {0, 0};
       break;
-    case 1070: messages::Show_Not_Built("Insert_Atom"); break;
-    case 1071: messages::Show_Not_Built("Delete_Atom"); break;
-    case 1120: messages::Show_Not_Built("Insert_K_Vector"); break;
-    case 1112: messages::Show_Not_Built("Delete_K_Vector"); break;
-    case 1142: messages::Show_Not_Built("Insert_Bond_Def"); break;
-    case 1140: messages::Show_Not_Built("Delete_Bond_Def"); break;
+    case 1070: Insert_Atom(); break;
+    case 1071: Delete_Atom(); break;
+    case 1120: Insert_K_Vector(); break;
+    case 1112: Delete_K_Vector(); break;
+    case 1142: Insert_Bond_Def(); break;
+    case 1140: Delete_Bond_Def(); break;
     default:
       break;
   }

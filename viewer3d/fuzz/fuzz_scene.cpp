@@ -1,7 +1,9 @@
 // Fuzz target: the scene-file reader, with no OpenGL context (nothing is
-// compiled or drawn). Checks: nothing in the scene is NaN or infinite; the
-// counts and the images of the box stay within their limits; every note
-// names the file (or the atom whose images it concerns).
+// compiled or drawn), and the writer on what it read. Checks: nothing in the
+// scene is NaN or infinite; the counts and the images of the box stay within
+// their limits; every note names the file (or the atom whose images it
+// concerns); every line written fits the reader's 256 characters and holds
+// no NaN or asterisks.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +15,7 @@
 #include "viewer3d/scene_atoms.h"
 #include "viewer3d/scene_frame.h"
 #include "viewer3d/scene_reader.h"
+#include "viewer3d/scene_writer.h"
 
 using namespace qv;
 using namespace qv::viewer3d;
@@ -46,5 +49,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const auto& n : Viewer_Notes())
     fuzz::require(n.starts_with("fuzz.kvs") || n.starts_with("atom ") || n.starts_with("... and"),
                   "a note names the file or the atom");
+  for (const auto& l : Scene_File_Lines(q)) {
+    fuzz::require(l.size() <= 256, "a written line fits the reader");
+    fuzz::require(l.find("NaN") == std::string::npos && l.find('*') == std::string::npos, "written numbers read");
+  }
   return 0;
 }

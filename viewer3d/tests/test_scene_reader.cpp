@@ -8,6 +8,7 @@
 #include <cmath>
 #include <string>
 
+#include "viewer3d/bonds.h"
 #include "viewer3d/magnetic_model.h"
 #include "viewer3d/notes.h"
 #include "viewer3d/scene_atoms.h"
@@ -118,11 +119,12 @@ TEST(SceneReader, MoleculeModeAndConnDistances) {
   EXPECT_FLOAT_EQ(Scene_Atoms()[1].Position[0], 1.25f);
   EXPECT_FLOAT_EQ(Scene_Box->xmax, 1.25f);
 
-  // CONN raises the largest distance; bond definitions are noted as not built.
+  // CONN raises the largest distance; a definition that matches no atom
+  // is kept (without bonds) so that a save writes it.
   read("CONN Fe O 0 2.5\nCONN Fe O 0 1.5\n");
   EXPECT_FLOAT_EQ(Max_Conn_Distance, 2.5f);
-  EXPECT_NE(notes().find("t.kvs:1: CONN: Add_Conn_Def is not built yet"), std::string::npos) << notes();
-  EXPECT_NE(notes().find("t.kvs:2: CONN:"), std::string::npos);
+  ASSERT_EQ(Scene_Bond_Defs().size(), 2u);
+  EXPECT_TRUE(Scene_Bond_Defs()[0].Found_Bonds.empty());
   read("CONN Fe O 0 1.5\n");
   EXPECT_FLOAT_EQ(Max_Conn_Distance, 1.9f);
 }
