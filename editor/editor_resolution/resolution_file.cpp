@@ -454,9 +454,15 @@ void read_constant_wavelength_layout(Section& s) {
         fail(s, "the instrument line (U V W X Y Z) does not read: " + std::string(runtime::Trim_Right(line)));
         return;
       }
+      // A next line that does not hold six numbers belongs to what follows
+      // (the next pattern's section in a shared file): it is given back and
+      // the second set is a copy of the first.
       std::array<float, 6> second = first;
       std::string next;
-      if (next_line(next) && !read_reals(next, second)) second = first;
+      if (next_line(next) && !read_reals(next, second)) {
+        second = first;
+        runtime::Backspace_Unit(file_unit);
+      }
       for (int k = 0; k < 6; ++k) {
         irf.Irf_Inst_Values(k + 1, 1, p) = first[static_cast<std::size_t>(k)];
         irf.Irf_Inst_Values(k + 1, 2, p) = second[static_cast<std::size_t>(k)];

@@ -212,7 +212,7 @@ TEST_F(Resolution, TablesOfWidths) {
 
 TEST_F(Resolution, ConsecutivePatternsShareTheFile) {
   em::Run_Dimensions.NPATT = 3;
-  pattern(1, "same.irf", 1, 0, "Shared title\nWAVE 1.1 1.1 0\n1 2 3 4 5 6\n\nWAVE 2.2 2.2 0\n7 8 9 10 11 12\n");
+  pattern(1, "same.irf", 1, 0, "Shared title\nWAVE 1.1 1.1 0\n1 2 3 4 5 6\nWAVE 2.2 2.2 0\n7 8 9 10 11 12\n");
   pattern(2, "same.irf", 1, 0);
   pattern(3, "other.irf", 1, 0, "Other title\nWAVE 3.3 3.3 0\n1 1 1 1 1 1\n");
   er::Editor_Read_IRF_File(1);
@@ -223,8 +223,8 @@ TEST_F(Resolution, ConsecutivePatternsShareTheFile) {
   EXPECT_FALSE(er::Irf_File_Held_Open());
   EXPECT_FLOAT_EQ(P.Lambda1(2), 2.2f);
   EXPECT_FLOAT_EQ(I.Irf_Inst_Values(1, 1, 2), 7.0f);
-  // The blank line ended pattern 1's section as its second instrument line
-  // (which did not read: a copy of the first).
+  // The keyword line after pattern 1's first instrument line does not read
+  // as its second: a copy of the first, and the line is pattern 2's.
   EXPECT_FLOAT_EQ(I.Irf_Inst_Values(1, 2, 1), 1.0f);
   er::Editor_Read_IRF_File(3);
   EXPECT_EQ(em::Job_Controls.Irf_Title.trimmed(), "Other title");
