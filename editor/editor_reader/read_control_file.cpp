@@ -18,6 +18,7 @@
 #include "editor/editor_reader/instrument_lines.h"
 #include "editor/editor_reader/pattern_block.h"
 #include "editor/editor_reader/reader_io.h"
+#include "editor/editor_resolution/resolution_file.h"
 #include "library/spacegroups/settings_table.h"
 #include "library/text/findfmt.h"
 #include "library/text/text_basics.h"
@@ -321,12 +322,10 @@ bool check_counts_and_read_resolution() {
       return false;
     }
     if (p.Res(n) != 0) {
-      if (!services.Read_IRF_File) {
-        editor_model::Set_Editor_Error(
-            format_line("(a,i3)", {" => The resolution-file reader is not installed: the IRF file is not read -> Pattern#", n}));
-        return false;
-      }
-      services.Read_IRF_File(n);
+      if (services.Read_IRF_File)
+        services.Read_IRF_File(n);
+      else
+        editor_resolution::Editor_Read_IRF_File(n);
       if (editor_model::Editor_Error_State.Flag) return false;
     }
   }
@@ -490,6 +489,8 @@ void Install_Reader_Services(Reader_Services s) { services = std::move(s); }
 const Reader_Services& Installed_Reader_Services() { return services; }
 
 void Editor_Read_Control_File() {
+  // A resolution file held open by an earlier reading is not this file's.
+  editor_resolution::Close_Irf_File();
   text::Reset_FindFMT();
   text::FindFMT_Error_Code = 0;
   Job_Controls.Debug_Unit = 0;

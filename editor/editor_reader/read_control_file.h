@@ -17,7 +17,9 @@ namespace qv::editor_reader {
 // program installs them (Install_Reader_Services). An entry left empty is
 // refused where it is needed, with one line naming what is not there.
 struct Reader_Services {
-  // Reads the resolution file of a pattern; a failure sets Editor_Error_State.
+  // Reads the resolution file of a pattern in place of the editor's own
+  // reader (Editor_Read_IRF_File) when installed; a failure sets
+  // Editor_Error_State.
   std::function<void(int pattern)> Read_IRF_File;
   // Builds the space groups of the phases and applies their constraints and
   // commands to the codes (called once with false after the phases).

@@ -24,6 +24,7 @@
 #include "refinement/tables/phase_line_tables.h"
 #include "refinement/tables/profile_shape_state.h"
 #include "refinement/tables/run_state.h"
+#include "library/peaks/tch_widths.h"
 
 namespace qv::cycle {
 namespace {
@@ -294,7 +295,7 @@ void Calc_Reflections_ED(int i, int n, bool& negative_gauss, bool& negative_lore
     }
     R.HALFL(i, n) = gam;
     float eta = 0.0f;
-    Calc_TCH_Fwhm_Eta(R.HALFG(i, n), gam, H, eta);
+    peaks::Calc_TCH_Fwhm_Eta(R.HALFG(i, n), gam, H, eta);
     R.GAM(i, n) = eta;
   }
   R.REFS(i, 1, n) = H;

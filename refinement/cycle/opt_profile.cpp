@@ -20,6 +20,7 @@
 #include "refinement/tables/phase_symmetry_tables.h"
 #include "refinement/tables/profile_shape_state.h"
 #include "refinement/tables/run_state.h"
+#include "library/peaks/tch_widths.h"
 
 namespace qv::cycle {
 namespace {
@@ -190,8 +191,8 @@ void Calc_Reflections_Opt(int i, int n, bool& negative_gauss, bool& negative_lor
     }
     R.HALFL(i, n) = HL;
     float q = 0.0f, eta = 0.0f;
-    Get_TCH_Parameters(0, HG, HL, H, q, &eta);
-    Get_TCH_Parameters(1, HG, HL, H, q, nullptr, &dH_dHG, &dH_dHL);
+    peaks::Get_TCH_Parameters(0, HG, HL, H, q, &eta);
+    peaks::Get_TCH_Parameters(1, HG, HL, H, q, nullptr, &dH_dHG, &dH_dHL);
     R.GAM(i, n) = eta;
   }
   R.REFS(i, 1, n) = H;
@@ -361,7 +362,7 @@ void Calc_Profile_Sum_Opt(int& i, int n, float x) {
       if (Omega * A <= 1.0e-6f) continue;
       const float HG = R.HALFG(k, n), HL = R.HALFL(k, n);
       float Ht = 0, dHG = 0, dHL = 0, deG = 0, deL = 0;
-      Calc_TCH_Derivatives(HG, HL, Ht, dHG, dHL, deG, deL);
+      peaks::Calc_TCH_Derivatives(HG, HL, Ht, dHG, dHL, deG, deL);
       const float Oh = S.Shape_D_Fwhm / Omega, Oe = S.Shape_D_Eta / Omega;
       f[WidthG] = HG > 0.0f && dHG != 0.0f ? (Oh + Oe * deG / dHG + aH) / (2.0f * HG) : 0.0f;
       f[WidthL7] = dHL != 0.0f ? 0.5f * (Oh + Oe * deL / dHL + aH) : 0.0f;

@@ -27,14 +27,6 @@ void Calc_Pearson_VII(int pattern);
 // any other `which` leaves `result` as it was.
 void Calc_PV_Triplet_Deriv(int pattern, int which, float& result);
 
-// mode 0: H, q and (when given) η; mode 1: dH/dHG, dH/dHL (both given);
-// mode 2: dη/dq from q (when given). Other modes do nothing.
-void Get_TCH_Parameters(int mode, float HG, float HL, float& H, float& q, float* eta = nullptr,
-                        float* dH_dHG = nullptr, float* dH_dHL = nullptr, float* deta_dq = nullptr);
-void Calc_TCH_Fwhm_Eta(float HG, float HL, float& H, float& eta);
-void Calc_TCH_Derivatives(float HG, float HL, float& H, float& dH_dHG, float& dH_dHL, float& deta_dHG,
-                          float& deta_dHL);
-
 float Calc_pV_Value(float eta, float x);
 float Calc_pV_Deriv_X2(float eta, float x);  // -d(pV)/dx
 float Calc_pV_Deriv_Eta(float x);
@@ -47,7 +39,6 @@ PV_Terms Calc_pV_Terms(float eta, float x);
 float Calc_PV_Unnorm(float eta, float x);
 float Calc_PV_Unnorm_Deriv_Eta(float x);
 
-void Split_Breadth_GL(float H, float eta, float& HG, float& HL);
 void Calc_Gauss_Deriv_Terms(float z, float& Fa, float& Fb);
 
 // The Berar-Baldinozzi asymmetry factor of a point at z = Delta / H from its

@@ -12,6 +12,7 @@
 #include "refinement/tables/phase_line_tables.h"
 #include "refinement/tables/profile_shape_state.h"
 #include "refinement/tables/run_state.h"
+#include "library/peaks/tch_widths.h"
 
 namespace qv::cycle {
 namespace {
@@ -68,7 +69,7 @@ TCH_Derivative_Terms Make_TCH_Derivative_Terms(float HG, float HL) {
   TCH_Derivative_Terms t;
   t.HG = HG;
   t.HL = HL;
-  Calc_TCH_Derivatives(HG, HL, t.H, t.dH_dHG, t.dH_dHL, t.deta_dHG, t.deta_dHL);
+  peaks::Calc_TCH_Derivatives(HG, HL, t.H, t.dH_dHG, t.dH_dHL, t.deta_dHG, t.deta_dHL);
   return t;
 }
 

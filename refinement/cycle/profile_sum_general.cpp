@@ -23,6 +23,7 @@
 #include "refinement/tables/phase_tables.h"
 #include "refinement/tables/profile_shape_state.h"
 #include "refinement/tables/run_state.h"
+#include "library/peaks/tch_widths.h"
 
 namespace qv::cycle {
 namespace {
@@ -304,7 +305,7 @@ void Calc_Profile_Sum_General(int& i, int n, float x) {
       if (rho > 1.0e-6f) {
         const float HG = R.HALFG(k, n), HL = R.HALFL(k, n);
         float Ht, dHG, dHL, deG, deL;
-        Calc_TCH_Derivatives(HG, HL, Ht, dHG, dHL, deG, deL);
+        peaks::Calc_TCH_Derivatives(HG, HL, Ht, dHG, dHL, deG, deL);
         const float gG = HG > 0.0f ? ((S.Shape_D_Eta * deG + S.Shape_D_Fwhm * dHG) / Omega + aH * dHG) / HG : 0.0f;
         const float gL = (S.Shape_D_Eta * deL + S.Shape_D_Fwhm * dHL) / Omega + aH * dHL;
         const float hss = R.HSS(sigma), xi = v(LorStr);

@@ -21,6 +21,7 @@
 #include "refinement/tables/phase_symmetry_tables.h"
 #include "refinement/tables/phase_tables.h"
 #include "refinement/tables/run_state.h"
+#include "library/peaks/tch_widths.h"
 
 namespace qv::cycle {
 namespace {
@@ -252,7 +253,7 @@ void Calc_Reflections_General(int i, int n, bool& negative_gauss, bool& negative
       R.HALFL(i, n) = HL;
     }
     float eta = 0;
-    Calc_TCH_Fwhm_Eta(R.HALFG(i, n), R.HALFL(i, n), H, eta);
+    peaks::Calc_TCH_Fwhm_Eta(R.HALFG(i, n), R.HALFL(i, n), H, eta);
     R.GAM(i, n) = eta;
   }
   if (npr == 11) {

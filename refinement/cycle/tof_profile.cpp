@@ -30,6 +30,7 @@
 #include "refinement/tables/phase_line_tables.h"
 #include "refinement/tables/phase_tables.h"
 #include "refinement/tables/run_state.h"
+#include "library/peaks/tch_widths.h"
 
 namespace qv::cycle {
 namespace {
@@ -303,7 +304,7 @@ void Calc_Reflections_Tof(int i, int n, bool& negative_gauss, bool& negative_lor
   R.HALFL(i, n) = gam;
   const float HG = 2.35482f * std::sqrt(s2);
   float H = HG, eta = 0.0f;
-  if (gam > 0.001f) Calc_TCH_Fwhm_Eta(HG, gam, H, eta);
+  if (gam > 0.001f) peaks::Calc_TCH_Fwhm_Eta(HG, gam, H, eta);
   R.REFS(i, 1, n) = H;
   R.GAM(i, n) = eta;
 

@@ -8,6 +8,7 @@
 #include "refinement/dimensions/run_arrays.h"
 #include "refinement/tables/irf_tables.h"
 #include "refinement/tables/job_tables.h"
+#include "library/peaks/tch_widths.h"
 
 namespace qv::integrated_intensities {
 namespace {
@@ -78,7 +79,7 @@ void Calc_Refl_Profile_Params(int n, int wavelength, int i, float x, float t2, f
       const float H = std::sqrt(std::fabs(c1 * t2 + c2 * t1 + c3));
       const float eta = c5 * x + c4;
       float HG = 0.0f, HL = 0.0f;
-      cycle::Split_Breadth_GL(H, eta, HG, HL);
+      peaks::Split_Breadth_GL(H, eta, HG, HL);
       R.GGI(i, n) = HG * HG;
       R.CCI(i, n) = HL;
       break;

@@ -19,6 +19,7 @@
 #include "refinement/tables/phase_line_tables.h"
 #include "refinement/tables/phase_tables.h"
 #include "refinement/tables/run_files_table.h"
+#include "library/peaks/tch_widths.h"
 
 namespace qv::pattern_files {
 namespace {
@@ -124,7 +125,7 @@ void Write_Microstructure_File(int n, int r, float Icalc, float Iobs, double& si
   }
   const float HG2 = HGo * HGo - HGi * HGi, HL = HLo - HLi, HG = std::sqrt(std::fabs(HG2));
   float Htch = 0.0f, eta_tch = 0.0f;
-  cycle::Calc_TCH_Fwhm_Eta(HG, HL, Htch, eta_tch);
+  peaks::Calc_TCH_Fwhm_Eta(HG, HL, Htch, eta_tch);
   float beta_tch = breadth(Htch, eta_tch);
   const bool satellite = tables::Phase_Tables(p).Nvk != 0 && ivk != 0;
   float hr = static_cast<float>(rc.h), kr = static_cast<float>(rc.k), lr = static_cast<float>(rc.l);
@@ -156,8 +157,8 @@ void Write_Microstructure_File(int n, int r, float Icalc, float Iobs, double& si
   const float Hgs = std::sqrt(std::fabs(pv(U_Slot) + G_sp + (1.0f - z) * (1.0f - z) * DST2)) * t;
   const float Hls = (pv(X_Slot) + z * std::sqrt(std::fabs(DST2))) * t;
   float Hs = 0.0f, es = 0.0f, Hz = 0.0f, ez = 0.0f;
-  if (std::fabs(Hls) + std::fabs(Hgs) >= 1.0e-6f) cycle::Calc_TCH_Fwhm_Eta(Hgs, Hls, Hs, es);
-  if (std::fabs(Hlz) + std::fabs(Hgz) >= 1.0e-6f) cycle::Calc_TCH_Fwhm_Eta(Hgz, Hlz, Hz, ez);
+  if (std::fabs(Hls) + std::fabs(Hgs) >= 1.0e-6f) peaks::Calc_TCH_Fwhm_Eta(Hgs, Hls, Hs, es);
+  if (std::fabs(Hlz) + std::fabs(Hgz) >= 1.0e-6f) peaks::Calc_TCH_Fwhm_Eta(Hgz, Hlz, Hz, ez);
   const float lambda = P.Lambda1;
   const float f = (Pi / 180.0f) * c / lambda;
   const float a = 0.018578455f * HGo, b = 0.018578455f * HGi;

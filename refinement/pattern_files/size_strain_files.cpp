@@ -26,6 +26,7 @@
 #include "refinement/tables/phase_line_tables.h"
 #include "refinement/tables/phase_tables.h"
 #include "refinement/tables/run_files_table.h"
+#include "library/peaks/tch_widths.h"
 
 namespace qv::pattern_files {
 namespace {
@@ -109,9 +110,9 @@ struct Profile_Sigma {
 Profile_Sigma tch_with_sigmas(float HG, float HL, float sHG, float sHL) {
   Profile_Sigma r;
   if (std::fabs(HL) + std::fabs(HG) < 1.0e-6f) return r;
-  cycle::Calc_TCH_Fwhm_Eta(HG, HL, r.H, r.eta);
+  peaks::Calc_TCH_Fwhm_Eta(HG, HL, r.H, r.eta);
   float H = r.H, dHG = 0, dHL = 0, deG = 0, deL = 0;
-  cycle::Calc_TCH_Derivatives(HG, HL, H, dHG, dHL, deG, deL);
+  peaks::Calc_TCH_Derivatives(HG, HL, H, dHG, dHL, deG, deL);
   r.sH = std::sqrt((dHG * sHG) * (dHG * sHG) + (dHL * sHL) * (dHL * sHL));
   r.seta = std::sqrt((deG * sHG) * (deG * sHG) + (deL * sHL) * (deL * sHL));
   return r;

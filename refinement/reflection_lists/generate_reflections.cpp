@@ -33,6 +33,7 @@
 #include "refinement/tables/phase_line_tables.h"
 #include "refinement/tables/phase_symmetry_tables.h"
 #include "refinement/tables/phase_tables.h"
+#include "library/peaks/tch_widths.h"
 
 namespace qv::reflection_lists {
 namespace {
@@ -130,7 +131,7 @@ void Generate_Reflections(int n, int capacity, int c) {
       if (pn.Npr == 7) {
         float eta = 0.0f;
         const float HL = pv(Y_S) / cphi + pv(X_S) * tphi;
-        cycle::Calc_TCH_Fwhm_Eta(H, HL, H, eta);
+        peaks::Calc_TCH_Fwhm_Eta(H, HL, H, eta);
       }
       float E = (nvk != 0 ? 6.0f : 2.0f) * P.Wdt * H;
       if (l1 < 0.5f) E *= 0.5f;
@@ -433,7 +434,7 @@ void Generate_Reflections(int n, int capacity, int c) {
         R.HALFG(r, n) = s2;
         R.HALFL(r, n) = gam;
         float H = 0.0f, eta = 0.0f;
-        cycle::Calc_TCH_Fwhm_Eta(Root_Or_Zero(5.5451775f * s2), gam, H, eta);
+        peaks::Calc_TCH_Fwhm_Eta(Root_Or_Zero(5.5451775f * s2), gam, H, eta);
         R.REFS(r, 1, n) = H;
         R.GAM(r, n) = eta;
         if (npr_pattern == 9) {
@@ -463,7 +464,7 @@ void Generate_Reflections(int n, int capacity, int c) {
         R.HALFG(r, n) = Root_Or_Zero(HG2);
         R.HALFL(r, n) = HL;
         float H = 0.0f, eta = 0.0f;
-        cycle::Calc_TCH_Fwhm_Eta(R.HALFG(r, n), HL, H, eta);
+        peaks::Calc_TCH_Fwhm_Eta(R.HALFG(r, n), HL, H, eta);
         R.REFS(r, 1, n) = H;
         R.GAM(r, n) = eta;
       } else if (P.Uni == 0) {

@@ -31,6 +31,7 @@
 #include "refinement/tables/phase_line_tables.h"
 #include "refinement/tables/phase_tables.h"
 #include "refinement/tables/run_error.h"
+#include "library/peaks/tch_widths.h"
 
 namespace qv::reflection_lists {
 namespace {
@@ -378,7 +379,7 @@ void Read_Reflections(int n, int capacity, int p) {
         R.HALFG(j, n) = s2;
         R.HALFL(j, n) = gam;
         float H = 0.0f, eta = 0.0f;
-        cycle::Calc_TCH_Fwhm_Eta(Root_Or_Zero(5.5451775f * s2), gam, H, eta);
+        peaks::Calc_TCH_Fwhm_Eta(Root_Or_Zero(5.5451775f * s2), gam, H, eta);
         R.REFS(j, 1, n) = H;
         R.GAM(j, n) = eta;
         R.REFS(j, 5, n) = R.REFS(j, 6, n) = 0.0f;
@@ -409,7 +410,7 @@ void Read_Reflections(int n, int capacity, int p) {
         R.HALFG(j, n) = HG;
         R.HALFL(j, n) = HL;
         float H = 0.0f, eta = 0.0f;
-        cycle::Calc_TCH_Fwhm_Eta(HG, HL, H, eta);
+        peaks::Calc_TCH_Fwhm_Eta(HG, HL, H, eta);
         R.REFS(j, 1, n) = H;
         R.GAM(j, n) = eta;
       } else if (npr != 7) {

@@ -174,4 +174,113 @@ TEST(AtomLines, Refusals) {
   }
 }
 
+// A Jbt 6 phase of one atom with its symmetry-mode block: two vectors, the
+// A_MODES line, an optional max_amplitude line and the amplitudes.
+std::string mode_phase(int vectors, const std::string& a_modes, const std::string& after) {
+  std::string text = "V_MODES " + std::to_string(vectors) + "\n";
+  for (int j = 1; j <= vectors; ++j)
+    text += " " + std::to_string(j) + " Ti1 GM4- 0.0 0.0 " + std::to_string(j) + ".0 0.7071\n";
+  return phase(1, 6, "Ti1 TI 0.5 0.5 0.5 0.5 1.0 0 0 0 0\n 0 0 0 0 0\n" + text + a_modes + "\n" + after);
+}
+
+std::string amplitudes(int n) {
+  std::string text;
+  for (int j = 1; j <= n; ++j) text += " A" + std::to_string(j) + "_GM4- 0." + std::to_string(j) + " " + std::to_string(10 * j) + ".0\n";
+  return text;
+}
+
+TEST(AtomLines, SymmetryModeBlock) {
+  auto& ph = em::Phase_Tables;
+  {
+    // Vectors, all twelve selected, max_amplitude given, twelve amplitudes.
+    Phase_Fixture f;
+    f.write_phase(mode_phase(2, "A_MODES 12 12", "  Max_Amplitude  1.5\n" + amplitudes(12)));
+    const Outcome o = read_atoms(f, 1);
+    ASSERT_EQ(o.code, 0) << first(o);
+    EXPECT_EQ(ph.N_vector_modes(1), 2);
+    const auto& v2 = em::Vector_Mode_Table(2, 1);
+    EXPECT_EQ(v2.Nm, 2);
+    EXPECT_EQ(v2.Atm.trimmed(), "Ti1");
+    EXPECT_EQ(v2.Irrep.trimmed(), "GM4-");
+    EXPECT_FLOAT_EQ(v2.Vz, 2.0f);
+    EXPECT_FLOAT_EQ(v2.Coeff, 0.7071f);
+    for (int k = 1; k <= 12; ++k) EXPECT_EQ(ph.Mode_Flags(k, 1), 1) << k;
+    EXPECT_EQ(ph.Mode_Flags(13, 1), 0);
+    EXPECT_TRUE(ph.Has_Max_Amplitude(1));
+    EXPECT_FLOAT_EQ(ph.Max_Amplitude(1), 1.5f);
+    EXPECT_EQ(ph.Furth(1), 12);
+    EXPECT_EQ(ph.Spec_Slot_Base(1), 109);
+    EXPECT_EQ(ph.Mode_Amplitude_Table(12, 1).Name.trimmed(), "A12_GM4-");
+    EXPECT_FLOAT_EQ(ph.Mode_Amplitude_Table(3, 1).Value, 0.3f);
+    EXPECT_FLOAT_EQ(ph.Mode_Amplitude_Table(3, 1).Code, 30.0f);
+  }
+  // The selections of the A_MODES line, and a line without max_amplitude
+  // read again as amplitude 1.
+  const struct {
+    const char* line;
+    int na;
+    std::vector<int> flags;
+  } selections[] = {
+      {"A_MODES 12 -12", 12, std::vector<int>(12, 0)},
+      {"A_MODES 12 3 2 -5 7", 12, {-1, 1, -1, -1, 0, -1, 1, -1, -1, -1, -1, -1}},
+      {"A_MODES 5", 5, {-1, -1, -1, -1, -1}},
+      {"A_MODES 3", 3, {0, 0, 0}},
+      {"A_MODES 4 1 0 -1 1", 4, {1, 0, -1, 1}},  // |F| below 3: as read
+  };
+  for (const auto& k : selections) {
+    Phase_Fixture f;
+    f.write_phase(mode_phase(1, k.line, amplitudes(k.na)));
+    const Outcome o = read_atoms(f, 1);
+    ASSERT_EQ(o.code, 0) << k.line << ": " << first(o);
+    for (int j = 1; j <= k.na; ++j) EXPECT_EQ(ph.Mode_Flags(j, 1), k.flags[static_cast<std::size_t>(j - 1)]) << k.line << " " << j;
+    EXPECT_FALSE(ph.Has_Max_Amplitude(1));
+    EXPECT_EQ(ph.Mode_Amplitude_Table(1, 1).Name.trimmed(), "A1_GM4-") << k.line;
+    EXPECT_FLOAT_EQ(ph.Mode_Amplitude_Table(k.na, 1).Code, 10.0f * static_cast<float>(k.na)) << k.line;
+  }
+  // A max_amplitude value that does not read gives 2.0.
+  {
+    Phase_Fixture f;
+    f.write_phase(mode_phase(1, "A_MODES 2 2", "MAX_AMPLITUDE abc\n" + amplitudes(2)));
+    ASSERT_EQ(read_atoms(f, 1).code, 0);
+    EXPECT_FLOAT_EQ(ph.Max_Amplitude(1), 2.0f);
+  }
+  // Phase 2 with more vectors than phase 1 stops with the two allocation
+  // lines; phase 2 alone with modes has no table of phase 1.
+  {
+    Phase_Fixture f;
+    f.write_phase(mode_phase(1, "A_MODES 1 1", amplitudes(1)) + mode_phase(2, "A_MODES 1 1", amplitudes(1)));
+    em::Job_Controls.Nph = 2;
+    ASSERT_EQ(read_atoms(f, 1).code, 0);
+    const Outcome o = read_atoms(f, 2);
+    EXPECT_EQ(o.code, 100);
+    ASSERT_EQ(o.lines.size(), 2u);
+    EXPECT_EQ(o.lines[0], " Allocation problem: The first phase must have the highest number of modes!");
+  }
+  const struct {
+    const char* what;
+    std::string text;
+    const char* message;
+  } refusals[] = {
+      {"no vectors", phase(1, 6, "Ti1 TI 0.5 0.5 0.5 0.5 1.0 0 0 0 0\n 0 0 0 0 0\nV_MODES 0\n"),
+       "Number of vector modes equal to ZERO !"},
+      {"a short vector list", phase(1, 6, "Ti1 TI 0.5 0.5 0.5 0.5 1.0 0 0 0 0\n 0 0 0 0 0\nV_MODES 2\n 1 Ti1 GM4- 0 0 1 1\n"),
+       "Reading pol.vec. #      2"},
+      {"a short amplitude list", mode_phase(1, "A_MODES 3 3", amplitudes(2)), "Reading amplitude #      3"},
+      {"a list longer than the amplitudes", mode_phase(1, "A_MODES 6 7", amplitudes(6)),
+       "A_MODES lists       7 amplitudes, more than N_amp - 1 =    5"},
+      {"an amplitude outside the list", mode_phase(1, "A_MODES 6 4 1 9 2 3", amplitudes(6)),
+       "A_MODES list: amplitude number       9 outside 1 ..    6"},
+      {"a negative count", mode_phase(1, "A_MODES -4", ""), "Negative number of amplitudes in A_MODES:"},
+  };
+  for (const auto& k : refusals) {
+    Phase_Fixture f;
+    f.write_phase(k.text);
+    const Outcome o = read_atoms(f, 1);
+    EXPECT_NE(o.code, 0) << k.what;
+    bool found = false;
+    for (const auto& l : o.lines) found = found || l.find(k.message) != std::string::npos;
+    EXPECT_TRUE(found) << k.what << ": " << (o.lines.empty() ? "" : o.lines.back());
+  }
+}
+
 }  // namespace

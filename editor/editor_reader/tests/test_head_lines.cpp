@@ -238,10 +238,15 @@ TEST(HeadLines, ResolutionFileNamesAndTheInstalledReader) {
   {
     Reader_Fixture f;
     f.file("xy.dat");
-    f.file("inst.irf");
+    // The editor's own resolution-file reader: the file's wavelengths
+    // stand over those of the instrument line.
+    f.file("inst.irf", "An instrument\nWAVE 0.8 0.8 0.0\n0 0 0.01 0 0 0\n");
     const auto o = f.read(with_name);
-    EXPECT_TRUE(o.editor_error) << "no resolution-file reader installed";
-    EXPECT_NE(o.editor_message.find("not installed"), std::string::npos);
+    ASSERT_FALSE(o.editor_error) << o.editor_message;
+    ASSERT_EQ(o.code, 0) << (o.lines.empty() ? "" : o.lines[0]);
+    EXPECT_FLOAT_EQ(P.Lambda1(1), 0.8f);
+    EXPECT_TRUE(em::IRF_Tables.Irf_Gives_Lambda(1));
+    EXPECT_FLOAT_EQ(em::IRF_Tables.Irf_Inst_Values(3, 1, 1), 0.01f);
   }
   {
     // An installed reader that gives the wavelengths: those of the line are

@@ -56,7 +56,7 @@ Reading read_with_editor(const fs::path& pcr, editor_reader_test::Dump& out, boo
   using namespace qv;
   editor_model::Job_Controls.File_Code = pcr.stem().string();
   editor_reader::Read_Head_Only = head_only;
-  editor_reader::Install_Reader_Services({[](int) {}, {}});
+  editor_reader::Install_Reader_Services({});  // the editor's own resolution-file reader
   runtime::Open_Options opt;
   opt.status = runtime::File_Status::Old;
   opt.action = runtime::File_Action::Read;

@@ -33,6 +33,7 @@
 #include "refinement/tables/phase_tables.h"
 #include "refinement/tables/profile_shape_state.h"
 #include "refinement/tables/run_state.h"
+#include "library/peaks/tch_widths.h"
 
 using namespace qv;
 
@@ -873,12 +874,12 @@ TEST(TofProfiles, TchDerivativesVar) {
     const float s2 = c[0], g = c[1];
     const float HG = std::sqrt(5.5451775f * s2);
     float H = 0, eta = 0;
-    cycle::Calc_TCH_Fwhm_Eta(HG, g, H, eta);
+    peaks::Calc_TCH_Fwhm_Eta(HG, g, H, eta);
     float dHG = 0, dHL = 0, des2 = 0, deL = 0, deH = 0;
     cycle::Calc_TCH_Derivatives_Var(s2, g, H, dHG, dHL, des2, deL, deH);
     auto at = [](float hg, float hl, bool want_eta) {
       float h = 0, e = 0;
-      cycle::Calc_TCH_Fwhm_Eta(hg, hl, h, e);
+      peaks::Calc_TCH_Fwhm_Eta(hg, hl, h, e);
       return want_eta ? e : h;
     };
     const float h = 1e-2f;

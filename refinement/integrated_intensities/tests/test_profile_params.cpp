@@ -13,6 +13,7 @@
 #include "refinement/tables/job_reset.h"
 #include "refinement/tables/job_tables.h"
 #include "refinement/tables/run_state.h"
+#include "library/peaks/tch_widths.h"
 
 using namespace qv;
 namespace ii = qv::integrated_intensities;
@@ -62,7 +63,7 @@ Row row(int i) {
 
 TEST_F(ProfileParams, ResolutionModelsTable) {
   float HG = 0, HL = 0;
-  cycle::Split_Breadth_GL(std::sqrt(0.01f * 0.25f - 0.02f * 0.5f + 0.03f), 0.2f * 40.0f + 0.1f, HG, HL);
+  peaks::Split_Breadth_GL(std::sqrt(0.01f * 0.25f - 0.02f * 0.5f + 0.03f), 0.2f * 40.0f + 0.1f, HG, HL);
   const float f = 0.5f;  // x = 25: halfway between points 2 and 3
   const float g8 = 0.2f + (0.4f - 0.2f) * f;
   struct Case {

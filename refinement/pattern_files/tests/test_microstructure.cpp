@@ -20,6 +20,7 @@
 #include "refinement/reflections/reciprocal_form.h"
 #include "refinement/tables/irf_tables.h"
 #include "refinement/tables/phase_line_tables.h"
+#include "library/peaks/tch_widths.h"
 
 using namespace qv;
 using pattern_test::Job;
@@ -87,7 +88,7 @@ struct Mic_Fixture {
       R.HALFG(r, 1) = std::sqrt(R.GGI(r, 1) + m.IG / (c * c) + (m.U + w * w * DST2) * t * t);
       R.HALFL(r, 1) = R.CCI(r, 1) + (m.Y + FSz) / c + (m.X + m.z * std::sqrt(std::fabs(DST2))) * t;
       float H = 0, eta = 0;
-      cycle::Calc_TCH_Fwhm_Eta(R.HALFG(r, 1), R.HALFL(r, 1), H, eta);
+      peaks::Calc_TCH_Fwhm_Eta(R.HALFG(r, 1), R.HALFL(r, 1), H, eta);
       R.REFS(r, 1, 1) = H;
       R.GAM(r, 1) = eta;
       inputs += runtime::Format_Text("(I3,2ES16.8)", {r, DST2, FSz}) + "\n";

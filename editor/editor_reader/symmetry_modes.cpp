@@ -1,0 +1,194 @@
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "editor/editor_model/dynamic_tables.h"
+#include "editor/editor_model/job_tables.h"
+#include "editor/editor_model/model_limits.h"
+#include "editor/editor_model/phase_tables.h"
+#include "editor/editor_reader/atom_support.h"
+#include "editor/editor_reader/reader_io.h"
+#include "library/text/findfmt.h"
+#include "platform/runtime/units.h"
+
+namespace qv::editor_reader {
+
+using namespace detail;
+using editor_model::Job_Controls;
+using editor_model::Phase_Tables;
+
+namespace {
+
+constexpr int Max_Amp = editor_model::Max_Mode_Amplitudes;
+constexpr int Max_Flags = editor_model::Max_Atoms;  // Mode_Flags entries per phase
+
+// One more line after the report already stored, with code 100 unless a
+// code is set.
+void add_report_line(std::string_view line) {
+  if (text::FindFMT_Error_Code == 0) text::FindFMT_Error_Code = 100;
+  auto& rep = text::FindFMT_Message_Lines;
+  if (rep.count < 0) rep.count = 0;
+  if (rep.count < text::FindFMT_Report_Lines)
+    rep.line(++rep.count) = line;
+  else
+    rep.line(rep.count) = line;
+}
+
+// The V_MODES line and the polarisation vectors of phase p.
+bool read_vectors(int p) {
+  auto& ph = Phase_Tables;
+  runtime::Fixed_Text<7> word;
+  int& count = ph.N_vector_modes(p);
+  if (!read_data_line("7i", {word, count})) return false;
+  if (count < 1) {
+    store_error({" Number of vector modes equal to ZERO ! "});
+    return false;
+  }
+  // The table is made while phase 1 is read and has its rows: a job whose
+  // first mode phase is not phase 1 has no table to read into.
+  if (p != 1 && !editor_model::Vector_Mode_Table.exists()) {
+    store_error({format_line("(a,i3,a)", {" Symmetry modes of Phase", p,
+                                          " without symmetry modes in phase 1: the first phase must carry them"})});
+    return false;
+  }
+  if (p != 1 && (count > ph.N_vector_modes(p - 1) || count > editor_model::Vector_Mode_Table.extent(1))) {
+    store_error({" Allocation problem: The first phase must have the highest number of modes! ",
+                 " Change the order of phases in order to have N_vector_modes(Phase-1) > N_vector_modes(Phase-n) "});
+    return false;
+  }
+  if (p == 1) {
+    editor_model::Vector_Mode_Table.release();
+    editor_model::Create_Vector_Mode_Table(count);
+  }
+  for (int j = 1; j <= count; ++j) {
+    auto& v = editor_model::Vector_Mode_Table(j, p);
+    if (!read_data_line("i6cffff", {v.Nm, v.Atm, v.Irrep, v.Vx, v.Vy, v.Vz, v.Coeff})) {
+      add_report_line(format_line("(a,i6)", {" Is the number of given polarisation vectors correct? Reading pol.vec. # ", j}));
+      return false;
+    }
+  }
+  return true;
+}
+
+// The A_MODES line: NA and the selection of the amplitudes in Mode_Flags.
+bool read_selection(int p, int& na) {
+  auto& ph = Phase_Tables;
+  runtime::Fixed_Text<7> word;
+  if (!read_data_line("7i", {word, na})) return false;
+  const int line = text::FindFMT_Line_Number;
+  if (na < 0) {
+    store_error({format_line("(a,i8,a,i3)", {" Negative number of amplitudes in A_MODES:", na, " of Phase:", p})});
+    return false;
+  }
+  // Mode_Flags holds the first Max_Flags amplitudes of a phase.
+  const int last = std::min(na, Max_Flags);
+  // The values after the count, however many the line holds (the refinement
+  // reads them all: a cut at 100 would change the selection of a long list).
+  std::vector<int> listed;
+  {
+    std::istringstream words(Current_Line);
+    std::string w;
+    words >> w >> w;  // the keyword and the count
+    for (int column = 3; words >> w; ++column) {
+      int v = 0;
+      if (!list_read(w, {v}) || w.find_first_not_of("+-0123456789") != std::string::npos) {
+        store_error({format_line("(a,i6,a,i4,a,a)", {" Error reading the *.PCR at line", line,
+                                                    ": a selection value of A_MODES is no integer, item", column,
+                                                    ": ", w})});
+        return false;
+      }
+      listed.push_back(v);
+    }
+  }
+  const int given = std::min(last, static_cast<int>(listed.size()));
+  for (int k = 1; k <= Max_Flags; ++k) ph.Mode_Flags(k, p) = 0;
+  for (int k = 1; k <= given; ++k) ph.Mode_Flags(k, p) = listed[static_cast<std::size_t>(k - 1)];
+  bool any = false;
+  for (int k = 1; k <= Max_Flags && !any; ++k) any = ph.Mode_Flags(k, p) != 0;
+  if (!any) ph.Mode_Flags(1, p) = -3;
+  const int f = ph.Mode_Flags(1, p);
+  if (std::abs(f) < 3) return true;
+  const auto all = [&](int v) {
+    for (int k = 1; k <= last; ++k) ph.Mode_Flags(k, p) = v;
+  };
+  if (f == na) {
+    all(1);
+  } else if (f == -na) {
+    all(0);
+  } else if (f == -3) {
+    all(-1);
+  } else {
+    all(-1);
+    if (f >= 1) {
+      // The list names F amplitudes after F itself.
+      if (f + 1 > last) {
+        store_error({format_line("(a,i8,a,i5,a,i3,a,i6)", {" A_MODES lists", f, " amplitudes, more than N_amp - 1 =",
+                                                            last - 1, " of Phase:", p, " at line", line})});
+        return false;
+      }
+      for (int k = 2; k <= f + 1; ++k) {
+        const int v = k <= given ? listed[static_cast<std::size_t>(k - 1)] : 0;
+        if (v == 0) continue;
+        if (std::abs(v) > last) {
+          store_error({format_line("(a,i8,a,i5,a,i3,a,i6)", {" A_MODES list: amplitude number", v, " outside 1 ..",
+                                                              last, " of Phase:", p, " at line", line})});
+          return false;
+        }
+        ph.Mode_Flags(std::abs(v), p) = v > 0 ? 1 : 0;
+      }
+    }
+  }
+  return true;
+}
+
+// The optional max_amplitude line, read whole; any other line is given back
+// to be read as the first amplitude line. The end of the file counts as no
+// such line.
+void read_max_amplitude(int p) {
+  auto& ph = Phase_Tables;
+  std::string record;
+  if (read_record(record, false) != runtime::Io_Ok) {
+    ph.Has_Max_Amplitude(p) = false;
+    return;
+  }
+  std::string low = record.substr(0, std::min<std::size_t>(record.size(), 80));
+  for (char& c : low) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::size_t k = low.find("max_amplitude");
+  if (k == std::string::npos) {
+    ph.Has_Max_Amplitude(p) = false;
+    give_back();
+    return;
+  }
+  list_line(record);
+  float v = 0.0f;
+  ph.Max_Amplitude(p) = list_read(std::string_view(low).substr(k + 13), {v}) ? v : 2.0f;
+  ph.Has_Max_Amplitude(p) = true;
+}
+
+}  // namespace
+
+void Read_Symmetry_Modes(int p) {
+  auto& ph = Phase_Tables;
+  if (!read_vectors(p)) return;
+  int na = 0;
+  if (!read_selection(p, na)) return;
+  ph.Furth(p) = na;
+  read_max_amplitude(p);
+  for (int j = 1; j <= na; ++j) {
+    if (j > Max_Amp) {
+      store_error({format_line("(a,i6)", {" Too many amplitudes ! Maximum number: ", Max_Amp})});
+      return;
+    }
+    auto& a = ph.Mode_Amplitude_Table(j, p);
+    if (!read_data_line("eff", {a.Name, a.Value, a.Code})) {
+      add_report_line(format_line("(a,i6)", {" Is the number of given amplitudes correct? Reading amplitude # ", j}));
+      return;
+    }
+  }
+  ph.Spec_Slot_Base(p) = 97 + na;
+}
+
+}  // namespace qv::editor_reader
