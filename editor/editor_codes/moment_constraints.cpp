@@ -52,15 +52,15 @@ void Editor_Get_Moment_Constraints(const std::array<float, 3>& x, std::array<flo
   const int nops = operator_count(mgroup);
   std::vector<int> ops;
   if (stabilizer && stabilizer->order >= 1) {
-    const int n = std::min({stabilizer->order, 48, static_cast<int>(stabilizer->ops.size())});
+    const int n = std::min(stabilizer->order, static_cast<int>(stabilizer->ops.size()));
     for (int j = 0; j < n; ++j) ops.push_back(stabilizer->ops[static_cast<std::size_t>(j)]);
   } else {
     ops.push_back(1);
     const math3d::Vector3<float> p{x1[0], x1[1], x1[2]};
-    for (int i = -1; i <= 1 && ops.size() < 48; ++i)
-      for (int j = -1; j <= 1 && ops.size() < 48; ++j)
-        for (int k = -1; k <= 1 && ops.size() < 48; ++k)
-          for (int n = 2; n <= nops && ops.size() < 48; ++n) {
+    for (int i = -1; i <= 1; ++i)
+      for (int j = -1; j <= 1; ++j)
+        for (int k = -1; k <= 1; ++k)
+          for (int n = 2; n <= nops; ++n) {
             const auto q = symmetry::Apply_SymOp_To_Point(mgroup.Operators[static_cast<std::size_t>(n - 1)], p);
             if (std::fabs(q[0] + i - p[0]) + std::fabs(q[1] + j - p[1]) + std::fabs(q[2] + k - p[2]) <= 0.001f)
               ops.push_back(n);
@@ -68,129 +68,173 @@ void Editor_Get_Moment_Constraints(const std::array<float, 3>& x, std::array<flo
   }
   const int order = static_cast<int>(ops.size());
 
-  const std::array<float, 3> u{17.0f, 7.0f, 5.0f};
-  std::array<float, 3> sum = u;
-  if (unit > 0) write_line(unit, runtime::Format_Text("(a,i3)", {" => Magnetic stabilizer without identity, order:", order}));
+  // The moment parts of the stabilizer's operators (the identity first).
+  std::vector<const math3d::Matrix3<int>*> parts;
+  std::vector<int> part_entry;
   for (int e = 2; e <= order; ++e) {
     const int n = ops[static_cast<std::size_t>(e - 1)];
     if (n < 1 || n > nops) continue;
-    const auto& M = mgroup.Magnetic_Operators[static_cast<std::size_t>(n - 1)].Rotation;
-    std::array<float, 3> v{};
-    for (int r = 1; r <= 3; ++r)
-      for (int c = 1; c <= 3; ++c) v[r - 1] += static_cast<float>(M(r, c)) * u[c - 1];
-    for (int r = 0; r < 3; ++r) sum[r] += v[r];
-    if (unit > 0) {
-      std::string line = runtime::Format_Text("(a,i2,a)", {"     Operator ", e, ": "});
-      line.resize(19, ' ');
-      if (static_cast<std::size_t>(n) <= mgroup.Operator_Text.size())
-        line += std::string(mgroup.Operator_Text[static_cast<std::size_t>(n - 1)].trimmed());
-      if (line.size() < 54) line.resize(54, ' ');
-      if (static_cast<std::size_t>(n) <= mgroup.Moment_Operator_Text.size())
-        line += std::string(mgroup.Moment_Operator_Text[static_cast<std::size_t>(n - 1)].trimmed());
-      write_line(unit, line + runtime::Format_Text("(3f8.1)", {v[0], v[1], v[2]}));
-    }
+    parts.push_back(&mgroup.Magnetic_Operators[static_cast<std::size_t>(n - 1)].Rotation);
+    part_entry.push_back(e);
   }
+  // The dimension of the moments the site allows: the trace of the average
+  // of the moment parts.
+  int trace = 3;
+  for (const auto* M : parts) trace += (*M)(1, 1) + (*M)(2, 2) + (*M)(3, 3);
+  const int allowed = trace / (static_cast<int>(parts.size()) + 1);
 
+  // The relations read from the sum of one test moment over the stabilizer.
+  // The first test moment decides wherever its sum shows the site's
+  // relations; a sum with an accidental equality (the moments (a, -a, c)
+  // give (5, -5, 5) for (17, 7, 5)) ties components that the site leaves
+  // free, and the next test moment is taken.
+  static constexpr std::array<std::array<float, 3>, 4> tests{
+      {{17.0f, 7.0f, 5.0f}, {19.0f, 11.0f, 3.0f}, {23.0f, 5.0f, 13.0f}, {29.0f, 13.0f, 7.0f}}};
+  const std::array<int, 3> N0 = N;
+  const std::array<float, 3> moment0 = moment;
+  std::array<std::string, 3> mark;
+  std::array<float, 3> q{};
+  std::array<float, 3> sum{};
   std::array<int, 3> I{};
-  for (int i = 0; i < 3; ++i) I[i] = nearest(1000.0 * static_cast<double>(sum[i]));
-  std::array<std::string, 3> mark{"a", "b", "c"};
-  std::array<float, 3> q{1.0f, 1.0f, 1.0f};
-  auto zero = [&](int s) {
-    moment[s] = 0.0f;
-    N[s] = 0;
-    q[s] = 0.0f;
-    mark[s] = "0";
-  };
-  auto follow = [&](int s, int p, float f) {
-    N[s] = N[p];
-    q[s] = f;
-    moment[s] = f * moment[p];
-  };
-  // Ratio test (p, s), p < s, both sums non-zero.
-  auto ratio_test = [&](int p, int s) {
-    if (I[p] == 0 || I[s] == 0) return;
-    const float r = static_cast<float>(I[p]) / static_cast<float>(I[s]);
-    static const char* const letters[3] = {"a", "b", "c"};
-    int follower, leader, k;
-    float f;
-    if (std::fabs(r) < 1.0f) {
-      f = 1.0f / r;
-      k = I[s] / I[p];
-      follower = s, leader = p;
-    } else {
-      f = r;
-      k = I[p] / I[s];
-      follower = p, leader = s;
+  for (std::size_t t = 0; t < tests.size(); ++t) {
+    const std::array<float, 3>& u = tests[t];
+    N = N0;
+    moment = moment0;
+    sum = u;
+    const bool listing = unit > 0 && t == 0;
+    if (listing)
+      write_line(unit, runtime::Format_Text("(a,i3)", {" => Magnetic stabilizer without identity, order:", order}));
+    for (std::size_t e = 0; e < parts.size(); ++e) {
+      const auto& M = *parts[e];
+      std::array<float, 3> v{};
+      for (int r = 1; r <= 3; ++r)
+        for (int c = 1; c <= 3; ++c) v[r - 1] += static_cast<float>(M(r, c)) * u[c - 1];
+      for (int r = 0; r < 3; ++r) sum[r] += v[r];
+      if (listing) {
+        const int n = ops[static_cast<std::size_t>(part_entry[e] - 1)];
+        std::string line = runtime::Format_Text("(a,i2,a)", {"     Operator ", part_entry[e], ": "});
+        line.resize(19, ' ');
+        if (static_cast<std::size_t>(n) <= mgroup.Operator_Text.size())
+          line += std::string(mgroup.Operator_Text[static_cast<std::size_t>(n - 1)].trimmed());
+        if (line.size() < 54) line.resize(54, ' ');
+        if (static_cast<std::size_t>(n) <= mgroup.Moment_Operator_Text.size())
+          line += std::string(mgroup.Moment_Operator_Text[static_cast<std::size_t>(n - 1)].trimmed());
+        write_line(unit, line + runtime::Format_Text("(3f8.1)", {v[0], v[1], v[2]}));
+      }
     }
-    if (!(std::fabs(f - static_cast<float>(k)) < 0.01f)) return;
-    follow(follower, leader, f);
-    for (int i = 0; i < 3; ++i) mark[i] = letters[i];
-    mark[follower] = runtime::Format_Text("(i2,a)", {k, letters[leader]});
-  };
-  const int I1 = I[0], I2 = I[1], I3 = I[2];
-  if (I1 == I2 && I2 == I3) {
-    mark = {"a", "a", "a"};
-    N[1] = N[2] = N[0];
-    if (I1 != 0) {
-      moment[1] = moment[2] = moment[0];
-    } else {
-      zero(0), zero(1), zero(2);
-    }
-  } else if (I1 == I2) {
-    mark = {"a", "a", "c"};
-    N[1] = N[0];
-    if (I1 == 0) {
-      zero(0), zero(1);
-    } else {
-      moment[1] = moment[0];
-      if (I3 == 0) {
+    for (int i = 0; i < 3; ++i) I[i] = nearest(1000.0 * static_cast<double>(sum[i]));
+    mark = {"a", "b", "c"};
+    q = {1.0f, 1.0f, 1.0f};
+    std::array<int, 3> leader{0, 1, 2};
+    auto zero = [&](int c) {
+      moment[c] = 0.0f;
+      N[c] = 0;
+      q[c] = 0.0f;
+      mark[c] = "0";
+    };
+    auto follow = [&](int c, int p, float f) {
+      N[c] = N[p];
+      q[c] = f;
+      moment[c] = f * moment[p];
+      leader[c] = p;
+    };
+    // Ratio test (p, c), p < c, both sums non-zero.
+    auto ratio_test = [&](int p, int c) {
+      if (I[p] == 0 || I[c] == 0) return;
+      const float r = static_cast<float>(I[p]) / static_cast<float>(I[c]);
+      static const char* const letters[3] = {"a", "b", "c"};
+      int follower, lead, k;
+      float f;
+      if (std::fabs(r) < 1.0f) {
+        f = 1.0f / r;
+        k = I[c] / I[p];
+        follower = c, lead = p;
+      } else {
+        f = r;
+        k = I[p] / I[c];
+        follower = p, lead = c;
+      }
+      if (!(std::fabs(f - static_cast<float>(k)) < 0.01f)) return;
+      follow(follower, lead, f);
+      for (int i = 0; i < 3; ++i) mark[i] = letters[i];
+      mark[follower] = runtime::Format_Text("(i2,a)", {k, letters[lead]});
+    };
+    const int I1 = I[0], I2 = I[1], I3 = I[2];
+    if (I1 == I2 && I2 == I3) {
+      mark = {"a", "a", "a"};
+      follow(1, 0, 1.0f);
+      follow(2, 0, 1.0f);
+      if (I1 == 0) zero(0), zero(1), zero(2);
+    } else if (I1 == I2) {
+      mark = {"a", "a", "c"};
+      follow(1, 0, 1.0f);
+      if (I1 == 0) {
+        zero(0), zero(1);
+      } else if (I3 == 0) {
         zero(2);
       } else if (I3 == -I1) {
         follow(2, 0, -1.0f);
         mark[2] = "-a";
       }
-    }
-  } else if (I1 == I3) {
-    mark = {"a", "b", "a"};
-    N[2] = N[0];
-    if (I1 == 0) {
-      zero(0), zero(2);
-    } else {
-      moment[2] = moment[0];
-      if (I2 == 0) {
+    } else if (I1 == I3) {
+      mark = {"a", "b", "a"};
+      follow(2, 0, 1.0f);
+      if (I1 == 0) {
+        zero(0), zero(2);
+      } else if (I2 == 0) {
         zero(1);
       } else if (I2 == -I1) {
         follow(1, 0, -1.0f);
         mark[1] = "-a";
       }
-    }
-  } else if (I2 == I3) {
-    mark = {"a", "b", "b"};
-    N[2] = N[1];
-    if (I2 == 0) {
-      zero(1), zero(2);
-    } else {
-      moment[2] = moment[1];
-      if (I1 == 0) {
+    } else if (I2 == I3) {
+      mark = {"a", "b", "b"};
+      follow(2, 1, 1.0f);
+      if (I2 == 0) {
+        zero(1), zero(2);
+      } else if (I1 == 0) {
         zero(0);
       } else if (I1 == -I2) {
         follow(0, 1, -1.0f);
         mark[0] = "-b";
       }
+    } else if (I1 == 0) {
+      zero(0);
+      ratio_test(1, 2);
+    } else if (I2 == 0) {
+      zero(1);
+      ratio_test(0, 2);
+    } else if (I3 == 0) {
+      zero(2);
+      ratio_test(0, 1);
+    } else {
+      ratio_test(0, 1);
+      ratio_test(0, 2);
+      ratio_test(1, 2);
     }
-  } else if (I1 == 0) {
-    zero(0);
-    ratio_test(1, 2);
-  } else if (I2 == 0) {
-    zero(1);
-    ratio_test(0, 2);
-  } else if (I3 == 0) {
-    zero(2);
-    ratio_test(0, 1);
-  } else {
-    ratio_test(0, 1);
-    ratio_test(0, 2);
-    ratio_test(1, 2);
+    // The relations hold when their free directions are as many as the site
+    // allows and each is left unchanged by every moment part.
+    int free = 0;
+    bool invariant = true;
+    for (int l = 0; l < 3; ++l) {
+      if (leader[l] != l || q[l] == 0.0f) continue;
+      ++free;
+      std::array<float, 3> v{};
+      // A component reaches its parameter through its own factor alone (its
+      // codeword), so a component that follows a follower fails the test.
+      for (int c = 0; c < 3; ++c) {
+        int top = c;
+        for (int hops = 0; hops < 3 && leader[top] != top; ++hops) top = leader[top];
+        if (top == l && q[c] != 0.0f) v[c] = q[c];
+      }
+      for (const auto* M : parts)
+        for (int r = 1; r <= 3; ++r) {
+          float w = 0.0f;
+          for (int c = 1; c <= 3; ++c) w += static_cast<float>((*M)(r, c)) * v[c - 1];
+          if (std::fabs(w - v[r - 1]) > 1.0e-3f) invariant = false;
+        }
+    }
+    if (free == allowed && invariant) break;
   }
 
   for (int i = 0; i < 3; ++i) {

@@ -22,8 +22,8 @@ namespace qv::editor_codes {
 // Codes whose magnitudes sum below 0.01 leave moment and codes untouched.
 // Without a stabilizer (null) it is searched in `mgroup` at the reduced
 // position. With unit > 0 the stabilizer, the codes and the sum are listed
-// there. Operator numbers outside the group and more than 48 entries are
-// passed over; a non-finite position, moment or codeword leaves all as it
+// there. Operator numbers outside the group are passed over; a grey group's
+// stabilizer may pass 48 entries and is taken whole. A non-finite position, moment or codeword leaves all as it
 // was.
 void Editor_Get_Moment_Constraints(const std::array<float, 3>& x, std::array<float, 3>& moment,
                                    const magnetic::Magnetic_Space_Group_Type& mgroup, int& max_code,
