@@ -6,3 +6,4 @@
 #include "editor/editor_codes/numbering.h"
 #include "editor/editor_codes/phase_commands.h"
 #include "editor/editor_codes/phase_symmetry.h"
+#include "editor/editor_codes/stages.h"
