@@ -65,27 +65,100 @@ std::size_t vector_offset(int r, int x, int u) {
   return static_cast<std::size_t>(r - 1) + em::Max_Operators * (static_cast<std::size_t>(x - 1) + 3 * static_cast<std::size_t>(u - 1));
 }
 
+// The phase-and-pattern slots as the passes reach them: the model's tables
+// (a phase's slots one phase row apart) or a work copy of the phases and
+// patterns in use with the slots of one phase and pattern side by side,
+// which the numbering works on and writes back once it has succeeded.
+struct Phase_View {
+  float *v = nullptr, *c = nullptr;
+  int* n = nullptr;
+  std::size_t su = 1, sn = Pattern_Block, ss = Phase_Stride;
+  std::size_t at(int u, int q) const {
+    return static_cast<std::size_t>(u - 1) * su + static_cast<std::size_t>(q - 1) * sn;
+  }
+};
+Phase_View model_phase_view() {
+  auto& pp = Phase_Pattern_Tables;
+  return {pp.Phase_Param_Value.data(), pp.Phase_Param_Code.data(), pp.Phase_Param_Number.data()};
+}
+thread_local Phase_View current_phase_view = model_phase_view();
+
+// The work copy: (slot, pattern, phase) of the phases and patterns in use.
+class Phase_Work {
+ public:
+  Phase_Work() {
+    nph_ = phases();
+    npatt_ = patterns();
+    const std::size_t n = static_cast<std::size_t>(nph_) * npatt_ * em::N_Phase_Slots;
+    v_.resize(n);
+    c_.resize(n);
+    n_.resize(n);
+    const Phase_View m = model_phase_view();
+    transfer(m, true);
+    current_phase_view = {v_.data(), c_.data(), n_.data(), static_cast<std::size_t>(npatt_) * em::N_Phase_Slots,
+                          em::N_Phase_Slots, 1};
+  }
+  ~Phase_Work() { current_phase_view = model_phase_view(); }
+  Phase_Work(const Phase_Work&) = delete;
+  Phase_Work& operator=(const Phase_Work&) = delete;
+  // Codes and numbers back into the model (the values are not changed).
+  void commit() { transfer(model_phase_view(), false); }
+
+ private:
+  // Tiles of 16 slots: the model's rows read whole, the copy's runs written
+  // whole.
+  void transfer(const Phase_View& m, bool gather) {
+    constexpr int Tile = 16;
+    for (int q = 1; q <= npatt_; ++q)
+      for (int s0 = 0; s0 < em::N_Phase_Slots; s0 += Tile) {
+        const int s1 = std::min(s0 + Tile, em::N_Phase_Slots);
+        for (int u = 1; u <= nph_; ++u) {
+          const std::size_t mo = m.at(u, q), wo = work_at(u, q);
+          for (int s = s0; s < s1; ++s) {
+            const std::size_t mk = mo + static_cast<std::size_t>(s) * Phase_Stride, wk = wo + static_cast<std::size_t>(s);
+            if (gather) {
+              v_[wk] = m.v[mk];
+              c_[wk] = m.c[mk];
+              n_[wk] = m.n[mk];
+            } else {
+              m.c[mk] = c_[wk];
+              m.n[mk] = n_[wk];
+            }
+          }
+        }
+      }
+  }
+  std::size_t work_at(int u, int q) const {
+    return (static_cast<std::size_t>(u - 1) * npatt_ + static_cast<std::size_t>(q - 1)) * em::N_Phase_Slots;
+  }
+  int nph_ = 0, npatt_ = 0;
+  static thread_local std::vector<float> v_, c_;
+  static thread_local std::vector<int> n_;
+};
+thread_local std::vector<float> Phase_Work::v_, Phase_Work::c_;
+thread_local std::vector<int> Phase_Work::n_;
+
 struct Views {
   float *av, *ac, *pv, *pc, *gv, *gc, *vv, *vc;
   int *an, *pn, *gn, *vn;
 };
 Views views() {
   auto& a = Atom_Tables;
-  auto& pp = Phase_Pattern_Tables;
   auto& pt = Pattern_Tables;
   auto& ph = Phase_Tables;
-  return {a.Atom_Param_Value.data(),  a.Atom_Param_Code.data(),  pp.Phase_Param_Value.data(),
-          pp.Phase_Param_Code.data(), pt.Global_Param_Value.data(), pt.Global_Param_Code.data(),
-          ph.Prop_Vector.data(),      ph.Prop_Vector_Code.data(),  a.Atom_Param_Number.data(),
-          pp.Phase_Param_Number.data(), pt.Global_Param_Number.data(), ph.Prop_Vector_Number.data()};
+  const Phase_View& p = current_phase_view;
+  return {a.Atom_Param_Value.data(), a.Atom_Param_Code.data(), p.v,
+          p.c,                       pt.Global_Param_Value.data(), pt.Global_Param_Code.data(),
+          ph.Prop_Vector.data(),     ph.Prop_Vector_Code.data(),  a.Atom_Param_Number.data(),
+          p.n,                       pt.Global_Param_Number.data(), ph.Prop_Vector_Number.data()};
 }
 
 // Every cell of the five sets in the order of the automatic numbering: the
 // global slots of every pattern, then per phase its slots pattern by
 // pattern, its vector components, both populations of every domain and the
 // 64 slots of its atoms (not those of |Jbt| 2 or 3). f(value, code, number).
-template <class F>
-void for_each_cell(F&& f) {
+template <bool With_Phase_Slots = true, class F>
+void for_each_cell_of(F&& f) {
   const Views w = views();
   const int npatt = patterns(), nph = phases();
   for (int n = 1; n <= npatt; ++n) {
@@ -93,9 +166,10 @@ void for_each_cell(F&& f) {
     for (int s = 0; s < em::N_Global_Slots; ++s) f(w.gv[o + s], w.gc[o + s], w.gn[o + s]);
   }
   for (int u = 1; u <= nph; ++u) {
-    for (int n = 1; n <= npatt; ++n) {
-      const std::size_t o = phase_offset(u, n);
-      for (std::size_t s = 0, k = o; s < em::N_Phase_Slots; ++s, k += Phase_Stride) f(w.pv[k], w.pc[k], w.pn[k]);
+    if constexpr (With_Phase_Slots) {
+      const Phase_View& pv = current_phase_view;
+      for (int n = 1; n <= npatt; ++n)
+        for (std::size_t s = 0, k = pv.at(u, n); s < em::N_Phase_Slots; ++s, k += pv.ss) f(w.pv[k], w.pc[k], w.pn[k]);
     }
     for (int r = 1; r <= vectors_of(u); ++r)
       for (int x = 1; x <= 3; ++x) {
@@ -116,6 +190,15 @@ void for_each_cell(F&& f) {
       for (int s = 0; s < em::N_Atom_Slots; ++s) f(w.av[o + s], w.ac[o + s], w.an[o + s]);
     }
   }
+}
+
+template <class F>
+void for_each_cell(F&& f) {
+  for_each_cell_of<true>(f);
+}
+template <class F>
+void for_each_cell_but_phase_slots(F&& f) {
+  for_each_cell_of<false>(f);
 }
 
 void store_code_error(float code, int max_param) {
@@ -166,7 +249,8 @@ struct Splitter {
   }
 };
 
-// A copy of everything the numbering may change, put back after a failure.
+// A copy of everything the numbering may change, put back after a failure
+// (the phase-and-pattern slots are worked on in their own copy).
 class Undo_Copy {
  public:
   Undo_Copy() {
@@ -176,8 +260,6 @@ class Undo_Copy {
     take(av_, w.av, natoms_ * em::N_Atom_Slots);
     take(ac_, w.ac, natoms_ * em::N_Atom_Slots);
     take(an_, w.an, natoms_ * em::N_Atom_Slots);
-    take(pc_, w.pc, npatt_ * Pattern_Block);
-    take(pn_, w.pn, npatt_ * Pattern_Block);
     take(gc_, w.gc, npatt_ * em::N_Global_Slots);
     take(gn_, w.gn, npatt_ * em::N_Global_Slots);
     const std::size_t nv = static_cast<std::size_t>(em::Max_Operators) * 3 * em::Max_Phases;
@@ -196,8 +278,6 @@ class Undo_Copy {
     give(av_, w.av);
     give(ac_, w.ac);
     give(an_, w.an);
-    give(pc_, w.pc);
-    give(pn_, w.pn);
     give(gc_, w.gc);
     give(gn_, w.gn);
     give(vc_, w.vc);
@@ -223,8 +303,8 @@ class Undo_Copy {
   }
   int npatt_ = 0;
   std::size_t natoms_ = 0;
-  std::vector<float> av_, ac_, pc_, gc_, vc_, valx_;
-  std::vector<int> an_, pn_, gn_, vn_;
+  std::vector<float> av_, ac_, gc_, vc_, valx_;
+  std::vector<int> an_, gn_, vn_;
   em::Magnetic_Domain_Set_Type sets_[em::N_Domain_Sets];
   int levels_[em::Max_Phases] = {};
   bool aut_ = false;
@@ -348,8 +428,9 @@ bool split_domains(int u, Splitter& sp) {
 bool split_pattern(int n, Splitter& sp) {
   const Views w = views();
   const bool clear = Pattern_Tables.Pattern_Flags(n) == 0;
+  const Phase_View& pv = current_phase_view;
   for (int u = 1; u <= phases(); ++u)
-    for (std::size_t s = 0, k = phase_offset(u, n); s < em::N_Phase_Slots; ++s, k += Phase_Stride) {
+    for (std::size_t s = 0, k = pv.at(u, n); s < em::N_Phase_Slots; ++s, k += pv.ss) {
       if (clear) w.pc[k] = 0.0f;
       if (!sp.split(w.pv[k], w.pc[k], w.pn[k])) return false;
     }
@@ -467,6 +548,7 @@ bool Editor_Split_Atom_Codewords(int phase, int nat, int before, int& highest, i
 void Editor_Split_Codewords(int& highest) {
   if (Editor_Code_State.Codes_Split) Editor_Make_Atom_Codewords();
   Undo_Copy undo;
+  Phase_Work work;
   Splitter sp;
   sp.valx.clear();
   if (!split_all(sp)) {
@@ -474,6 +556,7 @@ void Editor_Split_Codewords(int& highest) {
     Editor_Code_State.Codes_Split = false;
     return;
   }
+  work.commit();
   highest = sp.highest;
   Editor_Code_State.Codes_Split = true;
 }
@@ -495,6 +578,7 @@ void Editor_Assign_Refinement_Codes() {
   for (int n = 1; n <= npatt; ++n) flags += Pattern_Tables.Pattern_Flags(n);
   if (npatt >= 1 && flags < npatt) jc.Aut = true;
 
+  Phase_Work work;
   Splitter sp;
   sp.valx.clear();
   const bool ok = split_all(sp) && (!jc.Aut || renumber(sp.highest, sp));
@@ -503,6 +587,7 @@ void Editor_Assign_Refinement_Codes() {
     Editor_Code_State.Codes_Split = false;
     return;
   }
+  work.commit();
   Editor_Code_State.Codes_Split = true;
   Editor_Code_State.Maximum_Lcode = sp.highest;
   if (jc.Aut && temporary) {
@@ -514,7 +599,16 @@ void Editor_Assign_Refinement_Codes() {
 void Editor_Make_Atom_Codewords() {
   if (!Editor_Code_State.Codes_Split) return;
   const bool aut = Job_Controls.Aut;
-  for_each_cell([aut](float, float& m, int k) { m = (k == 0 && !aut) ? 0.0f : pcr_rules::Make_Codeword(k, m); });
+  // Phase slots in the model's own order, one phase row at a time.
+  auto rebuild = [aut](float& m, int k) { m = (k == 0 && !aut) ? 0.0f : pcr_rules::Make_Codeword(k, m); };
+  const Phase_View pv = model_phase_view();
+  const int nph = phases();
+  for (int q = 1; q <= patterns(); ++q)
+    for (int s = 0; s < em::N_Phase_Slots; ++s) {
+      const std::size_t k = pv.at(1, q) + static_cast<std::size_t>(s) * Phase_Stride;
+      for (int u = 0; u < nph; ++u) rebuild(pv.c[k + u], pv.n[k + u]);
+    }
+  for_each_cell_but_phase_slots([&](float, float& m, int k) { rebuild(m, k); });
   Editor_Code_State.Codes_Split = false;
 }
 
@@ -532,9 +626,12 @@ void Editor_Highest_Code_Number(int& highest) {
       for (int d = 0; d < domains_of(*set); ++d)
         for (int p = 0; p < 2; ++p) see(set->Population_Code[d][p]);
   }
+  const int nph = phases();
   for (int n = 1; n <= patterns(); ++n) {
-    for (int u = 1; u <= phases(); ++u)
-      for (std::size_t s = 0, k = phase_offset(u, n); s < em::N_Phase_Slots; ++s, k += Phase_Stride) see(w.pc[k]);
+    for (int s = 0; s < em::N_Phase_Slots; ++s) {
+      const std::size_t k = phase_offset(1, n) + static_cast<std::size_t>(s) * Phase_Stride;
+      for (int u = 0; u < nph; ++u) see(w.pc[k + u]);
+    }
     for (int s = 0; s < em::N_Global_Slots; ++s) see(w.gc[global_offset(n) + s]);
   }
   highest = top;

@@ -252,6 +252,51 @@ TEST(Atoms, AProfileMatchingPhaseGetsCommandsButNoSiteConstraints) {
   EXPECT_FLOAT_EQ(phase_code(1, 7), 31.0f);
 }
 
+// A moment on the 2-fold axis of P 2 (along b): along the axis for 2, across
+// it for 2'. The magnetic group holds the space group's operators in order.
+TEST(Atoms, MomentsOfAMagneticGroupPhaseFollowTheSite) {
+  for (int reversed : {0, 1}) {
+    SCOPED_TRACE(reversed);
+    make_model(1, {1});
+    em::Job_Controls.Aut = true;
+    set_group(1, "P 1 2 1");
+    em::Phase_Tables.Jbt(1) = 10;
+    em::Phase_Tables.Isy(1) = 2;
+    auto& mg = em::Phase_Magnetic_Group(1);
+    mg = {};
+    const auto& g = em::Phase_Space_Group(1);
+    for (int k = 0; k < g.Multiplicity; ++k) {
+      const auto& op = g.Ops[static_cast<std::size_t>(k)];
+      qv::magnetic::Magnetic_Operator_Type m;
+      const int sign = k > 0 && reversed ? -1 : 1;  // det = +1 for rotations
+      for (int i = 1; i <= 3; ++i)
+        for (int j = 1; j <= 3; ++j) m.Rotation(i, j) = sign * op.Rotation(i, j);
+      mg.Operators.push_back(op);
+      mg.Magnetic_Operators.push_back(m);
+    }
+    mg.Multiplicity = g.Multiplicity;
+    set_atom(1, "Fe1", "Fe", 0.0f, 0.3f, 0.0f, 1);
+    for (int k = 6; k <= 8; ++k) {
+      atom_code(1, k) = 10.0f * static_cast<float>(k - 4) + 1.0f;
+      atom_value(1, k) = 1.0f;
+    }
+    ec::Editor_Set_Phase_Symmetry(0);
+    EXPECT_EQ(atom_code(1, 1), 0.0f);  // x and z fixed on the axis
+    EXPECT_EQ(atom_code(1, 3), 0.0f);
+    if (reversed) {
+      EXPECT_FLOAT_EQ(atom_code(1, 6), 21.0f);
+      EXPECT_EQ(atom_code(1, 7), 0.0f);
+      EXPECT_EQ(atom_value(1, 7), 0.0f);
+      EXPECT_FLOAT_EQ(atom_code(1, 8), 41.0f);
+    } else {
+      EXPECT_EQ(atom_code(1, 6), 0.0f);
+      EXPECT_FLOAT_EQ(atom_code(1, 7), 31.0f);
+      EXPECT_EQ(atom_code(1, 8), 0.0f);
+      EXPECT_EQ(atom_value(1, 6), 0.0f);
+    }
+  }
+}
+
 TEST(Dlim, PairsAreStoredOnlyForThePatternsOfTheJob) {
   Recorder r;
   make_model(2, {0});
