@@ -235,6 +235,8 @@ struct Splitter {
   int max_param = std::max(em::Run_Dimensions.MaxPARAM, 0);
   int highest = 0;
   Valx_View valx;
+  // The cells that carry each number 0..MaxPARAM, counted as they are split.
+  std::vector<int> uses = std::vector<int>(static_cast<std::size_t>(max_param) + 1, 0);
   bool split(float value, float& code, int& number) {
     const pcr_rules::Code_Parts p = pcr_rules::Split_Codeword(code);
     if (p.n > max_param) {
@@ -242,6 +244,7 @@ struct Splitter {
       return false;
     }
     highest = std::max(highest, p.n);
+    ++uses[static_cast<std::size_t>(p.n)];
     number = p.n;
     code = p.m;
     if (p.m > 0.0f && std::fabs(valx.get(p.n)) <= 1.0e-6f) valx.set(p.n, value);
@@ -294,8 +297,7 @@ class Undo_Copy {
  private:
   template <class T>
   static void take(std::vector<T>& to, const T* from, std::size_t n) {
-    to.resize(n);
-    if (n) std::memcpy(to.data(), from, n * sizeof(T));
+    to.assign(from, from + n);
   }
   template <class T>
   static void give(const std::vector<T>& from, T* to) {
@@ -321,10 +323,12 @@ void warn_moment_rule(int atom) {
 // Hel 1: the imaginary moment made perpendicular to the real one (Jbt 1,
 // components on the cell axes; Jbt -1, spherical components in degrees).
 // A rule that has no finite value leaves the values and codes as they are.
-void apply_moment_rule(int atom, int jbt, float ca, float cb, float cg) {
+void apply_moment_rule(int atom, int jbt, float ca, float cb, float cg, std::vector<int>& uses) {
   auto v = [atom](int k) -> float& { return Atom_Tables.Atom_Param_Value(k, atom); };
-  auto fix = [atom](int k) {
-    Atom_Tables.Atom_Param_Number(k, atom) = 0;
+  auto fix = [atom, &uses](int k) {
+    int& n = Atom_Tables.Atom_Param_Number(k, atom);
+    if (n >= 0 && static_cast<std::size_t>(n) < uses.size()) --uses[static_cast<std::size_t>(n)];
+    n = 0;
     Atom_Tables.Atom_Param_Code(k, atom) = 0.0f;
   };
   if (jbt == 1 && Atom_Tables.Atom_Param_Number(8, atom) != 0) {
@@ -379,7 +383,7 @@ bool split_atoms(int u, int before, int nat, Splitter& sp, bool zero) {
       }
       if (k >= 9 && k <= 11 && std::fabs(w.av[o + k - 1]) >= 1.0e-9f && jbt != 4) level = std::max(level, 2);
     }
-    if (Phase_Tables.Hel(u) == 1) apply_moment_rule(j, jbt, ca, cb, cg);
+    if (Phase_Tables.Hel(u) == 1) apply_moment_rule(j, jbt, ca, cb, cg, sp.uses);
   }
   if (std::abs(jbt) == 4) level = std::max(level, 1);
   Phase_Tables.Extra_Atom_Lines(u) = level;
@@ -471,12 +475,17 @@ bool split_all(Splitter& sp) {
   return ok;
 }
 
-bool renumber(int highest, Splitter& sp) {
-  // Uses of every number in one pass.
-  std::vector<int> uses(static_cast<std::size_t>(std::max(highest, 0)) + 1, 0);
-  for_each_cell([&](float, float, int k) {
-    if (k >= 1 && k <= highest) ++uses[static_cast<std::size_t>(k)];
-  });
+// `counted`: the splitter's uses hold the counts of the split just made;
+// otherwise they are counted here in one pass.
+bool renumber(int highest, Splitter& sp, bool counted) {
+  std::vector<int>& uses = sp.uses;
+  if (!counted) {
+    uses.assign(static_cast<std::size_t>(std::max(highest, 0)) + 1, 0);
+    for_each_cell([&](float, float, int k) {
+      if (k >= 1 && k <= highest) ++uses[static_cast<std::size_t>(k)];
+    });
+  }
+  if (uses.size() < static_cast<std::size_t>(highest) + 1) uses.resize(static_cast<std::size_t>(highest) + 1, 0);
   std::vector<int> gaps;
   int used = 0;
   for (int t = 1; t <= highest; ++t) {
@@ -493,6 +502,7 @@ bool renumber(int highest, Splitter& sp) {
     int number;
     if (next_gap < gaps.size()) {
       number = gaps[next_gap++];
+      ++uses[static_cast<std::size_t>(number)];
     } else if (top + 1 > sp.max_param) {
       store_code_error(m, sp.max_param);
       overflow = true;
@@ -563,7 +573,7 @@ void Editor_Split_Codewords(int& highest) {
 
 bool Editor_Renumber_Codes(int& highest) {
   Splitter sp;
-  return renumber(highest, sp);
+  return renumber(highest, sp, false);
 }
 
 void Editor_Assign_Refinement_Codes() {
@@ -581,7 +591,7 @@ void Editor_Assign_Refinement_Codes() {
   Phase_Work work;
   Splitter sp;
   sp.valx.clear();
-  const bool ok = split_all(sp) && (!jc.Aut || renumber(sp.highest, sp));
+  const bool ok = split_all(sp) && (!jc.Aut || renumber(sp.highest, sp, true));
   if (!ok) {
     undo.restore();
     Editor_Code_State.Codes_Split = false;
