@@ -1,5 +1,6 @@
 #include "editor/editor_codes/stages.h"
 
+#include "editor/editor_codes/code_state.h"
 #include "editor/editor_codes/numbering.h"
 #include "editor/editor_codes/phase_symmetry.h"
 #include "library/text/findfmt.h"
@@ -20,7 +21,12 @@ bool stored_lines(std::string& why) {
 
 }  // namespace
 
-void Reader_Phase_Symmetry(bool debug) { Editor_Set_Phase_Symmetry(debug ? 1 : 0); }
+// A reading has just filled a reset model with codewords: nothing of the
+// code state of the job before it holds.
+void Reader_Phase_Symmetry(bool debug) {
+  Editor_Code_State = {};
+  Editor_Set_Phase_Symmetry(debug ? 1 : 0);
+}
 
 bool Assign_Codes_Stage(std::string& why) {
   text::FindFMT_Error_Code = 0;

@@ -9,7 +9,9 @@
 
 namespace qv::editor_codes {
 
-// The reader's service: the phase symmetry, the debug file with `debug`.
+// The reader's service: the code state of the job before cleared (the
+// reading has filled a reset model), then the phase symmetry, the debug file
+// with `debug`.
 void Reader_Phase_Symmetry(bool debug);
 
 bool Assign_Codes_Stage(std::string& why);

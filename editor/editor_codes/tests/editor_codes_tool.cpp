@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
   const fs::path file = fs::absolute(argv[2]);
   fs::current_path(file.parent_path());
   editor_model::Job_Controls.File_Code = file.stem().string();
-  editor_reader::Install_Reader_Services({[](int) {}, [](bool) { editor_codes::Editor_Set_Phase_Symmetry(0); }});
+  editor_reader::Install_Reader_Services({[](int) {}, editor_codes::Reader_Phase_Symmetry});
   runtime::Open_Options opt;
   opt.status = runtime::File_Status::Old;
   opt.action = runtime::File_Action::Read;

@@ -127,7 +127,7 @@ inline Outcome with_editor(const fs::path& pcr) {
   namespace em = editor_model;
   em::Job_Controls.File_Code = pcr.stem().string();
   editor_reader::Read_Head_Only = false;
-  editor_reader::Install_Reader_Services({[](int) {}, [](bool) { editor_codes::Editor_Set_Phase_Symmetry(0); }});
+  editor_reader::Install_Reader_Services({[](int) {}, editor_codes::Reader_Phase_Symmetry});
   Outcome o;
   if (!open_on_unit_1(pcr)) return o;
   em::Editor_Reset_Job_Data();
