@@ -65,78 +65,100 @@ std::size_t vector_offset(int r, int x, int u) {
   return static_cast<std::size_t>(r - 1) + em::Max_Operators * (static_cast<std::size_t>(x - 1) + 3 * static_cast<std::size_t>(u - 1));
 }
 
-// The phase-and-pattern slots as the passes reach them: the model's tables
-// (a phase's slots one phase row apart) or a work copy of the phases and
-// patterns in use with the slots of one phase and pattern side by side,
-// which the numbering works on and writes back once it has succeeded.
+// The phase-and-pattern slots in the model: a phase's slots lie one phase
+// row apart.
 struct Phase_View {
   float *v = nullptr, *c = nullptr;
   int* n = nullptr;
-  std::size_t su = 1, sn = Pattern_Block, ss = Phase_Stride;
   std::size_t at(int u, int q) const {
-    return static_cast<std::size_t>(u - 1) * su + static_cast<std::size_t>(q - 1) * sn;
+    return static_cast<std::size_t>(u - 1) + static_cast<std::size_t>(q - 1) * Pattern_Block;
   }
 };
 Phase_View model_phase_view() {
   auto& pp = Phase_Pattern_Tables;
   return {pp.Phase_Param_Value.data(), pp.Phase_Param_Code.data(), pp.Phase_Param_Number.data()};
 }
-thread_local Phase_View current_phase_view = model_phase_view();
 
-// The work copy: (slot, pattern, phase) of the phases and patterns in use.
+// The work copy of the phase-and-pattern slots that the numbering works on
+// and writes back once it has succeeded: the cells whose codeword is not 0,
+// in the order the passes visit them (phase, pattern, slot). A cell of
+// codeword 0 has number 0 and multiplier 0 after the split and is passed over
+// by every step of the numbering, so it needs no place in the copy.
 class Phase_Work {
  public:
+  struct Cell {
+    float v, c;
+    int n;
+    std::size_t at;  // in the model's tables
+  };
   Phase_Work() {
     nph_ = phases();
     npatt_ = patterns();
-    const std::size_t n = static_cast<std::size_t>(nph_) * npatt_ * em::N_Phase_Slots;
-    v_.resize(n);
-    c_.resize(n);
-    n_.resize(n);
     const Phase_View m = model_phase_view();
-    transfer(m, true);
-    current_phase_view = {v_.data(), c_.data(), n_.data(), static_cast<std::size_t>(npatt_) * em::N_Phase_Slots,
-                          em::N_Phase_Slots, 1};
+    // Counts per phase and pattern, then the cells, both in the model's order.
+    start_.assign(static_cast<std::size_t>(nph_) * npatt_ + 1, 0);
+    auto nonzero = [](float c) { return c != 0.0f || std::signbit(c) || std::isnan(c); };
+    for (int q = 1; q <= npatt_; ++q)
+      for (int s = 0; s < em::N_Phase_Slots; ++s) {
+        const float* c = m.c + m.at(1, q) + static_cast<std::size_t>(s) * Phase_Stride;
+        for (int u = 0; u < nph_; ++u)
+          if (nonzero(c[u])) ++start_[group(u + 1, q) + 1];
+      }
+    for (std::size_t g = 1; g < start_.size(); ++g) start_[g] += start_[g - 1];
+    cells_.resize(start_.back());
+    std::vector<std::size_t> fill(start_.begin(), start_.end() - 1);
+    for (int q = 1; q <= npatt_; ++q)
+      for (int s = 0; s < em::N_Phase_Slots; ++s) {
+        const std::size_t k = m.at(1, q) + static_cast<std::size_t>(s) * Phase_Stride;
+        for (int u = 0; u < nph_; ++u)
+          if (nonzero(m.c[k + u])) cells_[fill[group(u + 1, q)]++] = {m.v[k + u], m.c[k + u], m.n[k + u], k + u};
+      }
+    active = this;
   }
-  ~Phase_Work() { current_phase_view = model_phase_view(); }
+  ~Phase_Work() { active = nullptr; }
   Phase_Work(const Phase_Work&) = delete;
   Phase_Work& operator=(const Phase_Work&) = delete;
-  // Codes and numbers back into the model (the values are not changed).
-  void commit() { transfer(model_phase_view(), false); }
+  // Codes and numbers back into the model: number 0 wherever the codeword
+  // was 0, the cells of the copy as the numbering left them.
+  void commit() {
+    const Phase_View m = model_phase_view();
+    for (int q = 1; q <= npatt_; ++q)
+      for (int s = 0; s < em::N_Phase_Slots; ++s) {
+        int* n = m.n + m.at(1, q) + static_cast<std::size_t>(s) * Phase_Stride;
+        std::fill(n, n + nph_, 0);
+      }
+    for (const Cell& c : cells_) {
+      m.c[c.at] = c.c;
+      m.n[c.at] = c.n;
+    }
+  }
+  // The cells of phase u in pattern q.
+  Cell* begin(int u, int q) { return cells_.data() + start_[group(u, q)]; }
+  Cell* end(int u, int q) { return cells_.data() + start_[group(u, q) + 1]; }
+
+  static thread_local Phase_Work* active;
 
  private:
-  // Tiles of 16 slots: the model's rows read whole, the copy's runs written
-  // whole.
-  void transfer(const Phase_View& m, bool gather) {
-    constexpr int Tile = 16;
-    for (int q = 1; q <= npatt_; ++q)
-      for (int s0 = 0; s0 < em::N_Phase_Slots; s0 += Tile) {
-        const int s1 = std::min(s0 + Tile, em::N_Phase_Slots);
-        for (int u = 1; u <= nph_; ++u) {
-          const std::size_t mo = m.at(u, q), wo = work_at(u, q);
-          for (int s = s0; s < s1; ++s) {
-            const std::size_t mk = mo + static_cast<std::size_t>(s) * Phase_Stride, wk = wo + static_cast<std::size_t>(s);
-            if (gather) {
-              v_[wk] = m.v[mk];
-              c_[wk] = m.c[mk];
-              n_[wk] = m.n[mk];
-            } else {
-              m.c[mk] = c_[wk];
-              m.n[mk] = n_[wk];
-            }
-          }
-        }
-      }
-  }
-  std::size_t work_at(int u, int q) const {
-    return (static_cast<std::size_t>(u - 1) * npatt_ + static_cast<std::size_t>(q - 1)) * em::N_Phase_Slots;
+  std::size_t group(int u, int q) const {
+    return static_cast<std::size_t>(u - 1) * npatt_ + static_cast<std::size_t>(q - 1);
   }
   int nph_ = 0, npatt_ = 0;
-  static thread_local std::vector<float> v_, c_;
-  static thread_local std::vector<int> n_;
+  std::vector<Cell> cells_;
+  std::vector<std::size_t> start_;
 };
-thread_local std::vector<float> Phase_Work::v_, Phase_Work::c_;
-thread_local std::vector<int> Phase_Work::n_;
+thread_local Phase_Work* Phase_Work::active = nullptr;
+
+// f(value, code, number) for every phase-and-pattern slot of phase u in
+// pattern q: the work copy's cells while one is active, else the model's.
+template <class F>
+void for_each_phase_cell(int u, int q, F&& f) {
+  if (Phase_Work* w = Phase_Work::active) {
+    for (Phase_Work::Cell* c = w->begin(u, q); c != w->end(u, q); ++c) f(c->v, c->c, c->n);
+    return;
+  }
+  const Phase_View m = model_phase_view();
+  for (std::size_t s = 0, k = m.at(u, q); s < em::N_Phase_Slots; ++s, k += Phase_Stride) f(m.v[k], m.c[k], m.n[k]);
+}
 
 struct Views {
   float *av, *ac, *pv, *pc, *gv, *gc, *vv, *vc;
@@ -146,7 +168,7 @@ Views views() {
   auto& a = Atom_Tables;
   auto& pt = Pattern_Tables;
   auto& ph = Phase_Tables;
-  const Phase_View& p = current_phase_view;
+  const Phase_View p = model_phase_view();
   return {a.Atom_Param_Value.data(), a.Atom_Param_Code.data(), p.v,
           p.c,                       pt.Global_Param_Value.data(), pt.Global_Param_Code.data(),
           ph.Prop_Vector.data(),     ph.Prop_Vector_Code.data(),  a.Atom_Param_Number.data(),
@@ -166,11 +188,8 @@ void for_each_cell_of(F&& f) {
     for (int s = 0; s < em::N_Global_Slots; ++s) f(w.gv[o + s], w.gc[o + s], w.gn[o + s]);
   }
   for (int u = 1; u <= nph; ++u) {
-    if constexpr (With_Phase_Slots) {
-      const Phase_View& pv = current_phase_view;
-      for (int n = 1; n <= npatt; ++n)
-        for (std::size_t s = 0, k = pv.at(u, n); s < em::N_Phase_Slots; ++s, k += pv.ss) f(w.pv[k], w.pc[k], w.pn[k]);
-    }
+    if constexpr (With_Phase_Slots)
+      for (int n = 1; n <= npatt; ++n) for_each_phase_cell(u, n, f);
     for (int r = 1; r <= vectors_of(u); ++r)
       for (int x = 1; x <= 3; ++x) {
         const std::size_t k = vector_offset(r, x, u);
@@ -432,12 +451,14 @@ bool split_domains(int u, Splitter& sp) {
 bool split_pattern(int n, Splitter& sp) {
   const Views w = views();
   const bool clear = Pattern_Tables.Pattern_Flags(n) == 0;
-  const Phase_View& pv = current_phase_view;
-  for (int u = 1; u <= phases(); ++u)
-    for (std::size_t s = 0, k = pv.at(u, n); s < em::N_Phase_Slots; ++s, k += pv.ss) {
-      if (clear) w.pc[k] = 0.0f;
-      if (!sp.split(w.pv[k], w.pc[k], w.pn[k])) return false;
-    }
+  bool ok = true;
+  for (int u = 1; u <= phases() && ok; ++u)
+    for_each_phase_cell(u, n, [&](float value, float& code, int& number) {
+      if (!ok) return;
+      if (clear) code = 0.0f;
+      ok = sp.split(value, code, number);
+    });
+  if (!ok) return false;
   const std::size_t o = global_offset(n);
   for (int s = 0; s < em::N_Global_Slots; ++s) {
     if (clear) w.gc[o + s] = 0.0f;

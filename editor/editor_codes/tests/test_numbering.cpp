@@ -349,7 +349,11 @@ TEST(Rebuild, SplitThenRebuildGivesTheCodewordsBack) {
     phase_code(1, 10 + k, 2) = codes[k];
     global_code(20 + k, 1) = codes[k];
   }
+  phase_number(1, 50, 1) = 9;  // a stale number beside a codeword 0
   ec::Editor_Assign_Refinement_Codes();
+  EXPECT_EQ(phase_number(1, 50, 1), 0);
+  EXPECT_EQ(phase_number(1, 11, 2), 2);
+  EXPECT_FLOAT_EQ(phase_code(1, 11, 2), -1.5f);
   ec::Editor_Make_Atom_Codewords();
   for (int k = 0; k < 5; ++k) {
     EXPECT_FLOAT_EQ(atom_code(1, k + 1), codes[k]);
