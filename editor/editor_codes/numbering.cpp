@@ -279,7 +279,10 @@ class Undo_Copy {
     npatt_ = patterns();
     natoms_ = atoms_in_use();
     const Views w = views();
-    take(av_, w.av, natoms_ * em::N_Atom_Slots);
+    // Atom values change only by the moment rule of Hel 1.
+    bool helix = false;
+    for (int u = 1; u <= phases(); ++u) helix = helix || Phase_Tables.Hel(u) == 1;
+    if (helix) take(av_, w.av, natoms_ * em::N_Atom_Slots);
     take(ac_, w.ac, natoms_ * em::N_Atom_Slots);
     take(an_, w.an, natoms_ * em::N_Atom_Slots);
     take(gc_, w.gc, npatt_ * em::N_Global_Slots);
