@@ -4,18 +4,21 @@
 // general and special positions, codewords numbered up to 500, Aut on, a
 // VARY and a SAME command per phase, a phase of vector pairs; 1 to 7
 // patterns and 8 to 830 atoms. Each reports the slots it visits, so that
-// the time per slot can be compared (run_bench.py).
+// the time per slot can be compared (run_bench.py); then each program's
+// names of the numbered parameters.
 #include <benchmark/benchmark.h>
 
 #include <string>
 
 #include "editor/editor_codes/editor_codes.h"
 #include "editor/editor_model/editor_model.h"
+#include "editor/editor_names/editor_names.h"
 #include "library/spacegroups/set_spacegroup.h"
 #include "refinement/control_file/phase_blocks.h"
 #include "refinement/control_file/refinement_codes.h"
 #include "refinement/dimensions/run_arrays.h"
 #include "refinement/run_services/sinks.h"
+#include "refinement/setup/names/param_names.h"
 #include "refinement/tables/job_controls.h"
 #include "refinement/tables/job_reset.h"
 #include "refinement/tables/job_tables.h"
@@ -180,6 +183,29 @@ void BM_Refinement(benchmark::State& state) {
   state.counters["parameters"] = tables::Job_Controls.Number_Of_Refined_Parameters;
 }
 
+// NAMPAR of the numbered job, by each program.
+void BM_Editor_Names(benchmark::State& state) {
+  em::Set_Editor_Message_Recorder([](std::string_view) {});
+  const int npatt = static_cast<int>(state.range(0)), natoms = static_cast<int>(state.range(1));
+  make_editor_job(npatt, natoms);
+  if (!em::Refinement_Arrays.NAMPAR.allocated()) em::Refinement_Arrays.NAMPAR.allocate({501});
+  editor_codes::Editor_Set_Phase_Symmetry(0);
+  editor_codes::Editor_Assign_Refinement_Codes();
+  for (auto _ : state) editor_names::Editor_Build_Param_Names(editor_codes::Editor_Code_State.Maximum_Lcode);
+  state.counters["slots"] = slots(npatt, natoms);
+}
+
+void BM_Refinement_Names(benchmark::State& state) {
+  run_services::Set_Message_Sink({[](std::string_view) {}, {}});
+  const int npatt = static_cast<int>(state.range(0)), natoms = static_cast<int>(state.range(1));
+  make_refinement_job(npatt, natoms);
+  if (!dimensions::Refinement_Arrays.NAMPAR.allocated()) dimensions::Refinement_Arrays.NAMPAR.allocate({501});
+  control_file::Set_Phase_Symmetry();
+  control_file::Assign_Refinement_Codes();
+  for (auto _ : state) names::Build_Param_Names(tables::Job_Controls.Maximum_Lcode);
+  state.counters["slots"] = slots(npatt, natoms);
+}
+
 void arguments(benchmark::internal::Benchmark* b) {
   for (int npatt : {1, 4, 7}) b->Args({npatt, 830});
   for (int natoms : {8, 100, 400}) b->Args({7, natoms});
@@ -187,5 +213,7 @@ void arguments(benchmark::internal::Benchmark* b) {
 }
 BENCHMARK(BM_Editor)->Apply(arguments);
 BENCHMARK(BM_Refinement)->Apply(arguments);
+BENCHMARK(BM_Editor_Names)->Apply(arguments);
+BENCHMARK(BM_Refinement_Names)->Apply(arguments);
 
 }  // namespace
