@@ -1,0 +1,393 @@
+// The split of codewords into numbers and multipliers, the automatic
+// numbering and the rebuild.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "editor/editor_codes/tests/code_fixture.h"
+
+using namespace editor_codes_test;
+
+namespace {
+
+TEST(Split, CodewordsGiveNumberAndMultiplier) {
+  struct Case {
+    float code;
+    int number;
+    float multiplier;
+  };
+  const Case cases[] = {{11.0f, 1, 1.0f}, {-21.5f, 2, -1.5f}, {5.0f, 0, 5.0f}, {10.0f, 1, 0.0f}, {5009.9f, 500, 9.9f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    make_model(1, {1});
+    atom_code(1, 1) = c.code;
+    ec::Editor_Assign_Refinement_Codes();
+    ASSERT_EQ(qv::text::FindFMT_Error_Code, 0);
+    EXPECT_EQ(atom_number(1, 1), c.number);
+    EXPECT_NEAR(atom_code(1, 1), c.multiplier, 2e-4f);
+    EXPECT_TRUE(ec::Editor_Code_State.Codes_Split);
+    EXPECT_EQ(ec::Editor_Code_State.Maximum_Lcode, c.number);
+  }
+}
+
+// A number above MaxPARAM: the two lines, code 100, and the model exactly
+// as it was (the cells visited before the error put back, the flag clear).
+TEST(Split, ANumberAboveMaxParamLeavesTheModelAsItWas) {
+  make_model(1, {2});
+  atom_code(1, 1) = 21.0f;
+  atom_value(1, 1) = 0.25f;
+  atom_code(2, 2) = 5010.0f;
+  phase_code(1, 1) = 31.0f;
+  global_code(1) = 41.0f;
+  atom_number(1, 1) = 7;  // a stale number from an earlier run
+  ec::Editor_Assign_Refinement_Codes();
+  EXPECT_EQ(qv::text::FindFMT_Error_Code, 100);
+  ASSERT_EQ(qv::text::FindFMT_Message_Lines.count, 2);
+  EXPECT_EQ(message_line(1), "                        Error in a code:      5010.00");
+  EXPECT_EQ(message_line(2), "    The maximum number of parameters is:  500");
+  EXPECT_FALSE(ec::Editor_Code_State.Codes_Split);
+  EXPECT_EQ(atom_code(1, 1), 21.0f);
+  EXPECT_EQ(atom_number(1, 1), 7);
+  EXPECT_EQ(atom_code(2, 2), 5010.0f);
+  EXPECT_EQ(phase_code(1, 1), 31.0f);
+  EXPECT_EQ(global_code(1), 41.0f);
+  EXPECT_EQ(em::Refinement_Arrays.VALX(2), 0.0f);
+  // A rebuild after the error changes nothing.
+  ec::Editor_Make_Atom_Codewords();
+  EXPECT_EQ(atom_code(1, 1), 21.0f);
+}
+
+// A codeword whose number does not fit an integer is the same error.
+TEST(Split, AHugeCodewordIsACodewordError) {
+  make_model(1, {1});
+  global_code(3) = 3.0e12f;
+  ec::Editor_Assign_Refinement_Codes();
+  EXPECT_EQ(qv::text::FindFMT_Error_Code, 100);
+  EXPECT_EQ(global_code(3), 3.0e12f);
+  EXPECT_EQ(global_number(3), 0);
+}
+
+TEST(Split, ValxIsClearedAndSeededByTheFirstPositiveMultiplier) {
+  make_model(1, {2});
+  em::Refinement_Arrays.VALX(3) = 99.0f;  // left over from an earlier file
+  em::Refinement_Arrays.VALX(4) = 77.0f;
+  atom_code(1, 1) = -21.0f;
+  atom_value(1, 1) = 0.1f;
+  atom_code(2, 1) = 21.0f;
+  atom_value(2, 1) = 0.2f;
+  atom_code(2, 2) = 31.0f;
+  atom_value(2, 2) = 0.3f;
+  ec::Editor_Assign_Refinement_Codes();
+  EXPECT_FLOAT_EQ(em::Refinement_Arrays.VALX(2), 0.2f);
+  EXPECT_FLOAT_EQ(em::Refinement_Arrays.VALX(3), 0.3f);
+  EXPECT_EQ(em::Refinement_Arrays.VALX(4), 0.0f);
+}
+
+// With Aut: 1.0, 5.0 and -0.5 take the first gaps (multipliers 1, 4,
+// -0.5), 0.0005 stays unnumbered; the numbers then run 1 .. count.
+TEST(Automatic, FlaggedCellsTakeTheGapsThenCompaction) {
+  make_model(1, {1});
+  em::Job_Controls.Aut = true;
+  global_code(1) = 11.0f;
+  global_code(2) = 21.0f;
+  global_code(3) = 41.0f;
+  global_code(4) = 71.0f;
+  global_code(5) = 71.0f;
+  atom_code(1, 1) = 1.0f;
+  atom_code(1, 2) = 5.0f;
+  atom_code(1, 3) = -0.5f;
+  atom_code(1, 4) = 0.0005f;
+  atom_value(1, 1) = 0.125f;
+  ec::Editor_Assign_Refinement_Codes();
+  ASSERT_EQ(qv::text::FindFMT_Error_Code, 0);
+  EXPECT_EQ(atom_number(1, 1), 3);
+  EXPECT_FLOAT_EQ(atom_code(1, 1), 1.0f);
+  EXPECT_EQ(atom_number(1, 2), 5);
+  EXPECT_FLOAT_EQ(atom_code(1, 2), 4.0f);
+  EXPECT_EQ(atom_number(1, 3), 6);
+  EXPECT_FLOAT_EQ(atom_code(1, 3), -0.5f);
+  EXPECT_EQ(atom_number(1, 4), 0);
+  EXPECT_FLOAT_EQ(em::Refinement_Arrays.VALX(3), 0.125f);
+  EXPECT_EQ(em::Job_Controls.N_Refined_Params, 7);
+  EXPECT_EQ(global_number(4), 7);
+  EXPECT_EQ(ec::Editor_Code_State.Maximum_Lcode, 7);
+}
+
+TEST(Automatic, NumbersInUseAreCompactedFromTheTop) {
+  make_model(1, {1});
+  em::Job_Controls.Aut = true;
+  global_code(1) = 11.0f;
+  global_code(2) = 21.0f;
+  global_code(3) = 41.0f;
+  atom_code(1, 1) = 71.0f;
+  atom_code(1, 2) = -70.5f;
+  atom_value(1, 1) = 0.5f;
+  ec::Editor_Assign_Refinement_Codes();
+  EXPECT_EQ(global_number(3), 4);  // 4 stays
+  EXPECT_EQ(atom_number(1, 1), 3);  // 7 becomes 3
+  EXPECT_EQ(atom_number(1, 2), 3);
+  EXPECT_FLOAT_EQ(atom_code(1, 2), -0.5f);
+  EXPECT_FLOAT_EQ(em::Refinement_Arrays.VALX(3), 0.5f);
+  EXPECT_EQ(em::Job_Controls.N_Refined_Params, 4);
+}
+
+// New numbers past MaxPARAM: the error, no number stored above it, the
+// model as it was.
+TEST(Automatic, NumberingStopsAtMaxParam) {
+  make_model(1, {1}, 3);
+  em::Job_Controls.Aut = true;
+  global_code(1) = 31.0f;
+  atom_code(1, 1) = 1.0f;
+  atom_code(1, 2) = 1.0f;
+  atom_code(1, 3) = 1.0f;
+  ec::Editor_Assign_Refinement_Codes();
+  EXPECT_EQ(qv::text::FindFMT_Error_Code, 100);
+  EXPECT_EQ(message_line(2), "    The maximum number of parameters is:    3");
+  EXPECT_FALSE(ec::Editor_Code_State.Codes_Split);
+  for (int k = 1; k <= 3; ++k) {
+    EXPECT_EQ(atom_number(1, k), 0);
+    EXPECT_EQ(atom_code(1, k), 1.0f);
+  }
+  EXPECT_EQ(global_code(1), 31.0f);
+}
+
+// Excluding one of two patterns switches Aut on and zeroes that pattern's
+// codes; with Aut off and no refined parameters on entry, Aut is off again.
+TEST(Patterns, AnExcludedPatternZeroesItsCodesUnderATemporaryAut) {
+  make_model(2, {1});
+  em::Pattern_Tables.Pattern_Flags(2) = 0;
+  global_code(1, 1) = 31.0f;
+  global_code(1, 2) = 41.0f;
+  phase_code(1, 1, 2) = 51.0f;
+  phase_code(1, 2, 1) = 11.0f;
+  ec::Editor_Assign_Refinement_Codes();
+  ASSERT_EQ(qv::text::FindFMT_Error_Code, 0);
+  EXPECT_EQ(global_number(1, 2), 0);
+  EXPECT_EQ(global_code(1, 2), 0.0f);
+  EXPECT_EQ(phase_number(1, 1, 2), 0);
+  EXPECT_EQ(global_number(1, 1), 2);  // compacted: 3 -> 2
+  EXPECT_EQ(phase_number(1, 2, 1), 1);
+  EXPECT_FALSE(em::Job_Controls.Aut);
+  EXPECT_EQ(em::Job_Controls.N_Refined_Params, 0);
+  EXPECT_FALSE(ec::Editor_Code_State.Phase_Excluded[1]);
+}
+
+// Without patterns every phase is excluded: atom and vector codes become 0,
+// domain codes keep their numbers.
+TEST(Patterns, NoPatternsExcludeEveryPhase) {
+  make_model(0, {1});
+  em::Phase_Tables.Nvk(1) = 1;
+  em::Phase_Tables.Prop_Vector_Code(1, 1, 1) = 21.0f;
+  em::Phase_Tables.Domain_Set_Index(1) = 1;
+  auto& set = em::Job_Tables.Magnetic_Domain_Sets(1);
+  set.N_Domains = 2;
+  set.Chirality = 0;
+  set.Population_Code[0][0] = 31.0f;
+  atom_code(1, 1) = 11.0f;
+  ec::Editor_Assign_Refinement_Codes();
+  EXPECT_TRUE(ec::Editor_Code_State.Phase_Excluded[1]);
+  EXPECT_EQ(atom_number(1, 1), 0);
+  EXPECT_EQ(em::Phase_Tables.Prop_Vector_Number(1, 1, 1), 0);
+  EXPECT_EQ(set.Population_Extra[0][0], 3.0f);
+}
+
+// Three domains: chirality on keeps 5 refinable populations, off 2.
+TEST(Domains, ChiralityDecidesTheRefinablePopulations) {
+  for (int chirality : {1, 0}) {
+    SCOPED_TRACE(chirality);
+    make_model(1, {1});
+    em::Phase_Tables.Domain_Set_Index(1) = 2;
+    auto& set = em::Job_Tables.Magnetic_Domain_Sets(2);
+    set.N_Domains = 3;
+    set.Chirality = chirality;
+    for (int d = 0; d < 3; ++d)
+      for (int p = 0; p < 2; ++p) set.Population_Code[d][p] = 10.0f * static_cast<float>(1 + 2 * d + p) + 1.0f;
+    ec::Editor_Assign_Refinement_Codes();
+    int refined = 0;
+    for (int d = 0; d < 3; ++d)
+      for (int p = 0; p < 2; ++p) refined += set.Population_Extra[d][p] != 0.0f;
+    EXPECT_EQ(refined, chirality ? 5 : 2);
+    ec::Editor_Make_Atom_Codewords();
+    EXPECT_EQ(set.Population_Code[2][1], 0.0f);
+    if (!chirality) {
+      EXPECT_EQ(set.Population_Code[0][1], 0.0f);
+    }
+    EXPECT_EQ(set.Population_Code[0][0], 11.0f);
+  }
+}
+
+TEST(Helix, JbtMinusOneTiesTheImaginaryPhase) {
+  make_model(1, {1});
+  em::Phase_Tables.Jbt(1) = -1;
+  em::Phase_Tables.Hel(1) = 1;
+  atom_code(1, 7) = 21.0f;  // Rphi refined
+  atom_value(1, 7) = 30.0f;
+  atom_value(1, 8) = 90.0f;  // Rtheta
+  atom_value(1, 11) = 90.0f; // Itheta
+  atom_code(1, 10) = 31.0f;  // Iphi
+  ec::Editor_Assign_Refinement_Codes();
+  EXPECT_NEAR(atom_value(1, 10), 120.0f, 1e-3f);
+  EXPECT_EQ(atom_number(1, 10), 0);
+  EXPECT_EQ(atom_code(1, 10), 0.0f);
+  // |Rtheta - Itheta| > 90: Itheta = Rtheta + 90, Iphi = Rphi.
+  make_model(1, {1});
+  em::Phase_Tables.Jbt(1) = -1;
+  em::Phase_Tables.Hel(1) = 1;
+  atom_code(1, 7) = 21.0f;
+  atom_value(1, 7) = 30.0f;
+  atom_value(1, 8) = 10.0f;
+  atom_value(1, 11) = 150.0f;
+  ec::Editor_Assign_Refinement_Codes();
+  EXPECT_FLOAT_EQ(atom_value(1, 11), 100.0f);
+  EXPECT_FLOAT_EQ(atom_value(1, 10), 30.0f);
+}
+
+// Jbt 1: the imaginary part perpendicular to the real one in the cell
+// metric (unit axes); a vanishing denominator or an arccos argument outside
+// [-1, 1] leaves values and codes and says so.
+TEST(Helix, MomentRuleIsPerpendicularOrRefused) {
+  make_model(1, {1});
+  em::Phase_Tables.Jbt(1) = 1;
+  em::Phase_Tables.Hel(1) = 1;
+  em::Phase_Pattern_Tables.Cell_Params(1, 6, 1) = 120.0f;  // gamma
+  const float R[3] = {1.0f, 2.0f, 0.5f};
+  const float Iv[2] = {0.3f, -0.7f};
+  for (int k = 0; k < 3; ++k) atom_value(1, 6 + k) = R[k];
+  atom_value(1, 9) = Iv[0];
+  atom_value(1, 10) = Iv[1];
+  atom_code(1, 8) = 21.0f;
+  atom_code(1, 11) = 31.0f;
+  ec::Editor_Assign_Refinement_Codes();
+  const double cg = -0.5;
+  const double G[3][3] = {{1, cg, 0}, {cg, 1, 0}, {0, 0, 1}};
+  const double I[3] = {Iv[0], Iv[1], atom_value(1, 11)};
+  double dot = 0.0;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) dot += R[i] * G[i][j] * I[j];
+  EXPECT_NEAR(dot, 0.0, 1e-5);
+  EXPECT_EQ(atom_code(1, 11), 0.0f);
+
+  std::vector<std::string> said;
+  em::Set_Editor_Message_Recorder([&](std::string_view s) { said.emplace_back(s); });
+  make_model(1, {1});
+  em::Phase_Tables.Jbt(1) = 1;
+  em::Phase_Tables.Hel(1) = 1;
+  em::Atom_Tables.Atom_Label(1) = "Fe1";
+  atom_code(1, 8) = 21.0f;  // Rz refined, but R = 0: no denominator
+  atom_code(1, 11) = 31.0f;
+  atom_value(1, 11) = 0.4f;
+  ec::Editor_Assign_Refinement_Codes();
+  EXPECT_EQ(atom_value(1, 11), 0.4f);
+  EXPECT_EQ(atom_number(1, 11), 3);
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_NE(said[0].find("Fe1"), std::string::npos);
+  said.clear();
+  make_model(1, {1});
+  em::Phase_Tables.Jbt(1) = -1;
+  em::Phase_Tables.Hel(1) = 1;
+  em::Atom_Tables.Atom_Label(1) = "Mn2";
+  atom_code(1, 7) = 21.0f;
+  atom_value(1, 8) = 10.0f;   // cot 10 cot 20 > 1
+  atom_value(1, 11) = 20.0f;
+  atom_value(1, 10) = 5.0f;
+  atom_code(1, 10) = 31.0f;
+  ec::Editor_Assign_Refinement_Codes();
+  EXPECT_EQ(atom_value(1, 10), 5.0f);
+  EXPECT_EQ(atom_number(1, 10), 3);
+  EXPECT_EQ(said.size(), 1u);
+  em::Set_Editor_Message_Recorder({});
+}
+
+// The atom-line level: N_t 2 gives 1, a moment-like value in slots 9..11
+// gives 2, N_t 4 gives 3; |Jbt| 2 atoms are neither split nor rebuilt.
+TEST(Atoms, LevelsAndUnsplitPhases) {
+  make_model(1, {2, 1});
+  em::Atom_Tables.N_type(1) = 2;
+  atom_value(2, 10) = 0.5f;
+  em::Phase_Tables.Jbt(2) = 2;
+  atom_code(3, 1) = 21.5f;
+  atom_number(3, 1) = 9;
+  ec::Editor_Assign_Refinement_Codes();
+  EXPECT_EQ(em::Phase_Tables.Extra_Atom_Lines(1), 2);
+  EXPECT_EQ(atom_code(3, 1), 21.5f);
+  EXPECT_EQ(atom_number(3, 1), 9);
+  ec::Editor_Make_Atom_Codewords();
+  EXPECT_EQ(atom_code(3, 1), 21.5f);
+  make_model(1, {1});
+  em::Atom_Tables.N_type(1) = 4;
+  ec::Editor_Assign_Refinement_Codes();
+  EXPECT_EQ(em::Phase_Tables.Extra_Atom_Lines(1), 3);
+}
+
+TEST(Rebuild, NumbersAndMultipliersGiveCodewords) {
+  struct Case {
+    int number;
+    float multiplier;
+    bool aut;
+    float code;
+  };
+  const Case cases[] = {{3, -1.5f, false, -31.5f}, {12, 0.0f, false, 120.0f}, {0, 0.5f, true, 0.5f},
+                        {0, 0.5f, false, 0.0f}};
+  for (const Case& c : cases) {
+    make_model(1, {1});
+    ec::Editor_Code_State.Codes_Split = true;
+    em::Job_Controls.Aut = c.aut;
+    atom_number(1, 1) = c.number;
+    atom_code(1, 1) = c.multiplier;
+    ec::Editor_Make_Atom_Codewords();
+    EXPECT_FLOAT_EQ(atom_code(1, 1), c.code);
+    EXPECT_FALSE(ec::Editor_Code_State.Codes_Split);
+  }
+}
+
+TEST(Rebuild, SplitThenRebuildGivesTheCodewordsBack) {
+  make_model(2, {2});
+  const float codes[] = {11.0f, -21.5f, 31.25f, 120.0f, 0.0f};
+  for (int k = 0; k < 5; ++k) {
+    atom_code(1, k + 1) = codes[k];
+    phase_code(1, 10 + k, 2) = codes[k];
+    global_code(20 + k, 1) = codes[k];
+  }
+  phase_number(1, 50, 1) = 9;  // a stale number beside a codeword 0
+  ec::Editor_Assign_Refinement_Codes();
+  EXPECT_EQ(phase_number(1, 50, 1), 0);
+  EXPECT_EQ(phase_number(1, 11, 2), 2);
+  EXPECT_FLOAT_EQ(phase_code(1, 11, 2), -1.5f);
+  ec::Editor_Make_Atom_Codewords();
+  for (int k = 0; k < 5; ++k) {
+    EXPECT_FLOAT_EQ(atom_code(1, k + 1), codes[k]);
+    EXPECT_FLOAT_EQ(phase_code(1, 10 + k, 2), codes[k]);
+    EXPECT_FLOAT_EQ(global_code(20 + k, 1), codes[k]);
+  }
+}
+
+TEST(Fixed, StructuresWithoutRefinedAtomsAreFlagged) {
+  make_model(1, {1, 1, 0});
+  atom_code(1, 2) = 21.0f;
+  em::Phase_Tables.Jbt(3) = 4;
+  em::Phase_Tables.Furth(3) = 2;
+  phase_code(3, 99) = 31.0f;
+  ec::Editor_Assign_Refinement_Codes();
+  ec::Editor_Flag_Fixed_Structures();
+  EXPECT_FALSE(ec::Editor_Code_State.Fixed_Structure[1]);
+  EXPECT_TRUE(ec::Editor_Code_State.Fixed_Structure[2]);
+  EXPECT_FALSE(ec::Editor_Code_State.Fixed_Structure[3]);
+}
+
+TEST(Limits, CellParametersTakeThePhaseLimits) {
+  make_model(1, {1});
+  em::Job_Controls.Nre = 2;
+  phase_code(1, 7) = 21.0f;  // b
+  em::Refinement_Arrays.ILI(1) = 5;
+  em::Refinement_Arrays.ILI(2) = 2;
+  em::Phase_Tables.Cell_Limits(1, 2, 1) = 4.0f;
+  em::Phase_Tables.Cell_Limits(2, 2, 1) = 6.0f;
+  ec::Editor_Assign_Refinement_Codes();
+  ec::Editor_Apply_Cell_Limits();
+  EXPECT_EQ(em::Refinement_Arrays.VLIM1(2), 4.0f);
+  EXPECT_EQ(em::Refinement_Arrays.VLIM2(2), 6.0f);
+  EXPECT_EQ(em::Refinement_Arrays.VLIM2(5), 0.0f);
+}
+
+}  // namespace
