@@ -8,6 +8,7 @@
 #include "editor/editor_model/dynamic_tables.h"
 #include "editor/editor_model/job_tables.h"
 #include "editor/editor_model/model_limits.h"
+#include "editor/editor_model/phase_pattern_tables.h"
 #include "editor/editor_model/phase_tables.h"
 #include "editor/editor_reader/atom_support.h"
 #include "editor/editor_reader/reader_io.h"
@@ -186,6 +187,14 @@ void Read_Symmetry_Modes(int p) {
     if (!read_data_line("eff", {a.Name, a.Value, a.Code})) {
       add_report_line(format_line("(a,i6)", {" Is the number of given amplitudes correct? Reading amplitude # ", j}));
       return;
+    }
+    // The amplitude is refined as further parameter j of the phase: its
+    // value and codeword stand in slot 97 + j of pattern 1 as well, where
+    // the numbering, the names and the writer take them.
+    if (97 + j < editor_model::N_Phase_Slots) {
+      auto& pp = editor_model::Phase_Pattern_Tables;
+      pp.Phase_Param_Value(p, 97 + j, 1) = a.Value;
+      pp.Phase_Param_Code(p, 97 + j, 1) = a.Code;
     }
   }
   ph.Spec_Slot_Base(p) = 97 + na;

@@ -123,109 +123,144 @@ void Get_Moment_Constraints(const V3& position, V3& moment, const Magnetic_Space
   const int n_stab = static_cast<int>(stab_ops.size());
 
   runtime::Record_Writer out{unit.value_or(6)};
-  const V3 s{17.0f, 7.0f, 5.0f};
-  V3 sum = s;
-  if (unit) out.formatted("(a,i3)", {" => Magnetic stabilizer without identity, order:", n_stab});
+  // The dimension of the moments the site allows: the trace of the average
+  // of the moment parts of its stabilizer.
+  int trace = 3, parts = 1;
   for (int k = 2; k <= n_stab; ++k) {
     const int j = stab_ops[static_cast<std::size_t>(k - 1)];
-    if (j < 1 || j > operator_count(group)) continue;  // an index the group does not hold adds nothing
-    const V3 v = times(group.Magnetic_Operators[static_cast<std::size_t>(j - 1)].Rotation, s);
-    for (std::size_t i = 0; i < 3; ++i) sum[i] += v[i];
-    if (unit) {
-      std::string line = runtime::Format_Text("(a,i2,a)", {"     Operator ", k, ": "});
-      line.resize(19, ' ');
-      if (static_cast<std::size_t>(j) <= group.Operator_Text.size())
-        line += trimmed(group.Operator_Text[static_cast<std::size_t>(j - 1)].view());
-      if (line.size() < 54) line.resize(54, ' ');
-      if (static_cast<std::size_t>(j) <= group.Moment_Operator_Text.size())
-        line += trimmed(group.Moment_Operator_Text[static_cast<std::size_t>(j - 1)].view());
-      out.formatted("(a,3f8.1)", {line, v[0], v[1], v[2]});
-    }
+    if (j < 1 || j > operator_count(group)) continue;
+    const auto& R = group.Magnetic_Operators[static_cast<std::size_t>(j - 1)].Rotation;
+    trace += R(1, 1) + R(2, 2) + R(3, 3);
+    ++parts;
   }
+  const int allowed = trace / parts;
+  const std::array<int, 3> p0 = p;
+  const V3 moment0 = moment;
+  std::array<std::string, 3> label;
+  std::array<float, 3> f{};
+  V3 sum{};
+  // The relations read from the sum of a test moment over the stabilizer.
+  const auto derive = [&](const V3& s, bool listing) {
+    p = p0;
+    moment = moment0;
+    label = {"a", "b", "c"};
+    f = {1.0f, 1.0f, 1.0f};
+    sum = s;
+    if (unit && listing) out.formatted("(a,i3)", {" => Magnetic stabilizer without identity, order:", n_stab});
+    for (int k = 2; k <= n_stab; ++k) {
+      const int j = stab_ops[static_cast<std::size_t>(k - 1)];
+      if (j < 1 || j > operator_count(group)) continue;  // an index the group does not hold adds nothing
+      const V3 v = times(group.Magnetic_Operators[static_cast<std::size_t>(j - 1)].Rotation, s);
+      for (std::size_t i = 0; i < 3; ++i) sum[i] += v[i];
+      if (unit && listing) {
+        std::string line = runtime::Format_Text("(a,i2,a)", {"     Operator ", k, ": "});
+        line.resize(19, ' ');
+        if (static_cast<std::size_t>(j) <= group.Operator_Text.size())
+          line += trimmed(group.Operator_Text[static_cast<std::size_t>(j - 1)].view());
+        if (line.size() < 54) line.resize(54, ' ');
+        if (static_cast<std::size_t>(j) <= group.Moment_Operator_Text.size())
+          line += trimmed(group.Moment_Operator_Text[static_cast<std::size_t>(j - 1)].view());
+        out.formatted("(a,3f8.1)", {line, v[0], v[1], v[2]});
+      }
+    }
 
-  std::array<int, 3> N{};
-  for (std::size_t i = 0; i < 3; ++i) N[i] = static_cast<int>(std::lround(1000.0 * static_cast<double>(sum[i])));
-  std::array<std::string, 3> label{"a", "b", "c"};
-  std::array<float, 3> f{1.0f, 1.0f, 1.0f};
-  auto zero = [&](std::size_t i) {
-    p[i] = 0;
-    f[i] = 0.0f;
-    moment[i] = 0.0f;
-    label[i] = "0";
-  };
-  const int N1 = N[0], N2 = N[1], N3 = N[2];
-  if (N1 == N2 && N2 == N3) {
-    label = {"a", "a", "a"};
-    p[1] = p[2] = p[0];
-    if (N1 == 0) {
-      zero(0), zero(1), zero(2);
-    } else {
-      moment[1] = moment[2] = moment[0];
-    }
-  } else if (N1 == N2) {
-    label = {"a", "a", "c"};
-    p[1] = p[0];
-    if (N1 == 0) {
-      zero(0), zero(1);
-    } else {
-      moment[1] = moment[0];
-      if (N3 == 0) {
-        zero(2);
-      } else if (N3 == -N1) {
-        p[2] = p[0], f[2] = -1.0f, moment[2] = -moment[0], label = {"a", "a", "-a"};
-      }
-    }
-  } else if (N1 == N3) {
-    label = {"a", "b", "a"};
-    p[2] = p[0];
-    if (N1 == 0) {
-      zero(0), zero(2);
-    } else {
-      moment[2] = moment[0];
-      if (N2 == 0) {
-        zero(1);
-      } else if (N2 == -N1) {
-        p[1] = p[0], f[1] = -1.0f, moment[1] = -moment[0], label = {"a", "-a", "a"};
-      }
-    }
-  } else if (N2 == N3) {
-    label = {"a", "b", "b"};
-    p[2] = p[1];
-    if (N2 == 0) {
-      zero(1), zero(2);
-    } else {
-      moment[2] = moment[1];
+    std::array<int, 3> N{};
+    for (std::size_t i = 0; i < 3; ++i) N[i] = static_cast<int>(std::lround(1000.0 * static_cast<double>(sum[i])));
+    auto zero = [&](std::size_t i) {
+      p[i] = 0;
+      f[i] = 0.0f;
+      moment[i] = 0.0f;
+      label[i] = "0";
+    };
+    const int N1 = N[0], N2 = N[1], N3 = N[2];
+    if (N1 == N2 && N2 == N3) {
+      label = {"a", "a", "a"};
+      p[1] = p[2] = p[0];
       if (N1 == 0) {
-        zero(0);
-      } else if (N1 == -N2) {
-        p[0] = p[1], f[0] = -1.0f, moment[0] = -moment[1], label = {"-b", "b", "b"};
+        zero(0), zero(1), zero(2);
+      } else {
+        moment[1] = moment[2] = moment[0];
+      }
+    } else if (N1 == N2) {
+      label = {"a", "a", "c"};
+      p[1] = p[0];
+      if (N1 == 0) {
+        zero(0), zero(1);
+      } else {
+        moment[1] = moment[0];
+        if (N3 == 0) {
+          zero(2);
+        } else if (N3 == -N1) {
+          p[2] = p[0], f[2] = -1.0f, moment[2] = -moment[0], label = {"a", "a", "-a"};
+        }
+      }
+    } else if (N1 == N3) {
+      label = {"a", "b", "a"};
+      p[2] = p[0];
+      if (N1 == 0) {
+        zero(0), zero(2);
+      } else {
+        moment[2] = moment[0];
+        if (N2 == 0) {
+          zero(1);
+        } else if (N2 == -N1) {
+          p[1] = p[0], f[1] = -1.0f, moment[1] = -moment[0], label = {"a", "-a", "a"};
+        }
+      }
+    } else if (N2 == N3) {
+      label = {"a", "b", "b"};
+      p[2] = p[1];
+      if (N2 == 0) {
+        zero(1), zero(2);
+      } else {
+        moment[2] = moment[1];
+        if (N1 == 0) {
+          zero(0);
+        } else if (N1 == -N2) {
+          p[0] = p[1], f[0] = -1.0f, moment[0] = -moment[1], label = {"-b", "b", "b"};
+        }
+      }
+    } else {
+      for (std::size_t i = 0; i < 3; ++i)
+        if (N[i] == 0) zero(i);
+      static constexpr std::array<std::array<std::size_t, 2>, 3> pairs{{{0, 1}, {0, 2}, {1, 2}}};
+      static constexpr std::array<const char*, 3> letters{"a", "b", "c"};
+      for (const auto& pr : pairs) {
+        const std::size_t i = pr[0], j = pr[1];
+        if (N[i] == 0 || N[j] == 0) continue;
+        const float r = static_cast<float>(N[i]) / static_cast<float>(N[j]);
+        // the follower, the leader, the ratio and its integer
+        std::size_t fol = i, lead = j;
+        float ratio = r;
+        int q = N[i] / N[j];
+        if (std::fabs(r) < 1.0f) {
+          fol = j, lead = i, ratio = 1.0f / r, q = N[j] / N[i];
+        }
+        if (std::fabs(ratio - static_cast<float>(q)) >= 0.01f) continue;
+        p[fol] = p[lead];
+        f[fol] = ratio;
+        moment[fol] = ratio * moment[lead];
+        // all three labels back to the defaults (a zero component keeps p 0
+        // and f 0, so its code stays 0)
+        for (std::size_t k = 0; k < 3; ++k) label[k] = letters[k];
+        label[fol] = runtime::Format_Text("(i2)", {q}) + letters[lead];
       }
     }
-  } else {
-    for (std::size_t i = 0; i < 3; ++i)
-      if (N[i] == 0) zero(i);
-    static constexpr std::array<std::array<std::size_t, 2>, 3> pairs{{{0, 1}, {0, 2}, {1, 2}}};
-    static constexpr std::array<const char*, 3> letters{"a", "b", "c"};
-    for (const auto& pr : pairs) {
-      const std::size_t i = pr[0], j = pr[1];
-      if (N[i] == 0 || N[j] == 0) continue;
-      const float r = static_cast<float>(N[i]) / static_cast<float>(N[j]);
-      // the follower, the leader, the ratio and its integer
-      std::size_t fol = i, lead = j;
-      float ratio = r;
-      int q = N[i] / N[j];
-      if (std::fabs(r) < 1.0f) {
-        fol = j, lead = i, ratio = 1.0f / r, q = N[j] / N[i];
-      }
-      if (std::fabs(ratio - static_cast<float>(q)) >= 0.01f) continue;
-      p[fol] = p[lead];
-      f[fol] = ratio;
-      moment[fol] = ratio * moment[lead];
-      // all three labels back to the defaults (a zero component keeps p 0
-      // and f 0, so its code stays 0)
-      for (std::size_t k = 0; k < 3; ++k) label[k] = letters[k];
-      label[fol] = runtime::Format_Text("(i2)", {q}) + letters[lead];
-    }
+  };
+  // A sum with an accidental equality (the moments (a, -a, c) give
+  // (5, -5, 5) for (17, 7, 5)) ties components the site leaves free: when
+  // the relations leave fewer free components than the site allows, the
+  // next test moment is taken.
+  static constexpr std::array<V3, 4> tests{
+      {{17.0f, 7.0f, 5.0f}, {19.0f, 11.0f, 3.0f}, {23.0f, 5.0f, 13.0f}, {29.0f, 13.0f, 7.0f}}};
+  for (std::size_t t = 0; t < tests.size(); ++t) {
+    derive(tests[t], t == 0);
+    // The free components keep their own letter.
+    static constexpr std::array<const char*, 3> own{"a", "b", "c"};
+    int free = 0;
+    for (std::size_t i = 0; i < 3; ++i) free += label[i] == own[i] ? 1 : 0;
+    if (free >= allowed) break;
+    if (t + 1 == tests.size()) derive(tests[0], false);
   }
 
   for (std::size_t i = 0; i < 3; ++i) {

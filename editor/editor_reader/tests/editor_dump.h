@@ -107,15 +107,7 @@ inline void dump_phase_blocks(Dump& d) {
       for (int p = 1; p < i; ++p) before += std::max(pp.Nsp_Ref(p, n), 0);
       const int last = std::min(ph.Spec_Slot_Base(i) + 5 * before + 5 * std::max(pp.Nsp_Ref(i, n), 0),
                                 em::N_Phase_Slots - 1);
-      // The amplitudes of a symmetry-mode phase stand in their own table;
-      // the refinement keeps them in the further slots of pattern 1.
-      const bool modes = std::abs(ph.Jbt(i)) == 6 && n == 1;
       const auto slot = [&](int k) {
-        if (modes && k > 97 && k <= 97 + ph.Furth(i) && k - 97 <= em::Max_Mode_Amplitudes) {
-          R(t + "value" + std::to_string(k), ph.Mode_Amplitude_Table(k - 97, i).Value);
-          R(t + "code" + std::to_string(k), ph.Mode_Amplitude_Table(k - 97, i).Code);
-          return;
-        }
         R(t + "value" + std::to_string(k), pp.Phase_Param_Value(i, k, n));
         R(t + "code" + std::to_string(k), pp.Phase_Param_Code(i, k, n));
       };

@@ -213,6 +213,9 @@ TEST(AtomLines, SymmetryModeBlock) {
     EXPECT_EQ(ph.Mode_Amplitude_Table(12, 1).Name.trimmed(), "A12_GM4-");
     EXPECT_FLOAT_EQ(ph.Mode_Amplitude_Table(3, 1).Value, 0.3f);
     EXPECT_FLOAT_EQ(ph.Mode_Amplitude_Table(3, 1).Code, 30.0f);
+    // Amplitude j is further parameter j: slot 97 + j of pattern 1.
+    EXPECT_FLOAT_EQ(em::Phase_Pattern_Tables.Phase_Param_Value(1, 100, 1), 0.3f);
+    EXPECT_FLOAT_EQ(em::Phase_Pattern_Tables.Phase_Param_Code(1, 100, 1), 30.0f);
   }
   // The selections of the A_MODES line, and a line without max_amplitude
   // read again as amplitude 1.

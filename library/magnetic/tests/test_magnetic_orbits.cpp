@@ -196,16 +196,16 @@ TEST(Moment_Constraints, DatabaseSitesAgainstTheFixedSpace) {
     ++sites;
   }
   EXPECT_EQ(sites, 1678);
-  // Sites where the test-vector rule finds another count than the fixed
-  // space (a moment free in a plane such as (m, m, mz), which the ratio
-  // rule of the three components cannot express): the moment stays a fixed
-  // one, with fewer parameters. Their list goes to the test output.
+  // Every site gets as many parameters as its fixed space has dimensions:
+  // a sum with an accidental equality (the moments (m, -m, mz) give
+  // (5, -5, 5) for (17, 7, 5)) takes the next test moment. The sites where
+  // the counts differ go to the test output.
   std::ofstream(std::string(QV_TEST_OUTPUT_DIR) + "/moment_sites_other_count.txt") << [&] {
     std::string s;
     for (const auto& l : other_count) s += l + "\n";
     return s;
   }();
-  EXPECT_EQ(other_count.size(), 35u);  // all with a two-dimensional fixed space given one parameter
+  EXPECT_EQ(other_count.size(), 0u);
   Free_Magnetic_Database();
 }
 
