@@ -360,7 +360,8 @@ void anneal_phase(Search& s, const std::string& label, bool& switch_stop) {
       if (p >= R.SVALX.lower() && p < R.SVALX.lower() + R.SVALX.extent(1)) R.SVALX(p) = sigma[K];
     }
     const auto mean_step = static_cast<float>(step_sum / nre);
-    const Items l1{" => NT:", NT, " Temp:", T, " (%Acc):", acc, "  <Step>:", mean_step, "  " + label + ":", mean_cost};
+    const std::string cost_head = "  " + label + ":";
+    const Items l1{" => NT:", NT, " Temp:", T, " (%Acc):", acc, "  <Step>:", mean_step, cost_head, mean_cost};
     const Items l2{"   Abs|R-F|:", abs_rf, "     Cp:", cp, "     Num-RF-Evaluations: ", s.evaluations};
     const std::string t1 = detail::Line("(a,i4,4(a,f8.4))", l1), t2 = detail::Line("(a,f10.4,a,g14.5,a,i10)", l2);
     run_services::Write_Message(t1);
