@@ -11,6 +11,7 @@
 #include "refinement/integrated_intensities/structure_factor_sums.h"
 #include "refinement/reflections/reflection_code.h"
 #include "refinement/searches/model_walk.h"
+#include "refinement/searches/packed_sums.h"
 #include "refinement/structure_factors/magnetic_sf/jbt10_kernel.h"
 #include "refinement/structure_factors/magnetic_sf/magnetic_kernels.h"
 #include "refinement/structure_factors/modes/magnetic_mode_kernel.h"
@@ -51,6 +52,7 @@ struct Call {
   const int* hkl;
   const float* H;
   float s2;
+  bool packed;  // the nuclear sums of the atoms packed for this call
 };
 
 // The domain matrix of domain d in the kernels' column order.
@@ -134,7 +136,10 @@ float reflection_value(const Call& c, char& mode) {
   float v = 0.0f;
   switch (ph.Jbt) {
     case 0:
-      ii::Sum_Atom_StrFactors(c.n, c.ilast, c.i, c.iph, c.nsym, c.nat, c.off, c.cen, c.H, c.s2, v);
+      if (c.packed)
+        Packed_Atom_StrFactors(c.n, c.ilast, c.i, c.H, c.s2, v);
+      else
+        ii::Sum_Atom_StrFactors(c.n, c.ilast, c.i, c.iph, c.nsym, c.nat, c.off, c.cen, c.H, c.s2, v);
       return v;
     case 1:
     case -1:
@@ -262,13 +267,15 @@ void Calc_Config_Cost(int n, int iph, int natoff, int ilast, int ifirst, float s
   modes::Clear_Mode_Moments_Prepared(iph);
   modes::Clear_Phase_Modes_Ready(iph);
   const bool extinction = it.Itypdata != 2 && it.iPow == 0;
+  // The atoms of a nuclear phase packed once for all its reflections.
+  const bool packed = ph.Jbt == 0 && Pack_Nuclear_Atoms(n, iph, nsym, nat, natoff, cen);
   // 2. The values of the reflections.
   for (int i = ilast; i >= ifirst; --i) {
     const auto x = ii::Indices_Of_Row(i, n, iph);
     const float s = R.REFS(i, 4, n);
     const float s2 = s * s;
     if (extinction) ii::Calc_Extinction(n, i, iph, {x.h[0], x.h[1], x.h[2]}, s2, it.Lambda);
-    const Call c{n, ilast, i, iph, nsym, nat, natoff, cen, x.hi, x.h, s2};
+    const Call c{n, ilast, i, iph, nsym, nat, natoff, cen, x.hi, x.h, s2, packed};
     R.FF(i, n) = reflection_value(c, mode);
   }
   auto& P = tables::Phase_Parameters;

@@ -188,3 +188,48 @@ TEST(CostTypes, PhasesWithoutACostAreNamed) {
 }
 
 }  // namespace
+
+namespace {
+
+// The cost's packed nuclear sums give the values of the integrated
+// intensities' general sums, reflection by reflection, in an acentric and a
+// centric group, with anomalous terms; an anisotropic atom takes the
+// general sums.
+TEST(CostSums, PackedAtomsGiveTheGeneralSums) {
+  for (const char* group : {"P 21 21 21", "P 1 21/c 1"}) {
+    st::Fresh(Top);
+    st::Phase(1, 11, 2.0f, 0, group);
+    auto& e = tables::Scattering_Tables(1, 1);
+    const float c[9] = {6.0f, 10.0f, 3.0f, 2.0f, 2.0f, 30.0f, 1.0f, 0.5f, 1.2f};
+    for (int q = 0; q < 9; ++q) e.Coeff[static_cast<std::size_t>(q + 1)] = c[q];
+    e.Real1 = 0.2f, e.Real2 = 0.4f;
+    for (int a = 1; a <= 11; ++a) {
+      auto& at = tables::Atom_Tables(a);
+      at.Value[1] = 0.071f * a, at.Value[2] = 0.13f * a + 0.02f, at.Value[3] = 0.29f * a, at.Value[4] = 0.1f * a;
+    }
+    std::vector<st::Row> rows;
+    for (int i = 0; i < 40; ++i) rows.push_back({1 + i % 4, -2 + i % 5, i / 5, 10.0f, 1.0f, 1, 0.05f + 0.01f * i});
+    st::Rows(1, rows, Top);
+    const float M[3][3] = {{0.04f, 0, 0}, {0, 0.04f, 0}, {0, 0, 0.04f}};
+    integrated_intensities::Check_Atoms_Reflections_Size(1, 1, 0, Top, Top - 39, M);
+    for (bool aniso : {false, true}) {
+      tables::Atom_Tables(3).Value[13] = aniso ? 0.004f : 0.0f;
+      float cost = 0;
+      searches::Calc_Config_Cost(1, 1, 0, Top, Top - 39, 400.0f, cost);
+      const auto& R = dimensions::Refinement_Arrays;
+      const auto& sym = tables::Phase_Symmetry_Tables(1);
+      for (int r = Top; r > Top - 40; --r) {
+        const float packed = R.FF(r, 1), a = R.ASFA(r, 1);
+        const auto x = integrated_intensities::Indices_Of_Row(r, 1, 1);
+        const float s = R.REFS(r, 4, 1);
+        float general = 0;
+        integrated_intensities::Sum_Atom_StrFactors(1, Top, r, 1, sym.Nsym, 11, 0, sym.Cen, x.h, s * s, general);
+        EXPECT_NEAR(packed, general, 2e-6f * std::max(1.0f, general)) << group << " " << r;
+        EXPECT_NEAR(a, R.ASFA(r, 1), 1e-5f) << group << " " << r;
+      }
+    }
+    st::Release();
+  }
+}
+
+}  // namespace
