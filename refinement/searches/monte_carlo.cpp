@@ -159,13 +159,6 @@ float rate(const Phase_Call& c, int last, int first, float So, float& scale) {
   return So > 0.0f ? static_cast<float>(100.0 * res / So) : 0.0f;
 }
 
-// The count of rows of the window whose code has no scale factor.
-int codes_without_scale(int p, int last, int first) {
-  int k = 0;
-  for (int r = last; r >= first; --r) k += std::abs(dimensions::Refinement_Arrays.ICOD(r, p)) > 25 ? 1 : 0;
-  return k;
-}
-
 }  // namespace
 
 void Search_Start_Config_MC(int p) {
@@ -198,12 +191,7 @@ void Search_Start_Config_MC(int p) {
       detail::Put_Listings("(a)", {line});
       continue;
     }
-    if (const int k = codes_without_scale(p, rows.top, rows.bottom); k > 0) {
-      const std::string line = detail::Line("(a,i0,a,i0,a)", {" => Phase ", i, ": ", k,
-                                                              " reflections with a code above 25 take scale factor 1"});
-      run_services::Write_Message(line);
-      detail::Put_Listings("(a)", {line});
-    }
+    detail::Note_Codes_Without_Scale(p, i, rows.top, rows.bottom);
     const int ns = Kept_Solution_Count();
     for (int k = 1; k <= ns; ++k) costs[static_cast<std::size_t>(k)] = No_Solution;
     int improvements = 0;

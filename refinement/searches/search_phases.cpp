@@ -41,6 +41,16 @@ float Phase_Observed_Sum(int n, int iph) {
   return t.Itypdata == 2 ? t.SumF : t.SumF2;
 }
 
+void Note_Codes_Without_Scale(int n, int iph, int top, int bottom) {
+  int k = 0;
+  for (int r = top; r >= std::max(bottom, 1); --r) k += std::abs(dimensions::Refinement_Arrays.ICOD(r, n)) > 25 ? 1 : 0;
+  if (k == 0) return;
+  const std::string line =
+      Line("(a,i0,a,i0,a)", {" => Phase ", iph, ": ", k, " reflections with a code above 25 take scale factor 1"});
+  run_services::Write_Message(line);
+  Put_Listings("(a)", {line});
+}
+
 bool Searched_Phase(int n, int iph) { return std::abs(tables::Phase_Pattern_Tables(iph, n).Irf) == 4; }
 
 void Check_Search_Job(int n, bool (*searched)(int n, int iph)) {

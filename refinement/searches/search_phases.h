@@ -30,6 +30,10 @@ float Phase_Observed_Sum(int n, int iph);
 // phase. `searched(iph)` names the phases the search will take.
 void Check_Search_Job(int n, bool (*searched)(int n, int iph));
 
+// One line naming the count of the phase's rows top..bottom whose |ICOD|
+// is above 25 (they take scale factor 1), when there are any.
+void Note_Codes_Without_Scale(int n, int iph, int top, int bottom);
+
 // |Irf| of the phase in the pattern is 4.
 bool Searched_Phase(int n, int iph);
 

@@ -497,6 +497,7 @@ void Anneal_Start_Config(int pattern, int nre) {
       continue;
     }
     any = true;
+    detail::Note_Codes_Without_Scale(n, iph, rows.top, rows.bottom);
     const int ns = Kept_Solution_Count();
     for (int k = 1; k <= ns; ++k) dimensions::Solution_Costs[static_cast<std::size_t>(k)] = No_Solution;
     const auto size = static_cast<std::size_t>(std::max(nre, 0) + 1);

@@ -236,6 +236,43 @@ TEST_F(SearchJob, AnnealingFindsTheTruthAndItsSolutionFileReadsBack) {
   }
 }
 
+TEST_F(SearchJob, DivisorsOfTheStatisticsAreCheckedBeforeAnyMove) {
+  // Every Monte Carlo cycle a thermalisation cycle: refused, naming both.
+  write_job("anneal", [&](std::vector<std::string>& l) {
+    set_line(l, "! NCyclM", "      30       5       0       1       0");
+    set_line(l, "!  T_ini", runtime::Format_Text("(f9.5,f9.4,f9.5,3i9,i13)", {10.0f, 0.9f, 0.002f, 80, 30, 0, 11}));
+  });
+  EXPECT_EQ(run("anneal"), 1);
+  EXPECT_NE(boxes_.find("NCyclM = 30 and NumThCyc = 30"), std::string::npos) << boxes_;
+  EXPECT_FALSE(fs::exists("anneal.so1"));
+}
+
+TEST_F(SearchJob, MonteCarloKeepsItsBestRatingsInOrder) {
+  // The same data under Cry 2: 300 random configurations, three kept.
+  write_job("mc", [&](std::vector<std::string>& l) {
+    for (auto& x : l)
+      if (x.rfind("   0   0   1   0   0   0   0   0   0   0   0   0   0   9   3", 0) == 0) x[59] = '2';
+    std::vector<std::string> keep;
+    for (const auto& x : l) {
+      if (x.rfind("!  T_ini", 0) == 0) break;
+      keep.push_back(x);
+    }
+    keep.push_back("! Nconfg   Nsolu  Num_Ref  Nscalef");
+    keep.push_back("     300       3       0       1");
+    l = keep;
+  });
+  ASSERT_EQ(run("mc"), -1) << boxes_;
+  ASSERT_EQ(tables::Job_Controls.Cry, 2);
+  const auto& c = dimensions::Solution_Costs;
+  EXPECT_LE(c[1], c[2]);
+  EXPECT_LE(c[2], c[3]);
+  EXPECT_LT(c[3], 100.0f);
+  for (const char* f : {"mc.so1", "mc.so3"}) EXPECT_TRUE(fs::exists(f)) << f;
+  EXPECT_FALSE(fs::exists("mc.so4"));
+  EXPECT_NE(window_.find("MONTECARLO SEARCH FOR STARTING CONFIGURATION"), std::string::npos);
+  EXPECT_EQ(tables::Job_Controls.Current_Cycle, 301);
+}
+
 TEST_F(SearchJob, TwentySeedsReachTheMinimumAtLeastSixteenTimes) {
   int reached = 0;
   long moves = 0;
