@@ -163,7 +163,6 @@ float rate(const Phase_Call& c, int last, int first, float So, float& scale) {
 
 void Search_Start_Config_MC(int p) {
   auto& J = tables::Job_Controls;
-  auto& R = dimensions::Refinement_Arrays;
   auto& costs = dimensions::Solution_Costs;
   run_services::Set_Random_Seed(J.Seed_Table);
   detail::Check_Search_Job(p, mc_searched);
@@ -244,7 +243,6 @@ void Search_Start_Config_MC(int p) {
     run_services::Write_Message("");
     if (J.Nscalef != 0 && So_all > 0.0f)
       for (int slot : {1, 2, 3, 4, 5, 12}) tables::Phase_Parameters.Value(i, slot, p) *= scale;
-    (void)R;
   }
   Write_Config_Phase_Pcr(p);
 }
