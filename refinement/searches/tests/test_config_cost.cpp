@@ -6,12 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+
+#include "library/structure/cell.h"
 
 #include "refinement/control_file/closing_blocks.h"
 #include "refinement/integrated_intensities/intensity_rows.h"
 #include "refinement/integrated_intensities/structure_factor_sums.h"
 #include "refinement/searches/tests/search_fixture.h"
+#include "refinement/tables/cycle_results_tables.h"
 
 using namespace qv;
 namespace st = search_test;
@@ -230,6 +234,91 @@ TEST(CostSums, PackedAtomsGiveTheGeneralSums) {
     }
     st::Release();
   }
+}
+
+}  // namespace
+
+
+namespace {
+
+// A magnetic phase (Jbt 1, P 1, one moment, k = (1/2, 0, 0)) rated without
+// and with a domain set whose matrices are all the identity: the domains
+// weigh the same value by their populations (in twin mode too), and the
+// chiral partners of a set with chirality add the chiral value, exactly as
+// the chiral fraction mixes the two hands of a phase without domains.
+TEST(CostDomains, PopulationsWeighTheDomainsAndChiralPartners) {
+  st::Fresh(Top);
+  st::Phase(1, 1, 2.0f);
+  auto& ph = tables::Phase_Tables(1);
+  ph.Jbt = 1;
+  ph.Nvk = 1;
+  tables::Phase_Line_Tables(1).Vk[1] = {0.5f, 0.0f, 0.0f};
+  auto& sym = tables::Phase_Symmetry_Tables(1);
+  sym.MagMat = 1;
+  sym.Mag_Index[1][1] = 1;
+  cell::Cell_Type c;
+  cell::Set_Cell_Params({5.0f, 5.0f, 5.0f}, {90.0f, 90.0f, 90.0f}, c);
+  tables::Phase_Cell[1] = c;
+  for (int i = 0; i < 3; ++i) {
+    tables::Cycle_Cell_Tables.Stored_Cell(1, 1)[static_cast<std::size_t>(i)] = 5.0f;
+    tables::Cycle_Cell_Tables.Stored_Cell(1, 1)[static_cast<std::size_t>(i + 3)] = 90.0f;
+    for (int j = 0; j < 3; ++j) tables::Phase_Matrix_Tables[1].Orth_Cr_Copy[i][j] = c.Orth_Cr_cel(i + 1, j + 1);
+  }
+  tables::Vector_Equivalence[1].fill(0);
+  auto& a = tables::Atom_Tables(1);
+  a.N_t = 1, a.Mag = 1, a.Vek = 1;
+  a.Value[6] = 1.0f, a.Value[7] = 2.0f, a.Value[8] = 0.5f, a.Value[10] = 0.7f;
+  auto& e = tables::Scattering_Tables(2, 1);
+  e = tables::Scattering_Entry{};
+  e.Coeff[7] = 1.0f;  // D: a form factor of 1
+  tables::Scattering_Tables.Atom_Mag_Species(1, 1) = 2;
+  std::vector<st::Row> rows;
+  for (int i = 0; i < 8; ++i) rows.push_back({i % 3, 1 + i % 2, i / 3, 1.0f, 1.0f, 1, 0.1f + 0.02f * i});
+  st::Rows(1, rows, Top);
+  // s of each row from its scattering vector h + k in the cell of 5 A.
+  for (int i = 0; i < 8; ++i) {
+    const int r = Top - i;
+    const auto& x = rows[static_cast<std::size_t>(i)];
+    dimensions::Refinement_Arrays.IHKL(r, 1) = 1;
+    const float h = static_cast<float>(x.h) + 0.5f;
+    dimensions::Refinement_Arrays.REFS(r, 4, 1) = std::sqrt((h * h + float(x.k * x.k + x.l * x.l)) / 100.0f);
+  }
+  const float M[3][3] = {{0.04f, 0, 0}, {0, 0.04f, 0}, {0, 0, 0.04f}};
+  integrated_intensities::Check_Atoms_Reflections_Size(1, 1, 0, Top, Top - 7, M);
+  auto values = [&] {
+    float cost = 0;
+    searches::Calc_Config_Cost(1, 1, 0, Top, Top - 7, 8.0f, cost);
+    std::vector<float> v;
+    for (int r = Top; r > Top - 8; --r) v.push_back(dimensions::Refinement_Arrays.FF(r, 1));
+    return v;
+  };
+  const auto plain = values();
+  for (float v : plain) ASSERT_GT(v, 0.0f);
+  auto& lines = tables::Phase_Line_Tables(1);
+  lines.Chiral_Fraction_Flag = -1;
+  tables::Phase_Parameters.Value(1, tables::Chiral_Fraction_Slot, 1) = 1.0f;
+  const auto chiral = values();
+  tables::Phase_Parameters.Value(1, tables::Chiral_Fraction_Slot, 1) = 0.25f;
+  const auto mixed = values();
+  lines.Chiral_Fraction_Flag = 0;
+  ph.Domain_Set_Index = 1;
+  auto& set = tables::Magnetic_Domain_Sets[1];
+  set.nd = 3;
+  for (int d = 1; d <= 3; ++d)
+    for (int i = 0; i < 3; ++i) set.Rotation[static_cast<std::size_t>(d)][static_cast<std::size_t>(i)][static_cast<std::size_t>(i)] = 1;
+  set.Population[1] = {0.5f, 0.1f}, set.Population[2] = {0.2f, 0.05f}, set.Population[3] = {0.05f, 0.1f};
+  for (bool twin : {false, true}) {
+    set.Twin = twin, set.Chirality = false;
+    const auto dom = values();
+    for (std::size_t r = 0; r < 8; ++r) EXPECT_NEAR(dom[r], 0.75f * plain[r], 1e-5f * std::fabs(plain[r]) + 1e-7f) << r << twin;
+    set.Chirality = true;
+    const auto both = values();
+    for (std::size_t r = 0; r < 8; ++r) {
+      EXPECT_NEAR(both[r], 0.75f * plain[r] + 0.25f * chiral[r], 1e-5f * std::fabs(plain[r]) + 1e-7f) << r << twin;
+      EXPECT_NEAR(both[r], mixed[r], 1e-5f * std::fabs(plain[r]) + 1e-7f) << r << twin;
+    }
+  }
+  st::Release();
 }
 
 }  // namespace
