@@ -1,5 +1,6 @@
 #include "refinement/control_file/nuclear_atoms.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -14,6 +15,7 @@
 #include "refinement/control_file/atom_lines.h"
 #include "refinement/control_file/magnetic_atoms.h"
 #include "refinement/control_file/reader_io.h"
+#include "refinement/dimensions/run_arrays.h"
 #include "refinement/tables/job_controls.h"
 #include "refinement/tables/phase_symmetry_tables.h"
 #include "refinement/tables/phase_tables.h"
@@ -306,6 +308,27 @@ void Write_Nuclear_Atom_Lines(Control_File_Lines& out, int n, int first) {
   }
 }
 
+namespace {
+
+// The limits of the annealing's angular rigid-body parameters (names
+// "PhiIn..." or "?hRGB...") that the set-up turned into radians go back to
+// degrees, each once, before the limits block is written.
+void angular_limits_to_degrees() {
+  auto& R = dimensions::Refinement_Arrays;
+  if (!R.ILI.allocated() || !R.NAMPAR.allocated() || !R.VL_Ch.allocated()) return;
+  const int nre = std::min(tables::Job_Controls.Nre, R.ILI.extent(1));
+  for (int i = 1; i <= nre && i <= R.VL_Ch.extent(1) && i <= R.DVX.extent(1); ++i) {
+    const int p = R.ILI(i);
+    if (p < 1 || p > R.NAMPAR.extent(1) || p > R.VLIM1.extent(1) || R.VL_Ch(i) == 0) continue;
+    const std::string name(R.NAMPAR(p).view());
+    if (name.substr(1, 4) != "hRGB" && name.substr(0, 5) != "PhiIn") continue;
+    R.VL_Ch(i) = 0;
+    for (float* v : {&R.VLIM1(p), &R.VLIM2(p), &R.DVX(i)}) *v = static_cast<float>(*v * Rad_To_Deg);
+  }
+}
+
+}  // namespace
+
 void Write_Rigid_Body_Atom_Lines(Control_File_Lines& out, int n, int first) {
   auto& ph = Phase_Tables(n);
   out.line("!Atom   Typ       x        y        z         B      Occ       P6     THETA     PHI  Spc");
@@ -347,6 +370,7 @@ void Write_Rigid_Body_Atom_Lines(Control_File_Lines& out, int n, int first) {
       } else if (kind == 2) {
         to_deg(10);
       }
+      if (tables::Job_Controls.Cry == 3) angular_limits_to_degrees();
     }
     // Angle fields in F9.3 when the group's angles are in degrees.
     const bool in_degrees = deg > 0 && kind >= 0 && kind <= 3;

@@ -2,6 +2,7 @@
 // consecutive reflections with their observed intensity and the weight of
 // each reflection of the group.
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "library/text/findfmt.h"
@@ -53,16 +54,22 @@ void Read_Profile_Points_File(int n) {
   Profile_Intensity_Count = groups;
   if (runtime::Read_Record(unit, rec) != runtime::Io_Ok || runtime::Read_Record(unit, rec) != runtime::Io_Ok)
     return fail(" The file ends before its first group");
-  if (groups > 0) Profile_Intensity_Entries.resize(static_cast<std::size_t>(groups));
+  // The records are added as they are read, so that a group count beyond
+  // the file reserves nothing.
   const int maxreflx = tables::Run_Dimensions.MaxREFLX;
   double v2_sum = 0.0;
   for (int k = 1; k <= groups; ++k) {
-    auto& e = Profile_Intensity_Entries[static_cast<std::size_t>(k - 1)];
+    auto& e = Profile_Intensity_Entries.emplace_back();
     int unused1 = 0, unused2 = 0, first = 0, last = 0;
     if (runtime::Read_List(unit, {unused1, unused2, first, last, e.V1, e.V2, e.V3, e.V4, e.V5}) != runtime::Io_Ok)
       return fail(format_line("(a,i0)", {" Unreadable or missing record of group ", k}));
     if (last < first)
       return fail(format_line("(a,i0,a,i0,a,i0)", {" Group ", k, ": last reflection ", last, " below the first ", first}));
+    if (first < 1 || last > maxreflx)
+      return fail(format_line("(a,i0,a,i0,a,i0,a,i0)", {" Group ", k, ": reflections ", first, " to ", last,
+                                                         " outside 1 to MaxREFLX = ", maxreflx}));
+    for (float v : {e.V1, e.V2, e.V3, e.V4, e.V5})
+      if (!std::isfinite(v)) return fail(format_line("(a,i0,a)", {" Group ", k, ": a value that is not a finite number"}));
     v2_sum += e.V2;
     e.Count = last - first + 1;
     e.Weights.assign(static_cast<std::size_t>(e.Count), 0.0f);
@@ -79,6 +86,9 @@ void Read_Profile_Points_File(int n) {
       if (runtime::Read_Formatted(unit, "(24x,8f12.4)", {v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]}) !=
           runtime::Io_Ok)
         return fail(format_line("(a,i0)", {" Unreadable or missing weights of group ", k}));
+      for (int q = 0; q < m; ++q)
+        if (!std::isfinite(v[static_cast<std::size_t>(q)]))
+          return fail(format_line("(a,i0,a)", {" Weights of group ", k, ": a weight that is not a finite number"}));
       std::copy_n(v.begin(), m, e.Weights.begin() + w);
     }
   }

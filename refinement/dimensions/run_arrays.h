@@ -83,6 +83,10 @@ struct Refinement_Arrays_Type {
 
 inline Refinement_Arrays_Type Refinement_Arrays;
 
+// The costs of the kept solutions of a configuration search, beside the
+// columns of SOLUC: entries 1 to 10 in ascending order (entry 0 unused).
+inline std::array<float, 11> Solution_Costs{};
+
 // The share of the fixed-size tables, before any array is allocated.
 constexpr std::int64_t Fixed_Tables_Bytes = 98302148;
 

@@ -13,6 +13,7 @@
 #include "refinement/control_file/nuclear_atoms.h"
 #include "refinement/control_file/tests/pcr_support.h"
 #include "refinement/control_file/tests/phase_support.h"
+#include "refinement/dimensions/run_arrays.h"
 #include "refinement/run_services/sinks.h"
 #include "refinement/tables/job_controls.h"
 #include "refinement/tables/phase_symmetry_tables.h"
@@ -218,6 +219,23 @@ TEST_F(AtomLines, DegreeGroupsWrittenTwiceGiveTheSameLines) {
   EXPECT_EQ(written_phase(1), first);
   EXPECT_EQ(written_phase(1), first);
   EXPECT_NEAR(a.Value[10], 1.5707964f, 1e-6);
+  // An annealing job: the angular limits the set-up turned into radians go
+  // back to degrees with the atoms, once; other limits stay.
+  auto& R = dimensions::Refinement_Arrays;
+  auto& jc = tables::Job_Controls;
+  jc.Cry = 3, jc.Nre = 2;
+  R.ILI(1) = 3, R.ILI(2) = 4;
+  R.NAMPAR(3) = "ThRGB_C1", R.NAMPAR(4) = "Biso_C1";
+  R.VLIM1(3) = 0.0f, R.VLIM2(3) = 3.1415927f, R.DVX(1) = 0.17453292f, R.VL_Ch(1) = 1;
+  R.VLIM1(4) = 0.5f, R.VLIM2(4) = 3.0f, R.DVX(2) = 0.2f, R.VL_Ch(2) = 0;
+  EXPECT_EQ(written_phase(1), first);
+  EXPECT_NEAR(R.VLIM2(3), 180.0f, 1e-4);
+  EXPECT_NEAR(R.DVX(1), 10.0f, 1e-5);
+  EXPECT_EQ(R.VL_Ch(1), 0);
+  EXPECT_EQ(R.VLIM2(4), 3.0f);
+  written_phase(1);
+  EXPECT_NEAR(R.VLIM2(3), 180.0f, 1e-4);
+  jc.Cry = 0, jc.Nre = 0;
 }
 
 TEST_F(AtomLines, JobCapacities) {

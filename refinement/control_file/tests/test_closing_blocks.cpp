@@ -268,6 +268,15 @@ TEST_F(ClosingBlocks, ProfilePointsFile) {
                                                               " Unreadable or missing weights of group 1"}},
       {"back.spr", "t\n 1 40\ns\ns\n 0 0 5 4 1 1 0 0 0\n", {" Error reading the profile intensity file: back.spr",
                                                              " Group 1: last reflection 4 below the first 5"}},
+      // A group count far beyond the file reserves nothing and ends at the
+      // first missing record; a group beyond the reflection arrays and a
+      // value that is not a number are refused.
+      {"many.spr", "t\n 1000000000 40\ns\ns\n 0 0 1 1 1 1 0 0 0\n                               1.0\n",
+       {" Error reading the profile intensity file: many.spr", " Unreadable or missing record of group 2"}},
+      {"wide.spr", "t\n 1 40\ns\ns\n 0 0 1 2000000000 1 1 0 0 0\n",
+       {" Error reading the profile intensity file: wide.spr", " Group 1: reflections 1 to 2000000000 outside 1 to MaxREFLX = 500"}},
+      {"nan.spr", "t\n 1 40\ns\ns\n 0 0 1 1 nan 1 0 0 0\n",
+       {" Error reading the profile intensity file: nan.spr", " Group 1: a value that is not a finite number"}},
   };
   for (const auto& b : bad) {
     if (b.text) write_file(b.file, b.text);
