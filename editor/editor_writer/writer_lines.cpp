@@ -1,0 +1,67 @@
+#include "editor/editor_writer/writer_lines.h"
+
+#include <cmath>
+
+namespace qv::editor_writer {
+
+namespace {
+
+bool overflowed(std::string_view field) { return field.empty() || field.find('*') != std::string_view::npos; }
+
+std::string descriptor(char kind, int w, int d) {
+  std::string fmt = "(";
+  fmt += kind;
+  fmt += std::to_string(w);
+  if (d >= 0) fmt += "." + std::to_string(d);
+  return fmt + ")";
+}
+
+void refuse_non_finite(Editor_Lines& out, char kind, int w, int d) {
+  if (!out.refusal.empty()) return;
+  // The record being built is the next one; the last comment line names it.
+  std::string header;
+  for (auto it = out.records.rbegin(); it != out.records.rend(); ++it)
+    if (!it->empty() && (*it)[0] == '!' && it->size() > 2) {
+      header = trimmed(*it);
+      break;
+    }
+  out.refusal = " A value that is not a finite number, field " + descriptor(kind, w, d) + " of record " +
+                std::to_string(out.records.size() + 1) + " (after \"" + header.substr(0, 70) +
+                "\"): nothing is written";
+}
+
+template <class T>
+std::string field(Editor_Lines& out, char kind, T value, int w, int d) {
+  if constexpr (std::is_floating_point_v<T>) {
+    if (!std::isfinite(value)) {
+      refuse_non_finite(out, kind, w, d);
+      return std::string(static_cast<std::size_t>(w), ' ');
+    }
+  }
+  std::string text = runtime::Format_Text(descriptor(kind, w, d), {value});
+  if (!overflowed(text)) return text;
+  for (int wide = w + 1; wide <= 40; ++wide) {
+    text = runtime::Format_Text(descriptor(kind, wide, d), {value});
+    if (!overflowed(text)) {
+      ++out.widened;
+      out.warn(" W A R N I N G: a value too wide for its field (" + descriptor(kind, w, d) +
+               ") is written in a wider one: " + text);
+      return " " + text;
+    }
+  }
+  return text;
+}
+
+}  // namespace
+
+std::string F(Editor_Lines& out, float value, int w, int d) { return field(out, 'F', value, w, d); }
+std::string I(Editor_Lines& out, int value, int w) { return field(out, 'I', value, w, -1); }
+std::string G(Editor_Lines& out, float value, int w, int d) { return field(out, 'G', value, w, d); }
+
+std::string format_line(std::string_view fmt, std::initializer_list<runtime::Out_Item> items) {
+  return runtime::Format_Text(fmt, items);
+}
+
+std::string trimmed(std::string_view s) { return std::string(runtime::Trim_Right(s)); }
+
+}  // namespace qv::editor_writer
