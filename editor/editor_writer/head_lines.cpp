@@ -15,6 +15,7 @@
 #include "editor/editor_writer/write_control_file.h"
 #include "editor/editor_writer/writer_blocks.h"
 #include "library/pcr_rules/line_rules.h"
+#include "platform/runtime/units.h"
 
 namespace qv::editor_writer::detail {
 
@@ -31,7 +32,11 @@ float& code(int k, int n) { return Pattern_Tables.Global_Param_Code(k, n); }
 // A job read in the single layout has its data file under the job's code.
 std::string data_name(int n) {
   const std::string code = trimmed(Pattern_Tables.Data_File_Code(n).view());
-  return (code.empty() ? trimmed(Job_Controls.File_Code.view()) : code) + trimmed(Pattern_Tables.Data_File_Ext(n).view());
+  std::string ext = trimmed(Pattern_Tables.Data_File_Ext(n).view());
+  if (!code.empty()) return code + ext;
+  const std::string job = trimmed(Job_Controls.File_Code.view());
+  if (ext.empty()) ext = runtime::File_Exists(job + ".dat") ? ".dat" : ".int";
+  return job + ext;
 }
 
 void write_weight_line(Editor_Lines& out, int n) {

@@ -1,6 +1,5 @@
 #include "editor/editor_writer/writer_blocks.h"
 namespace qv::editor_writer::detail {
-void write_phase_pattern_lines(Editor_Lines&, int) {}
 std::string check_extents() { return {}; }
 }
 namespace qv::editor_writer::detail {
