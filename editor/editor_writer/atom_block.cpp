@@ -76,9 +76,11 @@ void write_local_frame(Editor_Lines& out, int k) {
   const int r = Atom_Tables.Spc(k);
   if (r < 1 || r > editor_model::Form_Factor_Entries) return;
   const auto& rec = editor_model::Job_Tables.Radial_Table(r);
+  // The six exponents the reader reads, whatever the species uses.
   std::string e;
   for (int x : rec.Exponents) e += I(out, x, 3);
-  out.line("! Exponents of the radial functions (ns1,ns2,n1,n2,n3,n4):");
+  out.line(Atom_Tables.Typ(k).view() == "MULT" ? "! Exponents of Slater Functions (ns1,ns2,n1,n2,n3,n4):"
+                                              : "! Exponent(n) & Radial Model :");
   out.line(e);
   if (rec.Frame_By_Atoms) {
     out.line("! Ia  Ip   Atom1   Atom2   Atom3   Atom4  <-- Info to calculate local Cartesian frame");
@@ -90,15 +92,16 @@ void write_local_frame(Editor_Lines& out, int k) {
   }
 }
 
+// (5F9.5,F10.5) and their codewords.
 void betas(Editor_Lines& out, int k, std::string_view indent, std::string_view tag) {
-  out.line(std::string(indent) + run(out, k, 13, 6, 9, 5, false) + std::string(tag));
-  out.line(std::string(indent) + run(out, k, 13, 6, 9, 2, true));
+  out.line(std::string(indent) + run(out, k, 13, 5, 9, 5, false) + F(out, v(k, 18), 10, 5) + std::string(tag));
+  out.line(std::string(indent) + run(out, k, 13, 5, 9, 2, true) + F(out, c(k, 18), 10, 2));
 }
 
-void form_factor_pairs(Editor_Lines& out, int k, int pairs) {
+void form_factor_pairs(Editor_Lines& out, int k, int pairs, int d = 4) {
   out.line("! Form-factor refinable parameters");
   for (int r = 0; r < pairs; ++r) {
-    out.line(run(out, k, 19 + 7 * r, 7, 10, 4, false));
+    out.line(run(out, k, 19 + 7 * r, 7, 10, d, false));
     out.line(run(out, k, 19 + 7 * r, 7, 10, 2, true));
   }
 }
@@ -188,7 +191,7 @@ void write_form_factor_atoms(Editor_Lines& out, int i, int first) {
     }
     if (nt == 4 || std::abs(nt) == 5) {
       const std::string_view t = at.Typ(k).view();
-      form_factor_pairs(out, k, t == "MULT" ? 5 : t == "HXAP" ? 3 : 2);
+      form_factor_pairs(out, k, t == "MULT" ? 5 : t == "HXAP" ? 3 : 2, 5);
       if (t == "SASH")
         write_sash(out, k);
       else if (local_frame_species(t))
@@ -260,9 +263,6 @@ void write_transformation(Editor_Lines& out, int i) {
 
 }  // namespace
 
-void write_rigid_body_atoms(Editor_Lines& out, int i, int first);
-void write_symmetry_modes(Editor_Lines& out, int i);
-
 int atom_offset(int i) {
   int first = 0;
   for (int p = 1; p < i; ++p) first += std::max(Phase_Tables.Nat(p), 0);
@@ -277,8 +277,6 @@ void write_atom_block(Editor_Lines& out, int i) {
   if (ph.Nat(i) > 0) {
     if (j == 0 || j == 2 || j == 6)
       write_nuclear(out, i, first);
-    else if (j == 4)
-      write_rigid_body_atoms(out, i, first);
     else if (j == 10)
       write_form_factor_atoms(out, i, first);
     else if (j == 15)
@@ -286,8 +284,9 @@ void write_atom_block(Editor_Lines& out, int i) {
     else
       write_magnetic(out, i, first);
   }
-  // Both closing groups follow the reader's presence rules, Nat 0 included.
-  if (pcr_rules::Symmetry_Mode_Lines_Present(ph.Jbt(i), ph.Nat(i))) write_symmetry_modes(out, i);
+  // The closing lines follow the reader's presence rules, Nat 0 included.
+  // (Rigid-body atoms and symmetry-mode lines are refused before the first
+  // record: check_extents.)
   if (pcr_rules::Transformation_Lines_Present(ph.Jbt(i), ph.Nat(i), ph.Jdi(i))) write_transformation(out, i);
 }
 

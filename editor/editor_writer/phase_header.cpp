@@ -201,10 +201,27 @@ void write_time_reversal(Editor_Lines& out, int i) {
   }
 }
 
+// The operators of the stored block lines: the reader keeps one operator of
+// each set equal under the centring, so Nsym of the model may be smaller
+// than the count of the lines, which the header must give.
+int stored_operator_count(int i) {
+  const auto& lines = editor_model::Symmetry_Text_Lines.lines(i);
+  const int n = std::min<int>(Phase_Tables.N_Symmetry_Text_Lines(i), static_cast<int>(lines.size()));
+  if (Phase_Tables.Isy(i) == 2) return n;
+  int count = 0;
+  for (int k = 0; k < n; ++k) {
+    const std::string word = text::Upper_Case(runtime::Trim_Right(lines[static_cast<std::size_t>(k)].view()));
+    const std::size_t b = word.find_first_not_of(' ');
+    if (b != std::string::npos && (word.compare(b, 4, "SYMM") == 0 || word.compare(b, 3, "GEN") == 0)) ++count;
+  }
+  return count;
+}
+
 void write_symmetry_block(Editor_Lines& out, int i) {
   auto& ph = Phase_Tables;
   const int jbt = std::abs(ph.Jbt(i));
   const int isy = ph.Isy(i);
+  const int nsym = isy != 1 ? stored_operator_count(i) : ph.Nsym(i);
   if (isy == 0) {
     if (pcr_rules::Time_Reversal_Line_Present(ph.Jbt(i), isy, ph.Mag_Symmetry_Below(i))) write_time_reversal(out, i);
     return;
@@ -212,11 +229,11 @@ void write_symmetry_block(Editor_Lines& out, int i) {
   if (isy == 2 && jbt == 10) return;
   if (jbt == 15) {
     out.line("!Nsym Cen Laue DepMat MagMat");
-    out.line(I(out, ph.Nsym(i), 4) + I(out, ph.Cen(i), 4) + I(out, ph.Laue(i), 4) + I(out, ph.DepMat(i), 4) +
+    out.line(I(out, nsym, 4) + I(out, ph.Cen(i), 4) + I(out, ph.Laue(i), 4) + I(out, ph.DepMat(i), 4) +
              I(out, ph.MagMat(i), 4));
   } else if (isy == -2) {
     out.line("! Nsym   Cen  Laue Ireps N_Bas");
-    out.line(I(out, ph.Nsym(i), 6) + I(out, ph.Cen(i), 6) + I(out, ph.Laue(i), 6) + I(out, ph.MagMat(i), 6) +
+    out.line(I(out, nsym, 6) + I(out, ph.Cen(i), 6) + I(out, ph.Laue(i), 6) + I(out, ph.MagMat(i), 6) +
              I(out, ph.N_Bas(i), 6));
     out.line("! Real(0)-Imaginary(1) indicator for Ci");
     std::string s;
@@ -224,7 +241,7 @@ void write_symmetry_block(Editor_Lines& out, int i) {
     out.line(s);
   } else {
     out.line("!Nsym Cen Laue MagMat");
-    out.line(I(out, ph.Nsym(i), 4) + I(out, ph.Cen(i), 4) + I(out, ph.Laue(i), 4) + I(out, ph.MagMat(i), 4));
+    out.line(I(out, nsym, 4) + I(out, ph.Cen(i), 4) + I(out, ph.Laue(i), 4) + I(out, ph.MagMat(i), 4));
   }
   if (isy != 1) {
     out.line("!");

@@ -217,16 +217,10 @@ void write_cell(Editor_Lines& out, const Block& b) {
 }
 
 void write_x_lambda(Editor_Lines& out, const Block& b) {
+  // With a fourth group of domains or scale factors the reader takes slot
+  // 35 and slot 39 from these lines (36 to 38 belong to the group).
   out.line("! x-Lambda/2  +          Not yet used parameters");
-  const int nd = Phase_Tables.N_Domains(b.ph);
-  const bool fourth = nd > 18 || (nd == 0 && Phase_Pattern_Tables.Num_ScaleFact(b.ph, b.n) > 18);
-  if (!fourth) {
-    pair(out, b, run(35, 5), 12, 5, 2);
-    return;
-  }
-  // Slots 36 to 38 hold domains or scale factors: the line carries zeros.
-  out.line(fs(out, {b.v(35), 0.0f, 0.0f, 0.0f, b.v(39)}, 12, 5));
-  out.line(fs(out, {b.c(35), 0.0f, 0.0f, 0.0f, b.c(39)}, 12, 2));
+  pair(out, b, run(35, 5), 12, 5, 2);
 }
 
 void write_orientation(Editor_Lines& out, const Block& b) {

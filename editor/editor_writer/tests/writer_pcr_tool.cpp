@@ -13,6 +13,7 @@
 //       hold the same data lines, line for line, but for the lines of the
 //       committed list of differences (tests/data/writer_differences.txt).
 //       A file that one reader refuses the other must refuse too.
+//       --allow-list FILE takes the list of differences from FILE.
 // Like the programs, it works in f's directory (the data files are looked
 // for there). The phase symmetry, which lives above the editor's writer, is
 // stood in for by its part the files depend on: the -k vectors of a phase
@@ -189,9 +190,11 @@ struct Allowed {
   std::string header;  // the comment line above the data line begins so
   std::string reason;
 };
+fs::path allow_list_file = fs::path(QV_SOURCE_DIR) / "editor/editor_writer/tests/data/writer_differences.txt";
+
 std::vector<Allowed> allow_list() {
   std::vector<Allowed> v;
-  std::ifstream in(fs::path(QV_SOURCE_DIR) / "editor/editor_writer/tests/data/writer_differences.txt");
+  std::ifstream in(allow_list_file);
   for (std::string l; std::getline(in, l);) {
     if (l.empty() || l[0] == '#') continue;
     const std::size_t bar = l.find(" | ");
@@ -241,7 +244,12 @@ std::string model_differences(editor_reader_test::Dump a, editor_reader_test::Du
 
 int roundtrip(const fs::path& file, const fs::path& out_dir, bool save) {
   const std::string code = file.stem().string();
-  if (!editor_read(file)) return 2;
+  if (!editor_read(file)) {
+    // A file that both readers refuse is reported, and passes.
+    if (refinement_read(file)) return 2;
+    std::cerr << file.string() << ": refused by both readers\n";
+    return 0;
+  }
   if (save) after_load();
   const auto first = editor_reader_test::dump_model();
   const fs::path e1 = out_dir / (code + "_e1.pcr"), e2 = out_dir / (code + "_e2.pcr");
@@ -324,6 +332,8 @@ int main(int argc, char** argv) {
       head_only = true;
     else if (a == "--out" && k + 1 < argc)
       out_dir = fs::absolute(argv[++k]);
+    else if (a == "--allow-list" && k + 1 < argc)
+      allow_list_file = fs::absolute(argv[++k]);
   }
   fs::create_directories(out_dir);
   fs::current_path(file.parent_path());
