@@ -33,7 +33,7 @@ float& code(int k, int n) { return Pattern_Tables.Global_Param_Code(k, n); }
 std::string data_name(int n) {
   const std::string code = trimmed(Pattern_Tables.Data_File_Code(n).view());
   std::string ext = trimmed(Pattern_Tables.Data_File_Ext(n).view());
-  if (!code.empty()) return code + ext;
+  if (!code.empty() && !Read_In_Single_Layout) return code + ext;
   const std::string job = trimmed(Job_Controls.File_Code.view());
   if (ext.empty()) ext = runtime::File_Exists(job + ".dat") ? ".dat" : ".int";
   return job + ext;

@@ -81,6 +81,7 @@ void Editor_Compose_Control_File(Editor_Lines& out) {
     }
     Codes_Split = false;
   }
+  detail::Read_In_Single_Layout = j.Single_Pattern_Layout;
   if (Run_Dimensions.NPATT == 1 && j.Job_Title.view().substr(0, 4) != "COMM") j.Single_Pattern_Layout = false;
   out.line(j.Job_Title.trimmed());
   if (Editor_Writer_Options.Global_Chi2 > 0.0f)

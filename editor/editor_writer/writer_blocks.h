@@ -12,6 +12,9 @@ namespace qv::editor_writer::detail {
 bool single_layout();
 std::string tag2(int n);
 std::string tag3(int n);
+// The job was held in the single layout when this save began: its data file
+// is named by the job's code (the model keeps no name of its own for it).
+inline thread_local bool Read_In_Single_Layout = false;
 // The data-file name of pattern n with its extension.
 std::string data_file_name(int n);
 

@@ -144,6 +144,7 @@ TEST_F(Writer, NumberedNamesKeepTheirDigits) {
     EXPECT_EQ(ew::Editor_Advance_Data_Name(c.in, warning), c.out) << c.in;
     EXPECT_EQ(!warning.empty(), c.warned) << c.in;
   }
+  em::Job_Controls.Single_Pattern_Layout = false;  // a job read with its data-file names
   em::Pattern_Tables.Data_File_Code(1) = "scan_007";
   ew::Editor_Writer_Options.Sequential_Mode = 1;
   ew::Editor_Writer_Options.Advance_File_Number = true;
