@@ -1,5 +1,6 @@
 #include "editor/editor_writer/write_control_file.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include "editor/editor_model/pattern_tables.h"
 #include "editor/editor_model/phase_pattern_tables.h"
 #include "editor/editor_model/phase_tables.h"
+#include "editor/editor_reader/spr_file.h"
 #include "editor/editor_writer/writer_blocks.h"
 #include "library/text/findfmt.h"
 #include "platform/runtime/units.h"
@@ -163,10 +165,13 @@ std::string Editor_Advance_Data_Name(std::string_view name, std::string& warning
               " does not end in \"_\" and a number of at most 9 digits: it is not advanced";
     return s;
   }
-  const long next = std::strtol(s.substr(u + 1).c_str(), nullptr, 10) + 1;
-  std::string number = std::to_string(next);
-  if (number.size() < d) number.insert(0, d - number.size(), '0');
-  return s.substr(0, u + 1) + number;
+  const int next = static_cast<int>(std::strtol(s.substr(u + 1).c_str(), nullptr, 10)) + 1;
+  // The fewest digits of n + 1 (the integer format of the reader's rule),
+  // and never fewer than the name had: name_007 -> name_008.
+  int fewest = 0;
+  editor_reader::Editor_Format_Int_Suffix(next, &fewest);
+  const int w = std::max(fewest, static_cast<int>(d));
+  return runtime::Format_Text("(a,i" + std::to_string(w) + "." + std::to_string(w) + ")", {s.substr(0, u + 1), next});
 }
 
 }  // namespace qv::editor_writer

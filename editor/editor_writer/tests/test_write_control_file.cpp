@@ -293,18 +293,40 @@ TEST_F(Writer, CountsBeyondTheTablesAreRefused) {
   }
 }
 
-TEST_F(Writer, AFailedWriteKeepsTheOldFile) {
+TEST_F(Writer, AFailedOpenWritesNothing) {
+  // Pcr 1: the caller's target, through target.tmp.
+  std::string why;
+  EXPECT_FALSE(ew::Editor_Write_Control_File("no_such_dir/rutile.pcr", why));
+  EXPECT_EQ(qv::text::FindFMT_Error_Code, 100);
+  EXPECT_EQ(qv::text::FindFMT_Message_Lines.line(1).trimmed(), "Error opening file: no_such_dir/rutile.pcr.tmp");
+  EXPECT_NE(why.find("is left as it was"), std::string::npos) << why;
+  // Pcr other than 1: the code's .new file, whose open failure names it.
+  em::Job_Controls.Pcr = 0;
+  em::Job_Controls.File_Code = "no_such_dir/job";
+  EXPECT_FALSE(ew::Editor_Write_Control_File("ignored.pcr", why));
+  EXPECT_EQ(qv::text::FindFMT_Message_Lines.line(1).trimmed(), "Error opening file: no_such_dir/job.new");
+  em::Job_Controls.File_Code = "job";
+  EXPECT_TRUE(ew::Editor_Write_Control_File("ignored.pcr", why)) << why;
+  EXPECT_TRUE(fs::exists("job.new"));
+  EXPECT_FALSE(fs::exists("ignored.pcr"));
+}
+
+TEST_F(Writer, AReadOnlyDirectoryKeepsTheOldFile) {
   const std::string before = slurp("rutile.pcr");
   fs::create_directories("ro");
   fs::copy_file("rutile.pcr", "ro/rutile.pcr");
   fs::permissions("ro", fs::perms::owner_read | fs::perms::owner_exec);
-  std::string why;
   if (access("ro", W_OK) == 0) GTEST_SKIP() << "the directory stays writable (root)";
+  std::string why;
   EXPECT_FALSE(ew::Editor_Write_Control_File("ro/rutile.pcr", why));
   EXPECT_EQ(qv::text::FindFMT_Error_Code, 100);
   EXPECT_NE(why.find("ro/rutile.pcr.tmp"), std::string::npos) << why;
   EXPECT_EQ(slurp("ro/rutile.pcr"), before);
-  fs::permissions("ro", fs::perms::owner_all);
+}
+
+TEST_F(Writer, AFullDiskKeepsTheOldFile) {
+  const std::string before = slurp("rutile.pcr");
+  std::string why;
   // A full disk: the file-size limit stops the write of the records.
   struct rlimit old_limit {};
   getrlimit(RLIMIT_FSIZE, &old_limit);
@@ -318,15 +340,7 @@ TEST_F(Writer, AFailedWriteKeepsTheOldFile) {
   EXPECT_NE(why.find("rutile.pcr.tmp"), std::string::npos) << why;
   EXPECT_EQ(slurp("rutile.pcr"), before);
   EXPECT_FALSE(fs::exists("rutile.pcr.tmp"));
-  // Pcr other than 1: the code's .new file, whose open failure names it.
-  em::Job_Controls.Pcr = 0;
-  em::Job_Controls.File_Code = "ro/job";
-  fs::permissions("ro", fs::perms::owner_read | fs::perms::owner_exec);
-  EXPECT_FALSE(ew::Editor_Write_Control_File("ignored.pcr", why));
-  EXPECT_EQ(qv::text::FindFMT_Message_Lines.line(1).trimmed(), "Error opening file: ro/job.new");
-  fs::permissions("ro", fs::perms::owner_all);
-  EXPECT_TRUE(ew::Editor_Write_Control_File("ignored.pcr", why)) << why;
-  EXPECT_TRUE(fs::exists("ro/job.new"));
+  EXPECT_EQ(qv::text::FindFMT_Error_Code, 100);
 }
 
 }  // namespace
