@@ -52,6 +52,10 @@ float coordinate(int i, int k, int s) {
   return x;
 }
 
+bool local_frame_species(std::string_view t) {
+  return t == "MULT" || t == "DIPO" || t == "QUAD" || t == "HXAP" || t == "DISP";
+}
+
 // The SASH record of an atom is the one its Spc names (the reader numbers
 // them), so that moved, copied or deleted atoms keep their own records.
 void write_sash(Editor_Lines& out, int k) {
@@ -62,12 +66,14 @@ void write_sash(Editor_Lines& out, int k) {
   for (const auto& row : rec.Matrix)
     for (float m : row) s += F(out, m, 8, 4);
   out.line(s);
+  // ylmp: triples (1X,3I3); klj: pairs (2X,2I3). All on one line, which is
+  // what the reader reads (twelve klj pairs do not go 11 + 1).
   const std::string type(rec.Name.trimmed());
-  const int per = type == "ylmp" ? 3 : 2;
+  const bool ylmp = type == "ylmp";
   std::string e;
   for (int t = 0; t < rec.N_Terms; ++t) {
-    e += " ";
-    for (int q = 0; q < per; ++q) e += I(out, rec.Terms[t][q], 3);
+    e += ylmp ? " " : "  ";
+    for (int q = 0; q < (ylmp ? 3 : 2); ++q) e += I(out, rec.Terms[t][q], 3);
   }
   out.line(e);
 }
@@ -76,12 +82,6 @@ void write_local_frame(Editor_Lines& out, int k) {
   const int r = Atom_Tables.Spc(k);
   if (r < 1 || r > editor_model::Form_Factor_Entries) return;
   const auto& rec = editor_model::Job_Tables.Radial_Table(r);
-  // The six exponents the reader reads, whatever the species uses.
-  std::string e;
-  for (int x : rec.Exponents) e += I(out, x, 3);
-  out.line(Atom_Tables.Typ(k).view() == "MULT" ? "! Exponents of Slater Functions (ns1,ns2,n1,n2,n3,n4):"
-                                              : "! Exponent(n) & Radial Model :");
-  out.line(e);
   if (rec.Frame_By_Atoms) {
     out.line("! Ia  Ip   Atom1   Atom2   Atom3   Atom4  <-- Info to calculate local Cartesian frame");
     out.line(rec.Frame_Line.trimmed());
@@ -92,13 +92,77 @@ void write_local_frame(Editor_Lines& out, int k) {
   }
 }
 
-// (5F9.5,F10.5) and their codewords.
+// The exponents of the local-frame record of an atom (its Spc).
+void exponents(Editor_Lines& out, int k, int count) {
+  const int r = Atom_Tables.Spc(k);
+  std::string e;
+  for (int x = 0; x < count; ++x)
+    e += I(out, r >= 1 && r <= editor_model::Form_Factor_Entries ? editor_model::Job_Tables.Radial_Table(r).Exponents[x] : 0, 3);
+  out.line(e);
+}
+
+void group(Editor_Lines& out, int k, int from, int count, std::string_view tag = {}) {
+  out.line(run(out, k, from, count, 10, 5, false) + std::string(tag));
+  out.line(run(out, k, from, count, 10, 2, true));
+}
+
+// The form-factor lines of a Jbt 10 atom by its Typ.
+void typed_form_factor_lines(Editor_Lines& out, int k) {
+  const std::string_view t = Atom_Tables.Typ(k).view();
+  if (t == "MULT") {
+    out.line("!   A(00+)   Zed(s1)    B(00+)   Zed(s2)    A(11-)    A(10+)    A(11+)   ");
+    group(out, k, 19, 7, " <-Multipole");
+    out.line("!   Zed(1)    A(22-)    A(21-)    A(20+)    A(21+)    A(22+)    Zed(2)  ");
+    group(out, k, 26, 7);
+    out.line("!   A(33-)    A(32-)    A(31-)    A(30+)    A(31+)    A(32+)    A(33+) ");
+    group(out, k, 33, 7);
+    out.line("!   Zed(3)    A(44-)    A(43-)    A(42-)    A(41-)    A(40+)    A(41+) ");
+    group(out, k, 40, 7);
+    out.line("!   A(42+)    A(43+)    A(44+)    Zed(4)");
+    group(out, k, 47, 4);
+    out.line("! Exponents of Slater Functions (ns1,ns2,n1,n2,n3,n4):");
+    exponents(out, k, 6);
+  } else if (t == "DIPO") {
+    out.line("!     Occ     A(11+)    A(11-)  Phi(11-)    A(10+)  Phi(10+)      Zeff");
+    group(out, k, 19, 7, " <- p-orbital");
+    group(out, k, 26, 7);
+    out.line("! Exponent(n) & Radial Model :");
+    exponents(out, k, 2);
+  } else if (t == "QUAD") {
+    out.line("!      Occ    A(22+)    A(22-)  Phi(22-)    A(21+)  Phi(21+)    A(21-)");
+    group(out, k, 19, 7, " <- d-orbital");
+    out.line("! Phi(21-)    A(20+)  Phi(20+)      Zeff");
+    group(out, k, 26, 4);
+    out.line("! Exponent(n) & Radial Model :");
+    exponents(out, k, 2);
+  } else if (t == "HXAP") {
+    out.line("!      Occ    A(33+)    A(33-)  Phi(33-)    A(32+)  Phi(32+)    A(32-)");
+    group(out, k, 19, 7, " <- f-orbital");
+    out.line("! Phi(32-)    A(31+)  Phi(31+)    A(31-)  Phi(31-)    A(30+)  Phi(30+)");
+    group(out, k, 26, 7);
+    out.line("!     Zeff");
+    group(out, k, 33, 1);
+    out.line("! Exponent(n) & Radial Model :");
+    exponents(out, k, 2);
+  } else if (t == "DISP") {
+    out.line("!     Occ     A(11+)    A(11-)  Phi(11-)    A(10+)  Phi(10+)    A(00+) ");
+    group(out, k, 19, 7, " <- sp-hybrid orbital");
+    out.line("! Phi(00+)   Zeff(p)   Zeff(s)");
+    group(out, k, 26, 3);
+    out.line("! Exponents(np, ns) & Radial Model :");
+    exponents(out, k, 3);
+  } else {
+    group(out, k, 19, 7, " <-FormFactor");
+    group(out, k, 26, 7);
+  }
+}
+
 void betas(Editor_Lines& out, int k, std::string_view indent, std::string_view tag) {
   out.line(std::string(indent) + run(out, k, 13, 5, 9, 5, false) + F(out, v(k, 18), 10, 5) + std::string(tag));
   out.line(std::string(indent) + run(out, k, 13, 5, 9, 2, true) + F(out, c(k, 18), 10, 2));
 }
 
-void form_factor_pairs(Editor_Lines& out, int k, int pairs, int d = 4) {
+void form_factor_pairs(Editor_Lines& out, int k, int pairs, int d = 4) {  // 7F10.4 / 7F10.2
   out.line("! Form-factor refinable parameters");
   for (int r = 0; r < pairs; ++r) {
     out.line(run(out, k, 19 + 7 * r, 7, 10, d, false));
@@ -119,6 +183,7 @@ void nuclear_tail(Editor_Lines& out, int k) {
 void write_nuclear(Editor_Lines& out, int i, int first) {
   auto& at = Atom_Tables;
   out.line("!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes");
+  if (Phase_Tables.Extra_Atom_Lines(i) != 0) out.line("!    beta11   beta22   beta33   beta12   beta13   beta23  /Codes");
   for (int k = first + 1; k <= first + Phase_Tables.Nat(i); ++k) {
     out.line(lead(k) + "  " + F(out, coordinate(i, k, 1), 9, 5) + F(out, coordinate(i, k, 2), 9, 5) +
              F(out, coordinate(i, k, 3), 9, 5) + F(out, v(k, 4), 9, 5) + F(out, v(k, 5), 10, 5) +
@@ -162,17 +227,20 @@ void write_magnetic(Editor_Lines& out, int i, int first) {
   }
 }
 
-bool local_frame_species(std::string_view t) {
-  return t == "MULT" || t == "DIPO" || t == "QUAD" || t == "HXAP" || t == "DISP";
-}
-
-// |Jbt| 10: the form-factor format.
+// |Jbt| 10: the form-factor format. N_type -5 gets the lines of 5: the
+// reader reads them for it.
 void write_form_factor_atoms(Editor_Lines& out, int i, int first) {
   auto& ph = Phase_Tables;
   auto& at = Atom_Tables;
   out.line("!Atom   Typ    Mag Vek      X         Y         Z       Biso      Occ    N_type  Spc/Fftype /Line below:Codes");
-  out.line(ph.Jbt(i) >= 0 ? "!       Rx       Ry        Rz        Ix        Iy        Iz      MagPh  / Line below:Codes"
-                          : "!       Rm      Rphi   Rtheta        Im       Rphi     Rtheta      MagPh  / Line below:Codes");
+  if (ph.Jbt(i) >= 0 && ph.Isy(i) != -2)
+    out.line("!       Rx       Ry        Rz        Ix        Iy        Iz      MagPh  / Line below:Codes");
+  else if (ph.Jbt(i) >= 0)
+    out.line("!       C1       C2        C3        C4        C5        C6      MagPh  / Line below:Codes");
+  else if (ph.Hel(i) != 2)
+    out.line("!       Rm      Rphi   Rtheta        Im       Rphi     Rtheta      MagPh  / Line below:Codes");
+  else
+    out.line("!       Mr       Mi        Chi        Phi      Theta   unused      MagPh  / Line below:Codes");
   out.line("!      beta11   beta22   beta33   beta12   beta13   beta23  / Line below:Codes");
   for (int k = first + 1; k <= first + ph.Nat(i); ++k) {
     const int nt = at.N_type(k);
@@ -191,11 +259,9 @@ void write_form_factor_atoms(Editor_Lines& out, int i, int first) {
     }
     if (nt == 4 || std::abs(nt) == 5) {
       const std::string_view t = at.Typ(k).view();
-      form_factor_pairs(out, k, t == "MULT" ? 5 : t == "HXAP" ? 3 : 2, 5);
-      if (t == "SASH")
-        write_sash(out, k);
-      else if (local_frame_species(t))
-        write_local_frame(out, k);
+      typed_form_factor_lines(out, k);
+      if (local_frame_species(t)) write_local_frame(out, k);
+      if (t == "SASH") write_sash(out, k);
     }
     if (nt == 5) {
       out.line("! Anisotropic displacement parameters (bet11, bet22, bet33, bet12, bet13, bet23)");

@@ -24,6 +24,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -188,6 +189,7 @@ std::vector<Data_Line> data_lines(const fs::path& path) {
 
 struct Allowed {
   std::string header;  // the comment line above the data line begins so
+  std::string pattern;  // and the editor's data line matches this (when given)
   std::string reason;
 };
 fs::path allow_list_file = fs::path(QV_SOURCE_DIR) / "editor/editor_writer/tests/data/writer_differences.txt";
@@ -198,7 +200,15 @@ std::vector<Allowed> allow_list() {
   for (std::string l; std::getline(in, l);) {
     if (l.empty() || l[0] == '#') continue;
     const std::size_t bar = l.find(" | ");
-    if (bar != std::string::npos) v.push_back({l.substr(0, bar), l.substr(bar + 3)});
+    if (bar == std::string::npos) continue;
+    std::string rest = l.substr(bar + 3), pattern;
+    if (rest.size() > 1 && rest[0] == '/') {
+      const std::size_t end = rest.find("/ | ", 1);
+      if (end == std::string::npos) continue;
+      pattern = rest.substr(1, end - 1);
+      rest = rest.substr(end + 4);
+    }
+    v.push_back({l.substr(0, bar), pattern, rest});
   }
   return v;
 }
@@ -211,7 +221,9 @@ int compare_data_lines(const fs::path& e1, const fs::path& r1) {
   for (std::size_t k = 0; k < n; ++k) {
     if (a[k].text == b[k].text) continue;
     bool ok = false;
-    for (const auto& e : allowed) ok = ok || a[k].header.compare(0, e.header.size(), e.header) == 0;
+    for (const auto& e : allowed)
+      ok = ok || (a[k].header.compare(0, e.header.size(), e.header) == 0 &&
+                  (e.pattern.empty() || std::regex_match(a[k].text, std::regex(e.pattern))));
     if (ok) continue;
     std::cerr << "data line " << k + 1 << " differs (editor line " << a[k].number << ", refinement line "
               << b[k].number << ", after \"" << a[k].header << "\"):\n  editor:     \"" << a[k].text
