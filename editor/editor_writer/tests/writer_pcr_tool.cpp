@@ -24,7 +24,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -189,7 +188,7 @@ std::vector<Data_Line> data_lines(const fs::path& path) {
 
 struct Allowed {
   std::string header;  // the comment line above the data line begins so
-  std::string pattern;  // and the editor's data line matches this (when given)
+  std::string pattern;  // and the editor's data line holds only these characters (when given)
   std::string reason;
 };
 fs::path allow_list_file = fs::path(QV_SOURCE_DIR) / "editor/editor_writer/tests/data/writer_differences.txt";
@@ -223,7 +222,7 @@ int compare_data_lines(const fs::path& e1, const fs::path& r1) {
     bool ok = false;
     for (const auto& e : allowed)
       ok = ok || (a[k].header.compare(0, e.header.size(), e.header) == 0 &&
-                  (e.pattern.empty() || std::regex_match(a[k].text, std::regex(e.pattern))));
+                  (e.pattern.empty() || a[k].text.find_first_not_of(e.pattern) == std::string::npos));
     if (ok) continue;
     std::cerr << "data line " << k + 1 << " differs (editor line " << a[k].number << ", refinement line "
               << b[k].number << ", after \"" << a[k].header << "\"):\n  editor:     \"" << a[k].text
