@@ -56,9 +56,11 @@ bool local_frame_species(std::string_view t) {
   return t == "MULT" || t == "DIPO" || t == "QUAD" || t == "HXAP" || t == "DISP";
 }
 
+}  // namespace
+
 // The SASH record of an atom is the one its Spc names (the reader numbers
 // them), so that moved, copied or deleted atoms keep their own records.
-void write_sash(Editor_Lines& out, int k) {
+void write_sash_record(Editor_Lines& out, int k) {
   const int r = Atom_Tables.Spc(k);
   if (r < 1 || r > editor_model::Form_Factor_Entries) return;
   const auto& rec = editor_model::Job_Tables.Sash_Table(r);
@@ -77,6 +79,10 @@ void write_sash(Editor_Lines& out, int k) {
   }
   out.line(e);
 }
+
+namespace {
+
+void write_sash(Editor_Lines& out, int k) { write_sash_record(out, k); }
 
 void write_local_frame(Editor_Lines& out, int k) {
   const int r = Atom_Tables.Spc(k);
@@ -343,6 +349,8 @@ void write_atom_block(Editor_Lines& out, int i) {
   if (ph.Nat(i) > 0) {
     if (j == 0 || j == 2 || j == 6)
       write_nuclear(out, i, first);
+    else if (j == 4)
+      write_rigid_body_atoms(out, i, first);
     else if (j == 10)
       write_form_factor_atoms(out, i, first);
     else if (j == 15)
@@ -351,8 +359,7 @@ void write_atom_block(Editor_Lines& out, int i) {
       write_magnetic(out, i, first);
   }
   // The closing lines follow the reader's presence rules, Nat 0 included.
-  // (Rigid-body atoms and symmetry-mode lines are refused before the first
-  // record: check_extents.)
+  if (pcr_rules::Symmetry_Mode_Lines_Present(ph.Jbt(i), ph.Nat(i))) write_symmetry_modes(out, i);
   if (pcr_rules::Transformation_Lines_Present(ph.Jbt(i), ph.Nat(i), ph.Jdi(i))) write_transformation(out, i);
 }
 

@@ -62,13 +62,15 @@ std::string check_patterns() {
 std::string check_phase(int i, int first) {
   auto& ph = em::Phase_Tables;
   auto& pp = em::Phase_Pattern_Tables;
-  const int jbt = std::abs(ph.Jbt(i));
   if (ph.Nat(i) < 0 || first + ph.Nat(i) > em::Max_Atoms)
     return outside("Nat", ph.Nat(i), 0, em::Max_Atoms - first, of_phase(i));
-  if (jbt == 4 && ph.Nat(i) > 0)
-    return " The writer does not write rigid-body atom lines yet" + of_phase(i) + ": nothing is written";
-  if (pcr_rules::Symmetry_Mode_Lines_Present(ph.Jbt(i), ph.Nat(i)))
-    return " The writer does not write symmetry-mode lines yet" + of_phase(i) + ": nothing is written";
+  if (pcr_rules::Symmetry_Mode_Lines_Present(ph.Jbt(i), ph.Nat(i))) {
+    const int rows = em::Vector_Mode_Table.exists() ? em::Vector_Mode_Table.extent(1) : 0;
+    if (ph.N_vector_modes(i) < 0 || ph.N_vector_modes(i) > rows)
+      return outside("V_MODES", ph.N_vector_modes(i), 0, rows, of_phase(i));
+    if (97 + mode_amplitude_count(i) >= em::N_Phase_Slots)
+      return outside("the mode amplitudes", mode_amplitude_count(i), 0, em::N_Phase_Slots - 98, of_phase(i));
+  }
   if (ph.N_Commands(i) < 0 || ph.N_Commands(i) > em::Max_Command_Lines)
     return outside("the command lines", ph.N_Commands(i), 0, em::Max_Command_Lines, of_phase(i));
   if (ph.Nsym(i) < 0 || ph.Nsym(i) > em::Max_Operators) return outside("Nsym", ph.Nsym(i), 0, em::Max_Operators, of_phase(i));

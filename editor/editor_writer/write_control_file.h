@@ -9,6 +9,7 @@
 #pragma once
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "editor/editor_writer/writer_lines.h"
 
@@ -52,6 +53,14 @@ bool Editor_Write_Control_File(std::string_view target, std::string& why);
 // `out.refusal` set when an item cannot be written. Counts beyond the
 // model's extents are refused before the first record.
 void Editor_Compose_Control_File(Editor_Lines& out);
+
+// The selection part of the A_MODES line for the flags of the amplitudes
+// (1 refined, 0 fixed, -1 and 2 the reader's other values), in the form
+// that reads back to the same flags: NA for all 1, -NA for all 0 (beyond two
+// amplitudes), -3 for none of 0 or 1, else the flags one by one or the list
+// of the amplitudes given; a warning in `out` when only the value-by-value
+// form holds them.
+std::string Editor_Mode_Selection_Text(Editor_Lines& out, const std::vector<int>& flags);
 
 // Writes the records to `target` through target + ".tmp" and a rename;
 // "" on success, else the line naming the file and the failed step.

@@ -40,6 +40,13 @@ void write_soft_constraints(Editor_Lines& out, int i);
 void write_closing_blocks(Editor_Lines& out);
 // The plot-range line (the last of the file).
 void write_plot_line(Editor_Lines& out);
+// The rigid-body atoms and the symmetry-mode lines of phase i.
+void write_rigid_body_atoms(Editor_Lines& out, int i, int first);
+void write_symmetry_modes(Editor_Lines& out, int i);
+// The amplitudes of a symmetry-mode phase: the named entries of its table.
+int mode_amplitude_count(int i);
+// The SASH record of atom k (its Spc), two lines.
+void write_sash_record(Editor_Lines& out, int k);
 // The first atom of phase i, minus one.
 int atom_offset(int i);
 // "" when every count the blocks walk lies inside the model's tables, else

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+
 #include "editor/editor_model/editor_model.h"
 #include "editor/editor_reader/editor_reader.h"
 #include "editor/editor_writer/editor_writer.h"
@@ -225,6 +226,57 @@ TEST_F(Writer, DomainFractionsCloseToOne) {
   const auto r = compose();
   const std::string line = after(r, "!    Scale           Dom1");
   EXPECT_NE(line.find("    0.500000    0.300000    0.200000"), std::string::npos) << line;
+}
+
+TEST(ModeSelection, ReadsBackToTheSameFlags) {
+  const struct { std::vector<int> flags; const char* text; } cases[] = {
+      {{1, 1, 1, 1, 1}, "    5"},
+      {{0, 0, 0, 0, 0}, "   -5"},
+      {{1, 0, 1, 1, 0}, " 1 0 1 1 0"},
+      {{-1, -1, -1, -1}, "-3"},
+      {{1, 1}, " 1 1"},                              // 2 would be the switch value
+      {{2, 0, 1}, " 2  0  1"},                       // the switch and its values
+      {{1, -1, 0, 1, -1, -1}, "    3    1   -3    4"},  // the amplitudes given
+  };
+  for (const auto& c : cases) {
+    ew::Editor_Lines out;
+    EXPECT_EQ(ew::Editor_Mode_Selection_Text(out, c.flags), c.text);
+  }
+  ew::Editor_Lines out;
+  EXPECT_EQ(ew::Editor_Mode_Selection_Text(out, {1, -1, -1}), " 1-1-1");
+  EXPECT_EQ(out.warnings.size(), 1u);
+}
+
+TEST_F(Writer, RigidBodyAtomsByTheirLabels) {
+  auto& ph = em::Phase_Tables;
+  auto& at = em::Atom_Tables;
+  ph.Jbt(1) = 4;
+  ph.Nat(1) = 3;
+  const char* labels[3] = {"C1", "C2", "O"};
+  for (int k = 1; k <= 3; ++k) {
+    at.Atom_Label(k) = labels[k - 1];
+    at.Typ(k) = "C";
+    for (int s = 1; s <= 16; ++s) at.Atom_Param_Value(s, k) = 0.0f;
+    at.Vek(k) = 1;  // DEG
+    at.Mag(k) = 2;  // KIND
+    at.N_type(k) = 0;
+  }
+  at.Atom_Param_Value(10, 1) = 45.0f;  // the head's angle in degrees
+  at.Atom_Param_Value(10, 2) = 109.5f;
+  at.Atom_Param_Value(6, 2) = -3.6f;   // P6 of a member: the Z-matrix header
+  auto r = compose();
+  EXPECT_TRUE(has(r, "!     dist   Bond-ang  Torsion-ang"));
+  const std::string head = after(r, "!     dist   Bond-ang", 3);  // line 3 of the head
+  EXPECT_EQ(head.substr(4, 18), "  0.00000   45.000") << head;
+  EXPECT_EQ(after(r, "!     dist   Bond-ang", 5).substr(0, 13), "C2     C     ");
+  EXPECT_EQ(after(r, "!     dist   Bond-ang", 5).substr(66, 4), "  -4");  // nearest integer of P6
+  EXPECT_EQ(after(r, "!     dist   Bond-ang", 7).substr(13, 9), "  109.500");
+  EXPECT_EQ(after(r, "!     dist   Bond-ang", 9).substr(0, 2), "O ");
+  // A KIND outside 0 to 3 takes the lists of DEG 0 or less: five decimals.
+  at.Mag(1) = at.Mag(2) = 7;
+  r = compose();
+  EXPECT_EQ(after(r, "!     dist   Bond-ang", 3).substr(4, 18), "  0.00000 45.00000");
+  EXPECT_EQ(after(r, "!     dist   Bond-ang", 7).substr(13, 9), "109.50000");
 }
 
 bool refuse_codes(std::string& why) {
