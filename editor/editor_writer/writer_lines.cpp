@@ -1,6 +1,8 @@
 #include "editor/editor_writer/writer_lines.h"
 
 #include <cmath>
+#include <span>
+#include <unordered_map>
 
 namespace qv::editor_writer {
 
@@ -30,6 +32,26 @@ void refuse_non_finite(Editor_Lines& out, char kind, int w, int d) {
                 "\"): nothing is written";
 }
 
+// The parsed descriptors by kind, width and decimals: a file of thousands
+// of fields uses a few dozen of them, so each is parsed once per thread.
+const runtime::Edit_Format& parsed(char kind, int w, int d) {
+  thread_local std::unordered_map<int, runtime::Edit_Format> cache;
+  const int key = (kind * 64 + w) * 64 + (d + 1);
+  auto it = cache.find(key);
+  if (it == cache.end()) {
+    runtime::Edit_Format f;
+    runtime::Parse_Edit_Format(descriptor(kind, w, d), f);
+    it = cache.emplace(key, std::move(f)).first;
+  }
+  return it->second;
+}
+
+template <class T>
+std::string format_one(char kind, T value, int w, int d) {
+  const runtime::Out_Item item(value);
+  return runtime::Format_Text(parsed(kind, w, d), std::span<const runtime::Out_Item>(&item, 1));
+}
+
 template <class T>
 std::string field(Editor_Lines& out, char kind, T value, int w, int d) {
   if constexpr (std::is_floating_point_v<T>) {
@@ -38,10 +60,10 @@ std::string field(Editor_Lines& out, char kind, T value, int w, int d) {
       return std::string(static_cast<std::size_t>(w), ' ');
     }
   }
-  std::string text = runtime::Format_Text(descriptor(kind, w, d), {value});
+  std::string text = format_one(kind, value, w, d);
   if (!overflowed(text)) return text;
   for (int wide = w + 1; wide <= 40; ++wide) {
-    text = runtime::Format_Text(descriptor(kind, wide, d), {value});
+    text = format_one(kind, value, wide, d);
     if (!overflowed(text)) {
       ++out.widened;
       out.warn(" W A R N I N G: a value too wide for its field (" + descriptor(kind, w, d) +
