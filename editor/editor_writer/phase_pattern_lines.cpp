@@ -178,11 +178,13 @@ void write_integrated_scales(Editor_Lines& out, const Block& b) {
       sum += dom[k];
     }
     dom[nd] = 1.0f - sum;
-    const int groups = nd / 6 + 1;
+    // Groups: Scale with fractions 1 to 5 (1 to N when N is 6 or less), then
+    // 6 to 11, 12 to 17, 18 to N, the last group taking the rest.
+    const int groups = (nd - 1) / 6 + 1;
     for (int g = 0; g < groups; ++g) {
+      const bool last_group = g == groups - 1;
       const int first = g == 0 ? 1 : 6 * g;
-      const int last = std::min(nd, g == 0 ? 5 : 6 * g + 5);
-      if (first > last) break;
+      const int last = last_group ? nd : (g == 0 ? 5 : 6 * g + 5);
       std::string h = g == 0 ? "!    Scale   " : "!", v = " ", c = " ";
       for (int k = first; k <= last; ++k)
         h += g == 0 ? "        Dom" + format_line("(i1)", {k}) : "       Dom" + format_line("(i2)", {k});
@@ -190,8 +192,13 @@ void write_integrated_scales(Editor_Lines& out, const Block& b) {
       if (g == 0) v += G(out, b.v(1), 12, 4);
       for (int k = first; k <= last; ++k) v += F(out, dom[k], 12, 6);
       out.line(v);
-      // The reader reads six values and six codewords a group.
-      for (int s : scale_group(g)) c += F(out, b.c(s), 12, 2);
+      // The codewords of the stored values: a short last group holds those
+      // before its computed fraction, the fourth group always six.
+      const auto& slots = scale_group(g);
+      std::size_t nc = 6;
+      const int stored = last - first + (g == 0 ? 1 : 0);
+      if (last_group && g < 3 && stored < 6) nc = static_cast<std::size_t>(stored);
+      for (std::size_t q = 0; q < nc; ++q) c += F(out, b.c(slots[q]), 12, 2);
       out.line(c);
     }
   }

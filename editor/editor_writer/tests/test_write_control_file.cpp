@@ -81,6 +81,7 @@ class Writer : public ::testing::Test {
       if (r[k].compare(0, head.size(), head) == 0) return r[k + static_cast<std::size_t>(skip)];
     return "<no line " + head + ">";
   }
+  static std::string trimmed_copy(const std::string& s) { return std::string(qv::runtime::Trim_Right(s)); }
   static bool has(const std::vector<std::string>& r, const std::string& head) {
     for (const auto& l : r)
       if (l.compare(0, head.size(), head) == 0) return true;
@@ -217,6 +218,48 @@ TEST_F(Writer, OperatorLinesTakeTheSignedRotation) {
   EXPECT_EQ(after(r, "!S11 S12 S13"), "   1   0   0    0.000000   0   1   0    0.000000   0   0  -1    0.000000");
 }
 
+// The records of the domain block after its comment line, by N_Domains:
+// the stored fractions 0.1 each (scale 1, codewords 11, 21, ...), the last
+// computed.
+TEST_F(Writer, DomainLayoutsByTheirCount) {
+  auto& pp = em::Phase_Pattern_Tables;
+  const int slots[24] = {1, 2, 3, 4, 5, 12, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 36, 37, 38};
+  const auto records = [&](int nd, float fraction) {
+    em::Phase_Tables.N_Domains(1) = nd;
+    pp.Irf(1, 1) = 4;
+    for (int q = 0; q < 24; ++q) {
+      pp.Phase_Param_Value(1, slots[q], 1) = q == 0 ? 1.0f : fraction;
+      pp.Phase_Param_Code(1, slots[q], 1) = static_cast<float>(10 * (q + 1) + 1);
+    }
+    const auto r = compose();
+    std::vector<std::string> block;
+    bool in = false;
+    for (const auto& l : r) {
+      if (l == "!  Extinction Parameters ") break;
+      if (in) block.push_back(l);
+      in = in || l == "!  Scale Factor + Domain Fractions ";
+    }
+    return block;
+  };
+  EXPECT_EQ(records(1, 0.1f), (std::vector<std::string>{"!    Scale           Dom1", "    1.000        1.000000",  // G12.4 keeps four blanks after
+                                                        "        11.00"}));
+  pp.Phase_Param_Value(1, 3, 1) = 0.3f;
+  auto three = records(3, 0.5f);
+  ASSERT_EQ(three.size(), 3u);
+  EXPECT_EQ(three[0], "!    Scale           Dom1        Dom2        Dom3");
+  EXPECT_EQ(three[2], "        11.00       21.00       31.00");
+  const auto seven = records(7, 0.1f);
+  ASSERT_EQ(seven.size(), 6u);
+  EXPECT_EQ(seven[3], "!       Dom 6       Dom 7");
+  EXPECT_EQ(seven[4], "     0.100000    0.400000");
+  EXPECT_EQ(seven[5], "        71.00");  // fraction 6 alone: the 7th is computed
+  const auto nineteen = records(19, 0.05f);
+  ASSERT_EQ(nineteen.size(), 12u);
+  EXPECT_EQ(nineteen[9], "!       Dom18       Dom19");
+  EXPECT_EQ(nineteen[10], "     0.050000    0.100000");
+  EXPECT_EQ(nineteen[11], "       191.00      201.00      211.00      221.00      231.00      241.00");
+}
+
 TEST_F(Writer, DomainFractionsCloseToOne) {
   auto& pp = em::Phase_Pattern_Tables;
   em::Phase_Tables.N_Domains(1) = 3;
@@ -226,6 +269,53 @@ TEST_F(Writer, DomainFractionsCloseToOne) {
   const auto r = compose();
   const std::string line = after(r, "!    Scale           Dom1");
   EXPECT_NE(line.find("    0.500000    0.300000    0.200000"), std::string::npos) << line;
+  // Eight scale factors: two whole groups, the count on the first.
+  em::Phase_Tables.N_Domains(1) = 0;
+  pp.Num_ScaleFact(1, 1) = 8;
+  const auto s = compose();
+  EXPECT_EQ(after(s, "!   Sc1        Sc2         Sc3         Sc4         Sc5         Sc6   Num_ScaleFact").size(), 78u);
+  EXPECT_TRUE(has(s, "!   Sc7        Sc8"));
+  EXPECT_FALSE(has(s, "!   Sc13"));
+}
+
+TEST_F(Writer, OneLineCases) {
+  auto& p = em::Pattern_Tables;
+  // Ipr -2: the profile-points name in its full 512 characters, after its
+  // pattern's output line.
+  p.Ipr(1) = -2;
+  p.Spr_File_Name(1) = "points.spr";
+  auto r = compose();
+  const std::string name = after(r, "!  File name of the *.spr file containing profile points information");
+  EXPECT_EQ(name.size(), 512u);
+  EXPECT_EQ(trimmed_copy(name), "points.spr");
+  // Jbt -5: the third phase-line field is Mom, the symbol generates hkl.
+  em::Phase_Tables.Jbt(1) = -5;
+  em::Phase_Tables.Mom(1) = 0;
+  r = compose();
+  EXPECT_TRUE(has(r, "!Nat Dis Mom Jbt Isy Str Furth"));
+  EXPECT_NE(after(r, "!Contributions", 3).size(), 0u);
+  bool hkl = false;
+  for (const auto& l : r) hkl = hkl || l.find("<--Space group symbol for hkl generation") != std::string::npos;
+  EXPECT_TRUE(hkl);
+  EXPECT_TRUE(has(r, "!Atom   Typ  Mag Vek    X      Y      Z       Biso    Occ      Mom     Phic   Phase"));
+}
+
+TEST_F(Writer, SashRecordsByTheAtomsSpc) {
+  auto& at = em::Atom_Tables;
+  auto& rec = em::Job_Tables.Sash_Table(2);
+  rec.Name = "klj";
+  rec.N_Terms = 12;
+  for (int t = 0; t < 12; ++t) rec.Terms[t][0] = rec.Terms[t][1] = t + 1;
+  at.Typ(2) = "SASH";
+  at.N_type(2) = 4;
+  at.Spc(2) = 2;  // record 2, though it is the first SASH atom of the file
+  const auto r = compose();
+  const std::string head = after(r, "! Form-factor refinable parameters", 5);
+  EXPECT_EQ(head.substr(0, 7), "klj  12") << head;
+  // The twelve pairs on one line, which the reader reads.
+  const std::string pairs = after(r, "! Form-factor refinable parameters", 6);
+  EXPECT_EQ(pairs.size(), 12u * 8u) << pairs;
+  EXPECT_EQ(pairs.substr(88), "   12 12");
 }
 
 TEST(ModeSelection, ReadsBackToTheSameFlags) {
