@@ -10,6 +10,14 @@ namespace {
 
 bool overflowed(std::string_view field) { return field.empty() || field.find('*') != std::string_view::npos; }
 
+// A value that fills its field from a digit or a point would run into the
+// field before it ("101.00000101.00000" reads as no number, "   21000" as
+// one number where I4, I4 wrote 2 and 1000): it too goes into a wider field.
+// A sign keeps the two apart for the free-format readers.
+bool touches(std::string_view field) {
+  return !field.empty() && field.front() != ' ' && field.front() != '-' && field.front() != '+';
+}
+
 std::string descriptor(char kind, int w, int d) {
   std::string fmt = "(";
   fmt += kind;
@@ -61,10 +69,10 @@ std::string field(Editor_Lines& out, char kind, T value, int w, int d) {
     }
   }
   std::string text = format_one(kind, value, w, d);
-  if (!overflowed(text)) return text;
+  if (!overflowed(text) && !touches(text)) return text;
   for (int wide = w + 1; wide <= 40; ++wide) {
     text = format_one(kind, value, wide, d);
-    if (!overflowed(text)) {
+    if (!overflowed(text) && !touches(text)) {
       ++out.widened;
       out.warn(" W A R N I N G: a value too wide for its field (" + descriptor(kind, w, d) +
                ") is written in a wider one: " + text);

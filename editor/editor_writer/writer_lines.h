@@ -3,7 +3,8 @@
 // goes to the file.
 // A value too wide for its field is never written as asterisks (the file
 // would read back wrong): it goes into the narrowest wider field that holds
-// it, after a blank, with a warning. A value that is not a finite number is
+// it, after a blank, with a warning; so does a value that fills its field
+// from a digit or a point, which would run into the field before it. A value that is not a finite number is
 // refused: the first one names its record and field, and the caller writes
 // nothing.
 // Uses: the run time's edit formats.

@@ -106,23 +106,25 @@ bool read_unit(bool from_memory, std::string_view text) {
   return text::FindFMT_Error_Code == 0 && !editor_model::Editor_Error_State.Flag;
 }
 
-// Reals to 5e-4 or 1e-5 of their size (the coarsest decimals written),
+// Reals to 5e-3 or 1e-5 of their size (the coarsest decimals written, two,
+// as for codewords and excluded regions: mutated files put any value there),
 // everything else exactly; the layout flag and the data-file names of a
 // single-layout reading aside (a save changes them by design).
 bool agree(const editor_reader_test::Dump& a, const editor_reader_test::Dump& b) {
   for (const auto& [k, va] : a) {
     if (k == "editor.Single_Pattern_Layout") continue;
+    // A value the dump leaves out is 0 (the dumps hold the values not 0).
     const auto ib = b.find(k);
-    if (ib == b.end()) {
-      if (k.find(".data") != std::string::npos || k.find(".ext") != std::string::npos) continue;
+    if (ib == b.end() && (k.find(".data") != std::string::npos || k.find(".ext") != std::string::npos)) continue;
+    if (ib == b.end() && !std::holds_alternative<double>(va)) {
       std::fprintf(stderr, "missing after the save: %s\n", k.c_str());
       return false;
     }
-    const auto& vb = ib->second;
+    const editor_reader_test::Value vb = ib == b.end() ? editor_reader_test::Value{0.0} : ib->second;
     if (const double* x = std::get_if<double>(&va)) {
       const double* y = std::get_if<double>(&vb);
       if (y == nullptr) return false;
-      if (!(std::fabs(*x - *y) <= std::max(5e-4, 1e-5 * std::fabs(*x)))) {
+      if (!(std::fabs(*x - *y) <= std::max(5e-3, 1e-5 * std::fabs(*x)))) {
         std::fprintf(stderr, "differs after the save: %s %g / %g\n", k.c_str(), *x, *y);
         return false;
       }
@@ -131,6 +133,16 @@ bool agree(const editor_reader_test::Dump& a, const editor_reader_test::Dump& b)
       return false;
     }
   }
+  // And a value the second reading has and the first not is 0.
+  for (const auto& [k, vb] : b)
+    if (a.count(k) == 0 && k != "editor.Single_Pattern_Layout" && k.find(".data") == std::string::npos &&
+        k.find(".ext") == std::string::npos) {
+      const double* y = std::get_if<double>(&vb);
+      if (y == nullptr || std::fabs(*y) > 5e-3) {
+        std::fprintf(stderr, "new after the save: %s\n", k.c_str());
+        return false;
+      }
+    }
   return true;
 }
 

@@ -366,7 +366,7 @@ TEST_F(Writer, RigidBodyAtomsByTheirLabels) {
   at.Mag(1) = at.Mag(2) = 7;
   r = compose();
   EXPECT_EQ(after(r, "!     dist   Bond-ang", 3).substr(4, 18), "  0.00000 45.00000");
-  EXPECT_EQ(after(r, "!     dist   Bond-ang", 7).substr(13, 9), "109.50000");
+  EXPECT_EQ(after(r, "!     dist   Bond-ang", 7).substr(13, 10), " 109.50000");  // a full field is widened
 }
 
 bool refuse_codes(std::string& why) {
