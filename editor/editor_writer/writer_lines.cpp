@@ -70,9 +70,17 @@ std::string field(Editor_Lines& out, char kind, T value, int w, int d) {
   }
   std::string text = format_one(kind, value, w, d);
   if (!overflowed(text) && !touches(text)) return text;
+  if (!overflowed(text)) {
+    // One column more gives the blank.
+    ++out.widened;
+    text = format_one(kind, value, w + 1, d);
+    out.warn(" W A R N I N G: a value that fills its field (" + descriptor(kind, w, d) +
+             ") is written one column wider: " + text);
+    return text;
+  }
   for (int wide = w + 1; wide <= 40; ++wide) {
     text = format_one(kind, value, wide, d);
-    if (!overflowed(text) && !touches(text)) {
+    if (!overflowed(text)) {
       ++out.widened;
       out.warn(" W A R N I N G: a value too wide for its field (" + descriptor(kind, w, d) +
                ") is written in a wider one: " + text);

@@ -159,7 +159,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto first = editor_reader_test::dump_model();
   editor_writer::Editor_Lines e1;
   editor_writer::Editor_Compose_Control_File(e1);
-  if (!e1.refusal.empty() || e1.widened > 0) {
+  if (!e1.refusal.empty()) {
     fuzz::require(e1.refusal.empty() || e1.refusal.size() > 10, "a refusal names its item");
     return 0;
   }

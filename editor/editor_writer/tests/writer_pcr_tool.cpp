@@ -121,7 +121,6 @@ bool editor_write(const fs::path& path, bool save) {
     return false;
   }
   for (const auto& w : out.warnings) std::cerr << w << "\n";
-  if (out.widened > 0) return false;
   const std::string failure = editor_writer::Editor_Write_Lines(out, path.string(), "cannot open " + path.string());
   if (!failure.empty()) std::cerr << "editor_writer_pcr_tool: " << failure << "\n";
   return failure.empty();
