@@ -138,7 +138,7 @@ bool Editor_Write_Control_File(std::string_view target, std::string& why) {
   const std::string code = trimmed(Job_Controls.File_Code.view());
   std::string file, open_failure;
   if (Job_Controls.Pcr == 1) {
-    file = std::string(target);
+    file = target.empty() ? code + ".pcr" : std::string(target);
     open_failure = "Error opening file: " + file + ".tmp";
   } else {
     file = code + ".new";

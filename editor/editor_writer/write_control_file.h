@@ -40,7 +40,7 @@ inline bool Codes_Split = false;
 inline thread_local bool Write_Head_Only = false;
 
 // Writes the model. Pcr 1: `target` (the caller's file, such as code.pcr or
-// Unsaved.pcr); any other Pcr: the file code + ".new" (an open failure then
+// Unsaved.pcr; code.pcr when empty); any other Pcr: the file code + ".new" (an open failure then
 // stores "Error opening file: " + code + ".new"). True on success; otherwise
 // FindFMT_Error_Code 100 with one line in FindFMT_Message_Lines naming the
 // file and the step that failed (or the item refused), the same line in
