@@ -84,9 +84,13 @@ void write_commands(Editor_Lines& out, int i) {
   out.line("END COMMANDS");
 }
 
+// A -k phase holds its vectors followed by their negatives (the phase
+// symmetry, which every save runs first, appends them): the file gets -(Nvk
+// / 2). An odd count cannot be such a pair list: it is written whole.
 int written_nvk(int i) {
   const int nvk = Phase_Tables.Nvk(i);
-  return Phase_Tables.Nvk_Negative(i).trimmed() == "Y" ? -(nvk / 2) : nvk;
+  if (Phase_Tables.Nvk_Negative(i).trimmed() != "Y") return nvk;
+  return nvk % 2 == 0 ? -(nvk / 2) : -nvk;
 }
 
 void write_phase_lines(Editor_Lines& out, int i) {

@@ -427,8 +427,8 @@ void write_vectors(Editor_Lines& out, int i) {
   if (ph.Nvk(i) != 0) {
     out.line("! Propagation vectors: ");
     // A -k phase holds its vectors followed by their negatives: the file
-    // gets the first half.
-    const int m = ph.Nvk_Negative(i).trimmed() == "Y" ? ph.Nvk(i) / 2 : ph.Nvk(i);
+    // gets the first half (all of an odd count, as the phase line says).
+    const int m = ph.Nvk_Negative(i).trimmed() == "Y" && ph.Nvk(i) % 2 == 0 ? ph.Nvk(i) / 2 : ph.Nvk(i);
     for (int k = 1; k <= m; ++k) {
       out.line(fs(out, {ph.Prop_Vector(k, 1, i), ph.Prop_Vector(k, 2, i), ph.Prop_Vector(k, 3, i)}, 12, 7) +
                std::string(10, ' ') + "Propagation Vector " + I(out, k, 2));

@@ -207,6 +207,11 @@ TEST_F(Writer, MinusKPhasesWriteHalfTheirVectors) {
   EXPECT_TRUE(has(r, "   0.1000000"));
   EXPECT_TRUE(has(r, "   0.2000000"));
   EXPECT_FALSE(has(r, "   0.3000000"));
+  // Not doubled (no phase symmetry ran): an odd count is written whole.
+  ph.Nvk(1) = 1;
+  const auto one = compose();
+  EXPECT_EQ(after(one, "!Nat Dis Ang Jbt Isy Str Furth").substr(44, 4), "  -1");
+  EXPECT_TRUE(has(one, "   0.1000000"));
 }
 
 TEST_F(Writer, OperatorLinesTakeTheSignedRotation) {
