@@ -1,0 +1,177 @@
+#include "editor/editor_writer/write_control_file.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "editor/editor_model/job_tables.h"
+#include "editor/editor_model/pattern_tables.h"
+#include "editor/editor_model/phase_pattern_tables.h"
+#include "editor/editor_model/phase_tables.h"
+#include "editor/editor_reader/spr_file.h"
+#include "editor/editor_writer/writer_blocks.h"
+#include "library/text/findfmt.h"
+#include "platform/runtime/units.h"
+
+namespace qv::editor_writer {
+
+using editor_model::Job_Controls;
+using editor_model::Pattern_Tables;
+using editor_model::Run_Dimensions;
+
+namespace {
+
+constexpr int Output_Unit = 19;
+
+bool refuse_codewords(std::string& why) {
+  why = " Editor_Make_Atom_Codewords is not installed: the codewords cannot be rebuilt and nothing is written";
+  return false;
+}
+
+Make_Atom_Codewords_Fn make_atom_codewords = &refuse_codewords;
+
+void store_failure(const std::string& line) {
+  text::FindFMT_Error_Code = 100;
+  text::FindFMT_Message_Lines.count = 1;
+  text::FindFMT_Message_Lines.line(1) = std::string_view(line).substr(0, std::min<std::size_t>(line.size(), 132));
+}
+
+// Steps of the preparation that change the model before any record.
+void prepare_model() {
+  auto& j = Job_Controls;
+  for (int n = 1; n <= Run_Dimensions.NPATT; ++n)
+    if (Pattern_Tables.Nba_Sign(n) == -1) Pattern_Tables.Nba(n) = -std::abs(Pattern_Tables.Nba(n));
+  if (!j.Aut) return;
+  // Aut with a phase of integrated intensities without atoms (Jbt 2, Irf 0)
+  // is written 0, and the count of refined parameters with it.
+  for (int ph = 1; ph <= std::min(j.Nph, editor_model::Max_Phases); ++ph) {
+    if (editor_model::Phase_Tables.Jbt(ph) != 2) continue;
+    for (int n = 1; n <= Run_Dimensions.NPATT; ++n)
+      if (editor_model::Phase_Pattern_Tables.Irf(ph, n) == 0) {
+        j.Aut = false;
+        j.N_Refined_Params = 0;
+      }
+  }
+}
+
+}  // namespace
+
+void Install_Make_Atom_Codewords(Make_Atom_Codewords_Fn fn) { make_atom_codewords = fn ? fn : &refuse_codewords; }
+Make_Atom_Codewords_Fn Installed_Make_Atom_Codewords() { return make_atom_codewords; }
+
+namespace detail {
+
+bool single_layout() { return Run_Dimensions.NPATT == 1 && Job_Controls.Single_Pattern_Layout; }
+std::string tag2(int n) { return runtime::Format_Text("(i2)", {n}); }
+std::string tag3(int n) { return runtime::Format_Text("(i3)", {n}); }
+
+}  // namespace detail
+
+void Editor_Compose_Control_File(Editor_Lines& out) {
+  auto& j = Job_Controls;
+  if (const std::string bad = detail::check_extents(); !bad.empty()) {
+    out.refusal = bad;
+    return;
+  }
+  if (Codes_Split) {
+    std::string why;
+    if (!make_atom_codewords(why)) {
+      out.refusal = why;
+      return;
+    }
+    Codes_Split = false;
+  }
+  detail::Read_In_Single_Layout = j.Single_Pattern_Layout;
+  if (Run_Dimensions.NPATT == 1 && j.Job_Title.view().substr(0, 4) != "COMM") j.Single_Pattern_Layout = false;
+  out.line(j.Job_Title.trimmed());
+  if (Editor_Writer_Options.Global_Chi2 > 0.0f)
+    out.line("! Current global Chi2 (Bragg contrib.) = " + G(out, Editor_Writer_Options.Global_Chi2, 14, 4));
+  if (detail::single_layout())
+    out.line("! Files => DAT-file: " + detail::data_file_name(1) + ",  PCR-file: " + trimmed(j.File_Code.view()));
+  prepare_model();
+  detail::write_head(out);
+  detail::write_pattern_blocks(out);
+  if (Write_Head_Only) {
+    detail::write_plot_line(out);
+    return;
+  }
+  for (int ph = 1; ph <= j.Nph; ++ph) {
+    detail::write_phase_header(out, ph);
+    detail::write_atom_block(out, ph);
+    detail::write_phase_pattern_lines(out, ph);
+    detail::write_soft_constraints(out, ph);
+  }
+  detail::write_closing_blocks(out);
+}
+
+std::string Editor_Write_Lines(const Editor_Lines& out, std::string_view target, std::string_view open_failure) {
+  const std::string tmp = std::string(target) + ".tmp";
+  runtime::Open_Options opt;
+  opt.status = runtime::File_Status::Replace;
+  opt.action = runtime::File_Action::Write;
+  if (runtime::Open_Unit(Output_Unit, tmp, opt) != runtime::Io_Ok) return std::string(open_failure);
+  for (const std::string& rec : out.records)
+    if (runtime::Write_Record(Output_Unit, rec) != runtime::Io_Ok) {
+      runtime::Close_Unit(Output_Unit);
+      std::remove(tmp.c_str());
+      return " Error writing file: " + tmp + " (the write of a record failed)";
+    }
+  if (runtime::Flush_Unit(Output_Unit) != runtime::Io_Ok) {
+    runtime::Close_Unit(Output_Unit);
+    std::remove(tmp.c_str());
+    return " Error writing file: " + tmp + " (the flush failed)";
+  }
+  if (runtime::Close_Unit(Output_Unit) != runtime::Io_Ok) {
+    std::remove(tmp.c_str());
+    return " Error writing file: " + tmp + " (the close failed)";
+  }
+  if (std::rename(tmp.c_str(), std::string(target).c_str()) != 0) {
+    std::remove(tmp.c_str());
+    return " Error renaming file: " + tmp + " to " + std::string(target);
+  }
+  return {};
+}
+
+bool Editor_Write_Control_File(std::string_view target, std::string& why) {
+  const std::string code = trimmed(Job_Controls.File_Code.view());
+  std::string file, open_failure;
+  if (Job_Controls.Pcr == 1) {
+    file = target.empty() ? code + ".pcr" : std::string(target);
+    open_failure = "Error opening file: " + file + ".tmp";
+  } else {
+    file = code + ".new";
+    open_failure = "Error opening file: " + code + ".new";
+  }
+  Editor_Lines out;
+  Editor_Compose_Control_File(out);
+  std::string failure = out.refusal;
+  if (failure.empty()) failure = Editor_Write_Lines(out, file, open_failure);
+  if (failure.empty()) return true;
+  store_failure(failure);
+  why = failure + " (the file " + file + " is left as it was)";
+  return false;
+}
+
+std::string Editor_Advance_Data_Name(std::string_view name, std::string& warning) {
+  const std::string s = trimmed(name);
+  const std::size_t u = s.rfind('_');
+  const std::size_t d = u == std::string::npos ? 0 : s.size() - u - 1;
+  bool digits = d >= 1 && d <= 9;
+  for (std::size_t k = u + 1; digits && k < s.size(); ++k) digits = s[k] >= '0' && s[k] <= '9';
+  if (!digits) {
+    warning = " W A R N I N G: the data-file name " + s +
+              " does not end in \"_\" and a number of at most 9 digits: it is not advanced";
+    return s;
+  }
+  const int next = static_cast<int>(std::strtol(s.substr(u + 1).c_str(), nullptr, 10)) + 1;
+  // The fewest digits of n + 1 (the integer format of the reader's rule),
+  // and never fewer than the name had: name_007 -> name_008.
+  int fewest = 0;
+  editor_reader::Editor_Format_Int_Suffix(next, &fewest);
+  const int w = std::max(fewest, static_cast<int>(d));
+  return runtime::Format_Text("(a,i" + std::to_string(w) + "." + std::to_string(w) + ")", {s.substr(0, u + 1), next});
+}
+
+}  // namespace qv::editor_writer
