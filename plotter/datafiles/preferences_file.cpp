@@ -200,14 +200,14 @@ void Read_Preferences_File(std::string_view path, bool& failed, std::string& mes
   // line 15, and a line 15 holding "<" is the title after them.
   if (!rd.title()) return stop(environment_error);
   if (rd.line.find("zq2k") != std::string::npos)
-    env.refinement_program = runtime::Trim_Right(runtime::Adjust_Left(rd.line));
+    env.refinement_program = runtime::Trim_Right(rd.line);
   else
     rd.back();
   if (!rd.title()) return stop(environment_error);
   if (rd.line.find('<') != std::string::npos)
     rd.back();
   else if (!runtime::Trim_Right(rd.line).empty())
-    env.console_prefix = runtime::Trim_Right(runtime::Adjust_Left(rd.line));
+    env.console_prefix = runtime::Trim_Right(rd.line);
   if (!rd.title()) return stop("Error reading title section profiles data");
   for (auto& s : p.profile_styles)
     if (!rd.values("(6I10,L3)", {s.line_colour, s.line_style, s.line_width, s.marker_colour, s.marker_type,
