@@ -277,16 +277,23 @@ bool Read_Tab_Separated(Reading& r) {
       ww(tick.size());
   auto correct = [&](float v) { return v - Prf_Position_Shift_Tof(v, g1, g8, g9, tof); };
   float dif = 0;
-  auto point = [&](int i) {
-    const auto k = static_cast<std::size_t>(i);
-    if (!r.read(format("(F12.4,4(1X,F8.0))"), {p.x[k], p.y[k], p.y_calc[k], dif, p.y_back[k]})) return false;
-    p.x[k] = correct(p.x[k]);
+  int read_refl = nref;
+  // The point lines of Prf=+3 in one read: the format starts a new record
+  // for every point.
+  auto points = [&](int from, int to) {
+    items.clear();
+    items.reserve(static_cast<std::size_t>(to - from) * 5);
+    for (int i = from; i < to; ++i) {
+      const auto k = static_cast<std::size_t>(i);
+      items.insert(items.end(), {p.x[k], p.y[k], p.y_calc[k], dif, p.y_back[k]});
+    }
+    if (items.empty()) return true;
+    if (!r.read(format("((F12.4,4(1X,F8.0)))"), items)) return false;
+    for (int i = from; i < to; ++i) p.x[static_cast<std::size_t>(i)] = correct(p.x[static_cast<std::size_t>(i)]);
     return true;
   };
-  int read_refl = nref;
   if (plus) {
-    for (int i = 0; i < npts; ++i)
-      if (!point(i)) return r.fail("Error reading profile for Prf=+3");
+    if (!points(0, npts)) return r.fail("Error reading profile for Prf=+3");
     for (int n = 0; n < nref; ++n) {
       const auto k = static_cast<std::size_t>(n);
       if (!r.read(format("(F12.4,37X,I8,2X,3I3,2X,2I3)"),
@@ -305,8 +312,7 @@ bool Read_Tab_Separated(Reading& r) {
       p.x[k] = correct(p.x[k]);
       info.refl_pos[k] = correct(info.refl_pos[k]);
     }
-    for (int i = m; i < npts; ++i)
-      if (!point(i)) return r.fail("Error reading profile for Prf=-3");
+    if (!points(m, npts)) return r.fail("Error reading profile for Prf=-3");
     read_refl = m;
   }
   if (!all_finite(p.x) || !all_finite(info.refl_pos))
