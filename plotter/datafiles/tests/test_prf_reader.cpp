@@ -431,13 +431,17 @@ TEST(PrfReader, RutileFilesOfALiveRun) {
     for (auto& c : cell) cell_text >> c;
     expect_bragg(name, r, cell, r.p.wave[0]);
   }
-  // The three layouts carry the same profile within their printed decimals.
+  // Layouts 3 and -3 of one run carry the same profile; the run of the
+  // fixed-column layout takes its points onto the step by interpolation,
+  // which moves the counts a little, and keeps the grid.
+  ASSERT_EQ(runs[0].p.npts, runs[1].p.npts);
+  ASSERT_EQ(runs[1].p.npts, runs[2].p.npts);
   for (int i = 0; i < runs[0].p.npts; ++i) {
     const auto k = std::size_t(i);
-    EXPECT_NEAR(runs[0].p.y[k], runs[1].p.y[k], 0.051);
+    EXPECT_EQ(runs[1].p.y[k], runs[2].p.y[k]);
     EXPECT_EQ(runs[1].p.y_calc[k], runs[2].p.y_calc[k]);
-    EXPECT_NEAR(runs[0].p.x[k], runs[1].p.x[k], 2e-3);
     EXPECT_EQ(runs[1].p.y_back[k], runs[2].p.y_back[k]);
+    EXPECT_NEAR(runs[0].p.x[k], runs[1].p.x[k], 2e-3);
   }
 }
 
