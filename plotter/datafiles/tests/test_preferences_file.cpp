@@ -60,7 +60,12 @@ TEST_F(Prefs, StartValuesWrittenAsTheGoldenFileAndReadBack) {
   df::Write_Preferences_File(failed, message, "global");
   ASSERT_FALSE(failed) << message;
   const std::string written = read_file(file());
-  EXPECT_EQ(written, read_file(fs::path(QV_DATA_DIR) / "prefs_golden.set"));
+  const std::string golden = read_file(fs::path(QV_DATA_DIR) / "prefs_golden.set");
+  EXPECT_EQ(written, golden);
+  // One value moved in the golden file is told apart.
+  std::string moved = golden;
+  moved[moved.find("  800")] = '1';
+  EXPECT_NE(written, moved);
   // "local" is the same file on Linux.
   EXPECT_EQ(df::Preferences_File_Path("local"), file().string());
   // Every value changed, written, the record reset and read back, written

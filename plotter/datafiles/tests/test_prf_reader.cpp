@@ -214,6 +214,14 @@ TEST(PrfReader, PackedCodesOfEveryPhaseWavelengthAndIndex) {
     EXPECT_EQ(df::Encode_Reflection_Code({p, w, h, k, l}), code);
   }
   EXPECT_EQ(rows, 16 * 2 * 5);
+  // The comparison tells a code one off in any field from the table's.
+  const df::Reflection_Code want{12, 2, -127, 5, 127};
+  const std::int32_t code = df::Encode_Reflection_Code(want);
+  for (const std::int32_t moved : {code - 1, code - (1 << 8), code - (1 << 16), code - (1 << 24), code + (1 << 27)}) {
+    const df::Reflection_Code c = df::Decode_Reflection_Code(moved);
+    EXPECT_FALSE(c.phase == want.phase && c.wavelength == want.wavelength && c.h == want.h && c.k == want.k &&
+                 c.l == want.l);
+  }
   // Decoding truncates toward zero: phase 9 keeps 1 in the field, negated.
   EXPECT_EQ(df::Decode_Reflection_Code(-((1 << 27) + (1 << 24) + (128 << 16) + (128 << 8) + 128)).phase, 9);
 }
