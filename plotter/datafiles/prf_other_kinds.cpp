@@ -9,6 +9,7 @@
 #include "platform/runtime/units.h"
 #include "plotter/datafiles/prf_reader.h"
 #include "plotter/datafiles/prf_reading.h"
+#include "plotter/plot_state/configuration.h"
 
 namespace qv::datafiles::prf {
 
@@ -80,11 +81,10 @@ bool Read_QKX(Reading& r) {
     if (i < npeaks) {
       ok = r.in.get(line);
       if (line.size() > 200) line.resize(200);
-      ok = ok && runtime::List_Read_Text(line, {p.x[k], p.y[k], p.y_calc[k], dif, p.y_back[k], info.refl_pos[k],
-                                                dropped, intensity, fwhm, eta}) == runtime::Io_Ok &&
-           all_finite(std::span<const float>(&p.x[k], 1)) && std::isfinite(p.y[k]) && std::isfinite(p.y_calc[k]) &&
-           std::isfinite(p.y_back[k]) && std::isfinite(info.refl_pos[k]) && std::isfinite(intensity) &&
-           std::isfinite(fwhm) && std::isfinite(eta);
+      const std::initializer_list<runtime::In_Item> peak = {p.x[k], p.y[k], p.y_calc[k], dif, p.y_back[k],
+                                                             info.refl_pos[k], dropped, intensity, fwhm, eta};
+      ok = ok && runtime::List_Read_Text(line, peak) == runtime::Io_Ok &&
+           all_finite(std::span<const runtime::In_Item>(peak.begin(), peak.size()));
       if (ok) {
         std::string label;
         if (const std::size_t b = line.find('('); b != std::string::npos)
@@ -244,9 +244,11 @@ bool Read_PDF_Profile(Reading& r, std::string_view profile_dir) {
   for (std::size_t f = 0; f < pair_files.size(); ++f) {
     if (pair_files[f].empty()) continue;
     std::string path = pair_files[f];
-    const bool relative = path.front() != '/' && path.find(":\\") == std::string::npos;
+    // A name without a directory that is not in the current directory is
+    // looked for beside the profile file.
+    const bool relative = path.front() != '/' && path.front() != '\\' && path.find(':') == std::string::npos;
     if (relative && !runtime::File_Exists(path) && !profile_dir.empty())
-      path = std::string(profile_dir) + '/' + path;
+      path = std::string(profile_dir) + ps::Plotter_Configuration.Dir_Sep + path;
     bool opened = false;
     if (!read_pair_file(r, path, files[f], opened)) return false;
     for (const auto& ph : files[f]) total += ph.d.size();
