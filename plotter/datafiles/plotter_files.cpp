@@ -11,14 +11,6 @@ void refuse(std::string_view routine) { messages::Show_Not_Built(routine); }
 }
 }  // namespace
 
-void Read_Preferences_File(std::string_view, bool& failed, std::string& message) {
-  refuse("Read_Preferences_File", failed, message);
-}
-void Write_Preferences_File(bool& failed, std::string& message, std::string_view) {
-  refuse("Write_Preferences_File", failed, message);
-}
-void Open_Prf_File(std::string_view) { refuse("Open_Prf_File"); }
-void Open_Recent_File(std::string_view) { refuse("Open_Recent_File"); }
 void Open_Numor_Files() { refuse("Open_Numor_Files"); }
 void Open_Instrument_Numors() { refuse("Open_Instrument_Numors"); }
 void View_Numor_Header() { refuse("View_Numor_Header"); }

@@ -3,8 +3,9 @@
 // the recent-files memory, as the shell calls them.
 // Uses: the plotter's tables, the library's message boxes.
 //
-// The pattern files, buffer files, recent files, raw files and the export
-// files are in their own headers, included here. The entries declared
+// The pattern files, buffer files, recent files, raw files, the export
+// files, the calculated-profile files with the recent-file opener and the
+// preferences file are in their own headers, included here. The entries declared
 // below are not built yet and refuse: a command shows the error box
 // "<routine> is not built yet"; an entry with an error flag sets it and
 // puts that text into the message, for the caller to show.
@@ -16,6 +17,9 @@
 #include "plotter/datafiles/buffer_files.h"
 #include "plotter/datafiles/export_files.h"
 #include "plotter/datafiles/pattern_opening.h"
+#include "plotter/datafiles/preferences_file.h"
+#include "plotter/datafiles/prf_opening.h"
+#include "plotter/datafiles/prf_reader.h"
 #include "plotter/datafiles/raw_data_files.h"
 #include "plotter/datafiles/recent_files.h"
 
@@ -25,11 +29,6 @@ namespace qv::datafiles {
 // numor command.
 inline runtime::Fixed_Text<512> Numor_Directory;
 
-// failed is true when the file could not be read; message says where.
-void Read_Preferences_File(std::string_view path, bool& failed, std::string& message);
-void Write_Preferences_File(bool& failed, std::string& message, std::string_view scope);
-void Open_Prf_File(std::string_view name);
-void Open_Recent_File(std::string_view entry);
 void Open_Numor_Files();
 void Open_Instrument_Numors();
 void View_Numor_Header();

@@ -1,0 +1,50 @@
+# Runs the rutile example job three times, with the profile-file option
+# Prf 1, 3 and -3, and keeps the calculated-profile file of each run:
+#   cmake -DZQ2K=<zq2k> -DJOB=<examples/rutile> -DDIR=<run folder> -P run_rutile_prf.cmake
+# gives DIR/rutile_prf1.prf, rutile_prf3.prf and rutile_prf-3.prf. The
+# fixed-column layout (Prf 1) needs points on a constant step: for that run
+# the data file's bare COMM line becomes "INTER 1.0 1.0 2 0.05" (the points
+# taken onto the step of 0.05 degrees they already have). zq2k is started
+# without a shell; the committed job files are only read.
+cmake_minimum_required(VERSION 3.25)
+file(MAKE_DIRECTORY ${DIR})
+file(READ ${JOB}/rutile.pcr pcr)
+file(READ ${JOB}/rutile.dat dat)
+string(REGEX REPLACE "\nCOMM *\n" "\nINTER  1.0  1.0  2  0.05\n" dat_step "${dat}")
+if(dat_step STREQUAL dat)
+  message(FATAL_ERROR "no bare COMM line in ${JOB}/rutile.dat")
+endif()
+# The Prf field: the tenth number of the line after "!Ipr Ppl ...".
+string(REGEX MATCH "!Ipr[^\n]*\n[^\n]*\n" block "${pcr}")
+if(NOT block)
+  message(FATAL_ERROR "no output-option line in ${JOB}/rutile.pcr")
+endif()
+foreach(prf 1 3 -3)
+  set(run ${DIR}/run${prf})
+  file(REMOVE_RECURSE ${run})
+  file(MAKE_DIRECTORY ${run})
+  string(REGEX REPLACE "^[^\n]*\n([^\n]*)\n$" "\\1" values "${block}")
+  separate_arguments(fields UNIX_COMMAND "${values}")
+  list(REMOVE_AT fields 9)
+  list(INSERT fields 9 ${prf})
+  set(line "")
+  foreach(f ${fields})
+    string(LENGTH "${f}" n)
+    math(EXPR pad "4 - ${n}")
+    string(REPEAT " " ${pad} blanks)
+    string(APPEND line "${blanks}${f}")
+  endforeach()
+  string(REPLACE "${values}" "${line}" new_block "${block}")
+  string(REPLACE "${block}" "${new_block}" job "${pcr}")
+  file(WRITE ${run}/rutile.pcr "${job}")
+  if(prf EQUAL 1)
+    file(WRITE ${run}/rutile.dat "${dat_step}")
+  else()
+    file(COPY ${JOB}/rutile.dat DESTINATION ${run})
+  endif()
+  execute_process(COMMAND ${ZQ2K} rutile rutile.dat zq2k.log WORKING_DIRECTORY ${run} RESULT_VARIABLE rc TIMEOUT 600)
+  if(NOT rc EQUAL 0 OR NOT EXISTS ${run}/rutile.prf)
+    message(FATAL_ERROR "zq2k with Prf ${prf} ended with status ${rc}; see ${run}/zq2k.log")
+  endif()
+  file(COPY_FILE ${run}/rutile.prf ${DIR}/rutile_prf${prf}.prf)
+endforeach()
