@@ -216,7 +216,9 @@ TEST(PdfDerivatives, CurvesAloneEqualTheGOfOnePhase) {
     Compute_Pdf_Derivatives(lib::Matrix_View<float>(d.data(), m, np));
     const std::vector<double> again = all_gcalc();
     for (std::size_t q = 0; q < one.size(); ++q) ASSERT_NEAR(again[q], all[q], 1e-6 * big);
-    if (qmax == 0.0f) EXPECT_EQ(d.back(), 7.0f);
+    if (qmax == 0.0f) {
+      EXPECT_EQ(d.back(), 7.0f);
+    }
   }
 }
 
