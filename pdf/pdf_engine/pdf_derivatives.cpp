@@ -1,0 +1,730 @@
+#include "pdf/pdf_engine/pdf_derivatives.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "library/fft/mixed_radix.h"
+#include "library/math/lane_math.h"
+#include "library/refinement_codes/refinable_vector.h"
+#include "pdf/pdf_engine/lsq_setup.h"
+#include "pdf/pdf_engine/pair_histogram.h"
+#include "pdf/pdf_engine/pair_scattering.h"
+#include "pdf/pdf_engine/pdf_model_vector.h"
+#include "pdf/pdf_engine/profiles.h"
+#include "pdf/pdf_engine/sharpened_distances.h"
+#include "pdf/pdf_run_data/program_stop.h"
+#include "pdf/pdf_run_data/run_data.h"
+#include "pdf/pdf_run_data/supercell.h"
+
+namespace qv::pdf_engine {
+namespace prd = pdf_run_data;
+namespace {
+
+using math::lanes::v8f;
+
+constexpr double Four_Pi = 12.566370614359172;
+constexpr double Two_Pi = 6.283185307179586;
+constexpr float Gauss_Norm = 0.93943727f;
+constexpr float Gauss_Width = 2.7725887f;
+constexpr float Biso_To_Sigma2 = 0.012665148f;
+constexpr float Per_Degree = 0.017453292519943295f;
+
+std::string num(int v) { return std::to_string(v); }
+
+int clamp_index(float x, int n) {
+  if (!(x >= 1.0f)) return 1;
+  if (x >= static_cast<float>(n)) return n;
+  return static_cast<int>(std::lround(x));
+}
+
+// The Qmax termination of one curve of n points (contiguous), as the G(r)
+// of a phase has it: components kc .. 2n - kc + 1 of the transform of the
+// 2n - 1 points removed.
+void qmax_filter(const prd::PDF_Pattern_Type& pattern, float* g, int n, std::vector<fft::Complex>& c) {
+  const int m = 2 * n - 1;
+  c.assign(static_cast<std::size_t>(m), fft::Complex(0.0f, 0.0f));
+  for (int k = 0; k < n; ++k) c[static_cast<std::size_t>(k)] = fft::Complex(g[k], 0.0f);
+  const float prod = static_cast<float>(m) * (pattern.qmax * pattern.step);
+  const double kcd = std::ceil(static_cast<double>(prod) / Two_Pi);
+  std::vector<fft::Complex> f = fft::Transform_FFT(c);
+  if (static_cast<int>(f.size()) != m) prd::Stop_With_Message("The Fourier transform of the Qmax termination failed");
+  const long long kc = kcd < 1.0 ? 1 : (kcd > 4.0 * m ? 4LL * m : static_cast<long long>(kcd));
+  const long long lo = std::max<long long>(kc, 1), hi = std::min<long long>(2LL * n - kc + 1, m);
+  for (long long q = lo; q <= hi; ++q) f[static_cast<std::size_t>(q - 1)] = fft::Complex(0.0f, 0.0f);
+  std::vector<fft::Complex> b = fft::Transform_FFT(f, std::nullopt, true);
+  if (static_cast<int>(b.size()) != m) prd::Stop_With_Message("The Fourier transform of the Qmax termination failed");
+  for (int k = 0; k < n; ++k) g[k] = b[static_cast<std::size_t>(k)].real();
+}
+
+// The Gaussian of FWHM h centred at d over points lo..hi (0-based): g, g T1
+// and g T2, with T1 = 2 c x^2 - 1 (the relative change of g with ln h) and
+// T2 = 2 c x (its change with d), x = r - d, c = 4 ln 2 / h^2; g with the
+// arithmetic of the peak sum.
+[[gnu::always_inline]] inline void window_body(const float* r, int lo, int hi, float d, float h, float* g0,
+                                               float* g1, float* g2) {
+  const float c = Gauss_Width / (h * h), a = Gauss_Norm / h;
+  const float c2 = 2.0f * c;
+  for (int k = lo; k <= hi; k += 8) {
+    const int m = std::min(8, hi + 1 - k);
+    v8f v{};
+    for (int l = 0; l < m; ++l) v[l] = r[k + l];
+    v = v - d;
+    v8f e = -((c * v) * v);
+    math::lanes::exp8(e);
+    const v8f g = a * e;
+    const v8f t2 = c2 * v;
+    const v8f t1 = t2 * v - 1.0f;
+    for (int l = 0; l < m; ++l) {
+      g0[k + l] = g[l];
+      g1[k + l] = g[l] * t1[l];
+      g2[k + l] = g[l] * t2[l];
+    }
+  }
+}
+
+// One column's share of a pair: where a parameter moves the pair sum.
+struct Feed {
+  int code = 0;
+  float factor = 0;
+};
+
+// The coefficients of one pair, gathered by column before they are spread
+// over the window: alpha g T1 + beta g T2 + gamma g.
+struct Pair_Coefficients {
+  std::vector<float> alpha, beta, gamma;
+  std::vector<char> mark;
+  std::vector<int> touched;
+  int ncol = 0;
+  void reset(int n) {
+    ncol = n;
+    alpha.assign(static_cast<std::size_t>(n + 1), 0.0f);
+    beta = alpha;
+    gamma = alpha;
+    mark.assign(static_cast<std::size_t>(n + 1), 0);
+    touched.clear();
+    touched.reserve(static_cast<std::size_t>(n + 1));
+  }
+  void add(int c, float a, float b, float g) {
+    if (c < 1 || c > ncol) return;
+    const auto k = static_cast<std::size_t>(c);
+    if (!mark[k]) {
+      mark[k] = 1;
+      touched.push_back(c);
+    }
+    alpha[k] += a;
+    beta[k] += b;
+    gamma[k] += g;
+  }
+  void clear() {
+    for (int c : touched) {
+      const auto k = static_cast<std::size_t>(c);
+      mark[k] = 0;
+      alpha[k] = beta[k] = gamma[k] = 0.0f;
+    }
+    touched.clear();
+  }
+};
+
+// The refined fields of one atom of the asymmetric unit.
+struct Atom_Feeds {
+  Feed x[3], occ, biso, u[6];
+  bool any = false;
+};
+
+Atom_Feeds atom_feeds(const atoms::Atom_Site_Type& a) {
+  Atom_Feeds f;
+  for (int c = 0; c < 3; ++c) f.x[c] = {a.X_Code[static_cast<std::size_t>(c)], a.X_Mult[static_cast<std::size_t>(c)]};
+  f.occ = {a.Occ_Code, a.Occ_Mult};
+  f.biso = {a.Biso_Code, a.Biso_Mult};
+  for (int c = 0; c < 6; ++c) f.u[c] = {a.U_Code[static_cast<std::size_t>(c)], a.U_Mult[static_cast<std::size_t>(c)]};
+  f.any = a.Occ_Code != 0 || a.Biso_Code != 0;
+  for (int c = 0; c < 3; ++c) f.any = f.any || f.x[c].code != 0;
+  for (int c = 0; c < 6; ++c) f.any = f.any || f.u[c].code != 0;
+  return f;
+}
+
+const refinement_codes::Global_Param_Type* global_entry(int i) {
+  const auto& list = Pdf_Global_Params;
+  if (i < 1 || i > refinement_codes::global_count(list)) return nullptr;
+  return &list.Params[static_cast<std::size_t>(i - 1)];
+}
+
+Feed global_feed(int i, bool absolute = false) {
+  const auto* g = global_entry(i);
+  if (!g || g->Code == 0) return {};
+  float f = g->Multiplier;
+  if (absolute && g->Value < 0.0f) f = -f;
+  return {g->Code, f};
+}
+
+// z^T X_k z for the unit tensor of component k (11, 22, 33, 12, 13, 23).
+inline float unit_form(const float z[3], int k) {
+  switch (k) {
+    case 0: return z[0] * z[0];
+    case 1: return z[1] * z[1];
+    case 2: return z[2] * z[2];
+    case 3: return 2.0f * z[0] * z[1];
+    case 4: return 2.0f * z[0] * z[2];
+    default: return 2.0f * z[1] * z[2];
+  }
+}
+
+}  // namespace
+
+void Compute_Pdf_Derivatives(std::optional<lib::Matrix_View<float>> deriv) {
+  auto& run = prd::Pdf_Run_Data;
+  const int npat = std::max(std::min(run.npatt, static_cast<int>(run.patterns.size())), 0);
+  const int nph = std::max(run.nphase, 0);
+  Gaussian_Count = 0;
+  // 1. Rows, curves and the job's range.
+  std::vector<int> offset(static_cast<std::size_t>(npat) + 1, 0), npts(static_cast<std::size_t>(npat), 0);
+  float rmin_all = 0, rmax_all = 0;
+  bool any_points = false;
+  for (int k = 1; k <= npat; ++k) {
+    prd::PDF_Pattern_Type& pt = run.patterns[static_cast<std::size_t>(k - 1)];
+    const int nk = std::max(pt.npts, 0);
+    offset[static_cast<std::size_t>(k)] = offset[static_cast<std::size_t>(k - 1)] + nk;
+    npts[static_cast<std::size_t>(k - 1)] = std::min(nk, static_cast<int>(pt.r.size()));
+    pt.gcalc.assign(static_cast<std::size_t>(nk), 0.0f);
+    if (npts[static_cast<std::size_t>(k - 1)] < 1) continue;
+    if (!(pt.step > 0.0f) || !std::isfinite(pt.step))
+      prd::Stop_With_Message("The pattern has no r step: no G(r) can be calculated (pattern " + num(k) + ")");
+    rmin_all = any_points ? std::min(rmin_all, pt.rmin) : pt.rmin;
+    rmax_all = any_points ? std::max(rmax_all, pt.rmax) : pt.rmax;
+    any_points = true;
+  }
+  const int mtot = offset[static_cast<std::size_t>(npat)];
+  const int np_vec = refinement_codes::Refinable_Vector.Vector_Count;
+  const bool with = deriv.has_value() && np_vec > 0 && mtot > 0;
+  const int ncol = with ? std::min(np_vec, deriv->cols()) : 0;
+  const auto um = static_cast<std::size_t>(mtot);
+  // D: the derivative columns by code (column-major, mtot rows); S: the pair
+  // sums of the current phase.
+  std::vector<float> D, S;
+  std::vector<char> carried;
+  if (with) {
+    D.assign(um * static_cast<std::size_t>(ncol), 0.0f);
+    S.assign(D.size(), 0.0f);
+  }
+  carried.assign(static_cast<std::size_t>(ncol) + 1, 0);
+  auto carry = [&](const Feed& f) {
+    if (f.code >= 1 && f.code <= ncol) carried[static_cast<std::size_t>(f.code)] = 1;
+  };
+  // 2. Damping.
+  std::vector<float> damp(um, 1.0f);
+  for (int k = 1; k <= npat; ++k) {
+    const prd::PDF_Pattern_Type& pt = run.patterns[static_cast<std::size_t>(k - 1)];
+    if (!(pt.qdamp > 0.0f)) continue;
+    for (int q = 0; q < npts[static_cast<std::size_t>(k - 1)]; ++q) {
+      const float x = pt.qdamp * pt.r[static_cast<std::size_t>(q)];
+      damp[static_cast<std::size_t>(offset[static_cast<std::size_t>(k - 1)] + q)] = std::exp(-0.5f * (x * x));
+    }
+  }
+  if (!any_points) return;
+  // Per phase: its curve G_pk, its envelope and the envelope's derivative.
+  std::vector<std::vector<float>> gphase(static_cast<std::size_t>(nph)), envs(gphase), denvs(gphase);
+  bool any_sharp = false;
+  for (bool g : run.sharpf_given) any_sharp = any_sharp || g;
+  Pair_Coefficients pc;
+  pc.reset(ncol);
+  int nmax = 0;
+  for (int k = 0; k < npat; ++k) nmax = std::max(nmax, npts[static_cast<std::size_t>(k)]);
+  std::vector<float> g0(static_cast<std::size_t>(nmax) + 8), g1(g0), g2(g0), gacc(um);
+  std::vector<fft::Complex> fft_work;
+
+  // 3. The phases.
+  for (int p = 1; p <= nph; ++p) {
+    const auto ip = static_cast<std::size_t>(p - 1);
+    const std::string where = " (phase " + num(p) + ")";
+    if (p > static_cast<int>(run.phases.size()) || p > static_cast<int>(run.asym_atoms.size()) ||
+        p > static_cast<int>(run.cell_atoms.size()) || p > static_cast<int>(run.cells.size()) ||
+        p > static_cast<int>(run.groups.size()))
+      prd::Stop_With_Message("Phase " + num(p) + " is not set up: no G(r) can be calculated");
+    const prd::PDF_Phase_Type& phase = run.phases[ip];
+    const atoms::Atom_Site_List_Type& asym = run.asym_atoms[ip];
+    const atoms::Atom_Site_List_Type& cellat = run.cell_atoms[ip];
+    const cell::Cell_Type& cell = run.cells[ip];
+    const symmetry::SpaceGroup_Type& group = run.groups[ip];
+    const int nasym = std::min(asym.N_Atoms, static_cast<int>(asym.Atoms.size()));
+    const int ncell = std::min(cellat.N_Atoms, static_cast<int>(cellat.Atoms.size()));
+    const int mgp = group.Multiplicity;
+    if (mgp < 1) prd::Stop_With_Message("The space group has no general multiplicity" + where);
+    // 3.1 Envelopes.
+    std::vector<float>& env = envs[ip];
+    std::vector<float>& denv = denvs[ip];
+    env.assign(um, 1.0f);
+    denv.assign(um, 0.0f);
+    const Feed size_feed = global_feed(Phase_Param_Index(p, Ph_Size));
+    if (phase.size > 0.001f)
+      for (int k = 1; k <= npat; ++k) {
+        const int nk = npts[static_cast<std::size_t>(k - 1)];
+        if (nk < 1) continue;
+        const int o = offset[static_cast<std::size_t>(k - 1)];
+        const prd::PDF_Pattern_Type& pt = run.patterns[static_cast<std::size_t>(k - 1)];
+        if (with && size_feed.code != 0)
+          Calc_Size_Envelope(lib::Vector_View<const float>(pt.r.data(), nk), phase.size, phase.size_order,
+                             lib::Vector_View<float>(env.data() + o, nk), lib::Vector_View<float>(denv.data() + o, nk));
+        else
+          Calc_Size_Envelope(lib::Vector_View<const float>(pt.r.data(), nk), phase.size, phase.size_order,
+                             lib::Vector_View<float>(env.data() + o, nk));
+      }
+    // 3.2 Translations over the job's range.
+    float dmax = 0;
+    prd::Get_Lattice_Translations(cell, rmin_all, rmax_all, N_Translations, Lattice_Translations, &dmax);
+    const int nt = N_Translations;
+    // Parents of the cell atoms.
+    std::vector<int> parent(static_cast<std::size_t>(ncell), 0);
+    for (int j = 1; j <= ncell; ++j) {
+      const auto& lab = cellat.Atoms[static_cast<std::size_t>(j - 1)].Label;
+      const int len = lab.trimmed_length();
+      if (len > 11) {
+        std::string name(lab.view().substr(0, static_cast<std::size_t>(len - 11)));
+        name.resize(10, ' ');
+        for (int k = 1; k <= nasym; ++k)
+          if (runtime::Text_Equal(asym.Atoms[static_cast<std::size_t>(k - 1)].Label.view(), name)) {
+            parent[static_cast<std::size_t>(j - 1)] = k;
+            break;
+          }
+      }
+      if (parent[static_cast<std::size_t>(j - 1)] == 0)
+        prd::Stop_With_Message(" The cell atom " + std::string(lab.trimmed()) + " has no parent in the asymmetric unit");
+    }
+    for (int i = 1; i <= nasym; ++i)
+      if (asym.Atoms[static_cast<std::size_t>(i - 1)].Mult < 1)
+        prd::Stop_With_Message("The atom " + std::string(asym.Atoms[static_cast<std::size_t>(i - 1)].Label.trimmed()) +
+                               " has no multiplicity" + where);
+    const bool exponent = ip < run.model_sharpf.size() && runtime::Text_Equal(run.model_sharpf[ip].view(), "EXPONENT");
+    const float f_sharp = phase.sharpf;
+    const std::array<int, 3> sc{std::max(phase.supcel[0], 1), std::max(phase.supcel[1], 1), std::max(phase.supcel[2], 1)};
+    const float fsc[3] = {static_cast<float>(sc[0]), static_cast<float>(sc[1]), static_cast<float>(sc[2])};
+    const int cells_in = sc[0] * sc[1] * sc[2];
+    const float fn = static_cast<float>(std::max(ncell / cells_in, 1));
+    float am[3][3], gd[3][3];
+    for (int a = 0; a < 3; ++a)
+      for (int b = 0; b < 3; ++b) {
+        am[a][b] = cell.Cr_Orth_cel(a + 1, b + 1);
+        gd[a][b] = cell.GD(a + 1, b + 1);
+      }
+    const float astar[3] = {cell.Recip_Lengths[0], cell.Recip_Lengths[1], cell.Recip_Lengths[2]};
+
+    // 3.3 What the pairs of this phase feed: delta1, delta2, the sharpening
+    // factor, the cell (through the ties), the atoms.
+    const Feed f_d1 = with ? global_feed(Phase_Param_Index(p, Ph_Delta1)) : Feed{};
+    const Feed f_d2 = with ? global_feed(Phase_Param_Index(p, Ph_Delta2)) : Feed{};
+    const Feed f_sh = with ? global_feed(Phase_Param_Index(p, Ph_Sharpf)) : Feed{};
+    carry(f_d1);
+    carry(f_d2);
+    carry(f_sh);
+    std::array<Feed, 6> f_cell{};
+    bool any_cell = false;
+    if (with) {
+      bool coded = false;
+      for (int e = Ph_A; e <= Ph_Gamma; ++e) {
+        const auto* g = global_entry(Phase_Param_Index(p, e));
+        coded = coded || (g && g->Code != 0);
+      }
+      if (coded) {
+        const Cell_Ties t = Cell_Constraints_Of(p);
+        f_cell[0] = global_feed(Phase_Param_Index(p, Ph_A));
+        f_cell[1] = t.b_follows ? f_cell[0] : global_feed(Phase_Param_Index(p, Ph_B));
+        f_cell[2] = t.c_follows ? f_cell[0] : global_feed(Phase_Param_Index(p, Ph_C));
+        for (int k = 0; k < 3; ++k) {
+          if (t.fixed_angle[k]) continue;
+          Feed f = global_feed(Phase_Param_Index(p, Ph_Alpha + k));
+          f.factor *= Per_Degree;
+          f_cell[static_cast<std::size_t>(3 + k)] = f;
+        }
+        for (const Feed& f : f_cell) {
+          carry(f);
+          any_cell = any_cell || f.code != 0;
+        }
+      }
+    }
+    // Changes of GD and of N = diag(a*, b*, c*) per cell parameter (angles
+    // per radian; the feeds carry the degree).
+    double dgd[6][3][3] = {}, dn[6][3] = {};
+    if (any_cell) {
+      const double a = cell.Lengths[0], b = cell.Lengths[1], c = cell.Lengths[2];
+      const double al = cell.Angles[0] * 0.017453292519943295, be = cell.Angles[1] * 0.017453292519943295,
+                   ga = cell.Angles[2] * 0.017453292519943295;
+      const double ca = std::cos(al), cb = std::cos(be), cg = std::cos(ga);
+      const double sa = std::sin(al), sb = std::sin(be), sg = std::sin(ga);
+      auto sym = [&](int t, int i, int j, double v) {
+        dgd[t][i][j] = v;
+        dgd[t][j][i] = v;
+      };
+      sym(0, 0, 0, 2 * a), sym(0, 0, 1, b * cg), sym(0, 0, 2, c * cb);
+      sym(1, 1, 1, 2 * b), sym(1, 0, 1, a * cg), sym(1, 1, 2, c * ca);
+      sym(2, 2, 2, 2 * c), sym(2, 0, 2, a * cb), sym(2, 1, 2, b * ca);
+      sym(3, 1, 2, -b * c * sa);
+      sym(4, 0, 2, -a * c * sb);
+      sym(5, 0, 1, -a * b * sg);
+      double gr[3][3];
+      for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) gr[i][j] = cell.GR(i + 1, j + 1);
+      for (int t = 0; t < 6; ++t)
+        for (int k = 0; k < 3; ++k) {
+          // d(GR_kk) = -(GR dGD GR)_kk; d a*_k = d(GR_kk) / (2 a*_k).
+          double s = 0;
+          for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j) s += gr[k][i] * dgd[t][i][j] * gr[j][k];
+          dn[t][k] = -s / (2.0 * astar[k]);
+        }
+    }
+    std::vector<Atom_Feeds> af(static_cast<std::size_t>(nasym));
+    bool atoms_refined = false;
+    if (with)
+      for (int i = 0; i < nasym; ++i) {
+        af[static_cast<std::size_t>(i)] = atom_feeds(asym.Atoms[static_cast<std::size_t>(i)]);
+        const Atom_Feeds& a = af[static_cast<std::size_t>(i)];
+        atoms_refined = atoms_refined || a.any;
+        for (const Feed& f : a.x) carry(f);
+        carry(a.occ);
+        carry(a.biso);
+        for (const Feed& f : a.u) carry(f);
+      }
+    if (with) std::fill(S.begin(), S.end(), 0.0f);
+    std::fill(gacc.begin(), gacc.end(), 0.0f);
+
+    // 3.5 The patterns.
+    for (int k = 1; k <= npat; ++k) {
+      const int nk = npts[static_cast<std::size_t>(k - 1)];
+      if (nk < 1) continue;
+      if (!Pair_Scattering_Table.holds(k, p))
+        prd::Stop_With_Message("The pair kinds are not set up (pattern " + num(k) + ", phase " + num(p) + ")");
+      const Pair_Scattering_Type& kinds = Pair_Scattering_Table(k, p);
+      if (kinds.nat != nasym)
+        prd::Stop_With_Message("The pair kinds were set up for " + num(kinds.nat) + " atoms, the phase has " +
+                               num(nasym) + " (pattern " + num(k) + ", phase " + num(p) + ")");
+      const prd::PDF_Pattern_Type& pt = run.patterns[static_cast<std::size_t>(k - 1)];
+      const int o = offset[static_cast<std::size_t>(k - 1)];
+      const float dr = pt.step, rmin = pt.rmin;
+      const float big_r = pt.rmax + dmax;
+      float small_l = pt.rmin - dmax;
+      if (small_l <= 0.1f) small_l = 0.1f;
+      const float r2 = big_r * big_r, l2 = small_l * small_l;
+      const float* rp = pt.r.data();
+      float* ga = gacc.data() + o;
+      const Feed f_qb = with ? global_feed(Pattern_Param_Index(k, Pt_Qbroad), true) : Feed{};
+      carry(f_qb);
+      const float qb = pt.qbroad;
+      Peak_Sum peaks(rp, ga);
+      for (int i = 1; i <= nasym; ++i) {
+        const atoms::Atom_Site_Type& ai = asym.Atoms[static_cast<std::size_t>(i - 1)];
+        const float v = static_cast<float>(ai.Mult) / static_cast<float>(mgp);
+        const float ei = ai.Occ / v;
+        const float xi[3] = {ai.X[0] / fsc[0], ai.X[1] / fsc[1], ai.X[2] / fsc[2]};
+        const bool iso_i = runtime::Text_Equal(ai.Thermal_Type.view(), "isotr");
+        const Atom_Feeds* fi = with && atoms_refined ? &af[static_cast<std::size_t>(i - 1)] : nullptr;
+        for (int j = 1; j <= ncell; ++j) {
+          const atoms::Atom_Site_Type& aj = cellat.Atoms[static_cast<std::size_t>(j - 1)];
+          const int jj = parent[static_cast<std::size_t>(j - 1)];
+          const int kind = kinds.kind(jj, i);
+          const float amp = kinds.amp[static_cast<std::size_t>(kind - 1)];
+          const float w = static_cast<float>(ai.Mult) * ei * aj.Occ * amp;
+          const bool iso = iso_i && runtime::Text_Equal(aj.Thermal_Type.view(), "isotr");
+          float qm[3][3] = {}, uu[3][3] = {};
+          if (!iso) {
+            const float u6[6] = {ai.U[0] + aj.U[0], ai.U[1] + aj.U[1], ai.U[2] + aj.U[2],
+                                 ai.U[3] + aj.U[3], ai.U[4] + aj.U[4], ai.U[5] + aj.U[5]};
+            const float u[3][3] = {{u6[0], u6[3], u6[4]}, {u6[3], u6[1], u6[5]}, {u6[4], u6[5], u6[2]}};
+            float us[3][3], t1[3][3];
+            for (int a = 0; a < 3; ++a)
+              for (int b = 0; b < 3; ++b) {
+                uu[a][b] = u[a][b];
+                us[a][b] = astar[a] * astar[b] * u[a][b];
+              }
+            for (int a = 0; a < 3; ++a)
+              for (int b = 0; b < 3; ++b) {
+                float s = 0;
+                for (int l = 0; l < 3; ++l) s += gd[a][l] * us[l][b];
+                t1[a][b] = s;
+              }
+            for (int a = 0; a < 3; ++a)
+              for (int b = 0; b < 3; ++b) {
+                float s = 0;
+                for (int l = 0; l < 3; ++l) s += t1[a][l] * gd[l][b];
+                qm[a][b] = s;
+              }
+          }
+          const float biso2 = (ai.Biso + aj.Biso) * Biso_To_Sigma2;
+          const bool sharp_candidate = any_sharp && run.op_index.rows >= j && run.op_index.cols >= p &&
+                                       run.op_index(j, p) == 1 && Sharpened_Pair_Table(j, i, p);
+          // The atom jj that generated j, and the rotation of its operator.
+          const Atom_Feeds* fj = fi ? &af[static_cast<std::size_t>(jj - 1)] : nullptr;
+          float rot[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+          float occ_j_per_occ = 0;  // d o_j / d Occ_jj
+          if (fj) {
+            const int op = run.op_index.rows >= j && run.op_index.cols >= p ? run.op_index(j, p) : 1;
+            if (op >= 1 && op <= static_cast<int>(group.Ops.size()))
+              for (int a = 0; a < 3; ++a)
+                for (int b = 0; b < 3; ++b)
+                  rot[a][b] = static_cast<float>(group.Ops[static_cast<std::size_t>(op - 1)].Rotation(a + 1, b + 1));
+            const int mjj = asym.Atoms[static_cast<std::size_t>(jj - 1)].Mult;
+            occ_j_per_occ = mjj > 0 ? 1.0f / (static_cast<float>(mjj) / static_cast<float>(mgp)) : 1.0f;
+          }
+          const float xj[3] = {aj.X[0], aj.X[1], aj.X[2]};
+          for (int t = 1; t <= nt; ++t) {
+            const prd::Lattice_Translation& tt = Lattice_Translations[static_cast<std::size_t>(t - 1)];
+            const float dl[3] = {tt[0] - xi[0] + xj[0], tt[1] - xi[1] + xj[1], tt[2] - xi[2] + xj[2]};
+            const float cx = am[0][0] * dl[0] + am[0][1] * dl[1] + am[0][2] * dl[2];
+            const float cy = am[1][0] * dl[0] + am[1][1] * dl[1] + am[1][2] * dl[2];
+            const float cz = am[2][0] * dl[0] + am[2][1] * dl[1] + am[2][2] * dl[2];
+            const float d2 = cx * cx + cy * cy + cz * cz;
+            if (d2 < l2 || d2 > r2) continue;
+            const float d = std::sqrt(d2);
+            const bool sharpened = sharp_candidate && t == 1;
+            float s = 1.0f, esh = 0.0f;
+            if (sharpened) {
+              if (exponent) {
+                esh = std::exp(-f_sharp * d);
+                s = 1.0f - esh;
+              } else {
+                s = f_sharp;
+              }
+            }
+            float sigma2;
+            if (iso) {
+              sigma2 = biso2;
+            } else {
+              const float u[3] = {dl[0] / d, dl[1] / d, dl[2] / d};
+              sigma2 = 0;
+              for (int a = 0; a < 3; ++a)
+                for (int b = 0; b < 3; ++b) sigma2 += u[a] * qm[a][b] * u[b];
+            }
+            if (sigma2 < 0.0f) continue;
+            const float qd = qb * d;
+            const float cfac = 1.0f + qd * qd - phase.delta1 / d - phase.delta2 / (d * d);
+            if (cfac < 0.0f) continue;
+            float fwhm = 2.35482f * std::sqrt(s * s * sigma2 * cfac);
+            if (phase.rcut > d) fwhm = fwhm * phase.sratio;
+            const int lo = clamp_index((d - rmin - 2.15f * fwhm) / dr + 1.0f, nk);
+            int hi = clamp_index((d - rmin + 2.15f * fwhm) / dr + 1.0f, nk);
+            if (std::isnan(fwhm) || std::isnan(d)) hi = nk;
+            ++Gaussian_Count;
+            if (!with) {
+              peaks.add(lo - 1, hi - 1, d, fwhm, w);
+              continue;
+            }
+            const int q0 = lo - 1, q1 = hi - 1;
+            window_body(rp, q0, q1, d, fwhm, g0.data(), g1.data(), g2.data());
+            for (int q = q0; q <= q1; ++q) ga[q] += w * g0[static_cast<std::size_t>(q)];
+            // The coefficients of this pair by column.
+            const float e_d = (2.0f * qb * qb * d + phase.delta1 / d2 + 2.0f * phase.delta2 / (d2 * d)) / (2.0f * cfac) +
+                              (sharpened && exponent && s != 0.0f ? f_sharp * esh / s : 0.0f);
+            if (f_qb.code) pc.add(f_qb.code, w * f_qb.factor * (qb * d2 / cfac), 0, 0);
+            if (f_d1.code) pc.add(f_d1.code, w * f_d1.factor * (-1.0f / (2.0f * d * cfac)), 0, 0);
+            if (f_d2.code) pc.add(f_d2.code, w * f_d2.factor * (-1.0f / (2.0f * d2 * cfac)), 0, 0);
+            if (f_sh.code && sharpened) {
+              const float e = exponent ? (s != 0.0f ? d * esh / s : 0.0f) : (s != 0.0f ? 1.0f / s : 0.0f);
+              pc.add(f_sh.code, w * f_sh.factor * e, 0, 0);
+            }
+            // Geometry of the pair: y = GD Delta, z = N y, U z.
+            float y[3], z[3] = {}, uz[3] = {};
+            for (int a = 0; a < 3; ++a) y[a] = gd[a][0] * dl[0] + gd[a][1] * dl[1] + gd[a][2] * dl[2];
+            const bool width_geometry = !iso && sigma2 > 0.0f;
+            if (width_geometry) {
+              for (int a = 0; a < 3; ++a) z[a] = astar[a] * y[a];
+              for (int a = 0; a < 3; ++a) uz[a] = uu[a][0] * z[0] + uu[a][1] * z[1] + uu[a][2] * z[2];
+            }
+            const float inv_2s2 = sigma2 > 0.0f ? 0.5f / sigma2 : 0.0f;
+            // A change dDelta of the pair vector: dd and dsigma2.
+            auto move = [&](const float dd_frac[3], const Feed& f) {
+              const float dd = (y[0] * dd_frac[0] + y[1] * dd_frac[1] + y[2] * dd_frac[2]) / d;
+              float e = e_d * dd;
+              if (width_geometry) {
+                float dz[3];
+                for (int a = 0; a < 3; ++a)
+                  dz[a] = astar[a] * (gd[a][0] * dd_frac[0] + gd[a][1] * dd_frac[1] + gd[a][2] * dd_frac[2]);
+                const float ds2 = (2.0f * (uz[0] * dz[0] + uz[1] * dz[1] + uz[2] * dz[2]) - sigma2 * 2.0f * d * dd) / d2;
+                e += ds2 * inv_2s2;
+              }
+              pc.add(f.code, w * f.factor * e, w * f.factor * dd, 0);
+            };
+            if (any_cell)
+              for (int th = 0; th < 6; ++th) {
+                const Feed& f = f_cell[static_cast<std::size_t>(th)];
+                if (!f.code) continue;
+                double gdd[3];
+                for (int a = 0; a < 3; ++a)
+                  gdd[a] = dgd[th][a][0] * dl[0] + dgd[th][a][1] * dl[1] + dgd[th][a][2] * dl[2];
+                const double dd2 = dl[0] * gdd[0] + dl[1] * gdd[1] + dl[2] * gdd[2];
+                const float dd = static_cast<float>(dd2 / (2.0 * d));
+                float e = e_d * dd;
+                if (width_geometry) {
+                  double dz[3];
+                  for (int a = 0; a < 3; ++a) dz[a] = dn[th][a] * y[a] + astar[a] * gdd[a];
+                  const double ds2 = (2.0 * (uz[0] * dz[0] + uz[1] * dz[1] + uz[2] * dz[2]) - sigma2 * dd2) / d2;
+                  e += static_cast<float>(ds2) * inv_2s2;
+                }
+                pc.add(f.code, w * f.factor * e, w * f.factor * dd, 0);
+              }
+            if (fi) {
+              for (int c = 0; c < 3; ++c) {
+                if (fi->x[c].code) {
+                  float v3[3] = {0, 0, 0};
+                  v3[c] = -1.0f / fsc[c];
+                  move(v3, fi->x[c]);
+                }
+                if (fj->x[c].code) {
+                  const float v3[3] = {rot[0][c] / fsc[0], rot[1][c] / fsc[1], rot[2][c] / fsc[2]};
+                  move(v3, fj->x[c]);
+                }
+              }
+              if (fi->occ.code) pc.add(fi->occ.code, 0, 0, fi->occ.factor * (static_cast<float>(ai.Mult) / v) * aj.Occ * amp);
+              if (fj->occ.code)
+                pc.add(fj->occ.code, 0, 0, fj->occ.factor * static_cast<float>(ai.Mult) * ei * amp * occ_j_per_occ);
+              if (iso) {
+                if (fi->biso.code) pc.add(fi->biso.code, w * fi->biso.factor * Biso_To_Sigma2 * inv_2s2, 0, 0);
+                if (fj->biso.code) pc.add(fj->biso.code, w * fj->biso.factor * Biso_To_Sigma2 * inv_2s2, 0, 0);
+              } else if (width_geometry) {
+                // z' = R^T z carries the parent's tensor through R U R^T.
+                const float zr[3] = {rot[0][0] * z[0] + rot[1][0] * z[1] + rot[2][0] * z[2],
+                                     rot[0][1] * z[0] + rot[1][1] * z[1] + rot[2][1] * z[2],
+                                     rot[0][2] * z[0] + rot[1][2] * z[1] + rot[2][2] * z[2]};
+                for (int c = 0; c < 6; ++c) {
+                  if (fi->u[c].code) pc.add(fi->u[c].code, w * fi->u[c].factor * unit_form(z, c) / d2 * inv_2s2, 0, 0);
+                  if (fj->u[c].code) pc.add(fj->u[c].code, w * fj->u[c].factor * unit_form(zr, c) / d2 * inv_2s2, 0, 0);
+                }
+              }
+            }
+            // Spread over the window.
+            for (int c : pc.touched) {
+              const auto uc = static_cast<std::size_t>(c);
+              const float al = pc.alpha[uc], be = pc.beta[uc], gm = pc.gamma[uc];
+              float* col = S.data() + (uc - 1) * um + static_cast<std::size_t>(o);
+              const float* p0 = g0.data();
+              const float* p1 = g1.data();
+              const float* p2 = g2.data();
+              for (int q = q0; q <= q1; ++q) col[q] += al * p1[q] + be * p2[q] + gm * p0[q];
+            }
+            pc.clear();
+          }
+        }
+      }
+      peaks.flush();
+      // 3.5.4 Closing of (p, k): G_pk, the curve and the pair-sum columns.
+      std::vector<float>& gp = gphase[ip];
+      gp.resize(um, 0.0f);
+      const float xf = phase.xfract;
+      for (int q = 0; q < nk; ++q) {
+        const auto uq = static_cast<std::size_t>(o + q);
+        const float rq = rp[q];
+        float gk = 0.0f;
+        if (rq != 0.0f) {
+          const float first = gacc[uq] / fn / rq;
+          gk = static_cast<float>(static_cast<double>(first) - Four_Pi * static_cast<double>(phase.number_density) * rq);
+        }
+        gp[uq] = gk;
+        run.patterns[static_cast<std::size_t>(k - 1)].gcalc[static_cast<std::size_t>(q)] += xf * damp[uq] * gk * env[uq];
+      }
+      if (with)
+        for (int c = 1; c <= ncol; ++c) {
+          if (!carried[static_cast<std::size_t>(c)]) continue;
+          const float* sc_col = S.data() + static_cast<std::size_t>(c - 1) * um;
+          float* dc = D.data() + static_cast<std::size_t>(c - 1) * um;
+          const float sk = pt.scalef * xf;
+          for (int q = 0; q < nk; ++q) {
+            const auto uq = static_cast<std::size_t>(o + q);
+            const float rq = rp[q];
+            if (rq != 0.0f) dc[uq] += sk * damp[uq] * env[uq] * (sc_col[uq] / fn / rq);
+          }
+        }
+    }
+  }
+
+  // 4. Per pattern: scale, the columns of scale, Qdamp, fraction and size,
+  // the Qmax termination.
+  std::vector<float> unscaled;
+  for (int k = 1; k <= npat; ++k) {
+    const int nk = npts[static_cast<std::size_t>(k - 1)];
+    if (nk < 1) continue;
+    prd::PDF_Pattern_Type& pt = run.patterns[static_cast<std::size_t>(k - 1)];
+    const int o = offset[static_cast<std::size_t>(k - 1)];
+    unscaled.assign(pt.gcalc.begin(), pt.gcalc.begin() + nk);
+    for (int q = 0; q < nk; ++q) pt.gcalc[static_cast<std::size_t>(q)] = pt.scalef * pt.gcalc[static_cast<std::size_t>(q)];
+    if (with) {
+      auto col = [&](int c) { return D.data() + static_cast<std::size_t>(c - 1) * um + static_cast<std::size_t>(o); };
+      const Feed fs = global_feed(Pattern_Param_Index(k, Pt_Scale));
+      if (fs.code >= 1 && fs.code <= ncol) {
+        carry(fs);
+        float* dc = col(fs.code);
+        for (int q = 0; q < nk; ++q) dc[q] += fs.factor * unscaled[static_cast<std::size_t>(q)];
+      }
+      const Feed fd = global_feed(Pattern_Param_Index(k, Pt_Qdamp), true);
+      if (fd.code >= 1 && fd.code <= ncol) {
+        carry(fd);
+        if (pt.qdamp > 0.0f) {
+          float* dc = col(fd.code);
+          for (int q = 0; q < nk; ++q) {
+            const float rq = pt.r[static_cast<std::size_t>(q)];
+            dc[q] += fd.factor * (-(pt.gcalc[static_cast<std::size_t>(q)] * pt.qdamp * rq * rq));
+          }
+        }
+      }
+      const auto last = static_cast<std::size_t>(nph - 1);
+      for (int p = 1; p <= nph; ++p) {
+        const auto ip = static_cast<std::size_t>(p - 1);
+        if (p < nph) {
+          const Feed ff = global_feed(Phase_Param_Index(p, Ph_Fraction));
+          if (ff.code >= 1 && ff.code <= ncol) {
+            carry(ff);
+            float* dc = col(ff.code);
+            for (int q = 0; q < nk; ++q) {
+              const auto uq = static_cast<std::size_t>(o + q);
+              dc[q] += ff.factor * pt.scalef * damp[uq] * (envs[ip][uq] * gphase[ip][uq] - envs[last][uq] * gphase[last][uq]);
+            }
+          }
+        }
+        const Feed fz = global_feed(Phase_Param_Index(p, Ph_Size));
+        if (fz.code >= 1 && fz.code <= ncol) {
+          carry(fz);
+          if (run.phases[ip].size > 0.001f) {
+            float* dc = col(fz.code);
+            const float sx = pt.scalef * run.phases[ip].xfract;
+            for (int q = 0; q < nk; ++q) {
+              const auto uq = static_cast<std::size_t>(o + q);
+              dc[q] += fz.factor * sx * damp[uq] * denvs[ip][uq] * gphase[ip][uq];
+            }
+          }
+        }
+      }
+    }
+    if (pt.use_qmax) {
+      qmax_filter(pt, pt.gcalc.data(), nk, fft_work);
+      if (with)
+        for (int c = 1; c <= ncol; ++c)
+          if (carried[static_cast<std::size_t>(c)])
+            qmax_filter(pt, D.data() + static_cast<std::size_t>(c - 1) * um + static_cast<std::size_t>(o), nk, fft_work);
+    }
+  }
+  if (!deriv) return;
+  // 5. Into the caller's array: the columns that carry a parameter; in the
+  // rows of a filtered pattern every other column is filtered in place.
+  lib::Matrix_View<float>& out = *deriv;
+  const int rows = std::min(out.rows(), mtot);
+  for (int c = 1; c <= ncol; ++c) {
+    if (!carried[static_cast<std::size_t>(c)]) continue;
+    const float* dc = D.data() + static_cast<std::size_t>(c - 1) * um;
+    for (int i = 1; i <= rows; ++i) out(i, c) = dc[static_cast<std::size_t>(i - 1)];
+  }
+  std::vector<float> tmp;
+  for (int k = 1; k <= npat; ++k) {
+    const prd::PDF_Pattern_Type& pt = run.patterns[static_cast<std::size_t>(k - 1)];
+    const int nk = npts[static_cast<std::size_t>(k - 1)];
+    const int o = offset[static_cast<std::size_t>(k - 1)];
+    if (!pt.use_qmax || nk < 1 || o + nk > out.rows()) continue;
+    for (int c = 1; c <= out.cols(); ++c) {
+      if (c <= ncol && carried[static_cast<std::size_t>(c)]) continue;
+      tmp.resize(static_cast<std::size_t>(nk));
+      for (int q = 0; q < nk; ++q) tmp[static_cast<std::size_t>(q)] = out(o + q + 1, c);
+      qmax_filter(pt, tmp.data(), nk, fft_work);
+      for (int q = 0; q < nk; ++q) out(o + q + 1, c) = tmp[static_cast<std::size_t>(q)];
+    }
+  }
+}
+
+}  // namespace qv::pdf_engine
