@@ -1,34 +1,29 @@
 #include "editor/editor_shell/shell_stages.h"
 
+#include "editor/editor_codes/stages.h"
 #include "editor/editor_reader/read_control_file.h"
-#include "library/messages/message_windows.h"
+#include "editor/editor_writer/write_control_file.h"
 
 namespace qv::editor_shell {
 
 namespace {
 
+// The editor's own stages where none is installed; the reader's phase
+// symmetry set-up as well, unless the program installed its own.
 Editor_Stages with_defaults(Editor_Stages s) {
   if (!s.Read_Control_File) s.Read_Control_File = [] { editor_reader::Editor_Read_Control_File(); };
   if (!s.Write_Control_File)
-    s.Write_Control_File = [](std::string_view, std::string& why) {
-      why = messages::Not_Built_Text("Editor_Write_Control_File") + ": nothing was written";
-      return false;
+    s.Write_Control_File = [](std::string_view path, std::string& why) {
+      return editor_writer::Editor_Write_Control_File(path, why);
     };
-  if (!s.Assign_Refinement_Codes)
-    s.Assign_Refinement_Codes = [](std::string& why) {
-      why = messages::Not_Built_Text("Editor_Assign_Refinement_Codes");
-      return false;
-    };
-  if (!s.Make_Atom_Codewords)
-    s.Make_Atom_Codewords = [](std::string& why) {
-      why = messages::Not_Built_Text("Editor_Make_Atom_Codewords");
-      return false;
-    };
-  if (!s.Set_Phase_Symmetry)
-    s.Set_Phase_Symmetry = [](bool, std::string& why) {
-      why = messages::Not_Built_Text("Editor_Set_Phase_Symmetry");
-      return false;
-    };
+  if (!s.Assign_Refinement_Codes) s.Assign_Refinement_Codes = editor_codes::Assign_Codes_Stage;
+  if (!s.Make_Atom_Codewords) s.Make_Atom_Codewords = editor_codes::Make_Codewords_Stage;
+  if (!s.Set_Phase_Symmetry) s.Set_Phase_Symmetry = editor_codes::Phase_Symmetry_Stage;
+  if (!editor_reader::Installed_Reader_Services().Set_Phase_Symmetry) {
+    editor_reader::Reader_Services services = editor_reader::Installed_Reader_Services();
+    services.Set_Phase_Symmetry = editor_codes::Reader_Phase_Symmetry;
+    editor_reader::Install_Reader_Services(std::move(services));
+  }
   return s;
 }
 

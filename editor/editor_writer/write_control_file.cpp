@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "editor/editor_codes/code_state.h"
+#include "editor/editor_codes/stages.h"
 #include "editor/editor_model/job_tables.h"
 #include "editor/editor_model/pattern_tables.h"
 #include "editor/editor_model/phase_pattern_tables.h"
@@ -25,12 +27,7 @@ namespace {
 
 constexpr int Output_Unit = 19;
 
-bool refuse_codewords(std::string& why) {
-  why = " Editor_Make_Atom_Codewords is not installed: the codewords cannot be rebuilt and nothing is written";
-  return false;
-}
-
-Make_Atom_Codewords_Fn make_atom_codewords = &refuse_codewords;
+Make_Atom_Codewords_Fn make_atom_codewords = &editor_codes::Make_Codewords_Stage;
 
 void store_failure(const std::string& line) {
   text::FindFMT_Error_Code = 100;
@@ -58,7 +55,9 @@ void prepare_model() {
 
 }  // namespace
 
-void Install_Make_Atom_Codewords(Make_Atom_Codewords_Fn fn) { make_atom_codewords = fn ? fn : &refuse_codewords; }
+void Install_Make_Atom_Codewords(Make_Atom_Codewords_Fn fn) {
+  make_atom_codewords = fn ? fn : &editor_codes::Make_Codewords_Stage;
+}
 Make_Atom_Codewords_Fn Installed_Make_Atom_Codewords() { return make_atom_codewords; }
 
 namespace detail {
@@ -75,13 +74,13 @@ void Editor_Compose_Control_File(Editor_Lines& out) {
     out.refusal = bad;
     return;
   }
-  if (Codes_Split) {
+  if (editor_codes::Editor_Code_State.Codes_Split) {
     std::string why;
     if (!make_atom_codewords(why)) {
       out.refusal = why;
       return;
     }
-    Codes_Split = false;
+    editor_codes::Editor_Code_State.Codes_Split = false;
   }
   detail::Read_In_Single_Layout = j.Single_Pattern_Layout;
   if (Run_Dimensions.NPATT == 1 && j.Job_Title.view().substr(0, 4) != "COMM") j.Single_Pattern_Layout = false;

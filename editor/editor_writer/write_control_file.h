@@ -25,15 +25,14 @@ struct Writer_Options {
 };
 inline Writer_Options Editor_Writer_Options;
 
-// The codeword rebuild of the code stage, which lives above this folder:
-// called when the model's codeword cells hold multipliers (the split state).
-// The default refuses, and nothing is then written. Gives false with the
-// reason.
+// The codeword rebuild, called when the model's codeword cells hold
+// multipliers (the code stage's split state,
+// editor_codes::Editor_Code_State.Codes_Split). The default is the code
+// stage's Make_Codewords_Stage; tests install their own. Gives false with
+// the reason, and nothing is then written.
 using Make_Atom_Codewords_Fn = bool (*)(std::string& why);
-void Install_Make_Atom_Codewords(Make_Atom_Codewords_Fn fn);  // nullptr: the refusal
+void Install_Make_Atom_Codewords(Make_Atom_Codewords_Fn fn);  // nullptr: the code stage's
 Make_Atom_Codewords_Fn Installed_Make_Atom_Codewords();
-// The split state the rebuild reads and clears (set by the code numbering).
-inline bool Codes_Split = false;
 
 // Writes the head of the file and the pattern block only, as the reader
 // reads it with Read_Head_Only. For the tests.

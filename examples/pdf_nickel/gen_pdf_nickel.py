@@ -34,6 +34,7 @@ TITLE  Ni fcc
 Cell  3.50 3.50 3.50 90 90 90
 Spgr  F m -3 m
 Atom  Ni1  Ni  0.0 0.0 0.0 0.8 1.0
+DNS  8.9098
 GVARY  cell
 VARY  biso Ni1
 lsq_conditions

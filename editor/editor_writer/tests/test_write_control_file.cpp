@@ -19,6 +19,8 @@
 
 #include "editor/editor_model/editor_model.h"
 #include "editor/editor_reader/editor_reader.h"
+#include "editor/editor_codes/code_state.h"
+#include "editor/editor_codes/stages.h"
 #include "editor/editor_writer/editor_writer.h"
 #include "library/text/findfmt.h"
 #include "platform/runtime/units.h"
@@ -385,20 +387,24 @@ bool count_codes(std::string&) {
 }
 
 TEST_F(Writer, CodewordsRebuiltThroughTheHook) {
-  ew::Codes_Split = true;
-  ew::Install_Make_Atom_Codewords(nullptr);
+  auto& split = qv::editor_codes::Editor_Code_State.Codes_Split;
+  split = true;
+  ew::Install_Make_Atom_Codewords(&refuse_codes);
   ew::Editor_Lines out;
   ew::Editor_Compose_Control_File(out);
-  EXPECT_NE(out.refusal.find("Editor_Make_Atom_Codewords"), std::string::npos);
+  EXPECT_FALSE(out.refusal.empty());
   EXPECT_TRUE(out.records.empty());
   ew::Install_Make_Atom_Codewords(&count_codes);
   ew::Editor_Lines again;
   ew::Editor_Compose_Control_File(again);
   EXPECT_EQ(rebuilt, 1);
-  EXPECT_FALSE(ew::Codes_Split);
+  EXPECT_FALSE(split);
   EXPECT_FALSE(again.records.empty());
+  // The default is the code stage's rebuild.
+  ew::Install_Make_Atom_Codewords(nullptr);
+  EXPECT_EQ(ew::Installed_Make_Atom_Codewords(), &qv::editor_codes::Make_Codewords_Stage);
   ew::Install_Make_Atom_Codewords(&refuse_codes);
-  ew::Codes_Split = false;
+  split = false;
 }
 
 TEST_F(Writer, WideValuesWidenAndNonFiniteOnesAreRefused) {
