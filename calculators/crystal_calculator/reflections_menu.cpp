@@ -133,6 +133,31 @@ bool ask_hkl(std::string_view prompt, Hkl& h) {
 
 bool is_zero(const Hkl& h) { return h[0] == 0 && h[1] == 0 && h[2] == 0; }
 
+// The pass loop of the options that ask a reflection (and its phase): the
+// opening, the group once, its line, the reflection and `blank_lines` empty
+// lines; 0 0 0 leaves, indices (or a phase) too large are refused and the
+// pass starts again; `body` does the rest of the pass with the group, the
+// reflection and its phase.
+template <class Body>
+void reflection_option(std::string_view title, const std::string& rule, std::string_view group_prompt,
+                       std::string_view prompt, bool with_phase, int blank_lines, Body body) {
+  Option_Group g;
+  for (;;) {
+    opening(banner, title, rule);
+    const Pass p = ask_group_once(g, group_prompt);
+    if (p == Pass::Leave) return;
+    if (p == Pass::Again) continue;
+    show_group(g.group);
+    Hkl h{};
+    double phase = 0.0;
+    if (!(with_phase ? ask_hkl_phase(prompt, h, phase) : ask_hkl(prompt, h))) return;
+    for (int k = 0; k < blank_lines; ++k) Write_Line("");
+    if (is_zero(h)) return;
+    if (refuse_large_indices(h) || (with_phase && refuse_large_phase(phase))) continue;
+    body(g.group, h, static_cast<float>(phase));
+  }
+}
+
 }  // namespace
 
 std::vector<Phased_Reflection> Distinct_Equivalents(const Hkl& h, float phase, const symmetry::SpaceGroup_Type& group) {
@@ -179,81 +204,54 @@ void Asu_Reciprocal_Space() {
 }
 
 void Reflection_To_Asu() {
-  Option_Group g;
-  for (;;) {
-    opening(banner, "     Put Reflections in the Asymmetric Unit", rule_line(1, 46));
-    const Pass p = ask_group_once(g, Arrow_Space_Group_Prompt);
-    if (p == Pass::Leave) return;
-    if (p == Pass::Again) continue;
-    show_group(g.group);
-    Hkl h{};
-    double phase = 0.0;
-    if (!ask_hkl_phase("  Reflection hkl and phase (0 0 0 0 for exit): ", h, phase)) return;
-    Write_Line("");
-    Write_Line("");
-    if (is_zero(h)) return;
-    if (refuse_large_indices(h) || refuse_large_phase(phase)) continue;
-    for (const Phased_Reflection& e : Distinct_Equivalents(h, static_cast<float>(phase), g.group)) {
-      const Hkl a = reflections::Get_Asu_Hkl(e.h, g.group);
-      const Hkl mate{-e.h[0], -e.h[1], -e.h[2]};
-      if (is_zero(a) || a == mate) continue;
-      Write_Line(" Reflection in asymmetric unit: " + hkl_text(a) + runtime::Format_Text("(F8.1)", {e.phase}));
-    }
-    Write_Line("");
-    Pause();
-  }
+  reflection_option("     Put Reflections in the Asymmetric Unit", rule_line(1, 46), Arrow_Space_Group_Prompt,
+                    "  Reflection hkl and phase (0 0 0 0 for exit): ", true, 2,
+                    [](const symmetry::SpaceGroup_Type& group, const Hkl& h, float phase) {
+                      for (const Phased_Reflection& e : Distinct_Equivalents(h, phase, group)) {
+                        const Hkl a = reflections::Get_Asu_Hkl(e.h, group);
+                        const Hkl mate{-e.h[0], -e.h[1], -e.h[2]};
+                        if (is_zero(a) || a == mate) continue;
+                        Write_Line(" Reflection in asymmetric unit: " + hkl_text(a) +
+                                   runtime::Format_Text("(F8.1)", {e.phase}));
+                      }
+                      Write_Line("");
+                      Pause();
+                    });
 }
 
 void Systematic_Absence() {
-  Option_Group g;
-  for (;;) {
-    opening(banner, "     Systematic Absence of Reflections", rule_line(2, 39));
-    const Pass p = ask_group_once(g, Arrow_Space_Group_Prompt);
-    if (p == Pass::Leave) return;
-    if (p == Pass::Again) continue;
-    show_group(g.group);
-    Hkl h{};
-    if (!ask_hkl("  Reflection hkl (0 0 0 for exit): ", h)) return;
-    Write_Line("");
-    if (is_zero(h)) return;
-    if (refuse_large_indices(h)) continue;
-    Write_Line(reflections::Check_Hkl_Absent(h, g.group) ? " This reflexion IS a Systematic Absence"
-                                                          : " This reflexion IS NOT a Systematic Absence");
-    Write_Line("");
-    Pause();
-  }
+  reflection_option("     Systematic Absence of Reflections", rule_line(2, 39), Arrow_Space_Group_Prompt,
+                    "  Reflection hkl (0 0 0 for exit): ", false, 1,
+                    [](const symmetry::SpaceGroup_Type& group, const Hkl& h, float) {
+                      Write_Line(reflections::Check_Hkl_Absent(h, group) ? " This reflexion IS a Systematic Absence"
+                                                                         : " This reflexion IS NOT a Systematic Absence");
+                      Write_Line("");
+                      Pause();
+                    });
 }
 
 void Equivalent_Reflections() {
-  Option_Group g;
-  for (;;) {
-    opening(banner, "     List of equivalent reflections ", rule_line(1, 38));
-    const Pass p = ask_group_once(g, Arrow_Space_Group_Prompt);
-    if (p == Pass::Leave) return;
-    if (p == Pass::Again) continue;
-    show_group(g.group);
-    Hkl h{};
-    double phase = 0.0;
-    if (!ask_hkl_phase("  Reflection hkl and phase (0 0 0 0 for exit): ", h, phase)) return;
-    Write_Line("");
-    if (is_zero(h)) return;
-    if (refuse_large_indices(h) || refuse_large_phase(phase)) continue;
-    const std::vector<Phased_Reflection> list = Distinct_Equivalents(h, static_cast<float>(phase), g.group);
-    const auto entry = [](const Phased_Reflection& e) { return hkl_text(e.h) + runtime::Format_Text("(F8.1)", {e.phase}); };
-    int lines = 0;
-    for (std::size_t j = 0; j < list.size(); j += 2) {
-      std::string line = "     " + entry(list[j]);
-      if (j + 1 < list.size()) line += "          " + entry(list[j + 1]);
-      Write_Line(line);
-      if (++lines % 12 == 0) {
-        Write_Line("");
-        Pause();
-        Write_Line("");
-      }
-    }
-    Write_Line("");
-    Pause();
-  }
+  reflection_option("     List of equivalent reflections ", rule_line(1, 38), Arrow_Space_Group_Prompt,
+                    "  Reflection hkl and phase (0 0 0 0 for exit): ", true, 1,
+                    [](const symmetry::SpaceGroup_Type& group, const Hkl& h, float phase) {
+                      const std::vector<Phased_Reflection> list = Distinct_Equivalents(h, phase, group);
+                      const auto entry = [](const Phased_Reflection& e) {
+                        return hkl_text(e.h) + runtime::Format_Text("(F8.1)", {e.phase});
+                      };
+                      int lines = 0;
+                      for (std::size_t j = 0; j < list.size(); j += 2) {
+                        std::string line = "     " + entry(list[j]);
+                        if (j + 1 < list.size()) line += "          " + entry(list[j + 1]);
+                        Write_Line(line);
+                        if (++lines % 12 == 0) {
+                          Write_Line("");
+                          Pause();
+                          Write_Line("");
+                        }
+                      }
+                      Write_Line("");
+                      Pause();
+                    });
 }
 
 namespace {
@@ -404,23 +402,15 @@ void Unique_Reflections_File() {
 }
 
 void Reflection_Multiplicity() {
-  Option_Group g;
-  for (;;) {
-    opening(banner, "        Multiplicity of Reflections", rule_line(2, 38));
-    const Pass p = ask_group_once(g, Space_Group_Prompt);
-    if (p == Pass::Leave) return;
-    if (p == Pass::Again) continue;
-    show_group(g.group);
-    Hkl h{};
-    if (!ask_hkl("  Reflection hkl (0 0 0 for exit): ", h)) return;
-    Write_Line("");
-    if (is_zero(h)) return;
-    if (refuse_large_indices(h)) continue;
-    const int m = reflections::Count_Hkl_Multiplicity(h, g.group, true);
-    Write_Line("      Multiplicity of reflection: " + hkl_text(h) + " : " + runtime::Format_Text("(I6)", {m}));
-    Write_Line("");
-    Pause();
-  }
+  reflection_option("        Multiplicity of Reflections", rule_line(2, 38), Space_Group_Prompt,
+                    "  Reflection hkl (0 0 0 for exit): ", false, 1,
+                    [](const symmetry::SpaceGroup_Type& group, const Hkl& h, float) {
+                      const int m = reflections::Count_Hkl_Multiplicity(h, group, true);
+                      Write_Line("      Multiplicity of reflection: " + hkl_text(h) + " : " +
+                                 runtime::Format_Text("(I6)", {m}));
+                      Write_Line("");
+                      Pause();
+                    });
 }
 
 }  // namespace qv::crystal_calculator

@@ -29,15 +29,7 @@ int patterns() { return std::clamp(em::Run_Dimensions.NPATT, 0, em::Max_Patterns
 int phases() { return std::clamp(Job_Controls.Nph, 0, em::Max_Phases); }
 int vectors_of(int u) { return std::clamp(Phase_Tables.Nvk(u), 0, em::Max_Operators); }
 
-struct Atom_Range {
-  int first = 0, count = 0;
-};
-Atom_Range atom_range(int u) {
-  int first = 0;
-  for (int v = 1; v < u; ++v) first += std::max(Phase_Tables.Nat(v), 0);
-  first = std::min(first, em::Max_Atoms);
-  return {first, std::min(std::max(Phase_Tables.Nat(u), 0), em::Max_Atoms - first)};
-}
+Atom_Range atom_range(int u) { return Phase_Atom_Range(u); }
 int atoms_in_use() {
   int n = 0;
   for (int u = 1; u <= phases(); ++u) n += std::max(Phase_Tables.Nat(u), 0);
@@ -703,6 +695,13 @@ void Editor_Apply_Cell_Limits() {
           }
       }
   }
+}
+
+Atom_Range Phase_Atom_Range(int u) {
+  int first = 0;
+  for (int v = 1; v < u; ++v) first += std::max(Phase_Tables.Nat(v), 0);
+  first = std::min(first, em::Max_Atoms);
+  return {first, std::min(std::max(Phase_Tables.Nat(u), 0), em::Max_Atoms - first)};
 }
 
 }  // namespace qv::editor_codes

@@ -59,4 +59,11 @@ void Editor_Make_Atom_Codewords();
 // True for the phases whose atoms carry codes that are numbered and rebuilt.
 bool Atoms_Numbered(int phase);
 
+// The atoms of phase u in the model's atom table: those after the atoms of
+// the phases before it, cut to the table.
+struct Atom_Range {
+  int first = 0, count = 0;
+};
+Atom_Range Phase_Atom_Range(int u);
+
 }  // namespace qv::editor_codes

@@ -45,15 +45,7 @@ float new_code() {
 
 void line(int unit, const std::string& s) { runtime::Write_Record(unit, runtime::Trim_Right(s)); }
 
-struct Atom_Range {
-  int first = 0, count = 0;
-};
-Atom_Range atom_range(int u) {
-  int first = 0;
-  for (int v = 1; v < u; ++v) first += std::max(Phase_Tables.Nat(v), 0);
-  first = std::min(first, em::Max_Atoms);
-  return {first, std::min(std::max(Phase_Tables.Nat(u), 0), em::Max_Atoms - first)};
-}
+Atom_Range atom_range(int u) { return Phase_Atom_Range(u); }
 
 void join_opposite_vectors(int u) {
   if (Phase_Tables.Nvk_Negative(u).trimmed() != "Y") return;

@@ -21,15 +21,20 @@ namespace qv::editor_writer::detail {
 using editor_model::Atom_Tables;
 using editor_model::Phase_Tables;
 
+float atom_value(int k, int s) { return Atom_Tables.Atom_Param_Value(s, k); }
+float atom_code(int k, int s) { return Atom_Tables.Atom_Param_Code(s, k); }
+std::string atom_run(Editor_Lines& out, int k, int from, int count, int w, int d, bool codes) {
+  std::string s;
+  for (int i = 0; i < count; ++i) s += F(out, codes ? atom_code(k, from + i) : atom_value(k, from + i), w, d);
+  return s;
+}
+
 namespace {
 
-float v(int k, int s) { return Atom_Tables.Atom_Param_Value(s, k); }
-float c(int k, int s) { return Atom_Tables.Atom_Param_Code(s, k); }
-
+float v(int k, int s) { return atom_value(k, s); }
+float c(int k, int s) { return atom_code(k, s); }
 std::string run(Editor_Lines& out, int k, int from, int count, int w, int d, bool codes) {
-  std::string s;
-  for (int i = 0; i < count; ++i) s += F(out, codes ? c(k, from + i) : v(k, from + i), w, d);
-  return s;
+  return atom_run(out, k, from, count, w, d, codes);
 }
 std::string pick(Editor_Lines& out, int k, std::initializer_list<int> slots, int w, int d, bool codes) {
   std::string s;

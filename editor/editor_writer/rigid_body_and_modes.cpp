@@ -77,13 +77,10 @@ using editor_model::Phase_Tables;
 
 namespace {
 
-float v(int k, int s) { return Atom_Tables.Atom_Param_Value(s, k); }
-float c(int k, int s) { return Atom_Tables.Atom_Param_Code(s, k); }
-
+float v(int k, int s) { return atom_value(k, s); }
+float c(int k, int s) { return atom_code(k, s); }
 std::string run(Editor_Lines& out, int k, int from, int count, int w, int d, bool codes) {
-  std::string s;
-  for (int i = 0; i < count; ++i) s += F(out, codes ? c(k, from + i) : v(k, from + i), w, d);
-  return s;
+  return atom_run(out, k, from, count, w, d, codes);
 }
 
 int nearest(float x) { return static_cast<int>(std::lround(x)); }  // halves away from zero

@@ -53,4 +53,10 @@ int atom_offset(int i);
 // the line naming the first item that does not.
 std::string check_extents();
 
+// Slot `s` of atom k (value or codeword), and `count` slots from `from` in
+// the edit format Fw.d: shared by the atom blocks of every format.
+float atom_value(int k, int s);
+float atom_code(int k, int s);
+std::string atom_run(Editor_Lines& out, int k, int from, int count, int w, int d, bool codes);
+
 }  // namespace qv::editor_writer::detail

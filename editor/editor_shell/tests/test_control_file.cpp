@@ -59,19 +59,18 @@ answer-box no
   EXPECT_TRUE(qv::guikit_session::test::transcript_has("job.pcr could not be written"));
 }
 
-TEST_F(Shell, WithoutTheWriterNothingIsWritten) {
+TEST_F(Shell, TheEditorsOwnWriterSavesTheModel) {
   write_job(work / "job.pcr", "");
-  const std::string before = read(work / "job.pcr");
   sh::Editor_Stages s = fake_stages();
-  s.Write_Control_File = nullptr;
+  s.Write_Control_File = nullptr;  // the editor's control-file writer
   sh::Install_Editor_Stages(s);
   run({"job.pcr"}, R"(
 command 40008
-expect-box "Error Message" "Editor_Write_Control_File is not built yet: nothing was written"
-answer-box ok
 command 40005
 )");
-  EXPECT_EQ(read(work / "job.pcr"), before);
+  const std::string saved = read(work / "job.pcr");
+  EXPECT_EQ(saved.rfind("COMM A job\n", 0), 0u) << saved;
+  EXPECT_NE(saved.find("!Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut"), std::string::npos);
 }
 
 TEST_F(Shell, SaveAsCancelledSavesUnderTheOldName) {

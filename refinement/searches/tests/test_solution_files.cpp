@@ -30,9 +30,17 @@ std::vector<std::string> lines(const std::string& path) {
   return v;
 }
 
+// Each test writes its files in a folder of its own: CTest runs the tests of
+// this program side by side.
 class SolutionFiles : public ::testing::Test {
  protected:
+  fs::path home_, dir_;
   void SetUp() override {
+    home_ = fs::current_path();
+    dir_ = home_ / (std::string("scratch_solution_files_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    fs::current_path(dir_);
     st::Fresh();
     tables::Run_File_Names.File_Code() = "sol";
     for (int k = 1; k <= 9; ++k) fs::remove("sol.so" + std::to_string(k));
@@ -40,7 +48,12 @@ class SolutionFiles : public ::testing::Test {
     J.Nsolu = 2;
     dimensions::Solution_Costs[1] = 3.5f, dimensions::Solution_Costs[2] = 7.25f;
   }
-  void TearDown() override { st::Release(); }
+  void TearDown() override {
+    st::Release();
+    fs::current_path(home_);
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
   void name(int p, const char* n, const char* group) {
     auto& ph = tables::Phase_Tables(p);
     ph.Name = n;
