@@ -1,5 +1,6 @@
 #include "fourier/map_sections.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "library/math/math3d.h"
@@ -23,14 +24,33 @@ Point3 mul(const cell::Matrix3& m, const Point3& x) {
 
 // Node index of a lower node i + k (1-based) on a periodic axis of n nodes.
 int node(int i, int n) {
-  int k = (i - 1) % n;
-  if (k < 0) k += n;
-  return k + 1;
+  if (i > n) return i - n > n ? (i - 1) % n + 1 : i - n;
+  return i;
 }
 
 bool sum_filter(float value) {
   const auto& v = Map_View;
   return v.Sum_All || (v.Sum_Positive && value >= 0.0f) || (v.Sum_Negative && value < 0.0f);
+}
+
+// The cell interval of t (0 <= t < 1 after wrap()) on an axis of n = fn
+// intervals: the first i with (i - 1)/n < t <= i/n, the next one when t lies
+// within 1e-4 of i/n, 1 when t is near 0; the offset in grid steps.
+inline void interval(float t, int n, float fn, float h, int& lower, float& offset) {
+  if (near0(t)) {
+    lower = 1;
+    offset = 0.0f;
+    return;
+  }
+  const float tn = t * fn;
+  int i = tn >= 0.0f && tn < 1.0e9f ? static_cast<int>(tn) : 0;
+  if (static_cast<float>(i) < tn) ++i;  // the ceiling of tn
+  if (i < 1) i = 1;
+  if (i > n + 1) i = n + 1;
+  if (std::fabs(t - static_cast<float>(i) * h) <= Near) ++i;
+  const float off = tn - static_cast<float>(i - 1);
+  offset = near0(off) ? 0.0f : off;
+  lower = i;
 }
 
 float bilinear(float c00, float c10, float c01, float c11, float fu, float fv) {
@@ -46,21 +66,23 @@ double clean_d(double t) { return std::fabs(t) <= Near ? 0.0 : t; }
 
 double wrap_d(double t) {
   const double s = t + 10.0;
-  const double r = s - std::floor(s);
-  return r >= 1.0 ? 0.0 : r;
+  const double f = s >= 0.0 && s < 1.0e9 ? static_cast<double>(static_cast<int>(s)) : std::floor(s);
+  const double r = s - f;
+  return r >= 1.0 || !(r >= 0.0) ? 0.0 : r;
 }
 
 void interval_d(double t, int n, int& lower, double& offset) {
   const double h = 1.0 / n;
   int i = 1;
   if (std::fabs(t) > Near) {
-    i = std::max(1, static_cast<int>(std::ceil(t * n)));
-    while (i > 1 && (i - 1) * h >= t) --i;
-    while (i * h < t) ++i;
+    const double tn = t * n;
+    i = tn >= 0.0 && tn < 1.0e9 ? static_cast<int>(tn) : 0;
+    if (i < tn) ++i;  // the ceiling of tn
+    i = std::clamp(i, 1, n + 1);
     if (std::fabs(t - i * h) <= Near) ++i;
   }
   lower = i;
-  offset = clean_d((t - (i - 1) * h) / h);
+  offset = clean_d(t * n - (i - 1));
 }
 
 double rho_at_d(const P3d& frac) {
@@ -85,22 +107,15 @@ float Clean(float t) { return near0(t) ? 0.0f : t; }
 
 float Wrap(float t) {
   const float s = t + 10.0f;
-  const float r = s - std::floor(s);
-  return r >= 1.0f ? 0.0f : r;
+  // Truncation is the floor of a positive number (and much cheaper than
+  // floorf on the baseline instruction set); far-out values take floor.
+  const float f = s >= 0.0f && s < 1.0e9f ? static_cast<float>(static_cast<int>(s)) : std::floor(s);
+  const float r = s - f;
+  return r >= 1.0f || !(r >= 0.0f) ? 0.0f : r;
 }
 
 void Cell_Interval(float t, int n, int& lower, float& offset) {
-  const float h = 1.0f / static_cast<float>(n);
-  int i = 1;
-  if (!near0(t)) {
-    i = static_cast<int>(std::ceil(t * static_cast<float>(n)));
-    if (i < 1) i = 1;
-    while (i > 1 && static_cast<float>(i - 1) * h >= t) --i;
-    while (static_cast<float>(i) * h < t) ++i;
-    if (std::fabs(t - static_cast<float>(i) * h) <= Near) ++i;
-  }
-  lower = i;
-  offset = Clean((t - static_cast<float>(i - 1) * h) / h);
+  interval(t, n, static_cast<float>(n), 1.0f / static_cast<float>(n), lower, offset);
 }
 
 Point3 Frac_To_Cart(const Point3& x) { return mul(Model.Cell.Cr_Orth_cel, x); }
@@ -216,12 +231,19 @@ std::array<int, 2> Sample_Oblique_Layer(int m) {
   const Point3 p0 = Frac_To_Cart(corner);
   const int cu = 2 * (nh + 1) - 1, cv = 2 * (nv + 1) - 1;
   auto& s = Section_Values;
-  if (s.nu < cu || s.nv < cv) return {cu, cv};
-  const auto value = [&](int i, int j) {
-    if (axis == 1) return d.rho(i, j, layer);
-    if (axis == 2) return d.rho(layer, i, j);
-    return d.rho(j, layer, i);
-  };
+  if (s.nu < cu || s.nv < cv || d.Rho.empty()) return {cu, cv};
+  // The stored layer as a plane of nh x nv values with its two strides.
+  const std::ptrdiff_t nx = g[0], nxy = static_cast<std::ptrdiff_t>(g[0]) * g[1];
+  std::ptrdiff_t base = 0, sh = 1, sv = 1;
+  if (axis == 1) base = (layer - 1) * nxy, sh = 1, sv = nx;
+  else if (axis == 2) base = layer - 1, sh = nx, sv = nxy;
+  else base = (layer - 1) * nx, sh = nxy, sv = 1;
+  const float* rho = d.Rho.data() + base;
+  const auto& mi = Model.Cell.Orth_Cr_cel;
+  // The two in-section rows of the Cartesian-to-fraction matrix.
+  const int rh = axis == 1 ? 1 : axis == 2 ? 2 : 3, rv = axis == 1 ? 2 : axis == 2 ? 3 : 1;
+  const float fnh = static_cast<float>(nh), fnv = static_cast<float>(nv), hh = 1.0f / fnh, hv = 1.0f / fnv;
+  const bool all = Map_View.Sum_All;
   for (int i = 1; i <= cu; ++i) {
     const float fh = b.Box_X_Min + static_cast<float>(i - 1) * b.Box_X_Step;
     for (int j = 1; j <= cv; ++j) {
@@ -230,16 +252,17 @@ std::array<int, 2> Sample_Oblique_Layer(int m) {
       if (axis == 1) c = {fh, gv, p0[2]};
       else if (axis == 2) c = {p0[0], fh, gv};
       else c = {gv, p0[1], fh};
-      const Point3 x = Cart_To_Frac(c);
-      const float a = Wrap(axis == 1 ? x[0] : axis == 2 ? x[1] : x[2]);
-      const float e = Wrap(axis == 1 ? x[1] : axis == 2 ? x[2] : x[0]);
+      const float a = Wrap(Clean(mi(rh, 1) * c[0] + mi(rh, 2) * c[1] + mi(rh, 3) * c[2]));
+      const float e = Wrap(Clean(mi(rv, 1) * c[0] + mi(rv, 2) * c[1] + mi(rv, 3) * c[2]));
       int ih, iv;
       float fu, fv;
-      Cell_Interval(a, nh, ih, fu);
-      Cell_Interval(e, nv, iv, fv);
-      const int h0 = node(ih, nh), h1 = node(ih + 1, nh), v0 = node(iv, nv), v1 = node(iv + 1, nv);
-      const float val = bilinear(value(h0, v0), value(h1, v0), value(h0, v1), value(h1, v1), fu, fv);
-      if (sum_filter(val)) s(i, j) += val;
+      interval(a, nh, fnh, hh, ih, fu);
+      interval(e, nv, fnv, hv, iv, fv);
+      const std::ptrdiff_t h0 = node(ih, nh) - 1, h1 = node(ih + 1, nh) - 1;
+      const std::ptrdiff_t v0 = node(iv, nv) - 1, v1 = node(iv + 1, nv) - 1;
+      const float val = bilinear(rho[h0 * sh + v0 * sv], rho[h1 * sh + v0 * sv], rho[h0 * sh + v1 * sv],
+                                 rho[h1 * sh + v1 * sv], fu, fv);
+      if (all || sum_filter(val)) s(i, j) += val;
     }
   }
   return {cu, cv};
