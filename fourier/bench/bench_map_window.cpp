@@ -15,6 +15,8 @@
 #include "fourier/map_layers.h"
 #include "fourier/map_sections.h"
 #include "library/structure/cell.h"
+#include "platform/guikit/graphics.h"
+#include "platform/guikit/presentation_grids.h"
 #include "platform/guikit/windows.h"
 
 namespace {
@@ -67,6 +69,35 @@ void BM_Draw_Section(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(n + 1) * (n + 1));
 }
 
+// The section's own work without the frame, axes and copy to the window:
+// its values, its levels and the kit's contour lines into the picture.
+void BM_Contour_Section(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  open_window();
+  make_map({10, 10, 10, 90, 90, 90}, n, 4);
+  fr::Take_View_Bitmap();
+  guikit::select_bitmap(fr::View_Bitmap);
+  guikit::set_presentation_area(0.1, 0.1, 0.9, 0.9);
+  guikit::set_presentation_units(0, 0, 1, 1);
+  fr::Fill_Section_Frame();
+  std::vector<guikit::Contour_Pen> pens(20);
+  std::vector<double> z;
+  for (auto _ : state) {
+    guikit::clear_target();
+    fr::Fill_Section_Values();
+    fr::Compute_Level_Values();
+    const auto& s = fr::Section_Values;
+    z.assign(s.v.begin(), s.v.end());
+    guikit::Grid_Values g;
+    g.nx = s.nu;
+    g.ny = s.nv;
+    g.z = z;
+    const std::vector<double> levels(fr::Level_Values.begin(), fr::Level_Values.end());
+    guikit::plot_contour_lines(g, levels, pens);
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(n + 1) * (n + 1));
+}
+
 void BM_Sample_Oblique_Layer(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   make_map({8, 8, 6, 90, 90, 120}, n, 4);
@@ -105,6 +136,7 @@ void BM_Build_Isosurface(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_Draw_Section)->Arg(32)->Arg(128)->Arg(256)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Contour_Section)->Arg(32)->Arg(128)->Arg(256)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sample_Oblique_Layer)->Arg(32)->Arg(128)->Arg(256)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Sample_Plane)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Build_Isosurface)->Arg(64)->Arg(128)->Unit(benchmark::kMillisecond);
