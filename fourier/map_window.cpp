@@ -144,7 +144,8 @@ bool Run_Map_Command(int command) {
       if (command == Cmd_Background) Select_Background_Colour();
       else Select_Foreground_Colour();
       const int after = command == Cmd_Background ? v.Background_Colour : v.Foreground_Colour;
-      if (after != before) Draw_Map_Contours();
+      // The view is drawn again in its own mode (the isosurface too).
+      if (after != before) Redraw_Map_View();
       break;
     }
     case Cmd_Animate: Animate_Layers(); break;

@@ -231,3 +231,26 @@ TEST_F(MapCommands, PointerReadOut) {
   EXPECT_FLOAT_EQ(v.Surface_Elevation, 22.5f);
   fr::Mouse_Button = 0;
 }
+
+TEST_F(MapCommands, DialogRangesBoundTheirValues) {
+  load_rutile();
+  auto& v = fr::Map_View;
+  show("toolbar 0 40047\nset-int 114 1088 25\npress 114 1\n"
+       "toolbar 0 40047\npress 114 1244\nset-int 117 1246 30\nset-int 117 1245 9\npress 117 1254\npress 114 1\n"
+       // Sums and limits beyond the fields' ranges read as the bounds.
+       "toolbar 0 40048\nset-real 108 1115 -3\nset-real 108 1173 5\npress 108 1\n"
+       "answer-box ok\n"
+       "toolbar 0 40035\nset-real 110 1071 -20\nset-real 110 1074 20\npress 110 1\n"
+       "toolbar 0 40033\n");
+  EXPECT_EQ(v.Num_Levels, 20);
+  EXPECT_EQ(v.Level_Pen[19].Line_Width, 5);
+  // From -1 and To 1.999: the signs differ and the upper end exceeds 1.
+  EXPECT_FLOAT_EQ(v.Sum_From, -1.0f);
+  EXPECT_FLOAT_EQ(v.Sum_To, 1.999f);
+  EXPECT_TRUE(box_has("Interval exceedes 2 units"));
+  EXPECT_FLOAT_EQ(fr::Density.Map_Limits[0][0], -10.0f);
+  EXPECT_FLOAT_EQ(fr::Density.Map_Limits[0][1], 10.0f);
+  for (float t : {v.Plane_Offset, v.Plane_Phi, v.Plane_Theta, fr::Oblique_Box.Box_X_Min, fr::Section_Frame.H_Step})
+    EXPECT_TRUE(std::isfinite(t));
+  passed();
+}
