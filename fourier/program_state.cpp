@@ -11,6 +11,17 @@ std::array<int, Palette_Size> Default_Palette() {
   p.fill(0);
   p[Palette_Background] = 0xFFFFFF;  // the kit's white page
   p[Palette_Foreground] = 0;         // and black pen
+  // The marks of the atoms: on the section red, below it blue, above it green;
+  // the vertical axis of the 3-D contour view yellow.
+  p[16] = 255;
+  p[128] = 255 * 256 * 0 + 128 * 256 + 255 * 65536;
+  p[192] = 200 * 256;
+  p[60] = 255 + 255 * 256;
+  // The isosurface's depth ramp: 83 (nearest) bright to 95 (farthest) dim.
+  for (int k = 0; k <= 12; ++k) {
+    const int g = 255 - 12 * k;
+    p[static_cast<std::size_t>(83 + k)] = (g * 3 / 5) + 256 * (g * 4 / 5) + 65536 * g;
+  }
   return p;
 }
 

@@ -3,7 +3,8 @@
 density files cut at every block boundary and with counts of 0, -1 and
 2^31 - 1, a grid of 10^6 x 10^6 x 10^6 and NaN densities; MAP files
 without their lines and with binary bytes; input files of every directive,
-with binary bytes and with 10^5 lines; settings files of the three modes.
+with binary bytes and with 10^5 lines; settings files of the three modes;
+bond lists beyond their tables.
 
   /usr/bin/python3 fourier/fuzz/gen_corpus.py
 """
@@ -80,3 +81,16 @@ out("settings", "mode3.set", mode % (1, 2, 3) + "%15d    1    2\n" % (2 ** 31 - 
 out("settings", "short.set", mode % (1, 2, 2) + "5\n")
 out("settings", "ziv.set", "LastDirectory =\nLastDirectory = /nonexistent/dir\n")
 out("settings", "binary.set", bytes(range(256)))
+
+# Bond lists: a good one, without a comment line, 11 links, atom and
+# operator numbers of 0 and 10^6, 25 numbers and more, binary bytes.
+out("bond_list", "good.enl", "! atoms and links\n1 1 1 2\n2 2 1 1\n3 1 0\n")
+out("bond_list", "no_comment.enl", "1 1 1 2\n2 1 1 1\n3 1 0\n")
+out("bond_list", "links_11.enl", "!\n1 1 11" + " 1" * 11 + "\n2 1 0\n")
+out("bond_list", "atom_0.enl", "!\n0 1 0\n1 1 0\n")
+out("bond_list", "atom_1e6.enl", "!\n1000000 1 0\n1 1 0\n")
+out("bond_list", "op_0.enl", "!\n1 0 0\n1 1 0\n")
+out("bond_list", "op_1e6.enl", "!\n1 1000000 0\n1 1 0\n")
+out("bond_list", "numbers_25.enl", "!\n1 1 10" + " 1" * 22 + "\n2 1 0\n")
+out("bond_list", "numbers_40.enl", "!\n1 1 10" + " 1" * 37 + "\n2 1 0\n")
+out("bond_list", "binary.enl", b"!\n" + bytes(range(256)) + b"\n1 1 0\n")

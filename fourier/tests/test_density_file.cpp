@@ -345,7 +345,10 @@ TEST_F(DensityFile, SectionTextFileObliqueAxesAndKeptArrays) {
 
   fr::Map_View.View_Axis = 2;
   fr::Map_View.Layer_Index = {3, 1, 1};
-  fr::Section_Frame = {0.0f, 0.1f, 0.5f, 0.25f};
+  fr::Section_Frame = {};
+  fr::Section_Frame.H_Step = 0.1f;
+  fr::Section_Frame.V_Min = 0.5f;
+  fr::Section_Frame.V_Step = 0.25f;
   fr::Ascii_File = "t.asc";
   fr::Write_Section_Ascii();
   ASSERT_FALSE(fr::Input_Error);

@@ -29,8 +29,10 @@ TEST_F(MainProgram, MissingFileThenQuit) {
 
 TEST_F(MainProgram, CommandLineBinaryFileIsLoaded) {
   fs::copy_file(Data / "rutile.bin", work() / "rutile.bin");
-  EXPECT_EQ(run({"rutile.bin"}, "answer-box ok\nclose 0\n"), 0);
-  EXPECT_TRUE(box_has("Show_Density_Map is not built yet"));
+  // The map window opens on the map; the close request leaves it, the next
+  // one (the script at its end) the program.
+  EXPECT_EQ(run({"rutile.bin"}, "expect-toolbar 40072 checked\nclose 0\n"), 0);
+  EXPECT_TRUE(fr::Program_Ending);
   EXPECT_EQ(fr::Density.Rho, floats(Data / "rutile.f32"));
   EXPECT_EQ(fr::Input_Kind, 1);
   passed();
@@ -88,7 +90,7 @@ TEST_F(MainProgram, ClosingTheOutputWindow) {
 TEST_F(MainProgram, FileInAnotherDirectoryAndOverlongNames) {
   fs::create_directories(work() / "maps");
   fs::copy_file(Data / "triclinic.bin", work() / "maps" / "t.bin");
-  EXPECT_EQ(run({"maps/t.bin"}, "answer-box ok\ncommand 40024\n"), 0);
+  EXPECT_EQ(run({"maps/t.bin"}, "toolbar 0 40033\ncommand 40024\n"), 0);
   EXPECT_EQ(fr::Model.Work_Dir.trimmed(), (work() / "maps").string());
   EXPECT_EQ(fr::Density.Rho, floats(Data / "triclinic.f32"));
   passed();

@@ -77,7 +77,7 @@ TEST_F(RunFiles, RunLoadsTheMapOfThatRun) {
   install_fake();
   setenv("FAKE_BIN", (Data / "rutile.bin").c_str(), 1);
   start_on_input();
-  script("answer-box ok\n");  // the map window is not built yet
+  script("expect-toolbar 40072 checked\ntoolbar 0 40033\n");  // the map window opens on the map, then is left
   EXPECT_TRUE(fr::Run_Main_Command(fr::Menu_Fourier_Program));
   const auto r = records(dir / "log");
   ASSERT_EQ(r.size(), 1u);
@@ -89,7 +89,7 @@ TEST_F(RunFiles, RunLoadsTheMapOfThatRun) {
   EXPECT_EQ(fr::Model.Binary_File.trimmed(), "x y.bin");
   EXPECT_EQ(fr::Density.Rho, floats(Data / "rutile.f32"));
   EXPECT_EQ(guikit::status_bar_text(2), "File: x y.inp");
-  EXPECT_TRUE(box_has("Show_Density_Map is not built yet"));
+  EXPECT_EQ(guikit::window_title(guikit::Main_Window), "VLumeria Program");
   passed();
 
   // Output Fourier shows x y.fout even when x y.out is there too.

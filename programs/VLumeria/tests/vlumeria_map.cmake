@@ -1,0 +1,61 @@
+# The map window of VLumeria on the rutile density file, played headless
+# and (BACKEND=qt) on the Qt backend under its own X server: both write the
+# snapshot of the kit's picture, which must be the same file; the headless
+# picture and the screen grab must hold the contour colour of level 1.
+#   cmake -DPROGRAM=<program> -DWORK=<scratch> -DSCRIPT=<file> -DMAP=<file.bin> -DBACKEND=headless|qt
+#         -DPYTHON=<python3> -DREADER=<screen_colours.py> -P vlumeria_map.cmake
+cmake_minimum_required(VERSION 3.25)
+get_filename_component(map_name ${MAP} NAME)
+get_filename_component(here ${CMAKE_CURRENT_LIST_FILE} DIRECTORY)
+set(level_1 128 255 255)
+set(backends headless)
+if(BACKEND STREQUAL "qt")
+  if("$ENV{DISPLAY}" STREQUAL "")
+    message(FATAL_ERROR "no X server for the display test: run it under xvfb-run (packages xvfb and xauth)")
+  endif()
+  list(APPEND backends qt)
+endif()
+foreach(b IN LISTS backends)
+  set(dir ${WORK}/${BACKEND}/map_${b})
+  file(REMOVE_RECURSE ${dir})
+  file(MAKE_DIRECTORY ${dir}/home ${dir}/snapshots)
+  file(COPY ${MAP} DESTINATION ${dir})
+  set(env GUIKIT_BACKEND=${b} GUIKIT_SCRIPT=${SCRIPT} GUIKIT_TRANSCRIPT=${dir}/transcript.txt
+          GUIKIT_SNAPSHOT_DIR=${dir}/snapshots GUIKIT_SCREEN=1280x1024 HOME=${dir}/home)
+  if(b STREQUAL "qt")
+    execute_process(
+      COMMAND ${CMAKE_COMMAND} -E env ${env} ${PYTHON} ${here}/grab_screen.py ${dir}/screen.ppm ${level_1} ${PROGRAM} ${map_name}
+      WORKING_DIRECTORY ${dir} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  else()
+    execute_process(COMMAND ${CMAKE_COMMAND} -E env ${env} ${PROGRAM} ${map_name}
+                    WORKING_DIRECTORY ${dir} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  endif()
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "VLumeria (${b}) ended with ${rc}\n-- stdout --\n${out}\n-- stderr --\n${err}")
+  endif()
+  file(STRINGS ${dir}/transcript.txt lines)
+  list(GET lines 0 first)
+  if(NOT first STREQUAL "backend ${b}")
+    message(FATAL_ERROR "the transcript begins with '${first}', not 'backend ${b}'")
+  endif()
+  set(pictures ${dir}/snapshots/map.png)
+  if(b STREQUAL "qt")
+    list(APPEND pictures ${dir}/screen.ppm)
+  endif()
+  foreach(p IN LISTS pictures)
+    execute_process(COMMAND ${PYTHON} ${READER} ${p} ${level_1} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    if(NOT rc EQUAL 0)
+      message(FATAL_ERROR "${p} is blank or lacks the contour colour of level 1: ${out}${err}")
+    endif()
+    message(STATUS "${p}: ${out}")
+  endforeach()
+endforeach()
+if(BACKEND STREQUAL "qt")
+  foreach(s lines map map_after)
+    execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${WORK}/${BACKEND}/map_headless/snapshots/${s}.png
+                            ${WORK}/${BACKEND}/map_qt/snapshots/${s}.png RESULT_VARIABLE rc)
+    if(NOT rc EQUAL 0)
+      message(FATAL_ERROR "the ${s} snapshots of the headless and the Qt backend differ")
+    endif()
+  endforeach()
+endif()
