@@ -516,6 +516,60 @@ TEST(CalcStrfReflection, RefusesTablesThatDoNotFit) {
   }
 }
 
+// A call reflects its own inputs whatever the calls before it were given:
+// an atom moved or given other displacements, another group with as many
+// operators, other species coefficients. Each result equals the one a call
+// gives after a list of another length (which converts everything anew).
+TEST(CalcStrfHkl, FollowsChangesOfItsInputs) {
+  const Fixture& f = reference().fixture("aniso_P212121_Cu");
+  const auto p212121 = strf_test::group_of("P 21 21 21"), p222 = strf_test::group_of("P 2 2 2");
+  ASSERT_EQ(p212121.Num_Reduced_Ops, p222.Num_Reduced_Ops);
+  atoms::Atom_Site_List_Type one;
+  atoms::Allocate_Atom_List(1, one);
+  one.Atoms[0] = f.atoms.Atoms[0];
+  // A general reflection whose phases tell the two groups apart: h and l
+  // odd, k even and not zero.
+  std::size_t i = 0;
+  while (i < f.refl.Ref.size() && (f.refl.Ref[i].H[0] % 2 == 0 || f.refl.Ref[i].H[1] % 2 != 0 ||
+                                   f.refl.Ref[i].H[1] == 0 || f.refl.Ref[i].H[2] % 2 == 0))
+    ++i;
+  ASSERT_LT(i, f.refl.Ref.size());
+  const auto& r = f.refl.Ref[i];
+  const auto fresh = [&](const atoms::Atom_Site_List_Type& a, const symmetry::SpaceGroup_Type& g) {
+    float sf2;
+    Calc_Strf_Hkl("S", "X", r.H, s2_of(r), one, g, sf2);
+    Calc_Strf_Hkl("S", "X", r.H, s2_of(r), a, g, sf2);
+    return sf2;
+  };
+  auto moved = f.atoms, hotter = f.atoms, iso = f.atoms;
+  moved.Atoms[2].X[1] += 0.01f;
+  hotter.Atoms[1].Biso += 0.5f;
+  iso.Atoms[0].Thermal_Type = "isotr";
+  Set_Scattering_Tables(f.atoms, "XRA", f.wavelength);
+  Set_Scattering_Tables(one, "XRA", f.wavelength);
+  Set_Scattering_Tables(f.atoms, "XRA", f.wavelength);  // the species of the first atom first either way
+  const float base = fresh(f.atoms, p212121);
+  for (const auto* a : {&moved, &hotter, &iso}) {
+    const float want = fresh(*a, p212121);
+    float sf2;
+    Calc_Strf_Hkl("S", "X", r.H, s2_of(r), f.atoms, p212121, sf2);
+    EXPECT_EQ(sf2, base);
+    Calc_Strf_Hkl("S", "X", r.H, s2_of(r), *a, p212121, sf2);
+    EXPECT_EQ(sf2, want);
+    EXPECT_NE(sf2, base);
+  }
+  float sf2;
+  Calc_Strf_Hkl("S", "X", r.H, s2_of(r), f.atoms, p222, sf2);
+  EXPECT_EQ(sf2, fresh(f.atoms, p222));
+  EXPECT_NE(sf2, base);
+  Species_A[0][0] += 1.0f;
+  Calc_Strf_Hkl("S", "X", r.H, s2_of(r), f.atoms, p212121, sf2);
+  EXPECT_NE(sf2, base);
+  Species_A[0][0] -= 1.0f;
+  Calc_Strf_Hkl("S", "X", r.H, s2_of(r), f.atoms, p212121, sf2);
+  EXPECT_EQ(sf2, base);
+}
+
 // After one call has grown the scratch, no call allocates, with or without
 // derivatives, and the two builds of the loops give the same bits.
 TEST(CalcStrfHkl, NoAllocationPerCallAndOneResultPerBuild) {
