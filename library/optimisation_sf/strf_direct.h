@@ -44,7 +44,11 @@
 // results kept. An empty atom list gives zeros and no error.
 //
 // No heap allocation once the per-thread scratch has grown to the longest
-// atom list and operator set met; the scratch is thread_local.
+// atom list and operator set met; the scratch is thread_local. It keeps the
+// converted atoms (positions in fixed-point turns, betas), translations and
+// species coefficients of the last call and converts again only what
+// differs, bit for bit, from them, so a caller may change any input between
+// calls.
 #pragma once
 #include <complex>
 #include <optional>
