@@ -36,9 +36,6 @@ struct Op_Term {
   float qq[6];
 };
 
-// The per-call working data, kept per thread so that a call allocates
-// nothing once it has grown to the longest atom list and operator set met.
-// Atom planes hold `cap8` lanes (the atom count rounded up to eight).
 // The bytes of an atom record from its position to its anisotropic
 // coefficients: everything the sums read (position, occupancy, Biso, thermal
 // type, betas) with the fields between them.
@@ -52,6 +49,9 @@ Atom_Bytes bytes_of(const atoms::Atom_Site_Type& a) {
   return {b, static_cast<std::size_t>(e - b)};
 }
 
+// The per-call working data, kept per thread so that a call allocates
+// nothing once it has grown to the longest atom list and operator set met.
+// Atom planes hold `cap8` lanes (the atom count rounded up to eight).
 struct Scratch {
   int cap8 = 0;
   std::vector<std::uint32_t> x, y, z;  // positions in fixed-point turns, padding 0
@@ -208,10 +208,11 @@ float multiplier(const symmetry::SpaceGroup_Type& g) {
   return (g.Centrosymmetry == 2 ? 2.0f : 1.0f) * (g.Num_Lattice_Points >= 2 ? float(g.Num_Lattice_Points) : 1.0f);
 }
 
-void set_products(Op_Term& o, const reflections::Hkl& q) {
-  for (int n = 0; n < 3; ++n) {
-    o.q[n] = static_cast<std::uint32_t>(q[static_cast<std::size_t>(n)]);
-    o.qf[n] = static_cast<float>(q[static_cast<std::size_t>(n)]);
+template <class Q>
+void set_products(Op_Term& o, const Q& q) {
+  for (std::size_t n = 0; n < 3; ++n) {
+    o.q[n] = static_cast<std::uint32_t>(static_cast<std::uint64_t>(q[n]));
+    o.qf[n] = static_cast<float>(q[n]);
   }
   o.qq[0] = o.qf[0] * o.qf[0];
   o.qq[1] = o.qf[1] * o.qf[1];
@@ -308,10 +309,20 @@ void load_species(Scratch& t, int n_species) {
     if (weight) store(t.w.data() + i, load<v8f>(t.occ.data() + i) * x);
   }
 }
-// f0_k = c + sum a_i exp(-b_i s2) of every species (the exponentials of
-// two species in one eight-lane evaluation), and for electrons the
-// Mott-Bethe factor 0.023934 (Z - f0) / s2 in its place.
+// f0_k = c + sum a_i exp(-b_i s2) of every species, the exponentials of two
+// species in one eight-lane evaluation. Electrons take the Mott-Bethe
+// factor 0.023934 (Z - f0) / s2 in its place, from f0 in double: Z - f0 is
+// small at low angles and single precision would lose its digits.
 [[gnu::always_inline]] inline void form_factor_body(Scratch& t, int n_species, float s2, bool electrons) {
+  if (electrons) {
+    for (int k = 0; k < n_species; ++k) {
+      const auto sk = static_cast<std::size_t>(k);
+      double f0 = t.sp_c[sk];
+      for (std::size_t i = 0; i < 4; ++i) f0 += double(t.sp_a[sk][i]) * std::exp(-double(t.sp_b[sk][i]) * double(s2));
+      t.f0[sk] = static_cast<float>(double(0.023934f) * (double(t.sp_z[sk]) - f0) / double(s2));
+    }
+    return;
+  }
   for (int k0 = 0; k0 < n_species; k0 += 2) {
     const auto i = 4 * static_cast<std::size_t>(k0);
     v8f x = load<v8f>(t.neg_b.data() + i) * s2;
@@ -322,10 +333,10 @@ void load_species(Scratch& t, int n_species) {
     const auto sk = static_cast<std::size_t>(k);
     const float* e = t.ex.data() + 4 * sk;
     const auto& a = t.sp_a[sk];
-    const float f0 = t.sp_c[sk] + a[0] * e[0] + a[1] * e[1] + a[2] * e[2] + a[3] * e[3];
-    t.f0[sk] = electrons ? 0.023934f * (t.sp_z[sk] - f0) / s2 : f0;
+    t.f0[sk] = t.sp_c[sk] + a[0] * e[0] + a[1] * e[1] + a[2] * e[2] + a[3] * e[3];
   }
 }
+
 struct Totals {
   float s1 = 0, s2 = 0, s3 = 0, s4 = 0;
 };
@@ -494,10 +505,12 @@ void Calc_Strf_Hkl(std::string_view mode, std::string_view radiation, const refl
   for (int k = 0; k < n_op; ++k) {
     const symmetry::Symmetry_Operator_Type& op = group.Ops[static_cast<std::size_t>(k)];
     Op_Term& o = t.ops[static_cast<std::size_t>(k)];
-    // q = h R: q_n = sum over i of h_i R(i, n).
-    reflections::Hkl q;
+    // q = h R: q_n = sum over i of h_i R(i, n) (in 64 bits: no overflow
+    // for any indices; the turns take it modulo 2^32).
+    std::int64_t q[3];
     for (int n = 1; n <= 3; ++n)
-      q[static_cast<std::size_t>(n - 1)] = h[0] * op.Rotation(1, n) + h[1] * op.Rotation(2, n) + h[2] * op.Rotation(3, n);
+      q[n - 1] = std::int64_t(h[0]) * op.Rotation(1, n) + std::int64_t(h[1]) * op.Rotation(2, n) +
+                 std::int64_t(h[2]) * op.Rotation(3, n);
     set_products(o, q);
     // h . t modulo one turn, exact: the translation's turns times the
     // integer indices modulo 2^32 (as the work tables hold it).
