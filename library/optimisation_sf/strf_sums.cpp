@@ -100,12 +100,15 @@ template <class B, class H>
 }
 
 template <bool Acentric>
-[[gnu::always_inline]] inline void sums_all_body(Tables& t) {
+[[gnu::always_inline]] inline void sums_all_body(Tables& t, int n_ref) {
   const int n_at = t.N_At, nb = (n_at + 7) / 8, n_op = t.N_Op;
   const auto n8 = static_cast<std::size_t>(t.N_Ref8), p8 = static_cast<std::size_t>(t.N_At8);
   const std::uint32_t* P = t.Op_Planes.data();
-  const std::size_t total = t.Aj_h.size();
-  for (int r = 0; r < t.N_Ref; ++r) {
+  // A block of the last column filled stays inside it (what lies beyond
+  // is not stored over later when n_ref is below the tables' count).
+  const std::size_t total =
+      std::min(t.Aj_h.size(), static_cast<std::size_t>(n_at) * static_cast<std::size_t>(n_ref));
+  for (int r = 0; r < n_ref; ++r) {
     const std::size_t col = static_cast<std::size_t>(n_at) * static_cast<std::size_t>(r);
     for (int b = 0; b < nb; ++b) {
       const auto at = static_cast<std::size_t>(8 * b);
@@ -291,8 +294,8 @@ template <bool Neutrons, bool Acentric>
 
 // ---- Both builds of every loop ----------------------------------------------------
 
-[[gnu::always_inline]] inline void sums_all_by(Tables& t, bool acentric) {
-  acentric ? sums_all_body<true>(t) : sums_all_body<false>(t);
+[[gnu::always_inline]] inline void sums_all_by(Tables& t, bool acentric, int n_ref) {
+  acentric ? sums_all_body<true>(t, n_ref) : sums_all_body<false>(t, n_ref);
 }
 [[gnu::always_inline]] inline void sums_atom_by(Tables& t, const atoms::Atom_Site_Type& a, int j, bool acentric,
                                                 bool aniso) {
@@ -311,8 +314,8 @@ template <bool Neutrons, bool Acentric>
 
 [[gnu::target("avx2")]] void tocc_all_avx2(Tables& t) { tocc_all_body(t); }
 void tocc_all_base(Tables& t) { tocc_all_body(t); }
-[[gnu::target("avx2")]] void sums_all_avx2(Tables& t, bool acentric) { sums_all_by(t, acentric); }
-void sums_all_base(Tables& t, bool acentric) { sums_all_by(t, acentric); }
+[[gnu::target("avx2")]] void sums_all_avx2(Tables& t, bool acentric, int n_ref) { sums_all_by(t, acentric, n_ref); }
+void sums_all_base(Tables& t, bool acentric, int n_ref) { sums_all_by(t, acentric, n_ref); }
 [[gnu::target("avx2")]] void tocc_atom_avx2(Tables& t, float occ, float biso, int j) { tocc_atom_body(t, occ, biso, j); }
 void tocc_atom_base(Tables& t, float occ, float biso, int j) { tocc_atom_body(t, occ, biso, j); }
 [[gnu::target("avx2")]] void sums_atom_avx2(Tables& t, const atoms::Atom_Site_Type& a, int j, bool acentric,
@@ -369,9 +372,11 @@ void load_atom_lanes(const atoms::Atom_Site_List_Type& atoms) {
 
 void fill_tocc_all() { use_avx2 ? tocc_all_avx2(Strf_Work_Tables) : tocc_all_base(Strf_Work_Tables); }
 
-void fill_operator_sums_all(int centric) {
+void fill_operator_sums_all(int centric, int n_ref) {
   const bool acentric = centric != 2;
-  use_avx2 ? sums_all_avx2(Strf_Work_Tables, acentric) : sums_all_base(Strf_Work_Tables, acentric);
+  Tables& t = Strf_Work_Tables;
+  const int n = n_ref < 0 ? t.N_Ref : std::min(n_ref, t.N_Ref);
+  use_avx2 ? sums_all_avx2(t, acentric, n) : sums_all_base(t, acentric, n);
 }
 
 void fill_tocc_atom(const atoms::Atom_Site_Type& atom, int j) {

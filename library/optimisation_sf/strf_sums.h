@@ -27,8 +27,9 @@ void load_atom_lanes(const atoms::Atom_Site_List_Type& atoms);
 void fill_tocc_all();
 // Aj_h and Bj_h of every atom, replacing what they held; a centre at the
 // origin (centric 2) sums the cosines alone and sets Bj_h to zero (needs
-// the atom lanes).
-void fill_operator_sums_all(int centric);
+// the atom lanes). With n_ref 0 or more, the first n_ref reflections alone
+// (at most the tables' own).
+void fill_operator_sums_all(int centric, int n_ref = -1);
 
 // The same for atom j (1-based) alone over every reflection; TOCC needs S2.
 // fill_operator_sums_atom leaves Bj_h alone for centric 2.

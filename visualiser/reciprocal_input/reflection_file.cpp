@@ -1,10 +1,13 @@
 #include "visualiser/reciprocal_input/reflection_file.h"
 
 #include <algorithm>
+#include <complex>
 #include <string>
 
 #include "library/optimisation_sf/alloc_tables.h"
+#include "library/math/math_core.h"
 #include "library/optimisation_sf/species_tables.h"
+#include "library/optimisation_sf/strf_direct.h"
 #include "library/optimisation_sf/strf_list.h"
 #include "library/structure/reflections.h"
 #include "platform/runtime/fixed_text.h"
@@ -32,29 +35,27 @@ std::optional<float> anomalous_wavelength() {
 }
 
 // |F|^2 = A^2 + B^2 of the five-number entries: the single-crystal value of
-// the direct structure factor, formed here by the list sums of the
-// optimisation module over a list of those entries alone.
+// the direct structure factor, one call per entry, after the species
+// scattering data of the atoms were set up for the radiation.
 void squared_moduli(const std::vector<int>& kinds) {
   const std::string_view code = Radiation_Code.view();
   optimisation_sf::Set_Scattering_Tables(Viewer_Atoms, code, anomalous_wavelength());
-  Hkl_Reflection_List_Type sub;
-  std::vector<std::size_t> rows;
+  const std::string_view letter = code.substr(0, 1);  // "X", "E" or "N"
   const int held = Held_Reflections();
-  for (int i = 0; i < held && i < static_cast<int>(kinds.size()); ++i)
-    if (kinds[static_cast<std::size_t>(i)] == Entry_Fo_Sigma) rows.push_back(static_cast<std::size_t>(i));
-  if (rows.empty()) return;
-  sub.NRef = static_cast<int>(rows.size());
-  sub.Ref.reserve(rows.size());
-  for (std::size_t r : rows) sub.Ref.push_back(Reflection_List.Ref[r]);
-  optimisation_sf::Alloc_Strf_Tables(sub, Viewer_Atoms, Viewer_Space_Group, code, anomalous_wavelength());
-  optimisation_sf::Calc_Strf_List(Viewer_Atoms, Viewer_Space_Group, sub, code, anomalous_wavelength());
-  for (std::size_t j = 0; j < rows.size(); ++j) {
-    auto& e = Reflection_List.Ref[rows[j]];
-    const auto& s = sub.Ref[j];
-    e.F_Real = s.F_Real;
-    e.F_Imag = s.F_Imag;
-    e.Phase = s.Phase;
-    e.Fc = s.F_Real * s.F_Real + s.F_Imag * s.F_Imag;
+  for (int i = 0; i < held && i < static_cast<int>(kinds.size()); ++i) {
+    if (kinds[static_cast<std::size_t>(i)] != Entry_Fo_Sigma) continue;
+    auto& e = Reflection_List.Ref[static_cast<std::size_t>(i)];
+    float sf2 = 0.0f;
+    std::complex<float> fc;
+    optimisation_sf::Calc_Strf_Hkl("S", letter, e.H, e.S * e.S, Viewer_Atoms, Viewer_Space_Group, sf2, std::nullopt,
+                                   &fc);
+    float phase = math::Atan2_Degrees(fc.imag(), fc.real());
+    if (phase < 0.0f) phase += 360.0f;
+    if (phase >= 360.0f) phase -= 360.0f;  // -1e-6 + 360 rounds to 360
+    e.F_Real = fc.real();
+    e.F_Imag = fc.imag();
+    e.Phase = phase + 0.0f;  // no -0
+    e.Fc = sf2;
   }
 }
 

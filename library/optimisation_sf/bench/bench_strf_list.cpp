@@ -1,6 +1,10 @@
 // Calc_Strf_List and the one-atom Refresh_Strf_List (mode "CO") on the six
 // benchmark structures (5, 50 and 200 atoms in P 1 21/c 1 and F m -3 m, 500
-// reflections) and on the two 200-atom structures with 1250 reflections.
+// reflections) and on the two 200-atom structures with 1250 reflections;
+// the direct structure factor of one reflection, Calc_Strf_Hkl (mode "S",
+// X-rays), one call per reflection of the six, without derivatives and with
+// every coordinate, occupancy and Biso refined, and Calc_Strf_Reflection
+// beside it.
 // Each benchmark first checks |F| against the committed cctbx values (within
 // 1e-5 relative for |F| >= 10 % of the largest, rms below 1e-5 over
 // |F| >= 1 %) and fails when they disagree. Counters: reflections, the
@@ -14,6 +18,8 @@
 
 #include <atomic>
 #include <cmath>
+#include <complex>
+#include <vector>
 #include <cstdlib>
 #include <new>
 #include <string>
@@ -130,12 +136,80 @@ void BM_Refresh_One_Atom(benchmark::State& state) {
   set_counters(state, f, g, double(state.iterations()), allocations.load());
 }
 
+// The list's structure factors from one Calc_Strf_Hkl call per reflection
+// (with `derivatives`: every x, occ and Biso of every atom refined, each its
+// own code), or from Calc_Strf_Reflection on the list's tables.
+enum class Direct { Plain, Derivatives, Tables };
+
+void direct_calls(benchmark::State& state, Direct kind) {
+  const strf_test::Fixture& f = reference().fixture(Cases[state.range(0)]);
+  const auto g = strf_test::group_of(f.group);
+  auto atoms = f.atoms;
+  int code = 0;
+  for (auto& a : atoms.Atoms) {
+    a.X_Code = {code + 1, code + 2, code + 3};
+    a.X_Mult = {1, 1, 1};
+    a.Occ_Code = code + 4;
+    a.Occ_Mult = 1;
+    a.Biso_Code = code + 5;
+    a.Biso_Mult = 1;
+    code += 5;
+  }
+  auto refl = f.refl;
+  if (!prepare(state, f, g, refl)) return;
+  Set_Scattering_Tables(atoms, std::string_view(f.radiation), f.wavelength);
+  const std::string rad = f.radiation.substr(0, 1);
+  std::vector<float> deriv(static_cast<std::size_t>(code), 0.0f);
+  const auto run = [&](std::size_t i) {
+    const auto& r = refl.Ref[i];
+    float sf2;
+    std::complex<float> fc;
+    switch (kind) {
+      case Direct::Plain:
+        Calc_Strf_Hkl("S", rad, r.H, r.S * r.S, atoms, g, sf2, std::nullopt, &fc);
+        break;
+      case Direct::Derivatives:
+        Calc_Strf_Hkl("S", rad, r.H, r.S * r.S, atoms, g, sf2, lib::Vector_View<float>(deriv), &fc);
+        break;
+      case Direct::Tables:
+        Calc_Strf_Reflection("S", rad, static_cast<int>(i) + 1, r.S * r.S, atoms, g, sf2, std::nullopt, &fc);
+        break;
+    }
+    return fc;
+  };
+  // The moduli of the calls checked against cctbx first.
+  auto direct = refl;
+  for (std::size_t i = 0; i < direct.Ref.size(); ++i) direct.Ref[i].Fc = std::abs(run(i));
+  if (const auto e = check_agreement(f, direct); !e.empty()) {
+    state.SkipWithError(e.c_str());
+    return;
+  }
+  allocations = 0;
+  counting = true;
+  for (auto _ : state) {
+    for (std::size_t i = 0; i < refl.Ref.size(); ++i) benchmark::DoNotOptimize(run(i));
+  }
+  counting = false;
+  set_counters(state, f, g, double(state.iterations()) * double(refl.Ref.size()), allocations.load());
+}
+
+void BM_Calc_Strf_Hkl(benchmark::State& state) { direct_calls(state, Direct::Plain); }
+void BM_Calc_Strf_Hkl_Derivatives(benchmark::State& state) { direct_calls(state, Direct::Derivatives); }
+void BM_Calc_Strf_Reflection(benchmark::State& state) { direct_calls(state, Direct::Tables); }
+
+void direct_cases(benchmark::internal::Benchmark* b) {
+  for (int i = 0; i < 6; ++i) b->Arg(i);
+}
+
 void cases(benchmark::internal::Benchmark* b) {
   for (int i = 0; i < int(std::size(Cases)); ++i) b->Arg(i);
 }
 
 BENCHMARK(BM_Calc_Strf_List)->Apply(cases)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Refresh_One_Atom)->Apply(cases)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Calc_Strf_Hkl)->Apply(direct_cases)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Calc_Strf_Hkl_Derivatives)->Apply(direct_cases)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Calc_Strf_Reflection)->Apply(direct_cases)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -1,9 +1,11 @@
 #!/usr/bin/python3
 """Times cctbx's direct structure-factor summation beside the benchmark of
-Calc_Strf_List and the one-atom Refresh_Strf_List, on the same six
-structures and reflections (5, 50 and 200 atoms in P 1 21/c 1 and F m -3 m,
-500 reflections), in one run on one machine, single-threaded, the two taking
-turns. Prints the time per reflection of both, their ratio, the terms per
+Calc_Strf_List and the one-atom Refresh_Strf_List, and of the direct
+structure factor of one reflection (Calc_Strf_Hkl, one call per reflection,
+without and with derivatives, and Calc_Strf_Reflection beside it), on the
+same six structures and reflections (5, 50 and 200 atoms in P 1 21/c 1 and
+F m -3 m, 500 reflections), in one run on one machine, single-threaded, the
+two taking turns. Prints the time per reflection of both, their ratio, the terms per
 second and the operator counts (cctbx sums every operator of the group, the
 module the reduced set).
 
@@ -16,6 +18,11 @@ Fails (exit 1) when a target is missed:
   --growth 1.5        the time per reflection x atom x operator grows by no
                       more than this from 5 atoms x 500 reflections to 200
                       atoms x 1250 reflections, each group;
+  --direct-target 10  Calc_Strf_Hkl at least this many times cctbx's speed
+                      per reflection, each case;
+  --direct-growth 1.5 Calc_Strf_Hkl's time per reflection x atom x operator
+                      grows by no more than this from 5 to 200 atoms, each
+                      group;
   and any heap allocation in a call.
 An impossible target (--target 1e6) shows that it can fail."""
 import argparse
@@ -82,6 +89,8 @@ def main():
     ap.add_argument("--refresh-p21c", type=float, default=3.0)
     ap.add_argument("--refresh-fm3m", type=float, default=10.0)
     ap.add_argument("--growth", type=float, default=1.5)
+    ap.add_argument("--direct-target", type=float, default=10.0)
+    ap.add_argument("--direct-growth", type=float, default=1.5)
     ap.add_argument("--repeats", type=int, default=5)
     args = ap.parse_args()
     build = os.environ.get("QV_BUILD", "build-bench")
@@ -126,6 +135,29 @@ def main():
             group, growth))
         if growth > args.growth:
             failures.append("%s: the time per term grows %.2fx, above %g" % (group, growth, args.growth))
+
+    print()
+    print("%-16s %11s %11s %7s %11s %9s %11s %9s" % (
+        "case", "cctbx us/r", "hkl us/r", "ratio", "deriv us/r", "deriv/hkl", "refl us/r", "refl/hkl"))
+    for name, c in theirs.items():
+        hkl = ours[("BM_Calc_Strf_Hkl", name)]
+        der = ours[("BM_Calc_Strf_Hkl_Derivatives", name)]
+        tab = ours[("BM_Calc_Strf_Reflection", name)]
+        ratio = c["seconds_per_refl"] / hkl["seconds_per_refl"]
+        print("%-16s %11.3f %11.3f %7.1f %11.3f %9.2f %11.3f %9.2f" % (
+            name, 1e6 * c["seconds_per_refl"], 1e6 * hkl["seconds_per_refl"], ratio, 1e6 * der["seconds_per_refl"],
+            der["seconds_per_refl"] / hkl["seconds_per_refl"], 1e6 * tab["seconds_per_refl"],
+            tab["seconds_per_refl"] / hkl["seconds_per_refl"]))
+        if ratio < args.direct_target:
+            failures.append("%s: Calc_Strf_Hkl %.1fx cctbx's speed, below %g" % (name, ratio, args.direct_target))
+    for group in NAMES.values():
+        small, large = ours[("BM_Calc_Strf_Hkl", "bench_%s_5" % group)], ours[("BM_Calc_Strf_Hkl",
+                                                                                 "bench_%s_200" % group)]
+        growth = (large["seconds_per_refl"] / large["terms"]) / (small["seconds_per_refl"] / small["terms"])
+        print("%-6s Calc_Strf_Hkl time per reflection x atom x operator, 200 atoms over 5: %.2f" % (group, growth))
+        if growth > args.direct_growth:
+            failures.append("%s: Calc_Strf_Hkl's time per term grows %.2fx, above %g" % (group, growth,
+                                                                                           args.direct_growth))
     for (routine, name), v in sorted(ours.items()):
         if v["allocs"] != 0:
             failures.append("%s %s: %g heap allocations per call" % (routine, name, v["allocs"]))
