@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <limits>
 #include <system_error>
+#include <type_traits>
 
 #include "platform/runtime/format_decimal.h"
 #include "platform/runtime/units.h"
@@ -483,9 +484,44 @@ int Get_Integer(std::string_view field, bool bz, std::int32_t& v) {
   return Io_Ok;
 }
 
+namespace {
+
+// Whether the field may spell "Inf" or "NaN": only then is it looked at as one.
+bool may_be_special(std::string_view f) {
+  for (const char c : f)
+    if (c == 'i' || c == 'I' || c == 'n' || c == 'N') return true;
+  return false;
+}
+
+// Exact powers of ten: 10^k is exact in double for k <= 22, in float for
+// k <= 10.
+constexpr double Exact_Double_Powers[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                            1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr float Exact_Float_Powers[11] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+
+// The value of the integer of `digits` times 10^x when one operation on
+// exact operands gives it (the integer and the power both exact in T): that
+// operation rounds once, as the full conversion does. False otherwise.
+template <class T>
+bool exact_product(std::string_view digits, long x, T& out) {
+  constexpr bool is_float = std::is_same_v<T, float>;
+  constexpr std::size_t max_digits = is_float ? 7 : 15;  // below 2^24, 2^53
+  constexpr long max_power = is_float ? 10 : 22;
+  if (digits.size() > max_digits || x > max_power || x < -max_power) return false;
+  std::uint64_t n = 0;
+  for (const char c : digits) n = n * 10 + static_cast<std::uint64_t>(c - '0');
+  const T m = static_cast<T>(n);
+  const T p = is_float ? static_cast<T>(Exact_Float_Powers[x < 0 ? -x : x])
+                       : static_cast<T>(Exact_Double_Powers[x < 0 ? -x : x]);
+  out = x < 0 ? m / p : m * p;
+  return true;
+}
+
+}  // namespace
+
 int Get_Real(std::string_view field, bool bz, int d, int scale, bool single, bool list,
              double& v) {
-  if (special_value(field, single, v)) return Io_Ok;
+  if (may_be_special(field) && special_value(field, single, v)) return Io_Ok;
   const std::string& s = filtered(field, bz);
   if (s.empty()) {
     if (list) return Io_Bad_Real;
@@ -555,6 +591,19 @@ int Get_Real(std::string_view field, bool bz, int d, int scale, bool single, boo
   long x = ex - frac;
   if (!point) x -= d;
   if (!has_exp) x -= scale;
+  if (single) {
+    float f = 0;
+    if (exact_product(m, x, f)) {
+      v = neg ? -f : f;
+      return Io_Ok;
+    }
+  } else {
+    double g = 0;
+    if (exact_product(m, x, g)) {
+      v = neg ? -g : g;
+      return Io_Ok;
+    }
+  }
   // 0.m * 10^magnitude: decides the direction of a range error.
   const long magnitude = x + static_cast<long>(m.size());
   m += 'e';
