@@ -315,6 +315,16 @@ TEST(EditFormat, RealsRoundOnceLikeTheCLibrary) {
     const double wg = std::strtod(text.c_str(), nullptr);
     ASSERT_EQ(std::bit_cast<std::uint32_t>(f), std::bit_cast<std::uint32_t>(wf)) << text;
     ASSERT_EQ(std::bit_cast<std::uint64_t>(g), std::bit_cast<std::uint64_t>(wg)) << text;
+    // The same right-adjusted in an F field (leading blanks) and, under BN,
+    // followed by blanks.
+    if (n % 4 == 0) {
+      const std::string right = std::string(40 - text.size(), ' ') + text;
+      const std::string left = text + std::string(40 - text.size(), ' ');
+      ASSERT_EQ(qv::runtime::Read_Internal(right, "(F40.0)", {g}), qv::runtime::Io_Ok) << text;
+      ASSERT_EQ(std::bit_cast<std::uint64_t>(g), std::bit_cast<std::uint64_t>(wg)) << text;
+      ASSERT_EQ(qv::runtime::Read_Internal(left, "(BN,F40.0)", {f}), qv::runtime::Io_Ok) << text;
+      ASSERT_EQ(std::bit_cast<std::uint32_t>(f), std::bit_cast<std::uint32_t>(wf)) << text;
+    }
     ++checked;
   }
   // Under F with an implied decimal point and a scale factor.
