@@ -483,9 +483,136 @@ int Get_Integer(std::string_view field, bool bz, std::int32_t& v) {
   return Io_Ok;
 }
 
+namespace {
+
+// Whether the field may spell "Inf" or "NaN": only then is it looked at as one.
+bool may_be_special(std::string_view f) {
+  for (const char c : f)
+    if (c == 'i' || c == 'I' || c == 'n' || c == 'N') return true;
+  return false;
+}
+
+// Exact powers of ten: 10^k is exact in double for k <= 22.
+constexpr double Exact_Double_Powers[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                            1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// The value of the integer of `digits` times 10^x when one operation on
+// exact double operands gives it (the integer below 2^53, the power 10^|x|
+// with |x| <= 22): that operation rounds once, as the full conversion does.
+// False otherwise.
+bool exact_product(std::uint64_t n, std::size_t count, long x, double& out) {
+  if (count > 15 || x > 22 || x < -22) return false;
+  const double m = static_cast<double>(n), p = Exact_Double_Powers[x < 0 ? -x : x];
+  out = x < 0 ? m / p : m * p;
+  return true;
+}
+bool exact_product(std::string_view digits, long x, double& out) {
+  if (digits.size() > 15) return false;
+  std::uint64_t n = 0;
+  for (const char c : digits) n = n * 10 + static_cast<std::uint64_t>(c - '0');
+  return exact_product(n, digits.size(), x, out);
+}
+
+// The same rounded to single precision: the double d is within half a
+// double unit of the value, so rounding d to float rounds the value alike
+// unless d falls exactly on the midpoint of two floats (then false).
+bool to_single(double d, float& out) {
+  const float f = static_cast<float>(d);
+  const double fd = f;
+  if (fd != d) {
+    const float other = std::nextafter(f, d > fd ? std::numeric_limits<float>::infinity()
+                                                 : -std::numeric_limits<float>::infinity());
+    if (d == (fd + static_cast<double>(other)) / 2.0) return false;
+  }
+  out = f;
+  return true;
+}
+bool exact_product(std::uint64_t n, std::size_t count, long x, float& out) {
+  double d = 0;
+  return exact_product(n, count, x, d) && to_single(d, out);
+}
+bool exact_product(std::string_view digits, long x, float& out) {
+  double d = 0;
+  return exact_product(digits, x, d) && to_single(d, out);
+}
+
+// The plain field ([blanks][sign]digits[.digits][letter][sign]digits with no
+// blank inside, and under BZ none after it either) of at most 15
+// significant digits whose value one exact operation gives, read in place.
+// False for every other field, which the full reading takes.
+template <class T>
+bool plain_real(std::string_view f, bool bz, int d, int scale, T& out) {
+  std::size_t i = 0;
+  const std::size_t n = f.size();
+  while (i < n && is_blank(f[i])) ++i;
+  bool neg = false;
+  if (i < n && (f[i] == '+' || f[i] == '-')) neg = f[i++] == '-';
+  std::uint64_t m = 0;
+  int significant = 0, frac = 0;
+  bool any_digit = false, point = false;
+  for (; i < n; ++i) {
+    const char c = f[i];
+    if (c >= '0' && c <= '9') {
+      any_digit = true;
+      if (point) ++frac;
+      if (c != '0' || significant > 0) {
+        if (++significant > 15) return false;
+        m = m * 10 + static_cast<std::uint64_t>(c - '0');
+      }
+    } else if (c == '.' && !point) {
+      point = true;
+    } else {
+      break;
+    }
+  }
+  if (!any_digit || significant == 0) return false;
+  bool has_exp = false;
+  long ex = 0;
+  if (i < n && !is_blank(f[i])) {
+    const char c = f[i];
+    if (c == 'e' || c == 'E' || c == 'd' || c == 'D') {
+      ++i;
+    } else if (c != '+' && c != '-') {
+      return false;
+    }
+    has_exp = true;
+    bool eneg = false;
+    if (i < n && (f[i] == '+' || f[i] == '-')) eneg = f[i++] == '-';
+    int ed = 0;
+    for (; i < n && f[i] >= '0' && f[i] <= '9'; ++i) {
+      if (++ed > 4) return false;
+      ex = ex * 10 + (f[i] - '0');
+    }
+    if (ed == 0) return false;
+    if (eneg) ex = -ex;
+  }
+  // What follows may only be blanks, and under BZ not even those.
+  if (i < n && bz) return false;
+  for (; i < n; ++i)
+    if (!is_blank(f[i])) return false;
+  long x = ex - frac;
+  if (!point) x -= d;
+  if (!has_exp) x -= scale;
+  T value{};
+  if (!exact_product(m, static_cast<std::size_t>(significant), x, value)) return false;
+  out = neg ? -value : value;
+  return true;
+}
+
+}  // namespace
+
 int Get_Real(std::string_view field, bool bz, int d, int scale, bool single, bool list,
              double& v) {
-  if (special_value(field, single, v)) return Io_Ok;
+  if (single) {
+    float f = 0;
+    if (plain_real(field, bz, d, scale, f)) {
+      v = f;
+      return Io_Ok;
+    }
+  } else if (plain_real(field, bz, d, scale, v)) {
+    return Io_Ok;
+  }
+  if (may_be_special(field) && special_value(field, single, v)) return Io_Ok;
   const std::string& s = filtered(field, bz);
   if (s.empty()) {
     if (list) return Io_Bad_Real;
@@ -555,6 +682,19 @@ int Get_Real(std::string_view field, bool bz, int d, int scale, bool single, boo
   long x = ex - frac;
   if (!point) x -= d;
   if (!has_exp) x -= scale;
+  if (single) {
+    float f = 0;
+    if (exact_product(m, x, f)) {
+      v = neg ? -f : f;
+      return Io_Ok;
+    }
+  } else {
+    double g = 0;
+    if (exact_product(m, x, g)) {
+      v = neg ? -g : g;
+      return Io_Ok;
+    }
+  }
   // 0.m * 10^magnitude: decides the direction of a range error.
   const long magnitude = x + static_cast<long>(m.size());
   m += 'e';

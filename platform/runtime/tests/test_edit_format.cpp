@@ -285,3 +285,53 @@ TEST(EditFormat, CasesTheCallersRelyOn) {
   EXPECT_EQ(j, 2);
   EXPECT_EQ(k, 0);
 }
+
+// Reals read in free format and under F and E descriptors round once, as
+// the C library's conversions do: short decimals (taken by one exact
+// operation) and long ones alike, in single and double precision, with
+// leading and trailing zeros, exponents and signs.
+TEST(EditFormat, RealsRoundOnceLikeTheCLibrary) {
+  std::uint64_t state = 88172645463325252ull;
+  const auto next = [&] {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    return state;
+  };
+  int checked = 0;
+  for (int n = 0; n < 200000; ++n) {
+    const int digits = 1 + static_cast<int>(next() % 19);
+    std::string mant;
+    for (int i = 0; i < digits; ++i) mant += static_cast<char>('0' + next() % 10);
+    const int point = static_cast<int>(next() % (digits + 1));
+    std::string text = (next() % 3 == 0 ? "-" : "") + mant.substr(0, point) + "." + mant.substr(point);
+    if (next() % 2 == 0) text += "e" + std::to_string(static_cast<int>(next() % 61) - 30);
+    if (next() % 5 == 0) text = "00" + text.substr(text[0] == '-' ? 1 : 0);
+    float f = 0;
+    double g = 0;
+    ASSERT_EQ(qv::runtime::List_Read_Text(text, {f}), qv::runtime::Io_Ok) << text;
+    ASSERT_EQ(qv::runtime::List_Read_Text(text, {g}), qv::runtime::Io_Ok) << text;
+    const float wf = std::strtof(text.c_str(), nullptr);
+    const double wg = std::strtod(text.c_str(), nullptr);
+    ASSERT_EQ(std::bit_cast<std::uint32_t>(f), std::bit_cast<std::uint32_t>(wf)) << text;
+    ASSERT_EQ(std::bit_cast<std::uint64_t>(g), std::bit_cast<std::uint64_t>(wg)) << text;
+    // The same right-adjusted in an F field (leading blanks) and, under BN,
+    // followed by blanks.
+    if (n % 4 == 0) {
+      const std::string right = std::string(40 - text.size(), ' ') + text;
+      const std::string left = text + std::string(40 - text.size(), ' ');
+      ASSERT_EQ(qv::runtime::Read_Internal(right, "(F40.0)", {g}), qv::runtime::Io_Ok) << text;
+      ASSERT_EQ(std::bit_cast<std::uint64_t>(g), std::bit_cast<std::uint64_t>(wg)) << text;
+      ASSERT_EQ(qv::runtime::Read_Internal(left, "(BN,F40.0)", {f}), qv::runtime::Io_Ok) << text;
+      ASSERT_EQ(std::bit_cast<std::uint32_t>(f), std::bit_cast<std::uint32_t>(wf)) << text;
+    }
+    ++checked;
+  }
+  // Under F with an implied decimal point and a scale factor.
+  float f = 0;
+  ASSERT_EQ(qv::runtime::Read_Internal("12345", "(F5.2)", {f}), qv::runtime::Io_Ok);
+  EXPECT_EQ(f, 123.45f);
+  ASSERT_EQ(qv::runtime::Read_Internal("  1.5", "(2P,F5.0)", {f}), qv::runtime::Io_Ok);
+  EXPECT_EQ(f, 0.015f);
+  EXPECT_EQ(checked, 200000);
+}
