@@ -10,8 +10,8 @@
 #include "editor/editor_writer/write_control_file.h"
 #include "platform/runtime/arguments.h"
 #include "platform/runtime/edit_format.h"
+#include "platform/runtime/stop.h"
 #include "platform/runtime/units.h"
-#include "retrieval/retrieval_run.h"
 
 namespace qv::structure_to_control {
 
@@ -23,9 +23,12 @@ constexpr int Console_Out = 6;
 
 void console(std::string_view text) { runtime::Write_Record(Console_Out, text); }
 
+Closing_Pause closing_pause = nullptr;
+
 [[noreturn]] void stop_with(std::string_view message) {
   console(message);
-  retrieval::Wait_Enter_Finish(2);
+  if (closing_pause != nullptr) closing_pause(2);
+  runtime::Program_Stop(2);
 }
 
 std::string rtrim(std::string s) {
@@ -101,6 +104,8 @@ void set_profile_items() {
 }
 
 }  // namespace
+
+void Install_Closing_Pause(Closing_Pause pause) { closing_pause = pause; }
 
 int Structure_To_Control_Main() {
   const std::string usage = " => The program should be invoked with the name of a CIF file or a buffer file!";

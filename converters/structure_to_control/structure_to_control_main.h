@@ -3,8 +3,9 @@
 // and resolution file), the phase list, the model of a one-pattern job with
 // one phase per structure, and its write as stem + ".pcr".
 // Uses: the buffer-file reader and the stem rule of this folder, the phase
-// import, the editor's model and writer, the closing pause of the retrieval
-// program, the run time's arguments, units and edit formats.
+// import, the editor's model and writer, the run time's arguments, units,
+// edit formats and stop. The closing pause (the retrieval program's
+// Wait_Enter_Finish) is installed by the program.
 //
 // Every phase is read before anything is written, and the control file is
 // written through a temporary file renamed over it only when complete: a
@@ -33,5 +34,12 @@ constexpr int Phase_Name_Width = 256;
 // the exit status of a run that wrote its control file, and ends the
 // program itself (through the pause, status 2) on every other path.
 int Structure_To_Control_Main();
+
+// The pause that ends the program on the status-2 paths: it is to write an
+// empty line and " => Press <enter> to finish ", wait for one line and stop
+// the program with the status. Until one is installed the program stops
+// at once (runtime::Program_Stop) with that status.
+using Closing_Pause = void (*)(int status);
+void Install_Closing_Pause(Closing_Pause pause);
 
 }  // namespace qv::structure_to_control

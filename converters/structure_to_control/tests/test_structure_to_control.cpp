@@ -58,6 +58,12 @@ Run_Result run(std::vector<std::string> args) {
   for (const auto& a : args) argv.push_back(a.c_str());
   runtime::Set_Command_Arguments(static_cast<int>(argv.size()), argv.data());
   runtime::Set_Exit_Handler([](int s) { throw Stopped{s}; });
+  // The program's closing pause, with its two lines (stdin is empty).
+  stc::Install_Closing_Pause([](int status) {
+    runtime::Write_Record(6, "");
+    runtime::Write_Record(6, " => Press <enter> to finish ");
+    runtime::Program_Stop(status);
+  });
   Run_Result r;
   testing::internal::CaptureStdout();
   try {
