@@ -126,7 +126,7 @@ class Brisanto : public ::testing::Test {
                                            std::to_string(counter++));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
-    for (const char* f : {"quartz.cif", "rocksalt.cfl"}) fs::copy_file(data_dir / f, dir_ / f);
+    for (const char* f : {"quartz.cif", "rocksalt.cfl", "rocksalt.res"}) fs::copy_file(data_dir / f, dir_ / f);
     fs::current_path(dir_);
   }
   void TearDown() override {
@@ -200,11 +200,11 @@ TEST_F(Brisanto, BufferListIsCutAtSixteenWithAWarning) {
 }
 
 TEST_F(Brisanto, PhasesReadBackByBothReadersWithTheSourceValues) {
-  put("list.buf", "quartz.cif\nrocksalt.cfl\n\nabc.xyz\n");
+  put("list.buf", "quartz.cif\nrocksalt.cfl\n\nabc.xyz\nrocksalt.res\n");
   const Run_Result r = run({"list.buf"});
   EXPECT_EQ(r.status, 1) << r.console;
   EXPECT_NE(r.console.find(" => Phase #  1  file: quartz.cif"), std::string::npos) << r.console;
-  EXPECT_NE(r.console.find(" => TOTAL number of phases:   4"), std::string::npos);
+  EXPECT_NE(r.console.find(" => TOTAL number of phases:   5"), std::string::npos);
   EXPECT_NE(r.console.find(" => ERROR: Impossible to detect the type of atoms data\n"
                            " -> Phase #  3 is left out of the control file: \n"), std::string::npos) << r.console;
   EXPECT_NE(r.console.find(" -> Phase #  4 is left out of the control file: abc.xyz"), std::string::npos);
@@ -215,7 +215,7 @@ TEST_F(Brisanto, PhasesReadBackByBothReadersWithTheSourceValues) {
 
   EXPECT_EQ(read_with_refinement("list.pcr"), "");
   ASSERT_TRUE(read_with_editor("list.pcr"));
-  EXPECT_EQ(em::Job_Controls.Nph, 2);
+  EXPECT_EQ(em::Job_Controls.Nph, 3);
   EXPECT_EQ(em::Pattern_Tables.Job(1), 0);
   EXPECT_EQ(em::Pattern_Tables.Prf(1), 3);
   EXPECT_EQ(em::Phase_Tables.Nat(1), 2);
@@ -258,6 +258,28 @@ TEST_F(Brisanto, PhasesReadBackByBothReadersWithTheSourceValues) {
   EXPECT_NEAR(em::Atom_Tables.Atom_Param_Value(4, 3), 1.0, 1e-6);
   EXPECT_NEAR(em::Atom_Tables.Atom_Param_Value(4, 4), 0.005, 1e-6);
   EXPECT_NEAR(em::Atom_Tables.Atom_Param_Value(1, 4), 0.5, 1e-6);
+
+  // The SHELX file of iotbx's writer, phase 3 at model atoms 5 and 6.
+  EXPECT_EQ(em::Phase_Tables.Nat(3), 2);
+  EXPECT_EQ(std::string(em::Phase_Tables.Spg_Symbol(3).trimmed()), "F m -3 m");
+  EXPECT_NEAR(em::Phase_Pattern_Tables.Cell_Params(3, 1, 1), 5.64f, 1e-4);
+  std::ifstream salt(data_dir / "rocksalt_reference.txt");
+  int found = 0;
+  while (std::getline(salt, line)) {
+    std::istringstream in(line);
+    std::string label;
+    double x[3], occ, biso;
+    in >> label >> x[0] >> x[1] >> x[2] >> occ >> biso;
+    for (int m = 5; m <= 6; ++m) {
+      if (std::string(em::Atom_Tables.Atom_Label(m).trimmed()) != label) continue;
+      ++found;
+      for (int c = 0; c < 3; ++c) EXPECT_NEAR(em::Atom_Tables.Atom_Param_Value(c + 1, m), x[c], 1e-5) << label;
+      EXPECT_NEAR(em::Atom_Tables.Atom_Param_Value(5, m), occ, 1e-5) << label;
+      EXPECT_NEAR(em::Atom_Tables.Atom_Param_Value(4, m), biso, 1e-4) << label;
+      EXPECT_EQ(em::Atom_Tables.N_type(m), 0);
+    }
+  }
+  EXPECT_EQ(found, 2);
 }
 
 TEST_F(Brisanto, CifModeStemsAndResolutionArguments) {
