@@ -1,10 +1,13 @@
 # The CIF-to-control-file example, run in a folder of its own:
-#   cmake -DBRISANTO=<Brisanto> -DZQ2K=<zq2k> -DTOOL=<pcr_job_tool> -DJOB=<example folder> -DDIR=<run folder>
+#   cmake -DBRISANTO=<Brisanto> -DZQ2K=<zq2k> -DTOOL=<cif_to_pcr_tool> -DJOB=<example folder> -DDIR=<run folder>
 #         -P run_cif_to_pcr.cmake
 # Brisanto converts quartz.cif into quartz.pcr (status 0); a copy with
 # Job 2 (a pattern calculation) and Hkl 5 is made through the editor's
 # reader and writer, and zq2k runs it with status 0. Programs are started
-# by argument vector; the committed files are never written.
+# Its F^2 (calc.hkl) are checked against cctbx's for the CIF's structure
+# (quartz_f2_reference.txt, from gen_f2_reference.py) within 1e-4 relative
+# for |F| of at least 10 % of the largest. Programs are started by argument
+# vector; the committed files are never written.
 cmake_minimum_required(VERSION 3.25)
 file(REMOVE_RECURSE ${DIR})
 file(MAKE_DIRECTORY ${DIR})
@@ -18,9 +21,9 @@ file(STRINGS ${DIR}/quartz.pcr first LIMIT_COUNT 1)
 if(NOT first STREQUAL "COMM  Phases extracted from file: quartz")
   message(FATAL_ERROR "quartz.pcr opens with '${first}'")
 endif()
-execute_process(COMMAND ${TOOL} quartz.pcr calc.pcr 2 5 WORKING_DIRECTORY ${DIR} RESULT_VARIABLE rc ERROR_VARIABLE err)
+execute_process(COMMAND ${TOOL} job quartz.pcr calc.pcr 2 5 WORKING_DIRECTORY ${DIR} RESULT_VARIABLE rc ERROR_VARIABLE err)
 if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "pcr_job_tool ended with status ${rc}: ${err}")
+  message(FATAL_ERROR "cif_to_pcr_tool ended with status ${rc}: ${err}")
 endif()
 execute_process(COMMAND ${ZQ2K} calc calc.dat calc.log WORKING_DIRECTORY ${DIR} RESULT_VARIABLE rc
                 OUTPUT_QUIET INPUT_FILE /dev/null TIMEOUT 300)
@@ -36,4 +39,10 @@ file(STRINGS ${DIR}/calc.out group REGEX "P 32 2 1")
 if(NOT group)
   message(FATAL_ERROR "calc.out does not name the space group P 32 2 1")
 endif()
+execute_process(COMMAND ${TOOL} f2 calc.hkl ${JOB}/quartz_f2_reference.txt 1e-4 WORKING_DIRECTORY ${DIR}
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "zq2k's F^2 differ from cctbx's: ${out}${err}")
+endif()
+message(STATUS "${out}")
 message(STATUS "Brisanto's quartz.pcr converted and calculated by zq2k")
