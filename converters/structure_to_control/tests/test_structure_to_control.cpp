@@ -162,6 +162,38 @@ TEST(LabelMode, FirstOccurrenceOfEachDigitRemoved) {
   EXPECT_EQ(stc::Label_Without_Digits("Oxygen7ab"), "Oxygen");
 }
 
+TEST_F(Brisanto, ExtensionsAndLabelModesOfTheImport) {
+  fs::copy_file("quartz.cif", "abc.CIF");
+  fs::copy_file("quartz.cif", "abc.cif2");
+  fs::create_directories("dir.old");
+  fs::copy_file("quartz.cif", "dir.old/abc");
+  struct Case {
+    const char* file;
+    const char* mode;
+    bool read;
+    const char* label;  // of the anisotropic oxygen
+  } cases[] = {
+      {"abc.CIF", "N", true, "O12"}, {"abc.cif2", "f", true, "O"},  {"dir.old/abc", "N", false, ""},
+      {"abc", "N", false, ""},       {"quartz.xyz", "N", false, ""}, {"quartz.cif", "x", true, "keep"},
+  };
+  for (const Case& c : cases) {
+    em::Editor_Reset_Job_Data();
+    em::Atom_Tables.Atom_Label(2) = "keep";
+    em::Phase_Tables.Phase_Name(1) = "untouched";
+    stc::Import_Phase_Structure(1, c.file, c.mode);
+    EXPECT_EQ(!stc::Import_Error_State.Flag, c.read) << c.file << ": " << stc::Import_Error_State.Message.trimmed();
+    if (!c.read) {
+      EXPECT_EQ(std::string(stc::Import_Error_State.Message.trimmed()), "Impossible to detect the type of atoms data");
+      EXPECT_EQ(std::string(em::Phase_Tables.Phase_Name(1).trimmed()), "untouched");
+      EXPECT_EQ(em::Phase_Tables.Nat(1), 0);
+      continue;
+    }
+    EXPECT_EQ(std::string(em::Phase_Tables.Phase_Name(1).trimmed()), c.file);
+    EXPECT_EQ(std::string(em::Atom_Tables.Atom_Label(2).trimmed()), c.label) << c.file;
+    EXPECT_EQ(em::Atom_Tables.N_type(2), 2);
+  }
+}
+
 TEST_F(Brisanto, BufferListIsCutAtSixteenWithAWarning) {
   std::string text;
   for (int k = 1; k <= 20; ++k) text += "p" + std::to_string(k) + ".cif\n";
