@@ -145,7 +145,9 @@ int Structure_To_Control_Main() {
   int res = 0;
   if (nargs >= 2) {
     const std::string arg2 = runtime::Command_Argument(2);
-    em::Pattern_Tables.IRF_File_Name(1) = nargs >= 3 ? runtime::Command_Argument(3) : std::string();
+    const std::string arg3 = nargs >= 3 ? runtime::Command_Argument(3) : std::string();
+    if (arg3.size() > 512) stop_with(" => The resolution-file name " + arg3.substr(0, 60) + "... is longer than 512 characters");
+    em::Pattern_Tables.IRF_File_Name(1) = arg3;
     if (runtime::List_Read_Text(arg2, {res}) != runtime::Io_Ok) stop_with(" => Bad number for the IRF file !");
   }
 

@@ -1,4 +1,4 @@
-// The example's two helpers.
+// The example's tool, one command a run:
 //   cif_to_pcr_tool job <in.pcr> <out.pcr> <Job> <Hkl>
 //     a copy of a control file with another job: the file read by the
 //     editor's reader, Job and Hkl of pattern 1 set, and the model written

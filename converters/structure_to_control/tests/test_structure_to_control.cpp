@@ -348,6 +348,8 @@ TEST_F(Brisanto, UnusableCommandLinesWriteNothing) {
       {{"abc.CIF"}, " => The program should be invoked with the name of a CIF file or a buffer file!"},
       {{"quartz.cif", "1.5x"}, " => Bad number for the IRF file !"},
       {{"missing.buf"}, " => The buffer file missing.buf cannot be opened for reading"},
+      {{"quartz.cif", "1", std::string(513, 'r')}, "is longer than 512 characters"},
+      {{std::string(250, 'd') + "/q.cif"}, "is longer than 256 characters"},
   };
   for (const Case& c : cases) {
     const Run_Result r = run(c.args);
