@@ -349,7 +349,7 @@ TEST_F(Brisanto, UnusableCommandLinesWriteNothing) {
       {{"quartz.cif", "1.5x"}, " => Bad number for the IRF file !"},
       {{"missing.buf"}, " => The buffer file missing.buf cannot be opened for reading"},
       {{"quartz.cif", "1", std::string(513, 'r')}, "is longer than 512 characters"},
-      {{std::string(250, 'd') + "/q.cif"}, "is longer than 256 characters"},
+      {{std::string(251, 'd') + "/q.cif"}, "is longer than 256 characters"},
   };
   for (const Case& c : cases) {
     const Run_Result r = run(c.args);
