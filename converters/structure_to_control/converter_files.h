@@ -1,0 +1,40 @@
+// What the converters of this suite share about their input names: the
+// stem of an input name and the buffer file that lists input files.
+// Uses: nothing beyond the standard library.
+#pragma once
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qv::structure_to_control {
+
+// The place of the first `extension` (exact case) in the last component of
+// `name` (after its last "/" or "\"), as an offset in the whole name;
+// std::string_view::npos when that component holds none. A directory part
+// never gives the stem: data.cifs/q.cif has its ".cif" at 12.
+std::size_t Find_Name_Extension(std::string_view name, std::string_view extension);
+
+// One entry of a buffer file: the line as read (without its line end), its
+// line number, and, when it cannot be a file name, why ("" otherwise).
+struct Buffer_Entry {
+  std::string name;
+  int line = 0;
+  std::string refusal;
+};
+
+// The entries of a buffer file. `opened` false when the file cannot be read
+// (then `message` names it). At most `limit` entries are taken, one whole
+// line each (a blank line too, a last line without its line end too); a
+// "\r" before the line end is dropped. A line longer than `width`
+// characters, or one holding a NUL byte, is kept as an entry with its
+// refusal. `lines_left_out` counts the lines after the last entry taken.
+struct Buffer_List {
+  bool opened = false;
+  std::string message;
+  std::vector<Buffer_Entry> entries;
+  int lines_left_out = 0;
+};
+Buffer_List Read_Buffer_File(const std::string& file, int limit, std::size_t width);
+
+}  // namespace qv::structure_to_control

@@ -1,0 +1,41 @@
+// One structure file taken as one phase of the editor's control-file model.
+// Uses: the structure-file readers, the atom lists, the text module's case
+// conversion, the editor's model.
+#pragma once
+#include <string_view>
+
+#include "library/structure/cell.h"
+#include "platform/runtime/fixed_text.h"
+
+namespace qv::structure_to_control {
+
+// The converter's own error state: set when a phase cannot be read.
+struct Import_Error_Type {
+  bool Flag = false;
+  runtime::Fixed_Text<180> Message;
+};
+inline Import_Error_Type Import_Error_State;
+
+// The cell of the last structure read; one record for the whole run.
+inline cell::Cell_Type Import_Cell;
+
+// Reads `file` by its extension (the three characters after the last ".",
+// in any case: "cfl", "cif", "pcr"; "ins" and "res" as SHELX files) and
+// fills phase `i` (1 to 16) of the model: its name (the file name), Nat,
+// cell and space-group symbol, and its atoms at model atoms h + 1 to h + Nat,
+// h the sum of Nat of phases 1 to i - 1. Labels by `label_mode`: "N" kept
+// (their first 6 characters), "F" with the first occurrence of each digit 1
+// to 9 removed, any other mode leaves the model's labels as they are.
+// Anisotropic atoms get N_t 2 with their six betas (Biso 0), the others
+// N_t 0 with their Biso (1.0 for one below 0.005).
+// On failure Import_Error_State holds why and the model is untouched: no
+// extension of the five ("Impossible to detect the type of atoms data"),
+// the reader's message, a phase number outside 1 to 16, or atoms that would
+// take the model past its 830.
+void Import_Phase_Structure(int i, std::string_view file, std::string_view label_mode);
+
+// The label of the model for an atom label in mode "F": the first
+// occurrence of each of "1" to "9" removed, the first 6 characters kept.
+std::string Label_Without_Digits(std::string_view label);
+
+}  // namespace qv::structure_to_control

@@ -1,0 +1,204 @@
+// Brisanto's command line, phase list and control-file assembly.
+#include "converters/structure_to_control/structure_to_control_main.h"
+
+#include <string>
+#include <vector>
+
+#include "converters/structure_to_control/converter_files.h"
+#include "converters/structure_to_control/import_phase.h"
+#include "editor/editor_model/editor_model.h"
+#include "editor/editor_writer/write_control_file.h"
+#include "platform/runtime/arguments.h"
+#include "platform/runtime/edit_format.h"
+#include "platform/runtime/stop.h"
+#include "platform/runtime/units.h"
+
+namespace qv::structure_to_control {
+
+namespace em = editor_model;
+
+namespace {
+
+constexpr int Console_Out = 6;
+
+void console(std::string_view text) { runtime::Write_Record(Console_Out, text); }
+
+Closing_Pause closing_pause = nullptr;
+
+[[noreturn]] void stop_with(std::string_view message) {
+  console(message);
+  if (closing_pause != nullptr) closing_pause(2);
+  runtime::Program_Stop(2);
+}
+
+std::string rtrim(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+bool file_exists(const std::string& name) { return runtime::File_Exists(name); }
+
+// The job of step 8 of the assembly: one pattern, n phases, fixed starting
+// values for every pattern entry and phase entry.
+void set_job_items(int n, int res) {
+  auto& j = em::Job_Controls;
+  auto& p = em::Pattern_Tables;
+  auto& pp = em::Phase_Pattern_Tables;
+  em::Run_Dimensions.NPATT = 1;
+  j.Nph = n;
+  j.Single_Pattern_Layout = true;
+  j.Aut = true;
+  j.Opt = false;
+  j.Pcr = 1;
+  j.Dum = j.NLI = j.Rpa = j.Sym = j.Sho = 0;
+  for (int q = 1; q <= em::Max_Patterns; ++q) {
+    // The reset keeps what a read left here: a pattern to refine, weight 1.
+    p.Pattern_Flags(q) = 1;
+    p.W_PAT(q) = 1.0f;
+    p.Job(q) = 0;
+    p.Npr(q) = 7;
+    p.Nba(q) = 5;  // Chebyshev polynomials: Nba -5, the sign kept apart
+    p.Nba_Sign(q) = -1;
+    p.Nex(q) = 2;
+    p.Nsc(q) = 0;
+    p.Nor(q) = 1;
+    p.Iwg(q) = 0;
+    p.Res(q) = res;
+    p.Ls1(q) = p.Ls2(q) = p.Ls3(q) = 0;
+    p.Prf(q) = 3;
+    p.Ins(q) = 10;
+    p.Hkl(q) = p.Fou(q) = p.Ana(q) = 0;
+  }
+  p.Thmin(1) = 4.0f;
+  p.Step(1) = 0.02f;
+  p.Thmax(1) = 120.0f;
+  p.Wdt(1) = 15.0f;
+  p.AsyLim(1) = 180.0f;
+  p.Cthm(1) = 0.0f;
+  p.muR(1, 1) = 0.0f;
+  p.muR(2, 1) = 0.0f;
+  p.Rpolarz(1) = 0.0f;
+  p.Global_Param_Value(14, 1) = 100.0f;
+  for (int i = 1; i <= em::Max_Phases; ++i) {
+    em::Phase_Tables.Nat(i) = 0;
+    em::Phase_Tables.Jbt(i) = 0;
+    for (int q = 1; q <= em::Max_Patterns; ++q) pp.Irf(i, q) = 0;
+    pp.Npr(i, 1) = 7;
+    pp.Contribution(i, 1) = 1;
+  }
+}
+
+// Step 10: scale, preferred orientation and the starting half-widths.
+void set_profile_items() {
+  auto& pp = em::Phase_Pattern_Tables;
+  const bool own_widths = em::Pattern_Tables.Res(1) == 0;
+  for (int i = 1; i <= em::Max_Phases; ++i) {
+    pp.Phase_Param_Value(i, 1, 1) = 0.001f;
+    pp.Phase_Param_Value(i, 12, 1) = 1.0f;
+    pp.Phase_Param_Value(i, 3, 1) = own_widths ? 0.004133f : 0.0f;
+    pp.Phase_Param_Value(i, 4, 1) = own_widths ? -0.007618f : 0.0f;
+    pp.Phase_Param_Value(i, 5, 1) = own_widths ? 0.006255f : 0.0f;
+    pp.Phase_Param_Value(i, 15, 1) = own_widths ? 0.018961f : 0.0f;
+  }
+  editor_writer::Editor_Writer_Options.Global_Chi2 = 99999.0f;
+}
+
+}  // namespace
+
+void Install_Closing_Pause(Closing_Pause pause) { closing_pause = pause; }
+
+int Structure_To_Control_Main() {
+  const std::string usage = " => The program should be invoked with the name of a CIF file or a buffer file!";
+  const int nargs = runtime::Command_Argument_Count();
+  if (nargs < 1) stop_with(usage);
+  std::string arg1 = runtime::Command_Argument(1);
+  if (arg1.size() > static_cast<std::size_t>(Phase_Name_Width))
+    stop_with(" => The file name " + arg1 + " is longer than " + std::to_string(Phase_Name_Width) + " characters");
+
+  // The phase list.
+  std::vector<Buffer_Entry> phases;
+  std::string stem, title_name;
+  if (const std::size_t at = Find_Name_Extension(arg1, ".buf"); at != std::string::npos) {
+    Buffer_List list = Read_Buffer_File(arg1, Max_Phase_Entries, Phase_Name_Width);
+    if (!list.opened) stop_with(" => " + list.message);
+    for (std::size_t k = 0; k < list.entries.size(); ++k)
+      console(runtime::Format_Text("(a,i3,a)", {" => Phase #", static_cast<int>(k + 1), "  file: "}) +
+              rtrim(list.entries[k].name));
+    if (list.lines_left_out > 0)
+      console(" => WARNING: a buffer file lists at most " + std::to_string(Max_Phase_Entries) + " phases: " +
+              std::to_string(list.lines_left_out) + " more line(s) of " + arg1 + " are left out");
+    if (!list.message.empty()) console(" => WARNING: " + list.message);
+    console(runtime::Format_Text("(a,i3)", {" => TOTAL number of phases: ", static_cast<int>(list.entries.size())}));
+    phases = std::move(list.entries);
+    stem = arg1.substr(0, at);
+    title_name = arg1;
+  } else if (const std::size_t at2 = Find_Name_Extension(arg1, ".cif"); at2 != std::string::npos) {
+    phases.push_back({arg1, 0, ""});
+    stem = arg1.substr(0, at2);
+    title_name = stem;
+  } else {
+    stop_with(usage);
+  }
+
+  // The resolution function.
+  em::Pattern_Tables.IRF_File_Name(1) = "";
+  int res = 0;
+  if (nargs >= 2) {
+    const std::string arg2 = runtime::Command_Argument(2);
+    const std::string arg3 = nargs >= 3 ? runtime::Command_Argument(3) : std::string();
+    if (arg3.size() > 512) stop_with(" => The resolution-file name " + arg3.substr(0, 60) + "... is longer than 512 characters");
+    em::Pattern_Tables.IRF_File_Name(1) = arg3;
+    if (runtime::List_Read_Text(arg2, {res}) != runtime::Io_Ok) stop_with(" => Bad number for the IRF file !");
+  }
+
+  const std::string irf_name(em::Pattern_Tables.IRF_File_Name(1).trimmed());
+  em::Editor_Reset_Job_Data();
+  em::Pattern_Tables.IRF_File_Name(1) = irf_name;
+  const std::string control_file = stem + ".pcr";
+  em::Job_Controls.Job_Title = "COMM  Phases extracted from file: " + rtrim(title_name);
+  // The model's code of the job: the control file is code + ".pcr".
+  em::Job_Controls.File_Code = stem;
+  em::Pattern_Tables.Data_File_Code(1) = stem;
+  em::Pattern_Tables.Data_File_Ext(1) = ".dat";
+
+  const int n = static_cast<int>(phases.size());
+  set_job_items(n, res);
+  // A phase that cannot be read is left out of the file: an empty phase
+  // (no cell, no space group) would make the file unreadable to the
+  // refinement program and the editor. The phases read keep their order.
+  int failed = 0, slot = 0;
+  for (int i = 1; i <= n; ++i) {
+    const Buffer_Entry& e = phases[static_cast<std::size_t>(i - 1)];
+    std::string why = e.refusal;
+    if (why.empty()) {
+      Import_Phase_Structure(slot + 1, e.name, "N");
+      if (Import_Error_State.Flag) why = Import_Error_State.Message.trimmed();
+    }
+    if (why.empty()) {
+      ++slot;
+      continue;
+    }
+    console(" => ERROR: " + why);
+    console(runtime::Format_Text("(a,i3,a)", {" -> Phase #", i, " is left out of the control file: "}) + rtrim(e.name));
+    ++failed;
+  }
+  em::Job_Controls.Nph = slot;
+  // The refinement program reads every control file as having at least
+  // one phase: a file without any would not read back.
+  if (slot == 0) {
+    console(" => No phase has been read: the control file " + control_file + " is not written");
+    return 1;
+  }
+  set_profile_items();
+
+  const bool replacing = file_exists(control_file);
+  std::string why;
+  if (!editor_writer::Editor_Write_Control_File(control_file, why)) {
+    console(" => ERROR: the control file " + control_file + " cannot be written:");
+    stop_with(" -> " + why);
+  }
+  if (replacing) console(" => Control file replaced: " + control_file);
+  return failed > 0 ? 1 : 0;
+}
+
+}  // namespace qv::structure_to_control

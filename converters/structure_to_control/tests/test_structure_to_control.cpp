@@ -1,0 +1,399 @@
+// Brisanto end to end: structure files converted, the control file read
+// back by the editor's reader and by the refinement program's reader, the
+// values against cctbx's (tests/data/gen_references.py); the stem and label
+// rules, the buffer list, the failure paths and the safe replacement.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "converters/structure_to_control/structure_to_control.h"
+#include "editor/editor_codes/stages.h"
+#include "editor/editor_model/editor_model.h"
+#include "editor/editor_reader/editor_reader.h"
+#include "library/text/findfmt.h"
+#include "platform/runtime/arguments.h"
+#include "platform/runtime/stop.h"
+#include "platform/runtime/units.h"
+#include "refinement/control_file/read_control_file.h"
+#include "refinement/tables/run_error.h"
+#include "refinement/tables/run_files_table.h"
+
+namespace fs = std::filesystem;
+namespace em = qv::editor_model;
+namespace stc = qv::structure_to_control;
+using namespace qv;
+
+namespace {
+
+struct Stopped {
+  int status;
+};
+
+const fs::path data_dir = fs::path(QV_SOURCE_DIR) / "converters/structure_to_control/tests/data";
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+void put(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
+
+// The run's exit status and console.
+struct Run_Result {
+  int status = -1;
+  std::string console;
+};
+
+Run_Result run(std::vector<std::string> args) {
+  args.insert(args.begin(), "Brisanto");
+  std::vector<const char*> argv;
+  for (const auto& a : args) argv.push_back(a.c_str());
+  runtime::Set_Command_Arguments(static_cast<int>(argv.size()), argv.data());
+  runtime::Set_Exit_Handler([](int s) { throw Stopped{s}; });
+  // The program's closing pause, with its two lines (stdin is empty).
+  stc::Install_Closing_Pause([](int status) {
+    runtime::Write_Record(6, "");
+    runtime::Write_Record(6, " => Press <enter> to finish ");
+    runtime::Program_Stop(status);
+  });
+  Run_Result r;
+  testing::internal::CaptureStdout();
+  try {
+    r.status = stc::Structure_To_Control_Main();
+  } catch (const Stopped& s) {
+    r.status = s.status;
+  }
+  runtime::Flush_Unit(6);
+  r.console = testing::internal::GetCapturedStdout();
+  runtime::Set_Exit_Handler({});
+  return r;
+}
+
+bool read_with_editor(const fs::path& pcr) {
+  em::Job_Controls.File_Code = pcr.stem().string();
+  editor_reader::Read_Head_Only = false;
+  editor_reader::Install_Reader_Services({[](int) {}, editor_codes::Reader_Phase_Symmetry});
+  runtime::Open_Options opt;
+  opt.status = runtime::File_Status::Old;
+  opt.action = runtime::File_Action::Read;
+  if (runtime::Open_Unit(1, pcr.string(), opt) != runtime::Io_Ok) return false;
+  em::Editor_Reset_Job_Data();
+  editor_reader::Editor_Read_Control_File();
+  runtime::Close_Unit(1);
+  const bool ok = text::FindFMT_Error_Code == 0 && !em::Editor_Error_State.Flag;
+  if (!ok) {
+    std::string m;
+    if (text::FindFMT_Message_Lines.count > 0) m = text::FindFMT_Message_Lines.line(1).trimmed();
+    ADD_FAILURE() << pcr << ": " << m << " / " << em::Editor_Error_State.Message.trimmed();
+  }
+  return ok;
+}
+
+std::string read_with_refinement(const fs::path& pcr) {
+  tables::Run_File_Names.File_Code() = pcr.stem().string();
+  tables::Run_File_Names.Data_File_Name[1].blank();
+  tables::Run_File_Names.Data_File_Ext[1].blank();
+  control_file::Read_Head_Only = false;
+  control_file::Set_IRF_Reader([](int) {});
+  runtime::Open_Options opt;
+  opt.status = runtime::File_Status::Old;
+  opt.action = runtime::File_Action::Read;
+  runtime::Open_Unit(1, pcr.string(), opt);
+  control_file::Read_Control_File();
+  runtime::Close_Unit(1);
+  control_file::Set_IRF_Reader({});
+  if (text::FindFMT_Error_Code == 0 && !tables::Run_Error_State.Run_Error_Flag) return "";
+  std::string m = "line " + std::to_string(text::FindFMT_Line_Number) + ": ";
+  if (text::FindFMT_Message_Lines.count > 0) m += std::string(text::FindFMT_Message_Lines.line(1).trimmed());
+  return m.empty() ? "failed" : m;
+}
+
+class Brisanto : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    static std::atomic<int> counter{0};
+    if (std::freopen("/dev/null", "r", stdin) == nullptr) GTEST_SKIP();
+    old_ = fs::current_path();
+    dir_ = fs::path(QV_TEST_OUTPUT_DIR) / ("scratch_brisanto" + std::to_string(getpid()) + "_" +
+                                           std::to_string(counter++));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    for (const char* f : {"quartz.cif", "rocksalt.cfl", "rocksalt.res"}) fs::copy_file(data_dir / f, dir_ / f);
+    fs::current_path(dir_);
+  }
+  void TearDown() override {
+    fs::current_path(old_);
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+  fs::path old_, dir_;
+};
+
+TEST(StemRule, ExtensionOnlyInTheLastComponent) {
+  struct Case {
+    const char* name;
+    const char* ext;
+    std::size_t at;
+  } cases[] = {
+      {"x.cif", ".cif", 1},
+      {"list.buf", ".buf", 4},
+      {"a.cif.buf", ".buf", 5},
+      {"data.cifs/q.cif", ".cif", 11},
+      {"data.cifs\\q.cif", ".cif", 11},
+      {"data.cifs/q", ".cif", std::string::npos},
+      {"abc.CIF", ".cif", std::string::npos},
+      {"abc.cif.mcif", ".mcif", 7},
+  };
+  for (const Case& c : cases) EXPECT_EQ(stc::Find_Name_Extension(c.name, c.ext), c.at) << c.name;
+}
+
+TEST(LabelMode, FirstOccurrenceOfEachDigitRemoved) {
+  EXPECT_EQ(stc::Label_Without_Digits("Fe12"), "Fe");
+  EXPECT_EQ(stc::Label_Without_Digits("O11"), "O1");
+  EXPECT_EQ(stc::Label_Without_Digits("Cu10"), "Cu0");
+  EXPECT_EQ(stc::Label_Without_Digits("Oxygen7ab"), "Oxygen");
+}
+
+TEST_F(Brisanto, ExtensionsAndLabelModesOfTheImport) {
+  fs::copy_file("quartz.cif", "abc.CIF");
+  fs::copy_file("quartz.cif", "abc.cif2");
+  fs::create_directories("dir.old");
+  fs::copy_file("quartz.cif", "dir.old/abc");
+  struct Case {
+    const char* file;
+    const char* mode;
+    bool read;
+    const char* label;  // of the anisotropic oxygen
+  } cases[] = {
+      {"abc.CIF", "N", true, "O12"}, {"abc.cif2", "f", true, "O"},  {"dir.old/abc", "N", false, ""},
+      {"abc", "N", false, ""},       {"quartz.xyz", "N", false, ""}, {"quartz.cif", "x", true, "keep"},
+  };
+  for (const Case& c : cases) {
+    em::Editor_Reset_Job_Data();
+    em::Atom_Tables.Atom_Label(2) = "keep";
+    em::Phase_Tables.Phase_Name(1) = "untouched";
+    stc::Import_Phase_Structure(1, c.file, c.mode);
+    EXPECT_EQ(!stc::Import_Error_State.Flag, c.read) << c.file << ": " << stc::Import_Error_State.Message.trimmed();
+    if (!c.read) {
+      EXPECT_EQ(std::string(stc::Import_Error_State.Message.trimmed()), "Impossible to detect the type of atoms data");
+      EXPECT_EQ(std::string(em::Phase_Tables.Phase_Name(1).trimmed()), "untouched");
+      EXPECT_EQ(em::Phase_Tables.Nat(1), 0);
+      continue;
+    }
+    EXPECT_EQ(std::string(em::Phase_Tables.Phase_Name(1).trimmed()), c.file);
+    EXPECT_EQ(std::string(em::Atom_Tables.Atom_Label(2).trimmed()), c.label) << c.file;
+    EXPECT_EQ(em::Atom_Tables.N_type(2), 2);
+  }
+}
+
+TEST_F(Brisanto, BufferListIsCutAtSixteenWithAWarning) {
+  std::string text;
+  for (int k = 1; k <= 20; ++k) text += "p" + std::to_string(k) + ".cif\n";
+  put("long.buf", text);
+  const auto list = stc::Read_Buffer_File("long.buf", 16, 256);
+  ASSERT_TRUE(list.opened);
+  EXPECT_EQ(list.entries.size(), 16u);
+  EXPECT_EQ(list.lines_left_out, 4);
+  // A last line without its end, a blank line, a NUL byte, a long line.
+  put("odd.buf", std::string("a.cif\r\n\nb\0c.cif\n", 16) + std::string(300, 'x') + "\nlast.cif");
+  const auto odd = stc::Read_Buffer_File("odd.buf", 16, 256);
+  ASSERT_EQ(odd.entries.size(), 5u);
+  EXPECT_EQ(odd.entries[0].name, "a.cif");
+  EXPECT_EQ(odd.entries[1].name, "");
+  EXPECT_EQ(odd.entries[1].refusal, "");
+  EXPECT_NE(odd.entries[2].refusal.find("NUL"), std::string::npos);
+  EXPECT_NE(odd.entries[3].refusal.find("longer than 256"), std::string::npos);
+  EXPECT_EQ(odd.entries[4].name, "last.cif");
+  const Run_Result r = run({"long.buf"});
+  EXPECT_NE(r.console.find(" => WARNING: a buffer file lists at most 16 phases: 4 more line(s)"), std::string::npos);
+  EXPECT_NE(r.console.find(" => TOTAL number of phases:  16"), std::string::npos);
+  EXPECT_EQ(r.status, 1);
+  // An empty list: no phase, and no file (none without a phase reads back).
+  put("empty.buf", "");
+  const Run_Result e = run({"empty.buf"});
+  EXPECT_EQ(e.status, 1);
+  EXPECT_EQ(e.console, " => TOTAL number of phases:   0\n"
+                       " => No phase has been read: the control file empty.pcr is not written\n");
+  EXPECT_FALSE(fs::exists("empty.pcr"));
+  // A failed first phase: the next one takes its place and model atom 1.
+  put("second.buf", "nothing.cif\nquartz.cif\n");
+  EXPECT_EQ(run({"second.buf"}).status, 1);
+  ASSERT_TRUE(read_with_editor("second.pcr"));
+  EXPECT_EQ(em::Job_Controls.Nph, 1);
+  EXPECT_EQ(std::string(em::Atom_Tables.Atom_Label(1).trimmed()), "Si1");
+}
+
+TEST_F(Brisanto, PhasesReadBackByBothReadersWithTheSourceValues) {
+  put("list.buf", "quartz.cif\nrocksalt.cfl\n\nabc.xyz\nrocksalt.res\n");
+  const Run_Result r = run({"list.buf"});
+  EXPECT_EQ(r.status, 1) << r.console;
+  EXPECT_NE(r.console.find(" => Phase #  1  file: quartz.cif"), std::string::npos) << r.console;
+  EXPECT_NE(r.console.find(" => TOTAL number of phases:   5"), std::string::npos);
+  EXPECT_NE(r.console.find(" => ERROR: Impossible to detect the type of atoms data\n"
+                           " -> Phase #  3 is left out of the control file: \n"), std::string::npos) << r.console;
+  EXPECT_NE(r.console.find(" -> Phase #  4 is left out of the control file: abc.xyz"), std::string::npos);
+  ASSERT_TRUE(fs::exists("list.pcr"));
+  const std::string file = slurp("list.pcr");
+  EXPECT_EQ(file.substr(0, file.find('\n')), "COMM  Phases extracted from file: list.buf");
+  EXPECT_NE(file.find("! Files => DAT-file: list.dat,  PCR-file: list\n"), std::string::npos);
+
+  EXPECT_EQ(read_with_refinement("list.pcr"), "");
+  ASSERT_TRUE(read_with_editor("list.pcr"));
+  EXPECT_EQ(em::Job_Controls.Nph, 3);
+  EXPECT_EQ(em::Pattern_Tables.Job(1), 0);
+  EXPECT_EQ(em::Pattern_Tables.Prf(1), 3);
+  EXPECT_EQ(em::Phase_Tables.Nat(1), 2);
+  EXPECT_EQ(em::Phase_Tables.Nat(2), 2);
+  EXPECT_EQ(std::string(em::Phase_Tables.Spg_Symbol(1).trimmed()), "P 32 2 1");
+  EXPECT_EQ(std::string(em::Phase_Tables.Spg_Symbol(2).trimmed()), "F m -3 m");
+  const float quartz_cell[6] = {4.9134f, 4.9134f, 5.4052f, 90.0f, 90.0f, 120.0f};
+  for (int k = 1; k <= 6; ++k)
+    EXPECT_NEAR(em::Phase_Pattern_Tables.Cell_Params(1, k, 1), quartz_cell[k - 1], 1e-4) << k;
+  EXPECT_NEAR(em::Phase_Pattern_Tables.Cell_Params(2, 1, 1), 5.64f, 1e-4);
+  EXPECT_NEAR(em::Phase_Pattern_Tables.Phase_Param_Value(1, 1, 1), 0.001f, 1e-7);
+  EXPECT_NEAR(em::Phase_Pattern_Tables.Phase_Param_Value(1, 3, 1), 0.004133f, 1e-6);
+
+  // The quartz atoms against cctbx's occupancies (occupancy x m/M) and betas.
+  std::ifstream ref(data_dir / "quartz_reference.txt");
+  std::string line;
+  int k = 0;
+  while (std::getline(ref, line)) {
+    ++k;
+    std::istringstream in(line);
+    std::string label;
+    double x[3], occ;
+    in >> label >> x[0] >> x[1] >> x[2] >> occ;
+    EXPECT_EQ(std::string(em::Atom_Tables.Atom_Label(k).trimmed()), label);
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(em::Atom_Tables.Atom_Param_Value(c + 1, k), x[c], 1e-5) << label;
+    EXPECT_NEAR(em::Atom_Tables.Atom_Param_Value(5, k), occ, 1e-5) << label;
+    double beta;  // the file holds betas to 5 decimals
+    int b = 0;
+    while (in >> beta) {
+      EXPECT_NEAR(em::Atom_Tables.Atom_Param_Value(13 + b, k), beta, 5e-6) << label << " beta " << b;
+      ++b;
+    }
+    EXPECT_EQ(em::Atom_Tables.N_type(k), b == 6 ? 2 : 0) << label;
+  }
+  EXPECT_EQ(k, 2);
+  EXPECT_NEAR(em::Atom_Tables.Atom_Param_Value(4, 1), 8.0 * M_PI * M_PI * 0.0066, 1e-3);
+  // The rock-salt atoms follow at model atoms 3 and 4: Biso 0 becomes 1.0,
+  // 0.005 stays.
+  EXPECT_EQ(std::string(em::Atom_Tables.Typ(3).trimmed()), "Na");
+  EXPECT_NEAR(em::Atom_Tables.Atom_Param_Value(4, 3), 1.0, 1e-6);
+  EXPECT_NEAR(em::Atom_Tables.Atom_Param_Value(4, 4), 0.005, 1e-6);
+  EXPECT_NEAR(em::Atom_Tables.Atom_Param_Value(1, 4), 0.5, 1e-6);
+
+  // The SHELX file of iotbx's writer, phase 3 at model atoms 5 and 6.
+  EXPECT_EQ(em::Phase_Tables.Nat(3), 2);
+  EXPECT_EQ(std::string(em::Phase_Tables.Spg_Symbol(3).trimmed()), "F m -3 m");
+  EXPECT_NEAR(em::Phase_Pattern_Tables.Cell_Params(3, 1, 1), 5.64f, 1e-4);
+  std::ifstream salt(data_dir / "rocksalt_reference.txt");
+  int found = 0;
+  while (std::getline(salt, line)) {
+    std::istringstream in(line);
+    std::string label;
+    double x[3], occ, biso;
+    in >> label >> x[0] >> x[1] >> x[2] >> occ >> biso;
+    for (int m = 5; m <= 6; ++m) {
+      if (std::string(em::Atom_Tables.Atom_Label(m).trimmed()) != label) continue;
+      ++found;
+      for (int c = 0; c < 3; ++c) EXPECT_NEAR(em::Atom_Tables.Atom_Param_Value(c + 1, m), x[c], 1e-5) << label;
+      EXPECT_NEAR(em::Atom_Tables.Atom_Param_Value(5, m), occ, 1e-5) << label;
+      EXPECT_NEAR(em::Atom_Tables.Atom_Param_Value(4, m), biso, 1e-4) << label;
+      EXPECT_EQ(em::Atom_Tables.N_type(m), 0);
+    }
+  }
+  EXPECT_EQ(found, 2);
+}
+
+TEST_F(Brisanto, CifModeStemsAndResolutionArguments) {
+  fs::create_directories("data.cifs");
+  fs::copy_file("quartz.cif", "data.cifs/q.cif");
+  Run_Result r = run({"data.cifs/q.cif"});
+  EXPECT_EQ(r.status, 0) << r.console;
+  EXPECT_EQ(r.console, "");
+  ASSERT_TRUE(fs::exists("data.cifs/q.pcr"));
+  EXPECT_FALSE(fs::exists("data.pcr"));
+  const std::string plain = slurp("data.cifs/q.pcr");
+  EXPECT_EQ(plain.substr(0, plain.find('\n')), "COMM  Phases extracted from file: data.cifs/q");
+  // Res 0 given explicitly: the same file.
+  fs::rename("data.cifs/q.pcr", "data.cifs/first.pcr");
+  r = run({"data.cifs/q.cif", "0"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(slurp("data.cifs/q.pcr"), plain);
+  // Another Res: the resolution-file line, and U, V, W, X all 0.
+  put("inst.irf", "");  // the readers' own resolution-file readers are not run
+  r = run({"quartz.cif", "4", "inst.irf"});
+  EXPECT_EQ(r.status, 0) << r.console;
+  const std::string res = slurp("quartz.pcr");
+  EXPECT_NE(res.find("!  Resolution file for Pattern#   1\ninst.irf\n"), std::string::npos);
+  EXPECT_NE(res.find("   0.000000   0.000000   0.000000   0.000000   0.000000"), std::string::npos);
+  EXPECT_EQ(read_with_refinement("quartz.pcr"), "");
+}
+
+TEST_F(Brisanto, UnusableCommandLinesWriteNothing) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* line;
+  } cases[] = {
+      {{}, " => The program should be invoked with the name of a CIF file or a buffer file!"},
+      {{"abc.CIF"}, " => The program should be invoked with the name of a CIF file or a buffer file!"},
+      {{"quartz.cif", "1.5x"}, " => Bad number for the IRF file !"},
+      {{"missing.buf"}, " => The buffer file missing.buf cannot be opened for reading"},
+      {{"quartz.cif", "1", std::string(513, 'r')}, "is longer than 512 characters"},
+      {{std::string(251, 'd') + "/q.cif"}, "is longer than 256 characters"},
+  };
+  for (const Case& c : cases) {
+    const Run_Result r = run(c.args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.console.find(c.line), std::string::npos) << r.console;
+    EXPECT_NE(r.console.find(" => Press <enter> to finish "), std::string::npos);
+  }
+  EXPECT_FALSE(fs::exists("quartz.pcr"));
+  EXPECT_FALSE(fs::exists("missing.pcr"));
+}
+
+TEST_F(Brisanto, ABufferNamingItsOwnOutputReadsTheOldFileFirst) {
+  ASSERT_EQ(run({"quartz.cif"}).status, 0);
+  fs::copy_file("quartz.pcr", "self.pcr");
+  put("self.buf", "self.pcr\n");
+  const Run_Result r = run({"self.buf"});
+  EXPECT_EQ(r.status, 0) << r.console;
+  EXPECT_NE(r.console.find(" => Control file replaced: self.pcr"), std::string::npos);
+  ASSERT_TRUE(read_with_editor("self.pcr"));
+  EXPECT_EQ(em::Phase_Tables.Nat(1), 2);
+  EXPECT_NEAR(em::Atom_Tables.Atom_Param_Value(1, 2), 0.4135, 1e-5);
+
+  // A write that fails leaves the old file byte for byte.
+  const std::string before = slurp("self.pcr");
+  fs::create_directories("self.pcr.tmp");
+  const Run_Result bad = run({"self.buf"});
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_NE(bad.console.find("cannot be written"), std::string::npos) << bad.console;
+  EXPECT_EQ(slurp("self.pcr"), before);
+}
+
+TEST_F(Brisanto, PhasesPastTheModelsAtomsAreRefused) {
+  // A .cfl of 500 atoms twice: the second would take the model past 830.
+  std::string cfl = "Title big\nCell 10 10 10 90 90 90\nSpgr P 1\n";
+  for (int k = 1; k <= 500; ++k)
+    cfl += "Atom O" + std::to_string(k) + " O " + std::to_string(k / 1000.0) + " 0.1 0.2 0.5 1.0\n";
+  put("big.cfl", cfl);
+  put("big.buf", "big.cfl\nbig.cfl\n");
+  const Run_Result r = run({"big.buf"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.console.find("past its 830 atoms"), std::string::npos) << r.console;
+  ASSERT_TRUE(read_with_editor("big.pcr"));
+  EXPECT_EQ(em::Phase_Tables.Nat(1), 500);
+  EXPECT_EQ(em::Job_Controls.Nph, 1);
+}
+
+}  // namespace
