@@ -110,6 +110,17 @@ TEST(AtomisticsMenu, LoadShowsAndKeepsTheStructure) {
   EXPECT_EQ(Crystal.Structure_Atoms.N_Atoms, 4);
   EXPECT_FLOAT_EQ(Crystal.Total_Positive_Charge, 6.0f);
   EXPECT_FLOAT_EQ(Crystal.Total_Negative_Charge, 6.0f);
+  // Option [3] on the CIF: the cell, the group and the atoms with their
+  // charges, and the totals, on the console and in the log, equal the
+  // hand-checked golden listing.
+  s = Run_Screen(Show_Crystal_Structure, "\n\n\n", false);
+  {
+    std::ifstream golden(data_dir + "/show_perovskite.out");
+    std::stringstream want;
+    want << golden.rdbuf();
+    EXPECT_EQ(s.console, want.str());
+    if (s.console != want.str()) std::ofstream("show_perovskite.out.actual") << s.console;
+  }
   s = Run_Screen(Ionic_Polarisation, "\n", false);
   EXPECT_NE(s.console.find(" => Ionic Dipolar Moment/UnitCell  (electron.Angstrom):   0.0537"), std::string::npos);
   Reset_Crystal_Structure();
