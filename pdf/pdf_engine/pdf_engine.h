@@ -22,6 +22,7 @@
 #include "pdf/pdf_engine/profiles.h"
 #include "pdf/pdf_engine/restraint_terms.h"
 #include "pdf/pdf_engine/sharpened_distances.h"
+#include "pdf/pdf_engine/standalone_gr.h"
 #include "pdf/pdf_run_data/pdf_pattern.h"
 #include "platform/runtime/fixed_text.h"
 
