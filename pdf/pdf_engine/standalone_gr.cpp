@@ -3,11 +3,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
+#include "library/fft/mixed_radix.h"
 #include "library/math/array_utilities.h"
 #include "library/math/lane_math.h"
+#include "pdf/pdf_engine/pair_histogram.h"
 #include "pdf/pdf_engine/profiles.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/edit_format.h"
@@ -143,7 +147,170 @@ void store_result(const std::vector<double>& g, double t0) {
   ft_time_line(t0);
 }
 
+// The window index of NINT(x), held to 1 .. n (NaN gives 1).
+int window_index(float x, int n) {
+  if (!(x >= 1.0f)) return 1;
+  if (x >= static_cast<float>(n)) return n;
+  return static_cast<int>(std::lround(x));
+}
+
+// The termination at Qmax: the curve padded to 2N - 1 points, transformed,
+// entries iq .. 2N - iq + 1 (1-based, held to the array) removed, and back.
+void termination_filter(std::vector<float>& g, float qmax, float dr) {
+  const int n = static_cast<int>(g.size());
+  const int m = 2 * n - 1;
+  std::vector<fft::Complex> c(static_cast<std::size_t>(m), fft::Complex(0.0f, 0.0f));
+  for (int k = 0; k < n; ++k) c[static_cast<std::size_t>(k)] = fft::Complex(g[static_cast<std::size_t>(k)], 0.0f);
+  const double iqd = std::ceil(static_cast<double>(qmax) * static_cast<double>(dr) * m / Two_Pi);
+  const long long iq = !(iqd >= 1.0) ? 1 : (iqd > 4.0 * m ? 4LL * m : static_cast<long long>(iqd));
+  std::vector<fft::Complex> f = fft::Transform_FFT(c);
+  if (static_cast<int>(f.size()) != m) return;
+  const long long lo = std::max<long long>(iq, 1), hi = std::min<long long>(2LL * n - iq + 1, m);
+  for (long long q = lo; q <= hi; ++q) f[static_cast<std::size_t>(q - 1)] = fft::Complex(0.0f, 0.0f);
+  const std::vector<fft::Complex> b = fft::Transform_FFT(f, std::nullopt, true);
+  if (static_cast<int>(b.size()) != m) return;
+  for (int k = 0; k < n; ++k) g[static_cast<std::size_t>(k)] = b[static_cast<std::size_t>(k)].real();
+}
+
+void refuse_histogram(std::string_view reason) {
+  console(std::string(" => The pair histogram cannot be used: ").append(reason));
+}
+
 }  // namespace
+
+void Set_Pair_Displacement_Tensors(const atoms::Atom_Site_List_Type& asym, const cell::Cell_Type& cell, int,
+                                   Pair_Scattering_Type& kinds) {
+  const int nat = std::min({asym.N_Atoms, static_cast<int>(asym.Atoms.size()), kinds.nat});
+  float gd[3][3];
+  for (int p = 0; p < 3; ++p)
+    for (int q = 0; q < 3; ++q) gd[p][q] = cell.GD(p + 1, q + 1);
+  const float astar[3] = {cell.Recip_Lengths[0], cell.Recip_Lengths[1], cell.Recip_Lengths[2]};
+  for (int i = 1; i <= nat; ++i)
+    for (int j = i; j <= nat; ++j) {
+      if (kinds.kind_table.size() < static_cast<std::size_t>(kinds.nat) * static_cast<std::size_t>(kinds.nat)) return;
+      const int p = kinds.kind(i, j);
+      if (p < 1 || p > static_cast<int>(kinds.tensor.size())) continue;
+      const auto& ui = asym.Atoms[static_cast<std::size_t>(i - 1)].U;
+      const auto& uj = asym.Atoms[static_cast<std::size_t>(j - 1)].U;
+      const float u6[6] = {ui[0] + uj[0], ui[1] + uj[1], ui[2] + uj[2], ui[3] + uj[3], ui[4] + uj[4], ui[5] + uj[5]};
+      const float u[3][3] = {{u6[0], u6[3], u6[4]}, {u6[3], u6[1], u6[5]}, {u6[4], u6[5], u6[2]}};
+      float us[3][3], t1[3][3], t[3][3];
+      for (int a = 0; a < 3; ++a)
+        for (int b = 0; b < 3; ++b) us[a][b] = astar[a] * astar[b] * u[a][b];
+      for (int a = 0; a < 3; ++a)
+        for (int b = 0; b < 3; ++b) {
+          float s = 0;
+          for (int l = 0; l < 3; ++l) s += gd[a][l] * us[l][b];
+          t1[a][b] = s;
+        }
+      for (int a = 0; a < 3; ++a)
+        for (int b = 0; b < 3; ++b) {
+          float s = 0;
+          for (int l = 0; l < 3; ++l) s += t1[a][l] * gd[l][b];
+          t[a][b] = s;
+        }
+      kinds.tensor[static_cast<std::size_t>(p - 1)] = {t[0][0], t[1][1], t[2][2], t[0][1], t[0][2], t[1][2]};
+    }
+}
+
+void Update_Pdf_From_Pairs() {
+  const double t0 = runtime::Cpu_Seconds();
+  auto& pat = Work_Pattern;
+  const auto& ph = Work_Phase;
+  const auto& sc = Work_Pair_Scattering;
+  const int npk = std::max(ph.npair_kinds, 0);
+  const int ncell = std::min(Work_Cell_Atoms.N_Atoms, static_cast<int>(Work_Cell_Atoms.Atoms.size()));
+  const int nasym = std::min(Work_Asym_Atoms.N_Atoms, static_cast<int>(Work_Asym_Atoms.Atoms.size()));
+  const int nt = std::min(N_Translations, static_cast<int>(Lattice_Translations.size()));
+  const int n = static_cast<int>(pat.r.size());
+  if (!Pair_Keys_Exact) return refuse_histogram("its keys did not hold the values packed into them");
+  if (static_cast<int>(Pairs_PDF.kinds.size()) < npk || Pairs_PDF.npk < npk)
+    return refuse_histogram("it holds fewer pair kinds than the phase has");
+  if (static_cast<int>(sc.amp.size()) < npk || static_cast<int>(sc.tensor.size()) < npk)
+    return refuse_histogram("fewer pair kinds are set up than the phase has");
+  if (n > 0 && ncell < 1) return refuse_histogram("the work cell holds no atoms");
+  if (n > 0 && !(pat.step > 0.0f && std::isfinite(pat.step))) return refuse_histogram("the pattern has no r step");
+  for (int o = 1; o <= npk; ++o) {
+    const Pair_Distances_Type& rec = Pairs_PDF.kinds[static_cast<std::size_t>(o - 1)];
+    if (rec.ngroups < 0 || static_cast<int>(rec.key.size()) < rec.ngroups)
+      return refuse_histogram("a kind holds fewer keys than groups");
+    for (int g = 0; g < rec.ngroups; ++g) {
+      const std::int64_t key = rec.key[static_cast<std::size_t>(g)];
+      const int j = static_cast<int>(key & 1023), i = static_cast<int>((key >> 10) & 1023);
+      const int t = static_cast<int>((key >> 20) & 1048575);
+      if (j < 1 || j > ncell || i < 1 || i > nasym || t < 1 || t > nt)
+        return refuse_histogram("a group names an atom or a translation that the work records do not hold");
+    }
+  }
+  std::vector<float> g(static_cast<std::size_t>(n), 0.0f);
+  if (n > 0) {
+    const float dr = pat.step, rmin = pat.rmin;
+    const float qb2 = pat.qbroad * pat.qbroad;
+    const cell::Matrix3& A = Work_Cell.Cr_Orth_cel;
+    {
+      Peak_Sum peaks(pat.r.data(), g.data());
+      for (int o = 1; o <= npk; ++o) {
+        const Pair_Distances_Type& rec = Pairs_PDF.kinds[static_cast<std::size_t>(o - 1)];
+        const auto& tn = sc.tensor[static_cast<std::size_t>(o - 1)];
+        const float amp = sc.amp[static_cast<std::size_t>(o - 1)];
+        for (int q = 0; q < rec.ngroups; ++q) {
+          const std::int64_t key = rec.key[static_cast<std::size_t>(q)];
+          const int j = static_cast<int>(key & 1023), i = static_cast<int>((key >> 10) & 1023);
+          const int t = static_cast<int>((key >> 20) & 1048575);
+          const int m = static_cast<int>((key >> 40) & 16383);
+          const float w = static_cast<float>(m) * amp;
+          const auto& tt = Lattice_Translations[static_cast<std::size_t>(t - 1)];
+          const auto& xj = Work_Cell_Atoms.Atoms[static_cast<std::size_t>(j - 1)].X;
+          const auto& xi = Work_Asym_Atoms.Atoms[static_cast<std::size_t>(i - 1)].X;
+          const float dl[3] = {tt[0] + xj[0] - xi[0], tt[1] + xj[1] - xi[1], tt[2] + xj[2] - xi[2]};
+          float c[3];
+          for (int a = 0; a < 3; ++a) c[a] = A(a + 1, 1) * dl[0] + A(a + 1, 2) * dl[1] + A(a + 1, 3) * dl[2];
+          const float d = std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]);
+          const float u[3] = {dl[0] / d, dl[1] / d, dl[2] / d};
+          const float s2 = tn[0] * u[0] * u[0] + tn[1] * u[1] * u[1] + tn[2] * u[2] * u[2] +
+                           2.0f * (tn[3] * u[0] * u[1] + tn[4] * u[0] * u[2] + tn[5] * u[1] * u[2]);
+          const float fac = 1.0f - ph.delta1 / d - ph.delta2 / (d * d) + qb2 * d * d;
+          const float sf = s2 * fac;
+          if (sf <= 0.0f) continue;  // NaN goes on: it makes NaN points, not a smaller sum
+          float fwhm = 2.35482f * std::sqrt(sf);
+          if (d <= ph.rcut) fwhm = fwhm * ph.sratio;
+          const float down = (d - rmin - 2.12f * fwhm) / dr + 1.0f, up = (d - rmin + 2.12f * fwhm) / dr + 1.0f;
+          // A window wholly before the first point or beyond the last adds
+          // nothing (NINT(up) < 1 or NINT(down) > N); the others are cut.
+          if (up < 0.5f || down >= static_cast<float>(n) + 0.5f) continue;
+          const int lo = window_index(down, n);
+          int hi = window_index(up, n);
+          if (std::isnan(fwhm) || std::isnan(d)) hi = n;
+          peaks.add(lo - 1, hi - 1, d, fwhm, w);
+        }
+      }
+    }
+    const double four_pi_rho = 12.566370614359172 * static_cast<double>(ph.number_density);
+    const float fn = static_cast<float>(ncell);
+    for (int k = 0; k < n; ++k) {
+      const float rk = pat.r[static_cast<std::size_t>(k)];
+      float gk = 0.0f;
+      if (rk != 0.0f) {
+        const float first = g[static_cast<std::size_t>(k)] / fn / rk;
+        gk = static_cast<float>(static_cast<double>(pat.scalef) *
+                                (static_cast<double>(first) - four_pi_rho * static_cast<double>(rk)));
+      }
+      g[static_cast<std::size_t>(k)] = gk;
+    }
+    if (pat.qdamp > 0.0f)
+      for (int k = 0; k < n; ++k) {
+        const float x = pat.qdamp * pat.r[static_cast<std::size_t>(k)];
+        g[static_cast<std::size_t>(k)] *= std::exp(-0.5f * (x * x));
+      }
+    if (pat.use_qmax) termination_filter(g, pat.qmax, dr);
+  }
+  pat.gcalc = std::move(g);
+  const float dt = static_cast<float>(runtime::Cpu_Seconds() - t0);
+  float factor = 1;
+  runtime::Fixed_Text<8> unit;
+  elapsed(dt, factor, unit);
+  runtime::Write_Formatted(6, "(a,f10.2,a)", {" => CPU-time used to update PDF: ", dt * factor, unit.view()});
+}
 
 void Add_All_Gaussians(lib::Matrix_View<const float> dist, lib::Matrix_View<const float> fwhm,
                        lib::Vector_View<const float> amp, lib::Matrix_View<const int> mult,

@@ -27,6 +27,26 @@ inline thread_local atoms::Atom_Site_List_Type Work_Cell_Atoms;
 inline thread_local atoms::Atom_Site_List_Type Work_Asym_Atoms;
 inline thread_local cell::Cell_Type Work_Cell;
 
+// tensor(:, p) = (T11, T22, T33, T12, T13, T23) of T = GD U* GD for every kind
+// p = kind(i, j), j >= i, of the atoms, U*_kl = a*_k a*_l (U_i + U_j)_kl with
+// the atoms' anisotropic U (11, 22, 33, 12, 13, 23). The third argument is
+// not read. Kinds outside the table are passed over.
+void Set_Pair_Displacement_Tensors(const atoms::Atom_Site_List_Type& asym, const cell::Cell_Type& cell, int unused,
+                                   Pair_Scattering_Type& kinds);
+
+// Rebuilds Work_Pattern.gcalc from the distance groups of Pairs_PDF: one
+// peak per group of weight mult * amp, its width from the kind's tensor
+// along the group's first pair (times sratio when d <= rcut), windows of
+// +-2.12 FWHM cut at the grid; then scale (G / Ncell / r - 4 pi rho0 r),
+// the damping and, with use_qmax, the termination filter. At r = 0 G is 0,
+// its limit. A group whose s2 * fac is not positive adds nothing. Writes
+// " => CPU-time used to update PDF: ". When the histogram cannot be read
+// (keys that did not fit their fields, fewer kinds recorded or set up than
+// the phase has, a group naming an atom or a translation the work records
+// do not hold, no cell atoms or no r step) gcalc is left as it is and the
+// line " => The pair histogram cannot be used: " with the reason is written.
+void Update_Pdf_From_Pairs();
+
 // Adds, for every kind m (column of dist) and entry i = 1..n(m), the peak
 // mult(i, m) amp(m) g(r - dist(i, m)) of FWHM F(i, m) into Work_Pattern.gcalc
 // at the grid points from Bisect_Locate(dist - 5F) to Bisect_Locate(dist + 5F)

@@ -98,6 +98,24 @@ def main():
     lines.append(fmt(transform(q, d2, r, False)))
     lines.append("ft modif 0.95 10 3")
     lines.append(fmt(transform(q, d2, r, True, 0.95, 10.0, 3.0)))
+    # GD U* GD of the three kinds of two atoms in a triclinic cell.
+    cellp = (5.0, 6.0, 7.0, 80.0, 95.0, 105.0)
+    a, b, c = cellp[:3]
+    al, be, ga = np.radians(cellp[3:])
+    gd = np.array([[a * a, a * b * np.cos(ga), a * c * np.cos(be)],
+                   [a * b * np.cos(ga), b * b, b * c * np.cos(al)],
+                   [a * c * np.cos(be), b * c * np.cos(al), c * c]])
+    astar = np.sqrt(np.diag(np.linalg.inv(gd)))
+    us = [f32(rng.uniform(0.002, 0.02, 6) * [1, 1, 1, 0.3, 0.3, 0.3]) for _ in range(2)]
+    lines.append("tensor " + " ".join("%g" % v for v in cellp))
+    lines += [fmt(u) for u in us]
+    out = []
+    for i, j in ((0, 0), (0, 1), (1, 1)):
+        u6 = us[i].astype(np.float64) + us[j].astype(np.float64)
+        u = np.array([[u6[0], u6[3], u6[4]], [u6[3], u6[1], u6[5]], [u6[4], u6[5], u6[2]]])
+        t = gd @ (np.outer(astar, astar) * u) @ gd
+        out += [t[0, 0], t[1, 1], t[2, 2], t[0, 1], t[0, 2], t[1, 2]]
+    lines.append(fmt(np.array(out)))
     text = "\n".join(lines) + "\n"
     if "--check" in sys.argv:
         with open(OUT) as f:
