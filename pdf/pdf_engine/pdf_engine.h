@@ -11,6 +11,7 @@
 
 #include "library/core/views.h"
 #include "library/least_squares/lsq_types.h"
+#include "pdf/pdf_engine/atom_utilities.h"
 #include "pdf/pdf_engine/lsq_setup.h"
 #include "pdf/pdf_engine/numeric_columns.h"
 #include "pdf/pdf_engine/pair_histogram.h"
