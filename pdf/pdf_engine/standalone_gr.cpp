@@ -14,6 +14,7 @@
 #include "pdf/pdf_engine/pair_histogram.h"
 #include "pdf/pdf_engine/profiles.h"
 #include "platform/runtime/clock.h"
+#include "platform/runtime/cpu_features.h"
 #include "platform/runtime/edit_format.h"
 #include "platform/runtime/units.h"
 
@@ -39,15 +40,26 @@ void ft_time_line(double t0) {
   runtime::Write_Formatted(6, "(a,f10.2,a)", {" => CPU-time used to calculate FT: ", dt * factor, unit.view()});
 }
 
-// sin and cos of eight angles given in double precision: the angle is
-// brought to [-pi, pi] in double precision, the rest is the lanes' series.
-[[gnu::always_inline]] inline void sincos8(const double* x, v8f& s, v8f& c) {
-  v8f t;
-  for (int l = 0; l < 8; ++l) {
-    const double n = std::nearbyint(x[l] * (1.0 / Two_Pi));
-    t[l] = static_cast<float>((x[l] - n * Two_Pi) * 0.5);
-  }
+using v4d = double __attribute__((vector_size(32)));
+using v4f = float __attribute__((vector_size(16)));
+
+// sin and cos of eight angles given in double precision (two halves): the
+// angle is brought to [-pi, pi] in double precision by the nearest whole
+// number of turns (the 1.5 * 2^52 shift, exact below 2^51 turns, which
+// vectorises where nearbyint does not), the rest is the lanes' series.
+[[gnu::always_inline]] inline void sincos8v(v4d a, v4d b, v8f& s, v8f& c) {
+  constexpr double shift = 6755399441055744.0;
+  const v4d na = (a * (1.0 / Two_Pi) + shift) - shift, nb = (b * (1.0 / Two_Pi) + shift) - shift;
+  const v4d ra = (a - na * Two_Pi) * 0.5, rb = (b - nb * Two_Pi) * 0.5;
+  const v4f fa = __builtin_convertvector(ra, v4f), fb = __builtin_convertvector(rb, v4f);
+  const v8f t = __builtin_shufflevector(fa, fb, 0, 1, 2, 3, 4, 5, 6, 7);
   math::lanes::sincos_of_half(t, s, c);
+}
+[[gnu::always_inline]] inline void sincos8(const double* x, v8f& s, v8f& c) {
+  v4d a, b;
+  __builtin_memcpy(&a, x, sizeof a);
+  __builtin_memcpy(&b, x + 4, sizeof b);
+  sincos8v(a, b, s, c);
 }
 
 // 3 (sin A - A cos A) / A^3, with its series 1 - A^2/10 + A^4/280 - A^6/15120
@@ -68,17 +80,29 @@ void ft_time_line(double t0) {
 }
 
 struct Transform_In {
-  const float* q = nullptr;   // nq
+  const double* q = nullptr;  // nq
   const float* fv = nullptr;  // nq: Q dQ D(:, 2)
   int nq = 0;
 };
 
 // G(r) at one grid point: the angles Q_i r and Q_i w come from the tables
 // when given (column of nq entries), else from the products.
-double column_sum(const Transform_In& in, double r, bool modif, double w, const double* pcol, const double* acol) {
+[[gnu::always_inline]] inline double column_body(const Transform_In& in, double r, bool modif, double w,
+                                                 const double* pcol, const double* acol) {
   v8f acc{};
   double x[8], a[8];
-  for (int i0 = 0; i0 < in.nq; i0 += 8) {
+  int i0 = 0;
+  if (!pcol && !modif)
+    for (; i0 + 8 <= in.nq; i0 += 8) {
+      v4d qa, qb;
+      __builtin_memcpy(&qa, in.q + i0, sizeof qa);
+      __builtin_memcpy(&qb, in.q + i0 + 4, sizeof qb);
+      v8f f, s, c;
+      __builtin_memcpy(&f, in.fv + i0, sizeof f);
+      sincos8v(qa * r, qb * r, s, c);
+      acc += f * s;
+    }
+  for (; i0 < in.nq; i0 += 8) {
     const int m = std::min(8, in.nq - i0);
     v8f f{};
     for (int l = 0; l < 8; ++l) {
@@ -105,6 +129,18 @@ double column_sum(const Transform_In& in, double r, bool modif, double w, const 
   double sum = 0;
   for (int l = 0; l < 8; ++l) sum += acc[l];
   return sum;
+}
+double column_base(const Transform_In& in, double r, bool modif, double w, const double* pcol, const double* acol) {
+  return column_body(in, r, modif, w, pcol, acol);
+}
+[[gnu::target("avx2")]] double column_avx2(const Transform_In& in, double r, bool modif, double w, const double* pcol,
+                                           const double* acol) {
+  return column_body(in, r, modif, w, pcol, acol);
+}
+// Both builds give the same bits.
+double column_sum(const Transform_In& in, double r, bool modif, double w, const double* pcol, const double* acol) {
+  static const bool avx2 = runtime::Cpu_Has_AVX2();
+  return avx2 ? column_avx2(in, r, modif, w, pcol, acol) : column_base(in, r, modif, w, pcol, acol);
 }
 
 // The checks and the set-up shared by both forms; false when there is
@@ -365,7 +401,8 @@ void Fourier_Transform_Data(lib::Matrix_View<const float> data) {
   double t0 = 0;
   if (!transform_setup(data, q, fv, w, t0)) return;
   const auto& pat = Work_Pattern;
-  const Transform_In in{q.data(), fv.data(), static_cast<int>(q.size())};
+  const std::vector<double> qd(q.begin(), q.end());
+  const Transform_In in{qd.data(), fv.data(), static_cast<int>(q.size())};
   std::vector<double> g(pat.r.size());
   for (std::size_t j = 0; j < g.size(); ++j)
     g[j] = column_sum(in, pat.r[j], pat.use_modif, w[j], nullptr, nullptr);
@@ -379,14 +416,14 @@ void Fourier_Transform_Data_Matmul(lib::Matrix_View<const float> data) {
   if (!transform_setup(data, q, fv, w, t0)) return;
   const auto& pat = Work_Pattern;
   const int nq = static_cast<int>(q.size()), n = static_cast<int>(pat.r.size());
-  const Transform_In in{q.data(), fv.data(), nq};
+  std::vector<double> qd(q.begin(), q.end());
+  const Transform_In in{qd.data(), fv.data(), nq};
   std::vector<double> g(static_cast<std::size_t>(n));
   // The tables Q r (and Q W) as the product of the column Q by a row of
   // grid points, a block of columns at a time so that the memory stays
   // bounded.
   const int block = std::max(1, std::min(n, static_cast<int>((std::size_t{1} << 20) / static_cast<std::size_t>(nq))));
   std::vector<double> ptab, atab;
-  std::vector<double> qd(q.begin(), q.end());
   for (int j0 = 0; j0 < n; j0 += block) {
     const int nb = std::min(block, n - j0);
     ptab.assign(static_cast<std::size_t>(nq) * nb, 0.0);
