@@ -7,7 +7,9 @@ both times and their ratio and fails when a target is missed:
     (np.outer, np.sin, a matrix product) at nq x N = 1e4 and 1e6, with our
     time per element growing by at most 1.5 times from 1e4 to 1e6;
   - Add_All_Gaussians at least 10 times numpy's form of the reference
-    script (one vectorised window per entry, the windows by bisection).
+    script (one vectorised window per entry, the windows by bisection);
+  - Update_Pdf_From_Pairs at least 10 times Compute_Pdf_Phases on fcc
+    nickel in a 4 x 4 x 4 super-cell (both ours).
 
   QV_BUILD=build-bench /usr/bin/python3 pdf/pdf_engine/bench/compare_standalone_numpy.py"""
 import json
@@ -89,6 +91,11 @@ def main():
     print("gaussians: ours %.3e s, numpy %.3e s, ratio %.1f" % (t_us, t_np, t_np / t_us))
     if t_np / t_us < 10:
         failed.append("gaussians: ratio %.1f below 10" % (t_np / t_us))
+    t_main = ours("BM_Nickel_Main_Calculation/4")
+    t_upd = ours("BM_Nickel_Update_From_Pairs/4")
+    print("nickel 4x4x4: main calculation %.3e s, update from the pairs %.3e s, ratio %.1f" % (t_main, t_upd, t_main / t_upd))
+    if t_main / t_upd < 10:
+        failed.append("update from the pairs: ratio %.1f below 10" % (t_main / t_upd))
     if failed:
         sys.exit("missed: " + "; ".join(failed))
 
