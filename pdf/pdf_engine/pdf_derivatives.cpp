@@ -727,4 +727,425 @@ void Compute_Pdf_Derivatives(std::optional<lib::Matrix_View<float>> deriv) {
   }
 }
 
+void Compute_Pdf_Derivatives_By_Pattern(std::optional<lib::Matrix_View<float>> deriv) {
+  auto& run = prd::Pdf_Run_Data;
+  const int npat = std::max(std::min(run.npatt, static_cast<int>(run.patterns.size())), 0);
+  const int nph = std::max(run.nphase, 0);
+  if (npat < 1) return;
+  std::vector<int> offset(static_cast<std::size_t>(npat) + 1, 0);
+  for (int k = 1; k <= npat; ++k)
+    offset[static_cast<std::size_t>(k)] =
+        offset[static_cast<std::size_t>(k - 1)] + std::max(run.patterns[static_cast<std::size_t>(k - 1)].npts, 0);
+  const int np_vec = refinement_codes::Refinable_Vector.Vector_Count;
+  const bool with = deriv.has_value() && np_vec > 0;
+  const int ncol = with ? std::min(np_vec, deriv->cols()) : 0;
+  const int drows = with ? deriv->rows() : 0;
+  // Whether a column has been closed once: its old values went in with the
+  // first phase's sums.
+  std::vector<char> closed(static_cast<std::size_t>(ncol) + 1, 0);
+  Pair_Coefficients pc;
+  pc.reset(ncol);
+  std::vector<fft::Complex> fft_work;
+  std::vector<float> tmp;
+
+  for (int k = 1; k <= npat; ++k) {
+    prd::PDF_Pattern_Type& pt = run.patterns[static_cast<std::size_t>(k - 1)];
+    const int nk = std::min(std::max(pt.npts, 0), static_cast<int>(pt.r.size()));
+    pt.gcalc.assign(static_cast<std::size_t>(std::max(pt.npts, 0)), 0.0f);
+    if (nk < 1) continue;
+    if (!(pt.step > 0.0f) || !std::isfinite(pt.step))
+      prd::Stop_With_Message("The pattern has no r step: no G(r) can be calculated (pattern " + num(k) + ")");
+    const auto un = static_cast<std::size_t>(nk);
+    const int o = offset[static_cast<std::size_t>(k - 1)];
+    // Rows of this pattern that the caller's array holds.
+    const int nrow = with ? std::max(0, std::min(nk, drows - o)) : 0;
+    const float* rp = pt.r.data();
+    const float dr = pt.step, rmin = pt.rmin;
+    std::vector<float> damp(un, 1.0f), gacc(un), g0(un + 8), g1(g0), g2(g0), S;
+    if (pt.qdamp > 0.0f)
+      for (std::size_t q = 0; q < un; ++q) {
+        const float x = pt.qdamp * rp[q];
+        damp[q] = std::exp(-x * (x * 0.5f));
+      }
+    float lo_r = pt.rmin - 0.5f;
+    if (lo_r < 0.1f) lo_r = 0.1f;
+    const float hi_r = pt.rmax + 0.5f;
+    const float l2 = lo_r * lo_r, r2 = hi_r * hi_r;
+    std::vector<std::vector<float>> gphase(static_cast<std::size_t>(nph));
+    const Feed f_qb = with ? global_feed(Pattern_Param_Index(k, Pt_Qbroad), true) : Feed{};
+    const float qb = pt.qbroad;
+
+    for (int p = 1; p <= nph; ++p) {
+      const auto ip = static_cast<std::size_t>(p - 1);
+      const std::string where = " (pattern " + num(k) + ", phase " + num(p) + ")";
+      if (p > static_cast<int>(run.phases.size()) || p > static_cast<int>(run.asym_atoms.size()) ||
+          p > static_cast<int>(run.cell_atoms.size()) || p > static_cast<int>(run.cells.size()) ||
+          p > static_cast<int>(run.groups.size()))
+        prd::Stop_With_Message("Phase " + num(p) + " is not set up: no G(r) can be calculated");
+      if (!Pair_Scattering_Table.holds(k, p)) prd::Stop_With_Message("The pair kinds are not set up" + where);
+      const prd::PDF_Phase_Type& phase = run.phases[ip];
+      const atoms::Atom_Site_List_Type& asym = run.asym_atoms[ip];
+      const atoms::Atom_Site_List_Type& cellat = run.cell_atoms[ip];
+      const cell::Cell_Type& cell = run.cells[ip];
+      const symmetry::SpaceGroup_Type& group = run.groups[ip];
+      const Pair_Scattering_Type& kinds = Pair_Scattering_Table(k, p);
+      const int nasym = std::min(asym.N_Atoms, static_cast<int>(asym.Atoms.size()));
+      const int ncell = std::min(cellat.N_Atoms, static_cast<int>(cellat.Atoms.size()));
+      if (kinds.nat != nasym)
+        prd::Stop_With_Message("The pair kinds were set up for " + num(kinds.nat) + " atoms, the phase has " +
+                               num(nasym) + where);
+      const int mgp = group.Multiplicity;
+      if (mgp < 1) prd::Stop_With_Message("The space group has no general multiplicity" + where);
+      std::fill(gacc.begin(), gacc.end(), 0.0f);
+      prd::Get_Lattice_Translations(cell, pt.rmin, pt.rmax, N_Translations, Lattice_Translations);
+      const int nt = std::min(N_Translations, static_cast<int>(Lattice_Translations.size()));
+      std::vector<int> parent(static_cast<std::size_t>(ncell), 0);
+      for (int j = 1; j <= ncell; ++j) {
+        const auto& lab = cellat.Atoms[static_cast<std::size_t>(j - 1)].Label;
+        const int len = lab.trimmed_length();
+        if (len > 11) {
+          std::string name(lab.view().substr(0, static_cast<std::size_t>(len - 11)));
+          name.resize(10, ' ');
+          for (int a = 1; a <= nasym; ++a)
+            if (runtime::Text_Equal(asym.Atoms[static_cast<std::size_t>(a - 1)].Label.view(), name)) {
+              parent[static_cast<std::size_t>(j - 1)] = a;
+              break;
+            }
+        }
+        if (parent[static_cast<std::size_t>(j - 1)] == 0)
+          prd::Stop_With_Message(" The cell atom " + std::string(lab.trimmed()) + " has no parent in the asymmetric unit");
+      }
+      for (int i = 1; i <= nasym; ++i)
+        if (asym.Atoms[static_cast<std::size_t>(i - 1)].Mult < 1)
+          prd::Stop_With_Message("The atom " + std::string(asym.Atoms[static_cast<std::size_t>(i - 1)].Label.trimmed()) +
+                                 " has no multiplicity" + where);
+      const std::array<int, 3> sc{std::max(phase.supcel[0], 1), std::max(phase.supcel[1], 1),
+                                  std::max(phase.supcel[2], 1)};
+      const float fsc[3] = {static_cast<float>(sc[0]), static_cast<float>(sc[1]), static_cast<float>(sc[2])};
+      const float fn = static_cast<float>(std::max(ncell / (sc[0] * sc[1] * sc[2]), 1));
+      float am[3][3], gd[3][3];
+      for (int a = 0; a < 3; ++a)
+        for (int b = 0; b < 3; ++b) {
+          am[a][b] = cell.Cr_Orth_cel(a + 1, b + 1);
+          gd[a][b] = cell.GD(a + 1, b + 1);
+        }
+      const float astar[3] = {cell.Recip_Lengths[0], cell.Recip_Lengths[1], cell.Recip_Lengths[2]};
+
+      // The columns this phase's pairs feed.
+      std::vector<char> carried(static_cast<std::size_t>(ncol) + 1, 0);
+      auto carry = [&](const Feed& f) {
+        if (f.code >= 1 && f.code <= ncol) carried[static_cast<std::size_t>(f.code)] = 1;
+      };
+      carry(f_qb);
+      const Feed f_d1 = with ? global_feed(Phase_Param_Index(p, Ph_Delta1)) : Feed{};
+      const Feed f_d2 = with ? global_feed(Phase_Param_Index(p, Ph_Delta2)) : Feed{};
+      carry(f_d1);
+      carry(f_d2);
+      std::array<Feed, 6> f_cell{};
+      bool any_cell = false;
+      if (with) {
+        bool coded = false;
+        for (int e = Ph_A; e <= Ph_Gamma; ++e) {
+          const auto* g = global_entry(Phase_Param_Index(p, e));
+          coded = coded || (g && g->Code != 0);
+        }
+        if (coded) {
+          const Cell_Ties t = Cell_Constraints_Of(p);
+          f_cell[0] = global_feed(Phase_Param_Index(p, Ph_A));
+          f_cell[1] = t.b_follows ? f_cell[0] : global_feed(Phase_Param_Index(p, Ph_B));
+          f_cell[2] = t.c_follows ? f_cell[0] : global_feed(Phase_Param_Index(p, Ph_C));
+          for (int a = 0; a < 3; ++a) {
+            if (t.fixed_angle[a]) continue;
+            Feed f = global_feed(Phase_Param_Index(p, Ph_Alpha + a));
+            f.factor *= Per_Degree;
+            f_cell[static_cast<std::size_t>(3 + a)] = f;
+          }
+          for (const Feed& f : f_cell) {
+            carry(f);
+            any_cell = any_cell || f.code != 0;
+          }
+        }
+      }
+      double dgd[6][3][3] = {}, dn[6][3] = {};
+      if (any_cell) {
+        const double a = cell.Lengths[0], b = cell.Lengths[1], c = cell.Lengths[2];
+        const double al = cell.Angles[0] * 0.017453292519943295, be = cell.Angles[1] * 0.017453292519943295,
+                     ga = cell.Angles[2] * 0.017453292519943295;
+        const double ca = std::cos(al), cb = std::cos(be), cg = std::cos(ga);
+        const double sa = std::sin(al), sb = std::sin(be), sg = std::sin(ga);
+        auto sym = [&](int t, int i, int j, double v) {
+          dgd[t][i][j] = v;
+          dgd[t][j][i] = v;
+        };
+        sym(0, 0, 0, 2 * a), sym(0, 0, 1, b * cg), sym(0, 0, 2, c * cb);
+        sym(1, 1, 1, 2 * b), sym(1, 0, 1, a * cg), sym(1, 1, 2, c * ca);
+        sym(2, 2, 2, 2 * c), sym(2, 0, 2, a * cb), sym(2, 1, 2, b * ca);
+        sym(3, 1, 2, -b * c * sa);
+        sym(4, 0, 2, -a * c * sb);
+        sym(5, 0, 1, -a * b * sg);
+        double gr[3][3];
+        for (int i = 0; i < 3; ++i)
+          for (int j = 0; j < 3; ++j) gr[i][j] = cell.GR(i + 1, j + 1);
+        for (int t = 0; t < 6; ++t)
+          for (int m = 0; m < 3; ++m) {
+            double s = 0;
+            for (int i = 0; i < 3; ++i)
+              for (int j = 0; j < 3; ++j) s += gr[m][i] * dgd[t][i][j] * gr[j][m];
+            dn[t][m] = -s / (2.0 * astar[m]);
+          }
+      }
+      std::vector<Atom_Feeds> af(static_cast<std::size_t>(nasym));
+      bool atoms_refined = false;
+      if (with)
+        for (int i = 0; i < nasym; ++i) {
+          af[static_cast<std::size_t>(i)] = atom_feeds(asym.Atoms[static_cast<std::size_t>(i)]);
+          const Atom_Feeds& a = af[static_cast<std::size_t>(i)];
+          atoms_refined = atoms_refined || a.any;
+          for (const Feed& f : a.x) carry(f);
+          carry(a.occ);
+          carry(a.biso);
+          for (const Feed& f : a.u) carry(f);
+        }
+      if (with) S.assign(un * static_cast<std::size_t>(ncol), 0.0f);
+
+      // The pairs.
+      for (int i = 1; i <= nasym; ++i) {
+        const atoms::Atom_Site_Type& ai = asym.Atoms[static_cast<std::size_t>(i - 1)];
+        const float v = static_cast<float>(ai.Mult) / static_cast<float>(mgp);
+        const float ei = ai.Occ / v;
+        const float xi[3] = {ai.X[0] / fsc[0], ai.X[1] / fsc[1], ai.X[2] / fsc[2]};
+        const bool iso_i = runtime::Text_Equal(ai.Thermal_Type.view(), "isotr");
+        const Atom_Feeds* fi = with && atoms_refined ? &af[static_cast<std::size_t>(i - 1)] : nullptr;
+        for (int j = 1; j <= ncell; ++j) {
+          const atoms::Atom_Site_Type& aj = cellat.Atoms[static_cast<std::size_t>(j - 1)];
+          const int jj = parent[static_cast<std::size_t>(j - 1)];
+          const int kind = kinds.kind(jj, i);
+          const float amp = kinds.amp[static_cast<std::size_t>(kind - 1)];
+          const float w = static_cast<float>(ai.Mult) * ei * aj.Occ * amp;
+          const bool iso = iso_i && runtime::Text_Equal(aj.Thermal_Type.view(), "isotr");
+          float qm[3][3] = {}, uu[3][3] = {};
+          if (!iso) {
+            const float u6[6] = {ai.U[0] + aj.U[0], ai.U[1] + aj.U[1], ai.U[2] + aj.U[2],
+                                 ai.U[3] + aj.U[3], ai.U[4] + aj.U[4], ai.U[5] + aj.U[5]};
+            const float u[3][3] = {{u6[0], u6[3], u6[4]}, {u6[3], u6[1], u6[5]}, {u6[4], u6[5], u6[2]}};
+            float us[3][3], t1[3][3];
+            for (int a = 0; a < 3; ++a)
+              for (int b = 0; b < 3; ++b) {
+                uu[a][b] = u[a][b];
+                us[a][b] = astar[a] * astar[b] * u[a][b];
+              }
+            for (int a = 0; a < 3; ++a)
+              for (int b = 0; b < 3; ++b) {
+                float s = 0;
+                for (int l = 0; l < 3; ++l) s += gd[a][l] * us[l][b];
+                t1[a][b] = s;
+              }
+            for (int a = 0; a < 3; ++a)
+              for (int b = 0; b < 3; ++b) {
+                float s = 0;
+                for (int l = 0; l < 3; ++l) s += t1[a][l] * gd[l][b];
+                qm[a][b] = s;
+              }
+          }
+          const float biso2 = (ai.Biso + aj.Biso) * Biso_To_Sigma2;
+          const Atom_Feeds* fj = fi ? &af[static_cast<std::size_t>(jj - 1)] : nullptr;
+          float rot[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+          float occ_j_per_occ = 0;
+          if (fj) {
+            const int op = run.op_index.rows >= j && run.op_index.cols >= p ? run.op_index(j, p) : 1;
+            if (op >= 1 && op <= static_cast<int>(group.Ops.size()))
+              for (int a = 0; a < 3; ++a)
+                for (int b = 0; b < 3; ++b)
+                  rot[a][b] = static_cast<float>(group.Ops[static_cast<std::size_t>(op - 1)].Rotation(a + 1, b + 1));
+            const int mjj = asym.Atoms[static_cast<std::size_t>(jj - 1)].Mult;
+            occ_j_per_occ = mjj > 0 ? 1.0f / (static_cast<float>(mjj) / static_cast<float>(mgp)) : 1.0f;
+          }
+          const float xj[3] = {aj.X[0], aj.X[1], aj.X[2]};
+          for (int t = 1; t <= nt; ++t) {
+            const prd::Lattice_Translation& tt = Lattice_Translations[static_cast<std::size_t>(t - 1)];
+            const float dl[3] = {tt[0] - xi[0] + xj[0], tt[1] - xi[1] + xj[1], tt[2] - xi[2] + xj[2]};
+            const float cx = am[0][0] * dl[0] + am[0][1] * dl[1] + am[0][2] * dl[2];
+            const float cy = am[1][0] * dl[0] + am[1][1] * dl[1] + am[1][2] * dl[2];
+            const float cz = am[2][0] * dl[0] + am[2][1] * dl[1] + am[2][2] * dl[2];
+            const float d2 = cx * cx + cy * cy + cz * cz;
+            if (d2 < l2 || d2 > r2) continue;
+            const float d = std::sqrt(d2);
+            float sigma2;
+            if (iso) {
+              sigma2 = biso2;
+            } else {
+              const float u[3] = {dl[0] / d, dl[1] / d, dl[2] / d};
+              sigma2 = 0;
+              for (int a = 0; a < 3; ++a)
+                for (int b = 0; b < 3; ++b) sigma2 += u[a] * qm[a][b] * u[b];
+            }
+            if (sigma2 < 0.0f) continue;
+            const float qd = qb * d;
+            const float cfac = 1.0f + qd * qd - phase.delta1 / d - phase.delta2 / (d * d);
+            if (cfac < 0.0f) continue;
+            float fwhm = 2.35482f * std::sqrt(sigma2 * cfac);
+            if (phase.rcut > d) fwhm = fwhm * phase.sratio;
+            const float down = (d - rmin - 2.12f * fwhm) / dr + 1.0f, up = (d - rmin + 2.12f * fwhm) / dr + 1.0f;
+            int lo = 1, hi = nk;
+            if (!std::isnan(down) && !std::isnan(up)) {
+              // NINT(up) < 1 or NINT(down) > N: the window misses the grid.
+              if (up < 0.5f || down >= static_cast<float>(nk) + 0.5f) continue;
+              lo = clamp_index(down, nk);
+              hi = clamp_index(up, nk);
+              if (hi < lo) continue;
+            }
+            const int q0 = lo - 1, q1 = hi - 1;
+            window_body(rp, q0, q1, d, fwhm, g0.data(), g1.data(), g2.data());
+            for (int q = q0; q <= q1; ++q) gacc[static_cast<std::size_t>(q)] += w * g0[static_cast<std::size_t>(q)];
+            if (!with) continue;
+            const float e_d = (2.0f * qb * qb * d + phase.delta1 / d2 + 2.0f * phase.delta2 / (d2 * d)) / (2.0f * cfac);
+            if (f_qb.code) pc.add(f_qb.code, w * f_qb.factor * (qb * d2 / cfac), 0, 0);
+            if (f_d1.code) pc.add(f_d1.code, w * f_d1.factor * (-1.0f / (2.0f * d * cfac)), 0, 0);
+            if (f_d2.code) pc.add(f_d2.code, w * f_d2.factor * (-1.0f / (2.0f * d2 * cfac)), 0, 0);
+            float y[3], z[3] = {}, uz[3] = {};
+            for (int a = 0; a < 3; ++a) y[a] = gd[a][0] * dl[0] + gd[a][1] * dl[1] + gd[a][2] * dl[2];
+            const bool width_geometry = !iso && sigma2 > 0.0f;
+            if (width_geometry) {
+              for (int a = 0; a < 3; ++a) z[a] = astar[a] * y[a];
+              for (int a = 0; a < 3; ++a) uz[a] = uu[a][0] * z[0] + uu[a][1] * z[1] + uu[a][2] * z[2];
+            }
+            const float inv_2s2 = sigma2 > 0.0f ? 0.5f / sigma2 : 0.0f;
+            auto move = [&](const float dd_frac[3], const Feed& f) {
+              const float dd = (y[0] * dd_frac[0] + y[1] * dd_frac[1] + y[2] * dd_frac[2]) / d;
+              float e = e_d * dd;
+              if (width_geometry) {
+                float dz[3];
+                for (int a = 0; a < 3; ++a)
+                  dz[a] = astar[a] * (gd[a][0] * dd_frac[0] + gd[a][1] * dd_frac[1] + gd[a][2] * dd_frac[2]);
+                const float ds2 = (2.0f * (uz[0] * dz[0] + uz[1] * dz[1] + uz[2] * dz[2]) - sigma2 * 2.0f * d * dd) / d2;
+                e += ds2 * inv_2s2;
+              }
+              pc.add(f.code, w * f.factor * e, w * f.factor * dd, 0);
+            };
+            if (any_cell)
+              for (int th = 0; th < 6; ++th) {
+                const Feed& f = f_cell[static_cast<std::size_t>(th)];
+                if (!f.code) continue;
+                double gdd[3];
+                for (int a = 0; a < 3; ++a)
+                  gdd[a] = dgd[th][a][0] * dl[0] + dgd[th][a][1] * dl[1] + dgd[th][a][2] * dl[2];
+                const double dd2 = dl[0] * gdd[0] + dl[1] * gdd[1] + dl[2] * gdd[2];
+                const float dd = static_cast<float>(dd2 / (2.0 * d));
+                float e = e_d * dd;
+                if (width_geometry) {
+                  double dz[3];
+                  for (int a = 0; a < 3; ++a) dz[a] = dn[th][a] * y[a] + astar[a] * gdd[a];
+                  const double ds2 = (2.0 * (uz[0] * dz[0] + uz[1] * dz[1] + uz[2] * dz[2]) - sigma2 * dd2) / d2;
+                  e += static_cast<float>(ds2) * inv_2s2;
+                }
+                pc.add(f.code, w * f.factor * e, w * f.factor * dd, 0);
+              }
+            if (fi) {
+              for (int c = 0; c < 3; ++c) {
+                if (fi->x[c].code) {
+                  float v3[3] = {0, 0, 0};
+                  v3[c] = -1.0f / fsc[c];
+                  move(v3, fi->x[c]);
+                }
+                if (fj->x[c].code) {
+                  const float v3[3] = {rot[0][c] / fsc[0], rot[1][c] / fsc[1], rot[2][c] / fsc[2]};
+                  move(v3, fj->x[c]);
+                }
+              }
+              if (fi->occ.code)
+                pc.add(fi->occ.code, 0, 0, fi->occ.factor * (static_cast<float>(ai.Mult) / v) * aj.Occ * amp);
+              if (fj->occ.code)
+                pc.add(fj->occ.code, 0, 0, fj->occ.factor * static_cast<float>(ai.Mult) * ei * amp * occ_j_per_occ);
+              if (iso) {
+                if (fi->biso.code) pc.add(fi->biso.code, w * fi->biso.factor * Biso_To_Sigma2 * inv_2s2, 0, 0);
+                if (fj->biso.code) pc.add(fj->biso.code, w * fj->biso.factor * Biso_To_Sigma2 * inv_2s2, 0, 0);
+              } else if (width_geometry) {
+                const float zr[3] = {rot[0][0] * z[0] + rot[1][0] * z[1] + rot[2][0] * z[2],
+                                     rot[0][1] * z[0] + rot[1][1] * z[1] + rot[2][1] * z[2],
+                                     rot[0][2] * z[0] + rot[1][2] * z[1] + rot[2][2] * z[2]};
+                for (int c = 0; c < 6; ++c) {
+                  if (fi->u[c].code) pc.add(fi->u[c].code, w * fi->u[c].factor * unit_form(z, c) / d2 * inv_2s2, 0, 0);
+                  if (fj->u[c].code) pc.add(fj->u[c].code, w * fj->u[c].factor * unit_form(zr, c) / d2 * inv_2s2, 0, 0);
+                }
+              }
+            }
+            for (int c : pc.touched) {
+              const auto uc = static_cast<std::size_t>(c);
+              const float al = pc.alpha[uc], be = pc.beta[uc], gm = pc.gamma[uc];
+              float* col = S.data() + (uc - 1) * un;
+              for (int q = q0; q <= q1; ++q)
+                col[q] += al * g1[static_cast<std::size_t>(q)] + be * g2[static_cast<std::size_t>(q)] +
+                          gm * g0[static_cast<std::size_t>(q)];
+            }
+            pc.clear();
+          }
+        }
+      }
+      // Closing of the phase: its G(r), its share of the curve, and its
+      // pair-sum columns.
+      std::vector<float>& gp = gphase[ip];
+      gp.assign(un, 0.0f);
+      for (std::size_t q = 0; q < un; ++q) {
+        const float rq = rp[q];
+        if (rq == 0.0f) continue;
+        const float first = gacc[q] / fn / rq;
+        gp[q] = static_cast<float>(static_cast<double>(first) - Four_Pi * static_cast<double>(phase.number_density) * rq);
+        pt.gcalc[q] += phase.xfract * gp[q];
+      }
+      if (with)
+        for (int c = 1; c <= ncol; ++c) {
+          if (!carried[static_cast<std::size_t>(c)]) continue;
+          const bool first_close = !closed[static_cast<std::size_t>(c)];
+          closed[static_cast<std::size_t>(c)] = 1;
+          const float* sc_col = S.data() + static_cast<std::size_t>(c - 1) * un;
+          const float sk = pt.scalef * phase.xfract;
+          for (int q = 0; q < nrow; ++q) {
+            const float rq = rp[q];
+            float& out = (*deriv)(o + q + 1, c);
+            const float sum = first_close ? out + sc_col[q] : sc_col[q];
+            const float v = rq != 0.0f ? sk * damp[static_cast<std::size_t>(q)] * (sum / fn / rq) : 0.0f;
+            out = first_close ? v : out + v;
+          }
+        }
+    }
+    // The scale column, the curve, the fractions, Qdamp.
+    if (with) {
+      const Feed fs = global_feed(Pattern_Param_Index(k, Pt_Scale));
+      if (fs.code >= 1 && fs.code <= ncol)
+        for (int q = 0; q < nrow; ++q)
+          (*deriv)(o + q + 1, fs.code) = fs.factor * damp[static_cast<std::size_t>(q)] * pt.gcalc[static_cast<std::size_t>(q)];
+    }
+    for (std::size_t q = 0; q < un; ++q) pt.gcalc[q] = pt.scalef * damp[q] * pt.gcalc[q];
+    if (with) {
+      for (int p = 1; p < nph; ++p) {
+        const Feed ff = global_feed(Phase_Param_Index(p, Ph_Fraction));
+        if (ff.code < 1 || ff.code > ncol) continue;
+        const std::vector<float>& gpp = gphase[static_cast<std::size_t>(p - 1)];
+        const std::vector<float>& gl = gphase[static_cast<std::size_t>(nph - 1)];
+        for (int q = 0; q < nrow; ++q) {
+          const auto uq = static_cast<std::size_t>(q);
+          (*deriv)(o + q + 1, ff.code) = ff.factor * pt.scalef * damp[uq] * (gpp[uq] - gl[uq]);
+        }
+      }
+      const Feed fd = global_feed(Pattern_Param_Index(k, Pt_Qdamp), true);
+      if (fd.code >= 1 && fd.code <= ncol)
+        for (int q = 0; q < nrow; ++q) {
+          const float rq = rp[q];
+          (*deriv)(o + q + 1, fd.code) =
+              pt.qdamp > 0.0f ? fd.factor * (-(pt.gcalc[static_cast<std::size_t>(q)] * pt.qdamp * rq * rq)) : 0.0f;
+        }
+    }
+    if (pt.use_qmax) {
+      qmax_filter(pt, pt.gcalc.data(), nk, fft_work);
+      if (with && nrow == nk)
+        for (int c = 1; c <= ncol; ++c) {
+          tmp.resize(un);
+          for (int q = 0; q < nk; ++q) tmp[static_cast<std::size_t>(q)] = (*deriv)(o + q + 1, c);
+          qmax_filter(pt, tmp.data(), nk, fft_work);
+          for (int q = 0; q < nk; ++q) (*deriv)(o + q + 1, c) = tmp[static_cast<std::size_t>(q)];
+        }
+    }
+  }
+}
+
 }  // namespace qv::pdf_engine

@@ -34,4 +34,22 @@ namespace qv::pdf_engine {
 // without multiplicity, a cell atom without a parent.
 void Compute_Pdf_Derivatives(std::optional<lib::Matrix_View<float>> deriv = std::nullopt);
 
+// The reduced model, pattern by pattern: Gcalc of pattern k = scale_k damp_k
+// sum_p xfract_p G_pk with no sharpening and no size envelope, the pairs of
+// each pattern within 0.5 angstrom of its range (at least 0.1) over
+// translations rebuilt per pattern and phase, windows of +-2.12 FWHM (a pair
+// whose window misses the grid adds nothing), then the Qmax termination.
+// Gaussian_Count is left as it is.
+//
+// With `deriv` (rows: the patterns' points one after the other; columns:
+// codes 1 .. NP) every column is the derivative of this model with respect
+// to the vector's entry, in the conventions of Compute_Pdf_Derivatives (the
+// size and sharpening entries left aside). The pair-sum columns (Qbroad,
+// delta1, delta2, cell, atoms) are added into the caller's columns: the
+// first phase that closes a column closes what the column held with its own
+// sums, later phases add their own closed sums. The fraction (of phases
+// 1 .. nph - 1), scale and Qdamp columns are assigned. With the termination
+// every column 1 .. NP of a filtered pattern's rows is filtered.
+void Compute_Pdf_Derivatives_By_Pattern(std::optional<lib::Matrix_View<float>> deriv = std::nullopt);
+
 }  // namespace qv::pdf_engine

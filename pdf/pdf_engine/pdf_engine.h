@@ -11,6 +11,7 @@
 
 #include "library/core/views.h"
 #include "library/least_squares/lsq_types.h"
+#include "pdf/pdf_engine/atom_utilities.h"
 #include "pdf/pdf_engine/lsq_setup.h"
 #include "pdf/pdf_engine/numeric_columns.h"
 #include "pdf/pdf_engine/pair_histogram.h"
@@ -22,6 +23,7 @@
 #include "pdf/pdf_engine/profiles.h"
 #include "pdf/pdf_engine/restraint_terms.h"
 #include "pdf/pdf_engine/sharpened_distances.h"
+#include "pdf/pdf_engine/standalone_gr.h"
 #include "pdf/pdf_run_data/pdf_pattern.h"
 #include "platform/runtime/fixed_text.h"
 

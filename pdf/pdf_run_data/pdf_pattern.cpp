@@ -54,6 +54,13 @@ void Allocate_PDF_Pattern(PDF_Pattern_Type& pattern, int n) {
   pattern.sigma.assign(size, 0.0f);
 }
 
+void Deallocate_PDF_Pattern(PDF_Pattern_Type& pattern) {
+  std::vector<float>().swap(pattern.r);
+  std::vector<float>().swap(pattern.gobs);
+  std::vector<float>().swap(pattern.gcalc);
+  std::vector<float>().swap(pattern.sigma);
+}
+
 bool Read_Data_Numbers(std::string_view line, int n, float* values, int* bad_field) {
   // Items separated by blanks, tabs or one comma; each must be one whole
   // number (a Fortran D exponent too). Null items (",,"), repeat counts

@@ -46,6 +46,9 @@ struct PDF_Pattern_Type {
 // zeros each.
 void Allocate_PDF_Pattern(PDF_Pattern_Type& pattern, int n);
 
+// Frees r, gobs, gcalc and sigma (arrays never allocated stay so).
+void Deallocate_PDF_Pattern(PDF_Pattern_Type& pattern);
+
 // One point of a data file, with the line it came from (for the messages).
 struct Gr_Point {
   float r = 0, g = 0, s = 0;

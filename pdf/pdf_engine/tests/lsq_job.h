@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -150,13 +151,15 @@ inline double step_of(const std::string& name) {
   return 1e-4;                               // U
 }
 
-inline std::vector<Column_Check> check_columns(double scale = 1.0) {
+using Derivative_Routine = void (*)(std::optional<lib::Matrix_View<float>>);
+
+inline std::vector<Column_Check> check_columns(double scale = 1.0, Derivative_Routine calc = Compute_Pdf_Derivatives) {
   auto& v = rc::Refinable_Vector;
   const int np = v.Vector_Count;
   const int m = total_points();
   std::vector<float> d(static_cast<std::size_t>(m) * static_cast<std::size_t>(np), 0.0f);
   Vector_To_Pdf_Model("v");
-  Compute_Pdf_Derivatives(lib::Matrix_View<float>(d.data(), m, np));
+  calc(lib::Matrix_View<float>(d.data(), m, np));
   std::vector<Column_Check> out;
   for (int c = 1; c <= np; ++c) {
     const auto uc = static_cast<std::size_t>(c - 1);
@@ -167,7 +170,7 @@ inline std::vector<Column_Check> check_columns(double scale = 1.0) {
     auto at = [&](double t) {
       v.Vector_Values[uc] = static_cast<float>(v0 + t);
       Vector_To_Pdf_Model("v");
-      Compute_Pdf_Derivatives();
+      calc(std::nullopt);
       return all_gcalc();
     };
     const std::vector<double> p1 = at(h), m1 = at(-h), p2 = at(2 * h), m2 = at(-2 * h);

@@ -1,0 +1,449 @@
+#include "pdf/pdf_engine/standalone_gr.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "library/fft/mixed_radix.h"
+#include "library/math/array_utilities.h"
+#include "library/math/lane_math.h"
+#include "pdf/pdf_engine/pair_histogram.h"
+#include "pdf/pdf_engine/profiles.h"
+#include "platform/runtime/clock.h"
+#include "platform/runtime/cpu_features.h"
+#include "platform/runtime/edit_format.h"
+#include "platform/runtime/units.h"
+
+namespace qv::pdf_engine {
+namespace {
+
+using math::lanes::v8f;
+using math::lanes::v8i;
+
+constexpr double Pi = 3.141592653589793;
+constexpr double Two_Pi = 6.283185307179586;
+
+void console(std::string_view text) { runtime::Write_Record(6, text); }
+
+void elapsed(float dt, float& factor, runtime::Fixed_Text<8>& unit) { Write_Elapsed_Time(dt, factor, unit); }
+
+// The timing line of the transform, (a, f10.2, a).
+void ft_time_line(double t0) {
+  const float dt = static_cast<float>(runtime::Cpu_Seconds() - t0);
+  float factor = 1;
+  runtime::Fixed_Text<8> unit;
+  elapsed(dt, factor, unit);
+  runtime::Write_Formatted(6, "(a,f10.2,a)", {" => CPU-time used to calculate FT: ", dt * factor, unit.view()});
+}
+
+using v4d = double __attribute__((vector_size(32)));
+using v4f = float __attribute__((vector_size(16)));
+
+// sin and cos of eight angles given in double precision (two halves): the
+// angle is brought to [-pi, pi] in double precision by the nearest whole
+// number of turns (the 1.5 * 2^52 shift, exact below 2^51 turns, which
+// vectorises where nearbyint does not), the rest is the lanes' series.
+[[gnu::always_inline]] inline void sincos8v(v4d a, v4d b, v8f& s, v8f& c) {
+  constexpr double shift = 6755399441055744.0;
+  const v4d na = (a * (1.0 / Two_Pi) + shift) - shift, nb = (b * (1.0 / Two_Pi) + shift) - shift;
+  const v4d ra = (a - na * Two_Pi) * 0.5, rb = (b - nb * Two_Pi) * 0.5;
+  const v4f fa = __builtin_convertvector(ra, v4f), fb = __builtin_convertvector(rb, v4f);
+  const v8f t = __builtin_shufflevector(fa, fb, 0, 1, 2, 3, 4, 5, 6, 7);
+  math::lanes::sincos_of_half(t, s, c);
+}
+[[gnu::always_inline]] inline void sincos8(const double* x, v8f& s, v8f& c) {
+  v4d a, b;
+  __builtin_memcpy(&a, x, sizeof a);
+  __builtin_memcpy(&b, x + 4, sizeof b);
+  sincos8v(a, b, s, c);
+}
+
+// 3 (sin A - A cos A) / A^3, with its series 1 - A^2/10 + A^4/280 - A^6/15120
+// below |A| = 0.25, where the difference loses its digits (and A = 0 gives
+// the limit 1).
+[[gnu::always_inline]] inline void sphere8(const double* a, v8f& out) {
+  v8f s, c, av;
+  sincos8(a, s, c);
+  for (int l = 0; l < 8; ++l) av[l] = static_cast<float>(a[l]);
+  const v8f a2 = av * av;
+  const v8f series = 1.0f - a2 * (0.1f - a2 * (1.0f / 280.0f - a2 * (1.0f / 15120.0f)));
+  v8f absa;
+  for (int l = 0; l < 8; ++l) absa[l] = std::fabs(av[l]);
+  const v8i small = absa < 0.25f;
+  const v8f den = small ? v8f{} + 1.0f : a2 * av;
+  const v8f full = (s - av * c) * 3.0f / den;
+  out = small ? series : full;
+}
+
+struct Transform_In {
+  const double* q = nullptr;  // nq
+  const float* fv = nullptr;  // nq: Q dQ D(:, 2)
+  int nq = 0;
+};
+
+// G(r) at one grid point: the angles Q_i r and Q_i w come from the tables
+// when given (column of nq entries), else from the products.
+[[gnu::always_inline]] inline double column_body(const Transform_In& in, double r, bool modif, double w,
+                                                 const double* pcol, const double* acol) {
+  v8f acc{};
+  double x[8], a[8];
+  int i0 = 0;
+  if (!pcol && !modif)
+    for (; i0 + 8 <= in.nq; i0 += 8) {
+      v4d qa, qb;
+      __builtin_memcpy(&qa, in.q + i0, sizeof qa);
+      __builtin_memcpy(&qb, in.q + i0 + 4, sizeof qb);
+      v8f f, s, c;
+      __builtin_memcpy(&f, in.fv + i0, sizeof f);
+      sincos8v(qa * r, qb * r, s, c);
+      acc += f * s;
+    }
+  for (; i0 < in.nq; i0 += 8) {
+    const int m = std::min(8, in.nq - i0);
+    v8f f{};
+    for (int l = 0; l < 8; ++l) {
+      if (l < m) {
+        const double q = in.q[i0 + l];
+        x[l] = pcol ? pcol[i0 + l] : q * r;
+        a[l] = acol ? acol[i0 + l] : q * w;
+        f[l] = in.fv[i0 + l];
+      } else {
+        x[l] = 0;
+        a[l] = 0;
+      }
+    }
+    v8f s, c;
+    sincos8(x, s, c);
+    v8f term = f * s;
+    if (modif) {
+      v8f mod;
+      sphere8(a, mod);
+      term = term * mod;
+    }
+    acc += term;
+  }
+  double sum = 0;
+  for (int l = 0; l < 8; ++l) sum += acc[l];
+  return sum;
+}
+double column_base(const Transform_In& in, double r, bool modif, double w, const double* pcol, const double* acol) {
+  return column_body(in, r, modif, w, pcol, acol);
+}
+[[gnu::target("avx2")]] double column_avx2(const Transform_In& in, double r, bool modif, double w, const double* pcol,
+                                           const double* acol) {
+  return column_body(in, r, modif, w, pcol, acol);
+}
+// Both builds give the same bits.
+double column_sum(const Transform_In& in, double r, bool modif, double w, const double* pcol, const double* acol) {
+  static const bool avx2 = runtime::Cpu_Has_AVX2();
+  return avx2 ? column_avx2(in, r, modif, w, pcol, acol) : column_base(in, r, modif, w, pcol, acol);
+}
+
+// The checks and the set-up shared by both forms; false when there is
+// nothing to do (after the message of the case).
+bool transform_setup(lib::Matrix_View<const float> data, std::vector<float>& q, std::vector<float>& fv,
+                     std::vector<double>& w, double& t0) {
+  auto& pat = Work_Pattern;
+  const int nq = data.rows();
+  const int n = static_cast<int>(pat.r.size());
+  if (nq == 0 || n == 0 || data.cols() < 2) return false;
+  if (nq < 2) {
+    console(" => At least two data points are needed for the transform");
+    return false;
+  }
+  t0 = runtime::Cpu_Seconds();
+  console(" => Fourier transforming the data... please be patient!");
+  q.resize(static_cast<std::size_t>(nq));
+  fv.resize(static_cast<std::size_t>(nq));
+  for (int i = 1; i <= nq; ++i) q[static_cast<std::size_t>(i - 1)] = data(i, 1);
+  const float dq = data(2, 1) - data(1, 1);
+  const float qlast = q.back();
+  if (pat.use_qmax && pat.qmax < 0.1f) pat.qmax = qlast;
+  w.assign(static_cast<std::size_t>(n), 0.0);
+  if (pat.use_modif) {
+    const double f = Two_Pi / static_cast<double>(qlast);
+    const float c0 = pat.modif[0], wm = pat.modif[1], r0 = pat.modif[2];
+    for (int j = 0; j < n; ++j) {
+      const float d = pat.r[static_cast<std::size_t>(j)] - r0;
+      w[static_cast<std::size_t>(j)] = f * static_cast<double>(1.0f - c0 * std::exp(-2.7725887f * d * d / wm));
+    }
+  }
+  for (int i = 1; i <= nq; ++i) fv[static_cast<std::size_t>(i - 1)] = data(i, 1) * dq * data(i, 2);
+  return true;
+}
+
+void store_result(const std::vector<double>& g, double t0) {
+  auto& pat = Work_Pattern;
+  pat.gobs.resize(g.size());
+  for (std::size_t j = 0; j < g.size(); ++j) pat.gobs[j] = static_cast<float>(2.0 * g[j] / Pi);
+  ft_time_line(t0);
+}
+
+// The window index of NINT(x), held to 1 .. n (NaN gives 1).
+int window_index(float x, int n) {
+  if (!(x >= 1.0f)) return 1;
+  if (x >= static_cast<float>(n)) return n;
+  return static_cast<int>(std::lround(x));
+}
+
+// The termination at Qmax: the curve padded to 2N - 1 points, transformed,
+// entries iq .. 2N - iq + 1 (1-based, held to the array) removed, and back.
+void termination_filter(std::vector<float>& g, float qmax, float dr) {
+  const int n = static_cast<int>(g.size());
+  const int m = 2 * n - 1;
+  std::vector<fft::Complex> c(static_cast<std::size_t>(m), fft::Complex(0.0f, 0.0f));
+  for (int k = 0; k < n; ++k) c[static_cast<std::size_t>(k)] = fft::Complex(g[static_cast<std::size_t>(k)], 0.0f);
+  const double iqd = std::ceil(static_cast<double>(qmax) * static_cast<double>(dr) * m / Two_Pi);
+  const long long iq = !(iqd >= 1.0) ? 1 : (iqd > 4.0 * m ? 4LL * m : static_cast<long long>(iqd));
+  std::vector<fft::Complex> f = fft::Transform_FFT(c);
+  if (static_cast<int>(f.size()) != m) return;
+  const long long lo = std::max<long long>(iq, 1), hi = std::min<long long>(2LL * n - iq + 1, m);
+  for (long long q = lo; q <= hi; ++q) f[static_cast<std::size_t>(q - 1)] = fft::Complex(0.0f, 0.0f);
+  const std::vector<fft::Complex> b = fft::Transform_FFT(f, std::nullopt, true);
+  if (static_cast<int>(b.size()) != m) return;
+  for (int k = 0; k < n; ++k) g[static_cast<std::size_t>(k)] = b[static_cast<std::size_t>(k)].real();
+}
+
+void refuse_histogram(std::string_view reason) {
+  console(std::string(" => The pair histogram cannot be used: ").append(reason));
+}
+
+}  // namespace
+
+void Set_Pair_Displacement_Tensors(const atoms::Atom_Site_List_Type& asym, const cell::Cell_Type& cell, int,
+                                   Pair_Scattering_Type& kinds) {
+  const int nat = std::min({asym.N_Atoms, static_cast<int>(asym.Atoms.size()), kinds.nat});
+  float gd[3][3];
+  for (int p = 0; p < 3; ++p)
+    for (int q = 0; q < 3; ++q) gd[p][q] = cell.GD(p + 1, q + 1);
+  const float astar[3] = {cell.Recip_Lengths[0], cell.Recip_Lengths[1], cell.Recip_Lengths[2]};
+  for (int i = 1; i <= nat; ++i)
+    for (int j = i; j <= nat; ++j) {
+      if (kinds.kind_table.size() < static_cast<std::size_t>(kinds.nat) * static_cast<std::size_t>(kinds.nat)) return;
+      const int p = kinds.kind(i, j);
+      if (p < 1 || p > static_cast<int>(kinds.tensor.size())) continue;
+      const auto& ui = asym.Atoms[static_cast<std::size_t>(i - 1)].U;
+      const auto& uj = asym.Atoms[static_cast<std::size_t>(j - 1)].U;
+      const float u6[6] = {ui[0] + uj[0], ui[1] + uj[1], ui[2] + uj[2], ui[3] + uj[3], ui[4] + uj[4], ui[5] + uj[5]};
+      const float u[3][3] = {{u6[0], u6[3], u6[4]}, {u6[3], u6[1], u6[5]}, {u6[4], u6[5], u6[2]}};
+      float us[3][3], t1[3][3], t[3][3];
+      for (int a = 0; a < 3; ++a)
+        for (int b = 0; b < 3; ++b) us[a][b] = astar[a] * astar[b] * u[a][b];
+      for (int a = 0; a < 3; ++a)
+        for (int b = 0; b < 3; ++b) {
+          float s = 0;
+          for (int l = 0; l < 3; ++l) s += gd[a][l] * us[l][b];
+          t1[a][b] = s;
+        }
+      for (int a = 0; a < 3; ++a)
+        for (int b = 0; b < 3; ++b) {
+          float s = 0;
+          for (int l = 0; l < 3; ++l) s += t1[a][l] * gd[l][b];
+          t[a][b] = s;
+        }
+      kinds.tensor[static_cast<std::size_t>(p - 1)] = {t[0][0], t[1][1], t[2][2], t[0][1], t[0][2], t[1][2]};
+    }
+}
+
+void Update_Pdf_From_Pairs() {
+  const double t0 = runtime::Cpu_Seconds();
+  auto& pat = Work_Pattern;
+  const auto& ph = Work_Phase;
+  const auto& sc = Work_Pair_Scattering;
+  const int npk = std::max(ph.npair_kinds, 0);
+  const int ncell = std::min(Work_Cell_Atoms.N_Atoms, static_cast<int>(Work_Cell_Atoms.Atoms.size()));
+  const int nasym = std::min(Work_Asym_Atoms.N_Atoms, static_cast<int>(Work_Asym_Atoms.Atoms.size()));
+  const int nt = std::min(N_Translations, static_cast<int>(Lattice_Translations.size()));
+  const int n = static_cast<int>(pat.r.size());
+  if (!Pair_Keys_Exact) return refuse_histogram("its keys did not hold the values packed into them");
+  if (static_cast<int>(Pairs_PDF.kinds.size()) < npk || Pairs_PDF.npk < npk)
+    return refuse_histogram("it holds fewer pair kinds than the phase has");
+  if (static_cast<int>(sc.amp.size()) < npk || static_cast<int>(sc.tensor.size()) < npk)
+    return refuse_histogram("fewer pair kinds are set up than the phase has");
+  if (n > 0 && ncell < 1) return refuse_histogram("the work cell holds no atoms");
+  if (n > 0 && !(pat.step > 0.0f && std::isfinite(pat.step))) return refuse_histogram("the pattern has no r step");
+  for (int o = 1; o <= npk; ++o) {
+    const Pair_Distances_Type& rec = Pairs_PDF.kinds[static_cast<std::size_t>(o - 1)];
+    if (rec.ngroups < 0 || static_cast<int>(rec.key.size()) < rec.ngroups)
+      return refuse_histogram("a kind holds fewer keys than groups");
+    for (int g = 0; g < rec.ngroups; ++g) {
+      const std::int64_t key = rec.key[static_cast<std::size_t>(g)];
+      const int j = static_cast<int>(key & 1023), i = static_cast<int>((key >> 10) & 1023);
+      const int t = static_cast<int>((key >> 20) & 1048575);
+      if (j < 1 || j > ncell || i < 1 || i > nasym || t < 1 || t > nt)
+        return refuse_histogram("a group names an atom or a translation that the work records do not hold");
+    }
+  }
+  std::vector<float> g(static_cast<std::size_t>(n), 0.0f);
+  if (n > 0) {
+    const float dr = pat.step, rmin = pat.rmin;
+    const float qb2 = pat.qbroad * pat.qbroad;
+    const cell::Matrix3& A = Work_Cell.Cr_Orth_cel;
+    {
+      Peak_Sum peaks(pat.r.data(), g.data());
+      for (int o = 1; o <= npk; ++o) {
+        const Pair_Distances_Type& rec = Pairs_PDF.kinds[static_cast<std::size_t>(o - 1)];
+        const auto& tn = sc.tensor[static_cast<std::size_t>(o - 1)];
+        const float amp = sc.amp[static_cast<std::size_t>(o - 1)];
+        for (int q = 0; q < rec.ngroups; ++q) {
+          const std::int64_t key = rec.key[static_cast<std::size_t>(q)];
+          const int j = static_cast<int>(key & 1023), i = static_cast<int>((key >> 10) & 1023);
+          const int t = static_cast<int>((key >> 20) & 1048575);
+          const int m = static_cast<int>((key >> 40) & 16383);
+          const float w = static_cast<float>(m) * amp;
+          const auto& tt = Lattice_Translations[static_cast<std::size_t>(t - 1)];
+          const auto& xj = Work_Cell_Atoms.Atoms[static_cast<std::size_t>(j - 1)].X;
+          const auto& xi = Work_Asym_Atoms.Atoms[static_cast<std::size_t>(i - 1)].X;
+          const float dl[3] = {tt[0] + xj[0] - xi[0], tt[1] + xj[1] - xi[1], tt[2] + xj[2] - xi[2]};
+          float c[3];
+          for (int a = 0; a < 3; ++a) c[a] = A(a + 1, 1) * dl[0] + A(a + 1, 2) * dl[1] + A(a + 1, 3) * dl[2];
+          const float d = std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]);
+          const float u[3] = {dl[0] / d, dl[1] / d, dl[2] / d};
+          const float s2 = tn[0] * u[0] * u[0] + tn[1] * u[1] * u[1] + tn[2] * u[2] * u[2] +
+                           2.0f * (tn[3] * u[0] * u[1] + tn[4] * u[0] * u[2] + tn[5] * u[1] * u[2]);
+          const float fac = 1.0f - ph.delta1 / d - ph.delta2 / (d * d) + qb2 * d * d;
+          const float sf = s2 * fac;
+          if (sf <= 0.0f) continue;  // NaN goes on: it makes NaN points, not a smaller sum
+          float fwhm = 2.35482f * std::sqrt(sf);
+          if (d <= ph.rcut) fwhm = fwhm * ph.sratio;
+          const float down = (d - rmin - 2.12f * fwhm) / dr + 1.0f, up = (d - rmin + 2.12f * fwhm) / dr + 1.0f;
+          // A window wholly before the first point or beyond the last adds
+          // nothing (NINT(up) < 1 or NINT(down) > N); the others are cut.
+          if (up < 0.5f || down >= static_cast<float>(n) + 0.5f) continue;
+          const int lo = window_index(down, n);
+          int hi = window_index(up, n);
+          if (std::isnan(fwhm) || std::isnan(d)) hi = n;
+          peaks.add(lo - 1, hi - 1, d, fwhm, w);
+        }
+      }
+    }
+    const double four_pi_rho = 12.566370614359172 * static_cast<double>(ph.number_density);
+    const float fn = static_cast<float>(ncell);
+    for (int k = 0; k < n; ++k) {
+      const float rk = pat.r[static_cast<std::size_t>(k)];
+      float gk = 0.0f;
+      if (rk != 0.0f) {
+        const float first = g[static_cast<std::size_t>(k)] / fn / rk;
+        gk = static_cast<float>(static_cast<double>(pat.scalef) *
+                                (static_cast<double>(first) - four_pi_rho * static_cast<double>(rk)));
+      }
+      g[static_cast<std::size_t>(k)] = gk;
+    }
+    if (pat.qdamp > 0.0f)
+      for (int k = 0; k < n; ++k) {
+        const float x = pat.qdamp * pat.r[static_cast<std::size_t>(k)];
+        g[static_cast<std::size_t>(k)] *= std::exp(-0.5f * (x * x));
+      }
+    if (pat.use_qmax) termination_filter(g, pat.qmax, dr);
+  }
+  pat.gcalc = std::move(g);
+  const float dt = static_cast<float>(runtime::Cpu_Seconds() - t0);
+  float factor = 1;
+  runtime::Fixed_Text<8> unit;
+  elapsed(dt, factor, unit);
+  runtime::Write_Formatted(6, "(a,f10.2,a)", {" => CPU-time used to update PDF: ", dt * factor, unit.view()});
+}
+
+void Add_All_Gaussians(lib::Matrix_View<const float> dist, lib::Matrix_View<const float> fwhm,
+                       lib::Vector_View<const float> amp, lib::Matrix_View<const int> mult,
+                       lib::Vector_View<const int> n) {
+  auto& pat = Work_Pattern;
+  const bool timing = Work_Phase.debug;
+  const double t0 = timing ? runtime::Cpu_Seconds() : 0.0;
+  const int npts = static_cast<int>(std::min(pat.r.size(), pat.gcalc.size()));
+  const int nkinds = std::min({dist.cols(), fwhm.cols(), mult.cols(), amp.size(), n.size()});
+  const int rows = std::min({dist.rows(), fwhm.rows(), mult.rows()});
+  if (npts > 0) {
+    const lib::Vector_View<const float> grid(pat.r.data(), npts);
+    for (int m = 1; m <= nkinds; ++m) {
+      const int count = std::clamp(n(m), 0, rows);
+      for (int i = 1; i <= count; ++i) {
+        const float d = dist(i, m), h = fwhm(i, m);
+        if (!(h > 0.0f) || !std::isfinite(h)) continue;
+        const float w = static_cast<float>(mult(i, m)) * amp(m);
+        const int lo = std::clamp(math::Bisect_Locate(grid, npts, d - 5.0f * h), 1, npts);
+        const int hi = std::clamp(math::Bisect_Locate(grid, npts, d + 5.0f * h), 1, npts);
+        if (hi < lo) continue;
+        Add_Gaussian_Peak(pat.r.data(), pat.gcalc.data(), lo - 1, hi - 1, d, h, w);
+      }
+    }
+  }
+  if (timing) {
+    const float dt = static_cast<float>(runtime::Cpu_Seconds() - t0);
+    float factor = 1;
+    runtime::Fixed_Text<8> unit;
+    elapsed(dt, factor, unit);
+    runtime::Write_List(6, {" => CPU-time used to calculate all gaussians: ", dt * factor, unit.view()});
+  }
+}
+
+void Gaussian_Array(lib::Vector_View<const float> x, float fwhm, std::vector<float>& out) {
+  out = Calc_Gaussian_Profile(x, fwhm);
+}
+
+std::vector<float> Gaussian_Array(lib::Vector_View<const float> x, float fwhm) {
+  return Calc_Gaussian_Profile(x, fwhm);
+}
+
+void Outer_Product(lib::Matrix_View<float> out, lib::Vector_View<const float> x, lib::Vector_View<const float> y) {
+  const int m = std::min(x.size(), out.rows()), n = std::min(y.size(), out.cols());
+  for (int j = 1; j <= n; ++j)
+    for (int i = 1; i <= m; ++i) out(i, j) = x(i) * y(j);
+}
+
+void Fourier_Transform_Data(lib::Matrix_View<const float> data) {
+  std::vector<float> q, fv;
+  std::vector<double> w;
+  double t0 = 0;
+  if (!transform_setup(data, q, fv, w, t0)) return;
+  const auto& pat = Work_Pattern;
+  const std::vector<double> qd(q.begin(), q.end());
+  const Transform_In in{qd.data(), fv.data(), static_cast<int>(q.size())};
+  std::vector<double> g(pat.r.size());
+  for (std::size_t j = 0; j < g.size(); ++j)
+    g[j] = column_sum(in, pat.r[j], pat.use_modif, w[j], nullptr, nullptr);
+  store_result(g, t0);
+}
+
+void Fourier_Transform_Data_Matmul(lib::Matrix_View<const float> data) {
+  std::vector<float> q, fv;
+  std::vector<double> w;
+  double t0 = 0;
+  if (!transform_setup(data, q, fv, w, t0)) return;
+  const auto& pat = Work_Pattern;
+  const int nq = static_cast<int>(q.size()), n = static_cast<int>(pat.r.size());
+  std::vector<double> qd(q.begin(), q.end());
+  const Transform_In in{qd.data(), fv.data(), nq};
+  std::vector<double> g(static_cast<std::size_t>(n));
+  // The tables Q r (and Q W) as the product of the column Q by a row of
+  // grid points, a block of columns at a time so that the memory stays
+  // bounded.
+  const int block = std::max(1, std::min(n, static_cast<int>((std::size_t{1} << 20) / static_cast<std::size_t>(nq))));
+  std::vector<double> ptab, atab;
+  for (int j0 = 0; j0 < n; j0 += block) {
+    const int nb = std::min(block, n - j0);
+    ptab.assign(static_cast<std::size_t>(nq) * nb, 0.0);
+    if (pat.use_modif) atab.assign(static_cast<std::size_t>(nq) * nb, 0.0);
+    for (int jb = 0; jb < nb; ++jb) {
+      const double r = pat.r[static_cast<std::size_t>(j0 + jb)], wj = w[static_cast<std::size_t>(j0 + jb)];
+      double* pc = ptab.data() + static_cast<std::size_t>(jb) * nq;
+      for (int i = 0; i < nq; ++i) pc[i] = qd[static_cast<std::size_t>(i)] * r;
+      if (pat.use_modif) {
+        double* ac = atab.data() + static_cast<std::size_t>(jb) * nq;
+        for (int i = 0; i < nq; ++i) ac[i] = qd[static_cast<std::size_t>(i)] * wj;
+      }
+    }
+    for (int jb = 0; jb < nb; ++jb) {
+      const std::size_t off = static_cast<std::size_t>(jb) * nq;
+      g[static_cast<std::size_t>(j0 + jb)] =
+          column_sum(in, 0.0, pat.use_modif, 0.0, ptab.data() + off, pat.use_modif ? atab.data() + off : nullptr);
+    }
+  }
+  store_result(g, t0);
+}
+
+}  // namespace qv::pdf_engine
