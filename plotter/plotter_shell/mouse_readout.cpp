@@ -208,6 +208,8 @@ void released(const guikit::Message& m) {
     pe::plot_graph2d(ps::Loaded_Profiles(), L.x_min, L.x_max, L.y_min, L.y_max,
                      ps::Mode_Is("multi_log") ? std::optional<std::string_view>("log") : std::nullopt);
     if (ps::Mode_Is("calculation")) pe::Plot_Redraw();
+    // The redraw wiped the read-out box: the next list found is shown.
+    Readout_State.prf_shown = Readout_State.hkl_shown = false;
     return;
   }
   L.x_min = L.graph_x_min;

@@ -152,12 +152,10 @@ TEST_F(Shell, TheRutileFileReadOutAndClipboard) {
       // the strongest reflection there is taken alone.
       const double x30 = sh::graphics_x(30.0f), x40 = sh::graphics_x(40.0f);
       s.mouse_down(0, 0, 1, x30, 680).mouse_move(0, 0, 0.5 * (x30 + x40), 400).mouse_up(0, 0, 1, x40, 120);
-      // The cursor passes over the graph above the tick row first, as a
-      // hand does: the read-out compares only the first entries of a new
-      // list with the list it showed, so it would keep the zoomed-away box
-      // for a list that is the start of the old one.
+      // Straight onto the reflection after the zoom: the zoom's redraw
+      // wiped the box, so the list found there is shown again.
       const double gx2 = 180.0 + (at2 - 30.0) / 10.0 * 840.0;  // the frame spans 30..40 now
-      s.mouse_move(0, 0, gx2, 400).mouse_move(0, 0, gx2, gy);
+      s.mouse_move(0, 0, gx2, gy);
       if (stages >= 3) s.mouse_down(0, 0, 1, gx2, gy).mouse_up(0, 0, 1, gx2, gy).command(40005);
     }
     loop();
