@@ -22,5 +22,6 @@
 #include "editor/editor_model/phase_operations.h"
 #include "editor/editor_model/phase_pattern_tables.h"
 #include "editor/editor_model/phase_tables.h"
+#include "editor/editor_model/profile_widths.h"
 #include "editor/editor_model/run_clock.h"
 #include "editor/editor_model/run_files.h"

@@ -34,13 +34,15 @@ void Get_TCH_Parameters(int mode, float HG, float HL, float& H, float& q, float*
   switch (mode) {
     case 0:
       H = std::pow(std::fabs(tch_poly(HG, HL)), 0.2f);
-      q = HL / H;
+      // A peak without width: q 0 and the least mixing, never a division
+      // by zero.
+      q = H > 0.0f ? HL / H : 0.0f;
       if (eta) *eta = tch_eta(q);
       break;
     case 1:
       if (dH_dHG && dH_dHL) {
-        *dH_dHG = tch_dH_dHG(HG, HL, H);
-        *dH_dHL = tch_dH_dHL(HG, HL, H);
+        *dH_dHG = H > 0.0f ? tch_dH_dHG(HG, HL, H) : 0.0f;
+        *dH_dHL = H > 0.0f ? tch_dH_dHL(HG, HL, H) : 0.0f;
       }
       break;
     case 2:
@@ -53,12 +55,23 @@ void Get_TCH_Parameters(int mode, float HG, float HL, float& H, float& q, float*
 
 void Calc_TCH_Fwhm_Eta(float HG, float HL, float& H, float& eta) {
   H = std::pow(tch_poly(HG, HL), 0.2f);
+  if (!(H > 0.0f)) {
+    H = 0.0f;
+    eta = tch_eta(0.0f);
+    return;
+  }
   eta = tch_eta(HL / H);
 }
 
 void Calc_TCH_Derivatives(float HG, float HL, float& H, float& dH_dHG, float& dH_dHL, float& deta_dHG,
                           float& deta_dHL) {
   H = std::pow(tch_poly(HG, HL), 0.2f);
+  if (!(H > 0.0f)) {
+    // No width (or widths that form none): every derivative 0, never NaN.
+    H = 0.0f;
+    dH_dHG = dH_dHL = deta_dHG = deta_dHL = 0.0f;
+    return;
+  }
   const float q = HL / H;
   dH_dHG = tch_dH_dHG(HG, HL, H);
   dH_dHL = tch_dH_dHL(HG, HL, H);

@@ -9,7 +9,10 @@
 namespace qv::peaks {
 
 // mode 0: H, q and (when given) η; mode 1: dH/dHG, dH/dHL (both given);
-// mode 2: dη/dq from q (when given). Other modes do nothing.
+// mode 2: dη/dq from q (when given). Other modes do nothing. A peak without
+// width (H 0) gives q 0, η 1.0e-6 and derivatives 0, never a NaN; so do
+// widths whose TCH polynomial is not positive in the two others (H is then
+// 0).
 void Get_TCH_Parameters(int mode, float HG, float HL, float& H, float& q, float* eta = nullptr,
                         float* dH_dHG = nullptr, float* dH_dHL = nullptr, float* deta_dq = nullptr);
 void Calc_TCH_Fwhm_Eta(float HG, float HL, float& H, float& eta);

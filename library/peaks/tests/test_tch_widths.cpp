@@ -48,6 +48,27 @@ TEST(TCH, LimitsAndDerivatives) {
   EXPECT_NEAR(deG, -dq * q * a1 / H0, 1e-6);
 }
 
+TEST(TCH, APeakWithoutWidthGivesNoNaN) {
+  float H = -1, q = -1, eta = -1, a = -1, b = -1;
+  peaks::Get_TCH_Parameters(0, 0.0f, 0.0f, H, q, &eta);
+  EXPECT_EQ(H, 0.0f);
+  EXPECT_EQ(q, 0.0f);
+  EXPECT_EQ(eta, 1e-6f);
+  peaks::Get_TCH_Parameters(1, 0.0f, 0.0f, H, q, nullptr, &a, &b);
+  EXPECT_EQ(a, 0.0f);
+  EXPECT_EQ(b, 0.0f);
+  float dHG = -1, dHL = -1, deG = -1, deL = -1;
+  peaks::Calc_TCH_Derivatives(0.0f, 0.0f, H, dHG, dHL, deG, deL);
+  EXPECT_EQ(H, 0.0f);
+  for (float d : {dHG, dHL, deG, deL}) EXPECT_EQ(d, 0.0f);
+  peaks::Calc_TCH_Fwhm_Eta(0.0f, 0.0f, H, eta);
+  EXPECT_EQ(H, 0.0f);
+  EXPECT_EQ(eta, 1e-6f);
+  // Widths whose polynomial is negative give no NaN either.
+  peaks::Calc_TCH_Derivatives(-0.3f, 0.0f, H, dHG, dHL, deG, deL);
+  for (float d : {H, dHG, dHL, deG, deL}) EXPECT_EQ(d, 0.0f);
+}
+
 TEST(BreadthSplit, Branches) {
   float HG, HL;
   peaks::Split_Breadth_GL(0.3f, 1.1f, HG, HL);
