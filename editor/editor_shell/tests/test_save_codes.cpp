@@ -1,0 +1,199 @@
+// A save of the editor is a fixed point, and the refinement program reads
+// the constraints it wrote: every control file of the refinement's test
+// data, of the code fixtures and the example job is loaded as the shell
+// loads it (read with the phase symmetry, numbered, codewords rebuilt, Nba
+// signs given back) and saved as the shell saves it (signs, halved -k
+// counts, phase symmetry, numbering, the writer). Loading and saving the
+// saved file again gives it byte for byte. The refinement's reader with its
+// numbering reads the saved file into the same constraints: the same slots
+// are refined, with the same multipliers, and two slots share a number in
+// one program exactly when they share one in the other.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <sstream>
+
+#include "editor/editor_codes/tests/two_programs.h"
+#include "editor/editor_model/editor_model.h"
+#include "editor/editor_shell/control_file.h"
+#include "editor/editor_shell/shell_stages.h"
+
+using namespace two_programs;
+namespace em = qv::editor_model;
+
+namespace {
+
+std::string contents(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The shell's load of `pcr` (read, numbering, codewords, Nba signs); false
+// when the reader or the numbering refuses the file. `split` receives the
+// listing of the numbering, before the codewords are rebuilt.
+bool shell_load(const fs::path& pcr, std::string* split = nullptr) {
+  em::Job_Controls.File_Code = pcr.stem().string();
+  em::Editor_Reset_Job_Data();
+  qv::editor_codes::Editor_Code_State = {};
+  em::Pattern_Tables.Data_File_Code(1) = "";
+  qv::text::FindFMT_Error_Code = 0;
+  qv::text::FindFMT_Message_Lines.count = 0;
+  if (!open_on_unit_1(pcr)) return false;
+  qv::editor_shell::Installed_Editor_Stages().Read_Control_File();
+  qv::runtime::Close_Unit(1);
+  if (em::Editor_Error_State.Flag || qv::text::FindFMT_Error_Code != 0) {
+    std::cout << pcr.filename().string() << ": " << em::Editor_Error_State.Message.trimmed();
+    for (int i = 1; i <= qv::text::FindFMT_Message_Lines.count; ++i)
+      std::cout << " | " << qv::text::FindFMT_Message_Lines.line(i).trimmed();
+    std::cout << "\n";
+    em::Editor_Error_State.Flag = false;
+    return false;
+  }
+  for (int p = 1; p <= em::Run_Dimensions.NPATT; ++p)
+    if (em::Pattern_Tables.Nba_Sign(p) == -1) em::Pattern_Tables.Nba(p) = -std::abs(em::Pattern_Tables.Nba(p));
+  std::string why;
+  const auto& s = qv::editor_shell::Installed_Editor_Stages();
+  if (!s.Assign_Refinement_Codes(why) || qv::text::FindFMT_Error_Code != 0) return false;
+  if (split) *split = editor_codes_test::editor_code_listing();
+  return s.Make_Atom_Codewords(why) && qv::text::FindFMT_Error_Code == 0;
+}
+
+// The lines of two texts that differ, numbered.
+std::string line_differences(const std::string& a, const std::string& b) {
+  const auto la = lines_of(a), lb = lines_of(b);
+  std::ostringstream d;
+  for (std::size_t k = 0; k < std::max(la.size(), lb.size()); ++k) {
+    const std::string x = k < la.size() ? la[k] : "(none)", y = k < lb.size() ? lb[k] : "(none)";
+    if (x != y) d << "line " << k + 1 << ":\n  " << x << "\n  " << y << "\n";
+  }
+  return d.str();
+}
+
+// The refinement's reading of a file with its numbering (its reader runs
+// its phase symmetry); an empty listing when it refuses the file. The
+// set-up's rebuild and second numbering are left out as the editor's load
+// leaves its own: a rebuild with Aut off zeroes the codewords that hold a
+// multiplier without a number in both programs.
+std::string refinement_codes(const fs::path& pcr) {
+  const Outcome r = with_refinement(pcr);
+  return r.read && r.code == 0 ? r.listing : std::string();
+}
+
+// A listing as slot -> (number, multiplier text), with its two count lines.
+struct Codes {
+  std::map<std::string, std::pair<int, std::string>> slots;
+  std::vector<std::string> counts;
+};
+
+Codes parse(const std::string& listing) {
+  Codes c;
+  for (const std::string& l : lines_of(listing)) {
+    const std::size_t n = l.rfind("  n");
+    const std::size_t m = l.rfind("  m");
+    if (n == std::string::npos || m == std::string::npos || m < n) {
+      c.counts.push_back(l);
+      continue;
+    }
+    c.slots[l.substr(0, n)] = {std::stoi(l.substr(n + 3, m - n - 3)), l.substr(m + 3)};
+  }
+  return c;
+}
+
+// The two numberings describe the same constraints: the same slots with the
+// same multipliers, the numbers related one to one.
+std::string constraint_differences(const Codes& e, const Codes& r) {
+  std::ostringstream d;
+  std::map<int, int> e_to_r, r_to_e;
+  for (const auto& [where, v] : e.slots) {
+    const auto it = r.slots.find(where);
+    if (it == r.slots.end()) {
+      d << "only the editor: " << where << "\n";
+      continue;
+    }
+    if (v.second != it->second.second) d << where << ": multiplier " << v.second << " / " << it->second.second << "\n";
+    const int a = v.first, b = it->second.first;
+    if ((a == 0) != (b == 0)) d << where << ": number " << a << " / " << b << "\n";
+    if (a == 0 || b == 0) continue;
+    const auto [ea, new_a] = e_to_r.emplace(a, b);
+    const auto [rb, new_b] = r_to_e.emplace(b, a);
+    if (ea->second != b || rb->second != a)
+      d << where << ": number " << a << " / " << b << " groups other slots than before\n";
+  }
+  for (const auto& [where, v] : r.slots)
+    if (!e.slots.count(where)) d << "only the refinement: " << where << "\n";
+  // Maximum_Lcode is a number like the others (the refinement's set-up
+  // numbers twice and closes the gaps that the commands leave); the count of
+  // refined parameters must agree.
+  auto refined = [](const Codes& c) {
+    for (const auto& l : c.counts)
+      if (l.rfind("Number_Of_Refined_Parameters", 0) == 0) return l;
+    return std::string();
+  };
+  if (refined(e) != refined(r)) d << "counts: " << refined(e) << " / " << refined(r) << "\n";
+  return d.str();
+}
+
+TEST(SaveWithCodes, IsAFixedPointThatTheRefinementReadsAlike) {
+  int saved = 0;
+  for_each_scratch_copy([&](const fs::path& copy, const std::string& name) {
+    SCOPED_TRACE(name);
+    if (!shell_load(copy)) {
+      std::cout << "not loaded by the editor: " << name << "\n";
+      return;
+    }
+    // The shell saves over the job's own file.
+    std::string why;
+    if (!qv::editor_shell::Write_Prepared_Control_File(copy.string(), why)) {
+      std::cout << "not saved: " << name << ": " << why << "\n";
+      return;
+    }
+    const std::string first = contents(copy);
+    std::string split;
+    ASSERT_TRUE(shell_load(copy, &split)) << "the saved file does not load";
+    ASSERT_TRUE(qv::editor_shell::Write_Prepared_Control_File(copy.string(), why)) << why;
+    EXPECT_EQ(line_differences(first, contents(copy)), "") << "the second save differs from the first";
+    const std::string listing = refinement_codes(copy);
+    ASSERT_FALSE(listing.empty()) << "the refinement refuses the saved file";
+    EXPECT_EQ(constraint_differences(parse(split), parse(listing)), "");
+    ++saved;
+  });
+  std::cout << saved << " files saved\n";
+  EXPECT_GT(saved, 10);
+}
+
+// The saves of the code fixtures keep the constraints that their files
+// hold: a slot tied by the commands stays tied to its partner.
+TEST(SaveWithCodes, TiedSlotsStayTied) {
+  const fs::path src(QV_SOURCE_DIR);
+  const fs::path home = fs::current_path();
+  const fs::path scratch = home / "save_codes_commands";
+  fs::remove_all(scratch);
+  fs::create_directories(scratch);
+  for (const char* f : {"codes_commands.pcr", "codes_commands.dat"})
+    fs::copy_file(src / "editor/editor_codes/tests/data" / f, scratch / f);
+  fs::current_path(scratch);
+  std::string split;
+  ASSERT_TRUE(shell_load(scratch / "codes_commands.pcr", &split));
+  const Codes loaded = parse(split);
+  std::string why;
+  ASSERT_TRUE(qv::editor_shell::Write_Prepared_Control_File((scratch / "codes_commands.pcr").string(), why)) << why;
+  const std::string listing = refinement_codes(scratch / "codes_commands.pcr");
+  fs::current_path(home);
+  fs::remove_all(scratch);
+  ASSERT_FALSE(listing.empty());
+  EXPECT_EQ(constraint_differences(loaded, parse(listing)), "");
+  // Some number is shared by two slots (the SAME and VARY commands tie them).
+  std::map<int, int> uses;
+  for (const auto& [where, v] : loaded.slots)
+    if (v.first != 0) ++uses[v.first];
+  bool shared = false;
+  for (const auto& [n, k] : uses) shared = shared || k > 1;
+  EXPECT_TRUE(shared);
+}
+
+}  // namespace
