@@ -10,6 +10,7 @@
 // one program exactly when they share one in the other.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <fstream>
 #include <iostream>
@@ -20,6 +21,8 @@
 #include "editor/editor_model/editor_model.h"
 #include "editor/editor_shell/control_file.h"
 #include "editor/editor_shell/shell_stages.h"
+#include "refinement/control_file/tests/table_dump.h"
+#include "refinement/control_file/write_control_file.h"
 
 using namespace two_programs;
 namespace em = qv::editor_model;
@@ -82,6 +85,38 @@ std::string line_differences(const std::string& a, const std::string& b) {
 std::string refinement_codes(const fs::path& pcr) {
   const Outcome r = with_refinement(pcr);
   return r.read && r.code == 0 ? r.listing : std::string();
+}
+
+// The refinement's reading of a file with the set-up's code stage (split,
+// rebuild, split again), as its roundtrip with codes runs it; false when it
+// refuses the file or its codes.
+bool refinement_code_stage(const fs::path& pcr) {
+  const Outcome r = with_refinement(pcr);
+  if (!r.read || r.code != 0) return false;
+  control_file::Make_Atom_Codewords();
+  control_file::Assign_Refinement_Codes();
+  return text::FindFMT_Error_Code == 0;
+}
+
+bool refinement_write(const fs::path& pcr) {
+  control_file::Control_File_Lines out;
+  control_file::Compose_Control_File(out);
+  return control_file::Write_Lines_To_File(out, pcr.string(), "cannot open " + pcr.string()).empty();
+}
+
+// The refinement's tables without their codewords and numbers (the numbers
+// may be renamed; the constraints are compared from the listings).
+control_file::testing::Table_Dump values_only(control_file::testing::Table_Dump d) {
+  for (auto it = d.begin(); it != d.end();) {
+    const std::string& k = it->first;
+    const std::size_t dot = k.rfind('.');
+    std::string last = k.substr(dot == std::string::npos ? 0 : dot + 1);
+    while (!last.empty() && std::isdigit(static_cast<unsigned char>(last.back()))) last.pop_back();
+    const bool code = last == "c" || last == "code" || last == "gcode" || k.find(".Vk_Code") != std::string::npos ||
+                      k == "Number_Of_Refined_Parameters";
+    it = code ? d.erase(it) : std::next(it);
+  }
+  return d;
 }
 
 // A listing as slot -> (number, multiplier text), with its two count lines.
@@ -164,6 +199,43 @@ TEST(SaveWithCodes, IsAFixedPointThatTheRefinementReadsAlike) {
   });
   std::cout << saved << " files saved\n";
   EXPECT_GT(saved, 10);
+}
+
+// The editor's save of f and the refinement's own save of f (its reading
+// with the code stage, written back), each read by the refinement with its
+// code stage: equal values, and the same constraints up to a renaming of the
+// numbers.
+TEST(SaveWithCodes, BothProgramsSavesGiveTheRefinementTheSameJob) {
+  int compared = 0;
+  for_each_scratch_copy([&](const fs::path& copy, const std::string& name) {
+    SCOPED_TRACE(name);
+    const fs::path theirs = copy.parent_path() / "refinement";
+    fs::create_directories(theirs);
+    if (!refinement_code_stage(copy)) {
+      std::cout << "not numbered by the refinement: " << name << "\n";
+      return;
+    }
+    ASSERT_TRUE(refinement_write(theirs / copy.filename()));
+    if (!shell_load(copy)) return;
+    std::string why;
+    if (!qv::editor_shell::Write_Prepared_Control_File(copy.string(), why)) return;
+    ASSERT_TRUE(refinement_code_stage(copy)) << "the refinement refuses the editor's save";
+    auto editor_values = values_only(control_file::testing::dump_tables());
+    const Codes editor = parse(refinement_listing());
+    ASSERT_TRUE(refinement_code_stage(theirs / copy.filename())) << "the refinement refuses its own save";
+    auto refinement_values = values_only(control_file::testing::dump_tables());
+    const Codes refinement = parse(refinement_listing());
+    if (name == "pl_multi.pcr")
+      // The editor's model keeps Pr1-Pr3 and the first March-Dollase axis of
+      // a phase in one place: the editor writes the axis as Pr1-Pr3.
+      for (auto* d : {&editor_values, &refinement_values})
+        for (const char* k : {"phase1.pattern1.Pr1", "phase1.pattern1.Pr2", "phase1.pattern1.Pr3"}) d->erase(k);
+    EXPECT_EQ(control_file::testing::differences(editor_values, refinement_values), "");
+    EXPECT_EQ(constraint_differences(editor, refinement), "");
+    ++compared;
+  });
+  std::cout << compared << " files compared\n";
+  EXPECT_GT(compared, 10);
 }
 
 // The saves of the code fixtures keep the constraints that their files
