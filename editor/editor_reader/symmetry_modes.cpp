@@ -93,15 +93,24 @@ bool read_selection(int p, int& na) {
     std::istringstream words(Current_Line);
     std::string w;
     words >> w >> w;  // the keyword and the count
+    // A sign also begins a value: the writers give explicit values in two
+    // columns each, so "-1-1" holds two of them.
     for (int column = 3; words >> w; ++column) {
-      int v = 0;
-      if (!list_read(w, {v}) || w.find_first_not_of("+-0123456789") != std::string::npos) {
-        store_error({format_line("(a,i6,a,i4,a,a)", {" Error reading the *.PCR at line", line,
-                                                    ": a selection value of A_MODES is no integer, item", column,
-                                                    ": ", w})});
-        return false;
+      std::size_t i = 0;
+      while (i < w.size()) {
+        std::size_t j = i + (w[i] == '+' || w[i] == '-' ? 1 : 0);
+        const std::size_t digits = j;
+        while (j < w.size() && std::isdigit(static_cast<unsigned char>(w[j])) != 0) ++j;
+        int v = 0;
+        if (j == digits || (j < w.size() && w[j] != '+' && w[j] != '-') || !list_read(w.substr(i, j - i), {v})) {
+          store_error({format_line("(a,i6,a,i4,a,a)", {" Error reading the *.PCR at line", line,
+                                                      ": a selection value of A_MODES is no integer, item", column,
+                                                      ": ", w})});
+          return false;
+        }
+        listed.push_back(v);
+        i = j;
       }
-      listed.push_back(v);
     }
   }
   const int given = std::min(last, static_cast<int>(listed.size()));

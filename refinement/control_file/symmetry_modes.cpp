@@ -280,9 +280,7 @@ std::string Selection_Text(Control_File_Lines& out, const std::vector<int>& sele
   }
   auto explicit_form = [&] {
     std::string s;
-    // A negative value fills two columns: one more keeps it apart from the
-    // value before (the reader splits the list at blanks).
-    for (int i = 1; i <= last; ++i) s += I(out, v(i), v(i) < 0 ? 3 : 2);
+    for (int i = 1; i <= last; ++i) s += I(out, v(i), 2);
     return s;
   };
   if (std::abs(v(1)) == 2) {

@@ -178,11 +178,13 @@ inline std::vector<fs::path> control_files() {
 }
 
 // Runs `each` on a scratch copy of every control file (its directory
-// copied beside it), in the scratch directory.
-inline void for_each_scratch_copy(const std::function<void(const fs::path& copy, const std::string& name)>& each) {
+// copied beside it), in the scratch directory. Tests that may run at the
+// same time in one directory give their own `prefix`.
+inline void for_each_scratch_copy(const std::function<void(const fs::path& copy, const std::string& name)>& each,
+                                  const std::string& prefix = "two_programs_") {
   const fs::path home = fs::current_path();
   for (const fs::path& pcr : control_files()) {
-    const fs::path scratch = home / ("two_programs_" + pcr.stem().string());
+    const fs::path scratch = home / (prefix + pcr.stem().string());
     fs::remove_all(scratch);
     fs::create_directories(scratch);
     for (const auto& e : fs::directory_iterator(pcr.parent_path()))

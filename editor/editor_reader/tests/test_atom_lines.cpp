@@ -229,6 +229,10 @@ TEST(AtomLines, SymmetryModeBlock) {
       {"A_MODES 5", 5, {-1, -1, -1, -1, -1}},
       {"A_MODES 3", 3, {0, 0, 0}},
       {"A_MODES 4 1 0 -1 1", 4, {1, 0, -1, 1}},  // |F| below 3: as read
+      // Explicit values as the writers give them, two columns each: a sign
+      // begins a value.
+      {"A_MODES 3 -1-1-1", 3, {-1, -1, -1}},
+      {"A_MODES 4 1-1 0-1", 4, {1, -1, 0, -1}},
   };
   for (const auto& k : selections) {
     Phase_Fixture f;
@@ -274,6 +278,10 @@ TEST(AtomLines, SymmetryModeBlock) {
       {"an amplitude outside the list", mode_phase(1, "A_MODES 6 4 1 9 2 3", amplitudes(6)),
        "A_MODES list: amplitude number       9 outside 1 ..    6"},
       {"a negative count", mode_phase(1, "A_MODES -4", ""), "Negative number of amplitudes in A_MODES:"},
+      {"a value that is no integer", mode_phase(1, "A_MODES 3 1-x 1", amplitudes(3)),
+       "a selection value of A_MODES is no integer, item   3: 1-x"},
+      {"a sign alone", mode_phase(1, "A_MODES 3 1- 1", amplitudes(3)),
+       "a selection value of A_MODES is no integer, item   3: 1-"},
   };
   for (const auto& k : refusals) {
     Phase_Fixture f;

@@ -196,7 +196,7 @@ TEST(SaveWithCodes, IsAFixedPointThatTheRefinementReadsAlike) {
     ASSERT_FALSE(listing.empty()) << "the refinement refuses the saved file";
     EXPECT_EQ(constraint_differences(parse(split), parse(listing)), "");
     ++saved;
-  });
+  }, "save_fixed_point_");
   std::cout << saved << " files saved\n";
   EXPECT_GT(saved, 10);
 }
@@ -233,7 +233,7 @@ TEST(SaveWithCodes, BothProgramsSavesGiveTheRefinementTheSameJob) {
     EXPECT_EQ(control_file::testing::differences(editor_values, refinement_values), "");
     EXPECT_EQ(constraint_differences(editor, refinement), "");
     ++compared;
-  });
+  }, "save_both_");
   std::cout << compared << " files compared\n";
   EXPECT_GT(compared, 10);
 }
