@@ -38,18 +38,22 @@ struct Tolerance_Guard {
   ~Tolerance_Guard() { math::Reset_Math_Tolerance(); }
 };
 
-bool generate_reflections(const cell::Cell_Type& cell, const symmetry::SpaceGroup_Type& group, int multiplicity,
-                          std::string& why) {
+// The list gets room for every lattice point of the sphere (the estimate
+// with multiplicity 1): the estimate divided by the group's multiplicity
+// undercounts where many reflections lie on special positions (P m -3 m,
+// a = 3.9: room for 21 of 23), and a full list would lose its highest-angle
+// reflections.
+bool generate_reflections(const cell::Cell_Type& cell, const symmetry::SpaceGroup_Type& group, std::string& why) {
   auto& job = Powder_Job;
   const float smax = Powder_Conditions.Stl_Max;
-  const std::int64_t estimate = reflections::Estimate_Max_Reflections(smax, cell.Volume, std::nullopt, multiplicity);
-  if (estimate > Max_Supercell_Reflections) {
-    why = " => Too many reflections: " + std::to_string(estimate) + " expected (limit " +
+  const std::int64_t room = reflections::Estimate_Max_Reflections(smax, cell.Volume, std::nullopt, 1);
+  if (room > Max_Supercell_Reflections) {
+    why = " => Too many reflections: " + std::to_string(room) + " expected (limit " +
           std::to_string(Max_Supercell_Reflections) + ")";
     return false;
   }
   reflections::Reflections_Error_State = {};
-  reflections::Gen_Hkl_Reflection_List(cell, group, true, 0.0f, smax, "s", static_cast<int>(estimate) + 1,
+  reflections::Gen_Hkl_Reflection_List(cell, group, true, 0.0f, smax, "s", static_cast<int>(room) + 8,
                                        job.Sim_Reflections);
   if (reflections::Reflections_Error_State.flag) {
     why = trim(reflections::Reflections_Error_State.message.view());
@@ -175,7 +179,7 @@ bool Compute_Powder_Pattern(std::string& why, bool seed) {
       why = "Error allocating the atom list";
       return false;
     }
-    if (!generate_reflections(job.Super_Cell, job.P1_Group, 1, why)) return false;
+    if (!generate_reflections(job.Super_Cell, job.P1_Group, why)) return false;
     group = &job.P1_Group;
     used_cell = &job.Super_Cell;
   } else {
@@ -185,7 +189,7 @@ bool Compute_Powder_Pattern(std::string& why, bool seed) {
       why = "Error allocating the atom list";
       return false;
     }
-    if (!generate_reflections(job.Crystal_Cell, job.Space_Group, 2 * job.Space_Group.Num_Reduced_Ops, why))
+    if (!generate_reflections(job.Crystal_Cell, job.Space_Group, why))
       return false;
   }
 
@@ -214,7 +218,7 @@ bool Compute_Powder_Pattern(std::string& why, bool seed) {
   }
   c.Scale = used_cell->Recip_Volume;
   std::string error;
-  if (!Sum_Powder_Profile(c, job.Sim_Reflections, job.Sim_Pattern, &error)) {
+  if (!Sum_Powder_Profile(c, job.Sim_Reflections, job.Sim_Pattern, &error, used_cell)) {
     why = error;
     return false;
   }

@@ -1,5 +1,6 @@
 #include "calculators/powder_calculator/profile_sum.h"
 
+#include <array>
 #include <cmath>
 
 #include "calculators/powder_calculator/peak_profiles.h"
@@ -22,6 +23,25 @@ int window_factor(float eta) {
   return 90;
 }
 
+// The reciprocal metric of the cell in double precision, from its six
+// parameters.
+std::array<std::array<double, 3>, 3> reciprocal_metric(const cell::Cell_Type& cell) {
+  const double rad = 3.14159265358979323846 / 180.0;
+  const double a = cell.Lengths[0], b = cell.Lengths[1], c = cell.Lengths[2];
+  const double ca = std::cos(cell.Angles[0] * rad), cb = std::cos(cell.Angles[1] * rad),
+               cg = std::cos(cell.Angles[2] * rad);
+  const double g[3][3] = {{a * a, a * b * cg, a * c * cb}, {a * b * cg, b * b, b * c * ca}, {a * c * cb, b * c * ca, c * c}};
+  const double det = g[0][0] * (g[1][1] * g[2][2] - g[1][2] * g[2][1]) - g[0][1] * (g[1][0] * g[2][2] - g[1][2] * g[2][0]) +
+                     g[0][2] * (g[1][0] * g[2][1] - g[1][1] * g[2][0]);
+  std::array<std::array<double, 3>, 3> r{};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) {
+      const int i1 = (j + 1) % 3, i2 = (j + 2) % 3, j1 = (i + 1) % 3, j2 = (i + 2) % 3;
+      r[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] = (g[i1][j1] * g[i2][j2] - g[i1][j2] * g[i2][j1]) / det;
+    }
+  return r;
+}
+
 void set_error(std::string* error, std::string text) {
   if (error) *error = std::move(text);
 }
@@ -40,7 +60,8 @@ std::string Powder_Pattern_Title(const Powder_Conditions_Type& c) {
 }
 
 bool Sum_Powder_Profile(const Powder_Conditions_Type& c, const reflections::Hkl_Reflection_List_Type& list,
-                        diffraction_patterns::Diffraction_Pattern_Type& pattern, std::string* error) {
+                        diffraction_patterns::Diffraction_Pattern_Type& pattern, std::string* error,
+                        const cell::Cell_Type* cell) {
   pattern = diffraction_patterns::Diffraction_Pattern_Type{};
   if (!(c.Step > 0.0f) || !(c.Thmax > c.Thmin)) {
     set_error(error, " => The 2theta range gives no points: check T_min, Step and T_max");
@@ -69,21 +90,37 @@ bool Sum_Powder_Profile(const Powder_Conditions_Type& c, const reflections::Hkl_
   pattern.wave = {c.Lambda, c.Lambda, 0.0f, 0.0f, 0.0f};
   auto& x = pattern.x;
   auto& y = pattern.y_calc;
-  for (int i = 0; i < npts; ++i) x[static_cast<std::size_t>(i)] = c.Thmin + static_cast<float>(i) * c.Step;
+  // The abscissae are formed in double precision and then rounded: a float
+  // sum drifts by a few 1e-6 degrees at high angles.
+  const double x0 = c.Thmin, dx = c.Step;
+  for (int i = 0; i < npts; ++i) x[static_cast<std::size_t>(i)] = static_cast<float>(x0 + i * dx);
   if (list.NRef <= 0) return true;
 
   const float cc = static_cast<float>(c.Lambda * Degrees_Per_Radian);
   const float g_size = (cc / c.Size_G) * (cc / c.Size_G);
   const float l_size = cc / c.Size_L;
   const lib::Vector_View<const float> xs(x.data(), npts);
+  const bool exact = cell != nullptr && cell->Volume > 0.0f;
+  const auto gr = exact ? reciprocal_metric(*cell) : std::array<std::array<double, 3>, 3>{};
   const int nref = std::min<int>(list.NRef, static_cast<int>(list.Ref.size()));
   for (int j = 0; j < nref; ++j) {
     const auto& r = list.Ref[static_cast<std::size_t>(j)];
-    const float sin_t = r.S * c.Lambda;
-    const float cos_t = std::sqrt(std::fabs(1.0f - sin_t * sin_t));
-    if (cos_t < Min_Cos_Theta || !(sin_t > 0.0f)) continue;
-    const float tan_t = sin_t / cos_t;
-    const float tth = 2.0f * math::Asin_Degrees(sin_t);
+    double s = r.S;
+    if (exact) {
+      double q = 0;
+      for (int a = 0; a < 3; ++a)
+        for (int b = 0; b < 3; ++b)
+          q += r.H[a] * gr[static_cast<std::size_t>(a)][static_cast<std::size_t>(b)] * r.H[b];
+      s = 0.5 * std::sqrt(std::max(q, 0.0));
+    }
+    const double sin_d = s * static_cast<double>(c.Lambda);
+    const double cos_d = std::sqrt(std::fabs(1.0 - sin_d * sin_d));
+    if (cos_d < Min_Cos_Theta || !(sin_d > 0.0)) continue;
+    const float sin_t = static_cast<float>(sin_d);
+    const float cos_t = static_cast<float>(cos_d);
+    const float tan_t = static_cast<float>(sin_d / cos_d);
+    const double tth = exact ? 2.0 * Degrees_Per_Radian * std::asin(std::min(sin_d, 1.0))
+                             : 2.0 * static_cast<double>(math::Asin_Degrees(sin_t));
     const float hl = c.X * tan_t + l_size / cos_t;
     const float hg2 = (c.U * tan_t + c.V) * tan_t + c.W + g_size / (cos_t * cos_t);
     if (hg2 < 0.0f) {
@@ -97,14 +134,15 @@ bool Sum_Powder_Profile(const Powder_Conditions_Type& c, const reflections::Hkl_
     float h = 0, eta = 0;
     TCH_Width_And_Mixing(hg, hl, h, eta);
     const float f = static_cast<float>(window_factor(eta));
-    int i1 = math::Bisect_Locate(xs, npts, tth - f * h);
-    int i2 = math::Bisect_Locate(xs, npts, tth + f * h);
+    int i1 = math::Bisect_Locate(xs, npts, static_cast<float>(tth - f * h));
+    int i2 = math::Bisect_Locate(xs, npts, static_cast<float>(tth + f * h));
     if (i1 < 1) i1 = 1;
     if (i2 > npts) i2 = npts;
     const float peak = static_cast<float>(r.Mult) * c.Scale * r.Fc * r.Fc * 0.5f / (cos_t * sin_t * sin_t);
+    const float pv[2] = {h, eta};
     for (int i = i1; i <= i2; ++i) {
-      const float pv[2] = {h, eta};
-      y[static_cast<std::size_t>(i - 1)] += peak * Calc_Pseudo_Voigt_Peak(x[static_cast<std::size_t>(i - 1)] - tth, pv);
+      const auto k = static_cast<std::size_t>(i - 1);
+      y[k] += peak * Calc_Pseudo_Voigt_Peak(static_cast<float>(x0 + (i - 1) * dx - tth), pv);
     }
   }
   return true;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -54,6 +55,13 @@ struct References {
   std::vector<Reference_Shape> shapes;
 };
 
+// GRELLAND_PERTURB_REFERENCE = tch, shape, area or deriv perturbs one kind
+// of reference, so that a run can show each comparison failing.
+bool perturbed(const char* what) {
+  const char* v = std::getenv("GRELLAND_PERTURB_REFERENCE");
+  return v != nullptr && std::string(v) == what;
+}
+
 const References& references() {
   static const References r = [] {
     References out;
@@ -66,6 +74,7 @@ const References& references() {
       if (head == "tch") {
         std::array<double, 4> t{};
         s >> t[0] >> t[1] >> t[2] >> t[3];
+        if (perturbed("tch")) t[2] *= 1 + 1e-5;
         out.tch.push_back(t);
       } else if (head == "shape") {
         Reference_Shape sh;
@@ -76,13 +85,16 @@ const References& references() {
         out.shapes.push_back(sh);
       } else if (head == "area") {
         s >> out.shapes.back().area;
+        if (perturbed("area")) out.shapes.back().area += 1e-5;
       } else {
         double x = std::stod(head), v = 0;
         s >> v;
+        if (perturbed("shape")) v *= 1 + 1e-4;
         auto& sh = out.shapes.back();
         sh.values.emplace_back(x, v);
         std::vector<double> d(sh.par.size() + 1);
         for (auto& e : d) s >> e;
+        if (perturbed("deriv")) d.back() = d.back() * 1.01 + 1e-3;
         sh.derivs.push_back(d);
       }
     }

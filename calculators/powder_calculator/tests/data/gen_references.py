@@ -15,20 +15,23 @@ peak_shapes.txt
   one-sided (from the right, second order) at a jump at x = 0.
 
 structures.txt, one block per structure and radiation:
-  "case NAME RADIATION LAMBDA NREF", then NREF lines
+  "case NAME RADIATION LAMBDA VOLUME NREF", then NREF lines
   "h k l mult d tth F2", cctbx's reflection of its asymmetric unit (Friedel
   pairs merged), d from d_spacings(), 2theta = 2 asin(lambda/2d) in degrees,
   the multiplicity from multiplicities() and |F|^2 of f_calc() (direct);
   then "equivalents N" and N lines "h k l i": every index of the sphere and
   the number i (from 1) of the reflection it is equivalent to.
-  Neutrons use cctbx's neutron table, X-rays it1992 with Sasaki's f' and
-  f'' at the wavelength. The reflections reach sin(theta)/lambda =
+  Neutrons use cctbx's neutron table (|F|^2 given in (1e-12 cm)^2), X-rays
+  it1992 with Sasaki's f' and f'' at the wavelength (to three decimals). The reflections reach sin(theta)/lambda =
   sin(75 degrees)/lambda (the calculator's default range 1 to 140 degrees).
 
-patterns.txt: "pattern NAME NPTS", then the profile sum (the calculator's
-  formula: TCH pseudo-Voigt peaks, windows of f H, the peak factor
-  m Scale |F|^2 0.5/(cos sin^2), Scale = 1/V) of the reflections above in
-  numpy, U = V = X = 0, W = 0.0025, both sizes 1e6 angstrom, 1 to 140 by 0.05.
+patterns.txt: "pattern NAME_RADIATION_KIND NPTS", then the profile sum (the
+  calculator's formula: TCH pseudo-Voigt peaks, windows of f H, the peak
+  factor m Scale |F|^2 0.5/(cos sin^2), Scale = 1/V) of the reflections
+  above in numpy (their positions from the cell parameters rounded to single
+  precision, as the calculator holds them), 1 to 140 by 0.05, for two kinds of peaks: "sharp"
+  (U = V = X = 0, W = 0.0025, both sizes 1e6 angstrom) and "default" (the
+  calculator's default U, V, W, X and sizes).
 """
 import math
 import os
@@ -38,7 +41,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 try:
     import numpy as np
     from scipy import integrate
-    from cctbx import crystal, miller, sgtbx, xray
+    from cctbx import crystal, miller, uctbx, xray
+    from cctbx.eltbx import sasaki
     from cctbx.array_family import flex
 except ImportError:
     sys.exit(77)
@@ -163,9 +167,9 @@ STRUCTURES = {
         ("Ti", "Ti", (0.0, 0.0, 0.0), 0.34, 1.0),
         ("O", "O", (0.5, 0.0, 0.0), 0.53, 3.0),
     ]),
-    # Invented: Fe on the centre 2a (Occ 0.5 = 2/4), three atoms in 4e (Occ 1).
+    # Invented: Mn on the centre 2a (Occ 0.5 = 2/4), three atoms in 4e (Occ 1).
     "P21c": ((5.1, 7.3, 6.2, 90, 103.5, 90), "P 1 21/c 1", [
-        ("Fe1", "Fe", (0.0, 0.0, 0.0), 0.61, 0.5),
+        ("Mn1", "Mn", (0.0, 0.0, 0.0), 0.61, 0.5),
         ("O1", "O", (0.231, 0.118, 0.307), 0.85, 1.0),
         ("O2", "O", (0.652, 0.371, 0.094), 0.92, 1.0),
         ("C1", "C", (0.417, 0.213, 0.781), 1.10, 1.0),
@@ -186,7 +190,12 @@ def reflections(name, radiation, lam):
         xs.scattering_type_registry(table="neutron")
     else:
         xs.scattering_type_registry(table="it1992")
-        xs.set_inelastic_form_factors(photon=lam, table="sasaki")
+        # Sasaki's f' and f'' at the wavelength, to the three decimals the
+        # library's table keeps: in weak reflections of light atoms the
+        # fourth decimal of f' shows at the 1e-3 level.
+        for sc_ in xs.scatterers():
+            v = sasaki.table(sc_.scattering_type).at_angstrom(lam)
+            sc_.fp, sc_.fdp = round(v.fp(), 3), round(v.fdp(), 3)
     smax = math.sin(math.radians(75.0)) / lam
     ms = miller.build_set(cs, anomalous_flag=False, d_min=0.5 / smax)
     ms = ms.sort(by_value="resolution")
@@ -197,6 +206,8 @@ def reflections(name, radiation, lam):
     for i, h in enumerate(ms.indices()):
         tth = 2 * math.degrees(math.asin(lam / (2 * d[i])))
         f2 = abs(f.data()[i]) ** 2
+        if radiation == "NUC":
+            f2 /= 100.0  # cctbx's lengths are in fm, the library's in 1e-12 cm
         rows.append((h, mult[i], d[i], tth, f2))
     # Every index of the sphere and the reflection it belongs to.
     eq = []
@@ -213,8 +224,8 @@ def reflections(name, radiation, lam):
 
 def structure_lines(data):
     out = []
-    for (name, radiation, lam), (rows, eq, _) in zip(CASES, data):
-        out.append("case %s %s %.6g %d" % (name, radiation, lam, len(rows)))
+    for (name, radiation, lam), (rows, eq, vol) in zip(CASES, data):
+        out.append("case %s %s %.6g %.10g %d" % (name, radiation, lam, vol, len(rows)))
         for h, m, d, tth, f2 in rows:
             out.append("%d %d %d %d %.10g %.10g %.10g" % (h[0], h[1], h[2], m, d, tth, f2))
         out.append("equivalents %d" % len(eq))
@@ -229,13 +240,15 @@ def window_factor(eta):
     return 25 if n <= 2 else 45 if n <= 5 else 60 if n <= 7 else 90
 
 
-def pattern(rows, volume, lam, u=0.0, v=0.0, w=0.0025, x=0.0, ls=1e6, gs=1e6, tmin=1.0, tmax=140.0, step=0.05):
+def pattern(rows, volume, lam, cell32, u=0.0, v=0.0, w=0.0025, x=0.0, ls=1e6, gs=1e6, tmin=1.0, tmax=140.0, step=0.05):
+    # The numbers as the calculator holds them, in single precision.
+    tmin, tmax, step, lam = (float(np.float32(v)) for v in (tmin, tmax, step, lam))
     npts = int((tmax - tmin) / step + 1.02)
     xs = tmin + step * np.arange(npts)
     y = np.zeros(npts)
     c = lam * 180 / math.pi
     for h, m, d, tth_ref, f2 in rows:
-        s = 0.5 / d
+        s = 0.5 / cell32.d(h)
         st = s * lam
         ct = math.sqrt(abs(1 - st * st))
         tt = st / ct
@@ -252,12 +265,19 @@ def pattern(rows, volume, lam, u=0.0, v=0.0, w=0.0025, x=0.0, ls=1e6, gs=1e6, tm
     return y
 
 
+DEFAULT = dict(u=0.02, v=-0.02, w=0.12, x=0.0015, ls=4900.0, gs=4900.0)
+
+
 def pattern_lines(data):
     out = []
     for (name, radiation, lam), (rows, _, vol) in zip(CASES, data):
-        y = pattern(rows, vol, lam)
-        out.append("pattern %s_%s %d" % (name, radiation, len(y)))
-        out += ["%.7g" % v for v in y]
+        # The positions from the cell as the calculator holds it, in single
+        # precision (3.9 is 3.9000001): sharp peaks show the difference.
+        cell32 = uctbx.unit_cell([float(np.float32(p)) for p in STRUCTURES[name][0]])
+        for tag, kw in (("sharp", {}), ("default", DEFAULT)):
+            y = pattern(rows, vol, lam, cell32, **kw)
+            out.append("pattern %s_%s_%s %d" % (name, radiation, tag, len(y)))
+            out += ["%.7g" % v for v in y]
     return out
 
 
