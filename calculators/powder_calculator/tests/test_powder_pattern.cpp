@@ -85,13 +85,14 @@ TEST_F(Pattern, ReflectionsAgreeWithCctbx) {
 }
 
 TEST_F(Pattern, ProfileAgreesWithNumpy) {
-  for (const Case& k : Cases) {
-    SCOPED_TRACE(std::string(k.name) + " " + k.radiation);
+  for (const Case& k : Cases)
+    for (const bool sharp : {true, false}) {
+    SCOPED_TRACE(std::string(k.name) + " " + k.radiation + (sharp ? " sharp" : " default"));
     load(k.name, k.job, k.lambda);
-    sharp_peaks();
+    if (sharp) sharp_peaks();
     std::string why;
     ASSERT_TRUE(pc::Compute_Powder_Pattern(why, false)) << why;
-    const auto want = reference_pattern(std::string(k.name) + "_" + k.radiation + "_sharp");
+    const auto want = reference_pattern(std::string(k.name) + "_" + k.radiation + (sharp ? "_sharp" : "_default"));
     const auto& y = pc::Powder_Job.Sim_Pattern.y_calc;
     ASSERT_EQ(y.size(), want.size());
     const double top = *std::max_element(want.begin(), want.end());

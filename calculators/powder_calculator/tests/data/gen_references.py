@@ -25,6 +25,8 @@ structures.txt, one block per structure and radiation:
   it1992 with Sasaki's f' and f'' at the wavelength (to three decimals). The reflections reach sin(theta)/lambda =
   sin(75 degrees)/lambda (the calculator's default range 1 to 140 degrees).
 
+P21c_cctbx.cif: the invented structure written by cctbx's as_cif_simple (coreCIF).
+
 patterns.txt: "pattern NAME_RADIATION_KIND NPTS", then the profile sum (the
   calculator's formula: TCH pseudo-Voigt peaks, windows of f H, the peak
   factor m Scale |F|^2 0.5/(cos sin^2), Scale = 1/V) of the reflections
@@ -281,10 +283,25 @@ def pattern_lines(data):
     return out
 
 
+def cif_lines():
+    """The invented structure as cctbx's as_cif_simple writes it, with
+    chemical occupancies (Mn 1 on its centre: the calculator's 0.5)."""
+    import io
+    cell, symbol, atoms = STRUCTURES["P21c"]
+    cs = crystal.symmetry(unit_cell=cell, space_group_symbol=symbol)
+    sc = flex.xray_scatterer()
+    for label, typ, xyz, b, w in atoms:
+        sc.append(xray.scatterer(label, xyz, u=b / (8 * math.pi ** 2), occupancy=1.0, scattering_type=typ))
+    xs = xray.structure(crystal.special_position_settings(cs), scatterers=sc)
+    out = io.StringIO()
+    xs.as_cif_simple(out=out, data_name="P21c", format="coreCIF")
+    return out.getvalue().rstrip("\n").split("\n")
+
+
 def main():
     data = [reflections(*c) for c in CASES]
     files = {"peak_shapes.txt": peak_lines(), "structures.txt": structure_lines(data),
-             "patterns.txt": pattern_lines(data)}
+             "patterns.txt": pattern_lines(data), "P21c_cctbx.cif": cif_lines()}
     check = "--check" in sys.argv
     ok = True
     for name, lines in files.items():
