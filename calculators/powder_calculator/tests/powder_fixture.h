@@ -80,9 +80,10 @@ class Scratch : public ::testing::Test {
     fs::current_path(top);
     reset_job();
   }
-  // Loads one of the two structures ("SrTiO3": the template as the Template
+  // Loads, into a job reset to its defaults, one of the two structures ("SrTiO3": the template as the Template
   // command writes it; "P21c") with the radiation and wavelength given.
   void load(const std::string& name, int job, float lambda) {
+    reset_job();  // the template takes the conditions in force
     if (name == "SrTiO3") {
       pc::Powder_Job.Input_File = "SrTiO3_Template.cfl";
       pc::Powder_Job.File_Code = "SrTiO3_Template";
