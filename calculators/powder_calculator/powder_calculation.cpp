@@ -1,5 +1,6 @@
 #include "calculators/powder_calculator/powder_calculation.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <complex>
@@ -92,8 +93,18 @@ Full_Cell_Atoms Expand_Full_Cell(const atoms::Atom_Site_List_Type& list, const s
 int Build_Random_Supercell(const Full_Cell_Atoms& cell_atoms, int count, const std::array<int, 3>& size,
                            const std::array<float, 3>& hw, atoms::Atom_Site_List_Type& out, bool seed) {
   const int total = size[0] * size[1] * size[2] * count;
-  atoms::Allocate_Atom_List(total, out);
-  if (out.N_Atoms != total) return 0;
+  // A list of the right size (the last calculation's) keeps its storage:
+  // each record is reset just before it is filled, in one pass over the
+  // memory (a million fresh records cost more in page faults than in
+  // the work itself).
+  const bool reuse = static_cast<int>(out.Atoms.size()) == total;
+  static const atoms::Atom_Site_Type Default_Atom{};
+  if (reuse) {
+    out.N_Atoms = total;
+  } else {
+    atoms::Allocate_Atom_List(total, out);
+    if (out.N_Atoms != total) return 0;
+  }
   if (seed) seed_from_clock();
   int n = 0;
   for (int i = 0; i < size[0]; ++i)
@@ -107,6 +118,7 @@ int Build_Random_Supercell(const Full_Cell_Atoms& cell_atoms, int count, const s
           const float d[3] = {(2.0f * u1 - 1.0f) * hw[0], (2.0f * u2 - 1.0f) * hw[1], (2.0f * u3 - 1.0f) * hw[2]};
           const int ijk[3] = {i, j, k};
           auto& a = out.Atoms[static_cast<std::size_t>(n)];
+          if (reuse) a = Default_Atom;
           const auto& p = cell_atoms.position[static_cast<std::size_t>(l)];
           const auto& sp = cell_atoms.species[static_cast<std::size_t>(l)];
           a.Label = trim(sp.view()) + "_" + suffix;

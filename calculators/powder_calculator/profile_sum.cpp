@@ -1,10 +1,13 @@
 #include "calculators/powder_calculator/profile_sum.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 
 #include "calculators/powder_calculator/peak_profiles.h"
 #include "library/math/array_utilities.h"
+#include "library/math/lane_math.h"
 #include "library/math/math_core.h"
 #include "platform/runtime/edit_format.h"
 
@@ -40,6 +43,58 @@ std::array<std::array<double, 3>, 3> reciprocal_metric(const cell::Cell_Type& ce
       r[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] = (g[i1][j1] * g[i2][j2] - g[i1][j2] * g[i2][j1]) / det;
     }
   return r;
+}
+
+// y[i1..i2] (0-based) += peak pV(x_i - tth; h, eta), x_i - tth = base + k dx
+// for the k-th point of the window, eight points at a time: the formula of
+// Calc_Pseudo_Voigt_Peak, (1 - eta) cG/h e^(-kG u) + eta cL/h / (1 + 4 u),
+// u = (x/h)^2, with the lane exponential (within 2 ulp of std::exp).
+[[gnu::always_inline]] inline void add_peak_body(float* y, int i1, int i2, double base, double dx, float peak, float h,
+                                                 float eta) {
+  using qv::math::lanes::v8f;
+  const float inv_h2 = 1.0f / (h * h);
+  const float gauss = peak * (1.0f - eta) * cG / h;
+  const float lorentz = peak * eta * cL / h;
+  const v8f lane = {0, 1, 2, 3, 4, 5, 6, 7};
+  const float step = static_cast<float>(dx);
+  // Beyond |x| = h sqrt(87/kG) the lane exponential is exactly 0 (its
+  // argument lies below -87), so eight points that all lie there take the
+  // Lorentzian alone and give the same bits. The bound is widened a little
+  // against the rounding of x.
+  const double outer = 1.0001 * h * std::sqrt(87.0 / kG) + 2.0 * std::fabs(dx);
+  for (int i = i1; i <= i2; i += 8) {
+    const int n = std::min(8, i2 - i + 1);
+    const double first = base + (i - i1) * dx, last = first + 7 * dx;
+    // The first distance of the eight in double, the others a few steps on
+    // (their rounding stays below a part in 1e7 of a step).
+    const v8f d = static_cast<float>(first) + lane * step;
+    const v8f u = d * d * inv_h2;
+    v8f v;
+    if ((first > outer && last > outer) || (first < -outer && last < -outer)) {
+      v = lorentz / (1.0f + 4.0f * u);
+    } else {
+      v8f g = u * -kG;
+      qv::math::lanes::exp8(g);
+      v = gauss * g + lorentz / (1.0f + 4.0f * u);
+    }
+    if (n == 8) {
+      v8f acc;
+      std::memcpy(&acc, y + i, sizeof acc);
+      acc += v;
+      std::memcpy(y + i, &acc, sizeof acc);
+    } else {
+      for (int k = 0; k < n; ++k) y[i + k] += v[k];
+    }
+  }
+}
+
+[[gnu::target("avx2")]] void add_peak_avx2(float* y, int i1, int i2, double base, double dx, float peak, float h,
+                                           float eta) {
+  add_peak_body(y, i1, i2, base, dx, peak, h, eta);
+}
+
+void add_peak_base(float* y, int i1, int i2, double base, double dx, float peak, float h, float eta) {
+  add_peak_body(y, i1, i2, base, dx, peak, h, eta);
 }
 
 void set_error(std::string* error, std::string text) {
@@ -103,6 +158,7 @@ bool Sum_Powder_Profile(const Powder_Conditions_Type& c, const reflections::Hkl_
   const bool exact = cell != nullptr && cell->Volume > 0.0f;
   const auto gr = exact ? reciprocal_metric(*cell) : std::array<std::array<double, 3>, 3>{};
   const int nref = std::min<int>(list.NRef, static_cast<int>(list.Ref.size()));
+  const bool avx2 = runtime::Cpu_Has_AVX2();
   for (int j = 0; j < nref; ++j) {
     const auto& r = list.Ref[static_cast<std::size_t>(j)];
     double s = r.S;
@@ -139,11 +195,11 @@ bool Sum_Powder_Profile(const Powder_Conditions_Type& c, const reflections::Hkl_
     if (i1 < 1) i1 = 1;
     if (i2 > npts) i2 = npts;
     const float peak = static_cast<float>(r.Mult) * c.Scale * r.Fc * r.Fc * 0.5f / (cos_t * sin_t * sin_t);
-    const float pv[2] = {h, eta};
-    for (int i = i1; i <= i2; ++i) {
-      const auto k = static_cast<std::size_t>(i - 1);
-      y[k] += peak * Calc_Pseudo_Voigt_Peak(static_cast<float>(x0 + (i - 1) * dx - tth), pv);
-    }
+    const double base = x0 + (i1 - 1) * dx - tth;
+    if (avx2)
+      add_peak_avx2(y.data(), i1 - 1, i2 - 1, base, dx, peak, h, eta);
+    else
+      add_peak_base(y.data(), i1 - 1, i2 - 1, base, dx, peak, h, eta);
   }
   return true;
 }

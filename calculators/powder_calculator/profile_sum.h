@@ -18,7 +18,9 @@ namespace qv::powder_calculator {
 //   F_j = Mult_j Scale |Fc_j|^2 0.5 / (cos(theta) sin^2(theta)),
 // over the window 2theta_j -+ f H_j, f = 25, 45, 60 or 90 by NINT(10 eta).
 // HG^2 = U tan^2 + V tan + W + (c/Size_G)^2/cos^2, HL = X tan + (c/Size_L)/cos,
-// c = Lambda 180/pi. The background is not added.
+// c = Lambda 180/pi. The background is not added. The peaks are summed
+// eight points at a time (the processor's AVX2 when it has it, the same bits
+// either way) by the formula of Calc_Pseudo_Voigt_Peak.
 // With the cell of the list, each reflection's sin(theta)/lambda is
 // recomputed in double precision from its indices, and its position and
 // trigonometry taken in double: a single-precision sin(theta)/lambda puts a
