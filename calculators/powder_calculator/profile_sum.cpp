@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "calculators/powder_calculator/peak_profiles.h"
+#include "library/core/views.h"
 #include "library/math/array_utilities.h"
 #include "library/math/lane_math.h"
 #include "library/math/math_core.h"
