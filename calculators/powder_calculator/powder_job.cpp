@@ -135,9 +135,12 @@ void Show_Powder_Input() {
     guikit::field_put_check(F_Supercell_On, false);
     for (int f : {F_Random_Box, F_Supercell, F_Save_Atoms}) guikit::field_set_state(f, Field_State::Disabled);
   }
-  // The grid holds 100 rows at most: atoms beyond them are not shown (and
-  // a later dialog read keeps only those shown).
+  // The grid holds 100 rows at most: atoms beyond them are not shown, and a
+  // later dialog read keeps only those shown, which the user is told.
   const int n = std::min(job.Atom_List.N_Atoms, Max_Atom_Rows);
+  if (job.Atom_List.N_Atoms > Max_Atom_Rows)
+    messages::Show_Warning("The job holds " + std::to_string(job.Atom_List.N_Atoms) +
+                           " atoms: the dialog shows the first 100, and a save or a calculation keeps only those");
   guikit::field_put_int(F_Atom_Count, n);
   guikit::field_clear(F_Atoms);
   guikit::grid_set_rows(F_Atoms, std::max(n, 5));

@@ -93,7 +93,8 @@ void Set_Powder_Defaults();
 // Defaults, controls enabled, the dialog emptied but for the work directory
 // (the current one) and 1 in the three supercell cells.
 void New_Powder_Input();
-// The job into dialog 102 (the atom grid with max(n, 5) rows).
+// The job into dialog 102 (the atom grid with max(n, 5) rows; a job of
+// more than 100 atoms shows its first 100 and says so).
 void Show_Powder_Input();
 // Dialog 102 into the job, group by group; the first group that does not
 // read shows its message, sets Stop_Flag 1 and ends the read. Besides the

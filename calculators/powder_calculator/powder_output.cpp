@@ -64,11 +64,23 @@ bool Write_Powder_Pattern_File(const std::string& path, const diffraction_patter
     why = "the pattern's range or background is not finite: nothing is written to " + path;
     return false;
   }
+  // 3F10.4 holds 1e5 at most.
+  for (float h : {p.xmin, p.step, last})
+    if (std::fabs(h) >= 1.0e5f) {
+      why = "the pattern's range does not fit the file's 10 columns: nothing is written to " + path;
+      return false;
+    }
   std::vector<float> v(static_cast<std::size_t>(n));
   for (int i = 0; i < n; ++i) {
     v[static_cast<std::size_t>(i)] = p.y_calc[static_cast<std::size_t>(i)] + background;
     if (!std::isfinite(v[static_cast<std::size_t>(i)])) {
       why = "point " + std::to_string(i + 1) + " of the pattern is not finite: nothing is written to " + path;
+      return false;
+    }
+    // F16.4 holds 1e11 at most; a wider value would be written as asterisks.
+    if (std::fabs(v[static_cast<std::size_t>(i)]) >= 1.0e11f) {
+      why = "point " + std::to_string(i + 1) + " of the pattern does not fit the file's 16 columns: nothing is written to " +
+            path;
       return false;
     }
   }

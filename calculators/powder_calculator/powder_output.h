@@ -12,8 +12,9 @@ namespace qv::powder_calculator {
 // "!" + the trimmed title, the first 2theta, step and last 2theta (3F10.4),
 // then y_calc + Bkg for every point, eight to a line (8F16.4), written to
 // `path` (replacing it). Refused before anything is written, with a
-// message in `why`, when a value or the header is not finite or the
-// pattern holds no points; false also when the file cannot be written.
+// message in `why`, when a value or the header is not finite, a value does
+// not fit its 16 columns (1e11 or more) or the pattern holds no points;
+// false also when the file cannot be written.
 bool Write_Powder_Pattern_File(const std::string& path, const diffraction_patterns::Diffraction_Pattern_Type& pattern,
                                float background, std::string& why);
 

@@ -1,6 +1,7 @@
 // Fuzz target of the pattern-file writer's inputs: the bytes become the
 // range, background and point values (non-finite ones among them); the
-// writer must refuse what is not finite before it writes anything.
+// writer must refuse what is not finite, or too wide for its columns,
+// before it writes anything.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -23,9 +24,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   p.npts = static_cast<int>(n);
   p.y_calc.resize(n);
   bool finite = std::isfinite(head[0]) && std::isfinite(head[1]) && std::isfinite(head[2]) && std::isfinite(head[3]);
+  for (int k = 0; k < 3; ++k)
+    if (std::fabs(head[k]) >= 1.0e5f) finite = false;
   for (std::size_t i = 0; i < n; ++i) {
     std::memcpy(&p.y_calc[i], data + 16 + 4 * i, 4);
-    if (!std::isfinite(p.y_calc[i] + head[3])) finite = false;
+    if (!std::isfinite(p.y_calc[i] + head[3]) || std::fabs(p.y_calc[i] + head[3]) >= 1.0e11f) finite = false;
   }
   const std::string path = "fuzz_pattern_file_out.dat";
   std::remove(path.c_str());

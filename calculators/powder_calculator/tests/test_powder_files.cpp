@@ -81,6 +81,9 @@ TEST_F(Files, BackgroundAloneAndNonFiniteValues) {
   EXPECT_FALSE(pc::Write_Powder_Pattern_File("bkg.dat", p, 20.0f, why));
   EXPECT_NE(why.find("point 8"), std::string::npos) << why;
   EXPECT_EQ(lines_of(read_file("bkg.dat")), lines);
+  p.y_calc[7] = 2.0e11f;
+  EXPECT_FALSE(pc::Write_Powder_Pattern_File("bkg.dat", p, 20.0f, why));
+  EXPECT_NE(why.find("16 columns"), std::string::npos) << why;
   p.y_calc[7] = 0.0f;
   EXPECT_FALSE(pc::Write_Powder_Pattern_File("bkg.dat", p, INFINITY, why));
   EXPECT_FALSE(pc::Write_Powder_Pattern_File("no_such_dir/x.dat", p, 20.0f, why));

@@ -160,6 +160,27 @@ TEST_F(Shell, EveryGroupThatDoesNotReadSaysSo) {
   EXPECT_FALSE(fs::exists("abc_velnar.dat"));  // no calculation ran
 }
 
+TEST_F(Shell, NoMoreThanAHundredAtomRows) {
+  std::string job = "Cell 10 10 10 90 90 90\nSpgr P 1\n";
+  for (int i = 0; i < 120; ++i)
+    job += "Atom C" + std::to_string(i) + " C " + std::to_string(i / 130.0) + " 0.1 0.2 0.5 1.0\n";
+  write_file("big.cfl", job);
+  auto& s = script();
+  s.command(40002).answer_file("big.cfl");
+  s.expect_box("Warning Message",
+               "The job holds 120 atoms: the dialog shows the first 100, and a save or a calculation keeps only those")
+      .answer_box(1);
+  s.expect_rows(D, 1034, 100).expect_cell(D, 1034, 1, 100, "C99");
+  s.command(40003);  // saved as read from the dialog: its hundred atoms
+  s.command(40008);
+  EXPECT_EQ(run(), 0);
+  passed();
+  reset_job();
+  pc::Powder_Job.Input_File = "big.cfl";
+  pc::Read_Powder_Input();
+  EXPECT_EQ(pc::Powder_Job.Atom_List.N_Atoms, 100);
+}
+
 class Plotter : public Shell {
  protected:
   void SetUp() override {
