@@ -35,7 +35,9 @@ TEST_F(Files, DefaultJobPatternFileLayoutAndReadBack) {
   for (std::size_t i = 2; i < lines.size(); ++i) {
     EXPECT_EQ(lines[i].size() % 16, 0u) << i;
     values += static_cast<int>(lines[i].size() / 16);
-    if (i + 1 < lines.size()) EXPECT_EQ(lines[i].size(), 128u) << i;
+    if (i + 1 < lines.size()) {
+      EXPECT_EQ(lines[i].size(), 128u) << i;
+    }
   }
   EXPECT_EQ(values, 2781);
   EXPECT_EQ(lines.back().size(), 5u * 16u);

@@ -79,8 +79,9 @@ TEST_F(Pattern, ReflectionsAgreeWithCctbx) {
           << row.h << " " << row.k << " " << row.l;
     }
     for (std::size_t i = 0; i < ref.rows.size(); ++i)
-      if (0.5 / ref.rows[i].d < smax * (1 - 1e-5))
+      if (0.5 / ref.rows[i].d < smax * (1 - 1e-5)) {
         EXPECT_EQ(seen[i], 1) << "cctbx's " << ref.rows[i].h << " " << ref.rows[i].k << " " << ref.rows[i].l;
+      }
   }
 }
 
