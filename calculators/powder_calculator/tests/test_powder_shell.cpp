@@ -160,6 +160,21 @@ TEST_F(Shell, EveryGroupThatDoesNotReadSaysSo) {
   EXPECT_FALSE(fs::exists("abc_velnar.dat"));  // no calculation ran
 }
 
+TEST_F(Shell, CancelledTemplateAndClose) {
+  auto& s = script();
+  s.command(40014).cancel_file();  // nothing is written or loaded
+  s.expect_menu(40009, {"greyed"});
+  s.command(40014).answer_file("abc.cfl");
+  s.set_text(D, 1002, "Closed job");
+  s.command(40005);  // Close saves what the dialog shows, then empties it
+  s.expect_menu(40009, {"greyed"}).expect_state(D, 1002, "disabled").expect_text(D, 1002, "");
+  s.command(40008);
+  EXPECT_EQ(run(), 0);
+  passed();
+  EXPECT_FALSE(fs::exists("SrTiO3_Template.cfl"));
+  EXPECT_EQ(read_file("abc.cfl").rfind("Title  Closed job\n", 0), 0u);
+}
+
 TEST_F(Shell, NoMoreThanAHundredAtomRows) {
   std::string job = "Cell 10 10 10 90 90 90\nSpgr P 1\n";
   for (int i = 0; i < 120; ++i)
