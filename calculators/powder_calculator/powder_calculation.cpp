@@ -1,0 +1,257 @@
+#include "calculators/powder_calculator/powder_calculation.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <complex>
+
+#include "calculators/powder_calculator/powder_output.h"
+#include "calculators/powder_calculator/profile_sum.h"
+#include "library/math/math_core.h"
+#include "library/messages/message_windows.h"
+#include "library/optimisation_sf/species_tables.h"
+#include "library/optimisation_sf/strf_data.h"
+#include "library/optimisation_sf/strf_direct.h"
+#include "library/spacegroups/orbits.h"
+#include "library/spacegroups/set_spacegroup.h"
+#include "library/spacegroups/symmetry_error.h"
+#include "platform/runtime/edit_format.h"
+#include "platform/runtime/uniform_random.h"
+
+namespace qv::powder_calculator {
+
+namespace {
+
+constexpr float Supercell_Tolerance = 0.0011f;
+
+std::string trim(std::string_view s) { return std::string(runtime::Trim_Right(s)); }
+
+void seed_from_clock() {
+  const auto t = std::chrono::system_clock::now().time_since_epoch();
+  const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(t).count();
+  runtime::Set_Random_Seed(static_cast<std::int32_t>(ns & 0x7fffffff) | 1,
+                           static_cast<std::int32_t>((ns >> 31) & 0x7fffffff) | 1);
+}
+
+// Restores the library tolerance on every way out of the supercell path.
+struct Tolerance_Guard {
+  explicit Tolerance_Guard(float t) { math::Set_Math_Tolerance(t); }
+  ~Tolerance_Guard() { math::Reset_Math_Tolerance(); }
+};
+
+// The list gets room for every lattice point of the sphere (the estimate
+// with multiplicity 1): the estimate divided by the group's multiplicity
+// undercounts where many reflections lie on special positions (P m -3 m,
+// a = 3.9: room for 21 of 23), and a full list would lose its highest-angle
+// reflections.
+bool generate_reflections(const cell::Cell_Type& cell, const symmetry::SpaceGroup_Type& group, std::string& why) {
+  auto& job = Powder_Job;
+  const float smax = Powder_Conditions.Stl_Max;
+  const std::int64_t room = reflections::Estimate_Max_Reflections(smax, cell.Volume, std::nullopt, 1);
+  if (room > Max_Supercell_Reflections) {
+    why = " => Too many reflections: " + std::to_string(room) + " expected (limit " +
+          std::to_string(Max_Supercell_Reflections) + ")";
+    return false;
+  }
+  reflections::Reflections_Error_State = {};
+  reflections::Gen_Hkl_Reflection_List(cell, group, true, 0.0f, smax, "s", static_cast<int>(room) + 8,
+                                       job.Sim_Reflections);
+  if (reflections::Reflections_Error_State.flag) {
+    why = trim(reflections::Reflections_Error_State.message.view());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string Supercell_Label(std::string_view species, int i, int j, int k) {
+  return trim(species) + "_" + runtime::Format_Text("(3I2.2)", {i, j, k});
+}
+
+Full_Cell_Atoms Expand_Full_Cell(const atoms::Atom_Site_List_Type& list, const symmetry::SpaceGroup_Type& group) {
+  Full_Cell_Atoms out;
+  const int n = std::min<int>(list.N_Atoms, static_cast<int>(list.Atoms.size()));
+  std::vector<symmetry::Point> orbit;
+  for (int a = 0; a < n; ++a) {
+    const auto& atom = list.Atoms[static_cast<std::size_t>(a)];
+    int m = 0;
+    symmetry::Build_Orbit(atom.X, group, m, orbit);
+    for (int k = 0; k < m; ++k) {
+      const auto& x = orbit[static_cast<std::size_t>(k)];
+      const int site = symmetry::Count_Position_Multiplicity(x, group);
+      out.position.push_back(x);
+      out.species.emplace_back(atom.Chem_Symbol.view());
+      out.biso.push_back(atom.Biso);
+      out.occupancy.push_back(site > 0 ? atom.Occ * static_cast<float>(group.Multiplicity) / static_cast<float>(site)
+                                       : atom.Occ);
+    }
+  }
+  return out;
+}
+
+int Build_Random_Supercell(const Full_Cell_Atoms& cell_atoms, int count, const std::array<int, 3>& size,
+                           const std::array<float, 3>& hw, atoms::Atom_Site_List_Type& out, bool seed) {
+  const int total = size[0] * size[1] * size[2] * count;
+  // A list of the right size (the last calculation's) keeps its storage:
+  // each record is reset just before it is filled, in one pass over the
+  // memory (a million fresh records cost more in page faults than in
+  // the work itself).
+  const bool reuse = static_cast<int>(out.Atoms.size()) == total;
+  static const atoms::Atom_Site_Type Default_Atom{};
+  if (reuse) {
+    out.N_Atoms = total;
+  } else {
+    atoms::Allocate_Atom_List(total, out);
+    if (out.N_Atoms != total) return 0;
+  }
+  if (seed) seed_from_clock();
+  int n = 0;
+  for (int i = 0; i < size[0]; ++i)
+    for (int j = 0; j < size[1]; ++j)
+      for (int k = 0; k < size[2]; ++k) {
+        const std::string suffix = runtime::Format_Text("(3I2.2)", {i, j, k});
+        for (int l = 0; l < count; ++l) {
+          const float u1 = runtime::Random_Uniform();
+          const float u2 = runtime::Random_Uniform();
+          const float u3 = runtime::Random_Uniform();
+          const float d[3] = {(2.0f * u1 - 1.0f) * hw[0], (2.0f * u2 - 1.0f) * hw[1], (2.0f * u3 - 1.0f) * hw[2]};
+          const int ijk[3] = {i, j, k};
+          auto& a = out.Atoms[static_cast<std::size_t>(n)];
+          if (reuse) a = Default_Atom;
+          const auto& p = cell_atoms.position[static_cast<std::size_t>(l)];
+          const auto& sp = cell_atoms.species[static_cast<std::size_t>(l)];
+          a.Label = trim(sp.view()) + "_" + suffix;
+          a.Chem_Symbol = sp.view();
+          a.Species = sp.view();
+          for (int q = 0; q < 3; ++q)
+            a.X[q] = (static_cast<float>(ijk[q]) + d[q] + p[q]) / static_cast<float>(size[q]);
+          a.Occ = cell_atoms.occupancy[static_cast<std::size_t>(l)];
+          a.Biso = cell_atoms.biso[static_cast<std::size_t>(l)];
+          ++n;
+        }
+      }
+  out.N_Atoms = n;
+  return n;
+}
+
+bool Compute_Powder_Pattern(std::string& why, bool seed) {
+  auto& job = Powder_Job;
+  auto& c = Powder_Conditions;
+  const symmetry::SpaceGroup_Type* group = &job.Space_Group;
+  const cell::Cell_Type* used_cell = &job.Crystal_Cell;
+  if (job.Space_Group.Multiplicity < 1) {
+    why = " => The space group has no operators";
+    return false;
+  }
+  if (job.Supercell_On) {
+    const auto& len = job.Crystal_Cell.Lengths;
+    const auto& n = job.Supercell_Size;
+    if (n[0] < 1 || n[1] < 1 || n[2] < 1) {
+      why = " => The SuperCell dimensions must be at least 1";
+      return false;
+    }
+    const float h = 0.5f * job.Random_Box;
+    const std::array<float, 3> hw{h / len[0], h / len[1], h / len[2]};
+    Tolerance_Guard tolerance(Supercell_Tolerance);
+    // The count of the full cell first, so that a supercell beyond the
+    // limits is refused before its tables are made.
+    std::int64_t per_cell = 0;
+    std::vector<symmetry::Point> orbit;
+    for (int a = 0; a < job.Atom_List.N_Atoms; ++a) {
+      int m = 0;
+      symmetry::Build_Orbit(job.Atom_List.Atoms[static_cast<std::size_t>(a)].X, job.Space_Group, m, orbit);
+      per_cell += m;
+    }
+    const std::int64_t total = per_cell * n[0] * n[1] * n[2];
+    if (total > Max_Supercell_Atoms) {
+      why = " => SuperCell too large: " + std::to_string(total) + " atoms (limit " +
+            std::to_string(Max_Supercell_Atoms) + ")";
+      return false;
+    }
+    cell::Vector3 big{len[0] * static_cast<float>(n[0]), len[1] * static_cast<float>(n[1]),
+                      len[2] * static_cast<float>(n[2])};
+    cell::Cell_Type super;
+    cell::Set_Cell_Params(big, job.Crystal_Cell.Angles, super);
+    if (cell::Cell_Error_State.flag) {
+      why = trim(cell::Cell_Error_State.message.view());
+      return false;
+    }
+    const std::int64_t refl = reflections::Estimate_Max_Reflections(c.Stl_Max, super.Volume, std::nullopt, 1);
+    if (refl > Max_Supercell_Reflections) {
+      why = " => SuperCell too large: " + std::to_string(total) + " atoms (limit " +
+            std::to_string(Max_Supercell_Atoms) + "), " + std::to_string(refl) + " reflections expected (limit " +
+            std::to_string(Max_Supercell_Reflections) + ")";
+      return false;
+    }
+    job.Super_Cell = super;
+    const Full_Cell_Atoms full = Expand_Full_Cell(job.Atom_List, job.Space_Group);
+    symmetry::Set_SpaceGroup("P 1", job.P1_Group);
+    if (Build_Random_Supercell(full, full.count(), n, hw, job.Calc_Atoms, seed) != total) {
+      why = "Error allocating the atom list";
+      return false;
+    }
+    if (!generate_reflections(job.Super_Cell, job.P1_Group, why)) return false;
+    group = &job.P1_Group;
+    used_cell = &job.Super_Cell;
+  } else {
+    atoms::Duplicate_Atom_List(job.Atom_List, job.Calc_Atoms);
+    job.Calc_Atoms.N_Atoms = job.Atom_List.N_Atoms;
+    if (static_cast<int>(job.Calc_Atoms.Atoms.size()) < job.Calc_Atoms.N_Atoms) {
+      why = "Error allocating the atom list";
+      return false;
+    }
+    if (!generate_reflections(job.Crystal_Cell, job.Space_Group, why))
+      return false;
+  }
+
+  // Scattering tables and structure factors.
+  if (c.Job == 1)
+    optimisation_sf::Set_Scattering_Tables(job.Calc_Atoms, "NUC");
+  else
+    optimisation_sf::Set_Scattering_Tables(job.Calc_Atoms, "XRA", c.Lambda);
+  if (optimisation_sf::Strf_Error_State.flag) {
+    why = trim(optimisation_sf::Strf_Error_State.message.view());
+    return false;
+  }
+  const std::string_view radiation = c.Job == 1 ? "N" : "X";
+  for (auto& r : job.Sim_Reflections.Ref) {
+    float sf2 = 0.0f;
+    std::complex<float> fc{};
+    optimisation_sf::Calc_Strf_Hkl("P", radiation, r.H, r.S * r.S, job.Calc_Atoms, *group, sf2, std::nullopt, &fc);
+    if (optimisation_sf::Strf_Error_State.flag) {
+      why = trim(optimisation_sf::Strf_Error_State.message.view());
+      return false;
+    }
+    r.Fc = std::sqrt(sf2);
+    r.F_Real = fc.real();
+    r.F_Imag = fc.imag();
+    r.Phase = math::Atan2_Degrees(fc.imag(), fc.real());
+  }
+  c.Scale = used_cell->Recip_Volume;
+  std::string error;
+  if (!Sum_Powder_Profile(c, job.Sim_Reflections, job.Sim_Pattern, &error, used_cell)) {
+    why = error;
+    return false;
+  }
+  return true;
+}
+
+void Calc_Powder_Pattern() {
+  auto& job = Powder_Job;
+  job.Stop_Flag = 0;
+  std::string why;
+  if (!Compute_Powder_Pattern(why)) {
+    messages::Show_Error(why);
+    job.Stop_Flag = 1;
+    return;
+  }
+  const std::string pattern = trim(job.Pattern_File.view());
+  if (!Write_Powder_Pattern_File(pattern, job.Sim_Pattern, Powder_Conditions.Bkg, why) ||
+      !Write_Powder_Listing(why)) {
+    messages::Show_Error(why);
+    job.Stop_Flag = 1;
+  }
+}
+
+}  // namespace qv::powder_calculator

@@ -1,0 +1,293 @@
+#include "calculators/powder_calculator/powder_input.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cmath>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "library/messages/message_windows.h"
+#include "library/structure_files/read_structure.h"
+#include "library/structure_files/structure_files_error.h"
+#include "library/text/text_basics.h"
+#include "platform/guikit/common_dialogs.h"
+#include "platform/os/files.h"
+#include "platform/runtime/edit_format.h"
+#include "platform/runtime/units.h"
+
+namespace qv::powder_calculator {
+
+namespace {
+
+constexpr std::string_view Job_File_Filter = "Powder Pattern Calculation File|*.cfl;*.cif|";
+
+void refuse(std::string_view message) {
+  messages::Show_Error(message);
+  Powder_Job.Stop_Flag = 1;
+}
+
+std::string adjust_left(std::string_view s) {
+  std::size_t k = 0;
+  while (k < s.size() && s[k] == ' ') ++k;
+  return std::string(s.substr(k));
+}
+
+// Columns from..to (1-based, inclusive) of a line, shorter when the line is.
+std::string columns(std::string_view line, int from, int to) {
+  const auto f = static_cast<std::size_t>(from - 1);
+  if (f >= line.size()) return {};
+  return std::string(line.substr(f, static_cast<std::size_t>(to - from + 1)));
+}
+
+// Reads exactly the given reals from the text, free-format; false when any
+// does not read (or is not finite).
+bool read_reals(const std::string& text, std::initializer_list<float*> out) {
+  std::vector<float> v(out.size(), 0.0f);
+  std::vector<runtime::In_Item> items;
+  for (float& x : v) items.emplace_back(x);
+  std::size_t pos = 0;
+  const int status = runtime::List_Read(
+      [&](std::string& record) {
+        if (pos > 0) return runtime::Io_End_Of_File;
+        record = text;
+        ++pos;
+        return runtime::Io_Ok;
+      },
+      items);
+  if (status != runtime::Io_Ok) return false;
+  for (float x : v)
+    if (!std::isfinite(x)) return false;
+  std::size_t i = 0;
+  for (float* p : out) *p = v[i++];
+  return true;
+}
+
+std::string base_name(std::string_view path, char sep) {
+  const auto k = path.find_last_of(sep);
+  return std::string(k == std::string_view::npos ? path : path.substr(k + 1));
+}
+
+std::string fmt(std::string_view f, std::initializer_list<runtime::Out_Item> items) {
+  return runtime::Format_Text(f, items);
+}
+
+std::string trim(std::string_view s) { return std::string(runtime::Trim_Right(s)); }
+
+}  // namespace
+
+std::string Powder_Line_Key(std::string_view line) {
+  std::string up = text::Upper_Case(line);
+  up = adjust_left(up);
+  return trim(up.substr(0, std::min<std::size_t>(7, up.size())));
+}
+
+void Apply_Powder_Keywords(const structure_files::File_Lines_Type& lines) {
+  auto& job = Powder_Job;
+  auto& c = Powder_Conditions;
+  const int n = structure_files::usable_lines(lines);
+  for (int i = 0; i < n; ++i) {
+    const std::string line = adjust_left(lines.Lines[static_cast<std::size_t>(i)].view());
+    const std::string key = Powder_Line_Key(line);
+    if (key.rfind("ATOM", 0) == 0) break;
+    if (key == "TITLE") {
+      c.Title = adjust_left(columns(line, 6, 256));
+    } else if (key == "SUPCEL") {
+      std::array<int, 3> s{};
+      std::string flag;
+      const int status = runtime::List_Read_Text(columns(line, 7, 80), {s[0], s[1], s[2], flag});
+      if (status == runtime::Io_Ok && s[0] >= 1 && s[1] >= 1 && s[2] >= 1) {
+        job.Supercell_Size = s;
+        job.Supercell_On = true;
+        job.Save_Atoms = !flag.empty() && flag[0] == 'Y';
+      }
+    } else if (key == "UVWX") {
+      if (!read_reals(columns(line, 7, 80), {&c.U, &c.V, &c.W, &c.X})) {
+        c.U = 0.02f, c.V = -0.02f, c.W = 0.12f, c.X = 0.0015f;
+      }
+    } else if (key == "REFLIST") {
+      job.Save_Reflections = true;
+    } else if (key == "RANDOMB") {
+      if (!read_reals(columns(line, 8, 80), {&job.Random_Box})) job.Random_Box = 0.5f;
+    } else if (key == "LAMBDA") {
+      if (!read_reals(columns(line, 7, 80), {&c.Lambda})) c.Lambda = 1.56f;
+    } else if (key == "BACKGD") {
+      if (!read_reals(columns(line, 7, 80), {&c.Bkg})) c.Bkg = 20.0f;
+    } else if (key == "JOBTYPE") {
+      const std::string v = adjust_left(columns(line, 8, 256));
+      c.Job = (!v.empty() && (v[0] == 'N' || v[0] == 'n')) ? 1 : 0;
+    } else if (key == "PATTERN") {
+      if (!read_reals(columns(line, 8, 80), {&c.Thmin, &c.Step, &c.Thmax})) {
+        c.Thmin = 1.0f, c.Step = 0.05f, c.Thmax = 140.0f;
+      }
+    } else if (key == "SIZE_LG") {
+      if (!read_reals(columns(line, 8, 80), {&c.Size_L, &c.Size_G})) c.Size_L = c.Size_G = 4900.0f;
+    } else if (key == "POWFILE") {
+      const std::string v = trim(adjust_left(columns(line, 8, 256)));
+      if (v.empty())
+        job.Pattern_File = trim(job.File_Code.view()) + "_velnar.dat";
+      else
+        job.Pattern_File = v;
+    }
+  }
+}
+
+void Read_Powder_Input() {
+  auto& job = Powder_Job;
+  job.Stop_Flag = 0;
+  std::string name = trim(job.Input_File.view());
+  if (name.empty()) return refuse("No input file was given");
+  std::string kind;
+  const auto dot = name.rfind('.');
+  const auto sep = name.rfind(job.Dir_Separator);
+  if (dot != std::string::npos && (sep == std::string::npos || dot > sep)) {
+    std::string ext = name.substr(dot + 1, 3);
+    for (char& ch : ext) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    if (ext == "cif" && name.size() - dot - 1 == 3) kind = "CIF";
+    else if (ext == "cfl" && name.size() - dot - 1 == 3) kind = "CFL";
+  } else if (runtime::File_Exists(name + ".cif")) {
+    kind = "CIF";
+    name += ".cif";
+  } else if (runtime::File_Exists(name + ".cfl")) {
+    kind = "CFL";
+    name += ".cfl";
+  }
+  if (kind.empty()) return refuse("Extention file unknown!");
+  if (name.size() > 80) return refuse("The input file name is longer than 80 characters: " + name);
+
+  cell::Cell_Type cell;
+  symmetry::SpaceGroup_Type group;
+  atoms::Atom_Site_List_Type atom_list;
+  structure_files::File_Lines_Type lines;
+  structure_files::Read_Structure_File(name, cell, group, atom_list, kind, std::nullopt, nullptr,
+                                       kind == "CFL" ? &lines : nullptr);
+  if (structure_files::Structure_Files_Error_State.flag)
+    return refuse(name + ": " + trim(structure_files::Structure_Files_Error_State.message.view()));
+  if (group.Multiplicity < 1) return refuse(name + ": no space group was read");
+  job.Input_File = name;
+  job.Input_Format = kind;
+  job.Crystal_Cell = cell;
+  job.Space_Group = std::move(group);
+  job.Atom_List = std::move(atom_list);
+  job.Cfl_Lines = std::move(lines);
+  if (kind == "CFL") Apply_Powder_Keywords(job.Cfl_Lines);
+  Powder_Conditions.Stl_Max = Powder_Stl_Max(Powder_Conditions);
+}
+
+std::vector<std::string> Powder_Input_Lines() {
+  const auto& job = Powder_Job;
+  const auto& c = Powder_Conditions;
+  const auto& cell = job.Crystal_Cell;
+  std::vector<std::string> out;
+  out.push_back("Title  " + trim(c.Title.view()));
+  out.push_back(fmt("(A,3F10.4,3F10.2)", {"Cell ", cell.Lengths[0], cell.Lengths[1], cell.Lengths[2], cell.Angles[0],
+                                         cell.Angles[1], cell.Angles[2]}));
+  out.push_back("Spgr " + trim(job.Space_Group.HM_Symbol.view()));
+  out.push_back(c.Job == 0 ? "Jobtype   X-rays" : "Jobtype   Neutrons");
+  out.push_back(fmt("(A,F12.5)", {"Lambda ", c.Lambda}));
+  out.push_back(fmt("(A,4F15.5)", {"UVWX ", c.U, c.V, c.W, c.X}));
+  out.push_back(fmt("(A,3F12.4)", {"Pattern ", c.Thmin, c.Step, c.Thmax}));
+  out.push_back(fmt("(A,F12.3)", {"Backgd ", c.Bkg}));
+  out.push_back(fmt("(A,2F10.2)", {"Size_LG ", c.Size_L, c.Size_G}));
+  if (job.Save_Reflections) out.emplace_back("Reflist ");
+  if (job.Supercell_On) {
+    out.push_back(fmt("(A,3I4,A)", {"SupCel ", job.Supercell_Size[0], job.Supercell_Size[1], job.Supercell_Size[2],
+                                    job.Save_Atoms ? "    Y" : "    N"}));
+    out.push_back(fmt("(A,F12.3)", {"RandomB ", job.Random_Box}));
+  }
+  for (int i = 0; i < job.Atom_List.N_Atoms; ++i) {
+    const auto& a = job.Atom_List.Atoms[static_cast<std::size_t>(i)];
+    std::string label = trim(a.Label.view());
+    if (label.size() < 8) label.resize(8, ' ');
+    out.push_back(fmt("(A,A,A4,3F14.4,2F12.4)",
+                      {"Atom ", label, trim(a.Chem_Symbol.view()), a.X[0], a.X[1], a.X[2], a.Biso, a.Occ}));
+  }
+  return out;
+}
+
+bool Write_Text_File_Atomically(const std::string& path, const std::vector<std::string>& lines, std::string& why) {
+  std::string text;
+  for (const auto& l : lines) {
+    text += l;
+    text += '\n';
+  }
+  const std::string temp = path + ".tmp" + std::to_string(static_cast<long>(::getpid()));
+  std::FILE* f = std::fopen(temp.c_str(), "wb");
+  if (!f) {
+    why = std::strerror(errno);
+    return false;
+  }
+  const bool wrote = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+  const int err = errno;
+  const bool closed = std::fclose(f) == 0;
+  if (!wrote || !closed) {
+    why = std::strerror(wrote ? errno : err);
+    std::remove(temp.c_str());
+    return false;
+  }
+  if (std::rename(temp.c_str(), path.c_str()) != 0) {
+    why = std::strerror(errno);
+    std::remove(temp.c_str());
+    return false;
+  }
+  return true;
+}
+
+bool Save_Powder_Input() {
+  auto& job = Powder_Job;
+  if (!job.File_Code.is_blank()) {
+    job.Input_File = trim(job.File_Code.view()) + ".cfl";
+  } else {
+    std::string path;
+    if (!guikit::choose_file(guikit::Chooser_Mode::Save, guikit::Chooser_Change_Directory, Job_File_Filter,
+                             "Powder Pattern Calculation", "", path))
+      return false;
+    const std::string name = base_name(path, job.Dir_Separator);
+    if (name.empty() || name.size() > 80) {
+      refuse("The job file name must hold 1 to 80 characters: " + name);
+      return false;
+    }
+    job.Input_File = name;
+  }
+  const std::string name = trim(job.Input_File.view());
+  std::string why;
+  if (!Write_Text_File_Atomically(name, Powder_Input_Lines(), why)) {
+    refuse("The job file " + name + " could not be written: " + why);
+    return false;
+  }
+  return true;
+}
+
+std::vector<std::string> Powder_Template_Lines() {
+  const auto& c = Powder_Conditions;
+  return {
+      "Title  Powder diffraction pattern calculation for SrTiO3",
+      "Cell     3.900   3.900  3.900   90.0  90.0  90.0",
+      "Spgr  P m -3 m",
+      "Jobtype   neutrons",
+      fmt("(A,F12.5)", {"Lambda ", c.Lambda}),
+      fmt("(A,4F15.5)", {"UVWX ", c.U, c.V, c.W, c.X}),
+      fmt("(A,3F12.2)", {"Pattern ", c.Thmin, c.Step, c.Thmax}),
+      fmt("(A,F12.3)", {"Backgd ", c.Bkg}),
+      fmt("(A,2F10.2)", {"Size_LG ", c.Size_L, c.Size_G}),
+      "POWfile " + trim(Powder_Job.Pattern_File.view()),
+      "Atom   Sr   Sr   0.5000  0.5000  0.5000  0.4400   1.000",
+      "Atom   Ti   Ti   0.0000  0.0000  0.0000  0.3400   1.000",
+      "Atom   O    O    0.5000  0.0000  0.0000  0.5300   3.000",
+  };
+}
+
+bool Write_Powder_Template() {
+  const std::string name = trim(Powder_Job.Input_File.view());
+  std::string why;
+  if (!Write_Text_File_Atomically(name, Powder_Template_Lines(), why)) {
+    refuse("The template " + name + " could not be written: " + why);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace qv::powder_calculator

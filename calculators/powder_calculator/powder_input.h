@@ -1,0 +1,66 @@
+// The calculator's job file: a keyword structure file (.cfl) or a CIF read
+// into the job, the job saved as a .cfl file, and the SrTiO3 template.
+// Uses: the structure-file reader, the edit-format layer, the message
+// windows and the GUI kit's file chooser.
+//
+// Besides the structure (read by the library), a .cfl file may carry these
+// keywords before its first ATOM line. A line's key is its first seven
+// characters after its leading blanks, upper-cased, trailing blanks
+// removed; it must equal the keyword, so "UVWX 0.1 ..." (one blank) is no
+// key while "PATTERNS" is PATTERN. Values come from the line without its
+// leading blanks, in its own case, from the column given, free-format up to
+// column 80 (256 for the texts):
+//   TITLE   (6) text     SUPCEL  (7) n1 n2 n3 c, c "Y" saves the atoms
+//   UVWX    (7) U V W X  REFLIST      the reflection list in the listing
+//   RANDOMB (8) box      LAMBDA  (7) lambda    BACKGD (7) background
+//   JOBTYPE (8) N... neutrons, else X-rays     PATTERN (8) Thmin Step Thmax
+//   SIZE_LG (8) Ls Lg    POWFILE (8) pattern file name
+// Values that do not all read set the keyword's defaults (SUPCEL: nothing).
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "calculators/powder_calculator/powder_job.h"
+
+namespace qv::powder_calculator {
+
+// The key of a job-file line as described above.
+std::string Powder_Line_Key(std::string_view line);
+
+// Reads the file named by Input_File: the kind from its extension (cif or
+// cfl in any case), or, without one, the .cif and then the .cfl file of that
+// name. Stop_Flag 0 on success; 1 after a reported failure ("Extention file
+// unknown!", the structure reader's message with the file name, a blank
+// name), with the job unchanged. The keywords of a .cfl file follow the
+// structure; Stl_Max is set for both kinds.
+void Read_Powder_Input();
+
+// The keyword lines of a .cfl file held in lines (the scan of
+// Read_Powder_Input, for the fuzz target and the tests).
+void Apply_Powder_Keywords(const structure_files::File_Lines_Type& lines);
+
+// The job as .cfl lines, in the order Title, Cell, Spgr, Jobtype, Lambda,
+// UVWX, Pattern, Backgd, Size_LG, [Reflist], [SupCel, RandomB], Atom...
+// The step keeps four decimals and the labels are written whole.
+std::vector<std::string> Powder_Input_Lines();
+
+// Writes the job to the trimmed File_Code + ".cfl", or, with a blank code,
+// to a name asked for by the save chooser (nothing is written when it is
+// cancelled: returns false). The file is written under a temporary name
+// and renamed over the old one; a file that cannot be written shows a
+// message naming it and sets Stop_Flag 1. True when the file was written.
+bool Save_Powder_Input();
+
+// The thirteen template lines with the current conditions and Pattern_File.
+std::vector<std::string> Powder_Template_Lines();
+// Writes the template under Input_File; false (message, Stop_Flag 1) when
+// it cannot be written.
+bool Write_Powder_Template();
+
+// Writes `lines` (each ended by a line feed) to `path` through a temporary
+// file in the same directory, renamed over `path` when complete. False
+// with the reason in `why` otherwise; `path` is then untouched.
+bool Write_Text_File_Atomically(const std::string& path, const std::vector<std::string>& lines, std::string& why);
+
+}  // namespace qv::powder_calculator

@@ -1,0 +1,285 @@
+// The calculated pattern against cctbx and numpy: positions, multiplicities
+// and peak factors of every reflection, the areas of isolated peaks and the
+// whole profile; the supercell path against the plain one.
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+#include "calculators/powder_calculator/tests/powder_fixture.h"
+#include "library/math/math_core.h"
+#include "platform/runtime/uniform_random.h"
+
+namespace {
+
+using namespace powder_test;
+
+// U = V = X = 0, W = 0.0025, sizes of 1e6 angstrom: near-Gaussian peaks of 0.05 degrees.
+void sharp_peaks() {
+  auto& c = pc::Powder_Conditions;
+  c.U = c.V = c.X = 0.0f;
+  c.W = 0.0025f;
+  c.Size_L = c.Size_G = 1.0e6f;
+}
+
+double peak_factor(const qv::reflections::Hkl_Reflection_Type& r, float lambda) {
+  const double st = r.S * lambda, ct = std::sqrt(1 - st * st);
+  return r.Mult * pc::Powder_Conditions.Scale * double(r.Fc) * r.Fc * 0.5 / (ct * st * st);
+}
+
+struct Case {
+  const char* name;
+  const char* radiation;
+  int job;
+  float lambda;
+  double f_tolerance;  // relative, on the peak factor
+};
+const Case Cases[] = {
+    {"SrTiO3", "NUC", 1, 1.56f, 1e-4},
+    {"SrTiO3", "XRA", 0, 1.5406f, 1e-3},
+    {"P21c", "NUC", 1, 1.56f, 1e-4},
+    {"P21c", "XRA", 0, 1.5406f, 1e-3},
+};
+
+class Pattern : public Scratch {};
+
+TEST_F(Pattern, ReflectionsAgreeWithCctbx) {
+  for (const Case& k : Cases) {
+    SCOPED_TRACE(std::string(k.name) + " " + k.radiation);
+    load(k.name, k.job, k.lambda);
+    sharp_peaks();
+    std::string why;
+    ASSERT_TRUE(pc::Compute_Powder_Pattern(why, false)) << why;
+    const Reference_Case& ref = reference_case(k.name, k.radiation);
+    ASSERT_FALSE(ref.rows.empty());
+    const float smax = pc::Powder_Conditions.Stl_Max;
+    EXPECT_NEAR(pc::Powder_Conditions.Scale, 1.0 / ref.volume, 1e-6 / ref.volume);
+    // Weak reflections are held to the error of one at 1e-4 of the strongest:
+    // their single-precision sums cancel.
+    double strongest = 0;
+    for (const auto& row : ref.rows) {
+      const double st = k.lambda / (2 * row.d), ct = std::sqrt(1 - st * st);
+      strongest = std::max(strongest, row.mult * row.f2 / ref.volume * 0.5 / (ct * st * st));
+    }
+    std::vector<int> seen(ref.rows.size(), 0);
+    for (const auto& r : pc::Powder_Job.Sim_Reflections.Ref) {
+      if (r.S == 0.0f) continue;
+      const auto it = ref.index.find({r.H[0], r.H[1], r.H[2]});
+      if (it == ref.index.end()) {
+        EXPECT_GT(r.S, smax * (1 - 1e-5)) << "not in cctbx's list: " << r.H[0] << " " << r.H[1] << " " << r.H[2];
+        continue;
+      }
+      const auto& row = ref.rows[static_cast<std::size_t>(it->second)];
+      ++seen[static_cast<std::size_t>(it->second)];
+      const double tth = 2.0 * qv::math::Asin_Degrees(r.S * k.lambda);
+      EXPECT_NEAR(tth, row.tth, 1e-4) << row.h << " " << row.k << " " << row.l;
+      EXPECT_EQ(r.Mult, row.mult) << row.h << " " << row.k << " " << row.l;
+      const double st = k.lambda / (2 * row.d), ct = std::sqrt(1 - st * st);
+      const double want = row.mult * row.f2 / ref.volume * 0.5 / (ct * st * st);
+      EXPECT_NEAR(peak_factor(r, k.lambda), want, k.f_tolerance * std::max(want, 1e-4 * strongest))
+          << row.h << " " << row.k << " " << row.l;
+    }
+    for (std::size_t i = 0; i < ref.rows.size(); ++i)
+      if (0.5 / ref.rows[i].d < smax * (1 - 1e-5)) {
+        EXPECT_EQ(seen[i], 1) << "cctbx's " << ref.rows[i].h << " " << ref.rows[i].k << " " << ref.rows[i].l;
+      }
+  }
+}
+
+TEST_F(Pattern, ProfileAgreesWithNumpy) {
+  for (const Case& k : Cases)
+    for (const bool sharp : {true, false}) {
+    SCOPED_TRACE(std::string(k.name) + " " + k.radiation + (sharp ? " sharp" : " default"));
+    load(k.name, k.job, k.lambda);
+    if (sharp) sharp_peaks();
+    std::string why;
+    ASSERT_TRUE(pc::Compute_Powder_Pattern(why, false)) << why;
+    const auto want = reference_pattern(std::string(k.name) + "_" + k.radiation + (sharp ? "_sharp" : "_default"));
+    const auto& y = pc::Powder_Job.Sim_Pattern.y_calc;
+    ASSERT_EQ(y.size(), want.size());
+    const double top = *std::max_element(want.begin(), want.end());
+    ASSERT_GT(top, 0);
+    double worst = 0;
+    for (std::size_t i = 0; i < y.size(); ++i) worst = std::max(worst, std::fabs(y[i] - want[i]));
+    EXPECT_LE(worst, 1e-4 * top);
+  }
+}
+
+TEST_F(Pattern, IsolatedPeaksHoldTheirPeakFactor) {
+  // On a 0.01 degree step the sum of a 0.05 degree peak over +-0.3 degrees
+  // (six widths) is its area; no other reflection lies within 0.6 degrees.
+  for (const Case& k : Cases) {
+    SCOPED_TRACE(std::string(k.name) + " " + k.radiation);
+    load(k.name, k.job, k.lambda);
+    sharp_peaks();
+    pc::Powder_Conditions.Step = 0.01f;
+    std::string why;
+    ASSERT_TRUE(pc::Compute_Powder_Pattern(why, false)) << why;
+    const auto& p = pc::Powder_Job.Sim_Pattern;
+    std::vector<double> tth;
+    for (const auto& r : pc::Powder_Job.Sim_Reflections.Ref)
+      tth.push_back(r.S > 0 ? 2.0 * qv::math::Asin_Degrees(r.S * k.lambda) : -100.0);
+    int checked = 0;
+    for (std::size_t j = 0; j < tth.size(); ++j) {
+      const auto& r = pc::Powder_Job.Sim_Reflections.Ref[j];
+      if (tth[j] < 5 || tth[j] > 135 || r.Fc * r.Fc < 1e-6) continue;
+      bool alone = true;
+      for (std::size_t q = 0; q < tth.size(); ++q)
+        if (q != j && std::fabs(tth[q] - tth[j]) < 0.6) alone = false;
+      if (!alone) continue;
+      double area = 0;
+      for (int i = 0; i < p.npts; ++i)
+        if (std::fabs(p.x[static_cast<std::size_t>(i)] - tth[j]) <= 0.3) area += p.y_calc[static_cast<std::size_t>(i)];
+      area *= p.step;
+      const double want = peak_factor(r, k.lambda);
+      EXPECT_NEAR(area, want, 5e-3 * want) << r.H[0] << " " << r.H[1] << " " << r.H[2];
+      ++checked;
+    }
+    EXPECT_GE(checked, 2);
+  }
+}
+
+class Supercell : public Scratch {};
+
+TEST_F(Supercell, OneCellIsTheFullCellAndThePlainPattern) {
+  load("SrTiO3", 1, 1.56f);
+  std::string why;
+  ASSERT_TRUE(pc::Compute_Powder_Pattern(why, false)) << why;
+  const auto plain = pc::Powder_Job.Sim_Pattern.y_calc;
+  pc::Powder_Job.Supercell_On = true;
+  pc::Powder_Job.Supercell_Size = {1, 1, 1};
+  pc::Powder_Job.Random_Box = 0.0f;
+  ASSERT_TRUE(pc::Compute_Powder_Pattern(why, false)) << why;
+  const auto& atoms = pc::Powder_Job.Calc_Atoms;
+  ASSERT_EQ(atoms.N_Atoms, 5);  // Sr, Ti and three O
+  int oxygens = 0;
+  for (const auto& a : atoms.Atoms) {
+    EXPECT_TRUE(a.Label.trimmed().ends_with("_000000")) << a.Label.trimmed();
+    EXPECT_FLOAT_EQ(a.Occ, 48.0f) << a.Label.trimmed();  // Occ x 48 / site multiplicity: 1 x 48, 3 x 48 / 3
+    if (a.Chem_Symbol.trimmed() == "O") ++oxygens;
+  }
+  EXPECT_EQ(oxygens, 3);
+  EXPECT_EQ(pc::Powder_Job.P1_Group.Multiplicity, 1);
+  const auto& y = pc::Powder_Job.Sim_Pattern.y_calc;
+  ASSERT_EQ(y.size(), plain.size());
+  const double top = *std::max_element(plain.begin(), plain.end());
+  for (std::size_t i = 0; i < y.size(); ++i) ASSERT_NEAR(y[i], plain[i], 1e-4 * top) << i;
+}
+
+TEST_F(Supercell, TwoByTwoByOneGivesFourTimesThePlainPattern) {
+  // Scale is 1/V of the cell used: four cells sum to F^2 x 16 over 4 V.
+  load("P21c", 1, 1.56f);
+  pc::Powder_Conditions.Thmax = 70.0f;
+  pc::Powder_Conditions.Stl_Max = pc::Powder_Stl_Max(pc::Powder_Conditions);
+  std::string why;
+  ASSERT_TRUE(pc::Compute_Powder_Pattern(why, false)) << why;
+  const auto plain = pc::Powder_Job.Sim_Pattern.y_calc;
+  pc::Powder_Job.Supercell_On = true;
+  pc::Powder_Job.Supercell_Size = {2, 2, 1};
+  pc::Powder_Job.Random_Box = 0.0f;
+  ASSERT_TRUE(pc::Compute_Powder_Pattern(why, false)) << why;
+  EXPECT_EQ(pc::Powder_Job.Calc_Atoms.N_Atoms, 4 * (2 + 4 + 4 + 4));
+  const auto& y = pc::Powder_Job.Sim_Pattern.y_calc;
+  ASSERT_EQ(y.size(), plain.size());
+  const double top = *std::max_element(plain.begin(), plain.end());
+  for (std::size_t i = 0; i < y.size(); ++i) ASSERT_NEAR(y[i], 4.0 * plain[i], 4e-4 * top) << i;
+}
+
+TEST_F(Supercell, RandomDisplacementsAreUniformAndDampTheBraggPeaks) {
+  load("SrTiO3", 1, 1.56f);
+  pc::Powder_Conditions.Thmax = 60.0f;
+  pc::Powder_Conditions.Stl_Max = pc::Powder_Stl_Max(pc::Powder_Conditions);
+  auto& job = pc::Powder_Job;
+  job.Supercell_On = true;
+  job.Supercell_Size = {6, 6, 6};
+  job.Random_Box = 0.0f;
+  std::string why;
+  ASSERT_TRUE(pc::Compute_Powder_Pattern(why, false)) << why;
+  const auto ideal_atoms = job.Calc_Atoms;
+  const auto ideal = job.Sim_Reflections;
+  const float w = 0.3f;
+  job.Random_Box = w;
+  qv::runtime::Set_Random_Seed(20261228, 4711);
+  ASSERT_TRUE(pc::Compute_Powder_Pattern(why, false)) << why;
+  ASSERT_EQ(job.Calc_Atoms.N_Atoms, ideal_atoms.N_Atoms);
+  ASSERT_EQ(job.Calc_Atoms.N_Atoms, 6 * 6 * 6 * 5);
+
+  // Kolmogorov-Smirnov against the uniform distribution on [-w/2, w/2]
+  // along each axis, at the 1 % level (critical value 1.628 / sqrt(n)).
+  const double a = 3.9;
+  for (int axis = 0; axis < 3; ++axis) {
+    std::vector<double> u;
+    for (int i = 0; i < job.Calc_Atoms.N_Atoms; ++i) {
+      const double d = (job.Calc_Atoms.Atoms[static_cast<std::size_t>(i)].X[axis] -
+                        ideal_atoms.Atoms[static_cast<std::size_t>(i)].X[axis]) * 6 * a;
+      ASSERT_LE(std::fabs(d), w / 2 + 1e-5);
+      u.push_back((d + w / 2) / w);
+    }
+    std::sort(u.begin(), u.end());
+    double dmax = 0;
+    const double n = static_cast<double>(u.size());
+    for (std::size_t i = 0; i < u.size(); ++i)
+      dmax = std::max({dmax, (i + 1) / n - u[i], u[i] - i / n});
+    EXPECT_LT(dmax, 1.628 / std::sqrt(n)) << "axis " << axis;
+  }
+
+  // The Bragg reflections (super-cell indices divisible by 6): intensity times
+  // the product of sinc^2(pi h_i w / a) over the axes, h the cell's indices.
+  std::vector<std::pair<double, std::size_t>> bragg;
+  for (std::size_t j = 0; j < ideal.Ref.size(); ++j) {
+    const auto& h = ideal.Ref[j].H;
+    if (h[0] % 6 == 0 && h[1] % 6 == 0 && h[2] % 6 == 0 && ideal.Ref[j].S > 0)
+      bragg.emplace_back(ideal.Ref[j].Fc * ideal.Ref[j].Fc, j);
+  }
+  std::sort(bragg.rbegin(), bragg.rend());
+  ASSERT_GE(bragg.size(), 10u);
+  for (std::size_t q = 0; q < 10; ++q) {
+    const std::size_t j = bragg[q].second;
+    ASSERT_EQ(job.Sim_Reflections.Ref[j].H, ideal.Ref[j].H);
+    double damp = 1;
+    for (int axis = 0; axis < 3; ++axis) {
+      const double x = M_PI * (ideal.Ref[j].H[axis] / 6) * w / a;
+      const double s = x == 0 ? 1.0 : std::sin(x) / x;
+      damp *= s * s;
+    }
+    const double ratio = double(job.Sim_Reflections.Ref[j].Fc) * job.Sim_Reflections.Ref[j].Fc / bragg[q].first;
+    EXPECT_NEAR(ratio, damp, 0.05 * damp) << ideal.Ref[j].H[0] << " " << ideal.Ref[j].H[1] << " " << ideal.Ref[j].H[2];
+  }
+}
+
+TEST_F(Supercell, LabelsClockSeedAndLimits) {
+  EXPECT_EQ(pc::Supercell_Label("O", 10, 0, 5), "O_100005");
+  EXPECT_EQ(pc::Supercell_Label("Sr", 0, 1, 2), "Sr_000102");
+  EXPECT_EQ(pc::Supercell_Label("Ti", 100, 3, 4), "Ti_**0304");
+
+  // Two calculations of one job differ: the source is seeded from the clock.
+  load("SrTiO3", 1, 1.56f);
+  pc::Powder_Conditions.Thmax = 30.0f;
+  pc::Powder_Conditions.Stl_Max = pc::Powder_Stl_Max(pc::Powder_Conditions);
+  auto& job = pc::Powder_Job;
+  job.Supercell_On = true;
+  job.Supercell_Size = {2, 1, 1};
+  job.Random_Box = 0.2f;
+  std::string why;
+  ASSERT_TRUE(pc::Compute_Powder_Pattern(why)) << why;
+  const auto first = job.Calc_Atoms;
+  ASSERT_TRUE(pc::Compute_Powder_Pattern(why)) << why;
+  bool differ = false;
+  for (int i = 0; i < first.N_Atoms; ++i)
+    if (first.Atoms[static_cast<std::size_t>(i)].X[0] != job.Calc_Atoms.Atoms[static_cast<std::size_t>(i)].X[0])
+      differ = true;
+  EXPECT_TRUE(differ);
+  // Positions are not brought back into the cell: atoms at 0 displaced
+  // downwards keep their negative coordinates.
+  bool negative = false;
+  for (const auto& a : job.Calc_Atoms.Atoms) negative = negative || a.X[0] < 0 || a.X[1] < 0 || a.X[2] < 0;
+  EXPECT_TRUE(negative);
+
+  // A supercell beyond the limit is refused before anything is made.
+  job.Supercell_Size = {200, 200, 200};
+  const int before = job.Calc_Atoms.N_Atoms;
+  EXPECT_FALSE(pc::Compute_Powder_Pattern(why));
+  EXPECT_EQ(why, " => SuperCell too large: 40000000 atoms (limit 1000000)");
+  EXPECT_EQ(job.Calc_Atoms.N_Atoms, before);
+}
+
+}  // namespace

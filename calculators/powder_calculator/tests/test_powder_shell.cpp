@@ -1,0 +1,257 @@
+// Grelland played by script on the headless kit: the start state, the atom
+// grid, View Results, a cancelled Open, the template flow, a calculation
+// with the plotter, Save as, the questions before changes are discarded,
+// the dialog's read errors, and the plotter started by argument vector.
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "calculators/powder_calculator/tests/powder_fixture.h"
+#include "platform/guikit/session_table.h"
+#include "platform/guikit_session/harness.h"
+#include "platform/guikit_session/session.h"
+
+namespace {
+
+using namespace powder_test;
+using qv::guikit_session::Script;
+
+class Shell : public Scratch {
+ protected:
+  void SetUp() override {
+    Scratch::SetUp();
+    h = std::make_unique<qv::guikit_session::test::Harness>(pc::Powder_Resources());
+  }
+  void TearDown() override {
+    h.reset();
+    Scratch::TearDown();
+  }
+  Script& script() { return h->script(); }
+  int run() {
+    try {
+      return pc::Powder_Pattern_Main();
+    } catch (const qv::guikit_session::test::Script_Aborted& a) {
+      ADD_FAILURE() << "the session aborted:\n" << a.report;
+      return -1;
+    }
+  }
+  void passed() { EXPECT_TRUE(h->passed()) << h->report(); }
+  std::unique_ptr<qv::guikit_session::test::Harness> h;
+};
+
+constexpr int D = 102;
+
+TEST_F(Shell, StartStateAtomGridViewResultsAndCancelledOpen) {
+  auto& s = script();
+  for (int c : {40005, 40003, 40006, 40007, 40009}) s.expect_menu(c, {"greyed"});
+  for (int c : {40004, 40014, 40002, 40008, 40013, 40011, 40012}) s.expect_menu(c, {"enabled"});
+  s.expect_state(D, 1002, "disabled").expect_state(D, 1034, "disabled");
+  s.command(40013).expect_box("Information Message", "The file .powder does not exist!").answer_box(1);
+  // A cancelled Open changes nothing and the program goes on.
+  s.command(40002).cancel_file();
+  s.expect_menu(40009, {"greyed"}).expect_state(D, 1002, "disabled");
+  s.command(40004).expect_menu(40009, {"enabled"}).expect_state(D, 1002, "enabled");
+  s.expect_text(D, 1042, fs::current_path().string());
+  s.set_int(D, 1033, 3).expect_state(D, 1034, "enabled").expect_rows(D, 1034, 9);
+  s.expect_cell_state(D, 1034, 1, 3, "enabled").expect_cell_state(D, 1034, 7, 4, "readonly");
+  s.expect_cell_state(D, 1034, 1, 9, "readonly");
+  s.set_int(D, 1033, 12).expect_rows(D, 1034, 12).expect_cell_state(D, 1034, 7, 12, "enabled");
+  s.set_int(D, 1033, 0).expect_state(D, 1034, "disabled");
+  s.check(D, 1037, true).expect_state(D, 1031, "enabled").expect_state(D, 1028, "enabled");
+  s.check(D, 1037, false).expect_state(D, 1031, "disabled");
+  s.command(40007).command(40011).command(40012);  // Print, Manual and About do nothing
+  s.command(40008).expect_box("Powder Pattern Calculator").answer_box(2);
+  EXPECT_EQ(run(), 0);
+  passed();
+}
+
+TEST_F(Shell, TemplateCalculationResultsAndSaveAs) {
+  auto& s = script();
+  s.command(40014).answer_file("abc.cfl");
+  s.expect_text(D, 1045, "abc_velnar.dat").expect_text(D, 1013, "P m -3 m").expect_rows(D, 1034, 5);
+  s.expect_cell_state(D, 1034, 1, 4, "readonly").expect_cell(D, 1034, 1, 3, "O");
+  s.command(40009).expect_run({"Serapont-2006", "abc_velnar.dat"});
+  s.command(40013).close(60001);
+  s.command(40006).answer_file("copy1.cfl");
+  s.command(40006).answer_file("copy2.cfl");
+  s.command(40003).answer_file("copy3.cfl");  // the code stays blank: Save asks too
+  s.command(40008);
+  EXPECT_EQ(run(), 0);
+  passed();
+  EXPECT_TRUE(fs::exists("abc.cfl"));
+  EXPECT_TRUE(fs::exists("abc.powder"));
+  const auto pattern = read_file("abc_velnar.dat");
+  EXPECT_EQ(pattern.rfind("!Powder diffraction pattern calculation for SrTiO3  => lambda,Ls,Gs:", 0), 0u);
+  const std::string copy = read_file("copy1.cfl");
+  EXPECT_FALSE(copy.empty());
+  EXPECT_EQ(read_file("copy2.cfl"), copy);
+  EXPECT_EQ(read_file("copy3.cfl"), copy);
+  EXPECT_TRUE(qv::guikit_session::test::transcript_has("Velnar Text Editor"));
+}
+
+TEST_F(Shell, ChangesAreNotDiscardedWithoutAQuestion) {
+  auto& s = script();
+  s.command(40014).answer_file("job.cfl");
+  s.set_text(D, 1002, "Changed title");
+  s.command(40004).expect_box("Powder Pattern Calculator").answer_box(3);  // Cancel: nothing changes
+  s.expect_text(D, 1002, "Changed title").expect_text(D, 1045, "job_velnar.dat");
+  s.command(40002).expect_box("Powder Pattern Calculator").answer_box(2).answer_file("job.cfl");  // No: discarded
+  s.expect_text(D, 1002, "Powder diffraction pattern calculation for SrTiO3");
+  s.set_text(D, 1002, "Third title").set_cell(D, 1019, 2, 1, "0.025");
+  s.command(40008).expect_box("Powder Pattern Calculator").answer_box(1);  // Yes: saved, then the end
+  EXPECT_EQ(run(), 0);
+  passed();
+  const auto form_job = pc::Powder_Input_Lines();
+  const std::string saved = read_file("job.cfl");
+  EXPECT_NE(saved.find("Title  Third title\n"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("0.0250"), std::string::npos) << saved;
+  reset_job();
+  pc::Powder_Job.Input_File = "job.cfl";
+  pc::Read_Powder_Input();
+  ASSERT_EQ(pc::Powder_Job.Stop_Flag, 0);
+  EXPECT_EQ(pc::Powder_Input_Lines(), form_job);
+}
+
+TEST_F(Shell, EveryGroupThatDoesNotReadSaysSo) {
+  struct Case {
+    int field, column;  // column 0: a plain field
+    const char* bad;
+    const char* good;
+    const char* message;
+  };
+  const Case cases[] = {
+      {1013, 0, "P 7 x", "P m -3 m", ""},
+      {1004, 1, "x", "3.9", "Problems reading cell parameters!"},
+      {1004, 4, "180", "90", "Cell parameters (a, b, c, Alpha, Beta, Gamma):  Bad cell parameters"},
+      {1031, 0, "x", "0.1", "Problem reading Random distortion parameter!"},
+      {1028, 2, "", "1", "Problem reading the SuperCell dimensions!"},
+      {1034, 3, "x", "0.5", "Problem reading atoms parameters!"},
+      {1017, 0, "x", "1.56", "Problem reading wavelength value!"},
+      {1017, 0, "0", "1.56", "Wavelength: the wavelength must be above 0"},
+      {1018, 3, "x", "0.12", "Problem reading UVW, X parameters!"},
+      {1019, 2, "x", "0.05", "Problem reading Thmin, Step, Thmax parameters!"},
+      {1019, 2, "0", "0.05", "Range: the Step must be above 0"},
+      {1019, 3, "0.5", "140", "Range: T_max must be above T_min"},
+      {1023, 0, "x", "20", "Problem reading Background level!"},
+      {1038, 0, "x", "4900", "Problem reading Lorentzian/Gaussian size parameter!"},
+      {1039, 0, "0", "4900", "Size: the Gaussian size must be above 0"},
+      {1033, 0, "0", "3", "No atoms was defined!"},
+  };
+  auto& s = script();
+  s.command(40014).answer_file("abc.cfl");
+  s.check(D, 1037, true).set_text(D, 1031, "0.1");
+  for (int col = 1; col <= 3; ++col) s.set_cell(D, 1028, col, 1, "1");
+  for (const Case& c : cases) {
+    if (c.column == 0 && c.field == 1033) s.set_int(D, 1033, 0);
+    else if (c.column == 0) s.set_text(D, c.field, c.bad);
+    else s.set_cell(D, c.field, c.column, 1, c.bad);
+    s.command(40009);
+    if (*c.message) s.expect_box("Error Message", c.message);
+    else s.expect_box("Error Message");
+    s.answer_box(1);
+    if (c.column == 0 && c.field == 1033) s.set_int(D, 1033, 3);
+    else if (c.column == 0) s.set_text(D, c.field, c.good);
+    else s.set_cell(D, c.field, c.column, 1, c.good);
+  }
+  s.command(40008).expect_box("Powder Pattern Calculator").answer_box(2);
+  EXPECT_EQ(run(), 0);
+  passed();
+  EXPECT_FALSE(fs::exists("abc_velnar.dat"));  // no calculation ran
+}
+
+TEST_F(Shell, CancelledTemplateAndClose) {
+  auto& s = script();
+  s.command(40014).cancel_file();  // nothing is written or loaded
+  s.expect_menu(40009, {"greyed"});
+  s.command(40014).answer_file("abc.cfl");
+  s.set_text(D, 1002, "Closed job");
+  s.command(40005);  // Close saves what the dialog shows, then empties it
+  s.expect_menu(40009, {"greyed"}).expect_state(D, 1002, "disabled").expect_text(D, 1002, "");
+  s.command(40008);
+  EXPECT_EQ(run(), 0);
+  passed();
+  EXPECT_FALSE(fs::exists("SrTiO3_Template.cfl"));
+  EXPECT_EQ(read_file("abc.cfl").rfind("Title  Closed job\n", 0), 0u);
+}
+
+TEST_F(Shell, NoMoreThanAHundredAtomRows) {
+  std::string job = "Cell 10 10 10 90 90 90\nSpgr P 1\n";
+  for (int i = 0; i < 120; ++i)
+    job += "Atom C" + std::to_string(i) + " C " + std::to_string(i / 130.0) + " 0.1 0.2 0.5 1.0\n";
+  write_file("big.cfl", job);
+  auto& s = script();
+  s.command(40002).answer_file("big.cfl");
+  s.expect_box("Warning Message",
+               "The job holds 120 atoms: the dialog shows the first 100, and a save or a calculation keeps only those")
+      .answer_box(1);
+  s.expect_rows(D, 1034, 100).expect_cell(D, 1034, 1, 100, "C99");
+  s.command(40003);  // saved as read from the dialog: its hundred atoms
+  s.command(40008);
+  EXPECT_EQ(run(), 0);
+  passed();
+  reset_job();
+  pc::Powder_Job.Input_File = "big.cfl";
+  pc::Read_Powder_Input();
+  EXPECT_EQ(pc::Powder_Job.Atom_List.N_Atoms, 100);
+}
+
+class Plotter : public Shell {
+ protected:
+  void SetUp() override {
+    Shell::SetUp();
+    h->set_runner(qv::guikit::Runner_Mode::Spawn);
+    old_path = getenv("PATH") ? getenv("PATH") : "";
+  }
+  void TearDown() override {
+    setenv("PATH", old_path.c_str(), 1);
+    unsetenv("GRELLAND_FAKE_RECORD");
+    Shell::TearDown();
+  }
+  std::string old_path;
+};
+
+TEST_F(Plotter, StartedByArgumentVectorInTheWorkDirectory) {
+  fs::create_directories("bin");
+  fs::create_directories("work dir");
+  fs::copy_file(QV_FAKE_PLOTTER, "bin/Serapont-2006");
+  setenv("PATH", (fs::current_path() / "bin").string().c_str(), 1);
+  const fs::path record = fs::current_path() / "record.txt";
+  setenv("GRELLAND_FAKE_RECORD", record.c_str(), 1);
+  const fs::path work = fs::current_path() / "work dir";
+  auto& s = script();
+  s.command(40014).answer_file("abc.cfl");
+  s.set_text(D, 1042, work.string()).set_text(D, 1045, "my pattern;rm -f x.dat");
+  s.command(40009).command(40008).expect_box("Powder Pattern Calculator").answer_box(2);
+  EXPECT_EQ(run(), 0);
+  passed();
+  for (int i = 0; i < 100 && !fs::exists(record); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(read_file(record), "dir=" + work.string() + "\narg=Serapont-2006\narg=my pattern;rm -f x.dat\n");
+  EXPECT_TRUE(fs::exists(work / "my pattern;rm -f x.dat"));
+}
+
+TEST_F(Plotter, APlotterThatCannotStartIsReported) {
+  setenv("PATH", (fs::current_path() / "nowhere").string().c_str(), 1);
+  auto& s = script();
+  s.command(40014).answer_file("abc.cfl");
+  s.command(40009).expect_box("Error Message").answer_box(1);
+  s.command(40008);
+  EXPECT_EQ(run(), 0);
+  passed();
+  EXPECT_TRUE(qv::guikit_session::test::transcript_has("Sorry, the program serapont-2006 could not be started: "));
+  EXPECT_TRUE(fs::exists("abc_velnar.dat"));
+}
+
+TEST_F(Plotter, AFileThatCannotBeWrittenStopsBeforeThePlotter) {
+  auto& s = script();
+  s.command(40014).answer_file("abc.cfl");
+  s.set_text(D, 1045, "no_dir/out.dat");
+  s.command(40009).expect_box("Error Message").answer_box(1);
+  s.command(40008).expect_box("Powder Pattern Calculator").answer_box(2);
+  EXPECT_EQ(run(), 0);
+  passed();
+  EXPECT_TRUE(qv::guikit_session::test::transcript_has("no_dir/out.dat"));
+  EXPECT_FALSE(qv::guikit_session::test::transcript_has("command [\"Serapont-2006\""));
+}
+
+}  // namespace
