@@ -158,8 +158,12 @@ void Put_Row(int grid, int row, const Row_Cells& cells) {
     const auto& cell = cells.cells[static_cast<std::size_t>(c - 1)];
     // Reals go back as values (the edit format shows them only), the
     // rest as the text they showed; boxes by their tick.
+    gk::clear_error();
     if (cell.has_real) gk::grid_put_real(grid, c, row, cell.real);
-    else gk::grid_put_text(grid, c, row, cell.text);
+    if (!cell.has_real || gk::error_code() != gk::Error_None) {
+      gk::clear_error();
+      gk::grid_put_text(grid, c, row, cell.text);
+    }
     gk::clear_error();
     gk::grid_put_check(grid, c, row, cell.checked);
     gk::grid_set_cell_colours(grid, c, row, cell.text_colour, cell.back_colour);

@@ -5,6 +5,7 @@
 // (atom_dialogs_resources()).
 #pragma once
 #include "editor/editor_atom_dialogs/atom_grids.h"
+#include "editor/editor_atom_dialogs/fourier_atoms.h"
 #include "editor/editor_atom_dialogs/magnetic_atoms.h"
 #include "editor/editor_atom_dialogs/nuclear_atoms.h"
 #include "editor/editor_atom_dialogs/resources.h"
