@@ -171,6 +171,72 @@ void Put_Row(int grid, int row, const Row_Cells& cells) {
   }
 }
 
+namespace {
+// The atom items with where one atom's elements lie: `outer` runs of
+// `inner` elements, the runs `extent` x `inner` elements apart.
+struct Atom_Run {
+  const em::Model_Item* item;
+  std::size_t inner, outer, extent;
+};
+const std::vector<Atom_Run>& atom_runs() {
+  static const std::vector<Atom_Run> runs = [] {
+    std::vector<Atom_Run> r;
+    for (const auto& item : em::Model_Items()) {
+      if (item.atom_dim < 0 || !item.flat()) continue;
+      const em::Item_Layout l = item.layout();
+      const int d = item.atom_dim == em::Last_Dim ? l.rank - 1 : item.atom_dim;
+      std::size_t inner = 1, outer = 1;
+      for (int k = 0; k < d; ++k) inner *= static_cast<std::size_t>(l.extents[static_cast<std::size_t>(k)]);
+      for (int k = d + 1; k < l.rank; ++k) outer *= static_cast<std::size_t>(l.extents[static_cast<std::size_t>(k)]);
+      r.push_back({&item, inner, outer, static_cast<std::size_t>(l.extents[static_cast<std::size_t>(d)])});
+    }
+    return r;
+  }();
+  return runs;
+}
+}  // namespace
+
+Atom_Slot_Image Take_Atom_Slot(int slot) {
+  Atom_Slot_Image img;
+  for (const auto& run : atom_runs()) {
+    const em::Item_Layout l = run.item->layout();
+    const std::size_t bytes = run.inner * l.element_bytes;
+    std::vector<std::byte> v(run.outer * bytes);
+    for (std::size_t o = 0; o < run.outer; ++o) {
+      const std::byte* from = l.base + ((o * run.extent + static_cast<std::size_t>(slot - 1)) * run.inner) * l.element_bytes;
+      std::copy(from, from + bytes, v.begin() + static_cast<std::ptrdiff_t>(o * bytes));
+    }
+    img.items.push_back(std::move(v));
+  }
+  return img;
+}
+
+void Put_Atom_Slot(int slot, const Atom_Slot_Image& image) {
+  const auto& runs = atom_runs();
+  for (std::size_t i = 0; i < runs.size() && i < image.items.size(); ++i) {
+    const auto& run = runs[i];
+    const em::Item_Layout l = run.item->layout();
+    const std::size_t bytes = run.inner * l.element_bytes;
+    for (std::size_t o = 0; o < run.outer; ++o) {
+      std::byte* to = l.base + ((o * run.extent + static_cast<std::size_t>(slot - 1)) * run.inner) * l.element_bytes;
+      const auto from = image.items[i].begin() + static_cast<std::ptrdiff_t>(o * bytes);
+      std::copy(from, from + static_cast<std::ptrdiff_t>(bytes), to);
+    }
+  }
+}
+
+void Refine_Box(int grid, int c, int r) {
+  cc::Get_Grid_Refine_Flag(grid, c, r, cc::Work_Code);
+  double v = 0;
+  gk::clear_error();
+  gk::grid_get_real(grid, c - 1, r, v);
+  if (gk::error_code() == gk::Error_None) {
+    cc::Work_Value = static_cast<float>(v);
+    cc::Put_Grid_Param_Cell(grid, c - 1, r, cc::Work_Value, cc::Code_Status(cc::Work_Code), Value_Format);
+  }
+  gk::clear_error();
+}
+
 std::string Too_Many_Atoms_Text(int total) {
   return "The job would hold " + std::to_string(total) + " atoms: at most " + std::to_string(em::Max_Atoms) +
          " atoms fit all phases together. Nothing is stored.";

@@ -9,6 +9,7 @@
 // Uses: the editor's model, the refinement-code cells, the kit's dialogs and
 // grids, the message windows.
 #pragma once
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -96,6 +97,18 @@ void Put_Row(int grid, int row, const Row_Cells& cells);
 // for the codeword counts.
 bool Atom_Total_Fits(int phase, int new_nat);
 void Change_Phase_Atom_Count(int phase, int new_nat);
+
+// Every item of one atom slot (values, codewords, numbers, label, kinds,
+// the dependent vectors), taken whole and put back in another slot.
+struct Atom_Slot_Image {
+  std::vector<std::vector<std::byte>> items;
+};
+Atom_Slot_Image Take_Atom_Slot(int slot);
+void Put_Atom_Slot(int slot, const Atom_Slot_Image& image);
+
+// A click in the refine box (c, r): the value to its left shown again with
+// the box's status when it reads.
+void Refine_Box(int grid, int c, int r);
 
 // The message of a refused count.
 std::string Too_Many_Atoms_Text(int total);

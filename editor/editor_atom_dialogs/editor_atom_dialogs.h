@@ -9,3 +9,4 @@
 #include "editor/editor_atom_dialogs/magnetic_atoms.h"
 #include "editor/editor_atom_dialogs/nuclear_atoms.h"
 #include "editor/editor_atom_dialogs/resources.h"
+#include "editor/editor_atom_dialogs/rigid_blocks.h"

@@ -214,19 +214,6 @@ void count_handler(State& st) {
   vector_relabel(st);
 }
 
-// A click in a refine box of the atoms or vector grid.
-void refine_box(int grid, int c, int r) {
-  cc::Get_Grid_Refine_Flag(grid, c, r, cc::Work_Code);
-  double v = 0;
-  gk::clear_error();
-  gk::grid_get_real(grid, c - 1, r, v);
-  if (gk::error_code() == gk::Error_None) {
-    cc::Work_Value = static_cast<float>(v);
-    cc::Put_Grid_Param_Cell(grid, c - 1, r, cc::Work_Value, cc::Code_Status(cc::Work_Code), Value_Format);
-  }
-  gk::clear_error();
-}
-
 int grid_rows(int grid) {
   int n = 0;
   gk::grid_rows(grid, n);
@@ -337,8 +324,8 @@ void put_grids(State& st) {
   for (int j = 1; j <= nat; ++j) {
     const int a = st.offset + j;
     gk::grid_set_row_label(cfg.atoms, j, Atom_Row_Label(j));
-    gk::grid_put_text(cfg.atoms, 1, j, at.Atom_Label(a).view());
-    gk::grid_put_text(cfg.atoms, 2, j, at.Typ(a).view());
+    gk::grid_put_text(cfg.atoms, 1, j, at.Atom_Label(a).trimmed());
+    gk::grid_put_text(cfg.atoms, 2, j, at.Typ(a).trimmed());
     gk::grid_put_int(cfg.atoms, 3, j, at.Mag(a));
     gk::grid_put_int(cfg.atoms, 4, j, at.Vek(a));
     for (int k = 1; k <= 5; ++k) Show_Param(cfg.atoms, 2 * k + 3, j, value(a, k), code(a, k));
@@ -397,11 +384,11 @@ void run(const Config& cfg, int phase) {
         if (g == cfg.atoms) {
           if (c == Option_Column) class_recount(st);
           else if (c == Own_Column) vector_relabel(st);
-          else if (c >= 6 && c <= 14 && c % 2 == 0) refine_box(g, c, r);
+          else if (c >= 6 && c <= 14 && c % 2 == 0) Refine_Box(g, c, r);
         } else if (g == cfg.moments || g == cfg.thermal) {
           cc::Update_Grid_Code_Cell(2, Value_Format);
         } else if (cfg.vectors != 0 && g == cfg.vectors) {
-          if (c % 2 == 0 && c <= 14) refine_box(g, c, r);
+          if (c % 2 == 0 && c <= 14) Refine_Box(g, c, r);
         }
       }
       if (m.value2 == Count_Spinner) count_handler(st);

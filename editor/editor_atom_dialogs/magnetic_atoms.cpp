@@ -36,8 +36,8 @@ void label_rows(int grid, int n) {
 // atom row whose values start in column `first`.
 void put_atom_cells(int grid, int j, int a, int first) {
   const auto& at = em::Atom_Tables;
-  gk::grid_put_text(grid, 1, j, at.Atom_Label(a).view());
-  gk::grid_put_text(grid, 2, j, at.Typ(a).view());
+  gk::grid_put_text(grid, 1, j, at.Atom_Label(a).trimmed());
+  gk::grid_put_text(grid, 2, j, at.Typ(a).trimmed());
   for (int k = 1; k <= 5; ++k) Show_Param(grid, first + 2 * (k - 1), j, value(a, k), code(a, k));
 }
 

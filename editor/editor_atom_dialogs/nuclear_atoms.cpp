@@ -366,8 +366,8 @@ void Put_Nuclear_Atom_Grids(int phase, int offset, int& n_aniso, int& n_formfact
   for (int j = 1; j <= nat; ++j) {
     const int a = offset + j;
     gk::grid_set_row_label(Atoms, j, Atom_Row_Label(j));
-    gk::grid_put_text(Atoms, 1, j, at.Atom_Label(a).view());
-    gk::grid_put_text(Atoms, 2, j, at.Typ(a).view());
+    gk::grid_put_text(Atoms, 1, j, at.Atom_Label(a).trimmed());
+    gk::grid_put_text(Atoms, 2, j, at.Typ(a).trimmed());
     for (int k = 1; k <= 5; ++k) Show_Param(Atoms, 2 * k + 1, j, at.Atom_Param_Value(k, a), at.Atom_Param_Code(k, a));
     const int nt = at.N_type(a);
     const int option = option_of(nt);
