@@ -10,3 +10,4 @@
 #include "editor/editor_atom_dialogs/nuclear_atoms.h"
 #include "editor/editor_atom_dialogs/resources.h"
 #include "editor/editor_atom_dialogs/rigid_blocks.h"
+#include "editor/editor_atom_dialogs/symmetry_modes.h"
