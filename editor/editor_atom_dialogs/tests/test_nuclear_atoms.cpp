@@ -227,3 +227,24 @@ answer-box ok
   EXPECT_FLOAT_EQ(value(1, 2), 0.2f);  // the empty cell leaves the value
   EXPECT_FLOAT_EQ(value(2, 1), 0.4f);
 }
+
+TEST_F(Atoms, NuclearKindChangeWithTheSameRowCount) {
+  // One anisotropic atom made a form-factor atom: one thermal row before
+  // and after, but the row now needs the fourteen form-factor columns.
+  phases({1}, 0);
+  atom(1, "Fe", "FE", {0.1f, 0.2f, 0.3f, 0.5f, 1.0f}, {}, 2);
+  for (int k = 1; k <= 14; ++k) value(1, 18 + k) = 0.5f * k;
+  watch_grids = {1354};
+  play(R"S(
+choose-cell 174 1353 13 1 3
+expect-rows 174 1354 1
+expect-cell 174 1354 27 1 "7.00000"
+press 174 1
+)S",
+       open1);
+  ASSERT_FALSE(views.empty());
+  EXPECT_EQ(views.back().grids[1354].columns, 28);
+  EXPECT_EQ(views.back().grids[1354].headers[0], "F 1");
+  EXPECT_EQ(em::Atom_Tables.N_type(1), 4);
+  EXPECT_FLOAT_EQ(value(1, 32), 7.0f);
+}

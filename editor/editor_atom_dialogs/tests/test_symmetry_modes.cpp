@@ -154,6 +154,13 @@ expect-cell 115 1064 11 1 "0.00600"
 expect-cell 115 1028 9 2 "0.00000"
 expect-state 115 1028 9 2 readonly
 choose-cell 115 1028 13 1 4
+set-int 115 1356 0
+expect-state 115 1028 disabled
+expect-state 115 1065 enabled
+expect-state 115 1066 enabled
+set-int 115 1356 2
+expect-state 115 1028 enabled
+expect-state 115 1065 enabled
 press 115 1
 )S",
        modes1);
