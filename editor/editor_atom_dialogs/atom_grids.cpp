@@ -237,6 +237,18 @@ void Refine_Box(int grid, int c, int r) {
   gk::clear_error();
 }
 
+int Phase_Atom_Count(int phase) { return phase >= 1 && phase <= em::Max_Phases ? nat_of(phase) : 0; }
+
+bool Phase_Fits_Grids(int phase, int most) {
+  if (phase < 1 || phase > em::Max_Phases) return false;
+  const int nat = nat_of(phase);
+  if (nat <= most && Phase_Offset(phase) + nat <= em::Max_Atoms) return true;
+  messages::Show_Error("Phase " + std::to_string(phase) + " holds " + std::to_string(nat) +
+                       " atoms: an atoms dialog shows at most " + std::to_string(most) +
+                       " rows a grid, within 830 atoms of the job. The phase is left as it is.");
+  return false;
+}
+
 std::string Too_Many_Atoms_Text(int total) {
   return "The job would hold " + std::to_string(total) + " atoms: at most " + std::to_string(em::Max_Atoms) +
          " atoms fit all phases together. Nothing is stored.";

@@ -89,6 +89,12 @@ struct Row_Cells {
 Row_Cells Take_Row(int grid, int row, int columns);
 void Put_Row(int grid, int row, const Row_Cells& cells);
 
+// A phase the atoms dialogs can show: a phase slot whose atoms lie within
+// the job's 830 and number at most `most` (the 500 rows of a grid); else
+// the error box, and the dialog does not open.
+bool Phase_Fits_Grids(int phase, int most = 500);
+int Phase_Atom_Count(int phase);
+
 // The phase's atom count becomes `new_nat`: refused with the error box
 // (nothing changed) when the job would hold more than 830 atoms, the phases
 // being defined 1 to Nph. Otherwise the atoms of the later phases move with

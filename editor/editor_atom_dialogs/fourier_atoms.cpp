@@ -361,7 +361,7 @@ void put_grids(State& st) {
 }
 
 void run(const Config& cfg, int phase) {
-  if (phase < 1 || phase > em::Max_Phases) return;
+  if (!Phase_Fits_Grids(phase)) return;
   State st;
   st.cfg = cfg;
   st.phase = phase;

@@ -128,7 +128,7 @@ constexpr int Cone_Grid = 1440;
 }  // namespace
 
 void Edit_Atoms_Magnetic(int phase) {
-  if (phase < 1 || phase > em::Max_Phases) return;
+  if (!Phase_Fits_Grids(phase)) return;
   const int offset = Phase_Offset(phase);
   const int nat = std::clamp(em::Phase_Tables.Nat(phase), 0, 500);
   const bool basis = em::Phase_Tables.Isy(phase) == -2;
@@ -214,7 +214,7 @@ void Edit_Atoms_Magnetic(int phase) {
 }
 
 void Edit_Atoms_Coefficients(int phase) {
-  if (phase < 1 || phase > em::Max_Phases) return;
+  if (!Phase_Fits_Grids(phase)) return;
   const int offset = Phase_Offset(phase);
   const int nat = std::clamp(em::Phase_Tables.Nat(phase), 0, 500);
   gk::dialog_load(Coefficient_Dialog);

@@ -28,7 +28,7 @@ void Put_Nuclear_Atom_Grids(int phase, int offset, int& n_aniso, int& n_formfact
 }
 
 void Edit_Atoms_Nuclear(int phase) {
-  if (phase < 1 || phase > em::Max_Phases) return;
+  if (!Phase_Fits_Grids(phase)) return;
   const Atom_Part& g = Nuclear_Grids;
   Nuclear_State st;
   st.g = g;

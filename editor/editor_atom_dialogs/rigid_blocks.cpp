@@ -337,12 +337,19 @@ int Rigid_Block_Number(std::string_view label) {
 }
 
 void Edit_Atoms_Rigid_Blocks(int phase) {
-  if (phase < 1 || phase > em::Max_Phases) return;
+  if (!Phase_Fits_Grids(phase, em::Max_Atoms)) return;
   State st;
   st.phase = phase;
   st.offset = Phase_Offset(phase);
   const int nat = std::max(em::Phase_Tables.Nat(phase), 0);
   if (!sort_atoms(st, nat)) return;
+  // Free atoms, blocks and the atoms of a block each fill one grid.
+  std::size_t largest = std::max(st.free_atoms.size(), st.block_atoms.size());
+  for (const auto& b : st.block_atoms) largest = std::max(largest, b.size());
+  if (largest > 500) {
+    messages::Show_Error("Phase " + std::to_string(phase) + ": more than 500 rows for a grid of the dialog. The phase is left as it is.");
+    return;
+  }
   gk::dialog_load(Dialog);
   Set_Up_Count_Spinner(Free_Spinner);
   Set_Up_Count_Spinner(Block_Spinner);

@@ -168,7 +168,7 @@ void Put_Mode_Atom_Grids(int phase, int offset, int& n_aniso, int& n_formfactor)
 }
 
 void Edit_Atoms_Symmetry_Modes(int phase) {
-  if (phase < 1 || phase > em::Max_Phases) return;
+  if (!Phase_Fits_Grids(phase)) return;
   const Atom_Part& g = Mode_Grids;
   Nuclear_State st;
   st.g = g;

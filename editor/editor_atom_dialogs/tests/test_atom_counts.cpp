@@ -190,3 +190,14 @@ TEST_F(Counts, MoreThan830AtomsRefusedWithTheDialogOpen) {
     EXPECT_TRUE(image(3) == rule_image(2));
   }
 }
+
+TEST_F(Counts, PhaseOfMoreAtomsThanAGridShowsIsLeftAlone) {
+  for (const auto& k : dialog_cases()) {
+    SCOPED_TRACE(k.name);
+    SetUp();
+    job({501, 1}, k.jbt);
+    run(k, 1, "expect-box \"Error Message\"\nanswer-box ok\n");
+    EXPECT_EQ(em::Phase_Tables.Nat(1), 501);
+    EXPECT_TRUE(image(502) == rule_image(502));
+  }
+}
