@@ -140,6 +140,8 @@ const std::vector<Saved_Case>& saved_cases() {
       {"symmetry modes", "modes_explicit", 1, ad::Edit_Atoms_Symmetry_Modes, "press 115 1\n",
        "check-cell 115 1066 3 1 off\npress 115 1\n",
        "phase1\\.(modes\\.code1|pattern1\\.code98)|Number_Of_Refined_Parameters"},
+      {"dependent vectors", "fourier_terms", 1, ad::Edit_Atoms_Moments_Cartesian, "press 189 1\n",
+       "set-cell 189 1368 3 2 \"0.3\"\npress 189 1\n", "phase1\\.atom1\\.v27"},
   };
   return cases;
 }
