@@ -132,21 +132,23 @@ std::vector<std::string> Rewrite_Dimension_Lines(std::vector<std::string> lines,
     const std::string field = runtime::Format_Text("(F6.3)", {v.shorten});
     std::string& line = lines[s];
     const Marks m = marks_of(line);
-    if (m.eq == std::string::npos || (m.bang != std::string::npos && m.bang < m.eq + 9)) {
+    if (m.eq == std::string::npos) {
       line = standard[4];
       put_at(line, 12, field);
+    } else if (m.bang != std::string::npos && m.bang >= m.eq + 9) {
+      line.replace(m.eq + 1, m.bang - 1 - (m.eq + 1), std::string(m.bang - 1 - (m.eq + 1), ' '));
+      put_at(line, m.eq + 2, field);
     } else {
-      // The old value's columns: up to the column before "!", or without a
-      // "!" the first word after "=" (and at least the 7 columns written).
-      std::size_t end = m.bang == std::string::npos ? 0 : m.bang - 1;
-      if (m.bang == std::string::npos) {
+      // No room before "!", or no "!": the old value (up to "!", or the
+      // first word after "=") gives way to a blank and the field, and the
+      // rest of the line follows unchanged.
+      std::size_t end = m.bang;
+      if (end == std::string::npos) {
         end = m.eq + 1;
         while (end < line.size() && line[end] == ' ') ++end;
         while (end < line.size() && line[end] != ' ') ++end;
-        end = std::min(std::max(end, m.eq + 9), line.size());
       }
-      if (end > m.eq + 1) line.replace(m.eq + 1, end - (m.eq + 1), std::string(end - (m.eq + 1), ' '));
-      put_at(line, m.eq + 2, field);
+      line = line.substr(0, m.eq + 1) + " " + field + (m.bang != std::string::npos ? " " : "") + line.substr(end);
     }
   }
   for (auto& l : lines) l = trimmed_right(l);

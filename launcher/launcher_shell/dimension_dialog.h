@@ -44,10 +44,12 @@ Dimension_Values Read_Dimension_Lines(const std::vector<std::string>& lines);
 
 // The lines with the values put in: in lines 1 to 4 the integer right-
 // aligned in the 7 columns after "=" (the rest up to the column before "!"
-// blanked); in the first "shorten" line the value F6.3 in the columns
-// e+2 to e+7 after "=" (the value's old columns blanked). A line with no
-// room (no "=", no "!" after it, fewer than 7 columns) is rebuilt from its
-// standard line. Fewer than four lines: the standard lines first.
+// blanked), a line with no room (no "=", no "!" after it, fewer than 7
+// columns) rebuilt from its standard line; in the first "shorten" line the
+// value F6.3 in the columns e+2 to e+7 after "=" (the value's old columns
+// blanked), or, with no room before its "!" or no "!", in place of the old
+// value with the rest of the line after it (no "=": the standard line).
+// Fewer than four lines: the standard lines first.
 std::vector<std::string> Rewrite_Dimension_Lines(std::vector<std::string> lines, const Dimension_Values& v);
 
 // The check of OK: "" when the values may be written, else the message
