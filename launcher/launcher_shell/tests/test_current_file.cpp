@@ -157,6 +157,12 @@ TEST_F(CurrentFile, WorkingDirectoryAndClearing) {
   EXPECT_EQ(gk::status_bar_text(2), ls::Shortened_Directory(other.string() + "/"));
   EXPECT_NE(read(dir / "home" / ".zqs" / "ziv.set").find("LastDirectory = " + other.string() + "\n"),
             std::string::npos);
+  // A chosen directory that cannot be entered leaves everything as it was.
+  ASSERT_TRUE(h->load_script("answer-dir \"" + (dir / "gone").string() + "\"\nexpect-box \"Error Message\"\n"
+                             "answer-box ok\n"));
+  ls::Launcher_Command(40043);
+  EXPECT_EQ(ls::Working_Dir.trimmed(), other.string() + "/");
+  EXPECT_EQ(fs::current_path(), other);
   ls::Launcher_Command(40055);
   EXPECT_TRUE(ls::Current_Code.is_blank());
   EXPECT_TRUE(ls::Current_Type.is_blank());

@@ -232,3 +232,42 @@ TEST(QuoteCharacters, AreAllRemoved) {
   ls::Strip_Quote_Characters(t);
   EXPECT_EQ(t, "abcde");
 }
+
+// The viewers that no command calls, and the numbers that do nothing.
+TEST_F(ProgramStarts, ViewersWithoutACommandAndEmptyNumbers) {
+  ASSERT_TRUE(h->load_script(""));
+  job("abc");
+  // Each call, then the starts it made (waiting past the stand-in's delay).
+  const auto after = [&](auto call) {
+    fs::remove(log());
+    call();
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    std::vector<std::string> out;
+    for (const auto& st : starts()) out.push_back(joined(st.argv));
+    return out;
+  };
+  using V = std::vector<std::string>;
+  touch({"abc.bin"});
+  EXPECT_EQ(after([] { ls::Run_Fourier_Viewer_On_Job(false); }), V{joined({"VLumeria", "abc.bin"})});
+  touch({"abc.inp"});
+  EXPECT_EQ(after([] { ls::Run_Fourier_Viewer_On_Job(false); }), V{joined({"VLumeria", "abc.inp"})});
+  fs::remove(work() / "abc.inp");
+  fs::remove(work() / "abc.bin");
+  EXPECT_EQ(after([] { ls::Run_Fourier_Viewer_On_Job(false); }), V{});
+  EXPECT_EQ(after([] { ls::Run_Fourier_Viewer_On_Job(true); }), V{joined({"VLumeria"})});
+  touch({"abc_dys.prf", "abc_dys.mem"});
+  Argv dys = xterm();
+  dys.push_back(bin("Dysnomia"));
+  EXPECT_EQ(after([] { ls::Run_Dysnomia_If_Asked(false); }), V{joined(dys)});
+  dys.push_back("abc_dys.prf");
+  EXPECT_EQ(after([] { ls::Run_Dysnomia_If_Asked(true); }), V{joined(dys)});
+  const std::size_t lines = qv::guikit_session::transcript().size();
+  EXPECT_EQ(after([] {
+              for (int c : {40004, 40012, 40044, 40045, 40063, 40076, 40078, 40127, 40128, 40129, 40130, 40134,
+                            40138, 40002, 40140, 39999})
+                ls::Launcher_Command(c);
+            }),
+            V{});
+  EXPECT_EQ(qv::guikit_session::transcript().size(), lines);
+  passed();
+}
