@@ -153,9 +153,14 @@ void Open_In_Editor(std::string_view file) {
     if (Editor_Window > 0 && guikit::window_exists(Editor_Window)) return;
     const int w = guikit::open_child_window("Quorvane Suite Editor", 800, 600);
     if (w < 0) return;
-    Editor_Window = w;
     guikit::select_window(w);
-    guikit::editor_open(name, guikit::Editor_Mode::Editable);
+    if (!guikit::editor_open(name, guikit::Editor_Mode::Editable)) {
+      guikit::close_child_window(w);
+      if (guikit::window_exists(guikit::Main_Window)) guikit::select_window(guikit::Main_Window);
+      messages::Show_Error("The file " + name + " cannot be read into the editor");
+      return;
+    }
+    Editor_Window = w;
     return;
   }
   // The program is the whole setting, or the part before its first

@@ -220,6 +220,14 @@ TEST_F(CurrentFile, KitEditorWindowOneAtATime) {
   EXPECT_EQ(text, "x\n");
   ls::Launcher_Command(40003);
   EXPECT_EQ(ls::Editor_Window, w);
+  // A file the editor cannot read: said, and no window is left open.
+  gk::close_child_window(w);
+  ls::Editor_Window = -1;
+  job("missing", "pcr");
+  ASSERT_TRUE(h->load_script("expect-box \"Error Message\"\nanswer-box ok\n"));
+  ls::Launcher_Command(40003);
+  EXPECT_EQ(ls::Editor_Window, -1);
+  passed();
 }
 
 TEST_F(CurrentFile, FileChangeTest) {
