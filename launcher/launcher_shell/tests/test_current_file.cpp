@@ -3,6 +3,7 @@
 // File menu's type items, Edit Results and the file-change test.
 #include "launcher/launcher_shell/tests/launcher_fixture.h"
 #include "platform/guikit/statusbar.h"
+#include "platform/guikit/toolbars.h"
 #include "platform/guikit/windows.h"
 #include "platform/runtime/arguments.h"
 
@@ -249,4 +250,19 @@ TEST_F(CurrentFile, FileChangeTest) {
   EXPECT_TRUE(ls::Watch_File_Change(f.string()));  // the same time, another size
   EXPECT_FALSE(ls::Watch_File_Change((work() / "missing").string()));
   passed();
+}
+
+TEST_F(CurrentFile, ToolbarButtonsAndTooltips) {
+  const struct {
+    int command;
+    const char* tip;
+  } buttons[] = {{40005, "Search Input Files"}, {40104, "Run Quorvane"}, {40118, "Run  q_velmor"},
+                 {40113, "Run Crystallographic Calculator"}, {40013, "Connect to the Quorvane Web"},
+                 {40117, ""}, {40112, ""}, {40114, ""}};
+  for (const auto& b : buttons) {
+    EXPECT_TRUE(gk::toolbar_has(b.command)) << b.command;
+    EXPECT_EQ(gk::toolbar_tooltip(b.command), b.tip) << b.command;
+  }
+  EXPECT_EQ(gk::toolbar_image(40005), 1);
+  EXPECT_EQ(gk::toolbar_image(40013), 26);
 }
