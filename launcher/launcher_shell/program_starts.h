@@ -1,0 +1,71 @@
+// Starting programs, documents and web pages, and the result viewers that
+// open the job's files in their fixed orders.
+// Uses: the kit's command runner and help viewer, the message windows, the
+// settings, the current file.
+//
+// Every start is an argument vector handed to the kit's runner; nothing is
+// ever composed into a command text for a shell, so a code, a file name or
+// a setting holding blanks, quotes, ';' or '$(...)' reaches the program as
+// plain bytes:
+//   console program   words of Prefix, Quorvane_Dir + launch name, args...
+//                     xterm -geometry 140 ... -e /opt/q/zq2k abc abc lprompt
+//   other program     launch name, args...        vigol abc.pcr
+//   a name holding a double quote is split into words first (a user tool
+//   with options: "/opt/my tool" -v  gives  /opt/my tool, -v).
+// A program that cannot be started gives an error box naming it and the
+// runner's reason; a waited program that ends with a non-zero status says
+// so in status-bar part 8.
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/os/process.h"
+
+namespace qv::launcher_shell {
+
+using Arguments = std::vector<std::string>;
+
+// The argument vector of a start (empty for a blank program).
+Arguments Compose_Program_Vector(std::string_view program, const Arguments& args, bool console);
+
+// Starts a program with the runner's flags (0 start and go on, 2 wait,
+// 3 hide and wait; 16, the Windows shell prefix, means nothing here). A
+// blank program starts nothing (outcome Not_Started, no message).
+os::Run_Result Run_Suite_Program(std::string_view program, int flags, const Arguments& args = {},
+                                 bool console = false);
+
+// The Browser setting's words, then the target. Blank Browser: nothing.
+void Open_In_Browser(std::string_view target);
+// A document: on Linux the kit's help viewer; on Windows and macOS "open"
+// on the file, waited for (a missing file is reported first).
+void Open_Document(std::string_view file);
+// macOS: a dialog of two lines through osascript (no shell; the texts are
+// escaped for the AppleScript string).
+void Show_Mac_Message(std::string_view first, std::string_view second);
+// Removes every single quote, double quote and backslash.
+void Strip_Quote_Characters(std::string& text);
+
+// The result viewers. `from_menu`: the user asked for the viewer, so it
+// starts alone (after the message of the plotters) when no file is found;
+// without it, nothing happens then.
+void Run_Plotter_On_Job(bool from_menu);
+void Run_Old_Plotter(bool from_menu);
+void Run_Old_Plotter_On_Job();
+void Run_Viewer3D(bool from_menu);
+void Run_Viewer3D_On_Job();
+void Run_VESTA_On_Job(bool from_menu);
+void Run_Fourier_Viewer_On_Job(bool from_menu);
+// The console Fourier program on CODE.inp, else on CODE_1.inp to
+// CODE_9.inp up to the first missing one; each run hidden and waited for.
+void Run_Fourier_On_Job();
+void Run_Dysnomia();
+void Run_Dysnomia_On_Job();
+void Run_Dysnomia_If_Asked(bool asked);
+
+// The file that the plotter, the VESTA rule and the 3-D viewer would open
+// ("" none), in their orders.
+std::string Plotter_File();
+std::string VESTA_File();
+
+}  // namespace qv::launcher_shell
