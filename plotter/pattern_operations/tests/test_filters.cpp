@@ -20,7 +20,7 @@ namespace po = qv::pattern_operations;
 namespace ps = qv::plot_state;
 using qv::lib::Vector_View;
 
-std::string data(const std::string& name) { return std::string(QV_DATA_DIR) + "/" + name; }
+std::string data(const std::string& name) { return std::string(QV_TEST_DATA_DIR) + "/" + name; }
 
 struct Sg5_Case {
   std::string name;
