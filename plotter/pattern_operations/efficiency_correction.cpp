@@ -1,10 +1,11 @@
 #include "plotter/pattern_operations/efficiency_correction.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <climits>
 #include <cmath>
 #include <cstddef>
-#include <limits>
 
 #include "library/messages/message_windows.h"
 #include "library/text/text_basics.h"
@@ -30,6 +31,10 @@ std::string where(std::string_view file, long line, int field, std::string_view 
          ", field " + std::to_string(field) + " (" + std::string(what) + "): ";
 }
 
+// A NaN of its own payload, which no read of a number gives.
+const float Unread = std::bit_cast<float>(std::uint32_t{0x7fc0dea1u});
+bool unread(float v) { return std::bit_cast<std::uint32_t>(v) == std::bit_cast<std::uint32_t>(Unread); }
+
 constexpr std::string_view Field_Names[3] = {"point number", "additive correction", "efficiency"};
 
 }  // namespace
@@ -53,13 +58,12 @@ bool Read_Efficiency_Records(const runtime::Record_Source& next, std::string_vie
     if (blank(record)) continue;
     // The values one by one, so that the failing field can be named; the
     // sentinels catch a value that a list read leaves alone ("5 /", "5,,1").
-    const float nan = std::numeric_limits<float>::quiet_NaN();
     int j = INT_MIN;
-    float a = nan, e = nan;
+    float a = Unread, e = Unread;
     int field = 0;
     if (runtime::List_Read_Text(record, {j}) != runtime::Io_Ok || j == INT_MIN) field = 1;
-    else if (runtime::List_Read_Text(record, {j, a}) != runtime::Io_Ok || std::isnan(a)) field = 2;
-    else if (runtime::List_Read_Text(record, {j, a, e}) != runtime::Io_Ok || std::isnan(e)) field = 3;
+    else if (runtime::List_Read_Text(record, {j, a}) != runtime::Io_Ok || unread(a)) field = 2;
+    else if (runtime::List_Read_Text(record, {j, a, e}) != runtime::Io_Ok || unread(e)) field = 3;
     if (field != 0) {
       message = where(file_name, line, field, Field_Names[field - 1]) + "no number can be read";
       return false;
