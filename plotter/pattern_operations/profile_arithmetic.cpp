@@ -19,10 +19,20 @@ using ps::Diffraction_Pattern_Type;
 
 namespace {
 
-// x(i) of a and b equal at every point (NaN never equal).
+// x(i) of a and b equal at every point (NaN never equal: a != b holds for
+// it). Counted block by block without a branch per point, so that the
+// comparison runs on whole vectors.
 bool same_grid(const Diffraction_Pattern_Type& a, const Diffraction_Pattern_Type& b) {
-  for (std::size_t i = 0; i < a.x.size(); ++i)
-    if (!(a.x[i] == b.x[i])) return false;
+  const float* p = a.x.data();
+  const float* q = b.x.data();
+  const std::size_t n = a.x.size();
+  constexpr std::size_t Block = 1024;
+  for (std::size_t start = 0; start < n; start += Block) {
+    const std::size_t end = std::min(n, start + Block);
+    int differ = 0;
+    for (std::size_t i = start; i < end; ++i) differ += p[i] != q[i];
+    if (differ != 0) return false;
+  }
   return true;
 }
 
@@ -57,45 +67,63 @@ void Sum_Average_Selected(int mode, const std::vector<int>& selection, bool& err
   for (std::size_t j = 1; j < m; ++j)
     if (ps::Profile_Pattern(selection[j]).x.size() != first.x.size())
       return fail(error, message, "ERROR: The X step size of selected profiles are not equal");
-  for (std::size_t j = 1; j < m; ++j)
-    if (!same_grid(first, ps::Profile_Pattern(selection[j])))
-      return fail(error, message, "ERROR: The points of selected profiles are at different positions ");
-  if (!List_Has_Room(message)) return;
 
+  // The grids are compared and the intensities added in one pass over each
+  // profile, into a work copy: the list changes only once every check holds.
   bool with_variances = true;
   for (const int k : selection) with_variances = with_variances && carries_variances(ps::Profile_Pattern(k));
-  const int n = Append_Copy_Of(selection[0]);
-  auto& p = ps::Profile_Pattern(n);
+  std::vector<float> sum = first.y, var;
   if (with_variances) {
-    for (std::size_t i = 0; i < p.y.size(); ++i) variance(p, i, p.sigma[i]);
-    p.sigma_is_variance = true;
+    var.resize(first.y.size());
+    for (std::size_t i = 0; i < var.size(); ++i) variance(first, i, var[i]);
   }
+  const float* x1 = first.x.data();
+  const std::size_t n = first.x.size();
   for (std::size_t j = 1; j < m; ++j) {
     const auto& q = ps::Profile_Pattern(selection[j]);
-    const std::size_t count = std::min(p.y.size(), q.y.size());
-    for (std::size_t i = 0; i < count; ++i) p.y[i] = p.y[i] + q.y[i];
+    const float* xq = q.x.data();
+    const float* yq = q.y.data();
+    float* out = sum.data();
+    const std::size_t both = std::min({n, sum.size(), q.y.size()});
+    int differ = 0;
+    for (std::size_t i = 0; i < both; ++i) {
+      differ += xq[i] != x1[i];
+      out[i] = out[i] + yq[i];
+    }
+    for (std::size_t i = both; i < n; ++i) differ += xq[i] != x1[i];
+    for (std::size_t i = both; i < std::min(sum.size(), q.y.size()); ++i) out[i] = out[i] + yq[i];
+    if (differ != 0) return fail(error, message, "ERROR: The points of selected profiles are at different positions ");
     if (with_variances)
-      for (std::size_t i = 0; i < count; ++i) {
+      for (std::size_t i = 0; i < std::min(var.size(), q.y.size()); ++i) {
         float v = 0;
         variance(q, i, v);
-        p.sigma[i] = p.sigma[i] + v;
+        var[i] = var[i] + v;
       }
   }
-  auto& info = ps::Profile_Info(n);
+  if (!List_Has_Room(message)) return;
+
+  const int k = Append_Copy_Of(selection[0]);
+  auto& p = ps::Profile_Pattern(k);
+  p.y.swap(sum);
+  auto& info = ps::Profile_Info(k);
+  const float fm = static_cast<float>(m);
   if (mode == 0) {
     p.title = "Summation of profiles ";
     info.origin = "SUMM";
     info.profile_file = "<summation>";
   } else {
-    const float fm = static_cast<float>(m);
     for (float& v : p.y) v = v / fm;
-    if (with_variances)
-      for (std::size_t i = 0; i < p.y.size(); ++i) p.sigma[i] = p.sigma[i] / (fm * fm);
+    for (float& v : var) v = v / (fm * fm);
     p.title = "Average of profiles ";
     info.origin = "AVER";
     info.profile_file = "<Average>";
   }
-  if (!with_variances) drop_variances(p);
+  if (with_variances) {
+    p.sigma.swap(var);
+    p.sigma_is_variance = true;
+  } else {
+    drop_variances(p);
+  }
   Set_Y_Range(p);
   error = false;
 }
