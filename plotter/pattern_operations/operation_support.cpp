@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 
+#include "library/diffraction_patterns/pattern_record.h"
 #include "platform/guikit/messages.h"
 #include "platform/runtime/fixed_text.h"
 #include "plotter/datafiles/file_writing.h"
