@@ -250,4 +250,16 @@ TEST_F(Corrections, NormalizeMaximaKeepsOneForEmptyMaximaAndSaveFailuresAreSaid)
   EXPECT_TRUE(h.passed()) << h.report();
 }
 
+TEST_F(Corrections, TheGridHasARowForEveryProfile) {
+  for (int k = 1; k <= 1200; ++k) add_profile("p.dat", "DATA", grid(2), {1, 2});
+  h.script().expect_shown(159).expect_rows(159, 1527, 1200).check_cell(159, 1527, 2, 1200, true)
+      .set_cell(159, 1527, 4, 1200, "3").press(159, 1532).press(159, 1533);
+  bool error = false;
+  std::string message;
+  po::Multiply_Shift_Normalize(error, message);
+  EXPECT_EQ(ps::Profile_Pattern(1200).y, (std::vector<float>{3, 6}));
+  EXPECT_EQ(po::Total_Multiplier(1200), 3.0f);
+  EXPECT_TRUE(h.passed()) << h.report();
+}
+
 }  // namespace

@@ -143,6 +143,15 @@ TEST_F(Commands, FourierWindowValuesModesAndTheEmptyList) {
     if (r.taken) EXPECT_EQ(ps::Profile_Pattern(ps::nperfiles).y, fourier(y1, static_cast<float>(r.value)));
   }
   EXPECT_EQ(ps::Profile_Pattern(1).y, y1);
+  // Without a new profile: profile 1 filtered in place, no efficiency file
+  // even when asked for.
+  std::remove(std::string(po::Efficiency_File_Name).c_str());
+  const int before = ps::nperfiles;
+  h.script().expect_shown(140).set_int(140, 1282, 5).check(140, 1330, false).check(140, 1647, true).press(140, 1);
+  po::Smooth_Fourier();
+  EXPECT_EQ(ps::nperfiles, before);
+  EXPECT_EQ(ps::Profile_Pattern(1).y, fourier(y1, 5.0f));
+  EXPECT_FALSE(std::filesystem::exists(std::string(po::Efficiency_File_Name)));
 
   // In the single mode the radio buttons are disabled.
   ps::Plot_Mode = "single";
