@@ -4,6 +4,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,12 +20,26 @@ namespace pattern_test {
 
 namespace ps = qv::plot_state;
 
+// Each test works in a scratch folder of its own (the commands write
+// "serapont-2006.eff" in the working directory, and the tests of one
+// program may run at the same time).
 struct Commands : ::testing::Test {
   qv::guikit_session::test::Harness h{pattern_operations_resources()};
+  std::filesystem::path home, scratch;
   void SetUp() override {
+    const auto* t = ::testing::UnitTest::GetInstance()->current_test_info();
+    home = std::filesystem::current_path();
+    scratch = home / ("scratch_" + std::string(t->test_suite_name()) + "_" + t->name());
+    std::filesystem::remove_all(scratch);
+    std::filesystem::create_directory(scratch);
+    std::filesystem::current_path(scratch);
     ps::Reset_Plot_State();
     qv::guikit::open_main_window("Serapont-2006", 800, 600);
     ps::Plot_Mode = "multi";
+  }
+  void TearDown() override {
+    std::filesystem::current_path(home);
+    std::filesystem::remove_all(scratch);
   }
 };
 
