@@ -115,8 +115,8 @@ TEST(FivePointFilter, CubicsPassShortArraysStayStridesSkip) {
   po::Smooth_SG5(expected);
   po::Smooth_SG5(Vector_View<float>(both.data(), 10, 2));
   for (int i = 0; i < 20; ++i) {
-    if (i % 2) EXPECT_EQ(both[static_cast<std::size_t>(i)], 100.0f + i);
-    else EXPECT_EQ(both[static_cast<std::size_t>(i)], expected[static_cast<std::size_t>(i / 2)]);
+    const float want = (i % 2) ? 100.0f + static_cast<float>(i) : expected[static_cast<std::size_t>(i / 2)];
+    EXPECT_EQ(both[static_cast<std::size_t>(i)], want) << i;
   }
   // A long array crosses the filter's internal blocks: the same as the
   // formula applied from a copy.

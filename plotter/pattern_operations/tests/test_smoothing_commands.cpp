@@ -140,7 +140,9 @@ TEST_F(Commands, FourierWindowValuesModesAndTheEmptyList) {
     if (!r.taken) h.script().expect_box("Error Message", "Incorrect value of parameter ").answer_box(1);
     po::Smooth_Fourier();
     ASSERT_EQ(ps::nperfiles, before + (r.taken ? 1 : 0)) << r.value;
-    if (r.taken) EXPECT_EQ(ps::Profile_Pattern(ps::nperfiles).y, fourier(y1, static_cast<float>(r.value)));
+    if (r.taken) {
+      EXPECT_EQ(ps::Profile_Pattern(ps::nperfiles).y, fourier(y1, static_cast<float>(r.value)));
+    }
   }
   EXPECT_EQ(ps::Profile_Pattern(1).y, y1);
   // Without a new profile: profile 1 filtered in place, no efficiency file
