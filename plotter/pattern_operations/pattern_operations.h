@@ -1,3 +1,6 @@
 // The operations on the loaded profiles.
 #pragma once
+#include "plotter/pattern_operations/efficiency_correction.h"
+#include "plotter/pattern_operations/profile_arithmetic.h"
 #include "plotter/pattern_operations/profile_operations.h"
+#include "plotter/pattern_operations/smoothing.h"

@@ -18,12 +18,6 @@ void Sort_Profiles() { refuse("Sort_Profiles"); }
 void Shift_Profiles(bool& e, std::string& m) { refuse("Shift_Profiles", e, m); }
 void Normalize_Profiles_Monitor(bool& e, std::string& m) { refuse("Normalize_Profiles_Monitor", e, m); }
 void Focus_Profile(bool& e, std::string& m) { refuse("Focus_Profile", e, m); }
-void Apply_Efficiency_Correction(bool& e, std::string& m) { refuse("Apply_Efficiency_Correction", e, m); }
-void Multiply_Shift_Normalize(bool& e, std::string& m) { refuse("Multiply_Shift_Normalize", e, m); }
-void Difference_Profiles(bool& e, std::string& m) { refuse("Difference_Profiles", e, m); }
-void Sum_Average_Profiles(int, bool& e, std::string& m) { refuse("Sum_Average_Profiles", e, m); }
-void Smooth_Polynomial() { refuse("Smooth_Polynomial"); }
-void Smooth_Fourier() { refuse("Smooth_Fourier"); }
 void Offset_Align_Profiles(bool& s, std::vector<int>&, bool& e, std::string& m) {
   s = false;
   refuse("Offset_Align_Profiles", e, m);

@@ -6,8 +6,12 @@
 //
 // An entry with an error flag and a message sets the flag false on success;
 // "Cancelled" in the message means the user left its dialog.
-// Not built yet: each entry refuses ("<routine> is not built yet", in the
-// message of an entry with an error flag, else in the error box).
+// The smoothing, summation, average, difference, efficiency and
+// multiply-shift commands are built (smoothing.cpp, profile_arithmetic.cpp,
+// efficiency_correction.cpp); each of them returns at once, without a
+// dialog, when the list is empty. Every other entry is not built yet and
+// refuses ("<routine> is not built yet", in the message of an entry with an
+// error flag, else in the error box).
 #pragma once
 #include <string>
 #include <string_view>

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "library/fft/real_fft.h"
 #include "refinement/cycle/tests/capture.h"
 
 using namespace qv;
@@ -76,7 +77,7 @@ TEST(FourierTransforms, EqualNumpyForEveryPowerOfTwoUpTo4096) {
     SCOPED_TRACE("n = " + std::to_string(n));
     // Real transform, + sign: the conjugate of numpy's rfft.
     std::vector<float> y = real_sequence(n);
-    cycle::Real_FFT(y, n, 1);
+    fft::Real_FFT(y, n, 1);
     for (const auto& [k, re, im] : ref.r.at(n)) {
       const std::complex<double> v = packed(y, n, k);
       EXPECT_NEAR(v.real(), re, 1e-5 * mx.first) << "k " << k;
@@ -91,8 +92,8 @@ TEST(FourierTransforms, EqualNumpyForEveryPowerOfTwoUpTo4096) {
     }
     std::vector<float> zc = z;
     for (int j = 0; j < n; ++j) zc[static_cast<std::size_t>(2 * j + 1)] = -zc[static_cast<std::size_t>(2 * j + 1)];
-    cycle::Complex_FFT(z, n, -1);
-    cycle::Complex_FFT(zc, n, 1);  // + sign on the conjugate: the conjugate of numpy's
+    fft::Complex_FFT(z, n, -1);
+    fft::Complex_FFT(zc, n, 1);  // + sign on the conjugate: the conjugate of numpy's
     for (const auto& [k, re, im] : ref.c.at(n)) {
       EXPECT_NEAR(z[static_cast<std::size_t>(2 * k)], re, 1e-5 * mx.second) << "k " << k;
       EXPECT_NEAR(z[static_cast<std::size_t>(2 * k + 1)], im, 1e-5 * mx.second) << "k " << k;
@@ -106,8 +107,8 @@ TEST(FourierTransforms, ForwardThenInverseGivesHalfNTimesTheData) {
   for (int n : {4, 8, 64, 1024, 4096}) {
     const std::vector<float> x = real_sequence(n);
     std::vector<float> y = x;
-    cycle::Real_FFT(y, n, 1);
-    cycle::Real_FFT(y, n, -1);
+    fft::Real_FFT(y, n, 1);
+    fft::Real_FFT(y, n, -1);
     for (int j = 0; j < n; ++j)
       EXPECT_NEAR(y[static_cast<std::size_t>(j)], 0.5 * n * x[static_cast<std::size_t>(j)], 2e-5 * n) << n << " " << j;
   }
@@ -155,7 +156,7 @@ TEST(FourierFilter, HundredPointsWithWindowTenMatchTheDirectFilter) {
   for (int j = 0; j < 128; ++j) EXPECT_NEAR(y[static_cast<std::size_t>(j)], want[static_cast<std::size_t>(j)], 2e-4) << j;
   // The filtered half spectrum has nothing from pair 26 on.
   std::vector<float> spec(y.begin(), y.begin() + 128);
-  cycle::Real_FFT(spec, 128, 1);
+  fft::Real_FFT(spec, 128, 1);
   float high = 0.0f, low = 0.0f;
   for (int k = 26; k < 64; ++k) high = std::max(high, std::abs(std::complex<float>(spec[2 * k], spec[2 * k + 1])));
   for (int k = 1; k < 5; ++k) low = std::max(low, std::abs(std::complex<float>(spec[2 * k], spec[2 * k + 1])));
@@ -171,7 +172,7 @@ TEST(FourierFilter, ZeroWindowHalvesTheDataAndWideWindowsDropNyquist) {
   std::vector<float> z = in;
   cycle::Fourier_Filter(z, 32, 2.0f, 0, 64);  // m = 64 (int(36)), M = 32: Nyquist removed
   std::vector<float> spec(z.begin(), z.begin() + 32);
-  cycle::Real_FFT(spec, 32, 1);
+  fft::Real_FFT(spec, 32, 1);
   EXPECT_NEAR(spec[1], 0.0f, 1e-5f);
 }
 

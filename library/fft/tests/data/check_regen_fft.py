@@ -11,5 +11,6 @@ from regen_check import require, rerun
 require("numpy")
 generators = {
     "gen_fft_reference.py": ["fft_input_pool.f32", "fft_reference.f32", "fft_reference.txt"],
+    "gen_real_fft_reference.py": ["real_fft_reference.txt"],
 }
 sys.exit(0 if rerun(generators) else 1)

@@ -1,0 +1,83 @@
+// The five-point filter and the Fourier window filter (window 10 points)
+// on 10^4, 10^5 and 10^6 points, and the sum of 100 profiles of 10^4
+// points. Each filter iteration starts again from the same intensities
+// (their copy is timed too, as scipy and numpy return a new array); the sum
+// makes its new profile each time (checks of the x grids, the copy of the
+// first profile and the additions), without variances.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstddef>
+#include <vector>
+
+#include "plotter/pattern_operations/profile_arithmetic.h"
+#include "plotter/pattern_operations/smoothing.h"
+#include "plotter/plot_state/profile_list.h"
+
+namespace {
+
+namespace po = qv::pattern_operations;
+namespace ps = qv::plot_state;
+
+// The same intensities as compare_scipy.py: a background, a slow wave and
+// a repeating ripple.
+std::vector<float> intensities(int n, int shift = 0) {
+  std::vector<float> y(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i)
+    y[static_cast<std::size_t>(i)] = 1000.0f + 300.0f * std::sin(0.001f * static_cast<float>(i)) +
+                                     static_cast<float>((i * 37 + shift) % 101);
+  return y;
+}
+
+void BM_Smooth_SG5(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const std::vector<float> y0 = intensities(n);
+  std::vector<float> y(y0.size());
+  for (auto _ : state) {
+    y = y0;
+    po::Smooth_SG5(y);
+    benchmark::DoNotOptimize(y.data());
+  }
+}
+BENCHMARK(BM_Smooth_SG5)->Arg(10000)->Arg(100000)->Arg(1000000)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+void BM_Fourier_Smoothing_Filter(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const std::vector<float> y0 = intensities(n);
+  std::vector<float> y(y0.size());
+  for (auto _ : state) {
+    y = y0;
+    po::Fourier_Smoothing_Filter(y, n, 10.0f);
+    benchmark::DoNotOptimize(y.data());
+  }
+}
+BENCHMARK(BM_Fourier_Smoothing_Filter)->Arg(10000)->Arg(100000)->Arg(1000000)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+void BM_Sum_Profiles(benchmark::State& state) {
+  const int m = 100, n = static_cast<int>(state.range(0));
+  std::vector<float> x(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) x[static_cast<std::size_t>(i)] = 5.0f + 0.01f * static_cast<float>(i);
+  ps::nperfiles = 0;
+  std::vector<int> selection;
+  for (int k = 1; k <= m; ++k) {
+    auto& p = ps::Profile_Pattern(k);
+    p = ps::Diffraction_Pattern_Type{};
+    p.npts = n;
+    p.x = x;
+    p.y = intensities(n, k);
+    p.has_x = p.has_y = true;
+    ps::Profile_Info(k).origin = "DATA";
+    selection.push_back(k);
+  }
+  for (auto _ : state) {
+    ps::nperfiles = m;
+    bool error = true;
+    std::string message;
+    po::Sum_Average_Selected(0, selection, error, message);
+    benchmark::DoNotOptimize(ps::Profile_Pattern(m + 1).y.data());
+  }
+  ps::nperfiles = 0;
+}
+BENCHMARK(BM_Sum_Profiles)->Arg(10000)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,7 @@
+// The dialogs of the smoothing, summation, difference and multiply-shift
+// commands (140, 141, 139, 159), compiled from
+// resources/pattern_operations.kitrc.
+#pragma once
+#include "platform/guikit/resources.h"
+
+const qv::guikit::Resource_Set& pattern_operations_resources();

@@ -1,0 +1,295 @@
+// Sums, averages and differences: numpy's float32 results exactly, the
+// variances combined, every refusal, and dialogs 141 and 139 played by the
+// headless kit.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "plotter/pattern_operations/profile_arithmetic.h"
+#include "plotter/pattern_operations/profile_operations.h"
+#include "plotter/pattern_operations/tests/pattern_fixture.h"
+
+namespace {
+
+namespace po = qv::pattern_operations;
+namespace ps = qv::plot_state;
+using pattern_test::add_profile;
+using pattern_test::Commands;
+using pattern_test::grid;
+
+// Columns x y1 y2 y3 v1 v2 v3 sum avg diff vsum vavg vdiff of profiles.txt.
+std::vector<std::vector<float>> read_profiles() {
+  std::ifstream in(std::string(QV_TEST_DATA_DIR) + "/profiles.txt");
+  EXPECT_TRUE(in) << "profiles.txt";
+  std::vector<std::vector<float>> col(13);
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream s(line);
+    std::string v;
+    for (auto& c : col) {
+      s >> v;
+      c.push_back(std::strtof(v.c_str(), nullptr));
+    }
+  }
+  return col;
+}
+
+void load_three(const std::vector<std::vector<float>>& c) {
+  add_profile("one.dat", "DATA", c[0], c[1], c[4]);
+  add_profile("two.dat", "DATA", c[0], c[2], c[5]);
+  add_profile("three.dat", "DATA", c[0], c[3], c[6]);
+}
+
+TEST_F(Commands, SumAverageAndDifferenceEqualNumpyExactly) {
+  const auto c = read_profiles();
+  ASSERT_EQ(c[0].size(), 50u);
+  load_three(c);
+  bool error = false;
+  std::string message;
+  po::Sum_Average_Selected(0, {1, 2, 3}, error, message);
+  ASSERT_FALSE(error) << message;
+  po::Sum_Average_Selected(1, {1, 2, 3}, error, message);
+  ASSERT_FALSE(error) << message;
+  po::Difference_Of(1, 2, error, message);
+  ASSERT_FALSE(error) << message;
+  ASSERT_EQ(ps::nperfiles, 6);
+  struct Row {
+    int slot;
+    int y, var;
+    const char* type;
+    const char* name;
+    std::string title;
+  };
+  const Row rows[] = {{4, 7, 10, "SUMM", "<summation>", "Summation of profiles "},
+                      {5, 8, 11, "AVER", "<Average>", "Average of profiles "},
+                      {6, 9, 12, "DIFF", "<difference>", "Difference of profiles: one.dat - two.dat"}};
+  for (const Row& r : rows) {
+    const auto& p = ps::Profile_Pattern(r.slot);
+    EXPECT_EQ(p.y, c[static_cast<std::size_t>(r.y)]) << r.type;
+    EXPECT_EQ(p.sigma, c[static_cast<std::size_t>(r.var)]) << r.type;
+    EXPECT_TRUE(p.has_sigma && p.sigma_is_variance);
+    EXPECT_EQ(p.x, c[0]);
+    EXPECT_EQ(p.ymin, *std::min_element(p.y.begin(), p.y.end()));
+    EXPECT_EQ(p.ymax, *std::max_element(p.y.begin(), p.y.end()));
+    EXPECT_EQ(std::string(ps::Profile_Info(r.slot).origin.trimmed()), r.type);
+    EXPECT_EQ(std::string(ps::Profile_Info(r.slot).profile_file.trimmed()), r.name);
+    EXPECT_EQ(std::string(p.title.trimmed()), std::string(qv::runtime::Trim_Right(r.title)));
+  }
+  // A perturbed reference fails.
+  auto wrong = c[7];
+  wrong[20] = std::nextafter(wrong[20], 1e30f);
+  EXPECT_NE(ps::Profile_Pattern(4).y, wrong);
+}
+
+TEST_F(Commands, VariancesOnlyWhenEveryProfileCarriesThem) {
+  const auto c = read_profiles();
+  load_three(c);
+  ps::Profile_Pattern(2).sigma.clear();
+  ps::Profile_Pattern(2).has_sigma = false;
+  bool error = false;
+  std::string message;
+  po::Sum_Average_Selected(0, {1, 2}, error, message);
+  po::Difference_Of(3, 2, error, message);
+  po::Difference_Of(1, 3, error, message);
+  ASSERT_EQ(ps::nperfiles, 6);
+  EXPECT_FALSE(ps::Profile_Pattern(4).has_sigma);
+  EXPECT_TRUE(ps::Profile_Pattern(4).sigma.empty());
+  EXPECT_FALSE(ps::Profile_Pattern(5).has_sigma);
+  ASSERT_TRUE(ps::Profile_Pattern(6).has_sigma);
+  EXPECT_FLOAT_EQ(ps::Profile_Pattern(6).sigma[0], c[4][0] + c[6][0]);
+  // Standard deviations (as the calculated-profile reader keeps them) are
+  // squared before they are combined.
+  ps::Profile_Pattern(3).sigma = std::vector<float>(50, 2.0f);
+  ps::Profile_Pattern(3).sigma_is_variance = false;
+  po::Sum_Average_Selected(1, {1, 3}, error, message);
+  EXPECT_FLOAT_EQ(ps::Profile_Pattern(7).sigma[5], (c[4][5] + 4.0f) / 4.0f);
+}
+
+TEST_F(Commands, TwoCopiesAverageToTheProfileItself) {
+  const auto c = read_profiles();
+  add_profile("one.dat", "DATA", c[0], c[1], c[4]);
+  add_profile("copy.dat", "DATA", c[0], c[1], c[4]);
+  bool error = false;
+  std::string message;
+  po::Sum_Average_Selected(1, {1, 2}, error, message);
+  ASSERT_FALSE(error);
+  EXPECT_EQ(ps::Profile_Pattern(3).y, c[1]);
+  EXPECT_EQ(ps::Profile_Pattern(3).ymin, *std::min_element(c[1].begin(), c[1].end()));
+  // A difference of a profile with itself: zeros.
+  po::Difference_Of(1, 1, error, message);
+  EXPECT_EQ(ps::Profile_Pattern(4).y, std::vector<float>(50, 0.0f));
+  EXPECT_EQ(ps::Profile_Pattern(4).ymin, 0.0f);
+  EXPECT_EQ(ps::Profile_Pattern(4).ymax, 0.0f);
+  EXPECT_EQ(std::string(ps::Profile_Pattern(4).title.trimmed()), "Difference of profiles: one.dat - one.dat");
+}
+
+TEST_F(Commands, EveryRefusalLeavesTheListAlone) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  add_profile("a.dat", "DATA", grid(10), std::vector<float>(10, 1.0f));
+  add_profile("b.dat", "DATA", grid(10), std::vector<float>(10, 2.0f));
+  add_profile("short.dat", "DATA", grid(9), std::vector<float>(9, 3.0f));
+  auto shifted = grid(10);
+  shifted[9] = std::nextafter(shifted[9], 100.0f);
+  add_profile("shifted.dat", "DATA", shifted, std::vector<float>(10, 4.0f));
+  auto with_nan = grid(10);
+  with_nan[3] = nan;
+  add_profile("nan.dat", "DATA", with_nan, std::vector<float>(10, 5.0f));
+  add_profile("calc.prf", "PRF", grid(10), std::vector<float>(10, 6.0f));
+  add_profile("list.int", "MONO", grid(10), std::vector<float>(10, 7.0f));
+  struct Sum_Row {
+    std::vector<int> selection;
+    const char* message;
+  };
+  const Sum_Row sums[] = {
+      {{}, "ERROR: No profile selected to make sum/average"},
+      {{2}, "ERROR: Only one profile selected to make sum/average"},
+      {{1, 3}, "ERROR: The X step size of selected profiles are not equal"},
+      {{3, 1}, "ERROR: The X step size of selected profiles are not equal"},
+      {{1, 4}, "ERROR: The points of selected profiles are at different positions "},
+      {{5, 5}, "ERROR: The points of selected profiles are at different positions "},
+      {{4, 2}, "ERROR: The points of selected profiles are at different positions "},
+  };
+  for (const auto& r : sums) {
+    bool error = false;
+    std::string message;
+    po::Sum_Average_Selected(0, r.selection, error, message);
+    EXPECT_TRUE(error);
+    EXPECT_EQ(message, r.message);
+  }
+  struct Difference_Row {
+    int a, b;
+    const char* message;
+  };
+  const Difference_Row differences[] = {
+      {6, 1, "Difference operation in PRF file is not permitted"},
+      {1, 7, "Difference operation in PRF file is not permitted"},
+      {7, 3, "Difference operation in PRF file is not permitted"},
+      {1, 3, "Size of selected profiles must be the same"},
+      {1, 4, "X arrays of each profiles are diferents"},
+      {5, 5, "X arrays of each profiles are diferents"},
+  };
+  for (const auto& r : differences) {
+    bool error = false;
+    std::string message;
+    po::Difference_Of(r.a, r.b, error, message);
+    EXPECT_TRUE(error);
+    EXPECT_EQ(message, r.message) << r.a << " - " << r.b;
+  }
+  EXPECT_EQ(ps::nperfiles, 7);
+  // Non-finite intensities pass through: only their own points change.
+  ps::Profile_Pattern(2).y[4] = std::numeric_limits<float>::infinity();
+  bool error = true;
+  std::string message;
+  po::Sum_Average_Selected(0, {1, 2}, error, message);
+  ASSERT_FALSE(error);
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(std::isfinite(ps::Profile_Pattern(8).y[static_cast<std::size_t>(i)]), i != 4);
+  EXPECT_EQ(ps::Profile_Pattern(8).ymin, 3.0f);
+}
+
+TEST_F(Commands, AFullListIsRefusedBeforeTheDialogs) {
+  for (int k = 1; k <= ps::Max_Profiles; ++k) add_profile("p.dat", "DATA", grid(4), std::vector<float>(4, 1.0f));
+  for (int mode : {0, 1}) {
+    bool error = false;
+    std::string message;
+    po::Sum_Average_Profiles(mode, error, message);
+    EXPECT_TRUE(error);
+    EXPECT_EQ(message, "The maximum number of profiles has been attained!");
+  }
+  bool error = false;
+  std::string message;
+  po::Difference_Profiles(error, message);
+  EXPECT_EQ(message, "The maximum number of profiles has been attained!");
+  po::Sum_Average_Selected(0, {1, 2}, error, message);
+  EXPECT_EQ(message, "The maximum number of profiles has been attained!");
+  EXPECT_EQ(ps::nperfiles, ps::Max_Profiles);
+  EXPECT_TRUE(h.passed()) << h.report();
+}
+
+TEST_F(Commands, SumDialogGridSelectionAndItsMessages) {
+  add_profile("first.dat", "DATA", grid(6), {1, 2, 3, 4, 5, 6});
+  add_profile("calc.prf", "PRF", grid(6), std::vector<float>(6, 9.0f));
+  add_profile("second.dat", "RAW", grid(6), {10, 20, 30, 40, 50, 60});
+  add_profile("list.int", "MONO", grid(6), std::vector<float>(6, 9.0f));
+  // An empty list: nothing is shown.
+  {
+    const int n = ps::nperfiles;
+    ps::nperfiles = 0;
+    bool error = false;
+    std::string message;
+    po::Sum_Average_Profiles(0, error, message);
+    po::Difference_Profiles(error, message);
+    EXPECT_EQ(message, "Cancelled");
+    ps::nperfiles = n;
+  }
+  h.script()
+      .expect_shown(141)
+      .expect_text(141, 1338, "Average of profiles")
+      .expect_rows(141, 1331, 4)
+      .expect_cell(141, 1331, 1, 3, "second.dat")
+      .expect_cell(141, 1331, 2, 2, "PRF")
+      .expect_cell(141, 1331, 3, 1, "6")
+      .expect_cell_state(141, 1331, 4, 2, "readonly")
+      .expect_cell_state(141, 1331, 4, 4, "readonly")
+      .press(141, 1332)
+      .expect_cell(141, 1331, 4, 1, "1")
+      .expect_cell(141, 1331, 4, 2, "0")
+      .expect_cell(141, 1331, 4, 3, "1")
+      .expect_cell(141, 1331, 4, 4, "0")
+      .press(141, 1);
+  bool error = true;
+  std::string message;
+  po::Sum_Average_Profiles(1, error, message);
+  ASSERT_FALSE(error) << message;
+  ASSERT_EQ(ps::nperfiles, 5);
+  EXPECT_EQ(ps::Profile_Pattern(5).y, (std::vector<float>{5.5f, 11, 16.5f, 22, 27.5f, 33}));
+
+  h.script().expect_shown(141).expect_text(141, 1338, "Sum of profiles").press(141, 1332).press(141, 1333).press(141, 1);
+  po::Sum_Average_Profiles(0, error, message);
+  EXPECT_TRUE(error);
+  EXPECT_EQ(message, "ERROR: No profile selected to make sum/average");
+  h.script().expect_shown(141).check_cell(141, 1331, 4, 3, true).check_cell(141, 1331, 4, 1, true).press(141, 1);
+  po::Sum_Average_Profiles(0, error, message);
+  ASSERT_FALSE(error);
+  EXPECT_EQ(ps::Profile_Pattern(6).y, (std::vector<float>{11, 22, 33, 44, 55, 66}));
+  EXPECT_EQ(std::string(ps::Profile_Info(6).profile_file.trimmed()), "<summation>");
+  h.script().expect_shown(141).press(141, 2);
+  po::Sum_Average_Profiles(0, error, message);
+  EXPECT_TRUE(error);
+  EXPECT_EQ(message, "Cancelled");
+  EXPECT_EQ(ps::nperfiles, 6);
+  EXPECT_TRUE(h.passed()) << h.report();
+}
+
+TEST_F(Commands, DifferenceDialogItemsAndChoice) {
+  for (int k = 1; k <= 11; ++k) add_profile("p" + std::to_string(k) + ".dat", "DATA", grid(3), std::vector<float>(3, static_cast<float>(k)));
+  add_profile("abcdefghijklmnopqrstuvwxyz", "DATA", grid(3), {1, 2, 3});
+  EXPECT_EQ(po::Difference_List_Item(12), "   12. abcdefghijklm");
+  EXPECT_EQ(po::Difference_List_Item(3), "    3. p3.dat");
+  h.script()
+      .expect_shown(139)
+      .expect_option(139, 1226, {1})
+      .expect_option(139, 1227, {1})
+      .choose_option(139, 1226, 12)
+      .choose_option(139, 1227, 2)
+      .press(139, 1);
+  bool error = true;
+  std::string message;
+  po::Difference_Profiles(error, message);
+  ASSERT_FALSE(error) << message;
+  ASSERT_EQ(ps::nperfiles, 13);
+  EXPECT_EQ(ps::Profile_Pattern(13).y, (std::vector<float>{-1, 0, 1}));
+  EXPECT_EQ(std::string(ps::Profile_Pattern(13).title.trimmed()),
+            "Difference of profiles: abcdefghijklmnopqrstuvwxyz - p2.dat");
+  h.script().expect_shown(139).press(139, 2);
+  po::Difference_Profiles(error, message);
+  EXPECT_TRUE(error);
+  EXPECT_EQ(message, "Cancelled");
+  EXPECT_TRUE(h.passed()) << h.report();
+}
+
+}  // namespace
