@@ -4,8 +4,8 @@
 #
 # LAYOUT is written by qv_write_layout(): one line a library folder,
 # "<folder> <name> <linked project libraries, comma-separated, or -> <its
-# namespaces, comma-separated>". Every #include "library/...", "platform/...",
-# "refinement/...", "editor/...", "plotter/...", "pdf/..." or "visualiser/..." of a folder's own sources
+# namespaces, comma-separated>". Every #include of a header of the tree
+# ("library/...", "editor/...", "fourier/...", any top-level folder) of a folder's own sources
 # (tests, fuzz targets and benchmarks left out) names the folder it reaches.
 # The check fails when a folder
 #   - includes a folder that is no library, or one that its target does not
@@ -28,6 +28,8 @@ include(${CMAKE_CURRENT_LIST_DIR}/layout_rows.cmake)
 file(STRINGS ${LAYOUT} rows)
 set(folders "")
 set(failures 0)
+# The top-level folders whose headers the sources include.
+set(top_folders "library|platform|refinement|editor|plotter|programs|pdf|visualiser|launcher|calculators|converters|optimiser|representations|reduction|retrieval|fourier|viewer3d")
 foreach(row IN LISTS rows)
   qv_layout_row("${row}")
   if(row_folder STREQUAL "")
@@ -125,9 +127,14 @@ foreach(folder IN LISTS folders)
     if(is_test)
       continue()
     endif()
-    file(STRINGS ${src} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"(library|platform|refinement|editor|plotter|programs|pdf|visualiser|launcher)/")
+    file(STRINGS ${src} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"(${top_folders})/")
     foreach(line IN LISTS lines)
-      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([a-z]+/[A-Za-z0-9_]+)/.*$" "\\1" target_folder "${line}")
+      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([a-z0-9]+/[A-Za-z0-9_]+)/.*$" "\\1" target_folder "${line}")
+      # A family that is one folder (fourier, retrieval) keeps its headers at
+      # its top.
+      if(line MATCHES "^[ \t]*#[ \t]*include[ \t]*\"([a-z0-9]+)/[A-Za-z0-9_.]+\"")
+        set(target_folder ${CMAKE_MATCH_1})
+      endif()
       # The deepest library folder the header lies in.
       if(line MATCHES "^[ \t]*#[ \t]*include[ \t]*\"([a-z]+/[A-Za-z0-9_]+/[A-Za-z0-9_]+)/")
         if(DEFINED name_of_${CMAKE_MATCH_1})
