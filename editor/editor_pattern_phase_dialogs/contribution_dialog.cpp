@@ -189,6 +189,7 @@ void Edit_Pattern_Contribution(int n) {
       } else if (f == 1307) {
         set_states({1286, 1288}, selected(1307) == 5);
       } else if (f == 1308) {
+        Shown_Irf_Entry[pattern_of(m.window)] = 0;  // chosen anew
         reflection_list_rule(n);
       } else if (f == 1568) {
         if (ticked(1568)) {
