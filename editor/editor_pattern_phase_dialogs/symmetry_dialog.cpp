@@ -324,7 +324,9 @@ void Put_Operators_Page(int n, int k, int m, std::string_view s, int nsym) {
   int rows = 0;
   if (m == 0) {
     symmetry::SpaceGroup_Type g;
-    if (!build_group(s, g)) {
+    if (trimmed(s).empty()) {
+      // A phase without a symbol yet (a new one): nothing to show.
+    } else if (!build_group(s, g)) {
       messages::Show_Error(trimmed(symmetry::Symmetry_Error_State.message.view()));
       gk::dialog_select(Operators_Page);
     } else {

@@ -26,9 +26,9 @@ void Put_Symmetry_Dialog(int n, int k, int m, std::string_view s, int nsym, int 
 
 // Fills page 145: in mode 0 the group built from s (its Laue class, centre,
 // multiplicity and reduced operators, read-only; a symbol that builds none
-// shows the symmetry module's message and no operators), otherwise the
-// stored Laue class, centre and the operator count nsym; then the
-// time-reversal cells of a phase of kind 10 or 15 with its switch set.
+// shows the symmetry module's message and no operators, a blank one
+// nothing), otherwise the stored Laue class, centre and the operator count
+// nsym; then the time-reversal cells of a phase of kind 10 or 15 with its switch set.
 void Put_Operators_Page(int n, int k, int m, std::string_view s, int nsym);
 
 }  // namespace qv::editor_pattern_phase_dialogs
