@@ -4,12 +4,16 @@ position of the symmetry dialog's list (1 "-1" to 14 "m3m", with "-3 R" and
 "-3m R" for rhombohedral axes), whether the inversion is at the origin, the
 general multiplicity, the reduced operators (one for each coset of the
 centring translations and the inversion) and the centring vectors, all from
-cctbx's sgtbx. Run with /usr/bin/python3 (Debian's python3-cctbx).
+cctbx's sgtbx. Run with /usr/bin/python3 (Debian's python3-cctbx); with --check it
+compares instead of writing, and exits 1 on a difference.
 
 Line format (blank-separated):
   symbol-with-underscores laue centre multiplicity n_reduced n_centring
   then n_reduced operators as 9 rotation integers and 3 translations in
   twelfths, then n_centring vectors as 3 translations in twelfths."""
+import os
+import sys
+
 from cctbx import sgtbx
 
 SYMBOLS = [
@@ -72,8 +76,16 @@ def main():
         for t in g.ltr():
             row += [round(12 * x) % 12 for x in t.as_double()]
         lines.append(" ".join(str(x) for x in row))
-    with open("sgtbx_reference.txt", "w") as f:
-        f.write("\n".join(lines) + "\n")
+    text = "\n".join(lines) + "\n"
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "sgtbx_reference.txt")
+    if "--check" in sys.argv[1:]:
+        with open(path) as f:
+            if f.read() != text:
+                print("sgtbx_reference.txt differs from what the script makes")
+                sys.exit(1)
+        return
+    with open(path, "w") as f:
+        f.write(text)
 
 
 main()
