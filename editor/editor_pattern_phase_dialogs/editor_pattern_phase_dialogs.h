@@ -1,12 +1,10 @@
-// The Patterns and Phases dialogs of the editor. Each opens from the main window with no
-// arguments and returns to its loop. Not built yet: each entry point
-// shows that it is not built and returns.
-// Uses: the message windows.
+// The Patterns and Phases dialogs of the editor: the chief header.
 #pragma once
-
-namespace qv::editor_pattern_phase_dialogs {
-
-void Edit_Patterns();
-void Edit_Phases();
-
-}  // namespace qv::editor_pattern_phase_dialogs
+#include "editor/editor_pattern_phase_dialogs/contribution_dialog.h"
+#include "editor/editor_pattern_phase_dialogs/geometry_dialog.h"
+#include "editor/editor_pattern_phase_dialogs/patterns_dialog.h"
+#include "editor/editor_pattern_phase_dialogs/phases_dialog.h"
+#include "editor/editor_pattern_phase_dialogs/profile_data_dialog.h"
+#include "editor/editor_pattern_phase_dialogs/resources.h"
+#include "editor/editor_pattern_phase_dialogs/scattering_dialog.h"
+#include "editor/editor_pattern_phase_dialogs/symmetry_dialog.h"

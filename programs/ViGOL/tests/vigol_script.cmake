@@ -1,10 +1,10 @@
 # One window script of ViGOL in a fresh folder with HOME, QUORVANE and a
 # copy of a job in it:
 #   cmake -DPROGRAM=<ViGOL> -DWORK=<scratch> -DSCRIPT=<file> -DJOB=<job.pcr>
-#         -DBACKEND=headless|qt -P vigol_script.cmake
+#         -DBACKEND=headless|qt [-DSHOWN=<caption>] -P vigol_script.cmake
 # The program is started without a shell on the copied job. It must end
 # with status 0, and its transcript must name the backend and show the
-# General Information dialog.
+# dialog captioned SHOWN (General Information unless given).
 cmake_minimum_required(VERSION 3.25)
 get_filename_component(case ${SCRIPT} NAME_WE)
 set(dir ${WORK}/${BACKEND}/${case})
@@ -33,9 +33,12 @@ list(GET lines 0 first)
 if(NOT first STREQUAL "backend ${BACKEND}")
   message(FATAL_ERROR "the transcript begins with '${first}', not 'backend ${BACKEND}'")
 endif()
+if(NOT DEFINED SHOWN)
+  set(SHOWN "General Information")
+endif()
 file(READ ${dir}/transcript.txt text)
-if(NOT text MATCHES "General Information")
-  message(FATAL_ERROR "the General Information dialog was not shown:\n${text}")
+if(NOT text MATCHES "${SHOWN}")
+  message(FATAL_ERROR "the ${SHOWN} dialog was not shown:\n${text}")
 endif()
 if(NOT EXISTS ${dir}/home/.zqs/vigol.set)
   message(FATAL_ERROR "the settings file was not written at exit")
