@@ -436,6 +436,8 @@ void Structure_Optimiser_Main() {
   if (!any_term()) fail({" => No cost function is active: nothing to optimise"});
 
   an::Anneal_Conditions_Type cond;
+  // The module's routines set its error state but never clear it on success.
+  lib::Clear_Error(an::Anneal_Error_State);
   an::Set_Anneal_Conditions(run.input_lines, cond);
   if (an::Anneal_Error_State.flag)
     fail({" => Error setting Simulated Annealing conditions", an::Anneal_Error_State.message.view()});
