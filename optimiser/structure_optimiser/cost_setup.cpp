@@ -192,7 +192,10 @@ void Readn_Set_CostFunctPars(const structure_files::File_Lines_Type& lines) {
     } else if (key == "coor") {
       coor_read = read_coordination(line);
     } else if (key == "dmax") {
-      read_real(from_column(line, 5), cs.dmax);
+      // Beyond 10 angstrom the neighbour tables would hold millions of
+      // entries per atom: such a value is taken as unreadable.
+      float d = 0.0f;
+      if (read_real(from_column(line, 5), d) && d > 0.0f && d <= Max_Dmax) cs.dmax = d;
     } else if (key == "tol ") {
       read_real(from_column(line, 5), cs.bv_tolerance);
     } else if (key == "radi") {

@@ -24,6 +24,9 @@
 namespace qv::structure_optimiser {
 
 constexpr int N_Cost_Terms = 12;
+// The largest `dmax` taken (angstrom); a larger, zero or negative value
+// leaves the limit as it was.
+constexpr float Max_Dmax = 10.0f;
 
 // The keywords of the terms in an `opti` line, in term order.
 extern const std::array<std::string_view, N_Cost_Terms> Cost_Term_Keywords;
