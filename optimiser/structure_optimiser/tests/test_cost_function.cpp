@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cmath>
+#include <map>
 #include <random>
 #include <sstream>
 #include <string>
@@ -263,6 +264,59 @@ TEST(CostPaths, NoTermGivesZero) {
   float c = -1;
   General_Cost_Function(std::vector<float>(9, 0.5f), c);
   EXPECT_EQ(c, 0.0f);
+}
+
+}  // namespace
+}  // namespace qv::structure_optimiser
+
+namespace qv::structure_optimiser {
+namespace {
+
+using namespace testing;
+
+TEST(CostTerms, BondValenceCoulombAndCoordinationMatchTheScript) {
+  std::istringstream in(read_file(data_file("bvs_cost_reference.txt")));
+  std::map<std::string, std::array<double, 3>> ref;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream s(line);
+    std::string name;
+    std::array<double, 3> v{};
+    s >> name >> v[0] >> v[1] >> v[2];
+    ref[name] = v;
+  }
+  ASSERT_EQ(ref.size(), 2u);
+  const struct {
+    const char* name;
+    std::string job;
+  } cases[] = {
+      // Occupancy 0: the reader puts in the site's share of the general position.
+      {"rutile",
+       "Cell 4.594 4.594 2.959 90 90 90\nSpgr P 42/m n m\n"
+       "Atom Ti1 Ti 0.0 0.0 0.0 0.5 0.0 0.0 4.0\nAtom O1 O 0.3053 0.3053 0.0 0.5 0.0 0.0 -2.0\n"
+       "dmax 3.0\ncoordination 4 2\n"},
+      {"geikielite",
+       "Cell 5.054 5.054 13.898 90 90 120\nSpgr R -3\n"
+       "Atom Mg1 Mg 0.0 0.0 0.3557 0.5 0.0 0.0 2.0\nAtom Ti1 Ti 0.0 0.0 0.1451 0.5 0.0 0.0 4.0\n"
+       "Atom O1 O 0.3174 0.0206 0.2466 0.5 0.0 0.0 -2.0\n"
+       "dmax 3.2\ncoordination 6 4 3\n"},
+  };
+  for (const auto& c : cases) {
+    Captured_Output out;
+    load_job(c.job + "opti bond-valence bvs_coulomb coordination\n");
+    const auto& want = ref.at(c.name);
+    float cost = 0;
+    General_Cost_Function(std::span<const float>(), cost);
+    // term_cost(5) keeps the value of term 6's bond-valence part, the same sum here.
+    // C5 is a sum of small differences of single-precision sums near the charges.
+    expect_relative(Cost_Setup.term_cost[5], want[0], 2e-3, std::string(c.name) + " C5");
+    expect_relative(Cost_Setup.term_cost[6], want[1], 1e-4, std::string(c.name) + " C6");
+    expect_relative(Cost_Setup.term_cost[8], want[2], 1e-5, std::string(c.name) + " C8");
+    // Term 5 and term 6 each add the bond-valence part.
+    const auto& w = Cost_Setup.term_weight;
+    EXPECT_NEAR(cost, (w[5] + w[5]) * want[0] + w[6] * want[1] + w[8] * want[2], 1e-4 * cost) << c.name;
+  }
 }
 
 }  // namespace
