@@ -2,6 +2,7 @@
 // the files and the exit status.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -98,6 +99,11 @@ TEST(Driver, PromptAndItsBlankReply) {
 TEST(Driver, FailuresEndWithStatusOne) {
   Scratch_Dir dir("driver_failures");
   copy_data("zso_f.hkl");
+  std::string many_atoms = "Cell 9 9 9 90 90 90\nSpgr P 1\n";
+  for (int i = 1; i <= 27; ++i)
+    many_atoms += "Atom C" + std::to_string(i) + " C 0." + std::to_string(10 + i) + " 0.2 0.3 0.5 1.0\nVARY xyz C" +
+                  std::to_string(i) + " 0 1 0.1 1\n";
+  many_atoms += "opti dis-restr\nDFIX 1.5 0.01 C1 C2\nSIM_ANN\nTEMPARM 10 0.9 3\nALGOR_T 0 1 5 0 0.01\n";
   const struct {
     const char* what;
     std::string cfl;
@@ -114,6 +120,9 @@ TEST(Driver, FailuresEndWithStatusOne) {
       {"weighted profile without points to spare",
        job("opti powder_wprofile\nHKL-OBS zso_f.hkl\nWEIGHT 0\nPROFILE-OBS tiny.spr\n"),
        " => Number of profile points (N) must exceed the number of refinable parameters (P)"},
+      {"81 parameters", many_atoms,
+       " => Error setting Simulated Annealing State Vector\n => Too many parameters! Simulated Anneling module "
+       "limited to   80 parameters"},
   };
   write_file("bad.spr", " title\n many points\n");
   write_file("tiny.spr", " t\n 1 247 x\n 3\n 4\n 1 1 1 1 10.0 1.0 0 0 20.0\n                            1.0000\n");
@@ -142,6 +151,48 @@ TEST(Driver, MissingIntensityFileLeavesTheOtherTerms) {
   EXPECT_EQ(Cost_Setup.term_active[1], 0);
   EXPECT_EQ(Cost_Setup.term_weight[1], 0.0f);
   EXPECT_TRUE(contains(read_file("zso.out"), "Final Cost"));
+}
+
+TEST(Driver, MissingProfileFileLeavesTheOtherTerms) {
+  Scratch_Dir dir("driver_no_spr");
+  copy_data("zso_f.hkl");
+  write_file("zso.cfl", job("opti fobs-fcal 1 powder_profile 1\nHKL-OBS zso_f.hkl\nPROFILE-OBS none.spr\n"));
+  const Run_Result r = run_trevalon({"zso"});
+  EXPECT_EQ(r.status, Status_Done) << r.console;
+  EXPECT_TRUE(contains(r.console, " => No profile-file (or wrong name!) has been provided! "));
+  EXPECT_EQ(Cost_Setup.term_active[10], 0);
+  EXPECT_FALSE(fs::exists("zso.prf"));
+}
+
+TEST(Driver, BondValenceExclusionsAndTheAntiBumpListing) {
+  Scratch_Dir dir("driver_bvs");
+  const std::string charged =
+      "Cell   5.6000   7.3000   8.9000  90.000  90.000  90.000\nSpgr   P 21 21 21\n"
+      "Atom  Zn1  Zn    0.1200   0.3100   0.0700  0.78957  1.0 0.0  2.0\n"
+      "Atom  S1   S     0.4100   0.1800   0.3300  0.78957  1.0 0.0  6.0\n"
+      "Atom  O1   O     0.2700   0.6200   0.2100  0.78957  1.0 0.0 -2.0\n"
+      "VARY xyz O1 0 1 0.1 1\ndamin Zn O 1.9 6\ndamin O O 2.2 8\nopti bond-valence 1 anti_bump 1\n"
+      "SIM_ANN\nTEMPARM 10 0.9 3\nALGOR_T 0 1 5 0 0.01\nSEEDVAL 2\n";
+  const struct {
+    const char* line;
+    std::array<float, 3> want;
+  } cases[] = {{"BVS_RESTR 0 1 0 ! S1 left out\n", {0, 1, 0}}, {"BVS_RESTR 1 1\n", {0, 0, 0}}, {"", {0, 0, 0}}};
+  for (const auto& c : cases) {
+    write_file("zso.cfl", charged + c.line);
+    const Run_Result r = run_trevalon({"zso"});
+    ASSERT_EQ(r.status, Status_Done) << r.console;
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(Optimiser_Run.atoms.Atoms[static_cast<std::size_t>(i)].Free_Var[4], c.want[static_cast<std::size_t>(i)]);
+      EXPECT_EQ(Cost_Setup.bv_config.Atoms[static_cast<std::size_t>(i)].Free_Var[4], c.want[static_cast<std::size_t>(i)]);
+    }
+    EXPECT_TRUE(fs::exists("summary.bvs"));
+  }
+  EXPECT_TRUE(contains(read_file("zso.out"),
+                       "\n =>   Anti-Bump relations:     2\n => Repulsion of the form: (dmin/d)**power \n \n"
+                       "   N.A-Bump   Minimal-Distance   Power    Species1  Species2\n"
+                       " ===========================================================\n"
+                       "      1          1.9000          6         Zn         O \n"
+                       "      2          2.2000          8         O          O \n"));
 }
 
 TEST(Driver, ResolutionLimitKeepsTheFirstReflectionBeyondIt) {
