@@ -125,7 +125,7 @@ foreach(folder IN LISTS folders)
     if(is_test)
       continue()
     endif()
-    file(STRINGS ${src} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"(library|platform|refinement|editor|plotter|programs|pdf|visualiser)/")
+    file(STRINGS ${src} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"(library|platform|refinement|editor|plotter|programs|pdf|visualiser|optimiser)/")
     foreach(line IN LISTS lines)
       string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([a-z]+/[A-Za-z0-9_]+)/.*$" "\\1" target_folder "${line}")
       # The deepest library folder the header lies in.

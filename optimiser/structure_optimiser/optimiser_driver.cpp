@@ -8,6 +8,7 @@
 
 #include "library/atoms/atom_listing.h"
 #include "library/bond_valence/bv_config.h"
+#include "library/core/module_error_state.h"
 #include "library/optimisation_sf/alloc_tables.h"
 #include "library/optimisation_sf/strf_data.h"
 #include "library/optimisation_sf/strf_list.h"
