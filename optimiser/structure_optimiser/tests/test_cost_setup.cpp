@@ -44,7 +44,9 @@ TEST(CostCommands, TableOfCases) {
       const auto kk = static_cast<std::size_t>(k);
       EXPECT_NEAR(Cost_Setup.term_weight[kk], c.weights[kk], 1e-6f) << c.what << ", term " << k;
       // Term 5 carries the first weight of term 6 without being on itself.
-      if (k != 5 || c.weights[6] == 0) EXPECT_EQ(Cost_Setup.term_active[kk], c.weights[kk] > 0 ? 1 : 0) << c.what << k;
+      if (k != 5 || c.weights[6] == 0) {
+        EXPECT_EQ(Cost_Setup.term_active[kk], c.weights[kk] > 0 ? 1 : 0) << c.what << k;
+      }
     }
   }
 }
@@ -70,7 +72,9 @@ TEST(CostCommands, ValuesAndRadiation) {
     EXPECT_FLOAT_EQ(Cost_Setup.dmax, c.dmax) << c.lines;
     EXPECT_FLOAT_EQ(Cost_Setup.cost_wavelength, c.wave) << c.lines;
     EXPECT_FLOAT_EQ(Cost_Setup.bv_tolerance, c.tol) << c.lines;
-    if (Cost_Setup.term_active[6] == 1) EXPECT_FLOAT_EQ(Cost_Setup.bv_config.Tolerance, c.tol) << c.lines;
+    if (Cost_Setup.term_active[6] == 1) {
+      EXPECT_FLOAT_EQ(Cost_Setup.bv_config.Tolerance, c.tol) << c.lines;
+    }
   }
 }
 

@@ -135,7 +135,9 @@ TEST(ProfileFiles, PointsContributionsAndTheKeptReflections) {
     EXPECT_FLOAT_EQ(od.sum_yobs, c.sum_yobs) << c.kept;
     // The point that stops the reading still counts in the mean; the divisor is line 2's count.
     EXPECT_FLOAT_EQ(od.mean_sigma2, (c.npoints == 3 ? 29.0f : c.npoints == 2 ? 29.0f : 13.0f) / 3.0f) << c.kept;
-    if (c.kept == 0) EXPECT_EQ(Optimiser_Run.kept_reflections, 12);
+    if (c.kept == 0) {
+      EXPECT_EQ(Optimiser_Run.kept_reflections, 12);
+    }
     if (od.profile_points.size() < 2) continue;
     const auto& p = od.profile_points[1];
     EXPECT_EQ(p.nref, 9);
