@@ -1,0 +1,136 @@
+// General_Cost_Function with the Fobs-Fcal term (X-rays, P 21 21 21): the
+// full path (every parameter moved) and the single-parameter path (one
+// coordinate moved), for 100, 1,000 and 10,000 reflections and 3, 10 and 30
+// atoms. The inputs follow the formulas that compare_numpy.py repeats, so
+// that both time the same cost.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "library/optimisation_sf/alloc_tables.h"
+#include "library/refinement_codes/atom_code_lines.h"
+#include "library/refinement_codes/refinable_vector.h"
+#include "library/structure_files/read_structure.h"
+#include "optimiser/structure_optimiser/structure_optimiser.h"
+#include "platform/runtime/units.h"
+
+namespace {
+
+using namespace qv;
+using namespace qv::structure_optimiser;
+
+const char* species[] = {"Zn", "S", "O", "N", "C"};
+
+double frac(double x) { return x - std::floor(x); }
+
+// Atoms j = 0.. at frac(0.1 + 0.61803 (j + 1) k), k = 1, 2, 3, cycling the species.
+void set_up(int n_ref, int n_atoms) {
+  Reset_Optimiser_Run();
+  auto& run = Optimiser_Run;
+  std::string cfl = "Cell 10.0 12.0 14.0 90 90 90\nSpgr P 21 21 21\n";
+  std::string vary;  // one line per atom: instruction lines are read to 132 characters
+  for (int j = 0; j < n_atoms; ++j) {
+    const std::string label = std::string(species[j % 5]) + std::to_string(j + 1);
+    cfl += "Atom " + label + " " + species[j % 5];
+    for (int k = 1; k <= 3; ++k) cfl += " " + std::to_string(frac(0.1 + 0.61803 * (j + 1) * k));
+    cfl += " 0.5 1.0\n";
+    vary += "VARY xyz " + label + " 0 1 0.1 1\n";
+  }
+  cfl += vary + "opti fobs-fcal\nradi xray\n";
+  structure_files::File_Lines_Type lines;
+  std::size_t start = 0;
+  while (start < cfl.size()) {
+    const std::size_t end = cfl.find('\n', start);
+    lines.Lines.emplace_back(cfl.substr(start, end - start));
+    start = end + 1;
+  }
+  lines.N_Lines = static_cast<int>(lines.Lines.size());
+  run.input_lines = lines;
+  structure_files::Read_Structure_File("bench.cfl", run.cell, run.space_group, run.atoms, "CFL", std::nullopt, nullptr,
+                                       &run.input_lines);
+  refinement_codes::Refinable_Vector.Vector_Count = 0;
+  refinement_codes::Alloc_Refinable_Vector(11 * n_atoms);
+  runtime::Connect_Unit_To_Memory(6);
+  Readn_Set_CostFunctPars(run.input_lines);
+  refinement_codes::Clear_Refinement_Codes(run.atoms);
+  refinement_codes::Read_Atom_Code_Lines(run.input_lines, 1, lines.N_Lines, run.atoms, run.space_group);
+  // Reflections h, k, l = 0..29 without the absences of P 21 21 21, by
+  // increasing s (ties by h, k, l), the first n_ref; Fobs = 1 + (h + 2k + 3l) mod 7.
+  struct R {
+    int h, k, l;
+    float s;
+  };
+  std::vector<R> all;
+  for (int h = 0; h < 30; ++h)
+    for (int k = 0; k < 30; ++k)
+      for (int l = 0; l < 30; ++l) {
+        if (h + k + l == 0) continue;
+        if ((k == 0 && l == 0 && h % 2) || (h == 0 && l == 0 && k % 2) || (h == 0 && k == 0 && l % 2)) continue;
+        const float s = 0.5f * std::sqrt(h * h / 100.0f + k * k / 144.0f + l * l / 196.0f);
+        all.push_back({h, k, l, s});
+      }
+  std::stable_sort(all.begin(), all.end(), [](const R& a, const R& b) { return a.s < b.s; });
+  reflections::Init_Reflection_List(run.reflections, n_ref);
+  double sum = 0;
+  for (int i = 0; i < n_ref; ++i) {
+    auto& r = run.reflections.Ref[static_cast<std::size_t>(i)];
+    r.H = {all[static_cast<std::size_t>(i)].h, all[static_cast<std::size_t>(i)].k, all[static_cast<std::size_t>(i)].l};
+    r.S = all[static_cast<std::size_t>(i)].s;
+    r.Fobs = 1.0f + static_cast<float>((r.H[0] + 2 * r.H[1] + 3 * r.H[2]) % 7);
+    sum += r.Fobs;
+  }
+  Observation_Data.observed_sum = static_cast<float>(sum);
+  optimisation_sf::Alloc_Strf_Tables(run.reflections, run.atoms, run.space_group, run.radiation.view());
+  runtime::Close_Unit(6);
+  if (refinement_codes::Refinable_Vector.Vector_Count != 3 * n_atoms) std::abort();
+}
+
+std::vector<float> values() {
+  const auto& rv = refinement_codes::Refinable_Vector;
+  return {rv.Vector_Values.begin(), rv.Vector_Values.begin() + rv.Vector_Count};
+}
+
+void BM_Full_Path(benchmark::State& state) {
+  set_up(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  std::vector<float> a = values(), b = a;
+  for (float& x : b) x = static_cast<float>(frac(x + 0.01));
+  float cost = 0;
+  General_Cost_Function(a, cost);
+  bool flip = false;
+  for (auto _ : state) {
+    General_Cost_Function(flip ? a : b, cost);
+    flip = !flip;
+    benchmark::DoNotOptimize(cost);
+  }
+  if (Last_Cost_Path() != Cost_Path::Full) state.SkipWithError("not the full path");
+}
+
+void BM_Single_Path(benchmark::State& state) {
+  set_up(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  std::vector<float> v = values();
+  float cost = 0;
+  General_Cost_Function(v, cost);
+  const float x0 = v[0];
+  bool flip = false;
+  for (auto _ : state) {
+    v[0] = flip ? x0 : static_cast<float>(frac(x0 + 0.01));
+    General_Cost_Function(v, cost);
+    flip = !flip;
+    benchmark::DoNotOptimize(cost);
+  }
+  if (Last_Cost_Path() != Cost_Path::Single_Coordinate) state.SkipWithError("not the single-parameter path");
+}
+
+void sizes(benchmark::internal::Benchmark* b) {
+  for (int n : {100, 1000, 10000})
+    for (int a : {3, 10, 30}) b->Args({n, a});
+  b->Unit(benchmark::kMicrosecond);
+}
+
+}  // namespace
+
+BENCHMARK(BM_Full_Path)->Apply(sizes);
+BENCHMARK(BM_Single_Path)->Apply(sizes);
