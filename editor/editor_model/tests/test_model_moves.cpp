@@ -3,6 +3,9 @@
 // the slot it came from.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <tuple>
+
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -240,6 +243,75 @@ TEST_F(ModelMoves, CopyingAPhaseCopiesItsTablesAndAtoms) {
   em::Phase_Space_Group(3).Ops.clear();
   EXPECT_EQ(em::Phase_Space_Group(1).Ops.size(), 1u);
   EXPECT_EQ(em::Phase_Space_Group(1).Ops[0].Translation[0], 0.125f);
+}
+
+// The special reflections of a phase sit behind those of the phases ahead
+// of it in the same pattern (the reader's and the writer's layout): a phase
+// that moves down or is copied to the end takes its values along.
+TEST_F(ModelMoves, SpecialReflectionsFollowTheirPhase) {
+  auto& t = em::Phase_Pattern_Tables;
+  const std::vector<int> counts = {2, 1, 3};
+  auto setup = [&] {
+    start_phases({1, 1, 1});
+    for (int p = 1; p <= em::Max_Phases; ++p) {
+      em::Phase_Tables.Spec_Slot_Base(p) = 97 + p;  // Furth differs by phase
+      for (int n = 1; n <= em::Max_Patterns; ++n) {
+        t.Nsp_Ref(p, n) = 0;
+        for (int s = 1; s <= em::N_Phase_Slots; ++s) {
+          t.Phase_Param_Value(p, s, n) = 0.0f;
+          t.Phase_Param_Code(p, s, n) = 0.0f;
+          t.Phase_Param_Number(p, s, n) = 0;
+        }
+      }
+    }
+    int before = 0;
+    for (int p = 1; p <= 3; ++p) {
+      t.Nsp_Ref(p, 2) = counts[static_cast<std::size_t>(p - 1)];
+      for (int k = 1; k <= counts[static_cast<std::size_t>(p - 1)]; ++k)
+        for (int i = 0; i < 5; ++i) {
+          const int slot = em::Phase_Tables.Spec_Slot_Base(p) + 5 * (before + k) - 4 + i;
+          t.Phase_Param_Value(p, slot, 2) = 100.0f * p + 10.0f * k + i;
+          t.Phase_Param_Code(p, slot, 2) = -(100.0f * p + 10.0f * k + i);
+          t.Phase_Param_Number(p, slot, 2) = 1000 * p + 10 * k + i;
+        }
+      before += counts[static_cast<std::size_t>(p - 1)];
+    }
+  };
+  // Where the writer looks for reflection k of phase p: the value it finds.
+  auto value_at = [&](int p, int k, int i) {
+    int before = 0;
+    for (int q = 1; q < p; ++q) before += std::max(t.Nsp_Ref(q, 2), 0);
+    const int slot = em::Phase_Tables.Spec_Slot_Base(p) + 5 * (before + k) - 4 + i;
+    return std::tuple(t.Phase_Param_Value(p, slot, 2), t.Phase_Param_Code(p, slot, 2), t.Phase_Param_Number(p, slot, 2));
+  };
+  auto expect_block = [&](int p, int from) {
+    for (int k = 1; k <= t.Nsp_Ref(p, 2); ++k)
+      for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(value_at(p, k, i), std::tuple(100.0f * from + 10.0f * k + i, -(100.0f * from + 10.0f * k + i),
+                                               1000 * from + 10 * k + i))
+            << "phase " << p << " (was " << from << ") reflection " << k << " item " << i;
+  };
+  setup();
+  ASSERT_TRUE(em::Editor_Delete_Phase(1));
+  expect_block(1, 2);
+  expect_block(2, 3);
+  // Nothing is left behind the moved block of the last phase.
+  const int base = em::Phase_Tables.Spec_Slot_Base(2);
+  for (int s = base + 5 * (1 + 3) + 1; s <= base + 5 * (2 + 1 + 3); ++s) EXPECT_EQ(t.Phase_Param_Value(2, s, 2), 0.0f) << s;
+
+  setup();
+  ASSERT_TRUE(em::Editor_Copy_Phase(2));
+  em::Job_Controls.Nph = 4;
+  expect_block(4, 2);
+  expect_block(2, 2);
+  expect_block(3, 3);
+
+  // A copy whose block would run past the slots is refused, nothing moved.
+  setup();
+  t.Nsp_Ref(3, 2) = (em::N_Phase_Slots - 120) / 5;
+  const float before_copy = t.Phase_Param_Value(4, 1, 2);
+  EXPECT_FALSE(em::Editor_Copy_Phase(3));
+  EXPECT_EQ(t.Phase_Param_Value(4, 1, 2), before_copy);
 }
 
 TEST_F(ModelMoves, PhaseRefusalsChangeNothing) {
