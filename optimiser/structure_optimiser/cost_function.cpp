@@ -196,53 +196,50 @@ void Group_Agreement_Cost(float& c) {
   c = obs > 0.0 ? static_cast<float>(100.0 * d / obs) : 0.0f;
 }
 
+namespace {
+
+// One kind of restraint: every restraint recomputed (all) or those naming
+// the moved atom, then the weighted sum of the kind.
+template <class R>
+float restraint_cost(std::vector<R>& list, int count, int atoms_per, void (*update)(R&), float R::*obs,
+                     float R::*calc, bool all, int moved_atom) {
+  for (int i = 0; i < std::min<int>(count, static_cast<int>(list.size())); ++i) {
+    R& r = list[static_cast<std::size_t>(i)];
+    if (all || involves(r.Atoms.data(), atoms_per, moved_atom)) update(r);
+  }
+  return restraint_sum(list, count, obs, calc);
+}
+
+}  // namespace
+
 void Distance_Restraint_Cost(float& c) {
-  for (int i = 0; i < std::min<int>(rc::Num_Dist_Restraints, static_cast<int>(rc::Dist_Restraints.size())); ++i)
-    update_distance(rc::Dist_Restraints[static_cast<std::size_t>(i)]);
-  c = restraint_sum(rc::Dist_Restraints, rc::Num_Dist_Restraints, &rc::Restraint_Dist_Type::Dobs,
-                    &rc::Restraint_Dist_Type::Dcalc);
+  c = restraint_cost(rc::Dist_Restraints, rc::Num_Dist_Restraints, 2, update_distance, &rc::Restraint_Dist_Type::Dobs,
+                     &rc::Restraint_Dist_Type::Dcalc, true, 0);
 }
 
 void Distance_Restraint_Cost_Moved(int moved_atom, float& c) {
-  for (int i = 0; i < std::min<int>(rc::Num_Dist_Restraints, static_cast<int>(rc::Dist_Restraints.size())); ++i) {
-    auto& r = rc::Dist_Restraints[static_cast<std::size_t>(i)];
-    if (involves(r.Atoms.data(), 2, moved_atom)) update_distance(r);
-  }
-  c = restraint_sum(rc::Dist_Restraints, rc::Num_Dist_Restraints, &rc::Restraint_Dist_Type::Dobs,
-                    &rc::Restraint_Dist_Type::Dcalc);
+  c = restraint_cost(rc::Dist_Restraints, rc::Num_Dist_Restraints, 2, update_distance, &rc::Restraint_Dist_Type::Dobs,
+                     &rc::Restraint_Dist_Type::Dcalc, false, moved_atom);
 }
 
 void Angle_Restraint_Cost(float& c) {
-  for (int i = 0; i < std::min<int>(rc::Num_Angle_Restraints, static_cast<int>(rc::Angle_Restraints.size())); ++i)
-    update_angle(rc::Angle_Restraints[static_cast<std::size_t>(i)]);
-  c = restraint_sum(rc::Angle_Restraints, rc::Num_Angle_Restraints, &rc::Restraint_Angle_Type::Ang_obs,
-                    &rc::Restraint_Angle_Type::Ang_calc);
+  c = restraint_cost(rc::Angle_Restraints, rc::Num_Angle_Restraints, 3, update_angle,
+                     &rc::Restraint_Angle_Type::Ang_obs, &rc::Restraint_Angle_Type::Ang_calc, true, 0);
 }
 
 void Angle_Restraint_Cost_Moved(int moved_atom, float& c) {
-  for (int i = 0; i < std::min<int>(rc::Num_Angle_Restraints, static_cast<int>(rc::Angle_Restraints.size())); ++i) {
-    auto& r = rc::Angle_Restraints[static_cast<std::size_t>(i)];
-    if (involves(r.Atoms.data(), 3, moved_atom)) update_angle(r);
-  }
-  c = restraint_sum(rc::Angle_Restraints, rc::Num_Angle_Restraints, &rc::Restraint_Angle_Type::Ang_obs,
-                    &rc::Restraint_Angle_Type::Ang_calc);
+  c = restraint_cost(rc::Angle_Restraints, rc::Num_Angle_Restraints, 3, update_angle,
+                     &rc::Restraint_Angle_Type::Ang_obs, &rc::Restraint_Angle_Type::Ang_calc, false, moved_atom);
 }
 
 void Torsion_Restraint_Cost(float& c) {
-  for (int i = 0; i < std::min<int>(rc::Num_Torsion_Restraints, static_cast<int>(rc::Torsion_Restraints.size())); ++i)
-    update_torsion(rc::Torsion_Restraints[static_cast<std::size_t>(i)]);
-  c = restraint_sum(rc::Torsion_Restraints, rc::Num_Torsion_Restraints, &rc::Restraint_Torsion_Type::Ang_obs,
-                    &rc::Restraint_Torsion_Type::Ang_calc);
+  c = restraint_cost(rc::Torsion_Restraints, rc::Num_Torsion_Restraints, 4, update_torsion,
+                     &rc::Restraint_Torsion_Type::Ang_obs, &rc::Restraint_Torsion_Type::Ang_calc, true, 0);
 }
 
 void Torsion_Restraint_Cost_Moved(int moved_atom, float& c) {
-  for (int i = 0; i < std::min<int>(rc::Num_Torsion_Restraints, static_cast<int>(rc::Torsion_Restraints.size()));
-       ++i) {
-    auto& r = rc::Torsion_Restraints[static_cast<std::size_t>(i)];
-    if (involves(r.Atoms.data(), 4, moved_atom)) update_torsion(r);
-  }
-  c = restraint_sum(rc::Torsion_Restraints, rc::Num_Torsion_Restraints, &rc::Restraint_Torsion_Type::Ang_obs,
-                    &rc::Restraint_Torsion_Type::Ang_calc);
+  c = restraint_cost(rc::Torsion_Restraints, rc::Num_Torsion_Restraints, 4, update_torsion,
+                     &rc::Restraint_Torsion_Type::Ang_obs, &rc::Restraint_Torsion_Type::Ang_calc, false, moved_atom);
 }
 
 void Coordination_Cost(float& c) {

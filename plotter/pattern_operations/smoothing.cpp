@@ -93,6 +93,17 @@ constexpr int Radio_All = 1021;
 constexpr int Check_New_Profile = 1330;
 constexpr int Check_Efficiency = 1647;
 
+// A copy of profile 1 appended to the list; 0, with the message shown,
+// when the list is full.
+int append_copy_of_first() {
+  std::string message;
+  if (!List_Has_Room(message)) {
+    messages::Show_Error(message);
+    return 0;
+  }
+  return Append_Copy_Of(1);
+}
+
 void polynomial_work() {
   int choice = 1;
   bool new_profile = false;
@@ -105,12 +116,8 @@ void polynomial_work() {
       return;
     }
     if (new_profile) {
-      std::string message;
-      if (!List_Has_Room(message)) {
-        messages::Show_Error(message);
-        return;
-      }
-      const int k = Append_Copy_Of(1);
+      const int k = append_copy_of_first();
+      if (k == 0) return;
       Smooth_SG5(intensities(ps::Profile_Pattern(k)));
       mark_smoothed(k);
     } else {
@@ -150,12 +157,8 @@ void fourier_work() {
       return;
     }
     if (new_profile) {
-      std::string message;
-      if (!List_Has_Room(message)) {
-        messages::Show_Error(message);
-        return;
-      }
-      const int k = Append_Copy_Of(1);
+      const int k = append_copy_of_first();
+      if (k == 0) return;
       filter(k);
       mark_smoothed(k);
       if (efficiency) write_efficiency_file(k);

@@ -303,8 +303,10 @@ TEST_F(Qt_Backend, TypedTextIsSavedAndContentDialogsFillTheirPane) {
 TEST_F(Qt_Backend, TheWaitSleepsUntilTheTimerTicks) {
   start(false);
   open_window(200, 100);
-  ASSERT_TRUE(guikit::timer_start(3, 40));
+  // The clock starts before the timer: a busy machine may run the test
+  // late after the start, never early.
   const auto begin = std::chrono::steady_clock::now();
+  ASSERT_TRUE(guikit::timer_start(3, 40));
   const guikit::Message m = guikit::next_message();
   const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
   EXPECT_EQ(m.kind, Message_Kind::Timer);
