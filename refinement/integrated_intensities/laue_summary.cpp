@@ -46,6 +46,12 @@ void put(int unit, std::string_view fmt, std::initializer_list<runtime::Out_Item
 
 float ratio(float a, float b) { return b != 0.0f ? a / b : 0.0f; }
 
+// Two blanks and the reflection's additional text, nothing when it is blank.
+std::string extra_text(int j, int n) {
+  const std::string t(dimensions::Refinement_Arrays.extraSXinfo(j, n).trimmed());
+  return t.empty() ? t : "  " + t;
+}
+
 std::string code_text() { return std::string(tables::Run_File_Names.File_Code().trimmed()); }
 
 // The job title, without a leading "COMM".
@@ -208,7 +214,7 @@ void Write_Laue_Intensity_Summary(int n, int p, int mode, int plot) {
       if (final_call)
         put(Out, "(4i4,i6,13x,f13.4,f14.4,14x,f12.5,a,2f14.5,a)",
             {code.h, code.k, code.l, ivk, c, Ical, Imag, R.CORR(j, n), mark, s, lambda,
-             "  " + std::string(R.extraSXinfo(j, n).trimmed())});
+             extra_text(j, n)});
       continue;
     }
     float delta = Fo - G;
@@ -252,7 +258,7 @@ void Write_Laue_Intensity_Summary(int n, int p, int mode, int plot) {
       }
       if (prf_open && mark == Blank_Mark)
         prf.push_back({s, Fo, G, sigma, dev, code.h, code.k, code.l, ivk,
-                       "  " + std::string(R.extraSXinfo(j, n).trimmed())});
+                       extra_text(j, n)});
       if (bad_open && std::fabs(dev) > 0.6f * d_max)
         put(Bad_Unit, "(4i4,i6,2f13.4,f14.4)", {code.h, code.k, code.l, ivk, c, Fo, Ical, dev});
       if (fourier) {
