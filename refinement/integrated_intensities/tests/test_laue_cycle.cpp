@@ -215,6 +215,7 @@ const std::vector<Case> cases = {
 }  // namespace
 
 TEST(LaueCycle, NormalEquationsEqualCentralDifferences) {
+  ii_test::Scratch_Work scratch;
   for (const auto& c : cases) {
     laue_job();
     c.setup();
@@ -272,6 +273,7 @@ TEST(LaueCycle, NormalEquationsEqualCentralDifferences) {
 // they keep its A, B, phase and magnetic part; the row without a generated
 // reflection and the excluded row; the Laue lists in processing order.
 TEST(LaueCycle, RowsKeepTheirGeneratedReflection) {
+  ii_test::Scratch_Work scratch;
   laue_job();
   run(false, 0);
   auto& R = dimensions::Refinement_Arrays;
@@ -297,6 +299,7 @@ TEST(LaueCycle, RowsKeepTheirGeneratedReflection) {
 }
 
 TEST(LaueCycle, ScaleEstimateAndRefusedPhases) {
+  ii_test::Scratch_Work scratch;
   laue_job();
   std::array<float, 16> ratios{};
   {

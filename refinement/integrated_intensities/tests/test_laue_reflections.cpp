@@ -135,6 +135,7 @@ std::vector<std::string> file_lines(const std::string& name) {
 }  // namespace
 
 TEST(LaueReflections, ListsAssignmentsAndHistogramEqualCctbx) {
+  ii_test::Scratch_Work scratch;
   const auto groups = read_groups();
   ASSERT_EQ(groups.size(), 3u);
   for (const auto& g : groups) {
@@ -206,6 +207,7 @@ TEST(LaueReflections, ListsAssignmentsAndHistogramEqualCctbx) {
 // Two equivalents of one observation in the window: the lower index wins;
 // a satellite keeps its assignment; the first line for 0.5 .. 2.48.
 TEST(LaueReflections, LowerIndexWinsAndTheFileLayout) {
+  ii_test::Scratch_Work scratch;
   const float cell[6] = {5, 5, 7, 90, 90, 90};
   laue_job("P 4/m m m", cell, 0.05f, 0.6f, {{0, 1, 1, 0, 0.1f, 0.5f, 0}, {1, 1, 0, 1, 0.14f, 2.48f, 0}});
   tables::Pattern_Tables(1).Lambda_min = 0.5f;
@@ -232,6 +234,7 @@ TEST(LaueReflections, LowerIndexWinsAndTheFileLayout) {
 }
 
 TEST(LaueReflections, LambdaNormOutsideTheRangeStopsNamingThePattern) {
+  ii_test::Scratch_Work scratch;
   const float cell[6] = {5, 5, 7, 90, 90, 90};
   laue_job("P 4/m m m", cell, 0.05f, 0.6f, {{0, 1, 1, 0, 0.1f, 1.0f, 0}});
   auto& P = tables::Pattern_Tables(1);

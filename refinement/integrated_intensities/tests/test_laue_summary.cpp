@@ -146,6 +146,7 @@ void remove_files() {
 }  // namespace
 
 TEST(LaueSummary, FactorsAndFilesEqualTheReference) {
+  ii_test::Scratch_Work scratch;
   const auto ref = read_reference();
   for (int fou = 1; fou <= 5; ++fou) {
     job(ref);
@@ -176,6 +177,7 @@ TEST(LaueSummary, FactorsAndFilesEqualTheReference) {
 }
 
 TEST(LaueSummary, VarianceRulesAndEmptyBlocks) {
+  ii_test::Scratch_Work scratch;
   const auto ref = read_reference();
   // Only the row of sigma 1, Fobs 100 and G 100 observed: V = 1 + 0.04 100² = 401.
   job(ref);
@@ -220,6 +222,7 @@ TEST(LaueSummary, VarianceRulesAndEmptyBlocks) {
 // A correction file that cannot be written gives one message and the rest
 // is written.
 TEST(LaueSummary, CorrectionFileThatCannotBeWritten) {
+  ii_test::Scratch_Work scratch;
   const auto ref = read_reference();
   job(ref);
   tables::Pattern_Tables(1).Prf = 0;
