@@ -172,7 +172,7 @@ void Write_Wavelength_Histogram(int n) {
   const bool kr_fits = R.KR.allocated() && R.KR.extent(1) >= maxr && R.KR.extent(2) >= n;
 
   // 3, 4. The assignment, phase by phase.
-  int assigned = 0, unassigned = 0, c = 0;
+  int assigned = 0, unassigned = 0;
   const float ds = P.Step;
   for (int p = 1; p <= phases(); ++p) {
     const int nref = L.Laue_Nref[static_cast<std::size_t>(p)];
@@ -202,12 +202,15 @@ void Write_Wavelength_Histogram(int n) {
       if (found != 0) {
         L.Laue_Measured[L.Gen(found, rank)] = 1;
         ++assigned;
-        --c;
       } else {
         ++unassigned;
       }
     }
-    const int missing = nref + c;
+    // The generated reflections no observation was assigned to (the
+    // generated count less the assignments would count a reflection
+    // observed twice twice, and go negative).
+    int missing = 0;
+    for (int r = 1; r <= nref; ++r) missing += L.Laue_Measured[L.Gen(r, rank)] ? 0 : 1;
     run_services::Write_Message(runtime::Format_Text("(a,i5)", {" => Unasigned    reflections: ", unassigned}));
     run_services::Write_Message(runtime::Format_Text("(a,i5)", {" => Asigned      reflections: ", assigned}));
     run_services::Write_Message(runtime::Format_Text("(a,i5)", {" => Non measured reflections: ", missing}));

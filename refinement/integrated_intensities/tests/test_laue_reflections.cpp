@@ -205,11 +205,13 @@ TEST(LaueReflections, ListsAssignmentsAndHistogramEqualCctbx) {
 }
 
 // Two equivalents of one observation in the window: the lower index wins;
-// a satellite keeps its assignment; the first line for 0.5 .. 2.48.
+// a satellite keeps its assignment; a reflection observed twice counts once
+// as measured; the first line for 0.5 .. 2.48.
 TEST(LaueReflections, LowerIndexWinsAndTheFileLayout) {
   ii_test::Scratch_Work scratch;
   const float cell[6] = {5, 5, 7, 90, 90, 90};
-  laue_job("P 4/m m m", cell, 0.05f, 0.6f, {{0, 1, 1, 0, 0.1f, 0.5f, 0}, {1, 1, 0, 1, 0.14f, 2.48f, 0}});
+  laue_job("P 4/m m m", cell, 0.05f, 0.6f,
+           {{0, 1, 1, 0, 0.1f, 0.5f, 0}, {1, 1, 0, 1, 0.14f, 2.48f, 0}, {1, 0, -1, 0, 0.1f, 1.0f, 0}});
   tables::Pattern_Tables(1).Lambda_min = 0.5f;
   tables::Pattern_Tables(1).Lambda_max = 2.48f;
   auto& L = tables::Laue_Tables;
@@ -225,7 +227,12 @@ TEST(LaueReflections, LowerIndexWinsAndTheFileLayout) {
   integrated_intensities::Write_Wavelength_Histogram(1);
   EXPECT_EQ(L.Assigned[1][MaxR], 2);
   EXPECT_EQ(L.Assigned[1][MaxR - 1], 7);
+  EXPECT_EQ(L.Assigned[1][MaxR - 2], 2);
   EXPECT_FALSE(L.Laue_Measured[2]);
+  // Two observations of one generated reflection: two of three not measured.
+  EXPECT_NE(sink.window.find(" => Asigned      reflections:     2"), std::string::npos) << sink.window;
+  EXPECT_NE(sink.window.find(" => Non measured reflections:     2"), std::string::npos);
+  EXPECT_NE(sink.window.find(" => Non measured reflections%   66.667"), std::string::npos);
   const auto lines = file_lines("exp_wavelength_histogram.dat");
   ASSERT_GE(lines.size(), 2u);
   EXPECT_EQ(lines[0], "     0.50000     0.02000     2.48000  !  Histogram of observed wavelengths");
