@@ -30,8 +30,8 @@ int misses = 0;
 // The logarithmic derivatives of one call: the parameter number and m times
 // d ln CORR / d slot, summed by number when written.
 struct Derivatives {
-  std::array<int, 96> k{};
-  std::array<float, 96> v{};
+  std::array<int, 96> k;  // the first `count` entries hold values
+  std::array<float, 96> v;
   int count = 0;
   void add(int number, float m, float d) {
     if (number == 0 || count >= static_cast<int>(k.size())) return;
@@ -106,20 +106,24 @@ float extinction(int n, int p, const float h[3], float stl, float lambda, float 
   return y;
 }
 
-// The incident spectrum at lambda and its derivatives.
-float spectrum(int n, float lambda, Derivatives& d) {
+// The number of leading spectrum coefficients above 1e-10 (at most 60).
+int spectrum_terms(int n) {
+  const auto& G = tables::Global_Parameters;
+  int K = 0;
+  while (K < Max_Spectrum_Terms && std::fabs(G.Value(Spectrum_Slot + K, n)) > Tiny) ++K;
+  return K;
+}
+
+// The incident spectrum at lambda and its derivatives; t the Chebyshev
+// terms of lambda, K of them for Inc_Spect 1.
+float spectrum(int n, float lambda, int K, const std::array<float, Max_Spectrum_Terms>& t, Derivatives& d) {
   const auto& P = tables::Pattern_Tables(n);
   const auto& G = tables::Global_Parameters;
   if (P.Inc_Spect == 0) return 1.0f;
   if (P.Inc_Spect == 1) {
-    std::array<float, Max_Spectrum_Terms> c{}, t{};
-    int K = 0;
-    while (K < Max_Spectrum_Terms && std::fabs(G.Value(Spectrum_Slot + K, n)) > Tiny) {
-      c[static_cast<std::size_t>(K)] = G.Value(Spectrum_Slot + K, n);
-      ++K;
-    }
     if (K == 0) return 1.0f;
-    Chebyshev_Terms(n, lambda, std::span<float>(t.data(), static_cast<std::size_t>(K)));
+    std::array<float, Max_Spectrum_Terms> c;
+    for (int k = 0; k < K; ++k) c[static_cast<std::size_t>(k)] = G.Value(Spectrum_Slot + k, n);
     double S = 0.0;
     for (int k = 0; k < K; ++k) S += double(c[static_cast<std::size_t>(k)]) * t[static_cast<std::size_t>(k)];
     const float phi = static_cast<float>(std::exp(-std::clamp(S, -80.0, 80.0)));
@@ -145,16 +149,15 @@ float spectrum(int n, float lambda, Derivatives& d) {
   return phi;
 }
 
-// The detector efficiency at lambda for an obliquity cos ν.
-float efficiency(int n, float lambda, float cnu, Derivatives& d) {
+// The detector efficiency at lambda for an obliquity cos ν; t the first
+// twelve Chebyshev terms of lambda.
+float efficiency(int n, float cnu, const std::array<float, Max_Spectrum_Terms>& t, Derivatives& d) {
   const auto& P = tables::Pattern_Tables(n);
   // cos ν of 0 (ν = ±90°) has no efficiency: the reader excludes such rows.
   if (!(std::fabs(cnu) >= 1.0e-3f)) return 1.0f;
   if (P.Det_Eff == 0) return 1.0f / cnu;
   if (P.Det_Eff != 1) return 1.0f;
   const auto& G = tables::Global_Parameters;
-  std::array<float, Efficiency_Terms> t{};
-  Chebyshev_Terms(n, lambda, t);
   float S = 0.0f;
   for (int m = 0; m < Efficiency_Terms; ++m) S += G.Value(m + 1, n) * t[static_cast<std::size_t>(m)];
   const float eps = 1.0f + S / cnu;
@@ -193,8 +196,13 @@ void Apply_Laue_Corrections(int n, int i, int p, const float h[3], float stl, fl
     d.write();
     return;
   }
-  const float phi = spectrum(n, lambda, d);
-  const float eps = efficiency(n, lambda, cnu, d);
+  // The Chebyshev terms of lambda, once for the spectrum and the efficiency.
+  const int K = P.Inc_Spect == 1 ? spectrum_terms(n) : 0;
+  const int terms = std::max(K, P.Det_Eff == 1 ? Efficiency_Terms : 0);
+  std::array<float, Max_Spectrum_Terms> t;
+  if (terms > 0) Chebyshev_Terms(n, lambda, std::span<float>(t.data(), static_cast<std::size_t>(terms)));
+  const float phi = spectrum(n, lambda, K, t, d);
+  const float eps = efficiency(n, cnu, t, d);
   if (listed) {
     L.Laue_Flux[at] = phi;
     L.Laue_Efficiency[at] = eps;
