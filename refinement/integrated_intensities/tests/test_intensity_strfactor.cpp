@@ -292,6 +292,8 @@ TEST_F(Dispatch, LaueFormDiffersWhereItShould) {
       if (r.kernel == "Jbt1") k_seen = r.d00;
     EXPECT_EQ(sequence(), c.seq) << c.jbt << " " << c.isy << " " << c.kvec;
     EXPECT_FLOAT_EQ(F2, c.jbt == 15 || c.jbt == 2 ? -99.0f : c.F2) << c.jbt;
-    if (k_seen >= 0) EXPECT_EQ(k_seen, c.kvec) << c.jbt;
+    if (k_seen >= 0) {
+      EXPECT_EQ(k_seen, c.kvec) << c.jbt;
+    }
   }
 }

@@ -328,3 +328,32 @@ TEST(LaueCycle, ScaleEstimateAndRefusedPhases) {
   EXPECT_EQ(why, " => Pattern   1, phase   1: Jbt = 15 has no Laue-intensity kernel in this program");
   ii_test::Release();
 }
+
+// Rows outside a tabulated spectrum: flux 1 and one line for the pattern
+// with their count, whatever their number.
+TEST(LaueCycle, RowsOutsideTheTabulatedSpectrumGiveOneLine) {
+  ii_test::Scratch_Work scratch;
+  laue_job();
+  auto& P = tables::Pattern_Tables(1);
+  P.Inc_Spect = 3;
+  tables::Histogram_Wavelengths[1] = {0.0f, 1.0f, 1.8f, 2.6f};
+  for (int i = 0; i < 3; ++i) tables::Global_Parameters.Value(41 + i, 1) = 1.0f + 0.5f * static_cast<float>(i);
+  int outside = 0;
+  for (std::size_t i = 0; i < rows_of_job.size(); ++i) {
+    const int j = MaxR - static_cast<int>(i);
+    if (tables::Laue_Tables.Assigned[1][static_cast<std::size_t>(j)] == 0 || rows_of_job[i].cod == 0) continue;
+    outside += rows_of_job[i].lambda < 1.0f || rows_of_job[i].lambda > 2.6f;
+  }
+  ASSERT_GT(outside, 1);
+  run_services_test::Recording_Sink sink;
+  integrated_intensities::Calc_Laue_Intensities(1, 0);
+  const std::string line = "Error in Incident_Spectrum_Interpolate: " + std::to_string(outside) +
+                           " reflections of pattern   1 lie outside the tabulated spectrum (flux 1.0 taken)";
+  const auto at = sink.window.find(line);
+  EXPECT_NE(at, std::string::npos) << sink.window;
+  EXPECT_EQ(sink.window.find("Incident_Spectrum_Interpolate", at + 10), std::string::npos);
+  for (int j = MaxR; j > MaxR - static_cast<int>(rows_of_job.size()); --j)
+    EXPECT_TRUE(std::isfinite(dimensions::Refinement_Arrays.CORR(j, 1)));
+  tables::Histogram_Wavelengths[1].clear();
+  ii_test::Release();
+}
