@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -251,5 +252,23 @@ TEST(LaueReflections, LambdaNormOutsideTheRangeStopsNamingThePattern) {
   EXPECT_EQ(got.box,
             " => Pattern   1: Lambda_norm =   3.50000 lies outside Lambda_min =   0.80000 .. Lambda_max =   3.20000 (the "
             "Chebyshev models of the spectrum and efficiency need it inside)");
+  ii_test::Release();
+}
+
+// A histogram file that cannot be written: one message naming it, the
+// assignment done.
+TEST(LaueReflections, HistogramFileThatCannotBeWritten) {
+  ii_test::Scratch_Work scratch;
+  const float cell[6] = {5, 5, 7, 90, 90, 90};
+  laue_job("P 4/m m m", cell, 0.05f, 0.6f, {{0, 1, 1, 0, 0.12289f, 1.0f, 0}});  // s of (0 1 1)
+  std::filesystem::create_directory("exp_wavelength_histogram.dat");
+  run_services_test::Recording_Sink sink;
+  integrated_intensities::Prepare_Laue_Reflections();
+  EXPECT_NE(sink.window.find(" => Error opening file: exp_wavelength_histogram.dat (the histogram of observed "
+                             "wavelengths is not written)"),
+            std::string::npos)
+      << sink.window;
+  EXPECT_NE(tables::Laue_Tables.Assigned[1][MaxR], 0);
+  std::filesystem::remove("exp_wavelength_histogram.dat");
   ii_test::Release();
 }

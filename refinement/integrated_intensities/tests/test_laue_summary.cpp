@@ -179,21 +179,24 @@ TEST(LaueSummary, FactorsAndFilesEqualTheReference) {
 TEST(LaueSummary, VarianceRulesAndEmptyBlocks) {
   ii_test::Scratch_Work scratch;
   const auto ref = read_reference();
-  // Only the row of sigma 1, Fobs 100 and G 100 observed: V = 1 + 0.04 100² = 401.
+  // Only the row of sigma 1, Fobs 100 and G 100 observed: V = 1 + 0.04 100² =
+  // 401, seen in SumF2w = Fobs²/V; with Fobs 101 the deviation 1/sqrt(V').
   job(ref);
   auto& R = dimensions::Refinement_Arrays;
   for (int j = MaxR; j > MaxR - static_cast<int>(ref.rows.size()); --j)
     if (j != MaxR - 7) R.ICOD(j, 1) = 0;
-  R.FOBS(MaxR - 7, 1) = 101.0f;  // Δ = 1
   auto* it = &tables::Integrated_Intensity_Tables(1, 1);
   it->Nobserv = 1;
+  ii::Write_Laue_Intensity_Summary(1, 1, 2, 1);
+  EXPECT_FLOAT_EQ(it->SumF2w, 10000.0f / 401.0f);
+  EXPECT_EQ(it->Variance_Factor, 0.0f);
+  R.FOBS(MaxR - 7, 1) = 101.0f;  // Δ = 1
   ii::Write_Laue_Intensity_Summary(1, 1, 2, 1);
   const double t = (2 * 100.0 + 101.0) / 3;
   EXPECT_NEAR(it->Variance_Factor, 1.0 / (1 + 0.04 * t * t), 1e-6);
   EXPECT_NEAR(ii::Kept_Laue_Max_Deviation(), 1.0 / std::sqrt(1 + 0.04 * t * t), 1e-6);
-  R.FOBS(MaxR - 7, 1) = 100.0f;
-  // The previous Chi2 of 4 with RMuc 1 divides every term by 4.
   ii_test::Release();
+  // The previous Chi2 of 4 with RMuc 1 divides every term by 4.
   job(ref);
   it = &tables::Integrated_Intensity_Tables(1, 1);
   ii::Write_Laue_Intensity_Summary(1, 1, 2, 1);
