@@ -155,12 +155,10 @@ bool refused_job() {
   for (int n = 1; n <= npatt(); ++n) {
     if (!used(n)) continue;
     if (integrated(n)) {
-      if (tables::Pattern_Tables(n).Uni == 10) {
-        return refuse(runtime::Format_Text(
-            "(a,i3,a)", {" => Pattern ", n, ": Laue intensities are not built in this program yet: job refused"}));
-      }
       std::string why;
-      if (!Stages.Check_Intensity_Phases(n, why)) return refuse(why + ": job refused");
+      const bool laue = tables::Pattern_Tables(n).Uni == 10;
+      if (!(laue ? Stages.Check_Laue_Phases(n, why) : Stages.Check_Intensity_Phases(n, why)))
+        return refuse(why + ": job refused");
       continue;
     }
     if (!Routines_For_Pattern(n).present()) {
@@ -238,10 +236,11 @@ void calc_integrated_patterns(int NPAR) {
     }
     if (tables::Control_File_Head.Single_Pattern_Form)
       msg(" Calculation of Integrated intensities/Flipping ratios + Normal Matrix & vector...");
+    const bool laue = tables::Pattern_Tables(n).Uni == 10;
     if (tables::Phase_Domains_Present)
-      Stages.Calc_Integrated_Intensities_Domains(n, NPAR);
+      (laue ? Stages.Calc_Laue_Intensities_Domains : Stages.Calc_Integrated_Intensities_Domains)(n, NPAR);
     else
-      Stages.Calc_Integrated_Intensities(n, NPAR);
+      (laue ? Stages.Calc_Laue_Intensities : Stages.Calc_Integrated_Intensities)(n, NPAR);
   }
 }
 
@@ -255,7 +254,10 @@ float integrated_chi2(int cycle) {
     for (int k = 1; k <= std::clamp(tables::Job_Controls.Nph, 0, tables::Max_Phases); ++k) {
       const auto& pn = tables::Phase_Pattern_Tables(k, n);
       if (pn.Contribution == 0) continue;
-      Stages.Write_Intensity_Summary(n, k, 2, cycle);
+      if (tables::Pattern_Tables(n).Uni == 10)
+        Stages.Write_Laue_Intensity_Summary(n, k, 2, cycle);
+      else
+        Stages.Write_Intensity_Summary(n, k, 2, cycle);
       if (std::abs(pn.Irf) == 4)
         chi2 += tables::Control_File_Head.W_PAT[static_cast<std::size_t>(n)] *
                 tables::Integrated_Intensity_Tables(k, n).Variance_Factor;

@@ -36,6 +36,21 @@ struct Cycle_Stages {
   void (*Calc_Integrated_Intensities_Domains)(int n, int npar) = [](int, int) {
     run_services::Stop_Missing_Stage("Calc_Integrated_Intensities_Domains");
   };
+  // The same for a Laue pattern (Uni 10), with its summary of phase p
+  // (mode 2 in the cycles) and the check of its phases before cycle 1.
+  void (*Calc_Laue_Intensities)(int n, int npar) = [](int, int) {
+    run_services::Stop_Missing_Stage("Calc_Laue_Intensities");
+  };
+  void (*Calc_Laue_Intensities_Domains)(int n, int npar) = [](int, int) {
+    run_services::Stop_Missing_Stage("Calc_Laue_Intensities_Domains");
+  };
+  void (*Write_Laue_Intensity_Summary)(int n, int p, int mode, int plot) = [](int, int, int, int) {
+    run_services::Stop_Missing_Stage("Write_Laue_Intensity_Summary");
+  };
+  bool (*Check_Laue_Phases)(int n, std::string& why) = [](int, std::string&) {
+    run_services::Stop_Missing_Stage("Check_Laue_Phases");
+    return false;
+  };
   void (*Simulate_Flipping_Ratios)(int n, std::array<float, 16>& ratios) = [](int, std::array<float, 16>&) {
     run_services::Stop_Missing_Stage("Simulate_Flipping_Ratios");
   };

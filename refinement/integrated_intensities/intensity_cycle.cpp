@@ -13,6 +13,7 @@
 #include "refinement/integrated_intensities/flipping_ratios.h"
 #include "refinement/integrated_intensities/intensity_rows.h"
 #include "refinement/integrated_intensities/intensity_strfactor.h"
+#include "refinement/integrated_intensities/laue_cycle.h"
 #include "refinement/run_services/run_messages.h"
 #include "refinement/tables/integrated_intensity_tables.h"
 #include "refinement/tables/job_controls.h"
@@ -25,7 +26,9 @@ namespace qv::integrated_intensities {
 
 namespace {
 
-enum class Kind { Plain, Domains, Flipping };
+// Laue_Domains: the twin-domain form of a Laue pattern (the Laue dispatch
+// with the row's propagation vector, no λ/2 companions).
+enum class Kind { Plain, Domains, Flipping, Laue_Domains };
 
 int phases() { return std::clamp(tables::Job_Controls.Nph, 0, tables::Max_Phases); }
 
@@ -67,7 +70,7 @@ struct Scale_Choice {
 
 Scale_Choice scale_of(int p, int n, int code, Kind kind, const std::array<Scale_Ref, 25>& f) {
   Scale_Choice s;
-  if (kind != Kind::Domains) {
+  if (kind != Kind::Domains && kind != Kind::Laue_Domains) {
     const auto e = Scale_Factor(p, n, code);
     s.E = e.value;
     s.add(e.number, e.m, 1.0f, true);
@@ -105,14 +108,15 @@ void compute(int n, int npar, Kind kind, std::array<float, 16>* ratios) {
   auto& R = dimensions::Refinement_Arrays;
   auto& J = tables::Job_Controls;
   const int maxr = tables::Run_Dimensions.MaxREFLX;
-  if (!companions_fit(n)) return;
+  if (kind != Kind::Laue_Domains && !companions_fit(n)) return;
   const bool normal = kind != Kind::Flipping && npar >= 1;
   npar = std::max(npar, 0);
   std::vector<float> A(static_cast<std::size_t>(npar) + 1, 0.0f), g(static_cast<std::size_t>(npar) + 1, 0.0f);
   float* vx = normal ? R.VX.data() : nullptr;
   float* rjac = normal ? R.RJAC.data() : nullptr;
   const std::size_t lda = normal ? static_cast<std::size_t>(R.RJAC.extent(1)) : 0;
-  const float wpat = kind == Kind::Domains ? 1.0f : tables::Control_File_Head.W_PAT[static_cast<std::size_t>(n)];
+  const bool laue = kind == Kind::Laue_Domains;
+  const float wpat = kind == Kind::Domains || laue ? 1.0f : tables::Control_File_Head.W_PAT[static_cast<std::size_t>(n)];
   auto clear_deriv = [&] {
     for (int i = 1; i <= npar; ++i) R.DERIV(i) = 0.0f;
   };
@@ -123,8 +127,8 @@ void compute(int n, int npar, Kind kind, std::array<float, 16>* ratios) {
     const auto& sym = tables::Phase_Symmetry_Tables(p);
     const auto& pn = tables::Phase_Pattern_Tables(p, n);
     const auto& it = tables::Integrated_Intensity_Tables(p, n);
-    const bool flipping10 = std::abs(ph.Jbt) == 10 && it.Itypdata == 2;
-    const bool half = Half_Lambda_On(p, n);
+    const bool flipping10 = !laue && std::abs(ph.Jbt) == 10 && it.Itypdata == 2;
+    const bool half = !laue && Half_Lambda_On(p, n);
     auto& PP = tables::Phase_Parameters;
     const float f_half = PP.Value(p, Half_Lambda_Slot, n);
     const int n_half = PP.Number(p, Half_Lambda_Slot, n);
@@ -140,11 +144,17 @@ void compute(int n, int npar, Kind kind, std::array<float, 16>* ratios) {
       const int cod = std::abs(R.ICOD(r, n));
       float E = 0.0f, H = 0.0f;
       Scale_Choice sc;
-      const float lambda = pn.Jtyp == -1 ? R.REFS(r, 5, n) : it.Lambda;
+      // A Laue row without a phase wavelength (the Laue reader sets none) has
+      // its own.
+      const float lambda = pn.Jtyp == -1 || (laue && !(it.Lambda > 0.0f)) ? R.REFS(r, 5, n) : it.Lambda;
       bool contributes = true;
       if (cod != 0) {
         float F2 = 0.0f;
-        Calc_Intensity_StrFactor(n, r, p, sym.Nsym, ph.Nat, rows.atom_offset, sym.Cen, x.hi, x.h, x.s2, F2);
+        if (laue)
+          Calc_Laue_StrFactor(n, r, p, sym.Nsym, ph.Nat, rows.atom_offset, sym.Cen, x.hi, x.h, x.s2, F2,
+                              R.IHKL(r, n));
+        else
+          Calc_Intensity_StrFactor(n, r, p, sym.Nsym, ph.Nat, rows.atom_offset, sym.Cen, x.hi, x.h, x.s2, F2);
         R.FF(r, n) = F2;
         if (flipping10) {
           R.CORR(r, n) = 1.0f;
@@ -223,6 +233,7 @@ void compute(int n, int npar, Kind kind, std::array<float, 16>* ratios) {
 
 void Calc_Integrated_Intensities(int n, int npar) { compute(n, npar, Kind::Plain, nullptr); }
 void Calc_Integrated_Intensities_Domains(int n, int npar) { compute(n, npar, Kind::Domains, nullptr); }
+void Calc_Laue_Intensities_Domains(int n, int npar) { compute(n, npar, Kind::Laue_Domains, nullptr); }
 void Simulate_Flipping_Ratios(int n, std::array<float, 16>& ratios) { compute(n, 0, Kind::Flipping, &ratios); }
 
 bool Check_Intensity_Phases(int n, std::string& why) {

@@ -82,6 +82,7 @@ struct Call {
   int n, r, p, nsym, nat, off, cen;
   const float* h;
   float s2;
+  int k_index = 0;  // the propagation vector the kernels take (0: the row's IHKL)
 };
 
 // The magnetic part of kernel K with the domains of the phase. `mix`: the
@@ -95,10 +96,13 @@ float magnetic_part(const Call& c, Intensity_Kernels::Magnetic K, bool mix, bool
   const bool translations_taken = translations_to_all || K == kernels.Jbt1;
   if (set == nullptr) {
     float fp = 0.0f;
-    K(c.n, c.r, c.p, c.nsym, c.nat, c.off, c.cen, c.h, c.s2, fp, Call_Options{});
+    Call_Options plain;
+    plain.k_index = c.k_index;
+    K(c.n, c.r, c.p, c.nsym, c.nat, c.off, c.cen, c.h, c.s2, fp, plain);
     if (!mix || tables::Phase_Line_Tables(c.p).Chiral_Fraction_Flag == 0) return fp;
     float fm = 0.0f;
     Call_Options o;
+    o.k_index = c.k_index;
     o.chirality = true;
     K(c.n, c.r, c.p, c.nsym, c.nat, c.off, c.cen, c.h, c.s2, fm, o);
     auto& P = tables::Phase_Parameters;
@@ -116,6 +120,7 @@ float magnetic_part(const Call& c, Intensity_Kernels::Magnetic K, bool mix, bool
   for (int d = 1; d <= nd; ++d) {
     load_domain(*set, d);
     Call_Options o;
+    o.k_index = c.k_index;
     o.domain = &work.matrix;
     if (translations_taken && set->Translation) o.translation = &work.translation;
     o.mode = work.mode;
@@ -179,14 +184,19 @@ float Magnetic_Domain_Sum(int n, int r, int p, int nsym, int nat, int off, int c
 Intensity_Kernels& Kernels() { return kernels; }
 void Reset_Intensity_Kernels() { kernels = landed(); }
 
-void Calc_Intensity_StrFactor(int n, int r, int p, int nsym, int nat, int off, int cen, const int hi[3],
-                              const float h[3], float s2, float& F2) {
-  F2 = 0.0f;
+namespace {
+
+// The dispatch of both forms. `laue`: the Laue form, with the reflection's
+// propagation vector `kvec` instead of the row's IHKL, Jbt -6 as 6, no
+// flipping-ratio and no combined (Isy 2) branch for Jbt +-10, the nuclear
+// part of a Jbt +-10 reflection without conditions, nothing for Jbt +-15.
+void dispatch(int n, int r, int p, int nsym, int nat, int off, int cen, const int hi[3], const float h[3], float s2,
+              float& F2, bool laue, int kvec) {
   const auto& ph = tables::Phase_Tables(p);
   const auto& R = dimensions::Refinement_Arrays;
-  const Call c{n, r, p, nsym, nat, off, cen, h, s2};
+  const Call c{n, r, p, nsym, nat, off, cen, h, s2, laue ? kvec : 0};
   const int jbt = ph.Jbt;
-  const int ivk = R.IHKL(r, n);
+  const int ivk = laue ? kvec : R.IHKL(r, n);
   work.loop_ran = false;
   float list_sum = 0.0f;
   bool keep = false;  // the magnetic part is kept for the summaries
@@ -202,6 +212,10 @@ void Calc_Intensity_StrFactor(int n, int r, int p, int nsym, int nat, int off, i
       kernels.Jbt6(n, r, p, nsym, nat, off, cen, h, s2, F2);
       break;
     case -6: {
+      if (laue) {
+        kernels.Jbt6(n, r, p, nsym, nat, off, cen, h, s2, F2);
+        break;
+      }
       // Nuclear part of the last call plus the population-weighted magnetic
       // part of the domains.
       const auto* set = domain_set(p);
@@ -245,11 +259,11 @@ void Calc_Intensity_StrFactor(int n, int r, int p, int nsym, int nat, int off, i
       break;
     case 10:
     case -10: {
-      if (tables::Integrated_Intensity_Tables(p, n).Itypdata == 2) {
+      if (!laue && tables::Integrated_Intensity_Tables(p, n).Itypdata == 2) {
         if (kernels.Orbital != nullptr) kernels.Orbital(n, r, p, nsym, nat, off, cen, h, s2, F2);
         break;
       }
-      if (ph.Isy == 2) {
+      if (!laue && ph.Isy == 2) {
         const auto* set = domain_set(p);
         float N = 0.0f;
         if (set == nullptr) {
@@ -285,7 +299,7 @@ void Calc_Intensity_StrFactor(int n, int r, int p, int nsym, int nat, int off, i
         break;
       }
       float N = 0.0f;
-      if (R.ICOD(r, n) >= 1 || R.IWW(r, n) >= 1) kernels.Jbt0(n, r, p, nsym, nat, off, cen, h, s2, N);
+      if (laue || R.ICOD(r, n) >= 1 || R.IWW(r, n) >= 1) kernels.Jbt0(n, r, p, nsym, nat, off, cen, h, s2, N);
       const auto& sym = tables::Phase_Symmetry_Tables(p);
       if ((sym.MagMat >= 1 && ph.Nvk == 0) || ph.Mag_Symmetry_Below == 1) {
         M = magnetic_part(c, moment_kernel(p, false), false, false);
@@ -297,6 +311,7 @@ void Calc_Intensity_StrFactor(int n, int r, int p, int nsym, int nat, int off, i
     }
     case 15:
     case -15: {
+      if (laue) break;
       const int m = std::clamp(ivk, 0, tables::Max_Propagation_Vectors);
       float N = 0.0f;
       if (m == 0 || ph.Fourier_Vector_In_Use[static_cast<std::size_t>(m)] == 1)
@@ -317,6 +332,19 @@ void Calc_Intensity_StrFactor(int n, int r, int p, int nsym, int nat, int off, i
   if (keep) cycle::Set_Magnetic_Intensity(r, n, M);
   if (domain_set(p) != nullptr && tables::Pattern_Tables(n).Hkl == 10 && tables::Job_Controls.Current_Cycle == 1)
     Write_Domain_List_Line(h, list_sum);
+}
+
+}  // namespace
+
+void Calc_Intensity_StrFactor(int n, int r, int p, int nsym, int nat, int off, int cen, const int hi[3],
+                              const float h[3], float s2, float& F2) {
+  F2 = 0.0f;
+  dispatch(n, r, p, nsym, nat, off, cen, hi, h, s2, F2, false, 0);
+}
+
+void Calc_Laue_StrFactor(int n, int r, int p, int nsym, int nat, int off, int cen, const int hi[3],
+                         const float h[3], float s2, float& F2, int kvec) {
+  dispatch(n, r, p, nsym, nat, off, cen, hi, h, s2, F2, true, kvec);
 }
 
 }  // namespace qv::integrated_intensities

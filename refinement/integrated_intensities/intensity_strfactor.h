@@ -50,6 +50,15 @@ void Reset_Intensity_Kernels();
 void Calc_Intensity_StrFactor(int n, int r, int p, int nsym, int nat, int off, int cen, const int hi[3],
                               const float h[3], float s2, float& F2);
 
+// The same for a Laue reflection: r the observed row whose arrays the
+// kernels read and fill, kvec its propagation vector (0 none) in place of
+// the row's IHKL; Jbt -6 computed as 6 (no domain loop), Jbt +-10 without
+// the flipping-ratio and combined branches (the nuclear part of a reflection
+// without vector always computed), Jbt +-15 and a Jbt without a kernel
+// leave F2 as the caller set it.
+void Calc_Laue_StrFactor(int n, int r, int p, int nsym, int nat, int off, int cen, const int hi[3],
+                         const float h[3], float s2, float& F2, int kvec);
+
 // The magnetic part of kernel K for row r of phase p, summed over the
 // phase's domain set with its populations (mode 'T' for a twinned set) or,
 // without one, mixed over the two chiralities with the chiral fraction when

@@ -118,8 +118,6 @@ void write_block(int unit, int kind, int p, float rf2, float rf2w, float rf, flo
 
 float Kept_Max_Deviation() { return d_max; }
 
-void Write_Laue_Intensity_Summary(int, int, int, int) {}
-
 void Write_Intensity_Summary(int n, int p, int mode, int draw) {
   auto& R = dimensions::Refinement_Arrays;
   auto& J = tables::Job_Controls;

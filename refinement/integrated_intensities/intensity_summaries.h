@@ -10,6 +10,7 @@
 // Uses: the run tables and arrays, the run services (files, messages, plot),
 // the edit formats, this folder's rows, merges and output files.
 #pragma once
+#include "refinement/integrated_intensities/laue_summary.h"
 
 namespace qv::integrated_intensities {
 
@@ -18,9 +19,8 @@ namespace qv::integrated_intensities {
 // zero denominator gives a factor of 0 (Chi2(Intens) divides by
 // max(1, Nobserv - P)). The .prf file that cannot be opened stops the run
 // with the open's message; the other files give one message and the run
-// goes on. The second routine is the Laue patterns' (Uni 10), not built.
+// goes on. The Laue patterns' (Uni 10) is Write_Laue_Intensity_Summary.
 void Write_Intensity_Summary(int n, int p, int mode, int draw);
-void Write_Laue_Intensity_Summary(int n, int p, int mode, int draw);
 
 // The largest |Δ/σ| of the last mode-0 call.
 float Kept_Max_Deviation();

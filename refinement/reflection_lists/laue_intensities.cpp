@@ -69,6 +69,14 @@ int read_line(const std::string& text, bool with_ivk, bool multiphase, Laue_Line
   return runtime::List_Read_Text(text, {r.h, r.k, r.l, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8]});
 }
 
+// A line that is no reflection line but reads as h = k = l = 0 (and ivk 0)
+// ends the data: "0 0 0" alone.
+bool end_marker(const std::string& text, bool with_ivk) {
+  int h = 1, k = 1, l = 1, ivk = 0;
+  const int st = with_ivk ? runtime::List_Read_Text(text, {h, k, l, ivk}) : runtime::List_Read_Text(text, {h, k, l});
+  return st == runtime::Io_Ok && h == 0 && k == 0 && l == 0 && ivk == 0;
+}
+
 }  // namespace
 
 void Read_Laue_Intensities(int n, int c) {
@@ -129,7 +137,8 @@ void Read_Laue_Intensities(int n, int c) {
       if (trimmed(rec).empty()) continue;
       Laue_Line r;
       const int st = read_line(rec, nvk != 0, P.Laue_Multiphase, r);
-      if (r.h == 0 && r.k == 0 && r.l == 0 && r.ivk == 0) break;
+      if (st == runtime::Io_Ok && r.h == 0 && r.k == 0 && r.l == 0 && r.ivk == 0) break;
+      if (st != runtime::Io_Ok && end_marker(rec, nvk != 0)) break;
       if (st != runtime::Io_Ok) bad("the line cannot be read as h k l" + std::string(nvk != 0 ? " ivk" : "") +
                                     " and nine numbers" + (P.Laue_Multiphase ? " and the phase code" : ""));
       for (int m = 0; m < (P.Laue_Multiphase ? 10 : 9); ++m)
@@ -149,7 +158,8 @@ void Read_Laue_Intensities(int n, int c) {
       if (sigma < 1.0e-8f) sigma = 2.0f;
       R.SIGM(j, n) = sigma;
       R.IHKL(j, n) = r.ivk;
-      if (P.Laue_Multiphase) R.Code_ph(j, n) = static_cast<std::int8_t>(std::trunc(r.v[9]));
+      // Without the phase column every reflection is of phase 1.
+      R.Code_ph(j, n) = P.Laue_Multiphase ? static_cast<std::int8_t>(std::trunc(r.v[9])) : std::int8_t{1};
       // Status.
       int icod = 1;
       if (reflections::Check_Hkl_Absent({r.h, r.k, r.l}, ph.Space_Group) && (jbt == 0 || jbt == 4 || jbt == 10)) {
@@ -166,6 +176,13 @@ void Read_Laue_Intensities(int n, int c) {
         out("(a,3i4,a,2(f12.2,a),i2,a,/,a,f8.5)",
             {" -> Reflection: (", r.h, r.k, r.l, ") with intensity:", f2, "(", sigma, ")  of set ", i, " is excluded",
              "    because it is outside then considered wavelength range. Observed Lambda =", lambda});
+      }
+      // ν of ±90° leaves the detector efficiency 1/cos ν without a value.
+      if (std::fabs(std::cos(r.v[5] * 0.017453292519943295f)) < 1.0e-3f) {
+        icod = 0;
+        out("(a,3i4,a,2(f12.2,a),i2,a,/,a,f9.3)",
+            {" -> Reflection: (", r.h, r.k, r.l, ") with intensity:", f2, "(", sigma, ")  of set ", i, " is excluded",
+             "    because its angle Nu is too close to 90 degrees (|cos(Nu)| < 0.001). Observed Nu =", r.v[5]});
       }
       R.ICOD(j, n) = icod;
       R.IWW(j, n) = i;

@@ -11,7 +11,9 @@
 
 namespace qv::reflection_lists {
 
-// Pattern n, phase c (its Irf for the pattern 4 or -4). A reflection line that
+// Pattern n, phase c (its Irf for the pattern 4 or -4). A reflection whose
+// angle ν makes |cos ν| < 0.001 is excluded with a listing line naming it.
+// Without the phase column every Code_ph is 1. A reflection line that
 // cannot be read, an unreadable or missing file, indices outside -128 .. 127
 // or a d or wavelength that is not positive stop the run with a message
 // naming the file and the line; too many reflections and an empty set stop it

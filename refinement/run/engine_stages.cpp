@@ -4,6 +4,7 @@
 #include "refinement/integrated_intensities/flipping_ratios.h"
 #include "refinement/integrated_intensities/intensity_cycle.h"
 #include "refinement/integrated_intensities/intensity_summaries.h"
+#include "refinement/integrated_intensities/laue_cycle.h"
 #include "refinement/results/cycle_results.h"
 #include "refinement/results/magnetic_results/form_factor_parameters.h"
 #include "refinement/results/magnetic_results/magnetic_parameters.h"
@@ -20,6 +21,10 @@ void Install_Engine_Stages() {
   cycle::Stages.Simulate_Flipping_Ratios = integrated_intensities::Simulate_Flipping_Ratios;
   cycle::Stages.Simulate_Crystal_Intensities = integrated_intensities::Simulate_Crystal_Intensities;
   cycle::Stages.Check_Intensity_Phases = integrated_intensities::Check_Intensity_Phases;
+  cycle::Stages.Calc_Laue_Intensities = integrated_intensities::Calc_Laue_Intensities;
+  cycle::Stages.Calc_Laue_Intensities_Domains = integrated_intensities::Calc_Laue_Intensities_Domains;
+  cycle::Stages.Write_Laue_Intensity_Summary = integrated_intensities::Write_Laue_Intensity_Summary;
+  cycle::Stages.Check_Laue_Phases = integrated_intensities::Check_Laue_Phases;
   cycle::Stages.Write_Cycle_Scene_Files = structure_exports::Write_Cycle_Scene_Files;
   results::Stages.Update_Form_Factor_Parameters = magnetic_results::Update_Form_Factor_Parameters;
   results::Stages.Update_Magnetic_Parameters = magnetic_results::Update_Magnetic_Parameters;

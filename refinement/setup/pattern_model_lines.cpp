@@ -1,6 +1,7 @@
 // The model lines of a pattern and the Laue block with its spectrum file.
 #include "refinement/setup/pattern_model_lines.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -158,6 +159,16 @@ void List_Background_Parameters(int n) {
   }
 }
 
+namespace {
+
+// A damaged spectrum file: the unit closed, the run stopped with the line.
+void bad_spectrum(const std::string& what) {
+  runtime::Close_Unit(Spectrum_Unit);
+  Stop_Run(what);
+}
+
+}  // namespace
+
 void Read_Spectrum_File(int n) {
   auto& p = Pattern_Tables(n);
   const std::string file(p.Histogram_File.trimmed());
@@ -179,6 +190,11 @@ void Read_Spectrum_File(int n) {
     float lambda = 0.0f, flux = 0.0f;
     // A line that is not two numbers is no point of the spectrum.
     if (runtime::List_Read_Text(la, {lambda, flux}) != runtime::Io_Ok) continue;
+    const std::string where = " => The incident-spectrum file " + file + ", line " + std::to_string(line) + ": ";
+    if (!std::isfinite(lambda)) bad_spectrum(where + "field 1 (wavelength) is not a finite number");
+    if (!std::isfinite(flux)) bad_spectrum(where + "field 2 (flux) is not a finite number");
+    if (count >= 1 && !(lambda > wavelengths[static_cast<std::size_t>(count)]))
+      bad_spectrum(where + "field 1 (wavelength) does not ascend");
     if (count + 1 > max_points) {
       runtime::Close_Unit(Spectrum_Unit);
       Stop_Run(" => The incident-spectrum file " + file + " holds more than " + std::to_string(max_points) +
@@ -189,7 +205,9 @@ void Read_Spectrum_File(int n) {
     bk(count, n) = flux;
   }
   runtime::Close_Unit(Spectrum_Unit);
-  if (count == 0) Stop_Run(" => The incident-spectrum file " + file + " holds no point");
+  if (count < 2)
+    Stop_Run(" => The incident-spectrum file " + file + " holds " + std::to_string(count) +
+             " points: at least two are needed");
   p.Histogram_Count = count;
   p.Lambda_min = wavelengths[1];
   p.Lambda_max = wavelengths[static_cast<std::size_t>(count)];
@@ -209,7 +227,7 @@ void List_Laue_Pattern(int n) {
   Write_Out("(/,a,2f9.5,a)", {" => Calculated intensities to be generated in the sinTheta/Lambda range: ", p.Thmin,
                               p.Thmax, " reciprocal angstroms"});
   Write_Out("(a,f9.5,a)",
-            {" => The width for indexing is Delta(sinTheta/Lambda): ", p.Index_Width, " reciprocal angstroms"});
+            {" => The width for indexing is Delta(sinTheta/Lambda): ", p.Step, " reciprocal angstroms"});
   switch (p.Inc_Spect) {
     case 0:
       Write_Out("(/,a)", {" => Incident spectrum assumed to be constant and equal to 1.0 for all wavelegths"});
@@ -231,7 +249,12 @@ void List_Laue_Pattern(int n) {
     default: {
       // Inc_Spect is the number of tabulated points.
       const int points = p.Inc_Spect;
-      const auto& w = tables::Histogram_Wavelengths[static_cast<std::size_t>(n)];
+      // The control file's wavelengths, when the set-up holds none of its own.
+      auto& w = tables::Histogram_Wavelengths[static_cast<std::size_t>(n)];
+      if (points >= 1 && points + 40 <= tables::N_Global_Slots && static_cast<int>(w.size()) <= points) {
+        w.assign(1, 0.0f);
+        for (int i = 1; i <= points; ++i) w.push_back(p.Background_Position[static_cast<std::size_t>(i)]);
+      }
       if (points < 1 || points + 40 > tables::N_Global_Slots || static_cast<int>(w.size()) <= points)
         Stop_Run(" => Pattern " + std::to_string(n) + ": the incident spectrum needs from 1 to " +
                  std::to_string(tables::N_Global_Slots - 40) + " tabulated wavelengths, " + std::to_string(points) +

@@ -22,7 +22,9 @@ void List_Background_Parameters(int n);
 // Histogram_Count, Histogram_Wavelengths, the flux in BK(., n) and
 // Lambda_min, Lambda_max, Lambda_norm. Lines that cannot be read as two
 // numbers are dropped. Stops the run, naming the file, when it cannot be
-// opened or holds more points than MaxPOINT (or none).
+// opened or holds more points than MaxPOINT (or fewer than two), and
+// naming the file, line and field at a value that is not finite or a
+// wavelength that does not ascend.
 void Read_Spectrum_File(int n);
 
 }  // namespace qv::setup

@@ -7,6 +7,7 @@
 #include "refinement/tables/irf_tables.h"
 #include "refinement/tables/job_controls.h"
 #include "refinement/tables/job_tables.h"
+#include "refinement/tables/laue_tables.h"
 #include "refinement/tables/mode_tables.h"
 #include "refinement/tables/phase_magnetic_groups.h"
 #include "refinement/tables/phase_line_tables.h"
@@ -132,6 +133,7 @@ void Reset_Job_Data() {
 
   IRF_Tables.Irf_Title.blank();
   IRF_Tables.Irf_File_Open = false;
+  Laue_Tables = Laue_Tables_Type{};
 }
 
 }  // namespace qv::tables

@@ -19,7 +19,7 @@ namespace qv::tables {
 // domain-set index cleared. Phase 1 in pattern 1: Jtyp 2, scale 0.001,
 // U 0.004133, V -0.007618, W 0.006255, X 0.018961. Every codeword and
 // refined-parameter number 0; atoms, scattering factors, domain sets, the
-// cell content, the working cell and the resolution data (tables, the six
+// cell content, the working cell, the Laue tables and the resolution data (tables, the six
 // resolution numbers and the title included) cleared; Run_Error_State clear.
 // Kept: the head record (title, weights; the reader sets them itself),
 // Run_Dimensions, Run_File_Names, the run arrays, the storage of the Laue

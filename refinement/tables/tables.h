@@ -8,6 +8,7 @@
 #include "refinement/tables/local_frame_records.h"
 #include "refinement/tables/mode_tables.h"
 #include "refinement/tables/job_tables.h"
+#include "refinement/tables/laue_tables.h"
 #include "refinement/tables/pattern_statistics.h"
 #include "refinement/tables/phase_magnetic_groups.h"
 #include "refinement/tables/phase_line_tables.h"

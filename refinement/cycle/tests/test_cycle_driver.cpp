@@ -392,7 +392,6 @@ TEST_F(CycleDriver, KindsWithoutRoutinesAndUnbuiltFeaturesAreRefused) {
   } cases[] = {
       {3, 0, 0, 0, " => Pattern   1: no calculation routines for Uni = 3 in this program: job refused"},
       {7, 0, 0, 0, " => Pattern   1: no calculation routines for Uni = 7 in this program: job refused"},
-      {10, 0, 4, 0, " => Pattern   1: Laue intensities are not built in this program yet: job refused"},
   };
   for (const auto& c : cases) {
     Capture cap;

@@ -64,6 +64,20 @@ class CycleIntegrated : public ::testing::Test {
       tables::Integrated_Intensity_Tables(k, n).Variance_Factor = 4.0f;
     };
     S.Write_Cycle_Results = [](int, int) { p += dimensions::Refinement_Arrays.VX(1); };
+    S.Check_Laue_Phases = [](int, std::string&) { return true; };
+    S.Calc_Laue_Intensities = [](int n, int npar) {
+      calls.push_back("Calc_Laue_Intensities");
+      intensities(n, npar);
+    };
+    S.Calc_Laue_Intensities_Domains = [](int n, int npar) {
+      calls.push_back("Laue domains");
+      intensities(n, npar);
+    };
+    S.Write_Laue_Intensity_Summary = [](int n, int k, int mode, int) {
+      calls.push_back("Write_Laue_Intensity_Summary(" + std::to_string(n) + "," + std::to_string(k) + "," +
+                      std::to_string(mode) + ")");
+      tables::Integrated_Intensity_Tables(k, n).Variance_Factor = 4.0f;
+    };
   }
   void TearDown() override {
     cycle::Stages = saved;
@@ -104,4 +118,29 @@ TEST_F(CycleIntegrated, CalculationsSimulate) {
   tables::Integrated_Intensity_Tables(1, 1).Itypdata = 2;
   cycle::Run_LSQ_Cycles(status, 0);
   EXPECT_EQ(calls[0], "Simulate_Flipping_Ratios");
+}
+
+// A Laue pattern (Uni 10) takes the Laue routines and summary; a phase the
+// Laue check refuses refuses the job with its line.
+TEST_F(CycleIntegrated, LauePatternsTakeTheLaueRoutines) {
+  tables::Pattern_Tables(1).Uni = 10;
+  int status = 0;
+  cycle::Run_LSQ_Cycles(status, 1);
+  EXPECT_EQ(status, 0);
+  ASSERT_GE(calls.size(), 3u);
+  EXPECT_EQ(calls[0], "Calc_Laue_Intensities");
+  EXPECT_EQ(calls[2], "Write_Laue_Intensity_Summary(1,1,2)");
+  EXPECT_FLOAT_EQ(tables::Job_Controls.Chi2_Current, 2.0f);
+  calls.clear();
+  tables::Phase_Domains_Present = true;
+  cycle::Run_LSQ_Cycles(status, 1);
+  EXPECT_EQ(calls[0], "Laue domains");
+  calls.clear();
+  cycle::Stages.Check_Laue_Phases = [](int, std::string& why) {
+    why = " => Pattern   1, phase   1: Jbt = 15 has no Laue-intensity kernel in this program";
+    return false;
+  };
+  cycle::Run_LSQ_Cycles(status, 1);
+  EXPECT_EQ(status, 1);
+  EXPECT_TRUE(calls.empty());
 }

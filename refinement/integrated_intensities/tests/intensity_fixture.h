@@ -20,6 +20,7 @@
 #include "refinement/tables/phase_symmetry_tables.h"
 #include "refinement/tables/phase_tables.h"
 #include "refinement/tables/run_state.h"
+#include "refinement/run_services/tests/scratch_dir.h"
 
 namespace ii_test {
 
@@ -144,5 +145,13 @@ inline void Refine_Phase(int p, int s, int k, float m = 1.0f) {
   auto& J = tables::Job_Controls;
   J.Number_Of_Refined_Parameters = std::max(J.Number_Of_Refined_Parameters, k);
 }
+
+// A fresh working directory for the test, left and removed at its end: the
+// tests of one program run side by side and write files of fixed names.
+struct Scratch_Work {
+  run_services_test::Scratch_Dir dir;
+  Scratch_Work() { dir.enter("scratch_laue_"); }
+  ~Scratch_Work() { dir.leave(); }
+};
 
 }  // namespace ii_test

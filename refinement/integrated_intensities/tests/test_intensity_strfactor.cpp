@@ -251,3 +251,49 @@ TEST_F(Dispatch, ChiralPartnersAndTheChiralFraction) {
   EXPECT_EQ(sequence(), "Jbt1 Jbt1- ");
   EXPECT_FLOAT_EQ(D(2), 7.0f);
 }
+
+// The Laue form: Jbt -6 as 6 without domains, the nuclear part of a Jbt 10
+// reflection whatever its codes, no combined kernel for Isy 2, nothing for
+// Jbt 15 (F2 as the caller left it), and the reflection's own vector given
+// to the magnetic kernels in place of the row's IHKL.
+TEST_F(Dispatch, LaueFormDiffersWhereItShould) {
+  struct Case {
+    int jbt, isy, kvec, magmat, icod;
+    const char* seq;
+    float F2;
+  };
+  const Case table[] = {
+      {6, 0, 0, 0, 1, "Jbt6 ", 100},
+      {-6, 0, 0, 0, 1, "Jbt6 ", 100},
+      {10, 0, 0, 0, 0, "Jbt0 ", 100},           // ICOD 0: still the nuclear part
+      {10, 2, 0, 1, 1, "Jbt0 Jbt1 ", 110},      // Isy 2: no combined kernel
+      {10, 0, 1, 0, 1, "Jbt1 ", 10},            // a reflection with a vector: M
+      {15, 0, 0, 0, 1, "", -99},
+      {2, 0, 0, 0, 1, "", -99},
+  };
+  three_domains(false, false, false);
+  for (const auto& c : table) {
+    phase(c.jbt, c.isy, 0, 0);
+    if (c.jbt != -6) tables::Phase_Tables(1).Domain_Set_Index = 0;
+    tables::Phase_Symmetry_Tables(1).MagMat = c.magmat;
+    dimensions::Refinement_Arrays.ICOD(Row_, 1) = c.icod;
+    calls.clear();
+    int k_seen = -1;
+    ii::Kernels().Jbt1 = [](int, int, int, int, int, int, int, const float[3], float, float& F2,
+                            const magnetic_sf::Call_Options& o) {
+      calls.push_back({"Jbt1", o.chirality, o.domain != nullptr, o.translation != nullptr, o.mode, o.k_index});
+      F2 = 10.0f;
+    };
+    const int hi[3] = {1, 0, 2};
+    const float h[3] = {1, 0, 2};
+    float F2 = -99.0f;
+    ii::Calc_Laue_StrFactor(1, Row_, 1, 2, 3, 0, 1, hi, h, 0.04f, F2, c.kvec);
+    for (const auto& r : calls)
+      if (r.kernel == "Jbt1") k_seen = r.d00;
+    EXPECT_EQ(sequence(), c.seq) << c.jbt << " " << c.isy << " " << c.kvec;
+    EXPECT_FLOAT_EQ(F2, c.jbt == 15 || c.jbt == 2 ? -99.0f : c.F2) << c.jbt;
+    if (k_seen >= 0) {
+      EXPECT_EQ(k_seen, c.kvec) << c.jbt;
+    }
+  }
+}

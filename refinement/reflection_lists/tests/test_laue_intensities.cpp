@@ -240,4 +240,27 @@ TEST_F(LaueIntensities, Stops) {
   EXPECT_EQ(T(2).Int_Refl_Count, 2);
 }
 
+// An angle ν of ±90° (|cos ν| < 0.001) excludes its reflection with a line
+// naming it; without the phase column every phase code is 1; a short line
+// "0 0 0" ends the data, a damaged line whose indices read as zeros stops.
+TEST_F(LaueIntensities, VanishingCosNuPhaseCodeOneAndTheEndLine) {
+  sets({"t\n  1 0 0 100.0 5.0 0 2.0 0 90.0 1.0 0 0\n  2 0 0 80.0 4.0 0 1.5 0 89.9 1.1 0 0\n"
+        "  0 0 2 70.0 4.0 0 1.5 0 -30 1.1 0 0\n0 0 0\n  1 1 0 10.0 1.0 0 2.0 0 30 1.0 0 0\n"});
+  Capture cap;
+  rl::Read_Laue_Intensities(1, 1);
+  ASSERT_EQ(T().Int_Refl_Count, 3);
+  EXPECT_EQ(R().ICOD(Maxr, 1), 0);
+  EXPECT_EQ(R().ICOD(Maxr - 1, 1), 1);  // cos 89.9° = 1.7e-3: kept
+  EXPECT_EQ(R().ICOD(Maxr - 2, 1), 1);
+  for (int j = Maxr; j > Maxr - 3; --j) EXPECT_EQ(R().Code_ph(j, 1), 1);
+  const auto lines = cap.listing();
+  EXPECT_TRUE(has(lines, " -> Reflection: (   1   0   0) with intensity:      100.00(        5.00)  of set  1 is "
+                         "excluded"));
+  EXPECT_TRUE(has(lines, "    because its angle Nu is too close to 90 degrees (|cos(Nu)| < 0.001). Observed Nu =   90.000"));
+  EXPECT_EQ(T().Nobserv, 2);
+  files.clear();
+  sets({"t\n  1 0 0 100.0 5.0 0 2.0 0 30 1.0 0 0\n  x 0 0 100.0 5.0 0 2.0 0 30 1.0 0 0\n"});
+  EXPECT_NE(stop_of().find(", line 3: the line cannot be read"), std::string::npos);
+}
+
 }  // namespace

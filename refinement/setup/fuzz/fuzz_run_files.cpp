@@ -4,6 +4,7 @@
 // Checks: no crash and no write past a table (the sanitizer build); a file
 // either stops the run through the stop box or leaves counts inside their
 // tables.
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
@@ -64,8 +65,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                       "a profile inside its tables");
         break;
       default:
+      {
         setup::Read_Spectrum_File(1);
-        fuzz::require(p.Histogram_Count >= 1 && p.Histogram_Count <= 64, "a spectrum inside the point dimension");
+        fuzz::require(p.Histogram_Count >= 2 && p.Histogram_Count <= 64, "a spectrum inside the point dimension");
+        const auto& w = tables::Histogram_Wavelengths[1];
+        for (int i = 2; i <= p.Histogram_Count; ++i)
+          fuzz::require(std::isfinite(w[static_cast<std::size_t>(i)]) && w[static_cast<std::size_t>(i)] > w[static_cast<std::size_t>(i - 1)],
+                        "finite wavelengths that ascend");
+      }
     }
   } catch (const reader_harness::Stopped&) {
   }

@@ -192,7 +192,7 @@ TEST_F(JobListing, LauePatterns) {
     p.Laue_Sets = 2;
     p.Thmin = 0.05f;
     p.Thmax = 0.65f;
-    p.Index_Width = 0.002f;
+    p.Step = 0.002f;
     p.Lambda_min = 0.8f;
     p.Lambda_max = 3.2f;
     p.Lambda_norm = 1.0f;

@@ -235,6 +235,30 @@ TEST_F(Cases, NumericalProfileFile) {
   EXPECT_NE(stop_text([] { setup::Read_Numerical_Profile(1); }), "");
 }
 
+// A damaged incident-spectrum file stops the run naming the file, the line
+// and the field: wavelengths that do not ascend, a value that is not
+// finite, fewer than two points.
+TEST_F(Cases, SpectrumFileFaults) {
+  set_dimensions(4000, 1);
+  auto& p = tables::Pattern_Tables(1);
+  p.Histogram_File = "spectrum.dat";
+  const std::pair<const char*, const char*> bad[] = {
+      {"! flux\n 0.8 1.0\n 1.2 2.0\n 1.1 2.5\n", "spectrum.dat, line 4: field 1 (wavelength) does not ascend"},
+      {" 0.8 1.0\n 1.2 inf\n", "spectrum.dat, line 2: field 2 (flux) is not a finite number"},
+      {" nan 1.0\n", "spectrum.dat, line 1: field 1 (wavelength) is not a finite number"},
+      {"XY\n 1.5 2.0\n", "spectrum.dat holds 1 points: at least two are needed"},
+  };
+  for (const auto& [text, what] : bad) {
+    write_file("spectrum.dat", text);
+    const std::string box = stop_text([] { setup::Read_Spectrum_File(1); });
+    EXPECT_NE(box.find(what), std::string::npos) << text << " -> " << box;
+  }
+  write_file("spectrum.dat", " 0.8 1.0\n 1.2 2.0\n");
+  EXPECT_EQ(stop_text([] { setup::Read_Spectrum_File(1); }), "");
+  EXPECT_EQ(p.Histogram_Count, 2);
+  std::filesystem::remove("spectrum.dat");
+}
+
 TEST_F(Cases, ModelLinesOfTheOptions) {
   auto& p = tables::Pattern_Tables(1);
   using V = std::vector<std::string>;

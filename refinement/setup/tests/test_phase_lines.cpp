@@ -1,5 +1,6 @@
 // The phase header and per-pattern lines with their checks, the scattering
 // set-up's working range and anomalous slot, and the refusal of Laue data.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -170,12 +171,23 @@ TEST_F(PhaseLines, WorkingRangeAndAnomalousSlot) {
   EXPECT_EQ(setup::Anomalous_Slot(0.7107f), 4);
 }
 
-TEST_F(PhaseLines, LauePatternsAreRefusedUntilBuilt) {
-  tables::Pattern_Tables(1).Uni = 10;
+// The Laue preparation runs; a Chebyshev spectrum whose Lambda_norm lies
+// outside the pattern's range stops it naming the pattern and the values.
+TEST_F(PhaseLines, LauePatternsArePreparedOrRefusedWithTheirRange) {
+  tables::Run_Dimensions.NPATT = std::max(tables::Run_Dimensions.NPATT, 1);
+  auto& P = tables::Pattern_Tables(1);
+  P.Uni = 10;
+  P.Inc_Spect = 1;
+  P.Lambda_min = 0.8f;
+  P.Lambda_max = 3.2f;
+  P.Lambda_norm = 0.5f;
   EXPECT_EQ(stop_text([] { integrated_intensities::Prepare_Laue_Reflections(); }),
-            " => Pattern 1 holds Laue single-crystal data (Uni 10): the preparation of Laue reflections is not built yet");
-  tables::Pattern_Tables(1).Uni = 0;
+            " => Pattern   1: Lambda_norm =   0.50000 lies outside Lambda_min =   0.80000 .. Lambda_max =   3.20000 "
+            "(the Chebyshev models of the spectrum and efficiency need it inside)");
+  P.Lambda_norm = 1.5f;
   EXPECT_EQ(stop_text([] { integrated_intensities::Prepare_Laue_Reflections(); }), "");
+  P.Uni = 0;
+  P.Inc_Spect = 0;
 }
 
 TEST_F(PhaseLines, JobLevelScatteringPieces) {
