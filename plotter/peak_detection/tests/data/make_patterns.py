@@ -27,6 +27,10 @@ write with the committed files and exits 1 when any differs):
   polarisation and multiplicity, pseudo-Voigt peaks of FWHM 0.08, flat
   background 50, Poisson counts from seed 7; 2-theta in 0.02 degree steps.
   The peak list gives "position line height" with line 1 or 2.
+- rutile_free.dat: the rutile pattern from 20 to 60 degrees as a free-format
+  pattern file (a title line, the x legend, "xmin step xmax title" in
+  3F15.6,2X,A, the counts in lines of 10I8), for the display test of the
+  plotter.
 """
 import io
 import os
@@ -173,6 +177,11 @@ def files():
     xr, yr, lines = rutile()
     out["rutile.xy"] = "".join("%.2f %.0f\n" % (a, c) for a, c in zip(xr, yr))
     out["rutile_peaks.txt"] = "".join("%.5f %d %.3f\n" % l for l in lines)
+    sel = (xr >= 20.0 - 1e-9) & (xr <= 60.0 + 1e-9)
+    counts = yr[sel].astype(int)
+    free = ["rutile Cu", "! Legend_X: 2theta (degrees)", "%15.6f%15.6f%15.6f  rutile Cu" % (20.0, 0.02, 60.0)]
+    free += ["".join("%8d" % c for c in counts[i:i + 10]) for i in range(0, counts.size, 10)]
+    out["rutile_free.dat"] = "".join(l + "\n" for l in free)
     return out
 
 
