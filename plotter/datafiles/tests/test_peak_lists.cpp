@@ -134,13 +134,13 @@ TEST_F(Peak_Lists, ParticularLines) {
   EXPECT_EQ(df::Ito_Lines(ito)[0], "ITO input parameters");
   // The list keyword follows the x-space.
   for (auto [xs, key] : std::vector<std::pair<const char*, const char*>>{
-           {"d-space", "D_LIST     20"}, {"TOF", "TOF_LIST     20"}, {"s-space", "D*_LIST     20"}, {"other", ""}}) {
+           {"d-space", "D_LIST     20"}, {"TOF", "TOF_LIST     20"}, {"s-space", "D*_LIST     20"}}) {
     ps::Present_XSpace = xs;
     const auto lines = df::Q_Velmor_Lines({});
-    const bool found = std::find(lines.begin(), lines.end(), key) != lines.end();
-    if (*key) EXPECT_TRUE(found) << xs;
-    if (!*key) EXPECT_EQ(lines.size(), 11u + 20u) << xs;
+    EXPECT_NE(std::find(lines.begin(), lines.end(), key), lines.end()) << xs;
   }
+  ps::Present_XSpace = "other";  // no list line: the header lines and the peaks
+  EXPECT_EQ(df::Q_Velmor_Lines({}).size(), 11u + 20u);
   // TREOR: a positive Beta_max and figure of merit write their lines.
   df::Treor_Parameters t;
   t.wavelength = 1.5406;

@@ -114,7 +114,14 @@ TEST_F(Detection_Dialogs, MoDoubletsSetTheWavelengthsEvenWhenTheDetectionFails) 
 }
 
 TEST_F(Detection_Dialogs, ThreeHundredPeaksTakenThreeHundredAndOneRefused) {
-  for (int n : {300, 301}) {
+  struct Case {
+    int n;
+    bool error;
+    int count;
+    const char* message;
+  };
+  for (const Case& c : {Case{300, false, 300, " "}, Case{301, true, 7, "Maximum number of peaks reached!"}}) {
+    const int n = c.n;
     ps::nperfiles = 0;
     std::vector<float> at;
     for (int i = 0; i < n; ++i) at.push_back(10.5f + 0.22f * static_cast<float>(i));
@@ -124,14 +131,9 @@ TEST_F(Detection_Dialogs, ThreeHundredPeaksTakenThreeHundredAndOneRefused) {
     bool error = true;
     std::string message;
     po::Detect_Peaks_Dialog(error, message);
-    if (n == 300) {
-      EXPECT_FALSE(error) << message;
-      EXPECT_EQ(ps::Selected_Peak_List.count, 300);
-    } else {
-      EXPECT_TRUE(error);
-      EXPECT_EQ(message, "Maximum number of peaks reached!");
-      EXPECT_EQ(ps::Selected_Peak_List.count, 7);
-    }
+    EXPECT_EQ(error, c.error) << n;
+    EXPECT_EQ(message, c.message) << n;
+    EXPECT_EQ(ps::Selected_Peak_List.count, c.count) << n;
   }
 }
 

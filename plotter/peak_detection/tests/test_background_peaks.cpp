@@ -131,8 +131,7 @@ TEST_F(Detection, BackgroundOnlyWindowGivesNoFarPeak) {
   pd::Detect_Background_Peaks(p, 62.0f, 70.0f, "", r);
   // The stretch holds no peak, so anything reported is spurious. Pure
   // noise also gives no flat segment minima: either message is a refusal.
-  if (!pd::Detection_Error) ADD_FAILURE() << r.count << " peaks in a background-only window, first at "
-                                          << r.positions[0];
+  EXPECT_TRUE(pd::Detection_Error) << r.count << " peaks in a background-only window";
   EXPECT_TRUE(pd::Detection_Message == " ! No peak detected ! " ||
               pd::Detection_Message ==
                   " The number of determined background points is too low, peak search impossible!")

@@ -5,7 +5,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -136,11 +138,12 @@ TEST_F(Rules, PeaksAndFilesOfACleanPattern) {
   expected = "! Data file: two_peaks.dat\n! Format:    XYDATA\n! position      background_value\n";
   for (int i = 0; i < b.count; ++i) {
     EXPECT_NEAR(b.values[i], 100.0f, 0.01f);
-    if (i > 0) EXPECT_GT(b.positions[i], b.positions[i - 1]);
     std::snprintf(line, sizeof line, "%15.5f%15.5f\n", b.positions[i], b.values[i]);
     expected += line;
   }
   EXPECT_EQ(read_file("background.xy"), expected);
+  EXPECT_EQ(std::adjacent_find(b.positions.begin(), b.positions.end(), std::greater_equal<float>()),
+            b.positions.end());  // ascending, no abscissa twice
   EXPECT_EQ(pd::Detection_Work.n_background, b.count);  // kept after a background run
 }
 
