@@ -14,9 +14,5 @@ void refuse(std::string_view routine) { messages::Show_Not_Built(routine); }
 void Open_Numor_Files() { refuse("Open_Numor_Files"); }
 void Open_Instrument_Numors() { refuse("Open_Instrument_Numors"); }
 void View_Numor_Header() { refuse("View_Numor_Header"); }
-void Write_Peak_File(std::string_view, bool& error, std::string& message, std::string& file_written) {
-  file_written.clear();
-  refuse("Write_Peak_File", error, message);
-}
 
 }  // namespace qv::datafiles

@@ -32,8 +32,13 @@ inline runtime::Fixed_Text<512> Numor_Directory;
 void Open_Numor_Files();
 void Open_Instrument_Numors();
 void View_Numor_Header();
-// kind "FreeFormat", "DicvolFormat", "ItoFormat", "q_velmorFormat" or
-// "TreorFormat"; file_written is the name chosen in the writer's dialog.
+// The selected peaks saved for an indexing program (peak_lists.h): kind
+// "FreeFormat", "DicvolFormat", "ItoFormat", "q_velmorFormat" or
+// "TreorFormat" (trailing blanks ignored). error stays true unless a file
+// was written; message is the name written, or "No peaks has been
+// selected", "File format unknow!", "Cancelled", "Unable to write peaks
+// data file!" ("Unable to write Satellites data file!" for Q_Velmor).
+// file_written is the name written for every kind but the free format.
 void Write_Peak_File(std::string_view kind, bool& error, std::string& message, std::string& file_written);
 
 }  // namespace qv::datafiles

@@ -33,10 +33,6 @@ void Scale_Y_Profiles(bool& s, std::vector<int>&, bool& e, std::string& m) {
 void Admin_Excluded_Regions() { refuse("Admin_Excluded_Regions"); }
 void Add_Excluded_Region(float, float, bool& e, std::string& m) { refuse("Add_Excluded_Region", e, m); }
 void Set_Spectral_Wavelengths() { refuse("Set_Spectral_Wavelengths"); }
-void Detect_Peaks_Dialog(bool& e, std::string& m) { refuse("Detect_Peaks_Dialog", e, m); }
-void Detect_Satellites_Dialog(bool& e, std::string& m) { refuse("Detect_Satellites_Dialog", e, m); }
-void Detect_Background_Dialog(bool& e, std::string& m) { refuse("Detect_Background_Dialog", e, m); }
-void Prepare_Fit_Peaks() { refuse("Prepare_Fit_Peaks"); }
 void Make_Sequential_Batch(std::string& a, bool& e, std::string& m) {
   a.clear();
   refuse("Make_Sequential_Batch", e, m);

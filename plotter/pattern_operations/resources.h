@@ -1,5 +1,5 @@
 // The dialogs of the smoothing, summation, difference and multiply-shift
-// commands (140, 141, 139, 159), compiled from
+// commands (140, 141, 139, 159) and of the detection (148, 149), compiled from
 // resources/pattern_operations.kitrc.
 #pragma once
 #include "platform/guikit/resources.h"

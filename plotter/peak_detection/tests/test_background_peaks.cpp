@@ -1,0 +1,209 @@
+// The detection on synthetic and simulated patterns (made by
+// tests/data/make_patterns.py) and on small hand-made cases of its rules.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "plotter/peak_detection/peak_detection.h"
+
+namespace {
+
+using namespace qv;
+namespace pd = qv::peak_detection;
+namespace fs = std::filesystem;
+using Pattern = diffraction_patterns::Diffraction_Pattern_Type;
+
+std::string data(const std::string& name) { return std::string(QV_TEST_DATA_DIR) + "/" + name; }
+
+std::vector<std::vector<double>> read_rows(const std::string& name) {
+  std::ifstream in(data(name));
+  std::vector<std::vector<double>> rows;
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream s(line);
+    std::vector<double> r;
+    double v;
+    while (s >> v) r.push_back(v);
+    if (!r.empty()) rows.push_back(r);
+  }
+  return rows;
+}
+
+Pattern make_pattern(const std::vector<float>& x, const std::vector<float>& y) {
+  Pattern p;
+  p.npts = static_cast<int>(x.size());
+  p.x = x;
+  p.y = y;
+  p.has_x = p.has_y = true;
+  p.file_name = "pattern.dat";
+  p.instrument = "XYDATA";
+  return p;
+}
+
+Pattern load_xy(const std::string& name) {
+  std::vector<float> x, y;
+  for (const auto& r : read_rows(name)) {
+    x.push_back(static_cast<float>(r[0]));
+    y.push_back(static_cast<float>(r[1]));
+  }
+  Pattern p = make_pattern(x, y);
+  p.file_name = name;
+  return p;
+}
+
+
+// Each test runs in a scratch folder of its own: the detection writes its
+// files into the working directory.
+class Detection : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    old_ = fs::current_path();
+    dir_ = old_ / ("scratch_peak_detection_" + std::to_string(::getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    fs::current_path(dir_);
+    pd::Detection_Settings = pd::Detection_Conditions{};
+  }
+  void TearDown() override {
+    fs::current_path(old_);
+    fs::remove_all(dir_);
+    pd::Detection_Settings = pd::Detection_Conditions{};
+  }
+  fs::path old_, dir_;
+};
+
+struct True_Peak {
+  double position, area, fwhm, height, sigmas;
+};
+
+std::vector<True_Peak> true_peaks() {
+  std::vector<True_Peak> t;
+  for (const auto& r : read_rows("synthetic_peaks.txt")) t.push_back({r[0], r[1], r[2], r[3], r[4]});
+  return t;
+}
+
+double nearest(const std::vector<float>& found, double x) {
+  double best = 1e30;
+  for (float f : found) best = std::min(best, std::fabs(f - x));
+  return best;
+}
+
+TEST_F(Detection, FindsThePeaksOfTheSyntheticPattern) {
+  const Pattern p = load_xy("synthetic.xy");
+  pd::Detection_Result r;
+  pd::Detect_Background_Peaks(p, 10.0f, 62.0f, "", r);
+  ASSERT_FALSE(pd::Detection_Error) << pd::Detection_Message.trimmed();
+  ASSERT_EQ(r.count, static_cast<int>(r.positions.size()));
+  EXPECT_TRUE(std::is_sorted(r.positions.begin(), r.positions.end()));
+  const std::vector<True_Peak> truth = true_peaks();
+  // Peaks higher than 10 sigma within half a step (0.01 degrees). The
+  // weak companion one FWHM from a peak four times its height makes no
+  // extremum of the derivative on that flank: the method cannot see it.
+  for (const True_Peak& t : truth) {
+    if (t.sigmas <= 10.0) continue;
+    const bool hidden_shoulder = std::fabs(t.position - 33.1) < 1e-6;
+    if (hidden_shoulder) {
+      EXPECT_GT(nearest(r.positions, t.position), 0.05);
+      continue;
+    }
+    EXPECT_LT(nearest(r.positions, t.position), 0.01) << "peak at " << t.position;
+  }
+  // Nothing reported far from every true peak.
+  for (float f : r.positions) {
+    double best = 1e30;
+    for (const True_Peak& t : truth) best = std::min(best, std::fabs(f - t.position));
+    EXPECT_LT(best, 2 * 0.1) << "spurious peak at " << f;
+  }
+}
+
+TEST_F(Detection, BackgroundOnlyWindowGivesNoFarPeak) {
+  const Pattern p = load_xy("synthetic.xy");
+  pd::Detection_Result r;
+  pd::Detect_Background_Peaks(p, 62.0f, 70.0f, "", r);
+  // The stretch holds no peak, so anything reported is spurious. Pure
+  // noise also gives no flat segment minima: either message is a refusal.
+  EXPECT_TRUE(pd::Detection_Error) << r.count << " peaks in a background-only window";
+  EXPECT_TRUE(pd::Detection_Message == " ! No peak detected ! " ||
+              pd::Detection_Message ==
+                  " The number of determined background points is too low, peak search impossible!")
+      << pd::Detection_Message.trimmed();
+}
+
+TEST_F(Detection, BackgroundPointsLieOnTheTrueBackground) {
+  const Pattern p = load_xy("synthetic.xy");
+  const auto truth = read_rows("synthetic_background.txt");
+  pd::Detection_Result r;
+  pd::Detect_Background_Peaks(p, 10.0f, 70.0f, "background", r);
+  ASSERT_FALSE(pd::Detection_Error) << pd::Detection_Message.trimmed();
+  ASSERT_GE(r.count, 10);
+  for (int i = 0; i < r.count; ++i) {
+    const int k = static_cast<int>(std::lround((r.positions[i] - 10.0) / 0.02));
+    const double b = truth[k][1];
+    // The mean of three counts: its sigma is sqrt(b / 3); 3 sigma of one
+    // count is the looser bound the flatness test must meet.
+    EXPECT_LT(std::fabs(r.values[i] - b), 3 * std::sqrt(b)) << "at " << r.positions[i];
+  }
+  EXPECT_TRUE(r.backgrounds.empty());
+}
+
+TEST_F(Detection, UnsmoothedDerivativeMatchesScipy) {
+  const Pattern p = load_xy("synthetic.xy");
+  std::vector<float> xw, yw;
+  for (int i = 0; i < p.npts; ++i)
+    if (p.x[i] >= 20.0f && p.x[i] <= 24.0f) {
+      xw.push_back(p.x[i]);
+      yw.push_back(p.y[i]);
+    }
+  pd::Detection_Settings.Iterations = 0;
+  std::vector<float> xg, yg, d2, dy;
+  ASSERT_TRUE(pd::Window_Derivatives(xw, yw, xg, yg, d2, dy));
+  const auto ref = read_rows("derivatives.txt");
+  ASSERT_EQ(dy.size(), ref.size());
+  double largest = 0;
+  for (const auto& r : ref) largest = std::max(largest, std::fabs(r[1]));
+  double worst = 0;
+  for (std::size_t i = 0; i < ref.size(); ++i) {
+    ASSERT_NEAR(xg[i], ref[i][0], 1e-4);
+    worst = std::max(worst, std::fabs(dy[i] - ref[i][1]));
+  }
+  EXPECT_LT(worst, 1e-4 * largest);
+  // Three passes move it well beyond that: the check can fail.
+  pd::Detection_Settings.Iterations = 3;
+  ASSERT_TRUE(pd::Window_Derivatives(xw, yw, xg, yg, d2, dy));
+  worst = 0;
+  for (std::size_t i = 0; i < ref.size(); ++i) worst = std::max(worst, std::fabs(dy[i] - ref[i][1]));
+  EXPECT_GT(worst, 1e-2 * largest);
+}
+
+TEST_F(Detection, RemovesTheKalpha2CompanionsOfRutile) {
+  const Pattern p = load_xy("rutile.xy");
+  const auto lines = read_rows("rutile_peaks.txt");  // position, line (1 or 2), height
+  auto found_lines = [&](int type, int which) {
+    pd::Detection_Settings.peak_type = type;
+    pd::Detection_Result r;
+    pd::Detect_Background_Peaks(p, 10.0f, 120.0f, "", r);
+    EXPECT_FALSE(pd::Detection_Error) << pd::Detection_Message.trimmed();
+    std::vector<double> f;
+    for (const auto& l : lines)
+      if (static_cast<int>(l[1]) == which && nearest(r.positions, l[0]) < 0.02) f.push_back(l[0]);
+    return f;
+  };
+  const std::vector<double> single1 = found_lines(1, 1), single2 = found_lines(1, 2);
+  // As single peaks nearly every line of both wavelengths is found.
+  EXPECT_GE(single1.size(), 22u);
+  EXPECT_GE(single2.size(), 15u);
+  // As Cu doublets every K-alpha2 line goes and every K-alpha1 line stays.
+  EXPECT_EQ(found_lines(2, 1), single1);
+  EXPECT_TRUE(found_lines(2, 2).empty());
+}
+
+}  // namespace

@@ -1,0 +1,332 @@
+// The detection's rules on small hand-made cases: the window, the segments,
+// the tests against the background and the K-alpha2 companions, the
+// satellites profile, the files and their failures.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "library/math/splines.h"
+#include "plotter/peak_detection/peak_detection.h"
+
+namespace {
+
+using namespace qv;
+namespace pd = qv::peak_detection;
+namespace fs = std::filesystem;
+using Pattern = diffraction_patterns::Diffraction_Pattern_Type;
+
+constexpr const char* Too_Low = " The number of determined background points is too low, peak search impossible!";
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+void write_file(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+// Two Gaussian peaks on a flat background of 100, 0.02 steps from 10 to 30.
+Pattern two_peaks() {
+  Pattern p;
+  for (int i = 0; i <= 1000; ++i) {
+    const float x = 10.0f + 0.02f * static_cast<float>(i);
+    const float y = 100.0f + 1000.0f * std::exp(-std::pow((x - 15.0f) / 0.06f, 2.0f)) +
+                    400.0f * std::exp(-std::pow((x - 24.0f) / 0.06f, 2.0f));
+    p.x.push_back(x);
+    p.y.push_back(y);
+  }
+  p.npts = static_cast<int>(p.x.size());
+  p.has_x = p.has_y = true;
+  p.file_name = "two_peaks.dat   ";
+  p.instrument = "XYDATA";
+  return p;
+}
+
+class Rules : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    old_ = fs::current_path();
+    dir_ = old_ / ("scratch_detection_rules_" + std::to_string(::getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    fs::current_path(dir_);
+    pd::Detection_Settings = pd::Detection_Conditions{};
+  }
+  void TearDown() override {
+    fs::current_path(old_);
+    fs::remove_all(dir_);
+    pd::Detection_Settings = pd::Detection_Conditions{};
+    pd::Detection_Work.clear();
+  }
+  fs::path old_, dir_;
+};
+
+TEST_F(Rules, TooFewPointsOrNoUsableValuesAreRefused) {
+  const Pattern good = two_peaks();
+  struct Case {
+    const char* what;
+    Pattern p;
+    float xmin, xmax;
+  };
+  Pattern three = good, nan = good, inf = good, falling = good;
+  nan.y[300] = std::numeric_limits<float>::quiet_NaN();
+  inf.y[10] = std::numeric_limits<float>::infinity();
+  falling.x[400] = falling.x[398];
+  const std::vector<Case> cases = {
+      {"three points", three, 10.0f, 10.05f},
+      {"no point", three, 40.0f, 10.0f},
+      {"NaN intensity", nan, 10.0f, 30.0f},
+      {"infinite intensity", inf, 10.0f, 30.0f},
+      {"abscissae falling", falling, 10.0f, 30.0f},
+  };
+  for (const Case& c : cases) {
+    for (const char* mode : {"", "background"}) {
+      pd::Detection_Result r;
+      r.count = 42;
+      pd::Detect_Background_Peaks(c.p, c.xmin, c.xmax, mode, r);
+      EXPECT_TRUE(pd::Detection_Error) << c.what;
+      EXPECT_EQ(pd::Detection_Message, Too_Low) << c.what;
+      EXPECT_EQ(r.count, 42) << c.what;
+      EXPECT_TRUE(r.positions.empty()) << c.what;
+    }
+  }
+  EXPECT_FALSE(fs::exists("peak.aps"));
+  EXPECT_FALSE(fs::exists("background.xy"));
+}
+
+TEST_F(Rules, WindowBeyondThePatternStartsAtItsFirstPoint) {
+  const Pattern p = two_peaks();
+  pd::Detection_Result r;
+  pd::Detect_Background_Peaks(p, 50.0f, 20.0f, "", r);
+  ASSERT_FALSE(pd::Detection_Error) << pd::Detection_Message.trimmed();
+  ASSERT_EQ(r.count, 1);
+  EXPECT_NEAR(r.positions[0], 15.0f, 0.005f);
+}
+
+TEST_F(Rules, PeaksAndFilesOfACleanPattern) {
+  const Pattern p = two_peaks();
+  pd::Detection_Result r;
+  pd::Detect_Background_Peaks(p, 10.0f, 30.0f, "  ", r);
+  ASSERT_FALSE(pd::Detection_Error) << pd::Detection_Message.trimmed();
+  ASSERT_EQ(r.count, 2);
+  ASSERT_EQ(r.backgrounds.size(), 2u);
+  EXPECT_NEAR(r.positions[0], 15.0f, 0.002f);
+  EXPECT_NEAR(r.positions[1], 24.0f, 0.002f);
+  EXPECT_NEAR(r.values[0], 1100.0f, 5.0f);
+  EXPECT_NEAR(r.backgrounds[1], 100.0f, 1.0f);
+  char line[64];
+  std::string expected = "! Data file: two_peaks.dat\n! Format:    XYDATA\n! peak_position   peak_intensity   background\n";
+  for (int i = 0; i < r.count; ++i) {
+    std::snprintf(line, sizeof line, "%15.5f%15.5f%15.5f\n", r.positions[i], r.values[i], r.backgrounds[i]);
+    expected += line;
+  }
+  EXPECT_EQ(read_file("peak.aps"), expected);
+  EXPECT_TRUE(pd::Detection_Work.peak_x.empty());  // freed after a peak run
+
+  pd::Detection_Result b;
+  pd::Detect_Background_Peaks(p, 10.0f, 30.0f, "background", b);
+  ASSERT_FALSE(pd::Detection_Error) << pd::Detection_Message.trimmed();
+  ASSERT_GE(b.count, 20);
+  expected = "! Data file: two_peaks.dat\n! Format:    XYDATA\n! position      background_value\n";
+  for (int i = 0; i < b.count; ++i) {
+    EXPECT_NEAR(b.values[i], 100.0f, 0.01f);
+    std::snprintf(line, sizeof line, "%15.5f%15.5f\n", b.positions[i], b.values[i]);
+    expected += line;
+  }
+  EXPECT_EQ(read_file("background.xy"), expected);
+  EXPECT_EQ(std::adjacent_find(b.positions.begin(), b.positions.end(), std::greater_equal<float>()),
+            b.positions.end());  // ascending, no abscissa twice
+  EXPECT_EQ(pd::Detection_Work.n_background, b.count);  // kept after a background run
+}
+
+TEST_F(Rules, IterationsZeroLeavesTheDerivativeUnsmoothed) {
+  std::vector<float> xw, yw;
+  for (int i = 0; i < 40; ++i) {
+    xw.push_back(static_cast<float>(i));
+    yw.push_back(i % 2 ? 10.0f : 0.0f);
+  }
+  std::vector<float> xg, yg, d2, dy0, dy3;
+  pd::Detection_Settings.Iterations = 0;
+  ASSERT_TRUE(pd::Window_Derivatives(xw, yw, xg, yg, d2, dy0));
+  pd::Detection_Settings.Iterations = 3;
+  ASSERT_TRUE(pd::Window_Derivatives(xw, yw, xg, yg, d2, dy3));
+  ASSERT_EQ(dy0.size(), 78u);
+  ASSERT_EQ(xg.size(), 79u);
+  EXPECT_FLOAT_EQ(xg[2], 1.0f);  // grid point 2i - 1 on window point i
+  EXPECT_FLOAT_EQ(yg[2], 10.0f);
+  // The zig-zag's slope is large unsmoothed and small after three passes.
+  EXPECT_GT(std::fabs(dy0[21]), 5.0f);
+  EXPECT_LT(std::fabs(dy3[21]), 0.5f * std::fabs(dy0[21]));
+}
+
+TEST_F(Rules, GridAndDerivativeAreTheLibrarySplinesBitForBit) {
+  // Uneven steps, so the walk crosses knots irregularly.
+  std::vector<float> xw, yw;
+  for (int i = 0; i < 300; ++i) {
+    xw.push_back(10.0f + 0.02f * static_cast<float>(i) + 0.007f * static_cast<float>(i % 3));
+    yw.push_back(100.0f + 900.0f * std::exp(-std::pow((xw.back() - 13.0f) / 0.1f, 2.0f)) +
+                 static_cast<float>((i * 37) % 11));
+  }
+  pd::Detection_Settings.Iterations = 0;
+  std::vector<float> xg, yg, d2, dy;
+  ASSERT_TRUE(pd::Window_Derivatives(xw, yw, xg, yg, d2, dy));
+  std::vector<float> w2(xw.size());
+  math::Spline_Second_Derivatives_Auto(xw, yw, 300, w2);
+  for (std::size_t e = 0; e + 1 < xg.size(); ++e) {
+    float v = 0.0f;
+    math::Spline_Interpolate(xw, yw, w2, 300, xg[e], v);
+    ASSERT_EQ(yg[e], v) << e;
+  }
+  const int n = static_cast<int>(dy.size());
+  std::vector<float> ref(static_cast<std::size_t>(n));
+  math::Spline_First_Derivative(lib::Vector_View<const float>(xg.data(), n), lib::Vector_View<const float>(yg.data(), n),
+                                n, lib::Vector_View<const float>(d2.data(), n), ref);
+  EXPECT_EQ(dy, ref);
+}
+
+TEST_F(Rules, SegmentsWithoutPointsGiveNothing) {
+  // Eight points, nb = 2 segments ending at 5 and 10: points 2 to 7 all lie
+  // in the first; the second holds none of its own.
+  const std::vector<float> xw = {0, 1, 1.5f, 2, 3, 3.5f, 4, 10}, yw = {5, 4, 3, 2, 3, 4, 5, 6};
+  const std::vector<float> dy(14, 0.0f);
+  std::vector<float> dyv = dy;
+  dyv[0] = 1.0f;  // the largest two-step change, so the flatness limit is 0.05
+  int count = 2;
+  pd::Select_Background_Points(xw, yw, 8, dyv, 14, count);
+  ASSERT_EQ(count, 1);
+  EXPECT_FLOAT_EQ(pd::Detection_Work.background_x[0], 2.0f);             // the lowest, point 4
+  EXPECT_FLOAT_EQ(pd::Detection_Work.background_y[0], (3 + 2 + 3) / 3.0f);  // the mean of three
+  // A derivative spread at the candidate refuses it.
+  dyv[6] = 0.2f;  // dy(2m - 1) with m = 4
+  count = 2;
+  pd::Select_Background_Points(xw, yw, 8, dyv, 14, count);
+  EXPECT_EQ(count, 0);
+}
+
+TEST_F(Rules, PeaksAgainstTheBackgroundAndTheirCompanions) {
+  auto set = [](std::vector<float> x, std::vector<float> y, std::vector<float> b) {
+    pd::Detection_Work.peak_x = x;
+    pd::Detection_Work.peak_y = y;
+    pd::Detection_Work.peak_background = b;
+    return static_cast<int>(x.size());
+  };
+  // Backgrounds: -1 at and left of the first background point.
+  pd::Detection_Work.background_x = {10, 20, 30};
+  pd::Detection_Work.background_y = {5, 5, 5};
+  int n = set({9, 10, 15}, {50, 50, 50}, {});
+  pd::Background_At_Peaks(n, 3);
+  EXPECT_EQ(pd::Detection_Work.peak_background, (std::vector<float>{-1, -1, 5}));
+  // A negative background drops the peak; the five grid points around it
+  // must stand above 1.02 x background.
+  std::vector<float> xg, yg(40, 100.0f);
+  for (int i = 0; i < 40; ++i) xg.push_back(static_cast<float>(i));
+  yg[21] = 99.0f;  // next to the peak at 20.5 (t = 22: grid 19..23), below 1.02 x 98
+  n = set({5.5f, 12.5f, 20.5f}, {1, 2, 3}, {-1, 98, 98});
+  pd::Keep_Peaks_Above_Background(xg, yg, 39, n);
+  ASSERT_EQ(n, 1);
+  EXPECT_EQ(pd::Detection_Work.peak_y[0], 2.0f);
+
+  struct Doublet {
+    int type;
+    std::vector<float> x, net;
+    std::vector<float> kept;
+  };
+  const std::vector<Doublet> doublets = {
+      {2, {40.000f, 40.107f}, {100, 50}, {40.000f}},
+      {2, {40.000f, 40.107f}, {100, 80}, {40.000f, 40.107f}},
+      {1, {40.000f, 40.107f}, {100, 50}, {40.000f, 40.107f}},  // single peaks: no test
+      {3, {40.000f, 40.500f}, {100, 50}, {40.000f, 40.500f}},  // sine ratio 1.0119: not Mo's 1.006
+      {2, {40.000f, 40.500f}, {100, 50}, {40.000f, 40.500f}},  // nor Cu's 1.0025
+      // Each neighbour pair passes: the second and the third go.
+      {2, {40.000f, 40.107f, 40.2143f}, {100, 50, 25}, {40.000f}},
+  };
+  for (const Doublet& d : doublets) {
+    pd::Detection_Settings.peak_type = d.type;
+    std::vector<float> y, b;
+    for (float v : d.net) {
+      y.push_back(v + 10.0f);
+      b.push_back(10.0f);
+    }
+    n = set(d.x, y, b);
+    pd::Remove_Kalpha2_Peaks(n);
+    EXPECT_EQ(pd::Detection_Work.peak_x, d.kept) << "type " << d.type << " second net " << d.net[1];
+    EXPECT_EQ(n, static_cast<int>(d.kept.size()));
+  }
+}
+
+TEST_F(Rules, SatellitesSearchTheDifferenceProfile) {
+  Pattern p = two_peaks();
+  // The calculated profile explains the base and the peak at 15 and
+  // overshoots the observed one by 30 between 18 and 20; the background is
+  // 0. The working profile is the peak at 24 alone on 0: the overshoot
+  // enters as 0, not as a dip to -30 that would bend the background.
+  p.y_back.assign(p.x.size(), 0.0f);
+  p.y_calc = p.y;
+  for (std::size_t i = 0; i < p.x.size(); ++i) {
+    if (p.x[i] > 20.0f) p.y_calc[i] = 100.0f;
+    if (p.x[i] > 18.0f && p.x[i] < 20.0f) p.y_calc[i] = p.y[i] + 30.0f;
+  }
+  p.has_y_calc = p.has_y_back = true;
+  pd::Detection_Result r;
+  pd::Detect_Background_Peaks(p, 10.0f, 30.0f, "satellites", r);
+  ASSERT_FALSE(pd::Detection_Error) << pd::Detection_Message.trimmed();
+  ASSERT_EQ(r.count, 1);
+  EXPECT_NEAR(r.positions[0], 24.0f, 0.002f);
+  EXPECT_NEAR(r.values[0], 400.0f, 5.0f);  // of the working profile
+  EXPECT_NEAR(r.backgrounds[0], 0.0f, 0.01f);
+
+  // Without a calculated profile: refused, nothing else read.
+  Pattern plain = two_peaks();
+  pd::Detect_Background_Peaks(plain, 10.0f, 30.0f, "satellites ", r);
+  EXPECT_TRUE(pd::Detection_Error);
+  EXPECT_EQ(pd::Detection_Message, " Satellites search needs a calculated profile and its background ");
+  EXPECT_EQ(r.count, 1);
+}
+
+TEST_F(Rules, AFailedWriteKeepsTheEarlierFileAndTheResult) {
+  const Pattern p = two_peaks();
+  struct Case {
+    const char* file;
+    const char* mode;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"peak.aps", "", " Problem writing in the 'peak.aps' file: please check the file properties ! "},
+      {"background.xy", "background",
+       " Problem writing in the 'background.xy' file: please check file properties ! "},
+  };
+  for (const Case& c : cases) {
+    write_file(c.file, "earlier\n");
+    const std::string temp = std::string(c.file) + "." + std::to_string(::getpid()) + ".tmp";
+    fs::create_symlink("/dev/full", temp);  // every write fails
+    pd::Detection_Result r;
+    r.count = 7;
+    pd::Detect_Background_Peaks(p, 10.0f, 30.0f, c.mode, r);
+    EXPECT_TRUE(pd::Detection_Error) << c.file;
+    EXPECT_EQ(pd::Detection_Message, c.message);
+    EXPECT_EQ(r.count, 7);
+    EXPECT_EQ(read_file(c.file), "earlier\n");
+    EXPECT_FALSE(fs::is_symlink(temp));
+    // The next run succeeds and replaces the file.
+    pd::Detect_Background_Peaks(p, 10.0f, 30.0f, c.mode, r);
+    EXPECT_FALSE(pd::Detection_Error) << pd::Detection_Message.trimmed();
+    EXPECT_NE(read_file(c.file), "earlier\n");
+  }
+  // A folder in the way: the file cannot be opened.
+  fs::remove("peak.aps");
+  fs::create_directory(std::string("peak.aps.") + std::to_string(::getpid()) + ".tmp");
+  pd::Detection_Result r;
+  pd::Detect_Background_Peaks(p, 10.0f, 30.0f, "", r);
+  EXPECT_EQ(pd::Detection_Message, " Problem opening the 'peak.aps' file: please check the file properties. ");
+  EXPECT_EQ(r.count, 0);
+}
+
+}  // namespace

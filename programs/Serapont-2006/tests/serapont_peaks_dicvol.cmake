@@ -1,0 +1,49 @@
+# A window script of Serapont-2006 that detects the peaks of a pattern named
+# on its command line and saves them as a DICVOL06 file, in a fresh folder
+# with HOME and QUORVANE in it:
+#   cmake -DPROGRAM=<program> -DWORK=<scratch> -DSCRIPT=<file> -DCASE=<name> -DDATA=<pattern file>
+#         -DBACKEND=headless|qt -P serapont_peaks_dicvol.cmake
+# The program is started without a shell. It must end with status 0, its
+# transcript must name the backend and show no error box, and the DICVOL06
+# file must hold its header and at least five peak lines (the seven
+# K-alpha1 lines of rutile from 20 to 60 degrees).
+cmake_minimum_required(VERSION 3.25)
+set(dir ${WORK}/${BACKEND}/${CASE})
+file(REMOVE_RECURSE ${dir})
+file(MAKE_DIRECTORY ${dir}/home ${dir}/install ${dir}/snapshots)
+if(BACKEND STREQUAL "qt" AND "$ENV{DISPLAY}" STREQUAL "")
+  message(FATAL_ERROR "no X server for the display test: run it under xvfb-run (packages xvfb and xauth)")
+endif()
+get_filename_component(name ${DATA} NAME)
+file(COPY ${DATA} DESTINATION ${dir})
+set(env GUIKIT_BACKEND=${BACKEND} GUIKIT_SCRIPT=${SCRIPT} GUIKIT_TRANSCRIPT=${dir}/transcript.txt
+        GUIKIT_SNAPSHOT_DIR=${dir}/snapshots GUIKIT_SCREEN=1280x1024 HOME=${dir}/home QUORVANE=${dir}/install)
+execute_process(
+  COMMAND ${CMAKE_COMMAND} -E env ${env} ${PROGRAM} ${name}
+  WORKING_DIRECTORY ${dir}
+  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "Serapont-2006 (${BACKEND}) ended with ${rc}\n-- stdout --\n${out}\n-- stderr --\n${err}")
+endif()
+file(STRINGS ${dir}/transcript.txt lines)
+list(GET lines 0 first)
+if(NOT first STREQUAL "backend ${BACKEND}")
+  message(FATAL_ERROR "the transcript begins with '${first}', not 'backend ${BACKEND}'")
+endif()
+foreach(line IN LISTS lines)
+  if(line MATCHES "^box \"Error Message\"" OR line MATCHES "failure")
+    message(FATAL_ERROR "the transcript holds: ${line}")
+  endif()
+endforeach()
+if(NOT EXISTS ${dir}/rutile_free.dic)
+  message(FATAL_ERROR "no DICVOL06 file written")
+endif()
+file(STRINGS ${dir}/rutile_free.dic dic)
+list(GET dic 0 head)
+if(NOT head STREQUAL "# Input file for WDICVOL06")
+  message(FATAL_ERROR "the DICVOL06 file begins with '${head}'")
+endif()
+list(LENGTH dic n)
+if(n LESS 15)
+  message(FATAL_ERROR "the DICVOL06 file holds ${n} lines: fewer than five peaks")
+endif()
