@@ -37,9 +37,5 @@ void Write_Magnetic_Atoms_File(int k, int) {
 
 // Refused before the run when the control file asks for them.
 void Write_Profile_Spr(int, int) { Stop_Unbuilt_Output("the intensity-contribution file"); }
-void Write_Shelx_Ins(int) { Stop_Unbuilt_Output("the Fourier-map input files"); }
-void Write_Fourier_Template(int) { Stop_Unbuilt_Output("the Fourier-map input files"); }
-void Write_Superflip_Input(int) { Stop_Unbuilt_Output("the Fourier-map input files"); }
-void Write_EDMA_Input(int) { Stop_Unbuilt_Output("the Fourier-map input files"); }
 
 }  // namespace qv::structure_exports

@@ -26,10 +26,6 @@ TEST(EndOfRunStructures, RequestedFilesStopNamingThemOthersWriteNothing) {
   const std::string na = " => Not available in this version: ";
   run_services_test::Expect_Stand_Ins({
       {"Write_Profile_Spr", [] { Write_Profile_Spr(1, 100); }, na + "the intensity-contribution file"},
-      {"Write_Shelx_Ins", [] { Write_Shelx_Ins(1); }, na + "the Fourier-map input files"},
-      {"Write_Fourier_Template", [] { Write_Fourier_Template(1); }, na + "the Fourier-map input files"},
-      {"Write_Superflip_Input", [] { Write_Superflip_Input(1); }, na + "the Fourier-map input files"},
-      {"Write_EDMA_Input", [] { Write_EDMA_Input(1); }, na + "the Fourier-map input files"},
       {"Write_Magnetic_Atoms_File", [] { Write_Magnetic_Atoms_File(1, 0); }, na + "the magnetic-atoms file"},
   });
 }
