@@ -377,10 +377,10 @@ TEST(FinalOutput, OutputsNotBuiltRefuseTheJob) {
     tables::Job_Controls.Rpa = rpa;
     EXPECT_EQ(results::Unbuilt_Output_Request(), "");
   }
-  // The stage that will write the magnetic-atom file refuses through its
-  // own folder; a series keeping its calculated patterns passes.
+  // The magnetic-atoms file is written; a series keeping its calculated
+  // patterns passes.
   tables::Phase_Tables(1).Jdi = 1;
-  EXPECT_NE(results::Unbuilt_Output_Request().find("the magnetic-atoms file (Jdi = 1 of phase 1)"), std::string::npos);
+  EXPECT_EQ(results::Unbuilt_Output_Request(), "");
   tables::Phase_Tables(1).Jdi = 0;
   tables::Sequential_Mode = 1;
   tables::Sequential_Save_Options[4] = true;

@@ -42,6 +42,9 @@ namespace se = qv::structure_exports;
 namespace {
 
 const std::string Dir = std::string(QV_TEST_OUTPUT_DIR) + "/map_inputs_output/";
+// Each test writes its files under its own prefix: CTest runs the tests of
+// this program side by side.
+std::string Tag;
 
 std::vector<std::string> lines_of(const std::string& path) {
   std::ifstream in(path);
@@ -86,7 +89,7 @@ void job(const std::string& name, const char* symbol, std::array<float, 6> c, st
   tables::Job_Controls.Nph = 1;
   tables::Job_Controls.Cry = 0;
   tables::Control_File_Head.Title = "Fixture " + name;
-  tables::Run_File_Names.File_Code() = Dir + name;
+  tables::Run_File_Names.File_Code() = Dir + Tag + name;
   auto& ph = tables::Phase_Tables(1);
   ph.Spg_Symbol = symbol;
   ph.Space_Group = {};
@@ -190,11 +193,11 @@ void thirds() {
 }
 
 TEST(ShelxIns, ReadsBackWithItsCellGroupAndAtoms) {
+  Tag = "rt_";
   for (auto fixture : {p212121, fd3m, p1bar, thirds}) {
     fixture();
     const std::string name(runtime::Trim_Right(tables::Run_File_Names.File_Code().view()));
     se::Write_Shelx_Ins(1);
-    std::filesystem::copy_file(name + ".ins", name + "_rt.ins", std::filesystem::copy_options::overwrite_existing);
     const auto lines = lines_of(name + ".ins");
     ASSERT_FALSE(lines.empty()) << name;
     // HKLF ends the file for SHELX: the atoms come before it.
@@ -230,9 +233,10 @@ TEST(ShelxIns, ReadsBackWithItsCellGroupAndAtoms) {
 }
 
 TEST(ShelxIns, HeaderLinesByTheirRules) {
+  Tag = "hd_";
   p212121();
   se::Write_Shelx_Ins(1);
-  auto l = lines_of(Dir + "p212121.ins");
+  auto l = lines_of(Dir + Tag + "p212121.ins");
   EXPECT_EQ(l[0], "TITL Fixture p212121");
   EXPECT_EQ(l[1], "CELL   1.5406    5.1000    6.2000    7.3000   90.0000   90.0000   90.0000");
   EXPECT_EQ(l[2], "ZERR    1    0.0010    0.0010    0.0010    0.0000    0.0000    0.0000");
@@ -250,37 +254,37 @@ TEST(ShelxIns, HeaderLinesByTheirRules) {
   // COMM in capitals is dropped, in lower case kept.
   tables::Control_File_Head.Title = "COMMThe title";
   se::Write_Shelx_Ins(1);
-  EXPECT_EQ(lines_of(Dir + "p212121.ins")[0], "TITL The title");
+  EXPECT_EQ(lines_of(Dir + Tag + "p212121.ins")[0], "TITL The title");
   tables::Control_File_Head.Title = "comm title";
   se::Write_Shelx_Ins(1);
-  EXPECT_EQ(lines_of(Dir + "p212121.ins")[0], "TITL comm title");
+  EXPECT_EQ(lines_of(Dir + Tag + "p212121.ins")[0], "TITL comm title");
   // Cry 4 and |Irf| 4 take the intensity file's wavelength.
   tables::Integrated_Intensity_Tables(1, 1).Lambda = 0.8f;
   tables::Job_Controls.Cry = 4;
   se::Write_Shelx_Ins(1);
-  EXPECT_EQ(lines_of(Dir + "p212121.ins")[1].substr(0, 13), "CELL   0.8000");
+  EXPECT_EQ(lines_of(Dir + Tag + "p212121.ins")[1].substr(0, 13), "CELL   0.8000");
   tables::Job_Controls.Cry = 0;
   tables::Phase_Pattern_Tables(1, 1).Irf = -4;
   se::Write_Shelx_Ins(1);
-  EXPECT_EQ(lines_of(Dir + "p212121.ins")[1].substr(0, 13), "CELL   0.8000");
+  EXPECT_EQ(lines_of(Dir + Tag + "p212121.ins")[1].substr(0, 13), "CELL   0.8000");
   // |Jbt| 4 writes every atom isotropic.
   tables::Phase_Tables(1).Jbt = -4;
   se::Write_Shelx_Ins(1);
-  EXPECT_EQ(line_with(lines_of(Dir + "p212121.ins"), "Fe1").substr(58), "     0.00633");
+  EXPECT_EQ(line_with(lines_of(Dir + Tag + "p212121.ins"), "Fe1").substr(58), "     0.00633");
   tables::Phase_Tables(1).Jbt = 0;
   // First atom at half occupancy on a general site: 0.25 writes 10.50000.
   tables::Atom_Tables(1).Value[5] = 0.5f;
   tables::Atom_Tables(2).Value[5] = 0.25f;
   tables::Atom_Tables(1).N_t = 0;
   se::Write_Shelx_Ins(1);
-  l = lines_of(Dir + "p212121.ins");
+  l = lines_of(Dir + Tag + "p212121.ins");
   EXPECT_EQ(line_with(l, "O1 ").substr(46, 12), "    10.50000");
   EXPECT_EQ(line_with(l, "UNIT"), "UNIT    2   1");
 
   // P -1: LATT 1, no SYMM line.
   p1bar();
   se::Write_Shelx_Ins(1);
-  l = lines_of(Dir + "p1bar.ins");
+  l = lines_of(Dir + Tag + "p1bar.ins");
   EXPECT_EQ(l[3], "LATT   1");
   EXPECT_TRUE(lines_with(l, "SYMM").empty());
   EXPECT_EQ(line_with(l, "SFAC"), "SFAC  C  N");
@@ -288,28 +292,29 @@ TEST(ShelxIns, HeaderLinesByTheirRules) {
   // A lattice without a SHELX number: LATT 1 and every centring copy.
   thirds();
   se::Write_Shelx_Ins(1);
-  l = lines_of(Dir + "thirds.ins");
+  l = lines_of(Dir + Tag + "thirds.ins");
   EXPECT_EQ(l[3], "LATT   1");
   EXPECT_EQ(lines_with(l, "SYMM").size(), 2u);
   EXPECT_EQ(line_with(l, "UNIT"), "UNIT    6");
   // F d -3 m: LATT 4 and the 8 + 16 + 32 atoms.
   fd3m();
   se::Write_Shelx_Ins(1);
-  l = lines_of(Dir + "fd3m.ins");
+  l = lines_of(Dir + Tag + "fd3m.ins");
   EXPECT_EQ(l[3], "LATT   4");
   EXPECT_EQ(line_with(l, "UNIT"), "UNIT    8  12  32");
   EXPECT_EQ(line_with(l, "Al ").substr(46, 12), "    10.06250");
 }
 
 TEST(ShelxIns, CountsRoundAndTablesGrow) {
+  Tag = "ct_";
   // Four general sites of one species whose occupancies give 3.9996 atoms.
   job("round", "P 1", Triclinic,
       {{"A1", "O", 0.1f, 0.1f, 0.1f, 1, 1.0f}, {"A2", "O", 0.2f, 0.2f, 0.2f, 1, 0.9999f},
        {"A3", "O", 0.3f, 0.3f, 0.3f, 1, 0.9999f}, {"A4", "O", 0.4f, 0.4f, 0.4f, 1, 0.9998f}});
   se::Write_Shelx_Ins(1);
-  EXPECT_EQ(line_with(lines_of(Dir + "round.ins"), "UNIT"), "UNIT    4");
+  EXPECT_EQ(line_with(lines_of(Dir + Tag + "round.ins"), "UNIT"), "UNIT    4");
   se::Write_Superflip_Input(1);
-  EXPECT_EQ(line_with(lines_of(Dir + "round.spf"), "composition"), "composition   O4");
+  EXPECT_EQ(line_with(lines_of(Dir + Tag + "round.spf"), "composition"), "composition   O4");
   // Twenty species: all on the SFAC and UNIT lines.
   std::vector<Atom_Spec> many;
   static std::vector<std::string> labels, names;
@@ -324,7 +329,7 @@ TEST(ShelxIns, CountsRoundAndTablesGrow) {
                     0.01f * static_cast<float>(k), 0.1f, 0.2f, 1, 1.0f});
   job("many", "P 1", Triclinic, many);
   se::Write_Shelx_Ins(1);
-  const auto l = lines_of(Dir + "many.ins");
+  const auto l = lines_of(Dir + Tag + "many.ins");
   EXPECT_EQ(line_with(l, "UNIT"), "UNIT " + [] {
     std::string s;
     for (int k = 0; k < 20; ++k) s += "   1";
@@ -335,13 +340,14 @@ TEST(ShelxIns, CountsRoundAndTablesGrow) {
 }
 
 TEST(ShelxIns, FirstAtomWithoutOccupancyKeepsTheOccupancies) {
+  Tag = "oc_";
   p212121();
   tables::Atom_Tables(1).Value[5] = 0.0f;
-  const std::string out = Dir + "listing.out";
+  const std::string out = Dir + Tag + "listing.out";
   runtime::Open_Unit(7, out, {runtime::File_Status::Replace, runtime::File_Action::Write});
   se::Write_Shelx_Ins(1);
   runtime::Close_Unit(7);
-  const auto l = lines_of(Dir + "p212121.ins");
+  const auto l = lines_of(Dir + Tag + "p212121.ins");
   EXPECT_EQ(line_with(l, "Fe1").substr(43, 11), "   10.00000");
   EXPECT_EQ(line_with(l, "O1 ").substr(46, 12), "    10.50000");
   EXPECT_EQ(lines_of(out).size(), 1u);
@@ -349,8 +355,9 @@ TEST(ShelxIns, FirstAtomWithoutOccupancyKeepsTheOccupancies) {
 }
 
 TEST(MapInputs, FailedOpensStopTheRun) {
+  Tag = "fo_";
   p212121();
-  tables::Run_File_Names.File_Code() = Dir + "no_such_dir/job";
+  tables::Run_File_Names.File_Code() = Dir + Tag + "no_such_dir/job";
   for (auto call : {se::Write_Shelx_Ins, se::Write_Fourier_Template, se::Write_Superflip_Input}) {
     const auto got = run_services_test::Outcome_Of([&] { call(1); });
     EXPECT_EQ(got.status, 1);
@@ -361,6 +368,7 @@ TEST(MapInputs, FailedOpensStopTheRun) {
 // ---- Fourier template ----
 
 TEST(FourierTemplate, WholeFileOfTwoSpeciesOnOneSite) {
+  Tag = "fw_";
   job("fourier", "P -1", Triclinic,
       {{"Fe", "FE", 0.1f, 0.2f, 0.3f, 1, 0.3f}, {"Co", "CO", 0.1f, 0.2f, 0.3f, 1, 0.7f},
        {"O", "O", 0.4f, 0.4f, 0.4f, 1, 0.5f}, {"Z0", "O", 0.0f, 0.0f, 0.0f, 1, 0.25f}});
@@ -387,7 +395,7 @@ TEST(FourierTemplate, WholeFileOfTwoSpeciesOnOneSite) {
       "Fourier Fobs ",
       "",
       "  ! Name of the Fourier-reflection file",
-      "File  fou " + Dir + "fourier.fou",
+      "File  fou " + Dir + Tag + "fourier.fou",
       "",
       "  ! Format of the Fourier-reflection file",
       "Form    h k l   A  B  fo ",
@@ -404,10 +412,11 @@ TEST(FourierTemplate, WholeFileOfTwoSpeciesOnOneSite) {
       "  ! End of file",
       "End ",
   };
-  EXPECT_EQ(lines_of(Dir + "fourier.inp"), want);
+  EXPECT_EQ(lines_of(Dir + Tag + "fourier.inp"), want);
 }
 
 TEST(FourierTemplate, LinesByFouPatternsAndPhase) {
+  Tag = "fl_";
   struct Case {
     int fou, itypdata, jbt, npatt, pattern;
     const char* synthesis;
@@ -429,11 +438,11 @@ TEST(FourierTemplate, LinesByFouPatternsAndPhase) {
     tables::Integrated_Intensity_Tables(1, c.pattern).Itypdata = c.itypdata;
     tables::Phase_Tables(1).Jbt = c.jbt;
     se::Write_Fourier_Template(c.pattern);
-    const auto l = lines_of(Dir + "fourier.inp");
+    const auto l = lines_of(Dir + Tag + "fourier.inp");
     const auto at = std::find(l.begin(), l.end(), "  ! Type of Fourier synthesis ");
     ASSERT_NE(at, l.end());
     EXPECT_EQ(*(at + 1), c.synthesis) << c.fou << c.jbt;
-    EXPECT_EQ(line_with(l, "File  fou "), "File  fou " + Dir + c.file) << c.fou;
+    EXPECT_EQ(line_with(l, "File  fou "), "File  fou " + Dir + Tag + c.file) << c.fou;
     EXPECT_EQ(line_with(l, "Form"), c.columns[0] ? c.columns : "<none>") << c.fou;
     EXPECT_EQ(line_with(l, "Scan"), "Scan   5");
     EXPECT_EQ(line_with(l, "Atom"), "<none>");
@@ -442,17 +451,18 @@ TEST(FourierTemplate, LinesByFouPatternsAndPhase) {
 }
 
 TEST(FourierTemplate, OccupanciesOfSpecialSitesAndAnEmptyFirstSite) {
+  Tag = "fs_";
   fd3m();
   tables::Pattern_Tables(1).Fou = 4;
   se::Write_Fourier_Template(1);
-  auto l = lines_of(Dir + "fd3m.inp");
+  auto l = lines_of(Dir + Tag + "fd3m.inp");
   // The first site full; 16c at three quarters, 32e full.
   EXPECT_EQ(line_with(l, "Atom  Mg").substr(42), "   1.00000");
   EXPECT_EQ(line_with(l, "Atom  Al").substr(42), "   0.75000");
   EXPECT_EQ(line_with(l, "Atom  O ").substr(42), "   1.00000");
   tables::Atom_Tables(1).Value[5] = 0.0f;
   se::Write_Fourier_Template(1);
-  l = lines_of(Dir + "fd3m.inp");
+  l = lines_of(Dir + Tag + "fd3m.inp");
   EXPECT_EQ(line_with(l, "Atom  Mg").substr(42), "   0.00000");
   EXPECT_EQ(line_with(l, "Atom  Al").substr(42), "   0.75000");
 }
@@ -485,12 +495,13 @@ TEST(ReplaceAllSubstrings, ReplacesLeftToRightWithinTheText) {
 }
 
 TEST(SuperflipEdma, WholeFilesOfRutile) {
+  Tag = "sf_";
   job("rutile", "P 42/m n m", {4.5937f, 4.5937f, 2.9587f, 90, 90, 90},
       {{"Ti", "TI", 0, 0, 0, 0.45f, 1.0f}, {"O", "O", 0.3048f, 0.3048f, 0, 0.6f, 1.0f}});
   tables::Control_File_Head.Title = "COMMRutile";
   se::Write_Superflip_Input(1);
   se::Write_EDMA_Input(1);
-  const auto s = lines_of(Dir + "rutile.spf");
+  const auto s = lines_of(Dir + Tag + "rutile.spf");
   std::vector<std::string> sym{"symmetry"};
   const auto& g = tables::Phase_Tables(1).Space_Group;
   for (int k = 0; k < g.Multiplicity; ++k) {
@@ -516,7 +527,7 @@ TEST(SuperflipEdma, WholeFilesOfRutile) {
                         "convergencemode normal       0.80", "expandedlog no", "bestdensities 1", "repeatmode  1", "",
                         "# Reflection list, as intensities (F**2)", "", "dataformat shelx"})
     want.push_back(t);
-  want.push_back("fbegin  " + Dir + "rutile.fou");
+  want.push_back("fbegin  " + Dir + Tag + "rutile.fou");
   want.push_back("endf");
   EXPECT_EQ(s, want);
   // edma.input is written in the current folder, by the program's name.
@@ -529,32 +540,34 @@ TEST(SuperflipEdma, WholeFilesOfRutile) {
                                 "# Space group  P 42/m n m", ""};
   edma.insert(edma.end(), sym.begin(), sym.end());
   EXPECT_EQ(lines_of("edma.input"), edma);
-  std::filesystem::copy_file("edma.input", Dir + "rutile_edma.input",
+  std::filesystem::copy_file("edma.input", Dir + Tag + "rutile_edma.input",
                              std::filesystem::copy_options::overwrite_existing);
+  // No atoms: the commented example in both files (edma.input is written
+  // by this test alone).
+  job("empty", "P -1", Triclinic, {});
+  se::Write_Superflip_Input(1);
+  se::Write_EDMA_Input(1);
+  EXPECT_EQ(line_with(lines_of(Dir + Tag + "empty.spf"), "#composition"), "#composition C62 H46 N14 (cell content !)");
+  EXPECT_EQ(line_with(lines_of("edma.input"), "#composition"), "#composition C62 H46 N14 (cell content !)");
 }
 
 TEST(SuperflipEdma, NamesCountsCentringsAndAnEmptyPhase) {
+  Tag = "sn_";
   // O, BA and TI in P 4/m m m with 12, 4 and 4 in the cell (occupancies
   // above 1 make the counts).
   job("batio", "P 4/m m m", {4.0f, 4.0f, 4.0f, 90, 90, 90},
       {{"O1", "O", 0.5f, 0.0f, 0.0f, 1, 5.0f}, {"Ba", "BA", 0, 0, 0, 1, 4.0f},
        {"Ti", "TI", 0.5f, 0.5f, 0.5f, 1, 4.0f}, {"O2", "O", 0.5f, 0.5f, 0.0f, 1, 2.0f}});
   se::Write_Superflip_Input(1);
-  EXPECT_EQ(line_with(lines_of(Dir + "batio.spf"), "composition"), "composition   O12  Ba4  Ti4");
+  EXPECT_EQ(line_with(lines_of(Dir + Tag + "batio.spf"), "composition"), "composition   O12  Ba4  Ti4");
   // A centred group lists every operator, centring copies included.
   fd3m();
   se::Write_Superflip_Input(1);
-  auto l = lines_of(Dir + "fd3m.spf");
+  auto l = lines_of(Dir + Tag + "fd3m.spf");
   const auto b = std::find(l.begin(), l.end(), "symmetry");
   const auto e = std::find(l.begin(), l.end(), "endsymmetry");
   EXPECT_EQ(e - b - 1, 192);
   EXPECT_EQ(line_with(l, "composition"), "composition   Mg8  Al12  O32");
-  // No atoms: the commented example in both files.
-  job("empty", "P -1", Triclinic, {});
-  se::Write_Superflip_Input(1);
-  se::Write_EDMA_Input(1);
-  EXPECT_EQ(line_with(lines_of(Dir + "empty.spf"), "#composition"), "#composition C62 H46 N14 (cell content !)");
-  EXPECT_EQ(line_with(lines_of("edma.input"), "#composition"), "#composition C62 H46 N14 (cell content !)");
   // P -1 and the thirds lattice for the check of the groups.
   p1bar();
   se::Write_Superflip_Input(1);

@@ -2,7 +2,7 @@
 """Reads the map-program inputs that structure_exports_test_map_inputs leaves
 in its test output folder (map_inputs_output/) with cctbx:
 
-- each SHELX file of the round trip (*_rt.ins) through
+- each SHELX file of the round trip (rt_*.ins) through
   xray.structure.from_shelx: the cell, the group (sgtbx, against the group of
   the fixture's symbol or generators), the sites within 1e-5, the
   occupancies within 2e-4 and U or Uij (from the fixture's betas) within
@@ -68,7 +68,7 @@ def main():
 
     for name in ('p212121', 'fd3m', 'p1bar', 'thirds'):
         symbol, gens, cell, atoms = FIXTURES[name]
-        path = os.path.join(folder, name + '_rt.ins')
+        path = os.path.join(folder, 'rt_' + name + '.ins')
         if not os.path.exists(path):
             expect(False, path + ' exists')
             continue
@@ -101,9 +101,9 @@ def main():
         want = [int(math.floor(content[e.capitalize()] + 0.5)) for e in sfac]
         expect(unit == want, name + ' UNIT %s' % unit)
 
-    for name in ('rutile', 'fd3m', 'p1bar', 'thirds'):
+    for tag, name in (('sf_', 'rutile'), ('sn_', 'fd3m'), ('sn_', 'p1bar'), ('sn_', 'thirds')):
         symbol, gens, cell, atoms = FIXTURES[name]
-        path = os.path.join(folder, name + '.spf')
+        path = os.path.join(folder, tag + name + '.spf')
         if not os.path.exists(path):
             expect(False, path + ' exists')
             continue
