@@ -152,6 +152,32 @@ TEST(MagneticAtomsFile, JdiTwoAddsTheInversionAndTheCentringsOnce) {
   EXPECT_NE(std::find(l.begin(), l.end(), "L12345_8  0.60000 0.30000 0.30000"), l.end()) << l.back();
 }
 
+// The whole cell of three groups, left for tests/data/check_magnetic_atoms.py
+// (cctbx's distinct images of each atom); here the distinct images of each
+// atom number its site multiplicity. A centred lattice repeats the equal
+// images of the reduced operators, which the file keeps.
+TEST(MagneticAtomsFile, WholeCellsForTheCctbxCheck) {
+  const struct {
+    const char* name;
+    const char* symbol;
+    std::vector<int> mult;
+  } groups[] = {{"full_p1bar", "P -1", {2, 1, 2}}, {"full_c2m", "C 1 2/m 1", {8, 2, 4}},
+                {"full_fm3m", "F m -3 m", {192, 4, 24}}};
+  for (const auto& g : groups) {
+    phase(g.name, g.symbol, 0, 2,
+          {{"G", {0.11f, 0.23f, 0.37f}}, {"Z", {0.5f, 0.5f, 0.5f}}, {"H", {0.25f, 0.0f, 0.0f}}});
+    const auto l = write(g.name);
+    for (std::size_t k = 0; k < 3; ++k) {
+      const std::string label(std::string(1, "GZH"[k]));
+      std::vector<std::array<float, 3>> distinct;
+      for (const auto& q : positions(l, label))
+        if (std::none_of(distinct.begin(), distinct.end(), [&](const auto& d) { return same_sets({d}, {q}); }))
+          distinct.push_back(q);
+      EXPECT_EQ(static_cast<int>(distinct.size()), g.mult[k]) << g.name << " " << label;
+    }
+  }
+}
+
 TEST(MagneticAtomsFile, CoordinatesNextToAWholeCellEndTheirReduction) {
   phase("edge", "P 1", 1, -1, {{"E", {-5.0e-6f, 0.999995f, 0.5f}, {1, 0, 0, 0, 0, 0}, 1, 1}});
   const auto l = write("edge");
