@@ -177,10 +177,16 @@ std::string Unbuilt_Output_Request() {
   for (int i = 1; i <= npatt(); ++i) {
     if (!used(i)) continue;
     const auto& P = tables::Pattern_Tables(i);
-    const std::string n = std::to_string(i);
     if (P.Ipr == -1 && J.Cry == 0) return refuse("the intensity-contribution file", "Ipr = -1", i);
-    if (std::abs(P.Fou) == 2 || std::abs(P.Fou) >= 3)
-      return refuse("the Fourier-map input files", "Fou = " + std::to_string(P.Fou), i);
+  }
+  // The spin-density file that pattern 1's Fourier output brings with it.
+  if (used(1)) {
+    const int fou = std::abs(tables::Pattern_Tables(1).Fou);
+    bool density = fou == 6;
+    for (int k = 1; k <= std::clamp(J.Nph, 0, tables::Max_Phases) && fou == 4; ++k)
+      if (tables::Phase_Pattern_Tables(k, 1).Irf == 2) density = true;
+    if (density)
+      return refuse("the spin-density file", "Fou = " + std::to_string(tables::Pattern_Tables(1).Fou), 1);
   }
   // The refusals of the stage that will write the other files.
   return structure_exports::Unbuilt_Structure_File_Request();

@@ -1,22 +1,22 @@
 // The structure files that the final output writes for other programs, each
 // at its place in the final output: the structures from symmetry modes, the
-// intensity-contribution file, the magnetic-atom file, and the inputs of the Fourier and charge-flipping
-// programs (SHELX .ins, Fourier template, Superflip, EDMA).
+// intensity-contribution file, the magnetic-atom file, and the inputs of the
+// Fourier and charge-flipping programs (map_inputs.h).
 // Uses: the run's stop box and listing lines, the phase tables, the CIF
 // writers.
 //
 // The CIF, mCIF and VESTA files are written (cif_files.h), and so are the
+// inputs of the map programs (map_inputs.h), the magnetic-atoms files
+// (magnetic_atoms_file.h), the
 // scene files of the phases and of their magnetic domains (scene_file.h),
 // the magnetic CIF in P1 (mcif_p1.h) and the bond analysis
 // (bond_analysis.h).
 //
 // The others are not written in this build (the README lists them). Those a
-// job asks for by an item of its control file (the Fourier-map inputs, the
-// intensity-contribution file, the magnetic-atom file)
-// refuse the job before its run; if reached all the same, each stops the run
-// with " => Not available in this version: " and its file. Those every job
-// of a kind passes through (the mode structures, the magnetic-atom file of a
-// bond-analysis phase) write the line
+// job asks for by an item of its control file (the intensity-contribution
+// file) refuse the job before its run; if reached all the same, each stops
+// the run with " => Not available in this version: " and its file. Those
+// every job of a kind passes through (the mode structures) write the line
 // " => Not written in this version: " and the file on the listing and the
 // run goes on.
 #pragma once
@@ -24,14 +24,16 @@
 
 #include "refinement/structure_exports/bond_analysis.h"
 #include "refinement/structure_exports/cif_files.h"
+#include "refinement/structure_exports/magnetic_atoms_file.h"
+#include "refinement/structure_exports/map_inputs.h"
 #include "refinement/structure_exports/mcif_p1.h"
 #include "refinement/structure_exports/scene_file.h"
 
 namespace qv::structure_exports {
 
 // The refusal of a job that asks for a structure file of this list through
-// an item the README names (a phase's Jdi other than 0, 3 and 4: the
-// magnetic-atom file), or "".
+// an item the README names, or "": every file a phase item asks for is
+// written now.
 std::string Unbuilt_Structure_File_Request();
 
 // The structures of a phase described by symmetry modes (its nat atoms).
@@ -39,13 +41,5 @@ void Write_Mode_Structures(int k, int nat);
 // The intensity-contribution file of pattern i (Ipr -1) for the structure
 // optimiser.
 void Write_Profile_Spr(int i, int npts);
-// The magnetic-atom file of phase k (its atoms after `offset`).
-void Write_Magnetic_Atoms_File(int k, int offset);
-// The inputs of the map programs from pattern i: SHELX .ins (Fou 2), the
-// Fourier template (Fou 3 to 6), Superflip and EDMA (Fou 7).
-void Write_Shelx_Ins(int i);
-void Write_Fourier_Template(int i);
-void Write_Superflip_Input(int i);
-void Write_EDMA_Input(int i);
 
 }  // namespace qv::structure_exports

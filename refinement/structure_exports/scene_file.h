@@ -44,12 +44,14 @@ std::string Scene_File_Refusal(int n);
 void Report_Scene_File_Refusal(const std::string& why);
 
 // The moment part of a magnetic operator as a u,v,w text (20 characters):
-// installed by the program; the tests install a double. While none is
-// installed the operator pairs from the space group are replaced by the
-// identity pair and the listing says so.
+// Get_Moment_Op_Text (moment_op_text.h) unless a test installs a double.
+// While none is installed the operator pairs from the space group are
+// replaced by the identity pair and the listing says so.
 using Moment_Op_Text_Routine = void (*)(const symmetry::Symmetry_Operator_Type& op, int time_reversal,
                                         runtime::Text_Ref text);
-inline Moment_Op_Text_Routine Get_Moment_Op_Text_Entry = nullptr;
+void Moment_Op_Text_Of_Operator(const symmetry::Symmetry_Operator_Type& op, int time_reversal,
+                                runtime::Text_Ref text);
+inline Moment_Op_Text_Routine Get_Moment_Op_Text_Entry = Moment_Op_Text_Of_Operator;
 
 // One scene file per magnetic domain of phase p (none for a twin set):
 // "<code>_ph<p>_dom<d>.kvs", the phase's magnetic structure with every moment

@@ -331,7 +331,8 @@ TEST(FinalOutput, OutputsNotBuiltRefuseTheJob) {
     int prf, ipr, fou, anm, rpa;
     const char* text;
   } cases[] = {
-      {3, 0, -2, 0, 0, "the Fourier-map input files (Fou = -2 of pattern 1)"},
+      {3, 0, -6, 0, 0, "the spin-density file (Fou = -6 of pattern 1)"},
+      {3, 0, 6, 0, 0, "the spin-density file (Fou = 6 of pattern 1)"},
   };
   for (const auto& c : cases) {
     auto& P = tables::Pattern_Tables(1);
@@ -357,6 +358,17 @@ TEST(FinalOutput, OutputsNotBuiltRefuseTheJob) {
     P.Ipr = 1;
     EXPECT_EQ(results::Unbuilt_Output_Request(), "") << anm;
   }
+  // The map-program inputs pass; |Fou| 4 needs the density file only with
+  // a phase of Irf 2.
+  P = tables::Pattern_Entry{};
+  for (int fou : {2, -2, 3, -3, 4, -4, 5, 7, -7}) {
+    P.Fou = fou;
+    EXPECT_EQ(results::Unbuilt_Output_Request(), "") << fou;
+  }
+  tables::Phase_Pattern_Tables(1, 1).Irf = 2;
+  P.Fou = -4;
+  EXPECT_NE(results::Unbuilt_Output_Request().find("the spin-density file (Fou = -4 of pattern 1)"), std::string::npos);
+  tables::Phase_Pattern_Tables(1, 1).Irf = 0;
   P = tables::Pattern_Entry{};
   P.Prf = -3;
   P.Fou = -1;
@@ -365,10 +377,10 @@ TEST(FinalOutput, OutputsNotBuiltRefuseTheJob) {
     tables::Job_Controls.Rpa = rpa;
     EXPECT_EQ(results::Unbuilt_Output_Request(), "");
   }
-  // The stage that will write the magnetic-atom file refuses through its
-  // own folder; a series keeping its calculated patterns passes.
+  // The magnetic-atoms file is written; a series keeping its calculated
+  // patterns passes.
   tables::Phase_Tables(1).Jdi = 1;
-  EXPECT_NE(results::Unbuilt_Output_Request().find("the magnetic-atoms file (Jdi = 1 of phase 1)"), std::string::npos);
+  EXPECT_EQ(results::Unbuilt_Output_Request(), "");
   tables::Phase_Tables(1).Jdi = 0;
   tables::Sequential_Mode = 1;
   tables::Sequential_Save_Options[4] = true;

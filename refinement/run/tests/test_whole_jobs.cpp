@@ -292,9 +292,9 @@ TEST_F(WholeJob, RutileAskingForAnOutputNotBuiltIsRefusedNamingIt) {
     const char* extra;
     const char* message;
   } cases[] = {
-      // More = 1 and its line, with Jdi 1.
-      {"magnetic-atoms file", 20, 14, "1", "   0   1   0   0   0   0  1.0000  0.0000  0.0000  0.0000   0   0   0   0",
-       " => Not available in this version: the magnetic-atoms file (Jdi = 1 of phase 1). Change the item in the "
+      // Fou 6: the spin-density file.
+      {"spin-density file", 4, 14, "6", "",
+       " => Not available in this version: the spin-density file (Fou = 6 of pattern 1). Change the item in the "
        "control file and run again."},
   };
   for (const auto& c : cases) {

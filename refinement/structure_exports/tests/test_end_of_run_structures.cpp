@@ -26,11 +26,6 @@ TEST(EndOfRunStructures, RequestedFilesStopNamingThemOthersWriteNothing) {
   const std::string na = " => Not available in this version: ";
   run_services_test::Expect_Stand_Ins({
       {"Write_Profile_Spr", [] { Write_Profile_Spr(1, 100); }, na + "the intensity-contribution file"},
-      {"Write_Shelx_Ins", [] { Write_Shelx_Ins(1); }, na + "the Fourier-map input files"},
-      {"Write_Fourier_Template", [] { Write_Fourier_Template(1); }, na + "the Fourier-map input files"},
-      {"Write_Superflip_Input", [] { Write_Superflip_Input(1); }, na + "the Fourier-map input files"},
-      {"Write_EDMA_Input", [] { Write_EDMA_Input(1); }, na + "the Fourier-map input files"},
-      {"Write_Magnetic_Atoms_File", [] { Write_Magnetic_Atoms_File(1, 0); }, na + "the magnetic-atoms file"},
   });
 }
 
@@ -45,16 +40,12 @@ TEST(EndOfRunStructures, PassedFilesSayTheyAreNotWritten) {
     std::string line;
   } cases[] = {
       {[] { Write_Mode_Structures(2, 3); }, nw + "the structures from the symmetry modes of phase 2"},
-      {[] { Write_Magnetic_Atoms_File(1, 0); }, nw + "the magnetic-atoms file of phase 1"},
   };
-  // The magnetic-atom file of a bond-analysis phase is one of them.
-  qv::tables::Phase_Tables(1).Jdi = 3;
   for (const auto& c : cases) {
     const auto got = run_services_test::Outcome_Of(c.call);
     EXPECT_EQ(got.status, 0) << c.line;
     EXPECT_NE(got.window.find(c.line), std::string::npos) << got.window;
   }
-  qv::tables::Phase_Tables(1).Jdi = 0;
   qv::runtime::Close_Unit(7);
   std::ifstream in(path);
   std::vector<std::string> lines;
@@ -63,19 +54,14 @@ TEST(EndOfRunStructures, PassedFilesSayTheyAreNotWritten) {
   for (std::size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i], cases[i].line);
 }
 
-TEST(EndOfRunStructures, AJobWithJdiIsRefusedForItsMagneticAtomsFile) {
+TEST(EndOfRunStructures, NoPhaseItemIsRefused) {
   auto& J = qv::tables::Job_Controls;
   const int nph = J.Nph;
   J.Nph = 2;
-  qv::tables::Phase_Tables(1).Jdi = 0;
-  qv::tables::Phase_Tables(2).Jdi = 0;
-  EXPECT_EQ(Unbuilt_Structure_File_Request(), "");
-  qv::tables::Phase_Tables(2).Jdi = 3;  // the bond analysis
-  EXPECT_EQ(Unbuilt_Structure_File_Request(), "");
-  qv::tables::Phase_Tables(2).Jdi = -1;
-  EXPECT_EQ(Unbuilt_Structure_File_Request(),
-            " => Not available in this version: the magnetic-atoms file (Jdi = -1 of phase 2). Change the item in "
-            "the control file and run again.");
+  for (int jdi : {0, 1, -1, 2, -2, 3, 4}) {
+    qv::tables::Phase_Tables(2).Jdi = jdi;
+    EXPECT_EQ(Unbuilt_Structure_File_Request(), "") << jdi;
+  }
   qv::tables::Phase_Tables(2).Jdi = 0;
   J.Nph = nph;
 }
