@@ -200,13 +200,13 @@ void Adopt_Setting_Group() {
   math3d::Matrix3<float> p;
   for (int i = 1; i <= 3; ++i)
     for (int j = 1; j <= 3; ++j) p(i, j) = Setting_Matrix(i, j);
-  const int det = static_cast<int>(std::lround(std::fabs(math3d::Determinant_3x3_Real(p))));
+  const double volume_ratio = std::fabs(static_cast<double>(math3d::Determinant_3x3_Real(p)));
   symmetry::Wyckoff_Info_Type moved;
   Untransformed_Orbits.clear();
   for (int k = 1; k <= g.Wyckoff.Num_Orbits; ++k) {
     const symmetry::Wyckoff_Orbit_Type& o = g.Wyckoff.Orbits[k - 1];
     symmetry::Wyckoff_Orbit_Type n = o;
-    n.Multiplicity = o.Multiplicity * std::max(1, det);
+    n.Multiplicity = static_cast<int>(std::lround(o.Multiplicity * volume_ratio));
     bool ok = true;
     for (int i = 0; i < o.Num_Positions && ok; ++i) {
       std::string t;
