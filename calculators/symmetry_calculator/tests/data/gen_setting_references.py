@@ -9,6 +9,10 @@ with the new axes as columns.
                     orbit (cctbx sym_equiv_sites), thirty positions in ten
                     groups, special ones among them
 
+  generators.txt    Hall | generators by ";" (a smallest set found greedily
+                    among cctbx's operators, centring translations
+                    included) | every operator by ";"
+
   settings_changed.txt  one setting a line:
     Hall | setting | operators by ";" | Wyckoff positions by ";", each
     "letter,multiplicity,S" with S the special operator of cctbx as twelve
@@ -155,8 +159,38 @@ def orbit_lines():
     return "\n".join(out) + "\n"
 
 
+GENERATOR_GROUPS = ["P 1", "-P 1", "P 2y", "-P 2ybc", "-C 2yc", "P 2 2ab", "-P 2ac 2n", "-F 2 2", "I 2 -2",
+                    "P 4", "-I 4bd 2", "P 4n 2n", "P 3", "-R 3", "P 6c -2c", "-P 6 2", "P 2 2 3", "-F 4 2 3",
+                    "I 4bd 2c 3", "-P 4n 2 3"]
+
+
+def generator_lines():
+    out = []
+    for hall in GENERATOR_GROUPS:
+        sg = sgtbx.space_group(hall)
+        ops = list(sg.all_ops())
+        chosen = []
+        current = sgtbx.space_group()
+        for op in ops:
+            if current.contains(op):
+                continue
+            chosen.append(op)
+            current = sgtbx.space_group()
+            for c in chosen:
+                current.expand_smx(c)
+            if current.order_z() == sg.order_z():
+                break
+        if not chosen:
+            chosen = [ops[0]]  # the identity alone
+        assert current.order_z() == sg.order_z() and len(chosen) <= 10, hall
+        fix = lambda o: o.as_xyz().replace("*", "")
+        out.append("|".join([hall, ";".join(fix(o) for o in chosen), ";".join(fix(o) for o in ops)]))
+    return "\n".join(out) + "\n"
+
+
 def main():
-    outputs = [(OUT, lines()), (os.path.join(HERE, "orbit_counts.txt"), orbit_lines())]
+    outputs = [(OUT, lines()), (os.path.join(HERE, "orbit_counts.txt"), orbit_lines()),
+               (os.path.join(HERE, "generators.txt"), generator_lines())]
     for path, text in outputs:
         if "--check" in sys.argv:
             if open(path).read() != text:
