@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "library/math/lane_math.h"
-#include "library/math/math_core.h"
+#include "library/optimisation_sf/phase_lanes.h"
 #include "platform/runtime/cpu_features.h"
 
 // The eight-lane values are returned only by always_inline helpers, so no
@@ -263,33 +263,45 @@ template <bool Neutrons, bool Acentric>
   return {lane_sum(sa), lane_sum(sb)};
 }
 
-void store_complex(reflections::Hkl_Reflection_Type& ref, float a, float b) {
-  float ph = math::Atan2_Degrees(b, a);
-  if (ph < 0.0f) ph += 360.0f;
-  if (ph >= 360.0f) ph -= 360.0f;  // -1e-6 + 360 rounds to 360
-  ref.Fc = std::sqrt(a * a + b * b);
-  ref.Phase = ph + 0.0f;  // no -0
-  ref.F_Real = a;
-  ref.F_Imag = b;
+// Eight reflections from r0 on (n of them, 1..8): the sums over the atoms
+// reflection by reflection, then |F| and the phase of all eight at once.
+template <bool Neutrons, bool Acentric>
+[[gnu::always_inline]] inline void final_block(const Tables& t, reflections::Hkl_Reflection_List_Type& list, int r0,
+                                               int n) {
+  v8f a{}, b{};
+  for (int i = 0; i < n; ++i) {
+    const Sums s = reflection_sums<Neutrons, Acentric>(t, static_cast<std::size_t>(r0 + i));
+    a[i] = s.a;
+    b[i] = s.b;
+  }
+  if constexpr (Neutrons && !Acentric) {
+    for (int i = 0; i < n; ++i) {
+      reflections::Hkl_Reflection_Type& ref = list.Ref[static_cast<std::size_t>(r0 + i)];
+      const float F = a[i];
+      ref.Fc = std::fabs(F);
+      ref.Phase = F >= 0.0f ? 0.0f : 180.0f;
+      ref.F_Real = F;
+      ref.F_Imag = 0.0f;
+    }
+  } else {
+    v8f modulus, phase;
+    phase_lanes::sqrt8(a * a + b * b, modulus);
+    phase_lanes::phase_degrees8(b, a, phase);
+    for (int i = 0; i < n; ++i) {
+      reflections::Hkl_Reflection_Type& ref = list.Ref[static_cast<std::size_t>(r0 + i)];
+      ref.Fc = modulus[i];
+      ref.Phase = phase[i];
+      ref.F_Real = a[i];
+      ref.F_Imag = b[i];
+    }
+  }
 }
 
 template <bool Neutrons, bool Acentric>
 [[gnu::always_inline]] inline void final_body(Tables& t, reflections::Hkl_Reflection_List_Type& list) {
   const std::vector<float>& g = Neutrons ? t.AFP : t.AFPP;
   std::copy(g.begin(), g.end(), t.G_Lanes.begin());
-  for (int r = 0; r < t.N_Ref; ++r) {
-    reflections::Hkl_Reflection_Type& ref = list.Ref[static_cast<std::size_t>(r)];
-    const Sums s = reflection_sums<Neutrons, Acentric>(t, static_cast<std::size_t>(r));
-    if constexpr (Neutrons && !Acentric) {
-      const float F = s.a;
-      ref.Fc = std::fabs(F);
-      ref.Phase = F >= 0.0f ? 0.0f : 180.0f;
-      ref.F_Real = F;
-      ref.F_Imag = 0.0f;
-    } else {
-      store_complex(ref, s.a, s.b);
-    }
-  }
+  for (int r0 = 0; r0 < t.N_Ref; r0 += 8) final_block<Neutrons, Acentric>(t, list, r0, std::min(8, t.N_Ref - r0));
 }
 
 // ---- Both builds of every loop ----------------------------------------------------
