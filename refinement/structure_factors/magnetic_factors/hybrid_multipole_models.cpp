@@ -131,7 +131,7 @@ void Calc_Disp_Form_Factor(int atom, float s2, const Vector3& u, float& F1, floa
   // Phases, per degree.
   const float dS2_p1 = -g2 * a1 * a2 * s1 * y22m - g2 * a2 * a3 * s12 * y21m;
   const float dS2_p2 = -g2 * a1 * a3 * s2_ * y21p + g2 * a2 * a3 * s12 * y21m;
-  const float dP1_p0 = g5 * a0 * (a1 * s0 * y11p + a2 * s10 * y11m + a3 * s20 * y10);
+  const float dP1_p0 = g5 * a0 * (-a1 * s0 * y11p + a2 * s10 * y11m + a3 * s20 * y10);
   const float dP1_p1 = -g5 * a0 * a2 * s10 * y11m;
   const float dP1_p2 = -g5 * a0 * a3 * s20 * y10;
   D1[22] = scale * (-Jpp[1] * dS2_p1) * Deg;
