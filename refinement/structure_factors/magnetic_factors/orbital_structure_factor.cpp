@@ -279,36 +279,38 @@ void Calc_Orbital_Magnetic_SF(int n, int r, int p, int nops, int nat, int off, i
     } else {
       ra.FHASEN(r, n) = FMre < 0.0f ? Pi : 0.0f;
       if (std::abs(fou) == 6) {
-        const float Ro = ra.FOBS(r, n);
-        const float y3 = ext ? e.y3 : 1.0f;
-        const float c0 = Km * Ro - Kp, b0 = 2 * (Lm * Ro - Lp), a0 = c0 + (1 - q) * y3 * (Ro - 1);
-        float Dd = b0 * b0 - 4 * a0 * c0;
-        if (!(Dd > 0.0f)) Dd = 0.0f;
-        const float sD = std::sqrt(Dd);
-        float x1, x2, G1, G2;
-        if (std::fabs(a0) < 1.0e-12f) {
+        // In double precision: one root is a small difference of b0 and
+        // sqrt(D), which single precision loses when Ro is near 1.
+        const double Ro = ra.FOBS(r, n);
+        const double y3 = ext ? e.y3 : 1.0;
+        const double c0 = double(Km) * Ro - Kp, b0 = 2 * (double(Lm) * Ro - Lp), a0 = c0 + (1 - double(q)) * y3 * (Ro - 1);
+        double Dd = b0 * b0 - 4 * a0 * c0;
+        if (!(Dd > 0.0)) Dd = 0.0;
+        const double sD = std::sqrt(Dd);
+        double x1, x2, G1, G2;
+        if (std::fabs(a0) < 1.0e-12) {
           // The quadratic term vanishes: the linear root.
-          x1 = x2 = b0 != 0.0f ? -c0 / b0 : 0.0f;
-          G1 = G2 = b0 != 0.0f ? -(Km * b0 - 2 * Lm * c0) / (b0 * b0) : 0.0f;
+          x1 = x2 = b0 != 0.0 ? -c0 / b0 : 0.0;
+          G1 = G2 = b0 != 0.0 ? -(Km * b0 - 2 * Lm * c0) / (b0 * b0) : 0.0;
         } else {
           x1 = (sD - b0) / (2 * a0);
           x2 = -(b0 + sD) / (2 * a0);
-          auto G = [&](float sg) {
+          auto G = [&](double sg) {
             return Km * (2 * sg * a0 * c0 + (sg * sD + b0) * sD) / (2 * a0 * a0 * sD) + Lm * (-sD - sg * b0) / (sD * a0) +
                    sg * Km / (sD * q);
           };
-          G1 = G(-1.0f);
-          G2 = G(1.0f);
+          G1 = G(-1.0);
+          G2 = G(1.0);
         }
         const float ggi = ra.GGI(r, n);
-        const float r1 = finite_or_zero(std::fabs(x1 * ggi) / Magnetic_Length);
-        const float r2 = finite_or_zero(std::fabs(x2 * ggi) / Magnetic_Length);
+        const float r1 = finite_or_zero(static_cast<float>(std::fabs(x1 * ggi) / Magnetic_Length));
+        const float r2 = finite_or_zero(static_cast<float>(std::fabs(x2 * ggi) / Magnetic_Length));
         ra.Aux_Arr(1, r) = r1;
         ra.Aux_Arr(2, r) = r2;
         const float target = std::fabs(ra.ASFA(r, n)) / Magnetic_Length;
         const bool second = std::fabs(r2 - target) < std::fabs(r1 - target);
         ra.ALFI(r, n) = second ? r2 : r1;
-        ra.BETI(r, n) = finite_or_zero(std::fabs(ra.SIGM(r, n) * ggi * (second ? G2 : G1)) / Magnetic_Length);
+        ra.BETI(r, n) = finite_or_zero(static_cast<float>(std::fabs(ra.SIGM(r, n) * ggi * (second ? G2 : G1)) / Magnetic_Length));
       } else {
         ra.ALFI(r, n) = ra.ASFA(r, n);
         ra.BETI(r, n) = 0.0f;
