@@ -19,6 +19,7 @@
 #include "refinement/observed_data/pattern_data.h"
 #include "refinement/pattern_files/end_of_run_patterns.h"
 #include "refinement/pattern_files/profile_file.h"
+#include "refinement/pattern_files/spin_density_map.h"
 #include "refinement/results/correlation_listing.h"
 #include "refinement/results/microstructure_file.h"
 #include "refinement/results/pattern_point_files.h"
@@ -381,11 +382,10 @@ void Write_Final_Output(int max_phases) {
     // j
     if (std::abs(P.Job) > 1 && J.Dum != 0) Write_Simulated_Pattern(i);
     // k
-    const int fou1 = std::abs(tables::Pattern_Tables(1).Fou);
     for (int k = 1; k <= nph(); ++k) {
       S.Shape_Phase = k;
       const auto& ph = tables::Phase_Tables(k);
-      if ((tables::Phase_Pattern_Tables(k, i).Irf == 2 && i == 1 && fou1 == 4) || fou1 == 6) {
+      if (i == 1 && pattern_files::Spin_Density_Map_Asked(k)) {
         run_services::Write_Message(" => Generating binary file with calculated spin density ...");
         Stages.Write_Spin_Density_File(i, k, atom_offset(k), ph.Nat);
       }
