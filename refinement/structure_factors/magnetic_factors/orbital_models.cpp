@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "library/harmonics/spherical_harmonics.h"
 #include "library/messages/message_windows.h"
 #include "refinement/structure_factors/magnetic_factors/gaunt_tables.h"
 #include "refinement/structure_factors/magnetic_factors/radial_functions.h"
@@ -46,6 +45,82 @@ void radial(int l, int pattern, int atom, float s2, float zeff, float* A, float*
   }
 }
 
+// The real harmonics of the even orders 2 .. Lmax at u in one pass, in the
+// convention of Calc_Real_Harmonic (direction normalised when |u|^2 is more
+// than 2e-5 away from 1, all 0 for |u|^2 <= 1e-5, phi = 0 on the polar
+// axis): y[L/2][i] for harmonic i of order L (M = |i - L|, sine type for
+// i < L).
+void even_harmonics(int Lmax, const Vector3& v, float y[4][13]) {
+  double x = v[0], yv = v[1], z = v[2];
+  const double r2 = x * x + yv * yv + z * z;
+  for (int L = 2; L <= Lmax; L += 2)
+    for (int i = 0; i <= 2 * L; ++i) y[L / 2][i] = 0.0f;
+  if (std::fabs(static_cast<float>(r2) - 1.0f) > 2.0e-5f) {
+    if (!(static_cast<float>(r2) > 1.0e-5f)) return;
+    const double r = std::sqrt(r2);
+    x /= r, yv /= r, z /= r;
+  }
+  z = std::clamp(z, -1.0, 1.0);
+  const bool pole = std::fabs(1.0 - z) < 1.0e-5 || std::fabs(1.0 + z) < 1.0e-5;
+  // cos(phi) and sin(phi) of phi = atan2(y, x), without the angle.
+  const double rho = std::sqrt(x * x + yv * yv);
+  const double c1 = pole || !(rho > 0.0) ? 1.0 : x / rho, s1 = pole || !(rho > 0.0) ? 0.0 : yv / rho;
+  const double s = std::sqrt((1.0 - z) * (1.0 + z));
+  double cm[7], sm[7];
+  cm[0] = 1.0, sm[0] = 0.0;
+  for (int m = 1; m <= Lmax; ++m) {
+    cm[m] = cm[m - 1] * c1 - sm[m - 1] * s1;
+    sm[m] = sm[m - 1] * c1 + cm[m - 1] * s1;
+  }
+  // P_L^M by the upward recurrence in L from P_M^M, Condon-Shortley phase.
+  double P[7][7] = {};
+  double pmm = 1.0;
+  for (int m = 0; m <= Lmax; ++m) {
+    if (m > 0) pmm *= -(2.0 * m - 1.0) * s;
+    P[m][m] = pmm;
+    if (m + 1 <= Lmax) P[m + 1][m] = z * (2.0 * m + 1.0) * pmm;
+    for (int L = m + 2; L <= Lmax; ++L)
+      P[L][m] = (z * (2.0 * L - 1.0) * P[L - 1][m] - (L + m - 1.0) * P[L - 2][m]) / (L - m);
+  }
+  // The normalisations N(L, M) of the orthonormal harmonics, once.
+  static const auto norms = [] {
+    constexpr double Pi = 3.141592653589793;
+    std::array<std::array<double, 7>, 7> n{};
+    for (int L = 0; L <= 6; ++L)
+      for (int M = 0; M <= L; ++M) {
+        double h = 2.0 * L + 1.0;
+        for (int k = L - M + 1; k <= L + M; ++k) h /= k;
+        n[L][M] = M > 0 ? std::sqrt(h / 2.0) / std::sqrt(Pi) : std::sqrt(2.0 * L + 1.0) / (2.0 * std::sqrt(Pi));
+      }
+    return n;
+  }();
+  for (int L = 2; L <= Lmax; L += 2) {
+    for (int M = 0; M <= L; ++M) {
+      const double N = norms[static_cast<std::size_t>(L)][static_cast<std::size_t>(M)];
+      y[L / 2][L + M] = static_cast<float>(N * P[L][M] * cm[M]);
+      if (M > 0) y[L / 2][L - M] = static_cast<float>(N * P[L][M] * sm[M]);
+    }
+  }
+}
+
+// What an orbital atom's model gives for one reflection whatever the
+// operator: its radial integrals (by atom, pattern, s2 and radial
+// parameters) and its density coefficients (by its amplitudes and phases).
+// The flipping-ratio sums call the model once per operator with the same
+// values; kept for the last atom seen.
+struct Radial_Memo {
+  int l = -1, pattern = 0, atom = 0, sel = 0, slot = 0;
+  float s2 = -1.0f, zeff = 0.0f;
+  float J[4] = {}, dJ[4] = {};
+};
+struct Density_Memo {
+  int l = -1;
+  float raw[15] = {};
+  Density_Coefficients C{};
+};
+thread_local Radial_Memo radial_memo;
+thread_local Density_Memo density_memo;
+
 void orbital_ff(int l, int pattern, int atom, float s2, const Vector3& u, float& F1, float& F2, float* D1,
                 float* D2) {
   auto& v = tables::Atom_Tables(atom).Value;
@@ -75,16 +150,39 @@ void orbital_ff(int l, int pattern, int atom, float s2, const Vector3& u, float&
   for (int j = 0; j < no; ++j) sum_a2 += a[j] * a[j];
   const float occ = v[19], zeff = v[static_cast<std::size_t>(zslot)];
 
-  float J[4] = {}, dJ[4] = {};
-  radial(l, pattern, atom, s2, zeff, J, dJ);
+  {
+    auto& m = radial_memo;
+    const int spc = tables::Atom_Tables(atom).Spc;
+    const int sel = spc >= 1 && spc <= tables::Max_Atoms ? tables::Orbital_Model_Records(spc).Radial_Ints[1] : 0;
+    const int slot = -tables::Scattering_Tables.Atom_Mag_Species(atom, pattern);
+    if (!(m.l == l && m.pattern == pattern && m.atom == atom && m.sel == sel && m.slot == slot && m.s2 == s2 &&
+          m.zeff == zeff) ||
+        (sel >= 0 && sel <= l)) {
+      // Tabulated functions are read afresh: their coefficients may change
+      // between calls without any of the keys.
+      for (int i = 0; i < 4; ++i) m.J[i] = m.dJ[i] = 0.0f;
+      radial(l, pattern, atom, s2, zeff, m.J, m.dJ);
+      m.l = l, m.pattern = pattern, m.atom = atom, m.sel = sel, m.slot = slot, m.s2 = s2, m.zeff = zeff;
+    }
+  }
+  const float* J = radial_memo.J;
+  const float* dJ = radial_memo.dJ;
 
   // The harmonics of the density at u, orders 2 .. 2l.
-  float y[4][13] = {};
-  for (int L = 2; L <= 2 * l; L += 2)
-    for (int i = 0; i <= 2 * L; ++i)
-      y[L / 2][i] = harmonics::Calc_Real_Harmonic(L, std::abs(i - L), i < L ? -1 : 1, u);
+  float y[4][13];
+  even_harmonics(2 * l, u, y);
 
-  const auto C = Orbital_Density_Coefficients(l, a, phi);
+  {
+    auto& m = density_memo;
+    bool same = m.l == l;
+    for (int k = 20; k <= zslot && same; ++k) same = m.raw[k - 20] == v[static_cast<std::size_t>(k)];
+    if (!same) {
+      m.C = Orbital_Density_Coefficients(l, a, phi);
+      m.l = l;
+      for (int k = 20; k <= zslot; ++k) m.raw[k - 20] = v[static_cast<std::size_t>(k)];
+    }
+  }
+  const auto& C = density_memo.C;
   float S[4] = {sum_a2 * Y00 * Y00, 0.0f, 0.0f, 0.0f};
   for (int L = 2; L <= 2 * l; L += 2)
     for (int i = 0; i <= 2 * L; ++i) S[L / 2] += C[static_cast<std::size_t>(L / 2)][static_cast<std::size_t>(i)] * y[L / 2][i];

@@ -152,7 +152,8 @@ void Calc_Orbital_Magnetic_SF(int n, int r, int p, int nops, int nat, int off, i
                                  2.0f * v[18] * hp[1] * hp[2]));
       float fr = 1.0f, fi = 0.0f, f1 = mpol ? 1.0f : 0.0f, f2 = 0.0f;
       if (j < 0) {
-        if (!nsf) structure_factors::Calc_Object_Form_Factor(n, p, j, a, s2, hp, fr, fi);
+        // The object factor of a model atom is 1: the call is spared.
+        if (!nsf && !orbital && !mpol) structure_factors::Calc_Object_Form_Factor(n, p, j, a, s2, hp, fr, fi);
         if (orbital) {
           float rw[3];
           for (int i = 1; i <= 3; ++i)
