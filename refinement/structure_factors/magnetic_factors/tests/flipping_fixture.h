@@ -50,9 +50,9 @@ struct Flipping_Fixture {
   std::vector<Fixture_Refl> refl;
 };
 
-inline Flipping_Fixture Read_Flipping_Fixture() {
+inline Flipping_Fixture Read_Flipping_Fixture(const char* file = "flipping_reference.txt") {
   Flipping_Fixture f;
-  std::ifstream in(std::string(QV_TEST_DATA_DIR) + "/flipping_reference.txt");
+  std::ifstream in(std::string(QV_TEST_DATA_DIR) + "/" + file);
   for (std::string line; std::getline(in, line);) {
     std::istringstream s(line);
     std::string key;

@@ -13,6 +13,8 @@ operators) with the amplitude solved from the observed ratio.
   gen_flipping_reference.py [--out FILE]  write flipping_reference.txt
   gen_flipping_reference.py --check       recompute and compare
   gen_flipping_reference.py --perturb     the comparison must fail
+  gen_flipping_reference.py --quad [...]  the same for quad_flipping_data.txt: one QUAD
+                                          atom and an oxygen, observed ratios with 0.5 % noise
 """
 import math
 import os
@@ -63,6 +65,11 @@ ATOMS = [
     ("O1", "O", "O", (0.25, 0.61, 0.05), 0.6, 1.0, None, None, None),
     ("O2", "O", "O", (0.93, 0.85, 0.44), 0.7, 1.0, None, None, None),
 ]
+
+
+# The data set of the refinement check: one QUAD atom and an oxygen atom.
+QUAD_ATOMS = [ATOMS[0], ATOMS[3]]
+QUAD_OUT = os.path.join(HERE, "quad_flipping_data.txt")
 
 
 def cart_matrices():
@@ -200,7 +207,7 @@ def solve(Ro, q, coeffs, ggi, asfa, sigm):
     return (r2 if second else r1), abs(sigm * ggi * G) / md.MAG, r1, r2
 
 
-def rows():
+def rows(noise=0.01):
     rng = np.random.default_rng(79)
     CO, OC = cart_matrices()
     hkls = reflections(rng)
@@ -230,8 +237,8 @@ def rows():
         sc = SCALES[abs(icod)]
         FM = sc * magnetic(h, s2, CO, OC, 4, 1)
         Rs = [ratio(FN, FM, q, s2, h, m)[0] for m in range(5)]
-        fobs = float(np.float32(Rs[0] * (1 + 0.01 * rng.normal())))
-        sigm = float(np.float32(0.01 * fobs))
+        fobs = float(np.float32(Rs[0] * (1 + noise * rng.normal())))
+        sigm = float(np.float32(noise * fobs))
         # The centric sums: two operators, cosine terms, N = 2.
         FMc = sc * magnetic(h, s2, CO, OC, 2, 2)
         FNc = FN / 2
@@ -244,8 +251,12 @@ def rows():
 
 
 def main():
+    global ATOMS, OUT
     args = sys.argv[1:]
-    new = rows()
+    noise = 0.01
+    if "--quad" in args:
+        ATOMS, OUT, noise = QUAD_ATOMS, QUAD_OUT, 0.005
+    new = rows(noise)
     if "--check" in args or "--perturb" in args:
         with open(OUT) as fh:
             old = [l for l in fh.read().split("\n") if l]
