@@ -86,8 +86,8 @@ def main():
     text = "\n".join(rows()) + "\n"
     if "--check" in args or "--perturb" in args:
         with open(OUT) as fh:
-            old = fh.read().split("\n")
-        new = text.split("\n")
+            old = [l for l in fh.read().split("\n") if l]
+        new = [l for l in text.split("\n") if l]
         if "--perturb" in args:
             i = len(new) // 2
             parts = new[i].split()
