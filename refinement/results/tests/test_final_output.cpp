@@ -19,6 +19,7 @@
 #include "refinement/results/final_output.h"
 #include "refinement/results/results_stages.h"
 #include "refinement/structure_exports/cif_files.h"
+#include "refinement/tables/integrated_intensity_tables.h"
 #include "refinement/tables/run_files_table.h"
 #include "refinement/tables/run_state.h"
 
@@ -261,6 +262,35 @@ TEST(FinalOutput, OrderAndGates) {
   // The profile file and the control file were written; .rpa closed with its rule.
   EXPECT_TRUE(f.cf.exists("_1.prf") || f.cf.exists(".prf"));
   EXPECT_FALSE(f.cf.original());
+}
+
+// The spin-density map: every phase when |Fou| of pattern 1 is 6, the
+// flipping-ratio phases when it is 4, from pattern 1 only.
+TEST(FinalOutput, SpinDensityMapsByFouAndKindOfData) {
+  const struct {
+    int fou;
+    int itypdata1, itypdata2;
+    std::vector<std::string> calls;
+  } cases[] = {
+      {6, 0, 0, {"Write_Spin_Density_File(1,1,", "Write_Spin_Density_File(1,2,"}},
+      {-4, 2, 0, {"Write_Spin_Density_File(1,1,"}},
+      {4, 0, 2, {"Write_Spin_Density_File(1,2,"}},
+      {4, 0, 0, {}},
+  };
+  for (const auto& c : cases) {
+    Full_Job f;
+    for (int n = 1; n <= 2; ++n) tables::Pattern_Tables(n).Fou = c.fou;
+    tables::Integrated_Intensity_Tables(1, 1).Itypdata = c.itypdata1;
+    tables::Integrated_Intensity_Tables(2, 1).Itypdata = c.itypdata2;
+    record();
+    results::Write_Final_Output(16);
+    results::Final_Output_Trace = {};
+    std::vector<std::string> got;
+    for (const auto& t : trace)
+      if (t.rfind("Write_Spin_Density_File(", 0) == 0) got.push_back(t.substr(0, 28));
+    EXPECT_EQ(got, c.calls) << c.fou;
+    tables::Integrated_Intensity_Tables(1, 1).Itypdata = tables::Integrated_Intensity_Tables(2, 1).Itypdata = 0;
+  }
 }
 
 // The scene files: a magnetic phase marked in an earlier phase's name goes
