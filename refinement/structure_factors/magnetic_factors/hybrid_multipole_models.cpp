@@ -6,7 +6,7 @@
 
 #include "library/harmonics/spherical_bessel.h"
 #include "library/harmonics/spherical_harmonics.h"
-#include "library/messages/message_windows.h"
+#include "refinement/structure_factors/magnetic_factors/model_errors.h"
 #include "refinement/structure_factors/magnetic_factors/radial_functions.h"
 #include "refinement/tables/orbital_model_records.h"
 #include "refinement/tables/phase_tables.h"
@@ -44,7 +44,7 @@ void Calc_Disp_Form_Factor(int atom, float s2, const Vector3& u, float& F1, floa
   const float p1 = v[22] * Deg, p2 = v[24] * Deg, p0 = v[26] * Deg;
   const float N = std::sqrt(v[20] * v[20] + v[21] * v[21] + v[23] * v[23] + v[25] * v[25]);
   if (N <= 1.0e-5f) {
-    messages::Show_Error("Zero norm of an orbital, nothing is calculated", 6);
+    Show_Model_Error("Zero norm of an orbital, nothing is calculated", true);
     F1 = F2 = 0.0f;
     if (D1) std::fill(D1, D1 + 65, 0.0f);
     if (D2) std::fill(D2, D2 + 65, 0.0f);

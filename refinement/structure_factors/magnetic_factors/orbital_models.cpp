@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "library/messages/message_windows.h"
+#include "refinement/structure_factors/magnetic_factors/model_errors.h"
 #include "refinement/structure_factors/magnetic_factors/gaunt_tables.h"
 #include "refinement/structure_factors/magnetic_factors/radial_functions.h"
 #include "refinement/tables/job_tables.h"
@@ -21,7 +21,7 @@ int amplitude_slot(int j) { return j == 0 ? 20 : 21 + 2 * (j - 1); }
 int phase_slot(int j) { return 22 + 2 * (j - 1); }
 
 void zero_norm(float& F1, float& F2, float* D1, float* D2) {
-  messages::Show_Error("Zero norm of an orbital, nothing is calculated", 6);
+  Show_Model_Error("Zero norm of an orbital, nothing is calculated", true);
   F1 = F2 = 0.0f;
   if (D1) std::fill(D1, D1 + N_Slots + 1, 0.0f);
   if (D2) std::fill(D2, D2 + N_Slots + 1, 0.0f);

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "library/messages/message_windows.h"
+#include "refinement/structure_factors/magnetic_factors/model_errors.h"
 #include "library/structure/reflections.h"
 #include "platform/runtime/edit_format.h"
 #include "refinement/dimensions/run_arrays.h"
@@ -218,7 +218,7 @@ void Calc_Orbital_Magnetic_SF(int n, int r, int p, int nops, int nat, int off, i
   const int scale_slot = ic >= 1 && ic <= 5 ? ic : ic == 6 ? 12 : 0;
   float scale = 0.0f;
   if (scale_slot == 0)
-    messages::Show_Error("  Warning!!, Integer identifying scale factor larger than 6. A zero is assumed.");
+    Show_Model_Error("  Warning!!, Integer identifying scale factor larger than 6. A zero is assumed.", false);
   else
     scale = pp.Value(p, scale_slot, n);
   FMre *= scale;

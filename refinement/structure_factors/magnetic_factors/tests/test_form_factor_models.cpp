@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "library/harmonics/spherical_harmonics.h"
+#include "refinement/run_services/tests/recording_sink.h"
 #include "refinement/structure_factors/magnetic_factors/form_factor_dispatch.h"
 #include "refinement/structure_factors/magnetic_factors/tests/model_atom.h"
 #include "refinement/tables/job_tables.h"
@@ -175,7 +176,11 @@ TEST(FormFactorModels, EdgeCases) {
     qv::tables::Atom_Tables(1).Value[25] = 0.0f;
     Result r;
     r.D1.fill(3.0f);
+    run_services_test::Recording_Sink sink;
     Calc_Orbital_Form_Factor_Deriv(1, 1, 0.1f, d, r.F1, r.F2, r.D1.data(), r.D2.data());
+    ASSERT_EQ(sink.boxes.size(), 1u) << code;
+    EXPECT_EQ(sink.boxes[0].text, "Zero norm of an orbital, nothing is calculated");
+    EXPECT_NE(sink.window.find(" **** ERROR: Zero norm of an orbital, nothing is calculated"), std::string::npos);
     EXPECT_EQ(r.F1, 0.0f) << code;
     EXPECT_EQ(r.F2, 0.0f) << code;
     EXPECT_TRUE(std::all_of(r.D1.begin(), r.D1.end(), [](float v) { return v == 0.0f; })) << code;

@@ -181,12 +181,16 @@ TEST(OrbitalStructureFactor, ScaleCodes) {
     const float sc = pp.Value(1, code == 6 ? 12 : 3, 1);
     EXPECT_NEAR(ra().ASFA(1, 1), fm_base * sc / sc_now, 1.0e-6f) << code;
   }
-  // 0 and 7: the warning box and scale 0 (FM = 0, R = 1 wherever FN is not 0).
+  // 0 and 7: the warning and scale 0 (FM = 0, R = 1 wherever FN is not 0).
   for (int code : {0, 7}) {
     ra().ICOD(1, 1) = code;
-    const float R = ratio_of(x, 1);  // the error box of the library's messages
+    run_services_test::Recording_Sink sink;
+    const float R = ratio_of(x, 1);
     EXPECT_EQ(ra().ASFA(1, 1), 0.0f);
     EXPECT_EQ(R, 1.0f);
+    ASSERT_FALSE(sink.boxes.empty()) << code;
+    EXPECT_EQ(sink.boxes.back().title, "Error Message");
+    EXPECT_EQ(sink.boxes.back().text, "  Warning!!, Integer identifying scale factor larger than 6. A zero is assumed.");
   }
   ra().ICOD(1, 1) = x.icod;
   EXPECT_EQ(ratio_of(x, 1), base);
