@@ -130,4 +130,12 @@ float Calc_Slater_Bessel_Integral(int n, int l, float zeta, float k) {
   return static_cast<float>(slater_bessel<double>(n, l, zeta, k, f));
 }
 
+double Calc_Slater_Bessel_Integral_Dp(int n, int l, double zeta, double k) {
+  if (n < -1 || l < 0 || l > n + 1) return 0.0;
+  if (!(zeta * zeta + k * k > 0.0)) return 0.0;
+  double f = 1.0;
+  for (int i = 2; i <= l; ++i) f *= i;
+  return slater_bessel<double>(n, l, zeta, k, f);
+}
+
 }  // namespace qv::harmonics

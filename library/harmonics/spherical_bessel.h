@@ -39,5 +39,8 @@ void Calc_Spherical_Bessel(int n, double x, int& nm, std::span<double> sj, std::
 // With zeta = 2, k = 1.5: (n, l) = (-1, 0) 0.16, (0, 0) 0.1024, (0, 1)
 // 0.0768, (1, 0) 0.079872.
 float Calc_Slater_Bessel_Integral(int n, int l, float zeta, float k);
+// The same integral in double precision throughout, for sums whose terms
+// cancel (the squared Laguerre polynomials of hydrogen-like functions).
+double Calc_Slater_Bessel_Integral_Dp(int n, int l, double zeta, double k);
 
 }  // namespace qv::harmonics

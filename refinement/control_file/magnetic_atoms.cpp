@@ -12,7 +12,7 @@
 #include "refinement/control_file/reader_io.h"
 #include "refinement/run_services/run_messages.h"
 #include "refinement/tables/job_controls.h"
-#include "refinement/tables/local_frame_records.h"
+#include "refinement/tables/orbital_model_records.h"
 #include "refinement/tables/phase_tables.h"
 
 namespace qv::control_file {
@@ -98,22 +98,22 @@ bool read_local_frame(Atom_Entry& a) {
     return false;
   }
   a.Spc = ++count;
-  auto& rec = tables::Local_Frame_Records(count);
-  rec = tables::Local_Frame_Record{};
-  auto& e = rec.Exponents;
+  auto& rec = tables::Orbital_Model_Records(count);
+  rec = tables::Orbital_Model_Record{};
+  auto& e = rec.Radial_Ints;
   if (!read_data_line("iiiiii", {e[0], e[1], e[2], e[3], e[4], e[5]})) return false;
-  if (!read_data_line("ffff", {rec.Angle, rec.Axis[0], rec.Axis[1], rec.Axis[2]})) {
+  if (!read_data_line("ffff", {rec.Frame_Angle, rec.Frame_Axis[0], rec.Frame_Axis[1], rec.Frame_Axis[2]})) {
     text::FindFMT_Error_Code = 0;
-    rec.Angle = 0.0f;
-    rec.Axis = {0.0f, 0.0f, 0.0f};
+    rec.Frame_Angle = 0.0f;
+    rec.Frame_Axis = {0.0f, 0.0f, 0.0f};
     push_back();
     int ia = 0, ip = 0;
     runtime::Fixed_Text<6> w1, w2, w3, w4;
     if (!read_data_line("ii6666", {ia, ip, w1, w2, w3, w4})) return false;
-    rec.flag = -1;
-    rec.Reference = runtime::Trim_Right(Current_Line);
+    rec.Frame_By_Atoms = true;
+    rec.Frame_Atoms_Line = runtime::Trim_Right(Current_Line);
   }
-  if (std::fabs(rec.Axis[0]) + std::fabs(rec.Axis[1]) + std::fabs(rec.Axis[2]) <= 1.0e-7f) rec.Axis = {0.0f, 0.0f, 1.0f};
+  if (std::fabs(rec.Frame_Axis[0]) + std::fabs(rec.Frame_Axis[1]) + std::fabs(rec.Frame_Axis[2]) <= 1.0e-7f) rec.Frame_Axis = {0.0f, 0.0f, 1.0f};
   return true;
 }
 
@@ -197,13 +197,13 @@ void block(Control_File_Lines& out, const Atom_Entry& a, int from, int count, st
   out.line(run(out, a.Code, from, count, 10, 2));
 }
 
-void exponents(Control_File_Lines& out, const tables::Local_Frame_Record& rec, int count) {
+void exponents(Control_File_Lines& out, const tables::Orbital_Model_Record& rec, int count) {
   std::string s;
-  for (int i = 0; i < count; ++i) s += I(out, rec.Exponents[static_cast<std::size_t>(i)], 3);
+  for (int i = 0; i < count; ++i) s += I(out, rec.Radial_Ints[static_cast<std::size_t>(i)], 3);
   out.line(s);
 }
 
-void write_form_factor_lines(Control_File_Lines& out, const Atom_Entry& a, const tables::Local_Frame_Record& rec) {
+void write_form_factor_lines(Control_File_Lines& out, const Atom_Entry& a, const tables::Orbital_Model_Record& rec) {
   const std::string_view t = a.Typ.view();
   if (t == "MULT") {
     out.line("!   A(00+)   Zed(s1)    B(00+)   Zed(s2)    A(11-)    A(10+)    A(11+)   ");
@@ -253,14 +253,14 @@ void write_form_factor_lines(Control_File_Lines& out, const Atom_Entry& a, const
   }
 }
 
-void write_local_frame(Control_File_Lines& out, const tables::Local_Frame_Record& rec) {
-  if (rec.flag == -1) {
+void write_local_frame(Control_File_Lines& out, const tables::Orbital_Model_Record& rec) {
+  if (rec.Frame_By_Atoms) {
     out.line("! Ia  Ip   Atom1   Atom2   Atom3   Atom4  <-- Info to calculate local Cartesian frame");
-    out.line(rec.Reference.trimmed());
+    out.line(rec.Frame_Atoms_Line.trimmed());
   } else {
     out.line("! Angle and axis of rotation matrix to local orthogonal frame");
-    out.line(F(out, rec.Angle, 8, 4) + "  " + F(out, rec.Axis[0], 8, 4) + F(out, rec.Axis[1], 8, 4) +
-             F(out, rec.Axis[2], 8, 4));
+    out.line(F(out, rec.Frame_Angle, 8, 4) + "  " + F(out, rec.Frame_Axis[0], 8, 4) + F(out, rec.Frame_Axis[1], 8, 4) +
+             F(out, rec.Frame_Axis[2], 8, 4));
   }
 }
 
@@ -333,9 +333,9 @@ void Write_Magnetic_Atom_Lines(Control_File_Lines& out, int n, int first) {
       out.line("  " + run(out, a.Code, 13, 6, 10, 2));
     }
     if (Moment_Format_Form_Factors(a.N_t)) {
-      tables::Local_Frame_Record rec{};
+      tables::Orbital_Model_Record rec{};
       const bool framed = is_local_frame_species(a);
-      if (framed && ++writer_frame_count <= tables::Max_Atoms) rec = tables::Local_Frame_Records(writer_frame_count);
+      if (framed && ++writer_frame_count <= tables::Max_Atoms) rec = tables::Orbital_Model_Records(writer_frame_count);
       write_form_factor_lines(out, a, rec);
       if (framed) write_local_frame(out, rec);
       if (a.Typ.view() == "SASH") Write_SASH_Block(out);

@@ -10,9 +10,6 @@
 
 namespace qv::pattern_files {
 
-// Not written in this build; the run goes on.
-void Write_Spin_Density_File(int, int, int, int) {}
-
 namespace {
 
 std::string padded(std::string text, std::size_t width) {

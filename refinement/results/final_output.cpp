@@ -19,6 +19,7 @@
 #include "refinement/observed_data/pattern_data.h"
 #include "refinement/pattern_files/end_of_run_patterns.h"
 #include "refinement/pattern_files/profile_file.h"
+#include "refinement/pattern_files/spin_density_map.h"
 #include "refinement/results/correlation_listing.h"
 #include "refinement/results/microstructure_file.h"
 #include "refinement/results/pattern_point_files.h"
@@ -178,15 +179,6 @@ std::string Unbuilt_Output_Request() {
     if (!used(i)) continue;
     const auto& P = tables::Pattern_Tables(i);
     if (P.Ipr == -1 && J.Cry == 0) return refuse("the intensity-contribution file", "Ipr = -1", i);
-  }
-  // The spin-density file that pattern 1's Fourier output brings with it.
-  if (used(1)) {
-    const int fou = std::abs(tables::Pattern_Tables(1).Fou);
-    bool density = fou == 6;
-    for (int k = 1; k <= std::clamp(J.Nph, 0, tables::Max_Phases) && fou == 4; ++k)
-      if (tables::Phase_Pattern_Tables(k, 1).Irf == 2) density = true;
-    if (density)
-      return refuse("the spin-density file", "Fou = " + std::to_string(tables::Pattern_Tables(1).Fou), 1);
   }
   // The refusals of the stage that will write the other files.
   return structure_exports::Unbuilt_Structure_File_Request();
@@ -387,11 +379,10 @@ void Write_Final_Output(int max_phases) {
     // j
     if (std::abs(P.Job) > 1 && J.Dum != 0) Write_Simulated_Pattern(i);
     // k
-    const int fou1 = std::abs(tables::Pattern_Tables(1).Fou);
     for (int k = 1; k <= nph(); ++k) {
       S.Shape_Phase = k;
       const auto& ph = tables::Phase_Tables(k);
-      if ((tables::Phase_Pattern_Tables(k, i).Irf == 2 && i == 1 && fou1 == 4) || fou1 == 6) {
+      if (i == 1 && pattern_files::Spin_Density_Map_Asked(k)) {
         run_services::Write_Message(" => Generating binary file with calculated spin density ...");
         Stages.Write_Spin_Density_File(i, k, atom_offset(k), ph.Nat);
       }

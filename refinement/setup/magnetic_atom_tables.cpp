@@ -16,7 +16,7 @@
 #include "refinement/setup/phase_state.h"
 #include "refinement/setup/stage_entries.h"
 #include "refinement/tables/job_controls.h"
-#include "refinement/tables/local_frame_records.h"
+#include "refinement/tables/orbital_model_records.h"
 #include "refinement/tables/phase_tables.h"
 
 namespace qv::setup {
@@ -64,9 +64,9 @@ void density_description(const Atom_Entry& a, int k) {
   }
   const bool known = typ == "MULT" || typ == "DIPO" || typ == "QUAD" || typ == "HXAP" || typ == "DISP";
   if (!known) return;
-  const tables::Local_Frame_Record empty{};
-  const auto& rec = a.Spc >= 1 && a.Spc <= tables::Max_Atoms ? tables::Local_Frame_Records(a.Spc) : empty;
-  const auto& e = rec.Exponents;
+  const tables::Orbital_Model_Record empty{};
+  const auto& rec = a.Spc >= 1 && a.Spc <= tables::Max_Atoms ? tables::Orbital_Model_Records(a.Spc) : empty;
+  const auto& e = rec.Radial_Ints;
   if (typ == "MULT") {
     text_lines({" Scattering density approximated by multipolar development ", " List of 32 coefficients read:",
                 "     A(00+), Zed(s1), B(00+), Zed(s2), A(11+), A(11-), A(10+)",
@@ -94,12 +94,12 @@ void density_description(const Atom_Entry& a, int k) {
                 "     Phi(00+), Zeff(p),  Zeff(s)"});
     Put(Out_Unit, "(2x,a,2i3)", {" Radial Model (np, ns):", e[0], e[1]});
   }
-  if (rec.flag == -1) {
+  if (rec.Frame_By_Atoms) {
     Put(Out_Unit, "(2x,a)", {" Local cartesian axes obtained from the following info: "});
-    Put(Out_Unit, "(2x,a,a)", {" -> V1 V2  Atoms 1->4 : ", rec.Reference.trimmed()});
+    Put(Out_Unit, "(2x,a,a)", {" -> V1 V2  Atoms 1->4 : ", rec.Frame_Atoms_Line.trimmed()});
   } else {
     Put(Out_Unit, "(2x,a)", {" Rotation to local cartesian axes: "});
-    Put(Out_Unit, "(15x,a,f8.4,a,3f8.4)", {" -> Angle: ", rec.Angle, "    -> Axis: ", rec.Axis[0], rec.Axis[1], rec.Axis[2]});
+    Put(Out_Unit, "(15x,a,f8.4,a,3f8.4)", {" -> Angle: ", rec.Frame_Angle, "    -> Axis: ", rec.Frame_Axis[0], rec.Frame_Axis[1], rec.Frame_Axis[2]});
   }
 }
 

@@ -37,11 +37,6 @@ float c(const Atom_Entry& a, int s) { return a.Code[static_cast<std::size_t>(s)]
 
 symmetry::Point position(const Atom_Entry& a) { return {v(a, 1), v(a, 2), v(a, 3)}; }
 
-bool orbital_species(std::string_view typ) {
-  for (const char* t : {"MULT", "DIPO", "QUAD", "HXAP", "DISP", "MPOL"})
-    if (typ == t) return true;
-  return false;
-}
 
 // Multiplicity and normalised occupation of atom k, i-th of its phase.
 void site_of(int p, int k, int i) {
@@ -163,9 +158,6 @@ void Check_Phase_Atoms(int p) {
     if (tables::Phase_Tables(q).Isy == -2) sets_before += std::abs(tables::Phase_Symmetry_Tables(q).MagMat);
   for (int i = 1; i <= ph.Nat; ++i) {
     const auto& a = tables::Atom_Tables(n0 + i);
-    if (orbital_species(a.Typ.view()))
-      refuse(p, a, "the orbital and multipole magnetic form factors (" + std::string(a.Typ.trimmed()) +
-                       ") are not built yet");
     // Mag and Vek of a rigid-body atom hold the kind and DEG of its group.
     // Vek 0 is every vector of the phase; a negative Vek names |Vek| and its
     // partner -k.

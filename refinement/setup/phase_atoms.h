@@ -18,9 +18,8 @@ namespace qv::setup {
 void Write_Site_Symmetry(int p, int k);
 
 // Refuses, through the stop box, what the set-up of phase p cannot take: a
-// group of more than 384 operators, more than 12 basis functions, an atom
-// whose form factor needs the orbital or multipole models, a magnetic atom
-// whose Vek names no propagation vector of the phase or whose Mag names no
+// group of more than 384 operators, more than 12 basis functions, a
+// magnetic atom whose Vek names no propagation vector of the phase or whose Mag names no
 // magnetic-matrix set (or representation set of the job), In or Fin
 // outside the operators of the phase. Each message names the phase (and
 // the atom).

@@ -5,12 +5,14 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "library/structure/cell.h"
 #include "refinement/reflections/intensity_corrections.h"
 #include "refinement/run_services/run_messages.h"
 #include "refinement/setup/listing_io.h"
+#include "refinement/setup/local_frames.h"
 #include "refinement/setup/model_listings.h"
 #include "refinement/setup/phase_state.h"
 #include "refinement/setup/profile_codewords.h"
@@ -18,6 +20,7 @@
 #include "refinement/tables/cycle_results_tables.h"
 #include "refinement/tables/job_controls.h"
 #include "refinement/tables/job_tables.h"
+#include "refinement/tables/orbital_model_records.h"
 #include "refinement/tables/phase_line_tables.h"
 #include "refinement/tables/phase_tables.h"
 #include "refinement/tables/run_state.h"
@@ -263,6 +266,33 @@ void List_March_Dollase_Table(int p, int n) {
   }
 }
 
+// The rotation to the local Cartesian axes of every atom of phase p with
+// an orbital or multipole form-factor model, from its frame atoms or from
+// its angle and axis, kept in its model record and listed column by column.
+void Set_Orbital_Frames(int p, const cell::Cell_Type& cell) {
+  const int n0 = First_Atom_Offset(p);
+  for (int i = 1; i <= tables::Phase_Tables(p).Nat; ++i) {
+    const auto& a = tables::Atom_Tables(n0 + i);
+    const std::string_view t = a.Typ.view();
+    if (!(t == "MULT" || t == "DIPO" || t == "QUAD" || t == "HXAP" || t == "DISP")) continue;
+    if (a.Spc < 1 || a.Spc > tables::Max_Atoms) continue;
+    auto& rec = tables::Orbital_Model_Records(a.Spc);
+    cell::Matrix3 R;
+    if (rec.Frame_By_Atoms)
+      Set_Local_Axes_From_Atoms(n0, p, rec.Frame_Atoms_Line.trimmed(), R);
+    else
+      R = Local_Axes_Rotation(rec.Frame_Angle, {rec.Frame_Axis[0], rec.Frame_Axis[1], rec.Frame_Axis[2]}, cell);
+    std::vector<runtime::Out_Item> m;
+    for (int c = 1; c <= 3; ++c)
+      for (int r = 1; r <= 3; ++r) {
+        rec.Local_Frame_Matrix[static_cast<std::size_t>(c - 1)][static_cast<std::size_t>(r - 1)] = R(r, c);
+        m.emplace_back(R(r, c));
+      }
+    Put(Out_Unit, "(/,4a)", {" => Rotation matrix to local cartesian axis for atom: ", a.Label.trimmed(), "  ", a.Typ.trimmed()});
+    Put(Out_Unit, "(3(3f12.4,/))", m);
+  }
+}
+
 void List_Phase_Profile(int p, int n) {
   Trace_Entry("List_Phase_Profile", p, n);
   const Slots s{p, n};
@@ -302,8 +332,7 @@ void List_Phase_Profile(int p, int n) {
   if (n == first_pattern(p)) {
     const auto& cell = tables::Phase_Cell[static_cast<std::size_t>(p)];
     cell::Print_Cell_Metrics(cell, Out_Unit);
-    // Atoms with orbital form-factor models, whose local axes would be set
-    // here, are refused with the atom tables until those models are built.
+    Set_Orbital_Frames(p, cell);
     state.Cr_Orth = cell.Cr_Orth_cel;
     state.Orth_Cr = cell.Orth_Cr_cel;
     for (int i = 1; i <= 3; ++i)

@@ -9,6 +9,7 @@
 // Uses: the run tables, the set-up's phase state, the cell listing, the
 // absorption coefficients, the run messages, the edit-format layer.
 #pragma once
+#include "library/structure/cell.h"
 
 namespace qv::setup {
 
@@ -17,5 +18,12 @@ void List_Size_Strain_Models(int p, int n);
 
 // The multi-axial March-Dollase table of phase p in pattern n.
 void List_March_Dollase_Table(int p, int n);
+
+// The rotation to the local Cartesian axes of each atom of phase p whose
+// species is an orbital or multipole model (MULT, DIPO, QUAD, HXAP, DISP):
+// from the record's frame atoms, or the rotation by -angle about its axis
+// in the crystal axes of `cell`; stored as the record's Local_Frame_Matrix
+// and listed (" => Rotation matrix to local cartesian axis for atom: ").
+void Set_Orbital_Frames(int p, const cell::Cell_Type& cell);
 
 }  // namespace qv::setup

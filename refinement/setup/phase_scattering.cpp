@@ -5,10 +5,16 @@
 #include <array>
 #include <cstdlib>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "refinement/run_services/run_messages.h"
+#include "refinement/setup/phase_state.h"
 #include "refinement/setup/listing_io.h"
 #include "refinement/setup/stage_entries.h"
+#include "refinement/structure_factors/magnetic_factors/form_factor_dispatch.h"
+#include "refinement/structure_factors/magnetic_factors/multipole_radial.h"
+#include "refinement/structure_factors/magnetic_factors/phase_occupancy.h"
 #include "refinement/structure_factors/scattering_coeffs.h"
 #include "refinement/tables/job_controls.h"
 #include "refinement/tables/job_tables.h"
@@ -63,9 +69,33 @@ void Set_Phase_Scattering(int p, int n) {
   const int j = std::abs(ph.Jbt);
   if (!(j == 3 || (j == 2 && ph.Nat == 0)))
     structure_factors::Get_Scattering_Coeffs(n, p, ph.Nat, std::abs(pat.Nsc), slot, jtyp);
-  // The initial magnetic form factors of orbital and multipole atoms would be
-  // listed here; such atoms are refused with the atom tables until their
-  // form-factor models are built.
+  List_Initial_Form_Factors(p, n);
+}
+
+void List_Initial_Form_Factors(int p, int n) {
+  const float f = Phase_Setup[static_cast<std::size_t>(p)].First_Site_Factor;
+  magnetic_factors::Occupancy_Factor[static_cast<std::size_t>(p)] = f > 0.0f ? f : 1.0f;
+  const int n0 = First_Atom_Offset(p);
+  for (int i = 1; i <= tables::Phase_Tables(p).Nat; ++i) {
+    const int k = n0 + i;
+    const auto& a = tables::Atom_Tables(k);
+    const std::string_view t = a.Typ.view();
+    const bool mpol = t == "MPOL";
+    if (!(mpol || t == "MULT" || t == "DIPO" || t == "QUAD" || t == "HXAP" || t == "DISP")) continue;
+    Put(Out_Unit, "(/,4a)", {" => Initial magnetic form-factor for atom: ", a.Label.trimmed(), "  ", a.Typ.trimmed()});
+    Put(Out_Unit, "(a,/)", {"    100 values starting at sinTheta/Lambda=0.01 and ending at sinTheta/Lambda=1.00 (step=0.01): "});
+    std::vector<runtime::Out_Item> values;
+    for (int j = 1; j <= 100; ++j) {
+      const float s = 0.01f * static_cast<float>(j), s2 = s * s;
+      float F1 = 0.0f, F2 = 0.0f;
+      if (mpol)
+        magnetic_factors::Calc_Multipole_Radial_FF(n, -tables::Scattering_Tables.Atom_Mag_Species(k, n), k, s2, F1, F2);
+      else
+        magnetic_factors::Calc_Orbital_Form_Factor_Deriv(n, k, s2, {1.0f, 0.0f, 0.0f}, F1, F2);
+      values.emplace_back(F1);
+    }
+    Put(Out_Unit, "(10f12.5)", values);
+  }
 }
 
 const char* Energy_Dispersive_Line() { return " => Energy Dispersive X-ray data"; }

@@ -26,6 +26,12 @@ const char* Energy_Dispersive_Line();
 // The low-angle scale-factor line of pattern n when it applies (Int clear,
 // t0 > 0, Ilo 0, 3 or -1, an X-ray pattern).
 void List_Low_Angle_Scale(int n);
+
+// The occupancy factor of phase p for the flipping-ratio sums, and the
+// listing of the initial magnetic form factor of each atom of p with an
+// orbital or multipole model in pattern n: 100 values at sin(theta)/lambda =
+// 0.01 i along the local x axis, ten to a line.
+void List_Initial_Form_Factors(int p, int n);
 // After " => Scattering factors ==>": the Mott-formula lines of an electron
 // pattern (Nsc > 0, |Job| 4; its Dfp and Dfpp cleared), or the tables for
 // linear interpolation (Nsc <= 0).

@@ -5,7 +5,7 @@
 #include "refinement/tables/irf_tables.h"
 #include "refinement/tables/job_controls.h"
 #include "refinement/tables/job_reset.h"
-#include "refinement/tables/local_frame_records.h"
+#include "refinement/tables/orbital_model_records.h"
 #include "refinement/tables/mode_tables.h"
 #include "refinement/tables/job_tables.h"
 #include "refinement/tables/laue_tables.h"

@@ -14,7 +14,7 @@
 #include "refinement/control_file/tests/phase_support.h"
 #include "refinement/run_services/sinks.h"
 #include "refinement/tables/job_controls.h"
-#include "refinement/tables/local_frame_records.h"
+#include "refinement/tables/orbital_model_records.h"
 #include "refinement/tables/phase_tables.h"
 
 using namespace qv;
@@ -59,15 +59,15 @@ TEST_F(MagneticAtoms, LocalFramesByAxisOrReferenceAtoms) {
   EXPECT_EQ(tables::Job_Controls.Local_Frame_Count, 2);
   EXPECT_EQ(Atom_Tables(1).Spc, 1);
   EXPECT_EQ(Atom_Tables(2).Spc, 2);
-  const auto& by_atoms = tables::Local_Frame_Records(1);
-  EXPECT_EQ(by_atoms.flag, -1);
-  EXPECT_EQ(by_atoms.Reference.trimmed(), "2 3 V Cr V Cr");
-  EXPECT_EQ(by_atoms.Exponents, (std::array<int, 6>{2, 1, 0, 0, 0, 0}));
-  const auto& by_axis = tables::Local_Frame_Records(2);
-  EXPECT_EQ(by_axis.flag, 0);
-  EXPECT_FLOAT_EQ(by_axis.Angle, 30.0f);
-  EXPECT_EQ(by_axis.Axis, (std::array<float, 3>{0, 0, 1}));  // a null axis is z
-  EXPECT_EQ(by_axis.Exponents, (std::array<int, 6>{3, 0, 0, 0, 0, 0}));
+  const auto& by_atoms = tables::Orbital_Model_Records(1);
+  EXPECT_TRUE(by_atoms.Frame_By_Atoms);
+  EXPECT_EQ(by_atoms.Frame_Atoms_Line.trimmed(), "2 3 V Cr V Cr");
+  EXPECT_EQ(by_atoms.Radial_Ints, (std::array<int, 6>{2, 1, 0, 0, 0, 0}));
+  const auto& by_axis = tables::Orbital_Model_Records(2);
+  EXPECT_FALSE(by_axis.Frame_By_Atoms);
+  EXPECT_FLOAT_EQ(by_axis.Frame_Angle, 30.0f);
+  EXPECT_EQ(by_axis.Frame_Axis, (std::array<float, 3>{0, 0, 1}));  // a null axis is z
+  EXPECT_EQ(by_axis.Radial_Ints, (std::array<int, 6>{3, 0, 0, 0, 0, 0}));
   EXPECT_FLOAT_EQ(Atom_Tables(2).Value[29], 11.0f);
   EXPECT_FLOAT_EQ(Atom_Tables(2).Value[30], 0.0f);
 

@@ -1,5 +1,4 @@
-// The spin-density map, not written in this build, returns without a word;
-// the array-dimension listing, line for line.
+// The array-dimension listing, line for line.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -11,17 +10,10 @@
 #include "refinement/tables/run_state.h"
 
 #include "refinement/pattern_files/end_of_run_patterns.h"
-#include "refinement/run_services/tests/stop_outcome.h"
 
 using namespace qv::pattern_files;
 
 namespace {
-
-TEST(EndOfRunPatterns, TheSpinDensityMapWritesNothing) {
-  run_services_test::Expect_Stand_Ins({
-      {"Write_Spin_Density_File", [] { Write_Spin_Density_File(1, 1, 0, 2); }, ""},
-  });
-}
 
 std::vector<std::string> dimension_lines(std::int64_t memory) {
   const std::string path = std::string(QV_TEST_OUTPUT_DIR) + "/array_dimensions.out";

@@ -19,6 +19,7 @@
 #include "refinement/results/final_output.h"
 #include "refinement/results/results_stages.h"
 #include "refinement/structure_exports/cif_files.h"
+#include "refinement/tables/integrated_intensity_tables.h"
 #include "refinement/tables/run_files_table.h"
 #include "refinement/tables/run_state.h"
 
@@ -263,6 +264,35 @@ TEST(FinalOutput, OrderAndGates) {
   EXPECT_FALSE(f.cf.original());
 }
 
+// The spin-density map: every phase when |Fou| of pattern 1 is 6, the
+// flipping-ratio phases when it is 4, from pattern 1 only.
+TEST(FinalOutput, SpinDensityMapsByFouAndKindOfData) {
+  const struct {
+    int fou;
+    int itypdata1, itypdata2;
+    std::vector<std::string> calls;
+  } cases[] = {
+      {6, 0, 0, {"Write_Spin_Density_File(1,1,", "Write_Spin_Density_File(1,2,"}},
+      {-4, 2, 0, {"Write_Spin_Density_File(1,1,"}},
+      {4, 0, 2, {"Write_Spin_Density_File(1,2,"}},
+      {4, 0, 0, {}},
+  };
+  for (const auto& c : cases) {
+    Full_Job f;
+    for (int n = 1; n <= 2; ++n) tables::Pattern_Tables(n).Fou = c.fou;
+    tables::Integrated_Intensity_Tables(1, 1).Itypdata = c.itypdata1;
+    tables::Integrated_Intensity_Tables(2, 1).Itypdata = c.itypdata2;
+    record();
+    results::Write_Final_Output(16);
+    results::Final_Output_Trace = {};
+    std::vector<std::string> got;
+    for (const auto& t : trace)
+      if (t.rfind("Write_Spin_Density_File(", 0) == 0) got.push_back(t.substr(0, 28));
+    EXPECT_EQ(got, c.calls) << c.fou;
+    tables::Integrated_Intensity_Tables(1, 1).Itypdata = tables::Integrated_Intensity_Tables(2, 1).Itypdata = 0;
+  }
+}
+
 // The scene files: a magnetic phase marked in an earlier phase's name goes
 // into that phase's file; a file that cannot be opened is skipped, and so
 // is the block that would be appended to it.
@@ -331,8 +361,7 @@ TEST(FinalOutput, OutputsNotBuiltRefuseTheJob) {
     int prf, ipr, fou, anm, rpa;
     const char* text;
   } cases[] = {
-      {3, 0, -6, 0, 0, "the spin-density file (Fou = -6 of pattern 1)"},
-      {3, 0, 6, 0, 0, "the spin-density file (Fou = 6 of pattern 1)"},
+      {3, -1, 0, 0, 0, "the intensity-contribution file (Ipr = -1 of pattern 1)"},
   };
   for (const auto& c : cases) {
     auto& P = tables::Pattern_Tables(1);
@@ -358,16 +387,15 @@ TEST(FinalOutput, OutputsNotBuiltRefuseTheJob) {
     P.Ipr = 1;
     EXPECT_EQ(results::Unbuilt_Output_Request(), "") << anm;
   }
-  // The map-program inputs pass; |Fou| 4 needs the density file only with
-  // a phase of Irf 2.
+  // The map-program inputs and the spin-density file pass.
   P = tables::Pattern_Entry{};
-  for (int fou : {2, -2, 3, -3, 4, -4, 5, 7, -7}) {
+  for (int fou : {2, -2, 3, -3, 4, -4, 5, 6, -6, 7, -7}) {
     P.Fou = fou;
     EXPECT_EQ(results::Unbuilt_Output_Request(), "") << fou;
   }
   tables::Phase_Pattern_Tables(1, 1).Irf = 2;
   P.Fou = -4;
-  EXPECT_NE(results::Unbuilt_Output_Request().find("the spin-density file (Fou = -4 of pattern 1)"), std::string::npos);
+  EXPECT_EQ(results::Unbuilt_Output_Request(), "");
   tables::Phase_Pattern_Tables(1, 1).Irf = 0;
   P = tables::Pattern_Entry{};
   P.Prf = -3;

@@ -217,14 +217,14 @@ TEST_F(RunRefinement, ReaderAndSetUpFailuresEndTheProgram) {
 
 TEST_F(RunRefinement, AnOutputNotBuiltYetRefusesTheJobBeforeTheCycles) {
   Recording_Sink sink;
-  fakes().setup = [] { tables::Pattern_Tables(1).Fou = -6; };
+  fakes().setup = [] { tables::Pattern_Tables(1).Ipr = -1; };
   EXPECT_EQ(run(), 1);
   ASSERT_EQ(sink.boxes.size(), 1u);
   EXPECT_EQ(sink.boxes[0].text,
-            " => Not available in this version: the spin-density file (Fou = -6 of pattern 1). Change the item "
-            "in the control file and run again.");
+            " => Not available in this version: the intensity-contribution file (Ipr = -1 of pattern 1). Change "
+            "the item in the control file and run again.");
   EXPECT_EQ(fakes().calls, (std::vector<std::string>{"Read_Control_File(1)", "Setup_Run"}));
-  tables::Pattern_Tables(1).Fou = 0;
+  tables::Pattern_Tables(1).Ipr = 0;
 }
 
 TEST_F(RunRefinement, AMissingControlFileEndsTheProgramBeforeAnyListing) {

@@ -292,10 +292,10 @@ TEST_F(WholeJob, RutileAskingForAnOutputNotBuiltIsRefusedNamingIt) {
     const char* extra;
     const char* message;
   } cases[] = {
-      // Fou 6: the spin-density file.
-      {"spin-density file", 4, 14, "6", "",
-       " => Not available in this version: the spin-density file (Fou = 6 of pattern 1). Change the item in the "
-       "control file and run again."},
+      // Ipr -1 of a powder job: the intensity-contribution file.
+      {"intensity-contribution file", 4, 0, "-1", "",
+       " => Not available in this version: the intensity-contribution file (Ipr = -1 of pattern 1). Change the "
+       "item in the control file and run again."},
   };
   for (const auto& c : cases) {
     std::ofstream("rutile.pcr") << rutile_with(c.line, c.field, c.value, c.extra);

@@ -12,7 +12,7 @@
 #include "refinement/setup/stage_entries.h"
 #include "refinement/setup/tests/phase_support.h"
 #include "refinement/tables/job_controls.h"
-#include "refinement/tables/local_frame_records.h"
+#include "refinement/tables/orbital_model_records.h"
 #include "refinement/tables/phase_magnetic_groups.h"
 #include "refinement/tables/phase_symmetry_tables.h"
 
@@ -94,9 +94,9 @@ TEST_F(MagneticAtomTables, NuclearAndMagneticAtomsWithDensityDescriptions) {
   cu.Mag = 1;
   cu.Spc = 1;
   for (int i = 0; i < 7; ++i) cu.Value[static_cast<std::size_t>(19 + i)] = static_cast<float>(i + 1);
-  tables::Local_Frame_Records(1) = {};
-  tables::Local_Frame_Records(1).Exponents[0] = 4;
-  tables::Local_Frame_Records(1).Angle = 30.0f;
+  tables::Orbital_Model_Records(1) = {};
+  tables::Orbital_Model_Records(1).Radial_Ints[0] = 4;
+  tables::Orbital_Model_Records(1).Frame_Angle = 30.0f;
   size_occupations(p);
   setup::List_Magnetic_Atom_Tables(p);
   const std::vector<std::string> expected = {
@@ -137,11 +137,11 @@ TEST_F(MagneticAtomTables, MultipolarAtomFromReferenceAtomsAndSash) {
                           {{"Co1", "MULT", 0, 0, 0, 0.3f, 1.0f, 4}, {"Ni1", "SASH", 0.5f, 0.5f, 0.5f, 0.3f, 1.0f, 4}}, 10);
   auto& co = tables::Atom_Tables(1);
   co.Spc = 2;
-  auto& rec = tables::Local_Frame_Records(2);
+  auto& rec = tables::Orbital_Model_Records(2);
   rec = {};
-  rec.flag = -1;
-  rec.Reference = "Co1 O1 O2 O3   ";
-  rec.Exponents = {4, 4, 3, 4, 5, 6};
+  rec.Frame_By_Atoms = true;
+  rec.Frame_Atoms_Line = "Co1 O1 O2 O3   ";
+  rec.Radial_Ints = {4, 4, 3, 4, 5, 6};
   tables::Atom_Tables(2).Spc = 1;
   tables::SASH_Records[1] = {};
   tables::SASH_Records[1].Type = "klj";

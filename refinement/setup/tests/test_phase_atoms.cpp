@@ -153,8 +153,6 @@ TEST_F(PhaseAtoms, AtomsTheSetUpCannotTakeAreRefusedByName) {
     const char* what;
   };
   const std::vector<Case> cases = {
-      {{"Co1", "DIPO", 0, 0, 0, 0, 1}, 0, 0, 0, 0, "atom Co1: the orbital and multipole magnetic form factors (DIPO) are not built yet"},
-      {{"Mn1", "MPOL", 0, 0, 0, 0, 1}, 0, 0, 0, 0, "(MPOL) are not built yet"},
       {{"Fe2", "MFE3", 0, 0, 0, 0, 1}, 1, 3, 0, 0, "atom Fe2: Vek =   3 names no propagation vector of the phase (Nvk =   1)"},
       {{"Fe3", "FE", 0, 0, 0, 0, 1}, 0, 0, 0, 9, "atom Fe3: In =   0 or Fin =   9 outside the   4 operators"},
       {{"Fe4", "MFE3", 0, 0, 0, 0, 1}, 1, -2, 0, 0, "atom Fe4: Vek =  -2 names no propagation vector of the phase (Nvk =   1)"},
