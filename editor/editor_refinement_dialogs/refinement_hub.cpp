@@ -130,12 +130,6 @@ void phase_button(int button, int n) {
   }
 }
 
-// What the job-item controls showed at opening: OK keeps a Dum or Ias
-// outside their codes unless the user changed the controls.
-struct Loaded_Controls {
-  int others = 0;
-  bool bragg = false;
-};
 
 }  // namespace
 
@@ -220,10 +214,9 @@ void Edit_Refinement() {
   }
   if (j.Ias == 0) gk::field_put_radio(Ias_First);
   if (j.Ias == 1) gk::field_put_radio(Ias_Each);
-  Loaded_Controls loaded;
-  gk::field_get_option(Others, loaded.others);
-  gk::field_get_check(Bragg_Excluded, loaded.bragg);
-  gk::clear_error();
+  // A Dum outside its codes is kept at OK unless the user sets the list or
+  // the check box; an Ias outside them unless a radio is chosen.
+  bool dum_set = false;
   for (int p = npatt(); p >= 1; --p) Put_Refinement_Pattern_Page(p);
   if (npatt() == 0) Put_Refinement_Pattern_Page(0);
   Put_Refinement_Phase_Page(nph() == 0 ? 0 : 1);
@@ -245,6 +238,8 @@ void Edit_Refinement() {
       continue;
     }
     if (m.kind == gk::Message_Kind::Field_Changed) {
+      if (m.window == Dialog && m.value1 == m.value2 && (m.value1 == Others || m.value1 == Bragg_Excluded))
+        dum_set = true;
       if (m.window == Dialog && (m.value1 == Bragg_Excluded || m.value2 == Bragg_Excluded)) {
         bool ticked = false;
         gk::field_get_check(Bragg_Excluded, ticked);
@@ -289,8 +284,7 @@ void Edit_Refinement() {
       gk::field_get_option(Others, others);
       gk::field_get_check(Bragg_Excluded, bragg);
       gk::clear_error();
-      const bool changed = others != loaded.others || bragg != loaded.bragg;
-      if ((j.Dum >= 0 && j.Dum <= 3) || changed) {
+      if ((j.Dum >= 0 && j.Dum <= 3) || dum_set) {
         if (bragg) j.Dum = 3;
         else if (others >= 1) j.Dum = others - 1;
       }
