@@ -93,14 +93,20 @@ void move_slots_after_further(int phase, int old_furth, int new_furth) {
 void Edit_Propagation_Vectors(int n) {
   if (n < 1 || n > em::Max_Phases) return;
   auto& ph = em::Phase_Tables;
+  const bool minus_k = ph.Nvk_Negative(n).trimmed() == "Y";
+  const int c = std::clamp(std::abs(ph.Nvk(n)), 0, em::Max_Operators);
+  const int rows = minus_k ? c / 2 : c;
+  // The grid shows 50 vectors: a phase of more is not opened, so that OK
+  // cannot drop the others.
+  if (rows > Max_Vectors) {
+    messages::Show_Error("Phase " + std::to_string(n) + " has " + std::to_string(rows) +
+                         " propagation vectors: this dialog shows at most " + std::to_string(Max_Vectors));
+    return;
+  }
   if (!gk::dialog_load(Vector_Dialog)) return;
   gk::field_set_colours(Vector_Count, -1, Yellow);
   gk::field_set_range(Vector_Count, 0, Max_Vectors);
   gk::dialog_set_title("Propagation vectors: " + Phase_Tag(n));
-  const bool minus_k = ph.Nvk_Negative(n).trimmed() == "Y";
-  const int c = std::clamp(std::abs(ph.Nvk(n)), 0, em::Max_Operators);
-  // The rows shown: the vectors given, at most the grid's 50.
-  const int rows = std::min(minus_k ? c / 2 : c, Max_Vectors);
   if (rows != 0) {
     gk::field_put_int(Vector_Count, rows);
     if (minus_k) gk::field_put_check(Minus_K, true);
@@ -165,6 +171,12 @@ void Edit_Further_Params(int phase, int pattern) {
   if (phase < 1 || phase > em::Max_Phases || pattern < 1 || pattern > em::Max_Patterns) return;
   auto& ph = em::Phase_Tables;
   auto& pp = em::Phase_Pattern_Tables;
+  // The grid shows 100 parameters: a phase of more is not opened.
+  if (ph.Furth(phase) > Max_Further) {
+    messages::Show_Error("Phase " + std::to_string(phase) + " has " + std::to_string(ph.Furth(phase)) +
+                         " further parameters: this dialog shows at most " + std::to_string(Max_Further));
+    return;
+  }
   if (!gk::dialog_load(Further_Dialog)) return;
   gk::field_set_colours(Further_Count, -1, Yellow);
   gk::field_set_range(Further_Count, 0, Max_Further);

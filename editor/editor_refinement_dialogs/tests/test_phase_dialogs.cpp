@@ -133,3 +133,37 @@ TEST_F(Dialogs, FurtherParametersMoveTheSpecialReflectionSlots) {
   EXPECT_EQ(ph().Spec_Slot_Base(1), 98);
   EXPECT_FLOAT_EQ(pp().Phase_Param_Value(1, 99, 1), 7.0f);
 }
+
+TEST_F(Dialogs, PhasesBeyondTheGridsAreNotOpened) {
+  // 51 vectors, 51 with -k (count 102), 101 further parameters: the message,
+  // no dialog, the model as it was.
+  const struct {
+    int nvk;
+    const char* minus_k;
+    int furth;
+    const char* message;
+  } cases[] = {
+      {51, "N", 0, "Phase 1 has 51 propagation vectors: this dialog shows at most 50"},
+      {102, "Y", 0, "Phase 1 has 51 propagation vectors: this dialog shows at most 50"},
+      {0, "N", 101, "Phase 1 has 101 further parameters: this dialog shows at most 100"},
+  };
+  for (const auto& k : cases) {
+    SetUp();
+    ph().Nvk(1) = k.nvk;
+    ph().Nvk_Negative(1) = k.minus_k;
+    ph().Furth(1) = k.furth;
+    play("expect-box \"Error Message\" \"" + std::string(k.message) + "\"\nanswer-box ok\n", [&k] {
+      if (k.furth != 0) rd::Edit_Further_Params(1, 1);
+      else rd::Edit_Propagation_Vectors(1);
+    });
+    EXPECT_TRUE(views.empty());
+    EXPECT_EQ(ph().Nvk(1), k.nvk);
+    EXPECT_EQ(ph().Furth(1), k.furth);
+  }
+  // 50 vectors with -k open.
+  SetUp();
+  ph().Nvk(1) = 100;
+  ph().Nvk_Negative(1) = "Y";
+  play("expect-rows 170 1349 50\npress 170 1\n", [] { rd::Edit_Propagation_Vectors(1); });
+  EXPECT_EQ(ph().Nvk(1), 100);
+}
