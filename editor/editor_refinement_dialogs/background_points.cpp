@@ -83,6 +83,10 @@ void import_file(Points_State& s) {
     messages::Show_Error(f.message);
     return;
   }
+  if (f.points.empty()) {
+    messages::Show_Error("The background file " + path + " holds no background points: nothing is imported");
+    return;
+  }
   const int n = static_cast<int>(f.points.size());
   s.codes.clear();
   for (const auto& pt : f.points) s.codes.push_back(pt.code);

@@ -249,14 +249,21 @@ void Edit_Refinement() {
       continue;
     }
     if (m.kind != gk::Message_Kind::Push_Button) continue;
+    // A dialog opened from a page switches the notifications off as it
+    // closes: this dialog wants them on again.
+    const auto back_here = [] {
+      gk::dialog_select(Dialog);
+      gk::enable_messages(gk::Message_Kind::Field_Changed, true);
+      gk::enable_messages(gk::Message_Kind::Tab_Changed, true);
+    };
     if (const int p = pattern_of_page(m.window); p != 0) {
       pattern_button(m.value1, p);
-      gk::dialog_select(Dialog);
+      back_here();
       continue;
     }
     if (const int n = phase_of_page(m.window); n != 0) {
       phase_button(m.value1, n);
-      gk::dialog_select(Dialog);
+      back_here();
       continue;
     }
     if (m.window != Dialog) continue;

@@ -89,9 +89,12 @@ press 104 1
 TEST_F(Hub, DumThreeUntickedAndCodesOutsideTheirRange) {
   job_of(1, 1);
   job().Dum = 3;
+  // A dialog opened from a page and closed leaves the box working.
   play(R"S(
 expect-check 104 1059 on
 expect-state 104 1041 disabled
+press 124 1126
+press 132 2
 check 104 1059 off
 expect-state 104 1041 enabled
 choose-option 104 1041 3

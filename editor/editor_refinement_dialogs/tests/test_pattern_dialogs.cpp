@@ -348,15 +348,21 @@ TEST_F(Points, ImportFillsTheGridAndTheModelChangesAtOk) {
   }
 }
 
-TEST_F(Points, MoreThan277PointsAreRefused) {
+TEST_F(Points, FilesThatGiveNoUsablePointsAreRefused) {
   set_nba(3);
   stored(3);
   std::string text = "! Position      Background_value\n";
   for (int i = 1; i <= 278; ++i) text += std::to_string(10 + i) + ".0 " + std::to_string(100 + i) + ".0\n";
   write_file(dir / "big.bgr", text);
   const std::string file = (dir / "big.bgr").string();
+  write_file(dir / "empty.bgr", "! Position      Background_value\n\n");
+  const std::string empty = (dir / "empty.bgr").string();
   play("press 127 1506\nanswer-file \"" + file + "\"\nexpect-box \"Error Message\" \"The background file " + file +
            " holds more than 277 points (the 278th is on line 279): nothing is imported\"\nanswer-box ok\n"
+           "expect-rows 127 1201 3\n"
+           "press 127 1506\nanswer-file \"" + empty + "\"\nexpect-box \"Error Message\" \"The background file " + empty +
+           " holds no background points: nothing is imported\"\nanswer-box ok\n"
+           "press 127 1506\nanswer-file \"" + (dir / "none.bgr").string() + "\"\nexpect-box \"Error Message\"\nanswer-box ok\n"
            "expect-rows 127 1201 3\npress 127 1\n",
        points);
   EXPECT_EQ(nba(), 3);
