@@ -1,11 +1,12 @@
-// The Refinement Information dialog of the editor, the hub of the profile side. Each opens from the main window with no
-// arguments and returns to its loop. Not built yet: each entry point
-// shows that it is not built and returns.
-// Uses: the message windows.
+// The editor's Refinement Information dialog and the dialogs its pattern and
+// phase pages open (background points and definition, instrument,
+// micro-absorption, propagation vectors, further parameters), the
+// background-file reader, and their resources
+// (refinement_dialogs_resources()).
 #pragma once
-
-namespace qv::editor_refinement_dialogs {
-
-void Edit_Refinement();
-
-}  // namespace qv::editor_refinement_dialogs
+#include "editor/editor_refinement_dialogs/background_file.h"
+#include "editor/editor_refinement_dialogs/dialog_cells.h"
+#include "editor/editor_refinement_dialogs/pattern_dialogs.h"
+#include "editor/editor_refinement_dialogs/phase_dialogs.h"
+#include "editor/editor_refinement_dialogs/refinement_hub.h"
+#include "editor/editor_refinement_dialogs/resources.h"

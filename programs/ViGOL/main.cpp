@@ -1,7 +1,9 @@
 // ViGOL: the control-file editor. On screen through the Qt backend when a
 // display is there, headless otherwise (GUIKIT_BACKEND decides when set);
 // `ViGOL [control file]`.
+#include "editor/editor_atom_dialogs/resources.h"
 #include "editor/editor_pattern_phase_dialogs/resources.h"
+#include "editor/editor_refinement_dialogs/resources.h"
 #include "editor/editor_shell/editor_main.h"
 #include "platform/guikit_qt/qt_backend.h"
 #include "platform/guikit_qt/start_up.h"
@@ -9,13 +11,32 @@
 
 const qv::guikit::Resource_Set& vigol_resources();
 
+namespace {
+
+// The program's own resources followed by those of the dialog folders.
+const qv::guikit::Resource_Set& all_resources() {
+  static const qv::guikit::Resource_Set set = [] {
+    qv::guikit::Resource_Set s = qv::editor_pattern_phase_dialogs::With_Pattern_Phase_Dialogs(vigol_resources());
+    const auto append = [](auto& to, const auto& from) { to.insert(to.end(), from.begin(), from.end()); };
+    for (const qv::guikit::Resource_Set* own : {&atom_dialogs_resources(), &refinement_dialogs_resources()}) {
+      append(s.dialogs, own->dialogs);
+      append(s.menus, own->menus);
+      append(s.toolbars, own->toolbars);
+      append(s.bitmaps, own->bitmaps);
+      append(s.strings, own->strings);
+      s.source_text += "\n" + own->source_text;
+    }
+    return s;
+  }();
+  return set;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   // Qt takes its own options off the command line first. Without a display
   // and without a script the editor has nothing to do and says so.
-  // The program's own resources and those of the dialog folders.
-  static const qv::guikit::Resource_Set resources =
-      qv::editor_pattern_phase_dialogs::With_Pattern_Phase_Dialogs(vigol_resources());
-  const int status = qv::guikit_qt::initialise(resources, argc, argv, false);
+  const int status = qv::guikit_qt::initialise(all_resources(), argc, argv, false);
   if (status >= 0) return status;
   qv::runtime::Set_Command_Arguments(argc, argv);
   const int result = qv::editor_shell::Control_File_Editor_Main();

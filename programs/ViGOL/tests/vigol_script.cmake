@@ -1,10 +1,12 @@
 # One window script of ViGOL in a fresh folder with HOME, QUORVANE and a
 # copy of a job in it:
 #   cmake -DPROGRAM=<ViGOL> -DWORK=<scratch> -DSCRIPT=<file> -DJOB=<job.pcr>
-#         -DBACKEND=headless|qt [-DSHOWN=<caption>] -P vigol_script.cmake
+#         -DBACKEND=headless|qt [-DSHOWN=<caption>] [-DEXPECT_IN_JOB=<text>|<text>...] -P vigol_script.cmake
 # The program is started without a shell on the copied job. It must end
 # with status 0, and its transcript must name the backend and show the
-# dialog captioned SHOWN (General Information unless given).
+# dialog captioned SHOWN (General Information unless given); with
+# EXPECT_IN_JOB the job file, saved by the script, must hold each of those
+# texts.
 cmake_minimum_required(VERSION 3.25)
 get_filename_component(case ${SCRIPT} NAME_WE)
 set(dir ${WORK}/${BACKEND}/${case})
@@ -42,4 +44,14 @@ if(NOT text MATCHES "${SHOWN}")
 endif()
 if(NOT EXISTS ${dir}/home/.zqs/vigol.set)
   message(FATAL_ERROR "the settings file was not written at exit")
+endif()
+if(DEFINED EXPECT_IN_JOB)
+  file(READ ${dir}/${job_name}.pcr saved)
+  string(REPLACE "|" ";" wanted "${EXPECT_IN_JOB}")
+  foreach(w IN LISTS wanted)
+    string(FIND "${saved}" "${w}" at)
+    if(at EQUAL -1)
+      message(FATAL_ERROR "the saved job does not hold '${w}':\n${saved}")
+    endif()
+  endforeach()
 endif()
