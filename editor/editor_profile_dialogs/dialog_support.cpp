@@ -22,8 +22,14 @@ gk::Message Next_Message() {
 }
 
 std::string Dialog_Title(std::string_view head, int phase, int pattern, std::string_view gap) {
-  return std::string(head) + "Phase " + runtime::Format_Text("(i2,2x)", {phase}) + std::string(gap) + "Pattern " +
-         runtime::Format_Text("(i1,1x)", {pattern});
+  // Each number in a field of its own, blank after the digits.
+  const auto field = [](std::string_view format, int v, std::size_t width) {
+    std::string s = runtime::Format_Text(format, {v});
+    s.resize(width, ' ');
+    return s;
+  };
+  return std::string(head) + "Phase " + field("(i2)", phase, 4) + std::string(gap) + "Pattern " +
+         field("(i1)", pattern, 2);
 }
 
 gk::Field_State State(bool on) { return on ? gk::Field_State::Enabled : gk::Field_State::Disabled; }
