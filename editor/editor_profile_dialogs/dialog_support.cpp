@@ -1,7 +1,11 @@
 #include "editor/editor_profile_dialogs/dialog_support.h"
 
+#include <string>
+
 #include "editor/editor_code_cells/code_cells.h"
+#include "editor/editor_model/model_limits.h"
 #include "editor/editor_model/phase_pattern_tables.h"
+#include "library/messages/message_windows.h"
 #include "editor/editor_settings/shell_state.h"
 #include "platform/guikit/controls.h"
 #include "platform/guikit/dialogs.h"
@@ -33,6 +37,14 @@ std::string Dialog_Title(std::string_view head, int phase, int pattern, std::str
 }
 
 gk::Field_State State(bool on) { return on ? gk::Field_State::Enabled : gk::Field_State::Disabled; }
+
+bool In_Model(int phase, int pattern) {
+  if (phase >= 1 && phase <= editor_model::Max_Phases && pattern >= 1 && pattern <= editor_model::Max_Patterns)
+    return true;
+  messages::Show_Error("Phase " + std::to_string(phase) + " of pattern " + std::to_string(pattern) +
+                       " is outside the editor's model (16 phases, 7 patterns)");
+  return false;
+}
 
 float& Value(int phase, int k, int pattern) {
   return editor_model::Phase_Pattern_Tables.Phase_Param_Value(phase, k, pattern);

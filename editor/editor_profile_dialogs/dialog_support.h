@@ -13,6 +13,8 @@ guikit::Message Next_Message();
 // "<head>Phase " + phase as (i2,2x) + <gap> + "Pattern " + pattern as (i1,1x).
 std::string Dialog_Title(std::string_view head, int phase, int pattern, std::string_view gap);
 guikit::Field_State State(bool on);
+// False, with a message, for a phase or pattern outside the model's slots.
+bool In_Model(int phase, int pattern);
 
 // The value and codeword of slot k of the phase in the pattern.
 float& Value(int phase, int k, int pattern);

@@ -313,6 +313,7 @@ void field_changed(const gk::Message& m, Layout& l) {
 }  // namespace
 
 void Edit_Profile_Params(int phase, int pattern) {
+  if (!In_Model(phase, pattern)) return;
   Layout l;
   l.p = phase;
   l.n = pattern;

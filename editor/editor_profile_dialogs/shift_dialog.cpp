@@ -204,6 +204,7 @@ void field_changed(const gk::Message& m) {
 }  // namespace
 
 void Edit_Hkl_Shifts(int phase, int pattern) {
+  if (!In_Model(phase, pattern)) return;
   gk::dialog_load(Dialog);
   gk::dialog_set_title(Dialog_Title("HKL Shifts: ", phase, pattern, " "));
   gk::grid_set_row_label(Shift_Grid, 1, "Coefficents");
