@@ -188,3 +188,32 @@ TEST(SavedFiles, ReadByTheRefinementAsTheDialogsLeftThem) {
   }
   fs::current_path(top);
 }
+
+// The example job with the refine box of W cleared in the profile dialog
+// and saved over itself; main_road.cmake then lists its codes and runs the
+// refinement program on it.
+TEST(MainRoad, WFixedInTheProfileDialog) {
+  const fs::path dir = fs::current_path() / "scratch_main_road";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const fs::path example = fs::path(QV_SOURCE_DIR) / "examples" / "rutile";
+  fs::copy_file(example / "rutile.dat", dir / "rutile.dat");
+  fs::copy_file(example / "rutile.pcr", dir / "rutile.pcr");
+  const fs::path top = fs::current_path();
+  fs::current_path(dir);
+  ASSERT_TRUE(load("rutile.pcr"));
+  ASSERT_NE(C(5), 0.0f);
+  qv::guikit_session::test::Harness h(pd::Profile_Dialog_Resources());
+  ASSERT_TRUE(h.load_script("expect-cell 143 1381 5 1 \"0.135000\"\ncheck-cell 143 1381 6 1 off\npress 200 1\n"))
+      << h.report();
+  pd::Edit_Profile_Params(1, 1);
+  EXPECT_TRUE(h.passed()) << h.report();
+  EXPECT_EQ(C(5), 0.0f);
+  // The job numbers its codes itself (Aut 1 on the job line): with the
+  // user's numbers kept, W's number would leave a hole that the refinement
+  // refuses.
+  em::Job_Controls.Aut = true;
+  std::string why;
+  EXPECT_TRUE(save("rutile.pcr", why)) << why;
+  fs::current_path(top);
+}
