@@ -230,7 +230,7 @@ TEST_F(Shifts, UndefinedTermKeepsTheDialogOpen) {
   V(71) = 3.0f;
   edit(R"(
 set-cell 261 1412 3 1 "7"
-set-cell 261 1412 5 1 ""
+set-cell 261 1412 5 1 "n/a"
 press 199 1
 expect-box "Error Message" "Some Cells are undefined"
 answer-box ok
@@ -253,4 +253,22 @@ TEST_F(Shifts, UnknownModelAndCancelAfterRefineAll) {
   edit("press 199 1343\npress 199 1\nexpect-box \"Error Message\" \"Some cells are undefined in axis vector\"\nanswer-box ok\npress 199 2\n");
   EXPECT_EQ(C(39), 0.0f);
   EXPECT_EQ(ph.ModS(1), -1);
+}
+
+// With the shift block on but no model, the pages stay closed until the box
+// is cleared and ticked again.
+TEST_F(Shifts, NoModelReopensThroughTheBox) {
+  em::Phase_Tables.ModS(1) = 0;
+  edit(R"(
+expect-state 199 1204 disabled
+expect-state 199 1259 enabled
+check 199 1386 off
+expect-state 199 1259 disabled
+check 199 1386 on
+expect-state 199 1204 enabled
+expect-state 130 1260 enabled
+select-tab 199 1204 207
+press 199 2
+)");
+  EXPECT_EQ(em::Phase_Tables.ModS(1), 0);
 }
