@@ -19,8 +19,9 @@ void Put_Refinement_Phase_Page(int n);
 
 // The dialogs of a phase for one pattern that the phase pages open: the
 // profile parameters, the integrated intensities (|Irf| 4), the size and
-// strain, the hkl shifts. They live above this folder; the program installs
-// them. A button whose routine is not installed says that it is not built.
+// strain, the hkl shifts: the program installs them (ViGOL those of
+// editor/editor_profile_dialogs). A button whose routine is not installed
+// says that it is not built.
 struct Profile_Dialogs {
   std::function<void(int phase, int pattern)> Edit_Profile_Params;
   std::function<void(int phase, int pattern)> Edit_Integrated_Intensities;

@@ -8,5 +8,6 @@
 #include "library/pcr_rules/cell_rules.h"
 #include "library/pcr_rules/codewords.h"
 #include "library/pcr_rules/digit_codes.h"
+#include "library/pcr_rules/laue_terms.h"
 #include "library/pcr_rules/line_rules.h"
 #include "library/pcr_rules/site_constraints.h"

@@ -3,6 +3,8 @@
 // `ViGOL [control file]`.
 #include "editor/editor_atom_dialogs/resources.h"
 #include "editor/editor_pattern_phase_dialogs/resources.h"
+#include "editor/editor_profile_dialogs/editor_profile_dialogs.h"
+#include "editor/editor_refinement_dialogs/refinement_hub.h"
 #include "editor/editor_refinement_dialogs/resources.h"
 #include "editor/editor_shell/editor_main.h"
 #include "platform/guikit_qt/qt_backend.h"
@@ -16,7 +18,8 @@ namespace {
 // The program's own resources followed by those of the dialog folders.
 const qv::guikit::Resource_Set& all_resources() {
   static const qv::guikit::Resource_Set set = [] {
-    qv::guikit::Resource_Set s = qv::editor_pattern_phase_dialogs::With_Pattern_Phase_Dialogs(vigol_resources());
+    qv::guikit::Resource_Set s = qv::editor_profile_dialogs::With_Profile_Dialogs(
+        qv::editor_pattern_phase_dialogs::With_Pattern_Phase_Dialogs(vigol_resources()));
     const auto append = [](auto& to, const auto& from) { to.insert(to.end(), from.begin(), from.end()); };
     for (const qv::guikit::Resource_Set* own : {&atom_dialogs_resources(), &refinement_dialogs_resources()}) {
       append(s.dialogs, own->dialogs);
@@ -39,6 +42,11 @@ int main(int argc, char** argv) {
   const int status = qv::guikit_qt::initialise(all_resources(), argc, argv, false);
   if (status >= 0) return status;
   qv::runtime::Set_Command_Arguments(argc, argv);
+  // The phase pages of the Refinement Information dialog open the profile
+  // side's dialogs.
+  qv::editor_refinement_dialogs::Install_Profile_Dialogs(
+      {qv::editor_profile_dialogs::Edit_Profile_Params, qv::editor_profile_dialogs::Edit_Integrated_Intensities,
+       qv::editor_profile_dialogs::Edit_Size_Strain, qv::editor_profile_dialogs::Edit_Hkl_Shifts});
   const int result = qv::editor_shell::Control_File_Editor_Main();
   qv::guikit_qt::stop_qt();
   return result;

@@ -1,0 +1,61 @@
+# The example job with W fixed through the profile dialog, then its codes
+# and a refinement run on it:
+#   cmake -DTEST_PROGRAM=<saved-files test> -DPCR_TOOL=<pcr_tool> -DZQ2K=<zq2k>
+#         -DWORK=<its test_output folder> -P main_road.cmake
+# Programs are started without a shell (execute_process).
+cmake_minimum_required(VERSION 3.25)
+# A folder of its own: the test program's own entry may run at the same time.
+set(run ${WORK}/main_road_run)
+set(dir ${run}/scratch_main_road)
+file(MAKE_DIRECTORY ${run})
+execute_process(COMMAND ${TEST_PROGRAM} --gtest_filter=MainRoad.* WORKING_DIRECTORY ${run}
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "the dialog and save failed:\n${out}")
+endif()
+execute_process(COMMAND ${PCR_TOOL} codes rutile.pcr WORKING_DIRECTORY ${dir}
+                RESULT_VARIABLE rc OUTPUT_VARIABLE codes ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "pcr_tool codes failed (${rc}): ${err}")
+endif()
+# W is slot 5 of the phase in the pattern: no longer refined.
+if(codes MATCHES "phase  1 pattern  1 slot    5 ")
+  message(FATAL_ERROR "W is still refined:\n${codes}")
+endif()
+if(NOT codes MATCHES "phase  1 pattern  1 slot    4 ")
+  message(FATAL_ERROR "V is no longer refined:\n${codes}")
+endif()
+execute_process(COMMAND ${ZQ2K} rutile rutile.dat run.log WORKING_DIRECTORY ${dir}
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "zq2k failed (${rc}):\n${out}\n${err}")
+endif()
+# The run rewrites the control file: 13 refined parameters, W as it was.
+file(STRINGS ${dir}/rutile.pcr lines)
+set(count "")
+set(w "")
+set(next_is_uvw FALSE)
+foreach(line IN LISTS lines)
+  if(line MATCHES "^ *([0-9]+) +!Number of refined parameters")
+    set(count ${CMAKE_MATCH_1})
+  endif()
+  if(next_is_uvw)
+    string(REGEX MATCH "^ *[-0-9.]+ +[-0-9.]+ +([-0-9.]+)" m "${line}")
+    set(w ${CMAKE_MATCH_1})
+    set(next_is_uvw FALSE)
+  endif()
+  if(line MATCHES "^!       U         V          W")
+    set(next_is_uvw TRUE)
+  endif()
+endforeach()
+if(NOT count STREQUAL "13")
+  message(FATAL_ERROR "the rewritten file lists '${count}' refined parameters, not 13")
+endif()
+if(NOT w MATCHES "^0\\.1350")
+  message(FATAL_ERROR "W in the rewritten file is '${w}', not 0.1350")
+endif()
+file(READ ${dir}/rutile.out listing)
+if(NOT listing MATCHES "Number of Least-Squares parameters varied: +13\n")
+  message(FATAL_ERROR "the run does not vary 13 parameters (rutile.out)")
+endif()
+message(STATUS "13 refined parameters, W ${w}")
