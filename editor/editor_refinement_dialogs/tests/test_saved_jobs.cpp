@@ -5,7 +5,7 @@
 #include <regex>
 
 #include "editor/editor_refinement_dialogs/tests/dialog_fixture.h"
-#include "editor/editor_refinement_dialogs/tests/saved_job.h"
+#include "editor/editor_atom_dialogs/tests/saved_job.h"
 
 using namespace refinement_test;
 namespace fs = std::filesystem;
