@@ -127,6 +127,9 @@ TEST(IntensitySummary, FactorsFollowTheirFormulas) {
 
 TEST(IntensitySummary, FinalOutputBlocksAndLists) {
   job(0);
+  // A file code of its own: the tests of this file run at the same time in
+  // one directory, and the others remove their own bad-reflection files.
+  tables::Run_File_Names.File_Code() = "scratch_summary_final";
   tables::Pattern_Tables(1).Prf = 0;
   runtime::Connect_Unit_To_Memory(7);
   runtime::Connect_Unit_To_Memory(8);
@@ -157,9 +160,9 @@ TEST(IntensitySummary, FinalOutputBlocksAndLists) {
   runtime::Close_Unit(7);
   runtime::Close_Unit(8);
   // The bad reflections: every used row with D > 0.6 D_max (D_max 0 here).
-  const std::string bad = file_text("scratch_summary_bad_refl.hkl");
+  const std::string bad = file_text("scratch_summary_final_bad_refl.hkl");
   EXPECT_EQ(bad.substr(0, 63), "  LIST OF REFLECTIONS WITH DELTA/SIGMA > 0.60*max(DELTA/SIGMA)\n");
-  std::remove("scratch_summary_bad_refl.hkl");
+  std::remove("scratch_summary_final_bad_refl.hkl");
   ii_test::Release();
 }
 
