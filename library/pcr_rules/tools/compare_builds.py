@@ -24,11 +24,10 @@ from pathlib import Path
 
 FIXTURE_DIRS = ["roundtrip", "phases", "codes", "codes_errors"]
 LISTINGS = {".out", ".sum", ".log"}
-# Dates and times as the listings write them: 28/12/2026, 2026-12-28,
-# 05:42:17, "Date:", "Time:", and the elapsed CPU time of a run.
-DATE_TIME = re.compile(r"\d{1,2}[/-]\d{1,2}[/-]\d{2,4}|\d{4}-\d{2}-\d{2}|\d{1,2}:\d{2}:\d{2}|"
-                       r"[Dd]ate|[Tt]ime|CPU|seconds|minutes|[Jj]an|[Ff]eb|[Mm]ar|[Aa]pr|[Mm]ay|[Jj]un|[Jj]ul|"
-                       r"[Aa]ug|[Ss]ep|[Oo]ct|[Nn]ov|[Dd]ec")
+# Lines with a date or a clock time as the listings write them (28/12/2026,
+# 2026-12-28, 05:42:17.848) and the CPU time of a run with its minutes.
+DATE_TIME = re.compile(r"\b\d{1,2}/\d{1,2}/\d{4}\b|\b\d{4}-\d{2}-\d{2}\b|\b\d{1,2}:\d{2}:\d{2}|CPU Time:|"
+                       r"^\W*\s+[\d.]+ minutes\s*$")
 
 
 def run(argv, cwd):
