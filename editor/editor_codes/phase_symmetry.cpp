@@ -80,7 +80,7 @@ void constrain_atom(int u, int j, const Atom_Range& r, const Phase_Command_State
   const std::string_view label = Atom_Tables.Atom_Label(j).view();
   if (nt == -2 || nt == -5) {
     std::array<float, 6> betas{}, codes{};
-    pcr_rules::Biso_To_Betas(em::Phase_Cell(u), v[4], c[4], betas, codes);
+    em::Editor_Biso_To_Betas(u, v[4], c[4], betas, codes);
     std::copy(betas.begin(), betas.end(), v + 13);
     std::copy(codes.begin(), codes.end(), c + 13);
     nt = -nt;
@@ -166,13 +166,13 @@ void constrain_atom(int u, int j, const Atom_Range& r, const Phase_Command_State
   }
 
   std::array<float, 3> pos{c[1], c[2], c[3]};
-  pcr_rules::Get_atompos_ctr(x, spg, lcode(), pos, &stab, unit);
+  em::Editor_Get_Atompos_Ctr(x, spg, lcode(), pos, &stab, unit);
   std::copy(pos.begin(), pos.end(), c + 1);
   if (has_betas(nt)) {
     std::array<float, 6> betas, codes;
     std::copy(v + 13, v + 19, betas.begin());
     std::copy(c + 13, c + 19, codes.begin());
-    pcr_rules::get_atombet_ctr(x, betas, spg, lcode(), codes, &stab, unit);
+    em::Editor_Get_Atombet_Ctr(x, betas, spg, lcode(), codes, &stab, unit);
     std::copy(betas.begin(), betas.end(), v + 13);
     std::copy(codes.begin(), codes.end(), c + 13);
   }

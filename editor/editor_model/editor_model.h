@@ -22,6 +22,7 @@
 #include "editor/editor_model/phase_operations.h"
 #include "editor/editor_model/phase_pattern_tables.h"
 #include "editor/editor_model/phase_tables.h"
+#include "editor/editor_model/control_rules.h"
 #include "editor/editor_model/profile_widths.h"
 #include "editor/editor_model/run_clock.h"
 #include "editor/editor_model/run_files.h"

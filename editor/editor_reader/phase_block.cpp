@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "editor/editor_model/allocation.h"
+#include "editor/editor_model/control_rules.h"
 #include "editor/editor_model/atom_tables.h"
 #include "editor/editor_model/dynamic_tables.h"
 #include "editor/editor_model/job_tables.h"
@@ -22,8 +23,6 @@
 #include "editor/editor_reader/pattern_block.h"
 #include "editor/editor_reader/reader_io.h"
 #include "library/kvectors/propagation_group.h"
-#include "library/pcr_rules/cell_rules.h"
-#include "library/pcr_rules/digit_codes.h"
 #include "library/pcr_rules/line_rules.h"
 #include "library/structure/reflections.h"
 #include "library/text/findfmt.h"
@@ -381,42 +380,14 @@ float length2(const Block& b, float h, float k, float l) {
   return b.v(6) * h * h + b.v(7) * k * k + b.v(8) * l * l + b.v(9) * k * l + b.v(10) * h * l + b.v(11) * h * k;
 }
 
-// The cell constraints of the phase's Laue class on the work cell and on
-// codes 6 to 11 of (phase, pattern), the phase's cell record the first time,
-// and the metric A..F in Work_Cell_Metric. A cell that forms no cell record
-// is a reading error naming the phase and pattern.
+// The cell constraints of the phase's Laue class (the shared rule); a cell
+// that forms no cell record is a reading error naming the phase and pattern.
 bool apply_cell_constraints(const Block& b) {
+  if (editor_model::Editor_Apply_Cell_Constraints(b.ph, b.n)) return true;
   auto& w = editor_model::Job_Tables.Work_Cell;
-  std::array<float, 6> cell{}, codes{}, m{};
-  for (int k = 0; k < 6; ++k) {
-    cell[static_cast<std::size_t>(k)] = w(k + 1);
-    codes[static_cast<std::size_t>(k)] = b.c(6 + k);
-  }
-  cell::Cell_Type record;
-  const bool formed = pcr_rules::Apply_Cell_Rule(Phase_Tables.Laue(b.ph),
-                                                 editor_model::Phase_Space_Group(b.ph).Setting_Choice.view(), cell,
-                                                 codes, record, m);
-  for (int k = 0; k < 6; ++k) {
-    w(k + 1) = cell[static_cast<std::size_t>(k)];
-    b.c(6 + k) = codes[static_cast<std::size_t>(k)];
-  }
-  if (!formed) {
-    store_error({format_line("(a,6f10.4,a,i3,a,i3)", {" Bad cell parameters", cell[0], cell[1], cell[2], cell[3],
-                                                      cell[4], cell[5], " for phase", b.ph, " and pattern", b.n})});
-    return false;
-  }
-  auto& q = editor_model::Job_Tables.Work_Cell_Metric;
-  q(1, 1) = m[0];
-  q(2, 2) = m[1];
-  q(3, 3) = m[2];
-  q(2, 3) = m[3];  // D
-  q(1, 3) = m[4];  // E
-  q(1, 2) = m[5];  // F
-  if (!Phase_Tables.Phase_Cell_Stored(b.ph)) {
-    editor_model::Phase_Cell(b.ph) = record;
-    Phase_Tables.Phase_Cell_Stored(b.ph) = true;
-  }
-  return true;
+  store_error({format_line("(a,6f10.4,a,i3,a,i3)", {" Bad cell parameters", w(1), w(2), w(3), w(4), w(5), w(6),
+                                                    " for phase", b.ph, " and pattern", b.n})});
+  return false;
 }
 
 bool close_block(const Block& b) {
@@ -577,7 +548,7 @@ void layer_coordinates_to_fractions(int i) {
   const bool rigid = std::abs(ph.Jbt(i)) == 4;
   for (int k = first + 1; k <= first + ph.Nat(i) && k <= editor_model::Max_Atoms; ++k) {
     if (rigid) {
-      if (pcr_rules::Is_Flag_One(at.Atom_Label(k).view())) at.Atom_Param_Value(11 + axis, k) /= len;
+      if (editor_model::Editor_Find_Digit_Code_Alt(at.Atom_Label(k).view())) at.Atom_Param_Value(11 + axis, k) /= len;
     } else {
       at.Atom_Param_Value(axis, k) /= len;
     }

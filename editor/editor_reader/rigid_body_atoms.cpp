@@ -12,7 +12,7 @@
 #include "editor/editor_reader/atom_support.h"
 #include "editor/editor_reader/reader_io.h"
 #include "library/math/math3d.h"
-#include "library/pcr_rules/digit_codes.h"
+#include "editor/editor_model/control_rules.h"
 #include "library/text/findfmt.h"
 
 namespace qv::editor_reader {
@@ -71,8 +71,8 @@ void Read_Rigid_Body_Atoms(int i, int nat, int first) {
       return;
     take_atom_comment(k);
     const editor_model::Text<7> word(at.Atom_Label(k).view());
-    const bool plain = pcr_rules::Is_Zero_Code(word.view());
-    const bool one = !plain && pcr_rules::Is_Flag_One(word.view());
+    const bool plain = editor_model::Editor_Find_Digit_Code(word.view());
+    const bool one = !plain && editor_model::Editor_Find_Digit_Code_Alt(word.view());
     if (plain) {
       at.N_type(k) = static_cast<int>(std::lround(atom_value(k, 6)));
       if (!read_atom_run_using(k, 1, 6, 5, true)) return;

@@ -14,7 +14,7 @@
 #include "editor/editor_model/phase_tables.h"
 #include "editor/editor_writer/write_control_file.h"
 #include "editor/editor_writer/writer_blocks.h"
-#include "library/pcr_rules/digit_codes.h"
+#include "editor/editor_model/control_rules.h"
 #include "library/pcr_rules/line_rules.h"
 
 namespace qv::editor_writer {
@@ -174,9 +174,9 @@ void write_rigid_body_atoms(Editor_Lines& out, int i, int first) {
   for (int k = first + 1; k <= first + Phase_Tables.Nat(i); ++k) {
     const std::string_view label = Atom_Tables.Atom_Label(k).view();
     // The reader's order of the two tests (no label passes both).
-    if (pcr_rules::Is_Zero_Code(label))
+    if (editor_model::Editor_Find_Digit_Code(label))
       write_plain(out, k);
-    else if (pcr_rules::Is_Flag_One(label))
+    else if (editor_model::Editor_Find_Digit_Code_Alt(label))
       write_head(out, i, k);
     else
       write_member(out, k);
