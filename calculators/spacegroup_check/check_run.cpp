@@ -137,7 +137,9 @@ std::string group_line(const Accepted_Group& g, bool powder, float merit) {
 bool build_group(int record, symmetry::SpaceGroup_Type& group) {
   const auto* row = sg_tables::setting_row(record);
   if (row == nullptr) return false;
-  const std::string hall = trimmed(row->Hall_Symbol.view().substr(0, 15));
+  // The whole Hall symbol: its first 15 characters, which the listing
+  // shows, cut the change of basis of "P 32 2c (0 0 -1)" and "P 64 2c (0 0 -1)".
+  const std::string hall = trimmed(row->Hall_Symbol.view());
   symmetry::Set_SpaceGroup(hall, group, std::nullopt, std::nullopt, std::nullopt, true);
   return !symmetry::Symmetry_Error_State.flag;
 }
