@@ -343,7 +343,8 @@ void Prefill_Check_Fields() {
     if (entry == 0) {
       std::string v;
       Read_Cif_Named_Item(lines, "symmetry", v);
-      const std::string low = trimmed(text::Lower_Case(v));
+      // Compared as written: "Monoclinic" is no lower-case name.
+      const std::string low = trimmed(v);
       if (low == "monoclinic") entry = 1;
       else if (low == "orthorhombic") entry = 2;
       else if (low == "tetragonal") entry = 3;

@@ -152,7 +152,8 @@ void Get_Check_Fields() {
   guikit::dialog_select(Check_Dialog);
   s.code = trimmed(field_text(F_Code, 40));
   s.title = trimmed(field_text(F_Title, 80));
-  const std::string cell_text = field_text(F_Cell, 80);
+  // 90 characters: the six numbers of a CIF's pre-fill take 81.
+  const std::string cell_text = field_text(F_Cell, 90);
   std::vector<float> v(7);
   std::vector<int> iv(7);
   int n = 0;

@@ -66,6 +66,11 @@ class Checker : public ::testing::Test {
     return t;
   }
   qv::guikit_session::Script& script() { return h->script(); }
+  // A box that the code must show, answered with its first button. The stop
+  // box has a blank title.
+  void box(std::string_view title, std::string_view text) {
+    script().expect_box(title.empty() ? std::string(80, ' ') : std::string(title), text).answer_box(1);
+  }
   std::unique_ptr<qv::guikit_session::test::Harness> h;
   std::filesystem::path dir, old;
 };

@@ -223,6 +223,12 @@ def main():
         seed = 2000 + 100 * k
         while not powder(tag, symbol, system, rows, sgs, seed, lines, files):
             seed += 1
+    # A CIF as cctbx writes it, with a wavelength and its uncertainty.
+    xs = structure("P 21/c", 3000)
+    cif = str(xs.as_cif_block(format="coreCIF"))
+    files["p21c_cctbx.cif"] = "data_p21c\n" + cif + "\n_diffrn_radiation_wavelength 0.71073(2)\n"
+    p = xs.unit_cell().parameters()
+    lines.append("cif p21c M 14 %.5f %.5f %.5f %.4f %.4f %.4f" % p)
     files["expected.txt"] = "\n".join(lines) + "\n"
     bad = 0
     for name, text in files.items():
