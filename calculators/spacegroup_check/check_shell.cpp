@@ -318,7 +318,6 @@ int Space_Group_Check_Main() {
   Read_Check_Command_Line();
   Space_Group_Check_Dialog();
   sg_tables::Free_Setting_Table();
-  messages::Close_Info_Window();
   guikit::close_main_window();
   return 0;
 }
