@@ -2,6 +2,7 @@
 // resources, the settings at their start-up values, and file helpers.
 #pragma once
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -42,10 +43,11 @@ class Checker : public ::testing::Test {
     sc::Accepted_Group_List.clear();
     sc::System_Name = "            ";
     qv::messages::Close_Info_Window();
-    // Every test works in a scratch folder of its own.
+    // Every test works in a scratch folder of its own (the process id keeps
+    // the runs of a test with a perturbed reference apart).
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     dir = std::filesystem::current_path() / ("scratch_check_" + std::string(info->test_suite_name()) + "_" +
-                                             std::string(info->name()));
+                                             std::string(info->name()) + "_" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     old = std::filesystem::current_path();
