@@ -287,11 +287,9 @@ void Test_Group_Absences(int first, int last) {
 }
 
 int Count_Distinct_Peaks(int record, float smax) {
-  const auto& s = Check_Settings;
   cell::Cell_Type c;
-  float limit = 0;
-  if (!powder_cell(c, limit)) return 1;
-  (void)s;
+  float unused = 0;
+  if (!powder_cell(c, unused)) return 1;
   symmetry::SpaceGroup_Type group;
   if (!build_group(record, group)) return 1;
   const int max = reflections::Estimate_Max_Reflections(smax + 0.1f, c.Volume, std::nullopt, group.Multiplicity);
