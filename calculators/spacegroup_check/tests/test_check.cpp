@@ -151,7 +151,9 @@ TEST_F(Check, ThresholdCentringAndShadowing) {
   ASSERT_FALSE(sc::Program_Ended);
   ASSERT_TRUE(accepted(198));
   for (const auto& g : sc::Accepted_Group_List)
-    if (qv::sg_tables::setting_row(g.record)->Spg_Number == 198) EXPECT_EQ(g.absences, 0);
+    if (qv::sg_tables::setting_row(g.record)->Spg_Number == 198) {
+      EXPECT_EQ(g.absences, 0);
+    }
   EXPECT_FALSE(accepted(197));  // 2 1 0 is strong: every I lattice is out
   // A C-centred setting is rejected by a strong h + k odd; with the centred
   // switch off no setting other than P is tested.
@@ -172,9 +174,10 @@ TEST_F(Check, ThresholdCentringAndShadowing) {
          'O', "shadow");
   ASSERT_TRUE(accepted(18));
   for (const auto& g : sc::Accepted_Group_List)
-    if (qv::sg_tables::setting_row(g.record)->Spg_Number == 18)
+    if (qv::sg_tables::setting_row(g.record)->Spg_Number == 18) {
       EXPECT_EQ(std::string(qv::runtime::Trim_Right(qv::sg_tables::setting_row(g.record)->Spg_Symbol.view())),
                 "P 21 2 21");
+    }
 }
 
 TEST_F(Check, PowderRunRefusesAnUnusableWavelengthOrCell) {

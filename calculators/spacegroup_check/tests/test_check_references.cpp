@@ -34,6 +34,7 @@ std::vector<Expected> expected() {
     Expected e;
     std::string sys;
     w >> e.kind >> e.tag >> sys >> e.true_number;
+    if (e.kind != "single" && e.kind != "powder") continue;
     e.system = sys[0];
     std::string item;
     if (e.kind == "single") {
@@ -42,7 +43,7 @@ std::vector<Expected> expected() {
         std::sscanf(item.c_str(), "%d:%d", &a[0], &a[1]);
         e.accepted.push_back(a);
       }
-      if (p == "single" && out.empty()) e.accepted.back()[1] += 1;
+      if (p == "single" && out.empty() && !e.accepted.empty()) e.accepted.back()[1] += 1;
     } else {
       for (auto& c : e.cell) w >> c;
       w >> e.n >> e.good >> item;
@@ -54,8 +55,8 @@ std::vector<Expected> expected() {
       while (w >> item && item != "|") e.merits.push_back(std::stof(item));
       while (w >> item) e.best.push_back(std::stoi(item));
       if (p == "good" && !e.good.empty()) e.good[e.good.size() / 2] = e.good[e.good.size() / 2] == '1' ? '0' : '1';
-      if (p == "peaks") e.accepted.front()[2] += 1;
-      if (p == "merit") e.merits.front() += 0.5f;
+      if (p == "peaks" && !e.accepted.empty()) e.accepted.front()[2] += 1;
+      if (p == "merit" && !e.merits.empty()) e.merits.front() += 0.5f;
     }
     out.push_back(e);
   }
@@ -156,14 +157,18 @@ TEST_F(References, PowderMarksPeaksAndMeritsAgreeWithCctbxAndNumpy) {
       EXPECT_EQ(sc::Accepted_Group_List[i].record, e.accepted[i][0]) << "entry " << i;
       EXPECT_EQ(sc::Accepted_Group_List[i].absences, e.accepted[i][1]) << "entry " << i;
       // Equivalent reflections share one s only where the metric fits the group.
-      if (e.accepted[i][3] == 1) EXPECT_EQ(sc::Accepted_Group_List[i].peaks, e.accepted[i][2]) << "entry " << i;
-      else all_compatible = false;
+      if (e.accepted[i][3] == 1) {
+        EXPECT_EQ(sc::Accepted_Group_List[i].peaks, e.accepted[i][2]) << "entry " << i;
+      } else {
+        all_compatible = false;
+      }
     }
     int dmax = 0;
     for (const auto& g : sc::Accepted_Group_List) dmax = std::max(dmax, g.peaks);
-    if (all_compatible)
+    if (all_compatible) {
       for (std::size_t i = 0; i < e.accepted.size(); ++i)
         EXPECT_NEAR(float(dmax) / float(sc::Accepted_Group_List[i].peaks), e.merits[i], 0.006f) << "entry " << i;
+    }
     // Of the settings whose metric fits the cell, the one of highest merit
     // is among the script's best, and so is the true group.
     EXPECT_NE(std::find(e.best.begin(), e.best.end(), e.true_number), e.best.end());

@@ -44,7 +44,9 @@ TEST_F(Checker, CommandLineNamesTheKeywordFileAndTheCode) {
     EXPECT_EQ(sc::Check_Settings.code, c.code);
     EXPECT_EQ(sc::Check_Settings.keyword_file, c.keyword_file);
     EXPECT_EQ(std::filesystem::current_path(), c.moves ? dir / "dir" : dir);
-    if (c.moves) EXPECT_EQ(sc::Check_Settings.working_directory, "dir/");
+    if (c.moves) {
+      EXPECT_EQ(sc::Check_Settings.working_directory, "dir/");
+    }
   }
   arguments({"tarvo_lemis"});
 }
