@@ -1,5 +1,5 @@
 // What the checker's tests share: a fresh headless kit with the checker's
-// resources, the settings at their start-up values, and file helpers.
+// resources, the settings at their start-up values, and file routines.
 #pragma once
 #include <gtest/gtest.h>
 #include <unistd.h>
