@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "editor/editor_model/editor_model.h"
+#include "library/pcr_rules/laue_terms.h"
 #include "platform/runtime/edit_format.h"
 
 namespace qv::editor_names {
@@ -110,12 +111,16 @@ int numbered_phase_slot(std::string_view head) {
     return 0;
   }
   if (running_number(head, "EXT", n)) return n >= 1 && n <= 7 ? n + 12 : 0;
-  if (running_number(head, "STRAIN", n)) return n >= 1 && n <= 15 ? n + 17 : 0;
-  if (running_number(head, "SIZE", n)) return n >= 1 && n <= 9 ? n + 50 : 0;
+  if (running_number(head, "STRAIN", n))
+    return n >= 1 && n <= pcr_rules::Max_Strain_Terms ? pcr_rules::Strain_Terms_First + n - 1 : 0;
+  if (running_number(head, "SIZE", n))
+    return n >= 1 && n <= pcr_rules::Max_Size_Terms ? pcr_rules::Size_Terms_First + n - 1 : 0;
   if (running_number(head, "SHIFT", n)) return n >= 1 && n <= 3 ? n + 37 : 0;
-  if (running_number(head, "SHF", n)) return n >= 1 && n <= 21 ? n + 63 : 0;
-  if (running_number(head, "D2_SHF", n)) return n >= 1 && n <= 6 ? n + 63 : 0;
-  if (running_number(head, "D4_SHF", n)) return n >= 1 && n <= 15 ? n + 69 : 0;
+  constexpr int shift_first = pcr_rules::Shift_Second_First, fourth_first = pcr_rules::Shift_Fourth_First;
+  constexpr int second_terms = fourth_first - shift_first, shift_last = shift_first + pcr_rules::Max_Shift_Terms - 1;
+  if (running_number(head, "SHF", n)) return n >= 1 && n <= pcr_rules::Max_Shift_Terms ? shift_first + n - 1 : 0;
+  if (running_number(head, "D2_SHF", n)) return n >= 1 && n <= second_terms ? shift_first + n - 1 : 0;
+  if (running_number(head, "D4_SHF", n)) return n >= 1 && fourth_first + n - 1 <= shift_last ? fourth_first + n - 1 : 0;
   if (running_number(head, "PO_MDOL_", n)) return n >= 1 && n <= 5 ? 83 + 2 * n : 0;
   if (running_number(head, "PO_FRAC_", n)) return n >= 1 && n <= 5 ? 84 + 2 * n : 0;
   return 0;

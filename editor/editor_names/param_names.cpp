@@ -8,6 +8,7 @@
 #include "editor/editor_codes/code_state.h"
 #include "editor/editor_model/editor_model.h"
 #include "library/pcr_rules/codewords.h"
+#include "library/pcr_rules/laue_terms.h"
 #include "platform/runtime/edit_format.h"
 
 namespace qv::editor_names {
@@ -151,15 +152,21 @@ void Editor_Profile_Param_Name(int phase, int slot, int pattern, Text_Ref name) 
   };
   if (slot >= 3 && slot <= 5) return uvw(slot - 3);
   if (slot >= 6 && slot <= 11) return named(std::string("Cell_") + static_cast<char>('A' + slot - 6));
-  if (slot >= 20 && slot <= 32) {
+  // The strain terms from their third; the first two (slots 18, 19) are
+  // named below.
+  constexpr int strain_first = pcr_rules::Strain_Terms_First;
+  if (slot >= strain_first + 2 && slot < strain_first + pcr_rules::Max_Strain_Terms) {
     if (irf4) return dom ? numbered("Dom_x", slot - 14) : numbered("Scale", slot - 13);
-    return numbered("Strain", slot - 17);
+    return numbered("Strain", slot - strain_first + 1);
   }
-  if (slot >= 52 && slot <= 59) return numbered("Size", slot - 50);
-  if (slot >= 64 && slot <= 84) {
-    const int n = slot - 63;
+  // The size terms from their second; the first (slot 51) is named below.
+  if (slot > pcr_rules::Size_Terms_First && slot < pcr_rules::Size_Terms_First + pcr_rules::Max_Size_Terms)
+    return numbered("Size", slot - pcr_rules::Size_Terms_First + 1);
+  constexpr int shift_first = pcr_rules::Shift_Second_First, fourth_first = pcr_rules::Shift_Fourth_First;
+  if (slot >= shift_first && slot < shift_first + pcr_rules::Max_Shift_Terms) {
+    const int n = slot - shift_first + 1;
     if (std::abs(em::Phase_Tables.ModS(phase)) < 100) return numbered("Shf", n);
-    return n >= 7 ? numbered("D4_Shf", n - 6) : numbered("D2_Shf", n);
+    return slot >= fourth_first ? numbered("D4_Shf", slot - fourth_first + 1) : numbered("D2_Shf", n);
   }
   if (slot >= 85 && slot <= 94) {
     const int k = slot - 84;

@@ -23,6 +23,7 @@
 #include "editor/editor_reader/pattern_block.h"
 #include "editor/editor_reader/reader_io.h"
 #include "library/kvectors/propagation_group.h"
+#include "library/pcr_rules/laue_terms.h"
 #include "library/pcr_rules/line_rules.h"
 #include "library/structure/reflections.h"
 #include "library/text/findfmt.h"
@@ -64,6 +65,17 @@ bool read_pair(const Block& b, const std::vector<int>& slots) {
 std::vector<int> run(int first, int count) {
   std::vector<int> s;
   for (int k = 0; k < count; ++k) s.push_back(first + k);
+  return s;
+}
+// The slots of `count` Laue-class terms from term `from` on; a line that
+// holds more fields than the class has terms reads the further fields into
+// the slots that follow the last term.
+std::vector<int> term_run(const pcr_rules::Laue_Terms& t, int from, int count, int first) {
+  std::vector<int> s;
+  for (int k = from; k < from + count; ++k)
+    s.push_back(k < t.count ? t.slot[static_cast<std::size_t>(k)]
+                            : (t.count > 0 ? t.slot[static_cast<std::size_t>(t.count - 1)] + k - t.count + 1
+                                           : first + k));
   return s;
 }
 
@@ -257,12 +269,13 @@ bool read_orientation(const Block& b) {
 
 // ---- Shift lines -----------------------------------------------------------------
 
-bool read_groups(const Block& b, int first, const std::array<int, 4>& counts) {
-  int slot = first;
+// Lines of `counts` terms each, from term `from` of the class on.
+bool read_groups(const Block& b, const pcr_rules::Laue_Terms& t, int from, int first, const std::array<int, 4>& counts) {
+  int k = from;
   for (int n : counts) {
     if (n == 0) break;
-    if (!read_pair(b, run(slot, n))) return false;
-    slot += n;
+    if (!read_pair(b, term_run(t, k, n, first))) return false;
+    k += n;
   }
   return true;
 }
@@ -276,8 +289,9 @@ bool read_shifts(const Block& b) {
     return read_data_line("fff", {ph.Shift_Axis(1, b.ph), ph.Shift_Axis(2, b.ph), ph.Shift_Axis(3, b.ph)});
   if (pcr_rules::Laue_Shift_Model(mods)) {
     const auto g = pcr_rules::Laue_Shift_Groups(mods);
-    if (!read_pair(b, run(64, g.n[0]))) return false;
-    return read_groups(b, 70, {g.n[1], g.n[2], g.n[3], 0});
+    const auto t = pcr_rules::Laue_Term_Tables.Shift_Terms(mods);
+    if (!read_pair(b, term_run(t, 0, g.n[0], pcr_rules::Shift_Second_First))) return false;
+    return read_groups(b, t, t.second, pcr_rules::Shift_Fourth_First, {g.n[1], g.n[2], g.n[3], 0});
   }
   if (mods < -1) {
     if (-mods > Max_Shift_Conditions) {
@@ -311,10 +325,11 @@ bool read_size(const Block& b) {
     }
     return true;
   }
-  if (std::abs(sm) >= 15 && std::abs(sm) <= 22) {
-    if (!read_pair(b, run(51, 6))) return false;
+  if (const auto t = pcr_rules::Laue_Term_Tables.Size_Terms(std::abs(sm)); t.count > 0) {
+    constexpr int first = pcr_rules::Size_Terms_First;
+    if (!read_pair(b, term_run(t, 0, 6, first))) return false;
     const int a = std::abs(sm);
-    if ((a == 15 || a == 16 || a == 21) && !read_pair(b, run(57, 3))) return false;
+    if ((a == 15 || a == 16 || a == 21) && !read_pair(b, term_run(t, 6, 3, first))) return false;
   }
   return true;
 }
@@ -332,8 +347,10 @@ bool read_strain(const Block& b) {
   if (std::abs(str) == 1 || str == 4) {
     if (model == 0) return read_pair(b, run(21, 6)) && read_pair(b, run(27, 6));
     if (str == -1 && !read_pair(b, run(51, 6))) return false;
-    if (model == -2 || (model >= 1 && model <= 14))
-      return read_groups(b, 18, pcr_rules::Strain_Read_Counts(model, str));
+    const auto t = str == 4 ? pcr_rules::Laue_Term_Tables.Strain_Harmonic_Terms(model)
+                            : pcr_rules::Laue_Term_Tables.Strain_Quartic_Terms(model);
+    if (t.count > 0)
+      return read_groups(b, t, 0, pcr_rules::Strain_Terms_First, pcr_rules::Strain_Read_Counts(model, str));
   }
   if (str == 3) return read_pair(b, run(51, 6)) && read_pair(b, run(21, 6)) && read_pair(b, run(27, 6));
   return true;

@@ -17,6 +17,7 @@
 #include "editor/editor_model/phase_pattern_tables.h"
 #include "editor/editor_model/phase_tables.h"
 #include "editor/editor_writer/writer_blocks.h"
+#include "library/pcr_rules/laue_terms.h"
 #include "library/pcr_rules/line_rules.h"
 
 namespace qv::editor_writer::detail {
@@ -62,13 +63,29 @@ std::vector<int> run(int first, int count) {
   for (int k = 0; k < count; ++k) s.push_back(first + k);
   return s;
 }
-void write_groups(Editor_Lines& out, const Block& b, int first, const pcr_rules::Coefficient_Groups& g, int from) {
-  int slot = first;
-  for (int k = from; k < 4 && g.n[static_cast<std::size_t>(k)] != 0; ++k) {
-    const auto i = static_cast<std::size_t>(k);
+// The slots of `count` Laue-class terms from term `from` on (a group never
+// holds more fields than its class has terms; were it to, the further
+// fields would take the slots after the last term, as the reader does).
+std::vector<int> term_run(const pcr_rules::Laue_Terms& t, int from, int count) {
+  std::vector<int> s;
+  if (t.count == 0) return s;
+  for (int k = from; k < from + count; ++k)
+    s.push_back(k < t.count ? t.slot[static_cast<std::size_t>(k)]
+                            : t.slot[static_cast<std::size_t>(t.count - 1)] + k - t.count + 1);
+  return s;
+}
+
+// The groups of lines `from` on, each its header and its terms, from term
+// `first_term` of the class on.
+void write_groups(Editor_Lines& out, const Block& b, const pcr_rules::Laue_Terms& t, int first_term,
+                  const pcr_rules::Coefficient_Groups& g, int from) {
+  if (t.count == 0) return;
+  int k = first_term;
+  for (int j = from; j < 4 && g.n[static_cast<std::size_t>(j)] != 0; ++j) {
+    const auto i = static_cast<std::size_t>(j);
     out.line(g.header[i]);
-    pair(out, b, run(slot, g.n[i]), g.width[i], g.value_d[i], g.code_d[i]);
-    slot += g.n[i];
+    pair(out, b, term_run(t, k, g.n[i]), g.width[i], g.value_d[i], g.code_d[i]);
+    k += g.n[i];
   }
 }
 
@@ -318,9 +335,10 @@ void write_shifts(Editor_Lines& out, const Block& b) {
              std::string(12, ' ') + " Shift-cos(1) or Shift-sin(-1) axis");
   } else if (pcr_rules::Laue_Shift_Model(mods)) {
     const auto g = pcr_rules::Laue_Shift_Groups(mods);
+    const auto t = pcr_rules::Laue_Term_Tables.Shift_Terms(mods);
     out.line(g.header[0]);
-    pair(out, b, run(64, g.n[0]), 12, 5, 2);
-    write_groups(out, b, 70, g, 1);
+    pair(out, b, term_run(t, 0, g.n[0]), 12, 5, 2);
+    write_groups(out, b, t, t.second, g, 1);
   } else if (mods < -1) {
     out.line("! Shift integers (n1.h + n2.k + n3.l = n4.n + n5)   Shift-par    Code ");
     for (int m = 1; m <= -mods; ++m) {
@@ -347,8 +365,8 @@ void write_size(Editor_Lines& out, const Block& b) {
       for (int k = 1; k <= 5; ++k) s += F(out, ph.Size_Conditions(k, m, b.ph), 7, 2);
       out.line(s + F(out, b.v(50 + m), 12, 5) + F(out, b.c(50 + m), 10, 3));
     }
-  } else if (std::abs(sm) >= 15 && std::abs(sm) <= 22) {
-    write_groups(out, b, 51, pcr_rules::Size_Harmonic_Groups(sm), 0);
+  } else if (const auto t = pcr_rules::Laue_Term_Tables.Size_Terms(std::abs(sm)); t.count > 0) {
+    write_groups(out, b, t, 0, pcr_rules::Size_Harmonic_Groups(sm), 0);
   }
 }
 
@@ -382,7 +400,9 @@ void write_strain(Editor_Lines& out, const Block& b) {
       gpair(out, b, run(27, 6), 13, 5, 2);
     } else {
       if (str == -1) write_general_size(out, b, false);
-      if (model == -2 || (model >= 1 && model <= 14)) write_groups(out, b, 18, pcr_rules::Strain_Groups(model, str), 0);
+      const auto t = str == 4 ? pcr_rules::Laue_Term_Tables.Strain_Harmonic_Terms(model)
+                              : pcr_rules::Laue_Term_Tables.Strain_Quartic_Terms(model);
+      write_groups(out, b, t, 0, pcr_rules::Strain_Groups(model, str), 0);
     }
   }
   if (str == 3) {

@@ -241,3 +241,27 @@ TEST_F(Profile, NoClickRoundsAValue) {
   EXPECT_EQ(C(3), 1.0f);
   EXPECT_EQ(C(4), 0.0f);
 }
+
+// Button 9 of each dialog opens that dialog's help page (the profile
+// dialog's own page for time of flight); the help directory holds none
+// here, so the kit says which page it missed, and the dialog stays open.
+TEST_F(Profile, HelpButtonOpensTheDialogsPage) {
+  const struct {
+    int dialog, uni;
+    void (*open)();
+    const char* page;
+  } cases[] = {
+      {200, 0, [] { pd::Edit_Profile_Params(1, 1); }, "dialog_refphapatprofile.htm"},
+      {200, 1, [] { pd::Edit_Profile_Params(1, 1); }, "dialog_refphapatprofiletof.htm"},
+      {194, 0, [] { pd::Edit_Integrated_Intensities(1, 1); }, "dialog_refphapatintensities.htm"},
+      {199, 0, [] { pd::Edit_Hkl_Shifts(1, 1); }, "dialog_refphapatshifts.htm"},
+      {198, 0, [] { pd::Edit_Size_Strain(1, 1); }, "dialog_refphapatmicrostruct.htm"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.page);
+    set(k.uni, k.uni == 1 ? 9 : 5);
+    const std::string d = std::to_string(k.dialog);
+    play(k.open, "press " + d + " 9\nexpect-box \"Help\" \"The help file " + k.page +
+                     " was not found.\"\nanswer-box ok\nexpect-shown " + d + "\npress " + d + " 2\n");
+  }
+}
