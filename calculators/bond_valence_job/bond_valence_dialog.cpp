@@ -24,10 +24,11 @@ struct Grid_Rule {
   int grid;
   const char* label;
   int rows_when_empty;
+  int max_rows;  // a count above it leaves rows that the next Take reports
 };
-constexpr Grid_Rule Atom_Rule{F_Atom_Count, F_Atoms, "Atom #", 3};
-constexpr Grid_Rule Param_Rule{F_Param_Count, F_Params, "BVSpar #", 2};
-constexpr Grid_Rule Command_Rule{F_Command_Count, F_Commands, "Kvs #", 2};
+constexpr Grid_Rule Atom_Rule{F_Atom_Count, F_Atoms, "Atom #", 3, 10000};
+constexpr Grid_Rule Param_Rule{F_Param_Count, F_Params, "BVSpar #", 2, 15};
+constexpr Grid_Rule Command_Rule{F_Command_Count, F_Commands, "Kvs #", 2, 15};
 
 std::string row_label(const char* label, int i) { return std::string(label) + std::to_string(i); }
 
@@ -42,8 +43,9 @@ void put_grid(const Grid_Rule& rule, int count, const std::vector<runtime::Fixed
   guikit::field_put_int(rule.count_field, count);
   if (count != 0) {
     enable_grid(rule.grid);
-    guikit::grid_set_rows(rule.grid, count);
-    for (int i = 1; i <= count; ++i) {
+    const int rows = std::min(count, rule.max_rows);
+    guikit::grid_set_rows(rule.grid, rows);
+    for (int i = 1; i <= rows; ++i) {
       guikit::grid_set_row_label(rule.grid, i, row_label(rule.label, i));
       const std::size_t k = static_cast<std::size_t>(i - 1);
       guikit::grid_put_text(rule.grid, 1, i, k < texts.size() ? texts[k].trimmed() : std::string_view());
@@ -79,10 +81,13 @@ void resize(const Grid_Rule& rule, int& count, std::vector<runtime::Fixed_Text<N
   guikit::clear_error();
   count = std::max(n, 0);
   if (count != 0) {
+    // The count stays as typed: one above the grid's rows is reported at
+    // the next Take.
     texts.assign(static_cast<std::size_t>(count), runtime::Fixed_Text<N>());
     enable_grid(rule.grid);
-    guikit::grid_set_rows(rule.grid, count);
-    for (int i = 1; i <= count; ++i) guikit::grid_set_row_label(rule.grid, i, row_label(rule.label, i));
+    const int rows = std::min(count, rule.max_rows);
+    guikit::grid_set_rows(rule.grid, rows);
+    for (int i = 1; i <= rows; ++i) guikit::grid_set_row_label(rule.grid, i, row_label(rule.label, i));
   } else {
     guikit::grid_set_rows(rule.grid, rule.rows_when_empty);
     guikit::field_set_state(rule.grid, guikit::Field_State::Disabled);
