@@ -85,13 +85,12 @@ std::string Vesta_Program_From_Settings(std::istream& in) {
   std::string line;
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.size() > 150) line.resize(150);
     line = left_adjust(line);
     if (line.empty() || line[0] == '!' || line.compare(0, 5, "VESTA") != 0) continue;
     const auto eq = line.find('=');
     std::string v = left_adjust(eq == std::string::npos ? std::string_view(line) : std::string_view(line).substr(eq + 1));
-    if (v.size() > 256) v.resize(256);
-    return trim(v);
+    v = trim(v);
+    return v.size() > 512 ? std::string() : v;  // never a cut program name
   }
   return {};
 }

@@ -19,7 +19,7 @@ struct Bond_Valence_Environment_Type {
   char Separator = '/';
   runtime::Fixed_Text<256> Installation_Dir;  // QUORVANE
   runtime::Fixed_Text<150> Settings_Path;
-  runtime::Fixed_Text<256> Vesta_Program;
+  runtime::Fixed_Text<512> Vesta_Program;  // as wide as the launcher writes it
   std::string Line_Break = "\r ";
   runtime::Fixed_Text<250> Argument;
 };
@@ -43,9 +43,9 @@ void Take_Job_From_Command_Line();
 bool Open_Bond_Valence_Window();
 
 // The VESTA program of a settings file's text: the first line (left-adjusted,
-// 150 characters, not a comment) whose first five characters are "VESTA",
-// the text after its first "=" (the whole line when none), left-adjusted
-// and trimmed; "" when there is no such line.
+// read whole, not a comment) whose first five characters are "VESTA", the
+// text after its first "=" (the whole line when none), left-adjusted and
+// trimmed; "" when there is no such line or the value is longer than 512.
 std::string Vesta_Program_From_Settings(std::istream& in);
 // The same from the file at `path`; "" when it cannot be opened.
 std::string Read_Vesta_Program(std::string_view path);
