@@ -1,6 +1,8 @@
 // gvark_nel played by script on the headless kit: the command line, the
 // dialog's grids and checks, Browse, the operator list, Save as, the
 // questions before unsaved changes are dropped, and the result windows.
+#include <unistd.h>
+
 #include "calculators/bond_valence_job/tests/bv_fixture.h"
 
 namespace {
@@ -107,12 +109,17 @@ TEST_F(Shell, BrowseSaveAsAndTheChecks) {
   s.set_text(D, 1004, "Copied");
   s.command(40009).cancel_file();
   s.command(40009).answer_file((dir / "copy.cfl").string()).expect_text(D, 1002, "copy");
+  // Open cancelled: the dialog stays, and the next Save writes what it shows.
+  s.command(40006).cancel_file().expect_text(D, 1002, "copy");
+  s.set_text(D, 1004, "After a cancelled Open");
+  s.command(40008);
   s.command(40004);
   EXPECT_EQ(run(), 0);
   passed();
   EXPECT_EQ(read_file(dir / "job.cfl").rfind("Title Rutile TiO2\n!", 0), 0u);
   EXPECT_EQ(read_file(dir / "other" / "job.cfl").rfind("Title In the other folder\n", 0), 0u);
-  EXPECT_EQ(read_file(dir / "copy.cfl").rfind("Title Copied\n", 0), 0u);
+  EXPECT_EQ(read_file(dir / "copy.cfl").rfind("Title After a cancelled Open\n", 0), 0u);
+  EXPECT_TRUE(qv::guikit_session::test::transcript_has("chooser save \"Vark_Nel GU-Interface\""));
 }
 
 TEST_F(Shell, UnsavedChangesAreNotDroppedWithoutAQuestion) {
@@ -158,6 +165,21 @@ TEST_F(Shell, ResultWindowsAndMissingFiles) {
   EXPECT_EQ(run(), 0);
   passed();
   EXPECT_FALSE(qv::guikit_session::test::transcript_has("command ["));
+}
+
+TEST_F(Shell, HelpOpensTheHtmlPageUnderTheInstallation) {
+  fs::create_directories("install/Html");
+  write_file("install/Html/vark_nel.html", "<html></html>\n");
+  setenv("QUORVANE", (dir / "install").c_str(), 1);
+  put_fakes({"xdg-open"});
+  script().command(40003).command(40004);
+  EXPECT_EQ(run(), 0);
+  passed();
+  unsetenv("QUORVANE");
+  const std::string page = (dir / "install" / "Html" / "vark_nel.html").string();
+  EXPECT_TRUE(qv::guikit_session::test::transcript_has(page));
+  for (int i = 0; i < 100 && record().find(page) == std::string::npos; ++i) usleep(20000);
+  EXPECT_NE(record().find("\narg=xdg-open\narg=" + page + "\n"), std::string::npos) << record();
 }
 
 }  // namespace
