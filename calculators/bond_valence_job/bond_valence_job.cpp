@@ -310,6 +310,10 @@ bool Write_Text_File_Atomically(const std::string& path, const std::string& text
 }
 
 bool Write_Bond_Valence_Cfl() {
+  if (Bond_Valence_Job.Job_Code.is_blank()) {
+    messages::Show_Error("The code of files is blank: type a code before the job is written");
+    return false;
+  }
   const std::string file = trim(Bond_Valence_Job.Job_Code.view()) + ".cfl";
   std::string text;
   for (const auto& l : Bond_Valence_Cfl_Lines()) {

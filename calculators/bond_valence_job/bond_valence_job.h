@@ -85,7 +85,8 @@ std::vector<std::string> Bond_Valence_Cfl_Lines();
 
 // Writes the job code + ".cfl" in the current directory: beside the old
 // file first, then renamed over it, so a failure leaves the old file whole
-// and is reported with the file and the reason. False on failure.
+// and is reported with the file and the reason. A blank code writes
+// nothing and says so. False on failure.
 bool Write_Bond_Valence_Cfl();
 
 // Save as: the save chooser; OK names the job anew and writes it; a cancel

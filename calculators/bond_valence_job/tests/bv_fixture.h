@@ -116,7 +116,10 @@ class Scratch : public ::testing::Test {
       return -1;
     }
   }
-  void passed() { EXPECT_TRUE(h->passed()) << h->report(); }
+  void passed() {
+    EXPECT_TRUE(h->passed()) << h->report();
+    EXPECT_EQ(h->steps_left(), 0u) << "steps of the script were not played\n" << h->report();
+  }
   // Fakes of outside programs on PATH (under these names), recording into record.txt.
   void put_fakes(const std::vector<std::string>& names) {
     fs::create_directories(dir / "bin");

@@ -79,6 +79,17 @@ TEST_F(Runs, ACodeWithABlankStaysOneArgument) {
   passed();
 }
 
+TEST_F(Runs, ANewJobWithoutACodeIsNeitherWrittenNorRun) {
+  auto& s = script();
+  s.command(40002).expect_box("Error Message", "The code of files is blank: type a code before the job is written")
+      .answer_box(1);
+  s.command(40004);
+  EXPECT_EQ(run(), 0);
+  passed();
+  EXPECT_FALSE(fs::exists(".cfl"));
+  EXPECT_FALSE(qv::guikit_session::test::transcript_has("command ["));
+}
+
 TEST_F(Runs, NoOldResultIsShownAfterARunThatFailed) {
   struct Case {
     bool present;
