@@ -30,10 +30,11 @@ std::string cut80(std::string s) {
 
 void Run_Command() {
   Take_Bond_Valence_Dialog();
-  if (!Bond_Valence_Job.Check_Failed && Write_Bond_Valence_Cfl()) {
-    Mark_Form_Saved();
-    if (Run_Bond_Valence("vark_nel")) View_Text_File("bvs");
-  }
+  // A failed check or write keeps the dialog as typed, to be mended: a
+  // reload would drop the edits.
+  if (Bond_Valence_Job.Check_Failed || !Write_Bond_Valence_Cfl()) return;
+  Mark_Form_Saved();
+  if (Run_Bond_Valence("vark_nel")) View_Text_File("bvs");
   Load_Bond_Valence_File();
 }
 

@@ -14,7 +14,8 @@ namespace qv::bond_valence_job {
 
 // Run: take the dialog; when no check failed, write the job file, run
 // Vark_Nel and show code + ".bvs" (not after a run that did not start or
-// ended with a non-zero status); in every case reload the job file.
+// ended with a non-zero status), then reload the job file. After a failed
+// check or write nothing is reloaded: the dialog keeps what was typed.
 void Run_Command();
 // ["vark_nel", code] (the path when the code is blank) in the current
 // directory, hidden and waited for, under the wait cursor and box 105.

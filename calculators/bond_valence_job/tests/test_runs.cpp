@@ -90,6 +90,20 @@ TEST_F(Runs, ANewJobWithoutACodeIsNeitherWrittenNorRun) {
   EXPECT_FALSE(qv::guikit_session::test::transcript_has("command ["));
 }
 
+TEST_F(Runs, AFailedCheckRunsNothingAndKeepsTheEdits) {
+  job("pbso4");
+  auto& s = script();
+  s.set_text(D, 1004, "Edited title").set_int(D, 1020, 10001);
+  s.command(40002).expect_box("Error Message", "Maybe some cells of the Atom information lines are not defined")
+      .answer_box(1);
+  s.expect_text(D, 1004, "Edited title");
+  s.command(40004).expect_box("Vark_Nel GUI-Interface").answer_box(2);
+  EXPECT_EQ(run(), 0);
+  passed();
+  EXPECT_FALSE(qv::guikit_session::test::transcript_has("command ["));
+  EXPECT_EQ(read_file(dir / "work dir" / "pbso4.cfl").rfind("Title Rutile TiO2\n", 0), 0u);
+}
+
 TEST_F(Runs, NoOldResultIsShownAfterARunThatFailed) {
   struct Case {
     bool present;
