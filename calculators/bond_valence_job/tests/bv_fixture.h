@@ -1,7 +1,7 @@
 // What the front end's tests share: a scratch folder entered as the current
 // directory, the job and the environment reset, a headless kit with the
 // program's resources, the program run on a script (with an optional
-// command-line job), and small file helpers.
+// command-line job), and reading and writing small files.
 #pragma once
 #include <gtest/gtest.h>
 #include <stdlib.h>
