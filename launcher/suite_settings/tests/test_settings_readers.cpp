@@ -1,8 +1,6 @@
 // The file written here read by the other programs' own readers: the
-// plotter's and the Fourier-map program's LastDirectory, and (a stand-in
-// until that program lands) the bond-valence front end's VESTA key, read by
-// its rules: 150-character lines, the first line whose first five
-// characters are "VESTA", the text after its first "=".
+// plotter's and the Fourier-map program's LastDirectory, and the
+// bond-valence front end's VESTA key.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -10,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "calculators/bond_valence_job/bond_valence_shell.h"
 #include "fourier/program_state.h"
 #include "fourier/settings.h"
 #include "launcher/suite_settings/launcher_settings.h"
@@ -21,22 +20,6 @@ using namespace qv::suite_settings;
 
 namespace {
 
-std::string vesta_by_bond_valence_rules(std::istream& in) {
-  std::string line;
-  while (std::getline(in, line)) {
-    line = line.substr(0, 150);
-    const auto k = line.find_first_not_of(' ');
-    if (k == std::string::npos) continue;
-    line = line.substr(k);
-    if (line[0] == '!' || line.compare(0, 5, "VESTA") != 0) continue;
-    const auto eq = line.find('=');
-    std::string v = eq == std::string::npos ? line : line.substr(eq + 1);
-    const auto b = v.find_first_not_of(' ');
-    v = b == std::string::npos ? std::string() : v.substr(b);
-    return v.substr(0, v.find_last_not_of(' ') + 1);
-  }
-  return {};
-}
 
 }  // namespace
 
@@ -65,7 +48,7 @@ TEST(SettingsReaders, OtherProgramsReadTheWrittenFile) {
   }
   {
     std::ifstream in(file);
-    EXPECT_EQ(vesta_by_bond_valence_rules(in), "/opt/VESTA dir/VESTA");
+    EXPECT_EQ(qv::bond_valence_job::Vesta_Program_From_Settings(in), "/opt/VESTA dir/VESTA");
   }
   fs::current_path(top);
   {

@@ -1,0 +1,16 @@
+// gvark_nel: the bond-valence front end. On screen through the Qt backend
+// when a display is there, headless otherwise (GUIKIT_BACKEND decides when
+// set). It takes one optional job file.
+#include "calculators/bond_valence_job/bond_valence_shell.h"
+#include "platform/guikit_qt/qt_backend.h"
+#include "platform/guikit_qt/start_up.h"
+#include "platform/runtime/arguments.h"
+
+int main(int argc, char** argv) {
+  const int status = qv::guikit_qt::initialise(qv::bond_valence_job::Bond_Valence_Resources(), argc, argv, false);
+  if (status >= 0) return status;
+  qv::runtime::Set_Command_Arguments(argc, argv);
+  const int result = qv::bond_valence_job::Bond_Valence_Main();
+  qv::guikit_qt::stop_qt();
+  return result;
+}
