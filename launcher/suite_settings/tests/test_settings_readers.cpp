@@ -18,11 +18,6 @@
 namespace fs = std::filesystem;
 using namespace qv::suite_settings;
 
-namespace {
-
-
-}  // namespace
-
 TEST(SettingsReaders, OtherProgramsReadTheWrittenFile) {
   const fs::path top = fs::current_path();
   const fs::path dir = top / "scratch_settings_readers";
