@@ -73,7 +73,7 @@ void group_lines(int count, int i, bool family) {
   for (int k = 0; k < 3; ++k)
     o[k] = d != 0 ? static_cast<float>(magnetic::BNS_OG_Origin(k + 1, i)) / static_cast<float>(d) : 0.0f;
   std::string t(family ? 30 : 140, ' ');
-  symmetry::Write_Transform_Text(m, o, runtime::Text_Ref(t));
+  symmetry::Write_Transform_Text(m, o, runtime::Text_Ref(t), true);
   Append_Line(Output_Text, "           OG-BNS transformation: " + trimmed(t));
 }
 
