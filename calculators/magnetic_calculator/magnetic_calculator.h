@@ -105,7 +105,9 @@ void Show_Full_Information(int number, int unit);
 // message shown) when the field does not hold six numbers.
 bool List_Atom_Orbit();
 
-// Six reals read list-directed from `text`; false otherwise.
+// Three (the cell fields) or six (the atom field) finite reals read
+// list-directed from `text`; false otherwise.
+bool Read_Three_Reals(std::string_view text, float (&values)[3]);
 bool Read_Six_Reals(std::string_view text, float (&values)[6]);
 
 }  // namespace qv::magnetic_calculator

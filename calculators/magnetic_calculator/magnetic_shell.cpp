@@ -191,9 +191,7 @@ bool Read_Six_Reals(std::string_view text, float (&values)[6]) {
   return true;
 }
 
-namespace {
-
-bool read_three(std::string_view text, float (&values)[3]) {
+bool Read_Three_Reals(std::string_view text, float (&values)[3]) {
   float v[3] = {};
   if (runtime::List_Read_Text(text, {v[0], v[1], v[2]}) != runtime::Io_Ok) return false;
   for (float x : v)
@@ -202,8 +200,6 @@ bool read_three(std::string_view text, float (&values)[3]) {
   return true;
 }
 
-}  // namespace
-
 void Metrics_Command() {
   const std::string axes = field_text(F_Axes, 40);
   if (blank(axes)) {
@@ -211,14 +207,14 @@ void Metrics_Command() {
     return;
   }
   float a[3] = {};
-  if (!read_three(axes, a)) {
+  if (!Read_Three_Reals(axes, a)) {
     messages::Show_Error("Bad unit cell parameters!");
     return;
   }
   const std::string angles = field_text(F_Angles, 40);
   if (blank(angles)) return;
   float al[3] = {};
-  if (!read_three(angles, al)) {
+  if (!Read_Three_Reals(angles, al)) {
     messages::Show_Error("Bad unit cell angles!");
     return;
   }
