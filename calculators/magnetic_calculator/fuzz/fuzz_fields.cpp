@@ -38,7 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       std::string setting = qv::text::Remove_Blanks(text.substr(0, 90));
       qv::math3d::Matrix3<float> m;
       qv::math3d::Vector3<float> o{};
-      if (!setting.empty() && mc::Classify_Setting(setting, m, o) == mc::Setting_Kind::Standard) setting = "a,b,c;0,0,0";
+      if (!setting.empty() && mc::Classify_Setting(setting, m, o) == mc::Setting_Kind::Standard)
+        setting = "a,b,c;0,0,0";
       mg::Magnetic_Space_Group_Type g;
       mg::Set_Magnetic_Group_From_Loaded_Database("1200", setting, g);
       break;

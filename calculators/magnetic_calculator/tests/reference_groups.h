@@ -89,7 +89,8 @@ inline const std::vector<Reference_Group>& Reference_Groups() {
         const auto p = Split(op, '/');
         const auto r = Split(p.at(0), ',');
         Op_Key key;
-        for (int i = 0; i < 9; ++i) std::get<0>(key)[static_cast<std::size_t>(i)] = std::stoi(r.at(static_cast<std::size_t>(i)));
+        for (int i = 0; i < 9; ++i)
+          std::get<0>(key)[static_cast<std::size_t>(i)] = std::stoi(r.at(static_cast<std::size_t>(i)));
         std::get<1>(key) = Vec_Of(p.at(1));
         std::get<2>(key) = std::stoi(p.at(2));
         g[k].ops.insert(key);

@@ -76,12 +76,12 @@ TEST_F(Moltheo, SettingsOfGo) {
 
 TEST_F(Moltheo, OperatorListWithTimeInversionAndPrimes) {
   mc::List_Symmetry_Operators();
-  EXPECT_EQ(mc::Output_Text, "\r\n Full List of Symmetry Operators and Symbols of Group: \r\n " + std::string(66, '=') +
-                                 "\r\n\r\n");
+  EXPECT_EQ(mc::Output_Text,
+            "\r\n Full List of Symmetry Operators and Symbols of Group: \r\n " + std::string(66, '=') + "\r\n\r\n");
   go("3");
   mc::List_Symmetry_Operators();
-  const std::string head = "\r\n Full List of Symmetry Operators and Symbols of Group: P_S1\r\n " + std::string(66, '=') +
-                           "\r\n\r\n\r\n";
+  const std::string head =
+      "\r\n Full List of Symmetry Operators and Symbols of Group: P_S1\r\n " + std::string(66, '=') + "\r\n\r\n\r\n";
   EXPECT_EQ(mc::Output_Text, head +
                                  "SymmOp   1:  x,y,z, 1                       Symbol: 1\r\n"
                                  "SymmOp   2:  x,y,z+1/2,-1                   Symbol: t' (0,0,1/2)");
@@ -122,7 +122,8 @@ TEST_F(Moltheo, OrbitWithMoments) {
   EXPECT_EQ(mc::Output_Text, head + "  1:   0.000000  0.200000  0.000000  M=   1.000000  0.000000  3.000000\r\n");
   // Unreadable fields change nothing.
   const std::string before = mc::Output_Text;
-  for (const char* bad : {"Enter coordinates & moments in this field as 6 real numbers", "0.1 0.2 0.3 1 2", "", "1 2 3 4 5 x"}) {
+  for (const char* bad :
+       {"Enter coordinates & moments in this field as 6 real numbers", "0.1 0.2 0.3 1 2", "", "1 2 3 4 5 x"}) {
     put(mc::F_Atom, bad);
     script().expect_box("Error Message", "The coordinates in (x,y,z)-field are not correct!").answer_box(1);
     EXPECT_FALSE(mc::List_Atom_Orbit()) << bad;
@@ -234,8 +235,11 @@ TEST_F(Moltheo, MessagesOfTheFailureTable) {
 
 TEST_F(Moltheo, ListMagneticGroupsThroughDialog103) {
   // Cancel still lists the buttons selected at that moment.
-  script().expect_shown(mc::Selection_Dialog).select_radio(mc::Selection_Dialog, 1039)
-      .select_radio(mc::Selection_Dialog, 1047).press(mc::Selection_Dialog, 2);
+  script()
+      .expect_shown(mc::Selection_Dialog)
+      .select_radio(mc::Selection_Dialog, 1039)
+      .select_radio(mc::Selection_Dialog, 1047)
+      .press(mc::Selection_Dialog, 2);
   mc::Magnetic_Symmetry_Dialog(mc::F_List_Groups);
   const auto lines = lines_of(mc::Output_Text);
   ASSERT_GT(lines.size(), 4u);
@@ -255,12 +259,10 @@ TEST_F(Moltheo, LongListingsAreBuiltWholeAndCutInTheField) {
   EXPECT_NE(mc::Output_Text.find("-> Number:  660 "), std::string::npos);
   const std::string shown = text(mc::F_Output);
   EXPECT_LE(shown.size(), 65500u);
-  const std::string closing =
-      " ... (listing cut at 65500 characters; the whole text is in Tor_Pelu.txt when written)";
+  const std::string closing = " ... (listing cut at 65500 characters; the whole text is in Tor_Pelu.txt when written)";
   ASSERT_GT(shown.size(), closing.size());
   EXPECT_EQ(shown.substr(shown.size() - closing.size()), closing);
-  EXPECT_EQ(shown.substr(0, shown.size() - closing.size()),
-            mc::Output_Text.substr(0, shown.size() - closing.size()));
+  EXPECT_EQ(shown.substr(0, shown.size() - closing.size()), mc::Output_Text.substr(0, shown.size() - closing.size()));
   EXPECT_EQ(shown.substr(shown.size() - closing.size() - 2, 2), "\r\n");
   // The group line of the type list.
   EXPECT_EQ(lines_of(mc::Output_Text)[4],

@@ -25,7 +25,8 @@ std::set<Op_Key> ops_of(const qv::magnetic::Magnetic_Space_Group_Type& g) {
     Op_Key key;
     const auto& op = g.Operators[static_cast<std::size_t>(k)];
     for (int i = 1; i <= 3; ++i)
-      for (int j = 1; j <= 3; ++j) std::get<0>(key)[static_cast<std::size_t>(3 * (i - 1) + (j - 1))] = op.Rotation(i, j);
+      for (int j = 1; j <= 3; ++j)
+        std::get<0>(key)[static_cast<std::size_t>(3 * (i - 1) + (j - 1))] = op.Rotation(i, j);
     std::get<1>(key) = {To24(op.Translation[0]), To24(op.Translation[1]), To24(op.Translation[2])};
     std::get<2>(key) = g.Magnetic_Operators[static_cast<std::size_t>(k)].Phase < 0 ? -1 : 1;
     out.insert(key);
@@ -68,9 +69,8 @@ TEST_F(Moltheo, EveryGroupAgreesWithTheDecodeAndSpglib) {
     // The output text holds one line per vector.
     const auto lines = lines_of(mc::Output_Text);
     const auto count = [&](const char* what) {
-      return static_cast<std::size_t>(std::count_if(lines.begin(), lines.end(), [&](const std::string& l) {
-        return l.find(what) != std::string::npos;
-      }));
+      return static_cast<std::size_t>(std::count_if(
+          lines.begin(), lines.end(), [&](const std::string& l) { return l.find(what) != std::string::npos; }));
     };
     const bool listed = count("Lattice centring vector #") == rc.size() && count("Anti-centring vector #") == ra.size();
     const bool operators = ops_of(g) == r.ops;
@@ -78,8 +78,8 @@ TEST_F(Moltheo, EveryGroupAgreesWithTheDecodeAndSpglib) {
       ++failures;
       ADD_FAILURE() << "group " << n << " (" << r.bns_number << ") fields " << fields << " vectors " << vectors
                     << " listed " << listed << " operators " << operators << ": " << text(mc::F_BNS_Symbol) << " "
-                    << text(mc::F_OG_Symbol) << " " << text(mc::F_Lattice) << " " << integer(mc::F_Multiplicity)
-                    << " " << text(mc::F_Centre);
+                    << text(mc::F_OG_Symbol) << " " << text(mc::F_Lattice) << " " << integer(mc::F_Multiplicity) << " "
+                    << text(mc::F_Centre);
     }
   }
 }

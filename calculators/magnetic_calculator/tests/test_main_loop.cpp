@@ -18,7 +18,8 @@ class Main_Loop : public Moltheo {
   void SetUp() override {
     h = std::make_unique<qv::guikit_session::test::Harness>(mc::Magnetic_Resources());
     mc::Reset_Module_Data();
-    dir = fs::absolute("scratch_moltheo_main_loop");
+    dir = fs::absolute(std::string("scratch_moltheo_main_loop_") +
+                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir);
     fs::create_directories(dir);
     old = fs::current_path();
@@ -67,7 +68,8 @@ TEST_F(Main_Loop, AMissingDatabaseEndsTheProgram) {
   const char* before = std::getenv("QUORVANE");
   const std::string saved = before != nullptr ? before : "";
   setenv("QUORVANE", "/nonexistent-moltheo", 1);
-  script().expect_box("Error Message", "     Error opening the data base: /nonexistent-moltheo/Docs/magnetic_data.txt")
+  script()
+      .expect_box("Error Message", "     Error opening the data base: /nonexistent-moltheo/Docs/magnetic_data.txt")
       .answer_box(1);
   EXPECT_NE(mc::Magnetic_Symmetry_Main(), 0);
   if (before != nullptr)

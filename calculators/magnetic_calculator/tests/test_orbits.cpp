@@ -101,12 +101,13 @@ TEST_F(Moltheo, OrbitsWithMomentsAgreeWithTheDecode) {
         for (int j = 0; j < 3; ++j) v += r[static_cast<std::size_t>(3 * i + j)] * s.x[static_cast<std::size_t>(j)];
         image[static_cast<std::size_t>(i)] = v;
       }
-      const double det = r[0] * (r[4] * r[8] - r[5] * r[7]) - r[1] * (r[3] * r[8] - r[5] * r[6]) +
-                         r[2] * (r[3] * r[7] - r[4] * r[6]);
+      const double det =
+          r[0] * (r[4] * r[8] - r[5] * r[7]) - r[1] * (r[3] * r[8] - r[5] * r[6]) + r[2] * (r[3] * r[7] - r[4] * r[6]);
       V3 mm{};
       for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j)
-          mm[static_cast<std::size_t>(i)] += flip * theta * det * r[static_cast<std::size_t>(3 * i + j)] * m0[static_cast<std::size_t>(j)];
+          mm[static_cast<std::size_t>(i)] +=
+              flip * theta * det * r[static_cast<std::size_t>(3 * i + j)] * m0[static_cast<std::size_t>(j)];
       for (std::size_t k = 0; k < pos.size(); ++k)
         if (same_mod1(image, pos[k]))
           for (int i = 0; i < 3; ++i)

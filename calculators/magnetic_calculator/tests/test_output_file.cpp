@@ -25,7 +25,8 @@ class Output_File : public Moltheo {
  protected:
   void SetUp() override {
     Moltheo::SetUp();
-    dir = fs::absolute("scratch_moltheo_output_file");
+    dir = fs::absolute(std::string("scratch_moltheo_output_file_") +
+                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir);
     fs::create_directories(dir);
     old = fs::current_path();
@@ -58,9 +59,7 @@ const std::string Header =
     "\n";
 
 TEST_F(Output_File, EachCommandWritesItsOwnTextOnce) {
-  {
-    std::ofstream("Tor_Pelu.txt") << "an earlier run\n";
-  }
+  { std::ofstream("Tor_Pelu.txt") << "an earlier run\n"; }
   // Nothing touches the file before the box is ticked.
   put(mc::F_Group, "10");
   press(mc::F_Go);
