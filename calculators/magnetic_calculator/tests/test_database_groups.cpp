@@ -100,7 +100,9 @@ TEST_F(Moltheo, NumberBnsSymbolAndOgSymbolGiveTheSameGroup) {
     EXPECT_EQ(mc::Current_Group.Shubnikov_Number, first_with(r.bns_symbol)) << r.bns_symbol;
     go(r.og_symbol);
     EXPECT_EQ(mc::Current_Group.Shubnikov_Number, first_with(r.og_symbol)) << r.og_symbol;
-    if (first_with(r.og_symbol) == n) EXPECT_EQ(text(mc::F_BNS_Symbol), r.bns_symbol);
+    if (first_with(r.og_symbol) == n) {
+      EXPECT_EQ(text(mc::F_BNS_Symbol), r.bns_symbol);
+    }
   }
 }
 

@@ -108,12 +108,14 @@ TEST_F(Moltheo, OrbitsWithMomentsAgreeWithTheDecode) {
         for (int j = 0; j < 3; ++j)
           mm[static_cast<std::size_t>(i)] +=
               flip * theta * det * r[static_cast<std::size_t>(3 * i + j)] * m0[static_cast<std::size_t>(j)];
-      for (std::size_t k = 0; k < pos.size(); ++k)
-        if (same_mod1(image, pos[k]))
-          for (int i = 0; i < 3; ++i)
-            EXPECT_NEAR(mom[k][static_cast<std::size_t>(i)], mm[static_cast<std::size_t>(i)], 2e-6)
-                << "group " << s.group << " site " << field << " image " << k + 1
-                << (k == 0 ? " (the stabilizer)" : "");
+      for (std::size_t k = 0; k < pos.size(); ++k) {
+        if (!same_mod1(image, pos[k])) continue;
+        for (int i = 0; i < 3; ++i) {
+          EXPECT_NEAR(mom[k][static_cast<std::size_t>(i)], mm[static_cast<std::size_t>(i)], 2e-6)
+              << "group " << s.group << " site " << field << " image " << k + 1
+              << (k == 0 ? " (the stabilizer)" : "");
+        }
+      }
     }
   }
   EXPECT_EQ(types, (std::set<int>{1, 2, 3, 4}));
