@@ -1,0 +1,16 @@
+// Moltheo: the magnetic symmetry calculator. On screen through the Qt
+// backend when a display is there, headless otherwise (GUIKIT_BACKEND
+// decides when set). It takes no command-line arguments.
+#include "calculators/magnetic_calculator/magnetic_calculator.h"
+#include "platform/guikit_qt/qt_backend.h"
+#include "platform/guikit_qt/start_up.h"
+#include "platform/runtime/arguments.h"
+
+int main(int argc, char** argv) {
+  const int status = qv::guikit_qt::initialise(qv::magnetic_calculator::Magnetic_Resources(), argc, argv, false);
+  if (status >= 0) return status;
+  qv::runtime::Set_Command_Arguments(argc, argv);
+  const int result = qv::magnetic_calculator::Magnetic_Symmetry_Main();
+  qv::guikit_qt::stop_qt();
+  return result;
+}
