@@ -119,6 +119,21 @@ bool in_lattice(int code, const Z_Lattice& z, const std::array<int, 3>& t) {
   }
 }
 
+// The centring vectors of a lattice code, in twelfths (the null vector left
+// out).
+std::vector<std::array<int, 3>> lattice_points(int code, const Z_Lattice& z) {
+  switch (code) {
+    case 2: return {{0, 6, 6}};
+    case 3: return {{6, 0, 6}};
+    case 4: return {{6, 6, 0}};
+    case 5: return {{6, 6, 6}};
+    case 6: return {{8, 4, 4}, {4, 8, 8}};
+    case 7: return {{6, 6, 0}, {6, 0, 6}, {0, 6, 6}};
+    case 8: return std::vector<std::array<int, 3>>(z.points, z.points + z.n);
+    default: return {};
+  }
+}
+
 }  // namespace
 
 void Generate_Reduced_Set(int& family, int& centring_code, int& lattice_code, int& n,
@@ -440,6 +455,21 @@ void Generate_Reduced_Set(int& family, int& centring_code, int& lattice_code, in
           added = true;
         }
     }
+
+    // The lattice is the group's only when every rotation of the table maps
+    // each centring vector onto one: an A centring given beside a cubic
+    // three-fold implies B and C, the F lattice. A centring vector moved off
+    // the lattice is a translation the generators imply.
+    for (int e = 1; e < entries; ++e)
+      for (const std::array<int, 3>& c : lattice_points(lattice_code, z)) {
+        std::array<int, 3> d{};
+        for (int i = 0; i < 3; ++i) {
+          int w = 0;
+          for (int j = 0; j < 3; ++j) w += table[e].r[i][j] * c[static_cast<std::size_t>(j)];
+          d[static_cast<std::size_t>(i)] = twelfths::mod12(w);
+        }
+        if (lacks(d)) return Closure::new_translation;
+      }
 
     // The inversions removed in step 4 take no part in the products, but
     // the completion multiplies by (-I, v): that is a group only when every

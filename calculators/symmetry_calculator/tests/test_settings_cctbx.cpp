@@ -219,15 +219,6 @@ TEST_F(Orlenza, GeneratorsOfTwentyGroupsBuildCctbxsGroups) {
       if (t.find_first_not_of(' ') != std::string::npos) ours.insert(key(t));
     for (const auto& t : split(f[2], ';')) theirs.insert(key(t));
     if (perturb && n == 5) theirs.erase(theirs.begin());
-    // The group builder closes the lattice only under the translations
-    // given: one centring vector with a cubic three-fold gives 96 operators
-    // where the F lattice needs 192. Left to the builder; shown here so
-    // that the case is seen.
-    if (f[0] == "-F 4 2 3") {
-      EXPECT_EQ(ours.size() * 2, theirs.size()) << "the builder now closes the lattice: make this case strict";
-      RecordProperty("generator_case_with_incomplete_lattice", f[0]);
-      continue;
-    }
     EXPECT_EQ(ours, theirs) << f[0] << " from " << f[1];
   }
   EXPECT_EQ(n, 20);
