@@ -117,12 +117,14 @@ TEST_F(Checker, ScriptedSession) {
   const std::string spg = read_file((dir / "sub/cubic.spg").string());
   EXPECT_NE(spg.find("Check centred cells?: N"), std::string::npos) << spg;
   EXPECT_EQ(spg.find("   I "), std::string::npos);
-  // The viewer got the help file.
   // The chooser moved the process to the file's folder.
   EXPECT_EQ(std::filesystem::current_path(), dir / "sub");
-  for (int i = 0; i < 200 && !std::filesystem::exists("viewer.log"); ++i)
+  // The viewer got the help file: it runs on its own, so its record may
+  // still be being written (up to 5 s on a loaded machine).
+  const std::string viewed = "xdg-open\n" + install + "/Html/tarvo_lemis.html\n";
+  for (int i = 0; i < 500 && read_file("viewer.log") != viewed; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  EXPECT_EQ(read_file("viewer.log"), "xdg-open\n" + install + "/Html/tarvo_lemis.html\n");
+  EXPECT_EQ(read_file("viewer.log"), viewed);
 }
 
 TEST_F(Checker, KeywordFileErrorEndsBeforeTheDialog) {

@@ -387,6 +387,29 @@ TEST(ReducedSet, UnusualCentrings) {
   EXPECT_FALSE(tiny.failed) << tiny.message;
 }
 
+// A centring given with rotations that move it: the lattice is closed under
+// them (A beside a cubic three-fold is F; C beside a four-fold about x is F
+// too), and the completed set is the generated group.
+TEST(ReducedSet, CentringsMovedByTheRotations) {
+  const struct {
+    std::vector<std::string> generators;
+    int lattice;
+  } cases[] = {
+      {{"-y,x,z", "x,-y,-z", "z,x,y", "-x,-y,-z", "x,y+1/2,z+1/2"}, 7},
+      {{"x+1/2,y+1/2,z", "x,-z,y"}, 7},
+      {{"x,y+1/2,z+1/2", "z,x,y"}, 7},
+  };
+  for (const auto& c : cases) {
+    const Reduced r = reduce_texts(c.generators);
+    ASSERT_FALSE(r.failed) << r.message;
+    EXPECT_EQ(r.lattice, c.lattice) << c.generators.front();
+    std::vector<sg_test::Op> ops;
+    for (const std::string& g : c.generators) ops.push_back(sg_test::op_of(g));
+    EXPECT_EQ(r.group, sg_test::closure(ops)) << c.generators.front();
+    EXPECT_EQ(sg_test::raw_count(r.n, r.code), r.group.size()) << c.generators.front();
+  }
+}
+
 // Opposite rotations with equal translations t meet in the inversion
 // (-I, 2t). Step 1 puts -1 at the origin; the closure's inversion check must
 // then find the translation the group really holds (4_1 with -1 at z = 1/4
