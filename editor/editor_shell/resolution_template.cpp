@@ -244,7 +244,9 @@ bool Resolution_Template_Text(const IRF_Template& t, std::string& text, std::str
     }
   } else if (ir == 4) {
     const int points = std::clamp(t.points, 0, Max_IRF_Points);
-    o << "!   Points\n" << i4(points) << "\n!     2-Theta     Gaussian-HW   Lorentzian-HW\n";
+    // The column heading goes before the count: the refinement program's
+    // reader takes every line after the count as numbers of the rows.
+    o << "!   Points\n!     2-Theta     Gaussian-HW   Lorentzian-HW\n" << i4(points) << "\n";
     for (int p = 0; p < points; ++p)
       o << f("(f15.4)", t.table[p][0]) << f("(f15.6)", t.table[p][1]) << f("(f15.6)", t.table[p][2]) << "\n";
   } else if (is_time_of_flight(ir)) {
