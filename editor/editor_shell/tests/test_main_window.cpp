@@ -39,8 +39,7 @@ toolbar 0 40040
 expect-box "Information Message" "Sorry! This option is under construction!"
 answer-box ok
 command 40015
-expect-box "Error Message" "Choose_Cif_Structure_File is not built yet"
-answer-box ok
+answer-file cancel
 expect-box "Error Message" "Make_Calculation_Template is not built yet"
 answer-box ok
 expect-menu 40008 greyed

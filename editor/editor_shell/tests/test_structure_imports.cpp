@@ -251,3 +251,36 @@ TEST_F(Imports, TextFileErrors) {
   EXPECT_EQ(em::Phase_Tables.Spg_Symbol(1).trimmed(), "Q 7 7");
   EXPECT_EQ(em::Phase_Tables.Nat(1), 1);
 }
+
+TEST_F(Imports, ChoosersNameTheJobAndTheDirectory) {
+  // A dot in a directory is no extension.
+  fs::create_directories(work / "v1.2");
+  fs::copy_file(Data / "rutile.cif", work / "v1.2" / "rutile.cif");
+  fs::copy_file(Data / "mono.ins", work / "v1.2" / "mono.ins");
+  write(work / "v1.2" / "s.txt", "cell 5 5 5 90 90 90\nspgr P 1\natom A A 0 0 0\n");
+  // The working directory is `work`: short names fit the settings' field.
+  struct Case {
+    bool (*choose)();
+    std::string file, job;
+    int nat;
+  } cases[] = {{sh::Choose_Cif_Structure_File, "rutile.cif", "rutile", 2},
+               {sh::Choose_Shelx_Structure_File, "mono.ins", "mono", 2},
+               {sh::Choose_Text_Structure_File, "s.txt", "s", 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    es::Editor_Settings.Last_Directory = "old";
+    expect_boxes("answer-file \"v1.2/" + c.file + "\"\n", [&] { EXPECT_TRUE(c.choose()); });
+    EXPECT_EQ(es::Editor_Shell_State.Job_Path, "v1.2/" + c.job);
+    EXPECT_EQ(es::Editor_Settings.Last_Directory, "v1.2");
+    EXPECT_EQ(em::Phase_Tables.Nat(1), c.nat);
+  }
+  // Cancel changes nothing.
+  expect_boxes("answer-file cancel\n", [] { EXPECT_FALSE(sh::Choose_Cif_Structure_File()); });
+  EXPECT_EQ(es::Editor_Shell_State.Job_Path, "v1.2/s");
+  EXPECT_EQ(em::Phase_Tables.Nat(1), 1);
+  // A directory too long for the settings' field leaves the last one.
+  expect_boxes("answer-file \"" + (work / "v1.2" / "rutile.cif").string() + "\"\n",
+               [] { EXPECT_TRUE(sh::Choose_Cif_Structure_File()); });
+  EXPECT_EQ(es::Editor_Settings.Last_Directory, "v1.2");
+  EXPECT_EQ(es::Editor_Shell_State.Job_Path, (work / "v1.2" / "rutile").string());
+}
