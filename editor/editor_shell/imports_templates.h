@@ -15,8 +15,12 @@ namespace qv::editor_shell {
 bool Choose_Text_Structure_File();
 bool Choose_Cif_Structure_File();
 bool Choose_Shelx_Structure_File();
-// kind "cif", "shelx" or "" (none).
+// The Simple Calculation Template (dialog 213): the radiation, default or
+// file resolution and the structure imports of a one-pattern, one-phase
+// calculation job; `kind` not empty when a structure was imported before.
 void Make_Calculation_Template(std::string_view kind);
+// Pages 252 and 259 from phase 1 of the model.
+void Fill_Template_Structure_Pages();
 void Edit_Resolution_File();
 
 }  // namespace qv::editor_shell

@@ -40,8 +40,8 @@ expect-box "Information Message" "Sorry! This option is under construction!"
 answer-box ok
 command 40015
 answer-file cancel
-expect-box "Error Message" "Make_Calculation_Template is not built yet"
-answer-box ok
+expect-shown 213
+press 213 2
 expect-menu 40008 greyed
 command 40021
 expect-text 102 1351 "ViGOL (version 2.00)"
