@@ -277,6 +277,4 @@ void Make_Calculation_Template(std::string_view kind) {
   }
 }
 
-void Edit_Resolution_File() { messages::Show_Not_Built("Edit_Resolution_File"); }
-
 }  // namespace qv::editor_shell

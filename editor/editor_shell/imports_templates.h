@@ -21,6 +21,8 @@ bool Choose_Shelx_Structure_File();
 void Make_Calculation_Template(std::string_view kind);
 // Pages 252 and 259 from phase 1 of the model.
 void Fill_Template_Structure_Pages();
+// The Instrumental Resolution File dialog (305): load, edit and save a
+// resolution template; it changes no item of the model.
 void Edit_Resolution_File();
 
 }  // namespace qv::editor_shell
