@@ -52,7 +52,7 @@ expect-state 181 1002 enabled
 expect-menu 40008 enabled
 expect-toolbar 40008 enabled
 press 181 1457
-expect-box "Error Message" "Edit_Constraints is not built yet"
+expect-box "Error Message" "Nor refinable parameters were found!"
 answer-box ok
 command 40005
 expect-box ""
