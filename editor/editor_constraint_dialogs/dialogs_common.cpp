@@ -3,7 +3,6 @@
 
 namespace qv::editor_constraint_dialogs {
 
-void Edit_Restraints() { messages::Show_Not_Built("Edit_Restraints"); }
 void Edit_Output_Options() { messages::Show_Not_Built("Edit_Output_Options"); }
 
 guikit::Resource_Set With_Constraint_Dialogs(const guikit::Resource_Set& own) {

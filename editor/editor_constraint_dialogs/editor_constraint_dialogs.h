@@ -1,7 +1,7 @@
 // The constraints, restraints and output-options dialogs of the editor. Each
 // opens from the main window with no arguments and returns to its loop.
-// The restraints and output-options dialogs are not built yet: each shows
-// that it is not built and returns.
+// The output-options dialog is not built yet: it shows that it is not built
+// and returns.
 // Uses: the message windows.
 #pragma once
 #include "editor/editor_constraint_dialogs/constraints_dialog.h"
@@ -11,6 +11,8 @@ const qv::guikit::Resource_Set& constraint_dialog_resources();
 
 namespace qv::editor_constraint_dialogs {
 
+// The Restraints Information dialog (139): range limits, linear restraints
+// and the soft restraints of the phase its "Phase:" spinner shows.
 void Edit_Restraints();
 void Edit_Output_Options();
 
