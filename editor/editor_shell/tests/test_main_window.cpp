@@ -39,10 +39,9 @@ toolbar 0 40040
 expect-box "Information Message" "Sorry! This option is under construction!"
 answer-box ok
 command 40015
-expect-box "Error Message" "Choose_Cif_Structure_File is not built yet"
-answer-box ok
-expect-box "Error Message" "Make_Calculation_Template is not built yet"
-answer-box ok
+answer-file cancel
+expect-shown 213
+press 213 2
 expect-menu 40008 greyed
 command 40021
 expect-text 102 1351 "ViGOL (version 2.00)"
@@ -53,7 +52,7 @@ expect-state 181 1002 enabled
 expect-menu 40008 enabled
 expect-toolbar 40008 enabled
 press 181 1457
-expect-box "Error Message" "Edit_Constraints is not built yet"
+expect-box "Error Message" "Nor refinable parameters were found!"
 answer-box ok
 command 40005
 expect-box ""
