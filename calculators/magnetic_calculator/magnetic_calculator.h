@@ -105,9 +105,9 @@ void Show_Full_Information(int number, int unit);
 // message shown) when the field does not hold six numbers.
 bool List_Atom_Orbit();
 
-// Three (the cell fields) or six (the atom field) finite reals read
-// list-directed from `text`; false otherwise.
-bool Read_Three_Reals(std::string_view text, float (&values)[3]);
+// Six finite reals (the atom field) read list-directed from `text`; false
+// otherwise. The cell fields are read by cell_metrics_listing's
+// Read_Cell_Fields.
 bool Read_Six_Reals(std::string_view text, float (&values)[6]);
 
 }  // namespace qv::magnetic_calculator

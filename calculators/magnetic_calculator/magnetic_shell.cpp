@@ -1,5 +1,6 @@
 #include <cmath>
 
+#include "calculators/cell_metrics_listing/cell_fields.h"
 #include "calculators/cell_metrics_listing/cell_metrics_listing.h"
 #include "calculators/cell_metrics_listing/output_text.h"
 #include "calculators/magnetic_calculator/magnetic_calculator.h"
@@ -191,39 +192,15 @@ bool Read_Six_Reals(std::string_view text, float (&values)[6]) {
   return true;
 }
 
-bool Read_Three_Reals(std::string_view text, float (&values)[3]) {
-  float v[3] = {};
-  if (runtime::List_Read_Text(text, {v[0], v[1], v[2]}) != runtime::Io_Ok) return false;
-  for (float x : v)
-    if (!std::isfinite(x)) return false;
-  for (int i = 0; i < 3; ++i) values[i] = v[i];
-  return true;
-}
-
 void Metrics_Command() {
   const std::string axes = field_text(F_Axes, 40);
   if (blank(axes)) {
     messages::Show_Error("The unit cell parameters must be given");
     return;
   }
-  float a[3] = {};
-  if (!Read_Three_Reals(axes, a)) {
-    messages::Show_Error("Bad unit cell parameters!");
-    return;
-  }
   const std::string angles = field_text(F_Angles, 40);
-  if (blank(angles)) return;
-  float al[3] = {};
-  if (!Read_Three_Reals(angles, al)) {
-    messages::Show_Error("Bad unit cell angles!");
-    return;
-  }
   cell::Cell_Type c;
-  cell::Set_Cell_Params(cell::Vector3{a[0], a[1], a[2]}, cell::Vector3{al[0], al[1], al[2]}, c);
-  if (cell::Cell_Error_State.flag) {
-    messages::Show_Error(cell::Cell_Error_State.message.trimmed());
-    return;
-  }
+  if (!cell_metrics_listing::Read_Cell_Fields(axes, angles, c)) return;
   Current_Cell = c;
   std::string setting = field_text(F_Setting, 90);
   if (blank(setting)) {

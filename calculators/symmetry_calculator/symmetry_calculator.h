@@ -100,9 +100,6 @@ bool Transform_Position_Text(std::string_view text, const math3d::Matrix3<float>
 using Generator_List = std::array<runtime::Fixed_Text<60>, Max_Generators>;
 int Split_Generators(std::string_view text, Generator_List& generators);
 
-// Three reals read list-directed from `text` (blanks or commas between
-// them); false when the text does not hold three readable numbers.
-bool Read_Three_Reals(std::string_view text, float (&values)[3]);
 
 // ---- Listings ----------------------------------------------------------------------
 void List_Operator_Symbols();

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "calculators/cell_metrics_listing/cell_fields.h"
 #include "calculators/cell_metrics_listing/cell_metrics_listing.h"
 #include "calculators/symmetry_calculator/symmetry_calculator.h"
 #include "library/messages/message_windows.h"
@@ -102,7 +103,7 @@ void List_Extinction_Conditions() {
 void List_Position_Orbit() {
   const std::string text = field_text(F_Coordinates, 90);
   float x[3] = {};
-  if (!Read_Three_Reals(text, x)) {
+  if (!cell_metrics_listing::Read_Three_Reals(text, x)) {
     messages::Show_Error("The coordinates in (x,y,z)-field are not correct!");
     return;
   }
@@ -144,24 +145,9 @@ void Apply_Cell_Setting() {
 void Metrics_Data() {
   const std::string axes = field_text(F_Axes, 40);
   if (blank(axes)) return;
-  float a[3] = {};
-  if (!Read_Three_Reals(axes, a)) {
-    messages::Show_Error("Bad unit cell parameters!");
-    return;
-  }
   const std::string angles = field_text(F_Angles, 40);
-  if (blank(angles)) return;
-  float al[3] = {};
-  if (!Read_Three_Reals(angles, al)) {
-    messages::Show_Error("Bad unit cell angles!");
-    return;
-  }
   cell::Cell_Type c;
-  cell::Set_Cell_Params(cell::Vector3{a[0], a[1], a[2]}, cell::Vector3{al[0], al[1], al[2]}, c);
-  if (cell::Cell_Error_State.flag) {
-    messages::Show_Error(cell::Cell_Error_State.message.trimmed());
-    return;
-  }
+  if (!cell_metrics_listing::Read_Cell_Fields(axes, angles, c)) return;
   Metrics_Cell = c;
   Apply_Cell_Setting();
   guikit::dialog_select(Main_Dialog);

@@ -317,15 +317,6 @@ int Split_Generators(std::string_view text, Generator_List& generators) {
   return count;
 }
 
-bool Read_Three_Reals(std::string_view text, float (&values)[3]) {
-  float v[3] = {};
-  if (runtime::List_Read_Text(text, {v[0], v[1], v[2]}) != runtime::Io_Ok) return false;
-  for (int i = 0; i < 3; ++i)
-    if (!std::isfinite(v[i])) return false;
-  for (int i = 0; i < 3; ++i) values[i] = v[i];
-  return true;
-}
-
 void Symmetry_Calculator_Dialog(int button) {
   switch (button) {
     case F_Go: Go_From_Symbol(); break;

@@ -70,12 +70,17 @@ std::size_t collect(const Pass& p, std::size_t i, std::vector<Row>& rows) {
   return i;
 }
 
-std::string text_value(std::string_view line, std::size_t j, bool quoted_always) {
+// A value as CIF writes it: in quotes when it holds blanks, bare otherwise
+// (Pnma). Only real quotes are taken off; a value cut at 40 characters may
+// have lost its closing one.
+std::string text_value(std::string_view line, std::size_t j) {
   std::string v = left_adjusted(j < line.size() ? line.substr(j) : std::string_view{});
   if (v.size() > 40) v.resize(40);
   v = std::string(runtime::Trim_Right(v));
-  if (!v.empty() && (quoted_always || v.front() == '"' || v.front() == '\'')) {
-    v = v.size() >= 2 ? v.substr(1, v.size() - 2) : std::string{};
+  if (!v.empty() && (v.front() == '"' || v.front() == '\'')) {
+    const char q = v.front();
+    v.erase(0, 1);
+    if (!v.empty() && v.back() == q) v.pop_back();
   }
   return v;
 }
@@ -269,32 +274,32 @@ bool read_key(Pass& p, magnetic::Magnetic_Space_Group_Type& g, const std::string
   };
   const std::string_view rest = j < lower.size() ? std::string_view(lower).substr(j) : std::string_view{};
   if (is({"_magnetic_space_group_standard_setting", "_magnetic_space_group.standard_setting"})) {
-    const std::string v = left_adjusted(j < line.size() ? std::string_view(line).substr(j) : std::string_view{});
-    if (v.size() >= 2 && (v[1] == 'y' || v[1] == 'Y')) g.Standard_Setting = true;
+    const std::string v = text_value(line, j);
+    if (!v.empty() && (v[0] == 'y' || v[0] == 'Y')) g.Standard_Setting = true;
   } else if (is({"_parent_space_group.name_h-m", "_parent_space_group_name_h-m"})) {
-    g.Parent_Symbol = text_value(line, j, true);
+    g.Parent_Symbol = text_value(line, j);
   } else if (is({"_parent_space_group.it_number", "_parent_space_group_it_number"})) {
     int n = 0;
     if (runtime::List_Read_Text(rest, {n}) != runtime::Io_Ok)
       return fail(" Error reading the number of the parent space group");
     g.Parent_Number = n;
   } else if (is({"_magnetic_space_group_bns_number", "_space_group.magn_number_bns", "_space_group_magn.number_bns"})) {
-    g.BNS_Number = text_value(line, j, false);
+    g.BNS_Number = text_value(line, j);
   } else if (is({"_magnetic_space_group_bns_name", "_space_group_magn.name_bns", "_space_group.magn_name_bns"})) {
-    g.BNS_Symbol = text_value(line, j, false);
+    g.BNS_Symbol = text_value(line, j);
   } else if (is({"_magnetic_space_group_og_number", "_space_group_magn.number_og", "_space_group.magn_number_og"})) {
-    g.OG_Number = text_value(line, j, false);
+    g.OG_Number = text_value(line, j);
   } else if (is({"_magnetic_space_group_point_group", "_space_group_magn.point_group",
                  "_space_group.magn_point_group"})) {
-    g.Point_Group = text_value(line, j, false);
+    g.Point_Group = text_value(line, j);
   } else if (is({"_magnetic_space_group_og_name", "_space_group_magn.name_og", "_space_group.magn_name_og"})) {
-    g.OG_Symbol = text_value(line, j, false);
+    g.OG_Symbol = text_value(line, j);
   } else if (is({"_magnetic_space_group.transform_from_parent_pp_abc",
                  "_magnetic_space_group_transform_from_parent_pp_abc"})) {
-    g.Transform_From_Parent = text_value(line, j, false);
+    g.Transform_From_Parent = text_value(line, j);
   } else if (is({"_magnetic_space_group.transform_to_standard_pp_abc",
                  "_magnetic_space_group_transform_to_standard_pp_abc"})) {
-    g.Transform_To_Standard = text_value(line, j, false);
+    g.Transform_To_Standard = text_value(line, j);
   } else {
     static constexpr std::string_view names[6] = {"a", "b", "c", "alpha", "beta", "gamma"};
     static constexpr std::string_view keys[6][2] = {

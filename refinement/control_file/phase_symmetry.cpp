@@ -628,26 +628,43 @@ std::string matrix_fields(Control_File_Lines& out, const Matrix3<int>& m, float 
   return s + F(out, phase, 12, 6);
 }
 
+// The count the header gives for the block it precedes. The stored lines of
+// an operator block are written back as read, while the reader keeps one
+// operator of each set equal under the centring: Nsym may then be smaller
+// than the count of SYMM and GEN lines, which the header must give for the
+// file to read again.
+int header_count(const tables::Phase_Entry& ph, const tables::Phase_Symmetry_Entry& sym) {
+  if (ph.Isy == 1) return sym.Nsym;
+  int count = 0;
+  for (int i = 1; i <= ph.Magnetic_Group_Lines && i <= static_cast<int>(ph.Magnetic_Group_Text.size()); ++i) {
+    const std::string word = text::Upper_Case(ph.Magnetic_Group_Text[static_cast<std::size_t>(i - 1)].trimmed());
+    const std::size_t b = word.find_first_not_of(' ');
+    if (b != std::string::npos && (word.compare(b, 4, "SYMM") == 0 || word.compare(b, 3, "GEN") == 0)) ++count;
+  }
+  return count > 0 ? count : sym.Nsym;
+}
+
 }  // namespace
 
 void Write_Phase_Symmetry(Control_File_Lines& out, int n) {
   auto& ph = Phase_Tables(n);
   auto& sym = Phase_Symmetry_Tables(n);
   const int jb = std::abs(ph.Jbt);
+  const int nsym = header_count(ph, sym);
   if (ph.Isy != 0 && !ph.Shubnikov_Phase) {
     if (jb == 15) {
       out.line("!Nsym Cen Laue DepMat MagMat");
-      out.line(I(out, sym.Nsym, 4) + I(out, sym.Cen, 4) + I(out, sym.Laue_Class_Number, 4) + I(out, sym.DepMat, 4) + I(out, sym.MagMat, 4));
+      out.line(I(out, nsym, 4) + I(out, sym.Cen, 4) + I(out, sym.Laue_Class_Number, 4) + I(out, sym.DepMat, 4) + I(out, sym.MagMat, 4));
     } else if (ph.Isy == -2) {
       out.line("! Nsym   Cen  Laue Ireps N_Bas");
-      out.line(I(out, sym.Nsym, 6) + I(out, sym.Cen, 6) + I(out, sym.Laue_Class_Number, 6) + I(out, sym.MagMat, 6) + I(out, sym.N_Bas, 6));
+      out.line(I(out, nsym, 6) + I(out, sym.Cen, 6) + I(out, sym.Laue_Class_Number, 6) + I(out, sym.MagMat, 6) + I(out, sym.N_Bas, 6));
       out.line("! Real(0)-Imaginary(1) indicator for Ci");
       std::string s;
       for (int i = 1; i <= sym.N_Bas; ++i) s += I(out, sym.Bas_Indicator[static_cast<std::size_t>(i)], 3);
       out.line(s);
     } else {
       out.line("!Nsym Cen Laue MagMat");
-      out.line(I(out, sym.Nsym, 4) + I(out, sym.Cen, 4) + I(out, sym.Laue_Class_Number, 4) + I(out, sym.MagMat, 4));
+      out.line(I(out, nsym, 4) + I(out, sym.Cen, 4) + I(out, sym.Laue_Class_Number, 4) + I(out, sym.MagMat, 4));
     }
     if (ph.Isy != 1) {
       out.line("!");

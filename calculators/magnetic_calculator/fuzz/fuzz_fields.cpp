@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "calculators/cell_metrics_listing/cell_fields.h"
 #include "calculators/magnetic_calculator/magnetic_calculator.h"
 #include "library/structure/cell.h"
 #include "library/structure/cell_settings.h"
@@ -55,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     case 3: {  // The cell fields.
       float a[3] = {};
-      if (!mc::Read_Three_Reals(text.substr(0, 40), a)) break;
+      if (!qv::cell_metrics_listing::Read_Three_Reals(text.substr(0, 40), a)) break;
       qv::cell::Cell_Type c;
       qv::cell::Set_Cell_Params({a[0], a[1], a[2]}, {a[2], a[1], a[0]}, c);
       break;

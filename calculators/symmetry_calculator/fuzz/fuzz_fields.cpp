@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "calculators/cell_metrics_listing/cell_fields.h"
 #include "calculators/symmetry_calculator/symmetry_calculator.h"
 #include "library/spacegroups/orbits.h"
 #include "library/spacegroups/set_spacegroup.h"
@@ -47,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     case 3: {
       float v[3] = {};
-      if (!sc::Read_Three_Reals(text.substr(0, 90), v)) break;
+      if (!qv::cell_metrics_listing::Read_Three_Reals(text.substr(0, 90), v)) break;
       qv::cell::Cell_Type c;
       qv::cell::Set_Cell_Params({v[0], v[1], v[2]}, {90, 90, 90}, c);
       qv::symmetry::SpaceGroup_Type g;

@@ -6,12 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "editor/editor_code_cells/code_cells.h"
-#include "editor/editor_codes/code_state.h"
-#include "editor/editor_constraint_dialogs/editor_constraint_dialogs.h"
-#include "editor/editor_model/editor_model.h"
-#include "editor/editor_names/param_names.h"
-#include "platform/guikit_session/harness.h"
+#include "editor/editor_constraint_dialogs/tests/small_job.h"
 
 namespace em = qv::editor_model;
 namespace cd = qv::editor_constraint_dialogs;
@@ -20,40 +15,10 @@ namespace en = qv::editor_names;
 
 namespace {
 
-class Restraints : public ::testing::Test {
+class Restraints : public small_job::Small_Job {
  protected:
   void SetUp() override {
-    using Name = qv::runtime::Fixed_Text<20>;
-    cc::Install_Param_Name_Routines(
-        {[](int i, int p) { Name n; en::Editor_Global_Param_Name(i, p, n.ref()); return std::string(n.trimmed()); },
-         [](int a, int i, int k) { Name n; en::Editor_Atom_Param_Name(a, i, k, n.ref()); return std::string(n.trimmed()); },
-         [](int k, int i, int p) { Name n; en::Editor_Profile_Param_Name(k, i, p, n.ref()); return std::string(n.trimmed()); },
-         [](int k, int v, int j) { Name n; en::Editor_Pvk_Param_Name(k, v, j, n.ref()); return std::string(n.trimmed()); }});
-    em::Editor_Reset_Job_Data();
-    qv::editor_codes::Editor_Code_State = {};
-    em::Run_Dimensions.MaxPOINT = 10;
-    em::Run_Dimensions.MaxREFLX = 10;
-    em::Run_Dimensions.MaxOVERL = 10;
-    em::Run_Dimensions.MaxPARAM = 50;
-    em::Run_Dimensions.NPATT = 1;
-    em::Editor_Free_Refinement_Arrays();
-    ASSERT_TRUE(em::Editor_Allocate_Refinement_Arrays());
-    em::Job_Controls.Nph = 1;
-    em::Pattern_Tables.Pattern_Flags(1) = 1;
-    em::Phase_Pattern_Tables.Contribution(1, 1) = 1;
-    em::Phase_Tables.Nvk_Negative(1) = "N";
-    for (int k = 1; k <= 6; ++k) em::Phase_Pattern_Tables.Cell_Params(1, k, 1) = k <= 3 ? 5.0f : 90.0f;
-    em::Phase_Tables.Nat(1) = 2;
-    em::Phase_Tables.Spg_Symbol(1) = "P 1";
-    em::Atom_Tables.Atom_Label(1) = "Fe1";
-    em::Atom_Tables.Atom_Label(2) = "O1";
-    em::Atom_Tables.Typ(1) = "Fe";
-    em::Atom_Tables.Typ(2) = "O";
-    // Parameter 1 the scale, 2 shared by x of Fe1 and y of O1 (factor 0.5),
-    // 3 Biso of Fe1 alone.
-    em::Phase_Pattern_Tables.Phase_Param_Code(1, 1, 1) = 11.0f;
-    code(1, 1) = 21.0f;
-    code(2, 2) = 20.5f;
+    set_up_job();
     code(4, 1) = 31.5f;
     em::Job_Controls.Nph = 2;
     em::Phase_Tables.Phase_Name(2) = "Second";
@@ -61,27 +26,7 @@ class Restraints : public ::testing::Test {
     cc::Note_Codewords_Changed();
     h = std::make_unique<qv::guikit_session::test::Harness>(constraint_dialog_resources());
   }
-  void TearDown() override { h.reset(); }
-  static float& code(int slot, int atom) { return em::Atom_Tables.Atom_Param_Code(slot, atom); }
-  void play(const std::string& script) {
-    ASSERT_TRUE(h->load_script(script)) << h->report();
-    cd::Edit_Restraints();
-    EXPECT_TRUE(h->passed()) << h->report();
-    EXPECT_EQ(h->steps_left(), 0u) << h->report();
-  }
-  static int number(float c) {
-    int n = 0;
-    float m = 0;
-    cc::Split_Code_Value(c, n, m);
-    return n;
-  }
-  static float factor(float c) {
-    int n = 0;
-    float m = 0;
-    cc::Split_Code_Value(c, n, m);
-    return m;
-  }
-  std::unique_ptr<qv::guikit_session::test::Harness> h;
+  void play(const std::string& script) { Small_Job::play(script, [] { cd::Edit_Restraints(); }); }
 };
 
 }  // namespace

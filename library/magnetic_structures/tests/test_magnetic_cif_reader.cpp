@@ -66,15 +66,20 @@ TEST(MagneticCifReader, KeysAndValueForms) {
   EXPECT_EQ(r.g.BNS_Symbol.trimmed(), "P4'/m'm'm");
   EXPECT_EQ(r.g.OG_Number.trimmed(), "123.3.1001");
 
-  // Unquoted: the name loses its first and last characters; yes without
-  // quotes is no; no cell length a, no cell.
+  // Unquoted values, as CIF writes a value without blanks, are taken whole
+  // (Pnma, yes); no cell length a, no cell.
   cell::Cell_Type start;
   start.Lengths = {1, 2, 3};
-  const Read s = read("_parent_space_group_name_H-M P 4/m m m\n_magnetic_space_group.standard_setting yes\n"
-                      "_cell_length_b 6.0\n" + P1, start);
+  const Read s = read("_parent_space_group_name_H-M Pnma\n_magnetic_space_group.standard_setting yes\n"
+                      "_space_group.magn_name_BNS Pn'ma'\n_cell_length_b 6.0\n" + P1, start);
   ASSERT_TRUE(s.ok) << s.message;
-  EXPECT_EQ(s.g.Parent_Symbol.trimmed(), " 4/m m");
-  EXPECT_FALSE(s.g.Standard_Setting);
+  EXPECT_EQ(s.g.Parent_Symbol.trimmed(), "Pnma");
+  EXPECT_EQ(s.g.BNS_Symbol.trimmed(), "Pn'ma'");
+  EXPECT_TRUE(s.g.Standard_Setting);
+  // A quoted value cut at 40 characters keeps its last character.
+  const Read t = read("_magnetic_space_group.transform_from_parent_Pp_abc \"a,b,c;0,0,0 1234567890123456789012345678\"\n" + P1);
+  ASSERT_TRUE(t.ok) << t.message;
+  EXPECT_EQ(t.g.Transform_From_Parent.trimmed(), "a,b,c;0,0,0 123456789012345678901234567");
   EXPECT_FALSE(s.g.Magnetic_Cell);
   EXPECT_EQ(s.cell.Lengths, start.Lengths);
 }
