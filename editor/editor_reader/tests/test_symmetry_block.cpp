@@ -116,7 +116,7 @@ TEST(SymmetryBlock, EveryFormBuildsTheGroupOfCctbx) {
         }
     } else {
       EXPECT_EQ(ph.Fixed_Operators(1), c.name.find("_gen") == std::string::npos);
-      EXPECT_EQ(ph.Spg_Kind(1), c.name.find("shubnikov") == std::string::npos ? 2 : 0);
+      EXPECT_EQ(ph.Spg_Kind(1), 2);
     }
     if (c.name.find("shubnikov") != std::string::npos) {
       // Time inversion +1: the magnetic matrix is det(R) R.
