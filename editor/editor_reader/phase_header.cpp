@@ -607,7 +607,7 @@ void Editor_Read_Phase_Header(int i, int& n) {
   } else if (isy == 2 && ph.Jbt(i) == 10) {
     read_magnetic_group(i);
     return;
-  } else if (isy != 2 || ph.Jbt(i) != -6) {
+  } else if (isy != 2 || (std::abs(ph.Jbt(i)) != 10 && ph.Jbt(i) != -6)) {
     // Operators given, also in Shubnikov lines (as the refinement program
     // holds them); the kind only decides the HALL word when it is written.
     ph.Spg_Kind(i) = 2;

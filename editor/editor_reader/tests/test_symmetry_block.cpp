@@ -232,6 +232,7 @@ TEST(SymmetryBlock, ShubnikovLinesMixSignsAndMomentOperators) {
   ASSERT_EQ(o.code, 0) << o.lines[0];
   const auto& ph = em::Phase_Tables;
   ASSERT_EQ(ph.Nsym(1), 4);
+  EXPECT_EQ(ph.Spg_Kind(1), 2);  // operators given
   using M = qv::math3d::Matrix3<int>;
   const auto diag = [](int a, int b, int c) {
     M m{};
