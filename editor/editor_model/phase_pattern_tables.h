@@ -26,7 +26,7 @@ namespace qv::editor_model {
   X(85, RMua, slot_dims::Phase_First_Pattern_Last, float, Max_Phases, Max_Patterns)                         \
   X(86, RMub, slot_dims::Phase_First_Pattern_Last, float, Max_Phases, Max_Patterns)                         \
   X(87, RMuc, slot_dims::Phase_First_Pattern_Last, float, Max_Phases, Max_Patterns)                         \
-  /* (phase, component 1 to 4, axis 1 to 5, pattern); axis 1 holds Pr1, Pr2, Pr3 */                       \
+  /* (phase, component 1 to 4, axis 1 to 5, pattern): the directions of the multi-axial models */         \
   X(88, Pref_Axes, slot_dims::Phase_First_Pattern_Last, float, Max_Phases, 4, Max_Pref_Axes, Max_Patterns) \
   /* the phase's own profile function, apart from the per-pattern Npr */                                  \
   X(89, Npr, slot_dims::Phase_First_Pattern_Last, int, Max_Phases, Max_Patterns)                            \
@@ -54,7 +54,10 @@ namespace qv::editor_model {
   X(0, naxes, slot_dims::Phase_First_Pattern_Last, int, Max_Phases, Max_Patterns)                           \
   X(0, N_Int_steps, slot_dims::Phase_First_Pattern_Last, int, Max_Phases, Max_Patterns)                     \
   X(0, SX_Lambda, slot_dims::Phase_First_Pattern_Last, float, Max_Phases, Max_Patterns)                     \
-  X(0, Hkl_File, slot_dims::Phase_First_Pattern_Last, Text<512>, Max_Phases, Max_Patterns)
+  X(0, Hkl_File, slot_dims::Phase_First_Pattern_Last, Text<512>, Max_Phases, Max_Patterns)                 \
+  /* (phase, component 1 to 4, pattern): Pr1, Pr2, Pr3 of the phase line and its squared reciprocal */     \
+  /* length, held apart from the first multi-axial direction, which the file also gives apart */           \
+  X(0, Pref_Direction, slot_dims::Phase_First_Pattern_Last, float, Max_Phases, 4, Max_Patterns)
 
 struct Phase_Pattern_Tables_Type {
   QV_EDITOR_PHASE_PATTERN_TABLES(QV_EDITOR_TABLE_MEMBER)

@@ -176,7 +176,7 @@ void fill_pref_page(const Layout& l) {
     gk::field_put_int(Axes_Spinner, 1);
     gk::field_set_state(Axes_Spinner, gk::Field_State::Disabled);
     gk::field_set_state(Steps_Spinner, gk::Field_State::Disabled);
-    for (int c = 1; c <= 3; ++c) gk::grid_put_real(Axes_Grid, c, 1, pp.Pref_Axes(l.p, c, 1, l.n), Page_Format);
+    for (int c = 1; c <= 3; ++c) gk::grid_put_real(Axes_Grid, c, 1, pp.Pref_Direction(l.p, c, l.n), Page_Format);
     open_axes(1);
     for (int c = 4; c <= 7; ++c) gk::grid_set_cell_state(Axes_Grid, c, 1, gk::Field_State::Read_Only);
   }
@@ -277,7 +277,7 @@ bool store(const Layout& l) {
     }
   } else {
     for (int c = 1; c <= 3; ++c)
-      if (!Get_Real(Axes_Grid, c, 1, pp.Pref_Axes(p, c, 1, n))) return fail("Some fields are undefined (3)");
+      if (!Get_Real(Axes_Grid, c, 1, pp.Pref_Direction(p, c, n))) return fail("Some fields are undefined (3)");
   }
   if (!Get_Slot(Pref_Grid, 1, 1, p, 12, n) || !Get_Slot(Pref_Grid, 3, 1, p, 13, n))
     return fail("Some fields are undefined (3)");

@@ -434,7 +434,8 @@ bool close_block(const Block& b) {
     pp.Pref_Axes(b.ph, 4, m, b.n) =
         length2(b, pp.Pref_Axes(b.ph, 1, m, b.n), pp.Pref_Axes(b.ph, 2, m, b.n), pp.Pref_Axes(b.ph, 3, m, b.n));
   };
-  axis(1);
+  pp.Pref_Direction(b.ph, 4, b.n) = length2(b, pp.Pref_Direction(b.ph, 1, b.n), pp.Pref_Direction(b.ph, 2, b.n),
+                                            pp.Pref_Direction(b.ph, 3, b.n));
   const int nor = Pattern_Tables.Nor(b.n);
   if ((nor == 2 || nor == 3) && pp.naxes(b.ph, b.n) > 0)
     for (int m = 1; m <= std::min(pp.naxes(b.ph, b.n), editor_model::Max_Pref_Axes); ++m) axis(m);

@@ -268,8 +268,8 @@ bool read_phase_lines(int i) {
   const int npatt = Run_Dimensions.NPATT;
   if (npatt == 1 && Job_Controls.Single_Pattern_Layout) {
     if (!read_data_line("iiifffiiiiifiii",
-                        {ph.Nat(i), ph.Dis(i), ph.Mom(i), pp.Pref_Axes(i, 1, 1, 1), pp.Pref_Axes(i, 2, 1, 1),
-                         pp.Pref_Axes(i, 3, 1, 1), ph.Jbt(i), pp.Irf(i, 1), ph.Isy(i), ph.Str(i), ph.Furth(i),
+                        {ph.Nat(i), ph.Dis(i), ph.Mom(i), pp.Pref_Direction(i, 1, 1), pp.Pref_Direction(i, 2, 1),
+                         pp.Pref_Direction(i, 3, 1), ph.Jbt(i), pp.Irf(i, 1), ph.Isy(i), ph.Str(i), ph.Furth(i),
                          ph.ATZ(i), ph.Nvk(i), pp.Npr(i, 1), ph.More(i)}))
       return false;
     pp.Jtyp(i, 1) = Pattern_Tables.Job(1);
@@ -303,7 +303,7 @@ bool read_phase_lines(int i) {
       return false;
     if (!no_atoms_check(i, n, true)) return false;
     pp.Jtyp(i, n) = Pattern_Tables.Job(n);
-    if (!read_data_line("fffffff", {pp.Pref_Axes(i, 1, 1, n), pp.Pref_Axes(i, 2, 1, n), pp.Pref_Axes(i, 3, 1, n),
+    if (!read_data_line("fffffff", {pp.Pref_Direction(i, 1, n), pp.Pref_Direction(i, 2, n), pp.Pref_Direction(i, 3, n),
                                     pp.Brind(i, n), pp.RMua(i, n), pp.RMub(i, n), pp.RMuc(i, n)}))
       return false;
   }
@@ -351,8 +351,8 @@ void apply_pattern_defaults(int i) {
   const int cry = Job_Controls.Cry;
   for (int n = 1; n <= Run_Dimensions.NPATT; ++n) {
     if (Pattern_Tables.Int(n)) pp.Irf(i, n) = 4;
-    float& pr3 = pp.Pref_Axes(i, 3, 1, n);
-    if (std::fabs(pp.Pref_Axes(i, 1, 1, n)) + std::fabs(pp.Pref_Axes(i, 2, 1, n)) + std::fabs(pr3) < 0.01f) pr3 = 1.0f;
+    float& pr3 = pp.Pref_Direction(i, 3, n);
+    if (std::fabs(pp.Pref_Direction(i, 1, n)) + std::fabs(pp.Pref_Direction(i, 2, n)) + std::fabs(pr3) < 0.01f) pr3 = 1.0f;
     if (pp.Brind(i, n) < 1.0e-15f) pp.Brind(i, n) = 1.0f;
     if (pp.Npr(i, n) == 0) pp.Npr(i, n) = Pattern_Tables.Npr(n);
     if (pp.Jtyp(i, n) == 0 && ph.More(i) == 0) pp.Jtyp(i, n) = Pattern_Tables.Job(n);
@@ -607,7 +607,9 @@ void Editor_Read_Phase_Header(int i, int& n) {
   } else if (isy == 2 && ph.Jbt(i) == 10) {
     read_magnetic_group(i);
     return;
-  } else if (isy != 2) {
+  } else if (isy != 2 || (std::abs(ph.Jbt(i)) != 10 && ph.Jbt(i) != -6)) {
+    // Operators given, also in Shubnikov lines (as the refinement program
+    // holds them); the kind only decides the HALL word when it is written.
     ph.Spg_Kind(i) = 2;
   }
   if (isy == 2 && ph.Jbt(i) == -10) return;

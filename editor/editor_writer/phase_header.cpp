@@ -103,8 +103,8 @@ void write_phase_lines(Editor_Lines& out, int i) {
   if (single_layout()) {
     out.line(std::string(mom ? "!Nat Dis Mom Pr1 Pr2 Pr3 Jbt" : "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt") +
              " Irf Isy Str Furth       ATZ    Nvk Npr More");
-    out.line(I(out, ph.Nat(i), 4) + I(out, ph.Dis(i), 4) + I(out, third, 4) + F(out, pp.Pref_Axes(i, 1, 1, 1), 4, 1) +
-             F(out, pp.Pref_Axes(i, 2, 1, 1), 4, 1) + F(out, pp.Pref_Axes(i, 3, 1, 1), 4, 1) + I(out, ph.Jbt(i), 4) +
+    out.line(I(out, ph.Nat(i), 4) + I(out, ph.Dis(i), 4) + I(out, third, 4) + F(out, pp.Pref_Direction(i, 1, 1), 4, 1) +
+             F(out, pp.Pref_Direction(i, 2, 1), 4, 1) + F(out, pp.Pref_Direction(i, 3, 1), 4, 1) + I(out, ph.Jbt(i), 4) +
              I(out, pp.Irf(i, 1), 4) + I(out, ph.Isy(i), 4) + I(out, ph.Str(i), 4) + I(out, ph.Furth(i), 4) +
              F(out, ph.ATZ(i), 15, 3) + I(out, nvk, 4) + I(out, pp.Npr(i, 1), 4) + I(out, ph.More(i), 4));
     out.line("!");
@@ -142,8 +142,8 @@ void write_phase_lines(Editor_Lines& out, int i) {
     out.line(I(out, pp.Irf(i, n), 4) + I(out, pp.Npr(i, n), 4) + I(out, pp.Jtyp(i, n), 5) +
              I(out, pp.Nsp_Ref(i, n), 7) + I(out, pp.Ph_Shift(i, n), 7));
     out.line(format_line("(a,i3)", {"! Pr1    Pr2    Pr3   Brind.   Rmua   Rmub   Rmuc     for Pattern#", n}));
-    out.line(F(out, pp.Pref_Axes(i, 1, 1, n), 7, 3) + F(out, pp.Pref_Axes(i, 2, 1, n), 7, 3) +
-             F(out, pp.Pref_Axes(i, 3, 1, n), 7, 3) + F(out, pp.Brind(i, n), 7, 3) + F(out, pp.RMua(i, n), 7, 3) +
+    out.line(F(out, pp.Pref_Direction(i, 1, n), 7, 3) + F(out, pp.Pref_Direction(i, 2, n), 7, 3) +
+             F(out, pp.Pref_Direction(i, 3, n), 7, 3) + F(out, pp.Brind(i, n), 7, 3) + F(out, pp.RMua(i, n), 7, 3) +
              F(out, pp.RMub(i, n), 7, 3) + F(out, pp.RMuc(i, n), 7, 3));
   }
   out.line("!");

@@ -173,6 +173,7 @@ inline std::vector<fs::path> control_files() {
     for (const auto& e : fs::recursive_directory_iterator(dir))
       if (e.path().extension() == ".pcr") files.push_back(e.path());
   files.push_back(src / "examples/rutile/rutile.pcr");
+  files.push_back(src / "examples/rutile/data/aniso/rutile_aniso.pcr");
   std::sort(files.begin(), files.end());
   return files;
 }

@@ -102,6 +102,7 @@ inline void dump_phase_blocks(Dump& d) {
         V(t + "Pref_Hkl" + std::to_string(a) + ".", [&](int c) { return pp.Pref_Axes(i, c, a, n); });
       for (int a = 1; a <= em::Max_Pref_Axes; ++a)
         R("editor." + t + "Pref_Length2_" + std::to_string(a), pp.Pref_Axes(i, 4, a, n));
+      R("editor." + t + "Pr_Length2", pp.Pref_Direction(i, 4, n));
       for (int k = 1; k <= 6; ++k) R(t + "Pattern_Cell" + std::to_string(k), pp.Cell_Params(i, k, n));
       int before = 0;
       for (int p = 1; p < i; ++p) before += std::max(pp.Nsp_Ref(p, n), 0);
@@ -288,8 +289,8 @@ inline Dump dump_model() {
       for (auto [k, v] : {std::pair{"Irf", pp.Irf(i, n)}, {"Npr", pp.Npr(i, n)}, {"Jtyp", pp.Jtyp(i, n)},
                           {"Nsp_Ref", pp.Nsp_Ref(i, n)}, {"Ph_Shift", pp.Ph_Shift(i, n)}})
         I(t + k, v);
-      for (auto [k, v] : {std::pair{"Pr1", pp.Pref_Axes(i, 1, 1, n)}, {"Pr2", pp.Pref_Axes(i, 2, 1, n)},
-                          {"Pr3", pp.Pref_Axes(i, 3, 1, n)}, {"Brind", pp.Brind(i, n)}, {"RMua", pp.RMua(i, n)},
+      for (auto [k, v] : {std::pair{"Pr1", pp.Pref_Direction(i, 1, n)}, {"Pr2", pp.Pref_Direction(i, 2, n)},
+                          {"Pr3", pp.Pref_Direction(i, 3, n)}, {"Brind", pp.Brind(i, n)}, {"RMua", pp.RMua(i, n)},
                           {"RMub", pp.RMub(i, n)}, {"RMuc", pp.RMuc(i, n)}})
         R(t + k, v);
       T(t + "hkl", pp.Hkl_File(i, n).view());

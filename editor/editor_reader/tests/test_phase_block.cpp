@@ -63,7 +63,7 @@ TEST(PhaseBlock, CubicCellGivesTheMetricAndTiedCodes) {
   for (int k = 1; k <= 3; ++k) EXPECT_FLOAT_EQ(em::Phase_Pattern_Tables.Cell_Params(1, k, 1), 4.0f);
   EXPECT_TRUE(em::Phase_Tables.Phase_Cell_Stored(1));
   // Component 4 of axis 1 (Pr = 0 0 1): 1/c^2.
-  EXPECT_FLOAT_EQ(em::Phase_Pattern_Tables.Pref_Axes(1, 4, 1, 1), 1.0f / 16.0f);
+  EXPECT_FLOAT_EQ(em::Phase_Pattern_Tables.Pref_Direction(1, 4, 1), 1.0f / 16.0f);
 }
 
 // The metric terms of every crystal system against the committed cctbx

@@ -98,7 +98,7 @@ TEST(PhaseHeader, SingleAndMultiPatternLines) {
   EXPECT_EQ(ph.Nvk(1), 2);
   EXPECT_EQ(ph.Nvk_Negative(1).trimmed(), "Y");
   EXPECT_EQ(pp.Jtyp(1, 1), 0);
-  EXPECT_FLOAT_EQ(pp.Pref_Axes(1, 3, 1, 1), 1.0f);
+  EXPECT_FLOAT_EQ(pp.Pref_Direction(1, 3, 1), 1.0f);
   EXPECT_FLOAT_EQ(pp.Brind(1, 1), 1.0f);
   EXPECT_EQ(pp.Npr(1, 1), em::Pattern_Tables.Npr(1));
   EXPECT_EQ(pp.Contribution(1, 1), 1);
@@ -128,8 +128,8 @@ TEST(PhaseHeader, SingleAndMultiPatternLines) {
   EXPECT_EQ(pp.Npr(1, 3), 6);
   EXPECT_EQ(pp.Irf(1, 3), 1);
   EXPECT_FLOAT_EQ(pp.Brind(1, 3), 2.0f);
-  EXPECT_FLOAT_EQ(pp.Pref_Axes(1, 1, 1, 3), 1.0f);
-  EXPECT_FLOAT_EQ(pp.Pref_Axes(1, 3, 1, 1), 1.0f);
+  EXPECT_FLOAT_EQ(pp.Pref_Direction(1, 1, 3), 1.0f);
+  EXPECT_FLOAT_EQ(pp.Pref_Direction(1, 3, 1), 1.0f);
   EXPECT_EQ(ph.Nsym(1), 24);
   EXPECT_EQ(ph.Symmetry_Factor_Sq(1), 64);
 }

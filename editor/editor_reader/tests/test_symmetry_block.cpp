@@ -116,7 +116,7 @@ TEST(SymmetryBlock, EveryFormBuildsTheGroupOfCctbx) {
         }
     } else {
       EXPECT_EQ(ph.Fixed_Operators(1), c.name.find("_gen") == std::string::npos);
-      EXPECT_EQ(ph.Spg_Kind(1), c.name.find("shubnikov") == std::string::npos ? 2 : 0);
+      EXPECT_EQ(ph.Spg_Kind(1), 2);
     }
     if (c.name.find("shubnikov") != std::string::npos) {
       // Time inversion +1: the magnetic matrix is det(R) R.
@@ -219,6 +219,36 @@ TEST(SymmetryBlock, ShiftAndMagneticMatrices) {
   }
 }
 
+// Shubnikov lines may mix the sign and the moment-operator forms: each
+// line's moment word is read on its own, also after a sign.
+TEST(SymmetryBlock, ShubnikovLinesMixSignsAndMomentOperators) {
+  Phase_Fixture f;
+  const auto o = f.read_phase(phase(1, 2, "P 2/m",
+                                    "   4   1   2   1\n"
+                                    "1 -x,-y,z -1\n"
+                                    "2 -x,-y,-z -1\n"
+                                    "3 x,-y,z mx,-my,mz\n"
+                                    "4 x,y,-z -u,-v,w\n"));
+  ASSERT_EQ(o.code, 0) << o.lines[0];
+  const auto& ph = em::Phase_Tables;
+  ASSERT_EQ(ph.Nsym(1), 4);
+  EXPECT_EQ(ph.Spg_Kind(1), 2);  // operators given
+  using M = qv::math3d::Matrix3<int>;
+  const auto diag = [](int a, int b, int c) {
+    M m{};
+    m(1, 1) = a;
+    m(2, 2) = b;
+    m(3, 3) = c;
+    return m;
+  };
+  // Sign -1: -det(R) R.
+  EXPECT_EQ(table_matrix(ph.Mag_Rotation_Index(1, 1, 1)), diag(1, 1, -1));
+  EXPECT_EQ(table_matrix(ph.Mag_Rotation_Index(1, 2, 1)), diag(-1, -1, -1));
+  // The moment operators as written.
+  EXPECT_EQ(table_matrix(ph.Mag_Rotation_Index(1, 3, 1)), diag(1, -1, 1));
+  EXPECT_EQ(table_matrix(ph.Mag_Rotation_Index(1, 4, 1)), diag(-1, -1, 1));
+}
+
 TEST(SymmetryBlock, TheBlockRefusesWhatItCannotHold) {
   struct Row {
     const char* what;
@@ -234,9 +264,8 @@ TEST(SymmetryBlock, TheBlockRefusesWhatItCannotHold) {
        " Error in Shubnikov operator: 1 x,y,z +1 a b, for phase:  1"},
       {"an unreadable time inversion", 1, 2, "   1   1   1   1\n1 x,y,z,q\n",
        " Error Reading the time inversion part of the operator: 1 x,y,z,q  for phase:  1"},
-      // Once a moment word is a sign, every later one is read as a sign.
-      {"a moment word after a sign", 1, 2, "   2   1   1   1\n1 x,y,z +1\n2 -x,-y,z -u,-v,w\n",
-       " Error Reading the time inversion part of the operator: 2 -x,-y,z -u,-v,w  for phase:  1"},
+      {"a moment word that is neither a sign nor an operator", 1, 2, "   2   1   1   1\n1 x,y,z +1\n2 -x,-y,z q\n",
+       " Error Reading the time inversion part of the operator: 2 -x,-y,z q  for phase:  1"},
       {"too few basis values", 1, -2, "   1   1   1   1   2\n   0   0\nSYMM x,y,z\nBASR 1 0 0 0 1\n",
        " Error Reading BASR! ...less Basis Functions than asked. Phase:  1"},
       {"too few imaginary values", 1, -2, "   1   1   1  -1   1\n   1\nSYMM x,y,z\nBASR 1 0 0\nBASI 1\n",

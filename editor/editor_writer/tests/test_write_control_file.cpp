@@ -216,6 +216,30 @@ TEST_F(Writer, MinusKPhasesWriteHalfTheirVectors) {
   EXPECT_TRUE(has(one, "   0.1000000"));
 }
 
+// The phase line's Pr1-Pr3 and the first direction of a multi-axial
+// March-Dollase table are two values of the file: a save keeps both.
+TEST_F(Writer, PhaseLineDirectionApartFromTheMultiAxialOnes) {
+  em::Pattern_Tables.Nor(1) = 2;
+  auto& pp = em::Phase_Pattern_Tables;
+  pp.naxes(1, 1) = 2;
+  const float pr[3] = {0, 0, 1}, axes[2][3] = {{1, 1, 1}, {1, 0, 0}};
+  for (int c = 1; c <= 3; ++c) {
+    pp.Pref_Direction(1, c, 1) = pr[c - 1];
+    for (int a = 1; a <= 2; ++a) pp.Pref_Axes(1, c, a, 1) = axes[a - 1][c - 1];
+  }
+  ew::Editor_Lines out;
+  ew::Editor_Compose_Control_File(out);
+  ASSERT_EQ(out.refusal, "");
+  EXPECT_EQ(after(out.records, "! Pr1    Pr2    Pr3").substr(0, 21), "  0.000  0.000  1.000");
+  EXPECT_EQ(after(out.records, "!    Pref-hkl").substr(0, 18), "  1.00  1.00  1.00");
+  ASSERT_EQ(ew::Editor_Write_Lines(out, "two_axes.pcr", "cannot open two_axes.pcr"), "");
+  ASSERT_TRUE(read("two_axes.pcr"));
+  for (int c = 1; c <= 3; ++c) {
+    EXPECT_EQ(pp.Pref_Direction(1, c, 1), pr[c - 1]) << c;
+    for (int a = 1; a <= 2; ++a) EXPECT_EQ(pp.Pref_Axes(1, c, a, 1), axes[a - 1][c - 1]) << a << " " << c;
+  }
+}
+
 TEST_F(Writer, OperatorLinesTakeTheSignedRotation) {
   auto& ph = em::Phase_Tables;
   ph.Isy(1) = 1;
