@@ -16,6 +16,13 @@
 #include <vector>
 
 #include "converters/magnetic_template/magnetic_template.h"
+#include "editor/editor_codes/stages.h"
+#include "editor/editor_model/editor_model.h"
+#include "editor/editor_reader/editor_reader.h"
+#include "library/text/findfmt.h"
+#include "refinement/control_file/read_control_file.h"
+#include "refinement/tables/run_error.h"
+#include "refinement/tables/run_files_table.h"
 #include "library/magnetic/magnetic.h"
 #include "library/magnetic_structures/magnetic_cif.h"
 #include "platform/runtime/arguments.h"
@@ -72,6 +79,46 @@ bool has_line(const std::string& console, const std::string& line) {
   for (const auto& l : lines_of(console))
     if (l == line) return true;
   return false;
+}
+
+// The template read by the editor's reader: "" when it reads without a
+// message.
+std::string read_with_editor(const fs::path& pcr) {
+  editor_model::Job_Controls.File_Code = pcr.stem().string();
+  editor_reader::Read_Head_Only = false;
+  editor_reader::Install_Reader_Services({[](int) {}, editor_codes::Reader_Phase_Symmetry});
+  runtime::Open_Options opt;
+  opt.status = runtime::File_Status::Old;
+  opt.action = runtime::File_Action::Read;
+  if (runtime::Open_Unit(1, pcr.string(), opt) != runtime::Io_Ok) return "cannot open";
+  editor_model::Editor_Reset_Job_Data();
+  editor_reader::Editor_Read_Control_File();
+  runtime::Close_Unit(1);
+  if (text::FindFMT_Error_Code == 0 && !editor_model::Editor_Error_State.Flag) return "";
+  std::string m = "line " + std::to_string(text::FindFMT_Line_Number) + ": ";
+  if (text::FindFMT_Message_Lines.count > 0) m += std::string(text::FindFMT_Message_Lines.line(1).trimmed());
+  return m + " / " + std::string(editor_model::Editor_Error_State.Message.trimmed());
+}
+
+// The template read by the refinement program's reader: "" when it reads
+// without a message.
+std::string read_with_refinement(const fs::path& pcr) {
+  tables::Run_File_Names.File_Code() = pcr.stem().string();
+  tables::Run_File_Names.Data_File_Name[1].blank();
+  tables::Run_File_Names.Data_File_Ext[1].blank();
+  control_file::Read_Head_Only = false;
+  control_file::Set_IRF_Reader([](int) {});
+  runtime::Open_Options opt;
+  opt.status = runtime::File_Status::Old;
+  opt.action = runtime::File_Action::Read;
+  if (runtime::Open_Unit(1, pcr.string(), opt) != runtime::Io_Ok) return "cannot open";
+  control_file::Read_Control_File();
+  runtime::Close_Unit(1);
+  control_file::Set_IRF_Reader({});
+  if (text::FindFMT_Error_Code == 0 && !tables::Run_Error_State.Run_Error_Flag) return "";
+  std::string m = "line " + std::to_string(text::FindFMT_Line_Number) + ": ";
+  if (text::FindFMT_Message_Lines.count > 0) m += std::string(text::FindFMT_Message_Lines.line(1).trimmed());
+  return m;
 }
 
 // What gen_mcif.py expects of one file.
@@ -190,6 +237,8 @@ TEST_F(Tarmelo, TemplatesGiveSpglibGroupsAtomsAndMoments) {
     const auto pcr = lines_of(slurp(stem + ".pcr"));
     ASSERT_GT(pcr.size(), 60u);
     EXPECT_EQ(compare_group(pcr, e), "");
+    EXPECT_EQ(read_with_editor(stem + ".pcr"), "");
+    EXPECT_EQ(read_with_refinement(stem + ".pcr"), "");
     // The reference comparison fails on a perturbed reference.
     Expected_Group bad = e;
     bad.ops.back().tr = -bad.ops.back().tr;
