@@ -11,6 +11,9 @@ Usage: gen_mcif.py [--check]
 mcif/<name>.mcif: 62.448 (type 3: one magnetic and one non-magnetic atom),
 14.84 (type 4, anti-centring translations) and 62.442 (grey, no moments).
 
+The 62.448 file is also the structure of the example examples/mcif_to_pcr
+(written there as pnma_448.mcif).
+
 mcif/expected.txt, one block per file:
   group <file> <bns> <nops> <n_clat> <n_ant>
   op r11 r12 r13 r21 r22 r23 r31 r32 r33 t1 t2 t3 tr    (every operator of
@@ -124,6 +127,8 @@ def main():
         expected.append(exp)
     files['expected.txt'] = ''.join(expected)
     out = os.path.join(HERE, 'mcif')
+    example = os.path.join(HERE, '..', '..', '..', '..', 'examples', 'mcif_to_pcr', 'pnma_448.mcif')
+    files[os.path.relpath(example, out)] = files['pnma_448.mcif']
     if check:
         stale = [n for n, t in files.items()
                  if not os.path.exists(os.path.join(out, n)) or open(os.path.join(out, n)).read() != t]
