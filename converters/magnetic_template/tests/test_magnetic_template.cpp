@@ -387,7 +387,9 @@ TEST_F(Tarmelo, LongBufferTreatsTheFirst600) {
   EXPECT_TRUE(has_line(r.console, " => The total number of treated files is:  600"));
   EXPECT_TRUE(has_line(r.console, " => WARNING: a buffer file lists at most 600 files: 100 more line(s) of many.buf "
                                   "are left out"));
-  EXPECT_EQ(std::count(r.console.begin(), r.console.end(), '\n') > 600, true);
+  int treated = 0;
+  for (const auto& l : lines_of(r.console)) treated += l == " => Treating file: pnma_grey.mcif";
+  EXPECT_EQ(treated, 600);
   EXPECT_FALSE(has_line(r.console, " => The number of bad files is:    0"));
 }
 
