@@ -1,0 +1,173 @@
+// Tarmelo's command line and per-file conversion.
+#include "converters/magnetic_template/mcif_to_control_main.h"
+
+#include <cstdio>
+#include <string_view>
+
+#include "converters/magnetic_template/write_template.h"
+#include "converters/structure_to_control/converter_files.h"
+#include "library/magnetic/magnetic_listing.h"
+#include "library/magnetic_structures/magnetic_cif.h"
+#include "platform/runtime/arguments.h"
+#include "platform/runtime/edit_format.h"
+#include "platform/runtime/units.h"
+
+namespace qv::magnetic_template {
+
+namespace {
+
+constexpr int Console_Out = 6;
+constexpr int Template_Unit = 31;
+
+void console(std::string_view text) { runtime::Write_Record(Console_Out, text); }
+
+std::string rtrim(std::string_view s) {
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  return std::string(s);
+}
+
+Closing_Pause closing_pause = nullptr;
+
+int finish(int status) {
+  if (closing_pause != nullptr) closing_pause(status);
+  console("");
+  console(" => Press <enter> to finish ");
+  return status;
+}
+
+// The names of one conversion from an argument or buffer entry.
+void set_names(const std::string& given) {
+  auto& s = Tarmelo_State;
+  const std::string name = rtrim(given);
+  if (const std::size_t at = structure_to_control::Find_Name_Extension(name, ".mcif"); at != std::string::npos) {
+    s.Current_Name = name.substr(0, at);
+    s.Input_Name = name;
+  } else {
+    s.Current_Name = name;
+    s.Input_Name = name + ".mcif";
+  }
+  s.Control_File_Name = s.Current_Name + ".pcr";
+}
+
+void count_bad() {
+  ++Tarmelo_State.Bad_Count;
+  Tarmelo_State.Bad_List.push_back(Tarmelo_State.Input_Name);
+}
+
+// The template on a temporary file beside the target, renamed over it
+// when whole. "" on success, else why not.
+std::string write_template_file(const std::string& title_name) {
+  const auto& s = Tarmelo_State;
+  const std::string tmp = s.Control_File_Name + ".tmp";
+  runtime::Open_Options opt;
+  opt.status = runtime::File_Status::Replace;
+  opt.action = runtime::File_Action::Write;
+  if (runtime::Open_Unit(Template_Unit, tmp, opt) != runtime::Io_Ok) return "the file " + tmp + " cannot be opened";
+  int status = Write_Magnetic_Template(title_name, Template_Unit, s.Cell, s.Group, s.Atoms);
+  if (status == runtime::Io_Ok) status = runtime::Flush_Unit(Template_Unit);
+  const int closed = runtime::Close_Unit(Template_Unit);
+  if (status != runtime::Io_Ok || closed != runtime::Io_Ok) {
+    std::remove(tmp.c_str());
+    return "writing " + tmp + " failed";
+  }
+  if (std::rename(tmp.c_str(), s.Control_File_Name.c_str()) != 0) {
+    std::remove(tmp.c_str());
+    return "the file " + tmp + " cannot be renamed to " + s.Control_File_Name;
+  }
+  return {};
+}
+
+}  // namespace
+
+void Install_Closing_Pause(Closing_Pause pause) { closing_pause = pause; }
+
+bool Convert_Mcif_File() {
+  auto& s = Tarmelo_State;
+  magnetic::Reset_Magnetic_Error();
+  // Nothing of the previous file may reach this one's template.
+  s.Cell = cell::Cell_Type{};
+  s.Group = magnetic::Magnetic_Space_Group_Type{};
+  s.Atoms = atoms::Magnetic_Atom_List_Type{};
+  console(" => Reading Input mCIF file: " + s.Input_Name);
+  magnetic_structures::Load_Magnetic_CIF(s.Input_Name, s.Cell, s.Group, s.Atoms);
+  if (magnetic::Magnetic_Error_State.flag) {
+    console(" => Error found in treating the input mCIF file: " + s.Input_Name);
+    console(" => " + rtrim(magnetic::Magnetic_Error_State.message));
+    console(" => Warning! Input mCIF file: " + s.Input_Name + " has not been treated properly!");
+    console("    No PCR file has been generated!");
+    count_bad();
+    return false;
+  }
+  console(" => Input mCIF file: " + s.Input_Name + " treated correctly!");
+  magnetic::Print_Magnetic_SpaceGroup_Info(s.Group, Console_Out, true);
+
+  std::string title_name = s.Current_Name;
+  if (const std::size_t sep = title_name.find_last_of("/\\"); sep != std::string::npos)
+    title_name = title_name.substr(sep + 1);
+  const bool replacing = runtime::File_Exists(s.Control_File_Name);
+  if (const std::string why = write_template_file(title_name); !why.empty()) {
+    console(" => ERROR: the control file " + s.Control_File_Name + " is not written: " + why);
+    count_bad();
+    return false;
+  }
+  if (replacing) console(" => Control file replaced: " + s.Control_File_Name);
+  return true;
+}
+
+int Magnetic_Cif_To_Control_Main() {
+  auto& s = Tarmelo_State;
+  s.Bad_Count = 0;
+  s.Bad_List.clear();
+  if (runtime::Command_Argument_Count() < 1) {
+    console(" => The program should be invoked with the name of an mCIF file or a buffer file!");
+    return finish(2);
+  }
+  const std::string arg1 = rtrim(runtime::Command_Argument(1));
+  if (arg1.size() > static_cast<std::size_t>(Name_Width)) {
+    console(" => The file name " + arg1 + " is longer than " + std::to_string(Name_Width) + " characters");
+    return finish(2);
+  }
+
+  if (structure_to_control::Find_Name_Extension(arg1, ".buf") == std::string::npos) {
+    set_names(arg1);
+    if (s.Input_Name.size() > static_cast<std::size_t>(Name_Width)) {
+      console(" => The file name " + s.Input_Name + " is longer than " + std::to_string(Name_Width) + " characters");
+      return finish(2);
+    }
+    return finish(Convert_Mcif_File() ? 0 : 1);
+  }
+
+  const auto list = structure_to_control::Read_Buffer_File(arg1, Max_Buffer_Entries, Name_Width);
+  if (!list.opened) {
+    console(" => " + list.message);
+    return finish(2);
+  }
+  if (list.lines_left_out > 0)
+    console(" => WARNING: a buffer file lists at most " + std::to_string(Max_Buffer_Entries) + " files: " +
+            std::to_string(list.lines_left_out) + " more line(s) of " + arg1 + " are left out");
+  if (!list.message.empty()) console(" => WARNING: " + list.message);
+  for (const auto& e : list.entries) {
+    set_names(e.name);
+    console(" => Treating file: " + s.Input_Name);
+    std::string refusal = e.refusal;
+    if (refusal.empty() && s.Input_Name.size() > static_cast<std::size_t>(Name_Width))
+      refusal = "The name on line " + std::to_string(e.line) + " of " + arg1 + " gives the file name " +
+                s.Input_Name + ", longer than " + std::to_string(Name_Width) + " characters";
+    if (!refusal.empty()) {
+      console(" => ERROR: " + refusal);
+      count_bad();
+      continue;
+    }
+    Convert_Mcif_File();
+  }
+  const int total = static_cast<int>(list.entries.size());
+  console(runtime::Format_Text("(a,i4)", {" => The total number of treated files is: ", total}));
+  if (s.Bad_Count > 0) {
+    console(runtime::Format_Text("(a,i4)", {" => The number of bad files is: ", s.Bad_Count}));
+    for (int k = 1; k <= s.Bad_Count; ++k)
+      console(runtime::Format_Text("(i4,a)", {k, "   "}) + s.Bad_List[static_cast<std::size_t>(k - 1)]);
+  }
+  return finish(s.Bad_Count > 0 ? 1 : 0);
+}
+
+}  // namespace qv::magnetic_template
