@@ -38,7 +38,7 @@ TEST(SoftConstraints, LabelsFloorsAndNumbering) {
   ASSERT_EQ(read_restraints(f, {"O1a", "O1", "Fe1_b", "fe1", "O1"}, 3, 1, 1,
                             "O1 fe1 2 0 0 1 2.0 0.0\n"
                             "O1 O1 1 0 0 0 2.5 0.01\n"
-                            "Fe1_ Zn 1 0 0 0 2.5 0.01\n"
+                            "Fe1_b Zn 1 0 0 0 2.5 0.01\n"
                             "O1 fe1 O1a 1 2 0 0 0 0 0 0 109.5 0.0\n"
                             "Mn 4.5 0.0\n"),
             0);
@@ -50,7 +50,7 @@ TEST(SoftConstraints, LabelsFloorsAndNumbering) {
   EXPECT_EQ(d2.Atom1_Index, 7);  // both ends at the first match
   EXPECT_EQ(d2.Atom2_Index, 7);
   const auto& d3 = Ph.Distance_Restraints(3, 2);
-  EXPECT_EQ(d3.Atom1_Index, 0);  // a five-character label cannot be named
+  EXPECT_EQ(d3.Atom1_Index, 8);  // labels of up to six characters, as the refinement reads them
   EXPECT_EQ(d3.Atom2_Index, 0);
   const auto& a = Ph.Angle_Restraints(1, 2);
   EXPECT_EQ(a.Atom1_Index, 7);
