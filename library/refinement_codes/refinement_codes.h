@@ -8,6 +8,7 @@
 #include "library/refinement_codes/atom_code_lines.h"
 #include "library/refinement_codes/atom_codes.h"
 #include "library/refinement_codes/code_names.h"
+#include "library/refinement_codes/crystal_codes.h"
 #include "library/refinement_codes/equal_relations.h"
 #include "library/refinement_codes/global_params.h"
 #include "library/refinement_codes/listings.h"

@@ -52,13 +52,14 @@ inline molecules::Molecule_Record_Type twelve_atoms() {
                    {"CARBON1", {0.23f, 0.41f, 0.73f}}});
 }
 
-// Every refined field of a molecule: "X_C1=1 Xc=4*0.5 T1=7".
-inline std::string codes_of(molecules::Molecule_Record_Type& m) {
+// Every refined field of a molecule: "X_C1=1 Xc=4*0.5 T1=7", each name
+// preceded by `prefix`.
+inline std::string codes_of(molecules::Molecule_Record_Type& m, const std::string& prefix = "") {
   std::string s;
   auto add = [&](const std::string& name, int code, float mult) {
     if (code == 0) return;
     if (!s.empty()) s += ' ';
-    s += name + "=" + std::to_string(code);
+    s += prefix + name + "=" + std::to_string(code);
     if (mult != 1.0f) s += "*" + number(mult);
   };
   const int n = molecule_atom_count(m);
@@ -78,6 +79,41 @@ inline std::string codes_of(molecules::Molecule_Record_Type& m) {
   for (int i = 1; i <= 3; ++i)
     for (int j = 1; j <= 3; ++j)
       add("S" + std::to_string(i) + std::to_string(j), m.S_Tensor_Code(i, j), m.S_Tensor_Mult(i, j));
+  return s;
+}
+
+// Two free atoms (C1 general, Fe1 on the inversion centre of P 1 21/c 1)
+// and two molecules; C1 is also an atom of both molecules, H1 of both.
+// Crystal atom numbers: C1 1, Fe1 2; molecule 1: C1 3, O1 4, H1 5;
+// molecule 2: N1 6, C1 7, H1 8, CARBON7 9.
+inline molecules::Molecular_Crystal_Record_Type two_molecule_crystal() {
+  molecules::Molecular_Crystal_Record_Type x;
+  x.Space_Group = space_group("P 1 21/c 1");
+  x.Free_Atoms = atom_list({{"C1", {0.1f, 0.2f, 0.3f}}, {"Fe1", {0.0f, 0.0f, 0.0f}}}).Atoms;
+  x.N_Free_Atoms = 2;
+  x.Molecules.push_back(
+      molecule({{"C1", {0.12f, 0.21f, 0.33f}}, {"O1", {0.14f, 0.26f, 0.35f}}, {"H1", {0.16f, 0.24f, 0.37f}}}));
+  x.Molecules.push_back(molecule({{"N1", {0.31f, 0.42f, 0.13f}},
+                                  {"C1", {0.33f, 0.44f, 0.17f}},
+                                  {"H1", {0.35f, 0.46f, 0.19f}},
+                                  {"CARBON7", {0.37f, 0.48f, 0.23f}}}));
+  x.Molecules[1].Centre = {0.55f, 0.65f, 0.75f};
+  x.Molecules[1].Angles = {40.0f, 50.0f, 60.0f};
+  x.N_Molecules = 2;
+  return x;
+}
+
+// Every refined field of a crystal: free atoms as for an atom list, then
+// "M1.X_O1=4", "M2.Xc=7".
+inline std::string codes_of(molecules::Molecular_Crystal_Record_Type& x) {
+  atoms::Atom_Site_List_Type free;
+  free.Atoms = x.Free_Atoms;
+  free.N_Atoms = x.N_Free_Atoms;
+  std::string s = codes_of(free);
+  for (std::size_t m = 0; m < x.Molecules.size(); ++m) {
+    const std::string part = codes_of(x.Molecules[m], "M" + std::to_string(m + 1) + ".");
+    if (!part.empty()) s += (s.empty() ? "" : " ") + part;
+  }
   return s;
 }
 
