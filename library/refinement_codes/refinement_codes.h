@@ -12,6 +12,7 @@
 #include "library/refinement_codes/equal_relations.h"
 #include "library/refinement_codes/global_params.h"
 #include "library/refinement_codes/listings.h"
+#include "library/refinement_codes/magnetic_codes.h"
 #include "library/refinement_codes/molecule_codes.h"
 #include "library/refinement_codes/refcodes_error.h"
 #include "library/refinement_codes/refinable_vector.h"

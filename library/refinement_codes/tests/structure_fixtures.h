@@ -117,6 +117,78 @@ inline std::string codes_of(molecules::Molecular_Crystal_Record_Type& x) {
   return s;
 }
 
+// Fe1 with two coefficient sets, Mn2 with one; values that tell the sets,
+// components and atoms apart; codes cleared.
+inline atoms::Magnetic_Atom_List_Type magnetic_atoms() {
+  atoms::Magnetic_Atom_List_Type list;
+  atoms::Allocate_MagAtom_List(2, list);
+  const char* labels[] = {"Fe1", "Mn2"};
+  for (std::size_t i = 0; i < 2; ++i) {
+    atoms::Magnetic_Atom_Type& a = list.Atoms[i];
+    a.Label = labels[i];
+    a.N_Coef_Sets = i == 0 ? 2 : 1;
+    for (std::size_t s = 0; s < 12; ++s) {
+      const float f = static_cast<float>(10 * i + s + 1);
+      a.Rk[s] = {1.5f * f, -0.5f * f, 0.25f * f};
+      a.Ik[s] = {0.1f * f, 0.2f * f, 0.3f * f};
+      a.Rk_Spher[s] = {2.5f * f, 30.0f + f, 60.0f - f};
+      a.Ik_Spher[s] = {0.375f * f, 10.0f + f, 20.0f + f};
+      a.Mphask[s] = 0.125f * f;
+      for (std::size_t c = 0; c < 12; ++c) a.Coef_BasF[s][c] = 0.01f * static_cast<float>(c + 1) + f;
+    }
+  }
+  return list;
+}
+
+// Two domains with chirality: populations dom1a, dom1b, dom2a, dom2b.
+inline magnetic::Magnetic_Domain_Set_Type chiral_domains() {
+  magnetic::Magnetic_Domain_Set_Type d;
+  d.Domain_Count = 2;
+  d.Chirality = true;
+  d.Populations[0] = {0.625f, 0.375f};
+  d.Populations[1] = {0.25f, 0.75f};
+  d.Domain_Labels[0] = {runtime::Fixed_Text<10>("dom1a"), runtime::Fixed_Text<10>("dom1b")};
+  d.Domain_Labels[1] = {runtime::Fixed_Text<10>("dom2a"), runtime::Fixed_Text<10>("dom2b")};
+  return d;
+}
+
+// Every refined slot of the atoms' sets and every refined population:
+// "Fe1.2.R1=1 Mn2.1.Ph=3 dom1a=4*0.5"; slots R1..R3, I1..I3, Ph, C1..C12.
+inline std::string codes_of(atoms::Magnetic_Atom_List_Type& list, magnetic::Magnetic_Domain_Set_Type& d) {
+  std::string s;
+  auto add = [&](const std::string& name, int code, float mult) {
+    if (code == 0) return;
+    if (!s.empty()) s += ' ';
+    s += name + "=" + std::to_string(code);
+    if (mult != 1.0f) s += "*" + number(mult);
+  };
+  for (std::size_t i = 0; i < list.Atoms.size(); ++i) {
+    atoms::Magnetic_Atom_Type& a = list.Atoms[i];
+    for (std::size_t k = 0; k < 12; ++k) {
+      const std::string p = std::string(a.Label.trimmed()) + "." + std::to_string(k + 1) + ".";
+      for (std::size_t c = 0; c < 3; ++c) add(p + "R" + std::to_string(c + 1), a.Rk_Code[k][c], a.Rk_Mult[k][c]);
+      for (std::size_t c = 0; c < 3; ++c) add(p + "I" + std::to_string(c + 1), a.Ik_Code[k][c], a.Ik_Mult[k][c]);
+      add(p + "Ph", a.Mphask_Code[k], a.Mphask_Mult[k]);
+      for (std::size_t c = 0; c < 12; ++c)
+        add(p + "C" + std::to_string(c + 1), a.Coef_BasF_Code[k][c], a.Coef_BasF_Mult[k][c]);
+    }
+  }
+  for (std::size_t i = 0; i < 24; ++i)
+    for (std::size_t j = 0; j < 2; ++j)
+      add(std::string(d.Domain_Labels[i][j].trimmed()), d.Population_Codes[i][j], d.Population_Multipliers[i][j]);
+  return s;
+}
+
+// The values of the entries in use: "1.5 -0.5".
+inline std::string entry_values() {
+  std::string s;
+  for (int k = 1; k <= Refinable_Vector.Vector_Count; ++k) {
+    if (!s.empty()) s += ' ';
+    s += number(Refinable_Vector.values()(k));
+  }
+  return s;
+}
+
 // The owners of the entries in use: "1 1 0 0".
 inline std::string owners() {
   std::string s;
@@ -173,6 +245,30 @@ class Code_Census {
   std::vector<int> held_;
   std::string fault_;
 };
+
+inline std::string vector_faults(atoms::Magnetic_Atom_List_Type& list, magnetic::Magnetic_Domain_Set_Type& d) {
+  Code_Census c;
+  for (std::size_t i = 0; i < list.Atoms.size() && static_cast<int>(i) < list.N_Atoms; ++i) {
+    atoms::Magnetic_Atom_Type& a = list.Atoms[i];
+    const int sets = std::clamp(a.N_Coef_Sets, 0, 12);
+    for (std::size_t k = 0; k < 12; ++k) {
+      // Codes outside the atom's sets would never be renumbered.
+      const std::string where = "magnetic atom " + std::to_string(i + 1) + " set " + std::to_string(k + 1);
+      auto add = [&](int code) { c.add(static_cast<int>(k) < sets ? code : (code != 0 ? -1 : 0), where); };
+      for (int code : a.Rk_Code[k]) add(code);
+      for (int code : a.Ik_Code[k]) add(code);
+      add(a.Mphask_Code[k]);
+      for (int code : a.Coef_BasF_Code[k]) add(code);
+    }
+  }
+  for (std::size_t i = 0; i < 24; ++i)
+    for (std::size_t j = 0; j < 2; ++j) {
+      const bool counted = static_cast<int>(i) < d.Domain_Count && (j == 0 || d.Chirality);
+      const int code = d.Population_Codes[i][j];
+      c.add(counted ? code : (code != 0 ? -1 : 0), "population " + std::to_string(i + 1));
+    }
+  return c.faults();
+}
 
 inline std::string vector_faults(molecules::Molecule_Record_Type& m) {
   Code_Census c;
