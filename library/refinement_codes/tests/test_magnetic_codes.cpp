@@ -163,6 +163,24 @@ TEST(MagneticCodes, FullVectorAndDirectCalls) {
   EXPECT_EQ(message(), "Option not defined");
 }
 
+TEST(MagneticCodes, PopulationWordsAreComparedOnTheirFirstPPlusEightCharacters) {
+  magnetic::Magnetic_Domain_Set_Type d = chiral_domains();
+  d.Domain_Labels[0][0] = "Xd12345678";  // "d" at position 2: ten characters compared
+  Alloc_Refinable_Vector(10);
+  Refinable_Vector.Vector_Count = 0;
+  Set_Domain_Codes(Directive_Magd, "var", 1, 1, 0, 1, 0.01f, 1, d);
+  const int before = Num_Constraint_Relations;
+  Equal_Domain_Codes("xd12345678TAIL DOM2Btail 0.5", d);
+  EXPECT_EQ(message(), "No Talvex code-name was found for DOM2Btail");  // no lower-case d
+  Equal_Domain_Codes("xd12345678TAIL dom2btail 0.5", d);  // nine characters: "dom2btail"
+  EXPECT_EQ(message(), " Domain label not found for dom2btail");
+  Equal_Domain_Codes("xd12345678TAIL dom2b 0.5", d);
+  EXPECT_EQ(message(), "");
+  EXPECT_EQ(d.Population_Codes[1][1], 1);
+  EXPECT_EQ(d.Population_Multipliers[1][1], 0.5f);
+  EXPECT_EQ(Num_Constraint_Relations - before, 1);
+}
+
 TEST(MagneticCodes, DomainRemovalRenumbersWithoutMatchAndSkipsRowTwoWithoutChirality) {
   magnetic::Magnetic_Domain_Set_Type d = chiral_domains();
   d.Chirality = false;
