@@ -31,27 +31,16 @@ bool same_file(const std::string& a, const std::string& b) {
   return std::filesystem::exists(a, ec) && std::filesystem::exists(b, ec) && std::filesystem::equivalent(a, b, ec);
 }
 
-struct Run {
-  std::unique_ptr<Reflection_Table> table = std::make_unique<Reflection_Table>();
-  std::unique_ptr<Merge_Work> work = std::make_unique<Merge_Work>();
-  std::unique_ptr<Run_Symmetry> sym = std::make_unique<Run_Symmetry>();
-  std::unique_ptr<symmetry::SpaceGroup_Type> twin_group = std::make_unique<symmetry::SpaceGroup_Type>();
-  std::unique_ptr<Twin_Law> twin = std::make_unique<Twin_Law>();
-  Reduction_Settings s;
-  Output_Names names;
-  bool outputs_open = false;
+}  // namespace
 
-  int stop(int status) {
-    for (int unit : {Control_Unit, Reflection_Unit})
-      if (runtime::Unit_Is_Open(unit)) runtime::Close_Unit(unit);
-    if (outputs_open) Discard_Outputs(names);
-    return status;
-  }
+int Reduction_Run::stop(int status) {
+  for (int unit : {Control_Unit, Reflection_Unit})
+    if (runtime::Unit_Is_Open(unit)) runtime::Close_Unit(unit);
+  if (outputs_open) Discard_Outputs(names);
+  return status;
+}
 
-  int run();
-};
-
-int Run::run() {
+int Reduction_Run::run() {
   Reflection_Table& t = *table;
   Merge_Work& w = *work;
   lib::Clear_Error(Reduction_Error_State);
@@ -206,11 +195,9 @@ int Run::run() {
   return Status_Done;
 }
 
-}  // namespace
-
 int Data_Reduction_Main() {
-  Run run;
-  return run.run();
+  auto run = std::make_unique<Reduction_Run>();
+  return run->run();
 }
 
 }  // namespace qv::reduction
