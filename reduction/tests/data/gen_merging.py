@@ -16,6 +16,7 @@ numpy; then the absences, 100 r_int() and the weighted R.
 """
 import io
 import os
+import random
 import sys
 
 import numpy as np
@@ -125,6 +126,8 @@ def make_case(name, symbol, cell, anomalous, d_min, elements, rng):
 def main():
     check = "--check" in sys.argv
     rng = np.random.default_rng(20261228)
+    random.seed(20261228)
+    flex.set_random_seed(20261228)
     files = {}
     for case in CASES:
         files.update(make_case(*case, rng))
