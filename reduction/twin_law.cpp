@@ -43,7 +43,13 @@ Mat3 mul(const Mat3& a, const Mat3& b) {
   return c;
 }
 
-Mat3 inverse(const Mat3& a) { return from_m3(math3d::Inverse_3x3_Or_Zero(to_m3(a))); }
+// The inverse with its zeros written without sign.
+Mat3 inverse(const Mat3& a) {
+  Mat3 b = from_m3(math3d::Inverse_3x3_Or_Zero(to_m3(a)));
+  for (auto& row : b)
+    for (float& x : row) x += 0.0f;
+  return b;
+}
 
 Mat3 transpose(const Mat3& a) {
   Mat3 t{};
