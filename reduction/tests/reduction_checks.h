@@ -55,7 +55,11 @@ inline Program_Run run_program(const std::string& name, const std::map<std::stri
                                const std::string& argument, const std::string& input = "",
                                bool keep_dir = false) {
   Program_Run r;
-  r.dir = fs::absolute("scratch_" + name);
+  // Test programs run side by side in one folder: the test's name keeps
+  // their scratch folders apart.
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  const std::string test = info ? std::string(info->test_suite_name()) + "_" + info->name() + "_" : "";
+  r.dir = fs::absolute("scratch_" + test + name);
   if (!keep_dir) fs::remove_all(r.dir);
   fs::create_directories(r.dir);
   for (const auto& [f, text] : files) write_file(r.dir / f, text);
