@@ -68,8 +68,30 @@ Arm_Class Classify_Arm(const Vec3& h, const kvectors::Propagation_Vector_Group_T
   return c;
 }
 
+bool Families_Apply(const Reduction_Settings& s, const Reflection_Table& t) {
+  for (int i = 1; i <= s.n_refl; ++i)
+    for (float x : t.hkl[i])
+      if (!(std::fabs(x - std::round(x)) <= 2.0e-4f) || std::fabs(x) > 1.0e6f) return false;
+  return true;
+}
+
+std::array<int, 3> Laue_Family(const Vec3& h, const symmetry::SpaceGroup_Type& group) {
+  const int a = nint(h[0]), b = nint(h[1]), c = nint(h[2]);
+  std::array<int, 3> best{a, b, c};
+  if (-a > best[0] || (-a == best[0] && (-b > best[1] || (-b == best[1] && -c > best[2])))) best = {-a, -b, -c};
+  for (const auto& op : group.Ops) {
+    const auto& R = op.Rotation;
+    std::array<int, 3> img{};
+    for (int j = 1; j <= 3; ++j) img[j - 1] = a * R(1, j) + b * R(2, j) + c * R(3, j);
+    if (img > best) best = img;
+    const std::array<int, 3> neg{-img[0], -img[1], -img[2]};
+    if (neg > best) best = neg;
+  }
+  return best;
+}
+
 void Merge_Equivalents(const Reduction_Settings& s, const Reflection_Table& t, const Run_Symmetry& sym,
-                       Merge_Work& w) {
+                       Merge_Work& w, bool families) {
   const int n = s.n_refl;
   const bool kvec = s.kvec_given;
   std::fill(w.row_group.begin(), w.row_group.end(), 0);
@@ -86,6 +108,13 @@ void Merge_Equivalents(const Reduction_Settings& s, const Reflection_Table& t, c
       const auto& k = sym.kgroup.Star_Arms[i - 1];
       if (integral({k[0], k[1], k[2]})) arms_fractional = false;
     }
+  // Families: with integral indices and no k, two rows can only be
+  // equivalent when their indices are images of each other under the Laue
+  // class, so rows of other families are passed over without the operator
+  // test; the groups are those of the plain scan.
+  w.family_scan = families && !kvec && Families_Apply(s, t);
+  if (w.family_scan)
+    for (int i = 1; i <= n; ++i) w.row_family[i] = Laue_Family(t.hkl[i], sym.group);
   const int L = Listing_Unit;
   std::vector<int> members;
   for (int g = 1; g <= n; ++g) {
@@ -148,6 +177,7 @@ void Merge_Equivalents(const Reduction_Settings& s, const Reflection_Table& t, c
       // A row already averaged in an earlier group stays there: one
       // measurement never enters two averages.
       if (w.row_group[l] != 0) continue;
+      if (w.family_scan && w.row_family[l] != w.row_family[g]) continue;
       bool equivalent = false;
       Arm_Class c;
       if (!kvec) {

@@ -23,10 +23,17 @@ struct Arm_Class {
 };
 Arm_Class Classify_Arm(const Vec3& h, const kvectors::Propagation_Vector_Group_Type& kgroup);
 
+// True when every stored index lies within 2e-4 of an integer.
+bool Families_Apply(const Reduction_Settings& s, const Reflection_Table& t);
+// The largest of the images +-h R (lexicographic): one value for each
+// family of reflections equivalent under the Laue class of the group.
+std::array<int, 3> Laue_Family(const Vec3& h, const symmetry::SpaceGroup_Type& group);
+
 // One pass over the ordered rows: groups, their means, sigmas and marks, the
 // absence lines on Rej_Unit and the treatment lines on Listing_Unit.
+// `families` false forces the plain scan (every row of the window tested).
 void Merge_Equivalents(const Reduction_Settings& s, const Reflection_Table& t, const Run_Symmetry& sym,
-                       Merge_Work& w);
+                       Merge_Work& w, bool families = true);
 
 // R-internal, R-weighted and the averages, from the groups of two or more.
 void Merge_Statistics(const Reflection_Table& t, Merge_Work& w);

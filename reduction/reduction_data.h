@@ -97,6 +97,11 @@ struct Merge_Work {
   // The statistics of the run.
   float r_internal = 0, r_weighted = 0, average_inten = 0, average_sigma = 0;
   std::vector<double> weights;  // grows with the largest group
+  // The family of each row's indices under the Laue class (the largest of
+  // the images +-h R), so that the candidate scan tests only rows of one
+  // family; used when every index is integral and there is no k.
+  std::vector<std::array<int, 3>> row_family;
+  bool family_scan = false;
   Merge_Work();
 };
 

@@ -5,6 +5,8 @@
 #include <sstream>
 
 #include "library/structure/reflections.h"
+#include "platform/runtime/units.h"
+#include "reduction/merging.h"
 #include "reduction/tests/reduction_checks.h"
 
 using namespace reduction_checks;
@@ -152,5 +154,23 @@ TEST(Merging, CandidateWindowIsMeasuredFromTheReference) {
     const Program_Run r = run_program(std::string("window_") + c.name, {{"w.red", red}, {"w.col", c.rows}}, "w");
     ASSERT_EQ(r.status, 0) << r.console;
     EXPECT_EQ(r.run->work->n_indep, c.groups);
+  }
+}
+
+// The scan that passes over rows of other families forms exactly the groups
+// of the plain scan.
+TEST(Merging, FamilyScanFormsThePlainScansGroups) {
+  for (const char* name : {"merge_p21c", "merge_p4mmm", "merge_p4", "merge_p4_nfrdl", "merge_fm3m"}) {
+    SCOPED_TRACE(name);
+    const Program_Run r = run_case(name, false);
+    ASSERT_EQ(r.status, 0);
+    EXPECT_TRUE(r.run->work->family_scan);
+    auto plain = std::make_unique<Merge_Work>();
+    qv::runtime::Connect_Unit_To_Memory(6);
+    qv::reduction::Merge_Equivalents(r.run->s, *r.run->table, *r.run->sym, *plain, false);
+    qv::runtime::Reset_All_Units();
+    EXPECT_FALSE(plain->family_scan);
+    ASSERT_EQ(plain->n_indep, r.run->work->n_indep);
+    for (int i = 1; i <= r.run->s.n_refl; ++i) ASSERT_EQ(plain->row_group[i], r.run->work->row_group[i]) << i;
   }
 }
