@@ -1,5 +1,6 @@
 #include "reduction/merging.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -113,8 +114,20 @@ void Merge_Equivalents(const Reduction_Settings& s, const Reflection_Table& t, c
   // class, so rows of other families are passed over without the operator
   // test; the groups are those of the plain scan.
   w.family_scan = families && !kvec && Families_Apply(s, t);
-  if (w.family_scan)
+  if (w.family_scan) {
     for (int i = 1; i <= n; ++i) w.row_family[i] = Laue_Family(t.hkl[i], sym.group);
+    // Rows of one family in row order, linked: the scan walks the links and
+    // ends, as the plain scan does, at the first row beyond the window.
+    std::vector<int> by_family(n);
+    for (int i = 0; i < n; ++i) by_family[i] = i + 1;
+    std::sort(by_family.begin(), by_family.end(), [&](int a, int b) {
+      return w.row_family[a] != w.row_family[b] ? w.row_family[a] < w.row_family[b] : a < b;
+    });
+    for (int i = 0; i < n; ++i) {
+      const int r = by_family[i];
+      w.next_in_family[r] = i + 1 < n && w.row_family[by_family[i + 1]] == w.row_family[r] ? by_family[i + 1] : 0;
+    }
+  }
   const int L = Listing_Unit;
   std::vector<int> members;
   for (int g = 1; g <= n; ++g) {
@@ -171,13 +184,13 @@ void Merge_Equivalents(const Reduction_Settings& s, const Reflection_Table& t, c
     };
     row_line(g, c0, true);
     members.assign(1, g);
-    for (int l = g + 1; l <= n; ++l) {
+    const auto next = [&](int l) { return w.family_scan ? w.next_in_family[l] : (l < n ? l + 1 : 0); };
+    for (int l = next(g); l != 0; l = next(l)) {
       if (std::fabs(t.angle1[g] - t.angle1[l]) > Window) break;
       if (s.hkl_type == 7 && std::fabs(t.lambda[g] - t.lambda[l]) > Lambda_Window) continue;
       // A row already averaged in an earlier group stays there: one
       // measurement never enters two averages.
       if (w.row_group[l] != 0) continue;
-      if (w.family_scan && w.row_family[l] != w.row_family[g]) continue;
       bool equivalent = false;
       Arm_Class c;
       if (!kvec) {

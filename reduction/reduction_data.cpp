@@ -12,6 +12,7 @@ Merge_Work::Merge_Work()
     : sort_order(MAX_REFL + 1, 0), row_group(MAX_REFL + 1, 0), group_first(MAX_REFL + 1, 0),
       group_last(MAX_REFL + 1, 0), group_count(MAX_REFL + 1, 0), group_inten(MAX_REFL + 1, 0.0f),
       group_sigma(MAX_REFL + 1, 0.0f), group_dubious(MAX_REFL + 1, 0), group_ivk(MAX_REFL + 1, 0),
-      group_hkl(MAX_REFL + 1, std::array<int, 3>{}), row_family(MAX_REFL + 1, std::array<int, 3>{}) {}
+      group_hkl(MAX_REFL + 1, std::array<int, 3>{}), row_family(MAX_REFL + 1, std::array<int, 3>{}),
+      next_in_family(MAX_REFL + 1, 0) {}
 
 }  // namespace qv::reduction

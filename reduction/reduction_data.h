@@ -101,6 +101,7 @@ struct Merge_Work {
   // the images +-h R), so that the candidate scan tests only rows of one
   // family; used when every index is integral and there is no k.
   std::vector<std::array<int, 3>> row_family;
+  std::vector<int> next_in_family;  // the next row of the same family, 0 after the last
   bool family_scan = false;
   Merge_Work();
 };
