@@ -32,7 +32,10 @@ inline void write_file(const fs::path& p, const std::string& text) {
   f << text;
 }
 
-inline std::string data_file(const std::string& name) { return read_file(fs::path(QV_TEST_DATA_DIR) / name); }
+#ifndef REDUCTION_TEST_DATA_DIR
+#define REDUCTION_TEST_DATA_DIR QV_TEST_DATA_DIR
+#endif
+inline std::string data_file(const std::string& name) { return read_file(fs::path(REDUCTION_TEST_DATA_DIR) / name); }
 
 struct Program_Run {
   int status = -1;
