@@ -94,3 +94,22 @@ TEST(Kvectors, DomainAveragingKeepsKAndMinusKApart) {
   EXPECT_EQ(lines[7].substr(0, 45), "   1   0   0    2      120.0000       10.0000");
   EXPECT_EQ(lines[8].substr(0, 45), "   1   0   0    1      600.0000       20.0000");  // not averaged with the first
 }
+
+TEST(Kvectors, Layout7DomainAveragingWritesNoVectorsWhenKDiffersFromMinusK) {
+  Averaging a;
+  a.groups({{1, 100, 10, 0.20f}, {3, 50, 5, 0.21f}});
+  a.s->run_format = "(3i4,i4,2f10.2,i4,f8.4,f8.2,2f8.4)";
+  a.sym->kgroup.Nk = 4;
+  a.sym->kgroup.K_Equiv_Minus_K = false;
+  a.s->kvec_given = a.s->domains_given = true;
+  a.s->hkl_type = 7;
+  qv::runtime::Connect_Unit_To_Memory(Int_Unit);
+  qv::runtime::Connect_Unit_To_Memory(Console_Unit);
+  Domain_Counts counts;
+  Write_Domain_Averaged_Int(*a.s, *a.t, *a.w, *a.sym, counts);
+  const std::string out = qv::runtime::Memory_Unit_Output(Int_Unit);
+  qv::runtime::Reset_All_Units();
+  EXPECT_EQ(out.find("Number of Propagation vectors"), std::string::npos);
+  EXPECT_EQ(counts.n_dom_avg, 2);
+  EXPECT_EQ(out.substr(0, 16), "   1   0   0   1");
+}

@@ -174,3 +174,33 @@ TEST(Merging, FamilyScanFormsThePlainScansGroups) {
     for (int i = 1; i <= r.run->s.n_refl; ++i) ASSERT_EQ(plain->row_group[i], r.run->work->row_group[i]) << i;
   }
 }
+
+// The same observations in layout 1 (free format) and layout 4 (numors and
+// angles, two-theta recomputed from CELL and WAVE) merge to the same values.
+TEST(Merging, LayoutsOneAndFourGiveTheSameMerge) {
+  const std::string name = "merge_p21c";
+  const Expected e = read_expected(data_file(name + ".expect"));
+  std::istringstream in(data_file(name + ".hkl"));
+  std::string free_text, col;
+  int numor = 0;
+  for (std::string line; std::getline(in, line);) {
+    int h, k, l;
+    float i, s;
+    if (std::sscanf(line.c_str(), "%4d%4d%4d%8f%8f", &h, &k, &l, &i, &s) != 5 || (h == 0 && k == 0 && l == 0)) break;
+    char b[160];
+    std::snprintf(b, sizeof b, "%d %d %d %.2f %.2f\n", h, k, l, i, s);
+    free_text += b;
+    std::snprintf(b, sizeof b, "%6d%4d%4d%4d%10.2f%10.2f%8.2f%8.2f%8.2f%8.2f\n", ++numor, h, k, l, i, s, 0.0, 0.0, 0.0, 0.0);
+    col += b;
+  }
+  std::string red = data_file(name + ".red");
+  for (const auto& [code, data] : {std::pair{std::string("1"), free_text}, std::pair{std::string("4"), col}}) {
+    SCOPED_TRACE("layout " + code);
+    std::string r_text = red;
+    r_text.replace(r_text.find("HKL_T 0"), 7, "HKL_T " + code);
+    const Program_Run r = run_program(name + "_layout" + code, {{name + ".red", r_text}, {name + ".hkl", data}}, name);
+    ASSERT_EQ(r.status, 0) << r.console;
+    const auto bad = compare(r, e, false);
+    EXPECT_TRUE(bad.empty()) << bad.size() << " mismatches, first: " << bad.front();
+  }
+}
