@@ -189,7 +189,9 @@ TEST(TwinLaw, ReaderCases) {
     EXPECT_EQ(r.twin->twin_complete, c.complete);
     EXPECT_EQ(r.twin->twin_type, c.type);
     EXPECT_EQ(r.twin->n_domains, c.domains);
-    if (*c.console) EXPECT_NE(r.console.find(c.console), std::string::npos) << r.console;
+    if (*c.console) {
+      EXPECT_NE(r.console.find(c.console), std::string::npos) << r.console;
+    }
   }
   EXPECT_EQ(read_block("twin_nam small\nTWIN_nam  Spinel law\nTWIN_end\n").twin->twin_name, "  Spinel law");  // from column 9, blanks kept
   // 25 domains: the 25th is refused with a message, the record holds 24.
