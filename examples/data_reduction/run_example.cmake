@@ -1,6 +1,6 @@
 # Runs VenoKal on the example in a fresh folder and compares its three
 # outputs with the expected ones, and its R-internal with cctbx's value.
-#   -DVENOKAL=<program> -DJOB=<this folder> -DDIR=<scratch folder>
+#   -DVENOKAL=<program> -DJOB=<this folder> -DDIR=<scratch folder> [-DR_INT=<value>]
 file(REMOVE_RECURSE ${DIR})
 file(MAKE_DIRECTORY ${DIR})
 file(COPY ${JOB}/coso4.red ${JOB}/coso4.col DESTINATION ${DIR})
@@ -18,6 +18,9 @@ foreach(ext out int rej)
 endforeach()
 file(READ ${JOB}/expected/r_internal.txt r_int)
 string(STRIP "${r_int}" r_int)
+if(DEFINED R_INT)  # a reference given on the command line, to see the check fail
+  set(r_int ${R_INT})
+endif()
 file(STRINGS ${DIR}/coso4.out line REGEX "R-internal for equivalent reflections")
 string(REGEX REPLACE ".*: *" "" listed "${line}")
 if(NOT listed STREQUAL r_int)
