@@ -1,0 +1,28 @@
+// The three-dimensional lattice view, the intensity map of a picked
+// reflection and the dialogs of the settings: the entry points the event
+// loop calls.
+// Uses: the view state, the kit's bitmaps.
+#pragma once
+#include <array>
+#include <optional>
+
+namespace qv::reciprocal_shell {
+
+// Draws the 3-D view into Plot_Bitmap and copies it into the main window.
+void Draw_Space_View();
+void Update_Oriented_Axes();
+void Show_Picked_Reflection(const std::array<int, 3>& hkl, std::optional<int> mode = std::nullopt);
+
+// The dialogs: each returns 0 on OK and -1 otherwise.
+int Resolution_Circles_Dialog();
+int Zone_Axis_Dialog();
+int Unit_Cells_Dialog();
+int Space_Group_Dialog();
+int Resolution_Dialog();
+int Limits_Dialog();
+void Planes_Dialog();
+void Dynamic_Cell_Dialog();
+void Reciprocal_Cells_Dialog();
+void Handle_Dialog_Field();
+
+}  // namespace qv::reciprocal_shell
