@@ -8,7 +8,7 @@ import os
 here = os.path.dirname(os.path.abspath(__file__))
 with open(os.path.join(here, "p21c.cfl"), "w") as f:
     f.write("TITLE P 21/c test structure\nCELL 5.0 6.0 7.0 90.0 100.0 90.0\nSPGR P 1 21/c 1\n"
-            "D_MIN 1.5\nHKLFIL p21c.hkl\n")
+            "D_MIN 1.45\nHKLFIL p21c.hkl\n")
 with open(os.path.join(here, "p21c.hkl"), "w") as f:
     for h in range(-2, 3):
         for k in range(0, 3):

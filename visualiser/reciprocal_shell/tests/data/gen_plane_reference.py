@@ -16,7 +16,7 @@ import numpy as np
 from cctbx import sgtbx
 
 a, b, c, alpha, beta, gamma = 5.0, 6.0, 7.0, 90.0, 100.0, 90.0
-d_min = 1.5
+d_min = 1.45
 ca, cb, cg = (math.cos(math.radians(t)) for t in (alpha, beta, gamma))
 sg = math.sin(math.radians(gamma))
 direct = np.array([[a, 0, 0],
