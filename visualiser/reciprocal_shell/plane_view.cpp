@@ -9,6 +9,7 @@
 #include "platform/guikit/shapes.h"
 #include "platform/guikit/statusbar.h"
 #include "platform/guikit/windows.h"
+#include "visualiser/reciprocal_shell/space_view.h"
 #include "visualiser/reciprocal_shell/view_state.h"
 #include "visualiser/reciprocal_shell/viewer_loop.h"
 #include "visualiser/reciprocal_shell/viewer_program.h"
@@ -261,6 +262,8 @@ void Track_Mouse_Move() {
     if (j < 0) return;
     View.Hovered_Hkl = Layer_Indices(j);
     Show_Hkl_Status(View.Hovered_Hkl);
+  } else if (View.Space_Mode && View.Dragging) {
+    Space_Drag();
   }
 }
 

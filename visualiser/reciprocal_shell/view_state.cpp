@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <tuple>
 
 #include "platform/guikit/graphics.h"
 #include "platform/guikit/windows.h"
@@ -79,6 +80,9 @@ void Reset_Display_State() {
   ri::Node_List = {};
   ri::Node_Coordinates.clear();
   Window_State.Plot_Bitmap = 0;
+  Points_Frame = {};
+  Axes_Orientation = math3d::Matrix3<float>::identity();
+  View_Rotation = math3d::Matrix3<float>::identity();
 }
 
 void Prepare_View_Frame() {

@@ -49,6 +49,17 @@ struct View_State {
 
 inline thread_local View_State View;
 
+// The 3-D frames of this half: per cell the origin and a*, b*, c* that
+// follow the points (set from Axis_Vectors at each Set_Space_Axes), and the
+// orientation read-outs of the drawn axes and of the point frame.
+inline thread_local std::array<reciprocal_input::Axis_Set, reciprocal_input::Max_Cells> Points_Frame{};
+inline thread_local math3d::Matrix3<float> Axes_Orientation = math3d::Matrix3<float>::identity();
+inline thread_local math3d::Matrix3<float> View_Rotation = math3d::Matrix3<float>::identity();
+// Per cell the lowest and highest multiples of a*, b*, c* of its drawn
+// lattice (a_min, a_max, b_min, b_max, c_min, c_max).
+inline thread_local std::array<std::array<int, 6>, 3> Cell_Ranges = {{{-3, 3, -3, 3, -3, 3}, {-3, 3, -3, 3, -3, 3},
+                                                                     {-3, 3, -3, 3, -3, 3}}};
+
 // The layers: Start_Indices holds the current layer of h, k, l and
 // Hkl_Ranges their bounds (module data of the input half).
 int& Layer(int axis);  // axis 1..3

@@ -57,7 +57,9 @@ bool Checked(int command) {
 
 std::string Trim(std::string_view s) { return std::string(runtime::Trim_Right(s)); }
 
-bool Has_Observed() { return ri::Held_Reflections() > 0; }
+// Observed reflections: those of a reflection file, or the records of an
+// angle or spot file.
+bool Has_Observed() { return ri::Held_Reflections() > 0 || ri::Observation_Count > 0; }
 
 void Show_Observed_If_Any() {
   if (Has_Observed()) {
@@ -168,7 +170,7 @@ void Open_Input() {
     rg::Set_Observed_Points();
   }
   if (ri::Input_Status != 0) return;
-  rg::Set_Reciprocal_Axes();
+  Set_Space_Axes();
   Prepare_View_Frame();
   New_Bitmap();
   if (Has_Observed()) {
@@ -242,7 +244,7 @@ void To_Space_View() {
   Check(40118, true);
   rg::Generate_Lattice_Nodes();
   if (ri::Input_Status != 0) return;
-  rg::Set_Reciprocal_Axes();
+  Set_Space_Axes();
   Prepare_View_Frame();
   New_Bitmap();
   Show_Observed_If_Any();
@@ -286,8 +288,8 @@ void Refresh_Plane_View() {
 
 void Refresh_Space_View() {
   Update_Oriented_Axes();
-  if (ri::Electron_Mode) rg::Generate_Visible_Reflections(ri::Electron_Planes, ri::Plane_Count, ri::D_Min);
-  else if (ri::Angles_Loaded) rg::Set_Observed_Points();
+  if (ri::Electron_Mode) rg::Generate_Visible_Reflections(ri::Electron_Planes, ri::Plane_Count, ri::D_Min, View_Rotation);
+  else if (ri::Angles_Loaded) rg::Set_Observed_Points(View_Rotation);
   else rg::Generate_Lattice_Nodes();
   if (ri::Input_Status != 0) return;
   Prepare_View_Frame();
