@@ -201,11 +201,6 @@ void Space_Drag() {
 
 void Show_Picked_Reflection(const std::array<int, 3>&, std::optional<int>) { Refuse("The intensity map"); }
 int Resolution_Circles_Dialog() { Refuse("The resolution circles dialog"); return -1; }
-int Zone_Axis_Dialog() { Refuse("The zone axis dialog"); return -1; }
-int Unit_Cells_Dialog() { Refuse("The unit cells dialog"); return -1; }
-int Space_Group_Dialog() { Refuse("The space group dialog"); return -1; }
-int Resolution_Dialog() { Refuse("The d_min dialog"); return -1; }
-int Limits_Dialog() { Refuse("The limits dialog"); return -1; }
 void Planes_Dialog() { Refuse("The planes dialog"); }
 void Dynamic_Cell_Dialog() { Refuse("The dynamic cell dialog"); }
 void Reciprocal_Cells_Dialog() { Refuse("The reciprocal cells dialog"); }

@@ -22,13 +22,9 @@ void Set_Space_Axes();
 void Space_Drag();
 void Show_Picked_Reflection(const std::array<int, 3>& hkl, std::optional<int> mode = std::nullopt);
 
-// The dialogs: each returns 0 on OK and -1 otherwise.
+// The dialogs not built yet (the modal ones are in settings_dialogs.h):
+// each says so; the circles dialog returns -1.
 int Resolution_Circles_Dialog();
-int Zone_Axis_Dialog();
-int Unit_Cells_Dialog();
-int Space_Group_Dialog();
-int Resolution_Dialog();
-int Limits_Dialog();
 void Planes_Dialog();
 void Dynamic_Cell_Dialog();
 void Reciprocal_Cells_Dialog();
