@@ -14,6 +14,7 @@
 #include "platform/guikit/grids.h"
 #include "platform/guikit/kit_error.h"
 #include "visualiser/reciprocal_input/reciprocal_data.h"
+#include "visualiser/reciprocal_shell/dynamic_cell.h"
 #include "visualiser/reciprocal_shell/space_view.h"
 #include "visualiser/reciprocal_shell/view_state.h"
 #include "visualiser/reciprocal_shell/viewer_loop.h"
@@ -211,6 +212,19 @@ int Limits_Dialog() {
   }
   gk::dialog_unload();
   return result;
+}
+
+void Handle_Dialog_Field() {
+  const auto& m = Current_Message;
+  if (m.value1 != m.value2) return;
+  const int field = m.value1;
+  if (m.window == Dynamic_Dialog) {
+    if (field == 1050) Dynamic_Group_Changed();
+    else if (field >= 1057 && field <= 1062) Dynamic_Trackbar_Moved(field);
+    else if (field >= 1507 && field <= 1512) Dynamic_Fine_Changed(field);
+  }
+  // The 3-D view follows; in the plane view there is no picture of it to draw.
+  if (View.Space_Mode) Draw_Space_View();
 }
 
 }  // namespace qv::reciprocal_shell

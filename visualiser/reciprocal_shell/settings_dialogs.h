@@ -24,4 +24,8 @@ int Resolution_Dialog();
 int Unit_Cells_Dialog();
 int Limits_Dialog();
 
+// A field change of a modeless dialog, acted on only when the changed field
+// has the focus; the 3-D view is drawn again after it.
+void Handle_Dialog_Field();
+
 }  // namespace qv::reciprocal_shell

@@ -26,8 +26,6 @@ void Show_Picked_Reflection(const std::array<int, 3>& hkl, std::optional<int> mo
 // each says so; the circles dialog returns -1.
 int Resolution_Circles_Dialog();
 void Planes_Dialog();
-void Dynamic_Cell_Dialog();
 void Reciprocal_Cells_Dialog();
-void Handle_Dialog_Field();
 
 }  // namespace qv::reciprocal_shell
