@@ -10,7 +10,9 @@
 #include "library/structure/cell.h"
 #include "library/structure/cell_settings.h"
 #include "library/text/text_basics.h"
+#include "platform/guikit/choosers.h"
 #include "platform/guikit/dialogs.h"
+#include "platform/guikit/messages.h"
 #include "platform/guikit/grids.h"
 #include "platform/guikit/kit_error.h"
 #include "visualiser/reciprocal_input/reciprocal_data.h"
@@ -208,6 +210,85 @@ int Limits_Dialog() {
           if (gk::grid_get_real(1063, col, axis + 1, v) && !gk::error_set())
             ri::View_Limits[static_cast<std::size_t>(axis + 3 * (col - 1))] = static_cast<float>(v);
         }
+    }
+  }
+  gk::dialog_unload();
+  return result;
+}
+
+int Resolution_Circles_Dialog() {
+  std::array<int, Max_Circles> palette{};
+  for (int r = 0; r < Max_Circles; ++r) palette[static_cast<std::size_t>(r)] = Default_Circle_Rows[static_cast<std::size_t>(r)].Colour;
+  if (!gk::dialog_load(Circles_Dialog)) return -1;
+  gk::field_put_real(1005, ri::D_Min);
+  for (int r = 1; r <= 5; ++r) {
+    char b[8];
+    std::snprintf(b, sizeof b, "%2d", r);
+    gk::grid_put_text(1009, 1, r, b);
+    std::snprintf(b, sizeof b, "%2d", r + 5);
+    gk::grid_put_text(1009, 6, r, b);
+  }
+  // Row k of the table: row k of the left columns up to 5, then the right ones.
+  auto place = [](int k, int& column0, int& row) {
+    column0 = k <= 5 ? 0 : 5;
+    row = k <= 5 ? k : k - 5;
+  };
+  for (int k = 1; k <= std::min(View.Circle_Count, Max_Circles); ++k) {
+    int c0 = 0, row = 0;
+    place(k, c0, row);
+    const auto& circle = View.Circle_Table[static_cast<std::size_t>(k - 1)];
+    gk::grid_put_check(1009, c0 + 2, row, true);
+    gk::grid_put_real(1009, c0 + 3, row, circle.D);
+    gk::grid_set_cell_colours(1009, c0 + 4, row, 0, circle.Colour);
+  }
+  gk::dialog_show(gk::Dialog_Mode::Semi_Modeless);
+  int result = -1;
+  for (;;) {
+    const gk::Message m = gk::next_message();
+    if (m.kind == gk::Message_Kind::Close_Request) break;  // taken as Cancel: the loop must end
+    if (m.kind == gk::Message_Kind::Push_Button && m.window == Circles_Dialog) {
+      if (m.value1 == gk::Button_Cancel) break;
+      if (m.value1 != gk::Button_Ok) continue;
+      gk::dialog_select(Circles_Dialog);
+      float d = 0;
+      if (Read_Real(1005, d)) {
+        if (d > 0) ri::D_Min = d;
+        else messages::Show_Error(D_Min_Refusal);
+      }
+      View.Circle_Count = 0;
+      for (int half = 0; half < 2; ++half)
+        for (int row = 1; row <= 5; ++row) {
+          bool on = false;
+          gk::grid_get_check(1009, half * 5 + 2, row, on);
+          gk::clear_error();
+          double v = 0;
+          if (!on || !gk::grid_get_real(1009, half * 5 + 3, row, v) || gk::error_set()) continue;
+          auto& circle = View.Circle_Table[static_cast<std::size_t>(View.Circle_Count++)];
+          circle.D = static_cast<float>(v);
+          circle.Colour = palette[static_cast<std::size_t>(half * 5 + row - 1)];
+        }
+      result = 0;
+      break;
+    }
+    if (m.kind == gk::Message_Kind::Field_Changed && m.window == Circles_Dialog && m.value1 == 1009 &&
+        m.fields[0] == m.fields[2] && m.fields[1] == m.fields[3]) {
+      gk::dialog_select(Circles_Dialog);
+      const int column = m.fields[0], row = m.fields[1];
+      const int half = column > 5 ? 1 : 0;
+      const std::size_t entry = static_cast<std::size_t>(half * 5 + row - 1);
+      if (row < 1 || row > 5) continue;
+      if (column == 2 || column == 7) {
+        bool on = false;
+        gk::grid_get_check(1009, column, row, on);
+        gk::grid_set_cell_colours(1009, column + 2, row, 0, on ? palette[entry] : -1);
+      } else if (column == 5 || column == 10) {
+        gk::grid_put_check(1009, column, row, false);
+        int colour = palette[entry];
+        if (gk::choose_colour(palette[entry], colour)) {
+          palette[entry] = colour;
+          gk::grid_set_cell_colours(1009, column - 1, row, 0, colour);
+        }
+      }
     }
   }
   gk::dialog_unload();

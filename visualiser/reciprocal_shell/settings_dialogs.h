@@ -9,6 +9,7 @@
 
 namespace qv::reciprocal_shell {
 
+constexpr int Circles_Dialog = 103;
 constexpr int Zone_Dialog = 105;
 constexpr int Group_Dialog = 109;
 constexpr int Resolution_Values_Dialog = 110;
@@ -16,6 +17,10 @@ constexpr int Cells_Dialog = 111;
 constexpr int Box_Dialog = 116;
 inline constexpr const char* D_Min_Refusal = "d_min must be positive";
 
+// Dialog 103 on a message loop of its own: d_min (one not above zero
+// refused) and the circle table rebuilt from the checked rows, left rows
+// 1-5 first, each with the palette colour of its row.
+int Resolution_Circles_Dialog();
 int Zone_Axis_Dialog();
 int Space_Group_Dialog();
 // A d_min not above zero is refused with D_Min_Refusal and the old value

@@ -200,7 +200,6 @@ void Space_Drag() {
 }
 
 void Show_Picked_Reflection(const std::array<int, 3>&, std::optional<int>) { Refuse("The intensity map"); }
-int Resolution_Circles_Dialog() { Refuse("The resolution circles dialog"); return -1; }
 void Planes_Dialog() { Refuse("The planes dialog"); }
 void Reciprocal_Cells_Dialog() { Refuse("The reciprocal cells dialog"); }
 

@@ -23,8 +23,7 @@ void Space_Drag();
 void Show_Picked_Reflection(const std::array<int, 3>& hkl, std::optional<int> mode = std::nullopt);
 
 // The dialogs not built yet (the modal ones are in settings_dialogs.h):
-// each says so; the circles dialog returns -1.
-int Resolution_Circles_Dialog();
+// each says so.
 void Planes_Dialog();
 void Reciprocal_Cells_Dialog();
 

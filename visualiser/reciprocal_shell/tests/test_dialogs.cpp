@@ -2,6 +2,8 @@
 // read back: the unit cells (the six-number message, a rejected cell put
 // back, three cells), the space group, d_min (the box reset only when it
 // decreases; zero refused), the default limits and the zone axis.
+#include <cmath>
+
 #include "library/spacegroups/symmetry_types.h"
 #include "platform/guikit/dialogs.h"
 #include "visualiser/reciprocal_shell/plane_view.h"
@@ -108,6 +110,49 @@ TEST_F(Dialogs, ZoneAxis) {
   // Pressed again: back to c*.
   send(40103);
   EXPECT_EQ(rs::View.View_Axis, 3);
+}
+
+TEST_F(Dialogs, ResolutionCirclesOrderAndRadius) {
+  constexpr int D = rs::Circles_Dialog;
+  script()
+      .set_real(D, 1005, 0.0)
+      .check_cell(D, 1009, 2, 2, true)
+      .set_cell(D, 1009, 3, 2, "2.0")
+      .check_cell(D, 1009, 2, 4, true)
+      .set_cell(D, 1009, 3, 4, "3.0")
+      .set_cell(D, 1009, 3, 5, "4.0")  // not checked: not taken
+      .check_cell(D, 1009, 7, 1, true)
+      .set_cell(D, 1009, 8, 1, "1.8")
+      .press(D, 1)
+      .expect_box("Error Message", rs::D_Min_Refusal)
+      .answer_box(1);
+  send(40012);
+  EXPECT_FLOAT_EQ(ri::D_Min, 1.45f) << "d_min 0 refused";
+  ASSERT_EQ(rs::View.Circle_Count, 3);
+  const std::array<float, 3> d{2.0f, 3.0f, 1.8f};
+  const std::array<int, 3> colour{rs::Packed(0, 128, 255), rs::Packed(128, 255, 128), rs::Packed(255, 128, 0)};
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_FLOAT_EQ(rs::View.Circle_Table[k].D, d[k]) << k;
+    EXPECT_EQ(rs::View.Circle_Table[k].Colour, colour[k]) << k;
+  }
+  // Drawn: the circle of d = 2 goes through the node whose d is nearest 2.
+  send(40111);
+  float best = 1e9f, radius = 0;
+  for (int j = 0; j < ri::Node_List.NRef; ++j) {
+    const float dj = ri::Node_List.Ref[static_cast<std::size_t>(j)].S;
+    if (std::fabs(dj - 2.0f) < best) best = std::fabs(dj - 2.0f), radius = rs::View.Plot_Scale / dj;
+  }
+  bool found = false;
+  for (const auto& it : main_list())
+    if (it.kind == gk::Item_Kind::Ellipse && it.colour == static_cast<std::uint32_t>(colour[0])) {
+      found = true;
+      EXPECT_NEAR(it.points[1].x, radius, 1.0);
+    }
+  EXPECT_TRUE(found);
+  // Cancel keeps the table.
+  script().check_cell(D, 1009, 2, 2, false).press(D, 2);
+  send(40012);
+  EXPECT_EQ(rs::View.Circle_Count, 3);
 }
 
 }  // namespace
