@@ -9,6 +9,7 @@
 #include "platform/guikit/shapes.h"
 #include "platform/guikit/statusbar.h"
 #include "platform/guikit/windows.h"
+#include "visualiser/reciprocal_shell/intensity_map.h"
 #include "visualiser/reciprocal_shell/space_view.h"
 #include "visualiser/reciprocal_shell/view_state.h"
 #include "visualiser/reciprocal_shell/viewer_loop.h"
@@ -259,9 +260,11 @@ void Show_Hkl_Status(const std::array<int, 3>& hkl) { guikit::status_bar_put_tex
 void Track_Mouse_Move() {
   if (View.Plane_Mode && !View.Space_Mode) {
     const int j = Find_Plane_Reflection(Current_Message.gx, Current_Message.gy);
-    if (j < 0) return;
-    View.Hovered_Hkl = Layer_Indices(j);
-    Show_Hkl_Status(View.Hovered_Hkl);
+    if (j >= 0) {
+      View.Hovered_Hkl = Layer_Indices(j);
+      Show_Hkl_Status(View.Hovered_Hkl);
+    }
+    if (View.Dragging) Profile_Drag();
   } else if (View.Space_Mode && View.Dragging) {
     Space_Drag();
   }

@@ -199,7 +199,6 @@ void Space_Drag() {
   View.Press_GY = m.gy;
 }
 
-void Show_Picked_Reflection(const std::array<int, 3>&, std::optional<int>) { Refuse("The intensity map"); }
 void Planes_Dialog() { Refuse("The planes dialog"); }
 void Reciprocal_Cells_Dialog() { Refuse("The reciprocal cells dialog"); }
 

@@ -20,7 +20,6 @@ void Set_Space_Axes();
 // One drag step of the 3-D view: the turn, shift or zoom since the last
 // message by the mode and the keys and buttons held, then the repaint.
 void Space_Drag();
-void Show_Picked_Reflection(const std::array<int, 3>& hkl, std::optional<int> mode = std::nullopt);
 
 // The dialogs not built yet (the modal ones are in settings_dialogs.h):
 // each says so.

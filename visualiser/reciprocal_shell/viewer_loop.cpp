@@ -24,6 +24,7 @@
 #include "visualiser/reciprocal_input/reciprocal_data.h"
 #include "visualiser/reciprocal_input/reflection_file.h"
 #include "visualiser/reciprocal_shell/dynamic_cell.h"
+#include "visualiser/reciprocal_shell/intensity_map.h"
 #include "visualiser/reciprocal_shell/plane_view.h"
 #include "visualiser/reciprocal_shell/settings_dialogs.h"
 #include "visualiser/reciprocal_shell/space_view.h"
