@@ -17,6 +17,7 @@
 #include "platform/guikit/kit_error.h"
 #include "visualiser/reciprocal_input/reciprocal_data.h"
 #include "visualiser/reciprocal_shell/dynamic_cell.h"
+#include "visualiser/reciprocal_shell/modeless_dialogs.h"
 #include "visualiser/reciprocal_shell/space_view.h"
 #include "visualiser/reciprocal_shell/view_state.h"
 #include "visualiser/reciprocal_shell/viewer_loop.h"
@@ -303,6 +304,8 @@ void Handle_Dialog_Field() {
     if (field == 1050) Dynamic_Group_Changed();
     else if (field >= 1057 && field <= 1062) Dynamic_Trackbar_Moved(field);
     else if (field >= 1507 && field <= 1512) Dynamic_Fine_Changed(field);
+  } else {
+    Modeless_Field_Changed(m.window, field);
   }
   // The 3-D view follows; in the plane view there is no picture of it to draw.
   if (View.Space_Mode) Draw_Space_View();

@@ -11,7 +11,6 @@
 #include "visualiser/reciprocal_geometry/plane_frame.h"
 #include "visualiser/reciprocal_shell/viewer_loop.h"
 
-#include "library/messages/message_windows.h"
 #include "platform/guikit/graphics.h"
 #include "platform/guikit/shapes.h"
 #include "platform/guikit/windows.h"
@@ -22,11 +21,6 @@ namespace qv::reciprocal_shell {
 
 namespace ri = reciprocal_input;
 
-namespace {
-// The intensity map and the settings dialogs are not built yet: each entry
-// point says so and changes nothing.
-void Refuse(const char* what) { messages::Show_Error(std::string(what) + ": not built yet"); }
-}  // namespace
 
 namespace {
 
@@ -199,7 +193,5 @@ void Space_Drag() {
   View.Press_GY = m.gy;
 }
 
-void Planes_Dialog() { Refuse("The planes dialog"); }
-void Reciprocal_Cells_Dialog() { Refuse("The reciprocal cells dialog"); }
 
 }  // namespace qv::reciprocal_shell

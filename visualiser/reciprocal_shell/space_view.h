@@ -21,9 +21,5 @@ void Set_Space_Axes();
 // message by the mode and the keys and buttons held, then the repaint.
 void Space_Drag();
 
-// The dialogs not built yet (the modal ones are in settings_dialogs.h):
-// each says so.
-void Planes_Dialog();
-void Reciprocal_Cells_Dialog();
 
 }  // namespace qv::reciprocal_shell

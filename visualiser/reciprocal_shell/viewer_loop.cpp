@@ -25,6 +25,7 @@
 #include "visualiser/reciprocal_input/reflection_file.h"
 #include "visualiser/reciprocal_shell/dynamic_cell.h"
 #include "visualiser/reciprocal_shell/intensity_map.h"
+#include "visualiser/reciprocal_shell/modeless_dialogs.h"
 #include "visualiser/reciprocal_shell/plane_view.h"
 #include "visualiser/reciprocal_shell/settings_dialogs.h"
 #include "visualiser/reciprocal_shell/space_view.h"
@@ -530,7 +531,8 @@ void On_Dialog_Button() {
   } else if (button == 1066) {
     bool found = false;
     rg::Find_Cells_From_Spots(found);
-    if (!found) messages::Show_Error(" Problem! The unit cell has not been determined! ");
+    if (found) Write_Plane_Indices();
+    else messages::Show_Error(" Problem! The unit cell has not been determined! ");
   }
 }
 

@@ -5,7 +5,11 @@
 #include <cmath>
 
 #include "library/math/math3d.h"
+#include "platform/guikit/dialogs.h"
+#include "platform/guikit/grids.h"
+#include "visualiser/reciprocal_shell/modeless_dialogs.h"
 #include "visualiser/reciprocal_shell/plane_view.h"
+#include "visualiser/reciprocal_shell/settings_dialogs.h"
 #include "visualiser/reciprocal_shell/space_view.h"
 #include "visualiser/reciprocal_shell/tests/shell_fixture.h"
 
@@ -132,6 +136,41 @@ TEST_F(Space_View, NearerPointPaintsOverAndExposeOnlyCopies) {
   rs::On_Repaint();
   EXPECT_EQ(gk::display_list(gk::Target_Ref::of_bitmap(rs::Window_State.Plot_Bitmap))->size(), bitmap.size());
   EXPECT_LE(main_list().size(), bitmap.size() + 1) << "the window holds the copy, no new drawing";
+}
+
+// Dialog 106: the cell drawn follows its check, its lattice its ranges.
+TEST_F(Space_View, ReciprocalCellsDialog) {
+  auto lines = [] {
+    int n = 0;
+    for (const auto& it : *gk::display_list(gk::Target_Ref::of_bitmap(rs::Window_State.Plot_Bitmap)))
+      n += it.kind == gk::Item_Kind::Polyline;
+    return n;
+  };
+  EXPECT_EQ(lines(), 3) << "the axes of cell 1 only";
+  send(40109);
+  EXPECT_TRUE(rs::View.Cell_Shown[0]);
+  ASSERT_TRUE(gk::dialog_shown(rs::Cells_Settings_Dialog));
+  EXPECT_EQ(lines(), 3 + 3 * 7 * 7);
+  auto changed = [](int field) {
+    rs::Current_Message = {};
+    rs::Current_Message.kind = gk::Message_Kind::Field_Changed;
+    rs::Current_Message.window = rs::Cells_Settings_Dialog;
+    rs::Current_Message.value1 = rs::Current_Message.value2 = field;
+    rs::Handle_Dialog_Field();
+  };
+  gk::dialog_select(rs::Cells_Settings_Dialog);
+  for (int axis = 1; axis <= 3; ++axis) {
+    gk::grid_put_int(1046, axis, 1, 0);
+    gk::grid_put_int(1046, axis, 2, 1);
+  }
+  changed(1046);
+  EXPECT_EQ(rs::Cell_Ranges[0], (std::array<int, 6>{0, 1, 0, 1, 0, 1}));
+  EXPECT_EQ(lines(), 3 + 3 * 2 * 2);
+  gk::dialog_select(rs::Cells_Settings_Dialog);
+  gk::grid_put_check(1035, 1, 1, false);
+  changed(1035);
+  EXPECT_FALSE(rs::View.Cell_Shown[0]);
+  EXPECT_EQ(lines(), 3);
 }
 
 }  // namespace
