@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <unordered_map>
+#include <vector>
 
 #include "library/structure/reflections.h"
 #include "platform/guikit/graphics.h"
@@ -135,19 +137,35 @@ void Draw_Observed_Intensities(int mode) {
   const double s = View.Plot_Scale;
   const int na = Plane_Count();
   const int axis = View.View_Axis;
+  if (axis < 1 || axis > 4) return;
+  // The plane reflections by the indices an observed reflection must match
+  // (the two in-plane ones for a layer, all three for a user plane), each
+  // list in plane order: the pairs drawn, and their order, are those of the
+  // scan of every observed reflection against every plane reflection.
+  auto key = [axis](const reflections::Hkl& h) {
+    long long k = 0;
+    for (int i = 0; i < 3; ++i) {
+      if (i == axis - 1) continue;
+      k = k * 2097152 + (h[static_cast<std::size_t>(i)] + 1048576);
+    }
+    return k;
+  };
+  std::unordered_map<long long, std::vector<int>> at;
+  at.reserve(static_cast<std::size_t>(na));
+  for (int j = 0; j < na; ++j) at[key(ri::Node_List.Ref[static_cast<std::size_t>(j)].H)].push_back(j);
   guikit::set_fill(guikit::Fill_Mode::Solid);
   for (int k = 0; k < nb; ++k) {
     const auto& hk = refs[static_cast<std::size_t>(k)].H;
-    if (axis >= 1 && axis <= 3 && hk[static_cast<std::size_t>(axis - 1)] != Layer(axis)) continue;
-    if (axis < 1 || axis > 4) continue;
+    if (axis <= 3 && hk[static_cast<std::size_t>(axis - 1)] != Layer(axis)) continue;
+    const auto found = at.find(key(hk));
+    if (found == at.end()) continue;
     const int c = Intensity_Class(value(k), v_min, step);
     const double radius = c * ri::Axis_Arrow_Length / 36.0 * s;
-    for (int j = 0; j < na; ++j) {
+    for (int j : found->second) {
       const auto& hj = ri::Node_List.Ref[static_cast<std::size_t>(j)].H;
-      bool same = true;
+      bool same = true;  // the key holds indices up to 2^20: check them all
       for (int i = 0; i < 3; ++i)
         if (i != axis - 1 && hk[static_cast<std::size_t>(i)] != hj[static_cast<std::size_t>(i)]) same = false;
-      if (axis == 4 && hk != hj) same = false;
       if (!same) continue;
       const auto& p = ri::Node_Coordinates[static_cast<std::size_t>(j)];
       guikit::set_colour(Colour_Scale[static_cast<std::size_t>(c - 1)]);

@@ -142,6 +142,50 @@ TEST_F(Plane_View, IntensityClassesInTheThreeModes) {
   }
 }
 
+// The circles of the observed reflections, drawn through the index of the
+// plane reflections, are those of the plain scan of every observed
+// reflection against every plane reflection, in the same order; also with
+// repeated observed reflections and in a user plane.
+TEST_F(Plane_View, IndexedMatchingDrawsWhatTheScanDraws) {
+  auto& list = ri::Reflection_List;
+  const int first = list.NRef;
+  for (int k = 0; k < 30; ++k) {
+    qv::reflections::Hkl_Reflection_Type r;
+    r.H = {(k * 7) % 5 - 2, (k * 3) % 4 - 1, k % 2};
+    r.Fobs = static_cast<float>((k * 37) % 23);
+    list.Ref.push_back(r);
+  }
+  list.NRef = first + 30;
+  for (int axis_case : {3, 4}) {
+    if (axis_case == 4) rs::View.View_Axis = 4;
+    send(40013);
+    std::vector<std::array<double, 4>> want;
+    float lo = 1e30f, hi = -1e30f;
+    for (int k = 0; k < list.NRef; ++k) lo = std::min(lo, list.Ref[k].Fobs), hi = std::max(hi, list.Ref[k].Fobs);
+    const float step = std::fabs(hi - lo) / 18;
+    for (int k = 0; k < list.NRef; ++k)
+      for (int j = 0; j < ri::Node_List.NRef; ++j) {
+        const auto& a = list.Ref[k].H;
+        const auto& b = ri::Node_List.Ref[j].H;
+        const bool match = axis_case == 4 ? a == b : (a[2] == rs::Layer(3) && a[0] == b[0] && a[1] == b[1]);
+        if (!match) continue;
+        const int c = rs::Intensity_Class(list.Ref[k].Fobs, lo, step);
+        want.push_back({ri::Node_Coordinates[j][0] * rs::View.Plot_Scale, ri::Node_Coordinates[j][1] * rs::View.Plot_Scale,
+                        static_cast<double>(rs::Colour_Scale[c - 1]), c * ri::Axis_Arrow_Length / 36.0 * rs::View.Plot_Scale});
+      }
+    std::vector<std::array<double, 4>> got;
+    double x0 = 0, y0 = 0;
+    gk::graphics_to_pixels(0, 0, x0, y0);
+    for (const auto& it : main_list())
+      if (it.kind == gk::Item_Kind::Ellipse && it.fill == gk::Fill_Mode::Solid && it.colour != static_cast<std::uint32_t>(rs::White))
+        got.push_back({it.points[0].x - x0, y0 - it.points[0].y, static_cast<double>(it.colour), it.points[1].x});
+    ASSERT_FALSE(want.empty());
+    ASSERT_EQ(got.size(), want.size()) << "axis " << axis_case;
+    for (std::size_t i = 0; i < got.size(); ++i)
+      for (int c = 0; c < 4; ++c) EXPECT_NEAR(got[i][c], want[i][c], 1e-3) << "axis " << axis_case << " circle " << i;
+  }
+}
+
 TEST_F(Plane_View, ClassesOfValues) {
   struct Case {
     float v, v_min, step;
