@@ -83,6 +83,12 @@ TEST_F(Dialogs, ResolutionAndBox) {
       .expect_box("Error Message", rs::D_Min_Refusal).answer_box(1);
   EXPECT_EQ(rs::Resolution_Dialog(), 0);
   EXPECT_FLOAT_EQ(ri::D_Min, 0.5f);
+  // A real field holding text does not read: the value stays.
+  script().set_text(rs::Resolution_Values_Dialog, 1040, "abc").set_real(rs::Resolution_Values_Dialog, 1041, 0.71)
+      .press(rs::Resolution_Values_Dialog, 1);
+  EXPECT_EQ(rs::Resolution_Dialog(), 0);
+  EXPECT_FLOAT_EQ(ri::D_Min, 0.5f);
+  EXPECT_FLOAT_EQ(ri::Wavelength, 0.71f);
   // Default limits with d_min 0.5.
   ri::View_Limits = {0, 0, 0, 0, 0, 0};
   script().check(rs::Box_Dialog, 1064, true).press(rs::Box_Dialog, 1);
