@@ -3,6 +3,9 @@
 // back, three cells), the space group, d_min (the box reset only when it
 // decreases; zero refused), the default limits and the zone axis.
 #include <cmath>
+#include <fstream>
+#include <map>
+#include <set>
 
 #include "library/spacegroups/symmetry_types.h"
 #include "platform/guikit/dialogs.h"
@@ -65,6 +68,46 @@ TEST_F(Dialogs, SpaceGroup) {
   script().set_text(rs::Group_Dialog, 1039, "Q 9").press(rs::Group_Dialog, 1).expect_box("Error Message").answer_box(1);
   EXPECT_EQ(rs::Space_Group_Dialog(), 0);
   EXPECT_EQ(ri::Viewer_Space_Group.Number, 136) << "the old group is back";
+}
+
+// Symbols in cctbx's spelling give cctbx's group: its number and its
+// operators with the centring translations, modulo lattice translations
+// (tests/data/group_reference.txt, from gen_group_reference.py).
+TEST_F(Dialogs, SpaceGroupsAsCctbxGivesThem) {
+  std::ifstream in(Data + "/group_reference.txt");
+  std::string line, symbol;
+  std::map<std::string, std::pair<int, std::set<std::string>>> want;
+  while (std::getline(in, line)) {
+    if (line.rfind("group ", 0) == 0) {
+      const std::size_t a = line.find('|'), b = line.find('|', a + 1);
+      symbol = line.substr(6, a - 6);
+      want[symbol].first = std::stoi(line.substr(a + 1, b - a - 1));
+    } else {
+      want[symbol].second.insert(line);
+    }
+  }
+  ASSERT_EQ(want.size(), 5u);
+  for (const auto& [sym, ref] : want) {
+    script().set_text(rs::Group_Dialog, 1039, sym).press(rs::Group_Dialog, 1);
+    ASSERT_EQ(rs::Space_Group_Dialog(), 0) << sym;
+    const auto& g = ri::Viewer_Space_Group;
+    EXPECT_EQ(g.Number, ref.first) << sym;
+    std::set<std::string> got;
+    for (int k = 0; k < g.Multiplicity; ++k)
+      for (int c = 0; c < std::max(1, g.Num_Lattice_Points); ++c) {
+        const auto& op = g.Ops[static_cast<std::size_t>(k)];
+        std::string t;
+        for (int i = 1; i <= 3; ++i)
+          for (int j = 1; j <= 3; ++j) t += std::to_string(op.Rotation(i, j)) + " ";
+        for (int i = 0; i < 3; ++i) {
+          const float centring = c < static_cast<int>(g.Centring_Vectors.size()) ? g.Centring_Vectors[c][i] : 0.0f;
+          const int twelfths = static_cast<int>(std::lround((op.Translation[i] + centring) * 12));
+          t += std::to_string(((twelfths % 12) + 12) % 12) + (i < 2 ? " " : "");
+        }
+        got.insert(t);
+      }
+    EXPECT_EQ(got, ref.second) << sym;
+  }
 }
 
 TEST_F(Dialogs, ResolutionAndBox) {
