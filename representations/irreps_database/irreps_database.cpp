@@ -126,7 +126,38 @@ bool to_int(std::string_view s, long long& v) {
   return r.ec == std::errc() && r.ptr == s.data() + s.size();
 }
 
+// Plain decimals of up to 15 digits ("-0.86603", "1", "0.5") as the digits
+// over a power of ten: both exact, so the one division is correctly rounded,
+// as from_chars would give.
+bool plain_decimal(std::string_view s, double& v) {
+  static constexpr double tens[16] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7,
+                                      1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  std::size_t i = 0;
+  const bool neg = !s.empty() && s[0] == '-';
+  if (neg) i = 1;
+  long long m = 0;
+  int digits = 0, decimals = 0;
+  bool point = false;
+  for (; i < s.size(); ++i) {
+    const char c = s[i];
+    if (c >= '0' && c <= '9') {
+      if (++digits > 15) return false;
+      m = m * 10 + (c - '0');
+      if (point) ++decimals;
+    } else if (c == '.' && !point) {
+      point = true;
+    } else {
+      return false;
+    }
+  }
+  if (digits == 0) return false;
+  v = static_cast<double>(m) / tens[decimals];
+  if (neg) v = -v;
+  return true;
+}
+
 bool to_real(std::string_view s, double& v) {
+  if (plain_decimal(s, v)) return true;
   if (!s.empty() && s[0] == '+') s.remove_prefix(1);
   const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
   if (r.ec == std::errc() && r.ptr == s.data() + s.size()) return true;
@@ -331,12 +362,19 @@ bool pir_data_read(std::string_view dir) { return pir_data_read_file(pir_data_fi
 bool pir_data_read_file(const std::string& file_name) {
   std::ifstream f(file_name, std::ios::binary);
   if (!f) return fail("Error in pir_data_read: cannot open " + file_name);
-  std::ostringstream buf;
-  buf << f.rdbuf();
-  if (f.bad()) return fail("Error in pir_data_read: cannot read " + file_name);
+  std::string text;
+  f.seekg(0, std::ios::end);
+  const std::streamoff size = f.tellg();
+  f.seekg(0, std::ios::beg);
+  if (size > 0) {
+    text.resize(static_cast<std::size_t>(size));
+    f.read(text.data(), size);
+  }
+  if (size < 0 || f.bad() || (size > 0 && f.gcount() != size))
+    return fail("Error in pir_data_read: cannot read " + file_name);
   auto fresh = std::make_unique<Pir_Tables>();
-  fresh->pir_matcodes.reserve(1 << 20);
-  Loader ld{Value_Reader(buf.str()), file_name, *fresh};
+  fresh->pir_matcodes.reserve(text.size() / 3);
+  Loader ld{Value_Reader(std::move(text)), file_name, *fresh};
   for (int i = 0; i < 3; ++i)
     if (!ld.in.next_line())
       return fail("Error in pir_data_read: " + file_name + " has fewer than three header lines");
