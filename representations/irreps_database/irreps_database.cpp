@@ -50,16 +50,9 @@ class Value_Reader {
   bool at_end() const { return pos_ >= text_.size(); }
   int line() const { return line_; }
 
-  // Begins a group at the current line start.
-  void begin_group() { in_group_ = false; }
   // Ends a group: skips the rest of the line the group ended on (a group of
   // no values takes one line).
   void end_group() {
-    if (!in_group_) {
-      started_line_ = line_ + 1;
-      skip_line();
-      return;
-    }
     skip_line();
   }
 
@@ -82,7 +75,6 @@ class Value_Reader {
         ++line_;
         continue;
       }
-      in_group_ = true;
       if (text_[pos_] == '"') {
         const std::size_t close = text_.find_first_of("\"\n", pos_ + 1);
         if (close == std::string::npos || text_[close] != '"') return Got::Bad;
@@ -116,8 +108,6 @@ class Value_Reader {
   std::string text_;
   std::size_t pos_ = 0;
   int line_ = 1;
-  int started_line_ = 0;
-  bool in_group_ = false;
 };
 
 bool to_int(std::string_view s, long long& v) {
@@ -191,7 +181,6 @@ struct Loader {
 
   // Reads n integers of a group into out, each within [lo, hi].
   bool ints(int n, long long lo, long long hi, int* out, const char* what) {
-    in.begin_group();
     for (int i = 0; i < n; ++i) {
       std::string_view v;
       bool q = false;
@@ -213,7 +202,6 @@ struct Loader {
   int read_record(int& kpos, int& oppos, int& matpos) {
     record = 0;
     if (in.at_end()) return 1;
-    in.begin_group();
     long long h[9] = {};
     std::string sym, lab;
     for (int i = 0; i < 9; ++i) {
@@ -290,8 +278,7 @@ struct Loader {
         t.phase[Pir_Tables::at(op, n)] = {w[0], w[1], w[2], w[3]};
       }
       t.matstart[Pir_Tables::at(op, n)] = matpos + 1;
-      in.begin_group();
-      for (int j = 0; j < nn; ++j) {
+        for (int j = 0; j < nn; ++j) {
         std::string_view v;
         bool q = false;
         const auto got = in.next(v, q);
