@@ -281,9 +281,8 @@ void Check_Irreps_Dialog() {
   guikit::field_get_text(F_Working_Directory, t);
   s.working_directory = trim(t).substr(0, 150);
   if (!s.working_directory.empty()) {
-    std::string why;
-    if (!os::change_directory(s.working_directory, &why)) {
-      messages::Show_Error("The working directory " + s.working_directory + " cannot be entered: " + why);
+    if (!os::change_directory(s.working_directory)) {
+      messages::Show_Error("The working directory " + s.working_directory + " cannot be entered");
       s.error_flag = true;
     }
   }

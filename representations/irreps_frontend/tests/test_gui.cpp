@@ -157,5 +157,28 @@ TEST_F(Gui, RunStartsTolUvernAndTheViewerHoldsTheWindow) {
   EXPECT_NE(read_file(dir / "abc.smb").find("SPGR  P 4/m m m\n"), std::string::npos);
 }
 
+// Without QUORVANE: Help does nothing, and Save with the Full box on writes
+// the warning line in place of the block, says why, and the program goes on.
+// A working directory that cannot be entered is refused with its name.
+TEST_F(Gui, NoSuiteDirectoryAndABadWorkingDirectory) {
+  put_job();
+  set_arguments({"abc.smb"});
+  auto& s = script();
+  s.command(40003);
+  s.check(D, 1025, true).command(40008);
+  s.expect_box(E, "The environment variable QUORVANE (the directory of the suite) is not set; the irreps database "
+                  "cannot be found").answer_box(1);
+  s.set_text(D, 1022, (dir / "no_such_dir").string()).set_text(D, 1004, "never written");
+  s.command(40008).expect_box(E, "The working directory " + (dir / "no_such_dir").string() +
+                                     " cannot be entered").answer_box(1);
+  s.command(40004).answer_box(2);
+  EXPECT_EQ(run(), 0);
+  passed();
+  const std::string text = read_file(dir / "abc.smb");
+  EXPECT_NE(text.find("SPGR  P 4/m m m\n! Warning! The writing of the Irreps from the database PIR_data failed! \nKVEC"),
+            std::string::npos) << text;
+  EXPECT_EQ(text.find("never written"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace qv::irreps_frontend
