@@ -1,6 +1,7 @@
 # One window script of gtoluvern in a fresh folder:
 #   cmake -DPROGRAM=<program> -DFAKE=<fake TolUvern> -DWORK=<scratch> -DSCRIPT=<file>
-#         -DCASE=<name> -DBACKEND=headless|qt -P gtoluvern_script.cmake
+#         -DCASE=<name> -DBACKEND=headless|qt [-DREAL=1] -P gtoluvern_script.cmake
+# (REAL: FAKE is the build's TolUvern, and its listing is checked instead)
 # The program is started without a shell, with a recording stand-in of
 # TolUvern first on PATH. It must end with status 0, its transcript must
 # name the backend and the listing window, and the stand-in must have been
@@ -32,6 +33,16 @@ file(READ ${dir}/transcript.txt transcript)
 string(FIND "${transcript}" "TolUvern Text Editor" at)
 if(at LESS 0)
   message(FATAL_ERROR "the transcript does not name the listing window:\n${transcript}")
+endif()
+if(REAL)
+  # The build's TolUvern in the stand-in's place: its listing was written
+  # and shown.
+  file(READ ${dir}/abc.bsr listing)
+  string(FIND "${listing}" "TolUvern" at)
+  if(at LESS 0)
+    message(FATAL_ERROR "abc.bsr is no listing of TolUvern:\n${listing}")
+  endif()
+  return()
 endif()
 if(NOT EXISTS ${dir}/toluvern.txt)
   message(FATAL_ERROR "TolUvern was not started:\n${transcript}")

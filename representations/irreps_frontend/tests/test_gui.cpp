@@ -82,6 +82,8 @@ TEST_F(Gui, StartUpWithAFileAndTheAtomGrid) {
   auto& s = script();
   s.expect_text(D, 1002, "abc").expect_text(D, 1006, "P 4/m m m").expect_text(D, 1012, "X");
   s.expect_rows(D, 1013, 4).expect_cell(D, 1013, 1, 3, "O_1").expect_check(D, 1027, true).expect_check(D, 1017, true);
+  // Open cancelled: the form keeps what it showed
+  s.command(40006).cancel_file().expect_text(D, 1002, "abc").expect_text(D, 1006, "P 4/m m m");
   s.set_int(D, 1020, 0).expect_state(D, 1013, "disabled").expect_rows(D, 1013, 3);
   s.set_int(D, 1020, 4).expect_state(D, 1013, "enabled").expect_rows(D, 1013, 4);
   s.command(40004).expect_box(Q, "The data have changes that are not saved. Save them?").answer_box(2);
