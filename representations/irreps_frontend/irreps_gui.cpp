@@ -13,6 +13,7 @@
 #include "platform/guikit/kit_error.h"
 #include "platform/guikit/main_window.h"
 #include "platform/guikit/messages.h"
+#include "platform/guikit/statusbar.h"
 #include "platform/guikit/system.h"
 #include "platform/os/environment.h"
 #include "platform/os/files.h"
@@ -392,9 +393,12 @@ int Irreps_Gui_Main() {
   o.x = 15;
   o.y = 15;
   o.menu = Main_Menu;
+  o.toolbar = Main_Toolbar;
   o.content_dialog = Main_Dialog;
   o.status_bar = true;
   if (!guikit::open_main_window(o)) return 1;
+  guikit::status_bar_set_parts({6000, 3000, -1});
+  guikit::clear_error();
   const std::optional<std::string> q = os::environment_variable("QUORVANE");
   s.suite_directory = q ? trim(*q).substr(0, 150) : std::string();
   mark_saved();

@@ -8,6 +8,7 @@ namespace qv::irreps_frontend {
 
 inline constexpr int Main_Menu = 30001;
 inline constexpr int Main_Dialog = 101;
+inline constexpr int Main_Toolbar = 30101;
 
 const guikit::Resource_Set& Irreps_Resources();
 
