@@ -30,6 +30,14 @@ std::string_view code_name(int index);
 // to letter case or trailing blanks ("x_" gives 1, "BNS_" 12); 0 when none.
 int find_code_name(std::string_view part);
 
+// The code-name that a word of a molecule or crystal instruction begins
+// with: the text up to and including its first "_", except that a word
+// beginning with a TLS code-name ("Th_L_", "Th_T_", "Th_S_", any case)
+// takes the whole of it, whose own "_" would otherwise cut it short. Sets
+// label_start to the position after the code-name; 0 when none matches
+// (or the word holds no "_").
+int molecule_code_name_of(std::string_view word, std::size_t& label_start);
+
 // The name of a new vector entry: the trimmed code-name followed at once by
 // the trimmed label, cut to 20 characters ("X_" and "O1" give "X_O1").
 runtime::Fixed_Text<20> field_name(std::string_view code_name, std::string_view label);

@@ -18,6 +18,22 @@ int find_code_name(std::string_view part) {
   return 0;
 }
 
+int molecule_code_name_of(std::string_view word, std::size_t& label_start) {
+  label_start = 0;
+  const std::string upper = text::Upper_Case(word);
+  for (int i = 19; i <= N_Code_Names; ++i) {
+    const std::string tls = text::Upper_Case(code_name(i));
+    if (upper.compare(0, tls.size(), tls) == 0) {
+      label_start = tls.size();
+      return i;
+    }
+  }
+  const std::size_t u = word.find('_');
+  if (u == std::string_view::npos) return 0;
+  label_start = u + 1;
+  return find_code_name(word.substr(0, u + 1));
+}
+
 runtime::Fixed_Text<20> field_name(std::string_view code_name, std::string_view label) {
   std::string name(runtime::Trim_Right(code_name));
   name += runtime::Trim_Right(label);

@@ -1,5 +1,6 @@
 #include "library/refinement_codes/listings.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <string>
@@ -8,6 +9,7 @@
 #include "library/refinement_codes/atom_codes.h"
 #include "library/refinement_codes/code_names.h"
 #include "library/refinement_codes/equal_relations.h"
+#include "library/refinement_codes/molecule_codes.h"
 #include "library/refinement_codes/refinable_vector.h"
 #include "library/refinement_codes/restraints.h"
 #include "library/spacegroups/symop_text.h"
@@ -135,20 +137,26 @@ Const_Field field_of(const atoms::Atom_Site_Type& a, int index) {
   return {a.U_Code[static_cast<std::size_t>(index - 6)], a.U_Mult[static_cast<std::size_t>(index - 6)]};
 }
 
-void constraint_block(Listing& out, const atoms::Atom_Site_List_Type& atoms) {
+void constraint_head(Listing& out) {
   out.title(" => Constraints relations: ", Num_Constraint_Relations);
   out.line("       N.Constr     Name      Father    Factor");
   out.line("    " + std::string(45, '='));
-  const int n = atoms::atom_count(atoms);
-  int row = 0;
+}
+
+void relation_row(Listing& out, int row, std::string_view name, std::string_view father, float factor) {
+  out.put("(t10,i3,t21,a,t31,a,t39,f8.4)", {row, name, father, factor});
+}
+
+// The relation rows of atoms 1..n of a list; `row` counts on.
+void atom_relations(Listing& out, const std::vector<atoms::Atom_Site_Type>& list, int n, int& row) {
   for (int q = 1; q <= Refinable_Vector.Vector_Count && out.ok(); ++q) {
     int held = 0;
     for (int i = 0; i < n; ++i)
-      for (int f = 1; f <= 11; ++f) held += field_of(atoms.Atoms[static_cast<std::size_t>(i)], f).code == q;
+      for (int f = 1; f <= 11; ++f) held += field_of(list[static_cast<std::size_t>(i)], f).code == q;
     if (held < 2) continue;
     const std::string father = vector_name(q);
     for (int i = 0; i < n; ++i) {
-      const atoms::Atom_Site_Type& a = atoms.Atoms[static_cast<std::size_t>(i)];
+      const atoms::Atom_Site_Type& a = list[static_cast<std::size_t>(i)];
       for (int f : Constraint_Order) {
         const Const_Field c = field_of(a, f);
         if (c.code != q) continue;
@@ -157,10 +165,76 @@ void constraint_block(Listing& out, const atoms::Atom_Site_List_Type& atoms) {
           if (f == 4 || f == 5) break;  // the father is Biso or occupancy: next atom
           continue;
         }
-        out.put("(t10,i3,t21,a,t31,a,t39,f8.4)", {++row, name, father, c.multiplier});
+        relation_row(out, ++row, name, father, c.multiplier);
       }
     }
   }
+}
+
+void constraint_block(Listing& out, const atoms::Atom_Site_List_Type& atoms) {
+  constraint_head(out);
+  int row = 0;
+  atom_relations(out, atoms.Atoms, atoms::atom_count(atoms), row);
+}
+
+// A refined field of a molecule, with the name its rows carry.
+struct Named_Field {
+  std::string name;
+  int code;
+  float multiplier;
+};
+
+// The atom fields of molecule atom j in the order x, y, z, occupancy, Biso
+// (or x, y, z, Biso, occupancy for the constraint block).
+std::array<Named_Field, 5> molecule_atom_fields(const molecules::Molecule_Record_Type& m, int j, bool biso_first) {
+  const auto i = static_cast<std::size_t>(j - 1);
+  const std::string_view label = m.Atom_Label[i].view();
+  std::array<Named_Field, 5> f;
+  for (std::size_t k = 0; k < 3; ++k)
+    f[k] = {field_text(static_cast<int>(k) + 1, label), m.Atom_Coords_Code[i][k], m.Atom_Coords_Mult[i][k]};
+  const Named_Field occ{field_text(5, label), m.Atom_Occ_Code[i], m.Atom_Occ_Mult[i]};
+  const Named_Field biso{field_text(4, label), m.Atom_Biso_Code[i], m.Atom_Biso_Mult[i]};
+  f[3] = biso_first ? biso : occ;
+  f[4] = biso_first ? occ : biso;
+  return f;
+}
+
+// The 27 group fields: centre, angles, T (named Th_L_), L (Th_T_), S row by row.
+std::array<Named_Field, 27> group_fields(const molecules::Molecule_Record_Type& m) {
+  std::array<Named_Field, 27> f;
+  std::size_t n = 0;
+  for (std::size_t k = 0; k < 3; ++k)
+    f[n++] = {field_text(13 + static_cast<int>(k), "entre"), m.Centre_Code[k], m.Centre_Mult[k]};
+  for (std::size_t k = 0; k < 3; ++k)
+    f[n++] = {field_text(16 + static_cast<int>(k), "Orient"), m.Angles_Code[k], m.Angles_Mult[k]};
+  for (std::size_t k = 0; k < 6; ++k) f[n++] = {"Th_L_", m.T_Tensor_Code[k], m.T_Tensor_Mult[k]};
+  for (std::size_t k = 0; k < 6; ++k) f[n++] = {"Th_T_", m.L_Tensor_Code[k], m.L_Tensor_Mult[k]};
+  for (int i = 1; i <= 3; ++i)
+    for (int j = 1; j <= 3; ++j) f[n++] = {"Th_S_", m.S_Tensor_Code(i, j), m.S_Tensor_Mult(i, j)};
+  return f;
+}
+
+// A molecule's parameter rows: its atoms, a blank line, its group fields.
+void molecule_rows(Listing& out, const molecules::Molecule_Record_Type& m) {
+  const int n = molecule_atom_count(m);
+  for (int j = 1; j <= n && out.ok(); ++j)
+    for (const Named_Field& f : molecule_atom_fields(m, j, false))
+      if (f.code != 0) parameter_row(out, f.name, f.code, f.multiplier);
+  out.line(" ");
+  for (const Named_Field& f : group_fields(m))
+    if (f.code != 0) parameter_row(out, f.name, f.code, f.multiplier);
+}
+
+// The relation rows of one molecule's group fields for parameter q; a
+// father match does not stop the examination.
+void group_relations(Listing& out, const molecules::Molecule_Record_Type& m, int q, int& row) {
+  const std::array<Named_Field, 27> fields = group_fields(m);
+  int held = 0;
+  for (const Named_Field& f : fields) held += f.code == q;
+  if (held < 2) return;
+  const std::string father = vector_name(q);
+  for (const Named_Field& f : fields)
+    if (f.code == q && f.name != father) relation_row(out, ++row, f.name, father, f.multiplier);
 }
 
 }  // namespace
@@ -220,6 +294,113 @@ int List_Refinable_Params(const atoms::Atom_Site_List_Type& atoms, const symmetr
                atom_with_operator(atoms, r.Atoms[3], r.Symm_Codes[2].view(), group), r.Ang_obs, r.Sigma});
     }
   }
+  return out.status();
+}
+
+int List_Molecular_Crystal_Params(const molecules::Molecular_Crystal_Record_Type& crystal, std::optional<int> unit) {
+  Listing out(unit);
+  const int nf = std::clamp(crystal.N_Free_Atoms, 0, static_cast<int>(crystal.Free_Atoms.size()));
+  const int nm = std::clamp(crystal.N_Molecules, 0, static_cast<int>(crystal.Molecules.size()));
+  if (Refinable_Vector.Vector_Count >= 1) {
+    out.title(" =>  Refinable Parameters: ", Refinable_Vector.Vector_Count);
+    column_header(out, Atom_Header_Tail, 123);
+    for (int i = 0; i < nf && out.ok(); ++i) {
+      const atoms::Atom_Site_Type& a = crystal.Free_Atoms[static_cast<std::size_t>(i)];
+      for (int f : Parameter_Order) {
+        const Const_Field c = field_of(a, f);
+        if (c.code != 0) parameter_row(out, field_text(f, a.Label.view()), c.code, c.multiplier);
+      }
+    }
+    for (int m = 0; m < nm && out.ok(); ++m) molecule_rows(out, crystal.Molecules[static_cast<std::size_t>(m)]);
+  }
+  if (Num_Constraint_Relations >= 1) {
+    constraint_head(out);
+    int row = 0;
+    atom_relations(out, crystal.Free_Atoms, nf, row);
+    for (int q = 1; q <= Refinable_Vector.Vector_Count && out.ok(); ++q)
+      for (int m = 0; m < nm; ++m) group_relations(out, crystal.Molecules[static_cast<std::size_t>(m)], q, row);
+  }
+  return out.status();
+}
+
+int List_Molecule_Params(const molecules::Molecule_Record_Type& molecule, std::optional<int> unit) {
+  Listing out(unit);
+  const int count = Refinable_Vector.Vector_Count;
+  if (count >= 1) {
+    out.title(" => Refinable Parameters: ", count);
+    out.line(" ");
+    column_header(out, Atom_Header_Tail, 123);
+    molecule_rows(out, molecule);
+  }
+  if (Num_Constraint_Relations < 1) return out.status();
+  constraint_head(out);
+  int row = 0;
+  const int n = molecule_atom_count(molecule);
+  for (int q = 1; q <= count && out.ok(); ++q) {
+    int held = 0;
+    for (int j = 1; j <= n; ++j)
+      for (const Named_Field& f : molecule_atom_fields(molecule, j, true)) held += f.code == q;
+    if (held < 2) continue;
+    const std::string father = vector_name(q);
+    for (int j = 1; j <= n; ++j) {
+      const std::array<Named_Field, 5> fields = molecule_atom_fields(molecule, j, true);
+      for (std::size_t k = 0; k < fields.size(); ++k) {
+        if (fields[k].code != q) continue;
+        if (fields[k].name == father) {
+          if (k == 3) break;  // the father is the Biso: the occupancy is not examined
+          continue;
+        }
+        relation_row(out, ++row, fields[k].name, father, fields[k].multiplier);
+      }
+    }
+  }
+  for (int q = 1; q <= count && out.ok(); ++q) group_relations(out, molecule, q, row);
+  return out.status();
+}
+
+int List_Magnetic_Params(const atoms::Magnetic_Atom_List_Type& atoms, const magnetic::Magnetic_Domain_Set_Type& domains,
+                         const magnetic::Magnetic_Model_Type& model, std::optional<int> unit) {
+  Listing out(unit);
+  if (Refinable_Vector.Vector_Count < 1) return out.status();
+  out.title(" => Refinable Parameters: ", Refinable_Vector.Vector_Count);
+  column_header(out, Atom_Header_Tail, 123);
+  const int n = std::clamp(atoms.N_Atoms, 0, static_cast<int>(atoms.Atoms.size()));
+  const bool spherical = model.Moment_Frame.view() == "Spherical_Frame";
+  auto name = [](int index, const atoms::Magnetic_Atom_Type& a) {
+    return std::string(field_name(Magnetic_Code_Names[static_cast<std::size_t>(index - 1)], a.Label.view()).trimmed());
+  };
+  // An atom without a coefficient set has no column to list.
+  auto column = [](const atoms::Magnetic_Atom_Type& a) {
+    return a.N_Coef_Sets >= 1 && a.N_Coef_Sets <= atoms::Max_Coef_Sets ? static_cast<std::size_t>(a.N_Coef_Sets - 1)
+                                                                       : atoms::Max_Coef_Sets;
+  };
+  for (int i = 0; i < n && out.ok(); ++i) {
+    const atoms::Magnetic_Atom_Type& a = atoms.Atoms[static_cast<std::size_t>(i)];
+    const std::size_t k = column(a);
+    if (k == atoms::Max_Coef_Sets) continue;
+    const int first = spherical ? 7 : 1;
+    for (std::size_t c = 0; c < 3; ++c)
+      if (a.Rk_Code[k][c] != 0)
+        parameter_row(out, name(first + static_cast<int>(c), a), a.Rk_Code[k][c], a.Rk_Mult[k][c]);
+    for (std::size_t c = 0; c < 3; ++c)
+      if (a.Ik_Code[k][c] != 0)
+        parameter_row(out, name(first + 3 + static_cast<int>(c), a), a.Ik_Code[k][c], a.Ik_Mult[k][c]);
+    if (a.Mphask_Code[k] != 0) parameter_row(out, name(13, a), a.Mphask_Code[k], a.Mphask_Mult[k]);
+  }
+  for (int i = 0; i < n && out.ok(); ++i) {
+    const atoms::Magnetic_Atom_Type& a = atoms.Atoms[static_cast<std::size_t>(i)];
+    const std::size_t k = column(a);
+    if (k == atoms::Max_Coef_Sets) continue;
+    for (std::size_t j = 0; j < 12; ++j)
+      if (a.Coef_BasF_Code[k][j] != 0)
+        parameter_row(out, name(14 + static_cast<int>(j), a), a.Coef_BasF_Code[k][j], a.Coef_BasF_Mult[k][j]);
+  }
+  const int nd = std::clamp(domains.Domain_Count, 0, magnetic::Max_Domains);
+  for (std::size_t d = 0; d < static_cast<std::size_t>(nd) && out.ok(); ++d)
+    for (std::size_t r = 0; r < (domains.Chirality ? 2u : 1u); ++r)
+      if (domains.Population_Codes[d][r] != 0)
+        parameter_row(out, domains.Domain_Labels[d][r].trimmed(), domains.Population_Codes[d][r],
+                      domains.Population_Multipliers[d][r]);
   return out.status();
 }
 

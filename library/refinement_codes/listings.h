@@ -1,9 +1,11 @@
 // Listings of what is refined: the parameters of an atom list with their
-// constraint relations and restraints, the refined non-atomic parameters,
-// the restraint fit report and a dump of the refinable vector.
-// Uses: the atom records, the space-group record and its operator texts,
-// the refinable vector, the code-names, the EQUAL relations, the restraint
-// lists, the non-atomic list, and the run time's edit formats and units.
+// constraint relations and restraints, of a molecular crystal, a molecule
+// and a magnetic structure, the refined non-atomic parameters, the
+// restraint fit report and a dump of the refinable vector.
+// Uses: the atom, magnetic, domain and molecule records, the space-group
+// record and its operator texts, the refinable vector, the code-names, the
+// EQUAL relations, the restraint lists, the non-atomic list, and the run
+// time's edit formats and units.
 //
 // Every line is one record on `unit` (standard output, unit 6, when it is
 // absent), its fields placed at fixed columns: a later field overwrites
@@ -22,6 +24,8 @@
 #include <optional>
 
 #include "library/atoms/atom_records.h"
+#include "library/magnetic/magnetic_model.h"
+#include "library/molecules/molecule_records.h"
 #include "library/refinement_codes/global_params.h"
 #include "library/spacegroups/symmetry_types.h"
 
@@ -35,6 +39,30 @@ namespace qv::refinement_codes {
 // atoms after the first show the operator of their symmetry code.
 int List_Refinable_Params(const atoms::Atom_Site_List_Type& atoms, const symmetry::SpaceGroup_Type& group,
                           std::optional<int> unit = std::nullopt);
+
+// The parameter block (Vector_Count; the free atoms as in an atom list,
+// then per molecule its atoms' x, y, z, occupancy and Biso, a blank line and
+// its group fields: centre Xc_entre ..., angles Theta_Orient ..., the T
+// rows named Th_L_, the L rows Th_T_, S row by row as Th_S_) and the
+// constraint block (Num_Constraint_Relations; the free atoms as in an atom
+// list, then the group fields of each molecule by parameter).
+int List_Molecular_Crystal_Params(const molecules::Molecular_Crystal_Record_Type& crystal,
+                                  std::optional<int> unit = std::nullopt);
+
+// One molecule: the parameter block (two blank lines after its title; the
+// atoms, a blank line, the group fields) when Vector_Count is 1 or more,
+// and the constraint block (the atom fields with Biso before occupancy,
+// then the group fields) when Num_Constraint_Relations is.
+int List_Molecule_Params(const molecules::Molecule_Record_Type& molecule, std::optional<int> unit = std::nullopt);
+
+// A magnetic structure, nothing when Vector_Count is below 1: per atom the
+// Fourier components of its last set (Rm_ ... Ith_ names when Moment_Frame
+// is exactly "Spherical_Frame", else Rx_ ... Iz_) and its phase, then the
+// basis-function coefficients of every atom, then the populations named by
+// their labels (row 2 only with chirality). An atom without a coefficient
+// set has no rows. No constraint block.
+int List_Magnetic_Params(const atoms::Magnetic_Atom_List_Type& atoms, const magnetic::Magnetic_Domain_Set_Type& domains,
+                         const magnetic::Magnetic_Model_Type& model, std::optional<int> unit = std::nullopt);
 
 // The refined parameters (Code 1 or more) of a non-atomic list, under a
 // title with the list's Count; nothing when Vector_Count is below 1.

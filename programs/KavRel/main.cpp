@@ -1,0 +1,16 @@
+// KavRel: the reciprocal-space visualiser. On screen through the Qt backend
+// when a display is there, headless otherwise (GUIKIT_BACKEND decides when
+// set). One optional argument: a file whose directory becomes current.
+#include "platform/guikit_qt/qt_backend.h"
+#include "platform/guikit_qt/start_up.h"
+#include "platform/runtime/arguments.h"
+#include "visualiser/reciprocal_shell/viewer_program.h"
+
+int main(int argc, char** argv) {
+  const int status = qv::guikit_qt::initialise(qv::reciprocal_shell::Viewer_Resources(), argc, argv, false);
+  if (status >= 0) return status;
+  qv::runtime::Set_Command_Arguments(argc, argv);
+  const int result = qv::reciprocal_shell::Reciprocal_Viewer_Main();
+  qv::guikit_qt::stop_qt();
+  return result;
+}

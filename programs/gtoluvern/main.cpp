@@ -1,0 +1,16 @@
+// gtoluvern: the front end of the representation analysis. On screen through
+// the Qt backend when a display is there, headless otherwise (GUIKIT_BACKEND
+// decides when set). It takes one optional .smb file.
+#include "platform/guikit_qt/qt_backend.h"
+#include "platform/guikit_qt/start_up.h"
+#include "platform/runtime/arguments.h"
+#include "representations/irreps_frontend/irreps_gui.h"
+
+int main(int argc, char** argv) {
+  const int status = qv::guikit_qt::initialise(qv::irreps_frontend::Irreps_Resources(), argc, argv, false);
+  if (status >= 0) return status;
+  qv::runtime::Set_Command_Arguments(argc, argv);
+  const int result = qv::irreps_frontend::Irreps_Gui_Main();
+  qv::guikit_qt::stop_qt();
+  return result;
+}

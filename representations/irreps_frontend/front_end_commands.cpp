@@ -1,0 +1,83 @@
+// The front end's command line, help path and program run.
+#include "representations/irreps_frontend/front_end_commands.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "platform/guikit/cursor.h"
+#include "platform/guikit/runner.h"
+
+namespace qv::irreps_frontend {
+
+namespace {
+
+std::string trim_right(std::string_view s) {
+  const std::size_t b = s.find_last_not_of(' ');
+  return b == std::string_view::npos ? std::string() : std::string(s.substr(0, b + 1));
+}
+
+std::string after_separator(const std::string& path, char separator) {
+  const std::size_t p = path.rfind(separator);
+  return p == std::string::npos ? path : path.substr(p + 1);
+}
+
+}  // namespace
+
+void Read_Command_Line_Code(std::string_view argument, char separator, std::string& path_code,
+                            std::string& file_code) {
+  const std::string a = trim_right(argument.substr(0, std::min<std::size_t>(250, argument.size())));
+  const std::size_t dot = a.rfind('.');
+  path_code = dot == std::string::npos ? std::string() : a.substr(0, dot);
+  file_code = trim_right(after_separator(path_code, separator));
+}
+
+void Code_Of_Chosen_File(std::string_view name, char separator, std::string& path_code, std::string& file_code) {
+  const std::string a = trim_right(name);
+  const std::size_t dot = a.rfind('.');
+  path_code = dot == std::string::npos ? a : a.substr(0, dot);
+  file_code = trim_right(after_separator(path_code, separator));
+}
+
+std::string Help_File_Path(std::string_view suite_directory, char separator) {
+  const std::string d = trim_right(suite_directory);
+  if (d.empty()) return {};
+  const std::string sep(1, separator);
+  return d + sep + "Html" + sep + "toluvern.html";
+}
+
+std::string Run_Code(const Irreps_Dialog_Store& s) {
+  std::string code = trim_right(s.file_code);
+  if (code.empty()) code = trim_right(s.path_code);
+  const std::size_t a = code.find_first_not_of(' ');
+  code = a == std::string::npos ? std::string() : code.substr(a);
+  return code.substr(0, std::min<std::size_t>(80, code.size()));
+}
+
+Run_Outcome_Text Run_Irreps_Program(const Irreps_Dialog_Store& s, const std::string& program) {
+  namespace fs = std::filesystem;
+  Run_Outcome_Text out;
+  const std::string code = Run_Code(s);
+  const fs::path listing = code + ".bsr";
+  std::error_code ec;
+  const bool existed = fs::exists(listing, ec);
+  const fs::file_time_type before = existed ? fs::last_write_time(listing, ec) : fs::file_time_type::min();
+  guikit::set_cursor(guikit::Cursor_Shape::Busy);
+  const os::Run_Result r = guikit::run_command({program, code}, os::Run_Hidden | os::Run_Wait);
+  guikit::set_cursor(guikit::Cursor_Shape::Arrow);
+  if (!r.started()) {
+    out.messages.push_back("The program " + program + " cannot be started" +
+                           (r.reason.empty() ? std::string() : ": " + r.reason));
+    return out;
+  }
+  if (r.outcome == os::Run_Outcome::Signalled) {
+    out.messages.push_back("The program " + program + " was ended by the signal " + std::to_string(r.signal));
+  } else if (r.exit_status != 0) {
+    out.messages.push_back("The program " + program + " ended with the exit status " + std::to_string(r.exit_status));
+  }
+  const bool now = fs::exists(listing, ec);
+  out.listing_written = now && (!existed || fs::last_write_time(listing, ec) > before);
+  if (!out.listing_written) out.messages.push_back("No listing " + listing.string() + " was written by this run");
+  return out;
+}
+
+}  // namespace qv::irreps_frontend

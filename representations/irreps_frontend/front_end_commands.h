@@ -1,0 +1,43 @@
+// The commands of the front end that stand apart from its form: the code from
+// the command line or a chosen file, the help file's path, and the run of the
+// representation-analysis program with the check that it wrote its listing.
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "representations/irreps_frontend/smb_dialog_store.h"
+
+namespace qv::irreps_frontend {
+
+// Argument 1 of the command line: path_code is what stands before its last
+// "." (blank for an argument without one), file_code the part of path_code
+// after its last separator.
+void Read_Command_Line_Code(std::string_view argument, char separator, std::string& path_code,
+                            std::string& file_code);
+
+// A name chosen in the open-file dialog: as the command line, except that a
+// name without "." is taken whole.
+void Code_Of_Chosen_File(std::string_view name, char separator, std::string& path_code, std::string& file_code);
+
+// <suite>/Html/toluvern.html ("" when the suite directory is blank). The
+// Windows help file (Help/toluvern.chm) has no viewer on this platform.
+std::string Help_File_Path(std::string_view suite_directory, char separator);
+
+// The code of a run: the trimmed file_code, or the trimmed path_code when
+// file_code is blank, at most 80 characters.
+std::string Run_Code(const Irreps_Dialog_Store& s);
+
+struct Run_Outcome_Text {
+  bool listing_written = false;  // <code>.bsr was written by this run
+  std::vector<std::string> messages;
+};
+
+// Starts `program` with the argument vector {program, code} through the
+// kit's command runner, hidden and waited for, with the busy cursor. A
+// program that cannot be started, or that ends with a non-zero status, gives
+// a message; the listing counts as written only when <code>.bsr was written
+// after the start.
+Run_Outcome_Text Run_Irreps_Program(const Irreps_Dialog_Store& s, const std::string& program = "TolUvern");
+
+}  // namespace qv::irreps_frontend

@@ -1,0 +1,186 @@
+// gtoluvern played by script on the headless kit: start-up with and without
+// a file, the atom grid, the five check messages, Save and Save as, Open
+// cancelled, the questions before unsaved work is dropped, Run through the
+// kit's runner, and the viewer that holds the main window while it is open.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/guikit_session/harness.h"
+#include "platform/runtime/arguments.h"
+#include "representations/irreps_frontend/irreps_gui.h"
+
+namespace qv::irreps_frontend {
+namespace {
+
+namespace fs = std::filesystem;
+using guikit_session::Script;
+using guikit_session::test::transcript_has;
+constexpr int D = 101;
+constexpr const char* Q = "TolUvern Gui Interface";
+constexpr const char* E = "Error Message";
+
+std::string read_file(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class Gui : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    top = fs::current_path();
+    dir = top / (std::string("scratch_gui_") + info->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    fs::current_path(dir);
+    ::unsetenv("QUORVANE");
+    set_arguments({});
+    h = std::make_unique<guikit_session::test::Harness>(Irreps_Resources());
+  }
+  void TearDown() override {
+    h.reset();
+    fs::current_path(top);
+    set_arguments({});
+  }
+  static void set_arguments(const std::vector<std::string>& args) {
+    static std::vector<std::string> held;
+    static std::vector<const char*> ptrs;
+    held = {"gtoluvern"};
+    held.insert(held.end(), args.begin(), args.end());
+    ptrs.clear();
+    for (const auto& a : held) ptrs.push_back(a.c_str());
+    runtime::Set_Command_Arguments(static_cast<int>(ptrs.size()), ptrs.data());
+  }
+  Script& script() { return h->script(); }
+  int run() {
+    try {
+      return Irreps_Gui_Main();
+    } catch (const guikit_session::test::Script_Aborted& a) {
+      ADD_FAILURE() << "the session aborted:\n" << a.report;
+      return -1;
+    }
+  }
+  void passed() {
+    EXPECT_TRUE(h->passed()) << h->report();
+    EXPECT_EQ(h->steps_left(), 0u) << h->report();
+  }
+  void put_job() {
+    fs::copy_file(std::string(QV_TEST_DATA_DIR) + "/abc_atoms.smb", dir / "abc.smb");
+  }
+  std::unique_ptr<guikit_session::test::Harness> h;
+  fs::path top, dir;
+};
+
+TEST_F(Gui, StartUpWithAFileAndTheAtomGrid) {
+  put_job();
+  set_arguments({"abc.smb"});
+  auto& s = script();
+  s.expect_text(D, 1002, "abc").expect_text(D, 1006, "P 4/m m m").expect_text(D, 1012, "X");
+  s.expect_rows(D, 1013, 4).expect_cell(D, 1013, 1, 3, "O_1").expect_check(D, 1027, true).expect_check(D, 1017, true);
+  // Open cancelled: the form keeps what it showed
+  s.command(40006).cancel_file().expect_text(D, 1002, "abc").expect_text(D, 1006, "P 4/m m m");
+  s.set_int(D, 1020, 0).expect_state(D, 1013, "disabled").expect_rows(D, 1013, 3);
+  s.set_int(D, 1020, 4).expect_state(D, 1013, "enabled").expect_rows(D, 1013, 4);
+  s.command(40004).expect_box(Q, "The data have changes that are not saved. Save them?").answer_box(2);
+  EXPECT_EQ(run(), 0);
+  passed();
+}
+
+TEST_F(Gui, AnArgumentWithoutADotReadsNothing) {
+  put_job();
+  set_arguments({"abc"});
+  script().expect_text(D, 1002, "").expect_text(D, 1006, "").command(40004);
+  EXPECT_EQ(run(), 0);
+  passed();
+}
+
+TEST_F(Gui, SaveWritesTheFormAndTheChecksSpeak) {
+  auto& s = script();
+  // a blank form: the code message, and that of the k cells that hold nothing
+  s.command(40008).expect_box(E, "Codefil isn't defined, please enter a code for files!").answer_box(1);
+  s.expect_box(E, "K-Vector isn't defined").answer_box(1);
+  // with k given, a blank code gives its message alone
+  s.set_cell(D, 1007, 1, 1, "0").set_cell(D, 1007, 2, 1, "0").set_cell(D, 1007, 3, 1, "0");
+  s.command(40008).expect_box(E, "Codefil isn't defined, please enter a code for files!").answer_box(1);
+  s.set_text(D, 1002, "job").set_text(D, 1004, "A job").set_text(D, 1006, "P -1");
+  s.set_cell(D, 1007, 1, 1, "0.5").set_text(D, 1012, "Y").set_int(D, 1020, 1);
+  s.set_cell(D, 1013, 1, 1, "Fe").set_cell(D, 1013, 2, 1, "0.1").set_cell(D, 1013, 3, 1, "0.2").set_cell(D, 1013, 4, 1, "0.3");
+  s.command(40008);
+  // Save as cancelled writes nothing; answered, to another directory
+  fs::create_directories(dir / "other");
+  s.command(40009).cancel_file();
+  s.command(40009).answer_file((dir / "other" / "copy.smb").string());
+  s.command(40004);
+  EXPECT_EQ(run(), 0);
+  passed();
+  const std::string job = read_file(dir / "job.smb");
+  EXPECT_EQ(job, "TITLE A job\nSHORT_OUTPUT\nSPGR  P -1\nKVEC   0.5000  0.0000  0.0000 Y \nBASIR\n"
+                 "ATOM Fe   Fe    0.10000  0.20000  0.30000\n");
+  EXPECT_EQ(read_file(dir / "other" / "copy.smb"), job);
+  EXPECT_FALSE(fs::exists(dir / "copy.smb"));
+}
+
+TEST_F(Gui, UnsavedWorkIsAskedAbout) {
+  auto& s = script();
+  s.set_text(D, 1002, "kept").set_text(D, 1006, "P 1");
+  // Cancel: nothing changes
+  s.command(40005).expect_box(Q, "The data have changes that are not saved. Save them?").answer_box(3);
+  s.expect_text(D, 1006, "P 1");
+  // No: the form is reset
+  s.command(40005).answer_box(2).expect_text(D, 1006, "").expect_text(D, 1002, "");
+  // Yes on Exit: saved, then the program ends
+  s.set_text(D, 1002, "kept").set_text(D, 1006, "P 2");
+  s.command(40004).answer_box(1);
+  EXPECT_EQ(run(), 0);
+  passed();
+  EXPECT_NE(read_file(dir / "kept.smb").find("SPGR  P 2\n"), std::string::npos);
+}
+
+TEST_F(Gui, RunStartsTolUvernAndTheViewerHoldsTheWindow) {
+  put_job();
+  set_arguments({"abc.smb"});
+  auto& s = script();
+  // the recorded run writes no listing: the earlier abc.bsr is not shown as
+  // its result, a message says so
+  s.command(40002).expect_run({"TolUvern", "abc"}, 0);
+  s.expect_box(E, "No listing abc.bsr was written by this run").answer_box(1);
+  // the viewer on an existing listing: main-window commands are dropped until it closes
+  s.command(40007).command(40005).close(60001).expect_text(D, 1006, "P 4/m m m");
+  s.command(40004);
+  std::ofstream(dir / "abc.bsr") << "a listing\n";
+  EXPECT_EQ(run(), 0);
+  passed();
+  EXPECT_TRUE(transcript_has(R"(command ["TolUvern" "abc"])"));
+  EXPECT_NE(read_file(dir / "abc.smb").find("SPGR  P 4/m m m\n"), std::string::npos);
+}
+
+// Without QUORVANE: Help does nothing, and Save with the Full box on writes
+// the warning line in place of the block, says why, and the program goes on.
+// A working directory that cannot be entered is refused with its name.
+TEST_F(Gui, NoSuiteDirectoryAndABadWorkingDirectory) {
+  put_job();
+  set_arguments({"abc.smb"});
+  auto& s = script();
+  s.command(40003);
+  s.check(D, 1025, true).command(40008);
+  s.expect_box(E, "The environment variable QUORVANE (the directory of the suite) is not set; the irreps database "
+                  "cannot be found").answer_box(1);
+  s.set_text(D, 1022, (dir / "no_such_dir").string()).set_text(D, 1004, "never written");
+  s.command(40008).expect_box(E, "The working directory " + (dir / "no_such_dir").string() +
+                                     " cannot be entered").answer_box(1);
+  s.command(40004).answer_box(2);
+  EXPECT_EQ(run(), 0);
+  passed();
+  const std::string text = read_file(dir / "abc.smb");
+  EXPECT_NE(text.find("SPGR  P 4/m m m\n! Warning! The writing of the Irreps from the database PIR_data failed! \nKVEC"),
+            std::string::npos) << text;
+  EXPECT_EQ(text.find("never written"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace qv::irreps_frontend

@@ -1,0 +1,176 @@
+// The 3-D view by numbers on the bisecting-geometry input: the turns of a
+// drag against the rotation formulas, the selections of Ctrl and Shift,
+// zoom steps, translation, the painting order, and the expose that only
+// copies the bitmap.
+#include <cmath>
+
+#include "library/math/math3d.h"
+#include "platform/guikit/dialogs.h"
+#include "platform/guikit/grids.h"
+#include "visualiser/reciprocal_shell/modeless_dialogs.h"
+#include "visualiser/reciprocal_shell/plane_view.h"
+#include "visualiser/reciprocal_shell/settings_dialogs.h"
+#include "visualiser/reciprocal_shell/space_view.h"
+#include "visualiser/reciprocal_shell/tests/shell_fixture.h"
+
+namespace {
+
+using namespace kavrel_test;
+using Vec = std::array<float, 3>;
+
+class Space_View : public Shell {
+ protected:
+  void SetUp() override {
+    Shell::SetUp();
+    open("bisecting.cfl");
+    ASSERT_EQ(ri::Input_Status, 0);
+    ASSERT_TRUE(rs::View.Space_Mode);
+    ASSERT_TRUE(rs::View.Show_Observed);
+    gk::window_client_size(gk::Main_Window, 0, w, h);
+    press(100, 100);
+  }
+  // A button press at a pixel; a move by (dx, dy) with keys and buttons b.
+  void press(int x, int y) {
+    rs::Current_Message = {};
+    rs::Current_Message.kind = gk::Message_Kind::Mouse_Down;
+    rs::Current_Message.value1 = 1;
+    rs::Current_Message.px = x;
+    rs::Current_Message.py = y;
+    rs::On_Mouse_Down();
+  }
+  void move(int dx, int dy, int b, double dgx = 0, double dgy = 0) {
+    rs::Current_Message = {};
+    rs::Current_Message.kind = gk::Message_Kind::Mouse_Move;
+    rs::Current_Message.px = rs::View.Press_X + dx;
+    rs::Current_Message.py = rs::View.Press_Y + dy;
+    rs::Current_Message.gx = rs::View.Press_GX + dgx;
+    rs::Current_Message.gy = rs::View.Press_GY + dgy;
+    rs::Current_Message.value2 = b;
+    rs::Track_Mouse_Move();
+  }
+  static std::vector<Vec> points() {
+    std::vector<Vec> out;
+    for (int k = 0; k < ri::Shown_Count; ++k)
+      out.push_back({ri::Shown_Points[k][0], ri::Shown_Points[k][1], ri::Shown_Points[k][2]});
+    return out;
+  }
+  static void expect_near(const Vec& a, const Vec& b, const char* what) {
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(a[i], b[i], 1e-5) << what << " component " << i;
+  }
+  int w = 0, h = 0;
+};
+
+TEST_F(Space_View, HalfTheWidthTurnsNinetyDegreesAboutY) {
+  ASSERT_EQ(w % 2, 0);
+  const auto before = points();
+  const auto cell = ri::Axis_Vectors[0];
+  move(w / 2, 0, 4);
+  const auto after = points();
+  ASSERT_EQ(after.size(), before.size());
+  // About y by +90 degrees: (x, y, z) -> (z, y, -x).
+  for (std::size_t k = 0; k < before.size(); ++k)
+    expect_near(after[k], {before[k][2], before[k][1], -before[k][0]}, "point");
+  for (int j = 1; j <= 3; ++j) expect_near(ri::Axis_Vectors[0][j], {cell[j][2], cell[j][1], -cell[j][0]}, "cell axis");
+  EXPECT_EQ(rs::View.Press_X, 100 + w / 2) << "the press moves along";
+}
+
+TEST_F(Space_View, CtrlTurnsTheCellsShiftThePoints) {
+  const auto before = points();
+  const auto cell = ri::Axis_Vectors[0];
+  const auto frame = rs::Points_Frame[0];
+  move(w / 2, 0, 5);  // Ctrl: the drawn cells only
+  for (std::size_t k = 0; k < before.size(); ++k) expect_near(points()[k], before[k], "point kept");
+  expect_near(rs::Points_Frame[0][1], frame[1], "point frame kept");
+  expect_near(ri::Axis_Vectors[0][1], {cell[1][2], cell[1][1], -cell[1][0]}, "cell turned");
+  // The read-out of the drawn axes has turned, that of the point frame not.
+  rs::Update_Oriented_Axes();
+  bool differ = false;
+  for (int i = 1; i <= 3; ++i)
+    for (int j = 1; j <= 3; ++j) differ |= std::fabs(rs::Axes_Orientation(i, j) - rs::View_Rotation(i, j)) > 1e-4f;
+  EXPECT_TRUE(differ);
+  move(w / 2, 0, 6);  // Shift: the points and their frame
+  for (std::size_t k = 0; k < before.size(); ++k)
+    expect_near(points()[k], {before[k][2], before[k][1], -before[k][0]}, "point turned");
+  expect_near(rs::Points_Frame[0][1], {frame[1][2], frame[1][1], -frame[1][0]}, "point frame turned");
+  expect_near(ri::Axis_Vectors[0][1], {cell[1][2], cell[1][1], -cell[1][0]}, "cell not turned again");
+  // Right button alone, or Ctrl and Shift together: nothing turns.
+  const auto now = points();
+  move(w / 3, 7, 16);
+  move(w / 3, 7, 7);
+  for (std::size_t k = 0; k < now.size(); ++k) expect_near(points()[k], now[k], "no turn");
+}
+
+TEST_F(Space_View, ZoomStepsAndTranslation) {
+  send(40119);
+  const auto before = points();
+  move(0, -1, 4);
+  move(0, -300, 4);
+  move(0, 50, 4);
+  EXPECT_NEAR(rs::View.Zoom_Factor, 1.1f * 1.1f * 0.9f, 1e-6);
+  for (std::size_t k = 0; k < before.size(); ++k)
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(points()[k][i], before[k][i] * 1.1f * 1.1f * 0.9f, 1e-5);
+  send(40120);
+  move(0, 0, 4, 30, -12);
+  EXPECT_NEAR(rs::View.Translation_X, 30 / rs::View.Plot_Scale, 1e-6);
+  EXPECT_NEAR(rs::View.Translation_Y, -12 / rs::View.Plot_Scale, 1e-6);
+}
+
+TEST_F(Space_View, NearerPointPaintsOverAndExposeOnlyCopies) {
+  // Two points at one place: the nearer (larger z) one is painted last.
+  ri::Resize_Shown_Tables(2);
+  ri::Shown_Points[0] = {0.1f, 0.1f, 0.5f, 10, 5};
+  ri::Shown_Points[1] = {0.1f, 0.1f, -0.5f, 0, 5};
+  ri::Shown_Flags[0] = ri::Shown_Flags[1] = true;
+  ri::Shown_Count = 2;
+  ri::Cell_Count = 0;
+  rs::Draw_Space_View();
+  double px = 0, py = 0;
+  ASSERT_TRUE(gk::graphics_to_pixels(0.1 * rs::View.Plot_Scale, 0.1 * rs::View.Plot_Scale, px, py));
+  std::uint32_t colour = 0;
+  ASSERT_TRUE(gk::target_pixel(gk::Target_Ref::of_bitmap(rs::Window_State.Plot_Bitmap), static_cast<int>(px),
+                               static_cast<int>(py), colour));
+  EXPECT_EQ(colour, static_cast<std::uint32_t>(rs::Colour_Scale[19])) << "class 20 of the nearer point";
+  const gk::Display_List bitmap = *gk::display_list(gk::Target_Ref::of_bitmap(rs::Window_State.Plot_Bitmap));
+  rs::Current_Message = {};
+  rs::Current_Message.kind = gk::Message_Kind::Expose;
+  rs::On_Repaint();
+  EXPECT_EQ(gk::display_list(gk::Target_Ref::of_bitmap(rs::Window_State.Plot_Bitmap))->size(), bitmap.size());
+  EXPECT_LE(main_list().size(), bitmap.size() + 1) << "the window holds the copy, no new drawing";
+}
+
+// Dialog 106: the cell drawn follows its check, its lattice its ranges.
+TEST_F(Space_View, ReciprocalCellsDialog) {
+  auto lines = [] {
+    int n = 0;
+    for (const auto& it : *gk::display_list(gk::Target_Ref::of_bitmap(rs::Window_State.Plot_Bitmap)))
+      n += it.kind == gk::Item_Kind::Polyline;
+    return n;
+  };
+  EXPECT_EQ(lines(), 3) << "the axes of cell 1 only";
+  send(40109);
+  EXPECT_TRUE(rs::View.Cell_Shown[0]);
+  ASSERT_TRUE(gk::dialog_shown(rs::Cells_Settings_Dialog));
+  EXPECT_EQ(lines(), 3 + 3 * 7 * 7);
+  auto changed = [](int field) {
+    rs::Current_Message = {};
+    rs::Current_Message.kind = gk::Message_Kind::Field_Changed;
+    rs::Current_Message.window = rs::Cells_Settings_Dialog;
+    rs::Current_Message.value1 = rs::Current_Message.value2 = field;
+    rs::Handle_Dialog_Field();
+  };
+  gk::dialog_select(rs::Cells_Settings_Dialog);
+  for (int axis = 1; axis <= 3; ++axis) {
+    gk::grid_put_int(1046, axis, 1, 0);
+    gk::grid_put_int(1046, axis, 2, 1);
+  }
+  changed(1046);
+  EXPECT_EQ(rs::Cell_Ranges[0], (std::array<int, 6>{0, 1, 0, 1, 0, 1}));
+  EXPECT_EQ(lines(), 3 + 3 * 2 * 2);
+  gk::dialog_select(rs::Cells_Settings_Dialog);
+  gk::grid_put_check(1035, 1, 1, false);
+  changed(1035);
+  EXPECT_FALSE(rs::View.Cell_Shown[0]);
+  EXPECT_EQ(lines(), 3);
+}
+
+}  // namespace
