@@ -5,6 +5,7 @@
 
 #include "library/math/sorting.h"
 #include "library/refinement_codes/atom_codes.h"
+#include "library/refinement_codes/code_lines.h"
 #include "library/refinement_codes/code_names.h"
 #include "library/refinement_codes/equal_relations.h"
 #include "library/refinement_codes/refcodes_error.h"
@@ -184,12 +185,8 @@ void Read_Atom_Code_Lines(const structure_files::File_Lines_Type& text, int firs
   const int last = std::min(last_line, structure_files::usable_lines(text));
   std::vector<Instruction_Text> pieces;
   for (int i = std::max(first_line, 1); i <= last; ++i) {
-    std::string line = runtime::Adjust_Left(text.Lines[static_cast<std::size_t>(i - 1)].view());
-    line.resize(Instruction_Length, ' ');
-    if (line[0] == ' ' || line[0] == '!') continue;
-    if (const std::size_t bang = line.find('!'); bang != std::string::npos)
-      std::fill(line.begin() + static_cast<std::ptrdiff_t>(bang), line.end(), ' ');
-    const std::string key = text::Lower_Case(std::string_view(line).substr(0, 4));
+    std::string line, key;
+    if (!Code_Instruction(text.Lines[static_cast<std::size_t>(i - 1)].view(), Instruction_Length, 4, line, key)) continue;
 
     if (is_fix_key(key) || key == "vary") {
       text::Cut_First_Word(line);

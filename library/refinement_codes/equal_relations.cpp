@@ -4,6 +4,7 @@
 #include <string>
 
 #include "library/refinement_codes/atom_codes.h"
+#include "library/refinement_codes/code_lines.h"
 #include "library/refinement_codes/code_names.h"
 #include "library/refinement_codes/refcodes_error.h"
 #include "library/text/text_basics.h"
@@ -13,10 +14,8 @@ namespace qv::refinement_codes {
 
 namespace {
 
-constexpr int Max_Words = 30;
 constexpr int Index_B11 = 6, Index_Bns = 12, First_Molecule_Index = 13;
 
-using Word = runtime::Fixed_Text<20>;
 
 // The first atom whose label equals the six characters after the first "_"
 // of the word (both upper-cased, blank-padded); 0 when none.
@@ -62,17 +61,9 @@ void tie(Atom_Field child, atoms::Atom_Site_List_Type& atoms, int father_atom, i
 
 void Equal_Atom_Codes(std::string_view line, atoms::Atom_Site_List_Type& atoms) {
   Reset_Refcodes_Error();
-  std::array<Word, Max_Words + 1> words;
+  Equal_Words words;
   int nw = 0;
-  text::Split_Into_Words(line, words, nw);
-  if (nw > Max_Words) {
-    set_refcodes_error("Too many words in ", line);
-    return;
-  }
-  if (nw < 2) {
-    set_refcodes_error("EQUAL keyword needs two labels: ", line);
-    return;
-  }
+  if (!Split_Equal_Words(line, words, nw)) return;
 
   const std::string_view w = words[0].trimmed();
   if (w.find('_') == std::string_view::npos) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "library/math/sorting.h"
+#include "library/refinement_codes/code_lines.h"
 #include "library/refinement_codes/refcodes_error.h"
 #include "library/refinement_codes/refinable_vector.h"
 #include "library/text/text_basics.h"
@@ -369,12 +370,8 @@ void Read_Global_Code_Lines(const structure_files::File_Lines_Type& text, int fi
   const int last = std::min(last_line, structure_files::usable_lines(text));
   std::vector<runtime::Fixed_Text<Global_Line_Length>> items;
   for (int i = std::max(first_line, 1); i <= last; ++i) {
-    std::string line = runtime::Adjust_Left(text.Lines[static_cast<std::size_t>(i - 1)].view());
-    line.resize(Global_Line_Length, ' ');
-    if (line[0] == ' ' || line[0] == '!') continue;
-    if (const std::size_t bang = line.find('!'); bang != std::string::npos)
-      std::fill(line.begin() + static_cast<std::ptrdiff_t>(bang), line.end(), ' ');
-    const std::string head = text::Lower_Case(std::string_view(line).substr(0, 5));
+    std::string line, head;
+    if (!Code_Instruction(text.Lines[static_cast<std::size_t>(i - 1)].view(), Global_Line_Length, 5, line, head)) continue;
     std::string_view key;
     if (head == "gfix ") key = "gfix";
     else if (head == "gvary") key = "gvar";

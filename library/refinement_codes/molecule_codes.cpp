@@ -7,6 +7,7 @@
 
 #include "library/refinement_codes/atom_code_lines.h"
 #include "library/refinement_codes/atom_codes.h"
+#include "library/refinement_codes/code_lines.h"
 #include "library/refinement_codes/code_names.h"
 #include "library/refinement_codes/equal_relations.h"
 #include "library/refinement_codes/molecule_fields.h"
@@ -257,12 +258,8 @@ void Read_Molecule_Code_Lines(const structure_files::File_Lines_Type& text, int 
   const int last = std::min(last_line, structure_files::usable_lines(text));
   std::vector<Instruction_Text> pieces;
   for (int i = std::max(first_line, 1); i <= last; ++i) {
-    std::string line = runtime::Adjust_Left(text.Lines[at(i)].view());
-    line.resize(Instruction_Length, ' ');
-    if (line[0] == ' ' || line[0] == '!') continue;
-    if (const std::size_t bang = line.find('!'); bang != std::string::npos)
-      std::fill(line.begin() + static_cast<std::ptrdiff_t>(bang), line.end(), ' ');
-    const std::string key = text::Lower_Case(std::string_view(line).substr(0, 4));
+    std::string line, key;
+    if (!Code_Instruction(text.Lines[at(i)].view(), Instruction_Length, 4, line, key)) continue;
     if (is_fix_key(key) || key == "vary") {
       text::Cut_First_Word(line);
       int n = 0;
@@ -288,17 +285,9 @@ void Read_Molecule_Code_Lines(const structure_files::File_Lines_Type& text, int 
 
 void Equal_Molecule_Codes(std::string_view text, Molecule_Record_Type& molecule) {
   Reset_Refcodes_Error();
-  std::array<Word, Max_Words + 1> words;
+  Equal_Words words;
   int nw = 0;
-  text::Split_Into_Words(text, words, nw);
-  if (nw > Max_Words) {
-    set_refcodes_error("Too many words in ", text);
-    return;
-  }
-  if (nw < 2) {
-    set_refcodes_error("EQUAL keyword needs two labels: ", text);
-    return;
-  }
+  if (!Split_Equal_Words(text, words, nw)) return;
   const std::string_view w = words[0].trimmed();
   if (w.find('_') == std::string_view::npos) {
     set_refcodes_error("The name ", w, " does not fit any known code-name of Talvex ");
