@@ -19,7 +19,7 @@ namespace qv::editor_model {
 
 // A soft distance restraint of a phase.
 struct Distance_Restraint_Type {
-  Text<4> Atom1, Atom2;
+  Text<6> Atom1, Atom2;
   int Rotation2 = 0;
   float Translation2[3] = {};
   float Distance = 0.0f, Sigma = 0.0f;
@@ -28,7 +28,7 @@ struct Distance_Restraint_Type {
 
 // A soft angle restraint of a phase.
 struct Angle_Restraint_Type {
-  Text<4> Atom1, Atom2, Atom3;
+  Text<6> Atom1, Atom2, Atom3;
   int Rotation2 = 0, Rotation3 = 0;
   float Translation2[3] = {}, Translation3[3] = {};
   float Angle = 0.0f, Sigma = 0.0f;
@@ -37,7 +37,7 @@ struct Angle_Restraint_Type {
 
 // A soft moment restraint of a phase.
 struct Moment_Restraint_Type {
-  Text<2> Atom;
+  Text<6> Atom;
   float Moment = 0.0f, Sigma = 0.0f;
 };
 

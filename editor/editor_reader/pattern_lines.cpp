@@ -319,12 +319,15 @@ bool read_calculation_lines() {
     j.Accept = std::fabs(j.Accept);
     if (!read_data_line("iiiii", {j.NCyclM, j.Nsolu, j.Num_Ref, j.Nscalef, j.NAlgor})) return false;
     if (!read_data_line("iiiii", {j.ISwap, j.Var_Real_Imag})) return false;
+    // A count above the line's twelve switches is refused whether or not
+    // phase 1 reads them, as the refinement program refuses it: a file it
+    // cannot run is not kept as if it were sound.
+    if (j.Var_Real_Imag > 12) {
+      store_error({format_line("(a,i8,a)", {" Number of real/imaginary switches", j.Var_Real_Imag,
+                                            " above 12 (phase   1)"})});
+      return false;
+    }
     if (j.Var_Real_Imag != 0 && editor_model::Phase_Tables.Isy(1) == -2) {
-      if (j.Var_Real_Imag > 12) {
-        store_error({format_line("(a,i8,a)", {" Number of real/imaginary switches", j.Var_Real_Imag,
-                                              " above 12 (phase   1)"})});
-        return false;
-      }
       int v[12] = {};
       if (!read_data_line("iiiiiiiiiiii",
                           {v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10], v[11]}))

@@ -61,7 +61,7 @@ void Editor_Read_Soft_Constraints(int i) {
     if (!count_fits(ph.Dis(i), "distance", i)) return;
     for (int d = 1; d <= ph.Dis(i); ++d) {
       auto& r = ph.Distance_Restraints(d, i);
-      if (!read_data_line("44ifffff", {r.Atom1, r.Atom2, r.Rotation2, r.Translation2[0], r.Translation2[1],
+      if (!read_data_line("66ifffff", {r.Atom1, r.Atom2, r.Rotation2, r.Translation2[0], r.Translation2[1],
                                        r.Translation2[2], r.Distance, r.Sigma}))
         return;
       if (r.Sigma < 1.0e-8f) r.Sigma = 1.0e-5f;
@@ -73,7 +73,7 @@ void Editor_Read_Soft_Constraints(int i) {
     if (!count_fits(ph.Ang(i), "angle", i)) return;
     for (int d = 1; d <= ph.Ang(i); ++d) {
       auto& r = ph.Angle_Restraints(d, i);
-      if (!read_data_line("444iiffffffff",
+      if (!read_data_line("666iiffffffff",
                           {r.Atom1, r.Atom2, r.Atom3, r.Rotation2, r.Rotation3, r.Translation2[0], r.Translation2[1],
                            r.Translation2[2], r.Translation3[0], r.Translation3[1], r.Translation3[2], r.Angle, r.Sigma}))
         return;
@@ -88,7 +88,7 @@ void Editor_Read_Soft_Constraints(int i) {
     if (!count_fits(ph.Mom(i), "moment", i)) return;
     for (int m = 1; m <= ph.Mom(i); ++m) {
       auto& r = ph.Moment_Restraints(m, i);
-      if (!read_data_line("2ff", {r.Atom, r.Moment, r.Sigma})) return;
+      if (!read_data_line("6ff", {r.Atom, r.Moment, r.Sigma})) return;
     }
   }
 }

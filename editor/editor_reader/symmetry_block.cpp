@@ -101,7 +101,6 @@ struct Block {
   int first_irrep = 0;  // representations of the earlier phases
   int first = 1, last = 24;
   bool generators = false;
-  bool time_inversion_words = false;  // word 3 of Shubnikov lines read as a sign
   int stored = 0;
   int text_lines = 0;
 };
@@ -197,10 +196,10 @@ bool read_shubnikov_operator(Block& b, int k, Operator_Read& op, const std::stri
     const std::string upper = text::Upper_Case(third);
     const bool uvw = upper.find('U') != std::string::npos;
     const bool mxyz = upper.find("MX") != std::string::npos;
-    if (b.time_inversion_words || (!uvw && !mxyz)) {
-      // From the first operator whose moment word is a sign on, every later
-      // one is read as a sign.
-      b.time_inversion_words = true;
+    if (!uvw && !mxyz) {
+      // Each line's moment word is taken by its own form: a sign, or the
+      // moments in u, v, w or mx, my, mz (a block may mix them, as the
+      // refinement program reads it).
       if (!list_read(third, {sign})) return sign_error();
       from_sign = true;
     } else {
