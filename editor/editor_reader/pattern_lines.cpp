@@ -251,6 +251,14 @@ bool read_phases() {
     if (jbt != 3 && (jbt != 2 || editor_model::Phase_Tables.Nat(i) != 0)) {
       Editor_Read_Atom_Lines(i, n);
       if (text::FindFMT_Error_Code != 0) return false;
+    } else {
+      // A phase without atom lines keeps the identity as its cell
+      // transformation, as a phase whose atom block has no such lines.
+      auto& ph = editor_model::Phase_Tables;
+      for (int r = 1; r <= 3; ++r) {
+        for (int c = 1; c <= 3; ++c) ph.Setting_Matrix(r, c, i) = r == c ? 1.0f : 0.0f;
+        ph.Setting_Origin(r, i) = 0.0f;
+      }
     }
     Editor_Read_Phase_Block(i);
     if (text::FindFMT_Error_Code != 0) return false;
