@@ -131,19 +131,6 @@ Reading read_with_editor(std::string_view text, editor_reader_test::Dump& out) {
   return r;
 }
 
-// The restraint counts are read differently by the two programs. The
-// refinement program takes the third field of the phase line as the angle
-// count and the Mom field of the More line as the moment count; the editor
-// takes the third field as the moment count of a magnetic phase (|Jbt| 1 or
-// 5) and as the angle count of any other, and keeps the More line's field
-// apart. A phase for which the two differ reads its restraint lines
-// differently, and holds a different Ang.
-bool restraint_counts_differ(int i) {
-  const auto& ph = editor_model::Phase_Tables;
-  const int jbt = std::abs(ph.Jbt(i));
-  return (ph.More(i) != 0 && ph.More_Mom(i) != 0) || ((jbt == 1 || jbt == 5) && ph.Mom(i) != 0);
-}
-
 // Refusals of the editor that the refinement program does not share: bad
 // counts the editor refuses before they index a table or read lines that
 // are not there.
@@ -156,7 +143,7 @@ constexpr const char* Editor_Refusals[] = {
 bool allowed_refusal(const Reading& editor, const Reading& refinement) {
   const int read = std::min(editor_reader::Phase_Headers_Read, editor_model::Max_Phases);
   for (int i = 1; i <= read; ++i)
-    if (restraint_counts_differ(i)) return true;
+    if (editor_reader_test::restraint_counts_differ(i)) return true;
   if (!editor.ok && refinement.ok)
     for (const char* text : Editor_Refusals)
       if (editor.message.find(text) != std::string::npos) return true;
@@ -193,7 +180,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // numbers the codes; the editor keeps the command as written.
     if (const auto* t = std::get_if<std::string>(&value); t && t->rfind("SAME", 0) == 0) continue;
     if (int i = 0; std::sscanf(key.c_str(), "phase%d.Ang", &i) == 1 && key == "phase" + std::to_string(i) + ".Ang" &&
-                   i >= 1 && i <= editor_model::Max_Phases && restraint_counts_differ(i))
+                   i >= 1 && i <= editor_model::Max_Phases && editor_reader_test::restraint_counts_differ(i))
       continue;
     const int derived = editor_reader_test::generic(key) == "pattern.W_PAT" ? 2 : 0;
     if (!editor_reader_test::same_value(key, value, it->second, ed, derived)) {
