@@ -243,3 +243,32 @@ TEST(TwoReaders, WholeFilesAreReadAlike) {
 }
 
 }  // namespace
+
+namespace {
+
+// The layered phase of the fixture: the editor holds the coordinate along
+// the layer axis (c, 14 A) as a fraction with the phase's flag set, the
+// refinement's reading holds the angstrom of the file; the other phase and
+// the other axes are as read.
+TEST(TwoReaders, TheLayerCoordinateIsHeldAsAFraction) {
+  const fs::path pcr = fs::path(QV_SOURCE_DIR) / "editor/editor_reader/tests/data/phases/atoms_sash_layers.pcr";
+  editor_reader_test::Reader_Fixture scratch;
+  for (const auto& e : fs::directory_iterator(pcr.parent_path()))
+    if (e.is_regular_file()) fs::copy_file(e.path(), scratch.dir() / e.path().filename());
+  qv::control_file::testing::Table_Dump ref;
+  editor_reader_test::Dump ed;
+  qv::control_file::Skip_Phase_Symmetry = true;
+  ASSERT_TRUE(read_with_refinement(scratch.dir() / pcr.filename(), ref, false).ok);
+  qv::control_file::Skip_Phase_Symmetry = false;
+  ASSERT_TRUE(read_with_editor(scratch.dir() / pcr.filename(), ed, false).ok);
+  const auto value = [](const auto& d, const std::string& k) { return std::get<double>(d.at(k)); };
+  EXPECT_EQ(ed.at("editor.phase1.Layer_Coordinates_Fractional"), editor_reader_test::Value(1L));
+  EXPECT_EQ(ed.at("editor.phase2.Layer_Coordinates_Fractional"), editor_reader_test::Value(0L));
+  EXPECT_FLOAT_EQ(value(ed, "phase1.atom1.v3"), 0.25f);
+  EXPECT_FLOAT_EQ(value(ed, "phase1.atom2.v3"), 0.5f);
+  EXPECT_FLOAT_EQ(value(ref, "phase1.atom1.v3"), 3.5f);
+  EXPECT_FLOAT_EQ(value(ed, "phase1.atom1.v1"), 0.1f);
+  EXPECT_FLOAT_EQ(value(ed, "phase2.atom1.v3"), value(ref, "phase2.atom1.v3"));
+}
+
+}  // namespace
