@@ -331,6 +331,11 @@ bool read_jbt15_atom(int i, int k) {
     if (dep < 0 || dep > depmat)
       return refuse_atom(k, i, format_line("(a,i2,a,i6,a,i2)", {": Fourier term", c, " has Dep", dep,
                                                                  " outside 0 .. DepMat =", depmat}));
+    // The vector of a term is refused outside the phase's vectors whether
+    // or not the term has a shift matrix: it is written back as read.
+    if (const int nvk = std::max(Phase_Tables.Nvk(i), 1); dvek < 0 || dvek > nvk)
+      return refuse_atom(k, i, format_line("(a,i2,a,i6,a,i3)", {": Fourier term", c, " has Dvek", dvek,
+                                                                 " outside 0 .. Nvk =", nvk}));
     if (!read_atom_run(k, s, 7, true)) return false;
     if (dep != 0 && !flag_vector(i, k, dvek, 2)) return false;
   }

@@ -251,6 +251,14 @@ bool read_phases() {
     if (jbt != 3 && (jbt != 2 || editor_model::Phase_Tables.Nat(i) != 0)) {
       Editor_Read_Atom_Lines(i, n);
       if (text::FindFMT_Error_Code != 0) return false;
+    } else {
+      // A phase without atom lines keeps the identity as its cell
+      // transformation, as a phase whose atom block has no such lines.
+      auto& ph = editor_model::Phase_Tables;
+      for (int r = 1; r <= 3; ++r) {
+        for (int c = 1; c <= 3; ++c) ph.Setting_Matrix(r, c, i) = r == c ? 1.0f : 0.0f;
+        ph.Setting_Origin(r, i) = 0.0f;
+      }
     }
     Editor_Read_Phase_Block(i);
     if (text::FindFMT_Error_Code != 0) return false;
@@ -319,12 +327,15 @@ bool read_calculation_lines() {
     j.Accept = std::fabs(j.Accept);
     if (!read_data_line("iiiii", {j.NCyclM, j.Nsolu, j.Num_Ref, j.Nscalef, j.NAlgor})) return false;
     if (!read_data_line("iiiii", {j.ISwap, j.Var_Real_Imag})) return false;
+    // A count above the line's twelve switches is refused whether or not
+    // phase 1 reads them, as the refinement program refuses it: a file it
+    // cannot run is not kept as if it were sound.
+    if (j.Var_Real_Imag > 12) {
+      store_error({format_line("(a,i8,a)", {" Number of real/imaginary switches", j.Var_Real_Imag,
+                                            " above 12 (phase   1)"})});
+      return false;
+    }
     if (j.Var_Real_Imag != 0 && editor_model::Phase_Tables.Isy(1) == -2) {
-      if (j.Var_Real_Imag > 12) {
-        store_error({format_line("(a,i8,a)", {" Number of real/imaginary switches", j.Var_Real_Imag,
-                                              " above 12 (phase   1)"})});
-        return false;
-      }
       int v[12] = {};
       if (!read_data_line("iiiiiiiiiiii",
                           {v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10], v[11]}))

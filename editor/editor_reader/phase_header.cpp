@@ -368,9 +368,11 @@ void apply_pattern_defaults(int i) {
       if (pp.RMua(i, n) < 1.0e-5f) pp.RMua(i, n) = 1.0f;
     }
   }
+  // An integrated-intensity pattern clears any Sol, as the refinement
+  // program reads it; only Sol 1 clears Fou of an Irf 1 pattern before it.
   int s = ph.Sol(i);
-  for (int n = 1; n <= Run_Dimensions.NPATT && s == 1; ++n) {
-    if (pp.Irf(i, n) == 1) Pattern_Tables.Fou(n) = 0;
+  for (int n = 1; n <= Run_Dimensions.NPATT && s != 0; ++n) {
+    if (s == 1 && pp.Irf(i, n) == 1) Pattern_Tables.Fou(n) = 0;
     if (std::abs(pp.Irf(i, n)) == 4 || cry == 4) ph.Sol(i) = s = 0;
   }
 }

@@ -1,6 +1,10 @@
 #!/usr/bin/env python3
-"""Runs editor_reader_bench and prints, for each file size, the time of the
-editor's reader and of the refinement's reader with their ratio, then the
+"""Runs editor_reader_bench and prints the time of the editor's reader and
+of the refinement's reader on the maximal model (16 phases of nuclear,
+magnetic and Jbt 10 atoms, 830 atoms, 7 patterns, strain and size lines in
+every pattern) with their ratio, and the time per atom line of one phase
+with 8, 83 and 830 atoms; then, for each head-heavy file size, the time of
+the editor's reader and of the refinement's reader with their ratio, then the
 editor's time per line at the smallest and the largest shape-alike sizes;
 then the 16 phase headers with 192-operator symmetry blocks read by both
 phase-header readers with their ratio, the refinement's whole reading of
@@ -38,6 +42,8 @@ def main():
             continue
         reader, size = name.split("/", 1)
         rows.setdefault(size, {})[reader] = (b["real_time"], b["lines"])
+    maximal = {size: r for size, r in rows.items() if "BM_Editor_Maximal" in r}
+    rows = {size: r for size, r in rows.items() if "BM_Editor_Reader" in r}
     per_line = {}
     for size, r in sorted(rows.items()):
         ed, lines = r["BM_Editor_Reader"]
@@ -48,6 +54,30 @@ def main():
     small, large = per_line.get("1/40/0"), per_line.get("7/277/32")
     if small and large:
         print(f"time per line, about 6000 against about 60 lines: {large / small:5.2f}")
+    # The maximal model (16 phases, 7 patterns, 830 atoms), then one phase
+    # with 8, 83 and 830 atoms: the time per atom line, and the same with
+    # the 8-atom file's fixed cost taken off.
+    if "16/7/830" in maximal:
+        ed, lines = maximal["16/7/830"]["BM_Editor_Maximal"]
+        ref, _ = maximal["16/7/830"]["BM_Refinement_Maximal"]
+        print(f"maximal model, 16 phases, 7 patterns, 830 atoms ({int(lines)} lines): editor {ed:9.3f} ms"
+              f"  refinement {ref:9.3f} ms  ratio {ed / ref:5.2f}")
+    atom_rows = [(int(size.split("/")[2]), r) for size, r in maximal.items() if size.startswith("1/1/")]
+    atom_rows.sort()
+    for n, r in atom_rows:
+        ed, _ = r["BM_Editor_Maximal"]
+        ref, _ = r["BM_Refinement_Maximal"]
+        print(f"one phase, {n:4d} atoms: editor {ed:9.4f} ms ({1000 * ed / n:8.3f} us an atom)"
+              f"  refinement {ref:9.4f} ms  ratio {ed / ref:5.2f}")
+    if len(atom_rows) >= 3:
+        base = atom_rows[0][1]["BM_Editor_Maximal"][0]
+        mid_n, mid = atom_rows[1][0], atom_rows[1][1]["BM_Editor_Maximal"][0]
+        big_n, big = atom_rows[-1][0], atom_rows[-1][1]["BM_Editor_Maximal"][0]
+        small_n = atom_rows[0][0]
+        per_small, per_big = base / small_n, big / big_n
+        print(f"time per atom line, {big_n} against {small_n} atoms: {per_big / per_small:5.2f}"
+              f"; marginal ({small_n} to {mid_n} against {mid_n} to {big_n} atoms):"
+              f" {((big - mid) / (big_n - mid_n)) / ((mid - base) / (mid_n - small_n)):5.2f}")
     ed, ref = single.get("BM_Editor_Phase_Headers"), single.get("BM_Refinement_Phase_Headers")
     if ed and ref:
         print(f"16 phase headers, 192 operators each: editor {ed:9.3f} ms  refinement {ref:9.3f} ms"

@@ -164,6 +164,10 @@ TEST(AtomLines, Refusals) {
       {"seven Fourier components",
        "Phase\n1 0 0 0.0 0.0 0.0 15 0 0 0 0 0.0 1 0 0\nP 1\nFe MFE3 1 1 0 0 0 0.5 1 0 7\n",
        "has     7 Fourier terms"},
+      {"a Fourier term's vector outside the phase's, without a shift matrix",
+       "Phase\n1 0 0 0.0 0.0 0.0 15 0 0 0 0 0.0 1 0 0\nP 1\nFe MFE3 1 1 0 0 0 0.5 1 0 1\n 0 0 0 0 0\n"
+       " 0.1 0 0 0 0 0 0 0 5\n 0 0 0 0 0 0 0\n",
+       "Fourier term 1 has Dvek     5 outside 0 .. Nvk =  1"},
   };
   for (const auto& k : cases) {
     Phase_Fixture f;

@@ -215,6 +215,16 @@ TEST(PatternBlock, LimitsCalculationLinesAndRestraints) {
     EXPECT_EQ(first_line(o), " Limit line     1: parameter number     501 outside 1 to MaxPARAM =     500");
   }
   {
+    // A real/imaginary switch count above 12 is refused even when phase 1
+    // does not read the switches, as the refinement program refuses it.
+    Reader_Fixture f;
+    const std::string job = "   0   7   1   0   0   0   0   0   0   0   0   0   0   1   3   0   0   0   0";
+    const auto o = f.read(job_b(job, "", "   1\n   1 0.0 1.0 0.5 0 Scale\n 2.0 0.9 0.1 10 5 0 1234\n 100 1 0 2 3\n 0 13\n"),
+                          true);
+    EXPECT_EQ(o.code, 100);
+    EXPECT_EQ(first_line(o), " Number of real/imaginary switches      13 above 12 (phase   1)");
+  }
+  {
     // Cry 4: the UB matrix; linear restraints with three pairs.
     Reader_Fixture f;
     const std::string job = "   1   7   1   0   0   0   0   0   0   0   0   0   0   0   4   0   0   0   0";

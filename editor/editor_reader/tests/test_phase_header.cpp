@@ -112,6 +112,12 @@ TEST(PhaseHeader, SingleAndMultiPatternLines) {
   EXPECT_EQ(ph.Mom(1), 3);
   EXPECT_EQ(ph.Ang(1), 0);
 
+  // An integrated-intensity phase clears its Sol, whatever its value.
+  o = f.read_phase("Integrated\n   0   0   0 0.0 0.0 1.0   0   4   0   0   0   0.0   0   0   1\n"
+                   "   0   0   0   2   0   0 0.0 0.0 0.0 0.0   0   0   0   0\nP -1\n");
+  ASSERT_EQ(o.code, 0) << o.lines[0];
+  EXPECT_EQ(ph.Sol(1), 0);
+
   // Multi-pattern form: contributions, then per contributing pattern two lines.
   o = f.read_phase(
       "Two patterns\n"

@@ -39,8 +39,8 @@ TEST(SoftConstraints, LabelsFloorsAndNumbering) {
                             "O1 fe1 2 0 0 1 2.0 0.0\n"
                             "O1 O1 1 0 0 0 2.5 0.01\n"
                             "Fe1_b Zn 1 0 0 0 2.5 0.01\n"
-                            "O1 fe1 O1a 1 2 0 0 0 0 0 0 109.5 0.0\n"
-                            "Mn 4.5 0.0\n"),
+                            "O1 Fe1_b O1a 1 2 0 0 0 0 0 0 109.5 0.0\n"
+                            "Fe1_b 4.5 0.0\n"),
             0);
   const auto& d1 = Ph.Distance_Restraints(1, 2);
   EXPECT_EQ(d1.Atom1_Index, 7);  // O1, not O1a; complete before the second O1
@@ -50,15 +50,15 @@ TEST(SoftConstraints, LabelsFloorsAndNumbering) {
   EXPECT_EQ(d2.Atom1_Index, 7);  // both ends at the first match
   EXPECT_EQ(d2.Atom2_Index, 7);
   const auto& d3 = Ph.Distance_Restraints(3, 2);
-  EXPECT_EQ(d3.Atom1_Index, 8);  // labels of up to six characters, as the refinement reads them
+  EXPECT_EQ(d3.Atom1_Index, 8);  // labels of up to six characters, as the atoms'
   EXPECT_EQ(d3.Atom2_Index, 0);
   const auto& a = Ph.Angle_Restraints(1, 2);
   EXPECT_EQ(a.Atom1_Index, 7);
-  EXPECT_EQ(a.Atom2_Index, 9);
+  EXPECT_EQ(a.Atom2_Index, 8);
   EXPECT_EQ(a.Atom3_Index, 6);
   EXPECT_FLOAT_EQ(a.Sigma, 1.0e-4f);
   EXPECT_FLOAT_EQ(a.Angle, 109.5f);
-  EXPECT_EQ(Ph.Moment_Restraints(1, 2).Atom.trimmed(), "Mn");
+  EXPECT_EQ(Ph.Moment_Restraints(1, 2).Atom.trimmed(), "Fe1_b");
   EXPECT_FLOAT_EQ(Ph.Moment_Restraints(1, 2).Sigma, 0.0f);
 }
 

@@ -116,7 +116,7 @@ TEST(SymmetryBlock, EveryFormBuildsTheGroupOfCctbx) {
         }
     } else {
       EXPECT_EQ(ph.Fixed_Operators(1), c.name.find("_gen") == std::string::npos);
-      EXPECT_EQ(ph.Spg_Kind(1), 2);
+      EXPECT_EQ(ph.Spg_Kind(1), 2);  // operators given, Shubnikov lines too
     }
     if (c.name.find("shubnikov") != std::string::npos) {
       // Time inversion +1: the magnetic matrix is det(R) R.
@@ -283,6 +283,27 @@ TEST(SymmetryBlock, TheBlockRefusesWhatItCannotHold) {
     ASSERT_FALSE(o.lines.empty());
     EXPECT_EQ(o.lines[0], r.message);
   }
+}
+
+// Each Shubnikov line's moment word is read by its own form, so a block may
+// follow sign words with moment words (as the refinement program reads it).
+TEST(SymmetryBlock, SignAndMomentWordsMixInOneBlock) {
+  Phase_Fixture f;
+  const auto o = f.read_phase(
+      phase(1, 2, "P 2/m", "   3   1   1   1\n1 x,y,z +1\n2 -x,-y,-z -1\n3 x,y,-z mx,my,-mz\n"));
+  ASSERT_EQ(o.code, 0) << o.lines[0];
+  const auto& ph = em::Phase_Tables;
+  ASSERT_EQ(ph.Nsym(1), 3);
+  // x,y,-z with +1 would give det(R) R = diag(-1,-1,1); the moment word
+  // gives diag(1,1,-1).
+  const auto m = table_matrix(ph.Mag_Rotation_Index(1, 3, 1));
+  EXPECT_EQ(m(1, 1), 1);
+  EXPECT_EQ(m(2, 2), 1);
+  EXPECT_EQ(m(3, 3), -1);
+  // The sign of line 2 (-x,-y,-z, -1): det(R) x (-1) x R = R.
+  const auto s = table_matrix(ph.Mag_Rotation_Index(1, 2, 1));
+  EXPECT_EQ(s(1, 1), -1);
+  EXPECT_EQ(s(3, 3), -1);
 }
 
 TEST(SymmetryBlock, RepresentationsAreNumberedOverThePhases) {

@@ -11,7 +11,7 @@
 #include <fstream>
 #include <set>
 
-#include "editor/editor_reader/tests/editor_dump.h"
+#include "editor/editor_reader/tests/two_dumps.h"
 #include "editor/editor_reader/tests/reader_support.h"
 #include "refinement/control_file/read_control_file.h"
 #include "refinement/control_file/tests/table_dump.h"
@@ -56,7 +56,11 @@ Reading read_with_editor(const fs::path& pcr, editor_reader_test::Dump& out, boo
   using namespace qv;
   editor_model::Job_Controls.File_Code = pcr.stem().string();
   editor_reader::Read_Head_Only = head_only;
-  editor_reader::Install_Reader_Services({});  // the editor's own resolution-file reader
+  // The editor's own resolution-file reader; for a whole file the phase
+  // symmetry set-up is left out, as the refinement's reading leaves it out.
+  editor_reader::Reader_Services services;
+  if (!head_only) services.Set_Phase_Symmetry = [](bool) {};
+  editor_reader::Install_Reader_Services(services);
   runtime::Open_Options opt;
   opt.status = runtime::File_Status::Old;
   opt.action = runtime::File_Action::Read;
@@ -73,42 +77,9 @@ Reading read_with_editor(const fs::path& pcr, editor_reader_test::Dump& out, boo
   return r;
 }
 
-std::set<std::string> allowed_keys() {
-  std::set<std::string> keys;
-  std::ifstream in(fs::path(QV_SOURCE_DIR) / "editor/editor_reader/tests/data/head_differences.txt");
-  for (std::string l; std::getline(in, l);) {
-    if (l.empty() || l[0] == '#') continue;
-    keys.insert(l.substr(0, l.find('\t')));
-  }
-  return keys;
-}
-
-// "pattern3.Ls2" -> "pattern.Ls2", "phase2.pattern1.Irf" -> "phase.pattern.Irf",
-// "phase1.op3.mag1" -> "phase.op.mag1"; a job key stays.
-std::string generic(const std::string& key) {
-  std::string out;
-  std::size_t k = 0;
-  while (k < key.size()) {
-    std::size_t dot = key.find('.', k);
-    if (dot == std::string::npos) dot = key.size();
-    std::string part = key.substr(k, dot - k);
-    for (const char* word : {"pattern", "phase", "op"}) {
-      const std::size_t w = std::string(word).size();
-      if (part.size() > w && part.rfind(word, 0) == 0 &&
-          part.find_first_not_of("0123456789", w) == std::string::npos)
-        part = word;
-    }
-    out += (out.empty() ? "" : ".") + part;
-    k = dot + 1;
-  }
-  return out;
-}
-
-std::int64_t ulps(double a, double b) {
-  const auto fa = std::bit_cast<std::int32_t>(static_cast<float>(a));
-  const auto fb = std::bit_cast<std::int32_t>(static_cast<float>(b));
-  return std::abs(static_cast<std::int64_t>(fa) - static_cast<std::int64_t>(fb));
-}
+std::set<std::string> allowed_keys() { return editor_reader_test::allowed_keys(QV_SOURCE_DIR); }
+using editor_reader_test::generic;
+using editor_reader_test::ulps;
 
 std::vector<fs::path> control_files() {
   std::vector<fs::path> files;
@@ -199,13 +170,9 @@ TEST(TwoReaders, ThePhaseHeadersAreReadAlike) {
       // The refinement program rewrites the factor of a SAME command when it
       // numbers the codes; the editor keeps the command as written.
       if (const auto* t = std::get_if<std::string>(&value); t && t->rfind("SAME", 0) == 0) continue;
-      if (const double* x = std::get_if<double>(&value)) {
-        const double* y = std::get_if<double>(&it->second);
-        ASSERT_NE(y, nullptr) << key;
-        EXPECT_LE(ulps(*x, *y), 0) << key << ": editor " << *x << ", refinement " << *y;
-      } else {
-        EXPECT_EQ(value, it->second) << key;
-      }
+      EXPECT_TRUE(editor_reader_test::same_value(key, value, it->second, ed, 0))
+          << key << ": editor " << editor_reader_test::json_of({{key, value}}) << ", refinement "
+          << editor_reader_test::json_of({{key, it->second}});
     }
   }
   EXPECT_GT(phases, 0);
@@ -243,6 +210,21 @@ TEST(TwoReaders, WholeFilesAreReadAlike) {
       EXPECT_NE(e.message.find("does not read"), std::string::npos)
           << "the editor refuses phase " << read + 1 << ": " << e.message;
     }
+    // A file the refinement reads whole the editor reads whole too, but
+    // for a phase whose restraint counts the two programs take from
+    // different fields.
+    if (r.ok && !e.ok) {
+      bool counts_differ = false;
+      for (int i = 1; i <= std::min(qv::editor_reader::Phase_Headers_Read, qv::editor_model::Max_Phases); ++i)
+        counts_differ = counts_differ || editor_reader_test::restraint_counts_differ(i);
+      EXPECT_TRUE(counts_differ) << "the editor refuses: " << e.message;
+    }
+    // The editor's own fixtures with phases are read whole by both, alike.
+    if (pcr.parent_path().filename() == "phases" && pcr.string().find("editor_reader") != std::string::npos) {
+      EXPECT_TRUE(e.ok) << e.message;
+      EXPECT_TRUE(r.ok) << r.message;
+      EXPECT_EQ(read, nph);
+    }
     if (!r.ok || read == 0) continue;
     phases += read;
     for (const auto& [key, value] : ed) {
@@ -252,16 +234,41 @@ TEST(TwoReaders, WholeFilesAreReadAlike) {
       const auto it = ref.find(key);
       if (it == ref.end()) continue;
       if (const auto* t = std::get_if<std::string>(&value); t && t->rfind("SAME", 0) == 0) continue;
-      if (const double* x = std::get_if<double>(&value)) {
-        const double* y = std::get_if<double>(&it->second);
-        ASSERT_NE(y, nullptr) << key;
-        EXPECT_LE(ulps(*x, *y), 0) << key << ": editor " << *x << ", refinement " << *y;
-      } else {
-        EXPECT_EQ(value, it->second) << key;
-      }
+      EXPECT_TRUE(editor_reader_test::same_value(key, value, it->second, ed, 0))
+          << key << ": editor " << editor_reader_test::json_of({{key, value}}) << ", refinement "
+          << editor_reader_test::json_of({{key, it->second}});
     }
   }
   EXPECT_GT(phases, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The layered phase of the fixture: the editor holds the coordinate along
+// the layer axis (c, 14 A) as a fraction with the phase's flag set, the
+// refinement's reading holds the angstrom of the file; the other phase and
+// the other axes are as read.
+TEST(TwoReaders, TheLayerCoordinateIsHeldAsAFraction) {
+  const fs::path pcr = fs::path(QV_SOURCE_DIR) / "editor/editor_reader/tests/data/phases/atoms_sash_layers.pcr";
+  editor_reader_test::Reader_Fixture scratch;
+  for (const auto& e : fs::directory_iterator(pcr.parent_path()))
+    if (e.is_regular_file()) fs::copy_file(e.path(), scratch.dir() / e.path().filename());
+  qv::control_file::testing::Table_Dump ref;
+  editor_reader_test::Dump ed;
+  qv::control_file::Skip_Phase_Symmetry = true;
+  ASSERT_TRUE(read_with_refinement(scratch.dir() / pcr.filename(), ref, false).ok);
+  qv::control_file::Skip_Phase_Symmetry = false;
+  ASSERT_TRUE(read_with_editor(scratch.dir() / pcr.filename(), ed, false).ok);
+  const auto value = [](const auto& d, const std::string& k) { return std::get<double>(d.at(k)); };
+  EXPECT_EQ(ed.at("editor.phase1.Layer_Coordinates_Fractional"), editor_reader_test::Value(1L));
+  EXPECT_EQ(ed.at("editor.phase2.Layer_Coordinates_Fractional"), editor_reader_test::Value(0L));
+  EXPECT_FLOAT_EQ(value(ed, "phase1.atom1.v3"), 0.25f);
+  EXPECT_FLOAT_EQ(value(ed, "phase1.atom2.v3"), 0.5f);
+  EXPECT_FLOAT_EQ(value(ref, "phase1.atom1.v3"), 3.5f);
+  EXPECT_FLOAT_EQ(value(ed, "phase1.atom1.v1"), 0.1f);
+  EXPECT_FLOAT_EQ(value(ed, "phase2.atom1.v3"), value(ref, "phase2.atom1.v3"));
 }
 
 }  // namespace
