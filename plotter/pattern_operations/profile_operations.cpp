@@ -30,8 +30,6 @@ void Scale_Y_Profiles(bool& s, std::vector<int>&, bool& e, std::string& m) {
   s = false;
   refuse("Scale_Y_Profiles", e, m);
 }
-void Admin_Excluded_Regions() { refuse("Admin_Excluded_Regions"); }
-void Add_Excluded_Region(float, float, bool& e, std::string& m) { refuse("Add_Excluded_Region", e, m); }
 void Set_Spectral_Wavelengths() { refuse("Set_Spectral_Wavelengths"); }
 void Make_Sequential_Batch(std::string& a, bool& e, std::string& m) {
   a.clear();

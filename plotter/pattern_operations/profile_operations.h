@@ -8,8 +8,9 @@
 // "Cancelled" in the message means the user left its dialog.
 // The smoothing, summation, average, difference, efficiency and
 // multiply-shift commands are built (smoothing.cpp, profile_arithmetic.cpp,
-// efficiency_correction.cpp); each of them returns at once, without a
-// dialog, when the list is empty. Every other entry is not built yet and
+// efficiency_correction.cpp), and so are the excluded regions
+// (excluded_regions.cpp). The arithmetic, smoothing and efficiency
+// commands return at once, without a dialog, when the list is empty. Every other entry is not built yet and
 // refuses ("<routine> is not built yet", in the message of an entry with an
 // error flag, else in the error box).
 #pragma once
