@@ -9,10 +9,12 @@
 // The smoothing, summation, average, difference, efficiency and
 // multiply-shift commands are built (smoothing.cpp, profile_arithmetic.cpp,
 // efficiency_correction.cpp), and so are the excluded regions
-// (excluded_regions.cpp). The arithmetic, smoothing and efficiency
-// commands return at once, without a dialog, when the list is empty. Every other entry is not built yet and
-// refuses ("<routine> is not built yet", in the message of an entry with an
-// error flag, else in the error box).
+// (excluded_regions.cpp) and the dialogs of the profile list
+// (profile_list_dialogs.cpp). The arithmetic, smoothing and efficiency
+// commands and the deletion return at once, without a dialog, when the
+// list is empty. Every other entry is not built yet and refuses
+// ("<routine> is not built yet", in the message of an entry with an error
+// flag, else in the error box).
 #pragma once
 #include <string>
 #include <string_view>
