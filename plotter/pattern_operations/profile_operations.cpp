@@ -12,20 +12,6 @@ void refuse(std::string_view routine) { messages::Show_Not_Built(routine); }
 }  // namespace
 
 void Play_Profiles() { refuse("Play_Profiles"); }
-void Shift_Profiles(bool& e, std::string& m) { refuse("Shift_Profiles", e, m); }
-void Normalize_Profiles_Monitor(bool& e, std::string& m) { refuse("Normalize_Profiles_Monitor", e, m); }
-void Offset_Align_Profiles(bool& s, std::vector<int>&, bool& e, std::string& m) {
-  s = false;
-  refuse("Offset_Align_Profiles", e, m);
-}
-void Scale_X_Profiles(bool& s, std::vector<int>&, bool& e, std::string& m) {
-  s = false;
-  refuse("Scale_X_Profiles", e, m);
-}
-void Scale_Y_Profiles(bool& s, std::vector<int>&, bool& e, std::string& m) {
-  s = false;
-  refuse("Scale_Y_Profiles", e, m);
-}
 void Set_Spectral_Wavelengths() { refuse("Set_Spectral_Wavelengths"); }
 void Make_Sequential_Batch(std::string& a, bool& e, std::string& m) {
   a.clear();

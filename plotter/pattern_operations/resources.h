@@ -1,6 +1,7 @@
 // The dialogs of the smoothing, summation, difference and multiply-shift
 // commands (140, 141, 139, 159), of the detection (148, 149) and of the
-// excluded regions (110, 121) and of the profile list (138, 142, 119, 193),
+// excluded regions (110, 121), of the profile list (138, 142, 119, 193) and
+// of the offsets, scalings, shift and normalisation (105, 154, 152, 143, 146),
 // compiled from
 // resources/pattern_operations.kitrc.
 #pragma once
