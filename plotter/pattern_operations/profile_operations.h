@@ -10,8 +10,9 @@
 // multiply-shift commands are built (smoothing.cpp, profile_arithmetic.cpp,
 // efficiency_correction.cpp), and so are the excluded regions
 // (excluded_regions.cpp), the dialogs of the profile list
-// (profile_list_dialogs.cpp) and the offsets, scalings, shift and
-// normalisation (offset_scale.cpp). The arithmetic, smoothing and efficiency
+// (profile_list_dialogs.cpp), the offsets, scalings, shift and
+// normalisation (offset_scale.cpp) and the spectral-line wavelengths
+// (spectral_lines.cpp). The arithmetic, smoothing and efficiency
 // commands and the deletion return at once, without a dialog, when the
 // list is empty. Every other entry is not built yet and refuses
 // ("<routine> is not built yet", in the message of an entry with an error
