@@ -11,7 +11,6 @@ void refuse(std::string_view routine) { messages::Show_Not_Built(routine); }
 }
 }  // namespace
 
-void Play_Profiles() { refuse("Play_Profiles"); }
 void Make_Sequential_Batch(std::string& a, bool& e, std::string& m) {
   a.clear();
   refuse("Make_Sequential_Batch", e, m);
