@@ -11,28 +11,6 @@ void refuse(std::string_view routine) { messages::Show_Not_Built(routine); }
 }
 }  // namespace
 
-void ShowProfile_Config() { refuse("ShowProfile_Config"); }
-void Play_Profiles() { refuse("Play_Profiles"); }
-void Delete_Profiles() { refuse("Delete_Profiles"); }
-void Sort_Profiles() { refuse("Sort_Profiles"); }
-void Shift_Profiles(bool& e, std::string& m) { refuse("Shift_Profiles", e, m); }
-void Normalize_Profiles_Monitor(bool& e, std::string& m) { refuse("Normalize_Profiles_Monitor", e, m); }
-void Focus_Profile(bool& e, std::string& m) { refuse("Focus_Profile", e, m); }
-void Offset_Align_Profiles(bool& s, std::vector<int>&, bool& e, std::string& m) {
-  s = false;
-  refuse("Offset_Align_Profiles", e, m);
-}
-void Scale_X_Profiles(bool& s, std::vector<int>&, bool& e, std::string& m) {
-  s = false;
-  refuse("Scale_X_Profiles", e, m);
-}
-void Scale_Y_Profiles(bool& s, std::vector<int>&, bool& e, std::string& m) {
-  s = false;
-  refuse("Scale_Y_Profiles", e, m);
-}
-void Admin_Excluded_Regions() { refuse("Admin_Excluded_Regions"); }
-void Add_Excluded_Region(float, float, bool& e, std::string& m) { refuse("Add_Excluded_Region", e, m); }
-void Set_Spectral_Wavelengths() { refuse("Set_Spectral_Wavelengths"); }
 void Make_Sequential_Batch(std::string& a, bool& e, std::string& m) {
   a.clear();
   refuse("Make_Sequential_Batch", e, m);

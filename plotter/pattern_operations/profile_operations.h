@@ -8,10 +8,15 @@
 // "Cancelled" in the message means the user left its dialog.
 // The smoothing, summation, average, difference, efficiency and
 // multiply-shift commands are built (smoothing.cpp, profile_arithmetic.cpp,
-// efficiency_correction.cpp); each of them returns at once, without a
-// dialog, when the list is empty. Every other entry is not built yet and
-// refuses ("<routine> is not built yet", in the message of an entry with an
-// error flag, else in the error box).
+// efficiency_correction.cpp), and so are the excluded regions
+// (excluded_regions.cpp), the dialogs of the profile list
+// (profile_list_dialogs.cpp), the offsets, scalings, shift and
+// normalisation (offset_scale.cpp), the spectral-line wavelengths
+// (spectral_lines.cpp) and the profile player (profile_player.cpp). The arithmetic, smoothing and efficiency
+// commands, the deletion and the player return at once, without a dialog,
+// when the list is empty. Every other entry is not built yet and refuses
+// ("<routine> is not built yet", in the message of an entry with an error
+// flag, else in the error box).
 #pragma once
 #include <string>
 #include <string_view>

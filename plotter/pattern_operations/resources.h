@@ -1,5 +1,9 @@
 // The dialogs of the smoothing, summation, difference and multiply-shift
-// commands (140, 141, 139, 159) and of the detection (148, 149), compiled from
+// commands (140, 141, 139, 159), of the detection (148, 149) and of the
+// excluded regions (110, 121), of the profile list (138, 142, 119, 193) and
+// of the offsets, scalings, shift and normalisation (105, 154, 152, 143, 146)
+// and of the spectral lines (191) and the player (147),
+// compiled from
 // resources/pattern_operations.kitrc.
 #pragma once
 #include "platform/guikit/resources.h"
