@@ -699,13 +699,14 @@ void Edit_Output_Options() {
     editor_settings::Editor_Shell_State.Last_Message = m;
     if (m.kind == gk::Message_Kind::Field_Changed) {
       const int f = m.value1;
-      // A grid message that only moves between cells changes nothing.
-      const bool moved = m.fields[0] != m.fields[2] || m.fields[1] != m.fields[3];
-      if (m.window == Output_Dialog && (f == 1019 || f == 1020)) {
+      // A message that only moves the focus between fields or cells changes
+      // nothing.
+      const bool moved = m.value1 != m.value2 || m.fields[0] != m.fields[2] || m.fields[1] != m.fields[3];
+      if (moved) {
+      } else if (m.window == Output_Dialog && (f == 1019 || f == 1020)) {
         gk::dialog_select(Output_Dialog);
         if (frame_check(f)) gk::field_put_check(f == 1019 ? 1020 : 1019, false);
         sav_tab();
-      } else if (moved) {
       } else if (f == Out_Grid || f == Sim_Grid) {
         Output_General_Page("M");
       } else if ((f >= Bac_Grid && f <= Sub_Grid) || f == Sav_Grid || f == Plot_Grid) {

@@ -66,8 +66,11 @@ press 326 2
   EXPECT_EQ(jc.Rpa, -1);
   EXPECT_EQ(jc.Sym, 0);
   EXPECT_EQ(jc.Pcr, 1);
+  // Ticking CIF, then RPA, moves the focus from one box to the other.
   play(R"(
+check 326 1020 on
 check 326 1019 on
+expect-check 326 1020 off
 check 326 1018 on
 choose-option 326 1016 2
 press 326 1
