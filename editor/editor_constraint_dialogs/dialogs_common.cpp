@@ -1,9 +1,6 @@
 #include "editor/editor_constraint_dialogs/editor_constraint_dialogs.h"
-#include "library/messages/message_windows.h"
 
 namespace qv::editor_constraint_dialogs {
-
-void Edit_Output_Options() { messages::Show_Not_Built("Edit_Output_Options"); }
 
 guikit::Resource_Set With_Constraint_Dialogs(const guikit::Resource_Set& own) {
   guikit::Resource_Set s = own;

@@ -94,7 +94,7 @@ int number_of(const std::string& name) {
 }
 
 std::string relation_label(int r) {
-  char b[16];
+  char b[32];
   std::snprintf(b, sizeof b, "Relation #%2d", r);
   return b;
 }

@@ -2,11 +2,14 @@
 # program's reader:
 #   cmake -DPROGRAM=<ViGOL> -DPCR_TOOL=<pcr_tool> -DCOMPARE=<compare_dumps>
 #         -DWORK=<scratch> -DFIXTURE=<dir of three.pcr> -DSCRIPT=<case.guikit>
-#         "-DOPTIONS=<compare_dumps options>" -P saved_file.cmake
+#         "-DOPTIONS=<compare_dumps options>" ["-DCODES=<line>@@<line>..."]
+#         -P saved_file.cmake
 # The job is copied twice; ViGOL saves one copy unchanged and plays SCRIPT
 # on the other, both headless and started without a shell; pcr_tool dumps
 # both saved files, and compare_dumps checks that they differ only where
-# OPTIONS allow and as they want.
+# OPTIONS allow and as they want. Each line of CODES (a regular expression)
+# must match a line of `pcr_tool codes` of the changed file and none of the
+# base file's.
 cmake_minimum_required(VERSION 3.25)
 get_filename_component(case ${SCRIPT} NAME_WE)
 set(dir ${WORK}/${case})
@@ -45,4 +48,25 @@ execute_process(
   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "the saved file differs from what the dialog changed (${rc}):\n${out}${err}")
+endif()
+if(DEFINED CODES AND NOT CODES STREQUAL "")
+  foreach(side base changed)
+    execute_process(
+      COMMAND ${PCR_TOOL} codes three.pcr
+      WORKING_DIRECTORY ${dir}/${side}
+      INPUT_FILE /dev/null OUTPUT_VARIABLE codes_${side}
+      RESULT_VARIABLE rc ERROR_VARIABLE err)
+    if(NOT rc EQUAL 0)
+      message(FATAL_ERROR "pcr_tool codes could not read the file saved (${side}): ${rc}\n${err}")
+    endif()
+  endforeach()
+  string(REPLACE "@@" ";" code_lines "${CODES}")
+  foreach(line IN LISTS code_lines)
+    if(NOT codes_changed MATCHES "${line}")
+      message(FATAL_ERROR "pcr_tool codes of the saved file has no line '${line}':\n${codes_changed}")
+    endif()
+    if(codes_base MATCHES "${line}")
+      message(FATAL_ERROR "pcr_tool codes of the job saved unchanged already has '${line}'")
+    endif()
+  endforeach()
 endif()
