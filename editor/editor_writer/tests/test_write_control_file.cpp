@@ -150,6 +150,7 @@ TEST_F(Writer, NumberedNamesKeepTheirDigits) {
   }
   em::Job_Controls.Single_Pattern_Layout = false;  // a job read with its data-file names
   em::Pattern_Tables.Data_File_Code(1) = "scan_007";
+  em::Pattern_Tables.Data_File_Ext(1) = "";  // a name given without its extension
   ew::Editor_Writer_Options.Sequential_Mode = 1;
   ew::Editor_Writer_Options.Advance_File_Number = true;
   const auto r = compose();

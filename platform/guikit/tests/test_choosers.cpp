@@ -158,10 +158,15 @@ TEST(Choosers, HelpOpensWithTheDesktopViewer) {
     h.set_runner(Runner_Mode::Spawn);
     fs::remove("viewer.log");
     ASSERT_TRUE(show_help_file(help));
-    for (int i = 0; i < 100 && !fs::exists("viewer.log"); ++i) usleep(20000);
-    std::ifstream log("viewer.log");
+    // The viewer runs on its own: its record may still be being written
+    // (up to 5 s on a loaded machine).
     std::string line;
-    std::getline(log, line);
+    for (int i = 0; i < 250 && line != help; ++i) {
+      usleep(20000);
+      std::ifstream log("viewer.log");
+      line.clear();
+      std::getline(log, line);
+    }
     EXPECT_EQ(line, help);
   }
   EXPECT_TRUE(h.passed()) << h.report();
