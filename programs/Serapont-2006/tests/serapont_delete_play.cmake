@@ -7,7 +7,8 @@
 # transcript must name the backend, show no error box and ask to delete
 # b.dat alone. The picture while playing shows one profile, so it differs
 # from the one before; leaving the player restores the selection and the
-# styles, so the picture after it is the one before, pixel for pixel.
+# styles, so the picture after it is the one before, pixel for pixel. The
+# buffer file saved from dialog 119 lists the two kept files in their order.
 cmake_minimum_required(VERSION 3.25)
 set(dir ${WORK}/${BACKEND}/${CASE})
 file(REMOVE_RECURSE ${dir})
@@ -56,4 +57,11 @@ if(playing STREQUAL two)
 endif()
 if(NOT left STREQUAL two)
   message(FATAL_ERROR "the picture after the player differs from the one before it")
+endif()
+if(NOT EXISTS ${dir}/kept.buf)
+  message(FATAL_ERROR "no buffer file kept.buf")
+endif()
+file(READ ${dir}/kept.buf kept)
+if(NOT kept STREQUAL "./c.dat\n./a.dat\n")
+  message(FATAL_ERROR "kept.buf holds '${kept}', not the kept c.dat and a.dat")
 endif()
