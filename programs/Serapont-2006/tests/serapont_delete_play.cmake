@@ -1,0 +1,67 @@
+# A window script of Serapont-2006 that opens three pattern files from the
+# File menu, deletes one and plays the others, in a fresh folder with HOME
+# and QUORVANE in it:
+#   cmake -DPROGRAM=<program> -DWORK=<scratch> -DSCRIPT=<file> -DCASE=<name> -DDATA=<folder of a.dat, b.dat, c.dat>
+#         -DBACKEND=headless|qt -P serapont_delete_play.cmake
+# The program is started without a shell. It must end with status 0, its
+# transcript must name the backend, show no error box and ask to delete
+# b.dat alone. The picture while playing shows one profile, so it differs
+# from the one before; leaving the player restores the selection and the
+# styles, so the picture after it is the one before, pixel for pixel. The
+# buffer file saved from dialog 119 lists the two kept files in their order.
+cmake_minimum_required(VERSION 3.25)
+set(dir ${WORK}/${BACKEND}/${CASE})
+file(REMOVE_RECURSE ${dir})
+file(MAKE_DIRECTORY ${dir}/home ${dir}/install ${dir}/snapshots)
+if(BACKEND STREQUAL "qt" AND "$ENV{DISPLAY}" STREQUAL "")
+  message(FATAL_ERROR "no X server for the display test: run it under xvfb-run (packages xvfb and xauth)")
+endif()
+file(COPY ${DATA}/a.dat ${DATA}/b.dat ${DATA}/c.dat DESTINATION ${dir})
+set(env GUIKIT_BACKEND=${BACKEND} GUIKIT_SCRIPT=${SCRIPT} GUIKIT_TRANSCRIPT=${dir}/transcript.txt
+        GUIKIT_SNAPSHOT_DIR=${dir}/snapshots GUIKIT_SCREEN=1280x1024 HOME=${dir}/home QUORVANE=${dir}/install)
+execute_process(
+  COMMAND ${CMAKE_COMMAND} -E env ${env} ${PROGRAM}
+  WORKING_DIRECTORY ${dir}
+  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "Serapont-2006 (${BACKEND}) ended with ${rc}\n-- stdout --\n${out}\n-- stderr --\n${err}")
+endif()
+file(STRINGS ${dir}/transcript.txt lines)
+list(GET lines 0 first)
+if(NOT first STREQUAL "backend ${BACKEND}")
+  message(FATAL_ERROR "the transcript begins with '${first}', not 'backend ${BACKEND}'")
+endif()
+set(asked FALSE)
+foreach(line IN LISTS lines)
+  if(line MATCHES "^box \"Error Message\"" OR line MATCHES "failure")
+    message(FATAL_ERROR "the transcript holds: ${line}")
+  endif()
+  if(line MATCHES "^box \"Warning\"")
+    if(NOT line MATCHES "\"The following profiles will be delete:\\\\r\\\\rb\\.dat\\\\r\\\\rAre you sure\\?\" -> 1$")
+      message(FATAL_ERROR "the confirmation is not about b.dat alone answered Yes: ${line}")
+    endif()
+    set(asked TRUE)
+  endif()
+endforeach()
+if(NOT asked)
+  message(FATAL_ERROR "the transcript holds no confirmation of the deletion")
+endif()
+foreach(p three two playing left)
+  if(NOT EXISTS ${dir}/snapshots/${p}.png)
+    message(FATAL_ERROR "no snapshot ${p}.png")
+  endif()
+  file(SHA256 ${dir}/snapshots/${p}.png ${p})
+endforeach()
+if(playing STREQUAL two)
+  message(FATAL_ERROR "the picture while playing is the picture of both profiles")
+endif()
+if(NOT left STREQUAL two)
+  message(FATAL_ERROR "the picture after the player differs from the one before it")
+endif()
+if(NOT EXISTS ${dir}/kept.buf)
+  message(FATAL_ERROR "no buffer file kept.buf")
+endif()
+file(READ ${dir}/kept.buf kept)
+if(NOT kept STREQUAL "./c.dat\n./a.dat\n")
+  message(FATAL_ERROR "kept.buf holds '${kept}', not the kept c.dat and a.dat")
+endif()
