@@ -1,7 +1,8 @@
 // gtoluvern played by script on the headless kit: start-up with and without
 // a file, the atom grid, the five check messages, Save and Save as, Open
 // cancelled, the questions before unsaved work is dropped, Run through the
-// kit's runner, and the viewer that holds the main window while it is open.
+// kit's runner, the viewer that holds the main window while it is open,
+// Help without its file, and the file and directory choosers answered.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -180,6 +181,43 @@ TEST_F(Gui, NoSuiteDirectoryAndABadWorkingDirectory) {
   EXPECT_NE(text.find("SPGR  P 4/m m m\n! Warning! The writing of the Irreps from the database PIR_data failed! \nKVEC"),
             std::string::npos) << text;
   EXPECT_EQ(text.find("never written"), std::string::npos);
+}
+
+// With QUORVANE set, Help opens Html/toluvern.html under the suite
+// directory; a suite without that file gets the kit's message, and the
+// program goes on.
+TEST_F(Gui, HelpWithTheHelpFileMissing) {
+  ::setenv("QUORVANE", dir.c_str(), 1);
+  auto& s = script();
+  s.command(40003).expect_box("Help", "The help file " + (dir / "Html" / "toluvern.html").string() + " was not found.");
+  s.answer_box(1);
+  s.set_text(D, 1002, "still").expect_text(D, 1002, "still");
+  s.command(40004).answer_box(2);
+  const int status = run();
+  ::unsetenv("QUORVANE");
+  EXPECT_EQ(status, 0);
+  passed();
+}
+
+// Open takes a job from another directory through the file chooser, and
+// Browse's answered directory chooser puts the chosen directory into the
+// form: the next Save goes there, and the saved file reads back as the
+// opened one.
+TEST_F(Gui, SelectAFileAndBrowseForTheWorkingDirectory) {
+  fs::create_directories(dir / "jobs");
+  fs::create_directories(dir / "work");
+  fs::copy_file(std::string(QV_TEST_DATA_DIR) + "/abc_atoms.smb", dir / "jobs" / "abc.smb");
+  auto& s = script();
+  s.command(40006).answer_file((dir / "jobs" / "abc.smb").string());
+  s.expect_text(D, 1002, "abc").expect_text(D, 1004, "Fe in P 4/m m m").expect_text(D, 1006, "P 4/m m m");
+  s.expect_text(D, 1012, "X").expect_rows(D, 1013, 4).expect_cell(D, 1013, 1, 4, "Fe_3");
+  s.press(D, 1023).answer_dir((dir / "work").string()).expect_text(D, 1022, (dir / "work").string());
+  s.command(40008);
+  s.command(40004);
+  EXPECT_EQ(run(), 0);
+  passed();
+  EXPECT_EQ(read_file(dir / "work" / "abc.smb"), read_file(dir / "jobs" / "abc.smb"));
+  EXPECT_FALSE(fs::exists(dir / "abc.smb"));
 }
 
 }  // namespace
