@@ -1,26 +1,38 @@
 # A job made by the Simple Calculation Template and run by the refinement
 # program:
 #   cmake -DPROGRAM=<ViGOL> -DZQ2K=<zq2k> -DWORK=<scratch> -DFIXTURE=<dir>
-#         -DSCRIPT=<case.guikit> -P template_job.cmake
+#         -DSCRIPT=<case.guikit> [-DBACKEND=headless|qt] -P template_job.cmake
 # The structure file of FIXTURE is copied into a fresh folder; ViGOL plays
-# SCRIPT there headless (the script saves the job under the structure
-# file's name), then zq2k runs the saved job: it must end with status 0,
+# SCRIPT there on BACKEND (headless unless given; qt needs an X server, as
+# under xvfb-run), its transcript naming that backend (the script saves the
+# job under the structure file's name), then zq2k runs the saved job: it must end with status 0,
 # print no error line, and its listing must show the imported cell, group
 # and atoms.
 cmake_minimum_required(VERSION 3.25)
 get_filename_component(case ${SCRIPT} NAME_WE)
-set(dir ${WORK}/${case})
+if(NOT DEFINED BACKEND)
+  set(BACKEND headless)
+endif()
+if(BACKEND STREQUAL "qt" AND "$ENV{DISPLAY}" STREQUAL "")
+  message(FATAL_ERROR "no X server for the display test: run it under xvfb-run (packages xvfb and xauth)")
+endif()
+set(dir ${WORK}/${BACKEND}/${case})
 file(REMOVE_RECURSE ${dir})
 file(MAKE_DIRECTORY ${dir}/home ${dir}/install)
 file(COPY ${FIXTURE}/rutile.txt DESTINATION ${dir})
 execute_process(
-  COMMAND ${CMAKE_COMMAND} -E env GUIKIT_BACKEND=headless GUIKIT_SCRIPT=${SCRIPT}
+  COMMAND ${CMAKE_COMMAND} -E env GUIKIT_BACKEND=${BACKEND} GUIKIT_SCRIPT=${SCRIPT}
           GUIKIT_TRANSCRIPT=${dir}/transcript.txt GUIKIT_SCREEN=1280x1024
           HOME=${dir}/home QUORVANE=${dir}/install ${PROGRAM}
   WORKING_DIRECTORY ${dir}
   RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "ViGOL ended with ${rc}\n-- stdout --\n${out}\n-- stderr --\n${err}")
+  message(FATAL_ERROR "ViGOL (${BACKEND}) ended with ${rc}\n-- stdout --\n${out}\n-- stderr --\n${err}")
+endif()
+file(STRINGS ${dir}/transcript.txt transcript)
+list(GET transcript 0 first)
+if(NOT first STREQUAL "backend ${BACKEND}")
+  message(FATAL_ERROR "the transcript begins with '${first}', not 'backend ${BACKEND}'")
 endif()
 if(NOT EXISTS ${dir}/rutile.pcr)
   message(FATAL_ERROR "ViGOL saved no rutile.pcr")
