@@ -159,6 +159,7 @@ TEST(PatternFile, NamesPathsAndOpenFailures) {
     EXPECT_EQ(p.file_name, c.file_name);
     EXPECT_EQ(p.file_path, c.file_path);
   }
+  std::filesystem::remove(here);
   // A name with backslashes (a Windows path on a Linux file system: the file
   // itself is named so).
   const std::string windows = "C:\\data\\run\\w.dat";
