@@ -6,28 +6,15 @@
 # the backend, the pattern file and the listing must be written and the
 # stand-in must have been started on the pattern in the work folder.
 cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/../../../cmake/window_script.cmake)
 set(dir ${WORK}/${BACKEND}/${CASE})
 file(REMOVE_RECURSE ${dir})
 file(MAKE_DIRECTORY ${dir}/home ${dir}/bin)
 file(COPY_FILE ${FAKE} ${dir}/bin/Serapont-2006)
-if(BACKEND STREQUAL "qt" AND "$ENV{DISPLAY}" STREQUAL "")
-  message(FATAL_ERROR "no X server for the display test: run it under xvfb-run (packages xvfb and xauth)")
-endif()
-set(env GUIKIT_BACKEND=${BACKEND} GUIKIT_SCRIPT=${SCRIPT} GUIKIT_TRANSCRIPT=${dir}/transcript.txt
-        GUIKIT_RUNNER=spawn GUIKIT_SCREEN=1280x1024 HOME=${dir}/home "PATH=${dir}/bin:$ENV{PATH}"
-        GRELLAND_FAKE_RECORD=${dir}/plotter.txt)
-execute_process(
-  COMMAND ${CMAKE_COMMAND} -E env ${env} ${PROGRAM}
-  WORKING_DIRECTORY ${dir}
-  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "Grelland (${BACKEND}) ended with ${rc}\n-- stdout --\n${out}\n-- stderr --\n${err}")
-endif()
-file(STRINGS ${dir}/transcript.txt lines)
-list(GET lines 0 first)
-if(NOT first STREQUAL "backend ${BACKEND}")
-  message(FATAL_ERROR "the transcript begins with '${first}', not 'backend ${BACKEND}'")
-endif()
+qv_require_display()
+qv_run_window_script(NAME Grelland DIR ${dir} WORKDIR ${dir}
+  ENV GUIKIT_RUNNER=spawn GUIKIT_SCREEN=1280x1024 HOME=${dir}/home "PATH=${dir}/bin:$ENV{PATH}" GRELLAND_FAKE_RECORD=${dir}/plotter.txt
+  COMMAND ${PROGRAM})
 foreach(f abc.cfl abc_velnar.dat abc.powder)
   if(NOT EXISTS ${dir}/${f})
     message(FATAL_ERROR "${f} was not written")

@@ -4,26 +4,14 @@
 # The program must end with status 0, its transcript must name the backend,
 # and it must write no file.
 cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/../../../cmake/window_script.cmake)
 set(dir ${WORK}/${BACKEND}/${CASE})
 file(REMOVE_RECURSE ${dir})
 file(MAKE_DIRECTORY ${dir}/home ${dir}/run)
-if(BACKEND STREQUAL "qt" AND "$ENV{DISPLAY}" STREQUAL "")
-  message(FATAL_ERROR "no X server for the display test: run it under xvfb-run (packages xvfb and xauth)")
-endif()
-set(env GUIKIT_BACKEND=${BACKEND} GUIKIT_SCRIPT=${SCRIPT} GUIKIT_TRANSCRIPT=${dir}/transcript.txt
-        GUIKIT_SCREEN=1280x1024 HOME=${dir}/home)
-execute_process(
-  COMMAND ${CMAKE_COMMAND} -E env ${env} ${PROGRAM}
-  WORKING_DIRECTORY ${dir}/run
-  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "Moltheo (${BACKEND}) ended with ${rc}\n-- stdout --\n${out}\n-- stderr --\n${err}")
-endif()
-file(STRINGS ${dir}/transcript.txt lines)
-list(GET lines 0 first)
-if(NOT first STREQUAL "backend ${BACKEND}")
-  message(FATAL_ERROR "the transcript begins with '${first}', not 'backend ${BACKEND}'")
-endif()
+qv_require_display()
+qv_run_window_script(NAME Moltheo DIR ${dir} WORKDIR ${dir}/run
+  ENV GUIKIT_SCREEN=1280x1024 HOME=${dir}/home
+  COMMAND ${PROGRAM})
 file(GLOB written ${dir}/run/*)
 if(written)
   message(FATAL_ERROR "Moltheo wrote files: ${written}")

@@ -6,29 +6,16 @@
 # its transcript must name the backend and the result window, and the
 # stand-in must have been started as [vark_nel, pbso4] in the job's folder.
 cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/../../../cmake/window_script.cmake)
 set(dir ${WORK}/${BACKEND}/${CASE})
 file(REMOVE_RECURSE ${dir})
 file(MAKE_DIRECTORY ${dir}/home ${dir}/bin ${dir}/job)
 file(COPY_FILE ${FAKE} ${dir}/bin/vark_nel)
 file(COPY_FILE ${JOB} ${dir}/job/pbso4.cfl)
-if(BACKEND STREQUAL "qt" AND "$ENV{DISPLAY}" STREQUAL "")
-  message(FATAL_ERROR "no X server for the display test: run it under xvfb-run (packages xvfb and xauth)")
-endif()
-set(env GUIKIT_BACKEND=${BACKEND} GUIKIT_SCRIPT=${SCRIPT} GUIKIT_TRANSCRIPT=${dir}/transcript.txt
-        GUIKIT_RUNNER=spawn GUIKIT_SCREEN=1280x1024 HOME=${dir}/home "PATH=${dir}/bin:$ENV{PATH}"
-        BV_FAKE_RECORD=${dir}/vark_nel.txt)
-execute_process(
-  COMMAND ${CMAKE_COMMAND} -E env ${env} ${PROGRAM} ${dir}/job/pbso4.cfl
-  WORKING_DIRECTORY ${dir}
-  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "gvark_nel (${BACKEND}) ended with ${rc}\n-- stdout --\n${out}\n-- stderr --\n${err}")
-endif()
-file(STRINGS ${dir}/transcript.txt lines)
-list(GET lines 0 first)
-if(NOT first STREQUAL "backend ${BACKEND}")
-  message(FATAL_ERROR "the transcript begins with '${first}', not 'backend ${BACKEND}'")
-endif()
+qv_require_display()
+qv_run_window_script(NAME gvark_nel DIR ${dir} WORKDIR ${dir}
+  ENV GUIKIT_RUNNER=spawn GUIKIT_SCREEN=1280x1024 HOME=${dir}/home "PATH=${dir}/bin:$ENV{PATH}" BV_FAKE_RECORD=${dir}/vark_nel.txt
+  COMMAND ${PROGRAM} ${dir}/job/pbso4.cfl)
 file(READ ${dir}/transcript.txt transcript)
 foreach(part "Vark_Nel Text Editor" "dialog 105 shown")
   string(FIND "${transcript}" "${part}" at)

@@ -1,0 +1,33 @@
+# Steps shared by the programs' window-script tests (tests/*_script.cmake,
+# run with cmake -P): the X server check of a display test, and one run of
+# the program with the kit's variables whose status and transcript are
+# checked. The including script sets BACKEND (headless or qt) and SCRIPT.
+
+# A display test (BACKEND qt) needs an X server.
+function(qv_require_display)
+  if(BACKEND STREQUAL "qt" AND "$ENV{DISPLAY}" STREQUAL "")
+    message(FATAL_ERROR "no X server for the display test: run it under xvfb-run (packages xvfb and xauth)")
+  endif()
+endfunction()
+
+# qv_run_window_script(NAME <program> DIR <case folder> WORKDIR <folder>
+#                      [ENV <var=value>...] COMMAND <program> [args...])
+# runs the command (never through a shell) with GUIKIT_BACKEND, GUIKIT_SCRIPT
+# and GUIKIT_TRANSCRIPT=<DIR>/transcript.txt set, plus the ENV words; it must
+# end with status 0 and its transcript must begin with "backend <BACKEND>".
+function(qv_run_window_script)
+  cmake_parse_arguments(run "" "NAME;DIR;WORKDIR" "ENV;COMMAND" ${ARGN})
+  execute_process(
+    COMMAND ${CMAKE_COMMAND} -E env GUIKIT_BACKEND=${BACKEND} GUIKIT_SCRIPT=${SCRIPT}
+            GUIKIT_TRANSCRIPT=${run_DIR}/transcript.txt ${run_ENV} ${run_COMMAND}
+    WORKING_DIRECTORY ${run_WORKDIR}
+    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "${run_NAME} (${BACKEND}) ended with ${rc}\n-- stdout --\n${out}\n-- stderr --\n${err}")
+  endif()
+  file(STRINGS ${run_DIR}/transcript.txt lines)
+  list(GET lines 0 first)
+  if(NOT first STREQUAL "backend ${BACKEND}")
+    message(FATAL_ERROR "the transcript begins with '${first}', not 'backend ${BACKEND}'")
+  endif()
+endfunction()
