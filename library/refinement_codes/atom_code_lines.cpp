@@ -80,14 +80,16 @@ int directive_of(std::string_view piece) {
   return 0;
 }
 
-void Split_Directives(std::string_view text, int& count, std::vector<Instruction_Text>& pieces) {
+void Split_At_Directive_Words(std::string_view text, std::span<const std::string_view> words, int& count,
+                              std::vector<Instruction_Text>& pieces) {
   pieces.clear();
   count = 0;
+  const int n = static_cast<int>(words.size());
   std::string work = text::Upper_Case(text.substr(0, std::min<std::size_t>(text.size(), Work_Length)));
   work.resize(Work_Length, ' ');
-  std::array<int, 8> position{};  // 1-based, 0 when absent
-  for (std::size_t k = 0; k < Atom_Directives.size(); ++k) {
-    const std::size_t p = work.find(text::Upper_Case(Atom_Directives[k]));
+  std::vector<int> position(words.size(), 0);  // 1-based, 0 when absent
+  for (std::size_t k = 0; k < words.size(); ++k) {
+    const std::size_t p = work.find(text::Upper_Case(words[k]));
     if (p == std::string::npos) continue;
     const std::string_view from = std::string_view(work).substr(p, 10);
     if (from.substr(0, from.find(' ')).find('_') != std::string_view::npos) continue;
@@ -103,14 +105,18 @@ void Split_Directives(std::string_view text, int& count, std::vector<Instruction
     piece(1, static_cast<int>(text.size()));
     return;
   }
-  std::array<int, 8> order{};
-  math::SORT(lib::Vector_View<const int>(position.data(), 8), 8, lib::Vector_View<int>(order.data(), 8));
+  std::vector<int> order(words.size(), 0);
+  math::SORT(lib::Vector_View<const int>(position.data(), n), n, lib::Vector_View<int>(order.data(), n));
   std::vector<int> present;
   for (int k : order)
     if (position[static_cast<std::size_t>(k - 1)] > 0) present.push_back(position[static_cast<std::size_t>(k - 1)]);
   if (present.front() > 1) piece(1, present.front() - 1);
   for (std::size_t i = 0; i < present.size(); ++i)
     piece(present[i], i + 1 < present.size() ? present[i + 1] - 1 : static_cast<int>(text.size()));
+}
+
+void Split_Directives(std::string_view text, int& count, std::vector<Instruction_Text>& pieces) {
+  Split_At_Directive_Words(text, Atom_Directives, count, pieces);
 }
 
 void Read_Atom_Code_Items(int directive, std::string_view key, std::string_view piece,

@@ -23,6 +23,7 @@
 //   VARY biso 0 5 0.1
 #pragma once
 #include <array>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -53,6 +54,11 @@ int directive_of(std::string_view piece);
 // text in its own letter case; `pieces` holds `count` of them (a word that
 // occurs twice cuts the line at its first occurrence only). Reports nothing.
 void Split_Directives(std::string_view text, int& count, std::vector<Instruction_Text>& pieces);
+
+// The cut of Split_Directives at any list of directive words (the magnetic
+// lines cut at their own four).
+void Split_At_Directive_Words(std::string_view text, std::span<const std::string_view> words, int& count,
+                              std::vector<Instruction_Text>& pieces);
 
 // The items of one piece (its directive word taken off), for the atom list:
 // Fill_Atom_Codes once per selected atom, with the directive (0 to 8), the

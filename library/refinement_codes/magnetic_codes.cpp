@@ -20,7 +20,6 @@ using atoms::Magnetic_Atom_List_Type;
 using atoms::Magnetic_Atom_Type;
 using magnetic::Magnetic_Domain_Set_Type;
 
-constexpr int Work_Length = 150;
 constexpr int Max_Words = 30;
 constexpr int Label_Match_Length = 6;
 constexpr int Index_Phase = 13, Index_C1 = 14, Index_C9 = 22, Index_C10 = 23;
@@ -176,36 +175,7 @@ int magnetic_directive_of(std::string_view piece) {
 }
 
 void Split_Magnetic_Directives(std::string_view text, int& count, std::vector<Instruction_Text>& pieces) {
-  pieces.clear();
-  count = 0;
-  std::string work = text::Upper_Case(text.substr(0, std::min<std::size_t>(text.size(), Work_Length)));
-  work.resize(Work_Length, ' ');
-  std::array<int, 4> position{};  // 1-based, 0 when absent
-  for (std::size_t k = 0; k < Magnetic_Directives.size(); ++k) {
-    const std::size_t p = work.find(text::Upper_Case(Magnetic_Directives[k]));
-    if (p == std::string::npos) continue;
-    const std::string_view from = std::string_view(work).substr(p, 10);
-    if (from.substr(0, from.find(' ')).find('_') != std::string_view::npos) continue;
-    position[k] = static_cast<int>(p) + 1;
-  }
-  auto piece = [&](int first, int last) {
-    const auto from = static_cast<std::size_t>(first - 1);
-    const std::size_t to = std::min(static_cast<std::size_t>(last), text.size());
-    pieces.emplace_back(from < to ? text.substr(from, to - from) : std::string_view{});
-    ++count;
-  };
-  if (std::all_of(position.begin(), position.end(), [](int p) { return p == 0; })) {
-    piece(1, static_cast<int>(text.size()));
-    return;
-  }
-  std::array<int, 4> order{};
-  math::SORT(lib::Vector_View<const int>(position.data(), 4), 4, lib::Vector_View<int>(order.data(), 4));
-  std::vector<int> present;
-  for (int k : order)
-    if (position[at(k)] > 0) present.push_back(position[at(k)]);
-  if (present.front() > 1) piece(1, present.front() - 1);
-  for (std::size_t i = 0; i < present.size(); ++i)
-    piece(present[i], i + 1 < present.size() ? present[i + 1] - 1 : static_cast<int>(text.size()));
+  Split_At_Directive_Words(text, Magnetic_Directives, count, pieces);
 }
 
 void Set_Magnetic_Atom_Codes(int directive, std::string_view key, int atom_number, int code_index, float lower,
