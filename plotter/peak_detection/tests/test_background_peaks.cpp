@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "plotter/peak_detection/peak_detection.h"
@@ -206,4 +207,140 @@ TEST_F(Detection, RemovesTheKalpha2CompanionsOfRutile) {
   EXPECT_TRUE(found_lines(2, 2).empty());
 }
 
+// Found and missed peaks of the synthetic pattern with the default
+// conditions, beside scipy's find_peaks on the same windows, are recorded in
+// tests/data/detection_table.txt by detection_table.py, from the positions
+// this test leaves in test_output/detection_peaks.txt. A true peak is found
+// when an unclaimed reported position lies within half its FWHM (0.05
+// degrees), true peaks taken in order; the other reported positions are
+// extra. The test matches against the true list itself and checks that the
+// recorded "ours" columns say the same.
+struct Window_Outcome {
+  double lo = 0, hi = 0;
+  std::vector<double> matched;  // per true peak in the window: position, or NaN when missed
+  std::vector<double> extra;
+};
+
+constexpr double Match_Radius = 0.05;
+
+Window_Outcome match_window(const std::vector<True_Peak>& truth, const std::vector<float>& reported, double lo,
+                            double hi) {
+  Window_Outcome w{lo, hi, {}, {}};
+  std::vector<bool> used(reported.size(), false);
+  for (const True_Peak& t : truth) {
+    if (t.position < lo || t.position > hi) continue;
+    int best = -1;
+    for (std::size_t i = 0; i < reported.size(); ++i) {
+      const double d = std::fabs(reported[i] - t.position);
+      if (!used[i] && d < Match_Radius &&
+          (best < 0 || d < std::fabs(reported[static_cast<std::size_t>(best)] - t.position)))
+        best = static_cast<int>(i);
+    }
+    if (best >= 0) used[static_cast<std::size_t>(best)] = true;
+    w.matched.push_back(best >= 0 ? reported[static_cast<std::size_t>(best)] : std::nan(""));
+  }
+  for (std::size_t i = 0; i < reported.size(); ++i)
+    if (!used[i]) w.extra.push_back(reported[i]);
+  return w;
+}
+
+// The "ours" columns of the recorded table, window by window: lines
+// "window lo hi", "peak true sigma ours scipy" (ours "missed" or a
+// position) and "extra ours n far m: positions...".
+std::vector<Window_Outcome> recorded_ours(const std::string& text) {
+  std::vector<Window_Outcome> v;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream s(line);
+    std::string key;
+    s >> key;
+    if (key == "window") {
+      v.emplace_back();
+      s >> v.back().lo >> v.back().hi;
+    } else if (key == "peak" && !v.empty()) {
+      double t, sig;
+      std::string ours;
+      s >> t >> sig >> ours;
+      v.back().matched.push_back(ours == "missed" ? std::nan("") : std::stod(ours));
+    } else if (key == "extra" && !v.empty()) {
+      std::string who, far, colon;
+      int n = 0, m = 0;
+      s >> who;
+      if (who != "ours") continue;
+      s >> n >> far >> m >> colon;
+      for (double x; s >> x;) v.back().extra.push_back(x);
+      if (static_cast<int>(v.back().extra.size()) != n) v.back().extra.push_back(std::nan(""));
+    }
+  }
+  return v;
+}
+
+// What differs between the live outcome and the recorded one, a line each.
+std::vector<std::string> differences(const std::vector<Window_Outcome>& live, const std::vector<Window_Outcome>& rec) {
+  std::vector<std::string> d;
+  if (live.size() != rec.size()) return {"window count"};
+  auto same = [](double a, double b) { return (std::isnan(a) && std::isnan(b)) || std::fabs(a - b) < 1.5e-4; };
+  for (std::size_t w = 0; w < live.size(); ++w) {
+    const auto& a = live[w];
+    const auto& b = rec[w];
+    const std::string at = "window " + std::to_string(a.lo) + ": ";
+    if (a.matched.size() != b.matched.size()) d.push_back(at + "true peak count");
+    for (std::size_t i = 0; i < std::min(a.matched.size(), b.matched.size()); ++i)
+      if (!same(a.matched[i], b.matched[i]))
+        d.push_back(at + "peak " + std::to_string(i) + " " + std::to_string(a.matched[i]) + " recorded " +
+                    std::to_string(b.matched[i]));
+    if (a.extra.size() != b.extra.size()) d.push_back(at + "extra count");
+    for (std::size_t i = 0; i < std::min(a.extra.size(), b.extra.size()); ++i)
+      if (!same(a.extra[i], b.extra[i])) d.push_back(at + "extra " + std::to_string(a.extra[i]));
+  }
+  return d;
+}
+
+TEST_F(Detection, FoundAndMissedPeaksAgreeWithTheRecordedTable) {
+  const Pattern p = load_xy("synthetic.xy");
+  const std::vector<True_Peak> truth = true_peaks();
+  std::ofstream out(std::string(QV_TEST_OUTPUT_DIR) + "/detection_peaks.txt");
+  std::vector<Window_Outcome> live;
+  for (const auto& [lo, hi] : {std::pair{10.0f, 62.0f}, std::pair{62.0f, 70.0f}}) {
+    pd::Detection_Result r;
+    pd::Detect_Background_Peaks(p, lo, hi, "", r);
+    // A refusal reports nothing: the background-only window.
+    if (pd::Detection_Error) r.positions.clear();
+    char head[64];
+    std::snprintf(head, sizeof head, "window %.2f %.2f %zu\n", lo, hi, r.positions.size());
+    out << head;
+    for (float x : r.positions) {
+      char line[32];
+      std::snprintf(line, sizeof line, "%.4f\n", x);
+      out << line;
+    }
+    live.push_back(match_window(truth, r.positions, lo, hi));
+  }
+  out.close();
+  // Against the truth: every peak above 10 sigma found but the companion
+  // hidden on the flank of a peak four times its height (33.1).
+  ASSERT_EQ(live[0].matched.size(), truth.size());
+  for (std::size_t i = 0; i < truth.size(); ++i)
+    if (truth[i].sigmas > 10.0 && std::fabs(truth[i].position - 33.1) > 1e-6) {
+      EXPECT_FALSE(std::isnan(live[0].matched[i])) << "missed " << truth[i].position;
+    }
+  EXPECT_TRUE(live[1].extra.empty());
+
+  std::ifstream in(data("detection_table.txt"));
+  std::stringstream text;
+  text << in.rdbuf();
+  const auto rec = recorded_ours(text.str());
+  const auto d = differences(live, rec);
+  EXPECT_TRUE(d.empty()) << d.front() << " (" << d.size()
+                         << " differences: rerun tests/data/detection_table.py on test_output)";
+  // The comparison sees a recorded miss turned into a find, and a position moved.
+  auto bent = rec;
+  ASSERT_FALSE(bent.empty());
+  ASSERT_GE(bent[0].matched.size(), 2u);
+  bent[0].matched[0] = std::isnan(bent[0].matched[0]) ? 14.0 : std::nan("");
+  bent[0].matched[1] += 0.001;
+  EXPECT_EQ(differences(live, bent).size(), d.size() + 2);
+}
+
 }  // namespace
+

@@ -161,6 +161,34 @@ TEST(SpinDensityMap, NamesOfSeveralPhasesAndPhasesWithoutModels) {
       << sink.window;
 }
 
+// Below |A|^2 = 1e-6 the phase is 0, or pi for a negative real part, whatever
+// the caller left in A(2). One MPOL atom in P 1 at x = 0.5 on (1 0 0): the
+// amplitude is -W0 f occ, so a tiny occupancy gives a tiny negative real part.
+TEST(SpinDensityAmplitudes, PhaseOfAVanishingAmplitudeIgnoresTheCallersValue) {
+  const struct {
+    float occ, h0, phase;
+  } cases[] = {
+      {0.0f, 1, 0.0f},                // nothing scatters
+      {1.0e-5f, 1, 3.1415927f},       // tiny, negative real part
+      {1.0e-5f, 2, 0.0f},             // tiny, positive real part
+      {1.0f, 1, 3.1415927f},          // the ordinary path agrees
+  };
+  set_phase(1, "P 1", {5, 5, 5, 90, 90, 90}, {0.5f, 0.0f, 0.0f});
+  const auto& sym = tables::Phase_Symmetry_Tables(1);
+  ASSERT_EQ(sym.Cen, 1);
+  for (const auto& c : cases) {
+    tables::Atom_Tables(1).Value[5] = c.occ;
+    const float h[3] = {c.h0, 0, 0};
+    const float s = c.h0 / 10.0f;  // sin(theta)/lambda = h/2a
+    for (const float left : {1.234f, -2.5f}) {
+      float A[2] = {-1.0f, left}, C[2];
+      magnetic_factors::Calc_Spin_Density_Amplitudes(1, 1, sym.Nsym, 1, 0, sym.Cen, h, s * s, A, C);
+      EXPECT_NEAR(A[1], c.phase, 1.0e-6f) << "occ " << c.occ << " h " << c.h0 << " left " << left;
+      EXPECT_GE(A[0], 0.0f);
+    }
+  }
+}
+
 TEST(SpinDensityMap, TheFinalOutputAsksByFouAndTheKindOfData) {
   const struct {
     int fou, itypdata;

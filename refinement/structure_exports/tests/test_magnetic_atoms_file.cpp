@@ -2,8 +2,8 @@
 // of non-magnetic atoms (hand-derived sets modulo whole cells), the whole
 // cell of Jdi 2, the turned moments and phases of magnetic atoms in the
 // block and ATOM / MK_P forms, the conical and spherical layouts, the
-// coordinates next to a whole cell, the run tables left as they were, and a
-// file that cannot be opened.
+// coordinates next to a whole cell, the run tables left as they were, a
+// file that cannot be opened, and an atom with more images than the list holds.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -276,6 +276,46 @@ TEST(MagneticAtomsFile, AFileThatCannotBeOpenedIsReportedAndTheRunGoesOn) {
   const auto got = run_services_test::Outcome_Of([] { structure_exports::Write_Magnetic_Atoms_File(1, 0); });
   EXPECT_EQ(got.status, 0);
   EXPECT_NE(got.window.find("no_such_dir/job1.atm"), std::string::npos) << got.window;
+}
+
+// Run tables beyond any real group: 100 translations along a in an F lattice
+// with the inversion, Jdi 2. Each generic atom has 800 distinct images; the
+// first 384 are written, the rest refused with one message naming the atom,
+// and the next atom is written all the same.
+TEST(MagneticAtomsFile, ImagesBeyondTheListAreRefusedNamingTheAtom) {
+  phase("many", "F m -3 m", 0, 2, {{"G", {0.013f, 0.21f, 0.37f}}, {"H", {0.029f, 0.33f, 0.41f}}});
+  auto& G = tables::Phase_Tables(1).Space_Group;
+  G.Ops.clear();
+  for (int k = 0; k < 100; ++k) {
+    symmetry::Symmetry_Operator_Type op{};
+    for (int i = 1; i <= 3; ++i)
+      for (int j = 1; j <= 3; ++j) op.Rotation(i, j) = i == j ? 1 : 0;
+    op.Translation = {static_cast<float>(k) / 100.0f, 0.0f, 0.0f};
+    G.Ops.push_back(op);
+  }
+  G.Num_Reduced_Ops = 100;
+  ASSERT_EQ(tables::Phase_Symmetry_Tables(1).Cen, 2);
+  const auto got = run_services_test::Outcome_Of([] { structure_exports::Write_Magnetic_Atoms_File(1, 0); });
+  EXPECT_EQ(got.status, 0);
+  const auto l = lines_of(Dir + "many1.atm");
+  ASSERT_EQ(l.size(), 3u + 2u * 384u);
+  for (const char* at : {"G", "H"}) {
+    const auto p = positions(l, at);
+    ASSERT_EQ(p.size(), 384u) << at;
+    // 384 distinct sites, the last labelled by its entry.
+    for (std::size_t i = 0; i < p.size(); ++i)
+      for (std::size_t j = 0; j < i; ++j)
+        ASSERT_FALSE(std::abs(p[i][0] - p[j][0]) < 2e-4f && std::abs(p[i][1] - p[j][1]) < 2e-4f &&
+                     std::abs(p[i][2] - p[j][2]) < 2e-4f)
+            << at << " " << i << " " << j;
+    const std::string msg = std::string(" => More than 384 images of atom ") + at + " in ";
+    const auto first = got.window.find(msg);
+    ASSERT_NE(first, std::string::npos) << got.window;
+    EXPECT_EQ(got.window.find(msg, first + 1), std::string::npos) << got.window;
+    EXPECT_NE(got.window.find("many1.atm: the others are not written", first), std::string::npos) << got.window;
+  }
+  EXPECT_EQ(l[3 + 383].substr(0, 8), "G_384   ");
+  EXPECT_EQ(l[3 + 384].substr(0, 8), "H_1     ");
 }
 
 }  // namespace
