@@ -1,6 +1,7 @@
 // The job file: the keyword scan's cases, the writer's line groups and map
 // rules, the golden file of a plain job, operator-only groups, the reset,
-// the extra ATOM lines, and a file with every keyword read back equal.
+// the extra ATOM lines, and files with every keyword read back equal,
+// directly and through the dialog.
 #include "calculators/bond_valence_job/tests/bv_fixture.h"
 
 #include "library/structure_files/read_structure.h"
@@ -217,6 +218,63 @@ TEST_F(JobFile, EveryKeywordReadsBackEqual) {
     EXPECT_EQ(j.Atoms.N_Atoms, n_atoms);
     EXPECT_FLOAT_EQ(j.Atoms.Atoms[1].X[0], x);
   }
+}
+
+TEST_F(JobFile, EveryKeywordGoesThroughTheDialogAndBack) {
+  // Each job is read, put into dialog 101, the job's copies of the fields
+  // are then spoiled, and what Take brings back is written: the same file,
+  // and the same job when read again. The operator-only group is carried by
+  // the job, not by the dialog (1044 is shown, never taken).
+  const std::string files[] = {
+      std::string(Rutile_Structure) +
+          "DMAX 2.9 2.5\nTOL 25\nDIST\nDISTANCE\nRESTRAINTS\nRESTR_FILE  my.tpcr\nRESTDA 2.3 100\n"
+          "BVPARM Ti+4 O-2 1.815 0.37\nbvparm ti+4 o-2 1.790 0.37\nKVS_CMD conn Ti O 0.0 2.4\nOUTMAP VLUM\n",
+      std::string(Rutile_Structure) +
+          "SOFTBVS\nMAP 50 50 70 Li+1 8.0/10.0 0.2/2.4\nOUTMAP\nKVS_CMD box -0.1 1.1 -0.1 1.1 -0.1 1.1\n",
+      "Title centred by its operators\nCell 7.0 8.0 9.0 90 100 90\n"
+      "Symm x,y,z\nSymm x+1/2,y+1/2,z\nSymm -x,-y,-z\nSymm -x+1/2,-y+1/2,-z\n"
+      "Atom Fe Fe+3 0.1 0.2 0.3 0.5 1\nAtom O  O-2  0.3 0.1 0.4 0.5 1\nAtom O2 O-2  0.4 0.3 0.2 0.5 1\n"
+      "SOFTBVS\nBVEL 20 20 20 Li+1 8/10 0.2/2\nPERCOLATION 1.5\nBVPARM Li+1 O-2 1.466 0.37\n"
+      "BVPARM Fe+3 O-2 1.759 0.37\nBVPARM Fe+2 O-2 1.734 0.37\nKVS_CMD conn Fe O 0.0 2.4\n",
+  };
+  ASSERT_TRUE(bj::Open_Bond_Valence_Window());
+  for (const std::string& f : files) {
+    SCOPED_TRACE(f);
+    write_file("job.cfl", f);
+    bj::Reset_Bond_Valence_Job();
+    bj::Bond_Valence_Job.Job_Code = "job";
+    ASSERT_TRUE(bj::Read_Bond_Valence_Cfl());
+    const std::string first = job_summary();
+    const std::string file = written();
+    bj::Put_Bond_Valence_Dialog();
+
+    auto& j = bj::Bond_Valence_Job;
+    j.Job_Code = "other";
+    j.Title = "spoilt";
+    if (!j.Operator_List) j.Space_Group_Symbol = "spoilt";
+    for (auto* t : {&j.Cell_Text, &j.Dmax_Text, &j.Tolerance_Text, &j.Restraint_Limits, &j.Restraints_File,
+                    &j.Map_Parameters, &j.Percolation_Energy})
+      *t = "spoilt";
+    for (int* s : {&j.Distances, &j.Restraints, &j.Soft, &j.Percolation}) *s = 1 - *s;
+    j.Map_Kind = j.Map_Kind % 3 + 1;
+    j.Ascii_Map = j.Ascii_Map % 3 + 1;
+    j.N_Atoms = j.N_Params = j.N_Commands = 0;
+    j.Atom_Texts.clear();
+    j.Param_Texts.clear();
+    j.Command_Texts.clear();
+    ASSERT_NE(job_summary(), first);
+
+    bj::Take_Bond_Valence_Dialog();
+    ASSERT_FALSE(j.Check_Failed);
+    EXPECT_EQ(j.Job_Code.trimmed(), "job");
+    EXPECT_EQ(job_summary(), first);
+    EXPECT_EQ(written(), file);
+    bj::Reset_Bond_Valence_Job();
+    bj::Bond_Valence_Job.Job_Code = "job";
+    ASSERT_TRUE(bj::Read_Bond_Valence_Cfl());
+    EXPECT_EQ(job_summary(), first);
+  }
+  EXPECT_TRUE(h->passed()) << h->report();
 }
 
 TEST_F(JobFile, AWriteThatFailsIsReportedAndLeavesNoPart) {

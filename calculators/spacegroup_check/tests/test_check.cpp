@@ -103,6 +103,7 @@ TEST_F(Check, NoSystemGivesNoAcceptedGroup) {
   ASSERT_FALSE(sc::Program_Ended);
   EXPECT_TRUE(sc::Accepted_Group_List.empty());
   golden("none.spg", read_file("none.spg"));
+  golden("none.info", info_text());
 }
 
 TEST_F(Check, TooFewGoodReflectionsEndTheProgram) {
@@ -111,6 +112,7 @@ TEST_F(Check, TooFewGoodReflectionsEndTheProgram) {
          "few");
   EXPECT_TRUE(sc::Program_Ended);
   golden("few.spg", read_file("few.spg"));
+  golden("few.info", info_text());
 }
 
 TEST_F(Check, TooFewGoodPowderPeaksShowTheFactor) {

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -126,7 +127,7 @@ class Brisanto : public ::testing::Test {
                                            std::to_string(counter++));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
-    for (const char* f : {"quartz.cif", "rocksalt.cfl", "rocksalt.res"}) fs::copy_file(data_dir / f, dir_ / f);
+    for (const char* f : {"quartz.cif", "fluorite.cif", "rocksalt.cfl", "rocksalt.res"}) fs::copy_file(data_dir / f, dir_ / f);
     fs::current_path(dir_);
   }
   void TearDown() override {
@@ -231,12 +232,61 @@ TEST_F(Brisanto, BufferListIsCutAtSixteenWithAWarning) {
   EXPECT_EQ(std::string(em::Atom_Tables.Atom_Label(1).trimmed()), "Si1");
 }
 
+// One atom of a reference file of gen_references.py: label, x, y, z,
+// occupancy x m/M, Biso and, for an anisotropic atom, the six betas. With
+// STC_PERTURB_REFERENCE set every number is moved by 1e-4, and the checks
+// against the references must fail (a CTest case of its own).
+struct Reference_Atom {
+  std::string label;
+  double x[3] = {}, occ = 0, biso = 0;
+  std::vector<double> betas;
+};
+
+std::vector<Reference_Atom> reference_atoms(const char* file) {
+  const double moved = std::getenv("STC_PERTURB_REFERENCE") ? 1e-4 : 0.0;
+  std::ifstream in(data_dir / file);
+  std::vector<Reference_Atom> atoms;
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    Reference_Atom a;
+    words >> a.label >> a.x[0] >> a.x[1] >> a.x[2] >> a.occ >> a.biso;
+    for (double b; words >> b;) a.betas.push_back(b + moved);
+    for (double& v : a.x) v += moved;
+    a.occ += moved;
+    a.biso += moved;
+    atoms.push_back(a);
+  }
+  EXPECT_FALSE(atoms.empty()) << file;
+  return atoms;
+}
+
+// The model atoms from `first` on against the reference, in its order: the
+// position within 1e-5, Occ, Biso for an isotropic atom, the betas (the
+// control file holds five decimals) and the kind of displacement.
+void expect_reference_atoms(const char* file, int first) {
+  int m = first;
+  for (const Reference_Atom& a : reference_atoms(file)) {
+    SCOPED_TRACE(std::string(file) + " " + a.label);
+    EXPECT_EQ(std::string(em::Atom_Tables.Atom_Label(m).trimmed()), a.label);
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(em::Atom_Tables.Atom_Param_Value(c + 1, m), a.x[c], 1e-5) << c;
+    EXPECT_NEAR(em::Atom_Tables.Atom_Param_Value(5, m), a.occ, 1e-5);
+    if (a.betas.empty()) EXPECT_NEAR(em::Atom_Tables.Atom_Param_Value(4, m), a.biso, 5e-5);
+    for (int b = 0; b < static_cast<int>(a.betas.size()); ++b)
+      EXPECT_NEAR(em::Atom_Tables.Atom_Param_Value(13 + b, m), a.betas[static_cast<std::size_t>(b)], 5e-6) << b;
+    EXPECT_EQ(em::Atom_Tables.N_type(m), a.betas.size() == 6 ? 2 : 0);
+    ++m;
+  }
+}
+
 TEST_F(Brisanto, PhasesReadBackByBothReadersWithTheSourceValues) {
-  put("list.buf", "quartz.cif\nrocksalt.cfl\n\nabc.xyz\nrocksalt.res\n");
+  // Two CIF files of gemmi's writer, a .cfl by hand and iotbx's SHELX file,
+  // with a blank line and a file of no known kind among them.
+  put("list.buf", "quartz.cif\nrocksalt.cfl\n\nabc.xyz\nrocksalt.res\nfluorite.cif\n");
   const Run_Result r = run({"list.buf"});
   EXPECT_EQ(r.status, 1) << r.console;
   EXPECT_NE(r.console.find(" => Phase #  1  file: quartz.cif"), std::string::npos) << r.console;
-  EXPECT_NE(r.console.find(" => TOTAL number of phases:   5"), std::string::npos);
+  EXPECT_NE(r.console.find(" => TOTAL number of phases:   6"), std::string::npos);
   EXPECT_NE(r.console.find(" => ERROR: Impossible to detect the type of atoms data\n"
                            " -> Phase #  3 is left out of the control file: \n"), std::string::npos) << r.console;
   EXPECT_NE(r.console.find(" -> Phase #  4 is left out of the control file: abc.xyz"), std::string::npos);
@@ -247,67 +297,49 @@ TEST_F(Brisanto, PhasesReadBackByBothReadersWithTheSourceValues) {
 
   EXPECT_EQ(read_with_refinement("list.pcr"), "");
   ASSERT_TRUE(read_with_editor("list.pcr"));
-  EXPECT_EQ(em::Job_Controls.Nph, 3);
+  EXPECT_EQ(em::Job_Controls.Nph, 4);
   EXPECT_EQ(em::Pattern_Tables.Job(1), 0);
   EXPECT_EQ(em::Pattern_Tables.Prf(1), 3);
-  EXPECT_EQ(em::Phase_Tables.Nat(1), 2);
-  EXPECT_EQ(em::Phase_Tables.Nat(2), 2);
-  EXPECT_EQ(std::string(em::Phase_Tables.Spg_Symbol(1).trimmed()), "P 32 2 1");
-  EXPECT_EQ(std::string(em::Phase_Tables.Spg_Symbol(2).trimmed()), "F m -3 m");
-  const float quartz_cell[6] = {4.9134f, 4.9134f, 5.4052f, 90.0f, 90.0f, 120.0f};
-  for (int k = 1; k <= 6; ++k)
-    EXPECT_NEAR(em::Phase_Pattern_Tables.Cell_Params(1, k, 1), quartz_cell[k - 1], 1e-4) << k;
-  EXPECT_NEAR(em::Phase_Pattern_Tables.Cell_Params(2, 1, 1), 5.64f, 1e-4);
+  struct Phase {
+    int atoms;
+    const char* symbol;
+    float cell[6];
+  };
+  const Phase phases[] = {{2, "P 32 2 1", {4.9134f, 4.9134f, 5.4052f, 90.0f, 90.0f, 120.0f}},
+                          {2, "F m -3 m", {5.64f, 5.64f, 5.64f, 90.0f, 90.0f, 90.0f}},
+                          {2, "F m -3 m", {5.64f, 5.64f, 5.64f, 90.0f, 90.0f, 90.0f}},
+                          {3, "F m -3 m", {5.463f, 5.463f, 5.463f, 90.0f, 90.0f, 90.0f}}};
+  for (int n = 1; n <= 4; ++n) {
+    const Phase& p = phases[n - 1];
+    EXPECT_EQ(em::Phase_Tables.Nat(n), p.atoms) << n;
+    EXPECT_EQ(std::string(em::Phase_Tables.Spg_Symbol(n).trimmed()), p.symbol) << n;
+    for (int k = 1; k <= 6; ++k) EXPECT_NEAR(em::Phase_Pattern_Tables.Cell_Params(n, k, 1), p.cell[k - 1], 1e-4) << n;
+  }
   EXPECT_NEAR(em::Phase_Pattern_Tables.Phase_Param_Value(1, 1, 1), 0.001f, 1e-7);
   EXPECT_NEAR(em::Phase_Pattern_Tables.Phase_Param_Value(1, 3, 1), 0.004133f, 1e-6);
 
-  // The quartz atoms against cctbx's occupancies (occupancy x m/M) and betas.
-  std::ifstream ref(data_dir / "quartz_reference.txt");
-  std::string line;
-  int k = 0;
-  while (std::getline(ref, line)) {
-    ++k;
-    std::istringstream in(line);
-    std::string label;
-    double x[3], occ;
-    in >> label >> x[0] >> x[1] >> x[2] >> occ;
-    EXPECT_EQ(std::string(em::Atom_Tables.Atom_Label(k).trimmed()), label);
-    for (int c = 0; c < 3; ++c) EXPECT_NEAR(em::Atom_Tables.Atom_Param_Value(c + 1, k), x[c], 1e-5) << label;
-    EXPECT_NEAR(em::Atom_Tables.Atom_Param_Value(5, k), occ, 1e-5) << label;
-    double beta;  // the file holds betas to 5 decimals
-    int b = 0;
-    while (in >> beta) {
-      EXPECT_NEAR(em::Atom_Tables.Atom_Param_Value(13 + b, k), beta, 5e-6) << label << " beta " << b;
-      ++b;
-    }
-    EXPECT_EQ(em::Atom_Tables.N_type(k), b == 6 ? 2 : 0) << label;
-  }
-  EXPECT_EQ(k, 2);
-  EXPECT_NEAR(em::Atom_Tables.Atom_Param_Value(4, 1), 8.0 * M_PI * M_PI * 0.0066, 1e-3);
-  // The rock-salt atoms follow at model atoms 3 and 4: Biso 0 becomes 1.0,
-  // 0.005 stays.
+  // The CIF atoms against cctbx's occupancies (occupancy x m/M), Biso and
+  // betas: quartz at model atoms 1 and 2, fluorite (4a, 8c anisotropic on
+  // its site, 32f half occupied; Uiso 0 gives Biso 1.0) at 7 to 9.
+  expect_reference_atoms("quartz_reference.txt", 1);
+  expect_reference_atoms("fluorite_reference.txt", 7);
+  // The rock-salt atoms of the .cfl follow at model atoms 3 and 4: Biso 0
+  // becomes 1.0, 0.005 stays.
   EXPECT_EQ(std::string(em::Atom_Tables.Typ(3).trimmed()), "Na");
   EXPECT_NEAR(em::Atom_Tables.Atom_Param_Value(4, 3), 1.0, 1e-6);
   EXPECT_NEAR(em::Atom_Tables.Atom_Param_Value(4, 4), 0.005, 1e-6);
   EXPECT_NEAR(em::Atom_Tables.Atom_Param_Value(1, 4), 0.5, 1e-6);
 
-  // The SHELX file of iotbx's writer, phase 3 at model atoms 5 and 6.
-  EXPECT_EQ(em::Phase_Tables.Nat(3), 2);
-  EXPECT_EQ(std::string(em::Phase_Tables.Spg_Symbol(3).trimmed()), "F m -3 m");
-  EXPECT_NEAR(em::Phase_Pattern_Tables.Cell_Params(3, 1, 1), 5.64f, 1e-4);
-  std::ifstream salt(data_dir / "rocksalt_reference.txt");
+  // The SHELX file of iotbx's writer, phase 3 at model atoms 5 and 6 (the
+  // writer puts CL1 first).
   int found = 0;
-  while (std::getline(salt, line)) {
-    std::istringstream in(line);
-    std::string label;
-    double x[3], occ, biso;
-    in >> label >> x[0] >> x[1] >> x[2] >> occ >> biso;
+  for (const Reference_Atom& a : reference_atoms("rocksalt_reference.txt")) {
     for (int m = 5; m <= 6; ++m) {
-      if (std::string(em::Atom_Tables.Atom_Label(m).trimmed()) != label) continue;
+      if (std::string(em::Atom_Tables.Atom_Label(m).trimmed()) != a.label) continue;
       ++found;
-      for (int c = 0; c < 3; ++c) EXPECT_NEAR(em::Atom_Tables.Atom_Param_Value(c + 1, m), x[c], 1e-5) << label;
-      EXPECT_NEAR(em::Atom_Tables.Atom_Param_Value(5, m), occ, 1e-5) << label;
-      EXPECT_NEAR(em::Atom_Tables.Atom_Param_Value(4, m), biso, 1e-4) << label;
+      for (int c = 0; c < 3; ++c) EXPECT_NEAR(em::Atom_Tables.Atom_Param_Value(c + 1, m), a.x[c], 1e-5) << a.label;
+      EXPECT_NEAR(em::Atom_Tables.Atom_Param_Value(5, m), a.occ, 1e-5) << a.label;
+      EXPECT_NEAR(em::Atom_Tables.Atom_Param_Value(4, m), a.biso, 5e-5) << a.label;
       EXPECT_EQ(em::Atom_Tables.N_type(m), 0);
     }
   }

@@ -4,9 +4,12 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "platform/guikit/windows.h"
@@ -19,6 +22,39 @@
 namespace pattern_test {
 
 namespace ps = qv::plot_state;
+
+// The runs that show each check able to fail set PATTERN_OPS_PERTURB: every
+// expected value passed through want() is then moved (a number by one, a
+// flag turned over, a text lengthened, the last element of a list moved),
+// and none of the tests of such a run may pass.
+inline bool Perturbed_Expectations() {
+  static const bool on = std::getenv("PATTERN_OPS_PERTURB") != nullptr;
+  return on;
+}
+
+template <class T>
+T moved(T v) {
+  if constexpr (std::is_same_v<T, bool>) {
+    return !v;
+  } else if constexpr (std::is_arithmetic_v<T>) {
+    return static_cast<T>(v + 1);
+  } else if constexpr (std::is_convertible_v<T, std::string_view>) {
+    return std::string(v) + "~";
+  } else if constexpr (requires { v.first; v.second; }) {
+    v.second = moved(v.second);
+    return v;
+  } else {
+    if (v.empty()) v.resize(1);
+    else v.back() = moved(v.back());
+    return v;
+  }
+}
+
+template <class T>
+T want(T v) {
+  return Perturbed_Expectations() ? moved(std::move(v)) : v;
+}
+inline std::string want(const char* v) { return want(std::string(v)); }
 
 // Each test works in a scratch folder of its own (the commands write
 // "serapont-2006.eff" in the working directory, and the tests of one

@@ -16,6 +16,7 @@ namespace po = qv::pattern_operations;
 namespace ps = qv::plot_state;
 using pattern_test::add_profile;
 using pattern_test::Commands;
+using pattern_test::want;
 using pattern_test::grid;
 
 const std::string CR(1, '\r');
@@ -38,7 +39,7 @@ std::vector<std::pair<float, float>> regions(int p) {
 }
 
 TEST(ExcludedRegionLabel, ThirtyCharactersWithTheBlanksOfTheNumbers) {
-  EXPECT_EQ(po::Excluded_Region_Label(1, 5.0f, 10.0f), "( 1)      5.0000 /     10.0000");
+  EXPECT_EQ(po::Excluded_Region_Label(1, 5.0f, 10.0f), want("( 1)      5.0000 /     10.0000"));
   EXPECT_EQ(po::Excluded_Region_Label(12, -3.25f, 100.0f), "(12)     -3.2500 /    100.0000");
   EXPECT_EQ(po::Excluded_Region_Label(1, 5.0f, 10.0f).size(), 30u);
   EXPECT_EQ(po::Excluded_Region_Label(100, 0.0f, 1.0f).substr(0, 5), "(100)");
@@ -61,7 +62,7 @@ TEST_F(Commands, AddOrdersTheLimitsAndAppendsToTheTickedProfiles) {
   po::Add_Excluded_Region(10.0f, 5.0f, failed, message);
   ASSERT_FALSE(failed) << message;
   EXPECT_TRUE(regions(1).empty());
-  EXPECT_EQ(regions(2), (std::vector<std::pair<float, float>>{{5.0f, 10.0f}}));
+  EXPECT_EQ(regions(2), want(std::vector<std::pair<float, float>>{{5.0f, 10.0f}}));
 
   // A full profile is told once and keeps its hundred; the other one gets
   // the range all the same and the call succeeds.
@@ -104,7 +105,7 @@ TEST_F(Commands, AddRefusalsChangeNothing) {
     std::string message;
     po::Add_Excluded_Region(0.0f, 0.0f, failed, message);
     EXPECT_TRUE(failed) << c.what;
-    EXPECT_EQ(message, c.message) << c.what;
+    EXPECT_EQ(message, want(c.message)) << c.what;
     if (c.profiles > 0) EXPECT_EQ(ps::Profile_Info(1).n_excl, 0) << c.what;
   }
   // A malformed or non-finite limit keeps the dialog open; Cancel then.
@@ -169,7 +170,7 @@ TEST_F(Commands, AdminTreeAndItsDeletions) {
       .answer_box(2)
       .press(110, 1);
   po::Admin_Excluded_Regions();
-  EXPECT_EQ(regions(1), (std::vector<std::pair<float, float>>{{1, 2}, {5, 6}}));
+  EXPECT_EQ(regions(1), want(std::vector<std::pair<float, float>>{{1, 2}, {5, 6}}));
   // The former last pair stays above the count.
   EXPECT_EQ(ps::Profile_Info(1).excl_low[2], 5.0f);
   EXPECT_EQ(ps::Profile_Info(1).excl_high[2], 6.0f);

@@ -1,6 +1,7 @@
 // Offsets, scalings, the staggered shift and the normalisation to one
 // monitor: the changes against numpy's float32 values, every refusal, and
-// dialogs 105, 154, 152, 143 and 146 played by the headless kit.
+// dialogs 105, 154, 152, 143 and 146 played by the headless kit, their
+// grids with a row for each profile of a full list.
 //
 // The expected values, from the formulas in float32:
 //   python3 -c "import numpy as np; r,p,q=map(np.float32,(10,20,30)); a=(q-r)/(p-r); b=r*(p-q)/(p-r);
@@ -21,6 +22,7 @@ namespace po = qv::pattern_operations;
 namespace ps = qv::plot_state;
 using pattern_test::add_profile;
 using pattern_test::Commands;
+using pattern_test::want;
 
 int with_region(int k, float lo, float hi) {
   auto& info = ps::Profile_Info(k);
@@ -55,7 +57,7 @@ TEST_F(Commands, ScalingXMapsReferencePresentAndZeroAsNumpy) {
   EXPECT_FALSE(manual);
   EXPECT_EQ(sel, (std::vector<int>{1, 0}));
   const auto& p = ps::Profile_Pattern(1);
-  EXPECT_EQ(p.x, (std::vector<float>{10, 30, -10, -5}));
+  EXPECT_EQ(p.x, want(std::vector<float>{10, 30, -10, -5}));
   EXPECT_EQ(p.y, (std::vector<float>{1, 2, 3, 4}));
   EXPECT_EQ(p.xmin, 10.0f);  // 10 -> 10
   EXPECT_EQ(p.xmax, -5.0f);  // 2.5 -> -5
@@ -98,7 +100,7 @@ TEST_F(Commands, SelectionDialogsSkipCalculatedRowsAndKeepManualSteps) {
   po::Offset_Align_Profiles(manual, sel, error, message);
   EXPECT_FALSE(error);
   EXPECT_TRUE(manual);
-  EXPECT_EQ(sel, (std::vector<int>{1, 0, 0, 1}));
+  EXPECT_EQ(sel, want(std::vector<int>{1, 0, 0, 1}));
   EXPECT_EQ(ps::Profile_Pattern(1).x, (std::vector<float>{1, 2}));
 
   // Values typed: the offset of x, y, the limits and the regions.
@@ -149,6 +151,41 @@ TEST_F(Commands, SelectionDialogsSkipCalculatedRowsAndKeepManualSteps) {
   EXPECT_TRUE(h.passed()) << h.report();
 }
 
+TEST_F(Commands, SelectionGridsHoldOneRowPerProfileOfAFullList) {
+  // The list's 2000 profiles, beyond the 300 rows the grids once held.
+  for (int k = 1; k <= 2000; ++k) add_profile("p" + std::to_string(k) + ".dat", "DATA", {1, 2}, {1, 2});
+  bool manual = false, error = false;
+  std::vector<int> sel;
+  std::string message;
+  struct Case {
+    int dialog, grid;
+  };
+  for (const Case c : {Case{105, 1340}, Case{154, 1416}, Case{152, 1412}}) {
+    h.script()
+        .expect_shown(c.dialog)
+        .expect_rows(c.dialog, c.grid, want(2000))
+        .expect_cell(c.dialog, c.grid, 1, 2000, "p2000.dat")
+        .press(c.dialog, 2);
+    if (c.dialog == 105) po::Offset_Align_Profiles(manual, sel, error, message);
+    if (c.dialog == 154) po::Scale_X_Profiles(manual, sel, error, message);
+    if (c.dialog == 152) po::Scale_Y_Profiles(manual, sel, error, message);
+    EXPECT_EQ(message, "Cancelled") << c.dialog;
+  }
+  // The last row reaches the last profile.
+  h.script()
+      .expect_shown(105)
+      .check(105, 1343, false)
+      .set_text(105, 1341, "0.5")
+      .set_text(105, 1342, "0")
+      .check_cell(105, 1340, 3, 2000, true)
+      .press(105, 1);
+  po::Offset_Align_Profiles(manual, sel, error, message);
+  ASSERT_FALSE(error) << message;
+  EXPECT_EQ(ps::Profile_Pattern(2000).x, want(std::vector<float>{1.5f, 2.5f}));
+  EXPECT_EQ(ps::Profile_Pattern(1999).x, (std::vector<float>{1, 2}));
+  EXPECT_TRUE(h.passed()) << h.report();
+}
+
 TEST_F(Commands, ShiftStaggersTheProfilesAndComesBack) {
   for (int k = 0; k < 3; ++k) add_profile("p.dat", "DATA", {1, 2}, {10, 20});
   const auto shift = [&](const char* sx, const char* sy) {
@@ -161,7 +198,7 @@ TEST_F(Commands, ShiftStaggersTheProfilesAndComesBack) {
   shift("1", "100");
   EXPECT_EQ(ps::Profile_Pattern(1).x, (std::vector<float>{1, 2}));
   EXPECT_EQ(ps::Profile_Pattern(3).x, (std::vector<float>{3, 4}));
-  EXPECT_EQ(ps::Profile_Pattern(3).y, (std::vector<float>{210, 220}));
+  EXPECT_EQ(ps::Profile_Pattern(3).y, want(std::vector<float>{210, 220}));
   EXPECT_EQ(ps::Profile_Pattern(3).ymin, 210.0f);
   EXPECT_EQ(ps::Profile_Pattern(2).xmax, 3.0f);
   h.script().expect_shown(143).expect_text(143, 1336, "1.0000").expect_text(143, 1337, "100.0000").press(143, 1);
@@ -189,7 +226,7 @@ TEST_F(Commands, NormalisationProposesTheAverageMonitor) {
   std::string message;
   po::Normalize_Profiles_Monitor(error, message);
   ASSERT_FALSE(error) << message;
-  EXPECT_EQ(ps::Profile_Pattern(1).y, (std::vector<float>{2, 4, 6}));
+  EXPECT_EQ(ps::Profile_Pattern(1).y, want(std::vector<float>{2, 4, 6}));
   EXPECT_EQ(ps::Profile_Pattern(2).y, (std::vector<float>{0.6666667f, 1.3333334f, 2.0f}));
   EXPECT_EQ(ps::Profile_Pattern(1).ymax, 6.0f);
   // 0.5 typed: the average is used; the monitors stay, so it scales again.

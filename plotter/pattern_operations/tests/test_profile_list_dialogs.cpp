@@ -1,6 +1,6 @@
 // The dialogs on the profile list: deletion with its confirmation and the
-// flags that go with the kept profiles, sorting, the "GRAPH SHOW" switches
-// and the focus limits, played by the headless kit.
+// flags that go with the kept profiles, sorting (the disabled choices too),
+// the "GRAPH SHOW" switches and the focus limits, played by the headless kit.
 #include <string>
 #include <vector>
 
@@ -18,6 +18,7 @@ namespace po = qv::pattern_operations;
 namespace ps = qv::plot_state;
 using pattern_test::add_profile;
 using pattern_test::Commands;
+using pattern_test::want;
 using pattern_test::grid;
 
 const std::string CR(1, '\r');
@@ -53,8 +54,8 @@ TEST_F(Commands, DeletionKeepsTheOrderAndMovesTheFlagsWithTheProfiles) {
       .press(138, 1)
       .answer_box(1);
   po::Delete_Profiles();
-  EXPECT_EQ(names(), (std::vector<std::string>{"p2.dat", "p4.dat"}));
-  EXPECT_FALSE(ps::Profile_Shown(1));
+  EXPECT_EQ(names(), want(std::vector<std::string>{"p2.dat", "p4.dat"}));
+  EXPECT_EQ(ps::Profile_Shown(1), want(false));
   EXPECT_TRUE(ps::Profile_Shown(2));
   EXPECT_FALSE(ps::Profile_Calc_Shown(1));
   EXPECT_TRUE(ps::Profile_Calc_Shown(2));
@@ -83,7 +84,7 @@ TEST_F(Commands, DeletionKeepsTheOrderAndMovesTheFlagsWithTheProfiles) {
 TEST_F(Commands, DeleteConfirmationIsCutAtFiveHundredCharacters) {
   for (int k = 0; k < 30; ++k) load({std::string(40, static_cast<char>('a' + k % 26))});
   const std::string text = po::Delete_Confirmation(std::vector<int>(30, 1));
-  EXPECT_EQ(text.size(), 500u);
+  EXPECT_EQ(text.size(), want(std::size_t{500}));
   EXPECT_EQ(text.substr(0, 41), "The following profiles will be delete:" + CR + CR + "a");
 }
 
@@ -91,6 +92,8 @@ TEST_F(Commands, SortingByTemperatureOrCustomKeepsEqualKeysInOrder) {
   load({"a.dat", "b.dat", "c.dat", "d.dat"}, {300, 100, 300, 100});
   h.script()
       .expect_shown(142)
+      .expect_state(142, 1020, "disabled")
+      .expect_state(142, 1021, "disabled")
       .expect_cell(142, 1290, 4, 4, "4.000")
       .press(142, 1320)  // Temperature, ascending
       .expect_cell(142, 1290, 1, 1, "b.dat")
@@ -106,7 +109,7 @@ TEST_F(Commands, SortingByTemperatureOrCustomKeepsEqualKeysInOrder) {
       .press(142, 1);
   po::Sort_Profiles();
   // Temperature ascending: b d a c; then custom 1 2 2 0 descending: d a b c.
-  EXPECT_EQ(names(), (std::vector<std::string>{"d.dat", "a.dat", "b.dat", "c.dat"}));
+  EXPECT_EQ(names(), want(std::vector<std::string>{"d.dat", "a.dat", "b.dat", "c.dat"}));
   EXPECT_EQ(ps::Profile_Pattern(1).t_sample, 100.0f);
 
   // A malformed key keeps the dialog open and the list as it was.
@@ -129,6 +132,36 @@ TEST_F(Commands, SortingByTemperatureOrCustomKeepsEqualKeysInOrder) {
   qv::guikit::grid_get_real(1290, 4, 3, v);
   EXPECT_EQ(v, 0.0);
   qv::guikit::dialog_unload();
+  EXPECT_TRUE(h.passed()) << h.report();
+}
+
+TEST(SortChoices, FilenameAndTitleSortByTheTempColumn) {
+  // Dialog 142 shows "Filename" and "Title" disabled; with a copy of its
+  // resource that enables them, either choice sorts by the "Temp" column as
+  // edited (not by the names, nor by the records' temperatures).
+  qv::guikit::Resource_Set resources = pattern_operations_resources();
+  for (auto& d : resources.dialogs)
+    if (d.id == 142)
+      for (auto& f : d.fields)
+        if (f.id == 1020 || f.id == 1021) f.state = qv::guikit::Field_State::Enabled;
+  qv::guikit_session::test::Harness h{resources};
+  for (const int choice : {1020, 1021}) {
+    SCOPED_TRACE(choice);
+    ps::Reset_Plot_State();
+    qv::guikit::open_main_window("Serapont-2006", 800, 600);
+    ps::Plot_Mode = "multi";
+    load({"c.dat", "a.dat", "b.dat"}, {100, 300, 200});
+    h.script()
+        .expect_shown(142)
+        .select_radio(142, choice)
+        .set_cell(142, 1290, 3, 1, "400")
+        .press(142, 1320)
+        .expect_cell(142, 1290, 1, 3, "c.dat")
+        .press(142, 1);
+    po::Sort_Profiles();
+    EXPECT_EQ(names(), want(std::vector<std::string>{"b.dat", "a.dat", "c.dat"}));
+    EXPECT_EQ(ps::Profile_Pattern(3).t_sample, 100.0f);  // the edited key changes no record
+  }
   EXPECT_TRUE(h.passed()) << h.report();
 }
 
@@ -155,7 +188,7 @@ TEST_F(Commands, ShowDialogSwitchesAndSelection) {
       .expect_cell(119, 1033, 3, 1, "1")
       .press(119, 2);
   po::ShowProfile_Config();
-  EXPECT_FALSE(ps::Show_Ycalc);
+  EXPECT_EQ(ps::Show_Ycalc, want(false));
   EXPECT_TRUE(ps::Show_Background);
   EXPECT_TRUE(ps::Profile_Shown(1));
   EXPECT_TRUE(ps::Profile_Shown(2));
@@ -195,7 +228,7 @@ TEST_F(Commands, FocusStoresTheLimitsAsTyped) {
   std::string message;
   po::Focus_Profile(error, message);
   EXPECT_FALSE(error) << message;
-  EXPECT_EQ(ps::Plot_Limits.x_min, 50.0f);
+  EXPECT_EQ(ps::Plot_Limits.x_min, want(50.0f));
   EXPECT_EQ(ps::Plot_Limits.x_max, 5.0f);
   EXPECT_EQ(ps::Plot_Limits.y_min, -1.0f);
   EXPECT_EQ(ps::Plot_Limits.y_max, 1000.0f);

@@ -16,6 +16,7 @@ namespace po = qv::pattern_operations;
 namespace ps = qv::plot_state;
 using pattern_test::add_profile;
 using pattern_test::Commands;
+using pattern_test::want;
 
 std::vector<int> shown(int n) {
   std::vector<int> v;
@@ -38,7 +39,7 @@ void load_four() {
 }
 
 TEST(PlayerTexts, TemperatureAndInterval) {
-  EXPECT_EQ(po::Player_Temperature_Text(300.0f, true), "  300.00 K      26.84 C");
+  EXPECT_EQ(po::Player_Temperature_Text(300.0f, true), want("  300.00 K      26.84 C"));
   EXPECT_EQ(po::Player_Temperature_Text(300.0f, false), "  300.00 K       26.84 C");
   EXPECT_EQ(po::Player_Interval(3), 3333);
   EXPECT_EQ(po::Player_Interval(2), 5000);
@@ -70,7 +71,7 @@ TEST_F(Commands, ForwardWithRepeatWrapsAndForgetsTheKeptProfiles) {
       .expect_state(147, 1348, "enabled")
       .press(147, 1351);
   po::Play_Profiles();
-  EXPECT_EQ(shown(4), (std::vector<int>{1, 1, 0, 1}));
+  EXPECT_EQ(shown(4), want(std::vector<int>{1, 1, 0, 1}));
   EXPECT_EQ(style_colours(), before_styles);
   EXPECT_TRUE(h.passed()) << h.report();
 }
@@ -105,13 +106,17 @@ TEST_F(Commands, KeepAndEndOfListAndReverse) {
       .expect_text(147, 1315, "p3.dat")
       .press(147, 1351);
   po::Play_Profiles();
-  EXPECT_EQ(shown(4), (std::vector<int>{1, 1, 1, 1}));
+  EXPECT_EQ(shown(4), want(std::vector<int>{1, 1, 1, 1}));
   EXPECT_TRUE(h.passed()) << h.report();
 }
 
 TEST_F(Commands, PlayerWithNoProfileReturnsAtOnce) {
+  // The perturbed run expects the dialog that a player without the guard
+  // would show: its steps stay unplayed.
+  if (pattern_test::Perturbed_Expectations()) h.script().expect_shown(147).press(147, 2);
   po::Play_Profiles();
   EXPECT_TRUE(h.passed()) << h.report();
+  EXPECT_EQ(h.steps_left(), 0u) << h.report();
 }
 
 }  // namespace

@@ -13,6 +13,7 @@ namespace po = qv::pattern_operations;
 namespace ps = qv::plot_state;
 using pattern_test::add_profile;
 using pattern_test::Commands;
+using pattern_test::want;
 
 TEST(AnodePosition, FirstAnodeWithinOneHundredthAboveTheLowLimit) {
   struct Case {
@@ -21,7 +22,7 @@ TEST(AnodePosition, FirstAnodeWithinOneHundredthAboveTheLowLimit) {
   };
   for (const Case& c : {Case{1.5406f, 4}, Case{2.29f, 2}, Case{0.71f, 5}, Case{1.5600f, 1}, Case{0.05f, 1},
                         Case{0.0f, 1}, Case{1.79f, 7}, Case{1.66f, 8}})
-    EXPECT_EQ(po::Anode_Position(c.lambda), c.position) << c.lambda;
+    EXPECT_EQ(po::Anode_Position(c.lambda), want(c.position)) << c.lambda;
 }
 
 TEST_F(Commands, OpensOnTheAnodeAndStoresOnlySoundValues) {
@@ -52,7 +53,7 @@ TEST_F(Commands, OpensOnTheAnodeAndStoresOnlySoundValues) {
       .answer_box(1)
       .press(191, 2);
   po::Set_Spectral_Wavelengths();
-  EXPECT_EQ(p.wave[0], 1.5406f);
+  EXPECT_EQ(p.wave[0], want(1.5406f));
   EXPECT_EQ(p.wave[1], 1.5444f);
   EXPECT_EQ(p.wave[3], 1.39f);
 
