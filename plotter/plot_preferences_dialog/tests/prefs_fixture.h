@@ -13,6 +13,7 @@
 
 #include "platform/guikit/controls.h"
 #include "platform/guikit/dialogs.h"
+#include "platform/guikit/graphics.h"
 #include "platform/guikit/windows.h"
 #include "platform/guikit_session/harness.h"
 #include "platform/runtime/stop.h"
@@ -137,6 +138,16 @@ inline void scramble(ps::Plot_Preferences_Type& p, int k) {
 class Prefs : public ::testing::Test {
  protected:
   void SetUp() override {
+    // Fontconfig reads its configuration under HOME once; it does so here,
+    // before HOME moves into the scratch folder.
+    static const bool fonts = [] {
+      qv::guikit_session::test::Harness once;
+      const int b = gk::create_bitmap(40, 20);
+      gk::select_bitmap(b);
+      gk::draw_text(1, 1, "A");
+      return true;
+    }();
+    (void)fonts;
     ps::Reset_Plot_State();
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     dir = fs::current_path() / (std::string("scratch_prefs_") + info->name());
