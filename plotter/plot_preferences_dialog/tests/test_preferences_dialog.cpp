@@ -1,7 +1,9 @@
 // The preferences dialog: the tab it opens on, the fill of tabs 117 and 125
 // with their rules, the working copy against Exit and Apply, the palette.
 #include "platform/guikit/controls.h"
+#include "plotter/plot_engine/plot_graph2d.h"
 #include "plotter/plot_preferences_dialog/palette_tables.h"
+#include "plotter/quick_view/quick_view.h"
 #include "plotter/plot_preferences_dialog/tests/prefs_fixture.h"
 
 using namespace prefs_test;
@@ -227,4 +229,60 @@ TEST_F(Prefs, FrameForegroundCarriesTheExcludedColourWhileMatched) {
       "press 115 2\n");
   EXPECT_EQ(ps::Plot_Preferences.prf.excluded_colour, ps::Rgb(10, 20, 30));
   EXPECT_FALSE(ps::Plot_Preferences.prf.excluded_match_foreground);
+}
+
+TEST_F(Prefs, ApplyRedrawsTheMainWindowAndTheOpenQuickView) {
+  namespace qvw = qv::quick_view;
+  qvw::Open_Quick_View_Window();
+  ps::QuickView_Open = true;
+  auto& p = qvw::Quick_View.pattern;
+  p.npts = 3;
+  p.x = {1, 2, 3};
+  p.y = {0, 10, 5};
+  p.has_x = p.has_y = true;
+  p.xmin = 1;
+  p.xmax = 3;
+  p.ymax = 10;
+  qvw::Quick_View.n = 1;
+  qvw::Draw_Quick_View(1, 3, -2, 10);
+  const int main_before = qv::plot_engine::Plot_Bitmap;
+  run("expect-tab 115 1075 113\npress 113 1071\nanswer-colour 12 34 56\npress 115 1\npress 115 2\n");
+  EXPECT_NE(qv::plot_engine::Plot_Bitmap, main_before) << "the main window was not drawn again";
+  // The quick view drawn again in its present view with the new background.
+  EXPECT_EQ(qvw::Quick_View.view.ymin, -2.0f);
+  const auto* list = gk::display_list(gk::Target_Ref::window(ps::QuickView_Window));
+  ASSERT_NE(list, nullptr);
+  bool background = false;
+  for (const auto& it : *list)
+    background = background || (it.kind == gk::Item_Kind::Rectangle && it.colour == static_cast<std::uint32_t>(ps::Rgb(12, 34, 56)));
+  EXPECT_TRUE(background);
+  ps::QuickView_Open = false;
+}
+
+TEST_F(Prefs, EverySpinKeepsItsRange) {
+  const struct { int page, field, lo, hi; int* value; } spins[] = {
+      {111, 1088, 10, 60, &ps::Plot_Preferences.graph2d.title.size},
+      {111, 1296, 1, 40, &ps::Plot_Preferences.graph2d.label_x.size},
+      {111, 1298, 1, 40, &ps::Plot_Preferences.graph2d.label_y.size},
+      {111, 1297, 1, 30, &ps::Plot_Preferences.graph2d.legend.size},
+      {111, 1100, 1, 30, &ps::Plot_Preferences.graph2d.scale_x.size},
+      {111, 1304, 1, 30, &ps::Plot_Preferences.graph2d.scale_y.size},
+      {117, 1194, 1, 30, &ps::Plot_Preferences.prf.ycalc.marker_size},
+      {117, 1245, 1, 30, &ps::Plot_Preferences.prf.ydif.marker_size},
+      {125, 1484, 3, 50, &ps::Plot_Preferences.contour2d.n_levels},
+      {116, 1185, 1, 30, &ps::Plot_Preferences.profile_styles[11].marker_size},
+  };
+  for (const char* typed : {"100000", "-7", "0"}) {
+    std::string s;
+    for (const auto& c : spins)
+      s += "select-tab 115 1075 " + std::to_string(c.page) + "\nset-text " + std::to_string(c.page) + " " +
+           std::to_string(c.field) + " \"" + typed + "\"\n";
+    run(s + "press 115 1\npress 115 2\n");
+    for (const auto& c : spins) {
+      EXPECT_GE(*c.value, c.lo) << c.field << " " << typed;
+      EXPECT_LE(*c.value, c.hi) << c.field << " " << typed;
+    }
+    fresh();
+  }
+  EXPECT_EQ(ps::Plot_Preferences.graph2d.title.size, 10);
 }
