@@ -1,6 +1,7 @@
 #include "plotter/quick_view/quick_view_drawing.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -54,11 +55,44 @@ void fill(const std::vector<float>& y, int n, float offset = 0, const std::vecto
   }
 }
 
+// The work points thinned for markers: of the points that fall on one
+// half-pixel cell of the target only the first keeps its marker, since the
+// others would stamp the same picture over it (a profile of 10^6 points
+// has thousands of points per pixel column of the 400 x 300 window).
+std::vector<double> mx, my;
+std::vector<unsigned char> cells;
+
+void thin_markers(const View& v) {
+  mx.clear();
+  my.clear();
+  int w = 0, h = 0;
+  if (!guikit::target_size(guikit::Target_Ref::of_bitmap(ps::QuickView_Bitmap), w, h) || w < 1 || h < 1 ||
+      !(v.xmax > v.xmin) || !(v.ymax > v.ymin)) {
+    mx = wx;
+    my = wy;
+    return;
+  }
+  const int cw = 2 * w + 1, ch = 2 * h + 1;
+  cells.assign(static_cast<std::size_t>(cw) * static_cast<std::size_t>(ch), 0);
+  const double sx = 0.7 * w / (v.xmax - v.xmin), sy = 0.7 * h / (v.ymax - v.ymin);
+  for (std::size_t i = 0; i < wx.size(); ++i) {
+    const double px = 0.15 * w + (wx[i] - v.xmin) * sx, py = 0.85 * h - (wy[i] - v.ymin) * sy;
+    if (!(px >= 0 && px <= w && py >= 0 && py <= h)) continue;  // outside the target: clipped anyway
+    const std::size_t c = static_cast<std::size_t>(std::lround(2 * py)) * static_cast<std::size_t>(cw) +
+                          static_cast<std::size_t>(std::lround(2 * px));
+    if (cells[c] != 0) continue;
+    cells[c] = 1;
+    mx.push_back(wx[i]);
+    my.push_back(wy[i]);
+  }
+}
+
 void markers(int colour, int fill_colour) {
+  thin_markers(Quick_View.view);
   guikit::set_text_font(101, 0, plot_engine::Font_Width(5), plot_engine::Font_Height(5));
   guikit::set_line_width(1);
   guikit::set_second_colour(fill_colour);
-  guikit::plot_scatter(wx, wy, Observed_Marker, colour);
+  guikit::plot_scatter(mx, my, Observed_Marker, colour);
 }
 
 void line(int colour, int style_code) {

@@ -64,8 +64,6 @@ void BM_Draw_Quick_View(benchmark::State& state) {
   const auto& p = qvw::Quick_View.pattern;
   const float lo = p.ymin - 0.2f * (p.ymax - p.ymin);
   for (auto _ : state) qvw::Draw_Quick_View(p.xmin, p.xmax, lo, p.ymax);
-  state.counters["ns_per_point"] =
-      benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   ps::QuickView_Window = -1;
   ps::QuickView_Bitmap = 0;
 }

@@ -69,8 +69,8 @@ def main():
         b = ours.get("BM_Draw_Quick_View/%d/real_time" % n)
         if b:
             t = b["real_time"]
-            per_point.append(b["ns_per_point"])
-            print("%-10d %12.2f %12.2f %7.2f %14.1f" % (n, t, mpl, t / mpl, b["ns_per_point"]))
+            per_point.append(t * 1e6 / n)
+            print("%-10d %12.2f %12.2f %7.2f %14.1f" % (n, t, mpl, t / mpl, per_point[-1]))
         else:
             print("%-10d %12s %12.2f" % (n, "-", mpl))
     if len(per_point) == len(SIZES):
