@@ -385,3 +385,28 @@ TEST_F(Quick_View_Test, RutileMatchesItsGolden) {
   ASSERT_TRUE(gk::write_png(gk::Target_Ref::window(w), got));
   EXPECT_GT(differing(got), static_cast<long>(0.005 * 400 * 300));
 }
+
+TEST_F(Quick_View_Test, AFlatOrSinglePointProfileDrawsWithoutFailing) {
+  const int w = open();
+  auto& p = Quick_View.pattern;
+  p = {};
+  p.npts = 1;
+  p.x = {5};
+  p.y = {7};
+  p.y_calc = {7};
+  p.has_x = p.has_y = p.has_y_calc = true;
+  p.xmin = p.xmax = 5;
+  p.ymin = p.ymax = 7;
+  Quick_View.n = 1;
+  qvw::Draw_Quick_View(5, 5, 7, 7);
+  // Only the background, the plot area and the border: no point, no NaN.
+  for (const auto& it : *gk::display_list(gk::Target_Ref::of_bitmap(ps::QuickView_Bitmap))) {
+    EXPECT_NE(it.kind, gk::Item_Kind::Marker);
+    for (const auto& pt : it.points) EXPECT_TRUE(std::isfinite(pt.x) && std::isfinite(pt.y));
+  }
+  // Mouse steps on that view change nothing and stop nothing.
+  const std::string W = std::to_string(w);
+  play("mouse-down " + W + " 0 1 px 100 100\nmouse-move " + W + " 0 px 200 200\nmouse-up " + W + " 0 1 px 200 200\n");
+  EXPECT_EQ(Quick_View.view.xmin, 5.0f);
+  EXPECT_EQ(Quick_View.view.xmax, 5.0f);
+}
