@@ -1,4 +1,4 @@
-// The status bar of the main window: parts with relative widths and texts,
+// The status bar of the main window (and of child windows): parts with relative widths and texts,
 // and the help of a highlighted menu item.
 // Uses: kit_error.h.
 //
@@ -28,5 +28,12 @@ std::string status_bar_text(int part);
 // The part's width in pixels at the window's present width.
 bool status_bar_part_width(int part, int& pixels);
 bool status_bar_part_style(int part, int& style);
+
+// The status bar of any window (a child window's is made by its first
+// set_parts); the main window's calls above are these with window 0.
+bool window_status_bar_set_parts(int window, const std::vector<int>& widths, const std::vector<int>& styles = {});
+int window_status_bar_parts(int window);  // 0 without a status bar
+bool window_status_bar_put_text(int window, int part, std::string_view text);
+std::string window_status_bar_text(int window, int part);
 
 }  // namespace guikit

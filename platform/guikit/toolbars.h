@@ -1,4 +1,4 @@
-// Toolbars of the main window, from toolbar resources.
+// Toolbars of the main window and of child windows, from toolbar resources.
 // Uses: kit_types.h, kit_error.h, resources.h.
 //
 // The main window has two toolbar places: the main place (1) and a second
@@ -30,5 +30,14 @@ bool toolbar_enabled(int command);
 std::string toolbar_tooltip(int command);
 // The slice (from 1) of the toolbar's bitmap that the button shows, 0 none.
 int toolbar_image(int command);
+
+// A child window's one toolbar (the main window: the main place). Its
+// buttons send their commands as Menu_Select messages of that window and
+// keep their own states: a child window has no menu items to share them.
+bool window_toolbar_load(int window, int toolbar);
+int window_toolbar(int window);  // 0 none
+bool window_toolbar_set_enabled(int window, int command, bool enabled);
+bool window_toolbar_enabled(int window, int command);
+std::string window_toolbar_tooltip(int window, int command);
 
 }  // namespace guikit

@@ -8,6 +8,7 @@
 #include "plotter/pattern_operations/profile_operations.h"
 #include "plotter/peak_fitting/fit_runs.h"
 #include "plotter/plot_preferences_dialog/preferences_dialog.h"
+#include "plotter/plotter_shell/message_state.h"
 #include "plotter/plotter_shell/series_mouse.h"
 #include "plotter/quick_view/quick_view_window.h"
 #include "plotter/scattering_variables/xspace.h"
@@ -36,10 +37,10 @@ Plotter_Operations Real_Operations() {
   t.Write_Background_File = df::Write_Background_File;
   t.Set_Numor_Directory = [](std::string_view dir) { df::Numor_Directory = dir; };
   t.Open_Quick_View_Window = quick_view::Open_Quick_View_Window;
-  t.ihand_winqvprf = quick_view::ihand_winqvprf;
+  t.ihand_winqvprf = [] { quick_view::ihand_winqvprf(Current_Message); };
   t.Detector2D_Main = detector_images::Detector2D_Main;
   t.Model3D_Main = model3d::Model3D_Main;
-  t.Edit_Preferences = plot_preferences_dialog::Edit_Preferences;
+  t.Edit_Preferences = [] { plot_preferences_dialog::Edit_Preferences(); };
   t.Generic_Graphics_Main = generic_graphics::Generic_Graphics_Main;
   t.Convert_XSpace = scattering_variables::Convert_XSpace;
   t.Check_New_Profile_XSpace = scattering_variables::Check_New_Profile_XSpace;

@@ -323,3 +323,47 @@ TEST(Windows, EditorChildWindowsReportTheirCloseRequestsWithTheirHandles) {
   EXPECT_EQ(m.window, a);
   EXPECT_TRUE(h.passed()) << h.report();
 }
+
+TEST(Toolbars, ChildWindowsKeepTheirOwnToolbarAndStatusBar) {
+  Harness h(control_resources());
+  ASSERT_TRUE(open_main());
+  const int child = open_child_window("Child", 400, 300);
+  ASSERT_GE(child, First_Child_Window);
+  // The child's copy of toolbar 30104 shares no state with the main
+  // window's menu item 40105 or with its own toolbar.
+  ASSERT_TRUE(window_toolbar_load(child, 30104));
+  EXPECT_EQ(window_toolbar(child), 30104);
+  EXPECT_EQ(toolbar_at(Toolbar_Second), 0);
+  EXPECT_FALSE(toolbar_has(40133)) << "the main window's toolbars do not hold the child's buttons";
+  EXPECT_EQ(window_toolbar_tooltip(child, 40133), "All left");
+  ASSERT_TRUE(window_toolbar_set_enabled(child, 40133, false));
+  EXPECT_FALSE(window_toolbar_enabled(child, 40133));
+  clear_error();
+  EXPECT_FALSE(window_toolbar_set_enabled(child, 40006, true));
+  EXPECT_EQ(error_code(), Error_Bad_Menu);
+  // Parts of the child's status bar; the main window's stay as they were.
+  ASSERT_TRUE(status_bar_set_parts({5000, Status_Rest}));
+  ASSERT_TRUE(status_bar_put_text(1, "main"));
+  ASSERT_TRUE(window_status_bar_set_parts(child, {2500, 2500, 2500, Status_Rest}));
+  EXPECT_EQ(window_status_bar_parts(child), 4);
+  ASSERT_TRUE(window_status_bar_put_text(child, 2, "( 1 / 2 )"));
+  EXPECT_EQ(window_status_bar_text(child, 2), "( 1 / 2 )");
+  EXPECT_EQ(status_bar_text(1), "main");
+  EXPECT_FALSE(window_status_bar_put_text(child, 5, "x"));
+  EXPECT_TRUE(transcript_has("status " + std::to_string(child) + ":2 \"( 1 / 2 )\""));
+  // The user presses the child's buttons: a greyed one is refused, an
+  // enabled one sends its command as a message of the child window.
+  h.script().toolbar(child, 40133).toolbar(child, 40105);
+  enable_messages(Message_Kind::Mouse_Down, false);
+  const Message m = next_message();
+  EXPECT_EQ(m.kind, Message_Kind::Menu_Select);
+  EXPECT_EQ(m.window, child);
+  EXPECT_EQ(m.value1, 40105);
+  ASSERT_EQ(h.failures().size(), 1u) << h.report();
+  EXPECT_NE(h.failures()[0].find("greyed"), std::string::npos) << h.report();
+  // A window without a toolbar refuses a press.
+  const int plain = open_child_window("Plain", 100, 100);
+  h.script().toolbar(plain, 40105);
+  next_message();
+  EXPECT_EQ(h.failures().size(), 2u) << h.report();
+}
