@@ -1,5 +1,6 @@
 #include "plotter/datafiles/preferences_file.h"
 
+#include <array>
 #include <algorithm>
 #include <span>
 #include <vector>
@@ -196,18 +197,24 @@ void Read_Preferences_File(std::string_view path, bool& failed, std::string& mes
   rd.text(env.ps_viewer);
   constexpr std::string_view environment_error = "Error reading enviroment preferences values";
   if (!rd.text(env.compression_program)) return stop(environment_error);
-  // Lines 14 and 15 came later: a line 14 without "zq2k" is read again as
-  // line 15, and a line 15 holding "<" is the title after them.
-  if (!rd.title()) return stop(environment_error);
-  if (rd.line.find("zq2k") != std::string::npos)
-    env.refinement_program = runtime::Trim_Right(rd.line);
-  else
-    rd.back();
-  if (!rd.title()) return stop(environment_error);
-  if (rd.line.find('<') != std::string::npos)
-    rd.back();
-  else if (!runtime::Trim_Right(rd.line).empty())
-    env.console_prefix = runtime::Trim_Right(rd.line);
+  // Lines 14 and 15 came later: older files lack both, and the title after
+  // them holds "<". A file with both is read as written (the writer's blank
+  // or other program names included); of a single line, the one naming
+  // "zq2k" is line 14, any other line 15.
+  std::array<std::string, 2> later;
+  int n_later = 0;
+  while (n_later < 2) {
+    if (!rd.title()) return stop(environment_error);
+    if (rd.line.find('<') != std::string::npos) {
+      rd.back();
+      break;
+    }
+    later[static_cast<std::size_t>(n_later++)] = std::string(runtime::Trim_Right(rd.line));
+  }
+  const bool line_14 = n_later == 2 || (n_later == 1 && later[0].find("zq2k") != std::string::npos);
+  if (line_14 && !later[0].empty()) env.refinement_program = later[0];
+  const std::string& line_15 = n_later == 2 ? later[1] : later[0];
+  if ((n_later == 2 || (n_later == 1 && !line_14)) && !line_15.empty()) env.console_prefix = line_15;
   if (!rd.title()) return stop("Error reading title section profiles data");
   for (auto& s : p.profile_styles)
     if (!rd.values("(6I10,L3)", {s.line_colour, s.line_style, s.line_width, s.marker_colour, s.marker_type,

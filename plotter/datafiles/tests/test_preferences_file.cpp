@@ -129,6 +129,42 @@ TEST_F(Prefs, OptionalLinesAndFailures) {
   EXPECT_EQ(env.refinement_program.trimmed(), "kept");
   EXPECT_EQ(env.console_prefix.trimmed(), "kept too");
 
+  // Both later lines are read as the writer wrote them, whatever they name,
+  // blank ones included (a blank value keeps what the field held); a single
+  // later line is line 14 when it names "zq2k", else line 15.
+  {
+    env.refinement_program = "myrefine";
+    env.console_prefix = "";
+    df::Write_Preferences_File(failed, message, "global");
+    ASSERT_FALSE(failed) << message;
+    env.refinement_program = "kept";
+    env.console_prefix = "kept too";
+    read_back(failed, message);
+    EXPECT_FALSE(failed) << message;
+    EXPECT_EQ(env.refinement_program.trimmed(), "myrefine");
+    EXPECT_EQ(env.console_prefix.trimmed(), "kept too");
+    env.refinement_program = "";
+    df::Write_Preferences_File(failed, message, "global");
+    env.refinement_program = "kept";
+    read_back(failed, message);
+    EXPECT_FALSE(failed) << message;
+    EXPECT_EQ(env.refinement_program.trimmed(), "kept");
+    std::vector<std::string> one = good;
+    one.erase(one.begin() + 14);
+    write_lines(one);
+    read_back(failed, message);
+    EXPECT_FALSE(failed) << message;
+    EXPECT_EQ(env.refinement_program.trimmed(), "wzq2k");
+    one = good;
+    one.erase(one.begin() + 13);
+    write_lines(one);
+    env.refinement_program = "kept";
+    read_back(failed, message);
+    EXPECT_FALSE(failed) << message;
+    EXPECT_EQ(env.refinement_program.trimmed(), "kept");
+    EXPECT_EQ(env.console_prefix.trimmed(), "xterm -e");
+  }
+
   struct Row {
     std::vector<std::string> lines;
     std::string message;
@@ -140,7 +176,6 @@ TEST_F(Prefs, OptionalLinesAndFailures) {
   };
   auto cut = [&](int last) { return std::vector<std::string>(good.begin(), good.begin() + last); };
   const Row rows[] = {
-      {with(14, "myrefine"), "Error reading setting of profiles data"},
       {cut(13), "Error reading enviroment preferences values"},
       {cut(0), "Error reading line 1 of header"},
       {cut(3), "Error reading main window preferences values"},
