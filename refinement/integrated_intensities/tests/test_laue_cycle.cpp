@@ -348,7 +348,8 @@ TEST(LaueCycle, RowsOutsideTheTabulatedSpectrumGiveOneLine) {
   run_services_test::Recording_Sink sink;
   integrated_intensities::Calc_Laue_Intensities(1, 0);
   const std::string line = "Error in Incident_Spectrum_Interpolate: " + std::to_string(outside) +
-                           " reflections of pattern   1 lie outside the tabulated spectrum (the flux of its nearer end taken)";
+                           " reflections of pattern   1 lie outside the tabulated spectrum"
+                           " (the flux of its nearer end taken)";
   const auto at = sink.window.find(line);
   EXPECT_NE(at, std::string::npos) << sink.window;
   EXPECT_EQ(sink.window.find("Incident_Spectrum_Interpolate", at + 10), std::string::npos);
@@ -358,9 +359,9 @@ TEST(LaueCycle, RowsOutsideTheTabulatedSpectrumGiveOneLine) {
   const auto& L = tables::Laue_Tables;
   int ends = 0;
   for (int m = 0; m < L.N_Laue_Refl; ++m) {
-    const auto at = static_cast<std::size_t>(m);
-    if (L.Laue_Lambda[at] == 0.9f || L.Laue_Lambda[at] == 2.8f) {
-      EXPECT_EQ(L.Laue_Flux[at], L.Laue_Lambda[at] < 1.0f ? 1.0f : 2.0f) << L.Laue_Lambda[at];
+    const auto q = static_cast<std::size_t>(m);
+    if (L.Laue_Lambda[q] == 0.9f || L.Laue_Lambda[q] == 2.8f) {
+      EXPECT_EQ(L.Laue_Flux[q], L.Laue_Lambda[q] < 1.0f ? 1.0f : 2.0f) << L.Laue_Lambda[q];
       ++ends;
     }
   }
@@ -548,8 +549,9 @@ TEST(LaueCycle, TwoPhasesKeepTheirOwnListsAndRank) {
     EXPECT_FLOAT_EQ(got.FF, want.FF) << what;
     EXPECT_FLOAT_EQ(got.CORR, want.CORR) << what;
   };
-  for (int i = 0; i < na; ++i) same(both[static_cast<std::size_t>(i)], alone_a[static_cast<std::size_t>(i)], "A row " + std::to_string(i));
-  for (int i = 0; i < nb; ++i) same(both[static_cast<std::size_t>(na + i)], alone_b[static_cast<std::size_t>(i)], "B row " + std::to_string(i));
+  auto at = [](int i) { return static_cast<std::size_t>(i); };
+  for (int i = 0; i < na; ++i) same(both[at(i)], alone_a[at(i)], "A row " + std::to_string(i));
+  for (int i = 0; i < nb; ++i) same(both[at(na + i)], alone_b[at(i)], "B row " + std::to_string(i));
   const auto& L = tables::Laue_Tables;
   ASSERT_GE(L.Laue_Lambda.size(), static_cast<std::size_t>(ca + cb));
   for (int i = 0; i < nb; ++i) {
@@ -571,6 +573,6 @@ TEST(LaueCycle, TwoPhasesKeepTheirOwnListsAndRank) {
       MaxR, nb, 0, c2);
   EXPECT_EQ(tables::Laue_Tables.Laue_Rank[2], 2);
   EXPECT_EQ(c2, cb);
-  for (int i = 0; i < nb; ++i) same(flagged[static_cast<std::size_t>(i)], alone_b[static_cast<std::size_t>(i)], "flagged B row " + std::to_string(i));
+  for (int i = 0; i < nb; ++i) same(flagged[at(i)], alone_b[at(i)], "flagged B row " + std::to_string(i));
   ii_test::Release();
 }
