@@ -138,8 +138,15 @@ float spectrum(int n, float lambda, int K, const std::array<float, Max_Spectrum_
   int i = 0;
   float r = 0.0f;
   if (!Locate_Spectrum_Table(n, lambda, i, r)) {
+    // Outside the table the flux of its nearer end: 1 would put the row's
+    // intensity off by the whole flux scale.
     ++misses;
-    return 1.0f;
+    const int e = Nearest_Spectrum_Point(n, lambda);
+    if (e == 0) return 1.0f;
+    const int s = Spectrum_Slot + e - 1;
+    const float phi = G.Value(s, n);
+    d.add(G.Number(s, n), G.Code(s, n), reciprocal(phi));
+    return phi;
   }
   const int s1 = Spectrum_Slot + i - 1, s2 = s1 + 1;
   const float phi = G.Value(s1, n) + r * (G.Value(s2, n) - G.Value(s1, n));

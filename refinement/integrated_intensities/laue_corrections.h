@@ -23,7 +23,8 @@ namespace qv::integrated_intensities {
 // beyond 1 (or 2θ of 180°) fixes y to 1 and composes the pending warning;
 // a |cos ν| below 1e-3 gives eps = 1; a factor below 1e-10 gives its
 // parameters no derivative; a wavelength outside a tabulated spectrum
-// gives Phi = 1 and is counted (Spectrum_Misses).
+// takes the flux of the nearer end point (with its derivative) and is
+// counted (Spectrum_Misses).
 void Apply_Laue_Corrections(int n, int i, int p, const float h[3], float stl, float lambda, float f2, int j);
 
 // The reflections counted outside the tabulated spectrum since the last

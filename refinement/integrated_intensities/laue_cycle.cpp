@@ -184,7 +184,7 @@ void Calc_Laue_Intensities(int n, int npar) {
   if (const int out = Spectrum_Misses(); out > 0)
     run_services::Write_Message(runtime::Format_Text(
         "(a,i0,a,i3,a)", {"  Error in Incident_Spectrum_Interpolate: ", out, " reflections of pattern ", n,
-                          " lie outside the tabulated spectrum (flux 1.0 taken)"}));
+                          " lie outside the tabulated spectrum (the flux of its nearer end taken)"}));
 }
 
 void Estimate_Laue_Scale_Factors(int n, std::array<float, 16>& ratios) {

@@ -100,6 +100,14 @@ bool Locate_Spectrum_Table(int n, float lambda, int& i, float& r) {
   return true;
 }
 
+int Nearest_Spectrum_Point(int n, float lambda) {
+  const int N = std::min(tables::Pattern_Tables(n).Inc_Spect, tables::N_Global_Slots - Flux_Slot + 1);
+  if (N < 2) return 0;
+  if (lambda < table_wavelength(n, 1, N)) return 1;
+  if (lambda > table_wavelength(n, N, N)) return N;
+  return 0;
+}
+
 void Incident_Spectrum_Interpolate(int n, float lambda, float& f, int& p1, float& w1, int& p2, float& w2,
                                    bool& found) {
   f = 1.0f;

@@ -22,16 +22,21 @@ void Chebyshev_Spectrum(int n, float lambda, int N, std::span<const float> c, fl
 // f = S; d(i) = t(i). N < 1: f = 0, d untouched.
 void Chebyshev_Series(int n, float lambda, int N, std::span<const float> c, float& f, float* d = nullptr);
 
+// The interval of the tabulated spectrum of pattern n that holds lambda:
+// point i (1..N-1) and the fraction r of the way to point i+1 (r = 1 at the
+// last wavelength); false outside the table.
+bool Locate_Spectrum_Table(int n, float lambda, int& i, float& r);
+// The end point of the tabulated spectrum of pattern n nearer to a
+// wavelength outside it: 1 below the first wavelength, N beyond the last;
+// 0 inside the table, without a table (fewer than two points) or for a
+// wavelength that is not a number.
+int Nearest_Spectrum_Point(int n, float lambda);
 // The tabulated spectrum of pattern n (Inc_Spect points, the wavelengths
 // of Histogram_Wavelengths, the fluxes in global slots 41..): inside the
 // table f is the linear interpolation, p1, p2 the refined-parameter
 // numbers of the two points (0 when fixed, with weight 0) and w1 = 1 - r,
 // w2 = r their weights; at the last wavelength the last point alone.
 // Outside the table (or with no table) f = 1 and found = false.
-// The interval of the tabulated spectrum of pattern n that holds lambda:
-// point i (1..N-1) and the fraction r of the way to point i+1 (r = 1 at the
-// last wavelength); false outside the table.
-bool Locate_Spectrum_Table(int n, float lambda, int& i, float& r);
 void Incident_Spectrum_Interpolate(int n, float lambda, float& f, int& p1, float& w1, int& p2, float& w2,
                                    bool& found);
 

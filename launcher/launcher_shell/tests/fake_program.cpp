@@ -3,7 +3,9 @@
 // (0x1f): its argument vector (argv[0] as started), then "cwd=" and its
 // working directory, then "end=" and the time it ended (nanoseconds of the
 // steady clock). Waits FAKE_SLEEP_MS first and exits with FAKE_EXIT (0 when
-// unset).
+// unset). With FAKE_PERTURB set, the vector recorded carries one more
+// element, "perturbed": the record that every check of a start must then
+// reject.
 #include <unistd.h>
 
 #include <chrono>
@@ -19,6 +21,7 @@ int main(int argc, char** argv) {
   if (log != nullptr) {
     std::string record = argv[0];
     for (int i = 1; i < argc; ++i) record += std::string("\x1f") + argv[i];
+    if (std::getenv("FAKE_PERTURB") != nullptr) record += "\x1f" "perturbed";
     char cwd[PATH_MAX];
     record += std::string("\x1f") + "cwd=" + (getcwd(cwd, sizeof cwd) ? cwd : "?");
     const auto now = std::chrono::steady_clock::now().time_since_epoch();

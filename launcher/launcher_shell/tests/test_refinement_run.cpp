@@ -1,7 +1,7 @@
 // The refinement run: the control file's scan, the data-file chooser, the
 // windowed and console argument vectors, the wait, the run-after programs in
-// their order, a failed run in the status bar, and the console vector run
-// by the real console refinement program on the rutile example.
+// their order, a failed run in the status bar, and the console and windowed
+// vectors run by the real refinement programs on the rutile example.
 #include "launcher/launcher_shell/tests/launcher_fixture.h"
 #include "platform/guikit/statusbar.h"
 
@@ -193,6 +193,37 @@ TEST_F(RefinementRun, ConsoleVectorRunsTheRealProgram) {
   EXPECT_TRUE(qv::guikit_session::test::transcript_has(
       "command [\"" + q("zq2k") + "\" \"rutile\" \"rutile\" \"lprompt\"] dir=\"" + work().string() +
       "\" wait=yes -> exit 0"))
+      << h->report();
+  for (const char* f : {"rutile.out", "rutile.sum", "rutile.prf"}) EXPECT_TRUE(fs::exists(work() / f)) << f;
+  EXPECT_NE(read(work() / "rutile.out").find("Rwp"), std::string::npos);
+  EXPECT_EQ(qv::guikit::status_bar_text(8).find("ended"), std::string::npos);
+  passed();
+}
+
+// The windowed vector runs the real windowed program, headless, on a copy
+// of the rutile example, waited for, to its final output.
+TEST_F(RefinementRun, WindowedVectorRunsTheRealProgramHeadless) {
+  fs::remove(dir / "bin" / "wzq2k");
+  fs::copy_file(QV_WZQ2K, dir / "bin" / "wzq2k");
+  fs::copy_file(fs::path(QV_RUTILE) / "rutile.pcr", work() / "rutile.pcr");
+  fs::copy_file(fs::path(QV_RUTILE) / "rutile.dat", work() / "rutile.dat");
+  const char* display = getenv("DISPLAY");
+  const std::string old_display = display ? display : "";
+  const char* leaks = getenv("LSAN_OPTIONS");
+  const std::string old_leaks = leaks ? leaks : "";
+  setenv("GUIKIT_BACKEND", "headless", 1);
+  unsetenv("DISPLAY");
+  setenv("LSAN_OPTIONS", (std::string("suppressions=") + QV_QT_LEAKS).c_str(), 1);
+  ss::Launcher_Settings.Refinement_Program = "wzq2k";
+  job("rutile");
+  ASSERT_TRUE(h->load_script(""));
+  ls::Launcher_Command(40104);
+  unsetenv("GUIKIT_BACKEND");
+  if (display) setenv("DISPLAY", old_display.c_str(), 1);
+  if (leaks) setenv("LSAN_OPTIONS", old_leaks.c_str(), 1);
+  else unsetenv("LSAN_OPTIONS");
+  EXPECT_TRUE(qv::guikit_session::test::transcript_has("command [\"wzq2k\" \"rutile\"] dir=\"" + work().string() +
+                                                       "\" wait=yes -> exit 0"))
       << h->report();
   for (const char* f : {"rutile.out", "rutile.sum", "rutile.prf"}) EXPECT_TRUE(fs::exists(work() / f)) << f;
   EXPECT_NE(read(work() / "rutile.out").find("Rwp"), std::string::npos);

@@ -53,6 +53,7 @@ const Spec specs[] = {
     {"table-first-point", 5, 0, 0, 0, 0, 0, 0, 3, 1, -1, 0.8f, 210, 18, false},
     {"table-last-point", 5, 0, 0, 0, 0, 0, 0, 3, 1, -1, 3.2f, 210, 18, false},
     {"table-outside", 5, 0, 0, 0, 0, 0, 0, 3, 1, -1, 3.3f, 210, 18, false},
+    {"table-before-first", 5, 0, 0, 0, 0, 0, 0, 3, 1, -1, 0.7f, 210, 18, false},
     {"nu-of-90", 1, 0, 1, 0, 1, 0, 0, 2, -1, 3, 1.35f, 420, 90, false},
     {"sin-theta-beyond-1", 1, 0, 0, 0, 1, 0, 0, 3, 4, 5, 3.0f, 420, 20, false},
     {"null-reflection", 1, 0, 1, 0, 1, 0, 0, 0, 0, 0, 1.35f, 420, 20, false},
@@ -284,7 +285,8 @@ TEST(LaueCorrections, FactorsAndLogDerivativesEqualNumpyAndCentralDifferences) {
 }
 
 // The edge cases the table cannot show: the reset of a negative g, the
-// warning beyond sin θ = 1, the count outside the table, nothing kept for
+// warning beyond sin θ = 1, the count outside the table (the end flux
+// taken), nothing kept for
 // the null reflection or outside the lists.
 TEST(LaueCorrections, EdgeEffects) {
   auto find = [](const char* name) {
@@ -311,7 +313,7 @@ TEST(LaueCorrections, EdgeEffects) {
   corr_of(out);
   corr_of(out);
   EXPECT_EQ(integrated_intensities::Spectrum_Misses(), 2);
-  EXPECT_EQ(tables::Laue_Tables.Laue_Flux[0], 1.0f);
+  EXPECT_EQ(tables::Laue_Tables.Laue_Flux[0], 0.7f);  // the last point's flux
   const auto null = find("null-reflection");
   load(null);
   tables::Laue_Tables.Laue_Flux[0] = 7.0f;

@@ -329,8 +329,8 @@ TEST(LaueCycle, ScaleEstimateAndRefusedPhases) {
   ii_test::Release();
 }
 
-// Rows outside a tabulated spectrum: flux 1 and one line for the pattern
-// with their count, whatever their number.
+// Rows outside a tabulated spectrum: the flux of the nearer end and one
+// line for the pattern with their count, whatever their number.
 TEST(LaueCycle, RowsOutsideTheTabulatedSpectrumGiveOneLine) {
   ii_test::Scratch_Work scratch;
   laue_job();
@@ -348,12 +348,231 @@ TEST(LaueCycle, RowsOutsideTheTabulatedSpectrumGiveOneLine) {
   run_services_test::Recording_Sink sink;
   integrated_intensities::Calc_Laue_Intensities(1, 0);
   const std::string line = "Error in Incident_Spectrum_Interpolate: " + std::to_string(outside) +
-                           " reflections of pattern   1 lie outside the tabulated spectrum (flux 1.0 taken)";
+                           " reflections of pattern   1 lie outside the tabulated spectrum"
+                           " (the flux of its nearer end taken)";
   const auto at = sink.window.find(line);
   EXPECT_NE(at, std::string::npos) << sink.window;
   EXPECT_EQ(sink.window.find("Incident_Spectrum_Interpolate", at + 10), std::string::npos);
   for (int j = MaxR; j > MaxR - static_cast<int>(rows_of_job.size()); --j)
     EXPECT_TRUE(std::isfinite(dimensions::Refinement_Arrays.CORR(j, 1)));
+  // The rows at 0.9 and 2.8 Å take the first and the last flux.
+  const auto& L = tables::Laue_Tables;
+  int ends = 0;
+  for (int m = 0; m < L.N_Laue_Refl; ++m) {
+    const auto q = static_cast<std::size_t>(m);
+    if (L.Laue_Lambda[q] == 0.9f || L.Laue_Lambda[q] == 2.8f) {
+      EXPECT_EQ(L.Laue_Flux[q], L.Laue_Lambda[q] < 1.0f ? 1.0f : 2.0f) << L.Laue_Lambda[q];
+      ++ends;
+    }
+  }
+  EXPECT_EQ(ends, 2);
   tables::Histogram_Wavelengths[1].clear();
+  ii_test::Release();
+}
+
+// The kernels see the first row (in the order of the rows) assigned to each
+// generated reflection, never the row numbered like the reflection: rows
+// outside the pattern's block keep what they held, and the powder cycle's
+// derivative store keeps its shape and contents.
+TEST(LaueCycle, KernelsSeeTheFirstRowOfTheirReflectionOnly) {
+  ii_test::Scratch_Work scratch;
+  laue_job();
+  auto& R = dimensions::Refinement_Arrays;
+  const int first = MaxR - static_cast<int>(rows_of_job.size());  // rows 1..first belong to no phase
+  for (int i = 1; i <= first; ++i) R.ASFA(i, 1) = R.BSFA(i, 1) = R.FHASEN(i, 1) = R.FF(i, 1) = -77.0f;
+  const int o = R.DERSTO.extent(1), q = R.DERSTO.extent(2);
+  for (int a = 1; a <= o; ++a)
+    for (int b = 1; b <= q; ++b) R.DERSTO(a, b) = static_cast<float>(a - b);
+  run(false, NP);
+  const auto& L = tables::Laue_Tables;
+  const auto& KR = L.Assigned[1];
+  bool low = false;
+  for (int r = 1; r <= L.Laue_Nref[1]; ++r) {
+    int want = 0;
+    for (int i = MaxR; i > first && want == 0; --i)
+      if (KR[static_cast<std::size_t>(i)] == r) want = i;
+    EXPECT_EQ(L.Laue_Row[L.Gen(r, 1)], want) << "generated reflection " << r;
+    if (want != 0 && r <= first) low = true;
+  }
+  // Some assigned reflections are numbered like a foreign row, which the
+  // kernels would fill if they were handed the reflection's number.
+  EXPECT_TRUE(low);
+  for (int i = 1; i <= first; ++i) {
+    EXPECT_EQ(R.ASFA(i, 1), -77.0f) << i;
+    EXPECT_EQ(R.BSFA(i, 1), -77.0f) << i;
+    EXPECT_EQ(R.FHASEN(i, 1), -77.0f) << i;
+    EXPECT_EQ(R.FF(i, 1), 0.0f) << i;  // cleared for the pattern, never filled
+  }
+  ASSERT_EQ(R.DERSTO.extent(1), o);
+  ASSERT_EQ(R.DERSTO.extent(2), q);
+  bool same = true;
+  for (int a = 1; a <= o; ++a)
+    for (int b = 1; b <= q; ++b) same = same && R.DERSTO(a, b) == static_cast<float>(a - b);
+  EXPECT_TRUE(same);
+  EXPECT_EQ(L.Laue_Derivatives.size(), static_cast<std::size_t>(L.Laue_Nref[1]) * NP);
+  ii_test::Release();
+}
+
+namespace {
+
+struct Cell {
+  double a, b, c, beta;
+};
+constexpr Cell Cell_A{6, 7, 8, 100}, Cell_B{5.2, 8.4, 7.1, 94};
+
+double stl_in(const Cell& z, int h, int k, int l) {
+  const double be = z.beta * M_PI / 180.0;
+  const double as = 1 / (z.a * std::sin(be)), bs = 1 / z.b, cs = 1 / (z.c * std::sin(be));
+  return 0.5 * std::sqrt(std::pow(h * as, 2) + std::pow(k * bs, 2) + std::pow(l * cs, 2) -
+                         2 * h * l * as * cs * std::cos(be));
+}
+
+// The rows of the second phase of the two-phase jobs.
+const std::vector<Obs_Row> rows_b = {
+    {1, 1, 0, 500, 25, 1.4f, 12}, {-1, -1, 0, 700, 30, 2.2f, 18}, {0, 1, 1, 260, 16, 1.0f, 7},
+    {0, -1, 1, 310, 17, 2.9f, 22}, {2, 0, 0, 90, 10, 1.8f, 30},
+};
+
+// Phase p of pattern 1 (cell z, atoms after off, rows from row `top` down,
+// the same atoms whatever p).
+void laue_phase(int p, int off, const Cell& z, const std::vector<Obs_Row>& obs, int top) {
+  ii_test::Phase(p, off);
+  cell::Set_Cell_Params({static_cast<float>(z.a), static_cast<float>(z.b), static_cast<float>(z.c)},
+                        {90, static_cast<float>(z.beta), 90}, tables::Phase_Cell[static_cast<std::size_t>(p)]);
+  tables::Phase_Line_Tables(p).Ext_Model = 1;
+  tables::Phase_Parameters.Value(p, 13, 1) = 2.0e-3f;
+  tables::Phase_Parameters.Value(p, 1, 1) = p == 1 ? 0.8f : 1.3f;
+  std::vector<Row> rows;
+  for (const auto& r : obs) rows.push_back({r.h, r.k, r.l, r.fobs, r.sigma, r.cod});
+  ii_test::Rows(p, rows, top);
+  auto& R = dimensions::Refinement_Arrays;
+  for (std::size_t i = 0; i < obs.size(); ++i) {
+    const int j = top - static_cast<int>(i);
+    R.Code_ph(j, 1) = p;
+    const double s = stl_in(z, obs[i].h, obs[i].k, obs[i].l);
+    R.REFS(j, 4, 1) = static_cast<float>(s);
+    R.REFS(j, 5, 1) = obs[i].lambda;
+    R.REFS(j, 3, 1) = static_cast<float>(1.0 / std::pow(s * obs[i].lambda, 2));
+    R.BETI(j, 1) = obs[i].nu;
+  }
+}
+
+// The Laue pattern 1 (and a second Laue pattern without rows), its
+// spectrum and efficiency.
+void laue_patterns() {
+  for (int n = 1; n <= 2; ++n) {
+    auto& P = tables::Pattern_Tables(n);
+    P.Uni = 10;
+    P.Laue_Multiphase = true;  // each row names its phase
+    P.Thmin = 0.02f;
+    P.Thmax = 0.45f;
+    P.Step = 0.002f;
+    P.Lambda_min = 0.8f;
+    P.Lambda_max = 3.2f;
+    P.Lambda_norm = 1.7f;
+    P.Inc_Spect = 1;
+    P.Det_Eff = 1;
+  }
+  auto& G = tables::Global_Parameters;
+  G.Value(41, 1) = 0.2f, G.Value(42, 1) = -0.1f;
+  G.Value(1, 1) = 0.1f, G.Value(2, 1) = 0.03f;
+}
+
+void fresh_two_patterns() {
+  tables::Reset_Job_Data();
+  dimensions::Free_Refinement_Arrays();
+  tables::Run_Dimensions = {4000, MaxR, 10, 4, 2};
+  dimensions::Allocate_Refinement_Arrays();
+  tables::Extinction_Warning = {};
+  tables::Integrated_Intensity_Tables = tables::Integrated_Intensity_Tables_Type{};
+  tables::Control_File_Head.W_PAT[2] = 1.0f;
+}
+
+struct Row_Result {
+  float FF, CORR, lambda, flux;
+};
+
+// FF and CORR of rows top .. top - count + 1, with the Laue list entries
+// m0 + 1 .. of the same rows.
+std::vector<Row_Result> results(int top, int count, int m0) {
+  auto& R = dimensions::Refinement_Arrays;
+  const auto& L = tables::Laue_Tables;
+  std::vector<Row_Result> out;
+  for (int i = 0; i < count; ++i) {
+    const auto m = static_cast<std::size_t>(m0 + i);
+    out.push_back({R.FF(top - i, 1), R.CORR(top - i, 1), m < L.Laue_Lambda.size() ? L.Laue_Lambda[m] : -1.0f,
+                   m < L.Laue_Flux.size() ? L.Laue_Flux[m] : -1.0f});
+  }
+  return out;
+}
+
+std::vector<Row_Result> run_job(const std::function<void()>& build, int top, int count, int m0, int& counted) {
+  fresh_two_patterns();
+  build();
+  laue_patterns();
+  tables::Run_Dimensions.NPATT = 2;
+  {
+    run_services_test::Recording_Sink quiet;
+    integrated_intensities::Prepare_Laue_Reflections();
+    integrated_intensities::Calc_Laue_Intensities(1, 0);
+  }
+  counted = tables::Laue_Tables.N_Laue_Refl;
+  return results(top, count, m0);
+}
+
+}  // namespace
+
+// Two Laue phases: each row gets what a job of its phase alone gives it,
+// the Laue lists hold every row of the pattern in the order of the rows,
+// and a phase flagged through another pattern keeps its rank (the lists
+// of the phase that follows it are its own).
+TEST(LaueCycle, TwoPhasesKeepTheirOwnListsAndRank) {
+  ii_test::Scratch_Work scratch;
+  const int na = static_cast<int>(rows_of_job.size()), nb = static_cast<int>(rows_b.size());
+  int ca = 0, cb = 0, c2 = 0;
+  // Each phase alone, as phase 1.
+  const auto alone_a = run_job([&] { laue_phase(1, 0, Cell_A, rows_of_job, MaxR); }, MaxR, na, 0, ca);
+  const auto alone_b = run_job([&] { laue_phase(1, 0, Cell_B, rows_b, MaxR); }, MaxR, nb, 0, cb);
+  ASSERT_EQ(ca, 9);  // the excluded row is not counted
+  ASSERT_EQ(cb, nb);
+  for (const auto& r : alone_b) ASSERT_GT(r.FF, 0.0f);
+
+  // Both phases in pattern 1: phase 2's rows follow phase 1's.
+  const auto both = run_job(
+      [&] {
+        laue_phase(1, 0, Cell_A, rows_of_job, MaxR);
+        laue_phase(2, 3, Cell_B, rows_b, MaxR - na);
+      },
+      MaxR, na + nb, 0, c2);
+  EXPECT_EQ(c2, ca + cb);
+  auto same = [](const Row_Result& got, const Row_Result& want, const std::string& what) {
+    EXPECT_FLOAT_EQ(got.FF, want.FF) << what;
+    EXPECT_FLOAT_EQ(got.CORR, want.CORR) << what;
+  };
+  auto at = [](int i) { return static_cast<std::size_t>(i); };
+  for (int i = 0; i < na; ++i) same(both[at(i)], alone_a[at(i)], "A row " + std::to_string(i));
+  for (int i = 0; i < nb; ++i) same(both[at(na + i)], alone_b[at(i)], "B row " + std::to_string(i));
+  const auto& L = tables::Laue_Tables;
+  ASSERT_GE(L.Laue_Lambda.size(), static_cast<std::size_t>(ca + cb));
+  for (int i = 0; i < nb; ++i) {
+    EXPECT_EQ(L.Laue_Lambda[static_cast<std::size_t>(ca + i)], rows_b[static_cast<std::size_t>(i)].lambda) << i;
+    EXPECT_FLOAT_EQ(L.Laue_Flux[static_cast<std::size_t>(ca + i)], alone_b[static_cast<std::size_t>(i)].flux) << i;
+  }
+  EXPECT_EQ(L.Laue_Lambda[0], rows_of_job[0].lambda);  // phase 1's first row kept
+
+  // Phase 1 flagged through pattern 2 only: pattern 1 holds phase 2 alone,
+  // which must read its own generated list (rank 2), not phase 1's.
+  const auto flagged = run_job(
+      [&] {
+        laue_phase(1, 0, Cell_A, {}, MaxR);
+        laue_phase(2, 3, Cell_B, rows_b, MaxR);
+        tables::Phase_Pattern_Tables(1, 1).Contribution = 0;
+        tables::Phase_Pattern_Tables(1, 2).Contribution = 1;
+        tables::Phase_Pattern_Tables(1, 2).Irf = 4;
+      },
+      MaxR, nb, 0, c2);
+  EXPECT_EQ(tables::Laue_Tables.Laue_Rank[2], 2);
+  EXPECT_EQ(c2, cb);
+  for (int i = 0; i < nb; ++i) same(flagged[at(i)], alone_b[at(i)], "flagged B row " + std::to_string(i));
   ii_test::Release();
 }

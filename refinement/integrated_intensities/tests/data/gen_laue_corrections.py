@@ -6,7 +6,8 @@ numpy.interp, and for a table of reflections the correction factor
 CORR = A y Phi eps with the logarithmic derivative by every refined parameter,
 from the formulas of the corrections (geometric factor 1/sin^2 theta, Nvk for
 satellites of an effective-moment phase, isotropic and anisotropic extinction,
-the exponential Chebyshev spectrum, the histogram and the tabulated spectrum,
+the exponential Chebyshev spectrum, the histogram and the tabulated spectrum
+(the flux of the nearer end point outside it),
 the Chebyshev efficiency over cos nu). Writes laue_corrections.txt beside this
 script; --check compares with the committed file instead."""
 import math
@@ -50,6 +51,7 @@ CASES = [
     ("table-first-point", 5, 0, 0, 0, 0, 0, 0, (3, 1, -1), 0.8, 210.0, 18.0, 0),
     ("table-last-point", 5, 0, 0, 0, 0, 0, 0, (3, 1, -1), 3.2, 210.0, 18.0, 0),
     ("table-outside", 5, 0, 0, 0, 0, 0, 0, (3, 1, -1), 3.3, 210.0, 18.0, 0),
+    ("table-before-first", 5, 0, 0, 0, 0, 0, 0, (3, 1, -1), 0.7, 210.0, 18.0, 0),
     ("nu-of-90", 1, 0, 1, 0, 1, 0, 0, (2, -1, 3), 1.35, 420.0, 90.0, 0),
     ("sin-theta-beyond-1", 1, 0, 0, 0, 1, 0, 0, (3, 4, 5), 3.0, 420.0, 20.0, 0),
     ("null-reflection", 1, 0, 1, 0, 1, 0, 0, (0, 0, 0), 1.35, 420.0, 20.0, 0),
@@ -137,7 +139,13 @@ def case_line(c):
     elif inc >= 3:
         w = np.array([p[0] for p in TABLE])
         f = np.array([p[1] for p in TABLE])
-        if w[0] <= lam <= w[-1]:
+        if lam < w[0] or lam > w[-1]:
+            # Outside the table: the flux of the nearer end point.
+            e = 0 if lam < w[0] else len(w) - 1
+            phi = float(f[e])
+            if TABLE_NUM[e]:
+                d[TABLE_NUM[e]] = 1 / phi
+        else:
             phi = float(np.interp(lam, w, f))
             i = min(int(np.searchsorted(w, lam, side="left")), len(w) - 1)
             i = max(i, 1)
