@@ -42,6 +42,24 @@ inline Table_Dump dump_tables() {
   I("Rpa", j.Rpa == -5 || j.Rpa == -3 ? -2 : j.Rpa);
   for (auto [k, v] : {std::pair{"Eps", j.Eps}, {"R_at", j.R_at}, {"R_an", j.R_an}, {"R_pr", j.R_pr}, {"R_gl", j.R_gl}})
     R(k, v);
+  // The range limits: parameter number, bounds by that number, step (signed
+  // as written) and boundary condition of each relation.
+  {
+    const auto& A = dimensions::Refinement_Arrays;
+    if (A.ILI.allocated() && A.VLIM1.allocated() && A.VLIM2.allocated() && A.DVX.allocated() && A.VX.allocated() &&
+        A.JPOUT.allocated())
+      for (int i = 1; i <= j.Nre && i <= A.ILI.extent(1); ++i) {
+        const std::string s = "limit" + std::to_string(i) + ".";
+        const int k = A.ILI(i);
+        I(s + "par", k);
+        if (k >= 1 && k <= A.VLIM1.extent(1)) {
+          R(s + "low", A.VLIM1(k));
+          R(s + "high", A.VLIM2(k));
+        }
+        R(s + "step", A.VX(i) != 0.0f ? -A.DVX(i) : A.DVX(i));
+        I(s + "bc", A.JPOUT(i));
+      }
+  }
   for (int n = 1; n <= npatt; ++n) {
     const auto& p = Pattern_Tables(n);
     const std::string s = "pattern" + std::to_string(n) + ".";
