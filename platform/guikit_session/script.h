@@ -47,6 +47,7 @@
 //   expect-status 2 "Profiles:  1"   expect-cursor arrow|busy|crosshair|move
 //   expect-toolbar 40182 checked|unchecked|enabled|greyed ...
 //   expect-menu 40043 checked|unchecked|enabled|greyed ... ["caption"]
+//   expect-title 101 "Phase Information: Phase 12"    a loaded dialog's title
 #pragma once
 #include <source_location>
 #include <string>
@@ -64,7 +65,7 @@ enum class Step_Kind {
   Focus, Select_Radio, Choose_Option, Select_Options, Spin, Track, Select_Tab, Select_Node, Focus_Cell,
   Set_Cell, Check_Cell, Choose_Cell, Enter, Toolbar, Highlight_Menu, Clock, Timer,       // actions
   Expect_Check, Expect_Option, Expect_State, Expect_Cell, Expect_Rows, Expect_Tab, Expect_Node,
-  Expect_Status, Expect_Cursor, Expect_Toolbar, Expect_Menu,                             // checks
+  Expect_Status, Expect_Cursor, Expect_Toolbar, Expect_Menu, Expect_Title,               // checks
 };
 
 bool is_action(Step_Kind k);
@@ -154,6 +155,7 @@ class Script {
   Script& expect_status(int part, std::string_view text, Loc loc = Loc::current());
   Script& expect_cursor(std::string_view shape, Loc loc = Loc::current());
   Script& expect_toolbar(int command, std::vector<std::string> states, Loc loc = Loc::current());
+  Script& expect_title(int dialog, std::string_view title, Loc loc = Loc::current());
   Script& expect_menu(int command, std::vector<std::string> states, std::string_view caption = {},
                       Loc loc = Loc::current());
 

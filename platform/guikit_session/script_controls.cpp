@@ -28,6 +28,7 @@ constexpr Step_Name names[] = {
     {Step_Kind::Expect_Tab, "expect-tab"},       {Step_Kind::Expect_Node, "expect-node"},
     {Step_Kind::Expect_Status, "expect-status"}, {Step_Kind::Expect_Cursor, "expect-cursor"},
     {Step_Kind::Expect_Toolbar, "expect-toolbar"}, {Step_Kind::Expect_Menu, "expect-menu"},
+    {Step_Kind::Expect_Title, "expect-title"},
 };
 
 const char* field_states[] = {"enabled", "disabled", "readonly", "hidden"};
@@ -98,6 +99,7 @@ class Reader {
       case Step_Kind::Expect_Status:
         return ints(why, {&s_.number}) && text(2, s_.text, why) && done(3, why);
       case Step_Kind::Expect_Cursor: return word(1, cursor_shapes, why) && done(2, why);
+      case Step_Kind::Expect_Title: return ints(why, {&s_.window}) && text(2, s_.text, why) && done(3, why);
       case Step_Kind::Expect_Toolbar:
       case Step_Kind::Expect_Menu: {
         if (!ints(why, {&s_.id})) return false;
@@ -227,6 +229,7 @@ std::string control_step_text(const Step& s) {
       break;
     case Step_Kind::Expect_Status: n(s.number); t += " " + quoted_word(s.text); break;
     case Step_Kind::Expect_Cursor: t += " " + s.text; break;
+    case Step_Kind::Expect_Title: n(s.window); t += " " + quoted_word(s.text); break;
     case Step_Kind::Expect_Toolbar:
     case Step_Kind::Expect_Menu:
       n(s.id);
@@ -379,6 +382,12 @@ Script& Script::expect_toolbar(int command, std::vector<std::string> states, Loc
   Step& s = push(Step_Kind::Expect_Toolbar, loc);
   s.id = command;
   s.argv = std::move(states);
+  return *this;
+}
+Script& Script::expect_title(int dialog, std::string_view title, Loc loc) {
+  Step& s = push(Step_Kind::Expect_Title, loc);
+  s.window = dialog;
+  s.text = std::string(title);
   return *this;
 }
 Script& Script::expect_menu(int command, std::vector<std::string> states, std::string_view caption, Loc loc) {

@@ -189,6 +189,12 @@ std::string eval_control_check(const Step& s) {
         why = "menu item " + std::to_string(s.id) + " reads " + quote(menu_caption(s.id));
       return why;
     }
+    case Step_Kind::Expect_Title: {
+      auto it = kit().dialogs.find(s.window);
+      if (it == kit().dialogs.end()) return "dialog " + std::to_string(s.window) + " is not loaded";
+      if (it->second.caption != s.text) return "dialog " + std::to_string(s.window) + " is titled " + quote(it->second.caption);
+      return {};
+    }
     default: return "not a check";
   }
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "editor/editor_constraint_dialogs/tests/small_job.h"
+#include "platform/guikit_session/harness.h"
 
 namespace em = qv::editor_model;
 namespace cd = qv::editor_constraint_dialogs;
@@ -118,4 +119,55 @@ press 129 1
   EXPECT_NE(number(code(2, 2)), number(code(1, 1)));
   EXPECT_FLOAT_EQ(factor(code(2, 2)), 1.0f);
   EXPECT_GT(number(code(2, 2)), 0);
+}
+
+TEST_F(Constraints, ModifiedFactorsSurviveARefill) {
+  // Biso of Fe1 joins as member 1002; member 1001 gets factor -0.5; deleting
+  // member 1002 refills the tree from the stored labels, which must carry
+  // the new factor.
+  play(R"(
+select-tab 129 1443 285
+select-node 285 1448 1
+press 129 1454
+choose-option 246 1046 2
+set-real 246 1444 2
+press 246 1
+select-node 285 1448 1001
+press 129 1453
+set-real 246 1444 -0.5
+press 246 1
+select-node 285 1448 1002
+press 129 1455
+select-node 285 1448 1001
+press 129 1
+)");
+  EXPECT_TRUE(qv::guikit_session::test::transcript_has("selects node 1001 \"Y_O1_ph1                   Factor:      -0.5000\"")) << h->report();
+  EXPECT_FLOAT_EQ(factor(code(2, 2)), -0.5f);
+}
+
+TEST_F(Constraints, AFullRelationTakesNoMember) {
+  // X and Y of 26 atoms but the last Y share parameter 2: the head and 50
+  // members, as many as a relation holds. Biso of Fe1 cannot join.
+  auto& at = em::Atom_Tables;
+  em::Phase_Tables.Nat(1) = 26;
+  for (int a = 1; a <= 26; ++a) {
+    if (a > 2) {
+      at.Atom_Label(a) = "C" + std::to_string(a);
+      at.Typ(a) = "C";
+    }
+    code(1, a) = 21.0f;
+    code(2, a) = a == 26 ? 0.0f : 21.0f;
+  }
+  cc::Note_Codewords_Changed();
+  play(R"(
+select-tab 129 1443 285
+select-node 285 1448 1050
+select-node 285 1448 1
+press 129 1454
+expect-box "Error Message" "The relation already holds 50 parameters: no more can be added to it"
+answer-box ok
+press 129 1
+)");
+  EXPECT_EQ(number(code(4, 1)), 3);
+  EXPECT_FLOAT_EQ(factor(code(4, 1)), 1.0f);
 }

@@ -69,6 +69,26 @@ answer-box ok
 press 139 2
 )");
   EXPECT_EQ(em::Job_Controls.Nre, 0);
+  // The linear restraints stop at the 30 the model holds; a coefficient on
+  // the blank variable is refused by its row as well.
+  em::Job_Controls.NLI = 0;
+  play(R"(
+select-tab 139 1508 296
+set-int 296 1371 45
+expect-text 296 1371 "30"
+expect-rows 296 1427 30
+set-int 296 1371 1
+set-cell 296 1427 1 1 "L1"
+set-cell 296 1427 2 1 "1"
+set-cell 296 1427 3 1 "0"
+set-cell 296 1427 4 1 "0.1"
+set-cell 296 1427 5 1 "1"
+press 139 1
+expect-box "Information Message" "There are some fields undefined: Relation # 1 names no refined parameter"
+answer-box ok
+press 139 2
+)");
+  EXPECT_EQ(em::Job_Controls.NLI, 0);
 }
 
 TEST_F(Restraints, RotationCodesAndPhasePages) {

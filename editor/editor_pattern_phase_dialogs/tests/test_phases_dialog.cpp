@@ -52,6 +52,24 @@ press 101 1
   EXPECT_EQ(em::Job_Controls.Nph, 2);
 }
 
+// The title carries the phase number in full, also past 9; deleting the
+// last phase gives the caption back.
+TEST_F(Phases, TitlesByThePhaseShown) {
+  patterns(1);
+  phases(12);
+  play(dlg::Edit_Phases, R"(
+expect-title 101 "Phase Information: Phase 1"
+press 101 1141
+expect-title 101 "Phase Information: Phase 12"
+expect-text 101 1239 "Ph12"
+press 101 1137
+expect-title 101 "Phase Information: Phase 11"
+press 101 2
+)");
+  phases(1);
+  play(dlg::Edit_Phases, "press 101 1139\nexpect-title 101 \"Phases Information\"\npress 101 2\n");
+}
+
 TEST_F(Phases, DeletingTheOnlyPhase) {
   patterns(2);
   phases(1);

@@ -211,6 +211,44 @@ press 148 2
 )");
 }
 
+// The spinners stop at what the model holds (384 operators, 8 matrices an
+// operator) and the grids take the rows the counts need; a stored count
+// beyond them is shown cut to the limit.
+TEST_F(Symmetry, CountsStopAtTheModelsLimits) {
+  user_phase();
+  std::string script = "set-int 145 1234 500\nexpect-text 145 1234 \"384\"\nexpect-rows 145 1237 192\n";
+  for (int j = 1; j <= 384; ++j)
+    script += "set-cell 145 1237 " + std::to_string(j % 2 == 1 ? 2 : 5) + " " + std::to_string((j + 1) / 2) +
+              (j % 2 == 1 ? " \"x,y,z\"\n" : " \"-x,-y,z\"\n");
+  script += R"(
+select-tab 148 1216 149
+set-int 149 1240 12
+expect-text 149 1240 "8"
+expect-rows 149 1241 3072
+set-int 149 1240 0
+press 148 1
+)";
+  play([] { dlg::Edit_Symmetry(1, 1); }, script);
+  const auto& ph = em::Phase_Tables;
+  EXPECT_EQ(ph.Nsym(1), 384);
+  EXPECT_EQ(ph.MagMat(1), 0);
+  const auto lines = stored_lines();
+  ASSERT_EQ(lines.size(), 384u);
+  EXPECT_EQ(lines.front(), "SYMM x,y,z");
+  EXPECT_EQ(lines.back(), "SYMM -x,-y,z");
+  // Twelve matrices an operator in memory: eight shown, 8 x 2 rows.
+  user_phase();
+  em::Phase_Tables.Nsym(1) = 2;
+  em::Phase_Tables.MagMat(1) = 12;
+  play([] { dlg::Edit_Symmetry(1, 1); }, R"(
+expect-rows 145 1237 1
+select-tab 148 1216 149
+expect-text 149 1240 "8"
+expect-rows 149 1241 16
+press 148 2
+)");
+}
+
 TEST_F(Symmetry, AFailedCellLeavesTheModelAsItWas) {
   user_phase();
   auto& ph = em::Phase_Tables;

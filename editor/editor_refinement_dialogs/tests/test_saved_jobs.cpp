@@ -2,7 +2,10 @@
 // the refinement program: the rutile job run with its zero and one
 // background coefficient fixed and 3 cycles, propagation vectors with -k,
 // and background points imported from a file.
+#include <map>
 #include <regex>
+#include <set>
+#include <sstream>
 
 #include "editor/editor_refinement_dialogs/tests/dialog_fixture.h"
 #include "editor/editor_atom_dialogs/tests/saved_job.h"
@@ -30,6 +33,25 @@ class Saved : public Dialogs {
     fs::remove_all(dir);
     fs::create_directories(dir);
     return dir;
+  }
+  // The number of the last least-squares cycle of a listing.
+  static int last_cycle(const std::string& out) {
+    const std::regex cycles(R"(=> CYCLE No\.:\s+(\d+))");
+    int last = 0;
+    for (auto it = std::sregex_iterator(out.begin(), out.end(), cycles); it != std::sregex_iterator(); ++it)
+      last = std::stoi((*it)[1]);
+    return last;
+  }
+  // The slots of a `pcr_tool codes` listing: where -> (number, multiplier
+  // as written).
+  static std::map<std::string, std::pair<int, std::string>> coded_slots(const std::string& listing) {
+    std::map<std::string, std::pair<int, std::string>> slots;
+    const std::regex line(R"((.*\S)\s+n\s+(-?\d+)\s+m\s+(\S+))");
+    std::istringstream in(listing);
+    std::smatch mt;
+    for (std::string l; std::getline(in, l);)
+      if (std::regex_match(l, mt, line)) slots[mt[1]] = {std::stoi(mt[2]), mt[3]};
+    return slots;
   }
   static std::string codes_listing(const fs::path& pcr) {
     const fs::path out = pcr.parent_path() / "codes.txt";
@@ -80,24 +102,44 @@ press 104 1
     EXPECT_NE(before.find(gone), std::string::npos) << gone;
     EXPECT_EQ(after.find(gone), std::string::npos) << gone;
   }
-  for (const char* kept : {"global pattern  1 slot  14 ", "global pattern  1 slot  15 ", "phase  1 pattern  1 slot    1 ",
-                           "atom   2 O      slot  1 "})
-    EXPECT_NE(after.find(kept), std::string::npos) << kept;
+  // Every other slot keeps its multiplier, and slots that shared a number
+  // still share one (the numbers themselves close up).
+  auto b = coded_slots(before), a = coded_slots(after);
+  ASSERT_FALSE(b.empty()) << before;
+  b.erase("global pattern  1 slot   1");
+  b.erase("global pattern  1 slot  16");
+  ASSERT_EQ(a.size(), b.size()) << after;
+  std::map<int, int> renumbered;
+  for (const auto& [where, was] : b) {
+    ASSERT_EQ(a.count(where), 1u) << where;
+    const auto& [n, m] = a.at(where);
+    EXPECT_EQ(m, was.second) << where;
+    EXPECT_EQ(renumbered.emplace(was.first, n).first->second, n) << where << ": shared number " << was.first << " split";
+  }
+  std::set<int> numbers;
+  for (const auto& [was, now] : renumbered) numbers.insert(now);
+  EXPECT_EQ(renumbered.size(), 12u);
+  EXPECT_EQ(numbers.size(), 12u);
   const std::string saved = saved_job::slurp(pcr);
   EXPECT_TRUE(std::regex_search(saved, std::regex(R"(\n\s*3\s+0\.05\s)"))) << saved;
   const fs::path log = dir / "run.txt";
   ASSERT_EQ(saved_job::run_to_file({QV_ZQ2K, "rutile", "rutile.dat", "zq2k.log"}, log, dir), 0) << saved_job::slurp(log);
   const std::string out = saved_job::slurp(dir / "rutile.out");
   EXPECT_NE(out.find("Number of Least-Squares parameters varied:    12"), std::string::npos) << out.substr(0, 4000);
-  const std::regex cycles(R"(=> CYCLE No\.:\s+(\d+))");
-  int last = 0;
-  for (auto it = std::sregex_iterator(out.begin(), out.end(), cycles); it != std::sregex_iterator(); ++it)
-    last = std::stoi((*it)[1]);
-  EXPECT_EQ(last, 3);
+  EXPECT_EQ(last_cycle(out), 3);
   // The rewritten job keeps the zero where it started.
   const std::string rewritten = saved_job::slurp(pcr);
   const std::regex zero(R"(\n\s+0\.00000\s+0\.0\s)");
   EXPECT_TRUE(std::regex_search(rewritten, zero)) << rewritten;
+  // The same job saved with NCY 30 fails the cycle check: the check sees
+  // the count the dialog stored, not one the run would reach anyway.
+  const fs::path dir30 = fresh("rutile_ncy30");
+  fs::copy_file(dir / "rutile.dat", dir30 / "rutile.dat");
+  em::Job_Controls.NCY = 30;
+  ASSERT_TRUE(saved_job::save(dir30 / "rutile.pcr", why)) << why;
+  ASSERT_EQ(saved_job::run_to_file({QV_ZQ2K, "rutile", "rutile.dat", "zq2k.log"}, dir30 / "run.txt", dir30), 0)
+      << saved_job::slurp(dir30 / "run.txt");
+  EXPECT_GT(last_cycle(saved_job::slurp(dir30 / "rutile.out")), 3);
 }
 
 TEST_F(Saved, PropagationVectorsReadBackByTheRefinement) {
@@ -144,10 +186,9 @@ TEST_F(Saved, BackgroundPointsImportedAndSaved) {
   const fs::path pcr = dir / "rutile.pcr";
   std::string why;
   ASSERT_TRUE(load(pcr, why)) << why;
-  // Three points in the plotter's layout.
-  write_file(dir / "rutile.bgr",
-             "! Position      Background_value\n      10.0000      250.0000\n      80.0000      240.5000\n"
-             "     150.0000      230.2500\n");
+  // Three points as the plotter writes them, header lines and all (its
+  // own test keeps this file what its writer makes).
+  fs::copy_file(Source / "editor/editor_refinement_dialogs/tests/data/rutile_plotter.bgr", dir / "rutile.bgr");
   pt().Nba(1) = 2;  // points now; the dialog takes the count from the file
   pt().Nba_Sign(1) = 1;
   play("press 127 1506\nanswer-file \"" + (dir / "rutile.bgr").string() + "\"\npress 127 1\n",
@@ -157,8 +198,8 @@ TEST_F(Saved, BackgroundPointsImportedAndSaved) {
   const saved_job::Dump d = saved_job::dump(pcr, QV_PCR_TOOL);
   ASSERT_EQ(d.count("<failed>"), 0u) << d.at("<failed>");
   EXPECT_EQ(d.at("pattern1.Nba"), "3");
-  const char* positions[] = {"10", "80", "150"};
-  const char* heights[] = {"250", "240.5", "230.25"};
+  const char* positions[] = {"12.5", "80", "148.75"};
+  const char* heights[] = {"250.25", "240.5", "230.125"};
   for (int i = 0; i < 3; ++i) {
     EXPECT_EQ(d.at("pattern1.bkpos" + std::to_string(i + 1)), positions[i]);
     EXPECT_EQ(d.at("pattern1.g" + std::to_string(14 + i)), heights[i]);

@@ -50,6 +50,7 @@ TEST(ScriptSteps, EveryNewStepReadsAndPrintsAsWritten) {
       "expect-cursor crosshair",
       "expect-toolbar 40182 checked enabled",
       "expect-menu 40043 greyed \"Tool A\"",
+      "expect-title 101 \"Phase Information: Phase 12\"",
   };
   std::string text;
   for (const char* l : lines) text += std::string(l) + "\n";
@@ -81,6 +82,7 @@ TEST(ScriptSteps, MalformedStepsNameTheirLine) {
       {"expect-state 901 1007 sleepy\n", "s:1: expect-state: field 3: expected enabled, disabled, readonly or hidden"},
       {"expect-cursor hand\n", "s:1: expect-cursor: field 1: expected arrow, busy, crosshair or move"},
       {"expect-menu 40043\n", "s:1: expect-menu: expected the states to check"},
+      {"expect-title 101 Phase\n", "s:1: expect-title: field 2: expected a quoted text"},
       {"expect-toolbar 40182 pressed\n", "s:1: expect-toolbar: field 2: expected checked, unchecked, enabled or greyed"},
       {"expect-option 901 1413\n", "s:1: expect-option: expected the option numbers"},
       {"select-options 901 1010 1 x\n", "s:1: select-options: field 4: expected an option number"},

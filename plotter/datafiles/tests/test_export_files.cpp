@@ -225,4 +225,24 @@ TEST_F(Export, BackgroundPoints) {
   EXPECT_TRUE(h.passed()) << h.report();
 }
 
+// The editor's background-points import is tested on a file of this
+// writer: the committed copy must stay what the writer makes of its points.
+TEST_F(Export, BackgroundFileTheEditorImports) {
+  load_profile(profile({10, 80, 150}, {1, 1, 1}));
+  ps::Profile_Info(1).profile_file = "rutile.dat";
+  ps::Profile_Pattern(1).instrument = " 10  - XYSIGMA";
+  auto& b = ps::Background_Point_List;
+  b.count = 3;
+  b.point[0] = {12.5f, 250.25f};
+  b.point[1] = {80.0f, 240.5f};
+  b.point[2] = {148.75f, 230.125f};
+  bool error = true;
+  std::string message;
+  h.script().answer_file(at("rutile.bgr"));
+  df::Write_Background_File(error, message);
+  ASSERT_FALSE(error) << message;
+  EXPECT_EQ(read_file(dir / "rutile.bgr"), read_file(QV_EDITOR_BGR));
+  EXPECT_TRUE(h.passed()) << h.report();
+}
+
 }  // namespace

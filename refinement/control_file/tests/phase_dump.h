@@ -16,6 +16,7 @@
 #include "refinement/tables/mode_tables.h"
 #include "refinement/tables/phase_symmetry_tables.h"
 #include "refinement/tables/phase_tables.h"
+#include "refinement/tables/restraint_tables.h"
 #include "refinement/tables/run_state.h"
 
 namespace qv::control_file::testing {
@@ -62,6 +63,18 @@ void dump_phase_tables(Dump& d) {
       R(s + "BV_Tolerance", ph.BV_Tolerance);
       for (int i = 1; i <= ph.N_Cations; ++i) T(s + "cation" + std::to_string(i), ph.Cation_Names[static_cast<std::size_t>(i)].view());
       for (int i = 1; i <= ph.N_Anions; ++i) T(s + "anion" + std::to_string(i), ph.Anion_Names[static_cast<std::size_t>(i)].view());
+    }
+    // The distance restraints as read: the two labels, the symmetry code,
+    // the translation, the distance and its sigma.
+    const auto& distances = Soft_Constraints[static_cast<std::size_t>(n)].Distances;
+    for (std::size_t i = 0; i < distances.size(); ++i) {
+      const auto& r = distances[i];
+      const std::string t = s + "dis" + std::to_string(i + 1) + ".";
+      T(t + "atoms", std::string(r.Label1.trimmed()) + " " + std::string(r.Label2.trimmed()));
+      I(t + "code", r.Code);
+      for (int k = 0; k < 3; ++k) R(t + "t" + std::to_string(k + 1), r.T[static_cast<std::size_t>(k)]);
+      R(t + "distance", r.Target);
+      R(t + "sigma", r.Sigma);
     }
     T(s + "Spg_Symbol", ph.Spg_Symbol.view());
     I(s + "group.Number", ph.Space_Group.Number);

@@ -2,6 +2,7 @@
 // values (for pcr_tool's JSON and its round-trip comparison, and for tests).
 // Header-only, test side.
 #pragma once
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -42,6 +43,27 @@ inline Table_Dump dump_tables() {
   I("Rpa", j.Rpa == -5 || j.Rpa == -3 ? -2 : j.Rpa);
   for (auto [k, v] : {std::pair{"Eps", j.Eps}, {"R_at", j.R_at}, {"R_an", j.R_an}, {"R_pr", j.R_pr}, {"R_gl", j.R_gl}})
     R(k, v);
+  // The range limits: parameter number, bounds by that number, step and
+  // boundary condition of each relation. Step and condition are dumped as
+  // written: only for a search (|Cry| above 2), a negative step (VX set) at
+  // least 0.001 in magnitude.
+  {
+    const auto& A = dimensions::Refinement_Arrays;
+    if (A.ILI.allocated() && A.VLIM1.allocated() && A.VLIM2.allocated() && A.DVX.allocated() && A.VX.allocated() &&
+        A.JPOUT.allocated())
+      for (int i = 1; i <= j.Nre && i <= A.ILI.extent(1); ++i) {
+        const std::string s = "limit" + std::to_string(i) + ".";
+        const int k = A.ILI(i);
+        I(s + "par", k);
+        if (k >= 1 && k <= A.VLIM1.extent(1)) {
+          R(s + "low", A.VLIM1(k));
+          R(s + "high", A.VLIM2(k));
+        }
+        const bool search = std::abs(j.Cry) > 2;
+        R(s + "step", !search ? 0.0f : A.VX(i) > 0.01f ? -std::max(A.DVX(i), 0.001f) : A.DVX(i));
+        I(s + "bc", search ? A.JPOUT(i) : 0);
+      }
+  }
   for (int n = 1; n <= npatt; ++n) {
     const auto& p = Pattern_Tables(n);
     const std::string s = "pattern" + std::to_string(n) + ".";
