@@ -11,10 +11,11 @@ namespace {
 
 constexpr int max_parts = 32;
 
-Status_Bar_Model* status(bool report = true) {
-  Window* w = find_window(Main_Window);
+Status_Bar_Model* status(bool report = true, int window = Main_Window) {
+  Window* w = find_window(window);
   if (w == nullptr || !w->ext.status.present) {
-    if (report) set_error(Error_Bad_Window, w == nullptr ? "the main window is not open" : "the main window has no status bar");
+    const std::string name = window == Main_Window ? "the main window" : "window " + std::to_string(window);
+    if (report) set_error(Error_Bad_Window, w == nullptr ? name + " is not open" : name + " has no status bar");
     return nullptr;
   }
   return &w->ext.status;
@@ -32,9 +33,14 @@ bool part_ok(const Status_Bar_Model& s, int part) {
 }  // namespace
 
 bool status_bar_set_parts(const std::vector<int>& widths, const std::vector<int>& styles) {
-  Window* w = find_window(Main_Window);
+  return window_status_set_parts(Main_Window, widths, styles);
+}
+
+bool window_status_set_parts(int window, const std::vector<int>& widths, const std::vector<int>& styles) {
+  Window* w = find_window(window);
   if (w == nullptr) {
-    set_error(Error_Bad_Window, "the main window is not open");
+    set_error(Error_Bad_Window, window == Main_Window ? std::string("the main window is not open")
+                                                      : "window " + std::to_string(window) + " is not open");
     return false;
   }
   const int n = static_cast<int>(widths.size());
@@ -67,13 +73,23 @@ int status_bar_parts() {
   return s == nullptr ? 0 : static_cast<int>(s->parts.size());
 }
 
-bool status_bar_put_text(int part, std::string_view text) {
-  Status_Bar_Model* s = status();
+bool status_bar_put_text(int part, std::string_view text) { return window_status_put_text(Main_Window, part, text); }
+
+bool window_status_put_text(int window, int part, std::string_view text) {
+  Status_Bar_Model* s = status(true, window);
   if (s == nullptr || !part_ok(*s, part)) return false;
   s->parts[part - 1].text = std::string(text);
-  add_transcript("status " + std::to_string(part) + " " + quote(std::string(text)));
+  add_transcript("status " + (window == Main_Window ? std::string() : "of window " + std::to_string(window) + " ") +
+                 std::to_string(part) + " " + quote(std::string(text)));
   kit().screen.refresh();
   return true;
+}
+
+std::string window_status_text(int window, int part) {
+  if (window == Main_Window) return status_bar_text(part);
+  const Status_Bar_Model* s = status(false, window);
+  if (s == nullptr || part < 1 || part > static_cast<int>(s->parts.size())) return {};
+  return s->parts[part - 1].text;
 }
 
 std::string status_bar_text(int part) {

@@ -1,5 +1,6 @@
-// The status bar of the main window: parts with relative widths and texts,
-// and the help of a highlighted menu item.
+// The status bar of the main window (and of a child window opened with
+// one): parts with relative widths and texts, and the help of a
+// highlighted menu item.
 // Uses: kit_error.h.
 //
 // Widths are in ten-thousandths of the window's width; the last part may
@@ -28,5 +29,11 @@ std::string status_bar_text(int part);
 // The part's width in pixels at the window's present width.
 bool status_bar_part_width(int part, int& pixels);
 bool status_bar_part_style(int part, int& style);
+
+// The same for the status bar of any window (a child window opened with
+// one, windows.h); the transcript names a child window's bar.
+bool window_status_set_parts(int window, const std::vector<int>& widths, const std::vector<int>& styles = {});
+bool window_status_put_text(int window, int part, std::string_view text);
+std::string window_status_text(int window, int part);
 
 }  // namespace guikit
