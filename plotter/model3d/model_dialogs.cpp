@@ -252,7 +252,7 @@ void Model_Info_Dialog() {
 void About_Model_Dialog() {
   const auto& c = ps::Plotter_Configuration;
   if (!guikit::dialog_load(About_Dialog_Id)) return;
-  guikit::field_put_text(1230, c.Program_Name.view());
+  guikit::field_put_text(1230, c.Program_Name.trimmed());
   guikit::field_put_text(1231, std::string(c.Version_Text.view()) + std::string(c.Version_Date.view()));
   guikit::field_put_image(1288, 2001);
   guikit::dialog_show(guikit::Dialog_Mode::Modal);

@@ -138,6 +138,8 @@ class Model_Test : public ::testing::Test {
   }
   void TearDown() override { harness.reset(); }
   qv::guikit_session::Script& script() { return harness->script(); }
+  // The handle the next model window will have (the kit never reuses one).
+  static int W() { return qv::guikit::detail::kit().next_child; }
   // Runs the model window on the script; the script closes it.
   void run() {
     try {

@@ -184,7 +184,7 @@ TEST_F(Model_Test, ThreeLowPassCommandsAfterOpeningSmoothFourTimes) {
   reference_grid();
   const auto& r = reference();
   const double largest = *std::max_element(r.v.begin(), r.v.end());
-  script().command_in(Win, m3::Cmd_Filter).command_in(Win, m3::Cmd_Filter).command_in(Win, m3::Cmd_Filter).close(Win);
+  script().command_in(W(), m3::Cmd_Filter).command_in(W(), m3::Cmd_Filter).command_in(W(), m3::Cmd_Filter).close(W());
   run();
   EXPECT_LT(grid_error(ps::Pattern_Grid.grid_z, r.four_passes), 1e-6 * largest);
   EXPECT_GT(grid_error(ps::Pattern_Grid.grid_z, r.one_pass), 1e-3 * largest);
