@@ -53,6 +53,7 @@ struct Reference {
   std::vector<float> x, p, v;                 // v[(i - 1) + nx (j - 1)]
   std::vector<double> vertices[2];            // x y z of each vertex, scales (1, 1, 1) and (0.5, 2, 5)
   std::vector<double> one_pass, four_passes;  // as v
+  std::vector<double> opened;                 // vertices of the once smoothed grid, scales 1
 };
 
 inline const Reference& reference() {
@@ -81,6 +82,9 @@ inline const Reference& reference() {
     f >> word >> passes;
     r.four_passes.resize(n);
     for (auto& a : r.four_passes) f >> a;
+    f >> word >> s1 >> s2 >> s3;
+    r.opened.resize(3 * n);
+    for (auto& a : r.opened) f >> a;
     EXPECT_TRUE(f) << "grid_12x6.txt";
     return r;
   }();

@@ -6,7 +6,8 @@ single-precision values, then numpy's evaluation of the model's vertex
 formulas under the scale factors (1, 1, 1) and (0.5, 2, 5), and the grid
 after one and after four passes of scipy's five-point Savitzky-Golay
 filter (savgol_coeffs(5, 2)) over the columns and then the rows, the two
-values at each end kept.
+values at each end kept; last the vertices of the once smoothed grid, the
+model the window opens on.
 
   G = 3 sx, H = 2 sz, h = 2.5 sy, b = h / 3
   x = -G/2 + (i - 1) G / (NX - 1), z = -H/2 + (j - 1) H / (NP - 1),
@@ -76,6 +77,10 @@ def text():
     for n in (1, 4):
         lines.append(f"smoothed {n}")
         lines += [" ".join(repr(float(a)) for a in row) for row in passes(v, n)]
+    # The model the window opens on: the grid smoothed once, scales 1.
+    lines.append("opened 1 1 1")
+    for xs, ys, zs in zip(*vertices(passes(v, 1), 1, 1, 1)):
+        lines.append(f"{xs!r} {ys!r} {zs!r}")
     return "\n".join(lines) + "\n"
 
 
