@@ -226,3 +226,27 @@ TEST_F(Model_Test, ValuesThatAreNotFiniteAreDrawnLowestWithOneMessage) {
   EXPECT_FALSE(qv::guikit::window_exists(next));
   EXPECT_EQ(W(), next) << "no window was opened";
 }
+
+TEST_F(Model_Test, ColoursAreTakenWhenConfirmedAndKeptToTheNextOpening) {
+  two_peak_grid(20, 6);
+  const int red = 255, blue = 65536 * 255;
+  script()
+      .command_in(W(), m3::Cmd_Material_Colour)
+      .answer_colour(red)
+      .command_in(W(), m3::Cmd_Edge_Colour)
+      .answer_colour(blue)
+      .command_in(W(), m3::Cmd_Material_Colour)
+      .cancel_colour()
+      .command_in(W(), m3::Cmd_Save_As)
+      .expect_box("Information", "This option is not working presently, please use the W3D option. ")
+      .answer_box(1)
+      .close(W());
+  run();
+  EXPECT_EQ(state().Material_Colour, red);
+  EXPECT_EQ(state().Edge_Colour, blue);
+  EXPECT_EQ(qv::guikit_gl::current_model().materials[1], red) << "the model was rebuilt";
+  script().close(W());
+  run();
+  EXPECT_EQ(state().Material_Colour, red);
+  EXPECT_EQ(qv::guikit_gl::current_model().materials[1], red);
+}
