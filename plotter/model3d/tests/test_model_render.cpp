@@ -18,6 +18,7 @@
 #include "platform/guikit_gl/gl_binding.h"
 #include "platform/guikit_gl/model3d.h"
 #include "platform/images/image.h"
+#include "platform/os/process.h"
 
 using namespace model_test;
 namespace gl = qv::guikit_gl;
@@ -174,6 +175,20 @@ TEST_F(Render_Test, TheDiagramsEqualTheirPicturesWithTheMarksAtTheirAngles) {
       // One pixel changed is seen.
       want.rgb[3 * (50 * 300 + 150)] ^= 0x40;
       EXPECT_EQ(differing_pixels(got, want), 1) << c.file;
+      // And by ImageMagick where it is installed: exit status 0 for no
+      // differing pixel, 1 for some.
+      const std::string compare = qv::os::find_program("compare");
+      if (!compare.empty()) {
+        const std::string mine = (fs::path(QV_TEST_OUTPUT_DIR) / c.file).string();
+        const std::string spoilt = (fs::path(QV_TEST_OUTPUT_DIR) / ("spoilt_" + std::string(c.file))).string();
+        ASSERT_TRUE(qv::guikit::write_png(qv::guikit::Target_Ref::of_bitmap(bitmap), mine));
+        ASSERT_TRUE(images::write_image_file(spoilt, want, images::Image_Format::Png, error)) << error;
+        const std::string committed = (fs::path(QV_TEST_DATA_DIR) / "diagrams" / c.file).string();
+        const auto same = qv::os::run({compare, "-metric", "AE", mine, committed, "null:"}, qv::os::Run_Wait);
+        EXPECT_TRUE(same.outcome == qv::os::Run_Outcome::Exited && same.exit_status == 0) << c.file;
+        const auto differs = qv::os::run({compare, "-metric", "AE", mine, spoilt, "null:"}, qv::os::Run_Wait);
+        EXPECT_TRUE(differs.outcome == qv::os::Run_Outcome::Exited && differs.exit_status == 1) << c.file;
+      }
     }
     qv::guikit::dialog_unload();
   }
