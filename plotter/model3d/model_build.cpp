@@ -70,8 +70,8 @@ std::string Model_Grid_Error(const ps::Pattern_Grid_Type& g) {
       g.grid_y.size() != static_cast<std::size_t>(g.ny))
     return "The pattern grid's arrays do not match its " + std::to_string(g.nx) + " x " + std::to_string(g.ny) +
            " values";
-  // 3N vertices, the kit's largest model.
-  if (n > 3'000'000) return "The pattern grid of " + std::to_string(n) + " values is too large for a 3-D model";
+  // 9N facets within the kit's largest model of 10,000,000.
+  if (n > 1'111'111) return "The pattern grid of " + std::to_string(n) + " values is too large for a 3-D model";
   return {};
 }
 

@@ -189,3 +189,22 @@ TEST_F(Model_Test, ThreeLowPassCommandsAfterOpeningSmoothFourTimes) {
   EXPECT_LT(grid_error(ps::Pattern_Grid.grid_z, r.four_passes), 1e-6 * largest);
   EXPECT_GT(grid_error(ps::Pattern_Grid.grid_z, r.one_pass), 1e-3 * largest);
 }
+
+TEST_F(Model_Test, GridsTheModelCannotHoldAreNamed) {
+  ps::Pattern_Grid_Type g;
+  const struct { int nx, np; std::size_t values; const char* says; } cases[] = {
+      {1, 4, 4, "1 x 4 values is too small"},
+      {10, 4, 39, "arrays do not match its 10 x 4 values"},
+      {1200, 1000, 1'200'000, "1200000 values is too large"},
+  };
+  for (const auto& c : cases) {
+    g.nx = c.nx;
+    g.ny = c.np;
+    g.grid_x.assign(static_cast<std::size_t>(c.nx), 0.0f);
+    g.grid_y.assign(static_cast<std::size_t>(c.np), 0.0f);
+    g.grid_z.assign(c.values, 0.0f);
+    EXPECT_NE(m3::Model_Grid_Error(g).find(c.says), std::string::npos) << m3::Model_Grid_Error(g);
+  }
+  reference_grid();
+  EXPECT_EQ(m3::Model_Grid_Error(ps::Pattern_Grid), "");
+}
