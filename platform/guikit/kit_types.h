@@ -24,7 +24,8 @@ enum class Message_Kind : int {
   None = -1,          // a non-blocking poll found nothing
   Menu_Select = 2,    // value1: command number
   Push_Button = 3,    // window: dialog number; value1: button number
-  Mouse_Down = 4,     // value1: button (1 left, 2 middle, 3 right)
+  Mouse_Down = 4,     // value1: button (1 left, 2 middle, 3 right; the wheel
+                      // turned forward 4, backward 5)
   Mouse_Up = 5,       // value1: button; only once switched on
   Mouse_Move = 6,     // only once switched on
   Expose = 7,

@@ -17,12 +17,13 @@ using namespace detail;
 namespace {
 
 // Items and numbered popups; separators and unnumbered popups have no command.
-Menu_Item* find_item(int command) {
-  Window* w = find_window(Main_Window);
+Menu_Item* find_item(int command, int window = Main_Window) {
+  Window* w = find_window(window);
   if (w != nullptr && command != 0)
     for (auto& it : w->menu)
       if (it.res.command == command) return &it;
-  set_error(Error_Bad_Menu, "no menu command " + std::to_string(command));
+  set_error(Error_Bad_Menu, "no menu command " + std::to_string(command) +
+                                (window == Main_Window ? std::string() : " in window " + std::to_string(window)));
   return nullptr;
 }
 
@@ -113,6 +114,29 @@ int open_child_window(std::string_view title, int width, int height) {
   return h;
 }
 
+int open_child_window(std::string_view title, int width, int height, int menu, bool status_bar) {
+  const Menu_Resource* m = nullptr;
+  if (menu != 0) {
+    m = kit().resources.find_menu(menu);
+    if (m == nullptr) {
+      set_error(Error_Bad_Menu, "no menu resource " + std::to_string(menu));
+      return -1;
+    }
+  }
+  const int h = open_child_window(title, width, height);
+  if (h < 0) return h;
+  Window& w = kit().windows[h];
+  w.menu_id = menu;
+  if (m != nullptr)
+    for (const auto& it : m->items) w.menu.push_back({it, it.checked, it.enabled});
+  if (status_bar) {
+    w.ext.status.present = true;
+    w.ext.status.parts.resize(1);
+    w.ext.status.parts[0].width = -1;  // the whole width
+  }
+  return h;
+}
+
 bool close_child_window(int handle) {
   if (handle == Main_Window || find_window(handle) == nullptr) {
     set_error(Error_Bad_Window, "no child window " + std::to_string(handle));
@@ -175,6 +199,18 @@ bool set_menu_enabled(int command, bool enabled) {
 bool menu_enabled(int command) {
   const Menu_Item* it = find_item(command);
   return it != nullptr && it->enabled;
+}
+
+bool set_window_menu_check(int window, int command, bool checked) {
+  Menu_Item* it = find_item(command, window);
+  if (it == nullptr) return false;
+  it->checked = checked;
+  return true;
+}
+
+bool window_menu_checked(int window, int command) {
+  const Menu_Item* it = find_item(command, window);
+  return it != nullptr && it->checked;
 }
 
 std::string menu_help(int command) {

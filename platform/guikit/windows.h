@@ -22,6 +22,10 @@ bool split_main_window(Split split, double fraction = 0.5);
 
 // A child window; returns its handle, or -1 (error set) on failure.
 int open_child_window(std::string_view title, int width, int height);
+// A child window with the menu of a resource number (0 for none) and,
+// when asked, a status bar of one part (statusbar.h gives it more). Its
+// menu commands arrive as Menu_Select messages of its handle.
+int open_child_window(std::string_view title, int width, int height, int menu, bool status_bar);
 bool close_child_window(int handle);
 
 // The current window and pane: the target of the editor calls, and the
@@ -39,6 +43,9 @@ bool menu_checked(int command);
 bool set_menu_enabled(int command, bool enabled);
 bool menu_enabled(int command);
 std::string menu_help(int command);
+// The same for the menu of any window (a child window's own menu).
+bool set_window_menu_check(int window, int command, bool checked);
+bool window_menu_checked(int window, int command);
 
 // The text editor of the current window or pane, opened on no file ("") or
 // on a file. Appends take amortised constant time: the text grows for the

@@ -23,6 +23,7 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QVariant>
+#include <QWheelEvent>
 #include <QToolBar>
 #include <algorithm>
 #include <cmath>
@@ -151,6 +152,12 @@ class Pane : public QWidget {
   void mousePressEvent(QMouseEvent* e) override { mouse(Message_Kind::Mouse_Down, e); }
   void mouseReleaseEvent(QMouseEvent* e) override { mouse(Message_Kind::Mouse_Up, e); }
   void mouseMoveEvent(QMouseEvent* e) override { mouse(Message_Kind::Mouse_Move, e); }
+  // One notch of the wheel is a press of button 4 (forward) or 5 (backward).
+  void wheelEvent(QWheelEvent* e) override {
+    if (!acting() || e->angleDelta().y() == 0) return;
+    act(guikit::detail::user_mouse(Message_Kind::Mouse_Down, window_, pane_, e->angleDelta().y() > 0 ? 4 : 5,
+                                   e->position().x(), e->position().y(), true, held_keys(e->modifiers())));
+  }
 
  private:
   void mouse(Message_Kind kind, QMouseEvent* e) {

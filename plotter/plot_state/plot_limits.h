@@ -45,7 +45,8 @@ struct Pattern_Grid_Type {
   std::vector<float> grid_y;  // ny profile numbers or sample temperatures
   std::vector<float> grid_z;  // nx x ny intensities, X index first
   int nx = 0, ny = 0;
-  runtime::Fixed_Text<30> grid_y_legend;  // "Pattern" or "Temperature"
+  runtime::Fixed_Text<40> grid_x_legend;  // the X axis: the scattering variable
+  runtime::Fixed_Text<30> grid_y_legend;  // "Patterns" or "Temperature"
 };
 inline Pattern_Grid_Type Pattern_Grid;
 

@@ -4,12 +4,14 @@
 #include "plotter/detector_images/detector_mode.h"
 #include "plotter/generic_graphics/generic_window.h"
 #include "plotter/hkl_generator/hklgen_window.h"
+#include "plotter/model3d/model_state.h"
 #include "plotter/model3d/model_window.h"
 #include "plotter/pattern_operations/profile_operations.h"
 #include "plotter/peak_fitting/fit_runs.h"
 #include "plotter/plot_preferences_dialog/preferences_dialog.h"
 #include "plotter/plotter_shell/message_state.h"
 #include "plotter/plotter_shell/series_mouse.h"
+#include "plotter/plotter_shell/shell_state.h"
 #include "plotter/quick_view/quick_view_window.h"
 #include "plotter/scattering_variables/xspace.h"
 
@@ -39,7 +41,10 @@ Plotter_Operations Real_Operations() {
   t.Open_Quick_View_Window = quick_view::Open_Quick_View_Window;
   t.ihand_winqvprf = [] { quick_view::ihand_winqvprf(Current_Message); };
   t.Detector2D_Main = detector_images::Detector2D_Main;
-  t.Model3D_Main = model3d::Model3D_Main;
+  t.Model3D_Main = [] {
+    model3d::Model3D_State.Program_Web_Address = Home_Page_Address.view();
+    model3d::Model3D_Main();
+  };
   t.Edit_Preferences = [] { plot_preferences_dialog::Edit_Preferences(); };
   t.Generic_Graphics_Main = generic_graphics::Generic_Graphics_Main;
   t.Convert_XSpace = scattering_variables::Convert_XSpace;

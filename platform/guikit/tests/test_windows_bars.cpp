@@ -367,3 +367,40 @@ TEST(Toolbars, ChildWindowsKeepTheirOwnToolbarAndStatusBar) {
   next_message();
   EXPECT_EQ(h.failures().size(), 2u) << h.report();
 }
+
+TEST(Windows, ChildWindowsHaveTheirOwnMenuAndStatusBar) {
+  Harness h(control_resources());
+  ASSERT_TRUE(open_main());
+  const int c = open_child_window("Model", 400, 300, 30010, true);
+  ASSERT_GT(c, 0);
+  // The child's menu is its own: a check there leaves the main window's.
+  ASSERT_TRUE(set_window_menu_check(c, 40006, true));
+  EXPECT_TRUE(window_menu_checked(c, 40006));
+  EXPECT_FALSE(menu_checked(40006));
+  EXPECT_FALSE(set_window_menu_check(c, 49999, true));
+  EXPECT_NE(error_message().find("in window " + std::to_string(c)), std::string::npos) << error_message();
+  // Its status bar, apart from the main window's.
+  ASSERT_TRUE(window_status_bar_set_parts(c, {4500, 1500, 1500, 1500, Status_Rest}));
+  ASSERT_TRUE(window_status_bar_put_text(c, 5, "Model 3D"));
+  EXPECT_EQ(window_status_bar_text(c, 5), "Model 3D");
+  EXPECT_EQ(status_bar_text(5), "") << "the main window's bar is untouched";
+  EXPECT_TRUE(transcript_has("status " + std::to_string(c) + ":5 \"Model 3D\""));
+  const int plain = open_child_window("Plain", 100, 100);
+  EXPECT_FALSE(window_status_bar_put_text(plain, 1, "x"));
+  EXPECT_EQ(open_child_window("No menu", 100, 100, 39999, false), -1);
+  // A command of the child's menu comes with the child's handle, in a
+  // script as in C++.
+  h.script().command_in(c, 40005);
+  Message m = next_message();
+  EXPECT_EQ(m.kind, Message_Kind::Menu_Select);
+  EXPECT_EQ(m.window, c);
+  EXPECT_EQ(m.value1, 40005);
+  Script s;
+  std::string error;
+  ASSERT_TRUE(read_script("command 40005 window 60001\ncommand 40006\n", "s", s, error)) << error;
+  EXPECT_EQ(step_text(s.steps()[0]), "command 40005 window 60001");
+  EXPECT_EQ(step_text(s.steps()[1]), "command 40006");
+  EXPECT_FALSE(read_script("command 40005 window\n", "s", s, error));
+  EXPECT_NE(error.find("s:1:"), std::string::npos) << error;
+  EXPECT_TRUE(h.passed()) << h.report();
+}
