@@ -134,7 +134,7 @@ TEST_F(RefinementReads, ConstantWavelengthKinds) {
 
 // Each constant-wavelength job kind of the template sets its own Job in the
 // refinement's reader; the X-ray calculation is written "CRX", and a
-// template that still says "XRC" comes back as that kind and is written so.
+// template that still says "XRC" comes back as that kind, written CRX.
 TEST_F(RefinementReads, EveryJobKindSetsItsJob) {
   const int job_of_kind[] = {0, 2, 1, 3};  // XR, CRX, NEUT, NEUC
   for (int kind = 1; kind <= 4; ++kind) {
