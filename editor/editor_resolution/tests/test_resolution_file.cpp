@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -512,6 +513,57 @@ TEST_F(Resolution, Listings) {
                      "    1.00000    2.00000    3.00000    4.00000    5.00000\n"),
             std::string::npos)
       << out;
+}
+
+// The listing of each layout, read from its file, byte for byte against the
+// golden listings (tests/data/listing_*.txt, checked by hand against the
+// record formats). QV_WRITE_LISTINGS=1 writes them instead.
+TEST_F(Resolution, ListingOfEveryLayout) {
+  const struct {
+    const char* file;  // this folder's data, or "r:" the refinement's
+    int res, uni, npr;
+    const char* golden;
+  } cases[] = {
+      {"cw_every_keyword.irf", 1, 0, 5, "listing_cw.txt"},
+      {"cw_every_keyword.irf", -1, 0, 7, "listing_cw_tch.txt"},
+      {"cw_every_keyword.irf", 2, 2, 7, "listing_energy.txt"},
+      {"table4_energy.irf", 4, 2, 5, "listing_table4_energy.txt"},
+      {"r:table8.irf", 8, 0, 5, "listing_table8.txt"},
+      {"tof_every_keyword.irf", 5, 1, 13, "listing_tof_alpha_beta_list.txt"},
+      {"tof_every_keyword.irf", 6, 1, 10, "listing_tof6.txt"},
+      {"r:tof_keywords.irf", 5, 1, 9, "listing_tof_lists.txt"},
+  };
+  const bool write = std::getenv("QV_WRITE_LISTINGS") != nullptr;
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.golden);
+    std::string file = k.file;
+    const bool refinement = file.rfind("r:", 0) == 0;
+    if (refinement) file = file.substr(2);
+    std::ifstream src(std::string(refinement ? QV_SOURCE_DIR "/refinement/observed_data/tests/data/" : QV_TEST_DATA_DIR "/") +
+                      file);
+    std::ostringstream text;
+    text << src.rdbuf();
+    ASSERT_FALSE(text.str().empty());
+    em::Editor_Reset_Job_Data();
+    em::Reset_Editor_Error();
+    em::Run_Dimensions.NPATT = 1;
+    em::Job_Controls.Nph = 2;
+    pattern(1, file, k.res, k.uni, text.str());
+    P.Npr(1) = k.npr;
+    er::Editor_Read_IRF_File(1);
+    er::Close_Irf_File();
+    ASSERT_FALSE(em::Editor_Error_State.Flag) << error();
+    const std::string out = listing_of(1);
+    const std::string golden = std::string(QV_TEST_DATA_DIR) + "/" + k.golden;
+    if (write) {
+      std::ofstream(golden, std::ios::binary) << out;
+      continue;
+    }
+    std::ifstream g(golden, std::ios::binary);
+    std::ostringstream want;
+    want << g.rdbuf();
+    EXPECT_EQ(out, want.str());
+  }
 }
 
 }  // namespace
