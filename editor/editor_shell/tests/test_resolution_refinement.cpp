@@ -31,7 +31,8 @@ class RefinementReads : public ::testing::Test {
  protected:
   void SetUp() override {
     top = fs::current_path();
-    dir = top / "scratch_RefinementReads";
+    // One folder per test: CTest runs the tests of this fixture side by side.
+    dir = top / ("scratch_RefinementReads_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     fs::current_path(dir);
