@@ -32,7 +32,8 @@ class RefinementReads : public ::testing::Test {
   void SetUp() override {
     top = fs::current_path();
     // One folder per test: CTest runs the tests of this fixture side by side.
-    dir = top / ("scratch_RefinementReads_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    dir = top / ("scratch_RefinementReads_" + test);
     fs::remove_all(dir);
     fs::create_directories(dir);
     fs::current_path(dir);
