@@ -392,7 +392,9 @@ void read_constant_wavelength_layout(Section& s) {
       if (starts(w, "neuc") || starts(w, "NEUC")) pt.Job(p) = 3;
       if (starts(w, "neut") || (starts(w, "NEUT") && pt.Job(p) != 3)) pt.Job(p) = 1;
       if (starts(w, "xr") || (starts(w, "XR") && pt.Job(p) != 2)) pt.Job(p) = 0;
-      if (starts(w, "xrc") || starts(w, "XRC")) pt.Job(p) = 2;
+      // "crx" as the refinement's reader has it, so that one file sets one
+      // Job in both programs ("xrc" begins with "xr": Job 0 in both).
+      if (starts(w, "crx") || starts(w, "CRX")) pt.Job(p) = 2;
     } else if (starts(line, "WAVE")) {
       std::array<float, 3> v{};
       if (read_reals(from(line, 5), v)) set_wavelengths(p, v);

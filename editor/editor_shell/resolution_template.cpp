@@ -115,10 +115,11 @@ void keyword_line(const std::string& key, std::string_view line, IRF_Template& t
   std::string word;
   if (key == "JOBT") {
     if (!read_word(after4, word)) return;
-    const char* kinds[] = {"XR", "XRC", "NEUT", "NEUC", "TOF", "TOFC"};
+    const char* kinds[] = {"XR", "CRX", "NEUT", "NEUC", "TOF", "TOFC"};
     t.jobt = 0;
     for (int k = 0; k < 6; ++k)
       if (word == kinds[k]) t.jobt = k + 1;
+    if (word == "XRC") t.jobt = 2;  // as templates wrote it before
     t.jobt_on = true;
   } else if (key == "PROF") {
     int p = 0;
@@ -208,7 +209,9 @@ bool Resolution_Template_Text(const IRF_Template& t, std::string& text, std::str
   if (is_constant_wavelength(ir) || is_time_of_flight(ir)) {
     if (t.jobt_on) {
       o << "!       JOBT\n";
-      const char* kinds[] = {"XR", "XRC", "NEUT", "NEUC", "TOF", "TOFC"};
+      // The X-ray calculation is "CRX", the word both resolution readers take
+      // for Job 2 ("XRC" would read as "XR", a refinement).
+      const char* kinds[] = {"XR", "CRX", "NEUT", "NEUC", "TOF", "TOFC"};
       if (t.jobt >= 1 && t.jobt <= 6) o << "JOBT " << kinds[t.jobt - 1] << "\n";
     }
   }

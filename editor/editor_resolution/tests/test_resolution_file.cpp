@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
+#include <sstream>
+#include <vector>
 #include <string>
 
 #include "editor/editor_model/error_state.h"
@@ -105,7 +108,8 @@ TEST_F(Resolution, ConstantWavelengthKeywordsAndInstrumentLines) {
     float psd;
   } cases[] = {
       {"JOBT NEUC\n", 0, 3, 0, 0.0f},     {"JOBT NEUT\n", 3, 3, 0, 0.0f},    {"JOBT XR\n", 2, 2, 0, 0.0f},
-      {"JOBT xr\n", 2, 0, 0, 0.0f},       {"JOBT XRC\n", 0, 2, 0, 0.0f},     {"JOBT Neut\n", 0, 0, 0, 0.0f},
+      {"JOBT xr\n", 2, 0, 0, 0.0f},       {"JOBT CRX\n", 0, 2, 0, 0.0f},     {"JOBT Neut\n", 0, 0, 0, 0.0f},
+      {"JOBT crx\n", 3, 2, 0, 0.0f},      {"JOBT XRC\n", 1, 0, 0, 0.0f},     {"JOBT xrc\n", 3, 0, 0, 0.0f},
       {"GEOM trmf 2.5\n", 0, 0, 4, 2.5f}, {"GEOM psd 7.5\n", 0, 0, 1, 7.5f}, {"GEOM DEBY\n", 0, 0, -2, 0.0f},
   };
   for (const auto& k : cases) {
@@ -341,6 +345,110 @@ TEST_F(Resolution, ProfileValuesOfAReflection) {
   EXPECT_FLOAT_EQ(a.SL_I(2, 1), 1.5f);
 }
 
+// The profile values of reflections against the double-precision numpy
+// evaluation of the resolution models, tables and lists
+// (tests/data/gen_profile_values.py), within 1e-6 relative.
+TEST_F(Resolution, ProfileValuesAgainstNumpy) {
+  allocate_arrays(2, 1);
+  auto& a = em::Refinement_Arrays;
+  std::ifstream in(QV_TEST_DATA_DIR "/profile_values.txt");
+  ASSERT_TRUE(in.good());
+  const auto near = [](double got, double want, const std::string& id) {
+    EXPECT_NEAR(got, want, 1e-6 * std::fabs(want)) << id;
+  };
+  int models = 0, table_points = 0, list_points = 0;
+  std::string kind;  // "table" or "list": what the "at" lines read
+  int res = 0;
+  bool perturbed_seen = false;
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream f(line);
+    std::string key;
+    f >> key;
+    if (key == "model") {
+      float v[6], s, t2, t1, c;
+      double G, L;
+      f >> res;
+      for (float& x : v) f >> x;
+      f >> s >> t2 >> t1 >> c >> G >> L;
+      ASSERT_FALSE(f.fail()) << line;
+      // Every other case from the second instrument set, the first holding
+      // other values.
+      const int set = models % 2 + 1;
+      for (int k = 1; k <= 6; ++k) {
+        I.Irf_Inst_Values(k, set, 1) = v[k - 1];
+        I.Irf_Inst_Values(k, 3 - set, 1) = 2.0f * v[k - 1] + 1.0f;
+      }
+      P.Res(1) = res;
+      er::Editor_Set_Refl_Profile_Params(1, set, 1, s, t2, t1, c);
+      near(a.GGI(1, 1), G, line);
+      if (res == -1) {
+        // The Lorentzian part of a nearly Gaussian peak is the small
+        // difference of the split polynomial's terms: single precision
+        // holds it to 1e-6 of the peak's width, not of itself.
+        EXPECT_NEAR(a.CCI(1, 1), L, 1e-6 * std::sqrt(G + L * L)) << line;
+      } else {
+        near(a.CCI(1, 1), L, line);
+      }
+      // The comparison sees a reference moved by 1e-5.
+      if (!perturbed_seen) {
+        EXPECT_GT(std::fabs(a.GGI(1, 1) - G * (1.0 + 1e-5)), 1e-6 * std::fabs(G));
+        perturbed_seen = true;
+      }
+      ++models;
+    } else if (key == "table" || key == "list") {
+      kind = key;
+      int n = 0;
+      if (kind == "table") f >> res;
+      f >> n;
+      ASSERT_TRUE(n >= 1 && n <= 10) << line;
+      I.Irf_Table_N(1) = n;
+      for (int r = 1; r <= n; ++r) {
+        std::getline(in, line);
+        std::istringstream row(line);
+        const std::vector<int> columns = kind == "table" ? std::vector<int>{1, 2, 3, 7, 8}
+                                                         : std::vector<int>{1, 2, 3, 4, 5, 6};
+        for (int col : columns) row >> I.Irf_Table(col, r, 1);
+        ASSERT_FALSE(row.fail()) << line;
+      }
+      P.Res(1) = kind == "table" ? res : 5;
+      I.Irf_Gives_Sigma_Gamma_List(1) = I.Irf_Gives_Alpha_Beta_List(1) = I.Irf_Gives_Shift_List(1) = kind == "list";
+    } else if (key == "at") {
+      float x;
+      double want[5] = {};
+      f >> x;
+      const int n = kind == "table" ? 4 : 5;
+      for (int k = 0; k < n; ++k) f >> want[k];
+      ASSERT_FALSE(f.fail()) << line;
+      const std::string id = kind + " Res " + std::to_string(res) + ": " + line;
+      a.SL_I(1, 1) = a.DL_I(1, 1) = -9.0f;
+      if (kind == "table") {
+        er::Editor_Set_Refl_Profile_Params(1, 1, 1, x, 0.1f, 0.3f, 0.9f);
+        near(a.GGI(1, 1), want[0], id);
+        near(a.CCI(1, 1), want[1], id);
+        if (res == 8) {
+          near(a.SL_I(1, 1), want[2], id);
+          near(a.DL_I(1, 1), want[3], id);
+        } else {
+          EXPECT_EQ(a.SL_I(1, 1), -9.0f) << id;  // Res 4 has no asymmetry columns
+        }
+        ++table_points;
+      } else {
+        er::Editor_Interpolate_Refl_Profile_Params(1, 1, x);
+        near(a.GGI(1, 1), want[0], id);
+        near(a.CCI(1, 1), want[1], id);
+        near(a.ALFI(1, 1), want[2], id);
+        near(a.BETI(1, 1), want[3], id);
+        near(a.SL_I(1, 1), want[4], id);
+        ++list_points;
+      }
+    }
+  }
+  EXPECT_EQ(models, 49);
+  EXPECT_GT(table_points, 20);
+  EXPECT_GT(list_points, 15);
+}
+
 std::string listing_of(int p) {
   qv::runtime::Connect_Unit_To_Memory(60);
   er::Editor_Write_IRF_Listing(p, 60);
@@ -405,6 +513,57 @@ TEST_F(Resolution, Listings) {
                      "    1.00000    2.00000    3.00000    4.00000    5.00000\n"),
             std::string::npos)
       << out;
+}
+
+// The listing of each layout, read from its file, byte for byte against the
+// golden listings (tests/data/listing_*.txt, checked by hand against the
+// record formats). QV_WRITE_LISTINGS=1 writes them instead.
+TEST_F(Resolution, ListingOfEveryLayout) {
+  const struct {
+    const char* file;  // this folder's data, or "r:" the refinement's
+    int res, uni, npr;
+    const char* golden;
+  } cases[] = {
+      {"cw_every_keyword.irf", 1, 0, 5, "listing_cw.txt"},
+      {"cw_every_keyword.irf", -1, 0, 7, "listing_cw_tch.txt"},
+      {"cw_every_keyword.irf", 2, 2, 7, "listing_energy.txt"},
+      {"table4_energy.irf", 4, 2, 5, "listing_table4_energy.txt"},
+      {"r:table8.irf", 8, 0, 5, "listing_table8.txt"},
+      {"tof_every_keyword.irf", 5, 1, 13, "listing_tof_alpha_beta_list.txt"},
+      {"tof_every_keyword.irf", 6, 1, 10, "listing_tof6.txt"},
+      {"r:tof_keywords.irf", 5, 1, 9, "listing_tof_lists.txt"},
+  };
+  const bool write = std::getenv("QV_WRITE_LISTINGS") != nullptr;
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.golden);
+    std::string file = k.file;
+    const bool refinement = file.rfind("r:", 0) == 0;
+    if (refinement) file = file.substr(2);
+    std::ifstream src(std::string(refinement ? QV_SOURCE_DIR "/refinement/observed_data/tests/data/" : QV_TEST_DATA_DIR "/") +
+                      file);
+    std::ostringstream text;
+    text << src.rdbuf();
+    ASSERT_FALSE(text.str().empty());
+    em::Editor_Reset_Job_Data();
+    em::Reset_Editor_Error();
+    em::Run_Dimensions.NPATT = 1;
+    em::Job_Controls.Nph = 2;
+    pattern(1, file, k.res, k.uni, text.str());
+    P.Npr(1) = k.npr;
+    er::Editor_Read_IRF_File(1);
+    er::Close_Irf_File();
+    ASSERT_FALSE(em::Editor_Error_State.Flag) << error();
+    const std::string out = listing_of(1);
+    const std::string golden = std::string(QV_TEST_DATA_DIR) + "/" + k.golden;
+    if (write) {
+      std::ofstream(golden, std::ios::binary) << out;
+      continue;
+    }
+    std::ifstream g(golden, std::ios::binary);
+    std::ostringstream want;
+    want << g.rdbuf();
+    EXPECT_EQ(out, want.str());
+  }
 }
 
 }  // namespace

@@ -27,9 +27,9 @@ namespace fs = std::filesystem;
 struct Case {
   const char* file;  // under refinement/observed_data/tests/data ("r:") or this folder's data
   int res, uni, job, npatt;
-  // Where the two programs' readers differ by their own rules: "Job" (the
-  // refinement knows no "xrc" word), "Dtt1" (for Res 6 the refinement's
-  // D2TOF sets Npr 10 only; the editor also reads Dtt1_i).
+  // Where the two programs' readers differ by their own rules: "Dtt1" (for
+  // Res 6 the refinement's D2TOF sets Npr 10 only; the editor also reads
+  // Dtt1_i).
   const char* differs = "";
 };
 
@@ -46,7 +46,7 @@ TEST_F(TwoIrfReaders, EveryLayoutIsReadAlike) {
       {"r:cw_then_keyword.irf", 1, 0, 0, 2},  {"r:table4.irf", 4, 0, 0, 1},
       {"r:table8.irf", 8, 0, 0, 1},           {"r:table_401.irf", 4, 0, 0, 1},
       {"r:tof_keywords.irf", 5, 1, -1, 1},    {"r:tof_list_noshift.irf", 5, 1, -1, 1},
-      {"cw_every_keyword.irf", 1, 0, 0, 1, "Job"}, {"cw_every_keyword.irf", 2, 2, 0, 1, "Job"},
+      {"cw_every_keyword.irf", 1, 0, 0, 1},  {"cw_every_keyword.irf", 2, 2, 0, 1},
       {"cw_geometry_words.irf", 3, 0, 0, 6},  {"tof_every_keyword.irf", 5, 1, -1, 1},
       {"tof_every_keyword.irf", 6, 1, -3, 1, "Dtt1"}, {"table4_energy.irf", 4, 2, 0, 1},
   };
@@ -103,11 +103,7 @@ TEST_F(TwoIrfReaders, EveryLayoutIsReadAlike) {
       auto& e = em::Pattern_Tables;
       auto& ei = em::IRF_Tables;
       const std::string differs = k.differs;
-      if (differs == "Job") {
-        EXPECT_EQ(e.Job(n), 2);  // "xrc"
-      } else {
-        EXPECT_EQ(e.Job(n), r.Job);
-      }
+      EXPECT_EQ(e.Job(n), r.Job);
       EXPECT_EQ(e.Npr(n), r.Npr);
       EXPECT_EQ(e.Ilo(n), r.Ilo);
       const std::pair<float, float> values[] = {

@@ -31,7 +31,9 @@ class RefinementReads : public ::testing::Test {
  protected:
   void SetUp() override {
     top = fs::current_path();
-    dir = top / "scratch_RefinementReads";
+    // One folder per test: CTest runs the tests of this fixture side by side.
+    const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    dir = top / ("scratch_RefinementReads_" + test);
     fs::remove_all(dir);
     fs::create_directories(dir);
     fs::current_path(dir);
@@ -130,6 +132,30 @@ TEST_F(RefinementReads, ConstantWavelengthKinds) {
     EXPECT_FLOAT_EQ(e.U_inst[1], 0.1f);
     EXPECT_FLOAT_EQ(e.Z_inst[1], 0.6f);
   }
+}
+
+// Each constant-wavelength job kind of the template sets its own Job in the
+// refinement's reader; the X-ray calculation is written "CRX", and a
+// template that still says "XRC" comes back as that kind, written CRX.
+TEST_F(RefinementReads, EveryJobKindSetsItsJob) {
+  const int job_of_kind[] = {0, 2, 1, 3};  // XR, CRX, NEUT, NEUC
+  for (int kind = 1; kind <= 4; ++kind) {
+    SCOPED_TRACE(kind);
+    sh::IRF_Template t;
+    t.title = "CW";
+    t.ireso = 1;
+    t.jobt_on = true;
+    t.jobt = kind;
+    t.uvw_rows = 1;
+    read_back(t);
+    EXPECT_EQ(tables::Pattern_Tables(1).Job, job_of_kind[kind - 1]);
+  }
+  sh::IRF_Template old;
+  ASSERT_TRUE(sh::Parse_Resolution_Template("Old ireso    1\nJOBT XRC\n 1 2 3 4 5 6\n", 1, old));
+  EXPECT_EQ(old.jobt, 2);
+  std::string text, why;
+  ASSERT_TRUE(sh::Resolution_Template_Text(old, text, why)) << why;
+  EXPECT_NE(text.find("\nJOBT CRX\n"), std::string::npos) << text;
 }
 
 TEST_F(RefinementReads, HalfWidthTable) {

@@ -260,7 +260,10 @@ int roundtrip(const fs::path& file, const fs::path& out_dir, bool save) {
     std::cerr << file.string() << ": refused by both readers\n";
     return 0;
   }
-  if (save) after_load();
+  if (save) {
+    after_load();
+    em::Job_Controls.Pcr = 1;  // a save writes over its target
+  }
   const auto first = editor_reader_test::dump_model();
   const fs::path e1 = out_dir / (code + "_e1.pcr"), e2 = out_dir / (code + "_e2.pcr");
   if (!editor_write(e1, save)) return 2;
