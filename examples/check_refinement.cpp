@@ -6,6 +6,8 @@
 //     tolerance of the truth and, where the truth file asks for it, within n
 //     sigma; every refined value has a truth row. --shift adds d to one
 //     refined value first, to show that the check fails on a wrong result.
+//     A truth file with the line "PROFILE none" (integrated intensities, no
+//     pattern) skips the Rwp/Rexp test.
 //   check_refinement --doublet <both.prf> <first.prf> <second.prf> <ratio>
 //     The calculated profile of both lines equals that of the first line
 //     alone plus ratio times that of the second line alone, within 1e-6 of
@@ -72,8 +74,11 @@ int check_run(const std::string& listing, const std::string& truth_path, const s
     return 2;
   }
   int ncy = 0;
-  for (const std::string& l : truth_lines)
-    if (std::sscanf(l.c_str(), "NCY %d", &ncy) == 1) break;
+  bool profile = true;
+  for (const std::string& l : truth_lines) {
+    if (l.rfind("PROFILE none", 0) == 0) profile = false;
+    std::sscanf(l.c_str(), "NCY %d", &ncy);
+  }
   // The last cycle's block: from the last " => CYCLE No.:" line on.
   std::size_t start = lines.size();
   for (std::size_t i = 0; i < lines.size(); ++i)
@@ -98,15 +103,16 @@ int check_run(const std::string& listing, const std::string& truth_path, const s
     break;
   }
   const double ratio = rexp > 0 ? rwp / rexp : 0;
-  const bool ratio_ok = ratio >= 0.95 && ratio <= 1.05;
-  std::printf(" Rp %.2f  Rwp %.2f  Rexp %.2f  Rwp/Rexp %.4f  %s\n", rp, rwp, rexp, ratio, ratio_ok ? "ok" : "FAILED");
+  const bool ratio_ok = !profile || (ratio >= 0.95 && ratio <= 1.05);
+  if (profile)
+    std::printf(" Rp %.2f  Rwp %.2f  Rexp %.2f  Rwp/Rexp %.4f  %s\n", rp, rwp, rexp, ratio, ratio_ok ? "ok" : "FAILED");
   if (!ratio_ok) ++failures;
 
   std::map<std::string, Refined> p = refined_parameters(lines);
   if (!shifted.empty()) p[shifted].value += shift;
   int rows = 0;
   for (const std::string& l : truth_lines) {
-    if (l.empty() || l[0] == '#' || l.compare(0, 4, "NCY ") == 0) continue;
+    if (l.empty() || l[0] == '#' || l.compare(0, 4, "NCY ") == 0 || l.compare(0, 8, "PROFILE ") == 0) continue;
     std::istringstream t(l);
     std::string name;
     double truth = 0, tolerance = 0, n_sigma = 0;

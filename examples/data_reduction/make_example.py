@@ -5,7 +5,8 @@ omega, chi, phi), redundancy about 4, a few absences and one group with a
 discordant measurement. cctbx gives F^2 and the R-internal of the data
 (merge_equivalents, gaussian, after the absences are removed).
 
-  make_example.py          writes coso4.col and expected/r_internal.txt
+  make_example.py          writes coso4.col, expected/r_internal.txt and
+                           refine/truth.txt (the sites for zq2k's check)
   make_example.py --check  compares them with the committed ones
 """
 import io
@@ -25,6 +26,28 @@ SYMBOL = "P 1 21/c 1"
 SITES = [("Co1", "Co", (0.0, 0.0, 0.0), 0.45), ("S1", "S", (0.2512, 0.1783, 0.3121), 0.52),
          ("O1", "O", (0.1210, 0.0350, 0.3980), 0.80), ("O2", "O", (0.4370, 0.1280, 0.2530), 0.85),
          ("O3", "O", (0.3330, 0.3150, 0.4100), 0.90), ("O4", "O", (0.1020, 0.2300, 0.1650), 0.78)]
+
+
+def truth(scale):
+    """The truth of the refinement of coso4.int for check_refinement: listing
+    name, value, tolerance, largest deviation in sigmas (0: the tolerance
+    alone). Co1 sits on the centre of symmetry (occupancy 0.5 in the control
+    file) and is not refined. The 39 reflections below 50 were raised to 50
+    with sigmas of 1 to 3, some 25 sigma from the truth: refine/coso4.pcr
+    refines with unit weights (Iwg 1), under which they weigh no more than
+    any other reflection."""
+    out = io.StringIO()
+    out.write("# The truth of coso4.int (make_example.py): listing name, value, tolerance,\n"
+              "# the largest deviation in sigmas (0: the tolerance alone); the job's cycle limit.\n"
+              "NCY 20\nPROFILE none\n")
+    out.write("%-18s %12.6f %10.4f %3d\n" % ("Scale1", scale, 0.1 * scale, 0))
+    for label, el, xyz, b in SITES:
+        if label != "Co1":
+            for axis, x in zip("XYZ", xyz):
+                out.write("%-18s %12.6f %10.4f %3d\n" % ("%s_%s" % (axis, label), x, 0.005, 3))
+    for label, el, xyz, b in SITES:
+        out.write("%-18s %12.6f %10.4f %3d\n" % ("Biso_%s" % label, b, 0.4, 0))
+    return out.getvalue()
 
 
 def main():
@@ -68,7 +91,8 @@ def main():
                       data=flex.double([r[1] for r in rows]), sigmas=flex.double([r[2] for r in rows]))
     present = ma.select(~ma.sys_absent_flags().data())
     r_int = 100 * present.merge_equivalents(algorithm="gaussian").r_int()
-    files = {"coso4.col": col.getvalue(), "expected/r_internal.txt": "%.2f\n" % r_int}
+    files = {"coso4.col": col.getvalue(), "expected/r_internal.txt": "%.2f\n" % r_int,
+             "refine/truth.txt": truth(scale)}
     bad = 0
     for name, text in files.items():
         path = os.path.join(HERE, name)

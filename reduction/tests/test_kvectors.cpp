@@ -1,7 +1,10 @@
 // Propagation vectors in the reduction: the arm of a reflection, the
 // averaging over the arms of the star and the headers of code.int.
+#include <algorithm>
 #include <cmath>
+#include <sstream>
 
+#include "library/math/math_core.h"
 #include "library/spacegroups/set_spacegroup.h"
 #include "platform/runtime/units.h"
 #include "reduction/merging.h"
@@ -26,6 +29,115 @@ TEST(Kvectors, ArmOfAReflectionIsTheFirstWithIntegralRemainder) {
   EXPECT_EQ(main.arm, 0);
   EXPECT_EQ(main.H, (std::array<int, 3>{1, 2, 3}));
   EXPECT_EQ(Classify_Arm({0.25f, 0, 0}, sym->kgroup).arm, 0);  // no arm fits
+}
+
+namespace {
+
+struct Star_Case {
+  std::string symbol;
+  Vec3 k{};
+  std::vector<Vec3> centrings, arms;
+  std::vector<std::pair<Vec3, std::vector<int>>> reflections;  // h and the arms it fits
+};
+
+// star.expect of gen_star.py: numpy's star of k under cctbx's rotations.
+std::vector<Star_Case> star_cases() {
+  std::vector<Star_Case> cases;
+  std::istringstream in(reduction_checks::data_file("star.expect"));
+  auto vec = [](std::istream& s) {
+    Vec3 v{};
+    s >> v[0] >> v[1] >> v[2];
+    return v;
+  };
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream l(line);
+    std::string tag;
+    l >> tag;
+    if (tag == "case") {
+      const auto a = line.find('|'), b = line.rfind('|');
+      Star_Case c;
+      c.symbol = line.substr(5, a - 5);
+      std::istringstream k(line.substr(a + 1, b - a - 1));
+      c.k = vec(k);
+      cases.push_back(c);
+    } else if (tag == "centring") {
+      cases.back().centrings.push_back(vec(l));
+    } else if (tag == "arm") {
+      cases.back().arms.push_back(vec(l));
+    } else if (tag == "h") {
+      const Vec3 h = vec(l);
+      std::vector<int> fits;
+      for (std::string f; l >> f;)
+        if (f != "-") fits.push_back(std::stoi(f));
+      cases.back().reflections.emplace_back(h, fits);
+    }
+  }
+  return cases;
+}
+
+bool near_integer(double x) { return std::fabs(x - std::round(x)) < 1e-4; }
+
+// d is a reciprocal-lattice vector: integral, and integral against every centring.
+bool lattice_vector(const Vec3& d, const std::vector<Vec3>& centrings) {
+  for (float x : d)
+    if (!near_integer(x)) return false;
+  for (const Vec3& t : centrings)
+    if (!near_integer(double(d[0]) * t[0] + double(d[1]) * t[1] + double(d[2]) * t[2])) return false;
+  return true;
+}
+
+// For each arm of the program's star, the number of numpy's arm it is (0 when
+// none, or when an earlier arm already took that one).
+std::vector<int> numpy_arms(const qv::kvectors::Propagation_Vector_Group_Type& kg, const Star_Case& c) {
+  std::vector<int> to_numpy(kg.Nk + 1, 0);
+  std::vector<bool> taken(c.arms.size(), false);
+  for (int a = 1; a <= kg.Nk; ++a) {
+    const auto& k = kg.Star_Arms[a - 1];
+    for (std::size_t j = 0; j < c.arms.size(); ++j)
+      if (!taken[j] && lattice_vector({k[0] - c.arms[j][0], k[1] - c.arms[j][1], k[2] - c.arms[j][2]}, c.centrings)) {
+        taken[j] = true;
+        to_numpy[a] = int(j) + 1;
+        break;
+      }
+  }
+  return to_numpy;
+}
+
+}  // namespace
+
+TEST(Kvectors, StarAndArmsEqualNumpy) {
+  const auto cases = star_cases();
+  ASSERT_EQ(cases.size(), 9u);
+  qv::math::Set_Math_Tolerance(0.01f);
+  for (const Star_Case& c : cases) {
+    SCOPED_TRACE(c.symbol + " k = " + std::to_string(c.k[0]) + " " + std::to_string(c.k[1]) + " " +
+                 std::to_string(c.k[2]));
+    auto sym = std::make_unique<Run_Symmetry>();
+    qv::symmetry::Set_SpaceGroup(c.symbol, sym->group);
+    qv::kvectors::Set_Propagation_Group({c.k[0], c.k[1], c.k[2]}, sym->group, sym->kgroup);
+    const auto& kg = sym->kgroup;
+    ASSERT_EQ(kg.Nk, int(c.arms.size()));
+    const std::vector<int> to_numpy = numpy_arms(kg, c);
+    for (int a = 1; a <= kg.Nk; ++a) ASSERT_NE(to_numpy[a], 0) << "arm " << a << " is not one of numpy's";
+    if (&c == &cases.front()) {  // the comparison sees a perturbed arm
+      Star_Case moved = c;
+      moved.arms[0][0] += 0.05f;
+      EXPECT_EQ(numpy_arms(kg, moved)[1], 0);
+    }
+    // A reflection takes the first arm, in the program's order, that it fits.
+    for (const auto& [h, fits] : c.reflections) {
+      int want = 0;
+      for (int a = kg.Nk; a >= 1; --a)
+        if (std::find(fits.begin(), fits.end(), to_numpy[a]) != fits.end()) want = a;
+      const Arm_Class got = Classify_Arm(h, kg);
+      ASSERT_EQ(got.arm, want) << h[0] << " " << h[1] << " " << h[2];
+      // h = H + k of its arm; with no arm, H is h rounded.
+      const qv::kvectors::K_Vector k = want > 0 ? kg.Star_Arms[want - 1] : qv::kvectors::K_Vector{0, 0, 0};
+      for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(got.H[i] + k[i], want > 0 ? h[i] : std::round(h[i]), 1e-4) << h[0] << " " << h[1] << " " << h[2];
+    }
+  }
+  qv::math::Reset_Math_Tolerance();
 }
 
 namespace {

@@ -25,6 +25,13 @@ std::string fmt_line(const char* f, ...) {
 std::string l4(int n, int h, int k, int l, double i, double s, double tt) {
   return fmt_line("%6d%4d%4d%4d%10.2f%10.2f%8.2f%8.2f%8.2f%8.2f", n, h, k, l, i, s, tt, 1.0, 2.0, 3.0);
 }
+// Layout 2's first line (its second line is never read); layout 6's short numor.
+std::string l2(int n, double h, double k, double l, double i, double s, double gamma, double nu, double phi) {
+  return fmt_line("%6d%7.3f%7.3f%7.3f%10.2f%10.2f%8.2f%8.2f%8.2f", n, h, k, l, i, s, gamma, nu, phi);
+}
+std::string l6(int n, double h, double k, double l, double i, double s, double tt) {
+  return fmt_line("%4d%6.2f%6.2f%6.2f%10.2f%10.2f%8.2f%8.2f%8.2f%8.2f", n, h, k, l, i, s, tt, 1.0, 2.0, 3.0);
+}
 std::string l9(int n, double h, double k, double l, double i, double s, double tt) {
   return fmt_line("%6d%10.4f%10.4f%10.4f%10.2f%10.2f%8.2f%8.2f%8.2f%8.2f", n, h, k, l, i, s, tt, 1.0, 2.0, 3.0);
 }
@@ -77,6 +84,39 @@ TEST(Layouts, ReadingTable) {
        [](const Program_Run& r) {
          ASSERT_EQ(r.run->s.n_refl, 3);  // 0.5 0.25 0 stays non-integral after M: removed
          EXPECT_EQ(T(r).hkl[row_with_inten(r, 10)], (qv::reduction::Vec3{1, 2, 3}));
+       }},
+      // Every second line would read as a reflection of intensity 500 if it
+      // were not skipped, the removed one's included; the last reflection has
+      // no second line and still counts.
+      {"l2_two_lines", "HKL_T 2\n" + cell,
+       l2(1, 1, 0, 0, 10, 1, 11, 12, 13) + l2(99, 0, 0, 1, 500, 1, 0, 0, 0) + l2(2, 1.5, 0, 0, 11, 1, 0, 0, 0) +
+           l2(98, 0, 0, 1, 500, 1, 0, 0, 0) + l2(3, 0, 1, 0, -5, 0, 0, 0, 0) + l2(97, 0, 0, 1, 500, 1, 0, 0, 0) +
+           l2(4, 1, 1, 0, 14, 1, 0, 0, 0),
+       [](const Program_Run& r) {
+         ASSERT_EQ(r.run->s.n_refl, 3);
+         EXPECT_EQ(row_with_inten(r, 500), 0);
+         EXPECT_NE(r.console.find(" => Removed reflection (non-integer):    1.500   0.000   0.000"), std::string::npos);
+         const int i = row_with_inten(r, 10);
+         EXPECT_EQ(T(r).numor[i], 1);
+         EXPECT_EQ(T(r).angle2[i], 11.0f);  // gamma, nu, phi
+         EXPECT_EQ(T(r).angle3[i], 12.0f);
+         EXPECT_EQ(T(r).angle4[i], 13.0f);
+         EXPECT_NEAR(T(r).angle1[i], 11.4783f, 1e-4);                       // 2 asin(lambda / 2a)
+         EXPECT_NEAR(T(r).angle1[row_with_inten(r, 14)], 14.9589f, 1e-4);   // (1 1 0) in 5 x 6 x 7
+         EXPECT_FLOAT_EQ(T(r).sigma[row_with_inten(r, 0.001f)], 0.004f);
+       }},
+      {"l6_short_numor", "HKL_T 6\n",
+       l6(1234, 1, 0, 0, 10, 1, 21.5) + l6(2, 0.5, 0, 0, 11, 1, 22) + l6(3, 0, 1, 0, -5, 0, 22.5) +
+           l6(4, 0, 0, 1, 12, 1, 23.5),
+       [](const Program_Run& r) {
+         ASSERT_EQ(r.run->s.n_refl, 3);
+         EXPECT_NE(r.console.find(" => Removed reflection (non-integer):    0.500   0.000   0.000"), std::string::npos);
+         const int i = row_with_inten(r, 10);
+         EXPECT_EQ(T(r).numor[i], 1234);
+         EXPECT_EQ(T(r).hkl[i], (qv::reduction::Vec3{1, 0, 0}));
+         EXPECT_FLOAT_EQ(T(r).angle1[i], 21.5f);  // no cell: read two-theta kept
+         EXPECT_FLOAT_EQ(T(r).angle4[i], 3.0f);
+         EXPECT_FLOAT_EQ(T(r).sigma[row_with_inten(r, 0.001f)], 0.004f);
        }},
       {"l9_trans_keeps_real", "HKL_T 9\nTRANS 2 0 0 0 2 0 0 0 2\n",
        l9(1, 0.5, 0.25, 0, 10, 1, 5) + l9(2, 1, 0, 0, 11, 1, 6) + l9(3, 0, 1, 0, 12, 1, 7),
@@ -166,11 +206,16 @@ TEST(Layouts, TooFewReflectionsAndUnknownCodesStop) {
     const char* name;
     std::string keys, data;
     int status;
+    const char* last = " => Last read line: HKL_T";
   } cases[] = {
       {"two", "HKL_T 4\n", two, 1},
       {"three", "HKL_T 4\n", two + l4(3, 0, 0, 1, 12, 1, 7), 0},
       {"code10", "HKL_T 10\n", two + l4(3, 0, 0, 1, 12, 1, 7), 1},
       {"code_minus1", "HKL_T -1\n", two + l4(3, 0, 0, 1, 12, 1, 7), 1},
+      // Layout 2 reads through its edit format, which the buffer then holds.
+      {"l2_two", "HKL_T 2\nCELL 5 6 7 90 90 90\nWAVE 1.0\n",
+       l2(1, 1, 0, 0, 10, 1, 0, 0, 0) + "\n" + l2(2, 0, 1, 0, 11, 1, 0, 0, 0), 1,
+       " => Last read line: (i6,3f7.3,2f10.2,3f8.2)\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -178,7 +223,7 @@ TEST(Layouts, TooFewReflectionsAndUnknownCodesStop) {
     EXPECT_EQ(r.status, c.status);
     if (c.status != 0) {
       EXPECT_NE(r.console.find(" => The number of reflections is TOO LOW! ... there is a problem!"), std::string::npos);
-      EXPECT_NE(r.console.find(" => Last read line: HKL_T"), std::string::npos);
+      EXPECT_NE(r.console.find(c.last), std::string::npos) << r.console;
       EXPECT_FALSE(r.exists("r.int"));
     }
   }

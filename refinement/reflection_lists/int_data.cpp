@@ -266,6 +266,9 @@ void Read_Int_Data(int n, int c) {
   // 6. The format completed to the real fields the data type needs.
   const int need = itypdata == 2 ? (nuc ? 8 : 7) : 5;
   int nreal = count_reals(fmt);
+  const int own_reals = nreal;
+  runtime::Edit_Format own_fmt;
+  runtime::Parse_Edit_Format(fmt, own_fmt);
   if (nreal < need) {
     fmt = fmt.substr(0, fmt.rfind(')')) + "," + std::to_string(need - nreal) + "f8.0)";
     out("(a)", {itypdata == 2 ? (nuc ? " WARNING: For flipping ratio data the program expect to read 6 final real numbers"
@@ -345,7 +348,20 @@ void Read_Int_Data(int n, int c) {
     if (nvk != 0) items.emplace_back(ivk);
     items.insert(items.end(), {value, sigma, cod});
     for (int i = 0; i < nx && i < 8; ++i) items.emplace_back(x[static_cast<std::size_t>(i)]);
-    const int st = runtime::Read_Internal(rec, efmt, items);
+    int st = runtime::Read_Internal(rec, efmt, items);
+    if (st != runtime::Io_Ok && own_reals < nreal) {
+      // The fields the completion added lie past the columns of the file's
+      // own format, after its text descriptor when it ends in one: the
+      // reduction program's flipping ratios, "(3i4,2f10.6,i5,f8.5,3f8.2,a)",
+      // leave a mark such as " <- Dubious reflection" there. Where the line
+      // holds no number in them they are 0.
+      const std::size_t own = items.size() - static_cast<std::size_t>(std::min(nreal - own_reals, nx));
+      if (runtime::Read_Internal(rec, own_fmt, std::span<const runtime::In_Item>(items.data(), own)) ==
+          runtime::Io_Ok) {
+        for (std::size_t m = own; m < items.size(); ++m) *static_cast<float*>(items[m].p) = 0.0f;
+        st = runtime::Io_Ok;
+      }
+    }
     if (st != runtime::Io_Ok) {
       // Name the first field that cannot be read.
       std::size_t bad = items.size() - 1;

@@ -52,7 +52,8 @@ def metric(cell):
 
 
 def mat_line(m):
-    return " ".join("%.9g" % x for x in np.asarray(m).ravel())
+    # Round-off zeros (1e-16 and below) differ between numpy builds: write 0.
+    return " ".join("%.9g" % (x if abs(x) > 1e-12 else 0.0) for x in np.asarray(m).ravel())
 
 
 CELL_MONO = (5.1, 6.3, 7.2, 90.0, 103.0, 90.0)

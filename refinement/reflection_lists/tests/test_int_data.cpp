@@ -195,6 +195,20 @@ TEST_F(IntData, FlippingRatiosWithAndWithoutTheMatrix) {
   EXPECT_NE(std::find(lines.begin(), lines.end(),
                       " WARNING: For flipping ratio data the program expect to read 6 final real numbers"),
             lines.end());
+  // The reduction program's layout: the completion's field comes after the
+  // mark text, and reads as 0 whether the mark is there or not.
+  file("FR\n(3i4,2f10.6,i5,f8.5,3f8.2,a)\n! Lambda   itypd    ipow    Polarp    Polarm  UB_mat  Ext  read_strf\n"
+       "  0.84000    2       0      0.9400    0.9400    0      0       0\n"
+       "   1   0   0  1.250000  0.010000    1 0.85970    0.10    0.20    0.30 <- Dubious reflection\n"
+       "   0   1   0  0.800000  0.020000    1 1.00000    0.00    0.00    0.00\n");
+  rl::Read_Int_Data(1, 1);
+  ASSERT_EQ(tables::Integrated_Intensity_Tables(1, 1).Int_Refl_Count, 2);
+  EXPECT_FLOAT_EQ(R().FOBS(Maxr, 1), 1.25f);
+  EXPECT_FLOAT_EQ(R().GAM(Maxr, 1), 0.8597f);
+  EXPECT_FLOAT_EQ(R().REFS(Maxr, 1, 1), 0.1f);
+  EXPECT_FLOAT_EQ(R().REFS(Maxr, 3, 1), 0.3f);
+  EXPECT_FLOAT_EQ(R().SIGM(Maxr - 1, 1), 0.02f);
+  EXPECT_FLOAT_EQ(R().GAM(Maxr - 1, 1), 1.0f);
 }
 
 TEST_F(IntData, XrayPowderClustersCarryMultiplicityTimesLP) {
