@@ -36,10 +36,11 @@ std::vector<std::string> lines_of(const std::string& text) {
 std::string golden(const std::string& name) { return std::string(QV_TEST_DATA_DIR) + "/" + name; }
 
 // A scratch suite directory holding the fixture as PIR_data.txt, one for
-// each test (CTest runs them side by side, and one removes its file).
+// each test (CTest runs them side by side, and one removes its file), named
+// by the test's line so that the paths stay short enough for the messages.
 std::string suite_dir() {
   const fs::path d =
-      fs::current_path() / ("scratch_suite_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+      fs::current_path() / ("scratch_suite_" + std::to_string(::testing::UnitTest::GetInstance()->current_test_info()->line()));
   fs::create_directories(d);
   fs::copy_file(std::string(QV_SOURCE_DIR) + "/representations/irreps_database/tests/data/PIR_fixture.txt",
                 d / "PIR_data.txt", fs::copy_options::overwrite_existing);
