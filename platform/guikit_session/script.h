@@ -39,6 +39,7 @@
 //   highlight-menu 40001             the user rests on a menu item (its help in status part 1)
 //   clock 250                        the kit's clock moves on 250 ms
 //   timer 3                          the clock moves on to timer 3's next tick
+//   key "Ctrl+O"                     a key of the main window: its accelerator's command
 //   expect-check 901 1017 on|off     expect-option 901 1413 2 [more for list boxes]
 //   expect-state 901 1007 enabled|disabled|readonly|hidden
 //   expect-state 901 1001 3 2 readonly                  a grid cell's state
@@ -62,7 +63,7 @@ enum class Step_Kind {
   Expect_Shown, Expect_Text, Expect_Box, Expect_Run, Snapshot,        // checks
   // Controls, grids, windows and timers.
   Focus, Select_Radio, Choose_Option, Select_Options, Spin, Track, Select_Tab, Select_Node, Focus_Cell,
-  Set_Cell, Check_Cell, Choose_Cell, Enter, Toolbar, Highlight_Menu, Clock, Timer,       // actions
+  Set_Cell, Check_Cell, Choose_Cell, Enter, Toolbar, Highlight_Menu, Clock, Timer, Key,  // actions
   Expect_Check, Expect_Option, Expect_State, Expect_Cell, Expect_Rows, Expect_Tab, Expect_Node,
   Expect_Status, Expect_Cursor, Expect_Toolbar, Expect_Menu,                             // checks
 };
@@ -140,6 +141,7 @@ class Script {
   Script& highlight_menu(int command, Loc loc = Loc::current());
   Script& clock(int ms, Loc loc = Loc::current());
   Script& timer(int number, Loc loc = Loc::current());
+  Script& key(std::string_view keys, Loc loc = Loc::current());
   // Mouse steps with keys held (1 Ctrl, 2 Shift).
   Script& mouse_move_keys(int window, int pane, double x, double y, int keys, Loc loc = Loc::current());
   Script& expect_check(int dialog, int field, bool on, Loc loc = Loc::current());

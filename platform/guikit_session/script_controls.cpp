@@ -22,7 +22,8 @@ constexpr Step_Name names[] = {
     {Step_Kind::Check_Cell, "check-cell"},       {Step_Kind::Choose_Cell, "choose-cell"},
     {Step_Kind::Enter, "enter"},                 {Step_Kind::Toolbar, "toolbar"},
     {Step_Kind::Highlight_Menu, "highlight-menu"}, {Step_Kind::Clock, "clock"},
-    {Step_Kind::Timer, "timer"},                 {Step_Kind::Expect_Check, "expect-check"},
+    {Step_Kind::Timer, "timer"},                 {Step_Kind::Key, "key"},
+    {Step_Kind::Expect_Check, "expect-check"},
     {Step_Kind::Expect_Option, "expect-option"}, {Step_Kind::Expect_State, "expect-state"},
     {Step_Kind::Expect_Cell, "expect-cell"},     {Step_Kind::Expect_Rows, "expect-rows"},
     {Step_Kind::Expect_Tab, "expect-tab"},       {Step_Kind::Expect_Node, "expect-node"},
@@ -90,6 +91,7 @@ class Reader {
       case Step_Kind::Highlight_Menu: return ints(why, {&s_.id}) && done(2, why);
       case Step_Kind::Clock:
       case Step_Kind::Timer: return ints(why, {&s_.number}) && done(2, why);
+      case Step_Kind::Key: return text(1, s_.text, why) && done(2, why);
       case Step_Kind::Expect_Check: return ints(why, {&s_.window, &s_.id}) && on_off(3, why) && done(4, why);
       case Step_Kind::Expect_State:
         if (t_.size() == 4) return ints(why, {&s_.window, &s_.id}) && word(3, field_states, why);
@@ -216,6 +218,7 @@ std::string control_step_text(const Step& s) {
     case Step_Kind::Highlight_Menu: n(s.id); break;
     case Step_Kind::Clock:
     case Step_Kind::Timer: n(s.number); break;
+    case Step_Kind::Key: t += " " + quoted_word(s.text); break;
     case Step_Kind::Expect_Check: n(s.window); n(s.id); t += s.flag ? " on" : " off"; break;
     case Step_Kind::Expect_State:
       if (s.flag) cell();
@@ -320,6 +323,10 @@ Script& Script::clock(int ms, Loc loc) {
 }
 Script& Script::timer(int number, Loc loc) {
   push(Step_Kind::Timer, loc).number = number;
+  return *this;
+}
+Script& Script::key(std::string_view keys, Loc loc) {
+  push(Step_Kind::Key, loc).text = std::string(keys);
   return *this;
 }
 Script& Script::mouse_move_keys(int window, int pane, double x, double y, int keys, Loc loc) {

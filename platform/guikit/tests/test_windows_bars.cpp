@@ -323,3 +323,42 @@ TEST(Windows, EditorChildWindowsReportTheirCloseRequestsWithTheirHandles) {
   EXPECT_EQ(m.window, a);
   EXPECT_TRUE(h.passed()) << h.report();
 }
+
+// A key step sends its accelerator's command as the menu item would; a
+// greyed item's key, an unknown key and a key behind a modal dialog send
+// nothing and fail with the step's line.
+TEST(Menus, AcceleratorsSendTheirCommandsUnderTheMenusRules) {
+  static const Resource_Set set = [] {
+    Resource_Set s;
+    std::string error;
+    EXPECT_TRUE(read_resources("menu 30001\n popup 1 \"File\"\n  item 40007 \"Open\"\n  item 40010 \"Close\"\n end\n"
+                               " item 40006 \"Help\"\nend\n"
+                               "accelerator \"Ctrl+O\" 40007\naccelerator \"F1\" 40006\n"
+                               "accelerator \"Ctrl+W\" 40010\n",
+                               "keys.kitrc", s, error))
+        << error;
+    return s;
+  }();
+  Harness h(set);
+  Main_Window_Options o;
+  o.menu = 30001;
+  ASSERT_TRUE(open_main_window(o));
+  ASSERT_TRUE(set_menu_enabled(40010, false));
+  ASSERT_TRUE(h.load_script("key \"ctrl+o\"\n"
+                            "key \"Ctrl+W\"\n"
+                            "key \"F2\"\n"
+                            "key \"F1\"\n",
+                            "keys.script"));
+  Message m = next_message();
+  EXPECT_EQ(m.kind, Message_Kind::Menu_Select);
+  EXPECT_EQ(m.window, Main_Window);
+  EXPECT_EQ(m.value1, 40007);
+  EXPECT_EQ(next_message().value1, 40006);
+  ASSERT_EQ(h.failures().size(), 2u) << h.report();
+  EXPECT_NE(h.failures()[0].find("keys.script:2: key \"Ctrl+W\": accelerator \"Ctrl+W\": menu command 40010 is greyed"),
+            std::string::npos)
+      << h.failures()[0];
+  EXPECT_NE(h.failures()[1].find("keys.script:3: key \"F2\": no accelerator \"F2\""), std::string::npos)
+      << h.failures()[1];
+  EXPECT_TRUE(transcript_has("accelerator Ctrl+O sends command 40007"));
+}

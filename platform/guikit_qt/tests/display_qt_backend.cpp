@@ -201,6 +201,28 @@ TEST_F(Qt_Backend, MenuResizeAndCloseBecomeMessages) {
   EXPECT_TRUE(guikit::window_exists(guikit::Main_Window));  // the program decides
 }
 
+// The resources' accelerators, typed anywhere in the main window, send
+// their commands; a greyed item's key sends nothing.
+TEST_F(Qt_Backend, AcceleratorKeysBecomeTheirCommands) {
+  open_window(300, 200);
+  QWidget* frame = guikit_qt::window_widget(guikit::Main_Window);
+  ASSERT_NE(frame, nullptr);
+  frame->activateWindow();
+  QTest::qWaitForWindowActive(frame);
+  QTest::keyClick(frame, Qt::Key_L, Qt::ControlModifier);
+  QTest::keyClick(frame, Qt::Key_F5);
+  QTest::keyClick(frame, Qt::Key_F6);
+  auto got = queued();
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0].kind, Message_Kind::Menu_Select);
+  EXPECT_EQ(got[0].value1, 40001);
+  EXPECT_EQ(got[1].value1, 40005);
+  guikit::set_menu_enabled(40001, false);
+  guikit_qt::show_model();
+  QTest::keyClick(frame, Qt::Key_L, Qt::ControlModifier);
+  EXPECT_TRUE(queued().empty());
+}
+
 TEST_F(Qt_Backend, TheEditorShowsTheTextAsItGrows) {
   open_window(300, 200);
   guikit::select_window(guikit::Main_Window);
