@@ -25,6 +25,7 @@
 //   expect-box "Error Message" ["text"]
 //   expect-run [exit N] "vigol" "job.pcr"
 //   snapshot 0 2 "plot.png"
+//   snapshot-form 101 "form.png"     a loaded dialog drawn as the user sees it (form_picture.h)
 // Controls, grids, windows and timers:
 //   focus 901 1007                   the focus moves to a field (no change)
 //   select-radio 901 1154            choose-option 901 1413 2
@@ -65,7 +66,7 @@ enum class Step_Kind {
   Focus, Select_Radio, Choose_Option, Select_Options, Spin, Track, Select_Tab, Select_Node, Focus_Cell,
   Set_Cell, Check_Cell, Choose_Cell, Enter, Toolbar, Highlight_Menu, Clock, Timer, Key,  // actions
   Expect_Check, Expect_Option, Expect_State, Expect_Cell, Expect_Rows, Expect_Tab, Expect_Node,
-  Expect_Status, Expect_Cursor, Expect_Toolbar, Expect_Menu,                             // checks
+  Expect_Status, Expect_Cursor, Expect_Toolbar, Expect_Menu, Snapshot_Form,              // checks
 };
 
 bool is_action(Step_Kind k);
@@ -123,6 +124,7 @@ class Script {
   Script& expect_box(std::string_view title, std::string_view text = {}, Loc loc = Loc::current());
   Script& expect_run(std::vector<std::string> argv, int exit_status = 0, Loc loc = Loc::current());
   Script& snapshot(int window, int pane, std::string_view file, Loc loc = Loc::current());
+  Script& snapshot_form(int dialog, std::string_view file, Loc loc = Loc::current());
   // Controls, grids, windows and timers (see the text form above).
   Script& focus(int dialog, int field, Loc loc = Loc::current());
   Script& select_radio(int dialog, int member, Loc loc = Loc::current());

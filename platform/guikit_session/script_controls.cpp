@@ -29,6 +29,7 @@ constexpr Step_Name names[] = {
     {Step_Kind::Expect_Tab, "expect-tab"},       {Step_Kind::Expect_Node, "expect-node"},
     {Step_Kind::Expect_Status, "expect-status"}, {Step_Kind::Expect_Cursor, "expect-cursor"},
     {Step_Kind::Expect_Toolbar, "expect-toolbar"}, {Step_Kind::Expect_Menu, "expect-menu"},
+    {Step_Kind::Snapshot_Form, "snapshot-form"},
 };
 
 const char* field_states[] = {"enabled", "disabled", "readonly", "hidden"};
@@ -92,6 +93,7 @@ class Reader {
       case Step_Kind::Clock:
       case Step_Kind::Timer: return ints(why, {&s_.number}) && done(2, why);
       case Step_Kind::Key: return text(1, s_.text, why) && done(2, why);
+      case Step_Kind::Snapshot_Form: return ints(why, {&s_.window}) && text(2, s_.text, why) && done(3, why);
       case Step_Kind::Expect_Check: return ints(why, {&s_.window, &s_.id}) && on_off(3, why) && done(4, why);
       case Step_Kind::Expect_State:
         if (t_.size() == 4) return ints(why, {&s_.window, &s_.id}) && word(3, field_states, why);
@@ -219,6 +221,7 @@ std::string control_step_text(const Step& s) {
     case Step_Kind::Clock:
     case Step_Kind::Timer: n(s.number); break;
     case Step_Kind::Key: t += " " + quoted_word(s.text); break;
+    case Step_Kind::Snapshot_Form: n(s.window); t += " " + quoted_word(s.text); break;
     case Step_Kind::Expect_Check: n(s.window); n(s.id); t += s.flag ? " on" : " off"; break;
     case Step_Kind::Expect_State:
       if (s.flag) cell();
@@ -323,6 +326,12 @@ Script& Script::clock(int ms, Loc loc) {
 }
 Script& Script::timer(int number, Loc loc) {
   push(Step_Kind::Timer, loc).number = number;
+  return *this;
+}
+Script& Script::snapshot_form(int dialog, std::string_view file, Loc loc) {
+  Step& s = push(Step_Kind::Snapshot_Form, loc);
+  s.window = dialog;
+  s.text = std::string(file);
   return *this;
 }
 Script& Script::key(std::string_view keys, Loc loc) {
