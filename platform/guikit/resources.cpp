@@ -728,6 +728,8 @@ class Reader {
       if (word_is(i, "check")) b.checkable = true;
       else if (word_is(i, "checked")) b.checked = b.checkable = true;
       else if (word_is(i, "disabled")) b.enabled = false;
+      else if (word_is(i, "help") && quoted_at(i + 1)) b.help = toks_[++i].text;
+      else if (word_is(i, "help")) return fail("help needs a quoted text");
       else return fail("unknown option '" + toks_[i].text + "'");
     }
     t.buttons.push_back(std::move(b));

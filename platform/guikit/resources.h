@@ -77,7 +77,8 @@
 // disabled. A grid takes its columns from its block (closed by `end`), or
 // from `layout N` on its own line (no block).
 // Toolbar buttons: the command, an optional tooltip (else the string of the
-// same number), check, checked, disabled. The N-th button that is not a
+// same number), check, checked, disabled, help "..." (the status text while
+// the user rests on the button; else its menu item's help). The N-th button that is not a
 // separator shows the N-th slice of the toolbar's bitmap, button-wide.
 // Accelerators: a quoted key (accelerator_keys below) and the command it
 // sends, each key once.
@@ -195,6 +196,7 @@ struct Toolbar_Button_Resource {
   bool checkable = false;
   bool checked = false;
   bool enabled = true;
+  std::string help;  // the status text while the user rests on it; "" the menu item's
 };
 
 struct Toolbar_Resource {

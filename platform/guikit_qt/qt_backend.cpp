@@ -383,6 +383,9 @@ class Frame : public QMainWindow {
             QObject::connect(a, &QAction::triggered, a, [handle, command] {
               if (acting()) act(guikit::detail::user_toolbar(handle, command));
             });
+            QObject::connect(a, &QAction::hovered, a, [handle, command] {
+              if (acting() && handle == Main_Window) act(guikit::detail::user_highlight_toolbar(command));
+            });
             toolbar_actions_[t].push_back(a);
           }
         }

@@ -38,6 +38,7 @@
 //   enter 101                        Enter in a dialog: its default push button
 //   toolbar 0 40182                  a toolbar button of the main window
 //   highlight-menu 40001             the user rests on a menu item (its help in status part 1)
+//   highlight-toolbar 40012          ... or on a toolbar button (its help, else its menu item's)
 //   clock 250                        the kit's clock moves on 250 ms
 //   timer 3                          the clock moves on to timer 3's next tick
 //   key "Ctrl+O"                     a key of the main window: its accelerator's command
@@ -64,7 +65,7 @@ enum class Step_Kind {
   Expect_Shown, Expect_Text, Expect_Box, Expect_Run, Snapshot,        // checks
   // Controls, grids, windows and timers.
   Focus, Select_Radio, Choose_Option, Select_Options, Spin, Track, Select_Tab, Select_Node, Focus_Cell,
-  Set_Cell, Check_Cell, Choose_Cell, Enter, Toolbar, Highlight_Menu, Clock, Timer, Key,  // actions
+  Set_Cell, Check_Cell, Choose_Cell, Enter, Toolbar, Highlight_Menu, Clock, Timer, Key, Highlight_Toolbar,  // actions
   Expect_Check, Expect_Option, Expect_State, Expect_Cell, Expect_Rows, Expect_Tab, Expect_Node,
   Expect_Status, Expect_Cursor, Expect_Toolbar, Expect_Menu, Snapshot_Form,              // checks
 };
@@ -141,6 +142,7 @@ class Script {
   Script& enter(int dialog, Loc loc = Loc::current());
   Script& toolbar(int window, int command, Loc loc = Loc::current());
   Script& highlight_menu(int command, Loc loc = Loc::current());
+  Script& highlight_toolbar(int command, Loc loc = Loc::current());
   Script& clock(int ms, Loc loc = Loc::current());
   Script& timer(int number, Loc loc = Loc::current());
   Script& key(std::string_view keys, Loc loc = Loc::current());

@@ -23,6 +23,7 @@ constexpr Step_Name names[] = {
     {Step_Kind::Enter, "enter"},                 {Step_Kind::Toolbar, "toolbar"},
     {Step_Kind::Highlight_Menu, "highlight-menu"}, {Step_Kind::Clock, "clock"},
     {Step_Kind::Timer, "timer"},                 {Step_Kind::Key, "key"},
+    {Step_Kind::Highlight_Toolbar, "highlight-toolbar"},
     {Step_Kind::Expect_Check, "expect-check"},
     {Step_Kind::Expect_Option, "expect-option"}, {Step_Kind::Expect_State, "expect-state"},
     {Step_Kind::Expect_Cell, "expect-cell"},     {Step_Kind::Expect_Rows, "expect-rows"},
@@ -89,7 +90,8 @@ class Reader {
       }
       case Step_Kind::Enter: return ints(why, {&s_.window}) && done(2, why);
       case Step_Kind::Toolbar: return ints(why, {&s_.window, &s_.id}) && done(3, why);
-      case Step_Kind::Highlight_Menu: return ints(why, {&s_.id}) && done(2, why);
+      case Step_Kind::Highlight_Menu:
+      case Step_Kind::Highlight_Toolbar: return ints(why, {&s_.id}) && done(2, why);
       case Step_Kind::Clock:
       case Step_Kind::Timer: return ints(why, {&s_.number}) && done(2, why);
       case Step_Kind::Key: return text(1, s_.text, why) && done(2, why);
@@ -217,7 +219,8 @@ std::string control_step_text(const Step& s) {
     case Step_Kind::Check_Cell: cell(); t += s.flag ? " on" : " off"; break;
     case Step_Kind::Choose_Cell: cell(); n(s.values.empty() ? 0 : s.values[0]); break;
     case Step_Kind::Enter: n(s.window); break;
-    case Step_Kind::Highlight_Menu: n(s.id); break;
+    case Step_Kind::Highlight_Menu:
+    case Step_Kind::Highlight_Toolbar: n(s.id); break;
     case Step_Kind::Clock:
     case Step_Kind::Timer: n(s.number); break;
     case Step_Kind::Key: t += " " + quoted_word(s.text); break;
@@ -318,6 +321,10 @@ Script& Script::toolbar(int window, int command, Loc loc) {
 }
 Script& Script::highlight_menu(int command, Loc loc) {
   push(Step_Kind::Highlight_Menu, loc).id = command;
+  return *this;
+}
+Script& Script::highlight_toolbar(int command, Loc loc) {
+  push(Step_Kind::Highlight_Toolbar, loc).id = command;
   return *this;
 }
 Script& Script::clock(int ms, Loc loc) {

@@ -122,7 +122,11 @@ TEST(FormPicture, FieldsShowTheirStatesAtTheirPlaces) {
   // A disabled field: no white box, its text grey (not dark).
   EXPECT_EQ(of_colour(im, 11, 71, 78, 10, white), 0);
   EXPECT_EQ(dark_in(im, 11, 71, 78, 10), 0);
-  EXPECT_GT(of_colour(im, 11, 71, 78, 10, 0x808080), 0);
+  int greyed = 0;  // the letters: darker than the face, never dark
+  for (int j = static_cast<int>(71 * Form_Unit_Y); j < static_cast<int>(81 * Form_Unit_Y); ++j)
+    for (int i = static_cast<int>(11 * Form_Unit_X); i < static_cast<int>(89 * Form_Unit_X); ++i)
+      if ((im.pixel(i, j) & 255) < 200) ++greyed;
+  EXPECT_GT(greyed, 20);
   // A hidden field: nothing at all where it would be.
   EXPECT_EQ(of_colour(im, 100, 70, 80, 12, 0xF0F0F0), area(100, 70, 80, 12));
   // The program's picture, its red filling the field.

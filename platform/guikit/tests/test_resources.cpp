@@ -81,6 +81,7 @@ TEST(Resources, FaultsNameFileAndLine) {
       {"accelerator F1 1\n", "r.kitrc:1: accelerator needs a quoted key"},
       {"accelerator \"F1\" 0\n", "r.kitrc:1: command number must be positive: 0"},
       {"accelerator \"F1\" 5 6\n", "r.kitrc:1: unexpected '6' in accelerator line"},
+      {"toolbar 5\n button 1 help\nend\n", "r.kitrc:2: help needs a quoted text"},
       {"dialog 1\n check 2 \"x\" default\nend\n", "r.kitrc:2: 'default' needs a button"},
   };
   for (const auto& c : cases) {

@@ -153,6 +153,11 @@ TEST(StatusBar, PartsOfRelativeWidthsTextsAndMenuHelp) {
       .expect_status(1, "File")
       .highlight_menu(40006)
       .expect_status(1, "New File")
+      // A toolbar button's own status text, or its menu item's.
+      .highlight_toolbar(40182)
+      .expect_status(1, "Shift every profile by a constant")
+      .highlight_toolbar(40006)
+      .expect_status(1, "New File")
       .command(40006)
       .expect_status(1, "Working Directory:");  // the item's help leaves with the menu
   EXPECT_EQ(next_message().value1, 40006);
@@ -160,6 +165,7 @@ TEST(StatusBar, PartsOfRelativeWidthsTextsAndMenuHelp) {
   EXPECT_TRUE(h.passed()) << h.report();
   EXPECT_TRUE(transcript_has("status 8 \"27/12/2025\""));
   EXPECT_TRUE(transcript_has("menu 40001 highlighted, help \"File\""));
+  EXPECT_TRUE(transcript_has("toolbar button 40182 highlighted"));
 }
 
 TEST(Menus, CaptionsInsertedItemsAndGreyedPopups) {

@@ -93,6 +93,27 @@ TEST_F(Gui, StartUpWithAFileAndTheAtomGrid) {
   passed();
 }
 
+// The status texts of the command table: a menu item's while it is
+// highlighted, and a toolbar button's while the user rests on it, the
+// toolbar-only View Calculations among them; Edit input has none.
+TEST_F(Gui, StatusTextsOfTheMenuAndTheToolbar) {
+  auto& s = script();
+  const struct { bool toolbar; int command; const char* text; } cases[] = {
+      {false, 40005, "New Data"},        {false, 40011, "Exit of the  program"},
+      {false, 40010, "View a ZQ extenxion files"}, {true, 40009, "Save data as..."},
+      {true, 40002, "Run Calculations"}, {true, 40012, "View Calculations"},
+      {true, 40102, ""},                 {true, 40004, "Quit of the Program"},
+  };
+  for (const auto& c : cases) {
+    if (c.toolbar) s.highlight_toolbar(c.command);
+    else s.highlight_menu(c.command);
+    s.expect_status(1, c.text);
+  }
+  s.command(40004);
+  EXPECT_EQ(run(), 0);
+  passed();
+}
+
 // Pixels of two pictures of one size that differ by more than a quarter of
 // the range in a channel (-1 for pictures of different sizes).
 long differing_pixels(const fs::path& a, const fs::path& b) {
