@@ -73,6 +73,9 @@ std::string user_check_cell(int dialog, int grid, int column, int row, bool on);
 std::string user_choose_cell(int dialog, int grid, int column, int row, int index);
 std::string user_toolbar(int window, int command);
 std::string user_highlight_menu(int command);
+// The user rests on a toolbar button: its help (else its menu item's) in
+// status part 1, as a highlighted menu item's.
+std::string user_highlight_toolbar(int command);
 std::string user_clock(long long ms);
 std::string user_timer(int number);
 

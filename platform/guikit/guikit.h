@@ -78,6 +78,7 @@
 #include "platform/guikit/cursor.h"
 #include "platform/guikit/dialogs.h"
 #include "platform/guikit/display_list.h"
+#include "platform/guikit/form_picture.h"
 #include "platform/guikit/graphics.h"
 #include "platform/guikit/grids.h"
 #include "platform/guikit/hardcopy.h"

@@ -228,6 +228,9 @@ bool refuse(int code, const std::string& what);
 // on-screen backend's events): each returns "" when done, or what was
 // wrong; a message is queued when the program asked for that kind.
 std::string user_command(int window, int command);
+// A key pressed in the main window: the command of its accelerator, under
+// the rules of the menu item (a greyed item's accelerator does nothing).
+std::string user_key(std::string_view keys);
 std::string user_press(int dialog, int button);
 std::string user_set_text(int dialog, int field, const std::string& text);
 std::string user_set_int(int dialog, int field, int value);

@@ -1,5 +1,6 @@
 #include "platform/guikit/resources.h"
 
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -26,6 +27,49 @@ const Menu_Resource* Resource_Set::find_menu(int id) const { return find_id(menu
 const Toolbar_Resource* Resource_Set::find_toolbar(int id) const { return find_id(toolbars, id); }
 const Bitmap_Resource* Resource_Set::find_bitmap(int id) const { return find_id(bitmaps, id); }
 const String_Resource* Resource_Set::find_string(int id) const { return find_id(strings, id); }
+const Accelerator_Resource* Resource_Set::find_accelerator(std::string_view keys) const {
+  std::string want;
+  if (!accelerator_keys(keys, want)) return nullptr;
+  for (const auto& a : accelerators)
+    if (a.keys == want) return &a;
+  return nullptr;
+}
+
+bool accelerator_keys(std::string_view text, std::string& keys) {
+  // Modifiers first, in any order and case, then one key: "ctrl+shift+s",
+  // "Shift+Ctrl+S" and "CTRL+SHIFT+S" are one accelerator, "Ctrl+Shift+S".
+  bool ctrl = false, shift = false, alt = false;
+  auto lower = [](std::string_view w) {
+    std::string l(w);
+    for (char& c : l) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return l;
+  };
+  std::size_t start = 0;
+  for (std::size_t plus = text.find('+'); plus != std::string_view::npos && plus + 1 < text.size();
+       plus = text.find('+', start)) {
+    const std::string m = lower(text.substr(start, plus - start));
+    bool* flag = m == "ctrl" ? &ctrl : m == "shift" ? &shift : m == "alt" ? &alt : nullptr;
+    if (flag == nullptr || *flag) return false;
+    *flag = true;
+    start = plus + 1;
+  }
+  const std::string key = lower(text.substr(start));
+  std::string name;
+  if (key.size() == 1 && std::isalnum(static_cast<unsigned char>(key[0]))) {
+    name = std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(key[0]))));
+    // A plain letter or digit would take the key from every text field.
+    if (!ctrl && !alt) return false;
+  } else if (key.size() >= 2 && key.size() <= 3 && key[0] == 'f' &&
+             key.find_first_not_of("0123456789", 1) == std::string::npos) {
+    const int n = std::stoi(key.substr(1));
+    if (n < 1 || n > 12 || key[1] == '0') return false;
+    name = "F" + std::to_string(n);
+  } else {
+    return false;
+  }
+  keys = std::string(ctrl ? "Ctrl+" : "") + (shift ? "Shift+" : "") + (alt ? "Alt+" : "") + name;
+  return true;
+}
 
 int Resource_Set::page_host(int page, int* tab_field) const {
   for (const auto& d : dialogs)
@@ -290,10 +334,20 @@ class Reader {
       set_.strings.push_back(std::move(s));
       return true;
     }
+    if (word_is(0, "accelerator")) {
+      Accelerator_Resource a;
+      if (!quoted_at(1)) return fail("accelerator needs a quoted key, as \"Ctrl+O\" or \"F1\"");
+      if (!accelerator_keys(toks_[1].text, a.keys)) return fail("unknown accelerator key \"" + toks_[1].text + "\"");
+      if (set_.find_accelerator(a.keys) != nullptr) return fail("duplicate accelerator \"" + a.keys + "\"");
+      if (!positive_number(2, "command number", a.command)) return false;
+      if (toks_.size() > 3) return fail("unexpected '" + toks_[3].text + "' in accelerator line");
+      set_.accelerators.push_back(std::move(a));
+      return true;
+    }
     if (word_is(0, "page")) return fail("tab page outside a tab control");
     if (word_is(0, "column")) return fail("grid column outside a grid or layout");
-    return fail("expected 'dialog', 'menu', 'toolbar', 'layout', 'bitmap' or 'string', found '" + toks_[0].text +
-                "'");
+    return fail("expected 'dialog', 'menu', 'toolbar', 'layout', 'bitmap', 'string' or 'accelerator', found '" +
+                toks_[0].text + "'");
   }
 
   // ---- dialogs ---------------------------------------------------------
@@ -674,6 +728,8 @@ class Reader {
       if (word_is(i, "check")) b.checkable = true;
       else if (word_is(i, "checked")) b.checked = b.checkable = true;
       else if (word_is(i, "disabled")) b.enabled = false;
+      else if (word_is(i, "help") && quoted_at(i + 1)) b.help = toks_[++i].text;
+      else if (word_is(i, "help")) return fail("help needs a quoted text");
       else return fail("unknown option '" + toks_[i].text + "'");
     }
     t.buttons.push_back(std::move(b));

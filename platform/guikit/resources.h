@@ -52,6 +52,7 @@
 //   end
 //   bitmap 30102 "toolbar.png"        # a PNG, BMP or JPEG file beside the resources
 //   string 40105 "Observed reflections"
+//   accelerator "Ctrl+O" 40007          # a key that sends a main-window command
 //
 // Field kinds: label, group, text, integer, real, check, button, radio,
 // list (a drop-down list), combo (a combo box), listbox, spinner,
@@ -76,8 +77,11 @@
 // disabled. A grid takes its columns from its block (closed by `end`), or
 // from `layout N` on its own line (no block).
 // Toolbar buttons: the command, an optional tooltip (else the string of the
-// same number), check, checked, disabled. The N-th button that is not a
+// same number), check, checked, disabled, help "..." (the status text while
+// the user rests on the button; else its menu item's help). The N-th button that is not a
 // separator shows the N-th slice of the toolbar's bitmap, button-wide.
+// Accelerators: a quoted key (accelerator_keys below) and the command it
+// sends, each key once.
 // Texts are double-quoted; \" and \\ stand for a quote and a backslash.
 // The reader checks: numbers positive and unique (dialogs, menus, toolbars,
 // bitmaps, strings, layouts, fields within a dialog, commands within a menu
@@ -192,6 +196,7 @@ struct Toolbar_Button_Resource {
   bool checkable = false;
   bool checked = false;
   bool enabled = true;
+  std::string help;  // the status text while the user rests on it; "" the menu item's
 };
 
 struct Toolbar_Resource {
@@ -214,22 +219,38 @@ struct String_Resource {
   std::string text;
 };
 
+// A key (or key with modifiers) that sends a command of the main window
+// as its menu item does; `keys` in the canonical form of accelerator_keys.
+struct Accelerator_Resource {
+  std::string keys;
+  int command = 0;
+};
+
 struct Resource_Set {
   std::vector<Dialog_Resource> dialogs;
   std::vector<Menu_Resource> menus;
   std::vector<Toolbar_Resource> toolbars;
   std::vector<Bitmap_Resource> bitmaps;
   std::vector<String_Resource> strings;
+  std::vector<Accelerator_Resource> accelerators;
   std::string source_text;  // the text the set was read from
   const Dialog_Resource* find_dialog(int id) const;
   const Menu_Resource* find_menu(int id) const;
   const Toolbar_Resource* find_toolbar(int id) const;
   const Bitmap_Resource* find_bitmap(int id) const;
   const String_Resource* find_string(int id) const;
+  // By the key in any accepted spelling; nullptr when none.
+  const Accelerator_Resource* find_accelerator(std::string_view keys) const;
   // The dialog whose tab control holds `page` as a page (0 when none), and
   // that tab control's field number.
   int page_host(int page, int* tab_field = nullptr) const;
 };
+
+// The canonical form of an accelerator's key: modifiers Ctrl, Shift and Alt
+// (any case, any order, each once) joined by '+' before the key, a letter or
+// digit (with Ctrl or Alt) or F1 to F12: "ctrl+o" gives "Ctrl+O". False for
+// anything else.
+bool accelerator_keys(std::string_view text, std::string& keys);
 
 // Reads the text form. On failure returns false and puts
 // "<file_name>:<line>: <what>" in `error` (the first fault found); `set` is

@@ -148,6 +148,28 @@ std::string user_highlight_menu(int command) {
   return "window 0 has no menu item " + std::to_string(command);
 }
 
+std::string user_highlight_toolbar(int command) {
+  Window* w = find_window(Main_Window);
+  if (w == nullptr) return "the main window is not open";
+  if (!kit().modal_stack.empty())
+    return "the toolbar is behind modal dialog " + std::to_string(kit().modal_stack.back());
+  for (const auto& bar : w->ext.toolbars)
+    for (const auto& b : bar.buttons) {
+      if (command == 0 || b.res.command != command) continue;
+      std::string help = b.res.help;
+      if (help.empty())
+        for (const auto& it : w->menu)
+          if (!it.res.popup && !it.res.separator && it.res.command == command) help = it.res.help;
+      if (w->ext.status.present) {
+        w->ext.status.hint = help;
+        w->ext.status.hint_on = true;
+      }
+      add_transcript("toolbar button " + std::to_string(command) + " highlighted, help " + quote(help));
+      return {};
+    }
+  return "no toolbar button sends command " + std::to_string(command);
+}
+
 void end_menu_highlight() {
   if (Window* w = find_window(Main_Window)) w->ext.status.hint_on = false;
 }

@@ -369,6 +369,16 @@ std::string user_command(int window, int command) {
   return "window " + std::to_string(window) + " has no menu command " + std::to_string(command);
 }
 
+std::string user_key(std::string_view keys) {
+  const Accelerator_Resource* a = kit().resources.find_accelerator(keys);
+  if (a == nullptr) return "no accelerator \"" + std::string(keys) + "\"";
+  if (find_window(Main_Window) == nullptr) return "no main window for accelerator \"" + a->keys + "\"";
+  const std::string why = user_command(Main_Window, a->command);
+  if (!why.empty()) return "accelerator \"" + a->keys + "\": " + why;
+  add_transcript("accelerator " + a->keys + " sends command " + std::to_string(a->command));
+  return {};
+}
+
 std::string user_mouse(Message_Kind kind, int window, int pane, int button, double x, double y,
                        bool pixels, int keys) {
   Window* w = find_window(window);

@@ -20,6 +20,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QTimer>
 #include <QVariant>
@@ -340,6 +341,19 @@ class Frame : public QMainWindow {
       });
       menu_actions_[i] = a;
     }
+    // The resources' accelerators send their commands from anywhere in the
+    // main window, through the same rules as a script's key step.
+    if (handle_ == Main_Window && !shortcuts_made_) {
+      shortcuts_made_ = true;
+      for (const auto& acc : kit().resources.accelerators) {
+        auto* sc = new QShortcut(QKeySequence(qs(acc.keys)), this);
+        sc->setContext(Qt::WindowShortcut);
+        const std::string keys = acc.keys;
+        QObject::connect(sc, &QShortcut::activated, sc, [keys] {
+          if (acting()) act(guikit::detail::user_key(keys));
+        });
+      }
+    }
   }
 
   void sync_toolbars(Window& w) {
@@ -375,6 +389,9 @@ class Frame : public QMainWindow {
             const int handle = handle_;
             QObject::connect(a, &QAction::triggered, a, [handle, command] {
               if (acting()) act(guikit::detail::user_toolbar(handle, command));
+            });
+            QObject::connect(a, &QAction::hovered, a, [handle, command] {
+              if (acting() && handle == Main_Window) act(guikit::detail::user_highlight_toolbar(command));
             });
             toolbar_actions_[t].push_back(a);
           }
@@ -420,6 +437,7 @@ class Frame : public QMainWindow {
   Client* client_;
   std::string menu_shape_;
   std::vector<QAction*> menu_actions_;
+  bool shortcuts_made_ = false;
   std::string toolbar_shape_[2];
   QPointer<QToolBar> toolbars_[2];
   std::vector<QAction*> toolbar_actions_[2];

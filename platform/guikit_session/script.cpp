@@ -11,7 +11,7 @@ namespace qv::guikit_session {
 using namespace guikit;
 
 bool is_action(Step_Kind k) {
-  return k <= Step_Kind::Close || (k >= Step_Kind::Focus && k <= Step_Kind::Timer);
+  return k <= Step_Kind::Close || (k >= Step_Kind::Focus && k <= Step_Kind::Highlight_Toolbar);
 }
 bool is_answer(Step_Kind k) {
   return k == Step_Kind::Answer_Box || k == Step_Kind::Answer_File || k == Step_Kind::Answer_Files ||

@@ -26,6 +26,7 @@
 //   expect-box "Error Message" ["text"]
 //   expect-run [exit N] "vigol" "job.pcr"
 //   snapshot 0 2 "plot.png"
+//   snapshot-form 101 "form.png"     a loaded dialog drawn as the user sees it (form_picture.h)
 // Controls, grids, windows and timers:
 //   focus 901 1007                   the focus moves to a field (no change)
 //   select-radio 901 1154            choose-option 901 1413 2
@@ -38,8 +39,10 @@
 //   enter 101                        Enter in a dialog: its default push button
 //   toolbar 0 40182                  a toolbar button of the main window
 //   highlight-menu 40001             the user rests on a menu item (its help in status part 1)
+//   highlight-toolbar 40012          ... or on a toolbar button (its help, else its menu item's)
 //   clock 250                        the kit's clock moves on 250 ms
 //   timer 3                          the clock moves on to timer 3's next tick
+//   key "Ctrl+O"                     a key of the main window: its accelerator's command
 //   expect-check 901 1017 on|off     expect-option 901 1413 2 [more for list boxes]
 //   expect-state 901 1007 enabled|disabled|readonly|hidden
 //   expect-state 901 1001 3 2 readonly                  a grid cell's state
@@ -64,9 +67,9 @@ enum class Step_Kind {
   Expect_Shown, Expect_Text, Expect_Box, Expect_Run, Snapshot,        // checks
   // Controls, grids, windows and timers.
   Focus, Select_Radio, Choose_Option, Select_Options, Spin, Track, Select_Tab, Select_Node, Focus_Cell,
-  Set_Cell, Check_Cell, Choose_Cell, Enter, Toolbar, Highlight_Menu, Clock, Timer,       // actions
+  Set_Cell, Check_Cell, Choose_Cell, Enter, Toolbar, Highlight_Menu, Clock, Timer, Key, Highlight_Toolbar,  // actions
   Expect_Check, Expect_Option, Expect_State, Expect_Cell, Expect_Rows, Expect_Tab, Expect_Node,
-  Expect_Status, Expect_Cursor, Expect_Toolbar, Expect_Menu, Expect_Title,               // checks
+  Expect_Status, Expect_Cursor, Expect_Toolbar, Expect_Menu, Expect_Title, Snapshot_Form,  // checks
 };
 
 bool is_action(Step_Kind k);
@@ -125,6 +128,7 @@ class Script {
   Script& expect_box(std::string_view title, std::string_view text = {}, Loc loc = Loc::current());
   Script& expect_run(std::vector<std::string> argv, int exit_status = 0, Loc loc = Loc::current());
   Script& snapshot(int window, int pane, std::string_view file, Loc loc = Loc::current());
+  Script& snapshot_form(int dialog, std::string_view file, Loc loc = Loc::current());
   // Controls, grids, windows and timers (see the text form above).
   Script& focus(int dialog, int field, Loc loc = Loc::current());
   Script& select_radio(int dialog, int member, Loc loc = Loc::current());
@@ -141,8 +145,10 @@ class Script {
   Script& enter(int dialog, Loc loc = Loc::current());
   Script& toolbar(int window, int command, Loc loc = Loc::current());
   Script& highlight_menu(int command, Loc loc = Loc::current());
+  Script& highlight_toolbar(int command, Loc loc = Loc::current());
   Script& clock(int ms, Loc loc = Loc::current());
   Script& timer(int number, Loc loc = Loc::current());
+  Script& key(std::string_view keys, Loc loc = Loc::current());
   // Mouse steps with keys held (1 Ctrl, 2 Shift).
   Script& mouse_move_keys(int window, int pane, double x, double y, int keys, Loc loc = Loc::current());
   Script& expect_check(int dialog, int field, bool on, Loc loc = Loc::current());

@@ -22,13 +22,16 @@ constexpr Step_Name names[] = {
     {Step_Kind::Check_Cell, "check-cell"},       {Step_Kind::Choose_Cell, "choose-cell"},
     {Step_Kind::Enter, "enter"},                 {Step_Kind::Toolbar, "toolbar"},
     {Step_Kind::Highlight_Menu, "highlight-menu"}, {Step_Kind::Clock, "clock"},
-    {Step_Kind::Timer, "timer"},                 {Step_Kind::Expect_Check, "expect-check"},
+    {Step_Kind::Timer, "timer"},                 {Step_Kind::Key, "key"},
+    {Step_Kind::Highlight_Toolbar, "highlight-toolbar"},
+    {Step_Kind::Expect_Check, "expect-check"},
     {Step_Kind::Expect_Option, "expect-option"}, {Step_Kind::Expect_State, "expect-state"},
     {Step_Kind::Expect_Cell, "expect-cell"},     {Step_Kind::Expect_Rows, "expect-rows"},
     {Step_Kind::Expect_Tab, "expect-tab"},       {Step_Kind::Expect_Node, "expect-node"},
     {Step_Kind::Expect_Status, "expect-status"}, {Step_Kind::Expect_Cursor, "expect-cursor"},
     {Step_Kind::Expect_Toolbar, "expect-toolbar"}, {Step_Kind::Expect_Menu, "expect-menu"},
     {Step_Kind::Expect_Title, "expect-title"},
+    {Step_Kind::Snapshot_Form, "snapshot-form"},
 };
 
 const char* field_states[] = {"enabled", "disabled", "readonly", "hidden"};
@@ -88,9 +91,12 @@ class Reader {
       }
       case Step_Kind::Enter: return ints(why, {&s_.window}) && done(2, why);
       case Step_Kind::Toolbar: return ints(why, {&s_.window, &s_.id}) && done(3, why);
-      case Step_Kind::Highlight_Menu: return ints(why, {&s_.id}) && done(2, why);
+      case Step_Kind::Highlight_Menu:
+      case Step_Kind::Highlight_Toolbar: return ints(why, {&s_.id}) && done(2, why);
       case Step_Kind::Clock:
       case Step_Kind::Timer: return ints(why, {&s_.number}) && done(2, why);
+      case Step_Kind::Key: return text(1, s_.text, why) && done(2, why);
+      case Step_Kind::Snapshot_Form: return ints(why, {&s_.window}) && text(2, s_.text, why) && done(3, why);
       case Step_Kind::Expect_Check: return ints(why, {&s_.window, &s_.id}) && on_off(3, why) && done(4, why);
       case Step_Kind::Expect_State:
         if (t_.size() == 4) return ints(why, {&s_.window, &s_.id}) && word(3, field_states, why);
@@ -215,9 +221,12 @@ std::string control_step_text(const Step& s) {
     case Step_Kind::Check_Cell: cell(); t += s.flag ? " on" : " off"; break;
     case Step_Kind::Choose_Cell: cell(); n(s.values.empty() ? 0 : s.values[0]); break;
     case Step_Kind::Enter: n(s.window); break;
-    case Step_Kind::Highlight_Menu: n(s.id); break;
+    case Step_Kind::Highlight_Menu:
+    case Step_Kind::Highlight_Toolbar: n(s.id); break;
     case Step_Kind::Clock:
     case Step_Kind::Timer: n(s.number); break;
+    case Step_Kind::Key: t += " " + quoted_word(s.text); break;
+    case Step_Kind::Snapshot_Form: n(s.window); t += " " + quoted_word(s.text); break;
     case Step_Kind::Expect_Check: n(s.window); n(s.id); t += s.flag ? " on" : " off"; break;
     case Step_Kind::Expect_State:
       if (s.flag) cell();
@@ -317,12 +326,26 @@ Script& Script::highlight_menu(int command, Loc loc) {
   push(Step_Kind::Highlight_Menu, loc).id = command;
   return *this;
 }
+Script& Script::highlight_toolbar(int command, Loc loc) {
+  push(Step_Kind::Highlight_Toolbar, loc).id = command;
+  return *this;
+}
 Script& Script::clock(int ms, Loc loc) {
   push(Step_Kind::Clock, loc).number = ms;
   return *this;
 }
 Script& Script::timer(int number, Loc loc) {
   push(Step_Kind::Timer, loc).number = number;
+  return *this;
+}
+Script& Script::snapshot_form(int dialog, std::string_view file, Loc loc) {
+  Step& s = push(Step_Kind::Snapshot_Form, loc);
+  s.window = dialog;
+  s.text = std::string(file);
+  return *this;
+}
+Script& Script::key(std::string_view keys, Loc loc) {
+  push(Step_Kind::Key, loc).text = std::string(keys);
   return *this;
 }
 Script& Script::mouse_move_keys(int window, int pane, double x, double y, int keys, Loc loc) {

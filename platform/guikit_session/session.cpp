@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "platform/guikit/dialogs.h"
+#include "platform/guikit/form_picture.h"
 #include "platform/guikit/graphics.h"
 #include "platform/guikit/kit_state.h"
 #include "platform/guikit/session_table.h"
@@ -70,6 +71,12 @@ std::string eval_check(const Step& s, const Box_Request* box) {
       if (!write_png(Target_Ref::window(s.window, s.pane), path)) return "snapshot not written: " + error_message();
       add_transcript("snapshot window " + std::to_string(s.window) + " pane " + std::to_string(s.pane) + " " +
                      quote(path));
+      return {};
+    }
+    case Step_Kind::Snapshot_Form: {
+      std::string path = ss.snapshot_dir.empty() ? s.text : ss.snapshot_dir + "/" + s.text;
+      if (!write_dialog_png(s.window, path)) return "snapshot not written: " + error_message();
+      add_transcript("snapshot dialog " + std::to_string(s.window) + " " + quote(path));
       return {};
     }
     default: return eval_control_check(s);

@@ -87,8 +87,10 @@ std::string apply_control_action(const Step& s) {
     case Step_Kind::Enter: return user_enter(s.window);
     case Step_Kind::Toolbar: return user_toolbar(s.window, s.id);
     case Step_Kind::Highlight_Menu: return user_highlight_menu(s.id);
+    case Step_Kind::Highlight_Toolbar: return user_highlight_toolbar(s.id);
     case Step_Kind::Clock: return user_clock(s.number);
     case Step_Kind::Timer: return user_timer(s.number);
+    case Step_Kind::Key: return user_key(s.text);
     default: return "not an action";
   }
 }

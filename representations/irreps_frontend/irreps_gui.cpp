@@ -398,6 +398,7 @@ int Irreps_Gui_Main() {
   o.status_bar = true;
   if (!guikit::open_main_window(o)) return 1;
   guikit::status_bar_set_parts({6000, 3000, -1});
+  guikit::grid_set_row_label(F_Kvec, 1, "K-Vector");
   guikit::clear_error();
   const std::optional<std::string> q = os::environment_variable("QUORVANE");
   s.suite_directory = q ? trim(*q).substr(0, 150) : std::string();

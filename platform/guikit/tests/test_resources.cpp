@@ -72,7 +72,16 @@ TEST(Resources, FaultsNameFileAndLine) {
       {"menu 5\n item 1 \"a\"\n item 1 \"b\"\nend\n", "r.kitrc:3: duplicate command number 1 in menu 5"},
       {"menu 5\n popup \"p\"\n item 1 \"a\"\nend\n", "r.kitrc:1: menu not closed by 'end'"},
       {"menu 5\n item 2\nend\n", "r.kitrc:2: item needs a quoted caption"},
-      {"window 3\n", "r.kitrc:1: expected 'dialog', 'menu', 'toolbar', 'layout', 'bitmap' or 'string', found 'window'"},
+      {"window 3\n", "r.kitrc:1: expected 'dialog', 'menu', 'toolbar', 'layout', 'bitmap', 'string' or 'accelerator', found 'window'"},
+      {"accelerator \"Ctrl+O\" 1\naccelerator \"ctrl+o\" 2\n", "r.kitrc:2: duplicate accelerator \"Ctrl+O\""},
+      {"accelerator \"O\" 1\n", "r.kitrc:1: unknown accelerator key \"O\""},
+      {"accelerator \"Ctrl+F13\" 1\n", "r.kitrc:1: unknown accelerator key \"Ctrl+F13\""},
+      {"accelerator \"Ctrl+Ctrl+O\" 1\n", "r.kitrc:1: unknown accelerator key \"Ctrl+Ctrl+O\""},
+      {"accelerator \"Ctrl+\" 1\n", "r.kitrc:1: unknown accelerator key \"Ctrl+\""},
+      {"accelerator F1 1\n", "r.kitrc:1: accelerator needs a quoted key"},
+      {"accelerator \"F1\" 0\n", "r.kitrc:1: command number must be positive: 0"},
+      {"accelerator \"F1\" 5 6\n", "r.kitrc:1: unexpected '6' in accelerator line"},
+      {"toolbar 5\n button 1 help\nend\n", "r.kitrc:2: help needs a quoted text"},
       {"dialog 1\n check 2 \"x\" default\nend\n", "r.kitrc:2: 'default' needs a button"},
   };
   for (const auto& c : cases) {
@@ -299,4 +308,32 @@ TEST(Resources, BitmapFilesAreCheckedAndEmbedded) {
   ASSERT_TRUE(read_resources("bitmap 7 \"missing.png\"\n", "b.kitrc", set, error));
   EXPECT_FALSE(load_resource_bitmaps(set, dir, "b.kitrc", error));
   EXPECT_NE(error.find("b.kitrc:1: bitmap 7: cannot read"), std::string::npos) << error;
+}
+
+TEST(Resources, AcceleratorKeysInAnySpellingAreOneKey) {
+  const struct { const char* text; const char* keys; } cases[] = {
+      {"Ctrl+O", "Ctrl+O"}, {"ctrl+o", "Ctrl+O"}, {"F1", "F1"}, {"f12", "F12"}, {"Shift+F3", "Shift+F3"},
+      {"shift+ctrl+s", "Ctrl+Shift+S"}, {"ALT+1", "Alt+1"}, {"Ctrl+Alt+Shift+Z", "Ctrl+Shift+Alt+Z"},
+      // Refused: a plain or shifted letter (a text field's own key), F0, F13,
+      // F01, an unknown modifier or key, a modifier twice, nothing.
+      {"O", nullptr}, {"Shift+O", nullptr}, {"F0", nullptr}, {"F13", nullptr}, {"F01", nullptr},
+      {"Meta+O", nullptr}, {"Ctrl+Enter", nullptr}, {"Ctrl+Ctrl+O", nullptr}, {"", nullptr}, {"+", nullptr},
+  };
+  for (const auto& c : cases) {
+    std::string keys = "unchanged";
+    EXPECT_EQ(accelerator_keys(c.text, keys), c.keys != nullptr) << c.text;
+    if (c.keys != nullptr) {
+      EXPECT_EQ(keys, c.keys) << c.text;
+    }
+  }
+  Resource_Set set;
+  std::string error;
+  ASSERT_TRUE(read_resources("accelerator \"ctrl+o\" 40007\naccelerator \"F1\" 40006\n", "r.kitrc", set, error))
+      << error;
+  ASSERT_EQ(set.accelerators.size(), 2u);
+  ASSERT_NE(set.find_accelerator("CTRL+O"), nullptr);
+  EXPECT_EQ(set.find_accelerator("CTRL+O")->command, 40007);
+  EXPECT_EQ(set.find_accelerator("F1")->command, 40006);
+  EXPECT_EQ(set.find_accelerator("F2"), nullptr);
+  EXPECT_EQ(set.find_accelerator("not a key"), nullptr);
 }

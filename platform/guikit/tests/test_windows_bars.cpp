@@ -153,6 +153,11 @@ TEST(StatusBar, PartsOfRelativeWidthsTextsAndMenuHelp) {
       .expect_status(1, "File")
       .highlight_menu(40006)
       .expect_status(1, "New File")
+      // A toolbar button's own status text, or its menu item's.
+      .highlight_toolbar(40182)
+      .expect_status(1, "Shift every profile by a constant")
+      .highlight_toolbar(40006)
+      .expect_status(1, "New File")
       .command(40006)
       .expect_status(1, "Working Directory:");  // the item's help leaves with the menu
   EXPECT_EQ(next_message().value1, 40006);
@@ -160,6 +165,7 @@ TEST(StatusBar, PartsOfRelativeWidthsTextsAndMenuHelp) {
   EXPECT_TRUE(h.passed()) << h.report();
   EXPECT_TRUE(transcript_has("status 8 \"27/12/2025\""));
   EXPECT_TRUE(transcript_has("menu 40001 highlighted, help \"File\""));
+  EXPECT_TRUE(transcript_has("toolbar button 40182 highlighted"));
 }
 
 TEST(Menus, CaptionsInsertedItemsAndGreyedPopups) {
@@ -403,4 +409,43 @@ TEST(Windows, ChildWindowsHaveTheirOwnMenuAndStatusBar) {
   EXPECT_FALSE(read_script("command 40005 window\n", "s", s, error));
   EXPECT_NE(error.find("s:1:"), std::string::npos) << error;
   EXPECT_TRUE(h.passed()) << h.report();
+}
+
+// A key step sends its accelerator's command as the menu item would; a
+// greyed item's key, an unknown key and a key behind a modal dialog send
+// nothing and fail with the step's line.
+TEST(Menus, AcceleratorsSendTheirCommandsUnderTheMenusRules) {
+  static const Resource_Set set = [] {
+    Resource_Set s;
+    std::string error;
+    EXPECT_TRUE(read_resources("menu 30001\n popup 1 \"File\"\n  item 40007 \"Open\"\n  item 40010 \"Close\"\n end\n"
+                               " item 40006 \"Help\"\nend\n"
+                               "accelerator \"Ctrl+O\" 40007\naccelerator \"F1\" 40006\n"
+                               "accelerator \"Ctrl+W\" 40010\n",
+                               "keys.kitrc", s, error))
+        << error;
+    return s;
+  }();
+  Harness h(set);
+  Main_Window_Options o;
+  o.menu = 30001;
+  ASSERT_TRUE(open_main_window(o));
+  ASSERT_TRUE(set_menu_enabled(40010, false));
+  ASSERT_TRUE(h.load_script("key \"ctrl+o\"\n"
+                            "key \"Ctrl+W\"\n"
+                            "key \"F2\"\n"
+                            "key \"F1\"\n",
+                            "keys.script"));
+  Message m = next_message();
+  EXPECT_EQ(m.kind, Message_Kind::Menu_Select);
+  EXPECT_EQ(m.window, Main_Window);
+  EXPECT_EQ(m.value1, 40007);
+  EXPECT_EQ(next_message().value1, 40006);
+  ASSERT_EQ(h.failures().size(), 2u) << h.report();
+  EXPECT_NE(h.failures()[0].find("keys.script:2: key \"Ctrl+W\": accelerator \"Ctrl+W\": menu command 40010 is greyed"),
+            std::string::npos)
+      << h.failures()[0];
+  EXPECT_NE(h.failures()[1].find("keys.script:3: key \"F2\": no accelerator \"F2\""), std::string::npos)
+      << h.failures()[1];
+  EXPECT_TRUE(transcript_has("accelerator Ctrl+O sends command 40007"));
 }

@@ -201,6 +201,28 @@ TEST_F(Qt_Backend, MenuResizeAndCloseBecomeMessages) {
   EXPECT_TRUE(guikit::window_exists(guikit::Main_Window));  // the program decides
 }
 
+// The resources' accelerators, typed anywhere in the main window, send
+// their commands; a greyed item's key sends nothing.
+TEST_F(Qt_Backend, AcceleratorKeysBecomeTheirCommands) {
+  open_window(300, 200);
+  QWidget* frame = guikit_qt::window_widget(guikit::Main_Window);
+  ASSERT_NE(frame, nullptr);
+  frame->activateWindow();
+  QTest::qWaitForWindowActive(frame);
+  QTest::keyClick(frame, Qt::Key_L, Qt::ControlModifier);
+  QTest::keyClick(frame, Qt::Key_F5);
+  QTest::keyClick(frame, Qt::Key_F6);
+  auto got = queued();
+  ASSERT_EQ(got.size(), 2u);
+  EXPECT_EQ(got[0].kind, Message_Kind::Menu_Select);
+  EXPECT_EQ(got[0].value1, 40001);
+  EXPECT_EQ(got[1].value1, 40005);
+  guikit::set_menu_enabled(40001, false);
+  guikit_qt::show_model();
+  QTest::keyClick(frame, Qt::Key_L, Qt::ControlModifier);
+  EXPECT_TRUE(queued().empty());
+}
+
 TEST_F(Qt_Backend, TheEditorShowsTheTextAsItGrows) {
   open_window(300, 200);
   guikit::select_window(guikit::Main_Window);
@@ -236,7 +258,8 @@ TEST_F(Qt_Backend, ToolbarButtonsShowTheirSlicesOfTheBitmap) {
   guikit::Toolbar_Resource t;
   t.id = 30102;
   t.bitmap = 7;
-  t.buttons = {{40001, "Load", false, false, true}, {0, "", false, false, true}, {40005, "Sequential", true, false, true}};
+  t.buttons = {{40001, "Load", false, false, true, "Load a job"}, {0, "", false, false, true},
+               {40005, "Sequential", true, false, true}};
   set.toolbars.push_back(t);
   guikit_qt::stop_qt();
   harness_.reset();
@@ -250,6 +273,7 @@ TEST_F(Qt_Backend, ToolbarButtonsShowTheirSlicesOfTheBitmap) {
   w.width = 300;
   w.height = 200;
   w.toolbar = 30102;
+  w.status_bar = true;
   ASSERT_TRUE(guikit::open_main_window(w));
   guikit_qt::show_model();
   auto* bar = guikit_qt::window_widget(guikit::Main_Window)->findChild<QToolBar*>();
@@ -268,6 +292,12 @@ TEST_F(Qt_Backend, ToolbarButtonsShowTheirSlicesOfTheBitmap) {
   ASSERT_EQ(got.size(), 1u);
   EXPECT_EQ(got[0].kind, Message_Kind::Menu_Select);
   EXPECT_EQ(got[0].value1, 40005);
+  // The pointer resting on a button shows its status text.
+  QWidget* load = bar->widgetForAction(buttons[0]);
+  ASSERT_NE(load, nullptr);
+  QTest::mouseMove(load, load->rect().center());
+  QTest::qWait(50);
+  EXPECT_EQ(guikit::status_bar_text(1), "Load a job");
 }
 
 // An editable editor takes what a person types, and saves it; a dialog

@@ -51,6 +51,9 @@ TEST(ScriptSteps, EveryNewStepReadsAndPrintsAsWritten) {
       "expect-toolbar 40182 checked enabled",
       "expect-menu 40043 greyed \"Tool A\"",
       "expect-title 101 \"Phase Information: Phase 12\"",
+      "key \"Ctrl+O\"",
+      "highlight-toolbar 40012",
+      "snapshot-form 101 \"form.png\"",
   };
   std::string text;
   for (const char* l : lines) text += std::string(l) + "\n";
@@ -67,6 +70,10 @@ TEST(ScriptSteps, EveryNewStepReadsAndPrintsAsWritten) {
   EXPECT_TRUE(is_action(s.steps()[17].kind));
   EXPECT_TRUE(is_check(s.steps()[20].kind));
   EXPECT_FALSE(is_check(s.steps()[17].kind));
+  EXPECT_TRUE(is_action(s.steps()[32].kind));
+  EXPECT_TRUE(is_action(s.steps()[33].kind));
+  EXPECT_TRUE(is_check(s.steps()[34].kind));
+  EXPECT_FALSE(is_action(s.steps()[34].kind));
   // The builder makes the same steps.
   Script b;
   b.set_cell(901, 1001, 3, 2, "1.25").expect_menu(40043, {"greyed"}, "Tool A").mouse_move_keys(0, 2, 0.3, 0.5, 3);
@@ -88,6 +95,8 @@ TEST(ScriptSteps, MalformedStepsNameTheirLine) {
       {"select-options 901 1010 1 x\n", "s:1: select-options: field 4: expected an option number"},
       {"clock\n", "s:1: clock: field 1: expected an integer"},
       {"timer 3 4\n", "s:1: timer: unexpected '4'"},
+      {"key Ctrl+O\n", "s:1: key: field 1: expected a quoted text"},
+      {"snapshot-form \"form.png\"\n", "s:1: snapshot-form: field 1: expected an integer"},
       {"mouse-move 0 0 0.3 0.5 alt\n", "s:1: mouse-move: unexpected 'alt'"},
       {"select-tabs 198 1208 134\n", "s:1: unknown step 'select-tabs'"},
   };

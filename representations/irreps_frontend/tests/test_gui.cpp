@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "platform/guikit_session/harness.h"
+#include "platform/images/image.h"
 #include "platform/runtime/arguments.h"
 #include "representations/irreps_frontend/irreps_gui.h"
 
@@ -90,6 +91,70 @@ TEST_F(Gui, StartUpWithAFileAndTheAtomGrid) {
   s.command(40004).expect_box(Q, "The data have changes that are not saved. Save them?").answer_box(2);
   EXPECT_EQ(run(), 0);
   passed();
+}
+
+// The status texts of the command table: a menu item's while it is
+// highlighted, and a toolbar button's while the user rests on it, the
+// toolbar-only View Calculations among them; Edit input has none.
+TEST_F(Gui, StatusTextsOfTheMenuAndTheToolbar) {
+  auto& s = script();
+  const struct { bool toolbar; int command; const char* text; } cases[] = {
+      {false, 40005, "New Data"},        {false, 40011, "Exit of the  program"},
+      {false, 40010, "View a ZQ extenxion files"}, {true, 40009, "Save data as..."},
+      {true, 40002, "Run Calculations"}, {true, 40012, "View Calculations"},
+      {true, 40102, ""},                 {true, 40004, "Quit of the Program"},
+  };
+  for (const auto& c : cases) {
+    if (c.toolbar) s.highlight_toolbar(c.command);
+    else s.highlight_menu(c.command);
+    s.expect_status(1, c.text);
+  }
+  s.command(40004);
+  EXPECT_EQ(run(), 0);
+  passed();
+}
+
+// Pixels of two pictures of one size that differ by more than a quarter of
+// the range in a channel (-1 for pictures of different sizes).
+long differing_pixels(const fs::path& a, const fs::path& b) {
+  images::Image x, y;
+  std::string why;
+  if (!images::read_image_file(a.string(), x, why) || !images::read_image_file(b.string(), y, why)) return -1;
+  if (x.width != y.width || x.height != y.height) return -1;
+  long n = 0;
+  for (std::size_t k = 0; k < x.rgb.size(); k += 3)
+    for (std::size_t c = 0; c < 3; ++c)
+      if (std::abs(static_cast<int>(x.rgb[k + c]) - y.rgb[k + c]) > 64) {
+        ++n;
+        break;
+      }
+  return n;
+}
+
+// Form 101 with a filled job, drawn by the kit, equals the committed
+// picture (tests/data/form101_job.png). The form is drawn unhinted from the
+// model, so the pictures of two machines differ at most in a few edge
+// pixels of letters; a change a person would see (one box ticked) moves
+// several times more. With QV_WRITE_FORM_SNAPSHOT=<folder> set the test
+// writes the picture there instead (check it by eye, then commit it).
+TEST_F(Gui, TheFormWithAFilledJobEqualsItsSnapshot) {
+  constexpr long tolerance = 6;
+  put_job();
+  set_arguments({"abc.smb"});
+  const char* write_to = std::getenv("QV_WRITE_FORM_SNAPSHOT");
+  const fs::path got = write_to != nullptr ? fs::path(write_to) / "form101_job.png" : dir / "form101_job.png";
+  script().set_text(D, 1022, "/data/magnetic/fe_oxides").snapshot_form(D, got.string());
+  script().check(D, 1025, true).snapshot_form(D, (dir / "ticked.png").string()).check(D, 1025, false);
+  script().command(40004).expect_box(Q, "The data have changes that are not saved. Save them?").answer_box(2);
+  EXPECT_EQ(run(), 0);
+  passed();
+  if (write_to != nullptr) GTEST_SKIP() << "written to " << got;
+  const fs::path golden = fs::path(QV_TEST_DATA_DIR) / "form101_job.png";
+  const long differ = differing_pixels(got, golden);
+  ASSERT_GE(differ, 0) << "the pictures are not both readable and of one size";
+  EXPECT_LE(differ, tolerance) << "pixels differing from " << golden;
+  // The comparison sees the Full box ticked.
+  EXPECT_GT(differing_pixels(dir / "ticked.png", golden), 2 * tolerance);
 }
 
 TEST_F(Gui, AnArgumentWithoutADotReadsNothing) {

@@ -1,13 +1,16 @@
 // The commands on the committed inputs: Open of a plane input and of a
 // diffractometer input, the radio items, the layer bounds, the view modes,
 // Close, the close requests of the loop, and the fit of an extent that is
-// zero or empty.
+// zero or empty; the hard copies opened by their readers.
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
 #include "platform/guikit/menu_items.h"
 #include "platform/guikit/statusbar.h"
 #include "platform/guikit/toolbars.h"
+#include "platform/images/image.h"
+#include "platform/os/process.h"
 #include "visualiser/reciprocal_shell/tests/shell_fixture.h"
 
 namespace {
@@ -15,6 +18,36 @@ namespace {
 using namespace kavrel_test;
 
 class Commands : public Shell {};
+
+qv::images::Image picture(const fs::path& p) {
+  qv::images::Image im;
+  std::string why;
+  EXPECT_TRUE(qv::images::read_image_file(p.string(), im, why)) << p << ": " << why;
+  return im;
+}
+
+// The share of pixels whose colours differ by more than a quarter of the
+// range in any channel (1 for pictures of different sizes).
+double differing(const qv::images::Image& a, const qv::images::Image& b) {
+  if (a.width != b.width || a.height != b.height || a.width == 0) return 1.0;
+  long bad = 0;
+  for (int y = 0; y < a.height; ++y)
+    for (int x = 0; x < a.width; ++x) {
+      const std::uint32_t p = a.pixel(x, y), q = b.pixel(x, y);
+      for (int s = 0; s < 24; s += 8)
+        if (std::abs(static_cast<int>((p >> s) & 255) - static_cast<int>((q >> s) & 255)) > 64) {
+          ++bad;
+          break;
+        }
+    }
+  return static_cast<double>(bad) / (static_cast<double>(a.width) * a.height);
+}
+
+bool run_reader(const std::vector<std::string>& argv) {
+  const auto r = qv::os::run(argv, qv::os::Run_Wait);
+  EXPECT_TRUE(r.outcome == qv::os::Run_Outcome::Exited && r.exit_status == 0) << argv[0] << ": " << r.reason;
+  return r.outcome == qv::os::Run_Outcome::Exited && r.exit_status == 0;
+}
 
 TEST_F(Commands, OpenPlaneInputViewsAndClose) {
   open("p21c.cfl");
@@ -127,6 +160,44 @@ TEST_F(Commands, ExportsTakeTheFileCode) {
   EXPECT_TRUE(fs::exists(dir / ".ps"));
 }
 
+// The three hard copies of one plane picture, opened by their readers
+// (rsvg-convert for the SVG, pdftoppm for the PDF, Ghostscript for the
+// PostScript), show the window's picture. Anti-aliased edges of the dots
+// and letters differ; the share of pixels that differ by more than a
+// quarter of the range stays small, where a blank or shifted page would
+// differ on the picture's every dot and line.
+TEST_F(Commands, ExportsOpenInTheirReadersAsTheWindowsPicture) {
+  open("p21c.cfl");
+  const gk::Target_Ref win = gk::Target_Ref::window(gk::Main_Window);
+  ASSERT_TRUE(gk::write_png(win, (dir / "window.png").string()));
+  send(40008);
+  send(40009);
+  script().answer_file((dir / "print.pdf").string());
+  send(40107);
+  const qv::images::Image window = picture(dir / "window.png");
+  ASSERT_GT(window.width, 100);
+  const std::string w = std::to_string(window.width), h = std::to_string(window.height);
+  ASSERT_TRUE(run_reader({QV_RSVG_CONVERT, "-w", w, "-h", h, "-o", (dir / "svg.png").string(), (dir / "p21c.emf").string()}));
+  ASSERT_TRUE(run_reader({QV_PDFTOPPM, "-png", "-singlefile", "-scale-to-x", w, "-scale-to-y", h,
+                          (dir / "print.pdf").string(), (dir / "pdf").string()}));
+  ASSERT_TRUE(run_reader({QV_GHOSTSCRIPT, "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=png16m", "-r72",
+                          "-sOutputFile=" + (dir / "ps.png").string(), (dir / "p21c.ps").string()}));
+  const double svg_share = differing(picture(dir / "svg.png"), window);
+  const double pdf_share = differing(picture(dir / "pdf.png"), window);
+  // The PostScript page is the window's size in points: at 72 dpi its pixels.
+  const double ps_share = differing(picture(dir / "ps.png"), window);
+  std::printf("pixels differing from the window: SVG %.4f, PDF %.4f, PostScript %.4f\n", svg_share, pdf_share,
+              ps_share);
+  EXPECT_LT(svg_share, 0.02);
+  EXPECT_LT(pdf_share, 0.08);
+  EXPECT_LT(ps_share, 0.08);
+  // The comparison sees a wrong picture: the window's after a layer change.
+  send(40104);
+  ASSERT_TRUE(gk::write_png(win, (dir / "layer1.png").string()));
+  EXPECT_GT(differing(picture(dir / "layer1.png"), window), 0.0);
+  EXPECT_GT(differing(picture(dir / "layer1.png"), picture(dir / "svg.png")), differing(picture(dir / "svg.png"), window));
+}
+
 // The loop: an editor window's close request closes that window alone
 // (the steps after it are still played); the main window's ends the loop.
 TEST_F(Commands, EditorWindowClosesAlone) {
@@ -141,6 +212,39 @@ TEST_F(Commands, EditorWindowClosesAlone) {
   EXPECT_EQ(harness->steps_left(), 0u);
   EXPECT_FALSE(gk::window_exists(gk::First_Child_Window));
   EXPECT_TRUE(rs::Environment.File_Code.is_blank()) << "Close ran after the editor closed";
+}
+
+// The accelerators reach the loop as their menu commands: Ctrl+O opens,
+// F1 sends the help item (which does nothing). The About box shows the
+// version, the date and its picture.
+TEST_F(Commands, AcceleratorsAndTheAboutBox) {
+  script()
+      .key("Ctrl+O")
+      .answer_file((dir / "p21c.cfl").string())
+      .key("F1")
+      .command(40005)
+      .expect_shown(rs::About_Dialog)
+      .expect_text(rs::About_Dialog, 1180, "02.00")
+      .expect_text(rs::About_Dialog, 1181, "June - 2013")
+      .press(rs::About_Dialog, 1)
+      .close(gk::Main_Window);
+  rs::Reciprocal_Viewer_Loop();
+  EXPECT_EQ(harness->steps_left(), 0u);
+  EXPECT_EQ(rs::Environment.File_Code.trimmed(), "p21c");
+  // Bitmap 1001 at (10, 12), 50 x 50 dialog units, is the committed picture.
+  const auto& res = rs::Viewer_Resources();
+  const gk::Dialog_Resource* about = res.find_dialog(rs::About_Dialog);
+  ASSERT_NE(about, nullptr);
+  const gk::Field_Resource* pic = nullptr;
+  for (const auto& f : about->fields)
+    if (f.kind == gk::Field_Kind::Picture) pic = &f;
+  ASSERT_NE(pic, nullptr);
+  EXPECT_EQ(pic->bitmap, 1001);
+  EXPECT_EQ(std::vector<int>({pic->x, pic->y, pic->width, pic->height}), std::vector<int>({10, 12, 50, 50}));
+  ASSERT_NE(res.find_bitmap(1001), nullptr);
+  std::stringstream committed;
+  committed << std::ifstream(std::string(QV_KAVREL_RESOURCES) + "/kavrel_about.png", std::ios::binary).rdbuf();
+  EXPECT_EQ(res.find_bitmap(1001)->data, committed.str());
 }
 
 TEST_F(Commands, ExitCommandEndsTheLoop) {
