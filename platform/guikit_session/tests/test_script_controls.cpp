@@ -70,10 +70,11 @@ TEST(ScriptSteps, EveryNewStepReadsAndPrintsAsWritten) {
   EXPECT_TRUE(is_action(s.steps()[17].kind));
   EXPECT_TRUE(is_check(s.steps()[20].kind));
   EXPECT_FALSE(is_check(s.steps()[17].kind));
-  EXPECT_TRUE(is_action(s.steps()[32].kind));
+  EXPECT_TRUE(is_check(s.steps()[32].kind));
   EXPECT_TRUE(is_action(s.steps()[33].kind));
-  EXPECT_TRUE(is_check(s.steps()[34].kind));
-  EXPECT_FALSE(is_action(s.steps()[34].kind));
+  EXPECT_TRUE(is_action(s.steps()[34].kind));
+  EXPECT_TRUE(is_check(s.steps()[35].kind));
+  EXPECT_FALSE(is_action(s.steps()[35].kind));
   // The builder makes the same steps.
   Script b;
   b.set_cell(901, 1001, 3, 2, "1.25").expect_menu(40043, {"greyed"}, "Tool A").mouse_move_keys(0, 2, 0.3, 0.5, 3);
