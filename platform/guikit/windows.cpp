@@ -113,6 +113,27 @@ int open_child_window(std::string_view title, int width, int height) {
   return h;
 }
 
+bool set_window_menu(int handle, int menu) {
+  Window* w = find_window(handle);
+  if (handle == Main_Window || w == nullptr) {
+    set_error(Error_Bad_Window, "no child window " + std::to_string(handle));
+    return false;
+  }
+  const Menu_Resource* m = nullptr;
+  if (menu != 0) {
+    m = kit().resources.find_menu(menu);
+    if (m == nullptr) {
+      set_error(Error_Bad_Menu, "no menu resource " + std::to_string(menu));
+      return false;
+    }
+  }
+  w->menu_id = menu;
+  w->menu.clear();
+  if (m != nullptr)
+    for (const auto& it : m->items) w->menu.push_back({it, it.checked, it.enabled});
+  return true;
+}
+
 bool close_child_window(int handle) {
   if (handle == Main_Window || find_window(handle) == nullptr) {
     set_error(Error_Bad_Window, "no child window " + std::to_string(handle));

@@ -62,7 +62,9 @@ class Line_Reader {
   bool read(std::string& why) {
     const std::size_t n = t_.size();
     switch (s_.kind) {
-      case Step_Kind::Command: return ints(why, {&s_.id}) && done(2, why);
+      case Step_Kind::Command:
+        if (n == 3) return ints(why, {&s_.id, &s_.window}) && done(3, why);
+        return ints(why, {&s_.id}) && done(2, why);
       case Step_Kind::Press: return ints(why, {&s_.window, &s_.id}) && done(3, why);
       case Step_Kind::Set_Text:
       case Step_Kind::Expect_Text:
@@ -213,6 +215,13 @@ Script& Script::add(Step step) {
 
 Script& Script::command(int command, Loc loc) {
   push(Step_Kind::Command, loc).id = command;
+  return *this;
+}
+
+Script& Script::window_command(int window, int command, Loc loc) {
+  Step& s = push(Step_Kind::Command, loc);
+  s.id = command;
+  s.window = window;
   return *this;
 }
 
@@ -439,7 +448,10 @@ std::string step_text(const Step& s) {
     if (s.keys & 2) t += " shift";
   };
   switch (s.kind) {
-    case Step_Kind::Command: n(s.id); break;
+    case Step_Kind::Command:
+      n(s.id);
+      if (s.window != 0) n(s.window);
+      break;
     case Step_Kind::Press: n(s.window); n(s.id); break;
     case Step_Kind::Set_Text:
     case Step_Kind::Expect_Text: n(s.window); n(s.id); t += " " + quoted_word(s.text); break;

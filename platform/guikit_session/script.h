@@ -10,6 +10,7 @@
 // Text form, one step a line, '#' starts a comment, texts in double quotes
 // (\" and \\ inside):
 //   command 40001                    menu command of the main window
+//   command 40200 60001              ... or of a child window with a menu of its own
 //   press 901 1002                   push button 1002 of dialog 901
 //   set-text 901 1007 "start"        set-int 901 1014 5      set-real 901 1030 0.5
 //   check 901 1017 on|off
@@ -94,6 +95,7 @@ class Script {
  public:
   using Loc = std::source_location;
   Script& command(int command, Loc loc = Loc::current());
+  Script& window_command(int window, int command, Loc loc = Loc::current());
   Script& press(int dialog, int button, Loc loc = Loc::current());
   Script& set_text(int dialog, int field, std::string_view text, Loc loc = Loc::current());
   Script& set_int(int dialog, int field, int value, Loc loc = Loc::current());

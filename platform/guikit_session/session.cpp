@@ -79,7 +79,7 @@ std::string eval_check(const Step& s, const Box_Request* box) {
 std::string apply_action(const Step& s) {
   end_menu_highlight();
   switch (s.kind) {
-    case Step_Kind::Command: return user_command(Main_Window, s.id);
+    case Step_Kind::Command: return user_command(s.window, s.id);
     case Step_Kind::Press: return user_press(s.window, s.id);
     case Step_Kind::Set_Text: return user_set_text(s.window, s.id, s.text);
     case Step_Kind::Set_Int: return user_set_int(s.window, s.id, s.number);
