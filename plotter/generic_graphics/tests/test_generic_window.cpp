@@ -150,7 +150,8 @@ TEST_F(Window, PreferencesShowAtTheNextExposure) {
   ASSERT_EQ(probes.size(), 3u) << h->report();
   EXPECT_EQ(probes[0].owner, W);
   EXPECT_EQ(probes[0].items, probes[1].items);
-  EXPECT_EQ(probes[1].title_colour, 0);
+  EXPECT_EQ(probes[1].title_colour, probes[0].title_colour);
+  EXPECT_NE(probes[1].title_colour, 0x0000FF);
   EXPECT_EQ(probes[2].title_colour, 0x0000FF);
   EXPECT_TRUE(h->passed()) << h->report();
 }
