@@ -121,18 +121,26 @@ bool read_summary(std::string_view path, Seq_Selection_Type& s, int& error) {
   }
   s.nphase = nphase.iv[0];
   const int npar = numpar.iv[0];
-  // Offsets beyond the file cannot name anything: a NUMPAR or NPHASE larger
-  // than the block leaves lines without their four words below.
-  s.nnames = npar + 5;
-  s.names.assign(static_cast<std::size_t>(s.nnames), runtime::Fixed_Text<50>{});
-  s.names[0] = "Temperature/File Order";
-  s.names[1] = "Global Chi**2";
-
   int g_line = s1;
   {
     Key_Numbers chi = key_numbers(lines, s1, e1, "GLOBAL_CHI_2");
     if (chi.count > 0) g_line = chi.line;
   }
+  // The parameter lines must lie in the first block before anything is
+  // sized by NUMPAR: a count larger than the file names lines it has not.
+  if (g_line + 3L * s.nphase + npar > e1) {
+    const bool phases = g_line + 3L * s.nphase > e1;
+    fail(phases ? "Error reading the Phase Parameters!" : "Error reading the Plot Parameters!", path, e1,
+         phases ? "NPHASE " + std::to_string(s.nphase) + ": the block is too short"
+                : "NUMPAR " + std::to_string(npar) + ": the block is too short",
+         error);
+    return false;
+  }
+  s.nnames = npar + 5;
+  s.names.assign(static_cast<std::size_t>(s.nnames), runtime::Fixed_Text<50>{});
+  s.names[0] = "Temperature/File Order";
+  s.names[1] = "Global Chi**2";
+
   for (int i = 1; i <= 3; ++i) {
     const Words w = words_of(lines, g_line + i);
     if (w.count != 4 || g_line + i > e1) {
@@ -255,11 +263,14 @@ void run_dialog(std::string_view path, Seq_Selection_Type& s, int& error) {
   int button = 0;
   while (button == 0) {
     const gk::Message m = gk::next_message();
+    // A close request of any window while the dialog is up cancels it.
+    if (m.kind == gk::Message_Kind::Close_Request) {
+      button = gk::Button_Cancel;
+      continue;
+    }
     if (m.window != Dialog_Selection) continue;
     if (m.kind == gk::Message_Kind::Push_Button && (m.value1 == gk::Button_Ok || m.value1 == gk::Button_Cancel)) {
       button = m.value1;
-    } else if (m.kind == gk::Message_Kind::Close_Request) {
-      button = gk::Button_Cancel;
     } else if (m.kind == gk::Message_Kind::Field_Changed) {
       const bool in_cell = m.fields[0] == m.fields[2] && m.fields[1] == m.fields[3];
       const int col = m.fields[0], row = m.fields[1];
