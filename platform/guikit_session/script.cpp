@@ -62,9 +62,11 @@ class Line_Reader {
   bool read(std::string& why) {
     const std::size_t n = t_.size();
     switch (s_.kind) {
-      case Step_Kind::Command:
-        if (n == 3) return ints(why, {&s_.id, &s_.window}) && done(3, why);
+      case Step_Kind::Command: {
+        int w = 0;
+        if (n == 3 && int_of(t_[2], w)) return ints(why, {&s_.id, &s_.window}) && done(3, why);
         return ints(why, {&s_.id}) && done(2, why);
+      }
       case Step_Kind::Press: return ints(why, {&s_.window, &s_.id}) && done(3, why);
       case Step_Kind::Set_Text:
       case Step_Kind::Expect_Text:

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "library/core/views.h"
 #include "library/messages/message_windows.h"
 #include "library/text/key_search.h"
 #include "library/text/text_basics.h"

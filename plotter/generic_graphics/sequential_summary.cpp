@@ -5,6 +5,7 @@
 #include <cctype>
 #include <string>
 
+#include "library/core/views.h"
 #include "library/messages/message_windows.h"
 #include "library/text/key_search.h"
 #include "library/text/text_basics.h"
