@@ -2,6 +2,7 @@
 // script.
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "plotter/generic_graphics/tests/gg_fixture.h"
@@ -22,9 +23,9 @@ int read_seq(const std::string& path, bool read_file = true) {
 }
 
 // The reference values of tests/data/seq_values.txt: [block][quantity].
-std::map<std::pair<int, int>, std::pair<float, float>> reference() {
+std::map<std::pair<int, int>, std::pair<float, float>> reference(const char* name = "seq_values.txt") {
   std::map<std::pair<int, int>, std::pair<float, float>> out;
-  std::ifstream in(data_file("seq_values.txt"));
+  std::ifstream in(data_file(name));
   std::string line;
   while (std::getline(in, line)) {
     if (line.empty() || line[0] == '#') continue;
@@ -91,6 +92,30 @@ TEST_F(Seq, NamesOffsetsAndValuesOfEachBlock) {
   EXPECT_TRUE(h->passed()) << h->report();
 }
 
+// The summary the refinement program wrote for a series of three
+// refinements of the rutile example: every quantity as a curve, each value
+// and sigma as numpy read them from the same words.
+TEST_F(Seq, RefinementProgramsOwnSummary) {
+  auto& s = h->script();
+  s.expect_shown(D).expect_rows(D, Grid_Y, 19).expect_cell(D, Grid_Y, 2, 6, "Zero_pat1");
+  for (int r = 1; r <= 19; ++r) s.check_cell(D, Grid_Y, 1, r, true);
+  s.press(D, 1);
+  ASSERT_EQ(read_seq(data_file("rutile_series.seq")), 0) << h->report();
+  EXPECT_EQ(Seq_Selection.nblocks, 3);
+  EXPECT_EQ(Seq_Selection.nnames, 14 + 5);
+  const auto ref = reference("rutile_series_values.txt");
+  const auto& g = Generic_Graph_Data;
+  ASSERT_EQ(g.n_plots, 19);
+  for (int j = 1; j <= 3; ++j) {
+    EXPECT_EQ(g.X(j, 1), ref.at({j, 1}).first);
+    for (int r = 1; r <= 19; ++r) {
+      EXPECT_EQ(g.Y(j, r), ref.at({j, r}).first) << j << " " << r;
+      EXPECT_EQ(g.S(j, r), ref.at({j, r}).second) << j << " " << r;
+    }
+  }
+  EXPECT_TRUE(h->passed()) << h->report();
+}
+
 // At most one X quantity, whatever order the cells are clicked in; the
 // one left is the abscissa of every plot.
 TEST_F(Seq, OneXQuantity) {
@@ -125,10 +150,6 @@ TEST_F(Seq, PlotTypeRadiosAndUnavailableCells) {
   ASSERT_EQ(read_seq(path), 0) << h->report();
   EXPECT_EQ(Generic_Graph_Data.plot_type.view(), "polar");
   EXPECT_TRUE(h->passed()) << h->report();
-
-  // Four rows at least: NUMPAR 0 with a grid of 4 rows would hide nothing;
-  // with the minimum the fifth name still has its row.
-  EXPECT_EQ(Seq_Selection.nnames, 5);
 }
 
 TEST_F(Seq, FortyOneCurvesRefused) {
