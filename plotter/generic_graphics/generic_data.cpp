@@ -252,6 +252,10 @@ void Read_Generic_Data_File(std::string_view path, int& error) {
       return fail("Error in the number of points for this data set", path, k.line > 0 ? k.line : first, "N_POINTS",
                   error);
     p.n_points = k.iv[0];
+    // The count found here may stand on another line than the one that
+    // sized the arrays ("{/ a N_POINTS 1" above "N_POINTS 60").
+    if (p.n_points > g.max_points || (pie && p.n_points > Max_Generic_Plots))
+      return fail("Error reading data!", path, k.line, "N_POINTS larger than the arrays sized for it", error);
     if (k.line + p.n_points >= last)
       return fail("Error reading data!", path, k.line, "N_POINTS runs past the end of the block", error);
     for (int i = 1; i <= p.n_points; ++i) {

@@ -125,6 +125,7 @@ TEST_F(Gdf, RefusedFilesGiveTheirMessages) {
       {"pie_word.gdf", "Error reading data!"},
       {"past_block.gdf", "Error reading data!"},
       {"huge_count.gdf", "Error reading data!"},
+      {"count_moves.gdf", "Error reading data!"},
       {"no_plots.gdf", "Number of plots to draw is zero!"},
       {"two_counts.gdf", "Error reading the number of Plots!"},
       {"missing.gdf", "No lines could be read"},

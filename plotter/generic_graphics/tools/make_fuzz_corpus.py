@@ -23,6 +23,7 @@ GDF = {
     "nul_bytes.gdf": b"N_PLOTS 1\n{/ a\x00b\nN_POINTS 2\n1\x00 2\n3 4\n/}\n",
     "pie_no_label.gdf": b"N_PLOTS 1\nPLOT_TYPE piechart\n{/ a\nN_POINTS 2\n1\n2 3\n/}\n",
     "many_plots.gdf": b"N_PLOTS 400000\n",
+    "two_counts_in_block.gdf": b"N_PLOTS 1\nPLOT_TYPE piechart\n{/ a N_POINTS 1\nN_POINTS 60\n" + b"1 1 x\n" * 60 + b"/}\n",
     "overflow.gdf": b"N_PLOTS 1\n{/ a\nN_POINTS 1\n1E39 -1E39 1e-50\n/}\n",
 }
 

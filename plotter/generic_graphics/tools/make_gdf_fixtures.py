@@ -46,6 +46,8 @@ FILES = {
     "past_block.gdf": ["N_PLOTS 1"] + block("a", ["1 1", "2 2"], n_points=5),
     "past_file.gdf": ["N_PLOTS 1", "{/ a", "N_POINTS 4", "1 1", "2 2"],
     "huge_count.gdf": ["N_PLOTS 1"] + block("a", ["1 1"], n_points=1000000000),
+    # The first line's count sizes the arrays, the second one is the block's.
+    "count_moves.gdf": ["N_PLOTS 1", "{/ a N_POINTS 1", "N_POINTS 3", "1 1", "2 2", "3 3", "/}"],
     "no_plots.gdf": ["TITLE nothing", "N_PLOTS 0"],
     "two_counts.gdf": ["N_PLOTS 1 2"] + block("a", ["1 1"]),
     "too_many_blocks.gdf": ["TITLE too many", "N_PLOTS 41", "PLOT_TYPE polar"]
