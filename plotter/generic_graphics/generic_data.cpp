@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 
 #include "library/core/views.h"
 #include "library/messages/message_windows.h"
@@ -47,13 +48,22 @@ std::string key_text(int first, int last, std::string_view key) {
 std::string_view line_at(int l) { return Generic_Reader.lines[static_cast<std::size_t>(l - 1)].view(); }
 
 // The first seven non-blank characters of a line, lower case, trailing
-// blanks dropped: "Scatter" -> "scatter", "legend on" -> "legend".
-std::string option_word(std::string_view line) {
+// blanks dropped: "Scatter" -> "scatter", "legend on" -> "legend". Kept in
+// a small buffer: every line of every block is tested.
+struct Option_Word {
+  char c[8] = {};
+  std::size_t n = 0;
+  bool is(std::string_view w) const { return std::string_view(c, n) == w; }
+};
+Option_Word option_word(std::string_view line) {
+  Option_Word w;
   std::size_t k = 0;
   while (k < line.size() && line[k] == ' ') ++k;
-  std::string w(line.substr(k, std::min<std::size_t>(7, line.size() - k)));
-  for (char& c : w) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  while (!w.empty() && w.back() == ' ') w.pop_back();
+  for (; k < line.size() && w.n < 7; ++k) {
+    const char ch = line[k];
+    w.c[w.n++] = ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch;
+  }
+  while (w.n > 0 && w.c[w.n - 1] == ' ') --w.n;
   return w;
 }
 
@@ -73,6 +83,43 @@ bool read_real(std::string_view word, float& value) {
   if (n != 1 || text::Text_Error_State.flag) return false;
   value = v[0];
   return true;
+}
+
+// The numbers of a data line as GETNUM reads them into three places: the
+// words are converted here when each of the first three is a plain decimal
+// number (std::from_chars gives the float nearest to the text, as GETNUM
+// does), and the line goes to GETNUM itself for anything else (a word that
+// is not a number, a value beyond the single-precision range), so that the
+// result and the count are GETNUM's in every case.
+int data_numbers(std::string_view line, std::array<float, 3>& v) {
+  int count = 0;
+  std::size_t i = 0;
+  const std::size_t n = line.size();
+  bool plain = true;
+  while (count < 3) {
+    while (i < n && line[i] == ' ') ++i;
+    if (i == n) break;
+    std::size_t e = i;
+    while (e < n && line[e] != ' ') ++e;
+    const char* b = line.data() + i;
+    const char* end = line.data() + e;
+    bool chars_ok = *b != '+';
+    for (const char* c = b; c < end && chars_ok; ++c)
+      chars_ok = (*c >= '0' && *c <= '9') || *c == '.' || *c == '-' || *c == 'E' || *c == 'e' || *c == '+';
+    float x = 0;
+    const auto r = chars_ok ? std::from_chars(b, end, x) : std::from_chars_result{b, std::errc::invalid_argument};
+    if (r.ec != std::errc() || r.ptr != end) {
+      plain = false;
+      break;
+    }
+    v[static_cast<std::size_t>(count++)] = x;
+    i = e;
+  }
+  if (plain) return count;
+  std::array<int, 3> iv{};
+  v.fill(0.0f);
+  text::GETNUM(line, lib::Vector_View<float>(v), lib::Vector_View<int>(iv), count);
+  return count;
 }
 
 // The fields of the record that a .gdf read stores before its blocks are
@@ -275,9 +322,7 @@ void Read_Generic_Data_File(std::string_view path, int& error) {
         if (labels) g.plots[static_cast<std::size_t>(i - 1)].label = nw >= 3 ? words[2].trimmed() : std::string_view{};
       } else {
         std::array<float, 3> v{};
-        std::array<int, 3> iv{};
-        int count = 0;
-        text::GETNUM(line, lib::Vector_View<float>(v), lib::Vector_View<int>(iv), count);
+        const int count = data_numbers(line, v);
         if (count < 1) return fail("Error reading data!", path, l, "field 1 (x)", error);
         g.X(i, b) = v[0];
         if (count >= 2) g.Y(i, b) = v[1];
@@ -285,15 +330,15 @@ void Read_Generic_Data_File(std::string_view path, int& error) {
       }
     }
     for (int l = first + 1; l <= last - 1; ++l) {
-      const std::string w = option_word(line_at(l));
-      if (w == "marker") {
+      const Option_Word w = option_word(line_at(l));
+      if (w.is("marker")) {
         p.markers = true;
-      } else if (w == "scatter") {
+      } else if (w.is("scatter")) {
         p.markers = true;
         p.scatter = true;
-      } else if (w == "errbar") {
+      } else if (w.is("errbar")) {
         p.error_bars = true;
-      } else if (w == "legend") {
+      } else if (w.is("legend")) {
         p.show_legend = true;
       }
     }

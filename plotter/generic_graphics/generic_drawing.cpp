@@ -147,6 +147,54 @@ std::vector<double> column(const std::vector<float>& a, int k, int n) {
   return out;
 }
 
+// A long curve thinned for the raster: each run of consecutive points that
+// fall in one pixel column keeps its first, lowest, highest and last point
+// in their order, which draws the same pixels as the whole run. Curves of
+// a few points per column are left whole.
+void thin_for_raster(std::vector<double>& xs, std::vector<double>& ys) {
+  double g0x = 0, g0y = 0, g1x = 0, g1y = 0, p0 = 0, p1 = 0, py = 0;
+  const double x0 = xs.front(), x1 = x0 + 1.0;
+  if (!gk::presentation_to_graphics(x0, 0, g0x, g0y) || !gk::presentation_to_graphics(x1, 0, g1x, g1y) ||
+      !gk::graphics_to_pixels(g0x, g0y, p0, py) || !gk::graphics_to_pixels(g1x, g1y, p1, py)) {
+    gk::clear_error();
+    return;
+  }
+  const double per_unit = p1 - p0;  // pixels per unit of x
+  if (!(std::abs(per_unit) > 0) || !std::isfinite(per_unit)) return;
+  std::vector<double> ox, oy;
+  ox.reserve(xs.size() / 4 + 8);
+  oy.reserve(xs.size() / 4 + 8);
+  std::size_t i = 0;
+  const std::size_t n = xs.size();
+  while (i < n) {
+    if (!std::isfinite(xs[i]) || !std::isfinite(ys[i])) {
+      ox.push_back(xs[i]);
+      oy.push_back(ys[i]);
+      ++i;
+      continue;
+    }
+    const double col = std::floor(p0 + (xs[i] - x0) * per_unit);
+    std::size_t j = i, lo = i, hi = i;
+    while (j + 1 < n && std::isfinite(xs[j + 1]) && std::isfinite(ys[j + 1]) &&
+           std::floor(p0 + (xs[j + 1] - x0) * per_unit) == col) {
+      ++j;
+      if (ys[j] < ys[lo]) lo = j;
+      if (ys[j] > ys[hi]) hi = j;
+    }
+    std::size_t keep[4] = {i, std::min(lo, hi), std::max(lo, hi), j};
+    std::size_t last = SIZE_MAX;
+    for (const std::size_t k : keep) {
+      if (k == last) continue;
+      ox.push_back(xs[k]);
+      oy.push_back(ys[k]);
+      last = k;
+    }
+    i = j + 1;
+  }
+  xs.swap(ox);
+  ys.swap(oy);
+}
+
 void min_max_whole(const std::vector<float>& a, double& lo, double& hi) {
   lo = 3.4028235e38;
   hi = -3.4028235e38;
@@ -220,7 +268,13 @@ void Draw_Generic_XY(std::optional<Axis_Limits> limits) {
       gk::Line_Style style;
       gk::line_style_from_code(st.line_style, style);
       gk::set_line_style(style);
-      gk::plot_line(xs, ys, st.line_colour);
+      if (xs.size() > 4000 && style == gk::Line_Style::Solid) {
+        std::vector<double> tx = xs, ty = ys;
+        thin_for_raster(tx, ty);
+        gk::plot_line(tx, ty, st.line_colour);
+      } else {
+        gk::plot_line(xs, ys, st.line_colour);
+      }
       gk::set_line_style(gk::Line_Style::Solid);
     }
     if (p.markers || p.scatter) {

@@ -87,12 +87,12 @@ def main():
             mine = ours["BM_Read/%d/%d/real_time" % (plots, points)]
             ref = best_of(lambda: numpy_read(path), 3 if plots * points <= 100000 else 1)
             print("%3d x %-10d %10.2f %10.2f %7.2f %14.1f" % (plots, points, mine["real_time"], ref,
-                                                                mine["real_time"] / ref, mine["ns_per_point"]))
+                                                                mine["real_time"] / ref, 1e9 * mine["ns_per_point"]))
         blocks = numpy_read(os.path.join(d, "gdf_40_100000.gdf"))
         mine = ours["BM_Draw_XY/real_time"]
         ref = mpl_draw(blocks)
         print("%-16s %10.2f %10.2f %7.2f %14.1f" % ("draw 40 x 1e5", mine["real_time"], ref, mine["real_time"] / ref,
-                                                     mine["ns_per_point"]))
+                                                     1e9 * mine["ns_per_point"]))
 
 
 if __name__ == "__main__":

@@ -3,6 +3,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "library/core/views.h"
+#include "library/text/text_basics.h"
 #include "plotter/generic_graphics/tests/gg_fixture.h"
 
 namespace {
@@ -76,6 +78,33 @@ TEST_F(Gdf, NumbersEqualNumpysParse) {
     ++checked;
   }
   EXPECT_GT(checked, 0);
+}
+
+// Data lines give what the library's GETNUM gives for them, in every form
+// of word it takes or stops at.
+TEST_F(Gdf, DataLinesAsGetnumReadsThem) {
+  const char* lines[] = {"1 2 3",     "-.5 5. 1e-2",   "1E+05 -0 7",  "1.5 1--2 3", "2 1E39 4",
+                         "3 +1 2",    "4 5 6 7 8",     "5 6 7   ",   "6 1e5e3",    "7 0.1 x",
+                         "8 1e-50 2", "9 -1.25E-3 .7", "10 1e 2"};
+  const std::string path = std::string(QV_TEST_OUTPUT_DIR) + "/getnum_forms.gdf";
+  {
+    std::ofstream f(path);
+    f << "N_PLOTS 1\n{/ a\nN_POINTS " << std::size(lines) << "\n";
+    for (const char* l : lines) f << l << "\n";
+    f << "/}\n";
+  }
+  int error = 0;
+  Read_Generic_Data_File(path, error);
+  ASSERT_EQ(error, 0) << h->report();
+  for (int i = 1; i <= static_cast<int>(std::size(lines)); ++i) {
+    std::array<float, 3> v{};
+    std::array<int, 3> iv{};
+    int n = 0;
+    qv::text::GETNUM(lines[i - 1], qv::lib::Vector_View<float>(v), qv::lib::Vector_View<int>(iv), n);
+    EXPECT_EQ(Generic_Graph_Data.X(i, 1), v[0]) << lines[i - 1];
+    EXPECT_EQ(Generic_Graph_Data.Y(i, 1), n >= 2 ? v[1] : 0.0f) << lines[i - 1];
+    EXPECT_EQ(Generic_Graph_Data.S(i, 1), n >= 3 ? v[2] : 0.0f) << lines[i - 1];
+  }
 }
 
 TEST_F(Gdf, TypeKeptWhenAbsentAndStoredAsGiven) {
