@@ -99,6 +99,44 @@ TEST_F(Drawing, XYLimitsBarsSlotsLegendAndScatter) {
   EXPECT_TRUE(texts.count("Thirteen curves"));
 }
 
+// A long curve is drawn through fewer points, with its ends and its
+// lowest and highest points kept.
+TEST_F(Drawing, LongCurveKeepsEndsAndExtremes) {
+  const std::filesystem::path p = std::filesystem::path(QV_TEST_OUTPUT_DIR) / "long.gdf";
+  {
+    std::ofstream f(p);
+    f << "N_PLOTS 1\n{/ a\nN_POINTS 20000\n";
+    for (int i = 0; i < 20000; ++i) f << 0.01 * i << " " << std::sin(0.37 * i) * (1 + i / 20000.0) << "\n";
+    f << "/}\n";
+  }
+  qv::plot_state::Plot_Preferences = qv::plot_state::Default_Plot_Preferences();
+  gg_test::distinct_slot_colours();
+  int error = 0;
+  Read_Generic_Data_File(p.string(), error);
+  ASSERT_EQ(error, 0);
+  const int b = gk::create_bitmap(1000, 600);
+  gk::select_bitmap(b);
+  Draw_Generic_XY();
+  const gk::Draw_Item* curve = nullptr;
+  for (const auto& it : list_of(b))
+    if (it.kind == Item_Kind::Polyline && it.colour == static_cast<unsigned>(line_colour(1)) &&
+        (curve == nullptr || it.points.size() > curve->points.size()))
+      curve = &it;
+  ASSERT_NE(curve, nullptr);
+  EXPECT_LT(curve->points.size(), 4u * 701u);
+  const Frame f{Generic_XY_Limits()};
+  const auto& g = Generic_Graph_Data;
+  float lo = g.Y(1, 1), hi = lo;
+  for (int i = 1; i <= 20000; ++i) lo = std::min(lo, g.Y(i, 1)), hi = std::max(hi, g.Y(i, 1));
+  double top = 1e9, bottom = -1e9;
+  for (const auto& q : curve->points) top = std::min(top, q.y), bottom = std::max(bottom, q.y);
+  EXPECT_NEAR(top, f.py(hi), 1e-3);
+  EXPECT_NEAR(bottom, f.py(lo), 1e-3);
+  EXPECT_NEAR(curve->points.front().x, f.px(g.X(1, 1)), 1e-3);
+  EXPECT_NEAR(curve->points.back().x, f.px(g.X(20000, 1)), 1e-3);
+  EXPECT_NEAR(curve->points.back().y, f.py(g.Y(20000, 1)), 1e-3);
+}
+
 TEST_F(Drawing, XYWithoutLegendRequest) {
   const int b = draw("notype.gdf");
   ASSERT_NE(b, 0);
