@@ -323,3 +323,31 @@ TEST(Windows, EditorChildWindowsReportTheirCloseRequestsWithTheirHandles) {
   EXPECT_EQ(m.window, a);
   EXPECT_TRUE(h.passed()) << h.report();
 }
+
+// A child window's own menu: its commands arrive as messages of that
+// window, by the script's builder and by its text form; the main window
+// and unknown menus are refused.
+TEST(Menus, ChildWindowMenu) {
+  Harness h(control_resources());
+  ASSERT_TRUE(open_main());
+  const int child = open_child_window("Child", 300, 200);
+  ASSERT_GT(child, 0);
+  EXPECT_FALSE(set_window_menu(Main_Window, 30010));
+  EXPECT_FALSE(set_window_menu(child, 4242));
+  clear_error();
+  ASSERT_TRUE(set_window_menu(child, 30010));
+  Script text;
+  std::string error;
+  ASSERT_TRUE(read_script("command 40006 " + std::to_string(child) + "\ncommand 40006\n", "s", text, error)) << error;
+  EXPECT_EQ(step_text(text.steps()[0]), "command 40006 " + std::to_string(child));
+  EXPECT_EQ(step_text(text.steps()[1]), "command 40006");
+  h.script().window_command(child, 40006);
+  for (const auto& s : text.steps()) h.script().add(s);
+  for (const int want : {child, child, Main_Window}) {
+    const Message m = next_message();
+    EXPECT_EQ(m.kind, Message_Kind::Menu_Select);
+    EXPECT_EQ(m.window, want);
+    EXPECT_EQ(m.value1, 40006);
+  }
+  EXPECT_TRUE(h.passed()) << h.report();
+}
