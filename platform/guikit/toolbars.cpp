@@ -10,8 +10,8 @@ using namespace detail;
 
 namespace {
 
-Menu_Item* menu_item_of(int command) {
-  Window* w = find_window(Main_Window);
+Menu_Item* menu_item_of(int command, int window = Main_Window) {
+  Window* w = find_window(window);
   if (w == nullptr || command == 0) return nullptr;
   for (auto& it : w->menu)
     if (it.res.command == command) return &it;
@@ -21,9 +21,9 @@ Menu_Item* menu_item_of(int command) {
 int place_index(int place) { return place == Toolbar_Main ? 0 : place == Toolbar_Second ? 1 : -1; }
 
 // Every button of the loaded toolbars that sends the command.
-std::vector<Toolbar_Button*> buttons_of(int command) {
+std::vector<Toolbar_Button*> buttons_of(int command, int window = Main_Window) {
   std::vector<Toolbar_Button*> out;
-  Window* w = find_window(Main_Window);
+  Window* w = find_window(window);
   if (w == nullptr || command == 0) return out;
   for (auto& t : w->ext.toolbars)
     for (auto& b : t.buttons)
@@ -39,12 +39,17 @@ bool known(int command) {
 
 }  // namespace
 
-bool toolbar_load(int toolbar, int place) {
-  Window* w = find_window(Main_Window);
+bool toolbar_load(int toolbar, int place) { return window_toolbar_load(Main_Window, toolbar, place); }
+
+bool window_toolbar_load(int window, int toolbar, int place) {
+  Window* w = find_window(window);
   if (w == nullptr) {
-    set_error(Error_Bad_Window, "the main window is not open");
+    set_error(Error_Bad_Window, window == Main_Window ? std::string("the main window is not open")
+                                                      : "no window " + std::to_string(window));
     return false;
   }
+  // The transcript names a child window's toolbars by their window.
+  const std::string where = window == Main_Window ? std::string() : " of window " + std::to_string(window);
   const int p = place_index(place);
   if (p < 0) {
     set_error(Error_Bad_Argument, "toolbar place " + std::to_string(place) + " (the places are 1 and 4)");
@@ -52,7 +57,8 @@ bool toolbar_load(int toolbar, int place) {
   }
   Toolbar_Model& model = w->ext.toolbars[p];
   if (toolbar == 0) {
-    if (model.id != 0) add_transcript("toolbar " + std::to_string(model.id) + " removed from place " + std::to_string(place));
+    if (model.id != 0)
+      add_transcript("toolbar " + std::to_string(model.id) + " removed from place " + std::to_string(place) + where);
     model = Toolbar_Model{};
     return true;
   }
@@ -70,7 +76,7 @@ bool toolbar_load(int toolbar, int place) {
     b.checked = br.checked;
     b.enabled = br.enabled;
     if (br.command != 0) b.image = ++slice;
-    if (const Menu_Item* m = menu_item_of(br.command)) {
+    if (const Menu_Item* m = menu_item_of(br.command, window)) {
       b.checked = m->checked;
       b.enabled = m->enabled;
     }
@@ -97,15 +103,21 @@ bool toolbar_load(int toolbar, int place) {
     if (!images) {
       for (auto& btn : t.buttons) btn.image = 0;
       model = std::move(t);
-      add_transcript("toolbar " + std::to_string(toolbar) + " at place " + std::to_string(place) + " without images");
+      add_transcript("toolbar " + std::to_string(toolbar) + " at place " + std::to_string(place) + where +
+                     " without images");
       set_error(Error_Bad_Bitmap, "toolbar " + std::to_string(toolbar) + ": bitmap " + std::to_string(r->bitmap) +
                                       ": " + why);
       return false;
     }
   }
   model = std::move(t);
-  add_transcript("toolbar " + std::to_string(toolbar) + " at place " + std::to_string(place));
+  add_transcript("toolbar " + std::to_string(toolbar) + " at place " + std::to_string(place) + where);
   return true;
+}
+
+std::string window_toolbar_tooltip(int window, int command) {
+  const auto b = buttons_of(command, window);
+  return b.empty() ? std::string() : b.front()->res.tooltip;
 }
 
 int toolbar_at(int place) {
@@ -155,13 +167,14 @@ int toolbar_image(int command) {
 namespace detail {
 
 std::string user_toolbar(int window, int command) {
-  if (window != Main_Window || find_window(window) == nullptr)
+  const Window* w = find_window(window);
+  if (w == nullptr || (window != Main_Window && w->ext.toolbars[0].id == 0 && w->ext.toolbars[1].id == 0))
     return "window " + std::to_string(window) + " has no toolbar";
   if (!kit().modal_stack.empty())
     return "the toolbar is behind modal dialog " + std::to_string(kit().modal_stack.back());
-  const auto buttons = buttons_of(command);
+  const auto buttons = buttons_of(command, window);
   if (buttons.empty()) return "no toolbar button sends command " + std::to_string(command);
-  Menu_Item* m = menu_item_of(command);
+  Menu_Item* m = menu_item_of(command, window);
   const bool enabled = m != nullptr ? m->enabled : buttons.front()->enabled;
   if (!enabled) return "toolbar button " + std::to_string(command) + " is greyed";
   std::string note;

@@ -1,4 +1,5 @@
-// Toolbars of the main window, from toolbar resources.
+// Toolbars of the main window, from toolbar resources; a child window may
+// carry toolbars of its own (window_toolbar_load).
 // Uses: kit_types.h, kit_error.h, resources.h.
 //
 // The main window has two toolbar places: the main place (1) and a second
@@ -20,6 +21,12 @@ constexpr int Toolbar_Second = 4;
 // toolbar whose bitmap cannot be read loads without images and sets the
 // error state.
 bool toolbar_load(int toolbar, int place = Toolbar_Main);
+// The same for any window: a child window's buttons send their commands as
+// Menu_Select messages of that window and share the state of the items of
+// its own menu (windows.h set_window_menu). The calls below that take no
+// window act on the main window's toolbars.
+bool window_toolbar_load(int window, int toolbar, int place = Toolbar_Main);
+std::string window_toolbar_tooltip(int window, int command);
 // The toolbar resource at a place, 0 none.
 int toolbar_at(int place);
 bool toolbar_has(int command);  // a button of a loaded toolbar sends it

@@ -7,6 +7,7 @@
 #include "platform/guikit/kit_error.h"
 #include "platform/guikit/messages.h"
 #include "platform/guikit/shapes.h"
+#include "platform/guikit/toolbars.h"
 #include "platform/guikit/windows.h"
 #include "plotter/generic_graphics/generic_data.h"
 #include "plotter/generic_graphics/generic_drawing.h"
@@ -139,6 +140,8 @@ void Generic_Graphics_Main(std::optional<bool> open_file) {
     return;
   }
   gk::set_window_menu(Generic_Window, Menu_Generic);
+  gk::window_toolbar_load(Generic_Window, Toolbar_Generic);
+  gk::clear_error();  // a toolbar without its images still sends its commands
   prepare_window();
   Reset_Generic_Graph_Data();
   if (!open_file) {

@@ -1,6 +1,8 @@
 // The generic-graphics window of keyword data files and sequential
 // summaries: a child window of 1000 x 600 pixels with menu 30004 and its
-// own message loop, which runs until the user leaves the mode.
+// own message loop, which runs until the user leaves the mode; its toolbar
+// 30108 (Open, Close, Reload, Print, Exit) with the tooltips of the string
+// table.
 // Uses: the generic data and its readers, the drawings, print and export,
 // the plotter's configuration texts, the preferences dialog, and the kit's
 // windows and messages.

@@ -324,9 +324,9 @@ TEST(Windows, EditorChildWindowsReportTheirCloseRequestsWithTheirHandles) {
   EXPECT_TRUE(h.passed()) << h.report();
 }
 
-// A child window's own menu: its commands arrive as messages of that
-// window, by the script's builder and by its text form; the main window
-// and unknown menus are refused.
+// A child window's own menu and toolbar: their commands arrive as
+// messages of that window, by the script's builder and by its text form;
+// the main window and unknown menus are refused.
 TEST(Menus, ChildWindowMenu) {
   Harness h(control_resources());
   ASSERT_TRUE(open_main());
@@ -349,5 +349,19 @@ TEST(Menus, ChildWindowMenu) {
     EXPECT_EQ(m.window, want);
     EXPECT_EQ(m.value1, 40006);
   }
-  EXPECT_TRUE(h.passed()) << h.report();
+  // Its own toolbar: the buttons send commands of the child window, with
+  // their tooltips; the main window's toolbar is another.
+  EXPECT_TRUE(window_toolbar_load(child, 30101));
+  EXPECT_EQ(window_toolbar_tooltip(child, 40023), "View PCR file");
+  EXPECT_TRUE(transcript_has("toolbar 30101 at place 1 of window " + std::to_string(child)));
+  h.script().toolbar(child, 40023);
+  const Message m = next_message();
+  EXPECT_EQ(m.kind, Message_Kind::Menu_Select);
+  EXPECT_EQ(m.window, child);
+  EXPECT_EQ(m.value1, 40023);
+  const int bare = open_child_window("Bare", 100, 100);
+  h.script().toolbar(bare, 40023).close(bare);
+  next_message();
+  ASSERT_EQ(h.failures().size(), 1u);
+  EXPECT_NE(h.failures()[0].find("window " + std::to_string(bare) + " has no toolbar"), std::string::npos) << h.report();
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/guikit/toolbars.h"
 #include "platform/guikit/windows.h"
 #include "plotter/generic_graphics/tests/gg_fixture.h"
 
@@ -83,6 +84,22 @@ TEST_F(Window, ThreeStartForms) {
 
 // Close, then an exposure: the title screen. A close request for another
 // window goes unheeded.
+// The toolbar of the window, with its tooltips from the string table.
+TEST_F(Window, ToolbarAndTooltips) {
+  std::vector<std::string> tips;
+  on_preferences = [&tips] {
+    for (const int c : {Command_Open, Command_Close, Command_Reload, Command_Print, Command_Exit})
+      tips.push_back(gk::window_toolbar_tooltip(Generic_Window, c));
+  };
+  h->script().window_command(W, Command_Preferences).toolbar(W, Command_Exit);
+  Generic_Graphics_Main();
+  EXPECT_EQ(tips, (std::vector<std::string>{"Open a generic graphics file", "Close a generic graphics file",
+                                            "Reload Information for plots", "Print the plot",
+                                            "Exit from generic graphics mode"}));
+  EXPECT_EQ(Generic_Window, -1);
+  EXPECT_TRUE(h->passed()) << h->report();
+}
+
 TEST_F(Window, CloseThenExposureShowsTheTitle) {
   auto& s = h->script();
   s.answer_file(data_file("xy.gdf")).window_command(W, Command_Close).resize(W, 900, 500).close(gk::Main_Window)
@@ -107,7 +124,7 @@ TEST_F(Window, ExitFreesCloseBoxKeeps) {
   EXPECT_EQ(Generic_Graph_Data.n_plots, 1);
 
   // Second visit: Reload with the blank name opens the chooser (cancelled).
-  s.window_command(W + 1, Command_Reload).cancel_file().window_command(W + 1, Command_Exit);
+  s.toolbar(W + 1, Command_Reload).cancel_file().window_command(W + 1, Command_Exit);
   Generic_Graphics_Main();
   EXPECT_TRUE(qv::guikit_session::test::transcript_has("Generic Data Files")) << h->report();
   EXPECT_TRUE(Generic_Reader.lines.empty());
@@ -120,7 +137,7 @@ TEST_F(Window, ReloadOfASummaryShowsTheDialogAgain) {
   auto& s = h->script();
   s.window_command(W, Command_Open).answer_file(data_file("series.seq")).expect_shown(Dialog_Selection)
       .check_cell(Dialog_Selection, Grid_Y, 1, 6, true).press(Dialog_Selection, 1);
-  s.window_command(W, Command_Reload).expect_shown(Dialog_Selection).expect_cell(Dialog_Selection, Grid_Y, 1, 6, "1")
+  s.toolbar(W, Command_Reload).expect_shown(Dialog_Selection).expect_cell(Dialog_Selection, Grid_Y, 1, 6, "1")
       .check_cell(Dialog_Selection, Grid_Y, 1, 7, true).press(Dialog_Selection, 1).window_command(W, Command_Exit);
   Generic_Graphics_Main();
   EXPECT_EQ(Generic_Graph_Data.n_plots, 2);
