@@ -158,6 +158,17 @@ TEST_F(Drawing, EmptyChartOverUnitLimits) {
   const Axis_Limits L = Generic_XY_Limits();
   EXPECT_EQ(L.xmin, 0);
   EXPECT_EQ(L.ymax, 1);
+  // One point: its range is widened by 0.5 on each side, so that it shows.
+  Generic_Graph_Data.n_plots = 1;
+  Generic_Graph_Data.size_arrays(1, 1);
+  Generic_Graph_Data.plots[0].n_points = 1;
+  Generic_Graph_Data.X(1, 1) = 2;
+  Generic_Graph_Data.Y(1, 1) = -3;
+  const Axis_Limits one = Generic_XY_Limits();
+  EXPECT_EQ(one.xmin, 1.5);
+  EXPECT_EQ(one.xmax, 2.5);
+  EXPECT_EQ(one.ymin, -3.5);
+  EXPECT_EQ(one.ymax, -2.5);
 }
 
 TEST_F(Drawing, HistogramBaseAndZeroBars) {
