@@ -10,8 +10,8 @@ using namespace detail;
 
 namespace {
 
-Menu_Item* menu_item_of(int command) {
-  Window* w = find_window(Main_Window);
+Menu_Item* menu_item_of(int command, int window = Main_Window) {
+  Window* w = find_window(window);
   if (w == nullptr || command == 0) return nullptr;
   for (auto& it : w->menu)
     if (it.res.command == command) return &it;
@@ -20,7 +20,7 @@ Menu_Item* menu_item_of(int command) {
 
 int place_index(int place) { return place == Toolbar_Main ? 0 : place == Toolbar_Second ? 1 : -1; }
 
-// Every button of the loaded toolbars of a window that sends the command.
+// Every button of the loaded toolbars that sends the command.
 std::vector<Toolbar_Button*> buttons_of(int command, int window = Main_Window) {
   std::vector<Toolbar_Button*> out;
   Window* w = find_window(window);
@@ -39,28 +39,16 @@ bool known(int command) {
 
 }  // namespace
 
-namespace {
+bool toolbar_load(int toolbar, int place) { return window_toolbar_load(Main_Window, toolbar, place); }
 
-bool load_at(int window, int toolbar, int place);
-
-}  // namespace
-
-bool toolbar_load(int toolbar, int place) { return load_at(Main_Window, toolbar, place); }
-
-bool window_toolbar_load(int window, int toolbar) {
-  if (window == Main_Window) return toolbar_load(toolbar, Toolbar_Main);
-  return load_at(window, toolbar, Toolbar_Main);
-}
-
-namespace {
-
-bool load_at(int window, int toolbar, int place) {
+bool window_toolbar_load(int window, int toolbar, int place) {
   Window* w = find_window(window);
   if (w == nullptr) {
     set_error(Error_Bad_Window, window == Main_Window ? std::string("the main window is not open")
                                                       : "no window " + std::to_string(window));
     return false;
   }
+  // The transcript names a child window's toolbars by their window.
   const std::string where = window == Main_Window ? std::string() : " of window " + std::to_string(window);
   const int p = place_index(place);
   if (p < 0) {
@@ -69,7 +57,8 @@ bool load_at(int window, int toolbar, int place) {
   }
   Toolbar_Model& model = w->ext.toolbars[p];
   if (toolbar == 0) {
-    if (model.id != 0) add_transcript("toolbar " + std::to_string(model.id) + " removed from place " + std::to_string(place) + where);
+    if (model.id != 0)
+      add_transcript("toolbar " + std::to_string(model.id) + " removed from place " + std::to_string(place) + where);
     model = Toolbar_Model{};
     return true;
   }
@@ -87,7 +76,7 @@ bool load_at(int window, int toolbar, int place) {
     b.checked = br.checked;
     b.enabled = br.enabled;
     if (br.command != 0) b.image = ++slice;
-    if (const Menu_Item* m = window == Main_Window ? menu_item_of(br.command) : nullptr) {
+    if (const Menu_Item* m = menu_item_of(br.command, window)) {
       b.checked = m->checked;
       b.enabled = m->enabled;
     }
@@ -114,7 +103,8 @@ bool load_at(int window, int toolbar, int place) {
     if (!images) {
       for (auto& btn : t.buttons) btn.image = 0;
       model = std::move(t);
-      add_transcript("toolbar " + std::to_string(toolbar) + " at place " + std::to_string(place) + where + " without images");
+      add_transcript("toolbar " + std::to_string(toolbar) + " at place " + std::to_string(place) + where +
+                     " without images");
       set_error(Error_Bad_Bitmap, "toolbar " + std::to_string(toolbar) + ": bitmap " + std::to_string(r->bitmap) +
                                       ": " + why);
       return false;
@@ -124,8 +114,6 @@ bool load_at(int window, int toolbar, int place) {
   add_transcript("toolbar " + std::to_string(toolbar) + " at place " + std::to_string(place) + where);
   return true;
 }
-
-}  // namespace
 
 int window_toolbar(int window) {
   const Window* w = find_window(window);
@@ -202,13 +190,13 @@ namespace detail {
 
 std::string user_toolbar(int window, int command) {
   const Window* w = find_window(window);
-  if (w == nullptr || (window != Main_Window && w->ext.toolbars[0].id == 0))
+  if (w == nullptr || (window != Main_Window && w->ext.toolbars[0].id == 0 && w->ext.toolbars[1].id == 0))
     return "window " + std::to_string(window) + " has no toolbar";
   if (!kit().modal_stack.empty())
     return "the toolbar is behind modal dialog " + std::to_string(kit().modal_stack.back());
   const auto buttons = buttons_of(command, window);
   if (buttons.empty()) return "no toolbar button sends command " + std::to_string(command);
-  Menu_Item* m = window == Main_Window ? menu_item_of(command) : nullptr;
+  Menu_Item* m = menu_item_of(command, window);
   const bool enabled = m != nullptr ? m->enabled : buttons.front()->enabled;
   if (!enabled) return "toolbar button " + std::to_string(command) + " is greyed";
   std::string note;

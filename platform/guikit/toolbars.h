@@ -20,6 +20,12 @@ constexpr int Toolbar_Second = 4;
 // toolbar whose bitmap cannot be read loads without images and sets the
 // error state.
 bool toolbar_load(int toolbar, int place = Toolbar_Main);
+// The same for any window: a child window's buttons send their commands as
+// Menu_Select messages of that window and share the state of the items of
+// its own menu (windows.h set_window_menu). The calls below that take no
+// window act on the main window's toolbars.
+bool window_toolbar_load(int window, int toolbar, int place = Toolbar_Main);
+std::string window_toolbar_tooltip(int window, int command);
 // The toolbar resource at a place, 0 none.
 int toolbar_at(int place);
 bool toolbar_has(int command);  // a button of a loaded toolbar sends it
@@ -31,13 +37,11 @@ std::string toolbar_tooltip(int command);
 // The slice (from 1) of the toolbar's bitmap that the button shows, 0 none.
 int toolbar_image(int command);
 
-// A child window's one toolbar (the main window: the main place). Its
-// buttons send their commands as Menu_Select messages of that window and
-// keep their own states: a child window has no menu items to share them.
-bool window_toolbar_load(int window, int toolbar);
-int window_toolbar(int window);  // 0 none
+// A child window's toolbar at the main place (the main window: its main
+// place), 0 none; its buttons' states when the window has no menu item of
+// theirs.
+int window_toolbar(int window);
 bool window_toolbar_set_enabled(int window, int command, bool enabled);
 bool window_toolbar_enabled(int window, int command);
-std::string window_toolbar_tooltip(int window, int command);
 
 }  // namespace guikit

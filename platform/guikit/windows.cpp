@@ -114,22 +114,37 @@ int open_child_window(std::string_view title, int width, int height) {
   return h;
 }
 
-int open_child_window(std::string_view title, int width, int height, int menu, bool status_bar) {
+bool set_window_menu(int handle, int menu) {
+  Window* w = find_window(handle);
+  if (handle == Main_Window || w == nullptr) {
+    set_error(Error_Bad_Window, "no child window " + std::to_string(handle));
+    return false;
+  }
   const Menu_Resource* m = nullptr;
   if (menu != 0) {
     m = kit().resources.find_menu(menu);
     if (m == nullptr) {
       set_error(Error_Bad_Menu, "no menu resource " + std::to_string(menu));
-      return -1;
+      return false;
     }
+  }
+  w->menu_id = menu;
+  w->menu.clear();
+  if (m != nullptr)
+    for (const auto& it : m->items) w->menu.push_back({it, it.checked, it.enabled});
+  return true;
+}
+
+int open_child_window(std::string_view title, int width, int height, int menu, bool status_bar) {
+  if (menu != 0 && kit().resources.find_menu(menu) == nullptr) {
+    set_error(Error_Bad_Menu, "no menu resource " + std::to_string(menu));
+    return -1;
   }
   const int h = open_child_window(title, width, height);
   if (h < 0) return h;
-  Window& w = kit().windows[h];
-  w.menu_id = menu;
-  if (m != nullptr)
-    for (const auto& it : m->items) w.menu.push_back({it, it.checked, it.enabled});
+  set_window_menu(h, menu);
   if (status_bar) {
+    Window& w = kit().windows[h];
     w.ext.status.present = true;
     w.ext.status.parts.resize(1);
     w.ext.status.parts[0].width = -1;  // the whole width

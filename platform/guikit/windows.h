@@ -27,6 +27,9 @@ int open_child_window(std::string_view title, int width, int height);
 // menu commands arrive as Menu_Select messages of its handle.
 int open_child_window(std::string_view title, int width, int height, int menu, bool status_bar);
 bool close_child_window(int handle);
+// Gives a child window a menu bar of its own from a menu resource (0 takes
+// it away); its commands arrive as Menu_Select messages of that window.
+bool set_window_menu(int handle, int menu);
 
 // The current window and pane: the target of the editor calls, and the
 // drawing target until a bitmap is selected.

@@ -62,13 +62,16 @@ class Line_Reader {
   bool read(std::string& why) {
     const std::size_t n = t_.size();
     switch (s_.kind) {
-      case Step_Kind::Command:
+      case Step_Kind::Command: {
         if (!ints(why, {&s_.id})) return false;
         if (n >= 3 && !t_[2].quoted && t_[2].text == "window") {
           if (n < 4 || !int_of(t_[3], s_.window)) return bad("expected the window after \"window\"", why);
           return done(4, why);
         }
+        // The short form "command N W" of a child window's command.
+        if (n == 3 && int_of(t_[2], s_.window)) return done(3, why);
         return done(2, why);
+      }
       case Step_Kind::Press: return ints(why, {&s_.window, &s_.id}) && done(3, why);
       case Step_Kind::Set_Text:
       case Step_Kind::Expect_Text:

@@ -46,7 +46,10 @@ Plotter_Operations Real_Operations() {
     model3d::Model3D_Main();
   };
   t.Edit_Preferences = [] { plot_preferences_dialog::Edit_Preferences(); };
-  t.Generic_Graphics_Main = generic_graphics::Generic_Graphics_Main;
+  // The toolbar's sequential view opens the file chooser at once.
+  t.Generic_Graphics_Main = [](std::optional<std::string_view> sequential) {
+    generic_graphics::Generic_Graphics_Main(sequential ? std::optional<bool>(true) : std::nullopt);
+  };
   t.Convert_XSpace = scattering_variables::Convert_XSpace;
   t.Check_New_Profile_XSpace = scattering_variables::Check_New_Profile_XSpace;
   t.Change_Wavelength = scattering_variables::Change_Wavelength;

@@ -449,3 +449,45 @@ TEST(Menus, AcceleratorsSendTheirCommandsUnderTheMenusRules) {
       << h.failures()[1];
   EXPECT_TRUE(transcript_has("accelerator Ctrl+O sends command 40007"));
 }
+
+// A child window's own menu and toolbar: their commands arrive as
+// messages of that window, by the script's builder and by its text form;
+// the main window and unknown menus are refused.
+TEST(Menus, ChildWindowMenu) {
+  Harness h(control_resources());
+  ASSERT_TRUE(open_main());
+  const int child = open_child_window("Child", 300, 200);
+  ASSERT_GT(child, 0);
+  EXPECT_FALSE(set_window_menu(Main_Window, 30010));
+  EXPECT_FALSE(set_window_menu(child, 4242));
+  clear_error();
+  ASSERT_TRUE(set_window_menu(child, 30010));
+  Script text;
+  std::string error;
+  ASSERT_TRUE(read_script("command 40006 " + std::to_string(child) + "\ncommand 40006\n", "s", text, error)) << error;
+  EXPECT_EQ(step_text(text.steps()[0]), "command 40006 window " + std::to_string(child));
+  EXPECT_EQ(step_text(text.steps()[1]), "command 40006");
+  h.script().command_in(child, 40006);
+  for (const auto& s : text.steps()) h.script().add(s);
+  for (const int want : {child, child, Main_Window}) {
+    const Message m = next_message();
+    EXPECT_EQ(m.kind, Message_Kind::Menu_Select);
+    EXPECT_EQ(m.window, want);
+    EXPECT_EQ(m.value1, 40006);
+  }
+  // Its own toolbar: the buttons send commands of the child window, with
+  // their tooltips; the main window's toolbar is another.
+  EXPECT_TRUE(window_toolbar_load(child, 30101));
+  EXPECT_EQ(window_toolbar_tooltip(child, 40023), "View PCR file");
+  EXPECT_TRUE(transcript_has("toolbar 30101 at place 1 of window " + std::to_string(child)));
+  h.script().toolbar(child, 40023);
+  const Message m = next_message();
+  EXPECT_EQ(m.kind, Message_Kind::Menu_Select);
+  EXPECT_EQ(m.window, child);
+  EXPECT_EQ(m.value1, 40023);
+  const int bare = open_child_window("Bare", 100, 100);
+  h.script().toolbar(bare, 40023).close(bare);
+  next_message();
+  ASSERT_EQ(h.failures().size(), 1u);
+  EXPECT_NE(h.failures()[0].find("window " + std::to_string(bare) + " has no toolbar"), std::string::npos) << h.report();
+}
