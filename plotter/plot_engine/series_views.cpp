@@ -1,26 +1,532 @@
 #include "plotter/plot_engine/series_views.h"
 
-#include "library/messages/message_windows.h"
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "platform/guikit/graphics.h"
+#include "platform/guikit/kit_types.h"
+#include "platform/guikit/presentation.h"
+#include "platform/guikit/presentation_charts.h"
+#include "platform/guikit/presentation_grids.h"
+#include "platform/guikit/shapes.h"
+#include "platform/guikit/windows.h"
+#include "platform/runtime/edit_format.h"
+#include "plotter/plot_engine/engine_support.h"
+#include "plotter/plot_engine/plot_graph2d.h"
+#include "plotter/plot_state/display_flags.h"
+#include "plotter/plot_state/plot_limits.h"
+#include "plotter/plot_state/plot_mode.h"
+#include "plotter/plot_state/plot_preferences.h"
+#include "plotter/plot_state/profile_list.h"
+#include "plotter/plot_state/shared_flags.h"
 
 namespace qv::plot_engine {
 
+namespace ps = plot_state;
+
 namespace {
-constexpr const char* not_built = " is not available in this version";
+
+constexpr int black = 0;
+
+// The points of profile k that its arrays hold.
+int points_of(int k) {
+  const auto& p = ps::Profile_Pattern(k);
+  return std::max(0, std::min({p.npts, static_cast<int>(p.x.size()), static_cast<int>(p.y.size())}));
 }
 
-void Build_Pattern_Grid(float, float, int, int, bool& failed, std::string& message, std::optional<std::string_view>) {
+bool permitted_xspace(std::string_view xs) {
+  return xs == "2theta" || xs == "TOF" || xs == "mono" || xs == "Distance" || xs == "Lambda";
+}
+
+struct Range {
+  double lo = 0, hi = 0;
+  bool ok = false;
+};
+Range finite_range(std::span<const float> v) {
+  Range r{std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(), false};
+  for (const float f : v)
+    if (std::isfinite(f)) {
+      r.lo = std::min(r.lo, static_cast<double>(f));
+      r.hi = std::max(r.hi, static_cast<double>(f));
+      r.ok = true;
+    }
+  return r;
+}
+
+std::string number_text(double v, double step) {
+  const int d = std::clamp(static_cast<int>(-std::floor(std::log10(step) + 1e-9)), 0, 9);
+  std::string s = d == 0 && std::abs(v) < 2e9 ? runtime::Format_Text("(I30)", {static_cast<int>(std::llround(v))})
+                                              : runtime::Format_Text("(F30." + std::to_string(d) + ")", {v});
+  const std::size_t a = s.find_first_not_of(' ');
+  return a == std::string::npos ? std::string() : s.substr(a);
+}
+
+// An axis of the map along the frame's bottom or left edge, in window units.
+void frame_axis(bool horizontal, const ps::Scale_Prefs& s, double lo, double hi) {
+  if (!(hi > lo)) return;
+  const auto& a = ps::Plot_Area;
+  const double fx1 = 1200.0 * a.left, fx2 = 1200.0 * a.right, fy1 = 800.0 * a.bottom, fy2 = 800.0 * a.top;
+  use_text_prefs(s.colour, s.font, s.style, s.size);
+  guikit::set_text_angle(0);
+  guikit::set_line_width(1);
+  const double ch = Font_Height(s.size) * 800.0, cw = Font_Width(s.size) * 1200.0;
+  double step = 0;
+  const std::vector<double> ticks = guikit::nice_ticks(lo, hi, step);
+  if (horizontal) {
+    guikit::draw_line(fx1, fy1, fx2, fy1);
+    guikit::set_text_justify(guikit::Justify::Centre);
+    for (const double v : ticks) {
+      const double gx = fx1 + (v - lo) / (hi - lo) * (fx2 - fx1);
+      guikit::draw_line(gx, fy1, gx, fy1 - 12);
+      guikit::draw_text(gx, fy1 - 12 - 0.8 * ch, number_text(v, step));
+    }
+  } else {
+    guikit::draw_line(fx1, fy1, fx1, fy2);
+    guikit::set_text_justify(guikit::Justify::Right);
+    for (const double v : ticks) {
+      const double gy = fy1 + (v - lo) / (hi - lo) * (fy2 - fy1);
+      guikit::draw_line(fx1, gy, fx1 - 18, gy);
+      guikit::draw_text(fx1 - 18 - 0.3 * cw, gy - 0.25 * ch, number_text(v, step));
+    }
+  }
+  guikit::set_text_justify(guikit::Justify::Left);
+}
+
+char placement_letter(int placement) { return placement == 2 ? 'L' : placement == 4 ? 'R' : 'C'; }
+
+void frame_border() {
+  const auto& a = ps::Plot_Area;
+  whole_window_units();
+  guikit::clear_clip();
+  guikit::set_colour(black);
+  guikit::set_fill(guikit::Fill_Mode::Outline);
+  guikit::set_line_width(2);
+  guikit::draw_rectangle(1200.0 * a.left, 800.0 * a.bottom, 1200.0 * a.right, 800.0 * a.top);
+  guikit::set_line_width(1);
+}
+
+void to_window() {
+  guikit::select_window(guikit::Main_Window);
+  guikit::copy_bitmap(Plot_Bitmap);
+}
+
+// The grid of Pattern_Grid in the kit's form, its values as doubles.
+std::vector<double> grid_values;
+guikit::Grid_Values kit_grid(Range& zr) {
+  const auto& G = ps::Pattern_Grid;
+  guikit::Grid_Values g;
+  zr = finite_range(G.grid_z);
+  if (G.nx < 2 || G.ny < 2) return g;
+  grid_values.assign(G.grid_z.begin(), G.grid_z.end());
+  g.nx = G.nx;
+  g.ny = G.ny;
+  g.z = grid_values;
+  g.x1 = G.grid_x.front();
+  g.x2 = G.grid_x.back();
+  g.y1 = G.grid_y.front();
+  g.y2 = G.grid_y.back();
+  return g;
+}
+
+}  // namespace
+
+void Build_Pattern_Grid(float x_lo, float x_hi, int first, int last, bool& failed, std::string& message,
+                        std::optional<std::string_view> scale) {
   failed = true;
-  message = std::string("The pattern grid of a profile series") + not_built;
+  // 2.
+  if (!permitted_xspace(ps::Present_XSpace.trimmed())) {
+    message = "Graphic type not permitted in present xspace";
+    return;
+  }
+  const int np = ps::Loaded_Profiles();
+  // 3, 4.
+  for (int k = 1; k < np; ++k)
+    if (ps::Profile_Pattern(k).npts != ps::Profile_Pattern(k + 1).npts) {
+      message = "X Size mismatch data";
+      return;
+    }
+  const int n1 = np >= 1 ? points_of(1) : 0;
+  for (int k = 1; k < np; ++k) {
+    const auto& a = ps::Profile_Pattern(k).x;
+    const auto& b = ps::Profile_Pattern(k + 1).x;
+    const int n = std::min({n1, points_of(k), points_of(k + 1)});
+    if (n < n1) {
+      message = "X Size mismatch data";
+      return;
+    }
+    for (int i = 0; i < n; ++i)
+      if (!(a[static_cast<std::size_t>(i)] == b[static_cast<std::size_t>(i)])) {
+        message = "X-values of different patterns are not equal ";
+        return;
+      }
+  }
+  // 5.
+  int i_lo = n1, i_hi = 1;
+  if (np >= 1) {
+    const auto& x = ps::Profile_Pattern(1).x;
+    for (int i = 1; i <= n1; ++i)
+      if (x[static_cast<std::size_t>(i - 1)] > x_lo) {
+        i_lo = i;
+        break;
+      }
+    for (int i = n1; i >= 1; --i)
+      if (x[static_cast<std::size_t>(i - 1)] < x_hi) {
+        i_hi = i;
+        break;
+      }
+  }
+  const long nx = static_cast<long>(i_hi) - i_lo + 1;
+  const long ny = static_cast<long>(last) - first + 1;
+  // 6.
+  if (ny < 4) {
+    message = "Data points along Y < 4";
+    return;
+  }
+  if (nx < 10) {
+    message = "Data points along X < 10";
+    return;
+  }
+  if (first < 1 || last > np) {
+    message = "Profile range outside the loaded profiles";
+    return;
+  }
+  // 7, 8.
+  auto& G = ps::Pattern_Grid;
+  G.nx = static_cast<int>(nx);
+  G.ny = static_cast<int>(ny);
+  G.grid_x.assign(static_cast<std::size_t>(nx), 0.0f);
+  G.grid_y.assign(static_cast<std::size_t>(ny), 0.0f);
+  G.grid_z.assign(static_cast<std::size_t>(nx * ny), 0.0f);
+  const auto& x1 = ps::Profile_Pattern(1).x;
+  for (long i = 0; i < nx; ++i) G.grid_x[static_cast<std::size_t>(i)] = x1[static_cast<std::size_t>(i_lo - 1 + i)];
+  // 9.
+  bool ordered = true;
+  if (np >= 3) {
+    auto T = [](int k) { return ps::Profile_Pattern(k).t_sample; };
+    if (T(2) > T(1)) {
+      for (int k = 2; k <= np && ordered; ++k) ordered = T(k) > T(k - 1);
+    } else {
+      for (int k = 3; k <= np && ordered; ++k) ordered = T(k) < T(k - 1);
+    }
+  }
+  for (long j = 0; j < ny; ++j)
+    G.grid_y[static_cast<std::size_t>(j)] =
+        ordered ? ps::Profile_Pattern(first + static_cast<int>(j)).t_sample : static_cast<float>(first + j);
+  G.grid_y_legend = ordered ? "Temperature" : "Pattern";
+  // 10, 11.
+  const bool log = scale.has_value();
+  for (long j = 0; j < ny; ++j) {
+    const auto& y = ps::Profile_Pattern(first + static_cast<int>(j)).y;
+    for (long i = 0; i < nx; ++i) {
+      float v = y[static_cast<std::size_t>(i_lo - 1 + i)];
+      if (log) v = std::log(std::max(v, 1.0f));
+      G.grid_z[static_cast<std::size_t>(i + nx * j)] = v;
+    }
+  }
+  failed = false;
 }
 
-void Plot_Graph2DContour(float, float, int, int) {
-  messages::Show_Error(std::string("The 2-D contour view") + not_built);
+int Clamp_Granularity(int n) {
+  if (n < 5) n = 4;
+  if (n > 20) n = 20;
+  return n / 4 * 4;
 }
 
-void Plot_Graph3D(int, float, float, float, float, float, float) {
-  messages::Show_Error(std::string("The 3-D view") + not_built);
+int Clamp_Levels(int n) { return std::clamp(n, 3, 50) == n ? n : (n < 4 ? 3 : 50); }
+
+std::vector<double> Custom_Thresholds(double zmin, double zmax, int n) {
+  std::vector<double> t(static_cast<std::size_t>(std::max(n, 0)));
+  for (int i = 1; i <= n; ++i) t[static_cast<std::size_t>(i - 1)] = zmin + i * (zmax - zmin) / n;
+  return t;
 }
 
-void Plot_Graph3DSurf(float, float) { messages::Show_Error(std::string("The 3-D surface view") + not_built); }
+std::vector<std::string> Custom_Key_Labels(int n) {
+  std::vector<std::string> l;
+  for (int i = 1; i <= n; ++i)
+    l.push_back(i == 1 ? std::string("1 Min") : i == n ? std::to_string(n) + " Max" : std::to_string(i));
+  return l;
+}
+
+int Ramp_Colour(int c1, int c2, double t) {
+  t = std::clamp(std::isfinite(t) ? t : 0.0, 0.0, 1.0);
+  int out = 0;
+  for (int s = 0; s < 3; ++s) {
+    const int a = (c1 >> (8 * s)) & 255, b = (c2 >> (8 * s)) & 255;
+    out |= static_cast<int>(std::lround(a + t * (b - a))) << (8 * s);
+  }
+  return out;
+}
+
+void Plot_Graph2DContour(float x_min, float x_max, int first, int last) {
+  auto& L = ps::Plot_Limits;
+  auto& c = ps::Plot_Preferences.contour2d;
+  const auto& g = ps::Plot_Preferences.graph2d;
+  const auto& a = ps::Plot_Area;
+  // 1.
+  L.graph_x_min = x_min;
+  L.graph_x_max = x_max;
+  L.contour_first = first;
+  L.contour_last = last;
+  // 2.
+  new_plot_bitmap();
+  whole_window_units();
+  guikit::set_presentation_area(a.left, a.bottom, a.right, a.top);
+  guikit::set_background_colour(c.background);
+  guikit::clear_target();
+  guikit::set_colour(c.foreground);
+  guikit::set_fill(guikit::Fill_Mode::Solid);
+  guikit::draw_rectangle(1200.0 * a.left, 800.0 * a.bottom, 1200.0 * a.right, 800.0 * a.top);
+  guikit::set_fill(guikit::Fill_Mode::Outline);
+  // 3.
+  const auto& G = ps::Pattern_Grid;
+  Range zr;
+  const guikit::Grid_Values grid = kit_grid(zr);
+  const Range xr = finite_range(G.grid_x), yr = finite_range(G.grid_y);
+  const bool drawable = grid.nx >= 2 && zr.ok && xr.ok && yr.ok && xr.hi > xr.lo && yr.hi > yr.lo;
+  // 4.
+  if (c.graph_type == 5) {
+    c.n_levels = Clamp_Levels(c.n_levels);
+    c.granularity = Clamp_Granularity(c.granularity);
+  }
+  if (drawable) {
+    guikit::set_presentation_units(xr.lo, yr.lo, xr.hi, yr.hi);
+    guikit::set_clip_rectangle(xr.lo, yr.lo, xr.hi, yr.hi);
+    const double zmin = zr.lo, zmax = zr.hi > zr.lo ? zr.hi : zr.lo + 1.0;
+    std::vector<double> levels(10);
+    for (int k = 1; k <= 10; ++k) levels[static_cast<std::size_t>(k - 1)] = zmin + k * (zmax - zmin) / 11.0;
+    switch (c.graph_type) {
+      case 1:
+      case 2: {
+        std::vector<guikit::Contour_Pen> pens(10);
+        for (int k = 0; k < 10; ++k) {
+          pens[static_cast<std::size_t>(k)].colour = k == 0 ? c.min_z_colour : k == 1 ? c.max_z_colour : black;
+          pens[static_cast<std::size_t>(k)].width = c.graph_type == 1 ? 1 : 2;
+        }
+        guikit::plot_contour_lines(grid, levels, pens);
+        break;
+      }
+      case 3: {
+        std::vector<int> colours(11);
+        for (int k = 0; k <= 10; ++k) colours[static_cast<std::size_t>(k)] = Ramp_Colour(c.min_z_colour, c.max_z_colour, k / 10.0);
+        guikit::plot_filled_contours(grid, levels, colours);
+        break;
+      }
+      case 4: {
+        constexpr int bands = 64;
+        std::vector<double> fine(bands - 1);
+        std::vector<int> colours(bands);
+        for (int k = 1; k < bands; ++k) fine[static_cast<std::size_t>(k - 1)] = zmin + k * (zmax - zmin) / bands;
+        for (int k = 0; k < bands; ++k)
+          colours[static_cast<std::size_t>(k)] = Ramp_Colour(c.min_z_colour, c.max_z_colour, (k + 0.5) / bands);
+        guikit::plot_shaded_grid(grid, fine, colours);
+        break;
+      }
+      case 5: {
+        const int n = c.granularity;
+        const std::vector<double> t = Custom_Thresholds(zmin, zmax, n);
+        std::vector<int> colours(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i) colours[static_cast<std::size_t>(i)] = c.custom_colours[static_cast<std::size_t>(i)];
+        guikit::plot_filled_contours(grid, t, colours);
+        guikit::clear_clip();
+        const auto& sy = g.scale_y;
+        guikit::set_text_font(ps::Font_Family(sy.font), ps::Text_Style_Bits(sy.style), sy.size / 1000.0 * 0.8,
+                              sy.size / 1000.0 * 1.6);
+        guikit::set_colour(sy.colour);
+        guikit::plot_colour_key(colours, Custom_Key_Labels(n), 0.87, 0.15, 0.90, 0.85);
+        break;
+      }
+      default:
+        break;
+    }
+    guikit::clear_clip();
+  }
+  whole_window_units();
+  // 5.
+  if (g.title.placement != 1) {
+    std::string title(c.title.trimmed());
+    if (ps::Mode_Is("graph2dcontour_log")) title += " (Log-Scale)";
+    use_text_prefs(g.title.colour, g.title.font, g.title.style, g.title.size);
+    guikit::plot_title_at(title, placement_letter(g.title.placement));
+  }
+  // 6.
+  if (g.label_x.placement != 1) {
+    use_text_prefs(g.label_x.colour, g.label_x.font, g.label_x.style, g.label_x.size);
+    guikit::plot_x_label_at(ps::X_Axis_Title.trimmed(), placement_letter(g.label_x.placement));
+  }
+  if (g.label_y.placement != 1) {
+    use_text_prefs(g.label_y.colour, g.label_y.font, g.label_y.style, g.label_y.size);
+    const std::string_view code = Y_Label_Position(g.label_y.placement);
+    const bool patt = G.grid_y_legend.view().substr(0, 4) == "Patt";
+    if (!code.empty()) guikit::plot_y_label_at(patt ? "Pattern" : "Temperature", code);
+  }
+  if (drawable) {
+    frame_axis(true, g.scale_x, xr.lo, xr.hi);
+    frame_axis(false, g.scale_y, yr.lo, yr.hi);
+  }
+  // 7, 8.
+  frame_border();
+  to_window();
+}
+
+double View_Rotation_Drawn(double r) {
+  if (!std::isfinite(r) || std::abs(r) >= 360) return 0;
+  return r < 0 ? r + 360 : r;
+}
+double View_Elevation_Drawn(double e) { return std::isfinite(e) ? std::clamp(e, 0.0, 45.0) : 0.0; }
+
+namespace {
+
+void text_black(double w, double h, int family = 0) {
+  guikit::set_colour(black);
+  if (family != 0)
+    guikit::set_text_font(family, 0, w, h);
+  else
+    guikit::set_char_size(w, h);
+}
+
+}  // namespace
+
+void Plot_Graph3D(int n, float x_lo, float x_hi, float z_lo, float z_hi, float rotation, float elevation) {
+  const auto& pref = ps::Plot_Preferences;
+  const auto& a = ps::Plot_Area;
+  n = std::clamp(n, 0, ps::Loaded_Profiles());
+  // 1.
+  new_plot_bitmap();
+  whole_window_units();
+  guikit::set_background_colour(pref.graph3d.background);
+  guikit::clear_target();
+  // 2.
+  int m = n >= 1 ? points_of(1) : 0;
+  for (int k = 2; k <= n; ++k) m = std::min(m, points_of(k));
+  // 3.
+  guikit::Surface_View view;
+  view.azimuth = View_Rotation_Drawn(rotation);
+  view.elevation = View_Elevation_Drawn(elevation);
+  view.z1 = z_lo;
+  view.z2 = z_hi;
+  const double px1 = 0, px2 = n > 1 ? n - 1 : 1;
+  const bool usable = n >= 1 && m >= 1 && std::isfinite(x_lo) && std::isfinite(x_hi) && x_hi != x_lo &&
+                      std::isfinite(z_lo) && std::isfinite(z_hi) && z_hi != z_lo;
+  // 4.
+  text_black(0.013333, 0.04);
+  guikit::set_text_justify(guikit::Justify::Centre);
+  guikit::plot_title_at(pref.graph3d.title.trimmed(), 'C');
+  if (usable) {
+    guikit::set_presentation_area(a.left, a.bottom, a.right, a.top);
+    guikit::set_presentation_units(px1, x_lo, px2, x_hi);
+    // 5. From the back: the profile farthest from the eye first.
+    std::vector<int> order(static_cast<std::size_t>(n));
+    std::vector<double> depth(static_cast<std::size_t>(n));
+    const double ra = view.azimuth * M_PI / 180.0;
+    for (int i = 0; i < n; ++i) {
+      order[static_cast<std::size_t>(i)] = i + 1;
+      const double bx = (i - px1) / (px2 - px1) - 0.5;
+      depth[static_cast<std::size_t>(i)] = -(bx * std::sin(ra));
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int p, int q) { return depth[static_cast<std::size_t>(p - 1)] < depth[static_cast<std::size_t>(q - 1)]; });
+    std::vector<double> gx, gy, fx, fy;
+    for (const int i : order) {
+      const auto& p = ps::Profile_Pattern(i);
+      gx.clear();
+      gy.clear();
+      for (int k = 0; k < m; ++k) {
+        const float xv = p.x[static_cast<std::size_t>(k)], yv = p.y[static_cast<std::size_t>(k)];
+        if (!std::isfinite(xv) || !std::isfinite(yv)) continue;
+        double u, v;
+        if (guikit::surface_to_graphics(view, i - 1, xv, std::clamp(static_cast<double>(yv), static_cast<double>(std::min(z_lo, z_hi)), static_cast<double>(std::max(z_lo, z_hi))), u, v)) {
+          gx.push_back(u);
+          gy.push_back(v);
+        }
+      }
+      if (gx.size() < 2) continue;
+      // The area beneath, down to the floor of the box, in the background.
+      double u0, v0, u1, v1;
+      if (guikit::surface_to_graphics(view, i - 1, p.x[0], z_lo, u0, v0) &&
+          guikit::surface_to_graphics(view, i - 1, p.x[static_cast<std::size_t>(m - 1)], z_lo, u1, v1)) {
+        fx = gx;
+        fy = gy;
+        fx.push_back(u1);
+        fy.push_back(v1);
+        fx.push_back(u0);
+        fy.push_back(v0);
+        guikit::set_colour(pref.graph3d.background);
+        guikit::set_fill(guikit::Fill_Mode::Solid);
+        guikit::draw_polygon(fx, fy);
+        guikit::set_fill(guikit::Fill_Mode::Outline);
+      }
+      guikit::set_colour(ps::Slot_Style(i).line_colour);
+      guikit::draw_polyline(gx, gy);
+    }
+    text_black(0.013333, 0.04);
+    guikit::plot_surface_axes(view, "Patterns", ps::X_Axis_Title.trimmed(), "Intensity (arb. units)");
+  }
+  whole_window_units();
+  guikit::set_text_justify(guikit::Justify::Left);
+  // 6.
+  to_window();
+}
+
+void Plot_Graph3DSurf(float rotation, float elevation) {
+  const auto& s = ps::Plot_Preferences.surface3d;
+  const auto& a = ps::Plot_Area;
+  const auto& G = ps::Pattern_Grid;
+  // 1.
+  new_plot_bitmap();
+  whole_window_units();
+  guikit::set_background_colour(s.background);
+  guikit::clear_target();
+  // 4. Ranges.
+  Range zr;
+  const guikit::Grid_Values grid = kit_grid(zr);
+  const Range xr = finite_range(G.grid_x), yr = finite_range(G.grid_y);
+  guikit::Surface_View view;
+  view.azimuth = View_Rotation_Drawn(rotation);
+  view.elevation = View_Elevation_Drawn(elevation);
+  view.z1 = zr.lo;
+  view.z2 = zr.hi > zr.lo ? zr.hi : zr.lo + 1.0;
+  // 5.
+  guikit::set_colour(ps::Rgb(0, 0, 255));
+  guikit::set_text_font(103, 0, 0.02, 0.04);
+  guikit::plot_title_at(s.title.trimmed(), 'C');
+  if (grid.nx >= 2 && zr.ok && xr.ok && yr.ok && xr.hi > xr.lo && yr.hi > yr.lo) {
+    guikit::set_presentation_area(a.left, a.bottom, a.right, a.top);
+    guikit::set_presentation_units(grid.x1, grid.y1, grid.x2, grid.y2);
+    // 2, 3. The styles: 1 ramp over 32 bands shaded by the greys, 2 one
+    // colour, 3 ramp over 8 bands, 4 ramp over 32 bands without edges, 5 the
+    // three greys by height.
+    const double zmin = view.z1, zmax = view.z2;
+    int bands = 32;
+    if (s.graph_type == 2) bands = 1;
+    if (s.graph_type == 3) bands = 8;
+    if (s.graph_type == 5) bands = 3;
+    std::vector<double> levels;
+    std::vector<int> colours;
+    for (int k = 1; k < bands; ++k) levels.push_back(zmin + k * (zmax - zmin) / bands);
+    const int greys[3] = {ps::Rgb(128, 128, 128), ps::Rgb(160, 160, 160), ps::Rgb(192, 192, 192)};
+    for (int k = 0; k < bands; ++k) {
+      const double t = bands == 1 ? 0.5 : k / static_cast<double>(bands - 1);
+      int colour = s.graph_type == 5 ? greys[k] : Ramp_Colour(s.min_z_colour, s.max_z_colour, t);
+      if (s.graph_type == 1) colour = Ramp_Colour(colour, greys[k * 3 / bands], 0.25);
+      colours.push_back(colour);
+    }
+    if (levels.empty()) {
+      levels.push_back(zmax);
+      colours.push_back(colours.front());
+    }
+    guikit::plot_surface(grid, view, levels, colours, s.graph_type == 4 ? -1 : s.lattice_colour);
+    // 6, 7.
+    guikit::set_colour(black);
+    guikit::set_text_font(101, 0, 0.02, 0.04);
+    guikit::plot_surface_axes(view, ps::X_Axis_Title.trimmed(), G.grid_y_legend.trimmed(), "Intensity (arb. units)");
+  }
+  whole_window_units();
+  // 8.
+  to_window();
+}
 
 }  // namespace qv::plot_engine

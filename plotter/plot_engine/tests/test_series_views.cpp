@@ -1,0 +1,295 @@
+// The pattern grid of a profile series, the contour map and the 3-D views.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/guikit/presentation_grids.h"
+#include "plotter/plot_engine/series_views.h"
+#include "plotter/plot_state/plot_mode.h"
+#include "plotter/plot_state/plot_preferences.h"
+#include "plotter/plot_state/profile_list.h"
+#include "plotter/plot_state/shared_flags.h"
+#include "plotter/plot_engine/tests/engine_fixture.h"
+
+namespace ps = qv::plot_state;
+namespace pe = qv::plot_engine;
+namespace gk = qv::guikit;
+using engine_test::Engine;
+
+namespace {
+
+// Profile k: x = 10 + i (i = 0..n-1), y(i) = f(k, i), sample temperature t.
+void profile(int k, int n, float t, const std::function<float(int, int)>& f) {
+  auto& p = ps::Profile_Pattern(k);
+  p = ps::Diffraction_Pattern_Type{};
+  p.scat_var = "2theta";
+  p.npts = n;
+  p.has_x = p.has_y = true;
+  for (int i = 0; i < n; ++i) {
+    p.x.push_back(10.0f + static_cast<float>(i));
+    p.y.push_back(f(k, i));
+  }
+  p.t_sample = t;
+  ps::nperfiles = std::max(ps::nperfiles, k);
+}
+
+void series(int count, int n, std::vector<float> temps = {}) {
+  ps::nperfiles = 0;
+  for (int k = 1; k <= count; ++k)
+    profile(k, n, temps.empty() ? 0.0f : temps[static_cast<std::size_t>(k - 1)],
+            [](int kk, int i) { return static_cast<float>(kk * 100 + i); });
+  ps::Present_XSpace = "2theta";
+}
+
+std::string build(float lo, float hi, int first, int last, bool log = false) {
+  bool failed = false;
+  std::string message = "untouched";
+  if (log)
+    pe::Build_Pattern_Grid(lo, hi, first, last, failed, message, "log");
+  else
+    pe::Build_Pattern_Grid(lo, hi, first, last, failed, message);
+  return failed ? message : std::string("built");
+}
+
+}  // namespace
+
+// The refusals and builds of the grid, in the order of its checks.
+TEST_F(Engine, PatternGridChecks) {
+  struct Case {
+    const char* name;
+    std::function<void()> setup;
+    float lo, hi;
+    int first, last;
+    const char* expect;
+  };
+  const Case cases[] = {
+      {"three profiles", [] { series(3, 30); }, 0, 100, 1, 3, "Data points along Y < 4"},
+      {"range of three", [] { series(6, 30); }, 0, 100, 2, 4, "Data points along Y < 4"},
+      {"ten abscissae", [] { series(4, 30); }, 9.5f, 19.5f, 1, 4, "built"},
+      {"nine abscissae", [] { series(4, 30); }, 9.5f, 18.5f, 1, 4, "Data points along X < 10"},
+      {"limits on abscissae", [] { series(4, 30); }, 10.0f, 20.0f, 1, 4, "Data points along X < 10"},
+      {"limits on abscissae, wider", [] { series(4, 30); }, 10.0f, 21.0f, 1, 4, "built"},
+      {"last digit", [] { series(4, 30); ps::Profile_Pattern(3).x[7] = std::nextafter(17.0f, 18.0f); }, 0, 100, 1, 4,
+       "X-values of different patterns are not equal "},
+      {"NaN abscissa", [] { series(4, 30); ps::Profile_Pattern(2).x[0] = NAN; ps::Profile_Pattern(1).x[0] = NAN; }, 0,
+       100, 1, 4, "X-values of different patterns are not equal "},
+      {"sizes", [] { series(4, 30); profile(4, 29, 0, [](int, int) { return 1.0f; }); }, 0, 100, 1, 4,
+       "X Size mismatch data"},
+      {"d-space first", [] { series(3, 5); ps::Present_XSpace = "d-space"; }, 0, 100, 1, 3,
+       "Graphic type not permitted in present xspace"},
+      {"nothing loaded", [] { ps::nperfiles = 0; ps::Present_XSpace = "----"; }, 0, 100, 1, 4,
+       "Graphic type not permitted in present xspace"},
+      {"range beyond the list", [] { series(4, 30); }, 0, 100, 2, 5, "Profile range outside the loaded profiles"},
+  };
+  for (const Case& c : cases) {
+    c.setup();
+    EXPECT_EQ(build(c.lo, c.hi, c.first, c.last), c.expect) << c.name;
+  }
+  // Permitted x-spaces, exactly.
+  for (const char* xs : {"TOF", "mono", "Distance", "Lambda", "2theta"}) {
+    series(4, 30);
+    ps::Present_XSpace = xs;
+    EXPECT_EQ(build(0, 100, 1, 4), "built") << xs;
+  }
+  for (const char* xs : {"tof", "q-space", "s-space", "2Theta"}) {
+    series(4, 30);
+    ps::Present_XSpace = xs;
+    EXPECT_EQ(build(0, 100, 1, 4), "Graphic type not permitted in present xspace") << xs;
+  }
+}
+
+TEST_F(Engine, PatternGridRefusalKeepsOldGrid) {
+  series(5, 30);
+  ASSERT_EQ(build(0, 100, 1, 5), "built");
+  const auto before = ps::Pattern_Grid.grid_z;
+  ps::Profile_Pattern(2).x[3] += 0.5f;
+  EXPECT_EQ(build(0, 100, 1, 5), "X-values of different patterns are not equal ");
+  EXPECT_EQ(ps::Pattern_Grid.grid_z, before);
+  EXPECT_EQ(ps::Pattern_Grid.nx, 30);
+}
+
+TEST_F(Engine, PatternGridTemperaturesAndValues) {
+  struct Case {
+    std::vector<float> t;
+    const char* legend;
+  };
+  const Case cases[] = {{{10, 20, 30, 25}, "Pattern"},
+                        {{300, 300, 250, 200}, "Temperature"},
+                        {{10, 20, 30, 40}, "Temperature"},
+                        {{40, 30, 30, 20}, "Pattern"}};
+  for (const Case& c : cases) {
+    series(4, 12, c.t);
+    ASSERT_EQ(build(0, 100, 1, 4), "built");
+    EXPECT_EQ(ps::Pattern_Grid.grid_y_legend.trimmed(), c.legend);
+    for (int j = 0; j < 4; ++j)
+      EXPECT_EQ(ps::Pattern_Grid.grid_y[static_cast<std::size_t>(j)],
+                std::string(c.legend) == "Pattern" ? j + 1.0f : c.t[static_cast<std::size_t>(j)]);
+  }
+  // The values, X index first, inside the window 11.5..25.5 (i = 2..15).
+  series(6, 30);
+  ASSERT_EQ(build(11.5f, 25.5f, 2, 5), "built");
+  const auto& G = ps::Pattern_Grid;
+  ASSERT_EQ(G.nx, 14);
+  ASSERT_EQ(G.ny, 4);
+  EXPECT_EQ(G.grid_x.front(), 12.0f);
+  EXPECT_EQ(G.grid_x.back(), 25.0f);
+  for (int j = 0; j < 4; ++j)
+    for (int i = 0; i < 14; ++i)
+      EXPECT_EQ(G.grid_z[static_cast<std::size_t>(i + 14 * j)], static_cast<float>((j + 2) * 100 + i + 2));
+  // The logarithms of values floored at 1.
+  ps::nperfiles = 0;
+  const float v[4] = {0.0f, 0.5f, 1.0f, 100.0f};
+  for (int k = 1; k <= 4; ++k) profile(k, 10, 0, [&](int kk, int) { return v[kk - 1]; });
+  ASSERT_EQ(build(0, 100, 1, 4, true), "built");
+  for (int j = 0; j < 3; ++j) EXPECT_EQ(G.grid_z[static_cast<std::size_t>(10 * j)], 0.0f);
+  EXPECT_FLOAT_EQ(G.grid_z[30], std::log(100.0f));
+}
+
+TEST(SeriesViews, CustomLevelsAndClamps) {
+  const struct {
+    int in, out;
+  } gran[] = {{8, 8}, {10, 8}, {3, 4}, {25, 20}, {4, 4}, {5, 4}, {19, 16}, {-100, 4}};
+  for (const auto& c : gran) EXPECT_EQ(pe::Clamp_Granularity(c.in), c.out) << c.in;
+  const struct {
+    int in, out;
+  } lev[] = {{1, 3}, {60, 50}, {3, 3}, {4, 4}, {50, 50}};
+  for (const auto& c : lev) EXPECT_EQ(pe::Clamp_Levels(c.in), c.out) << c.in;
+  const auto t = pe::Custom_Thresholds(2.0, 10.0, 8);
+  ASSERT_EQ(t.size(), 8u);
+  for (int k = 1; k <= 8; ++k) EXPECT_DOUBLE_EQ(t[static_cast<std::size_t>(k - 1)], 2.0 + k * 1.0);
+  const std::vector<std::string> labels = {"1 Min", "2", "3", "4", "5", "6", "7", "8 Max"};
+  EXPECT_EQ(pe::Custom_Key_Labels(8), labels);
+  EXPECT_EQ(pe::Ramp_Colour(ps::Rgb(0, 0, 0), ps::Rgb(255, 100, 10), 0.5), ps::Rgb(128, 50, 5));
+}
+
+TEST(SeriesViews, AngleRules) {
+  const struct {
+    double in, out;
+  } rot[] = {{0, 0}, {45, 45}, {-90, 270}, {360, 0}, {-360, 0}, {1e9, 0}, {359, 359}, {NAN, 0}};
+  for (const auto& c : rot) EXPECT_EQ(pe::View_Rotation_Drawn(c.in), c.out) << c.in;
+  const struct {
+    double in, out;
+  } el[] = {{22, 22}, {60, 45}, {-5, 0}, {1e9, 45}};
+  for (const auto& c : el) EXPECT_EQ(pe::View_Elevation_Drawn(c.in), c.out) << c.in;
+}
+
+namespace {
+
+// A grid of 4 profiles of 40 points: a Gaussian ridge across X.
+void ridge(int count = 6) {
+  ps::nperfiles = 0;
+  for (int k = 1; k <= count; ++k)
+    profile(k, 40, 0, [](int kk, int i) { return 100.0f * std::exp(-0.02f * (i - 20) * (i - 20)) * kk; });
+  ps::Present_XSpace = "2theta";
+}
+
+}  // namespace
+
+TEST_F(Engine, ContourMapTypes) {
+  ridge();
+  ASSERT_EQ(build(0, 100, 1, 6), "built");
+  auto& c = ps::Plot_Preferences.contour2d;
+  c.min_z_colour = ps::Rgb(0, 0, 255);
+  c.max_z_colour = ps::Rgb(255, 0, 0);
+  c.title = "Series";
+  ps::Plot_Mode = "graph2dcontour";
+  for (int type : {1, 2}) {
+    c.graph_type = type;
+    pe::Plot_Graph2DContour(10, 49, 1, 6);
+    EXPECT_EQ(ps::Plot_Limits.graph_x_min, 10.0f);
+    EXPECT_EQ(ps::Plot_Limits.contour_last, 6);
+    const auto lo = engine_test::items(gk::Item_Kind::Polyline, c.min_z_colour);
+    ASSERT_FALSE(lo.empty());
+    for (const auto* it : lo) EXPECT_EQ(it->line_width, type == 1 ? 1.0 : 2.0);
+    EXPECT_FALSE(engine_test::items(gk::Item_Kind::Polyline, c.max_z_colour).empty());
+  }
+  EXPECT_EQ(engine_test::texts("Series").size(), 1u);
+  EXPECT_TRUE(engine_test::texts("(Log-Scale)").empty());
+  ps::Plot_Mode = "graph2dcontour_log";
+  c.title = "Series   ";
+  pe::Plot_Graph2DContour(10, 49, 1, 6);
+  EXPECT_EQ(engine_test::texts("Series (Log-Scale)").size(), 1u);
+  // Type 3: filled polygons in ramp colours; type 5: the custom colours, the
+  // key labels and the clamps written back.
+  c.graph_type = 3;
+  pe::Plot_Graph2DContour(10, 49, 1, 6);
+  EXPECT_FALSE(engine_test::items(gk::Item_Kind::Polygon, pe::Ramp_Colour(c.min_z_colour, c.max_z_colour, 0.5)).empty());
+  c.graph_type = 5;
+  c.granularity = 10;
+  c.n_levels = 60;
+  for (int i = 0; i < 20; ++i) c.custom_colours[static_cast<std::size_t>(i)] = ps::Rgb(10 * i, 200, 7);
+  pe::Plot_Graph2DContour(10, 49, 1, 6);
+  EXPECT_EQ(c.granularity, 8);
+  EXPECT_EQ(c.n_levels, 50);
+  EXPECT_EQ(engine_test::texts("1 Min").size(), 1u);
+  EXPECT_EQ(engine_test::texts("8 Max").size(), 1u);
+  EXPECT_FALSE(engine_test::items(gk::Item_Kind::Polygon, ps::Rgb(70, 200, 7)).empty());
+  EXPECT_TRUE(engine_test::items(gk::Item_Kind::Polygon, ps::Rgb(80, 200, 7)).empty());
+  // The Y label follows the legend of the grid.
+  EXPECT_EQ(engine_test::texts("Pattern").size(), 1u);
+}
+
+TEST_F(Engine, ContourMapNonFiniteCellsStayEmpty) {
+  ridge();
+  ASSERT_EQ(build(0, 100, 1, 6), "built");
+  ps::Pattern_Grid.grid_z[20 + 40 * 2] = NAN;
+  ps::Pattern_Grid.grid_z[5] = INFINITY;
+  auto& c = ps::Plot_Preferences.contour2d;
+  for (int type = 1; type <= 5; ++type) {
+    c.graph_type = type;
+    pe::Plot_Graph2DContour(10, 49, 1, 6);
+    for (const auto& it : engine_test::window_list())
+      for (const auto& p : it.points) ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y)) << type;
+  }
+}
+
+TEST_F(Engine, Graph3DStackCurves) {
+  ps::nperfiles = 0;
+  const int sizes[3] = {1000, 800, 1200};
+  for (int k = 1; k <= 3; ++k) profile(k, sizes[k - 1], 0, [](int, int i) { return static_cast<float>(i % 50); });
+  auto& styles = ps::Plot_Preferences.profile_styles;
+  styles[0].line_colour = ps::Rgb(1, 2, 3);
+  styles[1].line_colour = ps::Rgb(4, 5, 6);
+  styles[2].line_colour = ps::Rgb(7, 8, 9);
+  pe::Plot_Graph3D(3, 10, 1200, 0, 50, 30, 22);
+  for (int s = 0; s < 3; ++s) {
+    const auto lines = engine_test::items(gk::Item_Kind::Polyline, styles[static_cast<std::size_t>(s)].line_colour);
+    ASSERT_EQ(lines.size(), 1u) << s;
+    EXPECT_EQ(lines[0]->points.size(), 800u);
+  }
+  // Profile 13 takes slot 1's colour.
+  ps::nperfiles = 0;
+  for (int k = 1; k <= 13; ++k) profile(k, 20, 0, [](int, int i) { return static_cast<float>(i); });
+  for (int s = 0; s < 12; ++s) styles[static_cast<std::size_t>(s)].line_colour = ps::Rgb(20 + s, 0, 0);
+  pe::Plot_Graph3D(13, 10, 29, 0, 20, -90, 60);
+  EXPECT_EQ(engine_test::items(gk::Item_Kind::Polyline, ps::Rgb(20, 0, 0)).size(), 2u);
+  EXPECT_EQ(engine_test::items(gk::Item_Kind::Polyline, ps::Rgb(21, 0, 0)).size(), 1u);
+}
+
+std::size_t solid_quads() {
+  std::size_t n = 0;
+  for (const auto* it : engine_test::items(gk::Item_Kind::Polygon)) n += it->fill == gk::Fill_Mode::Solid;
+  return n;
+}
+
+TEST_F(Engine, Graph3DSurfaceBackToFront) {
+  ridge();
+  ASSERT_EQ(build(0, 100, 1, 6), "built");
+  auto& s = ps::Plot_Preferences.surface3d;
+  s.title = "Surface";
+  for (int style = 1; style <= 5; ++style) {
+    s.graph_type = style;
+    pe::Plot_Graph3DSurf(45, 22);
+    EXPECT_EQ(solid_quads(), 39u * 5u) << style;
+    const auto title = engine_test::texts("Surface");
+    ASSERT_EQ(title.size(), 1u);
+    EXPECT_EQ(title[0]->colour, static_cast<std::uint32_t>(ps::Rgb(0, 0, 255)));
+    EXPECT_EQ(title[0]->font, 103);
+  }
+  // Extreme angles are taken by the rules, never looped over.
+  pe::Plot_Graph3DSurf(1e9f, -1e9f);
+  EXPECT_EQ(solid_quads(), 39u * 5u);
+}
