@@ -287,14 +287,22 @@ void Plot_Graph2DContour(float x_min, float x_max, int first, int last) {
   const guikit::Grid_Values grid = kit_grid(zr);
   const Range xr = finite_range(G.grid_x), yr = finite_range(G.grid_y);
   const bool drawable = grid.nx >= 2 && zr.ok && xr.ok && yr.ok && xr.hi > xr.lo && yr.hi > yr.lo;
+  // The map's units: the stored X window (the grid lies strictly inside it)
+  // and the Y range of the grid, recorded for the mouse.
+  const bool window_ok = std::isfinite(x_min) && std::isfinite(x_max) && x_max > x_min;
+  const double ux1 = window_ok ? x_min : xr.lo, ux2 = window_ok ? x_max : xr.hi;
+  if (drawable) {
+    L.graph_y_min = static_cast<float>(yr.lo);
+    L.graph_y_max = static_cast<float>(yr.hi);
+  }
   // 4.
   if (c.graph_type == 5) {
     c.n_levels = Clamp_Levels(c.n_levels);
     c.granularity = Clamp_Granularity(c.granularity);
   }
   if (drawable) {
-    guikit::set_presentation_units(xr.lo, yr.lo, xr.hi, yr.hi);
-    guikit::set_clip_rectangle(xr.lo, yr.lo, xr.hi, yr.hi);
+    guikit::set_presentation_units(ux1, yr.lo, ux2, yr.hi);
+    guikit::set_clip_rectangle(ux1, yr.lo, ux2, yr.hi);
     const double zmin = zr.lo, zmax = zr.hi > zr.lo ? zr.hi : zr.lo + 1.0;
     std::vector<double> levels(10);
     for (int k = 1; k <= 10; ++k) levels[static_cast<std::size_t>(k - 1)] = zmin + k * (zmax - zmin) / 11.0;
@@ -364,7 +372,7 @@ void Plot_Graph2DContour(float x_min, float x_max, int first, int last) {
     if (!code.empty()) guikit::plot_y_label_at(patt ? "Pattern" : "Temperature", code);
   }
   if (drawable) {
-    frame_axis(true, g.scale_x, xr.lo, xr.hi);
+    frame_axis(true, g.scale_x, ux1, ux2);
     frame_axis(false, g.scale_y, yr.lo, yr.hi);
   }
   // 7, 8.

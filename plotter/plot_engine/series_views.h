@@ -16,7 +16,9 @@
 //                its mean value over 64 bands (smooth shading)
 //   type 5       filled contours at the n custom thresholds, band i in
 //                custom_colours(i), with a colour key on the right
-// The grid's nodes are placed evenly between its first and last abscissa
+// The map spans the X window of the call (the grid lies strictly inside it)
+// and the Y range of the grid, which it records in graph_y_min, graph_y_max
+// for the mouse. The grid's nodes are placed evenly between its first and last abscissa
 // and its first and last Y value, as the kit's regular grids take them.
 // The 3-D views use the kit's surface projection: an orthographic view
 // rotated by the azimuth and the elevation, cells painted back to front;
