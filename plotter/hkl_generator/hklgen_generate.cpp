@@ -83,7 +83,10 @@ bool HKLGen_Accept_Group(std::string_view symbol, std::string& system, std::stri
     message = "Bad SPGR, unknow CrystalSys";
     return false;
   }
-  hm_symbol = std::string(group.HM_Symbol.view());
+  // A group built from a Hall symbol with a change of basis has no
+  // Hermann-Mauguin symbol: the text typed stands for it.
+  hm_symbol = std::string(runtime::Trim_Right(group.HM_Symbol.view()));
+  if (hm_symbol.empty()) hm_symbol = std::string(runtime::Trim_Right(symbol.substr(0, 30)));
   return true;
 }
 

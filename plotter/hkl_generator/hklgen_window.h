@@ -12,7 +12,9 @@
 //   "Too many reflections in the window: narrow the window"
 //                                            more than Max_HKLGen_Reflections
 //                                            expected, before anything is allocated
-// A refusal leaves the previous list. A cell field of window 156 that does
+// A refusal leaves the previous list. A group that the library builds without
+// a Hermann-Mauguin symbol (a Hall symbol with a change of basis) is kept
+// under the text typed. A cell field of window 156 that does
 // not read as a number gives "Wrong cell parameters".
 #pragma once
 #include <string>
