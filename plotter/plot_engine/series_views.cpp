@@ -504,6 +504,14 @@ void Plot_Graph3DSurf(float rotation, float elevation) {
   if (grid.nx >= 2 && zr.ok && xr.ok && yr.ok && xr.hi > xr.lo && yr.hi > yr.lo) {
     guikit::set_presentation_area(a.left, a.bottom, a.right, a.top);
     guikit::set_presentation_units(grid.x1, grid.y1, grid.x2, grid.y2);
+    for (int k = 0; k < 8; ++k) {
+      double gx = 0, gy = 0;
+      auto& c = Last_Surface_Corners[static_cast<std::size_t>(k)];
+      c = {NAN, NAN};
+      if (guikit::surface_to_graphics(view, k & 1 ? grid.x2 : grid.x1, k & 2 ? grid.y2 : grid.y1, k & 4 ? view.z2 : view.z1,
+                                      gx, gy))
+        guikit::graphics_to_pixels(gx, gy, c[0], c[1]);
+    }
     // 2, 3. The styles: 1 ramp over 32 bands shaded by the greys, 2 one
     // colour, 3 ramp over 8 bands, 4 ramp over 32 bands without edges, 5 the
     // three greys by height.

@@ -26,6 +26,7 @@
 // background colour, so that nearer curves hide farther ones. Values that
 // are not finite are left out (cells with such a corner draw nothing).
 #pragma once
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -64,5 +65,8 @@ double View_Elevation_Drawn(double elevation);
 void Plot_Graph3D(int n, float x_min, float x_max, float y_min, float y_max, float rotation, float elevation);
 // Pattern_Grid as a shaded surface.
 void Plot_Graph3DSurf(float rotation, float elevation);
+// The pixels of the eight corners of the surface's box as last drawn,
+// corner k at (x2 if k & 1, y2 if k & 2, z2 if k & 4; else the lower ends).
+inline std::array<std::array<double, 2>, 8> Last_Surface_Corners{};
 
 }  // namespace qv::plot_engine

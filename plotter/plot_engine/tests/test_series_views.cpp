@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -292,4 +293,109 @@ TEST_F(Engine, Graph3DSurfaceBackToFront) {
   // Extreme angles are taken by the rules, never looped over.
   pe::Plot_Graph3DSurf(1e9f, -1e9f);
   EXPECT_EQ(solid_quads(), 39u * 5u);
+}
+
+// The box corners on screen against the numpy projection of
+// make_projection_reference.py, within half a pixel.
+TEST_F(Engine, SurfaceBoxCornersAgainstNumpy) {
+  ridge();
+  ASSERT_EQ(build(0, 100, 1, 6), "built");
+  std::ifstream f(std::string(QV_TEST_DATA_DIR) + "/projection_reference.txt");
+  ASSERT_TRUE(f.good());
+  float rot = 0, el = 0;
+  int cases = 0;
+  while (f >> rot >> el) {
+    double want[16];
+    for (double& v : want) f >> v;
+    pe::Plot_Graph3DSurf(rot, el);
+    for (int k = 0; k < 8; ++k) {
+      EXPECT_NEAR(pe::Last_Surface_Corners[static_cast<std::size_t>(k)][0], want[2 * k], 0.5) << rot << " " << el << " " << k;
+      EXPECT_NEAR(pe::Last_Surface_Corners[static_cast<std::size_t>(k)][1], want[2 * k + 1], 0.5) << rot << " " << el << " " << k;
+    }
+    ++cases;
+  }
+  EXPECT_EQ(cases, 8);
+}
+
+namespace {
+
+struct Segment {
+  double x0, y0, x1, y1;
+};
+double segment_distance(double px, double py, const Segment& s) {
+  const double dx = s.x1 - s.x0, dy = s.y1 - s.y0, l2 = dx * dx + dy * dy;
+  const double t = l2 > 0 ? std::clamp(((px - s.x0) * dx + (py - s.y0) * dy) / l2, 0.0, 1.0) : 0.0;
+  return std::hypot(px - (s.x0 + t * dx), py - (s.y0 + t * dy));
+}
+
+}  // namespace
+
+// The contour lines of types 1 and 2, read back from the display list into
+// the map's units, against matplotlib's contour of the same grid and
+// levels (make_contour_reference.py): the total length of each level within
+// 0.5 %, every point within half a grid step of matplotlib's lines.
+TEST_F(Engine, ContourLinesAgainstMatplotlib) {
+  std::ifstream f(std::string(QV_TEST_DATA_DIR) + "/contour_reference.txt");
+  std::string word;
+  int nx = 0, ny = 0;
+  f >> word >> nx >> ny;
+  ASSERT_EQ(word, "grid");
+  auto& G = ps::Pattern_Grid;
+  G.nx = nx;
+  G.ny = ny;
+  G.grid_z.resize(static_cast<std::size_t>(nx * ny));
+  for (float& v : G.grid_z) f >> v;
+  G.grid_x.clear();
+  G.grid_y.clear();
+  for (int i = 0; i < nx; ++i) G.grid_x.push_back(10.0f + static_cast<float>(i));
+  for (int j = 0; j < ny; ++j) G.grid_y.push_back(1.0f + static_cast<float>(j));
+  G.grid_y_legend = "Pattern";
+  std::vector<double> levels, lengths;
+  std::vector<std::vector<Segment>> ref;
+  int k, n;
+  double value, length;
+  while (f >> word >> k >> value >> length >> n) {
+    ASSERT_EQ(word, "level");
+    levels.push_back(value);
+    lengths.push_back(length);
+    ref.emplace_back();
+    for (int s = 0; s < n; ++s) {
+      Segment g;
+      f >> word >> g.x0 >> g.y0 >> g.x1 >> g.y1;
+      ref.back().push_back(g);
+    }
+  }
+  ASSERT_EQ(levels.size(), 10u);
+  auto z_at = [&](double x, double y) {
+    const double fx = std::clamp(x - 10.0, 0.0, nx - 1.0), fy = std::clamp(y - 1.0, 0.0, ny - 1.0);
+    const int i = std::min(static_cast<int>(fx), nx - 2), j = std::min(static_cast<int>(fy), ny - 2);
+    const double u = fx - i, v = fy - j;
+    auto z = [&](int a, int b) { return static_cast<double>(G.grid_z[static_cast<std::size_t>(a + nx * b)]); };
+    return (1 - u) * (1 - v) * z(i, j) + u * (1 - v) * z(i + 1, j) + (1 - u) * v * z(i, j + 1) + u * v * z(i + 1, j + 1);
+  };
+  for (int type : {1, 2}) {
+    ps::Plot_Preferences.contour2d.graph_type = type;
+    pe::Plot_Graph2DContour(10.0f, 49.0f, 1, 12);
+    std::vector<double> ours(10, 0.0);
+    double worst = 0;
+    for (const auto& it : engine_test::window_list()) {
+      if (it.kind != gk::Item_Kind::Polyline || !it.clipped || it.points.size() < 2) continue;
+      std::vector<engine_test::Plot_Point> p;
+      for (const auto& q : it.points) p.push_back(engine_test::to_plot(q));
+      const double z0 = z_at(p[0].x, p[0].y);
+      int level = 0;
+      for (int l = 1; l < 10; ++l)
+        if (std::abs(levels[static_cast<std::size_t>(l)] - z0) < std::abs(levels[static_cast<std::size_t>(level)] - z0)) level = l;
+      for (std::size_t s = 1; s < p.size(); ++s) ours[static_cast<std::size_t>(level)] += std::hypot(p[s].x - p[s - 1].x, p[s].y - p[s - 1].y);
+      for (const auto& q : p) {
+        double best = 1e9;
+        for (const Segment& g : ref[static_cast<std::size_t>(level)]) best = std::min(best, segment_distance(q.x, q.y, g));
+        worst = std::max(worst, best);
+      }
+    }
+    for (int l = 0; l < 10; ++l)
+      EXPECT_NEAR(ours[static_cast<std::size_t>(l)], lengths[static_cast<std::size_t>(l)], 0.005 * lengths[static_cast<std::size_t>(l)])
+          << "type " << type << " level " << l + 1;
+    EXPECT_LE(worst, 0.5) << "type " << type;
+  }
 }
