@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "platform/guikit/graphics.h"
+#include "platform/guikit/image_files.h"
 #include "platform/guikit/kit_types.h"
 #include "platform/guikit/presentation.h"
 #include "platform/guikit/presentation_charts.h"
@@ -130,6 +132,51 @@ guikit::Grid_Values kit_grid(Range& zr) {
   g.y1 = G.grid_y.front();
   g.y2 = G.grid_y.back();
   return g;
+}
+
+// The smooth map: one picture of the frame's pixels, each the ramp colour of
+// the bilinear value of the grid at the pixel's centre; pixels outside the
+// grid or in a cell with a corner that is not finite keep the foreground.
+void smooth_map(const guikit::Grid_Values& g, double ux1, double ux2, double uy1, double uy2, double zmin,
+                double zmax, int c1, int c2, int empty) {
+  const auto& a = ps::Plot_Area;
+  int w = 0, h = 0;
+  if (!guikit::target_size(guikit::Target_Ref::of_bitmap(Plot_Bitmap), w, h)) return;
+  const double left = a.left * w, right = a.right * w, top = (1.0 - a.top) * h, bottom = (1.0 - a.bottom) * h;
+  images::Image pic;
+  pic.width = std::max(1, static_cast<int>(std::lround(right - left)));
+  pic.height = std::max(1, static_cast<int>(std::lround(bottom - top)));
+  pic.rgb.assign(static_cast<std::size_t>(pic.width) * static_cast<std::size_t>(pic.height) * 3, 0);
+  const double range = zmax > zmin ? zmax - zmin : 1.0;
+  // The ramp in 1024 steps: within a part in 4 of one level of a channel.
+  std::vector<std::uint32_t> ramp(1025);
+  for (int k = 0; k <= 1024; ++k) ramp[static_cast<std::size_t>(k)] = static_cast<std::uint32_t>(Ramp_Colour(c1, c2, k / 1024.0));
+  std::vector<double> fy_of(static_cast<std::size_t>(pic.height));
+  for (int r = 0; r < pic.height; ++r) {
+    const double y = uy2 - (r + 0.5) / pic.height * (uy2 - uy1);
+    fy_of[static_cast<std::size_t>(r)] = (y - g.y1) / (g.y2 - g.y1) * (g.ny - 1);
+  }
+  const auto z = [&](int i, int j) { return g.z[static_cast<std::size_t>(i) + static_cast<std::size_t>(g.nx) * j]; };
+  for (int col = 0; col < pic.width; ++col) {
+    const double x = ux1 + (col + 0.5) / pic.width * (ux2 - ux1);
+    const double fx = (x - g.x1) / (g.x2 - g.x1) * (g.nx - 1);
+    for (int r = 0; r < pic.height; ++r) {
+      const double fy = fy_of[static_cast<std::size_t>(r)];
+      std::uint32_t colour = static_cast<std::uint32_t>(empty);
+      if (fx >= 0 && fx <= g.nx - 1 && fy >= 0 && fy <= g.ny - 1) {
+        const int i = std::min(static_cast<int>(fx), g.nx - 2), j = std::min(static_cast<int>(fy), g.ny - 2);
+        const double u = fx - i, v = fy - j;
+        const double z00 = z(i, j), z10 = z(i + 1, j), z01 = z(i, j + 1), z11 = z(i + 1, j + 1);
+        if (std::isfinite(z00) && std::isfinite(z10) && std::isfinite(z01) && std::isfinite(z11)) {
+          const double zv = (1 - u) * (1 - v) * z00 + u * (1 - v) * z10 + (1 - u) * v * z01 + u * v * z11;
+          const double t = std::clamp((zv - zmin) / range, 0.0, 1.0);
+          colour = ramp[static_cast<std::size_t>(std::lround(t * 1024.0))];
+        }
+      }
+      pic.set_pixel(col, r, colour);
+    }
+  }
+  guikit::draw_picture(pic, 1200.0 * a.left, 800.0 * a.top, 1200.0 * a.right, 800.0 * a.bottom);
 }
 
 }  // namespace
@@ -302,7 +349,7 @@ void Plot_Graph2DContour(float x_min, float x_max, int first, int last) {
   }
   if (drawable) {
     guikit::set_presentation_units(ux1, yr.lo, ux2, yr.hi);
-    guikit::set_clip_rectangle(ux1, yr.lo, ux2, yr.hi);
+    guikit::set_clip_rectangle(1200.0 * a.left, 800.0 * a.bottom, 1200.0 * a.right, 800.0 * a.top);
     const double zmin = zr.lo, zmax = zr.hi > zr.lo ? zr.hi : zr.lo + 1.0;
     std::vector<double> levels(10);
     for (int k = 1; k <= 10; ++k) levels[static_cast<std::size_t>(k - 1)] = zmin + k * (zmax - zmin) / 11.0;
@@ -323,16 +370,11 @@ void Plot_Graph2DContour(float x_min, float x_max, int first, int last) {
         guikit::plot_filled_contours(grid, levels, colours);
         break;
       }
-      case 4: {
-        constexpr int bands = 64;
-        std::vector<double> fine(bands - 1);
-        std::vector<int> colours(bands);
-        for (int k = 1; k < bands; ++k) fine[static_cast<std::size_t>(k - 1)] = zmin + k * (zmax - zmin) / bands;
-        for (int k = 0; k < bands; ++k)
-          colours[static_cast<std::size_t>(k)] = Ramp_Colour(c.min_z_colour, c.max_z_colour, (k + 0.5) / bands);
-        guikit::plot_shaded_grid(grid, fine, colours);
+      case 4:
+        guikit::clear_clip();
+        whole_window_units();
+        smooth_map(grid, ux1, ux2, yr.lo, yr.hi, zmin, zmax, c.min_z_colour, c.max_z_colour, c.foreground);
         break;
-      }
       case 5: {
         const int n = c.granularity;
         const std::vector<double> t = Custom_Thresholds(zmin, zmax, n);
@@ -420,8 +462,8 @@ void Plot_Graph3D(int n, float x_lo, float x_hi, float z_lo, float z_hi, float r
   const bool usable = n >= 1 && m >= 1 && std::isfinite(x_lo) && std::isfinite(x_hi) && x_hi != x_lo &&
                       std::isfinite(z_lo) && std::isfinite(z_hi) && z_hi != z_lo;
   // 4.
+  guikit::set_presentation_area(a.left, a.bottom, a.right, a.top);
   text_black(0.013333, 0.04);
-  guikit::set_text_justify(guikit::Justify::Centre);
   guikit::plot_title_at(pref.graph3d.title.trimmed(), 'C');
   if (usable) {
     guikit::set_presentation_area(a.left, a.bottom, a.right, a.top);
@@ -498,6 +540,7 @@ void Plot_Graph3DSurf(float rotation, float elevation) {
   view.z1 = zr.lo;
   view.z2 = zr.hi > zr.lo ? zr.hi : zr.lo + 1.0;
   // 5.
+  guikit::set_presentation_area(a.left, a.bottom, a.right, a.top);
   guikit::set_colour(ps::Rgb(0, 0, 255));
   guikit::set_text_font(103, 0, 0.02, 0.04);
   guikit::plot_title_at(s.title.trimmed(), 'C');

@@ -12,8 +12,10 @@
 //   type 3       filled contours between those 10 levels, the 11 bands in
 //                colours ramped linearly in RGB from min_z_colour to
 //                max_z_colour
-//   type 4       the kit's colour-shaded grid, each cell in the ramp colour of
-//                its mean value over 64 bands (smooth shading)
+//   type 4       smooth shading: one picture of the frame's pixels, each in the
+//                ramp colour of the bilinear value of the grid at its centre
+//                (the kit's shaded grid colours whole cells, and a cell per
+//                polygon is too slow for grids of 10^6 cells)
 //   type 5       filled contours at the n custom thresholds, band i in
 //                custom_colours(i), with a colour key on the right
 // The map spans the X window of the call (the grid lies strictly inside it)

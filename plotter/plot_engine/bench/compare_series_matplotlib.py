@@ -52,7 +52,7 @@ def main():
     if len(sys.argv) < 2:
         print(__doc__)
         sys.exit(2)
-    out = subprocess.run([sys.argv[1], "--benchmark_format=json", "--benchmark_min_time=0.5s"],
+    out = subprocess.run([sys.argv[1], "--benchmark_format=json", "--benchmark_min_time=0.5"],
                          check=True, capture_output=True, text=True).stdout
     ours = {}
     for b in json.loads(out)["benchmarks"]:

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -13,7 +14,11 @@
 #include "plotter/plot_state/plot_preferences.h"
 #include "plotter/plot_state/profile_list.h"
 #include "plotter/plot_state/shared_flags.h"
+#include "platform/guikit/main_window.h"
+#include "platform/os/process.h"
+#include "plotter/plot_engine/resources.h"
 #include "plotter/plot_engine/tests/engine_fixture.h"
+#include "plotter/plot_engine/tests/series_scene.h"
 
 namespace ps = qv::plot_state;
 namespace pe = qv::plot_engine;
@@ -398,4 +403,106 @@ TEST_F(Engine, ContourLinesAgainstMatplotlib) {
           << "type " << type << " level " << l + 1;
     EXPECT_LE(worst, 0.5) << "type " << type;
   }
+}
+
+// The filled types at 50 sampled pixels of the frame: type 3 in the ramp
+// colour of the band of the value there (points near a band's edge left
+// out), type 4 in the ramp colour of the bilinear value, within 1 a channel.
+TEST_F(Engine, FilledMapsAtSampledPixels) {
+  // The grid of the contour reference, made here the same way.
+  auto& G = ps::Pattern_Grid;
+  G.nx = 40;
+  G.ny = 12;
+  G.grid_x.clear();
+  G.grid_y.clear();
+  G.grid_z.clear();
+  for (int i = 0; i < 40; ++i) G.grid_x.push_back(10.0f + static_cast<float>(i));
+  for (int j = 0; j < 12; ++j) G.grid_y.push_back(1.0f + static_cast<float>(j));
+  for (int j = 0; j < 12; ++j)
+    for (int i = 0; i < 40; ++i) {
+      const double x = 10.0 + i, y = 1.0 + j;
+      const double a = (x - 30 - 1.5 * (y - 1)) / 3, b = (x - 45) / 4;
+      G.grid_z.push_back(static_cast<float>(100 * std::exp(-a * a) + 40 * (1 + 0.3 * (y - 1)) * std::exp(-b * b)));
+    }
+  G.grid_y_legend = "Pattern";
+  const auto zr = std::minmax_element(G.grid_z.begin(), G.grid_z.end());
+  const double zmin = *zr.first, zmax = *zr.second;
+  auto bilinear = [&](double x, double y) {
+    const double fx = x - 10.0, fy = y - 1.0;
+    const int i = std::clamp(static_cast<int>(fx), 0, 38), j = std::clamp(static_cast<int>(fy), 0, 10);
+    const double u = fx - i, v = fy - j;
+    auto z = [&](int p, int q) { return static_cast<double>(G.grid_z[static_cast<std::size_t>(p + 40 * q)]); };
+    return (1 - u) * (1 - v) * z(i, j) + u * (1 - v) * z(i + 1, j) + (1 - u) * v * z(i, j + 1) + u * v * z(i + 1, j + 1);
+  };
+  auto& c = ps::Plot_Preferences.contour2d;
+  c.min_z_colour = ps::Rgb(20, 40, 250);
+  c.max_z_colour = ps::Rgb(250, 200, 10);
+  auto channel_gap = [](std::uint32_t a, int b) {
+    int worst = 0;
+    for (int s = 0; s < 3; ++s) worst = std::max(worst, std::abs(static_cast<int>((a >> (8 * s)) & 255) - ((b >> (8 * s)) & 255)));
+    return worst;
+  };
+  for (int type : {3, 4}) {
+    c.graph_type = type;
+    pe::Plot_Graph2DContour(10.0f, 49.0f, 1, 12);
+    int sampled = 0;
+    for (int s = 0; sampled < 50 && s < 2000; ++s) {
+      // Pixel centres spread over the frame (180..1020 by 120..680).
+      const int px = 181 + (s * 37) % 838, py = 121 + (s * 53) % 558;
+      const auto p = engine_test::to_plot({px + 0.5, py + 0.5});
+      const double z = bilinear(p.x, p.y);
+      int want = 0;
+      if (type == 3) {
+        const double t = (z - zmin) / (zmax - zmin) * 11.0;
+        if (std::abs(t - std::round(t)) < 0.15) continue;  // near a band's edge
+        const int band = std::clamp(static_cast<int>(t), 0, 10);
+        want = pe::Ramp_Colour(c.min_z_colour, c.max_z_colour, band / 10.0);
+      } else {
+        want = pe::Ramp_Colour(c.min_z_colour, c.max_z_colour, (z - zmin) / (zmax - zmin));
+      }
+      std::uint32_t got = 0;
+      ASSERT_TRUE(gk::target_pixel(gk::Target_Ref::window(gk::Main_Window), px, py, got));
+      EXPECT_LE(channel_gap(got, want), 1) << "type " << type << " at " << p.x << ", " << p.y;
+      ++sampled;
+    }
+    EXPECT_EQ(sampled, 50);
+  }
+}
+
+namespace {
+
+std::string run_capture(const std::vector<std::string>& argv, int& status) {
+  const std::string out = std::string(QV_TEST_OUTPUT_DIR) + "/series_reader_output.txt";
+  std::vector<std::string> cmd{QV_PYTHON, std::string(QV_TEST_DATA_DIR) + "/run_capture.py", out};
+  cmd.insert(cmd.end(), argv.begin(), argv.end());
+  const auto r = qv::os::run(cmd, qv::os::Run_Wait);
+  status = r.outcome == qv::os::Run_Outcome::Exited ? r.exit_status : -1;
+  std::ifstream f(out);
+  return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+}  // namespace
+
+// One snapshot per contour type, surface style and the stack against its
+// golden (make_series_goldens.cpp) under ImageMagick's compare -fuzz 2 %:
+// at most 0.5 % of the pixels differ.
+TEST(SeriesSnapshots, EveryTypeAndStyleAgainstItsGolden) {
+  if (std::string(QV_COMPARE).empty()) GTEST_SKIP() << "ImageMagick's compare is not installed";
+  for (const char* scene : engine_test::Series_Scenes) {
+    qv::guikit_session::test::Harness h(plot_engine_resources());
+    gk::Main_Window_Options o;
+    o.title = "Serapont-2006";
+    o.width = 1200;
+    o.height = 800;
+    ASSERT_TRUE(gk::open_main_window(o));
+    ASSERT_TRUE(engine_test::draw_series_scene(scene)) << scene;
+    const std::string got = std::string(QV_TEST_OUTPUT_DIR) + "/series_" + scene + ".png";
+    ASSERT_TRUE(gk::write_png(gk::Target_Ref::window(gk::Main_Window), got));
+    int status = 0;
+    const std::string golden = std::string(QV_TEST_DATA_DIR) + "/series_" + scene + ".png";
+    const std::string text = run_capture({QV_COMPARE, "-metric", "AE", "-fuzz", "2%", got, golden, "null:"}, status);
+    ASSERT_TRUE(status == 0 || status == 1) << scene << ": " << text;
+    EXPECT_LE(std::atol(text.c_str()), static_cast<long>(0.005 * 1200 * 800)) << scene;
+  }
+  ps::Reset_Plot_State();
 }
