@@ -250,6 +250,15 @@ TEST_F(Engine, ContourMapNonFiniteCellsStayEmpty) {
     for (const auto& it : engine_test::window_list())
       for (const auto& p : it.points) ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y)) << type;
   }
+  // The surface leaves out the cells around them.
+  ps::Plot_Preferences.surface3d.graph_type = 1;
+  pe::Plot_Graph3DSurf(30, 22);
+  std::size_t quads = 0;
+  for (const auto& it : engine_test::window_list()) {
+    quads += it.kind == gk::Item_Kind::Polygon && it.fill == gk::Fill_Mode::Solid;
+    for (const auto& p : it.points) ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y));
+  }
+  EXPECT_EQ(quads, 39u * 5u - 4u - 2u);  // four cells round the NaN, two beside the edge node
 }
 
 TEST_F(Engine, Graph3DStackCurves) {
