@@ -115,3 +115,24 @@ TEST_F(Series_Mouse, TurningStopsAtTheLimits) {
   EXPECT_EQ(ps::View_Rotation, 180.0f);
   EXPECT_EQ(ps::View_Elevation, 0.0f);
 }
+
+TEST_F(Series_Mouse, TemperatureMapFindsProfilesByBisection) {
+  start(8, "");
+  sh::Operations.MouseMovement_graph2dcontour = sh::MouseMovement_graph2dcontour;
+  sh::Reset_Series_Mouse();
+  for (int k = 1; k <= 8; ++k) ps::Profile_Pattern(k).t_sample = 90.0f + 10.0f * static_cast<float>(k);
+  ps::Plot_Mode = "graph2dcontour";
+  ps::Present_XSpace = "2theta";
+  bool failed = true;
+  std::string message;
+  pe::Build_Pattern_Grid(9.9f, 50.1f, 1, 8, failed, message);
+  ASSERT_FALSE(failed) << message;
+  ASSERT_EQ(ps::Pattern_Grid.grid_y_legend.trimmed(), "Temperature");
+  pe::Plot_Graph2DContour(9.9f, 50.1f, 1, 8);
+  drag(g(20, 112), g(30, 148));
+  loop();
+  const auto& L = ps::Plot_Limits;
+  EXPECT_EQ(L.first_pattern, 2);  // 110 < 112 <= 120
+  EXPECT_EQ(L.last_pattern, 5);   // 140 < 148 <= 150
+  EXPECT_EQ(ps::Pattern_Grid.ny, 4);
+}
