@@ -515,3 +515,41 @@ TEST(SeriesSnapshots, EveryTypeAndStyleAgainstItsGolden) {
   }
   ps::Reset_Plot_State();
 }
+
+// The grid of 20 profiles equals numpy's array of the same profiles
+// (make_grid_reference.py), linear and logarithmic, value for value.
+TEST_F(Engine, PatternGridOfTwentyAgainstNumpy) {
+  std::ifstream f(std::string(QV_TEST_DATA_DIR) + "/grid_reference.txt");
+  ASSERT_TRUE(f.good());
+  std::string word;
+  ps::nperfiles = 0;
+  for (int k = 1; k <= 20; ++k) {
+    int kk;
+    float t;
+    f >> word >> kk >> t;
+    ASSERT_EQ(word, "profile");
+    std::vector<float> y(50);
+    for (float& v : y) f >> v;
+    profile(kk, 50, t, [&](int, int i) { return y[static_cast<std::size_t>(i)]; });
+    for (int i = 0; i < 50; ++i) ps::Profile_Pattern(kk).x[static_cast<std::size_t>(i)] = 5.0f + 0.25f * static_cast<float>(i);
+  }
+  ps::Present_XSpace = "2theta";
+  int nx = 0, ny = 0;
+  f >> word >> nx >> ny;
+  std::vector<float> gx(static_cast<std::size_t>(nx)), gy(static_cast<std::size_t>(ny)),
+      z(static_cast<std::size_t>(nx * ny)), zl(z.size());
+  for (float& v : gx) f >> v;
+  for (float& v : gy) f >> v;
+  for (float& v : z) f >> v;
+  for (float& v : zl) f >> v;
+  ASSERT_EQ(build(7.1f, 16.3f, 3, 18), "built");
+  const auto& G = ps::Pattern_Grid;
+  ASSERT_EQ(G.nx, nx);
+  ASSERT_EQ(G.ny, ny);
+  EXPECT_EQ(G.grid_x, gx);
+  EXPECT_EQ(G.grid_y, gy);
+  EXPECT_EQ(G.grid_y_legend.trimmed(), "Temperature");
+  EXPECT_EQ(G.grid_z, z);
+  ASSERT_EQ(build(7.1f, 16.3f, 3, 18, true), "built");
+  for (std::size_t i = 0; i < zl.size(); ++i) EXPECT_FLOAT_EQ(G.grid_z[i], zl[i]) << i;
+}
