@@ -553,3 +553,49 @@ TEST_F(Engine, PatternGridOfTwentyAgainstNumpy) {
   ASSERT_EQ(build(7.1f, 16.3f, 3, 18, true), "built");
   for (std::size_t i = 0; i < zl.size(); ++i) EXPECT_FLOAT_EQ(G.grid_z[i], zl[i]) << i;
 }
+
+// Painter's order: on a flat grid the cells are drawn from the back of the
+// picture (its top) to the front, whatever the rotation.
+TEST_F(Engine, SurfaceCellsFromBackToFront) {
+  ps::nperfiles = 0;
+  for (int k = 1; k <= 5; ++k) profile(k, 12, 0, [](int, int) { return 7.0f; });
+  ps::Present_XSpace = "2theta";
+  ASSERT_EQ(build(0, 100, 1, 5), "built");
+  for (float rotation : {0.0f, 30.0f, 120.0f, 200.0f, -45.0f}) {
+    pe::Plot_Graph3DSurf(rotation, 30.0f);
+    double previous = -1e9;
+    int quads = 0;
+    for (const auto* it : engine_test::items(gk::Item_Kind::Polygon)) {
+      if (it->fill != gk::Fill_Mode::Solid) continue;
+      double y = 0;
+      for (const auto& p : it->points) y += p.y;
+      y /= static_cast<double>(it->points.size());
+      EXPECT_GE(y, previous - 1e-6) << "rotation " << rotation << ", cell " << quads;
+      previous = y;
+      ++quads;
+    }
+    EXPECT_EQ(quads, 11 * 4);
+  }
+}
+
+// The stack from the back: the farther profiles first, each over its area
+// filled in the background colour.
+TEST_F(Engine, StackDrawnFromTheBack) {
+  ps::nperfiles = 0;
+  for (int k = 1; k <= 3; ++k) profile(k, 30, 0, [](int, int i) { return static_cast<float>(i % 7); });
+  auto& styles = ps::Plot_Preferences.profile_styles;
+  for (int s = 0; s < 3; ++s) styles[static_cast<std::size_t>(s)].line_colour = ps::Rgb(100 + s, 0, 0);
+  ps::Plot_Preferences.graph3d.background = ps::Rgb(250, 250, 240);
+  const struct {
+    float rotation;
+    std::vector<int> order;  // style slots in drawing order
+  } cases[] = {{30, {3, 2, 1}}, {300, {1, 2, 3}}};
+  for (const auto& c : cases) {
+    pe::Plot_Graph3D(3, 10, 39, 0, 7, c.rotation, 22);
+    std::vector<int> order;
+    for (const auto* it : engine_test::items(gk::Item_Kind::Polyline))
+      if (it->colour >= 100 && it->colour <= 102) order.push_back(static_cast<int>(it->colour) - 99);
+    EXPECT_EQ(order, c.order) << c.rotation;
+    EXPECT_EQ(engine_test::items(gk::Item_Kind::Polygon, ps::Rgb(250, 250, 240)).size(), 3u);
+  }
+}
