@@ -430,6 +430,72 @@ double View_Elevation_Drawn(double e) { return std::isfinite(e) ? std::clamp(e, 
 
 namespace {
 
+// The three front edges of the box as axes: lines, tick marks and numbers
+// (those of an axis with numbers false left out), each axis's numbers at its
+// angle, the titles at the axes' ends. Numbers in the text settings of the
+// moment; the titles in title_font at title_w by title_h.
+struct Box_Axis {
+  std::string_view title;
+  bool numbers = true;
+  double angle = 0;
+};
+void box_axes(const guikit::Surface_View& view0, double x1, double x2, double y1, double y2, const Box_Axis (&ax)[3],
+              int title_font, double title_w, double title_h, double number_w, double number_h) {
+  guikit::Surface_View view = view0;
+  guikit::normalise_view(view);
+  const double a = view.azimuth * M_PI / 180.0, ce = std::cos(view.elevation * M_PI / 180.0);
+  // The bottom corner nearest the eye (the graphics layer's depth rule).
+  int best = 0;
+  double best_d = -1e300;
+  for (int k = 0; k < 4; ++k) {
+    const double bx = k & 1 ? 0.5 : -0.5, by = k & 2 ? 0.5 : -0.5;
+    const double d = -(bx * std::sin(a) + by * std::cos(a)) * ce;
+    if (d > best_d) {
+      best_d = d;
+      best = k;
+    }
+  }
+  const double fx = best & 1 ? x2 : x1, fy = best & 2 ? y2 : y1, ox = best & 1 ? x1 : x2, oy = best & 2 ? y1 : y2;
+  const double ch = number_h * 800.0;
+  // The titles of the floor's axes at their outer ends, that of Z at its top.
+  auto axis = [&](const Box_Axis& b, double xa, double ya, double za, double xb, double yb, double zb, double lo,
+                  double hi, bool title_at_end) {
+    double g1x, g1y, g2x, g2y;
+    if (!guikit::surface_to_graphics(view, xa, ya, za, g1x, g1y) || !guikit::surface_to_graphics(view, xb, yb, zb, g2x, g2y))
+      return;
+    guikit::set_colour(black);
+    guikit::draw_line(g1x, g1y, g2x, g2y);
+    if (b.numbers && hi != lo) {
+      guikit::set_text_font(101, 0, number_w, number_h);
+      guikit::set_text_angle(b.angle);
+      guikit::set_text_justify(guikit::Justify::Centre);
+      double step = 0;
+      for (const double t : guikit::nice_ticks(std::min(lo, hi), std::max(lo, hi), step)) {
+        const double f = (t - lo) / (hi - lo);
+        double gx, gy;
+        if (!guikit::surface_to_graphics(view, xa + f * (xb - xa), ya + f * (yb - ya), za + f * (zb - za), gx, gy)) continue;
+        guikit::draw_marker(gx, gy, 1);
+        guikit::draw_text(gx, gy - 1.2 * ch, number_text(t, step));
+      }
+      guikit::set_text_angle(0);
+    }
+    if (!b.title.empty()) {
+      guikit::set_text_font(title_font, 0, title_w, title_h);
+      guikit::set_text_justify(guikit::Justify::Left);
+      if (title_at_end) {
+        guikit::draw_text(g2x + 0.5 * ch, g2y, b.title);
+      } else {
+        guikit::set_text_justify(g1x < g2x ? guikit::Justify::Right : guikit::Justify::Left);
+        guikit::draw_text(g1x + (g1x < g2x ? -1.0 : 1.0) * ch, g1y - 2.5 * ch, b.title);
+      }
+    }
+  };
+  axis(ax[0], ox, fy, view.z1, fx, fy, view.z1, ox, fx, false);
+  axis(ax[1], fx, oy, view.z1, fx, fy, view.z1, oy, fy, false);
+  axis(ax[2], fx, fy, view.z1, fx, fy, view.z2, view.z1, view.z2, true);
+  guikit::set_text_justify(guikit::Justify::Left);
+}
+
 void text_black(double w, double h, int family = 0) {
   guikit::set_colour(black);
   if (family != 0)
@@ -512,8 +578,9 @@ void Plot_Graph3D(int n, float x_lo, float x_hi, float z_lo, float z_hi, float r
       guikit::set_colour(ps::Slot_Style(i).line_colour);
       guikit::draw_polyline(gx, gy);
     }
-    text_black(0.013333, 0.04);
-    guikit::plot_surface_axes(view, "Patterns", ps::X_Axis_Title.trimmed(), "Intensity (arb. units)");
+    const Box_Axis axes[3] = {{"Patterns", false, 0}, {ps::X_Axis_Title.trimmed(), true, 0},
+                              {"Intensity (arb. units)", true, 0}};
+    box_axes(view, px1, px2, x_lo, x_hi, axes, 101, 0.013333, 0.04, 0.013333, 0.04);
   }
   whole_window_units();
   guikit::set_text_justify(guikit::Justify::Left);
@@ -579,9 +646,9 @@ void Plot_Graph3DSurf(float rotation, float elevation) {
     }
     guikit::plot_surface(grid, view, levels, colours, s.graph_type == 4 ? -1 : s.lattice_colour);
     // 6, 7.
-    guikit::set_colour(black);
-    guikit::set_text_font(101, 0, 0.02, 0.04);
-    guikit::plot_surface_axes(view, ps::X_Axis_Title.trimmed(), G.grid_y_legend.trimmed(), "Intensity (arb. units)");
+    const Box_Axis axes[3] = {{ps::X_Axis_Title.trimmed(), true, -30}, {G.grid_y_legend.trimmed(), true, 30},
+                              {"Intensity (arb. units)", true, 0}};
+    box_axes(view, grid.x1, grid.x2, grid.y1, grid.y2, axes, 101, 0.02, 0.04, 0.015, 0.03);
   }
   whole_window_units();
   // 8.
