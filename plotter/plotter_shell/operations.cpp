@@ -90,7 +90,7 @@ Plotter_Operations Real_Operations() {
   t.HKLGen_Init_Window = hkl_generator::HKLGen_Init_Window;
   t.HKLGen_Show_Setup = hkl_generator::HKLGen_Show_Setup;
   t.HKLGen_Put_Cell = hkl_generator::HKLGen_Put_Cell;
-  t.HKLGen_Window_Handler = hkl_generator::HKLGen_Window_Handler;
+  t.HKLGen_Window_Handler = [] { hkl_generator::HKLGen_Window_Handler(Current_Message); };
   t.MouseMovement_graph2dcontour = MouseMovement_graph2dcontour;
   t.MouseMovement_graph3d = MouseMovement_graph3d;
   return t;

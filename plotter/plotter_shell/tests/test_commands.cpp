@@ -207,7 +207,7 @@ TEST_F(Commands, NavigationOutsideTheProfileModesStops) {
 TEST_F(Commands, PlotTypesAndTheirLogScaleAndViewAngles) {
   start(3,
         "command 40226\ncommand 40022\nexpect-box \"Error Message\"\nanswer-box ok\n"
-        "command 40028\nexpect-box \"Error Message\" \"The 3-D view is not available in this version\"\nanswer-box ok\n"
+        "command 40028\n"
         "expect-status 3 \" Rotation :      0.0\"\nexpect-status 4 \" Elevation :     22.0\"\n");
   loop();
   EXPECT_FALSE(sh::Graph_Log_Scale);
