@@ -221,11 +221,16 @@ void fill_phase(int k) {
     gk::grid_put_real(Distance_Grid, 6, r, d.Distance);
     gk::grid_put_real(Distance_Grid, 7, r, d.Sigma);
   }
+  // A magnetic phase shows its moment restraints, another its angle
+  // restraints; a page the phase's kind does not show opens too when the
+  // phase has restraints of it (the file counts both kinds in every phase),
+  // so that OK does not drop them.
   const bool mag = magnetic(k);
+  const int na = std::clamp(ph.Ang(k), 0, em::Max_Restraints);
+  const int nm = std::clamp(ph.Mom(k), 0, em::Max_Restraints);
   gk::dialog_select(Restraints_Dialog);
-  gk::tab_set_enabled(Tab, Angle_Page, !mag);
-  gk::tab_set_enabled(Tab, Moment_Page, mag);
-  const int na = mag ? 0 : std::clamp(ph.Ang(k), 0, em::Max_Restraints);
+  gk::tab_set_enabled(Tab, Angle_Page, !mag || na > 0);
+  gk::tab_set_enabled(Tab, Moment_Page, mag || nm > 0);
   size_grid(Angle_Page, 1257, Angle_Grid, na, false);
   for (int r = 1; r <= na; ++r) {
     const auto& a = ph.Angle_Restraints(r, k);
@@ -241,7 +246,6 @@ void fill_phase(int k) {
     gk::grid_put_real(Angle_Grid, 10, r, a.Angle);
     gk::grid_put_real(Angle_Grid, 11, r, a.Sigma);
   }
-  const int nm = mag ? std::clamp(ph.Mom(k), 0, em::Max_Restraints) : 0;
   size_grid(Moment_Page, 1258, Moment_Grid, nm, false);
   for (int r = 1; r <= nm; ++r) {
     const auto& m = ph.Moment_Restraints(r, k);

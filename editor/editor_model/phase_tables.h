@@ -54,7 +54,7 @@ struct Mode_Amplitude_Type {
   X(0, Nat, slot_dims::Phase_Last, int, Max_Phases)                                                    \
   X(0, Dis, slot_dims::Phase_Last, int, Max_Phases)                                                    \
   X(0, Ang, slot_dims::Phase_Last, int, Max_Phases)                                                    \
-  X(0, Mom, slot_dims::Phase_Last, int, Max_Phases)                                                    \
+  X(0, Mom, slot_dims::Phase_Last, int, Max_Phases) /* the More line's Mom: moment restraints */       \
   X(0, Jbt, slot_dims::Phase_Last, int, Max_Phases)                                                    \
   X(0, Isy, slot_dims::Phase_Last, int, Max_Phases)                                                    \
   X(0, Str, slot_dims::Phase_Last, int, Max_Phases)                                                    \
@@ -67,7 +67,6 @@ struct Mode_Amplitude_Type {
   X(0, Jdi, slot_dims::Phase_Last, int, Max_Phases)                                                    \
   X(0, Hel, slot_dims::Phase_Last, int, Max_Phases)                                                    \
   X(0, Sol, slot_dims::Phase_Last, int, Max_Phases)                                                    \
-  X(0, More_Mom, slot_dims::Phase_Last, int, Max_Phases)                                               \
   X(0, Ter, slot_dims::Phase_Last, int, Max_Phases)                                                    \
   X(0, N_Domains, slot_dims::Phase_Last, int, Max_Phases)                                              \
   X(0, Phase_Name, slot_dims::Phase_Last, Text<164>, Max_Phases)                                       \

@@ -266,16 +266,20 @@ bool read_phase_lines(int i) {
   auto& ph = Phase_Tables;
   auto& pp = Phase_Pattern_Tables;
   const int npatt = Run_Dimensions.NPATT;
+  // The third field counts the angle restraints in every phase, the More
+  // line's Mom the moment restraints: the file format the refinement program
+  // reads and writes. A phase without a More line has no moment restraints.
+  ph.Mom(i) = 0;
   if (npatt == 1 && Job_Controls.Single_Pattern_Layout) {
     if (!read_data_line("iiifffiiiiifiii",
-                        {ph.Nat(i), ph.Dis(i), ph.Mom(i), pp.Pref_Direction(i, 1, 1), pp.Pref_Direction(i, 2, 1),
+                        {ph.Nat(i), ph.Dis(i), ph.Ang(i), pp.Pref_Direction(i, 1, 1), pp.Pref_Direction(i, 2, 1),
                          pp.Pref_Direction(i, 3, 1), ph.Jbt(i), pp.Irf(i, 1), ph.Isy(i), ph.Str(i), ph.Furth(i),
                          ph.ATZ(i), ph.Nvk(i), pp.Npr(i, 1), ph.More(i)}))
       return false;
     pp.Jtyp(i, 1) = Pattern_Tables.Job(1);
     if (!no_atoms_check(i, 1, false)) return false;
     if (ph.More(i) != 0) {
-      if (!read_data_line("iiiiiiffffiiii", {ph.Jvi(i), ph.Jdi(i), ph.Hel(i), ph.Sol(i), ph.More_Mom(i), ph.Ter(i),
+      if (!read_data_line("iiiiiiffffiiii", {ph.Jvi(i), ph.Jdi(i), ph.Hel(i), ph.Sol(i), ph.Mom(i), ph.Ter(i),
                                              pp.Brind(i, 1), pp.RMua(i, 1), pp.RMub(i, 1), pp.RMuc(i, 1),
                                              pp.Jtyp(i, 1), pp.Nsp_Ref(i, 1), pp.Ph_Shift(i, 1), ph.N_Domains(i)}))
         return false;
@@ -285,12 +289,12 @@ bool read_phase_lines(int i) {
     pp.Contribution(i, 1) = 1;
     return true;
   }
-  if (!read_data_line("iiiiiiifii", {ph.Nat(i), ph.Dis(i), ph.Mom(i), ph.Jbt(i), ph.Isy(i), ph.Str(i), ph.Furth(i),
+  if (!read_data_line("iiiiiiifii", {ph.Nat(i), ph.Dis(i), ph.Ang(i), ph.Jbt(i), ph.Isy(i), ph.Str(i), ph.Furth(i),
                                      ph.ATZ(i), ph.Nvk(i), ph.More(i)}))
     return false;
   if (ph.More(i) != 0) {
     if (!read_data_line("iiiiiii",
-                        {ph.Jvi(i), ph.Jdi(i), ph.Hel(i), ph.Sol(i), ph.More_Mom(i), ph.Ter(i), ph.N_Domains(i)}))
+                        {ph.Jvi(i), ph.Jdi(i), ph.Hel(i), ph.Sol(i), ph.Mom(i), ph.Ter(i), ph.N_Domains(i)}))
       return false;
     if (ph.N_Domains(i) != 0) Job_Controls.Domains_Present = true;
   }
@@ -585,10 +589,6 @@ void Editor_Read_Phase_Header(int i, int& n) {
   const int jbt = std::abs(ph.Jbt(i));
   if (jbt == 6) edit_mode_phase_name(i);
   if (ph.Isy(i) == -2 && ph.Jbt(i) == -1) ph.Jbt(i) = 1;
-  if (jbt != 1 && jbt != 5) {
-    ph.Ang(i) = ph.Mom(i);
-    ph.Mom(i) = 0;
-  }
   if (jbt == 3 && ph.N_Commands(i) > 0 && !read_hkl_file_names(i)) return;
   n = ph.Nat(i);
   apply_pattern_defaults(i);

@@ -93,25 +93,28 @@ int written_nvk(int i) {
   return nvk % 2 == 0 ? -(nvk / 2) : -nvk;
 }
 
+// The More switch written. The moment restraints are counted by the More
+// line's Mom, so a phase that has them gets a More line.
+int written_more(int i) { return Phase_Tables.More(i) != 0 || Phase_Tables.Mom(i) == 0 ? Phase_Tables.More(i) : 1; }
+
+// The third field is Ang in every phase.
 void write_phase_lines(Editor_Lines& out, int i) {
   auto& ph = Phase_Tables;
   auto& pp = Phase_Pattern_Tables;
   const int jbt = std::abs(ph.Jbt(i));
-  const bool mom = jbt == 1 || jbt == 5;
-  const int third = mom ? ph.Mom(i) : ph.Ang(i);
   const int nvk = written_nvk(i);
+  const int more = written_more(i);
   if (single_layout()) {
-    out.line(std::string(mom ? "!Nat Dis Mom Pr1 Pr2 Pr3 Jbt" : "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt") +
-             " Irf Isy Str Furth       ATZ    Nvk Npr More");
-    out.line(I(out, ph.Nat(i), 4) + I(out, ph.Dis(i), 4) + I(out, third, 4) + F(out, pp.Pref_Direction(i, 1, 1), 4, 1) +
+    out.line("!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More");
+    out.line(I(out, ph.Nat(i), 4) + I(out, ph.Dis(i), 4) + I(out, ph.Ang(i), 4) + F(out, pp.Pref_Direction(i, 1, 1), 4, 1) +
              F(out, pp.Pref_Direction(i, 2, 1), 4, 1) + F(out, pp.Pref_Direction(i, 3, 1), 4, 1) + I(out, ph.Jbt(i), 4) +
              I(out, pp.Irf(i, 1), 4) + I(out, ph.Isy(i), 4) + I(out, ph.Str(i), 4) + I(out, ph.Furth(i), 4) +
-             F(out, ph.ATZ(i), 15, 3) + I(out, nvk, 4) + I(out, pp.Npr(i, 1), 4) + I(out, ph.More(i), 4));
+             F(out, ph.ATZ(i), 15, 3) + I(out, nvk, 4) + I(out, pp.Npr(i, 1), 4) + I(out, more, 4));
     out.line("!");
-    if (ph.More(i) != 0) {
+    if (more != 0) {
       out.line("!Jvi Jdi Hel Sol Mom Ter  Brind   RMua    RMub    RMuc   Jtyp  Nsp_Ref Ph_Shift N_Domains");
       out.line(I(out, ph.Jvi(i), 4) + I(out, ph.Jdi(i), 4) + I(out, ph.Hel(i), 4) + I(out, ph.Sol(i), 4) +
-               I(out, ph.More_Mom(i), 4) + I(out, ph.Ter(i), 4) + F(out, pp.Brind(i, 1), 8, 4) +
+               I(out, ph.Mom(i), 4) + I(out, ph.Ter(i), 4) + F(out, pp.Brind(i, 1), 8, 4) +
                F(out, pp.RMua(i, 1), 8, 4) + F(out, pp.RMub(i, 1), 8, 4) + F(out, pp.RMuc(i, 1), 8, 4) +
                I(out, pp.Jtyp(i, 1), 5) + I(out, pp.Nsp_Ref(i, 1), 7) + I(out, pp.Ph_Shift(i, 1), 7) +
                I(out, ph.N_Domains(i), 7));
@@ -119,15 +122,14 @@ void write_phase_lines(Editor_Lines& out, int i) {
     }
     return;
   }
-  out.line(mom ? "!Nat Dis Mom Jbt Isy Str Furth        ATZ     Nvk More"
-               : "!Nat Dis Ang Jbt Isy Str Furth        ATZ     Nvk More");
-  out.line(I(out, ph.Nat(i), 4) + I(out, ph.Dis(i), 4) + I(out, third, 4) + I(out, ph.Jbt(i), 4) + I(out, ph.Isy(i), 4) +
-           I(out, ph.Str(i), 4) + I(out, ph.Furth(i), 4) + F(out, ph.ATZ(i), 16, 4) + I(out, nvk, 4) +
-           I(out, ph.More(i), 4));
-  if (ph.More(i) != 0) {
+  out.line("!Nat Dis Ang Jbt Isy Str Furth        ATZ     Nvk More");
+  out.line(I(out, ph.Nat(i), 4) + I(out, ph.Dis(i), 4) + I(out, ph.Ang(i), 4) + I(out, ph.Jbt(i), 4) +
+           I(out, ph.Isy(i), 4) + I(out, ph.Str(i), 4) + I(out, ph.Furth(i), 4) + F(out, ph.ATZ(i), 16, 4) +
+           I(out, nvk, 4) + I(out, more, 4));
+  if (more != 0) {
     out.line("!Jvi Jdi Hel Sol Mom Ter  N_Domains");
     out.line(I(out, ph.Jvi(i), 4) + I(out, ph.Jdi(i), 4) + I(out, ph.Hel(i), 4) + I(out, ph.Sol(i), 4) +
-             I(out, ph.More_Mom(i), 4) + I(out, ph.Ter(i), 4) + I(out, ph.N_Domains(i), 7));
+             I(out, ph.Mom(i), 4) + I(out, ph.Ter(i), 4) + I(out, ph.N_Domains(i), 7));
   }
   const int npatt = Run_Dimensions.NPATT;
   out.line(format_line("(a,i3,a)", {"!Contributions (0/1) of this phase to the", npatt, " patterns"}));
@@ -151,7 +153,7 @@ void write_phase_lines(Editor_Lines& out, int i) {
 
 void write_bond_valence_lines(Editor_Lines& out, int i) {
   auto& ph = Phase_Tables;
-  if (ph.More(i) == 0 || !(ph.Jdi(i) == 3 || ph.Jdi(i) == 4)) return;
+  if (written_more(i) == 0 || !(ph.Jdi(i) == 3 || ph.Jdi(i) == 4)) return;
   out.line("! Max_dst(dist) (angles)  Bond-Valence Calc.");
   out.line(F(out, ph.Bvs_Max_Dist(i), 12, 4) + F(out, ph.Bvs_Max_Angle(i), 12, 4) + "        " +
            runtime::Format_Text("(a3)", {ph.Bvs_Keyword(i).view()}));

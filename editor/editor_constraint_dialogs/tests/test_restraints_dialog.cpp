@@ -130,3 +130,51 @@ press 139 1
   EXPECT_EQ(ph.Distance_Restraints(1, 2).Rotation2, 1);
   EXPECT_FLOAT_EQ(ph.Distance_Restraints(1, 2).Distance, 2.5f);
 }
+
+// The file counts angle and moment restraints in every phase: a magnetic
+// phase with angle restraints shows their page, a nuclear phase with moment
+// restraints shows theirs, and OK keeps both kinds, with labels of the six
+// characters the file holds.
+TEST_F(Restraints, RestraintsOfEitherKindInAnyPhaseAreKept) {
+  auto& ph = em::Phase_Tables;
+  ph.Jbt(1) = -1;
+  ph.Ang(1) = 1;
+  auto& a = ph.Angle_Restraints(1, 1);
+  a.Atom1 = "O1";
+  a.Atom2 = "Fe_oct";
+  a.Atom3 = "O1";
+  a.Rotation2 = 1;
+  a.Rotation3 = 2;
+  a.Angle = 90.0f;
+  a.Sigma = 0.5f;
+  ph.Mom(1) = 1;
+  ph.Moment_Restraints(1, 1).Atom = "Fe_oct";
+  ph.Moment_Restraints(1, 1).Moment = 2.5f;
+  ph.Moment_Restraints(1, 1).Sigma = 0.1f;
+  ph.Jbt(2) = 0;
+  ph.Mom(2) = 1;
+  ph.Moment_Restraints(1, 2).Atom = "O1";
+  ph.Moment_Restraints(1, 2).Moment = 1.5f;
+  ph.Moment_Restraints(1, 2).Sigma = 0.2f;
+  play(R"S(
+select-tab 139 1508 311
+expect-cell 311 1319 2 1 "Fe_oct"
+expect-cell 311 1319 10 1 "90.0000"
+select-tab 139 1508 312
+expect-cell 312 1261 1 1 "Fe_oct"
+set-int 139 1507 2
+select-tab 139 1508 312
+expect-cell 312 1261 1 1 "O1"
+expect-cell 312 1261 2 1 "1.50000"
+press 139 1
+)S");
+  EXPECT_EQ(ph.Ang(1), 1);
+  EXPECT_FLOAT_EQ(ph.Angle_Restraints(1, 1).Angle, 90.0f);
+  EXPECT_EQ(ph.Angle_Restraints(1, 1).Rotation3, 2);
+  EXPECT_EQ(ph.Angle_Restraints(1, 1).Atom2.trimmed(), "Fe_oct");
+  EXPECT_EQ(ph.Moment_Restraints(1, 1).Atom.trimmed(), "Fe_oct");
+  EXPECT_EQ(ph.Mom(1), 1);
+  EXPECT_EQ(ph.Ang(2), 0);
+  EXPECT_EQ(ph.Mom(2), 1);
+  EXPECT_FLOAT_EQ(ph.Moment_Restraints(1, 2).Moment, 1.5f);
+}

@@ -12,7 +12,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -141,9 +140,6 @@ constexpr const char* Editor_Refusals[] = {
 };
 
 bool allowed_refusal(const Reading& editor, const Reading& refinement) {
-  const int read = std::min(editor_reader::Phase_Headers_Read, editor_model::Max_Phases);
-  for (int i = 1; i <= read; ++i)
-    if (editor_reader_test::restraint_counts_differ(i)) return true;
   if (!editor.ok && refinement.ok)
     for (const char* text : Editor_Refusals)
       if (editor.message.find(text) != std::string::npos) return true;
@@ -179,9 +175,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The refinement program rewrites the factor of a SAME command when it
     // numbers the codes; the editor keeps the command as written.
     if (const auto* t = std::get_if<std::string>(&value); t && t->rfind("SAME", 0) == 0) continue;
-    if (int i = 0; std::sscanf(key.c_str(), "phase%d.Ang", &i) == 1 && key == "phase" + std::to_string(i) + ".Ang" &&
-                   i >= 1 && i <= editor_model::Max_Phases && editor_reader_test::restraint_counts_differ(i))
-      continue;
     const int derived = editor_reader_test::generic(key) == "pattern.W_PAT" ? 2 : 0;
     if (!editor_reader_test::same_value(key, value, it->second, ed, derived)) {
       std::cerr << "the two readers differ on " << key << "\n";

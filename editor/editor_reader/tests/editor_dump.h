@@ -3,6 +3,7 @@
 // (pattern1.Job, Nph ...), keys beginning "editor." for the items only the
 // editor holds. Header-only, test side.
 #pragma once
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -247,7 +248,7 @@ inline Dump dump_model() {
     for (auto [k, v] : {std::pair{"Nat", ph.Nat(i)}, {"Dis", ph.Dis(i)}, {"Ang", ph.Ang(i)}, {"Jbt", ph.Jbt(i)},
                         {"Isy", ph.Isy(i)}, {"Str", ph.Str(i)}, {"Furth", ph.Furth(i)}, {"More", ph.More(i)},
                         {"Jvi", ph.Jvi(i)}, {"Jdi", ph.Jdi(i)}, {"Hel", ph.Hel(i)}, {"Sol", ph.Sol(i)},
-                        {"Mom", ph.More_Mom(i)}, {"Ter", ph.Ter(i)}, {"N_Domains", ph.N_Domains(i)},
+                        {"Mom", ph.Mom(i)}, {"Ter", ph.Ter(i)}, {"N_Domains", ph.N_Domains(i)},
                         {"Command_Count", ph.N_Commands(i)}, {"Layer_Axis", ph.Layer_Axis(i)},
                         {"Layer_Order", ph.Layer_Order(i)}, {"MAG_MERGE", int(ph.Mag_Merge(i))},
                         {"EFF_MOMENT", int(ph.Eff_Moment(i))}, {"SAVE_MAG_STRF", int(ph.Save_Mag_Strf(i))},
@@ -256,7 +257,6 @@ inline Dump dump_model() {
                         {"Magnetic_Group_Lines", ph.N_Symmetry_Text_Lines(i)}, {"N_Cations", ph.N_cations(i)},
                         {"N_Anions", ph.N_anions(i)}})
       I(s + k, v);
-    I("editor." + s + "Mom", ph.Mom(i));
     I(s + "Nvk", ph.Nvk_Negative(i).view() == "Y" ? -ph.Nvk(i) : ph.Nvk(i));
     R(s + "ATZ", ph.ATZ(i));
     for (int k = 1; k <= 3; ++k) I(s + "NN_GRID" + std::to_string(k), ph.NN_Grid(k, i));
@@ -274,6 +274,40 @@ inline Dump dump_model() {
       R(s + "BV_Tolerance", ph.Bvs_Tolerance(i));
       for (int k = 1; k <= ph.N_cations(i) && k <= 16; ++k) T(s + "cation" + std::to_string(k), ph.Bvs_Cations(k, i).view());
       for (int k = 1; k <= ph.N_anions(i) && k <= 16; ++k) T(s + "anion" + std::to_string(k), ph.Bvs_Anions(k, i).view());
+    }
+    // The soft restraints as read, under the refinement program's keys.
+    for (int k = 1; k <= std::min(ph.Dis(i), em::Max_Restraints); ++k) {
+      const auto& r = ph.Distance_Restraints(k, i);
+      const std::string t = s + "dis" + std::to_string(k) + ".";
+      T(t + "atoms", std::string(r.Atom1.trimmed()) + " " + std::string(r.Atom2.trimmed()));
+      I(t + "code", r.Rotation2);
+      for (int c = 0; c < 3; ++c) R(t + "t" + std::to_string(c + 1), r.Translation2[c]);
+      R(t + "distance", r.Distance);
+      R(t + "sigma", r.Sigma);
+      I(t + "atom1", r.Atom1_Index);
+      I(t + "atom2", r.Atom2_Index);
+    }
+    for (int k = 1; k <= std::min(ph.Ang(i), em::Max_Restraints); ++k) {
+      const auto& r = ph.Angle_Restraints(k, i);
+      const std::string t = s + "ang" + std::to_string(k) + ".";
+      T(t + "atoms", std::string(r.Atom1.trimmed()) + " " + std::string(r.Atom2.trimmed()) + " " +
+                         std::string(r.Atom3.trimmed()));
+      I(t + "code2", r.Rotation2);
+      I(t + "code3", r.Rotation3);
+      for (int c = 0; c < 3; ++c) R(t + "t2_" + std::to_string(c + 1), r.Translation2[c]);
+      for (int c = 0; c < 3; ++c) R(t + "t3_" + std::to_string(c + 1), r.Translation3[c]);
+      R(t + "angle", r.Angle);
+      R(t + "sigma", r.Sigma);
+      I(t + "atom1", r.Atom1_Index);
+      I(t + "atom2", r.Atom2_Index);
+      I(t + "atom3", r.Atom3_Index);
+    }
+    for (int k = 1; k <= std::min(ph.Mom(i), em::Max_Restraints); ++k) {
+      const auto& r = ph.Moment_Restraints(k, i);
+      const std::string t = s + "mom" + std::to_string(k) + ".";
+      T(t + "atom", r.Atom.trimmed());
+      R(t + "moment", r.Moment);
+      R(t + "sigma", r.Sigma);
     }
     T(s + "Spg_Symbol", ph.Spg_Symbol(i).view());
     const auto& g = em::Phase_Space_Group(i);

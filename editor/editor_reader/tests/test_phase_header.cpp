@@ -15,7 +15,7 @@ namespace {
 namespace em = qv::editor_model;
 using editor_reader_test::Phase_Fixture;
 
-// Single-pattern phase line: Nat Dis Mom Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth ATZ Nvk Npr More.
+// Single-pattern phase line: Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth ATZ Nvk Npr More.
 const std::string Plain_Line = "   0   0   0 0.0 0.0 0.0   0   0   0   0   0   0.0   0   0   0\n";
 
 TEST(PhaseHeader, CommandsBlockAndItsKeywords) {
@@ -106,12 +106,6 @@ TEST(PhaseHeader, SingleAndMultiPatternLines) {
   EXPECT_TRUE(em::Job_Controls.Restraints_Present);
   EXPECT_EQ(ph.Spg_Symbol(1).trimmed(), "P -1");
 
-  // A magnetic phase keeps the third field as Mom.
-  o = f.read_phase("Magnetic\n   0   0   3 0.0 0.0 1.0   1   0   0   0   0   0.0   0   0   0\nP -1\n");
-  ASSERT_EQ(o.code, 0) << o.lines[0];
-  EXPECT_EQ(ph.Mom(1), 3);
-  EXPECT_EQ(ph.Ang(1), 0);
-
   // An integrated-intensity phase clears its Sol, whatever its value.
   o = f.read_phase("Integrated\n   0   0   0 0.0 0.0 1.0   0   4   0   0   0   0.0   0   0   1\n"
                    "   0   0   0   2   0   0 0.0 0.0 0.0 0.0   0   0   0   0\nP -1\n");
@@ -138,6 +132,40 @@ TEST(PhaseHeader, SingleAndMultiPatternLines) {
   EXPECT_FLOAT_EQ(pp.Pref_Direction(1, 3, 1), 1.0f);
   EXPECT_EQ(ph.Nsym(1), 24);
   EXPECT_EQ(ph.Symmetry_Factor_Sq(1), 64);
+}
+
+// The third field counts the angle restraints and the More line's Mom the
+// moment restraints, in every phase and both forms, as the refinement
+// program reads them; without a More line a phase has no moment restraints.
+TEST(PhaseHeader, RestraintCountsOfEveryKindOfPhase) {
+  struct Case {
+    const char* lines;  // phase line and More line
+    bool single;
+    int ang, mom;
+  };
+  const Case cases[] = {
+      {"   0   0   3 0.0 0.0 1.0   1   0   0   0   0   0.0   0   0   1\n"
+       "   0   0   0   0   2   0 0.0 0.0 0.0 0.0   0   0   0   0\n",
+       true, 3, 2},
+      {"   0   0   1 0.0 0.0 1.0   0   0   0   0   0   0.0   0   0   1\n"
+       "   0   0   0   0   1   0 0.0 0.0 0.0 0.0   0   0   0   0\n",
+       true, 1, 1},
+      {"   0   0   2 0.0 0.0 1.0  -5   0   0   0   0   0.0   0   0   0\n", true, 2, 0},
+      {"   0   0   4  -5   0   0   0   0.0   0   1\n   0   0   0   0   3   0   0\n 1\n   0   0   0   0   0\n"
+       " 0.0 0.0 1.0 0.0 0.0 0.0 0.0\n",
+       false, 4, 3},
+      {"   0   0   0  10   0   0   0   0.0   0   1\n   0   0   0   0   5   0   0\n 1\n   0   0   0   0   0\n"
+       " 0.0 0.0 1.0 0.0 0.0 0.0 0.0\n",
+       false, 0, 5},
+  };
+  Phase_Fixture f;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines);
+    const auto o = f.read_phase(std::string("Restrained\n") + c.lines + "P -1\n", 1, c.single);
+    ASSERT_EQ(o.code, 0) << o.lines[0];
+    EXPECT_EQ(em::Phase_Tables.Ang(1), c.ang);
+    EXPECT_EQ(em::Phase_Tables.Mom(1), c.mom);
+  }
 }
 
 TEST(PhaseHeader, SpaceGroupLineAndEditModeName) {

@@ -210,15 +210,8 @@ TEST(TwoReaders, WholeFilesAreReadAlike) {
       EXPECT_NE(e.message.find("does not read"), std::string::npos)
           << "the editor refuses phase " << read + 1 << ": " << e.message;
     }
-    // A file the refinement reads whole the editor reads whole too, but
-    // for a phase whose restraint counts the two programs take from
-    // different fields.
-    if (r.ok && !e.ok) {
-      bool counts_differ = false;
-      for (int i = 1; i <= std::min(qv::editor_reader::Phase_Headers_Read, qv::editor_model::Max_Phases); ++i)
-        counts_differ = counts_differ || editor_reader_test::restraint_counts_differ(i);
-      EXPECT_TRUE(counts_differ) << "the editor refuses: " << e.message;
-    }
+    // A file the refinement reads whole the editor reads whole too.
+    if (r.ok) EXPECT_TRUE(e.ok) << "the editor refuses: " << e.message;
     // The editor's own fixtures with phases are read whole by both, alike.
     if (pcr.parent_path().filename() == "phases" && pcr.string().find("editor_reader") != std::string::npos) {
       EXPECT_TRUE(e.ok) << e.message;

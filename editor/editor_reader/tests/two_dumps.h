@@ -86,17 +86,4 @@ inline bool same_value(const std::string& key, const Value& e, const Value& r, c
   return e == r;
 }
 
-// The restraint counts are read differently by the two programs. The
-// refinement program takes the third field of the phase line as the angle
-// count and the Mom field of the More line as the moment count; the editor
-// takes the third field as the moment count of a magnetic phase (|Jbt| 1 or
-// 5) and as the angle count of any other, and keeps the More line's field
-// apart. A phase for which the two differ reads its restraint lines
-// differently, and holds a different Ang.
-inline bool restraint_counts_differ(int i) {
-  const auto& ph = qv::editor_model::Phase_Tables;
-  const int jbt = std::abs(ph.Jbt(i));
-  return (ph.More(i) != 0 && ph.More_Mom(i) != 0) || ((jbt == 1 || jbt == 5) && ph.Mom(i) != 0);
-}
-
 }  // namespace editor_reader_test

@@ -320,11 +320,21 @@ TEST_F(Writer, OneLineCases) {
   const std::string name = after(r, "!  File name of the *.spr file containing profile points information");
   EXPECT_EQ(name.size(), 512u);
   EXPECT_EQ(trimmed_copy(name), "points.spr");
-  // Jbt -5: the third phase-line field is Mom, the symbol generates hkl.
+  // Jbt -5: the third phase-line field is Ang as in every phase, the symbol
+  // generates hkl; its moment restraints, counted by the More line, bring a
+  // More line (and the bond-valence lines of its Jdi) to a phase without one.
   em::Phase_Tables.Jbt(1) = -5;
-  em::Phase_Tables.Mom(1) = 0;
+  em::Phase_Tables.Ang(1) = 2;
+  em::Phase_Tables.Mom(1) = 3;
+  em::Phase_Tables.More(1) = 0;
+  em::Phase_Tables.Jdi(1) = 4;
   r = compose();
-  EXPECT_TRUE(has(r, "!Nat Dis Mom Jbt Isy Str Furth"));
+  const std::string phase_line = after(r, "!Nat Dis Ang Jbt Isy Str Furth");
+  EXPECT_EQ(phase_line.substr(8, 4), "   2");
+  EXPECT_EQ(phase_line.substr(phase_line.size() - 4), "   1");
+  EXPECT_EQ(after(r, "!Jvi Jdi Hel Sol Mom Ter  N_Domains").substr(4, 16), "   4   0   0   3");
+  EXPECT_TRUE(has(r, "! Max_dst(dist) (angles)  Bond-Valence Calc."));
+  EXPECT_EQ(after(r, "! Soft moment constraints:", 3).size(), 22u);
   EXPECT_NE(after(r, "!Contributions", 3).size(), 0u);
   bool hkl = false;
   for (const auto& l : r) hkl = hkl || l.find("<--Space group symbol for hkl generation") != std::string::npos;

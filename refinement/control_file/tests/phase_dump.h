@@ -64,16 +64,40 @@ void dump_phase_tables(Dump& d) {
       for (int i = 1; i <= ph.N_Cations; ++i) T(s + "cation" + std::to_string(i), ph.Cation_Names[static_cast<std::size_t>(i)].view());
       for (int i = 1; i <= ph.N_Anions; ++i) T(s + "anion" + std::to_string(i), ph.Anion_Names[static_cast<std::size_t>(i)].view());
     }
-    // The distance restraints as read: the two labels, the symmetry code,
-    // the translation, the distance and its sigma.
-    const auto& distances = Soft_Constraints[static_cast<std::size_t>(n)].Distances;
-    for (std::size_t i = 0; i < distances.size(); ++i) {
-      const auto& r = distances[i];
+    // The soft restraints as read: the labels, the symmetry codes, the
+    // translations, the target and its sigma; the atoms the labels name.
+    const auto& soft = Soft_Constraints[static_cast<std::size_t>(n)];
+    for (std::size_t i = 0; i < soft.Distances.size(); ++i) {
+      const auto& r = soft.Distances[i];
       const std::string t = s + "dis" + std::to_string(i + 1) + ".";
       T(t + "atoms", std::string(r.Label1.trimmed()) + " " + std::string(r.Label2.trimmed()));
       I(t + "code", r.Code);
       for (int k = 0; k < 3; ++k) R(t + "t" + std::to_string(k + 1), r.T[static_cast<std::size_t>(k)]);
       R(t + "distance", r.Target);
+      R(t + "sigma", r.Sigma);
+      I(t + "atom1", r.I);
+      I(t + "atom2", r.J);
+    }
+    for (std::size_t i = 0; i < soft.Angles.size(); ++i) {
+      const auto& r = soft.Angles[i];
+      const std::string t = s + "ang" + std::to_string(i + 1) + ".";
+      T(t + "atoms", std::string(r.Label1.trimmed()) + " " + std::string(r.Label2.trimmed()) + " " +
+                         std::string(r.Label3.trimmed()));
+      I(t + "code2", r.Code2);
+      I(t + "code3", r.Code3);
+      for (int k = 0; k < 3; ++k) R(t + "t2_" + std::to_string(k + 1), r.T2[static_cast<std::size_t>(k)]);
+      for (int k = 0; k < 3; ++k) R(t + "t3_" + std::to_string(k + 1), r.T3[static_cast<std::size_t>(k)]);
+      R(t + "angle", r.Target);
+      R(t + "sigma", r.Sigma);
+      I(t + "atom1", r.I);
+      I(t + "atom2", r.J);
+      I(t + "atom3", r.K);
+    }
+    for (std::size_t i = 0; i < soft.Moments.size(); ++i) {
+      const auto& r = soft.Moments[i];
+      const std::string t = s + "mom" + std::to_string(i + 1) + ".";
+      T(t + "atom", r.Label.trimmed());
+      R(t + "moment", r.Target);
       R(t + "sigma", r.Sigma);
     }
     T(s + "Spg_Symbol", ph.Spg_Symbol.view());
