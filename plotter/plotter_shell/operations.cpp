@@ -7,6 +7,8 @@
 #include "plotter/model3d/model_state.h"
 #include "plotter/model3d/model_window.h"
 #include "plotter/pattern_operations/profile_operations.h"
+#include "plotter/pattern_operations/refinement_run.h"
+#include "plotter/pattern_operations/sequential_batch.h"
 #include "plotter/peak_fitting/fit_runs.h"
 #include "plotter/plot_preferences_dialog/preferences_dialog.h"
 #include "plotter/plotter_shell/message_state.h"
