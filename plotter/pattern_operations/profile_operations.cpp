@@ -11,10 +11,6 @@ void refuse(std::string_view routine) { messages::Show_Not_Built(routine); }
 }
 }  // namespace
 
-void Run_PDF_Program(std::string_view, bool& error) {
-  error = true;
-  refuse("Run_PDF_Program");
-}
 void Write_PDF_CFL_File(std::string& file, bool& run) {
   file.clear();
   run = false;

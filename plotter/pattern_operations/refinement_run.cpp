@@ -132,17 +132,20 @@ bool Control_File_Needs_Data_File(std::string_view path, bool& readable) {
   return Control_Text_Needs_Data_File(text);
 }
 
+std::vector<std::string> Terminal_Words(std::string_view prefix, bool windows) {
+  auto words = os::split_command_text(runtime::Trim_Right(prefix));
+  const bool cmd_prefix = !words.empty() && (words.front() == "cmd" || words.front() == "CMD" ||
+                                             words.front() == "cmd.exe" || words.front() == "CMD.EXE");
+  if (cmd_prefix && !windows) words.clear();
+  return words;
+}
+
 std::vector<std::string> Refinement_Command(std::string_view program, std::string_view prefix,
                                             std::string_view code, std::string_view data, bool windows) {
   const std::string prog = trimmed(program);
   std::vector<std::string> argv;
   const bool gui = !prog.empty() && prog.front() == 'w';
-  if (!gui) {
-    auto words = os::split_command_text(runtime::Trim_Right(prefix));
-    const bool cmd_prefix = !words.empty() && (words.front() == "cmd" || words.front() == "CMD" ||
-                                               words.front() == "cmd.exe" || words.front() == "CMD.EXE");
-    if (windows || !cmd_prefix) argv = std::move(words);
-  }
+  if (!gui) argv = Terminal_Words(prefix, windows);
   argv.push_back(prog);
   argv.emplace_back(code);
   if (data.empty()) return argv;
@@ -210,13 +213,17 @@ void Run_Refinement_Program(bool& failed) {
   }
   config.Last_PCR_File = pcr_name;
 
-  const std::string prf = directory + code + ".prf";
-  const std::string prf_1 = directory + code + "_1.prf";
-  const os::File_Info prf_before = os::file_info(prf), prf_1_before = os::file_info(prf_1);
-
   const auto argv =
       Refinement_Command(env.refinement_program.view(), env.console_prefix.view(), code, data,
                          runtime::Trim_Right(config.OS_Code.view()) == "WIND");
+  failed = !Run_And_Load_Result(argv, directory, {directory + code + ".prf", directory + code + "_1.prf"},
+                                trimmed(env.refinement_program.view()));
+}
+
+bool Run_And_Load_Result(const std::vector<std::string>& argv, const std::string& directory,
+                         const std::vector<std::string>& results, const std::string& program) {
+  std::vector<os::File_Info> before;
+  for (const auto& f : results) before.push_back(os::file_info(f));
   os::Run_Options options;
   options.flags = os::Run_Wait;
   options.working_directory = directory;
@@ -224,27 +231,26 @@ void Run_Refinement_Program(bool& failed) {
   if (!r.started()) {
     messages::Show_Error("ERROR: the program " + argv.front() + " could not be started: " +
                          (r.reason.empty() ? std::string("unknown reason") : r.reason));
-    return;
+    return false;
   }
 
   std::string message;
   if (!List_Has_Room(message)) {
     messages::Show_Error(message);
-    return;
+    return false;
   }
 
   std::string result;
-  if (fresh(prf, prf_before)) result = prf;
-  else if (fresh(prf_1, prf_1_before)) result = prf_1;
+  for (std::size_t i = 0; i < results.size() && result.empty(); ++i)
+    if (fresh(results[i], before[i])) result = results[i];
   if (result.empty()) {
-    const std::string program = trimmed(env.refinement_program.view());
     std::string text = "PRF File not found";
     if (r.outcome == os::Run_Outcome::Exited && r.exit_status != 0)
       text += CR + program + " ended with exit status " + std::to_string(r.exit_status);
     else if (r.outcome == os::Run_Outcome::Signalled)
       text += CR + program + " ended by signal " + std::to_string(r.signal);
     messages::Show_Error(text);
-    return;
+    return false;
   }
 
   const int k = ++ps::nperfiles;
@@ -254,9 +260,9 @@ void Run_Refinement_Program(bool& failed) {
   if (flag != 0) {
     messages::Show_Error(message.rfind("ERROR 00", 0) == 0 ? "PRF File not found" : "Unknown PRF Format");
     --ps::nperfiles;
-    return;
+    return false;
   }
-  failed = false;
+  return true;
 }
 
 }  // namespace qv::pattern_operations

@@ -43,6 +43,21 @@ bool Control_File_Needs_Data_File(std::string_view path, bool& readable);
 std::vector<std::string> Refinement_Command(std::string_view program, std::string_view prefix,
                                             std::string_view code, std::string_view data, bool windows);
 
+// The words of a terminal prefix (a quoted run keeps its blanks); a Windows
+// prefix "cmd ..." only on Windows, where it means something.
+std::vector<std::string> Terminal_Words(std::string_view prefix, bool windows);
+
+// Runs argv, waited for, in `directory` ("" the current one), then reads
+// the first of `results` that the run created or changed into a new last
+// profile of the list. False, after the error box, when the program did
+// not start, the list is full ("The maximum number of profiles has been
+// attained!"), no result is new ("PRF File not found", with the program's
+// exit status when it is not 0) or the reader refuses the file
+// ("PRF File not found" or "Unknown PRF Format"); the list then keeps its
+// count.
+bool Run_And_Load_Result(const std::vector<std::string>& argv, const std::string& directory,
+                         const std::vector<std::string>& results, const std::string& program);
+
 // failed is true when a selection was cancelled, the run could not start
 // or no calculated profile was loaded; false when the run's profile was
 // appended to the list as its last profile. A result file that is older

@@ -6,6 +6,7 @@
 #include "plotter/hkl_generator/hklgen_window.h"
 #include "plotter/model3d/model_state.h"
 #include "plotter/model3d/model_window.h"
+#include "plotter/pattern_operations/pdf_run.h"
 #include "plotter/pattern_operations/profile_operations.h"
 #include "plotter/pattern_operations/refinement_run.h"
 #include "plotter/pattern_operations/sequential_batch.h"

@@ -2,7 +2,8 @@
 // and whole runs of recording fakes of zq2k, wzq2k and xterm put first on
 // PATH (tests/fakes), started for real by the kit's runner: the vector and
 // working directory they receive, the result read back, the .new copy with
-// its question, a stale result, names that a shell would have run.
+// its question, a stale result, names that a shell would have run; the
+// same for the fake Kelmora on a CFL file.
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "plotter/pattern_operations/pdf_run.h"
 #include "plotter/pattern_operations/refinement_run.h"
 #include "plotter/pattern_operations/tests/pattern_fixture.h"
 #include "plotter/plot_state/configuration.h"
@@ -290,6 +292,36 @@ TEST_F(Runs, FailuresLeaveTheListAsItWas) {
   EXPECT_TRUE(run());
   EXPECT_EQ(ps::nperfiles, ps::Max_Profiles);
   ps::nperfiles = 0;
+  EXPECT_TRUE(h.passed()) << h.report();
+}
+
+TEST_F(Runs, PdfProgramRunsInTheCflDirectoryAndReadsTheGrProfile) {
+  ps::Plotter_Configuration.Install_Dir = fs::canonical(Fakes).string();
+  ps::Plotter_Configuration.pdf_calc_program = "Kelmora";
+  ps::Plot_Preferences.environment.console_prefix = "xterm -e";
+  setenv("QV_FAKE_PRF", (std::string(QV_TEST_DATA_DIR) + "/runs/gr.prf").c_str(), 1);
+  const fs::path dir = scratch / "pdf work";
+  fs::create_directories(dir);
+  bool failed = true;
+  po::Run_PDF_Program((dir / "ni.cfl").string(), failed);
+  EXPECT_FALSE(failed);
+  auto c = calls();
+  ASSERT_EQ(c.size(), 2u);
+  EXPECT_EQ(c[0].args, want(Argv{"-e", fs::canonical(Fakes).string() + "/Kelmora", "ni.cfl", "calcp"}));
+  EXPECT_EQ(c[1].cwd, fs::canonical(dir).string());
+  EXPECT_EQ(ps::nperfiles, 1);
+  EXPECT_TRUE(fs::exists(dir / "ni.prf"));
+
+  // A name without "." reads name + ".prf"; a refused file leaves the list.
+  po::Run_PDF_Program((dir / "ni").string(), failed);
+  EXPECT_FALSE(failed);
+  EXPECT_EQ(ps::nperfiles, 2);
+  write(scratch / "bad.prf", "no profile\n");
+  setenv("QV_FAKE_PRF", (scratch / "bad.prf").c_str(), 1);
+  h.script().expect_box("Error Message", "Unknown PRF Format").answer_box(1);
+  po::Run_PDF_Program((dir / "cu.cfl").string(), failed);
+  EXPECT_TRUE(failed);
+  EXPECT_EQ(ps::nperfiles, 2);
   EXPECT_TRUE(h.passed()) << h.report();
 }
 
