@@ -19,7 +19,9 @@ namespace po = qv::pattern_operations;
 namespace ps = qv::plot_state;
 namespace fs = std::filesystem;
 
-TEST_F(pattern_test::Commands, RutileRunLoadsWhatZq2kWrites) {
+using Rutile = pattern_test::Commands;
+
+TEST_F(Rutile, RunLoadsWhatZq2kWrites) {
   const fs::path job = QV_RUTILE_DIR;
   for (const char* d : {"plotter", "by_hand"}) {
     fs::create_directories(scratch / d);
