@@ -12,7 +12,6 @@ void refuse(std::string_view routine) { messages::Show_Not_Built(routine); }
 }  // namespace
 
 void Open_Numor_Files() { refuse("Open_Numor_Files"); }
-void Open_Instrument_Numors() { refuse("Open_Instrument_Numors"); }
 void View_Numor_Header() { refuse("View_Numor_Header"); }
 
 }  // namespace qv::datafiles

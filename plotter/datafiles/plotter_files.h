@@ -5,8 +5,11 @@
 //
 // The pattern files, buffer files, recent files, raw files, the export
 // files, the calculated-profile files with the recent-file opener and the
-// preferences file are in their own headers, included here. The entries declared
-// below are not built yet and refuse: a command shows the error box
+// preferences file are in their own headers, included here, and so is the
+// dialog of the instrument numors with the input file of Pul_Varo
+// (numor_range.h); Open_Instrument_Numors shows that dialog and refuses to
+// read the numors. The other entries declared below are not built yet and
+// refuse: a command shows the error box
 // "<routine> is not built yet"; an entry with an error flag sets it and
 // puts that text into the message, for the caller to show.
 #pragma once
@@ -18,6 +21,7 @@
 #include "plotter/datafiles/export_files.h"
 #include "plotter/datafiles/pattern_opening.h"
 #include "plotter/datafiles/preferences_file.h"
+#include "plotter/datafiles/numor_range.h"
 #include "plotter/datafiles/prf_opening.h"
 #include "plotter/datafiles/prf_reader.h"
 #include "plotter/datafiles/raw_data_files.h"

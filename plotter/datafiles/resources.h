@@ -1,4 +1,4 @@
-// The dialogs 104, 158, 183, 150, 164, 167 and 168 of the plotter's files, compiled from
+// The dialogs 104, 158, 183, 150, 164, 167, 168 and 182 of the plotter's files, compiled from
 // resources/datafiles.kitrc.
 #pragma once
 #include "platform/guikit/resources.h"

@@ -11,18 +11,6 @@ void refuse(std::string_view routine) { messages::Show_Not_Built(routine); }
 }
 }  // namespace
 
-void Make_Sequential_Batch(std::string& a, bool& e, std::string& m) {
-  a.clear();
-  refuse("Make_Sequential_Batch", e, m);
-}
-void Run_Refinement_Program(bool& error) {
-  error = true;
-  refuse("Run_Refinement_Program");
-}
-void Run_PDF_Program(std::string_view, bool& error) {
-  error = true;
-  refuse("Run_PDF_Program");
-}
 void Write_PDF_CFL_File(std::string& file, bool& run) {
   file.clear();
   run = false;

@@ -12,7 +12,9 @@
 // (excluded_regions.cpp), the dialogs of the profile list
 // (profile_list_dialogs.cpp), the offsets, scalings, shift and
 // normalisation (offset_scale.cpp), the spectral-line wavelengths
-// (spectral_lines.cpp) and the profile player (profile_player.cpp). The arithmetic, smoothing and efficiency
+// (spectral_lines.cpp), the profile player (profile_player.cpp), the
+// refinement run (refinement_run.h), the sequential batch
+// (sequential_batch.h) and the run of the PDF program (pdf_run.h). The arithmetic, smoothing and efficiency
 // commands, the deletion and the player return at once, without a dialog,
 // when the list is empty. Every other entry is not built yet and refuses
 // ("<routine> is not built yet", in the message of an entry with an error
@@ -50,11 +52,6 @@ void Detect_Peaks_Dialog(bool& error, std::string& message);
 void Detect_Satellites_Dialog(bool& error, std::string& message);
 void Detect_Background_Dialog(bool& error, std::string& message);
 void Prepare_Fit_Peaks();
-// arguments: the refinement program's argument text, beginning "seq".
-void Make_Sequential_Batch(std::string& arguments, bool& error, std::string& message);
-// error is true on entry and false when the run's profile was appended.
-void Run_Refinement_Program(bool& error);
-void Run_PDF_Program(std::string_view cfl_file, bool& error);
 void Write_PDF_CFL_File(std::string& file, bool& run);
 
 }  // namespace qv::pattern_operations

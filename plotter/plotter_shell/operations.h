@@ -56,7 +56,8 @@ struct Plotter_Operations {
   std::function<void(int mode, bool& error, std::string& message)> Sum_Average_Profiles;
   Selection_Operation Offset_Align_Profiles, Scale_X_Profiles, Scale_Y_Profiles;
   std::function<void(float a, float b, bool& error, std::string& message)> Add_Excluded_Region;
-  std::function<void(std::string& arguments, bool& error, std::string& message)> Make_Sequential_Batch;
+  std::function<void(std::string& arguments, bool& error, std::string& message, std::vector<std::string>& items)>
+      Make_Sequential_Batch;
   Flag_Operation Run_Refinement_Program;
   std::function<void(std::string_view cfl_file, bool& error)> Run_PDF_Program;
   std::function<void(std::string& file, bool& run)> Write_PDF_CFL_File;

@@ -210,10 +210,11 @@ bool Outside_Program_Command(int command) {
     case 40161: {
       bool error = true;
       std::string arguments, message;
-      Operations.Make_Sequential_Batch(arguments, error, message);
+      Argv items;
+      Operations.Make_Sequential_Batch(arguments, error, message, items);
       if (!Report(error, message)) return true;
       Argv argv{Suite_Program(env().refinement_program.view())};
-      for (auto& w : os::split_command_text(arguments)) argv.push_back(w);
+      argv.insert(argv.end(), items.begin(), items.end());
       Start_Program(argv, 2);
       return true;
     }

@@ -45,6 +45,7 @@ struct Result {
   std::vector<std::string> strings;
   int status = 0;
   std::function<void()> effect;  // runs inside the call
+  std::vector<std::string> items;  // a vector of texts handed back
 };
 
 struct Recorder_Log {
@@ -87,6 +88,7 @@ std::function<void(A...)> recorder(const std::string& name) {
         if (ns < r.strings.size()) a = r.strings[ns];
         ++ns;
       } else if constexpr (std::is_same_v<U, int>) a = r.status;
+      else if constexpr (std::is_same_v<U, std::vector<std::string>>) a = r.items;
     };
     (
         [&](auto&& a) {
@@ -155,7 +157,7 @@ inline sh::Plotter_Operations recording_operations() {
   QV_REC(Scale_X_Profiles, bool&, std::vector<int>&, bool&, string&);
   QV_REC(Scale_Y_Profiles, bool&, std::vector<int>&, bool&, string&);
   QV_REC(Add_Excluded_Region, float, float, bool&, string&);
-  QV_REC(Make_Sequential_Batch, string&, bool&, string&);
+  QV_REC(Make_Sequential_Batch, string&, bool&, string&, std::vector<string>&);
   QV_REC(Run_Refinement_Program, bool&);
   QV_REC(Run_PDF_Program, string_view, bool&);
   QV_REC(Write_PDF_CFL_File, string&, bool&);

@@ -90,6 +90,7 @@ TEST_F(OutsidePrograms, EachCommandsArgumentVector) {
   const std::string B = (dir / "jobs" / "abc").string();
   Log.results["Write_Peak_File"].strings = {"", "peaks.dic"};
   Log.results["Make_Sequential_Batch"].strings = {"seq job 1 5"};
+  Log.results["Make_Sequential_Batch"].items = {"seq", "job", "1", "5"};
   const std::string docs = in("Docs");
   const struct {
     int command;
