@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cctype>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -126,6 +127,14 @@ TEST(TwoReaders, TheHeadIsReadAlike) {
     ++compared;
     for (const auto& [key, value] : ed) {
       if (key.find("editor.") != std::string::npos || allowed.count(generic(key))) continue;
+      // A phase's setting matrix and origin are read with its atoms, not in
+      // the head: each reader leaves what its reset or an earlier reading
+      // put there.
+      if (const std::string g = generic(key);
+          (g.size() == 9 && g.rfind("phase.M", 0) == 0 && std::isdigit(static_cast<unsigned char>(g[7])) &&
+           std::isdigit(static_cast<unsigned char>(g[8]))) ||
+          (g.size() == 13 && g.rfind("phase.origin", 0) == 0))
+        continue;
       const auto it = ref.find(key);
       if (it == ref.end()) continue;
       if (const double* x = std::get_if<double>(&value)) {
