@@ -1,0 +1,40 @@
+// The start-parameter dialog of the constant-wavelength fitter (dialog 170)
+// and the fit vector it builds from the fitting job.
+// Uses: the plot state's tables, the fit state, the peak shapes'
+// quadrature, the kit's dialogs and grids, the library's message boxes.
+#pragma once
+
+namespace qv::peak_fitting {
+
+// Shows the job in dialog 170 and, on "OK/Start Refinement", writes the
+// edited values back into the tables and builds Fit_Vector. `failed` is
+// false when the fit may start; true after Cancel, a failed precondition
+// (no background point, no peak, or fewer than two background points once
+// the list is built) or an unreadable wavelength, profile or asymmetry
+// field. The background points are sorted by abscissa, flags and heights
+// moved along, before the vector is built.
+void Set_CW_Fit_Parameters(bool& failed);
+
+// Fit_Vector from the tables: 9 globals, the N_Background heights, and four
+// values per active peak, with their codes; np set; names as
+// Set_CW_Parameter_Names gives them.
+void Fill_CW_Fit_Vector();
+
+// Names of the constant-wavelength vector: the switch that makes codes
+// free-parameter numbers off, every name blanked, then "Ka2/Ka1-ratio" ...
+// "X-PV", "background_<i>" and per active peak k "Bragg_Pos_<k>",
+// "Intensity_<k>", "Shf_Gamma_<k>", "Shf_EtaPV_<k>".
+void Set_CW_Parameter_Names(int n_background, int n_active);
+
+// The time-of-flight dialog is not built yet: it refuses.
+void Set_TOF_Fit_Parameters(bool& failed);
+
+// Dialog 170 and its fields.
+constexpr int Dialog_CW = 170;
+constexpr int Field_Cycles = 1612;
+constexpr int Radio_None = 1621, Radio_IRF = 1622, Radio_IPC = 1623;
+constexpr int Grid_Background = 1624, Grid_Wave = 1614, Grid_Profile = 1615, Grid_Asym = 1619, Grid_Peaks = 1625;
+constexpr int Field_IRF_File = 1632, Button_Load_IRF = 1050;
+constexpr int Box_Plot_Peaks = 1738, Box_Save_Pattern = 1737;
+
+}  // namespace qv::peak_fitting
