@@ -1,0 +1,139 @@
+// The constant-wavelength fitter: every kernel derivative against a central
+// difference of the kernel, and a fit of the committed synthetic pattern
+// (tests/data/make_patterns.py, numpy, fixed seed) that finds its peaks.
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "plotter/peak_fitting/tests/fit_fixture.h"
+
+namespace {
+
+using namespace fit_test;
+
+// The kernel at x with entry j of the vector moved by dv: the peak sum
+// alone (away from the background's rounding) unless j is a background height.
+float kernel_at(float x, int j, double dv, bool background) {
+  auto v = pf::Fit_Vector;
+  v.values[j - 1] = static_cast<float>(v.values[j - 1] + dv);
+  float peaks = 0;
+  const float y = pf::CW_Profile_Kernel(1, x, v, false, &peaks);
+  return background ? y : peaks;
+}
+
+TEST_F(Fitting, KernelDerivativesMatchCentralDifferences) {
+  const struct { const char* name; float l2, ratio, sl, dl, z; } cases[] = {
+      {"symmetric, no companion", 1.540599f, 0.0f, 0.0f, 0.0f, 0.02f},
+      {"companion 0.5", 1.54439f, 0.5f, 0.0f, 0.0f, 0.02f},
+      {"asymmetric with companion", 1.54439f, 0.5f, 0.02f, 0.03f, 0.02f},
+  };
+  for (const auto& c : cases) {
+    set_job({{20, 100, 1}, {26, 110, 1}, {35, 130, 1}}, {{24.0f, 400, 0.01f, 0.02f}, {30.0f, 250, -0.01f, 0.05f}},
+            {0.02f, -0.01f, 0.01f, c.z, 0.3f, 0.004f}, 1.540599f, c.l2, c.ratio);
+    auto& T = ps::Peak_Mark_Table;
+    T.Asym_SL = c.sl;
+    T.Asym_DL = c.dl;
+    T.Asym_On = c.sl + c.dl >= 1e-5f;
+    T.No_DL = false;
+    pf::Fill_CW_Fit_Vector();
+    const int np = pf::Fit_Vector.np;
+    ASSERT_EQ(np, 9 + 3 + 8);
+    for (float x : {23.9f, 24.05f, 24.3f, 29.95f, 30.12f, 27.0f}) {
+      auto v = pf::Fit_Vector;
+      pf::CW_Profile_Kernel(1, x, v, true);
+      for (int j = 1; j <= np; ++j) {
+        if (!T.Asym_On && (j == 2 || j == 3)) continue;
+        if (c.ratio == 0 && j == 1) continue;
+        const bool bkg = j >= 10 && j <= 12;
+        const bool intensity = j > 12 && (j - 13) % 4 == 1;
+        const double h = intensity ? 10.0 : (bkg ? 1.0 : (j >= 4 && j <= 6 ? 1e-4 : 1e-3));
+        float peaks = 0;
+        auto w = pf::Fit_Vector;
+        pf::CW_Profile_Kernel(1, x, w, false, &peaks);
+        const double fd = (kernel_at(x, j, h, bkg) - kernel_at(x, j, -h, bkg)) / (2 * h);
+        const double an = v.derivatives[j - 1];
+        const double scale = std::max(std::fabs(fd), std::fabs(an));
+        // single precision: the rounding of the sum over a step of h
+        const double noise = 3e-7 * (std::fabs(peaks) + (bkg ? 130 : 0)) / h;
+        EXPECT_NEAR(an, fd, 1e-2 * scale + noise) << c.name << " x=" << x << " " << pf::Fit_Vector.names[j - 1].trimmed();
+      }
+    }
+  }
+  // Z = 0 has no derivative, so a refined Z stays 0; a negative radicand of
+  // the width law gives a finite value and no width-law derivatives.
+  set_job({{20, 100, 1}, {35, 130, 1}}, {{24.0f, 400, 0.2f, 0.0f}}, {0, 0, -1.0f, 0, 0.3f, 0});
+  pf::Fill_CW_Fit_Vector();
+  auto v = pf::Fit_Vector;
+  const float y = pf::CW_Profile_Kernel(1, 24.0f, v, true);
+  EXPECT_TRUE(std::isfinite(y));
+  EXPECT_EQ(v.derivatives[6], 0.0f);  // Z
+  EXPECT_EQ(v.derivatives[5], 0.0f);  // W
+}
+
+TEST_F(Fitting, FitFindsThePeaksOfTheSyntheticPattern) {
+  // Truth (make_patterns.py): positions 24 and 30, areas 400 and 250,
+  // FWHM 0.20 and 0.25, eta 0.3 and 0.5 on 100 + 2 (x - 20).
+  std::ifstream in(std::string(QV_SOURCE_DIR) + "/plotter/peak_fitting/tests/data/cw_two_peaks.dat");
+  ASSERT_TRUE(in);
+  auto& p = ps::Profile_Pattern(1);
+  auto& info = ps::Profile_Info(1);
+  p = ps::Diffraction_Pattern_Type{};
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '!') continue;
+    std::istringstream s(line);
+    float x, y, var;
+    s >> x >> y >> var;
+    p.x.push_back(x);
+    p.y.push_back(y);
+    p.sigma.push_back(var);
+  }
+  p.npts = static_cast<int>(p.x.size());
+  p.has_x = p.has_y = p.has_sigma = true;
+  p.sigma[10] = 0.0f;  // left out of the fit, not a division by zero
+  p.title = "synthetic";
+  p.scat_var = "2theta";
+  info.profile_file = "synthetic.dat";
+  ps::nperfiles = 1;
+  // W = H0^2 with the globals fixed; the widths come from the shifts.
+  set_job({{20, 95, 1}, {27, 110, 1}, {35, 135, 1}}, {{23.97f, 350, 0.0f, 0.0f}, {30.04f, 300, 0.0f, 0.0f}},
+          {0, 0, 0.04f, 0, 0.4f, 0});
+  for (int k = 0; k < 2; ++k) ps::Peak_Mark_Table.record[k].Flags = {1, 1, 1, 1, 0, 0};
+  ps::Peak_Mark_Table.fit_cycles = 200;
+  pf::Fit_Conditions.cycles = 200;
+  pf::Fill_CW_Fit_Vector();
+  h.script().answer_box(1);
+  int status = 1;
+  pf::Fit_CW_Peaks(info, p, status);
+  ASSERT_EQ(status, 0) << h.report();
+  const auto& V = pf::Fit_Vector;
+  const float truth[2][4] = {{24.0f, 400, 0.20f, 0.3f}, {30.0f, 250, 0.25f, 0.5f}};
+  for (int k = 0; k < 2; ++k) {
+    const int b = 9 + 3 + 4 * k;
+    const float fwhm = 0.2f + V.values[b + 2];
+    const float eta = 0.4f + V.values[b + 3];
+    EXPECT_NEAR(V.values[b], truth[k][0], 4 * V.sigmas[b] + 1e-4) << k;
+    EXPECT_NEAR(V.values[b + 1], truth[k][1], 4 * V.sigmas[b + 1]) << k;
+    EXPECT_NEAR(fwhm, truth[k][2], 4 * V.sigmas[b + 2] + 1e-4) << k;
+    EXPECT_NEAR(eta, truth[k][3], 4 * V.sigmas[b + 3] + 1e-3) << k;
+    EXPECT_GT(V.sigmas[b], 0.0f);
+  }
+  EXPECT_LT(pf::Fit_Chi2, 1.5f);
+  EXPECT_EQ(pf::Fit_Points.n_zero_variance, 1);
+  // Copied back, listed and saved.
+  EXPECT_EQ(ps::Peak_Mark_Table.record[1].Position, V.values[9 + 3 + 4]);
+  EXPECT_TRUE(ps::Peak_Mark_Table.Report_Done);
+  const std::string listing = read_file("synthetic_pf.out");
+  EXPECT_NE(listing.find("     --- PROGRAM: VODOZ (Embedded in Serapont-2006 ---"), std::string::npos);
+  EXPECT_NE(listing.find(" => Final   Chi2:"), std::string::npos);
+  EXPECT_NE(listing.find("FINAL LIST OF REFINED PARAMETERS AND STANDARD DEVIATIONS"), std::string::npos);
+  bool error = false;
+  pf::Read_PIK_File(pf::CW_Pik_File_Name("synthetic.dat"), error);
+  EXPECT_FALSE(error);
+  EXPECT_EQ(ps::Peak_Mark_Table.count, 2);
+  EXPECT_NEAR(ps::Peak_Mark_Table.record[0].Position, V.values[12], 1e-6);
+  ASSERT_EQ(p.y_calc.size(), p.y.size());
+  EXPECT_NE(p.y_calc[200], p.y[200]);
+}
+
+}  // namespace
