@@ -24,6 +24,7 @@
 #include "plotter/plot_engine/plot_remake.h"
 #include "plotter/datafiles/resources.h"
 #include "plotter/pattern_operations/resources.h"
+#include "plotter/peak_fitting/resources.h"
 #include "plotter/plot_engine/resources.h"
 #include "plotter/plot_state/configuration.h"
 #include "plotter/plot_state/plot_preferences.h"
@@ -246,7 +247,7 @@ const guikit::Resource_Set& Plotter_Resources() {
     const auto append = [](auto& to, const auto& from) { to.insert(to.end(), from.begin(), from.end()); };
     for (const guikit::Resource_Set* own :
          {&plotter_shell_resources(), &datafiles_resources(), &scattering_variables_resources(),
-          &pattern_operations_resources()}) {
+          &pattern_operations_resources(), &peak_fitting_resources()}) {
       append(s.dialogs, own->dialogs);
       append(s.menus, own->menus);
       append(s.toolbars, own->toolbars);
