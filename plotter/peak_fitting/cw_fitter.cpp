@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,8 @@
 #include "platform/guikit/common_dialogs.h"
 #include "platform/runtime/edit_format.h"
 #include "platform/runtime/units.h"
+#include "library/peaks/cw_peak_shapes.h"
+#include "plotter/peak_fitting/brent_root.h"
 #include "plotter/peak_fitting/fit_state.h"
 #include "plotter/peak_fitting/pik_file.h"
 #include "plotter/plot_engine/plot_graph2d.h"
@@ -159,6 +162,8 @@ void copy_back() {
   T.fit_result_available = true;
 }
 
+void peak_profiles(int n_act);
+
 void plot_update(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pattern, int n_act) {
   const auto& FP = Fit_Points;
   const int nb = ps::Peak_Mark_Table.N_Background;
@@ -184,9 +189,82 @@ void plot_update(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& patt
     hi = std::max({hi, FP.Fit_Y[static_cast<std::size_t>(i)], FP.Fit_Ycalc[static_cast<std::size_t>(i)]});
   }
   const float r = hi - lo;
-  ps::nperfiles = std::max(ps::nperfiles, 1) > 1 ? 1 : ps::nperfiles;
+  ps::nperfiles = 1;
+  if (ps::Peak_Mark_Table.Show_Peak_Profiles && n_act <= 15) peak_profiles(n_act);
   const auto& W = ps::Peak_Mark_Table.Fitting_Range;
   plot_engine::plot_graph2d(std::max(ps::nperfiles, 1), W.x_lo, W.x_hi, lo - 0.3f * r, hi + 0.05f * r);
+}
+
+
+// The resolution lines of the active peaks, appended to code_pf.irf (its
+// header and count written when the file is new) through a temporary file.
+void write_resolution_file(const std::string& code, int n_act) {
+  const std::string name = code + "_pf.irf";
+  std::vector<std::string> lines;
+  if (runtime::File_Exists(name)) {
+    std::ifstream in(name, std::ios::binary);
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+  } else {
+    lines.emplace_back("! Resolution function (IRESO=8) : 2theta(deg.)   HG(deg.)   HL(deg.)   S_L   D_L");
+    lines.push_back(Format_Text("(5x,i3,a)", {n_act, "    <<<< Include number of points in the following list"}));
+  }
+  const float sl = val(2), dl = val(3);
+  for (int k = 1; k <= n_act; ++k) {
+    const CW_Peak_Values p = CW_Peak(k);
+    const float pos = val(9 + ps::Peak_Mark_Table.N_Background + 4 * (k - 1) + 1);
+    if (p.H < 1e-6f || p.eta > 1 || p.eta < 1e-6f) {
+      lines.push_back(Format_Text("(1x,f12.6,1x,2a,2f12.6)", {pos, "    ******", "    ******", sl, dl}));
+      continue;
+    }
+    bool bracketed = false;
+    const double eta = p.eta, h = p.H;
+    const double q = Brent_Root([eta](double x) { return Eta_Ratio_Equation(x, eta); }, 0.0, 1.0, 1e-6, bracketed);
+    const double hl = q * h;
+    const double hg = Brent_Root([hl, h](double x) { return TCH_Width_Equation(x, hl, h); }, 0.0, h, 1e-6, bracketed);
+    lines.push_back(Format_Text("(1x,f12.6,1x,4f12.6)", {pos, static_cast<float>(hg), static_cast<float>(hl), sl, dl}));
+  }
+  Write_Text_File(name, lines);
+}
+
+// Profiles 2 .. n_act + 1: each active peak alone on the background, over
+// the fitted points, and the file vodoz_obscalc.xyy of all of them.
+void peak_profiles(int n_act) {
+  const auto& FP = Fit_Points;
+  const auto& src = ps::Profile_Pattern(1);
+  const int n = std::min<int>(src.npts, static_cast<int>(std::min(src.x.size(), src.y.size())));
+  std::vector<float> p1(static_cast<std::size_t>(FP.m)), p2(static_cast<std::size_t>(FP.m));
+  const float sl = val(2), dl = val(3);
+  const bool ka2 = ps::Peak_Mark_Table.Pik_Inst == 1 || ps::Peak_Mark_Table.Pik_Inst == 3;
+  for (int k = 1; k <= n_act; ++k) {
+    auto& target = ps::Profile_Pattern(k + 1);
+    auto& tinfo = ps::Profile_Info(k + 1);
+    ps::Copy_Profile_Pattern(src, target);
+    tinfo = ps::Profile_Info_Type{};
+    tinfo.profile_file = Format_Text("(a,i2)", {"Peak_number: ", k});
+    target.title = tinfo.profile_file.view();
+    const CW_Peak_Values pk = CW_Peak(k);
+    const float pos = val(9 + ps::Peak_Mark_Table.N_Background + 4 * (k - 1) + 1);
+    peaks::Asym_PV_Profile(FP.Fit_X, p1, pos, pk.eta, pk.H, sl, dl);
+    if (ka2) peaks::Asym_PV_Profile(FP.Fit_X, p2, pk.pos2, pk.eta2, pk.H2, sl, dl);
+    for (int i = 0, j = 0; i < n && j < FP.m; ++i) {
+      if (src.x[static_cast<std::size_t>(i)] != FP.Fit_X[static_cast<std::size_t>(j)]) continue;
+      float y = pk.I1 * p1[static_cast<std::size_t>(j)] + FP.Fit_Background[static_cast<std::size_t>(j)];
+      if (ka2) y += pk.I2 * p2[static_cast<std::size_t>(j)];
+      target.y[static_cast<std::size_t>(i)] = y;
+      ++j;
+    }
+  }
+  ps::nperfiles = 1 + n_act;
+  std::vector<std::string> lines;
+  runtime::Edit_Format fmt;
+  runtime::Parse_Edit_Format("(f12.4,17f12.2)", fmt);
+  for (int i = 0; i < n; ++i) {
+    std::vector<runtime::Out_Item> items{src.x[static_cast<std::size_t>(i)], src.y[static_cast<std::size_t>(i)],
+                                         src.y_calc[static_cast<std::size_t>(i)]};
+    for (int k = 1; k <= n_act; ++k) items.emplace_back(ps::Profile_Pattern(k + 1).y[static_cast<std::size_t>(i)]);
+    lines.push_back(runtime::Format_Text(fmt, items));
+  }
+  Write_Text_File("vodoz_obscalc.xyy", lines);
 }
 
 }  // namespace
@@ -349,6 +427,7 @@ void Fit_CW_Peaks(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pat
     }
   }
   Write_Text_File(code + "_pf.out", listing);
+  if (T.Write_IRF) write_resolution_file(code, n_act);
 
   plot_update(info, pattern, n_act);
   copy_back();

@@ -10,6 +10,7 @@
 #pragma once
 #include <optional>
 
+#include "library/core/views.h"
 #include "library/least_squares/lsq_types.h"
 #include "plotter/plot_state/profile_list.h"
 

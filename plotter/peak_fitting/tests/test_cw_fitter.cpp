@@ -100,6 +100,8 @@ TEST_F(Fitting, FitFindsThePeaksOfTheSyntheticPattern) {
           {0, 0, 0.04f, 0, 0.4f, 0});
   for (int k = 0; k < 2; ++k) ps::Peak_Mark_Table.record[k].Flags = {1, 1, 1, 1, 0, 0};
   ps::Peak_Mark_Table.fit_cycles = 200;
+  ps::Peak_Mark_Table.Write_IRF = true;
+  ps::Peak_Mark_Table.Show_Peak_Profiles = true;
   pf::Fit_Conditions.cycles = 200;
   pf::Fill_CW_Fit_Vector();
   h.script().answer_box(1);
@@ -134,6 +136,32 @@ TEST_F(Fitting, FitFindsThePeaksOfTheSyntheticPattern) {
   EXPECT_NEAR(ps::Peak_Mark_Table.record[0].Position, V.values[12], 1e-6);
   ASSERT_EQ(p.y_calc.size(), p.y.size());
   EXPECT_NE(p.y_calc[200], p.y[200]);
+
+  // One profile per peak, and their columns in vodoz_obscalc.xyy; the sum
+  // of the peaks on one background is the calculated profile.
+  ASSERT_EQ(ps::nperfiles, 3);
+  EXPECT_EQ(ps::Profile_Info(2).profile_file.trimmed(), "Peak_number:  1");
+  const std::string xyy = read_file("vodoz_obscalc.xyy");
+  std::istringstream rows(xyy);
+  int n_rows = 0, checked = 0;
+  for (std::string row; std::getline(rows, row); ++n_rows) {
+    std::istringstream s(row);
+    float x, yo, yc, a, b;
+    s >> x >> yo >> yc >> a >> b;
+    ASSERT_TRUE(s) << row;
+    if (x > 20.0f && x < 35.0f && std::fabs(x - p.x[10]) > 1e-3f) {  // point 11 is not fitted
+      const float bk = ps::Background_Line_At(x);
+      EXPECT_NEAR(a + b - bk, yc, 0.1f) << row;  // the profiles keep the tails the kernel cuts at 40 FWHM
+      ++checked;
+    }
+  }
+  EXPECT_EQ(n_rows, p.npts);
+  EXPECT_GT(checked, 700);
+  // One resolution line per peak after the header and count.
+  const std::string irf = read_file("synthetic_pf.irf");
+  EXPECT_EQ(irf.rfind("! Resolution function (IRESO=8)", 0), 0u);
+  EXPECT_NE(irf.find("       2    <<<< Include number of points in the following list\n"), std::string::npos) << irf;
+  EXPECT_EQ(std::count(irf.begin(), irf.end(), '\n'), 4);
 }
 
 }  // namespace
