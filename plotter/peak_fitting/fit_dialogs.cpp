@@ -12,6 +12,7 @@
 #include "platform/guikit/messages.h"
 #include "platform/runtime/edit_format.h"
 #include "plotter/peak_fitting/fit_state.h"
+#include "plotter/peak_fitting/tof_fitter.h"
 #include "plotter/plot_state/point_tables.h"
 #include "plotter/plot_state/sort_points.h"
 
@@ -371,8 +372,177 @@ void Set_CW_Fit_Parameters(bool& failed) {
 }
 
 void Set_TOF_Fit_Parameters(bool& failed) {
-  failed = true;
-  messages::Show_Not_Built("Set_TOF_Fit_Parameters");
+  failed = false;
+  auto& T = ps::Peak_Mark_Table;
+  auto& B = ps::Background_Point_List;
+  if (B.count < 1) {
+    messages::Show_Error("ERROR: The background line is not yet selected!");
+    failed = true;
+    return;
+  }
+  if (ps::Selected_Peak_List.count != 0) T.count = std::clamp(ps::Selected_Peak_List.count, 0, ps::Max_Table_Points);
+  if (T.count == 0) {
+    messages::Show_Error("ERROR: No peak has been selected!");
+    failed = true;
+    return;
+  }
+  if (!guikit::dialog_load(Dialog_TOF)) {
+    failed = true;
+    return;
+  }
+  guikit::field_put_int(Field_TOF_Cycles, T.fit_cycles);
+  if (T.Peaks_Just_Detected) {
+    T.D2tof = 5000.0f;
+    const float v = 10000.0f / (T.Fitting_Range.x_hi - T.Fitting_Range.x_lo) / 2.35482f;
+    float sum = 0;
+    for (int k = 0; k < T.count; ++k) sum += T.record[static_cast<std::size_t>(k)].Shift_Width;
+    const float sig1 = v * v * sum / static_cast<float>(T.count);
+    if (std::isfinite(sig1)) {
+      T.Profile_Globals[3] = sig1;
+      T.Profile_Global_Flags[3] = 1;
+    }
+    for (auto& r : T.record) {
+      r.Shift_Width = 0;
+      r.Flags[2] = 0;
+    }
+    T.Peaks_Just_Detected = false;
+  }
+  T.Background_Flags.fill(1);
+  if (T.Profile_Globals[0] < 1e-4f) T.Profile_Globals[0] = 0.7f;
+  if (T.Profile_Globals[1] < 1e-4f) T.Profile_Globals[1] = 0.3f;
+  prepare_background();
+  guikit::field_put_real(Field_D2tof, T.D2tof);
+  const int nb = T.N_Background, np = T.count;
+  guikit::grid_set_rows(Grid_TOF_Background, std::max(nb, 2));
+  for (int i = 1; i <= nb; ++i) {
+    guikit::grid_put_real(Grid_TOF_Background, 1, i, B.point[static_cast<std::size_t>(i - 1)].x);
+    guikit::grid_put_real(Grid_TOF_Background, 2, i, B.point[static_cast<std::size_t>(i - 1)].y);
+    put_box(Grid_TOF_Background, 3, i, T.Background_Flags[static_cast<std::size_t>(i - 1)]);
+  }
+  for (int k = 1; k <= 6; ++k) {
+    guikit::grid_put_real(Grid_TOF_Globals, 2 * k - 1, 1, T.Profile_Globals[static_cast<std::size_t>(k - 1)]);
+    put_box(Grid_TOF_Globals, 2 * k, 1, T.Profile_Global_Flags[static_cast<std::size_t>(k - 1)]);
+  }
+  guikit::grid_set_rows(Grid_TOF_Peaks, std::max(np, 5));
+  for (int j = 1; j <= np; ++j) {
+    const auto& r = T.record[static_cast<std::size_t>(j - 1)];
+    const float v[6] = {r.Position, r.Intensity, r.Shift_Width, r.Shift_Alpha, r.Shift_Beta, r.Shift_Eta};
+    put_box(Grid_TOF_Peaks, 1, j, r.Active);
+    for (int q = 0; q < 6; ++q) {
+      guikit::grid_put_real(Grid_TOF_Peaks, 2 + 2 * q, j, v[q]);
+      put_box(Grid_TOF_Peaks, 3 + 2 * q, j, r.Flags[static_cast<std::size_t>(q)]);
+    }
+  }
+  for (int j = np + 1; j <= 5; ++j)
+    for (int col = 1; col <= 13; ++col) guikit::grid_set_cell_state(Grid_TOF_Peaks, col, j, guikit::Field_State::Read_Only);
+  guikit::field_put_check(Box_Plot_Peaks, T.Show_Peak_Profiles);
+  guikit::field_put_check(Box_Save_Pattern, T.Save_Calculated_Pattern);
+
+  guikit::dialog_show(guikit::Dialog_Mode::Semi_Modeless);
+  bool ok = false;
+  for (;;) {
+    const guikit::Message m = guikit::next_message();
+    guikit::dialog_select(Dialog_TOF);
+    if (m.kind == guikit::Message_Kind::Close_Request && m.window == Dialog_TOF) break;
+    if (m.kind != guikit::Message_Kind::Push_Button || m.window != Dialog_TOF) continue;
+    const int b = m.value1;
+    if (b == guikit::Button_Cancel) break;
+    if (b == Button_Load_IRF) {
+      std::string path;
+      if (!guikit::choose_file(guikit::Chooser_Mode::Open, 0, "Instrumental Resolution Files|*.irf|",
+                               "Serapont: TOF Fitting Procedure", "", path)) {
+        guikit::field_put_text(Field_TOF_IRF_File, " ");
+      } else {
+        guikit::field_put_text(Field_TOF_IRF_File, path);
+        if (path.find_first_not_of(' ') != std::string::npos) messages::Show_Not_Built("Read_IRF_For_Fitting");
+      }
+      continue;
+    }
+    if (b == 1718 || b == 1719) set_column_checks(Grid_TOF_Background, 3, nb, b == 1718);
+    if (b == 1723 || b == 1724) set_column_checks(Grid_TOF_Peaks, 3, np, b == 1723);
+    if (b == 1720 || b == 1721) set_column_checks(Grid_TOF_Peaks, 7, np, b == 1720);
+    if (b == 1722)
+      for (int col : {7, 9, 11, 13}) set_column_checks(Grid_TOF_Peaks, col, np, false);
+    if (b == 1725) {
+      set_column_checks(Grid_TOF_Background, 3, nb, false);
+      for (int col : {3, 5, 7, 9, 11, 13}) set_column_checks(Grid_TOF_Peaks, col, np, false);
+    }
+    if (b == 1726)
+      for (int col : {6, 8, 10, 12}) set_column_reals(Grid_TOF_Peaks, col, np, 0.0);
+    if (b != guikit::Button_Ok) continue;
+    // Confirmation; the global values must read before the dialog closes.
+    int cycles = T.fit_cycles;
+    if (guikit::field_get_int(Field_TOF_Cycles, cycles)) T.fit_cycles = cycles;
+    Fit_Conditions.cycles = T.fit_cycles;
+    bool on = false;
+    guikit::field_get_check(Box_Plot_Peaks, on);
+    T.Show_Peak_Profiles = on;
+    on = false;
+    guikit::field_get_check(Box_Save_Pattern, on);
+    T.Save_Calculated_Pattern = on;
+    for (int i = 1; i <= nb; ++i) {
+      float x = 0, y = 0;
+      if (!get_real(Grid_TOF_Background, 1, i, x) || !get_real(Grid_TOF_Background, 2, i, y)) {
+        messages::Show_Error(Format_Text("(a,i4,a)", {" Error in the Background parameters on line: ", i, "!"}));
+        T.Background_Flags[static_cast<std::size_t>(i - 1)] = 0;
+        continue;
+      }
+      B.point[static_cast<std::size_t>(i - 1)] = {x, y};
+      T.Background_Flags[static_cast<std::size_t>(i - 1)] = get_box(Grid_TOF_Background, 3, i);
+    }
+    double d2tof = 0;
+    float g[6];
+    bool read = guikit::field_get_real(Field_D2tof, d2tof) && std::isfinite(d2tof) && std::fabs(d2tof) < 3e38;
+    for (int k = 1; k <= 6 && read; ++k) read = get_real(Grid_TOF_Globals, 2 * k - 1, 1, g[k - 1]);
+    if (!read) {
+      messages::Show_Error("Profiles values were undefined! Please check it!");
+      continue;
+    }
+    T.D2tof = d2tof < 10 ? 6000.0f : static_cast<float>(d2tof);
+    for (int k = 1; k <= 6; ++k) {
+      T.Profile_Globals[static_cast<std::size_t>(k - 1)] = g[k - 1];
+      T.Profile_Global_Flags[static_cast<std::size_t>(k - 1)] = get_box(Grid_TOF_Globals, 2 * k, 1);
+    }
+    ok = true;
+    break;
+  }
+  if (!ok) {
+    guikit::dialog_unload();
+    failed = true;
+    return;
+  }
+  for (int j = 1; j <= np; ++j) {
+    auto& r = T.record[static_cast<std::size_t>(j - 1)];
+    float v[6];
+    bool read = true;
+    for (int q = 0; q < 6 && read; ++q) read = get_real(Grid_TOF_Peaks, 2 + 2 * q, j, v[q]);
+    if (!read) {
+      messages::Show_Error(Format_Text("(a,i4,a)", {" Error in the Peak parameters on line: ", j, "!"}));
+      r.Active = 0;
+      r.Flags.fill(0);
+      continue;
+    }
+    r.Position = v[0];
+    r.Intensity = v[1];
+    r.Shift_Width = v[2];
+    r.Shift_Alpha = v[3];
+    r.Shift_Beta = v[4];
+    r.Shift_Eta = v[5];
+    r.Active = get_box(Grid_TOF_Peaks, 1, j);
+    for (int q = 0; q < 6; ++q) r.Flags[static_cast<std::size_t>(q)] = get_box(Grid_TOF_Peaks, 3 + 2 * q, j);
+  }
+  lib::Vector_View<float> xs(&B.point[0].x, nb, 2), ys(&B.point[0].y, nb, 2);
+  lib::Vector_View<int> fl(T.Background_Flags.data(), nb);
+  ps::Sort_Points(xs, ys, nb, fl);
+  T.Fitting_Range.x_lo = std::min(T.Fitting_Range.x_lo, B.point[0].x);
+  T.Fitting_Range.x_hi = std::max(T.Fitting_Range.x_hi, B.point[static_cast<std::size_t>(nb - 1)].x);
+  Fill_TOF_Fit_Vector();
+  if (nb < 2) {
+    messages::Show_Error("ERROR: The background line is not yet selected!");
+    failed = true;
+  }
+  guikit::dialog_select(Dialog_TOF);
+  guikit::dialog_unload();
 }
 
 }  // namespace qv::peak_fitting

@@ -6,3 +6,5 @@
 #include "plotter/peak_fitting/fit_state.h"
 #include "plotter/peak_fitting/pik_file.h"
 #include "plotter/peak_fitting/resources.h"
+#include "plotter/peak_fitting/tof_fitter.h"
+#include "plotter/peak_fitting/brent_root.h"

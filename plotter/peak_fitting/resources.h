@@ -1,4 +1,5 @@
-// The start-parameter dialog of the constant-wavelength fitter (170),
+// The start-parameter dialogs of the constant-wavelength (170) and the
+// time-of-flight (178) fitters,
 // compiled from resources/peak_fitting.kitrc.
 #pragma once
 #include "platform/guikit/resources.h"
