@@ -35,3 +35,38 @@ with open("cw_two_peaks.dat", "w") as f:
         f.write("! %.4f %.4f %.4f %.4f\n" % p)
     for xi, yi, vi in zip(x, y, var):
         f.write("%.4f %.1f %.1f\n" % (xi, yi, vi))
+
+
+# Time of flight: back-to-back exponentials convoluted with a Gaussian of
+# variance s2 = Sig-1 d^2 + Sig-0 (d = TOF / D2tof), the formula of the
+# peak-shape module's Gaussian part evaluated with scipy's erfc in double
+# precision. Writes tof_two_peaks.dat with the truth in its header.
+from scipy.special import erfc
+
+
+def b2b_gauss(dt, a, b, s2):
+    u = a / 2 * (a * s2 + 2 * dt)
+    v = b / 2 * (b * s2 - 2 * dt)
+    y = (a * s2 + dt) / np.sqrt(2 * s2)
+    z = (b * s2 - dt) / np.sqrt(2 * s2)
+    n = a * b / (2 * (a + b))
+    return n * (np.exp(u) * erfc(y) + np.exp(v) * erfc(z))
+
+
+rng = np.random.default_rng(20261230)
+t = np.arange(5000.0, 9000.0 + 1e-9, 4.0)
+d2tof, alpha, beta, sig1, sig0 = 6000.0, 0.05, 0.02, 200.0, 20.0
+tof_peaks = [(6000.0, 60000.0), (7500.0, 40000.0)]  # position, area
+mean = 50.0 + 0.002 * (t - 5000.0)
+for pos, area in tof_peaks:
+    d = pos / d2tof
+    mean += area * b2b_gauss(t - pos, alpha, beta, sig1 * d * d + sig0)
+y = rng.poisson(mean).astype(float)
+var = np.maximum(y, 1.0)
+with open("tof_two_peaks.dat", "w") as f:
+    f.write("! synthetic TOF: background 50 + 0.002 (t - 5000); D2tof %.1f alpha %.3f beta %.3f"
+            " Sig-1 %.1f Sig-0 %.1f; peaks (pos, area):\n" % (d2tof, alpha, beta, sig1, sig0))
+    for p in tof_peaks:
+        f.write("! %.4f %.4f\n" % p)
+    for xi, yi, vi in zip(t, y, var):
+        f.write("%.4f %.1f %.1f\n" % (xi, yi, vi))
