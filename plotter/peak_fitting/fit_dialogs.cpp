@@ -5,6 +5,7 @@
 #include <string>
 
 #include "library/messages/message_windows.h"
+#include "plotter/datafiles/irf_for_fitting.h"
 #include "library/peaks/asym_quadrature.h"
 #include "platform/guikit/common_dialogs.h"
 #include "platform/guikit/dialogs.h"
@@ -145,7 +146,28 @@ void load_irf_file() {
   }
   guikit::field_put_text(Field_IRF_File, path);
   if (path.find_first_not_of(' ') == std::string::npos) return;
-  messages::Show_Not_Built("Read_IRF_For_Fitting");
+  int status = 1;
+  datafiles::Read_IRF_For_Fitting(path, status);
+  if (status != 0) return;
+  const auto& R = datafiles::irf_fit_data;
+  auto& T = ps::Peak_Mark_Table;
+  if (R.flags[datafiles::Irf_WAVE] == 1) {
+    T.Lambda1 = R.wave[0];
+    T.Lambda2 = R.wave[1];
+    T.Ka2_Ratio = R.wave[2];
+    put_wave_grid();
+  }
+  if (R.flags[datafiles::Irf_ASYM] == 1) {
+    T.Asym_SL = R.asym[0];
+    T.Asym_DL = R.asym[1];
+    put_asym_grid();
+  }
+  if (R.flags[datafiles::Irf_Six_Rows] == 1) {
+    // The row holds U, V, W, X, Eta0, Z; the globals are U, V, W, Z, Eta0, X.
+    const auto& r = R.six[0];
+    T.Profile_Globals = {r[0], r[1], r[2], r[5], r[4], r[3]};
+    put_profile_grid();
+  }
 }
 
 // Step 7; false when the rest of the confirmation was skipped.
@@ -454,7 +476,27 @@ void Set_TOF_Fit_Parameters(bool& failed) {
         guikit::field_put_text(Field_TOF_IRF_File, " ");
       } else {
         guikit::field_put_text(Field_TOF_IRF_File, path);
-        if (path.find_first_not_of(' ') != std::string::npos) messages::Show_Not_Built("Read_IRF_For_Fitting");
+        int status = 1;
+        if (path.find_first_not_of(' ') != std::string::npos) datafiles::Read_IRF_For_Fitting(path, status);
+        const auto& R = datafiles::irf_fit_data;
+        if (status == 0 && R.flags[datafiles::Irf_D2TOF] == 1) {
+          T.D2tof = R.d2tof[0];
+          guikit::field_put_real(Field_D2tof, T.D2tof);
+        }
+        if (status == 0 && R.flags[datafiles::Irf_SIGMA] == 1)
+          for (int k = 0; k < 3; ++k) {
+            T.Profile_Globals[static_cast<std::size_t>(2 + k)] = R.sigma[static_cast<std::size_t>(k)];
+            guikit::grid_put_real(Grid_TOF_Globals, 5 + 2 * k, 1, R.sigma[static_cast<std::size_t>(k)]);
+          }
+        // ALFBE, then ALFBT: alpha from the third value, beta from the second.
+        for (int item : {datafiles::Irf_ALFBE, datafiles::Irf_ALFBT}) {
+          if (status != 0 || R.flags[static_cast<std::size_t>(item)] != 1) continue;
+          const auto& a = item == datafiles::Irf_ALFBE ? R.alfbe : R.alfbt;
+          T.Profile_Globals[0] = a[2];
+          T.Profile_Globals[1] = a[1];
+          guikit::grid_put_real(Grid_TOF_Globals, 1, 1, a[2]);
+          guikit::grid_put_real(Grid_TOF_Globals, 3, 1, a[1]);
+        }
       }
       continue;
     }

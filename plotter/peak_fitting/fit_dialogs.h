@@ -2,7 +2,8 @@
 // 170) and of the time-of-flight fitter (178), and the fit vector the first
 // builds from the fitting job.
 // Uses: the plot state's tables, the fit state, the peak shapes'
-// quadrature, the kit's dialogs and grids, the library's message boxes.
+// quadrature, the resolution-file reader, the kit's dialogs and grids,
+// the library's message boxes.
 #pragma once
 
 namespace qv::peak_fitting {
