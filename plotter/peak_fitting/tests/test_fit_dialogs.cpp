@@ -76,6 +76,30 @@ TEST_F(Fitting, DialogRefusalsAndCancel) {
   EXPECT_TRUE(h.passed()) << h.report();
 }
 
+TEST_F(Fitting, DialogTakesTheResolutionFileGroups) {
+  set_job({{20, 100, 1}, {25, 105, 1}, {35, 130, 1}}, {{24.0f, 100, 0.1f, 0}}, {0, 0, 0.01f, 0, 0.3f, 0});
+  const std::string irf = std::string(QV_SOURCE_DIR) + "/plotter/datafiles/tests/data/irf/cw.irf";
+  h.script()
+      .press(pf::Dialog_CW, pf::Button_Load_IRF)
+      .cancel_file()
+      .expect_text(pf::Dialog_CW, pf::Field_IRF_File, " ")
+      .press(pf::Dialog_CW, pf::Button_Load_IRF)
+      .answer_file(irf)
+      .expect_text(pf::Dialog_CW, pf::Field_IRF_File, irf)
+      .press(pf::Dialog_CW, 1);
+  bool failed = true;
+  pf::Set_CW_Fit_Parameters(failed);
+  ASSERT_FALSE(failed) << h.report();
+  EXPECT_TRUE(h.passed()) << h.report();
+  const auto& T = ps::Peak_Mark_Table;
+  EXPECT_EQ(T.Lambda1, 1.594f);
+  EXPECT_EQ(T.Pik_Inst, 0);
+  EXPECT_EQ(T.Asym_SL, 0.02f);
+  EXPECT_EQ(T.Asym_DL, 0.03f);
+  // The first row's U V W X Eta0 Z as U V W Z Eta0 X.
+  EXPECT_EQ(T.Profile_Globals, (std::array<float, 6>{0.01f, -0.02f, 0.03f, 0.0f, 0.5f, 0.004f}));
+}
+
 TEST_F(Fitting, NamesNumberBackgroundAndActivePeaks) {
   pf::Set_CW_Parameter_Names(12, 10);
   const auto& n = pf::Fit_Vector.names;
