@@ -35,6 +35,13 @@ with open("cw_two_peaks.dat", "w") as f:
         f.write("! %.4f %.4f %.4f %.4f\n" % p)
     for xi, yi, vi in zip(x, y, var):
         f.write("%.4f %.1f %.1f\n" % (xi, yi, vi))
+# The same counts in the plotter's free format (start, step, end, then ten
+# counts a line), for the on-screen run of the fitter.
+with open("cw_two_peaks_free.dat", "w") as f:
+    f.write("synthetic two peaks\n! Legend_X: 2theta (degrees)\n")
+    f.write(" %14.6f %14.6f %14.6f  synthetic two peaks\n" % (x[0], 0.02, x[-1]))
+    for k in range(0, len(y), 10):
+        f.write("".join("%8d" % int(v) for v in y[k:k + 10]) + "\n")
 
 
 # Time of flight: back-to-back exponentials convoluted with a Gaussian of
