@@ -188,11 +188,12 @@ void plot_update(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& patt
     lo = std::min({lo, FP.Fit_Y[static_cast<std::size_t>(i)], FP.Fit_Ycalc[static_cast<std::size_t>(i)]});
     hi = std::max({hi, FP.Fit_Y[static_cast<std::size_t>(i)], FP.Fit_Ycalc[static_cast<std::size_t>(i)]});
   }
-  const float r = hi - lo;
+  float y_min = 0, y_max = 0;
+  Set_Fit_Plot_Layout(lo, hi, y_min, y_max);
   ps::nperfiles = 1;
   if (ps::Peak_Mark_Table.Show_Peak_Profiles && n_act <= 15) peak_profiles(n_act);
   const auto& W = ps::Peak_Mark_Table.Fitting_Range;
-  plot_engine::plot_graph2d(std::max(ps::nperfiles, 1), W.x_lo, W.x_hi, lo - 0.3f * r, hi + 0.05f * r);
+  if (FP.m > 0) plot_engine::plot_graph2d(ps::nperfiles, W.x_lo, W.x_hi, y_min, y_max);
 }
 
 

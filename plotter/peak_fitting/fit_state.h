@@ -49,6 +49,13 @@ int Active_Peak_Count();
 // when that component has no "." or only a leading one.
 std::string Code_Stem(std::string_view code);
 
+// The plot layout after a fit over observed and calculated values between
+// lo and hi (r = hi - lo): the calculation view of profile 1 with its
+// calculated curve, difference curve (offset lo - 0.14 r) and one row of
+// ticks (from g - 10 g / 28 down to g - 17 g / 28 above the offset, g =
+// 0.14 r); the window's y range lo - 0.3 r .. hi + 0.05 r into y_min, y_max.
+void Set_Fit_Plot_Layout(float lo, float hi, float& y_min, float& y_max);
+
 // Writes the lines (each followed by "\n") to a temporary file beside
 // `path` and renames it over `path`. On failure nothing is replaced, the
 // temporary file is removed and the error box names the file; returns false.

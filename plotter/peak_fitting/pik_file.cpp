@@ -115,6 +115,7 @@ void Read_PIK_File(std::string_view file, bool& error) {
   auto& T = ps::Peak_Mark_Table;
   auto& B = ps::Background_Point_List;
   const std::string name(runtime::Trim_Right(file));
+  error = false;
   Pik_Reader rd;
   auto fail = [&](const std::string& message) {
     error = true;

@@ -15,7 +15,7 @@
 
 namespace qv::peak_fitting {
 
-// On failure: the error box "Error Message" shows the reader's message (the
+// `error` is cleared on entry. On failure: the error box "Error Message" shows the reader's message (the
 // offending line appended where the message takes it) and a second line
 // naming the file and the line number; `error` becomes true, the tables keep
 // what was read so far and Pik_Loaded is left as it was. Besides the

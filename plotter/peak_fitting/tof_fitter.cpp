@@ -422,9 +422,10 @@ void Fit_TOF_Peaks(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pa
     lo = std::min({lo, FP.Fit_Y[static_cast<std::size_t>(i)], FP.Fit_Ycalc[static_cast<std::size_t>(i)]});
     hi = std::max({hi, FP.Fit_Y[static_cast<std::size_t>(i)], FP.Fit_Ycalc[static_cast<std::size_t>(i)]});
   }
-  const float r = hi - lo;
+  float y_min = 0, y_max = 0;
+  Set_Fit_Plot_Layout(lo, hi, y_min, y_max);
   ps::nperfiles = 1;
-  plot_engine::plot_graph2d(1, T.Fitting_Range.x_lo, T.Fitting_Range.x_hi, lo - 0.3f * r, hi + 0.05f * r);
+  if (FP.m > 0) plot_engine::plot_graph2d(1, T.Fitting_Range.x_lo, T.Fitting_Range.x_hi, y_min, y_max);
 
   // Copy-back.
   for (int k = 0; k < 6; ++k) T.Profile_Globals[static_cast<std::size_t>(k)] = val(1 + k);

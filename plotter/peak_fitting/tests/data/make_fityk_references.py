@@ -1,0 +1,52 @@
+#!/usr/bin/python3
+"""fityk 1.3 (cfityk, Debian package fityk) fits of the committed patterns,
+for the comparison tests of the constant-wavelength fitter.
+
+cw_two_peaks.dat: the points strictly inside 20..35 with sigma = sqrt of
+the file's variance, a Polyline background on the fixed abscissae 20, 27,
+35 and one PseudoVoigtA(area, center, hwhm, shape) per peak from the start
+values of the test (heights 95, 110, 135; peaks 23.97/350 and 30.04/300,
+hwhm 0.1, shape 0.4). Writes fityk_cw_two_peaks.txt: the WSSR, then per
+peak its area, centre, hwhm and shape, each with fityk's standard error.
+Run from this folder; the tests read the committed output only.
+"""
+import math
+import re
+import subprocess
+import tempfile
+
+with open("cw_two_peaks.dat") as f:
+    rows = [l.split() for l in f if not l.startswith("!")]
+with tempfile.TemporaryDirectory() as tmp:
+    data = tmp + "/in.dat"
+    with open(data, "w") as f:
+        for x, y, v in rows:
+            f.write("%s %s %.9g\n" % (x, y, math.sqrt(float(v))))
+    script = "\n".join([
+        "@0 < '%s':1:2:3:" % data,
+        "A = (x > 20.00001 and x < 34.99999)",
+        "F += Polyline(20, ~95, 27, ~110, 35, ~135)",
+        "F += PseudoVoigtA(~350, ~23.97, ~0.1, ~0.4)",
+        "F += PseudoVoigtA(~300, ~30.04, ~0.1, ~0.4)",
+        "set fitting_method = levenberg_marquardt",
+        "set max_wssr_evaluations = 10000",
+        "fit",
+        "fit",
+        "set numeric_format = '%.12g'",
+        "info fit",
+        "info errors",
+    ]) + "\n"
+    with open(tmp + "/run.fit", "w") as f:
+        f.write(script)
+    out = subprocess.run(["cfityk", "-n", "-q", "-I", tmp + "/run.fit"], capture_output=True, text=True,
+                         check=True).stdout
+wssr = float(re.search(r"WSSR=([0-9.eE+-]+)", out).group(1))
+errs = dict((int(k), (float(v), float(e))) for k, v, e in
+            re.findall(r"\$_(\d+) = ([0-9.eE+-]+) \+- ([0-9.eE+-]+)", out))
+with open("fityk_cw_two_peaks.txt", "w") as f:
+    f.write("# fityk %s: WSSR, then per peak area, center, hwhm, shape with standard errors\n"
+            % subprocess.run(["cfityk", "-V"], capture_output=True, text=True).stdout.strip())
+    f.write("%.9g\n" % wssr)
+    for first in (7, 11):
+        f.write(" ".join("%.9g %.9g" % errs[first + j] for j in range(4)) + "\n")
+print(open("fityk_cw_two_peaks.txt").read())
