@@ -70,14 +70,14 @@ TEST_F(Fitting, KernelDerivativesMatchCentralDifferences) {
   EXPECT_EQ(v.derivatives[5], 0.0f);  // W
 }
 
-TEST_F(Fitting, FitFindsThePeaksOfTheSyntheticPattern) {
-  // Truth (make_patterns.py): positions 24 and 30, areas 400 and 250,
-  // FWHM 0.20 and 0.25, eta 0.3 and 0.5 on 100 + 2 (x - 20).
-  std::ifstream in(std::string(QV_SOURCE_DIR) + "/plotter/peak_fitting/tests/data/cw_two_peaks.dat");
+const std::string data_dir = std::string(QV_SOURCE_DIR) + "/plotter/peak_fitting/tests/data/";
+
+void load_two_peaks() {
+  std::ifstream in(data_dir + "cw_two_peaks.dat");
   ASSERT_TRUE(in);
   auto& p = ps::Profile_Pattern(1);
-  auto& info = ps::Profile_Info(1);
   p = ps::Diffraction_Pattern_Type{};
+  ps::Profile_Info(1) = ps::Profile_Info_Type{};
   std::string line;
   while (std::getline(in, line)) {
     if (line.empty() || line[0] == '!') continue;
@@ -90,15 +90,56 @@ TEST_F(Fitting, FitFindsThePeaksOfTheSyntheticPattern) {
   }
   p.npts = static_cast<int>(p.x.size());
   p.has_x = p.has_y = p.has_sigma = true;
-  p.sigma[10] = 0.0f;  // left out of the fit, not a division by zero
   p.title = "synthetic";
   p.scat_var = "2theta";
-  info.profile_file = "synthetic.dat";
+  ps::Profile_Info(1).profile_file = "synthetic.dat";
   ps::nperfiles = 1;
   // W = H0^2 with the globals fixed; the widths come from the shifts.
   set_job({{20, 95, 1}, {27, 110, 1}, {35, 135, 1}}, {{23.97f, 350, 0.0f, 0.0f}, {30.04f, 300, 0.0f, 0.0f}},
           {0, 0, 0.04f, 0, 0.4f, 0});
   for (int k = 0; k < 2; ++k) ps::Peak_Mark_Table.record[k].Flags = {1, 1, 1, 1, 0, 0};
+}
+
+// fityk 1.3 on the same points, sigmas, fixed background abscissae and
+// start values (make_fityk_references.py): one PseudoVoigtA per peak, whose
+// hwhm is our FWHM / 2. Both reach the same minimum.
+TEST_F(Fitting, SameMinimumAsFityk) {
+  load_two_peaks();
+  pf::Fit_Conditions.cycles = 300;
+  pf::Fill_CW_Fit_Vector();
+  h.script().answer_box(1);
+  int status = 1;
+  pf::Fit_CW_Peaks(ps::Profile_Info(1), ps::Profile_Pattern(1), status);
+  ASSERT_EQ(status, 0) << h.report();
+  std::ifstream ref(data_dir + "fityk_cw_two_peaks.txt");
+  std::string comment;
+  std::getline(ref, comment);
+  double wssr = 0;
+  ref >> wssr;
+  const auto& V = pf::Fit_Vector;
+  const int m = pf::Fit_Points.m, n = pf::Fit_Conditions.free_params;
+  ASSERT_EQ(m, 749);
+  ASSERT_EQ(n, 11);
+  EXPECT_NEAR(pf::Fit_Chi2 * (m - n), wssr, 1e-4 * wssr);
+  for (int k = 0; k < 2; ++k) {
+    double area, s_area, centre, s_centre, hwhm, s_hwhm, shape, s_shape;
+    ref >> area >> s_area >> centre >> s_centre >> hwhm >> s_hwhm >> shape >> s_shape;
+    ASSERT_TRUE(ref);
+    const int b = 9 + 3 + 4 * k;
+    EXPECT_NEAR(V.values[b], centre, 0.05 * V.sigmas[b]) << k;
+    EXPECT_NEAR(V.values[b + 1], area, 0.05 * V.sigmas[b + 1]) << k;
+    EXPECT_NEAR(0.2 + V.values[b + 2], 2 * hwhm, 0.05 * V.sigmas[b + 2]) << k;
+    EXPECT_NEAR(0.4 + V.values[b + 3], shape, 0.05 * V.sigmas[b + 3]) << k;
+  }
+}
+
+TEST_F(Fitting, FitFindsThePeaksOfTheSyntheticPattern) {
+  // Truth (make_patterns.py): positions 24 and 30, areas 400 and 250,
+  // FWHM 0.20 and 0.25, eta 0.3 and 0.5 on 100 + 2 (x - 20).
+  load_two_peaks();
+  auto& p = ps::Profile_Pattern(1);
+  auto& info = ps::Profile_Info(1);
+  p.sigma[10] = 0.0f;  // left out of the fit, not a division by zero
   ps::Peak_Mark_Table.fit_cycles = 200;
   ps::Peak_Mark_Table.Write_IRF = true;
   ps::Peak_Mark_Table.Show_Peak_Profiles = true;
