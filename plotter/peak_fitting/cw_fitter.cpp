@@ -408,8 +408,14 @@ void Fit_CW_Peaks(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pat
   const std::string m(msg.trimmed());
   const char* eol = ps::Plotter_Configuration.OS_Code.trimmed() == "WIND" ? "\r\n" : "\n";
   messages::Show_Information(m + eol + Format_Text("(a,f15.5)", {" => Final   Chi2:", Fit_Chi2}));
+  {
+    const std::string full(msg.view());
+    runtime::Write_Record(6, " => " + full.substr(0, 26));
+    runtime::Write_Record(6, " => " + std::string(runtime::Trim_Right(full.size() > 30 ? full.substr(30) : "")));
+  }
   final_report(n_act);
   const std::string chi_line = Format_Text("(a,f15.5)", {" => Final   Chi2:", Fit_Chi2});
+  runtime::Write_Record(6, chi_line);
   listing.push_back(chi_line);
 
   // The least-squares report goes to a memory unit and then into the listing.

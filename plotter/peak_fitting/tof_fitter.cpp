@@ -385,7 +385,10 @@ void Fit_TOF_Peaks(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pa
   const char* eol = ps::Plotter_Configuration.OS_Code.trimmed() == "WIND" ? "\r\n" : "\n";
   const std::string chi_line = Format_Text("(a,f15.5)", {" => Final   Chi2:", Fit_Chi2});
   messages::Show_Information(head + eol + tail + eol + chi_line);
+  runtime::Write_Record(6, " => " + m.substr(0, 26));
+  runtime::Write_Record(6, " => " + tail);
   final_report(n_act);
+  runtime::Write_Record(6, chi_line);
   listing.push_back(chi_line);
   int lun = 0;
   text::Get_Free_Unit(lun);
