@@ -133,6 +133,59 @@ TEST_F(Fitting, SameMinimumAsFityk) {
   }
 }
 
+// The Ka1 + Ka2 pattern: fityk ties each companion's centre to
+// 2 asin(r sin(pi/360 c)) 180/pi and its area to half the first; ours puts
+// the companion there with I2 = I r / (1 + r), r = 0.5 fixed.
+TEST_F(Fitting, CompanionFitReachesFityksMinimum) {
+  std::ifstream in(data_dir + "cw_ka2.dat");
+  ASSERT_TRUE(in);
+  auto& p = ps::Profile_Pattern(1);
+  p = ps::Diffraction_Pattern_Type{};
+  ps::Profile_Info(1) = ps::Profile_Info_Type{};
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '!') continue;
+    std::istringstream s(line);
+    float x, y, var;
+    s >> x >> y >> var;
+    p.x.push_back(x);
+    p.y.push_back(y);
+    p.sigma.push_back(var);
+  }
+  p.npts = static_cast<int>(p.x.size());
+  p.has_x = p.has_y = p.has_sigma = true;
+  p.title = "ka2";
+  ps::Profile_Info(1).profile_file = "ka2.dat";
+  ps::nperfiles = 1;
+  set_job({{25, 80, 1}, {37, 92, 1}, {50, 105, 1}}, {{27.99f, 270, 0.0f, 0.0f}, {45.02f, 225, 0.0f, 0.0f}},
+          {0, 0, 0.0144f, 0, 0.4f, 0}, 1.540599f, 1.54439f, 0.5f);
+  for (int k = 0; k < 2; ++k) ps::Peak_Mark_Table.record[k].Flags = {1, 1, 1, 1, 0, 0};
+  pf::Fit_Conditions.cycles = 300;
+  pf::Fill_CW_Fit_Vector();
+  h.script().answer_box(1);
+  int status = 1;
+  pf::Fit_CW_Peaks(ps::Profile_Info(1), p, status);
+  ASSERT_EQ(status, 0) << h.report();
+  std::ifstream ref(data_dir + "fityk_cw_ka2.txt");
+  std::string comment;
+  std::getline(ref, comment);
+  double wssr = 0;
+  ref >> wssr;
+  const auto& V = pf::Fit_Vector;
+  const int m = pf::Fit_Points.m, n = pf::Fit_Conditions.free_params;
+  ASSERT_EQ(n, 11);
+  EXPECT_NEAR(pf::Fit_Chi2 * (m - n), wssr, 1e-4 * wssr);
+  for (int k = 0; k < 2; ++k) {
+    double area, s_area, centre, s_centre, hwhm, s_hwhm, shape, s_shape;
+    ref >> area >> s_area >> centre >> s_centre >> hwhm >> s_hwhm >> shape >> s_shape;
+    ASSERT_TRUE(ref);
+    const int b = 9 + 3 + 4 * k;
+    EXPECT_NEAR(V.values[b], centre, 0.05 * V.sigmas[b]) << k;
+    EXPECT_NEAR(V.values[b + 1] / 1.5, area, 0.05 * V.sigmas[b + 1] / 1.5) << k;
+    EXPECT_NEAR(0.12 + V.values[b + 2], 2 * hwhm, 0.05 * V.sigmas[b + 2]) << k;
+    EXPECT_NEAR(0.4 + V.values[b + 3], shape, 0.05 * V.sigmas[b + 3]) << k;
+  }
+}
+
 TEST_F(Fitting, FitFindsThePeaksOfTheSyntheticPattern) {
   // Truth (make_patterns.py): positions 24 and 30, areas 400 and 250,
   // FWHM 0.20 and 0.25, eta 0.3 and 0.5 on 100 + 2 (x - 20).

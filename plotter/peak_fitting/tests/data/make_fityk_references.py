@@ -50,3 +50,38 @@ with open("fityk_cw_two_peaks.txt", "w") as f:
     for first in (7, 11):
         f.write(" ".join("%.9g %.9g" % errs[first + j] for j in range(4)) + "\n")
 print(open("fityk_cw_two_peaks.txt").read())
+
+# cw_ka2.dat: each Ka1 peak with its Ka2 companion tied to it (centre
+# 2 asin(r sin(pi/360 c)) 180/pi, area half, the same hwhm and shape); the
+# points strictly inside 25..50, Polyline on 25, 37, 50. Writes
+# fityk_cw_ka2.txt: the WSSR, then per Ka1 peak area, center, hwhm, shape
+# with standard errors.
+with open("cw_ka2.dat") as f:
+    rows = [l.split() for l in f if not l.startswith("!")]
+r = "%.9f" % (1.54439 / 1.540599)
+with tempfile.TemporaryDirectory() as tmp:
+    data = tmp + "/in.dat"
+    with open(data, "w") as f:
+        for x, y, v in rows:
+            f.write("%s %s %.9g\n" % (x, y, math.sqrt(float(v))))
+    lines = ["@0 < '%s':1:2:3:" % data, "A = (x > 25.00001 and x < 49.99999)",
+             "F += Polyline(25, ~80, 37, ~92, 50, ~105)"]
+    for k, (c, a) in enumerate(((27.99, 180.0), (45.02, 150.0)), start=1):
+        lines += ["$a%d = ~%g" % (k, a), "$c%d = ~%g" % (k, c), "$h%d = ~0.06" % k, "$s%d = ~0.4" % k,
+                  "F += PseudoVoigtA($a%d, $c%d, $h%d, $s%d)" % (k, k, k, k),
+                  "F += PseudoVoigtA(0.5*$a%d, 2*asin(%s*sin(pi/360*$c%d))*180/pi, $h%d, $s%d)" % (k, r, k, k, k)]
+    lines += ["set max_wssr_evaluations = 10000", "fit", "fit", "set numeric_format = '%.12g'", "info fit",
+              "info errors"]
+    with open(tmp + "/run.fit", "w") as f:
+        f.write("\n".join(lines) + "\n")
+    out = subprocess.run(["cfityk", "-n", "-q", "-I", tmp + "/run.fit"], capture_output=True, text=True,
+                         check=True).stdout
+wssr = float(re.search(r"WSSR=([0-9.eE+-]+)", out).group(1))
+vals = dict((k, (float(v), float(e))) for k, v, e in
+            re.findall(r"\$([a-z]\d) = ([0-9.eE+-]+) \+- ([0-9.eE+-]+)", out))
+with open("fityk_cw_ka2.txt", "w") as f:
+    f.write("# fityk: WSSR, then per Ka1 peak area, center, hwhm, shape with standard errors\n")
+    f.write("%.9g\n" % wssr)
+    for k in (1, 2):
+        f.write(" ".join("%.9g %.9g" % vals[n + str(k)] for n in "achs") + "\n")
+print(open("fityk_cw_ka2.txt").read())

@@ -77,3 +77,25 @@ with open("tof_two_peaks.dat", "w") as f:
         f.write("! %.4f %.4f\n" % p)
     for xi, yi, vi in zip(t, y, var):
         f.write("%.4f %.1f %.1f\n" % (xi, yi, vi))
+
+
+# Constant wavelength with the Cu K-alpha2 companion: each peak doubled at
+# 2 asin(r sin theta), r = 1.54439 / 1.540599, with half its area, the same
+# FWHM and eta. Writes cw_ka2.dat (2theta, counts, variance).
+rng = np.random.default_rng(20261231)
+x = np.arange(25.0, 50.0 + 1e-9, 0.02)
+ratio = 1.54439 / 1.540599
+ka2_peaks = [(28.0, 300.0, 0.12, 0.4), (45.0, 200.0, 0.15, 0.6)]  # Ka1 position, Ka1 area, FWHM, eta
+mean = 80.0 + 1.0 * (x - 25.0)
+for x0, a, h, eta in ka2_peaks:
+    x2 = 2 * np.degrees(np.arcsin(ratio * np.sin(np.radians(x0 / 2))))
+    mean += a * pv(x, x0, h, eta) + 0.5 * a * pv(x, x2, h, eta)
+y = rng.poisson(mean).astype(float)
+var = np.maximum(y, 1.0)
+with open("cw_ka2.dat", "w") as f:
+    f.write("! synthetic Ka1+Ka2 (ratio 0.5, lambda2/lambda1 = 1.54439/1.540599): background 80 + (x - 25);"
+            " peaks (Ka1 pos, Ka1 area, fwhm, eta):\n")
+    for p in ka2_peaks:
+        f.write("! %.4f %.4f %.4f %.4f\n" % p)
+    for xi, yi, vi in zip(x, y, var):
+        f.write("%.4f %.1f %.1f\n" % (xi, yi, vi))
