@@ -53,6 +53,21 @@ TEST_F(Fitting, DialogRebuildsBackgroundShowsGridsAndBuildsTheVector) {
   EXPECT_FALSE(V.code_is_index);
 }
 
+TEST_F(Fitting, OneMarkKeepsJustTheWindowCorners) {
+  set_job({{20, 100, 1}, {35, 130, 1}}, {{24.0f, 100, 0.1f, 0}}, {0, 0, 0.01f, 0, 0.3f, 0});
+  ps::Peak_Mark_Table.Fitting_Range.y_lo = 100;
+  ps::Peak_Mark_Table.Fitting_Range.y_hi = 130;
+  marks({{24.0f, 100, 111}});
+  h.script().press(pf::Dialog_CW, 1);
+  bool failed = true;
+  pf::Set_CW_Fit_Parameters(failed);
+  ASSERT_FALSE(failed) << h.report();
+  EXPECT_EQ(ps::Peak_Mark_Table.N_Background, 2);
+  EXPECT_EQ(ps::Background_Point_List.point[1].x, 35.0f);
+  EXPECT_EQ(ps::Background_Point_List.point[1].y, 130.0f);
+  EXPECT_EQ(pf::Fit_Vector.np, 9 + 2 + 4);
+}
+
 TEST_F(Fitting, DialogRefusalsAndCancel) {
   h.script().answer_box(1).expect_box("Error Message", "ERROR: The background line is not yet selected!");
   bool failed = false;
