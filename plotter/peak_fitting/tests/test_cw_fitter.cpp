@@ -133,6 +133,42 @@ TEST_F(Fitting, SameMinimumAsFityk) {
   }
 }
 
+// The same points with the widths from the Caglioti law (U and W refined,
+// V fixed: two peaks fix two widths), fityk tying each hwhm to
+// 0.5 sqrt(U tan²(pi/360 c) + W).
+TEST_F(Fitting, CagliotiWidthsReachFityksMinimum) {
+  load_two_peaks();
+  auto& T = ps::Peak_Mark_Table;
+  T.Profile_Global_Flags = {1, 0, 1, 0, 0, 0};
+  for (int k = 0; k < 2; ++k) T.record[k].Flags = {1, 1, 0, 1, 0, 0};
+  pf::Fit_Conditions.cycles = 300;
+  pf::Fill_CW_Fit_Vector();
+  h.script().answer_box(1);
+  int status = 1;
+  pf::Fit_CW_Peaks(ps::Profile_Info(1), ps::Profile_Pattern(1), status);
+  ASSERT_EQ(status, 0) << h.report();
+  std::ifstream ref(data_dir + "fityk_cw_caglioti.txt");
+  std::string comment;
+  std::getline(ref, comment);
+  double wssr = 0, U, sU, W, sW;
+  ref >> wssr >> U >> sU >> W >> sW;
+  const auto& V = pf::Fit_Vector;
+  const int m = pf::Fit_Points.m, n = pf::Fit_Conditions.free_params;
+  ASSERT_EQ(n, 11);
+  EXPECT_NEAR(pf::Fit_Chi2 * (m - n), wssr, 1e-4 * wssr);
+  EXPECT_NEAR(V.values[3], U, 0.05 * V.sigmas[3]);
+  EXPECT_NEAR(V.values[5], W, 0.05 * V.sigmas[5]);
+  for (int k = 0; k < 2; ++k) {
+    double area, s_area, centre, s_centre, shape, s_shape;
+    ref >> area >> s_area >> centre >> s_centre >> shape >> s_shape;
+    ASSERT_TRUE(ref);
+    const int b = 9 + 3 + 4 * k;
+    EXPECT_NEAR(V.values[b], centre, 0.05 * V.sigmas[b]) << k;
+    EXPECT_NEAR(V.values[b + 1], area, 0.05 * V.sigmas[b + 1]) << k;
+    EXPECT_NEAR(0.4 + V.values[b + 3], shape, 0.05 * V.sigmas[b + 3]) << k;
+  }
+}
+
 // The Ka1 + Ka2 pattern: fityk ties each companion's centre to
 // 2 asin(r sin(pi/360 c)) 180/pi and its area to half the first; ours puts
 // the companion there with I2 = I r / (1 + r), r = 0.5 fixed.

@@ -85,3 +85,39 @@ with open("fityk_cw_ka2.txt", "w") as f:
     for k in (1, 2):
         f.write(" ".join("%.9g %.9g" % vals[n + str(k)] for n in "achs") + "\n")
 print(open("fityk_cw_ka2.txt").read())
+
+
+# cw_two_peaks.dat again with the widths from the Caglioti law: U and W
+# refined (V fixed at 0: two peaks fix two widths), each hwhm tied to
+# 0.5 sqrt((U t + V) t + W), t = tan(pi/360 c); areas, centres and shapes
+# free. Writes fityk_cw_caglioti.txt: WSSR, U and W with errors, then per
+# peak area, center, shape with errors.
+rows = None
+with open("cw_two_peaks.dat") as f:
+    rows = [l.split() for l in f if not l.startswith("!")]
+with tempfile.TemporaryDirectory() as tmp:
+    data = tmp + "/in.dat"
+    with open(data, "w") as f:
+        for x, y, v in rows:
+            f.write("%s %s %.9g\n" % (x, y, math.sqrt(float(v))))
+    lines = ["@0 < '%s':1:2:3:" % data, "A = (x > 20.00001 and x < 34.99999)",
+             "F += Polyline(20, ~95, 27, ~110, 35, ~135)", "$U = ~0.0", "$W = ~0.04"]
+    for k, (c, a) in enumerate(((23.97, 350.0), (30.04, 300.0)), start=1):
+        lines += ["$c%d = ~%g" % (k, c), "$a%d = ~%g" % (k, a), "$s%d = ~0.4" % k,
+                  "F += PseudoVoigtA($a%d, $c%d, 0.5*sqrt($U*tan(pi/360*$c%d)^2+$W), $s%d)" % (k, k, k, k)]
+    lines += ["set max_wssr_evaluations = 10000", "fit", "fit", "set numeric_format = '%.12g'", "info fit",
+              "info errors"]
+    with open(tmp + "/run.fit", "w") as f:
+        f.write("\n".join(lines) + "\n")
+    out = subprocess.run(["cfityk", "-n", "-q", "-I", tmp + "/run.fit"], capture_output=True, text=True,
+                         check=True).stdout
+wssr = float(re.search(r"WSSR=([0-9.eE+-]+)", out).group(1))
+vals = dict((k, (float(v), float(e))) for k, v, e in
+            re.findall(r"\$([a-zA-Z]\d?) = ([0-9.eE+-]+) \+- ([0-9.eE+-]+)", out))
+with open("fityk_cw_caglioti.txt", "w") as f:
+    f.write("# fityk: WSSR; U W with errors; per peak area, center, shape with errors\n")
+    f.write("%.9g\n" % wssr)
+    f.write("%.9g %.9g %.9g %.9g\n" % (vals["U"] + vals["W"]))
+    for k in (1, 2):
+        f.write(" ".join("%.9g %.9g" % vals[n + str(k)] for n in "acs") + "\n")
+print(open("fityk_cw_caglioti.txt").read())
