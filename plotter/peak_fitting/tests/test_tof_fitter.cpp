@@ -135,6 +135,53 @@ TEST_F(Fitting, TofFitFindsThePeaksOfTheScipyPattern) {
   EXPECT_TRUE(std::filesystem::exists("tofsyn_01.pik"));
 }
 
+// With the Lorentzian part on: scipy.optimize.least_squares (MINPACK
+// Levenberg-Marquardt) on a numpy model of the same function, cut as the
+// kernel cuts (tests/data/make_tof_lorentz.py). Both reach one minimum.
+TEST_F(Fitting, TofLorentzianFitReachesScipysMinimum) {
+  std::ifstream in(std::string(QV_SOURCE_DIR) + "/plotter/peak_fitting/tests/data/tof_lorentz.dat");
+  ASSERT_TRUE(in);
+  auto& p = ps::Profile_Pattern(1);
+  p = ps::Diffraction_Pattern_Type{};
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '!') continue;
+    std::istringstream s(line);
+    float x, y, var;
+    s >> x >> y >> var;
+    p.x.push_back(x);
+    p.y.push_back(y);
+    p.sigma.push_back(var);
+  }
+  p.npts = static_cast<int>(p.x.size());
+  p.has_x = p.has_y = p.has_sigma = true;
+  ps::Profile_Info(1).profile_file = "tofl.dat";
+  ps::nperfiles = 1;
+  tof_job({{5000, 45, 1}, {7000, 52, 1}, {9000, 60, 1}}, {{5990, 50000, 0, 0, 0, 0}, {7510, 45000, 0, 0, 0, 0}},
+          {0.04f, 0.025f, 0.0f, 150.0f, 20.0f, 0.2f}, {1, 1, 0, 1, 0, 1});
+  for (int k = 0; k < 2; ++k)
+    for (int q = 2; q < 6; ++q) pf::Fit_Vector.codes[9 + 6 * k + q] = 0;
+  pf::Fit_Conditions.cycles = 500;
+  h.script().answer_box(1);
+  int status = 1;
+  pf::Fit_TOF_Peaks(ps::Profile_Info(1), p, status);
+  ASSERT_EQ(status, 0) << h.report();
+  std::ifstream ref(std::string(QV_SOURCE_DIR) + "/plotter/peak_fitting/tests/data/scipy_tof_lorentz.txt");
+  std::string comment;
+  std::getline(ref, comment);
+  double wssr = 0;
+  ref >> wssr;
+  const int m = pf::Fit_Points.m, n = pf::Fit_Conditions.free_params;
+  ASSERT_EQ(n, 11);
+  EXPECT_NEAR(pf::Fit_Chi2 * (m - n), wssr, 1e-4 * wssr);
+  const auto& V = pf::Fit_Vector;
+  for (int j : {1, 2, 4, 6, 7, 8, 9, 10, 11, 16, 17}) {
+    double v = 0, e = 0;
+    ref >> v >> e;
+    ASSERT_TRUE(ref);
+    EXPECT_NEAR(V.values[j - 1], v, 0.05 * V.sigmas[j - 1]) << V.names[j - 1].trimmed();
+  }
+}
+
 TEST_F(Fitting, TofDialogSetsUpAndConfirms) {
   tof_job({{5000, 50, 1}, {9000, 55, 0}}, {{6000, 60000, 4.0f, 0, 0, 0}, {7500, 40000, 6.0f, 0, 0, 0}},
           {0.0f, 0.0f, 0.0f, 0.0f, 20.0f, 0.0f});
