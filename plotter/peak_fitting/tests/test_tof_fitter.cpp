@@ -125,6 +125,22 @@ TEST_F(Fitting, TofFitFindsThePeaksOfTheScipyPattern) {
     EXPECT_NEAR(V.values[t.j - 1], t.want, 4 * V.sigmas[t.j - 1]) << V.names[t.j - 1].trimmed();
   }
   EXPECT_LT(pf::Fit_Chi2, 1.5f);
+  // fityk with a function of the same Gaussian part and the same ties
+  // (make_fityk_references.py) reaches the same minimum.
+  {
+    std::ifstream ref(std::string(QV_SOURCE_DIR) + "/plotter/peak_fitting/tests/data/fityk_tof_gauss.txt");
+    std::string comment;
+    std::getline(ref, comment);
+    double wssr = 0;
+    ref >> wssr;
+    EXPECT_NEAR(pf::Fit_Chi2 * (pf::Fit_Points.m - pf::Fit_Conditions.free_params), wssr, 1e-4 * wssr);
+    for (int j : {1, 2, 4, 11, 10, 17, 16}) {
+      double v = 0, e = 0;
+      ref >> v >> e;
+      ASSERT_TRUE(ref);
+      EXPECT_NEAR(V.values[j - 1], v, 0.05 * V.sigmas[j - 1]) << "fityk " << V.names[j - 1].trimmed();
+    }
+  }
   EXPECT_EQ(ps::Peak_Mark_Table.record[0].Position, V.values[9]);
   const std::string listing = read_file("tofsyn_pf.out");
   EXPECT_NE(listing.find("                  --- PROGRAM: Zeveno ---"), std::string::npos);

@@ -121,3 +121,39 @@ with open("fityk_cw_caglioti.txt", "w") as f:
     for k in (1, 2):
         f.write(" ".join("%.9g %.9g" % vals[n + str(k)] for n in "acs") + "\n")
 print(open("fityk_cw_caglioti.txt").read())
+
+# tof_two_peaks.dat (Gaussian part only): a fityk function of the peak
+# shape's Gaussian part, TOFG(area, centre, alpha, beta, s2), with global
+# alpha, beta and Sig-1 tied into every peak (s2 = Sig-1 (c/6000)^2 + 20,
+# Sig-0 fixed), Polyline on 5000, 7000, 9000, the points strictly inside.
+# Writes fityk_tof_gauss.txt: WSSR; alpha, beta, Sig-1; per peak area and
+# centre; each with its error.
+with open("tof_two_peaks.dat") as f:
+    rows = [l.split() for l in f if not l.startswith("!")]
+with tempfile.TemporaryDirectory() as tmp:
+    data = tmp + "/in.dat"
+    with open(data, "w") as f:
+        for x, y, v in rows:
+            f.write("%s %s %.9g\n" % (x, y, math.sqrt(float(v))))
+    lines = ["@0 < '%s':1:2:3:" % data, "A = (x > 5000.00001 and x < 8999.99999)",
+             "define TOFG(area, center, a, b, s2) = area*(a*b/(2*(a+b)))*(exp(a/2*(a*s2+2*(x-center)))"
+             "*erfc((a*s2+(x-center))/sqrt(2*s2)) + exp(b/2*(b*s2-2*(x-center)))*erfc((b*s2-(x-center))/sqrt(2*s2)))",
+             "F += Polyline(5000, ~45, 7000, ~52, 9000, ~60)", "$al = ~0.04", "$be = ~0.025", "$sg = ~150"]
+    for k, (c, a) in enumerate(((5990.0, 50000.0), (7510.0, 45000.0)), start=1):
+        lines += ["$c%d = ~%g" % (k, c), "$a%d = ~%g" % (k, a),
+                  "F += TOFG($a%d, $c%d, $al, $be, $sg*($c%d/6000)^2+20)" % (k, k, k)]
+    lines += ["set max_wssr_evaluations = 10000", "fit", "fit", "set numeric_format = '%.12g'", "info fit",
+              "info errors"]
+    with open(tmp + "/run.fit", "w") as f:
+        f.write("\n".join(lines) + "\n")
+    out = subprocess.run(["cfityk", "-n", "-q", "-I", tmp + "/run.fit"], capture_output=True, text=True,
+                         check=True).stdout
+wssr = float(re.search(r"WSSR=([0-9.eE+-]+)", out).group(1))
+vals = dict((k, (float(v), float(e))) for k, v, e in
+            re.findall(r"\$([a-z]+\d?) = ([0-9.eE+-]+) \+- ([0-9.eE+-]+)", out))
+with open("fityk_tof_gauss.txt", "w") as f:
+    f.write("# fityk: WSSR; alpha, beta, Sig-1; per peak area and centre; each with its error\n")
+    f.write("%.9g\n" % wssr)
+    for name in ("al", "be", "sg", "a1", "c1", "a2", "c2"):
+        f.write("%.9g %.9g\n" % vals[name])
+print(open("fityk_tof_gauss.txt").read())
