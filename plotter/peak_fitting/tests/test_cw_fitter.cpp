@@ -133,6 +133,23 @@ TEST_F(Fitting, SameMinimumAsFityk) {
   }
 }
 
+// The listing of the job before the fit, line for line as the formats of
+// the listing have it (checked by hand against them: (a,1x,f12.6),
+// (a,1x,i5), (a,2f14.6), (a,f14.6,i3), (2f18.4,i4), (f14.6,f14.2,2f14.6,5x,4i3)).
+TEST_F(Fitting, ListingOfTheJobIsTheGoldenOne) {
+  load_two_peaks();
+  pf::Fit_Conditions.cycles = 300;
+  pf::Fill_CW_Fit_Vector();
+  h.script().answer_box(1);
+  int status = 1;
+  pf::Fit_CW_Peaks(ps::Profile_Info(1), ps::Profile_Pattern(1), status);
+  ASSERT_EQ(status, 0) << h.report();
+  const std::string listing = read_file("synthetic_pf.out");
+  const std::string golden = read_file(data_dir + "golden_cw_listing_job.txt");
+  ASSERT_FALSE(golden.empty());
+  EXPECT_EQ(listing.substr(0, golden.size()), golden) << listing.substr(0, golden.size() + 200);
+}
+
 // The same points with the widths from the Caglioti law (U and W refined,
 // V fixed: two peaks fix two widths), fityk tying each hwhm to
 // 0.5 sqrt(U tan²(pi/360 c) + W).
