@@ -239,6 +239,61 @@ TEST_F(Fitting, CompanionFitReachesFityksMinimum) {
   }
 }
 
+// Rutile with Cu Ka1 and Ka2 (make_rutile.py: cctbx d-spacings and |F|²):
+// every Ka1 peak fitted above 20 sigma sits at its cctbx position within
+// 2e-3 degrees, from starts 0.02 degrees off.
+TEST_F(Fitting, RutilePeaksAtTheirCctbxPositions) {
+  std::ifstream in(data_dir + "rutile_cuka.dat");
+  ASSERT_TRUE(in);
+  auto& p = ps::Profile_Pattern(1);
+  p = ps::Diffraction_Pattern_Type{};
+  ps::Profile_Info(1) = ps::Profile_Info_Type{};
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '!') continue;
+    std::istringstream s(line);
+    float x, y, var;
+    s >> x >> y >> var;
+    p.x.push_back(x);
+    p.y.push_back(y);
+    p.sigma.push_back(var);
+  }
+  p.npts = static_cast<int>(p.x.size());
+  p.has_x = p.has_y = p.has_sigma = true;
+  ps::Profile_Info(1).profile_file = "rutile.dat";
+  ps::nperfiles = 1;
+  std::ifstream pk(data_dir + "rutile_peaks.txt");
+  std::string comment;
+  std::getline(pk, comment);
+  std::vector<Peak> peaks;
+  std::vector<float> cctbx;
+  int h_, k_, l_;
+  float tth, area;
+  while (pk >> h_ >> k_ >> l_ >> tth >> area) {
+    cctbx.push_back(tth);
+    peaks.push_back({tth + 0.02f, 0.8f * area, 0.0f, 0.0f});
+  }
+  ASSERT_EQ(peaks.size(), 7u);
+  set_job({{25, 195, 1}, {42.5f, 185, 1}, {60, 160, 1}}, peaks, {0.01f, -0.005f, 0.005f, 0, 0.5f, 0}, 1.540599f,
+          1.54439f, 0.5f);
+  for (auto& r : ps::Peak_Mark_Table.record) r.Flags = {1, 1, 0, 0, 0, 0};
+  pf::Fit_Conditions.cycles = 500;
+  pf::Fill_CW_Fit_Vector();
+  h.script().answer_box(1);
+  int status = 1;
+  pf::Fit_CW_Peaks(ps::Profile_Info(1), p, status);
+  ASSERT_EQ(status, 0) << h.report();
+  const auto& V = pf::Fit_Vector;
+  int strong = 0;
+  for (std::size_t k = 0; k < cctbx.size(); ++k) {
+    const int b = 9 + 3 + 4 * static_cast<int>(k);
+    if (V.values[b + 1] < 20 * V.sigmas[b + 1]) continue;
+    ++strong;
+    EXPECT_NEAR(V.values[b], cctbx[k], 2e-3) << "peak " << k + 1;
+  }
+  EXPECT_GE(strong, 6);
+  EXPECT_LT(pf::Fit_Chi2, 1.3f);
+}
+
 TEST_F(Fitting, FitFindsThePeaksOfTheSyntheticPattern) {
   // Truth (make_patterns.py): positions 24 and 30, areas 400 and 250,
   // FWHM 0.20 and 0.25, eta 0.3 and 0.5 on 100 + 2 (x - 20).
