@@ -189,7 +189,7 @@ void plot_update(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& patt
     hi = std::max({hi, FP.Fit_Y[static_cast<std::size_t>(i)], FP.Fit_Ycalc[static_cast<std::size_t>(i)]});
   }
   float y_min = 0, y_max = 0;
-  Set_Fit_Plot_Layout(lo, hi, y_min, y_max);
+  if (FP.m > 0) Set_Fit_Plot_Layout(lo, hi, y_min, y_max);
   ps::nperfiles = 1;
   if (ps::Peak_Mark_Table.Show_Peak_Profiles && n_act <= 15) peak_profiles(n_act);
   const auto& W = ps::Peak_Mark_Table.Fitting_Range;

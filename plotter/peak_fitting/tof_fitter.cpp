@@ -426,7 +426,7 @@ void Fit_TOF_Peaks(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pa
     hi = std::max({hi, FP.Fit_Y[static_cast<std::size_t>(i)], FP.Fit_Ycalc[static_cast<std::size_t>(i)]});
   }
   float y_min = 0, y_max = 0;
-  Set_Fit_Plot_Layout(lo, hi, y_min, y_max);
+  if (FP.m > 0) Set_Fit_Plot_Layout(lo, hi, y_min, y_max);
   ps::nperfiles = 1;
   if (FP.m > 0) plot_engine::plot_graph2d(1, T.Fitting_Range.x_lo, T.Fitting_Range.x_hi, y_min, y_max);
 

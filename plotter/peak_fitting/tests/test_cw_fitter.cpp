@@ -133,6 +133,25 @@ TEST_F(Fitting, SameMinimumAsFityk) {
   }
 }
 
+// A window without observations: the minimiser refuses, the question is
+// asked once, and the run still reports without drawing a layout.
+TEST_F(Fitting, EmptyWindowGivesTheMinimisersRefusal) {
+  load_two_peaks();
+  set_job({{60, 95, 1}, {70, 135, 1}}, {{65.0f, 350, 0.0f, 0.0f}}, {0, 0, 0.04f, 0, 0.4f, 0});
+  pf::Fill_CW_Fit_Vector();
+  ps::PRF_Loaded = false;
+  h.script().answer_box(2).expect_box("Information Message").answer_box(1);
+  int status = 1;
+  pf::Fit_CW_Peaks(ps::Profile_Info(1), ps::Profile_Pattern(1), status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(pf::Fit_Points.m, 0);
+  EXPECT_EQ(pf::Fit_Chi2, 1e35f);
+  EXPECT_FALSE(ps::PRF_Loaded);
+  EXPECT_TRUE(qv::guikit_session::test::transcript_has("Convergence not reached!. Do you want continue?"));
+  EXPECT_TRUE(qv::guikit_session::test::transcript_has("Improper input parameters in LM-optimization"));
+  EXPECT_TRUE(h.passed()) << h.report();
+}
+
 // The listing of the job before the fit, line for line as the formats of
 // the listing have it (checked by hand against them: (a,1x,f12.6),
 // (a,1x,i5), (a,2f14.6), (a,f14.6,i3), (2f18.4,i4), (f14.6,f14.2,2f14.6,5x,4i3)).
