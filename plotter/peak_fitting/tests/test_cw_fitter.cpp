@@ -133,6 +133,59 @@ TEST_F(Fitting, SameMinimumAsFityk) {
   }
 }
 
+// Axial-divergence asymmetry made by brute force in numpy (make_fcj.py:
+// rays of the Debye cone between sample and detector slit, histogrammed and
+// convolved), not by the library's quadrature: the fit recovers S_L, D_L,
+// W, eta, the positions and the areas.
+TEST_F(Fitting, AsymmetryOfABruteForcePatternRecovered) {
+  std::ifstream in(data_dir + "cw_fcj.dat");
+  ASSERT_TRUE(in);
+  auto& p = ps::Profile_Pattern(1);
+  p = ps::Diffraction_Pattern_Type{};
+  ps::Profile_Info(1) = ps::Profile_Info_Type{};
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '!') continue;
+    std::istringstream s(line);
+    float x, y, var;
+    s >> x >> y >> var;
+    p.x.push_back(x);
+    p.y.push_back(y);
+    p.sigma.push_back(var);
+  }
+  p.npts = static_cast<int>(p.x.size());
+  p.has_x = p.has_y = p.has_sigma = true;
+  ps::Profile_Info(1).profile_file = "fcj.dat";
+  ps::nperfiles = 1;
+  set_job({{12, 95, 1}, {25, 105, 1}}, {{15.01f, 4500, 0.0f, 0.0f}, {22.01f, 3600, 0.0f, 0.0f}},
+          {0, 0, 0.012f, 0, 0.35f, 0});
+  auto& T = ps::Peak_Mark_Table;
+  T.Asym_SL = 0.02f;
+  T.Asym_DL = 0.04f;
+  T.Asym_SL_Flag = T.Asym_DL_Flag = 1;
+  T.Profile_Global_Flags = {0, 0, 1, 0, 1, 0};
+  for (int k = 0; k < 2; ++k) T.record[k].Flags = {1, 1, 0, 0, 0, 0};
+  pf::Fit_Conditions.cycles = 500;
+  pf::Fill_CW_Fit_Vector();
+  h.script().answer_box(1);
+  int status = 1;
+  pf::Fit_CW_Peaks(ps::Profile_Info(1), p, status);
+  ASSERT_EQ(status, 0) << h.report();
+  const auto& V = pf::Fit_Vector;
+  const struct { int j; float want, tol; } truth[] = {
+      {6, 0.01f, 0}, {8, 0.3f, 0}, {12, 15.0f, 2e-3f}, {13, 5000.0f, 50.0f}, {16, 22.0f, 2e-3f}, {17, 4000.0f, 40.0f}};
+  for (const auto& t : truth) {
+    EXPECT_NEAR(V.values[t.j - 1], t.want, 3 * V.sigmas[t.j - 1]) << V.names[t.j - 1].trimmed();
+    if (t.tol > 0) EXPECT_NEAR(V.values[t.j - 1], t.want, t.tol) << V.names[t.j - 1].trimmed();
+  }
+  // The divergence weight is symmetric in the two heights: the fit may end
+  // on either order, so their sum and difference are the criteria.
+  const float sl = V.values[1], dl = V.values[2];
+  const float s_sum = std::hypot(V.sigmas[1], V.sigmas[2]);
+  EXPECT_NEAR(sl + dl, 0.08f, 3 * s_sum);
+  EXPECT_NEAR(std::fabs(dl - sl), 0.02f, 3 * s_sum);
+  EXPECT_LT(pf::Fit_Chi2, 1.2f);
+}
+
 // A window without observations: the minimiser refuses, the question is
 // asked once, and the run still reports without drawing a layout.
 TEST_F(Fitting, EmptyWindowGivesTheMinimisersRefusal) {
