@@ -8,6 +8,7 @@
 #include "plotter/datafiles/preferences_file.h"
 #include "plotter/datafiles/prf_opening.h"
 #include "plotter/datafiles/prf_reader.h"
+#include "plotter/datafiles/irf_for_fitting.h"
 #include "plotter/datafiles/raw_data_files.h"
 #include "plotter/datafiles/recent_files.h"
 #include "plotter/datafiles/resources.h"

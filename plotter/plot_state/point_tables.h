@@ -116,6 +116,13 @@ struct Peak_Mark_Table_Type {
   bool Report_Done = false;
   bool Asym_On = false;
   bool No_DL = false;
+  // Set by the dialogs; no fitting run acts on them yet.
+  bool Write_IPC = false;
+  bool Save_Calculated_Pattern = false;
+  // Set by the commands after an automatic detection or the fitting
+  // preparation, cleared with the peak marks; the time-of-flight dialog
+  // reads and clears it.
+  bool Peaks_Just_Detected = false;
 };
 inline Peak_Mark_Table_Type Peak_Mark_Table;
 

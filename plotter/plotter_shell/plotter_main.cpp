@@ -27,6 +27,7 @@
 #include "plotter/hkl_generator/resources.h"
 #include "plotter/model3d/resources.h"
 #include "plotter/pattern_operations/resources.h"
+#include "plotter/peak_fitting/resources.h"
 #include "plotter/plot_preferences_dialog/resources.h"
 #include "plotter/plot_engine/resources.h"
 #include "plotter/quick_view/resources.h"
@@ -252,7 +253,8 @@ const guikit::Resource_Set& Plotter_Resources() {
     for (const guikit::Resource_Set* own :
          {&plotter_shell_resources(), &datafiles_resources(), &scattering_variables_resources(),
           &pattern_operations_resources(), &quick_view_resources(), &plot_preferences_dialog_resources(),
-          &model3d_resources(), &generic_graphics_resources(), &hkl_generator_resources()}) {
+          &model3d_resources(), &generic_graphics_resources(), &hkl_generator_resources(),
+          &peak_fitting_resources()}) {
       append(s.dialogs, own->dialogs);
       append(s.menus, own->menus);
       append(s.toolbars, own->toolbars);

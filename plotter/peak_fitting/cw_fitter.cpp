@@ -1,0 +1,445 @@
+#include "plotter/peak_fitting/cw_fitter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "library/least_squares/lm_fits.h"
+#include "library/least_squares/lm_reports.h"
+#include "library/messages/message_windows.h"
+#include "library/text/value_sigma.h"
+#include "platform/guikit/common_dialogs.h"
+#include "platform/runtime/edit_format.h"
+#include "platform/runtime/units.h"
+#include "library/peaks/cw_peak_shapes.h"
+#include "plotter/peak_fitting/brent_root.h"
+#include "plotter/peak_fitting/fit_state.h"
+#include "plotter/peak_fitting/pik_file.h"
+#include "plotter/plot_engine/plot_graph2d.h"
+#include "plotter/plot_state/configuration.h"
+#include "library/text/text_basics.h"
+#include "plotter/plot_state/point_tables.h"
+
+namespace qv::peak_fitting {
+
+namespace ps = plot_state;
+namespace ls = least_squares;
+using runtime::Format_Text;
+
+namespace {
+
+// The model's private copy of the vector, allocated once.
+ls::LSQ_Parameters_Type& model_vector() {
+  static ls::LSQ_Parameters_Type v;
+  return v;
+}
+
+float& val(int i) { return Fit_Vector.values[static_cast<std::size_t>(i - 1)]; }
+float& sig(int i) { return Fit_Vector.sigmas[static_cast<std::size_t>(i - 1)]; }
+std::int16_t& cod(int i) { return Fit_Vector.codes[static_cast<std::size_t>(i - 1)]; }
+
+std::string output_code(const ps::Profile_Info_Type& info) {
+  const std::string file(info.profile_file.trimmed());
+  const std::string dir(info.profile_dir.trimmed());
+  if (dir.empty()) return Code_Stem(file);
+  return Code_Stem((std::filesystem::path(dir) / file).string());
+}
+
+std::string vs_text(float value, float sigma) {
+  runtime::Fixed_Text<18> t;
+  text::Value_Sigma_Text(value, sigma, t);
+  return std::string(t.trimmed());
+}
+
+std::string right18(const std::string& s) {
+  return s.size() >= 18 ? s : std::string(18 - s.size(), ' ') + s;
+}
+
+// The listing of the job before the fit.
+void job_lines(std::vector<std::string>& L, const ps::Diffraction_Pattern_Type& pattern, int n_act, int n_free) {
+  const auto& T = ps::Peak_Mark_Table;
+  const auto& B = ps::Background_Point_List;
+  const int nb = T.N_Background;
+  L.insert(L.end(), {" ", " ", "            ------------------------------------ ",
+                     "     --- PROGRAM: VODOZ (Embedded in Serapont-2006 ---",
+                     "          (constant-wavelength peak fitting of Quorvane) ",
+                     "                (version 5.0 November - 2015) ",
+                     "            ------------------------------------ ", "",
+                     " => TITLE: " + std::string(pattern.title.view()), "",
+                     " => 2Theta range, peaks and cycles read "});
+  L.push_back(Format_Text("(a,1x,f12.6)", {" => 2Theta(init)    :", T.Fitting_Range.x_lo}));
+  L.push_back(Format_Text("(a,1x,f12.6)", {" => 2Theta(fin )    :", T.Fitting_Range.x_hi}));
+  L.push_back(Format_Text("(a,1x,i5)", {" => Number of peaks :", n_act}));
+  L.push_back(Format_Text("(a,1x,i5)", {" => Number of background points :", nb}));
+  L.push_back(Format_Text("(a,1x,i5)", {" => Number of cycles:", Fit_Conditions.cycles}));
+  L.push_back(Format_Text("(a,2f14.6)", {" => Wave (A)               :", T.Lambda1, T.Lambda2}));
+  L.insert(L.end(), {"", " => Global parameters                 Flag"});
+  const char* g1[3] = {" => Kalph2/Kalph1 ratio    :", " => Asymmetry parameter S_L:", " => Asymmetry parameter D_L:"};
+  for (int i = 1; i <= 3; ++i) L.push_back(Format_Text("(a,f14.6,i3)", {g1[i - 1], val(i), int(cod(i))}));
+  L.insert(L.end(), {"", "      Profile Parameters for Pseudo-Voigt", "        pV(x) = ETA* L(x) + (1-ETA)* G(x)",
+                     "    FWHM = SQRT((U tanT + V) tanT + W) + Z/cosT", "    ETA  = Eta0 + X * 2T ", ""});
+  const char* g2[6] = {" => Parameter  U           :", " => Parameter  V           :", " => Parameter  W           :",
+                       " => Parameter  Z           :", " => Parameter Eta0         :", " => Parameter  X           :"};
+  for (int i = 4; i <= 9; ++i) L.push_back(Format_Text("(a,f14.6,i3)", {g2[i - 4], val(i), int(cod(i))}));
+  L.insert(L.end(), {"", " => Background parameters", "      Scatt. Variable     Background  Flag"});
+  for (int i = 1; i <= nb; ++i)
+    L.push_back(Format_Text("(2f18.4,i4)", {B.point[static_cast<std::size_t>(i - 1)].x, val(9 + i), int(cod(9 + i))}));
+  L.insert(L.end(), {"", "      Position      Intensity      D-Gamma         D-Eta          Flags", ""});
+  for (int k = 1; k <= n_act; ++k) {
+    const int b = 9 + nb + 4 * (k - 1);
+    L.push_back(Format_Text("(f14.6,f14.2,2f14.6,5x,4i3)", {val(b + 1), val(b + 2), val(b + 3), val(b + 4),
+                                                             int(cod(b + 1)), int(cod(b + 2)), int(cod(b + 3)),
+                                                             int(cod(b + 4))}));
+  }
+  if (Fit_Points.n_zero_variance > 0)
+    L.push_back(Format_Text("(a,i8,a)", {" => Points of the window left out (variance <= 0):", Fit_Points.n_zero_variance, ""}));
+  L.insert(L.end(), {"", Format_Text("(a,i4)", {" => Total number of refined parameters: ", n_free}), ""});
+}
+
+void final_report(int n_act) {
+  const auto& T = ps::Peak_Mark_Table;
+  const auto& B = ps::Background_Point_List;
+  const int nb = T.N_Background;
+  auto line = [](const std::string& s) { messages::Add_Info_Window_Line(s); };
+  line("  ----------------------------------------");
+  line("  Final parameters and Standard Deviations");
+  line("  ----------------------------------------");
+  line("  ");
+  line("  Global Profile Parameters:  ");
+  const char* lab[9] = {"Kalph2/Kalph1 ratio: ", "Asymmetry-1(S_L)   : ", "Asymmetry-2(D_L)   : ",
+                        "  U-Caglioti       : ", "  V-Caglioti       : ", "  W-Caglioti       : ",
+                        "  Z-(Z/cosTheta)   : ", "  Eta0(PV-function): ", "X(Eta=Eta0+X 2Theta: "};
+  for (int i = 1; i <= 9; ++i) line(std::string(lab[i - 1]) + vs_text(val(i), sig(i)));
+  line(" ");
+  line("  Background Parameters:");
+  line("       2Theta        Background ");
+  for (int i = 1; i <= nb; ++i)
+    line(Format_Text("(f14.4,a)", {B.point[static_cast<std::size_t>(i - 1)].x, "   " + vs_text(val(9 + i), sig(9 + i))}));
+  float big = 0;
+  for (int k = 1; k <= n_act; ++k) big = std::max(big, val(9 + nb + 4 * (k - 1) + 2));
+  float scale = 1;
+  if (big > 10000) {
+    scale = 10000 / big;
+    line(" ");
+    line(Format_Text("(a,f12.7)", {"  Scale factor applied to all integrated intensities:", scale}));
+    line(" ");
+  }
+  line(" ");
+  line("  Reflection Parameters:");
+  line("            2Theta         Intensity        Shift-FWHM         Shift-Eta");
+  for (int k = 1; k <= n_act; ++k) {
+    const int b = 9 + nb + 4 * (k - 1);
+    line(right18(vs_text(val(b + 1), sig(b + 1))) + right18(vs_text(val(b + 2) * scale, sig(b + 2) * scale)) +
+         right18(vs_text(val(b + 3), sig(b + 3))) + right18(vs_text(val(b + 4), sig(b + 4))));
+  }
+  ps::Peak_Mark_Table.Report_Done = true;
+}
+
+void copy_back() {
+  auto& T = ps::Peak_Mark_Table;
+  auto& B = ps::Background_Point_List;
+  const int nb = T.N_Background;
+  T.Ka2_Ratio = val(1);
+  T.Asym_SL = val(2);
+  T.Asym_DL = val(3);
+  for (int k = 0; k < 6; ++k) T.Profile_Globals[static_cast<std::size_t>(k)] = val(4 + k);
+  for (int i = 1; i <= nb; ++i) B.point[static_cast<std::size_t>(i - 1)].y = val(9 + i);
+  T.Fitting_Range.y_lo = val(10);
+  T.Fitting_Range.y_hi = val(9 + nb);
+  int next = 10 + nb;
+  for (int k = 0; k < T.count; ++k) {
+    auto& r = T.record[static_cast<std::size_t>(k)];
+    if (r.Active == 0) continue;
+    r.Position = val(next);
+    r.Intensity = val(next + 1);
+    r.Shift_Width = val(next + 2);
+    r.Shift_Eta = val(next + 3);
+    next += 4;
+  }
+  T.fit_result_available = true;
+}
+
+void peak_profiles(int n_act);
+
+void plot_update(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pattern, int n_act) {
+  const auto& FP = Fit_Points;
+  const int nb = ps::Peak_Mark_Table.N_Background;
+  const int n = std::min<int>(pattern.npts, static_cast<int>(std::min(pattern.x.size(), pattern.y.size())));
+  pattern.y_calc.assign(pattern.y.begin(), pattern.y.begin() + n);
+  pattern.has_y_calc = true;
+  // The fitted points are the window's points in pattern order.
+  for (int i = 0, j = 0; i < n && j < FP.m; ++i)
+    if (pattern.x[static_cast<std::size_t>(i)] == FP.Fit_X[static_cast<std::size_t>(j)])
+      pattern.y_calc[static_cast<std::size_t>(i)] = FP.Fit_Ycalc[static_cast<std::size_t>(j++)];
+  info.n_phases = 1;
+  info.n_refl = n_act;
+  info.refl_pos.assign(static_cast<std::size_t>(n_act), 0.0f);
+  info.refl_phase.assign(static_cast<std::size_t>(n_act), 1);
+  info.refl_label.assign(static_cast<std::size_t>(n_act), {});
+  for (int k = 1; k <= n_act; ++k) {
+    info.refl_pos[static_cast<std::size_t>(k - 1)] = val(9 + nb + 4 * (k - 1) + 1);
+    info.refl_label[static_cast<std::size_t>(k - 1)] = Format_Text("(a,i4)", {"Peak #", k});
+  }
+  float lo = 1e30f, hi = -1e30f;
+  for (int i = 0; i < FP.m; ++i) {
+    lo = std::min({lo, FP.Fit_Y[static_cast<std::size_t>(i)], FP.Fit_Ycalc[static_cast<std::size_t>(i)]});
+    hi = std::max({hi, FP.Fit_Y[static_cast<std::size_t>(i)], FP.Fit_Ycalc[static_cast<std::size_t>(i)]});
+  }
+  float y_min = 0, y_max = 0;
+  if (FP.m > 0) Set_Fit_Plot_Layout(lo, hi, y_min, y_max);
+  ps::nperfiles = 1;
+  if (ps::Peak_Mark_Table.Show_Peak_Profiles && n_act <= 15) peak_profiles(n_act);
+  const auto& W = ps::Peak_Mark_Table.Fitting_Range;
+  if (FP.m > 0) plot_engine::plot_graph2d(ps::nperfiles, W.x_lo, W.x_hi, y_min, y_max);
+}
+
+
+// The resolution lines of the active peaks, appended to code_pf.irf (its
+// header and count written when the file is new) through a temporary file.
+void write_resolution_file(const std::string& code, int n_act) {
+  const std::string name = code + "_pf.irf";
+  std::vector<std::string> lines;
+  if (runtime::File_Exists(name)) {
+    std::ifstream in(name, std::ios::binary);
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+  } else {
+    lines.emplace_back("! Resolution function (IRESO=8) : 2theta(deg.)   HG(deg.)   HL(deg.)   S_L   D_L");
+    lines.push_back(Format_Text("(5x,i3,a)", {n_act, "    <<<< Include number of points in the following list"}));
+  }
+  const float sl = val(2), dl = val(3);
+  for (int k = 1; k <= n_act; ++k) {
+    const CW_Peak_Values p = CW_Peak(k);
+    const float pos = val(9 + ps::Peak_Mark_Table.N_Background + 4 * (k - 1) + 1);
+    if (p.H < 1e-6f || p.eta > 1 || p.eta < 1e-6f) {
+      lines.push_back(Format_Text("(1x,f12.6,1x,2a,2f12.6)", {pos, "    ******", "    ******", sl, dl}));
+      continue;
+    }
+    bool bracketed = false;
+    const double eta = p.eta, h = p.H;
+    const double q = Brent_Root([eta](double x) { return Eta_Ratio_Equation(x, eta); }, 0.0, 1.0, 1e-6, bracketed);
+    const double hl = q * h;
+    const double hg = Brent_Root([hl, h](double x) { return TCH_Width_Equation(x, hl, h); }, 0.0, h, 1e-6, bracketed);
+    lines.push_back(Format_Text("(1x,f12.6,1x,4f12.6)", {pos, static_cast<float>(hg), static_cast<float>(hl), sl, dl}));
+  }
+  Write_Text_File(name, lines);
+}
+
+// Profiles 2 .. n_act + 1: each active peak alone on the background, over
+// the fitted points, and the file vodoz_obscalc.xyy of all of them.
+void peak_profiles(int n_act) {
+  const auto& FP = Fit_Points;
+  const auto& src = ps::Profile_Pattern(1);
+  const int n = std::min<int>(src.npts, static_cast<int>(std::min(src.x.size(), src.y.size())));
+  std::vector<float> p1(static_cast<std::size_t>(FP.m)), p2(static_cast<std::size_t>(FP.m));
+  const float sl = val(2), dl = val(3);
+  const bool ka2 = ps::Peak_Mark_Table.Pik_Inst == 1 || ps::Peak_Mark_Table.Pik_Inst == 3;
+  for (int k = 1; k <= n_act; ++k) {
+    auto& target = ps::Profile_Pattern(k + 1);
+    auto& tinfo = ps::Profile_Info(k + 1);
+    ps::Copy_Profile_Pattern(src, target);
+    tinfo = ps::Profile_Info_Type{};
+    tinfo.profile_file = Format_Text("(a,i2)", {"Peak_number: ", k});
+    target.title = tinfo.profile_file.view();
+    const CW_Peak_Values pk = CW_Peak(k);
+    const float pos = val(9 + ps::Peak_Mark_Table.N_Background + 4 * (k - 1) + 1);
+    peaks::Asym_PV_Profile(FP.Fit_X, p1, pos, pk.eta, pk.H, sl, dl);
+    if (ka2) peaks::Asym_PV_Profile(FP.Fit_X, p2, pk.pos2, pk.eta2, pk.H2, sl, dl);
+    for (int i = 0, j = 0; i < n && j < FP.m; ++i) {
+      if (src.x[static_cast<std::size_t>(i)] != FP.Fit_X[static_cast<std::size_t>(j)]) continue;
+      float y = pk.I1 * p1[static_cast<std::size_t>(j)] + FP.Fit_Background[static_cast<std::size_t>(j)];
+      if (ka2) y += pk.I2 * p2[static_cast<std::size_t>(j)];
+      target.y[static_cast<std::size_t>(i)] = y;
+      ++j;
+    }
+  }
+  ps::nperfiles = 1 + n_act;
+  std::vector<std::string> lines;
+  runtime::Edit_Format fmt;
+  runtime::Parse_Edit_Format("(f12.4,17f12.2)", fmt);
+  for (int i = 0; i < n; ++i) {
+    std::vector<runtime::Out_Item> items{src.x[static_cast<std::size_t>(i)], src.y[static_cast<std::size_t>(i)],
+                                         src.y_calc[static_cast<std::size_t>(i)]};
+    for (int k = 1; k <= n_act; ++k) items.emplace_back(ps::Profile_Pattern(k + 1).y[static_cast<std::size_t>(i)]);
+    lines.push_back(runtime::Format_Text(fmt, items));
+  }
+  Write_Text_File("vodoz_obscalc.xyy", lines);
+}
+
+}  // namespace
+
+void Model_CW_Peaks(int m, int n, lib::Vector_View<const float> x, lib::Vector_View<float> fvec,
+                    lib::Matrix_View<float> fjac, int& iflag) {
+  if (iflag != 1 && iflag != 2) return;
+  ls::LSQ_Parameters_Type& v = model_vector();
+  const int np = Fit_Vector.np;
+  v.np = np;
+  std::copy_n(Fit_Vector.values.begin(), np, v.values.begin());
+  for (int i = 0, j = 1; i < np && j <= n; ++i)
+    if (Fit_Vector.codes[static_cast<std::size_t>(i)] != 0) v.values[static_cast<std::size_t>(i)] = x(j++);
+  auto& FP = Fit_Points;
+  if (iflag == 1) {
+    double sum = 0;
+    for (int i = 1; i <= m; ++i) {
+      const float yc = CW_Profile_Kernel(i, FP.Fit_X[static_cast<std::size_t>(i - 1)], v, false);
+      FP.Fit_Ycalc[static_cast<std::size_t>(i - 1)] = yc;
+      fvec(i) = (FP.Fit_Y[static_cast<std::size_t>(i - 1)] - yc) / FP.Fit_Sigma[static_cast<std::size_t>(i - 1)];
+      sum += static_cast<double>(fvec(i)) * fvec(i);
+    }
+    const float chi2 = static_cast<float>(sum / std::max(1, m - n));
+    if (chi2 <= Best_Chi2) {
+      ++Fit_Conditions.model_calls;
+      messages::Add_Info_Window_Line(Format_Text("(a,i6,a,f16.6)", {" => Iteration number: ", Fit_Conditions.model_calls,
+                                                                  "  Chi2=", chi2}));
+      Best_Chi2 = chi2;
+    }
+  } else {
+    for (int i = 1; i <= m; ++i) {
+      const float yc = CW_Profile_Kernel(i, FP.Fit_X[static_cast<std::size_t>(i - 1)], v, true);
+      FP.Fit_Ycalc[static_cast<std::size_t>(i - 1)] = yc;
+      const float s = FP.Fit_Sigma[static_cast<std::size_t>(i - 1)];
+      for (int q = 0, j = 1; q < np && j <= n; ++q)
+        if (Fit_Vector.codes[static_cast<std::size_t>(q)] != 0) fjac(i, j++) = -v.derivatives[static_cast<std::size_t>(q)] / s;
+    }
+    ++Fit_Conditions.jacobian_calls;
+  }
+}
+
+void Fit_CW_Peaks(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pattern, int& status) {
+  status = 0;
+  auto& T = ps::Peak_Mark_Table;
+  auto& B = ps::Background_Point_List;
+  auto& C = Fit_Conditions;
+  const int nb = std::clamp(T.N_Background, 0, Max_File_Background);
+  if (nb < 2 || B.count < nb) {
+    messages::Show_Error("ERROR: The background line is not yet selected!");
+    status = 1;
+    return;
+  }
+  // What a failed fit gives back.
+  const ps::Peak_Mark_Table_Type saved_table = T;
+  const ps::Background_Point_List_Type saved_points = B;
+  const ls::LSQ_Parameters_Type saved_vector = Fit_Vector;
+
+  Fit_Chi2 = 0;
+  C.reached = false;
+  C.corr_threshold = 70;
+  C.tolerance = 1e-5f;
+  const int n_act = Active_Peak_Count();
+  B.point[0].x = T.Fitting_Range.x_lo;
+  B.point[static_cast<std::size_t>(nb - 1)].x = T.Fitting_Range.x_hi;
+  const std::string code = output_code(info);
+
+  const int np = CW_Globals + nb + 4 * n_act;
+  Fit_Vector.np = np;
+  if (T.Pik_Inst == 0 || T.Pik_Inst == 2) {
+    val(1) = 0;
+    cod(1) = 0;
+  }
+  int n_free = 0;
+  for (int i = 1; i <= np; ++i)
+    if (cod(i) != 0) ++n_free;
+  C.free_params = n_free;
+  T.Asym_On = val(2) + val(3) >= 1e-5f;
+  if (val(3) <= 1e-5f) {
+    T.No_DL = true;
+    val(3) = 0;
+  } else {
+    T.No_DL = false;
+  }
+
+  auto& FP = Fit_Points;
+  FP = Fit_Points_Type{};
+  const int n = std::min<int>(pattern.npts, static_cast<int>(std::min(pattern.x.size(), pattern.y.size())));
+  const bool has_var = pattern.has_sigma && static_cast<int>(pattern.sigma.size()) >= n;
+  for (int i = 0; i < n; ++i) {
+    const float x = pattern.x[static_cast<std::size_t>(i)], y = pattern.y[static_cast<std::size_t>(i)];
+    if (!(x > T.Fitting_Range.x_lo && x < T.Fitting_Range.x_hi)) continue;
+    float var = has_var ? pattern.sigma[static_cast<std::size_t>(i)] : y;
+    if (has_var && !pattern.sigma_is_variance) var *= var;
+    if (!(var > 0) || !std::isfinite(var) || !std::isfinite(y)) {
+      ++FP.n_zero_variance;
+      continue;
+    }
+    FP.Fit_X.push_back(x);
+    FP.Fit_Y.push_back(y);
+    FP.Fit_Sigma.push_back(std::sqrt(var));
+    FP.w.push_back(1 / var);
+  }
+  FP.m = static_cast<int>(FP.Fit_X.size());
+  FP.Fit_Ycalc.assign(static_cast<std::size_t>(FP.m), 0.0f);
+  FP.Fit_Background.assign(static_cast<std::size_t>(FP.m), 0.0f);
+
+  std::vector<std::string> listing;
+  job_lines(listing, pattern, n_act, n_free);
+
+  ls::LSQ_Message msg;
+  const ls::LSQ_Model_Function model = Model_CW_Peaks;
+  ls::LM_Der(model, FP.m, C, Fit_Vector, Fit_Chi2, true, msg);
+  float previous = 1e8f;
+  while (!C.reached) {
+    if (std::fabs(previous - Fit_Chi2) <= C.tolerance) break;
+    previous = Fit_Chi2;
+    messages::Ask_Yes_No("Convergence not reached!. Do you want continue?");
+    if (guikit::message_box_answer() != 1) break;
+    ls::LM_Der(model, FP.m, C, Fit_Vector, Fit_Chi2, true, msg);
+  }
+  bool finite = std::isfinite(Fit_Chi2);
+  for (int i = 1; i <= np && finite; ++i) finite = std::isfinite(val(i)) && std::isfinite(sig(i));
+  if (!finite) {
+    T = saved_table;
+    B = saved_points;
+    Fit_Vector = saved_vector;
+    messages::Show_Error("The fit gave a chi-square or values that are not finite numbers: the job is left as it was");
+    status = 1;
+    return;
+  }
+  // The model values of the solution.
+  if (FP.m > 0) {
+    ls::LSQ_Parameters_Type& v = model_vector();
+    v.np = np;
+    std::copy_n(Fit_Vector.values.begin(), np, v.values.begin());
+    for (int i = 1; i <= FP.m; ++i)
+      FP.Fit_Ycalc[static_cast<std::size_t>(i - 1)] = CW_Profile_Kernel(i, FP.Fit_X[static_cast<std::size_t>(i - 1)], v, false);
+  }
+
+  const std::string m(msg.trimmed());
+  const char* eol = ps::Plotter_Configuration.OS_Code.trimmed() == "WIND" ? "\r\n" : "\n";
+  messages::Show_Information(m + eol + Format_Text("(a,f15.5)", {" => Final   Chi2:", Fit_Chi2}));
+  {
+    const std::string full(msg.view());
+    runtime::Write_Record(6, " => " + full.substr(0, 26));
+    runtime::Write_Record(6, " => " + std::string(runtime::Trim_Right(full.size() > 30 ? full.substr(30) : "")));
+  }
+  final_report(n_act);
+  const std::string chi_line = Format_Text("(a,f15.5)", {" => Final   Chi2:", Fit_Chi2});
+  runtime::Write_Record(6, chi_line);
+  listing.push_back(chi_line);
+
+  // The least-squares report goes to a memory unit and then into the listing.
+  int lun = 0;
+  text::Get_Free_Unit(lun);
+  if (FP.m > 0 && n_free > 0 && runtime::Connect_Unit_To_Memory(lun) == runtime::Io_Ok) {
+    ls::Report_LM_Fit(Fit_Chi2, 0.0f, FP.m, FP.Fit_X, FP.Fit_Y, FP.Fit_Ycalc, FP.w, lun, C, Fit_Vector, "LM_fit.xy");
+    const std::string rep = runtime::Memory_Unit_Output(lun);
+    runtime::Close_Unit(lun);
+    std::size_t at = 0;
+    while (at < rep.size()) {
+      const std::size_t e = rep.find('\n', at);
+      listing.push_back(rep.substr(at, e == std::string::npos ? std::string::npos : e - at));
+      if (e == std::string::npos) break;
+      at = e + 1;
+    }
+  }
+  Write_Text_File(code + "_pf.out", listing);
+  if (T.Write_IRF) write_resolution_file(code, n_act);
+
+  plot_update(info, pattern, n_act);
+  copy_back();
+  T.fit_result_available = true;
+  Write_CW_PIK_File(Fit_Chi2, code, pattern.title.trimmed());
+}
+
+}  // namespace qv::peak_fitting

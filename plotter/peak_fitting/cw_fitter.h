@@ -1,0 +1,52 @@
+// VODOZ, the constant-wavelength peak fitter: the observations strictly
+// inside the fitting window, a background interpolated linearly between the
+// background points, and asymmetric pseudo-Voigt peaks with an optional
+// Kα2 companion whose widths follow H = Z/cos θ + sqrt((U t + V) t + W) + ΔH
+// (t = tan θ) and whose mixing follows η = X·2θ + Eta0 + Δη; minimised by
+// LM_Der with analytic derivatives.
+// Uses: the fit state, the plot state's tables and profile list, the peak
+// shapes, the least-squares fits and reports, the plot engine, the
+// library's message boxes.
+#pragma once
+#include <optional>
+
+#include "library/core/views.h"
+#include "library/least_squares/lsq_types.h"
+#include "plotter/plot_state/profile_list.h"
+
+namespace qv::peak_fitting {
+
+// One fit of the job in plot_state::Peak_Mark_Table with the vector that
+// the dialog built in Fit_Vector. `info` names the outputs (its directory
+// and file name without extension): the listing code_pf.out, the new peak
+// file (Write_CW_PIK_File) and profile 1's calculated values. status 1 when
+// the window holds no usable observation; a fit whose chi-square is not
+// finite ends with an error box, status 1, and the tables and the vector as
+// they were before it. Points whose variance is not positive (or that are
+// not finite) are left out and counted in the listing.
+void Fit_CW_Peaks(plot_state::Profile_Info_Type& info, plot_state::Diffraction_Pattern_Type& pattern, int& status);
+
+// The model of LM_Der over Fit_Points: iflag 1 residuals (y - yc)/σ, 2 the
+// Jacobian -∂yc/∂x_j/σ of the free entries. The chi-square is divided by
+// max(1, m - n).
+void Model_CW_Peaks(int m, int n, lib::Vector_View<const float> x, lib::Vector_View<float> fvec,
+                    lib::Matrix_View<float> fjac, int& iflag);
+
+// The model at observation i (1-based; the per-peak quantities are made
+// again at i = 1, so sweeps start there) and abscissa x, with the vector
+// `v`; stores the background in Fit_Points.Fit_Background(i) when the
+// observation exists. With `derivs` the derivative slots of v.derivatives
+// (all np of them) receive ∂yc/∂v_j; the position derivative carries the
+// width and mixing laws' dependence on the position. `peaks_only` receives
+// the peak sum without background.
+float CW_Profile_Kernel(int i, float x, least_squares::LSQ_Parameters_Type& v, bool derivs,
+                        float* peaks_only = nullptr);
+
+// Per active peak k (1-based), from the last kernel sweep: Kα1 intensity,
+// width and mixing; Kα2 position, intensity, width and mixing.
+struct CW_Peak_Values {
+  float I1, H, eta, pos2, I2, H2, eta2;
+};
+CW_Peak_Values CW_Peak(int k);
+
+}  // namespace qv::peak_fitting

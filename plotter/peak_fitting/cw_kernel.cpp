@@ -1,0 +1,181 @@
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <numbers>
+
+#include "library/peaks/cw_peak_shapes.h"
+#include "plotter/peak_fitting/cw_fitter.h"
+#include "plotter/peak_fitting/fit_state.h"
+#include "plotter/plot_state/point_tables.h"
+
+namespace qv::peak_fitting {
+
+namespace ps = plot_state;
+
+namespace {
+
+constexpr float deg = static_cast<float>(std::numbers::pi / 180.0);
+constexpr float half_deg = static_cast<float>(std::numbers::pi / 360.0);  // dθ/d(2θ), 2θ in degrees
+
+// One width law H(θ) = Z/cos θ + sqrt((U t + V) t + W) + ΔH with its
+// derivatives by U, V, W, Z and by 2θ (degrees).
+struct Width {
+  float h = 0, du = 0, dv = 0, dw = 0, dz = 0, dpos = 0;
+};
+Width width_at(float theta, float U, float V, float W, float Z, float dH) {
+  Width w;
+  const float t = std::tan(theta), c = std::cos(theta);
+  const float rad = (U * t + V) * t + W;
+  // A negative radicand gives no Caglioti part and no derivatives.
+  const float s = rad > 0 ? std::sqrt(rad) : 0.0f;
+  w.h = Z / c + s + dH;
+  const float dt = (1 + t * t) * half_deg;
+  if (s > 1e-4f) {
+    w.du = t * t / (2 * s);
+    w.dv = t / (2 * s);
+    w.dw = 1 / (2 * s);
+    w.dpos = (2 * U * t + V) / (2 * s) * dt;
+  }
+  if (Z > 1e-6f) w.dz = 1 / c;
+  w.dpos += Z * std::sin(theta) / (c * c) * half_deg;
+  return w;
+}
+
+struct Peak_Work {
+  float P, I, I1, eta, I2, pos2, eta2, slope;
+  Width w1, w2;
+};
+std::array<Peak_Work, ps::Max_Table_Points> work;
+int n_work = 0;
+
+}  // namespace
+
+CW_Peak_Values CW_Peak(int k) {
+  const Peak_Work& p = work[static_cast<std::size_t>(k - 1)];
+  return {p.I1, p.w1.h, p.eta, p.pos2, p.I2, p.w2.h, p.eta2};
+}
+
+float CW_Profile_Kernel(int i, float x, least_squares::LSQ_Parameters_Type& vec, bool derivs, float* peaks_only) {
+  const auto& T = ps::Peak_Mark_Table;
+  const auto& B = ps::Background_Point_List;
+  const float* v = vec.values.data() - 1;  // v[1..np]
+  const int nb = std::clamp(T.N_Background, 0, ps::Max_Table_Points);
+  const int np = std::clamp(vec.np, 0, least_squares::Max_Free_Par);
+  const int n_act = std::clamp((np - CW_Globals - nb) / 4, 0, ps::Max_Table_Points);
+  const float r = v[1], S_L = v[2], D_L = v[3], U = v[4], V = v[5], W = v[6], Z = v[7], Eta0 = v[8], X = v[9];
+  const bool ka2 = T.Pik_Inst == 1 || T.Pik_Inst == 3;
+
+  if (i == 1 || n_work != n_act) {
+    n_work = n_act;
+    for (int k = 1; k <= n_act; ++k) {
+      Peak_Work& p = work[static_cast<std::size_t>(k - 1)];
+      const int b = CW_Globals + nb + 4 * (k - 1);
+      p.P = v[b + 1];
+      p.I = v[b + 2];
+      const float dH = v[b + 3], dEta = v[b + 4];
+      p.I1 = p.I / (1 + r);
+      const float theta = p.P * 0.5f * deg;
+      p.eta = X * p.P + Eta0 + dEta;
+      p.w1 = width_at(theta, U, V, W, Z, dH);
+      if (ka2) {
+        const float s2 = std::clamp(T.Lambda_Ratio * std::sin(theta), -1.0f, 1.0f);
+        const float theta2 = std::asin(s2);
+        p.pos2 = 2 * theta2 / deg;
+        const float c2 = std::cos(theta2);
+        p.slope = c2 > 0 ? T.Lambda_Ratio * std::cos(theta) / c2 : 0.0f;
+        p.eta2 = X * p.pos2 + Eta0 + dEta;
+        p.I2 = p.I1 * r;
+        p.w2 = width_at(theta2, U, V, W, Z, dH);
+      } else {
+        p.pos2 = p.P;
+        p.I2 = 0;
+        p.w2 = Width{};
+        p.eta2 = 0;
+        p.slope = 1;
+      }
+    }
+  }
+  float* d = vec.derivatives.data() - 1;
+  if (derivs) std::fill(vec.derivatives.begin(), vec.derivatives.begin() + np, 0.0f);
+
+  // Background: the first segment that holds x (the dialogs sort the points).
+  float f = 0, bkg = 0;
+  int j = 0;
+  if (nb >= 2) {
+    for (int q = 1; q < nb; ++q) {
+      const float x1 = B.point[static_cast<std::size_t>(q - 1)].x, x2 = B.point[static_cast<std::size_t>(q)].x;
+      if (x1 <= x && x <= x2) {
+        j = q;
+        f = x2 > x1 ? (x - x1) / (x2 - x1) : 0.0f;
+        break;
+      }
+    }
+    if (j == 0) {  // outside every segment: the end segment nearest to x
+      j = x < B.point[0].x ? 1 : nb - 1;
+      const float x1 = B.point[static_cast<std::size_t>(j - 1)].x, x2 = B.point[static_cast<std::size_t>(j)].x;
+      f = x2 != x1 ? (x - x1) / (x2 - x1) : 0.0f;
+    }
+    bkg = v[CW_Globals + j] + f * (v[CW_Globals + j + 1] - v[CW_Globals + j]);
+    if (derivs) {
+      d[CW_Globals + j] = 1 - f;
+      d[CW_Globals + j + 1] = f;
+    }
+  }
+  if (i >= 1 && i <= static_cast<int>(Fit_Points.Fit_Background.size()))
+    Fit_Points.Fit_Background[static_cast<std::size_t>(i - 1)] = bkg;
+
+  const bool use_asym = T.Asym_On;
+  const bool sum_diff = T.No_DL;
+  float S = 0;
+  for (int k = 1; k <= n_act; ++k) {
+    const Peak_Work& p = work[static_cast<std::size_t>(k - 1)];
+    const int b = CW_Globals + nb + 4 * (k - 1);
+    float p1 = 0, p2 = 0;
+    float gp, gh, ge, gs, gd;
+    if (std::fabs(x - p.P) < 40 * p.w1.h) {
+      const float eta = std::max(p.eta, 1e-6f);
+      peaks::Asym_PV_Peak(eta, p.w1.h, S_L, D_L, x, p.P, gp, gh, ge, gs, gd, p1, use_asym, sum_diff);
+      S += p1 * p.I1;
+      if (derivs) {
+        const float wc = gh * p.I1, ec = ge * p.I1;
+        d[b + 1] += gp * p.I1 + wc * p.w1.dpos + ec * X;
+        d[b + 3] += wc;
+        d[b + 4] += ec;
+        d[2] += gs * p.I1;
+        d[3] += gd * p.I1;
+        d[4] += wc * p.w1.du;
+        d[5] += wc * p.w1.dv;
+        d[6] += wc * p.w1.dw;
+        d[7] += wc * p.w1.dz;
+        d[8] += ec;
+        d[9] += ec * p.P;
+      }
+    }
+    if (ka2 && std::fabs(x - p.pos2) <= 40 * p.w2.h) {
+      peaks::Asym_PV_Peak(p.eta2, p.w2.h, S_L, D_L, x, p.pos2, gp, gh, ge, gs, gd, p2, use_asym, sum_diff);
+      S += p2 * p.I2;
+      if (derivs) {
+        const float wc = gh * p.I2, ec = ge * p.I2;
+        d[b + 1] += (gp * p.I2 + wc * p.w2.dpos + ec * X) * p.slope;
+        d[b + 3] += wc;
+        d[b + 4] += ec;
+        d[2] += gs * p.I2;
+        d[3] += gd * p.I2;
+        d[4] += wc * p.w2.du;
+        d[5] += wc * p.w2.dv;
+        d[6] += wc * p.w2.dw;
+        d[7] += wc * p.w2.dz;
+        d[8] += ec;
+        d[9] += ec * p.pos2;
+      }
+    }
+    if (derivs) {
+      d[b + 2] += (p1 + r * p2) / (1 + r);
+      d[1] += p.I * (p2 - p1) / ((1 + r) * (1 + r));
+    }
+  }
+  if (peaks_only) *peaks_only = S;
+  return bkg + S;
+}
+
+}  // namespace qv::peak_fitting

@@ -1,0 +1,73 @@
+#include "plotter/peak_fitting/fit_state.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "library/messages/message_windows.h"
+#include "plotter/plot_state/display_flags.h"
+#include "plotter/plot_state/plot_limits.h"
+#include "plotter/plot_state/point_tables.h"
+#include "plotter/plot_state/profile_list.h"
+#include "platform/runtime/fixed_text.h"
+
+namespace qv::peak_fitting {
+
+int Active_Peak_Count() {
+  const auto& T = plot_state::Peak_Mark_Table;
+  int n = 0;
+  for (int k = 0; k < T.count && k < plot_state::Max_Table_Points; ++k)
+    if (T.record[static_cast<std::size_t>(k)].Active > 0) ++n;
+  return n;
+}
+
+std::string Code_Stem(std::string_view code) {
+  const std::string_view name = runtime::Trim_Right(code);
+  const std::size_t slash = name.find_last_of("/\\");
+  const std::size_t start = slash == std::string_view::npos ? 0 : slash + 1;
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot <= start) return std::string(name);
+  return std::string(name.substr(0, dot));
+}
+
+void Set_Fit_Plot_Layout(float lo, float hi, float& y_min, float& y_max) {
+  const float r = hi - lo, g = 0.14f * r;
+  auto& L = plot_state::Plot_Limits;
+  y_min = lo - 0.3f * r;
+  y_max = hi + 0.05f * r;
+  L.y_min_prf = y_min;
+  L.tick_step = g;
+  L.tick_band_bottom = lo - 0.14f * r;
+  L.tick_band_height = g;
+  L.nphases_prf = 1;
+  L.tick_top[0] = g - 10.0f * g / 28.0f;
+  L.tick_bottom[0] = g - 17.0f * g / 28.0f;
+  plot_state::Show_Ycalc = plot_state::Show_Ydif = plot_state::Show_Reflections = true;
+  plot_state::PRF_Loaded = true;
+  plot_state::ProfilePRFactive = 1;
+}
+
+bool Write_Text_File(const std::string& path, const std::vector<std::string>& lines) {
+  const std::string tmp = path + ".tmp~";
+  bool ok = false;
+  {
+    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+    if (out) {
+      for (const std::string& l : lines) out << l << '\n';
+      out.flush();
+      ok = static_cast<bool>(out);
+    }
+  }
+  std::error_code ec;
+  if (ok) {
+    std::filesystem::rename(tmp, path, ec);
+    ok = !ec;
+  }
+  if (!ok) {
+    std::filesystem::remove(tmp, ec);
+    messages::Show_Error("ERROR writing the file: " + path);
+  }
+  return ok;
+}
+
+}  // namespace qv::peak_fitting

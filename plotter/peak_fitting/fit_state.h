@@ -1,0 +1,64 @@
+// What the two peak fitters keep for the program's run beside the fitting
+// job of the plot state: the fit vector and the fit conditions that the
+// peak file and the dialogs fill, the observations of the current window,
+// the reduced chi-square of the last fit, the best chi-square seen by a
+// model and the path that writes a text file whole.
+// Uses: the least-squares records.
+//
+// The improvement counter of both fitters is Fit_Conditions.model_calls and
+// their Jacobian counter Fit_Conditions.jacobian_calls; neither counter nor
+// Best_Chi2 is reset between runs.
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "library/least_squares/lsq_types.h"
+
+namespace qv::peak_fitting {
+
+// Constant wavelength: 1 ratio, 2-3 S_L and D_L, 4-9 U V W Z Eta0 X, then
+// the background heights, then position, intensity, width shift and eta
+// shift of each active peak. Time of flight: 1-6 the globals, then the
+// background heights, then six values per active peak.
+inline least_squares::LSQ_Parameters_Type Fit_Vector;
+// From the peak file's switch line: cycles (Ncyc), weighting, corr_threshold
+// (Corr), constrained (Constr) and percent.
+inline least_squares::LSQ_Control_Type Fit_Conditions;
+
+constexpr int CW_Globals = 9;
+constexpr int TOF_Globals = 6;
+constexpr int Max_File_Background = 120;
+
+struct Fit_Points_Type {
+  int m = 0;
+  std::vector<float> Fit_X, Fit_Y, Fit_Sigma, Fit_Ycalc;
+  std::vector<float> Fit_Background;  // the background under each observation
+  std::vector<float> w;               // 1 / variance
+  int n_zero_variance = 0;            // points of the window left out: variance <= 0 or not finite
+};
+inline Fit_Points_Type Fit_Points;
+inline float Fit_Chi2 = 0.0f;
+inline float Best_Chi2 = 1e30f;
+
+// The number of peaks of the job with Active > 0.
+int Active_Peak_Count();
+
+// The code without its extension: up to the character before the last "."
+// of its last path component, or the whole name without trailing blanks
+// when that component has no "." or only a leading one.
+std::string Code_Stem(std::string_view code);
+
+// The plot layout after a fit over observed and calculated values between
+// lo and hi (r = hi - lo): the calculation view of profile 1 with its
+// calculated curve, difference curve (offset lo - 0.14 r) and one row of
+// ticks (from g - 10 g / 28 down to g - 17 g / 28 above the offset, g =
+// 0.14 r); the window's y range lo - 0.3 r .. hi + 0.05 r into y_min, y_max.
+void Set_Fit_Plot_Layout(float lo, float hi, float& y_min, float& y_max);
+
+// Writes the lines (each followed by "\n") to a temporary file beside
+// `path` and renames it over `path`. On failure nothing is replaced, the
+// temporary file is removed and the error box names the file; returns false.
+bool Write_Text_File(const std::string& path, const std::vector<std::string>& lines);
+
+}  // namespace qv::peak_fitting

@@ -1,0 +1,441 @@
+// The constant-wavelength fitter: every kernel derivative against a central
+// difference of the kernel, and a fit of the committed synthetic pattern
+// (tests/data/make_patterns.py, numpy, fixed seed) that finds its peaks.
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "plotter/peak_fitting/tests/fit_fixture.h"
+
+namespace {
+
+using namespace fit_test;
+
+// The kernel at x with entry j of the vector moved by dv: the peak sum
+// alone (away from the background's rounding) unless j is a background height.
+float kernel_at(float x, int j, double dv, bool background) {
+  auto v = pf::Fit_Vector;
+  v.values[j - 1] = static_cast<float>(v.values[j - 1] + dv);
+  float peaks = 0;
+  const float y = pf::CW_Profile_Kernel(1, x, v, false, &peaks);
+  return background ? y : peaks;
+}
+
+TEST_F(Fitting, KernelDerivativesMatchCentralDifferences) {
+  const struct { const char* name; float l2, ratio, sl, dl, z; } cases[] = {
+      {"symmetric, no companion", 1.540599f, 0.0f, 0.0f, 0.0f, 0.02f},
+      {"companion 0.5", 1.54439f, 0.5f, 0.0f, 0.0f, 0.02f},
+      {"asymmetric with companion", 1.54439f, 0.5f, 0.02f, 0.03f, 0.02f},
+  };
+  for (const auto& c : cases) {
+    set_job({{20, 100, 1}, {26, 110, 1}, {35, 130, 1}}, {{24.0f, 400, 0.01f, 0.02f}, {30.0f, 250, -0.01f, 0.05f}},
+            {0.02f, -0.01f, 0.01f, c.z, 0.3f, 0.004f}, 1.540599f, c.l2, c.ratio);
+    auto& T = ps::Peak_Mark_Table;
+    T.Asym_SL = c.sl;
+    T.Asym_DL = c.dl;
+    T.Asym_On = c.sl + c.dl >= 1e-5f;
+    T.No_DL = false;
+    pf::Fill_CW_Fit_Vector();
+    const int np = pf::Fit_Vector.np;
+    ASSERT_EQ(np, 9 + 3 + 8);
+    for (float x : {23.9f, 24.05f, 24.3f, 29.95f, 30.12f, 27.0f}) {
+      auto v = pf::Fit_Vector;
+      pf::CW_Profile_Kernel(1, x, v, true);
+      for (int j = 1; j <= np; ++j) {
+        if (!T.Asym_On && (j == 2 || j == 3)) continue;
+        if (c.ratio == 0 && j == 1) continue;
+        const bool bkg = j >= 10 && j <= 12;
+        const bool intensity = j > 12 && (j - 13) % 4 == 1;
+        const double h = intensity ? 10.0 : (bkg ? 1.0 : (j >= 4 && j <= 6 ? 1e-4 : 1e-3));
+        float peaks = 0;
+        auto w = pf::Fit_Vector;
+        pf::CW_Profile_Kernel(1, x, w, false, &peaks);
+        const double fd = (kernel_at(x, j, h, bkg) - kernel_at(x, j, -h, bkg)) / (2 * h);
+        const double an = v.derivatives[j - 1];
+        const double scale = std::max(std::fabs(fd), std::fabs(an));
+        // single precision: the rounding of the sum over a step of h
+        const double noise = 3e-7 * (std::fabs(peaks) + (bkg ? 130 : 0)) / h;
+        EXPECT_NEAR(an, fd, 1e-2 * scale + noise) << c.name << " x=" << x << " " << pf::Fit_Vector.names[j - 1].trimmed();
+      }
+    }
+  }
+  // Z = 0 has no derivative, so a refined Z stays 0; a negative radicand of
+  // the width law gives a finite value and no width-law derivatives.
+  set_job({{20, 100, 1}, {35, 130, 1}}, {{24.0f, 400, 0.2f, 0.0f}}, {0, 0, -1.0f, 0, 0.3f, 0});
+  pf::Fill_CW_Fit_Vector();
+  auto v = pf::Fit_Vector;
+  const float y = pf::CW_Profile_Kernel(1, 24.0f, v, true);
+  EXPECT_TRUE(std::isfinite(y));
+  EXPECT_EQ(v.derivatives[6], 0.0f);  // Z
+  EXPECT_EQ(v.derivatives[5], 0.0f);  // W
+}
+
+const std::string data_dir = std::string(QV_SOURCE_DIR) + "/plotter/peak_fitting/tests/data/";
+
+void load_two_peaks() {
+  std::ifstream in(data_dir + "cw_two_peaks.dat");
+  ASSERT_TRUE(in);
+  auto& p = ps::Profile_Pattern(1);
+  p = ps::Diffraction_Pattern_Type{};
+  ps::Profile_Info(1) = ps::Profile_Info_Type{};
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '!') continue;
+    std::istringstream s(line);
+    float x, y, var;
+    s >> x >> y >> var;
+    p.x.push_back(x);
+    p.y.push_back(y);
+    p.sigma.push_back(var);
+  }
+  p.npts = static_cast<int>(p.x.size());
+  p.has_x = p.has_y = p.has_sigma = true;
+  p.title = "synthetic";
+  p.scat_var = "2theta";
+  ps::Profile_Info(1).profile_file = "synthetic.dat";
+  ps::nperfiles = 1;
+  // W = H0^2 with the globals fixed; the widths come from the shifts.
+  set_job({{20, 95, 1}, {27, 110, 1}, {35, 135, 1}}, {{23.97f, 350, 0.0f, 0.0f}, {30.04f, 300, 0.0f, 0.0f}},
+          {0, 0, 0.04f, 0, 0.4f, 0});
+  for (int k = 0; k < 2; ++k) ps::Peak_Mark_Table.record[k].Flags = {1, 1, 1, 1, 0, 0};
+}
+
+// fityk 1.3 on the same points, sigmas, fixed background abscissae and
+// start values (make_fityk_references.py): one PseudoVoigtA per peak, whose
+// hwhm is our FWHM / 2. Both reach the same minimum.
+TEST_F(Fitting, SameMinimumAsFityk) {
+  load_two_peaks();
+  pf::Fit_Conditions.cycles = 300;
+  pf::Fill_CW_Fit_Vector();
+  h.script().answer_box(1);
+  int status = 1;
+  pf::Fit_CW_Peaks(ps::Profile_Info(1), ps::Profile_Pattern(1), status);
+  ASSERT_EQ(status, 0) << h.report();
+  std::ifstream ref(data_dir + "fityk_cw_two_peaks.txt");
+  std::string comment;
+  std::getline(ref, comment);
+  double wssr = 0;
+  ref >> wssr;
+  const auto& V = pf::Fit_Vector;
+  const int m = pf::Fit_Points.m, n = pf::Fit_Conditions.free_params;
+  ASSERT_EQ(m, 749);
+  ASSERT_EQ(n, 11);
+  EXPECT_NEAR(pf::Fit_Chi2 * (m - n), wssr, 1e-4 * wssr);
+  for (int k = 0; k < 2; ++k) {
+    double area, s_area, centre, s_centre, hwhm, s_hwhm, shape, s_shape;
+    ref >> area >> s_area >> centre >> s_centre >> hwhm >> s_hwhm >> shape >> s_shape;
+    ASSERT_TRUE(ref);
+    const int b = 9 + 3 + 4 * k;
+    EXPECT_NEAR(V.values[b], centre, 0.05 * V.sigmas[b]) << k;
+    EXPECT_NEAR(V.values[b + 1], area, 0.05 * V.sigmas[b + 1]) << k;
+    EXPECT_NEAR(0.2 + V.values[b + 2], 2 * hwhm, 0.05 * V.sigmas[b + 2]) << k;
+    EXPECT_NEAR(0.4 + V.values[b + 3], shape, 0.05 * V.sigmas[b + 3]) << k;
+  }
+}
+
+// Axial-divergence asymmetry made by brute force in numpy (make_fcj.py:
+// rays of the Debye cone between sample and detector slit, histogrammed and
+// convolved), not by the library's quadrature: the fit recovers S_L, D_L,
+// W, eta, the positions and the areas.
+TEST_F(Fitting, AsymmetryOfABruteForcePatternRecovered) {
+  std::ifstream in(data_dir + "cw_fcj.dat");
+  ASSERT_TRUE(in);
+  auto& p = ps::Profile_Pattern(1);
+  p = ps::Diffraction_Pattern_Type{};
+  ps::Profile_Info(1) = ps::Profile_Info_Type{};
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '!') continue;
+    std::istringstream s(line);
+    float x, y, var;
+    s >> x >> y >> var;
+    p.x.push_back(x);
+    p.y.push_back(y);
+    p.sigma.push_back(var);
+  }
+  p.npts = static_cast<int>(p.x.size());
+  p.has_x = p.has_y = p.has_sigma = true;
+  ps::Profile_Info(1).profile_file = "fcj.dat";
+  ps::nperfiles = 1;
+  set_job({{12, 95, 1}, {25, 105, 1}}, {{15.01f, 4500, 0.0f, 0.0f}, {22.01f, 3600, 0.0f, 0.0f}},
+          {0, 0, 0.012f, 0, 0.35f, 0});
+  auto& T = ps::Peak_Mark_Table;
+  T.Asym_SL = 0.02f;
+  T.Asym_DL = 0.04f;
+  T.Asym_SL_Flag = T.Asym_DL_Flag = 1;
+  T.Profile_Global_Flags = {0, 0, 1, 0, 1, 0};
+  for (int k = 0; k < 2; ++k) T.record[k].Flags = {1, 1, 0, 0, 0, 0};
+  pf::Fit_Conditions.cycles = 500;
+  pf::Fill_CW_Fit_Vector();
+  h.script().answer_box(1);
+  int status = 1;
+  pf::Fit_CW_Peaks(ps::Profile_Info(1), p, status);
+  ASSERT_EQ(status, 0) << h.report();
+  const auto& V = pf::Fit_Vector;
+  const struct { int j; float want, tol; } truth[] = {
+      {6, 0.01f, 0}, {8, 0.3f, 0}, {12, 15.0f, 2e-3f}, {13, 5000.0f, 50.0f}, {16, 22.0f, 2e-3f}, {17, 4000.0f, 40.0f}};
+  for (const auto& t : truth) {
+    EXPECT_NEAR(V.values[t.j - 1], t.want, 3 * V.sigmas[t.j - 1]) << V.names[t.j - 1].trimmed();
+    if (t.tol > 0) EXPECT_NEAR(V.values[t.j - 1], t.want, t.tol) << V.names[t.j - 1].trimmed();
+  }
+  // The divergence weight is symmetric in the two heights: the fit may end
+  // on either order, so their sum and difference are the criteria.
+  const float sl = V.values[1], dl = V.values[2];
+  const float s_sum = std::hypot(V.sigmas[1], V.sigmas[2]);
+  EXPECT_NEAR(sl + dl, 0.08f, 3 * s_sum);
+  EXPECT_NEAR(std::fabs(dl - sl), 0.02f, 3 * s_sum);
+  EXPECT_LT(pf::Fit_Chi2, 1.2f);
+}
+
+// A window without observations: the minimiser refuses, the question is
+// asked once, and the run still reports without drawing a layout.
+TEST_F(Fitting, EmptyWindowGivesTheMinimisersRefusal) {
+  load_two_peaks();
+  set_job({{60, 95, 1}, {70, 135, 1}}, {{65.0f, 350, 0.0f, 0.0f}}, {0, 0, 0.04f, 0, 0.4f, 0});
+  pf::Fill_CW_Fit_Vector();
+  ps::PRF_Loaded = false;
+  h.script().answer_box(2).expect_box("Information Message").answer_box(1);
+  int status = 1;
+  pf::Fit_CW_Peaks(ps::Profile_Info(1), ps::Profile_Pattern(1), status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(pf::Fit_Points.m, 0);
+  EXPECT_EQ(pf::Fit_Chi2, 1e35f);
+  EXPECT_FALSE(ps::PRF_Loaded);
+  EXPECT_TRUE(qv::guikit_session::test::transcript_has("Convergence not reached!. Do you want continue?"));
+  EXPECT_TRUE(qv::guikit_session::test::transcript_has("Improper input parameters in LM-optimization"));
+  EXPECT_TRUE(h.passed()) << h.report();
+}
+
+// The listing of the job before the fit, line for line as the formats of
+// the listing have it (checked by hand against them: (a,1x,f12.6),
+// (a,1x,i5), (a,2f14.6), (a,f14.6,i3), (2f18.4,i4), (f14.6,f14.2,2f14.6,5x,4i3)).
+TEST_F(Fitting, ListingOfTheJobIsTheGoldenOne) {
+  load_two_peaks();
+  pf::Fit_Conditions.cycles = 300;
+  pf::Fill_CW_Fit_Vector();
+  h.script().answer_box(1);
+  int status = 1;
+  pf::Fit_CW_Peaks(ps::Profile_Info(1), ps::Profile_Pattern(1), status);
+  ASSERT_EQ(status, 0) << h.report();
+  const std::string listing = read_file("synthetic_pf.out");
+  const std::string golden = read_file(data_dir + "golden_cw_listing_job.txt");
+  ASSERT_FALSE(golden.empty());
+  EXPECT_EQ(listing.substr(0, golden.size()), golden) << listing.substr(0, golden.size() + 200);
+}
+
+// The same points with the widths from the Caglioti law (U and W refined,
+// V fixed: two peaks fix two widths), fityk tying each hwhm to
+// 0.5 sqrt(U tan²(pi/360 c) + W).
+TEST_F(Fitting, CagliotiWidthsReachFityksMinimum) {
+  load_two_peaks();
+  auto& T = ps::Peak_Mark_Table;
+  T.Profile_Global_Flags = {1, 0, 1, 0, 0, 0};
+  for (int k = 0; k < 2; ++k) T.record[k].Flags = {1, 1, 0, 1, 0, 0};
+  pf::Fit_Conditions.cycles = 300;
+  pf::Fill_CW_Fit_Vector();
+  h.script().answer_box(1);
+  int status = 1;
+  pf::Fit_CW_Peaks(ps::Profile_Info(1), ps::Profile_Pattern(1), status);
+  ASSERT_EQ(status, 0) << h.report();
+  std::ifstream ref(data_dir + "fityk_cw_caglioti.txt");
+  std::string comment;
+  std::getline(ref, comment);
+  double wssr = 0, U, sU, W, sW;
+  ref >> wssr >> U >> sU >> W >> sW;
+  const auto& V = pf::Fit_Vector;
+  const int m = pf::Fit_Points.m, n = pf::Fit_Conditions.free_params;
+  ASSERT_EQ(n, 11);
+  EXPECT_NEAR(pf::Fit_Chi2 * (m - n), wssr, 1e-4 * wssr);
+  EXPECT_NEAR(V.values[3], U, 0.05 * V.sigmas[3]);
+  EXPECT_NEAR(V.values[5], W, 0.05 * V.sigmas[5]);
+  for (int k = 0; k < 2; ++k) {
+    double area, s_area, centre, s_centre, shape, s_shape;
+    ref >> area >> s_area >> centre >> s_centre >> shape >> s_shape;
+    ASSERT_TRUE(ref);
+    const int b = 9 + 3 + 4 * k;
+    EXPECT_NEAR(V.values[b], centre, 0.05 * V.sigmas[b]) << k;
+    EXPECT_NEAR(V.values[b + 1], area, 0.05 * V.sigmas[b + 1]) << k;
+    EXPECT_NEAR(0.4 + V.values[b + 3], shape, 0.05 * V.sigmas[b + 3]) << k;
+  }
+}
+
+// The Ka1 + Ka2 pattern: fityk ties each companion's centre to
+// 2 asin(r sin(pi/360 c)) 180/pi and its area to half the first; ours puts
+// the companion there with I2 = I r / (1 + r), r = 0.5 fixed.
+TEST_F(Fitting, CompanionFitReachesFityksMinimum) {
+  std::ifstream in(data_dir + "cw_ka2.dat");
+  ASSERT_TRUE(in);
+  auto& p = ps::Profile_Pattern(1);
+  p = ps::Diffraction_Pattern_Type{};
+  ps::Profile_Info(1) = ps::Profile_Info_Type{};
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '!') continue;
+    std::istringstream s(line);
+    float x, y, var;
+    s >> x >> y >> var;
+    p.x.push_back(x);
+    p.y.push_back(y);
+    p.sigma.push_back(var);
+  }
+  p.npts = static_cast<int>(p.x.size());
+  p.has_x = p.has_y = p.has_sigma = true;
+  p.title = "ka2";
+  ps::Profile_Info(1).profile_file = "ka2.dat";
+  ps::nperfiles = 1;
+  set_job({{25, 80, 1}, {37, 92, 1}, {50, 105, 1}}, {{27.99f, 270, 0.0f, 0.0f}, {45.02f, 225, 0.0f, 0.0f}},
+          {0, 0, 0.0144f, 0, 0.4f, 0}, 1.540599f, 1.54439f, 0.5f);
+  for (int k = 0; k < 2; ++k) ps::Peak_Mark_Table.record[k].Flags = {1, 1, 1, 1, 0, 0};
+  pf::Fit_Conditions.cycles = 300;
+  pf::Fill_CW_Fit_Vector();
+  h.script().answer_box(1);
+  int status = 1;
+  pf::Fit_CW_Peaks(ps::Profile_Info(1), p, status);
+  ASSERT_EQ(status, 0) << h.report();
+  std::ifstream ref(data_dir + "fityk_cw_ka2.txt");
+  std::string comment;
+  std::getline(ref, comment);
+  double wssr = 0;
+  ref >> wssr;
+  const auto& V = pf::Fit_Vector;
+  const int m = pf::Fit_Points.m, n = pf::Fit_Conditions.free_params;
+  ASSERT_EQ(n, 11);
+  EXPECT_NEAR(pf::Fit_Chi2 * (m - n), wssr, 1e-4 * wssr);
+  for (int k = 0; k < 2; ++k) {
+    double area, s_area, centre, s_centre, hwhm, s_hwhm, shape, s_shape;
+    ref >> area >> s_area >> centre >> s_centre >> hwhm >> s_hwhm >> shape >> s_shape;
+    ASSERT_TRUE(ref);
+    const int b = 9 + 3 + 4 * k;
+    EXPECT_NEAR(V.values[b], centre, 0.05 * V.sigmas[b]) << k;
+    EXPECT_NEAR(V.values[b + 1] / 1.5, area, 0.05 * V.sigmas[b + 1] / 1.5) << k;
+    EXPECT_NEAR(0.12 + V.values[b + 2], 2 * hwhm, 0.05 * V.sigmas[b + 2]) << k;
+    EXPECT_NEAR(0.4 + V.values[b + 3], shape, 0.05 * V.sigmas[b + 3]) << k;
+  }
+}
+
+// Rutile with Cu Ka1 and Ka2 (make_rutile.py: cctbx d-spacings and |F|²):
+// every Ka1 peak fitted above 20 sigma sits at its cctbx position within
+// 2e-3 degrees, from starts 0.02 degrees off.
+TEST_F(Fitting, RutilePeaksAtTheirCctbxPositions) {
+  std::ifstream in(data_dir + "rutile_cuka.dat");
+  ASSERT_TRUE(in);
+  auto& p = ps::Profile_Pattern(1);
+  p = ps::Diffraction_Pattern_Type{};
+  ps::Profile_Info(1) = ps::Profile_Info_Type{};
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '!') continue;
+    std::istringstream s(line);
+    float x, y, var;
+    s >> x >> y >> var;
+    p.x.push_back(x);
+    p.y.push_back(y);
+    p.sigma.push_back(var);
+  }
+  p.npts = static_cast<int>(p.x.size());
+  p.has_x = p.has_y = p.has_sigma = true;
+  ps::Profile_Info(1).profile_file = "rutile.dat";
+  ps::nperfiles = 1;
+  std::ifstream pk(data_dir + "rutile_peaks.txt");
+  std::string comment;
+  std::getline(pk, comment);
+  std::vector<Peak> peaks;
+  std::vector<float> cctbx;
+  int h_, k_, l_;
+  float tth, area;
+  while (pk >> h_ >> k_ >> l_ >> tth >> area) {
+    cctbx.push_back(tth);
+    peaks.push_back({tth + 0.02f, 0.8f * area, 0.0f, 0.0f});
+  }
+  ASSERT_EQ(peaks.size(), 7u);
+  set_job({{25, 195, 1}, {42.5f, 185, 1}, {60, 160, 1}}, peaks, {0.01f, -0.005f, 0.005f, 0, 0.5f, 0}, 1.540599f,
+          1.54439f, 0.5f);
+  for (auto& r : ps::Peak_Mark_Table.record) r.Flags = {1, 1, 0, 0, 0, 0};
+  pf::Fit_Conditions.cycles = 500;
+  pf::Fill_CW_Fit_Vector();
+  h.script().answer_box(1);
+  int status = 1;
+  pf::Fit_CW_Peaks(ps::Profile_Info(1), p, status);
+  ASSERT_EQ(status, 0) << h.report();
+  const auto& V = pf::Fit_Vector;
+  int strong = 0;
+  for (std::size_t k = 0; k < cctbx.size(); ++k) {
+    const int b = 9 + 3 + 4 * static_cast<int>(k);
+    if (V.values[b + 1] < 20 * V.sigmas[b + 1]) continue;
+    ++strong;
+    EXPECT_NEAR(V.values[b], cctbx[k], 2e-3) << "peak " << k + 1;
+  }
+  EXPECT_GE(strong, 6);
+  EXPECT_LT(pf::Fit_Chi2, 1.3f);
+}
+
+TEST_F(Fitting, FitFindsThePeaksOfTheSyntheticPattern) {
+  // Truth (make_patterns.py): positions 24 and 30, areas 400 and 250,
+  // FWHM 0.20 and 0.25, eta 0.3 and 0.5 on 100 + 2 (x - 20).
+  load_two_peaks();
+  auto& p = ps::Profile_Pattern(1);
+  auto& info = ps::Profile_Info(1);
+  p.sigma[10] = 0.0f;  // left out of the fit, not a division by zero
+  ps::Peak_Mark_Table.fit_cycles = 200;
+  ps::Peak_Mark_Table.Write_IRF = true;
+  ps::Peak_Mark_Table.Show_Peak_Profiles = true;
+  pf::Fit_Conditions.cycles = 200;
+  pf::Fill_CW_Fit_Vector();
+  h.script().answer_box(1);
+  int status = 1;
+  pf::Fit_CW_Peaks(info, p, status);
+  ASSERT_EQ(status, 0) << h.report();
+  const auto& V = pf::Fit_Vector;
+  const float truth[2][4] = {{24.0f, 400, 0.20f, 0.3f}, {30.0f, 250, 0.25f, 0.5f}};
+  for (int k = 0; k < 2; ++k) {
+    const int b = 9 + 3 + 4 * k;
+    const float fwhm = 0.2f + V.values[b + 2];
+    const float eta = 0.4f + V.values[b + 3];
+    EXPECT_NEAR(V.values[b], truth[k][0], 4 * V.sigmas[b] + 1e-4) << k;
+    EXPECT_NEAR(V.values[b + 1], truth[k][1], 4 * V.sigmas[b + 1]) << k;
+    EXPECT_NEAR(fwhm, truth[k][2], 4 * V.sigmas[b + 2] + 1e-4) << k;
+    EXPECT_NEAR(eta, truth[k][3], 4 * V.sigmas[b + 3] + 1e-3) << k;
+    EXPECT_GT(V.sigmas[b], 0.0f);
+  }
+  EXPECT_LT(pf::Fit_Chi2, 1.5f);
+  EXPECT_EQ(pf::Fit_Points.n_zero_variance, 1);
+  // Copied back, listed and saved.
+  EXPECT_EQ(ps::Peak_Mark_Table.record[1].Position, V.values[9 + 3 + 4]);
+  EXPECT_TRUE(ps::Peak_Mark_Table.Report_Done);
+  const std::string listing = read_file("synthetic_pf.out");
+  EXPECT_NE(listing.find("     --- PROGRAM: VODOZ (Embedded in Serapont-2006 ---"), std::string::npos);
+  EXPECT_NE(listing.find(" => Final   Chi2:"), std::string::npos);
+  EXPECT_NE(listing.find("FINAL LIST OF REFINED PARAMETERS AND STANDARD DEVIATIONS"), std::string::npos);
+  bool error = false;
+  pf::Read_PIK_File(pf::CW_Pik_File_Name("synthetic.dat"), error);
+  EXPECT_FALSE(error);
+  EXPECT_EQ(ps::Peak_Mark_Table.count, 2);
+  EXPECT_NEAR(ps::Peak_Mark_Table.record[0].Position, V.values[12], 1e-6);
+  ASSERT_EQ(p.y_calc.size(), p.y.size());
+  EXPECT_NE(p.y_calc[200], p.y[200]);
+
+  // One profile per peak, and their columns in vodoz_obscalc.xyy; the sum
+  // of the peaks on one background is the calculated profile.
+  ASSERT_EQ(ps::nperfiles, 3);
+  EXPECT_EQ(ps::Profile_Info(2).profile_file.trimmed(), "Peak_number:  1");
+  const std::string xyy = read_file("vodoz_obscalc.xyy");
+  std::istringstream rows(xyy);
+  int n_rows = 0, checked = 0;
+  for (std::string row; std::getline(rows, row); ++n_rows) {
+    std::istringstream s(row);
+    float x, yo, yc, a, b;
+    s >> x >> yo >> yc >> a >> b;
+    ASSERT_TRUE(s) << row;
+    if (x > 20.0f && x < 35.0f && std::fabs(x - p.x[10]) > 1e-3f) {  // point 11 is not fitted
+      const float bk = ps::Background_Line_At(x);
+      EXPECT_NEAR(a + b - bk, yc, 0.1f) << row;  // the profiles keep the tails the kernel cuts at 40 FWHM
+      ++checked;
+    }
+  }
+  EXPECT_EQ(n_rows, p.npts);
+  EXPECT_GT(checked, 700);
+  // One resolution line per peak after the header and count.
+  const std::string irf = read_file("synthetic_pf.irf");
+  EXPECT_EQ(irf.rfind("! Resolution function (IRESO=8)", 0), 0u);
+  EXPECT_NE(irf.find("       2    <<<< Include number of points in the following list\n"), std::string::npos) << irf;
+  EXPECT_EQ(std::count(irf.begin(), irf.end(), '\n'), 4);
+}
+
+}  // namespace

@@ -1,0 +1,130 @@
+// Dialog 170 played by the headless kit: the background list rebuilt from
+// the window and the marks, the grids, the intensity estimate, the
+// confirmation into the tables and the vector, its refusals, and the names.
+#include "plotter/peak_fitting/tests/fit_fixture.h"
+
+namespace {
+
+using namespace fit_test;
+using qv::guikit_session::test::transcript_has;
+
+void marks(std::vector<std::array<float, 3>> m) {
+  auto& M = ps::Selected_Peak_List;
+  M.count = static_cast<int>(m.size());
+  for (std::size_t k = 0; k < m.size(); ++k) M.peak[k] = {m[k][0], m[k][1], m[k][2]};
+}
+
+TEST_F(Fitting, DialogRebuildsBackgroundShowsGridsAndBuildsTheVector) {
+  // Two background points and three marks: window start, mark 1, window end.
+  set_job({{20, 100, 1}, {35, 130, 1}}, {{24.0f, 100, 0.1f, 0}, {28.0f, 50, 0.1f, 0}, {30.0f, 80, 0.1f, 0}},
+          {0, 0, 0.01f, 0, 0.3f, 0});
+  ps::Peak_Mark_Table.Fitting_Range.y_lo = 100;
+  ps::Peak_Mark_Table.Fitting_Range.y_hi = 130;
+  marks({{24.0f, 100, 111}, {28.0f, 50, 115}, {30.0f, 80, 120}});
+  h.script()
+      .expect_shown(pf::Dialog_CW)
+      .expect_rows(pf::Dialog_CW, pf::Grid_Peaks, 5)
+      .expect_cell_state(pf::Dialog_CW, pf::Grid_Peaks, 4, 4, "readonly")
+      .set_cell(pf::Dialog_CW, pf::Grid_Wave, 2, 1, "1.54439")
+      .press(pf::Dialog_CW, 1729)  // vary all Shift-FWHM
+      .check_cell(pf::Dialog_CW, pf::Grid_Peaks, 1, 2, false)
+      .press(pf::Dialog_CW, 1);
+  bool failed = true;
+  pf::Set_CW_Fit_Parameters(failed);
+  ASSERT_FALSE(failed) << h.report();
+  EXPECT_TRUE(h.passed()) << h.report();
+  const auto& T = ps::Peak_Mark_Table;
+  const auto& B = ps::Background_Point_List;
+  ASSERT_EQ(T.N_Background, 3);
+  EXPECT_EQ(B.point[1].x, 24.0f);
+  EXPECT_EQ(B.point[1].y, 111.0f);
+  EXPECT_EQ(B.point[2].x, 35.0f);
+  // 100 x 0.1 x 1.6064467 is stored as shown.
+  EXPECT_NEAR(T.record[0].Intensity, 16.064467f, 1e-4f);
+  EXPECT_EQ(T.record[1].Active, 0);
+  EXPECT_EQ(T.Pik_Inst, 1);
+  EXPECT_FLOAT_EQ(T.Lambda_Ratio, 1.54439f / 1.540599f);
+  // 9 + 3 + 4 x 2 active: the inactive second peak takes no place.
+  const auto& V = pf::Fit_Vector;
+  EXPECT_EQ(V.np, 20);
+  EXPECT_EQ(V.names[16].trimmed(), "Bragg_Pos_2");
+  EXPECT_EQ(V.values[16], 30.0f);
+  EXPECT_EQ(V.names[9].trimmed(), "background_1");
+  EXPECT_FALSE(V.code_is_index);
+}
+
+TEST_F(Fitting, OneMarkKeepsJustTheWindowCorners) {
+  set_job({{20, 100, 1}, {35, 130, 1}}, {{24.0f, 100, 0.1f, 0}}, {0, 0, 0.01f, 0, 0.3f, 0});
+  ps::Peak_Mark_Table.Fitting_Range.y_lo = 100;
+  ps::Peak_Mark_Table.Fitting_Range.y_hi = 130;
+  marks({{24.0f, 100, 111}});
+  h.script().press(pf::Dialog_CW, 1);
+  bool failed = true;
+  pf::Set_CW_Fit_Parameters(failed);
+  ASSERT_FALSE(failed) << h.report();
+  EXPECT_EQ(ps::Peak_Mark_Table.N_Background, 2);
+  EXPECT_EQ(ps::Background_Point_List.point[1].x, 35.0f);
+  EXPECT_EQ(ps::Background_Point_List.point[1].y, 130.0f);
+  EXPECT_EQ(pf::Fit_Vector.np, 9 + 2 + 4);
+}
+
+TEST_F(Fitting, DialogRefusalsAndCancel) {
+  h.script().answer_box(1).expect_box("Error Message", "ERROR: The background line is not yet selected!");
+  bool failed = false;
+  pf::Set_CW_Fit_Parameters(failed);
+  EXPECT_TRUE(failed);
+
+  set_job({{20, 100, 1}, {25, 105, 1}, {35, 130, 1}}, {{24.0f, 100, 0.1f, 0}}, {0, 0, 0.01f, 0, 0.3f, 0});
+  const ps::Peak_Mark_Table_Type before = ps::Peak_Mark_Table;
+  h.script().press(pf::Dialog_CW, 2);
+  pf::Set_CW_Fit_Parameters(failed);
+  EXPECT_TRUE(failed);
+  EXPECT_EQ(ps::Peak_Mark_Table.record[0].Intensity, before.record[0].Intensity);
+
+  h.script()
+      .set_cell(pf::Dialog_CW, pf::Grid_Wave, 1, 1, "abc")
+      .press(pf::Dialog_CW, 1)
+      .answer_box(1)
+      .expect_box("Error Message", " Error in the wavelength fields!");
+  pf::Set_CW_Fit_Parameters(failed);
+  EXPECT_TRUE(failed);
+  EXPECT_TRUE(h.passed()) << h.report();
+}
+
+TEST_F(Fitting, DialogTakesTheResolutionFileGroups) {
+  set_job({{20, 100, 1}, {25, 105, 1}, {35, 130, 1}}, {{24.0f, 100, 0.1f, 0}}, {0, 0, 0.01f, 0, 0.3f, 0});
+  const std::string irf = std::string(QV_SOURCE_DIR) + "/plotter/datafiles/tests/data/irf/cw.irf";
+  h.script()
+      .press(pf::Dialog_CW, pf::Button_Load_IRF)
+      .cancel_file()
+      .expect_text(pf::Dialog_CW, pf::Field_IRF_File, " ")
+      .press(pf::Dialog_CW, pf::Button_Load_IRF)
+      .answer_file(irf)
+      .expect_text(pf::Dialog_CW, pf::Field_IRF_File, irf)
+      .press(pf::Dialog_CW, 1);
+  bool failed = true;
+  pf::Set_CW_Fit_Parameters(failed);
+  ASSERT_FALSE(failed) << h.report();
+  EXPECT_TRUE(h.passed()) << h.report();
+  const auto& T = ps::Peak_Mark_Table;
+  EXPECT_EQ(T.Lambda1, 1.594f);
+  EXPECT_EQ(T.Pik_Inst, 0);
+  EXPECT_EQ(T.Asym_SL, 0.02f);
+  EXPECT_EQ(T.Asym_DL, 0.03f);
+  // The first row's U V W X Eta0 Z as U V W Z Eta0 X.
+  EXPECT_EQ(T.Profile_Globals, (std::array<float, 6>{0.01f, -0.02f, 0.03f, 0.0f, 0.5f, 0.004f}));
+}
+
+TEST_F(Fitting, NamesNumberBackgroundAndActivePeaks) {
+  pf::Set_CW_Parameter_Names(12, 10);
+  const auto& n = pf::Fit_Vector.names;
+  EXPECT_EQ(n[0].trimmed(), "Ka2/Ka1-ratio");
+  EXPECT_EQ(n[8].trimmed(), "X-PV");
+  EXPECT_EQ(n[15].trimmed(), "background_7");
+  EXPECT_EQ(n[20].trimmed(), "background_12");
+  EXPECT_EQ(n[57].trimmed(), "Bragg_Pos_10");
+  EXPECT_EQ(n[60].trimmed(), "Shf_EtaPV_10");
+  EXPECT_EQ(n[61].trimmed(), "");
+}
+
+}  // namespace

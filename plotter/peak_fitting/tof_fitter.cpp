@@ -1,0 +1,454 @@
+#include "plotter/peak_fitting/tof_fitter.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "library/least_squares/lm_fits.h"
+#include "library/least_squares/lm_reports.h"
+#include "library/messages/message_windows.h"
+#include "library/peaks/peak_shapes_state.h"
+#include "library/peaks/tof_peak_shapes.h"
+#include "library/text/text_basics.h"
+#include "library/text/value_sigma.h"
+#include "platform/guikit/common_dialogs.h"
+#include "platform/runtime/edit_format.h"
+#include "platform/runtime/units.h"
+#include "plotter/peak_fitting/fit_state.h"
+#include "plotter/peak_fitting/pik_file.h"
+#include "plotter/plot_engine/plot_graph2d.h"
+#include "plotter/plot_state/configuration.h"
+#include "plotter/plot_state/point_tables.h"
+
+namespace qv::peak_fitting {
+
+namespace ps = plot_state;
+namespace ls = least_squares;
+using runtime::Format_Text;
+
+namespace {
+
+struct Tof_Work {
+  float s2, d4, d2, one, ds2_dpos;
+};
+std::array<Tof_Work, ps::Max_Table_Points> work;
+
+ls::LSQ_Parameters_Type& model_vector() {
+  static ls::LSQ_Parameters_Type v;
+  return v;
+}
+
+float& val(int i) { return Fit_Vector.values[static_cast<std::size_t>(i - 1)]; }
+float& sig(int i) { return Fit_Vector.sigmas[static_cast<std::size_t>(i - 1)]; }
+std::int16_t& cod(int i) { return Fit_Vector.codes[static_cast<std::size_t>(i - 1)]; }
+
+std::string vs_text(float value, float sigma) {
+  runtime::Fixed_Text<18> t;
+  text::Value_Sigma_Text(value, sigma, t);
+  return std::string(t.trimmed());
+}
+std::string right18(const std::string& s) { return s.size() >= 18 ? s : std::string(18 - s.size(), ' ') + s; }
+
+void job_lines(std::vector<std::string>& L, const ps::Diffraction_Pattern_Type& pattern, int n_act, int n_free) {
+  const auto& T = ps::Peak_Mark_Table;
+  const auto& B = ps::Background_Point_List;
+  const int nb = T.N_Background;
+  L.insert(L.end(), {" ", "            ------------------------------------ ", "                  --- PROGRAM: Zeveno ---",
+                     "                 (version 4.0 June - 2015) ", "            ------------------------------------ ",
+                     "", " => TITLE: " + std::string(pattern.title.view()), "", " => TOF range, peaks and cycles read "});
+  L.push_back(Format_Text("(a,f14.3)", {" => TOF(init)       : ", T.Fitting_Range.x_lo}));
+  L.push_back(Format_Text("(a,f14.3)", {" => TOF(fin )       : ", T.Fitting_Range.x_hi}));
+  L.push_back(Format_Text("(a,i5)", {" => Number of peaks : ", n_act}));
+  L.push_back(Format_Text("(a,i5)", {" => Number of background points : ", nb}));
+  L.push_back(Format_Text("(a,i5)", {" => Number of cycles: ", Fit_Conditions.cycles}));
+  L.insert(L.end(), {"", " => Global parameters          Flag"});
+  const char* g[6] = {" => Global-Alpha", " => Global-Beta ", " => Sig-2       ",
+                      " => Sig-1       ", " => Sig-0       ", " => Global-Eta  "};
+  for (int i = 1; i <= 6; ++i) L.push_back(Format_Text("(a,f14.6,i3)", {g[i - 1], val(i), int(cod(i))}));
+  L.insert(L.end(), {"", " => Background parameters", "      Scatt. Variable     Background  Flag"});
+  for (int i = 1; i <= nb; ++i)
+    L.push_back(Format_Text("(2f18.4,i4)", {B.point[static_cast<std::size_t>(i - 1)].x, val(6 + i), int(cod(6 + i))}));
+  L.insert(L.end(), {"", "    Position       Intensity    Shift-Sigma   Shift-alpha    Shift-beta    Shift-Eta       Flags", ""});
+  runtime::Edit_Format fmt;
+  runtime::Parse_Edit_Format("(f14.6,f14.2,4f14.6,5x,6i2)", fmt);
+  for (int k = 1; k <= n_act; ++k) {
+    const int b = 6 + nb + 6 * (k - 1);
+    std::vector<runtime::Out_Item> items;
+    for (int q = 1; q <= 6; ++q) items.emplace_back(val(b + q));
+    for (int q = 1; q <= 6; ++q) items.emplace_back(int(cod(b + q)));
+    L.push_back(Format_Text(fmt, items));
+  }
+  if (Fit_Points.n_zero_variance > 0)
+    L.push_back(Format_Text("(a,i8)", {" => Points of the window left out (variance <= 0):", Fit_Points.n_zero_variance}));
+  L.insert(L.end(), {"", Format_Text("(a,i4)", {" => Total number of refined parameters: ", n_free}), ""});
+}
+
+void final_report(int n_act) {
+  const auto& B = ps::Background_Point_List;
+  const int nb = ps::Peak_Mark_Table.N_Background;
+  auto line = [](const std::string& s) { messages::Add_Info_Window_Line(s); };
+  line("  ----------------------------------------");
+  line("  Final parameters and Standard Deviations");
+  line("  ----------------------------------------");
+  line("  ");
+  line("  Global Profile Parameters:  ");
+  const char* lab[6] = {"     Global-Alpha  : ", "     Global-Beta   : ", "        Sig-2      : ",
+                        "        Sig-1      : ", "        Sig-0      : ", "  Eta (PV-function): "};
+  for (int i = 1; i <= 6; ++i) line(std::string(lab[i - 1]) + vs_text(val(i), sig(i)));
+  line(" ");
+  line("  Background Parameters:");
+  line("        TOF        Background ");
+  for (int i = 1; i <= nb; ++i)
+    line(Format_Text("(f14.4,a)", {B.point[static_cast<std::size_t>(i - 1)].x, "   " + vs_text(val(6 + i), sig(6 + i))}));
+  float top = 10000;
+  for (int k = 1; k <= n_act; ++k) top = std::max(top, val(6 + nb + 6 * (k - 1) + 2));
+  float scale = 1;
+  if (top > 10000) {
+    scale = 10000 / top;
+    line(" ");
+    line(Format_Text("(a,f12.7)", {"  Scale factor applied to all integrated intensities:", scale}));
+    line(" ");
+  }
+  line(" ");
+  line("  Reflection Parameters:");
+  line("         TOF-Bragg         Intensity       Shift-sigma       Shift-alpha        Shift-beta         Shift-eta");
+  for (int k = 1; k <= n_act; ++k) {
+    const int b = 6 + nb + 6 * (k - 1);
+    std::string l;
+    for (int q = 1; q <= 6; ++q) {
+      const float f = q == 2 ? scale : 1.0f;
+      l += right18(vs_text(val(b + q) * f, sig(b + q) * f));
+    }
+    line(l);
+  }
+  ps::Peak_Mark_Table.Report_Done = true;
+}
+
+}  // namespace
+
+void Set_TOF_Parameter_Names(int n_background, int n_active) {
+  auto& V = Fit_Vector;
+  V.code_is_index = false;
+  for (auto& n : V.names) n = "";
+  static const char* const globals[TOF_Globals] = {"Global-alpha", "Global-beta",  "Global-Sig-2",
+                                                   "Global-Sig-1", "Global-Sig-0", "Global-eta"};
+  for (int i = 0; i < TOF_Globals; ++i) V.names[static_cast<std::size_t>(i)] = globals[i];
+  const int nb = std::clamp(n_background, 0, ls::Max_Free_Par - TOF_Globals);
+  for (int i = 1; i <= nb; ++i) V.names[static_cast<std::size_t>(TOF_Globals + i - 1)] = "background_" + std::to_string(i);
+  static const char* const stems[6] = {"TOF___Pos_", "Intensity_", "Shf_Sigma_", "Shf_Alpha_", "Shf__Beta_", "Shf___Eta_"};
+  for (int k = 1; k <= n_active; ++k)
+    for (int q = 0; q < 6; ++q) {
+      const int at = TOF_Globals + nb + 6 * (k - 1) + q;
+      if (at >= ls::Max_Free_Par) return;
+      V.names[static_cast<std::size_t>(at)] = stems[q] + std::to_string(k);
+    }
+}
+
+void Fill_TOF_Fit_Vector() {
+  const auto& T = ps::Peak_Mark_Table;
+  const auto& B = ps::Background_Point_List;
+  auto& V = Fit_Vector;
+  const int nb = std::clamp(T.N_Background, 0, ps::Max_Table_Points);
+  int at = 0;
+  auto put = [&](float v, int code) {
+    V.values[static_cast<std::size_t>(at)] = v;
+    V.codes[static_cast<std::size_t>(at)] = static_cast<std::int16_t>(code != 0 ? 1 : 0);
+    V.sigmas[static_cast<std::size_t>(at++)] = 0;
+  };
+  for (int k = 0; k < 6; ++k) put(T.Profile_Globals[static_cast<std::size_t>(k)], T.Profile_Global_Flags[static_cast<std::size_t>(k)]);
+  for (int i = 0; i < nb; ++i) put(B.point[static_cast<std::size_t>(i)].y, T.Background_Flags[static_cast<std::size_t>(i)]);
+  int n_act = 0;
+  for (int j = 0; j < T.count; ++j) {
+    const auto& r = T.record[static_cast<std::size_t>(j)];
+    if (r.Active == 0) continue;
+    ++n_act;
+    const float v[6] = {r.Position, r.Intensity, r.Shift_Width, r.Shift_Alpha, r.Shift_Beta, r.Shift_Eta};
+    for (int q = 0; q < 6; ++q) put(v[q], r.Flags[static_cast<std::size_t>(q)]);
+  }
+  V.np = at;
+  Set_TOF_Parameter_Names(nb, n_act);
+}
+
+float TOF_Profile_Kernel(int i, float x, ls::LSQ_Parameters_Type& vec, bool derivs) {
+  const auto& T = ps::Peak_Mark_Table;
+  const auto& B = ps::Background_Point_List;
+  const float* v = vec.values.data() - 1;
+  const std::int16_t* c = vec.codes.data() - 1;
+  const int nb = std::clamp(T.N_Background, 0, ps::Max_Table_Points);
+  const int np = std::clamp(vec.np, 0, ls::Max_Free_Par);
+  const int n_act = std::clamp((np - TOF_Globals - nb) / 6, 0, ps::Max_Table_Points);
+  const float d2tof = T.D2tof != 0 ? T.D2tof : 1.0f;
+  if (i == 1) {
+    bool lor = std::fabs(v[6]) > 1e-5f || c[6] == 1;
+    for (int k = 1; k <= n_act; ++k) {
+      const int b = TOF_Globals + nb + 6 * (k - 1);
+      if (std::fabs(v[b + 6]) > 1e-5f || c[b + 6] == 1) lor = true;
+      Tof_Work& w = work[static_cast<std::size_t>(k - 1)];
+      const float d = v[b + 1] / d2tof, dd = d * d;
+      w.s2 = v[3] * dd * dd + v[4] * dd + v[5];
+      const bool law = w.s2 > 1e-4f;
+      w.d4 = law ? dd * dd : 0.0f;
+      w.d2 = law ? dd : 0.0f;
+      w.one = law ? 1.0f : 0.0f;
+      w.ds2_dpos = law ? (4 * v[3] * dd * d + 2 * v[4] * d) / d2tof : 0.0f;
+    }
+    peaks::Peak_Shapes.Tof_Lorentz_Active = lor;
+  }
+  float* dv = vec.derivatives.data() - 1;
+  if (derivs) std::fill(vec.derivatives.begin(), vec.derivatives.begin() + np, 0.0f);
+  float bkg = 0;
+  if (nb >= 2) {
+    int j = 0;
+    float f = 0;
+    for (int q = 1; q < nb; ++q) {
+      const float x1 = B.point[static_cast<std::size_t>(q - 1)].x, x2 = B.point[static_cast<std::size_t>(q)].x;
+      if (x1 <= x && x <= x2) {
+        j = q;
+        f = x2 > x1 ? (x - x1) / (x2 - x1) : 0.0f;
+        break;
+      }
+    }
+    if (j == 0) {
+      j = x < B.point[0].x ? 1 : nb - 1;
+      const float x1 = B.point[static_cast<std::size_t>(j - 1)].x, x2 = B.point[static_cast<std::size_t>(j)].x;
+      f = x2 != x1 ? (x - x1) / (x2 - x1) : 0.0f;
+    }
+    bkg = v[TOF_Globals + j] + f * (v[TOF_Globals + j + 1] - v[TOF_Globals + j]);
+    if (derivs) {
+      dv[TOF_Globals + j] = 1 - f;
+      dv[TOF_Globals + j + 1] = f;
+    }
+  }
+  if (i >= 1 && i <= static_cast<int>(Fit_Points.Fit_Background.size()))
+    Fit_Points.Fit_Background[static_cast<std::size_t>(i - 1)] = bkg;
+  float S = 0;
+  std::array<float, 6> D{};
+  for (int k = 1; k <= n_act; ++k) {
+    const Tof_Work& w = work[static_cast<std::size_t>(k - 1)];
+    const int b = TOF_Globals + nb + 6 * (k - 1);
+    const float pos = v[b + 1], I = v[b + 2];
+    const float dt = x - pos;
+    const float H = 2.35482f * std::sqrt(std::fabs(w.s2 + v[b + 3]));
+    const float a = v[1] + v[b + 4], be = v[2] + v[b + 5];
+    const float reach = 15.0f * (1.3862944f / (dt <= 0 ? a : be) + H);
+    if (!(std::fabs(dt) <= reach)) continue;
+    float value = 0;
+    D.fill(0.0f);
+    if (derivs) peaks::Tof_Exp_Pv_Peak(dt, a, be, H, v[6] + v[b + 6], value, lib::Vector_View<float>(D));
+    else peaks::Tof_Exp_Pv_Peak(dt, a, be, H, v[6] + v[b + 6], value);
+    S += I * value;
+    if (!derivs) continue;
+    // |s2 + shift| under the root: the variance derivative changes sign with it.
+    const float sgn = w.s2 + v[b + 3] < 0 ? -1.0f : 1.0f;
+    const float dvar = I * D[3] * sgn;
+    dv[1] += I * D[0];
+    dv[b + 4] += I * D[0];
+    dv[2] += I * D[1];
+    dv[b + 5] += I * D[1];
+    dv[3] += dvar * w.d4;
+    dv[4] += dvar * w.d2;
+    dv[5] += dvar * w.one;
+    dv[b + 3] += dvar;
+    dv[6] += I * D[5];
+    dv[b + 6] += I * D[5];
+    dv[b + 1] += -I * D[2] + dvar * w.ds2_dpos;
+    dv[b + 2] += value;
+  }
+  return bkg + S;
+}
+
+void Model_TOF_Peaks(int m, int n, lib::Vector_View<const float> x, lib::Vector_View<float> fvec,
+                     lib::Matrix_View<float> fjac, int& iflag) {
+  if (iflag != 1 && iflag != 2) return;
+  ls::LSQ_Parameters_Type& v = model_vector();
+  const int np = Fit_Vector.np;
+  v.np = np;
+  std::copy_n(Fit_Vector.values.begin(), np, v.values.begin());
+  std::copy_n(Fit_Vector.codes.begin(), np, v.codes.begin());
+  for (int i = 0, j = 1; i < np && j <= n; ++i)
+    if (Fit_Vector.codes[static_cast<std::size_t>(i)] != 0) v.values[static_cast<std::size_t>(i)] = x(j++);
+  auto& FP = Fit_Points;
+  if (iflag == 1) {
+    double sum = 0;
+    for (int i = 1; i <= m; ++i) {
+      const float yc = TOF_Profile_Kernel(i, FP.Fit_X[static_cast<std::size_t>(i - 1)], v, false);
+      FP.Fit_Ycalc[static_cast<std::size_t>(i - 1)] = yc;
+      fvec(i) = (FP.Fit_Y[static_cast<std::size_t>(i - 1)] - yc) / FP.Fit_Sigma[static_cast<std::size_t>(i - 1)];
+      sum += static_cast<double>(fvec(i)) * fvec(i);
+    }
+    const float chi2 = static_cast<float>(sum / std::max(1, m - n));
+    if (chi2 <= Iteration_Best_Chi2) {
+      ++Fit_Conditions.model_calls;
+      messages::Add_Info_Window_Line(
+          Format_Text("(a,i6,a,f16.6)", {" => Iteration number: ", Fit_Conditions.model_calls, "  Chi2=", chi2}));
+      Iteration_Best_Chi2 = chi2;
+    }
+  } else {
+    for (int i = 1; i <= m; ++i) {
+      const float yc = TOF_Profile_Kernel(i, FP.Fit_X[static_cast<std::size_t>(i - 1)], v, true);
+      FP.Fit_Ycalc[static_cast<std::size_t>(i - 1)] = yc;
+      const float s = FP.Fit_Sigma[static_cast<std::size_t>(i - 1)];
+      for (int q = 0, j = 1; q < np && j <= n; ++q)
+        if (Fit_Vector.codes[static_cast<std::size_t>(q)] != 0) fjac(i, j++) = -v.derivatives[static_cast<std::size_t>(q)] / s;
+    }
+    ++Fit_Conditions.jacobian_calls;
+  }
+}
+
+void Fit_TOF_Peaks(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pattern, int& status) {
+  status = 0;
+  auto& T = ps::Peak_Mark_Table;
+  auto& B = ps::Background_Point_List;
+  auto& C = Fit_Conditions;
+  const int nb = std::clamp(T.N_Background, 0, Max_File_Background);
+  if (nb < 2 || B.count < nb) {
+    messages::Show_Error("ERROR: The background line is not yet selected!");
+    status = 1;
+    return;
+  }
+  const ps::Peak_Mark_Table_Type saved_table = T;
+  const ps::Background_Point_List_Type saved_points = B;
+  const ls::LSQ_Parameters_Type saved_vector = Fit_Vector;
+  Fit_Chi2 = 0;
+  C.reached = false;
+  C.corr_threshold = 70;
+  C.tolerance = 1e-5f;
+  const int n_act = Active_Peak_Count();
+  B.point[0].x = T.Fitting_Range.x_lo;
+  B.point[static_cast<std::size_t>(nb - 1)].x = T.Fitting_Range.x_hi;
+  const std::string code = Code_Stem(info.profile_file.trimmed());
+  const int np = TOF_Globals + nb + 6 * n_act;
+  Fit_Vector.np = np;
+  int n_free = 0;
+  for (int i = 1; i <= np; ++i)
+    if (cod(i) != 0) ++n_free;
+  C.free_params = n_free;
+
+  auto& FP = Fit_Points;
+  FP = Fit_Points_Type{};
+  const int n = std::min<int>(pattern.npts, static_cast<int>(std::min(pattern.x.size(), pattern.y.size())));
+  const bool has_var = pattern.has_sigma && static_cast<int>(pattern.sigma.size()) >= n;
+  for (int i = 0; i < n; ++i) {
+    const float x = pattern.x[static_cast<std::size_t>(i)], y = pattern.y[static_cast<std::size_t>(i)];
+    if (!(x > T.Fitting_Range.x_lo && x < T.Fitting_Range.x_hi)) continue;
+    float var = has_var ? pattern.sigma[static_cast<std::size_t>(i)] : y;
+    if (has_var && !pattern.sigma_is_variance) var *= var;
+    if (!(var > 0) || !std::isfinite(var) || !std::isfinite(y)) {
+      ++FP.n_zero_variance;
+      continue;
+    }
+    FP.Fit_X.push_back(x);
+    FP.Fit_Y.push_back(y);
+    FP.Fit_Sigma.push_back(std::sqrt(var));
+    FP.w.push_back(1 / var);
+  }
+  FP.m = static_cast<int>(FP.Fit_X.size());
+  FP.Fit_Ycalc.assign(static_cast<std::size_t>(FP.m), 0.0f);
+  FP.Fit_Background.assign(static_cast<std::size_t>(FP.m), 0.0f);
+  std::vector<std::string> listing;
+  job_lines(listing, pattern, n_act, n_free);
+
+  ls::LSQ_Message msg;
+  const ls::LSQ_Model_Function model = Model_TOF_Peaks;
+  ls::LM_Der(model, FP.m, C, Fit_Vector, Fit_Chi2, true, msg);
+  float previous = 1e8f;
+  while (!C.reached) {
+    if (std::fabs(previous - Fit_Chi2) <= C.tolerance) break;
+    previous = Fit_Chi2;
+    messages::Ask_Yes_No("Convergence not reached!. Do you want continue?");
+    if (guikit::message_box_answer() != 1) break;
+    ls::LM_Der(model, FP.m, C, Fit_Vector, Fit_Chi2, true, msg);
+  }
+  bool finite = std::isfinite(Fit_Chi2);
+  for (int i = 1; i <= np && finite; ++i) finite = std::isfinite(val(i)) && std::isfinite(sig(i));
+  if (!finite) {
+    T = saved_table;
+    B = saved_points;
+    Fit_Vector = saved_vector;
+    messages::Show_Error("The fit gave a chi-square or values that are not finite numbers: the job is left as it was");
+    status = 1;
+    return;
+  }
+  if (FP.m > 0) {
+    ls::LSQ_Parameters_Type& v = model_vector();
+    v.np = np;
+    std::copy_n(Fit_Vector.values.begin(), np, v.values.begin());
+    std::copy_n(Fit_Vector.codes.begin(), np, v.codes.begin());
+    for (int i = 1; i <= FP.m; ++i)
+      FP.Fit_Ycalc[static_cast<std::size_t>(i - 1)] = TOF_Profile_Kernel(i, FP.Fit_X[static_cast<std::size_t>(i - 1)], v, false);
+  }
+  const std::string m(msg.view());
+  const std::string head = std::string(runtime::Trim_Right(m.substr(0, 26)));
+  const std::string tail = m.size() > 30 ? std::string(runtime::Trim_Right(m.substr(30))) : std::string();
+  const char* eol = ps::Plotter_Configuration.OS_Code.trimmed() == "WIND" ? "\r\n" : "\n";
+  const std::string chi_line = Format_Text("(a,f15.5)", {" => Final   Chi2:", Fit_Chi2});
+  messages::Show_Information(head + eol + tail + eol + chi_line);
+  runtime::Write_Record(6, " => " + m.substr(0, 26));
+  runtime::Write_Record(6, " => " + tail);
+  final_report(n_act);
+  runtime::Write_Record(6, chi_line);
+  listing.push_back(chi_line);
+  int lun = 0;
+  text::Get_Free_Unit(lun);
+  if (FP.m > 0 && n_free > 0 && lun > 0 && runtime::Connect_Unit_To_Memory(lun) == runtime::Io_Ok) {
+    ls::Report_LM_Fit(Fit_Chi2, 0.0f, FP.m, FP.Fit_X, FP.Fit_Y, FP.Fit_Ycalc, FP.w, lun, C, Fit_Vector, "LM_fit.xy");
+    const std::string rep = runtime::Memory_Unit_Output(lun);
+    runtime::Close_Unit(lun);
+    for (std::size_t at = 0; at < rep.size();) {
+      const std::size_t e = rep.find('\n', at);
+      listing.push_back(rep.substr(at, e == std::string::npos ? std::string::npos : e - at));
+      if (e == std::string::npos) break;
+      at = e + 1;
+    }
+  }
+  Write_Text_File(code + "_pf.out", listing);
+
+  // Profile 1's calculated values, the ticks and the plot.
+  pattern.y_calc.assign(pattern.y.begin(), pattern.y.begin() + n);
+  pattern.has_y_calc = true;
+  for (int i = 0, j = 0; i < n && j < FP.m; ++i)
+    if (pattern.x[static_cast<std::size_t>(i)] == FP.Fit_X[static_cast<std::size_t>(j)])
+      pattern.y_calc[static_cast<std::size_t>(i)] = FP.Fit_Ycalc[static_cast<std::size_t>(j++)];
+  info.n_phases = 1;
+  info.n_refl = n_act;
+  info.refl_pos.assign(static_cast<std::size_t>(n_act), 0.0f);
+  info.refl_phase.assign(static_cast<std::size_t>(n_act), 1);
+  info.refl_label.assign(static_cast<std::size_t>(n_act), {});
+  for (int k = 1; k <= n_act; ++k) {
+    info.refl_pos[static_cast<std::size_t>(k - 1)] = val(6 + nb + 6 * (k - 1) + 1);
+    info.refl_label[static_cast<std::size_t>(k - 1)] = Format_Text("(a,i4)", {"Peak #", k});
+  }
+  float lo = 1e30f, hi = -1e30f;
+  for (int i = 0; i < FP.m; ++i) {
+    lo = std::min({lo, FP.Fit_Y[static_cast<std::size_t>(i)], FP.Fit_Ycalc[static_cast<std::size_t>(i)]});
+    hi = std::max({hi, FP.Fit_Y[static_cast<std::size_t>(i)], FP.Fit_Ycalc[static_cast<std::size_t>(i)]});
+  }
+  float y_min = 0, y_max = 0;
+  if (FP.m > 0) Set_Fit_Plot_Layout(lo, hi, y_min, y_max);
+  ps::nperfiles = 1;
+  if (FP.m > 0) plot_engine::plot_graph2d(1, T.Fitting_Range.x_lo, T.Fitting_Range.x_hi, y_min, y_max);
+
+  // Copy-back.
+  for (int k = 0; k < 6; ++k) T.Profile_Globals[static_cast<std::size_t>(k)] = val(1 + k);
+  for (int i = 1; i <= nb; ++i) B.point[static_cast<std::size_t>(i - 1)].y = val(6 + i);
+  T.Fitting_Range.y_lo = val(7);
+  T.Fitting_Range.y_hi = val(6 + nb);
+  int next = 7 + nb;
+  for (int k = 0; k < T.count; ++k) {
+    auto& rec = T.record[static_cast<std::size_t>(k)];
+    if (rec.Active == 0) continue;
+    rec.Position = val(next);
+    rec.Intensity = val(next + 1);
+    rec.Shift_Width = val(next + 2);
+    rec.Shift_Alpha = val(next + 3);
+    rec.Shift_Beta = val(next + 4);
+    rec.Shift_Eta = val(next + 5);
+    next += 6;
+  }
+  T.fit_result_available = true;
+  Write_TOF_PIK_File(Fit_Chi2, info.profile_file.trimmed(), pattern.title.trimmed());
+}
+
+}  // namespace qv::peak_fitting
