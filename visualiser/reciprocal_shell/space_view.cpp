@@ -61,6 +61,7 @@ struct Dot {
 };
 
 std::uint32_t Depth_Key(float z) {
+  if (z == 0) z = 0.0f;  // -0 and +0 are one depth
   std::uint32_t u = 0;
   std::memcpy(&u, &z, sizeof u);
   return (u & 0x80000000u) != 0 ? ~u : u | 0x80000000u;
