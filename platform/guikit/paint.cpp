@@ -229,8 +229,9 @@ struct Stamp_Key_Hash {
     mix(k.colour);
     mix(k.colour2);
     mix(static_cast<std::uint64_t>(k.phase_x * Stamp_Phases + k.phase_y));
-    // The product carries low bits only upwards: keys that differ in their
-    // last words alone (the phases) would share buckets without a final mix.
+    // A final mix: without it the look-ups of a scatter plot's dots, keys
+    // that differ in colour and phase only, were measured walking long
+    // bucket chains.
     h ^= h >> 33;
     h *= 0xff51afd7ed558ccdull;
     h ^= h >> 33;
