@@ -149,6 +149,8 @@ bool emit(Target& t, Draw_Item it) {
     paint_xor(t.surface.get(), it);
   } else if (it.kind == Item_Kind::Marker && paint_marker_direct(t.surface.get(), it)) {
     // composited without a drawing context
+  } else if (it.kind == Item_Kind::Ellipse && paint_disc_direct(t.surface.get(), it)) {
+    // likewise
   } else {
     cairo_t* cr = cairo_create(t.surface.get());
     paint_item(cr, it);

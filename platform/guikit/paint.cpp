@@ -3,6 +3,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -206,6 +207,7 @@ constexpr int Max_Stamp_Side = 64;  // larger markers are drawn in place
 constexpr std::size_t Max_Stamp_Bytes = std::size_t{16} << 20;
 
 struct Stamp_Key {
+  int kind;  // Item_Kind::Marker or Item_Kind::Ellipse (a solid disc, symbol 0)
   int symbol;
   double size, line_width;
   std::uint32_t colour, colour2;
@@ -220,12 +222,19 @@ struct Stamp_Key_Hash {
     std::uint64_t a, b;
     std::memcpy(&a, &k.size, 8);
     std::memcpy(&b, &k.line_width, 8);
+    mix(static_cast<std::uint32_t>(k.kind));
     mix(static_cast<std::uint32_t>(k.symbol));
     mix(a);
     mix(b);
     mix(k.colour);
     mix(k.colour2);
     mix(static_cast<std::uint64_t>(k.phase_x * Stamp_Phases + k.phase_y));
+    // A final mix: without it the look-ups of a scatter plot's dots, keys
+    // that differ in colour and phase only, were measured walking long
+    // bucket chains.
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdull;
+    h ^= h >> 33;
     return static_cast<std::size_t>(h);
   }
 };
@@ -235,6 +244,8 @@ struct Stamp {
   int half = 0;  // the marker's centre is half + phase / Stamp_Phases from the image's corner
   // The box of the pixels the marker paints, [x0, x1) x [y0, y1).
   int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  const unsigned char* data = nullptr;  // the image's pixels and row stride
+  int stride = 0;
 };
 
 // The box of the painted (non-zero) pixels of a stamp's image.
@@ -257,13 +268,27 @@ void find_painted_box(Stamp& st) {
   if (st.x1 <= st.x0) st.x0 = st.x1 = st.y0 = st.y1 = 0;
 }
 
+// The stamps of one solid ellipse (colour and radii) by phase, found in
+// the cache once: a scatter plot of a few colours stamps its dots without
+// a hash look-up each.
+struct Disc_Family {
+  std::uint32_t colour = 0;
+  double rx = 0, ry = 0;
+  std::array<const Stamp*, Stamp_Phases * Stamp_Phases> phase{};
+};
+constexpr std::size_t Max_Disc_Families = 256;
+
 struct Stamp_Cache {
   std::unordered_map<Stamp_Key, Stamp, Stamp_Key_Hash> stamps;
   std::size_t bytes = 0;
+  std::vector<Disc_Family> discs;
+  std::size_t last_disc = 0;
   void clear() {
     for (auto& [k, s] : stamps) cairo_surface_destroy(s.image);
     stamps.clear();
     bytes = 0;
+    // The families stay (one may be being filled); their stamps are gone.
+    for (auto& f : discs) f.phase.fill(nullptr);
   }
   ~Stamp_Cache() { clear(); }
 };
@@ -271,26 +296,26 @@ struct Stamp_Cache {
 thread_local Stamp_Cache stamp_cache;
 bool stamps_on = true;
 
-// The stamp of a marker whose centre is at device pixel (dx, dy), and the
-// whole pixel where the stamp's corner goes; null when the marker is too
-// large or too far out to be stamped.
-const Stamp* find_stamp(const Draw_Item& it, double dx, double dy, int& ox, int& oy, int& side) {
-  const double r = std::max(1.0, it.size / 2);
-  const int half = static_cast<int>(std::ceil(r + std::max(2.0, it.line_width) / 2)) + 2;
-  if (2 * half + 2 > Max_Stamp_Side || !(it.line_width >= 0 && it.line_width < Max_Stamp_Side)) return nullptr;
-  if (!(std::abs(dx) < 1e7 && std::abs(dy) < 1e7)) return nullptr;
+// The whole pixel where the corner of a stamp of half-side `half` goes for
+// a centre at device pixel (dx, dy), and the nearest sub-pixel phase; false
+// when the centre is too far out.
+bool stamp_place(double dx, double dy, int half, int& ox, int& oy, int& px, int& py) {
+  if (!(std::abs(dx) < 1e7 && std::abs(dy) < 1e7)) return false;
   // The nearest phase; a phase of a whole pixel is phase 0 of the next one.
   const double fx = std::floor(dx), fy = std::floor(dy);
-  int px = static_cast<int>(std::lround((dx - fx) * Stamp_Phases));
-  int py = static_cast<int>(std::lround((dy - fy) * Stamp_Phases));
+  px = static_cast<int>(std::lround((dx - fx) * Stamp_Phases));
+  py = static_cast<int>(std::lround((dy - fy) * Stamp_Phases));
   ox = static_cast<int>(fx) + px / Stamp_Phases - half;
   oy = static_cast<int>(fy) + py / Stamp_Phases - half;
   px %= Stamp_Phases;
   py %= Stamp_Phases;
-  side = 2 * half + 2;
-  const Marker_Row* row = find_marker(it.symbol);
-  const bool two = row != nullptr && row->two_colour;
-  const Stamp_Key key{it.symbol, it.size, it.line_width, it.colour, two ? it.colour2 : 0u, px, py};
+  return true;
+}
+
+// The cached stamp of `key`, drawn by draw(cr, centre x, centre y) into a
+// transparent image of side x side pixels when it is not there yet.
+template <class Draw>
+const Stamp* cached_stamp(const Stamp_Key& key, int half, int side, Draw&& draw) {
   auto found = stamp_cache.stamps.find(key);
   if (found == stamp_cache.stamps.end()) {
     const std::size_t bytes = static_cast<std::size_t>(side) * static_cast<std::size_t>(side) * 4;
@@ -302,15 +327,76 @@ const Stamp* find_stamp(const Draw_Item& it, double dx, double dy, int& ox, int&
       return nullptr;
     }
     cairo_t* sc = cairo_create(image);
-    set_colour(sc, it.colour);
-    draw_marker(sc, it, half + static_cast<double>(px) / Stamp_Phases, half + static_cast<double>(py) / Stamp_Phases);
+    draw(sc, half + static_cast<double>(key.phase_x) / Stamp_Phases, half + static_cast<double>(key.phase_y) / Stamp_Phases);
     cairo_destroy(sc);
     cairo_surface_flush(image);
     Stamp st{image, half};
     find_painted_box(st);
+    st.data = cairo_image_surface_get_data(image);
+    st.stride = cairo_image_surface_get_stride(image);
     found = stamp_cache.stamps.emplace(key, st).first;
   }
   return &found->second;
+}
+
+// The stamp of a marker whose centre is at device pixel (dx, dy), and the
+// whole pixel where the stamp's corner goes; null when the marker is too
+// large or too far out to be stamped.
+const Stamp* find_stamp(const Draw_Item& it, double dx, double dy, int& ox, int& oy, int& side) {
+  const double r = std::max(1.0, it.size / 2);
+  const int half = static_cast<int>(std::ceil(r + std::max(2.0, it.line_width) / 2)) + 2;
+  if (2 * half + 2 > Max_Stamp_Side || !(it.line_width >= 0 && it.line_width < Max_Stamp_Side)) return nullptr;
+  int px = 0, py = 0;
+  if (!stamp_place(dx, dy, half, ox, oy, px, py)) return nullptr;
+  side = 2 * half + 2;
+  const Marker_Row* row = find_marker(it.symbol);
+  const bool two = row != nullptr && row->two_colour;
+  const Stamp_Key key{static_cast<int>(Item_Kind::Marker), it.symbol, it.size, it.line_width, it.colour,
+                      two ? it.colour2 : 0u, px, py};
+  return cached_stamp(key, half, side, [&](cairo_t* sc, double cx, double cy) {
+    set_colour(sc, it.colour);
+    draw_marker(sc, it, cx, cy);
+  });
+}
+
+// The stamp of a solid-filled ellipse (the path of paint_shape, filled in
+// its colour) centred at device pixel (dx, dy); null when it is too large,
+// not solid, or too far out.
+const Stamp* find_disc_stamp(const Draw_Item& it, int& ox, int& oy, int& side) {
+  if (it.fill != Fill_Mode::Solid || it.points.size() < 2) return nullptr;
+  const double rx = std::max(0.01, std::abs(it.points[1].x)), ry = std::max(0.01, std::abs(it.points[1].y));
+  if (!(std::max(rx, ry) < Max_Stamp_Side)) return nullptr;
+  const int half = static_cast<int>(std::ceil(std::max(rx, ry))) + 2;
+  if (2 * half + 2 > Max_Stamp_Side) return nullptr;
+  int px = 0, py = 0;
+  if (!stamp_place(it.points[0].x, it.points[0].y, half, ox, oy, px, py)) return nullptr;
+  side = 2 * half + 2;
+  auto& discs = stamp_cache.discs;
+  std::size_t f = stamp_cache.last_disc;
+  const auto same = [&](const Disc_Family& d) { return d.colour == it.colour && d.rx == rx && d.ry == ry; };
+  if (f >= discs.size() || !same(discs[f])) {
+    f = 0;
+    while (f < discs.size() && !same(discs[f])) ++f;
+    if (f == discs.size()) {
+      if (discs.size() >= Max_Disc_Families) discs.clear(), f = 0;
+      discs.push_back({it.colour, rx, ry, {}});
+    }
+    stamp_cache.last_disc = f;
+  }
+  const std::size_t phase = static_cast<std::size_t>(px * Stamp_Phases + py);
+  if (const Stamp* known = discs[f].phase[phase]) return known;
+  const Stamp_Key key{static_cast<int>(Item_Kind::Ellipse), 0, rx, ry, it.colour, 0u, px, py};
+  const Stamp* made = cached_stamp(key, half, side, [&](cairo_t* sc, double cx, double cy) {
+    set_colour(sc, it.colour);
+    cairo_translate(sc, cx, cy);
+    cairo_scale(sc, rx, ry);
+    cairo_new_sub_path(sc);
+    cairo_arc(sc, 0, 0, 1, 0, 2 * M_PI);
+    cairo_identity_matrix(sc);
+    cairo_fill(sc);
+  });
+  discs[f].phase[phase] = made;
+  return made;
 }
 
 // Stamps the marker when the target is an image surface drawn without
@@ -340,25 +426,26 @@ bool stamp_marker(cairo_t* cr, const Draw_Item& it) {
 // product rounded as (t + 128 + ((t + 128) >> 8)) >> 8, sums saturated),
 // so that the picture is byte for byte the one cairo_paint makes. Only
 // where nothing else can differ: an ARGB32 image surface, the stamp wholly
-// inside the surface and inside the item's clipping rectangle.
-bool paint_marker_direct(cairo_surface_t* surface, const Draw_Item& it) {
-  if (!stamps_on || it.kind != Item_Kind::Marker || it.xor_mode || it.points.empty()) return false;
-  if (cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE ||
-      cairo_image_surface_get_format(surface) != CAIRO_FORMAT_ARGB32)
-    return false;
-  int ox = 0, oy = 0, side = 0;
-  const Stamp* stamp = find_stamp(it, it.points[0].x, it.points[0].y, ox, oy, side);
-  if (stamp == nullptr) return false;
+// inside the surface and inside the item's clipping rectangle (a stamp
+// wholly outside either paints nothing and is done).
+namespace {
+
+bool composite_stamp(cairo_surface_t* surface, const Draw_Item& it, const Stamp* stamp, int ox, int oy, int side) {
   const int w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
+  // Wholly outside the surface or the clipping rectangle: nothing shows.
+  if (ox + side <= 0 || oy + side <= 0 || ox >= w || oy >= h) return true;
+  if (it.clipped && (ox + side <= std::floor(it.clip[0]) || oy + side <= std::floor(it.clip[1]) ||
+                     ox >= std::ceil(it.clip[2]) || oy >= std::ceil(it.clip[3])))
+    return true;
   if (ox < 0 || oy < 0 || ox + side > w || oy + side > h) return false;
   if (it.clipped && (ox < std::ceil(it.clip[0]) || oy < std::ceil(it.clip[1]) || ox + side > std::floor(it.clip[2]) ||
                      oy + side > std::floor(it.clip[3])))
     return false;
   cairo_surface_flush(surface);
   unsigned char* dst = cairo_image_surface_get_data(surface);
-  const unsigned char* src = cairo_image_surface_get_data(stamp->image);
+  const unsigned char* src = stamp->data;
   if (dst == nullptr || src == nullptr) return false;
-  const int ds = cairo_image_surface_get_stride(surface), ss = cairo_image_surface_get_stride(stamp->image);
+  const int ds = cairo_image_surface_get_stride(surface), ss = stamp->stride;
   // The box widened to whole groups of four pixels inside the stamp: a
   // transparent source pixel leaves its destination pixel exactly as it was.
   int bx0 = stamp->x0, bx1 = stamp->x1;
@@ -406,6 +493,28 @@ bool paint_marker_direct(cairo_surface_t* surface, const Draw_Item& it) {
   }
   cairo_surface_mark_dirty_rectangle(surface, ox, oy, side, side);
   return true;
+}
+
+}  // namespace
+
+bool paint_marker_direct(cairo_surface_t* surface, const Draw_Item& it) {
+  if (!stamps_on || it.kind != Item_Kind::Marker || it.xor_mode || it.points.empty()) return false;
+  if (cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE ||
+      cairo_image_surface_get_format(surface) != CAIRO_FORMAT_ARGB32)
+    return false;
+  int ox = 0, oy = 0, side = 0;
+  const Stamp* stamp = find_stamp(it, it.points[0].x, it.points[0].y, ox, oy, side);
+  return stamp != nullptr && composite_stamp(surface, it, stamp, ox, oy, side);
+}
+
+bool paint_disc_direct(cairo_surface_t* surface, const Draw_Item& it) {
+  if (!stamps_on || it.kind != Item_Kind::Ellipse || it.xor_mode) return false;
+  if (cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE ||
+      cairo_image_surface_get_format(surface) != CAIRO_FORMAT_ARGB32)
+    return false;
+  int ox = 0, oy = 0, side = 0;
+  const Stamp* stamp = find_disc_stamp(it, ox, oy, side);
+  return stamp != nullptr && composite_stamp(surface, it, stamp, ox, oy, side);
 }
 
 namespace {

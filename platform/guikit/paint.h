@@ -19,16 +19,20 @@ void paint_item(cairo_t* cr, const Draw_Item& item);
 // green and blue bytes of every pixel that the item covers (by at least half,
 // without antialiasing) are XORed with the item's colour; alpha is kept.
 void paint_xor(cairo_surface_t* surface, const Draw_Item& item);
-// Markers on raster surfaces are stamped from a cache of pictures drawn
-// once for each sub-pixel phase (see paint.cpp); off, they are drawn in
-// place like on vector surfaces (for the checks of the stamps and their
-// benchmark).
+// Markers on raster surfaces, and small solid ellipses drawn straight onto
+// them, are stamped from a cache of pictures drawn once for each sub-pixel
+// phase (see paint.cpp); off, they are drawn in place like on vector
+// surfaces (for the checks of the stamps and their benchmarks).
 void set_marker_stamps(bool on);
 // Composites a marker item's stamp straight into an ARGB32 image surface,
 // byte for byte as paint_item would; false, painting nothing, where
 // paint_item must do it (vector surfaces, stamps off, a stamp that would
 // touch the surface's edge or the item's clipping rectangle).
 bool paint_marker_direct(cairo_surface_t* surface, const Draw_Item& item);
+// The same for a small solid-filled ellipse (a dot of a scatter plot): its
+// stamp, the ellipse filled once for each sub-pixel phase, is composited;
+// false where paint_item must draw it (not solid, too large, at an edge).
+bool paint_disc_direct(cairo_surface_t* surface, const Draw_Item& item);
 // To be called before cairo draws text outside paint_item: gives the font
 // caches back at exit, so that leak checkers see only real leaks.
 void use_fonts();

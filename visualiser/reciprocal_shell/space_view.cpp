@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -50,26 +52,68 @@ Vec Combine(float a, const Vec& va, float b, const Vec& vb, float c, const Vec& 
   return {a * va[0] + b * vb[0] + c * vc[0], a * va[1] + b * vb[1] + c * vc[1], a * va[2] + b * vb[2] + c * vc[2]};
 }
 
+// A point to draw: its depth as a key that sorts like the float, its place
+// in plot units and its colour class.
+struct Dot {
+  std::uint32_t key;
+  float x, y;
+  int colour;
+};
+
+std::uint32_t Depth_Key(float z) {
+  if (z == 0) z = 0.0f;  // -0 and +0 are one depth
+  std::uint32_t u = 0;
+  std::memcpy(&u, &z, sizeof u);
+  return (u & 0x80000000u) != 0 ? ~u : u | 0x80000000u;
+}
+
+// The dots by ascending depth, equal depths in the order of their rows: a
+// radix sort in three passes of 11 bits over the dots themselves, so that
+// drawing them reads memory in order.
+void Sort_By_Depth(std::vector<Dot>& dots) {
+  std::vector<Dot> other(dots.size());
+  for (int shift = 0; shift < 32; shift += 11) {
+    std::vector<std::uint32_t> start(2049, 0);
+    for (const Dot& d : dots) ++start[((d.key >> shift) & 2047u) + 1];
+    if (start[((dots.front().key >> shift) & 2047u) + 1] == dots.size()) continue;  // one bin: order kept
+    for (std::size_t b = 1; b < start.size(); ++b) start[b] += start[b - 1];
+    for (const Dot& d : dots) other[start[(d.key >> shift) & 2047u]++] = d;
+    dots.swap(other);
+  }
+}
+
 void Draw_Points() {
   const int n = std::min(ri::Shown_Count, ri::Shown_Rows());
   if (n < 1) return;
+  const auto& points = ri::Shown_Points;
+  const auto& shown = ri::Shown_Flags;
+  const float d_min = ri::D_Min;
   float v_min = std::numeric_limits<float>::max(), v_max = -v_min;
   for (int k = 0; k < n; ++k) {
-    v_min = std::min(v_min, ri::Shown_Points[static_cast<std::size_t>(k)][3]);
-    v_max = std::max(v_max, ri::Shown_Points[static_cast<std::size_t>(k)][3]);
+    v_min = std::min(v_min, points[static_cast<std::size_t>(k)][3]);
+    v_max = std::max(v_max, points[static_cast<std::size_t>(k)][3]);
   }
   const float step = std::fabs(v_max - v_min) / 20.0f;
-  std::vector<int> order(static_cast<std::size_t>(n));
-  math::SORT(lib::Vector_View<const float>(&ri::Shown_Points[0][2], n, 5), n, lib::Vector_View<int>(order.data(), n));
-  const double s = View.Plot_Scale, xo = View.Translation_X, yo = View.Translation_Y;
-  for (int idx : order) {
-    const std::size_t k = static_cast<std::size_t>(idx - 1);
-    const auto& p = ri::Shown_Points[k];
-    if (!(p[4] >= ri::D_Min) || !ri::Shown_Flags[k]) continue;
+  // The points shown, in one pass in the order of the rows.
+  std::vector<Dot> dots;
+  dots.reserve(static_cast<std::size_t>(n));
+  for (int k = 0; k < n; ++k) {
+    const auto& p = points[static_cast<std::size_t>(k)];
+    if (!(p[4] >= d_min) || !shown[static_cast<std::size_t>(k)]) continue;
     int c = 1;
     if (step > 0) c = std::clamp(Nint((p[3] - v_min) / step), 1, 20);
-    guikit::set_colour(Colour_Scale[static_cast<std::size_t>(c - 1)]);
-    guikit::draw_circle((xo + p[0]) * s, (yo + p[1]) * s, 0.004 * s);
+    dots.push_back({Depth_Key(p[2]), p[0], p[1], c});
+  }
+  if (dots.empty()) return;
+  Sort_By_Depth(dots);
+  const double s = View.Plot_Scale, xo = View.Translation_X, yo = View.Translation_Y;
+  int colour = 0;
+  for (const Dot& d : dots) {
+    if (d.colour != colour) {
+      colour = d.colour;
+      guikit::set_colour(Colour_Scale[static_cast<std::size_t>(colour - 1)]);
+    }
+    guikit::draw_circle((xo + d.x) * s, (yo + d.y) * s, 0.004 * s);
   }
 }
 

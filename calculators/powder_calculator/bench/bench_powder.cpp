@@ -59,13 +59,26 @@ void BM_Build_Random_Supercell(benchmark::State& state) {
   }
   const std::array<float, 3> hw{0.1f / 4, 0.1f / 5, 0.1f / 6};
   qv::atoms::Atom_Site_List_Type out;
+  // The list is made once before the timing: every size then times the
+  // same work, a repeated calculation into a list of the right size. (Made
+  // in the first timed round instead, its page faults counted in full at
+  // 10^6 atoms, over the two rounds that size runs, and hardly at all at
+  // 10^4, over a thousand rounds.)
+  if (state.range(3) == 0) pc::Build_Random_Supercell(cell, 10, size, hw, out, false);
   for (auto _ : state) {
     qv::runtime::Set_Random_Seed(1, 2);
+    if (state.range(3) == 1) {
+      // A fresh list each round, as a first calculation makes it (its
+      // release is not timed).
+      state.PauseTiming();
+      out = {};
+      state.ResumeTiming();
+    }
     benchmark::DoNotOptimize(pc::Build_Random_Supercell(cell, 10, size, hw, out, false));
   }
   state.counters["atoms"] = out.N_Atoms;
 }
-BENCHMARK(BM_Build_Random_Supercell)->Args({10, 10, 10})->Args({10, 10, 100})->Args({100, 100, 10})
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Build_Random_Supercell)->Args({10, 10, 10, 0})->Args({10, 10, 100, 0})->Args({100, 100, 10, 0})
+    ->Args({10, 10, 10, 1})->Args({10, 10, 100, 1})->Args({100, 100, 10, 1})->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -95,16 +95,20 @@ def main():
         print("%-44s %12.5f %12.5f %8.1f %11.2f ns" % ("sum %d reflections, %d points" % (n, npts), mine, t, t / mine,
                                                        1e9 * mine / evaluated))
     print("sum: cost per reflection x window point grows %.2f x over the range" % (max(per_point) / min(per_point)))
-    per_atom = []
+    per_atom, per_atom_fresh = [], []
     rng = np.random.default_rng(1)
     for size in ((10, 10, 10), (10, 10, 100), (100, 100, 10)):
         atoms = 10 * size[0] * size[1] * size[2]
         t = best(lambda: numpy_supercell(*size, rng), 3)
-        mine = ours["BM_Build_Random_Supercell/%d/%d/%d" % size]
+        mine = ours["BM_Build_Random_Supercell/%d/%d/%d/0" % size]
+        fresh = ours["BM_Build_Random_Supercell/%d/%d/%d/1" % size]
         per_atom.append(mine / atoms)
+        per_atom_fresh.append(fresh / atoms)
         print("%-44s %12.5f %12.5f %8.1f %11.2f ns" % ("supercell of %d atoms" % atoms, mine, t, t / mine,
                                                        1e9 * mine / atoms))
-    print("supercell: cost per atom grows %.2f x over the range" % (max(per_atom) / min(per_atom)))
+        print("%-44s %12.5f %12.5f %8.1f %11.2f ns" % ("  into a fresh list", fresh, t, t / fresh, 1e9 * fresh / atoms))
+    print("supercell: cost per atom grows %.2f x over the range (fresh lists: %.2f x)" %
+          (max(per_atom) / min(per_atom), max(per_atom_fresh) / min(per_atom_fresh)))
 
 
 if __name__ == "__main__":

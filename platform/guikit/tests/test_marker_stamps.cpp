@@ -251,3 +251,78 @@ TEST(MarkerStamps, VectorSurfacesKeepTheShapes) {
   EXPECT_NE(svg.find("<path"), std::string::npos);
   EXPECT_EQ(svg.find("<image"), std::string::npos);
 }
+
+namespace {
+
+Draw_Item disc(double x, double y, double r, Fill_Mode fill = Fill_Mode::Solid) {
+  Draw_Item it;
+  it.kind = Item_Kind::Ellipse;
+  it.points = {{x, y}, {r, r}};
+  it.fill = fill;
+  it.colour = 0x2080E0;
+  return it;
+}
+
+cairo_surface_t* white() {
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, Side, Side);
+  cairo_t* cr = cairo_create(s);
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(s);
+  return s;
+}
+
+}  // namespace
+
+// Small solid ellipses (the dots of scatter plots) composited from their
+// stamps look like ellipses filled in place: below a mean of 4.5 and at
+// most 32 levels at any pixel, as the markers (measured: printed); an
+// outline, a hatch, the exclusive-or mode and an ellipse too big for a
+// stamp are left to paint_item; one wholly off the surface paints nothing.
+TEST(MarkerStamps, StampedDiscsMatchTheFilledOnes) {
+  const struct {
+    double x, y;
+  } places[] = {{30, 30}, {30.5, 30.5}, {30.3, 29.71}, {31.06, 30.94}, {29.97, 30.031}};
+  double worst_mean = 0;
+  int worst_pixel = 0;
+  for (double r : {0.5, 0.9, 2.5, 7.0, 20.0})
+    for (const auto& p : places) {
+      Draw_Item it = disc(p.x, p.y, r);
+      it.points[1].y = r * 0.8;  // an ellipse, not only circles
+      cairo_surface_t* drawn = white();
+      cairo_t* cr = cairo_create(drawn);
+      paint_item(cr, it);
+      cairo_destroy(cr);
+      cairo_surface_flush(drawn);
+      cairo_surface_t* stamped = white();
+      ASSERT_TRUE(paint_disc_direct(stamped, it)) << "radius " << r;
+      cairo_surface_flush(stamped);
+      const Difference d = compare(stamped, drawn);
+      SCOPED_TRACE("radius " + std::to_string(r) + " at " + std::to_string(p.x) + ", " + std::to_string(p.y));
+      EXPECT_GT(d.painted, 0);
+      EXPECT_LT(d.mean, 4.5);
+      EXPECT_LE(d.most, 32);
+      worst_mean = std::max(worst_mean, d.mean);
+      worst_pixel = std::max(worst_pixel, d.most);
+      cairo_surface_destroy(drawn);
+      cairo_surface_destroy(stamped);
+    }
+  std::printf("stamped vs filled discs: worst mean %.3f, worst pixel %d\n", worst_mean, worst_pixel);
+
+  cairo_surface_t* s = white();
+  Draw_Item x = disc(30, 30, 3);
+  x.xor_mode = true;
+  for (const Draw_Item& it : {disc(30, 30, 3, Fill_Mode::Outline), disc(30, 30, 3, Fill_Mode::Hatched), x,
+                              disc(30, 30, 40), disc(1.5, 30, 3)})
+    EXPECT_FALSE(paint_disc_direct(s, it)) << "left to paint_item";
+  set_marker_stamps(false);
+  EXPECT_FALSE(paint_disc_direct(s, disc(30, 30, 3)));
+  set_marker_stamps(true);
+  EXPECT_TRUE(paint_disc_direct(s, disc(-20, 30, 3)));
+  EXPECT_TRUE(paint_disc_direct(s, disc(30, Side + 9, 3)));
+  cairo_surface_flush(s);
+  const unsigned char* px = cairo_image_surface_get_data(s);
+  for (int i = 0; i < cairo_image_surface_get_stride(s) * Side; ++i) ASSERT_EQ(px[i], 255) << "byte " << i;
+  cairo_surface_destroy(s);
+}

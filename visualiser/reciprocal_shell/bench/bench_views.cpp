@@ -1,6 +1,7 @@
 // The repaints of the visualiser into a main window of 1200 x 900 pixels:
 // the plane plot with 10^3 plane reflections and 10^3 to 10^5 observed
-// reflections, the 3-D view and one drag step with 10^3 to 10^5 points.
+// reflections, the 3-D view and one drag step with 10^3 to 10^5 points,
+// and the 3-D view with its dots filled in place instead of stamped.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -8,6 +9,7 @@
 #include "library/structure/cell.h"
 #include "platform/guikit/graphics.h"
 #include "platform/guikit/main_window.h"
+#include "platform/guikit/paint.h"
 #include "platform/guikit/session_table.h"
 #include "visualiser/reciprocal_geometry/lattice_nodes.h"
 #include "visualiser/reciprocal_geometry/plane_frame.h"
@@ -97,6 +99,17 @@ void BM_Space_Repaint(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_Space_Repaint)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The same with the kit's stamps off: every dot filled in place by cairo,
+// as the view was drawn before the dots were stamped.
+void BM_Space_Repaint_In_Place(benchmark::State& state) {
+  Points(static_cast<int>(state.range(0)));
+  gk::detail::set_marker_stamps(false);
+  for (auto _ : state) rs::Draw_Space_View();
+  gk::detail::set_marker_stamps(true);
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_Space_Repaint_In_Place)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void BM_Drag_Step(benchmark::State& state) {
   Points(static_cast<int>(state.range(0)));

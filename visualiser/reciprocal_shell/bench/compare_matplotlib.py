@@ -3,7 +3,8 @@
 points with matplotlib (Agg, a figure of 1200 x 900 pixels, the same
 colours and radii as the 3-D view: filled circles of 0.004 s, s the plot
 scale), printing each time, the ratio matplotlib / C++ and the time per
-point over the range."""
+point over the range; beside it, the view with the kit's stamps off (every
+dot filled in place by cairo, as before the dots were stamped)."""
 import json
 import subprocess
 import sys
@@ -60,8 +61,11 @@ def main():
         ours = cpp["BM_Space_Repaint/%d" % n]
         theirs = min(draw(n) for _ in range(3))
         per_point.append(ours / n)
-        print("3-D repaint n=%6d: C++ %8.3f ms  matplotlib %8.3f ms  ratio %6.1f  drag step %8.3f ms" %
-              (n, ours * 1e3, theirs * 1e3, theirs / ours, cpp["BM_Drag_Step/%d" % n] * 1e3))
+        in_place = cpp["BM_Space_Repaint_In_Place/%d" % n]
+        print("3-D repaint n=%6d: C++ %8.3f ms  matplotlib %8.3f ms  ratio %6.1f  drag step %8.3f ms"
+              "  (dots filled in place %8.3f ms, ratio %5.1f)" %
+              (n, ours * 1e3, theirs * 1e3, theirs / ours, cpp["BM_Drag_Step/%d" % n] * 1e3, in_place * 1e3,
+               theirs / in_place))
     print("time per point grows by %.2f over the range" % (max(per_point) / min(per_point)))
 
 

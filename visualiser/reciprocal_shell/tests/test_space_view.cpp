@@ -7,6 +7,7 @@
 #include "library/math/math3d.h"
 #include "platform/guikit/dialogs.h"
 #include "platform/guikit/grids.h"
+#include "platform/guikit/paint.h"
 #include "visualiser/reciprocal_shell/modeless_dialogs.h"
 #include "visualiser/reciprocal_shell/plane_view.h"
 #include "visualiser/reciprocal_shell/settings_dialogs.h"
@@ -136,6 +137,87 @@ TEST_F(Space_View, NearerPointPaintsOverAndExposeOnlyCopies) {
   rs::On_Repaint();
   EXPECT_EQ(gk::display_list(gk::Target_Ref::of_bitmap(rs::Window_State.Plot_Bitmap))->size(), bitmap.size());
   EXPECT_LE(main_list().size(), bitmap.size() + 1) << "the window holds the copy, no new drawing";
+}
+
+// Depths of either sign, and equal depths (the later row on top), in the
+// order the dots are painted: each case's top colour at the shared pixel.
+TEST_F(Space_View, DotsPaintedByAscendingDepth) {
+  const struct {
+    float z0, z1;
+    int top;  // the row whose class (1 or 20) shows
+  } cases[] = {{0.5f, -0.5f, 0}, {-0.2f, -0.7f, 0}, {-0.7f, -0.2f, 1}, {0.0f, -0.0f, 1}, {0.3f, 0.3f, 1},
+               {-1e-30f, 1e-30f, 1}};
+  ri::Cell_Count = 0;
+  for (const auto& c : cases) {
+    ri::Resize_Shown_Tables(2);
+    ri::Shown_Points[0] = {0.1f, 0.1f, c.z0, 10, 5};
+    ri::Shown_Points[1] = {0.1f, 0.1f, c.z1, 0, 5};
+    ri::Shown_Flags[0] = ri::Shown_Flags[1] = true;
+    ri::Shown_Count = 2;
+    rs::Draw_Space_View();
+    double px = 0, py = 0;
+    ASSERT_TRUE(gk::graphics_to_pixels(0.1 * rs::View.Plot_Scale, 0.1 * rs::View.Plot_Scale, px, py));
+    std::uint32_t colour = 0;
+    ASSERT_TRUE(gk::target_pixel(gk::Target_Ref::of_bitmap(rs::Window_State.Plot_Bitmap), static_cast<int>(px),
+                                 static_cast<int>(py), colour));
+    EXPECT_EQ(colour, static_cast<std::uint32_t>(rs::Colour_Scale[c.top == 0 ? 19 : 0]))
+        << "z " << c.z0 << ", " << c.z1;
+  }
+}
+
+// The dots stamped from the kit's cache against the same view filled in
+// place: the same display list, and no pixel more than 32 levels away.
+TEST_F(Space_View, StampedDotsMatchDotsFilledInPlace) {
+  // 400 dots of every class on a spiral across the view, some overlapping.
+  const int n = 400;
+  ri::Resize_Shown_Tables(n);
+  const float reach = 0.45f * static_cast<float>(std::min(w, h)) / static_cast<float>(rs::View.Plot_Scale);
+  for (int k = 0; k < n; ++k) {
+    const float t = 0.61803398875f * static_cast<float>(k), r = reach * std::sqrt((k + 0.5f) / n);
+    ri::Shown_Points[k] = {r * std::cos(6.2831853f * t), r * std::sin(6.2831853f * t), std::fmod(t, 1.0f) - 0.5f,
+                           static_cast<float>(k % 23), 5};
+    ri::Shown_Flags[k] = true;
+  }
+  ri::Shown_Count = n;
+  const auto bitmap = gk::Target_Ref::of_bitmap(rs::Window_State.Plot_Bitmap);
+  auto picture = [&](bool stamped) {
+    gk::detail::set_marker_stamps(stamped);
+    rs::Draw_Space_View();
+    gk::detail::set_marker_stamps(true);
+    std::vector<std::uint32_t> px;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        std::uint32_t c = 0;
+        gk::target_pixel(bitmap, x, y, c);
+        px.push_back(c);
+      }
+    return std::make_pair(*gk::display_list(bitmap), px);
+  };
+  const auto [list_in_place, in_place] = picture(false);
+  const auto [list_stamped, stamped] = picture(true);
+  ASSERT_EQ(list_stamped.size(), list_in_place.size());
+  int ellipses = 0;
+  for (std::size_t i = 0; i < list_stamped.size(); ++i) {
+    const auto &a = list_stamped[i], &b = list_in_place[i];
+    ellipses += a.kind == gk::Item_Kind::Ellipse;
+    ASSERT_EQ(a.kind, b.kind);
+    EXPECT_EQ(a.colour, b.colour);
+    ASSERT_EQ(a.points.size(), b.points.size());
+    for (std::size_t j = 0; j < a.points.size(); ++j) {
+      EXPECT_EQ(a.points[j].x, b.points[j].x);
+      EXPECT_EQ(a.points[j].y, b.points[j].y);
+    }
+  }
+  EXPECT_GT(ellipses, n / 2);
+  int differ = 0, most = 0;
+  for (std::size_t i = 0; i < stamped.size(); ++i) {
+    if (stamped[i] == in_place[i]) continue;
+    ++differ;
+    for (int c = 0; c < 24; c += 8)
+      most = std::max(most, std::abs(static_cast<int>((stamped[i] >> c) & 0xFF) - static_cast<int>((in_place[i] >> c) & 0xFF)));
+  }
+  EXPECT_LE(most, 32);
+  std::printf("stamped against filled: %d of %zu pixels differ, by at most %d levels\n", differ, stamped.size(), most);
 }
 
 // Dialog 106: the cell drawn follows its check, its lattice its ranges.
