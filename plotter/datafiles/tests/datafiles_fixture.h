@@ -53,7 +53,8 @@ struct Files_Test : ::testing::Test {
     dir = fs::absolute(fs::path("scratch_datafiles") / (std::string(info->test_suite_name()) + "_" + info->name()));
     fs::remove_all(dir);
     fs::create_directories(dir);
-    for (const auto& e : fs::directory_iterator(QV_DATA_DIR)) fs::copy_file(e.path(), dir / e.path().filename());
+    for (const auto& e : fs::directory_iterator(QV_DATA_DIR))
+      if (e.is_regular_file()) fs::copy_file(e.path(), dir / e.path().filename());
     ps::Plotter_Configuration.Settings_Dir = dir.string();
   }
   std::string at(const std::string& name) const { return (dir / name).string(); }
