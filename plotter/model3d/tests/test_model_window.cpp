@@ -101,19 +101,18 @@ TEST_F(Model_Test, TheAnimationTurnsByItsStepAndWraps) {
 
 TEST_F(Model_Test, LeavingRestoresThePlotModeFromItsText) {
   two_peak_grid(20, 6);
-  const struct { const char* before; const char* after; bool redraw_box; } cases[] = {
-      {"multi", "multi", false},
-      {"multi_log", "multi_log", false},
-      {"graph2dcontour", "graph2dcontour", true},
-      {"graph_2dcontour", "graph2dcontour", true},  // as the 2D-detector preferences leave it
-      {"graph2dcontour_log", "graph2dcontour_log", true},
-      {"graph3d", "graph3d", true},
-      {"graph3dsurf", "graph3dsurf", true},
+  const struct { const char* before; const char* after; } cases[] = {
+      {"multi", "multi"},
+      {"multi_log", "multi_log"},
+      {"graph2dcontour", "graph2dcontour"},
+      {"graph_2dcontour", "graph2dcontour"},  // as the 2D-detector preferences leave it
+      {"graph2dcontour_log", "graph2dcontour_log"},
+      {"graph3d", "graph3d"},
+      {"graph3dsurf", "graph3dsurf"},
   };
   for (const auto& c : cases) {
     ps::Plot_Mode = c.before;
     script().close(W());
-    if (c.redraw_box) script().expect_box("Error Message").answer_box(1);  // the view is not built yet
     run();
     EXPECT_TRUE(ps::Mode_Is(c.after)) << c.before << " gave " << ps::Plot_Mode.trimmed();
   }
