@@ -186,6 +186,7 @@ inline void make_profile(int k, int n, float x0, float step, const std::function
                          const char* name = "profile.dat", const char* var = "2theta") {
   auto& p = ps::Profile_Pattern(k);
   ps::Reset_Profile_Pattern(p);
+  p.t_sample = 0.0f;  // the reset keeps a slot's temperature; a test may have set one
   p.npts = n;
   p.x.resize(static_cast<std::size_t>(n));
   p.y.resize(static_cast<std::size_t>(n));
