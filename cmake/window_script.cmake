@@ -14,7 +14,8 @@ endfunction()
 #                      [ENV <var=value>...] COMMAND <program> [args...])
 # runs the command (never through a shell) with GUIKIT_BACKEND, GUIKIT_SCRIPT
 # and GUIKIT_TRANSCRIPT=<DIR>/transcript.txt set, plus the ENV words; it must
-# end with status 0 and its transcript must begin with "backend <BACKEND>".
+# end with status 0 and its transcript must begin with "backend <BACKEND>";
+# `lines` (the transcript) and `out` are set in the caller's scope.
 function(qv_run_window_script)
   cmake_parse_arguments(run "" "NAME;DIR;WORKDIR" "ENV;COMMAND" ${ARGN})
   execute_process(
@@ -30,4 +31,7 @@ function(qv_run_window_script)
   if(NOT first STREQUAL "backend ${BACKEND}")
     message(FATAL_ERROR "the transcript begins with '${first}', not 'backend ${BACKEND}'")
   endif()
+  # The transcript's lines and the program's output, for the caller's checks.
+  set(lines "${lines}" PARENT_SCOPE)
+  set(out "${out}" PARENT_SCOPE)
 endfunction()

@@ -8,29 +8,16 @@
 # have received [wzq2k, run1, run1] in the folder, the transcript must name
 # the backend and hold no error box, and the snapshot must exist.
 cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/../../../cmake/window_script.cmake)
 set(dir ${WORK}/${BACKEND}/${CASE})
 file(REMOVE_RECURSE ${dir})
 file(MAKE_DIRECTORY ${dir}/home ${dir}/install ${dir}/snapshots)
-if(BACKEND STREQUAL "qt" AND "$ENV{DISPLAY}" STREQUAL "")
-  message(FATAL_ERROR "no X server for the display test: run it under xvfb-run (packages xvfb and xauth)")
-endif()
+qv_require_display()
 file(WRITE ${dir}/run1.pcr "COMM rutile\n!Job Npr Nph Nba Nex Nsc Nor Dum Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut\n   0   5   1   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0\n")
 file(WRITE ${dir}/run1.dat "data\n")
-set(env GUIKIT_BACKEND=${BACKEND} GUIKIT_SCRIPT=${SCRIPT} GUIKIT_TRANSCRIPT=${dir}/transcript.txt
-        GUIKIT_SNAPSHOT_DIR=${dir}/snapshots GUIKIT_SCREEN=1280x1024 GUIKIT_RUNNER=spawn HOME=${dir}/home
-        QUORVANE=${dir}/install "PATH=${FAKES}:$ENV{PATH}" QV_FAKE_LOG=${dir}/fake.log QV_FAKE_PRF=${DATA})
-execute_process(
-  COMMAND ${CMAKE_COMMAND} -E env ${env} ${PROGRAM}
-  WORKING_DIRECTORY ${dir}
-  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "Serapont-2006 (${BACKEND}) ended with ${rc}\n-- stdout --\n${out}\n-- stderr --\n${err}")
-endif()
-file(STRINGS ${dir}/transcript.txt lines)
-list(GET lines 0 first)
-if(NOT first STREQUAL "backend ${BACKEND}")
-  message(FATAL_ERROR "the transcript begins with '${first}', not 'backend ${BACKEND}'")
-endif()
+qv_run_window_script(NAME Serapont-2006 DIR ${dir} WORKDIR ${dir}
+  ENV GUIKIT_SNAPSHOT_DIR=${dir}/snapshots GUIKIT_SCREEN=1280x1024 GUIKIT_RUNNER=spawn HOME=${dir}/home QUORVANE=${dir}/install "PATH=${FAKES}:$ENV{PATH}" QV_FAKE_LOG=${dir}/fake.log QV_FAKE_PRF=${DATA}
+  COMMAND ${PROGRAM})
 foreach(line IN LISTS lines)
   if(line MATCHES "^box \"Error Message\"" OR line MATCHES "failure")
     message(FATAL_ERROR "the transcript holds: ${line}")

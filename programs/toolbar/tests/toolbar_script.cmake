@@ -6,31 +6,18 @@
 # status 0, its transcript must name the backend, the stand-in must have
 # been started on the job's control file, and ziv.set must be left in HOME.
 cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/../../../cmake/window_script.cmake)
 get_filename_component(case ${SCRIPT} NAME_WE)
 set(dir ${WORK}/${BACKEND}/${case})
 file(REMOVE_RECURSE ${dir})
 file(MAKE_DIRECTORY ${dir}/home ${dir}/bin ${dir}/install)
-if(BACKEND STREQUAL "qt" AND "$ENV{DISPLAY}" STREQUAL "")
-  message(FATAL_ERROR "no X server for the display test: run it under xvfb-run (packages xvfb and xauth)")
-endif()
+qv_require_display()
 file(COPY ${JOB} DESTINATION ${dir})
 get_filename_component(job_file ${JOB} NAME)
 file(COPY_FILE ${FAKE} ${dir}/bin/ViGOL)
-set(env GUIKIT_BACKEND=${BACKEND} GUIKIT_SCRIPT=${SCRIPT} GUIKIT_TRANSCRIPT=${dir}/transcript.txt
-        GUIKIT_SCREEN=1280x1024 GUIKIT_RUNNER=spawn HOME=${dir}/home QUORVANE=${dir}/install
-        FAKE_LOG=${dir}/starts.log "PATH=${dir}/bin:$ENV{PATH}")
-execute_process(
-  COMMAND ${CMAKE_COMMAND} -E env ${env} ${PROGRAM} ${dir}/${job_file}
-  WORKING_DIRECTORY ${dir}
-  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "toolbar (${BACKEND}) ended with ${rc}\n-- stdout --\n${out}\n-- stderr --\n${err}")
-endif()
-file(STRINGS ${dir}/transcript.txt lines)
-list(GET lines 0 first)
-if(NOT first STREQUAL "backend ${BACKEND}")
-  message(FATAL_ERROR "the transcript begins with '${first}', not 'backend ${BACKEND}'")
-endif()
+qv_run_window_script(NAME toolbar DIR ${dir} WORKDIR ${dir}
+  ENV GUIKIT_SCREEN=1280x1024 GUIKIT_RUNNER=spawn HOME=${dir}/home QUORVANE=${dir}/install FAKE_LOG=${dir}/starts.log "PATH=${dir}/bin:$ENV{PATH}"
+  COMMAND ${PROGRAM} ${dir}/${job_file})
 # The stand-in runs beside the toolbar, which may have ended first.
 foreach(i RANGE 50)
   if(EXISTS ${dir}/starts.log)
