@@ -6,37 +6,12 @@
 // and molecules.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
+#include "cmake/heap_request_counter.h"
 #include "library/molecules/molecule_records.h"
 #include "library/refinement_codes/apply_vector.h"
 #include "library/refinement_codes/refinable_vector.h"
 
-namespace {
-std::atomic<long> heap_requests{0};
-}  // namespace
-
-// g++ sees free() beside operator new and warns; here both sides are ours.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-  heap_requests.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  heap_requests.fetch_add(1, std::memory_order_relaxed);
-  return std::malloc(size == 0 ? 1 : size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t& t) noexcept { return operator new(size, t); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
+using qv_test::Heap_Requests;
 
 namespace {
 
@@ -74,14 +49,14 @@ atoms::Atom_Site_List_Type coded_atoms(int n) {
 void run(benchmark::State& state, const char* mode) {
   const int n = static_cast<int>(state.range(0));
   atoms::Atom_Site_List_Type list = coded_atoms(n);
-  const long before = heap_requests.load();
+  const long before = Heap_Requests.load();
   for (auto _ : state) {
     Apply_Vector_To_Atoms(list, mode);
     benchmark::DoNotOptimize(list.Atoms.data());
     benchmark::ClobberMemory();
   }
   const double calls = static_cast<double>(state.iterations());
-  state.counters["allocs/call"] = static_cast<double>(heap_requests.load() - before) / calls;
+  state.counters["allocs/call"] = static_cast<double>(Heap_Requests.load() - before) / calls;
   state.counters["ns/field"] =
       benchmark::Counter(static_cast<double>(state.iterations()) * 11.0 * n,
                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
@@ -118,13 +93,13 @@ void code_molecule(molecules::Molecule_Record_Type& m, Numbering& number) {
 
 template <class Call>
 void timed(benchmark::State& state, int fields, Call call) {
-  const long before = heap_requests.load();
+  const long before = Heap_Requests.load();
   for (auto _ : state) {
     call();
     benchmark::ClobberMemory();
   }
   const double calls = static_cast<double>(state.iterations());
-  state.counters["allocs/call"] = static_cast<double>(heap_requests.load() - before) / calls;
+  state.counters["allocs/call"] = static_cast<double>(Heap_Requests.load() - before) / calls;
   state.counters["ns/field"] = benchmark::Counter(calls * fields, benchmark::Counter::kIsRate |
                                                                       benchmark::Counter::kInvert);
 }

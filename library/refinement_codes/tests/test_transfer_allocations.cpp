@@ -4,37 +4,12 @@
 // the no-change mode, on records with every field coded, adds none.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
+#include "cmake/heap_request_counter.h"
 #include "library/molecules/molecule_records.h"
 #include "library/refinement_codes/apply_vector.h"
 #include "library/refinement_codes/refinable_vector.h"
 
-namespace {
-std::atomic<long> heap_requests{0};
-}  // namespace
-
-// g++ sees free() beside operator new and warns; here both sides are ours.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-  heap_requests.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  heap_requests.fetch_add(1, std::memory_order_relaxed);
-  return std::malloc(size == 0 ? 1 : size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t& t) noexcept { return operator new(size, t); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
+using qv_test::Heap_Requests;
 
 namespace {
 
@@ -77,9 +52,9 @@ template <class Call>
 void expect_no_request(const char* what, Call call) {
   for (const char* mode : {"v", "s", "x"}) {
     call(mode);
-    const long before = heap_requests.load();
+    const long before = Heap_Requests.load();
     for (int k = 0; k < 3; ++k) call(mode);
-    EXPECT_EQ(heap_requests.load() - before, 0) << what << " in mode " << mode;
+    EXPECT_EQ(Heap_Requests.load() - before, 0) << what << " in mode " << mode;
   }
 }
 
