@@ -39,38 +39,17 @@ struct Op_Term {
   float qq[6];
 };
 
-// What the sums read of an atom record, as bit patterns: position,
-// occupancy, Biso, the six coefficients and the thermal type's five
-// characters. Two keys are equal exactly when those fields are, bit for bit.
-struct Atom_Key {
-  std::uint32_t v[11];
-  std::uint64_t thermal;
+// The bytes of an atom record from its position to its anisotropic
+// coefficients: everything the sums read (position, occupancy, Biso, thermal
+// type, betas) with the fields between them.
+struct Atom_Bytes {
+  const char* begin;
+  std::size_t size;
 };
-// The thermal type's five characters in one integer, read straight into
-// registers (no bytes stored to be read back as a word).
-std::uint64_t thermal_bits(const atoms::Atom_Site_Type& a) {
-  const char* c = a.Thermal_Type.data();
-  std::uint32_t head;
-  std::memcpy(&head, c, 4);
-  return head | std::uint64_t(static_cast<unsigned char>(c[4])) << 32;
-}
-Atom_Key key_of(const atoms::Atom_Site_Type& a) {
-  Atom_Key k;
-  for (std::size_t n = 0; n < 3; ++n) k.v[n] = std::bit_cast<std::uint32_t>(a.X[n]);
-  k.v[3] = std::bit_cast<std::uint32_t>(a.Occ);
-  k.v[4] = std::bit_cast<std::uint32_t>(a.Biso);
-  for (std::size_t n = 0; n < 6; ++n) k.v[5 + n] = std::bit_cast<std::uint32_t>(a.U[n]);
-  k.thermal = thermal_bits(a);
-  return k;
-}
-// The atom's fields equal, bit for bit, to those its key was made of.
-bool same_key(const Atom_Key& k, const atoms::Atom_Site_Type& a) {
-  std::uint32_t d = 0;
-  for (std::size_t n = 0; n < 3; ++n) d |= k.v[n] ^ std::bit_cast<std::uint32_t>(a.X[n]);
-  d |= k.v[3] ^ std::bit_cast<std::uint32_t>(a.Occ);
-  d |= k.v[4] ^ std::bit_cast<std::uint32_t>(a.Biso);
-  for (std::size_t n = 0; n < 6; ++n) d |= k.v[5 + n] ^ std::bit_cast<std::uint32_t>(a.U[n]);
-  return d == 0 && k.thermal == thermal_bits(a);
+Atom_Bytes bytes_of(const atoms::Atom_Site_Type& a) {
+  const char* b = reinterpret_cast<const char*>(&a.X);
+  const char* e = reinterpret_cast<const char*>(&a.U) + sizeof a.U;
+  return {b, static_cast<std::size_t>(e - b)};
 }
 
 // The per-call working data, kept per thread so that a call allocates
@@ -91,9 +70,9 @@ struct Scratch {
   std::vector<Op_Term> ops;
 
   // What the last calls converted, to convert only what changed: per atom
-  // the fields the sums read (cached_atoms of them) and whether it is
-  // "aniso"; per operator its translation's bits and the turns of it.
-  std::vector<Atom_Key> atom_keys;
+  // its raw fields (cached_atoms of them) and whether it is "aniso"; per
+  // operator its translation's bits and the turns of it.
+  std::vector<char> atom_keys;        // per atom its bytes_of
   std::vector<unsigned char> atom_aniso;
   int cached_atoms = -1;
   std::vector<std::array<std::uint32_t, 3>> op_t;
@@ -110,7 +89,7 @@ struct Scratch {
       for (auto* a : {&p, &q}) a->assign(3 * n, 0.0f);
       for (auto* a : {&betas, &u, &v}) a->assign(6 * n, 0.0f);
       aniso.assign(n / 8, 0);
-      atom_keys.assign(n, Atom_Key{});
+      atom_keys.assign(n * sizeof(atoms::Atom_Site_Type), 0);  // room for the bytes of each
       atom_aniso.assign(n, 0);
       cached_atoms = -1;
     }
@@ -260,9 +239,11 @@ void load_atoms(Scratch& t, const atoms::Atom_Site_List_Type& atoms, int n_at) {
   bool changed = !same_count;
   for (std::size_t i = 0; i < n; ++i) {
     const atoms::Atom_Site_Type& a = atoms.Atoms[i];
-    if (same_count && same_key(t.atom_keys[i], a)) continue;
+    const Atom_Bytes k = bytes_of(a);
+    char* cached = t.atom_keys.data() + i * k.size;
+    if (same_count && std::memcmp(cached, k.begin, k.size) == 0) continue;
     changed = true;
-    t.atom_keys[i] = key_of(a);
+    std::memcpy(cached, k.begin, k.size);
     t.biso[i] = a.Biso;
     t.occ[i] = a.Occ;
     t.x[i] = lanes::position_turns(a.X[0]);
