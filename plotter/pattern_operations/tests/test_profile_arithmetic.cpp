@@ -2,6 +2,7 @@
 // variances combined, every refusal, and dialogs 141 and 139 played by the
 // headless kit.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "plotter/pattern_operations/operation_support.h"
 #include "plotter/pattern_operations/profile_arithmetic.h"
 #include "plotter/pattern_operations/profile_operations.h"
 #include "plotter/pattern_operations/tests/pattern_fixture.h"
@@ -219,6 +221,34 @@ TEST_F(Commands, AGridDifferenceAnywhereRefusesTheSum) {
   po::Sum_Average_Selected(0, {1, 2, 3, 4, 5, 6}, error, message);
   EXPECT_FALSE(error) << message;
   EXPECT_EQ(ps::Profile_Pattern(7).y, (std::vector<float>{6.0f, 12.0f}));
+}
+
+TEST(YRange, TheFirstExtremeMetBitForBit) {
+  // Against one running minimum and maximum: signed zeros (the first met is
+  // kept), NaN skipped, infinities, every length around the eight lanes.
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  const std::vector<std::vector<float>> cases = {
+      {},
+      {nan, nan, nan},
+      {-0.0f, 0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f},
+      {3.0f, 2.0f, 1.0f, 0.0f, 5.0f, 6.0f, 7.0f, 8.0f, -0.0f},
+      {1.0f, 1.0f, 1.0f, 1.0f, 1.0f, -0.0f, 1.0f, 1.0f, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f},
+      {-1.0f, -2.0f, -0.0f, -3.0f, 0.0f, -4.0f, -5.0f, -6.0f, -7.0f, -8.0f},
+      {nan, 1.0f, -inf, 2.0f, nan, inf, 0.5f, 0.25f, 9.0f, nan, -9.0f, 3.4028235e38f, 7.0f, 8.0f, 6.0f, 5.0f, 4.0f},
+  };
+  const auto bits = [](float v) { return std::bit_cast<std::uint32_t>(v); };
+  for (const auto& y : cases) {
+    float lo = 3.4028235e38f, hi = -3.4028235e38f;
+    for (const float v : y) {
+      if (v < lo) lo = v;
+      if (v > hi) hi = v;
+    }
+    ps::Diffraction_Pattern_Type p;
+    p.y = y;
+    po::Set_Y_Range(p);
+    EXPECT_EQ(bits(p.ymin), bits(lo)) << y.size() << " points";
+    EXPECT_EQ(bits(p.ymax), bits(hi)) << y.size() << " points";
+  }
 }
 
 TEST_F(Commands, EveryRefusalLeavesTheListAlone) {
