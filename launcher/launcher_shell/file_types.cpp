@@ -1,6 +1,6 @@
 #include "launcher/launcher_shell/file_types.h"
 
-#include <filesystem>
+#include <cstdint>
 #include <iostream>
 
 #include "launcher/launcher_shell/current_file.h"
@@ -11,6 +11,7 @@
 #include "platform/guikit/statusbar.h"
 #include "platform/guikit/windows.h"
 #include "platform/os/command_text.h"
+#include "platform/os/directories.h"
 #include "platform/os/file_info.h"
 #include "platform/os/files.h"
 
@@ -76,13 +77,27 @@ std::string General_File_Filter() {
 
 namespace {
 
-// The row of an extension, by its length and letters; -1 none. The table is
-// small and the extensions short: a switch on the length and a scan of at
-// most a dozen rows is all a directory entry costs.
+// An extension of three or four characters as one integer (its bytes in
+// order, the fourth 0 for three), so that finding its row is a scan of 37
+// integers; 0 for any other length, which no row has.
+std::uint32_t extension_key(std::string_view ext) {
+  if (ext.size() < 3 || ext.size() > 4) return 0;
+  std::uint32_t k = 0;
+  for (std::size_t i = 0; i < ext.size(); ++i) k |= std::uint32_t(static_cast<unsigned char>(ext[i])) << (8 * i);
+  return k;
+}
+
+// The row of an extension, the first of equal ones; -1 none.
 int row_of(std::string_view ext) {
-  if (ext.size() < 3 || ext.size() > 4) return -1;
-  for (std::size_t i = 0; i < File_Types.size(); ++i)
-    if (ext == File_Types[i].ext) return static_cast<int>(i);
+  static const std::array<std::uint32_t, 37> keys = [] {
+    std::array<std::uint32_t, 37> k{};
+    for (std::size_t i = 0; i < File_Types.size(); ++i) k[i] = extension_key(File_Types[i].ext);
+    return k;
+  }();
+  const std::uint32_t k = extension_key(ext);
+  if (k == 0) return -1;
+  for (std::size_t i = 0; i < keys.size(); ++i)
+    if (keys[i] == k) return static_cast<int>(i);
   return -1;
 }
 
@@ -90,17 +105,12 @@ int row_of(std::string_view ext) {
 
 std::array<int, 37> Count_File_Types(const std::string& directory) {
   std::array<int, 37> counts{};
-  std::error_code ec;
-  namespace fs = std::filesystem;
-  for (fs::directory_iterator it(directory.empty() ? "." : directory, ec), end; !ec && it != end; it.increment(ec)) {
-    std::error_code kind_ec;
-    if (!it->is_regular_file(kind_ec)) continue;
-    const std::string name = it->path().filename().string();
+  os::for_each_file(directory, [&counts](std::string_view name) {
     const auto dot = name.rfind('.');
-    if (dot == std::string::npos) continue;
-    const int r = row_of(std::string_view(name).substr(dot + 1));
+    if (dot == std::string_view::npos) return;
+    const int r = row_of(name.substr(dot + 1));
     if (r >= 0) ++counts[static_cast<std::size_t>(r)];
-  }
+  });
   return counts;
 }
 

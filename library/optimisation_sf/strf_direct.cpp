@@ -1,6 +1,8 @@
 #include "library/optimisation_sf/strf_direct.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -21,6 +23,7 @@ namespace {
 namespace lanes = math::lanes;
 using lanes::v8f;
 using lanes::v8u;
+using v4f = float __attribute__((vector_size(16)));
 
 constexpr double Two_Pi = 6.283185307179586;
 constexpr std::string_view Misfit = "Structure-factor tables do not match the lists";
@@ -68,17 +71,13 @@ struct Scratch {
 
   // What the last calls converted, to convert only what changed: per atom
   // its raw fields (cached_atoms of them) and whether it is "aniso"; per
-  // operator its translation and the turns of it; the species
-  // coefficients with -b in eight-lane blocks of two species.
+  // operator its translation's bits and the turns of it.
   std::vector<char> atom_keys;        // per atom its bytes_of
   std::vector<unsigned char> atom_aniso;
   int cached_atoms = -1;
-  std::vector<std::array<float, 3>> op_t;
+  std::vector<std::array<std::uint32_t, 3>> op_t;
   std::vector<std::array<std::uint32_t, 3>> op_turns;
   int cached_ops = 0;
-  std::vector<std::array<float, 4>> sp_a, sp_b;
-  std::vector<float> sp_c, sp_z, neg_b;
-  int cached_species = -1;
 
   void grow(int n_at, int n_op, int n_species) {
     const int n8 = (n_at + 7) / 8 * 8;
@@ -268,33 +267,16 @@ void load_atoms(Scratch& t, const atoms::Atom_Site_List_Type& atoms, int n_at) {
 // operator whose translation changed.
 const std::array<std::uint32_t, 3>& translation_turns(Scratch& t, int k, const symmetry::Symmetry_Operator_Type& op) {
   const auto sk = static_cast<std::size_t>(k);
-  const std::array<float, 3> tr = {op.Translation[0], op.Translation[1], op.Translation[2]};
-  if (k >= t.cached_ops || std::memcmp(t.op_t[sk].data(), tr.data(), sizeof tr) != 0) {
-    t.op_t[sk] = tr;
-    for (std::size_t n = 0; n < 3; ++n) t.op_turns[sk][n] = lanes::fixed_turn(double(tr[n]));
+  const std::array<std::uint32_t, 3> tr = {std::bit_cast<std::uint32_t>(op.Translation[0]),
+                                           std::bit_cast<std::uint32_t>(op.Translation[1]),
+                                           std::bit_cast<std::uint32_t>(op.Translation[2])};
+  auto& was = t.op_t[sk];
+  if (k >= t.cached_ops || ((was[0] ^ tr[0]) | (was[1] ^ tr[1]) | (was[2] ^ tr[2])) != 0) {
+    was = tr;
+    for (std::size_t n = 0; n < 3; ++n) t.op_turns[sk][n] = lanes::fixed_turn(double(op.Translation[n]));
     if (k >= t.cached_ops) t.cached_ops = k + 1;
   }
   return t.op_turns[sk];
-}
-
-// The species coefficients of the module, copied with -b in eight-lane
-// blocks of two species when they differ from the last call's.
-void load_species(Scratch& t, int n_species) {
-  const auto n = static_cast<std::size_t>(n_species);
-  const bool same = t.cached_species == n_species &&
-                    std::memcmp(t.sp_a.data(), Species_A.data(), n * sizeof(t.sp_a[0])) == 0 &&
-                    std::memcmp(t.sp_b.data(), Species_B.data(), n * sizeof(t.sp_b[0])) == 0 &&
-                    std::memcmp(t.sp_c.data(), Species_C.data(), n * sizeof(float)) == 0 &&
-                    std::memcmp(t.sp_z.data(), Species_Z.data(), n * sizeof(float)) == 0;
-  if (same) return;
-  t.sp_a.assign(Species_A.begin(), Species_A.begin() + static_cast<std::ptrdiff_t>(n));
-  t.sp_b.assign(Species_B.begin(), Species_B.begin() + static_cast<std::ptrdiff_t>(n));
-  t.sp_c.assign(Species_C.begin(), Species_C.begin() + static_cast<std::ptrdiff_t>(n));
-  t.sp_z.assign(Species_Z.begin(), Species_Z.begin() + static_cast<std::ptrdiff_t>(n));
-  t.neg_b.assign((n + 1) / 2 * 8, 0.0f);
-  for (std::size_t k = 0; k < n; ++k)
-    for (std::size_t i = 0; i < 4; ++i) t.neg_b[4 * k + i] = -t.sp_b[k][i];
-  t.cached_species = n_species;
 }
 
 // e_j = exp(-B_j s2) and, with `weight`, w_j = occ_j e_j, eight atoms at a
@@ -309,31 +291,44 @@ void load_species(Scratch& t, int n_species) {
     if (weight) store(t.w.data() + i, load<v8f>(t.occ.data() + i) * x);
   }
 }
+// The species coefficients of the module, read where Set_Scattering_Tables
+// left them (per species a1..a4, b1..b4, c and Z).
+struct Species_Data {
+  const std::array<float, 4>* a = nullptr;
+  const std::array<float, 4>* b = nullptr;
+  const float* c = nullptr;
+  const float* z = nullptr;
+};
+
 // f0_k = c + sum a_i exp(-b_i s2) of every species, the exponentials of two
-// species in one eight-lane evaluation. Electrons take the Mott-Bethe
-// factor 0.023934 (Z - f0) / s2 in its place, from f0 in double: Z - f0 is
-// small at low angles and single precision would lose its digits.
-[[gnu::always_inline]] inline void form_factor_body(Scratch& t, int n_species, float s2, bool electrons) {
+// species in one eight-lane evaluation (the lanes past an odd count take
+// exp(0)). Electrons take the Mott-Bethe factor 0.023934 (Z - f0) / s2 in
+// its place, from f0 in double: Z - f0 is small at low angles and single
+// precision would lose its digits.
+[[gnu::always_inline]] inline void form_factor_body(Scratch& t, const Species_Data& sp, int n_species, float s2,
+                                                    bool electrons) {
   if (electrons) {
     for (int k = 0; k < n_species; ++k) {
       const auto sk = static_cast<std::size_t>(k);
-      double f0 = t.sp_c[sk];
-      for (std::size_t i = 0; i < 4; ++i) f0 += double(t.sp_a[sk][i]) * std::exp(-double(t.sp_b[sk][i]) * double(s2));
-      t.f0[sk] = static_cast<float>(double(0.023934f) * (double(t.sp_z[sk]) - f0) / double(s2));
+      double f0 = sp.c[sk];
+      for (std::size_t i = 0; i < 4; ++i) f0 += double(sp.a[sk][i]) * std::exp(-double(sp.b[sk][i]) * double(s2));
+      t.f0[sk] = static_cast<float>(double(0.023934f) * (double(sp.z[sk]) - f0) / double(s2));
     }
     return;
   }
   for (int k0 = 0; k0 < n_species; k0 += 2) {
-    const auto i = 4 * static_cast<std::size_t>(k0);
-    v8f x = load<v8f>(t.neg_b.data() + i) * s2;
+    const auto sk = static_cast<std::size_t>(k0);
+    const v4f lo = load<v4f>(sp.b[sk].data());
+    const v4f hi = k0 + 1 < n_species ? load<v4f>(sp.b[sk + 1].data()) : v4f{};
+    v8f x = -__builtin_shufflevector(lo, hi, 0, 1, 2, 3, 4, 5, 6, 7) * s2;
     lanes::exp8(x);
-    store(t.ex.data() + i, x);
+    store(t.ex.data() + 4 * sk, x);
   }
   for (int k = 0; k < n_species; ++k) {
     const auto sk = static_cast<std::size_t>(k);
     const float* e = t.ex.data() + 4 * sk;
-    const auto& a = t.sp_a[sk];
-    t.f0[sk] = t.sp_c[sk] + a[0] * e[0] + a[1] * e[1] + a[2] * e[2] + a[3] * e[3];
+    const auto& a = sp.a[sk];
+    t.f0[sk] = sp.c[sk] + a[0] * e[0] + a[1] * e[1] + a[2] * e[2] + a[3] * e[3];
   }
 }
 
@@ -374,11 +369,12 @@ struct Plan {
   const float* afp = nullptr;
   const float* afpp = nullptr;
   const int* species = nullptr;
+  Species_Data sp;
 };
 
 [[gnu::always_inline]] inline Totals stages_body(Scratch& t, const Plan& p) {
   if (p.direct) {
-    if (p.n_species > 0) form_factor_body(t, p.n_species, p.s2, p.letter == 'E');
+    if (p.n_species > 0) form_factor_body(t, p.sp, p.n_species, p.s2, p.letter == 'E');
     for (int j = 0; j < p.n_at; ++j) {
       const auto i = static_cast<std::size_t>(j);
       float f;
@@ -518,7 +514,6 @@ void Calc_Strf_Hkl(std::string_view mode, std::string_view radiation, const refl
     o.ht = static_cast<std::uint32_t>(h[0]) * tt[0] + static_cast<std::uint32_t>(h[1]) * tt[1] +
            static_cast<std::uint32_t>(h[2]) * tt[2];
   }
-  if (n_species > 0) load_species(t, n_species);
   load_atoms(t, atoms, n_at);
   Plan p;
   p.n_at = n_at;
@@ -532,6 +527,7 @@ void Calc_Strf_Hkl(std::string_view mode, std::string_view radiation, const refl
   p.afp = Atom_AFP.data();
   p.afpp = Atom_AFPP.data();
   p.species = letter == 'N' ? nullptr : Atom_Species.data();
+  if (n_species > 0) p.sp = {Species_A.data(), Species_B.data(), Species_C.data(), Species_Z.data()};
   finish(t, p, atoms, powder, sf2, deriv, fc);
 }
 

@@ -45,10 +45,10 @@
 //
 // No heap allocation once the per-thread scratch has grown to the longest
 // atom list and operator set met; the scratch is thread_local. It keeps the
-// converted atoms (positions in fixed-point turns, betas), translations and
-// species coefficients of the last call and converts again only what
-// differs, bit for bit, from them, so a caller may change any input between
-// calls.
+// converted atoms (positions in fixed-point turns, betas) and translations
+// of the last call and converts again only what differs, bit for bit, from
+// them; the species coefficients are read where they are on every call. So a
+// caller may change any input between calls.
 #pragma once
 #include <complex>
 #include <optional>

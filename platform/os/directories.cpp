@@ -1,6 +1,7 @@
 #include "platform/os/directories.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -74,6 +75,23 @@ std::vector<std::string> list_directory(std::string_view pattern, Entry_Kinds ki
 
 int count_directory(std::string_view pattern, Entry_Kinds kinds) {
   return static_cast<int>(list_directory(pattern, kinds).size());
+}
+
+bool for_each_file(std::string_view directory, const std::function<void(std::string_view)>& visit, std::string* why) {
+  if (directory.find('\0') != std::string_view::npos) return fail(why, "cannot list", directory, 0);
+  const std::string dir = directory.empty() ? "." : std::string(directory);
+  DIR* d = ::opendir(dir.c_str());
+  if (d == nullptr) return fail(why, "cannot list", dir, errno);
+  while (const dirent* e = ::readdir(d)) {
+    if (e->d_type != DT_REG) {
+      if (e->d_type != DT_LNK && e->d_type != DT_UNKNOWN) continue;
+      struct stat st {};
+      if (::fstatat(::dirfd(d), e->d_name, &st, 0) != 0 || !S_ISREG(st.st_mode)) continue;
+    }
+    visit(e->d_name);
+  }
+  ::closedir(d);
+  return true;
 }
 
 bool directory_exists(std::string_view path) {

@@ -8,6 +8,7 @@
 // looked for in the working directory. The names "." and ".." are never
 // listed.
 #pragma once
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,16 @@ bool name_matches(std::string_view pattern, std::string_view name);
 std::vector<std::string> list_directory(std::string_view pattern, Entry_Kinds kinds = Entry_Kinds::Files,
                                         std::string* why = nullptr);
 int count_directory(std::string_view pattern, Entry_Kinds kinds = Entry_Kinds::Files);
+
+// Calls `visit` with the name of every regular file of `directory` (the
+// working directory when empty), links followed, in the order the
+// directory holds them: one pass for a caller that only looks at the names,
+// with no list, no sort and no copy of a name. The kind comes from the
+// directory entry itself; only a link, or an entry of a file system that
+// does not give the kind, costs a stat. A directory that cannot be read
+// gives no call and false, with the reason in `why` when given.
+bool for_each_file(std::string_view directory, const std::function<void(std::string_view)>& visit,
+                   std::string* why = nullptr);
 
 bool directory_exists(std::string_view path);
 // Makes the directory and any missing parents (mode 0777 less the umask).

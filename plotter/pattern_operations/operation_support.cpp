@@ -35,13 +35,42 @@ int Append_Copy_Of(int k) {
 }
 
 void Set_Y_Range(ps::Diffraction_Pattern_Type& p) {
-  float lo = diffraction_patterns::Largest_Real, hi = -diffraction_patterns::Largest_Real;
-  for (const float v : p.y) {
-    if (v < lo) lo = v;
-    if (v > hi) hi = v;
+  // Eight running extremes side by side (each a < b ? a : b, which the
+  // vector units do in one step), then the smaller of them. Only a zero can
+  // come out with another bit pattern than one running extreme would give
+  // (-0 and 0 compare equal, and the first of them met is kept): that case
+  // takes the first zero of y.
+  constexpr int Lanes = 8;
+  const float* y = p.y.data();
+  const std::size_t n = p.y.size();
+  float lo[Lanes], hi[Lanes];
+  for (int l = 0; l < Lanes; ++l) {
+    lo[l] = diffraction_patterns::Largest_Real;
+    hi[l] = -diffraction_patterns::Largest_Real;
   }
-  p.ymin = lo;
-  p.ymax = hi;
+  std::size_t i = 0;
+  for (; i + Lanes <= n; i += Lanes)
+    for (int l = 0; l < Lanes; ++l) {
+      const float v = y[i + static_cast<std::size_t>(l)];
+      lo[l] = v < lo[l] ? v : lo[l];
+      hi[l] = v > hi[l] ? v : hi[l];
+    }
+  float a = diffraction_patterns::Largest_Real, b = -diffraction_patterns::Largest_Real;
+  for (int l = 0; l < Lanes; ++l) {
+    if (lo[l] < a) a = lo[l];
+    if (hi[l] > b) b = hi[l];
+  }
+  for (; i < n; ++i) {
+    if (y[i] < a) a = y[i];
+    if (y[i] > b) b = y[i];
+  }
+  if (a == 0.0f || b == 0.0f) {
+    const float* zero = std::find(y, y + n, 0.0f);
+    if (a == 0.0f) a = *zero;
+    if (b == 0.0f) b = *zero;
+  }
+  p.ymin = a;
+  p.ymax = b;
 }
 
 int Point_Count(const ps::Diffraction_Pattern_Type& p) {

@@ -51,6 +51,77 @@ void drop_variances(Diffraction_Pattern_Type& p) {
   p.has_sigma = false;
 }
 
+// The sum runs over the points once for every four profiles: the running
+// sum is read and written once for the four, and their grids and
+// intensities stream side by side, which is what the time goes on (the
+// additions themselves are cheap). Every point still takes the profiles in
+// the order of the selection, so the result is bit for bit that of adding
+// them one after another.
+
+// Adds q's intensities to out[0..len) and compares q's grid with x1[0..n);
+// true when the grids are equal. `from` skips points a group already did.
+bool add_one(const float* x1, std::size_t n, float* out, std::size_t len, const Diffraction_Pattern_Type& q,
+             std::size_t from = 0) {
+  const float* xq = q.x.data();
+  const float* yq = q.y.data();
+  const std::size_t both = std::min({n, len, q.y.size()});
+  int differ = 0;
+  for (std::size_t i = from; i < both; ++i) {
+    differ |= xq[i] != x1[i];
+    out[i] = out[i] + yq[i];
+  }
+  for (std::size_t i = std::max(from, both); i < n; ++i) differ |= xq[i] != x1[i];
+  for (std::size_t i = std::max(from, both); i < std::min(len, q.y.size()); ++i) out[i] = out[i] + yq[i];
+  return differ == 0;
+}
+
+// The same for the K profiles q[0..K), in that order at every point.
+template <std::size_t K>
+bool add_group(const float* __restrict x1, std::size_t n, float* __restrict out, std::size_t len,
+               const Diffraction_Pattern_Type* const* q) {
+  std::size_t both = std::min(n, len);
+  const float* xq[K];
+  const float* yq[K];
+  for (std::size_t k = 0; k < K; ++k) {
+    both = std::min(both, q[k]->y.size());
+    xq[k] = q[k]->x.data();
+    yq[k] = q[k]->y.data();
+  }
+  int differ = 0;
+  for (std::size_t i = 0; i < both; ++i) {
+    const float x = x1[i];
+    float v = out[i];
+    for (std::size_t k = 0; k < K; ++k) {
+      differ |= xq[k][i] != x;
+      v = v + yq[k][i];
+    }
+    out[i] = v;
+  }
+  bool same = differ == 0;
+  for (std::size_t k = 0; k < K; ++k) same = add_one(x1, n, out, len, *q[k], both) && same;
+  return same;
+}
+
+// The variances of p (squared first when p keeps standard deviations), one
+// for each intensity; p carries them.
+std::vector<float> variances_of(const Diffraction_Pattern_Type& p) {
+  std::vector<float> var(p.sigma.begin(), p.sigma.begin() + static_cast<std::ptrdiff_t>(p.y.size()));
+  if (!p.sigma_is_variance)
+    for (float& v : var) v = v * v;
+  return var;
+}
+
+// Adds the variances of q to var, point by point; q carries them.
+void add_variances(std::vector<float>& var, const Diffraction_Pattern_Type& q) {
+  const float* s = q.sigma.data();
+  float* v = var.data();
+  const std::size_t count = std::min(var.size(), q.y.size());
+  if (q.sigma_is_variance)
+    for (std::size_t i = 0; i < count; ++i) v[i] = v[i] + s[i];
+  else
+    for (std::size_t i = 0; i < count; ++i) v[i] = v[i] + s[i] * s[i];
+}
+
 void fail(bool& error, std::string& message, std::string_view text) {
   error = true;
   message = text;
@@ -68,38 +139,27 @@ void Sum_Average_Selected(int mode, const std::vector<int>& selection, bool& err
     if (ps::Profile_Pattern(selection[j]).x.size() != first.x.size())
       return fail(error, message, "ERROR: The X step size of selected profiles are not equal");
 
-  // The grids are compared and the intensities added in one pass over each
-  // profile, into a work copy: the list changes only once every check holds.
+  // The grids are compared and the intensities added in the same pass, into
+  // a work copy: the list changes only once every check holds.
   bool with_variances = true;
   for (const int k : selection) with_variances = with_variances && carries_variances(ps::Profile_Pattern(k));
   std::vector<float> sum = first.y, var;
-  if (with_variances) {
-    var.resize(first.y.size());
-    for (std::size_t i = 0; i < var.size(); ++i) variance(first, i, var[i]);
-  }
+  if (with_variances) var = variances_of(first);
   const float* x1 = first.x.data();
   const std::size_t n = first.x.size();
-  for (std::size_t j = 1; j < m; ++j) {
-    const auto& q = ps::Profile_Pattern(selection[j]);
-    const float* xq = q.x.data();
-    const float* yq = q.y.data();
-    float* out = sum.data();
-    const std::size_t both = std::min({n, sum.size(), q.y.size()});
-    int differ = 0;
-    for (std::size_t i = 0; i < both; ++i) {
-      differ += xq[i] != x1[i];
-      out[i] = out[i] + yq[i];
-    }
-    for (std::size_t i = both; i < n; ++i) differ += xq[i] != x1[i];
-    for (std::size_t i = both; i < std::min(sum.size(), q.y.size()); ++i) out[i] = out[i] + yq[i];
-    if (differ != 0) return fail(error, message, "ERROR: The points of selected profiles are at different positions ");
-    if (with_variances)
-      for (std::size_t i = 0; i < std::min(var.size(), q.y.size()); ++i) {
-        float v = 0;
-        variance(q, i, v);
-        var[i] = var[i] + v;
-      }
+  std::vector<const Diffraction_Pattern_Type*> rest;
+  for (std::size_t j = 1; j < m; ++j) rest.push_back(&ps::Profile_Pattern(selection[j]));
+  for (std::size_t j = 0; j < rest.size();) {
+    const std::size_t left = rest.size() - j;
+    const bool same = left >= 4   ? add_group<4>(x1, n, sum.data(), sum.size(), &rest[j])
+                      : left == 3 ? add_group<3>(x1, n, sum.data(), sum.size(), &rest[j])
+                      : left == 2 ? add_group<2>(x1, n, sum.data(), sum.size(), &rest[j])
+                                  : add_one(x1, n, sum.data(), sum.size(), *rest[j]);
+    if (!same) return fail(error, message, "ERROR: The points of selected profiles are at different positions ");
+    j += std::min<std::size_t>(left, 4);
   }
+  if (with_variances)
+    for (std::size_t i = 1; i < m; ++i) add_variances(var, ps::Profile_Pattern(selection[i]));
   if (!List_Has_Room(message)) return;
 
   const int k = Append_Copy_Of(selection[0]);

@@ -177,6 +177,8 @@ TEST_F(CurrentFile, TypeItemsFollowTheDirectory) {
   ls::Update_File_Menu();
   for (const auto& r : ls::File_Types) EXPECT_FALSE(gk::menu_enabled(r.command)) << r.ext;
   touch({"a.pcr", "b.pcr", "a.cfl", "x.y.out", "lone.xy", "q.sup", "c.kup", "UPPER.CIF", "a.tpcr", "noext", ".dat"});
+  // Near misses of table extensions: longer, shorter, a prefix of a longer one.
+  touch({"a.pcrx", "b.tpc", "c.mcifs", "d.hk", "e.", "f.smbb"});
   fs::create_directories(work() / "dir.cif");  // a directory is no file
   ls::Update_File_Menu();
   const std::vector<std::string> on = {"pcr", "cfl", "out", "sup", "tpcr", "dat"};

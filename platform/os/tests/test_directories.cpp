@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -53,6 +54,31 @@ TEST(Directories, ListCountAndMake) {
   EXPECT_FALSE(os::make_directory((d / "a.out").string(), &why));
   EXPECT_FALSE(os::make_directory((d / "a.out" / "q").string(), &why));
   EXPECT_NE(why.find("a.out"), std::string::npos) << why;
+}
+
+TEST(Directories, EachRegularFileOnceLinksFollowed) {
+  const fs::path d = scratch("each_file");
+  for (const char* f : {"a.pcr", ".hidden", "noext"}) std::ofstream(d / f) << "x";
+  fs::create_directories(d / "sub.cif");
+  fs::create_symlink(d / "a.pcr", d / "to_file.out");
+  fs::create_symlink(d / "sub.cif", d / "to_dir.out");
+  fs::create_symlink(d / "missing", d / "dangling.out");
+  std::vector<std::string> seen;
+  EXPECT_TRUE(os::for_each_file(d.string(), [&seen](std::string_view n) { seen.emplace_back(n); }));
+  std::sort(seen.begin(), seen.end());
+  EXPECT_EQ(seen, (std::vector<std::string>{".hidden", "a.pcr", "noext", "to_file.out"}));
+  // The working directory when none is named.
+  const fs::path back = fs::current_path();
+  fs::current_path(d / "sub.cif");
+  std::ofstream("here.dat") << "x";
+  seen.clear();
+  EXPECT_TRUE(os::for_each_file("", [&seen](std::string_view n) { seen.emplace_back(n); }));
+  fs::current_path(back);
+  EXPECT_EQ(seen, std::vector<std::string>{"here.dat"});
+  std::string why;
+  EXPECT_FALSE(os::for_each_file((d / "none").string(), [](std::string_view) { ADD_FAILURE(); }, &why));
+  EXPECT_NE(why.find("none"), std::string::npos) << why;
+  EXPECT_FALSE(os::for_each_file(std::string("a\0b", 3), [](std::string_view) { ADD_FAILURE(); }));
 }
 
 TEST(FileInfo, SizeTimeAndAttributes) {

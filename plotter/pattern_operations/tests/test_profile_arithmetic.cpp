@@ -2,14 +2,17 @@
 // variances combined, every refusal, and dialogs 141 and 139 played by the
 // headless kit.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <limits>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "plotter/pattern_operations/operation_support.h"
 #include "plotter/pattern_operations/profile_arithmetic.h"
 #include "plotter/pattern_operations/profile_operations.h"
 #include "plotter/pattern_operations/tests/pattern_fixture.h"
@@ -126,6 +129,126 @@ TEST_F(Commands, TwoCopiesAverageToTheProfileItself) {
   EXPECT_EQ(ps::Profile_Pattern(4).ymin, 0.0f);
   EXPECT_EQ(ps::Profile_Pattern(4).ymax, 0.0f);
   EXPECT_EQ(std::string(ps::Profile_Pattern(4).title.trimmed()), "Difference of profiles: one.dat - one.dat");
+}
+
+// Intensities of mixed sizes and signs, so that adding them in another
+// order gives another float sum.
+std::vector<float> mixed_values(std::mt19937& rng, std::size_t n) {
+  std::uniform_real_distribution<float> mantissa(1.0f, 2.0f);
+  std::uniform_int_distribution<int> exponent(-4, 24), sign(0, 1);
+  std::vector<float> y(n);
+  for (float& v : y) v = (sign(rng) ? -1.0f : 1.0f) * std::ldexp(mantissa(rng), exponent(rng));
+  return y;
+}
+
+// The point-by-point sums of the intensities (or the variances) of the
+// slots in `order`, added one profile after another as the command
+// prescribes; a profile shorter than the first adds to its own points only.
+std::vector<float> added_in_order(const std::vector<int>& order, bool variances) {
+  const auto value = [variances](const ps::Diffraction_Pattern_Type& p, std::size_t i) {
+    if (!variances) return p.y[i];
+    return p.sigma_is_variance ? p.sigma[i] : p.sigma[i] * p.sigma[i];
+  };
+  const auto& first = ps::Profile_Pattern(order[0]);
+  std::vector<float> s(first.y.size());
+  for (std::size_t i = 0; i < s.size(); ++i) s[i] = value(first, i);
+  for (std::size_t j = 1; j < order.size(); ++j) {
+    const auto& q = ps::Profile_Pattern(order[j]);
+    for (std::size_t i = 0; i < std::min(s.size(), q.y.size()); ++i) s[i] = s[i] + value(q, i);
+  }
+  return s;
+}
+
+TEST_F(Commands, ManyProfilesAddInTheOrderOfTheSelection) {
+  // 2 to 11 profiles of 37 points: every way the profiles after the first
+  // split into fours and a remainder, with one profile (slot 6) shorter
+  // and one (slot 4) keeping standard deviations.
+  std::mt19937 rng(125);
+  const std::size_t n = 37;
+  for (int k = 1; k <= 11; ++k)
+    add_profile("p.dat", "DATA", grid(static_cast<int>(n)), mixed_values(rng, k == 6 ? n - 5 : n), mixed_values(rng, n));
+  ps::Profile_Pattern(4).sigma_is_variance = false;  // standard deviations
+  for (int m = 2; m <= 11; ++m) {
+    std::vector<int> selection;
+    for (int k = 1; k <= m; ++k) selection.push_back(k);
+    const auto want_y = added_in_order(selection, false);
+    const auto want_var = added_in_order(selection, true);
+    bool error = true;
+    std::string message;
+    po::Sum_Average_Selected(0, selection, error, message);
+    ASSERT_FALSE(error) << m << ": " << message;
+    const auto& p = ps::Profile_Pattern(ps::nperfiles);
+    EXPECT_EQ(p.y, want_y) << m << " profiles";
+    EXPECT_EQ(p.sigma, want_var) << m << " profiles";
+    ps::nperfiles = 11;
+  }
+  // The data tell the orders apart: the selection reversed sums otherwise.
+  EXPECT_NE(added_in_order({1, 2, 3, 4, 5, 6, 7, 8, 9}, false), added_in_order({1, 9, 8, 7, 6, 5, 4, 3, 2}, false));
+}
+
+TEST_F(Commands, AGridDifferenceAnywhereRefusesTheSum) {
+  // Nine profiles: the eight after the first go in two fours. A point moved
+  // in any of them, at the first or the last point, refuses; -0 equals 0.
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const int n = 13;
+  struct Row {
+    int slot, point;
+    float x;
+    bool refused;
+  } const rows[] = {
+      {2, 0, 10.01f, true}, {5, 12, 10.61f, true}, {6, 0, nan, true}, {9, 12, 10.59f, true},
+      {9, 6, nan, true},    {1, 3, nan, true},     {7, 0, 10.0f, false},
+  };
+  for (const Row& r : rows) {
+    ps::nperfiles = 0;
+    for (int k = 1; k <= 9; ++k) add_profile("p.dat", "DATA", grid(n), std::vector<float>(n, 1.0f));
+    ps::Profile_Pattern(r.slot).x[static_cast<std::size_t>(r.point)] = r.x;
+    bool error = false;
+    std::string message;
+    po::Sum_Average_Selected(0, {1, 2, 3, 4, 5, 6, 7, 8, 9}, error, message);
+    EXPECT_EQ(error, r.refused) << "slot " << r.slot << " point " << r.point;
+    EXPECT_EQ(ps::nperfiles, r.refused ? 9 : 10) << "slot " << r.slot;
+    if (r.refused) {
+      EXPECT_EQ(message, "ERROR: The points of selected profiles are at different positions ");
+    }
+  }
+  // Signed zeros on the grid compare equal.
+  ps::nperfiles = 0;
+  for (int k = 1; k <= 6; ++k) add_profile("z.dat", "DATA", {0.0f, 1.0f}, {1.0f, 2.0f});
+  ps::Profile_Pattern(4).x[0] = -0.0f;
+  bool error = true;
+  std::string message;
+  po::Sum_Average_Selected(0, {1, 2, 3, 4, 5, 6}, error, message);
+  EXPECT_FALSE(error) << message;
+  EXPECT_EQ(ps::Profile_Pattern(7).y, (std::vector<float>{6.0f, 12.0f}));
+}
+
+TEST(YRange, TheFirstExtremeMetBitForBit) {
+  // Against one running minimum and maximum: signed zeros (the first met is
+  // kept), NaN skipped, infinities, every length around the eight lanes.
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  const std::vector<std::vector<float>> cases = {
+      {},
+      {nan, nan, nan},
+      {-0.0f, 0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f},
+      {3.0f, 2.0f, 1.0f, 0.0f, 5.0f, 6.0f, 7.0f, 8.0f, -0.0f},
+      {1.0f, 1.0f, 1.0f, 1.0f, 1.0f, -0.0f, 1.0f, 1.0f, 0.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f},
+      {-1.0f, -2.0f, -0.0f, -3.0f, 0.0f, -4.0f, -5.0f, -6.0f, -7.0f, -8.0f},
+      {nan, 1.0f, -inf, 2.0f, nan, inf, 0.5f, 0.25f, 9.0f, nan, -9.0f, 3.4028235e38f, 7.0f, 8.0f, 6.0f, 5.0f, 4.0f},
+  };
+  const auto bits = [](float v) { return std::bit_cast<std::uint32_t>(v); };
+  for (const auto& y : cases) {
+    float lo = 3.4028235e38f, hi = -3.4028235e38f;
+    for (const float v : y) {
+      if (v < lo) lo = v;
+      if (v > hi) hi = v;
+    }
+    ps::Diffraction_Pattern_Type p;
+    p.y = y;
+    po::Set_Y_Range(p);
+    EXPECT_EQ(bits(p.ymin), bits(lo)) << y.size() << " points";
+    EXPECT_EQ(bits(p.ymax), bits(hi)) << y.size() << " points";
+  }
 }
 
 TEST_F(Commands, EveryRefusalLeavesTheListAlone) {
