@@ -13,9 +13,13 @@ using namespace fit_test;
 
 // The kernel at x with entry j of the vector moved by dv: the peak sum
 // alone (away from the background's rounding) unless j is a background height.
-float kernel_at(float x, int j, double dv, bool background) {
+// `moved` receives the value the vector holds: a step rounded to single
+// precision (24.001f is 24.001 only to 1e-6, 1e-3 of the step) is the step
+// the difference must divide by.
+float kernel_at(float x, int j, double dv, bool background, float* moved = nullptr) {
   auto v = pf::Fit_Vector;
   v.values[j - 1] = static_cast<float>(v.values[j - 1] + dv);
+  if (moved) *moved = v.values[j - 1];
   float peaks = 0;
   const float y = pf::CW_Profile_Kernel(1, x, v, false, &peaks);
   return background ? y : peaks;
@@ -50,12 +54,19 @@ TEST_F(Fitting, KernelDerivativesMatchCentralDifferences) {
         float peaks = 0;
         auto w = pf::Fit_Vector;
         pf::CW_Profile_Kernel(1, x, w, false, &peaks);
-        const double fd = (kernel_at(x, j, h, bkg) - kernel_at(x, j, -h, bkg)) / (2 * h);
+        float up = 0, down = 0;
+        const double f_up = kernel_at(x, j, h, bkg, &up), f_down = kernel_at(x, j, -h, bkg, &down);
+        const double fd = (f_up - f_down) / (double(up) - double(down));
         const double an = v.derivatives[j - 1];
         const double scale = std::max(std::fabs(fd), std::fabs(an));
         // single precision: the rounding of the sum over a step of h
         const double noise = 3e-7 * (std::fabs(peaks) + (bkg ? 130 : 0)) / h;
-        EXPECT_NEAR(an, fd, 1e-2 * scale + noise) << c.name << " x=" << x << " " << pf::Fit_Vector.names[j - 1].trimmed();
+        // With the divergence on, the quadrature's derivatives hold its nodes
+        // where they are (their offsets and weights move with 2theta0, S_L and
+        // D_L too): position and asymmetry derivatives 1.1e-3 to 1.2e-3 off a
+        // difference that has converged to 1e-5, whatever the step.
+        const bool node_bound = T.Asym_On && (j == 2 || j == 3 || (j > 12 && (j - 13) % 4 == 0));
+        EXPECT_NEAR(an, fd, (node_bound ? 2e-3 : 1e-3) * scale + noise) << c.name << " x=" << x << " " << pf::Fit_Vector.names[j - 1].trimmed();
       }
     }
   }
