@@ -231,6 +231,10 @@ TEST_F(Fitting, ListingOfTheJobIsTheGoldenOne) {
   const std::string golden = read_file(data_dir + "golden_cw_listing_job.txt");
   ASSERT_FALSE(golden.empty());
   EXPECT_EQ(listing.substr(0, golden.size()), golden) << listing.substr(0, golden.size() + 200);
+  // The rest of the listing (the final chi-square and the least-squares
+  // report) and the final report of the info window, byte for byte.
+  EXPECT_EQ(listing.substr(std::min(golden.size(), listing.size())), read_file(data_dir + "golden_cw_listing_fit.txt"));
+  EXPECT_EQ(last_final_report(), read_file(data_dir + "golden_cw_final_report.txt"));
 }
 
 // The same points with the widths from the Caglioti law (U and W refined,

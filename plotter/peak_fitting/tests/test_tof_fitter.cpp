@@ -149,6 +149,10 @@ TEST_F(Fitting, TofFitFindsThePeaksOfTheScipyPattern) {
   EXPECT_EQ(ps::Peak_Mark_Table.record[0].Position, V.values[9]);
   const std::string listing = read_file("tofsyn_pf.out");
   EXPECT_NE(listing.find("                  --- PROGRAM: Zeveno ---"), std::string::npos);
+  // The listing and the final report of the info window, byte for byte.
+  EXPECT_EQ(listing, read_file(std::string(QV_SOURCE_DIR) + "/plotter/peak_fitting/tests/data/golden_tof_listing.txt"));
+  EXPECT_EQ(last_final_report(),
+            read_file(std::string(QV_SOURCE_DIR) + "/plotter/peak_fitting/tests/data/golden_tof_final_report.txt"));
   EXPECT_TRUE(std::filesystem::exists("tofsyn.pik"));
   // A second fit never replaces the first one's file.
   h.script().answer_box(1);
