@@ -2,6 +2,7 @@
 // difference of the kernel, and a fit of the committed synthetic pattern
 // (tests/data/make_patterns.py, numpy, fixed seed) that finds its peaks.
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -235,6 +236,32 @@ TEST_F(Fitting, ListingOfTheJobIsTheGoldenOne) {
   // report) and the final report of the info window, byte for byte.
   EXPECT_EQ(listing.substr(std::min(golden.size(), listing.size())), read_file(data_dir + "golden_cw_listing_fit.txt"));
   EXPECT_EQ(last_final_report(), read_file(data_dir + "golden_cw_final_report.txt"));
+}
+
+// The same fit on counts a hundred times larger: the report scales the
+// intensities so that the largest reads 10000, and says by how much.
+TEST_F(Fitting, FinalReportScalesIntensitiesAbove10000) {
+  load_two_peaks();
+  auto& p = ps::Profile_Pattern(1);
+  for (auto& y : p.y) y *= 100;
+  for (auto& v : p.sigma) v *= 10000;  // variances
+  auto& T = ps::Peak_Mark_Table;
+  for (int i = 0; i < ps::Background_Point_List.count; ++i) ps::Background_Point_List.point[i].y *= 100;
+  for (int k = 0; k < 2; ++k) T.record[k].Intensity *= 100;
+  pf::Fit_Conditions.cycles = 300;
+  pf::Fill_CW_Fit_Vector();
+  h.script().answer_box(1);
+  int status = 1;
+  pf::Fit_CW_Peaks(ps::Profile_Info(1), p, status);
+  ASSERT_EQ(status, 0) << h.report();
+  const float top = pf::Fit_Vector.values[13];  // the first peak's intensity, about 40058
+  ASSERT_GT(top, 10000.0f);
+  ASSERT_GT(top, pf::Fit_Vector.values[17]);
+  const std::string report = last_final_report();
+  char scale[64];
+  std::snprintf(scale, sizeof scale, "  Scale factor applied to all integrated intensities:%12.7f\r\n", 10000.0f / top);
+  EXPECT_NE(report.find(scale), std::string::npos) << report;
+  EXPECT_NE(report.find("(8)         10000("), std::string::npos) << report;  // 18 characters, right-adjusted
 }
 
 // The same points with the widths from the Caglioti law (U and W refined,
