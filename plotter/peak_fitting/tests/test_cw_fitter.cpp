@@ -64,9 +64,9 @@ TEST_F(Fitting, KernelDerivativesMatchCentralDifferences) {
         const double noise = 3e-7 * (std::fabs(peaks) + (bkg ? 130 : 0)) / h;
         // With the divergence on, the quadrature's derivatives hold its nodes
         // where they are (their offsets and weights move with 2theta0, S_L and
-        // D_L too): position and asymmetry derivatives 1.1e-3 to 1.2e-3 off a
+        // D_L too): the position and S_L derivatives 1.1e-3 to 1.2e-3 off a
         // difference that has converged to 1e-5, whatever the step.
-        const bool node_bound = T.Asym_On && (j == 2 || j == 3 || (j > 12 && (j - 13) % 4 == 0));
+        const bool node_bound = T.Asym_On && (j == 2 || (j > 12 && (j - 13) % 4 == 0));
         EXPECT_NEAR(an, fd, (node_bound ? 2e-3 : 1e-3) * scale + noise) << c.name << " x=" << x << " " << pf::Fit_Vector.names[j - 1].trimmed();
       }
     }
