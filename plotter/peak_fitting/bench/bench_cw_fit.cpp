@@ -1,5 +1,5 @@
 // The constant-wavelength fit (LM_Der over Model_CW_Peaks) on synthetic
-// patterns: n points over 10..110 degrees, k pseudo-Voigt peaks evenly
+// patterns: n points (2000, 20000 and 200000) over 10..110 degrees, k pseudo-Voigt peaks evenly
 // spaced, FWHM 0.1 and eta 0.5 in truth, a flat background of 100 on two
 // points, counts rounded from the model plus a fixed pseudo-random offset.
 // The fit starts from positions shifted by 0.01, areas 0.8 of the truth and
@@ -116,10 +116,17 @@ void BM_CW_Fit(benchmark::State& state) {
   state.counters["chi2"] = pf::Fit_Chi2;
   state.counters["free"] = n_free;
 }
-BENCHMARK(BM_CW_Fit)->Args({2000, 10})->Args({2000, 50})->Args({20000, 10})->Args({20000, 50})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CW_Fit)
+    ->Args({2000, 10})
+    ->Args({2000, 50})
+    ->Args({20000, 10})
+    ->Args({20000, 50})
+    ->Args({200000, 10})
+    ->Args({200000, 50})
+    ->Unit(benchmark::kMillisecond);
 
 void write_data(const std::string& dir) {
-  for (auto [n, k] : {std::pair{2000, 10}, {2000, 50}, {20000, 10}, {20000, 50}}) {
+  for (auto [n, k] : {std::pair{2000, 10}, {2000, 50}, {20000, 10}, {20000, 50}, {200000, 10}, {200000, 50}}) {
     const Case c = make_case(n, k);
     const std::string stem = dir + "/case_" + std::to_string(n) + "_" + std::to_string(k);
     std::ofstream d(stem + ".dat");

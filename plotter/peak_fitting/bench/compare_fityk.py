@@ -1,11 +1,12 @@
 #!/usr/bin/python3
 """Times the constant-wavelength fit of peak_fitting_bench beside fityk 1.3.
 
-The bench program writes its four cases (2000 and 20000 points, 10 and 50
-peaks) with cfityk scripts of the same start values; each cfityk run is
+The bench program writes its six cases (2000, 20000 and 200000 points, 10
+and 50 peaks) with cfityk scripts of the same start values; each cfityk run is
 timed whole with and without its "fit" command, five times, and the median
 of the differences is fityk's time per fit. Prints both times per fit and
-their ratio, and our time per point-peak pair in reach.
+their ratio, and our time per point-peak pair in reach with its growth
+from 2000 to 200000 points (the target is at most 1.5).
 Usage: compare_fityk.py <peak_fitting_bench>
 """
 import json
@@ -16,7 +17,7 @@ import tempfile
 import time
 
 bench = sys.argv[1]
-cases = [(2000, 10), (2000, 50), (20000, 10), (20000, 50)]
+cases = [(2000, 10), (2000, 50), (20000, 10), (20000, 50), (200000, 10), (200000, 50)]
 with tempfile.TemporaryDirectory() as tmp:
     subprocess.run([bench, "--write_data=" + tmp], check=True)
     out = subprocess.run([bench, "--benchmark_format=json", "--benchmark_repetitions=5",
@@ -26,6 +27,7 @@ with tempfile.TemporaryDirectory() as tmp:
         if b.get("aggregate_name") == "median":
             n, k = (int(v) for v in b["run_name"].split("/")[1:3])
             ours[(n, k)] = b["real_time"] / 1000.0  # ms -> s
+    per_pair = {}
     print("%8s %6s %12s %12s %8s %14s" % ("points", "peaks", "ours (s)", "fityk (s)", "ratio", "ours/pair"))
     for n, k in cases:
         stem = "%s/case_%d_%d.fit" % (tmp, n, k)
@@ -53,3 +55,7 @@ with tempfile.TemporaryDirectory() as tmp:
         reach = n * k * 0.096
         print("%8d %6d %12.4f %12.4f %8.2f %14.3e" % (n, k, ours[(n, k)], fk, ours[(n, k)] / fk,
                                                     ours[(n, k)] / reach))
+        per_pair[(n, k)] = ours[(n, k)] / reach
+    for k in (10, 50):
+        print("per point-peak pair, %d peaks: 2000 -> 200000 points x%.2f" % (k, per_pair[(200000, k)] /
+                                                                          per_pair[(2000, k)]))

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "library/messages/message_windows.h"
 #include "platform/guikit/windows.h"
 #include "platform/guikit_session/harness.h"
 #include "plotter/peak_fitting/peak_fitting.h"
@@ -41,6 +42,7 @@ struct Fitting : ::testing::Test {
     qv::guikit::open_main_window("Serapont-2006", 800, 600);
   }
   void TearDown() override {
+    qv::messages::Close_Info_Window();  // the next test's session opens its own
     std::filesystem::current_path(home);
     std::filesystem::remove_all(scratch);
   }
@@ -52,6 +54,17 @@ inline std::string read_file(const std::string& name) {
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+// The last final report in the info window, from its first rule on: the
+// iteration lines before it depend on the best chi-square of the run.
+inline std::string last_final_report() {
+  std::string t;
+  qv::guikit::editor_text(qv::messages::Info_Window_Handle, 0, t);
+  const std::size_t at = t.rfind("  Final parameters and Standard Deviations");
+  if (at == std::string::npos) return "";
+  const std::size_t rule = t.rfind("  ----", at - 1);
+  return t.substr(rule == std::string::npos ? at : t.rfind('\n', rule) + 1);
 }
 
 // A job of background points (x, height, flag) and peaks (position,

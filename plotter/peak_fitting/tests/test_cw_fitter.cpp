@@ -2,6 +2,7 @@
 // difference of the kernel, and a fit of the committed synthetic pattern
 // (tests/data/make_patterns.py, numpy, fixed seed) that finds its peaks.
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -13,9 +14,13 @@ using namespace fit_test;
 
 // The kernel at x with entry j of the vector moved by dv: the peak sum
 // alone (away from the background's rounding) unless j is a background height.
-float kernel_at(float x, int j, double dv, bool background) {
+// `moved` receives the value the vector holds: a step rounded to single
+// precision (24.001f is 24.001 only to 1e-6, 1e-3 of the step) is the step
+// the difference must divide by.
+float kernel_at(float x, int j, double dv, bool background, float* moved = nullptr) {
   auto v = pf::Fit_Vector;
   v.values[j - 1] = static_cast<float>(v.values[j - 1] + dv);
+  if (moved) *moved = v.values[j - 1];
   float peaks = 0;
   const float y = pf::CW_Profile_Kernel(1, x, v, false, &peaks);
   return background ? y : peaks;
@@ -50,12 +55,19 @@ TEST_F(Fitting, KernelDerivativesMatchCentralDifferences) {
         float peaks = 0;
         auto w = pf::Fit_Vector;
         pf::CW_Profile_Kernel(1, x, w, false, &peaks);
-        const double fd = (kernel_at(x, j, h, bkg) - kernel_at(x, j, -h, bkg)) / (2 * h);
+        float up = 0, down = 0;
+        const double f_up = kernel_at(x, j, h, bkg, &up), f_down = kernel_at(x, j, -h, bkg, &down);
+        const double fd = (f_up - f_down) / (double(up) - double(down));
         const double an = v.derivatives[j - 1];
         const double scale = std::max(std::fabs(fd), std::fabs(an));
         // single precision: the rounding of the sum over a step of h
         const double noise = 3e-7 * (std::fabs(peaks) + (bkg ? 130 : 0)) / h;
-        EXPECT_NEAR(an, fd, 1e-2 * scale + noise) << c.name << " x=" << x << " " << pf::Fit_Vector.names[j - 1].trimmed();
+        // With the divergence on, the quadrature's derivatives hold its nodes
+        // where they are (their offsets and weights move with 2theta0, S_L and
+        // D_L too): the position and S_L derivatives 1.1e-3 to 1.2e-3 off a
+        // difference that has converged to 1e-5, whatever the step.
+        const bool node_bound = T.Asym_On && (j == 2 || (j > 12 && (j - 13) % 4 == 0));
+        EXPECT_NEAR(an, fd, (node_bound ? 2e-3 : 1e-3) * scale + noise) << c.name << " x=" << x << " " << pf::Fit_Vector.names[j - 1].trimmed();
       }
     }
   }
@@ -220,6 +232,36 @@ TEST_F(Fitting, ListingOfTheJobIsTheGoldenOne) {
   const std::string golden = read_file(data_dir + "golden_cw_listing_job.txt");
   ASSERT_FALSE(golden.empty());
   EXPECT_EQ(listing.substr(0, golden.size()), golden) << listing.substr(0, golden.size() + 200);
+  // The rest of the listing (the final chi-square and the least-squares
+  // report) and the final report of the info window, byte for byte.
+  EXPECT_EQ(listing.substr(std::min(golden.size(), listing.size())), read_file(data_dir + "golden_cw_listing_fit.txt"));
+  EXPECT_EQ(last_final_report(), read_file(data_dir + "golden_cw_final_report.txt"));
+}
+
+// The same fit on counts a hundred times larger: the report scales the
+// intensities so that the largest reads 10000, and says by how much.
+TEST_F(Fitting, FinalReportScalesIntensitiesAbove10000) {
+  load_two_peaks();
+  auto& p = ps::Profile_Pattern(1);
+  for (auto& y : p.y) y *= 100;
+  for (auto& v : p.sigma) v *= 10000;  // variances
+  auto& T = ps::Peak_Mark_Table;
+  for (int i = 0; i < ps::Background_Point_List.count; ++i) ps::Background_Point_List.point[i].y *= 100;
+  for (int k = 0; k < 2; ++k) T.record[k].Intensity *= 100;
+  pf::Fit_Conditions.cycles = 300;
+  pf::Fill_CW_Fit_Vector();
+  h.script().answer_box(1);
+  int status = 1;
+  pf::Fit_CW_Peaks(ps::Profile_Info(1), p, status);
+  ASSERT_EQ(status, 0) << h.report();
+  const float top = pf::Fit_Vector.values[13];  // the first peak's intensity, about 40058
+  ASSERT_GT(top, 10000.0f);
+  ASSERT_GT(top, pf::Fit_Vector.values[17]);
+  const std::string report = last_final_report();
+  char scale[64];
+  std::snprintf(scale, sizeof scale, "  Scale factor applied to all integrated intensities:%12.7f\r\n", 10000.0f / top);
+  EXPECT_NE(report.find(scale), std::string::npos) << report;
+  EXPECT_NE(report.find("(8)         10000("), std::string::npos) << report;  // 18 characters, right-adjusted
 }
 
 // The same points with the widths from the Caglioti law (U and W refined,

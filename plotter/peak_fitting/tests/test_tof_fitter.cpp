@@ -35,9 +35,12 @@ void tof_job(std::vector<std::array<float, 3>> bkg, std::vector<std::array<float
   pf::Fill_TOF_Fit_Vector();
 }
 
-double kernel_at(float x, int j, double dv) {
+// `moved` receives the value the vector holds: the step rounded to single
+// precision is the step the difference divides by.
+double kernel_at(float x, int j, double dv, float* moved = nullptr) {
   auto v = pf::Fit_Vector;
   v.values[j - 1] = static_cast<float>(v.values[j - 1] + dv);
+  if (moved) *moved = v.values[j - 1];
   return pf::TOF_Profile_Kernel(1, x, v, false);
 }
 
@@ -70,11 +73,13 @@ TEST_F(Fitting, TofKernelDerivativesMatchCentralDifferences) {
         const double val = pf::Fit_Vector.values[j - 1];
         const bool pos = j > 9 && (j - 10) % 6 == 0, inten = j > 9 && (j - 10) % 6 == 1;
         const double h = inten ? 100.0 : (j >= 7 && j <= 9 ? 1.0 : (pos ? 0.5 : std::max(1e-3 * std::fabs(val), 1e-4)));
-        const double fd = (kernel_at(x, j, h) - kernel_at(x, j, -h)) / (2 * h);
+        float up = 0, down = 0;
+        const double f_up = kernel_at(x, j, h, &up), f_down = kernel_at(x, j, -h, &down);
+        const double fd = (f_up - f_down) / (double(up) - double(down));
         const double an = v.derivatives[j - 1];
         const double y = kernel_at(x, j, 0);
         const double noise = 3e-7 * std::fabs(y) / h;
-        EXPECT_NEAR(an, fd, 1e-2 * std::max(std::fabs(an), std::fabs(fd)) + noise)
+        EXPECT_NEAR(an, fd, 1e-3 * std::max(std::fabs(an), std::fabs(fd)) + noise)
             << c.name << " x=" << x << " " << pf::Fit_Vector.names[j - 1].trimmed();
       }
       if (c.eta == 0) EXPECT_EQ(v.derivatives[5], 0.0f) << "Eta";
@@ -144,6 +149,10 @@ TEST_F(Fitting, TofFitFindsThePeaksOfTheScipyPattern) {
   EXPECT_EQ(ps::Peak_Mark_Table.record[0].Position, V.values[9]);
   const std::string listing = read_file("tofsyn_pf.out");
   EXPECT_NE(listing.find("                  --- PROGRAM: Zeveno ---"), std::string::npos);
+  // The listing and the final report of the info window, byte for byte.
+  EXPECT_EQ(listing, read_file(std::string(QV_SOURCE_DIR) + "/plotter/peak_fitting/tests/data/golden_tof_listing.txt"));
+  EXPECT_EQ(last_final_report(),
+            read_file(std::string(QV_SOURCE_DIR) + "/plotter/peak_fitting/tests/data/golden_tof_final_report.txt"));
   EXPECT_TRUE(std::filesystem::exists("tofsyn.pik"));
   // A second fit never replaces the first one's file.
   h.script().answer_box(1);
