@@ -88,10 +88,13 @@ void Read_IRF_For_Fitting(std::string_view name_in, int& status) {
   R = Irf_Fit_Data_Type{};
   status = 0;
   const std::string name(runtime::Trim_Right(name_in));
-  const std::string path = name.find('.') != std::string::npos ? name : name + ".irf";
+  // ".irf" unless the file's own name (not a folder above it) has an extension.
+  const std::size_t last = name.find_last_of("/\\");
+  const bool has_extension = name.find('.', last == std::string::npos ? 0 : last + 1) != std::string::npos;
+  const std::string path = has_extension ? name : name + ".irf";
   std::ifstream in(path, std::ios::binary);
   if (!in) {
-    messages::Show_Error("Error when openning the IRF File: " + name + ".irf");
+    messages::Show_Error("Error when openning the IRF File: " + path);
     status = 1;
     return;
   }
@@ -103,7 +106,7 @@ void Read_IRF_For_Fitting(std::string_view name_in, int& status) {
   };
   std::string line;
   if (!next(line)) {
-    messages::Show_Error("Error reading IRF File: " + name + ".irf");
+    messages::Show_Error("Error reading IRF File: " + path);
     status = 1;
     return;
   }

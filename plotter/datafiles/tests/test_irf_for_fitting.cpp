@@ -4,6 +4,7 @@
 // do not read, the 60 rows of three numbers kept, the two failures.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "platform/guikit_session/harness.h"
@@ -73,6 +74,23 @@ TEST(IrfForFitting, FailuresNameTheFile) {
   df::Read_IRF_For_Fitting(dir + "none", status);
   EXPECT_EQ(status, 1);
   EXPECT_TRUE(h.passed()) << h.report();
+}
+
+// A dot in a folder above the file is no extension: ".irf" is still added,
+// and a name with its own extension is read as it is.
+TEST(IrfForFitting, DotsInTheFoldersAreNoExtension) {
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::path(QV_TEST_OUTPUT_DIR) / "irf.v2" / "run.1";
+  fs::create_directories(folder);
+  fs::copy_file(dir + "cw.irf", folder / "cw.irf", fs::copy_options::overwrite_existing);
+  fs::copy_file(dir + "cw.irf", folder / "cw.res", fs::copy_options::overwrite_existing);
+  for (const char* name : {"cw", "cw.res"}) {
+    qv::guikit_session::test::Harness h;
+    int status = 1;
+    df::Read_IRF_For_Fitting((folder / name).string(), status);
+    EXPECT_EQ(status, 0) << name << h.report();
+    EXPECT_EQ(df::irf_fit_data.ireso, 4) << name;
+  }
 }
 
 }  // namespace
