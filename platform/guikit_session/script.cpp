@@ -68,8 +68,6 @@ class Line_Reader {
           if (n < 4 || !int_of(t_[3], s_.window)) return bad("expected the window after \"window\"", why);
           return done(4, why);
         }
-        // The short form "command N W" of a child window's command.
-        if (n == 3 && int_of(t_[2], s_.window)) return done(3, why);
         return done(2, why);
       }
       case Step_Kind::Press: return ints(why, {&s_.window, &s_.id}) && done(3, why);

@@ -464,7 +464,7 @@ TEST(Menus, ChildWindowMenu) {
   ASSERT_TRUE(set_window_menu(child, 30010));
   Script text;
   std::string error;
-  ASSERT_TRUE(read_script("command 40006 " + std::to_string(child) + "\ncommand 40006\n", "s", text, error)) << error;
+  ASSERT_TRUE(read_script("command 40006 window " + std::to_string(child) + "\ncommand 40006\n", "s", text, error)) << error;
   EXPECT_EQ(step_text(text.steps()[0]), "command 40006 window " + std::to_string(child));
   EXPECT_EQ(step_text(text.steps()[1]), "command 40006");
   h.script().command_in(child, 40006);
