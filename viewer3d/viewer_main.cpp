@@ -21,6 +21,7 @@
 #include "platform/guikit_gl/gl_binding.h"
 #include "platform/os/environment.h"
 #include "platform/os/file_info.h"
+#include "platform/os/files.h"
 #include "platform/runtime/arguments.h"
 #include "platform/runtime/units.h"
 #include "viewer3d/bonds.h"
@@ -372,7 +373,7 @@ bool Export_Picture(const std::string& path) {
     Draw_Scene();
     images::Image_Format format = images::Image_Format::Bmp;
     const std::string u = text::Upper_Case(path);
-    const auto dot = u.rfind('.');
+    const auto dot = os::extension_dot(u);
     const std::string ext = dot == std::string::npos ? "" : u.substr(dot + 1);
     if (ext == "PNG") format = images::Image_Format::Png;
     if (ext == "JPG" || ext == "JPEG") format = images::Image_Format::Jpeg;

@@ -9,6 +9,7 @@
 #include "library/structure_files/read_structure.h"
 #include "library/structure_files/structure_files_error.h"
 #include "library/text/text_basics.h"
+#include "platform/os/files.h"
 
 namespace qv::structure_to_control {
 
@@ -39,7 +40,7 @@ void Import_Phase_Structure(int i, std::string_view file, std::string_view label
     fail("Phase number " + std::to_string(i) + " outside 1 to " + std::to_string(em::Max_Phases));
     return;
   }
-  const std::size_t dot = file.rfind('.');
+  const std::size_t dot = os::extension_dot(file);
   if (dot == std::string_view::npos) {
     fail("Impossible to detect the type of atoms data");
     return;

@@ -23,6 +23,7 @@
 #include "pdf/pdf_run_data/pdf_pattern.h"
 #include "pdf/pdf_run_data/program_stop.h"
 #include "pdf/pdf_run_data/run_data.h"
+#include "platform/os/files.h"
 #include "platform/runtime/arguments.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/edit_format.h"
@@ -131,7 +132,7 @@ void Take_File_Code() {
   if (nargs > 2) prd::Stop_With_Message("You need 0, 1 (cfl file) or 2 (cfl file and 'calc' keyword) variables");
   if (nargs >= 1) {
     d.file_code = runtime::Command_Argument(1);
-    const std::size_t dot = d.file_code.rfind('.');
+    const std::size_t dot = os::extension_dot(d.file_code);
     if (dot != std::string::npos) d.file_code.resize(dot);
   } else {
     const std::string_view ask = " => Code of the file xx.cfl (give xx): ";
@@ -409,7 +410,7 @@ void Pdf_Refinement_Main() {
     Write_Pairs_List(1, 1, pdf_engine::Pairs_PDF, run.phases[0].pairs_file.view());
     if (d.second_arg.find('p') != std::string::npos) {
       std::string name = trim(runtime::Adjust_Left(p1.file_name.view()));
-      const std::size_t dot = name.rfind('.');
+      const std::size_t dot = os::extension_dot(name);
       if (dot != std::string::npos) name.resize(dot);
       name += "_cmp_gr.dat";
       console(" => Writing calculated PDF in file: " + name);

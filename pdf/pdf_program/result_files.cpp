@@ -5,6 +5,7 @@
 #include "library/text/text_basics.h"
 #include "pdf/pdf_run_data/program_stop.h"
 #include "pdf/pdf_run_data/run_data.h"
+#include "platform/os/files.h"
 #include "platform/runtime/edit_format.h"
 #include "platform/runtime/units.h"
 
@@ -100,7 +101,7 @@ void Write_Gcalc_File(const prd::PDF_Pattern_Type& pattern, std::optional<std::s
     file = trim(*name);
   } else {
     file = trim(runtime::Adjust_Left(pattern.file_name.view()));
-    const std::size_t dot = file.rfind('.');
+    const std::size_t dot = os::extension_dot(file);
     if (dot != std::string::npos) file.resize(dot);
     file += "_gr.dat";
   }

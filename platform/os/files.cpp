@@ -140,4 +140,11 @@ bool delete_file(std::string_view path, std::string* why) {
   return true;
 }
 
+std::size_t extension_dot(std::string_view path) {
+  const std::size_t dot = path.rfind('.');
+  if (dot == std::string_view::npos) return dot;
+  const std::size_t sep = path.find_last_of("/\\");
+  return sep != std::string_view::npos && sep > dot ? std::string_view::npos : dot;
+}
+
 }  // namespace os

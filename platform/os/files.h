@@ -27,4 +27,10 @@ bool copy_file(std::string_view from, std::string_view to, std::string* why = nu
 // Removes a file (never a directory). A missing file is a failure.
 bool delete_file(std::string_view path, std::string* why = nullptr);
 
+// Where the extension of a path's file name begins: the last "." after the
+// last "/" or "\", or npos when the file name has none. A dot in a folder
+// above the file is no extension: "/data/run.2/rutile" has none, and
+// "/data/run.2/rutile.pcr" has its ".pcr".
+std::size_t extension_dot(std::string_view path);
+
 }  // namespace os

@@ -6,6 +6,7 @@
 #include "platform/guikit/common_dialogs.h"
 #include "platform/guikit/controls.h"
 #include "platform/guikit/dialogs.h"
+#include "platform/os/files.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/edit_format.h"
 #include "platform/runtime/units.h"
@@ -80,7 +81,7 @@ bool finish_dialog() {
 
 std::string default_name(std::string_view extension) {
   std::string name = trim(first_info().profile_file.view());
-  const std::size_t dot = name.rfind('.');
+  const std::size_t dot = os::extension_dot(name);
   if (dot != std::string::npos) name.erase(dot);
   return name + std::string(extension);
 }

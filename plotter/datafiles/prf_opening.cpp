@@ -8,6 +8,7 @@
 #include "library/messages/message_windows.h"
 #include "platform/guikit/common_dialogs.h"
 #include "platform/guikit/kit_types.h"
+#include "platform/os/files.h"
 #include "platform/runtime/units.h"
 #include "plotter/datafiles/buffer_files.h"
 #include "plotter/datafiles/pattern_opening.h"
@@ -90,7 +91,7 @@ void Open_Recent_File(std::string_view entry) {
     messages::Show_Error("Bad name: len_trim=0");
     return;
   }
-  const std::size_t dot = name.rfind('.');
+  const std::size_t dot = os::extension_dot(name);
   if (dot == std::string::npos) {
     messages::Show_Error("Bad name: without extension");
     return;

@@ -7,6 +7,7 @@
 
 #include "library/math/math_core.h"
 #include "library/text/text_basics.h"
+#include "platform/os/files.h"
 #include "platform/runtime/units.h"
 #include "plotter/datafiles/prf_reading.h"
 #include "plotter/plot_state/configuration.h"
@@ -285,7 +286,7 @@ void Read_PRF_File(std::string_view file_name, ps::Diffraction_Pattern_Type& pat
   }
   if (line.size() > 256) line.resize(256);
   r.line2 = line;
-  if (const std::size_t dot = name.rfind('.'); dot != std::string::npos && name.compare(dot, 4, ".qkx") == 0)
+  if (const std::size_t dot = os::extension_dot(name); dot != std::string::npos && name.compare(dot, 4, ".qkx") == 0)
     line = "qkxt";
   bool ok = false;
   const std::string_view head = std::string_view(line).substr(0, 4);

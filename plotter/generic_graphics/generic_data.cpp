@@ -202,7 +202,7 @@ bool load_lines(std::string_view path) {
 }
 
 std::string extension_of(std::string_view path) {
-  const std::size_t dot = path.rfind('.');
+  const std::size_t dot = os::extension_dot(path);
   if (dot == std::string_view::npos) return {};
   std::string e(path.substr(dot, 4));
   for (char& c : e) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));

@@ -51,7 +51,7 @@ bool choose(std::string_view filter, std::string_view title, std::string& file) 
 // Last_PCR_File before its last "."; nullopt without one.
 std::optional<std::string> base_name() {
   const std::string pcr(config().Last_PCR_File.trimmed());
-  const auto dot = pcr.rfind('.');
+  const auto dot = os::extension_dot(pcr);
   if (pcr.empty() || dot == std::string::npos) return std::nullopt;
   return pcr.substr(0, dot);
 }

@@ -92,7 +92,7 @@ void load_command_line_file(const std::string& start_dir) {
   const std::string name(Command_Line_File.trimmed());
   if (name.empty()) return;
   os::change_directory(start_dir);
-  const auto dot = name.rfind('.');
+  const auto dot = os::extension_dot(name);
   if (dot == std::string::npos) {
     box("ERROR: Unkown Data File format", "Serapont-2006");
     return;

@@ -130,7 +130,7 @@ Job_Outcome Job_From_Arguments(std::string_view first, std::optional<std::string
     data.erase(0, std::min(data.find_first_not_of(' '), data.size()));
     data = std::string(runtime::Trim_Right(data));
     std::string ext = ".dat";
-    const std::size_t p = data.rfind('.');
+    const std::size_t p = os::extension_dot(data);
     if (p != std::string::npos) {
       ext = data.substr(p);
       data.erase(p);

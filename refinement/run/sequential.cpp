@@ -128,7 +128,7 @@ Series parse_command_text(std::string_view text, File_Operations& ops) {
   // The two numbers, list-directed from the rest.
   if (runtime::List_Read_Text(t.substr(at), {s.first, s.last}) != runtime::Io_Ok) command_line_error(t);
   if (s.first < 0 || s.last < 0) command_line_error(t);
-  const std::size_t point = data.rfind('.');
+  const std::size_t point = os::extension_dot(data);
   if (point != std::string::npos) {
     s.data_code = data.substr(0, point);
     s.ext = data.substr(point);

@@ -6,6 +6,7 @@
 #include "platform/guikit/dialogs.h"
 #include "platform/guikit/kit_types.h"
 #include "platform/guikit/messages.h"
+#include "platform/os/files.h"
 #include "refinement/run/sequential.h"
 #include "refinement/run_window/plot_state.h"
 
@@ -36,7 +37,7 @@ void Get_Sequential_Options(run::Sequential_Options& o) {
       std::string path;
       if (guikit::choose_file(guikit::Chooser_Mode::Open, 0, "Starting PCR File (*.pcr)|*.pcr|", "Select PCR file",
                               "", path)) {
-        const std::size_t point = path.rfind('.');
+        const std::size_t point = os::extension_dot(path);
         guikit::field_put_text(Code_Field, point == std::string::npos ? path : path.substr(0, point));
       }
     } else if (m.value1 == guikit::Button_Ok) {

@@ -6,6 +6,7 @@
 
 #include "platform/guikit/cursor.h"
 #include "platform/guikit/runner.h"
+#include "platform/os/files.h"
 
 namespace qv::irreps_frontend {
 
@@ -26,14 +27,14 @@ std::string after_separator(const std::string& path, char separator) {
 void Read_Command_Line_Code(std::string_view argument, char separator, std::string& path_code,
                             std::string& file_code) {
   const std::string a = trim_right(argument.substr(0, std::min<std::size_t>(250, argument.size())));
-  const std::size_t dot = a.rfind('.');
+  const std::size_t dot = os::extension_dot(a);
   path_code = dot == std::string::npos ? std::string() : a.substr(0, dot);
   file_code = trim_right(after_separator(path_code, separator));
 }
 
 void Code_Of_Chosen_File(std::string_view name, char separator, std::string& path_code, std::string& file_code) {
   const std::string a = trim_right(name);
-  const std::size_t dot = a.rfind('.');
+  const std::size_t dot = os::extension_dot(a);
   path_code = dot == std::string::npos ? a : a.substr(0, dot);
   file_code = trim_right(after_separator(path_code, separator));
 }

@@ -10,8 +10,9 @@
 
 namespace qv::irreps_frontend {
 
-// Argument 1 of the command line: path_code is what stands before its last
-// "." (blank for an argument without one), file_code the part of path_code
+// Argument 1 of the command line: path_code is what stands before the "."
+// of its file name's extension (blank for an argument without one; a dot in
+// a folder above the file is no extension), file_code the part of path_code
 // after its last separator.
 void Read_Command_Line_Code(std::string_view argument, char separator, std::string& path_code,
                             std::string& file_code);

@@ -16,17 +16,8 @@
 #include "platform/runtime/tests/unit_output.h"
 #include "platform/runtime/units.h"
 
-// A counting allocator: the cost functions must not allocate per call. The
-// replacement pair uses malloc and free, which the compiler cannot pair.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-static std::atomic<long> g_allocations{0};
-void* operator new(std::size_t n) {
-  ++g_allocations;
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+// A counting allocator: the cost functions must not allocate per call.
+#include "cmake/heap_request_counter.h"
 
 using namespace qv;
 using namespace qv::bond_valence;
@@ -331,12 +322,12 @@ TEST(BVCosts, DeviationsRepulsionAndLimits) {
   EXPECT_NEAR(cost, 20.0f, 1e-4f);
   EXPECT_FLOAT_EQ(c.Atoms[0].Free_Var[2], 1.0f);
   // No allocation per call.
-  const long before = g_allocations.load();
+  const long before = qv_test::Heap_Requests.load();
   for (int k = 0; k < 100; ++k) {
     Calc_BVS_Cost(c, cost, &rep, true);
     Calc_BVS_Cost_Repulsion(c, cost, rep);
   }
-  EXPECT_EQ(g_allocations.load(), before);
+  EXPECT_EQ(qv_test::Heap_Requests.load(), before);
   // An excluded atom changes neither sum of Calc_BVS_Cost.
   c.Atoms[1].Free_Var[4] = 1.0f;
   Calc_BVS_Cost(c, cost);

@@ -20,15 +20,8 @@ using namespace qv;
 
 // Counts the allocations of this test program, to show that the routines
 // run per atom and operator allocate nothing.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-static std::atomic<long> allocations{0};
-void* operator new(std::size_t n) {
-  ++allocations;
-  if (void* p = std::malloc(n == 0 ? 1 : n)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "cmake/heap_request_counter.h"
+using qv_test::Heap_Requests;
 
 namespace {
 
@@ -309,7 +302,7 @@ TEST(SymOpAlgebra, PerAtomRoutinesAllocateNothing) {
   const std::vector<Vector3<float>> points = {{0, 0, 0}, {0.5f, 0.5f, 0}};
   Make_Centring_Vectors("C");
   float sink = 0;
-  const long before = allocations.load();
+  const long before = Heap_Requests.load();
   for (int k = 0; k < 100; ++k) {
     const Vector3<float> x{0.1f * k, 0.2f, 0.3f};
     sink += Apply_SymOp_To_Point(a, x)[0];
@@ -320,12 +313,12 @@ TEST(SymOpAlgebra, PerAtomRoutinesAllocateNothing) {
                                Is_New_SymOp(a, 2, list) + Test_Lattice_Translation(x, "F") +
                                Test_Lattice_Translation(x, points) + Rotation_Order_Code(a.Rotation));
   }
-  EXPECT_EQ(allocations.load(), before);
+  EXPECT_EQ(Heap_Requests.load(), before);
   EXPECT_TRUE(std::isfinite(sink));
   // The counter does see allocations.
   Fixed_Text<40> out;
   SymOp_Product_Text("x,y,z" + std::string(40, ' '), "-x,y,-z", out);
-  EXPECT_GT(allocations.load(), before);
+  EXPECT_GT(Heap_Requests.load(), before);
 }
 
 }  // namespace

@@ -1,9 +1,7 @@
 // Reflection records, tests, asymmetric units, list generators and index
 // transformations on small hand-built groups and hand-derived values.
 
-// This program replaces operator new and delete (malloc and free underneath)
-// to count allocations; GCC takes the pair for a mismatch.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+// This program counts its allocations (cmake/heap_request_counter.h).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +14,7 @@
 #include <thread>
 #include <tuple>
 
+#include "cmake/heap_request_counter.h"
 #include "library/structure/reflections.h"
 #include "library/structure/tests/reflection_fixtures.h"
 
@@ -24,17 +23,6 @@ using namespace qv;
 using namespace reflections;
 using namespace fixtures;
 
-// Heap allocations of this program while `counting` is set.
-static std::atomic<bool> counting{false};
-static std::atomic<long> allocations{0};
-
-void* operator new(std::size_t n) {
-  if (counting) ++allocations;
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -638,7 +626,7 @@ TEST(ReflectionTests, PerReflectionTestsAllocateNothing) {
   for (auto& x : mg.Magnetic_Operators) x.Rotation = math3d::Matrix3<int>::identity();
   mg.Multiplicity = mg.Reduced_Count = static_cast<int>(m.Ops.size());
   long sink = 0;
-  counting = true;
+  const long before = qv_test::Heap_Requests.load();
   for (int h = -3; h <= 3; ++h)
     for (int k = -3; k <= 3; ++k)
       for (int l = -3; l <= 3; ++l) {
@@ -656,8 +644,7 @@ TEST(ReflectionTests, PerReflectionTestsAllocateNothing) {
                 static_cast<long>(Calc_SinTh_Lda(x, cl) + Calc_SinTh_Lda_R(xr, cl)) +
                 Transform_Hkl(x, g.Ops[1].Rotation)[0];
       }
-  counting = false;
-  EXPECT_EQ(allocations.load(), 0);
+  EXPECT_EQ(qv_test::Heap_Requests.load(), before);
   EXPECT_NE(sink, 0);
 }
 

@@ -112,3 +112,16 @@ TEST(Files, CurrentDirectoryAndEnvironment) {
   for (const char* bad : {"", "A=B"}) EXPECT_FALSE(os::environment_variable(bad).has_value());
   EXPECT_FALSE(os::environment_variable(std::string("HOME\0X", 6)).has_value());
 }
+
+TEST(Files, ExtensionDotIsInTheFileNameOnly) {
+  const std::size_t none = std::string_view::npos;
+  const struct {
+    std::string_view path;
+    std::size_t dot;
+  } cases[] = {
+      {"rutile.pcr", 6},           {"/data/run.2/rutile", none}, {"/data/run.2/rutile.pcr", 18},
+      {"C:\\run.2\\rutile", none}, {"a.b.c", 3},                 {"", none},
+      {"dir.d/", none},            {"/x/.hidden", 3},
+  };
+  for (const auto& c : cases) EXPECT_EQ(os::extension_dot(c.path), c.dot) << c.path;
+}

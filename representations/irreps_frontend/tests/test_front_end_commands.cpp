@@ -38,7 +38,9 @@ TEST(FrontEndCommands, CodesFromTheCommandLineAndTheFileDialog) {
       {"abc.smb", "abc", "abc", "abc"},
       {"../work/abc.smb", "../work/abc", "abc", "../work/abc"},
       {"abc", "", "", "abc"},
-      {"/data/run.2/abc", "/data/run", "run", "/data/run"},
+      // A dot in a folder is no extension: the argument names no .smb file.
+      {"/data/run.2/abc", "", "", "/data/run.2/abc"},
+      {"/data/run.2/abc.smb", "/data/run.2/abc", "abc", "/data/run.2/abc"},
       {"  ", "", "", ""},
   };
   for (const Case& c : cases) {
