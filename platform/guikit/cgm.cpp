@@ -263,7 +263,7 @@ class Writer {
       set_index(marker_type_, type, 6);
       set_real(marker_size_, it.size, 7);
       set_colour(marker_colour_, it.colour, 8);
-      points(3, {it.points[0]});
+      points(3, it.points);
       return;
     }
     for (const auto& p : marker_paths(it)) {

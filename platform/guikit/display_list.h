@@ -38,9 +38,10 @@ struct Draw_Item {
   // Polyline and Polygon: their points (a polygon of several rings, filled
   // as one area by the non-zero rule, lists where each further ring begins
   // in `rings`); Rectangle: two opposite corners;
-  // Ellipse: the centre and the two radii as a point (rx, ry); Marker and
-  // Text: the anchor; Picture: the corners of the box it fills (top-left,
-  // bottom-right); Clear: none.
+  // Ellipse: the centre and the two radii as a point (rx, ry); Marker: the
+  // anchor of each marker of a run drawn one after another with the same
+  // attributes; Text: the anchor; Picture: the corners of the box it fills
+  // (top-left, bottom-right); Clear: none.
   std::vector<Pixel_Point> points;
   std::vector<std::uint32_t> rings;  // Polygon: the first point of each ring after the first
   std::uint32_t colour = 0;   // R + 256 G + 65536 B

@@ -132,10 +132,8 @@ bool to_pixels(const Target& t, double gx, double gy, Pixel_Point& p) {
   return true;
 }
 
-// Records the item and paints it on the drawing target.
-bool emit(Target& t, Draw_Item it) {
-  for (const auto& p : it.points)
-    if (!finite_all({p.x, p.y})) return bad_units("a point is not finite");
+// The clipping rectangle of the state, in pixels, onto the item.
+bool clip_item(const Target& t, Draw_Item& it) {
   if (ds().clip_on && it.kind != Item_Kind::Clear) {
     Pixel_Point a, b;
     if (!to_pixels(t, ds().clip[0], ds().clip[1], a) || !to_pixels(t, ds().clip[2], ds().clip[3], b)) return false;
@@ -145,6 +143,26 @@ bool emit(Target& t, Draw_Item it) {
     it.clip[2] = std::max(a.x, b.x);
     it.clip[3] = std::max(a.y, b.y);
   }
+  return true;
+}
+
+// Whether a marker drawn with the attributes of `it` goes on the run of
+// markers `last`: every attribute alike, neither drawn by exclusive-or.
+bool same_marker_run(const Draw_Item& last, const Draw_Item& it) {
+  if (last.kind != Item_Kind::Marker || last.xor_mode || it.xor_mode || last.points.empty()) return false;
+  if (last.symbol != it.symbol || last.size != it.size || last.colour != it.colour || last.colour2 != it.colour2 ||
+      last.line_width != it.line_width || last.style != it.style || last.fill != it.fill || last.hatch != it.hatch ||
+      last.hatch_spacing != it.hatch_spacing || last.font != it.font || last.text_style != it.text_style ||
+      last.angle != it.angle || last.justify != it.justify || last.size_x != it.size_x || last.clipped != it.clipped)
+    return false;
+  return !it.clipped || std::equal(std::begin(it.clip), std::end(it.clip), std::begin(last.clip));
+}
+
+// Records the item and paints it on the drawing target.
+bool emit(Target& t, Draw_Item it) {
+  for (const auto& p : it.points)
+    if (!finite_all({p.x, p.y})) return bad_units("a point is not finite");
+  if (!clip_item(t, it)) return false;
   if (it.xor_mode) {
     paint_xor(t.surface.get(), it);
   } else if (it.kind == Item_Kind::Marker && paint_marker_direct(t.surface.get(), it)) {
@@ -158,6 +176,26 @@ bool emit(Target& t, Draw_Item it) {
   }
   t.list.push_back(std::move(it));
   return true;
+}
+
+// A marker at `at`: painted, and recorded on the last item when that is a
+// run of markers of the same attributes (a scatter of 10^6 points is one
+// item of 10^6 anchors, not 10^6 items), else as an item of its own.
+bool emit_marker(Target& t, Draw_Item it, Pixel_Point at) {
+  if (!finite_all({at.x, at.y})) return bad_units("a point is not finite");
+  if (!clip_item(t, it)) return false;
+  if (!t.list.empty() && same_marker_run(t.list.back(), it)) {
+    if (!paint_marker_direct(t.surface.get(), it, at)) {
+      it.points.assign(1, at);
+      cairo_t* cr = cairo_create(t.surface.get());
+      paint_item(cr, it);
+      cairo_destroy(cr);
+    }
+    t.list.back().points.push_back(at);
+    return true;
+  }
+  it.points.assign(1, at);
+  return emit(t, std::move(it));
 }
 
 }  // namespace detail
@@ -407,9 +445,9 @@ bool draw_marker(double x, double y, int symbol) {
   Draw_Item it = item_of(Item_Kind::Marker);
   it.symbol = symbol;
   it.size = ds().char_h * ah;
-  it.points.resize(1);
-  if (!to_pixels(*t, x, y, it.points[0])) return false;
-  return emit(*t, std::move(it));
+  Pixel_Point at;
+  if (!to_pixels(*t, x, y, at)) return false;
+  return emit_marker(*t, std::move(it), at);
 }
 
 bool draw_text(double x, double y, std::string_view text) {

@@ -278,17 +278,30 @@ struct Disc_Family {
 };
 constexpr std::size_t Max_Disc_Families = 256;
 
+// The stamps of one marker (symbol, size, line width, colours) by phase, so
+// that the markers of a profile find theirs without hashing the key.
+struct Marker_Family {
+  int symbol = 0;
+  double size = 0, line_width = 0;
+  std::uint32_t colour = 0, colour2 = 0;
+  std::array<const Stamp*, Stamp_Phases * Stamp_Phases> phase{};
+};
+constexpr std::size_t Max_Marker_Families = 256;
+
 struct Stamp_Cache {
   std::unordered_map<Stamp_Key, Stamp, Stamp_Key_Hash> stamps;
   std::size_t bytes = 0;
   std::vector<Disc_Family> discs;
   std::size_t last_disc = 0;
+  std::vector<Marker_Family> markers;
+  std::size_t last_marker = 0;
   void clear() {
     for (auto& [k, s] : stamps) cairo_surface_destroy(s.image);
     stamps.clear();
     bytes = 0;
     // The families stay (one may be being filled); their stamps are gone.
     for (auto& f : discs) f.phase.fill(nullptr);
+    for (auto& f : markers) f.phase.fill(nullptr);
   }
   ~Stamp_Cache() { clear(); }
 };
@@ -351,12 +364,31 @@ const Stamp* find_stamp(const Draw_Item& it, double dx, double dy, int& ox, int&
   side = 2 * half + 2;
   const Marker_Row* row = find_marker(it.symbol);
   const bool two = row != nullptr && row->two_colour;
-  const Stamp_Key key{static_cast<int>(Item_Kind::Marker), it.symbol, it.size, it.line_width, it.colour,
-                      two ? it.colour2 : 0u, px, py};
-  return cached_stamp(key, half, side, [&](cairo_t* sc, double cx, double cy) {
+  const std::uint32_t colour2 = two ? it.colour2 : 0u;
+  auto& families = stamp_cache.markers;
+  std::size_t f = stamp_cache.last_marker;
+  const auto same = [&](const Marker_Family& m) {
+    return m.symbol == it.symbol && m.size == it.size && m.line_width == it.line_width && m.colour == it.colour &&
+           m.colour2 == colour2;
+  };
+  if (f >= families.size() || !same(families[f])) {
+    f = 0;
+    while (f < families.size() && !same(families[f])) ++f;
+    if (f == families.size()) {
+      if (families.size() >= Max_Marker_Families) families.clear(), f = 0;
+      families.push_back({it.symbol, it.size, it.line_width, it.colour, colour2, {}});
+    }
+    stamp_cache.last_marker = f;
+  }
+  const std::size_t phase = static_cast<std::size_t>(px * Stamp_Phases + py);
+  if (const Stamp* known = families[f].phase[phase]) return known;
+  const Stamp_Key key{static_cast<int>(Item_Kind::Marker), it.symbol, it.size, it.line_width, it.colour, colour2, px, py};
+  const Stamp* made = cached_stamp(key, half, side, [&](cairo_t* sc, double cx, double cy) {
     set_colour(sc, it.colour);
     draw_marker(sc, it, cx, cy);
   });
+  families[f].phase[phase] = made;
+  return made;
 }
 
 // The stamp of a solid-filled ellipse (the path of paint_shape, filled in
@@ -402,14 +434,14 @@ const Stamp* find_disc_stamp(const Draw_Item& it, int& ox, int& oy, int& side) {
 // Stamps the marker when the target is an image surface drawn without
 // rotation or scaling with the default operator and antialiasing; false
 // when it must be drawn in place.
-bool stamp_marker(cairo_t* cr, const Draw_Item& it) {
+bool stamp_marker(cairo_t* cr, const Draw_Item& it, Pixel_Point at) {
   if (!stamps_on) return false;
   if (cairo_surface_get_type(cairo_get_target(cr)) != CAIRO_SURFACE_TYPE_IMAGE) return false;
   if (cairo_get_operator(cr) != CAIRO_OPERATOR_OVER || cairo_get_antialias(cr) != CAIRO_ANTIALIAS_DEFAULT) return false;
   cairo_matrix_t m;
   cairo_get_matrix(cr, &m);
   if (m.xx != 1 || m.yy != 1 || m.xy != 0 || m.yx != 0) return false;
-  double dx = it.points[0].x, dy = it.points[0].y;
+  double dx = at.x, dy = at.y;
   cairo_user_to_device(cr, &dx, &dy);
   int ox = 0, oy = 0, side = 0;
   const Stamp* stamp = find_stamp(it, dx, dy, ox, oy, side);
@@ -497,14 +529,18 @@ bool composite_stamp(cairo_surface_t* surface, const Draw_Item& it, const Stamp*
 
 }  // namespace
 
-bool paint_marker_direct(cairo_surface_t* surface, const Draw_Item& it) {
-  if (!stamps_on || it.kind != Item_Kind::Marker || it.xor_mode || it.points.empty()) return false;
+bool paint_marker_direct(cairo_surface_t* surface, const Draw_Item& it, Pixel_Point at) {
+  if (!stamps_on || it.kind != Item_Kind::Marker || it.xor_mode) return false;
   if (cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE ||
       cairo_image_surface_get_format(surface) != CAIRO_FORMAT_ARGB32)
     return false;
   int ox = 0, oy = 0, side = 0;
-  const Stamp* stamp = find_stamp(it, it.points[0].x, it.points[0].y, ox, oy, side);
+  const Stamp* stamp = find_stamp(it, at.x, at.y, ox, oy, side);
   return stamp != nullptr && composite_stamp(surface, it, stamp, ox, oy, side);
+}
+
+bool paint_marker_direct(cairo_surface_t* surface, const Draw_Item& it) {
+  return it.points.size() == 1 && paint_marker_direct(surface, it, it.points[0]);
 }
 
 bool paint_disc_direct(cairo_surface_t* surface, const Draw_Item& it) {
@@ -520,7 +556,8 @@ bool paint_disc_direct(cairo_surface_t* surface, const Draw_Item& it) {
 namespace {
 
 void paint_marker(cairo_t* cr, const Draw_Item& it) {
-  if (!stamp_marker(cr, it)) draw_marker(cr, it, it.points[0].x, it.points[0].y);
+  for (const Pixel_Point& p : it.points)
+    if (!stamp_marker(cr, it, p)) draw_marker(cr, it, p.x, p.y);
 }
 
 // Cairo and fontconfig keep font caches for the life of the process; they

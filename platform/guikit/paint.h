@@ -29,6 +29,9 @@ void set_marker_stamps(bool on);
 // paint_item must do it (vector surfaces, stamps off, a stamp that would
 // touch the surface's edge or the item's clipping rectangle).
 bool paint_marker_direct(cairo_surface_t* surface, const Draw_Item& item);
+// The same for one marker of the item's run, at `at` (the item's own points
+// are not looked at).
+bool paint_marker_direct(cairo_surface_t* surface, const Draw_Item& item, Pixel_Point at);
 // The same for a small solid-filled ellipse (a dot of a scatter plot): its
 // stamp, the ellipse filled once for each sub-pixel phase, is composited;
 // false where paint_item must draw it (not solid, too large, at an edge).

@@ -28,13 +28,13 @@ Shape_Path stroke(Pixel_Point a, Pixel_Point b) {
 
 }  // namespace
 
-std::vector<Shape_Path> marker_paths(const Draw_Item& it) {
-  std::vector<Shape_Path> out;
-  if (it.points.empty()) return out;
+namespace {
+
+// The paths of the item's marker at (x, y), onto `out`.
+void add_marker_paths(const Draw_Item& it, double x, double y, std::vector<Shape_Path>& out) {
   const Marker_Row* row = find_marker(it.symbol);
   const Marker_Shape shape = row != nullptr ? row->shape : Marker_Shape::Plus;
   const bool two = row != nullptr && row->two_colour;
-  const double x = it.points[0].x, y = it.points[0].y;
   const double r = std::max(1.0, it.size / 2);
   switch (shape) {
     case Marker_Shape::Dot: {
@@ -90,6 +90,13 @@ std::vector<Shape_Path> marker_paths(const Draw_Item& it) {
                          false, two));
       break;
   }
+}
+
+}  // namespace
+
+std::vector<Shape_Path> marker_paths(const Draw_Item& it) {
+  std::vector<Shape_Path> out;
+  for (const Pixel_Point& p : it.points) add_marker_paths(it, p.x, p.y, out);
   return out;
 }
 

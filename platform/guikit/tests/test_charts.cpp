@@ -198,7 +198,8 @@ TEST(Charts, PolarPlotsAndPies) {
   const double angles[] = {0, 45, 90}, radii[] = {1, 2, 3};
   const std::size_t before = display_list(Target_Ref::window(Main_Window))->size();
   ASSERT_TRUE(plot_polar(angles, radii, 0, 0xFF));
-  EXPECT_EQ(display_list(Target_Ref::window(Main_Window))->size(), before + 3);
+  EXPECT_EQ(display_list(Target_Ref::window(Main_Window))->size(), before + 1) << "one run of markers";
+  EXPECT_EQ(display_list(Target_Ref::window(Main_Window))->back().points.size(), 3u);
   EXPECT_EQ(display_list(Target_Ref::window(Main_Window))->back().symbol, 1) << "symbol 0 shows a dot";
   // A pie of three slices from 90 degrees, the second pulled out.
   ASSERT_TRUE(clear_target());

@@ -185,7 +185,8 @@ TEST(PlotDemo, DrawsExportsAndMatchesItsVectorForms) {
   ASSERT_NE(list, nullptr);
   std::vector<Pixel_Point> markers, ticks;
   for (const auto& it : *list) {
-    if (it.kind == Item_Kind::Marker && it.colour == red && it.symbol == 14) markers.push_back(it.points[0]);
+    if (it.kind == Item_Kind::Marker && it.colour == red && it.symbol == 14)
+      markers.insert(markers.end(), it.points.begin(), it.points.end());
     if (it.kind == Item_Kind::Polyline && it.colour == green) ticks.push_back(it.points[0]);
     for (const auto& q : it.points) ASSERT_TRUE(std::isfinite(q.x) && std::isfinite(q.y));
   }
@@ -306,7 +307,9 @@ TEST(PlotDemo, DegenerateUnitsDrawNothing) {
   ASSERT_TRUE(set_presentation_units(0, 0, 4, 4));
   ASSERT_TRUE(plot_scatter(xs, ys, 14, red));
   ASSERT_TRUE(plot_line(xs, ys, black));
-  EXPECT_EQ(display_list(Target_Ref::window(Main_Window))->size(), 3u);
+  // The clear and one run of two markers; the line's pieces are single points.
+  ASSERT_EQ(display_list(Target_Ref::window(Main_Window))->size(), 2u);
+  EXPECT_EQ(display_list(Target_Ref::window(Main_Window))->back().points.size(), 2u);
   EXPECT_EQ(utf8_text("2\xb0 Theta"), "2\xc2\xb0 Theta");
   EXPECT_EQ(utf8_text("2\xc2\xb0 ok"), "2\xc2\xb0 ok");
 }

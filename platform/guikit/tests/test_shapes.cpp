@@ -2,12 +2,16 @@
 // drawing fields, checked through the display list and the pixels.
 #include "platform/guikit/shapes.h"
 
+#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/guikit/guikit.h"
+#include "platform/guikit/paint.h"
 #include "platform/guikit_session/harness.h"
 
 using namespace qv;
@@ -249,4 +253,59 @@ TEST(Shapes, DialogFieldsAsDrawingTargets) {
   ASSERT_TRUE(target_pixel(f, 7, 5, c));
   EXPECT_EQ(c, static_cast<std::uint32_t>(red));
   EXPECT_TRUE(h.passed()) << h.report();
+}
+
+// Markers drawn one after another with the same attributes are one item of
+// several anchors; any change of attribute, a clipping rectangle, an item
+// between them or exclusive-or starts a new one. The pixels are those of
+// markers drawn one by one, on the screen and in the replayed copy.
+TEST(Shapes, RunsOfMarkersAreOneItem) {
+  test::Harness h;
+  const Target_Ref t = canvas();
+  ASSERT_TRUE(set_char_size(0.05, 0.1));
+  ASSERT_TRUE(set_colour(red));
+  for (double x : {0.2, 0.4, 0.6}) ASSERT_TRUE(draw_marker(x, 0.5, 14));
+  ASSERT_TRUE(set_colour(blue));
+  ASSERT_TRUE(draw_marker(0.8, 0.5, 14));
+  ASSERT_TRUE(draw_marker(1.0, 0.5, 14));
+  ASSERT_TRUE(draw_marker(1.2, 0.5, 4));  // another symbol
+  ASSERT_TRUE(draw_line(0, 0.9, 2, 0.9));
+  ASSERT_TRUE(draw_marker(1.4, 0.5, 4));  // after a line
+  ASSERT_TRUE(set_clip_rectangle(0, 0, 2, 1));
+  ASSERT_TRUE(draw_marker(1.6, 0.5, 4));  // clipped
+  clear_clip();
+  set_xor_mode(true);
+  ASSERT_TRUE(draw_marker(1.8, 0.2, 4));
+  ASSERT_TRUE(draw_marker(1.8, 0.8, 4));
+  set_xor_mode(false);
+  const Display_List& l = *display_list(t);
+  std::vector<std::size_t> runs;
+  for (const auto& it : l)
+    if (it.kind == Item_Kind::Marker) runs.push_back(it.points.size());
+  EXPECT_EQ(runs, (std::vector<std::size_t>{3, 2, 1, 1, 1, 1, 1}));
+  ASSERT_EQ(l.front().kind, Item_Kind::Clear);
+  EXPECT_DOUBLE_EQ(l[1].points[2].x, 60);
+  EXPECT_DOUBLE_EQ(l[1].points[2].y, 50);
+  for (double x : {0.2, 0.4, 0.6}) EXPECT_EQ(px(t, x, 0.5), static_cast<std::uint32_t>(red)) << x;
+  for (double x : {0.8, 1.0}) EXPECT_EQ(px(t, x, 0.5), static_cast<std::uint32_t>(blue)) << x;
+  // The replay (vector snapshots, exports, the screen) paints every anchor
+  // of a run: byte for byte what was painted on the target, the exclusive-or
+  // markers left out.
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 200, 100);
+  cairo_t* cr = cairo_create(s);
+  detail::replay(cr, l, 200, 100);
+  cairo_destroy(cr);
+  cairo_surface_flush(s);
+  const unsigned char* d = cairo_image_surface_get_data(s);
+  const int stride = cairo_image_surface_get_stride(s);
+  int differing = 0;
+  for (int y = 0; y < 100; ++y)
+    for (int x = 0; x < 170; ++x) {  // left of the exclusive-or markers
+      std::uint32_t p = 0, c = 0;
+      std::memcpy(&p, d + y * stride + 4 * x, 4);
+      ASSERT_TRUE(target_pixel(t, x, y, c));
+      differing += (((p >> 16) & 0xFF) | (p & 0xFF00) | ((p & 0xFF) << 16)) != c;
+    }
+  cairo_surface_destroy(s);
+  EXPECT_EQ(differing, 0);
 }

@@ -86,7 +86,8 @@ TEST_F(Drawing, XYLimitsBarsSlotsLegendAndScatter) {
   int lines4 = 0, markers4 = 0;
   for (const auto& it : list) {
     if (it.kind == Item_Kind::Polyline && it.points.size() == 4 && it.colour == static_cast<unsigned>(line_colour(4))) ++lines4;
-    if (it.kind == Item_Kind::Marker && in_frame(it) && it.colour2 == static_cast<unsigned>(marker_colour(4))) ++markers4;
+    if (it.kind == Item_Kind::Marker && in_frame(it) && it.colour2 == static_cast<unsigned>(marker_colour(4)))
+      markers4 += static_cast<int>(it.points.size());
   }
   EXPECT_EQ(lines4, 0);
   EXPECT_EQ(markers4, 4);
@@ -198,14 +199,16 @@ TEST_F(Drawing, PolarPointsByDegreesInMarkerColours) {
   bool up = false, left = false;
   for (const auto& it : list_of(b)) {
     if (it.kind != Item_Kind::Marker) continue;
-    if (std::abs(it.points[0].x - 450) < 0.5 && std::abs(it.points[0].y - 120) < 0.5) {
-      up = true;
-      EXPECT_EQ(it.colour, static_cast<unsigned>(marker_colour(1)));
-    }
-    // Plot 2's (1.5, 180 degrees): left of the centre by 3/4 of the radius.
-    if (std::abs(it.points[0].x - (450 - 157.5)) < 0.5 && std::abs(it.points[0].y - 330) < 0.5) {
-      left = true;
-      EXPECT_EQ(it.colour, static_cast<unsigned>(marker_colour(2)));
+    for (const auto& q : it.points) {
+      if (std::abs(q.x - 450) < 0.5 && std::abs(q.y - 120) < 0.5) {
+        up = true;
+        EXPECT_EQ(it.colour, static_cast<unsigned>(marker_colour(1)));
+      }
+      // Plot 2's (1.5, 180 degrees): left of the centre by 3/4 of the radius.
+      if (std::abs(q.x - (450 - 157.5)) < 0.5 && std::abs(q.y - 330) < 0.5) {
+        left = true;
+        EXPECT_EQ(it.colour, static_cast<unsigned>(marker_colour(2)));
+      }
     }
   }
   EXPECT_TRUE(up);

@@ -136,7 +136,8 @@ TEST_F(Drawing, TheExampleProfilePointByPoint) {
   // The observed markers come first; the legend's sample marker follows.
   std::vector<guikit::Pixel_Point> marks;
   for (const auto* it : items(Item_Kind::Marker, Red))
-    if (marks.size() < n) marks.push_back(it->points[0]);
+    for (const auto& q : it->points)
+      if (marks.size() < n) marks.push_back(q);
   expect_points(marks, r.x, yobs, "observed markers");
   ASSERT_EQ(curves(Red, n).size(), 1u);
   expect_points(curves(Red, n)[0]->points, r.x, yobs, "observed line");
@@ -302,7 +303,9 @@ TEST_F(Drawing, ExcludedRegionsAndTheDifferenceInsideThem) {
   Plot_ReMake();
   const int grey = ps::Plot_Preferences.prf.excluded_colour;
   ASSERT_EQ(curves(grey, 21).size(), 1u);
-  EXPECT_EQ(items(Item_Kind::Marker, grey).size(), 21u);
+  std::size_t grey_marks = 0;
+  for (const auto* it : items(Item_Kind::Marker, grey)) grey_marks += it->points.size();
+  EXPECT_EQ(grey_marks, 21u);
   // The difference lies on the band's bottom inside the region.
   const auto diff = curves(Blue, r.x.size());
   ASSERT_EQ(diff.size(), 1u);

@@ -257,7 +257,14 @@ Drawn drawn() {
         it.points[0].x == it.points[1].x)
       d.ticks.push_back(it);
     else if (it.kind == gk::Item_Kind::Polyline && it.points.size() > 2) d.lines.push_back(it);
-    else if (it.kind == gk::Item_Kind::Marker) d.markers.push_back(it);
+    else if (it.kind == gk::Item_Kind::Marker) {
+      // A run of markers, one record a marker.
+      gk::Draw_Item one = it;
+      for (const auto& q : it.points) {
+        one.points.assign(1, q);
+        d.markers.push_back(one);
+      }
+    }
     else if (it.kind == gk::Item_Kind::Rectangle && it.fill == gk::Fill_Mode::Solid) d.solid.push_back(it);
     else if (it.kind == gk::Item_Kind::Text) d.texts.push_back(it);
   }
