@@ -96,9 +96,12 @@ TEST_F(PDF_Dialog, ImportsFillThePanelsAndNameTheFileInTheTitle) {
     std::string file;
     std::string cell, symbol;
   } cases[] = {
-      // The SHELX reader builds the group from the SYMM lines and names it
-      // "Unknown", which the panel cannot be saved with: the user types it.
-      {1686, Data + "/rutile_cctbx.res", "4.59370     4.59370     2.95870   90.0000   90.0000   90.0000", "Unknown"},
+      // cctbx writes the cell with three decimals.
+      {1452, Data + "/rutile_cctbx.cif", "4.59400     4.59400     2.95900   90.0000   90.0000   90.0000",
+       "P 42/m n m"},
+      // The SHELX reader finds the group from the SYMM lines.
+      {1686, Data + "/rutile_cctbx.res", "4.59370     4.59370     2.95870   90.0000   90.0000   90.0000",
+       "P 42/m n m"},
       {1681, Data + "/pdf_defaults.cfl", "4.59370     4.59370     2.95870   90.0000   90.0000   90.0000",
        "P 42/m n m"},
   };
@@ -110,7 +113,6 @@ TEST_F(PDF_Dialog, ImportsFillThePanelsAndNameTheFileInTheTitle) {
         .answer_file(c.file)
         .expect_text(184, 1709, c.cell)
         .expect_text(184, 1373, c.symbol)
-        .set_text(184, 1373, "P 42/m n m")
         .press(184, 1706);
     open();
     EXPECT_TRUE(h.passed()) << c.file << h.report();
@@ -119,6 +121,7 @@ TEST_F(PDF_Dialog, ImportsFillThePanelsAndNameTheFileInTheTitle) {
     EXPECT_NE(cfl.find("O1 "), std::string::npos) << cfl;
     EXPECT_NE(po::PDF_Input.atoms_text.find("Atom Ti1  Ti    0.00000  0.00000  0.00000"), std::string::npos)
         << po::PDF_Input.atoms_text;
+    EXPECT_NE(po::PDF_Input.atoms_text.find("\r\nAtom O1  O    0.30480  0.30480  0.00000"), std::string::npos);
   }
   // A file without atoms: the table's message, the panels as they were.
   std::ofstream("empty.cfl") << "TITLE nothing\nCell 5 5 5 90 90 90\nSpgr P 1\n";

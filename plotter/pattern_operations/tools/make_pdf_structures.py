@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Writes the structure files that the tests of dialog 184 import, from
-cctbx: tests/data/rutile_cctbx.cif (xray.structure.as_cif_simple) and
-tests/data/rutile_cctbx.res (a SHELX file from the same structure), and
+cctbx: tests/data/rutile_cctbx.cif (xray.structure.as_cif_simple, in its coreCIF form) and
+tests/data/rutile_cctbx.res (iotbx.shelx.writer), and
 tests/data/rutile_cctbx.txt, the cell, symbol and atoms that the panels
 must show. --check compares with the committed files (exit 77 without
 cctbx)."""
@@ -30,23 +30,16 @@ def structure():
 def files():
     xs = structure()
     cif = io.StringIO()
-    xs.as_cif_simple(out=cif, data_name="rutile")
-    # The SHELX file written from cctbx's values, in the instruction layout.
+    xs.as_cif_simple(out=cif, data_name="rutile", format="coreCIF")
+    import iotbx.shelx.writer
+    res = "".join(iotbx.shelx.writer.generator(xs, title="rutile", wavelength=1.54056,
+                                               full_matrix_least_squares_cycles=0))
     uc = xs.unit_cell().parameters()
-    lines = ["TITL rutile", "CELL 1.54056 %.4f %.4f %.4f %.3f %.3f %.3f" % uc, "ZERR 2 0.0001 0.0001 0.0001 0 0 0",
-             "LATT 1", "SYMM -Y,X,1/2+Z", "SYMM 1/2-X,1/2+Y,1/2-Z", "SYMM 1/2+X,1/2-Y,1/2-Z", "SFAC TI O",
-             "UNIT 2 4"]
-    for k, sc in enumerate(xs.scatterers()):
-        sfac = 1 if sc.label.startswith("Ti") else 2
-        site_occ = xs.site_symmetry_table().get(k).multiplicity() / xs.space_group().order_z()
-        lines.append("%-4s %d %.5f %.5f %.5f %.5f %.5f" % (
-            sc.label, sfac, sc.site[0], sc.site[1], sc.site[2], 10 + site_occ, sc.b_iso() / (8 * 3.14159265 ** 2)))
-    lines.append("END")
     txt = ["cell %.5f %.5f %.5f %.4f %.4f %.4f" % uc,
            "symbol %s" % xs.space_group_info().type().lookup_symbol()]
     for sc in xs.scatterers():
         txt.append("atom %s %.5f %.5f %.5f %.5f %.5f" % ((sc.label,) + tuple(sc.site) + (sc.b_iso(), sc.occupancy)))
-    return {"rutile_cctbx.cif": cif.getvalue(), "rutile_cctbx.res": "\n".join(lines) + "\n",
+    return {"rutile_cctbx.cif": cif.getvalue(), "rutile_cctbx.res": res,
             "rutile_cctbx.txt": "\n".join(txt) + "\n"}
 
 
