@@ -121,7 +121,7 @@ TEST_F(PDF_Dialog, ImportsFillThePanelsAndNameTheFileInTheTitle) {
     EXPECT_NE(cfl.find("O1 "), std::string::npos) << cfl;
     EXPECT_NE(po::PDF_Input.atoms_text.find("Atom Ti1  Ti    0.00000  0.00000  0.00000"), std::string::npos)
         << po::PDF_Input.atoms_text;
-    EXPECT_NE(po::PDF_Input.atoms_text.find("\r\nAtom O1  O    0.30480  0.30480  0.00000"), std::string::npos);
+    EXPECT_NE(po::PDF_Input.atoms_text.find("\r\nAtom O1  O     0.30480  0.30480  0.00000"), std::string::npos);
   }
   // A file without atoms: the table's message, the panels as they were.
   std::ofstream("empty.cfl") << "TITLE nothing\nCell 5 5 5 90 90 90\nSpgr P 1\n";
