@@ -60,7 +60,7 @@ constexpr Import_Kind Imports[] = {
      "The number of atoms is zero!, Check the CFL file "},
     {Button_Pcr, "Import a PCR file", "Select a PCR file (*.pcr)|*.pcr|", "PCR",
      "The number of atoms is zero!, Check the PCR file "},
-    {Button_Shx, "Import a SHELX file", "Select a SHELX file (*.res, *.ins)|*.res;*.ins|", "SHX",
+    {Button_Shx, "Import a SHELX file", "Select a SHELX file (*.res, *.inp)|*.res;*.inp|", "SHX",
      "The number of atoms is zero!, Check the SHELX file "},
 };
 
