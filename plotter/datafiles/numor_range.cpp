@@ -11,10 +11,14 @@
 #include "platform/os/directories.h"
 #include "platform/runtime/edit_format.h"
 #include "platform/runtime/fixed_text.h"
+#include "library/instruments/data_directories.h"
+#include "library/instruments/numor_files.h"
 #include "plotter/datafiles/file_writing.h"
+#include "plotter/datafiles/numor_files.h"
 #include "plotter/datafiles/plotter_files.h"
 #include "plotter/plot_engine/plot_redraw.h"
 #include "plotter/plot_state/configuration.h"
+#include "plotter/plot_state/profile_list.h"
 
 namespace qv::datafiles {
 
@@ -197,15 +201,45 @@ void Select_Numor_Range(std::string& instrument, std::string& directory, int& fi
   messages::Show_Information(text);
 }
 
-// The dialog and the input file are built; reading the numors is not yet,
-// so a range to be read is refused after the dialog.
 void Open_Instrument_Numors() {
+  namespace in = instruments;
+  const char sep = ps::Plotter_Configuration.Dir_Sep;
+  in::Set_Default_Data_Dirs();
   std::string instrument, directory;
   int first = 0, last = 0;
   bool compressed = false, file_only = false;
   Select_Numor_Range(instrument, directory, first, last, compressed, file_only);
   if (instrument.empty() || file_only) return;
-  messages::Show_Not_Built("Open_Instrument_Numors");
+  ps::nperfiles = 0;
+  struct Guard {
+    ~Guard() { Release_All_Numor_Files(); }
+  } guard;
+  in::Numor_Powder_Type numor;
+  for (int i = first; i <= last; ++i) {
+    // Six digits with leading zeros; a number of seven or more gives six
+    // asterisks, a name that no numor has.
+    std::string name = runtime::Format_Text("(I6.6)", {i});
+    if (compressed) name += ".Z";
+    std::string path = trimmed(directory) + sep + name;
+    bool fetched = false;
+    if (compressed) {
+      bool skipped = false;
+      Fetch_Numor_File(path, name, false, fetched, skipped);
+      // A numor that cannot be fetched ends the command like one that
+      // cannot be read: the box has said why.
+      if (skipped) return;
+    }
+    in::Read_Powder_Numor(path, instrument, numor);
+    if (fetched) Release_Numor_File(path);
+    if (in::Numor_Error_State.flag) {
+      messages::Show_Error(trimmed(in::Numor_Error_State.message.view()));
+      return;
+    }
+    bool full = false;
+    Append_Numor_Profile(numor, path, path, path, full);
+    if (full) break;
+  }
+  Finish_Numor_Loading();
 }
 
 }  // namespace qv::datafiles

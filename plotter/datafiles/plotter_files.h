@@ -5,13 +5,9 @@
 //
 // The pattern files, buffer files, recent files, raw files, the export
 // files, the calculated-profile files with the recent-file opener and the
-// preferences file are in their own headers, included here, and so is the
+// preferences file are in their own headers, included here, and so are the
 // dialog of the instrument numors with the input file of Pul_Varo
-// (numor_range.h); Open_Instrument_Numors shows that dialog and refuses to
-// read the numors. The other entries declared below are not built yet and
-// refuse: a command shows the error box
-// "<routine> is not built yet"; an entry with an error flag sets it and
-// puts that text into the message, for the caller to show.
+// (numor_range.h) and the numor files (numor_files.h).
 #pragma once
 #include <string>
 #include <string_view>
@@ -21,6 +17,7 @@
 #include "plotter/datafiles/export_files.h"
 #include "plotter/datafiles/pattern_opening.h"
 #include "plotter/datafiles/preferences_file.h"
+#include "plotter/datafiles/numor_files.h"
 #include "plotter/datafiles/numor_range.h"
 #include "plotter/datafiles/prf_opening.h"
 #include "plotter/datafiles/prf_reader.h"
@@ -33,8 +30,19 @@ namespace qv::datafiles {
 // numor command.
 inline runtime::Fixed_Text<512> Numor_Directory;
 
+// "Open Numor File (Norvald)": the chosen numors, one profile each, in a new
+// profile list; the instrument from the folders (Instrument_From_Path) or
+// dialog 180. A numor that cannot be read ends the command with the numor
+// module's message; the profiles read before it stay.
 void Open_Numor_Files();
+// "Open Norvald Instrument + Numors": dialog 182, then the numors first to
+// last of its directory (six-digit names, ".Z" added when compressed) in a
+// new profile list.
 void Open_Instrument_Numors();
+// "View Header Numor...": the headers of the chosen numors written to
+// Numor_Directory + "headerinfo.tmp", shown read-only in a child window
+// "Internal Viewer Window" until the user closes it, then deleted. The
+// profile list and the recent files stay as they were.
 void View_Numor_Header();
 // The selected peaks saved for an indexing program (peak_lists.h): kind
 // "FreeFormat", "DicvolFormat", "ItoFormat", "q_velmorFormat" or

@@ -14,15 +14,16 @@
 // normalisation (offset_scale.cpp), the spectral-line wavelengths
 // (spectral_lines.cpp), the profile player (profile_player.cpp), the
 // refinement run (refinement_run.h), the sequential batch
-// (sequential_batch.h) and the run of the PDF program (pdf_run.h). The arithmetic, smoothing and efficiency
+// (sequential_batch.h), the run of the PDF program (pdf_run.h) and its
+// input file with dialog 184 (pdf_input.h). The arithmetic, smoothing and efficiency
 // commands, the deletion and the player return at once, without a dialog,
-// when the list is empty. Every other entry is not built yet and refuses
-// ("<routine> is not built yet", in the message of an entry with an error
-// flag, else in the error box).
+// when the list is empty.
 #pragma once
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "plotter/pattern_operations/pdf_input.h"
 
 namespace qv::pattern_operations {
 
@@ -52,6 +53,5 @@ void Detect_Peaks_Dialog(bool& error, std::string& message);
 void Detect_Satellites_Dialog(bool& error, std::string& message);
 void Detect_Background_Dialog(bool& error, std::string& message);
 void Prepare_Fit_Peaks();
-void Write_PDF_CFL_File(std::string& file, bool& run);
 
 }  // namespace qv::pattern_operations
