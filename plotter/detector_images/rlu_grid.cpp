@@ -70,8 +70,8 @@ const char* axis_name(int i) { return i == 0 ? "h" : i == 1 ? "k" : "l"; }
 
 // The numbers of grid points of the range over the steps; false when any is
 // not finite or the product passes the limit.
-bool divisions(const std::array<float, 3>& range, const std::array<float, 3>& step, std::array<int, 3>& ndiv,
-               std::string& why) {
+bool divisions(const std::array<float, 3>& range, const std::array<float, 3>& step, long long max_cells,
+               std::array<int, 3>& ndiv, std::string& why) {
   double cells = 1;
   std::array<double, 3> d{};
   for (int i = 0; i < 3; ++i) {
@@ -82,9 +82,9 @@ bool divisions(const std::array<float, 3>& range, const std::array<float, 3>& st
     }
     cells *= std::max(d[static_cast<std::size_t>(i)], 0.0);
   }
-  if (cells > static_cast<double>(Max_Grid_Cells)) {
+  if (cells > static_cast<double>(max_cells)) {
     why = "the grid of " + std::to_string(static_cast<long long>(d[0])) + " x " + std::to_string(static_cast<long long>(d[1])) +
-          " x " + std::to_string(static_cast<long long>(d[2])) + " cells is larger than " + std::to_string(Max_Grid_Cells) +
+          " x " + std::to_string(static_cast<long long>(d[2])) + " cells is larger than " + std::to_string(max_cells) +
           " cells";
     return false;
   }
@@ -106,7 +106,7 @@ bool steps_valid(const std::array<float, 3>& step, std::string& why) {
 
 }  // namespace
 
-bool Setup_Rlu_Grid(std::string& message) {
+bool Setup_Rlu_Grid(std::string& message, long long max_cells) {
   auto& s = Detector2D_State;
   message.clear();
   if (s.Numor_Index < 1 || s.Numor_Index > static_cast<int>(s.SXTAL_Numors.size())) {
@@ -198,7 +198,7 @@ bool Setup_Rlu_Grid(std::string& message) {
   const double r = std::cbrt((std::max(d0[0], 0.0) * std::max(d0[1], 0.0) * std::max(d0[2], 0.0)) / static_cast<double>(samples));
   for (auto& v : s.Grid_Step) v = static_cast<float>(r * v);
   if (!steps_valid(s.Grid_Step, why)) return refuse(message, n.numor, why);
-  if (!divisions(s.Grid_Range, s.Grid_Step, ndiv, why)) return refuse(message, n.numor, why);
+  if (!divisions(s.Grid_Range, s.Grid_Step, max_cells, ndiv, why)) return refuse(message, n.numor, why);
   s.Grid_Ndiv = ndiv;
   // 7.
   s.N_Grid_H = ndiv[0];

@@ -11,6 +11,8 @@
 #pragma once
 #include <string>
 
+#include "plotter/detector_images/detector_state.h"
+
 namespace qv::detector_images {
 
 // Builds Grid_Min, Grid_Max, Grid_Range, Grid_Step, Grid_Ndiv, the three
@@ -27,10 +29,10 @@ namespace qv::detector_images {
 // Returns false, with no grid (all counts 0, arrays empty) and `message`
 // naming the numor, when there is no numor, when the geometry fails, when a
 // step is not positive and finite, or when the grid would pass
-// Max_Grid_Cells cells:
+// max_cells cells:
 //   "Numor 1234: the grid step along k is not a positive finite number (0)"
 //   "Numor 1234: the grid of 700 x 800 x 900 cells is larger than 200000000 cells"
-bool Setup_Rlu_Grid(std::string& message);
+bool Setup_Rlu_Grid(std::string& message, long long max_cells = Max_Grid_Cells);
 
 // Frame_Image, its axes, Npix_Frame and Image_Limits from Rlu_Grid: the
 // section at Frame_Current (or the projection) of the view, then the
