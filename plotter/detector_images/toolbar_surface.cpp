@@ -7,6 +7,7 @@
 #include "platform/guikit/dialogs.h"
 #include "platform/guikit/messages.h"
 #include "platform/guikit/shapes.h"
+#include "platform/guikit/toolbars.h"
 #include "platform/guikit/windows.h"
 #include "platform/guikit_gl/gl_binding.h"
 #include "plotter/detector_images/cuts_scans.h"
@@ -19,7 +20,7 @@ using guikit::Message_Kind;
 
 namespace {
 
-void check(int command, bool on) { guikit::set_window_menu_check(Detector2D_State.Win2D_Handle, command, on); }
+void check(int command, bool on) { guikit::window_toolbar_set_check(Detector2D_State.Win2D_Handle, command, on); }
 
 void checks(std::initializer_list<int> on, std::initializer_list<int> off) {
   for (int c : on) check(c, true);
@@ -30,7 +31,7 @@ constexpr std::array<double, 16> Identity = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0,
 
 }  // namespace
 
-bool Toolbar_Checked(int command) { return guikit::window_menu_checked(Detector2D_State.Win2D_Handle, command); }
+bool Toolbar_Checked(int command) { return guikit::window_toolbar_checked(Detector2D_State.Win2D_Handle, command); }
 
 void Set_Toolbar_Defaults() { checks({40189, 40183, 40186}, {40190, 40181, 40182, 40185, 40184, 40187}); }
 
@@ -38,8 +39,12 @@ void Handle_2D_Toolbar(int command) {
   auto& s = Detector2D_State;
   switch (command) {
     case 40181:
-      if (s.Display_Kind == 1) return;
-      if (!Toolbar_Checked(40181)) {
+      if (s.Display_Kind == 1) {
+        check(40181, false);  // the kit flips a pressed button: put it back
+        return;
+      }
+      // The mark mirrors Aux_View (the kit has already flipped it).
+      if (s.Aux_View != 1) {
         s.Aux_View = 1;
         checks({40181, 40187}, {40182, 40186});
         s.Select_Shape = 1;
@@ -55,8 +60,11 @@ void Handle_2D_Toolbar(int command) {
       }
       break;
     case 40182:
-      if (s.Display_Kind == 1) return;
-      if (!Toolbar_Checked(40182)) {
+      if (s.Display_Kind == 1) {
+        check(40182, false);
+        return;
+      }
+      if (s.Aux_View != 2) {
         s.Aux_View = 2;
         checks({40182, 40186}, {40181, 40187});
         s.Select_Shape = 0;

@@ -210,7 +210,7 @@ void mouse_move(const guikit::Message& m) {
     }
     std::string t = runtime::Format_Text("(A,3F10.3)", {" Last (h,k,l)-real :", s.Hkl_Cursor[0], s.Hkl_Cursor[1], s.Hkl_Cursor[2]});
     t.resize(100, ' ');
-    status(1, trim(t));
+    status(1, t.substr(0, t.find_last_not_of(' ') + 1));
   } else if (s.Display_Kind == 1) {
     status(1, " Numor= " + trim(runtime::Format_Text("(I8)", {s.Numor_Shown})));
     status(2, " Frame= " + trim(runtime::Format_Text("(I4)", {nint(x)})));
