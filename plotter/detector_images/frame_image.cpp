@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "library/core/views.h"
 #include "library/math/array_utilities.h"
 #include "platform/guikit/graphics.h"
 #include "platform/guikit/presentation.h"

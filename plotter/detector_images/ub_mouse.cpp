@@ -7,6 +7,7 @@
 
 #include "library/instruments/detector_geometry.h"
 #include "library/instruments/instrument_definition.h"
+#include "library/core/views.h"
 #include "library/math/array_utilities.h"
 #include "library/messages/message_windows.h"
 #include "platform/guikit/dialogs.h"
