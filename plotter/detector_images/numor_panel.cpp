@@ -179,13 +179,8 @@ bool read_numors() {
   Scan_Data_Directory(true);
   guikit::dialog_select(Dialog_Panel);
   // One record for each distinct number in the range that the directory holds.
-  std::vector<int> taken;
-  std::set<int> seen;
-  for (int k = 0; k < s.N_Dir_Files && k < static_cast<int>(s.Dir_Numbers.size()); ++k) {
-    const int v = s.Dir_Numbers[static_cast<std::size_t>(k)];
-    if (v > 0 && v >= s.Numor_First && v <= s.Numor_Last && seen.insert(v).second) taken.push_back(k);
-  }
-  const int slots = static_cast<int>(std::min<long long>(count, static_cast<long long>(taken.size())));
+  const std::vector<int> taken = Entries_To_Read(s.Dir_Numbers, s.Numor_First, s.Numor_Last, count);
+  const int slots = static_cast<int>(taken.size());
   s.N_Numors = static_cast<int>(std::min<long long>(count, 2147483647LL));
   in::Allocate_SXTAL_Numors(std::max(slots, 0), 0, 0, 0, s.SXTAL_Numors);
   if (in::Numor_Error_State.flag) {
@@ -495,6 +490,28 @@ int Numor_Of_Name(std::string_view name) {
   return static_cast<int>(v);
 }
 
+void Number_Directory_Names(const std::vector<std::string>& names, std::vector<int>& numbers, int& first, int& last) {
+  numbers.resize(names.size());
+  first = std::numeric_limits<int>::max();
+  last = std::numeric_limits<int>::min();
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const int v = Numor_Of_Name(names[i]);
+    numbers[i] = v;
+    if (v > 0) first = std::min(first, v);
+    last = std::max(last, v);
+  }
+}
+
+std::vector<int> Entries_To_Read(const std::vector<int>& numbers, int first, int last, long long slots) {
+  std::vector<int> taken;
+  std::set<int> seen;
+  for (std::size_t k = 0; k < numbers.size() && static_cast<long long>(taken.size()) < slots; ++k) {
+    const int v = numbers[k];
+    if (v > 0 && v >= first && v <= last && seen.insert(v).second) taken.push_back(static_cast<int>(k));
+  }
+  return taken;
+}
+
 void Setup_Pixel_Axes() {
   auto& s = Detector2D_State;
   if (s.Load_Instrm_Settings) {
@@ -531,14 +548,8 @@ void Scan_Data_Directory(bool keep_range) {
     return;
   }
   s.Dir_Names = std::move(names);
-  s.Dir_Numbers.resize(s.Dir_Names.size());
-  int first = std::numeric_limits<int>::max(), last = std::numeric_limits<int>::min();
-  for (std::size_t i = 0; i < s.Dir_Names.size(); ++i) {
-    const int v = Numor_Of_Name(s.Dir_Names[i]);
-    s.Dir_Numbers[i] = v;
-    if (v > 0) first = std::min(first, v);
-    last = std::max(last, v);
-  }
+  int first = 0, last = 0;
+  Number_Directory_Names(s.Dir_Names, s.Dir_Numbers, first, last);
   guikit::field_put_int(1580, first);
   guikit::field_put_int(1581, last);
   if (last > 0) {

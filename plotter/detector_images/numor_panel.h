@@ -8,6 +8,7 @@
 #pragma once
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/guikit/kit_types.h"
 
@@ -26,6 +27,13 @@ void Scan_Data_Directory(bool keep_range);
 // The number of a file name: a plain decimal integer of 0..2147483647
 // (leading zeros allowed), -1 for any other name.
 int Numor_Of_Name(std::string_view name);
+// The number of each name (Numor_Of_Name), the smallest positive one
+// (2147483647 when none) and the largest (-2147483648 for no names).
+void Number_Directory_Names(const std::vector<std::string>& names, std::vector<int>& numbers, int& first, int& last);
+// The entries (from 0, in listing order) that a Read of first..last takes:
+// each number of the range once, the first name that gives it, at most
+// `slots` entries.
+std::vector<int> Entries_To_Read(const std::vector<int>& numbers, int first, int last, long long slots);
 
 // A push button of dialog 165.
 void Handle_Numor_Dialog(int button);

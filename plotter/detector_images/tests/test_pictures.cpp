@@ -171,3 +171,24 @@ TEST(DirectoryNames, PlainDecimalNumbersOnly) {
   };
   for (const auto& c : cases) EXPECT_EQ(di::Numor_Of_Name(c.name), c.number) << c.name;
 }
+
+// Two names of one numor ("000123" and "123") are read once, and a range of
+// fewer numbers than the directory offers never takes more entries.
+TEST(DirectoryNames, ARangeTakesEachNumberOnceAndNoMoreThanItsSlots) {
+  const std::vector<std::string> names = {"000123", "abc", "123", "124", "0125", "99", "126"};
+  std::vector<int> numbers;
+  int first = 0, last = 0;
+  di::Number_Directory_Names(names, numbers, first, last);
+  EXPECT_EQ(numbers, (std::vector<int>{123, -1, 123, 124, 125, 99, 126}));
+  EXPECT_EQ(first, 99);
+  EXPECT_EQ(last, 126);
+  EXPECT_EQ(di::Entries_To_Read(numbers, 123, 125, 3), (std::vector<int>{0, 3, 4}));
+  EXPECT_EQ(di::Entries_To_Read(numbers, 123, 126, 2), (std::vector<int>{0, 3}));
+  EXPECT_TRUE(di::Entries_To_Read(numbers, 130, 120, 0).empty());
+  // Only non-numeric names: no positive first, the largest -1; none at all: the start values.
+  di::Number_Directory_Names({"abc", "x.dat"}, numbers, first, last);
+  EXPECT_EQ(first, 2147483647);
+  EXPECT_EQ(last, -1);
+  di::Number_Directory_Names({}, numbers, first, last);
+  EXPECT_EQ(last, -2147483647 - 1);
+}
