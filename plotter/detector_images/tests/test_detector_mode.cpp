@@ -36,9 +36,9 @@ class Mode_Test : public Detector_Test {
         .press(165, 1578)
         .answer_dir(store_dir())
         .expect_text(165, 1580, "1001")
-        .expect_text(165, 1581, "1003")
+        .expect_text(165, 1581, "1016")
         .expect_text(165, 1582, "1001")
-        .expect_text(165, 1583, "1003")  // the second of the four names in listing order
+        .expect_text(165, 1583, "1003")  // the second of the five names in listing order
         .set_int(165, 1582, 1000)
         .press(165, 1584)
         .expect_text(165, 1585, "1001")
@@ -113,6 +113,35 @@ TEST_F(Mode_Test, ReadStepsAndLeavingKeepTheNumors) {
   run();
   EXPECT_EQ(S().N_Numors, 2);
   EXPECT_FALSE(S().Plot2D_Shown);
+}
+
+// A range whose numbers are mostly missing: each step looks up at most 11
+// numbers and, finding none, says so and keeps the numor shown.
+TEST_F(Mode_Test, StepsOverLongGapsEndWithTheirMessage) {
+  const int w = W();
+  read_store(w);
+  const char* missing = "Searched Numor is not loaded in the list, change the range and re-start reading!";
+  script()
+      .set_int(165, 1583, 1016)
+      .press(165, 1584)
+      .expect_text(165, 1585, "1001")
+      .press(165, 2019)
+      .expect_text(165, 1585, "1003")
+      .press(165, 2019)  // 1004 .. 1014: nothing
+      .expect_box("Error Message", missing)
+      .answer_box(1)
+      .expect_text(165, 1585, "1003")
+      .press(165, 2021)
+      .expect_text(165, 1585, "1016")
+      .press(165, 2017)  // 1015 .. 1005: nothing; the range's first is shown
+      .expect_box("Error Message", missing)
+      .answer_box(1)
+      .expect_text(165, 1585, "1001");
+  leave(w);
+  run();
+  EXPECT_EQ(S().Numor_Shown, 1001);
+  EXPECT_EQ(S().Numor_Index, 1);
+  EXPECT_EQ(S().N_Numors, 3);
 }
 
 TEST_F(Mode_Test, ASecondReadAndY8RAreSafe) {

@@ -162,7 +162,9 @@ def main():
     gamma, omega_spot = spot_angles(ub)
     store = os.path.join(HERE, "store")
     os.makedirs(store, exist_ok=True)
-    recs = [make_numor(1001, ub, gamma, omega_spot, 1), make_numor(1003, ub, gamma, omega_spot, 3, amplitude=600.0)]
+    # 1016 lies 12 numbers past 1003: a step between them looks up 11 in vain.
+    recs = [make_numor(1001, ub, gamma, omega_spot, 1), make_numor(1003, ub, gamma, omega_spot, 3, amplitude=600.0),
+            make_numor(1016, ub, gamma, omega_spot, 16, amplitude=300.0)]
     outputs = {}
     for rec in recs:
         outputs[os.path.join(store, "%06d" % rec["numor"])] = "\n".join(numor_layout.numor_lines(rec)) + "\n"
