@@ -5,7 +5,6 @@
 //   gamma 20, the UB matrix diag(0.2, 1/6, 1/7), wavelength 1.5.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <string>
 
 #include "library/instruments/detector_geometry.h"
@@ -56,13 +55,11 @@ void make_numor(const Detector& d) {
 void Setup_Rlu_Grid(benchmark::State& state, Detector d) {
   make_numor(d);
   std::string why;
-  std::FILE* out = std::freopen("/dev/null", "w", stdout);  // the diagnostic lines
   for (auto _ : state) {
     const bool ok = di::Setup_Rlu_Grid(why);
     benchmark::DoNotOptimize(ok);
     if (!ok) state.SkipWithError(why.c_str());
   }
-  (void)out;
   state.counters["samples"] = static_cast<double>(d.n1) * d.n2 * d.nf;
   state.counters["cells"] = static_cast<double>(di::Detector2D_State.Rlu_Grid.size());
 }

@@ -8,6 +8,7 @@ same run, and prints both times, their ratio and the cost per pixel sample.
 import json
 import subprocess
 import sys
+import tempfile
 import time
 
 try:
@@ -94,8 +95,12 @@ def numpy_ms(size, repeats=3):
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
-    run = subprocess.run([sys.argv[1], "--benchmark_format=json"], capture_output=True, text=True, check=True)
-    ours = {b["name"].split("/")[1]: b["real_time"] for b in json.loads(run.stdout[run.stdout.index("{"):])["benchmarks"]}
+    # The grid's diagnostic lines go to standard output: the results to a file.
+    with tempfile.NamedTemporaryFile(suffix=".json") as out:
+        subprocess.run([sys.argv[1], "--benchmark_out=" + out.name, "--benchmark_out_format=json"],
+                       stdout=subprocess.DEVNULL, check=True)
+        result = json.load(open(out.name))
+    ours = {b["name"].split("/")[1]: b["real_time"] for b in result["benchmarks"]}
     print("%-22s %12s %12s %8s %16s" % ("numor", "ours (ms)", "numpy (ms)", "ratio", "ours ns/sample"))
     per = []
     for name, size in SIZES.items():
