@@ -166,6 +166,26 @@ TEST_F(Mode_Test, ASecondReadAndY8RAreSafe) {
   EXPECT_EQ(S().Ny_Pix, 128);
 }
 
+// 32 x 32 numors read for the 128 x 128 detector: refused, naming the
+// numor, before anything is taken from their counts.
+TEST_F(Mode_Test, NumorsThatDoNotFitTheDetectorAreRefused) {
+  const int w = W();
+  script()
+      .choose_option(165, 1577, 4)
+      .expect_box("Error Message")
+      .answer_box(1)
+      .press(165, 1578)
+      .answer_dir(store_dir())
+      .press(165, 1584)
+      .expect_box("Information Message", " Numor 1001: 20 frames of 1024 counts; the detector Y3K has 128 x 128 pixels")
+      .answer_box(1)
+      .expect_state(165, 2019, "disabled");
+  leave(w);
+  run();
+  EXPECT_FALSE(S().Numors_Read);
+  EXPECT_EQ(S().N_Numors, 0);
+}
+
 TEST_F(Mode_Test, TheReadOutAtTheSpotGivesItsHkl) {
   const int w = W();
   read_store(w);
