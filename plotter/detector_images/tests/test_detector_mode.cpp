@@ -186,6 +186,37 @@ TEST_F(Mode_Test, NumorsThatDoNotFitTheDetectorAreRefused) {
   EXPECT_EQ(S().N_Numors, 0);
 }
 
+// The search needs a year and a cycle together (and a year ending in 00 is
+// none); the instrument-settings box enables its file field.
+TEST_F(Mode_Test, SearchFieldsAndIgnoredMessages) {
+  const int w = W();
+  const char* both = "Please, Select a Year and the Reactor cycle on the respective list!!";
+  script()
+      .choose_option(165, 1577, 3)
+      .expect_box("Error Message")
+      .answer_box(1)
+      .set_int(165, 1620, 1001)
+      .choose_option(165, 1626, 2)  // 1973 without a cycle
+      .press(165, 1628)
+      .expect_box("Information Message", both)
+      .answer_box(1)
+      .choose_option(165, 1626, 29)  // 2000
+      .choose_option(165, 1627, 1)
+      .press(165, 1628)
+      .expect_box("Information Message", both)
+      .answer_box(1)
+      .expect_state(165, 1657, "disabled")
+      .check(165, 1656, true)
+      .expect_state(165, 1657, "enabled")
+      .expect_state(165, 1658, "enabled")
+      .check(165, 1656, false)
+      .expect_state(165, 1658, "disabled");
+  leave(w);
+  run();
+  EXPECT_FALSE(S().Load_Instrm_Settings);
+  EXPECT_EQ(S().Year_List[28].trimmed(), "2000");
+}
+
 TEST_F(Mode_Test, TheReadOutAtTheSpotGivesItsHkl) {
   const int w = W();
   read_store(w);
