@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 
 #include "detector_fixture.h"
 #include "platform/guikit_gl/model3d.h"
@@ -70,6 +71,19 @@ TEST(CrossSection, BilinearValuesAtFiftyPointsAndTheEdges) {
     const double f00 = di::Image_At(j, k), f10 = di::Image_At(j + 1, k), f01 = di::Image_At(j, k + 1), f11 = di::Image_At(j + 1, k + 1);
     const double want = f00 + u * (f10 - f00) + v * (f01 - f00) + u * v * (f00 - f01 - f10 + f11);
     EXPECT_NEAR(s.Cut_Intensity[static_cast<std::size_t>(i)], want, 1e-5 * std::abs(want) + 1e-4) << i;
+  }
+  // scipy's map_coordinates (order 1) at the same points (make_fixtures.py).
+  std::ifstream f(data_dir() / "cut_reference.txt");
+  std::string comment;
+  std::getline(f, comment);
+  for (int i = 0; i < di::N_Cut_Points; ++i) {
+    double x = 0, y = 0, want = 0;
+    f >> x >> y >> want;
+    EXPECT_NEAR(s.Cut_Points[static_cast<std::size_t>(i)][0], x, 1e-5);
+    // At an integer coordinate the mode takes the lower cell with fraction
+    // 0, scipy the upper node: those points are checked above.
+    if (x == std::floor(x) || y == std::floor(y)) continue;
+    EXPECT_NEAR(s.Cut_Intensity[static_cast<std::size_t>(i)], want, 1e-5 * std::abs(want) + 1e-5) << "point " << i;
   }
   // Points outside the picture take the nearest edge cell.
   s.Cut_Points.fill({-5.0f, 40.0f});

@@ -169,3 +169,52 @@ TEST(RluGrid, GridsWithoutBoundAreRefusedNamingTheNumor) {
   EXPECT_EQ(why, "Numor 1001: the grid of 27 x 29 x 25 cells is larger than 10000 cells");
   EXPECT_TRUE(S().Rlu_Grid.empty());
 }
+
+// A numor of 2 x 2 pixels and 2 frames, every sample a corner of the box:
+// the samples at Grid_Min are dropped, the one at Grid_Max kept in the last
+// cell, and with 2 points along h and l the grid is averaged but not filled.
+TEST(RluGrid, TheBoxEdgesOfATinyNumor) {
+  di::Reset_Detector2D_State();
+  auto& s = S();
+  s.SXTAL_Numors.assign(1, {});
+  in::Read_SXTAL_Numor((data_dir() / "tiny_000001").string(), "Y3K", s.SXTAL_Numors[0]);
+  ASSERT_FALSE(in::Numor_Error_State.flag) << in::Numor_Error_State.message.trimmed();
+  s.N_Numors = s.Numor_Index = 1;
+  in::Update_Current_UB(s.SXTAL_Numors[0].wave, s.SXTAL_Numors[0].ub);
+  in::Set_SXTAL_Geometry(488.0f, 2.0f, 2.0f, 2, 2, 2);
+  std::ifstream f(data_dir() / "tiny_reference.txt");
+  std::string line;
+  std::getline(f, line);
+  std::getline(f, line);
+  std::array<float, 3> gmin{}, step{};
+  std::array<int, 3> ndiv{};
+  for (auto& v : gmin) f >> v;
+  for (auto& v : step) f >> v;
+  for (auto& v : ndiv) f >> v;
+  std::string why;
+  ASSERT_TRUE(build(why)) << why;
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_NEAR(s.Grid_Min[i], gmin[i], 1e-5 * std::abs(gmin[i]) + 1e-7) << i;
+    EXPECT_NEAR(s.Grid_Step[i], step[i], 1e-5 * step[i]) << i;
+    EXPECT_EQ(s.Grid_Ndiv[i], ndiv[i]) << i;
+  }
+  int dropped = 0, kept = 0;
+  for (int n = 0; n < 8; ++n) {
+    int fr, p2, p1, c, i, j, k;
+    f >> fr >> p2 >> p1 >> c >> i >> j >> k;
+    if (i == 0) {
+      ++dropped;
+      continue;
+    }
+    ++kept;
+    EXPECT_EQ(cell(i, j, k), c) << "the sample of frame " << fr << " pixel (" << p1 << ", " << p2 << ")";
+  }
+  EXPECT_EQ(dropped, 6);
+  EXPECT_EQ(kept, 2);
+  ASSERT_EQ(s.Rlu_Grid.size(), static_cast<std::size_t>(ndiv[0] * ndiv[1] * ndiv[2]));
+  for (float& v : s.Rlu_Grid) {
+    double want = 0;
+    f >> want;
+    EXPECT_EQ(v, want) << "empty cells stay 0: no gap filling with 2 points along an axis";
+  }
+}

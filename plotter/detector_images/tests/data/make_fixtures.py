@@ -156,6 +156,53 @@ def numpy_grid(rec, ubi):
     return gmin, gmax, step, ndiv, grid
 
 
+def cut_reference(rec):
+    """scipy's map_coordinates (order 1) of frame 10 at 50 points of the line
+    (3.25, 4.5) - (20.75, 17.0) of picture coordinates (column i = p1, row
+    j = p2, from 1)."""
+    from scipy import ndimage
+    image = np.array(rec["counts"][SPOT_F - 1], dtype=np.float64).reshape(N2, N1)  # [j - 1, i - 1]
+    t = np.arange(50) / 49.0
+    x, y = 3.25 + t * 17.5, 4.5 + t * 12.5
+    values = ndimage.map_coordinates(image, [y - 1, x - 1], order=1)
+    return "# x y and scipy's bilinear value of frame 10, one point a line\n" + \
+        "".join("%.9g %.9g %.9g\n" % v for v in zip(x, y, values))
+
+
+def tiny_case(ub, gamma, omega_spot):
+    """A numor of 2 x 2 pixels and 2 frames: every sample is a corner of the
+    box, so the samples at Grid_Min are dropped, and the grid has 2 points
+    along some axis and is not filled. The reference lists, for each sample
+    (frame, p2, p1 order), its counts and its grid index (0 when dropped)."""
+    global N1, N2, NF
+    saved = N1, N2, NF
+    N1 = N2 = NF = 2
+    try:
+        rec = make_numor(1, ub, gamma, omega_spot, 7, amplitude=0.0, background=40.0)
+        rec["reals"][11:17] = [9.0, 9.0, 9.0, -9.0, -9.0, -9.0]  # HKL(Min.), HKL(Max.) inside out: the corners make the box
+        ubf = np.array(rec["reals"][21:30], dtype=np.float32).reshape(3, 3).astype(np.float64)
+        ubi = np.linalg.inv(ubf).astype(np.float32).astype(np.float64)
+        gmin, gmax, step, ndiv, grid = numpy_grid(rec, ubi)
+        lab = lab_vectors(rec["reals"][17])
+        lines = ["# Grid_Min, Grid_Step, Grid_Ndiv; then frame p2 p1 count i j k of each sample (0 0 0: dropped);",
+                 "# then the cells, h fastest",
+                 " ".join("%.9g" % v for v in gmin), " ".join("%.9g" % v for v in step), " ".join(str(v) for v in ndiv)]
+        for f in range(1, NF + 1):
+            z = rotate(lab, rec["frames"][f - 1][4]).astype(np.float32).astype(np.float64)
+            for p2 in range(1, N2 + 1):
+                for p1 in range(1, N1 + 1):
+                    h = ubi @ z[p2 - 1, p1 - 1]
+                    idx = np.round((h - gmin.astype(np.float64)) / step.astype(np.float64)).astype(int)
+                    if not np.all((idx >= 1) & (idx <= ndiv)):
+                        idx = np.zeros(3, dtype=int)
+                    c = rec["counts"][f - 1][(p2 - 1) * N1 + (p1 - 1)]
+                    lines.append("%d %d %d %d %d %d %d" % ((f, p2, p1, c) + tuple(idx)))
+        lines.append(" ".join("%.9g" % v for v in grid.reshape(-1)))
+        return rec, "\n".join(lines) + "\n"
+    finally:
+        N1, N2, NF = saved
+
+
 def main():
     check = "--check" in sys.argv
     ub = ub_matrix()
@@ -183,6 +230,10 @@ def main():
     cell = np.round((HKL - gmin) / step).astype(int)
     lines.append("spot_cell %d %d %d" % tuple(cell))
     outputs[os.path.join(HERE, "grid_reference.txt")] = "\n".join(lines) + "\n"
+    outputs[os.path.join(HERE, "cut_reference.txt")] = cut_reference(recs[0])
+    tiny, tiny_text = tiny_case(ub, gamma, omega_spot)
+    outputs[os.path.join(HERE, "tiny_000001")] = "\n".join(numor_layout.numor_lines(tiny)) + "\n"
+    outputs[os.path.join(HERE, "tiny_reference.txt")] = tiny_text
     bad = []
     for path, text in outputs.items():
         if check:
