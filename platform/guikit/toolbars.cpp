@@ -2,6 +2,8 @@
 // the user's presses.
 #include "platform/guikit/toolbars.h"
 
+#include "platform/guikit/windows.h"
+
 #include "platform/guikit/controls_internal.h"
 
 namespace qv::guikit {
@@ -161,6 +163,23 @@ bool toolbar_checked(int command) {
   if (!known(command)) return false;
   if (const Menu_Item* m = menu_item_of(command)) return m->checked;
   return buttons_of(command).front()->checked;
+}
+
+bool window_toolbar_set_check(int window, int command, bool checked) {
+  const auto buttons = buttons_of(command, window);
+  if (buttons.empty()) {
+    set_error(Error_Bad_Menu, "no toolbar button " + std::to_string(command) + " in window " + std::to_string(window));
+    return false;
+  }
+  for (Toolbar_Button* b : buttons) b->checked = checked;
+  if (window_menu_checked(window, command) != checked) set_window_menu_check(window, command, checked);
+  clear_error();
+  return true;
+}
+
+bool window_toolbar_checked(int window, int command) {
+  const auto buttons = buttons_of(command, window);
+  return !buttons.empty() && buttons.front()->checked;
 }
 
 bool toolbar_set_enabled(int command, bool enabled) {

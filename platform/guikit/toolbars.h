@@ -43,5 +43,9 @@ int toolbar_image(int command);
 int window_toolbar(int window);
 bool window_toolbar_set_enabled(int window, int command, bool enabled);
 bool window_toolbar_enabled(int window, int command);
+// The check marks of a child window's checkable buttons (and of its own
+// menu item of the command, when it has one).
+bool window_toolbar_set_check(int window, int command, bool checked);
+bool window_toolbar_checked(int window, int command);
 
 }  // namespace guikit

@@ -1,12 +1,18 @@
-// The two-dimensional detector mode, with its own window and message loop.
-// Uses: the library's message boxes.
-//
-// Not built yet: it shows the error box "Detector2D_Main is not built yet"
-// and returns with the window units and plot frame untouched.
+// The two-dimensional detector mode of the plotter: the child window
+// "Graphics in 2D" split into the numor panel (dialog 165) and the graphics
+// pane, its own message loop, and the leaving sequence that gives the main
+// window back.
+// Uses: the mode's state and parts, the plot engine's modes and start
+// screen, the kit's windows, dialogs, status bar and messages.
 #pragma once
 
 namespace qv::detector_images {
 
+// Runs the whole mode; returns when the window "Graphics in 2D" is closed.
 void Detector2D_Main();
+// The start screen of the graphics pane.
+void Draw_Title_Screen2D();
+// The status bar, colours, units and switches of the graphics pane.
+void Init_Graphics_Pane();
 
 }  // namespace qv::detector_images

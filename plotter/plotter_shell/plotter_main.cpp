@@ -23,6 +23,7 @@
 #include "plotter/plot_engine/plot_redraw.h"
 #include "plotter/plot_engine/plot_remake.h"
 #include "plotter/datafiles/resources.h"
+#include "plotter/detector_images/resources.h"
 #include "plotter/generic_graphics/resources.h"
 #include "plotter/hkl_generator/resources.h"
 #include "plotter/model3d/resources.h"
@@ -254,7 +255,7 @@ const guikit::Resource_Set& Plotter_Resources() {
          {&plotter_shell_resources(), &datafiles_resources(), &scattering_variables_resources(),
           &pattern_operations_resources(), &quick_view_resources(), &plot_preferences_dialog_resources(),
           &model3d_resources(), &generic_graphics_resources(), &hkl_generator_resources(),
-          &peak_fitting_resources()}) {
+          &peak_fitting_resources(), &detector_images_resources()}) {
       append(s.dialogs, own->dialogs);
       append(s.menus, own->menus);
       append(s.toolbars, own->toolbars);

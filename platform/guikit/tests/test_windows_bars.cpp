@@ -347,6 +347,16 @@ TEST(Toolbars, ChildWindowsKeepTheirOwnToolbarAndStatusBar) {
   clear_error();
   EXPECT_FALSE(window_toolbar_set_enabled(child, 40006, true));
   EXPECT_EQ(error_code(), Error_Bad_Menu);
+  // Its checkable button keeps its own check mark.
+  const bool main_mark = menu_checked(40105);
+  ASSERT_TRUE(window_toolbar_set_check(child, 40105, !main_mark));
+  EXPECT_EQ(window_toolbar_checked(child, 40105), !main_mark);
+  EXPECT_EQ(menu_checked(40105), main_mark);
+  ASSERT_TRUE(window_toolbar_set_check(child, 40105, main_mark));
+  EXPECT_EQ(window_toolbar_checked(child, 40105), main_mark);
+  EXPECT_FALSE(window_toolbar_set_check(child, 40006, true));
+  EXPECT_EQ(error_code(), Error_Bad_Menu);
+  EXPECT_FALSE(window_toolbar_checked(child, 40006));
   // Parts of the child's status bar; the main window's stay as they were.
   ASSERT_TRUE(status_bar_set_parts({5000, Status_Rest}));
   ASSERT_TRUE(status_bar_put_text(1, "main"));
