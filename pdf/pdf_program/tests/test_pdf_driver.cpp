@@ -245,6 +245,14 @@ TEST_F(PdfDriver, PlainColumnData) {
       EXPECT_NEAR(p.sigma[i], want, 2e-4) << k;
     }
   }
+  // A row off the grid is named by its line in the file, past the header
+  // and a comment line.
+  write("plain.dat", "r G\n1.00 0.5\n1.05 0.4\n! gap\n1.10 0.3\n1.17 0.2\n1.20 0.1\n");
+  write("c.cfl", "PATTERN_1\nPDFGETFILE  plain.dat\nPDFFORMAT  free\nPDF_RANGE  1.0 0.05 2.0\n" + std::string(Ni_Phase));
+  console.clear();
+  Driver = Driver_State{};
+  EXPECT_EQ(kelmora({"c"}), 1) << console;
+  EXPECT_TRUE(said(" => plain.dat: line 6: r = 1.17000 is off the grid of step .050000 from r = 1.00000")) << console;
 }
 
 TEST_F(PdfDriver, GlobalIterationsStopWhenChi2Rises) {
