@@ -164,11 +164,11 @@ class Model:
             n = len(r)
             m = 2 * n - 1
             iq = math.ceil(m * qmax * 0.01 / (2 * math.pi))
-            spec = np.fft.fft(np.concatenate([g, np.zeros(n - 1)]))
+            coef = np.fft.fft(np.concatenate([g, np.zeros(n - 1)]))
             lo, hi = max(iq, 1), min(2 * n - iq + 1, m)
             if lo <= hi:
-                spec[lo - 1:hi] = 0
-            g = np.real(np.fft.ifft(spec))[:n]
+                coef[lo - 1:hi] = 0
+            g = np.real(np.fft.ifft(coef))[:n]
         return g
 
 
