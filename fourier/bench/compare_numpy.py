@@ -57,8 +57,15 @@ def main():
             f.write(h + m.ravel(order="F").tobytes())
         maps[n] = (m, len(h))
     env = dict(os.environ, FOURIER_BENCH_DIR=work)
-    out = subprocess.run([bench, "--benchmark_format=json"], env=env, capture_output=True, check=True, text=True).stdout
-    ours = {b["name"]: b["real_time"] for b in json.loads(out)["benchmarks"]}  # microseconds
+    # The best of five repetitions, as numpy's side takes the best of its
+    # repeats (a mean of a loaded machine's runs would weigh us down alone).
+    out = subprocess.run([bench, "--benchmark_format=json", "--benchmark_repetitions=5"], env=env,
+                         capture_output=True, check=True, text=True).stdout
+    ours = {}
+    for b in json.loads(out)["benchmarks"]:
+        if b.get("run_type", "iteration") == "iteration":
+            name = b.get("run_name", b["name"])
+            ours[name] = min(ours.get(name, float("inf")), b["real_time"])  # microseconds
     print("%-6s %14s %14s %7s | %14s %14s %7s %12s" % ("n", "read us", "fromfile us", "ratio", "grid us",
                                                          "scipy us", "ratio", "ns per node"))
     for n in sizes:

@@ -5,6 +5,7 @@
 // failures of damaged files.
 #include <cmath>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include "fourier/tests/fourier_fixture.h"
@@ -303,6 +304,9 @@ TEST_F(DensityFile, DamagedFilesGiveTheirBlocksMessage) {
       {good.substr(0, b9 + 100), "needs 16200 bytes of densities; the file holds 100"},
       {with_float(b9 + 4 * 17, std::nanf("")), "grid point (3, 2, 1) is not a finite number"},
       {good.substr(0, good.size() - 10), "( Peaks data...)"},
+      // Inside a run of sixteen and in the last floats, past the last run.
+      {with_float(b9 + 4 * 1000, -std::numeric_limits<float>::infinity()), "is not a finite number"},
+      {with_float(b9 + 4 * 4049, std::numeric_limits<float>::infinity()), "is not a finite number"},
   };
   (void)b8;
   std::string steps;

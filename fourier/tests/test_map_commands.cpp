@@ -21,6 +21,22 @@ class MapCommands : public Map_Fixture {
   }
 };
 
+// Every button of the three toolbars has its picture: the strips hold a
+// slice for each (the kit loads a toolbar without images otherwise).
+TEST_F(MapCommands, ToolbarButtonsShowTheirPictures) {
+  const struct {
+    int toolbar, first, last, slices;
+  } bars[] = {{fr::Main_Toolbar, 40025, 40024, 8}, {fr::Map_Toolbar_1, 40072, 40033, 17},
+              {fr::Map_Toolbar_2, 40035, 40003, 7}};
+  for (const auto& b : bars) {
+    SCOPED_TRACE(b.toolbar);
+    ASSERT_TRUE(gk::toolbar_load(b.toolbar));
+    EXPECT_EQ(gk::toolbar_image(b.first), 1);
+    EXPECT_EQ(gk::toolbar_image(b.last), b.slices);
+  }
+  ASSERT_TRUE(gk::toolbar_load(fr::Main_Toolbar));
+}
+
 TEST_F(MapCommands, EnteringTwiceKeepsTheViewButNotTheBackground) {
   load_rutile();
   auto& v = fr::Map_View;

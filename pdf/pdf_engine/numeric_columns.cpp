@@ -51,9 +51,10 @@ bool next_field(std::string& text, char sep) {
 
 void Read_Numeric_Columns(std::string_view file, std::vector<std::vector<float>>& data,
                           std::optional<char> separator, std::optional<char> comment, std::array<int, 2>& dims,
-                          bool* ok) {
+                          bool* ok, std::vector<int>* line_numbers) {
   data.clear();
   dims = {0, 0};
+  if (line_numbers) line_numbers->clear();
   if (ok) *ok = false;
   const char sep = separator ? *separator : ' ';
   std::string comments = "_;!#";
@@ -110,6 +111,8 @@ void Read_Numeric_Columns(std::string_view file, std::vector<std::vector<float>>
     return;
   }
   dims = {ndata, ncol};
+  if (line_numbers)
+    for (const auto& l : lines) line_numbers->push_back(l.first);
   data.assign(static_cast<std::size_t>(ndata), std::vector<float>(static_cast<std::size_t>(ncol), 0.0f));
   bool all = true;
   // A value no read can give: a field that leaves it (a null item, a '/')
@@ -138,9 +141,9 @@ void Read_Numeric_Columns(std::string_view file, std::vector<std::vector<float>>
 }
 
 void Read_Numeric_Columns(std::string_view file, std::vector<std::vector<float>>& data, int& rows, int& cols,
-                          bool& ok) {
+                          bool& ok, std::vector<int>* line_numbers) {
   std::array<int, 2> dims{};
-  Read_Numeric_Columns(file, data, std::nullopt, std::nullopt, dims, &ok);
+  Read_Numeric_Columns(file, data, std::nullopt, std::nullopt, dims, &ok, line_numbers);
   rows = dims[0];
   cols = dims[1];
 }

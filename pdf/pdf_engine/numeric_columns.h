@@ -24,12 +24,14 @@ namespace qv::pdf_engine {
 // <j> of line <n> of the file <name>" and leaves ok false. ok is true when
 // there is a data line and every value was read, which the closing line
 // "  => Finished reading the file '<name>'" confirms. A file that cannot be
-// opened stops the program through Stop_With_Message.
+// opened stops the program through Stop_With_Message. With line_numbers,
+// the line of the file (from 1) each row was read from, so that a caller's
+// own checks of the values can name it.
 void Read_Numeric_Columns(std::string_view file, std::vector<std::vector<float>>& data,
                           std::optional<char> separator, std::optional<char> comment, std::array<int, 2>& dims,
-                          bool* ok = nullptr);
+                          bool* ok = nullptr, std::vector<int>* line_numbers = nullptr);
 // The driver's form: no separator or extra comment character.
 void Read_Numeric_Columns(std::string_view file, std::vector<std::vector<float>>& data, int& rows, int& cols,
-                          bool& ok);
+                          bool& ok, std::vector<int>* line_numbers = nullptr);
 
 }  // namespace qv::pdf_engine

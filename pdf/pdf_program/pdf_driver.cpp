@@ -71,10 +71,11 @@ bool read_plain_columns(int i) {
   auto& run = prd::Pdf_Run_Data;
   prd::PDF_Pattern_Type& p = run.patterns[static_cast<std::size_t>(i - 1)];
   std::vector<std::vector<float>> data;
+  std::vector<int> lines;
   int rows = 0, cols = 0;
   bool ok = false;
   const std::string name = trim(p.file_name.view());
-  Stages.Read_Numeric_Columns(name, data, rows, cols, ok);
+  Stages.Read_Numeric_Columns(name, data, rows, cols, ok, &lines);
   if (!ok) return false;
   if (cols < 2) {
     console(" => " + name + ": fewer than two columns of numbers");
@@ -85,7 +86,8 @@ bool read_plain_columns(int i) {
   for (int k = 0; k < rows; ++k) {
     const auto& row = data[static_cast<std::size_t>(k)];
     if (row.size() < 2) continue;
-    pts.push_back({row[0], row[1], row.size() > 2 && cols > 2 ? row[2] : 0.0f, k + 1});
+    const int line = k < static_cast<int>(lines.size()) ? lines[static_cast<std::size_t>(k)] : k + 1;
+    pts.push_back({row[0], row[1], row.size() > 2 && cols > 2 ? row[2] : 0.0f, line});
   }
   run.pattern_active[static_cast<std::size_t>(i - 1)] = true;
   if (cols <= 2) {

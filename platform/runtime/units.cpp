@@ -64,6 +64,10 @@ struct Unit {
 struct Registry {
   std::mutex lock;
   std::unique_ptr<Unit> units[Max_Unit + 1];
+  // No unit above this one has ever been connected: the scans over the
+  // connections (every open looks for the file on another unit) stop here
+  // instead of walking all 10000 slots.
+  int top = 6;
 };
 
 std::unique_ptr<Unit> make_standard(int unit) {
@@ -448,7 +452,7 @@ int open_locked(Registry& reg, int unit, std::string_view path, const Open_Optio
   const bool missing = !scratch && !exists && (errno == ENOENT || errno == ENOTDIR);
   if (exists) {
     if (S_ISDIR(st.st_mode)) return Io_Open_Failed;
-    for (int k = 0; k <= Max_Unit; ++k) {
+    for (int k = 0; k <= reg.top; ++k) {
       if (!holds_file(reg.units[k].get(), st)) continue;
       if (k != unit) return Io_Already_Connected;
       // The same file again on the same unit: let go of it first, so that a
@@ -520,11 +524,12 @@ int open_locked(Registry& reg, int unit, std::string_view path, const Open_Optio
   }
   close_locked(reg, unit, false);
   reg.units[unit] = std::move(u);
+  reg.top = std::max(reg.top, unit);
   return Io_Ok;
 }
 
 void close_all_locked(Registry& reg) {
-  for (int k = 0; k <= Max_Unit; ++k) {
+  for (int k = 0; k <= reg.top; ++k) {
     Unit* u = reg.units[k].get();
     if (u == nullptr) continue;
     if (u->kind == Kind::File || u->kind == Kind::Standard) close_locked(reg, k, false);
@@ -589,7 +594,7 @@ int Unit_Of_File(std::string_view path) {
     if (!usable_name(name) || ::stat(name.c_str(), &st) != 0) return -1;
     Registry& reg = registry();
     std::lock_guard<std::mutex> g(reg.lock);
-    for (int k = 0; k <= Max_Unit; ++k) {
+    for (int k = 0; k <= reg.top; ++k) {
       if (holds_file(reg.units[k].get(), st)) return k;
     }
     return -1;
@@ -735,6 +740,7 @@ int Connect_Unit_To_Memory(int unit, std::string_view input) {
     u->mem_in.assign(input);
     close_locked(reg, unit, false);
     reg.units[unit] = std::move(u);
+    reg.top = std::max(reg.top, unit);
     return Io_Ok;
   });
 }
@@ -751,7 +757,7 @@ std::string Memory_Unit_Output(int unit) {
 void Reset_All_Units() {
   with_registry([](Registry& reg) {
     // close_locked puts 0, 5 and 6 back on the standard streams.
-    for (int k = 0; k <= Max_Unit; ++k) close_locked(reg, k, false);
+    for (int k = 0; k <= reg.top; ++k) close_locked(reg, k, false);
     return Io_Ok;
   });
 }

@@ -165,16 +165,18 @@ TEST(NumericColumns, WellFormedFilesMatchNumpyBitForBit) {
 }
 
 TEST(NumericColumns, TheDriversForm) {
-  std::ofstream("drv.dat") << "# x\n1 2 3\n4 5 6\n";
+  std::ofstream("drv.dat") << "# x\n1 2 3\n\n! note\n4 5 6\n";
   Rows data;
   int rows = 0, cols = 0;
   bool ok = false;
   std::string out;
-  run_caught([&] { Read_Numeric_Columns("drv.dat", data, rows, cols, ok); }, out);
+  std::vector<int> lines{9};
+  run_caught([&] { Read_Numeric_Columns("drv.dat", data, rows, cols, ok, &lines); }, out);
   EXPECT_TRUE(ok);
   EXPECT_EQ(rows, 2);
   EXPECT_EQ(cols, 3);
   EXPECT_EQ(data, (Rows{{1, 2, 3}, {4, 5, 6}}));
+  EXPECT_EQ(lines, (std::vector<int>{2, 5}));  // the file's lines, blank and comment lines counted
 }
 
 }  // namespace

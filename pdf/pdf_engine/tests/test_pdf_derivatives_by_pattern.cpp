@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <complex>
+#include <fstream>
+#include <sstream>
 
 #include "pdf/pdf_engine/tests/lsq_job.h"
 
@@ -67,6 +69,55 @@ TEST(PdfDerivativesByPattern, RutileColumnsMatchCentralDifferences) {
   for (float qmax : {0.0f, 20.0f}) {
     rutile_job(qmax);
     expect_columns(check_columns(3, Compute_Pdf_Derivatives_By_Pattern), "rutile qmax " + std::to_string(qmax));
+  }
+}
+
+// The curve and its columns against the same reduced model written again in
+// numpy (tests/data/gen_by_pattern_reference.py: cctbx expands the cell,
+// five-point differences in double precision inside the windows of the
+// starting model), column by column in the order of the refinable vector.
+TEST(PdfDerivativesByPattern, RutileAgainstTheReferenceScriptsModel) {
+  std::ifstream in(std::string(QV_TEST_DATA_DIR) + "/by_pattern_reference.txt");
+  ASSERT_TRUE(in) << "by_pattern_reference.txt";
+  for (float qmax : {0.0f, 20.0f}) {
+    SCOPED_TRACE(qmax);
+    std::string line, word;
+    ASSERT_TRUE(std::getline(in, line));
+    std::istringstream head(line);
+    int n = 0;
+    head >> word >> word >> n;
+    std::vector<std::string> names;
+    while (head >> word) names.push_back(word);
+    std::vector<double> r(n), g(n);
+    std::vector<std::vector<double>> want(names.size(), std::vector<double>(n));
+    for (int i = 0; i < n; ++i) {
+      in >> r[i] >> g[i];
+      for (auto& c : want) in >> c[i];
+    }
+    std::getline(in, line);
+    rutile_job(qmax);
+    const int m = total_points(), np = rc::Refinable_Vector.Vector_Count;
+    ASSERT_EQ(m, n);
+    ASSERT_EQ(np, static_cast<int>(names.size()));
+    Vector_To_Pdf_Model("v");
+    std::vector<float> d(static_cast<std::size_t>(m) * np, 0.0f);
+    Compute_Pdf_Derivatives_By_Pattern(lib::Matrix_View<float>(d.data(), m, np));
+    const std::vector<double> mine = all_gcalc();
+    double big = 0, worst = 0;
+    for (int i = 0; i < m; ++i) {
+      big = std::max(big, std::fabs(g[i]));
+      worst = std::max(worst, std::fabs(g[i] - mine[static_cast<std::size_t>(i)]));
+    }
+    EXPECT_LE(worst, 1e-5 * big) << "curve";
+    for (int c = 0; c < np; ++c) {
+      double cbig = 0, cworst = 0;
+      for (int i = 0; i < m; ++i) {
+        cbig = std::max(cbig, std::fabs(want[c][i]));
+        cworst = std::max(cworst, std::fabs(want[c][i] - d[static_cast<std::size_t>(c) * m + i]));
+      }
+      EXPECT_GT(cbig, 0.0) << names[c];
+      EXPECT_LE(cworst, 1e-3 * cbig) << names[c] << " (" << rc::Refinable_Vector.Vector_Names[c].trimmed() << ")";
+    }
   }
 }
 

@@ -208,6 +208,53 @@ TEST_F(PdfDriver, RunModes) {
   EXPECT_FALSE(exists("p.prf"));
 }
 
+// The plain-column path (neither PDFGUI nor XYSIGMA) through the engine's
+// column reader: a header line, rows from r = 0.5 to 2.5 in steps of 0.05,
+// PDF_RANGE 1.0 .. 2.0 keeps the 21 rows in range; the third column is the
+// sigma, or sigma = sqrt(G - base) with base 1 % of the range below the
+// smallest G kept.
+TEST_F(PdfDriver, PlainColumnData) {
+  use_engine_doubles();
+  const auto g_of = [](int k) { return std::cos(0.5f + 0.05f * static_cast<float>(k)); };
+  for (const int cols : {2, 3}) {
+    SCOPED_TRACE(cols);
+    std::string data = "r G(r) sigma\n";
+    for (int k = 0; k <= 40; ++k) {
+      const float r = 0.5f + 0.05f * static_cast<float>(k);
+      data += cols == 3 ? runtime::Format_Text("(f8.3,2f10.5)", {r, g_of(k), 0.02f + 0.001f * static_cast<float>(k)})
+                        : runtime::Format_Text("(f8.3,f10.5)", {r, g_of(k)});
+      data += "\n";
+    }
+    write("plain.dat", data);
+    write("c.cfl", "PATTERN_1\nPDFGETFILE  plain.dat\nPDFFORMAT  free\nPDF_RANGE  1.0 0.05 2.0\n" + std::string(Ni_Phase));
+    console.clear();
+    Driver = Driver_State{};
+    ASSERT_EQ(kelmora({"c"}), 0) << console;
+    EXPECT_TRUE(said(" => Reading the data G(r) (ascii format) file "));
+    const auto& p = prd::Pdf_Run_Data.patterns[0];
+    ASSERT_EQ(p.npts, 21);
+    EXPECT_FLOAT_EQ(p.rmin, 1.0f);
+    EXPECT_FLOAT_EQ(p.rmax, 2.0f);
+    EXPECT_NEAR(p.step, 0.05f, 1e-6);
+    // Rows 10..30 of the file's numbers are in range (cos falls over it).
+    const float gmin = std::cos(2.0f), gmax = std::cos(1.0f), base = gmin - 0.01f * (gmax - gmin);
+    for (int k = 0; k < 21; ++k) {
+      const auto i = static_cast<std::size_t>(k);
+      EXPECT_NEAR(p.gobs[i], g_of(k + 10), 1e-5) << k;
+      const float want = cols == 3 ? 0.02f + 0.001f * static_cast<float>(k + 10) : std::sqrt(g_of(k + 10) - base);
+      EXPECT_NEAR(p.sigma[i], want, 2e-4) << k;
+    }
+  }
+  // A row off the grid is named by its line in the file, past the header
+  // and a comment line.
+  write("plain.dat", "r G\n1.00 0.5\n1.05 0.4\n! gap\n1.10 0.3\n1.17 0.2\n1.20 0.1\n");
+  write("c.cfl", "PATTERN_1\nPDFGETFILE  plain.dat\nPDFFORMAT  free\nPDF_RANGE  1.0 0.05 2.0\n" + std::string(Ni_Phase));
+  console.clear();
+  Driver = Driver_State{};
+  EXPECT_EQ(kelmora({"c"}), 1) << console;
+  EXPECT_TRUE(said(" => plain.dat: line 6: r = 1.17000 is off the grid of step .050000 from r = 1.00000")) << console;
+}
+
 TEST_F(PdfDriver, GlobalIterationsStopWhenChi2Rises) {
   use_engine_doubles();
   write("d.dat", xysigma());
