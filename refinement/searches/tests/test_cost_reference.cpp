@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -15,11 +16,14 @@
 #include <string>
 #include <vector>
 
+#include "library/spacegroups/rotation_tables.h"
+#include "library/structure/cell.h"
 #include "refinement/integrated_intensities/structure_factor_sums.h"
 #include "refinement/run_services/sinks.h"
 #include "refinement/searches/config_cost.h"
 #include "refinement/searches/start_config.h"
 #include "refinement/searches/tests/search_fixture.h"
+#include "refinement/tables/cycle_results_tables.h"
 #include "refinement/tables/run_files_table.h"
 
 using namespace qv;
@@ -256,6 +260,151 @@ TEST(CostReference, MonteCarloKeptSolutionsEqualNumpysRating) {
     for (int n = 1; n <= 9; ++n) EXPECT_EQ(R.SOLUC(n, k), column[static_cast<std::size_t>(n - 1)]) << "parameter " << n;
   }
   for (int k = 1; k <= 9; ++k) std::filesystem::remove("mc_reference.so" + std::to_string(k));
+  st::Release();
+}
+
+
+struct Magnetic_Reference {
+  std::vector<std::array<int, 3>> rows;
+  std::vector<std::vector<float>> atoms;  // x y z B MagPh Rx Ry Rz Ix Iy Iz
+  std::vector<float> form;                // A a B b C c D
+  struct Domain {
+    float p1, p2;
+    int P[3][3];
+  };
+  std::vector<Domain> domains;
+  std::map<std::string, std::vector<double>> values;  // variant -> value of each row
+};
+
+Magnetic_Reference read_magnetic() {
+  std::ifstream in(std::string(QV_TEST_DATA_DIR) + "/cost_reference.txt");
+  Magnetic_Reference m;
+  bool on = false;
+  for (std::string l; std::getline(in, l);) {
+    std::istringstream s(l);
+    std::string key;
+    s >> key;
+    if (key == "MAGCASE") on = true;
+    if (!on) continue;
+    if (key == "MROW") {
+      std::array<int, 3> h{};
+      s >> h[0] >> h[1] >> h[2];
+      m.rows.push_back(h);
+    } else if (key == "MATOM") {
+      m.atoms.push_back(numbers(s));
+    } else if (key == "MFORM") {
+      m.form = numbers(s);
+    } else if (key == "POP") {
+      Magnetic_Reference::Domain d{};
+      int n = 0;
+      s >> n >> d.p1 >> d.p2;
+      for (auto& row : d.P)
+        for (int& x : row) s >> x;
+      m.domains.push_back(d);
+    } else if (key == "MF2") {
+      std::string variant;
+      int j = 0;
+      double v = 0;
+      s >> variant >> j >> v;
+      m.values[variant].push_back(v);
+    }
+  }
+  return m;
+}
+
+// A magnetic phase rated as the search rates it, against the kernel's
+// formulas evaluated in numpy: without domains, with a chiral fraction, and
+// with three domains of real matrices, their first populations, both with
+// chirality, in twin mode and not.
+TEST(CostReference, MagneticPhaseWithDomainsEqualsNumpy) {
+  const Magnetic_Reference m = read_magnetic();
+  ASSERT_EQ(m.atoms.size(), 2u);
+  ASSERT_EQ(m.domains.size(), 3u);
+  const int nrow = static_cast<int>(m.rows.size());
+  st::Fresh(Top);
+  st::Phase(1, 2, 0.0f, 0, "P 1 21 1");
+  auto& ph = tables::Phase_Tables(1);
+  ph.Jbt = 1;
+  ph.Nvk = 1;
+  tables::Phase_Line_Tables(1).Vk[1] = {0.3f, 0.0f, 0.0f};
+  auto& sym = tables::Phase_Symmetry_Tables(1);
+  ASSERT_EQ(sym.Nsym, 2);
+  sym.MagMat = 1;
+  // The magnetic matrix of each operator is its rotation (axial vectors).
+  for (int j = 1; j <= 2; ++j) {
+    int index = 0;
+    symmetry::Find_Rotation_Index(ph.Space_Group.Ops[static_cast<std::size_t>(j - 1)].Rotation, 1,
+                                  symmetry::Num_Rotation_Entries, index);
+    ASSERT_GT(index, 0);
+    sym.Mag_Index[static_cast<std::size_t>(j)][1] = index;
+  }
+  cell::Cell_Type c;
+  cell::Set_Cell_Params({5.0f, 5.0f, 5.0f}, {90.0f, 90.0f, 90.0f}, c);
+  tables::Phase_Cell[1] = c;
+  for (int i = 0; i < 3; ++i) {
+    tables::Cycle_Cell_Tables.Stored_Cell(1, 1)[static_cast<std::size_t>(i)] = 5.0f;
+    tables::Cycle_Cell_Tables.Stored_Cell(1, 1)[static_cast<std::size_t>(i + 3)] = 90.0f;
+    for (int j = 0; j < 3; ++j) tables::Phase_Matrix_Tables[1].Orth_Cr_Copy[i][j] = c.Orth_Cr_cel(i + 1, j + 1);
+  }
+  tables::Vector_Equivalence[1].fill(0);  // k is not equivalent to -k
+  auto& e = tables::Scattering_Tables(2, 1);
+  e = tables::Scattering_Entry{};
+  for (int q = 0; q < 7; ++q) e.Coeff[static_cast<std::size_t>(q + 1)] = m.form[static_cast<std::size_t>(q)];
+  for (int a = 1; a <= 2; ++a) {
+    const auto& x = m.atoms[static_cast<std::size_t>(a - 1)];
+    auto& at = tables::Atom_Tables(a);
+    at.N_t = 1, at.Mag = 1, at.Vek = 1;
+    for (int k = 0; k < 3; ++k) at.Value[static_cast<std::size_t>(1 + k)] = x[static_cast<std::size_t>(k)];
+    at.Value[4] = x[3], at.Value[5] = 1.0f, at.Value[12] = x[4];
+    for (int k = 0; k < 6; ++k) at.Value[static_cast<std::size_t>(6 + k)] = x[static_cast<std::size_t>(5 + k)];
+    tables::Scattering_Tables.Atom_Mag_Species(a, 1) = 2;
+  }
+  std::vector<st::Row> rows;
+  for (const auto& h : m.rows) rows.push_back({h[0], h[1], h[2], 1.0f, 1.0f, 1, 0.1f});
+  st::Rows(1, rows, Top);
+  for (int i = 0; i < nrow; ++i) {
+    const int r = Top - i;
+    const auto& x = m.rows[static_cast<std::size_t>(i)];
+    dimensions::Refinement_Arrays.IHKL(r, 1) = 1;
+    const double H[3] = {x[0] + 0.3, double(x[1]), double(x[2])};
+    dimensions::Refinement_Arrays.REFS(r, 4, 1) =
+        static_cast<float>(std::sqrt(H[0] * H[0] + H[1] * H[1] + H[2] * H[2]) / 10.0);
+  }
+  const float M[3][3] = {{0.04f, 0, 0}, {0, 0.04f, 0}, {0, 0, 0.04f}};
+  integrated_intensities::Check_Atoms_Reflections_Size(1, 1, 0, Top, Top - nrow + 1, M);
+  auto check = [&](const std::string& variant) {
+    SCOPED_TRACE(variant);
+    float cost = 0;
+    searches::Calc_Config_Cost(1, 1, 0, Top, Top - nrow + 1, 10.0f, cost);
+    const auto& want = m.values.at(variant);
+    ASSERT_EQ(static_cast<int>(want.size()), nrow);
+    double largest = 0;
+    for (double v : want) largest = std::max(largest, v);
+    for (int i = 0; i < nrow; ++i)
+      EXPECT_EQ(fault(dimensions::Refinement_Arrays.FF(Top - i, 1), want[static_cast<std::size_t>(i)], 1e-6 * largest), "")
+          << "row " << i + 1;
+  };
+  check("plain");
+  auto& lines = tables::Phase_Line_Tables(1);
+  lines.Chiral_Fraction_Flag = -1;
+  tables::Phase_Parameters.Value(1, tables::Chiral_Fraction_Slot, 1) = 0.25f;
+  check("chiral_fraction");
+  lines.Chiral_Fraction_Flag = 0;
+  ph.Domain_Set_Index = 1;
+  auto& set = tables::Magnetic_Domain_Sets[1];
+  set.nd = 3;
+  for (int d = 1; d <= 3; ++d) {
+    const auto& x = m.domains[static_cast<std::size_t>(d - 1)];
+    const auto D = static_cast<std::size_t>(d);
+    for (std::size_t i = 0; i < 3; ++i)
+      for (std::size_t j = 0; j < 3; ++j) set.Rotation[D][i][j] = x.P[i][j];
+    set.Population[D] = {x.p1, x.p2};
+  }
+  for (bool twin : {false, true})
+    for (bool chiral : {false, true}) {
+      set.Twin = twin, set.Chirality = chiral;
+      check(std::string("domains") + (twin ? "_twin" : "") + (chiral ? "_chiral" : ""));
+    }
   st::Release();
 }
 
