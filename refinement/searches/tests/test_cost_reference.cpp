@@ -18,6 +18,8 @@
 
 #include "library/spacegroups/rotation_tables.h"
 #include "library/structure/cell.h"
+#include "library/text/findfmt.h"
+#include "refinement/control_file/closing_blocks.h"
 #include "refinement/integrated_intensities/structure_factor_sums.h"
 #include "refinement/run_services/sinks.h"
 #include "refinement/searches/config_cost.h"
@@ -50,6 +52,9 @@ struct Reference_Case {
   std::vector<double> f2;
   std::map<std::string, double> costs;
   double ratio = 0;
+  std::vector<double> ycal;                  // of each profile point
+  std::map<std::string, double> point_costs;  // RP, CHI <iwg>, SCALED
+  double point_ratio = 0;
   int mc_configurations = 0;
   std::vector<std::pair<double, std::vector<float>>> kept;  // RF2, the nine coordinates
 };
@@ -118,6 +123,22 @@ std::vector<Reference_Case> read_reference() {
       s >> c.costs[what];
     } else if (key == "RATIO") {
       s >> c.ratio;
+    } else if (key == "PYCAL") {
+      int k = 0;
+      double v = 0;
+      s >> k >> v;
+      c.ycal.push_back(v);
+    } else if (key == "PCOST") {
+      std::string what;
+      s >> what;
+      if (what == "CHI") {
+        int iwg = 0;
+        s >> iwg;
+        what += " " + std::to_string(iwg);
+      }
+      s >> c.point_costs[what];
+    } else if (key == "PRATIO") {
+      s >> c.point_ratio;
     } else if (key == "MC") {
       s >> c.mc_configurations;
     } else if (key == "KEPT") {
@@ -219,6 +240,50 @@ TEST(CostReference, NuclearPhasesEqualNumpy) {
   EXPECT_NE(fault(v * (1 + 1e-4), v), "");
 }
 
+
+// The acentric phase rated against the profile points of a committed file
+// (cost_points.spr, read by the control file's reader): each point's ycal,
+// Rp, the reduced chi-square of Iwg 0 to 3 and the closed-form scale on Sc1
+// equal numpy's.
+TEST(CostReference, ProfilePointsEqualNumpy) {
+  const std::vector<Reference_Case> cases = read_reference();
+  ASSERT_FALSE(cases.empty());
+  const Reference_Case& c = cases[0];
+  ASSERT_EQ(c.ycal.size(), 7u);
+  set_up(c);
+  std::filesystem::copy_file(std::string(QV_TEST_DATA_DIR) + "/cost_points.spr", "cost_points.spr",
+                             std::filesystem::copy_options::overwrite_existing);
+  auto& pat = tables::Pattern_Tables(1);
+  pat.Ipr = -2;
+  pat.Profile_Points_File = "cost_points";
+  tables::Job_Controls.Num_Ref = 0;
+  control_file::Read_Profile_Points_File(1);
+  ASSERT_EQ(text::FindFMT_Error_Code, 0);
+  ASSERT_EQ(control_file::Profile_Intensity_Count, 7);
+  const auto& pts = control_file::Profile_Intensity_Entries;
+  auto& J = tables::Job_Controls;
+  EXPECT_EQ(fault(cost_of(c), c.point_costs.at("RP")), "");
+  for (std::size_t k = 0; k < 7; ++k) EXPECT_EQ(fault(pts[k].V3, c.ycal[k]), "") << "point " << k + 1;
+  J.Accept_Was_Negative = true;
+  // 1e-4 here: the two weak points' ycal carry single-precision errors of
+  // up to 7e-6 of themselves (values near an extinction), which the
+  // squared differences of Iwg 2 and 3 magnify; the program's sum on its own
+  // ycal equals numpy's formula to 1e-7.
+  for (int iwg = 0; iwg <= 3; ++iwg) {
+    pat.Iwg = iwg;
+    const double want = c.point_costs.at("CHI " + std::to_string(iwg));
+    EXPECT_EQ(fault(cost_of(c), want, 1e-4 * want), "") << "Iwg " << iwg;
+  }
+  J.Accept_Was_Negative = false;
+  J.Nscalef = 1;
+  const float sc1 = tables::Phase_Parameters.Value(1, 1, 1);
+  EXPECT_EQ(fault(cost_of(c), c.point_costs.at("SCALED")), "");
+  EXPECT_EQ(fault(tables::Phase_Parameters.Value(1, 1, 1), sc1 * c.point_ratio), "");
+  control_file::Profile_Intensity_Entries.clear();
+  control_file::Profile_Intensity_Count = 0;
+  std::filesystem::remove("cost_points.spr");
+  st::Release();
+}
 
 // The Monte Carlo search with the seed words (5, 5) on the nine coordinates
 // of the acentric phase: the script draws the same configurations and keeps
