@@ -1,9 +1,10 @@
-// The cost of nuclear phases against numpy (tests/data/gen_cost_reference.py):
+// The cost of a configuration against numpy (tests/data/gen_cost_reference.py):
 // the value of every reflection, the R factor, the reduced chi-square of
 // the four weighting schemes and the closed-form scale on all 24 factors, for
 // an acentric phase (anisotropic atom, f'', the Friedel pairs not averaged)
 // and a centred centrosymmetric one (reduced operators times the intensity
-// factor against cctbx's whole group).
+// factor against cctbx's whole group); the acentric phase against profile
+// points and in a Monte Carlo search; a magnetic phase with domains.
 #include <gtest/gtest.h>
 
 #include <algorithm>
