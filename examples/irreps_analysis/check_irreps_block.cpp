@@ -7,7 +7,10 @@
 //   check_irreps_block compare <code.zq> <irrep> <out.pcr>
 //       reads out.pcr (no message allowed) and checks that its first phase
 //       holds the block's operators (rotation and translation of every SYMM
-//       line) and every BASR and BASI value.
+//       line) and every BASR and BASI value;
+//   check_irreps_block refuse <code.zq> <irrep> <out.pcr> <text>
+//       reads out.pcr, which the reader must refuse with a message line
+//       holding text (a block beyond the reader's tables).
 // Exit status: 0 agreement, 1 a difference, 2 a file that cannot be read, 3 usage.
 #include <cmath>
 #include <filesystem>
@@ -52,6 +55,14 @@ std::vector<std::string> block_of(const std::vector<std::string>& zq, int irrep)
   return out;
 }
 
+// The reader's message lines of the last refusal, one a line.
+std::string message_lines() {
+  std::string out;
+  for (int i = 1; i <= text::FindFMT_Message_Lines.count; ++i)
+    out += std::string(text::FindFMT_Message_Lines.line(i).trimmed()) + "\n";
+  return out;
+}
+
 bool read_job(const fs::path& path) {
   tables::Run_File_Names.File_Code() = path.stem().string();
   runtime::Open_Options opt;
@@ -65,7 +76,8 @@ bool read_job(const fs::path& path) {
     return false;
   }
   if (text::FindFMT_Error_Code != 0) {
-    std::cerr << path.string() << ": the reader stopped with code " << text::FindFMT_Error_Code << "\n";
+    std::cerr << path.string() << ": the reader stopped with code " << text::FindFMT_Error_Code << "\n"
+              << message_lines();
     return false;
   }
   return true;
@@ -150,5 +162,23 @@ int main(int argc, char** argv) {
     return out ? 0 : 2;
   }
   if (command == "compare") return compare(block, argv[4]);
+  if (command == "refuse" && argc == 6) {
+    const fs::path pcr = argv[4];
+    const fs::path here = fs::current_path();
+    fs::current_path(pcr.parent_path().empty() ? fs::path(".") : pcr.parent_path());
+    const bool read = read_job(pcr.filename());
+    fs::current_path(here);
+    const std::string lines = message_lines();
+    if (read) {
+      std::cerr << pcr.string() << ": read without a message, a refusal holding \"" << argv[5] << "\" expected\n";
+      return 1;
+    }
+    if (lines.find(argv[5]) == std::string::npos) {
+      std::cerr << pcr.string() << ": refused, but no message line holds \"" << argv[5] << "\"\n";
+      return 1;
+    }
+    std::cout << "refused as expected: " << lines;
+    return 0;
+  }
   return 3;
 }

@@ -32,6 +32,15 @@ std::string real_field(float v, int w, int d) {
 
 std::string trim(std::string_view s) { return std::string(runtime::Trim_Right(s)); }
 
+// A value of a BASR or BASI line as its field holds it, with one blank put
+// in front when it fills the field (-11.8328 in F8.4, -10 in I3): the
+// reader takes the values list-directed, and two values that touch would
+// read as one.
+std::string separated(std::string s) {
+  if (s.empty() || s[0] != ' ') s.insert(0, 1, ' ');
+  return s;
+}
+
 void listing(std::string_view s) { put_line(Listing_Unit, s); }
 void block(std::string_view s) { put_line(Block_Unit, s); }
 
@@ -88,7 +97,7 @@ Part_Text build_part(const Site_Work& w, int atom, bool imag) {
         p.any = true;
       }
       p.line += " ";
-      for (int c = 0; c < 3; ++c) p.line += real_field(v[c], 8, 4);
+      for (int c = 0; c < 3; ++c) p.line += separated(real_field(v[c], 8, 4));
     } else {
       int m[3];
       for (int c = 0; c < 3; ++c) m[c] = Round_Count(v[c]);
@@ -101,7 +110,7 @@ Part_Text build_part(const Site_Work& w, int atom, bool imag) {
         p.any = true;
       }
       p.line += " ";
-      for (int c = 0; c < 3; ++c) p.line += int_field(m[c], 3);
+      for (int c = 0; c < 3; ++c) p.line += separated(int_field(m[c], 3));
     }
   }
   for (auto& e : p.e)
@@ -256,10 +265,13 @@ void Write_Basis_Block(const Irreps_Run_State& st, int site, const Site_Work& w)
   block("! Nsym   Cen  Laue Ireps N_Bas ");
   block(int_field(N, 6) + int_field(1, 6) + int_field(1, 6) + int_field(-1, 6) + int_field(w.n_basis, 6));
   block("! Real(0)-Imaginary(1) indicator for Ci");
+  // Twelve to a line, not nine: the refinement's reader takes the indicators
+  // of a representation's (at most 12) functions from one line, so a block
+  // of 10 to 12 functions written nine to a line could not be read back.
   if (w.n_basis == 0) block("");
-  for (int first = 1; first <= w.n_basis; first += 9) {
+  for (int first = 1; first <= w.n_basis; first += 12) {
     std::string zeros;
-    for (int n = first; n <= std::min(w.n_basis, first + 8); ++n) zeros += "  0";
+    for (int n = first; n <= std::min(w.n_basis, first + 11); ++n) zeros += "  0";
     block(zeros);
   }
   for (int i = 1; i <= N; ++i) {

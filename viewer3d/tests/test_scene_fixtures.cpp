@@ -63,6 +63,21 @@ TEST(SceneFixtures, RefinementScenesReadWithoutNotes) {
   EXPECT_TRUE(reversed);
 }
 
+// The annealing search's scene: its atoms read, the colour it turned into
+// components taken; the colour names it passes through as written (a
+// comment's "COLOR RED 0.5", the CONN line's "COLOR DARKGREEN") are no
+// colour of the viewer and are noted, line by line.
+TEST(SceneFixtures, AnnealingSceneNotesOnlyTheColourNamesItPassesThrough) {
+  const std::string file = fixture("simann.kvs");
+  Read_Scene_File(file);
+  EXPECT_EQ(Viewer_Notes_Text(), file + ":6: COLOR: four numbers (red green blue alpha) expected\n" + file +
+                                     ":8: COLOR: four numbers (red green blue alpha) expected\n");
+  ASSERT_EQ(Scene_Atoms().size(), 2u);
+  EXPECT_EQ(Scene_Atoms()[0].Label.trimmed(), "Fe1");
+  EXPECT_NEAR(Scene_Atoms()[0].Colour[1], 0.39f, 1e-6);
+  EXPECT_EQ(Scene_SpaceGroup->Multiplicity, 1);
+}
+
 TEST(SceneFixtures, CflFilesOfTheLibrarysWriter) {
   cell::Cell_Type c;
   cell::Set_Cell_Params({4.9134f, 4.9134f, 5.4052f}, {90, 90, 120}, c);

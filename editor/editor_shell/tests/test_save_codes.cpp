@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdlib>
+#include <vector>
 #include <cmath>
 #include <fstream>
 #include <iostream>
@@ -20,9 +22,17 @@
 #include "editor/editor_codes/tests/two_programs.h"
 #include "editor/editor_model/editor_model.h"
 #include "editor/editor_shell/control_file.h"
+#include "editor/editor_settings/settings_file.h"
+#include "editor/editor_settings/shell_state.h"
+#include "editor/editor_shell/editor_main.h"
 #include "editor/editor_shell/shell_stages.h"
+#include "platform/guikit_session/harness.h"
+#include "platform/runtime/arguments.h"
+#include "platform/runtime/edit_format.h"
 #include "refinement/control_file/tests/table_dump.h"
 #include "refinement/control_file/write_control_file.h"
+
+const qv::guikit::Resource_Set& vigol_resources();
 
 using namespace two_programs;
 namespace em = qv::editor_model;
@@ -266,6 +276,124 @@ TEST(SaveWithCodes, TiedSlotsStayTied) {
   bool shared = false;
   for (const auto& [n, k] : uses) shared = shared || k > 1;
   EXPECT_TRUE(shared);
+}
+
+
+// The whole program on each job: ViGOL started on the file, Save, Exit, as a
+// user would, with the editor's own reader, codes and writer. The
+// refinement's reader finds in the saved file the tables it finds in the
+// file given: the same values, and the same constraints up to a renaming of
+// the parameter numbers. What a save changes by design: Pcr is written 1.
+TEST(SaveWithCodes, ShellLoadAndSaveKeepTheRefinementsTables) {
+  const char* old_home = std::getenv("HOME");
+  const std::string kept_home = old_home ? old_home : "";
+  int compared = 0;
+  for_each_scratch_copy([&](const fs::path& copy, const std::string& name) {
+    SCOPED_TRACE(name);
+    // Both files through the refinement's reading with its code stage, as a
+    // run takes them (a file's flags become numbers there).
+    if (!refinement_code_stage(copy)) {
+      std::cout << "not read by the refinement: " << name << "\n";
+      return;
+    }
+    auto given_values = values_only(control_file::testing::dump_tables());
+    const Codes given_codes = parse(refinement_listing());
+    if (!shell_load(copy)) {
+      std::cout << "not loaded by the editor: " << name << "\n";
+      return;
+    }
+    const fs::path home = copy.parent_path() / "home";
+    fs::create_directories(home / ".zqs");
+    setenv("HOME", home.c_str(), 1);
+    qv::editor_settings::Reset_Editor_Shell_State();
+    qv::editor_settings::Editor_Settings = qv::editor_settings::Editor_Settings_Type{};
+    {
+      qv::guikit_session::test::Harness h(vigol_resources());
+      const std::string job = copy.filename().string();
+      const char* argv[] = {"ViGOL", job.c_str()};
+      qv::runtime::Set_Command_Arguments(2, argv);
+      ASSERT_TRUE(h.load_script("command 40008\ncommand 40005\n")) << h.report();
+      EXPECT_EQ(qv::editor_shell::Control_File_Editor_Main(), 0);
+      EXPECT_TRUE(h.passed()) << h.report();
+    }
+    ASSERT_TRUE(refinement_code_stage(copy)) << "the refinement refuses the saved file";
+    auto saved_values = values_only(control_file::testing::dump_tables());
+    const Codes saved_codes = parse(refinement_listing());
+    EXPECT_EQ(std::get<long>(saved_values.at("Pcr")), 1);
+    for (auto* d : {&given_values, &saved_values}) d->erase("Pcr");
+    if (name == "pl_multi.pcr")
+      // Pr1-Pr3 and the first March-Dollase axis share one place in the
+      // editor's model (see BothProgramsSavesGiveTheRefinementTheSameJob).
+      for (auto* d : {&given_values, &saved_values})
+        for (const char* k : {"phase1.pattern1.Pr1", "phase1.pattern1.Pr2", "phase1.pattern1.Pr3"}) d->erase(k);
+    EXPECT_EQ(control_file::testing::differences(given_values, saved_values), "");
+    EXPECT_EQ(constraint_differences(given_codes, saved_codes), "");
+    ++compared;
+  }, "shell_round_trip_");
+  if (old_home) setenv("HOME", kept_home.c_str(), 1);
+  std::cout << compared << " files compared\n";
+  EXPECT_GT(compared, 10);
+}
+
+// Pcr 2 (a run writes a new file) still saves over the job's own file, with
+// Pcr 1; nothing else is written beside it.
+TEST(SaveWithCodes, ShellSaveOfPcrTwoWritesTheJobWithPcrOne) {
+  const fs::path src(QV_SOURCE_DIR);
+  const fs::path dir = fs::current_path() / "shell_save_pcr2";
+  fs::remove_all(dir);
+  fs::create_directories(dir / "home" / ".zqs");
+  std::ifstream in(src / "examples/rutile/rutile.pcr");
+  std::ofstream out(dir / "rutile.pcr");
+  bool next = false, changed = false;
+  for (std::string l; std::getline(in, l);) {
+    if (next) {
+      std::istringstream s(l);
+      std::vector<int> v;
+      for (int x; s >> x;) v.push_back(x);
+      ASSERT_GE(v.size(), 5u);
+      v[4] = 2;
+      l.clear();
+      for (int x : v) l += qv::runtime::Format_Text("(i4)", {x});
+      changed = true;
+    }
+    next = l.rfind("!Ipr Ppl Ioc Mat Pcr", 0) == 0;
+    out << l << "\n";
+  }
+  out.close();
+  ASSERT_TRUE(changed);
+  fs::copy_file(src / "examples/rutile/rutile.dat", dir / "rutile.dat");
+  const fs::path home = fs::current_path();
+  fs::current_path(dir);
+  const char* old_home = std::getenv("HOME");
+  const std::string kept_home = old_home ? old_home : "";
+  setenv("HOME", (dir / "home").c_str(), 1);
+  const Outcome given = with_refinement(dir / "rutile.pcr");
+  ASSERT_TRUE(given.read);
+  auto given_values = values_only(control_file::testing::dump_tables());
+  EXPECT_EQ(std::get<long>(given_values.at("Pcr")), 2);
+  qv::editor_settings::Reset_Editor_Shell_State();
+  qv::editor_settings::Editor_Settings = qv::editor_settings::Editor_Settings_Type{};
+  {
+    qv::guikit_session::test::Harness h(vigol_resources());
+    const char* argv[] = {"ViGOL", "rutile.pcr"};
+    qv::runtime::Set_Command_Arguments(2, argv);
+    ASSERT_TRUE(h.load_script("command 40008\ncommand 40005\n")) << h.report();
+    EXPECT_EQ(qv::editor_shell::Control_File_Editor_Main(), 0);
+    EXPECT_TRUE(h.passed()) << h.report();
+  }
+  const Outcome saved = with_refinement(dir / "rutile.pcr");
+  ASSERT_TRUE(saved.read);
+  auto saved_values = values_only(control_file::testing::dump_tables());
+  EXPECT_EQ(std::get<long>(saved_values.at("Pcr")), 1);
+  for (auto* d : {&given_values, &saved_values}) d->erase("Pcr");
+  EXPECT_EQ(control_file::testing::differences(given_values, saved_values), "");
+  std::vector<std::string> pcr_files;
+  for (const auto& e : fs::directory_iterator(dir))
+    if (e.path().extension() == ".pcr") pcr_files.push_back(e.path().filename().string());
+  EXPECT_EQ(pcr_files, std::vector<std::string>{"rutile.pcr"});
+  if (old_home) setenv("HOME", kept_home.c_str(), 1);
+  fs::current_path(home);
+  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -4,7 +4,11 @@ same atoms, reflections, operators and form factors, F^2 by einsum over
 reflections x atoms x operators, the same R against the same observations),
 runs the benchmark program given as the argument in the same run, and
 prints both rates and their ratio. numpy computes in double precision, the
-program in single. A case whose rate ratio is below the target (5 unless
+program in single. The magnetic case (Jbt 1, P 21 21 21, k = (0.3, 0, 0))
+evaluates the magnetic kernel's formulas the same way: the phases of h + k
+with the atoms' magnetic phases, the sums over the operators' matrices of
+the real and imaginary moment parts (f = 1/2, sigma = 1/2), the component
+perpendicular to the scattering vector. A case whose rate ratio is below the target (5 unless
 --target says otherwise) fails the script; the time per term of the program
 may grow by at most 2x from the smallest case to the largest.
   compare_numpy.py <build>/refinement/searches/bench/searches_bench_cost [--target X]
@@ -22,6 +26,7 @@ except ImportError:
     sys.exit(77)
 
 CASES = [(5, 100, 0), (20, 1000, 0), (20, 1000, 1), (50, 4000, 1)]
+MAGNETIC_CASES = [(20, 1000)]
 GROUPS = ["P 21 21 21", "P 41 21 2"]
 COEFF = [6.0, 10.0, 3.0, 2.0, 2.0, 30.0, 1.0, 0.5, 1.2]
 
@@ -59,6 +64,35 @@ def cost(xyz, hkl, s2, f, R, t, fobs):
     return 100 * np.abs(fobs - F2).sum() / fobs.sum()
 
 
+MAG_FORM = [0.4, 12.0, 0.5, 4.0, 0.1, 1.5, 0.02]
+
+
+def setup_magnetic(nat, nref):
+    xyz, hkl, s2, f, R, t = setup(nat, nref, 0)
+    H = hkl + np.array([0.3, 0.0, 0.0])
+    s2 = (H ** 2).sum(axis=1) * 0.01 / 4
+    a = np.arange(1, nat + 1)
+    Rm = np.stack([1.0 + np.float32(0.1) * (a % 5), np.full(nat, 0.5), np.full(nat, -0.3)], axis=1).astype(np.float32)
+    Im = np.stack([np.full(nat, 0.2), np.float32(-0.4) * (a % 3), np.full(nat, 0.6)], axis=1).astype(np.float32)
+    magph = (np.float32(0.05) * (a % 7)).astype(np.float32)
+    fm = sum(MAG_FORM[2 * q] * np.exp(-MAG_FORM[2 * q + 1] * s2) for q in range(3)) + MAG_FORM[6]
+    w = np.exp(-0.5 * s2)[:, None] * 0.269542 * fm[:, None] * np.ones(nat)[None, :]   # B 0.5, occ 1
+    MR = np.einsum("jcd,ad->jac", R, Rm.astype(float))       # M_j R_a, M_j the rotation
+    MI = np.einsum("jcd,ad->jac", R, Im.astype(float))
+    return xyz, H, s2, w, R, t, MR, MI, magph.astype(float)
+
+
+def magnetic_cost(xyz, H, s2, w, R, t, MR, MI, magph, fobs, scale=10.0):
+    hp = np.einsum("ri,mij->rmj", H, R)
+    phase = 2 * np.pi * (np.einsum("rmj,aj->rma", hp, xyz) + (H @ t.T)[:, :, None] + magph[None, None, :])
+    c, s = np.cos(phase) * w[:, None, :], np.sin(phase) * w[:, None, :]
+    FR = 0.5 * np.einsum("rma,mac->rc", c, MR) + 0.5 * np.einsum("rma,mac->rc", s, MI)
+    FI = 0.5 * np.einsum("rma,mac->rc", s, MR) - 0.5 * np.einsum("rma,mac->rc", c, MI)
+    proj = lambda F: (F * H).sum(axis=1) / 10.0
+    Q = (FR ** 2).sum(axis=1) + (FI ** 2).sum(axis=1) - 0.25 / s2 * (proj(FR) ** 2 + proj(FI) ** 2)
+    return 100 * np.abs(fobs - scale * Q).sum() / fobs.sum()
+
+
 def main():
     target = 5.0
     if "--target" in sys.argv:
@@ -88,6 +122,29 @@ def main():
             b = ours[name]
             ratio = b["evals_per_s"] / rate_np
             per_term.append(b["ns_per_term"])
+            line += ", ours %10.1f evaluations/s (%.2f ns a term, R %.4f), ratio %.1f" % (
+                b["evals_per_s"], b["ns_per_term"], b["cost"], ratio)
+            if ratio < target:
+                line += "  BELOW TARGET %.1f" % target
+                bad = 1
+        print(line)
+    for nat, nref in MAGNETIC_CASES:
+        args = setup_magnetic(nat, nref)
+        fobs = np.full(nref, 100.0)
+        best = 1e9
+        reps = max(3, int(2e6 / (nat * nref * 4)))
+        for _ in range(3):
+            t0 = time.perf_counter()
+            for _ in range(reps):
+                c = magnetic_cost(*args, fobs)
+            best = min(best, (time.perf_counter() - t0) / reps)
+        rate_np = 1 / best
+        line = "%2d atoms %5d reflections 4 operators, magnetic (Jbt 1): numpy (double) %10.1f evaluations/s, R %.4f" % (
+            nat, nref, rate_np, c)
+        name = "BM_Config_Cost_Magnetic/%d/%d" % (nat, nref)
+        if name in ours:
+            b = ours[name]
+            ratio = b["evals_per_s"] / rate_np
             line += ", ours %10.1f evaluations/s (%.2f ns a term, R %.4f), ratio %.1f" % (
                 b["evals_per_s"], b["ns_per_term"], b["cost"], ratio)
             if ratio < target:

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "library/math/lane_math.h"
 #include "library/spacegroups/rotation_tables.h"
 #include "refinement/dimensions/run_arrays.h"
 #include "refinement/dimensions/slot_derivative.h"
@@ -346,13 +347,29 @@ void kernel(bool helical, int n, int k0, int r, int p, int nsym, int nat, int of
     const Real b12 = Real(a.Value[16]), b13 = Real(a.Value[17]), b23 = Real(a.Value[18]);
     Atom_Sums as{off + k, 0, {}, {}, {}};
     const auto base = static_cast<std::size_t>(m - 1) * static_cast<std::size_t>(nops);
+    // Without betas T is exp(-0) = 1 exactly: the exponential is skipped.
+    const bool aniso = b11 != 0 || b22 != 0 || b33 != 0 || b12 != 0 || b13 != 0 || b23 != 0;
     for (int j = 0; j < nops; ++j) {
       const auto jj = static_cast<std::size_t>(j);
       const Real u1 = w.u1[jj], u2 = w.u2[jj], u3 = w.u3[jj];
-      const Real phi = two_pi * (u1 * x[0] + u2 * x[1] + u3 * x[2] + w.ht[jj] + s * (w.ps[base + jj] + magph));
-      const Real T = std::exp(-(b11 * u1 * u1 + b22 * u2 * u2 + b33 * u3 * u3 + 2 * b12 * u1 * u2 + 2 * b13 * u1 * u3 +
-                                2 * b23 * u2 * u3));
-      const Real c = T * std::cos(phi), sn = T * std::sin(phi);
+      const Real turns = u1 * x[0] + u2 * x[1] + u3 * x[2] + w.ht[jj] + s * (w.ps[base + jj] + magph);
+      const Real T = aniso ? std::exp(-(b11 * u1 * u1 + b22 * u2 * u2 + b33 * u3 * u3 + 2 * b12 * u1 * u2 +
+                                        2 * b13 * u1 * u3 + 2 * b23 * u2 * u3))
+                           : Real(1);
+      Real c, sn;
+      if constexpr (variant == Variant::Cost && sizeof(Real) == 4) {
+        // The searches rate many configurations: the angle is reduced in
+        // turns to [-1/2, 1/2] and its sine and cosine taken from the
+        // half-angle series of the nuclear loops (absolute error below 1e-7)
+        // instead of the library's sincos.
+        const float t = turns - std::nearbyint(turns);
+        float sh, ch;
+        math::lanes::sincos_of_half(3.14159265f * t, sh, ch);
+        c = T * ch, sn = T * sh;
+      } else {
+        const Real phi = two_pi * turns;
+        c = T * std::cos(phi), sn = T * std::sin(phi);
+      }
       w.tc[jj] = c;
       w.ts[jj] = sn;
       const auto& M = w.mag[base + jj];

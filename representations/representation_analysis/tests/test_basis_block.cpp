@@ -124,8 +124,10 @@ TEST(BasisBlock, ControlFileLinesAndTheFormsOfSk) {
       {{{1, 0, 0}}, {}, "       Sk(1): (u,0,0)", "BASR   1  0  0", "BASI   0  0  0"},
       {{{Cf(0, 1), Cf(0, 1), Cf(0, 1)}}, {}, "       Sk(1): i.(u,u,u)", "BASR   0  0  0", "BASI   1  1  1"},
       {{{2, 0, 0}, {0, -1, 0}}, {}, "       Sk(1): (2u,-v,0)", "BASR   2  0  0   0 -1  0", "BASI   0  0  0   0  0  0"},
-      // A whole number of two digits keeps its digits.
-      {{{12, 0, -10}}, {}, "       Sk(1): (12u,0,-10u)", "BASR  12  0-10", "BASI   0  0  0"},
+      // A whole number of two digits keeps its digits; a value that fills
+      // its field gets a blank before it, so that the reader takes two.
+      {{{12, 0, -10}}, {}, "       Sk(1): (12u,0,-10u)", "BASR  12  0 -10", "BASI   0  0  0"},
+      {{{0.5f, 0, -11.8328f}}, {}, "       Sk(1): (u,0,-u)", "BASR   0.5000  0.0000 -11.8328", "BASI   0  0  0"},
       {{{1.732f, 1, 0}}, {1.732f}, "       Sk(1): (r0.u,u,0)", "BASR   1.7320  1.0000  0.0000", "BASI   0  0  0"},
       {{{1.732f, 0, 0}, {0, -1.732f, 0}}, {1.732f}, "       Sk(1): r0.(u,-v,0)",
        "BASR   1.7320  0.0000  0.0000   0.0000 -1.7320  0.0000", "BASI   0  0  0   0  0  0"},
@@ -165,10 +167,14 @@ TEST(BasisBlock, TheBlockOfLines) {
                 symm + "BASR   1  0  0   0  1  0\nBASI   0  0  0   0  0  0\n" + symm +
                 "BASR  -1  0  0   0 -1  0\nBASI   0  0  0   0  0  0\n"
                 " ----- End-of-block of lines for PCR \n");
-  // Ten indicators take two lines; none an empty line.
-  Hand_Site ten(4, std::vector<std::vector<Cf>>(10, std::vector<Cf>{1}));
-  Write_Basis_Block(ten.st, 1, ten.w);
-  EXPECT_NE(ten.block().find("Ci\n  0  0  0  0  0  0  0  0  0\n  0\nSYMM"), std::string::npos);
+  // Twelve indicators take one line (the refinement's reader reads one),
+  // thirteen two; none an empty line.
+  Hand_Site twelve(4, std::vector<std::vector<Cf>>(12, std::vector<Cf>{1}));
+  Write_Basis_Block(twelve.st, 1, twelve.w);
+  EXPECT_NE(twelve.block().find("Ci\n  0  0  0  0  0  0  0  0  0  0  0  0\nSYMM"), std::string::npos);
+  Hand_Site thirteen(5, std::vector<std::vector<Cf>>(13, std::vector<Cf>{1}));
+  Write_Basis_Block(thirteen.st, 1, thirteen.w);
+  EXPECT_NE(thirteen.block().find("Ci\n  0  0  0  0  0  0  0  0  0  0  0  0\n  0\nSYMM"), std::string::npos);
   Hand_Site none(1, {});
   Write_Basis_Block(none.st, 1, none.w);
   EXPECT_NE(none.block().find("Ci\n\nSYMM"), std::string::npos);
