@@ -10,7 +10,6 @@
 namespace qv::structure_exports {
 
 using run_services::Note_Unbuilt_Output;
-using run_services::Stop_Unbuilt_Output;
 
 std::string Unbuilt_Structure_File_Request() { return {}; }
 
@@ -18,7 +17,5 @@ std::string Unbuilt_Structure_File_Request() { return {}; }
 void Write_Mode_Structures(int k, int) {
   Note_Unbuilt_Output("the structures from the symmetry modes of phase " + std::to_string(k));
 }
-// Refused before the run when the control file asks for them.
-void Write_Profile_Spr(int, int) { Stop_Unbuilt_Output("the intensity-contribution file"); }
 
 }  // namespace qv::structure_exports

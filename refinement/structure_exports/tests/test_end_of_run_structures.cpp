@@ -1,7 +1,5 @@
 // The structure files of the final output that this build does not write:
-// those a job asks for by an item of its control file stop the run naming the
-// file (the job is refused before its run; this is the guard should one be
-// reached), those every job of a kind passes through say on the listing that
+// every job of a kind passes through them, and they say on the listing that
 // they are not written.
 #include <gtest/gtest.h>
 
@@ -21,13 +19,6 @@
 using namespace qv::structure_exports;
 
 namespace {
-
-TEST(EndOfRunStructures, RequestedFilesStopNamingThemOthersWriteNothing) {
-  const std::string na = " => Not available in this version: ";
-  run_services_test::Expect_Stand_Ins({
-      {"Write_Profile_Spr", [] { Write_Profile_Spr(1, 100); }, na + "the intensity-contribution file"},
-  });
-}
 
 // Those every job of a kind passes through: one line each on the listing
 // and in the window, and the run goes on.
