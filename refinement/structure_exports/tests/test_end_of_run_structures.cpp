@@ -1,6 +1,5 @@
-// The structure files of the final output that this build does not write:
-// every job of a kind passes through them, and they say on the listing that
-// they are not written.
+// The structure files of the final output: no phase item asks for one that
+// is not written.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -19,31 +18,6 @@
 using namespace qv::structure_exports;
 
 namespace {
-
-// Those every job of a kind passes through: one line each on the listing
-// and in the window, and the run goes on.
-TEST(EndOfRunStructures, PassedFilesSayTheyAreNotWritten) {
-  const std::string path = std::string(QV_TEST_OUTPUT_DIR) + "/not_written.out";
-  qv::runtime::Open_Unit(7, path, {qv::runtime::File_Status::Replace, qv::runtime::File_Action::Write});
-  const std::string nw = " => Not written in this version: ";
-  const struct {
-    std::function<void()> call;
-    std::string line;
-  } cases[] = {
-      {[] { Write_Mode_Structures(2, 3); }, nw + "the structures from the symmetry modes of phase 2"},
-  };
-  for (const auto& c : cases) {
-    const auto got = run_services_test::Outcome_Of(c.call);
-    EXPECT_EQ(got.status, 0) << c.line;
-    EXPECT_NE(got.window.find(c.line), std::string::npos) << got.window;
-  }
-  qv::runtime::Close_Unit(7);
-  std::ifstream in(path);
-  std::vector<std::string> lines;
-  for (std::string l; std::getline(in, l);) lines.push_back(l);
-  ASSERT_EQ(lines.size(), std::size(cases));
-  for (std::size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i], cases[i].line);
-}
 
 TEST(EndOfRunStructures, NoPhaseItemIsRefused) {
   auto& J = qv::tables::Job_Controls;
