@@ -399,3 +399,26 @@ TEST(ProfileSpr, NamesAndAFileThatCannotBeOpened) {
             std::string::npos)
       << job.window;
 }
+
+// A profile-matching phase numbered above 8, whose reflection codes are
+// negative: its reflections are found in the record pass as in the
+// numbering (not left out for a phase field read unchanged).
+TEST(ProfileSpr, PhaseNineIsFoundInBothPasses) {
+  Spr_Job job(100, {{10.2f, 0.05f, 10.0f, 9}, {10.5f, 0.05f, 20.0f, 9}, {10.8f, 0.05f, 30.0f, 9}}, 0, 10.0f, 0.01f,
+              1.0f);
+  tables::Job_Controls.Nph = 9;
+  for (int p = 1; p <= 9; ++p) tables::Phase_Tables(p).Jbt = p == 9 ? 2 : 0;
+  auto& pn = tables::Phase_Pattern_Tables(9, 1);
+  pn.Npr = 0;
+  pn.Nref = 3;
+  tables::Phase_Pattern_Tables(1, 1).Nref = 0;
+  tables::Phase_Parameters.Value(9, 1, 1) = 0.5f;
+  ASSERT_LT(dimensions::Refinement_Arrays.IREFS(1, 1), 0);
+  const auto recs = records_of(job.write());
+  ASSERT_EQ(recs.size(), 2u);
+  for (const auto& r : recs) {
+    EXPECT_EQ(r.n2, r.n1) << r.i;
+    EXPECT_GT(r.v[0], 1.0f) << r.i;
+  }
+  EXPECT_EQ(recs[1].n1, 2);
+}
