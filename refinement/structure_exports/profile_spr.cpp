@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -107,38 +108,68 @@ int phase_of(int j, int n) {
   return reflections::Decode_Reflection_Code(dimensions::Refinement_Arrays.IREFS(j, n)).phase;
 }
 
-float cw_contribution(int i, int j, int n, int p) {
+// What the contribution of a constant-wavelength reflection takes from its
+// phase, and from the reflection itself whatever the point: read once per
+// file rather than once per point.
+struct Cw_Phase {
+  int p = 0, npr = 0;
+  float a1 = 0, a2 = 0, a3 = 0, a4 = 0, sl = 0, dl = 0;
+};
+struct Cw_Reflection {
+  float T = 0, tth = 1, t2th = 1;
+  bool asym = false;
+};
+
+Cw_Phase cw_phase(int p, int n) {
+  return {p,
+          tables::Phase_Pattern_Tables(p, n).Npr,
+          pv(p, Asym1_Slot, n),
+          pv(p, Asym2_Slot, n),
+          pv(p, Asym3_Slot, n),
+          pv(p, Asym4_Slot, n),
+          pv(p, SL_Slot, n),
+          pv(p, DL_Slot, n)};
+}
+
+Cw_Reflection cw_reflection(int j, int n, int p) {
   const auto& R = dimensions::Refinement_Arrays;
-  const auto& P = tables::Pattern_Tables(n);
+  const float pos = R.REFS(j, 2, n);
+  Cw_Reflection k;
+  k.T = corrected_position(j, p, n);
+  k.asym = tables::Pattern_Tables(n).AsyLim >= pos;
+  if (k.asym) {
+    k.tth = std::tan(0.5f * pos / Deg);
+    // 2θ at 90 degrees: the second term vanishes instead of dividing by
+    // an infinite tangent's float image.
+    k.t2th = std::fabs(pos - 90.0f) < 1.0e-5f ? 1.0e37f : std::tan(pos / Deg);
+  }
+  return k;
+}
+
+float cw_contribution(int i, int j, int n, const Cw_Phase& ph, const Cw_Reflection& k) {
+  const auto& R = dimensions::Refinement_Arrays;
   auto& S = tables::Profile_Shape_State;
-  auto& pn = tables::Phase_Pattern_Tables(p, n);
-  const float x = R.TXV(i, n), pos = R.REFS(j, 2, n), H = R.REFS(j, 1, n);
-  S.Shape_Phase = p;
-  S.Shape_Asym_On = P.AsyLim >= pos;
+  const float x = R.TXV(i, n), H = R.REFS(j, 1, n);
+  S.Shape_Phase = ph.p;
+  S.Shape_Asym_On = k.asym;
   S.Shape_Fwhm = H;
-  S.Shape_Asym_1 = R.SL_I(j, n) + pv(p, SL_Slot, n);
-  S.Shape_Asym_2 = R.DL_I(j, n) + pv(p, DL_Slot, n);
+  S.Shape_Asym_1 = R.SL_I(j, n) + ph.sl;
+  S.Shape_Asym_2 = R.DL_I(j, n) + ph.dl;
   S.Shape_Point_Pos = x;
-  pn.Peak_Shape_Par = R.GAM(j, n);
-  const float T = corrected_position(j, p, n);
-  const float delta = x - T;
-  S.Shape_Peak_Pos = T;
+  tables::Phase_Pattern_Tables(ph.p, n).Peak_Shape_Par = R.GAM(j, n);
+  const float delta = x - k.T;
+  S.Shape_Peak_Pos = k.T;
   S.Shape_Delta = delta;
   if (H == 0.0f) return 0.0f;
   float A = 1.0f;
-  if (S.Shape_Asym_On) {
+  if (k.asym) {
     float Fa = 0.0f, Fb = 0.0f;
     cycle::Calc_Gauss_Deriv_Terms(delta / H, Fa, Fb);
-    const float tth = std::tan(0.5f * pos / Deg);
-    // 2θ at 90 degrees: the second term vanishes instead of dividing by
-    // an infinite tangent's float image.
-    const float t2th = std::fabs(pos - 90.0f) < 1.0e-5f ? 1.0e37f : std::tan(pos / Deg);
-    A = 1.0f - (pv(p, Asym1_Slot, n) * Fa + pv(p, Asym2_Slot, n) * Fb) / tth -
-        (pv(p, Asym3_Slot, n) * Fa + pv(p, Asym4_Slot, n) * Fb) / t2th;
+    A = 1.0f - (ph.a1 * Fa + ph.a2 * Fb) / k.tth - (ph.a3 * Fa + ph.a4 * Fb) / k.t2th;
     if (!(A > 0.0f)) A = 1.0e-4f;
   }
   const float z = delta / H;
-  const float omega = cycle::Calc_Profile_Value_Shift(n, pn.Npr, z * z, T);
+  const float omega = cycle::Calc_Profile_Value_Shift(n, ph.npr, z * z, k.T);
   return omega * A * R.REFS(j, 3, n) * R.CORR(j, n);
 }
 
@@ -187,7 +218,10 @@ std::string Profile_Spr_File_Name(int n) {
   return name;
 }
 
-void Calc_Cw_Point_Contribution(int i, int j, int n, float& c) { c = cw_contribution(i, j, n, phase_of(j, n)); }
+void Calc_Cw_Point_Contribution(int i, int j, int n, float& c) {
+  const int p = phase_of(j, n);
+  c = cw_contribution(i, j, n, cw_phase(p, n), cw_reflection(j, n, p));
+}
 
 void Calc_Tof_Point_Contribution(int i, int j, int n, float& c) { c = tof_contribution(i, j, n, phase_of(j, n)); }
 
@@ -256,6 +290,10 @@ void Write_Profile_Spr(int n, int npts) {
     runtime::Parse_Edit_Format("(24x,8f12.4)", block_format);
     const float scale = written_phase > 0 ? pv(written_phase, Scale_Slot, n) : 0.0f;
     const bool tof_alone = P.Uni == 1 && tables::Job_Controls.Nph <= 1;
+    // The phase's and each reflection's terms, the latter at the first point
+    // the reflection reaches.
+    const Cw_Phase phase_terms = written_phase > 0 ? cw_phase(written_phase, n) : Cw_Phase{};
+    std::vector<std::optional<Cw_Reflection>> reflection_terms(P.Uni == 0 ? static_cast<std::size_t>(nref) + 1 : 0);
     std::vector<float> buffer;
     buffer.reserve(static_cast<std::size_t>(std::max(tables::Run_Dimensions.MaxOVERL, 1)));
     std::vector<runtime::Out_Item> items;
@@ -275,7 +313,14 @@ void Write_Profile_Spr(int n, int npts) {
         for (int j = std::max(pr.first, 1); j <= std::min(pr.last, nref); ++j) {
           if (first_wavelength_phase(j, n) != written_phase) continue;
           if (buffer.empty()) n1 = number[static_cast<std::size_t>(j)];
-          const float cj = P.Uni == 0 ? cw_contribution(i, j, n, written_phase) : tof_contribution(i, j, n, written_phase);
+          float cj = 0.0f;
+          if (P.Uni == 0) {
+            auto& k = reflection_terms[static_cast<std::size_t>(j)];
+            if (!k.has_value()) k = cw_reflection(j, n, written_phase);
+            cj = cw_contribution(i, j, n, phase_terms, *k);
+          } else {
+            cj = tof_contribution(i, j, n, written_phase);
+          }
           buffer.push_back(cj);
           ycal += scale * cj * R.FF(j, n);
         }
