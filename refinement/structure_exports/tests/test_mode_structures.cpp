@@ -1,6 +1,6 @@
 // The structures from symmetry modes: the complete structure of the .cfl
-// file and the listing against a double-precision evaluation of the
-// displacement law (positions, displacements, their lengths from the cell
+// file and the listing against numpy's evaluation of the displacement law
+// (tests/data/gen_mode_structures.py) (positions, displacements, their lengths from the cell
 // metric, the sigmas from the amplitudes' sigmas), the .cfl file read back
 // by the structure reader, the scene files by the output codes -1 to 3, the
 // arrow block with its scale (1.2 when nothing moves), the global
@@ -160,12 +160,20 @@ TEST_F(ModeStructures, CompleteStructureAgainstTheLawAndItsReadBack) {
   const auto out = listing.lines(7);
   const auto head = std::find(out.begin(), out.end(), " => Final Complete Structure with contribution of all modes ");
   ASSERT_NE(head, out.end());
+  // numpy's evaluation (tests/data/gen_mode_structures.py): label, x, y, z,
+  // their sigmas, dx, dy, dz, Dist.
+  std::ifstream ref(std::string(QV_TEST_DATA_DIR) + "/mode_structures.txt");
   for (int i = 0; i < 2; ++i) {
-    double s[3];
-    const auto r = law(Labels[i], X0[i], [](const Rec&) { return true; }, s);
-    const double d[3] = {r[0] - X0[i][0], r[1] - X0[i][1], r[2] - X0[i][2]};
+    std::string label;
+    double r[3], s[3], d[3], dist = 0;
+    ref >> label >> r[0] >> r[1] >> r[2] >> s[0] >> s[1] >> s[2] >> d[0] >> d[1] >> d[2] >> dist;
+    ASSERT_TRUE(ref) << "mode_structures.txt";
+    ASSERT_EQ(label, Labels[i]);
+    // The C++ evaluation of the law used by the other tests agrees.
+    const auto law_r = law(Labels[i], X0[i], [](const Rec&) { return true; });
     EXPECT_EQ(std::string(a.Atoms[static_cast<std::size_t>(i)].Label.trimmed()), Labels[i]);
     for (int k = 0; k < 3; ++k) {
+      EXPECT_NEAR(law_r[k], r[k], 1e-7);  // the fixture's values in single precision
       EXPECT_NEAR(a.Atoms[static_cast<std::size_t>(i)].X[k], r[k], 1e-5) << Labels[i] << k;
       // One digit of sigma (two when it begins with 1), at its own precision.
       const double sk = a.Atoms[static_cast<std::size_t>(i)].X_Sigma[k];
@@ -176,9 +184,10 @@ TEST_F(ModeStructures, CompleteStructureAgainstTheLawAndItsReadBack) {
     const std::string& l = *(head + 2 + i);
     ASSERT_GE(l.size(), 5u + 87u + 42u) << l;
     for (int k = 0; k < 3; ++k) EXPECT_NEAR(std::stod(l.substr(5 + 87 + 10 * k, 10)), d[k], 6e-6) << l;
-    EXPECT_NEAR(std::stod(l.substr(5 + 87 + 30, 12)), length(d), 6e-6) << l;
+    EXPECT_NEAR(std::stod(l.substr(5 + 87 + 30, 12)), dist, 6e-6) << l;
+    EXPECT_NEAR(length(d), dist, 1e-8);
     // A perturbed reference is caught.
-    EXPECT_GT(std::fabs(std::stod(l.substr(5 + 87 + 30, 12)) - 1.001 * length(d)), 6e-6);
+    EXPECT_GT(std::fabs(std::stod(l.substr(5 + 87 + 30, 12)) - 1.001 * dist), 6e-6);
   }
   EXPECT_TRUE(fs::exists(file("_mode_1.kvs")));
   EXPECT_TRUE(fs::exists(file("_mode_2.kvs")));
