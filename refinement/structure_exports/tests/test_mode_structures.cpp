@@ -23,6 +23,7 @@
 #include "platform/runtime/edit_format.h"
 #include "refinement/dimensions/allocation.h"
 #include "refinement/dimensions/run_arrays.h"
+#include "refinement/run_services/sinks.h"
 #include "refinement/structure_exports/mode_structures.h"
 #include "refinement/structure_exports/tests/listing_files.h"
 #include "refinement/structure_exports/tests/scene_fixture.h"
@@ -338,3 +339,19 @@ TEST(ModeMomentOperator, DerivedFromTheOperatorText) {
 }
 
 }  // namespace
+
+// Files that cannot be opened: one line each naming the file, the run goes
+// on, and the atoms still take their final positions.
+TEST_F(ModeStructures, FilesThatCannotBeOpenedAreSkipped) {
+  codes({0, -1, -1});
+  tables::Run_File_Names.File_Code() = (dir + "/absent/job").c_str();
+  std::string window;
+  run_services::Set_Message_Sink({[&](std::string_view t) { window += t; }, {}});
+  structure_exports::Write_Mode_Structures(1, 2);
+  run_services::Set_Message_Sink({});
+  for (const char* f : {"_1.cfl", "_1_mode_1.kvs"})
+    EXPECT_NE(window.find(" => The file " + dir + "/absent/job" + f + " could not be opened: it is skipped"),
+              std::string::npos)
+        << window;
+  EXPECT_NEAR(tables::Atom_Tables(1).Value[1], 0.13f, 1e-6f);
+}
