@@ -112,7 +112,10 @@ bool read_file(Spr_Reader& r) {
 
 void Editor_Read_Spr_File(int p) {
   std::string name(editor_model::Pattern_Tables.Spr_File_Name(p).trimmed());
-  if (name.find('.') == std::string::npos) name += ".spr";
+  // ".spr" unless the file's own name has an extension (a dot in a folder
+  // above it does not count), as the refinement writes it.
+  const auto slash = name.find_last_of('/');
+  if (name.find('.', slash == std::string::npos ? 0 : slash + 1) == std::string::npos) name += ".spr";
   const int unit = free_unit();
   runtime::Open_Options opt;
   opt.status = runtime::File_Status::Old;

@@ -28,7 +28,10 @@ std::string failure_line(const std::string& name) { return " Error reading the p
 void Read_Profile_Points_File(int n) {
   auto& j = tables::Job_Controls;
   std::string name(runtime::Trim_Right(tables::Pattern_Tables(n).Profile_Points_File.view()));
-  if (name.find('.') == std::string::npos) name += ".spr";
+  // ".spr" unless the file's own name has an extension (a dot in a folder
+  // above it does not count), as the refinement writes it.
+  const auto slash = name.find_last_of('/');
+  if (name.find('.', slash == std::string::npos ? 0 : slash + 1) == std::string::npos) name += ".spr";
   int unit = 0;
   text::Get_Free_Unit(unit);
   runtime::Open_Options opt;

@@ -169,18 +169,7 @@ void Trace_Final_Output(const std::string& call) {
 }
 
 std::string Unbuilt_Output_Request() {
-  const auto& J = tables::Job_Controls;
-  auto refuse = [](const std::string& what, const std::string& item, int pattern) {
-    return " => Not available in this version: " + what + " (" + item +
-           (pattern > 0 ? " of pattern " + std::to_string(pattern) : std::string()) +
-           "). Change the item in the control file and run again.";
-  };
-  for (int i = 1; i <= npatt(); ++i) {
-    if (!used(i)) continue;
-    const auto& P = tables::Pattern_Tables(i);
-    if (P.Ipr == -1 && J.Cry == 0) return refuse("the intensity-contribution file", "Ipr = -1", i);
-  }
-  // The refusals of the stage that will write the other files.
+  // The refusals of the stage that writes the structure files.
   return structure_exports::Unbuilt_Structure_File_Request();
 }
 

@@ -9,16 +9,9 @@
 // inputs of the map programs (map_inputs.h), the magnetic-atoms files
 // (magnetic_atoms_file.h), the
 // scene files of the phases and of their magnetic domains (scene_file.h),
-// the magnetic CIF in P1 (mcif_p1.h) and the bond analysis
-// (bond_analysis.h).
-//
-// The others are not written in this build (the README lists them). Those a
-// job asks for by an item of its control file (the intensity-contribution
-// file) refuse the job before its run; if reached all the same, each stops
-// the run with " => Not available in this version: " and its file. Those
-// every job of a kind passes through (the mode structures) write the line
-// " => Not written in this version: " and the file on the listing and the
-// run goes on.
+// the magnetic CIF in P1 (mcif_p1.h), the bond analysis (bond_analysis.h),
+// the intensity-contribution file of Ipr -1 (profile_spr.h) and the
+// structures from symmetry modes (mode_structures.h).
 #pragma once
 #include <string>
 
@@ -27,6 +20,8 @@
 #include "refinement/structure_exports/magnetic_atoms_file.h"
 #include "refinement/structure_exports/map_inputs.h"
 #include "refinement/structure_exports/mcif_p1.h"
+#include "refinement/structure_exports/mode_structures.h"
+#include "refinement/structure_exports/profile_spr.h"
 #include "refinement/structure_exports/scene_file.h"
 
 namespace qv::structure_exports {
@@ -35,11 +30,5 @@ namespace qv::structure_exports {
 // an item the README names, or "": every file a phase item asks for is
 // written now.
 std::string Unbuilt_Structure_File_Request();
-
-// The structures of a phase described by symmetry modes (its nat atoms).
-void Write_Mode_Structures(int k, int nat);
-// The intensity-contribution file of pattern i (Ipr -1) for the structure
-// optimiser.
-void Write_Profile_Spr(int i, int npts);
 
 }  // namespace qv::structure_exports

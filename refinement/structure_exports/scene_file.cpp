@@ -560,12 +560,7 @@ void atoms(Writer& w, const Scene_State& st) {
   const int nat = atom_count(n, st.offset);
   for (int i = 1; i <= nat; ++i) {
     const auto& a = tables::Atom_Tables(st.offset + i);
-    const std::string T = field(a.Atom_Comment.view(), 80);
-    const std::string U = upper(T);
-    const int b = at(U, "BOND"), c = at(U, "CONN"), q = at(U, "POLY"), h = at(U, "#");
-    const int end = b > 0 ? b : c > 0 ? c : q > 0 ? q : 81;
-    std::string W = columns(T, h + 1, end - 1);
-    replace_colour(W);
+    const std::string W = Scene_Display_Text(a.Atom_Comment.view());
     std::string species = nuclear_species(a.Typ.view());
     if (combined && a.N_t == 1) species = magnetic_species(a.Typ.view());
     float x = a.Value[1], y = a.Value[2], z = a.Value[3];
@@ -580,15 +575,10 @@ void atoms(Writer& w, const Scene_State& st) {
         z += f * rec.V[2];
       }
     }
-    w.put("(A,A,TR2,A,TR2,3F9.5,A,A)", {"ATOM ", a.Label.view(), species, x, y, z, "  ", trim(W)});
+    w.put("(A,A,TR2,A,TR2,3F9.5,A,A)", {"ATOM ", a.Label.view(), species, x, y, z, "  ", W});
   }
-  for (int i = 1; i <= nat; ++i) {
-    const std::string T = field(tables::Atom_Tables(st.offset + i).Atom_Comment.view(), 80);
-    if (runtime::Trim_Right(T).empty()) continue;
-    const std::string U = upper(T);
-    for (const char* key : {"BOND", "CONN", "POLY"})
-      if (const int k = at(U, key); k > 0) w.line(columns(T, k, 80));
-  }
+  for (int i = 1; i <= nat; ++i)
+    for (const auto& l : Scene_Bond_Lines(tables::Atom_Tables(st.offset + i).Atom_Comment.view())) w.line(l);
 }
 
 void set_up(Scene_State& st) {
@@ -612,6 +602,28 @@ void set_up(Scene_State& st) {
 }
 
 }  // namespace
+
+std::string Scene_Display_Text(std::string_view comment) {
+  const std::string T = field(comment, 80);
+  const std::string U = upper(T);
+  const int b = at(U, "BOND"), c = at(U, "CONN"), q = at(U, "POLY"), h = at(U, "#");
+  const int end = b > 0 ? b : c > 0 ? c : q > 0 ? q : 81;
+  std::string W = columns(T, h + 1, end - 1);
+  replace_colour(W);
+  return trim(W);
+}
+
+std::vector<std::string> Scene_Bond_Lines(std::string_view comment) {
+  std::vector<std::string> out;
+  const std::string T = field(comment, 80);
+  if (runtime::Trim_Right(T).empty()) return out;
+  const std::string U = upper(T);
+  for (const char* key : {"BOND", "CONN", "POLY"})
+    if (const int k = at(U, key); k > 0) out.push_back(columns(T, k, 80));
+  return out;
+}
+
+std::string Scene_Magnetic_Species(std::string_view typ) { return magnetic_species(typ); }
 
 std::string Scene_File_Refusal(int n) {
   if (n < 1 || n > tables::Max_Phases) return {};

@@ -14,6 +14,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "library/spacegroups/symmetry_types.h"
 #include "platform/runtime/fixed_text.h"
@@ -35,6 +36,16 @@ extern const std::array<Scene_Colour, 19> Scene_Colour_Table;
 // neither opened nor closed here. A failed write ends the writing of this
 // call with the message " => The scene file <name> could not be written".
 void Write_Phase_Scene_File(int n, int atom_offset, int unit, int mode);
+
+// The display text of an atom from its remark (the part after "#" and
+// before BOND, CONN or POLY, a COLOR name turned into its quadruple),
+// trailing blanks removed; the BOND, CONN and POLY lines of the remark, each
+// from its keyword to column 80.
+std::string Scene_Display_Text(std::string_view comment);
+std::vector<std::string> Scene_Bond_Lines(std::string_view comment);
+// The element of a magnetic atom from its form-factor name: characters 2
+// and 3, the second dropped when a digit, cased "Fe".
+std::string Scene_Magnetic_Species(std::string_view typ);
 
 // A phase whose moments come from more basis functions than its atoms hold
 // coefficients for (nine) gets no scene, domain or P1 file: the message that

@@ -9,16 +9,21 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/runtime/edit_format.h"
 #include "platform/runtime/units.h"
 #include "refinement/integrated_intensities/intensity_cycle.h"
 #include "refinement/integrated_intensities/intensity_rows.h"
 #include "refinement/integrated_intensities/tests/intensity_fixture.h"
+#include "refinement/reflections/reflection_code.h"
 #include "refinement/tables/run_files_table.h"
 
 using namespace qv;
@@ -289,5 +294,257 @@ TEST(IntensitySummary, FlippingRatioFactorsAndBlockB) {
   const std::string line4 = runtime::Format_Text(
       "(' =>    R(1-Flip)W-factor = 100 x SQRT(Sum{w|Flipobs-Flipcalc|^2} /Sum{w|1.0-Flipobs|^2}) = ',g11.4)", {rf2w});
   EXPECT_NE(out.find(line1 + "\n" + line2 + "\n" + line3 + "\n" + line4 + "\n"), std::string::npos) << out;
+  ii_test::Release();
+}
+
+namespace {
+
+std::vector<std::string> lines_in(const std::string& path) {
+  std::ifstream in(path);
+  std::vector<std::string> out;
+  for (std::string l; std::getline(in, l);) out.push_back(l);
+  return out;
+}
+
+}  // namespace
+
+// A phase with a propagation vector: the fundamental and satellite figures
+// of mode 1 on .sum, each over its own reader sums, against a
+// double-precision evaluation; a figure moved by 1 % is caught.
+TEST(IntensitySummary, FundamentalAndSatelliteFigures) {
+  job(0);
+  tables::Phase_Tables(1).Nvk = 1;
+  auto& R = dimensions::Refinement_Arrays;
+  for (int r : {MaxR - 1, MaxR - 5, MaxR - 6}) R.IHKL(r, 1) = 1;
+  auto& it = tables::Integrated_Intensity_Tables(1, 1);
+  const double E = tables::Phase_Parameters.Value(1, 1, 1);
+  double SdI[2] = {0, 0}, SdF[2] = {0, 0}, chi2[2] = {0, 0}, w2[2] = {0, 0}, F[2] = {0, 0}, F2[2] = {0, 0};
+  for (int r = MaxR; r > MaxR - 9; --r) {
+    const double Fo = R.FOBS(r, 1), s = R.SIGM(r, 1);
+    if (!(Fo >= s && R.ICOD(r, 1) != 0)) continue;
+    const int k = R.IHKL(r, 1) != 0 ? 1 : 0;
+    const double T = E * R.FF(r, 1) * R.CORR(r, 1);
+    SdI[k] += std::fabs(Fo - T);
+    SdF[k] += std::fabs(std::sqrt(Fo) - std::sqrt(T));
+    chi2[k] += (Fo - T) * (Fo - T) / (s * s);
+    w2[k] += Fo * Fo / (s * s);
+    F[k] += std::sqrt(Fo);
+    F2[k] += Fo;
+  }
+  ASSERT_GT(F[1], 1.0);
+  it.SumF_Fund = float(F[0]), it.SumF_Sat = float(F[1]), it.SumF2_Fund = float(F2[0]), it.SumF2_Sat = float(F2[1]);
+  tables::Pattern_Tables(1).Prf = 0;
+  runtime::Connect_Unit_To_Memory(7);
+  runtime::Connect_Unit_To_Memory(8);
+  ii::Write_Intensity_Summary(1, 1, 1, 1);
+  const std::string sum = runtime::Memory_Unit_Output(8);
+  runtime::Close_Unit(7);
+  runtime::Close_Unit(8);
+  const char* kinds[2] = {"fundamental", "satellite  "};
+  for (int k = 0; k < 2; ++k) {
+    const double v[3] = {100 * SdI[k] / F2[k], 100 * SdF[k] / F[k], 100 * std::sqrt(chi2[k] / w2[k])};
+    const char* names[3] = {"RF2 ", "RF  ", "RF2w"};
+    for (int q = 0; q < 3; ++q) {
+      const std::string t = std::string(" =>    ") + names[q] + "- " + kinds[k] + " reflections: ";
+      const std::string line = runtime::Format_Text("(a,g10.3)", {t, float(v[q])}) + "\n";
+      EXPECT_NE(sum.find(line), std::string::npos) << line << sum;
+      EXPECT_EQ(sum.find(runtime::Format_Text("(a,g10.3)", {t, float(1.01 * v[q])}) + "\n"), std::string::npos);
+    }
+  }
+  std::remove("scratch_summary_bad_refl.hkl");
+  ii_test::Release();
+}
+
+// The Fourier lines of Fou 6 and -6 and the maximum-entropy lines beside
+// them, for a nuclear phase (|Fo| = r |Fc| with its phase) and for flipping
+// ratios (the observed magnetic amplitude and its σ), with R_Mag of the
+// flipping ratios against its formula; the .hkl list of flipping ratios
+// with Hkl 2. Real files: the summary closes them after the last phase.
+TEST(IntensitySummary, MapAndMaximumEntropyLinesAndRMag) {
+  ii_test::Scratch_Work scratch;
+  const double Deg = 57.29578;
+  for (bool flipping : {false, true}) {
+    for (int fou : {6, -6}) {
+      SCOPED_TRACE(std::string(flipping ? "flipping ratios, Fou " : "nuclear, Fou ") + std::to_string(fou));
+      auto& R = dimensions::Refinement_Arrays;
+      const int nrows = flipping ? 4 : 9;
+      std::vector<float> mo = {1.6f, 0.9f, 2.2f, 0.7f}, asf = {0.5f, -0.3f, 0.55f, 0.1f};
+      if (flipping) {
+        ii_test::Fresh(MaxR, 8);
+        ii_test::Phase(1);
+        tables::Phase_Parameters.Value(1, 1, 1) = 1.0f;
+        const float fo[4] = {1.20f, 0.85f, 1.05f, 0.40f};
+        std::vector<ii_test::Row> rows;
+        for (int i = 0; i < 4; ++i) rows.push_back({1, i, 0, fo[i], 0.02f});
+        ii_test::Rows(1, rows, MaxR);
+        auto& it = tables::Integrated_Intensity_Tables(1, 1);
+        it.Itypdata = 2;
+        it.Nobserv = 4;
+        it.SumF2 = it.SumF = it.Sum_R = it.Sum_R_Sigma2 = 1.0f;
+        for (int i = 0; i < 4; ++i) {
+          const int r = MaxR - i;
+          R.FF(r, 1) = 1.0f, R.CORR(r, 1) = 1.0f;
+          R.ALFI(r, 1) = mo[static_cast<std::size_t>(i)], R.BETI(r, 1) = 0.05f * static_cast<float>(i + 1);
+        }
+        tables::Pattern_Tables(1).Hkl = 2;
+      } else {
+        job(0);
+      }
+      tables::Run_File_Names.File_Code() = "maps";
+      auto& P = tables::Pattern_Tables(1);
+      P.Prf = 0;
+      P.Fou = fou;
+      for (int i = 0; i < nrows; ++i) {
+        const int r = MaxR - i;
+        R.ASFA(r, 1) = flipping ? asf[static_cast<std::size_t>(i)] : 2.0f;
+        R.BSFA(r, 1) = flipping ? 0.2f : 1.0f;
+        R.FHASEN(r, 1) = 0.3f + 0.2f * static_cast<float>(i);
+      }
+      runtime::Open_Unit(9, "maps.fou", {runtime::File_Status::Replace, runtime::File_Action::Read_Write});
+      runtime::Connect_Unit_To_Memory(7);
+      runtime::Connect_Unit_To_Memory(8);
+      ii::Write_Intensity_Summary(1, 1, 1, 1);
+      const std::string sum = runtime::Memory_Unit_Output(8);
+      runtime::Close_Unit(7);
+      runtime::Close_Unit(8);
+      EXPECT_FALSE(runtime::Unit_Is_Open(9));
+      const auto map = lines_in("maps.fou");
+      auto mem = lines_in("maps_dys.mem");
+      const auto head = std::find(mem.begin(), mem.end(), "#  h   k   l      Fo(R)          Fo(I)        sigma(F)");
+      ASSERT_NE(head, mem.end());
+      mem.erase(mem.begin(), head + 1);
+      // The expected lines, in double precision: every row with a code,
+      // used or not (the unused ones marked " Excl"), for a nuclear phase
+      // the ratio r = 1 where Fo/T is negative and σ0 = 0 where Fo is 0.
+      std::vector<std::vector<double>> want_map, want_mem;
+      std::vector<std::string> marks;
+      double S_M = 0, S_D = 0;
+      const double E = tables::Phase_Parameters.Value(1, 1, 1);
+      for (int i = 0; i < nrows; ++i) {
+        const int r = MaxR - i;
+        if (R.ICOD(r, 1) == 0) continue;
+        const double Fo = R.FOBS(r, 1), s = R.SIGM(r, 1);
+        const bool used = Fo >= tables::Phase_Pattern_Tables(1, 1).RMub * s;
+        marks.push_back(used ? "         " : "     Excl");
+        const auto c = reflections::Decode_Reflection_Code(R.IREFS(r, 1));
+        const double phi = R.FHASEN(r, 1), A = R.ASFA(r, 1), B = R.BSFA(r, 1);
+        if (flipping) {
+          const double M = R.ALFI(r, 1), sM = R.BETI(r, 1), Fc = std::sqrt(A * A + B * B);
+          S_M += std::fabs(M * 0.269542);
+          S_D += std::fabs(std::fabs(M * 0.269542) - std::fabs(A));
+          if (fou == 6) {
+            want_map.push_back({double(c.h), double(c.k), double(c.l), M * std::cos(phi), sM});
+            want_mem.push_back({double(c.h), double(c.k), double(c.l), M * std::cos(phi), 0.0, sM});
+          } else {
+            want_map.push_back({double(c.h), double(c.k), double(c.l), M, Fc, phi * Deg, sM});
+            want_mem.push_back({double(c.h), double(c.k), double(c.l), (M - Fc) * std::cos(phi),
+                                (M - Fc) * std::sin(phi), sM});
+          }
+        } else {
+          const double y = R.CORR(r, 1), F2 = R.FF(r, 1), T = E * y * F2;
+          const double ratio = T > 0 && Fo / T >= 0 ? std::sqrt(Fo / T) : 1.0;
+          const double s0 = Fo > 0 ? s / (2 * Fo) * ratio : 0.0;
+          const double Fc = std::sqrt(F2), Fobs = Fc * ratio;
+          const double sg = std::max(0.001 * Fobs, s0 / (E * y));
+          const double d = fou == 6 ? Fobs : Fobs - Fc;
+          want_map.push_back({double(c.h), double(c.k), double(c.l), d * std::cos(phi), d * std::sin(phi), sg});
+          want_mem.push_back(want_map.back());
+        }
+      }
+      ASSERT_GT(std::count(marks.begin(), marks.end(), "     Excl") + (flipping ? 1 : 0), 0);
+      ASSERT_EQ(map.size(), want_map.size());
+      ASSERT_EQ(mem.size(), want_mem.size());
+      auto check = [](const std::string& line, const std::vector<double>& want, const std::string& Z,
+                      const char* what) {
+        const std::size_t reals = want.size() - 3;
+        EXPECT_EQ(line.size(), 12 + 14 * reals + 9) << what << ": " << line;
+        EXPECT_EQ(line.substr(line.size() - 9), Z) << what;
+        for (std::size_t q = 0; q < 3; ++q)
+          EXPECT_EQ(std::stoi(line.substr(4 * q, 4)), int(want[q])) << what << ": " << line;
+        for (std::size_t q = 0; q < reals; ++q)
+          EXPECT_NEAR(std::stod(line.substr(12 + 14 * q, 14)), want[3 + q], 2.0e-6 * std::max(1.0, std::fabs(want[3 + q])))
+              << what << " field " << q << ": " << line;
+      };
+      for (std::size_t l = 0; l < map.size(); ++l) check(map[l], want_map[l], marks[l], "map");
+      for (std::size_t l = 0; l < mem.size(); ++l) check(mem[l], want_mem[l], marks[l], "maximum entropy");
+      // One perturbed value is caught.
+      auto moved = want_map[0];
+      moved[3] += 1.0e-4;
+      EXPECT_GT(std::fabs(std::stod(map[0].substr(12, 14)) - moved[3]), 2.0e-6 * std::max(1.0, std::fabs(moved[3])));
+      if (flipping) {
+        const double r_mag = 100 * S_D / S_M;
+        const std::string t =
+            " =>    R_Mag-factor      = 100 x      Sum(||Fmag(obs)|-|Fmag(cal)||)/Sum(|Fmag(obs)|)    =";
+        EXPECT_NE(sum.find(runtime::Format_Text("(a,g11.4)", {t, float(r_mag)}) + "\n"), std::string::npos) << sum;
+        EXPECT_EQ(sum.find(runtime::Format_Text("(a,g11.4)", {t, float(1.001 * r_mag)}) + "\n"), std::string::npos);
+        // The .hkl list: its head, then a line per row with the observed
+        // moment and its σ at the end.
+        const auto hkl = lines_in("maps.hkl");
+        ASSERT_EQ(hkl.size(), 2u + 4u);
+        EXPECT_EQ(hkl[0], " => Flipping Ratios (I+/I-):");
+        EXPECT_EQ(hkl[1],
+                  "   h   k   l   cod  (I+/I-)obs  (I+/I-)cal    Dif/sig      Nucl(A)     Nucl(B)"
+                  "      Mag(A)      Mag(B)   Extinction(y)     Sinthet/lamb    q2=sin^2(alpha)    Mag(Obs)  Sig(Mag)");
+        for (int i = 0; i < 4; ++i) {
+          const std::string& l = hkl[2 + static_cast<std::size_t>(i)];
+          const int r = MaxR - i;
+          const double M = R.ALFI(r, 1), phi = R.FHASEN(r, 1);
+          ASSERT_GE(l.size(), 18u + 8 * 12 + 5 + 4 * 14);
+          EXPECT_EQ(std::stoi(l.substr(4, 4)), i);
+          EXPECT_NEAR(std::stod(l.substr(18, 12)), R.FOBS(r, 1), 1e-4);
+          EXPECT_NEAR(std::stod(l.substr(18 + 12, 12)), R.FF(r, 1), 1e-4);
+          EXPECT_NEAR(std::stod(l.substr(18 + 96 + 5 + 28, 14)), M * std::cos(phi), 1e-5) << l;
+          EXPECT_NEAR(std::stod(l.substr(18 + 96 + 5 + 42, 14)), R.BETI(r, 1), 1e-5) << l;
+        }
+      }
+      for (const char* f : {"maps.fou", "maps_dys.mem", "maps_dys.prf", "maps.hkl", "maps_bad_refl.hkl"})
+        std::remove(f);
+      ii_test::Release();
+    }
+  }
+}
+
+// Fou 5 in a two-phase pattern: the lines of both phases go to one file,
+// merged once after the last phase (not after the first), which leaves one
+// record per unique reflection and the data-reduction file.
+TEST(IntensitySummary, Fou5MergesOnceAfterTheLastPhase) {
+  ii_test::Scratch_Work scratch;
+  ii_test::Fresh(MaxR, 8);
+  ii_test::Phase(1);
+  ii_test::Phase(2, 3);
+  // Phase 1: (1 0 0) and its Friedel mate; phase 2: (0 2 0) twice.
+  ii_test::Rows(1, {{1, 0, 0, 900, 30}, {-1, 0, 0, 880, 30}}, MaxR);
+  ii_test::Rows(2, {{0, 2, 0, 500, 20}, {0, -2, 0, 520, 20}}, MaxR - 2);
+  auto& R = dimensions::Refinement_Arrays;
+  for (int r = MaxR; r > MaxR - 4; --r) {
+    R.FF(r, 1) = 1000.0f, R.CORR(r, 1) = 1.0f, R.ASFA(r, 1) = 30.0f, R.BSFA(r, 1) = 0.0f;
+    R.REFS(r, 4, 1) = r > MaxR - 2 ? 0.1f : 0.2f;
+  }
+  for (int p : {1, 2}) {
+    tables::Phase_Pattern_Tables(p, 1).RMub = 1.0f;
+    auto& it = tables::Integrated_Intensity_Tables(p, 1);
+    it.Nobserv = 2, it.SumF2 = 1000.0f, it.SumF = 60.0f;
+  }
+  tables::Run_File_Names.File_Code() = "merge5";
+  auto& P = tables::Pattern_Tables(1);
+  P.Prf = 0;
+  P.Fou = 5;
+  P.Job = 1;  // neutrons: Friedel mates merge
+  runtime::Open_Unit(9, "merge5.fou", {runtime::File_Status::Replace, runtime::File_Action::Read_Write});
+  runtime::Connect_Unit_To_Memory(7);
+  runtime::Connect_Unit_To_Memory(8);
+  ii::Write_Intensity_Summary(1, 1, 1, 1);
+  runtime::Flush_Unit(9);
+  EXPECT_TRUE(runtime::Unit_Is_Open(9));
+  EXPECT_EQ(lines_in("merge5.fou").size(), 2u);
+  EXPECT_FALSE(std::filesystem::exists("merge5.mrg"));
+  ii::Write_Intensity_Summary(1, 2, 1, 1);
+  runtime::Close_Unit(7);
+  runtime::Close_Unit(8);
+  EXPECT_FALSE(runtime::Unit_Is_Open(9));
+  EXPECT_TRUE(std::filesystem::exists("merge5.mrg"));
+  const auto merged = lines_in("merge5.fou");
+  ASSERT_EQ(merged.size(), 2u);  // (1 0 0) and (0 2 0), each with its mate
+  for (const auto& l : merged) EXPECT_EQ(l.size(), 12u + 28u + 12u) << l;
   ii_test::Release();
 }

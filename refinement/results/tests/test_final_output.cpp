@@ -354,26 +354,13 @@ TEST(FinalOutput, PcrZeroStillClosesTheControlFile) {
 
 namespace {
 
-TEST(FinalOutput, OutputsNotBuiltRefuseTheJob) {
+TEST(FinalOutput, EveryOutputItemPassesTheRefusals) {
   Final_Job job(20, {});
   EXPECT_EQ(results::Unbuilt_Output_Request(), "");
-  struct Case {
-    int prf, ipr, fou, anm, rpa;
-    const char* text;
-  } cases[] = {
-      {3, -1, 0, 0, 0, "the intensity-contribution file (Ipr = -1 of pattern 1)"},
-  };
-  for (const auto& c : cases) {
-    auto& P = tables::Pattern_Tables(1);
-    P.Prf = c.prf;
-    P.Ipr = c.ipr;
-    P.Fou = c.fou;
-    P.Anm = c.anm;
-    tables::Job_Controls.Rpa = c.rpa;
-    EXPECT_EQ(results::Unbuilt_Output_Request(),
-              std::string(" => Not available in this version: ") + c.text +
-                  ". Change the item in the control file and run again.");
-  }
+  // The intensity-contribution file of a powder refinement is written now.
+  tables::Pattern_Tables(1).Ipr = -1;
+  tables::Job_Controls.Cry = 0;
+  EXPECT_EQ(results::Unbuilt_Output_Request(), "");
   // The outputs built here pass: Prf 1 to 7, Ipr 1, Anm 1 and 2, Fou 1 and
   // -1, Hkl, Rpa 2 and -3, and the CIF files of Rpa -1, -4 and -5.
   auto& P = tables::Pattern_Tables(1);

@@ -215,15 +215,14 @@ TEST_F(RunRefinement, ReaderAndSetUpFailuresEndTheProgram) {
   }
 }
 
-TEST_F(RunRefinement, AnOutputNotBuiltYetRefusesTheJobBeforeTheCycles) {
+// The intensity-contribution file is written now: a job asking for it goes
+// past the set-up without a refusal.
+TEST_F(RunRefinement, AnIntensityContributionJobIsNotRefused) {
   Recording_Sink sink;
   fakes().setup = [] { tables::Pattern_Tables(1).Ipr = -1; };
-  EXPECT_EQ(run(), 1);
-  ASSERT_EQ(sink.boxes.size(), 1u);
-  EXPECT_EQ(sink.boxes[0].text,
-            " => Not available in this version: the intensity-contribution file (Ipr = -1 of pattern 1). Change "
-            "the item in the control file and run again.");
-  EXPECT_EQ(fakes().calls, (std::vector<std::string>{"Read_Control_File(1)", "Setup_Run"}));
+  run();
+  for (const auto& b : sink.boxes) EXPECT_EQ(b.text.find("Not available in this version"), std::string::npos) << b.text;
+  EXPECT_GT(fakes().calls.size(), 2u);
   tables::Pattern_Tables(1).Ipr = 0;
 }
 

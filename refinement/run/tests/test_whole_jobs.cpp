@@ -283,33 +283,58 @@ std::string file_text(const std::string& path) {
   return s.str();
 }
 
-TEST_F(WholeJob, RutileAskingForAnOutputNotBuiltIsRefusedNamingIt) {
+TEST_F(WholeJob, RutileWritesItsIntensityContributionFileAndRunsAsShipped) {
   fs::copy_file(fs::path(QV_SOURCE_DIR) / "examples/rutile/rutile.dat", "rutile.dat");
-  const struct {
-    const char* what;
-    int line, field;
-    const char* value;
-    const char* extra;
-    const char* message;
-  } cases[] = {
-      // Ipr -1 of a powder job: the intensity-contribution file.
-      {"intensity-contribution file", 4, 0, "-1", "",
-       " => Not available in this version: the intensity-contribution file (Ipr = -1 of pattern 1). Change the "
-       "item in the control file and run again."},
-  };
-  for (const auto& c : cases) {
-    std::ofstream("rutile.pcr") << rutile_with(c.line, c.field, c.value, c.extra);
+  // Ipr -1: the intensity-contribution file. For the structure phase it
+  // holds the head alone; the profile-matching variant (Jbt 2) lists the
+  // points nearest its peaks, each with the contributions of the
+  // reflections that reach it.
+  for (const char* jbt : {"0", "2"}) {
+    std::string pcr = rutile_with(4, 0, "-1");
+    const std::string phase_line = "   2   0   0 0.0 0.0 0.0   0   0";
+    ASSERT_NE(pcr.find(phase_line), std::string::npos);
+    pcr.replace(pcr.find(phase_line), phase_line.size(), std::string("   2   0   0 0.0 0.0 0.0   ") + jbt + "   0");
+    if (*jbt == '2') {
+      // Profile matching: the scale and the atoms fixed, the other
+      // parameters renumbered 1 to 10.
+      const std::pair<const char*, const char*> edits[] = {
+          {"      14    !Number", "      10    !Number"},
+          {"                 0.00     0.00     0.00   131.00      0.00",
+           "                 0.00     0.00     0.00     0.00      0.00"},
+          {"               121.00   121.00     0.00   141.00      0.00",
+           "                 0.00     0.00     0.00     0.00      0.00"},
+          {"    51.00    61.00     0.00", "     0.00    51.00     0.00"},
+          {"    71.00    81.00    91.00", "    61.00    71.00    81.00"},
+          {"   101.00   101.00   111.00", "    91.00    91.00   101.00"},
+      };
+      for (const auto& [from, to] : edits) {
+        ASSERT_NE(pcr.find(from), std::string::npos) << from;
+        pcr.replace(pcr.find(from), std::string(from).size(), to);
+      }
+    }
+    std::ofstream("rutile.pcr") << pcr;
+    fs::remove("rutile.spr");
     boxes_.clear();
     window_.clear();
-    // No live-plot request, which would turn Ls2 5 into 4.
-    const int status = run("rutile", std::string("rutile.dat"), std::nullopt);
-    const std::string out = file_text("rutile.out");
-    EXPECT_NE(boxes_ + window_ + out, "") << c.what;
-    EXPECT_NE((boxes_ + window_ + out).find(c.message), std::string::npos)
-        << c.what << " (status " << status << "):\n" << boxes_ << window_;
-    // Refused before its first cycle: no cycle listed, no final output.
-    EXPECT_EQ(out.find("CYCLE No.:"), std::string::npos) << c.what;
-    EXPECT_EQ(out.find("Dimensions of fixed arrays"), std::string::npos) << c.what;
+    ASSERT_EQ(run("rutile", std::string("rutile.dat"), std::nullopt), -1) << jbt << boxes_ << window_;
+    std::ifstream in("rutile.spr");
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    ASSERT_GE(lines.size(), 4u) << jbt;
+    EXPECT_EQ(lines[0], "! Npoi  Neff x-unit");
+    int npoi = -1, neff = -1, uni = -1;
+    ASSERT_EQ(runtime::Read_Internal(lines[1], "(3i6)", {npoi, neff, uni}), runtime::Io_Ok);
+    EXPECT_EQ(uni, 0);
+    if (*jbt == '0') {
+      EXPECT_EQ(npoi, 0);
+      EXPECT_EQ(lines.size(), 4u);
+      continue;
+    }
+    EXPECT_GT(npoi, 20) << window_;
+    EXPECT_GT(neff, npoi / 2);
+    int records = 0;
+    for (std::size_t l = 4; l < lines.size(); ++l) records += lines[l].compare(0, 24, std::string(24, ' ')) != 0;
+    EXPECT_EQ(records, npoi);
   }
   // The job as shipped runs, writes the scene file of its phase, and ends
   // with the array-dimension listing.

@@ -1,8 +1,5 @@
-// The structure files of the final output that this build does not write:
-// those a job asks for by an item of its control file stop the run naming the
-// file (the job is refused before its run; this is the guard should one be
-// reached), those every job of a kind passes through say on the listing that
-// they are not written.
+// The structure files of the final output: no phase item asks for one that
+// is not written.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -21,38 +18,6 @@
 using namespace qv::structure_exports;
 
 namespace {
-
-TEST(EndOfRunStructures, RequestedFilesStopNamingThemOthersWriteNothing) {
-  const std::string na = " => Not available in this version: ";
-  run_services_test::Expect_Stand_Ins({
-      {"Write_Profile_Spr", [] { Write_Profile_Spr(1, 100); }, na + "the intensity-contribution file"},
-  });
-}
-
-// Those every job of a kind passes through: one line each on the listing
-// and in the window, and the run goes on.
-TEST(EndOfRunStructures, PassedFilesSayTheyAreNotWritten) {
-  const std::string path = std::string(QV_TEST_OUTPUT_DIR) + "/not_written.out";
-  qv::runtime::Open_Unit(7, path, {qv::runtime::File_Status::Replace, qv::runtime::File_Action::Write});
-  const std::string nw = " => Not written in this version: ";
-  const struct {
-    std::function<void()> call;
-    std::string line;
-  } cases[] = {
-      {[] { Write_Mode_Structures(2, 3); }, nw + "the structures from the symmetry modes of phase 2"},
-  };
-  for (const auto& c : cases) {
-    const auto got = run_services_test::Outcome_Of(c.call);
-    EXPECT_EQ(got.status, 0) << c.line;
-    EXPECT_NE(got.window.find(c.line), std::string::npos) << got.window;
-  }
-  qv::runtime::Close_Unit(7);
-  std::ifstream in(path);
-  std::vector<std::string> lines;
-  for (std::string l; std::getline(in, l);) lines.push_back(l);
-  ASSERT_EQ(lines.size(), std::size(cases));
-  for (std::size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i], cases[i].line);
-}
 
 TEST(EndOfRunStructures, NoPhaseItemIsRefused) {
   auto& J = qv::tables::Job_Controls;

@@ -11,6 +11,8 @@
 #include <random>
 #include <sstream>
 
+#include "library/magnetic/magnetic.h"
+#include "library/magnetic_structures/magnetic_cif.h"
 #include "library/spacegroups/symop_text.h"
 #include "refinement/structure_exports/mcif_p1.h"
 #include "refinement/structure_exports/tests/scene_fixture.h"
@@ -72,13 +74,18 @@ class McifP1 : public test::Scene_Tables {
     for (std::size_t v = 0; v < k.size(); ++v) tables::Phase_Line_Tables(1).Vk[v + 1] = k[v];
     return ph;
   }
+  // The file written, after its read-back by the library's magnetic-CIF
+  // reader has given the same atoms and moments as its rows.
   std::vector<std::string> write(const std::string& name) {
     structure_exports::Write_MCIF_P1(1, 0);
-    std::ifstream in(dir_ + "/" + name + "1.mcif");
+    const std::string path = dir_ + "/" + name + "1.mcif";
+    std::ifstream in(path);
     std::vector<std::string> lines;
     for (std::string l; std::getline(in, l);) lines.push_back(l);
+    expect_read_back(path, lines);
     return lines;
   }
+  static void expect_read_back(const std::string& path, const std::vector<std::string>& lines);
   std::string dir_;
 };
 
@@ -103,6 +110,26 @@ std::vector<std::pair<std::string, std::array<float, 6>>> rows(const std::vector
     EXPECT_EQ(label, out[n].first);
   }
   return out;
+}
+
+void McifP1::expect_read_back(const std::string& path, const std::vector<std::string>& lines) {
+  cell::Cell_Type cell;
+  magnetic::Magnetic_Space_Group_Type group;
+  atoms::Magnetic_Atom_List_Type atoms;
+  magnetic::Reset_Magnetic_Error();
+  magnetic_structures::Load_Magnetic_CIF(path, cell, group, atoms);
+  ASSERT_FALSE(magnetic::Magnetic_Error_State.flag) << path << ": " << magnetic::Magnetic_Error_State.message.trimmed();
+  const auto want = rows(lines);
+  ASSERT_EQ(atoms.N_Atoms, static_cast<int>(want.size())) << path;
+  EXPECT_EQ(group.Multiplicity, 1) << path;  // P1, every image an atom
+  for (std::size_t i = 0; i < want.size(); ++i) {
+    const auto& a = atoms.Atoms[i];
+    EXPECT_EQ(std::string(a.Label.trimmed()), want[i].first) << path;
+    for (int c = 0; c < 3; ++c) {
+      EXPECT_NEAR(a.X[c], want[i].second[static_cast<std::size_t>(c)], 1e-6f) << path << " " << want[i].first;
+      EXPECT_NEAR(a.Rk[0][c], want[i].second[static_cast<std::size_t>(3 + c)], 1e-6f) << path << " " << want[i].first;
+    }
+  }
 }
 
 void expect_numpy(const std::vector<std::string>& lines, const Expected& want, const std::string& what) {
