@@ -315,7 +315,9 @@ void make_setup(Asym_Setup& su, float tth0, float a3, float a4, bool sum_diff) {
   // min(S, D) = 0 (where the asymmetry derivatives are 0, the area being 0).
   const float outer_height = one_height ? 1.0f : s_min;
   const float abs_c0 = std::fabs(c0);
-  const double tan_r0 = std::tan(r0d);
+  const double tan_r0 = std::tan(r0d), s0d = std::sin(r0d);
+  const double cos_2r0 = std::cos(two_r0d), sin_2r0 = std::sin(two_r0d);
+  const double inv_c02 = 1.0 / (double(abs_c0) * abs_c0);
   // The outer weight's height min(S, D) moves with the smaller one; with one
   // height (nearly) 0 it is divided out and moves with neither.
   const Tangent d_height = one_height ? Tangent{} : (S < D ? Tangent{0, 1, 0} : Tangent{0, 0, 1});
@@ -334,14 +336,17 @@ void make_setup(Asym_Setup& su, float tth0, float a3, float a4, bool sum_diff) {
         const float sn = g.a + half * u;
         const float o = R * sn * sn;  // degrees from 2θ0, towards 2φmin
         const double od = static_cast<double>(o) * deg_to_rad;
-        const double cdd = std::cos(r0d + od);
+        // cos δ, sin(2·2θ0 + o) and sin δ by the angle sums from the sine and
+        // cosine of o, one sincos for the node.
+        const double sin_o = std::sin(od), cos_o = std::cos(od);
+        const double cdd = c0d * cos_o - s0d * sin_o;
         float cd = static_cast<float>(cdd);
         const bool floored = std::fabs(cd) < 1e-15f;
         if (floored) cd = 1e-15f;
         const float sec = std::fabs(1.0f / cd);
         // cos²δ - cos²2θ0 = -sin(o)·sin(2·2θ0 + o), free of the cancellation
         // that the difference of squares suffers next to 2θ0.
-        const double sin_o = std::sin(od), sin_2o = std::sin(two_r0d + od);
+        const double sin_2o = sin_2r0 * cos_o + cos_2r0 * sin_o;
         const float t = static_cast<float>(-sin_o * sin_2o);
         const float fh = t > 0 ? abs_c0 / std::sqrt(t) : 0.0f;
         // Between 2θ0 and 2φinfl the detector sees the whole sample image.
@@ -358,10 +363,17 @@ void make_setup(Asym_Setup& su, float tth0, float a3, float a4, bool sum_diff) {
         const Tangent d_o = (double(sn) * sn) * dR + (2.0 * R * sn) * dsn;  // degrees per unit
         const Tangent d_od = deg_to_rad * d_o;
         const Tangent d_delta = dr0 + d_od;
-        const Tangent dsec = floored ? Tangent{} : (double(sec) * std::sin(r0d + od) / cdd) * d_delta;
-        const Tangent dt = (-std::cos(od) * sin_2o) * d_od + (-sin_o * std::cos(two_r0d + od)) * (2.0 * dr0 + d_od);
-        // fh = |c0|/√t: dfh/fh = dc0/c0 - dt/(2t), dc0/c0 = -tan r0·dr0.
-        const Tangent dfh = t > 0 ? double(fh) * ((-tan_r0) * dr0 - (0.5 / t) * dt) : Tangent{};
+        const double sin_delta = s0d * cos_o + c0d * sin_o;
+        const double cos_2o = cos_2r0 * cos_o - sin_2r0 * sin_o;
+        // d|sec δ| = |sec δ|·tan δ·dδ, with 1/cos δ = ±sec.
+        const double sec_d = sec;
+        const Tangent dsec =
+            floored ? Tangent{} : (sec_d * sec_d * (cdd < 0 ? -sin_delta : sin_delta)) * d_delta;
+        const Tangent dt = (-cos_o * sin_2o) * d_od + (-sin_o * cos_2o) * (2.0 * dr0 + d_od);
+        // fh = |c0|/√t: dfh/fh = dc0/c0 - dt/(2t), dc0/c0 = -tan r0·dr0 and
+        // 1/t = fh²/c0².
+        const double fh_d = fh;
+        const Tangent dfh = t > 0 ? fh_d * ((-tan_r0) * dr0 - (0.5 * fh_d * fh_d * inv_c02) * dt) : Tangent{};
         Tangent dG;
         if (g.outer) {
           dG = 2.0 * (double(sec) * fh * d_height + double(outer_height) * (double(fh) * dsec + double(sec) * dfh));
@@ -377,7 +389,7 @@ void make_setup(Asym_Setup& su, float tth0, float a3, float a4, bool sum_diff) {
         su.node_wgt[j] = static_cast<float>(dwg.t);
         su.node_wgs[j] = static_cast<float>(dwg.s);
         su.node_wgd[j] = static_cast<float>(dwg.d);
-        su.node_wgot[j] = static_cast<float>(wg * d_o.t);
+        su.node_wgc[j] = static_cast<float>(wg * (1.0 + d_o.t));
         su.node_wgos[j] = static_cast<float>(wg * d_o.s);
         su.node_wgod[j] = static_cast<float>(wg * d_o.d);
         sum += wn * G;
@@ -398,24 +410,23 @@ struct Asym_Result {
 };
 
 // P = Σ wG·PV(2θ - 2θ0 - o) / Σ wG, where wG and o move with 2θ0, S and D:
-// ∂P/∂x = (Σ ∂(wG)/∂x·PV + Σ wG·∂PV/∂c·∂o/∂x - P·Σ ∂(wG)/∂x) / Σ wG, with
-// ∂o/∂(2θ0) taking 1 more for the rigid shift. The derivatives are those of
-// the computed value, nodes and all.
+// ∂P/∂x = (Σ ∂(wG)/∂x·PV + Σ wG·∂PV/∂c·∂o/∂x - P·Σ ∂(wG)/∂x) / Σ wG, where
+// for 2θ0 the rigid shift adds 1 to ∂o/∂x (node_wgc holds wG·(1 + ∂o/∂2θ0)).
+// The derivatives are those of the computed value, nodes and all.
 Asym_Result asym_point(const Asym_Setup& su, const PV_Width& w, float tth, float tth0) {
   float sp = 0, sc = 0, sh = 0, se = 0;
-  float st = 0, ss = 0, sd = 0, sot = 0, sos = 0, sod = 0;
+  float st = 0, ss = 0, sd = 0, sos = 0, sod = 0;
   const float base = tth - tth0;
   for (int j = 0; j < su.n_nodes; ++j) {
     const PV_Mix v = mix(pv_at(base - su.node_off[j], w), w.eta);
     const float wg = su.node_wg[j];
     sp += wg * v.p;
-    sc += wg * v.dp_dc;
+    sc += su.node_wgc[j] * v.dp_dc;
     sh += wg * v.dp_dh;
     se += wg * v.dp_deta;
     st += su.node_wgt[j] * v.p;
     ss += su.node_wgs[j] * v.p;
     sd += su.node_wgd[j] * v.p;
-    sot += su.node_wgot[j] * v.dp_dc;
     sos += su.node_wgos[j] * v.dp_dc;
     sod += su.node_wgod[j] * v.dp_dc;
   }
@@ -423,7 +434,7 @@ Asym_Result asym_point(const Asym_Setup& su, const PV_Width& w, float tth, float
   if (!(std::fabs(su.sum_wg) > 1e-6f)) return r;
   const float sg = su.sum_wg;
   r.p = sp / sg;
-  r.dp_dtth0 = (sc + sot + (st - r.p * su.sum_wgt)) / sg;
+  r.dp_dtth0 = (sc + (st - r.p * su.sum_wgt)) / sg;
   r.dp_dh = sh / sg;
   r.dp_deta = se / sg;
   if (su.A > 1e-6f) {
