@@ -132,6 +132,21 @@ T secant_antiderivative(T a) {
 
 bool good_width(float h) { return h > 0 && std::isfinite(h); }
 
+// Derivatives of one set-up quantity with respect to 2θ0 (degrees), S and D,
+// carried beside the value through the set-up, in double.
+struct Tangent {
+  double t = 0, s = 0, d = 0;
+};
+inline Tangent operator+(Tangent a, Tangent b) { return {a.t + b.t, a.s + b.s, a.d + b.d}; }
+inline Tangent operator-(Tangent a, Tangent b) { return {a.t - b.t, a.s - b.s, a.d - b.d}; }
+inline Tangent operator*(double k, Tangent a) { return {k * a.t, k * a.s, k * a.d}; }
+
+// d acos(x) from dx; 0 where acos has no derivative (|x| = 1).
+Tangent acos_tangent(double x, Tangent dx) {
+  const double q = 1.0 - x * x;
+  return q > 0 ? (-1.0 / std::sqrt(q)) * dx : Tangent{};
+}
+
 // double to float without the undefined conversion of a value beyond the
 // float range: such values become infinities (and fail the finiteness tests).
 float narrow(double v) {
@@ -187,6 +202,13 @@ void make_setup(Asym_Setup& su, float tth0, float a3, float a4, bool sum_diff) {
   // Minimum angle: the farthest from 2θ0 that a ray is seen.
   const double t2 = std::sqrt(Ed * Ed + 1.0) * c0d;
   const double r_min = t2 > 1.0 ? 0.0 : (t2 < -1.0 ? std::numbers::pi : std::acos(t2));
+  // The tangents of the angles: r0 moves with 2θ0 only, E with S and D.
+  const Tangent dr0{deg_to_rad, 0, 0};
+  const Tangent dc0 = -std::sin(r0d) * dr0;
+  const Tangent dE{0, 1, 1};
+  const Tangent dr_min = std::fabs(t2) > 1.0 ? Tangent{}
+                                              : acos_tangent(t2, (Ed / std::sqrt(Ed * Ed + 1.0) * c0d) * dE +
+                                                                     std::sqrt(Ed * Ed + 1.0) * dc0);
   // Inflection angle: where the detector stops seeing the whole sample
   // image. It falls on 2θ0 when the heights are equal. As one height goes
   // to 0 it goes to 2φmin (t1 and t2 meet), and the whole range sees the
@@ -194,14 +216,22 @@ void make_setup(Asym_Setup& su, float tth0, float a3, float a4, bool sum_diff) {
   // throughout, whose shape the limit keeps at min(S, D) = 0.
   const bool one_height = !equal && (std::fabs(S) <= 1e-6f || std::fabs(D) <= 1e-6f);
   double r_infl = r0d;
+  Tangent dr_infl = dr0;
   if (one_height) {
     r_infl = r_min;
+    dr_infl = dr_min;
   } else if (!equal) {
-    const double t1 = std::sqrt((Sd - Dd) * (Sd - Dd) + 1.0) * c0d;
-    if (!(std::fabs(t1) > 1.0 || std::fabs(t1) <= std::fabs(c0d))) r_infl = std::acos(t1);
+    const double q = std::sqrt((Sd - Dd) * (Sd - Dd) + 1.0);
+    const double t1 = q * c0d;
+    if (!(std::fabs(t1) > 1.0 || std::fabs(t1) <= std::fabs(c0d))) {
+      r_infl = std::acos(t1);
+      dr_infl = acos_tangent(t1, ((Sd - Dd) / q * c0d) * Tangent{0, 1, -1} + q * dc0);
+    }
   }
   const float R = narrow((r_min - r0d) * rad_to_deg);  // signed range
   const float I = narrow(std::fabs(r_infl - r0d) * rad_to_deg);
+  const Tangent dR = rad_to_deg * (dr_min - dr0);
+  const Tangent dI = ((r_infl < r0d ? -1.0 : 1.0) * rad_to_deg) * (dr_infl - dr0);
   su.tth_min = static_cast<float>(r_min * rad_to_deg);
   su.tth_infl = narrow(r_infl * rad_to_deg);
   su.r_infl = static_cast<float>(r_infl);
@@ -256,20 +286,24 @@ void make_setup(Asym_Setup& su, float tth0, float a3, float a4, bool sum_diff) {
   // over the range, as for one rule over [2φmin, 2θ0].
   const bool split = I > 0 && I < aR;
   const float s_i = split ? std::sqrt(I / aR) : 0.0f;
+  // s_i² = I/|R|, so ds_i = (dI/I - d|R|/|R|)·s_i/2.
+  const Tangent daR = (R < 0 ? -1.0 : 1.0) * dR;
+  const Tangent ds_i = split ? (0.5 * s_i) * ((1.0 / I) * dI - (1.0 / aR) * daR) : Tangent{};
   struct Segment {
     float a, b;
     int k;
     bool outer;
+    Tangent da, db;  // the ends move with s_i
   };
   Segment seg[2];
   int n_seg = 0;
   if (one_height) {
-    seg[n_seg++] = {0.0f, 1.0f, k, true};
+    seg[n_seg++] = {0.0f, 1.0f, k, true, {}, {}};
   } else if (split) {
-    seg[n_seg++] = {0.0f, s_i, order_index(I), true};
-    seg[n_seg++] = {s_i, 1.0f, order_index(aR - I), false};
+    seg[n_seg++] = {0.0f, s_i, order_index(I), true, {}, ds_i};
+    seg[n_seg++] = {s_i, 1.0f, order_index(aR - I), false, ds_i, {}};
   } else {
-    seg[n_seg++] = {0.0f, 1.0f, k, false};
+    seg[n_seg++] = {0.0f, 1.0f, k, false, {}, {}};
   }
   su.n_outer = split || one_height ? Asym_GL_Order_Points[seg[0].k] : 0;
   su.n_inner = one_height ? 0 : Asym_GL_Order_Points[seg[n_seg - 1].k];
@@ -277,82 +311,135 @@ void make_setup(Asym_Setup& su, float tth0, float a3, float a4, bool sum_diff) {
   const double two_r0d = 2.0 * r0d;
   const float s_min = std::min(S, D);
   // With one height (nearly) 0 every weight holds the factor min(S, D): it is
-  // divided out, which leaves P and the ratios of the sums as they are and
-  // keeps the weights finite at min(S, D) = 0 (where the asymmetry
-  // derivatives are 0, the area being 0).
+  // divided out, which leaves P as it is and keeps the weights finite at
+  // min(S, D) = 0 (where the asymmetry derivatives are 0, the area being 0).
   const float outer_height = one_height ? 1.0f : s_min;
-  const float outer_slope = one_height ? (s_min != 0 ? 1.0f / s_min : 0.0f) : 1.0f;
   const float abs_c0 = std::fabs(c0);
+  const double tan_r0 = std::tan(r0d), s0d = std::sin(r0d);
+  const double cos_2r0 = std::cos(two_r0d), sin_2r0 = std::sin(two_r0d);
+  const double inv_c02 = 1.0 / (double(abs_c0) * abs_c0);
+  // The outer weight's height min(S, D) moves with the smaller one; with one
+  // height (nearly) 0 it is divided out and moves with neither.
+  const Tangent d_height = one_height ? Tangent{} : (S < D ? Tangent{0, 1, 0} : Tangent{0, 0, 1});
   float sum = 0;
+  Tangent dsum;
   int j = 0;
   for (int q = 0; q < n_seg; ++q) {
     const Segment& g = seg[q];
     const int n = Asym_GL_Order_Points[g.k], f0 = Asym_GL_Order_Start[g.k];
     const float len = g.b - g.a, half = 0.5f * len;
+    const Tangent dlen = g.db - g.da;
     for (int i = 0; i < n / 2; ++i) {
       const float x = st.Asym_GL_Abscissa[f0 + i], w = st.Asym_GL_Weight[f0 + i];
       for (int side = 0; side < 2; ++side) {
-        const float sn = g.a + half * (side == 0 ? 1.0f + x : 1.0f - x);
+        const float u = side == 0 ? 1.0f + x : 1.0f - x;
+        const float sn = g.a + half * u;
         const float o = R * sn * sn;  // degrees from 2θ0, towards 2φmin
         const double od = static_cast<double>(o) * deg_to_rad;
-        float cd = static_cast<float>(std::cos(r0d + od));
-        if (std::fabs(cd) < 1e-15f) cd = 1e-15f;
+        // cos δ, sin(2·2θ0 + o) and sin δ by the angle sums from the sine and
+        // cosine of o, one sincos for the node.
+        const double sin_o = std::sin(od), cos_o = std::cos(od);
+        const double cdd = c0d * cos_o - s0d * sin_o;
+        float cd = static_cast<float>(cdd);
+        const bool floored = std::fabs(cd) < 1e-15f;
+        if (floored) cd = 1e-15f;
         const float sec = std::fabs(1.0f / cd);
         // cos²δ - cos²2θ0 = -sin(o)·sin(2·2θ0 + o), free of the cancellation
         // that the difference of squares suffers next to 2θ0.
-        const float t = static_cast<float>(-std::sin(od) * std::sin(two_r0d + od));
+        const double sin_2o = sin_2r0 * cos_o + cos_2r0 * sin_o;
+        const float t = static_cast<float>(-sin_o * sin_2o);
         const float fh = t > 0 ? abs_c0 / std::sqrt(t) : 0.0f;
         // Between 2θ0 and 2φinfl the detector sees the whole sample image.
-        float G, dG_dS, dG_dD;
+        float G;
         if (g.outer) {
           G = sec * 2.0f * outer_height * fh;
-          dG_dS = S < D ? 2.0f * sec * fh * outer_slope : 0.0f;
-          dG_dD = S < D ? 0.0f : 2.0f * sec * fh * outer_slope;
         } else {
           G = sec * (E * fh - 1.0f);
-          dG_dS = dG_dD = sec * fh;
         }
         const float wn = 2.0f * w * len * sn;
+
+        // The node's tangents: sn = a + (b - a)·u/2, o = R·sn², δ = r0 + o.
+        const Tangent dsn = g.da + (0.5 * u) * dlen;
+        const Tangent d_o = (double(sn) * sn) * dR + (2.0 * R * sn) * dsn;  // degrees per unit
+        const Tangent d_od = deg_to_rad * d_o;
+        const Tangent d_delta = dr0 + d_od;
+        const double sin_delta = s0d * cos_o + c0d * sin_o;
+        const double cos_2o = cos_2r0 * cos_o - sin_2r0 * sin_o;
+        // d|sec δ| = |sec δ|·tan δ·dδ, with 1/cos δ = ±sec.
+        const double sec_d = sec;
+        const Tangent dsec =
+            floored ? Tangent{} : (sec_d * sec_d * (cdd < 0 ? -sin_delta : sin_delta)) * d_delta;
+        const Tangent dt = (-cos_o * sin_2o) * d_od + (-sin_o * cos_2o) * (2.0 * dr0 + d_od);
+        // fh = |c0|/√t: dfh/fh = dc0/c0 - dt/(2t), dc0/c0 = -tan r0·dr0 and
+        // 1/t = fh²/c0².
+        const double fh_d = fh;
+        const Tangent dfh = t > 0 ? fh_d * ((-tan_r0) * dr0 - (0.5 * fh_d * fh_d * inv_c02) * dt) : Tangent{};
+        Tangent dG;
+        if (g.outer) {
+          dG = 2.0 * (double(sec) * fh * d_height + double(outer_height) * (double(fh) * dsec + double(sec) * dfh));
+        } else {
+          dG = double(E * fh - 1.0f) * dsec + double(sec) * (double(fh) * dE + double(E) * dfh);
+        }
+        const Tangent dwn = (2.0 * w) * (double(sn) * dlen + double(len) * dsn);
+        const Tangent dwg = double(G) * dwn + double(wn) * dG;
+        const double wg = double(wn) * G;
+
         su.node_off[j] = o;
         su.node_wg[j] = wn * G;
-        su.node_wgs[j] = wn * dG_dS;
-        su.node_wgd[j] = wn * dG_dD;
+        su.node_wgt[j] = static_cast<float>(dwg.t);
+        su.node_wgs[j] = static_cast<float>(dwg.s);
+        su.node_wgd[j] = static_cast<float>(dwg.d);
+        su.node_wgc[j] = static_cast<float>(wg * (1.0 + d_o.t));
+        su.node_wgos[j] = static_cast<float>(wg * d_o.s);
+        su.node_wgod[j] = static_cast<float>(wg * d_o.d);
         sum += wn * G;
+        dsum = dsum + dwg;
         ++j;
       }
     }
   }
   su.n_nodes = j;
   su.sum_wg = sum;
+  su.sum_wgt = static_cast<float>(dsum.t);
+  su.sum_wgs = static_cast<float>(dsum.s);
+  su.sum_wgd = static_cast<float>(dsum.d);
 }
 
 struct Asym_Result {
   float p = 0, dp_dtth0 = 0, dp_dh = 0, dp_deta = 0, dp_ds = 0, dp_dd = 0;
 };
 
+// P = Σ wG·PV(2θ - 2θ0 - o) / Σ wG, where wG and o move with 2θ0, S and D:
+// ∂P/∂x = (Σ ∂(wG)/∂x·PV + Σ wG·∂PV/∂c·∂o/∂x - P·Σ ∂(wG)/∂x) / Σ wG, where
+// for 2θ0 the rigid shift adds 1 to ∂o/∂x (node_wgc holds wG·(1 + ∂o/∂2θ0)).
+// The derivatives are those of the computed value, nodes and all.
 Asym_Result asym_point(const Asym_Setup& su, const PV_Width& w, float tth, float tth0) {
-  float sp = 0, sc = 0, sh = 0, se = 0, ss = 0, sd = 0;
+  float sp = 0, sc = 0, sh = 0, se = 0;
+  float st = 0, ss = 0, sd = 0, sos = 0, sod = 0;
   const float base = tth - tth0;
   for (int j = 0; j < su.n_nodes; ++j) {
     const PV_Mix v = mix(pv_at(base - su.node_off[j], w), w.eta);
     const float wg = su.node_wg[j];
     sp += wg * v.p;
-    sc += wg * v.dp_dc;
+    sc += su.node_wgc[j] * v.dp_dc;
     sh += wg * v.dp_dh;
     se += wg * v.dp_deta;
+    st += su.node_wgt[j] * v.p;
     ss += su.node_wgs[j] * v.p;
     sd += su.node_wgd[j] * v.p;
+    sos += su.node_wgos[j] * v.dp_dc;
+    sod += su.node_wgod[j] * v.dp_dc;
   }
   Asym_Result r;
   if (!(std::fabs(su.sum_wg) > 1e-6f)) return r;
   const float sg = su.sum_wg;
   r.p = sp / sg;
-  r.dp_dtth0 = sc / sg;
+  r.dp_dtth0 = (sc + (st - r.p * su.sum_wgt)) / sg;
   r.dp_dh = sh / sg;
   r.dp_deta = se / sg;
   if (su.A > 1e-6f) {
-    r.dp_ds = ss / sg - su.A_S * r.p / su.A;
-    r.dp_dd = sd / sg - su.A_D * r.p / su.A - r.p / su.D;
+    r.dp_ds = (sos + (ss - r.p * su.sum_wgs)) / sg;
+    r.dp_dd = (sod + (sd - r.p * su.sum_wgd)) / sg;
   }
   return r;
 }

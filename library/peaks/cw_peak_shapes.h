@@ -36,7 +36,10 @@ float Asym_Secant_Antiderivative(float a);
 // (or |tth0 - 90| < 0.4) gives the plain pseudo-Voigt with zero asymmetry
 // derivatives. In the sum/difference form (sum_diff true, or d_l < 1e-6) the
 // inputs are s_l = S_L + D_L and d_l = D_L - S_L and the last two derivatives
-// are with respect to them.
+// are with respect to them. The derivatives are those of the value as
+// computed: the quadrature's nodes and weights move with 2θ0, S and D (its
+// range and the split at the inflection angle), and so ∂P/∂2θ0 carries the
+// change of the divergence shape with angle beside the rigid shift.
 //
 // The set-up of an asymmetric peak is kept in Peak_Shapes.Asym_Setup_Cache
 // and reused while tth0, s_l and d_l stay within 1e-6 of the values it was

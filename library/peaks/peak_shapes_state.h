@@ -31,9 +31,11 @@ static_assert(asym_blocks_are_contiguous());
 
 // Set-up of one asymmetric constant-wavelength peak. Angles in degrees of 2θ
 // unless named r_... (radians). The node arrays hold, for each of the n nodes
-// of the chosen rule, its offset from 2θ0 and its quadrature weight times the
-// divergence weight G and times ∂G/∂S and ∂G/∂D: they depend on the peak
-// only, so the per-point loop needs nothing else.
+// of the chosen rule, its offset o from 2θ0, its quadrature weight times the
+// divergence weight (wG), the derivatives of wG with respect to 2θ0, S and D
+// and wG times those of o (plus the rigid shift for 2θ0): nodes and weights
+// move with all three, and the peak's derivatives follow them. They depend
+// on the peak only, so the per-point loop needs nothing else.
 struct Asym_Setup {
   // Key: the inputs exactly as passed, and the sum/difference mode.
   bool valid = false;
@@ -50,8 +52,12 @@ struct Asym_Setup {
   float sin_infl = 0, cos_infl = 0;
   float A = 0, A_S = 0, A_D = 0;  // normalisation area and its derivatives
 
-  float sum_wg = 0;  // Σ w·G over the nodes
-  std::array<float, max_asym_setup_nodes> node_off{}, node_wg{}, node_wgs{}, node_wgd{};
+  float sum_wg = 0;                         // Σ w·G over the nodes
+  float sum_wgt = 0, sum_wgs = 0, sum_wgd = 0;  // its derivatives (2θ0, S, D)
+  std::array<float, max_asym_setup_nodes> node_off{}, node_wg{};
+  std::array<float, max_asym_setup_nodes> node_wgt{}, node_wgs{}, node_wgd{};  // ∂(wG)/∂(2θ0, S, D)
+  std::array<float, max_asym_setup_nodes> node_wgc{};  // wG·(1 + ∂o/∂2θ0): the rigid shift and the nodes' own
+  std::array<float, max_asym_setup_nodes> node_wgos{}, node_wgod{};  // wG·∂o/∂S, wG·∂o/∂D
 };
 
 struct Peak_Shapes_State {

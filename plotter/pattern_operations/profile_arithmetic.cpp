@@ -7,6 +7,7 @@
 #include "platform/guikit/dialogs.h"
 #include "platform/guikit/grids.h"
 #include "platform/guikit/messages.h"
+#include "platform/runtime/cpu_features.h"
 #include "platform/runtime/edit_format.h"
 #include "plotter/pattern_operations/operation_support.h"
 #include "plotter/pattern_operations/profile_operations.h"
@@ -75,6 +76,39 @@ bool add_one(const float* x1, std::size_t n, float* out, std::size_t len, const 
   return differ == 0;
 }
 
+// The common points of the K profiles q[0..K), in that order at every point;
+// false when a grid differs there.
+template <std::size_t K>
+[[gnu::always_inline]] inline bool add_group_body(const float* __restrict x1, float* __restrict out,
+                                                  std::size_t both, const float* const* xq,
+                                                  const float* const* yq) {
+  int differ = 0;
+  for (std::size_t i = 0; i < both; ++i) {
+    const float x = x1[i];
+    float v = out[i];
+    for (std::size_t k = 0; k < K; ++k) {
+      differ |= xq[k][i] != x;
+      v = v + yq[k][i];
+    }
+    out[i] = v;
+  }
+  return differ == 0;
+}
+
+// The same loop built for AVX2 (eight points a register) and for the base
+// set; the processor decides once which one runs. Lanes are points, so each
+// point's additions keep their order and the sums are the same bits.
+template <std::size_t K>
+[[gnu::target("avx2")]] bool add_group_avx2(const float* __restrict x1, float* __restrict out, std::size_t both,
+                                            const float* const* xq, const float* const* yq) {
+  return add_group_body<K>(x1, out, both, xq, yq);
+}
+template <std::size_t K>
+bool add_group_base(const float* __restrict x1, float* __restrict out, std::size_t both, const float* const* xq,
+                    const float* const* yq) {
+  return add_group_body<K>(x1, out, both, xq, yq);
+}
+
 // The same for the K profiles q[0..K), in that order at every point.
 template <std::size_t K>
 bool add_group(const float* __restrict x1, std::size_t n, float* __restrict out, std::size_t len,
@@ -87,17 +121,8 @@ bool add_group(const float* __restrict x1, std::size_t n, float* __restrict out,
     xq[k] = q[k]->x.data();
     yq[k] = q[k]->y.data();
   }
-  int differ = 0;
-  for (std::size_t i = 0; i < both; ++i) {
-    const float x = x1[i];
-    float v = out[i];
-    for (std::size_t k = 0; k < K; ++k) {
-      differ |= xq[k][i] != x;
-      v = v + yq[k][i];
-    }
-    out[i] = v;
-  }
-  bool same = differ == 0;
+  static const bool has_avx2 = runtime::Cpu_Has_AVX2();
+  bool same = has_avx2 ? add_group_avx2<K>(x1, out, both, xq, yq) : add_group_base<K>(x1, out, both, xq, yq);
   for (std::size_t k = 0; k < K; ++k) same = add_one(x1, n, out, len, *q[k], both) && same;
   return same;
 }

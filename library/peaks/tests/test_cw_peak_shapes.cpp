@@ -53,19 +53,17 @@ TEST(AsymPVPeak, AgreesWithIndependentIntegrationAtAllAngles) {
     SCOPED_TRACE(testing::Message() << "2θ0 " << tth0 << " H " << h << " η " << eta << " S " << S << " D " << D
                                     << " 2θ " << tth);
     EXPECT_LE(std::fabs(o.p - ref), 2e-4 * std::max(ref, 1e-3 * peak_p)) << "P " << o.p << " ref " << ref;
-    // The centre derivative is that of the peak moved rigidly, -∂P/∂2θ; H
-    // and η enter only the pseudo-Voigt. All three to quadrature accuracy.
-    EXPECT_NEAR(o.d_tth0, -r(7), 1e-4 * sc[1]);
+    // ∂P/∂2θ0 is the true one, the rigid shift -∂P/∂2θ with the change of
+    // the divergence shape with angle (a few percent of it at 5°); H and η
+    // enter only the pseudo-Voigt. All to quadrature accuracy.
+    EXPECT_NEAR(o.d_tth0, r(8), 1e-4 * sc[2]);
     EXPECT_NEAR(o.d_h, r(9), 1e-4 * sc[3]);
     EXPECT_NEAR(o.d_eta, r(10), 1e-4 * sc[4]);
     // The asymmetry derivatives are differences of terms of size P/S, which
     // single precision carries to about 1e-6.
     const double floor_sd = 2e-6 * peak_p / std::min(S, D);
-    EXPECT_NEAR(o.d_s, r(11), 2e-3 * sc[5] + floor_sd);
-    EXPECT_NEAR(o.d_d, r(12), 2e-3 * sc[6] + floor_sd);
-    // The true ∂P/∂2θ0 also carries the change of the divergence shape with
-    // angle, which the derivative leaves out: a few percent at 5°.
-    EXPECT_NEAR(o.d_tth0, r(8), 3e-2 * sc[2]);
+    EXPECT_NEAR(o.d_s, r(11), 1e-4 * sc[5] + floor_sd);
+    EXPECT_NEAR(o.d_d, r(12), 1e-4 * sc[6] + floor_sd);
   }
 }
 
@@ -88,7 +86,7 @@ TEST(AsymPVPeak, ContinuousAsOneHeightGoesToZero) {
     SCOPED_TRACE(testing::Message() << "S " << S << " D " << D << " 2θ " << tth);
     // The peak height is about 6 (1/H): 2e-4 of it, or of the value.
     EXPECT_NEAR(o.p, r(6), 2e-4 * std::max(r(6), 1.0));
-    EXPECT_NEAR(o.d_tth0, -r(7), 1e-3 * std::max(std::fabs(r(7)), 10.0));
+    EXPECT_NEAR(o.d_tth0, r(8), 1e-3 * std::max(std::fabs(r(8)), 10.0));
   }
 }
 
@@ -392,4 +390,66 @@ TEST(PeakShapeParts, AntiderivativesDifferentiateToTheirIntegrands) {
     EXPECT_NEAR(fd2, 0.5 / std::cos(a), 1e-3) << a;
   }
   EXPECT_EQ(Asym_Weight_Antiderivative(r0, r0), 1.5707964f);
+}
+
+// The derivatives are those of the value as computed: the quadrature nodes
+// and weights move with 2θ0, S and D (the range, its split at the inflection
+// angle), and the derivatives follow them. Checked against central
+// differences of the evaluator itself, Richardson-extrapolated over steps of
+// h and h/2 (powers of two, exact in single precision: a rounded step at
+// 2θ0 = 150 is 1e-3 of itself off), h = H/50 for 2θ0 and 1/40 of the height
+// for S and D. Truncation is then below 1e-7 and what is left is the
+// single-precision rounding of P as every node moves, about 1e-6 of its top:
+// over the step, under 1e-4 of the peak's largest derivative for 2θ0 and
+// under 1e-3 for S and D (whose step is a smaller part of the peak's scale).
+// Before, ∂P/∂2θ0 kept the nodes where they were: 1e-3 of the scale off at
+// 24° and 5e-3 at 5°.
+TEST(AsymPVPeak, DerivativesAreThoseOfTheComputedValue) {
+  const struct {
+    float tth0, h, eta, a3, a4;
+    bool sum_diff;
+  } cases[] = {
+      {24, 0.06f, 0.3f, 0.02f, 0.03f, false},  {5, 0.05f, 0.0f, 0.01f, 0.03f, false},
+      {45, 0.08f, 0.6f, 0.03f, 0.01f, false},  {20, 0.05f, 0.5f, 0.02f, 0.02f, false},
+      {150, 0.1f, 0.2f, 0.01f, 0.03f, false},  {30, 0.07f, 0.4f, 0.05f, 0.01f, true},
+      {60, 0.09f, 0.1f, 0.04f, 0.0f, true},
+  };
+  auto pow2 = [](double v) { return std::exp2(std::round(std::log2(v))); };
+  auto richardson = [](auto f, double h) {
+    const double d1 = (f(h) - f(-h)) / (2 * h), d2 = (f(h / 2) - f(-h / 2)) / h;
+    return (4 * d2 - d1) / 3;
+  };
+  for (const auto& c : cases) {
+    forget_setup();
+    peak(c.eta, c.h, c.a3, c.a4, c.tth0, c.tth0, true, c.sum_diff);
+    const float span = Peak_Shapes.Asym_Setup_Cache.tth_min - c.tth0;
+    const float dir = span < 0 ? -1.0f : 1.0f;
+    std::vector<float> xs;
+    for (float f : {-2.0f, -0.5f, 0.0f}) xs.push_back(c.tth0 + f * c.h * dir);
+    for (float f : {0.3f, 0.7f, 1.0f}) xs.push_back(c.tth0 + f * span);
+    xs.push_back(c.tth0 + span + 2 * c.h * dir);
+    auto value = [&](float tth, float tth0, float a3, float a4) {
+      return double(peak(c.eta, c.h, a3, a4, tth, tth0, true, c.sum_diff).p);
+    };
+    const double ht = pow2(c.h / 50.0), hs = pow2(std::max(c.a3, 0.01f) / 40.0),
+                 hd = pow2(std::max(c.a4, 0.01f) / 40.0);
+    std::vector<std::array<double, 6>> rows;  // analytic (2θ0, S, D), then the differences
+    std::array<double, 3> scale{};
+    for (float tth : xs) {
+      forget_setup();
+      const Out o = peak(c.eta, c.h, c.a3, c.a4, tth, c.tth0, true, c.sum_diff);
+      rows.push_back({o.d_tth0, o.d_s, o.d_d,
+                      richardson([&](double e) { return value(tth, float(c.tth0 + e), c.a3, c.a4); }, ht),
+                      richardson([&](double e) { return value(tth, c.tth0, float(c.a3 + e), c.a4); }, hs),
+                      richardson([&](double e) { return value(tth, c.tth0, c.a3, float(c.a4 + e)); }, hd)});
+      for (int k = 0; k < 3; ++k) scale[k] = std::max({scale[k], std::fabs(rows.back()[k]), std::fabs(rows.back()[k + 3])});
+    }
+    const char* names[] = {"2θ0", "argument 3", "argument 4"};
+    for (size_t i = 0; i < xs.size(); ++i) {
+      for (int k = 0; k < 3; ++k) {
+        EXPECT_NEAR(rows[i][k], rows[i][k + 3], (k == 0 ? 1e-4 : 1e-3) * scale[k] + 1e-30)
+            << "2θ0 " << c.tth0 << " 2θ " << xs[i] << " ∂P/∂" << names[k];
+      }
+    }
+  }
 }

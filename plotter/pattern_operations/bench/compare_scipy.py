@@ -66,6 +66,24 @@ def best_us(fn, repeats):
     return best * 1e6
 
 
+def median_of_means_us(fn, repetitions=5, seconds=0.5):
+    """fn timed the way Google Benchmark times ours: the mean over a run of
+    calls lasting `seconds`, the median of `repetitions` such runs."""
+    means = []
+    for _ in range(repetitions):
+        calls = 0
+        t0 = time.perf_counter()
+        while True:
+            fn()
+            calls += 1
+            elapsed = time.perf_counter() - t0
+            if elapsed >= seconds:
+                break
+        means.append(elapsed / calls)
+    means.sort()
+    return means[len(means) // 2] * 1e6
+
+
 def main():
     ours = {}
     if len(sys.argv) > 1:
@@ -85,6 +103,10 @@ def main():
                      math.log2(length(n, 10.0))))
     stack = np.stack([intensities(10000, k) for k in range(1, 101)])
     rows.append(("BM_Sum_Profiles", 10000, best_us(lambda: np.sum(stack, axis=0), 50), 1.0))
+    # The same timed like ours (the best single call is the kinder figure for
+    # numpy: on a shared machine a memory-bound loop's mean carries the
+    # other processes' traffic).
+    rows.append(("BM_Sum_Profiles", 10000, median_of_means_us(lambda: np.sum(stack, axis=0)), 1.0, " (numpy timed as ours)"))
     # numpy doing what the command does besides the additions: every x grid
     # compared with the first one.
     xs = np.stack([(F(5) + F(0.01) * np.arange(10000).astype(F)).astype(F)] * 100)
@@ -94,18 +116,17 @@ def main():
             raise SystemExit("grids differ")
         return np.sum(stack, axis=0)
 
-    rows.append(("BM_Sum_Profiles", 10000, best_us(checked_sum, 50), 1.0))
+    rows.append(("BM_Sum_Profiles", 10000, best_us(checked_sum, 50), 1.0, " (numpy with grid checks)"))
     print("%-36s %11s %11s %7s %13s %8s" % ("case", "ours us", "ref us", "ratio", "ns/point", "growth"))
     first = {}
-    for name, n, t_ref, scale in rows:
+    for name, n, t_ref, scale, *label in rows:
         key = "%s/%d/real_time" % (name, n)
         t = ours.get(key)
         if t is None:
             print("%-36s %11s %11.1f" % ("%s/%d" % (name, n), "-", t_ref))
             continue
         cost = 1000.0 * t / n / scale
-        if name in first and n == 10000 and name == "BM_Sum_Profiles":
-            name += " (numpy with grid checks)"
+        name += label[0] if label else ""
         first.setdefault(name, cost)
         print("%-36s %11.1f %11.1f %7.2f %13.3f %8.2f" % ("%s/%d" % (name, n), t, t_ref, t / t_ref, 1000.0 * t / n,
                                                           cost / first[name]))

@@ -55,19 +55,24 @@ TEST_F(Fitting, KernelDerivativesMatchCentralDifferences) {
         float peaks = 0;
         auto w = pf::Fit_Vector;
         pf::CW_Profile_Kernel(1, x, w, false, &peaks);
-        float up = 0, down = 0;
-        const double f_up = kernel_at(x, j, h, bkg, &up), f_down = kernel_at(x, j, -h, bkg, &down);
-        const double fd = (f_up - f_down) / (double(up) - double(down));
+        auto central = [&](double step) {
+          float up = 0, down = 0;
+          const double f_up = kernel_at(x, j, step, bkg, &up), f_down = kernel_at(x, j, -step, bkg, &down);
+          return (f_up - f_down) / (double(up) - double(down));
+        };
+        // The divergence heights move the shape on the scale of the heights
+        // themselves: one plain difference over 1e-3 (5% of S_L) leaves 1e-3
+        // of truncation, so those two are extrapolated over h and h/2. The
+        // others stay plain: the companion's position, rounded to single
+        // precision through asin, jitters by 2e-6 degrees, 0.2% of a step
+        // of 1e-3, which a half step would double.
+        const bool height = j == 2 || j == 3;
+        const double fd = height ? (4 * central(h / 2) - central(h)) / 3 : central(h);
         const double an = v.derivatives[j - 1];
         const double scale = std::max(std::fabs(fd), std::fabs(an));
         // single precision: the rounding of the sum over a step of h
         const double noise = 3e-7 * (std::fabs(peaks) + (bkg ? 130 : 0)) / h;
-        // With the divergence on, the quadrature's derivatives hold its nodes
-        // where they are (their offsets and weights move with 2theta0, S_L and
-        // D_L too): the position and S_L derivatives 1.1e-3 to 1.2e-3 off a
-        // difference that has converged to 1e-5, whatever the step.
-        const bool node_bound = T.Asym_On && (j == 2 || (j > 12 && (j - 13) % 4 == 0));
-        EXPECT_NEAR(an, fd, (node_bound ? 2e-3 : 1e-3) * scale + noise) << c.name << " x=" << x << " " << pf::Fit_Vector.names[j - 1].trimmed();
+        EXPECT_NEAR(an, fd, 1e-3 * scale + noise) << c.name << " x=" << x << " " << pf::Fit_Vector.names[j - 1].trimmed();
       }
     }
   }

@@ -136,8 +136,8 @@ def main():
                     d_D = (P(D_=Df * (1 + e)) - P(D_=Df * (1 - e))) / (2 * e * Df)
                     rows.append([tth0f, Hf, etaf, Sf, Df, tth, P(), d_tth, d_tth0, d_H, d_eta, d_S, d_D])
     # One height going to 0: the profile must run continuously into its limit.
-    # Block "cw_one_height", columns tth0 H eta S D tth P dP/dtth, with S (then
-    # D) at 0, 1e-7, 1e-6 and 1e-4 and the other height 0.03.
+    # Block "cw_one_height", columns tth0 H eta S D tth P dP/dtth dP/dtth0,
+    # with S (then D) at 0, 1e-7, 1e-6 and 1e-4 and the other height 0.03.
     small = []
     tth0f, Hf, etaf = f32(30.0), f32(0.1), f32(0.5)
     for small_h in (0.0, 1e-7, 1e-6, 1e-4):
@@ -148,7 +148,8 @@ def main():
                 tth = f32(tth0f + off)
                 e = 1e-4 * Hf
                 d_tth = (profile(tth + e, tth0f, Hf, etaf, Sf, Df) - profile(tth - e, tth0f, Hf, etaf, Sf, Df)) / (2 * e)
-                small.append([tth0f, Hf, etaf, Sf, Df, tth, profile(tth, tth0f, Hf, etaf, Sf, Df), d_tth])
+                d_tth0 = (profile(tth, tth0f + e, Hf, etaf, Sf, Df) - profile(tth, tth0f - e, Hf, etaf, Sf, Df)) / (2 * e)
+                small.append([tth0f, Hf, etaf, Sf, Df, tth, profile(tth, tth0f, Hf, etaf, Sf, Df), d_tth, d_tth0])
     w = Writer("cw_peaks.txt", "gen_cw_peaks.py",
                "axial-divergence pseudo-Voigt by scipy quad; columns tth0 H eta S D tth P "
                "dP/dtth dP/dtth0 dP/dH dP/deta dP/dS dP/dD")
