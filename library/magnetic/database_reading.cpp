@@ -144,7 +144,7 @@ bool Value_Source::positions(std::span<Database_Position> out, const Where& firs
         p.XYZ(r + 1, c + 1) = buf[4 + 3 * c + r];
         p.Moment(r + 1, c + 1) = buf[13 + 3 * c + r];
       }
-    if (const std::string problem = denominator_problem(p.Denominator); !problem.empty()) return refuse(3, problem);
+    if (p.Denominator <= 0) return refuse(3, denominator_problem(p.Denominator));
   }
   return true;
 }
@@ -190,11 +190,18 @@ class Reader {
   }
 
   bool check(std::size_t k, const std::string& problem) { return problem.empty() || src_.refuse(k, problem); }
+  // The checks of the values that come in runs, spelled out so that a good
+  // value builds no text.
+  static bool good_count(int n, int capacity) { return n >= 0 && n <= capacity; }
+  static bool good_operator(const Database_Operator& op, int points) {
+    return op.Point_Index >= 1 && op.Point_Index <= points && op.Denominator > 0 &&
+           (op.Time_Inversion == 1 || op.Time_Inversion == -1);
+  }
 
   bool count(bool og, const char* what, int capacity, int& n) {
     if (!src_.ints(1, buf_, Where{Part::Count, og, false, 0, 0, what})) return false;
     n = buf_[0];
-    return check(0, count_problem(n, capacity));
+    return good_count(n, capacity) || check(0, count_problem(n, capacity));
   }
 
   bool group(int g) {
@@ -229,8 +236,10 @@ class Reader {
     auto& ops = og ? grp.OG_Operators : grp.BNS_Operators;
     ops.resize(static_cast<std::size_t>(n_op));
     if (!src_.operators(ops, Where{Part::Operators, og})) return false;
+    const int points = hex ? Hex_Point_Operators_Count : Point_Operators_Count;
     for (std::size_t k = 0; k < ops.size(); ++k) {
       const Database_Operator& op = ops[k];
+      if (good_operator(op, points)) continue;
       if (!check(6 * k, point_index_problem(op.Point_Index, hex)) ||
           !check(6 * k + 4, denominator_problem(op.Denominator)) ||
           !check(6 * k + 5, time_inversion_problem(op.Time_Inversion)))
@@ -243,7 +252,7 @@ class Reader {
     lat.resize(static_cast<std::size_t>(n_lat));
     if (!src_.vectors(lat, Where{Part::Lattice, og})) return false;
     for (std::size_t k = 0; k < lat.size(); ++k)
-      if (!check(4 * k + 3, denominator_problem(lat[k].Denominator))) return false;
+      if (lat[k].Denominator <= 0 && !check(4 * k + 3, denominator_problem(lat[k].Denominator))) return false;
 
     int n_site = 0;
     if (!count(og, "Wyckoff site", Max_Wyckoff_Sites, n_site)) return false;
@@ -264,7 +273,7 @@ class Reader {
     runtime::Fixed_Text<1> letter;
     const Field head[] = {field(n_pos), field(mult), field(letter)};
     if (!src_.values(head, Where{Part::Site, og, false, s})) return false;
-    if (!check(0, count_problem(n_pos, Max_Wyckoff_Positions))) return false;
+    if (!good_count(n_pos, Max_Wyckoff_Positions) && !check(0, count_problem(n_pos, Max_Wyckoff_Positions))) return false;
     if (og) {
       if (!check(0, shared_problem(n_pos, st.Position_Count)) || !check(1, shared_problem(mult, st.Multiplicity)))
         return false;

@@ -174,8 +174,8 @@ class Binary_Source final : public detail::Value_Source {
   bool positions(std::span<Database_Position> out, const detail::Where& first) override {
     if (!run(out, first, [&] { return Value_Source::positions(out, first); })) return false;
     for (std::size_t j = 0; j < out.size(); ++j) {
+      if (out[j].Denominator > 0) continue;
       const std::string problem = detail::denominator_problem(out[j].Denominator);
-      if (problem.empty()) continue;
       where_.b = first.b + static_cast<int>(j);
       report(start_ + sizeof(Database_Position) * j + 12, 3, problem);
       return false;

@@ -30,6 +30,13 @@ bool is_one_of(std::string_view g2, std::initializer_list<std::string_view> list
   return false;
 }
 
+// Whether the location, the last word of geometric symbol `s`, is a plane
+// normal to c ("x,y,0", "x,y,1/4").
+bool normal_to_c(std::string_view s) {
+  const std::string_view where = s.substr(s.rfind(' ') + 1);
+  return where.substr(0, 4) == "x,y," && where.find_first_of("xyz", 4) == std::string_view::npos;
+}
+
 // Whether the primed generator goes with the operator of geometric symbol
 // `s`, by the rules of the crystal system `sys` (its first four letters).
 // The element is looked for in the first word of the symbol ("2", "4+",
@@ -42,7 +49,10 @@ bool matches(const Prime& p, std::string_view s, std::string_view sys) {
   g2.resize(2, ' ');
   const std::string c1 = g2.substr(0, 1);
   const int t = p.term;
-  if (c1 == "-") return has_element(g2 + "+") && (sys != "Cubi" || has(s, "x,x,x"));
+  // In cubic groups -3 lies on a body diagonal, -4 on a cube axis: the axis
+  // along c is taken for -4, as for the proper four-fold axes.
+  if (c1 == "-")
+    return has_element(g2 + "+") && (sys != "Cubi" || (g2 == "-4" ? has(s, "z") : has(s, "x,x,x")));
   const bool twofold = is_one_of(g2, {"2 ", "21"});
   const bool plane = is_one_of(g2, {"m ", "a ", "b ", "c ", "d ", "n "});
   const bool plane_h = is_one_of(g2, {"m ", "c "});
@@ -88,7 +98,9 @@ bool matches(const Prime& p, std::string_view s, std::string_view sys) {
     if (is_one_of(g2, {"4 ", "41", "42", "43"})) return has_element(c1 + "+") && has(s, "z");
     if (g2 == "3 ") return has_element("3+") && has(s, "x,x,x");
     if (twofold) return has_element(c1) && term_has("z", {}, "-x");
-    if (plane) return has_element(c1) && term_has("x,y,0", {}, "x,x,z");
+    // The plane normal to c is taken at any height: the a glides of P a -3,
+    // I a -3 and I a -3 d lie at z = 1/4.
+    if (plane) return has_element(c1) && (t == 1 ? normal_to_c(s) : term_has({}, {}, "x,x,z"));
     return false;
   }
   return false;

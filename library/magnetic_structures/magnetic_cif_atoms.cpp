@@ -1,8 +1,10 @@
 // The atom stage of the magnetic CIF reader.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "library/magnetic/magnetic_model.h"
@@ -59,15 +61,87 @@ struct Real_Operator {
   float t[3];
 };
 
-std::vector<Real_Operator> real_operators(const magnetic::Magnetic_Space_Group_Type& g) {
+struct Real_Operators {
+  std::vector<Real_Operator> ops;
+  // The largest row sum of |R| over the operators: no two images of a point
+  // lie closer, coordinate by coordinate and modulo the lattice, than the
+  // point's distance to the image of their quotient divided by this.
+  float stretch = 1.0f;
+  // Whether the product of any two operators is one of them modulo the
+  // lattice: only then is that quotient among the operators.
+  bool closed = false;
+};
+
+// The rotation as one number, entries -2 to 2; -1 for any other.
+int rotation_code(const int r[3][3]) {
+  int code = 0;
+  for (int a = 0; a < 3; ++a)
+    for (int b = 0; b < 3; ++b) {
+      if (r[a][b] < -2 || r[a][b] > 2) return -1;
+      code = 5 * code + r[a][b] + 2;
+    }
+  return code;
+}
+
+bool closed_set(const std::vector<Real_Operator>& ops) {
+  // Whole rotations, and the operators by rotation, so that each product
+  // looks at the few that share its own.
+  std::vector<std::array<std::array<int, 3>, 3>> whole_r(ops.size());
+  std::vector<std::pair<int, std::size_t>> by_rotation(ops.size());
+  for (std::size_t k = 0; k < ops.size(); ++k) {
+    int r[3][3];
+    for (int a = 0; a < 3; ++a)
+      for (int b = 0; b < 3; ++b) {
+        const float e = ops[k].r[a][b];
+        if (!(std::fabs(e) <= 2.0f) || e != std::nearbyint(e)) return false;
+        whole_r[k][a][b] = r[a][b] = static_cast<int>(e);
+      }
+    by_rotation[k] = {rotation_code(r), k};
+    if (by_rotation[k].first < 0) return false;
+  }
+  std::sort(by_rotation.begin(), by_rotation.end());
+  auto whole = [](float d) { return std::fabs(d - std::floor(d + 0.5f)) <= 1.0e-4f; };
+  for (std::size_t i = 0; i < ops.size(); ++i)
+    for (std::size_t j = 0; j < ops.size(); ++j) {
+      const auto& xr = whole_r[i];
+      const auto& yr = whole_r[j];
+      const Real_Operator& x = ops[i];
+      const Real_Operator& y = ops[j];
+      int zr[3][3];
+      float zt[3];
+      for (int a = 0; a < 3; ++a) {
+        for (int b = 0; b < 3; ++b) zr[a][b] = xr[a][0] * yr[0][b] + xr[a][1] * yr[1][b] + xr[a][2] * yr[2][b];
+        zt[a] = x.r[a][0] * y.t[0] + x.r[a][1] * y.t[1] + x.r[a][2] * y.t[2] + x.t[a];
+      }
+      const int code = rotation_code(zr);
+      auto it = std::lower_bound(by_rotation.begin(), by_rotation.end(), std::pair<int, std::size_t>{code, 0});
+      bool found = false;
+      for (; it != by_rotation.end() && it->first == code && !found; ++it) {
+        const Real_Operator& o = ops[it->second];
+        found = whole(zt[0] - o.t[0]) && whole(zt[1] - o.t[1]) && whole(zt[2] - o.t[2]);
+      }
+      if (!found) return false;
+    }
+  return true;
+}
+
+Real_Operators real_operators(const magnetic::Magnetic_Space_Group_Type& g) {
   const int mult = std::min<int>(g.Multiplicity, static_cast<int>(g.Operators.size()));
-  std::vector<Real_Operator> ops(static_cast<std::size_t>(std::max(mult, 0)));
+  Real_Operators out;
+  auto& ops = out.ops;
+  ops.resize(static_cast<std::size_t>(std::max(mult, 0)));
   for (std::size_t j = 0; j < ops.size(); ++j)
     for (int a = 0; a < 3; ++a) {
-      for (int b = 0; b < 3; ++b) ops[j].r[a][b] = static_cast<float>(g.Operators[j].Rotation(a + 1, b + 1));
+      float row = 0.0f;
+      for (int b = 0; b < 3; ++b) {
+        ops[j].r[a][b] = static_cast<float>(g.Operators[j].Rotation(a + 1, b + 1));
+        row += std::fabs(ops[j].r[a][b]);
+      }
       ops[j].t[a] = g.Operators[j].Translation[static_cast<std::size_t>(a)];
+      out.stretch = std::max(out.stretch, row);
     }
-  return ops;
+  out.closed = closed_set(ops);
+  return out;
 }
 
 // x reduced into [0,1) as Reduce_Modulo_Lattice does it.
@@ -86,9 +160,30 @@ inline bool same_modulo_lattice(float a, float b, float tol) {
 
 // The orbit size of p under the operators: the images (reduced into the
 // cell) that differ from every point kept by more than a lattice vector.
-int orbit_size(const std::vector<Real_Operator>& ops, const V3& p) {
+int orbit_size(const Real_Operators& group, const V3& p) {
+  const auto& ops = group.ops;
   if (ops.size() < 2) return 1;
   const float tol = math::Math_Tolerance;
+  // A point that every operator but the first moves far enough has as many
+  // images as there are operators, all kept below: q_i - q_j is R_i applied to
+  // p - g(p) for the operator g = (i)^-1 (j), so no two of them fall within the
+  // tolerance when every g(p) lies farther than that tolerance times the
+  // stretch (with a margin for the rounding of the reals).
+  const float far = 2.0f * group.stretch * tol + 1.0e-5f;
+  auto distance = [](float a, float b) {
+    const float d = std::fabs(a - b);
+    const float f = d - std::floor(d);
+    return std::min(f, 1.0f - f);
+  };
+  bool general = group.closed;
+  for (std::size_t j = 1; j < ops.size() && general; ++j) {
+    const auto& o = ops[j];
+    float d = 0.0f;
+    for (int a = 0; a < 3; ++a)
+      d = std::max(d, distance(o.r[a][0] * p[0] + o.r[a][1] * p[1] + o.r[a][2] * p[2] + o.t[a], p[static_cast<std::size_t>(a)]));
+    general = d > far;
+  }
+  if (general) return static_cast<int>(ops.size());
   std::vector<V3> orbit{{reduced(p[0]), reduced(p[1]), reduced(p[2])}};
   for (std::size_t j = 1; j < ops.size(); ++j) {
     const auto& o = ops[j];
@@ -146,7 +241,7 @@ void Read_Magnetic_CIF_Atoms(const Atom_Rows& rows, const magnetic::Magnetic_Spa
   const int n = static_cast<int>(rows.sites.size());
   atoms::Allocate_MagAtom_List(n, list);
   const int* col = rows.columns.column;
-  const std::vector<Real_Operator> ops = real_operators(g);
+  const Real_Operators ops = real_operators(g);
   auto word = [](const std::vector<std::string>& w, int c) -> std::string {
     return c >= 1 && static_cast<std::size_t>(c) <= w.size() ? w[static_cast<std::size_t>(c - 1)] : std::string{};
   };

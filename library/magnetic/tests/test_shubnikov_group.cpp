@@ -1,4 +1,4 @@
-// Shubnikov groups from their symbols: the Part's cases, the symbols of the
+// Shubnikov groups from their symbols: the cases of the symbol rules, the symbols of the
 // type-1 and type-3 groups of the BNS standard against the time inversions
 // of spglib's groups, and the listing.
 #include <gtest/gtest.h>
@@ -70,6 +70,29 @@ TEST(ShubnikovGroup, TheCasesOfTheSymbolRules) {
   EXPECT_EQ(g.Space_Group.Number, 47);
   for (int i = g.Space_Group.Multiplicity; i < magnetic::Max_Shubnikov_Operators; ++i)
     EXPECT_EQ(g.Time_Inversion[static_cast<std::size_t>(i)], 1);
+}
+
+// The cubic symbols whose primes the rules as first written dropped: a -4
+// lies on a cube axis, not a body diagonal, and the a glides of P a -3,
+// I a -3 and I a -3 d lie at z = 1/4, not at z = 0.
+TEST(ShubnikovGroup, CubicRotoinversionsAndGlidesOffTheOrigin) {
+  struct Case {
+    const char* symbol;
+    std::vector<std::string> primed;  // the symbols of the marked operators, in order
+  };
+  const Case cases[] = {
+      {"P -4' 3 m'", {"m x,x,z", "-4+ 0,0,z; 0,0,0"}},
+      {"P a' -3'", {"a x,y,1/4", "-3+ x,x,x; 0,0,0"}},
+      {"I -4' 3 d'", {"d (1/4,1/4,1/4) x,x,z", "-4+ 1/2,-1/4,z; 1/2,-1/4,3/8"}},
+  };
+  for (const Case& c : cases) {
+    Shubnikov_Group_Type g;
+    magnetic::Magnetic_Model_Type model;
+    magnetic::Set_Shubnikov_Group_From_Symbol(c.symbol, g, model);
+    std::vector<std::string> got;
+    for (int i : primed_operators(g)) got.push_back(symbol_of(g, i));
+    EXPECT_EQ(got, c.primed) << c.symbol;
+  }
 }
 
 // Every operator the rules mark is time-reversed in the database's group of

@@ -304,3 +304,26 @@ TEST(MagneticCifReader, LongRowsAreNotCut) {
   ASSERT_TRUE(r.ok) << r.message;
   EXPECT_FLOAT_EQ(r.atoms.Atoms[0].Occ, 0.5f);
 }
+
+// Multiplicities from the orbit near a special position, in a hexagonal group
+// whose rotations stretch fractional differences up to twice: a point 1e-4 off
+// the three-fold axis has six images, one 2e-6 off it the two of the axis (the
+// tolerance is 1e-5), and one 3e-5 off it, between the two, six.
+TEST(MagneticCifReader, OrbitsNearASpecialPosition) {
+  const std::string P6 =
+      "loop_\n_space_group_symop_magn_operation.id\n_space_group_symop_magn_operation.xyz\n"
+      "1 x,y,z,+1\n2 -y,x-y,z,+1\n3 -x+y,-x,z,+1\n4 -x,-y,z,+1\n5 y,-x+y,z,+1\n6 x-y,x,z,+1\n\n";
+  struct Case {
+    const char* x;
+    int mult;
+  };
+  const Case cases[] = {{"0.1", 6}, {"0.33333333", 2}, {"0.33343333", 6}, {"0.33333533", 2}, {"0.33336333", 6},
+                        {"0.0", 1}};
+  std::string rows;
+  for (const Case& c : cases)
+    rows += std::string("A ") + c.x + (std::string(c.x) == "0.1" ? " 0.2 0.3\n" : std::string(c.x) == "0.0" ? " 0.0 0.3\n" : " 0.66666667 0.3\n");
+  const Read r = read(P6 + sites(XYZ, rows));
+  ASSERT_TRUE(r.ok) << r.message;
+  ASSERT_EQ(r.atoms.N_Atoms, 6);
+  for (std::size_t k = 0; k < std::size(cases); ++k) EXPECT_EQ(r.atoms.Atoms[k].Mult, cases[k].mult) << cases[k].x;
+}
