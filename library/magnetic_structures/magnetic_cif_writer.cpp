@@ -14,7 +14,9 @@ namespace qv::magnetic_structures {
 namespace {
 
 constexpr float Eight_Pi2 = 78.95683f;
-constexpr std::string_view Repository = "# https://github.com/quorvane/quorvane";
+// The line that names where the library's sources are kept: they have no
+// public address, and an invented one could be taken by somebody else.
+constexpr std::string_view Repository = "# Quorvane: its sources have no public address";
 
 std::string value_sigma(float v, float s, std::size_t width = 40) {
   runtime::Fixed_Text<40> t;
