@@ -221,6 +221,7 @@ void BM_Cycle_Job(benchmark::State& state) {
   }
   Figures fig;
   std::string why;
+  double total = 0;
   for (auto _ : state) {
     // Every run from the committed starting values: the run rewrites its
     // control file (Pcr 1).
@@ -232,17 +233,19 @@ void BM_Cycle_Job(benchmark::State& state) {
       break;
     }
     state.SetIterationTime(fig.seconds);
+    total += fig.seconds;
   }
   fs::remove_all(dir);
   if (!why.empty()) return;
+  const double mean = total / static_cast<double>(state.iterations());
   const double madds = fig.points * (fig.overlap * fig.npar + 0.5 * fig.npar * fig.npar);
   state.counters["points"] = fig.points;
   state.counters["refl_per_point"] = fig.overlap;
   state.counters["reflections"] = fig.reflections;
   state.counters["params"] = fig.npar;
   state.counters["madds"] = madds;
-  state.counters["ms_per_cycle"] = 1e3 * fig.seconds;
-  state.counters["ratio_1ns"] = fig.seconds / (madds * 1e-9);
+  state.counters["ms_per_cycle"] = 1e3 * mean;
+  state.counters["ratio_1ns"] = mean / (madds * 1e-9);
   state.counters["cycles"] = fig.cycles;
   char label[64];
   std::snprintf(label, sizeof label, "chi2 %.6g", fig.chi2);
