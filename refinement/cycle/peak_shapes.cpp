@@ -23,9 +23,15 @@ constexpr int TOF_2Theta_Slot = 9;  // 2 sin θ of the bank
 // above 37.5, which a peak window of Wdt > 6 reaches) the exponent lies
 // below -103.972084 (-0x1.9fe368p6), where expf rounds to +0 but takes the
 // slow path that sets errno: the same +0 without the call.
+// The last argument and value are kept: the point sums ask for the
+// pseudo-Voigt's value and then its eta slope at the same x.
+thread_local float last_x = 0.0f, last_gauss = 1.0f;
 inline float gauss_exp(float x) {
+  if (x == last_x) return last_gauss;
   const float a = -Ln2x4 * x;
-  return a < -0x1.9fe368p6f ? 0.0f : std::exp(a);
+  last_x = x;
+  last_gauss = a < -0x1.9fe368p6f ? 0.0f : std::exp(a);
+  return last_gauss;
 }
 
 // G(m) = Γ(m)/Γ(m − ½) and d ln G/dm = ψ(m) − ψ(m − ½), for m ≥ 0.6, in

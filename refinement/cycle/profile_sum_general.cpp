@@ -257,7 +257,9 @@ void Calc_Profile_Sum_General(int& i, int n, float x) {
   const int O = tables::Run_Dimensions.MaxOVERL;
   const float zero = gv(G_Zero, n), sycos = gv(G_SyCos, n), sysin = gv(G_SySin, n);
   const float wdt2 = pat.Wdt * pat.Wdt;
-  std::array<float, N_Cls> f{};
+  // Padded to 32: the reset of every reflection is then a few vector stores.
+  std::array<float, 32> f{};
+  static_assert(N_Cls <= 32);
   for (int k = first; first != 0 && k <= last; ++k) {
     const reflections::Reflection_Code rc = reflections::Decode_Reflection_Code(R.IREFS(k, n));
     const int p = rc.phase;

@@ -9,8 +9,8 @@
 //
 // Each iteration runs the job (NCY 8) afresh in a scratch folder (with a
 // dimensions file that admits 300,000 points); its time is the
-// mean of cycles 2 to the last, taken between the ends of the cycles'
-// results (the shifts, the listing and the Bragg R-factors included; the
+// mean of cycles 2 to the last in processor time of the thread, taken
+// between the ends of the cycles' results (the shifts, the listing and the Bragg R-factors included; the
 // set-up, cycle 1 with its first ordering of the reflections and the final
 // output left out). Counters: points, mean reflections per point,
 // reflections, parameters, the multiply-add count of a cycle,
@@ -25,7 +25,7 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -55,14 +55,20 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-std::vector<Clock::time_point> cycle_ends;
+// The thread's processor time, not the wall clock: the machine is shared,
+// and one cycle runs on one core.
+double thread_seconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+std::vector<double> cycle_ends;
 void (*results_stage)(int, int) = nullptr;
 
 // The results stage of the engine, timed at its end (not the final pass).
 void timed_results(int cycle, int code) {
   results_stage(cycle, code);
-  if (code != 123) cycle_ends.push_back(Clock::now());
+  if (code != 123) cycle_ends.push_back(thread_seconds());
 }
 
 struct Exit_Called {
@@ -180,7 +186,7 @@ bool run_job(const fs::path& dir, const std::string& code, Figures& fig, std::st
     return false;
   }
   fig.cycles = static_cast<int>(cycle_ends.size());
-  fig.seconds = std::chrono::duration<double>(cycle_ends.back() - cycle_ends.front()).count() / (fig.cycles - 1);
+  fig.seconds = (cycle_ends.back() - cycle_ends.front()) / (fig.cycles - 1);
   const auto& P = tables::Pattern_Tables(1);
   fig.points = P.Npts;
   fig.reflections = 0;
