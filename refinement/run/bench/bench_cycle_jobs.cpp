@@ -1,8 +1,8 @@
 // The time of one least-squares cycle of a whole job through the engine,
 // against the arithmetic the cycle cannot avoid. The jobs are committed in
-// data/ (gen_cycle_jobs.py): a neutron pattern of 3,000 points with about
-// 200 reflections and 50 refined parameters, and a Cu Ka1/Ka2 pattern of
-// 6,000 points with about 800 reflections and 34 parameters. The scaled
+// data/ (gen_cycle_jobs.py): a neutron pattern of 3,000 points with
+// 221 reflections and 50 refined parameters, and a Cu Ka1/Ka2 pattern of
+// 6,000 points with 836 reflections and 34 parameters. The scaled
 // forms keep the range and the reflections and divide the step by 10 or
 // 100 (the counts interpolated linearly), so that every point still sees
 // the same reflections.

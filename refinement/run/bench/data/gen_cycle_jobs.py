@@ -3,15 +3,18 @@
 rutile, TiO2, described in P -1 so that its reflections, atoms and cell
 give the arithmetic of a mid-sized refinement.
 
-  cycneutron (no underscore: a code with one names a sequential series): the rutile example's neutron pattern (lambda 1.5 A) on
+  cycneutron: the rutile example's neutron pattern (lambda 1.5 A) on
     3,000 points from 10 to 120 degrees, the cell slightly triclinic
     (a != b, angles off 90 by 0.1 to 0.2 degrees, so that no two
     reflections fall on one position), four atoms of the P -1 cell with
-    anisotropic betas: about 200 reflections and 50 refined parameters.
+    anisotropic betas: 221 reflections and 50 refined parameters.
   cycxray: Cu Ka1/Ka2 (ratio 0.5) on 6,000 points from 10 to 126
     degrees, the same cell doubled along c (the atoms moved a little off
-    the half translation), seven atoms with isotropic B: about 800
+    the half translation), seven atoms with isotropic B: 836
     reflections of both wavelengths and 34 refined parameters.
+
+The codes have no underscore: the programs read a code with one as a
+numbered series of a sequential run.
 
 The patterns come from the textbook formulas, reflection by reflection
 over the full sphere (numpy): Y = bkg + S sum |F|^2 LP PV, F from the bound
