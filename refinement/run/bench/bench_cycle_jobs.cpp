@@ -181,8 +181,9 @@ bool run_job(const fs::path& dir, const std::string& code, Figures& fig, std::st
   fs::current_path(home);
   if (!ok) return false;
   if (cycle_ends.size() < 3) {
-    why = "only " + std::to_string(cycle_ends.size()) + " cycles ran: " + boxes;
-    if (std::getenv("CYCLE_JOBS_DEBUG")) std::fputs(window.c_str(), stderr);
+    // The end of the run's messages says why (convergence, a stop).
+    why = "only " + std::to_string(cycle_ends.size()) + " cycles ran: " + boxes +
+          window.substr(window.size() > 600 ? window.size() - 600 : 0);
     return false;
   }
   fig.cycles = static_cast<int>(cycle_ends.size());
