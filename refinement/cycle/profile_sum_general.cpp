@@ -181,7 +181,7 @@ struct Angle_Terms {
   bool valid = false, ilo = false;
   float sin_t = 0.0f, cos_sy = 0.0f;
 };
-std::array<std::vector<Angle_Terms>, tables::Max_Patterns + 1> angle_terms;
+thread_local std::array<std::vector<Angle_Terms>, tables::Max_Patterns + 1> angle_terms;
 
 inline const Angle_Terms& position_terms(int k, int n, float tth, bool ilo) {
   auto& v = angle_terms[static_cast<std::size_t>(n)];
