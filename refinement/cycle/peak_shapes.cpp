@@ -19,6 +19,21 @@ constexpr float Gauss_Norm = 0.93943727f;
 constexpr float Lorentz_Norm = 0.63661975f;
 constexpr int TOF_2Theta_Slot = 9;  // 2 sin θ of the bank
 
+// exp(-4 ln2 x), the Gaussian of every pseudo-Voigt. Far in the tails (x
+// above 37.5, which a peak window of Wdt > 6 reaches) the exponent lies
+// below -103.972084 (-0x1.9fe368p6), where expf rounds to +0 but takes the
+// slow path that sets errno: the same +0 without the call.
+// The last argument and value are kept: the point sums ask for the
+// pseudo-Voigt's value and then its eta slope at the same x.
+thread_local float last_x = 0.0f, last_gauss = 1.0f;
+inline float gauss_exp(float x) {
+  if (x == last_x) return last_gauss;
+  const float a = -Ln2x4 * x;
+  last_x = x;
+  last_gauss = a < -0x1.9fe368p6f ? 0.0f : std::exp(a);
+  return last_gauss;
+}
+
 // G(m) = Γ(m)/Γ(m − ½) and d ln G/dm = ψ(m) − ψ(m − ½), for m ≥ 0.6, in
 // double precision. The table of G and G' at 0.60 ... 1.62, read by linear
 // interpolation and carried up by Γ(y + 1)/Γ(y + ½) = [y/(y − ½)] G(y),
@@ -94,17 +109,17 @@ float numerical_shape(int pattern, float peak_position) {
 }  // namespace
 
 float Calc_pV_Value(float eta, float x) {
-  return (1.0f - eta) * Gauss_Norm * std::exp(-Ln2x4 * x) + eta * Lorentz_Norm / (1.0f + 4.0f * x);
+  return (1.0f - eta) * Gauss_Norm * gauss_exp(x) + eta * Lorentz_Norm / (1.0f + 4.0f * x);
 }
 float Calc_pV_Deriv_X2(float eta, float x) {
   const float u = 1.0f + 4.0f * x;
-  return 2.546479f * eta / (u * u) + (1.0f - eta) * 2.6046731f * std::exp(-Ln2x4 * x);
+  return 2.546479f * eta / (u * u) + (1.0f - eta) * 2.6046731f * gauss_exp(x);
 }
 float Calc_pV_Deriv_Eta(float x) {
-  return Lorentz_Norm / (1.0f + 4.0f * x) - Gauss_Norm * std::exp(-Ln2x4 * x);
+  return Lorentz_Norm / (1.0f + 4.0f * x) - Gauss_Norm * gauss_exp(x);
 }
 PV_Terms Calc_pV_Terms(float eta, float x) {
-  const float E = std::exp(-Ln2x4 * x);
+  const float E = gauss_exp(x);
   const float u = 1.0f + 4.0f * x;
   PV_Terms t;
   t.value = (1.0f - eta) * Gauss_Norm * E + eta * Lorentz_Norm / (1.0f + 4.0f * x);
@@ -113,9 +128,9 @@ PV_Terms Calc_pV_Terms(float eta, float x) {
   return t;
 }
 float Calc_PV_Unnorm(float eta, float x) {
-  return (1.0f - eta) * std::exp(-Ln2x4 * x) + eta / (1.0f + 4.0f * x);
+  return (1.0f - eta) * gauss_exp(x) + eta / (1.0f + 4.0f * x);
 }
-float Calc_PV_Unnorm_Deriv_Eta(float x) { return 1.0f / (1.0f + 4.0f * x) - std::exp(-Ln2x4 * x); }
+float Calc_PV_Unnorm_Deriv_Eta(float x) { return 1.0f / (1.0f + 4.0f * x) - gauss_exp(x); }
 
 float Calc_Profile_Value_Shift(int pattern, int Npr, float x, float peak_position) {
   auto& s = tables::Profile_Shape_State;
@@ -130,7 +145,7 @@ float Calc_Profile_Value_Shift(int pattern, int Npr, float x, float peak_positio
   switch (Npr) {
     case 0:
       s.Shape_Dlog = Ln2x4;
-      return Gauss_Norm * std::exp(-Ln2x4 * x) / H;
+      return Gauss_Norm * gauss_exp(x) / H;
     case 1: {
       const float u = 1.0f + 4.0f * x;
       s.Shape_Dlog = 4.0f / u;
@@ -159,9 +174,11 @@ float Calc_Profile_Value_Shift(int pattern, int Npr, float x, float peak_positio
       return v / H;
     }
     case 5: {
-      const float v = Calc_pV_Value(eta, x);
-      if (v != 0.0f) s.Shape_Dlog = Calc_pV_Deriv_X2(eta, x) / v;
-      return v / H;
+      // One exponential for the value and its slope (the same bits as
+      // Calc_pV_Value and Calc_pV_Deriv_X2).
+      const PV_Terms t = Calc_pV_Terms(eta, x);
+      if (t.value != 0.0f) s.Shape_Dlog = t.deriv_x2 / t.value;
+      return t.value / H;
     }
     case 6: {
       const float m = eta;
@@ -189,7 +206,7 @@ float Calc_Profile_Value_Shift(int pattern, int Npr, float x, float peak_positio
     case 11: {
       const float etaL = eta, etaR = e.Peak_Shape_Par_Right;
       const float et = s.Shape_Delta <= 0.0f ? etaL : etaR;
-      const float U = 1.0f / (1.0f + 4.0f * x), E = std::exp(-Ln2x4 * x);
+      const float U = 1.0f / (1.0f + 4.0f * x), E = gauss_exp(x);
       const float R = et * U + (1.0f - et) * E;
       const float S = 0.25f * ((2.128934f + 1.0126586f * etaL) * s.Shape_Fwhm +
                                (2.128934f + 1.0126586f * etaR) * s.Shape_Fwhm_Right);

@@ -126,15 +126,6 @@ void stop_overlap(int n, int j, int count) {
 
 }  // namespace
 
-Point_Range point_range(int i, int n) {
-  const auto& t = Point_Ranges[static_cast<std::size_t>(n)];
-  const std::size_t k = static_cast<std::size_t>(i - 1);
-  if (i < 1 || k >= t.first.size()) return {};
-  if (t.excluded[k]) return {Point_Range::Kind::Excluded, 0, 0};
-  if (t.first[k] == 0 || t.last[k] == 0) return {};
-  return {Point_Range::Kind::Range, t.first[k], t.last[k]};
-}
-
 void Order_Point_Reflections(int n, int npts) {
   auto& R = dimensions::Refinement_Arrays;
   const tables::Pattern_Entry& P = tables::Pattern_Tables(n);

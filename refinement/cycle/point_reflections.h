@@ -32,8 +32,16 @@ struct Point_Range_Table {
 inline std::array<Point_Range_Table, tables::Max_Patterns + 1> Point_Ranges;
 
 // What Order_Point_Reflections found for point i of pattern n; None for a
-// point it has not seen.
-Point_Range point_range(int i, int n);
+// point it has not seen. Inline: the point loops ask for every point and
+// every reflection covering it.
+inline Point_Range point_range(int i, int n) {
+  const auto& t = Point_Ranges[static_cast<std::size_t>(n)];
+  const std::size_t k = static_cast<std::size_t>(i - 1);
+  if (i < 1 || k >= t.first.size()) return {};
+  if (t.excluded[k]) return {Point_Range::Kind::Excluded, 0, 0};
+  if (t.first[k] == 0 || t.last[k] == 0) return {};
+  return {Point_Range::Kind::Range, t.first[k], t.last[k]};
+}
 
 // Run for pattern n before its point loop (cycle 1, or every cycle when Ias
 // is 1). Every failure ends the program through the stop box after its

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -171,6 +172,32 @@ void new_pass(int n, int npar) { Refresh_Class_Tables(class_tables[static_cast<s
 
 float gv(int slot, int n) { return tables::Global_Parameters.Value(slot, n); }
 
+// The sine and cosine of the position corrections of each reflection. They
+// depend on its 2 theta alone, the same at every point it covers: each
+// entry keeps the angle (its bits) and the Ilo switch it was taken with,
+// and is taken again when either differs (a new cycle, a sort).
+struct Angle_Terms {
+  std::uint32_t tth_bits = 0;
+  bool valid = false, ilo = false;
+  float sin_t = 0.0f, cos_sy = 0.0f;
+};
+thread_local std::array<std::vector<Angle_Terms>, tables::Max_Patterns + 1> angle_terms;
+
+inline const Angle_Terms& position_terms(int k, int n, float tth, bool ilo) {
+  auto& v = angle_terms[static_cast<std::size_t>(n)];
+  if (v.size() <= static_cast<std::size_t>(k)) v.resize(static_cast<std::size_t>(k) + 1);
+  Angle_Terms& e = v[static_cast<std::size_t>(k)];
+  const std::uint32_t bits = std::bit_cast<std::uint32_t>(tth);
+  if (e.valid && e.tth_bits == bits && e.ilo == ilo) return e;
+  const float th_r = tth / 57.2958f;
+  e.tth_bits = bits;
+  e.valid = true;
+  e.ilo = ilo;
+  e.sin_t = std::sin(th_r);
+  e.cos_sy = ilo ? std::cos(th_r) : std::cos(0.5f * th_r);
+  return e;
+}
+
 }  // namespace
 
 // Vectorised across the rows of a column: every element keeps its own
@@ -230,7 +257,9 @@ void Calc_Profile_Sum_General(int& i, int n, float x) {
   const int O = tables::Run_Dimensions.MaxOVERL;
   const float zero = gv(G_Zero, n), sycos = gv(G_SyCos, n), sysin = gv(G_SySin, n);
   const float wdt2 = pat.Wdt * pat.Wdt;
-  std::array<float, N_Cls> f{};
+  // Padded to 32: the reset of every reflection is then a few vector stores.
+  std::array<float, 32> f{};
+  static_assert(N_Cls <= 32);
   for (int k = first; first != 0 && k <= last; ++k) {
     const reflections::Reflection_Code rc = reflections::Decode_Reflection_Code(R.IREFS(k, n));
     const int p = rc.phase;
@@ -257,9 +286,8 @@ void Calc_Profile_Sum_General(int& i, int n, float x) {
     const bool a = tth <= pat.AsyLim;
     S.Shape_Asym_On = a;
     S.Shape_Fwhm = H;
-    const float th_r = tth / 57.2958f;
-    const float c_sy = pat.Job_Ilo_Switch ? std::cos(th_r) : std::cos(0.5f * th_r);
-    const float T = zero + tth + v(Zero_ph) + (sysin + v(SySin_ph)) * std::sin(th_r) + (sycos + v(SyCos_ph)) * c_sy;
+    const Angle_Terms& at = position_terms(k, n, tth, pat.Job_Ilo_Switch);
+    const float T = zero + tth + v(Zero_ph) + (sysin + v(SySin_ph)) * at.sin_t + (sycos + v(SyCos_ph)) * at.cos_sy;
     const float Delta = x - T;
     S.Shape_Delta = Delta;
     S.Shape_Peak_Pos = T;

@@ -6,14 +6,46 @@
 #include <array>
 #include <cassert>
 #include <cstddef>
+#include <cstdlib>
 #include <new>
 #include <stdexcept>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "library/core/views.h"
 #include "refinement/dimensions/array3_view.h"
 
 namespace qv::dimensions {
+
+// Storage that comes zeroed from calloc: an array of numbers is then
+// value-initialised without a pass over it, and the pages of a large array
+// that a run never reaches (MaxPOINT and MaxREFLX are upper bounds) are
+// never touched. Other element types are constructed as usual.
+template <class T>
+struct Zeroed_Allocator {
+  using value_type = T;
+  Zeroed_Allocator() = default;
+  template <class U>
+  Zeroed_Allocator(const Zeroed_Allocator<U>&) {}
+  T* allocate(std::size_t n) {
+    if (n > std::size_t(-1) / sizeof(T)) throw std::bad_alloc();
+    void* p = std::calloc(n == 0 ? 1 : n, sizeof(T));
+    if (p == nullptr) throw std::bad_alloc();
+    return static_cast<T*>(p);
+  }
+  void deallocate(T* p, std::size_t) { std::free(p); }
+  template <class U>
+  void construct(U* p) {
+    if constexpr (!std::is_arithmetic_v<U>) ::new (static_cast<void*>(p)) U();
+  }
+  template <class U, class... A>
+  void construct(U* p, A&&... a) {
+    ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+  }
+  template <class U>
+  bool operator==(const Zeroed_Allocator<U>&) const { return true; }
+};
 
 template <class T, int R>
 class Run_Array {
@@ -87,7 +119,7 @@ class Run_Array {
     std::size_t n = 1;
     for (int e : extents) n *= static_cast<std::size_t>(e);
     try {
-      v_.assign(n, T{});
+      v_.resize(n);
     } catch (const std::bad_alloc&) {
       return false;
     } catch (const std::length_error&) {
@@ -99,7 +131,7 @@ class Run_Array {
     return true;
   }
   void free() {
-    std::vector<T>().swap(v_);
+    std::vector<T, Zeroed_Allocator<T>>().swap(v_);
     n_ = {};
     lo_ = 1;
     allocated_ = false;
@@ -122,7 +154,7 @@ class Run_Array {
     return at;
   }
 
-  std::vector<T> v_;
+  std::vector<T, Zeroed_Allocator<T>> v_;
   std::array<int, R> n_{};
   int lo_ = 1;
   bool allocated_ = false;

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "refinement/cycle/gamma_ratio_table.h"
 #include "refinement/cycle/tests/capture.h"
@@ -228,6 +229,37 @@ TEST(PseudoVoigt, TermsFromOneExponentialKeepTheBits) {
                 std::bit_cast<std::uint32_t>(cycle::Calc_pV_Deriv_X2(eta, x)));
       EXPECT_EQ(std::bit_cast<std::uint32_t>(t.deriv_eta), std::bit_cast<std::uint32_t>(cycle::Calc_pV_Deriv_Eta(x)));
     }
+}
+
+// The Gaussian far in the tails, where expf rounds to +0 or to a
+// subnormal, and asked for in turn at changing and repeated x (the value
+// and then the eta slope of one point): the bits of the plain formula.
+TEST(PseudoVoigt, GaussianTailsAndRepeatedArgumentsKeepTheBits) {
+  const float edge = 103.972084f / 2.7725887f;  // where -4 ln2 x reaches expf's underflow to +0
+  std::vector<float> xs = {0.0f, 0.5f, 31.0f, 31.5f, 36.0f, 37.49f, 37.6f, 40.0f, 144.0f, 1e30f};
+  float up = edge, down = edge;
+  for (int i = 0; i < 40; ++i) {
+    up = std::nextafter(up, 100.0f);
+    down = std::nextafter(down, 0.0f);
+    xs.push_back(up);
+    xs.push_back(down);
+  }
+  // eta 0: the value is the Gaussian alone, so a subnormal shows in its bits.
+  const float eta = 0.0f;
+  int subnormal = 0, zero = 0;
+  for (int pass = 0; pass < 2; ++pass)
+    for (float x : xs) {
+      const float e = std::exp(-2.7725887f * x);
+      subnormal += e != 0.0f && std::fpclassify(e) == FP_SUBNORMAL;
+      zero += e == 0.0f;
+      const float value = (1.0f - eta) * 0.93943727f * e + eta * 0.63661975f / (1.0f + 4.0f * x);
+      const float slope = 0.63661975f / (1.0f + 4.0f * x) - 0.93943727f * e;
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(cycle::Calc_pV_Value(eta, x)), std::bit_cast<std::uint32_t>(value)) << x;
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(cycle::Calc_pV_Deriv_Eta(x)), std::bit_cast<std::uint32_t>(slope)) << x;
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(cycle::Calc_pV_Deriv_Eta(x)), std::bit_cast<std::uint32_t>(slope)) << x;
+    }
+  EXPECT_GT(subnormal, 0);  // the cases reach both sides of the cut
+  EXPECT_GT(zero, 0);
 }
 
 TEST(PseudoVoigt, TripletDerivativesAgainstCentralDifferences) {

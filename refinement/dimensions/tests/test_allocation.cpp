@@ -168,6 +168,40 @@ TEST_F(Allocation, ShapesAndStartingValues) {
   EXPECT_EQ(Array_Memory_Total, Fixed_Tables_Bytes + Catalogue_Total(tables::Run_Dimensions));
 }
 
+// A second run's arrays start from zeros (and blanks, and the WGHT record's
+// fields) again, on storage the first run wrote into: small arrays come back
+// from the heap, large ones from fresh pages.
+TEST_F(Allocation, ReallocatedArraysStartFromTheirValuesAgain) {
+  for (const tables::Run_Dimensions_Type dims :
+       {tables::Run_Dimensions_Type{40, 30, 6, 20, 1}, tables::Run_Dimensions_Type{70000, 20000, 500, 2024, 1}}) {
+    auto& a = Refinement_Arrays;
+    for (int run = 0; run < 2; ++run) {
+      tables::Run_Dimensions = dims;
+      Allocate_Refinement_Arrays();
+      bool clean = true;
+      for (int i = 1; i <= dims.MaxPOINT; ++i) clean = clean && a.Y(i, 1) == 0.0f && a.IWW(i, 1) == 0;
+      for (int k = 1; k <= dims.MaxREFLX; ++k) clean = clean && a.REFS(k, 2, 1) == 0.0f && a.IREFS(k, 1) == 0;
+      for (int q = 1; q <= dims.MaxPARAM; ++q) clean = clean && a.RJAC(q, q) == 0.0f && a.NAMPAR(q).is_blank();
+      EXPECT_TRUE(clean) << "run " << run << ", " << dims.MaxPOINT << " points";
+      EXPECT_EQ(a.WGHT(1).field[1], 0.2f);
+      for (int i = 1; i <= dims.MaxPOINT; ++i) {
+        a.Y(i, 1) = 7.0f;
+        a.IWW(i, 1) = 3;
+      }
+      for (int k = 1; k <= dims.MaxREFLX; ++k) {
+        a.REFS(k, 2, 1) = 1.0f;
+        a.IREFS(k, 1) = -1;
+      }
+      for (int q = 1; q <= dims.MaxPARAM; ++q) {
+        a.RJAC(q, q) = 2.0f;
+        a.NAMPAR(q) = "Scale";
+      }
+      a.WGHT(1).field[1] = 9.0f;
+      Free_Refinement_Arrays();
+    }
+  }
+}
+
 TEST_F(Allocation, AnnealingWorkReshapesYAndFreesConsistently) {
   tables::Run_Dimensions = {70000, 20000, 500, 2024, 3};
   Allocate_Refinement_Arrays();
