@@ -25,14 +25,14 @@ int source_column(Change c, int k, int n, int i, bool y) {
   return k < i ? k : k + 1;
 }
 
-// Builds array `index` anew beside the old one in `staged`, with the pattern
-// extent `columns` and its columns taken as source_column says. False when
-// it cannot be had.
+// The extents of array `index` with the pattern extent `columns`, and the
+// elements of one column; false when they do not fit or the memory cannot
+// be had.
 template <class A>
-bool restage(A& fresh, const A& old, int index, const Run_Dimensions_Type& dims, int columns, Change c, int i) {
+bool new_extents(int index, const Run_Dimensions_Type& dims, int columns, std::array<int, A::rank>& n,
+                 std::size_t& slice) {
   using T = typename A::value_type;
   const Array_Entry& e = Array_Catalogue[static_cast<std::size_t>(index)];
-  std::array<int, A::rank> n{};
   std::int64_t leading = 1;
   for (int r = 0; r + 1 < A::rank; ++r) {
     const std::int64_t x = Array_Extent(e.extents[static_cast<std::size_t>(r)], dims, true);
@@ -44,37 +44,88 @@ bool restage(A& fresh, const A& old, int index, const Run_Dimensions_Type& dims,
   std::int64_t elements = 0;
   if (__builtin_mul_overflow(leading, static_cast<std::int64_t>(columns), &elements)) return false;
   if (!Request_Fits(elements, sizeof(T)) || !Editor_Allocation_Allowed(e.name)) return false;
-  if (!fresh.allocate(n, 1, false)) return false;
-  const auto slice = static_cast<std::size_t>(leading);
-  // An old array of other leading extents has no column to give.
-  const int old_columns = old.allocated() && old.size() == slice * static_cast<std::size_t>(old.extent(A::rank))
-                              ? old.extent(A::rank)
-                              : 0;
+  slice = static_cast<std::size_t>(leading);
+  return true;
+}
+
+// The columns of the old array, or 0 when its columns are not of `slice`
+// elements (other leading extents: it has no column to give).
+template <class A>
+int old_columns(const A& old, std::size_t slice) {
+  return old.allocated() && old.size() == slice * static_cast<std::size_t>(old.extent(A::rank)) ? old.extent(A::rank)
+                                                                                                  : 0;
+}
+
+// Column k of `to` from column source_column(k) of `from` (zero when it has
+// none), k = 1 to columns. With `to` the old array itself (a pattern taken
+// out) every source is at or after its target, so the columns are moved in
+// increasing order.
+template <class T>
+void fill_columns(T* to, const T* from, std::size_t slice, int columns, int have, Change c, int i, bool y) {
   const int kept = Run_Dimensions.NPATT;
   for (int k = 1; k <= columns; ++k) {
-    const int from = source_column(c, k, kept, i, index == Y_Index);
-    T* to = fresh.data() + static_cast<std::size_t>(k - 1) * slice;
-    if (from >= 1 && from <= old_columns) {
-      std::memcpy(static_cast<void*>(to), old.data() + static_cast<std::size_t>(from - 1) * slice, slice * sizeof(T));
+    const int src = source_column(c, k, kept, i, y);
+    T* dst = to + static_cast<std::size_t>(k - 1) * slice;
+    if (src >= 1 && src <= have) {
+      const T* s = from + static_cast<std::size_t>(src - 1) * slice;
+      if (s != dst) std::memmove(static_cast<void*>(dst), s, slice * sizeof(T));
     } else {
-      std::fill(to, to + slice, T{});
+      std::fill(dst, dst + slice, T{});
     }
   }
+}
+
+// Builds array `index` anew beside the old one in `staged`, with the pattern
+// extent `columns` and its columns taken as source_column says. False when
+// it cannot be had.
+template <class A>
+bool restage(A& fresh, const A& old, int index, const Run_Dimensions_Type& dims, int columns, Change c, int i) {
+  std::array<int, A::rank> n{};
+  std::size_t slice = 0;
+  if (!new_extents<A>(index, dims, columns, n, slice) || !fresh.allocate(n, 1, false)) return false;
+  fill_columns(fresh.data(), old.data(), slice, columns, old_columns(old, slice), c, i, index == Y_Index);
   return true;
+}
+
+// A pattern taken out of an array that has the new leading extents, lower
+// bound 1 and at least the new columns is done in its own storage: the
+// columns after it move down one and the array keeps the first `columns`.
+// Nothing is allocated, and no fresh memory is touched. `in_place` tells
+// whether the array qualifies; false when the new extents do not fit or the
+// memory could not be had (as for a staged array).
+template <class A>
+bool check_in_place(const A& old, int index, const Run_Dimensions_Type& dims, int columns, bool& in_place) {
+  std::array<int, A::rank> n{};
+  std::size_t slice = 0;
+  if (!new_extents<A>(index, dims, columns, n, slice)) return false;
+  in_place = old.lower() == 1 && slice > 0 && old_columns(old, slice) >= columns;
+  return true;
+}
+
+template <class A>
+void take_out_in_place(A& old, int index, const Run_Dimensions_Type& dims, int columns, int i) {
+  std::array<int, A::rank> n{};
+  std::size_t slice = 0;
+  new_extents<A>(index, dims, columns, n, slice);  // checked by check_in_place
+  fill_columns(old.data(), old.data(), slice, columns, old.extent(A::rank), Change::Remove, i, index == Y_Index);
+  old.narrow(n);
 }
 
 bool resize(Change c, int i) {
   const Run_Dimensions_Type dims = Run_Dimensions;
   const int columns = c == Change::Add ? dims.NPATT + 1 : dims.NPATT - 1;
   Refinement_Arrays_Type staged;
+  std::array<bool, N_Model_Arrays> in_place{};
   bool ok = true;
+  const auto cols_of = [&](int index) { return index == Y_Index ? std::max(2, columns) : std::max(0, columns); };
   auto one = [&](int index) {
     if (!ok) return;
     With_Model_Array(
         index,
         [&](auto& fresh, auto& old) {
-          const int cols = index == Y_Index ? std::max(2, columns) : std::max(0, columns);
-          ok = restage(fresh, old, index, dims, cols, c, i);
+          bool& here = in_place[static_cast<std::size_t>(index)];
+          if (c == Change::Remove) ok = check_in_place(old, index, dims, cols_of(index), here);
+          if (ok && !here) ok = restage(fresh, old, index, dims, cols_of(index), c, i);
         },
         staged, Refinement_Arrays);
   };
@@ -82,12 +133,21 @@ bool resize(Change c, int i) {
   one(WGHT_Index);
   if (!ok) {
     Editor_Write_Message(" => Error Allocating the incremented Pattern Arrays");
-    return false;  // `staged` releases what was made
+    return false;  // `staged` releases what was made; nothing was moved in place
   }
-  for (int index : Pattern_Array_Indices) {
-    With_Model_Array(index, [](auto& fresh, auto& old) { std::swap(fresh, old); }, staged, Refinement_Arrays);
-  }
-  std::swap(staged.WGHT, Refinement_Arrays.WGHT);
+  auto put = [&](int index) {
+    With_Model_Array(
+        index,
+        [&](auto& fresh, auto& old) {
+          if (in_place[static_cast<std::size_t>(index)])
+            take_out_in_place(old, index, dims, cols_of(index), i);
+          else
+            std::swap(fresh, old);
+        },
+        staged, Refinement_Arrays);
+  };
+  for (int index : Pattern_Array_Indices) put(index);
+  put(WGHT_Index);
   // The counter's own terms: 121 per reflection for the per-reflection
   // arrays (not the 168 bytes they hold), 24 per point for the six per-point
   // arrays besides Y, and Y's 4 when it gains or loses a column above two.
