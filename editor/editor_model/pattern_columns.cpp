@@ -26,12 +26,10 @@ int source_column(Change c, int k, int n, int i, bool y) {
 }
 
 // The extents of array `index` with the pattern extent `columns`, and the
-// elements of one column; false when they do not fit or the memory cannot
-// be had.
+// elements of one column; false when they do not fit.
 template <class A>
-bool new_extents(int index, const Run_Dimensions_Type& dims, int columns, std::array<int, A::rank>& n,
-                 std::size_t& slice) {
-  using T = typename A::value_type;
+bool extents_of(int index, const Run_Dimensions_Type& dims, int columns, std::array<int, A::rank>& n,
+                std::size_t& slice) {
   const Array_Entry& e = Array_Catalogue[static_cast<std::size_t>(index)];
   std::int64_t leading = 1;
   for (int r = 0; r + 1 < A::rank; ++r) {
@@ -43,9 +41,19 @@ bool new_extents(int index, const Run_Dimensions_Type& dims, int columns, std::a
   n[A::rank - 1] = columns;
   std::int64_t elements = 0;
   if (__builtin_mul_overflow(leading, static_cast<std::int64_t>(columns), &elements)) return false;
-  if (!Request_Fits(elements, sizeof(T)) || !Editor_Allocation_Allowed(e.name)) return false;
   slice = static_cast<std::size_t>(leading);
   return true;
+}
+
+// extents_of, and false as well when the memory cannot be had.
+template <class A>
+bool new_extents(int index, const Run_Dimensions_Type& dims, int columns, std::array<int, A::rank>& n,
+                 std::size_t& slice) {
+  using T = typename A::value_type;
+  const Array_Entry& e = Array_Catalogue[static_cast<std::size_t>(index)];
+  return extents_of<A>(index, dims, columns, n, slice) &&
+         Request_Fits(static_cast<std::int64_t>(slice) * n[A::rank - 1], sizeof(T)) &&
+         Editor_Allocation_Allowed(e.name);
 }
 
 // The columns of the old array, or 0 when its columns are not of `slice`
@@ -75,39 +83,30 @@ void fill_columns(T* to, const T* from, std::size_t slice, int columns, int have
   }
 }
 
-// Builds array `index` anew beside the old one in `staged`, with the pattern
-// extent `columns` and its columns taken as source_column says. False when
-// it cannot be had.
+// Builds array `index` anew beside the old one in `staged`, with the
+// extents `n` (from new_extents) and its columns taken as source_column
+// says. False when it cannot be had.
 template <class A>
-bool restage(A& fresh, const A& old, int index, const Run_Dimensions_Type& dims, int columns, Change c, int i) {
-  std::array<int, A::rank> n{};
-  std::size_t slice = 0;
-  if (!new_extents<A>(index, dims, columns, n, slice) || !fresh.allocate(n, 1, false)) return false;
-  fill_columns(fresh.data(), old.data(), slice, columns, old_columns(old, slice), c, i, index == Y_Index);
+bool restage(A& fresh, const A& old, int index, const std::array<int, A::rank>& n, std::size_t slice, Change c,
+             int i) {
+  if (!fresh.allocate(n, 1, false)) return false;
+  fill_columns(fresh.data(), old.data(), slice, n[A::rank - 1], old_columns(old, slice), c, i, index == Y_Index);
   return true;
 }
 
 // A pattern taken out of an array that has the new leading extents, lower
 // bound 1 and at least the new columns is done in its own storage: the
-// columns after it move down one and the array keeps the first `columns`.
-// Nothing is allocated, and no fresh memory is touched. `in_place` tells
-// whether the array qualifies; false when the new extents do not fit or the
-// memory could not be had (as for a staged array).
+// columns after it move down one and the array keeps the first ones.
+// Nothing is allocated, and no fresh memory is touched.
 template <class A>
-bool check_in_place(const A& old, int index, const Run_Dimensions_Type& dims, int columns, bool& in_place) {
-  std::array<int, A::rank> n{};
-  std::size_t slice = 0;
-  if (!new_extents<A>(index, dims, columns, n, slice)) return false;
-  in_place = old.lower() == 1 && slice > 0 && old_columns(old, slice) >= columns;
-  return true;
+bool fits_in_place(const A& old, std::size_t slice, int columns) {
+  return old.lower() == 1 && slice > 0 && old_columns(old, slice) >= columns;
 }
 
 template <class A>
-void take_out_in_place(A& old, int index, const Run_Dimensions_Type& dims, int columns, int i) {
-  std::array<int, A::rank> n{};
-  std::size_t slice = 0;
-  new_extents<A>(index, dims, columns, n, slice);  // checked by check_in_place
-  fill_columns(old.data(), old.data(), slice, columns, old.extent(A::rank), Change::Remove, i, index == Y_Index);
+void take_out_in_place(A& old, int index, const std::array<int, A::rank>& n, std::size_t slice, int i) {
+  fill_columns(old.data(), old.data(), slice, n[A::rank - 1], old.extent(A::rank), Change::Remove, i,
+               index == Y_Index);
   old.narrow(n);
 }
 
@@ -115,17 +114,25 @@ bool resize(Change c, int i) {
   const Run_Dimensions_Type dims = Run_Dimensions;
   const int columns = c == Change::Add ? dims.NPATT + 1 : dims.NPATT - 1;
   Refinement_Arrays_Type staged;
+  // Per array: taken out in place (a pattern removed from an array that
+  // holds it), or built anew in `staged`. Every array is checked, and every
+  // new one made, before any is changed.
   std::array<bool, N_Model_Arrays> in_place{};
   bool ok = true;
-  const auto cols_of = [&](int index) { return index == Y_Index ? std::max(2, columns) : std::max(0, columns); };
   auto one = [&](int index) {
     if (!ok) return;
     With_Model_Array(
         index,
         [&](auto& fresh, auto& old) {
+          using A = std::remove_reference_t<decltype(old)>;
+          const int cols = index == Y_Index ? std::max(2, columns) : std::max(0, columns);
+          std::array<int, A::rank> n{};
+          std::size_t slice = 0;
+          ok = new_extents<A>(index, dims, cols, n, slice);
+          if (!ok) return;
           bool& here = in_place[static_cast<std::size_t>(index)];
-          if (c == Change::Remove) ok = check_in_place(old, index, dims, cols_of(index), here);
-          if (ok && !here) ok = restage(fresh, old, index, dims, cols_of(index), c, i);
+          here = c == Change::Remove && fits_in_place(old, slice, cols);
+          if (!here) ok = restage(fresh, old, index, n, slice, c, i);
         },
         staged, Refinement_Arrays);
   };
@@ -139,10 +146,16 @@ bool resize(Change c, int i) {
     With_Model_Array(
         index,
         [&](auto& fresh, auto& old) {
-          if (in_place[static_cast<std::size_t>(index)])
-            take_out_in_place(old, index, dims, cols_of(index), i);
-          else
+          using A = std::remove_reference_t<decltype(old)>;
+          if (!in_place[static_cast<std::size_t>(index)]) {
             std::swap(fresh, old);
+            return;
+          }
+          const int cols = index == Y_Index ? std::max(2, columns) : std::max(0, columns);
+          std::array<int, A::rank> n{};
+          std::size_t slice = 0;
+          extents_of<A>(index, dims, cols, n, slice);  // it fitted when checked
+          take_out_in_place(old, index, n, slice, i);
         },
         staged, Refinement_Arrays);
   };
