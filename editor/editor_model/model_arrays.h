@@ -31,7 +31,6 @@ class Editor_Array {
   const std::array<int, R>& extents() const { return n_; }
   int lower() const { return lo_; }
   std::size_t size() const { return count_; }
-  std::size_t capacity() const { return capacity_; }  // elements the storage holds
   T* data() {
     filled_ = false;
     return v_.get();
@@ -72,26 +71,24 @@ class Editor_Array {
     Storage v(static_cast<T*>(raw));
     if (initialise && n > 0) std::uninitialized_value_construct_n(v.get(), n);
     v_ = std::move(v);
-    count_ = capacity_ = n;
+    count_ = n;
     n_ = extents;
     lo_ = lower_bound;
     allocated_ = true;
     filled_ = false;
     return true;
   }
-  // New extents whose elements fit in the storage held (the most the array
-  // has had since it was allocated): the first elements keep their values,
-  // the storage is kept (column-major, so changing the last extent leaves
-  // the other columns in place), and elements beyond the old size are left
-  // as they are for the caller to fill. False, with the array as it was,
-  // when they do not fit.
-  bool reshape_within(const std::array<int, R>& extents) {
+  // New extents whose elements fit in the storage held: the first elements
+  // keep their values, the storage is kept (column-major, so dropping the
+  // last columns leaves the others in place). False, with the array as it
+  // was, when they do not fit.
+  bool narrow(const std::array<int, R>& extents) {
     std::size_t n = 1;
     for (int e : extents) {
       assert(e >= 0);
       n *= static_cast<std::size_t>(e);
     }
-    if (!allocated_ || n > capacity_) return false;
+    if (!allocated_ || n > count_) return false;
     count_ = n;
     n_ = extents;
     filled_ = false;
@@ -99,7 +96,7 @@ class Editor_Array {
   }
   void free() {
     v_.reset();
-    count_ = capacity_ = 0;
+    count_ = 0;
     n_ = {};
     lo_ = 1;
     allocated_ = false;
@@ -125,7 +122,6 @@ class Editor_Array {
   using Storage = std::unique_ptr<T, Release>;
   Storage v_;
   std::size_t count_ = 0;
-  std::size_t capacity_ = 0;  // elements of the storage
   std::array<int, R> n_{};
   int lo_ = 1;
   bool allocated_ = false;

@@ -94,29 +94,29 @@ bool restage(A& fresh, const A& old, int index, const std::array<int, A::rank>& 
   return true;
 }
 
-// An array that has the new leading extents, lower bound 1 and storage for
-// the new columns changes in its own storage: a pattern taken out moves the
-// columns after it down one, a pattern added gets a zero column in room the
-// array kept from a pattern taken out before. Nothing is allocated, and no
-// fresh memory is touched.
+// A pattern taken out of an array that has the new leading extents, lower
+// bound 1 and at least the new columns is done in its own storage: the
+// columns after it move down one and the array keeps the first ones.
+// Nothing is allocated, and no fresh memory is touched.
 template <class A>
 bool fits_in_place(const A& old, std::size_t slice, int columns) {
-  return old.lower() == 1 && slice > 0 && old_columns(old, slice) > 0 &&
-         slice * static_cast<std::size_t>(columns) <= old.capacity();
+  return old.lower() == 1 && slice > 0 && old_columns(old, slice) >= columns;
 }
 
 template <class A>
-void change_in_place(A& old, int index, const std::array<int, A::rank>& n, std::size_t slice, Change c, int i) {
-  fill_columns(old.data(), old.data(), slice, n[A::rank - 1], old.extent(A::rank), c, i, index == Y_Index);
-  old.reshape_within(n);
+void take_out_in_place(A& old, int index, const std::array<int, A::rank>& n, std::size_t slice, int i) {
+  fill_columns(old.data(), old.data(), slice, n[A::rank - 1], old.extent(A::rank), Change::Remove, i,
+               index == Y_Index);
+  old.narrow(n);
 }
 
 bool resize(Change c, int i) {
   const Run_Dimensions_Type dims = Run_Dimensions;
   const int columns = c == Change::Add ? dims.NPATT + 1 : dims.NPATT - 1;
   Refinement_Arrays_Type staged;
-  // Per array: changed in its own storage, or built anew in `staged`. Every
-  // array is checked, and every new one made, before any is changed.
+  // Per array: taken out in place (a pattern removed from an array that
+  // holds it), or built anew in `staged`. Every array is checked, and every
+  // new one made, before any is changed.
   std::array<bool, N_Model_Arrays> in_place{};
   bool ok = true;
   auto one = [&](int index) {
@@ -131,7 +131,7 @@ bool resize(Change c, int i) {
           ok = new_extents<A>(index, dims, cols, n, slice);
           if (!ok) return;
           bool& here = in_place[static_cast<std::size_t>(index)];
-          here = fits_in_place(old, slice, cols);
+          here = c == Change::Remove && fits_in_place(old, slice, cols);
           if (!here) ok = restage(fresh, old, index, n, slice, c, i);
         },
         staged, Refinement_Arrays);
@@ -140,7 +140,7 @@ bool resize(Change c, int i) {
   one(WGHT_Index);
   if (!ok) {
     Editor_Write_Message(" => Error Allocating the incremented Pattern Arrays");
-    return false;  // `staged` releases what was made; nothing was changed in place
+    return false;  // `staged` releases what was made; nothing was moved in place
   }
   auto put = [&](int index) {
     With_Model_Array(
@@ -155,7 +155,7 @@ bool resize(Change c, int i) {
           std::array<int, A::rank> n{};
           std::size_t slice = 0;
           extents_of<A>(index, dims, cols, n, slice);  // it fitted when checked
-          change_in_place(old, index, n, slice, c, i);
+          take_out_in_place(old, index, n, slice, i);
         },
         staged, Refinement_Arrays);
   };

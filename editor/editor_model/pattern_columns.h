@@ -14,8 +14,7 @@ namespace qv::editor_model {
 // 121 x MaxREFLX + 24 x MaxPOINT, and by 4 x MaxPOINT more when NPATT is above
 // 1. The enlarged arrays are built beside the old ones and put in their
 // place only when all are made (at most two copies exist at once), so a
-// failure changes nothing; an array whose storage still holds the room of a
-// pattern taken out before grows in it instead. Refusals and failures, each with its line to
+// failure changes nothing. Refusals and failures, each with its line to
 // Editor_Write_Message, return false:
 //   NPATT + 1 > 7: " => Error increasing the number of Patterns. You have the maximum possible!"
 //   an array that cannot be had: " => Error Allocating the incremented Pattern Arrays"

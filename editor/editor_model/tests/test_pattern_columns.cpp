@@ -169,21 +169,16 @@ TEST_F(PatternColumns, ColumnsOtherThanNpatt) {
   expect_pattern_array(em::Array_Index("extraSXinfo"), 5, [](int k) { return k <= 2 ? k : 0; }, "texts");
 }
 
-// A pattern taken out of arrays that hold it is done in their own storage,
-// and a pattern added then grows into the room it left; an array whose
-// leading extents the dimensions no longer give is built anew, without
-// columns to take (zero), beside the others that moved.
-TEST_F(PatternColumns, ChangesInPlaceAndAnew) {
+// A pattern taken out of arrays that hold it is done in their own storage;
+// an array whose leading extents the dimensions no longer give is built
+// anew, without columns to take (zero), beside the others that moved.
+TEST_F(PatternColumns, DecreaseInPlaceAndAnew) {
   start(4);
   const auto& y = std::as_const(em::Refinement_Arrays.Y);
   const float* y_before = y.data();
   ASSERT_TRUE(em::Editor_Decrease_Patterns(2));
   EXPECT_EQ(y.data(), y_before) << "Y moved within its storage";
   expect_all(3, 3, [](int k) { return k < 2 ? k : k + 1; }, "in place");
-  em::Run_Dimensions.NPATT = 3;
-  ASSERT_TRUE(em::Editor_Increase_Patterns());
-  EXPECT_EQ(y.data(), y_before) << "Y grew within its storage";
-  expect_all(4, 4, [](int k) { return k == 4 ? 0 : k < 2 ? k : k + 1; }, "grown in place");
 
   start(4);
   em::Run_Dimensions.MaxPOINT = T + 2;  // the per-point arrays no longer match
