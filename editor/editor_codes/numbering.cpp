@@ -263,46 +263,63 @@ struct Splitter {
   }
 };
 
+// The tables of an undo copy. Each thread keeps one set, so that the copies
+// of a numbering run after run reuse their storage instead of taking fresh
+// pages for every atom table (a copy made while that set is in use has its
+// own).
+struct Undo_Tables {
+  std::vector<float> av, ac, gc, vc, valx;
+  std::vector<int> an, gn, vn;
+  bool busy = false;
+};
+thread_local Undo_Tables undo_tables;
+
 // A copy of everything the numbering may change, put back after a failure
 // (the phase-and-pattern slots are worked on in their own copy).
 class Undo_Copy {
  public:
-  Undo_Copy() {
+  Undo_Copy() : t_(undo_tables.busy ? own_ : undo_tables) {
+    t_.busy = true;
     npatt_ = patterns();
     natoms_ = atoms_in_use();
     const Views w = views();
     // Atom values change only by the moment rule of Hel 1.
     bool helix = false;
     for (int u = 1; u <= phases(); ++u) helix = helix || Phase_Tables.Hel(u) == 1;
-    if (helix) take(av_, w.av, natoms_ * em::N_Atom_Slots);
-    take(ac_, w.ac, natoms_ * em::N_Atom_Slots);
-    take(an_, w.an, natoms_ * em::N_Atom_Slots);
-    take(gc_, w.gc, npatt_ * em::N_Global_Slots);
-    take(gn_, w.gn, npatt_ * em::N_Global_Slots);
+    t_.av.clear();
+    if (helix) take(t_.av, w.av, natoms_ * em::N_Atom_Slots);
+    take(t_.ac, w.ac, natoms_ * em::N_Atom_Slots);
+    take(t_.an, w.an, natoms_ * em::N_Atom_Slots);
+    take(t_.gc, w.gc, npatt_ * em::N_Global_Slots);
+    take(t_.gn, w.gn, npatt_ * em::N_Global_Slots);
     const std::size_t nv = static_cast<std::size_t>(em::Max_Operators) * 3 * em::Max_Phases;
-    take(vc_, w.vc, nv);
-    take(vn_, w.vn, nv);
+    take(t_.vc, w.vc, nv);
+    take(t_.vn, w.vn, nv);
     for (int d = 1; d <= em::N_Domain_Sets; ++d) sets_[d - 1] = Job_Tables.Magnetic_Domain_Sets(d);
     for (int u = 1; u <= em::Max_Phases; ++u) levels_[u - 1] = Phase_Tables.Extra_Atom_Lines(u);
     Valx_View valx;
-    if (valx.v) valx_.assign(valx.v, valx.v + valx.top + 1);
+    t_.valx.clear();
+    if (valx.v) t_.valx.assign(valx.v, valx.v + valx.top + 1);
     aut_ = Job_Controls.Aut;
     refined_ = Job_Controls.N_Refined_Params;
     excluded_ = Editor_Code_State.Phase_Excluded;
   }
+  ~Undo_Copy() { t_.busy = false; }
+  Undo_Copy(const Undo_Copy&) = delete;
+  Undo_Copy& operator=(const Undo_Copy&) = delete;
   void restore() const {
     const Views w = views();
-    give(av_, w.av);
-    give(ac_, w.ac);
-    give(an_, w.an);
-    give(gc_, w.gc);
-    give(gn_, w.gn);
-    give(vc_, w.vc);
-    give(vn_, w.vn);
+    give(t_.av, w.av);
+    give(t_.ac, w.ac);
+    give(t_.an, w.an);
+    give(t_.gc, w.gc);
+    give(t_.gn, w.gn);
+    give(t_.vc, w.vc);
+    give(t_.vn, w.vn);
     for (int d = 1; d <= em::N_Domain_Sets; ++d) Job_Tables.Magnetic_Domain_Sets(d) = sets_[d - 1];
     for (int u = 1; u <= em::Max_Phases; ++u) Phase_Tables.Extra_Atom_Lines(u) = levels_[u - 1];
     Valx_View valx;
-    if (valx.v) std::copy(valx_.begin(), valx_.end(), valx.v);
+    if (valx.v) std::copy(t_.valx.begin(), t_.valx.end(), valx.v);
     Job_Controls.Aut = aut_;
     Job_Controls.N_Refined_Params = refined_;
     Editor_Code_State.Phase_Excluded = excluded_;
@@ -317,10 +334,10 @@ class Undo_Copy {
   static void give(const std::vector<T>& from, T* to) {
     if (!from.empty()) std::memcpy(to, from.data(), from.size() * sizeof(T));
   }
+  Undo_Tables own_;
+  Undo_Tables& t_;
   int npatt_ = 0;
   std::size_t natoms_ = 0;
-  std::vector<float> av_, ac_, gc_, vc_, valx_;
-  std::vector<int> an_, gn_, vn_;
   em::Magnetic_Domain_Set_Type sets_[em::N_Domain_Sets];
   int levels_[em::Max_Phases] = {};
   bool aut_ = false;

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "editor/editor_codes/code_state.h"
 #include "editor/editor_codes/moment_constraints.h"
@@ -72,8 +74,39 @@ void free_codes(float* c, int n, float value) {
 
 bool has_betas(int nt) { return nt == 2 || nt == 5; }
 
+// A SAME pair of the phase's commands: the species it names (its first four
+// characters) and the Biso its value gives, read once for all the atoms of
+// the phase. Only a negative finite value gives one; a value that cannot be
+// read still shares the parameter.
+struct Same_Pair {
+  runtime::Fixed_Text<4> species;
+  std::optional<float> value;
+};
+
+std::vector<Same_Pair> same_pairs(const Phase_Command_State& cmd) {
+  std::vector<Same_Pair> out;
+  for (std::size_t p = 0; p + 1 < cmd.Same_Words.size() && p / 2 < cmd.Same_Numbers.size(); p += 2) {
+    Same_Pair pair{runtime::Fixed_Text<4>(cmd.Same_Words[p].view().substr(0, 4)), std::nullopt};
+    float value = 0.0f;
+    bool given = false;
+    const std::string word(cmd.Same_Words[p + 1].trimmed());
+    const runtime::Record_Source source = [&](std::string& record) {
+      if (given) return runtime::Io_End_Of_File;
+      given = true;
+      record = word;
+      return runtime::Io_Ok;
+    };
+    const runtime::In_Item item[1] = {value};
+    if (runtime::List_Read(source, item) == runtime::Io_Ok && std::isfinite(value) && value < 0.0f)
+      pair.value = std::fabs(value);
+    out.push_back(pair);
+  }
+  return out;
+}
+
 // One atom, slots 1-3 x y z, 4 Biso, 6-8 the moment, 13-18 the betas.
-void constrain_atom(int u, int j, const Atom_Range& r, const Phase_Command_State& cmd, int unit) {
+void constrain_atom(int u, int j, const Atom_Range& r, const Phase_Command_State& cmd,
+                    const std::vector<Same_Pair>& same, int unit) {
   float* v = &Atom_Tables.Atom_Param_Value(1, j) - 1;  // v[1..64]
   float* c = &Atom_Tables.Atom_Param_Code(1, j) - 1;
   int& nt = Atom_Tables.N_type(j);
@@ -130,22 +163,10 @@ void constrain_atom(int u, int j, const Atom_Range& r, const Phase_Command_State
   const runtime::Fixed_Text<4>& species = Atom_Tables.Typ(j);
   if (std::find(cmd.Fix_Species.begin(), cmd.Fix_Species.end(), species) != cmd.Fix_Species.end())
     std::fill(c + 1, c + 65, 0.0f);
-  for (std::size_t p = 0; p + 1 < cmd.Same_Words.size() && p / 2 < cmd.Same_Numbers.size(); p += 2) {
-    if (!(runtime::Fixed_Text<4>(cmd.Same_Words[p].view().substr(0, 4)) == species)) continue;
-    float value = 0.0f;
-    // A value that cannot be read still shares the parameter.
-    bool given = false;
-    const std::string word(cmd.Same_Words[p + 1].trimmed());
-    const runtime::Record_Source source = [&](std::string& record) {
-      if (given) return runtime::Io_End_Of_File;
-      given = true;
-      record = word;
-      return runtime::Io_Ok;
-    };
-    const runtime::In_Item item[1] = {value};
-    if (runtime::List_Read(source, item) == runtime::Io_Ok && std::isfinite(value) && value < 0.0f)
-      v[4] = std::fabs(value);
-    c[4] = 10.0f * static_cast<float>(cmd.Same_Numbers[p / 2]) + 1.0f;
+  for (std::size_t p = 0; p < same.size(); ++p) {
+    if (!(same[p].species == species)) continue;
+    if (same[p].value) v[4] = *same[p].value;
+    c[4] = 10.0f * static_cast<float>(cmd.Same_Numbers[p]) + 1.0f;
   }
 
   if (cmd.in_fix(List_xyz, label)) std::fill(c + 1, c + 4, 0.0f);
@@ -302,7 +323,8 @@ void Editor_Set_Phase_Symmetry(int debug) {
     if (!atoms_have_sites(Phase_Tables.Jbt(u))) continue;
     symmetry::Make_Centring_Vectors(em::Phase_Space_Group(u).Bravais_Letter.view());
     const Atom_Range r = atom_range(u);
-    for (int j = r.first + 1; j <= r.first + r.count; ++j) constrain_atom(u, j, r, cmd, unit);
+    const std::vector<Same_Pair> same = same_pairs(cmd);
+    for (int j = r.first + 1; j <= r.first + r.count; ++j) constrain_atom(u, j, r, cmd, same, unit);
     if (unit)
       line(unit, runtime::Format_Text("(a,i4)", {"    Maximum_Lcode after Get_atompos_ctr/get_atombet_ctr: ", lcode()}));
   }

@@ -78,6 +78,22 @@ class Editor_Array {
     filled_ = false;
     return true;
   }
+  // New extents whose elements fit in the storage held: the first elements
+  // keep their values, the storage is kept (column-major, so dropping the
+  // last columns leaves the others in place). False, with the array as it
+  // was, when they do not fit.
+  bool narrow(const std::array<int, R>& extents) {
+    std::size_t n = 1;
+    for (int e : extents) {
+      assert(e >= 0);
+      n *= static_cast<std::size_t>(e);
+    }
+    if (!allocated_ || n > count_) return false;
+    count_ = n;
+    n_ = extents;
+    filled_ = false;
+    return true;
+  }
   void free() {
     v_.reset();
     count_ = 0;

@@ -25,14 +25,12 @@ int source_column(Change c, int k, int n, int i, bool y) {
   return k < i ? k : k + 1;
 }
 
-// Builds array `index` anew beside the old one in `staged`, with the pattern
-// extent `columns` and its columns taken as source_column says. False when
-// it cannot be had.
+// The extents of array `index` with the pattern extent `columns`, and the
+// elements of one column; false when they do not fit.
 template <class A>
-bool restage(A& fresh, const A& old, int index, const Run_Dimensions_Type& dims, int columns, Change c, int i) {
-  using T = typename A::value_type;
+bool extents_of(int index, const Run_Dimensions_Type& dims, int columns, std::array<int, A::rank>& n,
+                std::size_t& slice) {
   const Array_Entry& e = Array_Catalogue[static_cast<std::size_t>(index)];
-  std::array<int, A::rank> n{};
   std::int64_t leading = 1;
   for (int r = 0; r + 1 < A::rank; ++r) {
     const std::int64_t x = Array_Extent(e.extents[static_cast<std::size_t>(r)], dims, true);
@@ -43,38 +41,98 @@ bool restage(A& fresh, const A& old, int index, const Run_Dimensions_Type& dims,
   n[A::rank - 1] = columns;
   std::int64_t elements = 0;
   if (__builtin_mul_overflow(leading, static_cast<std::int64_t>(columns), &elements)) return false;
-  if (!Request_Fits(elements, sizeof(T)) || !Editor_Allocation_Allowed(e.name)) return false;
-  if (!fresh.allocate(n, 1, false)) return false;
-  const auto slice = static_cast<std::size_t>(leading);
-  // An old array of other leading extents has no column to give.
-  const int old_columns = old.allocated() && old.size() == slice * static_cast<std::size_t>(old.extent(A::rank))
-                              ? old.extent(A::rank)
-                              : 0;
+  slice = static_cast<std::size_t>(leading);
+  return true;
+}
+
+// extents_of, and false as well when the memory cannot be had.
+template <class A>
+bool new_extents(int index, const Run_Dimensions_Type& dims, int columns, std::array<int, A::rank>& n,
+                 std::size_t& slice) {
+  using T = typename A::value_type;
+  const Array_Entry& e = Array_Catalogue[static_cast<std::size_t>(index)];
+  return extents_of<A>(index, dims, columns, n, slice) &&
+         Request_Fits(static_cast<std::int64_t>(slice) * n[A::rank - 1], sizeof(T)) &&
+         Editor_Allocation_Allowed(e.name);
+}
+
+// The columns of the old array, or 0 when its columns are not of `slice`
+// elements (other leading extents: it has no column to give).
+template <class A>
+int old_columns(const A& old, std::size_t slice) {
+  return old.allocated() && old.size() == slice * static_cast<std::size_t>(old.extent(A::rank)) ? old.extent(A::rank)
+                                                                                                  : 0;
+}
+
+// Column k of `to` from column source_column(k) of `from` (zero when it has
+// none), k = 1 to columns. With `to` the old array itself (a pattern taken
+// out) every source is at or after its target, so the columns are moved in
+// increasing order.
+template <class T>
+void fill_columns(T* to, const T* from, std::size_t slice, int columns, int have, Change c, int i, bool y) {
   const int kept = Run_Dimensions.NPATT;
   for (int k = 1; k <= columns; ++k) {
-    const int from = source_column(c, k, kept, i, index == Y_Index);
-    T* to = fresh.data() + static_cast<std::size_t>(k - 1) * slice;
-    if (from >= 1 && from <= old_columns) {
-      std::memcpy(static_cast<void*>(to), old.data() + static_cast<std::size_t>(from - 1) * slice, slice * sizeof(T));
+    const int src = source_column(c, k, kept, i, y);
+    T* dst = to + static_cast<std::size_t>(k - 1) * slice;
+    if (src >= 1 && src <= have) {
+      const T* s = from + static_cast<std::size_t>(src - 1) * slice;
+      if (s != dst) std::memmove(static_cast<void*>(dst), s, slice * sizeof(T));
     } else {
-      std::fill(to, to + slice, T{});
+      std::fill(dst, dst + slice, T{});
     }
   }
+}
+
+// Builds array `index` anew beside the old one in `staged`, with the
+// extents `n` (from new_extents) and its columns taken as source_column
+// says. False when it cannot be had.
+template <class A>
+bool restage(A& fresh, const A& old, int index, const std::array<int, A::rank>& n, std::size_t slice, Change c,
+             int i) {
+  if (!fresh.allocate(n, 1, false)) return false;
+  fill_columns(fresh.data(), old.data(), slice, n[A::rank - 1], old_columns(old, slice), c, i, index == Y_Index);
   return true;
+}
+
+// A pattern taken out of an array that has the new leading extents, lower
+// bound 1 and at least the new columns is done in its own storage: the
+// columns after it move down one and the array keeps the first ones.
+// Nothing is allocated, and no fresh memory is touched.
+template <class A>
+bool fits_in_place(const A& old, std::size_t slice, int columns) {
+  return old.lower() == 1 && slice > 0 && old_columns(old, slice) >= columns;
+}
+
+template <class A>
+void take_out_in_place(A& old, int index, const std::array<int, A::rank>& n, std::size_t slice, int i) {
+  fill_columns(old.data(), old.data(), slice, n[A::rank - 1], old.extent(A::rank), Change::Remove, i,
+               index == Y_Index);
+  old.narrow(n);
 }
 
 bool resize(Change c, int i) {
   const Run_Dimensions_Type dims = Run_Dimensions;
   const int columns = c == Change::Add ? dims.NPATT + 1 : dims.NPATT - 1;
   Refinement_Arrays_Type staged;
+  // Per array: taken out in place (a pattern removed from an array that
+  // holds it), or built anew in `staged`. Every array is checked, and every
+  // new one made, before any is changed.
+  std::array<bool, N_Model_Arrays> in_place{};
   bool ok = true;
   auto one = [&](int index) {
     if (!ok) return;
     With_Model_Array(
         index,
         [&](auto& fresh, auto& old) {
+          using A = std::remove_reference_t<decltype(old)>;
           const int cols = index == Y_Index ? std::max(2, columns) : std::max(0, columns);
-          ok = restage(fresh, old, index, dims, cols, c, i);
+          std::array<int, A::rank> n{};
+          std::size_t slice = 0;
+          ok = new_extents<A>(index, dims, cols, n, slice);
+          if (!ok) return;
+          bool& here = in_place[static_cast<std::size_t>(index)];
+          here = c == Change::Remove && fits_in_place(old, slice, cols);
+          if (!here) ok = restage(fresh, old, index, n, slice, c, i);
         },
         staged, Refinement_Arrays);
   };
@@ -82,12 +140,27 @@ bool resize(Change c, int i) {
   one(WGHT_Index);
   if (!ok) {
     Editor_Write_Message(" => Error Allocating the incremented Pattern Arrays");
-    return false;  // `staged` releases what was made
+    return false;  // `staged` releases what was made; nothing was moved in place
   }
-  for (int index : Pattern_Array_Indices) {
-    With_Model_Array(index, [](auto& fresh, auto& old) { std::swap(fresh, old); }, staged, Refinement_Arrays);
-  }
-  std::swap(staged.WGHT, Refinement_Arrays.WGHT);
+  auto put = [&](int index) {
+    With_Model_Array(
+        index,
+        [&](auto& fresh, auto& old) {
+          using A = std::remove_reference_t<decltype(old)>;
+          if (!in_place[static_cast<std::size_t>(index)]) {
+            std::swap(fresh, old);
+            return;
+          }
+          const int cols = index == Y_Index ? std::max(2, columns) : std::max(0, columns);
+          std::array<int, A::rank> n{};
+          std::size_t slice = 0;
+          extents_of<A>(index, dims, cols, n, slice);  // it fitted when checked
+          take_out_in_place(old, index, n, slice, i);
+        },
+        staged, Refinement_Arrays);
+  };
+  for (int index : Pattern_Array_Indices) put(index);
+  put(WGHT_Index);
   // The counter's own terms: 121 per reflection for the per-reflection
   // arrays (not the 168 bytes they hold), 24 per point for the six per-point
   // arrays besides Y, and Y's 4 when it gains or loses a column above two.

@@ -26,7 +26,11 @@ bool Editor_Increase_Patterns();
 // new column k the old column k for k < i and the old column k + 1 from i on
 // (with NPATT 2, Y keeps both columns as they were); WGHT loses record i.
 // Allocated_Memory falls by 121 x MaxREFLX + 24 x MaxPOINT, and by 4 x
-// MaxPOINT more when NPATT is above 2. All or nothing as above; refusals:
+// MaxPOINT more when NPATT is above 2. An array with the new leading
+// extents and enough columns is changed in its own storage (the later
+// columns move down one; nothing is allocated), any other is built anew
+// beside it; every array is checked before any is changed, so it is all or
+// nothing as above. Refusals:
 //   NPATT - 1 <= 0: " => Error decreasing the number of Patterns. You have 0 Patterns to delete!"
 //   i outside 1 to NPATT: " => Error decreasing the number of Patterns. Pattern number out of range!"
 //   an array that cannot be had: " => Error Allocating the incremented Pattern Arrays"

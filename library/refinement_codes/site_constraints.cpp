@@ -1,12 +1,17 @@
 #include "library/refinement_codes/site_constraints.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <string_view>
+#include <unordered_map>
 
 #include "library/math/array_utilities.h"
+#include "library/math/math_core.h"
 #include "library/spacegroups/geometric_symbols.h"
 #include "library/spacegroups/orbits.h"
+#include "library/spacegroups/symmetry_error.h"
 #include "library/spacegroups/symop_text.h"
 #include "platform/runtime/edit_format.h"
 #include "platform/runtime/units.h"
@@ -334,6 +339,62 @@ Beta_Case beta_case(const std::array<long, 6>& ib) {
   return {};
 }
 
+// The text of an operator (rotation and translation), its geometric symbol
+// and, for a rotoinversion, the inversion point read from the symbol, with
+// the symmetry error state they leave. They depend on nothing but the
+// operator and the math tolerance in force (the first reading clears the
+// error state), and the sites of a structure meet the same few operators
+// over and over: the text route is most of a position's cost, so each
+// thread keeps what it has made.
+struct Symbol_Key {
+  std::array<int, 9> rotation{};
+  std::array<std::uint32_t, 4> bits{};  // the translation, then the tolerance
+  friend bool operator==(const Symbol_Key&, const Symbol_Key&) = default;
+};
+struct Symbol_Key_Hash {
+  std::size_t operator()(const Symbol_Key& k) const {
+    std::uint64_t h = 1469598103934665603ull;
+    const auto mix = [&h](std::uint32_t v) { h = (h ^ v) * 1099511628211ull; };
+    for (int v : k.rotation) mix(static_cast<std::uint32_t>(v));
+    for (std::uint32_t v : k.bits) mix(v);
+    return static_cast<std::size_t>(h);
+  }
+};
+struct Operator_Symbol {
+  std::string op_text, symbol;  // 40 characters each, as the step holds them
+  bool rotoinversion = false;
+  Point point{};  // the inversion point of a rotoinversion
+  lib::Module_Error_State error;
+};
+
+const Operator_Symbol& operator_symbol(const math3d::Matrix3<int>& rotation, const Point& t) {
+  constexpr std::size_t Most_Kept = 4096;
+  thread_local std::unordered_map<Symbol_Key, Operator_Symbol, Symbol_Key_Hash> made;
+  Symbol_Key key;
+  for (int i = 1; i <= 3; ++i)
+    for (int j = 1; j <= 3; ++j) key.rotation[static_cast<std::size_t>(3 * (i - 1) + j - 1)] = rotation(i, j);
+  for (std::size_t n = 0; n < 3; ++n) key.bits[n] = std::bit_cast<std::uint32_t>(t[n]);
+  key.bits[3] = std::bit_cast<std::uint32_t>(math::Math_Tolerance);
+  if (const auto it = made.find(key); it != made.end()) {
+    symmetry::Symmetry_Error_State = it->second.error;
+    return it->second;
+  }
+  if (made.size() >= Most_Kept) made.clear();
+  Operator_Symbol o;
+  o.op_text.assign(40, ' ');
+  o.symbol.assign(40, ' ');
+  symmetry::Write_SymOp_Triplet(rotation, t, runtime::Text_Ref(o.op_text));
+  symmetry::Make_Text_SymOp_Symbol(runtime::Trim_Right(o.op_text), runtime::Text_Ref(o.symbol));
+  const std::string_view sym = runtime::Trim_Right(o.symbol);
+  if (const std::size_t semi = sym.find(';'); semi != std::string_view::npos) {
+    math3d::Matrix3<int> rot;
+    o.rotoinversion = true;
+    symmetry::Read_SymOp_String(sym.substr(semi + 1), 1, rot, &o.point, false);
+  }
+  o.error = symmetry::Symmetry_Error_State;
+  return made.emplace(key, std::move(o)).first->second;
+}
+
 // The multiplier of coefficient k (0-based) under a case: 0 fixed, 0.5 for
 // 12 following 11 or 22, for 13 following 23 and for 23 following 13 in
 // abcaee; the case's signs on 13 and 23 where they follow 12 or 13.
@@ -384,21 +445,18 @@ void Constrain_Atompos_Codes(const Point& x, const symmetry::SpaceGroup_Type& gr
       const Point t{op->Translation[0] + lt[0], op->Translation[1] + lt[1], op->Translation[2] + lt[2]};
       Atompos_Step step;
       step.element = j;
-      step.op_text.assign(40, ' ');
-      step.symbol.assign(40, ' ');
-      symmetry::Write_SymOp_Triplet(op->Rotation, t, runtime::Text_Ref(step.op_text));
-      symmetry::Make_Text_SymOp_Symbol(runtime::Trim_Right(step.op_text), runtime::Text_Ref(step.symbol));
+      const Operator_Symbol& made = operator_symbol(op->Rotation, t);
+      step.op_text = made.op_text;
+      step.symbol = made.symbol;
       std::string_view sym = runtime::Trim_Right(step.symbol);
-      if (const std::size_t semi = sym.find(';'); semi != std::string_view::npos) {
+      if (made.rotoinversion) {
         // A rotoinversion: the text after ";" is its inversion point.
-        math3d::Matrix3<int> rot;
-        Point p{};
-        symmetry::Read_SymOp_String(sym.substr(semi + 1), 1, rot, &p, false);
+        const Point& p = made.point;
         if (std::fabs(rel.x[0] - p[0]) + std::fabs(rel.x[1] - p[1]) + std::fabs(rel.x[2] - p[2]) < 0.001f) {
           s = {"  0", "  0", "  0"};
           step.at_inversion_point = true;
         }
-        sym = sym.substr(0, semi);
+        sym = sym.substr(0, sym.find(';'));
       }
       if (!step.at_inversion_point) {
         const auto comps = location_components(sym);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "editor/editor_model/allocation.h"
@@ -166,4 +167,24 @@ TEST_F(PatternColumns, ColumnsOtherThanNpatt) {
   ASSERT_TRUE(em::Editor_Increase_Patterns());
   expect_pattern_array(em::Array_Index("REFS"), 5, [](int k) { return k <= 2 ? k : 0; }, "columns not there");
   expect_pattern_array(em::Array_Index("extraSXinfo"), 5, [](int k) { return k <= 2 ? k : 0; }, "texts");
+}
+
+// A pattern taken out of arrays that hold it is done in their own storage;
+// an array whose leading extents the dimensions no longer give is built
+// anew, without columns to take (zero), beside the others that moved.
+TEST_F(PatternColumns, DecreaseInPlaceAndAnew) {
+  start(4);
+  const auto& y = std::as_const(em::Refinement_Arrays.Y);
+  const float* y_before = y.data();
+  ASSERT_TRUE(em::Editor_Decrease_Patterns(2));
+  EXPECT_EQ(y.data(), y_before) << "Y moved within its storage";
+  expect_all(3, 3, [](int k) { return k < 2 ? k : k + 1; }, "in place");
+
+  start(4);
+  em::Run_Dimensions.MaxPOINT = T + 2;  // the per-point arrays no longer match
+  ASSERT_TRUE(em::Editor_Decrease_Patterns(2));
+  EXPECT_EQ(em::Refinement_Arrays.Y.extent(1), T + 2);
+  EXPECT_EQ(em::Refinement_Arrays.Y.extent(2), 3);
+  expect_pattern_array(em::Y_Index, 3, [](int) { return 0; }, "built anew");
+  expect_pattern_array(em::Array_Index("REFS"), 3, [](int k) { return k < 2 ? k : k + 1; }, "moved in place");
 }

@@ -5,6 +5,7 @@
 // committed table); the worked cases of the rules, with the trace.
 #include "library/refinement_codes/site_constraints.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <map>
@@ -20,8 +21,10 @@
 #include "library/refinement_codes/atom_codes.h"
 #include "library/refinement_codes/refcodes_error.h"
 #include "library/refinement_codes/refinable_vector.h"
+#include "library/math/math_core.h"
 #include "library/refinement_codes/tests/refcodes_checks.h"
 #include "library/spacegroups/set_spacegroup.h"
+#include "library/spacegroups/symmetry_error.h"
 #include "platform/runtime/units.h"
 
 using namespace qv;
@@ -403,6 +406,63 @@ TEST(SiteConstraints, TheFindingsArePerThread) {
   b.join();
   EXPECT_EQ(seen[0], (std::array<std::string, 3>{"  0", "  0", "  c"}));
   EXPECT_EQ(seen[1], (std::array<std::string, 3>{"  a", "  a", "  c"}));
+}
+
+// The operator texts and symbols a thread has made for earlier sites serve
+// later ones: with them (made under a coarse tolerance, for other sites
+// and groups) every relation, code and error state equals what a thread that
+// made none finds.
+TEST(SiteConstraints, EarlierSitesLeaveTheRelationsAsAFreshThreadFindsThem) {
+  struct Seen {
+    std::vector<Atompos_Step> steps;
+    std::array<std::string, 3> strings;
+    bool fixed_subspace = false, error = false;
+    std::array<int, 3> codes{};
+    std::array<float, 3> mults{};
+  };
+  const std::vector<std::pair<std::string, Point>> sites = {
+      {"-P 4 2", {0, 0, 0.3f}},   {"-P 4 2", {0.1f, 0.1f, 0.3f}}, {"-P 4 2", {0, 0, 0}},
+      {"P -4", {0, 0, 0.3f}},     {"P -4", {0.5f, 0.5f, 0.5f}},   {"-R 3", {0, 0, 0}},
+      {"-R 3", {0.1f, 0.1f, 0.1f}}, {"-P 6 2", {1.0f / 3, 2.0f / 3, 0.25f}},
+      {"-I 4ad", {0, 0.25f, 0.125f}}, {"-I 4ad", {0, 0, 0}}};
+  for (const auto& [hall, x] : sites) group(hall);  // made before the threads
+  auto constrain = [&](std::size_t i) {
+    std::array<int, 3> codes{0, 0, 0};
+    std::array<float, 3> mults{1, 1, 1};
+    int n = 0;
+    Constrain_Atompos_Codes(sites[i].second, group(sites[i].first), n, codes, mults);
+    const Atompos_Relations& r = Last_Atompos_Relations();
+    return Seen{r.steps, r.strings, r.fixed_subspace, symmetry::Symmetry_Error_State.flag, codes, mults};
+  };
+  std::vector<Seen> fresh(sites.size()), warm(sites.size());
+  for (std::size_t i = 0; i < sites.size(); ++i) std::thread([&, i] { fresh[i] = constrain(i); }).join();
+  std::thread([&] {
+    math::Set_Math_Tolerance(0.3f);  // a quarter is then an integer
+    for (std::size_t i = sites.size(); i-- > 0;) constrain(i);
+    math::Reset_Math_Tolerance();
+    for (std::size_t i = sites.size(); i-- > 0;) warm[i] = constrain(i);
+  }).join();
+  for (std::size_t i = 0; i < sites.size(); ++i) {
+    SCOPED_TRACE(sites[i].first + " site " + std::to_string(i));
+    const Seen &f = fresh[i], &w = warm[i];
+    ASSERT_EQ(w.steps.size(), f.steps.size());
+    for (std::size_t k = 0; k < f.steps.size(); ++k) {
+      EXPECT_EQ(w.steps[k].op_text, f.steps[k].op_text);
+      EXPECT_EQ(w.steps[k].symbol, f.steps[k].symbol);
+      EXPECT_EQ(w.steps[k].at_inversion_point, f.steps[k].at_inversion_point);
+      EXPECT_EQ(w.steps[k].strings, f.steps[k].strings);
+    }
+    EXPECT_EQ(w.strings, f.strings);
+    EXPECT_EQ(w.fixed_subspace, f.fixed_subspace);
+    EXPECT_EQ(w.error, f.error);
+    EXPECT_EQ(w.codes, f.codes);
+    EXPECT_EQ(w.mults, f.mults);
+  }
+  // The sites give operators to list: the comparison is not of empty lists.
+  EXPECT_FALSE(fresh[0].steps.empty());
+  EXPECT_TRUE(std::any_of(fresh.begin(), fresh.end(), [](const Seen& s) {
+    return std::any_of(s.steps.begin(), s.steps.end(), [](const Atompos_Step& t) { return t.at_inversion_point; });
+  }));
 }
 
 }  // namespace
