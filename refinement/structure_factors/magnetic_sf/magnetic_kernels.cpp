@@ -191,10 +191,11 @@ M3<Real> decode(int c) {
 enum class Variant { Full, Cost };
 
 // Eight atoms of one set of magnetic matrices, for the cost variant: their
-// positions, MagPh, betas, weights (occupancy included; 0 in unused lanes)
-// and axial components.
+// positions, MagPh, betas, weights without the Debye-Waller factor
+// (occupancy included; 0 in unused lanes), the exponents -B s^2 of that
+// factor and the axial components.
 struct Lane_Atoms {
-  alignas(32) float x[8], y[8], z[8], ph[8], wa[8];
+  alignas(32) float x[8], y[8], z[8], ph[8], wa[8], eb[8];
   alignas(32) float b[6][8];
   alignas(32) float R[3][8], I[3][8];
   bool aniso = false;
@@ -210,12 +211,15 @@ struct Lane_Atoms {
                                                    float f, float sigma, bool acentric, float FR[3], float FI[3]) {
   using math::lanes::v8f;
   // Copied in, not returned: no vector crosses a call of the base build.
-  v8f x, y, z, ph, wa, b[6], R[3], I[3];
+  v8f x, y, z, ph, wa, eb, b[6], R[3], I[3];
   __builtin_memcpy(&x, A.x, sizeof x);
   __builtin_memcpy(&y, A.y, sizeof y);
   __builtin_memcpy(&z, A.z, sizeof z);
   __builtin_memcpy(&ph, A.ph, sizeof ph);
   __builtin_memcpy(&wa, A.wa, sizeof wa);
+  __builtin_memcpy(&eb, A.eb, sizeof eb);
+  math::lanes::exp8(eb);
+  wa = wa * eb;
   __builtin_memcpy(b, A.b, sizeof b);
   __builtin_memcpy(R, A.R, sizeof R);
   __builtin_memcpy(I, A.I, sizeof I);
@@ -425,7 +429,7 @@ void kernel(bool helical, int n, int k0, int r, int p, int nsym, int nat, int of
         int q = 0;
         auto flush = [&]() {
           for (int e = q; e < 8; ++e) {
-            A.x[e] = A.y[e] = A.z[e] = A.ph[e] = A.wa[e] = 0;
+            A.x[e] = A.y[e] = A.z[e] = A.ph[e] = A.wa[e] = A.eb[e] = 0;
             for (auto& bb : A.b) bb[e] = 0;
             for (int i = 0; i < 3; ++i) A.R[i][e] = A.I[i][e] = 0;
           }
@@ -458,8 +462,8 @@ void kernel(bool helical, int n, int k0, int r, int p, int nsym, int nat, int of
             A.aniso = A.aniso || A.b[l][q] != 0;
           }
           const Real ff = Real(Annealing_Scattering_Table.value((k0 - r) * nat + k, 2));
-          const Real e_a = std::exp(-Real(a.Value[4]) * s2);
-          A.wa[q] = Real(static_cast<float>(double(e_a) * double(b_scale) * double(ff))) * Real(a.Value[5]);
+          A.eb[q] = -Real(a.Value[4]) * s2;
+          A.wa[q] = Real(static_cast<float>(double(b_scale) * double(ff))) * Real(a.Value[5]);
           const auto& pa = prep[static_cast<std::size_t>(k - 1)];
           for (int i = 0; i < 3; ++i) A.R[i][q] = pa.R[static_cast<std::size_t>(i)], A.I[i][q] = pa.I[static_cast<std::size_t>(i)];
           if (++q == 8) flush();
