@@ -3,8 +3,10 @@
 // the four weighting schemes and the closed-form scale on all 24 factors, for
 // an acentric phase (anisotropic atom, f'', the Friedel pairs not averaged)
 // and a centred centrosymmetric one (reduced operators times the intensity
-// factor against cctbx's whole group); the acentric phase against profile
-// points and in a Monte Carlo search; a magnetic phase with domains.
+// factor against cctbx's whole group), a rigid-body phase (a free atom
+// beside a group placed from its orientation, origin and the internal
+// coordinates of its atoms); the acentric phase against profile points and
+// in a Monte Carlo search; a magnetic phase with domains.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -26,6 +28,7 @@
 #include "refinement/searches/config_cost.h"
 #include "refinement/searches/start_config.h"
 #include "refinement/searches/tests/search_fixture.h"
+#include "refinement/structure_factors/rigid_body_groups.h"
 #include "refinement/tables/cycle_results_tables.h"
 #include "refinement/tables/run_files_table.h"
 
@@ -38,12 +41,16 @@ constexpr int Top = 200;
 
 struct Reference_Atom {
   std::vector<float> species, atom;
+  std::string label;  // rigid-body phase: the atom's label, kind and
+  int kind = 0;       // slots 1 to 18
+  std::vector<float> slots;
 };
 
 struct Reference_Case {
   std::string name, group;
   float cell[3] = {};
   bool friedel = false;
+  int jbt = 0;
   std::vector<Reference_Atom> atoms;
   std::vector<st::Row> rows;
   float scales[24] = {};
@@ -53,7 +60,7 @@ struct Reference_Case {
   std::vector<double> f2;
   std::map<std::string, double> costs;
   double ratio = 0;
-  std::vector<double> ycal;                  // of each profile point
+  std::vector<double> ycal;                   // of each profile point
   std::map<std::string, double> point_costs;  // RP, CHI <iwg>, SCALED
   double point_ratio = 0;
   int mc_configurations = 0;
@@ -89,9 +96,15 @@ std::vector<Reference_Case> read_reference() {
       s >> f;
       c.friedel = f != 0;
     } else if (key == "SPECIES") {
-      c.atoms.push_back({numbers(s), {}});
+      c.atoms.push_back({numbers(s), {}, {}, 0, {}});
     } else if (key == "ATOM") {
       c.atoms.back().atom = numbers(s);
+    } else if (key == "JBT") {
+      s >> c.jbt;
+    } else if (key == "SLOTS") {
+      auto& a = c.atoms.back();
+      s >> a.label >> a.kind;
+      a.slots = numbers(s);
     } else if (key == "ROW") {
       st::Row r{};
       s >> r.h >> r.k >> r.l >> r.fobs >> r.sigma >> r.cod;
@@ -175,9 +188,26 @@ void set_up(const Reference_Case& c) {
     for (int q = 0; q < 9; ++q) e.Coeff[static_cast<std::size_t>(q + 1)] = x.species[static_cast<std::size_t>(q)];
     e.Real1 = x.species[9], e.Real2 = x.species[10];
     auto& at = tables::Atom_Tables(a);
-    for (int k = 0; k < 5; ++k) at.Value[static_cast<std::size_t>(k + 1)] = x.atom[static_cast<std::size_t>(k)];
-    for (int k = 0; k < 6; ++k) at.Value[static_cast<std::size_t>(13 + k)] = x.atom[static_cast<std::size_t>(5 + k)];
+    if (c.jbt == 4) {
+      at.Label = x.label.c_str();
+      at.Mag = x.kind;
+      for (int k = 0; k < 18; ++k) at.Value[static_cast<std::size_t>(k + 1)] = x.slots[static_cast<std::size_t>(k)];
+    } else {
+      for (int k = 0; k < 5; ++k) at.Value[static_cast<std::size_t>(k + 1)] = x.atom[static_cast<std::size_t>(k)];
+      for (int k = 0; k < 6; ++k) at.Value[static_cast<std::size_t>(13 + k)] = x.atom[static_cast<std::size_t>(5 + k)];
+    }
     tables::Scattering_Tables.Atom_Species(a, 1) = a;
+  }
+  if (c.jbt == 4) {
+    tables::Phase_Tables(1).Jbt = 4;
+    auto& pm = tables::Phase_Matrix_Tables[1];
+    for (std::size_t i = 0; i < 3; ++i)
+      for (std::size_t j = 0; j < 3; ++j) {
+        pm.Cr_Orth[i][j] = i == j ? c.cell[i] : 0.0f;
+        pm.Orth_Cr[i][j] = i == j ? 1 / c.cell[i] : 0.0f;
+      }
+    structure_factors::Reset_Rigid_Body_Tables();
+    tables::Job_Controls.Current_Cycle = 1;
   }
   // |Irf| 4 with iPow 0: F(H) alone; Irf 0: the Friedel pairs averaged.
   tables::Phase_Pattern_Tables(1, 1).Irf = c.friedel ? 0 : 4;
@@ -190,8 +220,8 @@ void set_up(const Reference_Case& c) {
   it.Mean_Variance = c.mean_variance;
   auto& w = dimensions::Refinement_Arrays.WGHT(1).field;
   w = {0.0f, c.wght[0], c.wght[1], c.wght[2], c.wght[3], c.wght[4], c.wght[5]};
-  const float M[3][3] = {{1 / (c.cell[0] * c.cell[0]), 0, 0}, {0, 1 / (c.cell[1] * c.cell[1]), 0},
-                         {0, 0, 1 / (c.cell[2] * c.cell[2])}};
+  const float M[3][3] = {
+      {1 / (c.cell[0] * c.cell[0]), 0, 0}, {0, 1 / (c.cell[1] * c.cell[1]), 0}, {0, 0, 1 / (c.cell[2] * c.cell[2])}};
   const int first = Top - static_cast<int>(c.rows.size()) + 1;
   integrated_intensities::Check_Atoms_Reflections_Size(1, 1, 0, Top, first, M);
   searches::Clear_Config_Cost_Cache();
@@ -203,36 +233,44 @@ double cost_of(const Reference_Case& c) {
   return cost;
 }
 
+// Every row's value, R, the reduced chi-square of Iwg 0 to 3 and of Iwg 3
+// with c < 0, the closed-form scale's cost and its 24 factors; the case is
+// left in the run tables.
+void check_costs(const Reference_Case& c) {
+  ASSERT_EQ(c.f2.size(), c.rows.size());
+  set_up(c);
+  auto& J = tables::Job_Controls;
+  EXPECT_EQ(fault(cost_of(c), c.costs.at("R")), "");
+  const auto& R = dimensions::Refinement_Arrays;
+  double largest = 0;
+  for (double v : c.f2) largest = std::max(largest, v);
+  for (std::size_t j = 0; j < c.rows.size(); ++j)
+    EXPECT_EQ(fault(R.FF(Top - static_cast<int>(j), 1), c.f2[j], 1e-6 * largest), "") << "row " << j + 1;
+  J.Accept_Was_Negative = true;
+  for (int iwg = 0; iwg <= 3; ++iwg) {
+    tables::Pattern_Tables(1).Iwg = iwg;
+    EXPECT_EQ(fault(cost_of(c), c.costs.at("CHI " + std::to_string(iwg))), "") << "Iwg " << iwg;
+  }
+  dimensions::Refinement_Arrays.WGHT(1).field[3] = -c.wght[2];  // c, element 4 of WGHT
+  EXPECT_EQ(fault(cost_of(c), c.costs.at("CHI3NEG")), "") << "Iwg 3, c < 0";
+  J.Accept_Was_Negative = false;
+  J.Nscalef = 1;
+  EXPECT_EQ(fault(cost_of(c), c.costs.at("SCALED")), "");
+  auto& P = tables::Phase_Parameters;
+  for (int code = 1; code <= 24; ++code)
+    EXPECT_EQ(
+        fault(P.Value(1, searches::Scale_Code_Table[static_cast<std::size_t>(code)], 1), c.scales[code - 1] * c.ratio),
+        "")
+        << "Sc" << code;
+}
+
 TEST(CostReference, NuclearPhasesEqualNumpy) {
   const std::vector<Reference_Case> cases = read_reference();
-  ASSERT_EQ(cases.size(), 2u);
+  ASSERT_EQ(cases.size(), 3u);
   for (const auto& c : cases) {
+    if (c.jbt != 0) continue;
     SCOPED_TRACE(c.name);
-    ASSERT_EQ(c.f2.size(), c.rows.size());
-    set_up(c);
-    auto& J = tables::Job_Controls;
-    EXPECT_EQ(fault(cost_of(c), c.costs.at("R")), "");
-    const auto& R = dimensions::Refinement_Arrays;
-    double largest = 0;
-    for (double v : c.f2) largest = std::max(largest, v);
-    for (std::size_t j = 0; j < c.rows.size(); ++j)
-      EXPECT_EQ(fault(R.FF(Top - static_cast<int>(j), 1), c.f2[j], 1e-6 * largest), "") << "row " << j + 1;
-    J.Accept_Was_Negative = true;
-    for (int iwg = 0; iwg <= 3; ++iwg) {
-      tables::Pattern_Tables(1).Iwg = iwg;
-      EXPECT_EQ(fault(cost_of(c), c.costs.at("CHI " + std::to_string(iwg))), "") << "Iwg " << iwg;
-    }
-    dimensions::Refinement_Arrays.WGHT(1).field[3] = -c.wght[2];  // c, element 4 of WGHT
-    EXPECT_EQ(fault(cost_of(c), c.costs.at("CHI3NEG")), "") << "Iwg 3, c < 0";
-    J.Accept_Was_Negative = false;
-    J.Nscalef = 1;
-    EXPECT_EQ(fault(cost_of(c), c.costs.at("SCALED")), "");
-    auto& P = tables::Phase_Parameters;
-    for (int code = 1; code <= 24; ++code)
-      EXPECT_EQ(fault(P.Value(1, searches::Scale_Code_Table[static_cast<std::size_t>(code)], 1),
-                      c.scales[code - 1] * c.ratio),
-                "")
-          << "Sc" << code;
+    check_costs(c);
     st::Release();
   }
   // The comparison sees a value moved by 1e-4 of itself.
@@ -241,6 +279,31 @@ TEST(CostReference, NuclearPhasesEqualNumpy) {
   EXPECT_NE(fault(v * (1 + 1e-4), v), "");
 }
 
+// A rigid-body phase: a free atom with betas and f'' beside a group of three
+// atoms given in spherical, Cartesian and cylindrical internal coordinates,
+// placed by the group's orientation, origin and chi. The group's atoms hold
+// 0 for x, y, z, so a value right in every row needs the placement; the
+// origin and chi in slots 13 to 15 of the first atom are not betas.
+TEST(CostReference, RigidBodyPhaseEqualsNumpy) {
+  const std::vector<Reference_Case> cases = read_reference();
+  const auto rigid = std::find_if(cases.begin(), cases.end(), [](const Reference_Case& c) { return c.jbt == 4; });
+  ASSERT_NE(rigid, cases.end());
+  ASSERT_EQ(rigid->atoms.size(), 4u);
+  check_costs(*rigid);
+  // Turned by 0.05 rad about its own axis the group gives other values: the
+  // comparison sees the orientation.
+  tables::Atom_Tables(2).Value[15] += 0.05f;
+  ++tables::Job_Controls.Current_Cycle;
+  cost_of(*rigid);
+  double largest = 0;
+  for (double v : rigid->f2) largest = std::max(largest, v);
+  int moved = 0;
+  for (std::size_t j = 0; j < rigid->rows.size(); ++j)
+    if (!fault(dimensions::Refinement_Arrays.FF(Top - static_cast<int>(j), 1), rigid->f2[j], 1e-6 * largest).empty())
+      ++moved;
+  EXPECT_GT(moved, 0);
+  st::Release();
+}
 
 // The acentric phase rated against the profile points of a committed file
 // (cost_points.spr, read by the control file's reader): each point's ycal,
@@ -328,7 +391,6 @@ TEST(CostReference, MonteCarloKeptSolutionsEqualNumpysRating) {
   for (int k = 1; k <= 9; ++k) std::filesystem::remove("mc_reference.so" + std::to_string(k));
   st::Release();
 }
-
 
 struct Magnetic_Reference {
   std::vector<std::array<int, 3>> rows;
@@ -447,7 +509,8 @@ TEST(CostReference, MagneticPhaseWithDomainsEqualsNumpy) {
     double largest = 0;
     for (double v : want) largest = std::max(largest, v);
     for (int i = 0; i < nrow; ++i)
-      EXPECT_EQ(fault(dimensions::Refinement_Arrays.FF(Top - i, 1), want[static_cast<std::size_t>(i)], 1e-6 * largest), "")
+      EXPECT_EQ(fault(dimensions::Refinement_Arrays.FF(Top - i, 1), want[static_cast<std::size_t>(i)], 1e-6 * largest),
+                "")
           << "row " << i + 1;
   };
   check("plain");

@@ -4,9 +4,11 @@
 #include <complex>
 #include <cmath>
 #include <cstdlib>
+#include <type_traits>
 
 #include "library/math/lane_math.h"
 #include "library/spacegroups/rotation_tables.h"
+#include "platform/runtime/cpu_features.h"
 #include "refinement/dimensions/run_arrays.h"
 #include "refinement/dimensions/slot_derivative.h"
 #include "refinement/structure_factors/magnetic_sf/prepared_state.h"
@@ -188,6 +190,94 @@ M3<Real> decode(int c) {
 
 enum class Variant { Full, Cost };
 
+// Eight atoms of one set of magnetic matrices, for the cost variant: their
+// positions, MagPh, betas, weights without the Debye-Waller factor
+// (occupancy included; 0 in unused lanes), the exponents -B s^2 of that
+// factor and the axial components.
+struct Lane_Atoms {
+  alignas(32) float x[8], y[8], z[8], ph[8], wa[8], eb[8];
+  alignas(32) float b[6][8];
+  alignas(32) float R[3][8], I[3][8];
+  bool aniso = false;
+};
+
+// The operator sums of eight atoms at once and their contributions to F_R
+// and F_I (the scalar loop's formulas lane by lane: the angle reduced in
+// turns, its sine and cosine from the half-angle series), added to FR, FI.
+// mag, ps, u1..u3, ht: the operators of the atoms' set.
+[[gnu::always_inline]] inline void lane_block_body(const Lane_Atoms& A, int nops, const M3<float>* mag,
+                                                   const float* ps, const float* u1, const float* u2,
+                                                   const float* u3, const float* ht, float s, float cen,
+                                                   float f, float sigma, bool acentric, float FR[3], float FI[3]) {
+  using math::lanes::v8f;
+  // Copied in, not returned: no vector crosses a call of the base build.
+  v8f x, y, z, ph, wa, eb, b[6], R[3], I[3];
+  __builtin_memcpy(&x, A.x, sizeof x);
+  __builtin_memcpy(&y, A.y, sizeof y);
+  __builtin_memcpy(&z, A.z, sizeof z);
+  __builtin_memcpy(&ph, A.ph, sizeof ph);
+  __builtin_memcpy(&wa, A.wa, sizeof wa);
+  __builtin_memcpy(&eb, A.eb, sizeof eb);
+  math::lanes::exp8(eb);
+  wa = wa * eb;
+  __builtin_memcpy(b, A.b, sizeof b);
+  __builtin_memcpy(R, A.R, sizeof R);
+  __builtin_memcpy(I, A.I, sizeof I);
+  v8f C[9] = {}, D[9] = {};
+  constexpr float magic = 12582912.0f;  // 1.5 * 2^23: rounds to the nearest integer
+  for (int j = 0; j < nops; ++j) {
+    const float a1 = u1[j], a2 = u2[j], a3 = u3[j];
+    const v8f turns = (((x * a1 + y * a2) + z * a3) + ht[j]) + (ph + ps[j]) * s;
+    const v8f t = turns - ((turns + magic) - magic);
+    v8f sh, ch;
+    math::lanes::sincos_of_half(t * 3.14159265f, sh, ch);
+    if (A.aniso) {
+      v8f T = (b[0] * (a1 * a1) + b[1] * (a2 * a2) + b[2] * (a3 * a3) + b[3] * (2 * a1 * a2) +
+               b[4] * (2 * a1 * a3) + b[5] * (2 * a2 * a3));
+      T = -T;
+      math::lanes::exp8(T);
+      ch = T * ch;
+      sh = T * sh;
+    }
+    const auto& M = mag[j];
+    for (int i = 0; i < 3; ++i)
+      for (int l = 0; l < 3; ++l) {
+        C[3 * i + l] += ch * M[static_cast<std::size_t>(i)][static_cast<std::size_t>(l)];
+        D[3 * i + l] += sh * M[static_cast<std::size_t>(i)][static_cast<std::size_t>(l)];
+      }
+  }
+  for (int i = 0; i < 3; ++i) {
+    const v8f c0 = C[3 * i] * cen, c1 = C[3 * i + 1] * cen, c2 = C[3 * i + 2] * cen;
+    const v8f CR = c0 * R[0] + c1 * R[1] + c2 * R[2];
+    v8f fr = CR * f, fi = {};
+    if (acentric) {
+      const v8f DI = D[3 * i] * I[0] + D[3 * i + 1] * I[1] + D[3 * i + 2] * I[2];
+      const v8f DR = D[3 * i] * R[0] + D[3 * i + 1] * R[1] + D[3 * i + 2] * R[2];
+      const v8f CI = c0 * I[0] + c1 * I[1] + c2 * I[2];
+      fr = fr + DI * sigma;
+      fi = (DR * f - CI * sigma) * wa;
+    }
+    fr = fr * wa;
+    float sr = 0, si = 0;
+    for (int q = 0; q < 8; ++q) sr += fr[q], si += fi[q];
+    FR[i] += sr;
+    FI[i] += si;
+  }
+}
+
+[[gnu::target("avx2")]] void lane_block_avx2(const Lane_Atoms& A, int nops, const M3<float>* mag, const float* ps,
+                                            const float* u1, const float* u2, const float* u3, const float* ht,
+                                            float s, float cen, float f, float sigma, bool acentric, float FR[3],
+                                            float FI[3]) {
+  lane_block_body(A, nops, mag, ps, u1, u2, u3, ht, s, cen, f, sigma, acentric, FR, FI);
+}
+
+void lane_block_base(const Lane_Atoms& A, int nops, const M3<float>* mag, const float* ps, const float* u1,
+                     const float* u2, const float* u3, const float* ht, float s, float cen, float f, float sigma,
+                     bool acentric, float FR[3], float FI[3]) {
+  lane_block_body(A, nops, mag, ps, u1, u2, u3, ht, s, cen, f, sigma, acentric, FR, FI);
+}
+
 // dF of an atom from the changes dC, dD of its operator sums and dR, dI of
 // its components, weight w.
 template <class Real>
@@ -325,6 +415,65 @@ void kernel(bool helical, int n, int k0, int r, int p, int nsym, int nat, int of
   kept = &kept_store;
 
   V3<Real> FR{}, FI{};
+  bool laned = false;
+  if constexpr (variant == Variant::Cost && std::is_same_v<Real, float>) {
+    if (!derivatives) {
+      // The searches rate many configurations: the atoms of each set of
+      // magnetic matrices go eight lanes wide through the operator sums.
+      laned = true;
+      const bool avx2 = runtime::Cpu_Has_AVX2();
+      float fr[3] = {0, 0, 0}, fi[3] = {0, 0, 0};
+      Lane_Atoms A;
+      for (int m = 1; m <= sets; ++m) {
+        const auto base = static_cast<std::size_t>(m - 1) * static_cast<std::size_t>(nops);
+        int q = 0;
+        auto flush = [&]() {
+          for (int e = q; e < 8; ++e) {
+            A.x[e] = A.y[e] = A.z[e] = A.ph[e] = A.wa[e] = A.eb[e] = 0;
+            for (auto& bb : A.b) bb[e] = 0;
+            for (int i = 0; i < 3; ++i) A.R[i][e] = A.I[i][e] = 0;
+          }
+          (avx2 ? lane_block_avx2 : lane_block_base)(A, nops, &w.mag[base], &w.ps[base], w.u1.data(), w.u2.data(),
+                                                     w.u3.data(), w.ht.data(), s, Real(cen_eff), f, sigma, acentric,
+                                                     fr, fi);
+          q = 0;
+          A.aniso = false;
+        };
+        for (int k = 1; k <= nat; ++k) {
+          const auto& a = tables::Atom_Tables(off + k);
+          if ((a.N_t & ~2) == 0) continue;
+          if (a.Vek != 0) {
+            const int v = std::abs(a.Vek);
+            const int partner = ph.Nvk_Opposites.view() == "Y" ? v + ph.Nvk / 2 : v + 1;
+            if (!(kidx == v || (a.Vek < 0 && kidx == partner))) continue;
+          }
+          if (a.Mag != m) continue;
+          V3<Real> x{Real(a.Value[1]), Real(a.Value[2]), Real(a.Value[3])};
+          if (opt.domain != nullptr && opt.translation != nullptr) {
+            const auto& t = *opt.translation;
+            V3<Real> y{};
+            for (int i = 1; i <= 3; ++i) y[i - 1] = P(i, 1) * x[0] + P(i, 2) * x[1] + P(i, 3) * x[2] + Real(t[i - 1]);
+            x = y;
+          }
+          A.x[q] = x[0], A.y[q] = x[1], A.z[q] = x[2];
+          A.ph[q] = a.Value[12];
+          for (int l = 0; l < 6; ++l) {
+            A.b[l][q] = a.Value[static_cast<std::size_t>(13 + l)];
+            A.aniso = A.aniso || A.b[l][q] != 0;
+          }
+          const Real ff = Real(Annealing_Scattering_Table.value((k0 - r) * nat + k, 2));
+          A.eb[q] = -Real(a.Value[4]) * s2;
+          A.wa[q] = Real(static_cast<float>(double(b_scale) * double(ff))) * Real(a.Value[5]);
+          const auto& pa = prep[static_cast<std::size_t>(k - 1)];
+          for (int i = 0; i < 3; ++i) A.R[i][q] = pa.R[static_cast<std::size_t>(i)], A.I[i][q] = pa.I[static_cast<std::size_t>(i)];
+          if (++q == 8) flush();
+        }
+        if (q > 0) flush();
+      }
+      for (int i = 0; i < 3; ++i) FR[static_cast<std::size_t>(i)] = fr[i], FI[static_cast<std::size_t>(i)] = fi[i];
+    }
+  }
+  if (!laned)
   for (int k = 1; k <= nat; ++k) {
     const auto& a = tables::Atom_Tables(off + k);
     if ((a.N_t & ~2) == 0) continue;

@@ -44,6 +44,18 @@ matrix (M P), or in twin mode the scattering vector (h' = P^T h):
   MAGCASE             then MROW h k l, MATOM x y z B MagPh Rx Ry Rz Ix Iy Iz,
   MFORM A a B b C c D, POP d p1 p2, and  MF2 <variant> <row> <value>
 
+A rigid-body phase (Jbt 4) in P 21 21 21: a free atom with betas and f''
+beside a group of three atoms (labels C1 C2 C3) whose internal
+coordinates are spherical (rho, vartheta, psi), Cartesian and cylindrical
+(rho, phi, z); the first atom holds the group's theta, phi (slots 7, 8),
+origin (12-14) and chi (15). The atoms are placed independently of the
+program: x = origin + (Rz(phi) Ry(theta) Rz(chi) u) / (a, b, c), u the
+internal Cartesian vector; group atoms carry no betas (slots 13-15 of the
+first atom are its origin and chi). Their stored x, y, z are 0, so only
+the placement gives them a position. The rows and costs as for the other
+phases:
+  JBT 4    SLOTS label kind v1 .. v18   (in place of ATOM)
+
 Profile points of the acentric phase: cost_points.spr, the profile-points
 file of its 36 reflections in seven points of one to five reflections
 each, with their weights, yobs and sigma2; each point's ycal is
@@ -209,7 +221,52 @@ def cases():
         c["wght"] = [0.05, 0.3, 0.8, 0.2, 0.4, 0.3333]
         c["sobs"] = float(sum(r[3] for r in c["rows"] if r[3] >= 0 and r[5] != 0))
         out.append(c)
+    out.append(rigid_case())
     return out
+
+
+def rigid_case():
+    rng = np.random.default_rng(1074)
+    cell = np.array([5.0, 6.0, 7.0])
+    zero = [0.0] * 18
+
+    def slots(**v):
+        s = list(zero)
+        for k, x in v.items():
+            s[int(k[1:]) - 1] = x
+        return s
+
+    theta, phi, chi, origin = 0.7, 0.4, 0.25, np.array([0.45, 0.55, 0.2])
+    table = [("FE", 0, HEAVY, slots(s1=0.11, s2=0.23, s3=0.37, s4=0.4, s5=1.0, s13=0.004, s14=0.003, s15=0.002,
+                                    s16=0.0005, s17=-0.0004, s18=0.0003)),
+             ("C1", 0, SPECIES, slots(s4=0.8, s5=1.0, s6=1.0, s7=theta, s8=phi, s9=1.4, s10=0.9, s11=0.3,
+                                      s12=origin[0], s13=origin[1], s14=origin[2], s15=chi)),
+             ("C2", 1, SPECIES, slots(s4=1.0, s5=0.9, s9=0.3, s10=-1.1, s11=0.8)),
+             ("C3", 2, SPECIES, slots(s4=0.6, s5=1.0, s9=1.2, s10=2.0, s11=-0.5))]
+    Rz = lambda a: np.array([[np.cos(a), -np.sin(a), 0], [np.sin(a), np.cos(a), 0], [0, 0, 1]])
+    Ry = lambda b: np.array([[np.cos(b), 0, np.sin(b)], [0, 1, 0], [-np.sin(b), 0, np.cos(b)]])
+    R = Rz(phi) @ Ry(theta) @ Rz(chi)
+    atoms = []
+    for label, kind, sp, v in table:
+        if label == "FE":
+            atoms.append((np.array(v[0:3]), v[3], v[4], v[12:18], sp))
+            continue
+        q = v[8:11]
+        if kind == 0:
+            u = q[0] * np.array([np.sin(q[1]) * np.cos(q[2]), np.sin(q[1]) * np.sin(q[2]), np.cos(q[1])])
+        elif kind == 1:
+            u = np.array(q)
+        else:
+            u = np.array([q[0] * np.cos(q[1]), q[0] * np.sin(q[1]), q[2]])
+        atoms.append((origin + (R @ u) / cell, v[3], v[4], [0] * 6, sp))
+    c = dict(name="rigid", group="P 21 21 21", cell=list(cell), friedel=0, jbt=4, atoms=atoms, table=table,
+             rows=rows_for(rng, lambda h, k, l: True, 30))
+    c["scales"] = [float(np.round(rng.uniform(0.5, 3.0), 3)) for _ in range(24)]
+    c["nobs"] = 9
+    c["meanvar"] = 6.25
+    c["wght"] = [0.05, 0.3, 0.8, 0.2, 0.4, 0.3333]
+    c["sobs"] = float(sum(r[3] for r in c["rows"] if r[3] >= 0 and r[5] != 0))
+    return c
 
 
 MASK = (1 << 64) - 1
@@ -382,9 +439,15 @@ def text():
         lines.append("GROUP %s" % c["group"])
         lines.append("CELL %s" % " ".join("%.4f" % x for x in c["cell"]))
         lines.append("FRIEDEL %d" % c["friedel"])
-        for x, B, occ, beta, sp in c["atoms"]:
-            lines.append("SPECIES " + " ".join("%.4f" % v for v in sp))
-            lines.append("ATOM " + " ".join("%.5f" % v for v in list(x) + [B, occ] + list(beta)))
+        if c.get("jbt") == 4:
+            lines.append("JBT 4")
+            for label, kind, sp, v in c["table"]:
+                lines.append("SPECIES " + " ".join("%.4f" % x for x in sp))
+                lines.append("SLOTS %s %d " % (label, kind) + " ".join("%.5f" % x for x in v))
+        else:
+            for x, B, occ, beta, sp in c["atoms"]:
+                lines.append("SPECIES " + " ".join("%.4f" % v for v in sp))
+                lines.append("ATOM " + " ".join("%.5f" % v for v in list(x) + [B, occ] + list(beta)))
         for h, k, l, fo, sig, code in c["rows"]:
             lines.append("ROW %d %d %d %.2f %.2f %d" % (h, k, l, fo, sig, code))
         lines.append("SCALES " + " ".join("%.3f" % v for v in c["scales"]))
