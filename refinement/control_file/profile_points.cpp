@@ -66,9 +66,12 @@ void Read_Profile_Points_File(int n) {
     int unused1 = 0, unused2 = 0, first = 0, last = 0;
     if (runtime::Read_List(unit, {unused1, unused2, first, last, e.V1, e.V2, e.V3, e.V4, e.V5}) != runtime::Io_Ok)
       return fail(format_line("(a,i0)", {" Unreadable or missing record of group ", k}));
-    if (last < first)
+    // A point that no reflection reaches is written with the first number
+    // of the point before it and one less as the last: a group of none.
+    if (last < first - 1)
       return fail(format_line("(a,i0,a,i0,a,i0)", {" Group ", k, ": last reflection ", last, " below the first ", first}));
-    if (first < 1 || last > maxreflx)
+    const bool empty = last == first - 1;
+    if (!empty && (first < 1 || last > maxreflx))
       return fail(format_line("(a,i0,a,i0,a,i0,a,i0)", {" Group ", k, ": reflections ", first, " to ", last,
                                                          " outside 1 to MaxREFLX = ", maxreflx}));
     for (float v : {e.V1, e.V2, e.V3, e.V4, e.V5})
@@ -76,8 +79,8 @@ void Read_Profile_Points_File(int n) {
     v2_sum += e.V2;
     e.Count = last - first + 1;
     e.Weights.assign(static_cast<std::size_t>(e.Count), 0.0f);
-    e.Last_From_Top = std::max(maxreflx - last, 0) + 1;
-    e.First_From_Top = std::max(maxreflx - first, 0) + 1;
+    e.Last_From_Top = empty ? 1 : std::max(maxreflx - last, 0) + 1;
+    e.First_From_Top = empty ? 1 : std::max(maxreflx - first, 0) + 1;
     if (last > j.Num_Ref) {
       Profile_Intensity_Count = k - 1;
       break;

@@ -256,6 +256,21 @@ TEST_F(ClosingBlocks, ProfilePointsFile) {
   EXPECT_EQ(Profile_Intensity_Count, 1);
   EXPECT_EQ(Profile_Intensity_Entries.size(), 1u);
   EXPECT_EQ(j.Num_Ref, 40);  // kept once not 0
+  // A point no reflection reaches, as the refinement writes it (the first
+  // number of the point before and one less; 0 and -1 before any): a group
+  // of no reflection and no weight line, between groups that have them.
+  write_file("gaps.spr", "t\n 3 40\ns\ns\n 0 0 0 -1 1.0 1.0 0 0 0\n 0 0 1 2 2.0 1.0 0 0 0\n" + weights(2) +
+                             " 0 0 1 0 3.0 1.0 0 0 0\n");
+  name = "gaps";
+  Read_Profile_Points_File(1);
+  ASSERT_EQ(text::FindFMT_Error_Code, 0);
+  ASSERT_EQ(Profile_Intensity_Count, 3);
+  EXPECT_EQ(Profile_Intensity_Entries[0].Count, 0);
+  EXPECT_TRUE(Profile_Intensity_Entries[0].Weights.empty());
+  EXPECT_EQ(Profile_Intensity_Entries[1].Count, 2);
+  EXPECT_FLOAT_EQ(Profile_Intensity_Entries[1].Weights[1], 1.5f);
+  EXPECT_EQ(Profile_Intensity_Entries[2].Count, 0);
+  EXPECT_FLOAT_EQ(Profile_Intensity_Total, 6.0f);
   // Failures: a missing file, a short weight list, a group whose last
   // reflection is below its first.
   const struct {
@@ -266,8 +281,8 @@ TEST_F(ClosingBlocks, ProfilePointsFile) {
       {"none", nullptr, {" Error reading the profile intensity file: none.spr"}},
       {"short.spr", "t\n 1 40\ns\ns\n 0 0 1 10 1 1 0 0 0\n", {" Error reading the profile intensity file: short.spr",
                                                               " Unreadable or missing weights of group 1"}},
-      {"back.spr", "t\n 1 40\ns\ns\n 0 0 5 4 1 1 0 0 0\n", {" Error reading the profile intensity file: back.spr",
-                                                             " Group 1: last reflection 4 below the first 5"}},
+      {"back.spr", "t\n 1 40\ns\ns\n 0 0 5 3 1 1 0 0 0\n", {" Error reading the profile intensity file: back.spr",
+                                                             " Group 1: last reflection 3 below the first 5"}},
       // A group count far beyond the file reserves nothing and ends at the
       // first missing record; a group beyond the reflection arrays and a
       // value that is not a number are refused.
