@@ -129,6 +129,49 @@ void Reverse_Profile_Points(Diffraction_Pattern_Type& p) {
   reverse_first(p.n_contrib, n);
 }
 
+namespace {
+
+using v4f = float __attribute__((vector_size(16)));
+
+// The smallest and largest of v[0..n) as the loop "lo = std::min(lo, v),
+// hi = std::max(hi, v)" from lo, hi gives them (NaN passed over), four
+// lanes at a time. Only which zero the loop keeps depends on the order of
+// the values: a zero result is taken again by that loop.
+void min_max(const float* v, int n, float& lo, float& hi) {
+  const float lo0 = lo, hi0 = hi;
+  int i = 0;
+  if (n >= 8) {
+    v4f a = {lo, lo, lo, lo}, b = a, c = {hi, hi, hi, hi}, d = c;
+    for (; i + 8 <= n; i += 8) {
+      v4f x, y;
+      __builtin_memcpy(&x, v + i, sizeof x);
+      __builtin_memcpy(&y, v + i + 4, sizeof y);
+      a = x < a ? x : a;
+      b = y < b ? y : b;
+      c = c < x ? x : c;
+      d = d < y ? y : d;
+    }
+    for (int k = 0; k < 4; ++k) {
+      lo = std::min({lo, a[k], b[k]});
+      hi = std::max({hi, c[k], d[k]});
+    }
+  }
+  for (; i < n; ++i) {
+    lo = std::min(lo, v[i]);
+    hi = std::max(hi, v[i]);
+  }
+  if (lo == 0.0f || hi == 0.0f) {
+    lo = lo0;
+    hi = hi0;
+    for (int j = 0; j < n; ++j) {
+      lo = std::min(lo, v[j]);
+      hi = std::max(hi, v[j]);
+    }
+  }
+}
+
+}  // namespace
+
 void Update_Profile_Ranges(Diffraction_Pattern_Type& p) {
   const int n = points(p);
   const int ny = std::clamp(p.npts, 0, static_cast<int>(p.y.size()));
@@ -136,14 +179,8 @@ void Update_Profile_Ranges(Diffraction_Pattern_Type& p) {
   p.xmax = -Largest;
   p.ymin = Largest;
   p.ymax = -Largest;
-  for (int i = 0; i < n; ++i) {
-    p.xmin = std::min(p.xmin, p.x[static_cast<std::size_t>(i)]);
-    p.xmax = std::max(p.xmax, p.x[static_cast<std::size_t>(i)]);
-  }
-  for (int i = 0; i < ny; ++i) {
-    p.ymin = std::min(p.ymin, p.y[static_cast<std::size_t>(i)]);
-    p.ymax = std::max(p.ymax, p.y[static_cast<std::size_t>(i)]);
-  }
+  min_max(p.x.data(), n, p.xmin, p.xmax);
+  min_max(p.y.data(), ny, p.ymin, p.ymax);
 }
 
 void TwoTheta_To_D(Diffraction_Pattern_Type& p, Profile_Info_Type& info) {
@@ -186,7 +223,6 @@ void D_To_TwoTheta(Diffraction_Pattern_Type& p, Profile_Info_Type& info) {
 
 namespace {
 
-using v4f = float __attribute__((vector_size(16)));
 
 // TOF_Value_To_D on four times at once: the same operations in the same
 // order, each lane rounded as the scalar code rounds it (the square root
@@ -208,13 +244,13 @@ void tof_to_d_lanes(float* x, int n, float dtt1, float dtt2) {
     v4f u1 = (r - one) / two_s;
     v4f u2 = (-one - r) / two_s;
     const auto first_larger = abs4(u1) > abs4(u2);
+    // Each lane divides only by the root it keeps, and once by dtt1.
     const v4f q = -t / vs;
-    const v4f u2_new = q / u1, u1_new = q / u2;
-    u2 = first_larger ? u2_new : u2;
-    u1 = first_larger ? u1 : u1_new;
+    const v4f other = q / (first_larger ? u1 : u2);
+    u2 = first_larger ? other : u2;
+    u1 = first_larger ? u1 : other;
     const v4f u = u1 > zero ? u1 : u2;
-    v4f d = u / vdtt1;
-    d = abs4(st) <= tiny ? t / vdtt1 : d;
+    const v4f d = (abs4(st) <= tiny ? t : u) / vdtt1;
     __builtin_memcpy(x + i, &d, sizeof d);
   }
   for (; i < n; ++i) x[i] = TOF_Value_To_D(x[i], dtt1, dtt2);

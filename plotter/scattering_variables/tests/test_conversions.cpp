@@ -3,9 +3,11 @@
 // the points, and the values that no formula can serve.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/guikit_session/harness.h"
@@ -175,6 +177,41 @@ TEST(Conversions, PointsAtOrBelowZeroTakeANeighbour) {
   sv::TwoTheta_To_D(e, info);
   EXPECT_EQ(e.xmin, 3.4028235e38f);
   EXPECT_EQ(e.xmax, -3.4028235e38f);
+}
+
+// The ranges are the point-by-point minimum and maximum from +-3.4028235e38:
+// NaN passed over, and of +0 and -0 the one met first kept.
+TEST(Conversions, RangesAsThePointByPointLoop) {
+  const float nan = std::nanf("");
+  const std::vector<std::vector<float>> cases = {
+      {3, 1, 4, 1, 5, 9, 2, 6, 5, 3, 5, 8, 9, 7, 9, 3, 2},
+      {0.0f, -0.0f, 1, 2, 3, 4, 5, 6, 7, 8, -0.0f, 0.0f},
+      {-0.0f, 0.0f, -1, -2, -3, -4, -5, -6, -7, -8, 0.0f},
+      {nan, 5, nan, 1, 2, 3, 4, 5, 6, 7, 8, 9, nan},
+      {nan, nan, nan, nan, nan, nan, nan, nan, nan},
+      {1, 2, 3, 4, 5, 6, 7, -1e38f, 8, 9, 3e38f, 1, 2, 3, 4, 5},
+  };
+  for (const auto& v : cases) {
+    ps::Diffraction_Pattern_Type p;
+    p.x = v;
+    p.y = v;
+    std::reverse(p.y.begin(), p.y.end());
+    p.npts = static_cast<int>(v.size());
+    sv::Update_Profile_Ranges(p);
+    float lo = 3.4028235e38f, hi = -3.4028235e38f, ylo = lo, yhi = hi;
+    for (std::size_t i = 0; i < v.size(); ++i) {
+      lo = std::min(lo, p.x[i]);
+      hi = std::max(hi, p.x[i]);
+      ylo = std::min(ylo, p.y[i]);
+      yhi = std::max(yhi, p.y[i]);
+    }
+    for (const auto& [got, want] : {std::pair{p.xmin, lo}, {p.xmax, hi}, {p.ymin, ylo}, {p.ymax, yhi}})
+      EXPECT_EQ(std::signbit(got), std::signbit(want)) << got << " " << want;
+    EXPECT_EQ(p.xmin, lo);
+    EXPECT_EQ(p.xmax, hi);
+    EXPECT_EQ(p.ymin, ylo);
+    EXPECT_EQ(p.ymax, yhi);
+  }
 }
 
 TEST(Conversions, RegionsAndReflectionsFollowThePoints) {
