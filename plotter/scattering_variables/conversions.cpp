@@ -6,6 +6,7 @@
 
 #include "library/math/math_core.h"
 #include "library/messages/message_windows.h"
+#include "platform/runtime/cpu_features.h"
 #include "platform/runtime/edit_format.h"
 
 namespace qv::scattering_variables {
@@ -224,18 +225,49 @@ void D_To_TwoTheta(Diffraction_Pattern_Type& p, Profile_Info_Type& info) {
 namespace {
 
 
+using v8f = float __attribute__((vector_size(32)));
+
+// Eight times at once where the processor has AVX2: the same lane
+// operations as below, on the wider registers.
+[[gnu::target("avx2")]] int tof_to_d_lanes_avx2(float* x, int n, float dtt1, float dtt2) {
+  const float s = (dtt2 / dtt1) / dtt1;
+  const v8f zero = {};
+  const v8f vs = zero + s, vdtt1 = zero + dtt1, one = zero + 1.0f, four_s = zero + 4.0f * s;
+  const v8f two_s = zero + 2.0f * s, tiny = zero + 1.0e-8f;
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    v8f t;
+    __builtin_memcpy(&t, x + i, sizeof t);
+    const v8f st = vs * t;
+    const v8f r = __builtin_ia32_sqrtps256(one + four_s * t);
+    v8f u1 = (r - one) / two_s;
+    v8f u2 = (-one - r) / two_s;
+    const v8f a1 = u1 < zero ? -u1 : u1, a2 = u2 < zero ? -u2 : u2;
+    const auto first_larger = a1 > a2;
+    const v8f q = -t / vs;
+    const v8f other = q / (first_larger ? u1 : u2);
+    u2 = first_larger ? other : u2;
+    u1 = first_larger ? u1 : other;
+    const v8f u = u1 > zero ? u1 : u2;
+    const v8f ast = st < zero ? -st : st;
+    const v8f d = (ast <= tiny ? t : u) / vdtt1;
+    __builtin_memcpy(x + i, &d, sizeof d);
+  }
+  return i;
+}
+
 // TOF_Value_To_D on four times at once: the same operations in the same
 // order, each lane rounded as the scalar code rounds it (the square root
 // and the divisions are exact IEEE operations in both), so the results are
 // the same bits; the lanes choose their branch by masks.
 void tof_to_d_lanes(float* x, int n, float dtt1, float dtt2) {
+  int i = runtime::Cpu_Has_AVX2() ? tof_to_d_lanes_avx2(x, n, dtt1, dtt2) : 0;
   const float s = (dtt2 / dtt1) / dtt1;
   const v4f vs = {s, s, s, s}, vdtt1 = {dtt1, dtt1, dtt1, dtt1};
   const v4f one = {1.0f, 1.0f, 1.0f, 1.0f}, four_s = {4.0f * s, 4.0f * s, 4.0f * s, 4.0f * s};
   const v4f two_s = {2.0f * s, 2.0f * s, 2.0f * s, 2.0f * s}, tiny = {1.0e-8f, 1.0e-8f, 1.0e-8f, 1.0e-8f};
   const v4f zero = {0.0f, 0.0f, 0.0f, 0.0f};
   const auto abs4 = [zero](v4f v) { return v < zero ? -v : v; };
-  int i = 0;
   for (; i + 4 <= n; i += 4) {
     v4f t;
     __builtin_memcpy(&t, x + i, sizeof t);
