@@ -371,13 +371,18 @@ int Parser::run(Format_Program& p, int& column) {
   return Io_Ok;
 }
 
+// A record's list holds at most this many descriptors; with the step rule
+// of Make_Record_Plan its steps are then at most Format_Steps_Per_Value
+// times as many, which also bounds the work of expanding nested repeats.
+constexpr std::size_t Max_Plan = 4096;
+constexpr long Max_Plan_Steps = Format_Steps_Per_Value * static_cast<long>(Max_Plan);
+
 // The descriptors of one record, expanded as Format_Cursor::next walks
-// them: a group body runs max(1, repeat) times, a data descriptor is
+// them: a group body runs max(1, repeat) times, any other descriptor is
 // handed out max(1, repeat) times. `steps` counts the cursor's steps
 // (each node visit, each End met). False when the expansion gets too long.
 bool expand_plan(const std::vector<Format_Node>& nodes, std::size_t& j, std::vector<int>& plan, long& steps,
-                        int& values) {
-  constexpr std::size_t Max_Plan = 4096;
+                 int& values) {
   while (j < nodes.size()) {
     const Format_Node& n = nodes[j];
     if (n.op == Format_Op::End) return true;
@@ -389,7 +394,7 @@ bool expand_plan(const std::vector<Format_Node>& nodes, std::size_t& j, std::vec
       for (int t = 0; t < times; ++t) {
         end = body;
         if (!expand_plan(nodes, end, plan, steps, values)) return false;
-        ++steps;  // the End
+        if (++steps > Max_Plan_Steps) return false;  // the End
       }
       j = end + 1;
       continue;
@@ -397,7 +402,7 @@ bool expand_plan(const std::vector<Format_Node>& nodes, std::size_t& j, std::vec
     const bool data = Is_Data_Op(n.op);
     const bool position = n.op == Format_Op::X || n.op == Format_Op::T || n.op == Format_Op::TL || n.op == Format_Op::TR;
     if (!data && !position) return false;
-    const int times = data ? std::max(1, n.repeat) : 1;
+    const int times = std::max(1, n.repeat);
     for (int t = 0; t < times; ++t) {
       if (plan.size() >= Max_Plan) return false;
       plan.push_back(static_cast<int>(j));

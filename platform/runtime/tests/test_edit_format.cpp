@@ -370,6 +370,8 @@ TEST(EditFormat, RecordFormatsReadAsTheCursorReads) {
       {"(3F5.1)", {"  1.0  2.0  3.0"}, 6},
       {"(10F8.3)", {"   1.000   2.000", ""}, 12},
       {"(F6.0,I4)", {"  1.5   7", " 1e500  8"}, 4},
+      // More steps than the values allow: the cursor's step limit, at once.
+      {"(F5.0,100(100(100(1X))))", {"  1.0", "  2.0"}, 2},
   };
   for (const Case& c : cases) {
     for (const bool as_pairs : {false, true}) {
