@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <system_error>
 
@@ -519,7 +521,14 @@ bool exact_product(std::string_view digits, long x, double& out) {
 bool to_single(double d, float& out) {
   const float f = static_cast<float>(d);
   const double fd = f;
-  if (fd != d) {
+  if (fd != d && std::fabs(d) >= static_cast<double>(std::numeric_limits<float>::min()) &&
+      std::fabs(fd) < static_cast<double>(std::numeric_limits<float>::max())) {
+    // Between normal floats a double is a midpoint exactly when the 29
+    // bits below the float's last are 1 followed by zeros.
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &d, sizeof bits);
+    if ((bits & 0x1FFFFFFFu) == 0x10000000u) return false;
+  } else if (fd != d) {
     const float other = std::nextafter(f, d > fd ? std::numeric_limits<float>::infinity()
                                                  : -std::numeric_limits<float>::infinity());
     if (d == (fd + static_cast<double>(other)) / 2.0) return false;

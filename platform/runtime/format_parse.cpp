@@ -2,6 +2,7 @@
 // cursor that walks a parsed format.
 #include "platform/runtime/format_program.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cstddef>
@@ -13,6 +14,9 @@
 namespace qv::runtime {
 
 namespace {
+
+// Fills `record_plan` of a parsed program.
+void Make_Record_Plan(Format_Program& p);
 
 char upper(char c) { return static_cast<char>(std::toupper(static_cast<unsigned char>(c))); }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -363,7 +367,66 @@ int Parser::run(Format_Program& p, int& column) {
   for (std::size_t j = static_cast<std::size_t>(p.reversion); j < p.nodes.size(); ++j) {
     if (Is_Data_Op(p.nodes[j].op)) p.data_after_reversion = true;
   }
+  Make_Record_Plan(p);
   return Io_Ok;
+}
+
+// A record's list holds at most this many descriptors; with the step rule
+// of Make_Record_Plan its steps are then at most Format_Steps_Per_Value
+// times as many, which also bounds the work of expanding nested repeats.
+constexpr std::size_t Max_Plan = 4096;
+constexpr long Max_Plan_Steps = Format_Steps_Per_Value * static_cast<long>(Max_Plan);
+
+// The descriptors of one record, expanded as Format_Cursor::next walks
+// them: a group body runs max(1, repeat) times, any other descriptor is
+// handed out max(1, repeat) times. `steps` counts the cursor's steps
+// (each node visit, each End met). False when the expansion gets too long.
+bool expand_plan(const std::vector<Format_Node>& nodes, std::size_t& j, std::vector<int>& plan, long& steps,
+                 int& values) {
+  while (j < nodes.size()) {
+    const Format_Node& n = nodes[j];
+    if (n.op == Format_Op::End) return true;
+    if (n.op == Format_Op::Begin) {
+      const std::size_t body = j + 1;
+      const int times = std::max(1, n.repeat);
+      ++steps;
+      std::size_t end = body;
+      for (int t = 0; t < times; ++t) {
+        end = body;
+        if (!expand_plan(nodes, end, plan, steps, values)) return false;
+        if (++steps > Max_Plan_Steps) return false;  // the End
+      }
+      j = end + 1;
+      continue;
+    }
+    const bool data = Is_Data_Op(n.op);
+    const bool position = n.op == Format_Op::X || n.op == Format_Op::T || n.op == Format_Op::TL || n.op == Format_Op::TR;
+    if (!data && !position) return false;
+    const int times = std::max(1, n.repeat);
+    for (int t = 0; t < times; ++t) {
+      if (plan.size() >= Max_Plan) return false;
+      plan.push_back(static_cast<int>(j));
+      ++steps;
+      if (data) ++values;
+    }
+    ++j;
+  }
+  return true;
+}
+
+void Make_Record_Plan(Format_Program& p) {
+  p.record_plan.clear();
+  if (p.reversion != 0 || !p.data_after_reversion) return;
+  std::vector<int> plan;
+  std::size_t j = 0;
+  long steps = 1;  // the step that finds the end of the format
+  int values = 0;
+  if (!expand_plan(p.nodes, j, plan, steps, values) || j != p.nodes.size() || values < 1) return;
+  // The cursor's allowance grows by Format_Steps_Per_Value a value: a record
+  // that takes more steps than its values earn may run out of it, which only
+  // the cursor reports.
+  if (steps > Format_Steps_Per_Value * values) return;
+  p.record_plan = std::move(plan);
 }
 
 int parse_program(std::string_view text, std::shared_ptr<const Format_Program>& out, int& column) {

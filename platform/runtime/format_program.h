@@ -42,6 +42,14 @@ struct Format_Program {
   int reversion = 0;               // node where reversion resumes: the last
                                    // top-level group's Begin, else 0
   bool data_after_reversion = false;
+  // A format that starts again from its first descriptor for each record
+  // and holds only data and positional descriptors: one record's
+  // descriptors (indices into `nodes`) in the order the cursor hands them
+  // out, so that a read walks this list instead of the cursor. Empty when
+  // the cursor must walk the format (a '/', ':', scale factor, blank
+  // control, text, a reversion into a later group, a long expansion, or
+  // more format steps a record than its values allow).
+  std::vector<int> record_plan;
 };
 
 constexpr int Max_Format_Width = 9999;

@@ -159,10 +159,35 @@ int read_value(Reader& r, const Format_Node& n, const In_Item& it, int part, boo
   }
 }
 
+// A format of one pass a record (Format_Program::record_plan): the same
+// descriptors in the same order as the cursor hands them out, without it.
+int run_plan(const Format_Program& p, Reader& r, std::span<const In_Item> items) {
+  std::size_t item = 0;
+  int part = 0;
+  for (;;) {
+    for (const int j : p.record_plan) {
+      const Format_Node& n = p.nodes[static_cast<std::size_t>(j)];
+      if (!Is_Data_Op(n.op)) {
+        r.move(n);
+        continue;
+      }
+      if (item >= items.size()) return Io_Ok;
+      const In_Item& it = items[item];
+      const int st = read_value(r, n, it, part, false, 0);
+      if (st != Io_Ok) return st;
+      Advance_Item(it.kind == K::Complex4, item, part);
+    }
+    if (item >= items.size()) return Io_Ok;
+    const int st = r.next_record();
+    if (st != Io_Ok) return st;
+  }
+}
+
 int run_read(const Format_Program& p, const Record_Source& source, std::span<const In_Item> items) {
   Reader r(source);
   int st = r.next_record();
   if (st != Io_Ok) return st;
+  if (!p.record_plan.empty()) return run_plan(p, r, items);
   Format_Cursor cur(p);
   std::size_t item = 0;
   int part = 0;

@@ -5,6 +5,7 @@
 #include <bit>
 #include <complex>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <fstream>
@@ -334,4 +335,80 @@ TEST(EditFormat, RealsRoundOnceLikeTheCLibrary) {
   ASSERT_EQ(qv::runtime::Read_Internal("  1.5", "(2P,F5.0)", {f}), qv::runtime::Io_Ok);
   EXPECT_EQ(f, 0.015f);
   EXPECT_EQ(checked, 200000);
+}
+
+// Single precision through the exact double: a decimal on the midpoint of
+// two floats rounds to the even one, one a little off it to the nearer one,
+// also where the double nearest it is the midpoint.
+TEST(EditFormat, SingleMidpointsRoundAsTheCLibrary) {
+  for (const char* text : {"16777217", "16777219", "-16777217", "33554434", "33554438", "8388609.5", "-8388610.5",
+                           "16777217.000001", "16777216.999999", "0.1", "1e22", "3.4028234e22", "1.17549435",
+                           // The double nearest these is a midpoint, the decimal is not.
+                           "0.00000100774281008853", "-0.0000014616595649386", "0.00000144060908269239"}) {
+    float f = 0;
+    ASSERT_EQ(List_Read_Text(text, {f}), Io_Ok) << text;
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(f), std::bit_cast<std::uint32_t>(std::strtof(text, nullptr))) << text;
+    ASSERT_EQ(Read_Internal(text, "(F30.0)", {f}), Io_Ok) << text;
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(f), std::bit_cast<std::uint32_t>(std::strtof(text, nullptr))) << text;
+  }
+}
+
+// A format read one record at a time without the cursor gives what the
+// cursor gives: the same values, status and records taken. BN changes
+// nothing here but makes the cursor walk the second format of each pair.
+TEST(EditFormat, RecordFormatsReadAsTheCursorReads) {
+  struct Case {
+    const char* fmt;
+    std::vector<std::string> records;
+    int reals;
+  };
+  const std::vector<Case> cases = {
+      {"((F12.4,4(1X,F8.0)))", {"      5.0000\t  1234.0\t  1200.0\t    34.0\t   200.0", "      5.0100\t  1.5e3"}, 10},
+      {"(F4.0,1X,F4.0)", {"1,2,3  4", " 5.5 6.25", "7"}, 5},
+      {"(2(F3.0,TR1),T2,F2.0,TL3,F3.0)", {"123 456 789", "1.5 2.5 3.5", "999"}, 8},
+      {"(3F5.1)", {"  1.0  2.0  3.0", "  4.0  bad  6.0", "  7.0"}, 9},
+      {"(3F5.1)", {"  1.0  2.0  3.0"}, 6},
+      {"(10F8.3)", {"   1.000   2.000", ""}, 12},
+      {"(F6.0,I4)", {"  1.5   7", " 1e500  8"}, 4},
+      // More steps than the values allow: the cursor's step limit, at once.
+      {"(F5.0,100(100(100(1X))))", {"  1.0", "  2.0"}, 2},
+  };
+  for (const Case& c : cases) {
+    for (const bool as_pairs : {false, true}) {
+      std::vector<std::string> fmts = {c.fmt, std::string("(BN,") + (c.fmt + 1)};
+      std::vector<std::vector<float>> got(2, std::vector<float>(static_cast<std::size_t>(c.reals), -7.0f));
+      std::vector<int> ints(2 * static_cast<std::size_t>(c.reals), -7);
+      int status[2], taken[2];
+      for (int k = 0; k < 2; ++k) {
+        Edit_Format f;
+        ASSERT_EQ(Parse_Edit_Format(fmts[static_cast<std::size_t>(k)], f), Io_Ok) << fmts[static_cast<std::size_t>(k)];
+        std::vector<In_Item> items;
+        const bool with_int = std::string(c.fmt).find('I') != std::string::npos;
+        for (int i = 0; i < c.reals; ++i) {
+          if (with_int && i % 2 == 1)
+            items.emplace_back(ints[static_cast<std::size_t>(k * c.reals + i)]);
+          else
+            items.emplace_back(got[static_cast<std::size_t>(k)][static_cast<std::size_t>(i)]);
+        }
+        if (as_pairs) items.pop_back();
+        std::size_t next = 0;
+        const Record_Source src = [&](std::string& r) {
+          if (next >= c.records.size()) return Io_End_Of_File;
+          r = c.records[next++];
+          return Io_Ok;
+        };
+        status[k] = Format_Read(f, src, items);
+        taken[k] = static_cast<int>(next);
+      }
+      const std::string where = std::string(c.fmt) + (as_pairs ? " (one item fewer)" : "");
+      EXPECT_EQ(status[0], status[1]) << where;
+      EXPECT_EQ(taken[0], taken[1]) << where;
+      for (int i = 0; i < c.reals; ++i) {
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(got[0][static_cast<std::size_t>(i)]),
+                  std::bit_cast<std::uint32_t>(got[1][static_cast<std::size_t>(i)]))
+            << where << " value " << i;
+        EXPECT_EQ(ints[static_cast<std::size_t>(i)], ints[static_cast<std::size_t>(c.reals + i)]) << where;
+      }
+    }
+  }
 }

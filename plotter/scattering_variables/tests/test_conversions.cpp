@@ -3,9 +3,11 @@
 // the points, and the values that no formula can serve.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/guikit_session/harness.h"
@@ -175,6 +177,63 @@ TEST(Conversions, PointsAtOrBelowZeroTakeANeighbour) {
   sv::TwoTheta_To_D(e, info);
   EXPECT_EQ(e.xmin, 3.4028235e38f);
   EXPECT_EQ(e.xmax, -3.4028235e38f);
+}
+
+// Eight, four and one point at a time give the bits of the one-point
+// routine, on either root and on the short cut of a small quadratic term.
+TEST(Conversions, TofLanesGiveTheOnePointBits) {
+  struct Case {
+    float dtt1, dtt2, t0, step;
+  };
+  for (const Case c : {Case{5000.0f, 7.5f, 1000.0f, 997.0f}, Case{5000.0f, -3.0f, 1000.0f, 997.0f},
+                       Case{5000.0f, 1.0e-5f, 10.0f, 120.0f}, Case{1200.0f, 40.0f, 100.0f, 2.5e4f},
+                       Case{-4000.0f, 2.0f, 500.0f, 333.0f}}) {
+    std::vector<float> t;
+    for (int i = 0; i < 203; ++i) t.push_back(c.t0 + c.step * static_cast<float>(i));
+    auto q = profile(t, c.dtt1, c.dtt2);
+    ps::Profile_Info_Type info;
+    sv::TOF_To_D(q, info);
+    for (std::size_t i = 0; i < t.size(); ++i) {
+      const float want = sv::TOF_Value_To_D(t[i], c.dtt1, c.dtt2);
+      EXPECT_TRUE(q.x[i] == want || (std::isnan(q.x[i]) && std::isnan(want)))
+          << c.dtt1 << " " << c.dtt2 << " point " << i << ": " << q.x[i] << " " << want;
+    }
+  }
+}
+
+// The ranges are the point-by-point minimum and maximum from +-3.4028235e38:
+// NaN passed over, and of +0 and -0 the one met first kept.
+TEST(Conversions, RangesAsThePointByPointLoop) {
+  const float nan = std::nanf("");
+  const std::vector<std::vector<float>> cases = {
+      {3, 1, 4, 1, 5, 9, 2, 6, 5, 3, 5, 8, 9, 7, 9, 3, 2},
+      {0.0f, -0.0f, 1, 2, 3, 4, 5, 6, 7, 8, -0.0f, 0.0f},
+      {-0.0f, 0.0f, -1, -2, -3, -4, -5, -6, -7, -8, 0.0f},
+      {nan, 5, nan, 1, 2, 3, 4, 5, 6, 7, 8, 9, nan},
+      {nan, nan, nan, nan, nan, nan, nan, nan, nan},
+      {1, 2, 3, 4, 5, 6, 7, -1e38f, 8, 9, 3e38f, 1, 2, 3, 4, 5},
+  };
+  for (const auto& v : cases) {
+    ps::Diffraction_Pattern_Type p;
+    p.x = v;
+    p.y = v;
+    std::reverse(p.y.begin(), p.y.end());
+    p.npts = static_cast<int>(v.size());
+    sv::Update_Profile_Ranges(p);
+    float lo = 3.4028235e38f, hi = -3.4028235e38f, ylo = lo, yhi = hi;
+    for (std::size_t i = 0; i < v.size(); ++i) {
+      lo = std::min(lo, p.x[i]);
+      hi = std::max(hi, p.x[i]);
+      ylo = std::min(ylo, p.y[i]);
+      yhi = std::max(yhi, p.y[i]);
+    }
+    for (const auto& [got, want] : {std::pair{p.xmin, lo}, {p.xmax, hi}, {p.ymin, ylo}, {p.ymax, yhi}})
+      EXPECT_EQ(std::signbit(got), std::signbit(want)) << got << " " << want;
+    EXPECT_EQ(p.xmin, lo);
+    EXPECT_EQ(p.xmax, hi);
+    EXPECT_EQ(p.ymin, ylo);
+    EXPECT_EQ(p.ymax, yhi);
+  }
 }
 
 TEST(Conversions, RegionsAndReflectionsFollowThePoints) {
