@@ -184,6 +184,11 @@ runtime::Fixed_Text<80> phase_label(int h, int k, int l, int phase) {
 }  // namespace prf
 
 float Prf_Position_Shift(float x, float zero, float cos_coef, float sin_coef) {
+  // Without the cosine and sine terms (as most files have them) the shift is
+  // `zero` itself: a signed zero added to a value that is not zero leaves it
+  // as it was, so the sums need not be made (a zero shift and an x that is
+  // not finite take the whole formula, for the sign of zero and the NaN).
+  if (cos_coef == 0.0f && sin_coef == 0.0f && zero != 0.0f && std::isfinite(x)) return zero;
   const float half = x / 2.0f;
   return zero + cos_coef * math::Cos_Degrees(half) + sin_coef * math::Sin_Degrees(half);
 }

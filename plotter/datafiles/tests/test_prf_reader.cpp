@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "datafiles_fixture.h"
+#include "library/math/math_core.h"
 
 namespace {
 
@@ -292,6 +293,23 @@ TEST(PrfReader, ColumnsAndPositionShift) {
     EXPECT_NEAR(df::Prf_Position_Shift(x, 0.02f, 0.05f, -0.03f), 0.02 + 0.05 * std::cos(t) - 0.03 * std::sin(t), 1e-6);
     EXPECT_FLOAT_EQ(df::Prf_Position_Shift_Tof(x, 0.02f, 0.05f, -0.03f, true), 0.02f);
   }
+  // Without the cosine and sine terms the shift is the zero shift, bit for
+  // bit what the whole formula gives (signed zeros and NaN included).
+  const float inf = INFINITY, nan = NAN;
+  for (const float x : {10.0f, -0.0f, 0.0f, 200.0f, inf, nan})
+    for (const float zero : {0.02f, -0.5f, 0.0f, -0.0f, nan})
+      for (const float c : {0.0f, -0.0f})
+        for (const float sn : {0.0f, -0.0f}) {
+          const float half = x / 2.0f;
+          const float want = zero + c * qv::math::Cos_Degrees(half) + sn * qv::math::Sin_Degrees(half);
+          const float got = df::Prf_Position_Shift(x, zero, c, sn);
+          if (std::isnan(want)) {
+            EXPECT_TRUE(std::isnan(got)) << x << " " << zero;
+          } else {
+            EXPECT_EQ(got, want) << x << " " << zero;
+            EXPECT_EQ(std::signbit(got), std::signbit(want)) << x << " " << zero << " " << c << " " << sn;
+          }
+        }
 }
 
 TEST(PrfReader, TickPhaseStartsAtOneWithEveryFile) {
