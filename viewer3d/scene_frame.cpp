@@ -105,6 +105,15 @@ void Set_Scene_Cell(const Vec3& lengths, const Vec3& angles) {
     Scene_Axes.emplace();
   }
   auto& c = *Scene_Cell;
+  // A re-read of the same file sets the same cell again: the edges and the
+  // axes (their 3-D letters are the costly part) stay as compiled.
+  const bool same = c.a == lengths[0] && c.b == lengths[1] && c.c == lengths[2] && c.alpha == angles[0] &&
+                    c.beta == angles[1] && c.gamma == angles[2];
+  if (same && c.List != 0 && !c.Stale && Scene_Axes->List != 0 && !Scene_Axes->Stale) {
+    Scene_Change_Flags.cell = true;
+    box_centre_and_size();
+    return;
+  }
   c.a = lengths[0];
   c.b = lengths[1];
   c.c = lengths[2];
