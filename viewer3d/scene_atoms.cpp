@@ -210,7 +210,9 @@ void Add_Scene_Atom(std::string_view label, std::string_view species, const Vec3
                    *Scene_SpaceGroup, a);
   a.Default_Colour = !colour.has_value();
   a.NoDisplay = no_display;
-  Compile_Atom_List(a);
+  // Its list is compiled by the next frame (Draw_Scene_Atoms), which after a
+  // read compiles every atom anyway: compiling it here too would do it twice.
+  a.Stale = true;
   master_stale = true;
 }
 

@@ -5,8 +5,11 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "library/spacegroups/set_spacegroup.h"
+#include "library/spacegroups/symmetry_error.h"
 #include "library/text/text_basics.h"
 #include "platform/guikit_gl/gl_text.h"
 #include "viewer3d/gl_lists.h"
@@ -105,6 +108,15 @@ void Set_Scene_Cell(const Vec3& lengths, const Vec3& angles) {
     Scene_Axes.emplace();
   }
   auto& c = *Scene_Cell;
+  // A re-read of the same file sets the same cell again: the edges and the
+  // axes (their 3-D letters are the costly part) stay as compiled.
+  const bool same = c.a == lengths[0] && c.b == lengths[1] && c.c == lengths[2] && c.alpha == angles[0] &&
+                    c.beta == angles[1] && c.gamma == angles[2];
+  if (same && c.List != 0 && !c.Stale && Scene_Axes->List != 0 && !Scene_Axes->Stale) {
+    Scene_Change_Flags.cell = true;
+    box_centre_and_size();
+    return;
+  }
   c.a = lengths[0];
   c.b = lengths[1];
   c.c = lengths[2];
@@ -212,8 +224,21 @@ void Draw_Axes() {
 }
 
 void Set_Scene_SpaceGroup(std::string_view symbol, const std::vector<std::string>* texts, bool fixed) {
+  // Every read starts from P 1 and most files then name their symbol: the
+  // last few groups built without error from a symbol alone are copied, not
+  // built again.
+  static std::vector<std::pair<std::string, symmetry::SpaceGroup_Type>> built;
+  const bool by_symbol = texts == nullptr || texts->empty();
   if (!Scene_SpaceGroup) Scene_SpaceGroup.emplace();
-  Scene_Group_From_Texts = texts != nullptr && !texts->empty();
+  if (by_symbol)
+    for (const auto& [name, group] : built)
+      if (name == symbol) {
+        *Scene_SpaceGroup = group;
+        Scene_Group_From_Texts = false;
+        Scene_Change_Flags.group = true;
+        return;
+      }
+  Scene_Group_From_Texts = !by_symbol;
   if (Scene_Group_From_Texts) {
     std::vector<runtime::Fixed_Text<80>> t(texts->size());
     for (std::size_t i = 0; i < texts->size(); ++i) t[i] = (*texts)[i];
@@ -221,6 +246,10 @@ void Set_Scene_SpaceGroup(std::string_view symbol, const std::vector<std::string
                              fixed ? "FIX" : "GEN");
   } else {
     symmetry::Set_SpaceGroup(symbol, *Scene_SpaceGroup);
+    if (!symmetry::Symmetry_Error_State.flag) {
+      if (built.size() == 4) built.erase(built.begin());
+      built.emplace_back(std::string(symbol), *Scene_SpaceGroup);
+    }
   }
   Scene_Change_Flags.group = true;
 }

@@ -315,6 +315,10 @@ void mouse_move(const guikit::Message& m) {
   }
 }
 
+// Set by the last message when it was a tick of the continuous reading that
+// found the file as it was read.
+bool unchanged_tick = false;
+
 void start_continuous_timer() {
   if (Viewer.Continuous_Read) {
     if (!guikit::timer_running(Continuous_Timer)) guikit::timer_start(Continuous_Timer, Continuous_Interval_Ms);
@@ -389,6 +393,7 @@ bool Export_Picture(const std::string& path) {
 
 bool Handle_Viewer_Message(const guikit::Message& m) {
   bool stop = false;
+  unchanged_tick = false;
   switch (m.kind) {
     case guikit::Message_Kind::Menu_Select:
       menu_command(m.value1, stop);
@@ -430,7 +435,9 @@ bool Handle_Viewer_Message(const guikit::Message& m) {
       Dialog_Field_Changed(m.window, m.value2, Viewer.Continuous_Read);
       break;
     case guikit::Message_Kind::Timer:
-      if (m.value1 == Continuous_Timer) Continuous_Read_Turn();
+      // A tick that found the file unchanged changed nothing on screen: no
+      // redraw, or the idle program would spend a frame every tick.
+      if (m.value1 == Continuous_Timer) unchanged_tick = !Continuous_Read_Turn();
       break;
     default:
       break;
@@ -509,7 +516,7 @@ int Structure_Viewer_Main() {
     }
     const bool go_on = Handle_Viewer_Message(m);
     if (!go_on) break;
-    Draw_Scene();
+    if (!unchanged_tick) Draw_Scene();
   }
   close_editor();
   guikit_gl::release_all_gl();

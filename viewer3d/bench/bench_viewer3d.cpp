@@ -7,6 +7,8 @@
 // compare_cctbx.py sets them beside cctbx's expand_to_p1).
 #include <benchmark/benchmark.h>
 
+#include <GL/gl.h>
+
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -74,6 +76,33 @@ void BM_ReadAndCompile(benchmark::State& state, const char* group) {
 }
 BENCHMARK_CAPTURE(BM_ReadAndCompile, P1, "P 1")->Arg(10)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ReadAndCompile, Fm3m, "F m -3 m")->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// The same number of small lists compiled by OpenGL alone (two called
+// spheres each, as a P 1 atom has): Mesa's own cost per list, beside which
+// the viewer's per-sphere figures above are to be read.
+void BM_BareListsOfMesa(benchmark::State& state) {
+  Context c;
+  const auto n = static_cast<unsigned>(state.range(0));
+  const unsigned sphere = Atom_Sphere_List();
+  for (auto _ : state) {
+    const unsigned first = glGenLists(static_cast<GLsizei>(n));
+    for (unsigned i = 0; i < n; ++i) {
+      glNewList(first + i, GL_COMPILE);
+      for (int k = 0; k < 2; ++k) {
+        glPushMatrix();
+        glTranslatef(static_cast<float>(i), static_cast<float>(k), 0);
+        glScalef(1, 1, 1);
+        glCallList(sphere);
+        glPopMatrix();
+      }
+      glEndList();
+    }
+    glDeleteLists(first, static_cast<GLsizei>(n));
+  }
+  state.counters["per_list"] = benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate |
+                                                                             benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_BareListsOfMesa)->Arg(10)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 struct Site {
   std::vector<std::string> ops;

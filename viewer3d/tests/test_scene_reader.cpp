@@ -282,3 +282,24 @@ TEST(SceneReader, EveryRefusedLineIsNoted) {
   EXPECT_NE(notes().find("t.kvs:402: line: longer than 256"), std::string::npos) << notes();
   EXPECT_FLOAT_EQ(Scene_Box->xmin, -0.15f);  // the BOX beyond column 256 is not read
 }
+
+// A re-read reuses the groups it built before: the group of each file is the
+// one its symbol gives, whatever was read before it, and an unknown symbol is
+// noted on every read.
+TEST(SceneReader, ReReadsKeepTheirGroupsAndNotes) {
+  struct Case {
+    const char* symbol;
+    int multiplicity;
+  };
+  for (int pass = 0; pass < 2; ++pass)
+    for (const Case c : {Case{"F m -3 m", 192}, Case{"P 1", 1}, Case{"P 42/m n m", 16}, Case{"F m -3 m", 192}}) {
+      read(std::string("CELL 4 4 4 90 90 90\nSPACEG ") + c.symbol + "\nATOM Na1 Na 0 0 0\n");
+      ASSERT_TRUE(Scene_SpaceGroup.has_value());
+      EXPECT_EQ(Scene_SpaceGroup->Multiplicity, c.multiplicity) << c.symbol << " pass " << pass;
+      EXPECT_EQ(notes(), "") << c.symbol;
+    }
+  for (int pass = 0; pass < 2; ++pass) {
+    read("CELL 4 4 4 90 90 90\nSPACEG Q 9 z\nATOM Na1 Na 0 0 0\n");
+    EXPECT_NE(notes().find("t.kvs:2: SPACEG:"), std::string::npos) << "pass " << pass << ": " << notes();
+  }
+}
