@@ -3,7 +3,8 @@
 scratch folder, runs the benchmark program given as the argument on them,
 and in the same run parses the same files with numpy (loadtxt on the data
 lines of each block) and draws the largest with matplotlib's Agg backend at
-1000 x 600; prints both times, their ratios and the time per point.
+1000 x 600 (its first draw, and a second draw of the same figure); prints
+both times, their ratios and the time per point.
   compare_numpy.py <build>/plotter/generic_graphics/bench/generic_graphics_bench
 """
 import json
@@ -66,10 +67,13 @@ def mpl_draw(blocks):
     ax = fig.add_axes([0.15, 0.15, 0.7, 0.7])
     for b in blocks:
         ax.plot(b[:, 0], b[:, 1], "-", linewidth=1)
-    ms = best_of(fig.canvas.draw, 1)
+    first = best_of(fig.canvas.draw, 1)
+    # Its first draw includes the figure's one-time set-up (text layout,
+    # tick locators); the second draw of the same figure is the repeat cost.
+    second = best_of(fig.canvas.draw, 1)
     assert fig.canvas.get_width_height() == (1000, 600)
     plt.close(fig)
-    return ms
+    return first, second
 
 
 def main():
@@ -90,9 +94,11 @@ def main():
                                                                 mine["real_time"] / ref, 1e9 * mine["ns_per_point"]))
         blocks = numpy_read(os.path.join(d, "gdf_40_100000.gdf"))
         mine = ours["BM_Draw_XY/real_time"]
-        ref = mpl_draw(blocks)
+        ref, again = mpl_draw(blocks)
         print("%-16s %10.2f %10.2f %7.2f %14.1f" % ("draw 40 x 1e5", mine["real_time"], ref, mine["real_time"] / ref,
                                                      1e9 * mine["ns_per_point"]))
+        print("%-16s %10.2f %10.2f %7.2f   (matplotlib's second draw)" % ("draw again", mine["real_time"], again,
+                                                                          mine["real_time"] / again))
 
 
 if __name__ == "__main__":

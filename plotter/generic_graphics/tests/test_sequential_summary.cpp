@@ -1,5 +1,6 @@
 // The sequential summary (.seq) and the selection dialog 175, played by
 // script.
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -113,6 +114,35 @@ TEST_F(Seq, RefinementProgramsOwnSummary) {
       EXPECT_EQ(g.S(j, r), ref.at({j, r}).second) << j << " " << r;
     }
   }
+  EXPECT_TRUE(h->passed()) << h->report();
+}
+
+// The same summary against the listings (.sum) of three single runs of the
+// same files, each started from the control file the series used for it:
+// every value and sigma of each block agrees to the digits the listing
+// prints. The file order (quantity 1) is the series' own count.
+TEST_F(Seq, SummaryAgreesWithTheSingleRunsListings) {
+  auto& s = h->script();
+  s.expect_shown(D);
+  for (int r = 1; r <= 19; ++r) s.check_cell(D, Grid_Y, 1, r, true);
+  s.press(D, 1);
+  ASSERT_EQ(read_seq(data_file("rutile_series.seq")), 0) << h->report();
+  std::ifstream in(data_file("rutile_single_values.txt"));
+  std::string line;
+  int compared = 0;
+  const auto& g = Generic_Graph_Data;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream w(line);
+    int j = 0, r = 0;
+    double v = 0, e = 0, hv = 0, he = 0;
+    ASSERT_TRUE(w >> j >> r >> v >> e >> hv >> he) << line;
+    // Half a unit of the listing's last digit, and the summary's own rounding.
+    EXPECT_NEAR(g.Y(j, r), v, hv + 1e-6 * std::abs(v)) << j << " " << r;
+    EXPECT_NEAR(g.S(j, r), e, he + 1e-6 * std::abs(e)) << j << " " << r;
+    ++compared;
+  }
+  EXPECT_EQ(compared, 3 * 18);
   EXPECT_TRUE(h->passed()) << h->report();
 }
 
