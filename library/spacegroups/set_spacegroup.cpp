@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -582,7 +583,10 @@ void Builder::complete() {
 }
 
 void Builder::run() {
-  g_ = SpaceGroup_Type{};
+  // A fresh record made in place: the record is large (its Wyckoff texts),
+  // and assigning a temporary would write it twice.
+  std::destroy_at(&g_);
+  std::construct_at(&g_);
   Reset_Symmetry_Error();
   g_.Generalized_Hall.blank();
   for (int i = 0; i < 3; ++i) g_.Asym_Unit[1][i] = 1.0f;
