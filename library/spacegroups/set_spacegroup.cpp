@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <memory>
+#include <new>
 #include <span>
 #include <string>
 #include <vector>
@@ -584,9 +585,11 @@ void Builder::complete() {
 
 void Builder::run() {
   // A fresh record made in place: the record is large (its Wyckoff texts),
-  // and assigning a temporary would write it twice.
+  // and assigning a temporary would write it twice. Every member has its
+  // initialiser, so default-initialisation leaves nothing unset (and spares
+  // the zeroing that value-initialisation does first).
   std::destroy_at(&g_);
-  std::construct_at(&g_);
+  ::new (static_cast<void*>(&g_)) SpaceGroup_Type;
   Reset_Symmetry_Error();
   g_.Generalized_Hall.blank();
   for (int i = 0; i < 3; ++i) g_.Asym_Unit[1][i] = 1.0f;
