@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <memory>
-#include <new>
 #include <span>
 #include <string>
 #include <vector>
@@ -584,12 +582,10 @@ void Builder::complete() {
 }
 
 void Builder::run() {
-  // A fresh record made in place: the record is large (its Wyckoff texts),
-  // and assigning a temporary would write it twice. Every member has its
-  // initialiser, so default-initialisation leaves nothing unset (and spares
-  // the zeroing that value-initialisation does first).
-  std::destroy_at(&g_);
-  ::new (static_cast<void*>(&g_)) SpaceGroup_Type;
+  // A fresh record: copied from one made once, since the record is large
+  // (its Wyckoff texts) and building it member by member writes it twice.
+  static const SpaceGroup_Type fresh{};
+  g_ = fresh;
   Reset_Symmetry_Error();
   g_.Generalized_Hall.blank();
   for (int i = 0; i < 3; ++i) g_.Asym_Unit[1][i] = 1.0f;
