@@ -582,7 +582,10 @@ void Builder::complete() {
 }
 
 void Builder::run() {
-  g_ = SpaceGroup_Type{};
+  // A fresh record: copied from one made once, since the record is large
+  // (its Wyckoff texts) and building it member by member writes it twice.
+  static const SpaceGroup_Type fresh{};
+  g_ = fresh;
   Reset_Symmetry_Error();
   g_.Generalized_Hall.blank();
   for (int i = 0; i < 3; ++i) g_.Asym_Unit[1][i] = 1.0f;

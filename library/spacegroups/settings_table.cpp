@@ -1,6 +1,8 @@
 #include "library/spacegroups/settings_table.h"
 
 #include <algorithm>
+#include <string>
+#include <unordered_map>
 
 #include "library/text/text_basics.h"
 #include "library/spacegroups/filled_table.h"
@@ -65,11 +67,20 @@ int find_setting_by_hall(std::string_view hall) {
   if (rows == nullptr || t.size() > 16) return 0;
   runtime::Fixed_Text<16> upper(t);
   text::Upper_Case_In_Place(upper.ref());
-  for (int n = 1; n <= Num_Settings; ++n) {
-    runtime::Fixed_Text<16> stored = rows[n - 1].Hall_Symbol;
-    text::Upper_Case_In_Place(stored.ref());
-    if (stored == upper) return n;
-  }
+  // The first row of each Hall symbol, by the symbol in upper case without
+  // its trailing blanks, made once from the constant data the rows are
+  // filled from.
+  static const std::unordered_map<std::string, int> first_rows = [] {
+    std::unordered_map<std::string, int> m;
+    for (int n = 1; n <= Num_Settings; ++n) {
+      runtime::Fixed_Text<16> h(table_data::setting_rows[n - 1].hall);
+      text::Upper_Case_In_Place(h.ref());
+      m.emplace(std::string(h.trimmed()), n);
+    }
+    return m;
+  }();
+  const auto it = first_rows.find(std::string(upper.trimmed()));
+  if (it != first_rows.end()) return it->second;
   return 0;
 }
 

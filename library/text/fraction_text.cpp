@@ -1,8 +1,11 @@
 #include "library/text/fraction_text.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <string>
+#include <unordered_map>
 
 #include "library/math/math_core.h"
 #include "library/text/text_basics.h"
@@ -31,7 +34,7 @@ int nearest_int(float v) { return static_cast<int>(std::lround(v)); }
 
 std::string digits(int n) { return runtime::Format_Text("(i0)", {n}); }
 
-std::string value_text(float v, const Forms& f) {
+std::string written_value_text(float v, const Forms& f) {
   if (math::Is_Integer_Value(v)) {
     const int n = nearest_int(v);
     return without_blanks(v > 0.0f ? "+" + runtime::Format_Text(f.int_plus, {n})
@@ -50,6 +53,23 @@ std::string value_text(float v, const Forms& f) {
   const bool plus = f.plus_for_zero_dec ? v >= 0.0f : v > 0.0f;
   return without_blanks(plus ? "+" + runtime::Format_Text(f.dec_plus, {v})
                              : runtime::Format_Text(f.dec_other, {v}));
+}
+
+// The texts already written, by the bits of the value and of the tolerance
+// it was written under, for each form: operator and position listings write
+// the same few fractions (multiples of 1/24) over and over. Bounded, per
+// thread; a value past the bound is written afresh.
+constexpr std::size_t Max_Remembered_Texts = 4096;
+
+std::string value_text(float v, const Forms& f) {
+  thread_local std::unordered_map<std::uint64_t, std::string> remembered[2];
+  auto& texts = remembered[&f == &long_forms ? 1 : 0];
+  const std::uint64_t key =
+      (std::uint64_t{std::bit_cast<std::uint32_t>(math::Math_Tolerance)} << 32) | std::bit_cast<std::uint32_t>(v);
+  if (const auto it = texts.find(key); it != texts.end()) return it->second;
+  std::string s = written_value_text(v, f);
+  if (texts.size() < Max_Remembered_Texts) texts.emplace(key, s);
+  return s;
 }
 
 // Left-adjusted and blank-padded; asterisks when the text cannot hold it.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "group_checks.h"
+#include "library/math/math_core.h"
 #include "symbol_reference.h"
 #include "library/spacegroups/set_spacegroup.h"
 #include "library/spacegroups/symmetry_error.h"
@@ -199,6 +200,26 @@ TEST(SpecialPositions, ExpansionStopsAtItsCapacity) {
   EXPECT_EQ(list.size(), 48u);
   EXPECT_FALSE(expand_symbolic_position(g, w, shift, "x,y,z", list, 20));
   EXPECT_EQ(list.size(), 20u);
+}
+
+// The images' texts follow the tolerance they are written under, not the
+// one an earlier listing of the same position was written under.
+TEST(SpecialPositions, ImagesFollowTheTolerance) {
+  SpaceGroup_Type g;
+  Set_SpaceGroup("P -1", g);
+  math3d::Matrix3<int> w;
+  math3d::Vector3<float> shift{};
+  Read_SymOp_String("x,y,z", 1, w, &shift);
+  shift[0] = 0.3334f;
+  std::vector<Position_Text> list;
+  ASSERT_TRUE(expand_symbolic_position(g, w, shift, "x+0.3334,y,z", list, 48));
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[1].trimmed(), "-x+0.6666,-y,-z");
+  math::Set_Math_Tolerance(1.0e-3f);
+  ASSERT_TRUE(expand_symbolic_position(g, w, shift, "x+0.3334,y,z", list, 48));
+  math::Reset_Math_Tolerance();
+  ASSERT_EQ(list.size(), 2u);
+  EXPECT_EQ(list[1].trimmed(), "-x+2/3,-y,-z");
 }
 
 }  // namespace
