@@ -7,6 +7,7 @@
 #include "editor/editor_model/pattern_tables.h"
 #include "editor/editor_reader/reader_io.h"
 #include "library/text/findfmt.h"
+#include "platform/os/files.h"
 #include "platform/runtime/edit_format.h"
 #include "platform/runtime/units.h"
 
@@ -114,8 +115,7 @@ void Editor_Read_Spr_File(int p) {
   std::string name(editor_model::Pattern_Tables.Spr_File_Name(p).trimmed());
   // ".spr" unless the file's own name has an extension (a dot in a folder
   // above it does not count), as the refinement writes it.
-  const auto slash = name.find_last_of('/');
-  if (name.find('.', slash == std::string::npos ? 0 : slash + 1) == std::string::npos) name += ".spr";
+  if (os::extension_dot(name) == std::string::npos) name += ".spr";
   const int unit = free_unit();
   runtime::Open_Options opt;
   opt.status = runtime::File_Status::Old;

@@ -9,6 +9,7 @@
 
 #include "library/messages/message_windows.h"
 #include "library/text/text_basics.h"
+#include "platform/os/files.h"
 #include "platform/runtime/edit_format.h"
 
 namespace qv::datafiles {
@@ -89,8 +90,7 @@ void Read_IRF_For_Fitting(std::string_view name_in, int& status) {
   status = 0;
   const std::string name(runtime::Trim_Right(name_in));
   // ".irf" unless the file's own name (not a folder above it) has an extension.
-  const std::size_t last = name.find_last_of("/\\");
-  const bool has_extension = name.find('.', last == std::string::npos ? 0 : last + 1) != std::string::npos;
+  const bool has_extension = os::extension_dot(name) != std::string::npos;
   const std::string path = has_extension ? name : name + ".irf";
   std::ifstream in(path, std::ios::binary);
   if (!in) {

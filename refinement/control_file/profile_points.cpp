@@ -7,6 +7,7 @@
 
 #include "library/text/findfmt.h"
 #include "library/text/text_basics.h"
+#include "platform/os/files.h"
 #include "platform/runtime/edit_format.h"
 #include "platform/runtime/units.h"
 #include "refinement/control_file/closing_blocks.h"
@@ -30,8 +31,7 @@ void Read_Profile_Points_File(int n) {
   std::string name(runtime::Trim_Right(tables::Pattern_Tables(n).Profile_Points_File.view()));
   // ".spr" unless the file's own name has an extension (a dot in a folder
   // above it does not count), as the refinement writes it.
-  const auto slash = name.find_last_of('/');
-  if (name.find('.', slash == std::string::npos ? 0 : slash + 1) == std::string::npos) name += ".spr";
+  if (os::extension_dot(name) == std::string::npos) name += ".spr";
   int unit = 0;
   text::Get_Free_Unit(unit);
   runtime::Open_Options opt;

@@ -12,6 +12,7 @@
 #include "library/peaks/peak_shapes_state.h"
 #include "library/peaks/tof_peak_shapes.h"
 #include "library/text/text_basics.h"
+#include "platform/os/files.h"
 #include "platform/runtime/edit_format.h"
 #include "platform/runtime/units.h"
 #include "refinement/cycle/background.h"
@@ -212,9 +213,7 @@ void say(const std::string& text) {
 
 std::string Profile_Spr_File_Name(int n) {
   std::string name(runtime::Trim_Right(tables::Pattern_Tables(n).Profile_Points_File.view()));
-  const auto slash = name.find_last_of('/');
-  const auto leaf = slash == std::string::npos ? 0 : slash + 1;
-  if (name.find('.', leaf) == std::string::npos) name += ".spr";
+  if (os::extension_dot(name) == std::string::npos) name += ".spr";
   return name;
 }
 
