@@ -15,6 +15,7 @@
 #include "platform/guikit/dialogs.h"
 #include "platform/guikit/messages.h"
 #include "platform/guikit/tabs_trees.h"
+#include "platform/os/files.h"
 #include "platform/runtime/units.h"
 
 namespace qv::editor_pattern_phase_dialogs {
@@ -186,9 +187,8 @@ void Edit_Profile_Data(int p) {
     std::string name;
     gk::field_get_text(1099, name);
     name = trimmed(name);
-    const std::size_t slash = name.find_last_of("/\\");
-    const std::size_t dot = name.rfind('.');
-    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) {
+    const std::size_t dot = os::extension_dot(name);
+    if (dot != std::string::npos) {
       pt.Data_File_Code(p) = name.substr(0, dot);
       pt.Data_File_Ext(p) = name.substr(dot, 6);
     } else {

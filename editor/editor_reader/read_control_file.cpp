@@ -22,6 +22,7 @@
 #include "library/spacegroups/settings_table.h"
 #include "library/text/findfmt.h"
 #include "library/text/text_basics.h"
+#include "platform/os/files.h"
 #include "platform/runtime/units.h"
 
 namespace qv::editor_reader {
@@ -244,9 +245,7 @@ bool read_data_file_names() {
     }
     // The extension begins at the last dot of the file's own name: a dot of
     // a directory ("../runs.2024/x") or of ".." is no extension.
-    const std::size_t slash = name.find_last_of('/');
-    std::size_t dot = name.rfind('.');
-    if (dot != std::string::npos && slash != std::string::npos && dot < slash) dot = std::string::npos;
+    const std::size_t dot = os::extension_dot(name);
     const std::string code = name.substr(0, dot);
     if (code.size() > static_cast<std::size_t>(Name_Length)) {
       store_error({format_line("(a,i3)", {" Data-file name longer than 512 characters -> Pattern#", n})});

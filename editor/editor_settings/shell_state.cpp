@@ -1,6 +1,7 @@
 #include "editor/editor_settings/shell_state.h"
 
 #include "platform/os/file_info.h"
+#include "platform/os/files.h"
 
 namespace qv::editor_settings {
 
@@ -26,10 +27,8 @@ std::size_t last_separator(std::string_view path) { return path.find_last_of("/\
 }  // namespace
 
 std::string Without_Extension(std::string_view path) {
-  const std::size_t sep = last_separator(path);
-  const std::size_t from = sep == std::string_view::npos ? 0 : sep + 1;
-  const std::size_t dot = path.rfind('.');
-  if (dot == std::string_view::npos || dot < from) return std::string(path);
+  const std::size_t dot = os::extension_dot(path);
+  if (dot == std::string_view::npos) return std::string(path);
   return std::string(path.substr(0, dot));
 }
 

@@ -29,6 +29,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/guikit/controls_internal.h"
@@ -486,11 +487,26 @@ QElapsedTimer wall;
 std::int64_t clock_seen = 0;
 QTimer* tick = nullptr;
 
+// The timers as the clock last left them. A timer started since then took
+// its due time from the kit's clock, which stood still while the program ran:
+// the wall time gone by may lie before its start, so that timer's due time
+// moves on with it (a tick may come late on a busy machine, never early).
+std::vector<std::pair<int, std::int64_t>> timers_seen;
+
 void advance_clock() {
   const std::int64_t now = wall.elapsed();
   const std::int64_t ms = now - clock_seen;
   clock_seen = now;
-  if (ms > 0 && !kit().ext.timers.empty()) act(guikit::detail::user_clock(ms));
+  auto& timers = kit().ext.timers;
+  if (ms > 0 && !timers.empty()) {
+    for (auto& [n, t] : timers) {
+      const std::pair<int, std::int64_t> key{n, t.due};
+      if (std::find(timers_seen.begin(), timers_seen.end(), key) == timers_seen.end()) t.due += ms;
+    }
+    act(guikit::detail::user_clock(ms));
+  }
+  timers_seen.clear();
+  for (const auto& [n, t] : timers) timers_seen.emplace_back(n, t.due);
 }
 
 void arm_timer() {

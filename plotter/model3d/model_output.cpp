@@ -13,6 +13,7 @@
 #include "platform/guikit_gl/gl_binding.h"
 #include "platform/guikit_gl/w3d_file.h"
 #include "platform/os/command_text.h"
+#include "platform/os/files.h"
 #include "platform/runtime/fixed_text.h"
 #include "plotter/model3d/model_state.h"
 #include "plotter/model3d/model_window.h"
@@ -68,10 +69,8 @@ void Print_Model3D() {
 
 std::string W3D_File_Name(std::string_view chosen) {
   std::string name(runtime::Trim_Right(chosen));
-  const std::size_t slash = name.find_last_of("/\\");
-  const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
-  const std::size_t dot = name.rfind('.');
-  if (dot == std::string::npos || dot < start) return name + ".w3d";
+  const std::size_t dot = os::extension_dot(name);
+  if (dot == std::string::npos) return name + ".w3d";
   return name.substr(0, dot + 1) + "w3d";
 }
 

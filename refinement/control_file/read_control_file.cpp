@@ -8,6 +8,7 @@
 #include "library/spacegroups/settings_table.h"
 #include "library/text/findfmt.h"
 #include "library/text/text_basics.h"
+#include "platform/os/files.h"
 #include "platform/runtime/edit_format.h"
 #include "platform/runtime/units.h"
 #include "refinement/control_file/pattern_blocks.h"
@@ -125,9 +126,7 @@ bool read_npatt_lines(const std::string& npatt_line) {
 // "my.run" and ".dat"; a dot of a folder, "../runs.2024/x", is no
 // extension).
 bool split_data_name(std::string_view given, int pattern) {
-  const std::size_t slash = given.find_last_of('/');
-  std::size_t dot = given.rfind('.');
-  if (dot != std::string_view::npos && slash != std::string_view::npos && dot < slash) dot = std::string_view::npos;
+  const std::size_t dot = os::extension_dot(given);
   std::string_view name = given.substr(0, dot);
   std::string_view ext = dot == std::string_view::npos ? std::string_view{} : given.substr(dot);
   if (name.size() > static_cast<std::size_t>(tables::File_Name_Length) || ext.size() > 6) {
