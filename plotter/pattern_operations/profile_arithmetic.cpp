@@ -52,79 +52,105 @@ void drop_variances(Diffraction_Pattern_Type& p) {
   p.has_sigma = false;
 }
 
-// The sum runs over the points once for every four profiles: the running
-// sum is read and written once for the four, and their grids and
-// intensities stream side by side, which is what the time goes on (the
-// additions themselves are cheap). Every point still takes the profiles in
-// the order of the selection, so the result is bit for bit that of adding
-// them one after another.
+// The sum goes through the points in blocks small enough for the running
+// sums and the first grid to stay in the second-level cache (64 KB each):
+// each block takes every profile before the next block starts, so however
+// long the profiles, what streams from memory is each profile's grid and
+// intensities, read once. Within a block four profiles go in one pass, so
+// the running sums are loaded and stored once for four. Every point still
+// takes the profiles in the order of the selection, so the result is bit
+// for bit that of adding them one after another. (Blocks of 1024 or 4096
+// points, small enough for the first-level cache, measured 5 to 30 % slower
+// on 10^4 points: each block restarts eight streams from memory.)
+constexpr std::size_t Sum_Block = 16384;
 
-// Adds q's intensities to out[0..len) and compares q's grid with x1[0..n);
-// true when the grids are equal. `from` skips points a group already did.
-bool add_one(const float* x1, std::size_t n, float* out, std::size_t len, const Diffraction_Pattern_Type& q,
-             std::size_t from = 0) {
-  const float* xq = q.x.data();
-  const float* yq = q.y.data();
-  const std::size_t both = std::min({n, len, q.y.size()});
-  int differ = 0;
-  for (std::size_t i = from; i < both; ++i) {
-    differ |= xq[i] != x1[i];
-    out[i] = out[i] + yq[i];
-  }
-  for (std::size_t i = std::max(from, both); i < n; ++i) differ |= xq[i] != x1[i];
-  for (std::size_t i = std::max(from, both); i < std::min(len, q.y.size()); ++i) out[i] = out[i] + yq[i];
-  return differ == 0;
-}
+// The profiles after the first one, with how far each one adds.
+struct Sum_Inputs {
+  std::vector<const float*> x, y;
+  std::vector<std::size_t> adds;  // points of q added: min(the sum's length, q's intensities)
+};
 
-// The common points of the K profiles q[0..K), in that order at every point;
-// false when a grid differs there.
+// Points [0, count) of one block, for the K profiles from xq, yq on: grids
+// compared with x1 and intensities added, in that order at every point.
+// Nonzero when a grid differs there.
 template <std::size_t K>
-[[gnu::always_inline]] inline bool add_group_body(const float* __restrict x1, float* __restrict out,
-                                                  std::size_t both, const float* const* xq,
-                                                  const float* const* yq) {
+[[gnu::always_inline]] inline int add_block(const float* __restrict x1, float* __restrict out, std::size_t count,
+                                            const float* const* xq, const float* const* yq, std::size_t at) {
+  const float* __restrict xa[K];
+  const float* __restrict ya[K];
+  for (std::size_t k = 0; k < K; ++k) {
+    xa[k] = xq[k] + at;
+    ya[k] = yq[k] + at;
+  }
   int differ = 0;
-  for (std::size_t i = 0; i < both; ++i) {
+  for (std::size_t i = 0; i < count; ++i) {
     const float x = x1[i];
     float v = out[i];
     for (std::size_t k = 0; k < K; ++k) {
-      differ |= xq[k][i] != x;
-      v = v + yq[k][i];
+      differ |= xa[k][i] != x;
+      v = v + ya[k][i];
     }
     out[i] = v;
   }
-  return differ == 0;
+  return differ;
+}
+
+// Every block of points [0, full) where every profile has both its grid
+// point and its intensity (the common case, settled once for the whole
+// call): four profiles a pass, then the rest one by one. False at the first
+// block where a grid differs.
+[[gnu::always_inline]] inline bool add_full_blocks(const float* __restrict x1, float* __restrict out,
+                                                   std::size_t full, const Sum_Inputs& in) {
+  const std::size_t m = in.x.size();
+  const float* const* xq = in.x.data();
+  const float* const* yq = in.y.data();
+  for (std::size_t start = 0; start < full; start += Sum_Block) {
+    const std::size_t count = std::min(Sum_Block, full - start);
+    const float* xb = x1 + start;
+    float* ob = out + start;
+    int differ = 0;
+    std::size_t k = 0;
+    for (; k + 4 <= m; k += 4) differ |= add_block<4>(xb, ob, count, xq + k, yq + k, start);
+    for (; k < m; ++k) differ |= add_block<1>(xb, ob, count, xq + k, yq + k, start);
+    if (differ != 0) return false;
+  }
+  return true;
 }
 
 // The same loop built for AVX2 (eight points a register) and for the base
 // set; the processor decides once which one runs. Lanes are points, so each
 // point's additions keep their order and the sums are the same bits.
-template <std::size_t K>
-[[gnu::target("avx2")]] bool add_group_avx2(const float* __restrict x1, float* __restrict out, std::size_t both,
-                                            const float* const* xq, const float* const* yq) {
-  return add_group_body<K>(x1, out, both, xq, yq);
+[[gnu::target("avx2")]] bool add_full_blocks_avx2(const float* x1, float* out, std::size_t full,
+                                                  const Sum_Inputs& in) {
+  return add_full_blocks(x1, out, full, in);
 }
-template <std::size_t K>
-bool add_group_base(const float* __restrict x1, float* __restrict out, std::size_t both, const float* const* xq,
-                    const float* const* yq) {
-  return add_group_body<K>(x1, out, both, xq, yq);
+bool add_full_blocks_base(const float* x1, float* out, std::size_t full, const Sum_Inputs& in) {
+  return add_full_blocks(x1, out, full, in);
 }
 
-// The same for the K profiles q[0..K), in that order at every point.
-template <std::size_t K>
-bool add_group(const float* __restrict x1, std::size_t n, float* __restrict out, std::size_t len,
-               const Diffraction_Pattern_Type* const* q) {
-  std::size_t both = std::min(n, len);
-  const float* xq[K];
-  const float* yq[K];
-  for (std::size_t k = 0; k < K; ++k) {
-    both = std::min(both, q[k]->y.size());
-    xq[k] = q[k]->x.data();
-    yq[k] = q[k]->y.data();
+// Points [from, n) of the grids and [from, len) of the sum, where some
+// profile is shorter than the others or the sum is longer than the grids:
+// each profile adds up to its own end. False when a grid differs.
+bool add_rest(const float* x1, std::size_t n, float* out, std::size_t len, const Sum_Inputs& in,
+              std::size_t from) {
+  int differ = 0;
+  for (std::size_t k = 0; k < in.x.size(); ++k) {
+    const float* xq = in.x[k];
+    const float* yq = in.y[k];
+    for (std::size_t i = from; i < n; ++i) differ |= xq[i] != x1[i];
+    for (std::size_t i = from; i < in.adds[k]; ++i) out[i] = out[i] + yq[i];
   }
+  return differ == 0;
+}
+
+// Adds the intensities of the profiles `in` to out[0..len), comparing their
+// grids (n points each) with x1; true when every grid equals x1.
+bool add_profiles(const float* x1, std::size_t n, float* out, std::size_t len, const Sum_Inputs& in) {
+  std::size_t full = std::min(n, len);
+  for (const std::size_t a : in.adds) full = std::min(full, a);
   static const bool has_avx2 = runtime::Cpu_Has_AVX2();
-  bool same = has_avx2 ? add_group_avx2<K>(x1, out, both, xq, yq) : add_group_base<K>(x1, out, both, xq, yq);
-  for (std::size_t k = 0; k < K; ++k) same = add_one(x1, n, out, len, *q[k], both) && same;
-  return same;
+  const bool same = has_avx2 ? add_full_blocks_avx2(x1, out, full, in) : add_full_blocks_base(x1, out, full, in);
+  return same && add_rest(x1, n, out, len, in, full);
 }
 
 // The variances of p (squared first when p keeps standard deviations), one
@@ -172,17 +198,15 @@ void Sum_Average_Selected(int mode, const std::vector<int>& selection, bool& err
   if (with_variances) var = variances_of(first);
   const float* x1 = first.x.data();
   const std::size_t n = first.x.size();
-  std::vector<const Diffraction_Pattern_Type*> rest;
-  for (std::size_t j = 1; j < m; ++j) rest.push_back(&ps::Profile_Pattern(selection[j]));
-  for (std::size_t j = 0; j < rest.size();) {
-    const std::size_t left = rest.size() - j;
-    const bool same = left >= 4   ? add_group<4>(x1, n, sum.data(), sum.size(), &rest[j])
-                      : left == 3 ? add_group<3>(x1, n, sum.data(), sum.size(), &rest[j])
-                      : left == 2 ? add_group<2>(x1, n, sum.data(), sum.size(), &rest[j])
-                                  : add_one(x1, n, sum.data(), sum.size(), *rest[j]);
-    if (!same) return fail(error, message, "ERROR: The points of selected profiles are at different positions ");
-    j += std::min<std::size_t>(left, 4);
+  Sum_Inputs in;
+  for (std::size_t j = 1; j < m; ++j) {
+    const auto& q = ps::Profile_Pattern(selection[j]);
+    in.x.push_back(q.x.data());
+    in.y.push_back(q.y.data());
+    in.adds.push_back(std::min(sum.size(), q.y.size()));
   }
+  if (!add_profiles(x1, n, sum.data(), sum.size(), in))
+    return fail(error, message, "ERROR: The points of selected profiles are at different positions ");
   if (with_variances)
     for (std::size_t i = 1; i < m; ++i) add_variances(var, ps::Profile_Pattern(selection[i]));
   if (!List_Has_Room(message)) return;

@@ -78,6 +78,6 @@ void BM_Sum_Profiles(benchmark::State& state) {
   }
   ps::nperfiles = 0;
 }
-BENCHMARK(BM_Sum_Profiles)->Arg(10000)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Sum_Profiles)->Arg(10000)->Arg(100000)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace

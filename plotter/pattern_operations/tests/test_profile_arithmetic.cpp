@@ -186,6 +186,33 @@ TEST_F(Commands, ManyProfilesAddInTheOrderOfTheSelection) {
   EXPECT_NE(added_in_order({1, 2, 3, 4, 5, 6, 7, 8, 9}, false), added_in_order({1, 9, 8, 7, 6, 5, 4, 3, 2}, false));
 }
 
+TEST_F(Commands, LongProfilesAddInOrderAcrossBlocksOfPoints) {
+  // 40000 points, longer than the blocks the sum works in: seven profiles
+  // (a four and two after the first), one (slot 5) ending inside the second
+  // block. Then a grid point moved near the end, or just past where the
+  // short profile's intensities end, refuses the sum.
+  std::mt19937 rng(4021);
+  const int n = 40000;
+  for (int k = 1; k <= 7; ++k)
+    add_profile("long.dat", "DATA", grid(n), mixed_values(rng, k == 5 ? 20001 : n));
+  const std::vector<int> selection = {1, 2, 3, 4, 5, 6, 7};
+  bool error = true;
+  std::string message;
+  po::Sum_Average_Selected(0, selection, error, message);
+  ASSERT_FALSE(error) << message;
+  EXPECT_EQ(ps::Profile_Pattern(8).y, added_in_order(selection, false));
+  for (const auto& [slot, point] : {std::pair{7, n - 2}, std::pair{3, 20001}, std::pair{5, 39999}}) {
+    ps::nperfiles = 7;
+    auto& x = ps::Profile_Pattern(slot).x[static_cast<std::size_t>(point)];
+    const float kept = x;
+    x = x + 1.0f;
+    po::Sum_Average_Selected(0, selection, error, message);
+    EXPECT_TRUE(error) << "slot " << slot << " point " << point;
+    EXPECT_EQ(ps::nperfiles, 7);
+    x = kept;
+  }
+}
+
 TEST_F(Commands, AGridDifferenceAnywhereRefusesTheSum) {
   // Nine profiles: the eight after the first go in two fours. A point moved
   // in any of them, at the first or the last point, refuses; -0 equals 0.
