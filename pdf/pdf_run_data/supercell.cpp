@@ -95,29 +95,40 @@ void Generate_Supercell_Atoms(int iphase, const atoms::Atom_Site_List_Type& asym
   // this after every change of the model.
   cell_atoms.N_Atoms = 0;
   cell_atoms.Atoms.clear();
-  struct Cell_Atom {
-    atoms::Vector3 x;
-    int op;
-    std::string label;
-    const atoms::Atom_Site_Type* from;
-    atoms::Tensor6 u;
-    float occ;
-  };
-  std::vector<Cell_Atom> unit_cell;
+  // One finished record per unit-cell atom, from the initial values of an
+  // atom record, labelled up to the "_" before the cell indices; each image
+  // of the super-cell is a block copy of these with only its positions and
+  // the six index characters of its labels written over.
+  atoms::Atom_Site_Type initial;
+  atoms::Init_Atom_Record(initial);
+  std::vector<atoms::Atom_Site_Type> proto;
+  std::vector<atoms::Vector3> xcell;  // unit-cell positions, before the super-cell scaling
+  std::vector<int> opcell;            // the operator of each
+  std::vector<int> stem_length;       // where each label's cell indices start
   const float mgp = static_cast<float>(group.Multiplicity);
   symmetry::Orbit_Switches sw;
   sw.no_reduction = true;
+  std::vector<symmetry::Point> orbit;
+  std::vector<int> ops;
+  std::vector<std::string> jjj;  // [i3.3] of 1, 2, ... as the edit layer writes them
+  std::vector<runtime::Out_Item> numbers;
   for (int a = 0; a < asym_atoms.N_Atoms && a < static_cast<int>(asym_atoms.Atoms.size()); ++a) {
     const atoms::Atom_Site_Type& at = asym_atoms.Atoms[static_cast<std::size_t>(a)];
     const float q = (at.Mult > 0 && mgp > 0) ? at.Occ / (static_cast<float>(at.Mult) / mgp) : at.Occ;
     const atoms::Tensor6& u6 = at.U;
     const float u[3][3] = {{u6[0], u6[3], u6[4]}, {u6[3], u6[1], u6[5]}, {u6[4], u6[5], u6[2]}};
     int mult = 0;
-    std::vector<symmetry::Point> orbit;
-    std::vector<int> ops;
     symmetry::Build_Orbit(at.X, group, mult, orbit, &ops, sw);
-    std::string base(runtime::Trim_Right(at.Label.view()));
-    if (base.size() > static_cast<std::size_t>(Max_Asym_Label)) base.resize(Max_Asym_Label);
+    if (static_cast<int>(jjj.size()) < mult) {
+      numbers.clear();
+      for (int j = static_cast<int>(jjj.size()) + 1; j <= mult; ++j) numbers.emplace_back(j);
+      runtime::Format_Records("(i3.3)", numbers, jjj);  // one record per number
+      jjj.resize(static_cast<std::size_t>(mult), "***");  // the layer refuses nothing here
+    }
+    std::string stem(runtime::Trim_Right(at.Label.view()));
+    if (stem.size() > static_cast<std::size_t>(Max_Asym_Label)) stem.resize(Max_Asym_Label);
+    stem += '_';
+    const std::size_t base = stem.size();
     for (int j = 0; j < mult; ++j) {
       const int op = ops[static_cast<std::size_t>(j)];
       const auto& rot = group.Ops[static_cast<std::size_t>(op - 1)].Rotation;
@@ -128,75 +139,68 @@ void Generate_Supercell_Atoms(int iphase, const atoms::Atom_Site_List_Type& asym
       for (int i1 = 0; i1 < 3; ++i1)
         for (int k = 0; k < 3; ++k)
           for (int l = 0; l < 3; ++l) up[i1][k] += ru[i1][l] * static_cast<float>(rot(k + 1, l + 1));
-      Cell_Atom c;
-      c.x = orbit[static_cast<std::size_t>(j)];
-      c.op = op;
-      c.label = base + "_" + runtime::Format_Text("(i3.3)", {j + 1});
-      c.from = &at;
-      c.u = {up[0][0], up[1][1], up[2][2], up[0][1], up[0][2], up[1][2]};
-      c.occ = q;
-      unit_cell.push_back(c);
+      stem.resize(base);
+      stem += jjj[static_cast<std::size_t>(j)];
+      stem += '_';
+      atoms::Atom_Site_Type& t = proto.emplace_back(initial);
+      t.Label = stem;
+      t.Chem_Symbol = at.Chem_Symbol;
+      t.Species = at.Species;
+      t.Biso = at.Biso;
+      t.U = {up[0][0], up[1][1], up[2][2], up[0][1], up[0][2], up[1][2]};
+      t.U_Type = at.U_Type;
+      t.Thermal_Type = at.Thermal_Type;
+      t.Occ = q;
+      t.Mult = 1;
+      xcell.push_back(orbit[static_cast<std::size_t>(j)]);
+      opcell.push_back(op);
+      stem_length.push_back(static_cast<int>(stem.size()));
     }
   }
   const int na = std::max(phase.supcel[0], 1), nb = std::max(phase.supcel[1], 1), nc = std::max(phase.supcel[2], 1);
-  const long long total = static_cast<long long>(unit_cell.size()) * na * nb * nc;
+  const std::size_t kcell = proto.size();
+  const long long total = static_cast<long long>(kcell) * na * nb * nc;
   if (total > 100000000)
     Stop_With_Message("The super-cell of phase " + std::to_string(iphase) + " would hold " + std::to_string(total) +
                       " atoms: too many");
   const int n = static_cast<int>(total);
-  Pdf_Run_Data.op_index.grow(n, iphase);
+  Op_Index_Table& op_index = Pdf_Run_Data.op_index;
+  op_index.grow(n, iphase);
   if (n == 0) return;
-  // One finished atom per unit-cell atom, from the initial values an atom
-  // list is allocated with; each super-cell atom is a copy of it with its
-  // own label and position (the state Allocate_Atom_List(N) and the field
-  // settings give, without initialising every record twice).
-  atoms::Atom_Site_List_Type initial;
-  atoms::Allocate_Atom_List(1, initial);
-  std::vector<atoms::Atom_Site_Type> proto(unit_cell.size(), initial.Atoms[0]);
-  std::vector<std::string> stem(unit_cell.size());
-  for (std::size_t k = 0; k < unit_cell.size(); ++k) {
-    const Cell_Atom& c = unit_cell[k];
-    atoms::Atom_Site_Type& t = proto[k];
-    t.Chem_Symbol = c.from->Chem_Symbol;
-    t.Species = c.from->Species;
-    t.Biso = c.from->Biso;
-    t.U = c.u;
-    t.U_Type = c.from->U_Type;
-    t.Thermal_Type = c.from->Thermal_Type;
-    t.Occ = c.occ;
-    t.Mult = 1;
-    stem[k] = c.label + "_";
-  }
+  // [i2.2] of the cell indices 0, 1, ... (asterisks from 100 on, so the
+  // table stops there).
+  std::vector<std::string> ii;
+  numbers.clear();
+  const int top = std::min(std::max({na, nb, nc}) - 1, 100);
+  for (int i = 0; i <= top; ++i) numbers.emplace_back(i);
+  runtime::Format_Records("(i2.2)", numbers, ii);
+  ii.resize(static_cast<std::size_t>(top + 1), "**");
+  auto index_text = [&ii](int i) -> const std::string& { return ii[static_cast<std::size_t>(std::min(i, 100))]; };
   cell_atoms.Atoms.reserve(static_cast<std::size_t>(n));
-  // [i2.2]: two digits, asterisks past 99.
-  auto put2 = [](std::string& s, int v) {
-    if (v > 99) {
-      s += "**";
-      return;
-    }
-    s += static_cast<char>('0' + v / 10);
-    s += static_cast<char>('0' + v % 10);
-  };
+  int* op_column = &op_index(1, iphase);
   const float fa = static_cast<float>(na), fb = static_cast<float>(nb), fc = static_cast<float>(nc);
-  int m = 0;
-  std::string label;
-  for (int i1 = 0; i1 < na; ++i1)
-    for (int i2 = 0; i2 < nb; ++i2)
-      for (int i3 = 0; i3 < nc; ++i3)
-        for (std::size_t k = 0; k < unit_cell.size(); ++k) {
-          const Cell_Atom& c = unit_cell[k];
-          cell_atoms.Atoms.push_back(proto[k]);
-          atoms::Atom_Site_Type& t = cell_atoms.Atoms.back();
-          ++m;
-          label = stem[k];
-          put2(label, i1);
-          put2(label, i2);
-          put2(label, i3);
-          t.Label = label;
-          t.X = {(c.x[0] + static_cast<float>(i1)) / fa, (c.x[1] + static_cast<float>(i2)) / fb,
-                 (c.x[2] + static_cast<float>(i3)) / fc};
-          Pdf_Run_Data.op_index(m, iphase) = c.op;
+  char suffix[6];
+  for (int i1 = 0; i1 < na; ++i1) {
+    std::memcpy(suffix, index_text(i1).data(), 2);
+    for (int i2 = 0; i2 < nb; ++i2) {
+      std::memcpy(suffix + 2, index_text(i2).data(), 2);
+      for (int i3 = 0; i3 < nc; ++i3) {
+        std::memcpy(suffix + 4, index_text(i3).data(), 2);
+        const std::size_t first = cell_atoms.Atoms.size();
+        cell_atoms.Atoms.insert(cell_atoms.Atoms.end(), proto.begin(), proto.end());
+        atoms::Atom_Site_Type* block = cell_atoms.Atoms.data() + first;
+        for (std::size_t k = 0; k < kcell; ++k) {
+          atoms::Atom_Site_Type& t = block[k];
+          const atoms::Vector3& x = xcell[k];
+          const int at = stem_length[k];
+          std::memcpy(t.Label.data() + at, suffix, static_cast<std::size_t>(std::min(6, t.Label.capacity() - at)));
+          t.X = {(x[0] + static_cast<float>(i1)) / fa, (x[1] + static_cast<float>(i2)) / fb,
+                 (x[2] + static_cast<float>(i3)) / fc};
         }
+        std::copy(opcell.begin(), opcell.end(), op_column + first);
+      }
+    }
+  }
   cell_atoms.N_Atoms = n;
 }
 
