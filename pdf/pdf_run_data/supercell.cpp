@@ -6,6 +6,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "library/spacegroups/orbits.h"
 #include "pdf/pdf_run_data/program_stop.h"
 #include "platform/runtime/edit_format.h"
@@ -14,6 +19,58 @@ namespace qv::pdf_run_data {
 namespace {
 
 int nint(float x) { return static_cast<int>(std::lround(x)); }  // halves away from zero
+
+// Lists of more bytes than this are written with streaming stores.
+constexpr std::size_t Stream_Threshold = std::size_t{8} << 20;
+
+// Copies n atom records over n others; with `stream`, the whole 16-byte
+// units of the destination go around the caches.
+void store_records(atoms::Atom_Site_Type* to, const atoms::Atom_Site_Type* from, std::size_t n, bool stream) {
+  static_assert(std::is_trivially_copyable_v<atoms::Atom_Site_Type>);
+  char* d = reinterpret_cast<char*>(to);
+  const char* s = reinterpret_cast<const char*>(from);
+  std::size_t bytes = n * sizeof(atoms::Atom_Site_Type);
+#if defined(__SSE2__)
+  if (stream) {
+    const std::size_t head = (16 - reinterpret_cast<std::uintptr_t>(d) % 16) % 16;
+    std::memcpy(d, s, std::min(head, bytes));
+    if (head >= bytes) return;
+    d += head;
+    s += head;
+    bytes -= head;
+    for (; bytes >= 16; bytes -= 16, d += 16, s += 16)
+      _mm_stream_si128(reinterpret_cast<__m128i*>(d), _mm_loadu_si128(reinterpret_cast<const __m128i*>(s)));
+  }
+#else
+  (void)stream;
+#endif
+  std::memcpy(d, s, bytes);
+}
+
+// Orders the streaming stores before whatever follows.
+void store_fence() {
+#if defined(__SSE2__)
+  _mm_sfence();
+#endif
+}
+
+// The two edits of the super-cell labels, parsed once.
+const runtime::Edit_Format& edit_i3_3() {
+  static const runtime::Edit_Format f = [] {
+    runtime::Edit_Format e;
+    runtime::Parse_Edit_Format("(i3.3)", e);
+    return e;
+  }();
+  return f;
+}
+const runtime::Edit_Format& edit_i2_2() {
+  static const runtime::Edit_Format f = [] {
+    runtime::Edit_Format e;
+    runtime::Parse_Edit_Format("(i2.2)", e);
+    return e;
+  }();
+  return f;
+}
 
 }  // namespace
 
@@ -94,7 +151,6 @@ void Generate_Supercell_Atoms(int iphase, const atoms::Atom_Site_List_Type& asym
   // The list keeps its storage from one call to the next: the engine calls
   // this after every change of the model.
   cell_atoms.N_Atoms = 0;
-  cell_atoms.Atoms.clear();
   // One finished record per unit-cell atom, from the initial values of an
   // atom record, labelled up to the "_" before the cell indices; each image
   // of the super-cell is a block copy of these with only its positions and
@@ -112,6 +168,14 @@ void Generate_Supercell_Atoms(int iphase, const atoms::Atom_Site_List_Type& asym
   std::vector<int> ops;
   std::vector<std::string> jjj;  // [i3.3] of 1, 2, ... as the edit layer writes them
   std::vector<runtime::Out_Item> numbers;
+  const std::size_t most = static_cast<std::size_t>(std::max(asym_atoms.N_Atoms, 0)) *
+                           static_cast<std::size_t>(std::max(group.Multiplicity, 1));
+  if (most <= asym_atoms.Atoms.size() * 192) {  // no group has more operators
+    proto.reserve(most);
+    xcell.reserve(most);
+    opcell.reserve(most);
+    stem_length.reserve(most);
+  }
   for (int a = 0; a < asym_atoms.N_Atoms && a < static_cast<int>(asym_atoms.Atoms.size()); ++a) {
     const atoms::Atom_Site_Type& at = asym_atoms.Atoms[static_cast<std::size_t>(a)];
     const float q = (at.Mult > 0 && mgp > 0) ? at.Occ / (static_cast<float>(at.Mult) / mgp) : at.Occ;
@@ -122,7 +186,7 @@ void Generate_Supercell_Atoms(int iphase, const atoms::Atom_Site_List_Type& asym
     if (static_cast<int>(jjj.size()) < mult) {
       numbers.clear();
       for (int j = static_cast<int>(jjj.size()) + 1; j <= mult; ++j) numbers.emplace_back(j);
-      runtime::Format_Records("(i3.3)", numbers, jjj);  // one record per number
+      runtime::Format_Records(edit_i3_3(), numbers, jjj);  // one record per number
       jjj.resize(static_cast<std::size_t>(mult), "***");  // the layer refuses nothing here
     }
     std::string stem(runtime::Trim_Right(at.Label.view()));
@@ -166,41 +230,56 @@ void Generate_Supercell_Atoms(int iphase, const atoms::Atom_Site_List_Type& asym
   const int n = static_cast<int>(total);
   Op_Index_Table& op_index = Pdf_Run_Data.op_index;
   op_index.grow(n, iphase);
-  if (n == 0) return;
+  std::vector<atoms::Atom_Site_Type>& list = cell_atoms.Atoms;
+  if (n == 0) {
+    list.clear();
+    return;
+  }
   // [i2.2] of the cell indices 0, 1, ... (asterisks from 100 on, so the
   // table stops there).
   std::vector<std::string> ii;
   numbers.clear();
   const int top = std::min(std::max({na, nb, nc}) - 1, 100);
   for (int i = 0; i <= top; ++i) numbers.emplace_back(i);
-  runtime::Format_Records("(i2.2)", numbers, ii);
+  runtime::Format_Records(edit_i2_2(), numbers, ii);
   ii.resize(static_cast<std::size_t>(top + 1), "**");
   auto index_text = [&ii](int i) -> const std::string& { return ii[static_cast<std::size_t>(std::min(i, 100))]; };
-  cell_atoms.Atoms.reserve(static_cast<std::size_t>(n));
+  // The records already held are written over, those beyond are appended.
+  // A list too large for the caches is written past them (streaming stores,
+  // no read of the old contents); a smaller one is left in them for the
+  // G(r) calculation that follows.
+  const std::size_t held = std::min(list.size(), static_cast<std::size_t>(n));
+  list.resize(held);
+  list.reserve(static_cast<std::size_t>(n));
+  const bool stream = static_cast<std::size_t>(n) * sizeof(atoms::Atom_Site_Type) > Stream_Threshold;
   int* op_column = &op_index(1, iphase);
   const float fa = static_cast<float>(na), fb = static_cast<float>(nb), fc = static_cast<float>(nc);
   char suffix[6];
+  std::size_t first = 0;
   for (int i1 = 0; i1 < na; ++i1) {
     std::memcpy(suffix, index_text(i1).data(), 2);
     for (int i2 = 0; i2 < nb; ++i2) {
       std::memcpy(suffix + 2, index_text(i2).data(), 2);
       for (int i3 = 0; i3 < nc; ++i3) {
         std::memcpy(suffix + 4, index_text(i3).data(), 2);
-        const std::size_t first = cell_atoms.Atoms.size();
-        cell_atoms.Atoms.insert(cell_atoms.Atoms.end(), proto.begin(), proto.end());
-        atoms::Atom_Site_Type* block = cell_atoms.Atoms.data() + first;
+        // The block of this cell, finished in place of the last one.
         for (std::size_t k = 0; k < kcell; ++k) {
-          atoms::Atom_Site_Type& t = block[k];
+          atoms::Atom_Site_Type& t = proto[k];
           const atoms::Vector3& x = xcell[k];
           const int at = stem_length[k];
           std::memcpy(t.Label.data() + at, suffix, static_cast<std::size_t>(std::min(6, t.Label.capacity() - at)));
           t.X = {(x[0] + static_cast<float>(i1)) / fa, (x[1] + static_cast<float>(i2)) / fb,
                  (x[2] + static_cast<float>(i3)) / fc};
         }
+        const std::size_t over = first < held ? std::min(kcell, held - first) : 0;
+        if (over > 0) store_records(list.data() + first, proto.data(), over, stream);
+        if (over < kcell) list.insert(list.end(), proto.begin() + static_cast<std::ptrdiff_t>(over), proto.end());
         std::copy(opcell.begin(), opcell.end(), op_column + first);
+        first += kcell;
       }
     }
   }
+  if (stream) store_fence();
   cell_atoms.N_Atoms = n;
 }
 
