@@ -129,12 +129,18 @@ void Get_Lattice_Translations(const cell::Cell_Type& cell, float rmin, float rma
     std::memcpy(&key[q], &s2[q], sizeof(float));
     idx[q] = static_cast<int>(q);
   }
-  for (int shift = 0; shift < 32; shift += 11) {
-    std::array<std::size_t, 2049> start{};
-    for (std::size_t q = 0; q < count; ++q) ++start[((key[q] >> shift) & 2047u) + 1];
-    for (std::size_t b = 1; b < start.size(); ++b) start[b] += start[b - 1];
+  // Digits of 11 bits (three passes), or of 8 (four passes over fewer
+  // buckets) for the short lists, where the buckets would cost the most.
+  const int bits = count < 2560 ? 8 : 11;
+  const std::uint32_t mask = (1u << bits) - 1u;
+  const std::size_t buckets = std::size_t{mask} + 2;
+  std::array<std::size_t, 2049> start;
+  for (int shift = 0; shift < 32; shift += bits) {
+    std::fill_n(start.begin(), buckets, std::size_t{0});
+    for (std::size_t q = 0; q < count; ++q) ++start[((key[q] >> shift) & mask) + 1];
+    for (std::size_t b = 1; b < buckets; ++b) start[b] += start[b - 1];
     for (std::size_t q = 0; q < count; ++q) {
-      const std::size_t to = start[(key[q] >> shift) & 2047u]++;
+      const std::size_t to = start[(key[q] >> shift) & mask]++;
       key2[to] = key[q];
       idx2[to] = idx[q];
     }
