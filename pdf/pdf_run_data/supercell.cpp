@@ -224,6 +224,8 @@ void Generate_Supercell_Atoms(int iphase, const atoms::Atom_Site_List_Type& asym
       t.Mult = 1;
       xcell.push_back(orbit[static_cast<std::size_t>(j)]);
       opcell.push_back(op);
+      // At most 8 + 5 characters, so the six of the cell indices always fit.
+      static_assert(Max_Asym_Label + 5 + 6 <= decltype(t.Label)::capacity());
       stem_length.push_back(static_cast<int>(stem.size()));
     }
   }
@@ -259,7 +261,21 @@ void Generate_Supercell_Atoms(int iphase, const atoms::Atom_Site_List_Type& asym
   list.reserve(static_cast<std::size_t>(n));
   const bool stream = static_cast<std::size_t>(n) * sizeof(atoms::Atom_Site_Type) > Stream_Threshold;
   int* op_column = &op_index(1, iphase);
-  const float fa = static_cast<float>(na), fb = static_cast<float>(nb), fc = static_cast<float>(nc);
+  // (x + i) / n per axis, cell index and unit-cell atom: each is shared by
+  // a whole plane of cells.
+  std::vector<float> xs[3];
+  const int nn[3] = {na, nb, nc};
+  for (int c = 0; c < 3; ++c) {
+    const float f = static_cast<float>(nn[c]);
+    xs[c].resize(static_cast<std::size_t>(nn[c]) * kcell);
+    for (int i = 0; i < nn[c]; ++i)
+      for (std::size_t k = 0; k < kcell; ++k)
+        xs[c][static_cast<std::size_t>(i) * kcell + k] = (xcell[k][static_cast<std::size_t>(c)] + static_cast<float>(i)) / f;
+  }
+  // The operators repeat cell by cell. They are written before the records:
+  // after the streaming stores these stores would wait for them to drain.
+  for (std::size_t at = 0; at < static_cast<std::size_t>(n); at += kcell)
+    std::copy(opcell.begin(), opcell.end(), op_column + at);
   char suffix[6];
   std::size_t first = 0;
   for (int i1 = 0; i1 < na; ++i1) {
@@ -269,18 +285,17 @@ void Generate_Supercell_Atoms(int iphase, const atoms::Atom_Site_List_Type& asym
       for (int i3 = 0; i3 < nc; ++i3) {
         std::memcpy(suffix + 4, index_text(i3).data(), 2);
         // The block of this cell, finished in place of the last one.
+        const float* x1 = xs[0].data() + static_cast<std::size_t>(i1) * kcell;
+        const float* x2 = xs[1].data() + static_cast<std::size_t>(i2) * kcell;
+        const float* x3 = xs[2].data() + static_cast<std::size_t>(i3) * kcell;
         for (std::size_t k = 0; k < kcell; ++k) {
           atoms::Atom_Site_Type& t = proto[k];
-          const atoms::Vector3& x = xcell[k];
-          const int at = stem_length[k];
-          std::memcpy(t.Label.data() + at, suffix, static_cast<std::size_t>(std::min(6, t.Label.capacity() - at)));
-          t.X = {(x[0] + static_cast<float>(i1)) / fa, (x[1] + static_cast<float>(i2)) / fb,
-                 (x[2] + static_cast<float>(i3)) / fc};
+          std::memcpy(t.Label.data() + stem_length[k], suffix, sizeof suffix);
+          t.X = {x1[k], x2[k], x3[k]};
         }
         const std::size_t over = first < held ? std::min(kcell, held - first) : 0;
         if (over > 0) store_records(list.data() + first, proto.data(), over, stream);
         if (over < kcell) list.insert(list.end(), proto.begin() + static_cast<std::ptrdiff_t>(over), proto.end());
-        std::copy(opcell.begin(), opcell.end(), op_column + first);
         first += kcell;
       }
     }
