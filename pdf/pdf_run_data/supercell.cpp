@@ -6,6 +6,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "library/spacegroups/orbits.h"
 #include "pdf/pdf_run_data/program_stop.h"
 #include "platform/runtime/edit_format.h"
@@ -14,6 +19,58 @@ namespace qv::pdf_run_data {
 namespace {
 
 int nint(float x) { return static_cast<int>(std::lround(x)); }  // halves away from zero
+
+// Lists of more bytes than this are written with streaming stores.
+constexpr std::size_t Stream_Threshold = std::size_t{8} << 20;
+
+// Copies n atom records over n others; with `stream`, the whole 16-byte
+// units of the destination go around the caches.
+void store_records(atoms::Atom_Site_Type* to, const atoms::Atom_Site_Type* from, std::size_t n, bool stream) {
+  static_assert(std::is_trivially_copyable_v<atoms::Atom_Site_Type>);
+  char* d = reinterpret_cast<char*>(to);
+  const char* s = reinterpret_cast<const char*>(from);
+  std::size_t bytes = n * sizeof(atoms::Atom_Site_Type);
+#if defined(__SSE2__)
+  if (stream) {
+    const std::size_t head = (16 - reinterpret_cast<std::uintptr_t>(d) % 16) % 16;
+    std::memcpy(d, s, std::min(head, bytes));
+    if (head >= bytes) return;
+    d += head;
+    s += head;
+    bytes -= head;
+    for (; bytes >= 16; bytes -= 16, d += 16, s += 16)
+      _mm_stream_si128(reinterpret_cast<__m128i*>(d), _mm_loadu_si128(reinterpret_cast<const __m128i*>(s)));
+  }
+#else
+  (void)stream;
+#endif
+  std::memcpy(d, s, bytes);
+}
+
+// Orders the streaming stores before whatever follows.
+void store_fence() {
+#if defined(__SSE2__)
+  _mm_sfence();
+#endif
+}
+
+// The two edits of the super-cell labels, parsed once.
+const runtime::Edit_Format& edit_i3_3() {
+  static const runtime::Edit_Format f = [] {
+    runtime::Edit_Format e;
+    runtime::Parse_Edit_Format("(i3.3)", e);
+    return e;
+  }();
+  return f;
+}
+const runtime::Edit_Format& edit_i2_2() {
+  static const runtime::Edit_Format f = [] {
+    runtime::Edit_Format e;
+    runtime::Parse_Edit_Format("(i2.2)", e);
+    return e;
+  }();
+  return f;
+}
 
 }  // namespace
 
@@ -72,12 +129,18 @@ void Get_Lattice_Translations(const cell::Cell_Type& cell, float rmin, float rma
     std::memcpy(&key[q], &s2[q], sizeof(float));
     idx[q] = static_cast<int>(q);
   }
-  for (int shift = 0; shift < 32; shift += 11) {
-    std::array<std::size_t, 2049> start{};
-    for (std::size_t q = 0; q < count; ++q) ++start[((key[q] >> shift) & 2047u) + 1];
-    for (std::size_t b = 1; b < start.size(); ++b) start[b] += start[b - 1];
+  // Digits of 11 bits (three passes), or of 8 (four passes over fewer
+  // buckets) for the short lists, where the buckets would cost the most.
+  const int bits = count < 2560 ? 8 : 11;
+  const std::uint32_t mask = (1u << bits) - 1u;
+  const std::size_t buckets = std::size_t{mask} + 2;
+  std::array<std::size_t, 2049> start;
+  for (int shift = 0; shift < 32; shift += bits) {
+    std::fill_n(start.begin(), buckets, std::size_t{0});
+    for (std::size_t q = 0; q < count; ++q) ++start[((key[q] >> shift) & mask) + 1];
+    for (std::size_t b = 1; b < buckets; ++b) start[b] += start[b - 1];
     for (std::size_t q = 0; q < count; ++q) {
-      const std::size_t to = start[(key[q] >> shift) & 2047u]++;
+      const std::size_t to = start[(key[q] >> shift) & mask]++;
       key2[to] = key[q];
       idx2[to] = idx[q];
     }
@@ -94,30 +157,48 @@ void Generate_Supercell_Atoms(int iphase, const atoms::Atom_Site_List_Type& asym
   // The list keeps its storage from one call to the next: the engine calls
   // this after every change of the model.
   cell_atoms.N_Atoms = 0;
-  cell_atoms.Atoms.clear();
-  struct Cell_Atom {
-    atoms::Vector3 x;
-    int op;
-    std::string label;
-    const atoms::Atom_Site_Type* from;
-    atoms::Tensor6 u;
-    float occ;
-  };
-  std::vector<Cell_Atom> unit_cell;
+  // One finished record per unit-cell atom, from the initial values of an
+  // atom record, labelled up to the "_" before the cell indices; each image
+  // of the super-cell is a block copy of these with only its positions and
+  // the six index characters of its labels written over.
+  atoms::Atom_Site_Type initial;
+  atoms::Init_Atom_Record(initial);
+  std::vector<atoms::Atom_Site_Type> proto;
+  std::vector<atoms::Vector3> xcell;  // unit-cell positions, before the super-cell scaling
+  std::vector<int> opcell;            // the operator of each
+  std::vector<int> stem_length;       // where each label's cell indices start
   const float mgp = static_cast<float>(group.Multiplicity);
   symmetry::Orbit_Switches sw;
   sw.no_reduction = true;
+  std::vector<symmetry::Point> orbit;
+  std::vector<int> ops;
+  std::vector<std::string> jjj;  // [i3.3] of 1, 2, ... as the edit layer writes them
+  std::vector<runtime::Out_Item> numbers;
+  const std::size_t most = static_cast<std::size_t>(std::max(asym_atoms.N_Atoms, 0)) *
+                           static_cast<std::size_t>(std::max(group.Multiplicity, 1));
+  if (most <= asym_atoms.Atoms.size() * 192) {  // no group has more operators
+    proto.reserve(most);
+    xcell.reserve(most);
+    opcell.reserve(most);
+    stem_length.reserve(most);
+  }
   for (int a = 0; a < asym_atoms.N_Atoms && a < static_cast<int>(asym_atoms.Atoms.size()); ++a) {
     const atoms::Atom_Site_Type& at = asym_atoms.Atoms[static_cast<std::size_t>(a)];
     const float q = (at.Mult > 0 && mgp > 0) ? at.Occ / (static_cast<float>(at.Mult) / mgp) : at.Occ;
     const atoms::Tensor6& u6 = at.U;
     const float u[3][3] = {{u6[0], u6[3], u6[4]}, {u6[3], u6[1], u6[5]}, {u6[4], u6[5], u6[2]}};
     int mult = 0;
-    std::vector<symmetry::Point> orbit;
-    std::vector<int> ops;
     symmetry::Build_Orbit(at.X, group, mult, orbit, &ops, sw);
-    std::string base(runtime::Trim_Right(at.Label.view()));
-    if (base.size() > static_cast<std::size_t>(Max_Asym_Label)) base.resize(Max_Asym_Label);
+    if (static_cast<int>(jjj.size()) < mult) {
+      numbers.clear();
+      for (int j = static_cast<int>(jjj.size()) + 1; j <= mult; ++j) numbers.emplace_back(j);
+      runtime::Format_Records(edit_i3_3(), numbers, jjj);  // one record per number
+      jjj.resize(static_cast<std::size_t>(mult), "***");  // the layer refuses nothing here
+    }
+    std::string stem(runtime::Trim_Right(at.Label.view()));
+    if (stem.size() > static_cast<std::size_t>(Max_Asym_Label)) stem.resize(Max_Asym_Label);
+    stem += '_';
+    const std::size_t base = stem.size();
     for (int j = 0; j < mult; ++j) {
       const int op = ops[static_cast<std::size_t>(j)];
       const auto& rot = group.Ops[static_cast<std::size_t>(op - 1)].Rotation;
@@ -128,75 +209,98 @@ void Generate_Supercell_Atoms(int iphase, const atoms::Atom_Site_List_Type& asym
       for (int i1 = 0; i1 < 3; ++i1)
         for (int k = 0; k < 3; ++k)
           for (int l = 0; l < 3; ++l) up[i1][k] += ru[i1][l] * static_cast<float>(rot(k + 1, l + 1));
-      Cell_Atom c;
-      c.x = orbit[static_cast<std::size_t>(j)];
-      c.op = op;
-      c.label = base + "_" + runtime::Format_Text("(i3.3)", {j + 1});
-      c.from = &at;
-      c.u = {up[0][0], up[1][1], up[2][2], up[0][1], up[0][2], up[1][2]};
-      c.occ = q;
-      unit_cell.push_back(c);
+      stem.resize(base);
+      stem += jjj[static_cast<std::size_t>(j)];
+      stem += '_';
+      atoms::Atom_Site_Type& t = proto.emplace_back(initial);
+      t.Label = stem;
+      t.Chem_Symbol = at.Chem_Symbol;
+      t.Species = at.Species;
+      t.Biso = at.Biso;
+      t.U = {up[0][0], up[1][1], up[2][2], up[0][1], up[0][2], up[1][2]};
+      t.U_Type = at.U_Type;
+      t.Thermal_Type = at.Thermal_Type;
+      t.Occ = q;
+      t.Mult = 1;
+      xcell.push_back(orbit[static_cast<std::size_t>(j)]);
+      opcell.push_back(op);
+      // At most 8 + 5 characters, so the six of the cell indices always fit.
+      static_assert(Max_Asym_Label + 5 + 6 <= decltype(t.Label)::capacity());
+      stem_length.push_back(static_cast<int>(stem.size()));
     }
   }
   const int na = std::max(phase.supcel[0], 1), nb = std::max(phase.supcel[1], 1), nc = std::max(phase.supcel[2], 1);
-  const long long total = static_cast<long long>(unit_cell.size()) * na * nb * nc;
+  const std::size_t kcell = proto.size();
+  const long long total = static_cast<long long>(kcell) * na * nb * nc;
   if (total > 100000000)
     Stop_With_Message("The super-cell of phase " + std::to_string(iphase) + " would hold " + std::to_string(total) +
                       " atoms: too many");
   const int n = static_cast<int>(total);
-  Pdf_Run_Data.op_index.grow(n, iphase);
-  if (n == 0) return;
-  // One finished atom per unit-cell atom, from the initial values an atom
-  // list is allocated with; each super-cell atom is a copy of it with its
-  // own label and position (the state Allocate_Atom_List(N) and the field
-  // settings give, without initialising every record twice).
-  atoms::Atom_Site_List_Type initial;
-  atoms::Allocate_Atom_List(1, initial);
-  std::vector<atoms::Atom_Site_Type> proto(unit_cell.size(), initial.Atoms[0]);
-  std::vector<std::string> stem(unit_cell.size());
-  for (std::size_t k = 0; k < unit_cell.size(); ++k) {
-    const Cell_Atom& c = unit_cell[k];
-    atoms::Atom_Site_Type& t = proto[k];
-    t.Chem_Symbol = c.from->Chem_Symbol;
-    t.Species = c.from->Species;
-    t.Biso = c.from->Biso;
-    t.U = c.u;
-    t.U_Type = c.from->U_Type;
-    t.Thermal_Type = c.from->Thermal_Type;
-    t.Occ = c.occ;
-    t.Mult = 1;
-    stem[k] = c.label + "_";
+  Op_Index_Table& op_index = Pdf_Run_Data.op_index;
+  op_index.grow(n, iphase);
+  std::vector<atoms::Atom_Site_Type>& list = cell_atoms.Atoms;
+  if (n == 0) {
+    list.clear();
+    return;
   }
-  cell_atoms.Atoms.reserve(static_cast<std::size_t>(n));
-  // [i2.2]: two digits, asterisks past 99.
-  auto put2 = [](std::string& s, int v) {
-    if (v > 99) {
-      s += "**";
-      return;
-    }
-    s += static_cast<char>('0' + v / 10);
-    s += static_cast<char>('0' + v % 10);
-  };
-  const float fa = static_cast<float>(na), fb = static_cast<float>(nb), fc = static_cast<float>(nc);
-  int m = 0;
-  std::string label;
-  for (int i1 = 0; i1 < na; ++i1)
-    for (int i2 = 0; i2 < nb; ++i2)
-      for (int i3 = 0; i3 < nc; ++i3)
-        for (std::size_t k = 0; k < unit_cell.size(); ++k) {
-          const Cell_Atom& c = unit_cell[k];
-          cell_atoms.Atoms.push_back(proto[k]);
-          atoms::Atom_Site_Type& t = cell_atoms.Atoms.back();
-          ++m;
-          label = stem[k];
-          put2(label, i1);
-          put2(label, i2);
-          put2(label, i3);
-          t.Label = label;
-          t.X = {(c.x[0] + static_cast<float>(i1)) / fa, (c.x[1] + static_cast<float>(i2)) / fb,
-                 (c.x[2] + static_cast<float>(i3)) / fc};
-          Pdf_Run_Data.op_index(m, iphase) = c.op;
+  // [i2.2] of the cell indices 0, 1, ... (asterisks from 100 on, so the
+  // table stops there).
+  std::vector<std::string> ii;
+  numbers.clear();
+  const int top = std::min(std::max({na, nb, nc}) - 1, 100);
+  for (int i = 0; i <= top; ++i) numbers.emplace_back(i);
+  runtime::Format_Records(edit_i2_2(), numbers, ii);
+  ii.resize(static_cast<std::size_t>(top + 1), "**");
+  auto index_text = [&ii](int i) -> const std::string& { return ii[static_cast<std::size_t>(std::min(i, 100))]; };
+  // The records already held are written over, those beyond are appended.
+  // A list too large for the caches is written past them (streaming stores,
+  // no read of the old contents); a smaller one is left in them for the
+  // G(r) calculation that follows.
+  const std::size_t held = std::min(list.size(), static_cast<std::size_t>(n));
+  list.resize(held);
+  list.reserve(static_cast<std::size_t>(n));
+  const bool stream = static_cast<std::size_t>(n) * sizeof(atoms::Atom_Site_Type) > Stream_Threshold;
+  int* op_column = &op_index(1, iphase);
+  // (x + i) / n per axis, cell index and unit-cell atom: each is shared by
+  // a whole plane of cells.
+  std::vector<float> xs[3];
+  const int nn[3] = {na, nb, nc};
+  for (int c = 0; c < 3; ++c) {
+    const float f = static_cast<float>(nn[c]);
+    xs[c].resize(static_cast<std::size_t>(nn[c]) * kcell);
+    for (int i = 0; i < nn[c]; ++i)
+      for (std::size_t k = 0; k < kcell; ++k)
+        xs[c][static_cast<std::size_t>(i) * kcell + k] = (xcell[k][static_cast<std::size_t>(c)] + static_cast<float>(i)) / f;
+  }
+  // The operators repeat cell by cell. They are written before the records:
+  // after the streaming stores these stores would wait for them to drain.
+  for (std::size_t at = 0; at < static_cast<std::size_t>(n); at += kcell)
+    std::copy(opcell.begin(), opcell.end(), op_column + at);
+  char suffix[6];
+  std::size_t first = 0;
+  for (int i1 = 0; i1 < na; ++i1) {
+    std::memcpy(suffix, index_text(i1).data(), 2);
+    for (int i2 = 0; i2 < nb; ++i2) {
+      std::memcpy(suffix + 2, index_text(i2).data(), 2);
+      for (int i3 = 0; i3 < nc; ++i3) {
+        std::memcpy(suffix + 4, index_text(i3).data(), 2);
+        // The block of this cell, finished in place of the last one.
+        const float* x1 = xs[0].data() + static_cast<std::size_t>(i1) * kcell;
+        const float* x2 = xs[1].data() + static_cast<std::size_t>(i2) * kcell;
+        const float* x3 = xs[2].data() + static_cast<std::size_t>(i3) * kcell;
+        for (std::size_t k = 0; k < kcell; ++k) {
+          atoms::Atom_Site_Type& t = proto[k];
+          std::memcpy(t.Label.data() + stem_length[k], suffix, sizeof suffix);
+          t.X = {x1[k], x2[k], x3[k]};
         }
+        const std::size_t over = first < held ? std::min(kcell, held - first) : 0;
+        if (over > 0) store_records(list.data() + first, proto.data(), over, stream);
+        if (over < kcell) list.insert(list.end(), proto.begin() + static_cast<std::ptrdiff_t>(over), proto.end());
+        first += kcell;
+      }
+    }
+  }
+  if (stream) store_fence();
   cell_atoms.N_Atoms = n;
 }
 

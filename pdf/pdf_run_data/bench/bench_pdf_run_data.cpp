@@ -2,10 +2,19 @@
 // triclinic cell for rmax 10, 20, 50, 100 and 200 A (about 10^3 to 10^6
 // translations), and Generate_Supercell_Atoms of 1x1x1 to 10x10x10
 // super-cells of a 48-atom cell (one general atom of P m -3 m). Items per
-// second count translations and super-cell atoms.
+// second count translations and super-cell atoms. Two bounds of the
+// super-cell: the orbit of its atom alone (the fixed cost of every call),
+// and the plain copy of as many atom records, block by block, into a list
+// that keeps its storage, or streamed over it (the memory traffic no build
+// of these records can avoid).
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
+#include <cstring>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "library/spacegroups/orbits.h"
 #include "library/spacegroups/set_spacegroup.h"
@@ -65,5 +74,71 @@ void BM_Generate_Supercell_Atoms(benchmark::State& state) {
   state.counters["atoms"] = cell_atoms.N_Atoms;
 }
 BENCHMARK(BM_Generate_Supercell_Atoms)->DenseRange(1, 10, 1)->ArgName("n")->Unit(benchmark::kMillisecond);
+
+void BM_Supercell_Orbit(benchmark::State& state) {
+  symmetry::SpaceGroup_Type g;
+  symmetry::Set_SpaceGroup("P m -3 m", g);
+  symmetry::Orbit_Switches sw;
+  sw.no_reduction = true;
+  std::vector<symmetry::Point> orbit;
+  std::vector<int> ops;
+  int mult = 0;
+  for (auto _ : state) {
+    symmetry::Build_Orbit({0.11f, 0.23f, 0.37f}, g, mult, orbit, &ops, sw);
+    benchmark::DoNotOptimize(orbit.data());
+  }
+  state.SetItemsProcessed(state.iterations() * mult);
+  state.counters["atoms"] = mult;
+}
+BENCHMARK(BM_Supercell_Orbit)->Unit(benchmark::kMillisecond);
+
+void BM_Supercell_Record_Copy(benchmark::State& state) {
+  const std::vector<atoms::Atom_Site_Type> block(48);
+  const int k = static_cast<int>(state.range(0));
+  const int images = k * k * k;
+  std::vector<atoms::Atom_Site_Type> list;
+  for (auto _ : state) {
+    list.clear();
+    list.reserve(block.size() * static_cast<std::size_t>(images));
+    for (int i = 0; i < images; ++i) list.insert(list.end(), block.begin(), block.end());
+    benchmark::DoNotOptimize(list.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<long>(list.size()));
+  state.SetBytesProcessed(state.iterations() * static_cast<long>(list.size() * sizeof(atoms::Atom_Site_Type)));
+  state.counters["atoms"] = static_cast<double>(list.size());
+}
+BENCHMARK(BM_Supercell_Record_Copy)->DenseRange(1, 10, 1)->ArgName("n")->Unit(benchmark::kMillisecond);
+
+#if defined(__SSE2__)
+// The same bytes written over a list already that long with streaming
+// stores, as the super-cell does for lists larger than the caches.
+void BM_Supercell_Record_Stream(benchmark::State& state) {
+  const std::vector<atoms::Atom_Site_Type> block(48);
+  const int k = static_cast<int>(state.range(0));
+  const int images = k * k * k;
+  std::vector<atoms::Atom_Site_Type> list(block.size() * static_cast<std::size_t>(images));
+  const std::size_t bytes = block.size() * sizeof(atoms::Atom_Site_Type);
+  if (bytes % 16 != 0 || reinterpret_cast<std::uintptr_t>(list.data()) % 16 != 0) {
+    state.SkipWithError("blocks not on 16-byte boundaries");
+    return;
+  }
+  for (auto _ : state) {
+    char* d = reinterpret_cast<char*>(list.data());
+    for (int i = 0; i < images; ++i, d += bytes) {
+      const char* s = reinterpret_cast<const char*>(block.data());
+      for (std::size_t b = 0; b < bytes; b += 16)
+        _mm_stream_si128(reinterpret_cast<__m128i*>(d + b), _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + b)));
+    }
+    _mm_sfence();
+    benchmark::DoNotOptimize(list.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<long>(list.size()));
+  state.SetBytesProcessed(state.iterations() * static_cast<long>(list.size() * sizeof(atoms::Atom_Site_Type)));
+  state.counters["atoms"] = static_cast<double>(list.size());
+}
+BENCHMARK(BM_Supercell_Record_Stream)->DenseRange(1, 10, 1)->ArgName("n")->Unit(benchmark::kMillisecond);
+#endif
 
 }  // namespace

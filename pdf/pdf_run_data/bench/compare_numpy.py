@@ -8,6 +8,10 @@ times, their ratio, and the time per translation or atom.
   the 48 images of one general atom of P m -3 m (cctbx expand_to_p1 when
   cctbx loads, else the 48 signed permutations) tiled over the super-cell.
 
+It also prints the largest over the smallest time per translation and per
+atom, and the bounds of the super-cell: the orbit alone, and the plain copy
+of as many atom records (and the same bytes streamed past the caches).
+
   QV_BUILD=build-bench /usr/bin/python3 pdf/pdf_run_data/bench/compare_numpy.py"""
 import itertools
 import json
@@ -88,15 +92,39 @@ def main():
             b = ours[name]
             t_np, n_np = best(translations, m, cells[tri][0], float(rmax), repeat=3 if rmax >= 100 else 5)
             t_ours = b["real_time"] / 1e3
-            print("%-46s %12.3f %12.3f %8.2f %14.2f  (%d / %d)" % (name[4:], t_ours * 1e3, t_np * 1e3, t_np / t_ours,
+            print("%-46s %12.3f %12.3f %8.2f %14.2f  (%d / %d)" % (name[3:], t_ours * 1e3, t_np * 1e3, t_np / t_ours,
                                                                    t_ours * 1e9 / b["translations"], b["translations"], n_np))
+        per = [ours["BM_Get_Lattice_Translations/triclinic:%d/rmax:%d" % (tri, rmax)] for rmax in (10, 20, 50, 100, 200)]
+        per = [b["real_time"] / b["translations"] for b in per]
+        print("%-46s %12s max/min time per translation %.2f" % ("", "", max(per) / min(per)))
+    numpy_times = {}
     for k in range(1, 11):
         name = "BM_Generate_Supercell_Atoms/n:%d" % k
         b = ours[name]
         t_np, n_np = best(supercell, k)
+        numpy_times[k] = t_np
         t_ours = b["real_time"] / 1e3
-        print("%-46s %12.3f %12.3f %8.2f %14.2f  (%d / %d)" % (name[4:], t_ours * 1e3, t_np * 1e3, t_np / t_ours,
+        print("%-46s %12.3f %12.3f %8.2f %14.2f  (%d / %d)" % (name[3:], t_ours * 1e3, t_np * 1e3, t_np / t_ours,
                                                                t_ours * 1e9 / b["atoms"], b["atoms"], n_np))
+    per = [ours["BM_Generate_Supercell_Atoms/n:%d" % k] for k in range(1, 11)]
+    per = [b["real_time"] / b["atoms"] for b in per]
+    print("%-46s %12s max/min time per atom %.2f" % ("", "", max(per) / min(per)))
+    # The bounds: the orbit every call builds, and the bytes of the records
+    # alone (copied, or streamed over a list already that long), beside the
+    # same numpy times.
+    if "BM_Supercell_Orbit" in ours:
+        b = ours["BM_Supercell_Orbit"]
+        print("%-46s %12.3f %12s %8s %14.2f" % ("bound: Supercell_Orbit (48 images)", b["real_time"], "", "",
+                                                  b["real_time"] * 1e6 / b["atoms"]))
+    for kind in ("Copy", "Stream"):
+        for k in (1, 5, 10):
+            name = "BM_Supercell_Record_%s/n:%d" % (kind, k)
+            if name not in ours:
+                continue
+            b = ours[name]
+            t_ours = b["real_time"] / 1e3
+            print("%-46s %12.3f %12.3f %8.2f %14.2f" % ("bound: " + name[3:], t_ours * 1e3, numpy_times[k] * 1e3,
+                                                        numpy_times[k] / t_ours, t_ours * 1e9 / b["atoms"]))
 
 
 main()

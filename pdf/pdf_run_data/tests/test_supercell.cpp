@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <map>
 #include <random>
@@ -207,6 +208,86 @@ TEST(SupercellAtoms, SupercellShiftsAndOperatorTable) {
     EXPECT_EQ(Pdf_Run_Data.op_index(m, 2), phase2[static_cast<std::size_t>(k + m - 1)]);  // kept on growing
   }
   EXPECT_EQ(std::string(runtime::Trim_Right(two.Atoms[static_cast<std::size_t>(k + 1)].Label.view())), "Fe1_002_010000");
+}
+
+// Every label and position of a super-cell, written out independently:
+// labels of different lengths side by side (one cut to 8 characters), and a
+// list used again for a smaller, a larger and a cache-sized super-cell gives
+// what a fresh list gives.
+TEST(SupercellAtoms, LabelsPositionsAndAReusedList) {
+  symmetry::SpaceGroup_Type g;
+  symmetry::Set_SpaceGroup("P m -3 m", g);
+  atoms::Atom_Site_List_Type asym;
+  const std::pair<const char*, atoms::Vector3> sites[] = {{"O", {0.5f, 0.5f, 0.0f}},
+                                                          {"Fe123456789", {0.11f, 0.23f, 0.37f}}};
+  for (const auto& [label, x] : sites) {
+    atoms::Atom_Site_Type a;
+    a.Label = label;
+    a.Chem_Symbol = "Fe";
+    a.X = x;
+    a.Mult = symmetry::Count_Position_Multiplicity(a.X, g);
+    a.Occ = 1.0f;
+    asym.Atoms.push_back(a);
+  }
+  asym.N_Atoms = 2;
+  std::vector<int> mult;
+  for (const auto& a : asym.Atoms) {
+    int m = 0;
+    std::vector<symmetry::Point> orbit;
+    symmetry::Orbit_Switches sw;
+    sw.no_reduction = true;
+    symmetry::Build_Orbit(a.X, g, m, orbit, nullptr, sw);
+    mult.push_back(m);
+  }
+  const int k = mult[0] + mult[1];
+  auto check = [&](const atoms::Atom_Site_List_Type& list, std::array<int, 3> n) {
+    ASSERT_EQ(list.N_Atoms, k * n[0] * n[1] * n[2]);
+    ASSERT_EQ(list.Atoms.size(), static_cast<std::size_t>(list.N_Atoms));
+    int m = 0;
+    for (int i1 = 0; i1 < n[0]; ++i1)
+      for (int i2 = 0; i2 < n[1]; ++i2)
+        for (int i3 = 0; i3 < n[2]; ++i3)
+          for (int a = 0; a < 2; ++a)
+            for (int j = 1; j <= mult[static_cast<std::size_t>(a)]; ++j, ++m) {
+              const auto& t = list.Atoms[static_cast<std::size_t>(m)];
+              char want[32];
+              std::snprintf(want, sizeof want, "%s_%03d_%02d%02d%02d", a == 0 ? "O" : "Fe123456", j, i1, i2, i3);
+              ASSERT_EQ(std::string(runtime::Trim_Right(t.Label.view())), want) << m;
+              if (j == 1) {  // the first image is the site as given
+                const atoms::Vector3& x = asym.Atoms[static_cast<std::size_t>(a)].X;
+                EXPECT_EQ(t.X[0], (x[0] + static_cast<float>(i1)) / static_cast<float>(n[0])) << want;
+                EXPECT_EQ(t.X[2], (x[2] + static_cast<float>(i3)) / static_cast<float>(n[2])) << want;
+              }
+            }
+  };
+  auto same = [](const atoms::Atom_Site_List_Type& p, const atoms::Atom_Site_List_Type& q) {
+    ASSERT_EQ(p.Atoms.size(), q.Atoms.size());
+    for (std::size_t m = 0; m < p.Atoms.size(); ++m) {
+      const auto& a = p.Atoms[m];
+      const auto& b = q.Atoms[m];
+      ASSERT_TRUE(a.Label.view() == b.Label.view() && a.X == b.X && a.U == b.U && a.Occ == b.Occ &&
+                  a.Mult == b.Mult && a.Info.view() == b.Info.view())
+          << m;
+    }
+  };
+  PDF_Phase_Type ph;
+  atoms::Atom_Site_List_Type reused;
+  // The last two are larger than the caches (written with streaming
+  // stores): one follows a smaller list (part written over, part appended),
+  // the other a larger one.
+  for (const std::array<int, 3> n :
+       {std::array<int, 3>{2, 3, 1}, {1, 1, 1}, {1, 2, 3}, {4, 6, 7}, {6, 7, 8}, {6, 7, 7}}) {
+    ph.supcel = n;
+    Pdf_Run_Data = Pdf_Run_Data_Type{};
+    atoms::Atom_Site_List_Type fresh;
+    Generate_Supercell_Atoms(1, asym, g, ph, fresh);
+    const std::vector<int> ops_fresh = Pdf_Run_Data.op_index.v;
+    Pdf_Run_Data = Pdf_Run_Data_Type{};
+    Generate_Supercell_Atoms(1, asym, g, ph, reused);
+    check(fresh, n);
+    same(reused, fresh);
+    EXPECT_EQ(Pdf_Run_Data.op_index.v, ops_fresh);
+  }
 }
 
 }  // namespace
