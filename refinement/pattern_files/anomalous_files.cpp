@@ -138,6 +138,10 @@ struct Position_Terms {
     sycos = G.Value(SyCos_Slot, p) + pv(SyCos_ph_Slot), sysin = G.Value(SySin_Slot, p) + pv(SySin_ph_Slot);
     tof_zero = tables::IRF_Tables(p).Zero_i, dtt2 = P.Total_Dtt2;
   }
+  // Constant wavelength without the two shifts: the position from REFS2
+  // alone.
+  bool plain() const { return uni != 1 && uni != 2 && sycos == 0.0f && sysin == 0.0f; }
+  float plain_sum(float R2) const { return R2 + zero + zero_ph + 0.0f + 0.0f; }
   float operator()(int r) const {
     const auto& R = dimensions::Refinement_Arrays;
     const float R2 = R.REFS(r, 2, p), d = R.REFS(r, 4, p);
@@ -145,7 +149,7 @@ struct Position_Terms {
     if (uni == 2) return R2 + zero + (d != 0.0f ? dtt2 / (d * d) : 0.0f);
     // Without the two shifts their terms are zeros: the same sum without
     // the cosine and the sine.
-    if (sycos == 0.0f && sysin == 0.0f) return R2 + zero + zero_ph + 0.0f + 0.0f;
+    if (sycos == 0.0f && sysin == 0.0f) return plain_sum(R2);
     const float c = cos2 ? std::cos(R2 / Deg) : std::cos(0.5f * R2 / Deg);
     return R2 + zero + zero_ph + sycos * c + sysin * std::sin(R2 / Deg);
   }
@@ -523,10 +527,13 @@ Point_Columns point_columns(int p, int npts, std::vector<float>& C) {
 // Profiles 0, 1 and 5 without asymmetry take the eight-lane path.
 bool fast_path(int npr, const tables::Pattern_Entry& P, int Lp, int p) {
   const auto& R = dimensions::Refinement_Arrays;
-  bool fast = npr == 0 || npr == 1 || npr == 5;
-  if (fast && P.Uni != 1)
-    for (int r = 1; r <= Lp && fast; ++r) fast = !(R.REFS(r, 2, p) <= P.AsyLim);
-  return fast;
+  if (npr != 0 && npr != 1 && npr != 5) return false;
+  if (P.Uni == 1 || Lp < 1) return true;
+  const float* R2 = &R.REFS(1, 2, p);
+  const float lim = P.AsyLim;
+  bool asym = false;
+  for (int r = 0; r < Lp; ++r) asym |= R2[r] <= lim;
+  return !asym;
 }
 
 // The columns of phase ph in pattern p for profile 0, 1 or 5, read straight
@@ -543,23 +550,33 @@ Peak_Columns peak_columns(int p, int q, int ph, int npr, const std::vector<int>&
   const std::int32_t* code = &R.IREFS(1, p);
   const float* ff = &R.FF(1, q);
   float *T = k.T.get(), *ih = k.ih.get(), *cg = k.cg.get(), *cl = k.cl.get(), *w = k.w.get();
+  // Which reflections take part, then every column of every reflection in
+  // loops without a branch, then the defaults of those left out.
+  std::vector<std::uint8_t> take(L);
   int used = 0;
   for (std::size_t j = 0; j < L; ++j) {
-    const int mr = m[j];
-    if (mr == 0 || H[j] == 0.0f || reflections::Decode_Reflection_Code(code[j]).phase != ph) {
-      T[j] = std::numeric_limits<float>::infinity(), ih[j] = cg[j] = cl[j] = w[j] = 0.0f;
-      continue;
-    }
-    const float eta = npr == 5 ? a * R2[j] + b : fixed_eta;
-    T[j] = position(static_cast<int>(j) + 1);
-    ih[j] = 1.0f / H[j];
-    cg[j] = (1.0f - eta) * Gauss_Norm;
-    cl[j] = eta * Lorentz_Norm;
-    w[j] = scale * R3[j] * corr[j] * ff[mr - 1];
-    k.used[static_cast<std::size_t>(used++)] = static_cast<std::int32_t>(j);
+    const bool t = m[j] != 0 && H[j] != 0.0f && reflections::Decode_Reflection_Code(code[j]).phase == ph;
+    take[j] = t;
+    k.used[static_cast<std::size_t>(used)] = static_cast<std::int32_t>(j);
+    used += t;
   }
-  for (std::size_t j = L; j < L + Peak_Columns::Pad; ++j)
-    T[j] = std::numeric_limits<float>::infinity(), ih[j] = cg[j] = cl[j] = w[j] = 0.0f;
+  for (std::size_t j = 0; j < L; ++j) ih[j] = 1.0f / H[j];
+  if (npr == 5)
+    for (std::size_t j = 0; j < L; ++j) {
+      const float eta = a * R2[j] + b;
+      cg[j] = (1.0f - eta) * Gauss_Norm;
+      cl[j] = eta * Lorentz_Norm;
+    }
+  else
+    for (std::size_t j = 0; j < L; ++j) cg[j] = (1.0f - fixed_eta) * Gauss_Norm, cl[j] = fixed_eta * Lorentz_Norm;
+  for (std::size_t j = 0; j < L; ++j) w[j] = scale * R3[j] * corr[j] * ff[std::max(m[j], 1) - 1];
+  if (position.plain())
+    for (std::size_t j = 0; j < L; ++j) T[j] = position.plain_sum(R2[j]);
+  else
+    for (std::size_t j = 0; j < L; ++j) T[j] = position(static_cast<int>(j) + 1);
+  if (used < static_cast<int>(L))
+    for (std::size_t j = 0; j < L; ++j)
+      if (!take[j]) T[j] = std::numeric_limits<float>::infinity(), ih[j] = cg[j] = cl[j] = w[j] = 0.0f;
   k.n_used = used;
   return k;
 }
@@ -694,8 +711,19 @@ std::vector<int> Match_Reference_Reflections(int p, int q) {
   int s = 1;
   for (int j = 1; j <= Lp && s <= Lq; ++j) {
     const std::int32_t code = cp[j - 1];
-    int found = 0;
-    for (int k = s; k <= Lq; ++k)
+    // The first equal code from s on: four codes compared at a time, then
+    // the one among them.
+    using v4i = std::int32_t __attribute__((vector_size(16)));
+    int found = 0, k = s;
+    for (; k + 3 <= Lq; k += 4) {
+      v4i v;
+      std::memcpy(&v, cq + k - 1, sizeof v);
+      const v4i eq = v == code;
+      std::uint64_t half[2];
+      std::memcpy(half, &eq, sizeof half);
+      if ((half[0] | half[1]) != 0) break;
+    }
+    for (; k <= Lq; ++k)
       if (cq[k - 1] == code) {
         found = k;
         break;
