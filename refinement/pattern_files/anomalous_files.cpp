@@ -243,8 +243,8 @@ constexpr float Ln2x4 = 2.7725887f, Gauss_Norm = 0.93943727f, Lorentz_Norm = 0.6
 // one lane group: position, 1/H, the Gaussian and Lorentzian factors
 // (1 - eta) G and eta L, and the weight. A reflection that takes no part
 // has an infinite position, which no window holds, and nothing else; `used`
-// lists the others (0-based). Each column is written once, so it is left
-// uninitialised on allocation.
+// lists the others (0-based). Every entry is written, so the columns are
+// left uninitialised on allocation.
 struct Peak_Columns {
   static constexpr int Pad = 8;
   std::unique_ptr<float[]> T, ih, cg, cl, w;
