@@ -138,6 +138,10 @@ struct Position_Terms {
     sycos = G.Value(SyCos_Slot, p) + pv(SyCos_ph_Slot), sysin = G.Value(SySin_Slot, p) + pv(SySin_ph_Slot);
     tof_zero = tables::IRF_Tables(p).Zero_i, dtt2 = P.Total_Dtt2;
   }
+  // Constant wavelength without the two shifts: the position from REFS2
+  // alone.
+  bool plain() const { return uni != 1 && uni != 2 && sycos == 0.0f && sysin == 0.0f; }
+  float plain_sum(float R2) const { return R2 + zero + zero_ph + 0.0f + 0.0f; }
   float operator()(int r) const {
     const auto& R = dimensions::Refinement_Arrays;
     const float R2 = R.REFS(r, 2, p), d = R.REFS(r, 4, p);
@@ -145,7 +149,7 @@ struct Position_Terms {
     if (uni == 2) return R2 + zero + (d != 0.0f ? dtt2 / (d * d) : 0.0f);
     // Without the two shifts their terms are zeros: the same sum without
     // the cosine and the sine.
-    if (sycos == 0.0f && sysin == 0.0f) return R2 + zero + zero_ph + 0.0f + 0.0f;
+    if (sycos == 0.0f && sysin == 0.0f) return plain_sum(R2);
     const float c = cos2 ? std::cos(R2 / Deg) : std::cos(0.5f * R2 / Deg);
     return R2 + zero + zero_ph + sycos * c + sysin * std::sin(R2 / Deg);
   }
@@ -230,47 +234,351 @@ std::vector<Peak> peaks_of_phase(int p, int q, int ph, const std::vector<int>& m
 }
 
 // The Gaussian (0), Lorentzian (1) and pseudo-Voigt (5) profiles without
-// asymmetry, the shapes of most patterns, summed eight pairs at a time: the
+// asymmetry, the shapes of most patterns, summed eight points at a time: the
 // normalised pseudo-Voigt of the profile evaluator, ((1 - eta) G e^(-4 ln2 t)
 // + eta L / (1 + 4 t)) / H, with the lanes' exponential (within 2 ulp).
 constexpr float Ln2x4 = 2.7725887f, Gauss_Norm = 0.93943727f, Lorentz_Norm = 0.63661975f;
 
-// The pairs of a run of points, evaluated together and then added to their
-// points in pair order, so that each point sums its reflections in the
-// order of its range.
-struct Pair_Buffer {
-  static constexpr int Capacity = 4096;
-  alignas(32) float t[Capacity + 8], eta[Capacity + 8], inv_h[Capacity + 8], w[Capacity + 8], v[Capacity + 8];
-  int point[Capacity];
-  int n = 0;
+// The reflections of one phase as columns in reflection order, padded by
+// one lane group: position, 1/H, the Gaussian and Lorentzian factors
+// (1 - eta) G and eta L, and the weight. A reflection that takes no part
+// has an infinite position, which no window holds, and nothing else; `used`
+// lists the others (0-based). Every entry is written, so the columns are
+// left uninitialised on allocation.
+struct Peak_Columns {
+  static constexpr int Pad = 8;
+  std::unique_ptr<float[]> T, ih, cg, cl, w;
+  std::unique_ptr<std::int32_t[]> used;
+  int n_used = 0;
+  explicit Peak_Columns(std::size_t L)
+      : T(std::make_unique_for_overwrite<float[]>(L + Pad)),
+        ih(std::make_unique_for_overwrite<float[]>(L + Pad)),
+        cg(std::make_unique_for_overwrite<float[]>(L + Pad)),
+        cl(std::make_unique_for_overwrite<float[]>(L + Pad)),
+        w(std::make_unique_for_overwrite<float[]>(L + Pad)),
+        used(std::make_unique_for_overwrite<std::int32_t[]>(L)) {}
 };
 
-[[gnu::always_inline]] inline void pv_values_body(Pair_Buffer& b) {
+// The points of the pattern as the lanes read them, straight from the run
+// arrays: abscissae (n of them, searched for the windows), the first and
+// last reflection and the excluded mark of the nr points that have them, and
+// the sums.
+struct Point_Columns {
+  int n = 0, nr = 0;
+  bool ascending = true;
+  const float* x = nullptr;
+  const std::int32_t *first = nullptr, *last = nullptr;
+  const std::uint8_t* excluded = nullptr;
+  float* C = nullptr;
+};
+
+// t = (x - T)^2 / H^2 of one point and one reflection, as the lanes form it.
+[[gnu::always_inline]] inline float t_of(float x, float T, float ih2) {
+  const float dx = x - T;
+  return dx * dx * ih2;
+}
+
+// The two edges of a reflection's run: a point at or past T or inside, and
+// a point past T and outside. Each goes from false to true along ascending
+// abscissae.
+struct Left_Edge {
+  const float* x;
+  float T, ih2, wdt2;
+  [[gnu::always_inline]] bool operator()(int i) const { return x[i] >= T || t_of(x[i], T, ih2) <= wdt2; }
+};
+struct Right_Edge {
+  const float* x;
+  float T, ih2, wdt2;
+  [[gnu::always_inline]] bool operator()(int i) const { return !(x[i] <= T || t_of(x[i], T, ih2) <= wdt2); }
+};
+
+// The first i in [0, n] at which the monotone test holds (false ... true;
+// taken true at n), searched from a guess: a gallop away from it, then
+// halving. Neighbouring reflections start where the last one ended. Inline
+// into the lane loops, so that no call leaves the AVX state.
+template <class Test>
+[[gnu::always_inline]] inline int first_true(Test holds, int n, int guess) {
+  guess = std::clamp(guess, 0, n);
+  int lo, hi;  // the answer lies in [lo, hi]
+  if (guess == n || holds(guess)) {
+    hi = guess, lo = 0;
+    for (int step = 1;; step *= 2) {
+      const int probe = hi - step;
+      if (probe < 0) break;
+      if (!holds(probe)) {
+        lo = probe + 1;
+        break;
+      }
+      hi = probe;
+      if (step > n) break;
+    }
+  } else {
+    lo = guess + 1, hi = n;
+    for (int step = 1;; step *= 2) {
+      const int probe = lo + step - 1;
+      if (probe >= n) break;
+      if (holds(probe)) {
+        hi = probe;
+        break;
+      }
+      lo = probe + 1;
+      if (step > n) break;
+    }
+  }
+  while (lo < hi) {
+    const int mid = lo + (hi - lo) / 2;
+    if (holds(mid))
+      hi = mid;
+    else
+      lo = mid + 1;
+  }
+  return lo;
+}
+
+// Adds every reflection of k to the point sums, reflection after
+// reflection, so that each point sums its reflections in the order of its
+// range. For ascending abscissae the points a reflection reaches, t <= Wdt^2,
+// are one run: from the first point at or past T or inside, to the last at
+// or before T or inside (t grows with |x - T| in floating point too). The
+// run is walked eight points at a time without a branch; lanes outside the
+// window or the point's range add zero.
+// Eight points from i: a point takes reflection r when it is not excluded,
+// its range starts at 1 or later and holds r, and t <= Wdt^2.
+struct Lane_Points {
+  math::lanes::v8f x, C;
+  math::lanes::v8i first, last, excluded;
+};
+[[gnu::always_inline]] inline void load_points(const Point_Columns& pc, int i, Lane_Points& l) {
   using math::lanes::v8f;
-  // Lanes past the last pair carry zero weight.
-  for (int j = b.n; j < (b.n + 7) / 8 * 8; ++j) b.t[j] = b.w[j] = b.eta[j] = b.inv_h[j] = 0.0f;
-  for (int j = 0; j < b.n; j += 8) {
-    v8f t, e, ih, w;
-    std::memcpy(&t, b.t + j, sizeof t);
-    std::memcpy(&e, b.eta + j, sizeof e);
-    std::memcpy(&ih, b.inv_h + j, sizeof ih);
-    std::memcpy(&w, b.w + j, sizeof w);
-    v8f g = t * -Ln2x4;
-    math::lanes::exp8(g);
-    const v8f v = ((1.0f - e) * Gauss_Norm * g + e * Lorentz_Norm / (1.0f + 4.0f * t)) * ih * w;
-    std::memcpy(b.v + j, &v, sizeof v);
+  using math::lanes::v8i;
+  if (i + 8 <= pc.nr) {
+    using v8b = std::uint8_t __attribute__((vector_size(8)));
+    v8b e;
+    std::memcpy(&l.x, pc.x + i, sizeof l.x);
+    std::memcpy(&l.C, pc.C + i, sizeof l.C);
+    std::memcpy(&l.first, pc.first + i, sizeof l.first);
+    std::memcpy(&l.last, pc.last + i, sizeof l.last);
+    std::memcpy(&e, pc.excluded + i, sizeof e);
+    l.excluded = __builtin_convertvector(e, v8i);
+    return;
+  }
+  // The last points of the pattern: lanes past them take nothing.
+  l.x = (v8f){} + std::numeric_limits<float>::infinity();
+  l.C = (v8f){};
+  l.first = l.last = l.excluded = (v8i){};
+  for (int k = 0; k < 8 && i + k < pc.nr; ++k) {
+    l.x[k] = pc.x[i + k], l.C[k] = pc.C[i + k];
+    l.first[k] = pc.first[i + k], l.last[k] = pc.last[i + k], l.excluded[k] = pc.excluded[i + k];
   }
 }
-[[gnu::target("avx2")]] void pv_values_avx2(Pair_Buffer& b) { pv_values_body(b); }
-void pv_values_base(Pair_Buffer& b) { pv_values_body(b); }
+[[gnu::always_inline]] inline void store_sums(Point_Columns& pc, int i, const math::lanes::v8f& C) {
+  if (i + 8 <= pc.nr) {
+    std::memcpy(pc.C + i, &C, sizeof C);
+    return;
+  }
+  for (int k = 0; k < 8 && i + k < pc.nr; ++k) pc.C[i + k] = C[k];
+}
+
+// Adds every reflection of k to the point sums, reflection after
+// reflection, so that each point sums its reflections in the order of its
+// range. For ascending abscissae the points a reflection reaches, t <= Wdt^2,
+// are one run: from the first point at or past T or inside, to the last at
+// or before T or inside (t grows with |x - T| in floating point too). The
+// run is walked eight points at a time without a branch; lanes outside the
+// window or the point's range add zero. Abscissae out of order (or NaN) get
+// every point as the window.
+[[gnu::always_inline]] inline void pv_sum_body(const Peak_Columns& k, Point_Columns& pc, float wdt2) {
+  using math::lanes::v8f;
+  using math::lanes::v8i;
+  const int n = pc.n, L = k.n_used;
+  // The windows first, then the sums: the branches of the searches stay
+  // out of the lane loop.
+  std::vector<std::int32_t> from(static_cast<std::size_t>(L)), to(static_cast<std::size_t>(L));
+  int i0 = 0, i1 = 0;
+  for (int j = 0; j < L; ++j) {
+    const auto u = static_cast<std::size_t>(k.used[static_cast<std::size_t>(j)]);
+    int a = 0, b = pc.nr;
+    if (pc.ascending) {
+      const float T = k.T[u], ih2 = k.ih[u] * k.ih[u];
+      a = first_true(Left_Edge{pc.x, T, ih2, wdt2}, n, i0);
+      b = first_true(Right_Edge{pc.x, T, ih2, wdt2}, n, std::max(i1, a));
+      i0 = a, i1 = b;
+      b = std::min(b, pc.nr);
+    }
+    from[static_cast<std::size_t>(j)] = a, to[static_cast<std::size_t>(j)] = b;
+  }
+  for (int j = 0; j < L; ++j) {
+    const auto u = static_cast<std::size_t>(k.used[static_cast<std::size_t>(j)]);
+    const v8f Tv = (v8f){} + k.T[u], ih2v = (v8f){} + k.ih[u] * k.ih[u], ihv = (v8f){} + k.ih[u];
+    const v8f cg = (v8f){} + k.cg[u], cl = (v8f){} + k.cl[u], wv = (v8f){} + k.w[u];
+    const v8i rv = (v8i){} + static_cast<std::int32_t>(u + 1);
+    for (int i = from[static_cast<std::size_t>(j)]; i < to[static_cast<std::size_t>(j)]; i += 8) {
+      Lane_Points l;
+      load_points(pc, i, l);
+      const v8f dx = l.x - Tv;
+      const v8f t = dx * dx * ih2v;
+      const v8i take = (t <= wdt2) & (l.excluded == 0) & (l.first >= 1) & (l.first <= rv) & (rv <= l.last);
+      v8f g = t * -Ln2x4;
+      math::lanes::exp8(g);
+      const v8f v = (cg * g + cl / (1.0f + 4.0f * t)) * ihv * wv;
+      l.C += take ? v : (v8f){};
+      store_sums(pc, i, l.C);
+    }
+  }
+}
+// c[q][k] = v[k][q]: eight lane groups turned into eight columns.
+[[gnu::always_inline]] inline void transpose8(const math::lanes::v8f (&v)[8], math::lanes::v8f (&c)[8]) {
+  using math::lanes::v8i;
+  math::lanes::v8f a[8], b[8];
+  for (int k = 0; k < 8; k += 2) {
+    a[k] = __builtin_shuffle(v[k], v[k + 1], (v8i){0, 8, 1, 9, 4, 12, 5, 13});
+    a[k + 1] = __builtin_shuffle(v[k], v[k + 1], (v8i){2, 10, 3, 11, 6, 14, 7, 15});
+  }
+  for (int k = 0; k < 8; k += 4)
+    for (int h = 0; h < 2; ++h) {
+      b[k + 2 * h] = __builtin_shuffle(a[k + h], a[k + h + 2], (v8i){0, 1, 8, 9, 4, 5, 12, 13});
+      b[k + 2 * h + 1] = __builtin_shuffle(a[k + h], a[k + h + 2], (v8i){2, 3, 10, 11, 6, 7, 14, 15});
+    }
+  for (int h = 0; h < 4; ++h) {
+    c[h] = __builtin_shuffle(b[h], b[h + 4], (v8i){0, 1, 2, 3, 8, 9, 10, 11});
+    c[h + 4] = __builtin_shuffle(b[h], b[h + 4], (v8i){4, 5, 6, 7, 12, 13, 14, 15});
+  }
+}
+
+// The same sums point after point, for patterns with more reflections at a
+// point than points under a reflection: eight points together, each taking
+// the reflections of its range eight at a time; the values turned into
+// columns and added column after column, so that every point adds its
+// reflections one by one in range order.
+[[gnu::always_inline]] inline void pv_point_sum_body(const Peak_Columns& k, Point_Columns& pc, int Lp, float wdt2) {
+  using math::lanes::v8f;
+  using math::lanes::v8i;
+  const v8i lane = {0, 1, 2, 3, 4, 5, 6, 7};
+  for (int i0 = 0; i0 < pc.nr; i0 += 8) {
+    int start[8], end[8], steps = 0;
+    float x[8], C[8];
+    for (int j = 0; j < 8; ++j) {
+      const int i = i0 + j;
+      start[j] = Lp, end[j] = 0, x[j] = 0.0f, C[j] = 0.0f;
+      if (i >= pc.nr) continue;
+      x[j] = pc.x[i], C[j] = pc.C[i];
+      const int first = pc.first[i], last = std::min(pc.last[i], Lp);
+      if (pc.excluded[i] || first < 1 || last < first) continue;
+      start[j] = first - 1, end[j] = last;
+      steps = std::max(steps, (last - first + 8) / 8);
+    }
+    v8f acc;
+    std::memcpy(&acc, C, sizeof acc);
+    for (int s = 0; s < steps; ++s) {
+      v8f v[8], c[8];
+      for (int j = 0; j < 8; ++j) {
+        // Past its range a point reads the padding, where nothing is taken.
+        const int at = std::min(start[j] + 8 * s, Lp);
+        v8f T, ih, cg, cl, w;
+        std::memcpy(&T, k.T.get() + at, sizeof T);
+        std::memcpy(&ih, k.ih.get() + at, sizeof ih);
+        std::memcpy(&cg, k.cg.get() + at, sizeof cg);
+        std::memcpy(&cl, k.cl.get() + at, sizeof cl);
+        std::memcpy(&w, k.w.get() + at, sizeof w);
+        const v8f dx = x[j] - T;
+        const v8f t = dx * dx * (ih * ih);
+        const v8i take = (t <= wdt2) & (lane < end[j] - at);
+        v8f g = t * -Ln2x4;
+        math::lanes::exp8(g);
+        const v8f value = (cg * g + cl / (1.0f + 4.0f * t)) * ih * w;
+        v[j] = take ? value : (v8f){};
+      }
+      transpose8(v, c);
+      for (int q = 0; q < 8; ++q) acc += c[q];
+    }
+    std::memcpy(C, &acc, sizeof acc);
+    for (int j = 0; j < 8 && i0 + j < pc.nr; ++j) pc.C[i0 + j] = C[j];
+  }
+}
+[[gnu::target("avx2")]] void pv_point_sum_avx2(const Peak_Columns& k, Point_Columns& pc, int Lp, float wdt2) {
+  pv_point_sum_body(k, pc, Lp, wdt2);
+}
+void pv_point_sum_base(const Peak_Columns& k, Point_Columns& pc, int Lp, float wdt2) {
+  pv_point_sum_body(k, pc, Lp, wdt2);
+}
+
+[[gnu::target("avx2")]] void pv_sum_avx2(const Peak_Columns& k, Point_Columns& pc, float wdt2) {
+  pv_sum_body(k, pc, wdt2);
+}
+void pv_sum_base(const Peak_Columns& k, Point_Columns& pc, float wdt2) { pv_sum_body(k, pc, wdt2); }
+
+// The points of pattern p for the eight-lane sums, adding to C.
+Point_Columns point_columns(int p, int npts, std::vector<float>& C) {
+  const auto& R = dimensions::Refinement_Arrays;
+  const auto& ranges = cycle::Point_Ranges[static_cast<std::size_t>(p)];
+  const int known = static_cast<int>(std::min({ranges.first.size(), ranges.last.size(), ranges.excluded.size()}));
+  Point_Columns pc;
+  pc.n = npts;
+  pc.nr = std::min(npts, known);
+  pc.x = npts > 0 ? &R.TXV(1, p) : nullptr;
+  pc.first = ranges.first.data(), pc.last = ranges.last.data(), pc.excluded = ranges.excluded.data();
+  pc.C = C.data();
+  bool ascending = npts < 1 || pc.x[0] == pc.x[0];
+  for (int i = 1; i < npts; ++i) ascending &= pc.x[i - 1] <= pc.x[i];
+  pc.ascending = ascending;
+  return pc;
+}
 
 // Profiles 0, 1 and 5 without asymmetry take the eight-lane path.
 bool fast_path(int npr, const tables::Pattern_Entry& P, int Lp, int p) {
   const auto& R = dimensions::Refinement_Arrays;
-  bool fast = npr == 0 || npr == 1 || npr == 5;
-  if (fast && P.Uni != 1)
-    for (int r = 1; r <= Lp && fast; ++r) fast = !(R.REFS(r, 2, p) <= P.AsyLim);
-  return fast;
+  if (npr != 0 && npr != 1 && npr != 5) return false;
+  if (P.Uni == 1 || Lp < 1) return true;
+  const float* R2 = &R.REFS(1, 2, p);
+  const float lim = P.AsyLim;
+  bool asym = false;
+  for (int r = 0; r < Lp; ++r) asym |= R2[r] <= lim;
+  return !asym;
+}
+
+// The columns of phase ph in pattern p for profile 0, 1 or 5, read straight
+// from the run arrays.
+Peak_Columns peak_columns(int p, int q, int ph, int npr, const std::vector<int>& m) {
+  const auto& R = dimensions::Refinement_Arrays;
+  const std::size_t L = m.size();
+  Peak_Columns k(L);
+  const Position_Terms position(p, ph);
+  auto pv = [&](int slot) { return tables::Phase_Parameters.Value(ph, slot, p); };
+  const float scale = pv(Scale_Slot), a = pv(X_Slot), b = pv(Shape1_Slot);
+  const float fixed_eta = npr == 0 ? 0.0f : 1.0f;
+  const float *H = &R.REFS(1, 1, p), *R2 = &R.REFS(1, 2, p), *R3 = &R.REFS(1, 3, p), *corr = &R.CORR(1, p);
+  const std::int32_t* code = &R.IREFS(1, p);
+  const float* ff = &R.FF(1, q);
+  float *T = k.T.get(), *ih = k.ih.get(), *cg = k.cg.get(), *cl = k.cl.get(), *w = k.w.get();
+  // Which reflections take part, then every column of every reflection in
+  // loops without a branch, then the defaults of those left out.
+  std::vector<std::uint8_t> take(L);
+  int used = 0;
+  for (std::size_t j = 0; j < L; ++j) {
+    const bool t = m[j] != 0 && H[j] != 0.0f && reflections::Decode_Reflection_Code(code[j]).phase == ph;
+    take[j] = t;
+    k.used[static_cast<std::size_t>(used)] = static_cast<std::int32_t>(j);
+    used += t;
+  }
+  for (std::size_t j = 0; j < L; ++j) ih[j] = 1.0f / H[j];
+  if (npr == 5)
+    for (std::size_t j = 0; j < L; ++j) {
+      const float eta = a * R2[j] + b;
+      cg[j] = (1.0f - eta) * Gauss_Norm;
+      cl[j] = eta * Lorentz_Norm;
+    }
+  else
+    for (std::size_t j = 0; j < L; ++j) cg[j] = (1.0f - fixed_eta) * Gauss_Norm, cl[j] = fixed_eta * Lorentz_Norm;
+  for (std::size_t j = 0; j < L; ++j) w[j] = scale * R3[j] * corr[j] * ff[std::max(m[j], 1) - 1];
+  if (position.plain())
+    for (std::size_t j = 0; j < L; ++j) T[j] = position.plain_sum(R2[j]);
+  else
+    for (std::size_t j = 0; j < L; ++j) T[j] = position(static_cast<int>(j) + 1);
+  if (used < static_cast<int>(L))
+    for (std::size_t j = 0; j < L; ++j)
+      if (!take[j]) T[j] = std::numeric_limits<float>::infinity(), ih[j] = cg[j] = cl[j] = w[j] = 0.0f;
+  k.n_used = used;
+  return k;
 }
 
 std::vector<float> recompute(int p, int q, const std::vector<int>& m, int npts) {
@@ -280,6 +588,8 @@ std::vector<float> recompute(int p, int q, const std::vector<int>& m, int npts) 
   std::vector<float> C(static_cast<std::size_t>(npts), 0.0f);
   const int Lp = static_cast<int>(m.size());
   const float wdt2 = P.Wdt * P.Wdt;
+  Point_Columns pc;
+  bool have_points = false;
   for (int ph = 1; ph <= std::clamp(tables::Job_Controls.Nph, 0, tables::Max_Phases); ++ph) {
     auto& pn = tables::Phase_Pattern_Tables(ph, p);
     const int npr = pn.Npr;
@@ -289,78 +599,20 @@ std::vector<float> recompute(int p, int q, const std::vector<int>& m, int npts) 
     const std::vector<Peak> peaks = fast_path(npr, P, Lp, p) ? std::vector<Peak>{} : peaks_of_phase(p, q, ph, m);
     S.Shape_Phase = ph;
     if (peaks.empty() && Lp > 0) {
+      if (!have_points) pc = point_columns(p, npts, C), have_points = true;
+      const Peak_Columns k = peak_columns(p, q, ph, npr, m);
       const bool avx2 = runtime::Cpu_Has_AVX2();
-      const float fixed_eta = npr == 0 ? 0.0f : 1.0f;
-      auto b = std::make_unique_for_overwrite<Pair_Buffer>();
-      b->n = 0;
-      // The peaks as columns; a reflection left out gets an infinite
-      // position, which no window holds.
-      const std::size_t L = m.size();
-      std::vector<float> T(L), ih2(L), ih(L), eta(L), w(L);
-      {
-        const Position_Terms position(p, ph);
-        auto pv = [&](int slot) { return tables::Phase_Parameters.Value(ph, slot, p); };
-        const float scale = pv(Scale_Slot), a = pv(X_Slot), b0 = pv(Shape1_Slot);
-        for (std::size_t j = 0; j < L; ++j) {
-          const int r = static_cast<int>(j) + 1, mr = m[j];
-          const float H = R.REFS(r, 1, p);
-          const bool use = mr != 0 && H != 0.0f && reflections::Decode_Reflection_Code(R.IREFS(r, p)).phase == ph;
-          T[j] = use ? position(r) : std::numeric_limits<float>::infinity();
-          ih[j] = use ? 1.0f / H : 0.0f;
-          ih2[j] = use ? ih[j] * ih[j] : 1.0f;
-          eta[j] = npr == 5 ? a * R.REFS(r, 2, p) + b0 : fixed_eta;
-          w[j] = use ? scale * R.REFS(r, 3, p) * R.CORR(r, p) * R.FF(mr, q) : 0.0f;
-        }
-      }
-      // Each point's pairs follow each other: summed in their order.
-      auto flush = [&] {
+      // The longer of the two loops goes inside: point by point where the
+      // phase has at least as many reflections as the pattern has points.
+      if (k.n_used >= pc.nr) {
         if (avx2)
-          pv_values_avx2(*b);
+          pv_point_sum_avx2(k, pc, Lp, wdt2);
         else
-          pv_values_base(*b);
-        int j = 0;
-        while (j < b->n) {
-          const int pt = b->point[j];
-          float acc = C[static_cast<std::size_t>(pt)];
-          for (; j < b->n && b->point[j] == pt; ++j) acc += b->v[j];
-          C[static_cast<std::size_t>(pt)] = acc;
-        }
-        b->n = 0;
-      };
-      const auto& ranges = cycle::Point_Ranges[static_cast<std::size_t>(p)];
-      const int known = static_cast<int>(std::min({ranges.first.size(), ranges.last.size(), ranges.excluded.size()}));
-      for (int i = 1; i <= std::min(npts, known); ++i) {
-        const auto u = static_cast<std::size_t>(i - 1);
-        // As point_range reads them: an excluded point or one without its
-        // two numbers has no reflection.
-        if (ranges.excluded[u] || ranges.first[u] < 1 || ranges.last[u] < ranges.first[u]) continue;
-        const int first = ranges.first[u], last = std::min(ranges.last[u], Lp);
-        if (b->n + (last - first + 1) > Pair_Buffer::Capacity) flush();
-        if (last - first + 1 > Pair_Buffer::Capacity) {
-          // More reflections at one point than the buffer holds: in parts.
-          for (int r = first; r <= last; ++r) {
-            if (b->n == Pair_Buffer::Capacity) flush();
-            const auto q = static_cast<std::size_t>(r - 1);
-            const float dx = R.TXV(i, p) - T[q], t = dx * dx * ih2[q];
-            if (!(t <= wdt2)) continue;
-            const int j = b->n++;
-            b->t[j] = t, b->eta[j] = eta[q], b->inv_h[j] = ih[q], b->w[j] = w[q], b->point[j] = i - 1;
-          }
-          continue;
-        }
-        const float x = R.TXV(i, p);
-        int n = b->n;
-        for (int r = first; r <= last; ++r) {
-          const auto q = static_cast<std::size_t>(r - 1);
-          const float dx = x - T[q];
-          const float t = dx * dx * ih2[q];
-          if (!(t <= wdt2)) continue;
-          b->t[n] = t, b->eta[n] = eta[q], b->inv_h[n] = ih[q], b->w[n] = w[q], b->point[n] = i - 1;
-          ++n;
-        }
-        b->n = n;
-      }
-      flush();
+          pv_point_sum_base(k, pc, Lp, wdt2);
+      } else if (avx2)
+        pv_sum_avx2(k, pc, wdt2);
+      else
+        pv_sum_base(k, pc, wdt2);
       continue;
     }
     for (int i = 1; i <= npts; ++i) {
@@ -454,15 +706,31 @@ std::vector<int> Match_Reference_Reflections(int p, int q) {
   const auto& R = dimensions::Refinement_Arrays;
   const int Lp = reflections_of(p), Lq = reflections_of(q);
   std::vector<int> m(static_cast<std::size_t>(Lp), 0);
+  if (Lp < 1 || Lq < 1) return m;
+  const std::int32_t *cp = &R.IREFS(1, p), *cq = &R.IREFS(1, q);
   int s = 1;
   for (int j = 1; j <= Lp && s <= Lq; ++j) {
-    const auto code = R.IREFS(j, p);
-    for (int k = s; k <= Lq; ++k)
-      if (R.IREFS(k, q) == code) {
-        m[static_cast<std::size_t>(j - 1)] = k;
-        s = std::max(1, k - 5);
+    const std::int32_t code = cp[j - 1];
+    // The first equal code from s on: four codes compared at a time, then
+    // the one among them.
+    using v4i = std::int32_t __attribute__((vector_size(16)));
+    int found = 0, k = s;
+    for (; k + 3 <= Lq; k += 4) {
+      v4i v;
+      std::memcpy(&v, cq + k - 1, sizeof v);
+      const v4i eq = v == code;
+      std::uint64_t half[2];
+      std::memcpy(half, &eq, sizeof half);
+      if ((half[0] | half[1]) != 0) break;
+    }
+    for (; k <= Lq; ++k)
+      if (cq[k - 1] == code) {
+        found = k;
         break;
       }
+    if (found == 0) continue;
+    m[static_cast<std::size_t>(j - 1)] = found;
+    s = std::max(1, found - 5);
   }
   return m;
 }

@@ -5,7 +5,8 @@
 // and a window of 8 widths; and the size file of a tetragonal phase in its
 // 32 851 directions. Each profile benchmark reports the point-reflection
 // pairs it evaluates ("pairs") and the time per pair ("s_per_pair"), which
-// compare_numpy.py sets beside numpy's vectorised sum of the same pairs.
+// compare_numpy.py sets beside numpy's vectorised sum of the same pairs; the
+// size file it sets beside numpy's evaluation and writing of the same lines.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>

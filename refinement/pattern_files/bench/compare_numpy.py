@@ -6,10 +6,15 @@ of the anomalous simulation: mixing 0.0025 * 2theta + 0.3, width 0.05, the
 window of 8 widths, the scale times REFS3 times FF): every contributing
 point-reflection pair in one array, the values summed per point with
 numpy.bincount. Prints both times and their ratio for the nine sizes, the
-cost per pair and how it grows over the 100x range, and the size file.
+cost per pair and how it grows over the 100x range, and the size file beside
+numpy's evaluation of the same 91 x 361 directions (the quadratic size
+form, the Thompson-Cox-Hastings width and mixing with their derivatives, the
+apparent size and its propagated sigma) written with numpy.savetxt in the
+file's line format; ours also writes the diagram (.bin, .vts, .ggrid).
 Fails (exit 1) unless ours is at least TARGET (5) times faster than numpy on
-every size and the cost per pair grows by at most 1.5x from the smallest
-to the largest pattern at each reflection count; --target F sets the factor.
+every size of the profile and the cost per pair grows by at most 1.5x from
+the smallest to the largest pattern at each reflection count; --target F
+sets the factor. The size file's ratio is printed against the same factor.
 
     QV_BUILD=build-bench /usr/bin/python3 compare_numpy.py [binary] [--target F]"""
 import json
@@ -63,6 +68,51 @@ def numpy_sum(npts, nref):
     return np.bincount(pi, weights=w, minlength=x.size)
 
 
+def size_lines(path):
+    """The bench's size file in numpy: a = b = 4, c = 6, Y = 0.02, the
+    quadratic size terms 0.03, 0.03, 0.01, lambda 1.54056, all sigmas 0."""
+    th, ph = np.meshgrid(np.arange(91, dtype=np.float32), np.arange(361, dtype=np.float32), indexing="ij")
+    th, ph = th.ravel(), ph.ravel()
+    st = np.sin(th / np.float32(57.29578))
+    u = np.stack([st * np.cos(ph / np.float32(57.29578)), st * np.sin(ph / np.float32(57.29578)),
+                  np.cos(th / np.float32(57.29578))])
+    C = np.diag(np.array([4.0, 4.0, 6.0], dtype=np.float32))
+    hkl = C @ u
+    h, k, l = hkl
+    M = np.stack([h * h, k * k, l * l, 2 * k * l, 2 * h * l, 2 * h * k])
+    W = np.array([0.03, 0.03, 0.01, 0, 0, 0], dtype=np.float32)
+    ks = np.float32(0.036475625 * 1.54056)
+    F = np.maximum(ks * (W @ M), 0)
+    D = ks * M
+    sig = np.zeros(6, dtype=np.float32)
+    sHL = np.sqrt(np.float32(0) + ((D * sig[:, None]) ** 2).sum(axis=0))
+    g, L = np.float32(0.0), np.float32(0.02) + F
+    H = (g ** 5 + 2.69269 * g ** 4 * L + 2.42843 * g ** 3 * L ** 2 + 4.47163 * g ** 2 * L ** 3 + 0.07842 * g * L ** 4
+         + L ** 5) ** 0.2
+    q = np.where(H > 0, L / np.where(H > 0, H, 1), 0)
+    eta = np.maximum(1e-6, 1.36603 * q - 0.47719 * q * q + 0.11116 * q ** 3)
+    H4 = np.where(H > 0, H ** 4, 1)
+    dHG = 0.2 / H4 * (5 * g ** 4 + 10.77076 * g ** 3 * L + 7.2852902 * g * g * L * L + 8.94326 * g * L ** 3
+                      + 0.07842 * L ** 4)
+    dHL = 0.2 / H4 * (2.69269 * g ** 4 + 4.85686 * g ** 3 * L + 13.41489 * g * g * L * L + 0.31368 * g * L ** 3
+                      + 5 * L ** 4)
+    de = 1.36603 - 0.95438 * q + 0.33348 * q * q
+    Hs = np.where(H > 0, H, 1)
+    deG, deL = -de * q * dHG / Hs, (1 - q * dHL) * de / Hs
+    sH = np.sqrt((dHL * sHL) ** 2 + (dHG * 0) ** 2)
+    se = np.sqrt((deL * sHL) ** 2 + (deG * 0) ** 2)
+    kappa = np.float32(0.008726646 / 1.54056)
+    Dn = eta / 3.14159265 + (1 - eta) / 2.1289341
+    beta = np.where(H > 0, kappa * H / Dn, 0)
+    small = beta < 1e-5
+    V = np.where(small, 99999.0, 1 / np.where(small, 1, beta))
+    a, b = Dn / (kappa * Hs * Hs), 0.15140873 / (kappa * Hs)
+    sV = np.where(small, 0, np.sqrt(sH * sH * a * a + se * se * b * b))
+    V, sV = np.minimum(V, 99999.0), np.where(V > 99999.0, 99999.0, sV)
+    rows = np.column_stack([th, ph, V, sV, h, k, l, u[0], u[1], u[2]])
+    np.savetxt(path, rows, fmt="%8.2f%8.2f%10.4f%10.4f%8.3f%8.3f%8.3f      %9.5f%9.5f%9.5f", delimiter="")
+
+
 def np_time(f):
     t = timeit.Timer(f, timer=time.process_time)
     number, _ = t.autorange()
@@ -102,7 +152,12 @@ def main():
         ok = g <= 1.5
         failed |= not ok
         print("cost per pair, %5d reflections, 10^5 against 10^3 points: %.2fx  %s" % (nref, g, "ok" if ok else "MISSED 1.5x"))
-    print("size file, 32 851 directions: %.4f s" % t["size_file"][0])
+    path = os.path.join(os.environ.get("TMPDIR", "/tmp"), "qv_compare_numpy_size.txt")
+    tn = np_time(lambda: size_lines(path))
+    os.remove(path)
+    mine = t["size_file"][0]
+    print("size file, 32 851 directions: ours %.4f s, numpy %.4f s, ratio %.1fx  %s" %
+          (mine, tn, tn / mine, "ok" if tn / mine >= target else "MISSED %.1fx" % target))
     sys.exit(1 if failed else 0)
 
 

@@ -9,10 +9,12 @@
 
 #include <cmath>
 #include <fstream>
+#include <limits>
 #include <numeric>
 #include <string>
 #include <vector>
 
+#include "library/math/lane_math.h"
 #include "pattern_fixture.h"
 #include "refinement/pattern_files/anomalous_files.h"
 #include "refinement/run_services/run_stamps.h"
@@ -150,6 +152,95 @@ TEST(AnomalousSimulation, BothPathsOfThePseudoVoigtAgree) {
   for (float v : general) largest = std::max(largest, static_cast<double>(v));
   EXPECT_GT(largest, 100.0);
   for (std::size_t i = 0; i < fast.size(); ++i) ASSERT_NEAR(fast[i], general[i], 2e-6 * largest) << i;
+}
+
+// The eight-lane sums of profiles 0 and 5 against one pair at a time in
+// each point's range order with the same exponential: the same bits, for a
+// pattern with more points than reflections and one with more reflections
+// than points, for abscissae in order and out of order, with excluded
+// points, points without a range or with a short one, a ranges table
+// shorter than the pattern, a reflection of width 0 and one missing from
+// the reference, reflections out of position order, and two phases.
+TEST(AnomalousSimulation, LaneSumsEqualThePairByPairSum) {
+  struct Case {
+    int npts, nref;
+    float step;
+    bool out_of_order;
+  };
+  for (const Case c : {Case{400, 12, 0.05f, false}, Case{40, 150, 0.4f, false}, Case{120, 20, 0.1f, true},
+                       Case{30, 60, 0.5f, true}}) {
+    SCOPED_TRACE(std::to_string(c.npts) + " points, " + std::to_string(c.nref) + " reflections a phase");
+    Job job({{c.npts, 0, 20.0f, c.step, 1.0f, c.nref}, {c.npts, 0, 20.0f, c.step, 1.0f, c.nref}}, 2);
+    auto& R = dimensions::Refinement_Arrays;
+    const int L = 2 * c.nref;
+    const float span = c.step * static_cast<float>(c.npts - 1);
+    for (int n = 1; n <= 2; ++n) {
+      tables::Phase_Pattern_Tables(1, n).Npr = 5;
+      tables::Phase_Pattern_Tables(2, n).Npr = 0;
+      for (int r = 1; r <= L; ++r) {
+        R.REFS(r, 1, n) = 0.1f + 0.07f * static_cast<float>(r % 5) * c.step * 10.0f;
+        R.REFS(r, 2, n) = 20.0f + span * static_cast<float>((37 * r) % 101) / 100.0f;
+        R.REFS(r, 3, n) = 2.0f + 0.25f * static_cast<float>(r % 3);
+        R.CORR(r, n) = 1.0f - 0.01f * static_cast<float>(r % 4);
+        R.FF(r, n) = 50.0f + 3.0f * static_cast<float>(r * n % 17);
+      }
+    }
+    R.REFS(4, 1, 2) = 0.0f;                                            // width 0: nothing
+    R.IREFS(5, 2) = reflections::Encode_Reflection_Code(1, 1, 9, 9, 9);  // not in the reference
+    for (int ph = 1; ph <= 2; ++ph) {
+      tables::Phase_Parameters.Value(ph, 1, 2) = 0.5f * static_cast<float>(ph);
+      tables::Phase_Parameters.Value(ph, 15, 2) = 0.004f;
+      tables::Phase_Parameters.Value(ph, 17, 2) = 0.25f;
+      tables::Phase_Parameters.Value(ph, 95, 2) = 0.003f * static_cast<float>(ph);  // phase zero shift
+    }
+    tables::Global_Parameters.Value(1, 2) = -0.01f;
+    if (c.out_of_order) std::swap(R.TXV(3, 2), R.TXV(c.npts - 2, 2));
+    auto& pr = cycle::Point_Ranges[2];
+    for (int i = 0; i < c.npts; ++i) {
+      pr.first[static_cast<std::size_t>(i)] = 1 + i % 3;
+      pr.last[static_cast<std::size_t>(i)] = i % 4 == 0 ? L + 5 : L - 7 - i % 5;
+    }
+    pr.excluded[2] = pr.excluded[9] = 1;
+    pr.first[6] = 0;
+    pr.last[11] = pr.first[11] - 1;
+    for (auto* v : {&pr.first, &pr.last}) v->resize(static_cast<std::size_t>(c.npts - 3));
+
+    const auto m = pattern_files::Match_Reference_Reflections(2, 1);
+    ASSERT_EQ(m[4], 0);
+    std::vector<float> want(static_cast<std::size_t>(c.npts), 0.0f);
+    const float wdt2 = 64.0f;
+    for (int ph = 1; ph <= 2; ++ph) {
+      auto pv = [&](int slot) { return tables::Phase_Parameters.Value(ph, slot, 2); };
+      for (int i = 1; i <= c.npts - 3; ++i) {
+        const auto u = static_cast<std::size_t>(i - 1);
+        if (pr.excluded[u] || pr.first[u] < 1 || pr.last[u] < pr.first[u]) continue;
+        float acc = want[u];
+        for (int r = pr.first[u]; r <= std::min(pr.last[u], L); ++r) {
+          const int mr = m[static_cast<std::size_t>(r - 1)];
+          const float H = R.REFS(r, 1, 2);
+          if (mr == 0 || H == 0.0f || reflections::Decode_Reflection_Code(R.IREFS(r, 2)).phase != ph) continue;
+          const float R2 = R.REFS(r, 2, 2);
+          const float T = R2 + tables::Global_Parameters.Value(1, 2) + pv(95) + 0.0f + 0.0f;
+          const float ih = 1.0f / H, dx = R.TXV(i, 2) - T, t = dx * dx * (ih * ih);
+          if (!(t <= wdt2)) continue;
+          const float eta = ph == 1 ? pv(15) * R2 + pv(17) : 0.0f;
+          math::lanes::v8f g = (math::lanes::v8f){} + t * -2.7725887f;
+          math::lanes::exp8(g);
+          const float w = pv(1) * R.REFS(r, 3, 2) * R.CORR(r, 2) * R.FF(mr, 1);
+          acc += ((1.0f - eta) * 0.93943727f * g[0] + eta * 0.63661975f / (1.0f + 4.0f * t)) * ih * w;
+        }
+        want[u] = acc;
+      }
+    }
+    const auto got = pattern_files::Calc_Profile_From_Reference(2, 1);
+    ASSERT_EQ(got.size(), want.size());
+    int nonzero = 0;
+    for (std::size_t i = 0; i < got.size(); ++i) {
+      ASSERT_EQ(got[i], want[i]) << "point " << i + 1;
+      nonzero += want[i] != 0.0f;
+    }
+    EXPECT_GT(nonzero, c.npts / 2);
+  }
 }
 
 TEST(AnomalousSimulation, NoiseHasThePoissonMeanAndVariance) {
