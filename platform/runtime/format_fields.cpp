@@ -192,25 +192,45 @@ bool put_fixed_fast(std::string& out, double v, int w, int d, int scale, bool pl
   if (d > 22 || !Round_Scaled_Fast(std::fabs(v), d + scale, q)) return false;
   char digits[24];
   const int n = static_cast<int>(std::to_chars(digits, digits + sizeof digits, q).ptr - digits);  // "0" for 0
-  char s[52];
-  int len = 0;
-  if (std::signbit(v)) s[len++] = '-';
-  else if (plus) s[len++] = '+';
-  const bool below_one = n <= d;  // then also d > 0
-  if (below_one) {
-    s[len++] = '0';
-    s[len++] = '.';
-    for (int i = n; i < d; ++i) s[len++] = '0';
-    std::memcpy(s + len, digits, static_cast<std::size_t>(n));
-    len += n;
-  } else {
-    std::memcpy(s + len, digits, static_cast<std::size_t>(n - d));
-    len += n - d;
-    s[len++] = '.';
-    std::memcpy(s + len, digits + n - d, static_cast<std::size_t>(d));
-    len += d;
+  const bool neg = std::signbit(v);
+  const int sign = neg || plus ? 1 : 0;
+  const bool below_one = n <= d;  // then also d > 0, and "0." leads
+  const int len = sign + (below_one ? 2 + d : n + 1);
+  if (w > 0 && len <= w) {  // the usual field: fits with its zero, written in place
+    const std::size_t at = out.size();
+    out.resize(at + static_cast<std::size_t>(w), ' ');
+    char* p = out.data() + at + (w - len);
+    if (sign) *p++ = neg ? '-' : '+';
+    if (below_one) {
+      *p++ = '0';
+      *p++ = '.';
+      for (int i = n; i < d; ++i) *p++ = '0';
+      std::memcpy(p, digits, static_cast<std::size_t>(n));
+    } else {
+      std::memcpy(p, digits, static_cast<std::size_t>(n - d));
+      p += n - d;
+      *p++ = '.';
+      std::memcpy(p, digits + n - d, static_cast<std::size_t>(d));
+    }
+    return true;
   }
-  fit_number(out, std::string_view(s, static_cast<std::size_t>(len)), w, below_one);
+  char s[52];
+  int k = 0;
+  if (sign) s[k++] = neg ? '-' : '+';
+  if (below_one) {
+    s[k++] = '0';
+    s[k++] = '.';
+    for (int i = n; i < d; ++i) s[k++] = '0';
+    std::memcpy(s + k, digits, static_cast<std::size_t>(n));
+    k += n;
+  } else {
+    std::memcpy(s + k, digits, static_cast<std::size_t>(n - d));
+    k += n - d;
+    s[k++] = '.';
+    std::memcpy(s + k, digits + n - d, static_cast<std::size_t>(d));
+    k += d;
+  }
+  fit_number(out, std::string_view(s, static_cast<std::size_t>(k)), w, below_one);
   return true;
 }
 
