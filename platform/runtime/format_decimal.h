@@ -8,6 +8,7 @@
 // so no rounding happens before the one the edit descriptor asks for.
 #pragma once
 #include <array>
+#include <cstdint>
 
 namespace qv::runtime {
 
@@ -36,5 +37,22 @@ void Round_At_Place(Exact_Decimal& x, int place);
 inline void Round_Significant(Exact_Decimal& x, int sig) {
   if (!x.is_zero()) Round_At_Place(x, x.exp10 - sig);
 }
+
+// Fast forms of Expand_Exact followed by a rounding, for the values whose
+// rounded digits a 128-bit integer holds: |x| * 10^places rounded half to
+// even must be below 2^64, with 0 <= places <= 22. Each gives exactly what the
+// exact expansion and the rounding give, or returns false (leaving `out`
+// unspecified) when it cannot tell; the caller then expands exactly.
+//
+// Expand_Exact(ax) then Round_At_Place(x, -places); the value is
+// ax * 10^shift (shift may be negative; the digits are those of
+// ax * 10^(places + shift) in units of 10^-places).
+bool Round_At_Place_Fast(double ax, int places, int shift, Exact_Decimal& out);
+// The same digits as one integer: q = ax * 10^k rounded half to even
+// (0 <= k <= 22, q < 2^64).
+bool Round_Scaled_Fast(double ax, int k, std::uint64_t& q);
+// Expand_Exact(ax) then Round_Significant(x, sig), 1 <= sig <= 18;
+// `exp10` receives the unrounded value's exponent (0.d1... * 10^exp10).
+bool Round_Significant_Fast(double ax, int sig, Exact_Decimal& out, int& exp10);
 
 }  // namespace runtime

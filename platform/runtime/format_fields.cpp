@@ -185,10 +185,60 @@ void put_fixed_exact(std::string& out, bool negative, Exact_Decimal& x, int w, i
   fit_number(out, s, w, optional_zero);
 }
 
+// Fw.d straight from the rounded integer q = |v| * 10^(d+k), when it exists:
+// the same text as put_fixed_exact, without the digit-by-digit expansion.
+bool put_fixed_fast(std::string& out, double v, int w, int d, int scale, bool plus) {
+  std::uint64_t q;
+  if (d > 22 || !Round_Scaled_Fast(std::fabs(v), d + scale, q)) return false;
+  char digits[24];
+  const int n = static_cast<int>(std::to_chars(digits, digits + sizeof digits, q).ptr - digits);  // "0" for 0
+  const bool neg = std::signbit(v);
+  const int sign = neg || plus ? 1 : 0;
+  const bool below_one = n <= d;  // then also d > 0, and "0." leads
+  const int len = sign + (below_one ? 2 + d : n + 1);
+  if (w > 0 && len <= w) {  // the usual field: fits with its zero, written in place
+    const std::size_t at = out.size();
+    out.resize(at + static_cast<std::size_t>(w), ' ');
+    char* p = out.data() + at + (w - len);
+    if (sign) *p++ = neg ? '-' : '+';
+    if (below_one) {
+      *p++ = '0';
+      *p++ = '.';
+      for (int i = n; i < d; ++i) *p++ = '0';
+      std::memcpy(p, digits, static_cast<std::size_t>(n));
+    } else {
+      std::memcpy(p, digits, static_cast<std::size_t>(n - d));
+      p += n - d;
+      *p++ = '.';
+      std::memcpy(p, digits + n - d, static_cast<std::size_t>(d));
+    }
+    return true;
+  }
+  char s[52];
+  int k = 0;
+  if (sign) s[k++] = neg ? '-' : '+';
+  if (below_one) {
+    s[k++] = '0';
+    s[k++] = '.';
+    for (int i = n; i < d; ++i) s[k++] = '0';
+    std::memcpy(s + k, digits, static_cast<std::size_t>(n));
+    k += n;
+  } else {
+    std::memcpy(s + k, digits, static_cast<std::size_t>(n - d));
+    k += n - d;
+    s[k++] = '.';
+    std::memcpy(s + k, digits + n - d, static_cast<std::size_t>(d));
+    k += d;
+  }
+  fit_number(out, std::string_view(s, static_cast<std::size_t>(k)), w, below_one);
+  return true;
+}
+
 }  // namespace
 
-void Put_Fixed(std::string& out, double v, int w, int d, int scale, bool plus) {
+void Put_Fixed(std::string& out, double v, int w, int d, int scale, bool plus, Decimal_Path path) {
   if (!std::isfinite(v)) return put_special(out, v, w, plus);
+  if (path == Decimal_Path::Fast && put_fixed_fast(out, v, w, d, scale, plus)) return;
   Exact_Decimal x;
   Expand_Exact(std::fabs(v), x);
   if (!x.is_zero()) x.exp10 += scale;
@@ -196,15 +246,25 @@ void Put_Fixed(std::string& out, double v, int w, int d, int scale, bool plus) {
 }
 
 bool Put_Exponent(std::string& out, Format_Op op, double v, int w, int d, int e, int scale,
-                  bool plus) {
+                  bool plus, Decimal_Path path) {
   const bool scaled = op == Format_Op::E || op == Format_Op::D;
   if (scaled && (scale <= 0 ? scale <= -d : scale >= d + 2)) return false;
   if (!std::isfinite(v)) {
     put_special(out, v, w, plus);
     return true;
   }
+  const double ax = std::fabs(v);
+  const bool fast = path == Decimal_Path::Fast;
   Exact_Decimal x;
-  Expand_Exact(std::fabs(v), x);
+  bool expanded = false;  // x holds the unrounded expansion
+  // The value rounded to `sig` significant digits.
+  auto round_significant = [&](int sig) {
+    int unrounded = 0;
+    if (!expanded && fast && Round_Significant_Fast(ax, sig, x, unrounded)) return;
+    if (!expanded) Expand_Exact(ax, x);
+    expanded = true;
+    Round_Significant(x, sig);
+  };
   std::string& s = scratch();
   if (std::signbit(v)) s += '-';
   else if (plus) s += '+';
@@ -216,7 +276,7 @@ bool Put_Exponent(std::string& out, Format_Op op, double v, int w, int d, int e,
   if (scaled) {
     const int k = scale;
     const int sig = k <= 0 ? d + k : d + 1;
-    Round_Significant(x, sig);
+    round_significant(sig);
     ev = x.is_zero() ? 0 : x.exp10 - k;
     if (k <= 0) {
       // 0.[-k zeros][d+k digits]: the j-th digit after the point is digit j+k
@@ -233,20 +293,29 @@ bool Put_Exponent(std::string& out, Format_Op op, double v, int w, int d, int e,
       digits(k + 1, d + 1);
     }
   } else if (op == Format_Op::ES) {
-    Round_Significant(x, d + 1);
+    round_significant(d + 1);
     ev = x.is_zero() ? 0 : x.exp10 - 1;
     digits(1, 1);
     s += '.';
     digits(2, d + 1);
   } else {  // EN: exponent a multiple of 3, one to three digits before the point
     int lead = 1;
-    if (!x.is_zero()) {
+    if (ax != 0) {
       auto lead_digits = [](int exp10) { return ((exp10 - 1) % 3 + 3) % 3 + 1; };
-      lead = lead_digits(x.exp10);
-      const int before = x.exp10;
-      Round_Significant(x, lead + d);
+      // The unrounded exponent (which a rounding to one digit reports
+      // without depending on it), then the rounding to lead + d digits.
+      int before = 0;
+      if (!fast || !Round_Significant_Fast(ax, 1, x, before)) {
+        Expand_Exact(ax, x);
+        expanded = true;
+        before = x.exp10;
+      }
+      lead = lead_digits(before);
+      round_significant(lead + d);
       if (x.exp10 != before) lead = lead_digits(x.exp10);  // 999.96 -> 1.000E+03
       ev = x.exp10 - lead;
+    } else {
+      x.n = x.exp10 = 0;
     }
     digits(1, lead);
     s += '.';
@@ -317,10 +386,10 @@ int g_decimals(double v, int d, bool single) {
 }  // namespace
 
 bool Put_General(std::string& out, double v, int w, int d, int e, int scale, bool plus,
-                 bool single) {
+                 bool single, Decimal_Path path) {
   // Gw.0 is E editing under the scale factor (refused, as Ew.0 is, without
   // a positive one): (1P,G9.0E4) of 1e12 gives " 1.E+0012".
-  if (d == 0) return Put_Exponent(out, Format_Op::E, v, w, d, e, scale, plus);
+  if (d == 0) return Put_Exponent(out, Format_Op::E, v, w, d, e, scale, plus, path);
   if (!std::isfinite(v)) {
     put_special(out, v, w, plus);
     return true;
@@ -328,9 +397,10 @@ bool Put_General(std::string& out, double v, int w, int d, int e, int scale, boo
   // The blanks after the F form: e + 2 under Gw.dEe, 4 under Gw.d and Gw.dE0.
   const int blanks = e > 0 ? e + 2 : 4;
   const int decimals = g_decimals(v, d, single);
-  if (decimals < 0) return Put_Exponent(out, Format_Op::E, v, w, d, e, scale, plus);
+  if (decimals < 0) return Put_Exponent(out, Format_Op::E, v, w, d, e, scale, plus, path);
   Exact_Decimal x;
-  Expand_Exact(std::fabs(v), x);
+  if (path != Decimal_Path::Fast || !Round_At_Place_Fast(std::fabs(v), decimals, 0, x))
+    Expand_Exact(std::fabs(v), x);
   // F form: the scale factor has no effect here; a value too wide for w-n
   // fills the whole field with asterisks.
   const std::size_t at = out.size();
@@ -363,7 +433,7 @@ void Put_Text(std::string& out, std::string_view s, int w) {
   }
 }
 
-void Put_List_Real(std::string& out, double v, bool single) {
+void Put_List_Real(std::string& out, double v, bool single, Decimal_Path path) {
   const int sig = single ? 9 : 17;
   const int w = single ? 16 : 25;
   const int e = single ? 2 : 3;
@@ -371,11 +441,12 @@ void Put_List_Real(std::string& out, double v, bool single) {
   if (!std::isfinite(v)) return put_special(out, v, w, false);
   const int decimals = g_decimals(v, sig, single);
   if (decimals < 0) {
-    Put_Exponent(out, Format_Op::ES, v, w, sig - 1, e, 0, false);
+    Put_Exponent(out, Format_Op::ES, v, w, sig - 1, e, 0, false, path);
     return;
   }
   Exact_Decimal x;
-  Expand_Exact(std::fabs(v), x);
+  if (path != Decimal_Path::Fast || !Round_At_Place_Fast(std::fabs(v), decimals, 0, x))
+    Expand_Exact(std::fabs(v), x);
   put_fixed_exact(out, std::signbit(v), x, w - blanks, decimals, false);
   out.append(static_cast<std::size_t>(blanks), ' ');
 }

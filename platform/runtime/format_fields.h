@@ -14,27 +14,35 @@
 
 namespace qv::runtime {
 
+// How a real's decimal digits are found. Fast: a scaled 128-bit integer
+// wherever the rounded digits can be proven to equal those of the exact
+// expansion (F, E, D, ES, EN and G fields of moderate magnitude and
+// precision), the exact expansion elsewhere. Exact: always the expansion;
+// kept so that the two can be compared value for value.
+enum class Decimal_Path : std::uint8_t { Fast, Exact };
+
 void Put_Stars(std::string& out, int w);
 // Iw, Iw.m (m < 0: not given). Iw.0 of 0 is all blanks.
 void Put_Integer(std::string& out, std::int64_t v, int w, int m, bool plus);
 // Fw.d under the scale factor kP (the value times 10^k).
-void Put_Fixed(std::string& out, double v, int w, int d, int scale, bool plus);
+void Put_Fixed(std::string& out, double v, int w, int d, int scale, bool plus,
+               Decimal_Path path = Decimal_Path::Fast);
 // Ew.dEe, Dw.d, ESw.dEe, ENw.dEe (e < 0: not given). Returns false, writing
 // nothing, when the scale factor does not suit Ew.d (k <= -d or k >= d + 2).
 bool Put_Exponent(std::string& out, Format_Op op, double v, int w, int d, int e, int scale,
-                  bool plus);
+                  bool plus, Decimal_Path path = Decimal_Path::Fast);
 // Gw.dEe for a real: F form when the value rounded to d digits lies in
 // [0.1, 10^d), E form otherwise, with the bounds of the ranges rounded to the
 // value's precision (`single`: a float). Returns false for d == 0 or a bad
 // scale.
 bool Put_General(std::string& out, double v, int w, int d, int e, int scale, bool plus,
-                 bool single);
+                 bool single, Decimal_Path path = Decimal_Path::Fast);
 void Put_Logical(std::string& out, bool v, int w);
 // Aw (w < 0: A, the text as it is).
 void Put_Text(std::string& out, std::string_view s, int w);
 // The list-directed field of a real, without the separating blank: 16
 // characters for a single real (9 digits), 25 for a double real (17).
-void Put_List_Real(std::string& out, double v, bool single);
+void Put_List_Real(std::string& out, double v, bool single, Decimal_Path path = Decimal_Path::Fast);
 
 // Input fields. `field` holds the characters taken from the record (record
 // padding is not included, so it never counts as zeros under BZ).

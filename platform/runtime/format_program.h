@@ -139,7 +139,7 @@ class Format_Cursor {
   int pc_ = 0;
   int rep_done_ = 0;
   int depth_ = 0;
-  Frame stack_[Max_Format_Depth + 1] = {};
+  Frame stack_[Max_Format_Depth + 1];  // entries below depth_ are set before they are read
   long budget_ = Format_Step_Base;
 };
 

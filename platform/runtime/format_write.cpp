@@ -65,6 +65,16 @@ class Writer {
 
   bool move(const Format_Node& n) { return Move_Position(n, pos_); }
 
+  // The record itself when the position is at its end (the usual case: no
+  // T or X has moved it), so that a field can be appended in place.
+  std::string* end_of_record() { return pos_ == rec_->size() ? rec_ : nullptr; }
+  // After a field appended in place: the record grew from `before`.
+  int appended(std::size_t before) {
+    total_ += rec_->size() - before;
+    pos_ = rec_->size();
+    return total_ > Max_Format_Output ? Io_Format_Limit : Io_Ok;
+  }
+
  private:
   Record_Buffers& b_;
   std::string* rec_ = nullptr;
@@ -154,10 +164,15 @@ int run_write(const Format_Program& p, std::span<const Out_Item> items, Record_B
         continue;
       case Format_Cursor::Event::Data: {
         const Out_Item& it = items[item];
-        b.field.clear();
-        st = put_value(b.field, *n, it, part, scale, plus);
-        if (st != Io_Ok) return st;
-        st = w.place(b.field);
+        if (std::string* rec = w.end_of_record()) {
+          const std::size_t before = rec->size();
+          st = put_value(*rec, *n, it, part, scale, plus);
+          if (st == Io_Ok) st = w.appended(before);
+        } else {
+          b.field.clear();
+          st = put_value(b.field, *n, it, part, scale, plus);
+          if (st == Io_Ok) st = w.place(b.field);
+        }
         if (st != Io_Ok) return st;
         Advance_Item(is_complex(it.kind), item, part);
         cur.value_done();

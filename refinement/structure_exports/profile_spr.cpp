@@ -284,9 +284,11 @@ void Write_Profile_Spr(int n, int npts) {
                              {head, P.Uni == 0 ? "2theta     2theta1     2theta2" : "   TOF        TOF1        TOF2"});
     runtime::Write_Formatted(unit, "(a)",
                              {"!            jLPC_x_Omega(i)(Nref1:Nref2)   ->       Blocks of eight contributions"});
-    runtime::Edit_Format record_format, block_format;
-    runtime::Parse_Edit_Format("(4i6,7f12.3)", record_format);
-    runtime::Parse_Edit_Format("(24x,8f12.4)", block_format);
+    // A point's record and its blocks of eight contributions in one
+    // statement: the group is taken again for every eight, ':' stops before
+    // the first block when there is no contribution.
+    runtime::Edit_Format point_format;
+    runtime::Parse_Edit_Format("(4i6,7f12.3,:/(24x,8f12.4))", point_format);
     const float scale = written_phase > 0 ? pv(written_phase, Scale_Slot, n) : 0.0f;
     const bool tof_alone = P.Uni == 1 && tables::Job_Controls.Nph <= 1;
     // The phase's and each reflection's terms, the latter at the first point
@@ -334,12 +336,8 @@ void Write_Profile_Spr(int n, int npts) {
         items.insert(items.end(), {ycal, var, net, b});
       }
       items.insert(items.end(), {R.TXV(i, n), position_of(n1), position_of(n2)});
-      runtime::Write_Formatted(unit, record_format, items);
-      for (int s = 0; s < m; s += 8) {
-        items.clear();
-        for (int t = s; t < std::min(s + 8, m); ++t) items.emplace_back(buffer[static_cast<std::size_t>(t)]);
-        runtime::Write_Formatted(unit, block_format, items);
-      }
+      for (const float cj : buffer) items.emplace_back(cj);
+      runtime::Write_Formatted(unit, point_format, items);
     }
   }
   if (runtime::Close_Unit(unit) != runtime::Io_Ok)

@@ -100,7 +100,14 @@ void BM_Write_Profile_Spr(benchmark::State& state) {
   const long long pairs = pattern(npts, nref);
   const std::string code = (std::filesystem::temp_directory_path() / "qv_bench_spr").string();
   tables::Pattern_Tables(1).Profile_Points_File = code.c_str();
-  for (auto _ : state) structure_exports::Write_Profile_Spr(1, npts);
+  for (auto _ : state) {
+    structure_exports::Write_Profile_Spr(1, npts);
+    // A fresh file each time: cutting the last one to zero length makes
+    // ext4 flush its pages first, a cost of rewriting one file in a loop.
+    state.PauseTiming();
+    std::filesystem::remove(code + ".spr");
+    state.ResumeTiming();
+  }
   state.counters["points"] = npts;
   state.counters["reflections"] = nref;
   state.counters["pairs"] = static_cast<double>(pairs);
