@@ -3,7 +3,6 @@
 #include <array>
 #include <cmath>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -33,26 +32,61 @@ bool fail(std::string_view message) {
   return false;
 }
 
-std::string left_adjusted(std::string_view s) {
+std::string_view left_adjusted(std::string_view s) {
   std::size_t k = 0;
   while (k < s.size() && s[k] == ' ') ++k;
-  return std::string(runtime::Trim_Right(s.substr(k)));
+  return runtime::Trim_Right(s.substr(k));
 }
 
-bool read_sigma(std::string_view text, float& value, float& sigma) {
-  float v[1] = {}, s[1] = {};
-  int n = 0;
-  text::Parse_Values_Sigmas(text, lib::Vector_View<float>(v), lib::Vector_View<float>(s), n);
-  value = v[0];
-  sigma = s[0];
-  return n == 1 && !text::Text_Error_State.flag && std::isfinite(v[0]) && std::isfinite(s[0]);
+bool read_sigma(std::string_view text, float& value, float& sigma) { return read_value_sigma(text, value, sigma); }
+
+// A plain decimal number: an optional '-' (when `sign`), digits with at most
+// one '.', at least one digit, at most seven significant ones and a power of
+// ten within 10^-10 to 10^10. Its value is formed as the text module forms
+// it (the significant digits as a whole float times or over an exact power
+// of ten: one correctly rounded operation), so that both agree bit for bit.
+// False for any other form.
+bool plain_decimal(std::string_view w, bool sign, float& value) {
+  static constexpr float pow10[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+  const bool negative = sign && !w.empty() && w[0] == '-';
+  std::int32_t m = 0;
+  int int_digits = 0, leading = 0, digits = 0;
+  bool dot = false, significant = false, any = false;
+  for (std::size_t k = negative ? 1 : 0; k < w.size(); ++k) {
+    const char c = w[k];
+    if (c >= '0' && c <= '9') {
+      any = true;
+      if (!significant && c == '0') {
+        ++leading;
+      } else {
+        significant = true;
+        if (++digits > 7) return false;
+        m = m * 10 + (c - '0');
+      }
+      if (!dot) ++int_digits;
+    } else if (c == '.' && !dot) {
+      dot = true;
+    } else {
+      return false;
+    }
+  }
+  if (!any) return false;
+  float mag = 0.0f;
+  if (significant) {
+    const int k = int_digits - leading - digits;
+    if (k < -10 || k > 10) return false;
+    const float fm = static_cast<float>(m);
+    mag = k >= 0 ? fm * pow10[k] : fm / pow10[-k];
+  }
+  value = negative ? -mag : mag;
+  return true;
 }
 
 bool unknown(std::string_view w) { return w == "?" || w == "."; }
 
 std::string error_text(std::string_view what, std::string_view label, const Row& r) {
   return std::string(" Error reading the ") + std::string(what) + " of atom " + std::string(runtime::Trim_Right(label)) +
-         " in line " + std::to_string(r.line) + ": " + r.text;
+         " in line " + std::to_string(r.line) + ": " + std::string(r.text);
 }
 
 // The operators of the group as reals, for the orbits.
@@ -160,7 +194,7 @@ inline bool same_modulo_lattice(float a, float b, float tol) {
 
 // The orbit size of p under the operators: the images (reduced into the
 // cell) that differ from every point kept by more than a lattice vector.
-int orbit_size(const Real_Operators& group, const V3& p) {
+int orbit_size(const Real_Operators& group, const V3& p, std::vector<V3>& orbit) {
   const auto& ops = group.ops;
   if (ops.size() < 2) return 1;
   const float tol = math::Math_Tolerance;
@@ -184,7 +218,7 @@ int orbit_size(const Real_Operators& group, const V3& p) {
     general = d > far;
   }
   if (general) return static_cast<int>(ops.size());
-  std::vector<V3> orbit{{reduced(p[0]), reduced(p[1]), reduced(p[2])}};
+  orbit.assign(1, V3{reduced(p[0]), reduced(p[1]), reduced(p[2])});
   for (std::size_t j = 1; j < ops.size(); ++j) {
     const auto& o = ops[j];
     V3 q;
@@ -204,28 +238,57 @@ int orbit_size(const Real_Operators& group, const V3& p) {
 
 }  // namespace
 
-std::vector<std::string> words_of(std::string_view row, bool* balanced) {
-  std::vector<std::string> w;
+bool read_value_sigma(std::string_view word, float& value, float& sigma) {
+  // "v" or "v(s)" with v and s plain decimals (s without sign or point) and
+  // at most ten decimals in v: the uncertainty is s over 10^decimals, the
+  // power exact as the text module forms it.
+  static constexpr float pow10[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+  const std::size_t open = word.find('(');
+  const std::string_view vt = word.substr(0, open);
+  float v = 0.0f, s = 0.0f;
+  bool fast = plain_decimal(vt, true, v);
+  if (fast && open != std::string_view::npos) {
+    const std::string_view st = word.substr(open + 1);
+    const std::size_t point = vt.find('.');
+    const std::size_t decimals = point == std::string_view::npos ? 0 : vt.size() - point - 1;
+    fast = st.size() >= 2 && st.back() == ')' && st.find('.') == std::string_view::npos &&
+           plain_decimal(st.substr(0, st.size() - 1), false, s) && decimals <= 10;
+    if (fast && decimals > 0) s /= pow10[decimals];
+  }
+  if (fast) {
+    value = v;
+    sigma = s;
+    return true;
+  }
+  float vv[1] = {}, ss[1] = {};
+  int n = 0;
+  text::Parse_Values_Sigmas(word, lib::Vector_View<float>(vv), lib::Vector_View<float>(ss), n);
+  value = vv[0];
+  sigma = ss[0];
+  return n == 1 && !text::Text_Error_State.flag && std::isfinite(vv[0]) && std::isfinite(ss[0]);
+}
+
+bool split_words(std::string_view row, std::vector<std::string_view>& w) {
+  w.clear();
   std::size_t i = 0;
-  if (balanced) *balanced = true;
   while (i < row.size()) {
     while (i < row.size() && row[i] == ' ') ++i;
     if (i >= row.size()) break;
     if (row[i] == '"') {
       const std::size_t e = row.find('"', i + 1);
       if (e == std::string_view::npos) {
-        if (balanced) *balanced = false;
-        return {};
+        w.clear();
+        return false;
       }
-      w.emplace_back(row.substr(i + 1, e - i - 1));
+      w.push_back(row.substr(i + 1, e - i - 1));
       i = e + 1;
     } else {
       const std::size_t e = std::min(row.find(' ', i), row.size());
-      w.emplace_back(row.substr(i, e - i));
+      w.push_back(row.substr(i, e - i));
       i = e;
     }
   }
-  return w;
+  return true;
 }
 
 void allocate(magnetic::Magnetic_Space_Group_Type& g, std::size_t n) {
@@ -242,20 +305,20 @@ void Read_Magnetic_CIF_Atoms(const Atom_Rows& rows, const magnetic::Magnetic_Spa
   atoms::Allocate_MagAtom_List(n, list);
   const int* col = rows.columns.column;
   const Real_Operators ops = real_operators(g);
-  auto word = [](const std::vector<std::string>& w, int c) -> std::string {
-    return c >= 1 && static_cast<std::size_t>(c) <= w.size() ? w[static_cast<std::size_t>(c - 1)] : std::string{};
+  std::vector<V3> orbit;  // room for the orbits, kept from atom to atom
+  auto word = [](const std::vector<std::string_view>& w, int c) -> std::string_view {
+    return c >= 1 && static_cast<std::size_t>(c) <= w.size() ? w[static_cast<std::size_t>(c - 1)] : std::string_view{};
   };
+  std::vector<std::string_view> w;
   for (int k = 0; k < n; ++k) {
     const Row& r = rows.sites[static_cast<std::size_t>(k)];
     auto& a = list.Atoms[static_cast<std::size_t>(k)];
-    bool balanced = true;
-    const auto w = words_of(r.text, &balanced);
-    if (!balanced || w.empty()) {
-      fail(" Error reading the atom in line " + std::to_string(r.line) + ": " + r.text);
+    if (!split_words(r.text, w) || w.empty()) {
+      fail(" Error reading the atom in line " + std::to_string(r.line) + ": " + std::string(r.text));
       return;
     }
     a.Label = w[0];
-    const std::string source = col[0] > 0 ? word(w, col[0]) : w[0];
+    const std::string_view source = col[0] > 0 ? word(w, col[0]) : w[0];
     std::string symbol;
     if (!source.empty()) {
       symbol.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(source[0]))));
@@ -263,8 +326,7 @@ void Read_Magnetic_CIF_Atoms(const Atom_Rows& rows, const magnetic::Magnetic_Spa
         symbol.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(source[1]))));
     }
     a.Chem_Symbol = symbol;
-    a.Species = col[0] > 0 ? std::string_view(source).substr(0, std::min<std::size_t>(4, source.size()))
-                           : std::string_view(symbol);
+    a.Species = col[0] > 0 ? source.substr(0, std::min<std::size_t>(4, source.size())) : std::string_view(symbol);
     static constexpr std::string_view axes[3] = {"x coordinate", "y coordinate", "z coordinate"};
     for (int c = 0; c < 3; ++c) {
       const auto uc = static_cast<std::size_t>(c);
@@ -307,37 +369,49 @@ void Read_Magnetic_CIF_Atoms(const Atom_Rows& rows, const magnetic::Magnetic_Spa
       }
       a.Mult = m;
     } else {
-      a.Mult = orbit_size(ops, a.X);
+      a.Mult = orbit_size(ops, a.X, orbit);
     }
     if (g.Multiplicity > 0) a.Occ = a.Occ * static_cast<float>(a.Mult) / static_cast<float>(g.Multiplicity);
     if (col[8] > 0) {
-      const std::string wy = left_adjusted(word(w, col[8]));
+      const std::string_view wy = left_adjusted(word(w, col[8]));
       if (!wy.empty()) a.Wyckoff = wy.substr(0, 1);
     }
   }
 
-  // The atoms of each label, for the rows that name atoms.
-  std::unordered_map<std::string, std::vector<std::size_t>> by_label;
-  for (std::size_t i = 0; i < list.Atoms.size(); ++i) by_label[std::string(list.Atoms[i].Label.trimmed())].push_back(i);
-  auto atoms_named = [&](const runtime::Fixed_Text<10>& label) -> const std::vector<std::size_t>& {
-    static const std::vector<std::size_t> none;
-    const auto it = by_label.find(std::string(label.trimmed()));
-    return it == by_label.end() ? none : it->second;
+  // The atoms of each label in file order, for the rows that name atoms:
+  // (label, index) sorted, the labels viewed in the records (which stay put).
+  using Named = std::pair<std::string_view, std::size_t>;
+  std::vector<Named> by_label(list.Atoms.size());
+  for (std::size_t i = 0; i < list.Atoms.size(); ++i) by_label[i] = {list.Atoms[i].Label.trimmed(), i};
+  std::sort(by_label.begin(), by_label.end());
+  struct Range {
+    const Named* first;
+    const Named* last;
+    const Named* begin() const { return first; }
+    const Named* end() const { return last; }
+  };
+  auto atoms_named = [&](const runtime::Fixed_Text<10>& label) {
+    const std::string_view key = label.trimmed();
+    const auto lo = std::lower_bound(by_label.begin(), by_label.end(), key,
+                                     [](const Named& e, std::string_view k) { return e.first < k; });
+    auto hi = lo;
+    while (hi != by_label.end() && hi->first == key) ++hi;
+    return Range{by_label.data() + (lo - by_label.begin()), by_label.data() + (hi - by_label.begin())};
   };
 
   // Moments along the crystal axes, Fourier coefficient 1.
   for (std::size_t r = 0; r < rows.moments.size(); ++r) {
     const Row& row = rows.moments[r];
-    const auto w = words_of(row.text);
+    split_words(row.text, w);
     const std::size_t expected = rows.symmform ? 5 : 4;
     if (w.size() != expected) {
       fail(runtime::Format_Text("(a,i4,a)", {" Error reading magnetic moment #", static_cast<int>(r + 1),
                                              " -> 4-5 items expected in this line: 'Label mx my mz', read: "}) +
-           row.text);
+           std::string(row.text));
       return;
     }
     const runtime::Fixed_Text<10> label(w[0]);
-    for (std::size_t ia : atoms_named(label)) {
+    for (const auto& [name, ia] : atoms_named(label)) {
       auto& a = list.Atoms[ia];
       static constexpr std::string_view names[3] = {"mx component of the moment", "my component of the moment",
                                                     "mz component of the moment"};
@@ -356,16 +430,16 @@ void Read_Magnetic_CIF_Atoms(const Atom_Rows& rows, const magnetic::Magnetic_Spa
 
   // Moment constraints, applied to every Fourier coefficient.
   for (const Row& row : rows.constraints) {
-    const std::string r = left_adjusted(row.text);
+    const std::string_view r = left_adjusted(row.text);
     const std::size_t b = r.find(' ');
     const runtime::Fixed_Text<10> label(r.substr(0, b));
-    std::string c = b == std::string::npos ? std::string{} : left_adjusted(std::string_view(r).substr(b));
+    std::string c(b == std::string_view::npos ? std::string_view{} : left_adjusted(r.substr(b)));
     if (c.find(',') == std::string::npos) {
-      const auto w = words_of(c);
+      split_words(c, w);
       if (w.size() >= 2) {
         const std::size_t p1 = c.find(w[1], w[0].size());
-        const std::string rest = left_adjusted(std::string_view(c).substr(p1 + w[1].size()));
-        c = w[0] + "," + w[1] + "," + rest;
+        const std::string rest(left_adjusted(std::string_view(c).substr(p1 + w[1].size())));
+        c = std::string(w[0]) + "," + std::string(w[1]) + "," + rest;
       }
     }
     std::replace(c.begin(), c.end(), 'm', ' ');
@@ -377,7 +451,7 @@ void Read_Magnetic_CIF_Atoms(const Atom_Rows& rows, const magnetic::Magnetic_Spa
     bool bad = text::Text_Error_State.flag || std::count(c.begin(), c.end(), ',') != 2 || c.front() == ',' ||
                c.back() == ',' || c.find(",,") != std::string::npos;
     for (char ch : c) bad = bad || std::string_view("xyz0123456789+-./,").find(ch) == std::string_view::npos;
-    for (std::size_t ia : atoms_named(label)) {
+    for (const auto& [name, ia] : atoms_named(label)) {
       auto& a = list.Atoms[ia];
       if (bad) {
         fail(error_text("moment constraint", a.Label.view(), row));
@@ -388,37 +462,54 @@ void Read_Magnetic_CIF_Atoms(const Atom_Rows& rows, const magnetic::Magnetic_Spa
         for (int i = 1; i <= 3; ++i)
           rk[static_cast<std::size_t>(i - 1)] = m(i, 1) * old[0] + m(i, 2) * old[1] + m(i, 3) * old[2];
       }
-      a.Info = std::string_view(row.text).substr(0, std::min<std::size_t>(40, row.text.size()));
+      a.Info = row.text.substr(0, std::min<std::size_t>(40, row.text.size()));
       a.Moment = 99.0f;
     }
   }
 
   // Atom types: the species of every atom of a chemical symbol.
   for (const Row& row : rows.atom_types) {
-    const auto w = words_of(row.text);
+    split_words(row.text, w);
     if (w.size() < 2) continue;
     for (auto& a : list.Atoms) {
       if (!(a.Chem_Symbol.trimmed() == runtime::Trim_Right(w[0]))) continue;
-      a.Species = std::string_view(w[1]).substr(0, std::min<std::size_t>(4, w[1].size()));
+      a.Species = w[1].substr(0, std::min<std::size_t>(4, w[1].size()));
       if (w[1] != ".") a.Moment = 99.0f;
     }
   }
 
   // The row of each atom's form factor in the <j0> table.
+  // The label depends on the species alone: each species is looked up once.
   chem_tables::Set_MagFF_Tables();
+  struct Known {
+    runtime::Fixed_Text<4> species;
+    int row;  // 0: not in the table
+  };
+  std::vector<Known> known;
   for (auto& a : list.Atoms) {
-    const std::string code = magnetic::Get_Magnetic_Form_Label(a.Species.trimmed());
-    const std::string_view c4 = std::string_view(code).substr(0, std::min<std::size_t>(4, code.size()));
-    std::string key(c4);
-    key.resize(4, ' ');
-    int row = 1;
-    for (const auto& rec : chem_tables::MagFF_J0_Table) {
-      if (rec.Symbol.view() == key) {
-        a.Index[0] = row;
+    const Known* hit = nullptr;
+    for (const Known& e : known)
+      if (e.species.view() == a.Species.view()) {
+        hit = &e;
         break;
       }
-      ++row;
+    if (!hit) {
+      const std::string code = magnetic::Get_Magnetic_Form_Label(a.Species.trimmed());
+      const std::string_view c4 = std::string_view(code).substr(0, std::min<std::size_t>(4, code.size()));
+      std::string key(c4);
+      key.resize(4, ' ');
+      int row = 1, found = 0;
+      for (const auto& rec : chem_tables::MagFF_J0_Table) {
+        if (rec.Symbol.view() == key) {
+          found = row;
+          break;
+        }
+        ++row;
+      }
+      known.push_back({a.Species, found});
+      hit = &known.back();
     }
+    if (hit->row > 0) a.Index[0] = hit->row;
   }
 }
 
