@@ -3,6 +3,8 @@
 // the cell, the operators and the group, the representations, the
 // propagation vectors and the atoms.
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -63,6 +65,21 @@ struct Pass {
   int irrep_cols[7] = {};      // id, dimension, small dimension, direction, action, modes, presence
   detail::Site_Columns site_cols;
 };
+
+// The length without trailing blanks, eight characters at a step (the
+// lines are held blank-padded to 256).
+std::size_t trimmed_length(std::string_view s) {
+  constexpr std::uint64_t blanks = 0x2020202020202020ull;
+  std::size_t n = s.size();
+  while (n >= 8) {
+    std::uint64_t w;
+    std::memcpy(&w, s.data() + n - 8, 8);
+    if (w != blanks) break;
+    n -= 8;
+  }
+  while (n > 0 && s[n - 1] == ' ') --n;
+  return n;
+}
 
 bool blank(std::string_view s) { return runtime::Trimmed_Length(s) == 0; }
 
@@ -551,14 +568,12 @@ void Load_Magnetic_CIF_Lines(const structure_files::File_Lines_Type& lines, std:
   const int n = structure_files::usable_lines(lines);
   // One copy of the file: the trimmed lines back to back, then a view of
   // each (the buffer no longer grows).
-  std::size_t total = 0;
-  for (int i = 0; i < n; ++i) total += lines.Lines[static_cast<std::size_t>(i)].trimmed().size();
-  p.buffer.reserve(total);
   std::vector<std::size_t> ends(static_cast<std::size_t>(n));
-  for (int i = 0; i < n; ++i) {
-    p.buffer.append(lines.Lines[static_cast<std::size_t>(i)].trimmed());
-    ends[static_cast<std::size_t>(i)] = p.buffer.size();
-  }
+  std::size_t total = 0;
+  for (std::size_t i = 0; i < ends.size(); ++i) ends[i] = total += trimmed_length(lines.Lines[i].view());
+  p.buffer.reserve(total);
+  for (std::size_t i = 0, start = 0; i < ends.size(); start = ends[i++])
+    p.buffer.append(lines.Lines[i].view().substr(0, ends[i] - start));
   std::replace(p.buffer.begin(), p.buffer.end(), '\t', ' ');
   p.raw.resize(static_cast<std::size_t>(n));
   for (std::size_t i = 0, start = 0; i < ends.size(); start = ends[i++])

@@ -89,8 +89,8 @@ def bench_times(binary, folder):
             sys.exit('benchmark failed: %s' % b.get('error_message'))
         if b.get('aggregate_name') != 'median':
             continue
-        n = int(b['run_name'].split('/')[1])
-        res[n] = b['real_time'] * {'ms': 1e-3, 'us': 1e-6, 'ns': 1e-9}[b['time_unit']]
+        name, n = b['run_name'].split('/')
+        res.setdefault(name, {})[int(n)] = b['real_time'] * {'ms': 1e-3, 'us': 1e-6, 'ns': 1e-9}[b['time_unit']]
     return res
 
 
@@ -102,12 +102,18 @@ def main():
     ok = True
     with tempfile.TemporaryDirectory() as folder:
         write_files(folder)
-        ours = bench_times(binary, folder)
+        times = bench_times(binary, folder)
         theirs = gemmi_times(folder)
+    ours = times['BM_Load_Magnetic_CIF']
+    # The part of the reader's time spent in the library pieces it builds on:
+    # the file read into lines and the default atom records made and freed.
+    floor = {n: times['BM_Load_File_Lines'][n] + times['BM_Allocate_MagAtom_List'][n] for n in SIZES}
     for n in SIZES:
         ratio = ours[n] / theirs[n]
         print('%6d atoms: Load_Magnetic_CIF %8.2f ms, gemmi.cif.read %8.2f ms, ratio %5.2f%s'
-              % (n, 1e3 * ours[n], 1e3 * theirs[n], ratio, '' if ratio <= 3 else '  (target 3)'))
+              '  [file lines + atom records alone %7.2f ms, %5.2f x gemmi]'
+              % (n, 1e3 * ours[n], 1e3 * theirs[n], ratio, '' if ratio <= 3 else '  (target 3)',
+                 1e3 * floor[n], floor[n] / theirs[n]))
         ok = ok and ratio <= 3
     growth = (ours[SIZES[-1]] / SIZES[-1]) / (ours[SIZES[0]] / SIZES[0])
     print('time per atom, 10 000 over 100 atoms: %.2f%s' % (growth, '' if growth <= 1.5 else '  (target 1.5)'))
