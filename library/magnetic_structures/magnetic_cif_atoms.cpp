@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -104,6 +106,11 @@ struct Real_Operators {
   // Whether the product of any two operators is one of them modulo the
   // lattice: only then is that quotient among the operators.
   bool closed = false;
+  // The operators after the first by columns: the nine entries of R (row
+  // by row), then the three of t; the test of a general position runs over
+  // them in one sweep.
+  std::array<std::vector<float>, 12> columns;
+  bool small_translations = false;  // every |t| at most 10^6
 };
 
 // The rotation as one number, entries -2 to 2; -1 for any other.
@@ -175,6 +182,15 @@ Real_Operators real_operators(const magnetic::Magnetic_Space_Group_Type& g) {
       out.stretch = std::max(out.stretch, row);
     }
   out.closed = closed_set(ops);
+  for (auto& c : out.columns) c.resize(ops.size() > 1 ? ops.size() - 1 : 0);
+  out.small_translations = true;
+  for (const Real_Operator& o : ops)
+    for (float t : o.t) out.small_translations = out.small_translations && std::fabs(t) <= 1.0e6f;
+  for (std::size_t j = 1; j < ops.size(); ++j)
+    for (int a = 0; a < 3; ++a) {
+      for (int b = 0; b < 3; ++b) out.columns[static_cast<std::size_t>(3 * a + b)][j - 1] = ops[j].r[a][b];
+      out.columns[static_cast<std::size_t>(9 + a)][j - 1] = ops[j].t[a];
+    }
   return out;
 }
 
@@ -210,12 +226,36 @@ int orbit_size(const Real_Operators& group, const V3& p, std::vector<V3>& orbit)
     return std::min(f, 1.0f - f);
   };
   bool general = group.closed;
-  for (std::size_t j = 1; j < ops.size() && general; ++j) {
-    const auto& o = ops[j];
-    float d = 0.0f;
-    for (int a = 0; a < 3; ++a)
-      d = std::max(d, distance(o.r[a][0] * p[0] + o.r[a][1] * p[1] + o.r[a][2] * p[2] + o.t[a], p[static_cast<std::size_t>(a)]));
-    general = d > far;
+  if (general && group.small_translations && std::fabs(p[0]) <= 1.0e6f && std::fabs(p[1]) <= 1.0e6f && std::fabs(p[2]) <= 1.0e6f) {
+    // The same test in one sweep: how many operators keep every coordinate
+    // of p within `far` of its image (a count, which vectorises where a
+    // least value would not). For such coordinates every difference is
+    // below 2^31, so its truncation is its floor.
+    const float* c[12];
+    for (std::size_t k = 0; k < 12; ++k) c[k] = group.columns[k].data();
+    const std::size_t m = group.columns[0].size();
+    const float p0 = p[0], p1 = p[1], p2 = p[2];
+    int near = 0;
+    for (std::size_t j = 0; j < m; ++j) {
+      float d = 0.0f;
+      for (int a = 0; a < 3; ++a) {
+        const float q = c[3 * a][j] * p0 + c[3 * a + 1][j] * p1 + c[3 * a + 2][j] * p2 + c[9 + a][j];
+        const float e = std::fabs(q - p[static_cast<std::size_t>(a)]);
+        const float f = e - static_cast<float>(static_cast<std::int32_t>(e));
+        d = std::max(d, std::min(f, 1.0f - f));
+      }
+      near += d > far ? 0 : 1;
+    }
+    general = near == 0;
+  } else {
+    for (std::size_t j = 1; j < ops.size() && general; ++j) {
+      const auto& o = ops[j];
+      float d = 0.0f;
+      for (int a = 0; a < 3; ++a)
+        d = std::max(d, distance(o.r[a][0] * p[0] + o.r[a][1] * p[1] + o.r[a][2] * p[2] + o.t[a],
+                                 p[static_cast<std::size_t>(a)]));
+      general = d > far;
+    }
   }
   if (general) return static_cast<int>(ops.size());
   orbit.assign(1, V3{reduced(p[0]), reduced(p[1]), reduced(p[2])});
