@@ -276,6 +276,70 @@ int orbit_size(const Real_Operators& group, const V3& p, std::vector<V3>& orbit)
   return static_cast<int>(orbit.size());
 }
 
+// The atoms by label: an open-addressed table of the first atom of each
+// label, and from each atom the next one of the same label. The labels are
+// viewed in the records, which do not move.
+class Label_Table {
+ public:
+  explicit Label_Table(const atoms::Magnetic_Atom_List_Type& list) : atoms_(list.Atoms), next_(list.Atoms.size(), npos) {
+    std::size_t size = 16;
+    while (size < 2 * atoms_.size()) size *= 2;
+    slots_.assign(size, npos);
+    // From the last atom back, each one put in front of its chain: the
+    // chains end up in file order.
+    for (std::size_t i = atoms_.size(); i-- > 0;) {
+      std::size_t& head = slot(atoms_[i].Label.trimmed());
+      next_[i] = head;
+      head = i;
+    }
+  }
+
+  struct Iterator {
+    const std::vector<std::size_t>* next;
+    std::size_t at;
+    std::size_t operator*() const { return at; }
+    Iterator& operator++() {
+      at = (*next)[at];
+      return *this;
+    }
+    bool operator!=(const Iterator& o) const { return at != o.at; }
+  };
+  struct Chain {
+    Iterator first;
+    Iterator begin() const { return first; }
+    Iterator end() const { return {first.next, npos}; }
+  };
+
+  Chain find(std::string_view label) const {
+    return {{&next_, head(label)}};
+  }
+
+ private:
+  static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+
+  static std::size_t hash(std::string_view s) {
+    std::uint64_t h = 1469598103934665603ull;
+    for (char c : s) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    return static_cast<std::size_t>(h ^ (h >> 29));
+  }
+  // The first atom of `label`, npos when there is none.
+  std::size_t head(std::string_view label) const {
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t k = hash(label) & mask;; k = (k + 1) & mask)
+      if (slots_[k] == npos || atoms_[slots_[k]].Label.trimmed() == label) return slots_[k];
+  }
+  // The slot of `label`, an empty one when absent.
+  std::size_t& slot(std::string_view label) {
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t k = hash(label) & mask;; k = (k + 1) & mask)
+      if (slots_[k] == npos || atoms_[slots_[k]].Label.trimmed() == label) return slots_[k];
+  }
+
+  const std::vector<atoms::Magnetic_Atom_Type>& atoms_;
+  std::vector<std::size_t> next_;
+  std::vector<std::size_t> slots_;
+};
+
 }  // namespace
 
 bool read_value_sigma(std::string_view word, float& value, float& sigma) {
@@ -418,26 +482,9 @@ void Read_Magnetic_CIF_Atoms(const Atom_Rows& rows, const magnetic::Magnetic_Spa
     }
   }
 
-  // The atoms of each label in file order, for the rows that name atoms:
-  // (label, index) sorted, the labels viewed in the records (which stay put).
-  using Named = std::pair<std::string_view, std::size_t>;
-  std::vector<Named> by_label(list.Atoms.size());
-  for (std::size_t i = 0; i < list.Atoms.size(); ++i) by_label[i] = {list.Atoms[i].Label.trimmed(), i};
-  std::sort(by_label.begin(), by_label.end());
-  struct Range {
-    const Named* first;
-    const Named* last;
-    const Named* begin() const { return first; }
-    const Named* end() const { return last; }
-  };
-  auto atoms_named = [&](const runtime::Fixed_Text<10>& label) {
-    const std::string_view key = label.trimmed();
-    const auto lo = std::lower_bound(by_label.begin(), by_label.end(), key,
-                                     [](const Named& e, std::string_view k) { return e.first < k; });
-    auto hi = lo;
-    while (hi != by_label.end() && hi->first == key) ++hi;
-    return Range{by_label.data() + (lo - by_label.begin()), by_label.data() + (hi - by_label.begin())};
-  };
+  // The atoms of each label in file order, for the rows that name atoms.
+  const Label_Table by_label(list);
+  auto atoms_named = [&](const runtime::Fixed_Text<10>& label) { return by_label.find(label.trimmed()); };
 
   // Moments along the crystal axes, Fourier coefficient 1.
   for (std::size_t r = 0; r < rows.moments.size(); ++r) {
@@ -451,7 +498,7 @@ void Read_Magnetic_CIF_Atoms(const Atom_Rows& rows, const magnetic::Magnetic_Spa
       return;
     }
     const runtime::Fixed_Text<10> label(w[0]);
-    for (const auto& [name, ia] : atoms_named(label)) {
+    for (const std::size_t ia : atoms_named(label)) {
       auto& a = list.Atoms[ia];
       static constexpr std::string_view names[3] = {"mx component of the moment", "my component of the moment",
                                                     "mz component of the moment"};
@@ -491,7 +538,7 @@ void Read_Magnetic_CIF_Atoms(const Atom_Rows& rows, const magnetic::Magnetic_Spa
     bool bad = text::Text_Error_State.flag || std::count(c.begin(), c.end(), ',') != 2 || c.front() == ',' ||
                c.back() == ',' || c.find(",,") != std::string::npos;
     for (char ch : c) bad = bad || std::string_view("xyz0123456789+-./,").find(ch) == std::string_view::npos;
-    for (const auto& [name, ia] : atoms_named(label)) {
+    for (const std::size_t ia : atoms_named(label)) {
       auto& a = list.Atoms[ia];
       if (bad) {
         fail(error_text("moment constraint", a.Label.view(), row));
