@@ -113,56 +113,68 @@ struct Real_Operators {
   bool small_translations = false;  // every |t| at most 10^6
 };
 
-// The rotation as one number, entries -2 to 2; -1 for any other.
-int rotation_code(const int r[3][3]) {
-  int code = 0;
-  for (int a = 0; a < 3; ++a)
-    for (int b = 0; b < 3; ++b) {
-      if (r[a][b] < -2 || r[a][b] > 2) return -1;
-      code = 5 * code + r[a][b] + 2;
-    }
-  return code;
+// An integer rotation as one number: each entry plus 16 in five bits, so
+// that every product of two rotations with entries -2 to 2 (entries at most
+// 12 in size) has a key of its own.
+inline std::uint64_t rotation_key(const int r[9]) {
+  std::uint64_t k = 0;
+  for (int e = 0; e < 9; ++e) k |= static_cast<std::uint64_t>(r[e] + 16) << (5 * e);
+  return k;
 }
 
 bool closed_set(const std::vector<Real_Operator>& ops) {
   // Whole rotations, and the operators by rotation, so that each product
   // looks at the few that share its own.
-  std::vector<std::array<std::array<int, 3>, 3>> whole_r(ops.size());
-  std::vector<std::pair<int, std::size_t>> by_rotation(ops.size());
-  for (std::size_t k = 0; k < ops.size(); ++k) {
-    int r[3][3];
+  const std::size_t n = ops.size();
+  std::vector<std::array<int, 9>> whole_r(n);
+  std::vector<std::pair<std::uint64_t, std::size_t>> by_rotation(n);
+  for (std::size_t k = 0; k < n; ++k) {
     for (int a = 0; a < 3; ++a)
       for (int b = 0; b < 3; ++b) {
         const float e = ops[k].r[a][b];
         if (!(std::fabs(e) <= 2.0f) || e != std::nearbyint(e)) return false;
-        whole_r[k][a][b] = r[a][b] = static_cast<int>(e);
+        whole_r[k][static_cast<std::size_t>(3 * a + b)] = static_cast<int>(e);
       }
-    by_rotation[k] = {rotation_code(r), k};
-    if (by_rotation[k].first < 0) return false;
+    by_rotation[k] = {rotation_key(whole_r[k].data()), k};
   }
   std::sort(by_rotation.begin(), by_rotation.end());
+  // Where each rotation's run starts in by_rotation, by key: an
+  // open-addressed table.
+  constexpr std::uint64_t empty = ~std::uint64_t{0};
+  std::size_t size = 64;
+  while (size < 4 * n) size *= 2;
+  const std::size_t mask = size - 1;
+  std::vector<std::pair<std::uint64_t, std::size_t>> start(size, {empty, 0});
+  auto slot_of = [&](std::uint64_t key) {
+    std::size_t k = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 40) & mask;
+    while (start[k].first != empty && start[k].first != key) k = (k + 1) & mask;
+    return k;
+  };
+  for (std::size_t k = n; k-- > 0;) start[slot_of(by_rotation[k].first)] = {by_rotation[k].first, k};
   auto whole = [](float d) { return std::fabs(d - std::floor(d + 0.5f)) <= 1.0e-4f; };
-  for (std::size_t i = 0; i < ops.size(); ++i)
-    for (std::size_t j = 0; j < ops.size(); ++j) {
-      const auto& xr = whole_r[i];
-      const auto& yr = whole_r[j];
-      const Real_Operator& x = ops[i];
+  for (std::size_t i = 0; i < n; ++i) {
+    const int* xr = whole_r[i].data();
+    const Real_Operator& x = ops[i];
+    for (std::size_t j = 0; j < n; ++j) {
+      const int* yr = whole_r[j].data();
       const Real_Operator& y = ops[j];
-      int zr[3][3];
+      int zr[9];
+      for (int a = 0; a < 3; ++a)
+        for (int b = 0; b < 3; ++b)
+          zr[3 * a + b] = xr[3 * a] * yr[b] + xr[3 * a + 1] * yr[3 + b] + xr[3 * a + 2] * yr[6 + b];
+      const std::uint64_t key = rotation_key(zr);
+      const auto& s = start[slot_of(key)];
+      if (s.first == empty) return false;
       float zt[3];
-      for (int a = 0; a < 3; ++a) {
-        for (int b = 0; b < 3; ++b) zr[a][b] = xr[a][0] * yr[0][b] + xr[a][1] * yr[1][b] + xr[a][2] * yr[2][b];
-        zt[a] = x.r[a][0] * y.t[0] + x.r[a][1] * y.t[1] + x.r[a][2] * y.t[2] + x.t[a];
-      }
-      const int code = rotation_code(zr);
-      auto it = std::lower_bound(by_rotation.begin(), by_rotation.end(), std::pair<int, std::size_t>{code, 0});
+      for (int a = 0; a < 3; ++a) zt[a] = x.r[a][0] * y.t[0] + x.r[a][1] * y.t[1] + x.r[a][2] * y.t[2] + x.t[a];
       bool found = false;
-      for (; it != by_rotation.end() && it->first == code && !found; ++it) {
-        const Real_Operator& o = ops[it->second];
+      for (std::size_t m = s.second; m < n && by_rotation[m].first == key && !found; ++m) {
+        const Real_Operator& o = ops[by_rotation[m].second];
         found = whole(zt[0] - o.t[0]) && whole(zt[1] - o.t[1]) && whole(zt[2] - o.t[2]);
       }
       if (!found) return false;
     }
+  }
   return true;
 }
 

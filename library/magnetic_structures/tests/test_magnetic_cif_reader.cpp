@@ -238,6 +238,19 @@ TEST(MagneticCifReader, RowsNameEveryAtomOfTheirLabel) {
   EXPECT_GT(a[5].Index[0], 0);
 }
 
+TEST(MagneticCifReader, OrbitsUnderAnOperatorSetThatIsNoGroup) {
+  // Two two-fold axes without the third: on the missing axis the images
+  // under the two that are given coincide although neither fixes the
+  // point, so the count cannot assume one image per operator.
+  const Read r = read(
+      "loop_\n_space_group_symop_magn_operation.id\n_space_group_symop_magn_operation.xyz\n"
+      "1 x,y,z,+1\n2 -x,-y,z,+1\n3 x,-y,-z,+1\n\n" +
+      sites(XYZ, "A1 0 0.2 0\nA2 0.1 0.2 0.3\n"));
+  ASSERT_EQ(r.atoms.N_Atoms, 2) << r.message;
+  EXPECT_EQ(r.atoms.Atoms[0].Mult, 2);
+  EXPECT_EQ(r.atoms.Atoms[1].Mult, 3);
+}
+
 TEST(MagneticCifReader, ChemicalSymbolsAndDisplacements) {
   const Read r = read(P1 + sites(XYZ + "_atom_site_B_iso_or_equiv\n_atom_site_symmetry_multiplicity\n_atom_site_Wyckoff_label\n",
                                  "Fe1 0 0 0 0.79 3 b\nO1 0 0 0 0.79 1 c\nHo 0 0 0 0.79 1 d\n"));
