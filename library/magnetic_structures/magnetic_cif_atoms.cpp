@@ -42,48 +42,6 @@ std::string_view left_adjusted(std::string_view s) {
 
 bool read_sigma(std::string_view text, float& value, float& sigma) { return read_value_sigma(text, value, sigma); }
 
-// A plain decimal number: an optional '-' (when `sign`), digits with at most
-// one '.', at least one digit, at most seven significant ones and a power of
-// ten within 10^-10 to 10^10. Its value is formed as the text module forms
-// it (the significant digits as a whole float times or over an exact power
-// of ten: one correctly rounded operation), so that both agree bit for bit.
-// False for any other form.
-bool plain_decimal(std::string_view w, bool sign, float& value) {
-  static constexpr float pow10[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
-  const bool negative = sign && !w.empty() && w[0] == '-';
-  std::int32_t m = 0;
-  int int_digits = 0, leading = 0, digits = 0;
-  bool dot = false, significant = false, any = false;
-  for (std::size_t k = negative ? 1 : 0; k < w.size(); ++k) {
-    const char c = w[k];
-    if (c >= '0' && c <= '9') {
-      any = true;
-      if (!significant && c == '0') {
-        ++leading;
-      } else {
-        significant = true;
-        if (++digits > 7) return false;
-        m = m * 10 + (c - '0');
-      }
-      if (!dot) ++int_digits;
-    } else if (c == '.' && !dot) {
-      dot = true;
-    } else {
-      return false;
-    }
-  }
-  if (!any) return false;
-  float mag = 0.0f;
-  if (significant) {
-    const int k = int_digits - leading - digits;
-    if (k < -10 || k > 10) return false;
-    const float fm = static_cast<float>(m);
-    mag = k >= 0 ? fm * pow10[k] : fm / pow10[-k];
-  }
-  value = negative ? -mag : mag;
-  return true;
-}
-
 bool unknown(std::string_view w) { return w == "?" || w == "."; }
 
 std::string error_text(std::string_view what, std::string_view label, const Row& r) {
@@ -355,26 +313,71 @@ class Label_Table {
 }  // namespace
 
 bool read_value_sigma(std::string_view word, float& value, float& sigma) {
-  // "v" or "v(s)" with v and s plain decimals (s without sign or point) and
-  // at most ten decimals in v: the uncertainty is s over 10^decimals, the
-  // power exact as the text module forms it.
+  // The plain forms, in one pass: "v" or "v(s)", v an optional '-' and
+  // digits with at most one '.', s digits alone. The value is formed as the
+  // text module forms it: its significant digits (at most seven) as a whole
+  // float, times or over an exact power of ten (at most 10^10): one correctly
+  // rounded operation, so both agree bit for bit. The uncertainty is s over
+  // 10^(decimals of v). Any other form goes to the text module.
   static constexpr float pow10[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
-  const std::size_t open = word.find('(');
-  const std::string_view vt = word.substr(0, open);
-  float v = 0.0f, s = 0.0f;
-  bool fast = plain_decimal(vt, true, v);
-  if (fast && open != std::string_view::npos) {
-    const std::string_view st = word.substr(open + 1);
-    const std::size_t point = vt.find('.');
-    const std::size_t decimals = point == std::string_view::npos ? 0 : vt.size() - point - 1;
-    fast = st.size() >= 2 && st.back() == ')' && st.find('.') == std::string_view::npos &&
-           plain_decimal(st.substr(0, st.size() - 1), false, s) && decimals <= 10;
+  const char* c = word.data();
+  const char* const end = c + word.size();
+  const bool negative = c < end && *c == '-';
+  if (negative) ++c;
+  std::int32_t m = 0;
+  int int_digits = 0, leading = 0, digits = 0, decimals = 0;
+  bool dot = false, significant = false, any = false, fast = true;
+  for (; c < end; ++c) {
+    const char ch = *c;
+    if (ch >= '0' && ch <= '9') {
+      any = true;
+      if (dot) ++decimals;
+      else ++int_digits;
+      if (!significant && ch == '0') {
+        ++leading;
+      } else {
+        significant = true;
+        if (++digits > 7) {
+          fast = false;
+          break;
+        }
+        m = m * 10 + (ch - '0');
+      }
+    } else if (ch == '.' && !dot) {
+      dot = true;
+    } else {
+      break;
+    }
+  }
+  fast = fast && any && (c == end || *c == '(');
+  float s = 0.0f;
+  if (fast && c < end) {
+    // "(digits)" closing the word.
+    ++c;
+    std::int32_t sm = 0;
+    int sd = 0;
+    for (; c < end && *c >= '0' && *c <= '9'; ++c) {
+      if (sm == 0 && *c == '0') continue;
+      sm = sm * 10 + (*c - '0');
+      if (++sd > 7) break;
+    }
+    fast = sd <= 7 && c + 1 == end && *c == ')' && word[word.size() - 2] != '(' && decimals <= 10;
+    s = static_cast<float>(sm);
     if (fast && decimals > 0) s /= pow10[decimals];
   }
   if (fast) {
-    value = v;
-    sigma = s;
-    return true;
+    float mag = 0.0f;
+    if (significant) {
+      const int k = int_digits - leading - digits;
+      if (k < -10 || k > 10) fast = false;
+      const float fm = static_cast<float>(m);
+      if (fast) mag = k >= 0 ? fm * pow10[k] : fm / pow10[-k];
+    }
+    if (fast) {
+      value = negative ? -mag : mag;
+      sigma = s;
+      return true;
+    }
   }
   float vv[1] = {}, ss[1] = {};
   int n = 0;
@@ -386,20 +389,22 @@ bool read_value_sigma(std::string_view word, float& value, float& sigma) {
 
 bool split_words(std::string_view row, std::vector<std::string_view>& w) {
   w.clear();
+  const std::size_t n = row.size();
   std::size_t i = 0;
-  while (i < row.size()) {
-    while (i < row.size() && row[i] == ' ') ++i;
-    if (i >= row.size()) break;
+  while (i < n) {
+    while (i < n && row[i] == ' ') ++i;
+    if (i >= n) break;
+    std::size_t e = i + 1;
     if (row[i] == '"') {
-      const std::size_t e = row.find('"', i + 1);
-      if (e == std::string_view::npos) {
+      while (e < n && row[e] != '"') ++e;
+      if (e >= n) {
         w.clear();
         return false;
       }
       w.push_back(row.substr(i + 1, e - i - 1));
       i = e + 1;
     } else {
-      const std::size_t e = std::min(row.find(' ', i), row.size());
+      while (e < n && row[e] != ' ') ++e;
       w.push_back(row.substr(i, e - i));
       i = e;
     }
