@@ -7,6 +7,10 @@ the times and their ratio.
 
   QV_BUILD=build-bench /usr/bin/python3 library/magnetic_structures/bench/compare_gemmi.py
 
+Both sides are timed in CPU time (the machine is shared by other builds;
+wall-clock time there measures the queue more than the code): the median
+of three repetitions for ours, the best of five calls for gemmi.
+
 Targets: the reader (which also builds the group and every orbit) within 3
 times gemmi's parse, and its time per atom growing by no more than 1.5
 times from 100 to 10 000 atoms. Exit status 1 when a target is missed.
@@ -71,9 +75,9 @@ def gemmi_times(folder):
         path = os.path.join(folder, 'atoms_%d.mcif' % n)
         best = None
         for _ in range(5):
-            t0 = time.perf_counter()
+            t0 = time.process_time()
             gemmi.cif.read(path)
-            t = time.perf_counter() - t0
+            t = time.process_time() - t0
             best = t if best is None else min(best, t)
         out[n] = best
     return out
@@ -90,7 +94,7 @@ def bench_times(binary, folder):
         if b.get('aggregate_name') != 'median':
             continue
         name, n = b['run_name'].split('/')
-        res.setdefault(name, {})[int(n)] = b['real_time'] * {'ms': 1e-3, 'us': 1e-6, 'ns': 1e-9}[b['time_unit']]
+        res.setdefault(name, {})[int(n)] = b['cpu_time'] * {'ms': 1e-3, 'us': 1e-6, 'ns': 1e-9}[b['time_unit']]
     return res
 
 
