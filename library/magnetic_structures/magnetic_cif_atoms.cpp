@@ -2,8 +2,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -33,26 +34,19 @@ bool fail(std::string_view message) {
   return false;
 }
 
-std::string left_adjusted(std::string_view s) {
+std::string_view left_adjusted(std::string_view s) {
   std::size_t k = 0;
   while (k < s.size() && s[k] == ' ') ++k;
-  return std::string(runtime::Trim_Right(s.substr(k)));
+  return runtime::Trim_Right(s.substr(k));
 }
 
-bool read_sigma(std::string_view text, float& value, float& sigma) {
-  float v[1] = {}, s[1] = {};
-  int n = 0;
-  text::Parse_Values_Sigmas(text, lib::Vector_View<float>(v), lib::Vector_View<float>(s), n);
-  value = v[0];
-  sigma = s[0];
-  return n == 1 && !text::Text_Error_State.flag && std::isfinite(v[0]) && std::isfinite(s[0]);
-}
+bool read_sigma(std::string_view text, float& value, float& sigma) { return read_value_sigma(text, value, sigma); }
 
 bool unknown(std::string_view w) { return w == "?" || w == "."; }
 
 std::string error_text(std::string_view what, std::string_view label, const Row& r) {
   return std::string(" Error reading the ") + std::string(what) + " of atom " + std::string(runtime::Trim_Right(label)) +
-         " in line " + std::to_string(r.line) + ": " + r.text;
+         " in line " + std::to_string(r.line) + ": " + std::string(r.text);
 }
 
 // The operators of the group as reals, for the orbits.
@@ -70,58 +64,75 @@ struct Real_Operators {
   // Whether the product of any two operators is one of them modulo the
   // lattice: only then is that quotient among the operators.
   bool closed = false;
+  // The operators after the first by columns: the nine entries of R (row
+  // by row), then the three of t; the test of a general position runs over
+  // them in one sweep.
+  std::array<std::vector<float>, 12> columns;
+  bool small_translations = false;  // every |t| at most 10^6
 };
 
-// The rotation as one number, entries -2 to 2; -1 for any other.
-int rotation_code(const int r[3][3]) {
-  int code = 0;
-  for (int a = 0; a < 3; ++a)
-    for (int b = 0; b < 3; ++b) {
-      if (r[a][b] < -2 || r[a][b] > 2) return -1;
-      code = 5 * code + r[a][b] + 2;
-    }
-  return code;
+// An integer rotation as one number: each entry plus 16 in five bits, so
+// that every product of two rotations with entries -2 to 2 (entries at most
+// 12 in size) has a key of its own.
+inline std::uint64_t rotation_key(const int r[9]) {
+  std::uint64_t k = 0;
+  for (int e = 0; e < 9; ++e) k |= static_cast<std::uint64_t>(r[e] + 16) << (5 * e);
+  return k;
 }
 
 bool closed_set(const std::vector<Real_Operator>& ops) {
   // Whole rotations, and the operators by rotation, so that each product
   // looks at the few that share its own.
-  std::vector<std::array<std::array<int, 3>, 3>> whole_r(ops.size());
-  std::vector<std::pair<int, std::size_t>> by_rotation(ops.size());
-  for (std::size_t k = 0; k < ops.size(); ++k) {
-    int r[3][3];
+  const std::size_t n = ops.size();
+  std::vector<std::array<int, 9>> whole_r(n);
+  std::vector<std::pair<std::uint64_t, std::size_t>> by_rotation(n);
+  for (std::size_t k = 0; k < n; ++k) {
     for (int a = 0; a < 3; ++a)
       for (int b = 0; b < 3; ++b) {
         const float e = ops[k].r[a][b];
         if (!(std::fabs(e) <= 2.0f) || e != std::nearbyint(e)) return false;
-        whole_r[k][a][b] = r[a][b] = static_cast<int>(e);
+        whole_r[k][static_cast<std::size_t>(3 * a + b)] = static_cast<int>(e);
       }
-    by_rotation[k] = {rotation_code(r), k};
-    if (by_rotation[k].first < 0) return false;
+    by_rotation[k] = {rotation_key(whole_r[k].data()), k};
   }
   std::sort(by_rotation.begin(), by_rotation.end());
+  // Where each rotation's run starts in by_rotation, by key: an
+  // open-addressed table.
+  constexpr std::uint64_t empty = ~std::uint64_t{0};
+  std::size_t size = 64;
+  while (size < 4 * n) size *= 2;
+  const std::size_t mask = size - 1;
+  std::vector<std::pair<std::uint64_t, std::size_t>> start(size, {empty, 0});
+  auto slot_of = [&](std::uint64_t key) {
+    std::size_t k = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> 40) & mask;
+    while (start[k].first != empty && start[k].first != key) k = (k + 1) & mask;
+    return k;
+  };
+  for (std::size_t k = n; k-- > 0;) start[slot_of(by_rotation[k].first)] = {by_rotation[k].first, k};
   auto whole = [](float d) { return std::fabs(d - std::floor(d + 0.5f)) <= 1.0e-4f; };
-  for (std::size_t i = 0; i < ops.size(); ++i)
-    for (std::size_t j = 0; j < ops.size(); ++j) {
-      const auto& xr = whole_r[i];
-      const auto& yr = whole_r[j];
-      const Real_Operator& x = ops[i];
+  for (std::size_t i = 0; i < n; ++i) {
+    const int* xr = whole_r[i].data();
+    const Real_Operator& x = ops[i];
+    for (std::size_t j = 0; j < n; ++j) {
+      const int* yr = whole_r[j].data();
       const Real_Operator& y = ops[j];
-      int zr[3][3];
+      int zr[9];
+      for (int a = 0; a < 3; ++a)
+        for (int b = 0; b < 3; ++b)
+          zr[3 * a + b] = xr[3 * a] * yr[b] + xr[3 * a + 1] * yr[3 + b] + xr[3 * a + 2] * yr[6 + b];
+      const std::uint64_t key = rotation_key(zr);
+      const auto& s = start[slot_of(key)];
+      if (s.first == empty) return false;
       float zt[3];
-      for (int a = 0; a < 3; ++a) {
-        for (int b = 0; b < 3; ++b) zr[a][b] = xr[a][0] * yr[0][b] + xr[a][1] * yr[1][b] + xr[a][2] * yr[2][b];
-        zt[a] = x.r[a][0] * y.t[0] + x.r[a][1] * y.t[1] + x.r[a][2] * y.t[2] + x.t[a];
-      }
-      const int code = rotation_code(zr);
-      auto it = std::lower_bound(by_rotation.begin(), by_rotation.end(), std::pair<int, std::size_t>{code, 0});
+      for (int a = 0; a < 3; ++a) zt[a] = x.r[a][0] * y.t[0] + x.r[a][1] * y.t[1] + x.r[a][2] * y.t[2] + x.t[a];
       bool found = false;
-      for (; it != by_rotation.end() && it->first == code && !found; ++it) {
-        const Real_Operator& o = ops[it->second];
+      for (std::size_t m = s.second; m < n && by_rotation[m].first == key && !found; ++m) {
+        const Real_Operator& o = ops[by_rotation[m].second];
         found = whole(zt[0] - o.t[0]) && whole(zt[1] - o.t[1]) && whole(zt[2] - o.t[2]);
       }
       if (!found) return false;
     }
+  }
   return true;
 }
 
@@ -141,6 +152,15 @@ Real_Operators real_operators(const magnetic::Magnetic_Space_Group_Type& g) {
       out.stretch = std::max(out.stretch, row);
     }
   out.closed = closed_set(ops);
+  for (auto& c : out.columns) c.resize(ops.size() > 1 ? ops.size() - 1 : 0);
+  out.small_translations = true;
+  for (const Real_Operator& o : ops)
+    for (float t : o.t) out.small_translations = out.small_translations && std::fabs(t) <= 1.0e6f;
+  for (std::size_t j = 1; j < ops.size(); ++j)
+    for (int a = 0; a < 3; ++a) {
+      for (int b = 0; b < 3; ++b) out.columns[static_cast<std::size_t>(3 * a + b)][j - 1] = ops[j].r[a][b];
+      out.columns[static_cast<std::size_t>(9 + a)][j - 1] = ops[j].t[a];
+    }
   return out;
 }
 
@@ -160,7 +180,7 @@ inline bool same_modulo_lattice(float a, float b, float tol) {
 
 // The orbit size of p under the operators: the images (reduced into the
 // cell) that differ from every point kept by more than a lattice vector.
-int orbit_size(const Real_Operators& group, const V3& p) {
+int orbit_size(const Real_Operators& group, const V3& p, std::vector<V3>& orbit) {
   const auto& ops = group.ops;
   if (ops.size() < 2) return 1;
   const float tol = math::Math_Tolerance;
@@ -176,15 +196,39 @@ int orbit_size(const Real_Operators& group, const V3& p) {
     return std::min(f, 1.0f - f);
   };
   bool general = group.closed;
-  for (std::size_t j = 1; j < ops.size() && general; ++j) {
-    const auto& o = ops[j];
-    float d = 0.0f;
-    for (int a = 0; a < 3; ++a)
-      d = std::max(d, distance(o.r[a][0] * p[0] + o.r[a][1] * p[1] + o.r[a][2] * p[2] + o.t[a], p[static_cast<std::size_t>(a)]));
-    general = d > far;
+  if (general && group.small_translations && std::fabs(p[0]) <= 1.0e6f && std::fabs(p[1]) <= 1.0e6f && std::fabs(p[2]) <= 1.0e6f) {
+    // The same test in one sweep: how many operators keep every coordinate
+    // of p within `far` of its image (a count, which vectorises where a
+    // least value would not). For such coordinates every difference is
+    // below 2^31, so its truncation is its floor.
+    const float* c[12];
+    for (std::size_t k = 0; k < 12; ++k) c[k] = group.columns[k].data();
+    const std::size_t m = group.columns[0].size();
+    const float p0 = p[0], p1 = p[1], p2 = p[2];
+    int near = 0;
+    for (std::size_t j = 0; j < m; ++j) {
+      float d = 0.0f;
+      for (int a = 0; a < 3; ++a) {
+        const float q = c[3 * a][j] * p0 + c[3 * a + 1][j] * p1 + c[3 * a + 2][j] * p2 + c[9 + a][j];
+        const float e = std::fabs(q - p[static_cast<std::size_t>(a)]);
+        const float f = e - static_cast<float>(static_cast<std::int32_t>(e));
+        d = std::max(d, std::min(f, 1.0f - f));
+      }
+      near += d > far ? 0 : 1;
+    }
+    general = near == 0;
+  } else {
+    for (std::size_t j = 1; j < ops.size() && general; ++j) {
+      const auto& o = ops[j];
+      float d = 0.0f;
+      for (int a = 0; a < 3; ++a)
+        d = std::max(d, distance(o.r[a][0] * p[0] + o.r[a][1] * p[1] + o.r[a][2] * p[2] + o.t[a],
+                                 p[static_cast<std::size_t>(a)]));
+      general = d > far;
+    }
   }
   if (general) return static_cast<int>(ops.size());
-  std::vector<V3> orbit{{reduced(p[0]), reduced(p[1]), reduced(p[2])}};
+  orbit.assign(1, V3{reduced(p[0]), reduced(p[1]), reduced(p[2])});
   for (std::size_t j = 1; j < ops.size(); ++j) {
     const auto& o = ops[j];
     V3 q;
@@ -202,30 +246,170 @@ int orbit_size(const Real_Operators& group, const V3& p) {
   return static_cast<int>(orbit.size());
 }
 
+// The atoms by label: an open-addressed table of the first atom of each
+// label, and from each atom the next one of the same label. The labels are
+// viewed in the records, which do not move.
+class Label_Table {
+ public:
+  explicit Label_Table(const atoms::Magnetic_Atom_List_Type& list) : atoms_(list.Atoms), next_(list.Atoms.size(), npos) {
+    std::size_t size = 16;
+    while (size < 2 * atoms_.size()) size *= 2;
+    slots_.assign(size, npos);
+    // From the last atom back, each one put in front of its chain: the
+    // chains end up in file order.
+    for (std::size_t i = atoms_.size(); i-- > 0;) {
+      std::size_t& head = slot(atoms_[i].Label.trimmed());
+      next_[i] = head;
+      head = i;
+    }
+  }
+
+  struct Iterator {
+    const std::vector<std::size_t>* next;
+    std::size_t at;
+    std::size_t operator*() const { return at; }
+    Iterator& operator++() {
+      at = (*next)[at];
+      return *this;
+    }
+    bool operator!=(const Iterator& o) const { return at != o.at; }
+  };
+  struct Chain {
+    Iterator first;
+    Iterator begin() const { return first; }
+    Iterator end() const { return {first.next, npos}; }
+  };
+
+  Chain find(std::string_view label) const {
+    return {{&next_, head(label)}};
+  }
+
+ private:
+  static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+
+  static std::size_t hash(std::string_view s) {
+    std::uint64_t h = 1469598103934665603ull;
+    for (char c : s) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    return static_cast<std::size_t>(h ^ (h >> 29));
+  }
+  // The first atom of `label`, npos when there is none.
+  std::size_t head(std::string_view label) const {
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t k = hash(label) & mask;; k = (k + 1) & mask)
+      if (slots_[k] == npos || atoms_[slots_[k]].Label.trimmed() == label) return slots_[k];
+  }
+  // The slot of `label`, an empty one when absent.
+  std::size_t& slot(std::string_view label) {
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t k = hash(label) & mask;; k = (k + 1) & mask)
+      if (slots_[k] == npos || atoms_[slots_[k]].Label.trimmed() == label) return slots_[k];
+  }
+
+  const std::vector<atoms::Magnetic_Atom_Type>& atoms_;
+  std::vector<std::size_t> next_;
+  std::vector<std::size_t> slots_;
+};
+
 }  // namespace
 
-std::vector<std::string> words_of(std::string_view row, bool* balanced) {
-  std::vector<std::string> w;
-  std::size_t i = 0;
-  if (balanced) *balanced = true;
-  while (i < row.size()) {
-    while (i < row.size() && row[i] == ' ') ++i;
-    if (i >= row.size()) break;
-    if (row[i] == '"') {
-      const std::size_t e = row.find('"', i + 1);
-      if (e == std::string_view::npos) {
-        if (balanced) *balanced = false;
-        return {};
+bool read_value_sigma(std::string_view word, float& value, float& sigma) {
+  // The plain forms, in one pass: "v" or "v(s)", v an optional '-' and
+  // digits with at most one '.', s digits alone. The value is formed as the
+  // text module forms it: its significant digits (at most seven) as a whole
+  // float, times or over an exact power of ten (at most 10^10): one correctly
+  // rounded operation, so both agree bit for bit. The uncertainty is s over
+  // 10^(decimals of v). Any other form goes to the text module.
+  static constexpr float pow10[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+  const char* c = word.data();
+  const char* const end = c + word.size();
+  const bool negative = c < end && *c == '-';
+  if (negative) ++c;
+  std::int32_t m = 0;
+  int int_digits = 0, leading = 0, digits = 0, decimals = 0;
+  bool dot = false, significant = false, any = false, fast = true;
+  for (; c < end; ++c) {
+    const char ch = *c;
+    if (ch >= '0' && ch <= '9') {
+      any = true;
+      if (dot) ++decimals;
+      else ++int_digits;
+      if (!significant && ch == '0') {
+        ++leading;
+      } else {
+        significant = true;
+        if (++digits > 7) {
+          fast = false;
+          break;
+        }
+        m = m * 10 + (ch - '0');
       }
-      w.emplace_back(row.substr(i + 1, e - i - 1));
+    } else if (ch == '.' && !dot) {
+      dot = true;
+    } else {
+      break;
+    }
+  }
+  fast = fast && any && (c == end || *c == '(');
+  float s = 0.0f;
+  if (fast && c < end) {
+    // "(digits)" closing the word.
+    ++c;
+    std::int32_t sm = 0;
+    int sd = 0;
+    for (; c < end && *c >= '0' && *c <= '9'; ++c) {
+      if (sm == 0 && *c == '0') continue;
+      sm = sm * 10 + (*c - '0');
+      if (++sd > 7) break;
+    }
+    fast = sd <= 7 && c + 1 == end && *c == ')' && word[word.size() - 2] != '(' && decimals <= 10;
+    s = static_cast<float>(sm);
+    if (fast && decimals > 0) s /= pow10[decimals];
+  }
+  if (fast) {
+    float mag = 0.0f;
+    if (significant) {
+      const int k = int_digits - leading - digits;
+      if (k < -10 || k > 10) fast = false;
+      const float fm = static_cast<float>(m);
+      if (fast) mag = k >= 0 ? fm * pow10[k] : fm / pow10[-k];
+    }
+    if (fast) {
+      value = negative ? -mag : mag;
+      sigma = s;
+      return true;
+    }
+  }
+  float vv[1] = {}, ss[1] = {};
+  int n = 0;
+  text::Parse_Values_Sigmas(word, lib::Vector_View<float>(vv), lib::Vector_View<float>(ss), n);
+  value = vv[0];
+  sigma = ss[0];
+  return n == 1 && !text::Text_Error_State.flag && std::isfinite(vv[0]) && std::isfinite(ss[0]);
+}
+
+bool split_words(std::string_view row, std::vector<std::string_view>& w) {
+  w.clear();
+  const std::size_t n = row.size();
+  std::size_t i = 0;
+  while (i < n) {
+    while (i < n && row[i] == ' ') ++i;
+    if (i >= n) break;
+    std::size_t e = i + 1;
+    if (row[i] == '"') {
+      while (e < n && row[e] != '"') ++e;
+      if (e >= n) {
+        w.clear();
+        return false;
+      }
+      w.push_back(row.substr(i + 1, e - i - 1));
       i = e + 1;
     } else {
-      const std::size_t e = std::min(row.find(' ', i), row.size());
-      w.emplace_back(row.substr(i, e - i));
+      while (e < n && row[e] != ' ') ++e;
+      w.push_back(row.substr(i, e - i));
       i = e;
     }
   }
-  return w;
+  return true;
 }
 
 void allocate(magnetic::Magnetic_Space_Group_Type& g, std::size_t n) {
@@ -242,20 +426,20 @@ void Read_Magnetic_CIF_Atoms(const Atom_Rows& rows, const magnetic::Magnetic_Spa
   atoms::Allocate_MagAtom_List(n, list);
   const int* col = rows.columns.column;
   const Real_Operators ops = real_operators(g);
-  auto word = [](const std::vector<std::string>& w, int c) -> std::string {
-    return c >= 1 && static_cast<std::size_t>(c) <= w.size() ? w[static_cast<std::size_t>(c - 1)] : std::string{};
+  std::vector<V3> orbit;  // room for the orbits, kept from atom to atom
+  auto word = [](const std::vector<std::string_view>& w, int c) -> std::string_view {
+    return c >= 1 && static_cast<std::size_t>(c) <= w.size() ? w[static_cast<std::size_t>(c - 1)] : std::string_view{};
   };
+  std::vector<std::string_view> w;
   for (int k = 0; k < n; ++k) {
     const Row& r = rows.sites[static_cast<std::size_t>(k)];
     auto& a = list.Atoms[static_cast<std::size_t>(k)];
-    bool balanced = true;
-    const auto w = words_of(r.text, &balanced);
-    if (!balanced || w.empty()) {
-      fail(" Error reading the atom in line " + std::to_string(r.line) + ": " + r.text);
+    if (!split_words(r.text, w) || w.empty()) {
+      fail(" Error reading the atom in line " + std::to_string(r.line) + ": " + std::string(r.text));
       return;
     }
     a.Label = w[0];
-    const std::string source = col[0] > 0 ? word(w, col[0]) : w[0];
+    const std::string_view source = col[0] > 0 ? word(w, col[0]) : w[0];
     std::string symbol;
     if (!source.empty()) {
       symbol.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(source[0]))));
@@ -263,8 +447,7 @@ void Read_Magnetic_CIF_Atoms(const Atom_Rows& rows, const magnetic::Magnetic_Spa
         symbol.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(source[1]))));
     }
     a.Chem_Symbol = symbol;
-    a.Species = col[0] > 0 ? std::string_view(source).substr(0, std::min<std::size_t>(4, source.size()))
-                           : std::string_view(symbol);
+    a.Species = col[0] > 0 ? source.substr(0, std::min<std::size_t>(4, source.size())) : std::string_view(symbol);
     static constexpr std::string_view axes[3] = {"x coordinate", "y coordinate", "z coordinate"};
     for (int c = 0; c < 3; ++c) {
       const auto uc = static_cast<std::size_t>(c);
@@ -307,37 +490,32 @@ void Read_Magnetic_CIF_Atoms(const Atom_Rows& rows, const magnetic::Magnetic_Spa
       }
       a.Mult = m;
     } else {
-      a.Mult = orbit_size(ops, a.X);
+      a.Mult = orbit_size(ops, a.X, orbit);
     }
     if (g.Multiplicity > 0) a.Occ = a.Occ * static_cast<float>(a.Mult) / static_cast<float>(g.Multiplicity);
     if (col[8] > 0) {
-      const std::string wy = left_adjusted(word(w, col[8]));
+      const std::string_view wy = left_adjusted(word(w, col[8]));
       if (!wy.empty()) a.Wyckoff = wy.substr(0, 1);
     }
   }
 
-  // The atoms of each label, for the rows that name atoms.
-  std::unordered_map<std::string, std::vector<std::size_t>> by_label;
-  for (std::size_t i = 0; i < list.Atoms.size(); ++i) by_label[std::string(list.Atoms[i].Label.trimmed())].push_back(i);
-  auto atoms_named = [&](const runtime::Fixed_Text<10>& label) -> const std::vector<std::size_t>& {
-    static const std::vector<std::size_t> none;
-    const auto it = by_label.find(std::string(label.trimmed()));
-    return it == by_label.end() ? none : it->second;
-  };
+  // The atoms of each label in file order, for the rows that name atoms.
+  const Label_Table by_label(list);
+  auto atoms_named = [&](const runtime::Fixed_Text<10>& label) { return by_label.find(label.trimmed()); };
 
   // Moments along the crystal axes, Fourier coefficient 1.
   for (std::size_t r = 0; r < rows.moments.size(); ++r) {
     const Row& row = rows.moments[r];
-    const auto w = words_of(row.text);
+    split_words(row.text, w);
     const std::size_t expected = rows.symmform ? 5 : 4;
     if (w.size() != expected) {
       fail(runtime::Format_Text("(a,i4,a)", {" Error reading magnetic moment #", static_cast<int>(r + 1),
                                              " -> 4-5 items expected in this line: 'Label mx my mz', read: "}) +
-           row.text);
+           std::string(row.text));
       return;
     }
     const runtime::Fixed_Text<10> label(w[0]);
-    for (std::size_t ia : atoms_named(label)) {
+    for (const std::size_t ia : atoms_named(label)) {
       auto& a = list.Atoms[ia];
       static constexpr std::string_view names[3] = {"mx component of the moment", "my component of the moment",
                                                     "mz component of the moment"};
@@ -356,16 +534,16 @@ void Read_Magnetic_CIF_Atoms(const Atom_Rows& rows, const magnetic::Magnetic_Spa
 
   // Moment constraints, applied to every Fourier coefficient.
   for (const Row& row : rows.constraints) {
-    const std::string r = left_adjusted(row.text);
+    const std::string_view r = left_adjusted(row.text);
     const std::size_t b = r.find(' ');
     const runtime::Fixed_Text<10> label(r.substr(0, b));
-    std::string c = b == std::string::npos ? std::string{} : left_adjusted(std::string_view(r).substr(b));
+    std::string c(b == std::string_view::npos ? std::string_view{} : left_adjusted(r.substr(b)));
     if (c.find(',') == std::string::npos) {
-      const auto w = words_of(c);
+      split_words(c, w);
       if (w.size() >= 2) {
         const std::size_t p1 = c.find(w[1], w[0].size());
-        const std::string rest = left_adjusted(std::string_view(c).substr(p1 + w[1].size()));
-        c = w[0] + "," + w[1] + "," + rest;
+        const std::string rest(left_adjusted(std::string_view(c).substr(p1 + w[1].size())));
+        c = std::string(w[0]) + "," + std::string(w[1]) + "," + rest;
       }
     }
     std::replace(c.begin(), c.end(), 'm', ' ');
@@ -377,7 +555,7 @@ void Read_Magnetic_CIF_Atoms(const Atom_Rows& rows, const magnetic::Magnetic_Spa
     bool bad = text::Text_Error_State.flag || std::count(c.begin(), c.end(), ',') != 2 || c.front() == ',' ||
                c.back() == ',' || c.find(",,") != std::string::npos;
     for (char ch : c) bad = bad || std::string_view("xyz0123456789+-./,").find(ch) == std::string_view::npos;
-    for (std::size_t ia : atoms_named(label)) {
+    for (const std::size_t ia : atoms_named(label)) {
       auto& a = list.Atoms[ia];
       if (bad) {
         fail(error_text("moment constraint", a.Label.view(), row));
@@ -388,37 +566,54 @@ void Read_Magnetic_CIF_Atoms(const Atom_Rows& rows, const magnetic::Magnetic_Spa
         for (int i = 1; i <= 3; ++i)
           rk[static_cast<std::size_t>(i - 1)] = m(i, 1) * old[0] + m(i, 2) * old[1] + m(i, 3) * old[2];
       }
-      a.Info = std::string_view(row.text).substr(0, std::min<std::size_t>(40, row.text.size()));
+      a.Info = row.text.substr(0, std::min<std::size_t>(40, row.text.size()));
       a.Moment = 99.0f;
     }
   }
 
   // Atom types: the species of every atom of a chemical symbol.
   for (const Row& row : rows.atom_types) {
-    const auto w = words_of(row.text);
+    split_words(row.text, w);
     if (w.size() < 2) continue;
     for (auto& a : list.Atoms) {
       if (!(a.Chem_Symbol.trimmed() == runtime::Trim_Right(w[0]))) continue;
-      a.Species = std::string_view(w[1]).substr(0, std::min<std::size_t>(4, w[1].size()));
+      a.Species = w[1].substr(0, std::min<std::size_t>(4, w[1].size()));
       if (w[1] != ".") a.Moment = 99.0f;
     }
   }
 
   // The row of each atom's form factor in the <j0> table.
+  // The label depends on the species alone: each species is looked up once.
   chem_tables::Set_MagFF_Tables();
+  struct Known {
+    runtime::Fixed_Text<4> species;
+    int row;  // 0: not in the table
+  };
+  std::vector<Known> known;
   for (auto& a : list.Atoms) {
-    const std::string code = magnetic::Get_Magnetic_Form_Label(a.Species.trimmed());
-    const std::string_view c4 = std::string_view(code).substr(0, std::min<std::size_t>(4, code.size()));
-    std::string key(c4);
-    key.resize(4, ' ');
-    int row = 1;
-    for (const auto& rec : chem_tables::MagFF_J0_Table) {
-      if (rec.Symbol.view() == key) {
-        a.Index[0] = row;
+    const Known* hit = nullptr;
+    for (const Known& e : known)
+      if (e.species.view() == a.Species.view()) {
+        hit = &e;
         break;
       }
-      ++row;
+    if (!hit) {
+      const std::string code = magnetic::Get_Magnetic_Form_Label(a.Species.trimmed());
+      const std::string_view c4 = std::string_view(code).substr(0, std::min<std::size_t>(4, code.size()));
+      std::string key(c4);
+      key.resize(4, ' ');
+      int row = 1, found = 0;
+      for (const auto& rec : chem_tables::MagFF_J0_Table) {
+        if (rec.Symbol.view() == key) {
+          found = row;
+          break;
+        }
+        ++row;
+      }
+      known.push_back({a.Species, found});
+      hit = &known.back();
     }
+    if (hit->row > 0) a.Index[0] = hit->row;
   }
 }
 

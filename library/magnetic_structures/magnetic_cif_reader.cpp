@@ -3,6 +3,8 @@
 // the cell, the operators and the group, the representations, the
 // propagation vectors and the atoms.
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -36,15 +38,24 @@ bool fail(std::string_view message) {
 
 bool contains(std::string_view s, std::string_view t) { return s.find(t) != std::string_view::npos; }
 
-std::string left_adjusted(std::string_view s) {
+std::string_view left_view(std::string_view s) {
   std::size_t k = 0;
   while (k < s.size() && s[k] == ' ') ++k;
-  return std::string(runtime::Trim_Right(s.substr(k)));
+  return runtime::Trim_Right(s.substr(k));
+}
+
+std::string left_adjusted(std::string_view s) { return std::string(left_view(s)); }
+
+std::vector<std::string> words_of(std::string_view row) {
+  std::vector<std::string_view> w;
+  detail::split_words(row, w);
+  return {w.begin(), w.end()};
 }
 
 // What the first pass keeps.
 struct Pass {
-  std::vector<std::string> raw;  // the lines, TABs as blanks
+  std::string buffer;                 // the lines back to back, TABs as blanks
+  std::vector<std::string_view> raw;  // each line in the buffer
   float values[6] = {};
   float sigmas[6] = {};
   std::vector<Row> kvectors, irreps, atom_types, constraints, ops_a, ops_b, centrings, moments, sites;
@@ -55,6 +66,21 @@ struct Pass {
   detail::Site_Columns site_cols;
 };
 
+// The length without trailing blanks, eight characters at a step (the
+// lines are held blank-padded to 256).
+std::size_t trimmed_length(std::string_view s) {
+  constexpr std::uint64_t blanks = 0x2020202020202020ull;
+  std::size_t n = s.size();
+  while (n >= 8) {
+    std::uint64_t w;
+    std::memcpy(&w, s.data() + n - 8, 8);
+    if (w != blanks) break;
+    n -= 8;
+  }
+  while (n > 0 && s[n - 1] == ' ') --n;
+  return n;
+}
+
 bool blank(std::string_view s) { return runtime::Trimmed_Length(s) == 0; }
 
 // Rows from line i (0-based) to the first blank line or the end; returns
@@ -62,8 +88,8 @@ bool blank(std::string_view s) { return runtime::Trimmed_Length(s) == 0; }
 std::size_t collect(const Pass& p, std::size_t i, std::vector<Row>& rows) {
   rows.clear();
   while (i < p.raw.size() && !blank(p.raw[i])) {
-    std::string r = left_adjusted(p.raw[i]);
-    if (r.size() > Line_Width) r.resize(Line_Width);
+    std::string_view r = left_view(p.raw[i]);
+    if (r.size() > Line_Width) r = r.substr(0, Line_Width);
     rows.push_back({static_cast<int>(i + 1), r});
     ++i;
   }
@@ -131,7 +157,7 @@ bool read_loop(Pass& p, magnetic::Magnetic_Space_Group_Type& g, std::size_t& i) 
     if (!need(p, i, 2, {"_space_group_magn_transforms"})) return fail(" Error reading _space_group_magn_transforms in loop");
     if (i + 1 < p.raw.size()) {
       ++i;
-      const auto w = detail::words_of(left_adjusted(p.raw[i]));
+      const auto w = words_of(left_view(p.raw[i]));
       if (w.size() >= 3 && w[2].starts_with("BNS")) g.Transform_To_Standard = w[1];
       if (i + 1 < p.raw.size()) ++i;  // the second row is passed over
     }
@@ -142,7 +168,7 @@ bool read_loop(Pass& p, magnetic::Magnetic_Space_Group_Type& g, std::size_t& i) 
     p.irrep_cols[0] = 1;
     int col = 1;
     for (int k = 0; k < 6 && i + 1 < p.raw.size(); ++k) {
-      const std::string& l = p.raw[i + 1];
+      const std::string_view l = p.raw[i + 1];
       int which = -1;
       if (contains(l, "_small_irrep_dimension") || contains(l, "_irrep_small_dimension")) which = 2;
       else if (contains(l, "_irrep_dimension")) which = 1;
@@ -161,7 +187,7 @@ bool read_loop(Pass& p, magnetic::Magnetic_Space_Group_Type& g, std::size_t& i) 
     p.kxkykz = false;
     for (int k = 0; k < 3; ++k) {
       if (i + 1 >= p.raw.size()) return fail(" Error reading the propagation vector loop");
-      const std::string& l = p.raw[i + 1];
+      const std::string_view l = p.raw[i + 1];
       if (contains(l, "_magnetic_propagation_vector_kxkykz")) {
         p.kxkykz = true;
         ++i;
@@ -232,7 +258,7 @@ bool read_loop(Pass& p, magnetic::Magnetic_Space_Group_Type& g, std::size_t& i) 
     // none of the texts ends the columns.
     std::vector<std::string> header;
     std::size_t k = i + 1;
-    while (k < p.raw.size() && left_adjusted(p.raw[k]).starts_with("_")) header.push_back(p.raw[k++]);
+    while (k < p.raw.size() && left_adjusted(p.raw[k]).starts_with("_")) header.emplace_back(p.raw[k++]);
     p.site_cols = {};
     if (header.size() <= 9) {
       static constexpr std::string_view texts[] = {
@@ -319,7 +345,7 @@ bool read_key(Pass& p, magnetic::Magnetic_Space_Group_Type& g, const std::string
 
 bool first_pass(Pass& p, magnetic::Magnetic_Space_Group_Type& g) {
   for (std::size_t i = 0; i < p.raw.size(); ++i) {
-    const std::string& raw = p.raw[i];
+    const std::string_view raw = p.raw[i];
     if (raw.empty() || raw[0] == '!' || raw[0] == '#' || blank(raw)) continue;
     std::string line = left_adjusted(raw);
     if (line.size() > Line_Width) line.resize(Line_Width);
@@ -338,7 +364,7 @@ bool first_pass(Pass& p, magnetic::Magnetic_Space_Group_Type& g) {
 }
 
 std::string message_row(std::string_view what, const Row& r) {
-  return std::string(" Error reading the ") + std::string(what) + " in line " + std::to_string(r.line) + ": " + r.text;
+  return std::string(" Error reading the ") + std::string(what) + " in line " + std::to_string(r.line) + ": " + std::string(r.text);
 }
 
 // The rest of a row after its first word, left-adjusted.
@@ -395,17 +421,17 @@ bool build_operators(const Pass& p, magnetic::Magnetic_Space_Group_Type& g) {
     int t = 0;
     std::string moment;
     if (four) {
-      const auto w = detail::words_of(rest);
+      const auto w = words_of(rest);
       if (w.size() < 3 || runtime::List_Read_Text(w[2], {t}) != runtime::Io_Ok)
-        return fail(" Error reading the time inversion in line: " + r.text);
+        return fail(" Error reading the time inversion in line: " + std::string(r.text));
       op_text = w[0];
       moment = w[1];
     } else {
       const std::string token = first_word(rest);
-      if (!token_phase(token, op_text, t)) return fail(" Error reading the time inversion in line: " + r.text);
+      if (!token_phase(token, op_text, t)) return fail(" Error reading the time inversion in line: " + std::string(r.text));
       moment = first_word(after_first_word(rest));
     }
-    if (t != 1 && t != -1) return fail(" Error reading the time inversion in line: " + r.text);
+    if (t != 1 && t != -1) return fail(" Error reading the time inversion in line: " + std::string(r.text));
     mag.Phase = static_cast<float>(t);
     g.Operator_Text[k] = op_text;
     if (op_text.size() > 40 || !read_operator(op_text, op.Rotation, &op.Translation))
@@ -432,14 +458,14 @@ bool build_operators(const Pass& p, magnetic::Magnetic_Space_Group_Type& g) {
     int s = 0;
     std::string token = first_word(rest);
     if (four) {
-      const auto w = detail::words_of(rest);
+      const auto w = words_of(rest);
       if (w.size() < 3 || runtime::List_Read_Text(w[2], {s}) != runtime::Io_Ok)
-        return fail(" Error reading the time inversion in line: " + r.text);
+        return fail(" Error reading the time inversion in line: " + std::string(r.text));
       op_text = w[0];
     } else if (!token_phase(token, op_text, s)) {
-      return fail(" Error reading the time inversion in line: " + r.text);
+      return fail(" Error reading the time inversion in line: " + std::string(r.text));
     }
-    if (s != 1 && s != -1) return fail(" Error reading the time inversion in line: " + r.text);
+    if (s != 1 && s != -1) return fail(" Error reading the time inversion in line: " + std::string(r.text));
     I3 rc;
     V3 tc{};
     if (!read_operator(op_text, rc, &tc)) return fail(message_row("symmetry operator", r));
@@ -483,7 +509,7 @@ void read_irreps(const Pass& p, magnetic::Magnetic_Space_Group_Type& g) {
     return col >= 1 && static_cast<std::size_t>(col) <= w.size() ? w[static_cast<std::size_t>(col - 1)] : std::string{};
   };
   for (std::size_t k = 0; k < un; ++k) {
-    const auto w = detail::words_of(p.irreps[k].text);
+    const auto w = words_of(p.irreps[k].text);
     const std::string id = word(w, 1);
     g.Irrep_Id[k] = id;
     if (id == "?") {
@@ -516,7 +542,7 @@ bool read_kvectors(const Pass& p, magnetic::Magnetic_Space_Group_Type& g) {
       for (std::size_t b; (b = rest.find(',', a)) != std::string::npos; a = b + 1) parts.push_back(rest.substr(a, b - a));
       parts.push_back(rest.substr(a));
     } else {
-      parts = detail::words_of(rest);
+      parts = words_of(rest);
     }
     if (parts.size() < 3) return fail(message_row("propagation vector", r));
     const std::string m = text::without_blanks(parts[0] + "a," + parts[1] + "b," + parts[2] + "c");
@@ -540,12 +566,18 @@ void Load_Magnetic_CIF_Lines(const structure_files::File_Lines_Type& lines, std:
 
   Pass p;
   const int n = structure_files::usable_lines(lines);
-  p.raw.reserve(static_cast<std::size_t>(n));
-  for (int i = 0; i < n; ++i) {
-    std::string s(lines.Lines[static_cast<std::size_t>(i)].trimmed());
-    std::replace(s.begin(), s.end(), '\t', ' ');
-    p.raw.push_back(std::move(s));
-  }
+  // One copy of the file: the trimmed lines back to back, then a view of
+  // each (the buffer no longer grows).
+  std::vector<std::size_t> ends(static_cast<std::size_t>(n));
+  std::size_t total = 0;
+  for (std::size_t i = 0; i < ends.size(); ++i) ends[i] = total += trimmed_length(lines.Lines[i].view());
+  p.buffer.reserve(total);
+  for (std::size_t i = 0, start = 0; i < ends.size(); start = ends[i++])
+    p.buffer.append(lines.Lines[i].view().substr(0, ends[i] - start));
+  std::replace(p.buffer.begin(), p.buffer.end(), '\t', ' ');
+  p.raw.resize(static_cast<std::size_t>(n));
+  for (std::size_t i = 0, start = 0; i < ends.size(); start = ends[i++])
+    p.raw[i] = std::string_view(p.buffer).substr(start, ends[i] - start);
   if (!first_pass(p, g)) return;
 
   if (g.Magnetic_Cell) {

@@ -11,9 +11,10 @@
 
 namespace qv::magnetic_structures::detail {
 
+// A row points into the reader's copy of the file, which outlives it.
 struct Row {
-  int line = 0;      // in the file, from 1
-  std::string text;  // left-adjusted, at most 132 characters
+  int line = 0;           // in the file, from 1
+  std::string_view text;  // left-adjusted, at most 132 characters
 };
 
 // Columns of the atom-site loop (the label is column 1), 0 when absent:
@@ -31,10 +32,17 @@ struct Atom_Rows {
   const std::vector<Row>& atom_types;
 };
 
-// The blank-separated words of a row; a word that opens with a double
-// quote runs to the closing one and loses the quotes. Empty when the quotes
-// do not balance.
-std::vector<std::string> words_of(std::string_view row, bool* balanced = nullptr);
+// The blank-separated words of a row, as views into it, in `words` (whose
+// room is kept from row to row); a word that opens with a double quote runs
+// to the closing one and loses the quotes. False, with `words` empty, when
+// the quotes do not balance.
+bool split_words(std::string_view row, std::vector<std::string_view>& words);
+
+// One value with its optional uncertainty in parentheses ("0.1234(5)"), read
+// as text::Parse_Values_Sigmas reads a text of exactly one value, bit for
+// bit: false unless that gives one finite value and no error. The plain
+// decimal forms are read here directly; any other goes to that routine.
+bool read_value_sigma(std::string_view word, float& value, float& sigma);
 
 // The four operator arrays of the group with n entries, Multiplicity n.
 void allocate(magnetic::Magnetic_Space_Group_Type& g, std::size_t n);

@@ -30,6 +30,28 @@ void BM_Load_Magnetic_CIF(benchmark::State& state) {
 }
 BENCHMARK(BM_Load_Magnetic_CIF)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
+// What the reader cannot go below: the file read into lines by the
+// structure-file module, and the n default atom records made and freed.
+void BM_Load_File_Lines(benchmark::State& state) {
+  const std::string file = directory + "/atoms_" + std::to_string(state.range(0)) + ".mcif";
+  for (auto _ : state) {
+    qv::structure_files::File_Lines_Type lines;
+    qv::structure_files::Load_File_Lines(file, lines);
+    benchmark::DoNotOptimize(lines.Lines.data());
+  }
+}
+BENCHMARK(BM_Load_File_Lines)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_Allocate_MagAtom_List(benchmark::State& state) {
+  for (auto _ : state) {
+    qv::atoms::Magnetic_Atom_List_Type atoms;
+    qv::atoms::Allocate_MagAtom_List(static_cast<int>(state.range(0)), atoms);
+    benchmark::DoNotOptimize(atoms.Atoms.data());
+  }
+  state.counters["record_bytes"] = static_cast<double>(sizeof(qv::atoms::Magnetic_Atom_Type));
+}
+BENCHMARK(BM_Allocate_MagAtom_List)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {

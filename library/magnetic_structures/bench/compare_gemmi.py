@@ -7,6 +7,10 @@ the times and their ratio.
 
   QV_BUILD=build-bench /usr/bin/python3 library/magnetic_structures/bench/compare_gemmi.py
 
+Both sides are timed in CPU time (the machine is shared by other builds;
+wall-clock time there measures the queue more than the code): the median
+of three repetitions for ours, the best of five calls for gemmi.
+
 Targets: the reader (which also builds the group and every orbit) within 3
 times gemmi's parse, and its time per atom growing by no more than 1.5
 times from 100 to 10 000 atoms. Exit status 1 when a target is missed.
@@ -71,9 +75,9 @@ def gemmi_times(folder):
         path = os.path.join(folder, 'atoms_%d.mcif' % n)
         best = None
         for _ in range(5):
-            t0 = time.perf_counter()
+            t0 = time.process_time()
             gemmi.cif.read(path)
-            t = time.perf_counter() - t0
+            t = time.process_time() - t0
             best = t if best is None else min(best, t)
         out[n] = best
     return out
@@ -89,8 +93,8 @@ def bench_times(binary, folder):
             sys.exit('benchmark failed: %s' % b.get('error_message'))
         if b.get('aggregate_name') != 'median':
             continue
-        n = int(b['run_name'].split('/')[1])
-        res[n] = b['real_time'] * {'ms': 1e-3, 'us': 1e-6, 'ns': 1e-9}[b['time_unit']]
+        name, n = b['run_name'].split('/')
+        res.setdefault(name, {})[int(n)] = b['cpu_time'] * {'ms': 1e-3, 'us': 1e-6, 'ns': 1e-9}[b['time_unit']]
     return res
 
 
@@ -102,12 +106,18 @@ def main():
     ok = True
     with tempfile.TemporaryDirectory() as folder:
         write_files(folder)
-        ours = bench_times(binary, folder)
+        times = bench_times(binary, folder)
         theirs = gemmi_times(folder)
+    ours = times['BM_Load_Magnetic_CIF']
+    # The part of the reader's time spent in the library pieces it builds on:
+    # the file read into lines and the default atom records made and freed.
+    floor = {n: times['BM_Load_File_Lines'][n] + times['BM_Allocate_MagAtom_List'][n] for n in SIZES}
     for n in SIZES:
         ratio = ours[n] / theirs[n]
         print('%6d atoms: Load_Magnetic_CIF %8.2f ms, gemmi.cif.read %8.2f ms, ratio %5.2f%s'
-              % (n, 1e3 * ours[n], 1e3 * theirs[n], ratio, '' if ratio <= 3 else '  (target 3)'))
+              '  [file lines + atom records alone %7.2f ms, %5.2f x gemmi]'
+              % (n, 1e3 * ours[n], 1e3 * theirs[n], ratio, '' if ratio <= 3 else '  (target 3)',
+                 1e3 * floor[n], floor[n] / theirs[n]))
         ok = ok and ratio <= 3
     growth = (ours[SIZES[-1]] / SIZES[-1]) / (ours[SIZES[0]] / SIZES[0])
     print('time per atom, 10 000 over 100 atoms: %.2f%s' % (growth, '' if growth <= 1.5 else '  (target 1.5)'))

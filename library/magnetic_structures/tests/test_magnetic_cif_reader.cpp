@@ -207,6 +207,50 @@ TEST(MagneticCifReader, AtomStage) {
   EXPECT_EQ(r.atoms.Atoms[5].Index[0], 0);  // no such code
 }
 
+TEST(MagneticCifReader, RowsNameEveryAtomOfTheirLabel) {
+  // Fe1 twice, labels cut at ten characters (two long ones become the same),
+  // a label that names nothing, and species repeated and mixed (each atom
+  // keeps the form factor of its own species).
+  const Read r = read(
+      P1 + sites("_atom_site_type_symbol\n" + XYZ,
+                 "Fe1 Fe3+ 0 0 0\nFe2 Fe2+ 0 0 0\nFe1 Fe3+ .5 0 0\nLongLabel12 Fe3+ 0 0 0\nLongLabel1 Fe2+ 0 0 0\n"
+                 "Mn1 Mn2+ 0 0 0\n") +
+      "loop_\n_atom_site_moment_label\n_atom_site_moment_crystalaxis_x\n_atom_site_moment_crystalaxis_y\n"
+      "_atom_site_moment_crystalaxis_z\nFe1 1 2 3\nLongLabel19 4 5 6\nNone 7 8 9\n\n"
+      "loop_\n_magnetic_atom_site_moment_symmetry_constraints_label\n"
+      "_atom_site_magnetic_moment_symmetry_constraints_mxmymz\nFe1 mx,0,mz\n\n");
+  ASSERT_TRUE(r.ok) << r.message;
+  ASSERT_EQ(r.atoms.N_Atoms, 6);
+  const auto& a = r.atoms.Atoms;
+  using V = math3d::Vector3<float>;
+  EXPECT_EQ(a[0].Rk[0], (V{1, 0, 3}));
+  EXPECT_EQ(a[2].Rk[0], (V{1, 0, 3}));
+  EXPECT_EQ(a[1].Rk[0], (V{0, 0, 0}));
+  EXPECT_EQ(a[1].Moment, 0.0f);
+  EXPECT_EQ(a[3].Rk[0], (V{4, 5, 6}));
+  EXPECT_EQ(a[4].Rk[0], (V{4, 5, 6}));
+  EXPECT_EQ(a[5].Moment, 0.0f);
+  EXPECT_EQ(a[0].Index[0], a[2].Index[0]);
+  EXPECT_EQ(a[0].Index[0], a[3].Index[0]);
+  EXPECT_EQ(a[1].Index[0], a[4].Index[0]);
+  EXPECT_NE(a[0].Index[0], a[1].Index[0]);
+  EXPECT_NE(a[1].Index[0], a[5].Index[0]);
+  EXPECT_GT(a[5].Index[0], 0);
+}
+
+TEST(MagneticCifReader, OrbitsUnderAnOperatorSetThatIsNoGroup) {
+  // Two two-fold axes without the third: on the missing axis the images
+  // under the two that are given coincide although neither fixes the
+  // point, so the count cannot assume one image per operator.
+  const Read r = read(
+      "loop_\n_space_group_symop_magn_operation.id\n_space_group_symop_magn_operation.xyz\n"
+      "1 x,y,z,+1\n2 -x,-y,z,+1\n3 x,-y,-z,+1\n\n" +
+      sites(XYZ, "A1 0 0.2 0\nA2 0.1 0.2 0.3\n"));
+  ASSERT_EQ(r.atoms.N_Atoms, 2) << r.message;
+  EXPECT_EQ(r.atoms.Atoms[0].Mult, 2);
+  EXPECT_EQ(r.atoms.Atoms[1].Mult, 3);
+}
+
 TEST(MagneticCifReader, ChemicalSymbolsAndDisplacements) {
   const Read r = read(P1 + sites(XYZ + "_atom_site_B_iso_or_equiv\n_atom_site_symmetry_multiplicity\n_atom_site_Wyckoff_label\n",
                                  "Fe1 0 0 0 0.79 3 b\nO1 0 0 0 0.79 1 c\nHo 0 0 0 0.79 1 d\n"));
