@@ -57,14 +57,6 @@ std::optional<int> first_integer(std::string_view line) {
   return v;
 }
 
-// Position of the file name's extension dot (after the last separator).
-std::size_t extension_dot(const std::string& name, char sep) {
-  const auto dot = name.rfind('.');
-  const auto slash = name.find_last_of(std::string(1, sep) + "/");
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return std::string::npos;
-  return dot;
-}
-
 bool same_contents(const std::string& a, const std::string& b) {
   std::ifstream fa(a, std::ios::binary), fb(b, std::ios::binary);
   if (!fa || !fb) return false;
@@ -174,7 +166,7 @@ void Run_Refinement_Program(bool& failed) {
   }
 
   std::string name = file;
-  if (const auto dot = extension_dot(file, sep); dot != std::string::npos) {
+  if (const auto dot = os::extension_dot(file); dot != std::string::npos) {
     const std::string ext = file.substr(dot);
     name = file.substr(0, dot);
     if (ext.find("new") != std::string::npos || ext.find("NEW") != std::string::npos) {

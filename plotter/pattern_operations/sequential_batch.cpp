@@ -5,6 +5,7 @@
 #include "platform/guikit/controls.h"
 #include "platform/guikit/dialogs.h"
 #include "platform/guikit/messages.h"
+#include "platform/os/files.h"
 #include "platform/runtime/edit_format.h"
 #include "platform/runtime/fixed_text.h"
 #include "plotter/pattern_operations/operation_support.h"
@@ -33,11 +34,9 @@ std::string field_text(int field) {
 }
 
 // The file's directory is kept; its extension goes.
-std::string without_extension(const std::string& name, char sep) {
-  const auto dot = name.rfind('.');
-  const auto slash = name.find_last_of(std::string(1, sep) + "/");
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return name;
-  return name.substr(0, dot);
+std::string without_extension(const std::string& name) {
+  const auto dot = os::extension_dot(name);
+  return dot == std::string::npos ? name : name.substr(0, dot);
 }
 
 }  // namespace
@@ -104,7 +103,7 @@ void Make_Sequential_Batch(std::string& command, bool& failed, std::string& mess
         guikit::choose_file(guikit::Chooser_Mode::Open, 0, "Input PCR File (*.pcr)|*.pcr|", "Select PCR file", "",
                             chosen)) {
       guikit::dialog_select(Dialog);
-      guikit::field_put_text(Field_Pcr, without_extension(chosen, sep));
+      guikit::field_put_text(Field_Pcr, without_extension(chosen));
     } else if (m.value1 == Button_Temp &&
                guikit::choose_file(guikit::Chooser_Mode::Open, 0, "Input temp File |*.*|",
                                    "Select Temperature file", "", chosen)) {
