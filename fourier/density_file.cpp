@@ -303,24 +303,21 @@ void Read_Density_Block() {
   auto& d = Density;
   const std::size_t count = d.Rho.size();
   if (count == 0) return fail("Error reading the binary file...(Density Map...)");
-  // Read in slices that stay in the cache while one pass over their
-  // exponent bits finds whether a density is NaN or infinite.
-  constexpr std::size_t slice = 65536;
-  bool finite = true;
-  for (std::size_t at = 0; at < count; at += slice) {
-    const std::size_t n = std::min(slice, count - at);
-    float* p = d.Rho.data() + at;
-    if (!read_exact(p, 4 * n)) return fail("Error reading the binary file...(Density Map...)");
-    if constexpr (std::endian::native != std::endian::little) {
-      for (std::size_t i = 0; i < n; ++i) {
-        unsigned char q[4];
-        std::memcpy(q, p + i, 4);
-        p[i] = runtime::Get_Float32_LE(q);
-      }
+  // One read of the whole block straight into the array (the run time hands
+  // a read this large to the system without its buffer), then one pass over
+  // the exponent bits for NaN and infinity. Slices cost more than they save:
+  // each read of a slice goes through the system again, and the copy does
+  // not leave its slice in the cache for the pass.
+  float* rho = d.Rho.data();
+  if (!read_exact(rho, 4 * count)) return fail("Error reading the binary file...(Density Map...)");
+  if constexpr (std::endian::native != std::endian::little) {
+    for (std::size_t i = 0; i < count; ++i) {
+      unsigned char q[4];
+      std::memcpy(q, rho + i, 4);
+      rho[i] = runtime::Get_Float32_LE(q);
     }
-    finite = all_finite(p, n) && finite;
   }
-  if (finite) return;
+  if (all_finite(rho, count)) return;
   for (std::size_t p = 0; p < count; ++p)
     if (!std::isfinite(d.Rho[p])) {
       const std::size_t nx = static_cast<std::size_t>(d.Rho_Dims[0]), ny = static_cast<std::size_t>(d.Rho_Dims[1]);
