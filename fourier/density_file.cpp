@@ -303,8 +303,12 @@ void Read_Density_Block() {
   auto& d = Density;
   const std::size_t count = d.Rho.size();
   if (count == 0) return fail("Error reading the binary file...(Density Map...)");
-  // Read in slices that stay in the cache while one pass over their
-  // exponent bits finds whether a density is NaN or infinite.
+  // Read straight into the array (the run time hands reads this large to the
+  // system without its buffer) in slices of 256 KiB that are still in the
+  // cache when one pass over their exponent bits looks for NaN and infinity.
+  // One read of the whole block would leave the pass to fetch the map from
+  // memory again: as fast on an idle machine, up to a fifth slower when
+  // other work shares the memory bandwidth.
   constexpr std::size_t slice = 65536;
   bool finite = true;
   for (std::size_t at = 0; at < count; at += slice) {

@@ -15,6 +15,7 @@
 #include "fourier/map_layers.h"
 #include "fourier/map_sections.h"
 #include "library/structure/cell.h"
+#include "platform/guikit/contours.h"
 #include "platform/guikit/graphics.h"
 #include "platform/guikit/presentation_grids.h"
 #include "platform/guikit/windows.h"
@@ -98,6 +99,48 @@ void BM_Contour_Section(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(n + 1) * (n + 1));
 }
 
+// The kit's stroking alone: the contour lines of the section, traced once
+// before the loop, each drawn as a polyline into the cleared picture. Their
+// length in pixels follows the picture and the map, not the nodes, so this
+// is the fixed part of a redraw.
+void BM_Stroke_Section_Lines(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  open_window();
+  make_map({10, 10, 10, 90, 90, 90}, n, 4);
+  fr::Take_View_Bitmap();
+  guikit::select_bitmap(fr::View_Bitmap);
+  guikit::set_presentation_area(0.1, 0.1, 0.9, 0.9);
+  guikit::set_presentation_units(0, 0, 1, 1);
+  fr::Fill_Section_Frame();
+  fr::Fill_Section_Values();
+  fr::Compute_Level_Values();
+  const auto& s = fr::Section_Values;
+  const std::vector<double> z(s.v.begin(), s.v.end());
+  guikit::Grid_Values g;
+  g.nx = s.nu;
+  g.ny = s.nv;
+  g.z = z;
+  std::vector<guikit::Contour_Line> lines;
+  for (float level : fr::Level_Values)
+    for (auto& line : guikit::contour_lines(g, level)) {
+      for (std::size_t i = 0; i < line.x.size(); ++i) {
+        double gx = 0, gy = 0;
+        guikit::presentation_to_graphics(line.x[i], line.y[i], gx, gy);
+        line.x[i] = gx;
+        line.y[i] = gy;
+      }
+      lines.push_back(std::move(line));
+    }
+  std::int64_t points = 0;
+  for (const auto& line : lines) points += static_cast<std::int64_t>(line.x.size());
+  for (auto _ : state) {
+    guikit::clear_target();
+    for (const auto& line : lines) guikit::draw_polyline(line.x, line.y);
+  }
+  state.counters["lines"] = static_cast<double>(lines.size());
+  state.counters["points"] = static_cast<double>(points);
+}
+
 void BM_Sample_Oblique_Layer(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   make_map({8, 8, 6, 90, 90, 120}, n, 4);
@@ -137,6 +180,7 @@ void BM_Build_Isosurface(benchmark::State& state) {
 
 BENCHMARK(BM_Draw_Section)->Arg(32)->Arg(128)->Arg(256)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Contour_Section)->Arg(32)->Arg(128)->Arg(256)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Stroke_Section_Lines)->Arg(32)->Arg(128)->Arg(256)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sample_Oblique_Layer)->Arg(32)->Arg(128)->Arg(256)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Sample_Plane)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Build_Isosurface)->Arg(64)->Arg(128)->Unit(benchmark::kMillisecond);

@@ -69,6 +69,10 @@ def main():
     for n in (32, 128, 256):
         ms = ours["BM_Contour_Section/%d" % n]
         print("%-8d %12.2f %14.1f" % (n, ms, ms * 1e6 / (n + 1) ** 2))
+    print("%-8s %12s %14s   (the kit's stroking of the traced lines alone)" % ("stroke", "ms", "ns per node"))
+    for n in (32, 128, 256):
+        ms = ours["BM_Stroke_Section_Lines/%d" % n]
+        print("%-8d %12.2f %14.1f" % (n, ms, ms * 1e6 / (n + 1) ** 2))
     for n in (64, 128):
         print("isosurface %d: %.1f ms" % (n, ours["BM_Build_Isosurface/%d" % n]))
     return 0

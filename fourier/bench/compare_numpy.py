@@ -57,34 +57,41 @@ def main():
             f.write(h + m.ravel(order="F").tobytes())
         maps[n] = (m, len(h))
     env = dict(os.environ, FOURIER_BENCH_DIR=work)
-    # The best of five repetitions, as numpy's side takes the best of its
-    # repeats (a mean of a loaded machine's runs would weigh us down alone).
-    out = subprocess.run([bench, "--benchmark_format=json", "--benchmark_repetitions=5"], env=env,
-                         capture_output=True, check=True, text=True).stdout
+    # Three rounds, each our five repetitions and then numpy's and scipy's
+    # repeats, and the best of each side over all rounds: on a shared machine
+    # the load changes within a run, and rounds in turn give both sides the
+    # same spells of it.
     ours = {}
-    for b in json.loads(out)["benchmarks"]:
-        if b.get("run_type", "iteration") == "iteration":
-            name = b.get("run_name", b["name"])
-            ours[name] = min(ours.get(name, float("inf")), b["real_time"])  # microseconds
+    t_np = {n: float("inf") for n in sizes}
+    t_sp = {n: float("inf") for n in sizes}
+    for _ in range(3):
+        out = subprocess.run([bench, "--benchmark_format=json", "--benchmark_repetitions=5"], env=env,
+                             capture_output=True, check=True, text=True).stdout
+        for b in json.loads(out)["benchmarks"]:
+            if b.get("run_type", "iteration") == "iteration":
+                name = b.get("run_name", b["name"])
+                ours[name] = min(ours.get(name, float("inf")), b["real_time"])  # microseconds
+        for n in sizes:
+            m, off = maps[n]
+            path = os.path.join(work, "map_%d.bin" % n)
+            reps = max(3, int(2e7 / n ** 3))
+            t_np[n] = min(t_np[n], min(timeit.repeat(lambda: np.fromfile(path, dtype="<f4", count=n ** 3, offset=off),
+                                                     number=reps, repeat=5)) / reps * 1e6)
+            k = (np.arange(n + 1, dtype=np.float32) * np.float32(1.0 / n) + np.float32(-0.5)).astype(np.float64) * n
+            gx, gy, gz = np.meshgrid(k, k, k, indexing="ij")
+            coords = np.array([gx, gy, gz])
+            m64 = m.astype(np.float64)
+            reps2 = max(1, int(2e6 / n ** 3))
+            t_sp[n] = min(t_sp[n], min(timeit.repeat(lambda: ndimage.map_coordinates(m64, coords, order=1,
+                                                                                     mode="grid-wrap"),
+                                                     number=reps2, repeat=3)) / reps2 * 1e6)
     print("%-6s %14s %14s %7s | %14s %14s %7s %12s" % ("n", "read us", "fromfile us", "ratio", "grid us",
                                                          "scipy us", "ratio", "ns per node"))
     for n in sizes:
-        m, off = maps[n]
-        path = os.path.join(work, "map_%d.bin" % n)
-        reps = max(3, int(2e7 / n ** 3))
-        t_np = min(timeit.repeat(lambda: np.fromfile(path, dtype="<f4", count=n ** 3, offset=off), number=reps,
-                                 repeat=5)) / reps * 1e6
-        k = (np.arange(n + 1, dtype=np.float32) * np.float32(1.0 / n) + np.float32(-0.5)).astype(np.float64) * n
-        gx, gy, gz = np.meshgrid(k, k, k, indexing="ij")
-        coords = np.array([gx, gy, gz])
-        m64 = m.astype(np.float64)
-        reps2 = max(1, int(2e6 / n ** 3))
-        t_sp = min(timeit.repeat(lambda: ndimage.map_coordinates(m64, coords, order=1, mode="grid-wrap"),
-                                 number=reps2, repeat=3)) / reps2 * 1e6
         r = ours["BM_Read_Density_File/%d" % n]
         g = ours["BM_Display_Grid_Shifted_Box/%d" % n]
-        print("%-6d %14.1f %14.1f %7.2f | %14.1f %14.1f %7.2f %12.2f" % (n, r, t_np, r / t_np, g, t_sp, g / t_sp,
-                                                                           g * 1e3 / (n + 1) ** 3))
+        print("%-6d %14.1f %14.1f %7.2f | %14.1f %14.1f %7.2f %12.2f" % (n, r, t_np[n], r / t_np[n], g, t_sp[n],
+                                                                           g / t_sp[n], g * 1e3 / (n + 1) ** 3))
     for n in sizes:
         os.remove(os.path.join(work, "map_%d.bin" % n))
     os.rmdir(work)

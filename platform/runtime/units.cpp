@@ -386,6 +386,15 @@ int read_sequential_record(Unit& u, void* data, std::size_t n) {
 int read_stream_bytes(Unit& u, void* data, std::size_t n) {
   const std::int64_t start = u.pos;
   if (u.seekable) {
+    // Bytes the read buffer already holds need no look at the file's size:
+    // a header read field by field costs one system call, not one a field.
+    const std::int64_t in_buffer = start - u.rbase;
+    if (u.kind == Kind::File && !u.writing && in_buffer >= 0 &&
+        in_buffer + static_cast<std::int64_t>(n) <= static_cast<std::int64_t>(u.rbuf.size())) {
+      if (n > 0) std::memcpy(data, u.rbuf.data() + in_buffer, n);
+      u.pos = start + static_cast<std::int64_t>(n);
+      return Io_Ok;
+    }
     const std::int64_t size = file_size(u);
     if (size < 0) return Io_Read_Failed;
     if (start + static_cast<std::int64_t>(n) > size) return Io_End_Of_File;

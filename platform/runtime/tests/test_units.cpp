@@ -373,6 +373,24 @@ TEST_F(Units, StreamBytesMatchGfortran) {
   ASSERT_EQ(Close_Unit(22), Io_Ok);
   EXPECT_EQ(slurp(p), "XYcdef");
 
+  // Bytes read again after a write on the same unit are the new ones, not
+  // those the read buffer held before it.
+  ASSERT_EQ(Open_Unit(22, p, opts(File_Status::Old, File_Action::Read_Write, File_Form::Unformatted,
+                                  File_Access::Stream)),
+            Io_Ok);
+  char four[4];
+  ASSERT_EQ(Read_Bytes(22, four, 4), Io_Ok);
+  EXPECT_EQ(std::string(four, 4), "XYcd");
+  ASSERT_EQ(Rewind_Unit(22), Io_Ok);
+  ASSERT_EQ(Write_Bytes(22, "pq", 2), Io_Ok);
+  ASSERT_EQ(Rewind_Unit(22), Io_Ok);
+  ASSERT_EQ(Read_Bytes(22, four, 4), Io_Ok);
+  EXPECT_EQ(std::string(four, 4), "pqcd");
+  ASSERT_EQ(Read_Bytes(22, four, 2), Io_Ok);
+  EXPECT_EQ(std::string(four, 2), "ef");
+  EXPECT_EQ(Read_Bytes(22, four, 1), Io_End_Of_File);
+  ASSERT_EQ(Close_Unit(22), Io_Ok);
+
   // A large block goes straight through.
   std::vector<float> map(100000);
   for (std::size_t i = 0; i < map.size(); ++i) map[i] = static_cast<float>(i) * 0.5f;
