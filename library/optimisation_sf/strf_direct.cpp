@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -41,15 +42,31 @@ struct Op_Term {
 
 // The bytes of an atom record from its position to its anisotropic
 // coefficients: everything the sums read (position, occupancy, Biso, thermal
-// type, betas) with the fields between them.
-struct Atom_Bytes {
-  const char* begin;
-  std::size_t size;
-};
-Atom_Bytes bytes_of(const atoms::Atom_Site_Type& a) {
-  const char* b = reinterpret_cast<const char*>(&a.X);
-  const char* e = reinterpret_cast<const char*>(&a.U) + sizeof a.U;
-  return {b, static_cast<std::size_t>(e - b)};
+// type, betas) with the fields between them. A compile-time size, so that
+// the comparison with the last call's copy runs in registers.
+constexpr std::size_t Key_Begin = offsetof(atoms::Atom_Site_Type, X);
+constexpr std::size_t Key_Size = offsetof(atoms::Atom_Site_Type, U) + sizeof(atoms::Tensor6) - Key_Begin;
+static_assert(Key_Size >= 16);
+const char* key_of(const atoms::Atom_Site_Type& a) { return reinterpret_cast<const char*>(&a) + Key_Begin; }
+
+// Whether the Key_Size bytes at a and b agree: 16-byte words, the last one
+// overlapping its neighbour, their differences or-ed into one word.
+[[gnu::always_inline]] inline bool same_key(const char* a, const char* b) {
+  using v2q = std::uint64_t __attribute__((vector_size(16)));
+  v2q diff{};
+  for (std::size_t o = 0; o + 16 <= Key_Size; o += 16) {
+    v2q x, y;
+    std::memcpy(&x, a + o, 16);
+    std::memcpy(&y, b + o, 16);
+    diff |= x ^ y;
+  }
+  if constexpr (Key_Size % 16 != 0) {
+    v2q x, y;
+    std::memcpy(&x, a + Key_Size - 16, 16);
+    std::memcpy(&y, b + Key_Size - 16, 16);
+    diff |= x ^ y;
+  }
+  return (diff[0] | diff[1]) == 0;
 }
 
 // The per-call working data, kept per thread so that a call allocates
@@ -72,14 +89,21 @@ struct Scratch {
   // What the last calls converted, to convert only what changed: per atom
   // its raw fields (cached_atoms of them) and whether it is "aniso"; per
   // operator its translation's bits and the turns of it.
-  std::vector<char> atom_keys;        // per atom its bytes_of
+  std::vector<char> atom_keys;         // per atom its Key_Size bytes
   std::vector<unsigned char> atom_aniso;
   int cached_atoms = -1;
+  // The atom count whose padding lanes of ff and g were last cleared (the
+  // stages write those planes for the atoms alone).
+  int padded_atoms = -1;
   std::vector<std::array<std::uint32_t, 3>> op_t;
   std::vector<std::array<std::uint32_t, 3>> op_turns;
   int cached_ops = 0;
 
-  void grow(int n_at, int n_op, int n_species) {
+  [[gnu::always_inline]] void grow(int n_at, int n_op, int n_species) {
+    if (n_at > cap8 || ops.size() < static_cast<std::size_t>(n_op) || f0.size() < static_cast<std::size_t>(n_species))
+      grow_to(n_at, n_op, n_species);
+  }
+  [[gnu::noinline]] void grow_to(int n_at, int n_op, int n_species) {
     const int n8 = (n_at + 7) / 8 * 8;
     if (n8 > cap8) {
       cap8 = n8;
@@ -89,9 +113,10 @@ struct Scratch {
       for (auto* a : {&p, &q}) a->assign(3 * n, 0.0f);
       for (auto* a : {&betas, &u, &v}) a->assign(6 * n, 0.0f);
       aniso.assign(n / 8, 0);
-      atom_keys.assign(n * sizeof(atoms::Atom_Site_Type), 0);  // room for the bytes of each
+      atom_keys.assign(n * Key_Size, 0);
       atom_aniso.assign(n, 0);
       cached_atoms = -1;
+      padded_atoms = -1;
     }
     if (ops.size() < static_cast<std::size_t>(n_op)) {
       ops.resize(static_cast<std::size_t>(n_op));
@@ -207,12 +232,14 @@ float multiplier(const symmetry::SpaceGroup_Type& g) {
   return (g.Centrosymmetry == 2 ? 2.0f : 1.0f) * (g.Num_Lattice_Points >= 2 ? float(g.Num_Lattice_Points) : 1.0f);
 }
 
+// The products q_n q_l feed the derivatives alone (`products`).
 template <class Q>
-void set_products(Op_Term& o, const Q& q) {
+[[gnu::always_inline]] inline void set_products(Op_Term& o, const Q& q, bool products) {
   for (std::size_t n = 0; n < 3; ++n) {
     o.q[n] = static_cast<std::uint32_t>(static_cast<std::uint64_t>(q[n]));
     o.qf[n] = static_cast<float>(q[n]);
   }
+  if (!products) return;
   o.qq[0] = o.qf[0] * o.qf[0];
   o.qq[1] = o.qf[1] * o.qf[1];
   o.qq[2] = o.qf[2] * o.qf[2];
@@ -239,11 +266,11 @@ void load_atoms(Scratch& t, const atoms::Atom_Site_List_Type& atoms, int n_at) {
   bool changed = !same_count;
   for (std::size_t i = 0; i < n; ++i) {
     const atoms::Atom_Site_Type& a = atoms.Atoms[i];
-    const Atom_Bytes k = bytes_of(a);
-    char* cached = t.atom_keys.data() + i * k.size;
-    if (same_count && std::memcmp(cached, k.begin, k.size) == 0) continue;
+    const char* key = key_of(a);
+    char* cached = t.atom_keys.data() + i * Key_Size;
+    if (same_count && same_key(cached, key)) continue;
     changed = true;
-    std::memcpy(cached, k.begin, k.size);
+    std::memcpy(cached, key, Key_Size);
     t.biso[i] = a.Biso;
     t.occ[i] = a.Occ;
     t.x[i] = lanes::position_turns(a.X[0]);
@@ -344,17 +371,23 @@ struct Totals {
 // S1 = sum R C, S2 = sum I C, S3 = sum I S, S4 = sum R S over the atoms,
 // R = ff w and I = g w, eight atoms at a time (the padding lanes have w = 0
 // and ff = g = 0).
-[[gnu::always_inline]] inline Totals totals_body(const Scratch& t, int n_at) {
+// With a centre at the origin the sine sums are +0 in every lane, and so are
+// S3 and S4 (+0 plus a product with +0 stays +0): they are not formed.
+[[gnu::always_inline]] inline Totals totals_body(const Scratch& t, int n_at, bool acentric) {
   v8f s1{}, s2{}, s3{}, s4{};
   for (int j0 = 0; j0 < n_at; j0 += 8) {
     const auto i = static_cast<std::size_t>(j0);
-    const v8f w = load<v8f>(t.w.data() + i), c = load<v8f>(t.c.data() + i), sn = load<v8f>(t.s.data() + i);
+    const v8f w = load<v8f>(t.w.data() + i), c = load<v8f>(t.c.data() + i);
     const v8f R = load<v8f>(t.ff.data() + i) * w, I = load<v8f>(t.g.data() + i) * w;
     s1 += R * c;
     s2 += I * c;
-    s3 += I * sn;
-    s4 += R * sn;
+    if (acentric) {
+      const v8f sn = load<v8f>(t.s.data() + i);
+      s3 += I * sn;
+      s4 += R * sn;
+    }
   }
+  if (!acentric) return {lane_sum(s1), lane_sum(s2), 0.0f, 0.0f};
   return {lane_sum(s1), lane_sum(s2), lane_sum(s3), lane_sum(s4)};
 }
 // What one call computes in lanes. The direct path forms the form factors
@@ -375,25 +408,33 @@ struct Plan {
 [[gnu::always_inline]] inline Totals stages_body(Scratch& t, const Plan& p) {
   if (p.direct) {
     if (p.n_species > 0) form_factor_body(t, p.sp, p.n_species, p.s2, p.letter == 'E');
-    for (int j = 0; j < p.n_at; ++j) {
-      const auto i = static_cast<std::size_t>(j);
-      float f;
-      if (p.letter == 'N')
-        f = p.afp[i];
-      else if (p.letter == 'X')
-        f = t.f0[static_cast<std::size_t>(p.species[i] - 1)] + p.afp[i];
-      else
-        f = t.f0[static_cast<std::size_t>(p.species[i] - 1)];
-      t.ff[i] = p.m * f;
-      t.g[i] = p.m * p.afpp[i];
+    const auto n = static_cast<std::size_t>(p.n_at);
+    const float m = p.m;
+    float* ff = t.ff.data();
+    float* g = t.g.data();
+    const float* f0 = t.f0.data();
+    if (p.letter == 'N') {
+      for (std::size_t i = 0; i < n; ++i) ff[i] = m * p.afp[i];
+    } else if (p.letter == 'X') {
+      for (std::size_t i = 0; i < n; ++i) ff[i] = m * (f0[p.species[i] - 1] + p.afp[i]);
+    } else {
+      for (std::size_t i = 0; i < n; ++i) ff[i] = m * f0[p.species[i] - 1];
     }
+    for (std::size_t i = 0; i < n; ++i) g[i] = m * p.afpp[i];
   }
-  // The padding lanes of the last block.
-  for (int i = p.n_at; i < (p.n_at + 7) / 8 * 8; ++i)
-    t.ff[static_cast<std::size_t>(i)] = t.g[static_cast<std::size_t>(i)] = t.w[static_cast<std::size_t>(i)] = 0.0f;
+  // The padding lanes of the last block: ff and g cleared once for an atom
+  // count; w is rewritten there by the direct path's weights (occ 0 in the
+  // padding) and cleared for the table path's.
+  const int end8 = (p.n_at + 7) / 8 * 8;
+  if (t.padded_atoms != p.n_at) {
+    for (int i = p.n_at; i < end8; ++i) t.ff[static_cast<std::size_t>(i)] = t.g[static_cast<std::size_t>(i)] = 0.0f;
+    t.padded_atoms = p.n_at;
+  }
+  if (!p.direct)
+    for (int i = p.n_at; i < end8; ++i) t.w[static_cast<std::size_t>(i)] = 0.0f;
   weights_body(t, p.n_at, p.s2, p.direct);
   sums_by(t, p.n_at, p.n_op, p.acentric, p.deriv);
-  return totals_body(t, p.n_at);
+  return totals_body(t, p.n_at, p.acentric);
 }
 [[gnu::target("avx2")]] Totals stages_avx2(Scratch& t, const Plan& p) { return stages_body(t, p); }
 Totals stages_base(Scratch& t, const Plan& p) { return stages_body(t, p); }
@@ -457,18 +498,31 @@ bool known_letter(std::string_view radiation, char& letter) {
 // The direct path's scattering data cover this atom list: one per-atom term
 // per atom and, for X-rays and electrons, a species with coefficients for
 // every atom.
-bool direct_data_fit(char letter, int n_at) {
+// The module's arrays, each thread-local reached once per call.
+struct Direct_Data {
+  const std::vector<float>& afp = Atom_AFP;
+  const std::vector<float>& afpp = Atom_AFPP;
+  const std::vector<int>& species = Atom_Species;
+  const std::vector<std::array<float, 4>>& a = Species_A;
+  const std::vector<std::array<float, 4>>& b = Species_B;
+  const std::vector<float>& c = Species_C;
+  const std::vector<float>& z = Species_Z;
+  int n_species = Num_Species;
+};
+
+bool direct_data_fit(const Direct_Data& d, char letter, int n_at) {
   const auto n = static_cast<std::size_t>(n_at);
-  if (Atom_AFP.size() != n || Atom_AFPP.size() != n) return false;
+  if (d.afp.size() != n || d.afpp.size() != n) return false;
   if (letter == 'N') return true;
-  const auto ns = static_cast<std::size_t>(std::max(Num_Species, 0));
-  if (Atom_Species.size() != n || Num_Species < 1 || Species_A.size() < ns || Species_B.size() < ns ||
-      Species_C.size() < ns || Species_Z.size() < ns)
+  const auto ns = static_cast<std::size_t>(std::max(d.n_species, 0));
+  if (d.species.size() != n || d.n_species < 1 || d.a.size() < ns || d.b.size() < ns || d.c.size() < ns ||
+      d.z.size() < ns)
     return false;
-  const int n_species = Num_Species;
-  for (int k : Atom_Species)
-    if (k < 1 || k > n_species) return false;
-  return true;
+  // Every index in 1..n_species, without a branch per atom.
+  const unsigned top = static_cast<unsigned>(d.n_species);
+  unsigned outside = 0;
+  for (const int k : d.species) outside |= static_cast<unsigned>(static_cast<unsigned>(k) - 1u >= top);
+  return outside == 0;
 }
 
 }  // namespace
@@ -483,7 +537,8 @@ void Calc_Strf_Hkl(std::string_view mode, std::string_view radiation, const refl
   if (!known_letter(radiation, letter)) return;
   const int n_at = atoms::atom_count(atoms);
   if (n_at == 0) return;
-  if (!direct_data_fit(letter, n_at)) {
+  const Direct_Data data;
+  if (!direct_data_fit(data, letter, n_at)) {
     lib::Set_Error(Strf_Error_State, Not_Set_Up);
     return;
   }
@@ -495,9 +550,11 @@ void Calc_Strf_Hkl(std::string_view mode, std::string_view radiation, const refl
   }
   const bool powder = !mode.empty() && upper(mode.front()) == 'P';
   const int n_op = sum_op_count(group);
-  const int n_species = letter == 'N' ? 0 : Num_Species;
+  const int n_species = letter == 'N' ? 0 : data.n_species;
   Scratch& t = scratch;
   t.grow(n_at, n_op, n_species);
+  load_atoms(t, atoms, n_at);
+  const bool products = deriv.has_value();
   for (int k = 0; k < n_op; ++k) {
     const symmetry::Symmetry_Operator_Type& op = group.Ops[static_cast<std::size_t>(k)];
     Op_Term& o = t.ops[static_cast<std::size_t>(k)];
@@ -507,14 +564,13 @@ void Calc_Strf_Hkl(std::string_view mode, std::string_view radiation, const refl
     for (int n = 1; n <= 3; ++n)
       q[n - 1] = std::int64_t(h[0]) * op.Rotation(1, n) + std::int64_t(h[1]) * op.Rotation(2, n) +
                  std::int64_t(h[2]) * op.Rotation(3, n);
-    set_products(o, q);
+    set_products(o, q, products);
     // h . t modulo one turn, exact: the translation's turns times the
     // integer indices modulo 2^32 (as the work tables hold it).
     const auto& tt = translation_turns(t, k, op);
     o.ht = static_cast<std::uint32_t>(h[0]) * tt[0] + static_cast<std::uint32_t>(h[1]) * tt[1] +
            static_cast<std::uint32_t>(h[2]) * tt[2];
   }
-  load_atoms(t, atoms, n_at);
   Plan p;
   p.n_at = n_at;
   p.n_op = n_op;
@@ -524,10 +580,10 @@ void Calc_Strf_Hkl(std::string_view mode, std::string_view radiation, const refl
   p.acentric = group.Centrosymmetry != 2;
   p.deriv = deriv.has_value();
   p.letter = letter;
-  p.afp = Atom_AFP.data();
-  p.afpp = Atom_AFPP.data();
-  p.species = letter == 'N' ? nullptr : Atom_Species.data();
-  if (n_species > 0) p.sp = {Species_A.data(), Species_B.data(), Species_C.data(), Species_Z.data()};
+  p.afp = data.afp.data();
+  p.afpp = data.afpp.data();
+  p.species = letter == 'N' ? nullptr : data.species.data();
+  if (n_species > 0) p.sp = {data.a.data(), data.b.data(), data.c.data(), data.z.data()};
   finish(t, p, atoms, powder, sf2, deriv, fc);
 }
 
@@ -552,13 +608,14 @@ void Calc_Strf_Reflection(std::string_view mode, std::string_view radiation, int
   const int n_op = tab.N_Op;
   Scratch& t = scratch;
   t.grow(n_at, n_op, 0);
+  load_atoms(t, atoms, n_at);
+  const bool products = deriv.has_value();
   const auto n8 = static_cast<std::size_t>(tab.N_Ref8);
   for (int k = 1; k <= n_op; ++k) {
     Op_Term& o = t.ops[static_cast<std::size_t>(k - 1)];
-    set_products(o, tab.HR[tab.op_at(k, r)]);
+    set_products(o, tab.HR[tab.op_at(k, r)], products);
     o.ht = tab.Op_Planes[(4 * static_cast<std::size_t>(k - 1) + 3) * n8 + static_cast<std::size_t>(r - 1)];
   }
-  load_atoms(t, atoms, n_at);
   for (int j = 1; j <= n_at; ++j) {
     const auto i = static_cast<std::size_t>(j - 1);
     t.ff[i] = letter == 'N' ? tab.AFP[i] : tab.AF0[tab.at(j, r)];
