@@ -46,28 +46,30 @@ struct Op_Term {
 // the comparison with the last call's copy runs in registers.
 constexpr std::size_t Key_Begin = offsetof(atoms::Atom_Site_Type, X);
 constexpr std::size_t Key_Size = offsetof(atoms::Atom_Site_Type, U) + sizeof(atoms::Tensor6) - Key_Begin;
-static_assert(Key_Size >= 16);
+static_assert(Key_Size >= 32);
 const char* key_of(const atoms::Atom_Site_Type& a) { return reinterpret_cast<const char*>(&a) + Key_Begin; }
 
-// Whether the Key_Size bytes at a and b agree: 16-byte words, the last one
-// overlapping its neighbour, their differences or-ed into one word.
-[[gnu::always_inline]] inline bool same_key(const char* a, const char* b) {
-  using v2q = std::uint64_t __attribute__((vector_size(16)));
-  v2q diff{};
-  for (std::size_t o = 0; o + 16 <= Key_Size; o += 16) {
-    v2q x, y;
-    std::memcpy(&x, a + o, 16);
-    std::memcpy(&y, b + o, 16);
+// The bits in which the Key_Size bytes at a and b differ, or-ed into
+// 32-byte words (two SSE halves in the base build), the last word
+// overlapping its neighbour.
+using Key_Word = std::uint64_t __attribute__((vector_size(32)));
+[[gnu::always_inline]] inline Key_Word key_difference(const char* a, const char* b) {
+  Key_Word diff{};
+  for (std::size_t o = 0; o + 32 <= Key_Size; o += 32) {
+    Key_Word x, y;
+    std::memcpy(&x, a + o, 32);
+    std::memcpy(&y, b + o, 32);
     diff |= x ^ y;
   }
-  if constexpr (Key_Size % 16 != 0) {
-    v2q x, y;
-    std::memcpy(&x, a + Key_Size - 16, 16);
-    std::memcpy(&y, b + Key_Size - 16, 16);
+  if constexpr (Key_Size % 32 != 0) {
+    Key_Word x, y;
+    std::memcpy(&x, a + Key_Size - 32, 32);
+    std::memcpy(&y, b + Key_Size - 32, 32);
     diff |= x ^ y;
   }
-  return (diff[0] | diff[1]) == 0;
+  return diff;
 }
+[[gnu::always_inline]] inline bool no_difference(Key_Word d) { return ((d[0] | d[1]) | (d[2] | d[3])) == 0; }
 
 // The per-call working data, kept per thread so that a call allocates
 // nothing once it has grown to the longest atom list and operator set met.
@@ -95,6 +97,7 @@ struct Scratch {
   // The atom count whose padding lanes of ff and g were last cleared (the
   // stages write those planes for the atoms alone).
   int padded_atoms = -1;
+  bool species_outside = false;  // the last direct call met a species index outside 1..n_species
   std::vector<std::array<std::uint32_t, 3>> op_t;
   std::vector<std::array<std::uint32_t, 3>> op_turns;
   int cached_ops = 0;
@@ -251,7 +254,7 @@ template <class Q>
 // Positions, betas, occupancies and Biso of the atoms into the scratch lanes
 // (the padding lanes zero), converting only the atoms whose fields differ
 // from those of the last call.
-void load_atoms(Scratch& t, const atoms::Atom_Site_List_Type& atoms, int n_at) {
+[[gnu::always_inline]] inline void load_atoms_body(Scratch& t, const atoms::Atom_Site_List_Type& atoms, int n_at) {
   const auto n8 = static_cast<std::size_t>(t.cap8), n = static_cast<std::size_t>(n_at);
   const auto used8 = (n + 7) / 8 * 8;
   const bool same_count = t.cached_atoms == n_at;
@@ -263,12 +266,18 @@ void load_atoms(Scratch& t, const atoms::Atom_Site_List_Type& atoms, int n_at) {
       t.atom_aniso[i] = 0;
     }
   }
+  if (same_count) {
+    // The whole list first, in one word: as a rule nothing changed.
+    Key_Word diff{};
+    for (std::size_t i = 0; i < n; ++i) diff |= key_difference(t.atom_keys.data() + i * Key_Size, key_of(atoms.Atoms[i]));
+    if (no_difference(diff)) return;
+  }
   bool changed = !same_count;
   for (std::size_t i = 0; i < n; ++i) {
     const atoms::Atom_Site_Type& a = atoms.Atoms[i];
     const char* key = key_of(a);
     char* cached = t.atom_keys.data() + i * Key_Size;
-    if (same_count && same_key(cached, key)) continue;
+    if (same_count && no_difference(key_difference(cached, key))) continue;
     changed = true;
     std::memcpy(cached, key, Key_Size);
     t.biso[i] = a.Biso;
@@ -288,6 +297,16 @@ void load_atoms(Scratch& t, const atoms::Atom_Site_List_Type& atoms, int n_at) {
     }
   }
   t.cached_atoms = n_at;
+}
+
+[[gnu::target("avx2")]] void load_atoms_avx2(Scratch& t, const atoms::Atom_Site_List_Type& atoms, int n_at) {
+  load_atoms_body(t, atoms, n_at);
+}
+void load_atoms_base(Scratch& t, const atoms::Atom_Site_List_Type& atoms, int n_at) {
+  load_atoms_body(t, atoms, n_at);
+}
+void load_atoms(Scratch& t, const atoms::Atom_Site_List_Type& atoms, int n_at) {
+  avx2_sums() ? load_atoms_avx2(t, atoms, n_at) : load_atoms_base(t, atoms, n_at);
 }
 
 // The exact turns of the operators' translations, recomputed only for an
@@ -351,7 +370,22 @@ struct Species_Data {
     lanes::exp8(x);
     store(t.ex.data() + 4 * sk, x);
   }
-  for (int k = 0; k < n_species; ++k) {
+  // Four species at a time: the products a_i e_i by rows, transposed, then
+  // ((((c + p1) + p2) + p3) + p4) across the four.
+  int k = 0;
+  for (; k + 4 <= n_species; k += 4) {
+    const auto sk = static_cast<std::size_t>(k);
+    const float* e = t.ex.data() + 4 * sk;
+    const v4f r0 = load<v4f>(sp.a[sk].data()) * load<v4f>(e), r1 = load<v4f>(sp.a[sk + 1].data()) * load<v4f>(e + 4);
+    const v4f r2 = load<v4f>(sp.a[sk + 2].data()) * load<v4f>(e + 8),
+              r3 = load<v4f>(sp.a[sk + 3].data()) * load<v4f>(e + 12);
+    const v4f t0 = __builtin_shufflevector(r0, r1, 0, 4, 1, 5), t1 = __builtin_shufflevector(r0, r1, 2, 6, 3, 7);
+    const v4f t2 = __builtin_shufflevector(r2, r3, 0, 4, 1, 5), t3 = __builtin_shufflevector(r2, r3, 2, 6, 3, 7);
+    const v4f p0 = __builtin_shufflevector(t0, t2, 0, 1, 4, 5), p1 = __builtin_shufflevector(t0, t2, 2, 3, 6, 7);
+    const v4f p2 = __builtin_shufflevector(t1, t3, 0, 1, 4, 5), p3 = __builtin_shufflevector(t1, t3, 2, 3, 6, 7);
+    store(t.f0.data() + sk, (((load<v4f>(sp.c + sk) + p0) + p1) + p2) + p3);
+  }
+  for (; k < n_species; ++k) {
     const auto sk = static_cast<std::size_t>(k);
     const float* e = t.ex.data() + 4 * sk;
     const auto& a = sp.a[sk];
@@ -413,14 +447,24 @@ struct Plan {
     float* ff = t.ff.data();
     float* g = t.g.data();
     const float* f0 = t.f0.data();
+    // A species index outside 1..n_species reads species 1 and is reported.
+    const auto top = static_cast<unsigned>(p.n_species);
+    unsigned outside = 0;
+    const auto species_of = [&](std::size_t i) {
+      const unsigned k = static_cast<unsigned>(p.species[i]) - 1u;
+      outside |= static_cast<unsigned>(k >= top);
+      return k < top ? k : 0u;
+    };
     if (p.letter == 'N') {
       for (std::size_t i = 0; i < n; ++i) ff[i] = m * p.afp[i];
     } else if (p.letter == 'X') {
-      for (std::size_t i = 0; i < n; ++i) ff[i] = m * (f0[p.species[i] - 1] + p.afp[i]);
+      for (std::size_t i = 0; i < n; ++i) ff[i] = m * (f0[species_of(i)] + p.afp[i]);
     } else {
-      for (std::size_t i = 0; i < n; ++i) ff[i] = m * f0[p.species[i] - 1];
+      for (std::size_t i = 0; i < n; ++i) ff[i] = m * f0[species_of(i)];
     }
     for (std::size_t i = 0; i < n; ++i) g[i] = m * p.afpp[i];
+    t.species_outside = outside != 0;
+    if (t.species_outside) return {};
   }
   // The padding lanes of the last block: ff and g cleared once for an atom
   // count; w is rewritten there by the direct path's weights (occ 0 in the
@@ -443,6 +487,10 @@ Totals stages_base(Scratch& t, const Plan& p) { return stages_body(t, p); }
 void finish(Scratch& t, const Plan& p, const atoms::Atom_Site_List_Type& atoms, bool powder, float& sf2,
             std::optional<lib::Vector_View<float>>& deriv, std::complex<float>* fc) {
   const Totals s = avx2_sums() ? stages_avx2(t, p) : stages_base(t, p);
+  if (p.direct && t.species_outside) {
+    lib::Set_Error(Strf_Error_State, Not_Set_Up);
+    return;
+  }
   const int n_at = p.n_at;
   const float s2 = p.s2;
   const float A = s.s1 - s.s3, B = s.s2 + s.s4;
@@ -488,10 +536,13 @@ void finish(Scratch& t, const Plan& p, const atoms::Atom_Site_List_Type& atoms, 
     lib::Set_Error(Strf_Error_State, "Refinement code outside the derivative array: " + std::to_string(outside));
 }
 
-bool known_letter(std::string_view radiation, char& letter) {
+[[gnu::noinline, gnu::cold]] void unknown_letter(std::string_view radiation) {
+  lib::Set_Error(Strf_Error_State, "Unknown radiation letter: " + std::string(radiation.substr(0, 1)));
+}
+[[gnu::always_inline]] inline bool known_letter(std::string_view radiation, char& letter) {
   letter = radiation.empty() ? ' ' : radiation.front();
   if (letter == 'N' || letter == 'X' || letter == 'E') return true;
-  lib::Set_Error(Strf_Error_State, "Unknown radiation letter: " + std::string(radiation.substr(0, 1)));
+  unknown_letter(radiation);
   return false;
 }
 
@@ -518,11 +569,15 @@ bool direct_data_fit(const Direct_Data& d, char letter, int n_at) {
   if (d.species.size() != n || d.n_species < 1 || d.a.size() < ns || d.b.size() < ns || d.c.size() < ns ||
       d.z.size() < ns)
     return false;
-  // Every index in 1..n_species, without a branch per atom.
-  const unsigned top = static_cast<unsigned>(d.n_species);
-  unsigned outside = 0;
-  for (const int k : d.species) outside |= static_cast<unsigned>(static_cast<unsigned>(k) - 1u >= top);
-  return outside == 0;
+  return true;  // the species indices are checked where the form factors are read
+}
+
+// The same check of the species indices, for the error paths that stop
+// before the form factors.
+bool species_indices_fit(const Direct_Data& d) {
+  for (const int k : d.species)
+    if (k < 1 || k > d.n_species) return false;
+  return true;
 }
 
 }  // namespace
@@ -543,6 +598,10 @@ void Calc_Strf_Hkl(std::string_view mode, std::string_view radiation, const refl
     return;
   }
   if (letter == 'E' && !(s2 > 0.0f)) {
+    if (!species_indices_fit(data)) {
+      lib::Set_Error(Strf_Error_State, Not_Set_Up);
+      return;
+    }
     lib::Set_Error(Strf_Error_State, "Electron scattering factor undefined at s = 0 for reflection " +
                                          std::to_string(h[0]) + " " + std::to_string(h[1]) + " " +
                                          std::to_string(h[2]));
