@@ -311,7 +311,7 @@ void load_atoms(Scratch& t, const atoms::Atom_Site_List_Type& atoms, int n_at) {
 
 // The exact turns of the operators' translations, recomputed only for an
 // operator whose translation changed.
-const std::array<std::uint32_t, 3>& translation_turns(Scratch& t, int k, const symmetry::Symmetry_Operator_Type& op) {
+[[gnu::always_inline]] inline const std::array<std::uint32_t, 3>& translation_turns(Scratch& t, int k, const symmetry::Symmetry_Operator_Type& op) {
   const auto sk = static_cast<std::size_t>(k);
   const std::array<std::uint32_t, 3> tr = {std::bit_cast<std::uint32_t>(op.Translation[0]),
                                            std::bit_cast<std::uint32_t>(op.Translation[1]),
@@ -456,13 +456,21 @@ struct Plan {
       return k < top ? k : 0u;
     };
     if (p.letter == 'N') {
-      for (std::size_t i = 0; i < n; ++i) ff[i] = m * p.afp[i];
+      for (std::size_t i = 0; i < n; ++i) {
+        ff[i] = m * p.afp[i];
+        g[i] = m * p.afpp[i];
+      }
     } else if (p.letter == 'X') {
-      for (std::size_t i = 0; i < n; ++i) ff[i] = m * (f0[species_of(i)] + p.afp[i]);
+      for (std::size_t i = 0; i < n; ++i) {
+        ff[i] = m * (f0[species_of(i)] + p.afp[i]);
+        g[i] = m * p.afpp[i];
+      }
     } else {
-      for (std::size_t i = 0; i < n; ++i) ff[i] = m * f0[species_of(i)];
+      for (std::size_t i = 0; i < n; ++i) {
+        ff[i] = m * f0[species_of(i)];
+        g[i] = m * p.afpp[i];
+      }
     }
-    for (std::size_t i = 0; i < n; ++i) g[i] = m * p.afpp[i];
     t.species_outside = outside != 0;
     if (t.species_outside) return {};
   }
@@ -483,27 +491,35 @@ struct Plan {
 [[gnu::target("avx2")]] Totals stages_avx2(Scratch& t, const Plan& p) { return stages_body(t, p); }
 Totals stages_base(Scratch& t, const Plan& p) { return stages_body(t, p); }
 
-// The vector stages, then sf2, fc and the derivatives.
-void finish(Scratch& t, const Plan& p, const atoms::Atom_Site_List_Type& atoms, bool powder, float& sf2,
-            std::optional<lib::Vector_View<float>>& deriv, std::complex<float>* fc) {
-  const Totals s = avx2_sums() ? stages_avx2(t, p) : stages_base(t, p);
+// The derivatives of sf2, added into deriv.
+void add_derivatives(const Scratch& t, const Plan& p, const Totals& s, const atoms::Atom_Site_List_Type& atoms,
+                     bool powder, lib::Vector_View<float> d);
+
+// sf2, fc and the derivatives from the totals of the stages.
+[[gnu::always_inline]] inline void finish_with(Scratch& t, const Plan& p, const Totals& s,
+                                               const atoms::Atom_Site_List_Type& atoms, bool powder, float& sf2,
+                                               std::optional<lib::Vector_View<float>>& deriv, std::complex<float>* fc) {
   if (p.direct && t.species_outside) {
     lib::Set_Error(Strf_Error_State, Not_Set_Up);
     return;
   }
-  const int n_at = p.n_at;
-  const float s2 = p.s2;
   const float A = s.s1 - s.s3, B = s.s2 + s.s4;
   sf2 = powder ? s.s1 * s.s1 + s.s2 * s.s2 + s.s3 * s.s3 + s.s4 * s.s4 : A * A + B * B;
   if (fc) *fc = {A, B};
-  if (!p.deriv) return;
+  if (p.deriv) add_derivatives(t, p, s, atoms, powder, *deriv);
+}
+
+void add_derivatives(const Scratch& t, const Plan& p, const Totals& s, const atoms::Atom_Site_List_Type& atoms,
+                     bool powder, lib::Vector_View<float> d) {
+  const int n_at = p.n_at;
+  const float s2 = p.s2;
+  const float A = s.s1 - s.s3, B = s.s2 + s.s4;
 
   // G(c, s): sf2's derivative through the atom's cosine and sine sums, per
   // unit change of C_j (c) and S_j (s), halved.
   const auto G = [&](float R, float I, float c, float sn) {
     return powder ? R * (s.s1 * c + s.s4 * sn) + I * (s.s2 * c + s.s3 * sn) : A * (R * c - I * sn) + B * (R * sn + I * c);
   };
-  lib::Vector_View<float> d = *deriv;
   int outside = 0;
   const auto add = [&](int code, float mult, float D) {
     if (code == 0) return;
@@ -539,7 +555,53 @@ void finish(Scratch& t, const Plan& p, const atoms::Atom_Site_List_Type& atoms, 
 [[gnu::noinline, gnu::cold]] void unknown_letter(std::string_view radiation) {
   lib::Set_Error(Strf_Error_State, "Unknown radiation letter: " + std::string(radiation.substr(0, 1)));
 }
-[[gnu::always_inline]] inline bool known_letter(std::string_view radiation, char& letter) {
+[[gnu::always_inline]] inline // The table path: the vector stages, then sf2, fc and the derivatives.
+void finish(Scratch& t, const Plan& p, const atoms::Atom_Site_List_Type& atoms, bool powder, float& sf2,
+            std::optional<lib::Vector_View<float>>& deriv, std::complex<float>* fc) {
+  const Totals s = avx2_sums() ? stages_avx2(t, p) : stages_base(t, p);
+  finish_with(t, p, s, atoms, powder, sf2, deriv, fc);
+}
+
+// The operator terms of reflection h: q = h R and h . t in exact turns.
+[[gnu::always_inline]] inline void op_terms_body(Scratch& t, const reflections::Hkl& h,
+                                                 const symmetry::SpaceGroup_Type& group, int n_op, bool products) {
+  for (int k = 0; k < n_op; ++k) {
+    const symmetry::Symmetry_Operator_Type& op = group.Ops[static_cast<std::size_t>(k)];
+    Op_Term& o = t.ops[static_cast<std::size_t>(k)];
+    // q = h R: q_n = sum over i of h_i R(i, n) (in 64 bits: no overflow
+    // for any indices; the turns take it modulo 2^32).
+    std::int64_t q[3];
+    for (int n = 1; n <= 3; ++n)
+      q[n - 1] = std::int64_t(h[0]) * op.Rotation(1, n) + std::int64_t(h[1]) * op.Rotation(2, n) +
+                 std::int64_t(h[2]) * op.Rotation(3, n);
+    set_products(o, q, products);
+    // h . t modulo one turn, exact: the translation's turns times the
+    // integer indices modulo 2^32 (as the work tables hold it).
+    const auto& tt = translation_turns(t, k, op);
+    o.ht = static_cast<std::uint32_t>(h[0]) * tt[0] + static_cast<std::uint32_t>(h[1]) * tt[1] +
+           static_cast<std::uint32_t>(h[2]) * tt[2];
+  }
+}
+
+// The direct path in one function of each build: the atoms, the operator
+// terms, then the vector stages.
+struct Direct_Call {
+  const reflections::Hkl& h;
+  const symmetry::SpaceGroup_Type& group;
+  const atoms::Atom_Site_List_Type& atoms;
+  bool products;
+};
+[[gnu::always_inline]] inline Totals direct_body(Scratch& t, const Plan& p, const Direct_Call& c) {
+  load_atoms_body(t, c.atoms, p.n_at);
+  op_terms_body(t, c.h, c.group, p.n_op, c.products);
+  return stages_body(t, p);
+}
+[[gnu::target("avx2")]] Totals direct_avx2(Scratch& t, const Plan& p, const Direct_Call& c) {
+  return direct_body(t, p, c);
+}
+Totals direct_base(Scratch& t, const Plan& p, const Direct_Call& c) { return direct_body(t, p, c); }
+
+bool known_letter(std::string_view radiation, char& letter) {
   letter = radiation.empty() ? ' ' : radiation.front();
   if (letter == 'N' || letter == 'X' || letter == 'E') return true;
   unknown_letter(radiation);
@@ -612,24 +674,6 @@ void Calc_Strf_Hkl(std::string_view mode, std::string_view radiation, const refl
   const int n_species = letter == 'N' ? 0 : data.n_species;
   Scratch& t = scratch;
   t.grow(n_at, n_op, n_species);
-  load_atoms(t, atoms, n_at);
-  const bool products = deriv.has_value();
-  for (int k = 0; k < n_op; ++k) {
-    const symmetry::Symmetry_Operator_Type& op = group.Ops[static_cast<std::size_t>(k)];
-    Op_Term& o = t.ops[static_cast<std::size_t>(k)];
-    // q = h R: q_n = sum over i of h_i R(i, n) (in 64 bits: no overflow
-    // for any indices; the turns take it modulo 2^32).
-    std::int64_t q[3];
-    for (int n = 1; n <= 3; ++n)
-      q[n - 1] = std::int64_t(h[0]) * op.Rotation(1, n) + std::int64_t(h[1]) * op.Rotation(2, n) +
-                 std::int64_t(h[2]) * op.Rotation(3, n);
-    set_products(o, q, products);
-    // h . t modulo one turn, exact: the translation's turns times the
-    // integer indices modulo 2^32 (as the work tables hold it).
-    const auto& tt = translation_turns(t, k, op);
-    o.ht = static_cast<std::uint32_t>(h[0]) * tt[0] + static_cast<std::uint32_t>(h[1]) * tt[1] +
-           static_cast<std::uint32_t>(h[2]) * tt[2];
-  }
   Plan p;
   p.n_at = n_at;
   p.n_op = n_op;
@@ -643,7 +687,9 @@ void Calc_Strf_Hkl(std::string_view mode, std::string_view radiation, const refl
   p.afpp = data.afpp.data();
   p.species = letter == 'N' ? nullptr : data.species.data();
   if (n_species > 0) p.sp = {data.a.data(), data.b.data(), data.c.data(), data.z.data()};
-  finish(t, p, atoms, powder, sf2, deriv, fc);
+  const Direct_Call call{h, group, atoms, deriv.has_value()};
+  const Totals s = avx2_sums() ? direct_avx2(t, p, call) : direct_base(t, p, call);
+  finish_with(t, p, s, atoms, powder, sf2, deriv, fc);
 }
 
 void Calc_Strf_Reflection(std::string_view mode, std::string_view radiation, int r, float s2,
