@@ -40,34 +40,36 @@ struct Op_Term {
   float qq[6];
 };
 
-// The bytes of an atom record from its position to its anisotropic
-// coefficients: everything the sums read (position, occupancy, Biso, thermal
-// type, betas) with the fields between them. A compile-time size, so that
-// the comparison with the last call's copy runs in registers.
-constexpr std::size_t Key_Begin = offsetof(atoms::Atom_Site_Type, X);
-constexpr std::size_t Key_Size = offsetof(atoms::Atom_Site_Type, U) + sizeof(atoms::Tensor6) - Key_Begin;
-static_assert(Key_Size >= 32);
-const char* key_of(const atoms::Atom_Site_Type& a) { return reinterpret_cast<const char*>(&a) + Key_Begin; }
-
-// The bits in which the Key_Size bytes at a and b differ, or-ed into
-// 32-byte words (two SSE halves in the base build), the last word
-// overlapping its neighbour.
+// What the sums read of an atom record (position, occupancy, Biso, thermal
+// type, betas), as three 32-byte words of it: from the position, from the
+// occupancy (to Biso), and the word that ends with the betas (from the
+// thermal type). The last call's copy of them is compared in registers
+// (two SSE halves in the base build).
 using Key_Word = std::uint64_t __attribute__((vector_size(32)));
-[[gnu::always_inline]] inline Key_Word key_difference(const char* a, const char* b) {
+using atoms::Atom_Site_Type;
+constexpr std::size_t Key_Words[3] = {offsetof(Atom_Site_Type, X), offsetof(Atom_Site_Type, Occ),
+                                      offsetof(Atom_Site_Type, U) + sizeof(atoms::Tensor6) - 32};
+static_assert(offsetof(Atom_Site_Type, X) + sizeof(atoms::Vector3) <= Key_Words[0] + 32);
+static_assert(offsetof(Atom_Site_Type, Biso) + sizeof(float) <= Key_Words[1] + 32);
+static_assert(offsetof(Atom_Site_Type, Thermal_Type) >= Key_Words[2]);
+constexpr std::size_t Key_Size = 3 * 32;
+
+// The bits in which atom a's words differ from the copy at `cached`, or-ed
+// into one word.
+[[gnu::always_inline]] inline Key_Word key_difference(const char* cached, const Atom_Site_Type& a) {
+  const char* b = reinterpret_cast<const char*>(&a);
   Key_Word diff{};
-  for (std::size_t o = 0; o + 32 <= Key_Size; o += 32) {
+  for (std::size_t w = 0; w < 3; ++w) {
     Key_Word x, y;
-    std::memcpy(&x, a + o, 32);
-    std::memcpy(&y, b + o, 32);
-    diff |= x ^ y;
-  }
-  if constexpr (Key_Size % 32 != 0) {
-    Key_Word x, y;
-    std::memcpy(&x, a + Key_Size - 32, 32);
-    std::memcpy(&y, b + Key_Size - 32, 32);
+    std::memcpy(&x, cached + 32 * w, 32);
+    std::memcpy(&y, b + Key_Words[w], 32);
     diff |= x ^ y;
   }
   return diff;
+}
+[[gnu::always_inline]] inline void copy_key(char* cached, const Atom_Site_Type& a) {
+  const char* b = reinterpret_cast<const char*>(&a);
+  for (std::size_t w = 0; w < 3; ++w) std::memcpy(cached + 32 * w, b + Key_Words[w], 32);
 }
 [[gnu::always_inline]] inline bool no_difference(Key_Word d) { return ((d[0] | d[1]) | (d[2] | d[3])) == 0; }
 
@@ -269,17 +271,16 @@ template <class Q>
   if (same_count) {
     // The whole list first, in one word: as a rule nothing changed.
     Key_Word diff{};
-    for (std::size_t i = 0; i < n; ++i) diff |= key_difference(t.atom_keys.data() + i * Key_Size, key_of(atoms.Atoms[i]));
+    for (std::size_t i = 0; i < n; ++i) diff |= key_difference(t.atom_keys.data() + i * Key_Size, atoms.Atoms[i]);
     if (no_difference(diff)) return;
   }
   bool changed = !same_count;
   for (std::size_t i = 0; i < n; ++i) {
     const atoms::Atom_Site_Type& a = atoms.Atoms[i];
-    const char* key = key_of(a);
     char* cached = t.atom_keys.data() + i * Key_Size;
-    if (same_count && no_difference(key_difference(cached, key))) continue;
+    if (same_count && no_difference(key_difference(cached, a))) continue;
     changed = true;
-    std::memcpy(cached, key, Key_Size);
+    copy_key(cached, a);
     t.biso[i] = a.Biso;
     t.occ[i] = a.Occ;
     t.x[i] = lanes::position_turns(a.X[0]);
