@@ -312,7 +312,8 @@ void load_atoms(Scratch& t, const atoms::Atom_Site_List_Type& atoms, int n_at) {
 
 // The exact turns of the operators' translations, recomputed only for an
 // operator whose translation changed.
-[[gnu::always_inline]] inline const std::array<std::uint32_t, 3>& translation_turns(Scratch& t, int k, const symmetry::Symmetry_Operator_Type& op) {
+[[gnu::always_inline]] inline const std::array<std::uint32_t, 3>& translation_turns(
+    Scratch& t, int k, const symmetry::Symmetry_Operator_Type& op) {
   const auto sk = static_cast<std::size_t>(k);
   const std::array<std::uint32_t, 3> tr = {std::bit_cast<std::uint32_t>(op.Translation[0]),
                                            std::bit_cast<std::uint32_t>(op.Translation[1]),
@@ -556,7 +557,7 @@ void add_derivatives(const Scratch& t, const Plan& p, const Totals& s, const ato
 [[gnu::noinline, gnu::cold]] void unknown_letter(std::string_view radiation) {
   lib::Set_Error(Strf_Error_State, "Unknown radiation letter: " + std::string(radiation.substr(0, 1)));
 }
-[[gnu::always_inline]] inline // The table path: the vector stages, then sf2, fc and the derivatives.
+// The table path: the vector stages, then sf2, fc and the derivatives.
 void finish(Scratch& t, const Plan& p, const atoms::Atom_Site_List_Type& atoms, bool powder, float& sf2,
             std::optional<lib::Vector_View<float>>& deriv, std::complex<float>* fc) {
   const Totals s = avx2_sums() ? stages_avx2(t, p) : stages_base(t, p);
@@ -602,16 +603,13 @@ struct Direct_Call {
 }
 Totals direct_base(Scratch& t, const Plan& p, const Direct_Call& c) { return direct_body(t, p, c); }
 
-bool known_letter(std::string_view radiation, char& letter) {
+[[gnu::always_inline]] inline bool known_letter(std::string_view radiation, char& letter) {
   letter = radiation.empty() ? ' ' : radiation.front();
   if (letter == 'N' || letter == 'X' || letter == 'E') return true;
   unknown_letter(radiation);
   return false;
 }
 
-// The direct path's scattering data cover this atom list: one per-atom term
-// per atom and, for X-rays and electrons, a species with coefficients for
-// every atom.
 // The module's arrays, each thread-local reached once per call.
 struct Direct_Data {
   const std::vector<float>& afp = Atom_AFP;
@@ -624,6 +622,9 @@ struct Direct_Data {
   int n_species = Num_Species;
 };
 
+// The direct path's scattering data cover this atom list: one per-atom term
+// per atom and, for X-rays and electrons, species with coefficients (the
+// species index of every atom is checked where the form factors are read).
 bool direct_data_fit(const Direct_Data& d, char letter, int n_at) {
   const auto n = static_cast<std::size_t>(n_at);
   if (d.afp.size() != n || d.afpp.size() != n) return false;
@@ -632,7 +633,7 @@ bool direct_data_fit(const Direct_Data& d, char letter, int n_at) {
   if (d.species.size() != n || d.n_species < 1 || d.a.size() < ns || d.b.size() < ns || d.c.size() < ns ||
       d.z.size() < ns)
     return false;
-  return true;  // the species indices are checked where the form factors are read
+  return true;
 }
 
 // The same check of the species indices, for the error paths that stop
