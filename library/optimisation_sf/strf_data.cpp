@@ -37,15 +37,6 @@ int reflection_count(const reflections::Hkl_Reflection_List_Type& list) {
   return lib::cut_count(list.NRef, list.Ref.size());
 }
 
-int reduced_op_count(const symmetry::SpaceGroup_Type& group) {
-  return lib::cut_count(group.Num_Reduced_Ops, group.Ops.size());
-}
-
-int sum_op_count(const symmetry::SpaceGroup_Type& group) {
-  const int n = reduced_op_count(group);
-  return group.Centrosymmetry == 0 ? lib::cut_count(2 * n, group.Ops.size()) : n;
-}
-
 bool strf_tables_fit(const reflections::Hkl_Reflection_List_Type& reflections, const atoms::Atom_Site_List_Type& atoms,
                      const symmetry::SpaceGroup_Type& group) {
   const Strf_Work_Tables_Type& t = Strf_Work_Tables;

@@ -19,6 +19,7 @@
 
 #include "library/atoms/atom_records.h"
 #include "library/core/module_error_state.h"
+#include "library/core/views.h"
 #include "library/spacegroups/symmetry_types.h"
 #include "library/structure/reflections.h"
 
@@ -57,13 +58,18 @@ bool accept_radiation_code(std::optional<std::string_view> radiation, Radiation&
 // What the lists hold: NRef cut to the records present, the reduced operators
 // cut to the operators present, each 0 when negative.
 int reflection_count(const reflections::Hkl_Reflection_List_Type& list);
-int reduced_op_count(const symmetry::SpaceGroup_Type& group);
+inline int reduced_op_count(const symmetry::SpaceGroup_Type& group) {
+  return lib::cut_count(group.Num_Reduced_Ops, group.Ops.size());
+}
 // The operators the structure-factor sums run over, the first ones of Ops:
 // the reduced set, and for a centre of symmetry away from the origin
 // (centric code 0) also its images under that centre (operators n_op + 1 ..
 // 2 n_op of Ops), which the symmetry multiplier does not stand for (it is 2
 // only for a centre at the origin, where the images' sines cancel).
-int sum_op_count(const symmetry::SpaceGroup_Type& group);
+inline int sum_op_count(const symmetry::SpaceGroup_Type& group) {
+  const int n = reduced_op_count(group);
+  return group.Centrosymmetry == 0 ? lib::cut_count(2 * n, group.Ops.size()) : n;
+}
 
 // ---- Work tables ---------------------------------------------------------------
 

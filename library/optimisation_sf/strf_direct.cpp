@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -39,18 +40,38 @@ struct Op_Term {
   float qq[6];
 };
 
-// The bytes of an atom record from its position to its anisotropic
-// coefficients: everything the sums read (position, occupancy, Biso, thermal
-// type, betas) with the fields between them.
-struct Atom_Bytes {
-  const char* begin;
-  std::size_t size;
-};
-Atom_Bytes bytes_of(const atoms::Atom_Site_Type& a) {
-  const char* b = reinterpret_cast<const char*>(&a.X);
-  const char* e = reinterpret_cast<const char*>(&a.U) + sizeof a.U;
-  return {b, static_cast<std::size_t>(e - b)};
+// What the sums read of an atom record (position, occupancy, Biso, thermal
+// type, betas), as three 32-byte words of it: from the position, from the
+// occupancy (to Biso), and the word that ends with the betas (from the
+// thermal type). The last call's copy of them is compared in registers
+// (two SSE halves in the base build).
+using Key_Word = std::uint64_t __attribute__((vector_size(32)));
+using atoms::Atom_Site_Type;
+constexpr std::size_t Key_Words[3] = {offsetof(Atom_Site_Type, X), offsetof(Atom_Site_Type, Occ),
+                                      offsetof(Atom_Site_Type, U) + sizeof(atoms::Tensor6) - 32};
+static_assert(offsetof(Atom_Site_Type, X) + sizeof(atoms::Vector3) <= Key_Words[0] + 32);
+static_assert(offsetof(Atom_Site_Type, Biso) + sizeof(float) <= Key_Words[1] + 32);
+static_assert(offsetof(Atom_Site_Type, Thermal_Type) >= Key_Words[2]);
+constexpr std::size_t Key_Size = 3 * 32;
+
+// The bits in which atom a's words differ from the copy at `cached`, or-ed
+// into one word.
+[[gnu::always_inline]] inline Key_Word key_difference(const char* cached, const Atom_Site_Type& a) {
+  const char* b = reinterpret_cast<const char*>(&a);
+  Key_Word diff{};
+  for (std::size_t w = 0; w < 3; ++w) {
+    Key_Word x, y;
+    std::memcpy(&x, cached + 32 * w, 32);
+    std::memcpy(&y, b + Key_Words[w], 32);
+    diff |= x ^ y;
+  }
+  return diff;
 }
+[[gnu::always_inline]] inline void copy_key(char* cached, const Atom_Site_Type& a) {
+  const char* b = reinterpret_cast<const char*>(&a);
+  for (std::size_t w = 0; w < 3; ++w) std::memcpy(cached + 32 * w, b + Key_Words[w], 32);
+}
+[[gnu::always_inline]] inline bool no_difference(Key_Word d) { return ((d[0] | d[1]) | (d[2] | d[3])) == 0; }
 
 // The per-call working data, kept per thread so that a call allocates
 // nothing once it has grown to the longest atom list and operator set met.
@@ -72,14 +93,22 @@ struct Scratch {
   // What the last calls converted, to convert only what changed: per atom
   // its raw fields (cached_atoms of them) and whether it is "aniso"; per
   // operator its translation's bits and the turns of it.
-  std::vector<char> atom_keys;        // per atom its bytes_of
+  std::vector<char> atom_keys;         // per atom its Key_Size bytes
   std::vector<unsigned char> atom_aniso;
   int cached_atoms = -1;
+  // The atom count whose padding lanes of ff and g were last cleared (the
+  // stages write those planes for the atoms alone).
+  int padded_atoms = -1;
+  bool species_outside = false;  // the last direct call met a species index outside 1..n_species
   std::vector<std::array<std::uint32_t, 3>> op_t;
   std::vector<std::array<std::uint32_t, 3>> op_turns;
   int cached_ops = 0;
 
-  void grow(int n_at, int n_op, int n_species) {
+  [[gnu::always_inline]] void grow(int n_at, int n_op, int n_species) {
+    if (n_at > cap8 || ops.size() < static_cast<std::size_t>(n_op) || f0.size() < static_cast<std::size_t>(n_species))
+      grow_to(n_at, n_op, n_species);
+  }
+  [[gnu::noinline]] void grow_to(int n_at, int n_op, int n_species) {
     const int n8 = (n_at + 7) / 8 * 8;
     if (n8 > cap8) {
       cap8 = n8;
@@ -89,9 +118,10 @@ struct Scratch {
       for (auto* a : {&p, &q}) a->assign(3 * n, 0.0f);
       for (auto* a : {&betas, &u, &v}) a->assign(6 * n, 0.0f);
       aniso.assign(n / 8, 0);
-      atom_keys.assign(n * sizeof(atoms::Atom_Site_Type), 0);  // room for the bytes of each
+      atom_keys.assign(n * Key_Size, 0);
       atom_aniso.assign(n, 0);
       cached_atoms = -1;
+      padded_atoms = -1;
     }
     if (ops.size() < static_cast<std::size_t>(n_op)) {
       ops.resize(static_cast<std::size_t>(n_op));
@@ -207,12 +237,14 @@ float multiplier(const symmetry::SpaceGroup_Type& g) {
   return (g.Centrosymmetry == 2 ? 2.0f : 1.0f) * (g.Num_Lattice_Points >= 2 ? float(g.Num_Lattice_Points) : 1.0f);
 }
 
+// The products q_n q_l feed the derivatives alone (`products`).
 template <class Q>
-void set_products(Op_Term& o, const Q& q) {
+[[gnu::always_inline]] inline void set_products(Op_Term& o, const Q& q, bool products) {
   for (std::size_t n = 0; n < 3; ++n) {
     o.q[n] = static_cast<std::uint32_t>(static_cast<std::uint64_t>(q[n]));
     o.qf[n] = static_cast<float>(q[n]);
   }
+  if (!products) return;
   o.qq[0] = o.qf[0] * o.qf[0];
   o.qq[1] = o.qf[1] * o.qf[1];
   o.qq[2] = o.qf[2] * o.qf[2];
@@ -224,7 +256,7 @@ void set_products(Op_Term& o, const Q& q) {
 // Positions, betas, occupancies and Biso of the atoms into the scratch lanes
 // (the padding lanes zero), converting only the atoms whose fields differ
 // from those of the last call.
-void load_atoms(Scratch& t, const atoms::Atom_Site_List_Type& atoms, int n_at) {
+[[gnu::always_inline]] inline void load_atoms_body(Scratch& t, const atoms::Atom_Site_List_Type& atoms, int n_at) {
   const auto n8 = static_cast<std::size_t>(t.cap8), n = static_cast<std::size_t>(n_at);
   const auto used8 = (n + 7) / 8 * 8;
   const bool same_count = t.cached_atoms == n_at;
@@ -236,14 +268,19 @@ void load_atoms(Scratch& t, const atoms::Atom_Site_List_Type& atoms, int n_at) {
       t.atom_aniso[i] = 0;
     }
   }
+  if (same_count) {
+    // The whole list first, in one word: as a rule nothing changed.
+    Key_Word diff{};
+    for (std::size_t i = 0; i < n; ++i) diff |= key_difference(t.atom_keys.data() + i * Key_Size, atoms.Atoms[i]);
+    if (no_difference(diff)) return;
+  }
   bool changed = !same_count;
   for (std::size_t i = 0; i < n; ++i) {
     const atoms::Atom_Site_Type& a = atoms.Atoms[i];
-    const Atom_Bytes k = bytes_of(a);
-    char* cached = t.atom_keys.data() + i * k.size;
-    if (same_count && std::memcmp(cached, k.begin, k.size) == 0) continue;
+    char* cached = t.atom_keys.data() + i * Key_Size;
+    if (same_count && no_difference(key_difference(cached, a))) continue;
     changed = true;
-    std::memcpy(cached, k.begin, k.size);
+    copy_key(cached, a);
     t.biso[i] = a.Biso;
     t.occ[i] = a.Occ;
     t.x[i] = lanes::position_turns(a.X[0]);
@@ -263,9 +300,20 @@ void load_atoms(Scratch& t, const atoms::Atom_Site_List_Type& atoms, int n_at) {
   t.cached_atoms = n_at;
 }
 
+[[gnu::target("avx2")]] void load_atoms_avx2(Scratch& t, const atoms::Atom_Site_List_Type& atoms, int n_at) {
+  load_atoms_body(t, atoms, n_at);
+}
+void load_atoms_base(Scratch& t, const atoms::Atom_Site_List_Type& atoms, int n_at) {
+  load_atoms_body(t, atoms, n_at);
+}
+void load_atoms(Scratch& t, const atoms::Atom_Site_List_Type& atoms, int n_at) {
+  avx2_sums() ? load_atoms_avx2(t, atoms, n_at) : load_atoms_base(t, atoms, n_at);
+}
+
 // The exact turns of the operators' translations, recomputed only for an
 // operator whose translation changed.
-const std::array<std::uint32_t, 3>& translation_turns(Scratch& t, int k, const symmetry::Symmetry_Operator_Type& op) {
+[[gnu::always_inline]] inline const std::array<std::uint32_t, 3>& translation_turns(
+    Scratch& t, int k, const symmetry::Symmetry_Operator_Type& op) {
   const auto sk = static_cast<std::size_t>(k);
   const std::array<std::uint32_t, 3> tr = {std::bit_cast<std::uint32_t>(op.Translation[0]),
                                            std::bit_cast<std::uint32_t>(op.Translation[1]),
@@ -324,7 +372,22 @@ struct Species_Data {
     lanes::exp8(x);
     store(t.ex.data() + 4 * sk, x);
   }
-  for (int k = 0; k < n_species; ++k) {
+  // Four species at a time: the products a_i e_i by rows, transposed, then
+  // ((((c + p1) + p2) + p3) + p4) across the four.
+  int k = 0;
+  for (; k + 4 <= n_species; k += 4) {
+    const auto sk = static_cast<std::size_t>(k);
+    const float* e = t.ex.data() + 4 * sk;
+    const v4f r0 = load<v4f>(sp.a[sk].data()) * load<v4f>(e), r1 = load<v4f>(sp.a[sk + 1].data()) * load<v4f>(e + 4);
+    const v4f r2 = load<v4f>(sp.a[sk + 2].data()) * load<v4f>(e + 8),
+              r3 = load<v4f>(sp.a[sk + 3].data()) * load<v4f>(e + 12);
+    const v4f t0 = __builtin_shufflevector(r0, r1, 0, 4, 1, 5), t1 = __builtin_shufflevector(r0, r1, 2, 6, 3, 7);
+    const v4f t2 = __builtin_shufflevector(r2, r3, 0, 4, 1, 5), t3 = __builtin_shufflevector(r2, r3, 2, 6, 3, 7);
+    const v4f p0 = __builtin_shufflevector(t0, t2, 0, 1, 4, 5), p1 = __builtin_shufflevector(t0, t2, 2, 3, 6, 7);
+    const v4f p2 = __builtin_shufflevector(t1, t3, 0, 1, 4, 5), p3 = __builtin_shufflevector(t1, t3, 2, 3, 6, 7);
+    store(t.f0.data() + sk, (((load<v4f>(sp.c + sk) + p0) + p1) + p2) + p3);
+  }
+  for (; k < n_species; ++k) {
     const auto sk = static_cast<std::size_t>(k);
     const float* e = t.ex.data() + 4 * sk;
     const auto& a = sp.a[sk];
@@ -344,17 +407,23 @@ struct Totals {
 // S1 = sum R C, S2 = sum I C, S3 = sum I S, S4 = sum R S over the atoms,
 // R = ff w and I = g w, eight atoms at a time (the padding lanes have w = 0
 // and ff = g = 0).
-[[gnu::always_inline]] inline Totals totals_body(const Scratch& t, int n_at) {
+// With a centre at the origin the sine sums are +0 in every lane, and so are
+// S3 and S4 (+0 plus a product with +0 stays +0): they are not formed.
+[[gnu::always_inline]] inline Totals totals_body(const Scratch& t, int n_at, bool acentric) {
   v8f s1{}, s2{}, s3{}, s4{};
   for (int j0 = 0; j0 < n_at; j0 += 8) {
     const auto i = static_cast<std::size_t>(j0);
-    const v8f w = load<v8f>(t.w.data() + i), c = load<v8f>(t.c.data() + i), sn = load<v8f>(t.s.data() + i);
+    const v8f w = load<v8f>(t.w.data() + i), c = load<v8f>(t.c.data() + i);
     const v8f R = load<v8f>(t.ff.data() + i) * w, I = load<v8f>(t.g.data() + i) * w;
     s1 += R * c;
     s2 += I * c;
-    s3 += I * sn;
-    s4 += R * sn;
+    if (acentric) {
+      const v8f sn = load<v8f>(t.s.data() + i);
+      s3 += I * sn;
+      s4 += R * sn;
+    }
   }
+  if (!acentric) return {lane_sum(s1), lane_sum(s2), 0.0f, 0.0f};
   return {lane_sum(s1), lane_sum(s2), lane_sum(s3), lane_sum(s4)};
 }
 // What one call computes in lanes. The direct path forms the form factors
@@ -375,46 +444,84 @@ struct Plan {
 [[gnu::always_inline]] inline Totals stages_body(Scratch& t, const Plan& p) {
   if (p.direct) {
     if (p.n_species > 0) form_factor_body(t, p.sp, p.n_species, p.s2, p.letter == 'E');
-    for (int j = 0; j < p.n_at; ++j) {
-      const auto i = static_cast<std::size_t>(j);
-      float f;
-      if (p.letter == 'N')
-        f = p.afp[i];
-      else if (p.letter == 'X')
-        f = t.f0[static_cast<std::size_t>(p.species[i] - 1)] + p.afp[i];
-      else
-        f = t.f0[static_cast<std::size_t>(p.species[i] - 1)];
-      t.ff[i] = p.m * f;
-      t.g[i] = p.m * p.afpp[i];
+    const auto n = static_cast<std::size_t>(p.n_at);
+    const float m = p.m;
+    float* ff = t.ff.data();
+    float* g = t.g.data();
+    const float* f0 = t.f0.data();
+    // A species index outside 1..n_species reads species 1 and is reported.
+    const auto top = static_cast<unsigned>(p.n_species);
+    unsigned outside = 0;
+    const auto species_of = [&](std::size_t i) {
+      const unsigned k = static_cast<unsigned>(p.species[i]) - 1u;
+      outside |= static_cast<unsigned>(k >= top);
+      return k < top ? k : 0u;
+    };
+    if (p.letter == 'N') {
+      for (std::size_t i = 0; i < n; ++i) {
+        ff[i] = m * p.afp[i];
+        g[i] = m * p.afpp[i];
+      }
+    } else if (p.letter == 'X') {
+      for (std::size_t i = 0; i < n; ++i) {
+        ff[i] = m * (f0[species_of(i)] + p.afp[i]);
+        g[i] = m * p.afpp[i];
+      }
+    } else {
+      for (std::size_t i = 0; i < n; ++i) {
+        ff[i] = m * f0[species_of(i)];
+        g[i] = m * p.afpp[i];
+      }
     }
+    t.species_outside = outside != 0;
+    if (t.species_outside) return {};
   }
-  // The padding lanes of the last block.
-  for (int i = p.n_at; i < (p.n_at + 7) / 8 * 8; ++i)
-    t.ff[static_cast<std::size_t>(i)] = t.g[static_cast<std::size_t>(i)] = t.w[static_cast<std::size_t>(i)] = 0.0f;
+  // The padding lanes of the last block: ff and g cleared once for an atom
+  // count; w is rewritten there by the direct path's weights (occ 0 in the
+  // padding) and cleared for the table path's.
+  const int end8 = (p.n_at + 7) / 8 * 8;
+  if (t.padded_atoms != p.n_at) {
+    for (int i = p.n_at; i < end8; ++i) t.ff[static_cast<std::size_t>(i)] = t.g[static_cast<std::size_t>(i)] = 0.0f;
+    t.padded_atoms = p.n_at;
+  }
+  if (!p.direct)
+    for (int i = p.n_at; i < end8; ++i) t.w[static_cast<std::size_t>(i)] = 0.0f;
   weights_body(t, p.n_at, p.s2, p.direct);
   sums_by(t, p.n_at, p.n_op, p.acentric, p.deriv);
-  return totals_body(t, p.n_at);
+  return totals_body(t, p.n_at, p.acentric);
 }
 [[gnu::target("avx2")]] Totals stages_avx2(Scratch& t, const Plan& p) { return stages_body(t, p); }
 Totals stages_base(Scratch& t, const Plan& p) { return stages_body(t, p); }
 
-// The vector stages, then sf2, fc and the derivatives.
-void finish(Scratch& t, const Plan& p, const atoms::Atom_Site_List_Type& atoms, bool powder, float& sf2,
-            std::optional<lib::Vector_View<float>>& deriv, std::complex<float>* fc) {
-  const Totals s = avx2_sums() ? stages_avx2(t, p) : stages_base(t, p);
-  const int n_at = p.n_at;
-  const float s2 = p.s2;
+// The derivatives of sf2, added into deriv.
+void add_derivatives(const Scratch& t, const Plan& p, const Totals& s, const atoms::Atom_Site_List_Type& atoms,
+                     bool powder, lib::Vector_View<float> d);
+
+// sf2, fc and the derivatives from the totals of the stages.
+[[gnu::always_inline]] inline void finish_with(Scratch& t, const Plan& p, const Totals& s,
+                                               const atoms::Atom_Site_List_Type& atoms, bool powder, float& sf2,
+                                               std::optional<lib::Vector_View<float>>& deriv, std::complex<float>* fc) {
+  if (p.direct && t.species_outside) {
+    lib::Set_Error(Strf_Error_State, Not_Set_Up);
+    return;
+  }
   const float A = s.s1 - s.s3, B = s.s2 + s.s4;
   sf2 = powder ? s.s1 * s.s1 + s.s2 * s.s2 + s.s3 * s.s3 + s.s4 * s.s4 : A * A + B * B;
   if (fc) *fc = {A, B};
-  if (!p.deriv) return;
+  if (p.deriv) add_derivatives(t, p, s, atoms, powder, *deriv);
+}
+
+void add_derivatives(const Scratch& t, const Plan& p, const Totals& s, const atoms::Atom_Site_List_Type& atoms,
+                     bool powder, lib::Vector_View<float> d) {
+  const int n_at = p.n_at;
+  const float s2 = p.s2;
+  const float A = s.s1 - s.s3, B = s.s2 + s.s4;
 
   // G(c, s): sf2's derivative through the atom's cosine and sine sums, per
   // unit change of C_j (c) and S_j (s), halved.
   const auto G = [&](float R, float I, float c, float sn) {
     return powder ? R * (s.s1 * c + s.s4 * sn) + I * (s.s2 * c + s.s3 * sn) : A * (R * c - I * sn) + B * (R * sn + I * c);
   };
-  lib::Vector_View<float> d = *deriv;
   int outside = 0;
   const auto add = [&](int code, float mult, float D) {
     if (code == 0) return;
@@ -447,27 +554,93 @@ void finish(Scratch& t, const Plan& p, const atoms::Atom_Site_List_Type& atoms, 
     lib::Set_Error(Strf_Error_State, "Refinement code outside the derivative array: " + std::to_string(outside));
 }
 
-bool known_letter(std::string_view radiation, char& letter) {
+[[gnu::noinline, gnu::cold]] void unknown_letter(std::string_view radiation) {
+  lib::Set_Error(Strf_Error_State, "Unknown radiation letter: " + std::string(radiation.substr(0, 1)));
+}
+// The table path: the vector stages, then sf2, fc and the derivatives.
+void finish(Scratch& t, const Plan& p, const atoms::Atom_Site_List_Type& atoms, bool powder, float& sf2,
+            std::optional<lib::Vector_View<float>>& deriv, std::complex<float>* fc) {
+  const Totals s = avx2_sums() ? stages_avx2(t, p) : stages_base(t, p);
+  finish_with(t, p, s, atoms, powder, sf2, deriv, fc);
+}
+
+// The operator terms of reflection h: q = h R and h . t in exact turns.
+[[gnu::always_inline]] inline void op_terms_body(Scratch& t, const reflections::Hkl& h,
+                                                 const symmetry::SpaceGroup_Type& group, int n_op, bool products) {
+  for (int k = 0; k < n_op; ++k) {
+    const symmetry::Symmetry_Operator_Type& op = group.Ops[static_cast<std::size_t>(k)];
+    Op_Term& o = t.ops[static_cast<std::size_t>(k)];
+    // q = h R: q_n = sum over i of h_i R(i, n) (in 64 bits: no overflow
+    // for any indices; the turns take it modulo 2^32).
+    std::int64_t q[3];
+    for (int n = 1; n <= 3; ++n)
+      q[n - 1] = std::int64_t(h[0]) * op.Rotation(1, n) + std::int64_t(h[1]) * op.Rotation(2, n) +
+                 std::int64_t(h[2]) * op.Rotation(3, n);
+    set_products(o, q, products);
+    // h . t modulo one turn, exact: the translation's turns times the
+    // integer indices modulo 2^32 (as the work tables hold it).
+    const auto& tt = translation_turns(t, k, op);
+    o.ht = static_cast<std::uint32_t>(h[0]) * tt[0] + static_cast<std::uint32_t>(h[1]) * tt[1] +
+           static_cast<std::uint32_t>(h[2]) * tt[2];
+  }
+}
+
+// The direct path in one function of each build: the atoms, the operator
+// terms, then the vector stages.
+struct Direct_Call {
+  const reflections::Hkl& h;
+  const symmetry::SpaceGroup_Type& group;
+  const atoms::Atom_Site_List_Type& atoms;
+  bool products;
+};
+[[gnu::always_inline]] inline Totals direct_body(Scratch& t, const Plan& p, const Direct_Call& c) {
+  load_atoms_body(t, c.atoms, p.n_at);
+  op_terms_body(t, c.h, c.group, p.n_op, c.products);
+  return stages_body(t, p);
+}
+[[gnu::target("avx2")]] Totals direct_avx2(Scratch& t, const Plan& p, const Direct_Call& c) {
+  return direct_body(t, p, c);
+}
+Totals direct_base(Scratch& t, const Plan& p, const Direct_Call& c) { return direct_body(t, p, c); }
+
+[[gnu::always_inline]] inline bool known_letter(std::string_view radiation, char& letter) {
   letter = radiation.empty() ? ' ' : radiation.front();
   if (letter == 'N' || letter == 'X' || letter == 'E') return true;
-  lib::Set_Error(Strf_Error_State, "Unknown radiation letter: " + std::string(radiation.substr(0, 1)));
+  unknown_letter(radiation);
   return false;
 }
 
+// The module's arrays, each thread-local reached once per call.
+struct Direct_Data {
+  const std::vector<float>& afp = Atom_AFP;
+  const std::vector<float>& afpp = Atom_AFPP;
+  const std::vector<int>& species = Atom_Species;
+  const std::vector<std::array<float, 4>>& a = Species_A;
+  const std::vector<std::array<float, 4>>& b = Species_B;
+  const std::vector<float>& c = Species_C;
+  const std::vector<float>& z = Species_Z;
+  int n_species = Num_Species;
+};
+
 // The direct path's scattering data cover this atom list: one per-atom term
-// per atom and, for X-rays and electrons, a species with coefficients for
-// every atom.
-bool direct_data_fit(char letter, int n_at) {
+// per atom and, for X-rays and electrons, species with coefficients (the
+// species index of every atom is checked where the form factors are read).
+bool direct_data_fit(const Direct_Data& d, char letter, int n_at) {
   const auto n = static_cast<std::size_t>(n_at);
-  if (Atom_AFP.size() != n || Atom_AFPP.size() != n) return false;
+  if (d.afp.size() != n || d.afpp.size() != n) return false;
   if (letter == 'N') return true;
-  const auto ns = static_cast<std::size_t>(std::max(Num_Species, 0));
-  if (Atom_Species.size() != n || Num_Species < 1 || Species_A.size() < ns || Species_B.size() < ns ||
-      Species_C.size() < ns || Species_Z.size() < ns)
+  const auto ns = static_cast<std::size_t>(std::max(d.n_species, 0));
+  if (d.species.size() != n || d.n_species < 1 || d.a.size() < ns || d.b.size() < ns || d.c.size() < ns ||
+      d.z.size() < ns)
     return false;
-  const int n_species = Num_Species;
-  for (int k : Atom_Species)
-    if (k < 1 || k > n_species) return false;
+  return true;
+}
+
+// The same check of the species indices, for the error paths that stop
+// before the form factors.
+bool species_indices_fit(const Direct_Data& d) {
+  for (const int k : d.species)
+    if (k < 1 || k > d.n_species) return false;
   return true;
 }
 
@@ -483,11 +656,16 @@ void Calc_Strf_Hkl(std::string_view mode, std::string_view radiation, const refl
   if (!known_letter(radiation, letter)) return;
   const int n_at = atoms::atom_count(atoms);
   if (n_at == 0) return;
-  if (!direct_data_fit(letter, n_at)) {
+  const Direct_Data data;
+  if (!direct_data_fit(data, letter, n_at)) {
     lib::Set_Error(Strf_Error_State, Not_Set_Up);
     return;
   }
   if (letter == 'E' && !(s2 > 0.0f)) {
+    if (!species_indices_fit(data)) {
+      lib::Set_Error(Strf_Error_State, Not_Set_Up);
+      return;
+    }
     lib::Set_Error(Strf_Error_State, "Electron scattering factor undefined at s = 0 for reflection " +
                                          std::to_string(h[0]) + " " + std::to_string(h[1]) + " " +
                                          std::to_string(h[2]));
@@ -495,26 +673,9 @@ void Calc_Strf_Hkl(std::string_view mode, std::string_view radiation, const refl
   }
   const bool powder = !mode.empty() && upper(mode.front()) == 'P';
   const int n_op = sum_op_count(group);
-  const int n_species = letter == 'N' ? 0 : Num_Species;
+  const int n_species = letter == 'N' ? 0 : data.n_species;
   Scratch& t = scratch;
   t.grow(n_at, n_op, n_species);
-  for (int k = 0; k < n_op; ++k) {
-    const symmetry::Symmetry_Operator_Type& op = group.Ops[static_cast<std::size_t>(k)];
-    Op_Term& o = t.ops[static_cast<std::size_t>(k)];
-    // q = h R: q_n = sum over i of h_i R(i, n) (in 64 bits: no overflow
-    // for any indices; the turns take it modulo 2^32).
-    std::int64_t q[3];
-    for (int n = 1; n <= 3; ++n)
-      q[n - 1] = std::int64_t(h[0]) * op.Rotation(1, n) + std::int64_t(h[1]) * op.Rotation(2, n) +
-                 std::int64_t(h[2]) * op.Rotation(3, n);
-    set_products(o, q);
-    // h . t modulo one turn, exact: the translation's turns times the
-    // integer indices modulo 2^32 (as the work tables hold it).
-    const auto& tt = translation_turns(t, k, op);
-    o.ht = static_cast<std::uint32_t>(h[0]) * tt[0] + static_cast<std::uint32_t>(h[1]) * tt[1] +
-           static_cast<std::uint32_t>(h[2]) * tt[2];
-  }
-  load_atoms(t, atoms, n_at);
   Plan p;
   p.n_at = n_at;
   p.n_op = n_op;
@@ -524,11 +685,13 @@ void Calc_Strf_Hkl(std::string_view mode, std::string_view radiation, const refl
   p.acentric = group.Centrosymmetry != 2;
   p.deriv = deriv.has_value();
   p.letter = letter;
-  p.afp = Atom_AFP.data();
-  p.afpp = Atom_AFPP.data();
-  p.species = letter == 'N' ? nullptr : Atom_Species.data();
-  if (n_species > 0) p.sp = {Species_A.data(), Species_B.data(), Species_C.data(), Species_Z.data()};
-  finish(t, p, atoms, powder, sf2, deriv, fc);
+  p.afp = data.afp.data();
+  p.afpp = data.afpp.data();
+  p.species = letter == 'N' ? nullptr : data.species.data();
+  if (n_species > 0) p.sp = {data.a.data(), data.b.data(), data.c.data(), data.z.data()};
+  const Direct_Call call{h, group, atoms, deriv.has_value()};
+  const Totals s = avx2_sums() ? direct_avx2(t, p, call) : direct_base(t, p, call);
+  finish_with(t, p, s, atoms, powder, sf2, deriv, fc);
 }
 
 void Calc_Strf_Reflection(std::string_view mode, std::string_view radiation, int r, float s2,
@@ -552,13 +715,14 @@ void Calc_Strf_Reflection(std::string_view mode, std::string_view radiation, int
   const int n_op = tab.N_Op;
   Scratch& t = scratch;
   t.grow(n_at, n_op, 0);
+  load_atoms(t, atoms, n_at);
+  const bool products = deriv.has_value();
   const auto n8 = static_cast<std::size_t>(tab.N_Ref8);
   for (int k = 1; k <= n_op; ++k) {
     Op_Term& o = t.ops[static_cast<std::size_t>(k - 1)];
-    set_products(o, tab.HR[tab.op_at(k, r)]);
+    set_products(o, tab.HR[tab.op_at(k, r)], products);
     o.ht = tab.Op_Planes[(4 * static_cast<std::size_t>(k - 1) + 3) * n8 + static_cast<std::size_t>(r - 1)];
   }
-  load_atoms(t, atoms, n_at);
   for (int j = 1; j <= n_at; ++j) {
     const auto i = static_cast<std::size_t>(j - 1);
     t.ff[i] = letter == 'N' ? tab.AFP[i] : tab.AF0[tab.at(j, r)];

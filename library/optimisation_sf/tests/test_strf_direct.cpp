@@ -517,9 +517,10 @@ TEST(CalcStrfReflection, RefusesTablesThatDoNotFit) {
 }
 
 // A call reflects its own inputs whatever the calls before it were given:
-// an atom moved or given other displacements, another group with as many
-// operators, other species coefficients. Each result equals the one a call
-// gives after a list of another length (which converts everything anew).
+// an atom moved, given another occupancy or other displacements, another
+// group with as many operators, other species coefficients. Each result
+// equals the one a call gives after a list of another length (which
+// converts everything anew).
 TEST(CalcStrfHkl, FollowsChangesOfItsInputs) {
   const Fixture& f = reference().fixture("aniso_P212121_Cu");
   const auto p212121 = strf_test::group_of("P 21 21 21"), p222 = strf_test::group_of("P 2 2 2");
@@ -541,15 +542,18 @@ TEST(CalcStrfHkl, FollowsChangesOfItsInputs) {
     Calc_Strf_Hkl("S", "X", r.H, s2_of(r), a, g, sf2);
     return sf2;
   };
-  auto moved = f.atoms, hotter = f.atoms, iso = f.atoms;
+  // Each field the sums read, the last beta too.
+  auto moved = f.atoms, hotter = f.atoms, iso = f.atoms, lighter = f.atoms, tilted = f.atoms;
   moved.Atoms[2].X[1] += 0.01f;
   hotter.Atoms[1].Biso += 0.5f;
   iso.Atoms[0].Thermal_Type = "isotr";
+  lighter.Atoms[2].Occ *= 0.5f;
+  tilted.Atoms[0].U[5] += 0.002f;
   Set_Scattering_Tables(f.atoms, "XRA", f.wavelength);
   Set_Scattering_Tables(one, "XRA", f.wavelength);
   Set_Scattering_Tables(f.atoms, "XRA", f.wavelength);  // the species of the first atom first either way
   const float base = fresh(f.atoms, p212121);
-  for (const auto* a : {&moved, &hotter, &iso}) {
+  for (const auto* a : {&moved, &hotter, &iso, &lighter, &tilted}) {
     const float want = fresh(*a, p212121);
     float sf2;
     Calc_Strf_Hkl("S", "X", r.H, s2_of(r), f.atoms, p212121, sf2);
