@@ -2,6 +2,7 @@
 
 #include "fourier/map_window.h"
 #include "platform/guikit/system.h"
+#include "platform/os/files.h"
 #include "platform/runtime/fixed_text.h"
 
 namespace qv::fourier {
@@ -58,9 +59,8 @@ std::string in_directory(std::string_view dir, std::string_view name) {
 
 std::string with_extension(std::string_view name, std::string_view ext) {
   const std::string n = trim(name);
-  const auto dot = n.rfind('.');
-  const auto slash = n.rfind(Dir_Separator);
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return n + "." + std::string(ext);
+  const auto dot = os::extension_dot(n);
+  if (dot == std::string::npos) return n + "." + std::string(ext);
   return n.substr(0, dot + 1) + std::string(ext);
 }
 
