@@ -184,7 +184,7 @@ class Binary_Loader {
       return fail(Sites_Start, "Wyckoff sites: cannot be stored: out of memory");
     for (int g = 1; g <= Magnetic_Groups_Count; ++g)
       if (!sites(g)) return false;
-    return blocks(sites_end) && values();
+    return blocks(sites_end);
   }
 
  private:
@@ -245,8 +245,7 @@ class Binary_Loader {
 
   bool count(std::uint64_t at, const Where& w, int capacity, int& n) {
     if (!integer(at, n, w, 0)) return false;
-    const std::string problem = detail::count_problem(n, capacity);
-    return problem.empty() || report(at, w, 0, problem);
+    return (n >= 0 && n <= capacity) || report(at, w, 0, detail::count_problem(n, capacity));
   }
 
   bool group(int g) {
@@ -330,18 +329,25 @@ class Binary_Loader {
   }
 
   // ---- The blocks
-  template <class T>
-  bool block(Database_Records<T>& records, T*& out, Kind k, std::uint64_t& at) {
+  // Block k read straight into its records, in pieces that stay in the
+  // cache for check(first, n), which checks n records from `first` on.
+  template <class T, class Check>
+  bool block(Database_Records<T>& records, T*& out, Kind k, std::uint64_t& at, Check check) {
+    constexpr std::size_t Piece = (std::size_t{1} << 17) / sizeof(T);
     const std::size_t n = totals_[k];
     out = records.reset(n);
     if (n > 0 && out == nullptr) return fail(at, "cannot be stored: out of memory");
-    if (n > 0 && !read(out, n * sizeof(T), at)) return false;
-    if constexpr (std::endian::native != std::endian::little) {
-      auto* p = reinterpret_cast<unsigned char*>(out);
-      for (std::size_t i = 0; i < n * sizeof(T); i += 4) {
-        const int v = runtime::Get_Int32_LE(p + i);
-        std::memcpy(p + i, &v, 4);
+    for (std::size_t first = 0; first < n; first += Piece) {
+      const std::size_t m = std::min(Piece, n - first);
+      if (!read(out + first, m * sizeof(T), at + first * sizeof(T))) return false;
+      if constexpr (std::endian::native != std::endian::little) {
+        auto* p = reinterpret_cast<unsigned char*>(out + first);
+        for (std::size_t i = 0; i < m * sizeof(T); i += 4) {
+          const int v = runtime::Get_Int32_LE(p + i);
+          std::memcpy(p + i, &v, 4);
+        }
       }
+      if (!check(first, m)) return false;
     }
     at += n * sizeof(T);
     return true;
@@ -361,16 +367,29 @@ class Binary_Loader {
     }
     if (size_ > end) return fail(end, "the file goes on after the last group");
     std::uint64_t at = start;
-    return block(db_.BNS_Operators, ops_[0], detail::BNS_Ops, at) &&
-           block(db_.OG_Operators, ops_[1], detail::OG_Ops, at) &&
-           block(db_.BNS_Lattice, lattice_[0], detail::BNS_Lat, at) &&
-           block(db_.OG_Lattice, lattice_[1], detail::OG_Lat, at) &&
-           block(db_.BNS_Positions, positions_[0], detail::BNS_Pos, at) &&
-           block(db_.OG_Positions, positions_[1], detail::OG_Pos, at);
+    const auto later = [](std::size_t, std::size_t) { return true; };
+    if (!block(db_.BNS_Operators, ops_[0], detail::BNS_Ops, at, later) ||
+        !block(db_.OG_Operators, ops_[1], detail::OG_Ops, at, later) || !operators_good() ||
+        !block(db_.BNS_Lattice, lattice_[0], detail::BNS_Lat, at, later) ||
+        !block(db_.OG_Lattice, lattice_[1], detail::OG_Lat, at, later) || !lattice_good())
+      return false;
+    for (int og = 0; og <= 1; ++og) {
+      const Kind k = og ? detail::OG_Pos : detail::BNS_Pos;
+      const auto positions_good = [&](std::size_t first, std::size_t n) {
+        const Database_Position* pos = positions_[og];
+        for (std::size_t r = first; r < first + n; ++r)
+          if (pos[r].Denominator <= 0) return record_fault(k, r, 3, detail::denominator_problem(pos[r].Denominator));
+        return true;
+      };
+      if (!block(og ? db_.OG_Positions : db_.BNS_Positions, positions_[og], k, at, positions_good)) return false;
+    }
+    bind();
+    return true;
   }
 
-  // The checks of the text loader on every record, in file order.
-  bool values() {
+  // The checks of the text loader on the operators and lattice vectors, in
+  // file order (the positions are checked as they are read).
+  bool operators_good() {
     for (int og = 0; og <= 1; ++og) {
       const Kind k = og ? detail::OG_Ops : detail::BNS_Ops;
       const Database_Operator* ops = ops_[og];
@@ -390,6 +409,9 @@ class Binary_Loader {
         }
       }
     }
+    return true;
+  }
+  bool lattice_good() {
     for (int og = 0; og <= 1; ++og) {
       const Database_Vector* lat = lattice_[og];
       for (std::size_t r = 0; r < totals_[og ? detail::OG_Lat : detail::BNS_Lat]; ++r)
@@ -397,14 +419,6 @@ class Binary_Loader {
           return record_fault(og ? detail::OG_Lat : detail::BNS_Lat, r, 3,
                               detail::denominator_problem(lat[r].Denominator));
     }
-    for (int og = 0; og <= 1; ++og) {
-      const Database_Position* pos = positions_[og];
-      for (std::size_t r = 0; r < totals_[og ? detail::OG_Pos : detail::BNS_Pos]; ++r)
-        if (pos[r].Denominator <= 0)
-          return record_fault(og ? detail::OG_Pos : detail::BNS_Pos, r, 3,
-                              detail::denominator_problem(pos[r].Denominator));
-    }
-    bind();
     return true;
   }
 
