@@ -303,18 +303,9 @@ void Load_Magnetic_Database_Text();
 
 // ---- Binary copy -----------------------------------------------------------------
 // magnetic_data.bin in the working directory: little-endian int32 and
-// blank-padded texts with no markers but the 8-character tag "QVMAGDB1".
-// After the tag, the point operators as in the text file (number, symbol,
-// x,y,z form, matrix row by row); then one record per group of 144 bytes
-// (the identity, the type, the transformation, its matrix column by column,
-// even when not type 4, and the counts of operators, BNS and OG lattice
-// vectors and sites); one record of 9 bytes per site (position count,
-// multiplicity, letter), group after group; then the operators (6
-// integers), the lattice vectors (4) and the positions (22, both matrices
-// column by column) of all groups, group after group, in the blocks BNS
-// operators, OG operators, BNS lattice, OG lattice, BNS positions, OG
-// positions. The counts size everything after them; each block is read in
-// one piece.
+// blank-padded texts with no markers, the items of the text file in its
+// order (the point-operator matrices row by row, every other matrix column
+// by column; for type 4 the shared counts twice).
 
 // Writes the allocated database to a temporary file in the working
 // directory and renames it to magnetic_data.bin, so an existing copy is
@@ -326,9 +317,8 @@ void Save_Magnetic_Database_Binary();
 // Reads magnetic_data.bin into a fresh store that replaces the database only
 // when the whole file has been read and checked; the database must be
 // allocated. Clears Magnetic_Database_Error_State first; on failure sets it
-// to "magnetic_data.bin: byte <offset>: <item>: <what>" (the file ends or
-// goes on after the last group, another tag, a count beyond capacity, and
-// the checks of the text loader) or to a message
+// to "magnetic_data.bin: byte <offset>: <item>: <what>" (the file ends, a
+// count beyond capacity, and the checks of the text loader) or to a message
 // saying the file cannot be opened or the database is not allocated, and
 // leaves the database unchanged.
 void Load_Magnetic_Database_Binary();

@@ -5,7 +5,7 @@ Usage: gen_corpus.py [MAGNETIC_DATA_BIN]
   corpus/database_text/ from ../data/magnetic_data.txt (the 72 point
   operators and a few groups, good and damaged); with a binary copy saved by
   Save_Magnetic_Database_Binary, corpus/database_binary/ from its first
-  bytes (the tables of counts, and the start of the blocks), good and damaged.
+  bytes, good and damaged.
 """
 import os
 import struct
@@ -57,27 +57,18 @@ def text_corpus():
 
 def binary_corpus(path):
     data = open(path, 'rb').read()
-    groups = 8 + 72 * 58  # after the tag and the 72 point operators of 58 bytes
-    first = groups  # group 1's record: identity, type at 72, counts at 128
-    sites = groups + 144 * 1651  # the site table
-    n_sites = sum(struct.unpack_from('<i', data, groups + 144 * g + 140)[0] for g in range(1651))
-    blocks = sites + 9 * n_sites  # the BNS operators first
-
-    def put(offset, value, end):
-        return data[:offset] + struct.pack('<i', value) + data[offset + 4:end]
-
+    groups = 4176  # after the 72 point operators of 58 bytes
+    first = groups + 72  # group 1: its type
     cases = {
         'points_only': data[:groups],
         'first_groups': data[:groups + 4000],
+        'cut_in_a_position': data[:groups + 160],
         'cut_in_a_text': data[:100],
-        'old_tag': b'\x01\x00\x00\x001   ' + data[8:groups + 4000],
-        'operators_97': put(first + 128, 97, groups + 4000),
-        'operators_negative': put(first + 128, -7, groups + 4000),
-        'sites_huge': put(first + 140, 0x7fffffff, groups + 4000),
-        'og_lattice_in_type_1': put(first + 136, 3, groups + 4000),
-        'type_7': put(first + 72, 7, groups + 4000),
-        'positions_huge': put(sites, 0x40000000, sites + 100),
-        'cut_in_a_block': data[:blocks + 100],
+        'operators_97': data[:first + 4] + struct.pack('<i', 97) + data[first + 8:groups + 4000],
+        'operators_negative': data[:first + 4] + struct.pack('<i', -7) + data[first + 8:groups + 4000],
+        'sites_huge': data[:groups + 156] + struct.pack('<i', 0x7fffffff) + data[groups + 160:groups + 4000],
+        'positions_huge': data[:groups + 160] + struct.pack('<i', 0x40000000) + data[groups + 164:groups + 4000],
+        'type_7': data[:first] + struct.pack('<i', 7) + data[first + 4:groups + 4000],
     }
     out = os.path.join(HERE, 'corpus', 'database_binary')
     os.makedirs(out, exist_ok=True)

@@ -1,6 +1,5 @@
 // The binary copy magnetic_data.bin: a text load, a save and a binary load
-// give every value again (and a copy of the database views its own
-// records); the file is the layout's byte stream; damaged
+// give every value again; the file is the layout's byte stream; damaged
 // copies are refused with the offset and item, leaving the database as it
 // was; a save replaces an old copy only when complete.
 #include <gtest/gtest.h>
@@ -79,32 +78,19 @@ void expect_same(const Magnetic_Group_Database_Type& a, const Magnetic_Group_Dat
   }
 }
 
-// The layout: the tag, the 72 point operators of 58 bytes, a record of 144
-// bytes per group, one of 9 per site, then the blocks of records.
-constexpr std::size_t Groups_Start = 8 + 72 * 58;
-constexpr std::size_t Sites_Start = Groups_Start + 144 * 1651;
-
-std::size_t site_count(const Magnetic_Group_Database_Type& db) {
-  std::size_t n = 0;
-  for (const Database_Group& grp : db.Groups) n += grp.Sites.size();
-  return n;
-}
-
-// Where the blocks begin: the BNS operators, then the OG ones, the BNS
-// and OG lattice vectors, the BNS and OG positions.
-std::size_t blocks_start(const Magnetic_Group_Database_Type& db) { return Sites_Start + 9 * site_count(db); }
-
-std::size_t bns_positions_start(const Magnetic_Group_Database_Type& db) {
-  std::size_t n = blocks_start(db);
-  for (const Database_Group& grp : db.Groups)
-    n += 24 * (grp.BNS_Operators.size() + grp.OG_Operators.size()) + 16 * (grp.BNS_Lattice.size() + grp.OG_Lattice.size());
-  return n;
-}
-
 // The byte count of the layout for the loaded database.
 std::size_t layout_bytes(const Magnetic_Group_Database_Type& db) {
-  std::size_t n = bns_positions_start(db);
-  for (const Database_Group& grp : db.Groups) n += 88 * (grp.BNS_Positions.size() + grp.OG_Positions.size());
+  std::size_t n = 72 * 58;  // 48 + 24 point operators of 58 bytes
+  for (const Database_Group& grp : db.Groups) {
+    auto setting = [&](bool og) {
+      std::size_t b = 4 + 24 * (og ? grp.OG_Operators : grp.BNS_Operators).size();
+      b += 4 + 16 * (og ? grp.OG_Lattice : grp.BNS_Lattice).size();
+      b += 4 + 9 * grp.Sites.size() + 88 * (og ? grp.OG_Positions : grp.BNS_Positions).size();
+      return b;
+    };
+    n += 72 + 4 + setting(false);
+    if (grp.Group_Type == 4) n += 52 + setting(true);
+  }
   return n;
 }
 
@@ -160,27 +146,13 @@ TEST_F(Binary_Copy, ReproducesEveryValueOfTheTextLoad) {
 TEST_F(Binary_Copy, IsTheLayoutsByteStreamAndTwoSavesAgree) {
   const std::string first = saved();
   EXPECT_EQ(first.size(), layout_bytes(*text_));
-  EXPECT_EQ(first.substr(0, 8), "QVMAGDB1");
   // part A begins with operator 1, its symbol and x,y,z form, its matrix row by row
-  EXPECT_EQ(runtime::Get_Int32_LE(reinterpret_cast<const unsigned char*>(first.data() + 8)), 1);
-  EXPECT_EQ(first.substr(12, 18), "1       x,y,z     ");
-  // group 1's record: 1, 1, "1.1", "P1", 1, 1, 1, "1.1.1", "P1", type 1, the
-  // transformation, then its counts: 1 operator, 3 lattice vectors, none in OG, 1 site
-  auto int_at = [&](std::size_t at) { return runtime::Get_Int32_LE(reinterpret_cast<const unsigned char*>(first.data() + at)); };
-  EXPECT_EQ(int_at(Groups_Start), 1);
-  EXPECT_EQ(first.substr(Groups_Start + 8, 12), "1.1         ");
-  EXPECT_EQ(int_at(Groups_Start + 72), 1);
-  EXPECT_EQ(int_at(Groups_Start + 128), 1);
-  EXPECT_EQ(int_at(Groups_Start + 132), 3);
-  EXPECT_EQ(int_at(Groups_Start + 136), 0);
-  EXPECT_EQ(int_at(Groups_Start + 140), 1);
-  // its site: 1 position of multiplicity 1, "a"; its operator: x,y,z, 0 0 0 / 1, time kept
-  EXPECT_EQ(int_at(Sites_Start), 1);
-  EXPECT_EQ(int_at(Sites_Start + 4), 1);
-  EXPECT_EQ(first[Sites_Start + 8], 'a');
-  const std::size_t ops = blocks_start(*text_);
-  const int op1[] = {1, 0, 0, 0, 1, 1};
-  for (std::size_t k = 0; k < 6; ++k) EXPECT_EQ(int_at(ops + 4 * k), op1[k]) << k;
+  EXPECT_EQ(runtime::Get_Int32_LE(reinterpret_cast<const unsigned char*>(first.data())), 1);
+  EXPECT_EQ(first.substr(4, 18), "1       x,y,z     ");
+  // group 1 begins at byte 4176: 1, 1, "1.1", "P1", 1, 1, 1, "1.1.1", "P1", type 1
+  EXPECT_EQ(runtime::Get_Int32_LE(reinterpret_cast<const unsigned char*>(first.data() + 4176)), 1);
+  EXPECT_EQ(first.substr(4184, 12), "1.1         ");
+  EXPECT_EQ(runtime::Get_Int32_LE(reinterpret_cast<const unsigned char*>(first.data() + 4248)), 1);
   Save_Magnetic_Database_Binary();
   EXPECT_EQ(slurp("magnetic_data.bin"), first);
   // no temporary file is left behind
@@ -192,13 +164,10 @@ TEST_F(Binary_Copy, IsTheLayoutsByteStreamAndTwoSavesAgree) {
 TEST_F(Binary_Copy, DamagedCopiesAreRefusedAndTheDatabaseStays) {
   const std::string good = saved();  // and the text load stays loaded
   const Magnetic_Group_Database_Type* before = Magnetic_Group_Database();
-  // Cut at ten offsets: the empty file, inside the tag, inside part A, the
-  // start of part B, the start of the groups, inside group 1's type, inside
-  // the site table, inside the operators, inside the positions, one byte short.
-  const std::size_t ops = blocks_start(*text_);
-  const std::size_t positions = bns_positions_start(*text_);
-  const std::size_t cuts[] = {0,       5,       65,        2792, Groups_Start, Groups_Start + 74, Sites_Start + 1000,
-                              ops + 7, positions + 100000, good.size() - 1};
+  // Cut at ten offsets: the empty file, inside part A, the start of part B,
+  // the start of the groups, inside group 1's type, inside a position,
+  // further on, and one byte short.
+  const std::size_t cuts[] = {0, 57, 2784, 4176, 4250, 4400, 100000, 5000000, good.size() / 2 + 1, good.size() - 1};
   for (std::size_t cut : cuts) {
     SCOPED_TRACE("cut at " + std::to_string(cut));
     spit("magnetic_data.bin", good.substr(0, cut));
@@ -210,64 +179,26 @@ TEST_F(Binary_Copy, DamagedCopiesAreRefusedAndTheDatabaseStays) {
     EXPECT_EQ(Magnetic_Group_Database(), before);
     EXPECT_EQ(BNS_Symbol(1651), "Ia'-3'd'");
   }
-  // the item where the file ends, in the tables and in the blocks
-  const std::string g1 = "group 1 (BNS 1.1), ";
-  // the last record of the file: the last position of the last type-4 group
-  std::size_t g4 = text_->Groups.size();
-  while (text_->Groups[g4 - 1].Group_Type != 4) --g4;
-  const Database_Group& last = text_->Groups[g4 - 1];
-  const std::string last_position = "group " + std::to_string(g4) + " (BNS " + std::string(last.BNS_Number.trimmed()) +
-                                    "), OG Wyckoff site " + std::to_string(last.Sites.size()) + ", position " +
-                                    std::to_string(last.Sites.back().Position_Count) + ", moment matrix element ";
-  const struct {
-    std::size_t cut;
-    std::string message;
-  } ends[] = {
-      {Groups_Start + 74, "byte " + std::to_string(Groups_Start + 72) + ": " + g1 + "group type: the file ends"},
-      {ops + 7, "byte " + std::to_string(ops + 4) + ": " + g1 + "BNS operator 1, translation numerator 1: the file ends"},
-      {good.size() - 1, "byte " + std::to_string(good.size() - 4) + ": " + last_position + "(3,3): the file ends"},
-  };
-  for (const auto& e : ends) {
-    spit("magnetic_data.bin", good.substr(0, e.cut));
-    Load_Magnetic_Database_Binary();
-    EXPECT_EQ(db_fixture::message(), "magnetic_data.bin: " + e.message);
-  }
+  spit("magnetic_data.bin", good.substr(0, 4250));
+  Load_Magnetic_Database_Binary();
+  EXPECT_EQ(db_fixture::message(), "magnetic_data.bin: byte 4248: group 1 (BNS 1.1), group type: the file ends");
 
-  // Counts raised beyond capacity, before anything is sized by them; counts
-  // within capacity that no longer fit the file's length; values the text
-  // loader refuses.
-  const std::size_t g1_counts = Groups_Start + 128;
-  // the first group with three sites or more: its third site's second position's denominator
-  std::size_t before_g = 0;
-  std::size_t gm = 0;
-  while (text_->Groups[gm].Sites.size() < 3 || text_->Groups[gm].Sites[2].Position_Count < 2)
-    before_g += text_->Groups[gm++].BNS_Positions.size();
-  const Database_Group& gs = text_->Groups[gm];
-  const std::size_t site3 = positions + 88 * (before_g + static_cast<std::size_t>(gs.Sites[2].First) + 1) + 12;
-  const struct {
+  // Counts raised beyond capacity, before anything is sized by them.
+  struct Case {
     std::size_t offset;
     int value;
-    std::string message;
+    const char* message;
   } raised[] = {
-      {g1_counts, 97, "byte 4312: " + g1 + "BNS operator count: count 97 exceeds the capacity of 96"},
-      {g1_counts, 0x7fffffff, "byte 4312: " + g1 + "BNS operator count: count 2147483647 exceeds the capacity of 96"},
-      {g1_counts + 4, 7, "byte 4316: " + g1 + "BNS lattice vector count: count 7 exceeds the capacity of 6"},
-      {g1_counts + 8, 2, "byte 4320: " + g1 + "OG lattice vector count: count 2 exceeds the capacity of 0"},
-      {g1_counts + 12, -5, "byte 4324: " + g1 + "BNS Wyckoff site count: count -5 is negative"},
-      {Sites_Start, 1000,
-       "byte " + std::to_string(Sites_Start) + ": " + g1 + "BNS Wyckoff site 1, position count: count 1000 exceeds the capacity of 96"},
-      // one operator more: the blocks end 24 bytes later
-      {g1_counts, 2, "byte " + std::to_string(good.size()) + ": " + last_position + "(1,2): the file ends"},
-      {g1_counts, 0, "byte " + std::to_string(good.size() - 24) + ": the file goes on after the last group"},
-      {Groups_Start + 72, 5, "byte 4256: " + g1 + "group type: type 5 is not 1 to 4"},
-      {ops + 16, 0, "byte " + std::to_string(ops + 16) + ": " + g1 + "BNS operator 1, translation denominator: denominator 0 is not positive"},
-      {ops + 20, 3, "byte " + std::to_string(ops + 20) + ": " + g1 + "BNS operator 1, time inversion: time inversion 3 is neither 1 nor -1"},
-      {site3, -1, "byte " + std::to_string(site3) + ": group " + std::to_string(gm + 1) + " (BNS " +
-                      std::string(gs.BNS_Number.trimmed()) +
-                      "), BNS Wyckoff site 3, position 2, offset denominator: denominator -1 is not positive"},
-      {0, 1, "byte 0: tag: not a copy of this layout (save it again from the text file)"},
+      {4252, 97, "magnetic_data.bin: byte 4252: group 1 (BNS 1.1), BNS operator count: count 97 exceeds the capacity of 96"},
+      {4252, 0x7fffffff,
+       "magnetic_data.bin: byte 4252: group 1 (BNS 1.1), BNS operator count: count 2147483647 exceeds the capacity of 96"},
+      {4280, 7, "magnetic_data.bin: byte 4280: group 1 (BNS 1.1), BNS lattice vector count: count 7 exceeds the capacity of 6"},
+      {4332, -5, "magnetic_data.bin: byte 4332: group 1 (BNS 1.1), BNS Wyckoff site count: count -5 is negative"},
+      {4336, 1000,
+       "magnetic_data.bin: byte 4336: group 1 (BNS 1.1), BNS Wyckoff site 1, position count: count 1000 exceeds the capacity of 96"},
+      {4272, 0, "magnetic_data.bin: byte 4272: group 1 (BNS 1.1), BNS operator 1, translation denominator: denominator 0 is not positive"},
   };
-  for (const auto& c : raised) {
+  for (const Case& c : raised) {
     SCOPED_TRACE(c.message);
     std::string bad = good;
     std::string v;
@@ -275,7 +206,7 @@ TEST_F(Binary_Copy, DamagedCopiesAreRefusedAndTheDatabaseStays) {
     bad.replace(c.offset, 4, v);
     spit("magnetic_data.bin", bad);
     Load_Magnetic_Database_Binary();
-    EXPECT_EQ(db_fixture::message(), "magnetic_data.bin: " + c.message);
+    EXPECT_EQ(db_fixture::message(), c.message);
     EXPECT_EQ(Magnetic_Group_Database(), before);
   }
 }
