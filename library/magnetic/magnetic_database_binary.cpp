@@ -119,6 +119,15 @@ Bytes database_bytes(const Magnetic_Group_Database_Type& db) {
 
 // ---- Reading ---------------------------------------------------------------------
 
+// A little-endian int32 of the file, in line: the loader takes millions.
+inline int int32_le(const unsigned char* p) {
+  std::uint32_t u;
+  std::memcpy(&u, p, 4);
+  if constexpr (std::endian::native != std::endian::little)
+    u = (u >> 24) | ((u >> 8) & 0xff00u) | ((u << 8) & 0xff0000u) | (u << 24);
+  return static_cast<int>(u);
+}
+
 // Walks the file through a window of large pieces, each read in one call: an
 // item list is taken whole when the window holds it, its count checked
 // against the capacity before it sizes anything, and each run of records
@@ -195,7 +204,7 @@ class Binary_Loader {
       if (held() < n) return report(offset_, w, k, "the file ends");
       const unsigned char* p = buf_.data() + pos_;
       if (f.integer != nullptr)
-        *f.integer = runtime::Get_Int32_LE(p);
+        *f.integer = int32_le(p);
       else
         std::memcpy(f.text, p, n);
       pos_ += n;
@@ -222,7 +231,7 @@ class Binary_Loader {
     if constexpr (std::endian::native != std::endian::little) {
       auto* q = reinterpret_cast<unsigned char*>(out);
       for (std::size_t i = 0; i < sizeof(T) * n; i += 4) {
-        const int v = runtime::Get_Int32_LE(q + i);
+        const int v = int32_le(q + i);
         std::memcpy(q + i, &v, 4);
       }
     }
@@ -252,7 +261,7 @@ class Binary_Loader {
     list_ = offset_;
     const unsigned char* p = take_ints(4, w);
     if (p == nullptr) return false;
-    n = runtime::Get_Int32_LE(p);
+    n = int32_le(p);
     return (n >= 0 && n <= capacity) || refuse(w, 0, detail::count_problem(n, capacity));
   }
 
@@ -286,7 +295,7 @@ class Binary_Loader {
       const unsigned char* t = take_ints(52, w);
       if (t == nullptr) return false;
       int v[13];
-      for (int k = 0; k < 13; ++k) v[k] = runtime::Get_Int32_LE(t + 4 * k);
+      for (int k = 0; k < 13; ++k) v[k] = int32_le(t + 4 * k);
       for (int c = 0; c < 3; ++c)  // column by column
         for (int r = 0; r < 3; ++r) grp.BNS_OG_Matrix(r + 1, c + 1) = v[3 * c + r];
       grp.BNS_OG_Origin = {v[9], v[10], v[11]};
@@ -363,18 +372,18 @@ class Binary_Loader {
     const unsigned char* h = buf_.data() + pos_;
     pos_ += 9;
     offset_ += 9;
-    const int n_pos = runtime::Get_Int32_LE(h);
-    const int mult = runtime::Get_Int32_LE(h + 4);
+    const int n_pos = int32_le(h);
+    const int mult = int32_le(h + 4);
     const char letter = static_cast<char>(h[8]);
     if ((n_pos < 0 || n_pos > Max_Wyckoff_Positions) &&
         !check(w, 0, detail::count_problem(n_pos, Max_Wyckoff_Positions)))
       return false;
-    if (og) {
+    if (og && (n_pos != st.Position_Count || mult != st.Multiplicity || letter != st.Letter)) {
       if (!check(w, 0, detail::shared_problem(n_pos, st.Position_Count)) ||
           !check(w, 1, detail::shared_problem(mult, st.Multiplicity)))
         return false;
-      if (letter != st.Letter)
-        return refuse(w, 2, std::string("OG letter '") + letter + "' differs from the BNS letter '" + st.Letter + "'");
+      // then only the letter differs
+      return refuse(w, 2, std::string("OG letter '") + letter + "' differs from the BNS letter '" + st.Letter + "'");
     }
     const std::size_t first = positions_.size();  // within the group
     if (!grow(og ? db_.OG_Positions : db_.BNS_Positions, positions_, static_cast<std::size_t>(n_pos), w))
@@ -390,7 +399,7 @@ class Binary_Loader {
     const unsigned char* p = take_ints(sizeof(Database_Position) * n, pos_w);
     if (p == nullptr) return false;
     for (std::size_t j = 0; j < n; ++j) {
-      const int d = runtime::Get_Int32_LE(p + sizeof(Database_Position) * j + 12);
+      const int d = int32_le(p + sizeof(Database_Position) * j + 12);
       if (d <= 0) return check(pos_w, 22 * j + 3, detail::denominator_problem(d));
     }
     copy(positions_.data() + first, p, n);
