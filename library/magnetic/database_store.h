@@ -4,7 +4,6 @@
 // checks every value must pass before it sizes anything.
 // Uses: the database records.
 #pragma once
-#include <array>
 #include <cstddef>
 #include <memory>
 #include <span>
@@ -21,9 +20,6 @@ std::unique_ptr<Magnetic_Group_Database_Type>& database_slot();
 std::unique_ptr<Magnetic_Group_Database_Type> new_database();
 
 void set_database_error(std::string_view message);
-
-// The kinds of records the database holds in blocks of their own.
-enum Kind { BNS_Ops, OG_Ops, BNS_Lat, OG_Lat, Site_Kind, BNS_Pos, OG_Pos, Kinds };
 
 // Groups of the trigonal and hexagonal parents (IT 143 to 194) number their
 // point operators in the hexagonal table.

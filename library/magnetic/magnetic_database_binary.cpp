@@ -161,8 +161,8 @@ class Binary_Loader {
 
   // At least n bytes in the window unless the file ends first; false only
   // when a read fails (the error set, naming item k of w).
-  bool fill(std::size_t n, const Where& w, std::size_t k) {
-    if (held() >= n) return true;
+  bool fill(std::size_t n, const Where& w, std::size_t k) { return held() >= n || refill(w, k); }
+  [[gnu::noinline]] bool refill(const Where& w, std::size_t k) {
     if (buf_.empty()) buf_.resize(static_cast<std::size_t>(std::clamp<std::uint64_t>(left_, Max_Run, Chunk)));
     std::memmove(buf_.data(), buf_.data() + pos_, held());
     end_ -= pos_;
