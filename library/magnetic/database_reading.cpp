@@ -225,6 +225,12 @@ class Reader {
     return setting(grp, false) && (grp.Group_Type != 4 || setting(grp, true));
   }
 
+  // n more records at the end of a group's run of one kind.
+  template <class T>
+  bool grow(Database_Records<T>& records, std::span<T>& run, std::size_t n) {
+    return records.extend(run, n) || src_.refuse(0, "cannot be stored: out of memory");
+  }
+
   // C4 to C9 of one setting. In the OG setting the shared counts must repeat
   // the BNS ones.
   bool setting(Database_Group& grp, bool og) {
@@ -233,9 +239,11 @@ class Reader {
     if (!count(og, "operator", Max_Database_Operators, n_op)) return false;
     if (og && !check(0, shared_problem(n_op, grp.Operator_Count))) return false;
     grp.Operator_Count = n_op;
-    auto& ops = og ? grp.OG_Operators : grp.BNS_Operators;
-    ops.resize(static_cast<std::size_t>(n_op));
-    if (!src_.operators(ops, Where{Part::Operators, og})) return false;
+    std::span<Database_Operator> ops;
+    if (!grow(og ? db_.OG_Operators : db_.BNS_Operators, ops, static_cast<std::size_t>(n_op)) ||
+        !src_.operators(ops, Where{Part::Operators, og}))
+      return false;
+    (og ? grp.OG_Operators : grp.BNS_Operators) = ops;
     const int points = hex ? Hex_Point_Operators_Count : Point_Operators_Count;
     for (std::size_t k = 0; k < ops.size(); ++k) {
       const Database_Operator& op = ops[k];
@@ -248,22 +256,26 @@ class Reader {
 
     int n_lat = 0;
     if (!count(og, "lattice vector", Max_Database_Lattice_Vectors, n_lat)) return false;
-    auto& lat = og ? grp.OG_Lattice : grp.BNS_Lattice;
-    lat.resize(static_cast<std::size_t>(n_lat));
-    if (!src_.vectors(lat, Where{Part::Lattice, og})) return false;
+    std::span<Database_Vector> lat;
+    if (!grow(og ? db_.OG_Lattice : db_.BNS_Lattice, lat, static_cast<std::size_t>(n_lat)) ||
+        !src_.vectors(lat, Where{Part::Lattice, og}))
+      return false;
+    (og ? grp.OG_Lattice : grp.BNS_Lattice) = lat;
     for (std::size_t k = 0; k < lat.size(); ++k)
       if (lat[k].Denominator <= 0 && !check(4 * k + 3, denominator_problem(lat[k].Denominator))) return false;
 
     int n_site = 0;
     if (!count(og, "Wyckoff site", Max_Wyckoff_Sites, n_site)) return false;
-    if (og && !check(0, shared_problem(n_site, static_cast<int>(grp.Sites.size())))) return false;
-    grp.Sites.resize(static_cast<std::size_t>(n_site));
-    // The positions gather in a buffer that keeps its room from group to
-    // group, then go to the group in one piece.
-    scratch_.clear();
+    if (og && !check(0, shared_problem(n_site, static_cast<int>(sites_.size())))) return false;
+    if (!og) {
+      sites_ = {};
+      if (!grow(db_.Sites, sites_, static_cast<std::size_t>(n_site))) return false;
+      grp.Sites = sites_;
+    }
+    positions_ = {};
     for (int s = 1; s <= n_site; ++s)
-      if (!site(grp.Sites[static_cast<std::size_t>(s - 1)], s, og)) return false;
-    (og ? grp.OG_Positions : grp.BNS_Positions).assign(scratch_.begin(), scratch_.end());
+      if (!site(sites_[static_cast<std::size_t>(s - 1)], s, og)) return false;
+    (og ? grp.OG_Positions : grp.BNS_Positions) = positions_;
     return true;
   }
 
@@ -281,19 +293,21 @@ class Reader {
         return src_.refuse(2, std::string("OG letter '") + letter(1) + "' differs from the BNS letter '" +
                                   st.Letter + "'");
     }
+    const std::size_t first = positions_.size();  // within the group
+    if (!grow(og ? db_.OG_Positions : db_.BNS_Positions, positions_, static_cast<std::size_t>(n_pos))) return false;
     st.Position_Count = n_pos;
     st.Multiplicity = mult;
     st.Letter = letter(1);
-    st.First = static_cast<int>(scratch_.size());
-    scratch_.resize(scratch_.size() + static_cast<std::size_t>(n_pos));
-    return src_.positions(std::span<Database_Position>(scratch_).subspan(static_cast<std::size_t>(st.First)),
-                          Where{Part::Position, og, false, s, 1});
+    st.First = static_cast<int>(first);
+    return src_.positions(positions_.subspan(first), Where{Part::Position, og, false, s, 1});
   }
 
   Value_Source& src_;
   Magnetic_Group_Database_Type& db_;
   int buf_[Max_Values] = {};
-  std::vector<Database_Position> scratch_;
+  // The group's sites and its positions read so far in the setting being read.
+  std::span<Database_Site> sites_;
+  std::span<Database_Position> positions_;
 };
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "library/magnetic/magnetic_database.h"
 
 #include <cassert>
+#include <type_traits>
+#include <vector>
 
 #include "library/magnetic/database_store.h"
 
@@ -25,6 +27,37 @@ void set_database_error(std::string_view message) {
 }
 
 }  // namespace detail
+
+Magnetic_Group_Database_Type::Magnetic_Group_Database_Type(const Magnetic_Group_Database_Type& o)
+    : Point_Operators(o.Point_Operators),
+      Hex_Point_Operators(o.Hex_Point_Operators),
+      Groups(o.Groups),
+      BNS_Operators(o.BNS_Operators),
+      OG_Operators(o.OG_Operators),
+      BNS_Lattice(o.BNS_Lattice),
+      OG_Lattice(o.OG_Lattice),
+      Sites(o.Sites),
+      BNS_Positions(o.BNS_Positions),
+      OG_Positions(o.OG_Positions) {
+  // the same places in the copy's blocks
+  auto rebase = [](auto& view, const auto& mine, const auto& theirs) {
+    if (!view.empty()) view = {mine.rebase(view.data(), theirs), view.size()};
+  };
+  for (Database_Group& grp : Groups) {
+    rebase(grp.BNS_Operators, BNS_Operators, o.BNS_Operators);
+    rebase(grp.OG_Operators, OG_Operators, o.OG_Operators);
+    rebase(grp.BNS_Lattice, BNS_Lattice, o.BNS_Lattice);
+    rebase(grp.OG_Lattice, OG_Lattice, o.OG_Lattice);
+    rebase(grp.Sites, Sites, o.Sites);
+    rebase(grp.BNS_Positions, BNS_Positions, o.BNS_Positions);
+    rebase(grp.OG_Positions, OG_Positions, o.OG_Positions);
+  }
+}
+
+Magnetic_Group_Database_Type& Magnetic_Group_Database_Type::operator=(const Magnetic_Group_Database_Type& o) {
+  if (this != &o) *this = Magnetic_Group_Database_Type(o);
+  return *this;
+}
 
 std::span<const Database_Position> Site_Positions(const Database_Group& grp, int s, bool og) {
   if (s < 1 || s > static_cast<int>(grp.Sites.size())) return {};
@@ -67,7 +100,7 @@ const Database_Group* group(int g) {
 }
 
 template <class T>
-const T* entry(const std::vector<T>& v, int k, int capacity) {
+const T* entry(std::span<const T> v, int k, int capacity) {
   if (!within(k, capacity) || k > static_cast<int>(v.size())) return nullptr;
   return &v[static_cast<std::size_t>(k - 1)];
 }

@@ -10,17 +10,25 @@
 // environment of os, the free unit of text, the 3x3 inverse and reduction
 // modulo the lattice of math, and the operator texts of spacegroups.
 //
-// Storage is compact: one record per group sized by its counts (about 10 MB
-// when loaded), read through the accessors below under the names and index
-// orders of the dense tables the file describes, all indices from 1. The
-// database, its flag and its error state are thread_local: each thread that
+// Storage is compact: one block per kind of record (operators, lattice
+// vectors, sites, positions, each setting apart) holding those of all
+// groups, group after group (about 12 MB when loaded); a group views its
+// part of each. The values are read through the accessors below under the
+// names and index orders of the dense tables the file describes, all
+// indices from 1. The database, its flag and its error state are thread_local: each thread that
 // loads it has its own.
 #pragma once
+#include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "library/math/math3d.h"
@@ -93,23 +101,142 @@ struct Database_Group {
   std::array<int, 3> BNS_OG_Origin{};
   int BNS_OG_Origin_Denominator = 0;
   int Operator_Count = 0;                  // of both settings
-  std::vector<Database_Operator> BNS_Operators;  // Operator_Count entries
-  std::vector<Database_Operator> OG_Operators;   // type 4: Operator_Count entries, else none
-  std::vector<Database_Vector> BNS_Lattice;      // the unit translations and the centrings
-  std::vector<Database_Vector> OG_Lattice;       // type 4 only
-  std::vector<Database_Site> Sites;              // Wyckoff_Site_Count entries, general position first
-  std::vector<Database_Position> BNS_Positions;  // of all sites, site by site
-  std::vector<Database_Position> OG_Positions;   // type 4 only
+  // Views of the database's records (Magnetic_Group_Database_Type below).
+  std::span<const Database_Operator> BNS_Operators;  // Operator_Count entries
+  std::span<const Database_Operator> OG_Operators;   // type 4: Operator_Count entries, else none
+  std::span<const Database_Vector> BNS_Lattice;      // the unit translations and the centrings
+  std::span<const Database_Vector> OG_Lattice;       // type 4 only
+  std::span<const Database_Site> Sites;              // Wyckoff_Site_Count entries, general position first
+  std::span<const Database_Position> BNS_Positions;  // of all sites, site by site
+  std::span<const Database_Position> OG_Positions;   // type 4 only
 };
 
 // The positions of site s (1..) of a group, in the BNS or the OG setting;
 // empty for a site that is not there.
 std::span<const Database_Position> Site_Positions(const Database_Group& grp, int s, bool og = false);
 
+// The records of one kind of every group, group after group, in a few
+// large blocks that never move once made (the binary copy makes one). A
+// group's records of one kind lie in one block. Records are added without
+// being set: a loader writes each one it adds.
+template <class T>
+class Database_Records {
+  static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+
+ public:
+  // The room of the blocks made while records are added one group at a
+  // time: 16 KiB, then twice the room of the one before up to 1 MiB, so that
+  // a short file takes little and the whole file a few blocks; at least
+  // twice the run that does not fit, so that a long run moves seldom.
+  static constexpr std::size_t First_Block = (std::size_t{1} << 14) / sizeof(T);
+  static constexpr std::size_t Last_Block = (std::size_t{1} << 20) / sizeof(T);
+
+  Database_Records() = default;
+  Database_Records(const Database_Records& o) { copy(o); }
+  Database_Records& operator=(const Database_Records& o) {
+    if (this != &o) copy(o);
+    return *this;
+  }
+  Database_Records(Database_Records&& o) noexcept : blocks_(std::move(o.blocks_)) { o.blocks_.clear(); }
+  Database_Records& operator=(Database_Records&& o) noexcept {
+    std::swap(blocks_, o.blocks_);
+    return *this;
+  }
+  ~Database_Records() { clear(); }
+
+  // The number of records.
+  std::size_t size() const {
+    std::size_t n = 0;
+    for (const Block& b : blocks_) n += b.n;
+    return n;
+  }
+  // Only block of exactly n records, replacing all: its records, or nullptr
+  // when the memory cannot be had (n > 0).
+  T* reset(std::size_t n) {
+    clear();
+    if (n == 0) return nullptr;
+    T* p = allocate(n);
+    if (p != nullptr) blocks_.push_back(Block{p, n, n});
+    return p;
+  }
+  // Lengthens `run`, the records of one group added last (or empty), by n
+  // records at its end. The run moves to a new block when the last one has
+  // no room. False (and nothing changed) when the memory cannot be had.
+  bool extend(std::span<T>& run, std::size_t n) {
+    if (!blocks_.empty() && blocks_.back().cap - blocks_.back().n >= n) {
+      Block& b = blocks_.back();
+      T* start = run.empty() ? b.p + b.n : run.data();
+      b.n += n;
+      run = std::span<T>(start, run.size() + n);
+      return true;
+    }
+    const std::size_t want = run.size() + n;
+    const std::size_t room =
+        std::max(2 * want, blocks_.size() >= 6 ? Last_Block : std::min(Last_Block, First_Block << blocks_.size()));
+    T* p = allocate(room);
+    if (p == nullptr) return false;
+    if (!run.empty()) {
+      std::memcpy(p, run.data(), run.size() * sizeof(T));
+      blocks_.back().n -= run.size();  // the run leaves it
+    }
+    blocks_.push_back(Block{p, want, room});
+    run = std::span<T>(p, want);
+    return true;
+  }
+  // The place in this copy of the record at p in `from`.
+  const T* rebase(const T* p, const Database_Records& from) const {
+    for (std::size_t i = 0; i < from.blocks_.size() && i < blocks_.size(); ++i) {
+      const Block& b = from.blocks_[i];
+      if (p >= b.p && p < b.p + b.n) return blocks_[i].p + (p - b.p);
+    }
+    return nullptr;
+  }
+
+ private:
+  struct Block {
+    T* p;
+    std::size_t n;    // records in use
+    std::size_t cap;  // room
+  };
+  static T* allocate(std::size_t n) {
+    return n > SIZE_MAX / sizeof(T) ? nullptr : static_cast<T*>(std::malloc(n * sizeof(T)));
+  }
+  void clear() {
+    for (const Block& b : blocks_) std::free(b.p);
+    blocks_.clear();
+  }
+  void copy(const Database_Records& o) {
+    clear();
+    for (const Block& b : o.blocks_) {
+      T* p = b.n > 0 ? allocate(b.n) : nullptr;
+      if (b.n > 0 && p == nullptr) std::abort();  // as a copy of a std::vector would fail
+      if (b.n > 0) std::memcpy(p, b.p, b.n * sizeof(T));
+      blocks_.push_back(Block{p, b.n, b.n});
+    }
+  }
+
+  std::vector<Block> blocks_;
+};
+
 struct Magnetic_Group_Database_Type {
   std::array<Database_Point_Operator, Point_Operators_Count> Point_Operators;
   std::array<Database_Point_Operator, Hex_Point_Operators_Count> Hex_Point_Operators;
   std::vector<Database_Group> Groups;  // Magnetic_Groups_Count entries once allocated; group g at g - 1
+  // What the groups' views show.
+  Database_Records<Database_Operator> BNS_Operators;
+  Database_Records<Database_Operator> OG_Operators;
+  Database_Records<Database_Vector> BNS_Lattice;
+  Database_Records<Database_Vector> OG_Lattice;
+  Database_Records<Database_Site> Sites;
+  Database_Records<Database_Position> BNS_Positions;
+  Database_Records<Database_Position> OG_Positions;
+
+  Magnetic_Group_Database_Type() = default;
+  // A copy's groups view the copy's records.
+  Magnetic_Group_Database_Type(const Magnetic_Group_Database_Type& o);
+  Magnetic_Group_Database_Type& operator=(const Magnetic_Group_Database_Type& o);
+  Magnetic_Group_Database_Type(Magnetic_Group_Database_Type&&) noexcept = default;
+  Magnetic_Group_Database_Type& operator=(Magnetic_Group_Database_Type&&) noexcept = default;
 };
 
 // ---- Module state ------------------------------------------------------------

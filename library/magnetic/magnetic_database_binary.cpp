@@ -119,154 +119,313 @@ Bytes database_bytes(const Magnetic_Group_Database_Type& db) {
 
 // ---- Reading ---------------------------------------------------------------------
 
-// The file through a bounded buffer, with the offset of every item.
-class Binary_Source final : public detail::Value_Source {
+// A little-endian int32 of the file, in line: the loader takes millions.
+inline int int32_le(const unsigned char* p) {
+  std::uint32_t u;
+  std::memcpy(&u, p, 4);
+  if constexpr (std::endian::native != std::endian::little)
+    u = (u >> 24) | ((u >> 8) & 0xff00u) | ((u << 8) & 0xff0000u) | (u << 24);
+  return static_cast<int>(u);
+}
+
+// Walks the file through a window of large pieces, each read in one call: an
+// item list is taken whole when the window holds it, its count checked
+// against the capacity before it sizes anything, and each run of records
+// copied in one piece into the database's blocks. The checks and the names
+// of the values are those of the text loader; a fault is reported at the
+// byte offset of the item.
+class Binary_Loader {
  public:
-  Binary_Source(int unit, std::uint64_t size) : unit_(unit), left_(size) {}
+  Binary_Loader(int unit, std::uint64_t size, Magnetic_Group_Database_Type& db)
+      : unit_(unit), left_(size), db_(db) {}
 
-  bool values(std::span<const detail::Field> fields, const detail::Where& w) override {
-    begin(w);
-    for (std::size_t k = 0; k < fields.size(); ++k) {
-      const detail::Field& f = fields[k];
-      offsets_.push_back(offset_);
-      const std::size_t n = f.integer != nullptr ? 4 : static_cast<std::size_t>(f.length);
-      const unsigned char* p = nullptr;
-      if (!take(n, p, k)) return false;
-      if (f.integer != nullptr)
-        *f.integer = runtime::Get_Int32_LE(p);
-      else
-        std::memcpy(f.text, p, n);
-    }
+  bool run() {
+    if (!point_operators(false) || !point_operators(true)) return false;
+    for (int g = 1; g <= Magnetic_Groups_Count; ++g)
+      if (!group(g)) return false;
     return true;
   }
-
-  bool ints(std::size_t n, int* out, const detail::Where& w) override {
-    begin(w);
-    ints_ = true;
-    const unsigned char* p = nullptr;
-    for (std::size_t done = 0; done < n;) {
-      // in pieces that fit the buffer
-      const std::size_t m = std::min(n - done, Max_Run / 4);
-      if (!take(4 * m, p, done)) return false;
-      if constexpr (std::endian::native == std::endian::little) {
-        std::memcpy(out + done, p, 4 * m);
-      } else {
-        for (std::size_t i = 0; i < m; ++i) out[done + i] = runtime::Get_Int32_LE(p + 4 * i);
-      }
-      done += m;
-    }
-    return true;
-  }
-
-  bool refuse(std::size_t k, const std::string& what) override {
-    report(item_offset(k), k, what);
-    return false;
-  }
-
-  // The records as they lie in the file (little-endian hosts; the others
-  // read them value by value).
-  bool operators(std::span<Database_Operator> out, const detail::Where& w) override {
-    return run(out, w, [&] { return Value_Source::operators(out, w); });
-  }
-  bool vectors(std::span<Database_Vector> out, const detail::Where& w) override {
-    return run(out, w, [&] { return Value_Source::vectors(out, w); });
-  }
-  bool positions(std::span<Database_Position> out, const detail::Where& first) override {
-    if (!run(out, first, [&] { return Value_Source::positions(out, first); })) return false;
-    for (std::size_t j = 0; j < out.size(); ++j) {
-      if (out[j].Denominator > 0) continue;
-      const std::string problem = detail::denominator_problem(out[j].Denominator);
-      where_.b = first.b + static_cast<int>(j);
-      report(start_ + sizeof(Database_Position) * j + 12, 3, problem);
-      return false;
-    }
-    return true;
-  }
-
-  bool checks_numbering() const override { return false; }
 
  private:
+  using Where = detail::Where;
+  using Part = detail::Part;
+
   static constexpr std::size_t Chunk = 1 << 20;
-  // Bytes taken at once at most: a run of integers, or the 96 positions of a site.
+  // Bytes taken at once at most: the 96 positions of a site.
   static constexpr std::size_t Max_Run = 16384;
   static_assert(Max_Run >= sizeof(Database_Position) * Max_Wyckoff_Positions &&
                 Max_Run >= sizeof(Database_Operator) * Max_Database_Operators);
 
-  // A run of n records of type T read straight into `out`: the file's items
-  // are T's members in order, each a 4-byte integer.
-  template <class T, class Generic>
-  bool run(std::span<T> out, const detail::Where& w, Generic generic) {
-    static_assert(std::is_trivially_copyable_v<T> && sizeof(T) % 4 == 0);
-    if constexpr (std::endian::native != std::endian::little) {
-      return generic();
-    } else {
-      begin(w);
-      ints_ = true;
-      const std::size_t n = sizeof(T) * out.size();
-      const unsigned char* p = nullptr;
-      if (n > 0 && !take(n, p, 0)) return false;
-      if (n > 0) std::memcpy(out.data(), p, n);
-      return true;
-    }
-  }
+  // ---- The window
+  std::size_t held() const { return end_ - pos_; }
 
-  void begin(const detail::Where& w) {
-    where_ = w;
-    start_ = offset_;
-    ints_ = false;
-    offsets_.clear();
-  }
-  std::uint64_t item_offset(std::size_t k) const {
-    if (ints_) return start_ + 4 * k;
-    return k < offsets_.size() ? offsets_[k] : offset_;
-  }
-
-  // n contiguous bytes at the current offset; item k of the list.
-  bool take(std::size_t n, const unsigned char*& p, std::size_t k) {
-    if (end_ - pos_ < n) {
-      // room for the longest run, and no more than the file needs
-      if (buf_.empty()) buf_.resize(static_cast<std::size_t>(std::clamp<std::uint64_t>(left_, Max_Run, Chunk)));
-      std::memmove(buf_.data(), buf_.data() + pos_, end_ - pos_);
-      end_ -= pos_;
-      pos_ = 0;
-      const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(buf_.size() - end_, left_));
-      if (want > 0) {
-        const int st = runtime::Read_Bytes(unit_, buf_.data() + end_, want);
-        if (st != runtime::Io_Ok) {
-          report(offset_, k, "cannot be read (I/O status " + std::to_string(st) + ")");
-          return false;
-        }
-        end_ += want;
-        left_ -= want;
-      }
-      if (end_ - pos_ < n) {
-        // the item that does not fit: for a run of integers the first one missing
-        const std::uint64_t at = offset_ + (ints_ ? (end_ - pos_) / 4 * 4 : 0);
-        report(at, ints_ ? k + (end_ - pos_) / 4 : k, "the file ends");
-        return false;
-      }
-    }
-    p = buf_.data() + pos_;
-    pos_ += n;
-    offset_ += n;
+  // At least n bytes in the window unless the file ends first; false only
+  // when a read fails (the error set, naming item k of w).
+  bool fill(std::size_t n, const Where& w, std::size_t k) { return held() >= n || refill(w, k); }
+  [[gnu::noinline]] bool refill(const Where& w, std::size_t k) {
+    if (buf_.empty()) buf_.resize(static_cast<std::size_t>(std::clamp<std::uint64_t>(left_, Max_Run, Chunk)));
+    std::memmove(buf_.data(), buf_.data() + pos_, held());
+    end_ -= pos_;
+    pos_ = 0;
+    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(buf_.size() - end_, left_));
+    if (want == 0) return true;
+    const int st = runtime::Read_Bytes(unit_, buf_.data() + end_, want);
+    if (st != runtime::Io_Ok) return report(offset_, w, k, "cannot be read (I/O status " + std::to_string(st) + ")");
+    end_ += want;
+    left_ -= want;
     return true;
   }
 
-  void report(std::uint64_t at, std::size_t k, const std::string& what) {
-    detail::set_database_error(std::string(Binary_Name) + ": byte " + std::to_string(at) + ": " + group_prefix() +
-                               detail::item_name(where_, k) + ": " + what);
+  // The next n bytes, or nullptr with the error set: a list of integers
+  // whose item k0 comes first names the first integer the file lacks.
+  const unsigned char* take_ints(std::size_t n, const Where& w, std::size_t k0 = 0) {
+    if (!fill(n, w, k0)) return nullptr;
+    if (held() < n) {
+      const std::size_t whole = held() / 4;
+      report(offset_ + 4 * whole, w, k0 + whole, "the file ends");
+      return nullptr;
+    }
+    const unsigned char* p = buf_.data() + pos_;
+    pos_ += n;
+    offset_ += n;
+    return p;
+  }
+
+  // A mixed list of integers and texts, field by field into place: the
+  // fields before a cut are kept, as the messages name the group by them.
+  bool values(std::span<const detail::Field> fields, const Where& w) {
+    std::size_t total = 0;
+    for (const detail::Field& f : fields) total += f.integer != nullptr ? 4 : static_cast<std::size_t>(f.length);
+    if (!fill(total, w, 0)) return false;
+    list_ = offset_;
+    for (std::size_t k = 0; k < fields.size(); ++k) {
+      const detail::Field& f = fields[k];
+      const std::size_t n = f.integer != nullptr ? 4 : static_cast<std::size_t>(f.length);
+      if (held() < n) return report(offset_, w, k, "the file ends");
+      const unsigned char* p = buf_.data() + pos_;
+      if (f.integer != nullptr)
+        *f.integer = int32_le(p);
+      else
+        std::memcpy(f.text, p, n);
+      pos_ += n;
+      offset_ += n;
+    }
+    return true;
+  }
+
+  // A run of n records straight into `out`: the file's items are T's
+  // members in order, each a 4-byte integer.
+  template <class T>
+  bool records(T* out, std::size_t n, const Where& w) {
+    static_assert(std::is_trivially_copyable_v<T> && sizeof(T) % 4 == 0);
+    list_ = offset_;
+    if (n == 0) return true;
+    const unsigned char* p = take_ints(sizeof(T) * n, w);
+    if (p == nullptr) return false;
+    copy(out, p, n);
+    return true;
+  }
+  template <class T>
+  static void copy(T* out, const unsigned char* p, std::size_t n) {
+    std::memcpy(static_cast<void*>(out), p, sizeof(T) * n);
+    if constexpr (std::endian::native != std::endian::little) {
+      auto* q = reinterpret_cast<unsigned char*>(out);
+      for (std::size_t i = 0; i < sizeof(T) * n; i += 4) {
+        const int v = int32_le(q + i);
+        std::memcpy(q + i, &v, 4);
+      }
+    }
+  }
+
+  // ---- The items
+  bool point_operators(bool hex) {
+    const int n = hex ? Hex_Point_Operators_Count : Point_Operators_Count;
+    for (int i = 1; i <= n; ++i) {
+      auto& p = hex ? db_.Hex_Point_Operators[static_cast<std::size_t>(i - 1)]
+                    : db_.Point_Operators[static_cast<std::size_t>(i - 1)];
+      int number = 0;
+      int m[9] = {};
+      using detail::field;
+      const detail::Field items[] = {field(number), field(p.Symbol), field(p.Text), field(m[0]),
+                                     field(m[1]),   field(m[2]),     field(m[3]),   field(m[4]),
+                                     field(m[5]),   field(m[6]),     field(m[7]),   field(m[8])};
+      if (!values(items, Where{Part::Point_Operator, false, hex, i})) return false;
+      for (int r = 0; r < 3; ++r)  // row by row
+        for (int c = 0; c < 3; ++c) p.Matrix(r + 1, c + 1) = m[3 * r + c];
+    }
+    return true;
+  }
+
+  bool count(bool og, const char* what, int capacity, int& n) {
+    const Where w{Part::Count, og, false, 0, 0, what};
+    list_ = offset_;
+    const unsigned char* p = take_ints(4, w);
+    if (p == nullptr) return false;
+    n = int32_le(p);
+    return (n >= 0 && n <= capacity) || refuse(w, 0, detail::count_problem(n, capacity));
+  }
+
+  // Value k of the list read last is refused.
+  bool refuse(const Where& w, std::size_t k, const std::string& what) { return report(list_ + 4 * k, w, k, what); }
+  bool check(const Where& w, std::size_t k, const std::string& problem) {
+    return problem.empty() || refuse(w, k, problem);
+  }
+
+  template <class T>
+  bool grow(Database_Records<T>& block, std::span<T>& run, std::size_t n, const Where& w) {
+    return block.extend(run, n) || refuse(w, 0, "cannot be stored: out of memory");
+  }
+
+  bool group(int g) {
+    Database_Group& grp = db_.Groups[static_cast<std::size_t>(g - 1)];
+    g_ = g;
+    group_ = &grp;
+    auto& p = grp.BNS_Number_Parts;
+    auto& q = grp.OG_Number_Parts;
+    using detail::field;
+    const detail::Field id[] = {field(p[0]), field(p[1]), field(grp.BNS_Number), field(grp.BNS_Symbol), field(q[0]),
+                                field(q[1]), field(q[2]), field(grp.OG_Number),  field(grp.OG_Symbol)};
+    if (!values(id, Where{Part::Identity})) return false;
+    const detail::Field type[] = {field(grp.Group_Type)};
+    if (!values(type, Where{Part::Type}) || !check(Where{Part::Type}, 0, detail::type_problem(grp.Group_Type)))
+      return false;
+    if (grp.Group_Type == 4) {
+      const Where w{Part::Transformation};
+      list_ = offset_;
+      const unsigned char* t = take_ints(52, w);
+      if (t == nullptr) return false;
+      int v[13];
+      for (int k = 0; k < 13; ++k) v[k] = int32_le(t + 4 * k);
+      for (int c = 0; c < 3; ++c)  // column by column
+        for (int r = 0; r < 3; ++r) grp.BNS_OG_Matrix(r + 1, c + 1) = v[3 * c + r];
+      grp.BNS_OG_Origin = {v[9], v[10], v[11]};
+      grp.BNS_OG_Origin_Denominator = v[12];
+      if (!check(w, 12, detail::denominator_problem(v[12]))) return false;
+    }
+    return setting(grp, false) && (grp.Group_Type != 4 || setting(grp, true));
+  }
+
+  // The operators, lattice vectors, sites and positions of one setting. In
+  // the OG setting the shared counts must repeat the BNS ones.
+  bool setting(Database_Group& grp, bool og) {
+    const bool hex = detail::hexagonal_group(grp);
+    const Where op_count{Part::Count, og, false, 0, 0, "operator"};
+    int n_op = 0;
+    if (!count(og, "operator", Max_Database_Operators, n_op)) return false;
+    if (og && !check(op_count, 0, detail::shared_problem(n_op, grp.Operator_Count))) return false;
+    grp.Operator_Count = n_op;
+    std::span<Database_Operator> ops;
+    const Where op_w{Part::Operators, og};
+    if (!grow(og ? db_.OG_Operators : db_.BNS_Operators, ops, static_cast<std::size_t>(n_op), op_count) ||
+        !records(ops.data(), ops.size(), op_w))
+      return false;
+    (og ? grp.OG_Operators : grp.BNS_Operators) = ops;
+    const int points = hex ? Hex_Point_Operators_Count : Point_Operators_Count;
+    for (std::size_t k = 0; k < ops.size(); ++k) {
+      const Database_Operator& op = ops[k];
+      if (op.Point_Index >= 1 && op.Point_Index <= points && op.Denominator > 0 &&
+          (op.Time_Inversion == 1 || op.Time_Inversion == -1))
+        continue;
+      if (!check(op_w, 6 * k, detail::point_index_problem(op.Point_Index, hex)) ||
+          !check(op_w, 6 * k + 4, detail::denominator_problem(op.Denominator)) ||
+          !check(op_w, 6 * k + 5, detail::time_inversion_problem(op.Time_Inversion)))
+        return false;
+    }
+
+    const Where lat_count{Part::Count, og, false, 0, 0, "lattice vector"};
+    int n_lat = 0;
+    if (!count(og, "lattice vector", Max_Database_Lattice_Vectors, n_lat)) return false;
+    std::span<Database_Vector> lat;
+    const Where lat_w{Part::Lattice, og};
+    if (!grow(og ? db_.OG_Lattice : db_.BNS_Lattice, lat, static_cast<std::size_t>(n_lat), lat_count) ||
+        !records(lat.data(), lat.size(), lat_w))
+      return false;
+    (og ? grp.OG_Lattice : grp.BNS_Lattice) = lat;
+    for (std::size_t k = 0; k < lat.size(); ++k)
+      if (lat[k].Denominator <= 0 && !check(lat_w, 4 * k + 3, detail::denominator_problem(lat[k].Denominator)))
+        return false;
+
+    const Where site_count{Part::Count, og, false, 0, 0, "Wyckoff site"};
+    int n_site = 0;
+    if (!count(og, "Wyckoff site", Max_Wyckoff_Sites, n_site)) return false;
+    if (og && !check(site_count, 0, detail::shared_problem(n_site, static_cast<int>(sites_.size())))) return false;
+    if (!og) {
+      sites_ = {};
+      if (!grow(db_.Sites, sites_, static_cast<std::size_t>(n_site), site_count)) return false;
+      grp.Sites = sites_;
+    }
+    positions_ = {};
+    for (int s = 1; s <= n_site; ++s)
+      if (!site(sites_[static_cast<std::size_t>(s - 1)], s, og)) return false;
+    (og ? grp.OG_Positions : grp.BNS_Positions) = positions_;
+    return true;
+  }
+
+  bool site(Database_Site& st, int s, bool og) {
+    const Where w{Part::Site, og, false, s};
+    if (!fill(9, w, 0)) return false;
+    list_ = offset_;
+    if (held() < 9) {
+      const std::size_t k = std::min<std::size_t>(held() / 4, 2);
+      return report(offset_ + 4 * k, w, k, "the file ends");
+    }
+    const unsigned char* h = buf_.data() + pos_;
+    pos_ += 9;
+    offset_ += 9;
+    const int n_pos = int32_le(h);
+    const int mult = int32_le(h + 4);
+    const char letter = static_cast<char>(h[8]);
+    if ((n_pos < 0 || n_pos > Max_Wyckoff_Positions) &&
+        !check(w, 0, detail::count_problem(n_pos, Max_Wyckoff_Positions)))
+      return false;
+    if (og && (n_pos != st.Position_Count || mult != st.Multiplicity || letter != st.Letter)) {
+      if (!check(w, 0, detail::shared_problem(n_pos, st.Position_Count)) ||
+          !check(w, 1, detail::shared_problem(mult, st.Multiplicity)))
+        return false;
+      // then only the letter differs
+      return refuse(w, 2, std::string("OG letter '") + letter + "' differs from the BNS letter '" + st.Letter + "'");
+    }
+    const std::size_t first = positions_.size();  // within the group
+    if (!grow(og ? db_.OG_Positions : db_.BNS_Positions, positions_, static_cast<std::size_t>(n_pos), w))
+      return false;
+    st.Position_Count = n_pos;
+    st.Multiplicity = mult;
+    st.Letter = letter;
+    st.First = static_cast<int>(first);
+    // the denominators checked in the window, which the copy then finds in the cache
+    const Where pos_w{Part::Position, og, false, s, 1};
+    const std::size_t n = static_cast<std::size_t>(n_pos);
+    list_ = offset_;
+    const unsigned char* p = take_ints(sizeof(Database_Position) * n, pos_w);
+    if (p == nullptr) return false;
+    for (std::size_t j = 0; j < n; ++j) {
+      const int d = int32_le(p + sizeof(Database_Position) * j + 12);
+      if (d <= 0) return check(pos_w, 22 * j + 3, detail::denominator_problem(d));
+    }
+    copy(positions_.data() + first, p, n);
+    return true;
+  }
+
+  bool report(std::uint64_t at, const Where& w, std::size_t k, const std::string& what) {
+    const std::string prefix = group_ != nullptr ? detail::group_label(g_, *group_) + ", " : std::string();
+    detail::set_database_error(std::string(Binary_Name) + ": byte " + std::to_string(at) + ": " + prefix +
+                               detail::item_name(w, k) + ": " + what);
+    return false;
   }
 
   int unit_;
-  std::uint64_t left_;       // bytes of the file not yet read
+  std::uint64_t left_;        // bytes of the file not yet read
   std::uint64_t offset_ = 0;  // of the next item
+  std::uint64_t list_ = 0;    // of the item list read last
+  Magnetic_Group_Database_Type& db_;
   std::vector<unsigned char> buf_;
   std::size_t pos_ = 0;
   std::size_t end_ = 0;
-  detail::Where where_;
-  std::uint64_t start_ = 0;  // of the item list read last
-  bool ints_ = false;
-  std::vector<std::uint64_t> offsets_;  // of its items, for a mixed list
+  int g_ = 0;
+  const Database_Group* group_ = nullptr;
+  // The group's sites and its positions read so far in the setting being read.
+  std::span<Database_Site> sites_;
+  std::span<Database_Position> positions_;
 };
 
 }  // namespace
@@ -336,9 +495,8 @@ void Load_Magnetic_Database_Binary() {
                                ")");
     return;
   }
-  Binary_Source src(unit, size);
   auto fresh = detail::new_database();
-  const bool ok = detail::read_database(src, *fresh);
+  const bool ok = Binary_Loader(unit, size, *fresh).run();
   runtime::Close_Unit(unit);
   if (ok) detail::database_slot() = std::move(fresh);
 }

@@ -135,7 +135,7 @@ void transform(const Setting& s, const I3& m, const I3& mm, const V3& t, bool re
   if (reduce) math::Reduce_Modulo_Lattice(t2, t2);
 }
 
-void write_operators(Listing& out, const std::vector<Database_Operator>& ops) {
+void write_operators(Listing& out, std::span<const Database_Operator> ops) {
   for (std::size_t k = 1; k <= ops.size(); ++k) {
     const Database_Operator& op = ops[k - 1];
     runtime::Fixed_Text<30> t;
@@ -145,7 +145,7 @@ void write_operators(Listing& out, const std::vector<Database_Operator>& ops) {
   }
 }
 
-void write_lattice(Listing& out, const std::vector<Database_Vector>& lattice, bool one_a_line) {
+void write_lattice(Listing& out, std::span<const Database_Vector> lattice, bool one_a_line) {
   for (std::size_t k = 1; k <= lattice.size(); ++k) {
     const Database_Vector& lv = lattice[k - 1];
     const V3 v = fraction(lv.Numerators, lv.Denominator);

@@ -4,6 +4,7 @@
 // was; a save replaces an old copy only when complete.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -25,6 +26,12 @@ namespace {
 std::string slurp(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::uint64_t fnv1a64(const std::string& bytes) {
+  std::uint64_t h = 0xcbf29ce484222325u;
+  for (unsigned char b : bytes) h = (h ^ b) * 0x100000001b3u;
+  return h;
 }
 
 void spit(const std::string& path, const std::string& bytes) {
@@ -153,6 +160,9 @@ TEST_F(Binary_Copy, IsTheLayoutsByteStreamAndTwoSavesAgree) {
   EXPECT_EQ(runtime::Get_Int32_LE(reinterpret_cast<const unsigned char*>(first.data() + 4176)), 1);
   EXPECT_EQ(first.substr(4184, 12), "1.1         ");
   EXPECT_EQ(runtime::Get_Int32_LE(reinterpret_cast<const unsigned char*>(first.data() + 4248)), 1);
+  // the whole stream as tests/data/binary_stream_digest.py encodes the text file
+  EXPECT_EQ(first.size(), 12038943u);
+  EXPECT_EQ(fnv1a64(first), 0x8a502c25f510ef24u);
   Save_Magnetic_Database_Binary();
   EXPECT_EQ(slurp("magnetic_data.bin"), first);
   // no temporary file is left behind
