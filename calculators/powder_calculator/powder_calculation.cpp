@@ -4,6 +4,8 @@
 #include <chrono>
 #include <cmath>
 #include <complex>
+#include <new>
+#include <stdexcept>
 
 #include "calculators/powder_calculator/powder_output.h"
 #include "calculators/powder_calculator/profile_sum.h"
@@ -93,20 +95,37 @@ Full_Cell_Atoms Expand_Full_Cell(const atoms::Atom_Site_List_Type& list, const s
 int Build_Random_Supercell(const Full_Cell_Atoms& cell_atoms, int count, const std::array<int, 3>& size,
                            const std::array<float, 3>& hw, atoms::Atom_Site_List_Type& out, bool seed) {
   const int total = size[0] * size[1] * size[2] * count;
-  // A list of the right size (the last calculation's) keeps its storage:
-  // each record is reset just before it is filled, in one pass over the
-  // memory (a million fresh records cost more in page faults than in
-  // the work itself).
-  const bool reuse = static_cast<int>(out.Atoms.size()) == total;
-  static const atoms::Atom_Site_Type Default_Atom{};
-  if (reuse) {
-    out.N_Atoms = total;
-  } else {
-    atoms::Allocate_Atom_List(total, out);
-    if (out.N_Atoms != total) return 0;
+  // Each record is made just before it is filled, so the list's memory is
+  // written in one pass, never a default pass over the whole list first.
+  // Storage that holds the records already (the last calculation's list,
+  // if not more than twice the size) is kept: its pages are the process's
+  // already, where fresh ones cost the system more than the expansion
+  // itself (a page fault for every seven records). Any other list gets
+  // room for all the records at once.
+  const auto need = static_cast<std::size_t>(std::max(total, 0));
+  const std::size_t room = out.Atoms.capacity();
+  out.Atoms.clear();
+  out.N_Atoms = 0;
+  if (room < need || room / 2 > need) {
+    out.Atoms.shrink_to_fit();
+    try {
+      out.Atoms.reserve(need);
+    } catch (const std::bad_alloc&) {
+      return 0;
+    } catch (const std::length_error&) {
+      return 0;
+    }
   }
+  static const atoms::Atom_Site_Type Default_Atom{};
+  // The label of atom l is its species, "_" and the six digits of its
+  // cell: the first part is made once per full-cell atom, the digits once
+  // per cell.
+  std::vector<std::string> prefix(static_cast<std::size_t>(std::max(count, 0)));
+  for (int l = 0; l < count; ++l)
+    prefix[static_cast<std::size_t>(l)] = trim(cell_atoms.species[static_cast<std::size_t>(l)].view()) + "_";
   if (seed) seed_from_clock();
   int n = 0;
+  std::string label;
   for (int i = 0; i < size[0]; ++i)
     for (int j = 0; j < size[1]; ++j)
       for (int k = 0; k < size[2]; ++k) {
@@ -117,11 +136,11 @@ int Build_Random_Supercell(const Full_Cell_Atoms& cell_atoms, int count, const s
           const float u3 = runtime::Random_Uniform();
           const float d[3] = {(2.0f * u1 - 1.0f) * hw[0], (2.0f * u2 - 1.0f) * hw[1], (2.0f * u3 - 1.0f) * hw[2]};
           const int ijk[3] = {i, j, k};
-          auto& a = out.Atoms[static_cast<std::size_t>(n)];
-          if (reuse) a = Default_Atom;
+          auto& a = out.Atoms.emplace_back(Default_Atom);
           const auto& p = cell_atoms.position[static_cast<std::size_t>(l)];
           const auto& sp = cell_atoms.species[static_cast<std::size_t>(l)];
-          a.Label = trim(sp.view()) + "_" + suffix;
+          label.assign(prefix[static_cast<std::size_t>(l)]).append(suffix);
+          a.Label = label;
           a.Chem_Symbol = sp.view();
           a.Species = sp.view();
           for (int q = 0; q < 3; ++q)

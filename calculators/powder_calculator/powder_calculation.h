@@ -38,7 +38,9 @@ Full_Cell_Atoms Expand_Full_Cell(const atoms::Atom_Site_List_Type& atoms, const 
 // position(l)) / (N1, N2, N3) is not reduced into the cell. Labels are the
 // species, "_" and i, j, k in two digits each (Sr_000102; "**" above 99).
 // The source is seeded from the clock first unless `seed_from_clock` is
-// false. Returns the number of atoms made.
+// false. Returns the number of atoms made (0 when the room cannot be had,
+// `out` then empty). Storage `out` holds for at least the count, and at most
+// twice it, is kept; every record is made afresh either way.
 int Build_Random_Supercell(const Full_Cell_Atoms& cell_atoms, int count, const std::array<int, 3>& size,
                            const std::array<float, 3>& half_widths, atoms::Atom_Site_List_Type& out,
                            bool seed_from_clock = true);

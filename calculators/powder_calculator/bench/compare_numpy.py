@@ -95,21 +95,28 @@ def main():
         print("%-44s %12.5f %12.5f %8.1f %11.2f ns" % ("sum %d reflections, %d points" % (n, npts), mine, t, t / mine,
                                                        1e9 * mine / evaluated))
     print("sum: cost per reflection x window point grows %.2f x over the range" % (max(per_point) / min(per_point)))
-    per_atom, per_atom_fresh = [], []
+    # How the list is had (the benchmark's last argument): 0 kept from the
+    # last calculation, 1 fresh as the allocator gives it back, 2 fresh on
+    # pages new from the system at every size; "pages" is what those pages
+    # cost alone, written once.
+    kinds = ((0, "list kept"), (1, "  fresh list, allocator's memory"), (2, "  fresh list, new pages"))
+    per_atom = {k: [] for k, _ in kinds}
+    per_atom["pages"] = []
     rng = np.random.default_rng(1)
     for size in ((10, 10, 10), (10, 10, 100), (100, 100, 10)):
         atoms = 10 * size[0] * size[1] * size[2]
         t = best(lambda: numpy_supercell(*size, rng), 3)
-        mine = ours["BM_Build_Random_Supercell/%d/%d/%d/0" % size]
-        fresh = ours["BM_Build_Random_Supercell/%d/%d/%d/1" % size]
-        per_atom.append(mine / atoms)
-        per_atom_fresh.append(fresh / atoms)
-        print("%-44s %12.5f %12.5f %8.1f %11.2f ns" % ("supercell of %d atoms" % atoms, mine, t, t / mine,
-                                                       1e9 * mine / atoms))
-        print("%-44s %12.5f %12.5f %8.1f %11.2f ns" % ("  into a fresh list", fresh, t, t / fresh, 1e9 * fresh / atoms))
-    print("supercell: cost per atom grows %.2f x over the range (fresh lists: %.2f x)" %
-          (max(per_atom) / min(per_atom), max(per_atom_fresh) / min(per_atom_fresh)))
-
+        print("supercell of %d atoms" % atoms)
+        for k, what in kinds:
+            mine = ours["BM_Build_Random_Supercell/%d/%d/%d/%d" % (size + (k,))]
+            per_atom[k].append(mine / atoms)
+            print("%-44s %12.5f %12.5f %8.1f %11.2f ns" % (what, mine, t, t / mine, 1e9 * mine / atoms))
+        pages = ours["BM_Fresh_List_Pages/%d" % atoms]
+        per_atom["pages"].append(pages / atoms)
+        print("%-44s %12.5f %12s %8s %11.2f ns" % ("  its pages alone", pages, "", "", 1e9 * pages / atoms))
+    print("supercell: cost per atom grows %.2f x over the range (fresh lists: %.2f x on the allocator's memory, "
+          "%.2f x on new pages; the pages alone %.2f x)" %
+          tuple(max(per_atom[k]) / min(per_atom[k]) for k in (0, 1, 2, "pages")))
 
 if __name__ == "__main__":
     main()

@@ -246,6 +246,70 @@ TEST_F(Supercell, RandomDisplacementsAreUniformAndDampTheBraggPeaks) {
   }
 }
 
+// The list an expansion fills may hold another calculation's records, more,
+// fewer or as many, with fields the later steps set: every record comes out
+// as into an empty list, and nothing is left beyond the count.
+TEST_F(Supercell, AnExpansionIntoAUsedListEqualsOneIntoAnEmptyList) {
+  pc::Full_Cell_Atoms cell;
+  cell.position = {{0.0f, 0.0f, 0.0f}, {0.5f, 0.5f, 0.25f}, {0.25f, 0.75f, 0.5f}};
+  cell.species = {"Sr", "Ti", "O"};
+  cell.occupancy = {1.0f, 0.5f, 3.0f};
+  cell.biso = {0.4f, 0.3f, 0.7f};
+  const std::array<int, 3> size{2, 3, 2};
+  const std::array<float, 3> hw{0.02f, 0.03f, 0.01f};
+  qv::atoms::Atom_Site_List_Type expected;
+  qv::runtime::Set_Random_Seed(11, 13);
+  ASSERT_EQ(pc::Build_Random_Supercell(cell, 3, size, hw, expected, false), 36);
+  ASSERT_EQ(expected.Atoms.size(), 36u);
+  EXPECT_EQ(expected.Atoms[35].Label.trimmed(), "O_010201");
+
+  const auto dirty = [](int n) {
+    qv::atoms::Atom_Site_List_Type list;
+    qv::atoms::Allocate_Atom_List(n, list);
+    for (auto& a : list.Atoms) {
+      a.Label = "Stale_label";
+      a.Z = 38;
+      a.Mult = 4;
+      a.Index = {1, 2, 3, 4, 5};
+      a.U_Type = "b_ij";
+      a.U[0] = 0.01f;
+      a.Free_Var[3] = 2.0f;
+      a.Info = "stale";
+    }
+    return list;
+  };
+  const struct {
+    const char* what;
+    int held;
+  } cases[] = {{"empty", 0}, {"fewer", 20}, {"as many", 36}, {"more", 50}, {"over twice as many", 200}};
+  for (const auto& c : cases) {
+    auto list = dirty(c.held);
+    qv::runtime::Set_Random_Seed(11, 13);
+    ASSERT_EQ(pc::Build_Random_Supercell(cell, 3, size, hw, list, false), 36) << c.what;
+    EXPECT_EQ(list.N_Atoms, 36) << c.what;
+    ASSERT_EQ(list.Atoms.size(), 36u) << c.what;
+    for (std::size_t i = 0; i < 36; ++i) {
+      const auto& a = list.Atoms[i];
+      const auto& e = expected.Atoms[i];
+      EXPECT_EQ(a.Label, e.Label) << c.what << " " << i;
+      EXPECT_EQ(a.Species, e.Species) << c.what << " " << i;
+      EXPECT_EQ(a.Chem_Symbol, e.Chem_Symbol) << c.what << " " << i;
+      for (int q = 0; q < 3; ++q) EXPECT_EQ(a.X[q], e.X[q]) << c.what << " " << i;
+      EXPECT_EQ(a.Occ, e.Occ) << c.what << " " << i;
+      EXPECT_EQ(a.Biso, e.Biso) << c.what << " " << i;
+      EXPECT_EQ(a.Z, 0) << c.what << " " << i;
+      EXPECT_EQ(a.Mult, 0) << c.what << " " << i;
+      EXPECT_EQ(a.Index, (std::array<int, 5>{})) << c.what << " " << i;
+      EXPECT_EQ(a.U_Type, "none") << c.what << " " << i;
+      EXPECT_EQ(a.U[0], 0.0f) << c.what << " " << i;
+      EXPECT_EQ(a.Free_Var[3], 0.0f) << c.what << " " << i;
+      EXPECT_EQ(a.Info, "None") << c.what << " " << i;
+    }
+    // Storage is kept only while it is at most twice the need.
+    EXPECT_LE(list.Atoms.capacity(), 72u) << c.what;
+  }
+}
+
 TEST_F(Supercell, LabelsClockSeedAndLimits) {
   EXPECT_EQ(pc::Supercell_Label("O", 10, 0, 5), "O_100005");
   EXPECT_EQ(pc::Supercell_Label("Sr", 0, 1, 2), "Sr_000102");
