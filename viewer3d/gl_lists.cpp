@@ -27,6 +27,11 @@ bool Begin_List(unsigned id) {
 
 void End_List() { glEndList(); }
 
+void Pad_Short_List() {
+  static const GLfloat identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  for (int k = 0; k < 15; ++k) glMultMatrixf(identity);
+}
+
 void Delete_List(unsigned id) {
   if (id != 0 && GL_Ready()) glDeleteLists(id, 1);
 }

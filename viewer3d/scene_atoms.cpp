@@ -125,9 +125,11 @@ void Compile_Atom_List(Scene_Atom& atom) {
   if (atom.List_Id == 0) atom.List_Id = New_List_Id();
   const unsigned sphere = Atom_Sphere_List();
   if (!Begin_List(atom.List_Id)) return;
+  const std::vector<Vec3> spheres = Atom_Sphere_Positions(atom);
+  if (spheres.size() < Short_List_Spheres) Pad_Short_List();
   glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, atom.Colour.data());
   glColor4fv(atom.Colour.data());
-  for (const auto& r : Atom_Sphere_Positions(atom)) {
+  for (const auto& r : spheres) {
     const Vec3 c = Frac_To_Cart(r);
     glPushMatrix();
     glTranslatef(c[0], c[1], c[2]);

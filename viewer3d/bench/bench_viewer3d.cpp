@@ -79,15 +79,18 @@ BENCHMARK_CAPTURE(BM_ReadAndCompile, Fm3m, "F m -3 m")->Arg(10)->Arg(100)->Arg(1
 
 // The same number of small lists compiled by OpenGL alone (two called
 // spheres each, as a P 1 atom has): Mesa's own cost per list, beside which
-// the viewer's per-sphere figures above are to be read.
+// the viewer's per-sphere figures above are to be read. The second argument
+// pads each list as the viewer pads its short lists (Pad_Short_List).
 void BM_BareListsOfMesa(benchmark::State& state) {
   Context c;
   const auto n = static_cast<unsigned>(state.range(0));
+  const bool padded = state.range(1) != 0;
   const unsigned sphere = Atom_Sphere_List();
   for (auto _ : state) {
     const unsigned first = glGenLists(static_cast<GLsizei>(n));
     for (unsigned i = 0; i < n; ++i) {
       glNewList(first + i, GL_COMPILE);
+      if (padded) Pad_Short_List();
       for (int k = 0; k < 2; ++k) {
         glPushMatrix();
         glTranslatef(static_cast<float>(i), static_cast<float>(k), 0);
@@ -102,7 +105,7 @@ void BM_BareListsOfMesa(benchmark::State& state) {
   state.counters["per_list"] = benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate |
                                                                              benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_BareListsOfMesa)->Arg(10)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareListsOfMesa)->ArgsProduct({{10, 1000, 10000}, {0, 1}})->Unit(benchmark::kMillisecond);
 
 struct Site {
   std::vector<std::string> ops;
