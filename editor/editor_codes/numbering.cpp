@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "editor/editor_codes/code_state.h"
+#include "editor/editor_codes/codeword_parts.h"
 #include "editor/editor_model/editor_model.h"
 #include "library/math/math_core.h"
 #include "library/pcr_rules/codewords.h"
@@ -249,7 +250,7 @@ struct Splitter {
   // The cells that carry each number 0..MaxPARAM, counted as they are split.
   std::vector<int> uses = std::vector<int>(static_cast<std::size_t>(max_param) + 1, 0);
   bool split(float value, float& code, int& number) {
-    const pcr_rules::Code_Parts p = pcr_rules::Split_Codeword(code);
+    const pcr_rules::Code_Parts p = Split_Code(code);
     if (p.n > max_param) {
       store_code_error(code, max_param);
       return false;
@@ -643,7 +644,7 @@ void Editor_Make_Atom_Codewords() {
   if (!Editor_Code_State.Codes_Split) return;
   const bool aut = Job_Controls.Aut;
   // Phase slots in the model's own order, one phase row at a time.
-  auto rebuild = [aut](float& m, int k) { m = (k == 0 && !aut) ? 0.0f : pcr_rules::Make_Codeword(k, m); };
+  auto rebuild = [aut](float& m, int k) { m = (k == 0 && !aut) ? 0.0f : Make_Code(k, m); };
   const Phase_View pv = model_phase_view();
   const int nph = phases();
   for (int q = 1; q <= patterns(); ++q)
@@ -657,7 +658,7 @@ void Editor_Make_Atom_Codewords() {
 
 void Editor_Highest_Code_Number(int& highest) {
   int top = 0;
-  auto see = [&top](float c) { top = std::max(top, pcr_rules::Split_Codeword(c).n); };
+  auto see = [&top](float c) { top = std::max(top, Split_Code(c).n); };
   const Views w = views();
   const int natoms = atoms_in_use();
   for (int j = 1; j <= natoms; ++j)

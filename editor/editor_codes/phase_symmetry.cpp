@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "editor/editor_codes/code_state.h"
+#include "editor/editor_codes/codeword_parts.h"
 #include "editor/editor_codes/moment_constraints.h"
 #include "editor/editor_codes/numbering.h"
 #include "editor/editor_codes/phase_commands.h"
@@ -37,7 +38,7 @@ constexpr int Number_Cap = 100000000;
 
 int patterns() { return std::clamp(em::Run_Dimensions.NPATT, 0, em::Max_Patterns); }
 int phases() { return std::clamp(Job_Controls.Nph, 0, em::Max_Phases); }
-int number_of(float c) { return std::min(pcr_rules::Split_Codeword(c).n, Number_Cap); }
+int number_of(float c) { return std::min(Split_Code(c).n, Number_Cap); }
 int& lcode() { return Editor_Code_State.Maximum_Lcode; }
 // A new parameter: 10 L + 1 with L the next number.
 float new_code() {

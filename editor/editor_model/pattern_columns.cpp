@@ -7,6 +7,10 @@
 #include <cstring>
 #include <type_traits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "editor/editor_model/allocation.h"
 #include "editor/editor_model/array_catalogue.h"
 #include "editor/editor_model/job_tables.h"
@@ -18,11 +22,54 @@ namespace qv::editor_model {
 namespace {
 enum class Change { Add, Remove };
 
-// The old column that new column k takes (0: none, the column is new).
+// The old column that new column k takes (0: none, the column is new). An
+// added column is a copy of old column `i` (0: zero).
 int source_column(Change c, int k, int n, int i, bool y) {
-  if (c == Change::Add) return k <= n ? k : 0;
+  if (c == Change::Add) return k <= n ? k : i;
   if (y && n == 2) return k;  // Y keeps its two columns whichever pattern goes
   return k < i ? k : k + 1;
+}
+
+// An operation that writes more than this into new arrays is taken to be
+// larger than the last-level cache it shares with the rest of the machine:
+// its stores then bypass the cache, as nothing it writes is still there when
+// it is read. A pattern taken out in place does not stream: each column it
+// writes was read as the source of the one before, so its lines are cached
+// already and the move is bound by reading and writing each byte once.
+constexpr std::size_t Streaming_Bytes = std::size_t{16} << 20;
+
+// Copies `bytes` from `src` to `dst`, where the ranges do not overlap or
+// `dst` is below `src`. With `stream` (and SSE2) the body is written with
+// non-temporal stores: a store that misses the cache no longer reads the
+// line it is about to overwrite, a third of the memory traffic of a move.
+void move_bytes(std::byte* dst, const std::byte* src, std::size_t bytes, bool stream) {
+#if defined(__SSE2__)
+  if (stream && bytes >= 4096 && dst != src) {
+    const std::size_t head = (16 - reinterpret_cast<std::uintptr_t>(dst) % 16) % 16;
+    std::memmove(dst, src, head);
+    dst += head;
+    src += head;
+    bytes -= head;
+    const std::size_t body = bytes & ~std::size_t{63};
+    // Each 64 bytes are all loaded before any is stored, and every load is
+    // at or above every address stored so far: safe for a move downwards.
+    for (std::size_t o = 0; o < body; o += 64) {
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + o));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + o + 16));
+      const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + o + 32));
+      const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + o + 48));
+      _mm_stream_si128(reinterpret_cast<__m128i*>(dst + o), a);
+      _mm_stream_si128(reinterpret_cast<__m128i*>(dst + o + 16), b);
+      _mm_stream_si128(reinterpret_cast<__m128i*>(dst + o + 32), c);
+      _mm_stream_si128(reinterpret_cast<__m128i*>(dst + o + 48), d);
+    }
+    _mm_sfence();
+    std::memmove(dst + body, src + body, bytes - body);
+    return;
+  }
+#endif
+  (void)stream;
+  if (dst != src) std::memmove(dst, src, bytes);
 }
 
 // The extents of array `index` with the pattern extent `columns`, and the
@@ -67,19 +114,33 @@ int old_columns(const A& old, std::size_t slice) {
 // Column k of `to` from column source_column(k) of `from` (zero when it has
 // none), k = 1 to columns. With `to` the old array itself (a pattern taken
 // out) every source is at or after its target, so the columns are moved in
-// increasing order.
+// increasing order. Consecutive columns from consecutive sources are one
+// run, moved at once; every column is written once.
 template <class T>
-void fill_columns(T* to, const T* from, std::size_t slice, int columns, int have, Change c, int i, bool y) {
+void fill_columns(T* to, const T* from, std::size_t slice, int columns, int have, Change c, int i, bool y,
+                  bool stream) {
   const int kept = Run_Dimensions.NPATT;
-  for (int k = 1; k <= columns; ++k) {
+  auto source = [&](int k) {
     const int src = source_column(c, k, kept, i, y);
-    T* dst = to + static_cast<std::size_t>(k - 1) * slice;
-    if (src >= 1 && src <= have) {
-      const T* s = from + static_cast<std::size_t>(src - 1) * slice;
-      if (s != dst) std::memmove(static_cast<void*>(dst), s, slice * sizeof(T));
-    } else {
-      std::fill(dst, dst + slice, T{});
+    return src >= 1 && src <= have ? src : 0;
+  };
+  const std::size_t column_bytes = slice * sizeof(T);
+  for (int k = 1; k <= columns;) {
+    const int src = source(k);
+    int run = 1;
+    while (k + run <= columns &&
+           (src == 0 ? source(k + run) == 0 : source(k + run) == src + run)) {
+      ++run;
     }
+    T* dst = to + static_cast<std::size_t>(k - 1) * slice;
+    if (src == 0) {
+      std::fill(dst, dst + static_cast<std::size_t>(run) * slice, T{});
+    } else {
+      move_bytes(reinterpret_cast<std::byte*>(dst),
+                 reinterpret_cast<const std::byte*>(from + static_cast<std::size_t>(src - 1) * slice),
+                 static_cast<std::size_t>(run) * column_bytes, stream);
+    }
+    k += run;
   }
 }
 
@@ -88,9 +149,10 @@ void fill_columns(T* to, const T* from, std::size_t slice, int columns, int have
 // says. False when it cannot be had.
 template <class A>
 bool restage(A& fresh, const A& old, int index, const std::array<int, A::rank>& n, std::size_t slice, Change c,
-             int i) {
+             int i, bool stream) {
   if (!fresh.allocate(n, 1, false)) return false;
-  fill_columns(fresh.data(), old.data(), slice, n[A::rank - 1], old_columns(old, slice), c, i, index == Y_Index);
+  fill_columns(fresh.data(), old.data(), slice, n[A::rank - 1], old_columns(old, slice), c, i, index == Y_Index,
+               stream);
   return true;
 }
 
@@ -106,10 +168,12 @@ bool fits_in_place(const A& old, std::size_t slice, int columns) {
 template <class A>
 void take_out_in_place(A& old, int index, const std::array<int, A::rank>& n, std::size_t slice, int i) {
   fill_columns(old.data(), old.data(), slice, n[A::rank - 1], old.extent(A::rank), Change::Remove, i,
-               index == Y_Index);
+               index == Y_Index, false);
   old.narrow(n);
 }
 
+// Adds a column (a copy of column i, or zero with i = 0) or takes column i
+// out.
 bool resize(Change c, int i) {
   const Run_Dimensions_Type dims = Run_Dimensions;
   const int columns = c == Change::Add ? dims.NPATT + 1 : dims.NPATT - 1;
@@ -118,6 +182,23 @@ bool resize(Change c, int i) {
   // holds it), or built anew in `staged`. Every array is checked, and every
   // new one made, before any is changed.
   std::array<bool, N_Model_Arrays> in_place{};
+  // The bytes the new arrays hold: more than the cache holds and the moves
+  // stream their stores.
+  std::size_t total = 0;
+  auto count = [&](int index) {
+    With_Model_Array(index, [&](auto& old) {
+      using A = std::remove_reference_t<decltype(old)>;
+      const int cols = index == Y_Index ? std::max(2, columns) : std::max(0, columns);
+      std::array<int, A::rank> n{};
+      std::size_t slice = 0;
+      if (extents_of<A>(index, dims, cols, n, slice)) {
+        total += slice * static_cast<std::size_t>(cols) * sizeof(typename A::value_type);
+      }
+    });
+  };
+  for (int index : Pattern_Array_Indices) count(index);
+  count(WGHT_Index);
+  const bool stream = total > Streaming_Bytes;
   bool ok = true;
   auto one = [&](int index) {
     if (!ok) return;
@@ -132,7 +213,7 @@ bool resize(Change c, int i) {
           if (!ok) return;
           bool& here = in_place[static_cast<std::size_t>(index)];
           here = c == Change::Remove && fits_in_place(old, slice, cols);
-          if (!here) ok = restage(fresh, old, index, n, slice, c, i);
+          if (!here) ok = restage(fresh, old, index, n, slice, c, i, stream);
         },
         staged, Refinement_Arrays);
   };
@@ -179,6 +260,18 @@ bool Editor_Increase_Patterns() {
     return false;
   }
   return resize(Change::Add, 0);
+}
+
+bool Editor_Increase_Patterns_Copying(int ip) {
+  if (Run_Dimensions.NPATT + 1 > Max_Patterns) {
+    Editor_Write_Message(" => Error increasing the number of Patterns. You have the maximum possible!");
+    return false;
+  }
+  if (ip < 1 || ip > Run_Dimensions.NPATT) {
+    Editor_Write_Message(" => Error increasing the number of Patterns. Pattern number out of range!");
+    return false;
+  }
+  return resize(Change::Add, ip);
 }
 
 bool Editor_Decrease_Patterns(int i) {

@@ -22,6 +22,12 @@ namespace qv::editor_model {
 // is made zero.
 bool Editor_Increase_Patterns();
 
+// Editor_Increase_Patterns with the new column of every array a copy of
+// column ip (WGHT's new record a copy of record ip), written once. Refused
+// as well, with nothing changed, for ip outside 1 to NPATT:
+//   " => Error increasing the number of Patterns. Pattern number out of range!"
+bool Editor_Increase_Patterns_Copying(int ip);
+
 // Takes pattern i out: every array gets NPATT - 1 columns (Y at least two),
 // new column k the old column k for k < i and the old column k + 1 from i on
 // (with NPATT 2, Y keeps both columns as they were); WGHT loses record i.

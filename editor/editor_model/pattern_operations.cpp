@@ -12,17 +12,6 @@
 
 namespace qv::editor_model {
 
-namespace {
-// Column `from` of the array copied whole into column `to`.
-template <class A>
-void copy_column(A& a, int from, int to) {
-  using T = typename A::value_type;
-  const std::size_t slice = a.size() / static_cast<std::size_t>(a.extent(A::rank));
-  std::memcpy(static_cast<void*>(a.data() + static_cast<std::size_t>(to - 1) * slice),
-              a.data() + static_cast<std::size_t>(from - 1) * slice, slice * sizeof(T));
-}
-}  // namespace
-
 bool Editor_Delete_Pattern(int i) {
   const int npatt = Run_Dimensions.NPATT;
   if (i < 1 || i > npatt) {
@@ -47,13 +36,9 @@ bool Editor_Copy_Pattern(int ip) {
     Editor_Write_Message(" => Error copying the Pattern. Pattern number out of range!");
     return false;
   }
-  if (!Editor_Increase_Patterns()) return false;
-  const int n = npatt + 1;
-  Move_Slots(Slot_Kind::Pattern, n, ip, 1);
-  for (int index : Pattern_Array_Indices) {
-    With_Model_Array(index, [&](auto& a) { copy_column(a, ip, n); });
-  }
-  copy_column(Refinement_Arrays.WGHT, ip, n);
+  // The new column of every array is written once, as the copy.
+  if (!Editor_Increase_Patterns_Copying(ip)) return false;
+  Move_Slots(Slot_Kind::Pattern, npatt + 1, ip, 1);
   return true;
 }
 

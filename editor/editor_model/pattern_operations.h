@@ -18,8 +18,9 @@ namespace qv::editor_model {
 bool Editor_Delete_Pattern(int i);
 
 // Pattern ip is copied into slot NPATT + 1 in every item, the arrays gaining
-// that column first (Editor_Increase_Patterns) and WGHT its record; file
-// names, codewords and parameter numbers are copied as they are. Refused,
+// that column as a copy of column ip (Editor_Increase_Patterns_Copying) and
+// WGHT its record; file names, codewords and parameter numbers are copied as
+// they are. Refused,
 // with nothing changed and false returned:
 //   NPATT + 1 > 7: " => Error copying the Pattern. You already have the maximum number of patterns allowed!"
 //   ip outside 1 to NPATT: " => Error copying the Pattern. Pattern number out of range!"

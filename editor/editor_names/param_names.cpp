@@ -1,9 +1,11 @@
 #include "editor/editor_names/param_names.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "editor/editor_codes/code_state.h"
 #include "editor/editor_model/editor_model.h"
@@ -285,26 +287,33 @@ void Editor_Build_Param_Names(int highest) {
     done[static_cast<std::size_t>(n)] = 1;
     return true;
   };
-  auto number = [&](int cell, float code) { return split ? cell : code_number(code); };
+  // The tables are only read here: through their const view, which leaves
+  // their untouched-since-reset marks alone and lets a scan of a table stay
+  // a plain read of it. A codeword is decoded only when the numbers are not
+  // split out.
+  const auto& atoms = std::as_const(em::Atom_Tables);
+  const auto& phases = std::as_const(em::Phase_Tables);
+  const auto& phase_patterns = std::as_const(em::Phase_Pattern_Tables);
+  const auto& patterns = std::as_const(em::Pattern_Tables);
   const int nph = std::clamp(em::Job_Controls.Nph, 0, em::Max_Phases);
   const int npatt = std::clamp(em::Run_Dimensions.NPATT, 0, em::Max_Patterns);
   int first = 0;
   for (int p = 1; p <= nph; ++p) {
-    const int nat = std::max(em::Phase_Tables.Nat(p), 0);
+    const int nat = std::max(phases.Nat(p), 0);
     for (int a = first + 1; a <= std::min(first + nat, em::Max_Atoms); ++a)
       for (int s = 1; s <= em::N_Atom_Slots; ++s) {
-        const int n = number(em::Atom_Tables.Atom_Param_Number(s, a), em::Atom_Tables.Atom_Param_Code(s, a));
+        const int n = split ? atoms.Atom_Param_Number(s, a) : code_number(atoms.Atom_Param_Code(s, a));
         if (take(n)) Editor_Atom_Param_Name(a, s, p, nampar(n));
       }
     first += nat;
-    for (int v = 1; v <= std::clamp(em::Phase_Tables.Nvk(p), 0, em::Max_Operators); ++v)
+    for (int v = 1; v <= std::clamp(phases.Nvk(p), 0, em::Max_Operators); ++v)
       for (int c = 1; c <= 3; ++c) {
-        const int n = number(em::Phase_Tables.Prop_Vector_Number(v, c, p), em::Phase_Tables.Prop_Vector_Code(v, c, p));
+        const int n = split ? phases.Prop_Vector_Number(v, c, p) : code_number(phases.Prop_Vector_Code(v, c, p));
         if (take(n)) Editor_Pvk_Param_Name(p, v, c, nampar(n));
       }
-    const int d = em::Phase_Tables.Domain_Set_Index(p);
+    const int d = phases.Domain_Set_Index(p);
     if (d >= 1 && d <= em::N_Domain_Sets) {
-      const auto& set = em::Job_Tables.Magnetic_Domain_Sets(d);
+      const auto& set = std::as_const(em::Job_Tables).Magnetic_Domain_Sets(d);
       for (int k = 1; k <= std::clamp(set.N_Domains, 0, em::Max_Domains); ++k)
         for (int c = 1; c <= 2; ++c) {
           const float cell = set.Population_Extra[k - 1][c - 1];
@@ -314,15 +323,34 @@ void Editor_Build_Param_Names(int highest) {
         }
     }
   }
+  // The phase slots of a pattern are stored phase first: they are read in
+  // that order, the numbers in range kept (few of the slots carry one), and
+  // then named phase by phase, each phase's slots in increasing order, as a
+  // walk of each phase's slots in turn would meet them.
+  struct Candidate {
+    int phase, slot, n;
+  };
+  static thread_local std::vector<Candidate> found, by_phase;
   for (int q = 1; q <= npatt; ++q) {
-    for (int p = 1; p <= nph; ++p)
-      for (int s = 1; s <= em::N_Phase_Slots; ++s) {
-        const int n = number(em::Phase_Pattern_Tables.Phase_Param_Number(p, s, q),
-                             em::Phase_Pattern_Tables.Phase_Param_Code(p, s, q));
-        if (take(n)) Editor_Profile_Param_Name(p, s, q, nampar(n));
+    found.clear();
+    std::array<int, em::Max_Phases + 2> start{};
+    for (int s = 1; s <= em::N_Phase_Slots; ++s)
+      for (int p = 1; p <= nph; ++p) {
+        const int n = split ? phase_patterns.Phase_Param_Number(p, s, q)
+                            : code_number(phase_patterns.Phase_Param_Code(p, s, q));
+        if (n >= 1 && n <= highest) {
+          found.push_back({p, s, n});
+          ++start[static_cast<std::size_t>(p) + 1];
+        }
       }
+    for (int p = 1; p <= nph; ++p) start[static_cast<std::size_t>(p) + 1] += start[static_cast<std::size_t>(p)];
+    by_phase.resize(found.size());
+    for (const Candidate& c : found) by_phase[static_cast<std::size_t>(start[static_cast<std::size_t>(c.phase)]++)] = c;
+    for (const Candidate& c : by_phase) {
+      if (take(c.n)) Editor_Profile_Param_Name(c.phase, c.slot, q, nampar(c.n));
+    }
     for (int s = 1; s <= em::N_Global_Slots; ++s) {
-      const int n = number(em::Pattern_Tables.Global_Param_Number(s, q), em::Pattern_Tables.Global_Param_Code(s, q));
+      const int n = split ? patterns.Global_Param_Number(s, q) : code_number(patterns.Global_Param_Code(s, q));
       if (take(n)) Editor_Global_Param_Name(s, q, nampar(n));
     }
   }

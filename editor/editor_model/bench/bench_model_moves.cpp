@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <type_traits>
 
@@ -113,6 +114,25 @@ void BM_DeletePhase(benchmark::State& state) {
   state.counters["bytes"] = bytes;
 }
 
+// The machine's own copy of the bytes the deletion writes at the same
+// dimensions: one memcpy between two buffers of that size. Its time per byte
+// across the dimensions is what the memory system gives any copy of that
+// volume, the yardstick for the deletion's own growth.
+void BM_PlainCopy(benchmark::State& state) {
+  set_up_patterns(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), 7);
+  const double bytes = 6 * (slot_bytes(em::Slot_Kind::Pattern) + column_bytes());
+  em::Editor_Free_Refinement_Arrays();
+  const std::size_t n = static_cast<std::size_t>(bytes);
+  std::unique_ptr<char[]> from(new char[n]), to(new char[n]);
+  std::memset(from.get(), 1, n);
+  std::memset(to.get(), 2, n);
+  for (auto _ : state) {
+    std::memcpy(to.get(), from.get(), n);
+    benchmark::ClobberMemory();
+  }
+  state.counters["bytes"] = bytes;
+}
+
 void dimensions(benchmark::internal::Benchmark* b) {
   b->Args({700, 200})->Args({7000, 2000})->Args({70000, 20000})->Unit(benchmark::kMillisecond);
 }
@@ -121,6 +141,7 @@ BENCHMARK(BM_DeletePattern)->Apply(dimensions);
 BENCHMARK(BM_CopyPattern)->Apply(dimensions);
 BENCHMARK(BM_IncreasePatterns)->Apply(dimensions);
 BENCHMARK(BM_DeletePhase)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainCopy)->Apply(dimensions);
 
 // One JSON line per flat item with a slot dimension, and per array of the
 // pattern set at the given dimensions and 7 patterns.

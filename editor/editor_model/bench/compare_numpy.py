@@ -104,7 +104,15 @@ def numpy_cases(points, reflections):
             np.copyto(a[along(a, d, slice(0, 830 - 52))], a[along(a, d, slice(52, 830))])
 
     return {"BM_DeletePattern": delete_pattern, "BM_CopyPattern": copy_pattern,
-            "BM_IncreasePatterns": lambda: increase(False), "BM_DeletePhase": delete_phase}
+            "BM_IncreasePatterns": lambda: increase(False), "BM_DeletePhase": delete_phase,
+            "BM_PlainCopy": None}
+
+
+def plain_copy(nbytes):
+    """One np.copyto of nbytes between two buffers."""
+    src = np.ones(int(nbytes), dtype=np.uint8)
+    dst = np.zeros(int(nbytes), dtype=np.uint8)
+    return lambda: np.copyto(dst, src)
 
 
 out = subprocess.run([BENCH, "--benchmark_format=json", "--benchmark_min_time=0.3"], check=True,
@@ -119,6 +127,8 @@ for points, reflections in DIMENSIONS:
         if name not in ours or (base == "BM_DeletePhase" and (points, reflections) != DIMENSIONS[-1]):
             continue
         t, nbytes = ours[name]
+        if run is None:
+            run = plain_copy(nbytes)
         theirs = best_of(run, 20 if points < 70000 else 7)
         per_byte.setdefault(base, []).append((t / nbytes * 1e6, theirs / nbytes * 1e6))
         print(f"{name:34s} ours {t:8.3f} ms  numpy {theirs:8.3f} ms  ratio {t / theirs:5.2f}  "

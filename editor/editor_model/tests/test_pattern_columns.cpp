@@ -188,3 +188,26 @@ TEST_F(PatternColumns, DecreaseInPlaceAndAnew) {
   expect_pattern_array(em::Y_Index, 3, [](int) { return 0; }, "built anew");
   expect_pattern_array(em::Array_Index("REFS"), 3, [](int k) { return k < 2 ? k : k + 1; }, "moved in place");
 }
+
+// Arrays larger than the cache take another route for their moves (stores
+// that bypass it): the same columns in the same places. An odd number of
+// reflections leaves the columns off every alignment, so that the ends of
+// each move are taken apart from its body.
+TEST_F(PatternColumns, LargeArraysMoveAlike) {
+  const int reflections = 40001;
+  auto start_large = [&](int npatt) {
+    em::Editor_Free_Refinement_Arrays();
+    em::Run_Dimensions = {T, reflections, 2, 5, npatt};
+    ASSERT_TRUE(em::Editor_Allocate_Refinement_Arrays());
+    fill_pattern_arrays();
+  };
+  start_large(5);
+  ASSERT_TRUE(em::Editor_Decrease_Patterns(2));
+  expect_all(4, 4, [](int k) { return k < 2 ? k : k + 1; }, "large, pattern 2 of 5 out");
+  start_large(4);
+  ASSERT_TRUE(em::Editor_Increase_Patterns_Copying(3));
+  expect_all(5, 5, [](int k) { return k <= 4 ? k : 3; }, "large, pattern 3 copied");
+  start_large(4);
+  ASSERT_TRUE(em::Editor_Increase_Patterns());
+  expect_all(5, 5, [](int k) { return k <= 4 ? k : 0; }, "large, a zero column");
+}
