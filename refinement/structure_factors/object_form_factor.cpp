@@ -230,12 +230,10 @@ void sphere_term(double X, double s, double c, double& f, double& df) {
   df = 9.0 / (X * X) * (s / 3.0 + c / X - s / (X * X));
 }
 
-// One angle alone: the C library, whose scalar path is shorter than a
-// lane call with one lane used.
-void sincos1(double x, double& s, double& c) {
-  s = std::sin(x);
-  c = std::cos(x);
-}
+// One angle alone: the C library's sincos (one reduction for both, the
+// same values as its sin and cos), shorter than a lane call with one lane
+// used.
+void sincos1(double x, double& s, double& c) { ::sincos(x, &s, &c); }
 
 void sphere_term(double X, double& f, double& df) {
   double s, c;
