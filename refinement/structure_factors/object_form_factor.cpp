@@ -517,8 +517,12 @@ void Calc_Object_Form_Factor(int n, int ph, int j, int k, float s2, const float 
     double fx, g;
     species_factor(n, ph, j, s2, true, true, fx, g);
     const double F = fx * slot(a, 20), R = slot(a, 19), x = x0 * R;
-    double sx, cx;
-    sincos1(x, sx, cx);
+    double sx, cx = 0.0;
+    if (want) {
+      sincos1(x, sx, cx);
+    } else {
+      sx = std::sin(x);
+    }
     const double sinc = x != 0.0 ? sx / x : 1.0;
     fi = static_cast<float>(g);
     fr = static_cast<float>(F * sinc);
