@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "library/math/special_functions.h"
+#include "platform/runtime/cpu_features.h"
 #include "platform/runtime/edit_format.h"
 #include "refinement/run_services/run_messages.h"
 #include "refinement/tables/cycle_results_tables.h"
@@ -27,12 +30,73 @@ struct Object_Entry {
   bool set = false;
   std::array<float, 13> p{};  // slots 19..31 by slot - 19 (25 unused)
   Mat O{};
+  Mat dO[3]{};  // dO/d(Phi, Th., Chi)
 };
 struct Object_Cache {
   int cycle = -1;
   std::vector<Object_Entry> entry = std::vector<Object_Entry>(Max_Objects + 1);
 };
 Object_Cache cache;
+
+// Sines and cosines of four doubles at a time, in GCC's vector
+// extensions (two SSE halves in the base set, one AVX2 register in the
+// copy built for it, the same bits either way: no fused operations). Within
+// a few units in the last place of the double result, far below the single
+// precision the factors are kept in. Arguments beyond their range (|x| >
+// 1e5, NaN) go to the C library lane by lane.
+using v4d = double __attribute__((vector_size(32)));
+using v4l = std::int64_t __attribute__((vector_size(32)));
+
+constexpr double Round_Magic = 6755399441055744.0;  // 1.5 * 2^52
+
+[[gnu::always_inline]] inline void sincos4_body(const double* x, double* s, double* c) {
+  v4d X;
+  std::memcpy(&X, x, sizeof X);
+  // x = n pi/2 + r, |r| <= pi/4, pi/2 in three parts of 33 bits.
+  constexpr double two_over_pi = 0.63661977236758134308, p1 = 1.57079632673412561417e+00,
+                   p2 = 6.07710050630396597660e-11, p3 = 2.02226624871116645580e-21;
+  const v4d n = (X * two_over_pi + Round_Magic) - Round_Magic;
+  const v4d r = ((X - n * p1) - n * p2) - n * p3;
+  const v4d z = r * r;
+  // Taylor series of sin r to r^15 and cos r to r^16, in Estrin's order
+  // (short chains of dependent operations).
+  const v4d z2 = z * z, z4 = z2 * z2;
+  const v4d ps =
+      r + r * z *
+              (((-1.0 / 6 + z * (1.0 / 120)) + z2 * (-1.0 / 5040 + z * (1.0 / 362880))) +
+               z4 * ((-1.0 / 39916800 + z * (1.0 / 6227020800.0)) + z2 * (-1.0 / 1307674368000.0)));
+  const v4d pc = ((1.0 + z * -0.5) + z2 * (1.0 / 24 + z * (-1.0 / 720))) +
+                 z4 * (((1.0 / 40320 + z * (-1.0 / 3628800)) + z2 * (1.0 / 479001600.0 + z * (-1.0 / 87178291200.0))) +
+                       z4 * (1.0 / 20922789888000.0));
+  const v4l q = __builtin_convertvector(n, v4l);
+  const v4l odd = (q & 1) != 0;
+  v4d sv = odd ? pc : ps;
+  v4d cv = odd ? ps : pc;
+  sv = ((q & 2) != 0) ? -sv : sv;
+  cv = (((q + 1) & 2) != 0) ? -cv : cv;
+  std::memcpy(s, &sv, sizeof sv);
+  std::memcpy(c, &cv, sizeof cv);
+}
+void sincos4_base(const double* x, double* s, double* c) { sincos4_body(x, s, c); }
+[[gnu::target("avx2")]] void sincos4_avx2(const double* x, double* s, double* c) { sincos4_body(x, s, c); }
+
+void sincos4(const double x[4], double s[4], double c[4]) {
+  bool plain = true;
+  for (int i = 0; i < 4; ++i) plain = plain && std::fabs(x[i]) <= 1e5;
+  if (!plain) {
+    for (int i = 0; i < 4; ++i) {
+      s[i] = std::sin(x[i]);
+      c[i] = std::cos(x[i]);
+    }
+    return;
+  }
+  static const bool avx2 = runtime::Cpu_Has_AVX2();
+  if (avx2) {
+    sincos4_avx2(x, s, c);
+  } else {
+    sincos4_base(x, s, c);
+  }
+}
 
 float slot(const tables::Atom_Entry& a, int s) { return a.Value[static_cast<std::size_t>(s)]; }
 
@@ -114,20 +178,43 @@ std::array<double, 3> mat_vec(const Mat& M, const double q[3]) {
   return r;
 }
 
-// Polar angle and azimuth of a vector as the object frame defines them.
-void direction(const std::array<double, 3>& v, double x0, double& theta, double& phi) {
-  const double r = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
-  theta = x0 > 1e-8 && r > 0.0 ? std::acos(std::clamp(v[2] / r, -1.0, 1.0)) : 0.0;
-  if (std::fabs(v[0]) > 1e-8) {
-    phi = std::atan(v[1] / v[0]);
-    if (v[0] < 0.0) phi += M_PI;
-  } else {
-    phi = v[1] > 0.0 ? M_PI / 2 : -M_PI / 2;
-  }
+// The direction of the scattering vector in the object frame as the sines
+// and cosines of its polar angle theta and azimuth phi.
+struct Direction {
+  double st = 0, ct = 1, sp = 0, cp = 1;
+};
+
+Direction direction_of_angles(double theta, double phi) {
+  return {std::sin(theta), std::cos(theta), std::sin(phi), std::cos(phi)};
 }
 
-// Phi(X) = 3 (sin X - X cos X) / X^3 and its derivative.
-void sphere_term(double X, double& f, double& df) {
+// Of a vector v: theta in [0, pi] from the z axis (0 when x0 or v
+// vanishes), phi from the x axis; a vector within 1e-8 of the y-z plane
+// takes phi = +-pi/2. The sines and cosines come from the components
+// themselves, with no angle formed.
+Direction direction(const std::array<double, 3>& v, double x0) {
+  Direction d;
+  const double rho2 = v[0] * v[0] + v[1] * v[1];
+  const double r = std::sqrt(rho2 + v[2] * v[2]);
+  const double rho = std::sqrt(rho2);
+  if (x0 > 1e-8 && r > 0.0) {
+    d.ct = std::clamp(v[2] / r, -1.0, 1.0);
+    d.st = std::min(rho / r, 1.0);
+  }
+  if (std::fabs(v[0]) > 1e-8) {
+    d.cp = v[0] / rho;
+    d.sp = v[1] / rho;
+  } else {
+    static const double c_half = std::cos(M_PI / 2);
+    d.cp = c_half;
+    d.sp = v[1] > 0.0 ? 1.0 : -1.0;
+  }
+  return d;
+}
+
+// Phi(X) = 3 (sin X - X cos X) / X^3 and its derivative, given sin X and
+// cos X.
+void sphere_term(double X, double s, double c, double& f, double& df) {
   if (std::fabs(X) <= 1e-8) {
     f = 1.0;
     df = 0.0;
@@ -139,48 +226,65 @@ void sphere_term(double X, double& f, double& df) {
     df = -X / 5.0 + X * X * X / 70.0;
     return;
   }
-  const double s = std::sin(X), c = std::cos(X);
   f = 3.0 * (s - X * c) / (X * X * X);
   df = 9.0 / (X * X) * (s / 3.0 + c / X - s / (X * X));
 }
 
-double box(double x0, double Lx, double Ly, double Lz, double th, double ph, bool want, double d[5]) {
+// One angle alone: the C library's sincos (one reduction for both, the
+// same values as its sin and cos), shorter than a lane call with one lane
+// used.
+void sincos1(double x, double& s, double& c) { ::sincos(x, &s, &c); }
+
+void sphere_term(double X, double& f, double& df) {
+  double s, c;
+  sincos1(X, s, c);
+  sphere_term(X, s, c, f, df);
+}
+
+double box(double x0, double Lx, double Ly, double Lz, const Direction& u, bool want, double d[5]) {
   for (int i = 0; i < 5; ++i) d[i] = 0.0;
-  const double st = std::sin(th), ct = std::cos(th), sp = std::sin(ph), cp = std::cos(ph);
-  const double Q = x0 * x0 * x0 * st * st * ct * std::sin(2 * ph);
+  const double st = u.st, ct = u.ct, sp = u.sp, cp = u.cp;
+  const double s2p = 2.0 * sp * cp;
+  const double Q = x0 * x0 * x0 * st * st * ct * s2p;
   if (std::fabs(Lx) < 1e-8 || std::fabs(Ly) < 1e-8 || std::fabs(Lz) < 1e-8 || std::fabs(Q) < 1e-8) return 1.0;
   const double a = x0 * Lx * st * cp, b = x0 * Ly * st * sp, c = x0 * Lz * ct;
-  const double sa = std::sin(a), sb = std::sin(b), sc = std::sin(c), ca = std::cos(a), cb = std::cos(b),
-               cc = std::cos(c);
+  const double arg[4] = {a, b, c, 0.0};
+  double sv[4], cv[4];
+  sincos4(arg, sv, cv);
+  const double sa = sv[0], sb = sv[1], sc = sv[2];
   const double F = 16.0 * sa * sb * sc / Q;
   if (!want) return F;
+  const double ca = cv[0], cb = cv[1], cc = cv[2];
   d[0] = 16.0 * ca * (a / Lx) * sb * sc / Q;
   d[1] = 16.0 * sa * cb * (b / Ly) * sc / Q;
   d[2] = 16.0 * sa * sb * cc * (c / Lz) / Q;
   const double a_t = x0 * Lx * ct * cp, b_t = x0 * Ly * ct * sp, c_t = -x0 * Lz * st;
-  const double Q_t = x0 * x0 * x0 * std::sin(2 * ph) * (2 * st * ct * ct - st * st * st);
+  const double Q_t = x0 * x0 * x0 * s2p * (2 * st * ct * ct - st * st * st);
   d[3] = 16.0 * (ca * a_t * sb * sc + sa * cb * b_t * sc + sa * sb * cc * c_t) / Q - F * Q_t / Q;
   const double a_p = -x0 * Lx * st * sp, b_p = x0 * Ly * st * cp;
-  const double Q_p = 2.0 * x0 * x0 * x0 * st * st * ct * std::cos(2 * ph);
+  const double Q_p = 2.0 * x0 * x0 * x0 * st * st * ct * (cp * cp - sp * sp);
   d[4] = 16.0 * (ca * a_p * sb * sc + sa * cb * b_p * sc) / Q - F * Q_p / Q;
   return F;
 }
 
 // fo of one shape and its derivatives by theta_q, phi_q and the parameters
 // (P19..P24 in dp[0..5], w1..w3 in dw[0..2]).
-double shape(std::string_view typ, double x0, const double p[6], double e, const double w[3], double tq, double pq,
+double shape(std::string_view typ, double x0, const double p[6], double e, const double w[3], const Direction& u,
              bool want, double& dt, double& dph, double dp[6], double dw[3]) {
   dt = dph = 0.0;
   for (int i = 0; i < 6; ++i) dp[i] = 0.0;
   for (int i = 0; i < 3; ++i) dw[i] = 0.0;
   if (typ == "ELLI") {
-    const double st = std::sin(tq), ct = std::cos(tq);
+    const double st = u.st, ct = u.ct;
     const double g = st * st + e * e * ct * ct, rg = std::sqrt(g);
     double fo = 0.0, sum_e = 0.0;
+    const double Xs[4] = {p[0] * x0 * rg, p[1] * x0 * rg, p[2] * x0 * rg, 0.0};
+    double sX[4], cX[4];
+    sincos4(Xs, sX, cX);
     for (int i = 0; i < 3; ++i) {
-      const double R = p[i], X = R * x0 * rg;
+      const double R = p[i], X = Xs[i];
       double f, df;
-      sphere_term(X, f, df);
+      sphere_term(X, sX[i], cX[i], f, df);
       const double R3 = R * R * R;
       fo += Four_Pi_Thirds * e * w[i] * R3 * f;
       sum_e += w[i] * R3 * f;
@@ -196,13 +300,14 @@ double shape(std::string_view typ, double x0, const double p[6], double e, const
     return fo;
   }
   if (typ == "CYLI") {
-    const double st = std::sin(tq), ct = std::cos(tq), s2t = std::sin(2 * tq);
+    const double st = u.st, ct = u.ct, s2t = 2.0 * st * ct;
     if (!(x0 > 1e-8 && std::fabs(s2t) > 1e-8)) return 0.0;
     const double Ri = p[0], Re = p[1], H = p[2];
     const double yi = x0 * Ri * st, ye = x0 * Re * st, z = x0 * H * ct;
     const double J1i = math::Bessel_J1(static_cast<float>(yi)), J1e = math::Bessel_J1(static_cast<float>(ye));
     const double pre = Four_Pi / (x0 * x0);
-    const double sz = std::sin(z), cz = std::cos(z);
+    double sz, cz;
+    sincos1(z, sz, cz);
     const double A = w[0] * Ri * J1i + w[1] * Re * J1e;
     const double fo = pre * A * sz / s2t;
     if (!want || !(std::fabs(x0 * st) > 1e-8 && std::fabs(yi) > 1e-8)) return fo;
@@ -217,13 +322,13 @@ double shape(std::string_view typ, double x0, const double p[6], double e, const
     dw[0] = pre * Ri * J1i * sz / s2t;
     dw[1] = pre * Re * J1e * sz / s2t;
     const double dA = w[0] * Ri * dJi * x0 * Ri * ct + w[1] * Re * dJe * x0 * Re * ct;
-    dt = pre * (dA * sz / s2t + A * cz * (-x0 * H * st) / s2t - A * sz * 2.0 * std::cos(2 * tq) / (s2t * s2t));
+    dt = pre * (dA * sz / s2t + A * cz * (-x0 * H * st) / s2t - A * sz * 2.0 * (ct * ct - st * st) / (s2t * s2t));
     return fo;
   }
   if (typ == "PARA") {
     double d1[5], d2[5];
-    const double F1 = box(x0, p[0], p[1], p[2], tq, pq, want, d1);
-    const double F2 = box(x0, p[3], p[4], p[5], tq, pq, want, d2);
+    const double F1 = box(x0, p[0], p[1], p[2], u, want, d1);
+    const double F2 = box(x0, p[3], p[4], p[5], u, want, d2);
     if (want) {
       for (int i = 0; i < 3; ++i) {
         dp[i] = w[0] * d1[i];
@@ -240,16 +345,15 @@ double shape(std::string_view typ, double x0, const double p[6], double e, const
 }
 
 // The shape factor with its twelve derivatives, the angle ones by the chain
-// rule through q' = O(Phi, Th., Chi) q.
-double shape_with_angles(std::string_view typ, double phi, double th, double chi, double x0, const double p[6],
-                         double e, const double w[3], const double q[3], bool want, double D[12]) {
+// rule through q' = O(Phi, Th., Chi) q (dO the derivatives of O by the three
+// angles).
+double shape_with_angles(std::string_view typ, const Mat& O, const Mat dO[3], double x0, const double p[6], double e,
+                         const double w[3], const double q[3], bool want, double D[12]) {
   for (int i = 0; i < 12; ++i) D[i] = 0.0;
-  const Mat O = orientation(phi, th, chi);
   const auto qp = mat_vec(O, q);
-  double tq, pq;
-  direction(qp, x0, tq, pq);
+  const Direction u = direction(qp, x0);
   double dt, dph, dp[6], dw[3];
-  const double fo = shape(typ, x0, p, e, w, tq, pq, want, dt, dph, dp, dw);
+  const double fo = shape(typ, x0, p, e, w, u, want, dt, dph, dp, dw);
   if (!want) return fo;
   for (int i = 0; i < 6; ++i) D[3 + i] = dp[i];
   for (int i = 0; i < 3; ++i) D[9 + i] = dw[i];
@@ -258,7 +362,7 @@ double shape_with_angles(std::string_view typ, double phi, double th, double chi
   if (r2 <= 0.0) return fo;
   const double r = std::sqrt(r2), rho = std::sqrt(rho2);
   for (int which = 0; which < 3; ++which) {
-    const auto dq = mat_vec(orientation_derivative(phi, th, chi, which), q);
+    const auto dq = mat_vec(dO[which], q);
     double dtheta = 0.0, dphi = 0.0;
     if (rho > 1e-12 * r && x0 > 1e-8) {
       // theta = acos(q3 / r): d theta = (q3 (q . dq) / r^2 - dq3) / rho.
@@ -320,6 +424,7 @@ void setup_object(int k, std::string_view typ) {
     for (int s : {21, 22, 29, 30, 31}) copy(s);
   }
   o.O = orientation(o.p[7], o.p[8], o.p[9]);
+  for (int which = 0; which < 3; ++which) o.dO[which] = orientation_derivative(o.p[7], o.p[8], o.p[9], which);
   list_object(a, typ, o);
 }
 
@@ -350,7 +455,7 @@ std::array<std::array<float, 3>, 3> Object_Orientation_Matrix(float phi, float t
 
 float Calc_Box_Factor(float x0, float Lx, float Ly, float Lz, float theta, float phi, bool want, float d[5]) {
   double dd[5];
-  const double F = box(x0, Lx, Ly, Lz, theta, phi, want, dd);
+  const double F = box(x0, Lx, Ly, Lz, direction_of_angles(theta, phi), want, dd);
   for (int i = 0; i < 5; ++i) d[i] = static_cast<float>(dd[i]);
   return static_cast<float>(F);
 }
@@ -380,12 +485,15 @@ void Calc_Object_Shape_Factor(std::string_view typ, float phi, float th, float c
   if (t != "ELLI" && t != "CYLI" && t != "PARA") return;
   if (want == 0) {
     double dt, dph, dp[6], dw[3];
-    fo = static_cast<float>(shape(t, x0, p, e, w, theta_q, phi_q, false, dt, dph, dp, dw));
+    fo = static_cast<float>(shape(t, x0, p, e, w, direction_of_angles(theta_q, phi_q), false, dt, dph, dp, dw));
     return;
   }
   const double qq[3] = {q[0], q[1], q[2]};
+  const Mat O = orientation(phi, th, chi);
+  const Mat dO[3] = {orientation_derivative(phi, th, chi, 0), orientation_derivative(phi, th, chi, 1),
+                     orientation_derivative(phi, th, chi, 2)};
   double DD[12];
-  fo = static_cast<float>(shape_with_angles(t, phi, th, chi, x0, p, e, w, qq, true, DD));
+  fo = static_cast<float>(shape_with_angles(t, O, dO, x0, p, e, w, qq, true, DD));
   for (int i = 0; i < 12; ++i) D[i] = static_cast<float>(DD[i]);
 }
 
@@ -409,11 +517,17 @@ void Calc_Object_Form_Factor(int n, int ph, int j, int k, float s2, const float 
     double fx, g;
     species_factor(n, ph, j, s2, true, true, fx, g);
     const double F = fx * slot(a, 20), R = slot(a, 19), x = x0 * R;
-    const double sinc = x != 0.0 ? std::sin(x) / x : 1.0;
+    double sx, cx = 0.0;
+    if (want) {
+      sincos1(x, sx, cx);
+    } else {
+      sx = std::sin(x);
+    }
+    const double sinc = x != 0.0 ? sx / x : 1.0;
     fi = static_cast<float>(g);
     fr = static_cast<float>(F * sinc);
     if (want) {
-      store(dfr, a, 19, R != 0.0 ? (F * std::cos(x) - F * sinc) / R : 0.0);
+      store(dfr, a, 19, R != 0.0 ? (F * cx - F * sinc) / R : 0.0);
       store(dfr, a, 20, fx * sinc);
     }
     return;
@@ -444,14 +558,16 @@ void Calc_Object_Form_Factor(int n, int ph, int j, int k, float s2, const float 
         f = u;
         du = 1.0;
       } else {
-        const double G = 60.0 * (x * std::cos(x) - 3.0 * std::sin(x) + 2.0 * x);
+        double sx, cx;
+        sincos1(x, sx, cx);
+        const double G = 60.0 * (x * cx - 3.0 * sx + 2.0 * x);
         const double x5 = x * x * x * x * x;
         // Near 0 the bracket cancels to x^5: its series keeps the digits.
         const double ratio = std::fabs(x) < 0.05 ? 1.0 - x * x / 21.0 + x * x * x * x / 1008.0 : G / x5;
         f = u * ratio;
         du = ratio;
         const double dG = std::fabs(x) < 0.05 ? -2.0 * x / 21.0 + x * x * x / 252.0
-                                              : (60.0 * (2.0 - 2.0 * std::cos(x) - x * std::sin(x)) - 5.0 * G / x) / x5;
+                                              : (60.0 * (2.0 - 2.0 * cx - x * sx) - 5.0 * G / x) / x5;
         dR = u * x0 * dG;
       }
     }
@@ -487,7 +603,7 @@ void Calc_Object_Form_Factor(int n, int ph, int j, int k, float s2, const float 
   const double w[3] = {P(29), P(30), P(31)};
   double D[12];
   const bool want_d = want && dfr != nullptr;
-  fr = static_cast<float>(shape_with_angles(t, P(26), P(27), P(28), x0, p, P(22), w, q, want_d, D));
+  fr = static_cast<float>(shape_with_angles(t, o.O, o.dO, x0, p, P(22), w, q, want_d, D));
   if (!want_d) return;
   static constexpr int slots[12] = {26, 27, 28, 19, 20, 21, 22, 23, 24, 29, 30, 31};
   for (int i = 0; i < 12; ++i) store(dfr, a, slots[i], D[i]);

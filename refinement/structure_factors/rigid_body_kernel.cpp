@@ -165,6 +165,64 @@ void plain_sums(const Plain_Blocks& a) {
   }
 }
 
+// The same sums for blocks of eight TLS atoms: each operator's term takes
+// the factor exp(-2 pi^2 q^T U q) of its atom, q = Orth_Cr^T h' (three per
+// operator) and U the atom's Cartesian tensor (nine arrays by element).
+struct TLS_Blocks {
+  int nsym, blocks;
+  const std::int32_t* h;
+  const std::uint32_t* t;
+  const float* q;
+  const std::uint32_t *X, *Y, *Z;
+  const float* U[9];
+  float *C, *S;
+};
+[[gnu::always_inline]] inline void tls_sums_body(const TLS_Blocks& a) {
+  using lanes::v8f;
+  using lanes::v8i;
+  using lanes::v8u;
+  constexpr float half_turn = 3.14159265358979f / 4294967296.0f;
+  for (int b = 0; b < a.blocks; ++b) {
+    const auto at = static_cast<std::size_t>(8 * b);
+    v8u X, Y, Z;
+    std::memcpy(&X, a.X + at, sizeof X);
+    std::memcpy(&Y, a.Y + at, sizeof Y);
+    std::memcpy(&Z, a.Z + at, sizeof Z);
+    v8f U[9];
+    for (int k = 0; k < 9; ++k) std::memcpy(&U[k], a.U[k] + at, sizeof U[k]);
+    v8f ac{}, bs{};
+    for (int o = 0; o < a.nsym; ++o) {
+      const std::int32_t* hq = a.h + 3 * o;
+      const v8u P = X * static_cast<std::uint32_t>(hq[0]) + Y * static_cast<std::uint32_t>(hq[1]) +
+                    Z * static_cast<std::uint32_t>(hq[2]) + a.t[o];
+      const v8f t = __builtin_convertvector((v8i)P, v8f) * half_turn;
+      v8f sv, cv;
+      lanes::sincos_of_half(t, sv, cv);
+      // e = sum over i, j of q_i U_ij q_j in the order of the atom-by-atom
+      // loop, so that each lane has its bits.
+      const float* q = a.q + 3 * o;
+      v8f e{};
+      for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) e += q[i] * U[3 * i + j] * q[j];
+      v8f T = (e * static_cast<float>(Two_Pi2)) * -1.0f;
+      lanes::exp8(T);
+      ac += T * cv;
+      bs += T * sv;
+    }
+    std::memcpy(a.C + at, &ac, sizeof ac);
+    std::memcpy(a.S + at, &bs, sizeof bs);
+  }
+}
+void tls_sums_base(const TLS_Blocks& a) { tls_sums_body(a); }
+[[gnu::target("avx2")]] void tls_sums_avx2(const TLS_Blocks& a) { tls_sums_body(a); }
+void tls_sums(const TLS_Blocks& a) {
+  if (runtime::Cpu_Has_AVX2()) {
+    tls_sums_avx2(a);
+  } else {
+    tls_sums_base(a);
+  }
+}
+
 bool any_refined(const tables::Atom_Entry& a, int from, int to) {
   for (int i = from; i <= to; ++i)
     if (a.Number[static_cast<std::size_t>(i)] != 0) return true;
@@ -181,6 +239,22 @@ int tls_group(int g) {
     if (std::abs(M.Option) == 5 && M.TLS) return G.Main_Group;
   }
   return 0;
+}
+
+// The position of atom J from the TLS origin of its group G (T the group
+// that holds the tensors): its Cartesian offset less the centre of mass,
+// plus the reference atom's offset for a satellite.
+template <class Real>
+void tls_position(const Rigid_Body_Group& G, const Rigid_Body_Group& T, int J, V3<Real>& rpos) {
+  const auto& RB = Rigid_Body_Tables;
+  const auto& v = RB.Rgb_Cart[static_cast<std::size_t>(J)];
+  for (int i = 0; i < 3; ++i)
+    rpos[static_cast<std::size_t>(i)] =
+        Real(v[static_cast<std::size_t>(i)]) - Real(T.Mass_Centre[static_cast<std::size_t>(i)]);
+  if (std::abs(G.Option) == 2) {
+    const auto& vi = RB.Rgb_Cart[static_cast<std::size_t>(G.Ref_Atom1)];
+    for (int i = 0; i < 3; ++i) rpos[static_cast<std::size_t>(i)] += Real(vi[static_cast<std::size_t>(i)]);
+  }
 }
 
 void expand_once(int n, int iph, int nat, int off, bool reduced) {
@@ -278,6 +352,11 @@ void kernel(int n, int r, int iph, int ns, int nat, int off, int icent, const Re
     std::vector<std::uint32_t> X, Y, Z;
     std::vector<float> B;
     std::vector<int> index;  // per atom of the phase, -1 for the others
+    // TLS atoms: positions, and the Cartesian tensor U by element.
+    int tm = 0;
+    std::vector<std::uint32_t> TX, TY, TZ;
+    std::array<std::vector<float>, 9> TU;
+    std::vector<int> tindex;
   };
   static thread_local Plain_Cache pc;
   static thread_local std::vector<float> PC, PS, PT;
@@ -295,7 +374,12 @@ void kernel(int n, int r, int iph, int ns, int nat, int off, int icent, const Re
     pc.Y.assign(pc.X.size(), 0u);
     pc.Z.assign(pc.X.size(), 0u);
     pc.B.assign(pc.X.size(), 0.0f);
-    int m = 0;
+    pc.tindex.assign(static_cast<std::size_t>(nat) + 1, -1);
+    pc.TX.assign(pc.X.size(), 0u);
+    pc.TY.assign(pc.X.size(), 0u);
+    pc.TZ.assign(pc.X.size(), 0u);
+    for (auto& u : pc.TU) u.assign(pc.X.size(), 0.0f);
+    int m = 0, tm = 0;
     for (int a = 1; a <= nat; ++a) {
       const int J = off + a;
       const auto& P = tables::Atom_Tables(J).Value;
@@ -306,7 +390,22 @@ void kernel(int n, int r, int iph, int ns, int nat, int off, int icent, const Re
         bool aniso = false;
         for (int q = 13; q <= 18; ++q) aniso = aniso || P[static_cast<std::size_t>(q)] != 0;
         if (aniso) continue;
-      } else if (!cost && tls_group(grp) != 0) {
+      } else if (const int tg = cost ? 0 : tls_group(grp); tg != 0) {
+        if constexpr (std::is_same_v<Real, float>) {
+          const auto& G = RB.Group[static_cast<std::size_t>(grp)];
+          const auto& T = RB.Group[static_cast<std::size_t>(tg)];
+          V3<Real> rpos{};
+          Real U[3][3];
+          tls_position(G, T, J, rpos);
+          tls_tensor(T, rpos, U);
+          const auto t = static_cast<std::size_t>(tm);
+          pc.TX[t] = position_turns(P[1]);
+          pc.TY[t] = position_turns(P[2]);
+          pc.TZ[t] = position_turns(P[3]);
+          for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j) pc.TU[static_cast<std::size_t>(3 * i + j)][t] = U[i][j];
+          pc.tindex[static_cast<std::size_t>(a)] = tm++;
+        }
         continue;
       }
       pc.X[static_cast<std::size_t>(m)] = position_turns(P[1]);
@@ -316,6 +415,7 @@ void kernel(int n, int r, int iph, int ns, int nat, int off, int icent, const Re
       pc.index[static_cast<std::size_t>(a)] = m++;
     }
     pc.m = m;
+    pc.tm = tm;
   }
   const int* plain_index = blocks ? pc.index.data() : nullptr;
   if (blocks && pc.m > 0) {
@@ -331,6 +431,23 @@ void kernel(int n, int r, int iph, int ns, int nat, int off, int icent, const Re
       lanes::exp8(y);
       std::memcpy(PT.data() + 8 * b, &y, sizeof y);
     }
+  }
+  const int* tls_index = blocks ? pc.tindex.data() : nullptr;
+  static thread_local std::vector<float> TC, TS, Tq;
+  if (blocks && pc.tm > 0) {
+    TC.resize(pc.X.size());
+    TS.resize(pc.X.size());
+    Tq.resize(3 * nsz);
+    for (int o = 0; o < ns; ++o) {
+      const Real* hh = &hp[3 * static_cast<std::size_t>(o)];
+      for (int i = 0; i < 3; ++i)
+        Tq[3 * static_cast<std::size_t>(o) + static_cast<std::size_t>(i)] =
+            float(Mo[0][i] * hh[0] + Mo[1][i] * hh[1] + Mo[2][i] * hh[2]);
+    }
+    TLS_Blocks tb{ns, (pc.tm + 7) / 8, hi.data(), tt.data(), Tq.data(), pc.TX.data(), pc.TY.data(), pc.TZ.data(), {},
+                  TC.data(), TS.data()};
+    for (int k = 0; k < 9; ++k) tb.U[k] = pc.TU[static_cast<std::size_t>(k)].data();
+    tls_sums(tb);
   }
   bool species_done[Max_Species + 1] = {};
   Real species_f[Max_Species + 1], species_fpp[Max_Species + 1];
@@ -383,6 +500,22 @@ void kernel(int n, int r, int iph, int ns, int nat, int off, int icent, const Re
       Ys += w.fa * w.C[2];
       continue;
     }
+    if (const int ti = tls_index ? tls_index[a] : -1; ti >= 0 && !records) {
+      // A TLS atom of the blocks.
+      w.Tiso = std::exp(-Real(P[4]) * s2);
+      w.occ = Real(P[5]);
+      w.C[0] = Real(TC[static_cast<std::size_t>(ti)]);
+      w.C[1] = 0;
+      w.C[2] = acentric ? Real(TS[static_cast<std::size_t>(ti)]) : Real(0);
+      w.C[3] = 0;
+      w.fa = f * w.occ * w.Tiso;
+      w.fb = fpp * w.occ * w.Tiso;
+      Xc += w.fa * w.C[0] - w.fb * w.C[1];
+      Xs += w.fa * w.C[3] + w.fb * w.C[2];
+      Yc += w.fb * w.C[0] + w.fa * w.C[1];
+      Ys += w.fa * w.C[2] - w.fb * w.C[3];
+      continue;
+    }
     w.Tiso = std::exp(-Real(P[4]) * s2);
     w.occ = Real(P[5]);
     const bool object = !cost && k < 0 && Object_Form_Factor != nullptr;
@@ -399,15 +532,8 @@ void kernel(int n, int r, int iph, int ns, int nat, int off, int icent, const Re
     V3<Real> rpos{};
     Real U[3][3] = {};
     if (tg) {
-      const auto& G = RB.Group[static_cast<std::size_t>(grp)];
-      const auto& T = RB.Group[static_cast<std::size_t>(tg)];
-      const auto& v = RB.Rgb_Cart[static_cast<std::size_t>(J)];
-      for (int i = 0; i < 3; ++i) rpos[static_cast<std::size_t>(i)] = Real(v[static_cast<std::size_t>(i)]) - Real(T.Mass_Centre[static_cast<std::size_t>(i)]);
-      if (std::abs(G.Option) == 2) {
-        const auto& vi = RB.Rgb_Cart[static_cast<std::size_t>(G.Ref_Atom1)];
-        for (int i = 0; i < 3; ++i) rpos[static_cast<std::size_t>(i)] += Real(vi[static_cast<std::size_t>(i)]);
-      }
-      tls_tensor(T, rpos, U);
+      tls_position(RB.Group[static_cast<std::size_t>(grp)], RB.Group[static_cast<std::size_t>(tg)], J, rpos);
+      tls_tensor(RB.Group[static_cast<std::size_t>(tg)], rpos, U);
     }
     w.beta = want && free_atom && atom.N_t > 1 && any_refined(atom, 13, 18);
     w.obj = want && free_atom && object && atom.N_t > 1 && any_refined(atom, 19, 64);

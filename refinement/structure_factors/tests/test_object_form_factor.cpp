@@ -345,3 +345,33 @@ TEST(ObjectFormFactorDeathTest, MoreThanAHundredObjectsStop) {
 }
 
 TEST(ObjectFormFactor, KernelHookIsInstalled) { EXPECT_NE(sf::Object_Form_Factor, nullptr); }
+
+// The box's sines and cosines over arguments from 0.01 to beyond 1e5 (the
+// end where the lanes hand over to the C library), across the quadrant
+// boundaries, against the same product in long double.
+TEST(ObjectFormFactor, BoxFactorOverWideArguments) {
+  const float Lx = 0.8f, Ly = 1.3f, Lz = 0.45f, th = 0.7f, ph = 0.4f;
+  const long double st = std::sin((long double)th), ct = std::cos((long double)th), sp = std::sin((long double)ph),
+                    cp = std::cos((long double)ph);
+  int checked = 0;
+  for (double x = 0.01; x < 4e5; x *= 1.0137) {
+    for (const double x0d : {x, double(M_PI / 2 / (Lx * st * cp)) * std::round(x)}) {
+      const float x0 = float(x0d);
+      if (!(x0 > 0.0f)) continue;
+      const long double a = x0 * (long double)Lx * st * cp, b = x0 * (long double)Ly * st * sp,
+                        c = x0 * (long double)Lz * ct;
+      const long double Q = (long double)x0 * x0 * x0 * st * st * ct * 2 * sp * cp;
+      const long double F = 16 * std::sin(a) * std::sin(b) * std::sin(c) / Q;
+      const long double dLx = 16 * std::cos(a) * (a / Lx) * std::sin(b) * std::sin(c) / Q;
+      float d[5];
+      const float got = sf::Calc_Box_Factor(x0, Lx, Ly, Lz, th, ph, true, d);
+      // The error is relative to the scale of the factor, not to its value
+      // near a zero of a sine; at 1e5 the argument itself carries 1e-11.
+      const long double tol = 2e-6L * (1 + 1e-5L * a) * 16 / std::fabs(Q);
+      ASSERT_NEAR(got, double(F), double(tol)) << "x0 " << x0;
+      ASSERT_NEAR(d[0], double(dLx), double(tol * std::fabs(a / Lx))) << "x0 " << x0;
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, 1000);
+}

@@ -996,3 +996,36 @@ TEST_F(RigidBody, ReducedExpansionOfTheSearches) {
 }
 
 }  // namespace
+
+// The TLS atoms' sums in blocks of eight (no derivatives) equal the sums atom
+// by atom of a derivative run, centric and acentric, before and after the
+// tensors change in a new cycle.
+TEST_F(RigidBody, TlsBlocksEqualAtomByAtomSums) {
+  auto& ra = dimensions::Refinement_Arrays;
+  if (!ra.DERIV.allocated()) ra.DERIV.allocate({400});
+  const int ns = tables::Phase_Symmetry_Tables(1).Nsym, nat = tables::Phase_Tables(1).Nat;
+  for (int pass = 0; pass < 2; ++pass) {
+    if (pass == 1) {
+      for (int t = 0; t < 12; ++t) tables::Phase_Parameters.Value(1, 98 + t, 1) *= 1.7f;
+      next_cycle();
+    }
+    double worst = 0;
+    for (int icent : {tables::Phase_Symmetry_Tables(1).Cen, 1}) {
+      for (std::size_t i = 0; i < R.refl.size(); ++i) {
+        const auto& r = R.refl[i];
+        const float h[3] = {float(r.h[0]), float(r.h[1]), float(r.h[2])};
+        float blocks = 0, atoms = 0;
+        tables::Job_Controls.Number_Of_Refined_Parameters = 0;
+        Calc_SF_Jbt4(1, int(i) + 1, 1, ns, nat, 0, icent, h, float(r.s2), blocks);
+        tables::Job_Controls.Number_Of_Refined_Parameters = 1;
+        Calc_SF_Jbt4(1, int(i) + 1, 1, ns, nat, 0, icent, h, float(r.s2), atoms);
+        tables::Job_Controls.Number_Of_Refined_Parameters = 0;
+        worst = std::max(worst, std::fabs(double(blocks) - atoms) / std::max(1.0, double(atoms)));
+        // The blocks follow the new tensors: F2 away from the double sums
+        // would show a stale cache.
+        EXPECT_NEAR(blocks, F2_double(r, icent), 2e-5 * std::max(1.0, F2_double(r, icent)));
+      }
+    }
+    EXPECT_LT(worst, 1e-5) << "pass " << pass;
+  }
+}
