@@ -7,15 +7,12 @@
 #include <cstring>
 #include <type_traits>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "editor/editor_model/allocation.h"
 #include "editor/editor_model/array_catalogue.h"
 #include "editor/editor_model/job_tables.h"
 #include "editor/editor_model/messages.h"
 #include "editor/editor_model/model_arrays.h"
+#include "platform/runtime/streaming_copy.h"
 
 namespace qv::editor_model {
 
@@ -39,37 +36,14 @@ int source_column(Change c, int k, int n, int i, bool y) {
 constexpr std::size_t Streaming_Bytes = std::size_t{16} << 20;
 
 // Copies `bytes` from `src` to `dst`, where the ranges do not overlap or
-// `dst` is below `src`. With `stream` (and SSE2) the body is written with
-// non-temporal stores: a store that misses the cache no longer reads the
-// line it is about to overwrite, a third of the memory traffic of a move.
+// `dst` is below `src`; with `stream`, past the caches.
 void move_bytes(std::byte* dst, const std::byte* src, std::size_t bytes, bool stream) {
-#if defined(__SSE2__)
-  if (stream && bytes >= 4096 && dst != src) {
-    const std::size_t head = (16 - reinterpret_cast<std::uintptr_t>(dst) % 16) % 16;
-    std::memmove(dst, src, head);
-    dst += head;
-    src += head;
-    bytes -= head;
-    const std::size_t body = bytes & ~std::size_t{63};
-    // Each 64 bytes are all loaded before any is stored, and every load is
-    // at or above every address stored so far: safe for a move downwards.
-    for (std::size_t o = 0; o < body; o += 64) {
-      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + o));
-      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + o + 16));
-      const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + o + 32));
-      const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + o + 48));
-      _mm_stream_si128(reinterpret_cast<__m128i*>(dst + o), a);
-      _mm_stream_si128(reinterpret_cast<__m128i*>(dst + o + 16), b);
-      _mm_stream_si128(reinterpret_cast<__m128i*>(dst + o + 32), c);
-      _mm_stream_si128(reinterpret_cast<__m128i*>(dst + o + 48), d);
-    }
-    _mm_sfence();
-    std::memmove(dst + body, src + body, bytes - body);
-    return;
+  if (stream) {
+    runtime::Copy_Past_Caches(dst, src, bytes);
+    runtime::Stream_Fence();
+  } else if (dst != src) {
+    std::memmove(dst, src, bytes);
   }
-#endif
-  (void)stream;
-  if (dst != src) std::memmove(dst, src, bytes);
 }
 
 // The extents of array `index` with the pattern extent `columns`, and the

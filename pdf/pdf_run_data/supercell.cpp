@@ -7,13 +7,11 @@
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "library/spacegroups/orbits.h"
 #include "pdf/pdf_run_data/program_stop.h"
 #include "platform/runtime/edit_format.h"
+#include "platform/runtime/streaming_copy.h"
 
 namespace qv::pdf_run_data {
 namespace {
@@ -23,35 +21,13 @@ int nint(float x) { return static_cast<int>(std::lround(x)); }  // halves away f
 // Lists of more bytes than this are written with streaming stores.
 constexpr std::size_t Stream_Threshold = std::size_t{8} << 20;
 
-// Copies n atom records over n others; with `stream`, the whole 16-byte
-// units of the destination go around the caches.
+// Copies n atom records over n others; with `stream`, past the caches.
 void store_records(atoms::Atom_Site_Type* to, const atoms::Atom_Site_Type* from, std::size_t n, bool stream) {
   static_assert(std::is_trivially_copyable_v<atoms::Atom_Site_Type>);
-  char* d = reinterpret_cast<char*>(to);
-  const char* s = reinterpret_cast<const char*>(from);
-  std::size_t bytes = n * sizeof(atoms::Atom_Site_Type);
-#if defined(__SSE2__)
-  if (stream) {
-    const std::size_t head = (16 - reinterpret_cast<std::uintptr_t>(d) % 16) % 16;
-    std::memcpy(d, s, std::min(head, bytes));
-    if (head >= bytes) return;
-    d += head;
-    s += head;
-    bytes -= head;
-    for (; bytes >= 16; bytes -= 16, d += 16, s += 16)
-      _mm_stream_si128(reinterpret_cast<__m128i*>(d), _mm_loadu_si128(reinterpret_cast<const __m128i*>(s)));
-  }
-#else
-  (void)stream;
-#endif
-  std::memcpy(d, s, bytes);
-}
-
-// Orders the streaming stores before whatever follows.
-void store_fence() {
-#if defined(__SSE2__)
-  _mm_sfence();
-#endif
+  if (stream)
+    runtime::Copy_Past_Caches(to, from, n * sizeof(atoms::Atom_Site_Type));
+  else
+    std::memcpy(to, from, n * sizeof(atoms::Atom_Site_Type));
 }
 
 // The two edits of the super-cell labels, parsed once.
@@ -300,7 +276,7 @@ void Generate_Supercell_Atoms(int iphase, const atoms::Atom_Site_List_Type& asym
       }
     }
   }
-  if (stream) store_fence();
+  if (stream) runtime::Stream_Fence();
   cell_atoms.N_Atoms = n;
 }
 

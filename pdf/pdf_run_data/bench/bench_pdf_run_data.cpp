@@ -12,14 +12,12 @@
 #include <cstdint>
 #include <cstring>
 #include <vector>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "library/spacegroups/orbits.h"
 #include "library/spacegroups/set_spacegroup.h"
 #include "library/structure/cell.h"
 #include "pdf/pdf_run_data/supercell.h"
+#include "platform/runtime/streaming_copy.h"
 
 namespace {
 
@@ -125,12 +123,8 @@ void BM_Supercell_Record_Stream(benchmark::State& state) {
   }
   for (auto _ : state) {
     char* d = reinterpret_cast<char*>(list.data());
-    for (int i = 0; i < images; ++i, d += bytes) {
-      const char* s = reinterpret_cast<const char*>(block.data());
-      for (std::size_t b = 0; b < bytes; b += 16)
-        _mm_stream_si128(reinterpret_cast<__m128i*>(d + b), _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + b)));
-    }
-    _mm_sfence();
+    for (int i = 0; i < images; ++i, d += bytes) runtime::Copy_Past_Caches(d, block.data(), bytes);
+    runtime::Stream_Fence();
     benchmark::DoNotOptimize(list.data());
     benchmark::ClobberMemory();
   }
