@@ -79,7 +79,7 @@ bool conditions_dialog(bool background) {
 bool detect_peaks(const char* mode, std::string& message) {
   pd::Detection_Error = false;
   pd::Detection_Result r;
-  pd::Detect_Background_Peaks(ps::Profile_Pattern(1), ps::Plot_Limits.x_min, ps::Plot_Limits.x_max, mode, r);
+  pd::Detect_Background_Peaks(ps::Profile_Pattern.read(1), ps::Plot_Limits.x_min, ps::Plot_Limits.x_max, mode, r);
   if (pd::Detection_Error) {
     message = std::string(pd::Detection_Message.trimmed());
     return false;
@@ -110,7 +110,7 @@ void peaks_dialog(const char* mode, bool wavelengths, bool& error, std::string& 
 
 void Set_Fit_Wavelengths(int peak_type) {
   auto& t = ps::Peak_Mark_Table;
-  const float l1 = ps::Profile_Pattern(1).wave[0];
+  const float l1 = ps::Profile_Pattern.read(1).wave[0];
   switch (peak_type) {
     case 1: t.Lambda1 = l1, t.Lambda2 = l1, t.Ka2_Ratio = 1.0f; break;
     case 2: t.Lambda1 = 1.540599f, t.Lambda2 = 1.54439f, t.Ka2_Ratio = 0.5f; break;
@@ -133,7 +133,7 @@ void Detect_Background_Dialog(bool& error, std::string& message) {
   }
   pd::Detection_Error = false;
   pd::Detection_Result r;
-  pd::Detect_Background_Peaks(ps::Profile_Pattern(1), ps::Plot_Limits.x_min, ps::Plot_Limits.x_max, "background", r);
+  pd::Detect_Background_Peaks(ps::Profile_Pattern.read(1), ps::Plot_Limits.x_min, ps::Plot_Limits.x_max, "background", r);
   if (pd::Detection_Error) {
     message = std::string(pd::Detection_Message.trimmed());
     return;
@@ -149,7 +149,7 @@ void Detect_Background_Dialog(bool& error, std::string& message) {
 }
 
 void Prepare_Fit_Peaks() {
-  const auto& p = ps::Profile_Pattern(1);
+  const auto& p = ps::Profile_Pattern.read(1);
   const int npts = std::min<int>(p.npts, static_cast<int>(std::min(p.x.size(), p.y.size())));
   // Without two points there is neither a step for the width window nor a
   // y for the window limits.

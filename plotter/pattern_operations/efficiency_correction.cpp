@@ -126,7 +126,7 @@ void Apply_Efficiency_Correction(bool& error, std::string& message) {
     return;
   }
   int npmax = 0;
-  for (int k = 1; k <= n; ++k) npmax = std::max(npmax, Point_Count(ps::Profile_Pattern(k)));
+  for (int k = 1; k <= n; ++k) npmax = std::max(npmax, Point_Count(ps::Profile_Pattern.read(k)));
   if (npmax == 0) {
     message = "ERROR zero points in profiles!";
     return;
@@ -210,7 +210,7 @@ void normalize_maxima(int n) {
   guikit::field_get_real(Field_Maximum, v);
   std::string refused;
   for (int k = 1; k <= n; ++k) {
-    const float ymax = ps::Profile_Pattern(k).ymax;
+    const float ymax = ps::Profile_Pattern.read(k).ymax;
     if (ymax > 0.0f) {
       guikit::grid_put_real(Grid, Column_Multiplier, k, static_cast<float>(v) / ymax);
     } else {

@@ -81,12 +81,12 @@ template <class Fx, class Fy>
 bool change_chosen(const std::vector<int>& s, bool points_only, Fx fx, Fy fy, std::string& message) {
   const int n = ps::Loaded_Profiles();
   for (int k = 1; k <= n; ++k)
-    if (chosen(s, k) && !change(k, points_only ? Point_Count(ps::Profile_Pattern(k)) : -1, false, fx, fy, true)) {
+    if (chosen(s, k) && !change(k, points_only ? Point_Count(ps::Profile_Pattern.read(k)) : -1, false, fx, fy, true)) {
       message = Not_Finite_Message;
       return false;
     }
   for (int k = 1; k <= n; ++k)
-    if (chosen(s, k)) change(k, points_only ? Point_Count(ps::Profile_Pattern(k)) : -1, true, fx, fy, true);
+    if (chosen(s, k)) change(k, points_only ? Point_Count(ps::Profile_Pattern.read(k)) : -1, true, fx, fy, true);
   return true;
 }
 
@@ -330,7 +330,7 @@ void Normalize_Profiles_Monitor(bool& error, std::string& message) {
   const int n = ps::Loaded_Profiles();
   float sum = 0;
   for (int k = 1; k <= n; ++k) {
-    const float m = ps::Profile_Pattern(k).monitor;
+    const float m = ps::Profile_Pattern.read(k).monitor;
     if (!(m >= 1.0f) || !std::isfinite(m)) {
       message = "Normalization impossible: some profile has no valid monitor";
       return;

@@ -29,7 +29,8 @@ bool List_Has_Room(std::string& message) {
 
 int Append_Copy_Of(int k) {
   const int n = ++ps::nperfiles;
-  ps::Copy_Profile_Pattern(ps::Profile_Pattern(k), ps::Profile_Pattern(n));
+  ps::Copy_Profile_Pattern(ps::Profile_Pattern.read(k), ps::Profile_Pattern(n));
+  ps::Profile_Pattern.copy_grid_stamp(k, n);
   ps::Copy_Profile_Info(ps::Profile_Info(k), ps::Profile_Info(n));
   return n;
 }

@@ -30,8 +30,9 @@ std::string Profile_Name(int k);
 
 // False (with List_Full_Message) when the list holds Max_Profiles profiles.
 bool List_Has_Room(std::string& message);
-// Raises nperfiles and makes the new last slot a full copy of slot k;
-// returns the new slot. The caller has checked the room.
+// Raises nperfiles and makes the new last slot a full copy of slot k, its
+// grid stamp included; returns the new slot. The caller has checked the
+// room.
 int Append_Copy_Of(int k);
 
 // The smallest and largest of y (every element; NaN skipped): with none,

@@ -31,7 +31,7 @@ void Run_PDF_Program(std::string_view cfl_file, bool& failed) {
   argv.push_back(name);
   argv.emplace_back("calcp");
   if (!Run_And_Load_Result(argv, directory, {result}, program)) return;
-  scattering_variables::Set_Axis_Titles(ps::Profile_Pattern(ps::nperfiles).scat_var.trimmed(), "PRF");
+  scattering_variables::Set_Axis_Titles(ps::Profile_Pattern.read(ps::nperfiles).scat_var.trimmed(), "PRF");
   failed = false;
 }
 

@@ -70,25 +70,29 @@ struct Sum_Inputs {
   std::vector<std::size_t> adds;  // points of q added: min(the sum's length, q's intensities)
 };
 
-// Points [0, count) of one block, for the K profiles from xq, yq on: grids
-// compared with x1 and intensities added, in that order at every point.
-// Nonzero when a grid differs there.
-template <std::size_t K>
+// Points [0, count) of one block, for the K profiles from xq, yq on:
+// intensities added in order at every point and, when Compare, the grids
+// compared with x1 in the same pass. Nonzero when a grid differs there.
+template <std::size_t K, bool Compare>
 [[gnu::always_inline]] inline int add_block(const float* __restrict x1, float* __restrict out, std::size_t count,
                                             const float* const* xq, const float* const* yq, std::size_t at) {
   const float* __restrict xa[K];
   const float* __restrict ya[K];
   for (std::size_t k = 0; k < K; ++k) {
-    xa[k] = xq[k] + at;
+    if constexpr (Compare) xa[k] = xq[k] + at;
     ya[k] = yq[k] + at;
   }
   int differ = 0;
   for (std::size_t i = 0; i < count; ++i) {
-    const float x = x1[i];
     float v = out[i];
-    for (std::size_t k = 0; k < K; ++k) {
-      differ |= xa[k][i] != x;
-      v = v + ya[k][i];
+    if constexpr (Compare) {
+      const float x = x1[i];
+      for (std::size_t k = 0; k < K; ++k) {
+        differ |= xa[k][i] != x;
+        v = v + ya[k][i];
+      }
+    } else {
+      for (std::size_t k = 0; k < K; ++k) v = v + ya[k][i];
     }
     out[i] = v;
   }
@@ -99,9 +103,10 @@ template <std::size_t K>
 // point and its intensity (the common case, settled once for the whole
 // call): four profiles a pass, then the rest one by one. False at the first
 // block where a grid differs.
+template <bool Compare>
 [[gnu::always_inline]] inline bool add_full_blocks(const float* __restrict x1, float* __restrict out,
                                                    std::size_t full, const Sum_Inputs& in) {
-  const std::size_t m = in.x.size();
+  const std::size_t m = in.y.size();
   const float* const* xq = in.x.data();
   const float* const* yq = in.y.data();
   for (std::size_t start = 0; start < full; start += Sum_Block) {
@@ -110,47 +115,51 @@ template <std::size_t K>
     float* ob = out + start;
     int differ = 0;
     std::size_t k = 0;
-    for (; k + 4 <= m; k += 4) differ |= add_block<4>(xb, ob, count, xq + k, yq + k, start);
-    for (; k < m; ++k) differ |= add_block<1>(xb, ob, count, xq + k, yq + k, start);
+    for (; k + 4 <= m; k += 4) differ |= add_block<4, Compare>(xb, ob, count, xq + k, yq + k, start);
+    for (; k < m; ++k) differ |= add_block<1, Compare>(xb, ob, count, xq + k, yq + k, start);
     if (differ != 0) return false;
   }
   return true;
 }
 
-// The same loop built for AVX2 (eight points a register) and for the base
+// The same loops built for AVX2 (eight points a register) and for the base
 // set; the processor decides once which one runs. Lanes are points, so each
 // point's additions keep their order and the sums are the same bits.
 [[gnu::target("avx2")]] bool add_full_blocks_avx2(const float* x1, float* out, std::size_t full,
-                                                  const Sum_Inputs& in) {
-  return add_full_blocks(x1, out, full, in);
+                                                  const Sum_Inputs& in, bool compare) {
+  return compare ? add_full_blocks<true>(x1, out, full, in) : add_full_blocks<false>(x1, out, full, in);
 }
-bool add_full_blocks_base(const float* x1, float* out, std::size_t full, const Sum_Inputs& in) {
-  return add_full_blocks(x1, out, full, in);
+bool add_full_blocks_base(const float* x1, float* out, std::size_t full, const Sum_Inputs& in, bool compare) {
+  return compare ? add_full_blocks<true>(x1, out, full, in) : add_full_blocks<false>(x1, out, full, in);
 }
 
 // Points [from, n) of the grids and [from, len) of the sum, where some
 // profile is shorter than the others or the sum is longer than the grids:
-// each profile adds up to its own end. False when a grid differs.
-bool add_rest(const float* x1, std::size_t n, float* out, std::size_t len, const Sum_Inputs& in,
+// each profile adds up to its own end. False when a grid compared differs.
+bool add_rest(const float* x1, std::size_t n, float* out, std::size_t len, const Sum_Inputs& in, bool compare,
               std::size_t from) {
   int differ = 0;
-  for (std::size_t k = 0; k < in.x.size(); ++k) {
-    const float* xq = in.x[k];
+  for (std::size_t k = 0; k < in.y.size(); ++k) {
+    if (compare) {
+      const float* xq = in.x[k];
+      for (std::size_t i = from; i < n; ++i) differ |= xq[i] != x1[i];
+    }
     const float* yq = in.y[k];
-    for (std::size_t i = from; i < n; ++i) differ |= xq[i] != x1[i];
     for (std::size_t i = from; i < in.adds[k]; ++i) out[i] = out[i] + yq[i];
   }
   return differ == 0;
 }
 
 // Adds the intensities of the profiles `in` to out[0..len), comparing their
-// grids (n points each) with x1; true when every grid equals x1.
-bool add_profiles(const float* x1, std::size_t n, float* out, std::size_t len, const Sum_Inputs& in) {
+// grids (n points each) with x1 when `compare`; true when every grid
+// compared equals x1.
+bool add_profiles(const float* x1, std::size_t n, float* out, std::size_t len, const Sum_Inputs& in, bool compare) {
   std::size_t full = std::min(n, len);
   for (const std::size_t a : in.adds) full = std::min(full, a);
   static const bool has_avx2 = runtime::Cpu_Has_AVX2();
-  const bool same = has_avx2 ? add_full_blocks_avx2(x1, out, full, in) : add_full_blocks_base(x1, out, full, in);
-  return same && add_rest(x1, n, out, len, in, full);
+  const bool same = has_avx2 ? add_full_blocks_avx2(x1, out, full, in, compare)
+                             : add_full_blocks_base(x1, out, full, in, compare);
+  return same && add_rest(x1, n, out, len, in, compare, full);
 }
 
 // The variances of p (squared first when p keeps standard deviations), one
@@ -185,33 +194,42 @@ void Sum_Average_Selected(int mode, const std::vector<int>& selection, bool& err
   const std::size_t m = selection.size();
   if (m == 0) return fail(error, message, "ERROR: No profile selected to make sum/average");
   if (m == 1) return fail(error, message, "ERROR: Only one profile selected to make sum/average");
-  const auto& first = ps::Profile_Pattern(selection[0]);
+  // Read only: mutable access would clear the grid stamps.
+  const auto& list = ps::Profile_Pattern;
+  const int r = selection[0];
+  const auto& first = list.read(r);
   for (std::size_t j = 1; j < m; ++j)
-    if (ps::Profile_Pattern(selection[j]).x.size() != first.x.size())
+    if (list.read(selection[j]).x.size() != first.x.size())
       return fail(error, message, "ERROR: The X step size of selected profiles are not equal");
 
   // The grids are compared and the intensities added in the same pass, into
-  // a work copy: the list changes only once every check holds.
+  // a work copy: the list changes only once every check holds. Grids found
+  // equal are stamped so: while none of them is written, a later call
+  // knows them equal without reading them, and only adds.
   bool with_variances = true;
-  for (const int k : selection) with_variances = with_variances && carries_variances(ps::Profile_Pattern(k));
+  for (const int k : selection) with_variances = with_variances && carries_variances(list.read(k));
   std::vector<float> sum = first.y, var;
   if (with_variances) var = variances_of(first);
   const float* x1 = first.x.data();
   const std::size_t n = first.x.size();
   Sum_Inputs in;
+  bool compare = false;
   for (std::size_t j = 1; j < m; ++j) {
-    const auto& q = ps::Profile_Pattern(selection[j]);
+    const auto& q = list.read(selection[j]);
     in.x.push_back(q.x.data());
     in.y.push_back(q.y.data());
     in.adds.push_back(std::min(sum.size(), q.y.size()));
+    compare = compare || !list.grids_known_equal(r, selection[j]);
   }
-  if (!add_profiles(x1, n, sum.data(), sum.size(), in))
+  if (!add_profiles(x1, n, sum.data(), sum.size(), in, compare))
     return fail(error, message, "ERROR: The points of selected profiles are at different positions ");
+  if (compare)
+    for (std::size_t j = 1; j < m; ++j) ps::Profile_Pattern.record_equal_grids(r, selection[j]);
   if (with_variances)
-    for (std::size_t i = 1; i < m; ++i) add_variances(var, ps::Profile_Pattern(selection[i]));
+    for (std::size_t i = 1; i < m; ++i) add_variances(var, list.read(selection[i]));
   if (!List_Has_Room(message)) return;
 
-  const int k = Append_Copy_Of(selection[0]);
+  const int k = Append_Copy_Of(r);
   auto& p = ps::Profile_Pattern(k);
   p.y.swap(sum);
   auto& info = ps::Profile_Info(k);
@@ -234,6 +252,9 @@ void Sum_Average_Selected(int mode, const std::vector<int>& selection, bool& err
     drop_variances(p);
   }
   Set_Y_Range(p);
+  // The new profile's grid is the first one's, copied whole; p is not
+  // written after this.
+  ps::Profile_Pattern.copy_grid_stamp(r, k);
   error = false;
 }
 
@@ -241,17 +262,20 @@ void Difference_Of(int a, int b, bool& error, std::string& message) {
   error = true;
   if (Type_Is(a, "PRF") || Type_Is(a, "MONO") || Type_Is(b, "PRF") || Type_Is(b, "MONO"))
     return fail(error, message, "Difference operation in PRF file is not permitted");
-  const auto& pa = ps::Profile_Pattern(a);
-  const auto& pb = ps::Profile_Pattern(b);
+  const auto& pa = ps::Profile_Pattern.read(a);
+  const auto& pb = ps::Profile_Pattern.read(b);
   if (pa.x.size() != pb.x.size()) return fail(error, message, "Size of selected profiles must be the same");
-  if (!same_grid(pa, pb)) return fail(error, message, "X arrays of each profiles are diferents");
+  if (!ps::Profile_Pattern.grids_known_equal(a, b)) {
+    if (!same_grid(pa, pb)) return fail(error, message, "X arrays of each profiles are diferents");
+    ps::Profile_Pattern.record_equal_grids(a, b);
+  }
   if (!List_Has_Room(message)) return;
 
   const bool with_variances = carries_variances(pa) && carries_variances(pb);
   const std::string title = "Difference of profiles: " + Profile_Name(a) + " - " + Profile_Name(b);
   const int n = Append_Copy_Of(a);
   auto& p = ps::Profile_Pattern(n);
-  const auto& q = ps::Profile_Pattern(b);  // b may be a itself: read before any change below
+  const auto& q = ps::Profile_Pattern.read(b);  // b may be a itself: read before any change below
   const std::size_t count = std::min(p.y.size(), q.y.size());
   for (std::size_t i = 0; i < count; ++i) p.y[i] = p.y[i] - q.y[i];
   if (with_variances) {
@@ -270,6 +294,7 @@ void Difference_Of(int a, int b, bool& error, std::string& message) {
   auto& info = ps::Profile_Info(n);
   info.origin = "DIFF";
   info.profile_file = "<difference>";
+  ps::Profile_Pattern.copy_grid_stamp(a, n);  // a's grid, copied whole
   error = false;
 }
 
@@ -313,7 +338,7 @@ void Sum_Average_Profiles(int mode, bool& error, std::string& message) {
   for (int k = 1; k <= n; ++k) {
     guikit::grid_put_text(Grid_Sum, 1, k, Profile_Name(k));
     guikit::grid_put_text(Grid_Sum, 2, k, ps::Profile_Info(k).origin.trimmed());
-    guikit::grid_put_int(Grid_Sum, 3, k, static_cast<int>(ps::Profile_Pattern(k).x.size()));
+    guikit::grid_put_int(Grid_Sum, 3, k, static_cast<int>(ps::Profile_Pattern.read(k).x.size()));
     guikit::grid_put_check(Grid_Sum, Column_Sel, k, false);
     if (Is_Calculated(k)) guikit::grid_set_cell_state(Grid_Sum, Column_Sel, k, guikit::Field_State::Read_Only);
   }

@@ -131,8 +131,8 @@ void Delete_Profiles() {
     guikit::grid_put_text(Grid_Delete, 1, k, Profile_Name(k));
     guikit::grid_put_check(Grid_Delete, Column_Del, k, false);
     guikit::grid_put_text(Grid_Delete, 3, k, ps::Profile_Info(k).origin.view());
-    guikit::grid_put_text(Grid_Delete, 4, k, ps::Profile_Pattern(k).scat_var.view());
-    guikit::grid_put_text(Grid_Delete, 5, k, ps::Profile_Pattern(k).title.trimmed());
+    guikit::grid_put_text(Grid_Delete, 4, k, ps::Profile_Pattern.read(k).scat_var.view());
+    guikit::grid_put_text(Grid_Delete, 5, k, ps::Profile_Pattern.read(k).title.trimmed());
   }
   guikit::dialog_show(guikit::Dialog_Mode::Semi_Modeless);
   for (;;) {
@@ -166,8 +166,8 @@ void Fill_Sort_Grid(const std::vector<float>& keys) {
   for (int k = 1; k <= n; ++k) {
     guikit::grid_set_row_label(Grid_Sort, k, row_label(k));
     guikit::grid_put_text(Grid_Sort, 1, k, Profile_Name(k));
-    guikit::grid_put_text(Grid_Sort, 2, k, ps::Profile_Pattern(k).title.trimmed());
-    guikit::grid_put_real(Grid_Sort, Column_Temp, k, ps::Profile_Pattern(k).t_sample);
+    guikit::grid_put_text(Grid_Sort, 2, k, ps::Profile_Pattern.read(k).title.trimmed());
+    guikit::grid_put_real(Grid_Sort, Column_Temp, k, ps::Profile_Pattern.read(k).t_sample);
     const float key = static_cast<std::size_t>(k) <= keys.size() ? keys[static_cast<std::size_t>(k - 1)] : 0.0f;
     guikit::grid_put_real(Grid_Sort, Column_Custom, k, key);
   }
@@ -244,7 +244,7 @@ void ShowProfile_Config() {
     guikit::grid_put_text(Grid_Show, 1, k, Profile_Name(k));
     guikit::grid_put_text(Grid_Show, 2, k, ps::Profile_Info(k).origin.view());
     guikit::grid_put_check(Grid_Show, Column_Show, k, ps::Profile_Shown(k));
-    guikit::grid_put_text(Grid_Show, 4, k, ps::Profile_Pattern(k).title.trimmed());
+    guikit::grid_put_text(Grid_Show, 4, k, ps::Profile_Pattern.read(k).title.trimmed());
   }
   guikit::dialog_show(guikit::Dialog_Mode::Semi_Modeless);
   for (;;) {

@@ -43,8 +43,8 @@ struct Player {
   void show() {
     guikit::field_put_int(Progress, c);
     guikit::field_put_text(Text_Profile, Profile_Name(c));
-    guikit::field_put_text(Text_Title, ps::Profile_Pattern(c).title.trimmed());
-    const float t = ps::Profile_Pattern(c).t_sample;
+    guikit::field_put_text(Text_Title, ps::Profile_Pattern.read(c).title.trimmed());
+    const float t = ps::Profile_Pattern.read(c).t_sample;
     if (t > 0.0001f) guikit::field_put_text(Text_Temperature, Player_Temperature_Text(t, first_display));
     first_display = false;
     plot_engine::Plot_Redraw();

@@ -71,8 +71,8 @@ void mark_smoothed(int k) {
 // The ratio of the raw intensities of profile 1 to the smoothed ones of
 // slot k, one line a point.
 void write_efficiency_file(int k) {
-  const auto& raw = ps::Profile_Pattern(1);
-  const auto& smooth = ps::Profile_Pattern(k);
+  const auto& raw = ps::Profile_Pattern.read(1);
+  const auto& smooth = ps::Profile_Pattern.read(k);
   const int n = std::min({std::max(raw.npts, 0), static_cast<int>(raw.y.size()), static_cast<int>(smooth.y.size())});
   std::vector<std::string> lines;
   lines.reserve(static_cast<std::size_t>(n));

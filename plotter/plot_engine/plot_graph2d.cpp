@@ -173,7 +173,7 @@ void excluded_regions(const ps::Diffraction_Pattern_Type& p, const ps::Profile_I
 
 // Step 4: one shown profile.
 void draw_profile(int k, bool log, float x_min, float x_max) {
-  const ps::Diffraction_Pattern_Type& p = ps::Profile_Pattern(k);
+  const ps::Diffraction_Pattern_Type& p = ps::Profile_Pattern.read(k);
   const ps::Profile_Info_Type& info = ps::Profile_Info(k);
   const ps::Profile_Style& st = ps::Slot_Style(k);
   const int np = usable_points(p);
@@ -213,7 +213,7 @@ std::string cut_title(std::string_view title) {
 // of the PRF profile.
 void draw_prf_profile(float x_min, float x_max, float y_min, float y_max) {
   const int p = ps::ProfilePRFactive;
-  const ps::Diffraction_Pattern_Type& pat = ps::Profile_Pattern(p);
+  const ps::Diffraction_Pattern_Type& pat = ps::Profile_Pattern.read(p);
   const ps::Profile_Info_Type& info = ps::Profile_Info(p);
   const auto& prf = ps::Plot_Preferences.prf;
   const auto& L = ps::Plot_Limits;
@@ -324,7 +324,7 @@ void plot_graph2d(int n, float x_min, float x_max, float y_min, float y_max, std
   }
   // 5. The title.
   guikit::set_line_width(1);
-  if (n >= 1) Last_Plot_Title = cut_title(ps::Profile_Pattern(n).title.view());
+  if (n >= 1) Last_Plot_Title = cut_title(ps::Profile_Pattern.read(n).title.view());
   if (g.title.placement != 1) {
     std::string title;
     if (n < 2)
@@ -353,8 +353,8 @@ void plot_graph2d(int n, float x_min, float x_max, float y_min, float y_max, std
   }
   // 9. The Y label.
   if (g.label_y.placement != 1) {
-    if (n >= 1 && !ps::Profile_Pattern(1).y_legend.is_blank() && !ps::PRF_Loaded)
-      ps::Y_Axis_Title = ps::Profile_Pattern(1).y_legend.view();
+    if (n >= 1 && !ps::Profile_Pattern.read(1).y_legend.is_blank() && !ps::PRF_Loaded)
+      ps::Y_Axis_Title = ps::Profile_Pattern.read(1).y_legend.view();
     use_text_prefs(g.label_y.colour, g.label_y.font, g.label_y.style, g.label_y.size);
     const std::string_view code = Y_Label_Position(g.label_y.placement);
     if (!code.empty()) guikit::plot_y_label_at(ps::Y_Axis_Title.trimmed(), code);

@@ -34,7 +34,7 @@ void x_range() {
   bool any = false;
   float lo = 0, hi = 0;
   for (int i = 1; i <= n; ++i) {
-    const auto& p = ps::Profile_Pattern(i);
+    const auto& p = ps::Profile_Pattern.read(i);
     const int np = usable_points(p);
     if (np < 1) continue;
     const float first = p.x.front(), last = p.x[static_cast<std::size_t>(np - 1)];
@@ -47,7 +47,7 @@ void x_range() {
   if (ps::Plot_Preferences.prf.ignore_excluded_at_sides && n >= 1) {
     float xlo = 0, xhi = 0;
     for (int i = 1; i <= n; ++i) {
-      const auto& p = ps::Profile_Pattern(i);
+      const auto& p = ps::Profile_Pattern.read(i);
       const auto& info = ps::Profile_Info(i);
       float a = p.xmin, b = p.xmax;
       const int ne = std::clamp(info.n_excl, 0, ps::Max_Excluded_Regions);
@@ -98,10 +98,10 @@ void Plot_ReMake() {
   // 3 to 5.
   x_range();
   // 6.
-  float ylo = ps::Profile_Pattern(1).ymin, yhi = ps::Profile_Pattern(1).ymax;
+  float ylo = ps::Profile_Pattern.read(1).ymin, yhi = ps::Profile_Pattern.read(1).ymax;
   for (int i = 2; i <= n; ++i) {
-    ylo = std::min(ylo, ps::Profile_Pattern(i).ymin);
-    yhi = std::max(yhi, ps::Profile_Pattern(i).ymax);
+    ylo = std::min(ylo, ps::Profile_Pattern.read(i).ymin);
+    yhi = std::max(yhi, ps::Profile_Pattern.read(i).ymax);
   }
   L.y_data_min = ylo;
   L.y_data_max = yhi;
@@ -135,9 +135,9 @@ void Plot_ReMake() {
   }
   // 10, 11.
   L.xspace_mixed = false;
-  const auto var1 = ps::Profile_Pattern(1).scat_var.trimmed();
+  const auto var1 = ps::Profile_Pattern.read(1).scat_var.trimmed();
   for (int k = 2; k <= n; ++k) {
-    if (ps::Profile_Pattern(k).scat_var.trimmed() != var1) {
+    if (ps::Profile_Pattern.read(k).scat_var.trimmed() != var1) {
       set_command_state(Cmd_XSpace_2theta, false);
       set_command_state(Cmd_XSpace_TOF, false);
       L.xspace_mixed = true;
@@ -183,7 +183,7 @@ void Focus_Y_Range() {
   const int n = ps::Loaded_Profiles();
   float hi = L.y_data_min, lo = L.y_data_max;
   for (int k = 1; k <= n; ++k) {
-    const auto& p = ps::Profile_Pattern(k);
+    const auto& p = ps::Profile_Pattern.read(k);
     const int np = usable_points(p);
     float hp = L.y_data_min, lp = L.y_data_max;
     for (int i = 0; i < np; ++i) {

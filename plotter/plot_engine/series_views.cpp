@@ -36,7 +36,7 @@ constexpr int black = 0;
 
 // The points of profile k that its arrays hold.
 int points_of(int k) {
-  const auto& p = ps::Profile_Pattern(k);
+  const auto& p = ps::Profile_Pattern.read(k);
   return std::max(0, std::min({p.npts, static_cast<int>(p.x.size()), static_cast<int>(p.y.size())}));
 }
 
@@ -192,14 +192,14 @@ void Build_Pattern_Grid(float x_lo, float x_hi, int first, int last, bool& faile
   const int np = ps::Loaded_Profiles();
   // 3, 4.
   for (int k = 1; k < np; ++k)
-    if (ps::Profile_Pattern(k).npts != ps::Profile_Pattern(k + 1).npts) {
+    if (ps::Profile_Pattern.read(k).npts != ps::Profile_Pattern.read(k + 1).npts) {
       message = "X Size mismatch data";
       return;
     }
   const int n1 = np >= 1 ? points_of(1) : 0;
   for (int k = 1; k < np; ++k) {
-    const auto& a = ps::Profile_Pattern(k).x;
-    const auto& b = ps::Profile_Pattern(k + 1).x;
+    const auto& a = ps::Profile_Pattern.read(k).x;
+    const auto& b = ps::Profile_Pattern.read(k + 1).x;
     const int n = std::min({n1, points_of(k), points_of(k + 1)});
     if (n < n1) {
       message = "X Size mismatch data";
@@ -214,7 +214,7 @@ void Build_Pattern_Grid(float x_lo, float x_hi, int first, int last, bool& faile
   // 5.
   int i_lo = n1, i_hi = 1;
   if (np >= 1) {
-    const auto& x = ps::Profile_Pattern(1).x;
+    const auto& x = ps::Profile_Pattern.read(1).x;
     for (int i = 1; i <= n1; ++i)
       if (x[static_cast<std::size_t>(i - 1)] > x_lo) {
         i_lo = i;
@@ -248,12 +248,12 @@ void Build_Pattern_Grid(float x_lo, float x_hi, int first, int last, bool& faile
   G.grid_x.assign(static_cast<std::size_t>(nx), 0.0f);
   G.grid_y.assign(static_cast<std::size_t>(ny), 0.0f);
   G.grid_z.assign(static_cast<std::size_t>(nx * ny), 0.0f);
-  const auto& x1 = ps::Profile_Pattern(1).x;
+  const auto& x1 = ps::Profile_Pattern.read(1).x;
   for (long i = 0; i < nx; ++i) G.grid_x[static_cast<std::size_t>(i)] = x1[static_cast<std::size_t>(i_lo - 1 + i)];
   // 9.
   bool ordered = true;
   if (np >= 3) {
-    auto T = [](int k) { return ps::Profile_Pattern(k).t_sample; };
+    auto T = [](int k) { return ps::Profile_Pattern.read(k).t_sample; };
     if (T(2) > T(1)) {
       for (int k = 2; k <= np && ordered; ++k) ordered = T(k) > T(k - 1);
     } else {
@@ -262,12 +262,12 @@ void Build_Pattern_Grid(float x_lo, float x_hi, int first, int last, bool& faile
   }
   for (long j = 0; j < ny; ++j)
     G.grid_y[static_cast<std::size_t>(j)] =
-        ordered ? ps::Profile_Pattern(first + static_cast<int>(j)).t_sample : static_cast<float>(first + j);
+        ordered ? ps::Profile_Pattern.read(first + static_cast<int>(j)).t_sample : static_cast<float>(first + j);
   G.grid_y_legend = ordered ? "Temperature" : "Pattern";
   // 10, 11.
   const bool log = scale.has_value();
   for (long j = 0; j < ny; ++j) {
-    const auto& y = ps::Profile_Pattern(first + static_cast<int>(j)).y;
+    const auto& y = ps::Profile_Pattern.read(first + static_cast<int>(j)).y;
     for (long i = 0; i < nx; ++i) {
       float v = y[static_cast<std::size_t>(i_lo - 1 + i)];
       if (log) v = std::log(std::max(v, 1.0f));
@@ -547,7 +547,7 @@ void Plot_Graph3D(int n, float x_lo, float x_hi, float z_lo, float z_hi, float r
                      [&](int p, int q) { return depth[static_cast<std::size_t>(p - 1)] < depth[static_cast<std::size_t>(q - 1)]; });
     std::vector<double> gx, gy, fx, fy;
     for (const int i : order) {
-      const auto& p = ps::Profile_Pattern(i);
+      const auto& p = ps::Profile_Pattern.read(i);
       gx.clear();
       gy.clear();
       for (int k = 0; k < m; ++k) {

@@ -18,6 +18,7 @@
 #include <array>
 #include <cassert>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -127,11 +128,60 @@ struct Profile_Info_Type {
   bool has_prop_vectors = false;
 };
 
+// The patterns of slots 1..Max_Profiles, each with a grid stamp: 0 when
+// nothing is known of its x grid; otherwise a number that slots share only
+// while their grids would compare equal at every point (the same length,
+// a == b at each point, so no NaN anywhere): found so by an exact
+// comparison, or copied verbatim from a grid that was.
+// Any mutable access to a slot clears its stamp, because the caller may
+// write x through what it gets: every writer (the readers of files, the
+// conversions, sorting, resets, the commands) invalidates without knowing
+// of the stamps. Const access (read(), or operator() on a const list)
+// keeps it. What this asks of callers: a mutable reference is used at
+// once, never kept across a call that sets stamps (the profile arithmetic).
+class Pattern_Slots {
+ public:
+  Diffraction_Pattern_Type& operator()(int k) {
+    stamps_[index(k)] = 0;
+    return slots_(k);
+  }
+  const Diffraction_Pattern_Type& operator()(int k) const { return slots_(k); }
+  const Diffraction_Pattern_Type& read(int k) const { return slots_(k); }
+  static constexpr int size() { return Max_Profiles; }
+
+  // True when the grids of slots a and b are known to compare equal at
+  // every point without reading them; false says nothing.
+  bool grids_known_equal(int a, int b) const {
+    const std::uint64_t s = stamps_[index(a)];
+    return s != 0 && s == stamps_[index(b)];
+  }
+  // The caller has just compared the grid of k with that of `reference`
+  // (the same length, every point equal under ==): k joins reference's
+  // stamp, which is made first when reference has none.
+  void record_equal_grids(int reference, int k) {
+    std::uint64_t& s = stamps_[index(reference)];
+    if (s == 0) s = ++last_stamp_;
+    stamps_[index(k)] = s;
+  }
+  // The grid of target was copied verbatim from that of source after the
+  // last mutable access to target: target takes source's stamp.
+  void copy_grid_stamp(int source, int target) { stamps_[index(target)] = stamps_[index(source)]; }
+
+ private:
+  static std::size_t index(int k) {
+    assert(k >= 1 && k <= Max_Profiles);
+    return static_cast<std::size_t>(k - 1);
+  }
+  Slot_Array<Diffraction_Pattern_Type, Max_Profiles> slots_;
+  std::array<std::uint64_t, Max_Profiles> stamps_{};
+  std::uint64_t last_stamp_ = 0;  // 2^64 stamps: never wraps in a run
+};
+
 // The list (module state of the plotter). The invariants: slots 1..nperfiles
 // hold the loaded profiles; slot k of both arrays describes one profile;
 // 0 <= ProfilePRFactive <= nperfiles, the lowest slot whose origin is "PRF"
 // or "MONO" (0 when none), kept by the limits routine.
-inline Slot_Array<Diffraction_Pattern_Type, Max_Profiles> Profile_Pattern;
+inline Pattern_Slots Profile_Pattern;
 inline Slot_Array<Profile_Info_Type, Max_Profiles> Profile_Info;
 inline int nperfiles = 0;
 inline int ProfilePRFactive = 0;

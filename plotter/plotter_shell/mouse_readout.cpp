@@ -56,7 +56,7 @@ Drag_State_Type Drag;
 void spectral_lines(double gx_cursor) {
   float x = 0, y = 0;
   user_from_graphics(gx_cursor, 400.0, x, y);
-  const auto& wave = ps::Profile_Pattern(1).wave;
+  const auto& wave = ps::Profile_Pattern.read(1).wave;
   const float at[4] = {x, TwoTheta_At_Wavelength(x, wave[0], wave[1]), TwoTheta_At_Wavelength(x, wave[0], wave[3]),
                        TwoTheta_At_Wavelength(x, wave[0], Tungsten_L_Alpha1)};
   const int colours[4] = {Yellow, Magenta, Green, Cyan};
@@ -170,7 +170,7 @@ void click_actions(float x1, float y1) {
     switch (ps::Mouse_Action_Mode) {
       case 1: {
         const std::string var =
-            text::Lower_Case(runtime::Trim_Right(runtime::Adjust_Left(ps::Profile_Pattern(1).scat_var.view())));
+            text::Lower_Case(runtime::Trim_Right(runtime::Adjust_Left(ps::Profile_Pattern.read(1).scat_var.view())));
         if (var == "2theta") ps::Select_Fit_Peak(x1, y1, false);
         else if (var == "tof") ps::Select_Fit_Peak(x1, y1, true);
         break;
@@ -229,7 +229,7 @@ int Search_Pointed_Profile(float x, float y) {
   int best = 0;
   float distance = 1e30f;
   for (int k = 1; k <= ps::Loaded_Profiles(); ++k) {
-    const auto& p = ps::Profile_Pattern(k);
+    const auto& p = ps::Profile_Pattern.read(k);
     const int n = std::min({p.npts, static_cast<int>(p.x.size()), static_cast<int>(p.y.size())});
     if (n < 1 || x < p.xmin || x > p.xmax) continue;
     const int i = math::Bisect_Locate(lib::Vector_View<const float>(p.x.data(), n), n, x);
@@ -328,7 +328,7 @@ void MouseMovement_Readout() {
       pe::put_status(pe::Status_Y, " ");
     } else {
       Drag.in_graph = true;
-      const auto& p = ps::Profile_Pattern(1);
+      const auto& p = ps::Profile_Pattern.read(1);
       const int n = std::min(p.npts, static_cast<int>(p.x.size()));
       const int index = n >= 1 ? math::Bisect_Locate(lib::Vector_View<const float>(p.x.data(), n), n, x) : 0;
       pe::put_status(pe::Status_Index, " N= " + std::string(runtime::Trim_Right(runtime::Format_Text("(I6)", {index}))));

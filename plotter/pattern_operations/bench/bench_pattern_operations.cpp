@@ -2,8 +2,13 @@
 // on 10^4, 10^5 and 10^6 points, and the sum of 100 profiles of 10^4
 // points. Each filter iteration starts again from the same intensities
 // (their copy is timed too, as scipy and numpy return a new array); the sum
-// makes its new profile each time (checks of the x grids, the copy of the
-// first profile and the additions), without variances.
+// makes its new profile each time (the copy of the first profile and the
+// additions), without variances, in two cases: BM_Sum_Profiles repeats the
+// sum of unchanged profiles, whose grids the first call found equal, so
+// later calls only add; BM_Sum_Profiles_Grids_Compared writes to every
+// profile before each call (a mutable access, which forgets what was known
+// of its grid), so every call compares the 99 grids with the first one as
+// the first call does.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -53,7 +58,7 @@ void BM_Fourier_Smoothing_Filter(benchmark::State& state) {
 }
 BENCHMARK(BM_Fourier_Smoothing_Filter)->Arg(10000)->Arg(100000)->Arg(1000000)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
-void BM_Sum_Profiles(benchmark::State& state) {
+void sum_profiles(benchmark::State& state, bool forget_grids) {
   const int m = 100, n = static_cast<int>(state.range(0));
   std::vector<float> x(static_cast<std::size_t>(n));
   for (int i = 0; i < n; ++i) x[static_cast<std::size_t>(i)] = 5.0f + 0.01f * static_cast<float>(i);
@@ -71,13 +76,20 @@ void BM_Sum_Profiles(benchmark::State& state) {
   }
   for (auto _ : state) {
     ps::nperfiles = m;
+    if (forget_grids)
+      for (int k = 1; k <= m; ++k) benchmark::DoNotOptimize(ps::Profile_Pattern(k).npts);
     bool error = true;
     std::string message;
     po::Sum_Average_Selected(0, selection, error, message);
-    benchmark::DoNotOptimize(ps::Profile_Pattern(m + 1).y.data());
+    if (error) state.SkipWithError(message.c_str());
+    benchmark::DoNotOptimize(ps::Profile_Pattern.read(m + 1).y.data());
   }
   ps::nperfiles = 0;
 }
+
+void BM_Sum_Profiles(benchmark::State& state) { sum_profiles(state, false); }
+void BM_Sum_Profiles_Grids_Compared(benchmark::State& state) { sum_profiles(state, true); }
 BENCHMARK(BM_Sum_Profiles)->Arg(10000)->Arg(100000)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Sum_Profiles_Grids_Compared)->Arg(10000)->Arg(100000)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -6,6 +6,12 @@ benchmark, runs the benchmark program given as the argument in the same run,
 and prints both times, their ratio, our time per point and how that cost
 grows from 10^4 to 10^6 points (for the Fourier filter after dividing by
 log2 of the transform length).
+The sum is timed in two cases: BM_Sum_Profiles, calls repeated on unchanged
+profiles (the first call finds the grids equal and stamps them, later calls
+only add the intensities), and BM_Sum_Profiles_Grids_Compared, where every
+profile is written before each call, so each call compares the 99 grids
+with the first as a first call does. Both are set beside numpy.sum; the
+compared case also beside numpy doing the same grid checks.
   compare_scipy.py <build>/plotter/pattern_operations/bench/pattern_operations_bench
 """
 import json
@@ -102,11 +108,15 @@ def main():
         rows.append(("BM_Fourier_Smoothing_Filter", n, best_us(lambda: fourier_filter(y, 10.0), 10 if n < 10 ** 6 else 5),
                      math.log2(length(n, 10.0))))
     stack = np.stack([intensities(10000, k) for k in range(1, 101)])
-    rows.append(("BM_Sum_Profiles", 10000, best_us(lambda: np.sum(stack, axis=0), 50), 1.0))
+    numpy_best = best_us(lambda: np.sum(stack, axis=0), 50)
     # The same timed like ours (the best single call is the kinder figure for
     # numpy: on a shared machine a memory-bound loop's mean carries the
     # other processes' traffic).
-    rows.append(("BM_Sum_Profiles", 10000, median_of_means_us(lambda: np.sum(stack, axis=0)), 1.0, " (numpy timed as ours)"))
+    numpy_as_ours = median_of_means_us(lambda: np.sum(stack, axis=0))
+    for name, label in (("BM_Sum_Profiles", " repeated, grids known"),
+                        ("BM_Sum_Profiles_Grids_Compared", " grids compared")):
+        rows.append((name, 10000, numpy_best, 1.0, label))
+        rows.append((name, 10000, numpy_as_ours, 1.0, label + " (numpy timed as ours)"))
     # numpy doing what the command does besides the additions: every x grid
     # compared with the first one.
     xs = np.stack([(F(5) + F(0.01) * np.arange(10000).astype(F)).astype(F)] * 100)
@@ -116,21 +126,22 @@ def main():
             raise SystemExit("grids differ")
         return np.sum(stack, axis=0)
 
-    rows.append(("BM_Sum_Profiles", 10000, best_us(checked_sum, 50), 1.0, " (numpy with grid checks)"))
-    print("%-36s %11s %11s %7s %13s %8s" % ("case", "ours us", "ref us", "ratio", "ns/point", "growth"))
+    rows.append(("BM_Sum_Profiles_Grids_Compared", 10000, best_us(checked_sum, 50), 1.0,
+                 " grids compared (numpy with grid checks)"))
+    print("%-64s %11s %11s %7s %13s %8s" % ("case", "ours us", "ref us", "ratio", "ns/point", "growth"))
     first = {}
     for name, n, t_ref, scale, *label in rows:
         key = "%s/%d/real_time" % (name, n)
+        case = "%s/%d%s" % (name, n, label[0] if label else "")
         t = ours.get(key)
         if t is None:
-            print("%-36s %11s %11.1f" % ("%s/%d" % (name, n), "-", t_ref))
+            print("%-64s %11s %11.1f" % (case, "-", t_ref))
             continue
         cost = 1000.0 * t / n / scale
-        name += label[0] if label else ""
-        first.setdefault(name, cost)
-        print("%-36s %11.1f %11.1f %7.2f %13.3f %8.2f" % ("%s/%d" % (name, n), t, t_ref, t / t_ref, 1000.0 * t / n,
-                                                          cost / first[name]))
-
+        series = name + (label[0] if label else "")
+        first.setdefault(series, cost)
+        print("%-64s %11.1f %11.1f %7.2f %13.3f %8.2f" % (case, t, t_ref, t / t_ref, 1000.0 * t / n,
+                                                          cost / first[series]))
 
 if __name__ == "__main__":
     main()

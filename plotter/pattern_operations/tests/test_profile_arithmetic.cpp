@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "plotter/pattern_operations/efficiency_correction.h"
+#include "plotter/pattern_operations/offset_scale.h"
 #include "plotter/pattern_operations/operation_support.h"
 #include "plotter/pattern_operations/profile_arithmetic.h"
 #include "plotter/pattern_operations/profile_operations.h"
@@ -149,11 +151,11 @@ std::vector<float> added_in_order(const std::vector<int>& order, bool variances)
     if (!variances) return p.y[i];
     return p.sigma_is_variance ? p.sigma[i] : p.sigma[i] * p.sigma[i];
   };
-  const auto& first = ps::Profile_Pattern(order[0]);
+  const auto& first = ps::Profile_Pattern.read(order[0]);
   std::vector<float> s(first.y.size());
   for (std::size_t i = 0; i < s.size(); ++i) s[i] = value(first, i);
   for (std::size_t j = 1; j < order.size(); ++j) {
-    const auto& q = ps::Profile_Pattern(order[j]);
+    const auto& q = ps::Profile_Pattern.read(order[j]);
     for (std::size_t i = 0; i < std::min(s.size(), q.y.size()); ++i) s[i] = s[i] + value(q, i);
   }
   return s;
@@ -248,6 +250,127 @@ TEST_F(Commands, AGridDifferenceAnywhereRefusesTheSum) {
   po::Sum_Average_Selected(0, {1, 2, 3, 4, 5, 6}, error, message);
   EXPECT_FALSE(error) << message;
   EXPECT_EQ(ps::Profile_Pattern(7).y, (std::vector<float>{6.0f, 12.0f}));
+}
+
+constexpr const char* Sum_Grid_Message = "ERROR: The points of selected profiles are at different positions ";
+constexpr const char* Difference_Grid_Message = "X arrays of each profiles are diferents";
+
+TEST_F(Commands, GridsFoundEqualAreAddedWithoutReadingThemAgain) {
+  // Six profiles of 70 points, slot 4 with fewer intensities: the first sum
+  // compares the grids, the second knows them equal and only adds (the
+  // short profile through the loop of the ends). Both equal the sums in
+  // order, and so does a sum that takes the first sum's result.
+  std::mt19937 rng(7);
+  const std::size_t n = 70;
+  for (int k = 1; k <= 6; ++k) add_profile("p.dat", "DATA", grid(static_cast<int>(n)), mixed_values(rng, k == 4 ? 61 : n));
+  const std::vector<int> selection = {1, 2, 3, 4, 5, 6};
+  const auto want_y = added_in_order(selection, false);
+  for (int k = 2; k <= 6; ++k) EXPECT_FALSE(ps::Profile_Pattern.grids_known_equal(1, k));
+  for (int call = 1; call <= 2; ++call) {
+    ps::nperfiles = 6;
+    bool error = true;
+    std::string message;
+    po::Sum_Average_Selected(0, selection, error, message);
+    ASSERT_FALSE(error) << message;
+    EXPECT_EQ(ps::Profile_Pattern.read(7).y, want_y) << "call " << call;
+    for (int k = 2; k <= 7; ++k) EXPECT_TRUE(ps::Profile_Pattern.grids_known_equal(1, k)) << "call " << call;
+  }
+  const auto with_result = added_in_order({7, 2, 1}, false);
+  bool error = true;
+  std::string message;
+  po::Sum_Average_Selected(0, {7, 2, 1}, error, message);
+  ASSERT_FALSE(error) << message;
+  EXPECT_EQ(ps::Profile_Pattern.read(8).y, with_result);
+}
+
+TEST_F(Commands, AGridWrittenAfterAnEqualSumRefusesTheNextOne) {
+  // Slots 1 to 4 on one grid, slot 5 on another of the same length. The sum
+  // of 1..4 and the difference 1 - 3 find the grids equal; then each kind
+  // of writer moves slot 3's grid, and both commands refuse.
+  using Writer = void (*)();
+  struct Row {
+    const char* writer;
+    Writer write;
+  } const rows[] = {
+      {"a point through the list", [] { ps::Profile_Pattern(3).x[7] += 0.01f; }},
+      {"the pattern replaced, as the readers load one",
+       [] {
+         const ps::Diffraction_Pattern_Type other = ps::Profile_Pattern.read(5);
+         ps::Profile_Pattern(3) = other;
+       }},
+      {"the grid's X shift", [] { po::Shift_Multiply_Profile(3, 0.5f, 1.0f); }},
+      {"the offset command",
+       [] {
+         std::string message;
+         EXPECT_TRUE(po::Offset_Selected({0, 0, 1}, 0.25f, 0.0f, message)) << message;  // slot 3 chosen
+       }},
+      {"sorting, which brings slot 5's profile to slot 3",
+       [] {
+         std::vector<float> key = {1, 2, 5, 4, 3};
+         ps::Sort_Profile_List(1, key);
+       }},
+  };
+  for (const Row& r : rows) {
+    ps::nperfiles = 0;
+    for (int k = 1; k <= 4; ++k) add_profile("p.dat", "DATA", grid(20), std::vector<float>(20, 1.0f));
+    add_profile("other.dat", "DATA", grid(20, 11.0f), std::vector<float>(20, 1.0f));
+    bool error = true;
+    std::string message;
+    po::Sum_Average_Selected(0, {1, 2, 3, 4}, error, message);
+    ASSERT_FALSE(error) << r.writer << ": " << message;
+    po::Difference_Of(1, 3, error, message);
+    ASSERT_FALSE(error) << r.writer << ": " << message;
+    ps::nperfiles = 5;
+    r.write();
+    po::Sum_Average_Selected(0, {1, 2, 3, 4}, error, message);
+    EXPECT_TRUE(error) << r.writer;
+    EXPECT_EQ(message, Sum_Grid_Message) << r.writer;
+    error = false;
+    po::Difference_Of(1, 3, error, message);
+    EXPECT_TRUE(error) << r.writer;
+    EXPECT_EQ(message, Difference_Grid_Message) << r.writer;
+    EXPECT_EQ(ps::nperfiles, 5) << r.writer;
+  }
+}
+
+TEST_F(Commands, TheResultsAndCopiesKeepTheirGridsUntilWritten) {
+  // The sum's and the difference's new profiles carry their first grid:
+  // summed with it they are taken; a point of theirs written, refused.
+  add_profile("a.dat", "DATA", grid(12), std::vector<float>(12, 1.0f));
+  add_profile("b.dat", "DATA", grid(12), std::vector<float>(12, 2.0f));
+  bool error = true;
+  std::string message;
+  po::Sum_Average_Selected(0, {1, 2}, error, message);  // slot 3
+  ASSERT_FALSE(error) << message;
+  po::Difference_Of(2, 1, error, message);  // slot 4
+  ASSERT_FALSE(error) << message;
+  po::Sum_Average_Selected(0, {1, 3, 4}, error, message);  // slot 5
+  ASSERT_FALSE(error) << message;
+  EXPECT_EQ(ps::Profile_Pattern.read(5).y, std::vector<float>(12, 5.0f));
+  ps::nperfiles = 4;
+  for (const int k : {3, 4}) {
+    ps::Profile_Pattern(k).x[11] = -1.0f;
+    po::Sum_Average_Selected(0, {1, k}, error, message);
+    EXPECT_TRUE(error) << "slot " << k;
+    EXPECT_EQ(message, Sum_Grid_Message) << "slot " << k;
+    po::Difference_Of(k, 2, error, message);
+    EXPECT_TRUE(error) << "slot " << k;
+    EXPECT_EQ(message, Difference_Grid_Message) << "slot " << k;
+  }
+  // A grid holding a NaN is never equal, not even to its own copy, on any
+  // call.
+  ps::nperfiles = 0;
+  auto with_nan = grid(12);
+  with_nan[5] = std::numeric_limits<float>::quiet_NaN();
+  add_profile("nan.dat", "DATA", with_nan, std::vector<float>(12, 1.0f));
+  const int copy = po::Append_Copy_Of(1);
+  for (int call = 1; call <= 2; ++call) {
+    po::Sum_Average_Selected(0, {1, copy}, error, message);
+    EXPECT_EQ(message, Sum_Grid_Message) << "call " << call;
+    po::Difference_Of(copy, 1, error, message);
+    EXPECT_EQ(message, Difference_Grid_Message) << "call " << call;
+  }
+  EXPECT_EQ(ps::nperfiles, 2);
 }
 
 TEST(YRange, TheFirstExtremeMetBitForBit) {
