@@ -128,19 +128,19 @@ def main():
 
     rows.append(("BM_Sum_Profiles_Grids_Compared", 10000, best_us(checked_sum, 50), 1.0,
                  " grids compared (numpy with grid checks)"))
-    print("%-64s %11s %11s %7s %13s %8s" % ("case", "ours us", "ref us", "ratio", "ns/point", "growth"))
+    print("%-76s %11s %11s %7s %13s %8s" % ("case", "ours us", "ref us", "ratio", "ns/point", "growth"))
     first = {}
     for name, n, t_ref, scale, *label in rows:
         key = "%s/%d/real_time" % (name, n)
         case = "%s/%d%s" % (name, n, label[0] if label else "")
         t = ours.get(key)
         if t is None:
-            print("%-64s %11s %11.1f" % (case, "-", t_ref))
+            print("%-76s %11s %11.1f" % (case, "-", t_ref))
             continue
         cost = 1000.0 * t / n / scale
         series = name + (label[0] if label else "")
         first.setdefault(series, cost)
-        print("%-64s %11.1f %11.1f %7.2f %13.3f %8.2f" % (case, t, t_ref, t / t_ref, 1000.0 * t / n,
+        print("%-76s %11.1f %11.1f %7.2f %13.3f %8.2f" % (case, t, t_ref, t / t_ref, 1000.0 * t / n,
                                                           cost / first[series]))
 
 if __name__ == "__main__":

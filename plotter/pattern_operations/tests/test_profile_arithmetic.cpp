@@ -18,6 +18,8 @@
 #include "plotter/pattern_operations/profile_arithmetic.h"
 #include "plotter/pattern_operations/profile_operations.h"
 #include "plotter/pattern_operations/tests/pattern_fixture.h"
+#include "plotter/plot_engine/plot_redraw.h"
+#include "plotter/plot_engine/plot_remake.h"
 
 namespace {
 
@@ -274,7 +276,12 @@ TEST_F(Commands, GridsFoundEqualAreAddedWithoutReadingThemAgain) {
     ASSERT_FALSE(error) << message;
     EXPECT_EQ(ps::Profile_Pattern.read(7).y, want_y) << "call " << call;
     for (int k = 2; k <= 7; ++k) EXPECT_TRUE(ps::Profile_Pattern.grids_known_equal(1, k)) << "call " << call;
+    // What the program does between two sums reads the list without
+    // forgetting the grids: the plot remade and drawn.
+    qv::plot_engine::Plot_ReMake();
+    qv::plot_engine::Plot_Redraw();
   }
+  for (int k = 2; k <= 7; ++k) EXPECT_TRUE(ps::Profile_Pattern.grids_known_equal(1, k)) << "after the redraw";
   const auto with_result = added_in_order({7, 2, 1}, false);
   bool error = true;
   std::string message;

@@ -238,3 +238,47 @@ TEST_F(ProfileList, TrimCutsThePointArraysToNpts) {
       EXPECT_EQ(p.x[i], i < static_cast<std::size_t>(c.length) ? static_cast<float>(i + 1) : 0.0f);
   }
 }
+
+namespace {
+
+TEST_F(ProfileList, GridStampsLastUntilAMutableAccess) {
+  // Nothing known at first; a recorded comparison joins two slots and a
+  // third through a verbatim copy. Reading keeps what is known; taking a
+  // slot mutably, directly, by a reset or by a sort, forgets it for that
+  // slot only. A copy of a grid never compared carries nothing.
+  EXPECT_FALSE(Profile_Pattern.grids_known_equal(1, 1));
+  const auto join = [] {
+    Profile_Pattern.record_equal_grids(1, 2);
+    Profile_Pattern.copy_grid_stamp(1, 3);
+  };
+  join();
+  EXPECT_TRUE(Profile_Pattern.grids_known_equal(1, 2));
+  EXPECT_TRUE(Profile_Pattern.grids_known_equal(2, 3));
+  const auto& list = Profile_Pattern;
+  EXPECT_EQ(list(2).npts, Profile_Pattern.read(2).npts);
+  EXPECT_TRUE(Profile_Pattern.grids_known_equal(1, 2));
+  struct Row {
+    const char* what;
+    void (*write)();
+    bool one_and_three;  // still known equal: slot 1 was not taken
+  } const rows[] = {
+      {"mutable access", [] { Profile_Pattern(2).npts = 1; }, true},
+      {"reset", [] { Reset_Profile_Pattern(Profile_Pattern(2)); }, true},
+      {"sort", [] {
+         nperfiles = 2;
+         std::vector<float> key = {2, 1};
+         Sort_Profile_List(1, key);
+       }, false},
+  };
+  for (const Row& r : rows) {
+    join();
+    r.write();
+    EXPECT_FALSE(Profile_Pattern.grids_known_equal(1, 2)) << r.what;
+    EXPECT_FALSE(Profile_Pattern.grids_known_equal(2, 3)) << r.what;
+    EXPECT_EQ(Profile_Pattern.grids_known_equal(1, 3), r.one_and_three) << r.what;
+  }
+  Profile_Pattern.copy_grid_stamp(5, 4);
+  EXPECT_FALSE(Profile_Pattern.grids_known_equal(4, 5));
+}
+
+}  // namespace
