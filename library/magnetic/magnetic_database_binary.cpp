@@ -10,6 +10,7 @@
 #include <string>
 #include <system_error>
 #include <type_traits>
+#include <utility>
 
 #include <unistd.h>
 
@@ -186,16 +187,23 @@ class Binary_Loader {
     return true;
   }
 
-  // A run of n records straight into `out`: the file's items are T's
-  // members in order, each a 4-byte integer.
+  // A run of n records into `run`, lengthened in `block`: the file's items
+  // are T's members in order, each a 4-byte integer. The bytes are taken
+  // before the block grows, so that a cut file sizes nothing; a failure to
+  // grow is named after the count w_count that asked for it (the list read
+  // before the run).
   template <class T>
-  bool records(T* out, std::size_t n, const Where& w) {
+  bool records(Database_Records<T>& block, std::span<T>& run, std::size_t n, const Where& w_count, const Where& w) {
     static_assert(std::is_trivially_copyable_v<T> && sizeof(T) % 4 == 0);
+    const std::size_t count_at = list_;
     list_ = pos_;
-    if (n == 0) return true;
-    const unsigned char* p = take_ints(sizeof(T) * n, w);
-    if (p == nullptr) return false;
-    copy(out, p, n);
+    const unsigned char* p = n == 0 ? nullptr : take_ints(sizeof(T) * n, w);
+    if (n != 0 && p == nullptr) return false;
+    const std::size_t run_at = std::exchange(list_, count_at);
+    const std::size_t first = run.size();
+    if (!grow(block, run, n, w_count)) return false;
+    list_ = run_at;
+    if (n != 0) copy(run.data() + first, p, n);
     return true;
   }
   template <class T>
@@ -289,8 +297,7 @@ class Binary_Loader {
     grp.Operator_Count = n_op;
     std::span<Database_Operator> ops;
     const Where op_w{Part::Operators, og};
-    if (!grow(og ? db_.OG_Operators : db_.BNS_Operators, ops, static_cast<std::size_t>(n_op), op_count) ||
-        !records(ops.data(), ops.size(), op_w))
+    if (!records(og ? db_.OG_Operators : db_.BNS_Operators, ops, static_cast<std::size_t>(n_op), op_count, op_w))
       return false;
     (og ? grp.OG_Operators : grp.BNS_Operators) = ops;
     const int points = hex ? Hex_Point_Operators_Count : Point_Operators_Count;
@@ -310,8 +317,7 @@ class Binary_Loader {
     if (!count(og, "lattice vector", Max_Database_Lattice_Vectors, n_lat)) return false;
     std::span<Database_Vector> lat;
     const Where lat_w{Part::Lattice, og};
-    if (!grow(og ? db_.OG_Lattice : db_.BNS_Lattice, lat, static_cast<std::size_t>(n_lat), lat_count) ||
-        !records(lat.data(), lat.size(), lat_w))
+    if (!records(og ? db_.OG_Lattice : db_.BNS_Lattice, lat, static_cast<std::size_t>(n_lat), lat_count, lat_w))
       return false;
     (og ? grp.OG_Lattice : grp.BNS_Lattice) = lat;
     for (std::size_t k = 0; k < lat.size(); ++k)
@@ -356,16 +362,12 @@ class Binary_Loader {
       // then only the letter differs
       return refuse(w, 2, std::string("OG letter '") + letter + "' differs from the BNS letter '" + st.Letter + "'");
     }
-    const std::size_t first = positions_.size();  // within the group
-    if (!grow(og ? db_.OG_Positions : db_.BNS_Positions, positions_, static_cast<std::size_t>(n_pos), w))
-      return false;
-    st.Position_Count = n_pos;
-    st.Multiplicity = mult;
-    st.Letter = letter;
-    st.First = static_cast<int>(first);
-    // the denominators checked in the window, which the copy then finds in the cache
+    // The bytes taken before the block grows, so that a cut file sizes
+    // nothing; the denominators checked in the mapped bytes, which the copy
+    // then finds in the cache.
     const Where pos_w{Part::Position, og, false, s, 1};
     const std::size_t n = static_cast<std::size_t>(n_pos);
+    const std::size_t site_at = list_;
     list_ = pos_;
     const unsigned char* p = take_ints(sizeof(Database_Position) * n, pos_w);
     if (p == nullptr) return false;
@@ -373,6 +375,13 @@ class Binary_Loader {
       const int d = int32_le(p + sizeof(Database_Position) * j + 12);
       if (d <= 0) return check(pos_w, 22 * j + 3, detail::denominator_problem(d));
     }
+    const std::size_t first = positions_.size();  // within the group
+    list_ = site_at;
+    if (!grow(og ? db_.OG_Positions : db_.BNS_Positions, positions_, n, w)) return false;
+    st.Position_Count = n_pos;
+    st.Multiplicity = mult;
+    st.Letter = letter;
+    st.First = static_cast<int>(first);
     copy(positions_.data() + first, p, n);
     return true;
   }
