@@ -10,14 +10,13 @@
 
 namespace qv::os {
 
-// The bytes of a file opened by map_file_read. Copying is not allowed (the
-// release would run twice); move it with std::exchange of its members or keep
-// it where it was filled.
+// The bytes of a file filled by map_file_read, held until unmap_file. It is
+// not copied: the bytes would be released twice.
 struct Mapped_File {
   const unsigned char* data = nullptr;  // nullptr for an empty file
   std::size_t size = 0;                 // bytes
-  // How the bytes are held; only unmap_file reads these.
-  void* mapping = nullptr;  // from mmap, `size` bytes long
+  // How the bytes are held, for unmap_file.
+  void* mapping = nullptr;        // from mmap, `size` bytes long
   unsigned char* heap = nullptr;  // from the plain read
 
   Mapped_File() = default;
