@@ -10,13 +10,14 @@
 #include <string>
 #include <system_error>
 #include <type_traits>
-#include <vector>
+#include <utility>
 
 #include <unistd.h>
 
 #include "library/magnetic/database_store.h"
 #include "library/magnetic/magnetic_database.h"
 #include "library/text/text_basics.h"
+#include "platform/os/file_map.h"
 #include "platform/runtime/units.h"
 
 namespace qv::magnetic {
@@ -24,6 +25,10 @@ namespace qv::magnetic {
 namespace {
 
 constexpr const char* Binary_Name = "magnetic_data.bin";
+// All pages of the copy entered when it is mapped: faster here than taking
+// them one fault at a time or with read-ahead advice. A mapped copy is never
+// cut under the loader by this suite: a save renames a new file over it.
+constexpr os::Map_Advice Map_Mode = os::Map_Advice::Populate;
 
 // Numbers the temporary files of a save (with the process id in their name).
 std::atomic<int> temporary_count{0};
@@ -128,16 +133,15 @@ inline int int32_le(const unsigned char* p) {
   return static_cast<int>(u);
 }
 
-// Walks the file through a window of large pieces, each read in one call: an
-// item list is taken whole when the window holds it, its count checked
-// against the capacity before it sizes anything, and each run of records
-// copied in one piece into the database's blocks. The checks and the names
-// of the values are those of the text loader; a fault is reported at the
-// byte offset of the item.
+// Walks the file's bytes in memory: an item list is taken whole when the
+// bytes left hold it, its count checked against the capacity before it
+// sizes anything, and each run of records copied in one piece into the
+// database's blocks. The checks and the names of the values are those of
+// the text loader; a fault is reported at the byte offset of the item.
 class Binary_Loader {
  public:
-  Binary_Loader(int unit, std::uint64_t size, Magnetic_Group_Database_Type& db)
-      : unit_(unit), left_(size), db_(db) {}
+  Binary_Loader(const unsigned char* bytes, std::size_t size, Magnetic_Group_Database_Type& db)
+      : bytes_(bytes), size_(size), db_(db) {}
 
   bool run() {
     if (!point_operators(false) || !point_operators(true)) return false;
@@ -150,79 +154,56 @@ class Binary_Loader {
   using Where = detail::Where;
   using Part = detail::Part;
 
-  static constexpr std::size_t Chunk = 1 << 20;
-  // Bytes taken at once at most: the 96 positions of a site.
-  static constexpr std::size_t Max_Run = 16384;
-  static_assert(Max_Run >= sizeof(Database_Position) * Max_Wyckoff_Positions &&
-                Max_Run >= sizeof(Database_Operator) * Max_Database_Operators);
-
-  // ---- The window
-  std::size_t held() const { return end_ - pos_; }
-
-  // At least n bytes in the window unless the file ends first; false only
-  // when a read fails (the error set, naming item k of w).
-  bool fill(std::size_t n, const Where& w, std::size_t k) { return held() >= n || refill(w, k); }
-  [[gnu::noinline]] bool refill(const Where& w, std::size_t k) {
-    if (buf_.empty()) buf_.resize(static_cast<std::size_t>(std::clamp<std::uint64_t>(left_, Max_Run, Chunk)));
-    std::memmove(buf_.data(), buf_.data() + pos_, held());
-    end_ -= pos_;
-    pos_ = 0;
-    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(buf_.size() - end_, left_));
-    if (want == 0) return true;
-    const int st = runtime::Read_Bytes(unit_, buf_.data() + end_, want);
-    if (st != runtime::Io_Ok) return report(offset_, w, k, "cannot be read (I/O status " + std::to_string(st) + ")");
-    end_ += want;
-    left_ -= want;
-    return true;
-  }
+  std::size_t held() const { return size_ - pos_; }
 
   // The next n bytes, or nullptr with the error set: a list of integers
   // whose item k0 comes first names the first integer the file lacks.
   const unsigned char* take_ints(std::size_t n, const Where& w, std::size_t k0 = 0) {
-    if (!fill(n, w, k0)) return nullptr;
     if (held() < n) {
       const std::size_t whole = held() / 4;
-      report(offset_ + 4 * whole, w, k0 + whole, "the file ends");
+      report(pos_ + 4 * whole, w, k0 + whole, "the file ends");
       return nullptr;
     }
-    const unsigned char* p = buf_.data() + pos_;
+    const unsigned char* p = bytes_ + pos_;
     pos_ += n;
-    offset_ += n;
     return p;
   }
 
   // A mixed list of integers and texts, field by field into place: the
   // fields before a cut are kept, as the messages name the group by them.
   bool values(std::span<const detail::Field> fields, const Where& w) {
-    std::size_t total = 0;
-    for (const detail::Field& f : fields) total += f.integer != nullptr ? 4 : static_cast<std::size_t>(f.length);
-    if (!fill(total, w, 0)) return false;
-    list_ = offset_;
+    list_ = pos_;
     for (std::size_t k = 0; k < fields.size(); ++k) {
       const detail::Field& f = fields[k];
       const std::size_t n = f.integer != nullptr ? 4 : static_cast<std::size_t>(f.length);
-      if (held() < n) return report(offset_, w, k, "the file ends");
-      const unsigned char* p = buf_.data() + pos_;
+      if (held() < n) return report(pos_, w, k, "the file ends");
+      const unsigned char* p = bytes_ + pos_;
       if (f.integer != nullptr)
         *f.integer = int32_le(p);
       else
         std::memcpy(f.text, p, n);
       pos_ += n;
-      offset_ += n;
     }
     return true;
   }
 
-  // A run of n records straight into `out`: the file's items are T's
-  // members in order, each a 4-byte integer.
+  // A run of n records into `run`, lengthened in `block`: the file's items
+  // are T's members in order, each a 4-byte integer. The bytes are taken
+  // before the block grows, so that a cut file sizes nothing; a failure to
+  // grow is named after the count w_count that asked for it (the list read
+  // before the run).
   template <class T>
-  bool records(T* out, std::size_t n, const Where& w) {
+  bool records(Database_Records<T>& block, std::span<T>& run, std::size_t n, const Where& w_count, const Where& w) {
     static_assert(std::is_trivially_copyable_v<T> && sizeof(T) % 4 == 0);
-    list_ = offset_;
-    if (n == 0) return true;
-    const unsigned char* p = take_ints(sizeof(T) * n, w);
-    if (p == nullptr) return false;
-    copy(out, p, n);
+    const std::size_t count_at = list_;
+    list_ = pos_;
+    const unsigned char* p = n == 0 ? nullptr : take_ints(sizeof(T) * n, w);
+    if (n != 0 && p == nullptr) return false;
+    const std::size_t run_at = std::exchange(list_, count_at);
+    const std::size_t first = run.size();
+    if (!grow(block, run, n, w_count)) return false;
+    list_ = run_at;
+    if (n != 0) copy(run.data() + first, p, n);
     return true;
   }
   template <class T>
@@ -258,7 +239,7 @@ class Binary_Loader {
 
   bool count(bool og, const char* what, int capacity, int& n) {
     const Where w{Part::Count, og, false, 0, 0, what};
-    list_ = offset_;
+    list_ = pos_;
     const unsigned char* p = take_ints(4, w);
     if (p == nullptr) return false;
     n = int32_le(p);
@@ -291,7 +272,7 @@ class Binary_Loader {
       return false;
     if (grp.Group_Type == 4) {
       const Where w{Part::Transformation};
-      list_ = offset_;
+      list_ = pos_;
       const unsigned char* t = take_ints(52, w);
       if (t == nullptr) return false;
       int v[13];
@@ -316,8 +297,7 @@ class Binary_Loader {
     grp.Operator_Count = n_op;
     std::span<Database_Operator> ops;
     const Where op_w{Part::Operators, og};
-    if (!grow(og ? db_.OG_Operators : db_.BNS_Operators, ops, static_cast<std::size_t>(n_op), op_count) ||
-        !records(ops.data(), ops.size(), op_w))
+    if (!records(og ? db_.OG_Operators : db_.BNS_Operators, ops, static_cast<std::size_t>(n_op), op_count, op_w))
       return false;
     (og ? grp.OG_Operators : grp.BNS_Operators) = ops;
     const int points = hex ? Hex_Point_Operators_Count : Point_Operators_Count;
@@ -337,8 +317,7 @@ class Binary_Loader {
     if (!count(og, "lattice vector", Max_Database_Lattice_Vectors, n_lat)) return false;
     std::span<Database_Vector> lat;
     const Where lat_w{Part::Lattice, og};
-    if (!grow(og ? db_.OG_Lattice : db_.BNS_Lattice, lat, static_cast<std::size_t>(n_lat), lat_count) ||
-        !records(lat.data(), lat.size(), lat_w))
+    if (!records(og ? db_.OG_Lattice : db_.BNS_Lattice, lat, static_cast<std::size_t>(n_lat), lat_count, lat_w))
       return false;
     (og ? grp.OG_Lattice : grp.BNS_Lattice) = lat;
     for (std::size_t k = 0; k < lat.size(); ++k)
@@ -363,15 +342,13 @@ class Binary_Loader {
 
   bool site(Database_Site& st, int s, bool og) {
     const Where w{Part::Site, og, false, s};
-    if (!fill(9, w, 0)) return false;
-    list_ = offset_;
+    list_ = pos_;
     if (held() < 9) {
       const std::size_t k = std::min<std::size_t>(held() / 4, 2);
-      return report(offset_ + 4 * k, w, k, "the file ends");
+      return report(pos_ + 4 * k, w, k, "the file ends");
     }
-    const unsigned char* h = buf_.data() + pos_;
+    const unsigned char* h = bytes_ + pos_;
     pos_ += 9;
-    offset_ += 9;
     const int n_pos = int32_le(h);
     const int mult = int32_le(h + 4);
     const char letter = static_cast<char>(h[8]);
@@ -385,23 +362,26 @@ class Binary_Loader {
       // then only the letter differs
       return refuse(w, 2, std::string("OG letter '") + letter + "' differs from the BNS letter '" + st.Letter + "'");
     }
-    const std::size_t first = positions_.size();  // within the group
-    if (!grow(og ? db_.OG_Positions : db_.BNS_Positions, positions_, static_cast<std::size_t>(n_pos), w))
-      return false;
-    st.Position_Count = n_pos;
-    st.Multiplicity = mult;
-    st.Letter = letter;
-    st.First = static_cast<int>(first);
-    // the denominators checked in the window, which the copy then finds in the cache
+    // The bytes taken before the block grows, so that a cut file sizes
+    // nothing; the denominators checked in the mapped bytes, which the copy
+    // then finds in the cache.
     const Where pos_w{Part::Position, og, false, s, 1};
     const std::size_t n = static_cast<std::size_t>(n_pos);
-    list_ = offset_;
+    const std::size_t site_at = list_;
+    list_ = pos_;
     const unsigned char* p = take_ints(sizeof(Database_Position) * n, pos_w);
     if (p == nullptr) return false;
     for (std::size_t j = 0; j < n; ++j) {
       const int d = int32_le(p + sizeof(Database_Position) * j + 12);
       if (d <= 0) return check(pos_w, 22 * j + 3, detail::denominator_problem(d));
     }
+    const std::size_t first = positions_.size();  // within the group
+    list_ = site_at;
+    if (!grow(og ? db_.OG_Positions : db_.BNS_Positions, positions_, n, w)) return false;
+    st.Position_Count = n_pos;
+    st.Multiplicity = mult;
+    st.Letter = letter;
+    st.First = static_cast<int>(first);
     copy(positions_.data() + first, p, n);
     return true;
   }
@@ -413,14 +393,11 @@ class Binary_Loader {
     return false;
   }
 
-  int unit_;
-  std::uint64_t left_;        // bytes of the file not yet read
-  std::uint64_t offset_ = 0;  // of the next item
-  std::uint64_t list_ = 0;    // of the item list read last
+  const unsigned char* bytes_;
+  std::size_t size_;
+  std::size_t pos_ = 0;   // offset of the next item
+  std::size_t list_ = 0;  // of the item list read last
   Magnetic_Group_Database_Type& db_;
-  std::vector<unsigned char> buf_;
-  std::size_t pos_ = 0;
-  std::size_t end_ = 0;
   int g_ = 0;
   const Database_Group* group_ = nullptr;
   // The group's sites and its positions read so far in the setting being read.
@@ -486,18 +463,25 @@ void Load_Magnetic_Database_Binary() {
   in.action = runtime::File_Action::Read;
   in.form = runtime::File_Form::Unformatted;
   in.access = runtime::File_Access::Stream;
+  // The unit gives the statuses of a file that cannot be opened; the bytes
+  // are then read from a mapping of the same file.
   const int st = unit < 0 ? runtime::Io_Bad_Unit : runtime::Open_Unit(unit, Binary_Name, in);
-  std::error_code ec;
-  const std::uintmax_t size = st == runtime::Io_Ok ? std::filesystem::file_size(Binary_Name, ec) : 0;
-  if (st != runtime::Io_Ok || ec) {
-    if (st == runtime::Io_Ok) runtime::Close_Unit(unit);
+  if (st != runtime::Io_Ok) {
     detail::set_database_error(std::string(Binary_Name) + ": cannot be opened (I/O status " + std::to_string(st) +
                                ")");
     return;
   }
-  auto fresh = detail::new_database();
-  const bool ok = Binary_Loader(unit, size, *fresh).run();
+  os::Mapped_File file;
+  std::string why;
+  const bool mapped = os::map_file_read(Binary_Name, file, Map_Mode, &why);
   runtime::Close_Unit(unit);
+  if (!mapped) {
+    detail::set_database_error(std::string(Binary_Name) + ": cannot be read (" + why + ")");
+    return;
+  }
+  auto fresh = detail::new_database();
+  const bool ok = Binary_Loader(file.data, file.size, *fresh).run();
+  os::unmap_file(file);
   if (ok) detail::database_slot() = std::move(fresh);
 }
 
