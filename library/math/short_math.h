@@ -10,6 +10,8 @@
 #include <cstdint>  // for std::int64_t, std::uint64_t
 #include <cstring>  // for std::memcpy
 
+#include <emmintrin.h>  // for the SSE2 intrinsics
+
 namespace qv::math {
 
 // 2^(j/64), j = 0..63, correctly rounded (generated).
@@ -57,14 +59,18 @@ inline double from_bits(std::uint64_t u) {
   const double pc = ((1.0 + z * -0.5) + z2 * (1.0 / 24 + z * (-1.0 / 720))) +
                     z4 * (((1.0 / 40320 + z * (-1.0 / 3628800)) + z2 * (1.0 / 479001600.0 + z * (-1.0 / 87178291200.0))) +
                           z4 * (1.0 / 20922789888000.0));
-  // Quadrant q: odd swaps the two series, bit 1 negates the sine, bit 1 of
-  // q + 1 the cosine; by masks, since q is as good as random from one call
-  // to the next.
-  const auto q = static_cast<std::uint64_t>(static_cast<std::int64_t>(n));
-  const std::uint64_t odd = 0 - (q & 1u), bs = bits(ps), bc = bits(pc);
-  const std::uint64_t sign = std::uint64_t{1} << 63;
-  s = from_bits(((bs & ~odd) | (bc & odd)) ^ ((q & 2u) != 0 ? sign : 0));
-  c = from_bits(((bc & ~odd) | (bs & odd)) ^ (((q + 1) & 2u) != 0 ? sign : 0));
+  // Quadrant q, read from the low bits of the rounded sum: odd swaps the two
+  // series, bit 1 negates the sine, bit 1 of q + 1 the cosine. By masks in
+  // the vector registers, since q is as good as random from one call to the
+  // next and a move to the integer registers and back is longer.
+  const __m128i qi = _mm_castpd_si128(_mm_set_sd(x * two_over_pi + Round_Magic));
+  const __m128i one = _mm_set_epi64x(0, 1), two = _mm_set_epi64x(0, 2);
+  const __m128d odd = _mm_castsi128_pd(_mm_sub_epi64(_mm_setzero_si128(), _mm_and_si128(qi, one)));
+  const __m128d sign_s = _mm_castsi128_pd(_mm_slli_epi64(_mm_and_si128(qi, two), 62));
+  const __m128d sign_c = _mm_castsi128_pd(_mm_slli_epi64(_mm_and_si128(_mm_add_epi64(qi, one), two), 62));
+  const __m128d vs = _mm_set_sd(ps), vc = _mm_set_sd(pc);
+  s = _mm_cvtsd_f64(_mm_xor_pd(_mm_or_pd(_mm_andnot_pd(odd, vs), _mm_and_pd(odd, vc)), sign_s));
+  c = _mm_cvtsd_f64(_mm_xor_pd(_mm_or_pd(_mm_andnot_pd(odd, vc), _mm_and_pd(odd, vs)), sign_c));
 }
 
 [[gnu::always_inline]] inline double Sin_Short(double x) {
@@ -95,6 +101,46 @@ inline double from_bits(std::uint64_t u) {
   const double p = r + r2 * ((0.5 + r * (1.0 / 6)) + r2 * (1.0 / 24 + r * (1.0 / 120)));
   const double scale = from_bits(static_cast<std::uint64_t>(m + 1023) << 52);
   return (t + t * p) * scale;
+}
+
+// e^x of four arguments at once, each the bits of Exp_Short (the same
+// operations in the same order, two lanes of SSE2 at a time); a lane outside
+// [-700, 700] sends all four to Exp_Short. The integer k is read from the
+// low bits of the sum with Round_Magic, with no conversion instruction; the
+// arguments come in registers and the table entries by single loads, so no
+// vector is read from scalars just stored (a stalled forward).
+[[gnu::always_inline]] inline void Exp4_Short(double x0, double x1, double x2, double x3, double e[4]) {
+  using namespace short_detail;
+  if (!(std::fabs(x0) <= 700.0 && std::fabs(x1) <= 700.0 && std::fabs(x2) <= 700.0 && std::fabs(x3) <= 700.0)) {
+    e[0] = Exp_Short(x0);
+    e[1] = Exp_Short(x1);
+    e[2] = Exp_Short(x2);
+    e[3] = Exp_Short(x3);
+    return;
+  }
+  using v2d = double __attribute__((vector_size(16)));
+  using v2l = std::int64_t __attribute__((vector_size(16)));
+  constexpr double sixty_four_over_ln2 = 92.332482616893656768;
+  constexpr double l1 = 0x1.62e42fefa0000p-7, l2 = 0x1.cf79abc9e3b3ap-46;
+  const v2d X[2] = {v2d{x0, x1}, v2d{x2, x3}};
+  v2d out[2];
+  for (int h = 0; h < 2; ++h) {
+    const v2d big = X[h] * sixty_four_over_ln2 + Round_Magic;
+    const v2d kd = big - Round_Magic;
+    const v2d r = (X[h] - kd * l1) - kd * l2;
+    const v2l k = reinterpret_cast<v2l>(big) - static_cast<std::int64_t>(bits(Round_Magic));
+    const v2d t = reinterpret_cast<v2d>(
+        _mm_loadh_pd(_mm_load_sd(&Exp2_Sixty_Fourths[k[0] & 63]), &Exp2_Sixty_Fourths[k[1] & 63]));
+    const v2l m = k >> 6;
+    const v2d r2 = r * r;
+    const v2d p = r + r2 * ((0.5 + r * (1.0 / 6)) + r2 * (1.0 / 24 + r * (1.0 / 120)));
+    const v2d scale = reinterpret_cast<v2d>((m + 1023) << 52);
+    out[h] = (t + t * p) * scale;
+  }
+  e[0] = out[0][0];
+  e[1] = out[0][1];
+  e[2] = out[1][0];
+  e[3] = out[1][1];
 }
 
 // J1(x) for double x, to 1e-6 absolute like Bessel_J1 (5e-9 measured

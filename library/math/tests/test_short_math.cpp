@@ -82,6 +82,19 @@ TEST(ShortMath, ExpWithinItsBound) {
                    -std::numeric_limits<double>::infinity()})
     EXPECT_EQ(math::Exp_Short(x), std::exp(x)) << x;
   EXPECT_TRUE(std::isnan(math::Exp_Short(std::nan(""))));
+  // Four at a time: the scalar bits, lane by lane, and a lane out of range
+  // does not disturb the others.
+  for (std::size_t i = 0; i + 4 <= xs.size(); i += 3) {
+    double e[4];
+    math::Exp4_Short(xs[i], xs[i + 1], xs[i + 2], xs[i + 3], e);
+    for (int l = 0; l < 4; ++l) EXPECT_EQ(e[l], math::Exp_Short(xs[i + l])) << xs[i + l];
+  }
+  double e[4];
+  math::Exp4_Short(-1.5, -800.0, 3.0, std::nan(""), e);
+  EXPECT_EQ(e[0], math::Exp_Short(-1.5));
+  EXPECT_EQ(e[1], std::exp(-800.0));
+  EXPECT_EQ(e[2], math::Exp_Short(3.0));
+  EXPECT_TRUE(std::isnan(e[3]));
 }
 
 // scipy's j1 over the range of the tube factors, beside the zeros, across
