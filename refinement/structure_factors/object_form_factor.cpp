@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "library/math/short_math.h"
 #include "library/math/special_functions.h"
 #include "platform/runtime/cpu_features.h"
 #include "platform/runtime/edit_format.h"
@@ -107,7 +108,8 @@ bool derivatives_wanted(int ph) {
 
 // The scattering factor of species |j| of pattern n with f' (converted to
 // electrons when the phase's Jtyp is 4 in magnitude), and its f''.
-void species_factor(int n, int ph, int j, float s2, bool with_fp, bool electrons_ok, double& fx, double& g) {
+[[gnu::always_inline]] inline void species_factor(int n, int ph, int j, float s2, bool with_fp, bool electrons_ok,
+                                                  double& fx, double& g) {
   const int s = std::abs(j);
   fx = 0.0;
   g = 0.0;
@@ -115,8 +117,9 @@ void species_factor(int n, int ph, int j, float s2, bool with_fp, bool electrons
   const auto& e = tables::Scattering_Tables(s, n);
   const auto& c = e.Coeff;
   const double q = s2;
-  fx = c[1] * std::exp(-double(c[2]) * q) + c[3] * std::exp(-double(c[4]) * q) + c[5] * std::exp(-double(c[6]) * q) +
-       c[7] * std::exp(-double(c[8]) * q) + c[9];
+  double ex[4];
+  math::Exp4_Short(-double(c[2]) * q, -double(c[4]) * q, -double(c[6]) * q, -double(c[8]) * q, ex);
+  fx = c[1] * ex[0] + c[3] * ex[1] + c[5] * ex[2] + c[7] * ex[3] + c[9];
   if (with_fp) fx += e.Real1;
   if (electrons_ok && std::abs(tables::Phase_Pattern_Tables(ph, n).Jtyp) == 4 && s2 > 0.0f)
     fx = 0.023934 * (double(c[11]) - fx) / q;
@@ -230,10 +233,9 @@ void sphere_term(double X, double s, double c, double& f, double& df) {
   df = 9.0 / (X * X) * (s / 3.0 + c / X - s / (X * X));
 }
 
-// One angle alone: the C library's sincos (one reduction for both, the
-// same values as its sin and cos), shorter than a lane call with one lane
-// used.
-void sincos1(double x, double& s, double& c) { ::sincos(x, &s, &c); }
+// One angle alone: the short inline sine/cosine (the C library's beyond
+// 1e5), shorter than a lane call with one lane used.
+[[gnu::always_inline]] inline void sincos1(double x, double& s, double& c) { math::Sin_Cos_Short(x, s, c); }
 
 void sphere_term(double X, double& f, double& df) {
   double s, c;
@@ -304,15 +306,18 @@ double shape(std::string_view typ, double x0, const double p[6], double e, const
     if (!(x0 > 1e-8 && std::fabs(s2t) > 1e-8)) return 0.0;
     const double Ri = p[0], Re = p[1], H = p[2];
     const double yi = x0 * Ri * st, ye = x0 * Re * st, z = x0 * H * ct;
-    const double J1i = math::Bessel_J1(static_cast<float>(yi)), J1e = math::Bessel_J1(static_cast<float>(ye));
+    const double J1i = math::Bessel_J1_Short(yi), J1e = math::Bessel_J1_Short(ye);
     const double pre = Four_Pi / (x0 * x0);
+    // pre / s2t runs beside the Bessel functions, off the chain of
+    // dependent operations.
+    const double pre_s2t = pre / s2t;
     double sz, cz;
     sincos1(z, sz, cz);
     const double A = w[0] * Ri * J1i + w[1] * Re * J1e;
-    const double fo = pre * A * sz / s2t;
+    const double fo = pre_s2t * A * sz;
     if (!want || !(std::fabs(x0 * st) > 1e-8 && std::fabs(yi) > 1e-8)) return fo;
     auto dJ1 = [](double y) {
-      return std::fabs(y) > 1e-8 ? math::Bessel_J0(static_cast<float>(y)) - math::Bessel_J1(static_cast<float>(y)) / y
+      return std::fabs(y) > 1e-8 ? math::Bessel_J0(static_cast<float>(y)) - math::Bessel_J1_Short(y) / y
                                  : 0.5;
     };
     const double dJi = dJ1(yi), dJe = dJ1(ye);
@@ -349,12 +354,12 @@ double shape(std::string_view typ, double x0, const double p[6], double e, const
 // angles).
 double shape_with_angles(std::string_view typ, const Mat& O, const Mat dO[3], double x0, const double p[6], double e,
                          const double w[3], const double q[3], bool want, double D[12]) {
-  for (int i = 0; i < 12; ++i) D[i] = 0.0;
   const auto qp = mat_vec(O, q);
   const Direction u = direction(qp, x0);
   double dt, dph, dp[6], dw[3];
   const double fo = shape(typ, x0, p, e, w, u, want, dt, dph, dp, dw);
-  if (!want) return fo;
+  if (!want) return fo;  // D untouched: the caller reads it only with derivatives
+  for (int i = 0; i < 3; ++i) D[i] = 0.0;
   for (int i = 0; i < 6; ++i) D[3 + i] = dp[i];
   for (int i = 0; i < 3; ++i) D[9 + i] = dw[i];
   const double r2 = qp[0] * qp[0] + qp[1] * qp[1] + qp[2] * qp[2];
@@ -521,9 +526,11 @@ void Calc_Object_Form_Factor(int n, int ph, int j, int k, float s2, const float 
     if (want) {
       sincos1(x, sx, cx);
     } else {
-      sx = std::sin(x);
+      sx = math::Sin_Short(x);
     }
-    const double sinc = x != 0.0 ? sx / x : 1.0;
+    // 1/x runs beside the sine, off the chain of dependent operations.
+    const double inv_x = 1.0 / x;
+    const double sinc = x != 0.0 ? sx * inv_x : 1.0;
     fi = static_cast<float>(g);
     fr = static_cast<float>(F * sinc);
     if (want) {

@@ -217,10 +217,11 @@ std::uint64_t cycle_once(int npar) {
   return fnv(h, &R.VX(1), static_cast<std::size_t>(npar));
 }
 
-// Committed hashes by (profile, NPAR): the results must not change.
+// Committed hashes by (profile, NPAR): the results must not change. Those
+// of profile 7 moved with its asymmetry derivatives (see expected_mode_hash).
 std::uint64_t expected_hash(int npr, int npar) {
-  if (npr == 7 && npar == 100) return 0x4d3f78df616eb21cull;
-  if (npr == 7 && npar == 300) return 0x9b49d8ac2b4118faull;
+  if (npr == 7 && npar == 100) return 0x1ae776faa495eea7ull;
+  if (npr == 7 && npar == 300) return 0x42fe7122112f77b3ull;
   if (npr == 5 && npar == 100) return 0x6603c0b599a3873full;
   if (npr == 5 && npar == 300) return 0xe852503299fb5f88ull;
   return 0;
@@ -478,12 +479,17 @@ std::uint64_t expected_mode_hash(int npr, int mode, int npar) {
   // Profile 5: the optimised pair gives the general pair's bits.
   if (npr == 5 && npar == 100 && (mode == 0 || mode == 5)) return 0xb784562a879e7867ull;
   if (npr == 5 && npar == 300 && (mode == 0 || mode == 5)) return 0x35b912741530a2baull;
-  if (npr == 7 && npar == 100 && mode == 0) return 0x4d3f78df616eb21cull;
-  if (npr == 7 && npar == 100 && mode == 5) return 0x7022ddbf1df9b76eull;
-  if (npr == 7 && npar == 100 && mode == 10) return 0x2c09951677c50621ull;
-  if (npr == 7 && npar == 300 && mode == 0) return 0x9b49d8ac2b4118faull;
-  if (npr == 7 && npar == 300 && mode == 5) return 0xd7cd2ef157f594f9ull;
-  if (npr == 7 && npar == 300 && mode == 10) return 0xe4146e5037644924ull;
+  // Profile 7 moved twice, both on purpose: its asymmetry derivatives follow
+  // the quadrature nodes as they move with 2theta0, S and D (the exact
+  // derivative by 2theta0), and its set-up then took the node sines from angle
+  // sums and folded the rigid shift into the position weights (other
+  // roundings of the same sums; the cycle's reference data moved with it).
+  if (npr == 7 && npar == 100 && mode == 0) return 0x1ae776faa495eea7ull;
+  if (npr == 7 && npar == 100 && mode == 5) return 0xa12ef0f08c48bcbcull;
+  if (npr == 7 && npar == 100 && mode == 10) return 0x7065382fd0466b14ull;
+  if (npr == 7 && npar == 300 && mode == 0) return 0x42fe7122112f77b3ull;
+  if (npr == 7 && npar == 300 && mode == 5) return 0xc0a66013cde655c2ull;
+  if (npr == 7 && npar == 300 && mode == 10) return 0x6c34fd0915dbec55ull;
   return 0;
 }
 

@@ -213,6 +213,11 @@ TEST(ObjectFormFactor, LimitCases) {
     // The cylinder along its axis: 0.
     sf::Calc_Object_Shape_Factor("CYLI", 0, 0, 0, x0, 0.6f, 1.5f, 2.2f, 0, 0, 0, 0, 0.7f, 0.4f, 0, 0.0f, 0.3f, 0, q, fo, D);
     EXPECT_EQ(fo, 0.0f);
+    // Just off the axis (theta 1e-7, J1 arguments near 1e-7) the tube tends to
+    // pi (w1 Ri^2 + w2 Re^2) sin(x0 H) / x0, J1(y) being y/2 there.
+    sf::Calc_Object_Shape_Factor("CYLI", 0, 0, 0, x0, 0.6f, 1.5f, 2.2f, 0, 0, 0, 0, 0.7f, 0.4f, 0, 1e-7f, 0.3f, 0, q, fo, D);
+    const double axis = 3.141592653589793 * (0.7 * 0.36 + 0.4 * 2.25) * std::sin(double(x0) * 2.2) / x0;
+    EXPECT_NEAR(fo, axis, 1e-5 * std::fabs(axis));
     // The boxes with q along an axis: w1 + w2.
     sf::Calc_Object_Shape_Factor("PARA", 0, 0, 0, x0, 0.5f, 0.9f, 1.3f, 0.8f, 0.4f, 0.6f, 0, 0.7f, 0.3f, 0, 0.0f, 0.0f,
                                  0, q, fo, D);
