@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <cstring>
+#include <filesystem>
 #include <functional>
 
 #include "library/text/value_sigma.h"
@@ -12,8 +14,14 @@
 namespace qv::text {
 
 std::string_view Line_Array::operator()(int i) const {
+  if (spans_) return (*spans_)(i);
   if (strings_) return (*strings_)[static_cast<std::size_t>(i - 1)];
   return texts_(i);
+}
+
+void Text_Lines::clear() {
+  std::string().swap(text);
+  std::vector<std::uint64_t>().swap(at);
 }
 
 namespace {
@@ -168,6 +176,84 @@ void Read_File_Lines(std::string_view file, int count, Text_Array lines) {
   if (count > lines.size() && !Text_Error_State.flag && runtime::File_Exists(name))
     lib::Set_Error(Text_Error_State, "Read_File_Lines: " + name + ": " + number(count) +
                                          " lines asked for, the array holds " + number(lines.size()));
+}
+
+void Read_File_Text_Lines(std::string_view file, int length, Text_Lines& lines) {
+  Reset_Text_Error();
+  lines.clear();
+  lines.length = std::clamp(length, 1, 255);
+  const std::string name(runtime::Trim_Right(file));
+  if (!runtime::File_Exists(name)) {
+    lib::Set_Error(Text_Error_State, "The file " + name + " does not exist ");
+    return;
+  }
+  // The bytes by one read of a stream unit, then split here as the
+  // run time splits formatted records.
+  int unit = -1;
+  Get_Free_Unit(unit);
+  std::string fault;
+  runtime::Open_Options o;
+  o.status = runtime::File_Status::Old;
+  o.action = runtime::File_Action::Read;
+  o.form = runtime::File_Form::Unformatted;
+  o.access = runtime::File_Access::Stream;
+  std::error_code ec;
+  std::uintmax_t bytes = 0;
+  if (unit < 0) {
+    fault = "no free unit to read it";
+  } else if (const int status = runtime::Open_Unit(unit, name, o); status != runtime::Io_Ok) {
+    fault = why(status);
+  } else {
+    bytes = std::filesystem::file_size(name, ec);
+    if (ec || bytes > lines.text.max_size()) {
+      fault = "cannot be read";
+    } else {
+      lines.text.resize(static_cast<std::size_t>(bytes));
+      if (bytes > 0 && runtime::Read_Bytes(unit, lines.text.data(), lines.text.size()) != runtime::Io_Ok)
+        fault = "cannot be read";
+    }
+    runtime::Close_Unit(unit);
+  }
+  if (!fault.empty()) {
+    lines.clear();
+    lib::Set_Error(Text_Error_State, "Read_File_Lines: " + name + ": " + fault);
+    return;
+  }
+
+  const char* const p = lines.text.data();
+  const std::size_t n = lines.text.size();
+  const std::size_t cut = static_cast<std::size_t>(lines.length);
+  std::size_t count = 0;
+  for (const char* q = p; (q = static_cast<const char*>(std::memchr(q, '\n', static_cast<std::size_t>(p + n - q))));
+       ++q)
+    ++count;
+  if (n > 0 && p[n - 1] != '\n') ++count;
+  if (count > static_cast<std::size_t>(INT_MAX)) {
+    lines.clear();
+    lib::Set_Error(Text_Error_State, "Read_File_Lines: " + name + ": more lines than a line number holds");
+    return;
+  }
+  lines.at.resize(count);
+  std::uint64_t* out = lines.at.data();
+  bool reported = false;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const void* nl = std::memchr(p + start, '\n', n - start);
+    const std::size_t end = nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - p) : n;
+    std::size_t len = end - start;
+    if (len > 0 && p[end - 1] == '\r') --len;
+    if (len > cut && !reported) {
+      const std::string_view whole(p + start, len);
+      if (runtime::Trimmed_Length(whole) > lines.length) {
+        reported = true;
+        lib::Set_Error(Text_Error_State, "Read_File_Lines: " + name + ": line " + number(static_cast<int>(i + 1)) +
+                                             ": " + number(runtime::Trimmed_Length(whole)) +
+                                             " characters, more than the " + number(lines.length) + " of the lines");
+      }
+    }
+    out[i] = static_cast<std::uint64_t>(start) << 8 | std::min(len, cut);
+    start = end + 1;
+  }
 }
 
 void Find_Key_Text(Line_Array lines, int& first, int last, std::string_view keyword, std::string& text,

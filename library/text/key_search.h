@@ -9,6 +9,7 @@
 // Failures set Text_Error_State; which routines clear it first is told per
 // routine.
 #pragma once
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,8 +20,30 @@
 
 namespace qv::text {
 
+// A file's lines held as its text, for files too long to copy into a table
+// of fixed-length lines: the bytes once, each line as its place in them with
+// its length cut at `length`. The lines are the records Read_File_Lines reads
+// (split at "\n", one "\r" before it dropped, a last line without a
+// terminator kept) without the blanks that would pad them to `length`.
+struct Text_Lines {
+  std::string text;
+  std::vector<std::uint64_t> at;  // start << 8 | length, one per line
+  int length = 0;
+
+  int size() const { return static_cast<int>(at.size()); }
+  bool empty() const { return at.empty(); }
+  // Line i, from 1.
+  std::string_view operator()(int i) const {
+    const std::uint64_t a = at[static_cast<std::size_t>(i - 1)];
+    return {text.data() + (a >> 8), static_cast<std::size_t>(a & 0xff)};
+  }
+  // Empty, with the memory given back.
+  void clear();
+};
+
 // The lines a search runs over, 1-based: whole lines (std::string, as
-// Read_File_Lines keeps them) or a fixed-length text array. Does not own.
+// Read_File_Lines keeps them), a fixed-length text array or a file's
+// Text_Lines. Does not own.
 class Line_Array {
  public:
   Line_Array(const std::vector<std::string>& v)  // NOLINT: both convert freely
@@ -29,11 +52,13 @@ class Line_Array {
   Line_Array(Text_Array a) : Line_Array(Const_Text_Array(a)) {}  // NOLINT
   template <int N>
   Line_Array(const std::vector<runtime::Fixed_Text<N>>& v) : Line_Array(Const_Text_Array(v)) {}  // NOLINT
+  Line_Array(const Text_Lines& t) : spans_(&t), n_(t.size()) {}  // NOLINT
   int size() const { return n_; }
   std::string_view operator()(int i) const;
 
  private:
   const std::vector<std::string>* strings_ = nullptr;
+  const Text_Lines* spans_ = nullptr;
   Const_Text_Array texts_{nullptr, 0, 0};
   int n_ = 0;
 };
@@ -56,6 +81,14 @@ void Read_File_Lines(std::string_view file, int count, std::vector<std::string>&
 // than the <length> of the lines"), as is a count beyond the array
 // ("... <count> lines asked for, the array holds <size>"; the array is filled).
 void Read_File_Lines(std::string_view file, int count, Text_Array lines);
+
+// The whole file into `lines`, each line cut at `length` (1 to 255), the
+// file read once. Clears Text_Error_State; `lines` is emptied first. The
+// failures are those of Read_File_Lines into fixed-length lines (a missing
+// file, one that cannot be opened or read, the first line longer than
+// `length` with the same message; that line is kept cut), and "Read_File_Lines:
+// <file>: more lines than a line number holds" (nothing kept).
+void Read_File_Text_Lines(std::string_view file, int length, Text_Lines& lines);
 
 // ---- Finders ----------------------------------------------------------------------
 // The keyword is taken left-adjusted and in lower case, with its full length

@@ -738,6 +738,81 @@ std::vector<Pixel_Point> simplified_polyline(const std::vector<Pixel_Point>& pts
   return out;
 }
 
+// Long solid polylines on raster targets are stroked in vertical bands of
+// Band_Width pixels, each under its own pixel-aligned clip and through the
+// segments alone whose x extent, widened by the stroke's reach, meets the
+// band. Consecutive segments stay one subpath, so their joins are drawn as
+// in one stroke; a join or cap the band leaves out lies wholly beyond its
+// clip. Every pixel of a band then gets the coverage of the one stroke, to
+// within the scan converter's antialiasing (a few levels), at about half
+// the cost when each pixel row is crossed by the curve many times: the
+// scan converter's work in a row grows faster than the edges in it. Curves
+// that cross a row fewer than Band_Crossings times on average (profiles,
+// whose background is flat between peaks) gain little and keep one stroke.
+constexpr std::size_t Band_From = 1000;
+constexpr double Band_Crossings = 128;
+constexpr double Band_Width = 48;
+
+// How far the stroke can paint beyond a segment's x extent: half the width,
+// times the mitre limit for mitred joins, times the square root of 2 for
+// square caps, and a pixel for the rounding of the stroker.
+double stroke_reach(cairo_t* cr) {
+  double k = 1;
+  if (cairo_get_line_join(cr) == CAIRO_LINE_JOIN_MITER) k = std::max(k, cairo_get_miter_limit(cr));
+  if (cairo_get_line_cap(cr) == CAIRO_LINE_CAP_SQUARE) k = std::max(k, M_SQRT2);
+  return cairo_get_line_width(cr) / 2 * k + 1;
+}
+
+// Strokes the polyline band by band when that is sound and worth it;
+// false (nothing drawn, the path untouched) when it must be one stroke.
+bool stroke_in_bands(cairo_t* cr, const std::vector<Pixel_Point>& p) {
+  if (p.size() < Band_From) return false;
+  const double reach = stroke_reach(cr);
+  if (!(reach <= Band_Width)) return false;
+  double lo = p[0].x, hi = p[0].x, ylo = p[0].y, yhi = p[0].y, travel = 0;
+  for (std::size_t i = 1; i < p.size(); ++i) {
+    lo = std::min(lo, p[i].x);
+    hi = std::max(hi, p[i].x);
+    ylo = std::min(ylo, p[i].y);
+    yhi = std::max(yhi, p[i].y);
+    travel += std::fabs(p[i].y - p[i - 1].y);
+  }
+  // How often, on average, a pixel row of the curve's height is crossed.
+  const double crossings = travel / (yhi - ylo + 1);
+  if (!(crossings >= Band_Crossings)) return false;
+  // The band edges must fall on pixel edges: a whole-pixel translation only.
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  if (m.x0 != std::floor(m.x0) || m.y0 != std::floor(m.y0)) return false;
+  double cx1, cy1, cx2, cy2;
+  cairo_clip_extents(cr, &cx1, &cy1, &cx2, &cy2);
+  lo = std::max(lo - reach, cx1);
+  hi = std::min(hi + reach, cx2);
+  if (!std::isfinite(lo) || !std::isfinite(hi) || !std::isfinite(cy1) || !std::isfinite(cy2) || hi <= lo)
+    return false;
+  const double top = std::floor(cy1), height = std::ceil(cy2) - top;
+  for (double b = std::floor(lo); b < hi; b += Band_Width) {
+    const double e = b + Band_Width;
+    cairo_save(cr);
+    cairo_rectangle(cr, b, top, Band_Width, height);
+    cairo_clip(cr);
+    bool open = false;
+    for (std::size_t i = 0; i + 1 < p.size(); ++i) {
+      const double x0 = p[i].x, x1 = p[i + 1].x;
+      if (std::max(x0, x1) + reach < b || std::min(x0, x1) - reach > e) {
+        open = false;
+        continue;
+      }
+      if (!open) cairo_move_to(cr, x0, p[i].y);
+      open = true;
+      cairo_line_to(cr, x1, p[i + 1].y);
+    }
+    cairo_stroke(cr);
+    cairo_restore(cr);
+  }
+  return true;
+}
+
 void paint_shape(cairo_t* cr, const Draw_Item& it) {
   set_colour(cr, it.colour);
   switch (it.kind) {
@@ -747,6 +822,7 @@ void paint_shape(cairo_t* cr, const Draw_Item& it) {
       set_line(cr, it);
       if (simplify_on_raster(cr, it)) {
         const std::vector<Pixel_Point> kept = simplified_polyline(it.points);
+        if (stroke_in_bands(cr, kept)) break;
         cairo_move_to(cr, kept[0].x, kept[0].y);
         for (std::size_t i = 1; i < kept.size(); ++i) cairo_line_to(cr, kept[i].x, kept[i].y);
       } else {

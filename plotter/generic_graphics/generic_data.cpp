@@ -45,7 +45,7 @@ std::string key_text(int first, int last, std::string_view key) {
   return t;
 }
 
-std::string_view line_at(int l) { return Generic_Reader.lines[static_cast<std::size_t>(l - 1)].view(); }
+std::string_view line_at(int l) { return Generic_Reader.lines(l); }
 
 // The first seven non-blank characters of a line, lower case, trailing
 // blanks dropped: "Scatter" -> "scatter", "legend on" -> "legend". Kept in
@@ -173,7 +173,6 @@ void Reset_Generic_Graph_Data() {
 
 void Free_Generic_Reader() {
   Generic_Reader.lines.clear();
-  Generic_Reader.lines.shrink_to_fit();
   Generic_Reader.n_lines = 0;
 }
 
@@ -192,13 +191,9 @@ void fail(std::string_view message, std::string_view path, int line, std::string
 }
 
 bool load_lines(std::string_view path) {
-  int count = 0;
-  text::Count_File_Lines(path, count);
-  if (count < 1) return false;
-  Generic_Reader.lines.assign(static_cast<std::size_t>(count), runtime::Fixed_Text<Generic_Line_Length>{});
-  text::Read_File_Lines(path, count, text::Text_Array(Generic_Reader.lines));
-  Generic_Reader.n_lines = count;
-  return true;
+  text::Read_File_Text_Lines(path, Generic_Line_Length, Generic_Reader.lines);
+  Generic_Reader.n_lines = Generic_Reader.lines.size();
+  return Generic_Reader.n_lines > 0;
 }
 
 std::string extension_of(std::string_view path) {

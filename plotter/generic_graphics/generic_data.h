@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "library/text/key_search.h"
 #include "platform/runtime/fixed_text.h"
 
 namespace qv::generic_graphics {
@@ -62,9 +63,10 @@ struct Generic_Graph_Data_Type {
 inline Generic_Graph_Data_Type Generic_Graph_Data;
 
 // What the two readers keep between calls: the lines of the file last read
-// and the .gdf block table (first and last line of each block, 0 unseen).
+// (its text once, each line cut at Generic_Line_Length) and the .gdf block
+// table (first and last line of each block, 0 unseen).
 struct Generic_Reader_State {
-  std::vector<runtime::Fixed_Text<Generic_Line_Length>> lines;
+  text::Text_Lines lines;
   int n_lines = 0;
   std::array<int, Max_Generic_Plots> block_first{};
   std::array<int, Max_Generic_Plots> block_last{};

@@ -149,39 +149,42 @@ std::vector<double> column(const std::vector<float>& a, int k, int n) {
 
 // A long curve thinned for the raster: each run of consecutive points that
 // fall in one pixel column keeps its first, lowest, highest and last point
-// in their order, which draws the same pixels as the whole run. Curves of
-// a few points per column are left whole.
-void thin_for_raster(std::vector<double>& xs, std::vector<double>& ys) {
+// in their order, which draws the same pixels as the whole run. Read from
+// the single-precision columns straight into the kept points; false (and
+// nothing kept) when the scale cannot be told, and the whole curve is drawn.
+bool thin_for_raster(const float* xs, const float* ys, std::size_t n, std::vector<double>& ox,
+                     std::vector<double>& oy) {
   double g0x = 0, g0y = 0, g1x = 0, g1y = 0, p0 = 0, p1 = 0, py = 0;
-  const double x0 = xs.front(), x1 = x0 + 1.0;
+  const double x0 = xs[0], x1 = x0 + 1.0;
   if (!gk::presentation_to_graphics(x0, 0, g0x, g0y) || !gk::presentation_to_graphics(x1, 0, g1x, g1y) ||
       !gk::graphics_to_pixels(g0x, g0y, p0, py) || !gk::graphics_to_pixels(g1x, g1y, p1, py)) {
     gk::clear_error();
-    return;
+    return false;
   }
   const double per_unit = p1 - p0;  // pixels per unit of x
-  if (!(std::abs(per_unit) > 0) || !std::isfinite(per_unit)) return;
-  std::vector<double> ox, oy;
-  ox.reserve(xs.size() / 4 + 8);
-  oy.reserve(xs.size() / 4 + 8);
+  if (!(std::abs(per_unit) > 0) || !std::isfinite(per_unit)) return false;
+  ox.clear();
+  oy.clear();
+  ox.reserve(n / 4 + 8);
+  oy.reserve(n / 4 + 8);
+  auto finite = [&](std::size_t k) { return std::isfinite(xs[k]) && std::isfinite(ys[k]); };
+  auto column_of = [&](std::size_t k) { return std::floor(p0 + (static_cast<double>(xs[k]) - x0) * per_unit); };
   std::size_t i = 0;
-  const std::size_t n = xs.size();
   while (i < n) {
-    if (!std::isfinite(xs[i]) || !std::isfinite(ys[i])) {
+    if (!finite(i)) {
       ox.push_back(xs[i]);
       oy.push_back(ys[i]);
       ++i;
       continue;
     }
-    const double col = std::floor(p0 + (xs[i] - x0) * per_unit);
+    const double col = column_of(i);
     std::size_t j = i, lo = i, hi = i;
-    while (j + 1 < n && std::isfinite(xs[j + 1]) && std::isfinite(ys[j + 1]) &&
-           std::floor(p0 + (xs[j + 1] - x0) * per_unit) == col) {
+    while (j + 1 < n && finite(j + 1) && column_of(j + 1) == col) {
       ++j;
       if (ys[j] < ys[lo]) lo = j;
       if (ys[j] > ys[hi]) hi = j;
     }
-    std::size_t keep[4] = {i, std::min(lo, hi), std::max(lo, hi), j};
+    const std::size_t keep[4] = {i, std::min(lo, hi), std::max(lo, hi), j};
     std::size_t last = SIZE_MAX;
     for (const std::size_t k : keep) {
       if (k == last) continue;
@@ -191,8 +194,7 @@ void thin_for_raster(std::vector<double>& xs, std::vector<double>& ys) {
     }
     i = j + 1;
   }
-  xs.swap(ox);
-  ys.swap(oy);
+  return true;
 }
 
 void min_max_whole(const std::vector<float>& a, double& lo, double& hi) {
@@ -262,21 +264,28 @@ void Draw_Generic_XY(std::optional<Axis_Limits> limits) {
     entries.push_back(legend_entry(k, p.markers, p.scatter));
     const int n = rows_of(k);
     if (n < 1) continue;
-    const std::vector<double> xs = column(g.x, k, n), ys = column(g.y, k, n);
+    // The double-precision columns only when something draws every point.
+    std::vector<double> xs, ys;
+    auto whole = [&] {
+      if (xs.empty()) xs = column(g.x, k, n), ys = column(g.y, k, n);
+    };
     gk::set_line_width(std::clamp(st.line_width, 1, 5));
     if (!p.scatter && st.line_style >= 0) {
       gk::Line_Style style;
       gk::line_style_from_code(st.line_style, style);
       gk::set_line_style(style);
-      if (xs.size() > 4000 && style == gk::Line_Style::Solid) {
-        std::vector<double> tx = xs, ty = ys;
-        thin_for_raster(tx, ty);
+      std::vector<double> tx, ty;
+      const std::size_t base = static_cast<std::size_t>(k - 1) * static_cast<std::size_t>(g.max_points);
+      if (n > 4000 && style == gk::Line_Style::Solid &&
+          thin_for_raster(g.x.data() + base, g.y.data() + base, static_cast<std::size_t>(n), tx, ty)) {
         gk::plot_line(tx, ty, st.line_colour);
       } else {
+        whole();
         gk::plot_line(xs, ys, st.line_colour);
       }
       gk::set_line_style(gk::Line_Style::Solid);
     }
+    if (p.markers || p.scatter || p.error_bars) whole();
     if (p.markers || p.scatter) {
       const int symbol = pe::Marker_Symbol(st.marker_type);
       if (symbol != 0) {

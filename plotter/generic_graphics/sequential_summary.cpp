@@ -23,7 +23,7 @@ namespace {
 using detail::fail;
 namespace gk = guikit;
 
-using Lines = std::vector<runtime::Fixed_Text<Generic_Line_Length>>;
+using Lines = text::Text_Lines;
 
 // The words of line l (from 1): four of up to 50 characters, blank beyond
 // the line's own; a line outside the file has none.
@@ -33,8 +33,8 @@ struct Words {
 };
 Words words_of(const Lines& lines, int l) {
   Words out;
-  if (l < 1 || l > static_cast<int>(lines.size())) return out;
-  text::Split_Into_Words(lines[static_cast<std::size_t>(l - 1)].view(), text::Text_Array(out.w), out.count);
+  if (l < 1 || l > lines.size()) return out;
+  text::Split_Into_Words(lines(l), text::Text_Array(out.w), out.count);
   return out;
 }
 
@@ -88,7 +88,7 @@ bool read_summary(std::string_view path, Seq_Selection_Type& s, int& error) {
   const Lines& lines = Generic_Reader.lines;
   const int n = Generic_Reader.n_lines;
   for (int l = 1; l <= n; ++l)
-    if (opens_block(lines[static_cast<std::size_t>(l - 1)].view())) s.block_first.push_back(l);
+    if (opens_block(lines(l))) s.block_first.push_back(l);
   if (s.block_first.empty()) {
     fail("No Sequential Blocks was found!", path, 0, "no NEW_REFINEMENT line", error);
     return false;

@@ -31,7 +31,7 @@ struct Seq_Selection_Type {
   int nnames = 0;
   std::vector<runtime::Fixed_Text<50>> names;
   std::vector<int> X, Y, E, M, L;
-  std::vector<runtime::Fixed_Text<Generic_Line_Length>> lines;
+  text::Text_Lines lines;
 };
 inline Seq_Selection_Type Seq_Selection;
 

@@ -192,6 +192,66 @@ TEST(KeySearch, CountAndReadFiles) {
   for (int u = 1; u <= 499; ++u) runtime::Close_Unit(u);
 }
 
+// The file's text held once gives the lines a table of 132-character lines
+// holds (without their padding), the same count and the same message.
+TEST(KeySearch, TextLinesAreTheFixedLines) {
+  const std::string long_line = "_long " + std::string(1000000, '7');
+  const std::string cases[] = {
+      "",
+      "\n",
+      "\n\n\n",
+      "a",
+      "a\n",
+      "a\r\n b\r\n",
+      "a\r\r\nb\rc\n",  // one "\r" dropped, a lone one kept
+      "x\r",
+      "a\n\r",
+      std::string("a\0b\n\0\n", 6),
+      "trailing   \n  lead  ",
+      std::string(132, 'q') + "\n" + std::string(133, 'r') + "\n",
+      std::string(132, 'q') + "    \nnext\n",  // longer, but only by blanks
+      "_a 1\n" + long_line + "\n" + long_line + "\n_b 2",  // the first long line reported
+  };
+  int k = 0;
+  for (const std::string& contents : cases) {
+    const std::string path = std::string(QV_TEST_OUTPUT_DIR) + "/text_lines_" + std::to_string(k++) + ".txt";
+    std::ofstream(path, std::ios::binary) << contents;
+    int n = 0;
+    text::Count_File_Lines(path, n);
+    std::vector<Fixed_Text<132>> fixed(static_cast<std::size_t>(n));
+    text::Read_File_Lines(path, n, fixed);
+    const std::string want = message();
+    text::Text_Lines t;
+    text::Read_File_Text_Lines(path, 132, t);
+    EXPECT_EQ(message(), want) << path;
+    ASSERT_EQ(t.size(), n) << path;
+    for (int i = 1; i <= n; ++i) {
+      EXPECT_LE(t(i).size(), 132u) << path << " line " << i;
+      EXPECT_EQ(Fixed_Text<132>(t(i)).view(), fixed[static_cast<std::size_t>(i - 1)].view()) << path << " line " << i;
+    }
+    std::string a, b;
+    int fa = 1, fb = 1;
+    text::Find_Key_Text(t, fa, n, "_b", a);
+    text::Find_Key_Text(fixed, fb, n, "_b", b);
+    EXPECT_EQ(a, b) << path;
+    EXPECT_EQ(fa, fb) << path;
+  }
+  // Failures as Read_File_Lines reports them; nothing of an earlier file kept.
+  text::Text_Lines t;
+  text::Read_File_Text_Lines(data("keyword_fixture.cif"), 132, t);
+  EXPECT_EQ(t.size(), 24);
+  text::Read_File_Text_Lines("xx.cfl", 132, t);
+  EXPECT_EQ(message(), "The file xx.cfl does not exist");
+  EXPECT_TRUE(t.empty());
+  text::Read_File_Text_Lines(QV_TEST_OUTPUT_DIR, 132, t);
+  EXPECT_EQ(message(), "Read_File_Lines: " + std::string(QV_TEST_OUTPUT_DIR) + ": cannot be opened");
+  for (int u = 1; u <= 499; ++u) runtime::Connect_Unit_To_Memory(u);
+  text::Read_File_Text_Lines(data("keyword_fixture.cif"), 132, t);
+  EXPECT_EQ(message(), kept_message("Read_File_Lines: " + data("keyword_fixture.cif") + ": no free unit to read it"));
+  EXPECT_TRUE(t.empty());
+  for (int u = 1; u <= 499; ++u) runtime::Close_Unit(u);
+}
+
 TEST(KeySearch, WindowsCommentsAndRests) {
   const std::vector<std::string> lines = {
       "! cell 1 2 3",          // 1: a comment
