@@ -9,6 +9,8 @@
 // every routine of this module reads at most min(N_Atoms, size) records.
 #pragma once
 #include <array>
+#include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -75,16 +77,81 @@ struct Atom_Site_List_Type {
 };
 
 constexpr int Max_Coef_Sets = 12;
-using Set_Vectors = std::array<Vector3, Max_Coef_Sets>;         // (3, 12)
-using Set_Codes = std::array<Int3, Max_Coef_Sets>;
-using Set_Values = std::array<float, Max_Coef_Sets>;            // (12)
-using Set_Basis = std::array<std::array<float, Max_Coef_Sets>, Max_Coef_Sets>;  // (12, 12)
-using Set_Basis_Codes = std::array<std::array<int, Max_Coef_Sets>, Max_Coef_Sets>;
+
+// The Max_Coef_Sets entries of one coefficient field of a magnetic atom,
+// indexed like a std::array of that size and all zero by default. The storage
+// is made on the first access that may write (a non-const operator[], begin
+// or end); until then the field holds only a null pointer and reads give the
+// zero entries. Most atoms use one set or none, and a list of thousands of
+// records then stays small enough to be made and freed cheaply. Entries keep
+// their addresses once the storage exists. Copies are deep.
+template <class T>
+class Coef_Sets {
+ public:
+  using Entries = std::array<T, Max_Coef_Sets>;
+  using value_type = T;
+  using size_type = std::size_t;
+  using iterator = typename Entries::iterator;
+  using const_iterator = typename Entries::const_iterator;
+
+  Coef_Sets() = default;
+  Coef_Sets(const Coef_Sets& o) : held_(o.held_ ? std::make_unique<Entries>(*o.held_) : nullptr) {}
+  Coef_Sets(Coef_Sets&&) noexcept = default;
+  Coef_Sets& operator=(const Coef_Sets& o) {
+    if (this == &o) return *this;
+    if (!o.held_) {
+      held_.reset();
+    } else if (held_) {
+      *held_ = *o.held_;
+    } else {
+      held_ = std::make_unique<Entries>(*o.held_);
+    }
+    return *this;
+  }
+  Coef_Sets& operator=(Coef_Sets&&) noexcept = default;
+  ~Coef_Sets() = default;
+
+  T& operator[](size_type i) { return entries()[i]; }
+  const T& operator[](size_type i) const { return view()[i]; }
+  iterator begin() { return entries().begin(); }
+  iterator end() { return entries().end(); }
+  const_iterator begin() const { return view().begin(); }
+  const_iterator end() const { return view().end(); }
+  static constexpr size_type size() { return Max_Coef_Sets; }
+
+  // The entries for writing (made, all zero, when not yet held).
+  Entries& entries() {
+    if (!held_) held_ = std::make_unique<Entries>();
+    return *held_;
+  }
+  // The entries for reading, without making them.
+  const Entries& view() const { return held_ ? *held_ : zeros(); }
+  // Whether the storage has been made (the entries may still all be zero).
+  bool held() const { return held_ != nullptr; }
+
+  friend bool operator==(const Coef_Sets& a, const Coef_Sets& b) { return a.view() == b.view(); }
+  friend bool operator==(const Coef_Sets& a, const Entries& b) { return a.view() == b; }
+
+ private:
+  static const Entries& zeros() {
+    static const Entries z{};
+    return z;
+  }
+  std::unique_ptr<Entries> held_;
+};
+
+using Set_Vectors = Coef_Sets<Vector3>;                          // (3, 12)
+using Set_Codes = Coef_Sets<Int3>;
+using Set_Values = Coef_Sets<float>;                             // (12)
+using Set_Basis = Coef_Sets<std::array<float, Max_Coef_Sets>>;   // (12, 12)
+using Set_Basis_Codes = Coef_Sets<std::array<int, Max_Coef_Sets>>;
 
 // One magnetic atom: fields 1 to 34 of Atom_Site_Type (a 10-character label,
 // Mult 1 and a blank Info by default), then the Fourier coefficients of the
 // moment and a local susceptibility. The companions beside Rk, Ik, Mphask
-// and Coef_BasF belong to the magnetic-structure code that sets them.
+// and Coef_BasF belong to the magnetic-structure code that sets them. The
+// coefficient fields are Coef_Sets: twelve entries each, storage made when
+// first written.
 struct Magnetic_Atom_Type {
   runtime::Fixed_Text<10> Label;
   runtime::Fixed_Text<2> Chem_Symbol;
@@ -138,7 +205,7 @@ struct Magnetic_Atom_Type {
   Set_Values Mphask{};                     // phase in turns: exp(-2 pi i Mphask)
   Set_Values Mphask_Std{};
   Set_Values Mphask_Mult{};
-  std::array<int, Max_Coef_Sets> Mphask_Code{};
+  Coef_Sets<int> Mphask_Code{};
   Set_Basis Coef_BasF{};                   // Coef_BasF[set - 1][k - 1]
   Set_Basis Coef_BasF_Std{};
   Set_Basis Coef_BasF_Mult{};

@@ -525,8 +525,9 @@ void Read_Magnetic_CIF_Atoms(const Atom_Rows& rows, const magnetic::Magnetic_Spa
           fail(error_text(names[c], a.Label.view(), row));
           return;
         }
-        a.Ik[0][uc] = 0.0f;
-        a.Ik_Std[0][uc] = 0.0f;
+        // The imaginary part is zero; a field never written already reads so.
+        if (a.Ik.held()) a.Ik[0][uc] = 0.0f;
+        if (a.Ik_Std.held()) a.Ik_Std[0][uc] = 0.0f;
       }
       a.Moment = 99.0f;
     }

@@ -554,20 +554,10 @@ bool read_kvectors(const Pass& p, magnetic::Magnetic_Space_Group_Type& g) {
   return true;
 }
 
-}  // namespace
-
-void Load_Magnetic_CIF_Lines(const structure_files::File_Lines_Type& lines, std::string_view file,
-                             cell::Cell_Type& cell, magnetic::Magnetic_Space_Group_Type& g,
-                             atoms::Magnetic_Atom_List_Type& atoms) {
-  atoms = atoms::Magnetic_Atom_List_Type{};
-  g = magnetic::Magnetic_Space_Group_Type{};
-  magnetic::Reset_Magnetic_Error();
-  magnetic::Reset_Magnetic_Space_Group(g);
-
-  Pass p;
+// One copy of the file: the trimmed lines back to back, then a view of
+// each (the buffer no longer grows).
+void copy_lines(const structure_files::File_Lines_Type& lines, Pass& p) {
   const int n = structure_files::usable_lines(lines);
-  // One copy of the file: the trimmed lines back to back, then a view of
-  // each (the buffer no longer grows).
   std::vector<std::size_t> ends(static_cast<std::size_t>(n));
   std::size_t total = 0;
   for (std::size_t i = 0; i < ends.size(); ++i) ends[i] = total += trimmed_length(lines.Lines[i].view());
@@ -578,6 +568,16 @@ void Load_Magnetic_CIF_Lines(const structure_files::File_Lines_Type& lines, std:
   p.raw.resize(static_cast<std::size_t>(n));
   for (std::size_t i = 0, start = 0; i < ends.size(); start = ends[i++])
     p.raw[i] = std::string_view(p.buffer).substr(start, ends[i] - start);
+}
+
+// Both passes over the copied file.
+void read_copied_lines(Pass& p, std::string_view file, cell::Cell_Type& cell, magnetic::Magnetic_Space_Group_Type& g,
+                       atoms::Magnetic_Atom_List_Type& atoms) {
+  atoms = atoms::Magnetic_Atom_List_Type{};
+  g = magnetic::Magnetic_Space_Group_Type{};
+  magnetic::Reset_Magnetic_Error();
+  magnetic::Reset_Magnetic_Space_Group(g);
+
   if (!first_pass(p, g)) return;
 
   if (g.Magnetic_Cell) {
@@ -606,18 +606,32 @@ void Load_Magnetic_CIF_Lines(const structure_files::File_Lines_Type& lines, std:
   detail::Read_Magnetic_CIF_Atoms(rows, g, atoms);
 }
 
+}  // namespace
+
+void Load_Magnetic_CIF_Lines(const structure_files::File_Lines_Type& lines, std::string_view file,
+                             cell::Cell_Type& cell, magnetic::Magnetic_Space_Group_Type& g,
+                             atoms::Magnetic_Atom_List_Type& atoms) {
+  Pass p;
+  copy_lines(lines, p);
+  read_copied_lines(p, file, cell, g, atoms);
+}
+
 void Load_Magnetic_CIF(std::string_view file, cell::Cell_Type& cell, magnetic::Magnetic_Space_Group_Type& group,
                        atoms::Magnetic_Atom_List_Type& atoms) {
-  structure_files::File_Lines_Type lines;
-  structure_files::Load_File_Lines(file, lines);
-  if (structure_files::Structure_Files_Error_State.flag) {
-    atoms = atoms::Magnetic_Atom_List_Type{};
-    group = magnetic::Magnetic_Space_Group_Type{};
-    magnetic::Reset_Magnetic_Space_Group(group);
-    lib::Set_Error(Magnetic_Error_State, structure_files::Structure_Files_Error_State.message.trimmed());
-    return;
-  }
-  Load_Magnetic_CIF_Lines(lines, file, cell, group, atoms);
+  Pass p;
+  {
+    structure_files::File_Lines_Type lines;
+    structure_files::Load_File_Lines(file, lines);
+    if (structure_files::Structure_Files_Error_State.flag) {
+      atoms = atoms::Magnetic_Atom_List_Type{};
+      group = magnetic::Magnetic_Space_Group_Type{};
+      magnetic::Reset_Magnetic_Space_Group(group);
+      lib::Set_Error(Magnetic_Error_State, structure_files::Structure_Files_Error_State.message.trimmed());
+      return;
+    }
+    copy_lines(lines, p);
+  }  // the padded lines are released before the atoms are made
+  read_copied_lines(p, file, cell, group, atoms);
 }
 
 }  // namespace qv::magnetic_structures

@@ -146,14 +146,22 @@ void Apply_Vector_To_Magnetic_Atoms(atoms::Magnetic_Atom_List_Type& atoms, std::
     atoms::Vector3& rs = spherical ? a.Rk_Spher_Std[k] : a.Rk_Std[k];
     atoms::Vector3& im = spherical ? a.Ik_Spher[k] : a.Ik[k];
     atoms::Vector3& is = spherical ? a.Ik_Spher_Std[k] : a.Ik_Std[k];
+    // The rows of set k taken once (each coefficient field is reached through its storage).
+    atoms::Vector3& rm = a.Rk_Mult[k];
+    atoms::Int3& rc = a.Rk_Code[k];
+    atoms::Vector3& imm = a.Ik_Mult[k];
+    atoms::Int3& imc = a.Ik_Code[k];
     for (std::size_t c = 0; c < 3; ++c)
-      if (!t.moved_field(r[c], rs[c], a.Rk_Mult[k][c], a.Rk_Code[k][c])) return;
+      if (!t.moved_field(r[c], rs[c], rm[c], rc[c])) return;
     for (std::size_t c = 0; c < 3; ++c)
-      if (!t.moved_field(im[c], is[c], a.Ik_Mult[k][c], a.Ik_Code[k][c])) return;
+      if (!t.moved_field(im[c], is[c], imm[c], imc[c])) return;
     if (!t.field(a.Mphask[k], a.Mphask_Std[k], a.Mphask_Mult[k], a.Mphask_Code[k])) return;
+    auto& bf = a.Coef_BasF[k];
+    auto& bfs = a.Coef_BasF_Std[k];
+    auto& bfm = a.Coef_BasF_Mult[k];
+    auto& bfc = a.Coef_BasF_Code[k];
     for (std::size_t c = 0; c < static_cast<std::size_t>(atoms::Max_Coef_Sets); ++c)
-      if (!t.field(a.Coef_BasF[k][c], a.Coef_BasF_Std[k][c], a.Coef_BasF_Mult[k][c], a.Coef_BasF_Code[k][c]))
-        return;
+      if (!t.field(bf[c], bfs[c], bfm[c], bfc[c])) return;
   }
   const int nd = std::clamp(domains.Domain_Count, 0, magnetic::Max_Domains);
   const std::size_t rows = domains.Chirality ? 2 : 1;

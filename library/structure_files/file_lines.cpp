@@ -1,10 +1,12 @@
 #include "library/structure_files/file_lines.h"
 
+#include <limits>
 #include <string>
 
 #include "library/structure_files/structure_files_error.h"
 #include "library/text/key_search.h"
 #include "library/text/text_basics.h"
+#include "platform/runtime/units.h"
 
 namespace qv::structure_files {
 
@@ -14,33 +16,60 @@ int usable_lines(const File_Lines_Type& file_lines) {
 
 void Load_File_Lines(std::string_view file, File_Lines_Type& file_lines) {
   Reset_Structure_Files_Error();
+  text::Reset_Text_Error();
   file_lines = File_Lines_Type{};
   const std::string name(runtime::Trim_Right(file));
+  const std::string nothing = "The file " + name + " contains nothing";
+  if (!runtime::File_Exists(name)) {
+    lib::Set_Error(Structure_Files_Error_State, nothing);
+    return;
+  }
 
-  // A file that exists but cannot be opened counts 0 lines and leaves the
-  // text module's message; tell it apart from an empty file.
-  text::Reset_Text_Error();
-  int count = 0;
-  text::Count_File_Lines(name, count);
-  if (text::Text_Error_State.flag) {
-    lib::Set_Error(Structure_Files_Error_State, text::Text_Error_State.message.trimmed());
-    return;
-  }
-  if (count == 0) {
-    lib::Set_Error(Structure_Files_Error_State, "The file " + name + " contains nothing");
-    return;
-  }
-  std::vector<std::string> records;
-  text::Read_File_Lines(name, count, records);
-  if (text::Text_Error_State.flag || records.size() != static_cast<std::size_t>(count)) {
+  // One pass over the file: every record goes straight into its line.
+  int unit = -1;
+  text::Get_Free_Unit(unit);
+  runtime::Open_Options o;
+  o.status = runtime::File_Status::Old;
+  o.action = runtime::File_Action::Read;
+  if (unit < 0 || runtime::Open_Unit(unit, name, o) != runtime::Io_Ok) {
+    // A file that exists but cannot be opened: the text module's line count
+    // meets the same refusal and words it.
+    int count = 0;
+    text::Count_File_Lines(name, count);
     lib::Set_Error(Structure_Files_Error_State, text::Text_Error_State.flag
                                                     ? text::Text_Error_State.message.trimmed()
                                                     : "The file " + name + " could not be read");
     return;
   }
-  file_lines.Lines.resize(records.size());
-  for (std::size_t i = 0; i < records.size(); ++i) file_lines.Lines[i] = records[i];
-  file_lines.N_Lines = count;
+  // The records back to back with their ends, then the lines made at their
+  // final count (the padded lines are the large part, made once).
+  std::string text;
+  std::vector<std::size_t> ends;
+  std::string record;
+  int status = runtime::Io_Ok;
+  bool too_many = false;
+  while ((status = runtime::Read_Record(unit, record)) == runtime::Io_Ok) {
+    if (ends.size() >= static_cast<std::size_t>(std::numeric_limits<int>::max())) {
+      too_many = true;
+      break;
+    }
+    text += record;
+    ends.push_back(text.size());
+  }
+  runtime::Close_Unit(unit);
+  if (too_many || status != runtime::Io_End_Of_File) {
+    lib::Set_Error(Structure_Files_Error_State, "The file " + name + " could not be read");
+    return;
+  }
+  if (ends.empty()) {
+    lib::Set_Error(Structure_Files_Error_State, nothing);
+    return;
+  }
+  file_lines.Lines.reserve(ends.size());
+  const std::string_view all(text);
+  for (std::size_t i = 0, start = 0; i < ends.size(); start = ends[i++])
+    file_lines.Lines.emplace_back(all.substr(start, ends[i] - start));
+  file_lines.N_Lines = static_cast<int>(ends.size());
 }
 
 }  // namespace qv::structure_files

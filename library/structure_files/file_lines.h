@@ -1,8 +1,9 @@
 // A text file held in memory as numbered lines, the form every structure
 // reader works on, so that a file read from disk once can be handed to
 // several readers.
-// Uses: the text module's line counting and reading, fixed-length text, and
-// this module's error state.
+// Uses: the run-time units (one pass over the file), the text module's line
+// count (to word the refusal of a file that cannot be opened), fixed-length
+// text, and this module's error state.
 #pragma once
 #include <string_view>
 #include <vector>
@@ -31,8 +32,9 @@ int usable_lines(const File_Lines_Type& file_lines);
 // with the record left empty:
 //   "The file <name> contains nothing"   missing or empty file
 //   the text module's message            a file that exists but cannot be
-//                                        opened or read ("Count_File_Lines:
-//                                        <name>: cannot be opened")
+//                                        opened ("Count_File_Lines: <name>:
+//                                        cannot be opened")
+//   "The file <name> could not be read"  a read that fails part-way
 void Load_File_Lines(std::string_view file, File_Lines_Type& file_lines);
 
 }  // namespace qv::structure_files

@@ -144,6 +144,55 @@ TEST(AtomRecords, DefaultsAndLifeCycle) {
   EXPECT_EQ(ml.Atoms.size(), 2u);
 }
 
+// The coefficient sets of a magnetic atom read as twelve zero entries until
+// written; copies are deep, and entries keep their addresses.
+TEST(AtomRecords, MagneticCoefficientSetsMadeOnWrite) {
+  atoms::Magnetic_Atom_Type m;
+  const atoms::Magnetic_Atom_Type& cm = m;
+  EXPECT_EQ(cm.Rk[11], (atoms::Vector3{0, 0, 0}));
+  EXPECT_EQ(cm.Coef_BasF[3][11], 0.0f);
+  EXPECT_EQ(cm.Mphask_Code[5], 0);
+  float sum = 0.0f;
+  for (const auto& row : cm.Coef_BasF_Mult)
+    for (float v : row) sum += v;
+  EXPECT_EQ(sum, 0.0f);
+  EXPECT_FALSE(m.Rk.held() || m.Coef_BasF.held() || m.Mphask_Code.held() || m.Coef_BasF_Mult.held());
+
+  m.Rk[2] = {1.0f, 2.0f, 3.0f};
+  atoms::Vector3* at = &m.Rk[2];
+  m.Rk[11][0] = 4.0f;
+  EXPECT_EQ(at, &m.Rk[2]);
+  EXPECT_TRUE(m.Rk.held());
+  EXPECT_FALSE(m.Ik.held());
+
+  atoms::Magnetic_Atom_Type copy = m;
+  copy.Rk[2][0] = -1.0f;
+  EXPECT_EQ(m.Rk[2], (atoms::Vector3{1.0f, 2.0f, 3.0f}));
+  EXPECT_EQ(copy.Rk[11][0], 4.0f);
+  EXPECT_FALSE(copy.Ik.held());
+
+  copy = atoms::Magnetic_Atom_Type{};  // an unwritten field assigned empties it
+  EXPECT_FALSE(copy.Rk.held());
+  EXPECT_EQ(copy.Rk[2], (atoms::Vector3{0, 0, 0}));
+  copy.Rk = m.Rk;
+  EXPECT_TRUE(copy.Rk == m.Rk);
+  atoms::Set_Vectors::Entries want{};
+  want[2] = {1.0f, 2.0f, 3.0f};
+  want[11] = {4.0f, 0.0f, 0.0f};
+  EXPECT_TRUE(copy.Rk == want);
+
+  // Iterating for writing reaches all twelve entries.
+  int n = 0;
+  for (auto& v : m.Ik) v[0] = static_cast<float>(++n);
+  EXPECT_EQ(n, atoms::Max_Coef_Sets);
+  EXPECT_EQ(cm.Ik[11][0], 12.0f);
+
+  // A list of default records holds no coefficient storage.
+  atoms::Magnetic_Atom_List_Type list;
+  atoms::Allocate_MagAtom_List(3, list);
+  for (const auto& a : list.Atoms) EXPECT_FALSE(a.Rk.held() || a.Coef_BasF.held());
+}
+
 TEST(AtomRecords, LabelPairs) {
   EXPECT_EQ(atoms::Get_Label_Pair("Fe1_a", "O2_b").view(), "Fe1 O2  ");
   EXPECT_EQ(atoms::Get_Label_Pair("Fe", "O").view(), "Fe  O   ");

@@ -207,6 +207,12 @@ bool same_bytes(const T& a, const T& b) {
   return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
 
+// A coefficient field compares by its entries (its storage is made on demand).
+template <class T>
+bool same_bytes(const atoms::Coef_Sets<T>& a, const atoms::Coef_Sets<T>& b) {
+  return same_bytes(a.view(), b.view());
+}
+
 bool same_magnetic(const atoms::Magnetic_Atom_Type& a, const atoms::Magnetic_Atom_Type& b) {
   return same_bytes(a.Rk, b.Rk) && same_bytes(a.Ik, b.Ik) && same_bytes(a.Rk_Spher, b.Rk_Spher) &&
          same_bytes(a.Ik_Spher, b.Ik_Spher) && same_bytes(a.Mphask, b.Mphask) && same_bytes(a.Coef_BasF, b.Coef_BasF);

@@ -17,6 +17,12 @@ bool same_bytes(const T& a, const T& b) {
   return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
 
+// A coefficient field compares by its entries (its storage is made on demand).
+template <class T>
+bool same_bytes(const atoms::Coef_Sets<T>& a, const atoms::Coef_Sets<T>& b) {
+  return same_bytes(a.view(), b.view());
+}
+
 void read_crystal(molecules::Molecular_Crystal_Record_Type& x, std::string_view text) {
   const structure_files::File_Lines_Type lines = lines_of(text);
   Read_Molecular_Crystal_Code_Lines(lines, 1, lines.N_Lines, x);

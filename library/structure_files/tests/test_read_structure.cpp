@@ -7,10 +7,13 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "library/structure_files/file_lines.h"
 #include "library/structure_files/structure_files_error.h"
 #include "library/structure_files/tests/cfl_test_support.h"
+#include "library/text/key_search.h"
+#include "library/text/text_basics.h"
 #include "library/core/tests/kept_message.h"
 
 using namespace qv;
@@ -157,6 +160,38 @@ TEST(ReadStructureFile, MissingEmptyAndUnreadableFiles) {
   EXPECT_TRUE(Structure_Files_Error_State.flag);
   EXPECT_EQ(message(), lib_test::kept_message("Count_File_Lines: " + folder + ": cannot be opened"));
   EXPECT_TRUE(record.Lines.empty());
+}
+
+// The lines are those of the text module's reader (line ends with or without
+// a carriage return, a last line without its end, blank lines, records across
+// the reading buffer), each blank-padded or cut to 256 characters.
+TEST(ReadStructureFile, FileLinesAreTheTextModulesRecords) {
+  std::string big;
+  for (int i = 0; i < 3000; ++i) big += "line " + std::to_string(i) + std::string(static_cast<std::size_t>(i % 300), 'x') + "\n";
+  const std::string cases[] = {
+      "a\r\nb\r\n", "no end of line", "\n", "\n\n\n", "x\n\ny\n   \n", "a\rb\n\r", "tab\there\n",
+      std::string(300, 'q') + "\nshort", std::string("nul\0byte\n", 9), "\r\n", big};
+  int k = 0;
+  for (const std::string& text : cases) {
+    SCOPED_TRACE(k);
+    const std::string path = sf_test::write_file("lines" + std::to_string(k++) + ".txt", text);
+    text::Reset_Text_Error();
+    int count = 0;
+    text::Count_File_Lines(path, count);
+    std::vector<std::string> want;
+    text::Read_File_Lines(path, count, want);
+    ASSERT_FALSE(text::Text_Error_State.flag);
+    structure_files::File_Lines_Type got;
+    structure_files::Load_File_Lines(path, got);
+    ASSERT_FALSE(Structure_Files_Error_State.flag) << message();
+    ASSERT_EQ(got.N_Lines, count);
+    ASSERT_EQ(got.Lines.size(), want.size());
+    for (std::size_t i = 0; i < want.size(); ++i) {
+      std::string line = want[i].substr(0, 256);
+      line.resize(256, ' ');
+      ASSERT_EQ(got.Lines[i].view(), line) << "line " << i + 1;
+    }
+  }
 }
 
 TEST(ReadStructureFile, NoCellLeavesTheCellAndNextCallStartsClear) {
