@@ -51,7 +51,7 @@ void place_joined(Text_Ref name, const std::string& text) {
   name.assign(std::string_view(text).substr(0, std::min(text.size(), static_cast<std::size_t>(name.capacity()))));
 }
 
-void put(Text_Ref name, const std::string& fmt, std::initializer_list<runtime::Out_Item> items) {
+void put(Text_Ref name, std::string_view fmt, std::initializer_list<runtime::Out_Item> items) {
   place_marked(name, runtime::Format_Text(fmt, items));
 }
 
@@ -170,16 +170,16 @@ void Editor_Atom_Param_Name(int atom, int slot, int phase, Text_Ref name) {
   name.blank();
   if (slot < 1 || slot > em::N_Atom_Slots || atom < 1 || atom > em::Max_Atoms || phase < 1 || phase > em::Max_Phases)
     return;
-  const std::string label(em::Atom_Tables.Atom_Label(atom).trimmed());
-  const std::string wp = width_1_2(phase);
+  const std::string_view label = em::Atom_Tables.Atom_Label(atom).trimmed();
+  const bool one_digit = phase <= 9;
   if (slot <= 18) {
-    put(name, "(a,a,a," + wp + ")", {atom_prefix(slot, phase), label, "_ph", phase});
+    put(name, one_digit ? "(a,a,a,i1)" : "(a,a,a,i2)", {atom_prefix(slot, phase), label, "_ph", phase});
     return;
   }
   const int ff = slot - 18;
   runtime::Fixed_Text<20> head;
-  place_marked(head, runtime::Format_Text(std::string("(a,") + width_1_2(ff) + ",a,a,a)", {"FF", ff, "_", label, "_ph"}));
-  put(name, "(a," + wp + ")", {head.trimmed(), phase});
+  place_marked(head, runtime::Format_Text(ff <= 9 ? "(a,i1,a,a,a)" : "(a,i2,a,a,a)", {"FF", ff, "_", label, "_ph"}));
+  put(name, one_digit ? "(a,i1)" : "(a,i2)", {head.trimmed(), phase});
 }
 
 void Editor_Pvk_Param_Name(int phase, int vector, int component, Text_Ref name) {
