@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/editor_codes/cell_blocks.h"
 #include "editor/editor_codes/code_state.h"
 #include "editor/editor_codes/codeword_parts.h"
 #include "editor/editor_model/editor_model.h"
@@ -47,6 +48,9 @@ int domains_of(const em::Magnetic_Domain_Set_Type& s) { return std::clamp(s.N_Do
 // Raw views of the slot tables; a phase's slots in one pattern are strided
 // by the phase count of the table.
 constexpr std::size_t Phase_Stride = em::Max_Phases;
+// A row of the phase-and-pattern tables (one slot of every phase in one
+// pattern) is one block of cells; an atom's slots are four.
+static_assert(Phase_Stride == Cell_Block && em::N_Atom_Slots % Cell_Block == 0);
 constexpr std::size_t Pattern_Block = static_cast<std::size_t>(em::Max_Phases) * em::N_Phase_Slots;
 std::size_t phase_offset(int u, int n) {
   return static_cast<std::size_t>(u - 1) + Pattern_Block * static_cast<std::size_t>(n - 1);
@@ -91,9 +95,11 @@ class Phase_Work {
     // Counts per phase and pattern, then the cells, both in the model's order.
     start_.assign(static_cast<std::size_t>(nph_) * npatt_ + 1, 0);
     auto nonzero = [](float c) { return c != 0.0f || std::signbit(c) || std::isnan(c); };
+    // A row of codewords all +0.0 holds none of the cells.
     for (int q = 1; q <= npatt_; ++q)
       for (int s = 0; s < em::N_Phase_Slots; ++s) {
         const float* c = m.c + m.at(1, q) + static_cast<std::size_t>(s) * Phase_Stride;
+        if (Block_Codes_Zero(c)) continue;
         for (int u = 0; u < nph_; ++u)
           if (nonzero(c[u])) ++start_[group(u + 1, q) + 1];
       }
@@ -103,6 +109,7 @@ class Phase_Work {
     for (int q = 1; q <= npatt_; ++q)
       for (int s = 0; s < em::N_Phase_Slots; ++s) {
         const std::size_t k = m.at(1, q) + static_cast<std::size_t>(s) * Phase_Stride;
+        if (Block_Codes_Zero(m.c + k)) continue;
         for (int u = 0; u < nph_; ++u)
           if (nonzero(m.c[k + u])) cells_[fill[group(u + 1, q)]++] = {m.v[k + u], m.c[k + u], m.n[k + u], k + u};
       }
@@ -168,17 +175,32 @@ Views views() {
           p.n,                       pt.Global_Param_Number.data(), ph.Prop_Vector_Number.data()};
 }
 
+// f(value, code, number) for the cells of one run of a table but the
+// blocks of them that are inert (number 0, codeword +0.0).
+template <class F>
+void for_each_live_cell(float* v, float* c, int* n, std::size_t count, F&& f) {
+  std::size_t i = 0;
+  for (; i + Cell_Block <= count; i += Cell_Block) {
+    if (Block_Inert(c + i, n + i)) continue;
+    for (std::size_t k = i; k < i + Cell_Block; ++k) f(v[k], c[k], n[k]);
+  }
+  for (; i < count; ++i) f(v[i], c[i], n[i]);
+}
+
 // Every cell of the five sets in the order of the automatic numbering: the
 // global slots of every pattern, then per phase its slots pattern by
 // pattern, its vector components, both populations of every domain and the
-// 64 slots of its atoms (not those of |Jbt| 2 or 3). f(value, code, number).
+// 64 slots of its atoms (not those of |Jbt| 2 or 3). f(value, code, number)
+// leaves a cell of number 0 and codeword +0.0 as it is and does nothing
+// with it, so that blocks of such cells in the atom and global runs can be
+// passed over.
 template <bool With_Phase_Slots = true, class F>
 void for_each_cell_of(F&& f) {
   const Views w = views();
   const int npatt = patterns(), nph = phases();
   for (int n = 1; n <= npatt; ++n) {
     const std::size_t o = global_offset(n);
-    for (int s = 0; s < em::N_Global_Slots; ++s) f(w.gv[o + s], w.gc[o + s], w.gn[o + s]);
+    for_each_live_cell(w.gv + o, w.gc + o, w.gn + o, em::N_Global_Slots, f);
   }
   for (int u = 1; u <= nph; ++u) {
     if constexpr (With_Phase_Slots)
@@ -197,10 +219,9 @@ void for_each_cell_of(F&& f) {
         }
     if (!Atoms_Numbered(u)) continue;
     const Atom_Range r = atom_range(u);
-    for (int j = r.first + 1; j <= r.first + r.count; ++j) {
-      const std::size_t o = atom_offset(j);
-      for (int s = 0; s < em::N_Atom_Slots; ++s) f(w.av[o + s], w.ac[o + s], w.an[o + s]);
-    }
+    // The atoms of a phase lie one after another: one run.
+    const std::size_t o = atom_offset(r.first + 1);
+    for_each_live_cell(w.av + o, w.ac + o, w.an + o, static_cast<std::size_t>(r.count) * em::N_Atom_Slots, f);
   }
 }
 
@@ -406,14 +427,25 @@ bool split_atoms(int u, int before, int nat, Splitter& sp, bool zero) {
     if (nt == 2 || nt == 3) level = std::max(level, 1);
     if (nt == 4 || nt == 5) level = std::max(level, 3);
     const std::size_t o = atom_offset(j);
-    for (int k = 1; k <= em::N_Atom_Slots; ++k) {
-      float& c = w.ac[o + k - 1];
-      if (zero) c = 0.0f;
-      if (!sp.split(w.av[o + k - 1], c, w.an[o + k - 1])) {
-        Phase_Tables.Extra_Atom_Lines(u) = level;
-        return false;
+    for (int k0 = 1; k0 <= em::N_Atom_Slots; k0 += static_cast<int>(Cell_Block)) {
+      float* const c = w.ac + o + k0 - 1;
+      if (zero) std::fill(c, c + Cell_Block, 0.0f);
+      if (Block_Codes_Zero(c)) {
+        // Codeword 0 throughout: number 0 and multiplier +0.0, the cells as
+        // they are, nothing for VALX.
+        std::fill(w.an + o + k0 - 1, w.an + o + k0 - 1 + Cell_Block, 0);
+        sp.uses[0] += static_cast<int>(Cell_Block);
+      } else {
+        for (int k = k0; k < k0 + static_cast<int>(Cell_Block); ++k)
+          if (!sp.split(w.av[o + k - 1], w.ac[o + k - 1], w.an[o + k - 1])) {
+            for (int m = 9; m < k && m <= 11; ++m)
+              if (m >= k0 && std::fabs(w.av[o + m - 1]) >= 1.0e-9f && jbt != 4) level = std::max(level, 2);
+            Phase_Tables.Extra_Atom_Lines(u) = level;
+            return false;
+          }
       }
-      if (k >= 9 && k <= 11 && std::fabs(w.av[o + k - 1]) >= 1.0e-9f && jbt != 4) level = std::max(level, 2);
+      for (int k = std::max(k0, 9); k <= std::min(k0 + static_cast<int>(Cell_Block) - 1, 11); ++k)
+        if (std::fabs(w.av[o + k - 1]) >= 1.0e-9f && jbt != 4) level = std::max(level, 2);
     }
     if (Phase_Tables.Hel(u) == 1) apply_moment_rule(j, jbt, ca, cb, cg, sp.uses);
   }
@@ -650,6 +682,7 @@ void Editor_Make_Atom_Codewords() {
   for (int q = 1; q <= patterns(); ++q)
     for (int s = 0; s < em::N_Phase_Slots; ++s) {
       const std::size_t k = pv.at(1, q) + static_cast<std::size_t>(s) * Phase_Stride;
+      if (Block_Inert(pv.c + k, pv.n + k)) continue;
       for (int u = 0; u < nph; ++u) rebuild(pv.c[k + u], pv.n[k + u]);
     }
   for_each_cell_but_phase_slots([&](float, float& m, int k) { rebuild(m, k); });
@@ -659,10 +692,16 @@ void Editor_Make_Atom_Codewords() {
 void Editor_Highest_Code_Number(int& highest) {
   int top = 0;
   auto see = [&top](float c) { top = std::max(top, Split_Code(c).n); };
+  // Runs of codewords, passing over the blocks without a number.
+  auto see_run = [&see](const float* c, std::size_t count) {
+    std::size_t i = 0;
+    for (; i + Cell_Block <= count; i += Cell_Block)
+      if (!Block_Numberless(c + i))
+        for (std::size_t k = i; k < i + Cell_Block; ++k) see(c[k]);
+    for (; i < count; ++i) see(c[i]);
+  };
   const Views w = views();
-  const int natoms = atoms_in_use();
-  for (int j = 1; j <= natoms; ++j)
-    for (int s = 0; s < em::N_Atom_Slots; ++s) see(w.ac[atom_offset(j) + s]);
+  see_run(w.ac, static_cast<std::size_t>(atoms_in_use()) * em::N_Atom_Slots);
   for (int u = 1; u <= phases(); ++u) {
     for (int r = 1; r <= vectors_of(u); ++r)
       for (int x = 1; x <= 3; ++x) see(w.vc[vector_offset(r, x, u)]);
@@ -674,9 +713,10 @@ void Editor_Highest_Code_Number(int& highest) {
   for (int n = 1; n <= patterns(); ++n) {
     for (int s = 0; s < em::N_Phase_Slots; ++s) {
       const std::size_t k = phase_offset(1, n) + static_cast<std::size_t>(s) * Phase_Stride;
+      if (Block_Numberless(w.pc + k)) continue;
       for (int u = 0; u < nph; ++u) see(w.pc[k + u]);
     }
-    for (int s = 0; s < em::N_Global_Slots; ++s) see(w.gc[global_offset(n) + s]);
+    see_run(w.gc + global_offset(n), em::N_Global_Slots);
   }
   highest = top;
 }

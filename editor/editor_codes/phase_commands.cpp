@@ -180,6 +180,7 @@ std::string left_adjusted(std::string_view text) {
 }
 
 bool listed(const std::vector<runtime::Fixed_Text<6>>& v, std::string_view label) {
+  if (v.empty()) return false;
   const runtime::Fixed_Text<6> l(label);
   return std::find(v.begin(), v.end(), l) != v.end();
 }

@@ -105,6 +105,29 @@ std::vector<Same_Pair> same_pairs(const Phase_Command_State& cmd) {
   return out;
 }
 
+// The position codes of a site whose stabilizer is the identity alone, as
+// the site constraints make them there: nothing tied or fixed, a new number
+// above lcode for each coordinate that asks for one (in the order x, y, z),
+// codeword 0 where the multiplier is below 0.001. Most atoms sit on such a
+// site, and the constraints would build and test the relations of the
+// identity for each. False, with nothing done, for any other site and for
+// the inputs the constraints refuse, which are left to them.
+bool general_position_codes(const pcr_rules::Site_Stabilizer& stab, const std::array<float, 3>& x,
+                            std::array<float, 3>& codes, int& lcode) {
+  if (stab.order != 1) return false;
+  for (float v : x)
+    if (!std::isfinite(v)) return false;
+  for (float c : codes)
+    if (!std::isfinite(c) || std::fabs(c) >= 2.0e10f) return false;
+  for (float& c : codes) {
+    const pcr_rules::Code_Parts p = Split_Code(c);
+    int n = p.n;
+    if (n < 1 && std::fabs(p.m) > 0.001f) n = ++lcode;
+    c = std::fabs(p.m) < 0.001f ? 0.0f : Make_Code(n, p.m);
+  }
+  return true;
+}
+
 // One atom, slots 1-3 x y z, 4 Biso, 6-8 the moment, 13-18 the betas.
 void constrain_atom(int u, int j, const Atom_Range& r, const Phase_Command_State& cmd,
                     const std::vector<Same_Pair>& same, int unit) {
@@ -151,7 +174,8 @@ void constrain_atom(int u, int j, const Atom_Range& r, const Phase_Command_State
   float xr[3];
   math::Reduce_Modulo_Lattice(lib::Vector_View<const float>(x.data(), 3), lib::Vector_View<float>(xr, 3));
   const auto& spg = em::Phase_Space_Group(u);
-  pcr_rules::Site_Stabilizer stab;
+  // One per thread, its lists kept from atom to atom.
+  static thread_local pcr_rules::Site_Stabilizer stab;
   symmetry::Find_Site_Stabilizer({xr[0], xr[1], xr[2]}, spg, stab.order, stab.ops, stab.translations);
 
   if (cmd.in_vary(List_xyz, label)) free_codes(c + 1, 3, 1.0f);
@@ -188,7 +212,8 @@ void constrain_atom(int u, int j, const Atom_Range& r, const Phase_Command_State
   }
 
   std::array<float, 3> pos{c[1], c[2], c[3]};
-  em::Editor_Get_Atompos_Ctr(x, spg, lcode(), pos, &stab, unit);
+  if (unit != 0 || !general_position_codes(stab, x, pos, lcode()))
+    em::Editor_Get_Atompos_Ctr(x, spg, lcode(), pos, &stab, unit);
   std::copy(pos.begin(), pos.end(), c + 1);
   if (has_betas(nt)) {
     std::array<float, 6> betas, codes;
@@ -281,7 +306,9 @@ void Editor_Set_Phase_Symmetry(int debug) {
   if (Editor_Code_State.Codes_Split) Editor_Make_Atom_Codewords();
   int top = 0;
   Editor_Highest_Code_Number(top);
-  lcode() = top;
+  // A codeword too large for an int (an infinite one among them) gives the
+  // largest int: new numbers above it would overflow.
+  lcode() = std::min(top, Number_Cap);
   math::Set_Math_Tolerance(0.001f);
   int unit = 0;
   if (debug & 1) {

@@ -2,10 +2,15 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <type_traits>
 #include <utility>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "editor/editor_codes/code_state.h"
 #include "editor/editor_model/editor_model.h"
@@ -46,7 +51,7 @@ void place_joined(Text_Ref name, const std::string& text) {
   name.assign(std::string_view(text).substr(0, std::min(text.size(), static_cast<std::size_t>(name.capacity()))));
 }
 
-void put(Text_Ref name, const std::string& fmt, std::initializer_list<runtime::Out_Item> items) {
+void put(Text_Ref name, std::string_view fmt, std::initializer_list<runtime::Out_Item> items) {
   place_marked(name, runtime::Format_Text(fmt, items));
 }
 
@@ -96,22 +101,85 @@ int code_number(float c) {
   return p.n;
 }
 
+// The scans below pass over a run of cells in blocks and look inside a
+// block only when one of its cells may carry a number: most cells carry
+// none. Each calls at(i) for the cells it cannot rule out, in increasing i;
+// at(i) decides from the cell itself, so a cell let through that carries no
+// number costs a look and nothing else.
+constexpr std::size_t Scan_Block = 16;
+
+// Number cells: a number in 1..highest.
+template <class At>
+void scan_numbers(const int* v, std::size_t count, int highest, At&& at) {
+  const auto in_range = [highest](int n) { return n >= 1 && n <= highest; };
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  if (highest >= 1 && highest < INT32_MAX) {
+    const __m128i zero = _mm_setzero_si128(), above = _mm_set1_epi32(highest + 1);
+    const auto hits = [&](std::size_t k) {
+      const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(v + k));
+      return _mm_and_si128(_mm_cmpgt_epi32(x, zero), _mm_cmpgt_epi32(above, x));
+    };
+    for (; i + Scan_Block <= count; i += Scan_Block) {
+      const __m128i any = _mm_or_si128(_mm_or_si128(hits(i), hits(i + 4)), _mm_or_si128(hits(i + 8), hits(i + 12)));
+      if (_mm_movemask_epi8(any) == 0) continue;
+      for (std::size_t k = i; k < i + Scan_Block; ++k)
+        if (in_range(v[k])) at(k);
+    }
+  }
+#endif
+  for (; i < count; ++i)
+    if (in_range(v[i])) at(i);
+}
+
+// Codeword cells: below 10 in magnitude a codeword has number 0; NaN and
+// the rest go to at(i).
+template <class At>
+void scan_codewords(const float* v, std::size_t count, At&& at) {
+  const auto maybe = [](float c) { return !(std::fabs(c) < 10.0f); };
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff)), ten = _mm_set1_ps(10.0f);
+  const auto hits = [&](std::size_t k) { return _mm_cmpnlt_ps(_mm_and_ps(_mm_loadu_ps(v + k), magnitude), ten); };
+  for (; i + Scan_Block <= count; i += Scan_Block) {
+    const __m128 any = _mm_or_ps(_mm_or_ps(hits(i), hits(i + 4)), _mm_or_ps(hits(i + 8), hits(i + 12)));
+    if (_mm_movemask_ps(any) == 0) continue;
+    for (std::size_t k = i; k < i + Scan_Block; ++k)
+      if (maybe(v[k])) at(k);
+  }
+#endif
+  for (; i < count; ++i)
+    if (maybe(v[i])) at(i);
+}
+
+// One run of a table's cells from the first, split or not: at(i, n) for
+// the cells whose number n may be taken.
+template <class Numbers, class Codes, class At>
+void scan_cells(bool split, const Numbers& numbers, const Codes& codes, std::size_t first, std::size_t count,
+                int highest, At&& at) {
+  static_assert(Numbers::extents == Codes::extents, "a number cell beside each codeword");
+  if (split)
+    scan_numbers(numbers.data() + first, count, highest, [&](std::size_t i) { at(i, numbers.data()[first + i]); });
+  else
+    scan_codewords(codes.data() + first, count, [&](std::size_t i) { at(i, code_number(codes.data()[first + i])); });
+}
+
 }  // namespace
 
 void Editor_Atom_Param_Name(int atom, int slot, int phase, Text_Ref name) {
   name.blank();
   if (slot < 1 || slot > em::N_Atom_Slots || atom < 1 || atom > em::Max_Atoms || phase < 1 || phase > em::Max_Phases)
     return;
-  const std::string label(em::Atom_Tables.Atom_Label(atom).trimmed());
-  const std::string wp = width_1_2(phase);
+  const std::string_view label = em::Atom_Tables.Atom_Label(atom).trimmed();
+  const bool one_digit = phase <= 9;
   if (slot <= 18) {
-    put(name, "(a,a,a," + wp + ")", {atom_prefix(slot, phase), label, "_ph", phase});
+    put(name, one_digit ? "(a,a,a,i1)" : "(a,a,a,i2)", {atom_prefix(slot, phase), label, "_ph", phase});
     return;
   }
   const int ff = slot - 18;
   runtime::Fixed_Text<20> head;
-  place_marked(head, runtime::Format_Text(std::string("(a,") + width_1_2(ff) + ",a,a,a)", {"FF", ff, "_", label, "_ph"}));
-  put(name, "(a," + wp + ")", {head.trimmed(), phase});
+  place_marked(head, runtime::Format_Text(ff <= 9 ? "(a,i1,a,a,a)" : "(a,i2,a,a,a)", {"FF", ff, "_", label, "_ph"}));
+  put(name, one_digit ? "(a,i1)" : "(a,i2)", {head.trimmed(), phase});
 }
 
 void Editor_Pvk_Param_Name(int phase, int vector, int component, Text_Ref name) {
@@ -295,16 +363,32 @@ void Editor_Build_Param_Names(int highest) {
   const auto& phases = std::as_const(em::Phase_Tables);
   const auto& phase_patterns = std::as_const(em::Phase_Pattern_Tables);
   const auto& patterns = std::as_const(em::Pattern_Tables);
+  // The runs scanned below follow the tables' storage: an atom's slots
+  // first, then atoms; phases first, then slots, then patterns; slots, then
+  // patterns.
+  static_assert(std::remove_cvref_t<decltype(atoms.Atom_Param_Number)>::extents ==
+                std::array{em::N_Atom_Slots, em::Max_Atoms});
+  static_assert(std::remove_cvref_t<decltype(phase_patterns.Phase_Param_Number)>::extents ==
+                std::array{em::Max_Phases, em::N_Phase_Slots, em::Max_Patterns});
+  static_assert(std::remove_cvref_t<decltype(patterns.Global_Param_Number)>::extents ==
+                std::array{em::N_Global_Slots, em::Max_Patterns});
   const int nph = std::clamp(em::Job_Controls.Nph, 0, em::Max_Phases);
   const int npatt = std::clamp(em::Run_Dimensions.NPATT, 0, em::Max_Patterns);
   int first = 0;
   for (int p = 1; p <= nph; ++p) {
     const int nat = std::max(phases.Nat(p), 0);
-    for (int a = first + 1; a <= std::min(first + nat, em::Max_Atoms); ++a)
-      for (int s = 1; s <= em::N_Atom_Slots; ++s) {
-        const int n = split ? atoms.Atom_Param_Number(s, a) : code_number(atoms.Atom_Param_Code(s, a));
-        if (take(n)) Editor_Atom_Param_Name(a, s, p, nampar(n));
-      }
+    // An atom's slots are stored together, the atoms of a phase one after
+    // another: one run, in the order of a walk atom by atom.
+    const int last = std::min(first + nat, em::Max_Atoms);
+    if (last > first) {
+      constexpr auto per_atom = static_cast<std::size_t>(em::N_Atom_Slots);
+      scan_cells(split, atoms.Atom_Param_Number, atoms.Atom_Param_Code, static_cast<std::size_t>(first) * per_atom,
+                 static_cast<std::size_t>(last - first) * per_atom, highest, [&](std::size_t i, int n) {
+                   if (take(n))
+                     Editor_Atom_Param_Name(first + 1 + static_cast<int>(i / per_atom),
+                                            1 + static_cast<int>(i % per_atom), p, nampar(n));
+                 });
+    }
     first += nat;
     for (int v = 1; v <= std::clamp(phases.Nvk(p), 0, em::Max_Operators); ++v)
       for (int c = 1; c <= 3; ++c) {
@@ -334,25 +418,26 @@ void Editor_Build_Param_Names(int highest) {
   for (int q = 1; q <= npatt; ++q) {
     found.clear();
     std::array<int, em::Max_Phases + 2> start{};
-    for (int s = 1; s <= em::N_Phase_Slots; ++s)
-      for (int p = 1; p <= nph; ++p) {
-        const int n = split ? phase_patterns.Phase_Param_Number(p, s, q)
-                            : code_number(phase_patterns.Phase_Param_Code(p, s, q));
-        if (n >= 1 && n <= highest) {
-          found.push_back({p, s, n});
-          ++start[static_cast<std::size_t>(p) + 1];
-        }
-      }
+    constexpr auto per_slot = static_cast<std::size_t>(em::Max_Phases);
+    constexpr auto per_pattern = per_slot * static_cast<std::size_t>(em::N_Phase_Slots);
+    scan_cells(split, phase_patterns.Phase_Param_Number, phase_patterns.Phase_Param_Code,
+               static_cast<std::size_t>(q - 1) * per_pattern, per_pattern, highest, [&](std::size_t i, int n) {
+                 const int p = 1 + static_cast<int>(i % per_slot);
+                 if (p > nph || n < 1 || n > highest) return;
+                 found.push_back({p, 1 + static_cast<int>(i / per_slot), n});
+                 ++start[static_cast<std::size_t>(p) + 1];
+               });
     for (int p = 1; p <= nph; ++p) start[static_cast<std::size_t>(p) + 1] += start[static_cast<std::size_t>(p)];
     by_phase.resize(found.size());
     for (const Candidate& c : found) by_phase[static_cast<std::size_t>(start[static_cast<std::size_t>(c.phase)]++)] = c;
     for (const Candidate& c : by_phase) {
       if (take(c.n)) Editor_Profile_Param_Name(c.phase, c.slot, q, nampar(c.n));
     }
-    for (int s = 1; s <= em::N_Global_Slots; ++s) {
-      const int n = split ? patterns.Global_Param_Number(s, q) : code_number(patterns.Global_Param_Code(s, q));
-      if (take(n)) Editor_Global_Param_Name(s, q, nampar(n));
-    }
+    constexpr auto per_global = static_cast<std::size_t>(em::N_Global_Slots);
+    scan_cells(split, patterns.Global_Param_Number, patterns.Global_Param_Code,
+               static_cast<std::size_t>(q - 1) * per_global, per_global, highest, [&](std::size_t i, int n) {
+                 if (take(n)) Editor_Global_Param_Name(1 + static_cast<int>(i), q, nampar(n));
+               });
   }
 }
 

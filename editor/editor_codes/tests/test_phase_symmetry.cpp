@@ -2,7 +2,10 @@
 // by Laue class and the site constraints of the atoms.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -235,6 +238,52 @@ TEST(Atoms, IsotropicAtomsMadeAnisotropicAreConstrained) {
   EXPECT_FLOAT_EQ(atom_code(1, 14), 21.0f);
   EXPECT_FLOAT_EQ(atom_code(1, 15), 21.0f);
   for (int k = 16; k <= 18; ++k) EXPECT_EQ(atom_code(1, k), 0.0f);
+}
+
+// On a site whose stabilizer is the identity alone the position codes are
+// the site constraints' own: the run with the debug listing, which always
+// asks the constraints, gives the same codewords bit for bit and the same
+// highest number as the plain run, for codewords that ask for a number,
+// keep one, are fixed or sit at the 0.001 edge, and for the inputs the
+// constraints refuse (a codeword not finite or beyond 2e10, a coordinate
+// that is not a number).
+TEST(Atoms, GeneralPositionCodesAreThoseOfTheSiteConstraints) {
+  const float nan = std::nanf(""), inf = INFINITY;
+  const float cases[][3] = {{0.0f, -0.0f, 0.0005f},   {0.001f, -0.001f, 0.0011f}, {-0.0011f, 0.5f, -1.5f},
+                            {11.0f, -21.5f, 10.0f},    {5.0f, 1.0f, -1.0f},        {9.9999f, -9.9999f, 10.0005f},
+                            {1.0e9f, -7.25f, 30.001f}, {2.0e10f, 1.0f, 1.0f},      {nan, 1.0f, 2.0f},
+                            {1.0f, inf, 1.0f}};
+  constexpr int n = static_cast<int>(std::size(cases));
+  auto run = [&](int debug) {
+    make_model(1, {n + 1});
+    em::Job_Controls.Aut = true;
+    em::Job_Controls.File_Code = "genpos";
+    set_group(1, "P 4/m m m");
+    for (int j = 1; j <= n; ++j) {
+      const std::string label = "A" + std::to_string(j);
+      set_atom(j, label.c_str(), "Fe", 0.11f + 0.013f * j, 0.23f + 0.007f * j, 0.37f + 0.011f * j);
+      for (int k = 0; k < 3; ++k) atom_code(j, k + 1) = cases[j - 1][k];
+    }
+    set_atom(n + 1, "B", "Fe", nan, 0.2f, 0.3f);
+    for (int k = 1; k <= 3; ++k) atom_code(n + 1, k) = 1.0f;
+    ec::Editor_Set_Phase_Symmetry(debug);
+    std::vector<std::uint32_t> bits;
+    for (int j = 1; j <= n + 1; ++j)
+      for (int k = 1; k <= 3; ++k) {
+        std::uint32_t b;
+        std::memcpy(&b, &atom_code(j, k), sizeof b);
+        bits.push_back(b);
+      }
+    bits.push_back(static_cast<std::uint32_t>(ec::Editor_Code_State.Maximum_Lcode));
+    return bits;
+  };
+  const std::vector<std::uint32_t> plain = run(0), listed = run(1);
+  std::remove("genpos_debug.inf");
+  EXPECT_EQ(plain, listed);
+  // The infinite codeword has the largest number; new numbers (for 5.0,
+  // 1.0, -1.5 ...) start above the cap that keeps them from overflowing.
+  EXPECT_GT(plain.back(), 100000000u);
+  EXPECT_LT(plain.back(), 100000100u);
 }
 
 TEST(Atoms, AProfileMatchingPhaseGetsCommandsButNoSiteConstraints) {

@@ -3,11 +3,16 @@
 // own place.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "editor/editor_codes/code_state.h"
 #include "editor/editor_model/editor_model.h"
 #include "editor/editor_names/editor_names.h"
+#include "library/pcr_rules/codewords.h"
 
 namespace em = qv::editor_model;
 namespace en = qv::editor_names;
@@ -228,6 +233,110 @@ TEST(Nampar, TheFirstValueOfANumberNamesIt) {
   at.Atom_Param_Number(3, 5) = 6;
   en::Editor_Build_Param_Names(6);
   EXPECT_EQ(em::Refinement_Arrays.NAMPAR(6).trimmed(), "Z_Mn2_ph2");
+}
+
+// NAMPAR as a walk of every slot one by one makes it: per phase its atoms
+// slot by slot, its vectors and its domains; then per pattern each phase's
+// slots in increasing order and the global slots. The first slot met with a
+// number names it.
+std::vector<std::string> walked_names(int highest, bool split) {
+  std::vector<std::string> names(static_cast<std::size_t>(highest) + 1);
+  std::vector<bool> done(names.size());
+  qv::runtime::Fixed_Text<20> name;
+  auto number = [&](int n_split, float code) { return split ? n_split : qv::pcr_rules::Split_Codeword(code).n; };
+  auto take = [&](int n, auto&& build) {
+    if (n < 1 || n > highest || done[static_cast<std::size_t>(n)]) return;
+    done[static_cast<std::size_t>(n)] = true;
+    build();
+    names[static_cast<std::size_t>(n)] = std::string(name.trimmed());
+  };
+  const auto& at = em::Atom_Tables;
+  const auto& ph = em::Phase_Tables;
+  int first = 0;
+  for (int p = 1; p <= em::Job_Controls.Nph; ++p) {
+    for (int a = first + 1; a <= first + ph.Nat(p); ++a)
+      for (int s = 1; s <= em::N_Atom_Slots; ++s)
+        take(number(at.Atom_Param_Number(s, a), at.Atom_Param_Code(s, a)),
+             [&] { en::Editor_Atom_Param_Name(a, s, p, name); });
+    first += ph.Nat(p);
+    for (int v = 1; v <= ph.Nvk(p); ++v)
+      for (int c = 1; c <= 3; ++c)
+        take(number(ph.Prop_Vector_Number(v, c, p), ph.Prop_Vector_Code(v, c, p)),
+             [&] { en::Editor_Pvk_Param_Name(p, v, c, name); });
+  }
+  const auto& pp = em::Phase_Pattern_Tables;
+  for (int q = 1; q <= em::Run_Dimensions.NPATT; ++q) {
+    for (int p = 1; p <= em::Job_Controls.Nph; ++p)
+      for (int s = 1; s <= em::N_Phase_Slots; ++s)
+        take(number(pp.Phase_Param_Number(p, s, q), pp.Phase_Param_Code(p, s, q)),
+             [&] { en::Editor_Profile_Param_Name(p, s, q, name); });
+    for (int s = 1; s <= em::N_Global_Slots; ++s)
+      take(number(em::Pattern_Tables.Global_Param_Number(s, q), em::Pattern_Tables.Global_Param_Code(s, q)),
+           [&] { en::Editor_Global_Param_Name(s, q, name); });
+  }
+  return names;
+}
+
+// Numbers and codewords scattered over every table NAMPAR reads, at a
+// density where some blocks of cells hold none and some several, with the
+// cells at the edges of each run set, numbers out of range, codewords on
+// both sides of 10 in magnitude and not finite, and cells of phases past
+// Nph: NAMPAR names each number from the slot a walk of the slots meets
+// first.
+TEST(Nampar, EachNumberIsNamedFromTheFirstSlotThatCarriesIt) {
+  constexpr int highest = 60;
+  const float odd[] = {9.999999f, -9.999999f, 10.0f, -10.0f, 600.5f, -11.0f, 0.0f, -0.0f,
+                       std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), 3.0e9f};
+  for (const bool split : {true, false})
+    for (const unsigned seed : {1u, 2u, 3u}) {
+      SCOPED_TRACE(testing::Message() << "split " << split << " seed " << seed);
+      make_model();
+      std::mt19937 random(seed);
+      auto set = [&](int& number, float& code) {
+        const unsigned r = random() % 1000;
+        if (r >= 40) return;
+        number = static_cast<int>(random() % (highest + 6)) - 2;  // -2 ... highest + 3
+        code = r < 8 ? odd[random() % std::size(odd)]
+                     : (r % 2 ? -1.0f : 1.0f) * (10.0f * static_cast<float>(number < 0 ? -number : number) + 0.5f);
+      };
+      auto& at = em::Atom_Tables;
+      for (int a = 1; a <= 5; ++a)
+        for (int s = 1; s <= em::N_Atom_Slots; ++s) set(at.Atom_Param_Number(s, a), at.Atom_Param_Code(s, a));
+      auto& ph = em::Phase_Tables;
+      for (int p = 1; p <= 2; ++p)
+        for (int v = 1; v <= ph.Nvk(p); ++v)
+          for (int c = 1; c <= 3; ++c) set(ph.Prop_Vector_Number(v, c, p), ph.Prop_Vector_Code(v, c, p));
+      auto& pp = em::Phase_Pattern_Tables;
+      for (int q = 1; q <= em::Max_Patterns; ++q) {
+        for (int p = 1; p <= em::Max_Phases; ++p)
+          for (int s = 1; s <= em::N_Phase_Slots; ++s) set(pp.Phase_Param_Number(p, s, q), pp.Phase_Param_Code(p, s, q));
+        for (int s = 1; s <= em::N_Global_Slots; ++s)
+          set(em::Pattern_Tables.Global_Param_Number(s, q), em::Pattern_Tables.Global_Param_Code(s, q));
+      }
+      // The first and last cells of each run.
+      at.Atom_Param_Number(1, 1) = 7, at.Atom_Param_Code(1, 1) = 71.0f;
+      at.Atom_Param_Number(64, 3) = 8, at.Atom_Param_Code(64, 3) = -80.5f;
+      at.Atom_Param_Number(1, 4) = highest, at.Atom_Param_Code(1, 4) = 10.0f * highest;
+      pp.Phase_Param_Number(2, em::N_Phase_Slots, 3) = 9, pp.Phase_Param_Code(2, em::N_Phase_Slots, 3) = 91.0f;
+      em::Pattern_Tables.Global_Param_Number(em::N_Global_Slots, 3) = 1;
+      em::Pattern_Tables.Global_Param_Code(em::N_Global_Slots, 3) = 11.0f;
+      qv::editor_codes::Editor_Code_State.Codes_Split = split;
+      for (int n = 1; n <= highest; ++n) em::Refinement_Arrays.NAMPAR(n) = "";
+      en::Editor_Build_Param_Names(highest);
+      const std::vector<std::string> want = walked_names(highest, split);
+      int named = 0;
+      for (int n = 1; n <= highest; ++n) {
+        EXPECT_EQ(em::Refinement_Arrays.NAMPAR(n).trimmed(), want[static_cast<std::size_t>(n)]) << "number " << n;
+        named += !want[static_cast<std::size_t>(n)].empty();
+      }
+      EXPECT_GT(named, highest / 2);
+    }
+  // A codeword of magnitude 10 alone among empty cells has number 1.
+  make_model();
+  em::Atom_Tables.Atom_Param_Code(5, 2) = -10.0f;
+  em::Refinement_Arrays.NAMPAR(1) = "";
+  en::Editor_Build_Param_Names(1);
+  EXPECT_EQ(em::Refinement_Arrays.NAMPAR(1).trimmed(), "Occ_C1_ph1");
 }
 
 TEST(AllNames, EveryNameOfTheModelIsListed) {
