@@ -18,6 +18,25 @@ void release(std::vector<T>& v) {
 
 int Loaded_Profiles() { return std::clamp(nperfiles, 0, Max_Profiles); }
 
+void Pattern_Slots::note_equal_neighbour_grids(int n) {
+  n = std::clamp(n, 0, Max_Profiles);
+  for (int k = 2; k <= n; ++k) {
+    if (grids_known_equal(k - 1, k)) continue;
+    const std::vector<float>& a = read(k - 1).x;
+    const std::vector<float>& b = read(k).x;
+    if (a.size() != b.size()) continue;
+    // Equal under == at every point (so a NaN anywhere is never equal),
+    // block by block: grids that differ are left at the first block that
+    // shows it.
+    int differ = 0;
+    for (std::size_t at = 0; at < a.size() && differ == 0; at += 1024) {
+      const std::size_t end = std::min(a.size(), at + 1024);
+      for (std::size_t i = at; i < end; ++i) differ |= a[i] != b[i];
+    }
+    if (differ == 0) record_equal_grids(k - 1, k);
+  }
+}
+
 void Copy_Profile_Pattern(const Diffraction_Pattern_Type& source, Diffraction_Pattern_Type& target) {
   if (&source == &target) return;
   target = source;

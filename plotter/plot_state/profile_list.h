@@ -166,6 +166,12 @@ class Pattern_Slots {
   // The grid of target was copied verbatim from that of source after the
   // last mutable access to target: target takes source's stamp.
   void copy_grid_stamp(int source, int target) { stamps_[index(target)] = stamps_[index(source)]; }
+  // Compares the grid of each slot 2..n with that of the slot before it,
+  // where they are not known equal yet, and records those found equal (a
+  // chain of equal grids ends with one stamp). Run once profiles have come
+  // in, while the reading of files dwarfs it, so that the first sum or
+  // difference of what was loaded need not compare the grids again.
+  void note_equal_neighbour_grids(int n);
 
  private:
   static std::size_t index(int k) {

@@ -39,6 +39,13 @@ namespace pe = plot_engine;
 namespace {
 
 void remake() { pe::Plot_ReMake(); }
+
+// After the commands that bring profiles in: equal grids of neighbouring
+// profiles are found now, beside the reading, not at the first sum.
+void loaded() {
+  ps::Profile_Pattern.note_equal_neighbour_grids(ps::Loaded_Profiles());
+  remake();
+}
 void redraw() { pe::Plot_Redraw(); }
 
 // An operation with the reporting rule, then the refresh on success.
@@ -114,21 +121,21 @@ const std::map<int, Row>& command_table() {
     auto& o = Operations;
     std::map<int, Row> t;
     // File.
-    t[40014] = [&o] { o.Open_Pattern_Files(""); remake(); };
+    t[40014] = [&o] { o.Open_Pattern_Files(""); loaded(); };
     t[40016] = [&o] {
       std::string name;
       if (open_dialog("Input PRF File (*.prf)|*.prf;*.qkx|", "Select PRF files to open", name)) o.Open_Prf_File(name);
-      remake();
+      loaded();
     };
-    t[40015] = [&o] { o.Read_Buffer_File(""); remake(); };
+    t[40015] = [&o] { o.Read_Buffer_File(""); loaded(); };
     t[40157] = [&o] {
       std::string name;
       if (open_dialog("Input RawData File (*.8p5,*.h79,*.8p5o)|*.8p5;*.h79|", "Select RawData file to open", name))
         o.Open_Raw_Data_File(name);
-      remake();
+      loaded();
     };
-    t[40212] = [&o] { numor_first_use(); o.Open_Numor_Files(); remake(); };
-    t[40211] = [&o] { numor_first_use(); o.Open_Instrument_Numors(); remake(); };
+    t[40212] = [&o] { numor_first_use(); o.Open_Numor_Files(); loaded(); };
+    t[40211] = [&o] { numor_first_use(); o.Open_Instrument_Numors(); loaded(); };
     t[40210] = [&o] { numor_first_use(); o.View_Numor_Header(); };
     t[40208] = [&o] { o.Write_DAT_File(); };
     t[40209] = [&o] { o.Write_XYS_File(); };
@@ -151,7 +158,7 @@ const std::map<int, Row>& command_table() {
     for (int k = 0; k < 5; ++k)
       t[recent[k]] = [&o, k] {
         o.Open_Recent_File(ps::Plotter_Configuration.Recent_Files[static_cast<std::size_t>(k)].trimmed());
-        remake();
+        loaded();
       };
     t[40005] = [] { Exit_Sequence(); };
     // Plot.

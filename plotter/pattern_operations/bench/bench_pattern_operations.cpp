@@ -58,7 +58,9 @@ void BM_Fourier_Smoothing_Filter(benchmark::State& state) {
 }
 BENCHMARK(BM_Fourier_Smoothing_Filter)->Arg(10000)->Arg(100000)->Arg(1000000)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
-void sum_profiles(benchmark::State& state, bool forget_grids) {
+enum class Grids { Known, Compared, Noted_On_Loading };
+
+void sum_profiles(benchmark::State& state, Grids grids) {
   const int m = 100, n = static_cast<int>(state.range(0));
   std::vector<float> x(static_cast<std::size_t>(n));
   for (int i = 0; i < n; ++i) x[static_cast<std::size_t>(i)] = 5.0f + 0.01f * static_cast<float>(i);
@@ -76,8 +78,15 @@ void sum_profiles(benchmark::State& state, bool forget_grids) {
   }
   for (auto _ : state) {
     ps::nperfiles = m;
-    if (forget_grids)
+    // What the open commands do once the profiles are in is part of the
+    // loading, and timed apart (BM_Note_Equal_Neighbour_Grids).
+    if (grids == Grids::Noted_On_Loading) state.PauseTiming();
+    if (grids != Grids::Known)
       for (int k = 1; k <= m; ++k) benchmark::DoNotOptimize(ps::Profile_Pattern(k).npts);
+    if (grids == Grids::Noted_On_Loading) {
+      ps::Profile_Pattern.note_equal_neighbour_grids(m);
+      state.ResumeTiming();
+    }
     bool error = true;
     std::string message;
     po::Sum_Average_Selected(0, selection, error, message);
@@ -87,9 +96,26 @@ void sum_profiles(benchmark::State& state, bool forget_grids) {
   ps::nperfiles = 0;
 }
 
-void BM_Sum_Profiles(benchmark::State& state) { sum_profiles(state, false); }
-void BM_Sum_Profiles_Grids_Compared(benchmark::State& state) { sum_profiles(state, true); }
+void BM_Sum_Profiles(benchmark::State& state) { sum_profiles(state, Grids::Known); }
+void BM_Sum_Profiles_Grids_Compared(benchmark::State& state) { sum_profiles(state, Grids::Compared); }
+// The first sum after loading: the grids were compared by the open command.
+void BM_Sum_Profiles_Noted_On_Loading(benchmark::State& state) { sum_profiles(state, Grids::Noted_On_Loading); }
+
+// That comparison alone, on profiles just written (100 grids of n points).
+void BM_Note_Equal_Neighbour_Grids(benchmark::State& state) {
+  const int m = 100, n = static_cast<int>(state.range(0));
+  std::vector<float> x(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) x[static_cast<std::size_t>(i)] = 5.0f + 0.01f * static_cast<float>(i);
+  for (int k = 1; k <= m; ++k) ps::Profile_Pattern(k).x = x;
+  for (auto _ : state) {
+    for (int k = 1; k <= m; ++k) benchmark::DoNotOptimize(ps::Profile_Pattern(k).npts);
+    ps::Profile_Pattern.note_equal_neighbour_grids(m);
+    benchmark::DoNotOptimize(ps::Profile_Pattern.grids_known_equal(1, m));
+  }
+}
+BENCHMARK(BM_Note_Equal_Neighbour_Grids)->Arg(10000)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Sum_Profiles)->Arg(10000)->Arg(100000)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Sum_Profiles_Grids_Compared)->Arg(10000)->Arg(100000)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Sum_Profiles_Noted_On_Loading)->Arg(10000)->Arg(100000)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace

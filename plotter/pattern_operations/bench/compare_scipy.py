@@ -10,8 +10,12 @@ The sum is timed in two cases: BM_Sum_Profiles, calls repeated on unchanged
 profiles (the first call finds the grids equal and stamps them, later calls
 only add the intensities), and BM_Sum_Profiles_Grids_Compared, where every
 profile is written before each call, so each call compares the 99 grids
-with the first as a first call does. Both are set beside numpy.sum; the
-compared case also beside numpy doing the same grid checks.
+with the first as a first call does, and BM_Sum_Profiles_Noted_On_Loading,
+where every profile is written and then the neighbouring grids compared as
+the open commands do once profiles are in (that comparison, part of the
+loading, is outside the sum's time and printed alone as
+BM_Note_Equal_Neighbour_Grids). All are set beside numpy.sum; the compared case also beside numpy
+doing the same grid checks.
   compare_scipy.py <build>/plotter/pattern_operations/bench/pattern_operations_bench
 """
 import json
@@ -114,7 +118,8 @@ def main():
     # other processes' traffic).
     numpy_as_ours = median_of_means_us(lambda: np.sum(stack, axis=0))
     for name, label in (("BM_Sum_Profiles", " repeated, grids known"),
-                        ("BM_Sum_Profiles_Grids_Compared", " grids compared")):
+                        ("BM_Sum_Profiles_Grids_Compared", " grids compared"),
+                        ("BM_Sum_Profiles_Noted_On_Loading", " first after loading (grids noted by the open)")):
         rows.append((name, 10000, numpy_best, 1.0, label))
         rows.append((name, 10000, numpy_as_ours, 1.0, label + " (numpy timed as ours)"))
     # numpy doing what the command does besides the additions: every x grid
@@ -128,6 +133,9 @@ def main():
 
     rows.append(("BM_Sum_Profiles_Grids_Compared", 10000, best_us(checked_sum, 50), 1.0,
                  " grids compared (numpy with grid checks)"))
+    note = ours.get("BM_Note_Equal_Neighbour_Grids/10000/real_time")
+    if note is not None:
+        print("grids of 100 profiles of 10^4 points compared by an open command: %.1f us" % note)
     print("%-76s %11s %11s %7s %13s %8s" % ("case", "ours us", "ref us", "ratio", "ns/point", "growth"))
     first = {}
     for name, n, t_ref, scale, *label in rows:

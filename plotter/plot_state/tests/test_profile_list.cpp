@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <numeric>
 #include <random>
 #include <string>
@@ -279,6 +280,41 @@ TEST_F(ProfileList, GridStampsLastUntilAMutableAccess) {
   }
   Profile_Pattern.copy_grid_stamp(5, 4);
   EXPECT_FALSE(Profile_Pattern.grids_known_equal(4, 5));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ProfileList, NeighbourGridsFoundEqualAfterLoading) {
+  // Grids of 3000 points, so that a difference past the first block of
+  // the comparison is seen: equal ones chain to one stamp; a last point
+  // moved, a NaN (in both of two otherwise equal grids) or a point less
+  // keeps the pair apart. A write to one slot forgets it alone, and noting
+  // again after the write finds the grids equal once more.
+  std::vector<float> g(3000);
+  std::iota(g.begin(), g.end(), 10.0f);
+  std::vector<float> moved = g, nan = g, shorter = g;
+  moved.back() += 1.0f;
+  nan[10] = std::numeric_limits<float>::quiet_NaN();
+  shorter.pop_back();
+  const std::vector<float>* grids[] = {&g, &g, &g, &moved, &nan, &nan, &shorter, &g};
+  for (int k = 1; k <= 8; ++k) Profile_Pattern(k).x = *grids[k - 1];
+  Profile_Pattern.note_equal_neighbour_grids(8);
+  EXPECT_TRUE(Profile_Pattern.grids_known_equal(1, 2));
+  EXPECT_TRUE(Profile_Pattern.grids_known_equal(1, 3));
+  for (int k = 3; k < 8; ++k) EXPECT_FALSE(Profile_Pattern.grids_known_equal(k, k + 1)) << k;
+  EXPECT_FALSE(Profile_Pattern.grids_known_equal(1, 8));  // not neighbours: nothing said
+  Profile_Pattern(2).x[5] = 0.5f;
+  EXPECT_FALSE(Profile_Pattern.grids_known_equal(1, 2));
+  EXPECT_TRUE(Profile_Pattern.grids_known_equal(1, 3));
+  Profile_Pattern.note_equal_neighbour_grids(8);
+  EXPECT_FALSE(Profile_Pattern.grids_known_equal(1, 2));
+  EXPECT_FALSE(Profile_Pattern.grids_known_equal(2, 3));
+  Profile_Pattern(2).x[5] = g[5];
+  Profile_Pattern.note_equal_neighbour_grids(8);
+  EXPECT_TRUE(Profile_Pattern.grids_known_equal(1, 2));
+  EXPECT_TRUE(Profile_Pattern.grids_known_equal(2, 3));
 }
 
 }  // namespace
