@@ -73,10 +73,35 @@ inline double from_bits(std::uint64_t u) {
   c = _mm_cvtsd_f64(_mm_xor_pd(_mm_or_pd(_mm_andnot_pd(odd, vc), _mm_and_pd(odd, vs)), sign_c));
 }
 
+// sin x alone for |x| <= 1e5, in about half the operations of the pair: x
+// = n pi + r with pi in the three parts above doubled (n p1 still exact),
+// |r| <= pi/2, sin x = (-1)^n sin r, sin r by its Taylor series to r^21
+// (truncation below 1.3e-18) in Estrin's order. Within 2 units in the last
+// place of the double, or 2e-16 absolute near a zero (measured against long
+// double over [-1e5, 1e5]); it need not give the bits of Sin_Cos_Short. NaN,
+// infinities and larger arguments take std::sin.
 [[gnu::always_inline]] inline double Sin_Short(double x) {
-  double s, c;
-  Sin_Cos_Short(x, s, c);
-  return s;
+  using namespace short_detail;
+  if (!(std::fabs(x) <= 1e5)) return std::sin(x);
+  constexpr double one_over_pi = 0.31830988618379067154, p1 = 2 * 1.57079632673412561417e+00,
+                   p2 = 2 * 6.07710050630396597660e-11, p3 = 2 * 2.02226624871116645580e-21;
+  const double m = x * one_over_pi + Round_Magic;
+  const double n = m - Round_Magic;
+  // x - n p1 is exact; n p2 + n p3 (below 4e-6) is rounded by 1e-21 at most.
+  const double r = (x - n * p1) - (n * p2 + n * p3);
+  const double z = r * r;
+  const double z2 = z * z, z4 = z2 * z2, z8 = z4 * z4;
+  // -1/3! + z/5! - ... - z^9/21!
+  const double p01 = -1.0 / 6 + z * (1.0 / 120), p23 = -1.0 / 5040 + z * (1.0 / 362880);
+  const double p45 = -1.0 / 39916800 + z * (1.0 / 6227020800.0);
+  const double p67 = -1.0 / 1307674368000.0 + z * (1.0 / 355687428096000.0);
+  const double p89 = -1.0 / 121645100408832000.0 + z * (1.0 / 51090942171709440000.0);
+  const double P = (p01 + z2 * p23) + z4 * (p45 + z2 * p67) + z8 * p89;
+  const double sr = r + (r * z) * P;
+  // The parity of n from the low bit of the rounded sum, moved to the sign
+  // bit in the vector registers (no branch, no move to the integer ones).
+  const __m128i sign = _mm_slli_epi64(_mm_castpd_si128(_mm_set_sd(m)), 63);
+  return _mm_cvtsd_f64(_mm_xor_pd(_mm_set_sd(sr), _mm_castsi128_pd(sign)));
 }
 
 // e^x for |x| <= 700: x = (64 m + j) ln2/64 + r, |r| <= ln2/128, with ln2/64

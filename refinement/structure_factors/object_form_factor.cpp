@@ -443,6 +443,37 @@ void store(float* d, const tables::Atom_Entry& a, int s, double v) {
   if (d != nullptr && a.Number[static_cast<std::size_t>(s)] != 0) d[s] = static_cast<float>(v);
 }
 
+// SPHS: F sin(x)/x, F the species factor times slot 20, x = x0 R (R slot
+// 19), x0 = 4 pi sqrt(s2) kept in single precision; f'' the imaginary part.
+// Without derivatives it is the sine alone, its chain of dependent
+// operations as short as it goes; the exponentials of F run beside it.
+[[gnu::always_inline]] inline void sphere_of_species(int n, int ph, int j, const tables::Atom_Entry& a, float s2,
+                                                     float& fr, float& fi, float* dfr, float* dfi) {
+  if (dfr != nullptr) std::fill(dfr, dfr + tables::N_Atom_Slots + 1, 0.0f);
+  if (dfi != nullptr) std::fill(dfi, dfi + tables::N_Atom_Slots + 1, 0.0f);
+  const double x0 = static_cast<double>(static_cast<float>(Four_Pi * std::sqrt(double(std::max(s2, 0.0f)))));
+  const double R = slot(a, 19), x = x0 * R;
+  const bool want = derivatives_wanted(ph);
+  double fx, g;
+  species_factor(n, ph, j, s2, true, true, fx, g);
+  const double F = fx * slot(a, 20);
+  fi = static_cast<float>(g);
+  if (!want) {
+    // F/x is ready long before the sine: one product after it.
+    const double sx = math::Sin_Short(x);
+    const double F_over_x = F / x;
+    fr = static_cast<float>(x != 0.0 ? F_over_x * sx : F);
+    return;
+  }
+  double sx, cx;
+  sincos1(x, sx, cx);
+  const double inv_x = 1.0 / x;
+  const double sinc = x != 0.0 ? sx * inv_x : 1.0;
+  fr = static_cast<float>(F * sinc);
+  store(dfr, a, 19, R != 0.0 ? (F * cx - F * sinc) / R : 0.0);
+  store(dfr, a, 20, fx * sinc);
+}
+
 }  // namespace
 
 void Reset_Object_Form_Factors() {
@@ -510,35 +541,19 @@ void Setup_Form_Factor_Object(int k, std::string_view typ) {
 
 void Calc_Object_Form_Factor(int n, int ph, int j, int k, float s2, const float hp[3], float& fr, float& fi,
                              float* dfr, float* dfi) {
+  const auto& a = tables::Atom_Tables(k);
+  // The sphere of one species first, the most common object.
+  if (std::memcmp(a.Typ.data(), "SPHS", 4) == 0) {
+    sphere_of_species(n, ph, j, a, s2, fr, fi, dfr, dfi);
+    return;
+  }
   if (dfr != nullptr) std::fill(dfr, dfr + tables::N_Atom_Slots + 1, 0.0f);
   if (dfi != nullptr) std::fill(dfi, dfi + tables::N_Atom_Slots + 1, 0.0f);
   fr = 1.0f;
   fi = 0.0f;
-  const auto& a = tables::Atom_Tables(k);
   const std::string_view t = kind_of(a);
   const bool want = derivatives_wanted(ph);
   const double x0 = static_cast<double>(static_cast<float>(Four_Pi * std::sqrt(double(std::max(s2, 0.0f)))));
-  if (t == "SPHS") {
-    double fx, g;
-    species_factor(n, ph, j, s2, true, true, fx, g);
-    const double F = fx * slot(a, 20), R = slot(a, 19), x = x0 * R;
-    double sx, cx = 0.0;
-    if (want) {
-      sincos1(x, sx, cx);
-    } else {
-      sx = math::Sin_Short(x);
-    }
-    // 1/x runs beside the sine, off the chain of dependent operations.
-    const double inv_x = 1.0 / x;
-    const double sinc = x != 0.0 ? sx * inv_x : 1.0;
-    fi = static_cast<float>(g);
-    fr = static_cast<float>(F * sinc);
-    if (want) {
-      store(dfr, a, 19, R != 0.0 ? (F * cx - F * sinc) / R : 0.0);
-      store(dfr, a, 20, fx * sinc);
-    }
-    return;
-  }
   if (t == "ANOM") {
     double fx, g;
     species_factor(n, ph, j, s2, false, false, fx, g);

@@ -47,7 +47,9 @@ TEST(ShortMath, SinCosMatchLongDouble) {
       if (std::fabs(static_cast<double>(want)) > 1e-3) worst = std::max(worst, u);
       EXPECT_TRUE(u <= 2.0 || abs_err <= 2e-16) << x << ": " << u << " ulp, " << abs_err;
     }
-    EXPECT_EQ(math::Sin_Short(x), s);
+    const double u = ulps(math::Sin_Short(x), ws);
+    EXPECT_TRUE(u <= 2.0 || std::fabs(static_cast<long double>(math::Sin_Short(x)) - ws) <= 2e-16L)
+        << "sine alone at " << x << ": " << u << " ulp";
   }
   RecordProperty("worst_ulp", std::to_string(worst));
   // Past the limit, and NaN or infinity: the C library's values.
@@ -55,10 +57,11 @@ TEST(ShortMath, SinCosMatchLongDouble) {
     double s, c;
     math::Sin_Cos_Short(x, s, c);
     if (std::isnan(std::sin(x))) {
-      EXPECT_TRUE(std::isnan(s) && std::isnan(c)) << x;
+      EXPECT_TRUE(std::isnan(s) && std::isnan(c) && std::isnan(math::Sin_Short(x))) << x;
     } else {
       EXPECT_EQ(s, std::sin(x)) << x;
       EXPECT_EQ(c, std::cos(x)) << x;
+      EXPECT_EQ(math::Sin_Short(x), std::sin(x)) << x;
     }
   }
 }

@@ -318,6 +318,35 @@ TEST(ObjectFormFactor, DerivativesAgainstCentralDifferences) {
   }
 }
 
+// The sphere of one species has a path of its own when no derivative is
+// wanted: the same value as with derivatives, at x = 0 (s2 or the radius 0)
+// the species factor times slot 20, and past the short sine's range.
+TEST(ObjectFormFactor, SphereWithoutDerivativesKeepsItsValue) {
+  struct Case {
+    float s2, R;
+  };
+  const Case cases[] = {{0.0f, 1.3f}, {0.37f, 0.0f}, {1e-12f, 0.8f}, {0.004f, 0.3f},  {0.37f, 1.3f},
+                        {0.37f, 2.5f}, {2.9f, 17.0f}, {4.0f, 3000.0f}, {4.0f, 5000.0f}, {-0.1f, 1.3f}};
+  const float hp[3] = {1, 0, 0};
+  for (const auto& c : cases) {
+    Object_Fixture f("SPHS");
+    Object_Fixture::set({{19, c.R}, {20, 12.0f}});
+    float dfr[65], dfi[65];
+    const auto with = Object_Fixture::fo(c.s2, hp, false, dfr, dfi);
+    tables::Job_Controls.Number_Of_Refined_Parameters = 0;
+    const auto without = Object_Fixture::fo(c.s2, hp);
+    EXPECT_NEAR(without.real(), with.real(), 1.2e-7 * std::fabs(with.real()) + 1e-12) << c.s2 << " " << c.R;
+    EXPECT_EQ(without.imag(), with.imag());
+    const double x = 4.0 * 3.14159265358979 * std::sqrt(std::max(double(c.s2), 0.0)) * c.R;
+    if (x == 0.0) {
+      // F itself: f0 + f' at s2 (0 below), times slot 20.
+      Object_Fixture::set({{19, 0.0f}});
+      tables::Job_Controls.Number_Of_Refined_Parameters = 1;
+      EXPECT_EQ(without.real(), Object_Fixture::fo(c.s2, hp, false, dfr, dfi).real());
+    }
+  }
+}
+
 TEST(ObjectFormFactor, ObjectsAreListedOncePerCycle) {
   Object_Fixture f("CYLI");
   Object_Fixture::set({{1, 0.25f}, {19, 0.6f}, {20, 1.5f}, {21, 2.2f}, {29, 0.7f}, {30, 0.4f}});
