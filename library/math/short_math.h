@@ -34,6 +34,30 @@ inline double from_bits(std::uint64_t u) {
 
 }  // namespace short_detail
 
+// The quarter-turn reduction and the two series of Sin_Cos_Short, for a
+// double or a vector of doubles (GCC's vector extensions, lane by lane the
+// same operations in the same order, so the same bits): x = n pi/2 + r,
+// n as a double, and the series of sin r and cos r. The caller picks and
+// signs them by the quadrant n.
+inline constexpr double Two_Over_Pi = 0.63661977236758134308;
+
+template <class V>
+[[gnu::always_inline]] inline void Quarter_Turn_Series(V x, V& n, V& ps, V& pc) {
+  using short_detail::Round_Magic;
+  constexpr double p1 = 1.57079632673412561417e+00, p2 = 6.07710050630396597660e-11,
+                   p3 = 2.02226624871116645580e-21;
+  n = (x * Two_Over_Pi + Round_Magic) - Round_Magic;
+  const V r = ((x - n * p1) - n * p2) - n * p3;
+  const V z = r * r;
+  const V z2 = z * z, z4 = z2 * z2;
+  ps = r + r * z *
+               (((-1.0 / 6 + z * (1.0 / 120)) + z2 * (-1.0 / 5040 + z * (1.0 / 362880))) +
+                z4 * ((-1.0 / 39916800 + z * (1.0 / 6227020800.0)) + z2 * (-1.0 / 1307674368000.0)));
+  pc = ((1.0 + z * -0.5) + z2 * (1.0 / 24 + z * (-1.0 / 720))) +
+       z4 * (((1.0 / 40320 + z * (-1.0 / 3628800)) + z2 * (1.0 / 479001600.0 + z * (-1.0 / 87178291200.0))) +
+             z4 * (1.0 / 20922789888000.0));
+}
+
 // sin x and cos x for |x| <= 1e5: x = n pi/2 + r with pi/2 in three parts
 // of 33 bits (n p1 exact for |n| < 2^20), |r| <= pi/4, then the Taylor
 // series of sin r to r^15 and cos r to r^16 (truncation below 2e-19) in
@@ -46,24 +70,13 @@ inline double from_bits(std::uint64_t u) {
     ::sincos(x, &s, &c);
     return;
   }
-  constexpr double two_over_pi = 0.63661977236758134308, p1 = 1.57079632673412561417e+00,
-                   p2 = 6.07710050630396597660e-11, p3 = 2.02226624871116645580e-21;
-  const double n = (x * two_over_pi + Round_Magic) - Round_Magic;
-  const double r = ((x - n * p1) - n * p2) - n * p3;
-  const double z = r * r;
-  const double z2 = z * z, z4 = z2 * z2;
-  const double ps =
-      r + r * z *
-              (((-1.0 / 6 + z * (1.0 / 120)) + z2 * (-1.0 / 5040 + z * (1.0 / 362880))) +
-               z4 * ((-1.0 / 39916800 + z * (1.0 / 6227020800.0)) + z2 * (-1.0 / 1307674368000.0)));
-  const double pc = ((1.0 + z * -0.5) + z2 * (1.0 / 24 + z * (-1.0 / 720))) +
-                    z4 * (((1.0 / 40320 + z * (-1.0 / 3628800)) + z2 * (1.0 / 479001600.0 + z * (-1.0 / 87178291200.0))) +
-                          z4 * (1.0 / 20922789888000.0));
+  double n, ps, pc;
+  Quarter_Turn_Series(x, n, ps, pc);
   // Quadrant q, read from the low bits of the rounded sum: odd swaps the two
   // series, bit 1 negates the sine, bit 1 of q + 1 the cosine. By masks in
   // the vector registers, since q is as good as random from one call to the
   // next and a move to the integer registers and back is longer.
-  const __m128i qi = _mm_castpd_si128(_mm_set_sd(x * two_over_pi + Round_Magic));
+  const __m128i qi = _mm_castpd_si128(_mm_set_sd(x * Two_Over_Pi + Round_Magic));
   const __m128i one = _mm_set_epi64x(0, 1), two = _mm_set_epi64x(0, 2);
   const __m128d odd = _mm_castsi128_pd(_mm_sub_epi64(_mm_setzero_si128(), _mm_and_si128(qi, one)));
   const __m128d sign_s = _mm_castsi128_pd(_mm_slli_epi64(_mm_and_si128(qi, two), 62));

@@ -48,27 +48,12 @@ Object_Cache cache;
 using v4d = double __attribute__((vector_size(32)));
 using v4l = std::int64_t __attribute__((vector_size(32)));
 
-constexpr double Round_Magic = 6755399441055744.0;  // 1.5 * 2^52
-
 [[gnu::always_inline]] inline void sincos4_body(const double* x, double* s, double* c) {
   v4d X;
   std::memcpy(&X, x, sizeof X);
-  // x = n pi/2 + r, |r| <= pi/4, pi/2 in three parts of 33 bits.
-  constexpr double two_over_pi = 0.63661977236758134308, p1 = 1.57079632673412561417e+00,
-                   p2 = 6.07710050630396597660e-11, p3 = 2.02226624871116645580e-21;
-  const v4d n = (X * two_over_pi + Round_Magic) - Round_Magic;
-  const v4d r = ((X - n * p1) - n * p2) - n * p3;
-  const v4d z = r * r;
-  // Taylor series of sin r to r^15 and cos r to r^16, in Estrin's order
-  // (short chains of dependent operations).
-  const v4d z2 = z * z, z4 = z2 * z2;
-  const v4d ps =
-      r + r * z *
-              (((-1.0 / 6 + z * (1.0 / 120)) + z2 * (-1.0 / 5040 + z * (1.0 / 362880))) +
-               z4 * ((-1.0 / 39916800 + z * (1.0 / 6227020800.0)) + z2 * (-1.0 / 1307674368000.0)));
-  const v4d pc = ((1.0 + z * -0.5) + z2 * (1.0 / 24 + z * (-1.0 / 720))) +
-                 z4 * (((1.0 / 40320 + z * (-1.0 / 3628800)) + z2 * (1.0 / 479001600.0 + z * (-1.0 / 87178291200.0))) +
-                       z4 * (1.0 / 20922789888000.0));
+  // The reduction and series of the scalar short sine and cosine, four lanes.
+  v4d n, ps, pc;
+  math::Quarter_Turn_Series(X, n, ps, pc);
   const v4l q = __builtin_convertvector(n, v4l);
   const v4l odd = (q & 1) != 0;
   v4d sv = odd ? pc : ps;
