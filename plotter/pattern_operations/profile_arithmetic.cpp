@@ -20,23 +20,6 @@ using ps::Diffraction_Pattern_Type;
 
 namespace {
 
-// x(i) of a and b equal at every point (NaN never equal: a != b holds for
-// it). Counted block by block without a branch per point, so that the
-// comparison runs on whole vectors.
-bool same_grid(const Diffraction_Pattern_Type& a, const Diffraction_Pattern_Type& b) {
-  const float* p = a.x.data();
-  const float* q = b.x.data();
-  const std::size_t n = a.x.size();
-  constexpr std::size_t Block = 1024;
-  for (std::size_t start = 0; start < n; start += Block) {
-    const std::size_t end = std::min(n, start + Block);
-    int differ = 0;
-    for (std::size_t i = start; i < end; ++i) differ += p[i] != q[i];
-    if (differ != 0) return false;
-  }
-  return true;
-}
-
 // The variance of point i of p; false when p carries no uncertainties for it.
 bool variance(const Diffraction_Pattern_Type& p, std::size_t i, float& v) {
   if (!p.has_sigma || i >= p.sigma.size()) return false;
@@ -265,10 +248,7 @@ void Difference_Of(int a, int b, bool& error, std::string& message) {
   const auto& pa = ps::Profile_Pattern.read(a);
   const auto& pb = ps::Profile_Pattern.read(b);
   if (pa.x.size() != pb.x.size()) return fail(error, message, "Size of selected profiles must be the same");
-  if (!ps::Profile_Pattern.grids_known_equal(a, b)) {
-    if (!same_grid(pa, pb)) return fail(error, message, "X arrays of each profiles are diferents");
-    ps::Profile_Pattern.record_equal_grids(a, b);
-  }
+  if (!ps::Profile_Pattern.grids_equal(a, b)) return fail(error, message, "X arrays of each profiles are diferents");
   if (!List_Has_Room(message)) return;
 
   const bool with_variances = carries_variances(pa) && carries_variances(pb);

@@ -18,23 +18,28 @@ void release(std::vector<T>& v) {
 
 int Loaded_Profiles() { return std::clamp(nperfiles, 0, Max_Profiles); }
 
+bool Pattern_Slots::grids_equal(int a, int b) {
+  if (grids_known_equal(a, b)) return true;
+  const std::vector<float>& p = read(a).x;
+  const std::vector<float>& q = read(b).x;
+  if (p.size() != q.size()) return false;
+  // Counted block by block without a branch per point, so that the
+  // comparison runs on whole vectors; grids that differ are left at the
+  // first block that shows it.
+  constexpr std::size_t Block = 1024;
+  for (std::size_t start = 0; start < p.size(); start += Block) {
+    const std::size_t end = std::min(p.size(), start + Block);
+    int differ = 0;
+    for (std::size_t i = start; i < end; ++i) differ += p[i] != q[i];
+    if (differ != 0) return false;
+  }
+  record_equal_grids(a, b);
+  return true;
+}
+
 void Pattern_Slots::note_equal_neighbour_grids(int n) {
   n = std::clamp(n, 0, Max_Profiles);
-  for (int k = 2; k <= n; ++k) {
-    if (grids_known_equal(k - 1, k)) continue;
-    const std::vector<float>& a = read(k - 1).x;
-    const std::vector<float>& b = read(k).x;
-    if (a.size() != b.size()) continue;
-    // Equal under == at every point (so a NaN anywhere is never equal),
-    // block by block: grids that differ are left at the first block that
-    // shows it.
-    int differ = 0;
-    for (std::size_t at = 0; at < a.size() && differ == 0; at += 1024) {
-      const std::size_t end = std::min(a.size(), at + 1024);
-      for (std::size_t i = at; i < end; ++i) differ |= a[i] != b[i];
-    }
-    if (differ == 0) record_equal_grids(k - 1, k);
-  }
+  for (int k = 2; k <= n; ++k) grids_equal(k - 1, k);
 }
 
 void Copy_Profile_Pattern(const Diffraction_Pattern_Type& source, Diffraction_Pattern_Type& target) {

@@ -166,6 +166,10 @@ class Pattern_Slots {
   // The grid of target was copied verbatim from that of source after the
   // last mutable access to target: target takes source's stamp.
   void copy_grid_stamp(int source, int target) { stamps_[index(target)] = stamps_[index(source)]; }
+  // True when the grids of slots a and b have the same length and are equal
+  // under == at every point (so a NaN anywhere is never equal): known from
+  // the stamps, or compared now and, when equal, recorded so.
+  bool grids_equal(int a, int b);
   // Compares the grid of each slot 2..n with that of the slot before it,
   // where they are not known equal yet, and records those found equal (a
   // chain of equal grids ends with one stamp). Run once profiles have come
