@@ -226,21 +226,23 @@ bool resize(Change c, int i) {
   Add_To_Allocated_Memory(c == Change::Add ? change : -change);
   return true;
 }
+
+// Room for one more pattern; the refusal written when there is none.
+bool room_for_a_pattern() {
+  if (Run_Dimensions.NPATT + 1 <= Max_Patterns) return true;
+  Editor_Write_Message(" => Error increasing the number of Patterns. You have the maximum possible!");
+  return false;
+}
+
 }  // namespace
 
 bool Editor_Increase_Patterns() {
-  if (Run_Dimensions.NPATT + 1 > Max_Patterns) {
-    Editor_Write_Message(" => Error increasing the number of Patterns. You have the maximum possible!");
-    return false;
-  }
+  if (!room_for_a_pattern()) return false;
   return resize(Change::Add, 0);
 }
 
 bool Editor_Increase_Patterns_Copying(int ip) {
-  if (Run_Dimensions.NPATT + 1 > Max_Patterns) {
-    Editor_Write_Message(" => Error increasing the number of Patterns. You have the maximum possible!");
-    return false;
-  }
+  if (!room_for_a_pattern()) return false;
   if (ip < 1 || ip > Run_Dimensions.NPATT) {
     Editor_Write_Message(" => Error increasing the number of Patterns. Pattern number out of range!");
     return false;

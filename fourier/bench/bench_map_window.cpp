@@ -70,10 +70,9 @@ void BM_Draw_Section(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(n + 1) * (n + 1));
 }
 
-// The section's own work without the frame, axes and copy to the window:
-// its values, its levels and the kit's contour lines into the picture.
-void BM_Contour_Section(benchmark::State& state) {
-  const int n = static_cast<int>(state.range(0));
+// The picture of a section of an n^3 map, its frame filled, ready for the
+// contour lines to be drawn into it.
+void prepare_section_picture(int n) {
   open_window();
   make_map({10, 10, 10, 90, 90, 90}, n, 4);
   fr::Take_View_Bitmap();
@@ -81,6 +80,13 @@ void BM_Contour_Section(benchmark::State& state) {
   guikit::set_presentation_area(0.1, 0.1, 0.9, 0.9);
   guikit::set_presentation_units(0, 0, 1, 1);
   fr::Fill_Section_Frame();
+}
+
+// The section's own work without the frame, axes and copy to the window:
+// its values, its levels and the kit's contour lines into the picture.
+void BM_Contour_Section(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  prepare_section_picture(n);
   std::vector<guikit::Contour_Pen> pens(20);
   std::vector<double> z;
   for (auto _ : state) {
@@ -105,13 +111,7 @@ void BM_Contour_Section(benchmark::State& state) {
 // is the fixed part of a redraw.
 void BM_Stroke_Section_Lines(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
-  open_window();
-  make_map({10, 10, 10, 90, 90, 90}, n, 4);
-  fr::Take_View_Bitmap();
-  guikit::select_bitmap(fr::View_Bitmap);
-  guikit::set_presentation_area(0.1, 0.1, 0.9, 0.9);
-  guikit::set_presentation_units(0, 0, 1, 1);
-  fr::Fill_Section_Frame();
+  prepare_section_picture(n);
   fr::Fill_Section_Values();
   fr::Compute_Level_Values();
   const auto& s = fr::Section_Values;
