@@ -5,7 +5,9 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
+#include <thread>
 #include <type_traits>
+#include <vector>
 
 #include "editor/editor_model/allocation.h"
 #include "editor/editor_model/array_catalogue.h"
@@ -35,16 +37,38 @@ int source_column(Change c, int k, int n, int i, bool y) {
 // already and the move is bound by reading and writing each byte once.
 constexpr std::size_t Streaming_Bytes = std::size_t{16} << 20;
 
-// Copies `bytes` from `src` to `dst`, where the ranges do not overlap or
-// `dst` is below `src`; with `stream`, past the caches.
-void move_bytes(std::byte* dst, const std::byte* src, std::size_t bytes, bool stream) {
-  if (stream) {
-    runtime::Copy_Past_Caches(dst, src, bytes);
-    runtime::Stream_Fence();
-  } else if (dst != src) {
-    std::memmove(dst, src, bytes);
+// The threads that share the moves of an operation larger than the cache:
+// one alone carries well under half of what the memory can, a few together
+// most of it (more gain little and take cores from the rest of the machine).
+constexpr int Move_Threads = 8;
+
+// The moves of one stage of an operation, made together: run at once when
+// the operation is small, gathered and shared among threads when it is not.
+struct Moves {
+  bool large = false;
+  std::vector<runtime::Block_Move> list;
+  // `bytes` from `src` (null: zeros) to `dst`, where the ranges do not
+  // overlap or `dst` is below `src`.
+  void add(std::byte* dst, const std::byte* src, std::size_t bytes) {
+    if (bytes == 0 || dst == src) return;
+    if (large) {
+      list.push_back({dst, src, bytes});
+    } else if (src == nullptr) {
+      std::memset(dst, 0, bytes);
+    } else {
+      std::memmove(dst, src, bytes);
+    }
   }
-}
+  // New arrays stream their stores; a pattern taken out in place does not.
+  void run(bool stream) {
+    if (!list.empty()) runtime::Run_Block_Moves(list, threads(), stream);
+    list.clear();
+  }
+  static int threads() {
+    const unsigned cores = std::thread::hardware_concurrency();
+    return std::max(1, std::min(Move_Threads, static_cast<int>(cores)));
+  }
+};
 
 // The extents of array `index` with the pattern extent `columns`, and the
 // elements of one column; false when they do not fit.
@@ -85,6 +109,18 @@ int old_columns(const A& old, std::size_t slice) {
                                                                                                   : 0;
 }
 
+// True when a value-initialised T is all zero bytes.
+template <class T>
+bool zero_bytes() {
+  static const bool zero = [] {
+    const T v{};
+    unsigned char b[sizeof(T)];
+    std::memcpy(b, &v, sizeof(T));
+    return std::all_of(b, b + sizeof(T), [](unsigned char c) { return c == 0; });
+  }();
+  return zero;
+}
+
 // Column k of `to` from column source_column(k) of `from` (zero when it has
 // none), k = 1 to columns. With `to` the old array itself (a pattern taken
 // out) every source is at or after its target, so the columns are moved in
@@ -92,7 +128,8 @@ int old_columns(const A& old, std::size_t slice) {
 // run, moved at once; every column is written once.
 template <class T>
 void fill_columns(T* to, const T* from, std::size_t slice, int columns, int have, Change c, int i, bool y,
-                  bool stream) {
+                  Moves& moves) {
+  static_assert(std::is_trivially_copyable_v<T>);
   const int kept = Run_Dimensions.NPATT;
   auto source = [&](int k) {
     const int src = source_column(c, k, kept, i, y);
@@ -107,12 +144,14 @@ void fill_columns(T* to, const T* from, std::size_t slice, int columns, int have
       ++run;
     }
     T* dst = to + static_cast<std::size_t>(k - 1) * slice;
-    if (src == 0) {
-      std::fill(dst, dst + static_cast<std::size_t>(run) * slice, T{});
+    if (src != 0) {
+      moves.add(reinterpret_cast<std::byte*>(dst),
+                reinterpret_cast<const std::byte*>(from + static_cast<std::size_t>(src - 1) * slice),
+                static_cast<std::size_t>(run) * column_bytes);
+    } else if (zero_bytes<T>()) {
+      moves.add(reinterpret_cast<std::byte*>(dst), nullptr, static_cast<std::size_t>(run) * column_bytes);
     } else {
-      move_bytes(reinterpret_cast<std::byte*>(dst),
-                 reinterpret_cast<const std::byte*>(from + static_cast<std::size_t>(src - 1) * slice),
-                 static_cast<std::size_t>(run) * column_bytes, stream);
+      std::fill(dst, dst + static_cast<std::size_t>(run) * slice, T{});  // a new record (WGHT's) is not zeros
     }
     k += run;
   }
@@ -123,10 +162,10 @@ void fill_columns(T* to, const T* from, std::size_t slice, int columns, int have
 // says. False when it cannot be had.
 template <class A>
 bool restage(A& fresh, const A& old, int index, const std::array<int, A::rank>& n, std::size_t slice, Change c,
-             int i, bool stream) {
+             int i, Moves& moves) {
   if (!fresh.allocate(n, 1, false)) return false;
   fill_columns(fresh.data(), old.data(), slice, n[A::rank - 1], old_columns(old, slice), c, i, index == Y_Index,
-               stream);
+               moves);
   return true;
 }
 
@@ -140,10 +179,11 @@ bool fits_in_place(const A& old, std::size_t slice, int columns) {
 }
 
 template <class A>
-void take_out_in_place(A& old, int index, const std::array<int, A::rank>& n, std::size_t slice, int i) {
+void take_out_in_place(A& old, int index, const std::array<int, A::rank>& n, std::size_t slice, int i,
+                       Moves& moves) {
   fill_columns(old.data(), old.data(), slice, n[A::rank - 1], old.extent(A::rank), Change::Remove, i,
-               index == Y_Index, false);
-  old.narrow(n);
+               index == Y_Index, moves);
+  old.narrow(n);  // the extents only: the storage and its first columns stay
 }
 
 // Adds a column (a copy of column i, or zero with i = 0) or takes column i
@@ -172,7 +212,8 @@ bool resize(Change c, int i) {
   };
   for (int index : Pattern_Array_Indices) count(index);
   count(WGHT_Index);
-  const bool stream = total > Streaming_Bytes;
+  Moves moves;
+  moves.large = total > Streaming_Bytes;
   bool ok = true;
   auto one = [&](int index) {
     if (!ok) return;
@@ -187,16 +228,18 @@ bool resize(Change c, int i) {
           if (!ok) return;
           bool& here = in_place[static_cast<std::size_t>(index)];
           here = c == Change::Remove && fits_in_place(old, slice, cols);
-          if (!here) ok = restage(fresh, old, index, n, slice, c, i, stream);
+          if (!here) ok = restage(fresh, old, index, n, slice, c, i, moves);
         },
         staged, Refinement_Arrays);
   };
   for (int index : Pattern_Array_Indices) one(index);
   one(WGHT_Index);
   if (!ok) {
+    moves.list.clear();
     Editor_Write_Message(" => Error Allocating the incremented Pattern Arrays");
     return false;  // `staged` releases what was made; nothing was moved in place
   }
+  moves.run(true);  // the new arrays' columns, read from the old ones
   auto put = [&](int index) {
     With_Model_Array(
         index,
@@ -210,12 +253,13 @@ bool resize(Change c, int i) {
           std::array<int, A::rank> n{};
           std::size_t slice = 0;
           extents_of<A>(index, dims, cols, n, slice);  // it fitted when checked
-          take_out_in_place(old, index, n, slice, i);
+          take_out_in_place(old, index, n, slice, i, moves);
         },
         staged, Refinement_Arrays);
   };
   for (int index : Pattern_Array_Indices) put(index);
   put(WGHT_Index);
+  moves.run(false);  // the patterns taken out in place
   // The counter's own terms: 121 per reflection for the per-reflection
   // arrays (not the 168 bytes they hold), 24 per point for the six per-point
   // arrays besides Y, and Y's 4 when it gains or loses a column above two.
