@@ -8,7 +8,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "refinement/cycle/point_reflections.h"
@@ -114,6 +117,44 @@ void BM_Write_Profile_Spr(benchmark::State& state) {
   std::filesystem::remove(code + ".spr");
 }
 BENCHMARK(BM_Write_Profile_Spr)
+    ->Args({7000, 2000})
+    ->Args({70000, 20000})
+    ->Args({70000, 2000})
+    ->Unit(benchmark::kMillisecond);
+
+// A bound, not the writer: the bytes of the same file, made once by the
+// writer, put back with one fwrite into a fresh file of the same folder
+// (created, written, closed; removed outside the timing as above). No
+// program that writes this file can take less.
+void BM_Spr_File_Bytes(benchmark::State& state) {
+  const int npts = static_cast<int>(state.range(0)), nref = static_cast<int>(state.range(1));
+  pattern(npts, nref);
+  const std::string code = (std::filesystem::temp_directory_path() / "qv_bench_spr").string();
+  tables::Pattern_Tables(1).Profile_Points_File = code.c_str();
+  structure_exports::Write_Profile_Spr(1, npts);
+  std::string bytes;
+  {
+    std::ifstream in(code + ".spr", std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  std::filesystem::remove(code + ".spr");
+  const std::string path = code + ".bytes";
+  for (auto _ : state) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (f == nullptr) {
+      state.SkipWithError("cannot open the scratch file");
+      break;
+    }
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+    state.PauseTiming();
+    std::filesystem::remove(path);
+    state.ResumeTiming();
+  }
+  state.counters["bytes"] = static_cast<double>(bytes.size());
+  std::filesystem::remove(path);
+}
+BENCHMARK(BM_Spr_File_Bytes)
     ->Args({7000, 2000})
     ->Args({70000, 20000})
     ->Args({70000, 2000})
