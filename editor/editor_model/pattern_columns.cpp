@@ -5,7 +5,6 @@
 #include <climits>
 #include <cstdint>
 #include <cstring>
-#include <thread>
 #include <type_traits>
 #include <vector>
 
@@ -15,6 +14,7 @@
 #include "editor/editor_model/messages.h"
 #include "editor/editor_model/model_arrays.h"
 #include "platform/runtime/streaming_copy.h"
+#include "platform/runtime/thread_team.h"
 
 namespace qv::editor_model {
 
@@ -64,10 +64,7 @@ struct Moves {
     if (!list.empty()) runtime::Run_Block_Moves(list, threads(), stream);
     list.clear();
   }
-  static int threads() {
-    const unsigned cores = std::thread::hardware_concurrency();
-    return std::max(1, std::min(Move_Threads, static_cast<int>(cores)));
-  }
+  static int threads() { return runtime::Team_Size(Move_Threads); }
 };
 
 // The extents of array `index` with the pattern extent `columns`, and the

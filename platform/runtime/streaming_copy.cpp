@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <thread>
-#include <vector>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+
+#include "platform/runtime/thread_team.h"
 
 namespace qv::runtime {
 
@@ -123,18 +123,7 @@ void Run_Block_Moves(std::span<const Block_Move> moves, int threads, bool stream
     }
     Stream_Fence();
   };
-  // A thread the system refuses has its share done here: shares touch
-  // different bytes, so any order among them gives the same result.
-  std::vector<std::thread> team;
-  int started = 1;
-  try {
-    team.reserve(static_cast<std::size_t>(n - 1));
-    for (; started < n; ++started) team.emplace_back(work, started);
-  } catch (...) {
-  }
-  work(0);
-  for (int t = started; t < n; ++t) work(t);
-  for (std::thread& th : team) th.join();
+  Run_On_Threads(n, work);
 }
 
 }  // namespace qv::runtime
