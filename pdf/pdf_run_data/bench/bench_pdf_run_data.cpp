@@ -18,6 +18,7 @@
 #include "library/structure/cell.h"
 #include "pdf/pdf_run_data/supercell.h"
 #include "platform/runtime/streaming_copy.h"
+#include "platform/runtime/thread_team.h"
 
 namespace {
 
@@ -133,6 +134,36 @@ void BM_Supercell_Record_Stream(benchmark::State& state) {
   state.counters["atoms"] = static_cast<double>(list.size());
 }
 BENCHMARK(BM_Supercell_Record_Stream)->DenseRange(1, 10, 1)->ArgName("n")->Unit(benchmark::kMillisecond);
+
+// The same streamed bytes at 10 x 10 x 10 shared among 2, 4 and 8 threads
+// (each its own copy of the block and its own run of images): what the
+// memory takes in writes when one thread is not the limit.
+void BM_Supercell_Record_Stream_Team(benchmark::State& state) {
+  const int team = static_cast<int>(state.range(0));
+  const std::vector<atoms::Atom_Site_Type> block(48);
+  std::vector<std::vector<atoms::Atom_Site_Type>> blocks(static_cast<std::size_t>(team), block);
+  const int images = 1000;
+  std::vector<atoms::Atom_Site_Type> list(block.size() * static_cast<std::size_t>(images));
+  const std::size_t bytes = block.size() * sizeof(atoms::Atom_Site_Type);
+  if (bytes % 16 != 0 || reinterpret_cast<std::uintptr_t>(list.data()) % 16 != 0) {
+    state.SkipWithError("blocks not on 16-byte boundaries");
+    return;
+  }
+  for (auto _ : state) {
+    runtime::Run_On_Threads(team, [&](int t) {
+      const int i0 = images * t / team, i1 = images * (t + 1) / team;
+      char* d = reinterpret_cast<char*>(list.data()) + static_cast<std::size_t>(i0) * bytes;
+      const auto* from = blocks[static_cast<std::size_t>(t)].data();
+      for (int i = i0; i < i1; ++i, d += bytes) runtime::Copy_Past_Caches(d, from, bytes);
+      runtime::Stream_Fence();
+    });
+    benchmark::DoNotOptimize(list.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<long>(list.size() * sizeof(atoms::Atom_Site_Type)));
+  state.counters["atoms"] = static_cast<double>(list.size());
+}
+BENCHMARK(BM_Supercell_Record_Stream_Team)->Arg(2)->Arg(4)->Arg(8)->ArgName("threads")->Unit(benchmark::kMillisecond);
 #endif
 
 }  // namespace

@@ -125,6 +125,15 @@ def main():
             t_ours = b["real_time"] / 1e3
             print("%-46s %12.3f %12.3f %8.2f %14.2f" % ("bound: " + name[3:], t_ours * 1e3, numpy_times[k] * 1e3,
                                                         numpy_times[k] / t_ours, t_ours * 1e9 / b["atoms"]))
+    for t in (2, 4, 8):
+        name = "BM_Supercell_Record_Stream_Team/threads:%d" % t
+        if name not in ours:
+            continue
+        b = ours[name]
+        t_ours = b["real_time"] / 1e3
+        print("%-46s %12.3f %12.3f %8.2f %14.2f" % ("bound: " + name[3:] + " (n:10)", t_ours * 1e3,
+                                                    numpy_times[10] * 1e3, numpy_times[10] / t_ours,
+                                                    t_ours * 1e9 / b["atoms"]))
 
 
 main()

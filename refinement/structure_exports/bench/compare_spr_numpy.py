@@ -80,13 +80,12 @@ def main():
     out = subprocess.run([exe, '--benchmark_format=json', '--benchmark_repetitions=3',
                           '--benchmark_report_aggregates_only=true'],
                          check=True, capture_output=True, text=True).stdout
-    rows = {}
+    rows, file_bytes = {}, {}
     for b in json.loads(out)['benchmarks']:
-        if b.get('aggregate_name') != 'min' and b.get('aggregate_name') != 'median':
+        if b.get('aggregate_name') != 'median':
             continue
-        if b.get('aggregate_name') == 'median':
-            n, m = (int(v) for v in b['run_name'].split('/')[1:3])
-            rows[(n, m)] = b
+        name, n, m = b['run_name'].split('/')[0:3]
+        (rows if name == 'BM_Write_Profile_Spr' else file_bytes)[(int(n), int(m))] = b
     ok = True
     per_pair = {}
     for (n, m), b in sorted(rows.items()):
@@ -98,6 +97,10 @@ def main():
               'numpy/writer %.2f, %.1f ns/pair' % (n, m, b['pairs'], pairs, ours, theirs, ratio,
                                                      1e9 * per_pair[(n, m)]))
         ok &= ratio >= args.target
+        if (n, m) in file_bytes:
+            f = file_bytes[(n, m)]
+            print('%6s bound: the file\'s %d bytes alone, one fwrite, %.4f s (numpy / bound %.2f)'
+                  % ('', f['bytes'], f['real_time'] / 1e3, theirs / (f['real_time'] / 1e3)))
     costs = list(per_pair.values())
     spread = max(costs) / min(costs)
     print('cost per pair, largest over smallest: x%.2f' % spread)
