@@ -110,39 +110,12 @@ void BM_Supercell_Record_Copy(benchmark::State& state) {
 BENCHMARK(BM_Supercell_Record_Copy)->DenseRange(1, 10, 1)->ArgName("n")->Unit(benchmark::kMillisecond);
 
 #if defined(__SSE2__)
-// The same bytes written over a list already that long with streaming
-// stores, as the super-cell does for lists larger than the caches.
-void BM_Supercell_Record_Stream(benchmark::State& state) {
-  const std::vector<atoms::Atom_Site_Type> block(48);
-  const int k = static_cast<int>(state.range(0));
-  const int images = k * k * k;
-  std::vector<atoms::Atom_Site_Type> list(block.size() * static_cast<std::size_t>(images));
-  const std::size_t bytes = block.size() * sizeof(atoms::Atom_Site_Type);
-  if (bytes % 16 != 0 || reinterpret_cast<std::uintptr_t>(list.data()) % 16 != 0) {
-    state.SkipWithError("blocks not on 16-byte boundaries");
-    return;
-  }
-  for (auto _ : state) {
-    char* d = reinterpret_cast<char*>(list.data());
-    for (int i = 0; i < images; ++i, d += bytes) runtime::Copy_Past_Caches(d, block.data(), bytes);
-    runtime::Stream_Fence();
-    benchmark::DoNotOptimize(list.data());
-    benchmark::ClobberMemory();
-  }
-  state.SetItemsProcessed(state.iterations() * static_cast<long>(list.size()));
-  state.SetBytesProcessed(state.iterations() * static_cast<long>(list.size() * sizeof(atoms::Atom_Site_Type)));
-  state.counters["atoms"] = static_cast<double>(list.size());
-}
-BENCHMARK(BM_Supercell_Record_Stream)->DenseRange(1, 10, 1)->ArgName("n")->Unit(benchmark::kMillisecond);
-
-// The same streamed bytes at 10 x 10 x 10 shared among 2, 4 and 8 threads
-// (each its own copy of the block and its own run of images): what the
-// memory takes in writes when one thread is not the limit.
-void BM_Supercell_Record_Stream_Team(benchmark::State& state) {
-  const int team = static_cast<int>(state.range(0));
+// The bytes of `images` blocks of 48 records streamed over a list already
+// that long, shared among `team` threads, each with its own copy of the block
+// and its own run of images.
+void stream_records(benchmark::State& state, int images, int team) {
   const std::vector<atoms::Atom_Site_Type> block(48);
   std::vector<std::vector<atoms::Atom_Site_Type>> blocks(static_cast<std::size_t>(team), block);
-  const int images = 1000;
   std::vector<atoms::Atom_Site_Type> list(block.size() * static_cast<std::size_t>(images));
   const std::size_t bytes = block.size() * sizeof(atoms::Atom_Site_Type);
   if (bytes % 16 != 0 || reinterpret_cast<std::uintptr_t>(list.data()) % 16 != 0) {
@@ -160,8 +133,23 @@ void BM_Supercell_Record_Stream_Team(benchmark::State& state) {
     benchmark::DoNotOptimize(list.data());
     benchmark::ClobberMemory();
   }
+  state.SetItemsProcessed(state.iterations() * static_cast<long>(list.size()));
   state.SetBytesProcessed(state.iterations() * static_cast<long>(list.size() * sizeof(atoms::Atom_Site_Type)));
   state.counters["atoms"] = static_cast<double>(list.size());
+}
+
+// The same bytes written over a list already that long with streaming
+// stores, as the super-cell does for lists larger than the caches.
+void BM_Supercell_Record_Stream(benchmark::State& state) {
+  const int k = static_cast<int>(state.range(0));
+  stream_records(state, k * k * k, 1);
+}
+BENCHMARK(BM_Supercell_Record_Stream)->DenseRange(1, 10, 1)->ArgName("n")->Unit(benchmark::kMillisecond);
+
+// The same streamed bytes at 10 x 10 x 10 shared among 2, 4 and 8 threads:
+// what the memory takes in writes when one thread is not the limit.
+void BM_Supercell_Record_Stream_Team(benchmark::State& state) {
+  stream_records(state, 1000, static_cast<int>(state.range(0)));
 }
 BENCHMARK(BM_Supercell_Record_Stream_Team)->Arg(2)->Arg(4)->Arg(8)->ArgName("threads")->Unit(benchmark::kMillisecond);
 #endif
