@@ -103,8 +103,7 @@ void share(const Block_Move& m, int t, int n, bool stream) {
 }  // namespace
 
 void Run_Block_Moves(std::span<const Block_Move> moves, int threads, bool stream) {
-  // Threads for the bytes there are, a piece of at least Least_Piece each;
-  // a move downwards by less than a line a thread is left whole.
+  // Threads for the bytes there are, a piece of at least Least_Piece each.
   std::size_t total = 0;
   for (const Block_Move& m : moves) total += m.bytes;
   const int n = static_cast<int>(std::clamp<std::size_t>(total / Least_Piece, 1, static_cast<std::size_t>(std::max(threads, 1))));
@@ -115,7 +114,9 @@ void Run_Block_Moves(std::span<const Block_Move> moves, int threads, bool stream
   }
   auto work = [&](int t) {
     for (const Block_Move& m : moves) {
-      if (!apart(m) && static_cast<std::size_t>(m.src - m.dst) < Line * static_cast<std::size_t>(n)) {
+      // Upwards over itself (outside what a batch takes, but memmove makes
+      // it right) or downwards by less than a line a thread: left whole.
+      if (!apart(m) && (m.src < m.dst || static_cast<std::size_t>(m.src - m.dst) < Line * static_cast<std::size_t>(n))) {
         if (t == 0) whole(m, stream);
         continue;
       }

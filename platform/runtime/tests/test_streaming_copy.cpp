@@ -50,6 +50,8 @@ TEST(StreamingCopy, BatchesOfMovesEqualTheMovesInTurn) {
       {{4u << 20, 17, 1500001}, {1600000, 3000000, 999999}, {5700000, Zero, 500000}, {5999999, 0, 0}},
       // A distance equal to the move: the source ends where the target did.
       {{0, 2000000, 2000000}},
+      // Upwards over itself, which memmove makes right, beside a move down.
+      {{1000100, 1000000, 1500000}, {3000000, 3300000, 2000000}},
   };
   for (std::size_t b = 0; b < batches.size(); ++b)
     for (int threads : {1, 2, 3, 8})
