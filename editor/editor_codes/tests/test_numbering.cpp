@@ -398,7 +398,8 @@ TEST(Limits, CellParametersTakeThePhaseLimits) {
 }  // namespace
 
 // The inline split and rebuild give the library's bits for every codeword,
-// around the edge of the inline case (|c| < 10) and on both signed zeros.
+// around the edge of the numberless case (|c| < 10), on both signed zeros,
+// around the largest number an int holds and for the largest numbers.
 TEST(CodewordParts, SameBitsAsTheLibrary) {
   auto bits = [](float x) {
     std::uint32_t b;
@@ -408,13 +409,15 @@ TEST(CodewordParts, SameBitsAsTheLibrary) {
   const float below_ten = std::nextafter(10.0f, 0.0f);
   const float values[] = {0.0f,  -0.0f,  1.0f,   -1.0f,   0.5f,   -9.5f,   below_ten, -below_ten,
                           10.0f, -10.0f, 11.0f,  -21.5f,  1.0e-30f, 4411.0f, 3.0e9f,  -1.0e20f,
-                          std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()};
+                          std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                          2.14748352e10f, std::nextafter(2.14748352e10f, 0.0f), -2.14748352e10f, -123456.7f,
+                          99.99f, 5009.9f, -std::numeric_limits<float>::infinity()};
   for (float c : values) {
     const auto ours = qv::editor_codes::Split_Code(c);
     const auto lib = qv::pcr_rules::Split_Codeword(c);
     EXPECT_EQ(ours.n, lib.n) << c;
     EXPECT_EQ(bits(ours.m), bits(lib.m)) << c;
-    for (int n : {0, 1, 37}) {
+    for (int n : {0, 1, 37, 500, 2147483647}) {
       EXPECT_EQ(bits(qv::editor_codes::Make_Code(n, c)), bits(qv::pcr_rules::Make_Codeword(n, c))) << n << " " << c;
     }
   }
