@@ -75,10 +75,12 @@ inline bool Block_Numberless(const float* c) {
 
 #if defined(__SSE2__)
 namespace cell_block_detail {
-// Bit k set where lane k of the four vectors compares true.
+// Bit k set where lane k of the four compare results (all ones or all
+// zeros per lane) is true: packed to sixteen bytes, one mask.
 inline unsigned lanes(__m128 a, __m128 b, __m128 c, __m128 d) {
-  return static_cast<unsigned>(_mm_movemask_ps(a)) | static_cast<unsigned>(_mm_movemask_ps(b)) << 4 |
-         static_cast<unsigned>(_mm_movemask_ps(c)) << 8 | static_cast<unsigned>(_mm_movemask_ps(d)) << 12;
+  const __m128i ab = _mm_packs_epi32(_mm_castps_si128(a), _mm_castps_si128(b));
+  const __m128i cd = _mm_packs_epi32(_mm_castps_si128(c), _mm_castps_si128(d));
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(ab, cd)));
 }
 inline __m128i load(const void* p, int k) {
   return _mm_loadu_si128(reinterpret_cast<const __m128i*>(static_cast<const char*>(p) + 4 * k));
@@ -119,19 +121,21 @@ inline unsigned Block_Live_Mask(const float* c, const int* n) {
 #endif
 }
 
-// The cells whose codeword may carry a number: not below 10 in magnitude
-// (a NaN among them).
-inline unsigned Block_Numbered_Mask(const float* c) {
+// The largest magnitude in the block, NaNs passed over (0 when all are).
+inline float Block_Largest_Magnitude(const float* c) {
 #if defined(__SSE2__)
-  using namespace cell_block_detail;
-  const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff)), ten = _mm_set1_ps(10.0f);
-  const auto below = [&](int k) { return _mm_cmplt_ps(_mm_and_ps(_mm_loadu_ps(c + k), magnitude), ten); };
-  return ~lanes(below(0), below(4), below(8), below(12)) & 0xffffu;
+  const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+  // max(a, b) gives b when either is a NaN: the running maximum comes second.
+  __m128 top = _mm_setzero_ps();
+  for (int k = 0; k < 16; k += 4) top = _mm_max_ps(_mm_and_ps(_mm_loadu_ps(c + k), magnitude), top);
+  top = _mm_max_ps(top, _mm_shuffle_ps(top, top, _MM_SHUFFLE(1, 0, 3, 2)));
+  top = _mm_max_ps(top, _mm_shuffle_ps(top, top, _MM_SHUFFLE(2, 3, 0, 1)));
+  return _mm_cvtss_f32(top);
 #else
-  unsigned m = 0;
+  float top = 0.0f;
   for (std::size_t k = 0; k < Cell_Block; ++k)
-    if (!(std::fabs(c[k]) < 10.0f)) m |= 1u << k;
-  return m;
+    if (std::fabs(c[k]) > top) top = std::fabs(c[k]);
+  return top;
 #endif
 }
 

@@ -196,8 +196,11 @@ void for_each_live_cell(float* v, float* c, int* n, std::size_t count, F&& f) {
 // leaves a cell of number 0 and codeword +0.0 as it is and does nothing
 // with it, so that blocks of such cells in the atom and global runs can be
 // passed over.
+// With `atom_blocks` (the first cells of the atom blocks that may be live,
+// ascending), the atom runs visit those blocks alone: every other block is
+// inert.
 template <bool With_Phase_Slots = true, class F>
-void for_each_cell_of(F&& f) {
+void for_each_cell_of(F&& f, const std::vector<std::size_t>* atom_blocks = nullptr) {
   const Views w = views();
   const int npatt = patterns(), nph = phases();
   for (int n = 1; n <= npatt; ++n) {
@@ -222,14 +225,23 @@ void for_each_cell_of(F&& f) {
     if (!Atoms_Numbered(u)) continue;
     const Atom_Range r = atom_range(u);
     // The atoms of a phase lie one after another: one run.
-    const std::size_t o = atom_offset(r.first + 1);
-    for_each_live_cell(w.av + o, w.ac + o, w.an + o, static_cast<std::size_t>(r.count) * em::N_Atom_Slots, f);
+    const std::size_t o = atom_offset(r.first + 1), count = static_cast<std::size_t>(r.count) * em::N_Atom_Slots;
+    if (!atom_blocks) {
+      for_each_live_cell(w.av + o, w.ac + o, w.an + o, count, f);
+      continue;
+    }
+    const auto end = std::lower_bound(atom_blocks->begin(), atom_blocks->end(), o + count);
+    for (auto b = std::lower_bound(atom_blocks->begin(), end, o); b != end; ++b)
+      for (unsigned live = Block_Live_Mask(w.ac + *b, w.an + *b); live != 0; live &= live - 1) {
+        const std::size_t k = *b + static_cast<std::size_t>(std::countr_zero(live));
+        f(w.av[k], w.ac[k], w.an[k]);
+      }
   }
 }
 
 template <class F>
-void for_each_cell(F&& f) {
-  for_each_cell_of<true>(f);
+void for_each_cell(F&& f, const std::vector<std::size_t>* atom_blocks = nullptr) {
+  for_each_cell_of<true>(f, atom_blocks);
 }
 template <class F>
 void for_each_cell_but_phase_slots(F&& f) {
@@ -272,6 +284,9 @@ struct Splitter {
   Valx_View valx;
   // The cells that carry each number 0..MaxPARAM, counted as they are split.
   std::vector<int> uses = std::vector<int>(static_cast<std::size_t>(max_param) + 1, 0);
+  // The first cells of the atom blocks split with a codeword other than
+  // +0.0, ascending: the only ones that can be live after the split.
+  std::vector<std::size_t> coded_blocks;
   bool split(float value, float& code, int& number) {
     const pcr_rules::Code_Parts p = Split_Code(code);
     if (p.n > max_param) {
@@ -466,7 +481,9 @@ bool split_atoms(int u, int before, int nat, Splitter& sp, bool zero) {
         std::fill(n + (next - k0), n + (k - k0), 0);
         sp.uses[0] += k - next;
       };
-      for (unsigned coded = Block_Code_Mask(c); coded != 0; coded &= coded - 1) {
+      unsigned coded = Block_Code_Mask(c);
+      if (coded != 0) sp.coded_blocks.push_back(o + static_cast<std::size_t>(k0) - 1);
+      for (; coded != 0; coded &= coded - 1) {
         const int k = k0 + std::countr_zero(coded);
         zero_cells_to(k);
         next = k + 1;
@@ -594,6 +611,8 @@ bool renumber(int highest, Splitter& sp, bool counted) {
     else
       ++used;
   }
+  // Right after the split only the blocks it found coded can be live.
+  const std::vector<std::size_t>* blocks = counted ? &sp.coded_blocks : nullptr;
   std::size_t next_gap = 0;
   int top = highest, added = 0;
   bool overflow = false;
@@ -614,7 +633,7 @@ bool renumber(int highest, Splitter& sp, bool counted) {
     k = number;
     sp.valx.set(number, value);
     ++added;
-  });
+  }, blocks);
   if (overflow) return false;
   const int count = used + added;
   Job_Controls.N_Refined_Params = count;
@@ -636,7 +655,7 @@ bool renumber(int highest, Splitter& sp, bool counted) {
     if (to == 0) return;
     k = to;
     if (m > 0.0f) sp.valx.set(to, value);
-  });
+  }, blocks);
   return true;
 }
 
@@ -726,12 +745,14 @@ void Editor_Make_Atom_Codewords() {
 void Editor_Highest_Code_Number(int& highest) {
   int top = 0;
   auto see = [&top](float c) { top = std::max(top, Split_Code(c).n); };
-  // Runs of codewords, passing over the blocks without a number.
+  // Runs of codewords. The number of a codeword never falls as its
+  // magnitude grows (and a NaN has none), so the largest magnitude of a run
+  // that is not a NaN gives its highest number.
   auto see_run = [&see](const float* c, std::size_t count) {
     std::size_t i = 0;
-    for (; i + Cell_Block <= count; i += Cell_Block)
-      for (unsigned numbered = Block_Numbered_Mask(c + i); numbered != 0; numbered &= numbered - 1)
-        see(c[i + static_cast<std::size_t>(std::countr_zero(numbered))]);
+    float largest = 0.0f;
+    for (; i + Cell_Block <= count; i += Cell_Block) largest = std::max(largest, Block_Largest_Magnitude(c + i));
+    see(largest);
     for (; i < count; ++i) see(c[i]);
   };
   const Views w = views();

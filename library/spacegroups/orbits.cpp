@@ -39,6 +39,14 @@ Point reduced(Point v) {
 
 Point difference(const Point& a, const Point& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
 
+// The whole number nearest d, halves to even, for |d| < 2^51: the value of
+// std::nearbyint in the default rounding mode without a call (a zero may
+// come out +0.0 where nearbyint gives -0.0).
+double nearest_whole(double d) {
+  constexpr double shift = 6755399441055744.0;  // 1.5 x 2^52
+  return (d + shift) - shift;
+}
+
 // Operators read: Multiplicity, as far as Ops holds them.
 int n_ops(const SpaceGroup_Type& g) { return std::min(g.Multiplicity, static_cast<int>(g.Ops.size())); }
 
@@ -135,7 +143,8 @@ void Find_Site_Stabilizer(const Point& x, const SpaceGroup_Type& group, int& ord
   };
   thread_local std::vector<Hit> hits;
   hits.clear();
-  for (int m = 2; m <= n_ops(group); ++m) {
+  const int nops = n_ops(group);
+  for (int m = 2; m <= nops; ++m) {
     const Symmetry_Operator_Type& op = group.Ops[static_cast<std::size_t>(m - 1)];
     Hit h{{}, m};
     float dev = 0.0f;
@@ -155,7 +164,7 @@ void Find_Site_Stabilizer(const Point& x, const SpaceGroup_Type& group, int& ord
         fixes = false;
         break;
       }
-      const double t = std::nearbyint(d);
+      const double t = nearest_whole(d);
       h.t[k] = static_cast<long>(t);
       dev += std::fabs(static_cast<float>(d - t));
       fixes = dev <= 0.0004f;
