@@ -69,4 +69,74 @@ inline bool Block_Numberless(const float* c) {
 #endif
 }
 
+// The same tests cell by cell, as a mask: bit k stands for cell k of the
+// block, so that a pass can go straight to the cells it would change, in
+// their order.
+
+#if defined(__SSE2__)
+namespace cell_block_detail {
+// Bit k set where lane k of the four compare results (all ones or all
+// zeros per lane) is true: packed to sixteen bytes, one mask.
+inline unsigned lanes(__m128 a, __m128 b, __m128 c, __m128 d) {
+  const __m128i ab = _mm_packs_epi32(_mm_castps_si128(a), _mm_castps_si128(b));
+  const __m128i cd = _mm_packs_epi32(_mm_castps_si128(c), _mm_castps_si128(d));
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(ab, cd)));
+}
+inline __m128i load(const void* p, int k) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(static_cast<const char*>(p) + 4 * k));
+}
+}  // namespace cell_block_detail
+#endif
+
+// The cells whose codeword is not +0.0 bit for bit.
+inline unsigned Block_Code_Mask(const float* c) {
+#if defined(__SSE2__)
+  using namespace cell_block_detail;
+  const __m128i z = _mm_setzero_si128();
+  const auto zero = [&](int k) { return _mm_castsi128_ps(_mm_cmpeq_epi32(load(c, k), z)); };
+  return ~lanes(zero(0), zero(4), zero(8), zero(12)) & 0xffffu;
+#else
+  unsigned m = 0;
+  for (std::size_t k = 0; k < Cell_Block; ++k) {
+    std::uint32_t b;
+    std::memcpy(&b, c + k, sizeof b);
+    if (b != 0) m |= 1u << k;
+  }
+  return m;
+#endif
+}
+
+// The cells that are not inert: codeword not +0.0 or number not 0.
+inline unsigned Block_Live_Mask(const float* c, const int* n) {
+#if defined(__SSE2__)
+  using namespace cell_block_detail;
+  const __m128i z = _mm_setzero_si128();
+  const auto inert = [&](int k) { return _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_or_si128(load(c, k), load(n, k)), z)); };
+  return ~lanes(inert(0), inert(4), inert(8), inert(12)) & 0xffffu;
+#else
+  unsigned m = Block_Code_Mask(c);
+  for (std::size_t k = 0; k < Cell_Block; ++k)
+    if (n[k] != 0) m |= 1u << k;
+  return m;
+#endif
+}
+
+// The largest magnitude in the block, NaNs passed over (0 when all are).
+inline float Block_Largest_Magnitude(const float* c) {
+#if defined(__SSE2__)
+  const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+  // max(a, b) gives b when either is a NaN: the running maximum comes second.
+  __m128 top = _mm_setzero_ps();
+  for (int k = 0; k < 16; k += 4) top = _mm_max_ps(_mm_and_ps(_mm_loadu_ps(c + k), magnitude), top);
+  top = _mm_max_ps(top, _mm_shuffle_ps(top, top, _MM_SHUFFLE(1, 0, 3, 2)));
+  top = _mm_max_ps(top, _mm_shuffle_ps(top, top, _MM_SHUFFLE(2, 3, 0, 1)));
+  return _mm_cvtss_f32(top);
+#else
+  float top = 0.0f;
+  for (std::size_t k = 0; k < Cell_Block; ++k)
+    if (std::fabs(c[k]) > top) top = std::fabs(c[k]);
+  return top;
+#endif
+}
+
 }  // namespace qv::editor_codes

@@ -1,6 +1,7 @@
 #include "editor/editor_codes/numbering.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -175,15 +176,16 @@ Views views() {
           p.n,                       pt.Global_Param_Number.data(), ph.Prop_Vector_Number.data()};
 }
 
-// f(value, code, number) for the cells of one run of a table but the
-// blocks of them that are inert (number 0, codeword +0.0).
+// f(value, code, number) for the cells of one run of a table but those of
+// its whole blocks that are inert (number 0, codeword +0.0), in order.
 template <class F>
 void for_each_live_cell(float* v, float* c, int* n, std::size_t count, F&& f) {
   std::size_t i = 0;
-  for (; i + Cell_Block <= count; i += Cell_Block) {
-    if (Block_Inert(c + i, n + i)) continue;
-    for (std::size_t k = i; k < i + Cell_Block; ++k) f(v[k], c[k], n[k]);
-  }
+  for (; i + Cell_Block <= count; i += Cell_Block)
+    for (unsigned live = Block_Live_Mask(c + i, n + i); live != 0; live &= live - 1) {
+      const std::size_t k = i + static_cast<std::size_t>(std::countr_zero(live));
+      f(v[k], c[k], n[k]);
+    }
   for (; i < count; ++i) f(v[i], c[i], n[i]);
 }
 
@@ -194,8 +196,11 @@ void for_each_live_cell(float* v, float* c, int* n, std::size_t count, F&& f) {
 // leaves a cell of number 0 and codeword +0.0 as it is and does nothing
 // with it, so that blocks of such cells in the atom and global runs can be
 // passed over.
+// With `atom_blocks` (the first cells of the atom blocks that may be live,
+// ascending), the atom runs visit those blocks alone: every other block is
+// inert.
 template <bool With_Phase_Slots = true, class F>
-void for_each_cell_of(F&& f) {
+void for_each_cell_of(F&& f, const std::vector<std::size_t>* atom_blocks = nullptr) {
   const Views w = views();
   const int npatt = patterns(), nph = phases();
   for (int n = 1; n <= npatt; ++n) {
@@ -220,14 +225,23 @@ void for_each_cell_of(F&& f) {
     if (!Atoms_Numbered(u)) continue;
     const Atom_Range r = atom_range(u);
     // The atoms of a phase lie one after another: one run.
-    const std::size_t o = atom_offset(r.first + 1);
-    for_each_live_cell(w.av + o, w.ac + o, w.an + o, static_cast<std::size_t>(r.count) * em::N_Atom_Slots, f);
+    const std::size_t o = atom_offset(r.first + 1), count = static_cast<std::size_t>(r.count) * em::N_Atom_Slots;
+    if (!atom_blocks) {
+      for_each_live_cell(w.av + o, w.ac + o, w.an + o, count, f);
+      continue;
+    }
+    const auto end = std::lower_bound(atom_blocks->begin(), atom_blocks->end(), o + count);
+    for (auto b = std::lower_bound(atom_blocks->begin(), end, o); b != end; ++b)
+      for (unsigned live = Block_Live_Mask(w.ac + *b, w.an + *b); live != 0; live &= live - 1) {
+        const std::size_t k = *b + static_cast<std::size_t>(std::countr_zero(live));
+        f(w.av[k], w.ac[k], w.an[k]);
+      }
   }
 }
 
 template <class F>
-void for_each_cell(F&& f) {
-  for_each_cell_of<true>(f);
+void for_each_cell(F&& f, const std::vector<std::size_t>* atom_blocks = nullptr) {
+  for_each_cell_of<true>(f, atom_blocks);
 }
 template <class F>
 void for_each_cell_but_phase_slots(F&& f) {
@@ -270,6 +284,9 @@ struct Splitter {
   Valx_View valx;
   // The cells that carry each number 0..MaxPARAM, counted as they are split.
   std::vector<int> uses = std::vector<int>(static_cast<std::size_t>(max_param) + 1, 0);
+  // The first cells of the atom blocks split with a codeword other than
+  // +0.0, ascending: the only ones that can be live after the split.
+  std::vector<std::size_t> coded_blocks;
   bool split(float value, float& code, int& number) {
     const pcr_rules::Code_Parts p = Split_Code(code);
     if (p.n > max_param) {
@@ -292,6 +309,8 @@ struct Splitter {
 struct Undo_Tables {
   std::vector<float> av, ac, gc, vc, valx;
   std::vector<int> an, gn, vn;
+  // The atom blocks copied when only the live ones are (their first cells).
+  std::vector<std::size_t> atom_blocks;
   bool busy = false;
 };
 thread_local Undo_Tables undo_tables;
@@ -309,9 +328,25 @@ class Undo_Copy {
     bool helix = false;
     for (int u = 1; u <= phases(); ++u) helix = helix || Phase_Tables.Hel(u) == 1;
     t_.av.clear();
-    if (helix) take(t_.av, w.av, natoms_ * em::N_Atom_Slots);
-    take(t_.ac, w.ac, natoms_ * em::N_Atom_Slots);
-    take(t_.an, w.an, natoms_ * em::N_Atom_Slots);
+    t_.atom_blocks.clear();
+    all_atoms_ = helix;
+    if (helix) {
+      take(t_.av, w.av, natoms_ * em::N_Atom_Slots);
+      take(t_.ac, w.ac, natoms_ * em::N_Atom_Slots);
+      take(t_.an, w.an, natoms_ * em::N_Atom_Slots);
+    } else {
+      // Without the moment rule the numbering changes no cell of an atom
+      // that is inert (codeword +0.0, number 0), so the blocks of inert
+      // cells need no copy.
+      t_.ac.clear();
+      t_.an.clear();
+      for (std::size_t b = 0; b < natoms_ * em::N_Atom_Slots; b += Cell_Block) {
+        if (Block_Live_Mask(w.ac + b, w.an + b) == 0) continue;
+        t_.atom_blocks.push_back(b);
+        t_.ac.insert(t_.ac.end(), w.ac + b, w.ac + b + Cell_Block);
+        t_.an.insert(t_.an.end(), w.an + b, w.an + b + Cell_Block);
+      }
+    }
     take(t_.gc, w.gc, npatt_ * em::N_Global_Slots);
     take(t_.gn, w.gn, npatt_ * em::N_Global_Slots);
     const std::size_t nv = static_cast<std::size_t>(em::Max_Operators) * 3 * em::Max_Phases;
@@ -331,9 +366,16 @@ class Undo_Copy {
   Undo_Copy& operator=(const Undo_Copy&) = delete;
   void restore() const {
     const Views w = views();
-    give(t_.av, w.av);
-    give(t_.ac, w.ac);
-    give(t_.an, w.an);
+    if (all_atoms_) {
+      give(t_.av, w.av);
+      give(t_.ac, w.ac);
+      give(t_.an, w.an);
+    } else {
+      for (std::size_t i = 0; i < t_.atom_blocks.size(); ++i) {
+        std::memcpy(w.ac + t_.atom_blocks[i], t_.ac.data() + i * Cell_Block, Cell_Block * sizeof(float));
+        std::memcpy(w.an + t_.atom_blocks[i], t_.an.data() + i * Cell_Block, Cell_Block * sizeof(int));
+      }
+    }
     give(t_.gc, w.gc);
     give(t_.gn, w.gn);
     give(t_.vc, w.vc);
@@ -360,6 +402,7 @@ class Undo_Copy {
   Undo_Tables& t_;
   int npatt_ = 0;
   std::size_t natoms_ = 0;
+  bool all_atoms_ = false;
   em::Magnetic_Domain_Set_Type sets_[em::N_Domain_Sets];
   int levels_[em::Max_Phases] = {};
   bool aut_ = false;
@@ -430,20 +473,28 @@ bool split_atoms(int u, int before, int nat, Splitter& sp, bool zero) {
     for (int k0 = 1; k0 <= em::N_Atom_Slots; k0 += static_cast<int>(Cell_Block)) {
       float* const c = w.ac + o + k0 - 1;
       if (zero) std::fill(c, c + Cell_Block, 0.0f);
-      if (Block_Codes_Zero(c)) {
-        // Codeword 0 throughout: number 0 and multiplier +0.0, the cells as
-        // they are, nothing for VALX.
-        std::fill(w.an + o + k0 - 1, w.an + o + k0 - 1 + Cell_Block, 0);
-        sp.uses[0] += static_cast<int>(Cell_Block);
-      } else {
-        for (int k = k0; k < k0 + static_cast<int>(Cell_Block); ++k)
-          if (!sp.split(w.av[o + k - 1], w.ac[o + k - 1], w.an[o + k - 1])) {
-            for (int m = 9; m < k && m <= 11; ++m)
-              if (m >= k0 && std::fabs(w.av[o + m - 1]) >= 1.0e-9f && jbt != 4) level = std::max(level, 2);
-            Phase_Tables.Extra_Atom_Lines(u) = level;
-            return false;
-          }
+      // A cell of codeword +0.0 splits into number 0 and multiplier +0.0,
+      // the cell as it is, nothing for VALX; the others in turn.
+      int* const n = w.an + o + k0 - 1;
+      int next = k0;  // the first cell not yet split
+      auto zero_cells_to = [&](int k) {
+        std::fill(n + (next - k0), n + (k - k0), 0);
+        sp.uses[0] += k - next;
+      };
+      unsigned coded = Block_Code_Mask(c);
+      if (coded != 0) sp.coded_blocks.push_back(o + static_cast<std::size_t>(k0) - 1);
+      for (; coded != 0; coded &= coded - 1) {
+        const int k = k0 + std::countr_zero(coded);
+        zero_cells_to(k);
+        next = k + 1;
+        if (!sp.split(w.av[o + k - 1], w.ac[o + k - 1], w.an[o + k - 1])) {
+          for (int m = 9; m < k && m <= 11; ++m)
+            if (m >= k0 && std::fabs(w.av[o + m - 1]) >= 1.0e-9f && jbt != 4) level = std::max(level, 2);
+          Phase_Tables.Extra_Atom_Lines(u) = level;
+          return false;
+        }
       }
+      zero_cells_to(k0 + static_cast<int>(Cell_Block));
       for (int k = std::max(k0, 9); k <= std::min(k0 + static_cast<int>(Cell_Block) - 1, 11); ++k)
         if (std::fabs(w.av[o + k - 1]) >= 1.0e-9f && jbt != 4) level = std::max(level, 2);
     }
@@ -560,6 +611,8 @@ bool renumber(int highest, Splitter& sp, bool counted) {
     else
       ++used;
   }
+  // Right after the split only the blocks it found coded can be live.
+  const std::vector<std::size_t>* blocks = counted ? &sp.coded_blocks : nullptr;
   std::size_t next_gap = 0;
   int top = highest, added = 0;
   bool overflow = false;
@@ -580,7 +633,7 @@ bool renumber(int highest, Splitter& sp, bool counted) {
     k = number;
     sp.valx.set(number, value);
     ++added;
-  });
+  }, blocks);
   if (overflow) return false;
   const int count = used + added;
   Job_Controls.N_Refined_Params = count;
@@ -602,7 +655,7 @@ bool renumber(int highest, Splitter& sp, bool counted) {
     if (to == 0) return;
     k = to;
     if (m > 0.0f) sp.valx.set(to, value);
-  });
+  }, blocks);
   return true;
 }
 
@@ -692,12 +745,14 @@ void Editor_Make_Atom_Codewords() {
 void Editor_Highest_Code_Number(int& highest) {
   int top = 0;
   auto see = [&top](float c) { top = std::max(top, Split_Code(c).n); };
-  // Runs of codewords, passing over the blocks without a number.
+  // Runs of codewords. The number of a codeword never falls as its
+  // magnitude grows (and a NaN has none), so the largest magnitude of a run
+  // that is not a NaN gives its highest number.
   auto see_run = [&see](const float* c, std::size_t count) {
     std::size_t i = 0;
-    for (; i + Cell_Block <= count; i += Cell_Block)
-      if (!Block_Numberless(c + i))
-        for (std::size_t k = i; k < i + Cell_Block; ++k) see(c[k]);
+    float largest = 0.0f;
+    for (; i + Cell_Block <= count; i += Cell_Block) largest = std::max(largest, Block_Largest_Magnitude(c + i));
+    see(largest);
     for (; i < count; ++i) see(c[i]);
   };
   const Views w = views();

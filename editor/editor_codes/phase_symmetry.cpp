@@ -1,6 +1,7 @@
 #include "editor/editor_codes/phase_symmetry.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -128,9 +129,17 @@ bool general_position_codes(const pcr_rules::Site_Stabilizer& stab, const std::a
   return true;
 }
 
-// One atom, slots 1-3 x y z, 4 Biso, 6-8 the moment, 13-18 the betas.
+// An atom of the phase met so far: its position and N_t as the later atoms
+// of the phase compare them (neither changes once the atom is done).
+struct Seen_Site {
+  std::array<float, 3> x;
+  int nt;
+};
+
+// One atom, slots 1-3 x y z, 4 Biso, 6-8 the moment, 13-18 the betas; seen
+// holds the atoms of the phase before it, in order, and gets this one.
 void constrain_atom(int u, int j, const Atom_Range& r, const Phase_Command_State& cmd,
-                    const std::vector<Same_Pair>& same, int unit) {
+                    const std::vector<Same_Pair>& same, std::vector<Seen_Site>& seen, int unit) {
   float* v = &Atom_Tables.Atom_Param_Value(1, j) - 1;  // v[1..64]
   float* c = &Atom_Tables.Atom_Param_Code(1, j) - 1;
   int& nt = Atom_Tables.N_type(j);
@@ -151,25 +160,30 @@ void constrain_atom(int u, int j, const Atom_Range& r, const Phase_Command_State
       c[4] = new_code();
     }
   }
-  // The site of an earlier atom of the phase with the same N_t: its
+  // The site of an earlier atom of the phase with the same N_t (each
+  // coordinate within the math tolerance, the nearest such atom first): its
   // position and displacement codes, and nothing else.
-  for (int p = j - 1; p > r.first; --p) {
+  const float tol = math::Math_Tolerance;
+  for (std::size_t q = seen.size(); q-- > 0;) {
+    const Seen_Site& e = seen[q];
+    if (e.nt != nt || !(std::fabs(v[1] - e.x[0]) <= tol && std::fabs(v[2] - e.x[1]) <= tol &&
+                        std::fabs(v[3] - e.x[2]) <= tol))
+      continue;
+    const int p = r.first + 1 + static_cast<int>(q);
     const float* pv = &Atom_Tables.Atom_Param_Value(1, p) - 1;
     const float* pc = &Atom_Tables.Atom_Param_Code(1, p) - 1;
-    const int pnt = Atom_Tables.N_type(p);
-    if (pnt != nt ||
-        !math::Equal_Real_Vectors(lib::Vector_View<const float>(v + 1, 3), lib::Vector_View<const float>(pv + 1, 3), 3))
-      continue;
     for (int k = 1; k <= 3; ++k) {
       v[k] = pv[k];
       c[k] = pc[k];
     }
-    if (pnt != 0)
+    if (e.nt != 0)
       std::copy(pc + 13, pc + 19, c + 13);
     else
       c[4] = pc[4];
+    seen.push_back({{v[1], v[2], v[3]}, nt});
     return;
   }
+  seen.push_back({{v[1], v[2], v[3]}, nt});
   const std::array<float, 3> x{v[1], v[2], v[3]};
   float xr[3];
   math::Reduce_Modulo_Lattice(lib::Vector_View<const float>(x.data(), 3), lib::Vector_View<float>(xr, 3));
@@ -352,7 +366,9 @@ void Editor_Set_Phase_Symmetry(int debug) {
     symmetry::Make_Centring_Vectors(em::Phase_Space_Group(u).Bravais_Letter.view());
     const Atom_Range r = atom_range(u);
     const std::vector<Same_Pair> same = same_pairs(cmd);
-    for (int j = r.first + 1; j <= r.first + r.count; ++j) constrain_atom(u, j, r, cmd, same, unit);
+    thread_local std::vector<Seen_Site> seen;
+    seen.clear();
+    for (int j = r.first + 1; j <= r.first + r.count; ++j) constrain_atom(u, j, r, cmd, same, seen, unit);
     if (unit)
       line(unit, runtime::Format_Text("(a,i4)", {"    Maximum_Lcode after Get_atompos_ctr/get_atombet_ctr: ", lcode()}));
   }

@@ -115,10 +115,9 @@ void Get_atompos_ctr(const std::array<float, 3>& x, const symmetry::SpaceGroup_T
   std::array<float, 3> m{};
   for (std::size_t k = 0; k < 3; ++k) split(codes[k], n[k], m[k]);
   refinement_codes::Constrain_Atompos_Codes(x, spg, lcode, n, m, stabilizer);
-  const auto& rel = refinement_codes::Last_Atompos_Relations();
-  last_symbols = rel.strings;
+  last_symbols = refinement_codes::Last_Atompos_Strings();
   for (std::size_t k = 0; k < 3; ++k) codes[k] = std::fabs(m[k]) < 0.001f ? 0.0f : codeword(n[k], m[k]);
-  if (ipr > 0) list_positions(ipr, rel, codes);
+  if (ipr > 0) list_positions(ipr, refinement_codes::Last_Atompos_Relations(), codes);
 }
 
 }  // namespace qv::pcr_rules

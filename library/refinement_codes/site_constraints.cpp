@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <unordered_map>
 
@@ -21,6 +22,9 @@ namespace qv::refinement_codes {
 namespace {
 
 thread_local Atompos_Relations last_pos;
+// The steps of the last position call when they are kept with its site
+// and not yet copied into last_pos.
+thread_local const std::vector<Atompos_Step>* pending_steps = nullptr;
 thread_local Atombet_Relations last_beta;
 
 using Rot = std::array<std::array<int, 3>, 3>;
@@ -411,32 +415,43 @@ float case_multiplier(const std::string& p, std::size_t k, const Beta_Case& c) {
 
 }  // namespace
 
-const Atompos_Relations& Last_Atompos_Relations() { return last_pos; }
+const Atompos_Relations& Last_Atompos_Relations() {
+  if (pending_steps) {
+    last_pos.steps = *pending_steps;
+    pending_steps = nullptr;
+  }
+  return last_pos;
+}
+const std::array<std::string, 3>& Last_Atompos_Strings() { return last_pos.strings; }
 const Atombet_Relations& Last_Atombet_Relations() { return last_beta; }
 
-void Constrain_Atompos_Codes(const Point& x, const symmetry::SpaceGroup_Type& group, int& n,
-                             std::array<int, 3>& codes, std::array<float, 3>& multipliers,
-                             const Site_Stabilizer* stabilizer, std::optional<int> unit) {
-  Atompos_Relations& rel = last_pos;
-  rel = Atompos_Relations{};
-  rel.x = reduced(x);
-  Site_Stabilizer own;
-  const Site_Stabilizer& st = stabilizer_to_use(rel.x, group, stabilizer, own);
-  if (st.order > Max_Stabilizer_Order) return;
-  const int m = std::min({st.order, static_cast<int>(st.ops.size()), static_cast<int>(st.translations.size())});
-  rel.order = m;
+namespace {
 
-  for (std::size_t k = 0; k < 3; ++k)
-    if (codes[k] < 1 && std::fabs(multipliers[k]) > 0.001f) codes[k] = ++n;
+// What the elements of a stabilizer make of the code strings at one site:
+// the steps (texts, symbols, inversion-point marks and the strings after
+// each), the final strings, whether the relations of the fixed subspace
+// replaced those of the symbols (and these relations), and the symmetry
+// error state the operator texts leave when any element was examined.
+struct Site_Strings {
+  std::vector<Atompos_Step> steps;
+  std::array<std::string, 3> strings{"  a", "  b", "  c"};
+  bool fixed_subspace = false;
+  Subspace_Relations relations;
+  bool sets_error = false;
+  lib::Module_Error_State error;
+};
 
-  auto& s = rel.strings;
-  if (unit) {
-    runtime::Write_Record(*unit, "");
-    runtime::Write_Record(*unit, runtime::Format_Text("(a,3f10.5)", {" => Atom Position:", rel.x[0], rel.x[1], rel.x[2]}));
-  }
-  if (m <= 1) {
-    s = {"  a", "  b", "  c"};
-  } else {
+// The strings of the site at x (reduced into the cell): the symbols of
+// elements 2..m read in turn, then the test of the relations against the
+// rotations of the stabilizer. With a unit, each element is written on it.
+void make_site_strings(const Point& x, const symmetry::SpaceGroup_Type& group, const Site_Stabilizer& st, int m,
+                       std::optional<int> unit, Site_Strings& out) {
+  auto& s = out.strings;
+  // Without an element to read, every coordinate is free; the elements
+  // start from the strings of the last findings' reset.
+  s = {"  a", "  b", "  c"};
+  if (m > 1) {
+    s = Atompos_Relations{}.strings;
     if (unit) runtime::Write_Record(*unit, " => List of symmetry element of the stabilizer without identity:");
     for (int j = 2; j <= m; ++j) {
       const auto* op = operator_of(group, st.ops[static_cast<std::size_t>(j - 1)]);
@@ -446,13 +461,15 @@ void Constrain_Atompos_Codes(const Point& x, const symmetry::SpaceGroup_Type& gr
       Atompos_Step step;
       step.element = j;
       const Operator_Symbol& made = operator_symbol(op->Rotation, t);
+      out.sets_error = true;
+      out.error = made.error;
       step.op_text = made.op_text;
       step.symbol = made.symbol;
       std::string_view sym = runtime::Trim_Right(step.symbol);
       if (made.rotoinversion) {
         // A rotoinversion: the text after ";" is its inversion point.
         const Point& p = made.point;
-        if (std::fabs(rel.x[0] - p[0]) + std::fabs(rel.x[1] - p[1]) + std::fabs(rel.x[2] - p[2]) < 0.001f) {
+        if (std::fabs(x[0] - p[0]) + std::fabs(x[1] - p[1]) + std::fabs(x[2] - p[2]) < 0.001f) {
           s = {"  0", "  0", "  0"};
           step.at_inversion_point = true;
         }
@@ -476,33 +493,161 @@ void Constrain_Atompos_Codes(const Point& x, const symmetry::SpaceGroup_Type& gr
       }
       step.strings = s;
       if (unit) write_operator_line(*unit, step);
-      rel.steps.push_back(std::move(step));
+      out.steps.push_back(std::move(step));
     }
   }
-
   const std::vector<Rot> rots = rotations_of(group, st, m);
-  if (string_relations_hold(s, rots)) {
-    apply_string_relations(s, codes, multipliers);
-  } else {
+  if (!string_relations_hold(s, rots)) {
     // The symbols lost a relation of the site: take those of its fixed subspace.
-    const Subspace_Relations r = subspace_relations(rots);
-    for (std::size_t k = 0; k < 3; ++k) {
-      const int f = r.follows[k];
-      if (f < 0) {
-        codes[k] = 0;
-        multipliers[k] = 0.0f;
-      } else if (f != static_cast<int>(k)) {
-        codes[k] = codes[static_cast<std::size_t>(f)];
-        multipliers[k] = r.factor[k] * multipliers[static_cast<std::size_t>(f)];
-      }
+    out.relations = subspace_relations(rots);
+    s = strings_of(out.relations);
+    out.fixed_subspace = true;
+  }
+}
+
+// The ties and fixes of the site applied to codes and multipliers.
+void apply_site_relations(const Site_Strings& r, std::array<int, 3>& codes, std::array<float, 3>& multipliers) {
+  if (!r.fixed_subspace) {
+    apply_string_relations(r.strings, codes, multipliers);
+    return;
+  }
+  for (std::size_t k = 0; k < 3; ++k) {
+    const int f = r.relations.follows[k];
+    if (f < 0) {
+      codes[k] = 0;
+      multipliers[k] = 0.0f;
+    } else if (f != static_cast<int>(k)) {
+      codes[k] = codes[static_cast<std::size_t>(f)];
+      multipliers[k] = r.relations.factor[k] * multipliers[static_cast<std::size_t>(f)];
     }
-    s = strings_of(r);
-    rel.fixed_subspace = true;
+  }
+}
+
+// The strings of the sites a thread has met. They depend on nothing but
+// the number of elements, the math tolerance in force, each element's
+// rotation and whole translation (the operator's with the lattice part
+// added), and, for each rotoinversion among them, whether the site lies at
+// its inversion point. An entry is keyed on the first three, bit for bit
+// (a missing operator has a mark of its own); it holds the inversion
+// points of its rotoinversions and the strings made for each pattern of
+// the last test met so far. The structures of a job put many atoms on the
+// same few kinds of site, and a site's strings are most of its cost.
+using Site_Key = std::vector<std::uint32_t>;
+struct Site_Key_Hash {
+  using is_transparent = void;
+  std::size_t operator()(std::span<const std::uint32_t> k) const {
+    std::uint64_t h = 1469598103934665603ull;
+    for (std::uint32_t v : k) h = (h ^ v) * 1099511628211ull;
+    return static_cast<std::size_t>(h);
+  }
+};
+struct Site_Key_Equal {
+  using is_transparent = void;
+  bool operator()(std::span<const std::uint32_t> a, std::span<const std::uint32_t> b) const {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end());
+  }
+};
+struct Site_Entry {
+  std::vector<Point> inversion_points;  // of the rotoinversions, in element order
+  std::vector<std::pair<std::uint64_t, Site_Strings>> variants;
+};
+
+constexpr std::uint32_t Missing_Operator = 0xffffffffu;
+
+const Site_Strings& site_strings(const Point& x, const symmetry::SpaceGroup_Type& group, const Site_Stabilizer& st,
+                                 int m) {
+  constexpr std::size_t Most_Sites = 1024, Most_Variants = 16;
+  thread_local std::unordered_map<Site_Key, Site_Entry, Site_Key_Hash, Site_Key_Equal> met;
+  thread_local Site_Key key;
+  key.clear();
+  key.push_back(static_cast<std::uint32_t>(m));
+  key.push_back(std::bit_cast<std::uint32_t>(math::Math_Tolerance));
+  for (int j = 2; j <= m; ++j) {
+    const auto* op = operator_of(group, st.ops[static_cast<std::size_t>(j - 1)]);
+    if (!op) {
+      key.push_back(Missing_Operator);
+      continue;
+    }
+    const Point& lt = st.translations[static_cast<std::size_t>(j - 1)];
+    const Point t{op->Translation[0] + lt[0], op->Translation[1] + lt[1], op->Translation[2] + lt[2]};
+    key.push_back(0);
+    for (int r = 1; r <= 3; ++r)
+      for (int c = 1; c <= 3; ++c) key.push_back(static_cast<std::uint32_t>(op->Rotation(r, c)));
+    for (std::size_t k = 0; k < 3; ++k) key.push_back(std::bit_cast<std::uint32_t>(t[k]));
+  }
+  auto it = met.find(std::span<const std::uint32_t>(key));
+  if (it == met.end()) {
+    if (met.size() >= Most_Sites) met.clear();
+    Site_Entry e;
+    for (int j = 2; j <= m; ++j) {
+      const auto* op = operator_of(group, st.ops[static_cast<std::size_t>(j - 1)]);
+      if (!op) continue;
+      const Point& lt = st.translations[static_cast<std::size_t>(j - 1)];
+      const Point t{op->Translation[0] + lt[0], op->Translation[1] + lt[1], op->Translation[2] + lt[2]};
+      const Operator_Symbol& made = operator_symbol(op->Rotation, t);
+      if (made.rotoinversion) e.inversion_points.push_back(made.point);
+    }
+    it = met.emplace(key, std::move(e)).first;
+  }
+  Site_Entry& e = it->second;
+  std::uint64_t at_points = 0;
+  for (std::size_t k = 0; k < e.inversion_points.size(); ++k) {
+    const Point& p = e.inversion_points[k];
+    if (std::fabs(x[0] - p[0]) + std::fabs(x[1] - p[1]) + std::fabs(x[2] - p[2]) < 0.001f)
+      at_points |= std::uint64_t{1} << k;
+  }
+  for (const auto& [bits, made] : e.variants)
+    if (bits == at_points) return made;
+  if (e.variants.size() >= Most_Variants) e.variants.clear();
+  Site_Strings made;
+  make_site_strings(x, group, st, m, std::nullopt, made);
+  return e.variants.emplace_back(at_points, std::move(made)).second;
+}
+
+}  // namespace
+
+void Constrain_Atompos_Codes(const Point& x, const symmetry::SpaceGroup_Type& group, int& n,
+                             std::array<int, 3>& codes, std::array<float, 3>& multipliers,
+                             const Site_Stabilizer* stabilizer, std::optional<int> unit) {
+  Atompos_Relations& rel = last_pos;
+  pending_steps = nullptr;
+  rel.x = reduced(x);
+  rel.order = 0;
+  rel.steps.clear();
+  rel.strings = {"  x", "  y", "  z"};
+  rel.fixed_subspace = false;
+  thread_local Site_Stabilizer own;
+  const Site_Stabilizer& st = stabilizer_to_use(rel.x, group, stabilizer, own);
+  if (st.order > Max_Stabilizer_Order) return;
+  const int m = std::min({st.order, static_cast<int>(st.ops.size()), static_cast<int>(st.translations.size())});
+  rel.order = m;
+
+  for (std::size_t k = 0; k < 3; ++k)
+    if (codes[k] < 1 && std::fabs(multipliers[k]) > 0.001f) codes[k] = ++n;
+
+  if (unit) {
+    // The listing makes the strings afresh, element by element.
+    runtime::Write_Record(*unit, "");
+    runtime::Write_Record(*unit, runtime::Format_Text("(a,3f10.5)", {" => Atom Position:", rel.x[0], rel.x[1], rel.x[2]}));
+    Site_Strings made;
+    make_site_strings(rel.x, group, st, m, unit, made);
+    apply_site_relations(made, codes, multipliers);
+    rel.steps = std::move(made.steps);
+    rel.strings = made.strings;
+    rel.fixed_subspace = made.fixed_subspace;
+  } else {
+    const Site_Strings& made = site_strings(rel.x, group, st, m);
+    if (made.sets_error) symmetry::Symmetry_Error_State = made.error;
+    apply_site_relations(made, codes, multipliers);
+    rel.strings = made.strings;
+    rel.fixed_subspace = made.fixed_subspace;
+    pending_steps = &made.steps;  // copied only when asked for
   }
   for (std::size_t k = 0; k < 3; ++k)
     if (std::fabs(multipliers[k]) < 0.001f) codes[k] = 0;
 
   if (unit) {
+    const auto& s = rel.strings;
     runtime::Write_Record(*unit, runtime::Format_Text("(a,3i5)", {"     Codes positions: ", codes[0], codes[1], codes[2]}));
     runtime::Write_Record(*unit, runtime::Format_Text("(a,3f5.1)", {"     Multipliers    : ", multipliers[0],
                                                                      multipliers[1], multipliers[2]}));
@@ -516,7 +661,7 @@ void Constrain_Atombet_Codes(const Point& x, std::array<float, 6>& coefficients,
                              std::optional<int> unit) {
   Atombet_Relations& rel = last_beta;
   rel = Atombet_Relations{};
-  Site_Stabilizer own;
+  thread_local Site_Stabilizer own;
   const Site_Stabilizer& st = stabilizer_to_use(reduced(x), group, stabilizer, own);
   if (st.order > Max_Stabilizer_Order) return;
   const int m = std::min(st.order, static_cast<int>(st.ops.size()));

@@ -104,6 +104,9 @@ void Constrain_Atombet_Codes(const Point& x, std::array<float, 6>& coefficients,
 
 // The findings of the last call on this thread.
 const Atompos_Relations& Last_Atompos_Relations();
+// The code strings alone of the last position call (Last_Atompos_Relations
+// gives them too, with the steps that led to them).
+const std::array<std::string, 3>& Last_Atompos_Strings();
 const Atombet_Relations& Last_Atombet_Relations();
 
 }  // namespace qv::refinement_codes

@@ -39,6 +39,14 @@ Point reduced(Point v) {
 
 Point difference(const Point& a, const Point& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
 
+// The whole number nearest d, halves to even, for |d| < 2^51: the value of
+// std::nearbyint in the default rounding mode without a call (a zero may
+// come out +0.0 where nearbyint gives -0.0).
+double nearest_whole(double d) {
+  constexpr double shift = 6755399441055744.0;  // 1.5 x 2^52
+  return (d + shift) - shift;
+}
+
 // Operators read: Multiplicity, as far as Ops holds them.
 int n_ops(const SpaceGroup_Type& g) { return std::min(g.Multiplicity, static_cast<int>(g.Ops.size())); }
 
@@ -133,24 +141,43 @@ void Find_Site_Stabilizer(const Point& x, const SpaceGroup_Type& group, int& ord
     std::array<long, 3> t;
     int m;
   };
-  std::vector<Hit> hits;
-  for (int m = 2; m <= n_ops(group); ++m) {
-    const Point y = Apply_SymOp_To_Point(group.Ops[static_cast<std::size_t>(m - 1)], x);
+  thread_local std::vector<Hit> hits;
+  hits.clear();
+  const int nops = n_ops(group);
+  for (int m = 2; m <= nops; ++m) {
+    const Symmetry_Operator_Type& op = group.Ops[static_cast<std::size_t>(m - 1)];
     Hit h{{}, m};
     float dev = 0.0f;
-    bool finite = true;
-    for (int c = 0; c < 3; ++c) {
-      const double d = static_cast<double>(x[static_cast<std::size_t>(c)]) - y[static_cast<std::size_t>(c)];
+    bool fixes = true;
+    // Component by component, each image component summed as
+    // Apply_SymOp_To_Point sums it. The summed deviation only grows, so an
+    // operator is passed over as soon as it exceeds the bound.
+    for (int c = 0; c < 3 && fixes; ++c) {
+      const std::size_t k = static_cast<std::size_t>(c);
+      float y = 0.0f;
+      for (int j = 1; j <= 3; ++j) y += static_cast<float>(op.Rotation(c + 1, j)) * x[static_cast<std::size_t>(j - 1)];
+      y += op.Translation[k];
+      const double d = static_cast<double>(x[k]) - y;
       // A translation beyond any cell a site can be given in has no whole
       // vector in single precision: no operator is found there.
-      if (!(std::fabs(d) < 1.0e6)) finite = false;
-      const double t = finite ? std::nearbyint(d) : 0.0;
-      h.t[static_cast<std::size_t>(c)] = static_cast<long>(t);
+      if (!(std::fabs(d) < 1.0e6)) {
+        fixes = false;
+        break;
+      }
+      const double t = nearest_whole(d);
+      h.t[k] = static_cast<long>(t);
       dev += std::fabs(static_cast<float>(d - t));
+      fixes = dev <= 0.0004f;
     }
-    if (finite && dev <= 0.0004f) hits.push_back(h);
+    if (fixes) hits.push_back(h);
   }
-  std::stable_sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) { return a.t < b.t; });
+  // Stable order by translation (few hits: insertion).
+  for (std::size_t i = 1; i < hits.size(); ++i) {
+    const Hit h = hits[i];
+    std::size_t j = i;
+    for (; j > 0 && h.t < hits[j - 1].t; --j) hits[j] = hits[j - 1];
+    hits[j] = h;
+  }
   for (const Hit& h : hits) {
     pointers.push_back(h.m);
     translations.push_back({static_cast<float>(h.t[0]), static_cast<float>(h.t[1]), static_cast<float>(h.t[2])});

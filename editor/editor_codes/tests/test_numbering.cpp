@@ -5,7 +5,10 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <limits>
+#include <random>
+#include <string>
 #include <vector>
 
 #include "editor/editor_codes/codeword_parts.h"
@@ -397,8 +400,92 @@ TEST(Limits, CellParametersTakeThePhaseLimits) {
 
 }  // namespace
 
+// The passes skip the atom blocks whose cells are all inert (codeword +0.0
+// and number 0) or hold codeword +0.0 alone. A codeword -0.0 splits as +0.0
+// does but makes its block coded, so that every cell goes the cell-by-cell
+// way: sparse random atom tables (cells at block edges, phases without
+// atoms or not numbered) with -0.0 in place of every +0.0 give the same
+// numbers, codewords, values, VALX, count and highest number, with Aut on
+// and off, and the same codewords after the rebuild; with a codeword past
+// MaxPARAM in the last atom and numbers left by an earlier numbering, each
+// model is given back bit for bit.
+TEST(Automatic, SkippedBlocksAgreeWithTheCellByCellWay) {
+  struct Snapshot {
+    std::vector<std::uint32_t> codes, values;
+    std::vector<int> numbers;
+    std::vector<float> valx;
+    int count = 0, highest = 0, error = 0;
+    bool operator==(const Snapshot&) const = default;
+  };
+  const int atoms = 37 + 50 + 12;
+  auto bits = [](float x) {
+    std::uint32_t b;
+    std::memcpy(&b, &x, 4);
+    return b;
+  };
+  auto snapshot = [&] {
+    Snapshot s;
+    for (int j = 1; j <= atoms; ++j)
+      for (int k = 1; k <= em::N_Atom_Slots; ++k) {
+        s.codes.push_back(bits(atom_code(j, k)));
+        s.values.push_back(bits(atom_value(j, k)));
+        s.numbers.push_back(atom_number(j, k));
+      }
+    for (int n = 0; n <= 400; ++n) s.valx.push_back(em::Refinement_Arrays.VALX(n));
+    s.count = em::Job_Controls.N_Refined_Params;
+    s.highest = ec::Editor_Code_State.Maximum_Lcode;
+    s.error = qv::text::FindFMT_Error_Code;
+    return s;
+  };
+  const float kinds[] = {1.0f, 0.5f, -0.5f, 21.0f, -31.5f, 10.0f, 0.0005f, 3.0f, 1281.0f, -0.0f, 2.0f};
+  auto build = [&](unsigned seed, bool negative_zero, bool aut, bool past_max) {
+    make_model(2, {37, 0, 50, 12}, 400);
+    em::Phase_Tables.Jbt(4) = 2;  // its atoms are not numbered
+    em::Job_Controls.Aut = aut;
+    std::mt19937 rng(seed);
+    for (int j = 1; j <= atoms; ++j)
+      for (int k = 1; k <= em::N_Atom_Slots; ++k) {
+        atom_value(j, k) = static_cast<float>(rng() % 1000) / 997.0f;
+        const bool edge = k == 1 || k == 16 || k == 17 || k == 32 || k == 33 || k == 64;
+        if (rng() % 100 < (edge ? 30u : 4u)) atom_code(j, k) = kinds[rng() % std::size(kinds)];
+        // Numbers an earlier numbering left, which the split clears.
+        if (past_max && rng() % 100 < 3) atom_number(j, k) = 1 + static_cast<int>(rng() % 30);
+        // (The atoms of the last phase are neither split nor rebuilt.)
+        if (negative_zero && j <= 87 && bits(atom_code(j, k)) == 0) atom_code(j, k) = -0.0f;
+      }
+    for (int k = 1; k <= 6; ++k) global_code(k, 1 + k % 2) = 10.0f * static_cast<float>(k * 7) + 1.0f;
+    if (past_max) atom_code(87, 40) = 4011.0f;
+  };
+  for (unsigned seed : {1u, 2u, 3u})
+    for (bool aut : {false, true}) {
+      SCOPED_TRACE("seed " + std::to_string(seed) + (aut ? " Aut" : ""));
+      Snapshot after[2], rebuilt[2];
+      for (int z = 0; z < 2; ++z) {
+        build(seed, z == 1, aut, false);
+        ec::Editor_Assign_Refinement_Codes();
+        after[z] = snapshot();
+        ec::Editor_Make_Atom_Codewords();
+        rebuilt[z] = snapshot();
+      }
+      EXPECT_EQ(after[0].error, 0);
+      EXPECT_GT(after[0].count + after[0].highest, 0);
+      EXPECT_TRUE(after[0] == after[1]);
+      EXPECT_TRUE(rebuilt[0] == rebuilt[1]);
+      for (int z = 0; z < 2; ++z) {
+        build(seed, z == 1, aut, true);
+        const Snapshot before = snapshot();
+        ec::Editor_Assign_Refinement_Codes();
+        EXPECT_EQ(qv::text::FindFMT_Error_Code, 100);
+        Snapshot restored = snapshot();
+        restored.error = before.error;
+        EXPECT_TRUE(restored == before) << z;
+      }
+    }
+}
+
 // The inline split and rebuild give the library's bits for every codeword,
-// around the edge of the inline case (|c| < 10) and on both signed zeros.
+// around the edge of the numberless case (|c| < 10), on both signed zeros,
+// around the largest number an int holds and for the largest numbers.
 TEST(CodewordParts, SameBitsAsTheLibrary) {
   auto bits = [](float x) {
     std::uint32_t b;
@@ -408,13 +495,15 @@ TEST(CodewordParts, SameBitsAsTheLibrary) {
   const float below_ten = std::nextafter(10.0f, 0.0f);
   const float values[] = {0.0f,  -0.0f,  1.0f,   -1.0f,   0.5f,   -9.5f,   below_ten, -below_ten,
                           10.0f, -10.0f, 11.0f,  -21.5f,  1.0e-30f, 4411.0f, 3.0e9f,  -1.0e20f,
-                          std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()};
+                          std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                          2.14748352e10f, std::nextafter(2.14748352e10f, 0.0f), -2.14748352e10f, -123456.7f,
+                          99.99f, 5009.9f, -std::numeric_limits<float>::infinity()};
   for (float c : values) {
     const auto ours = qv::editor_codes::Split_Code(c);
     const auto lib = qv::pcr_rules::Split_Codeword(c);
     EXPECT_EQ(ours.n, lib.n) << c;
     EXPECT_EQ(bits(ours.m), bits(lib.m)) << c;
-    for (int n : {0, 1, 37}) {
+    for (int n : {0, 1, 37, 500, 2147483647}) {
       EXPECT_EQ(bits(qv::editor_codes::Make_Code(n, c)), bits(qv::pcr_rules::Make_Codeword(n, c))) << n << " " << c;
     }
   }

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <random>
 #include <set>
 #include <sstream>
@@ -23,6 +24,7 @@
 #include "library/refinement_codes/refinable_vector.h"
 #include "library/math/math_core.h"
 #include "library/refinement_codes/tests/refcodes_checks.h"
+#include "library/spacegroups/orbits.h"
 #include "library/spacegroups/set_spacegroup.h"
 #include "library/spacegroups/symmetry_error.h"
 #include "platform/runtime/units.h"
@@ -463,6 +465,129 @@ TEST(SiteConstraints, EarlierSitesLeaveTheRelationsAsAFreshThreadFindsThem) {
   EXPECT_TRUE(std::any_of(fresh.begin(), fresh.end(), [](const Seen& s) {
     return std::any_of(s.steps.begin(), s.steps.end(), [](const Atompos_Step& t) { return t.at_inversion_point; });
   }));
+}
+
+
+// The relations a thread keeps for the kinds of site it has met are those
+// the listing run makes afresh for every call: a table of sites (general,
+// special, at and beside rotoinversion points, hexagonal, centred, given
+// stabilizers with lattice parts or an operator the group lacks, and both
+// sides of the inversion-point test under one stabilizer), with several
+// codes and multipliers, visited forwards and backwards after one warm-up
+// pass, so that a site may find what any other left.
+TEST(SiteConstraints, KeptSiteRelationsEqualThoseMadeAfresh) {
+  struct Case {
+    std::string hall;
+    Point x;
+    std::optional<Site_Stabilizer> stabilizer;
+  };
+  const Site_Stabilizer minus_one{2, {1, 2}, {Point{}, Point{}}};
+  auto at_origin = [](const std::string& hall) {
+    Site_Stabilizer st;
+    symmetry::Find_Site_Stabilizer({0, 0, 0}, group(hall), st.order, st.ops, st.translations);
+    return st;
+  };
+  std::vector<Case> cases = {
+      {"-P 4 2", {0.11f, 0.23f, 0.37f}, {}}, {"-P 4 2", {0.19f, 0.19f, 0.31f}, {}},
+      {"-P 4 2", {0, 0, 0.29f}, {}},         {"-P 4 2", {0.5f, 0.5f, 0}, {}},
+      {"-P 4 2", {0, 0, 0}, {}},             {"-P 4 2", {0.3f, 0, 0.5f}, {}},
+      {"P -4", {0, 0, 0}, {}},               {"P -4", {0, 0, 0.3f}, {}},
+      {"P -4", {0.5f, 0.5f, 0.5f}, {}},      {"P -4", {0, 0.5f, 0.25f}, {}},
+      {"-P 1", {0, 0, 0}, {}},               {"-P 1", {0.5f, 0, 0}, {}},
+      {"-P 1", {0.5f, 0.5f, 0.5f}, {}},      {"-P 1", {1.5f, -1, 0}, {}},
+      {"-R 3", {0, 0, 0}, {}},               {"-R 3", {0.1f, 0.1f, 0.1f}, {}},
+      {"-R 3", {0.5f, 0, 0}, {}},            {"-P 6 2", {1.0f / 3, 2.0f / 3, 0.25f}, {}},
+      {"-P 6 2", {0.2f, 0.4f, 0.25f}, {}},   {"-P 6 2", {0, 0, 0}, {}},
+      {"-P 6 2", {0.5f, 0, 0}, {}},          {"P 6c", {1.0f / 3, 2.0f / 3, 0.1f}, {}},
+      {"-I 4ad", {0, 0.25f, 0.125f}, {}},    {"-I 4ad", {0, 0, 0}, {}},
+      {"-F 4 2 3", {0.25f, 0.25f, 0.25f}, {}}, {"-F 4 2 3", {0, 0, 0}, {}},
+      {"-F 4 2 3", {0.2f, 0.2f, 0.2f}, {}},  {"-F 4 2 3", {0, 0.25f, 0.25f}, {}},
+      {"P -4 2 3", {0.1f, 0.3f, 0.3f}, {}},  {"P -6 2", {0.1f, 0.9f, 0}, {}},
+      // One stabilizer, the site at and beside the inversion point by the
+      // test's own bound (summed deviation 0.0006 and 0.0012).
+      {"-P 1", {0.0002f, 0.0002f, 0.0002f}, minus_one},
+      {"-P 1", {0.0004f, 0.0004f, 0.0004f}, minus_one},
+      {"-P 1", {0.0004f, -0.0004f, 0.0001f}, minus_one},
+      // The stabilizer of a -4 point, the site at and beside it.
+      {"P -4", {0.0002f, 0.0002f, 0.0002f}, at_origin("P -4")},
+      {"P -4", {0.0004f, 0.0004f, 0.0004f}, at_origin("P -4")},
+      {"-R 3", {0.0004f, 0.0003f, 0.0002f}, at_origin("-R 3")},
+      {"-R 3", {0.0001f, 0.0001f, 0.0001f}, at_origin("-R 3")},
+      // One operator with two lattice parts.
+      {"-P 1", {0.5f, 0, 0}, Site_Stabilizer{2, {1, 2}, {Point{}, Point{1, 0, 0}}}},
+      {"-P 1", {0, 0.5f, 0}, Site_Stabilizer{2, {1, 2}, {Point{}, Point{0, 1, 0}}}},
+      // An operator the group lacks is passed over.
+      {"-P 1", {0, 0, 0}, Site_Stabilizer{3, {1, 99, 2}, {Point{}, Point{}, Point{}}}},
+      {"-P 1", {0, 0, 0}, Site_Stabilizer{3, {1, 2, 99}, {Point{}, Point{}, Point{}}}},
+  };
+  struct Input {
+    std::array<int, 3> codes;
+    std::array<float, 3> mults;
+  };
+  const Input inputs[] = {{{0, 0, 0}, {1, 1, 1}}, {{5, 6, 7}, {0.5f, -1, 2}}, {{0, 3, 0}, {0, 1, 0.0005f}}};
+  struct Seen {
+    int n = 0;
+    std::array<int, 3> codes{};
+    std::array<float, 3> mults{};
+    Atompos_Relations rel;
+    bool error = false;
+    std::string message;
+  };
+  runtime::Connect_Unit_To_Memory(79);
+  auto run = [&](const Case& c, const Input& in, bool listed) {
+    Seen s;
+    s.n = 10;
+    s.codes = in.codes;
+    s.mults = in.mults;
+    symmetry::Symmetry_Error_State = {};
+    Constrain_Atompos_Codes(c.x, group(c.hall), s.n, s.codes, s.mults, c.stabilizer ? &*c.stabilizer : nullptr,
+                            listed ? std::optional<int>(79) : std::nullopt);
+    s.rel = Last_Atompos_Relations();
+    s.error = symmetry::Symmetry_Error_State.flag;
+    s.message = std::string(symmetry::Symmetry_Error_State.message.view());
+    return s;
+  };
+  for (const Case& c : cases) run(c, inputs[0], false);
+  std::vector<std::size_t> order(cases.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  for (int pass = 0; pass < 2; ++pass) {
+    if (pass == 1) std::reverse(order.begin(), order.end());
+    for (std::size_t i : order)
+      for (const Input& in : inputs) {
+        SCOPED_TRACE(cases[i].hall + " site " + std::to_string(i) + " codes " + std::to_string(in.codes[1]));
+        const Seen kept = run(cases[i], in, false), afresh = run(cases[i], in, true);
+        EXPECT_EQ(kept.n, afresh.n);
+        EXPECT_EQ(kept.codes, afresh.codes);
+        EXPECT_EQ(kept.mults, afresh.mults);
+        EXPECT_EQ(kept.rel.x, afresh.rel.x);
+        EXPECT_EQ(kept.rel.order, afresh.rel.order);
+        EXPECT_EQ(kept.rel.strings, afresh.rel.strings);
+        EXPECT_EQ(Last_Atompos_Strings(), afresh.rel.strings);
+        EXPECT_EQ(kept.rel.fixed_subspace, afresh.rel.fixed_subspace);
+        EXPECT_EQ(kept.error, afresh.error);
+        EXPECT_EQ(kept.message, afresh.message);
+        ASSERT_EQ(kept.rel.steps.size(), afresh.rel.steps.size());
+        for (std::size_t k = 0; k < kept.rel.steps.size(); ++k) {
+          const Atompos_Step &a = kept.rel.steps[k], &b = afresh.rel.steps[k];
+          EXPECT_EQ(a.element, b.element);
+          EXPECT_EQ(a.op_text, b.op_text);
+          EXPECT_EQ(a.symbol, b.symbol);
+          EXPECT_EQ(a.at_inversion_point, b.at_inversion_point);
+          EXPECT_EQ(a.strings, b.strings);
+        }
+      }
+  }
+  runtime::Close_Unit(79);
+  // The table reaches both sides of the inversion-point test and the
+  // fixed subspace.
+  std::set<bool> at_point, subspace;
+  for (const Case& c : cases) {
+    const Seen s = run(c, inputs[0], false);
+    subspace.insert(s.rel.fixed_subspace);
+    for (const auto& t : s.rel.steps) at_point.insert(t.at_inversion_point);
+  }
+  EXPECT_EQ(at_point.size(), 2u);
+  EXPECT_EQ(subspace.size(), 2u);
 }
 
 }  // namespace
