@@ -709,6 +709,7 @@ void Editor_Assign_Refinement_Codes() {
 
   Phase_Work work;
   Splitter sp;
+  sp.coded_blocks.reserve(static_cast<std::size_t>(atoms_in_use()) * (em::N_Atom_Slots / Cell_Block));
   sp.valx.clear();
   const bool ok = split_all(sp) && (!jc.Aut || renumber(sp.highest, sp, true));
   if (!ok) {

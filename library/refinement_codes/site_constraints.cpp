@@ -536,9 +536,12 @@ using Site_Key = std::vector<std::uint32_t>;
 struct Site_Key_Hash {
   using is_transparent = void;
   std::size_t operator()(std::span<const std::uint32_t> k) const {
-    std::uint64_t h = 1469598103934665603ull;
-    for (std::uint32_t v : k) h = (h ^ v) * 1099511628211ull;
-    return static_cast<std::size_t>(h);
+    // Four interleaved lanes, so that the multiplications do not wait on
+    // one another.
+    std::uint64_t h[4] = {1469598103934665603ull, 2 * 1469598103934665603ull + 1, 3 * 1469598103934665603ull,
+                          5 * 1469598103934665603ull};
+    for (std::size_t i = 0; i < k.size(); ++i) h[i % 4] = (h[i % 4] ^ k[i]) * 1099511628211ull;
+    return static_cast<std::size_t>(h[0] ^ (h[1] << 1) ^ (h[2] << 2) ^ (h[3] << 3) ^ k.size());
   }
 };
 struct Site_Key_Equal {
@@ -558,24 +561,27 @@ const Site_Strings& site_strings(const Point& x, const symmetry::SpaceGroup_Type
                                  int m) {
   constexpr std::size_t Most_Sites = 1024, Most_Variants = 16;
   thread_local std::unordered_map<Site_Key, Site_Entry, Site_Key_Hash, Site_Key_Equal> met;
-  thread_local Site_Key key;
-  key.clear();
-  key.push_back(static_cast<std::uint32_t>(m));
-  key.push_back(std::bit_cast<std::uint32_t>(math::Math_Tolerance));
+  // The key of a stabilizer of m <= 48 elements: two words, then 13 for each
+  // element past the first.
+  thread_local std::array<std::uint32_t, 2 + 13 * (Max_Stabilizer_Order - 1)> words;
+  std::size_t size = 0;
+  words[size++] = static_cast<std::uint32_t>(m);
+  words[size++] = std::bit_cast<std::uint32_t>(math::Math_Tolerance);
   for (int j = 2; j <= m; ++j) {
     const auto* op = operator_of(group, st.ops[static_cast<std::size_t>(j - 1)]);
     if (!op) {
-      key.push_back(Missing_Operator);
+      words[size++] = Missing_Operator;
       continue;
     }
     const Point& lt = st.translations[static_cast<std::size_t>(j - 1)];
     const Point t{op->Translation[0] + lt[0], op->Translation[1] + lt[1], op->Translation[2] + lt[2]};
-    key.push_back(0);
+    words[size++] = 0;
     for (int r = 1; r <= 3; ++r)
-      for (int c = 1; c <= 3; ++c) key.push_back(static_cast<std::uint32_t>(op->Rotation(r, c)));
-    for (std::size_t k = 0; k < 3; ++k) key.push_back(std::bit_cast<std::uint32_t>(t[k]));
+      for (int c = 1; c <= 3; ++c) words[size++] = static_cast<std::uint32_t>(op->Rotation(r, c));
+    for (std::size_t k = 0; k < 3; ++k) words[size++] = std::bit_cast<std::uint32_t>(t[k]);
   }
-  auto it = met.find(std::span<const std::uint32_t>(key));
+  const std::span<const std::uint32_t> key(words.data(), size);
+  auto it = met.find(key);
   if (it == met.end()) {
     if (met.size() >= Most_Sites) met.clear();
     Site_Entry e;
@@ -587,7 +593,7 @@ const Site_Strings& site_strings(const Point& x, const symmetry::SpaceGroup_Type
       const Operator_Symbol& made = operator_symbol(op->Rotation, t);
       if (made.rotoinversion) e.inversion_points.push_back(made.point);
     }
-    it = met.emplace(key, std::move(e)).first;
+    it = met.emplace(Site_Key(key.begin(), key.end()), std::move(e)).first;
   }
   Site_Entry& e = it->second;
   std::uint64_t at_points = 0;

@@ -2,8 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <string>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "library/math/array_utilities.h"
 #include "library/math/math_core.h"
@@ -49,6 +54,36 @@ double nearest_whole(double d) {
 
 // Operators read: Multiplicity, as far as Ops holds them.
 int n_ops(const SpaceGroup_Type& g) { return std::min(g.Multiplicity, static_cast<int>(g.Ops.size())); }
+
+#if defined(__SSE2__)
+// The rotations and translations of operators 2..n+1 of the last group a
+// thread searched, as floats four to a step (padded with zeros), with the
+// operators they were made from: they serve a group whose operators are
+// those byte for byte.
+struct Op_Lanes {
+  std::vector<Symmetry_Operator_Type> ops;
+  std::array<std::vector<float>, 9> r;  // row by row
+  std::array<std::vector<float>, 3> t;
+};
+
+const Op_Lanes& op_lanes(const SpaceGroup_Type& group, std::size_t n) {
+  thread_local Op_Lanes lanes;
+  const Symmetry_Operator_Type* from = n ? group.Ops.data() + 1 : nullptr;
+  if (lanes.ops.size() == n && (n == 0 || std::memcmp(lanes.ops.data(), from, n * sizeof(Symmetry_Operator_Type)) == 0))
+    return lanes;
+  lanes.ops.assign(from, from + n);
+  const std::size_t padded = (n + 3) / 4 * 4;
+  for (auto& v : lanes.r) v.assign(padded, 0.0f);
+  for (auto& v : lanes.t) v.assign(padded, 0.0f);
+  for (std::size_t k = 0; k < n; ++k)
+    for (int i = 0; i < 3; ++i) {
+      for (int j = 0; j < 3; ++j)
+        lanes.r[static_cast<std::size_t>(3 * i + j)][k] = static_cast<float>(from[k].Rotation(i + 1, j + 1));
+      lanes.t[static_cast<std::size_t>(i)][k] = from[k].Translation[static_cast<std::size_t>(i)];
+    }
+  return lanes;
+}
+#endif
 
 // A lattice translation of the lattice named by `letter`; for Z, of the
 // group's own centring vectors (not those of the lattice built last).
@@ -143,16 +178,14 @@ void Find_Site_Stabilizer(const Point& x, const SpaceGroup_Type& group, int& ord
   };
   thread_local std::vector<Hit> hits;
   hits.clear();
-  const int nops = n_ops(group);
-  for (int m = 2; m <= nops; ++m) {
+  // Operator m fixes x: component by component, each image component summed
+  // as Apply_SymOp_To_Point sums it. The summed deviation only grows, so an
+  // operator is passed over as soon as it exceeds the bound.
+  auto test = [&](int m) {
     const Symmetry_Operator_Type& op = group.Ops[static_cast<std::size_t>(m - 1)];
     Hit h{{}, m};
     float dev = 0.0f;
-    bool fixes = true;
-    // Component by component, each image component summed as
-    // Apply_SymOp_To_Point sums it. The summed deviation only grows, so an
-    // operator is passed over as soon as it exceeds the bound.
-    for (int c = 0; c < 3 && fixes; ++c) {
+    for (int c = 0; c < 3; ++c) {
       const std::size_t k = static_cast<std::size_t>(c);
       float y = 0.0f;
       for (int j = 1; j <= 3; ++j) y += static_cast<float>(op.Rotation(c + 1, j)) * x[static_cast<std::size_t>(j - 1)];
@@ -160,17 +193,49 @@ void Find_Site_Stabilizer(const Point& x, const SpaceGroup_Type& group, int& ord
       const double d = static_cast<double>(x[k]) - y;
       // A translation beyond any cell a site can be given in has no whole
       // vector in single precision: no operator is found there.
-      if (!(std::fabs(d) < 1.0e6)) {
-        fixes = false;
-        break;
-      }
+      if (!(std::fabs(d) < 1.0e6)) return;
       const double t = nearest_whole(d);
       h.t[k] = static_cast<long>(t);
       dev += std::fabs(static_cast<float>(d - t));
-      fixes = dev <= 0.0004f;
+      if (!(dev <= 0.0004f)) return;
     }
-    if (fixes) hits.push_back(h);
+    hits.push_back(h);
+  };
+  const int nops = n_ops(group);
+#if defined(__SSE2__)
+  // Four operators at a time, each lane computed as the test computes it;
+  // the operators that fix x are then tested again one by one for their
+  // translations, in order.
+  const std::size_t n = nops > 1 ? static_cast<std::size_t>(nops - 1) : 0;  // operators 2..nops
+  const Op_Lanes& lanes = op_lanes(group, n);
+  const __m128 xs[3] = {_mm_set1_ps(x[0]), _mm_set1_ps(x[1]), _mm_set1_ps(x[2])};
+  const __m128d shift = _mm_set1_pd(6755399441055744.0), far = _mm_set1_pd(1.0e6),
+                magnitude_d = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffffLL));
+  const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff)), bound = _mm_set1_ps(0.0004f);
+  for (std::size_t b = 0; b < n; b += 4) {
+    __m128 dev = _mm_setzero_ps();
+    int near = 0xf;
+    for (std::size_t c = 0; c < 3; ++c) {
+      __m128 y = _mm_setzero_ps();
+      for (std::size_t j = 0; j < 3; ++j) y = _mm_add_ps(y, _mm_mul_ps(_mm_loadu_ps(lanes.r[3 * c + j].data() + b), xs[j]));
+      y = _mm_add_ps(y, _mm_loadu_ps(lanes.t[c].data() + b));
+      const __m128d xd = _mm_set1_pd(static_cast<double>(x[c]));
+      const __m128d dlo = _mm_sub_pd(xd, _mm_cvtps_pd(y)), dhi = _mm_sub_pd(xd, _mm_cvtps_pd(_mm_movehl_ps(y, y)));
+      const __m128d tlo = _mm_sub_pd(_mm_add_pd(dlo, shift), shift), thi = _mm_sub_pd(_mm_add_pd(dhi, shift), shift);
+      dev = _mm_add_ps(dev, _mm_and_ps(_mm_movelh_ps(_mm_cvtpd_ps(_mm_sub_pd(dlo, tlo)), _mm_cvtpd_ps(_mm_sub_pd(dhi, thi))),
+                                       magnitude));
+      near &= _mm_movemask_pd(_mm_cmplt_pd(_mm_and_pd(dlo, magnitude_d), far)) |
+              _mm_movemask_pd(_mm_cmplt_pd(_mm_and_pd(dhi, magnitude_d), far)) << 2;
+    }
+    unsigned keep = static_cast<unsigned>(_mm_movemask_ps(_mm_cmple_ps(dev, bound)) & near);
+    for (; keep != 0; keep &= keep - 1) {
+      const std::size_t lane = b + static_cast<std::size_t>(std::countr_zero(keep));
+      if (lane < n) test(static_cast<int>(lane) + 2);
+    }
   }
+#else
+  for (int m = 2; m <= nops; ++m) test(m);
+#endif
   // Stable order by translation (few hits: insertion).
   for (std::size_t i = 1; i < hits.size(); ++i) {
     const Hit h = hits[i];

@@ -188,6 +188,29 @@ TEST(Orbits, WorkedCases) {
   EXPECT_EQ(Symmetry_Error_State.message.trimmed(), " The group has no operators");
 }
 
+// The search keeps, per thread, the first rows of the last group's
+// operators; a group whose operators change in place (same count) is
+// searched with its new ones.
+TEST(Orbits, AStabilizerOfAGroupChangedInPlace) {
+  SpaceGroup_Type g = sg_test::from_hall("P 2y");  // -x,y,-z
+  int order = 0;
+  std::vector<int> pointers;
+  std::vector<Point> t;
+  Find_Site_Stabilizer({0.1f, 0, 0.3f}, g, order, pointers, t);
+  EXPECT_EQ(order, 1);
+  Find_Site_Stabilizer({0, 0.2f, 0}, g, order, pointers, t);
+  EXPECT_EQ(order, 2);
+  g = sg_test::from_hall("P -2y");  // x,-y,z
+  ASSERT_EQ(g.Multiplicity, 2);
+  Find_Site_Stabilizer({0.1f, 0, 0.3f}, g, order, pointers, t);
+  EXPECT_EQ(order, 2);
+  Find_Site_Stabilizer({0, 0.2f, 0}, g, order, pointers, t);
+  EXPECT_EQ(order, 1);
+  g.Ops[1].Translation[0] = 0.5f;  // x+1/2,-y,z: no point fixed
+  Find_Site_Stabilizer({0.1f, 0, 0.3f}, g, order, pointers, t);
+  EXPECT_EQ(order, 1);
+}
+
 TEST(Orbits, SymbolicOrbits) {
   const SpaceGroup_Type p21m = sg_test::from_hall("-P 2yb");
   int count = 0;
