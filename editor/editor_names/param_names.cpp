@@ -12,6 +12,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "editor/editor_codes/cell_blocks.h"
 #include "editor/editor_codes/code_state.h"
 #include "editor/editor_model/editor_model.h"
 #include "library/pcr_rules/codewords.h"
@@ -106,7 +107,7 @@ int code_number(float c) {
 // none. Each calls at(i) for the cells it cannot rule out, in increasing i;
 // at(i) decides from the cell itself, so a cell let through that carries no
 // number costs a look and nothing else.
-constexpr std::size_t Scan_Block = 16;
+constexpr std::size_t Scan_Block = editor_codes::Cell_Block;
 
 // Number cells: a number in 1..highest.
 template <class At>
@@ -138,16 +139,11 @@ template <class At>
 void scan_codewords(const float* v, std::size_t count, At&& at) {
   const auto maybe = [](float c) { return !(std::fabs(c) < 10.0f); };
   std::size_t i = 0;
-#if defined(__SSE2__)
-  const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff)), ten = _mm_set1_ps(10.0f);
-  const auto hits = [&](std::size_t k) { return _mm_cmpnlt_ps(_mm_and_ps(_mm_loadu_ps(v + k), magnitude), ten); };
   for (; i + Scan_Block <= count; i += Scan_Block) {
-    const __m128 any = _mm_or_ps(_mm_or_ps(hits(i), hits(i + 4)), _mm_or_ps(hits(i + 8), hits(i + 12)));
-    if (_mm_movemask_ps(any) == 0) continue;
+    if (editor_codes::Block_Numberless(v + i)) continue;
     for (std::size_t k = i; k < i + Scan_Block; ++k)
       if (maybe(v[k])) at(k);
   }
-#endif
   for (; i < count; ++i)
     if (maybe(v[i])) at(i);
 }
