@@ -48,6 +48,13 @@ Rot rotation_of(const symmetry::Symmetry_Operator_Type& op) {
   return r;
 }
 
+// The whole translation of element j of a stabilizer: its operator's, with
+// the lattice part the search found added.
+Point element_translation(const symmetry::Symmetry_Operator_Type& op, const Site_Stabilizer& st, int j) {
+  const Point& lt = st.translations[static_cast<std::size_t>(j - 1)];
+  return {op.Translation[0] + lt[0], op.Translation[1] + lt[1], op.Translation[2] + lt[2]};
+}
+
 // The stabilizer to work with: the caller's, or the one found at x.
 const Site_Stabilizer& stabilizer_to_use(const Point& x, const symmetry::SpaceGroup_Type& group,
                                          const Site_Stabilizer* given, Site_Stabilizer& own) {
@@ -456,8 +463,7 @@ void make_site_strings(const Point& x, const symmetry::SpaceGroup_Type& group, c
     for (int j = 2; j <= m; ++j) {
       const auto* op = operator_of(group, st.ops[static_cast<std::size_t>(j - 1)]);
       if (!op) continue;
-      const Point& lt = st.translations[static_cast<std::size_t>(j - 1)];
-      const Point t{op->Translation[0] + lt[0], op->Translation[1] + lt[1], op->Translation[2] + lt[2]};
+      const Point t = element_translation(*op, st, j);
       Atompos_Step step;
       step.element = j;
       const Operator_Symbol& made = operator_symbol(op->Rotation, t);
@@ -573,8 +579,7 @@ const Site_Strings& site_strings(const Point& x, const symmetry::SpaceGroup_Type
       words[size++] = Missing_Operator;
       continue;
     }
-    const Point& lt = st.translations[static_cast<std::size_t>(j - 1)];
-    const Point t{op->Translation[0] + lt[0], op->Translation[1] + lt[1], op->Translation[2] + lt[2]};
+    const Point t = element_translation(*op, st, j);
     words[size++] = 0;
     for (int r = 1; r <= 3; ++r)
       for (int c = 1; c <= 3; ++c) words[size++] = static_cast<std::uint32_t>(op->Rotation(r, c));
@@ -588,8 +593,7 @@ const Site_Strings& site_strings(const Point& x, const symmetry::SpaceGroup_Type
     for (int j = 2; j <= m; ++j) {
       const auto* op = operator_of(group, st.ops[static_cast<std::size_t>(j - 1)]);
       if (!op) continue;
-      const Point& lt = st.translations[static_cast<std::size_t>(j - 1)];
-      const Point t{op->Translation[0] + lt[0], op->Translation[1] + lt[1], op->Translation[2] + lt[2]};
+      const Point t = element_translation(*op, st, j);
       const Operator_Symbol& made = operator_symbol(op->Rotation, t);
       if (made.rotoinversion) e.inversion_points.push_back(made.point);
     }
