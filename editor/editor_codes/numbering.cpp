@@ -177,15 +177,19 @@ Views views() {
 }
 
 // f(value, code, number) for the cells of one run of a table but those of
-// its whole blocks that are inert (number 0, codeword +0.0), in order.
+// its whole blocks that are inert (number 0, codeword +0.0), in order; the
+// first for the block of sixteen cells from cell b.
+template <class F>
+void for_each_live_cell_of_block(float* v, float* c, int* n, std::size_t b, F&& f) {
+  for (unsigned live = Block_Live_Mask(c + b, n + b); live != 0; live &= live - 1) {
+    const std::size_t k = b + static_cast<std::size_t>(std::countr_zero(live));
+    f(v[k], c[k], n[k]);
+  }
+}
 template <class F>
 void for_each_live_cell(float* v, float* c, int* n, std::size_t count, F&& f) {
   std::size_t i = 0;
-  for (; i + Cell_Block <= count; i += Cell_Block)
-    for (unsigned live = Block_Live_Mask(c + i, n + i); live != 0; live &= live - 1) {
-      const std::size_t k = i + static_cast<std::size_t>(std::countr_zero(live));
-      f(v[k], c[k], n[k]);
-    }
+  for (; i + Cell_Block <= count; i += Cell_Block) for_each_live_cell_of_block(v, c, n, i, f);
   for (; i < count; ++i) f(v[i], c[i], n[i]);
 }
 
@@ -232,10 +236,7 @@ void for_each_cell_of(F&& f, const std::vector<std::size_t>* atom_blocks = nullp
     }
     const auto end = std::lower_bound(atom_blocks->begin(), atom_blocks->end(), o + count);
     for (auto b = std::lower_bound(atom_blocks->begin(), end, o); b != end; ++b)
-      for (unsigned live = Block_Live_Mask(w.ac + *b, w.an + *b); live != 0; live &= live - 1) {
-        const std::size_t k = *b + static_cast<std::size_t>(std::countr_zero(live));
-        f(w.av[k], w.ac[k], w.an[k]);
-      }
+      for_each_live_cell_of_block(w.av, w.ac, w.an, *b, f);
   }
 }
 
