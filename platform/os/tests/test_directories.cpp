@@ -10,20 +10,12 @@
 #include <thread>
 
 #include "platform/os/file_info.h"
+#include "platform/os/tests/scratch_dir.h"
 
 using namespace qv;
 namespace fs = std::filesystem;
 
-namespace {
-
-fs::path scratch(const char* name) {
-  fs::path d = fs::path(QV_TEST_OUTPUT_DIR) / name;
-  fs::remove_all(d);
-  fs::create_directories(d);
-  return d;
-}
-
-}  // namespace
+using os_test::scratch;
 
 TEST(Directories, PatternsMatchWholeNames) {
   const struct { const char* p; const char* n; bool m; } cases[] = {

@@ -8,23 +8,16 @@
 #include <string>
 #include <thread>
 
+#include "platform/os/tests/scratch_dir.h"
+
 using namespace qv;
 
 namespace fs = std::filesystem;
 
+using os_test::scratch;
+using os_test::spit;
+
 namespace {
-
-fs::path scratch(const char* name) {
-  fs::path d = fs::path(QV_TEST_OUTPUT_DIR) / name;
-  fs::remove_all(d);
-  fs::create_directories(d);
-  return d;
-}
-
-void spit(const fs::path& p, const std::string& bytes) {
-  std::ofstream f(p, std::ios::binary);
-  f << bytes;
-}
 
 std::string bytes_of(const os::Mapped_File& m) {
   return m.data == nullptr ? std::string() : std::string(reinterpret_cast<const char*>(m.data), m.size);

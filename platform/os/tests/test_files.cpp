@@ -8,33 +8,15 @@
 #include <sstream>
 
 #include "platform/os/environment.h"
+#include "platform/os/tests/scratch_dir.h"
 
 using namespace qv;
 
 namespace fs = std::filesystem;
 
-namespace {
-
-std::string slurp(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  std::ostringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
-
-void spit(const fs::path& p, const std::string& text) {
-  std::ofstream f(p, std::ios::binary);
-  f << text;
-}
-
-fs::path scratch(const char* name) {
-  fs::path d = fs::path(QV_TEST_OUTPUT_DIR) / name;
-  fs::remove_all(d);
-  fs::create_directories(d);
-  return d;
-}
-
-}  // namespace
+using os_test::scratch;
+using os_test::slurp;
+using os_test::spit;
 
 TEST(Files, CopyAndDeleteUnderLiteralNames) {
   const fs::path d = scratch("files_literal");
