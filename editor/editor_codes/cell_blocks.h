@@ -121,19 +121,22 @@ inline unsigned Block_Live_Mask(const float* c, const int* n) {
 #endif
 }
 
-// The largest magnitude in the block, NaNs passed over (0 when all are).
-inline float Block_Largest_Magnitude(const float* c) {
+// The largest magnitude in `blocks` blocks of sixteen cells from c, NaNs
+// passed over (0 when all are).
+inline float Blocks_Largest_Magnitude(const float* c, std::size_t blocks) {
 #if defined(__SSE2__)
   const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
-  // max(a, b) gives b when either is a NaN: the running maximum comes second.
-  __m128 top = _mm_setzero_ps();
-  for (int k = 0; k < 16; k += 4) top = _mm_max_ps(_mm_and_ps(_mm_loadu_ps(c + k), magnitude), top);
-  top = _mm_max_ps(top, _mm_shuffle_ps(top, top, _MM_SHUFFLE(1, 0, 3, 2)));
-  top = _mm_max_ps(top, _mm_shuffle_ps(top, top, _MM_SHUFFLE(2, 3, 0, 1)));
-  return _mm_cvtss_f32(top);
+  // max(a, b) gives b when either is a NaN: the running maxima come second.
+  __m128 top[4] = {_mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps()};
+  for (std::size_t b = 0; b < blocks; ++b, c += Cell_Block)
+    for (int k = 0; k < 4; ++k) top[k] = _mm_max_ps(_mm_and_ps(_mm_loadu_ps(c + 4 * k), magnitude), top[k]);
+  __m128 all = _mm_max_ps(_mm_max_ps(top[0], top[1]), _mm_max_ps(top[2], top[3]));
+  all = _mm_max_ps(all, _mm_shuffle_ps(all, all, _MM_SHUFFLE(1, 0, 3, 2)));
+  all = _mm_max_ps(all, _mm_shuffle_ps(all, all, _MM_SHUFFLE(2, 3, 0, 1)));
+  return _mm_cvtss_f32(all);
 #else
   float top = 0.0f;
-  for (std::size_t k = 0; k < Cell_Block; ++k)
+  for (std::size_t k = 0; k < blocks * Cell_Block; ++k)
     if (std::fabs(c[k]) > top) top = std::fabs(c[k]);
   return top;
 #endif

@@ -288,18 +288,27 @@ struct Splitter {
   // The first cells of the atom blocks split with a codeword other than
   // +0.0, ascending: the only ones that can be live after the split.
   std::vector<std::size_t> coded_blocks;
+  // When known, the first cells of the atom blocks that may be live before
+  // the split, descending: every other block is inert and splits into
+  // itself.
+  const std::vector<std::size_t>* live_blocks = nullptr;
   bool split(float value, float& code, int& number) {
     const pcr_rules::Code_Parts p = Split_Code(code);
     if (p.n > max_param) {
       store_code_error(code, max_param);
       return false;
     }
-    highest = std::max(highest, p.n);
-    ++uses[static_cast<std::size_t>(p.n)];
+    take(value, p.n, p.m);
     number = p.n;
     code = p.m;
-    if (p.m > 0.0f && std::fabs(valx.get(p.n)) <= 1.0e-6f) valx.set(p.n, value);
     return true;
+  }
+  // What the split of a cell into number n (within MaxPARAM) and
+  // multiplier m counts and seeds.
+  void take(float value, int n, float m) {
+    highest = std::max(highest, n);
+    ++uses[static_cast<std::size_t>(n)];
+    if (m > 0.0f && std::fabs(valx.get(n)) <= 1.0e-6f) valx.set(n, value);
   }
 };
 
@@ -310,7 +319,8 @@ struct Splitter {
 struct Undo_Tables {
   std::vector<float> av, ac, gc, vc, valx;
   std::vector<int> an, gn, vn;
-  // The atom blocks copied when only the live ones are (their first cells).
+  // The atom blocks copied when only the live ones are (their first cells,
+  // descending).
   std::vector<std::size_t> atom_blocks;
   bool busy = false;
 };
@@ -338,10 +348,13 @@ class Undo_Copy {
     } else {
       // Without the moment rule the numbering changes no cell of an atom
       // that is inert (codeword +0.0, number 0), so the blocks of inert
-      // cells need no copy.
+      // cells need no copy. The last atom first: the split that follows
+      // starts with the first, which is then still in the cache when the
+      // atom tables are larger than it.
       t_.ac.clear();
       t_.an.clear();
-      for (std::size_t b = 0; b < natoms_ * em::N_Atom_Slots; b += Cell_Block) {
+      for (std::size_t b = natoms_ * em::N_Atom_Slots; b > 0;) {
+        b -= Cell_Block;
         if (Block_Live_Mask(w.ac + b, w.an + b) == 0) continue;
         t_.atom_blocks.push_back(b);
         t_.ac.insert(t_.ac.end(), w.ac + b, w.ac + b + Cell_Block);
@@ -363,6 +376,9 @@ class Undo_Copy {
     excluded_ = Editor_Code_State.Phase_Excluded;
   }
   ~Undo_Copy() { t_.busy = false; }
+  // The atom blocks the copy found live (their first cells, descending), or
+  // null when it copied every atom cell.
+  const std::vector<std::size_t>* live_atom_blocks() const { return all_atoms_ ? nullptr : &t_.atom_blocks; }
   Undo_Copy(const Undo_Copy&) = delete;
   Undo_Copy& operator=(const Undo_Copy&) = delete;
   void restore() const {
@@ -466,6 +482,10 @@ bool split_atoms(int u, int before, int nat, Splitter& sp, bool zero) {
   int level = 0;
   const Views w = views();
   const int last = std::min(before + std::max(nat, 0), em::Max_Atoms);
+  // The blocks known to be live from the first of this phase's atoms on.
+  const std::vector<std::size_t>* live = sp.live_blocks;
+  auto next_live = live ? std::lower_bound(live->rbegin(), live->rend(), atom_offset(before + 1))
+                        : std::vector<std::size_t>::const_reverse_iterator{};
   for (int j = before + 1; j <= last; ++j) {
     const int nt = Atom_Tables.N_type(j);
     if (nt == 2 || nt == 3) level = std::max(level, 1);
@@ -473,6 +493,17 @@ bool split_atoms(int u, int before, int nat, Splitter& sp, bool zero) {
     const std::size_t o = atom_offset(j);
     for (int k0 = 1; k0 <= em::N_Atom_Slots; k0 += static_cast<int>(Cell_Block)) {
       float* const c = w.ac + o + k0 - 1;
+      const bool has_moment_slots = k0 <= 11 && k0 + static_cast<int>(Cell_Block) > 9;
+      if (live && !has_moment_slots) {
+        // An inert block: codewords +0.0 (so a zero fill changes nothing)
+        // and numbers 0, sixteen uses of number 0 and nothing else.
+        const std::size_t b = o + static_cast<std::size_t>(k0) - 1;
+        while (next_live != live->rend() && *next_live < b) ++next_live;
+        if (next_live == live->rend() || *next_live != b) {
+          sp.uses[0] += static_cast<int>(Cell_Block);
+          continue;
+        }
+      }
       if (zero) std::fill(c, c + Cell_Block, 0.0f);
       // A cell of codeword +0.0 splits into number 0 and multiplier +0.0,
       // the cell as it is, nothing for VALX; the others in turn.
@@ -484,6 +515,24 @@ bool split_atoms(int u, int before, int nat, Splitter& sp, bool zero) {
       };
       unsigned coded = Block_Code_Mask(c);
       if (coded != 0) sp.coded_blocks.push_back(o + static_cast<std::size_t>(k0) - 1);
+      // The block at once when every cell splits without the library and
+      // within MaxPARAM (cells of codeword +0.0 split into themselves);
+      // otherwise cell by cell, which stops at the first error.
+      int numbers[Cell_Block];
+      float multipliers[Cell_Block];
+      bool whole = coded != 0 && Split_Code_Block(c, numbers, multipliers);
+      for (unsigned b = coded; whole && b != 0; b &= b - 1) whole = numbers[std::countr_zero(b)] <= sp.max_param;
+      if (whole) {
+        sp.uses[0] += static_cast<int>(Cell_Block) - std::popcount(coded);
+        for (unsigned b = coded; b != 0; b &= b - 1) {
+          const int l = std::countr_zero(b);
+          sp.take(w.av[o + k0 - 1 + l], numbers[l], multipliers[l]);
+        }
+        std::memcpy(n, numbers, sizeof numbers);
+        std::memcpy(c, multipliers, sizeof multipliers);
+        coded = 0;
+        next = k0 + static_cast<int>(Cell_Block);
+      }
       for (; coded != 0; coded &= coded - 1) {
         const int k = k0 + std::countr_zero(coded);
         zero_cells_to(k);
@@ -677,9 +726,13 @@ bool Editor_Split_Atom_Codewords(int phase, int nat, int before, int& highest, i
 
 void Editor_Split_Codewords(int& highest) {
   if (Editor_Code_State.Codes_Split) Editor_Make_Atom_Codewords();
-  Undo_Copy undo;
+  // The phase-and-pattern copy first: its pass over those tables would
+  // otherwise push the atom cells the undo copy has just read out of the
+  // cache before the split reads them again.
   Phase_Work work;
+  Undo_Copy undo;
   Splitter sp;
+  sp.live_blocks = undo.live_atom_blocks();
   sp.valx.clear();
   if (!split_all(sp)) {
     undo.restore();
@@ -701,6 +754,8 @@ void Editor_Assign_Refinement_Codes() {
   // holds its codeword when the split starts.
   if (Editor_Code_State.Codes_Split) Editor_Make_Atom_Codewords();
   auto& jc = Job_Controls;
+  // The phase-and-pattern copy before the undo copy, as in the split alone.
+  Phase_Work work;
   Undo_Copy undo;
   const bool temporary = !jc.Aut && jc.N_Refined_Params == 0;
   const int npatt = patterns();
@@ -708,9 +763,9 @@ void Editor_Assign_Refinement_Codes() {
   for (int n = 1; n <= npatt; ++n) flags += Pattern_Tables.Pattern_Flags(n);
   if (npatt >= 1 && flags < npatt) jc.Aut = true;
 
-  Phase_Work work;
   Splitter sp;
   sp.coded_blocks.reserve(static_cast<std::size_t>(atoms_in_use()) * (em::N_Atom_Slots / Cell_Block));
+  sp.live_blocks = undo.live_atom_blocks();
   sp.valx.clear();
   const bool ok = split_all(sp) && (!jc.Aut || renumber(sp.highest, sp, true));
   if (!ok) {
@@ -751,21 +806,11 @@ void Editor_Highest_Code_Number(int& highest) {
   // magnitude grows (and a NaN has none), so the largest magnitude of a run
   // that is not a NaN gives its highest number.
   auto see_run = [&see](const float* c, std::size_t count) {
-    std::size_t i = 0;
-    float largest = 0.0f;
-    for (; i + Cell_Block <= count; i += Cell_Block) largest = std::max(largest, Block_Largest_Magnitude(c + i));
-    see(largest);
-    for (; i < count; ++i) see(c[i]);
+    const std::size_t blocks = count / Cell_Block;
+    see(Blocks_Largest_Magnitude(c, blocks));
+    for (std::size_t i = blocks * Cell_Block; i < count; ++i) see(c[i]);
   };
   const Views w = views();
-  see_run(w.ac, static_cast<std::size_t>(atoms_in_use()) * em::N_Atom_Slots);
-  for (int u = 1; u <= phases(); ++u) {
-    for (int r = 1; r <= vectors_of(u); ++r)
-      for (int x = 1; x <= 3; ++x) see(w.vc[vector_offset(r, x, u)]);
-    if (auto* set = domain_set(u))
-      for (int d = 0; d < domains_of(*set); ++d)
-        for (int p = 0; p < 2; ++p) see(set->Population_Code[d][p]);
-  }
   const int nph = phases();
   for (int n = 1; n <= patterns(); ++n) {
     for (int s = 0; s < em::N_Phase_Slots; ++s) {
@@ -775,6 +820,15 @@ void Editor_Highest_Code_Number(int& highest) {
     }
     see_run(w.gc + global_offset(n), em::N_Global_Slots);
   }
+  for (int u = 1; u <= phases(); ++u) {
+    for (int r = 1; r <= vectors_of(u); ++r)
+      for (int x = 1; x <= 3; ++x) see(w.vc[vector_offset(r, x, u)]);
+    if (auto* set = domain_set(u))
+      for (int d = 0; d < domains_of(*set); ++d)
+        for (int p = 0; p < 2; ++p) see(set->Population_Code[d][p]);
+  }
+  // The atoms last: the phase symmetry works on their cells next.
+  see_run(w.ac, static_cast<std::size_t>(atoms_in_use()) * em::N_Atom_Slots);
   highest = top;
 }
 

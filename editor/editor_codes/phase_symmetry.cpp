@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "editor/editor_codes/code_state.h"
 #include "editor/editor_codes/codeword_parts.h"
@@ -136,10 +140,56 @@ struct Seen_Site {
   int nt;
 };
 
+// The sites of the atoms of a phase met so far, in order, their first
+// coordinates also side by side, so that the search for an earlier atom on
+// a site tests four first coordinates a step.
+class Seen_Sites {
+ public:
+  void clear() {
+    list_.clear();
+    first_.clear();
+  }
+  void add(const Seen_Site& e) {
+    list_.push_back(e);
+    first_.push_back(e.x[0]);
+  }
+  // The last atom before with the same N_t whose coordinates are each within
+  // tol of x (the differences as floats), or -1.
+  int find(const std::array<float, 3>& x, int nt, float tol) const {
+    auto same = [&](std::size_t q) {
+      const Seen_Site& e = list_[q];
+      return e.nt == nt && std::fabs(x[0] - e.x[0]) <= tol && std::fabs(x[1] - e.x[1]) <= tol &&
+             std::fabs(x[2] - e.x[2]) <= tol;
+    };
+    std::size_t q = list_.size();
+#if defined(__SSE2__)
+    const __m128 x0 = _mm_set1_ps(x[0]), t = _mm_set1_ps(tol), magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+    for (; q >= 4; q -= 4) {
+      const __m128 d = _mm_and_ps(_mm_sub_ps(x0, _mm_loadu_ps(first_.data() + q - 4)), magnitude);
+      // From the last of the four down.
+      for (unsigned near = static_cast<unsigned>(_mm_movemask_ps(_mm_cmple_ps(d, t))); near != 0;) {
+        const int l = 31 - std::countl_zero(near);
+        near &= ~(1u << l);
+        const std::size_t k = q - 4 + static_cast<std::size_t>(l);
+        if (same(k)) return static_cast<int>(k);
+      }
+    }
+#endif
+    while (q-- > 0)
+      if (same(q)) return static_cast<int>(q);
+    return -1;
+  }
+  const Seen_Site& operator[](int q) const { return list_[static_cast<std::size_t>(q)]; }
+
+ private:
+  std::vector<Seen_Site> list_;
+  std::vector<float> first_;
+};
+
 // One atom, slots 1-3 x y z, 4 Biso, 6-8 the moment, 13-18 the betas; seen
 // holds the atoms of the phase before it, in order, and gets this one.
 void constrain_atom(int u, int j, const Atom_Range& r, const Phase_Command_State& cmd,
-                    const std::vector<Same_Pair>& same, std::vector<Seen_Site>& seen, int unit) {
+                    const std::vector<Same_Pair>& same, Seen_Sites& seen, int unit) {
   float* v = &Atom_Tables.Atom_Param_Value(1, j) - 1;  // v[1..64]
   float* c = &Atom_Tables.Atom_Param_Code(1, j) - 1;
   int& nt = Atom_Tables.N_type(j);
@@ -164,12 +214,9 @@ void constrain_atom(int u, int j, const Atom_Range& r, const Phase_Command_State
   // coordinate within the math tolerance, the nearest such atom first): its
   // position and displacement codes, and nothing else.
   const float tol = math::Math_Tolerance;
-  for (std::size_t q = seen.size(); q-- > 0;) {
+  if (const int q = seen.find({v[1], v[2], v[3]}, nt, tol); q >= 0) {
     const Seen_Site& e = seen[q];
-    if (e.nt != nt || !(std::fabs(v[1] - e.x[0]) <= tol && std::fabs(v[2] - e.x[1]) <= tol &&
-                        std::fabs(v[3] - e.x[2]) <= tol))
-      continue;
-    const int p = r.first + 1 + static_cast<int>(q);
+    const int p = r.first + 1 + q;
     const float* pv = &Atom_Tables.Atom_Param_Value(1, p) - 1;
     const float* pc = &Atom_Tables.Atom_Param_Code(1, p) - 1;
     for (int k = 1; k <= 3; ++k) {
@@ -180,10 +227,10 @@ void constrain_atom(int u, int j, const Atom_Range& r, const Phase_Command_State
       std::copy(pc + 13, pc + 19, c + 13);
     else
       c[4] = pc[4];
-    seen.push_back({{v[1], v[2], v[3]}, nt});
+    seen.add({{v[1], v[2], v[3]}, nt});
     return;
   }
-  seen.push_back({{v[1], v[2], v[3]}, nt});
+  seen.add({{v[1], v[2], v[3]}, nt});
   const std::array<float, 3> x{v[1], v[2], v[3]};
   float xr[3];
   math::Reduce_Modulo_Lattice(lib::Vector_View<const float>(x.data(), 3), lib::Vector_View<float>(xr, 3));
@@ -366,7 +413,7 @@ void Editor_Set_Phase_Symmetry(int debug) {
     symmetry::Make_Centring_Vectors(em::Phase_Space_Group(u).Bravais_Letter.view());
     const Atom_Range r = atom_range(u);
     const std::vector<Same_Pair> same = same_pairs(cmd);
-    thread_local std::vector<Seen_Site> seen;
+    thread_local Seen_Sites seen;
     seen.clear();
     for (int j = r.first + 1; j <= r.first + r.count; ++j) constrain_atom(u, j, r, cmd, same, seen, unit);
     if (unit)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cmath>
 #include <cstdlib>
@@ -54,6 +55,13 @@ void place_joined(Text_Ref name, const std::string& text) {
 
 void put(Text_Ref name, std::string_view fmt, std::initializer_list<runtime::Out_Item> items) {
   place_marked(name, runtime::Format_Text(fmt, items));
+}
+
+// A format the names use for every atom, parsed once.
+runtime::Edit_Format parsed(std::string_view text) {
+  runtime::Edit_Format f;
+  runtime::Parse_Edit_Format(text, f);
+  return f;
 }
 
 const char* atom_prefix(int slot, int phase) {
@@ -124,8 +132,10 @@ void scan_numbers(const int* v, std::size_t count, int highest, At&& at) {
     for (; i + Scan_Block <= count; i += Scan_Block) {
       const __m128i any = _mm_or_si128(_mm_or_si128(hits(i), hits(i + 4)), _mm_or_si128(hits(i + 8), hits(i + 12)));
       if (_mm_movemask_epi8(any) == 0) continue;
-      for (std::size_t k = i; k < i + Scan_Block; ++k)
-        if (in_range(v[k])) at(k);
+      // The cells in range, one bit each: the lanes packed to sixteen bytes.
+      const __m128i lo = _mm_packs_epi32(hits(i), hits(i + 4)), hi = _mm_packs_epi32(hits(i + 8), hits(i + 12));
+      for (unsigned m = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(lo, hi))); m != 0; m &= m - 1)
+        at(i + static_cast<std::size_t>(std::countr_zero(m)));
     }
   }
 #endif
@@ -169,7 +179,8 @@ void Editor_Atom_Param_Name(int atom, int slot, int phase, Text_Ref name) {
   const std::string_view label = em::Atom_Tables.Atom_Label(atom).trimmed();
   const bool one_digit = phase <= 9;
   if (slot <= 18) {
-    put(name, one_digit ? "(a,a,a,i1)" : "(a,a,a,i2)", {atom_prefix(slot, phase), label, "_ph", phase});
+    static const runtime::Edit_Format one = parsed("(a,a,a,i1)"), two = parsed("(a,a,a,i2)");
+    place_marked(name, runtime::Format_Text(one_digit ? one : two, {atom_prefix(slot, phase), label, "_ph", phase}));
     return;
   }
   const int ff = slot - 18;

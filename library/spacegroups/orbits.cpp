@@ -203,31 +203,30 @@ void Find_Site_Stabilizer(const Point& x, const SpaceGroup_Type& group, int& ord
   };
   const int nops = n_ops(group);
 #if defined(__SSE2__)
-  // Four operators at a time, each lane computed as the test computes it;
-  // the operators that fix x are then tested again one by one for their
-  // translations, in order.
+  // Four operators at a time in single precision, a sieve: an operator the
+  // sieve drops leaves a summed deviation beyond the bound whatever the
+  // rounding, and the test proper decides on the others, in order. The
+  // image of x and x - y are the test's own floats but for the rounding of
+  // x - y, within 2^-24 |x - y|: below 64 in every component that moves the
+  // sum by less than 2e-5, so the sieve keeps every operator with a sum
+  // within 0.0004 + 2e-5. A lane with a component of size 64 or more is
+  // kept for the test; one with a NaN is dropped, as the test drops it.
   const std::size_t n = nops > 1 ? static_cast<std::size_t>(nops - 1) : 0;  // operators 2..nops
   const Op_Lanes& lanes = op_lanes(group, n);
   const __m128 xs[3] = {_mm_set1_ps(x[0]), _mm_set1_ps(x[1]), _mm_set1_ps(x[2])};
-  const __m128d shift = _mm_set1_pd(6755399441055744.0), far = _mm_set1_pd(1.0e6),
-                magnitude_d = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffffLL));
-  const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff)), bound = _mm_set1_ps(0.0004f);
+  const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff)), sieve = _mm_set1_ps(0.0004f + 2.0e-5f),
+               large = _mm_set1_ps(64.0f);
   for (std::size_t b = 0; b < n; b += 4) {
-    __m128 dev = _mm_setzero_ps();
-    int near = 0xf;
+    __m128 dev = _mm_setzero_ps(), far = _mm_setzero_ps();
     for (std::size_t c = 0; c < 3; ++c) {
       __m128 y = _mm_setzero_ps();
       for (std::size_t j = 0; j < 3; ++j) y = _mm_add_ps(y, _mm_mul_ps(_mm_loadu_ps(lanes.r[3 * c + j].data() + b), xs[j]));
       y = _mm_add_ps(y, _mm_loadu_ps(lanes.t[c].data() + b));
-      const __m128d xd = _mm_set1_pd(static_cast<double>(x[c]));
-      const __m128d dlo = _mm_sub_pd(xd, _mm_cvtps_pd(y)), dhi = _mm_sub_pd(xd, _mm_cvtps_pd(_mm_movehl_ps(y, y)));
-      const __m128d tlo = _mm_sub_pd(_mm_add_pd(dlo, shift), shift), thi = _mm_sub_pd(_mm_add_pd(dhi, shift), shift);
-      dev = _mm_add_ps(dev, _mm_and_ps(_mm_movelh_ps(_mm_cvtpd_ps(_mm_sub_pd(dlo, tlo)), _mm_cvtpd_ps(_mm_sub_pd(dhi, thi))),
-                                       magnitude));
-      near &= _mm_movemask_pd(_mm_cmplt_pd(_mm_and_pd(dlo, magnitude_d), far)) |
-              _mm_movemask_pd(_mm_cmplt_pd(_mm_and_pd(dhi, magnitude_d), far)) << 2;
+      const __m128 d = _mm_sub_ps(xs[c], y), size = _mm_and_ps(d, magnitude);
+      far = _mm_or_ps(far, _mm_cmpge_ps(size, large));
+      dev = _mm_add_ps(dev, _mm_and_ps(_mm_sub_ps(d, _mm_cvtepi32_ps(_mm_cvtps_epi32(d))), magnitude));
     }
-    unsigned keep = static_cast<unsigned>(_mm_movemask_ps(_mm_cmple_ps(dev, bound)) & near);
+    unsigned keep = static_cast<unsigned>(_mm_movemask_ps(_mm_or_ps(_mm_cmple_ps(dev, sieve), far)));
     for (; keep != 0; keep &= keep - 1) {
       const std::size_t lane = b + static_cast<std::size_t>(std::countr_zero(keep));
       if (lane < n) test(static_cast<int>(lane) + 2);

@@ -2,6 +2,7 @@
 // numbering and the rebuild.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -505,6 +506,44 @@ TEST(CodewordParts, SameBitsAsTheLibrary) {
     EXPECT_EQ(bits(ours.m), bits(lib.m)) << c;
     for (int n : {0, 1, 37, 500, 2147483647}) {
       EXPECT_EQ(bits(qv::editor_codes::Make_Code(n, c)), bits(qv::pcr_rules::Make_Codeword(n, c))) << n << " " << c;
+    }
+  }
+}
+
+// The block split gives the cells' own splits, bit for bit, on blocks of
+// sixteen cut from the same table at every offset, and refuses (writing
+// nothing) exactly the blocks with a cell the library has to split.
+TEST(CodewordParts, TheBlockSplitIsTheSplitOfEachCell) {
+  auto bits = [](float x) {
+    std::uint32_t b;
+    std::memcpy(&b, &x, 4);
+    return b;
+  };
+  const float big = 2.14748352e10f;
+  const float values[] = {0.0f,  -0.0f, 1.0f,   -1.0f,     0.5f,   -9.5f,  std::nextafter(10.0f, 0.0f), 10.0f,
+                          -10.0f, 11.0f, -21.5f, 1.0e-30f, 4411.0f, 3.0e9f, std::nextafter(big, 0.0f),  -123456.7f,
+                          99.99f, 5009.9f, -std::nextafter(big, 0.0f), 0.0f, big, std::numeric_limits<float>::quiet_NaN(),
+                          std::numeric_limits<float>::infinity(), -1.0e20f};
+  const std::size_t count = std::size(values);
+  for (std::size_t first = 0; first < count; ++first) {
+    float c[16];
+    for (std::size_t k = 0; k < 16; ++k) c[k] = values[(first + k) % count];
+    bool library = false;
+    for (float x : c) library = library || (!(std::fabs(x) < 10.0f) && !(std::fabs(x) / 10.0f < 2147483520.0f));
+    int n[16];
+    float m[16];
+    std::fill(std::begin(n), std::end(n), -7);
+    std::fill(std::begin(m), std::end(m), 7.0f);
+    ASSERT_EQ(qv::editor_codes::Split_Code_Block(c, n, m), !library) << first;
+    for (std::size_t k = 0; k < 16; ++k) {
+      if (library) {
+        EXPECT_EQ(n[k], -7);
+        EXPECT_EQ(m[k], 7.0f);
+        continue;
+      }
+      const auto one = qv::editor_codes::Split_Code(c[k]);
+      EXPECT_EQ(n[k], one.n) << c[k];
+      EXPECT_EQ(bits(m[k]), bits(one.m)) << c[k];
     }
   }
 }

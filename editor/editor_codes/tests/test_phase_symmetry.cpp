@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -217,6 +219,60 @@ TEST(Atoms, ASharedSiteCopiesTheEarlierAtom) {
   EXPECT_EQ(atom_code(2, 2), 0.0f);
   EXPECT_FLOAT_EQ(atom_code(2, 4), 41.0f);
   EXPECT_FLOAT_EQ(atom_value(2, 1), 0.1f);
+}
+
+// Many atoms of one phase on a few sites (P 1, so that only the search for
+// an earlier atom on the same site touches the codes): each atom takes the
+// position and x code of the last atom before it with the same N_t whose
+// coordinates are each within 0.001 (as floats) of its own, else keeps its
+// own; an atom that took a site is met later at that site. The moves of a
+// coordinate straddle the tolerance.
+TEST(Atoms, TheSameSiteSearchTakesTheNearestEarlierAtom) {
+  const int natoms = 61;
+  make_model(1, {natoms});
+  em::Job_Controls.Aut = true;
+  set_group(1, "P 1");
+  std::mt19937 random(7);
+  const float moves[] = {0.0f, 0.0004f, -0.0009f, 0.001f, 0.0011f, -0.002f, 0.25f};
+  const float sites[3][3] = {{0.1f, 0.2f, 0.3f}, {0.5f, 0.5f, 0.5f}, {0.1f, 0.7f, 0.3f}};
+  struct Site {
+    float x[3];
+    int nt;
+  };
+  std::vector<Site> seen;
+  std::vector<float> want_x(natoms + 1), want_code(natoms + 1);
+  for (int j = 1; j <= natoms; ++j) {
+    const auto& s = sites[random() % 3];
+    float x[3];
+    for (int c = 0; c < 3; ++c) x[c] = s[c] + (random() % 3 == 0 ? moves[random() % std::size(moves)] : 0.0f);
+    const int nt = random() % 4 == 0 ? 1 : 0;
+    set_atom(j, ("A" + std::to_string(j)).c_str(), "Fe", x[0], x[1], x[2], nt);
+    atom_code(j, 1) = 10.0f * static_cast<float>(j) + 1.0f;
+    // The expected choice, by the rule itself.
+    int from = -1;
+    for (int q = static_cast<int>(seen.size()) - 1; q >= 0 && from < 0; --q) {
+      const Site& e = seen[static_cast<std::size_t>(q)];
+      if (e.nt == nt && std::fabs(x[0] - e.x[0]) <= 0.001f && std::fabs(x[1] - e.x[1]) <= 0.001f &&
+          std::fabs(x[2] - e.x[2]) <= 0.001f)
+        from = q;
+    }
+    if (from >= 0) {
+      for (int c = 0; c < 3; ++c) x[c] = seen[static_cast<std::size_t>(from)].x[c];
+      want_code[static_cast<std::size_t>(j)] = want_code[static_cast<std::size_t>(from + 1)];
+    } else {
+      want_code[static_cast<std::size_t>(j)] = 10.0f * static_cast<float>(j) + 1.0f;
+    }
+    want_x[static_cast<std::size_t>(j)] = x[0];
+    seen.push_back({{x[0], x[1], x[2]}, nt});
+  }
+  ec::Editor_Set_Phase_Symmetry(0);
+  int shared = 0;
+  for (int j = 1; j <= natoms; ++j) {
+    EXPECT_EQ(atom_code(j, 1), want_code[static_cast<std::size_t>(j)]) << j;
+    EXPECT_EQ(atom_value(j, 1), want_x[static_cast<std::size_t>(j)]) << j;
+    shared += want_code[static_cast<std::size_t>(j)] != 10.0f * static_cast<float>(j) + 1.0f;
+  }
+  EXPECT_GT(shared, natoms / 2);  // the table shares sites, near and far back
 }
 
 // N_t -2: B turned into betas of the cubic cell, then tied by the m-3m site.

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -209,6 +211,91 @@ TEST(Orbits, AStabilizerOfAGroupChangedInPlace) {
   g.Ops[1].Translation[0] = 0.5f;  // x+1/2,-y,z: no point fixed
   Find_Site_Stabilizer({0.1f, 0, 0.3f}, g, order, pointers, t);
   EXPECT_EQ(order, 1);
+}
+
+// The stabilizer against the operator test taken one operator at a time
+// (each image component summed in single precision, x - y in double, the
+// nearest whole vector, the summed deviation within 0.0004), with the
+// operators found ordered by translation: for sites of groups of 16 to 192
+// operators, each coordinate moved by amounts either side of the bound,
+// given in other cells near and far, and not finite.
+TEST(Orbits, TheStabilizerIsTheOperatorTestOneOperatorAtATime) {
+  struct Hit {
+    std::array<long, 3> t;
+    int m;
+  };
+  auto reference = [](const Point& x, const SpaceGroup_Type& g) {
+    std::vector<Hit> hits;
+    for (int m = 2; m <= g.Multiplicity; ++m) {
+      const auto& op = g.Ops[static_cast<std::size_t>(m - 1)];
+      Hit h{{}, m};
+      float dev = 0.0f;
+      bool fixed = true;
+      for (int c = 0; c < 3 && fixed; ++c) {
+        float y = 0.0f;
+        for (int j = 1; j <= 3; ++j) y += static_cast<float>(op.Rotation(c + 1, j)) * x[static_cast<std::size_t>(j - 1)];
+        y += op.Translation[static_cast<std::size_t>(c)];
+        const double d = static_cast<double>(x[static_cast<std::size_t>(c)]) - y;
+        if (!(std::fabs(d) < 1.0e6)) fixed = false;
+        const double t = std::nearbyint(d);
+        h.t[static_cast<std::size_t>(c)] = fixed ? static_cast<long>(t) : 0;
+        dev += std::fabs(static_cast<float>(d - t));
+        if (!(dev <= 0.0004f)) fixed = false;
+      }
+      if (fixed) hits.push_back(h);
+    }
+    std::stable_sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) { return a.t < b.t; });
+    return hits;
+  };
+  const float nan = std::nanf(""), inf = INFINITY;
+  const std::vector<Point> sites = {{0, 0, 0},       {0.5f, 0.5f, 0},     {0.5f, 0, 0.5f},  {0.25f, 0.25f, 0.25f},
+                                    {0.19f, 0.19f, 0.31f}, {0, 0, 0.29f}, {0.11f, 0.23f, 0.37f}, {1.0f / 3, 2.0f / 3, 0.25f}};
+  const float moves[] = {0, 1.0e-4f, -1.3e-4f, 1.9e-4f, -3.9e-4f, 4.1e-4f, 1.0e-3f, 2.0f, -70.0f, 1.0e5f, 3.0e6f};
+  int checked = 0;
+  for (const char* hall : {"-P 4 2", "-F 4 2 3", "-P 6 2c", "-R 3 2\"", "-I 4bd 2", "P 1"}) {
+    const SpaceGroup_Type g = sg_test::from_hall(hall);
+    ASSERT_GT(g.Multiplicity, 0) << hall;
+    for (const Point& site : sites)
+      for (int axis = 0; axis < 4; ++axis)
+        for (float d : moves) {
+          Point x = site;
+          for (int c = 0; c < 3; ++c)
+            if (axis == 3 || axis == c) x[static_cast<std::size_t>(c)] += d;
+          int order = 0;
+          std::vector<int> pointers;
+          std::vector<Point> t;
+          Find_Site_Stabilizer(x, g, order, pointers, t);
+          const std::vector<Hit> want = reference(x, g);
+          ASSERT_EQ(order, static_cast<int>(want.size()) + 1) << hall << " " << x[0] << " " << x[1] << " " << x[2];
+          for (std::size_t k = 0; k < want.size(); ++k) {
+            EXPECT_EQ(pointers[k + 1], want[k].m) << hall;
+            for (int c = 0; c < 3; ++c)
+              EXPECT_EQ(t[k + 1][static_cast<std::size_t>(c)], static_cast<float>(want[k].t[static_cast<std::size_t>(c)]))
+                  << hall;
+          }
+          checked += order > 1;
+        }
+    // Far out, x - y rounded to single precision moves each deviation by
+    // more than the four lanes allow for: (3000.25, 0.24985, 0) is fixed by
+    // y,x,-z within 0.0003, which the rounded differences put at 0.00049.
+    if (g.Multiplicity == 16) {
+      int order = 0;
+      std::vector<int> pointers;
+      std::vector<Point> t;
+      const Point x{3000.25f, 0.24985f, 0.0f};
+      Find_Site_Stabilizer(x, g, order, pointers, t);
+      EXPECT_EQ(order, static_cast<int>(reference(x, g).size()) + 1);
+      EXPECT_GT(order, 1);
+    }
+    for (const Point& x : {Point{nan, 0, 0}, Point{0, inf, 0}, Point{-inf, 0.5f, 0.5f}}) {
+      int order = 0;
+      std::vector<int> pointers;
+      std::vector<Point> t;
+      Find_Site_Stabilizer(x, g, order, pointers, t);
+      EXPECT_EQ(order, 1) << hall;
+    }
+  }
+  EXPECT_GT(checked, 100);  // the table reaches sites that something fixes
 }
 
 TEST(Orbits, SymbolicOrbits) {
