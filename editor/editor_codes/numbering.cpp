@@ -348,9 +348,8 @@ class Undo_Copy {
     } else {
       // Without the moment rule the numbering changes no cell of an atom
       // that is inert (codeword +0.0, number 0), so the blocks of inert
-      // cells need no copy. The last atom first: the split that follows
-      // starts with the first, which is then still in the cache when the
-      // atom tables are larger than it.
+      // cells need no copy. The last atom first: the list of the blocks
+      // copied, descending, is the one the split looks its blocks up in.
       t_.ac.clear();
       t_.an.clear();
       for (std::size_t b = natoms_ * em::N_Atom_Slots; b > 0;) {
@@ -726,9 +725,8 @@ bool Editor_Split_Atom_Codewords(int phase, int nat, int before, int& highest, i
 
 void Editor_Split_Codewords(int& highest) {
   if (Editor_Code_State.Codes_Split) Editor_Make_Atom_Codewords();
-  // The phase-and-pattern copy first: its pass over those tables would
-  // otherwise push the atom cells the undo copy has just read out of the
-  // cache before the split reads them again.
+  // The phase-and-pattern copy first, then the undo copy, whose list of the
+  // live atom blocks the split uses.
   Phase_Work work;
   Undo_Copy undo;
   Splitter sp;
@@ -754,7 +752,8 @@ void Editor_Assign_Refinement_Codes() {
   // holds its codeword when the split starts.
   if (Editor_Code_State.Codes_Split) Editor_Make_Atom_Codewords();
   auto& jc = Job_Controls;
-  // The phase-and-pattern copy before the undo copy, as in the split alone.
+  // The phase-and-pattern copy before the undo copy, as in the split alone
+  // (neither reads what the other copies).
   Phase_Work work;
   Undo_Copy undo;
   const bool temporary = !jc.Aut && jc.N_Refined_Params == 0;
