@@ -41,7 +41,8 @@ inline bool Split_Code_Block(const float* c, int* n, float* m) {
     // Not small and not below the int limit (a NaN among them).
     if (_mm_movemask_ps(_mm_andnot_ps(small, _mm_cmpnlt_ps(q, top))) != 0) return false;
     const __m128i whole = _mm_andnot_si128(_mm_castps_si128(small), _mm_cvttps_epi32(q));
-    const __m128 s = _mm_or_ps(_mm_and_ps(_mm_cmplt_ps(v, zero), _mm_set1_ps(-1.0f)), _mm_andnot_ps(_mm_cmplt_ps(v, zero), one));
+    const __m128 negative = _mm_cmplt_ps(v, zero);
+    const __m128 s = _mm_or_ps(_mm_and_ps(negative, _mm_set1_ps(-1.0f)), _mm_andnot_ps(negative, one));
     const __m128 split = _mm_mul_ps(s, _mm_sub_ps(a, _mm_mul_ps(ten, _mm_cvtepi32_ps(whole))));
     numbers[k] = whole;
     multipliers[k] = _mm_or_ps(_mm_and_ps(small, _mm_add_ps(v, zero)), _mm_andnot_ps(small, split));

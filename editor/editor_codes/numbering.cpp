@@ -289,7 +289,7 @@ struct Splitter {
   // +0.0, ascending: the only ones that can be live after the split.
   std::vector<std::size_t> coded_blocks;
   // When known, the first cells of the atom blocks that may be live before
-  // the split, descending: every other block is inert and splits into
+  // the split, ascending: every other block is inert and splits into
   // itself.
   const std::vector<std::size_t>* live_blocks = nullptr;
   bool split(float value, float& code, int& number) {
@@ -320,7 +320,7 @@ struct Undo_Tables {
   std::vector<float> av, ac, gc, vc, valx;
   std::vector<int> an, gn, vn;
   // The atom blocks copied when only the live ones are (their first cells,
-  // descending).
+  // ascending).
   std::vector<std::size_t> atom_blocks;
   bool busy = false;
 };
@@ -348,12 +348,10 @@ class Undo_Copy {
     } else {
       // Without the moment rule the numbering changes no cell of an atom
       // that is inert (codeword +0.0, number 0), so the blocks of inert
-      // cells need no copy. The last atom first: the list of the blocks
-      // copied, descending, is the one the split looks its blocks up in.
+      // cells need no copy.
       t_.ac.clear();
       t_.an.clear();
-      for (std::size_t b = natoms_ * em::N_Atom_Slots; b > 0;) {
-        b -= Cell_Block;
+      for (std::size_t b = 0; b < natoms_ * em::N_Atom_Slots; b += Cell_Block) {
         if (Block_Live_Mask(w.ac + b, w.an + b) == 0) continue;
         t_.atom_blocks.push_back(b);
         t_.ac.insert(t_.ac.end(), w.ac + b, w.ac + b + Cell_Block);
@@ -375,7 +373,7 @@ class Undo_Copy {
     excluded_ = Editor_Code_State.Phase_Excluded;
   }
   ~Undo_Copy() { t_.busy = false; }
-  // The atom blocks the copy found live (their first cells, descending), or
+  // The atom blocks the copy found live (their first cells, ascending), or
   // null when it copied every atom cell.
   const std::vector<std::size_t>* live_atom_blocks() const { return all_atoms_ ? nullptr : &t_.atom_blocks; }
   Undo_Copy(const Undo_Copy&) = delete;
@@ -483,8 +481,8 @@ bool split_atoms(int u, int before, int nat, Splitter& sp, bool zero) {
   const int last = std::min(before + std::max(nat, 0), em::Max_Atoms);
   // The blocks known to be live from the first of this phase's atoms on.
   const std::vector<std::size_t>* live = sp.live_blocks;
-  auto next_live = live ? std::lower_bound(live->rbegin(), live->rend(), atom_offset(before + 1))
-                        : std::vector<std::size_t>::const_reverse_iterator{};
+  auto next_live = live ? std::lower_bound(live->begin(), live->end(), atom_offset(before + 1))
+                        : std::vector<std::size_t>::const_iterator{};
   for (int j = before + 1; j <= last; ++j) {
     const int nt = Atom_Tables.N_type(j);
     if (nt == 2 || nt == 3) level = std::max(level, 1);
@@ -497,8 +495,8 @@ bool split_atoms(int u, int before, int nat, Splitter& sp, bool zero) {
         // An inert block: codewords +0.0 (so a zero fill changes nothing)
         // and numbers 0, sixteen uses of number 0 and nothing else.
         const std::size_t b = o + static_cast<std::size_t>(k0) - 1;
-        while (next_live != live->rend() && *next_live < b) ++next_live;
-        if (next_live == live->rend() || *next_live != b) {
+        while (next_live != live->end() && *next_live < b) ++next_live;
+        if (next_live == live->end() || *next_live != b) {
           sp.uses[0] += static_cast<int>(Cell_Block);
           continue;
         }
@@ -725,10 +723,8 @@ bool Editor_Split_Atom_Codewords(int phase, int nat, int before, int& highest, i
 
 void Editor_Split_Codewords(int& highest) {
   if (Editor_Code_State.Codes_Split) Editor_Make_Atom_Codewords();
-  // The phase-and-pattern copy first, then the undo copy, whose list of the
-  // live atom blocks the split uses.
-  Phase_Work work;
   Undo_Copy undo;
+  Phase_Work work;
   Splitter sp;
   sp.live_blocks = undo.live_atom_blocks();
   sp.valx.clear();
@@ -752,9 +748,6 @@ void Editor_Assign_Refinement_Codes() {
   // holds its codeword when the split starts.
   if (Editor_Code_State.Codes_Split) Editor_Make_Atom_Codewords();
   auto& jc = Job_Controls;
-  // The phase-and-pattern copy before the undo copy, as in the split alone
-  // (neither reads what the other copies).
-  Phase_Work work;
   Undo_Copy undo;
   const bool temporary = !jc.Aut && jc.N_Refined_Params == 0;
   const int npatt = patterns();
@@ -762,6 +755,7 @@ void Editor_Assign_Refinement_Codes() {
   for (int n = 1; n <= npatt; ++n) flags += Pattern_Tables.Pattern_Flags(n);
   if (npatt >= 1 && flags < npatt) jc.Aut = true;
 
+  Phase_Work work;
   Splitter sp;
   sp.coded_blocks.reserve(static_cast<std::size_t>(atoms_in_use()) * (em::N_Atom_Slots / Cell_Block));
   sp.live_blocks = undo.live_atom_blocks();
@@ -810,6 +804,14 @@ void Editor_Highest_Code_Number(int& highest) {
     for (std::size_t i = blocks * Cell_Block; i < count; ++i) see(c[i]);
   };
   const Views w = views();
+  see_run(w.ac, static_cast<std::size_t>(atoms_in_use()) * em::N_Atom_Slots);
+  for (int u = 1; u <= phases(); ++u) {
+    for (int r = 1; r <= vectors_of(u); ++r)
+      for (int x = 1; x <= 3; ++x) see(w.vc[vector_offset(r, x, u)]);
+    if (auto* set = domain_set(u))
+      for (int d = 0; d < domains_of(*set); ++d)
+        for (int p = 0; p < 2; ++p) see(set->Population_Code[d][p]);
+  }
   const int nph = phases();
   for (int n = 1; n <= patterns(); ++n) {
     for (int s = 0; s < em::N_Phase_Slots; ++s) {
@@ -819,15 +821,6 @@ void Editor_Highest_Code_Number(int& highest) {
     }
     see_run(w.gc + global_offset(n), em::N_Global_Slots);
   }
-  for (int u = 1; u <= phases(); ++u) {
-    for (int r = 1; r <= vectors_of(u); ++r)
-      for (int x = 1; x <= 3; ++x) see(w.vc[vector_offset(r, x, u)]);
-    if (auto* set = domain_set(u))
-      for (int d = 0; d < domains_of(*set); ++d)
-        for (int p = 0; p < 2; ++p) see(set->Population_Code[d][p]);
-  }
-  // The atoms last: the phase symmetry works on their cells next.
-  see_run(w.ac, static_cast<std::size_t>(atoms_in_use()) * em::N_Atom_Slots);
   highest = top;
 }
 
