@@ -57,13 +57,6 @@ void put(Text_Ref name, std::string_view fmt, std::initializer_list<runtime::Out
   place_marked(name, runtime::Format_Text(fmt, items));
 }
 
-// A format the names use for every atom, parsed once.
-runtime::Edit_Format parsed(std::string_view text) {
-  runtime::Edit_Format f;
-  runtime::Parse_Edit_Format(text, f);
-  return f;
-}
-
 const char* atom_prefix(int slot, int phase) {
   static const char* const head[] = {"", "X_", "Y_", "Z_", "Biso_", "Occ_"};
   static const char* const tail[] = {"bet12_", "bet13_", "bet23_"};
@@ -179,7 +172,9 @@ void Editor_Atom_Param_Name(int atom, int slot, int phase, Text_Ref name) {
   const std::string_view label = em::Atom_Tables.Atom_Label(atom).trimmed();
   const bool one_digit = phase <= 9;
   if (slot <= 18) {
-    static const runtime::Edit_Format one = parsed("(a,a,a,i1)"), two = parsed("(a,a,a,i2)");
+    // The formats of every atom's name, parsed once.
+    static const runtime::Edit_Format one = runtime::Parsed_Format("(a,a,a,i1)"),
+                                      two = runtime::Parsed_Format("(a,a,a,i2)");
     place_marked(name, runtime::Format_Text(one_digit ? one : two, {atom_prefix(slot, phase), label, "_ph", phase}));
     return;
   }

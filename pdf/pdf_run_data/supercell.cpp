@@ -32,19 +32,11 @@ void store_records(atoms::Atom_Site_Type* to, const atoms::Atom_Site_Type* from,
 
 // The two edits of the super-cell labels, parsed once.
 const runtime::Edit_Format& edit_i3_3() {
-  static const runtime::Edit_Format f = [] {
-    runtime::Edit_Format e;
-    runtime::Parse_Edit_Format("(i3.3)", e);
-    return e;
-  }();
+  static const runtime::Edit_Format f = runtime::Parsed_Format("(i3.3)");
   return f;
 }
 const runtime::Edit_Format& edit_i2_2() {
-  static const runtime::Edit_Format f = [] {
-    runtime::Edit_Format e;
-    runtime::Parse_Edit_Format("(i2.2)", e);
-    return e;
-  }();
+  static const runtime::Edit_Format f = runtime::Parsed_Format("(i2.2)");
   return f;
 }
 

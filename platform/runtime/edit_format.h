@@ -49,6 +49,9 @@ struct Edit_Format {
 // Io_Bad_Format, with `column` the 1-based position of the offending
 // character; `fmt` is left as it was on failure.
 int Parse_Edit_Format(std::string_view text, Edit_Format& fmt, int* column = nullptr);
+// The parsed form of a format used over and over, to keep beside its user
+// (an Edit_Format that is not valid when the text is malformed).
+Edit_Format Parsed_Format(std::string_view text);
 
 // One value to write. Converts implicitly from the types the library uses.
 struct Out_Item {

@@ -500,6 +500,12 @@ int Parse_Edit_Format(std::string_view text, Edit_Format& fmt, int* column) {
   return Io_Ok;
 }
 
+Edit_Format Parsed_Format(std::string_view text) {
+  Edit_Format f;
+  Parse_Edit_Format(text, f);
+  return f;
+}
+
 Format_Cursor::Event Format_Cursor::next(bool values_left, const Format_Node*& node, int& status) {
   const auto& nodes = p_.nodes;
   const int n_nodes = static_cast<int>(nodes.size());

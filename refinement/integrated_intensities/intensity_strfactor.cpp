@@ -167,11 +167,7 @@ void Write_Domain_List_Line(const float h[3], float sum) {
     if (work.partners)
       for (int d = 1; d <= work.nd; ++d) items.emplace_back(work.F2[static_cast<std::size_t>(d)][1]);
   }
-  static const runtime::Edit_Format f = [] {
-    runtime::Edit_Format e;
-    runtime::Parse_Edit_Format("(3f7.2,48f10.4)", e);
-    return e;
-  }();
+  static const runtime::Edit_Format f = runtime::Parsed_Format("(3f7.2,48f10.4)");
   runtime::Write_Formatted(Domain_List_Unit, f, std::span<const runtime::Out_Item>(items));
 }
 

@@ -25,11 +25,7 @@ namespace {
 
 constexpr double Eight_Pi2 = 78.95683520871486;
 const runtime::Edit_Format& a_format() {
-  static const runtime::Edit_Format f = [] {
-    runtime::Edit_Format e;
-    runtime::Parse_Edit_Format("(A)", e);
-    return e;
-  }();
+  static const runtime::Edit_Format f = runtime::Parsed_Format("(A)");
   return f;
 }
 

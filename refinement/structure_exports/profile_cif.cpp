@@ -27,12 +27,6 @@ using namespace cif;
 // for one of them appends a block named after its number.
 std::map<std::string, int> Written_Names;
 
-runtime::Edit_Format parsed(std::string_view text) {
-  runtime::Edit_Format e;
-  runtime::Parse_Edit_Format(text, e);
-  return e;
-}
-
 const char* const Template[] = {
     "#==============================================================================",
     "# 9. INSTRUMENT CHARACTERIZATION",
@@ -197,7 +191,8 @@ void Write_Profile_CIF(const std::string& name, int pattern) {
   // One format per row: the point number (columns 1-6), the abscissa from
   // column 10, the intensity part from column 21 (from column 25 after the
   // 15-character energy of an energy-dispersive pattern).
-  const auto row_format = parsed(P.Uni == 2 ? "(I6,3X,F15.4,A,2F18.4)" : "(I6,3X,F8.4,3X,A,2F18.4)");
+  const auto row_format =
+      runtime::Parsed_Format(P.Uni == 2 ? "(I6,3X,F15.4,A,2F18.4)" : "(I6,3X,F8.4,3X,A,2F18.4)");
   int written = 0;
   std::string row, part;
   runtime::Fixed_Text<30> vs;
@@ -235,7 +230,8 @@ void Write_Profile_CIF(const std::string& name, int pattern) {
                      A.FHASEN.extent(1), A.IHKL.extent(1)});
   else
     nref = 0;
-  const auto f72 = parsed("(3F7.2)"), i4 = parsed("(3I4)"), tail = parsed("(2I3,A,2F14.4,F8.2,F10.5)");
+  const auto f72 = runtime::Parsed_Format("(3F7.2)"), i4 = runtime::Parsed_Format("(3I4)"),
+             tail = runtime::Parsed_Format("(2I3,A,2F14.4,F8.2,F10.5)");
   for (int r = 1; r <= nref; ++r) {
     const std::int32_t c = A.IREFS(r, n);
     int q = c / (1 << 27);
