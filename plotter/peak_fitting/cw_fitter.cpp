@@ -268,6 +268,50 @@ void peak_profiles(int n_act) {
   Write_Text_File("vodoz_obscalc.xyy", lines);
 }
 
+// Why a job cannot be fitted as it starts, or "" when it can: no
+// observation or no active peak, a peak outside the window or not inside
+// the points of the pattern, a peak whose start has no positive width, a
+// job whose every area is 0, or starts whose peaks give nothing at any
+// observation. Left to the minimiser, each of these ends at once with
+// nothing fitted, and would be reported as a fit.
+std::string refuse_start(int n_act) {
+  const auto& T = ps::Peak_Mark_Table;
+  const auto& FP = Fit_Points;
+  const int nb = T.N_Background;
+  if (n_act < 1) return "ERROR: No peak has been selected!";
+  if (FP.m < 1)
+    return Format_Text("(a,f10.4,a,f10.4,a)", {"No point of the pattern lies inside the fitting window (", T.Fitting_Range.x_lo,
+                                               " to ", T.Fitting_Range.x_hi, "): the fit is not started"});
+  const float x_first = FP.Fit_X.front(), x_last = FP.Fit_X.back();
+  ls::LSQ_Parameters_Type& v = model_vector();
+  v.np = Fit_Vector.np;
+  std::copy_n(Fit_Vector.values.begin(), v.np, v.values.begin());
+  CW_Profile_Kernel(1, x_first, v, false);
+  bool any_area = false;
+  for (int k = 1; k <= n_act; ++k) {
+    const float pos = val(CW_Globals + nb + 4 * (k - 1) + 1);
+    const float area = val(CW_Globals + nb + 4 * (k - 1) + 2);
+    if (!(pos >= x_first && pos <= x_last))
+      return Format_Text("(a,i4,a,f10.4,a,f10.4,a,f10.4,a)",
+                         {"Peak", k, " at", pos, " lies outside the points of the fitting window (", x_first, " to ",
+                          x_last, "): the fit is not started"});
+    if (!(CW_Peak(k).H > 0))
+      return Format_Text("(a,i4,a,f10.4,a,g12.4,a)",
+                         {"Peak", k, " at", pos, " starts with a FWHM of", CW_Peak(k).H,
+                          ": give it a positive width (Shift FWHM, or U, V, W, Z) before fitting"});
+    if (area != 0) any_area = true;
+  }
+  if (!any_area) return "Every peak starts with an intensity of 0: the fit is not started";
+  float most = 0;
+  for (int i = 1; i <= FP.m; ++i) {
+    float peaks_only = 0;
+    CW_Profile_Kernel(i, FP.Fit_X[static_cast<std::size_t>(i - 1)], v, false, &peaks_only);
+    most = std::max(most, std::fabs(peaks_only));
+  }
+  if (!(most > 0)) return "The starting peaks give no intensity at any point of the window: the fit is not started";
+  return "";
+}
+
 }  // namespace
 
 void Model_CW_Peaks(int m, int n, lib::Vector_View<const float> x, lib::Vector_View<float> fvec,
@@ -375,8 +419,19 @@ void Fit_CW_Peaks(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pat
   std::vector<std::string> listing;
   job_lines(listing, pattern, n_act, n_free);
 
+  std::string refusal = refuse_start(n_act);
+  if (!refusal.empty()) {
+    T = saved_table;
+    B = saved_points;
+    Fit_Vector = saved_vector;
+    messages::Show_Error(refusal);
+    status = 1;
+    return;
+  }
+
   ls::LSQ_Message msg;
   const ls::LSQ_Model_Function model = Model_CW_Peaks;
+  CW_Direct_Start(Fit_Vector);
   ls::LM_Der(model, FP.m, C, Fit_Vector, Fit_Chi2, true, msg);
   float previous = 1e8f;
   while (!C.reached) {
@@ -386,6 +441,7 @@ void Fit_CW_Peaks(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pat
     if (guikit::message_box_answer() != 1) break;
     ls::LM_Der(model, FP.m, C, Fit_Vector, Fit_Chi2, true, msg);
   }
+  CW_Direct_End(Fit_Vector);
   bool finite = std::isfinite(Fit_Chi2);
   for (int i = 1; i <= np && finite; ++i) finite = std::isfinite(val(i)) && std::isfinite(sig(i));
   if (!finite) {
@@ -396,13 +452,23 @@ void Fit_CW_Peaks(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pat
     status = 1;
     return;
   }
-  // The model values of the solution.
-  if (FP.m > 0) {
+  // The model values of the solution, and the chi-square of exactly these
+  // values, summed in double; the standard deviations are scaled by its
+  // square root, as the usual least-squares reports give them.
+  {
     ls::LSQ_Parameters_Type& v = model_vector();
     v.np = np;
     std::copy_n(Fit_Vector.values.begin(), np, v.values.begin());
-    for (int i = 1; i <= FP.m; ++i)
-      FP.Fit_Ycalc[static_cast<std::size_t>(i - 1)] = CW_Profile_Kernel(i, FP.Fit_X[static_cast<std::size_t>(i - 1)], v, false);
+    double wssr = 0;
+    for (int i = 1; i <= FP.m; ++i) {
+      const float yc = CW_Profile_Kernel(i, FP.Fit_X[static_cast<std::size_t>(i - 1)], v, false);
+      FP.Fit_Ycalc[static_cast<std::size_t>(i - 1)] = yc;
+      const double r = (double(FP.Fit_Y[static_cast<std::size_t>(i - 1)]) - yc) / FP.Fit_Sigma[static_cast<std::size_t>(i - 1)];
+      wssr += r * r;
+    }
+    Fit_Chi2 = static_cast<float>(wssr / std::max(1, FP.m - n_free));
+    const float scale = std::sqrt(Fit_Chi2);
+    for (int i = 1; i <= np; ++i) sig(i) *= scale;
   }
 
   const std::string m(msg.trimmed());
@@ -417,6 +483,7 @@ void Fit_CW_Peaks(ps::Profile_Info_Type& info, ps::Diffraction_Pattern_Type& pat
   const std::string chi_line = Format_Text("(a,f15.5)", {" => Final   Chi2:", Fit_Chi2});
   runtime::Write_Record(6, chi_line);
   listing.push_back(chi_line);
+  listing.push_back(" => Standard deviations are scaled by SQRT(Chi2), Chi2 = weighted sum of squares / (N - P)");
 
   // The least-squares report goes to a memory unit and then into the listing.
   int lun = 0;

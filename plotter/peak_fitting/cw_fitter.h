@@ -35,12 +35,27 @@ void Model_CW_Peaks(int m, int n, lib::Vector_View<const float> x, lib::Vector_V
 // The model at observation i (1-based; the per-peak quantities are made
 // again at i = 1, so sweeps start there) and abscissa x, with the vector
 // `v`; stores the background in Fit_Points.Fit_Background(i) when the
-// observation exists. With `derivs` the derivative slots of v.derivatives
+// observation exists. Within 40 FWHM of a peak its full shape is taken;
+// beyond, its Lorentzian tail (the Gaussian is nil there), so that the model
+// has no step where a peak's reach ends. With `derivs` the derivative slots of v.derivatives
 // (all np of them) receive ∂yc/∂v_j; the position derivative carries the
 // width and mixing laws' dependence on the position. `peaks_only` receives
 // the peak sum without background.
 float CW_Profile_Kernel(int i, float x, least_squares::LSQ_Parameters_Type& v, bool derivs,
                         float* peaks_only = nullptr);
+
+// The minimiser's own variables for the refined widths and mixings: from
+// CW_Direct_Start to CW_Direct_End the width-shift entry of an active peak
+// whose code is not 0 holds ln H (H its whole FWHM, which then stays
+// positive) and its eta-shift entry the angle u of η = (1 + sin u)/2 (which
+// then stays in [0, 1]); the kernel reads them so and gives the derivatives
+// by them. CW_Direct_End puts ΔH and Δη back from the values (and their
+// standard deviations through dH/du and dη/du). A width whose start is not
+// positive stays a plain shift. Outside a fit every entry is a plain shift;
+// a mixing that the law carries outside [0, 1] is used at the bound, with a
+// slope 0 there.
+void CW_Direct_Start(least_squares::LSQ_Parameters_Type& v);
+void CW_Direct_End(least_squares::LSQ_Parameters_Type& v);
 
 // Per active peak k (1-based), from the last kernel sweep: Kα1 intensity,
 // width and mixing; Kα2 position, intensity, width and mixing.

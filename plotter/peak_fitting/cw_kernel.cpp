@@ -43,8 +43,16 @@ Width width_at(float theta, float U, float V, float W, float Z, float dH) {
 
 struct Peak_Work {
   float P, I, I1, eta, I2, pos2, eta2, slope;
+  float eta_raw, eta_slope, eta2_slope, eta_u_slope;
   Width w1, w2;
 };
+
+// The peaks whose width and mixing the minimiser moves directly (by active
+// rank), set by CW_Direct_Start for the length of a fit.
+struct Direct_Peak {
+  bool width = false, eta = false;
+};
+std::array<Direct_Peak, ps::Max_Table_Points> direct{};
 std::array<Peak_Work, ps::Max_Table_Points> work;
 int n_work = 0;
 
@@ -53,6 +61,83 @@ int n_work = 0;
 CW_Peak_Values CW_Peak(int k) {
   const Peak_Work& p = work[static_cast<std::size_t>(k - 1)];
   return {p.I1, p.w1.h, p.eta, p.pos2, p.I2, p.w2.h, p.eta2};
+}
+
+namespace {
+
+// The mixing used: the law's value kept in [0, 1], with the slope 1 inside
+// and 0 where the bound holds it, so that the derivative is that of the
+// value used.
+float bounded_eta(float raw, float& slope) {
+  slope = raw >= 0.0f && raw <= 1.0f ? 1.0f : 0.0f;
+  return std::clamp(raw, 0.0f, 1.0f);
+}
+
+// The width law alone at 2θ (degrees): H - ΔH with its derivatives.
+Width law_at(float pos, const float* v) { return width_at(pos * 0.5f * deg, v[4], v[5], v[6], v[7], 0.0f); }
+
+// The plain pseudo-Voigt beyond the reach of the full shape: the Gaussian
+// is 0 there, the Lorentzian tail is kept. Value and derivatives with
+// respect to the position, the width and eta.
+void lorentz_tail(float x, float pos, float h, float eta, float& gp, float& gh, float& ge, float& p) {
+  float dl_dx0 = 0, dl_dh = 0, l = 0;
+  peaks::Lorentz_Value_Derivs(x, pos, h, dl_dx0, dl_dh, l);
+  gp = eta * dl_dx0;
+  gh = eta * dl_dh;
+  ge = l;
+  p = eta * l;
+}
+
+constexpr float reach = 40.0f;  // FWHM within which the full (asymmetric) shape is evaluated
+
+}  // namespace
+
+void CW_Direct_Start(least_squares::LSQ_Parameters_Type& vec) {
+  const int nb = std::clamp(ps::Peak_Mark_Table.N_Background, 0, ps::Max_Table_Points);
+  const int n_act = std::clamp((vec.np - CW_Globals - nb) / 4, 0, ps::Max_Table_Points);
+  float* v = vec.values.data() - 1;
+  direct.fill(Direct_Peak{});
+  for (int k = 1; k <= n_act; ++k) {
+    const int b = CW_Globals + nb + 4 * (k - 1);
+    auto& d = direct[static_cast<std::size_t>(k - 1)];
+    const float P = v[b + 1];
+    if (vec.codes[static_cast<std::size_t>(b + 2)] != 0) {
+      const float h = law_at(P, v).h + v[b + 3];
+      if (h > 0 && std::isfinite(h)) {
+        d.width = true;
+        v[b + 3] = std::log(h);
+      }
+    }
+    if (vec.codes[static_cast<std::size_t>(b + 3)] != 0) {
+      // A start on a bound would have no slope there: it starts just inside.
+      const float eta = std::clamp(v[8] + v[9] * P + v[b + 4], 0.01f, 0.99f);
+      d.eta = true;
+      v[b + 4] = std::asin(2 * eta - 1);
+    }
+  }
+}
+
+void CW_Direct_End(least_squares::LSQ_Parameters_Type& vec) {
+  const int nb = std::clamp(ps::Peak_Mark_Table.N_Background, 0, ps::Max_Table_Points);
+  const int n_act = std::clamp((vec.np - CW_Globals - nb) / 4, 0, ps::Max_Table_Points);
+  float* v = vec.values.data() - 1;
+  float* s = vec.sigmas.data() - 1;
+  for (int k = 1; k <= n_act; ++k) {
+    const int b = CW_Globals + nb + 4 * (k - 1);
+    auto& d = direct[static_cast<std::size_t>(k - 1)];
+    const float P = v[b + 1];
+    if (d.width) {
+      const float h = std::exp(v[b + 3]);
+      s[b + 3] *= h;
+      v[b + 3] = h - law_at(P, v).h;
+    }
+    if (d.eta) {
+      const float u = v[b + 4];
+      s[b + 4] *= 0.5f * std::fabs(std::cos(u));
+      v[b + 4] = 0.5f * (1 + std::sin(u)) - (v[8] + v[9] * P);
+    }
+    d = Direct_Peak{};
+  }
 }
 
 float CW_Profile_Kernel(int i, float x, least_squares::LSQ_Parameters_Type& vec, bool derivs, float* peaks_only) {
@@ -69,21 +154,29 @@ float CW_Profile_Kernel(int i, float x, least_squares::LSQ_Parameters_Type& vec,
     n_work = n_act;
     for (int k = 1; k <= n_act; ++k) {
       Peak_Work& p = work[static_cast<std::size_t>(k - 1)];
+      const Direct_Peak& dk = direct[static_cast<std::size_t>(k - 1)];
       const int b = CW_Globals + nb + 4 * (k - 1);
       p.P = v[b + 1];
       p.I = v[b + 2];
-      const float dH = v[b + 3], dEta = v[b + 4];
-      p.I1 = p.I / (1 + r);
       const float theta = p.P * 0.5f * deg;
-      p.eta = X * p.P + Eta0 + dEta;
-      p.w1 = width_at(theta, U, V, W, Z, dH);
+      p.I1 = p.I / (1 + r);
+      // With the width or the mixing moved directly, slot b + 3 holds ln H
+      // and slot b + 4 the angle u of η = (1 + sin u)/2; the companion keeps
+      // the law's difference between its angle and the peak's.
+      const Width law1 = width_at(theta, U, V, W, Z, 0.0f);
+      const float dH = dk.width ? std::exp(v[b + 3]) - law1.h : v[b + 3];
+      p.w1 = law1;
+      p.w1.h += dH;
+      p.eta_raw = dk.eta ? 0.5f * (1 + std::sin(v[b + 4])) : X * p.P + Eta0 + v[b + 4];
+      p.eta_u_slope = dk.eta ? 0.5f * std::cos(v[b + 4]) : 1.0f;
+      p.eta = bounded_eta(p.eta_raw, p.eta_slope);
       if (ka2) {
         const float s2 = std::clamp(T.Lambda_Ratio * std::sin(theta), -1.0f, 1.0f);
         const float theta2 = std::asin(s2);
         p.pos2 = 2 * theta2 / deg;
         const float c2 = std::cos(theta2);
         p.slope = c2 > 0 ? T.Lambda_Ratio * std::cos(theta) / c2 : 0.0f;
-        p.eta2 = X * p.pos2 + Eta0 + dEta;
+        p.eta2 = bounded_eta(p.eta_raw + X * (p.pos2 - p.P), p.eta2_slope);
         p.I2 = p.I1 * r;
         p.w2 = width_at(theta2, U, V, W, Z, dH);
       } else {
@@ -91,6 +184,7 @@ float CW_Profile_Kernel(int i, float x, least_squares::LSQ_Parameters_Type& vec,
         p.I2 = 0;
         p.w2 = Width{};
         p.eta2 = 0;
+        p.eta2_slope = 0;
         p.slope = 1;
       }
     }
@@ -129,18 +223,26 @@ float CW_Profile_Kernel(int i, float x, least_squares::LSQ_Parameters_Type& vec,
   float S = 0;
   for (int k = 1; k <= n_act; ++k) {
     const Peak_Work& p = work[static_cast<std::size_t>(k - 1)];
+    const Direct_Peak& dk = direct[static_cast<std::size_t>(k - 1)];
     const int b = CW_Globals + nb + 4 * (k - 1);
     float p1 = 0, p2 = 0;
-    float gp, gh, ge, gs, gd;
-    if (std::fabs(x - p.P) < 40 * p.w1.h) {
-      const float eta = std::max(p.eta, 1e-6f);
-      peaks::Asym_PV_Peak(eta, p.w1.h, S_L, D_L, x, p.P, gp, gh, ge, gs, gd, p1, use_asym, sum_diff);
+    float gp = 0, gh = 0, ge = 0, gs = 0, gd = 0;
+    // This peak's derivatives by its width shift and by its raw mixing, for
+    // the change of variables below.
+    float dw_k = 0, de_k = 0;
+    if (p.w1.h > 0) {
+      if (std::fabs(x - p.P) < reach * p.w1.h) {
+        peaks::Asym_PV_Peak(p.eta, p.w1.h, S_L, D_L, x, p.P, gp, gh, ge, gs, gd, p1, use_asym, sum_diff);
+      } else {
+        lorentz_tail(x, p.P, p.w1.h, p.eta, gp, gh, ge, p1);
+        gs = gd = 0;
+      }
       S += p1 * p.I1;
       if (derivs) {
-        const float wc = gh * p.I1, ec = ge * p.I1;
+        const float wc = gh * p.I1, ec = ge * p.I1 * p.eta_slope;
         d[b + 1] += gp * p.I1 + wc * p.w1.dpos + ec * X;
-        d[b + 3] += wc;
-        d[b + 4] += ec;
+        dw_k += wc;
+        de_k += ec;
         d[2] += gs * p.I1;
         d[3] += gd * p.I1;
         d[4] += wc * p.w1.du;
@@ -151,14 +253,19 @@ float CW_Profile_Kernel(int i, float x, least_squares::LSQ_Parameters_Type& vec,
         d[9] += ec * p.P;
       }
     }
-    if (ka2 && std::fabs(x - p.pos2) <= 40 * p.w2.h) {
-      peaks::Asym_PV_Peak(p.eta2, p.w2.h, S_L, D_L, x, p.pos2, gp, gh, ge, gs, gd, p2, use_asym, sum_diff);
+    if (ka2 && p.w2.h > 0) {
+      if (std::fabs(x - p.pos2) <= reach * p.w2.h) {
+        peaks::Asym_PV_Peak(p.eta2, p.w2.h, S_L, D_L, x, p.pos2, gp, gh, ge, gs, gd, p2, use_asym, sum_diff);
+      } else {
+        lorentz_tail(x, p.pos2, p.w2.h, p.eta2, gp, gh, ge, p2);
+        gs = gd = 0;
+      }
       S += p2 * p.I2;
       if (derivs) {
-        const float wc = gh * p.I2, ec = ge * p.I2;
+        const float wc = gh * p.I2, ec = ge * p.I2 * p.eta2_slope;
         d[b + 1] += (gp * p.I2 + wc * p.w2.dpos + ec * X) * p.slope;
-        d[b + 3] += wc;
-        d[b + 4] += ec;
+        dw_k += wc;
+        de_k += ec;
         d[2] += gs * p.I2;
         d[3] += gd * p.I2;
         d[4] += wc * p.w2.du;
@@ -172,6 +279,28 @@ float CW_Profile_Kernel(int i, float x, least_squares::LSQ_Parameters_Type& vec,
     if (derivs) {
       d[b + 2] += (p1 + r * p2) / (1 + r);
       d[1] += p.I * (p2 - p1) / ((1 + r) * (1 + r));
+      d[b + 3] += dw_k;
+      d[b + 4] += de_k;
+      // A width moved directly (H fixed while the law's inputs move, ΔH =
+      // H - law) takes the law's share back from U, V, W, Z and the
+      // position, and the derivative by ln H is H times that by ΔH.
+      if (dk.width) {
+        const Width law1 = p.w1;
+        d[4] -= dw_k * law1.du;
+        d[5] -= dw_k * law1.dv;
+        d[6] -= dw_k * law1.dw;
+        d[7] -= dw_k * law1.dz;
+        d[b + 1] -= dw_k * law1.dpos;
+        d[b + 3] = dw_k * p.w1.h;
+      }
+      // Likewise a mixing moved directly: Δη = η - Eta0 - X·2θ; the
+      // derivative by u is dη/du times that by Δη.
+      if (dk.eta) {
+        d[8] -= de_k;
+        d[9] -= de_k * p.P;
+        d[b + 1] -= de_k * X;
+        d[b + 4] = de_k * p.eta_u_slope;
+      }
     }
   }
   if (peaks_only) *peaks_only = S;

@@ -3,6 +3,7 @@
 // (tests/data/make_patterns.py, numpy, fixed seed) that finds its peaks.
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -203,23 +204,91 @@ TEST_F(Fitting, AsymmetryOfABruteForcePatternRecovered) {
   EXPECT_LT(pf::Fit_Chi2, 1.2f);
 }
 
-// A window without observations: the minimiser refuses, the question is
-// asked once, and the run still reports without drawing a layout.
-TEST_F(Fitting, EmptyWindowGivesTheMinimisersRefusal) {
-  load_two_peaks();
-  set_job({{60, 95, 1}, {70, 135, 1}}, {{65.0f, 350, 0.0f, 0.0f}}, {0, 0, 0.04f, 0, 0.4f, 0});
-  pf::Fill_CW_Fit_Vector();
-  ps::PRF_Loaded = false;
-  h.script().answer_box(2).expect_box("Information Message").answer_box(1);
-  int status = 1;
-  pf::Fit_CW_Peaks(ps::Profile_Info(1), ps::Profile_Pattern(1), status);
-  EXPECT_EQ(status, 0);
-  EXPECT_EQ(pf::Fit_Points.m, 0);
-  EXPECT_EQ(pf::Fit_Chi2, 1e35f);
-  EXPECT_FALSE(ps::PRF_Loaded);
-  EXPECT_TRUE(qv::guikit_session::test::transcript_has("Convergence not reached!. Do you want continue?"));
-  EXPECT_TRUE(qv::guikit_session::test::transcript_has("Improper input parameters in LM-optimization"));
+// Jobs that cannot be fitted as they start are refused before the
+// minimiser runs: a message, status 1, no question, no listing, the job as
+// it was (before, each went to the minimiser and was reported as a fit).
+TEST_F(Fitting, JobsThatCannotStartAreRefused) {
+  const struct {
+    const char* what;
+    std::vector<std::array<float, 3>> bkg;
+    std::vector<Peak> peaks;
+    float w;
+    const char* message;
+  } cases[] = {
+      {"window without points", {{60, 95, 1}, {70, 135, 1}}, {{65.0f, 350, 0.0f, 0.0f}}, 0.04f, "No point of the pattern"},
+      {"peak outside the points", {{20, 95, 1}, {35, 135, 1}}, {{40.0f, 350, 0.0f, 0.0f}}, 0.04f, "lies outside the points"},
+      {"no width at all", {{20, 95, 1}, {35, 135, 1}}, {{24.0f, 350, 0.0f, 0.0f}}, 0.0f, "starts with a FWHM of"},
+      {"no area at all", {{20, 95, 1}, {35, 135, 1}}, {{24.0f, 0, 0.0f, 0.0f}, {30.0f, 0, 0.0f, 0.0f}}, 0.04f,
+       "Every peak starts with an intensity of 0"},
+      {"no active peak", {{20, 95, 1}, {35, 135, 1}}, {}, 0.04f, "No peak has been selected"},
+  };
+  for (const auto& c : cases) {
+    load_two_peaks();
+    set_job(c.bkg, c.peaks, {0, 0, c.w, 0, 0.4f, 0});
+    pf::Fill_CW_Fit_Vector();
+    const auto before = pf::Fit_Vector.values;
+    h.script().expect_box("Error Message").answer_box(1);
+    int status = 0;
+    pf::Fit_CW_Peaks(ps::Profile_Info(1), ps::Profile_Pattern(1), status);
+    EXPECT_EQ(status, 1) << c.what;
+    EXPECT_TRUE(qv::guikit_session::test::transcript_has(c.message)) << c.what << "\n" << h.report();
+    EXPECT_FALSE(qv::guikit_session::test::transcript_has("Convergence")) << c.what;
+    EXPECT_FALSE(std::filesystem::exists("synthetic_pf.out")) << c.what;
+    EXPECT_EQ(pf::Fit_Vector.values, before) << c.what;
+    EXPECT_FALSE(ps::Peak_Mark_Table.Report_Done) << c.what;
+  }
   EXPECT_TRUE(h.passed()) << h.report();
+}
+
+// The minimiser's own variables for a refined width (ln H) and mixing (u of
+// η = (1 + sin u)/2): the kernel's derivatives by them match central
+// differences, far beyond the range where η would leave [0, 1]; the mixing
+// used stays in [0, 1]; the conversion back gives the shifts of the values
+// used. The law's share is taken back from the globals and the position.
+TEST_F(Fitting, DirectWidthAndMixingDerivativesMatchCentralDifferences) {
+  for (float l2 : {1.540599f, 1.54439f}) {
+    set_job({{20, 100, 1}, {35, 130, 1}}, {{24.0f, 400, 0.01f, 0.1f}, {24.3f, 250, 0.02f, 0.1f}},
+            {0.02f, -0.01f, 0.01f, 0.02f, 0.3f, 0.004f}, 1.540599f, l2, l2 == 1.540599f ? 0.0f : 0.5f);
+    auto& T = ps::Peak_Mark_Table;
+    T.Asym_On = false;
+    for (int k = 0; k < 2; ++k) T.record[k].Flags = {1, 1, 1, 1, 0, 0};
+    pf::Fill_CW_Fit_Vector();
+    pf::Fit_Vector.codes[3] = pf::Fit_Vector.codes[8] = 1;  // U and X refined too
+    pf::CW_Direct_Start(pf::Fit_Vector);
+    for (float u : {-4.0f, -1.5f, 0.2f, 1.2f, 3.0f}) {
+      pf::Fit_Vector.values[14] = u;  // peak 1's mixing angle
+      for (float x : {23.95f, 24.1f, 24.32f, 26.0f}) {
+        auto v = pf::Fit_Vector;
+        pf::CW_Profile_Kernel(1, x, v, true);
+        EXPECT_GE(pf::CW_Peak(1).eta, 0.0f);
+        EXPECT_LE(pf::CW_Peak(1).eta, 1.0f);
+        for (int j : {1, 4, 9, 12, 13, 14, 15, 16, 17, 18, 19}) {
+          if (j == 1 && l2 == 1.540599f) continue;
+          const double h = j == 12 || j == 16 ? 1e-3 : (j == 13 || j == 17 ? 1.0 : (j == 4 ? 1e-4 : (j == 9 ? 1e-5 : 1e-3)));
+          float up = 0, down = 0;
+          const double f_up = kernel_at(x, j, h, false, &up), f_down = kernel_at(x, j, -h, false, &down);
+          const double fd = (f_up - f_down) / (double(up) - double(down));
+          const double an = v.derivatives[j - 1];
+          float peaks = 0;
+          auto w = pf::Fit_Vector;
+          pf::CW_Profile_Kernel(1, x, w, false, &peaks);
+          const double noise = 3e-7 * std::fabs(peaks) / h;
+          EXPECT_NEAR(an, fd, 2e-3 * std::max(std::fabs(fd), std::fabs(an)) + noise)
+              << "λ2 " << l2 << " u " << u << " x " << x << " " << pf::Fit_Vector.names[j - 1].trimmed();
+        }
+      }
+    }
+    // Back to shifts: the FWHM and mixing the kernel used.
+    auto v = pf::Fit_Vector;
+    pf::CW_Profile_Kernel(1, 24.0f, v, false);
+    const float h1 = pf::CW_Peak(1).H, eta1 = pf::CW_Peak(1).eta;
+    pf::CW_Direct_End(pf::Fit_Vector);
+    v = pf::Fit_Vector;
+    pf::CW_Profile_Kernel(1, 24.0f, v, false);
+    EXPECT_NEAR(pf::CW_Peak(1).H, h1, 1e-6f);
+    EXPECT_NEAR(pf::CW_Peak(1).eta, eta1, 1e-6f);
+    EXPECT_NEAR(pf::Fit_Vector.values[14], eta1 - (0.3f + 0.004f * 24.0f), 1e-6f);
+  }
 }
 
 // The listing of the job before the fit, line for line as the formats of
