@@ -198,6 +198,15 @@ void Prepare_Fit_Peaks() {
     for (int i = 0; i < L.count; ++i) {
       const auto& s = L.peak[static_cast<std::size_t>(i)];
       auto& e = t.record[static_cast<std::size_t>(i)];
+      // A new peak of the job: nothing of the record's earlier peak (its
+      // flags, shifts, activity or area) is carried over; a width not
+      // estimated here stays as it was.
+      const ps::Fit_Peak_Record old = e;
+      e = ps::Fit_Peak_Record{};
+      e.width = old.width;
+      e.hm_x = old.hm_x;
+      e.hm_y = old.hm_y;
+      e.width_flag = old.width_flag;
       e.Position = s.position;
       e.Intensity = s.intensity;
       e.position_flag = true;

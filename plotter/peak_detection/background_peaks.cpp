@@ -193,8 +193,10 @@ void Find_Peaks_And_Shoulders(CView x, CView y, CView dy, CView d2, int n, int& 
   std::vector<int> crossing;
   std::vector<float> swing;
   float S = -1.0e30f;
+  // A derivative that reaches exactly 0 on a grid point (a noise-free peak
+  // centred on one) crosses there: dy(i) > 0 >= dy(i + 1).
   for (int i = 2; i <= n - 2; ++i) {
-    if (!(dy(i) > 0.0f && dy(i + 1) < 0.0f)) continue;
+    if (!(dy(i) > 0.0f && dy(i + 1) <= 0.0f)) continue;
     int k = i;
     while (k - 1 >= 2 && dy(k - 1) > dy(k)) --k;
     const float A = dy(k);
@@ -305,6 +307,87 @@ void Background_At_Peaks(int n_peaks, int n_background) {
   }
 }
 
+namespace {
+
+// The first grid index from 4 to n - 2 beyond the peak at p (n - 1 when
+// none; 4 when n - 2 < 4).
+int grid_index_beyond(CView xg, int n, float p) {
+  if (n - 2 < 4) return 4;
+  const float* first = xg.data() + 3;
+  const float* last = xg.data() + (n - 2);
+  const float* it = std::upper_bound(first, last, p);
+  return it != last ? static_cast<int>(it - xg.data()) + 1 : n - 1;
+}
+
+// The standard deviation of every window point: the pattern's own, or, when
+// it has none, the noise of the second differences (1.4826 times their
+// median absolute value over sqrt(1.5), the median keeping the peaks out).
+std::vector<float> window_noise(const diffraction_patterns::Diffraction_Pattern_Type& pattern, int first,
+                                const std::vector<float>& yw) {
+  const int N = static_cast<int>(yw.size());
+  std::vector<float> s(static_cast<std::size_t>(N), 0.0f);
+  if (pattern.has_sigma && pattern.sigma.size() >= static_cast<std::size_t>(first + N)) {
+    for (int i = 0; i < N; ++i) {
+      const float v = pattern.sigma[static_cast<std::size_t>(first + i)];
+      s[static_cast<std::size_t>(i)] = pattern.sigma_is_variance ? std::sqrt(std::max(v, 0.0f)) : std::fabs(v);
+    }
+    return s;
+  }
+  std::vector<float> d;
+  for (int i = 1; i + 1 < N; ++i) d.push_back(std::fabs(yw[i] - 0.5f * (yw[i - 1] + yw[i + 1])));
+  float sigma = 0.0f;
+  if (!d.empty()) {
+    std::nth_element(d.begin(), d.begin() + static_cast<std::ptrdiff_t>(d.size() / 2), d.end());
+    sigma = 1.4826f * d[d.size() / 2] / std::sqrt(1.5f);
+  }
+  std::fill(s.begin(), s.end(), sigma);
+  return s;
+}
+
+}  // namespace
+
+void Keep_Significant_Peaks(CView xg, CView yg, int n, CView xw, CView yw, CView noise, int n_background,
+                            int& n_peaks) {
+  Detection_Tables& T = Detection_Work;
+  const float k_sigma = Detection_Settings.noise_sigmas;
+  const int N = std::min({xw.size(), yw.size(), noise.size()});
+  int kept = 0;
+  for (int i = 0; i < n_peaks; ++i) {
+    const float p = T.peak_x[i], b = T.peak_background[i];
+    const int t = grid_index_beyond(xg, n, p);
+    float mean = 0.0f;
+    for (int k = t - 3; k <= t + 1; ++k) mean += yg(k);
+    mean /= 5.0f;
+    int w = 1;
+    if (N > 1) {
+      const float* it = std::lower_bound(xw.data(), xw.data() + N, p);
+      w = std::clamp(static_cast<int>(it - xw.data()) + 1, 1, N);
+      if (w > 1 && std::fabs(xw(w - 1) - p) < std::fabs(xw(w) - p)) --w;
+    }
+    // The level the peak stands on: the lower quartile of the window points
+    // within 50 points of it, which peaks reach only where they crowd
+    // wider than that. The background line will not do: it runs through
+    // segment minima, below the mean level by a couple of deviations, and a
+    // spline through them swings away where its points are few.
+    std::vector<float> near;
+    for (int q = std::max(1, w - 50); q <= std::min(N, w + 50); ++q) near.push_back(yw(q));
+    float level = b;
+    if (!near.empty()) {
+      std::nth_element(near.begin(), near.begin() + static_cast<std::ptrdiff_t>(near.size() / 4), near.end());
+      level = near[near.size() / 4];
+    }
+    if (N >= 1 && !(mean - level > k_sigma * noise(w))) continue;
+    T.peak_x[kept] = p;
+    T.peak_y[kept] = T.peak_y[i];
+    T.peak_background[kept] = b;
+    ++kept;
+  }
+  n_peaks = kept;
+  T.peak_x.resize(kept);
+  T.peak_y.resize(kept);
+  T.peak_background.resize(kept);
+}
+
 void Keep_Peaks_Above_Background(CView xg, CView yg, int n, int& n_peaks) {
   Detection_Tables& T = Detection_Work;
   const float margin = 1.0f + Detection_Settings.peak_threshold;
@@ -312,16 +395,7 @@ void Keep_Peaks_Above_Background(CView xg, CView yg, int n, int& n_peaks) {
   for (int i = 0; i < n_peaks; ++i) {
     const float p = T.peak_x[i], b = T.peak_background[i];
     if (b < 0.0f) continue;
-    int t = n - 1;
-    if (n - 2 < 4) {
-      t = 4;
-    } else {
-      // First grid index from 4 to n - 2 beyond the peak.
-      const float* first = xg.data() + 3;
-      const float* last = xg.data() + (n - 2);
-      const float* it = std::upper_bound(first, last, p);
-      if (it != last) t = static_cast<int>(it - xg.data()) + 1;
-    }
+    const int t = grid_index_beyond(xg, n, p);
     bool above = true;
     for (int k = t - 3; k <= t + 1; ++k) above = above && yg(k) > margin * b;
     if (!above) continue;
@@ -484,6 +558,10 @@ void Detect_Background_Peaks(const diffraction_patterns::Diffraction_Pattern_Typ
   }
   Background_At_Peaks(n_peaks, n_background);
   Keep_Peaks_Above_Background(CView(xg), CView(yg), n, n_peaks);
+  if (Detection_Settings.noise_sigmas > 0.0f) {
+    const std::vector<float> noise = window_noise(pattern, first, yw);
+    Keep_Significant_Peaks(CView(xg), CView(yg), n, CView(xw), CView(yw), CView(noise), n_background, n_peaks);
+  }
   Remove_Kalpha2_Peaks(n_peaks);
   if (n_peaks == 0) {
     Detection_Work.clear();

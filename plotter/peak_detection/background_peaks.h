@@ -80,6 +80,14 @@ void Background_At_Peaks(int n_peaks, int n_background);
 // background; the kept peaks keep their order.
 void Keep_Peaks_Above_Background(lib::Vector_View<const float> xg, lib::Vector_View<const float> yg, int n,
                                  int& n_peaks);
+// Drops the peaks whose five grid intensities around them (those of
+// Keep_Peaks_Above_Background) stand on average no more than noise_sigmas
+// times `noise` (the standard deviation of the window point nearest the
+// peak) above the level around it: the lower quartile of the window points
+// (xw, yw) within 50 points of the peak.
+void Keep_Significant_Peaks(lib::Vector_View<const float> xg, lib::Vector_View<const float> yg, int n,
+                            lib::Vector_View<const float> xw, lib::Vector_View<const float> yw,
+                            lib::Vector_View<const float> noise, int n_background, int& n_peaks);
 // Drops the K-alpha2 companion of each neighbouring pair (peak types 2 to 4).
 void Remove_Kalpha2_Peaks(int& n_peaks);
 

@@ -16,7 +16,14 @@ struct Detection_Conditions {
   // segment minimum counts as flat background.
   float bkg_threshold = 0.05f;
   // Smoothing passes over the first and second derivatives (< 1: none).
-  int Iterations = 3;
+  // One pass: three smear a shoulder one FWHM from a strong peak into its
+  // flank (the dialog still takes any number).
+  int Iterations = 1;
+  // A peak must stand, over the five grid points around it, more than this
+  // many standard deviations of the counts above the level around it (the
+  // pattern's own deviations, or the noise of its second differences when it
+  // has none); 0 keeps every peak the other tests keep.
+  float noise_sigmas = 3.0f;
   // 1 single peaks; 2, 3, 4 Cu, Mo, Co K-alpha doublets.
   int peak_type = 1;
 };

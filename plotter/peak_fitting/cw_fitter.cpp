@@ -157,6 +157,7 @@ void copy_back() {
     r.Intensity = val(next + 1);
     r.Shift_Width = val(next + 2);
     r.Shift_Eta = val(next + 3);
+    r.start_is_area = true;
     next += 4;
   }
   T.fit_result_available = true;

@@ -57,6 +57,10 @@ float CW_Profile_Kernel(int i, float x, least_squares::LSQ_Parameters_Type& v, b
 void CW_Direct_Start(least_squares::LSQ_Parameters_Type& v);
 void CW_Direct_End(least_squares::LSQ_Parameters_Type& v);
 
+// The width law Z/cos θ + sqrt((U t + V) t + W) at 2θ = pos (degrees), 0 for
+// the root of a negative sum.
+float CW_Width_Law(float pos, float U, float V, float W, float Z);
+
 // Per active peak k (1-based), from the last kernel sweep: Kα1 intensity,
 // width and mixing; Kα2 position, intensity, width and mixing.
 struct CW_Peak_Values {

@@ -58,6 +58,10 @@ int n_work = 0;
 
 }  // namespace
 
+float CW_Width_Law(float pos, float U, float V, float W, float Z) {
+  return width_at(pos * 0.5f * deg, U, V, W, Z, 0.0f).h;
+}
+
 CW_Peak_Values CW_Peak(int k) {
   const Peak_Work& p = work[static_cast<std::size_t>(k - 1)];
   return {p.I1, p.w1.h, p.eta, p.pos2, p.I2, p.w2.h, p.eta2};

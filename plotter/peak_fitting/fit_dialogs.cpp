@@ -12,6 +12,7 @@
 #include "platform/guikit/grids.h"
 #include "platform/guikit/messages.h"
 #include "platform/runtime/edit_format.h"
+#include "plotter/peak_fitting/cw_fitter.h"
 #include "plotter/peak_fitting/fit_state.h"
 #include "plotter/peak_fitting/tof_fitter.h"
 #include "plotter/plot_state/point_tables.h"
@@ -75,6 +76,27 @@ void put_asym_grid() {
   put_box(Grid_Asym, 4, 1, T.Asym_DL_Flag);
 }
 
+// A mark with its width estimate (the mouse or the detection) becomes the
+// start of its peak, whatever the global law: the whole FWHM is the
+// estimate (the width shift is what the law leaves of it), the mixing 0.5
+// refined, and the area the height above the background line times the
+// FWHM times 1.3176317, the area of a pseudo-Voigt of unit height and FWHM
+// at that mixing ((π/2 + sqrt(π/ln 2)/2)/2).
+void start_from_mark(ps::Fit_Peak_Record& r) {
+  const auto& T = ps::Peak_Mark_Table;
+  const auto& g = T.Profile_Globals;
+  constexpr float eta = 0.5f, area_factor = 1.3176317f;
+  const float fwhm = r.width;
+  const float bkg = ps::Background_Point_List.count >= 2 ? ps::Background_Line_At(r.Position) : 2 * r.hm_y - r.Intensity;
+  const float height = std::max(r.Intensity - bkg, 0.0f);
+  r.Shift_Width = fwhm - CW_Width_Law(r.Position, g[0], g[1], g[2], g[3]);
+  r.Shift_Eta = eta - (g[4] + g[5] * r.Position);
+  r.Intensity = height * fwhm * area_factor;
+  r.Flags[3] = 1;
+  r.width_flag = false;
+  r.start_is_area = true;
+}
+
 // Step 3: the background list from the window and the marks when it has
 // two points or fewer.
 void prepare_background() {
@@ -103,7 +125,7 @@ void prepare_background() {
 }
 
 void fill_grids() {
-  const auto& T = ps::Peak_Mark_Table;
+  auto& T = ps::Peak_Mark_Table;
   const auto& B = ps::Background_Point_List;
   const int nb = T.N_Background;
   guikit::grid_set_rows(Grid_Background, std::max(nb, 2));
@@ -119,14 +141,15 @@ void fill_grids() {
   guikit::grid_set_rows(Grid_Peaks, std::max(n, 5));
   const bool stored = T.Pik_Loaded || T.Report_Done;
   for (int j = 1; j <= n; ++j) {
-    const auto& r = T.record[static_cast<std::size_t>(j - 1)];
+    auto& r = T.record[static_cast<std::size_t>(j - 1)];
+    if (r.width_flag) start_from_mark(r);
     put_box(Grid_Peaks, 1, j, r.Active);
     guikit::grid_put_real(Grid_Peaks, 2, j, r.Position);
     put_box(Grid_Peaks, 3, j, r.Flags[0]);
-    // Before any fit the clicked top becomes an area: height x FWHM x
-    // 1.6064467 (between the Gaussian's 1.0645 and the Lorentzian's 1.5708
-    // times, as the detection's widths run wide).
-    guikit::grid_put_real(Grid_Peaks, 4, j, stored ? r.Intensity : r.Intensity * 1.6064467f * r.Shift_Width);
+    // A peak without a width estimate of its own: the stored intensity
+    // after a peak file or a fit, else the top times 1.6064467 times the
+    // width shift.
+    guikit::grid_put_real(Grid_Peaks, 4, j, stored || r.start_is_area ? r.Intensity : r.Intensity * 1.6064467f * r.Shift_Width);
     put_box(Grid_Peaks, 5, j, r.Flags[1]);
     guikit::grid_put_real(Grid_Peaks, 6, j, r.Shift_Width);
     put_box(Grid_Peaks, 7, j, r.Flags[2]);

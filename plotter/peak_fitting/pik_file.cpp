@@ -215,6 +215,8 @@ void Read_PIK_File(std::string_view file, bool& error) {
         !finite_all({r.Position, r.Intensity, r.Shift_Width, r.Shift_Alpha, r.Shift_Beta, r.Shift_Eta}))
       return fail(" => Error at reading peak parameter: " + std::string(runtime::Trim_Right(line)));
     r.Active = 1;
+    r.width_flag = false;  // the file's intensity is an area, not a clicked top
+    r.start_is_area = true;
   }
   // The peak marks follow the job, so that the plot shows its peaks.
   auto& marks = ps::Selected_Peak_List;

@@ -76,6 +76,9 @@ struct Fit_Peak_Record {
   float hm_y = 0.0f;           // half-maximum level: halfway between background and top
   float width = 0.0f;          // full width at half maximum
   bool width_flag = false;     // the width fields hold an estimate from the mouse
+  // Intensity holds an area (read from a peak file, refined, or made from
+  // the mark's top and width by the fitting dialog), not a clicked top.
+  bool start_is_area = false;
 };
 
 // The two background points that bound the fitting window; the background

@@ -7,7 +7,8 @@ generator, so the script needs nothing outside the standard library to
 make them):
   lab_clean.xy  4 separated peaks, 20 to 60 degrees;
   lab_dense.xy  22 peaks, 20 to 80 degrees, with overlapping pairs and a weak
-                shoulder beside a strong peak.
+                shoulder beside a strong peak;
+  lab_weak.xy   the clean peaks 25 times weaker (for the detection only).
 Both are plain two-column files ("x y", "#" comments), as a diffractometer's
 export gives them; lab_clean.xy is also the shipped example
 examples/peak_fitting/clean.xy.
@@ -240,6 +241,9 @@ def table(name, peaks, fk, ours):
 def main():
     args = sys.argv[1:]
     clean = make("lab_clean", CLEAN, 20.0, 60.0, 20261)
+    # The clean peaks 25 times weaker (heights 10 to 35 standard deviations
+    # of the background's counts): for the detection's noise test only.
+    make("lab_weak", [(c, w, e, a / 25.0) for c, w, e, a in CLEAN], 20.0, 60.0, 20263)
     dense = make("lab_dense", DENSE, 20.0, 80.0, 20262)
     os.makedirs(EXAMPLE, exist_ok=True)
     shutil.copy(os.path.join(HERE, "lab_clean.xy"), os.path.join(EXAMPLE, "clean.xy"))

@@ -1,0 +1,95 @@
+// The default detection on the simulated laboratory patterns of
+// plotter/peak_fitting/tests/data/make_lab_patterns.py (Poisson counts):
+// every true peak is found, with at most two spurious ones. The conditions
+// of the dialog's first presets (three smoothing passes, no noise test)
+// find more than five times as many peaks as there are on the weak
+// pattern, and stay available.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "plotter/peak_detection/peak_detection.h"
+
+namespace {
+
+namespace pd = qv::peak_detection;
+using Pattern = qv::diffraction_patterns::Diffraction_Pattern_Type;
+
+const std::string lab_dir = std::string(QV_SOURCE_DIR) + "/plotter/peak_fitting/tests/data/";
+
+Pattern load(const std::string& name, bool with_variances) {
+  Pattern p;
+  std::ifstream in(lab_dir + name + ".xy");
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream s(line);
+    float x, y;
+    s >> x >> y;
+    p.x.push_back(x);
+    p.y.push_back(y);
+    p.sigma.push_back(std::max(y, 1.0f));
+  }
+  p.npts = static_cast<int>(p.x.size());
+  p.has_x = p.has_y = true;
+  p.has_sigma = with_variances;
+  p.sigma_is_variance = true;
+  return p;
+}
+
+std::vector<double> truth(const std::string& name) {
+  std::ifstream in(lab_dir + name + "_truth.txt");
+  std::string comment;
+  std::getline(in, comment);
+  std::vector<double> c;
+  double pos, w, e, a;
+  while (in >> pos >> w >> e >> a) c.push_back(pos);
+  return c;
+}
+
+// Detected peaks, and how many of them lie within 0.02 degrees of a true one.
+int detect(const Pattern& p, float hi, const std::vector<double>& t, int& matched) {
+  pd::Detection_Error = false;
+  pd::Detection_Result r;
+  pd::Detect_Background_Peaks(p, 20.0f, hi, " ", r);
+  EXPECT_FALSE(pd::Detection_Error) << pd::Detection_Message.trimmed();
+  matched = 0;
+  for (double c : t)
+    for (int i = 0; i < r.count; ++i)
+      if (std::fabs(r.positions[i] - c) < 0.02) {
+        ++matched;
+        break;
+      }
+  return r.count;
+}
+
+TEST(LabDetection, DefaultsFindEveryTruePeakAndNoise) {
+  const struct { const char* name; float hi; } cases[] = {{"lab_clean", 60}, {"lab_dense", 80}, {"lab_weak", 60}};
+  for (const auto& c : cases) {
+    const auto t = truth(c.name);
+    // The noise from the pattern's variances, and from its second
+    // differences when it carries none.
+    for (bool variances : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (variances ? " with variances" : " without variances"));
+      pd::Detection_Settings = pd::Detection_Conditions{};
+      int matched = 0;
+      const int found = detect(load(c.name, variances), c.hi, t, matched);
+      EXPECT_EQ(matched, static_cast<int>(t.size()));
+      EXPECT_LE(found - matched, 2);
+    }
+  }
+  // The first presets of the dialog's conditions, still to be had.
+  pd::Detection_Settings = pd::Detection_Conditions{};
+  pd::Detection_Settings.Iterations = 3;
+  pd::Detection_Settings.noise_sigmas = 0;
+  int matched = 0;
+  EXPECT_GT(detect(load("lab_weak", true), 60, truth("lab_weak"), matched), 5 * 4);
+  EXPECT_EQ(matched, 4);
+  pd::Detection_Settings = pd::Detection_Conditions{};
+}
+
+}  // namespace

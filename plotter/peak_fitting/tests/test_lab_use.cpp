@@ -1,0 +1,166 @@
+// The simulated laboratory patterns run as a user runs them: the peaks
+// detected with the default conditions (dialog 148), the fitting job made
+// from them, dialog 170 confirmed and the fit run, on the background fixed
+// where fityk had it. Every true peak is found with at most two spurious
+// ones, each start has its width and area, and the fit ends within 1 % of
+// the minimum fityk reaches from its own guess of the peaks.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "library/messages/message_windows.h"
+#include "platform/guikit/windows.h"
+#include "platform/guikit_session/harness.h"
+#include "plotter/pattern_operations/pattern_operations.h"
+#include "plotter/pattern_operations/resources.h"
+#include "plotter/peak_detection/peak_detection.h"
+#include "plotter/peak_fitting/peak_fitting.h"
+#include "plotter/peak_fitting/resources.h"
+#include "plotter/plot_state/plot_limits.h"
+#include "plotter/plot_state/point_tables.h"
+#include "plotter/plot_state/profile_list.h"
+#include "plotter/plot_state/state_reset.h"
+
+namespace {
+
+namespace ps = qv::plot_state;
+namespace pf = qv::peak_fitting;
+namespace po = qv::pattern_operations;
+
+const std::string data_dir = std::string(QV_SOURCE_DIR) + "/plotter/peak_fitting/tests/data/";
+
+qv::guikit::Resource_Set both_resources() {
+  qv::guikit::Resource_Set r = peak_fitting_resources();
+  for (const auto& d : pattern_operations_resources().dialogs) r.dialogs.push_back(d);
+  return r;
+}
+
+struct Truth { double c, w, e, a; };
+
+struct LabUse : ::testing::Test {
+  qv::guikit_session::test::Harness h{both_resources()};
+  std::filesystem::path home, scratch;
+  void SetUp() override {
+    const auto* t = ::testing::UnitTest::GetInstance()->current_test_info();
+    home = std::filesystem::current_path();
+    scratch = home / ("scratch_" + std::string(t->test_suite_name()) + "_" + t->name());
+    std::filesystem::remove_all(scratch);
+    std::filesystem::create_directory(scratch);
+    std::filesystem::current_path(scratch);
+    qv::guikit::open_main_window("Serapont-2006", 800, 600);
+  }
+  void TearDown() override {
+    qv::messages::Close_Info_Window();
+    std::filesystem::current_path(home);
+    std::filesystem::remove_all(scratch);
+  }
+  // The pattern as profile 1 shown whole, variances the counts, and the
+  // background of the comparison: its knots every 5 degrees, fixed.
+  void load(const std::string& name, float lo, float hi) {
+    ps::Reset_Plot_State();
+    ps::Clear_Peak_List();
+    ps::Selected_Peak_List.count = 0;
+    qv::peak_detection::Detection_Settings = qv::peak_detection::Detection_Conditions{};
+    pf::Fit_Vector = qv::least_squares::LSQ_Parameters_Type{};
+    pf::Fit_Conditions = qv::least_squares::LSQ_Control_Type{};
+    std::ifstream in(data_dir + name + ".xy");
+    ASSERT_TRUE(in);
+    auto& p = ps::Profile_Pattern(1);
+    p = ps::Diffraction_Pattern_Type{};
+    ps::Profile_Info(1) = ps::Profile_Info_Type{};
+    for (std::string line; std::getline(in, line);) {
+      if (line.empty() || line[0] == '#') continue;
+      std::istringstream s(line);
+      float x, y;
+      s >> x >> y;
+      p.x.push_back(x);
+      p.y.push_back(y);
+      p.sigma.push_back(std::max(y, 1.0f));
+    }
+    p.npts = static_cast<int>(p.x.size());
+    p.has_x = p.has_y = p.has_sigma = true;
+    p.sigma_is_variance = true;
+    p.title = name;
+    p.scat_var = "2theta";
+    p.step = 0.02f;
+    p.wave[0] = p.wave[1] = 1.540599f;
+    ps::Profile_Info(1).profile_file = name + ".xy";
+    ps::nperfiles = 1;
+    ps::Plot_Limits.x_min = lo;
+    ps::Plot_Limits.x_max = hi;
+    auto& B = ps::Background_Point_List;
+    auto& T = ps::Peak_Mark_Table;
+    B.count = T.N_Background = 0;
+    for (float x = lo; x <= hi + 1e-3f; x += 5.0f) {
+      const double u = x - 20.0;
+      B.point[static_cast<std::size_t>(B.count)] = {x, static_cast<float>(150.0 - 1.2 * u + 0.015 * u * u)};
+      T.Background_Flags[static_cast<std::size_t>(B.count++)] = 0;
+    }
+  }
+};
+
+std::vector<Truth> read_truth(const std::string& name) {
+  std::ifstream in(data_dir + name + "_truth.txt");
+  std::string comment;
+  std::getline(in, comment);
+  std::vector<Truth> t;
+  Truth p;
+  while (in >> p.c >> p.w >> p.e >> p.a) t.push_back(p);
+  return t;
+}
+
+double fityk_guess_wssr(const std::string& name) {
+  std::ifstream in(data_dir + "fityk_" + name + "_guess.txt");
+  std::string comment;
+  std::getline(in, comment);
+  double w = 0;
+  in >> w;
+  return w;
+}
+
+TEST_F(LabUse, DetectionStartsTheFitThatReachesFityksMinimum) {
+  const struct { const char* name; float lo, hi; } cases[] = {{"lab_clean", 20, 60}, {"lab_dense", 20, 80}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    load(c.name, c.lo, c.hi);
+    h.script().expect_shown(148).press(148, 1);
+    po::Prepare_Fit_Peaks();
+    ASSERT_TRUE(h.passed()) << h.report();
+    const auto truth = read_truth(c.name);
+    const auto& T = ps::Peak_Mark_Table;
+    // Each true peak within 0.02 degrees of a detected one.
+    int spurious = T.count;
+    for (const auto& t : truth) {
+      bool found = false;
+      for (int k = 0; k < T.count && !found; ++k) found = std::fabs(T.record[k].Position - t.c) < 0.02;
+      EXPECT_TRUE(found) << "the peak at " << t.c;
+      if (found) --spurious;
+    }
+    std::printf("%s: %d peaks detected for %zu true ones\n", c.name, T.count, truth.size());
+    EXPECT_LE(spurious, 2);
+
+    h.script().expect_shown(170).set_int(170, 1612, 2000).press(170, 1);
+    bool failed = true;
+    pf::Set_CW_Fit_Parameters(failed);
+    ASSERT_FALSE(failed) << h.report();
+    for (int k = 0; k < T.count; ++k) {
+      EXPECT_GT(T.record[k].Intensity, 0.0f) << "peak " << k + 1;
+      EXPECT_GT(T.record[k].Shift_Width, 0.0f) << "peak " << k + 1;
+      EXPECT_EQ(T.record[k].Flags[3], 1) << "peak " << k + 1;
+    }
+    h.script().expect_box("Information Message").answer_box(1);
+    int status = 1;
+    pf::Fit_CW_Peaks(ps::Profile_Info(1), ps::Profile_Pattern(1), status);
+    ASSERT_EQ(status, 0) << h.report();
+    const double ours = double(pf::Fit_Chi2) * (pf::Fit_Points.m - pf::Fit_Conditions.free_params);
+    const double fityk = fityk_guess_wssr(c.name);
+    std::printf("%s: WSSR %.3f from the detection, fityk %.3f from its guess\n", c.name, ours, fityk);
+    EXPECT_LE(ours, 1.01 * fityk);
+  }
+  EXPECT_TRUE(h.passed()) << h.report();
+}
+
+}  // namespace
