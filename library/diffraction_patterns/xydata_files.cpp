@@ -221,7 +221,13 @@ void Read_Pattern_XYSigma(int unit, Diffraction_Pattern_Type& p, bool pair_distr
       return;
     }
     p.title = line;
-    if (starts_with(line, "XYDATA")) {
+    const std::string first_adjusted = runtime::Adjust_Left(line);
+    if (!starts_with(line, "XYDATA") && starts_with_two_numbers(runtime::Trim_Right(first_adjusted))) {
+      // A first line of numbers is the first point of a file without a
+      // header (a plain "x y" file), not its title.
+      p.title = "";
+      pending = line;
+    } else if (starts_with(line, "XYDATA")) {
       // Five header lines, taken as they stand; '#' lines are extra ones.
       for (int counted = 0; counted < 5;) {
         if (lines.next(line) != runtime::Io_Ok) {

@@ -17,7 +17,9 @@
 // A file whose first line does not begin with "XYDATA" has a free header:
 // line 1 is the title; TITLE, "Scattering variable:", Legend_X and Legend_Y
 // lines, comments and free text may follow until the first line that starts
-// with two numbers.
+// with two numbers. A first line that starts with two numbers is the first
+// point of a file without a header (a plain "x y" export), and the title is
+// blank.
 #pragma once
 #include <optional>
 #include <string_view>

@@ -1,6 +1,10 @@
 #include "plotter/datafiles/pattern_opening.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 
 #include "library/diffraction_patterns/multi_patterns.h"
 #include "library/diffraction_patterns/pattern_file.h"
@@ -36,12 +40,55 @@ enum class Admitted { Yes, Refused_By_Check, Failed_Test };
 
 // A profile that passed the reader: its tests, the info record and the
 // x-space check; a profile that is not admitted is dropped from the list.
+// The line of the file that holds point k of a column file: the k-th line
+// that starts with two numbers; 0 when there is none.
+int point_line(const std::string& path, int k) {
+  std::ifstream in(path);
+  int line_no = 0, points = 0;
+  for (std::string line; std::getline(in, line);) {
+    ++line_no;
+    std::istringstream words(line);
+    std::string a, b;
+    if (!(words >> a >> b)) continue;
+    char* end = nullptr;
+    std::strtof(a.c_str(), &end);
+    if (end == a.c_str() || (*end != '\0' && *end != ',')) continue;
+    std::strtof(b.c_str(), &end);
+    if (end == b.c_str()) continue;
+    if (++points == k) return line_no;
+  }
+  return 0;
+}
+
+// "at point k", with its line when the file is a column file.
+std::string where(const std::string& full, int code, int k) {
+  std::string w = " at point " + std::to_string(k);
+  const int line = code == Format_XYSIGMA ? point_line(full, k) : 0;
+  if (line > 0) w += " (line " + std::to_string(line) + ")";
+  return w;
+}
+
 Admitted admit(int n, const std::string& name, const std::string& dir, const std::string& full, int code, bool bank) {
   auto& p = ps::Profile_Pattern(n);
   std::string why;
-  if (!Pattern_Is_Usable(p, why)) {
-    const bool npts = why == "npts<1";
-    messages::Show_Error(std::string(bank && npts ? "ERROR in file: " : "ERROR Opening file: ") + name + CR + why);
+  // A single point, and abscissae that do not increase, make no pattern to
+  // plot or fit; the reader takes both.
+  const int npts = std::min<int>(p.npts, static_cast<int>(std::min(p.x.size(), p.y.size())));
+  if (npts == 1) why = "one point only" + where(full, code, 1);
+  if (why.empty() && !Pattern_Is_Usable(p, why)) {
+    const bool none = why == "npts<1";
+    messages::Show_Error(std::string(bank && none ? "ERROR in file: " : "ERROR Opening file: ") + name + CR + why);
+    ps::nperfiles = n - 1;
+    return Admitted::Failed_Test;
+  }
+  for (int i = 1; i < npts && why.empty(); ++i)
+    if (!(p.x[static_cast<std::size_t>(i)] > p.x[static_cast<std::size_t>(i - 1)]))
+      why = "the abscissa does not increase" + where(full, code, i + 1);
+  for (int i = 0; i < npts && why.empty(); ++i)
+    if (!std::isfinite(p.x[static_cast<std::size_t>(i)]) || !std::isfinite(p.y[static_cast<std::size_t>(i)]))
+      why = "a value that is not a number" + where(full, code, i + 1);
+  if (!why.empty()) {
+    messages::Show_Error("ERROR Opening file: " + name + CR + why);
     ps::nperfiles = n - 1;
     return Admitted::Failed_Test;
   }
@@ -120,8 +167,34 @@ int Format_From_Extension(std::string_view e) {
   return 0;
 }
 
-bool Ask_Format(int& format_code) {
+int Format_From_Contents(std::string_view path) {
+  std::ifstream in{std::string(path)};
+  if (!in) return 0;
+  int rows = 0, looked = 0;
+  float last_x = 0.0f;
+  for (std::string line; rows < 20 && looked < 200 && std::getline(in, line); ++looked) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const std::size_t lead = line.find_first_not_of(" \t");
+    if (lead == std::string::npos || line[lead] == '#' || line[lead] == '!') continue;
+    // Two to four numbers separated by blanks or tabs, and nothing else.
+    std::istringstream words(line);
+    std::vector<float> v;
+    for (std::string w; words >> w;) {
+      char* end = nullptr;
+      const float f = std::strtof(w.c_str(), &end);
+      if (end == w.c_str() || *end != '\0' || !std::isfinite(f)) return 0;
+      v.push_back(f);
+    }
+    if (v.size() < 2 || v.size() > 4 || (rows > 0 && !(v[0] > last_x))) return 0;
+    last_x = v[0];
+    ++rows;
+  }
+  return rows >= 3 ? Format_XYSIGMA : 0;
+}
+
+bool Ask_Format(int& format_code, int preselect) {
   if (!guikit::dialog_load(Dialog_Format)) return false;
+  if (preselect >= 1 && preselect <= 14) guikit::field_put_radio(Radio_First_Format + preselect - 1);
   guikit::dialog_show(guikit::Dialog_Mode::Modal);
   int position = 0;
   guikit::field_get_radio(Radio_First_Format, position);
@@ -166,8 +239,9 @@ void Open_Pattern_Files(std::string_view name) {
   const Selection s = Split_Selection(text, sep, os::current_directory());
   if (s.names.empty()) return;
   const int code = Format_From_Extension(s.extension);
+  const std::string last_name = trim(s.directory) + sep + s.names.back();
   if (code != 0) Format_Code = code;
-  else if (!Ask_Format(Format_Code)) return;
+  else if (!Ask_Format(Format_Code, Format_From_Contents(last_name))) return;
   const std::string dir = trim(s.directory);
   const std::string keyword(Format_Keywords[static_cast<std::size_t>(Format_Code - 1)]);
 
@@ -183,7 +257,10 @@ void Open_Pattern_Files(std::string_view name) {
       ps::Profile_Pattern(n) = ps::Diffraction_Pattern_Type{};
       dp::Read_Pattern_File(full, ps::Profile_Pattern(n), keyword);
       if (dp::Pattern_Error_State.flag) {
-        messages::Show_Error("ERROR in file: " + file + CR + module_message());
+        std::string hint;
+        if (Format_Code != Format_XYSIGMA && Format_From_Contents(full) == Format_XYSIGMA)
+          hint = std::string(1, CR) + "The file holds columns of x and y: it reads as \"XYSIGMA (Inst. 10)\"";
+        messages::Show_Error("ERROR in file: " + file + CR + module_message() + hint);
         ps::nperfiles = n - 1;
         return;
       }

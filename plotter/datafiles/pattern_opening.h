@@ -32,6 +32,7 @@ constexpr std::array<std::string_view, 14> Format_Keywords = {
     "FreeFormat", "Y5R",     "NLS",         "H71",         "Y5K",          "Y5KOLD", "DMC",
     "SOCABIM",    "XYSIGMA", "GSAS",        "GSASTOF",     "PANALYTICAL",  "TIMEVARIABLE", "ISIS"};
 constexpr int Format_ISIS = 14;
+constexpr int Format_XYSIGMA = 9;
 
 // The format of the last opening (1..14), kept between openings; the
 // buffer reader shares it.
@@ -52,14 +53,25 @@ Selection Split_Selection(std::string_view text, char separator, std::string_vie
 // 9 for ".XY", ".XYS", ".XYE"; 8 for ".UXD"; 1 for ".SIM"; 0 for any other
 // (dialog 104 asks).
 int Format_From_Extension(std::string_view extension);
-// Asks dialog 104; false after Cancel or when no button was chosen.
-bool Ask_Format(int& format_code);
+// Asks dialog 104, with the button of `preselect` (1..14) chosen first when
+// given; false after Cancel or when no button was chosen.
+bool Ask_Format(int& format_code, int preselect = 0);
+// Format_XYSIGMA when the first data lines of the file (at most 20, lines
+// beginning with "#" or "!" and blank ones passed over) are each two to
+// four numbers separated by blanks or tabs, at least three of them, with
+// increasing first numbers: a plain "x y" or "x y sigma" export. 0 otherwise
+// or when the file cannot be read.
+int Format_From_Contents(std::string_view path);
 
 // The three tests of a new profile: xmin < xmax, npts >= 1, x(1) < x(npts).
 // False with the line of the failed test ("xmin value >= xmax value",
 // "npts<1", "x(1)>=x(npts)").
 bool Pattern_Is_Usable(const plot_state::Diffraction_Pattern_Type& p, std::string& why);
 
+// A profile of one point, or whose abscissae do not increase, or with a
+// value that is not a number, is refused as a failed test naming the point
+// (and its line in a column file).
+//
 // A blank name shows the chooser of several files. The names are read from
 // the last to the first; a reader error or a failed test of a single
 // pattern ends the opening (the profiles before it stay), a refusal of the

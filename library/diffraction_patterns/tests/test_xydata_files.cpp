@@ -143,7 +143,7 @@ TEST(XYDataFiles, ZeroLineEndsTheDataFromTheEleventhPoint) {
 
 TEST(XYDataFiles, FreeHeaderRules) {
   runtime::Fixed_Text<200> header;
-  feed("1 2 3\n"                  // numbers on line 1: the title
+  feed("quartz scan\n"            // line 1: the title
        "  Legend_Y=Counts\n"
        "1.5\n"                    // one number: free text
        "! a comment\n"
@@ -158,6 +158,14 @@ TEST(XYDataFiles, FreeHeaderRules) {
   ASSERT_EQ(p.npts, 2);
   EXPECT_FLOAT_EQ(p.x[0], 10.0f);
   EXPECT_EQ(header.trimmed(), nul_joined({"Legend_Y=Counts", "1.5", "! a comment", "TITLE  Quartz"}));
+  // A first line of numbers is the first point of a file without a header
+  // (a plain "x y" export), not its title.
+  p = read_text("10.0 100\n10.1 120\n10.2 90\n");
+  ASSERT_FALSE(Pattern_Error_State.flag) << message();
+  ASSERT_EQ(p.npts, 3);
+  EXPECT_FLOAT_EQ(p.x[0], 10.0f);
+  EXPECT_FLOAT_EQ(p.y[0], 100.0f);
+  EXPECT_EQ(p.title.trimmed(), "");
 
   // Without a TITLE line, the whole first line is the title.
   p = read_text("   Counts of sample 3   \n10 1\n");

@@ -109,11 +109,11 @@ TEST(XylibComparison, WhereXylibDiffersWeFollowOurFormat) {
   const Diffraction_Pattern_Type w = read_ours(writer);
   EXPECT_EQ(dbws.back().at(0), 10.0);
   EXPECT_FLOAT_EQ(w.step, 0.05f);
-  // xylib takes a first line of numbers as a point; to us it is the title.
+  // A first line of numbers is a point, to xylib and to us alike.
   Case first{"xy_first_numbers.xy", "text", "xysigma", "", 0, "xy"};
   const Diffraction_Pattern_Type p = read_ours(first);
-  EXPECT_EQ(p.title, "5.0 10.0 1.0");
-  EXPECT_EQ(p.npts, 15);
+  EXPECT_EQ(p.title.trimmed(), "");
+  EXPECT_EQ(p.npts, 16);
   // Neither of xylib's free-format types reads a BANK line.
   Case bank{"ff_bank.dat", "riet7", "free", "", 0, "xy"};
   const Diffraction_Pattern_Type b = read_ours(bank);

@@ -187,4 +187,58 @@ TEST_F(Opening, ReaderErrorNamesTheFile) {
   EXPECT_TRUE(qv::guikit_session::test::transcript_has("ERROR in file: broken.dat")) << h.report();
 }
 
+// A plain two-column export, tab- or blank-separated, with "#" and "!"
+// comments: dialog 104 comes up with "XYSIGMA (Inst. 10)" chosen, every
+// point is read (a first line of numbers too, not taken for a title), and
+// "Free Format (Inst. 0)" refuses it naming the format that reads it.
+TEST_F(Opening, PlainColumnsAreReadAsTheyAre) {
+  write_file(dir / "plain.txt", "# exported 2theta counts\n! no header\n20.00\t101\n20.02\t99\n20.04 130\n20.06  120\n");
+  write_file(dir / "bare.txt", "20.00\t101\n20.02\t99\n20.04\t130\n");
+  EXPECT_EQ(df::Format_From_Contents((dir / "plain.txt").string()), df::Format_XYSIGMA);
+  for (const char* other : {"title\n10 0.05 20\n1 2 3 4 5 6 7 8 9 10\n", "20 1\n19 2\n18 3\n", "1 2\n2 3\n"}) {
+    write_file(dir / "other.txt", other);
+    EXPECT_EQ(df::Format_From_Contents((dir / "other.txt").string()), 0) << other;
+  }
+  h.script().expect_shown(104).expect_check(104, 1010, true).press(104, 1);
+  df::Open_Pattern_Files(at("plain.txt"));
+  ASSERT_EQ(ps::nperfiles, 1) << h.report();
+  const auto& p = ps::Profile_Pattern(1);
+  ASSERT_EQ(p.npts, 4);
+  EXPECT_FLOAT_EQ(p.x[0], 20.0f);
+  EXPECT_FLOAT_EQ(p.y[0], 101.0f);
+  EXPECT_FLOAT_EQ(p.x[3], 20.06f);
+
+  ps::nperfiles = 0;
+  h.script().expect_shown(104).expect_check(104, 1010, true).press(104, 1);
+  df::Open_Pattern_Files(at("bare.txt"));
+  ASSERT_EQ(ps::nperfiles, 1) << h.report();
+  EXPECT_EQ(ps::Profile_Pattern(1).npts, 3);
+  EXPECT_FLOAT_EQ(ps::Profile_Pattern(1).y[0], 101.0f);
+  EXPECT_EQ(ps::Profile_Pattern(1).title.trimmed(), "");
+
+  ps::nperfiles = 0;
+  h.script().expect_shown(104).select_radio(104, 1002).press(104, 1).answer_box(1);
+  df::Open_Pattern_Files(at("plain.txt"));
+  EXPECT_EQ(ps::nperfiles, 0);
+  EXPECT_TRUE(qv::guikit_session::test::transcript_has("The file holds columns of x and y: it reads as")) << h.report();
+  EXPECT_TRUE(h.passed()) << h.report();
+}
+
+// Damaged columns are refused naming the file and the line.
+TEST_F(Opening, DamagedColumnsNameTheFileAndLine) {
+  const struct { const char* text; const char* message; } cases[] = {
+      {"# c\n20.0 1\n20.1 nan\n20.2 3\n", "ERROR in file: bad.xy\r Error reading X,Y, Sigma Ycalc in profile DATA file (line 3)"},
+      {"20.0 1\n20.1 2\n20.05 3\n20.2 4\n", "ERROR Opening file: bad.xy\rthe abscissa does not increase at point 3 (line 3)"},
+      {"# c\n20.0 1\n", "ERROR Opening file: bad.xy\rone point only at point 1 (line 2)"},
+  };
+  for (const auto& c : cases) {
+    ps::nperfiles = 0;
+    write_file(dir / "bad.xy", c.text);
+    h.script().expect_box("Error Message", c.message).answer_box(1);
+    df::Open_Pattern_Files(at("bad.xy"));
+    EXPECT_EQ(ps::nperfiles, 0) << c.text;
+  }
+  EXPECT_TRUE(h.passed()) << h.report();
+}
+
 }  // namespace

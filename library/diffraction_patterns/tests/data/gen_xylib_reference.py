@@ -122,7 +122,7 @@ CASES = [
     ("xy_two.xy", column_file("Two columns, free header", 2), "xysigma", ("text",), 0),
     ("xy_three.xy", column_file("Three columns, free header", 3), "xysigma", ("text",), 0),
     ("xy_four.xy", column_file("Four columns, free header", 4), "xysigma", ("text",), 0),
-    ("xy_first_numbers.xy", first_numbers_file(), "xysigma", ("text",), 1),
+    ("xy_first_numbers.xy", first_numbers_file(), "xysigma", ("text",), 0),
     ("xy_writer.xy", xydata_writer_file(), "xysigma", ("text",), 0),
     ("rutile.dat", None, "xysigma", ("text",), 0),
 ]
