@@ -226,13 +226,19 @@ bool Read_PDF_Profile(Reading& r, std::string_view profile_dir) {
     const auto k = static_cast<std::size_t>(i);
     r.in.hit_end = false;
     if (runtime::List_Read(r.in.source(), {p.x[k], p.y[k], p.sigma[k], p.y_calc[k]}) !=
-        runtime::Io_Ok)
+        runtime::Io_Ok) {
+      // The end of a cut file ends the points; a record that is there but
+      // does not read (a number beyond the reals) is refused.
+      if (!r.in.hit_end) return r.fail("ERROR: Reading a point (r, Gobs, Sigma, Gcalc) in PDF file");
       break;
+    }
     if (!std::isfinite(p.x[k]) || !std::isfinite(p.y[k]) || !std::isfinite(p.sigma[k]) || !std::isfinite(p.y_calc[k]))
       return r.fail("ERROR: Reading a point (r, Gobs, Sigma, Gcalc) in PDF file");
     ++read;
   }
   if (read < 1) return r.fail("ERROR: no point read in PDF file");
+  // The points read, and nothing of the ones announced beyond them.
+  for (auto* v : {&p.x, &p.y, &p.y_calc, &p.sigma}) v->resize(static_cast<std::size_t>(read));
   for (auto* v : {&p.y, &p.y_calc, &p.sigma})
     for (auto& e : *v) e *= 1000.0f;
   if (!all_finite(p.y) || !all_finite(p.y_calc) || !all_finite(p.sigma))
@@ -272,8 +278,8 @@ bool Read_PDF_Profile(Reading& r, std::string_view profile_dir) {
   info.n_refl = static_cast<int>(total);
   info.n_phases = total != 0 ? static_cast<int>(pair_files.size()) : 1;
   p.npts = read;
-  x_range(p, npts);
-  set_y_range(p, info, npts, false);
+  x_range(p, read);
+  set_y_range(p, info, read, false);
   p.scat_var = "Distance";
   info.origin = "PRF";
   return true;

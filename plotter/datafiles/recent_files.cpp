@@ -12,6 +12,9 @@ namespace ps = plot_state;
 void Add_Recent_File(std::string_view name) {
   auto& r = ps::Plotter_Configuration.Recent_Files;
   runtime::Fixed_Text<200> entry;
+  // A name the entry cannot hold whole is not remembered: cut, it would name
+  // another file.
+  if (runtime::Trim_Right(name).size() > static_cast<std::size_t>(entry.capacity())) return;
   entry = name;
   int p = 0;
   for (int i = ps::Recent_File_Count; i >= 1; --i) {
@@ -54,8 +57,11 @@ void Load_Recent_Files() {
   std::string line;
   for (auto& e : ps::Plotter_Configuration.Recent_Files) {
     if (runtime::Read_Record(u, line) != runtime::Io_Ok) break;
-    const std::string_view t = runtime::Trim_Right(line);
-    e = t.empty() ? std::string_view("-") : t;
+    // The text wherever it starts on its line; a name longer than an entry
+    // holds is not taken (cut, it would name another file).
+    const std::string adjusted = runtime::Adjust_Left(line);
+    const std::string_view t = runtime::Trim_Right(adjusted);
+    e = t.empty() || t.size() > static_cast<std::size_t>(e.capacity()) ? std::string_view("-") : t;
   }
   runtime::Close_Unit(u);
 }

@@ -10,7 +10,8 @@
 
 namespace qv::datafiles {
 
-// The name, cut to 200 characters, becomes entry 1. When it equals an entry
+// The name becomes entry 1; a name longer than 200 characters is not
+// entered (an entry holds 200, and a cut name would name another file). When it equals an entry
 // (trailing blanks ignored, case kept) at position p > 1, entries 1 and p
 // change places; at p = 1 nothing changes; otherwise the entries move down
 // one place and the fifth is lost.
@@ -21,9 +22,10 @@ std::string Recent_Memory_Path();
 // Writes the five entries, replacing the old file only when the new one is
 // complete; silent when it cannot be written.
 void Save_Recent_Files();
-// Reads up to five lines into entries 1..5 (each cut to 200 characters; a
-// blank line gives an empty entry "-"); the entries after the last line
-// keep their values. Silent when the file is missing or unreadable.
+// Reads up to five lines into entries 1..5, each line's text wherever it
+// starts on the line (a blank line, or a text longer than the 200
+// characters of an entry, gives an empty entry "-"); the entries after the
+// last line keep their values. Silent when the file is missing or unreadable.
 void Load_Recent_Files();
 
 }  // namespace qv::datafiles

@@ -29,10 +29,12 @@ TEST_F(Recent, SwapRuleNotRotation) {
   EXPECT_EQ(entries(), (std::vector<std::string>{"c", "b", "a", "d", "e"}));
   df::Add_Recent_File("C");  // case counts
   EXPECT_EQ(entries()[0], "C");
-  const std::string long_name(250, 'x');
-  df::Add_Recent_File(long_name);
+  // A name longer than an entry is not entered (cut, it would name another
+  // file); one of 200 characters is.
+  df::Add_Recent_File(std::string(250, 'x'));
+  EXPECT_EQ(entries()[0], "C");
+  df::Add_Recent_File(std::string(200, 'x'));
   EXPECT_EQ(entries()[0], std::string(200, 'x'));
-  df::Add_Recent_File(long_name + "y");  // the same once cut: nothing moves
   EXPECT_EQ(entries()[1], "C");
 }
 
@@ -41,13 +43,15 @@ TEST_F(Recent, MemoryFile) {
   // Missing: nothing happens.
   df::Load_Recent_Files();
   EXPECT_EQ(entries(), (std::vector<std::string>(5, "-")));
-  // Two lines set entries 1 and 2; a line of 230 characters is cut to 200.
-  write_file(memory, "/data/one.dat\n" + std::string(230, 'z') + "\n");
+  // Entries 1 to 4: a name, a name of 230 characters (not taken: "-"), a
+  // name whose text starts after column 200 (taken whole), a name of 200.
+  const std::string late = std::string(210, ' ') + "/data/late.xy";
+  write_file(memory, "/data/one.dat\n" + std::string(230, 'z') + "\n" + late + "\n" + std::string(200, 'w') + "\n");
   df::Load_Recent_Files();
-  EXPECT_EQ(entries(), (std::vector<std::string>{"/data/one.dat", std::string(200, 'z'), "-", "-", "-"}));
+  EXPECT_EQ(entries(), (std::vector<std::string>{"/data/one.dat", "-", "/data/late.xy", std::string(200, 'w'), "-"}));
   df::Add_Recent_File("/data/two.xy");
   df::Save_Recent_Files();
-  EXPECT_EQ(read_file(memory), "/data/two.xy\n/data/one.dat\n" + std::string(200, 'z') + "\n-\n-\n");
+  EXPECT_EQ(read_file(memory), "/data/two.xy\n/data/one.dat\n-\n/data/late.xy\n" + std::string(200, 'w') + "\n");
   ps::Reset_Plot_State();
   ps::Plotter_Configuration.Settings_Dir = dir.string();
   df::Load_Recent_Files();

@@ -454,14 +454,20 @@ def pdf_files(ex):
             for d, mult in dd:
                 ex.label(k, " d=" + F(d, 8, 4) + " " + name + " mult=" + I(mult, 4))
                 k += 1
-    # Fewer data lines than the count: the points read, the ranges over all.
+    # Fewer data lines than the count: the points read, the ranges over them
+    # (not over the announced ones, whose zeros gave a range from 0).
     write("gr_short.prf", head[:2] + ["NPOINTS:  8"] + legends + body[:5])
     ex.file("gr_short.prf")
     ex.num("npts", 0, 5)
     ex.num("n_refl", 0, 0)
     ex.num("n_phases", 0, 1)
-    ex.num("xmin", 0, 0.0)
+    ex.num("xmin", 1e-5, 0.5)
     ex.num("xmax", 1e-5, 2.5)
+    # A record beyond the reals is refused, not read as the end of the points.
+    write("gr_overflow.prf", head[:2] + ["NPOINTS:  8"] + legends + body[:3] +
+          ["    1.7500      1e39      0.010000      0.469837"] + body[4:8])
+    ex.file("gr_overflow.prf")
+    ex.refused("ERROR: Reading a point (r, Gobs, Sigma, Gcalc) in PDF file")
     write("gr_nocolon.prf", head[:2] + ["NPOINTS 8"] + legends + body)
     ex.file("gr_nocolon.prf")
     ex.refused("ERROR: Reading npts in PDF file, ':' is missing")
