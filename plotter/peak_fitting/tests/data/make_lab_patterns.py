@@ -99,7 +99,7 @@ for c, eta, area in [(21.40, 0.30, 300.0), (24.05, 0.45, 520.0), (24.16, 0.50, 3
     DENSE.append((c, round(caglioti(c), 4), eta, area))
 
 
-def make(name, peaks, lo, hi, seed):
+def make(name, peaks, lo, hi, seed, job=True):
     rng = random.Random(seed)
     n = int(round((hi - lo) / STEP)) + 1
     rows = []
@@ -119,7 +119,8 @@ def make(name, peaks, lo, hi, seed):
         for p in peaks:
             f.write("%.4f %.4f %.3f %.3f\n" % p)
     start = [(c + 0.01, w * 1.15, 0.5, a * 0.85) for c, w, e, a in peaks]
-    write_job(os.path.join(HERE, name + "_job.pik"), name, lo, hi, knots, start)
+    if job:
+        write_job(os.path.join(HERE, name + "_job.pik"), name, lo, hi, knots, start)
     return rows, knots, start
 
 
@@ -207,9 +208,8 @@ def plotter_fit(program, name, lo, hi):
         for f in (name + ".xy", name + "_job.pik"):
             shutil.copy(os.path.join(HERE, f), tmp)
         os.makedirs(tmp + "/home")
-        script = ["expect-box \"Loading preferences file\"", "answer-box ok", "expect-shown 104",
-                  "select-radio 104 1002", "press 104 1", "command 40095", "command 40224",
-                  "answer-file \"%s_job.pik\"" % name, "expect-shown 170", "set-int 170 1612 500",
+        script = ["expect-box \"Loading preferences file\"", "answer-box ok", "command 40095", "command 40224",
+                  "answer-file \"%s_job.pik\"" % name, "expect-shown 170", "set-int 170 1612 2000",
                   "press 170 1", "expect-box \"Information Message\"", "answer-box ok", "command 40005"]
         with open(tmp + "/fit.guikit", "w") as f:
             f.write("\n".join(script) + "\n")
@@ -243,7 +243,7 @@ def main():
     clean = make("lab_clean", CLEAN, 20.0, 60.0, 20261)
     # The clean peaks 25 times weaker (heights 10 to 35 standard deviations
     # of the background's counts): for the detection's noise test only.
-    make("lab_weak", [(c, w, e, a / 25.0) for c, w, e, a in CLEAN], 20.0, 60.0, 20263)
+    make("lab_weak", [(c, w, e, a / 25.0) for c, w, e, a in CLEAN], 20.0, 60.0, 20263, job=False)
     dense = make("lab_dense", DENSE, 20.0, 80.0, 20262)
     os.makedirs(EXAMPLE, exist_ok=True)
     shutil.copy(os.path.join(HERE, "lab_clean.xy"), os.path.join(EXAMPLE, "clean.xy"))
