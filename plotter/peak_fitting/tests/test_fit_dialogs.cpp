@@ -53,6 +53,36 @@ TEST_F(Fitting, DialogRebuildsBackgroundShowsGridsAndBuildsTheVector) {
   EXPECT_FALSE(V.code_is_index);
 }
 
+// A mark with its width estimate (the mouse or the detection) starts its
+// peak at the estimate, whatever the global law: the whole FWHM is the
+// estimate, the area the height above the background line times the FWHM
+// times 1.3176317 (a pseudo-Voigt of unit height and FWHM at eta 0.5), eta
+// 0.5 refined. Opening the dialog again shows the area as it is.
+TEST_F(Fitting, MarksStartWithTheirWidthAndArea) {
+  set_job({{20, 100, 1}, {26, 106, 1}, {35, 130, 1}}, {{24.0f, 1100, 0, 0}}, {0.01f, -0.005f, 0.003f, 0.01f, 0.2f, 0.001f});
+  auto& r = ps::Peak_Mark_Table.record[0];
+  r.width = 0.12f;
+  r.width_flag = true;
+  const float law = pf::CW_Width_Law(24.0f, 0.01f, -0.005f, 0.003f, 0.01f);
+  ASSERT_GT(law, 0.05f);
+  for (int pass = 0; pass < 2; ++pass) {
+    h.script().expect_shown(pf::Dialog_CW).press(pf::Dialog_CW, 1);
+    bool failed = true;
+    pf::Set_CW_Fit_Parameters(failed);
+    ASSERT_FALSE(failed) << h.report();
+    EXPECT_NEAR(r.Intensity, (1100 - 104) * 0.12f * 1.3176317f, 0.01f) << pass;
+    EXPECT_NEAR(r.Shift_Width, 0.12f - law, 1e-6f) << pass;
+    EXPECT_NEAR(r.Shift_Eta, 0.5f - (0.2f + 0.001f * 24.0f), 1e-6f) << pass;
+    EXPECT_EQ(r.Flags[3], 1) << pass;
+  }
+  // The kernel's peak has the estimated FWHM and eta 0.5.
+  auto v = pf::Fit_Vector;
+  pf::CW_Profile_Kernel(1, 24.0f, v, false);
+  EXPECT_NEAR(pf::CW_Peak(1).H, 0.12f, 1e-6f);
+  EXPECT_NEAR(pf::CW_Peak(1).eta, 0.5f, 1e-6f);
+  EXPECT_TRUE(h.passed()) << h.report();
+}
+
 TEST_F(Fitting, OneMarkKeepsJustTheWindowCorners) {
   set_job({{20, 100, 1}, {35, 130, 1}}, {{24.0f, 100, 0.1f, 0}}, {0, 0, 0.01f, 0, 0.3f, 0});
   ps::Peak_Mark_Table.Fitting_Range.y_lo = 100;
