@@ -467,6 +467,7 @@ void Read_Int_Data(int n, int c) {
         t.Sum_R += value;
         t.Sum_R_Sigma2 += (value / sigma) * (value / sigma);
         t.SumF += d;
+        t.SumF2 += d;  // the denominator of R(1-Flip) in the summaries
         t.SumF2w += (d / sigma) * (d / sigma);
         var_sum += sigma * sigma;
       }

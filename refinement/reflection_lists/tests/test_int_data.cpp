@@ -247,6 +247,10 @@ TEST_F(IntData, ImpossibleFlippingRatiosAndPolarisationsStop) {
   rl::Read_Int_Data(1, 1);
   EXPECT_FLOAT_EQ(tables::Job_Controls.Polarp, 1.0f);
   EXPECT_FLOAT_EQ(R().FOBS(Maxr, 1), 1.2f);
+  // The observed departures from 1, the denominators of the summaries'
+  // R(1-Flip) and of the searches' cost.
+  EXPECT_NEAR(T().SumF2, 0.2f, 1e-6f);
+  EXPECT_NEAR(T().SumF, 0.2f, 1e-6f);
 }
 
 TEST_F(IntData, XrayPowderClustersCarryMultiplicityTimesLP) {
