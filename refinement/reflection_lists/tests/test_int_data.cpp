@@ -218,7 +218,7 @@ TEST_F(IntData, ImpossibleFlippingRatiosAndPolarisationsStop) {
     const char *header, *line, *why;
     int at;
   };
-  const std::string ok_line = "   1   0   1  1.2000  0.0100   1   0.500\n";
+  const std::string ok_line = "   1   1   1  1.2000  0.0100   1   0.500\n";  // not absent
   const Case cases[] = {
       {" 0.84 2 0 0.9 0.9 0", "   1   0   1  0.0000  0.0100   1   0.500",
        "field value: a flipping ratio R = I+/I- must be above 0 (I+ or I- not positive)", 4},
