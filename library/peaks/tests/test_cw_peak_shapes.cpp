@@ -55,15 +55,18 @@ TEST(AsymPVPeak, AgreesWithIndependentIntegrationAtAllAngles) {
     EXPECT_LE(std::fabs(o.p - ref), 2e-4 * std::max(ref, 1e-3 * peak_p)) << "P " << o.p << " ref " << ref;
     // ∂P/∂2θ0 is the true one, the rigid shift -∂P/∂2θ with the change of
     // the divergence shape with angle (a few percent of it at 5°); H and η
-    // enter only the pseudo-Voigt. All to quadrature accuracy.
-    EXPECT_NEAR(o.d_tth0, r(8), 1e-4 * sc[2]);
-    EXPECT_NEAR(o.d_h, r(9), 1e-4 * sc[3]);
-    EXPECT_NEAR(o.d_eta, r(10), 1e-4 * sc[4]);
+    // enter only the pseudo-Voigt. All within 1e-5 of their scale (the
+    // largest deviation over the table is 1.5e-6).
+    EXPECT_NEAR(o.d_tth0, r(8), 1e-5 * sc[2]);
+    EXPECT_NEAR(o.d_h, r(9), 1e-5 * sc[3]);
+    EXPECT_NEAR(o.d_eta, r(10), 1e-5 * sc[4]);
     // The asymmetry derivatives are differences of terms of size P/S, which
-    // single precision carries to about 1e-6.
-    const double floor_sd = 2e-6 * peak_p / std::min(S, D);
-    EXPECT_NEAR(o.d_s, r(11), 1e-4 * sc[5] + floor_sd);
-    EXPECT_NEAR(o.d_d, r(12), 1e-4 * sc[6] + floor_sd);
+    // single precision carries to about 1e-7 of P/S: near 90°, where the
+    // asymmetry and these derivatives fall to 1e-4 of P/S, that floor is
+    // what is left, ten times below the floor this test allowed before.
+    const double floor_sd = 2e-7 * peak_p / std::min(S, D);
+    EXPECT_NEAR(o.d_s, r(11), 1e-5 * sc[5] + floor_sd);
+    EXPECT_NEAR(o.d_d, r(12), 1e-5 * sc[6] + floor_sd);
   }
 }
 
