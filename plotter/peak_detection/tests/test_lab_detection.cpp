@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -78,6 +79,8 @@ TEST(LabDetection, DefaultsFindEveryTruePeakAndNoise) {
       pd::Detection_Settings = pd::Detection_Conditions{};
       int matched = 0;
       const int found = detect(load(c.name, variances), c.hi, t, matched);
+      std::printf("%s, %s: %d detected, %d of %zu true peaks among them\n", c.name,
+                  variances ? "variances" : "no variances", found, matched, t.size());
       EXPECT_EQ(matched, static_cast<int>(t.size()));
       EXPECT_LE(found - matched, 2);
     }
@@ -87,7 +90,9 @@ TEST(LabDetection, DefaultsFindEveryTruePeakAndNoise) {
   pd::Detection_Settings.Iterations = 3;
   pd::Detection_Settings.noise_sigmas = 0;
   int matched = 0;
-  EXPECT_GT(detect(load("lab_weak", true), 60, truth("lab_weak"), matched), 5 * 4);
+  const int found = detect(load("lab_weak", true), 60, truth("lab_weak"), matched);
+  std::printf("lab_weak, first presets: %d detected, %d of 4 true peaks among them\n", found, matched);
+  EXPECT_GT(found, 5 * 4);
   EXPECT_EQ(matched, 4);
   pd::Detection_Settings = pd::Detection_Conditions{};
 }
