@@ -817,10 +817,10 @@ void Wait_Enter_Finish(int status) {
 }
 
 void Numor_Retrieval_Main() {
-  Set_Unpack_Command();
-  first_command = true;
   runs_started = false;
   files_asked = files_written = 0;
+  Set_Unpack_Command();
+  first_command = true;
   std::string command = Process_Command_Text();
   if (trim(command).empty()) {
     Write_Retrieval_Help();
