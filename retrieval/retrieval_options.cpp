@@ -60,6 +60,57 @@ bool starts_with_number(std::string_view segment) {
 
 void error_line(std::string_view message) { instruments::Write_Error_And_Stop(message); }
 
+// "12", "-3", "+40110": digits with an optional sign (how large a number an
+// option takes, its own check says).
+bool whole_word(std::string_view w) {
+  std::size_t i = !w.empty() && (w[0] == '+' || w[0] == '-') ? 1 : 0;
+  if (i == w.size()) return false;
+  for (std::size_t k = i; k < w.size(); ++k)
+    if (w[k] < '0' || w[k] > '9') return false;
+  return true;
+}
+
+// "2.53", "-.5", "1e3", "60.": a decimal number, finite in single precision.
+bool real_word(std::string_view w) {
+  std::size_t i = !w.empty() && (w[0] == '+' || w[0] == '-') ? 1 : 0;
+  std::size_t digits = 0;
+  auto run = [&] {
+    std::size_t n = 0;
+    while (i < w.size() && w[i] >= '0' && w[i] <= '9') ++i, ++n;
+    return n;
+  };
+  digits += run();
+  if (i < w.size() && w[i] == '.') {
+    ++i;
+    digits += run();
+  }
+  if (digits == 0) return false;
+  if (i < w.size() && (w[i] == 'e' || w[i] == 'E')) {
+    ++i;
+    if (i < w.size() && (w[i] == '+' || w[i] == '-')) ++i;
+    if (run() == 0) return false;
+  }
+  if (i != w.size()) return false;
+  const double v = std::strtod(std::string(w).c_str(), nullptr);
+  return std::isfinite(v) && std::fabs(v) <= 3.4028235e38;
+}
+
+// Every word of an option's numbers reads wholly as the option's kind of
+// number; false after "-num: '1e3' does not read as a whole number".
+bool numbers_read_wholly(const std::string& option, std::string_view text, bool whole) {
+  std::size_t pos = 0;
+  while ((pos = text.find_first_not_of(" \t", pos)) != std::string_view::npos) {
+    const std::size_t end = std::min(text.find_first_of(" \t", pos), text.size());
+    const std::string_view w = text.substr(pos, end - pos);
+    if (!(whole ? whole_word(w) : real_word(w))) {
+      error_line(option + ": '" + std::string(w) + "' does not read as " + (whole ? "a whole number" : "a number"));
+      return false;
+    }
+    pos = end;
+  }
+  return true;
+}
+
 // A double quote at the first position and one at the last non-blank
 // position become blanks (each on its own), then the text is trimmed.
 std::string unquote(std::string_view s) {
@@ -183,6 +234,7 @@ bool parse_numors(Retrieval_Options& o, const Numbers& n, std::string_view comma
       std::string_view tail = command.substr(static_cast<std::size_t>(next_separator - 1));
       const auto e = tail.find_first_of(" \t");
       Numbers m = numbers_of(tail.substr(0, e));
+      if (m.count == 1 && !numbers_read_wholly("-num", tail.substr(0, e), true)) return false;
       if (m.count == 1) {
         o.skip_multiples = true;
         o.skip_period = std::abs(m.ints[0]);
@@ -222,6 +274,14 @@ bool parse_numors(Retrieval_Options& o, const Numbers& n, std::string_view comma
 // One option; false on failure.
 bool parse_option(Retrieval_Options& o, const std::string& word, const std::string& arg, const std::string& segment,
                   std::string_view command, int next_separator) {
+  // Options of numbers: each must read wholly as its kind ("-num 1e3" is
+  // no numor 1).
+  static const char* const whole_options[] = {"-num", "-fmt", "-det", "-yc", "-dex", "-cex"};
+  static const char* const real_options[] = {"-zer", "-xmin", "-xmax", "-nor", "-tor", "-per"};
+  for (const char* w : whole_options)
+    if (word == w && !numbers_read_wholly(word, arg, true)) return false;
+  for (const char* w : real_options)
+    if (word == w && !numbers_read_wholly(word, arg, false)) return false;
   const Numbers n = numbers_of(arg);
   auto one = [&] { return n.count == 1; };
   if (word == "-inf") {
@@ -263,6 +323,9 @@ bool parse_option(Retrieval_Options& o, const std::string& word, const std::stri
       split_first_word(arg, kind, rest);
       const Numbers m = numbers_of(rest);
       const char c = kind[0];
+      if ((c == 't' || c == 'T' || c == 'n' || c == 'N') &&
+          !numbers_read_wholly("-add " + std::string(1, c), rest, c == 'n' || c == 'N'))
+        return false;
       if (c == 't' || c == 'T') {
         if (m.count != 1) {
           error_line("The correct format for 'add' is: -add T dT ");

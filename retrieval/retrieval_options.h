@@ -90,6 +90,10 @@ void Set_Unpack_Command(std::string_view text = {});
 //   "-num: the period 0 of the skipped multiples must be at least 1"
 //   "-dex: detector 129 lies outside 1..128"
 //   "-cex: cell 6401 lies outside 1..6400"
+//   "-num: '1e3' does not read as a whole number"  (every number of -num,
+//        -fmt, -det, -yc, -dex, -cex and -add N is a whole number)
+//   "-zer: '2.5x' does not read as a number"  (of -zer, -xmin, -xmax, -nor,
+//        -tor, -per and -add T)
 //   "The command holds 1030 characters; a command holds at most 1024"
 void Read_Retrieval_Options(std::string_view command, int& error);
 

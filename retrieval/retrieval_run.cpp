@@ -78,13 +78,15 @@ struct Pending_File {
   void line(std::string_view text) const {
     if (open) runtime::Write_Record(unit, text);
   }
-  void finish() {
-    if (!open) return;
+  // True when the file is in place under its name.
+  bool finish() {
+    if (!open) return false;
     open = false;
     runtime::Close_Unit(unit);
     std::error_code ec;
     fs::rename(part, name, ec);
     if (ec) ins::Write_Error_And_Stop(" Error writing the file: " + name + ": " + ec.message());
+    return !ec;
   }
 };
 
@@ -103,6 +105,13 @@ void error_line(std::string_view message) { ins::Write_Error_And_Stop(message); 
 bool first_command = true;
 double start_cpu = 0;
 double command_cpu = 0;
+
+// The output files the commands asked for and those written, over the
+// whole process; the numors the current command asked for.
+bool runs_started = false;
+int files_asked = 0;
+int files_written = 0;
+int numors_requested = 0;
 
 // ---- Reading --------------------------------------------------------------
 
@@ -208,6 +217,7 @@ void read_numors() {
     Wait_Enter_Finish(1);
   }
   int n = 0;
+  numors_requested = 0;
   for (long long num = nmin; num <= nmax; num += o.numor_step) {
     bool inside = false;
     for (int k = 0; k < o.n_blocks; ++k)
@@ -215,6 +225,7 @@ void read_numors() {
     if (!inside) continue;
     // The multiples of the period are passed over and take no slot.
     if (o.skip_multiples && o.skip_period > 0 && num % o.skip_period == 0) continue;
+    ++numors_requested;
     const std::string numor_text = Format_Text("(I6.6)", {static_cast<int>(num)});
     std::string file = o.data_dir + numor_text;
     Private_Directory scratch;
@@ -261,7 +272,8 @@ void read_numors() {
   }
   Numors_Read = n;
   if (o.info_only) {
-    Info_File.finish();
+    ++files_asked;
+    if (Info_File.finish()) ++files_written;
     console(" => The information about read Numors are in file: info_data_" + trim(o.instrument) + ".inf");
     Wait_Enter_Finish(0);
   }
@@ -398,6 +410,69 @@ void write_calibration_binary() {
   if (!Write_Binary_File("calib_y8r.bin", bytes, why)) error_line(" Error writing the file: calib_y8r.bin: " + why);
 }
 
+// The pattern on every point of its step from its first point to its last:
+// `full` holds it, with the points the pattern lacks at intensity 0 and
+// flagged in `excluded` (which the points flagged before keep), so that a
+// writer gives them the mean of their neighbours. The number of points
+// added; 0 (nothing changed) when none lacks or the pattern has no step.
+int fill_pattern_gaps(const dp::Diffraction_Pattern_Type& p, std::vector<bool>& excluded,
+                      dp::Diffraction_Pattern_Type& full) {
+  const int npts = std::min<int>(p.npts, static_cast<int>(p.x.size()));
+  if (npts < 2 || !(p.step > 0)) return 0;
+  const double x0 = p.x.front(), step = p.step;
+  const double span = (static_cast<double>(p.x[static_cast<std::size_t>(npts - 1)]) - x0) / step;
+  if (!(span < 1.0e7)) return 0;
+  const int count = static_cast<int>(std::llround(span)) + 1;
+  if (count <= npts) return 0;
+  full = p;
+  dp::Allocate_Pattern_Arrays(full, count);
+  if (dp::Pattern_Error_State.flag) return 0;
+  std::vector<bool> flags(static_cast<std::size_t>(count), true);
+  for (int k = 0; k < count; ++k) full.x[static_cast<std::size_t>(k)] = static_cast<float>(x0 + k * step);
+  for (int i = 0; i < npts; ++i) {
+    const long long k = std::llround((p.x[static_cast<std::size_t>(i)] - x0) / step);
+    if (k < 0 || k >= count) return 0;  // not a point of the step
+    const auto kk = static_cast<std::size_t>(k), ii = static_cast<std::size_t>(i);
+    full.x[kk] = p.x[ii];
+    full.y[kk] = p.y[ii];
+    full.sigma[kk] = p.sigma[ii];
+    flags[kk] = i < static_cast<int>(excluded.size()) && excluded[ii];
+  }
+  full.constant_step = true;
+  excluded = flags;
+  return count - npts;
+}
+
+// The calibration of a banana detector with the excluded cells (-cex, by
+// their numbers in the numors' counts) made inactive: the one read, or
+// efficiency 1 for every cell of the first numor. False when there is
+// nothing to exclude from.
+bool exclude_banana_cells(const ins::Detector_Calibration_Type* read, ins::Detector_Calibration_Type& cal) {
+  if (read != nullptr) {
+    cal = *read;
+  } else {
+    if (Numors_Read < 1) return false;
+    const int cells = Powder_Numors[0].n_counts;
+    if (cells < 1) return false;
+    cal = ins::Detector_Calibration_Type{};
+    cal.instrument = Powder_Numors[0].instrument.view();
+    cal.n_detectors = cells;
+    cal.n_cells = 1;
+    cal.angles.assign(static_cast<std::size_t>(cells), 0.0f);
+    cal.efficiency.assign(static_cast<std::size_t>(cells), 1.0f);
+    cal.active.assign(static_cast<std::size_t>(cells), true);
+  }
+  const int nc = std::max(cal.n_cells, 1);
+  for (int v = 1; v <= Max_Excluded_Cells; ++v) {
+    if (!Options.excluded_cells[static_cast<std::size_t>(v - 1)]) continue;
+    const int d = (v - 1) / nc + 1, q = (v - 1) % nc + 1;
+    const int c = d % 2 == 1 ? q : nc + 1 - q;
+    const std::size_t k = static_cast<std::size_t>(d - 1) * static_cast<std::size_t>(nc) + static_cast<std::size_t>(c - 1);
+    if (d <= cal.n_detectors && k < cal.active.size()) cal.active[k] = false;
+  }
+  return true;
+}
+
 // The per-file step; false when the loop over output files ends.
 bool make_output_file(int j, const std::string& output_name) {
   (void)j;
@@ -421,6 +496,10 @@ bool make_output_file(int j, const std::string& output_name) {
   }
   const bool normalise = o.norm_value > 0.01f;
   const ins::Detector_Calibration_Type* cal = calibration_read ? &Retrieval_Calibration : nullptr;
+  // The excluded cells of a banana detector are its dead cells: the adder
+  // leaves them out wherever the calibration places them.
+  ins::Detector_Calibration_Type with_excluded;
+  if (banana && o.n_excluded_cells > 0 && exclude_banana_cells(cal, with_excluded)) cal = &with_excluded;
   std::unique_ptr<bool[]> active(new bool[static_cast<std::size_t>(std::max(n, 1))]());
   for (int i = 0; i < n; ++i) active[static_cast<std::size_t>(i)] = numor_active[static_cast<std::size_t>(i)];
   const lib::Vector_View<const bool> active_view(active.get(), n);
@@ -438,8 +517,10 @@ bool make_output_file(int j, const std::string& output_name) {
   } else if (up == "Y5K" || up == "Y1K") {
     std::optional<int> det;
     if (up == "Y1K" && o.scan_detector > 0) det = o.scan_detector;
+    // The sign of the value says monitor or time for these two as well: -tor
+    // asks for a time, whichever the instrument.
     Retrieval_Adder(Powder_Numors, n, active_view, Retrieval_Pattern,
-                    normalise ? std::optional<float>(o.norm_value) : std::nullopt, det, cal, std::nullopt,
+                    normalise ? std::optional<float>(o.norm_signed) : std::nullopt, det, cal, std::nullopt,
                     std::nullopt);
   } else if (up == "Y8R") {
     if (calibration_read) write_calibration_binary();
@@ -471,7 +552,10 @@ bool make_output_file(int j, const std::string& output_name) {
       log_line(" => End of input: no grid file written");
       Wait_Enter_Finish(4);
     }
-    if (ins::Numor_Error_State.flag) error_line(ins::Numor_Error_State.message.trimmed());
+    if (ins::Numor_Error_State.flag)
+      error_line(ins::Numor_Error_State.message.trimmed());
+    else
+      ++files_written;
     return false;
   } else {
     ins::Write_Arrow_Message("Not yet implemented");
@@ -502,18 +586,43 @@ bool make_output_file(int j, const std::string& output_name) {
   p.xmax = hi;
   if (!o.xmin_given) o.xmin = lo;
   if (!o.xmax_given) o.xmax = hi;
-  // One flag per point: the excluded cells, none beyond them.
-  std::unique_ptr<bool[]> mask(new bool[static_cast<std::size_t>(npts)]());
-  for (int i = 0; i < npts && i < Max_Excluded_Cells; ++i) mask[static_cast<std::size_t>(i)] = o.excluded_cells[static_cast<std::size_t>(i)];
-  const lib::Vector_View<const bool> mask_view(mask.get(), npts);
+  // One flag per point: the excluded cells, none beyond them (a banana's
+  // went to the adder).
+  std::vector<bool> excluded(static_cast<std::size_t>(npts), false);
+  if (!banana)
+    for (int i = 0; i < npts && i < Max_Excluded_Cells; ++i)
+      excluded[static_cast<std::size_t>(i)] = o.excluded_cells[static_cast<std::size_t>(i)];
+  // A file of start, step and end holds every point of its range: the
+  // points no cell counted take the mean of their neighbours there.
+  dp::Diffraction_Pattern_Type full;
+  dp::Diffraction_Pattern_Type* out = &p;
+  if (o.output_format == 0 || o.output_format == 2) {
+    const int filled = fill_pattern_gaps(p, excluded, full);
+    if (filled > 0) {
+      out = &full;
+      both(" => " + std::to_string(filled) + " points that no cell counted take the mean of their neighbours in " +
+           output_name);
+    }
+  }
+  std::unique_ptr<bool[]> mask(new bool[excluded.size() + 1]());
+  for (std::size_t i = 0; i < excluded.size(); ++i) mask[i] = excluded[i];
+  const lib::Vector_View<const bool> mask_view(mask.get(), static_cast<int>(excluded.size()));
   bool written = true;
   switch (o.output_format) {
-    case 0: dp::Write_Pattern_FreeFormat(output_name, p, mask_view, o.xmin, o.xmax); break;
-    case 1: dp::Write_Pattern_XYSigma(output_name, p, mask_view, o.xmin, o.xmax); break;
-    case 2: dp::Write_Pattern_Counts(output_name, p, mask_view, o.xmin, o.xmax); break;
-    default: written = false; break;
+    case 0: dp::Write_Pattern_FreeFormat(output_name, *out, mask_view, o.xmin, o.xmax); break;
+    case 1: dp::Write_Pattern_XYSigma(output_name, *out, mask_view, o.xmin, o.xmax); break;
+    case 2: dp::Write_Pattern_Counts(output_name, *out, mask_view, o.xmin, o.xmax); break;
+    default:
+      written = false;
+      error_line(" Output format " + std::to_string(o.output_format) + " is none of 0, 1 and 2: no file written for " +
+                 output_name);
+      break;
   }
-  if (written && dp::Pattern_Error_State.flag) error_line(dp::Pattern_Error_State.message.trimmed());
+  if (written && dp::Pattern_Error_State.flag) {
+    error_line(dp::Pattern_Error_State.message.trimmed());
+    written = false;
+  }
+  if (written) ++files_written;
   return true;
 }
 
@@ -559,6 +668,17 @@ void group_and_write() {
       log_line(" ");
     }
   }
+  // What the command asks for: one file per numor of its range, one per
+  // whole block of them, one per temperature range (at least one), one for
+  // all; a single-crystal command one grid file.
+  if (!o.powder)
+    files_asked += 1;
+  else if (!o.add_numors)
+    files_asked += numors_requested;
+  else if (o.add_block >= 1)
+    files_asked += std::max(1, numors_requested / o.add_block);
+  else
+    files_asked += std::max(1, files);
   for (int j = 1; j <= files; ++j) {
     const std::string name = output_name_of(j);
     for (int i = 0; i < n; ++i) numor_active[static_cast<std::size_t>(i)] = numor_group[static_cast<std::size_t>(i)] == j;
@@ -582,6 +702,7 @@ void run_command(std::string command) {
     console(" => The input cmdline was: " + command);
     Wait_Enter_Finish(1);
   }
+  runs_started = true;
   read_numors();
   group_and_write();
 }
@@ -589,11 +710,15 @@ void run_command(std::string command) {
 [[noreturn]] void end_of_program() {
   Buffer_File.finish();
   const double cpu = runtime::Cpu_Seconds() - start_cpu;
+  const bool all = files_written >= files_asked;
   console(" ");
-  console(" => Program Pul_Varo finished normally, look at the file: pul_varo.log for details");
+  console(all ? " => Program Pul_Varo finished normally, look at the file: pul_varo.log for details"
+              : " => Program Pul_Varo finished, but not every file asked for was written: look at the file: "
+                "pul_varo.log for details");
   console(Format_Text("(A,F8.2,A)", {" => Total CPU-time: ", cpu, " seconds"}));
   log_line(" ");
-  log_line(" => Program Pul_Varo finished normally");
+  log_line(all ? " => Program Pul_Varo finished normally"
+               : " => Program Pul_Varo finished, but not every file asked for was written");
   log_line(Format_Text("(A,F8.2,A)", {" => Total CPU-time: ", cpu, " seconds"}));
   Wait_Enter_Finish(0);
 }
@@ -673,6 +798,12 @@ std::string Process_Command_Text() {
 }
 
 void Wait_Enter_Finish(int status) {
+  // Once a command has run, the last line says what was written, and a
+  // normal end that wrote less than was asked ends with 2 (some) or 3 (none).
+  if (runs_started) {
+    if (status == 0 && files_written < files_asked) status = files_written == 0 ? 3 : 2;
+    both(" => Files written: " + std::to_string(files_written) + " of " + std::to_string(files_asked));
+  }
   console(" ");
   const std::string_view press = " => Press <enter> to finish ";
   runtime::Write_Bytes(Console, press.data(), press.size());
@@ -686,6 +817,8 @@ void Wait_Enter_Finish(int status) {
 }
 
 void Numor_Retrieval_Main() {
+  runs_started = false;
+  files_asked = files_written = 0;
   Set_Unpack_Command();
   first_command = true;
   std::string command = Process_Command_Text();

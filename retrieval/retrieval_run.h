@@ -48,12 +48,30 @@ inline Powder_Adder Retrieval_Adder = &instruments::Add_Numors_To_Pattern;
 
 // The program: the command line of the process (runtime::Command_Argument),
 // one run per command. Never returns: every path ends in Wait_Enter_Finish.
+//
+// The output files a command asks for: one per numor of its range (every
+// number the range names, whether the numor is there or not), one per
+// whole block of -add N n (at least one), one per temperature range of
+// -add T (at least one), one for -add alone, the grid file of a
+// single-crystal command and the information file of -inf. A file counts
+// as written when its writer completed it without error; a pattern that
+// could not be built, an output format other than 0, 1 and 2 and a writer's
+// error leave it unwritten.
 [[noreturn]] void Numor_Retrieval_Main();
 
-// An empty line and " => Press <enter> to finish " on the console, one line
+// Once a command has run, the line " => Files written: W of A" (console and
+// log: the files written and asked for over the whole process); then an
+// empty line and " => Press <enter> to finish " on the console, one line
 // read from the console (the end of the input counts as Enter), the open
-// files completed, then the stop with `status`: 0 for a normal end, 1 after
-// an error that ends the program.
+// files completed, and the stop with the status:
+//   0  a normal end, every file asked for written
+//   1  an error that ends the program (a refused command or option, a
+//      directives file that cannot be read, numors no temperature range takes)
+//   2  a normal end, some of the files asked for not written
+//   3  a normal end, none of them written (every numor missing, an instrument
+//      no branch reads, numors the adder refuses)
+//   4  the console input ended at a question of the grid
+// A `status` other than 0 is kept as given.
 [[noreturn]] void Wait_Enter_Finish(int status = 0);
 
 // The text of the process's command line after the program name: the

@@ -127,5 +127,20 @@ int main(int argc, char** argv) {
   const std::string log = slurp(dir + "pul_varo.log");
   check(log.find(" => Writing file: ring_000501.xys\n") != std::string::npos, "the log names the pattern file");
   check(log.find(" => Information file: info_data_y3k.inf\n") != std::string::npos, "the log names the information file");
+  // The rutile numors added: every cell of the two positions but the dead
+  // one's, and the run's count of files.
+  int powder_points = 0;
+  {
+    std::istringstream s(slurp(dir + want["powder_file"]));
+    for (std::string l; std::getline(s, l);) {
+      std::istringstream ls(l);
+      double a, b, c;
+      if (!l.empty() && l[0] == ' ' && (ls >> a >> b >> c)) ++powder_points;
+    }
+  }
+  check(powder_points == std::stoi(want["powder_points"]),
+        want["powder_file"] + " holds " + std::to_string(powder_points) + " points, expected " + want["powder_points"]);
+  check(log.find(" => Files written: " + want["files_written"] + "\n") != std::string::npos,
+        "the log's count of files written: " + want["files_written"]);
   return failures == 0 ? 0 : 1;
 }

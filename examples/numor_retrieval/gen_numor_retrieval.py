@@ -22,6 +22,17 @@ directives file run.inp, the console answers answers.txt and expected.txt.
                           information listing
   data/y8r.cal            its calibration: efficiency 1, cell 3 of detector 2
                           at 0.5
+  data/store/y5r/000801-2 Y5R numors of rutile, TiO2: a banana of 1400 cells
+                          0.1 degrees apart in two positions (10.00 and 10.05
+                          degrees), counted from the anisotropic rutile model of
+                          examples/rutile/data/aniso/gen_rutile_aniso.py (the
+                          expected counts at monitor 100000 and efficiency 1),
+                          Poisson counts from a fixed seed
+  data/y5r.cal            their calibration: efficiencies 0.9 to 1.1, cell 700
+                          inactive
+  data/rutile_numors.pcr, data/rutile_truth.txt
+                          the control file that refines the added pattern
+                          (that of the rutile model) and its truth
 
 No real instrument file was at hand: every numor is made here.
 
@@ -36,6 +47,8 @@ ROOT = os.path.abspath(os.path.join(HERE, "..", ".."))
 sys.path.insert(0, os.path.join(ROOT, "library/instruments/tests/data"))
 import numor_layout as nl  # noqa: E402
 import gen_geometry_reference as geo  # noqa: E402  (the detector's six steps, written from the notes)
+sys.path.insert(0, os.path.join(ROOT, "examples/rutile/data/aniso"))
+import gen_rutile_aniso as rutile  # noqa: E402  (the rutile model, its control file and truth)
 import numpy as np  # noqa: E402
 from cctbx import uctbx  # noqa: E402
 
@@ -119,6 +132,51 @@ def y74_numor(numor, ub, angles, spot):
                 reals=reals, frames=frames, counts=counts)
 
 
+RUTILE_CELLS = 1400
+RUTILE_POSITIONS = (10.0, 10.05)
+RUTILE_MONITOR = 100000.0
+RUTILE_DEAD_CELL = 700
+
+
+def y5r_rutile():
+    """Two Y5R numors of rutile and the efficiencies of their cells."""
+    rng = np.random.default_rng(801)
+    eff = np.round(0.9 + 0.2 * rng.random(RUTILE_CELLS), 4)  # as the calibration file writes them
+    eff[RUTILE_DEAD_CELL - 1] = -1.0
+    live = np.clip(eff, 0.0, None)
+    numors = []
+    for numor, monitors in ((801, (99500.0, 100800.0)), (802, (100300.0, 99200.0))):
+        frames, counts = [], []
+        for a, m in zip(RUTILE_POSITIONS, monitors):
+            x = a + 0.1 * np.arange(RUTILE_CELLS)
+            frames.append([0.5, m, 60.0, a])
+            counts.append([int(c) for c in rng.poisson(rutile.model(x) * live * m / RUTILE_MONITOR)])
+        header = "%-12s%-12s%-12s%s" % ("Y5R", "example", "lcR", "02-Dec-26 08:00:00")
+        reals = [rutile.LAMBDA, monitors[0], 60.0, 299.5, 299.75, 300.0, 0.0, RUTILE_POSITIONS[0], 0.05, 0.05]
+        numors.append(dict(numor=numor, header=header, title="Rutile TiO2, two positions", scan_type="2theta",
+                           reals=reals, frames=frames, counts=counts))
+    return numors, eff
+
+
+def rutile_truth():
+    """The truth of the rutile model. The two numors are counted at twice the
+    example's monitor, so the added pattern's sigmas are a factor sqrt(2)
+    smaller, and the small differences between the model's textbook formulas
+    and the refinement's (1 to 2 sigma on counts without noise) weigh more:
+    every bound in sigmas is at least 4."""
+    rows = []
+    for l in rutile.files()["truth.txt"].splitlines():
+        if l.startswith("#"):
+            continue
+        w = l.split()
+        if len(w) == 4 and w[3] != "0" and int(w[3]) < 4:
+            l = l[:l.rindex(w[3])] + "4"
+        rows.append(l)
+    return ["# The truth of the pattern Pul_Varo adds from the rutile numors (gen_numor_retrieval.py, the",
+            "# model of gen_rutile_aniso.py): listing name, value, tolerance, the largest deviation in sigmas",
+            "# (0: the tolerance alone); the job's cycle limit."] + rows
+
+
 def write_compressed(path, rec):
     """The numor's text through compress(1), which writes neither name nor
     date into its output: the same bytes on every run."""
@@ -131,7 +189,7 @@ def write_compressed(path, rec):
 def main():
     out = sys.argv[1] if len(sys.argv) > 1 else HERE
     data = os.path.join(out, "data")
-    for d in ("store/y8r", "store/y3k", "store/y74"):
+    for d in ("store/y8r", "store/y3k", "store/y74", "store/y5r"):
         os.makedirs(os.path.join(data, d), exist_ok=True)
     ub, angles, p1, p2 = y74_setting()
     for n in (701, 702):
@@ -139,6 +197,15 @@ def main():
     nl.write_numor(os.path.join(data, "store/y8r/000501"), y8r_numor())
     for n in (601, 602):
         nl.write_numor(os.path.join(data, "store/y3k/%06d" % n), y3k_numor(n))
+    numors, cells = y5r_rutile()
+    for rec in numors:
+        nl.write_numor(os.path.join(data, "store/y5r/%06d" % rec["numor"]), rec)
+    nl.write_lines(os.path.join(data, "y5r.cal"),
+                   nl.calibration_lines("Y5R", [0.1 * k for k in range(RUTILE_CELLS)],
+                                        {k + 1: [cells[k]] for k in range(RUTILE_CELLS)}, 1))
+    with open(os.path.join(data, "rutile_numors.pcr"), "w", newline="\n") as f:
+        f.write(rutile.control_file())
+    nl.write_lines(os.path.join(data, "rutile_truth.txt"), rutile_truth())
     eff = {2: [1.0, 1.0, 0.5] + [1.0] * 125}
     nl.write_lines(os.path.join(data, "y8r.cal"),
                    nl.calibration_lines("Y8R", [-1.25 * (128 - t) for t in range(1, 129)], eff, 128))
@@ -146,6 +213,8 @@ def main():
         "-ins y8r -num 501 -dir store/y8r &",
         "   -cal y8r.cal -zer %.2f -cod ring -fmt 1" % ZERO_SHIFT,
         "-ins y74 -num 701 702 -dir store/y74 -cod grid",
+        # The zero shift of the first command carries over: set back to 0.
+        "-ins y5r -num 801 802 -dir store/y5r -cal y5r.cal -nor %.0f -add -zer 0 -cod rutile -fmt 1" % RUTILE_MONITOR,
         "-ins y3k -num 601 602 -dir store/y3k -inf",
     ])
     # A range about the reflection, well inside the one the two scans cover,
@@ -165,6 +234,10 @@ def main():
         "spot_hkl %d %d %d" % HKL,
         "astar %.5f" % (100.0 * rec[0]),
         "info_lines 2",
+        "powder_file rutile_0001.xys",
+        # two positions of every cell from 10 degrees, less the dead cell's two
+        "powder_points %d" % (2 * RUTILE_CELLS - 2),
+        "files_written 4 of 4",
     ])
 
 

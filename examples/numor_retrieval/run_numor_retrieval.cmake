@@ -2,7 +2,7 @@
 #   cmake -DPUL_VARO=<program> -DCHECK=<checker> -DDATA=<data folder> -DDIR=<run folder> -P run_numor_retrieval.cmake
 file(REMOVE_RECURSE ${DIR})
 file(MAKE_DIRECTORY ${DIR})
-file(COPY ${DATA}/store ${DATA}/y8r.cal ${DATA}/run.inp DESTINATION ${DIR})
+file(COPY ${DATA}/store ${DATA}/y8r.cal ${DATA}/y5r.cal ${DATA}/run.inp DESTINATION ${DIR})
 execute_process(COMMAND ${PUL_VARO} -fil run.inp WORKING_DIRECTORY ${DIR} INPUT_FILE ${DATA}/answers.txt
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT rc EQUAL 0)

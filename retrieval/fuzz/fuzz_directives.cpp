@@ -1,6 +1,6 @@
 // Fuzz target: a directives file run by the program in a scratch working
 // directory. Checks: every run ends through the program's stop with a known
-// status.
+// status (0 to 4).
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -58,6 +58,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   qv::runtime::Reset_All_Units();
   qv::runtime::Set_Exit_Handler({});
-  fuzz::require(status == 0 || status == 1 || status == 4, "the program stops with 0, 1 or 4");
+  fuzz::require(status >= 0 && status <= 4, "the program stops with 0 to 4");
   return 0;
 }

@@ -139,6 +139,24 @@ TEST_F(RetrievalOptions, CommandsTable) {
       {"-ins y5r -num 1 -dir . -dex 0 5", 1, "-dex: detector 0 lies outside 1..128", nullptr},
       {"-ins y5r -num 1 -dir . -cex 6401", 1, "-cex: cell 6401 lies outside 1..6400", nullptr},
       {"-ins y5r -num 1 -dir . -num 99999999999999999999", 1, "has more than six digits", nullptr},
+      // A number that does not read wholly as its kind is refused, naming
+      // the option ("1e3" was numor 1).
+      {"-ins y5r -num 1e3 -dir .", 1, "-num: '1e3' does not read as a whole number", nullptr},
+      {"-ins y5r -num 12 14.5 -dir .", 1, "-num: '14.5' does not read as a whole number", nullptr},
+      {"-ins y5r -num 100 200 -1e1 -dir .", 1, "-num: '-1e1' does not read as a whole number", nullptr},
+      {"-ins y5r -num 1 -dir . -fmt 1.0", 1, "-fmt: '1.0' does not read as a whole number", nullptr},
+      {"-ins y5r -num 1 -dir . -det 2x", 1, "-det: '2x' does not read as a whole number", nullptr},
+      {"-ins y5r -num 1 -dir . -cex 7 8,9", 1, "-cex: '8,9' does not read as a whole number", nullptr},
+      {"-ins y5r -num 1 -dir . -add N 2.5", 1, "-add N: '2.5' does not read as a whole number", nullptr},
+      {"-ins y5r -num 1 -dir . -zer 2.5x", 1, "-zer: '2.5x' does not read as a number", nullptr},
+      {"-ins y5r -num 1 -dir . -xmin 1.2.3", 1, "-xmin: '1.2.3' does not read as a number", nullptr},
+      {"-ins y5r -num 1 -dir . -add T E5", 1, "-add T: 'E5' does not read as a number", nullptr},
+      {"-ins y5r -num 1 -dir . -nor 1e4 -per 31.25 -zer .5", 0, "",
+       [](const Retrieval_Options& o) {
+         EXPECT_FLOAT_EQ(o.norm_value, 1.0e4f);
+         EXPECT_FLOAT_EQ(o.vertical_percent, 31.25f);
+         EXPECT_FLOAT_EQ(o.zero_shift, 0.5f);
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);

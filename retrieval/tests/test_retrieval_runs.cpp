@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +22,9 @@
 #include "platform/runtime/units.h"
 #include "retrieval/retrieval_options.h"
 #include "retrieval/retrieval_run.h"
+#include "library/diffraction_patterns/pattern_file.h"
+#include "library/instruments/calibration_file.h"
+#include "library/instruments/numor_files.h"
 
 namespace qv::retrieval {
 namespace {
@@ -313,10 +317,11 @@ TEST_F(RetrievalRun, NamesAndTheBufferFile) {
             0);
   EXPECT_TRUE(fs::exists(work / "ymn2_012341_Det_005.dat"));
   EXPECT_FALSE(adder_calls.back().has_detector);  // only Y1K takes a detector
-  // Five files (012343 is missing): no buffer file; nine: one.
-  EXPECT_EQ(run({"-ins", "y5r", "-num", "12341", "12346", "-dir", Store + "/y5r"}), 0);
+  // Five files (012343 is missing, so the runs end with 2): no buffer
+  // file; nine: one.
+  EXPECT_EQ(run({"-ins", "y5r", "-num", "12341", "12346", "-dir", Store + "/y5r"}), 2);
   EXPECT_FALSE(fs::exists(work / "y5r.buf"));
-  EXPECT_EQ(run({"-ins", "y5r", "-num", "12341", "12350", "-dir", Store + "/y5r"}), 0);
+  EXPECT_EQ(run({"-ins", "y5r", "-num", "12341", "12350", "-dir", Store + "/y5r"}), 2);
   const auto buf = lines_of(slurp(work / "y5r.buf"));
   ASSERT_EQ(buf.size(), 9u);
   EXPECT_EQ(buf[0], "y5r_012341.xys");
@@ -337,8 +342,9 @@ TEST_F(RetrievalRun, ZeroShiftLimitsAndFormats) {
   EXPECT_NEAR(x[3], 17.53f, 1e-4);
   EXPECT_EQ(run({"-ins", "y5r", "-num", "12342", "-dir", Store + "/y5r", "-fmt", "2"}), 0);
   EXPECT_NE(slurp(work / "y5r_012342.dat").find("! Npoints TSample  TSetting"), std::string::npos);
-  EXPECT_EQ(run({"-ins", "y5r", "-num", "12344", "-dir", Store + "/y5r", "-fmt", "7"}), 0);
+  EXPECT_EQ(run({"-ins", "y5r", "-num", "12344", "-dir", Store + "/y5r", "-fmt", "7"}), 3);
   EXPECT_FALSE(fs::exists(work / "y5r_012344"));
+  EXPECT_TRUE(has_line(console, " => Message Error:  Output format 7 is none of 0, 1 and 2: no file written for y5r_012344"));
 }
 
 TEST_F(RetrievalRun, CalibrationFlagsReachTheAdder) {
@@ -355,11 +361,16 @@ TEST_F(RetrievalRun, CalibrationFlagsReachTheAdder) {
   EXPECT_FALSE(adder_calls[1].has_calibration);
   EXPECT_FALSE(adder_calls[1].permute);  // without a calibration both flags are ignored
   EXPECT_FALSE(adder_calls[1].has_norm);
+  // -tor asks for a time for every instrument: the bank instruments too get
+  // the negative value.
+  EXPECT_EQ(run({"-ins", "y1k", "-num", "12341", "-dir", Store + "/y5r", "-tor", "60", "-det", "2"}), 0);
+  EXPECT_FLOAT_EQ(adder_calls[2].norm, -60.0f);
+  EXPECT_TRUE(adder_calls[2].has_detector);
 }
 
 TEST_F(RetrievalRun, AFailedAddWritesNoFile) {
   adder_fails = true;
-  EXPECT_EQ(run({"-ins", "y5r", "-num", "12341", "-dir", Store + "/y5r"}), 0);
+  EXPECT_EQ(run({"-ins", "y5r", "-num", "12341", "-dir", Store + "/y5r"}), 3);
   EXPECT_TRUE(has_line(console, " => Message Error: Impossible to add the numors selected. Not all Numors have the "
                                 "same Wavelength!"));
   EXPECT_FALSE(fs::exists(work / "y5r_012341.xys"));
@@ -367,7 +378,7 @@ TEST_F(RetrievalRun, AFailedAddWritesNoFile) {
 
 TEST_F(RetrievalRun, Y8RWritesTheCalibrationBinaryAndNoPatternFromABadNumor) {
   const std::string cal = std::string(QV_TEST_DATA_DIR) + "/y8r.cal";
-  EXPECT_EQ(run({"-ins", "y8r", "-num", "401", "-dir", Store + "/y8r", "-cal", cal}), 0);
+  EXPECT_EQ(run({"-ins", "y8r", "-num", "401", "-dir", Store + "/y8r", "-cal", cal}), 3);
   const std::string bin = slurp(work / "calib_y8r.bin");
   ASSERT_EQ(bin.size(), 4u * 16386u);
   auto value = [&](std::size_t k) {
@@ -424,6 +435,130 @@ TEST_F(RetrievalRun, ABadCommandEndsWithTheHelpAndItsEcho) {
   EXPECT_TRUE(has_line(console, " => Message Error: The number of blocks for Numors are wrong!"));
   EXPECT_TRUE(has_line(console, " => The input cmdline was: -ins y5r -num 1 2 3 4 5 -dir ."));
   EXPECT_TRUE(has_line(console, "  PUL_VARO PROGRAM"));
+}
+
+// The console's last line before the closing prompt.
+std::string last_line(const std::string& console) {
+  auto v = lines_of(console);
+  while (!v.empty() && (v.back() == " " || v.back() == " => Press <enter> to finish ")) v.pop_back();
+  return v.empty() ? std::string() : v.back();
+}
+
+TEST_F(RetrievalRun, ExitStatusesSayWhatWasWritten) {
+  Retrieval_Adder = &instruments::Add_Numors_To_Pattern;
+  const std::string y5r = Store + "/y5r", cal = std::string(QV_TEST_DATA_DIR) + "/y5r.cal";
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    int status;
+    std::string last;     // the console's last line
+    std::string message;  // a line the console holds ("" for none)
+  } cases[] = {
+      {"all written", {"-ins", "y5r", "-num", "12341", "12342", "-dir", y5r}, 0, " => Files written: 2 of 2", ""},
+      {"some missing", {"-ins", "y5r", "-num", "12341", "12344", "-dir", y5r}, 2, " => Files written: 3 of 4",
+       " => Message Error: The Numor " + y5r + "/012343 doesn't exist"},
+      {"every numor missing", {"-ins", "y5r", "-num", "12343", "-dir", y5r}, 3, " => Files written: 0 of 1", ""},
+      {"the adder refuses", {"-ins", "y5r", "-num", "12341", "12342", "-dir", y5r, "-add", "-cal", cal}, 3,
+       " => Files written: 0 of 1",
+       " => Message Error: Add_Numors_To_Pattern: the calibration holds 4 cells (4 detectors of 1); numor 12341 has 8 "
+       "cells a frame"},
+      {"unknown instrument", {"-ins", "y9x", "-num", "12341", "-dir", y5r}, 3, " => Files written: 0 of 1",
+       " => Message Error:  Not Implemented for the Powder Instrument name: Y9X"},
+      {"refused numeric option", {"-ins", "y5r", "-num", "1e3", "-dir", y5r}, 1,
+       " => The input cmdline was: -ins y5r -num 1e3 -dir \"" + y5r + "\"",
+       " => Message Error: -num: '1e3' does not read as a whole number"},
+  };
+  for (const auto& c : cases) {
+    for (const auto& f : work_files())
+      if (f != "pul_varo.log") fs::remove(work / f);
+    EXPECT_EQ(run(c.args), c.status) << c.name << "\n" << console;
+    EXPECT_EQ(last_line(console), c.last) << c.name;
+    if (!c.message.empty()) EXPECT_TRUE(has_line(console, c.message)) << c.name << "\n" << console;
+    const bool counted = c.status != 1;
+    EXPECT_EQ(has_line(log(), c.last), counted) << c.name;
+    EXPECT_EQ(has_line(console, " => Program Pul_Varo finished normally, look at the file: pul_varo.log for details"),
+              c.status == 0)
+        << c.name;
+  }
+
+  // Over a directives file the counts run across its commands.
+  {
+    std::ofstream f(work / "run.inp");
+    f << "-ins y5r -num 12341 -dir \"" << y5r << "\"\n-ins y5r -num 12343 -dir \"" << y5r << "\"\n";
+  }
+  EXPECT_EQ(run({"-fil", "run.inp"}), 2);
+  EXPECT_EQ(last_line(console), " => Files written: 1 of 2");
+  EXPECT_TRUE(fs::exists(work / "y5r_012341.xys"));
+  EXPECT_TRUE(has_line(console, " => Program Pul_Varo finished, but not every file asked for was written: look at "
+                                "the file: pul_varo.log for details"));
+}
+
+// The synthetic numors of the instrument module's tests under their
+// numbers, with their calibrations.
+fs::path powder_store(const fs::path& dir) {
+  const fs::path from = fs::path(QV_SOURCE_DIR) / "library/instruments/tests/data/powder";
+  const fs::path to = dir / "powder";
+  fs::create_directories(to);
+  for (const auto& e : fs::directory_iterator(from)) {
+    const std::string name = e.path().filename().string();
+    fs::copy_file(e.path(), to / (name.size() == 10 && name[3] == '_' ? name.substr(4) : name));
+  }
+  return to;
+}
+
+dp::Diffraction_Pattern_Type read_pattern(const fs::path& file, const char* mode) {
+  dp::Diffraction_Pattern_Type p;
+  dp::Read_Pattern_File(file.string(), p, mode);
+  EXPECT_FALSE(dp::Pattern_Error_State.flag) << dp::Pattern_Error_State.message.trimmed();
+  return p;
+}
+
+TEST_F(RetrievalRun, PowderNumorsAddedIntoPatternFiles) {
+  Retrieval_Adder = &instruments::Add_Numors_To_Pattern;
+  const fs::path store = powder_store(dir);
+  const std::string cal = (store / "cal_y5r_synth.dat").string();
+  EXPECT_EQ(run({"-ins", "y5r", "-num", "1001", "1003", "-dir", store.string(), "-cal", cal, "-nor", "10000", "-add",
+                 "-cod", "syn"}),
+            0)
+      << console;
+  EXPECT_EQ(last_line(console), " => Files written: 1 of 1");
+  // The adder's pattern, as the library gives it for the same numors.
+  std::vector<instruments::Numor_Powder_Type> numors(3);
+  for (int k = 0; k < 3; ++k)
+    instruments::Read_Powder_Numor((store / ("00100" + std::to_string(k + 1))).string(), "Y5R", numors[static_cast<std::size_t>(k)]);
+  instruments::Detector_Calibration_Type c;
+  instruments::Read_Calibration_File(cal, "Y5R", c);
+  const bool all[] = {true, true, true};
+  dp::Diffraction_Pattern_Type want;
+  instruments::Add_Numors_To_Pattern(numors, 3, all, want, 10000.0f, std::nullopt, &c);
+  ASSERT_EQ(want.npts, 396);
+  const auto xys = read_pattern(work / "syn_0001.xys", "XYSIGMA");
+  ASSERT_EQ(xys.npts, 396);
+  for (int i = 0; i < want.npts; ++i) {
+    const auto k = static_cast<std::size_t>(i);
+    EXPECT_NEAR(xys.x[k], want.x[k], 1e-4);
+    EXPECT_NEAR(xys.y[k], want.y[k], 1e-4 * want.y[k] + 1e-5);
+    EXPECT_NEAR(std::sqrt(xys.sigma[k]), std::sqrt(want.sigma[k]), 1e-4 * std::sqrt(want.sigma[k]) + 1e-5);
+  }
+
+  // A file of start, step and end: the four points of the dead cells take
+  // the mean of their neighbours.
+  EXPECT_EQ(run({"-ins", "y5r", "-num", "1001", "1003", "-dir", store.string(), "-cal", cal, "-nor", "10000", "-add",
+                 "-cod", "syn", "-fmt", "0"}),
+            0);
+  EXPECT_TRUE(has_line(console, " => 4 points that no cell counted take the mean of their neighbours in syn_0001.dat"));
+  const auto dat = read_pattern(work / "syn_0001.dat", "FREE");
+  ASSERT_EQ(dat.npts, 400);
+  EXPECT_NEAR(dat.x[0], 20.0f, 1e-4);
+  EXPECT_NEAR(dat.x[399], 39.95f, 1e-4);
+  const std::size_t gap = 112;  // 25.6 degrees, cell 57 in the first position
+  EXPECT_NEAR(dat.y[gap], std::round(0.5 * (want.y[111] + want.y[114])), 1.0);
+
+  // The excluded cells of a banana are its dead cells, wherever they lie.
+  EXPECT_EQ(run({"-ins", "y5r", "-num", "1001", "-dir", store.string(), "-cex", "57", "120", "-cod", "raw"}), 0);
+  const auto raw = read_pattern(work / "raw_001001.xys", "XYSIGMA");
+  ASSERT_EQ(raw.npts, 396);
+  for (int i = 0; i < raw.npts; ++i) EXPECT_NEAR(raw.x[static_cast<std::size_t>(i)], want.x[static_cast<std::size_t>(i)], 1e-4);
 }
 
 }  // namespace

@@ -1,12 +1,15 @@
 // Numor files in the plotter: the instrument from the folders, dialog 180,
 // compressed numors fetched into a private scratch directory by a
 // decompression program started for real (a recording fake on PATH that
-// runs gzip -d), the store left byte for byte as it was, the checks of a
-// numor's profile, the header listing and its viewer, and the instrument
-// numors read by range. The numors are the committed store of
-// tools/make_numor_store.py, read by the numor module's real reader.
+// runs gzip -d), the store left byte for byte as it was, each numor added
+// into a profile, the checks of a numor's profile, the header listing and
+// its viewer, and the instrument numors read by range. The numors are the
+// committed store of tools/make_numor_store.py and the rutile numors of
+// examples/numor_retrieval, read by the numor module's real reader and
+// adder.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <filesystem>
@@ -31,8 +34,6 @@ namespace ps = qv::plot_state;
 using files_test::read_file;
 
 const std::string CR = "\r";
-const std::string Y5R_Refusal = "Add_Numors_To_Pattern: adding the counts of Y5R numors onto a pattern is not available";
-const std::string Y83_Refusal = "Add_Numors_To_Pattern: adding the counts of Y83 numors onto a pattern is not available";
 
 TEST(NumorInstrument, FromTheFolderNames) {
   const struct {
@@ -115,19 +116,22 @@ struct Numors : files_test::Files_Test {
 TEST_F(Numors, OpenReadsEachChosenNumorInOrderTheCompressedOnesFromAPrivateCopy) {
   ps::nperfiles = 3;  // the list is started anew
   const std::string d = in_store("data/Y5R");
-  // The numor module reads every chosen numor (the plain, the read-only
-  // and the compressed one); its adder then refuses the Y5R counts.
-  h.script()
-      .answer_files(d, {"000102", "000101.Z", "000100"})
-      .expect_box("Error Message", Y5R_Refusal)
-      .answer_box(1)
-      .expect_box("Error Message", Y5R_Refusal)
-      .answer_box(1)
-      .expect_box("Error Message", Y5R_Refusal)
-      .answer_box(1);
+  // Every chosen numor (the plain, the compressed and the read-only one)
+  // becomes a profile, in the order chosen: the 12 cells of its one frame
+  // from 10 degrees, 0.1 apart.
+  h.script().answer_files(d, {"000102", "000101.Z", "000100"});
   run(df::Open_Numor_Files);
   EXPECT_TRUE(h.passed()) << h.report();
-  EXPECT_EQ(ps::nperfiles, 0);
+  ASSERT_EQ(ps::nperfiles, 3);
+  const char* names[] = {"000102", "000101.Z", "000100"};
+  for (int k = 1; k <= 3; ++k) {
+    const auto& p = ps::Profile_Pattern(k);
+    EXPECT_EQ(file(k), names[k - 1]);
+    EXPECT_EQ(p.npts, 12);
+    EXPECT_FLOAT_EQ(p.xmin, 10.0f);
+    EXPECT_FLOAT_EQ(p.xmax, 11.1f);
+    EXPECT_EQ(p.title.trimmed().substr(0, 13), "Y5R numor " + std::to_string(103 - k));
+  }
   // The program ran once, on the copy's name, in a private directory
   // under the scratch directory.
   const std::string l = read_file(log);
@@ -144,12 +148,11 @@ TEST_F(Numors, ACycleFolderNamesTheInstrumentAndAnUnreadableNumorEndsTheCommand)
   ASSERT_NE(bad.find("unexpected text after the last data set"), std::string::npos) << bad;
   h.script()
       .answer_files(in_store("081/Y83"), {"000102.Z", "000106", "000103"})
-      .expect_box("Error Message", Y83_Refusal)
-      .answer_box(1)
       .expect_box("Error Message", bad)
       .answer_box(1);
   run(df::Open_Numor_Files);
   EXPECT_TRUE(h.passed()) << h.report();
+  EXPECT_EQ(ps::nperfiles, 1);  // 000102, read before the error
   EXPECT_EQ(read_file(log).find("arg=000103"), std::string::npos);  // nothing after the error
   expect_untouched();
 }
@@ -161,11 +164,11 @@ TEST_F(Numors, DecompressionFailuresAndNoScratchDirectoryPassTheNumorOver) {
   h.script()
       .answer_files(d, {"000101.Z", "000102"})
       .expect_box("Error Message", "The decompression program 'unpack_rec' failed (exit status 1) on " + d + "/000101.Z")
-      .answer_box(1)
-      .expect_box("Error Message", Y5R_Refusal)
       .answer_box(1);
   run(df::Open_Numor_Files);
   EXPECT_TRUE(h.passed()) << h.report();
+  EXPECT_EQ(ps::nperfiles, 1);
+  EXPECT_EQ(file(1), "000102");
   expect_untouched();
 
   // A program that is not on PATH, and one that leaves no file.
@@ -347,11 +350,10 @@ TEST_F(Numors, InstrumentNumorsByRangeFromTheDialog) {
       .set_int(182, 1661, 102)
       .set_int(182, 1662, 102)
       .select_radio(182, 1021)
-      .press(182, 1)
-      .expect_box("Error Message", Y83_Refusal)
-      .answer_box(1);
+      .press(182, 1);
   run(df::Open_Instrument_Numors);
   EXPECT_TRUE(h.passed()) << h.report();
+  EXPECT_EQ(ps::nperfiles, 1);
   EXPECT_NE(read_file(log).find("arg=000102.Z"), std::string::npos);
   // Uncompressed, 104 to 105 of data/Y5R: 104 is there only compressed.
   const std::string d5 = in_store("data/Y5R");
@@ -361,13 +363,48 @@ TEST_F(Numors, InstrumentNumorsByRangeFromTheDialog) {
       .set_int(182, 1661, 103)
       .set_int(182, 1662, 105)
       .press(182, 1)
-      .expect_box("Error Message", Y5R_Refusal)
-      .answer_box(1)
       .expect_box("Error Message", read_message(d5 + "/000104", "Y5R"))
       .answer_box(1);
   run(df::Open_Instrument_Numors);
   EXPECT_TRUE(h.passed()) << h.report();
+  EXPECT_EQ(ps::nperfiles, 1);  // 000103, read before the error
+  EXPECT_EQ(file(1), d5 + "/000103");
   expect_untouched();
+}
+
+TEST_F(Numors, TheRutileNumorsOfTheRetrievalExampleBecomeProfiles) {
+  // The two Y5R numors that examples/numor_retrieval adds into the pattern
+  // zq2k refines, in a folder that names their instrument.
+  const fs::path from = fs::path(QV_SOURCE_DIR) / "examples/numor_retrieval/data/store/y5r";
+  const fs::path y5r = dir / "rutile/data/Y5R";
+  fs::create_directories(y5r);
+  for (const char* n : {"000801", "000802"}) fs::copy_file(from / n, y5r / n);
+  h.script().answer_files(y5r.string(), {"000801", "000802"});
+  run(df::Open_Numor_Files);
+  EXPECT_TRUE(h.passed()) << h.report();
+  ASSERT_EQ(ps::nperfiles, 2);
+  for (int k = 1; k <= 2; ++k) {
+    in::Numor_Powder_Type numor;
+    in::Read_Powder_Numor((y5r / (k == 1 ? "000801" : "000802")).string(), "Y5R", numor);
+    ASSERT_FALSE(in::Numor_Error_State.flag);
+    // Each numor alone, raw and without its calibration: the 1400 cells of
+    // its two positions, 10.00 and 10.05 degrees, interleaved on a grid of
+    // 0.05 degrees, each point a cell's count and its variance.
+    const auto& p = ps::Profile_Pattern(k);
+    ASSERT_EQ(p.npts, 2800);
+    EXPECT_FLOAT_EQ(p.xmin, 10.0f);
+    EXPECT_FLOAT_EQ(p.xmax, 149.95f);
+    EXPECT_EQ(std::string(p.scat_var.trimmed()), "2theta");
+    EXPECT_EQ(std::string(ps::Profile_Info(k).origin.trimmed()), "DATA");
+    for (int cell : {1, 700, 1400})
+      for (int f : {1, 2}) {
+        const auto i = static_cast<std::size_t>(2 * (cell - 1) + f - 1);
+        EXPECT_NEAR(p.x[i], 10.0 + 0.1 * (cell - 1) + 0.05 * (f - 1), 1e-4);
+        EXPECT_FLOAT_EQ(p.y[i], numor.count(cell, f));
+      }
+    EXPECT_TRUE(p.has_sigma);
+    EXPECT_FLOAT_EQ(p.sigma[100], std::max(1.0f, numor.count(51, 1)));
+  }
 }
 
 }  // namespace

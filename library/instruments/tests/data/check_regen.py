@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Opt-in check: the generators of the instrument module's tests still write
 the committed files. gen_numors.py writes the numor, instrument and
-calibration files and the fuzz corpora; gen_geometry_reference.py the UB and
+calibration files and the fuzz corpora; gen_powder_numors.py the synthetic
+powder numors of the adder (numpy); gen_geometry_reference.py the UB and
 pixel references (it needs numpy and cctbx: exit 77 without them)."""
 import filecmp
 import os
@@ -19,6 +20,7 @@ regen_check.require("numpy", "cctbx")
 ok = True
 with tempfile.TemporaryDirectory() as tmp:
     subprocess.run([sys.executable, os.path.join(HERE, "gen_numors.py"), tmp], check=True)
+    subprocess.run([sys.executable, os.path.join(HERE, "gen_powder_numors.py"), tmp], check=True)
     for folder, _, files in os.walk(tmp):
         for name in sorted(files):
             made = os.path.join(folder, name)
@@ -28,6 +30,6 @@ with tempfile.TemporaryDirectory() as tmp:
             if not same:
                 print("%s: differs from the committed file" % rel)
             ok = ok and same
-print("gen_numors.py: %s" % ("every file reproduced" if ok else "differences found"))
+print("gen_numors.py, gen_powder_numors.py: %s" % ("every file reproduced" if ok else "differences found"))
 ok = regen_check.rerun({"gen_geometry_reference.py": ["geometry_reference.txt"]}) and ok
 sys.exit(0 if ok else 1)
