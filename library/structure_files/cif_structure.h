@@ -107,6 +107,11 @@ void List_CIF_Blocks(std::string_view file, int& n_blocks, text::Text_Array name
 // Empty for a block number that names no block.
 std::vector<std::string> CIF_Unused_Items(text::Line_Array lines, int n_lines, std::optional<int> block = std::nullopt);
 
+// The Hermann-Mauguin symbol (after hm_suffix) and the Hall symbol that data
+// block `block` (1 when absent) gives, those present, in that order: the
+// texts a converter may write for a group its operators built.
+std::vector<std::string> CIF_Group_Symbols(text::Line_Array lines, int n_lines, std::optional<int> block = std::nullopt);
+
 namespace detail {
 // The symbol with its setting suffix rewritten, as Parse_CIF_HM does.
 std::string hm_suffix(std::string_view symbol);

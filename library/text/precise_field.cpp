@@ -15,10 +15,11 @@ std::string formatted(const std::string& descriptor, float value) {
   return runtime::Format_Text("(" + descriptor + ")", {value});
 }
 
-// A text of exactly w columns that the readers take for one number, with
-// a digit before its point ("-.00015" is left to the other forms).
+// A text of exactly w columns that every reader takes for one number: a
+// blank first, a digit before its point ("-.00015" is left to the other
+// forms).
 bool usable(const std::string& t, int w) {
-  if (static_cast<int>(t.size()) != w || t.find('*') != std::string::npos || (t[0] != ' ' && t[0] != '-') ||
+  if (static_cast<int>(t.size()) != w || t.find('*') != std::string::npos || t[0] != ' ' ||
       t.find_first_of("0123456789") == std::string::npos)
     return false;
   const std::size_t dot = t.find('.');
@@ -75,10 +76,12 @@ std::string Precise_Field(float value, int w, int d, int figures) {
 }
 
 std::string Precise_Field_Widened(float value, int w, int d, int figures) {
-  std::string t = Precise_Field(value, w, d, figures);
+  const std::string t = Precise_Field(value, w, d, figures);
   if (!t.empty() && Keeps_Figures(t, value, Kept_Figures)) return t;
-  const std::string wide = Precise_Field(value, w + 1, d, figures);
-  if (!wide.empty() && (t.empty() || Keeps_Figures(wide, value, Kept_Figures))) return wide;
+  for (int wide = w + 1; wide <= w + 2; ++wide) {
+    const std::string u = Precise_Field(value, wide, d, figures);
+    if (!u.empty() && Keeps_Figures(u, value, Kept_Figures)) return u;
+  }
   return t;
 }
 

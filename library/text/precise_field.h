@@ -5,9 +5,8 @@
 // "   0.00015"; 0.25 stays "   0.25000".
 // Uses: the run time's edit formats.
 //
-// The readers of these files split a line at blanks, and a minus sign
-// after a digit starts a new number ("0.5-0.25" is two numbers), so every
-// text begins with a blank or a minus sign.
+// Some readers of these files split a line at blanks only, so every text
+// begins with a blank.
 #pragma once
 #include <string>
 
@@ -21,7 +20,7 @@ constexpr int Kept_Figures = 5;
 constexpr int All_Figures = 0;
 
 // The text of `value` in `w` columns. Of the texts that fill exactly w
-// columns and begin with a blank or a minus sign (Fw.d itself, Fw.e for the
+// columns and begin with a blank (Fw.d itself, Fw.e for the
 // other decimals e, ESw.mE1 and ESw.mE2), the first that keeps `figures`
 // significant figures (All_Figures: the float itself), in the order Fw.d,
 // Fw.e for e above d (ascending), Fw.e for e below d (descending), the
@@ -31,10 +30,10 @@ constexpr int All_Figures = 0;
 // under both rules.
 std::string Precise_Field(float value, int w, int d, int figures = Kept_Figures);
 
-// The same, with one column more when the text of w columns does not keep
-// Kept_Figures: for the 9-column fields of a displacement parameter, where
-// a positive value below 0.01 cannot hold five figures and a blank ahead
-// of it.
+// The same, with one or two columns more when the text of w columns does
+// not keep Kept_Figures: for the fields of a displacement parameter, where
+// a beta below 0.01 cannot hold five figures and a blank ahead of it in 9
+// columns (" 1.5234E-4" takes 10, " -1.5234E-4" 11).
 std::string Precise_Field_Widened(float value, int w, int d, int figures = Kept_Figures);
 
 // Whether `text` reads back to `value` within half a unit of its

@@ -22,10 +22,10 @@ TEST(PreciseField, TextsByValueAndField) {
       {0.0123456f, 9, 5, " 0.012346"},     // one decimal more
       {0.0416667f, 10, 5, "  0.041667"},   // five figures of an occupancy 1/24
       {1.5234e-4f, 10, 5, " 1.5234E-4"},   // a beta along a long axis
-      {-1.5234e-4f, 10, 5, "-1.5234E-4"},
+      {-1.5234e-4f, 10, 5, " -1.523E-4"},  // the blank costs a figure
       {1.2345e-6f, 10, 5, " 1.2345E-6"},
       {1.0e-6f, 10, 5, "  0.000001"},     // exact
-      {-10.12345f, 9, 5, "-10.12345"},     // a minus sign separates too
+      {-10.12345f, 9, 5, " -10.1235"},     // a blank before a sign too
       {123.456f, 9, 5, " 123.4560"},       // fewer decimals rather than no blank
       {1.5234e-4f, 9, 5, " 1.523E-4"},     // nine columns hold four figures: the nearest
       {1.0e30f, 9, 5, " 1.00E+30"},
@@ -35,7 +35,8 @@ TEST(PreciseField, TextsByValueAndField) {
   EXPECT_EQ(text::Precise_Field(std::numeric_limits<float>::infinity(), 9, 5), "");
   // Nine columns widened by one when they cannot keep five figures.
   EXPECT_EQ(text::Precise_Field_Widened(1.5234e-4f, 9, 5), " 1.5234E-4");
-  EXPECT_EQ(text::Precise_Field_Widened(-1.5234e-4f, 9, 5), "-1.5234E-4");
+  EXPECT_EQ(text::Precise_Field_Widened(-1.5234e-4f, 9, 5), " -1.5234E-4");
+  EXPECT_EQ(text::Precise_Field_Widened(-0.0123456f, 9, 5), " -0.012346");
   EXPECT_EQ(text::Precise_Field_Widened(0.25f, 9, 5), "  0.25000");
   // Every figure the width holds: a value read from five decimals keeps
   // them, a computed one gets as many as fit.
@@ -59,7 +60,7 @@ TEST(PreciseField, RoundTripKeepsFiveFiguresAndIsStable) {
   const struct {
     int w, d;
     bool widened;
-  } fields[] = {{10, 5, false}, {9, 5, true}, {10, 4, false}, {11, 6, false}};
+  } fields[] = {{10, 5, true}, {9, 5, true}, {11, 4, false}, {12, 6, false}};
   for (const auto& f : fields) {
     for (int k = 0; k <= 700; ++k) {
       for (float sign : {1.0f, -1.0f}) {
@@ -67,7 +68,7 @@ TEST(PreciseField, RoundTripKeepsFiveFiguresAndIsStable) {
         const std::string t = f.widened ? text::Precise_Field_Widened(v, f.w, f.d) : text::Precise_Field(v, f.w, f.d);
         ASSERT_FALSE(t.empty()) << v;
         EXPECT_TRUE(text::Keeps_Figures(t, v)) << v << " '" << t << "'";
-        EXPECT_TRUE(t[0] == ' ' || t[0] == '-') << t;
+        EXPECT_EQ(t[0], ' ') << t;
         const float back = std::strtof(t.c_str(), nullptr);
         const std::string again =
             f.widened ? text::Precise_Field_Widened(back, f.w, f.d) : text::Precise_Field(back, f.w, f.d);
