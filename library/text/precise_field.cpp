@@ -85,4 +85,14 @@ std::string Precise_Field_Widened(float value, int w, int d, int figures) {
   return t;
 }
 
+std::string Plain_Value_Text(const std::string& plain, float value, int width) {
+  if (!std::isfinite(value) || std::strtof(plain.c_str(), nullptr) == value) return plain;
+  const std::string t = Precise_Field(value, width, 5, All_Figures);
+  if (t.empty()) return plain;
+  std::size_t b = t.find_first_not_of(' ');
+  std::string out = t.substr(b);
+  if (out[0] != '-') out.insert(out.begin(), ' ');
+  return out;
+}
+
 }  // namespace qv::text

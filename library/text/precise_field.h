@@ -36,6 +36,13 @@ std::string Precise_Field(float value, int w, int d, int figures = Kept_Figures)
 // columns (" 1.5234E-4" takes 10, " -1.5234E-4" 11).
 std::string Precise_Field_Widened(float value, int w, int d, int figures = Kept_Figures);
 
+// The text of a value without a deviation in a keyword file, where
+// values stand apart by blanks: `plain` (the writer's own text, such as
+// Value_Sigma_Text's) when it reads back to the very same float, else the
+// value with every figure `width` columns hold (Precise_Field, All_Figures),
+// left-adjusted with a blank before a value that is not negative.
+std::string Plain_Value_Text(const std::string& plain, float value, int width = 14);
+
 // Whether `text` reads back to `value` within half a unit of its
 // `figures`-th significant figure (All_Figures: to the same float).
 bool Keeps_Figures(const std::string& text, float value, int figures = Kept_Figures);
