@@ -527,6 +527,13 @@ TEST_F(Brisanto, ValuesFromOneMillionthToTenKeepTheirFiguresThroughBothWriters) 
   std::string refined_again;
   for (const auto& r : again.records) refined_again += r + "\n";
   EXPECT_EQ(without_names(refined_again), without_names(refined));
+  // The library's reader of control-file phases reads them too.
+  stc::Import_Phase_Structure(1, "edited.pcr", "N");
+  ASSERT_FALSE(stc::Import_Error_State.Flag) << stc::Import_Error_State.Message.trimmed();
+  for (std::size_t k = 0; k < slots.size(); ++k)
+    if (slots[k].second >= 13)
+      EXPECT_EQ(em::Atom_Tables.Atom_Param_Value(slots[k].second, slots[k].first), editor_read[k])
+          << "atom " << slots[k].first << " slot " << slots[k].second;
   // The table of the closing note: value, the editor's text, the refinement
   // program's, what both read.
   std::istringstream lines(edited);
@@ -537,6 +544,14 @@ TEST_F(Brisanto, ValuesFromOneMillionthToTenKeepTheirFiguresThroughBothWriters) 
     if (l.rfind("    ", 0) == 0 && l.find('E') != std::string::npos) std::cout << "  editor     " << l << "\n";
   for (const auto& l : out.records)
     if (l.rfind("    ", 0) == 0 && l.find('E') != std::string::npos) std::cout << "  refinement " << l << "\n";
+  std::cout << "  value           editor read     refinement read  largest relative difference\n";
+  for (std::size_t k = 0; k < slots.size(); k += 6) {
+    const float r = tables::Atom_Tables(slots[k].first).Value[static_cast<std::size_t>(slots[k].second)];
+    char row[160];
+    std::snprintf(row, sizeof row, "  %-15.8g %-15.8g %-16.8g %.1e\n", values[k], editor_read[k], r,
+                  std::max(std::fabs(editor_read[k] - values[k]), std::fabs(r - values[k])) / std::fabs(values[k]));
+    std::cout << row;
+  }
 }
 
 // The wavelength and radiation of the CIF go into the instrument line and
@@ -603,6 +618,32 @@ TEST_F(Brisanto, SaysWhatItConverted) {
             "    line 10: _journal_year\n"
             " => Radiation from long.cif: X-rays (no radiation type given), lambda 0.710730 (line 9)\n"
             " => Control file written: long.pcr (1 phase, 3 atoms: 2 anisotropic, 1 isotropic)\n");
+}
+
+// Coordinates, occupancies and the cell keep every figure their fields
+// hold: six decimals of a position, an occupancy 1/3 of a site of
+// multiplicity 1 in a group of 3, a long axis; both readers read them as
+// the CIF gives them.
+TEST_F(Brisanto, PositionsOccupanciesAndCellKeepTheirFigures) {
+  put("p3.cif", "data_p3\n_cell.length_a 7.12345\n_cell.length_b 7.12345\n_cell.length_c 41.2345\n"
+                "_cell.angle_alpha 90\n_cell.angle_beta 90\n_cell.angle_gamma 120\n_space_group.name_H-M_alt 'P 3'\n"
+                "loop_\n_atom_site.label\n_atom_site.type_symbol\n_atom_site.fract_x\n_atom_site.fract_y\n"
+                "_atom_site.fract_z\n_atom_site.U_iso_or_equiv\n_atom_site.occupancy\n"
+                "Fe1 Fe 0.123456 0.234567 0.345678 0.0123 1\nO1 O 0 0 0.102345 0.0151 1\n");
+  ASSERT_EQ(run({"p3.cif"}).status, 0);
+  ASSERT_EQ(read_with_refinement("p3.pcr"), "");
+  const auto& r1 = tables::Atom_Tables(1).Value;
+  const auto& r2 = tables::Atom_Tables(2).Value;
+  EXPECT_EQ(r1[1], 0.123456f);
+  EXPECT_EQ(r1[2], 0.234567f);
+  EXPECT_EQ(r1[3], 0.345678f);
+  EXPECT_EQ(r2[3], 0.102345f);
+  EXPECT_NEAR(r2[5], 1.0 / 3.0, 1e-7);  // " 0.3333333": the ten columns' closest
+  ASSERT_TRUE(read_with_editor("p3.pcr"));
+  EXPECT_EQ(em::Atom_Tables.Atom_Param_Value(1, 1), 0.123456f);
+  EXPECT_EQ(em::Atom_Tables.Atom_Param_Value(5, 2), r2[5]);
+  EXPECT_EQ(em::Phase_Pattern_Tables.Cell_Params(1, 3, 1), 41.2345f);
+  EXPECT_EQ(em::Phase_Pattern_Tables.Cell_Params(1, 1, 1), 7.12345f);
 }
 
 }  // namespace
