@@ -397,7 +397,7 @@ void Write_Rigid_Body_Atom_Lines(Control_File_Lines& out, int n, int first) {
       out.line(l3 + I(out, deg, 6) + I(out, kind, 6));
       out.line("    " + fields(out, a.Code, 9, 7, 9, 2));
     } else {
-      out.line(lead + fields(out, a.Value, 1, 5, 9, 5) + std::string(8, ' ') +
+      out.line(lead + value_fields(out, a.Value, 1, 5, 9, 5) + std::string(8, ' ') +
                I(out, static_cast<int>(std::lround(a.Value[6])), 4) + I(out, static_cast<int>(std::lround(a.Value[7])), 4) +
                I(out, static_cast<int>(std::lround(a.Value[8])), 4) + std::string(7, ' ') + I(out, a.Spc, 3) + "  " +
                comment_of(a));
