@@ -6,6 +6,7 @@
 
 #include "converters/magnetic_template/write_template.h"
 #include "converters/structure_to_control/converter_files.h"
+#include "editor/editor_model/model_limits.h"
 #include "library/magnetic/magnetic_listing.h"
 #include "library/magnetic_structures/magnetic_cif.h"
 #include "platform/runtime/arguments.h"
@@ -93,6 +94,16 @@ bool Convert_Mcif_File() {
   if (magnetic::Magnetic_Error_State.flag) {
     console(" => Error found in treating the input mCIF file: " + s.Input_Name);
     console(" => " + rtrim(magnetic::Magnetic_Error_State.message));
+    console(" => Warning! Input mCIF file: " + s.Input_Name + " has not been treated properly!");
+    console("    No PCR file has been generated!");
+    count_bad();
+    return false;
+  }
+  // A phase of the refinement program holds at most Max_Atoms atoms.
+  if (s.Atoms.N_Atoms > editor_model::Max_Atoms) {
+    console(" => Error found in treating the input mCIF file: " + s.Input_Name);
+    console(" => The file holds " + std::to_string(s.Atoms.N_Atoms) + " atoms: a phase of the refinement program holds " +
+            std::to_string(editor_model::Max_Atoms) + " at most");
     console(" => Warning! Input mCIF file: " + s.Input_Name + " has not been treated properly!");
     console("    No PCR file has been generated!");
     count_bad();

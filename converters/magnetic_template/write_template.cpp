@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "converters/magnetic_template/instrument_file.h"
+#include "library/text/precise_field.h"
 #include "library/text/text_basics.h"
 #include "platform/runtime/edit_format.h"
 #include "platform/runtime/units.h"
@@ -139,9 +140,19 @@ int Write_Magnetic_Template(std::string_view name, int unit, const cell::Cell_Ty
     std::string code = a.Species.str();
     if (magnetic) code = magnetic::Get_Magnetic_Form_Label(runtime::Fixed_Text<6>(a.Species.view()).view());
     code.resize(4, ' ');
-    o.fmt("(a6,1x,a4,3x,i4,1x,i2,1x,5f10.5,2i5,2x,a/22x,5f10.2)",
-          {a.Label.view().substr(0, 6), std::string_view(code), 1, 0, a.X[0], a.X[1], a.X[2], a.Biso, a.Occ,
-           magnetic ? 1 : 0, 0, "  # ", 0.0f, 0.0f, 0.0f, 0.0f, 0.0f});
+    // Positions and occupancies with every figure their ten columns hold
+    // (an occupancy m/M of 1/24 is 0.0416667), Biso with five at least.
+    const float fields[5] = {a.X[0], a.X[1], a.X[2], a.Biso, a.Occ};
+    std::string values;
+    for (int f = 0; f < 5; ++f) {
+      const std::string t = f == 3 ? text::Precise_Field_Widened(fields[f], 10, 5, text::All_Figures)
+                                   : text::Precise_Field(fields[f], 10, 5, text::All_Figures);
+      values += t.empty() ? runtime::Format_Text("(f10.5)", {fields[f]}) : t;
+    }
+    // (An X at the end of a format writes nothing: the blank is added.)
+    o.line(runtime::Format_Text("(a6,1x,a4,3x,i4,1x,i2)", {a.Label.view().substr(0, 6), std::string_view(code), 1, 0}) +
+           " " + values + runtime::Format_Text("(2i5,2x,a)", {magnetic ? 1 : 0, 0, "  # "}));
+    o.fmt("(22x,5f10.2)", {0.0f, 0.0f, 0.0f, 0.0f, 0.0f});
     if (magnetic)
       o.fmt("(2x,7f10.5,a/2x,7f10.2)", {a.Rk[0][0], a.Rk[0][1], a.Rk[0][2], a.Ik[0][0], a.Ik[0][1], a.Ik[0][2], 0.0f,
                                         " <-MagPar", 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f});

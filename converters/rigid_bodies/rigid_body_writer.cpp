@@ -7,6 +7,7 @@
 
 #include "converters/rigid_bodies/run_lines.h"
 #include "library/molecules/conversions.h"
+#include "library/text/precise_field.h"
 
 namespace qv::rigid_bodies {
 namespace {
@@ -65,6 +66,14 @@ bool same_atoms(const Molecule_Record_Type& a, const Molecule_Record_Type& b) {
   return true;
 }
 
+// A Biso in its nine columns with five significant figures at least, one
+// column wider when nine cannot hold them (0.012345 is " 0.012345", not
+// " 0.01235"); F9.5 when that keeps them.
+std::string biso_field(float b) {
+  const std::string t = text::Precise_Field_Widened(b, 9, 5);
+  return t.empty() ? runtime::Format_Text("(f9.5)", {b}) : t;
+}
+
 void write_block(const Block& b, const Molecule_Record_Type& w, const Molecule_Record_Type& f) {
   output("");
   output(b.title);
@@ -73,9 +82,9 @@ void write_block(const Block& b, const Molecule_Record_Type& w, const Molecule_R
   output(b.comment_2);
   const Vector3 x1 = atom(f.Atom_Coords, 1), c1 = atom(w.Atom_Coords, 1);
   // Atom 1 carries the centre and the orientation.
-  output(runtime::Format_Text("(a4,1x,a4,2x,6f9.5,2f9.3,i3)",
-                              {atom(w.Atom_Label, 1), atom(w.Atom_Type, 1), x1[0], x1[1], x1[2], atom(f.Atom_Biso, 1),
-                               atom(f.Atom_Occ, 1), b.p6, w.Angles[1], w.Angles[0], 0}));
+  output(runtime::Format_Text("(a4,1x,a4,2x,3f9.5)", {atom(w.Atom_Label, 1), atom(w.Atom_Type, 1), x1[0], x1[1], x1[2]}) +
+         biso_field(atom(f.Atom_Biso, 1)) +
+         runtime::Format_Text("(2f9.5,2f9.3,i3)", {atom(f.Atom_Occ, 1), b.p6, w.Angles[1], w.Angles[0], 0}));
   output(runtime::Format_Text("(11x,8f9.2)", {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f}));
   output(runtime::Format_Text("(2x,f9.5,2f9.3,3f9.5,2f9.3,2i6)",
                               {c1[0], c1[1], c1[2], w.Centre[0], w.Centre[1], w.Centre[2], w.Angles[2], 0.0f, 1, b.kind_code}));
@@ -84,13 +93,13 @@ void write_block(const Block& b, const Molecule_Record_Type& w, const Molecule_R
     const Vector3 x = atom(f.Atom_Coords, j), c = atom(w.Atom_Coords, j);
     const auto& n = atom(w.Atom_Connectivity, j);
     if (b.kind == Kind_Zmatrix)
-      output(runtime::Format_Text("(a4,1x,a4,2x,5f9.5,8x,3i4,7x,i3)",
-                                  {atom(w.Atom_Label, j), atom(w.Atom_Type, j), x[0], x[1], x[2], atom(w.Atom_Biso, j),
-                                   atom(w.Atom_Occ, j), n[0], n[1], n[2], 0}));
+      output(runtime::Format_Text("(a4,1x,a4,2x,3f9.5)", {atom(w.Atom_Label, j), atom(w.Atom_Type, j), x[0], x[1], x[2]}) +
+             biso_field(atom(w.Atom_Biso, j)) +
+             runtime::Format_Text("(f9.5,8x,3i4,7x,i3)", {atom(w.Atom_Occ, j), n[0], n[1], n[2], 0}));
     else
-      output(runtime::Format_Text("(a4,1x,a4,2x,5f9.5,20x,a7,i3)",
-                                  {atom(w.Atom_Label, j), atom(w.Atom_Type, j), x[0], x[1], x[2], atom(w.Atom_Biso, j),
-                                   atom(w.Atom_Occ, j), " 0 0 0 ", 0}));
+      output(runtime::Format_Text("(a4,1x,a4,2x,3f9.5)", {atom(w.Atom_Label, j), atom(w.Atom_Type, j), x[0], x[1], x[2]}) +
+             biso_field(atom(w.Atom_Biso, j)) +
+             runtime::Format_Text("(f9.5,20x,a7,i3)", {atom(w.Atom_Occ, j), " 0 0 0 ", 0}));
     output(runtime::Format_Text("(11x,5f9.2)", {0.0f, 0.0f, 0.0f, 0.0f, 0.0f}));
     output(runtime::Format_Text("(2x,f9.5,2f9.3)", {c[0], c[1], c[2]}));
     output(runtime::Format_Text("(2x,3f9.2)", {0.0f, 0.0f, 0.0f}));

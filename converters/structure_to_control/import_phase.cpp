@@ -6,6 +6,7 @@
 #include "editor/editor_model/editor_model.h"
 #include "library/atoms/atom_records.h"
 #include "library/spacegroups/symmetry_types.h"
+#include "library/structure_files/cif_structure.h"
 #include "library/structure_files/read_structure.h"
 #include "library/structure_files/structure_files_error.h"
 #include "library/text/text_basics.h"
@@ -24,18 +25,10 @@ void fail(std::string_view message) {
 
 }  // namespace
 
-std::string Label_Without_Digits(std::string_view label) {
-  std::string s(label.substr(0, 20));
-  for (char d = '1'; d <= '9'; ++d)
-    if (const std::size_t at = s.find(d); at != std::string::npos) s.erase(at, 1);
-  s = s.substr(0, 6);
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
-
-void Import_Phase_Structure(int i, std::string_view file, std::string_view label_mode) {
+void Import_Phase_Structure(int i, std::string_view file, std::string_view label_mode, Phase_Report* report) {
   Import_Error_State.Flag = false;
   Import_Error_State.Message.blank();
+  if (report) *report = Phase_Report{};
   if (i < 1 || i > em::Max_Phases) {
     fail("Phase number " + std::to_string(i) + " outside 1 to " + std::to_string(em::Max_Phases));
     return;
@@ -61,19 +54,37 @@ void Import_Phase_Structure(int i, std::string_view file, std::string_view label
   }
   symmetry::SpaceGroup_Type group;
   atoms::Atom_Site_List_Type atoms;
-  structure_files::Read_Structure_File(file, Import_Cell, group, atoms, std::string_view(mode));
+  structure_files::File_Lines_Type lines;
+  structure_files::Read_Structure_File(file, Import_Cell, group, atoms, std::string_view(mode), std::nullopt, nullptr,
+                                       &lines);
   if (structure_files::Structure_Files_Error_State.flag) {
     fail(structure_files::Structure_Files_Error_State.message.trimmed());
-    atoms::Free_Atom_List(atoms);
     return;
   }
-  const int nat = atoms::atom_count(atoms);
+  const int n_lines = structure_files::usable_lines(lines);
+  std::vector<std::string> symbols;
+  std::optional<structure_files::CIF_Radiation> radiation;
+  if (lower == "cif") {
+    structure_files::CIF_Radiation r;
+    if (!structure_files::Read_CIF_Radiation(lines.Lines, n_lines, r)) {
+      fail(structure_files::Structure_Files_Error_State.message.trimmed());
+      return;
+    }
+    radiation = r;
+    symbols = structure_files::CIF_Group_Symbols(lines.Lines, n_lines);
+  }
+  structure_files::Control_Phase phase;
+  std::string why;
+  if (!structure_files::Make_Control_Phase(Import_Cell, group, atoms, label_mode, phase, why, symbols)) {
+    fail(std::string(file) + ": " + why);
+    return;
+  }
+  const int nat = static_cast<int>(phase.Atoms.size());
   int h = 0;
   for (int k = 1; k < i; ++k) h += em::Phase_Tables.Nat(k);
   if (h + nat > em::Max_Atoms) {
     fail("The " + std::to_string(nat) + " atoms of " + std::string(file) + " would take the model past its " +
          std::to_string(em::Max_Atoms) + " atoms (" + std::to_string(h) + " held by the phases before it)");
-    atoms::Free_Atom_List(atoms);
     return;
   }
   const std::string mode_char = text::Upper_Case(label_mode.substr(0, 1));
@@ -82,33 +93,31 @@ void Import_Phase_Structure(int i, std::string_view file, std::string_view label
   ph.Phase_Name(i) = file.substr(0, 164);
   ph.Nat(i) = nat;
   for (int k = 1; k <= nat; ++k) {
-    const atoms::Atom_Site_Type& a = atoms.Atoms[static_cast<std::size_t>(k - 1)];
+    const structure_files::Control_Atom& a = phase.Atoms[static_cast<std::size_t>(k - 1)];
     const int m = h + k;
-    if (mode_char == "N")
-      at.Atom_Label(m) = a.Label.view().substr(0, 6);
-    else if (mode_char == "F")
-      at.Atom_Label(m) = Label_Without_Digits(a.Label.view());
-    at.Typ(m) = a.Chem_Symbol.view();
+    if (mode_char == "N" || mode_char == "F") at.Atom_Label(m) = a.Label;
+    at.Typ(m) = a.Typ;
     for (int c = 0; c < 3; ++c) at.Atom_Param_Value(c + 1, m) = a.X[static_cast<std::size_t>(c)];
     at.Atom_Param_Value(5, m) = a.Occ;
-    if (a.Thermal_Type.trimmed() == "aniso") {
-      at.N_type(m) = 2;
-      for (int c = 0; c < 6; ++c) at.Atom_Param_Value(13 + c, m) = a.U[static_cast<std::size_t>(c)];
-      at.Atom_Param_Value(4, m) = 0.0f;
-    } else {
-      at.N_type(m) = 0;
-      at.Atom_Param_Value(4, m) = a.Biso < 0.005f ? 1.0f : a.Biso;
-    }
+    at.N_type(m) = a.N_t;
+    at.Atom_Param_Value(4, m) = a.Biso;
+    if (a.N_t == 2)
+      for (int c = 0; c < 6; ++c) at.Atom_Param_Value(13 + c, m) = a.Beta[static_cast<std::size_t>(c)];
+    if (report && a.Biso_Taken)
+      report->Notes.push_back("atom " + std::string(atoms.Atoms[static_cast<std::size_t>(k - 1)].Label.trimmed()) +
+                              ": no displacement parameter above 0.005: Biso 1.0 taken");
   }
-  for (int n = 1; n <= em::Max_Patterns; ++n) {
-    auto& pp = em::Phase_Pattern_Tables;
-    for (int c = 0; c < 3; ++c) {
-      pp.Cell_Params(i, c + 1, n) = Import_Cell.Lengths[static_cast<std::size_t>(c)];
-      pp.Cell_Params(i, c + 4, n) = Import_Cell.Angles[static_cast<std::size_t>(c)];
-    }
+  for (int n = 1; n <= em::Max_Patterns; ++n)
+    for (int c = 1; c <= 6; ++c) em::Phase_Pattern_Tables.Cell_Params(i, c, n) = phase.Cell[static_cast<std::size_t>(c - 1)];
+  ph.Spg_Symbol(i) = phase.Symbol;
+  ph.Spg_Kind(i) = phase.Hall ? 1 : 0;
+  if (report) {
+    report->Symbol = phase.Symbol;
+    report->N_Anisotropic = phase.N_Anisotropic;
+    report->N_Isotropic = phase.N_Isotropic;
+    report->Radiation = radiation;
+    if (lower == "cif") report->Unused = structure_files::CIF_Unused_Items(lines.Lines, n_lines);
   }
-  ph.Spg_Symbol(i) = group.HM_Symbol.view();
-  atoms::Free_Atom_List(atoms);
 }
 
 }  // namespace qv::structure_to_control

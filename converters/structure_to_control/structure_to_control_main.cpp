@@ -103,6 +103,87 @@ void set_profile_items() {
   editor_writer::Editor_Writer_Options.Global_Chi2 = 99999.0f;
 }
 
+// The phases read, the atoms taken for what, and every item of a CIF that
+// was left out.
+void report_phases(const std::vector<std::pair<std::string, Phase_Report>>& read) {
+  for (std::size_t k = 0; k < read.size(); ++k) {
+    const auto& [name, r] = read[k];
+    console(runtime::Format_Text("(a,i3,a)", {" => Phase #", static_cast<int>(k + 1), ": "}) + name + ": " + r.Symbol +
+            ", " + std::to_string(r.N_Anisotropic + r.N_Isotropic) + " atoms (" + std::to_string(r.N_Anisotropic) +
+            " anisotropic, " + std::to_string(r.N_Isotropic) + " isotropic)");
+    for (const std::string& note : r.Notes) console("    " + note);
+    if (!r.Unused.empty()) {
+      console(" => Not used from " + name + " (" + std::to_string(r.Unused.size()) +
+              (r.Unused.size() == 1 ? " item):" : " items):"));
+      for (const std::string& u : r.Unused) console("    " + u);
+    }
+  }
+}
+
+// A real without blanks, with its leading zero ("0.5000").
+std::string real_text(float x, int decimals) {
+  std::string t = runtime::Format_Text("(f0." + std::to_string(decimals) + ")", {x});
+  if (!t.empty() && t[0] == '.') t.insert(0, "0");
+  if (t.size() > 1 && t[0] == '-' && t[1] == '.') t.insert(1, "0");
+  return t;
+}
+
+std::string wavelength_text(float l1, float l2, float ratio, int n) {
+  if (n <= 1) return "lambda " + real_text(l1, 6);
+  return "lambda1 " + real_text(l1, 6) + ", lambda2 " + real_text(l2, 6) + ", ratio " + real_text(ratio, 4);
+}
+
+// The radiation of the job: the first CIF's that names one, into the
+// instrument line and the job type of pattern 1 (X-rays 0, neutrons 1);
+// without any, the default stays and is named.
+void set_radiation(const std::vector<std::pair<std::string, Phase_Report>>& read) {
+  using structure_files::CIF_Probe;
+  auto& p = em::Pattern_Tables;
+  const std::string default_text =
+      "X-rays, " + wavelength_text(p.Lambda1(1), p.Lambda2(1), p.Lambda_Weights(2, 1), 2);
+  const structure_files::CIF_Radiation* taken = nullptr;
+  std::string from;
+  for (const auto& [name, r] : read) {
+    if (!r.Radiation) continue;
+    const auto& rad = *r.Radiation;
+    for (const std::string& note : rad.Notes) console(" => " + name + ", " + note + ": the default is kept for it");
+    if (rad.N_Wavelengths == 0 && rad.Probe == CIF_Probe::Unknown) continue;
+    if (!taken) {
+      taken = &rad;
+      from = name;
+    } else if (rad.Probe != taken->Probe || rad.N_Wavelengths != taken->N_Wavelengths || rad.Lambda1 != taken->Lambda1 ||
+               rad.Lambda2 != taken->Lambda2 || rad.Ratio != taken->Ratio) {
+      console(" => The radiation of " + name + " differs from that of " + from + ", which is taken");
+    }
+  }
+  if (!taken) {
+    console(" => No radiation in the files: the default " + default_text + ", is kept");
+    return;
+  }
+  if (taken->Probe == CIF_Probe::Electron) {
+    console(" => " + from + " names electrons, which the refinement program does not take: the default " +
+            default_text + ", is kept");
+    return;
+  }
+  const bool neutrons = taken->Probe == CIF_Probe::Neutron;
+  for (int q = 1; q <= em::Max_Patterns; ++q) p.Job(q) = neutrons ? 1 : 0;
+  std::string what = neutrons ? "neutrons" : "X-rays";
+  if (taken->Probe == CIF_Probe::Unknown) what = "X-rays (no radiation type given)";
+  if (taken->N_Wavelengths == 0) {
+    console(" => " + from + ": " + what + " without a wavelength: the default " +
+            wavelength_text(p.Lambda1(1), p.Lambda2(1), p.Lambda_Weights(2, 1), 2) + ", is kept");
+    return;
+  }
+  p.Lambda1(1) = taken->Lambda1;
+  p.Lambda2(1) = taken->Lambda2;
+  p.Lambda_Weights(1, 1) = 1.0f;
+  p.Lambda_Weights(2, 1) = taken->Ratio;
+  console(" => Radiation from " + from + ": " + what + ", " +
+          wavelength_text(taken->Lambda1, taken->Lambda2, taken->Ratio, taken->N_Wavelengths) +
+          (taken->From_Anode ? " (the K-alpha lines of its anode, line " : " (line ") +
+          std::to_string(taken->Wavelength_Line) + ")");
+}
+
 }  // namespace
 
 void Install_Closing_Pause(Closing_Pause pause) { closing_pause = pause; }
@@ -167,15 +248,18 @@ int Structure_To_Control_Main() {
   // (no cell, no space group) would make the file unreadable to the
   // refinement program and the editor. The phases read keep their order.
   int failed = 0, slot = 0;
+  std::vector<std::pair<std::string, Phase_Report>> read;
   for (int i = 1; i <= n; ++i) {
     const Buffer_Entry& e = phases[static_cast<std::size_t>(i - 1)];
     std::string why = e.refusal;
+    Phase_Report report;
     if (why.empty()) {
-      Import_Phase_Structure(slot + 1, e.name, "N");
+      Import_Phase_Structure(slot + 1, e.name, "N", &report);
       if (Import_Error_State.Flag) why = Import_Error_State.Message.trimmed();
     }
     if (why.empty()) {
       ++slot;
+      read.emplace_back(rtrim(e.name), std::move(report));
       continue;
     }
     console(" => ERROR: " + why);
@@ -190,6 +274,8 @@ int Structure_To_Control_Main() {
     return 1;
   }
   set_profile_items();
+  report_phases(read);
+  set_radiation(read);
 
   const bool replacing = file_exists(control_file);
   std::string why;
@@ -198,6 +284,14 @@ int Structure_To_Control_Main() {
     stop_with(" -> " + why);
   }
   if (replacing) console(" => Control file replaced: " + control_file);
+  int n_aniso = 0, n_iso = 0;
+  for (const auto& [name, r] : read) {
+    n_aniso += r.N_Anisotropic;
+    n_iso += r.N_Isotropic;
+  }
+  console(" => Control file written: " + control_file + " (" + std::to_string(slot) +
+          (slot == 1 ? " phase, " : " phases, ") + std::to_string(n_aniso + n_iso) + " atoms: " +
+          std::to_string(n_aniso) + " anisotropic, " + std::to_string(n_iso) + " isotropic)");
   return failed > 0 ? 1 : 0;
 }
 

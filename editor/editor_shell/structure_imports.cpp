@@ -31,7 +31,10 @@
 #include "library/structure/cell.h"
 #include "library/structure/cell_conversions.h"
 #include "library/structure_files/cif_items.h"
+#include "library/structure_files/cif_radiation.h"
 #include "library/structure_files/cif_structure.h"
+#include "library/structure_files/control_phase.h"
+#include "library/structure_files/file_lines.h"
 #include "library/structure_files/shx_reader.h"
 #include "library/structure_files/structure_files_error.h"
 #include "library/text/key_search.h"
@@ -259,27 +262,53 @@ void Import_Shelx_Structure() {
   finish_import();
 }
 
-void Import_Cif_Structure() {
-  auto& st = es::Editor_Shell_State;
-  if (st.Job_Path.empty()) return;
-  const std::string file = st.Job_Path + ".cif";
-  std::vector<std::string> lines;
-  if (!common_start(file, Cif_Line_Length, lines)) return;
+namespace {
+
+// The CIF's radiation into pattern 1: its wavelengths, and neutrons for a
+// neutron probe (a calculation stays a calculation).
+void set_cif_radiation(const sf::CIF_Radiation& r) {
+  auto& pt = em::Pattern_Tables;
+  if (r.Probe == sf::CIF_Probe::Electron || r.N_Wavelengths == 0) return;
+  if (r.Probe == sf::CIF_Probe::Neutron) pt.Job(1) = pt.Job(1) == 2 ? 3 : 1;
+  pt.Lambda1(1) = r.Lambda1;
+  pt.Lambda2(1) = r.Lambda2;
+  pt.Lambda_Weights(1, 1) = 1.0f;
+  pt.Lambda_Weights(2, 1) = r.Ratio;
+}
+
+// The phase as the structure converter writes it (structure_files::
+// Make_Control_Phase), so that both give the same control file.
+void set_phase(const sf::Control_Phase& phase, const symmetry::SpaceGroup_Type& group) {
+  auto& ph = em::Phase_Tables;
+  auto& at = em::Atom_Tables;
+  for (int k = 1; k <= 6; ++k) em::Phase_Pattern_Tables.Cell_Params(1, k, 1) = phase.Cell[static_cast<std::size_t>(k - 1)];
+  em::Phase_Space_Group(1) = group;
+  ph.Spg_Symbol(1) = phase.Symbol;
+  ph.Spg_Kind(1) = phase.Hall ? 1 : 0;
+  const int nat = std::min<int>(static_cast<int>(phase.Atoms.size()), em::Max_Atoms);
+  ph.Nat(1) = nat;
+  for (int i = 1; i <= nat; ++i) {
+    const sf::Control_Atom& a = phase.Atoms[static_cast<std::size_t>(i - 1)];
+    at.Atom_Label(i) = a.Label;
+    at.Typ(i) = a.Typ;
+    for (int k = 0; k < 3; ++k) at.Atom_Param_Value(k + 1, i) = a.X[static_cast<std::size_t>(k)];
+    at.Atom_Param_Value(4, i) = a.Biso;
+    at.Atom_Param_Value(5, i) = a.Occ;
+    at.N_type(i) = a.N_t;
+    if (a.N_t == 2)
+      for (int k = 0; k < 6; ++k) at.Atom_Param_Value(13 + k, i) = a.Beta[static_cast<std::size_t>(k)];
+  }
+}
+
+// A CIF whose group cannot be built: the atoms as read, the symbol as given,
+// for the Symmetry dialog to mend.
+void import_without_group(const std::vector<std::string>& lines, const std::string& why) {
   const int n = static_cast<int>(lines.size());
-  lib::Clear_Error(sf::Structure_Files_Error_State);
-
-  int first = 1;
-  std::string title;
-  sf::Parse_CIF_Title(lines, first, n, title);
-  title = cut(left_trimmed(title), 150);
-  set_title(title);
-
   float par[6] = {1, 1, 1, 90, 90, 90};
-  first = 1;
+  int first = 1;
   sf::Parse_CIF_Cell(lines, first, n, lib::Vector_View<float>(par));
   cell::Cell_Type cell;
   set_cell(par, cell);
-
   std::string symbol;
   first = 1;
   sf::Parse_CIF_HM(lines, first, n, symbol);
@@ -289,19 +318,14 @@ void Import_Cif_Structure() {
     sf::Parse_CIF_Hall(lines, first, n, symbol);
     symbol = left_trimmed(symbol);
   }
-  std::vector<std::string> ops;
-  if (symbol.empty()) {
-    int n_ops = 0;
-    first = 1;
-    sf::Parse_CIF_Symops(lines, first, n, n_ops, ops, sf::Max_CIF_Operators);
-  }
-  lib::Clear_Error(sf::Structure_Files_Error_State);
-  auto& group = em::Phase_Space_Group(1);
-  const bool built = build_group(symbol, ops, group);
-  em::Phase_Tables.Spg_Symbol(1) = built || symbol.empty() ? std::string(group.HM_Symbol.trimmed()) : cut(symbol, 20);
-
+  em::Phase_Space_Group(1) = symmetry::SpaceGroup_Type{};
+  em::Phase_Tables.Spg_Symbol(1) = cut(symbol, 20);
+  messages::Show_Error((symbol.empty() ? std::string("The space group could not be built")
+                                       : "The space group \"" + symbol + "\" could not be built") +
+                       ":" + why + std::string(Group_Not_Built_Tail));
   atoms::Atom_Site_List_Type list;
   int position = 1, n_atoms = 0;
+  lib::Clear_Error(sf::Structure_Files_Error_State);
   sf::Read_CIF_Atoms(lines, position, n, n_atoms, list);
   if (sf::Structure_Files_Error_State.flag) {
     messages::Show_Error(sf::Structure_Files_Error_State.message.trimmed());
@@ -312,15 +336,8 @@ void Import_Cif_Structure() {
   auto& at = em::Atom_Tables;
   for (int i = 1; i <= nat; ++i) {
     const atoms::Atom_Site_Type& a = list.Atoms[static_cast<std::size_t>(i - 1)];
-    std::string typ = cut(a.Species.view(), 4);
-    for (char& c : typ)
-      if ((c >= '0' && c <= '9') || c == '+' || c == '-') c = ' ';
-    store_atom(i, a, typ);
-    // Without a group the occupancy stays as read.
-    float occ = a.Occ;
-    if (built) occ = a.Occ * static_cast<float>(symmetry::Count_Position_Multiplicity(a.X, group)) /
-                     static_cast<float>(group.Multiplicity);
-    at.Atom_Param_Value(5, i) = occ;
+    store_atom(i, a, a.Chem_Symbol.trimmed());
+    at.Atom_Param_Value(5, i) = a.Occ;
     if (a.Thermal_Type.trimmed() == "aniso") {
       at.N_type(i) = 2;
       const cell::Tensor6 beta = cell::Change_U_To_Beta(a.U, cell);
@@ -331,7 +348,60 @@ void Import_Cif_Structure() {
       at.Atom_Param_Value(4, i) = a.Biso;
     }
   }
-  atoms::Free_Atom_List(list);
+}
+
+}  // namespace
+
+void Import_Cif_Structure() {
+  auto& st = es::Editor_Shell_State;
+  if (st.Job_Path.empty()) return;
+  const std::string file = st.Job_Path + ".cif";
+  if (!os::file_info(file).exists) {
+    messages::Show_Error("The required input file wasn't found");
+    st.Job_Path.clear();
+    return;
+  }
+  // Whole lines: a long loop row is not cut.
+  std::vector<std::string> lines;
+  sf::Load_Whole_Lines(file, lines);
+  lib::Clear_Error(sf::Structure_Files_Error_State);
+  if (lines.empty()) {
+    messages::Show_Error("No lines could be read");
+    return;
+  }
+  const int n = static_cast<int>(lines.size());
+  // A wavelength that is no wavelength, or two spellings of one name that
+  // disagree: told, and the model is left as it is.
+  sf::CIF_Radiation radiation;
+  if (!sf::Read_CIF_Radiation(lines, n, radiation)) {
+    messages::Show_Error(file + ":" + std::string(sf::Structure_Files_Error_State.message.trimmed()));
+    lib::Clear_Error(sf::Structure_Files_Error_State);
+    return;
+  }
+  cell::Cell_Type cell;
+  symmetry::SpaceGroup_Type group;
+  atoms::Atom_Site_List_Type list;
+  sf::Read_CIF_Structure(lines, n, cell, group, list);
+  std::string why(sf::Structure_Files_Error_State.message.trimmed());
+  bool made = !sf::Structure_Files_Error_State.flag;
+  lib::Clear_Error(sf::Structure_Files_Error_State);
+  sf::Control_Phase phase;
+  if (made) made = sf::Make_Control_Phase(cell, group, list, "N", phase, why, sf::CIF_Group_Symbols(lines, n));
+  if (!fresh_model()) return;
+
+  int first = 1;
+  std::string title;
+  sf::Parse_CIF_Title(lines, first, n, title);
+  title = cut(left_trimmed(title), 150);
+  set_title(title);
+  set_cif_radiation(radiation);
+  if (made) {
+    cell::Cell_Type c;
+    set_cell(phase.Cell.data(), c);
+    set_phase(phase, group);
+  } else {
+    import_without_group(lines, " " + why);
+  }
   finish_import();
 }
 

@@ -31,14 +31,28 @@ std::string atom_run(Editor_Lines& out, int k, int from, int count, int w, int d
 
 namespace {
 
+// The value of slot s in its field: every figure of a coordinate or an
+// occupancy the width holds, and five at least of a displacement parameter
+// (Biso, the betas), one column wider when the width cannot hold them.
+bool displacement_slot(int s) { return s == 4 || (s >= 13 && s <= 18); }
+bool precise_slot(int s) { return s >= 1 && s <= 5; }
+std::string value_field(Editor_Lines& out, float x, int s, int w, int d) {
+  if (displacement_slot(s)) return PD(out, x, w, d);
+  if (precise_slot(s)) return P(out, x, w, d);
+  return F(out, x, w, d);
+}
+
 float v(int k, int s) { return atom_value(k, s); }
 float c(int k, int s) { return atom_code(k, s); }
 std::string run(Editor_Lines& out, int k, int from, int count, int w, int d, bool codes) {
-  return atom_run(out, k, from, count, w, d, codes);
+  if (codes) return atom_run(out, k, from, count, w, d, codes);
+  std::string s;
+  for (int i = 0; i < count; ++i) s += value_field(out, v(k, from + i), from + i, w, d);
+  return s;
 }
 std::string pick(Editor_Lines& out, int k, std::initializer_list<int> slots, int w, int d, bool codes) {
   std::string s;
-  for (int slot : slots) s += F(out, codes ? c(k, slot) : v(k, slot), w, d);
+  for (int slot : slots) s += codes ? F(out, c(k, slot), w, d) : value_field(out, v(k, slot), slot, w, d);
   return s;
 }
 
@@ -169,7 +183,7 @@ void typed_form_factor_lines(Editor_Lines& out, int k) {
 }
 
 void betas(Editor_Lines& out, int k, std::string_view indent, std::string_view tag) {
-  out.line(std::string(indent) + run(out, k, 13, 5, 9, 5, false) + F(out, v(k, 18), 10, 5) + std::string(tag));
+  out.line(std::string(indent) + run(out, k, 13, 5, 9, 5, false) + PD(out, v(k, 18), 10, 5) + std::string(tag));
   out.line(std::string(indent) + run(out, k, 13, 5, 9, 2, true) + F(out, c(k, 18), 10, 2));
 }
 
@@ -196,8 +210,8 @@ void write_nuclear(Editor_Lines& out, int i, int first) {
   out.line("!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes");
   if (Phase_Tables.Extra_Atom_Lines(i) != 0) out.line("!    beta11   beta22   beta33   beta12   beta13   beta23  /Codes");
   for (int k = first + 1; k <= first + Phase_Tables.Nat(i); ++k) {
-    out.line(lead(k) + "  " + F(out, coordinate(i, k, 1), 9, 5) + F(out, coordinate(i, k, 2), 9, 5) +
-             F(out, coordinate(i, k, 3), 9, 5) + F(out, v(k, 4), 9, 5) + F(out, v(k, 5), 10, 5) +
+    out.line(lead(k) + "  " + P(out, coordinate(i, k, 1), 9, 5) + P(out, coordinate(i, k, 2), 9, 5) +
+             P(out, coordinate(i, k, 3), 9, 5) + PD(out, v(k, 4), 9, 5) + P(out, v(k, 5), 10, 5) +
              I(out, at.In_Fin(1, k), 4) + I(out, at.In_Fin(2, k), 4) + I(out, at.N_type(k), 4) +
              I(out, at.Spc(k), 5) + "  " + comment_of(k));
     out.line(std::string(13, ' ') + run(out, k, 1, 4, 9, 2, true) + F(out, c(k, 5), 10, 2));
@@ -229,9 +243,9 @@ void write_magnetic(Editor_Lines& out, int i, int first) {
   auto& at = Atom_Tables;
   for (int k = first + 1; k <= first + ph.Nat(i); ++k) {
     std::string xyz;
-    for (int s = 1; s <= 3; ++s) xyz += F(out, coordinate(i, k, s), 8, 5);
-    out.line(lead(k) + I(out, at.Mag(k), 3) + " " + I(out, at.Vek(k), 2) + " " + xyz + F(out, v(k, 4), 8, 5) +
-             F(out, v(k, 5), 9, 5) + run(out, k, 6, 3, 8, 3, false) + "  " + comment_of(k));
+    for (int s = 1; s <= 3; ++s) xyz += P(out, coordinate(i, k, s), 8, 5);
+    out.line(lead(k) + I(out, at.Mag(k), 3) + " " + I(out, at.Vek(k), 2) + " " + xyz + PD(out, v(k, 4), 8, 5) +
+             P(out, v(k, 5), 9, 5) + run(out, k, 6, 3, 8, 3, false) + "  " + comment_of(k));
     out.line(std::string(18, ' ') + run(out, k, 1, 4, 8, 2, true) + F(out, c(k, 5), 9, 2) + run(out, k, 6, 3, 8, 2, true));
     out.line("  " + pick(out, k, {9, 10, 11, 13, 14, 15}, 8, 3, false) + F(out, v(k, 12), 9, 5));
     out.line("  " + pick(out, k, {9, 10, 11, 13, 14, 15}, 8, 2, true) + F(out, c(k, 12), 9, 2));
@@ -256,7 +270,7 @@ void write_form_factor_atoms(Editor_Lines& out, int i, int first) {
   for (int k = first + 1; k <= first + ph.Nat(i); ++k) {
     const int nt = at.N_type(k);
     std::string xyz;
-    for (int s = 1; s <= 3; ++s) xyz += F(out, coordinate(i, k, s), 10, 5);
+    for (int s = 1; s <= 3; ++s) xyz += P(out, coordinate(i, k, s), 10, 5);
     out.line(lead(k) + "   " + I(out, at.Mag(k), 4) + " " + I(out, at.Vek(k), 2) + " " + xyz +
              run(out, k, 4, 2, 10, 5, false) + I(out, nt, 5) + I(out, at.Spc(k), 5) + "  " + comment_of(k));
     out.line(std::string(22, ' ') + run(out, k, 1, 5, 10, 2, true));
@@ -295,7 +309,7 @@ void write_fourier_atoms(Editor_Lines& out, int i, int first) {
   for (int k = first + 1; k <= first + ph.Nat(i); ++k) {
     const int nt = at.N_type(k);
     std::string xyz;
-    for (int s = 1; s <= 3; ++s) xyz += F(out, coordinate(i, k, s), 10, 5);
+    for (int s = 1; s <= 3; ++s) xyz += P(out, coordinate(i, k, s), 10, 5);
     // The label is read in four characters.
     const std::string label = std::string(at.Atom_Label(k).view()).substr(0, 4);
     out.line(label + "   " + std::string(at.Typ(k).view()) + "   " + I(out, at.Mag(k), 4) + " " + I(out, at.Vek(k), 2) +

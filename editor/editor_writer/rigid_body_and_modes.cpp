@@ -82,6 +82,17 @@ float c(int k, int s) { return atom_code(k, s); }
 std::string run(Editor_Lines& out, int k, int from, int count, int w, int d, bool codes) {
   return atom_run(out, k, from, count, w, d, codes);
 }
+// The values of slots from..from+count-1 of a free atom: five significant
+// figures at least of a displacement parameter (Biso, the betas), one
+// column wider when the width cannot hold them, as the refinement writes
+// them.
+bool displacement_slot(int s) { return s == 4 || (s >= 13 && s <= 18); }
+std::string values(Editor_Lines& out, int k, int from, int count, int w, int d) {
+  std::string s;
+  for (int slot = from; slot < from + count; ++slot)
+    s += displacement_slot(slot) ? PD(out, v(k, slot), w, d) : F(out, v(k, slot), w, d);
+  return s;
+}
 
 int nearest(float x) { return static_cast<int>(std::lround(x)); }  // halves away from zero
 
@@ -135,11 +146,11 @@ void write_plain(Editor_Lines& out, int k) {
   const int nt = Atom_Tables.N_type(k);
   // N_t stands where P6 is read; the reader takes it back from there. The
   // coordinates as held: the reader divides no plain atom of the phase.
-  out.line(lead(k) + run(out, k, 1, 5, 9, 5, false) + std::string(20, ' ') + I(out, nt, 3) + I(out, 0, 3) +
+  out.line(lead(k) + values(out, k, 1, 5, 9, 5) + std::string(20, ' ') + I(out, nt, 3) + I(out, 0, 3) +
            I(out, 0, 3) + I(out, Atom_Tables.Spc(k), 3) + "  " + comment_of(k));
   out.line(std::string(13, ' ') + run(out, k, 1, 5, 9, 2, true));
   if (nt == 2) {
-    out.line("    " + run(out, k, 13, 6, 9, 5, false));
+    out.line("    " + values(out, k, 13, 6, 9, 5));
     out.line("    " + run(out, k, 13, 6, 9, 2, true));
   }
   if (pcr_rules::Form_Factor_Lines_Present(nt)) {
@@ -147,13 +158,13 @@ void write_plain(Editor_Lines& out, int k) {
     if (Atom_Tables.Typ(k).view() == "SASH") write_sash_record(out, k);
   }
   if (nt == 5) {
-    out.line("    " + run(out, k, 13, 5, 9, 5, false) + F(out, v(k, 18), 10, 5) + " <- Betas 11,22,33,12,13,21");
+    out.line("    " + values(out, k, 13, 5, 9, 5) + PD(out, v(k, 18), 10, 5) + " <- Betas 11,22,33,12,13,21");
     out.line("    " + run(out, k, 13, 5, 9, 2, true) + F(out, c(k, 18), 10, 2));
   }
 }
 
 void write_member(Editor_Lines& out, int k) {
-  out.line(lead(k) + run(out, k, 1, 5, 9, 5, false) + std::string(8, ' ') + I(out, nearest(v(k, 6)), 4) +
+  out.line(lead(k) + values(out, k, 1, 5, 9, 5) + std::string(8, ' ') + I(out, nearest(v(k, 6)), 4) +
            I(out, nearest(v(k, 7)), 4) + I(out, nearest(v(k, 8)), 4) + std::string(7, ' ') +
            I(out, Atom_Tables.Spc(k), 3) + "  " + comment_of(k));
   out.line(std::string(13, ' ') + run(out, k, 1, 5, 9, 2, true));

@@ -4,6 +4,8 @@
 #include <span>
 #include <unordered_map>
 
+#include "library/text/precise_field.h"
+
 namespace qv::editor_writer {
 
 namespace {
@@ -93,6 +95,24 @@ std::string field(Editor_Lines& out, char kind, T value, int w, int d) {
 }  // namespace
 
 std::string F(Editor_Lines& out, float value, int w, int d) { return field(out, 'F', value, w, d); }
+
+std::string P(Editor_Lines& out, float value, int w, int d) {
+  if (!std::isfinite(value)) return F(out, value, w, d);
+  const std::string nominal = format_one('F', value, w, d);
+  if (!overflowed(nominal) && !touches(nominal) && text::Keeps_Figures(nominal, value, text::All_Figures))
+    return nominal;
+  const std::string t = text::Precise_Field(value, w, d, text::All_Figures);
+  return t.empty() ? F(out, value, w, d) : t;
+}
+
+std::string PD(Editor_Lines& out, float value, int w, int d) {
+  if (!std::isfinite(value)) return F(out, value, w, d);
+  const std::string nominal = format_one('F', value, w, d);
+  if (!overflowed(nominal) && nominal[0] == ' ' && text::Keeps_Figures(nominal, value, text::All_Figures))
+    return nominal;
+  const std::string t = text::Precise_Field_Widened(value, w, d, text::All_Figures);
+  return t.empty() ? F(out, value, w, d) : t;
+}
 std::string I(Editor_Lines& out, int value, int w) { return field(out, 'I', value, w, -1); }
 std::string G(Editor_Lines& out, float value, int w, int d) { return field(out, 'G', value, w, d); }
 

@@ -30,6 +30,17 @@ struct Editor_Lines {
 
 // Fw.d, Iw, Gw.d of one value (see above for too wide and non-finite values).
 std::string F(Editor_Lines& out, float value, int w, int d);
+
+// A coordinate, occupancy or cell parameter in w columns with every figure
+// the width can hold (text::Precise_Field, All_Figures): Fw.d for a value
+// read with at most d decimals, more decimals or the exponent form for a
+// value a conversion made (an occupancy 1/24 is " 0.0416667" in F10.5).
+// Non-finite and too wide values as F.
+std::string P(Editor_Lines& out, float value, int w, int d);
+// A displacement parameter (Biso, beta): the same, in one column more when
+// w columns cannot keep five significant figures (text::Precise_Field_Widened):
+// a beta of 1.5234e-4 in F9.5 is " 1.5234E-4".
+std::string PD(Editor_Lines& out, float value, int w, int d);
 std::string I(Editor_Lines& out, int value, int w);
 std::string G(Editor_Lines& out, float value, int w, int d);
 

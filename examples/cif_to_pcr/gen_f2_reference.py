@@ -4,10 +4,9 @@ zq2k's calculated intensities: the Friedel average |F(h)|^2 + |F(-h)|^2 over
 2 of the X-ray structure factors (algorithm "direct", it1992 coefficients;
 f' and f'' of the suite's anomalous table at Cu K-alpha: Si 0.244, 0.330,
 O 0.046, 0.032), for every index h k l of the full sphere with d above
-0.88 A (2 theta 120 degrees at 1.54056 A). The betas are those of the
-control file, which holds them to five decimals.
+0.88 A (2 theta 120 degrees at 1.54056 A). The displacements are the CIF's
+own: the control file keeps five significant figures of every beta.
 Writes quartz_f2_reference.txt beside this script; --check compares instead."""
-import math
 import pathlib
 import sys
 
@@ -19,8 +18,7 @@ cs = crystal.symmetry(unit_cell=(4.9134, 4.9134, 5.4052, 90, 90, 120), space_gro
 sc = flex.xray_scatterer([xray.scatterer("Si1", site=(0.4697, 0.0, 0.66667), u=0.0066, scattering_type="Si"),
                           xray.scatterer("O12", site=(0.4135, 0.2669, 0.1191), scattering_type="O")])
 ustar = adptbx.u_cif_as_u_star(cs.unit_cell(), (0.016, 0.011, 0.013, 0.009, -0.003, -0.005))
-k = 2 * math.pi ** 2
-sc[1].u_star = [round(k * u, 5) / k for u in ustar]
+sc[1].u_star = ustar
 sc[1].flags.set_use_u_iso(False)
 sc[1].flags.set_use_u_aniso(True)
 sc[0].fp, sc[0].fdp = 0.244, 0.33

@@ -28,6 +28,9 @@ using magnetic::Magnetic_Error_State;
 using V3 = math3d::Vector3<float>;
 
 constexpr float Eight_Pi2 = 78.95683f;
+// Coordinates within this of a special position count as on it when a
+// multiplicity the file gives is checked.
+constexpr float Loose_Site_Tolerance = 2.0e-3f;
 
 bool fail(std::string_view message) {
   lib::Set_Error(Magnetic_Error_State, message);
@@ -180,10 +183,9 @@ inline bool same_modulo_lattice(float a, float b, float tol) {
 
 // The orbit size of p under the operators: the images (reduced into the
 // cell) that differ from every point kept by more than a lattice vector.
-int orbit_size(const Real_Operators& group, const V3& p, std::vector<V3>& orbit) {
+int orbit_size(const Real_Operators& group, const V3& p, std::vector<V3>& orbit, float tol = math::Math_Tolerance) {
   const auto& ops = group.ops;
   if (ops.size() < 2) return 1;
-  const float tol = math::Math_Tolerance;
   // A point that every operator but the first moves far enough has as many
   // images as there are operators, all kept below: q_i - q_j is R_i applied to
   // p - g(p) for the operator g = (i)^-1 (j), so no two of them fall within the
@@ -486,6 +488,15 @@ void Read_Magnetic_CIF_Atoms(const Atom_Rows& rows, const magnetic::Magnetic_Spa
       int m = 0;
       if (runtime::List_Read_Text(word(w, col[7]), {m}) != runtime::Io_Ok || m < 1) {
         fail(error_text("multiplicity", a.Label.view(), r));
+        return;
+      }
+      // The multiplicity scales the occupancy: it must be the one the group
+      // gives the site (its positions written with four decimals or so
+      // may lie a little off a special position).
+      const int strict = orbit_size(ops, a.X, orbit);
+      if (m != strict && m != orbit_size(ops, a.X, orbit, Loose_Site_Tolerance)) {
+        fail(error_text("multiplicity", a.Label.view(), r) + ": the group gives the site " + std::to_string(strict) +
+             (strict == 1 ? " position" : " positions"));
         return;
       }
       a.Mult = m;

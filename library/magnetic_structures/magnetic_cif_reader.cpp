@@ -3,9 +3,12 @@
 // the cell, the operators and the group, the representations, the
 // propagation vectors and the atoms.
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "library/magnetic/magnetic_cif_group.h"
@@ -14,6 +17,7 @@
 #include "library/math/array_utilities.h"
 #include "library/spacegroups/symmetry_error.h"
 #include "library/spacegroups/symop_text.h"
+#include "library/structure_files/cif_syntax.h"
 #include "library/structure_files/structure_files_error.h"
 #include "library/text/matrix_text.h"
 #include "library/text/text_basics.h"
@@ -38,6 +42,23 @@ bool fail(std::string_view message) {
 
 bool contains(std::string_view s, std::string_view t) { return s.find(t) != std::string_view::npos; }
 
+// Data names compare by their underscore spelling (the dotted ones of the
+// dictionaries are the same names), without case.
+std::string canonical(std::string_view name) { return structure_files::cif::Canonical_Name(name); }
+bool same_name(const std::string& key, std::string_view name) { return key == canonical(name); }
+
+// A header line of a loop names `name` (or a name that begins with it): its
+// first word, in either spelling, holds it.
+bool header_has(std::string_view line, std::string_view name) {
+  std::size_t b = 0;
+  while (b < line.size() && line[b] == ' ') ++b;
+  std::size_t e = b;
+  while (e < line.size() && line[e] != ' ') ++e;
+  const std::string word = text::Lower_Case(line.substr(b, e - b));
+  const std::string want = text::Lower_Case(name);
+  return contains(word, want) || contains(canonical(word), want) || contains(canonical(word), canonical(want));
+}
+
 std::string_view left_view(std::string_view s) {
   std::size_t k = 0;
   while (k < s.size() && s[k] == ' ') ++k;
@@ -45,6 +66,11 @@ std::string_view left_view(std::string_view s) {
 }
 
 std::string left_adjusted(std::string_view s) { return std::string(left_view(s)); }
+
+std::string_view first_word_of(std::string_view s) {
+  const std::string_view l = left_view(s);
+  return l.substr(0, std::min(l.find(' '), l.size()));
+}
 
 std::vector<std::string> words_of(std::string_view row) {
   std::vector<std::string_view> w;
@@ -130,7 +156,7 @@ bool need(const Pass& p, std::size_t& i, int needed, std::initializer_list<std::
     ++i;
     if (i >= p.raw.size()) return false;
     bool ok = false;
-    for (std::string_view t : texts) ok = ok || contains(p.raw[i], t);
+    for (std::string_view t : texts) ok = ok || header_has(p.raw[i], t);
     if (!ok) return false;
   }
   return true;
@@ -140,7 +166,7 @@ bool need(const Pass& p, std::size_t& i, int needed, std::initializer_list<std::
 bool optional(const Pass& p, std::size_t& i, std::initializer_list<std::string_view> texts) {
   if (i + 1 >= p.raw.size()) return false;
   for (std::string_view t : texts)
-    if (contains(p.raw[i + 1], t)) {
+    if (header_has(p.raw[i + 1], t)) {
       ++i;
       return true;
     }
@@ -151,7 +177,10 @@ bool optional(const Pass& p, std::size_t& i, std::initializer_list<std::string_v
 // `i` ends on the last line the loop used.
 bool read_loop(Pass& p, magnetic::Magnetic_Space_Group_Type& g, std::size_t& i) {
   const std::string key_line = text::Lower_Case(left_adjusted(p.raw[i]));
+  // The loops of the magnetic generations by their own spellings (their
+  // headers differ); the core names in either spelling.
   const std::string key = key_line.substr(0, key_line.find(' '));
+  const std::string name = canonical(key);
   auto rows_after = [&](std::vector<Row>& rows) { i = collect(p, i + 1, rows); };
   if (key == "_space_group_magn_transforms.id") {
     if (!need(p, i, 2, {"_space_group_magn_transforms"})) return fail(" Error reading _space_group_magn_transforms in loop");
@@ -170,12 +199,12 @@ bool read_loop(Pass& p, magnetic::Magnetic_Space_Group_Type& g, std::size_t& i) 
     for (int k = 0; k < 6 && i + 1 < p.raw.size(); ++k) {
       const std::string_view l = p.raw[i + 1];
       int which = -1;
-      if (contains(l, "_small_irrep_dimension") || contains(l, "_irrep_small_dimension")) which = 2;
-      else if (contains(l, "_irrep_dimension")) which = 1;
-      else if (contains(l, "_irrep_direction_type")) which = 3;
-      else if (contains(l, "_irrep_action")) which = 4;
-      else if (contains(l, "_irrep_modes_number")) which = 5;
-      else if (contains(l, "_irrep_presence")) which = 6;
+      if (header_has(l, "_small_irrep_dimension") || header_has(l, "_irrep_small_dimension")) which = 2;
+      else if (header_has(l, "_irrep_dimension")) which = 1;
+      else if (header_has(l, "_irrep_direction_type")) which = 3;
+      else if (header_has(l, "_irrep_action")) which = 4;
+      else if (header_has(l, "_irrep_modes_number")) which = 5;
+      else if (header_has(l, "_irrep_presence")) which = 6;
       if (which < 0) break;
       p.irrep_cols[which] = ++col;
       ++i;
@@ -188,18 +217,18 @@ bool read_loop(Pass& p, magnetic::Magnetic_Space_Group_Type& g, std::size_t& i) 
     for (int k = 0; k < 3; ++k) {
       if (i + 1 >= p.raw.size()) return fail(" Error reading the propagation vector loop");
       const std::string_view l = p.raw[i + 1];
-      if (contains(l, "_magnetic_propagation_vector_kxkykz")) {
+      if (header_has(l, "_magnetic_propagation_vector_kxkykz")) {
         p.kxkykz = true;
         ++i;
         break;
       }
-      if (!contains(l, "_magnetic_propagation_vector")) return fail(" Error reading the propagation vector loop");
+      if (!header_has(l, "_magnetic_propagation_vector")) return fail(" Error reading the propagation vector loop");
       ++i;
     }
     rows_after(p.kvectors);
     return true;
   }
-  if (key == "_atom_type_symbol") {
+  if (same_name(name, "_atom_type_symbol")) {
     if (!need(p, i, 3, {"_atom_type_symbol"})) return fail(" Error reading the _atom_type_symbol in loop");
     rows_after(p.atom_types);
     return true;
@@ -253,7 +282,7 @@ bool read_loop(Pass& p, magnetic::Magnetic_Space_Group_Type& g, std::size_t& i) 
     rows_after(p.centrings);
     return true;
   }
-  if (key == "_magnetic_atom_site_label" || key == "_atom_site_label") {
+  if (same_name(name, "_magnetic_atom_site_label") || same_name(name, "_atom_site_label")) {
     // Up to 9 header lines that start with "_"; the first one that matches
     // none of the texts ends the columns.
     std::vector<std::string> header;
@@ -269,7 +298,7 @@ bool read_loop(Pass& p, magnetic::Magnetic_Space_Group_Type& g, std::size_t& i) 
       for (const std::string& h : header) {
         int which = -1;
         for (int t = 0; t < 9 && which < 0; ++t)
-          if (contains(h, texts[t])) which = t;
+          if (header_has(h, texts[t])) which = t;
         if (which < 0) break;
         p.site_cols.column[which] = ++col;
       }
@@ -279,8 +308,8 @@ bool read_loop(Pass& p, magnetic::Magnetic_Space_Group_Type& g, std::size_t& i) 
     i = collect(p, k, p.sites);
     return true;
   }
-  if (key == "_magnetic_atom_site_moment_label" || key == "_atom_site_moment_label" ||
-      key == "_atom_site_moment.label") {
+  if (same_name(name, "_magnetic_atom_site_moment_label") || same_name(name, "_atom_site_moment_label") ||
+      same_name(name, "_atom_site_moment.label")) {
     if (!need(p, i, 3, {"_atom_site_moment_crystalaxis", "_atom_site_moment.crystalaxis"}))
       return fail(" Error reading the magnetic_atom_site_moment loop");
     p.symmform = optional(p, i, {"_atom_site_moment.symmform"});
@@ -295,7 +324,7 @@ bool read_key(Pass& p, magnetic::Magnetic_Space_Group_Type& g, const std::string
               const std::string& key, std::size_t j) {
   auto is = [&](std::initializer_list<std::string_view> spellings) {
     for (std::string_view s : spellings)
-      if (key == s) return true;
+      if (same_name(key, s)) return true;
     return false;
   };
   const std::string_view rest = j < lower.size() ? std::string_view(lower).substr(j) : std::string_view{};
@@ -333,7 +362,7 @@ bool read_key(Pass& p, magnetic::Magnetic_Space_Group_Type& g, const std::string
         {"_magnetic_cell_length_c", "_cell_length_c"},       {"_magnetic_cell_angle_alpha", "_cell_angle_alpha"},
         {"_magnetic_cell_angle_beta", "_cell_angle_beta"},   {"_magnetic_cell_angle_gamma", "_cell_angle_gamma"}};
     for (int k = 0; k < 6; ++k) {
-      if (key != keys[k][0] && key != keys[k][1]) continue;
+      if (!same_name(key, keys[k][0]) && !same_name(key, keys[k][1])) continue;
       if (!read_sigma(rest, p.values[k], p.sigmas[k]))
         return fail(std::string(" Error reading the magnetic unit cell parameter '") + std::string(names[k]) +
                     "' -> " + std::string(text::Text_Error_State.message.trimmed()));
@@ -343,7 +372,44 @@ bool read_key(Pass& p, magnetic::Magnetic_Space_Group_Type& g, const std::string
   return true;
 }
 
+// The value of a single item as the file gives it: the rest of its line,
+// without quotes; a number with its uncertainty as its value ("5.4309" and
+// "5.43090" say the same).
+std::string item_value(std::string_view rest) {
+  std::string v = left_adjusted(rest);
+  if (v.size() >= 2 && (v.front() == '\'' || v.front() == '"') && v.back() == v.front()) v = v.substr(1, v.size() - 2);
+  float value = 0, sigma = 0;
+  if (!v.empty() && detail::read_value_sigma(v, value, sigma))
+    return runtime::Format_Text("(es15.8,1x,es15.8)", {value, sigma});
+  return v;
+}
+
+// The rows of the loop whose key is on line i (0-based): its lines after
+// the header, to the first blank line.
+std::vector<std::string_view> loop_rows(const Pass& p, std::size_t i) {
+  std::size_t k = i + 1;
+  while (k < p.raw.size() && left_view(p.raw[k]).starts_with("_")) ++k;
+  std::vector<std::string_view> rows;
+  for (; k < p.raw.size() && !blank(p.raw[k]); ++k) rows.push_back(left_view(p.raw[k]));
+  return rows;
+}
+
+// Two spellings of one name (_cell_length_a and _cell.length_a, two loops
+// opened by _atom_site_label and _atom_site.label) must say the same.
+struct First_Spelling {
+  std::string spelling;
+  std::size_t line = 0;  // 0-based
+};
+bool same_or_fail(std::unordered_map<std::string, First_Spelling>& seen, const std::string& key,
+                  const std::string& spelling, std::size_t line, const std::function<bool(std::size_t)>& agrees) {
+  const auto [at, fresh] = seen.try_emplace(key, First_Spelling{spelling, line});
+  if (fresh || at->second.spelling == spelling || agrees(at->second.line)) return true;
+  return fail(" => " + at->second.spelling + " (line " + std::to_string(at->second.line + 1) + ") and " + spelling +
+              " (line " + std::to_string(line + 1) + ") give different values");
+}
+
 bool first_pass(Pass& p, magnetic::Magnetic_Space_Group_Type& g) {
+  std::unordered_map<std::string, First_Spelling> items, loops;
   for (std::size_t i = 0; i < p.raw.size(); ++i) {
     const std::string_view raw = p.raw[i];
     if (raw.empty() || raw[0] == '!' || raw[0] == '#' || blank(raw)) continue;
@@ -351,13 +417,24 @@ bool first_pass(Pass& p, magnetic::Magnetic_Space_Group_Type& g) {
     if (line.size() > Line_Width) line.resize(Line_Width);
     const std::string lower = text::Lower_Case(line);
     const std::size_t j = std::min(lower.find(' '), lower.size());
-    const std::string key = lower.substr(0, j);
+    const std::string spelling = lower.substr(0, j);
+    const std::string key = canonical(spelling);
     if (key == "loop_") {
       if (i + 1 >= p.raw.size()) continue;
       ++i;
+      const std::string head = text::Lower_Case(first_word_of(p.raw[i]));
+      const auto rows = loop_rows(p, i);
+      if (!same_or_fail(loops, canonical(head), head, i, [&](std::size_t first) { return loop_rows(p, first) == rows; }))
+        return false;
       if (!read_loop(p, g, i)) return false;
       continue;
     }
+    const std::string value = item_value(std::string_view(line).substr(j));
+    if (!same_or_fail(items, key, spelling, i, [&](std::size_t first) {
+          const std::string other = left_adjusted(p.raw[first]);
+          return item_value(std::string_view(other).substr(std::min(other.find(' '), other.size()))) == value;
+        }))
+      return false;
     if (!read_key(p, g, line, lower, key, j)) return false;
   }
   return true;
@@ -404,7 +481,30 @@ bool token_phase(const std::string& token, std::string& op_text, int& t) {
   return runtime::List_Read_Text(std::string_view(token).substr(c + 1), {t}) == runtime::Io_Ok;
 }
 
+// An operator as a key: its rotation, its translation reduced into [0, 1)
+// to 1e-4, and its time inversion; equal keys are one operator.
+std::string operator_key(const I3& r, const V3& t, int phase) {
+  std::string key;
+  for (int a = 1; a <= 3; ++a)
+    for (int b = 1; b <= 3; ++b) key += std::to_string(r(a, b)) + ",";
+  for (float x : t) {
+    const double f = static_cast<double>(x) - std::floor(static_cast<double>(x));
+    key += std::to_string(static_cast<long long>(std::llround(f * 1.0e4)) % 10000) + ",";
+  }
+  return key + std::to_string(phase);
+}
+
+// The rows of a loop that repeat an earlier operator: refused with both lines.
+bool repeated(std::unordered_map<std::string, int>& seen, const std::string& key, const Row& r, std::string_view what) {
+  const auto [at, fresh] = seen.try_emplace(key, r.line);
+  if (fresh) return false;
+  fail(" Error reading the " + std::string(what) + " in line " + std::to_string(r.line) + ": " + std::string(r.text) +
+       ": the same operator as line " + std::to_string(at->second));
+  return true;
+}
+
 bool build_operators(const Pass& p, magnetic::Magnetic_Space_Group_Type& g) {
+  std::unordered_map<std::string, int> seen_ops, seen_centrings;
   const bool use_b = !p.ops_b.empty();
   const std::vector<Row>& rows = use_b ? p.ops_b : p.ops_a;
   const bool four = !use_b && p.four_columns;
@@ -436,6 +536,7 @@ bool build_operators(const Pass& p, magnetic::Magnetic_Space_Group_Type& g) {
     g.Operator_Text[k] = op_text;
     if (op_text.size() > 40 || !read_operator(op_text, op.Rotation, &op.Translation))
       return fail(message_row("symmetry operator", r));
+    if (repeated(seen_ops, operator_key(op.Rotation, op.Translation, t), r, "symmetry operator")) return false;
     if (!moment.empty()) {
       g.Moment_Operator_Text[k] = moment;
       std::string s = moment;
@@ -469,6 +570,11 @@ bool build_operators(const Pass& p, magnetic::Magnetic_Space_Group_Type& g) {
     I3 rc;
     V3 tc{};
     if (!read_operator(op_text, rc, &tc)) return fail(message_row("symmetry operator", r));
+    if (l == 1) {
+      const I3 one = I3::identity();
+      seen_centrings.emplace(operator_key(one, V3{}, 1), p.centrings[0].line);
+    }
+    if (repeated(seen_centrings, operator_key(rc, tc, s), r, "centring operator")) return false;
     for (std::size_t k = 0; k < m; ++k) {
       const std::size_t n = l * m + k;
       auto& op = g.Operators[n];

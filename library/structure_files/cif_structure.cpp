@@ -9,6 +9,7 @@
 #include "library/spacegroups/symmetry_error.h"
 #include "library/structure/cell_conversions.h"
 #include "library/structure_files/cfl_items.h"
+#include "library/structure_files/control_phase.h"
 #include "library/structure_files/cif_items.h"
 #include "library/structure_files/structure_files_error.h"
 #include "library/text/text_basics.h"
@@ -263,6 +264,72 @@ std::string hm_suffix(std::string_view symbol) {
   return std::string(runtime::Trim_Right(out));
 }
 
+CIF_Group_Names read_cif_group_names(const CIF_Scope& scope) {
+  CIF_Group_Names g;
+  g.hm = read_hm(scope, &g.hm_line);
+  g.hall = read_cif_hall(scope, &g.hall_line);
+  const cif::Column ops = read_cif_symops(scope, g.operators, Max_CIF_Operators);
+  g.operators_line = ops.line;
+  g.operators_given = ops ? ops.size() : 0;
+  for (const char* tag : {"_space_group_IT_number", "_symmetry_Int_Tables_number"}) {
+    const cif::Column c = scope.find(tag);
+    if (!c || c[0].is_null()) continue;
+    g.number_line = c.line;
+    g.number_text = trimmed(c[0].text);
+    break;
+  }
+  return g;
+}
+
+Group_Built build_cif_group(const CIF_Scope& scope, symmetry::SpaceGroup_Type& group) {
+  const CIF_Group_Names names = read_cif_group_names(scope);
+  lib::Clear_Error(symmetry::Symmetry_Error_State);
+  if (names.operators_given > Max_CIF_Operators) {
+    fail(" => The operator loop of line " + number(names.operators_line) + " holds " + number(names.operators_given) +
+         " operators, more than the " + number(Max_CIF_Operators) + " a space group can have");
+    return Group_Built::Failed;
+  }
+  std::string what;
+  if (!names.operators.empty()) {
+    std::size_t width = 1;
+    for (const std::string& op : names.operators) width = std::max(width, op.size());
+    std::vector<char> buffer(width * names.operators.size(), ' ');
+    for (std::size_t k = 0; k < names.operators.size(); ++k)
+      std::copy(names.operators[k].begin(), names.operators[k].end(),
+                buffer.begin() + static_cast<std::ptrdiff_t>(k * width));
+    symmetry::Set_SpaceGroup("  ", group,
+                             text::Const_Text_Array(buffer.data(), static_cast<int>(names.operators.size()),
+                                                    static_cast<int>(width)),
+                             static_cast<int>(names.operators.size()), "GEN");
+    what = "the operators of line " + number(names.operators_line);
+  } else if (!names.hm.empty()) {
+    symmetry::Set_SpaceGroup(names.hm, group);
+    what = "the symbol '" + names.hm + "' of line " + number(names.hm_line);
+  } else if (!names.hall.empty()) {
+    symmetry::Set_SpaceGroup(names.hall, group, std::nullopt, std::nullopt, "HAL");
+    what = "the Hall symbol '" + names.hall + "' of line " + number(names.hall_line);
+  } else if (!names.number_text.empty()) {
+    int it = 0;
+    if (runtime::List_Read_Text(names.number_text, {it}) != runtime::Io_Ok || it < 1 || it > 230) {
+      fail(" => Line " + number(names.number_line) + ": the space-group number '" + names.number_text +
+           "' is not a number from 1 to 230");
+      return Group_Built::Failed;
+    }
+    symmetry::Set_SpaceGroup(number(it), group);
+    what = "the space-group number " + number(it) + " of line " + number(names.number_line);
+  } else {
+    fail(" => No Space Group/No Symmetry information in this file ");
+    return Group_Built::No_Information;
+  }
+  if (symmetry::Symmetry_Error_State.flag || group.Multiplicity < 1) {
+    const std::string why(symmetry::Symmetry_Error_State.message.trimmed());
+    fail(" => No space group from " + what + (why.empty() ? std::string() : ":" + why));
+    group = symmetry::SpaceGroup_Type{};
+    return Group_Built::Failed;
+  }
+  return Group_Built::Yes;
+}
+
 }  // namespace detail
 
 void Read_CIF_Atoms(text::Line_Array lines, int& position, int last, int& n_atoms, atoms::Atom_Site_List_Type& atoms) {
@@ -317,6 +384,10 @@ void Read_CIF_Structure(text::Line_Array lines, int n_lines, cell::Cell_Type& ce
     return;
   }
   const detail::CIF_Scope scope{nullptr, data};
+  if (const std::vector<cif::Alias_Clash> clashes = cif::Alias_Clashes(*data); !clashes.empty()) {
+    fail(" => " + clashes.front().text());
+    return;
+  }
 
   float c[6] = {1, 1, 1, 90, 90, 90}, s[6] = {};
   detail::read_cif_cell(scope, c, s);
@@ -328,32 +399,11 @@ void Read_CIF_Structure(text::Line_Array lines, int n_lines, cell::Cell_Type& ce
   int end = 0;
   if (!read_block_atoms(*data, read, end)) return;
 
-  std::string symbol = read_hm(scope, nullptr);
-  if (symbol.empty()) symbol = detail::read_cif_hall(scope);
-  if (!symbol.empty()) {
-    symmetry::Set_SpaceGroup(symbol, group);
-  } else {
-    std::vector<std::string> ops;
-    detail::read_cif_symops(scope, ops, Max_CIF_Operators);
-    if (ops.empty()) {
-      store_atoms(read, atoms);
-      fail(" => No Space Group/No Symmetry information in this file ");
-      return;
-    }
-    std::size_t width = 1;
-    for (const std::string& op : ops) width = std::max(width, op.size());
-    std::vector<char> buffer(width * ops.size(), ' ');
-    for (std::size_t k = 0; k < ops.size(); ++k) std::copy(ops[k].begin(), ops[k].end(), buffer.begin() + static_cast<std::ptrdiff_t>(k * width));
-    symmetry::Set_SpaceGroup("  ", group,
-                             text::Const_Text_Array(buffer.data(), static_cast<int>(ops.size()), static_cast<int>(width)),
-                             static_cast<int>(ops.size()), "GEN");
+  switch (detail::build_cif_group(scope, group)) {
+    case detail::Group_Built::Yes: break;
+    case detail::Group_Built::No_Information: store_atoms(read, atoms); return;
+    case detail::Group_Built::Failed: return;
   }
-  if (symmetry::Symmetry_Error_State.flag) {
-    fail(symmetry::Symmetry_Error_State.message.trimmed());
-    group = symmetry::SpaceGroup_Type{};
-    return;
-  }
-
   const float big_m = static_cast<float>(std::max(group.Multiplicity, 1));
   for (atoms::Atom_Site_Type& a : read) {
     a.Mult = symmetry::Count_Position_Multiplicity(a.X, group);
@@ -394,6 +444,131 @@ void List_CIF_Blocks(std::string_view file, int& n_blocks, text::Text_Array name
     return;
   }
   list_cif_blocks(lines, name, n_blocks, text::Text_Array(names.data(), names.size(), names.length()), ranges);
+}
+
+namespace {
+
+// The names the structure and radiation readers take, underscore spelling.
+bool read_name(const std::string& key) {
+  static constexpr std::string_view names[] = {
+      "_cell_length_a", "_cell_length_b", "_cell_length_c", "_cell_angle_alpha", "_cell_angle_beta",
+      "_cell_angle_gamma", "_symmetry_space_group_name_h-m", "_space_group_name_h-m_alt",
+      "_symmetry_space_group_name_hall", "_space_group_name_hall", "_space_group_it_number",
+      "_symmetry_int_tables_number", "_symmetry_equiv_pos_as_xyz", "_space_group_symop_operation_xyz",
+      "_symmetry_equiv_pos_site_id", "_space_group_symop_id", "_atom_site_label", "_atom_site_type_symbol",
+      "_atom_site_fract_x", "_atom_site_fract_y", "_atom_site_fract_z", "_atom_site_occupancy",
+      "_atom_site_u_iso_or_equiv", "_atom_site_b_iso_or_equiv", "_atom_type_symbol", "_atom_type_oxidation_number",
+      "_atom_site_aniso_label", "_atom_site_aniso_u_11", "_atom_site_aniso_u_22", "_atom_site_aniso_u_33",
+      "_atom_site_aniso_u_12", "_atom_site_aniso_u_13", "_atom_site_aniso_u_23", "_diffrn_radiation_wavelength",
+      "_diffrn_radiation_wavelength_wt", "_diffrn_radiation_wavelength_id", "_diffrn_radiation_type",
+      "_diffrn_radiation_probe"};
+  return std::find(std::begin(names), std::end(names), key) != std::end(names);
+}
+
+// A group a symbol, Hall symbol or number of the block builds.
+bool group_of(const std::string& text, std::optional<std::string_view> mode, symmetry::SpaceGroup_Type& g) {
+  lib::Clear_Error(symmetry::Symmetry_Error_State);
+  symmetry::Set_SpaceGroup(text, g, std::nullopt, std::nullopt, mode);
+  const bool ok = !symmetry::Symmetry_Error_State.flag && g.Multiplicity > 0;
+  lib::Clear_Error(symmetry::Symmetry_Error_State);
+  return ok;
+}
+
+}  // namespace
+
+namespace {
+
+// The data block `b` of a document, nullptr when it names none.
+const cif::Block* data_block(const cif::Document& doc, int b) {
+  const std::vector<const cif::Block*> blocks = cif::data_blocks(doc);
+  if (blocks.empty() && b == 1) return &doc.preamble;
+  if (b >= 1 && b <= static_cast<int>(blocks.size())) return blocks[static_cast<std::size_t>(b - 1)];
+  return nullptr;
+}
+
+}  // namespace
+
+std::vector<std::string> CIF_Group_Symbols(text::Line_Array lines, int n_lines, std::optional<int> block) {
+  const cif::Document doc = cif::Parse_CIF(lines, 1, std::clamp(n_lines, 0, lines.size()));
+  const cif::Block* data = data_block(doc, block.value_or(1));
+  if (!data) return {};
+  const detail::CIF_Group_Names names = detail::read_cif_group_names({nullptr, data});
+  std::vector<std::string> out;
+  for (const std::string& s : {names.hm, names.hall})
+    if (!s.empty()) out.push_back(s);
+  return out;
+}
+
+std::vector<std::string> CIF_Unused_Items(text::Line_Array lines, int n_lines, std::optional<int> block) {
+  std::vector<std::pair<int, std::string>> items;
+  const cif::Document doc = cif::Parse_CIF(lines, 1, std::clamp(n_lines, 0, lines.size()));
+  const cif::Block* data = data_block(doc, block.value_or(1));
+  if (!data) return {};
+  const auto line_text = [](int line) { return "line " + number(line) + ": "; };
+  for (const cif::Pair& p : data->pairs)
+    if (!read_name(p.key)) items.push_back({p.line, line_text(p.line) + p.tag});
+  for (const cif::Loop& l : data->loops) {
+    const bool any = std::any_of(l.keys.begin(), l.keys.end(), read_name);
+    if (!any) {
+      std::string t = line_text(l.tag_lines.front()) + "the loop of " + l.tags.front();
+      if (l.tags.size() > 1) t += " and " + number(static_cast<int>(l.tags.size()) - 1) + " more names";
+      items.push_back({l.tag_lines.front(), t + " (" + number(l.rows()) + " rows)"});
+      continue;
+    }
+    for (std::size_t c = 0; c < l.keys.size(); ++c)
+      if (!read_name(l.keys[c]))
+        items.push_back({l.tag_lines[c], line_text(l.tag_lines[c]) + l.tags[c] + ", a column of the loop of line " +
+                                             number(l.line)});
+  }
+
+  // Anisotropic records that name no atom site.
+  const cif::Column labels = cif::find_column(*data, "_atom_site_label");
+  const cif::Column alabel = cif::find_column(*data, "_atom_site_aniso_label");
+  for (int r = 0; alabel && r < alabel.size(); ++r) {
+    bool found = false;
+    for (int k = 0; labels && k < labels.size() && !found; ++k) found = labels[k].text == alabel[r].text;
+    if (!found)
+      items.push_back({alabel[r].line, line_text(alabel[r].line) + "the anisotropic record of '" + alabel[r].text +
+                                           "' names no atom site"});
+  }
+
+  // Symbols and numbers that name another group than the one taken.
+  const detail::CIF_Scope scope{nullptr, data};
+  const detail::CIF_Group_Names names = detail::read_cif_group_names(scope);
+  symmetry::SpaceGroup_Type taken;
+  const lib::Module_Error_State kept = Structure_Files_Error_State;
+  const bool built = detail::build_cif_group(scope, taken) == detail::Group_Built::Yes;
+  Structure_Files_Error_State = kept;
+  lib::Clear_Error(symmetry::Symmetry_Error_State);
+  if (built) {
+    const std::string source = !names.operators.empty() ? "the operators of line " + number(names.operators_line)
+                               : !names.hm.empty()      ? "the symbol of line " + number(names.hm_line)
+                               : !names.hall.empty()    ? "the Hall symbol of line " + number(names.hall_line)
+                                                        : std::string();
+    const struct {
+      const std::string& text;
+      int line;
+      std::optional<std::string_view> mode;
+      const char* what;
+    } others[] = {{names.hm, names.hm_line, std::nullopt, "the symbol"},
+                  {names.hall, names.hall_line, std::string_view("HAL"), "the Hall symbol"},
+                  {names.number_text, names.number_line, std::nullopt, "the space-group number"}};
+    for (const auto& o : others) {
+      if (o.text.empty() || source.empty() || source.find("line " + number(o.line)) != std::string::npos) continue;
+      symmetry::SpaceGroup_Type g;
+      // A number names a group type, not a setting: only its number counts.
+      bool same = group_of(o.text, o.mode, g);
+      if (same) same = o.what == std::string_view("the space-group number") ? g.Number == taken.Number
+                                                                            : Same_Operators(g, taken);
+      if (!same)
+        items.push_back({o.line, line_text(o.line) + o.what + " '" + o.text + "' names another group than " + source +
+                                     ", which is taken"});
+    }
+  }
+  std::stable_sort(items.begin(), items.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+  std::vector<std::string> out;
+  for (auto& i : items) out.push_back(std::move(i.second));
+  return out;
 }
 
 }  // namespace qv::structure_files

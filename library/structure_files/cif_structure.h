@@ -15,11 +15,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "library/atoms/atom_records.h"
 #include "library/core/views.h"
 #include "library/spacegroups/symmetry_types.h"
 #include "library/structure/cell.h"
+#include "library/structure_files/cif_items.h"
 #include "library/structure_files/cif_syntax.h"
 #include "library/text/key_search.h"
 
@@ -35,19 +37,24 @@ inline thread_local std::array<int, Max_CIF_Blocks + 1> Block_Start_Table{};
 
 // Data block `block` (1 when absent) of lines 1..n_lines. Blocks open at a
 // data_ token in any case outside text fields; data_global blocks are not
-// counted; a text without data_ is block 1. Steps, each failure leaving its
-// message in Structure_Files_Error_State (which is not cleared here):
+// counted; a text without data_ is block 1. Every data name is found under
+// its underscore and its dotted spellings (cif::Name_Aliases). Steps, each
+// failure leaving its message in Structure_Files_Error_State (which is not
+// cleared here):
 //   the group and atoms reset (the cell is not);
 //   a 250th block: " => Too many phases in this file ";
 //   a block number outside 1 to the blocks found: " Error reading atoms";
+//   two spellings of one name with different values (cif::Alias_Clashes):
+//     " => <tag> (line l) and <tag> (line m) give different values";
 //   the cell (defaults 1, 1, 1, 90, 90, 90) with Set_Cell_Params, `frame`
 //     ("A" when absent) and the deviations;
 //   the atoms (Read_CIF_Atoms, with its messages);
-//   the group from the Hermann-Mauguin symbol (Parse_CIF_HM), else the Hall
-//     symbol, else the operators as generators: " => No Space Group/No
-//     Symmetry information in this file " without any; a symbol or operator
-//     Set_SpaceGroup refuses gives its message, with no atoms and the group
-//     reset;
+//   the group (detail::build_cif_group) from the operators when the block
+//     lists them, else the Hermann-Mauguin symbol (Parse_CIF_HM), else the
+//     Hall symbol, else the IT number: " => No Space Group/No Symmetry
+//     information in this file " without any (the atoms are kept); what
+//     builds no group gives " => No space group from <what, line>: <why>",
+//     with no atoms and the group reset;
 //   for every atom: its multiplicity m in the group, occupancy x m / M
 //     (M the general multiplicity; an absent occupancy counts as 1, an
 //     explicit 0 stays 0), Biso = 78.95683 U for isotropic atoms, U_ij
@@ -88,9 +95,46 @@ void Parse_CIF_HM(text::Line_Array lines, int& position, int last, std::string& 
 //     is then n, and the first m are listed)
 void List_CIF_Blocks(std::string_view file, int& n_blocks, text::Text_Array names, lib::Matrix_View<int> ranges);
 
+// What a converter that reads data block `block` (1 when absent) with
+// Read_CIF_Structure and Read_CIF_Radiation leaves out of it, one text per
+// item, in the order of the lines:
+//   "line 5: _audit_creation_method"
+//   "line 40: the loop of _geom_bond_atom_site_label_1 and 5 more names (48 rows)"
+//   "line 22: _atom_site_calc_flag, a column of the loop of line 18"
+//   "line 61: the anisotropic record of 'Q1' names no atom site"
+//   "line 8: _space_group_name_H-M_alt 'P 21/c' names another group than the
+//     operators of line 12, which are taken"
+// Empty for a block number that names no block.
+std::vector<std::string> CIF_Unused_Items(text::Line_Array lines, int n_lines, std::optional<int> block = std::nullopt);
+
+// The Hermann-Mauguin symbol (after hm_suffix) and the Hall symbol that data
+// block `block` (1 when absent) gives, those present, in that order: the
+// texts a converter may write for a group its operators built.
+std::vector<std::string> CIF_Group_Symbols(text::Line_Array lines, int n_lines, std::optional<int> block = std::nullopt);
+
 namespace detail {
 // The symbol with its setting suffix rewritten, as Parse_CIF_HM does.
 std::string hm_suffix(std::string_view symbol);
+
+// What a block says of its space group, each with its line (0 when absent).
+struct CIF_Group_Names {
+  std::string hm;                      // after hm_suffix
+  std::string hall;
+  std::vector<std::string> operators;  // at most Max_CIF_Operators
+  int operators_given = 0;             // the rows of the operator column
+  std::string number_text;             // _space_group_IT_number, else _symmetry_Int_Tables_number
+  int hm_line = 0, hall_line = 0, operators_line = 0, number_line = 0;
+};
+CIF_Group_Names read_cif_group_names(const CIF_Scope& scope);
+
+// The group of a block: from its operators when it lists them, else from
+// its Hermann-Mauguin symbol, else its Hall symbol, else its IT number.
+// Otherwise Structure_Files_Error_State is set and the group reset:
+// No_Information when the block names none, Failed when what it names
+// builds no group (or is not a number from 1 to 230, or lists more than
+// Max_CIF_Operators operators).
+enum class Group_Built { Yes, No_Information, Failed };
+Group_Built build_cif_group(const CIF_Scope& scope, symmetry::SpaceGroup_Type& group);
 }  // namespace detail
 
 }  // namespace qv::structure_files

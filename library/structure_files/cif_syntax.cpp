@@ -1,7 +1,10 @@
 #include "library/structure_files/cif_syntax.h"
 
 #include <algorithm>
-#include <unordered_set>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <unordered_map>
 
 #include "library/text/text_basics.h"
 #include "platform/runtime/edit_format.h"
@@ -159,12 +162,20 @@ class Parser {
   Document run(int last) {
     Document doc;
     Block* block = &doc.preamble;
-    std::unordered_set<std::string> seen;
+    // The first spelling of each name in the block, with its line.
+    std::unordered_map<std::string, std::pair<std::string, int>> seen;
     bool in_frame = false;
     std::size_t k = 0;
-    auto note_tag = [&](const std::string& key, int line, int column) {
-      if (!seen.insert(key).second) problem(line, column, "tag " + key + " given twice in one block");
-      if (block == &doc.preamble) problem(line, column, "tag " + key + " before the first data_ block");
+    auto note_tag = [&](const std::string& key, const std::string& tag, int line, int column) {
+      const auto [at, first] = seen.try_emplace(key, text::Lower_Case(tag), line);
+      if (!first) {
+        if (at->second.first == text::Lower_Case(tag))
+          problem(line, column, "tag " + at->second.first + " given twice in one block");
+        else
+          problem(line, column, "tag " + text::Lower_Case(tag) + " names " + key + " again (line " +
+                                    number(at->second.second) + ": " + at->second.first + ")");
+      }
+      if (block == &doc.preamble) problem(line, column, "tag " + text::Lower_Case(tag) + " before the first data_ block");
     };
     while (k < tokens_.size()) {
       Token& t = tokens_[k];
@@ -204,9 +215,9 @@ class Parser {
           while (k < tokens_.size() && tokens_[k].kind == Kind::Tag) {
             const Value& v = tokens_[k].value;
             loop.tags.push_back(v.text);
-            loop.keys.push_back(text::Lower_Case(v.text));
+            loop.keys.push_back(Canonical_Name(v.text));
             loop.tag_lines.push_back(v.line);
-            if (!in_frame) note_tag(loop.keys.back(), v.line, v.column);
+            if (!in_frame) note_tag(loop.keys.back(), v.text, v.line, v.column);
             ++k;
           }
           while (k < tokens_.size() && tokens_[k].kind == Kind::Value) loop.values.push_back(std::move(tokens_[k++].value));
@@ -226,9 +237,9 @@ class Parser {
         case Kind::Tag: {
           Pair pair;
           pair.tag = t.value.text;
-          pair.key = text::Lower_Case(pair.tag);
+          pair.key = Canonical_Name(pair.tag);
           pair.line = t.value.line;
-          if (!in_frame) note_tag(pair.key, t.value.line, t.value.column);
+          if (!in_frame) note_tag(pair.key, pair.tag, t.value.line, t.value.column);
           ++k;
           if (k < tokens_.size() && tokens_[k].kind == Kind::Value) {
             pair.value = std::move(tokens_[k].value);
@@ -296,7 +307,7 @@ std::vector<Problem> Check_CIF(text::Line_Array lines, int n_lines) {
 }
 
 Column find_column(const Block& block, std::string_view tag) {
-  const std::string key = text::Lower_Case(tag);
+  const std::string key = Canonical_Name(tag);
   Column c;
   for (const Pair& p : block.pairs)
     if (p.key == key) {
@@ -336,6 +347,209 @@ std::vector<const Block*> data_blocks(const Document& doc) {
   std::vector<const Block*> out;
   for (const Block& b : doc.blocks)
     if (!b.global) out.push_back(&b);
+  return out;
+}
+
+namespace {
+
+// Underscore name and dotted spelling, in lower case. The later magnetic
+// names are dotted in their own dictionary; the intermediate ones
+// (_space_group.magn_name_bns) spell the same names with the dot elsewhere.
+constexpr Name_Alias Alias_Table[] = {
+    // cell
+    {"_cell_length_a", "_cell.length_a"},
+    {"_cell_length_b", "_cell.length_b"},
+    {"_cell_length_c", "_cell.length_c"},
+    {"_cell_angle_alpha", "_cell.angle_alpha"},
+    {"_cell_angle_beta", "_cell.angle_beta"},
+    {"_cell_angle_gamma", "_cell.angle_gamma"},
+    {"_cell_formula_units_z", "_cell.formula_units_z"},
+    // chemistry, publication
+    {"_chemical_name_common", "_chemical.name_common"},
+    {"_chemical_name_systematic", "_chemical.name_systematic"},
+    {"_chemical_formula_sum", "_chemical_formula.sum"},
+    {"_publ_section_title", "_publ_section.title"},
+    // space group
+    {"_symmetry_space_group_name_h-m", "_symmetry.space_group_name_h-m"},
+    {"_space_group_name_h-m_alt", "_space_group.name_h-m_alt"},
+    {"_symmetry_space_group_name_hall", "_symmetry.space_group_name_hall"},
+    {"_space_group_name_hall", "_space_group.name_hall"},
+    {"_symmetry_int_tables_number", "_symmetry.int_tables_number"},
+    {"_space_group_it_number", "_space_group.it_number"},
+    {"_symmetry_equiv_pos_as_xyz", "_symmetry_equiv.pos_as_xyz"},
+    {"_symmetry_equiv_pos_site_id", "_symmetry_equiv.pos_site_id"},
+    {"_space_group_symop_operation_xyz", "_space_group_symop.operation_xyz"},
+    {"_space_group_symop_id", "_space_group_symop.id"},
+    // radiation and conditions
+    {"_diffrn_radiation_wavelength", "_diffrn_radiation_wavelength.value"},
+    {"_diffrn_radiation_wavelength", "_diffrn_radiation_wavelength.wavelength"},
+    {"_diffrn_radiation_wavelength_wt", "_diffrn_radiation_wavelength.wt"},
+    {"_diffrn_radiation_wavelength_id", "_diffrn_radiation_wavelength.id"},
+    {"_diffrn_radiation_type", "_diffrn_radiation.type"},
+    {"_diffrn_radiation_probe", "_diffrn_radiation.probe"},
+    {"_diffrn_ambient_pressure", "_diffrn.ambient_pressure"},
+    {"_diffrn_ambient_pressure", "_diffrn_ambient.pressure"},
+    {"_diffrn_ambient_temperature", "_diffrn.ambient_temperature"},
+    {"_diffrn_ambient_temperature", "_diffrn_ambient.temperature"},
+    // atom sites
+    {"_atom_site_label", "_atom_site.label"},
+    {"_atom_site_type_symbol", "_atom_site.type_symbol"},
+    {"_atom_site_fract_x", "_atom_site.fract_x"},
+    {"_atom_site_fract_y", "_atom_site.fract_y"},
+    {"_atom_site_fract_z", "_atom_site.fract_z"},
+    {"_atom_site_occupancy", "_atom_site.occupancy"},
+    {"_atom_site_u_iso_or_equiv", "_atom_site.u_iso_or_equiv"},
+    {"_atom_site_b_iso_or_equiv", "_atom_site.b_iso_or_equiv"},
+    {"_atom_site_adp_type", "_atom_site.adp_type"},
+    {"_atom_site_symmetry_multiplicity", "_atom_site.symmetry_multiplicity"},
+    {"_atom_site_wyckoff_label", "_atom_site.wyckoff_label"},
+    {"_atom_site_wyckoff_symbol", "_atom_site.wyckoff_symbol"},
+    {"_atom_site_aniso_label", "_atom_site_aniso.label"},
+    {"_atom_site_aniso_u_11", "_atom_site_aniso.u_11"},
+    {"_atom_site_aniso_u_22", "_atom_site_aniso.u_22"},
+    {"_atom_site_aniso_u_33", "_atom_site_aniso.u_33"},
+    {"_atom_site_aniso_u_12", "_atom_site_aniso.u_12"},
+    {"_atom_site_aniso_u_13", "_atom_site_aniso.u_13"},
+    {"_atom_site_aniso_u_23", "_atom_site_aniso.u_23"},
+    {"_atom_type_symbol", "_atom_type.symbol"},
+    {"_atom_type_oxidation_number", "_atom_type.oxidation_number"},
+    // magnetic structures
+    {"_atom_site_moment_label", "_atom_site_moment.label"},
+    {"_atom_site_moment_crystalaxis_x", "_atom_site_moment.crystalaxis_x"},
+    {"_atom_site_moment_crystalaxis_y", "_atom_site_moment.crystalaxis_y"},
+    {"_atom_site_moment_crystalaxis_z", "_atom_site_moment.crystalaxis_z"},
+    {"_atom_site_moment_symmform", "_atom_site_moment.symmform"},
+    {"_parent_space_group_name_h-m", "_parent_space_group.name_h-m"},
+    {"_parent_space_group_it_number", "_parent_space_group.it_number"},
+    {"_magnetic_space_group_standard_setting", "_magnetic_space_group.standard_setting"},
+    {"_magnetic_space_group_transform_from_parent_pp_abc", "_magnetic_space_group.transform_from_parent_pp_abc"},
+    {"_magnetic_space_group_transform_to_standard_pp_abc", "_magnetic_space_group.transform_to_standard_pp_abc"},
+    {"_space_group_magn_number_bns", "_space_group_magn.number_bns"},
+    {"_space_group_magn_number_bns", "_space_group.magn_number_bns"},
+    {"_space_group_magn_name_bns", "_space_group_magn.name_bns"},
+    {"_space_group_magn_name_bns", "_space_group.magn_name_bns"},
+    {"_space_group_magn_number_og", "_space_group_magn.number_og"},
+    {"_space_group_magn_number_og", "_space_group.magn_number_og"},
+    {"_space_group_magn_name_og", "_space_group_magn.name_og"},
+    {"_space_group_magn_name_og", "_space_group.magn_name_og"},
+    {"_space_group_magn_point_group", "_space_group_magn.point_group"},
+    {"_space_group_magn_point_group", "_space_group.magn_point_group"},
+    {"_space_group_magn_transforms_id", "_space_group_magn_transforms.id"},
+    {"_space_group_magn_transforms_pp_abc", "_space_group_magn_transforms.pp_abc"},
+    {"_space_group_magn_transforms_description", "_space_group_magn_transforms.description"},
+    {"_space_group_symop_magn_operation_id", "_space_group_symop_magn_operation.id"},
+    {"_space_group_symop_magn_operation_xyz", "_space_group_symop_magn_operation.xyz"},
+    {"_space_group_symop_magn_operation_mxmymz", "_space_group_symop_magn_operation.mxmymz"},
+    {"_space_group_symop_magn_centering_id", "_space_group_symop_magn_centering.id"},
+    {"_space_group_symop_magn_centering_xyz", "_space_group_symop_magn_centering.xyz"},
+    {"_space_group_symop_magn_centering_mxmymz", "_space_group_symop_magn_centering.mxmymz"},
+    {"_space_group_symop_magn_id", "_space_group_symop.magn_id"},
+    {"_space_group_symop_magn_operation", "_space_group_symop.magn_operation"},
+    {"_space_group_symop_magn_operation_xyz", "_space_group_symop.magn_operation_xyz"},
+    {"_space_group_symop_magn_operation_mxmymz", "_space_group_symop.magn_operation_mxmymz"},
+    {"_space_group_symop_magn_centering_id", "_space_group_symop.magn_centering_id"},
+    {"_space_group_symop_magn_centering_xyz", "_space_group_symop.magn_centering_xyz"},
+    {"_space_group_symop_magn_centering_mxmymz", "_space_group_symop.magn_centering_mxmymz"},
+};
+
+// The values of one occurrence of a name: a pair's value or a loop column.
+std::vector<const Value*> occurrence_values(const Pair* pair, const Loop* loop, int column) {
+  std::vector<const Value*> out;
+  if (pair) {
+    out.push_back(&pair->value);
+  } else if (loop) {
+    for (int r = 0; r < loop->rows(); ++r) out.push_back(&loop->at(r, column));
+  }
+  return out;
+}
+
+// A number with its optional uncertainty, "5.4309(3)": the value and the
+// uncertainty in the units of the value; false for any other text.
+bool number_text(const std::string& s, double& value, double& sigma) {
+  const char* begin = s.c_str();
+  char* end = nullptr;
+  value = std::strtod(begin, &end);
+  if (end == begin) return false;
+  sigma = 0.0;
+  if (*end == '(') {
+    const std::string_view digits(s.c_str() + (end - begin) + 1);
+    const std::size_t close = digits.find(')');
+    if (close == std::string_view::npos || close == 0 || close + 1 != digits.size()) return false;
+    for (char c : digits.substr(0, close))
+      if (c < '0' || c > '9') return false;
+    const std::string_view mantissa(begin, static_cast<std::size_t>(end - begin));
+    const std::size_t dot = mantissa.find('.');
+    int decimals = 0;
+    if (dot != std::string_view::npos)
+      while (dot + 1 + static_cast<std::size_t>(decimals) < mantissa.size() &&
+             std::isdigit(static_cast<unsigned char>(mantissa[dot + 1 + static_cast<std::size_t>(decimals)])))
+        ++decimals;
+    sigma = std::strtod(std::string(digits.substr(0, close)).c_str(), nullptr) * std::pow(10.0, -decimals);
+    return true;
+  }
+  return *end == '\0';
+}
+
+// Two values that say the same: the same text, or the same number
+// ("5.4309" and "5.43090"); "?" and "." only as themselves.
+bool same_value(const Value& a, const Value& b) {
+  if (a.is_null() || b.is_null()) return a.is_null() && b.is_null() && a.text == b.text;
+  if (a.text == b.text) return true;
+  double va = 0, sa = 0, vb = 0, sb = 0;
+  return a.quote != ';' && b.quote != ';' && number_text(a.text, va, sa) && number_text(b.text, vb, sb) && va == vb &&
+         std::fabs(sa - sb) <= 1e-9 * std::max(std::fabs(sa), std::fabs(sb));
+}
+
+}  // namespace
+
+std::span<const Name_Alias> Name_Aliases() { return Alias_Table; }
+
+std::string Canonical_Name(std::string_view tag) {
+  static const std::unordered_map<std::string_view, std::string_view> by_dotted = [] {
+    std::unordered_map<std::string_view, std::string_view> m;
+    for (const Name_Alias& a : Alias_Table) m.emplace(a.dotted, a.name);
+    return m;
+  }();
+  std::string key = text::Lower_Case(tag);
+  if (key.find('.') == std::string::npos) return key;
+  const auto at = by_dotted.find(key);
+  return at == by_dotted.end() ? key : std::string(at->second);
+}
+
+std::string Alias_Clash::text() const {
+  return first_tag + " (line " + number(first_line) + ") and " + second_tag + " (line " + number(second_line) +
+         ") give different values";
+}
+
+std::vector<Alias_Clash> Alias_Clashes(const Block& block) {
+  struct Seen {
+    const Pair* pair = nullptr;
+    const Loop* loop = nullptr;
+    int column = 0;
+    std::string tag;
+    int line = 0;
+  };
+  std::unordered_map<std::string, Seen> first;
+  std::vector<Alias_Clash> out;
+  auto visit = [&](const std::string& key, Seen s) {
+    const auto [at, fresh] = first.try_emplace(key, s);
+    if (fresh) return;
+    const Seen& f = at->second;
+    if (text::Lower_Case(f.tag) == text::Lower_Case(s.tag)) return;  // one spelling twice: the first is read
+    const auto a = occurrence_values(f.pair, f.loop, f.column), b = occurrence_values(s.pair, s.loop, s.column);
+    bool same = a.size() == b.size();
+    for (std::size_t r = 0; same && r < a.size(); ++r) same = same_value(*a[r], *b[r]);
+    if (same) return;
+    out.push_back({f.tag, s.tag, f.line, s.line});
+  };
+  // In file order, so that the first spelling is the one the look-ups find.
+  std::vector<std::pair<int, Seen>> all;
+  for (const Pair& p : block.pairs) all.push_back({p.line, {&p, nullptr, 0, p.tag, p.line}});
+  for (const Loop& l : block.loops)
+    for (std::size_t c = 0; c < l.tags.size(); ++c)
+      all.push_back({l.tag_lines[c], {nullptr, &l, static_cast<int>(c), l.tags[c], l.tag_lines[c]}});
+  std::stable_sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (const auto& [line, s] : all) visit(s.pair ? s.pair->key : s.loop->keys[static_cast<std::size_t>(s.column)], s);
   return out;
 }
 

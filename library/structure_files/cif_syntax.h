@@ -18,6 +18,7 @@
 // departure from the syntax with its line and column. Check_CIF is that
 // list, for writers that check what they wrote.
 #pragma once
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,7 +40,7 @@ struct Value {
 
 struct Pair {
   std::string tag;    // as written
-  std::string key;    // the tag in lower case (tags compare without case)
+  std::string key;    // Canonical_Name of the tag (tags compare without case)
   int line = 0;
   Value value;
 };
@@ -47,7 +48,7 @@ struct Pair {
 struct Loop {
   int line = 0;                   // the loop_ line
   std::vector<std::string> tags;  // as written
-  std::vector<std::string> keys;  // in lower case
+  std::vector<std::string> keys;  // Canonical_Name of each tag
   std::vector<int> tag_lines;
   std::vector<Value> values;      // complete rows only, row by row
   int rows() const { return tags.empty() ? 0 : static_cast<int>(values.size() / tags.size()); }
@@ -82,7 +83,8 @@ struct Problem {
 //   a text field not closed           it runs to the last line
 //   a loop whose values do not fill its rows   the incomplete row is dropped
 //   a data_ without a name, global_, stop_     (read as blocks, ignored)
-//   a tag twice in one block          the first one is found
+//   a tag twice in one block, or two spellings of one name
+//                                     the first one is found
 //   a tag without a value, a value without a tag, items before any data_
 // A bare value followed on its line by further bare values (an unquoted
 // symbol with blanks, "_symmetry_space_group_name_H-M P 21/c") is read as
@@ -91,6 +93,34 @@ Document Parse_CIF(text::Line_Array lines, int first, int last, std::vector<Prob
 
 // Every departure from the CIF 1.1 syntax in lines 1..n_lines, in order.
 std::vector<Problem> Check_CIF(text::Line_Array lines, int n_lines);
+
+// The data names of the core and magnetic dictionaries that the readers of
+// this suite know, each with its dotted spellings: _cell_length_a and
+// _cell.length_a, _atom_site_aniso_U_11 and _atom_site_aniso.U_11,
+// _diffrn_radiation_wavelength and _diffrn_radiation_wavelength.value.
+// Names compare without case; a tag is stored and found under its
+// underscore name (Pair::key, Loop::keys), so that every look-up by either
+// spelling finds the item written in the other.
+struct Name_Alias {
+  std::string_view name;    // the underscore name, in lower case
+  std::string_view dotted;  // a dotted spelling of it, in lower case
+};
+std::span<const Name_Alias> Name_Aliases();
+
+// The underscore name of `tag` when it is a dotted spelling in the table,
+// else `tag` itself; in lower case.
+std::string Canonical_Name(std::string_view tag);
+
+// Two spellings of one name in one block (_cell_length_a on one line,
+// _cell.length_a on another) whose values differ: the item cannot be read.
+struct Alias_Clash {
+  std::string first_tag, second_tag;  // as written
+  int first_line = 0, second_line = 0;
+  std::string text() const;  // "<tag> (line l) and <tag> (line m) give different values"
+};
+// The clashes of a block, in the order of their second lines; spellings of
+// one name that give the same values are no clash.
+std::vector<Alias_Clash> Alias_Clashes(const Block& block);
 
 // The values of a tag in one block: a pair gives one value, a loop column
 // one value per row.
@@ -105,9 +135,9 @@ struct Column {
   std::string_view tag() const { return pair ? pair->tag : loop->tags[static_cast<std::size_t>(column)]; }
 };
 
-// The first occurrence of `tag` (any case) in the block; an empty Column when
-// it is absent or stands in a loop without values, so that a Column found
-// holds at least one value.
+// The first occurrence of `tag` (any case, either spelling) in the block; an
+// empty Column when it is absent or stands in a loop without values, so that
+// a Column found holds at least one value.
 Column find_column(const Block& block, std::string_view tag);
 
 // The first occurrence of `tag` in the document, by line, preamble included

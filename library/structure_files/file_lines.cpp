@@ -14,15 +14,19 @@ int usable_lines(const File_Lines_Type& file_lines) {
   return lib::cut_count(file_lines.N_Lines, file_lines.Lines.size());
 }
 
-void Load_File_Lines(std::string_view file, File_Lines_Type& file_lines) {
+namespace {
+
+// The records of the file back to back in `records`, with the end of each in
+// `ends`; false with the state set when there are none or the file cannot
+// be read.
+bool load_records(std::string_view file, std::string& records, std::vector<std::size_t>& ends) {
   Reset_Structure_Files_Error();
   text::Reset_Text_Error();
-  file_lines = File_Lines_Type{};
   const std::string name(runtime::Trim_Right(file));
   const std::string nothing = "The file " + name + " contains nothing";
   if (!runtime::File_Exists(name)) {
     lib::Set_Error(Structure_Files_Error_State, nothing);
-    return;
+    return false;
   }
 
   // One pass over the file: every record goes straight into its line.
@@ -39,12 +43,8 @@ void Load_File_Lines(std::string_view file, File_Lines_Type& file_lines) {
     lib::Set_Error(Structure_Files_Error_State, text::Text_Error_State.flag
                                                     ? text::Text_Error_State.message.trimmed()
                                                     : "The file " + name + " could not be read");
-    return;
+    return false;
   }
-  // The records back to back with their ends, then the lines made at their
-  // final count (the padded lines are the large part, made once).
-  std::string text;
-  std::vector<std::size_t> ends;
   std::string record;
   int status = runtime::Io_Ok;
   bool too_many = false;
@@ -53,23 +53,45 @@ void Load_File_Lines(std::string_view file, File_Lines_Type& file_lines) {
       too_many = true;
       break;
     }
-    text += record;
-    ends.push_back(text.size());
+    records += record;
+    ends.push_back(records.size());
   }
   runtime::Close_Unit(unit);
   if (too_many || status != runtime::Io_End_Of_File) {
     lib::Set_Error(Structure_Files_Error_State, "The file " + name + " could not be read");
-    return;
+    return false;
   }
   if (ends.empty()) {
     lib::Set_Error(Structure_Files_Error_State, nothing);
-    return;
+    return false;
   }
+  return true;
+}
+
+}  // namespace
+
+void Load_File_Lines(std::string_view file, File_Lines_Type& file_lines) {
+  file_lines = File_Lines_Type{};
+  // The records back to back with their ends, then the lines made at their
+  // final count (the padded lines are the large part, made once).
+  std::string text;
+  std::vector<std::size_t> ends;
+  if (!load_records(file, text, ends)) return;
   file_lines.Lines.reserve(ends.size());
   const std::string_view all(text);
   for (std::size_t i = 0, start = 0; i < ends.size(); start = ends[i++])
     file_lines.Lines.emplace_back(all.substr(start, ends[i] - start));
   file_lines.N_Lines = static_cast<int>(ends.size());
+}
+
+void Load_Whole_Lines(std::string_view file, std::vector<std::string>& lines) {
+  lines.clear();
+  std::string text;
+  std::vector<std::size_t> ends;
+  if (!load_records(file, text, ends)) return;
+  lines.reserve(ends.size());
+  const std::string_view all(text);
+  for (std::size_t i = 0, start = 0; i < ends.size(); start = ends[i++]) lines.emplace_back(all.substr(start, ends[i] - start));
 }
 
 }  // namespace qv::structure_files

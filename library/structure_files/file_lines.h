@@ -5,6 +5,7 @@
 // count (to word the refusal of a file that cannot be opened), fixed-length
 // text, and this module's error state.
 #pragma once
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -36,5 +37,9 @@ int usable_lines(const File_Lines_Type& file_lines);
 //                                        cannot be opened")
 //   "The file <name> could not be read"  a read that fails part-way
 void Load_File_Lines(std::string_view file, File_Lines_Type& file_lines);
+
+// The same file, each line whole (a CIF row is never cut): `lines` empty
+// after a failure, with the same messages.
+void Load_Whole_Lines(std::string_view file, std::vector<std::string>& lines);
 
 }  // namespace qv::structure_files

@@ -50,6 +50,20 @@ std::string mode_of(std::optional<std::string_view> mode) {
   return m;
 }
 
+// A CIF read from its file: every line whole, so that no row is cut; the
+// record, when given, receives the lines as Load_File_Lines gives them.
+bool whole_cif_lines(std::string_view file, File_Lines_Type* file_lines, std::vector<std::string>& lines) {
+  Load_Whole_Lines(file, lines);
+  if (file_lines) {
+    *file_lines = File_Lines_Type{};
+    if (!Structure_Files_Error_State.flag) {
+      file_lines->Lines.assign(lines.begin(), lines.end());
+      file_lines->N_Lines = static_cast<int>(lines.size());
+    }
+  }
+  return !Structure_Files_Error_State.flag;
+}
+
 }  // namespace
 
 void Read_Structure_File(std::string_view file, cell::Cell_Type& cell, symmetry::SpaceGroup_Type& group,
@@ -61,11 +75,17 @@ void Read_Structure_File(std::string_view file, cell::Cell_Type& cell, symmetry:
   group = symmetry::SpaceGroup_Type{};
   Reset_Structure_Files_Error();
 
+  const std::string m = mode_of(mode);
+  if (m == "cif" && !(file_lines && usable_lines(*file_lines) > 0)) {
+    std::vector<std::string> whole;
+    if (!whole_cif_lines(file, file_lines, whole)) return;
+    Read_CIF_Structure(whole, static_cast<int>(whole.size()), cell, group, atoms, frame, block);
+    return;
+  }
   std::vector<runtime::Fixed_Text<Working_Line_Length>> lines;
   if (!working_lines(file, file_lines, lines)) return;
   const int n = static_cast<int>(lines.size());
 
-  const std::string m = mode_of(mode);
   if (m == "cif")
     Read_CIF_Structure(lines, n, cell, group, atoms, frame, block);
   else if (m == "pcr")
@@ -84,13 +104,18 @@ void Read_Molecular_Crystal_File(std::string_view file, molecules::Molecular_Cry
   molecules::Reset_Molecular_Crystal(crystal);
   Reset_Structure_Files_Error();
 
+  const std::string m = mode_of(mode);
   std::vector<runtime::Fixed_Text<Working_Line_Length>> lines;
-  if (!working_lines(file, file_lines, lines)) return;
+  std::vector<std::string> whole;
+  const bool cif_file = m == "cif" && !(file_lines && usable_lines(*file_lines) > 0);
+  if (cif_file ? !whole_cif_lines(file, file_lines, whole) : !working_lines(file, file_lines, lines)) return;
   const int n = static_cast<int>(lines.size());
 
   atoms::Atom_Site_List_Type list;
-  const std::string m = mode_of(mode);
-  if (m == "cif") {
+  if (cif_file) {
+    Read_CIF_Structure(whole, static_cast<int>(whole.size()), crystal.Crystal_Cell, crystal.Space_Group, list, frame,
+                       block);
+  } else if (m == "cif") {
     Read_CIF_Structure(lines, n, crystal.Crystal_Cell, crystal.Space_Group, list, frame, block);
   } else if (m == "pcr") {
     Read_PCR_Phase(lines, n, crystal.Crystal_Cell, crystal.Space_Group, list, frame, block);

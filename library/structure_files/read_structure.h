@@ -28,7 +28,9 @@ constexpr int Working_Line_Length = 132;
 // job, never the cell, which keeps its value when no reader sets it.
 // The lines come from `file_lines` when it holds any (the file is then not
 // opened); otherwise from the file, and `file_lines`, when given, receives
-// them (each cut to 132 characters), so that later calls reuse them.
+// them (each cut to 132 characters), so that later calls reuse them. A CIF
+// read from its file is read with its lines whole (a long loop row is not
+// cut), and `file_lines` then receives them cut to 256.
 // Failures: "The file <name> contains nothing" (missing or empty file;
 // `file_lines` emptied), the text module's message for a file that cannot
 // be read, or the reader's message.

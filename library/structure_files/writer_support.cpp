@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "library/structure_files/structure_files_error.h"
+#include "library/text/precise_field.h"
 #include "library/text/text_basics.h"
 #include "library/text/value_sigma.h"
 #include "platform/runtime/edit_format.h"
@@ -26,6 +27,10 @@ std::string status_text(int n) { return runtime::Format_Text("(i0)", {n}); }
 
 std::string value_text(float value, float sigma, int width) {
   std::string t = sigma_text(value, sigma);
+  // A value without a deviation keeps every figure the field holds: the
+  // eight columns of the plain text lose a beta along a long axis
+  // (1.5234e-4 would be 0.00015).
+  if (!(std::fabs(sigma) >= 1.0e-7f) || !std::isfinite(sigma)) t = text::Plain_Value_Text(t, value, width > 1 ? width - 1 : 14);
   if (width > 0) {
     float s = sigma;
     for (int k = 0; k < 12 && static_cast<int>(t.size()) > width - 1 && std::isfinite(s) && std::fabs(s) >= 1.0e-7f;

@@ -15,7 +15,10 @@ namespace qv::structure_files::detail {
 // the text needs more than width - 1 columns it is made again with the
 // deviation ten times larger (one decimal fewer) until it fits, and at last
 // as the value alone, so that it is never cut and a blank always ends the
-// field. Without `width` (0) the text is whole, without trailing blanks.
+// field. A value without a deviation whose text does not read back to the
+// same float is written with every figure width - 1 columns hold
+// (text::Precise_Field, All_Figures; 14 without a width). Without `width`
+// (0) the text is whole, without trailing blanks.
 std::string value_text(float value, float sigma, int width = 0);
 
 // Writes `lines` to the file as the CIF and SHELX writers do: a unit that

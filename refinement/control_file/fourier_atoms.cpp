@@ -109,6 +109,14 @@ std::string fields(Control_File_Lines& out, const std::array<float, tables::N_At
   return s;
 }
 
+// Values of slots, each in the field its slot needs.
+std::string value_fields(Control_File_Lines& out, const std::array<float, tables::N_Atom_Slots + 1>& v, int from,
+                         int count) {
+  std::string s;
+  for (int i = from; i < from + count; ++i) s += Atom_Slot_Field(out, v[static_cast<std::size_t>(i)], i, 10, 5);
+  return s;
+}
+
 }  // namespace
 
 void Read_Fourier_Term_Atom_Lines(int n, int nat, int first) {
@@ -133,7 +141,7 @@ void Write_Fourier_Term_Atom_Lines(Control_File_Lines& out, int n, int first) {
   for (int k = first + 1; k <= first + ph.Nat; ++k) {
     const Atom_Entry& a = tables::Atom_Tables(k);
     out.line(std::string(a.Label.view()) + " " + std::string(a.Typ.view()) + "   " + I(out, a.Mag, 4) + " " +
-             I(out, a.Vek, 2) + " " + fields(out, a.Value, 1, 5, 5) + I(out, a.N_t, 5) + I(out, a.Nki, 5) + "  " +
+             I(out, a.Vek, 2) + " " + value_fields(out, a.Value, 1, 5) + I(out, a.N_t, 5) + I(out, a.Nki, 5) + "  " +
              std::string(a.Atom_Comment.trimmed()));
     out.line(std::string(22, ' ') + fields(out, a.Code, 1, 5, 2));
     if (pcr_rules::Form_Factor_Lines_Present(a.N_t)) {
@@ -144,7 +152,7 @@ void Write_Fourier_Term_Atom_Lines(Control_File_Lines& out, int n, int first) {
         out.line(fields(out, a.Code, from, 7, 2));
       }
       if (a.N_t == 5) {
-        out.line(fields(out, a.Value, 13, 6, 5) + " <-Betas");
+        out.line(value_fields(out, a.Value, 13, 6) + " <-Betas");
         out.line(fields(out, a.Code, 13, 6, 2));
       }
     } else {
@@ -153,7 +161,7 @@ void Write_Fourier_Term_Atom_Lines(Control_File_Lines& out, int n, int first) {
         out.line(fields(out, a.Code, 6, 7, 2));
       }
       if (a.N_t == 2 || a.N_t == 3) {
-        out.line(fields(out, a.Value, 13, 6, 5) + " <-Betas");
+        out.line(value_fields(out, a.Value, 13, 6) + " <-Betas");
         out.line(fields(out, a.Code, 13, 6, 2));
       }
     }

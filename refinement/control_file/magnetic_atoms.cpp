@@ -191,6 +191,19 @@ std::string pick(Control_File_Lines& out, const Slots& v, std::initializer_list<
   return s;
 }
 
+// Values of slots, each in the field its slot needs (displacement
+// parameters with five figures at least).
+std::string value_run(Control_File_Lines& out, const Slots& v, int from, int count, int w, int d) {
+  std::string s;
+  for (int i = from; i < from + count; ++i) s += Atom_Slot_Field(out, v[static_cast<std::size_t>(i)], i, w, d);
+  return s;
+}
+std::string value_pick(Control_File_Lines& out, const Slots& v, std::initializer_list<int> slots, int w, int d) {
+  std::string s;
+  for (int i : slots) s += Atom_Slot_Field(out, v[static_cast<std::size_t>(i)], i, w, d);
+  return s;
+}
+
 // A value line (7f10.5 etc.) with its tag, then its codeword line.
 void block(Control_File_Lines& out, const Atom_Entry& a, int from, int count, std::string_view tag = {}) {
   out.line(run(out, a.Value, from, count, 10, 5) + std::string(tag));
@@ -291,10 +304,10 @@ void Write_Generic_Magnetic_Atom_Lines(Control_File_Lines& out, int n, int first
     if (ph.Layer_Coordinates_Fractional && ph.Layer_Axis >= 1 && ph.Layer_Axis <= 3)
       v[static_cast<std::size_t>(ph.Layer_Axis)] *= ph.Layer_Cell_Length;
     out.line(std::string(a.Label.view()) + " " + std::string(a.Typ.view()) + I(out, a.Mag, 3) + " " + I(out, a.Vek, 2) +
-             " " + run(out, v, 1, 4, 8, 5) + F(out, v[5], 9, 5) + run(out, v, 6, 3, 8, 3) + "  " +
+             " " + value_run(out, v, 1, 4, 8, 5) + F(out, v[5], 9, 5) + run(out, v, 6, 3, 8, 3) + "  " +
              std::string(a.Atom_Comment.trimmed()));
     out.line(std::string(18, ' ') + run(out, a.Code, 1, 4, 8, 2) + F(out, a.Code[5], 9, 2) + run(out, a.Code, 6, 3, 8, 2));
-    out.line("  " + pick(out, a.Value, {9, 10, 11, 13, 14, 15}, 8, 3) + F(out, a.Value[12], 9, 5));
+    out.line("  " + value_pick(out, a.Value, {9, 10, 11, 13, 14, 15}, 8, 3) + F(out, a.Value[12], 9, 5));
     out.line("  " + pick(out, a.Code, {9, 10, 11, 13, 14, 15}, 8, 2) + F(out, a.Code[12], 9, 2));
   }
 }
@@ -321,7 +334,7 @@ void Write_Magnetic_Atom_Lines(Control_File_Lines& out, int n, int first) {
   for (int k = first + 1; k <= first + ph.Nat; ++k) {
     const Atom_Entry& a = tables::Atom_Tables(k);
     out.line(std::string(a.Label.view()) + " " + std::string(a.Typ.view()) + "   " + I(out, a.Mag, 4) + " " +
-             I(out, a.Vek, 2) + " " + run(out, a.Value, 1, 5, 10, 5) + I(out, a.N_t, 5) + I(out, a.Spc, 5) + "  " +
+             I(out, a.Vek, 2) + " " + value_run(out, a.Value, 1, 5, 10, 5) + I(out, a.N_t, 5) + I(out, a.Spc, 5) + "  " +
              std::string(a.Atom_Comment.trimmed()));
     out.line(std::string(22, ' ') + run(out, a.Code, 1, 5, 10, 2));
     if (a.N_t == 1 || a.N_t == 3) {
@@ -329,7 +342,7 @@ void Write_Magnetic_Atom_Lines(Control_File_Lines& out, int n, int first) {
       out.line("  " + run(out, a.Code, 6, 7, 10, 2));
     }
     if (a.N_t == 2 || a.N_t == 3) {
-      out.line("  " + run(out, a.Value, 13, 6, 10, 5) + " <-Betas");
+      out.line("  " + value_run(out, a.Value, 13, 6, 10, 5) + " <-Betas");
       out.line("  " + run(out, a.Code, 13, 6, 10, 2));
     }
     if (Moment_Format_Form_Factors(a.N_t)) {
@@ -342,7 +355,7 @@ void Write_Magnetic_Atom_Lines(Control_File_Lines& out, int n, int first) {
     }
     if (a.N_t == 5) {
       out.line("! Anisotropic displacement parameters (bet11, bet22, bet33, bet12, bet13, bet23)");
-      out.line(run(out, a.Value, 13, 6, 10, 5) + " <-Betas");
+      out.line(value_run(out, a.Value, 13, 6, 10, 5) + " <-Betas");
       out.line(run(out, a.Code, 13, 6, 10, 2));
     }
   }

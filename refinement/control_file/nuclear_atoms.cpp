@@ -271,10 +271,19 @@ std::string fields(Control_File_Lines& out, const std::array<float, tables::N_At
   return s;
 }
 
+// The values of slots from..from+count-1, each in the field its slot needs.
+std::string value_fields(Control_File_Lines& out, const std::array<float, tables::N_Atom_Slots + 1>& v, int from,
+                         int count, int w, int d) {
+  std::string s;
+  for (int i = from; i < from + count; ++i) s += Atom_Slot_Field(out, v[static_cast<std::size_t>(i)], i, w, d);
+  return s;
+}
+
 std::string comment_of(const Atom_Entry& a) { return std::string(a.Atom_Comment.trimmed()); }
 
 void write_betas(Control_File_Lines& out, const Atom_Entry& a, bool tagged) {
-  out.line("    " + fields(out, a.Value, 13, 5, 9, 5) + F(out, a.Value[18], 10, 5) + (tagged ? " <- Betas 11,22,33,12,13,21" : ""));
+  out.line("    " + value_fields(out, a.Value, 13, 5, 9, 5) + D(out, a.Value[18], 10, 5) +
+           (tagged ? " <- Betas 11,22,33,12,13,21" : ""));
   out.line("    " + fields(out, a.Code, 13, 5, 9, 2) + F(out, a.Code[18], 10, 2));
 }
 
@@ -299,7 +308,7 @@ void Write_Nuclear_Atom_Lines(Control_File_Lines& out, int n, int first) {
     if (ph.Layer_Coordinates_Fractional && ph.Layer_Axis >= 1 && ph.Layer_Axis <= 3)
       xyz[static_cast<std::size_t>(ph.Layer_Axis)] *= ph.Layer_Cell_Length;
     out.line(std::string(a.Label.view()) + " " + std::string(a.Typ.view()) + "  " + F(out, xyz[1], 9, 5) +
-             F(out, xyz[2], 9, 5) + F(out, xyz[3], 9, 5) + F(out, a.Value[4], 9, 5) + F(out, a.Value[5], 10, 5) +
+             F(out, xyz[2], 9, 5) + F(out, xyz[3], 9, 5) + D(out, a.Value[4], 9, 5) + F(out, a.Value[5], 10, 5) +
              I(out, a.In, 4) + I(out, a.Fin, 4) + I(out, a.N_t, 4) + I(out, a.Spc, 5) + "  " + comment_of(a));
     out.line(std::string(13, ' ') + fields(out, a.Code, 1, 4, 9, 2) + F(out, a.Code[5], 10, 2));
     if (a.N_t == 2) write_betas(out, a, false);
@@ -346,11 +355,11 @@ void Write_Rigid_Body_Atom_Lines(Control_File_Lines& out, int n, int first) {
     const int deg = a.Vek, kind = a.Mag;
     const std::string lead = std::string(a.Label.view()) + " " + std::string(a.Typ.view()) + "  ";
     if (zero) {
-      out.line(lead + fields(out, a.Value, 1, 5, 9, 5) + std::string(20, ' ') + I(out, a.N_t, 3) + I(out, 0, 3) +
+      out.line(lead + value_fields(out, a.Value, 1, 5, 9, 5) + std::string(20, ' ') + I(out, a.N_t, 3) + I(out, 0, 3) +
                I(out, 0, 3) + I(out, a.Spc, 3) + "  " + comment_of(a));
       out.line(std::string(13, ' ') + fields(out, a.Code, 1, 5, 9, 2));
       if (a.N_t == 2) {
-        out.line("    " + fields(out, a.Value, 13, 6, 9, 5));
+        out.line("    " + value_fields(out, a.Value, 13, 6, 9, 5));
         out.line("    " + fields(out, a.Code, 13, 6, 9, 2));
       }
       if (pcr_rules::Form_Factor_Lines_Present(a.N_t)) write_form_factors_and_sash(out, a);
@@ -388,7 +397,7 @@ void Write_Rigid_Body_Atom_Lines(Control_File_Lines& out, int n, int first) {
       out.line(l3 + I(out, deg, 6) + I(out, kind, 6));
       out.line("    " + fields(out, a.Code, 9, 7, 9, 2));
     } else {
-      out.line(lead + fields(out, a.Value, 1, 5, 9, 5) + std::string(8, ' ') +
+      out.line(lead + value_fields(out, a.Value, 1, 5, 9, 5) + std::string(8, ' ') +
                I(out, static_cast<int>(std::lround(a.Value[6])), 4) + I(out, static_cast<int>(std::lround(a.Value[7])), 4) +
                I(out, static_cast<int>(std::lround(a.Value[8])), 4) + std::string(7, ' ') + I(out, a.Spc, 3) + "  " +
                comment_of(a));

@@ -12,6 +12,7 @@
 #include "library/text/text_basics.h"
 #include "platform/runtime/edit_format.h"
 #include "platform/runtime/units.h"
+#include "refinement/control_file/writer_lines.h"
 #include "refinement/dimensions/run_arrays.h"
 #include "refinement/run_services/run_messages.h"
 #include "refinement/searches/kept_solutions.h"
@@ -44,9 +45,6 @@ float codeword(const tables::Atom_Entry& a, int s) {
   return pcr_rules::Make_Codeword(a.Number[S], a.Code[S]);
 }
 
-void add_values(Items& it, const tables::Atom_Entry& a, std::initializer_list<int> slots) {
-  for (int s : slots) it.emplace_back(a.Value[static_cast<std::size_t>(s)]);
-}
 void add_codes(Items& it, const tables::Atom_Entry& a, std::initializer_list<int> slots) {
   for (int s : slots) it.emplace_back(codeword(a, s));
 }
@@ -56,6 +54,17 @@ void add_range(Items& it, const tables::Atom_Entry& a, int from, int to, bool co
 }
 void add_zeros(Items& it, int n) {
   for (int i = 0; i < n; ++i) it.emplace_back(0.0f);
+}
+
+// The values of `slots` in fields of w columns: a displacement parameter
+// (Biso, the betas) with five significant figures at least, one column
+// wider when w cannot hold them, as the refinement's control file has them;
+// every other value in Fw.d.
+std::string value_fields(const tables::Atom_Entry& a, std::initializer_list<int> slots, int w, int d) {
+  control_file::Control_File_Lines l;
+  std::string s;
+  for (int slot : slots) s += control_file::Atom_Slot_Field(l, a.Value[static_cast<std::size_t>(slot)], slot, w, d);
+  return s;
 }
 
 std::string info_text(const tables::Atom_Entry& a) { return std::string(a.Atom_Comment.trimmed()); }
@@ -135,17 +144,17 @@ void write_nuclear_atoms(Writer& w, const tables::Phase_Entry& ph, int off) {
   if (ph.Atom_Term_Level != 0) w.line("!      beta11   beta22   beta33   beta12" "   beta13   beta23  /Codes");
   for (int a = off + 1; a <= detail::Last_Atom(off, ph.Nat); ++a) {
     const auto& at = tables::Atom_Tables(a);
-    Items it{at.Label, at.Typ};
-    add_range(it, at, 1, 5, false);
-    it.emplace_back(at.In), it.emplace_back(at.Fin), it.emplace_back(at.N_t);
+    w.raw(detail::Line("(a,1x,a)", {at.Label, at.Typ}) + "  " + value_fields(at, {1, 2, 3, 4, 5}, 9, 5) +
+          detail::Line("(3i4)", {at.In, at.Fin, at.N_t}));
+    Items it;
     add_range(it, at, 1, 5, true);
-    w.fmt("(a,1x,a,2x,5f9.5,3i4/13x,5f9.2)", it);
+    w.fmt("(13x,5f9.2)", it);
     const int nt = std::abs(at.N_t);
     auto betas = [&] {
+      w.raw("    " + value_fields(at, {13, 14, 15, 16, 17, 18}, 9, 5));
       Items b;
-      add_range(b, at, 13, 18, false);
       add_zeros(b, 6);
-      w.fmt("(4x,6f9.5/4x,6f9.2)", b);
+      w.fmt("(4x,6f9.2)", b);
     };
     if (nt == 2) betas();
     if (nt == 4 || nt == 5) {
@@ -238,10 +247,9 @@ void write_jbt10_atoms(Writer& w, const tables::Phase_Entry& ph, int off) {
   w.line("!    beta11   beta22   beta33   beta12" "   beta13   beta23  /Line below:Codes");
   for (int a = off + 1; a <= detail::Last_Atom(off, ph.Nat); ++a) {
     const auto& at = tables::Atom_Tables(a);
-    Items it{at.Label, at.Typ, at.Mag, at.Vek};
-    add_range(it, at, 1, 5, false);
-    it.emplace_back(at.N_t);
-    w.fmt("(a,1x,a,3x,i4,1x,i2,1x,5f10.5,i5)", it);
+    // (An X at the end of a format writes nothing: the blank is added.)
+    w.raw(detail::Line("(a,1x,a,3x,i4,1x,i2)", {at.Label, at.Typ, at.Mag, at.Vek}) + " " +
+          value_fields(at, {1, 2, 3, 4, 5}, 10, 5) + detail::Line("(i5)", {at.N_t}));
     Items c;
     add_range(c, at, 1, 5, true);
     w.fmt("(22x,5f10.2)", c);
@@ -255,10 +263,7 @@ void write_jbt10_atoms(Writer& w, const tables::Phase_Entry& ph, int off) {
       w.fmt("(7f10.2)", mc);
     }
     if (at.N_t == 2 || at.N_t == 3) {
-      Items b;
-      add_range(b, at, 13, 18, false);
-      b.emplace_back(" <-Betas");
-      w.fmt("(6f10.5,a)", b);
+      w.raw(value_fields(at, {13, 14, 15, 16, 17, 18}, 10, 5) + " <-Betas");
       Items bc;
       add_range(bc, at, 13, 18, true);
       w.fmt("(6f10.2)", bc);
@@ -283,12 +288,15 @@ void write_magnetic_atoms(Writer& w, const tables::Phase_Entry& ph, int off) {
   }
   for (int a = off + 1; a <= detail::Last_Atom(off, ph.Nat); ++a) {
     const auto& at = tables::Atom_Tables(a);
-    Items it{at.Label, at.Typ, at.Mag, at.Vek};
-    add_range(it, at, 1, 8, false);
-    add_range(it, at, 1, 8, true);
-    add_values(it, at, {9, 10, 11, 13, 14, 15, 12});
-    add_codes(it, at, {9, 10, 11, 13, 14, 15, 12});
-    w.fmt("(a,1x,a,i3,1x,i2,1x,5f8.5,3f8.3/18x,8f8.2/2x,6f8.3,f8.5/2x,7f8.2)", it);
+    Items six_to_eight, codes, phase{at.Value[12]}, more_codes;
+    add_range(six_to_eight, at, 6, 8, false);
+    add_range(codes, at, 1, 8, true);
+    add_codes(more_codes, at, {9, 10, 11, 13, 14, 15, 12});
+    w.raw(detail::Line("(a,1x,a,i3,1x,i2)", {at.Label, at.Typ, at.Mag, at.Vek}) + " " +
+          value_fields(at, {1, 2, 3, 4, 5}, 8, 5) + detail::Line("(3f8.3)", six_to_eight));
+    w.fmt("(18x,8f8.2)", codes);
+    w.raw("  " + value_fields(at, {9, 10, 11, 13, 14, 15}, 8, 3) + detail::Line("(f8.5)", phase));
+    w.fmt("(2x,7f8.2)", more_codes);
   }
 }
 

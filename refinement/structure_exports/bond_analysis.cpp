@@ -15,6 +15,7 @@
 #include "library/structure/cell.h"
 #include "library/structure_files/read_structure.h"
 #include "library/structure_files/structure_files_error.h"
+#include "library/text/precise_field.h"
 #include "library/text/text_basics.h"
 #include "library/text/value_sigma.h"
 #include "platform/runtime/edit_format.h"
@@ -40,9 +41,11 @@ std::string trim_both(std::string_view s) {
 }
 
 // v(s), or the value alone for an uncertainty below 1e-7.
+// A value without a deviation keeps every figure its field holds.
 std::string value_sigma(float v, float s) {
   std::string t(40, ' ');
   text::Value_Sigma_Text(v, s < 1.0e-7f ? 0.0f : s, runtime::Text_Ref(t));
+  if (s < 1.0e-7f) return trim_both(text::Plain_Value_Text(trim_both(t), v, 13));
   return trim_both(t);
 }
 

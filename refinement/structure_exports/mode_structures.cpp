@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "library/text/precise_field.h"
 #include "library/text/text_basics.h"
 #include "library/text/value_sigma.h"
 #include "platform/runtime/edit_format.h"
@@ -37,9 +38,11 @@ std::string field(std::string_view s, std::size_t n) {
 
 // The text of Value_Sigma_Text, trailing blanks removed (a non-negative
 // value keeps its leading blank); the value alone for a zero sigma.
+// A value without a deviation keeps every figure its field holds.
 std::string value_text(float v, float s) {
   std::string t(40, ' ');
   text::Value_Sigma_Text(v, s, runtime::Text_Ref(t));
+  if (!(std::fabs(s) >= 1.0e-7f)) return trim(text::Plain_Value_Text(trim(t), v, 13));
   return trim(t);
 }
 

@@ -472,3 +472,58 @@ TEST_F(Tarmelo, UnusableCommandLines) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string p1_mcif(int n_ops, int n_atoms) {
+  std::string t = "data_x\n_cell_length_a 5\n_cell_length_b 5\n_cell_length_c 5\n_cell_angle_alpha 90\n"
+                  "_cell_angle_beta 90\n_cell_angle_gamma 90\nloop_\n_space_group_symop_magn_operation.id\n"
+                  "_space_group_symop_magn_operation.xyz\n";
+  for (int k = 1; k <= n_ops; ++k) t += std::to_string(k) + " x,y,z,+1\n";
+  t += "\nloop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n"
+       "_atom_site_fract_z\n";
+  for (int k = 1; k <= n_atoms; ++k) t += "O" + std::to_string(k) + " O 0.1 0.2 " + std::to_string(k * 1e-4) + "\n";
+  return t + "\n";
+}
+
+}  // namespace
+
+// An operator loop that repeats an operator, and more atoms than a phase of
+// the refinement program holds: refused, naming the file and the line or
+// both numbers; no template.
+TEST_F(Tarmelo, RepeatedOperatorsAndTooManyAtomsAreRefused) {
+  put("copies.mcif", p1_mcif(60, 2));
+  const Run_Result copies = run({"copies"});
+  EXPECT_EQ(copies.status, 1);
+  EXPECT_TRUE(has_line(copies.console, " => Error found in treating the input mCIF file: copies.mcif")) << copies.console;
+  EXPECT_TRUE(has_line(copies.console,
+                       " =>  Error reading the symmetry operator in line 12: 2 x,y,z,+1: the same operator as line 11"))
+      << copies.console;
+  EXPECT_FALSE(fs::exists("copies.pcr"));
+
+  put("crowd.mcif", p1_mcif(1, 831));
+  const Run_Result crowd = run({"crowd"});
+  EXPECT_EQ(crowd.status, 1);
+  EXPECT_TRUE(has_line(crowd.console, " => The file holds 831 atoms: a phase of the refinement program holds 830 at most"))
+      << crowd.console;
+  EXPECT_FALSE(fs::exists("crowd.pcr"));
+  put("full.mcif", p1_mcif(1, 830));
+  EXPECT_EQ(run({"full"}).status, 0);
+  EXPECT_EQ(read_with_refinement("full.pcr"), "");
+}
+
+// An occupancy m/M keeps the figures its field holds.
+TEST_F(Tarmelo, OccupanciesKeepTheirFigures) {
+  put("occ.mcif",
+      "data_x\n_cell_length_a 5\n_cell_length_b 5\n_cell_length_c 5\n_cell_angle_alpha 90\n_cell_angle_beta 90\n"
+      "_cell_angle_gamma 90\nloop_\n_space_group_symop_magn_operation.id\n_space_group_symop_magn_operation.xyz\n"
+      "1 x,y,z,+1\n2 -x,-y,-z,+1\n3 y,z,x,+1\n4 z,x,y,+1\n5 -y,-z,-x,+1\n6 -z,-x,-y,+1\n\n"
+      "loop_\n_atom_site.label\n_atom_site.type_symbol\n_atom_site.fract_x\n_atom_site.fract_y\n_atom_site.fract_z\n"
+      "_atom_site.occupancy\nO1 O 0 0 0 0.5\n\n");
+  const Run_Result r = run({"occ"});
+  ASSERT_EQ(r.status, 0) << r.console;
+  // 0.5 x 1/6
+  EXPECT_NE(slurp("occ.pcr").find("  0    0.00000   0.00000   0.00000   0.00000 0.0833333    0"), std::string::npos)
+      << slurp("occ.pcr");
+  EXPECT_EQ(read_with_refinement("occ.pcr"), "");
+}

@@ -363,6 +363,31 @@ TEST_F(Scratch, ThreeMoleculesGiveTheGoldenFile) {
   EXPECT_EQ(c.find(" => Molecule # 3" + warning), std::string::npos);
 }
 
+// A small Biso keeps five significant figures in the blocks (0.012345,
+// not 0.01235); the others keep their F9.5 texts.
+TEST_F(Scratch, SmallBisoKeepsFiveFigures) {
+  std::string text = read_file(Data / "three.cfl");
+  for (std::size_t at; (at = text.find("2.500 1.000")) != std::string::npos;) text.replace(at, 5, "0.012345");
+  std::ofstream(path("small.cfl")) << text;
+  ASSERT_EQ(run({path("small.cfl").string()}), Normal_Status) << console();
+  std::istringstream out(read_file(path("small.tpcr")));
+  int seen = 0;
+  for (std::string line; std::getline(out, line);) {
+    if (line.rfind("H1 ", 0) != 0 && line.rfind("N1 ", 0) != 0) continue;
+    std::istringstream s(line);
+    std::string lab, typ;
+    float x = 0, y = 0, z = 0, b = 0;
+    ASSERT_TRUE(s >> lab >> typ >> x >> y >> z >> b) << line;
+    if (lab == "H1") {
+      EXPECT_NEAR(b, 0.012345f, 0.5e-6f) << line;
+      ++seen;
+    } else {
+      EXPECT_NE(line.find("  1.20000"), std::string::npos) << line;
+    }
+  }
+  EXPECT_GT(seen, 0);
+}
+
 // ---- The input's edge cases --------------------------------------------------
 
 const char* Cell_Line = "cell  6.0 7.0 8.0  90 95 90\n";

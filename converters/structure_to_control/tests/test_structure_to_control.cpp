@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cmath>
+#include <iostream>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "converters/structure_to_control/structure_to_control.h"
+#include "editor/editor_writer/write_control_file.h"
 #include "editor/editor_codes/stages.h"
 #include "editor/editor_model/editor_model.h"
 #include "editor/editor_reader/editor_reader.h"
@@ -23,6 +26,8 @@
 #include "platform/runtime/stop.h"
 #include "platform/runtime/units.h"
 #include "refinement/control_file/read_control_file.h"
+#include "refinement/control_file/write_control_file.h"
+#include "refinement/tables/phase_tables.h"
 #include "refinement/tables/run_error.h"
 #include "refinement/tables/run_files_table.h"
 
@@ -351,7 +356,14 @@ TEST_F(Brisanto, CifModeStemsAndResolutionArguments) {
   fs::copy_file("quartz.cif", "data.cifs/q.cif");
   Run_Result r = run({"data.cifs/q.cif"});
   EXPECT_EQ(r.status, 0) << r.console;
-  EXPECT_EQ(r.console, "");
+  // What was read and written, what was left out and the radiation kept.
+  EXPECT_EQ(r.console,
+            " => Phase #  1: data.cifs/q.cif: P 32 2 1, 2 atoms (1 anisotropic, 1 isotropic)\n"
+            " => Not used from data.cifs/q.cif (1 item):\n"
+            "    line 26: _atom_site_adp_type, a column of the loop of line 19\n"
+            " => No radiation in the files: the default X-rays, lambda1 1.540560, lambda2 1.544390, ratio 0.5000, is "
+            "kept\n"
+            " => Control file written: data.cifs/q.pcr (1 phase, 2 atoms: 1 anisotropic, 1 isotropic)\n");
   ASSERT_TRUE(fs::exists("data.cifs/q.pcr"));
   EXPECT_FALSE(fs::exists("data.pcr"));
   const std::string plain = slurp("data.cifs/q.pcr");
@@ -426,6 +438,212 @@ TEST_F(Brisanto, PhasesPastTheModelsAtomsAreRefused) {
   ASSERT_TRUE(read_with_editor("big.pcr"));
   EXPECT_EQ(em::Phase_Tables.Nat(1), 500);
   EXPECT_EQ(em::Job_Controls.Nph, 1);
+}
+
+// A CIF of P 1 with `n_aniso` anisotropic and `n_iso` isotropic atoms along
+// a long axis, with the radiation items given.
+std::string p1_cif(int n_aniso, int n_iso, const std::string& radiation) {
+  std::string t = "data_long\n_cell.length_a 10.0\n_cell.length_b 10.5\n_cell.length_c 41.2\n_cell.angle_alpha 90\n"
+                  "_cell.angle_beta 90\n_cell.angle_gamma 90\n_space_group.name_H-M_alt 'P 1'\n" + radiation +
+                  "loop_\n_atom_site.label\n_atom_site.type_symbol\n_atom_site.fract_x\n_atom_site.fract_y\n"
+                  "_atom_site.fract_z\n_atom_site.U_iso_or_equiv\n_atom_site.occupancy\n";
+  for (int k = 1; k <= n_aniso + n_iso; ++k)
+    t += (k <= n_aniso ? "A" : "I") + std::to_string(k) + " Fe 0." + std::to_string(100 + k) + " 0.2 0.3 0.01 1\n";
+  t += "loop_\n_atom_site_aniso.label\n_atom_site_aniso.U_11\n_atom_site_aniso.U_22\n_atom_site_aniso.U_33\n"
+       "_atom_site_aniso.U_12\n_atom_site_aniso.U_13\n_atom_site_aniso.U_23\n";
+  for (int k = 1; k <= n_aniso; ++k) t += "A" + std::to_string(k) + " 0.01 0.012 0.013 0.001 -0.002 0.0003\n";
+  return t;
+}
+
+// The displacement parameters and occupancies of every magnitude from 1e-6
+// to 10, of both signs, written by the editor's writer and by the
+// refinement program's: both readers read each back to five significant
+// figures at least, both read the same value, and a file written again
+// from what was read is the same file (a rewrite rounds nothing more).
+TEST_F(Brisanto, ValuesFromOneMillionthToTenKeepTheirFiguresThroughBothWriters) {
+  constexpr int n_aniso = 10, n_iso = 10;
+  put("long.cif", p1_cif(n_aniso, n_iso, ""));
+  ASSERT_EQ(run({"long.cif"}).status, 0);
+  ASSERT_TRUE(read_with_editor("long.pcr"));
+  // 60 betas, 10 Biso and 20 occupancies over seven decades.
+  std::vector<std::pair<int, int>> slots;  // (atom, slot)
+  for (int a = 1; a <= n_aniso; ++a)
+    for (int s = 13; s <= 18; ++s) slots.push_back({a, s});
+  for (int a = n_aniso + 1; a <= n_aniso + n_iso; ++a) slots.push_back({a, 4});
+  for (int a = 1; a <= n_aniso + n_iso; ++a) slots.push_back({a, 5});
+  std::vector<float> values;
+  for (std::size_t k = 0; k < slots.size(); ++k) {
+    const double magnitude = std::pow(10.0, -6.0 + 7.0 * static_cast<double>(k) / static_cast<double>(slots.size() - 1));
+    const bool negative = slots[k].second >= 16 && k % 2 == 1;  // beta12, 13, 23 may be negative
+    values.push_back(static_cast<float>((negative ? -1.0 : 1.0) * magnitude * (1.0 + 0.0123457 * static_cast<double>(k % 7))));
+    em::Atom_Tables.Atom_Param_Value(slots[k].second, slots[k].first) = values.back();
+  }
+  std::string why;
+  ASSERT_TRUE(editor_writer::Editor_Write_Control_File("edited.pcr", why)) << why;
+  const std::string edited = slurp("edited.pcr");
+  // Half a unit of the fifth figure, and the float the text is read into.
+  auto half_unit = [](double v) {
+    return 0.5 * std::pow(10.0, std::floor(std::log10(std::fabs(v))) - 4) + std::fabs(v) * 1.2e-7;
+  };
+  std::vector<float> editor_read(values.size());
+  ASSERT_TRUE(read_with_editor("edited.pcr"));
+  for (std::size_t k = 0; k < slots.size(); ++k) {
+    editor_read[k] = em::Atom_Tables.Atom_Param_Value(slots[k].second, slots[k].first);
+    EXPECT_LE(std::fabs(static_cast<double>(editor_read[k]) - values[k]), half_unit(values[k]))
+        << "atom " << slots[k].first << " slot " << slots[k].second << ": " << values[k] << " read " << editor_read[k];
+  }
+  // The editor writes what it read as it was (but for the line that names
+  // the files).
+  const auto without_names = [](const std::string& text) {
+    std::string out;
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);)
+      if (l.rfind("! Files => ", 0) != 0) out += l + "\n";
+    return out;
+  };
+  ASSERT_TRUE(editor_writer::Editor_Write_Control_File("edited2.pcr", why)) << why;
+  EXPECT_EQ(without_names(slurp("edited2.pcr")), without_names(edited));
+  // The refinement program reads the same values, and writes them with
+  // five figures at least (a value of six figures is rounded once).
+  ASSERT_EQ(read_with_refinement("edited.pcr"), "");
+  for (std::size_t k = 0; k < slots.size(); ++k)
+    EXPECT_EQ(tables::Atom_Tables(slots[k].first).Value[static_cast<std::size_t>(slots[k].second)], editor_read[k])
+        << "atom " << slots[k].first << " slot " << slots[k].second;
+  control_file::Control_File_Lines out;
+  control_file::Compose_Control_File(out);
+  std::string refined;
+  for (const auto& r : out.records) refined += r + "\n";
+  put("rewritten.pcr", refined);
+  ASSERT_EQ(read_with_refinement("rewritten.pcr"), "");
+  ASSERT_TRUE(read_with_editor("rewritten.pcr"));
+  for (std::size_t k = 0; k < slots.size(); ++k) {
+    const float r = tables::Atom_Tables(slots[k].first).Value[static_cast<std::size_t>(slots[k].second)];
+    const float e = em::Atom_Tables.Atom_Param_Value(slots[k].second, slots[k].first);
+    EXPECT_EQ(r, e) << "atom " << slots[k].first << " slot " << slots[k].second;
+    EXPECT_LE(std::fabs(static_cast<double>(r) - editor_read[k]), half_unit(editor_read[k])) << editor_read[k] << " " << r;
+  }
+  control_file::Control_File_Lines again;
+  control_file::Compose_Control_File(again);
+  std::string refined_again;
+  for (const auto& r : again.records) refined_again += r + "\n";
+  EXPECT_EQ(without_names(refined_again), without_names(refined));
+  // The library's reader of control-file phases reads them too.
+  stc::Import_Phase_Structure(1, "edited.pcr", "N");
+  ASSERT_FALSE(stc::Import_Error_State.Flag) << stc::Import_Error_State.Message.trimmed();
+  for (std::size_t k = 0; k < slots.size(); ++k)
+    if (slots[k].second >= 13)
+      EXPECT_EQ(em::Atom_Tables.Atom_Param_Value(slots[k].second, slots[k].first), editor_read[k])
+          << "atom " << slots[k].first << " slot " << slots[k].second;
+  // The table of the closing note: value, the editor's text, the refinement
+  // program's, what both read.
+  std::istringstream lines(edited);
+  std::vector<std::string> all;
+  for (std::string l; std::getline(lines, l);) all.push_back(l);
+  std::cout << "round trip of betas (editor writer, refinement writer):\n";
+  for (const std::string& l : all)
+    if (l.rfind("    ", 0) == 0 && l.find('E') != std::string::npos) std::cout << "  editor     " << l << "\n";
+  for (const auto& l : out.records)
+    if (l.rfind("    ", 0) == 0 && l.find('E') != std::string::npos) std::cout << "  refinement " << l << "\n";
+  std::cout << "  value           editor read     refinement read  largest relative difference\n";
+  for (std::size_t k = 0; k < slots.size(); k += 6) {
+    const float r = tables::Atom_Tables(slots[k].first).Value[static_cast<std::size_t>(slots[k].second)];
+    char row[160];
+    std::snprintf(row, sizeof row, "  %-15.8g %-15.8g %-16.8g %.1e\n", values[k], editor_read[k], r,
+                  std::max(std::fabs(editor_read[k] - values[k]), std::fabs(r - values[k])) / std::fabs(values[k]));
+    std::cout << row;
+  }
+}
+
+// The wavelength and radiation of the CIF go into the instrument line and
+// the job; without them the default stays and is named; a wavelength that
+// is no wavelength is refused with its line.
+TEST_F(Brisanto, TheRadiationOfTheCif) {
+  const struct {
+    std::string items;
+    int job;
+    float l1, l2, ratio;
+    std::string says;
+  } cases[] = {
+      {"_diffrn_radiation_wavelength 0.71073\n_diffrn_radiation_type 'Mo K\\a'\n", 0, 0.71073f, 0.71073f, 0,
+       " => Radiation from long.cif: X-rays, lambda 0.710730 (line 9)"},
+      {"_diffrn_radiation.probe neutron\n_diffrn_radiation_wavelength.value 1.594\n", 1, 1.594f, 1.594f, 0,
+       " => Radiation from long.cif: neutrons, lambda 1.594000 (line 10)"},
+      {"_diffrn_radiation_type 'Cu K\\a'\n", 0, 1.54059f, 1.54431f, 0.5f,
+       " => Radiation from long.cif: X-rays, lambda1 1.540590, lambda2 1.544310, ratio 0.5000 (the K-alpha lines of "
+       "its anode, line 9)"},
+      {"", 0, 1.54056f, 1.54439f, 0.5f,
+       " => No radiation in the files: the default X-rays, lambda1 1.540560, lambda2 1.544390, ratio 0.5000, is kept"},
+      {"_diffrn_radiation_type 'laser'\n", 0, 1.54056f, 1.54439f, 0.5f,
+       " => long.cif, line 9: _diffrn_radiation_type 'laser' names no radiation this suite knows: the default is kept "
+       "for it"},
+      {"_diffrn_radiation_probe electron\n_diffrn_radiation_wavelength 0.0251\n", 0, 1.54056f, 1.54439f, 0.5f,
+       " => long.cif names electrons, which the refinement program does not take: the default X-rays"},
+  };
+  for (const auto& c : cases) {
+    put("long.cif", p1_cif(1, 1, c.items));
+    const Run_Result r = run({"long.cif"});
+    ASSERT_EQ(r.status, 0) << r.console;
+    EXPECT_NE(r.console.find(c.says), std::string::npos) << r.console;
+    ASSERT_EQ(read_with_refinement("long.pcr"), "");
+    ASSERT_TRUE(read_with_editor("long.pcr"));
+    EXPECT_EQ(em::Pattern_Tables.Job(1), c.job) << c.items;
+    EXPECT_FLOAT_EQ(em::Pattern_Tables.Lambda1(1), c.l1) << c.items;
+    EXPECT_FLOAT_EQ(em::Pattern_Tables.Lambda2(1), c.l2) << c.items;
+    EXPECT_FLOAT_EQ(em::Pattern_Tables.Lambda_Weights(2, 1), c.ratio) << c.items;
+  }
+  for (const char* bad : {"0", "-0.71", "abc"}) {
+    put("long.cif", p1_cif(1, 1, std::string("_diffrn_radiation_wavelength ") + bad + "\n"));
+    fs::remove("long.pcr");
+    const Run_Result r = run({"long.cif"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.console.find(std::string(" => ERROR:  => Line 9: _diffrn_radiation_wavelength: '") + bad +
+                             "' is not a wavelength (a number of angstroms above 0)"),
+              std::string::npos)
+        << r.console;
+    EXPECT_FALSE(fs::exists("long.pcr"));
+  }
+}
+
+// The count of atoms by kind, the atoms given a Biso, and what was left out.
+TEST_F(Brisanto, SaysWhatItConverted) {
+  std::string cif = p1_cif(2, 1, "_diffrn_radiation_wavelength 0.71073\n_journal_year 2024\n");
+  cif.replace(cif.find("I3 Fe 0.103 0.2 0.3 0.01 1"), 26, "I3 Fe 0.103 0.2 0.3 ? 1");
+  put("long.cif", cif);
+  const Run_Result r = run({"long.cif"});
+  ASSERT_EQ(r.status, 0) << r.console;
+  EXPECT_EQ(r.console,
+            " => Phase #  1: long.cif: P 1, 3 atoms (2 anisotropic, 1 isotropic)\n"
+            "    atom I3: no displacement parameter above 0.005: Biso 1.0 taken\n"
+            " => Not used from long.cif (1 item):\n"
+            "    line 10: _journal_year\n"
+            " => Radiation from long.cif: X-rays (no radiation type given), lambda 0.710730 (line 9)\n"
+            " => Control file written: long.pcr (1 phase, 3 atoms: 2 anisotropic, 1 isotropic)\n");
+}
+
+// Coordinates, occupancies and the cell keep every figure their fields
+// hold: six decimals of a position, an occupancy 1/3 of a site of
+// multiplicity 1 in a group of 3, a long axis; both readers read them as
+// the CIF gives them.
+TEST_F(Brisanto, PositionsOccupanciesAndCellKeepTheirFigures) {
+  put("p3.cif", "data_p3\n_cell.length_a 7.12345\n_cell.length_b 7.12345\n_cell.length_c 41.2345\n"
+                "_cell.angle_alpha 90\n_cell.angle_beta 90\n_cell.angle_gamma 120\n_space_group.name_H-M_alt 'P 3'\n"
+                "loop_\n_atom_site.label\n_atom_site.type_symbol\n_atom_site.fract_x\n_atom_site.fract_y\n"
+                "_atom_site.fract_z\n_atom_site.U_iso_or_equiv\n_atom_site.occupancy\n"
+                "Fe1 Fe 0.123456 0.234567 0.345678 0.0123 1\nO1 O 0 0 0.102345 0.0151 1\n");
+  ASSERT_EQ(run({"p3.cif"}).status, 0);
+  ASSERT_EQ(read_with_refinement("p3.pcr"), "");
+  const auto& r1 = tables::Atom_Tables(1).Value;
+  const auto& r2 = tables::Atom_Tables(2).Value;
+  EXPECT_EQ(r1[1], 0.123456f);
+  EXPECT_EQ(r1[2], 0.234567f);
+  EXPECT_EQ(r1[3], 0.345678f);
+  EXPECT_EQ(r2[3], 0.102345f);
+  EXPECT_NEAR(r2[5], 1.0 / 3.0, 1e-7);  // " 0.3333333": the ten columns' closest
+  ASSERT_TRUE(read_with_editor("p3.pcr"));
+  EXPECT_EQ(em::Atom_Tables.Atom_Param_Value(1, 1), 0.123456f);
+  EXPECT_EQ(em::Atom_Tables.Atom_Param_Value(5, 2), r2[5]);
+  EXPECT_EQ(em::Phase_Pattern_Tables.Cell_Params(1, 3, 1), 41.2345f);
+  EXPECT_EQ(em::Phase_Pattern_Tables.Cell_Params(1, 1, 1), 7.12345f);
 }
 
 }  // namespace

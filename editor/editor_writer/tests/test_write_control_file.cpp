@@ -443,13 +443,20 @@ TEST_F(Writer, CodewordsRebuiltThroughTheHook) {
 }
 
 TEST_F(Writer, WideValuesWidenAndNonFiniteOnesAreRefused) {
+  // A Biso too wide for F9.5 keeps every figure in its nine columns with
+  // fewer decimals; a cell length too wide for F11.6 goes into a wider
+  // field with a warning.
   em::Atom_Tables.Atom_Param_Value(4, 1) = 12345.6f;
+  em::Phase_Pattern_Tables.Cell_Params(1, 1, 1) = 12345678.0f;
   ew::Editor_Lines out;
   ew::Editor_Compose_Control_File(out);
   EXPECT_EQ(out.widened, 1);
   for (const auto& l : out.records) EXPECT_EQ(l.find('*'), std::string::npos) << l;
-  EXPECT_NE(after(out.records, "!Atom   Typ       X").find(" 12345.59961"), std::string::npos)
+  EXPECT_NE(after(out.records, "!Atom   Typ       X").find("  0.00000 12345.60   0.12500"), std::string::npos)
       << after(out.records, "!Atom   Typ       X");
+  bool wide_cell = false;
+  for (const auto& l : out.records) wide_cell |= l.find(" 12345678.000000") != std::string::npos;
+  EXPECT_TRUE(wide_cell);
   em::Atom_Tables.Atom_Param_Value(4, 1) = std::nanf("");
   fs::remove("rutile.pcr");
   std::ofstream("rutile.pcr") << "old\n";

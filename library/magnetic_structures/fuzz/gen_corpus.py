@@ -7,6 +7,7 @@ mag_structure blocks with the limits of the records.
 Usage: gen_corpus.py   (rewrites corpus/magnetic_cif and corpus/model_block)
 """
 import os
+import re
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 MCIF = os.path.join(HERE, '..', 'tests', 'data', 'mcif')
@@ -22,6 +23,9 @@ def write(folder, name, text):
 def main():
     files = sorted(f for f in os.listdir(MCIF) if f.endswith('.mcif'))
     picks = [files[i] for i in (0, 7, 33, 60, 95, 119)]
+    # The first pick in the later spellings, with the core atom-site names.
+    later = next(n for n, f in enumerate(picks)
+                 if re.search(r'^_atom_site_label', open(os.path.join(MCIF, f)).read(), re.M))
     for n, f in enumerate(picks):
         text = open(os.path.join(MCIF, f)).read()
         lines = text.split('\n')
@@ -35,6 +39,25 @@ def main():
         write('magnetic_cif', 'one_word_%d' % n, '\n'.join(one_word))
         write('magnetic_cif', 'nan_%d' % n, text.replace('0.0123(4)', 'NaN').replace('1.25(3)', 'nan(3)')
               .replace('_cell_length_b', '_cell_length_b nan #'))
+        if n == later:
+            # the dotted spellings of the core names, two spellings that
+            # disagree, an operator given twice, a multiplicity no site has
+            dotted = text
+            for a, b in (('_cell_length_', '_cell.length_'), ('_cell_angle_', '_cell.angle_'),
+                         ('_atom_site_label', '_atom_site.label'), ('_atom_site_fract_', '_atom_site.fract_'),
+                         ('_atom_site_type_symbol', '_atom_site.type_symbol'),
+                         ('_atom_site_occupancy', '_atom_site.occupancy'),
+                         ('_atom_site_moment_label', '_atom_site_moment.label'),
+                         ('_atom_site_moment_crystalaxis_', '_atom_site_moment.crystalaxis_')):
+                dotted = dotted.replace(a, b)
+            write('magnetic_cif', 'dotted_names', dotted)
+            write('magnetic_cif', 'dotted_clash', dotted.replace('_cell.length_a', '_cell_length_a 9.99\n_cell.length_a', 1))
+            row = re.search(r'^ *\d+ +\S+,[+-]1.*$', text, re.M).group(0).strip()
+            write('magnetic_cif', 'operator_twice', text.replace(row, row + '\n999 ' + row.split(' ', 1)[1], 1))
+    write('magnetic_cif', 'multiplicity_48',
+          'loop_\n_space_group_symop_magn_operation.id\n_space_group_symop_magn_operation.xyz\n1 x,y,z,+1\n\n'
+          'loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n'
+          '_atom_site_symmetry_multiplicity\nFe1 0.1 0.2 0.3 48\n')
     huge = ['loop_', '_space_group_symop_magn_operation.id', '_space_group_symop_magn_operation.xyz']
     huge += ['%d x+%d/2,y,z,+1' % (i + 1, i) for i in range(3000)]
     write('magnetic_cif', 'huge_loop', '\n'.join(huge) + '\n')

@@ -253,14 +253,14 @@ TEST(MagneticCifReader, OrbitsUnderAnOperatorSetThatIsNoGroup) {
 
 TEST(MagneticCifReader, ChemicalSymbolsAndDisplacements) {
   const Read r = read(P1 + sites(XYZ + "_atom_site_B_iso_or_equiv\n_atom_site_symmetry_multiplicity\n_atom_site_Wyckoff_label\n",
-                                 "Fe1 0 0 0 0.79 3 b\nO1 0 0 0 0.79 1 c\nHo 0 0 0 0.79 1 d\n"));
+                                 "Fe1 0 0 0 0.79 1 b\nO1 0 0 0 0.79 1 c\nHo 0 0 0 0.79 1 d\n"));
   ASSERT_TRUE(r.ok) << r.message;
   EXPECT_EQ(r.atoms.Atoms[0].Chem_Symbol.view(), "Fe");
   EXPECT_EQ(r.atoms.Atoms[0].Species.trimmed(), "Fe");
   EXPECT_EQ(r.atoms.Atoms[1].Chem_Symbol.trimmed(), "O");
   EXPECT_EQ(r.atoms.Atoms[2].Species.trimmed(), "Ho");
   EXPECT_FLOAT_EQ(r.atoms.Atoms[0].U_Equiv, 0.79f / 78.95683f);
-  EXPECT_EQ(r.atoms.Atoms[0].Mult, 3);  // as the column says
+  EXPECT_EQ(r.atoms.Atoms[0].Mult, 1);  // as the column says
   EXPECT_EQ(r.atoms.Atoms[0].Wyckoff.view(), "b");
 }
 
@@ -308,6 +308,26 @@ TEST(MagneticCifReader, Refusals) {
       {P1 + sites(site_row_header, "Fe1 \"Fe 0 0 0\n"), " Error reading the atom in line 12: Fe1 \"Fe 0 0 0"},
       {P1 + sites(XYZ + "_atom_site_symmetry_multiplicity\n", "Fe1 0 0 0 x\n"),
        " Error reading the multiplicity of atom Fe1 in line 12: Fe1 0 0 0 x"},
+      // a multiplicity the group and the site cannot have
+      {P1 + sites(XYZ + "_atom_site_symmetry_multiplicity\n", "Fe1 0.1 0.2 0.3 48\n"),
+       " Error reading the multiplicity of atom Fe1 in line 12: Fe1 0.1 0.2 0.3 48: the group gives the site 1 position"},
+      {P222 + sites(XYZ + "_atom_site_symmetry_multiplicity\n", "Fe1 0 0 0.25 4\n"),
+       " Error reading the multiplicity of atom Fe1 in line 15: Fe1 0 0 0.25 4: the group gives the site 2 positions"},
+      // an operator given twice, a centring given twice
+      {"loop_\n_space_group_symop_magn_operation.id\n_space_group_symop_magn_operation.xyz\n1 x,y,z,+1\n2 x,y,z,+1\n",
+       " Error reading the symmetry operator in line 5: 2 x,y,z,+1: the same operator as line 4"},
+      {P222 + "loop_\n_space_group_symop_magn_centering.id\n_space_group_symop_magn_centering.xyz\n1 x,y,z,+1\n"
+              "2 x+1/2,y+1/2,z,+1\n3 x-1/2,y+1/2,z+1,+1\n\n",
+       " Error reading the centring operator in line 14: 3 x-1/2,y+1/2,z+1,+1: the same operator as line 13"},
+      {P222 + "loop_\n_space_group_symop_magn_centering.id\n_space_group_symop_magn_centering.xyz\n1 x,y,z,+1\n"
+              "2 x,y,z+1,+1\n\n",
+       " Error reading the centring operator in line 13: 2 x,y,z+1,+1: the same operator as line 12"},
+      // two spellings of one name that disagree
+      {"_cell_length_a 5.0\n_cell.length_a 5.1\n" + P1,
+       " => _cell_length_a (line 1) and _cell.length_a (line 2) give different values"},
+      {P1 + sites(XYZ, "Fe1 0 0 0\n") + "loop_\n_atom_site.label\n_atom_site.fract_x\n_atom_site.fract_y\n"
+                                      "_atom_site.fract_z\nFe1 0 0 0.5\n",
+       " => _atom_site_label (line 7) and _atom_site.label (line 14) give different values"},
       {P1 + sites(XYZ, "Fe1 0 0 0\n") +
            "loop_\n_atom_site_moment_label\n_atom_site_moment_crystalaxis_x\n_atom_site_moment_crystalaxis_y\n"
            "_atom_site_moment_crystalaxis_z\nFe1 1 2\n",
@@ -370,4 +390,42 @@ TEST(MagneticCifReader, OrbitsNearASpecialPosition) {
   ASSERT_TRUE(r.ok) << r.message;
   ASSERT_EQ(r.atoms.N_Atoms, 6);
   for (std::size_t k = 0; k < std::size(cases); ++k) EXPECT_EQ(r.atoms.Atoms[k].Mult, cases[k].mult) << cases[k].x;
+}
+
+// The core names in their dotted spellings read as the underscore ones.
+TEST(MagneticCifReader, DottedCoreNames) {
+  const std::string underscore =
+      "_cell_length_a 5.1\n_cell_length_b 5.2\n_cell_length_c 41.2\n_cell_angle_alpha 90\n_cell_angle_beta 90\n"
+      "_cell_angle_gamma 90\n" + P222 +
+      "loop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
+      "_atom_site_U_iso_or_equiv\n_atom_site_occupancy\n_atom_site_symmetry_multiplicity\n"
+      "Fe1 Fe3+ 0 0 0.25 0.011 1 2\nO1 O 0.1 0.2 0.3 0.02 0.5 4\n\n"
+      "loop_\n_atom_site_moment_label\n_atom_site_moment_crystalaxis_x\n_atom_site_moment_crystalaxis_y\n"
+      "_atom_site_moment_crystalaxis_z\nFe1 0 0 3.5\n\n";
+  std::string dotted = underscore;
+  for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
+           {"_cell_length_", "_cell.length_"}, {"_cell_angle_", "_cell.angle_"}, {"_atom_site_label", "_atom_site.label"},
+           {"_atom_site_type_symbol", "_atom_site.type_symbol"}, {"_atom_site_fract_", "_atom_site.fract_"},
+           {"_atom_site_U_iso", "_atom_site.U_iso"}, {"_atom_site_occupancy", "_atom_site.occupancy"},
+           {"_atom_site_symmetry_multiplicity", "_atom_site.symmetry_multiplicity"},
+           {"_atom_site_moment_label", "_atom_site_moment.label"},
+           {"_atom_site_moment_crystalaxis_", "_atom_site_moment.crystalaxis_"}})
+    for (std::size_t at; (at = dotted.find(from)) != std::string::npos;) dotted.replace(at, from.size(), to);
+  ASSERT_NE(dotted.find("_atom_site.fract_y"), std::string::npos);
+  const Read a = read(underscore), b = read(dotted);
+  ASSERT_TRUE(a.ok) << a.message;
+  ASSERT_TRUE(b.ok) << b.message;
+  EXPECT_EQ(b.cell.Lengths, a.cell.Lengths);
+  ASSERT_EQ(b.atoms.N_Atoms, 2);
+  for (int k = 0; k < 2; ++k) {
+    const auto &p = a.atoms.Atoms[static_cast<std::size_t>(k)], &q = b.atoms.Atoms[static_cast<std::size_t>(k)];
+    EXPECT_EQ(q.X, p.X);
+    EXPECT_EQ(q.Occ, p.Occ);
+    EXPECT_EQ(q.Mult, p.Mult);
+    EXPECT_EQ(q.Biso, p.Biso);
+    EXPECT_EQ(q.Species.trimmed(), p.Species.trimmed());
+    EXPECT_EQ(q.Moment, p.Moment);
+  }
+  EXPECT_FLOAT_EQ(b.atoms.Atoms[0].Rk[0][2], 3.5f);
+  EXPECT_FLOAT_EQ(b.atoms.Atoms[0].Occ, 0.5f);  // 1 x 2 / 4
 }

@@ -61,9 +61,9 @@ atoms::Magnetic_Atom_List_Type two_atoms() {
   a.X_Sigma = {0.0f, 0.0f, 0.0012f};
   a.Biso = 0.7895683f;
   a.Biso_Sigma = 0.078957f;
-  a.Occ = 0.25f;
-  a.Occ_Sigma = 0.0125f;
-  a.Mult = 4;
+  a.Occ = 0.125f;
+  a.Occ_Sigma = 0.00625f;
+  a.Mult = 2;  // 0,0,z in a group of 16 operators
   a.Wyckoff = "e";
   a.Moment = 99.0f;
   a.Rk[0] = {0.0f, 0.0f, 3.25f};
@@ -74,8 +74,8 @@ atoms::Magnetic_Atom_List_Type two_atoms() {
   o.Species = "O";
   o.X = {0.5f, 0.1234f, 0.0f};
   o.X_Sigma = {0.0f, 0.0003f, 0.0f};
-  o.Occ = 0.5f;
-  o.Mult = 8;
+  o.Occ = 0.25f;
+  o.Mult = 4;
   o.Wyckoff = "j";
   return list;
 }
@@ -96,7 +96,7 @@ TEST(MagneticCifWriter, NoCellNoIrrepsNoVectors) {
       mcif_support::unit_text(67, [&] { magnetic_structures::Write_Magnetic_CIF(67, cell, g, atoms); });
   expect_golden(text, "written_no_cell.mcif");
   // The atom line: a label of seven characters whole, the site occupancy.
-  EXPECT_NE(text.find("\nFe1abcd  Fe3+ 0.00000      0.00000      0.2500(12)   0.0100(10) 1.00(5)      4 e\n"), std::string::npos)
+  EXPECT_NE(text.find("\nFe1abcd  Fe3+ 0.00000      0.00000      0.2500(12)   0.0100(10) 1.00(5)      2 e\n"), std::string::npos)
       << text;
   EXPECT_NE(text.find("\nFe1abcd  0.00000     0.00000     3.25(5)    \n"), std::string::npos);
   EXPECT_EQ(text.find("\nO1 "), text.rfind("\nO1 "));  // no moment line for O1
@@ -150,8 +150,8 @@ TEST(MagneticCifWriter, CellIrrepsVectorsConstraints) {
   EXPECT_FLOAT_EQ(g2.Propagation_Vectors[1][2], 1.0f / 3.0f);
   ASSERT_EQ(atoms2.N_Atoms, 2);
   EXPECT_EQ(atoms2.Atoms[0].Label.trimmed(), "Fe1abcd");
-  EXPECT_FLOAT_EQ(atoms2.Atoms[0].Occ, 0.25f);
-  EXPECT_EQ(atoms2.Atoms[0].Mult, 4);
+  EXPECT_FLOAT_EQ(atoms2.Atoms[0].Occ, 0.125f);
+  EXPECT_EQ(atoms2.Atoms[0].Mult, 2);
   EXPECT_FLOAT_EQ(atoms2.Atoms[0].Rk[0][2], 3.25f);
   EXPECT_FLOAT_EQ(atoms2.Atoms[0].Biso, 0.7895683f);
 }

@@ -161,3 +161,27 @@ TEST(CflWriter, LongValuesKeepTheirFields) {
   }
   EXPECT_NE(l.find("-0.123457(12)  12345.68(12)"), std::string::npos) << l;
 }
+
+// Values without deviations keep their figures: betas of a long axis and
+// an occupancy 1/24, read back to the same floats.
+TEST(CflWriter, ValuesWithoutDeviationsKeepTheirFigures) {
+  cell::Cell_Type c = quartz_cell();
+  symmetry::SpaceGroup_Type g;
+  symmetry::Set_SpaceGroup("P 32 2 1", g);
+  atoms::Atom_Site_List_Type list;
+  list.Atoms = {atom("Si1", "Si", 0.4697f, 0.0f, 0.0f, 0.4f, 1.0f / 24.0f)};
+  list.N_Atoms = 1;
+  list.Atoms[0].Thermal_Type = "aniso";
+  list.Atoms[0].U_Type = "beta";
+  list.Atoms[0].U = {1.5234e-4f, 2.0001e-4f, 3.3333e-6f, -1.25e-5f, 0.0f, 7.1234e-5f};
+  const std::string text = written([&] { return structure_files::Write_CFL(Unit, c, g, list); });
+  const std::vector<std::string> lines = sf_test::lines_of(text);
+  cell::Cell_Type c2;
+  symmetry::SpaceGroup_Type g2;
+  atoms::Atom_Site_List_Type l2;
+  structure_files::Read_CFL_Structure(lines, static_cast<int>(lines.size()), c2, g2, l2);
+  ASSERT_FALSE(Structure_Files_Error_State.flag) << message();
+  ASSERT_EQ(l2.N_Atoms, 1);
+  EXPECT_EQ(l2.Atoms[0].U, list.Atoms[0].U) << text;
+  EXPECT_EQ(l2.Atoms[0].Occ, list.Atoms[0].Occ) << text;
+}

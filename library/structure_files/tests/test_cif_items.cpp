@@ -179,3 +179,43 @@ TEST(CifItems, UnquotedHermannMauguinGivesAGroup) {
   ASSERT_FALSE(symmetry::Symmetry_Error_State.flag) << symmetry::Symmetry_Error_State.message.trimmed();
   EXPECT_EQ(g.Multiplicity, 2);
 }
+
+// The item readers find the dotted spellings of their names.
+TEST(CifItems, DottedNames) {
+  const auto lines = sf_test::lines_of(
+      "data_t\n_cell.length_a 5.4309(3)\n_cell.angle_gamma 120\n_space_group.name_Hall '-P 2ybc'\n"
+      "_diffrn_radiation_wavelength.value 0.71073\n_chemical_formula.sum 'Fe2 O3'\n_publ_section.title 'Dotted'\n"
+      "_cell.formula_units_Z 4\n_diffrn.ambient_temperature 100(2)\n"
+      "loop_\n_space_group_symop.id\n_space_group_symop.operation_xyz\n1 x,y,z\n2 -x,-y,-z\n");
+  const int n = size_of(lines);
+  std::array<float, 6> cell{};
+  int first = 1;
+  Parse_CIF_Cell(lines, first, n, cell);
+  EXPECT_FLOAT_EQ(cell[0], 5.4309f);
+  EXPECT_FLOAT_EQ(cell[5], 120.0f);
+  std::string hall, title;
+  first = 1;
+  Parse_CIF_Hall(lines, first, n, hall);
+  EXPECT_EQ(hall, "-P 2ybc");
+  float lambda = 0, t = 0, st = 0;
+  first = 1;
+  Parse_CIF_Wavelength(lines, first, n, lambda);
+  EXPECT_FLOAT_EQ(lambda, 0.71073f);
+  first = 1;
+  Parse_CIF_Temperature(lines, first, n, t, st);
+  EXPECT_FLOAT_EQ(t, 100.0f);
+  int n_el = 0, z = 0, n_ops = 0;
+  std::vector<std::string> symbols, ops;
+  first = 1;
+  Parse_CIF_Formula(lines, first, n, n_el, symbols);
+  EXPECT_EQ(n_el, 2);
+  first = 1;
+  Parse_CIF_Title(lines, first, n, title);
+  EXPECT_EQ(title, "Dotted");
+  first = 1;
+  Parse_CIF_Z(lines, first, n, z);
+  EXPECT_EQ(z, 4);
+  first = 1;
+  Parse_CIF_Symops(lines, first, n, n_ops, ops);
+  EXPECT_EQ(ops, (std::vector<std::string>{"x,y,z", "-x,-y,-z"}));
+}

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <fstream>
 #include <map>
@@ -19,6 +21,11 @@ using namespace qv;
 using namespace qv::structure_files;
 
 namespace {
+
+std::string text_lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
 
 std::string message() { return std::string(Structure_Files_Error_State.message.trimmed()); }
 
@@ -309,8 +316,8 @@ TEST(CifStructure, Failures) {
       symmetry::Reset_Symmetry_Error();
       symmetry::SpaceGroup_Type g;
       symmetry::Set_SpaceGroup("P 21/q", g);
-      EXPECT_EQ(message(), symmetry::Symmetry_Error_State.message.trimmed());
-      EXPECT_FALSE(message().empty());
+      EXPECT_EQ(message(), " => No space group from the symbol 'P 21/q' of line 2:" +
+                               std::string(symmetry::Symmetry_Error_State.message.trimmed()));
     } else {
       EXPECT_EQ(message(), c.message) << c.text;
     }
@@ -333,4 +340,191 @@ TEST(CifStructure, ThroughReadStructureFile) {
   EXPECT_EQ(r.group.Multiplicity, 4);
   EXPECT_FLOAT_EQ(r.cell.Lengths[2], 7.0f);
   ASSERT_EQ(r.atoms.N_Atoms, 1);
+}
+
+namespace {
+
+// The operators of a group as texts, sorted.
+std::vector<std::string> operator_texts(const symmetry::SpaceGroup_Type& g) {
+  std::vector<std::string> out;
+  for (int k = 0; k < g.Multiplicity; ++k) out.emplace_back(g.Op_Texts[static_cast<std::size_t>(k)].trimmed());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+std::string join(const std::vector<std::string>& lines) {
+  std::string s;
+  for (const auto& l : lines) s += l + "\n";
+  return s;
+}
+
+}  // namespace
+
+// The same structure with the underscore names and with the dotted names of
+// the current core dictionary (as cctbx and gemmi write them) reads alike.
+TEST(CifStructure, DottedNamesReadAsTheUnderscoreOnes) {
+  const std::vector<std::string> underscore = {
+      "data_x", "_cell_length_a 7.1(2)", "_cell_length_b 8.2", "_cell_length_c 41.2", "_cell_angle_alpha 90",
+      "_cell_angle_beta 101.5", "_cell_angle_gamma 90", "_symmetry_space_group_name_H-M 'P 1 21/c 1'",
+      "loop_", "_space_group_symop_id", "_space_group_symop_operation_xyz", "1 x,y,z", "2 -x,y+1/2,-z+1/2",
+      "3 -x,-y,-z", "4 x,-y+1/2,z+1/2", "loop_", "_atom_site_label", "_atom_site_type_symbol",
+      "_atom_site_fract_x", "_atom_site_fract_y", "_atom_site_fract_z", "_atom_site_U_iso_or_equiv",
+      "_atom_site_occupancy", "Fe1 Fe3+ 0.1 0.2 0.3 0.011 1", "O1 O 0 0 0.5 0.02 0.5", "loop_",
+      "_atom_site_aniso_label", "_atom_site_aniso_U_11", "_atom_site_aniso_U_22", "_atom_site_aniso_U_33",
+      "_atom_site_aniso_U_12", "_atom_site_aniso_U_13", "_atom_site_aniso_U_23",
+      "Fe1 0.011 0.012 0.013 0.001 -0.002 0.0003"};
+  std::vector<std::string> dotted;
+  for (std::string l : underscore) {
+    for (const cif::Name_Alias& a : cif::Name_Aliases()) {
+      const std::size_t end = l.find(' ');
+      if (text_lower(l.substr(0, end)) == a.name && a.dotted.find(".value") == std::string_view::npos) {
+        l = std::string(a.dotted) + l.substr(std::min(end, l.size()));
+        break;
+      }
+    }
+    dotted.push_back(l);
+  }
+  ASSERT_NE(join(dotted).find("_atom_site_aniso.u_13"), std::string::npos);
+  ASSERT_NE(join(dotted).find("_space_group_symop.operation_xyz"), std::string::npos);
+  const Read a = read(join(underscore));
+  ASSERT_FALSE(Structure_Files_Error_State.flag) << message();
+  const Read b = read(join(dotted));
+  ASSERT_FALSE(Structure_Files_Error_State.flag) << message();
+  EXPECT_EQ(a.cell.Lengths, b.cell.Lengths);
+  EXPECT_EQ(a.cell.Angles, b.cell.Angles);
+  EXPECT_EQ(a.cell.Length_Std, b.cell.Length_Std);
+  EXPECT_EQ(a.group.Multiplicity, 4);
+  EXPECT_EQ(operator_texts(a.group), operator_texts(b.group));
+  ASSERT_EQ(b.atoms.N_Atoms, 2);
+  for (int k = 0; k < 2; ++k) {
+    const auto &p = a.atoms.Atoms[static_cast<std::size_t>(k)], &q = b.atoms.Atoms[static_cast<std::size_t>(k)];
+    EXPECT_EQ(p.Label.trimmed(), q.Label.trimmed());
+    EXPECT_EQ(p.X, q.X);
+    EXPECT_EQ(p.Occ, q.Occ);
+    EXPECT_EQ(p.Biso, q.Biso);
+    EXPECT_EQ(p.Thermal_Type.trimmed(), q.Thermal_Type.trimmed());
+    EXPECT_EQ(p.U, q.U);
+  }
+  EXPECT_EQ(b.atoms.Atoms[0].Thermal_Type.trimmed(), "aniso");
+  EXPECT_FLOAT_EQ(b.atoms.Atoms[1].Occ, 0.25f);  // 0.5 at a centre: m/M = 2/4
+}
+
+// The group from the operators when the block lists them, else from the
+// Hermann-Mauguin symbol, else the Hall symbol, else the IT number.
+TEST(CifStructure, GroupFromOperatorsThenSymbolThenNumber) {
+  const std::string atoms =
+      "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\nC1 0.1 0.2 0.3\n";
+  const std::string cell = "_cell.length_a 5\n_cell.length_b 6\n_cell.length_c 7\n_cell.angle_beta 100\n";
+  const std::string p21n_ops = "loop_\n_space_group_symop.operation_xyz\nx,y,z\n-x+1/2,y+1/2,-z+1/2\n-x,-y,-z\n"
+                               "x+1/2,-y+1/2,z+1/2\n";
+  symmetry::SpaceGroup_Type p21n, p21c, p212121;
+  symmetry::Set_SpaceGroup("P 1 21/n 1", p21n);
+  symmetry::Set_SpaceGroup("P 1 21/c 1", p21c);
+  symmetry::Set_SpaceGroup("19", p212121);
+  const struct {
+    std::string names;
+    const symmetry::SpaceGroup_Type* group;
+  } cases[] = {
+      // the operators win over a symbol of another setting
+      {"_space_group.name_H-M_alt 'P 1 21/c 1'\n" + p21n_ops, &p21n},
+      {"_symmetry.space_group_name_H-M 'P 1 21/c 1'\n", &p21c},
+      {"_space_group.name_Hall '-P 2yn'\n", &p21n},
+      {"_space_group.IT_number 19\n", &p212121},
+      {"_symmetry_Int_Tables_number 19\n", &p212121},
+  };
+  for (const auto& c : cases) {
+    const Read r = read("data_a\n" + cell + c.names + atoms);
+    ASSERT_FALSE(Structure_Files_Error_State.flag) << c.names << message();
+    EXPECT_EQ(operator_texts(r.group), operator_texts(*c.group)) << c.names;
+  }
+  const struct {
+    std::string names;
+    std::string message;
+  } bad[] = {
+      {"_space_group.IT_number 231\n", " => Line 6: the space-group number '231' is not a number from 1 to 230"},
+      {"_space_group.IT_number P21\n", " => Line 6: the space-group number 'P21' is not a number from 1 to 230"},
+  };
+  for (const auto& c : bad) {
+    const Read r = read("data_a\n" + cell + c.names + atoms);
+    EXPECT_EQ(message(), c.message);
+    EXPECT_EQ(r.atoms.N_Atoms, 0);
+  }
+}
+
+// Both spellings of one name: the same value is read; different values are
+// refused with both lines.
+TEST(CifStructure, TwoSpellingsOfOneName) {
+  const std::string rest = "_symmetry_space_group_name_H-M 'P 1'\nloop_\n_atom_site_label\n_atom_site_fract_x\n"
+                           "_atom_site_fract_y\n_atom_site_fract_z\nC1 0.1 0.2 0.3\n";
+  Read r = read("data_a\n_cell_length_a 5.4309(3)\n_cell.length_a 5.43090(30)\n" + rest);
+  EXPECT_FALSE(Structure_Files_Error_State.flag) << message();
+  EXPECT_FLOAT_EQ(r.cell.Lengths[0], 5.4309f);
+  r = read("data_a\n_cell_length_a 5.4309\n_cell.length_a 5.4310\n" + rest);
+  EXPECT_EQ(message(), " => _cell_length_a (line 2) and _cell.length_a (line 3) give different values");
+  EXPECT_EQ(r.atoms.N_Atoms, 0);
+  r = read("data_a\n_cell_length_a 5\n" + rest +
+           "loop_\n_atom_site.label\n_atom_site.fract_x\n_atom_site.fract_y\n_atom_site.fract_z\nC1 0.1 0.2 0.35\n");
+  EXPECT_EQ(message(), " => _atom_site_fract_z (line 8) and _atom_site.fract_z (line 14) give different values");
+}
+
+// A loop row longer than the 132 columns of the other readers' lines is
+// read whole from the file.
+TEST(CifStructure, LongRowsAreReadWhole) {
+  const std::string label(100, 'L');
+  const std::string path = sf_test::write_file(
+      "long_rows.cif", "data_a\n_cell_length_a 5\n_cell_length_b 5\n_cell_length_c 5\n"
+                       "_symmetry_space_group_name_H-M 'P 1'\nloop_\n_atom_site_label\n_atom_site_fract_x\n"
+                       "_atom_site_fract_y\n_atom_site_fract_z\n_atom_site_U_iso_or_equiv\n" +
+                           label + "        0.123456 0.234567 0.345678 0.0123456\n");
+  cell::Cell_Type c;
+  symmetry::SpaceGroup_Type g;
+  atoms::Atom_Site_List_Type a;
+  Read_Structure_File(path, c, g, a, "cif");
+  ASSERT_FALSE(Structure_Files_Error_State.flag) << message();
+  ASSERT_EQ(a.N_Atoms, 1);
+  EXPECT_FLOAT_EQ(a.Atoms[0].X[2], 0.345678f);
+  EXPECT_FLOAT_EQ(a.Atoms[0].Biso, 0.0123456f * 78.95683f);
+}
+
+// What a converter leaves out of a block, each item with its line.
+TEST(CifStructure, UnusedItemsAreListed) {
+  const std::vector<std::string> lines = {
+      "data_x",                                      // 1
+      "_audit_creation_method 'by hand'",            // 2
+      "_cell_length_a 5",                            // 3
+      "_cell_length_b 6",                            // 4
+      "_cell_length_c 7",                            // 5
+      "_cell_angle_beta 100",                        // 6
+      "_space_group_name_H-M_alt 'P 1 21/c 1'",      // 7
+      "_space_group_IT_number 14",                   // 8
+      "loop_",                                       // 9
+      "_space_group_symop.operation_xyz",            // 10
+      "x,y,z", "-x+1/2,y+1/2,-z+1/2", "-x,-y,-z", "x+1/2,-y+1/2,z+1/2",
+      "_diffrn_radiation_wavelength 0.71073",        // 15
+      "loop_",                                       // 16
+      "_atom_site_label",                            // 17
+      "_atom_site_fract_x",                          // 18
+      "_atom_site_fract_y",                          // 19
+      "_atom_site_fract_z",                          // 20
+      "_atom_site_calc_flag",                        // 21
+      "C1 0.1 0.2 0.3 d",                            // 22
+      "loop_",                                       // 23
+      "_atom_site_aniso_label",                      // 24
+      "_atom_site_aniso_U_11", "_atom_site_aniso_U_22", "_atom_site_aniso_U_33", "_atom_site_aniso_U_12",
+      "_atom_site_aniso_U_13", "_atom_site_aniso_U_23",
+      "Q1 0.01 0.01 0.01 0 0 0",                     // 31
+      "loop_",                                       // 32
+      "_geom_bond_atom_site_label_1",                // 33
+      "_geom_bond_atom_site_label_2",
+      "_geom_bond_distance",
+      "C1 C1 1.54", "C1 C1 1.55"};
+  const std::vector<std::string> want = {
+      "line 2: _audit_creation_method",
+      "line 7: the symbol 'P 1 21/c 1' names another group than the operators of line 10, which is taken",
+      "line 21: _atom_site_calc_flag, a column of the loop of line 16",
+      "line 31: the anisotropic record of 'Q1' names no atom site",
+      "line 33: the loop of _geom_bond_atom_site_label_1 and 2 more names (2 rows)",
+  };
+  EXPECT_EQ(CIF_Unused_Items(lines, static_cast<int>(lines.size())), want);
+  EXPECT_TRUE(CIF_Unused_Items(lines, static_cast<int>(lines.size()), 2).empty());
 }

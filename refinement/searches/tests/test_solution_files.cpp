@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -114,6 +115,37 @@ TEST_F(SolutionFiles, NuclearAtomsWithBetasFormFactorsAndUntouchedMultipliers) {
   EXPECT_EQ(a1.Code[2], -12.5f);
   EXPECT_EQ(a1.Code[3], 15.0f);
   EXPECT_EQ(a1.Number[3], 4);
+}
+
+// Small displacement parameters keep five significant figures: a beta of
+// a long axis (1.5234e-4) does not become 0.00015, a Biso of 0.012345 not
+// 0.01234; values that F9.5 holds whole keep their text.
+TEST_F(SolutionFiles, SmallBetasAndBisoKeepFiveFigures) {
+  st::Phase(1, 1, 2.0f);
+  name(1, "Long axis", "P 1");
+  tables::Phase_Tables(1).Atom_Term_Level = 1;
+  auto& a = tables::Atom_Tables(1);
+  a.N_t = 2;
+  a.Value[4] = 0.012345f;
+  const float betas[6] = {1.5234e-4f, 2.5e-6f, 3.4567e-3f, -1.2345e-5f, 0.0f, 0.01f};
+  for (int s = 13; s <= 18; ++s) a.Value[static_cast<std::size_t>(s)] = betas[s - 13];
+  searches::Write_Config_Phase_Pcr(1);
+  const auto f = lines("sol.so1");
+  std::size_t k = 0;
+  while (k < f.size() && f[k].rfind("A1 ", 0) != 0) ++k;
+  ASSERT_LT(k + 2, f.size());
+  std::istringstream head(f[k].substr(6));
+  std::string typ;
+  float x = 0, y = 0, z = 0, biso = 0;
+  head >> typ >> x >> y >> z >> biso;
+  EXPECT_NEAR(biso, 0.012345f, 0.5e-6f) << f[k];
+  std::istringstream line(f[k + 2]);
+  for (int s = 0; s < 6; ++s) {
+    float b = 1.0f;
+    ASSERT_TRUE(line >> b) << f[k + 2];
+    EXPECT_NEAR(b, betas[s], 0.5e-4f * std::fabs(betas[s])) << "beta " << s + 1 << ": " << f[k + 2];
+  }
+  EXPECT_NE(f[k + 2].find("  0.01000"), std::string::npos) << f[k + 2];
 }
 
 TEST_F(SolutionFiles, RigidBodyLabelsTakeTheirThreeLayouts) {
