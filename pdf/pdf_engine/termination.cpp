@@ -22,23 +22,35 @@ int transform_length(int n) {
   }
 }
 
+bool terminated(const pdf_run_data::PDF_Pattern_Type& pattern) {
+  return pattern.use_qmax && pattern.qmax > 0.0f && std::isfinite(pattern.qmax) && pattern.step > 0.0f &&
+         std::isfinite(pattern.step);
+}
+
+// Never wider than the extension at Qmax 3, the lowest the job reader
+// switches the termination on for.
+double extension(const pdf_run_data::PDF_Pattern_Type& pattern) {
+  return std::min(Termination_Ripples * Two_Pi / static_cast<double>(pattern.qmax), Termination_Ripples * Two_Pi / 3.0);
+}
+
 }  // namespace
+
+float Termination_Reach(const pdf_run_data::PDF_Pattern_Type& pattern) {
+  if (!terminated(pattern)) return 0.0f;
+  return static_cast<float>(std::ceil(extension(pattern) / pattern.step) * pattern.step) + Pair_Margin;
+}
 
 Calculation_Grid Pattern_Calculation_Grid(const pdf_run_data::PDF_Pattern_Type& pattern, int n) {
   Calculation_Grid g;
   n = std::clamp(n, 0, static_cast<int>(pattern.r.size()));
   g.npts = n;
   g.step = pattern.step;
-  g.terminated = pattern.use_qmax && pattern.qmax > 0.0f && std::isfinite(pattern.qmax) && pattern.step > 0.0f &&
-                 std::isfinite(pattern.step);
+  g.terminated = terminated(pattern);
   if (!g.terminated || n < 1) {
     g.r.assign(pattern.r.begin(), pattern.r.begin() + n);
     return g;
   }
-  // Never wider than the extension at Qmax 3, the lowest the job reader
-  // switches the termination on for.
-  const double reach = std::min(Termination_Ripples * Two_Pi / static_cast<double>(pattern.qmax),
-                                Termination_Ripples * Two_Pi / 3.0);
+  const double reach = extension(pattern);
   const double dr = pattern.step, r0 = pattern.r.front();
   const long long wanted = static_cast<long long>(std::ceil(reach / dr));
   // The steps that stay above r = 0 (by more than a thousandth of a step).

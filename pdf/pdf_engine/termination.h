@@ -47,6 +47,10 @@ struct Calculation_Grid {
   bool extended() const { return static_cast<int>(r.size()) > npts; }
 };
 
+// How far beyond Rmax the pairs of a pattern are calculated: 0, or for a
+// terminated curve its extension and Pair_Margin.
+float Termination_Reach(const pdf_run_data::PDF_Pattern_Type& pattern);
+
 // The grid of the first n points of the pattern (n = the points it holds),
 // extended when its termination switch is on and Qmax and the step are
 // usable.
