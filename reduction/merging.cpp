@@ -271,8 +271,12 @@ void Merge_Statistics(const Reflection_Table& t, Merge_Work& w) {
   }
   w.r_internal = float(100.0 * A / std::max(B, 1.0));
   w.r_weighted = float(100.0 * std::sqrt(C / std::max(D, 1.0)));
+  // The mean of the merged intensities, every group once (the sum B holds
+  // only the rows of groups of two or more and is no mean of anything).
   // Without groups (every reflection absent) the averages are 0.
-  w.average_inten = w.n_indep > 0 ? float(B / w.n_indep) : 0.0f;
+  double merged = 0;
+  for (int m = 1; m <= w.n_indep; ++m) merged += w.group_inten[m];
+  w.average_inten = w.n_indep > 0 ? float(merged / w.n_indep) : 0.0f;
   w.average_sigma = w.n_indep > 0 ? float(w.sum_group_sigma / w.n_indep) : 0.0f;
 }
 

@@ -92,6 +92,19 @@ Full_Cell_Atoms Expand_Full_Cell(const atoms::Atom_Site_List_Type& list, const s
   return out;
 }
 
+float Set_Site_Multiplicities(atoms::Atom_Site_List_Type& list, const symmetry::SpaceGroup_Type& group) {
+  const int n = std::min<int>(list.N_Atoms, static_cast<int>(list.Atoms.size()));
+  const float m = static_cast<float>(std::max(group.Multiplicity, 1));
+  bool per_site = false;
+  for (int a = 0; a < n; ++a) {
+    auto& atom = list.Atoms[static_cast<std::size_t>(a)];
+    atom.Mult = symmetry::Count_Position_Multiplicity(atom.X, group);
+    const float share = static_cast<float>(atom.Mult) / m;
+    if (atom.Occ > share * 1.001f + 1.0e-4f) per_site = true;
+  }
+  return per_site ? m : 1.0f;
+}
+
 int Build_Random_Supercell(const Full_Cell_Atoms& cell_atoms, int count, const std::array<int, 3>& size,
                            const std::array<float, 3>& hw, atoms::Atom_Site_List_Type& out, bool seed) {
   const int total = size[0] * size[1] * size[2] * count;
@@ -143,6 +156,7 @@ int Build_Random_Supercell(const Full_Cell_Atoms& cell_atoms, int count, const s
           a.Label = label;
           a.Chem_Symbol = sp.view();
           a.Species = sp.view();
+          a.Mult = 1;  // every site of P 1
           for (int q = 0; q < 3; ++q)
             a.X[q] = (static_cast<float>(ijk[q]) + d[q] + p[q]) / static_cast<float>(size[q]);
           a.Occ = cell_atoms.occupancy[static_cast<std::size_t>(l)];
@@ -163,6 +177,7 @@ bool Compute_Powder_Pattern(std::string& why, bool seed) {
     why = " => The space group has no operators";
     return false;
   }
+  job.Occupancy_Divisor = Set_Site_Multiplicities(job.Atom_List, job.Space_Group);
   if (job.Supercell_On) {
     const auto& len = job.Crystal_Cell.Lengths;
     const auto& n = job.Supercell_Size;
@@ -204,7 +219,9 @@ bool Compute_Powder_Pattern(std::string& why, bool seed) {
       return false;
     }
     job.Super_Cell = super;
-    const Full_Cell_Atoms full = Expand_Full_Cell(job.Atom_List, job.Space_Group);
+    Full_Cell_Atoms full = Expand_Full_Cell(job.Atom_List, job.Space_Group);
+    // Occupancies of one cell's atoms, whichever the file's convention.
+    for (float& o : full.occupancy) o /= job.Occupancy_Divisor;
     symmetry::Set_SpaceGroup("P 1", job.P1_Group);
     if (Build_Random_Supercell(full, full.count(), n, hw, job.Calc_Atoms, seed) != total) {
       why = "Error allocating the atom list";
@@ -242,9 +259,11 @@ bool Compute_Powder_Pattern(std::string& why, bool seed) {
       why = trim(optimisation_sf::Strf_Error_State.message.view());
       return false;
     }
-    r.Fc = std::sqrt(sf2);
-    r.F_Real = fc.real();
-    r.F_Imag = fc.imag();
+    // The structure factor of one cell (the supercell's atoms are one cell's already).
+    const float f = job.Supercell_On ? 1.0f : job.Occupancy_Divisor;
+    r.Fc = std::sqrt(sf2) / f;
+    r.F_Real = fc.real() / f;
+    r.F_Imag = fc.imag() / f;
     r.Phase = math::Atan2_Degrees(fc.imag(), fc.real());
   }
   c.Scale = used_cell->Recip_Volume;

@@ -31,6 +31,13 @@ struct Full_Cell_Atoms {
 // tolerance in force).
 Full_Cell_Atoms Expand_Full_Cell(const atoms::Atom_Site_List_Type& atoms, const symmetry::SpaceGroup_Type& group);
 
+// Sets the site multiplicity Mult of every atom and returns the divisor of
+// Powder_Job_Type::Occupancy_Divisor: the general multiplicity M of the
+// group when some atom's occupancy exceeds its site's share Mult / M of the
+// general positions (which no occupancy of at most 1 does: the file gives
+// occupancy x site multiplicity), 1 otherwise.
+float Set_Site_Multiplicities(atoms::Atom_Site_List_Type& atoms, const symmetry::SpaceGroup_Type& group);
+
 // Fills `out` with N1 N2 N3 count atoms: for i, j, k (outermost first) and
 // every full-cell atom l (innermost), three uniform deviates u1, u2, u3 in
 // that order give the displacement ((2 u1 - 1) hx, (2 u2 - 1) hy,

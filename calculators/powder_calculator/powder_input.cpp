@@ -167,6 +167,19 @@ void Read_Powder_Input() {
   if (structure_files::Structure_Files_Error_State.flag)
     return refuse(name + ": " + trim(structure_files::Structure_Files_Error_State.message.view()));
   if (group.Multiplicity < 1) return refuse(name + ": no space group was read");
+  // A new job: nothing of the one before stays (its title, its conditions,
+  // the name of its pattern file, its supercell and listing switches); the
+  // keywords of a CFL file then set what they name.
+  const float scale = Powder_Conditions.Scale;
+  Powder_Conditions = Powder_Conditions_Type{};
+  Powder_Conditions.Scale = scale;
+  if (kind == "CIF") Powder_Conditions.Title = "Powder pattern calculation from " + name;
+  job.Supercell_On = false;
+  job.Supercell_Size = {0, 0, 0};
+  job.Random_Box = 0.0f;
+  job.Save_Atoms = false;
+  job.Save_Reflections = false;
+  job.Pattern_File = trim(job.File_Code.view()) + "_velnar.dat";
   job.Input_File = name;
   job.Input_Format = kind;
   job.Crystal_Cell = cell;

@@ -57,6 +57,12 @@ struct Powder_Job_Type {
   bool Save_Atoms = false;  // kept, shown and saved; no calculation reads it
   bool Save_Reflections = false;
   // Work data of the last calculation.
+  // The divisor that brings the structure factors to one cell: 1 when the
+  // occupancies are the site's share of the general positions (occupancy x
+  // site multiplicity / general multiplicity, as a CIF is read), the general
+  // multiplicity when they are occupancy x site multiplicity (the template's
+  // 1, 1 and 3 of SrTiO3).
+  float Occupancy_Divisor = 1.0f;
   atoms::Atom_Site_List_Type Calc_Atoms;
   symmetry::SpaceGroup_Type P1_Group;
   cell::Cell_Type Super_Cell;

@@ -1,9 +1,11 @@
 #include "calculators/powder_calculator/powder_output.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "library/atoms/atom_listing.h"
+#include "library/diffraction_patterns/xydata_files.h"
 #include "library/optimisation_sf/strf_listing.h"
 #include "library/spacegroups/spacegroup_listing.h"
 #include "platform/runtime/edit_format.h"
@@ -107,6 +109,35 @@ bool Write_Powder_Pattern_File(const std::string& path, const diffraction_patter
   return true;
 }
 
+bool Write_Plotter_Pattern(const std::string& path, std::string& why) {
+  const auto& src = Powder_Job.Sim_Pattern;
+  const int n = std::min<int>({src.npts, static_cast<int>(src.y_calc.size()), static_cast<int>(src.x.size())});
+  if (n < 1) {
+    why = "the pattern holds no points: nothing is written to " + path;
+    return false;
+  }
+  diffraction_patterns::Diffraction_Pattern_Type p;
+  p.title = src.title;
+  p.npts = n;
+  p.xmin = src.xmin;
+  p.xmax = src.xmax;
+  p.step = src.step;
+  p.x.assign(src.x.begin(), src.x.begin() + n);
+  p.y.resize(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i)
+    p.y[static_cast<std::size_t>(i)] = src.y_calc[static_cast<std::size_t>(i)] + Powder_Conditions.Bkg;
+  p.sigma.resize(p.y.size());
+  for (std::size_t i = 0; i < p.y.size(); ++i) p.sigma[i] = std::fabs(p.y[i]);
+  p.sigma_is_variance = true;
+  diffraction_patterns::Write_Pattern_XYSigma(path, p);
+  if (diffraction_patterns::Pattern_Error_State.flag) {
+    why = "The pattern for the plotter could not be written to " + path + ": " +
+          std::string(runtime::Trim_Right(diffraction_patterns::Pattern_Error_State.message.view()));
+    return false;
+  }
+  return true;
+}
+
 bool Write_Powder_Listing(std::string& why) {
   auto& job = Powder_Job;
   auto& c = Powder_Conditions;
@@ -142,6 +173,15 @@ bool Write_Powder_Listing(std::string& why) {
     f.line("    THE LIST OF RAMDOMLY GENERATED ATOMS IS GIVEN BELOW .... ");
   }
   f.note(atoms::Print_Atom_List(job.Calc_Atoms, 0, Output_Unit));
+  // What the occupancy column means.
+  const int m = job.Space_Group.Multiplicity;
+  if (job.Supercell_On)
+    f.line("    Occ: the occupancy of each atom of the supercell (Mult 1 in P 1)");
+  else if (job.Occupancy_Divisor > 1.0f)
+    f.fmt("(A,I0,A)", {"    Occ: occupancy x site multiplicity Mult, as the file gives it (F of one cell: over the ", m,
+                       " general positions)"});
+  else
+    f.fmt("(A,I0,A)", {"    Occ: occupancy x Mult / ", m, ", the site's share of the general positions"});
   f.line(" ");
   f.line(" ");
   f.line("");
@@ -156,8 +196,11 @@ bool Write_Powder_Listing(std::string& why) {
   f.fmt("(A,2F10.2)", {" => Lorentzian and Gaussian sizes: ", c.Size_L, c.Size_G});
   f.fmt("(A,3F10.5)", {" => 2Theta range and step: ", c.Thmin, c.Step, c.Thmax});
   f.fmt("(A,F10.5)", {" => Maximum sin(Theta)/Lambda (for generating reflections): ", c.Stl_Max});
-  if (job.Save_Reflections)
+  if (job.Save_Reflections) {
+    f.line("");
+    f.line(c.Job == 1 ? " => Structure factors of one cell, in 10^-12 cm" : " => Structure factors of one cell, in electrons");
     f.note(optimisation_sf::List_Reflections_Strf(Output_Unit, job.Sim_Reflections, c.Job == 1 ? "NUC" : "XRA"));
+  }
   if (!f.close()) {
     why = io_reason(path, f.status);
     return false;

@@ -18,6 +18,12 @@ namespace qv::powder_calculator {
 bool Write_Powder_Pattern_File(const std::string& path, const diffraction_patterns::Diffraction_Pattern_Type& pattern,
                                float background, std::string& why);
 
+// The last calculated pattern as the plotter opens it without a question:
+// an XYDATA file (.xys) of 2theta, y_calc + Bkg and the square root of that
+// as its standard deviation. False with the reason in `why` when it cannot
+// be written.
+bool Write_Plotter_Pattern(const std::string& path, std::string& why);
+
 // The listing of the job and its last calculation, to the trimmed
 // File_Code + ".powder" (replacing it); false with the reason in `why`
 // when the file cannot be written. Extends the job title by "; X-RAYS: "

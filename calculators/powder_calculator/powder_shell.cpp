@@ -5,6 +5,7 @@
 #include "calculators/powder_calculator/powder_calculation.h"
 #include "calculators/powder_calculator/powder_input.h"
 #include "calculators/powder_calculator/powder_job.h"
+#include "calculators/powder_calculator/powder_output.h"
 #include "library/messages/message_windows.h"
 #include "platform/guikit/choosers.h"
 #include "platform/guikit/common_dialogs.h"
@@ -17,6 +18,7 @@
 #include "platform/guikit/runner.h"
 #include "platform/guikit/system.h"
 #include "platform/guikit/windows.h"
+#include "platform/os/environment.h"
 #include "platform/os/files.h"
 #include "platform/runtime/units.h"
 
@@ -191,18 +193,45 @@ bool Select_Powder_File() {
   return true;
 }
 
+std::string Plotter_Program() {
+  std::string dir(runtime::Trim_Right(os::environment_text("QUORVANE")));
+  if (!dir.empty()) {
+    if (dir.back() != '/') dir += '/';
+    const std::string inside = dir + std::string(Plotter);
+    if (runtime::File_Exists(inside)) return inside;
+  }
+  return std::string(Plotter);
+}
+
+std::string Plotter_Pattern_Name(std::string_view pattern_file) {
+  const std::string name = trim(pattern_file);
+  const auto dot = name.rfind('.');
+  const auto slash = name.rfind('/');
+  const bool has_dot = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+  return (has_dot ? name.substr(0, dot) : name) + ".xys";
+}
+
 void Run_Plotter_On_Pattern() {
   const std::string name = trim(Powder_Job.Pattern_File.view());
   if (!runtime::File_Exists(name)) {
     messages::Show_Error("Sorry, the file " + name + " was not found");
     return;
   }
+  // The plotter opens a .xys file as x, y and sigma without asking for its
+  // format: the pattern is handed to it in that form too.
+  std::string shown = name;
+  std::string why;
+  if (const std::string xys = Plotter_Pattern_Name(name); xys != name && Write_Plotter_Pattern(xys, why)) shown = xys;
+  else if (!why.empty()) messages::Show_Warning(why);
   os::Run_Options o;
   o.flags = 0;
   o.working_directory = os::current_directory();
-  const os::Run_Result r = guikit::run_command({std::string(Plotter), name}, o);
+  const std::string program = Plotter_Program();
+  const os::Run_Result r = guikit::run_command({program, shown}, o);
   if (!r.started()) {
-    messages::Show_Error("Sorry, the program serapont-2006 could not be started: " + r.reason);
+    // The pattern and the listing are written: the plotter is a convenience.
+    messages::Show_Warning("The pattern is in " + name + "; the plotter " + program + " could not be started: " +
+                           r.reason);
     guikit::clear_error();
   }
 }

@@ -30,7 +30,16 @@ bool Select_Powder_File();
 // Starts Serapont-2006 on Pattern_File in the current directory, by
 // argument vector; says so when the file is missing or the program cannot
 // be started.
+// Starts the plotter on the pattern, handed as the .xys file beside it
+// (Plotter_Pattern_Name, Write_Plotter_Pattern) so that no format is asked;
+// a plotter that cannot start is a warning: the pattern and the listing
+// are written.
 void Run_Plotter_On_Pattern();
+// The plotter: $QUORVANE/Serapont-2006 when that file exists, as the suite
+// takes its programs, otherwise Serapont-2006 from the executable path.
+std::string Plotter_Program();
+// The pattern file's name with the extension .xys in place of its own.
+std::string Plotter_Pattern_Name(std::string_view pattern_file);
 // View Results: File_Code.powder in the child window "Velnar Text Editor",
 // waited on until it is closed.
 void Show_Powder_Listing();

@@ -255,14 +255,16 @@ void Test_Group_Absences(int first, int last) {
   const auto& s = Check_Settings;
   const auto& t = Check_Reflection_Table;
   Accepted_Group_List.clear();
+  Other_Setting_List.clear();
   symmetry::SpaceGroup_Type group;
   for (int i = first; i <= last; ++i) {
     const auto* row = sg_tables::setting_row(i);
     if (row == nullptr) continue;
+    // A setting of a number already accepted is tested too, for the note
+    // under the list; the list itself keeps the first setting of its number.
     const bool shadowed = std::any_of(Accepted_Group_List.begin(), Accepted_Group_List.end(), [&](const auto& g) {
       return sg_tables::setting_row(g.record)->Spg_Number == row->Spg_Number;
     });
-    if (shadowed) continue;
     const std::string hm = left_adjusted(row->Spg_Symbol.view());
     if (!(hm.starts_with('P') || s.centred)) continue;
     if (!build_group(i, group)) continue;
@@ -281,6 +283,10 @@ void Test_Group_Absences(int first, int last) {
       if (in > s.threshold) rejected = true;
     }
     if (rejected) continue;
+    if (shadowed) {
+      if (static_cast<int>(Other_Setting_List.size()) < Max_Accepted_Groups) Other_Setting_List.push_back({i, a, 0});
+      continue;
+    }
     if (static_cast<int>(Accepted_Group_List.size()) >= Max_Accepted_Groups) break;
     Accepted_Group_List.push_back({i, a, 0});
   }
@@ -310,6 +316,54 @@ bool Powder_Merit_Possible() {
   const int n = reflections::Estimate_Max_Reflections(smax + 0.1f, c.Volume);
   return n < Max_Powder_List;
 }
+
+namespace {
+
+// Under the list, for each listed number with other settings that the
+// absences allow: those settings (as the list writes them) and the one that
+// fits best, ranked as the list ranks: the most absences explained (single
+// crystal) or the fewest distinct peaks (powder, merit dmax / peaks); a tie
+// keeps the listed setting.
+void Write_Other_Settings(int dmax) {
+  const bool powder = Check_Settings.powder;
+  const auto number = [](const Accepted_Group& g) { return sg_tables::setting_row(g.record)->Spg_Number; };
+  const auto better = [&](const Accepted_Group& a, const Accepted_Group& b) {
+    return powder ? a.peaks < b.peaks : a.absences > b.absences;
+  };
+  const auto merit = [&](const Accepted_Group& g) {
+    return powder && g.peaks > 0 ? static_cast<float>(dmax) / static_cast<float>(g.peaks) : 0.0f;
+  };
+  // Another name of the same setting (P m 3 beside P m -3) is no other setting.
+  const auto hall = [](const Accepted_Group& g) {
+    return std::string(runtime::Trim_Right(sg_tables::setting_row(g.record)->Hall_Symbol.view()));
+  };
+  bool first = true;
+  for (const auto& listed : Accepted_Group_List) {
+    const Accepted_Group* best = &listed;
+    bool any = false;
+    std::vector<std::string> seen{hall(listed)};
+    for (const auto& o : Other_Setting_List) {
+      if (number(o) != number(listed)) continue;
+      if (std::find(seen.begin(), seen.end(), hall(o)) != seen.end()) continue;
+      seen.push_back(hall(o));
+      if (first) {
+        both("");
+        both(" => One setting per space-group number is listed above; the other settings checked that the");
+        both("    absences allow:");
+        first = false;
+      }
+      if (!any) both(fmt("(a,i3,a)", {"    Space group No. ", number(listed), ":"}));
+      any = true;
+      both(group_line(o, powder, merit(o)));
+      if (better(o, *best)) best = &o;
+    }
+    if (any)
+      both(fmt("(a,i3,2a)", {"    Best fit of No. ", number(listed), ": ",
+                             trimmed(Listed_Symbol(sg_tables::setting_row(best->record)->Spg_Symbol.view()))}));
+  }
+}
+
+}  // namespace
 
 void Check_Space_Groups() {
   auto& s = Check_Settings;
@@ -368,12 +422,13 @@ void Check_Space_Groups() {
 
   std::vector<int> key(static_cast<std::size_t>(std::max(accepted, 1)));
   std::vector<int> order(key.size());
+  int dmax = 0;
   if (s.powder && accepted > 0) {
     cell::Cell_Type cell;
     float smax = 0;
     powder_cell(cell, smax);
     for (auto& g : Accepted_Group_List) g.peaks = Count_Distinct_Peaks(g.record, smax);
-    int dmax = 0;
+    for (auto& g : Other_Setting_List) g.peaks = Count_Distinct_Peaks(g.record, smax);
     for (int i = 0; i < accepted; ++i) {
       key[static_cast<std::size_t>(i)] = Accepted_Group_List[static_cast<std::size_t>(i)].peaks;
       dmax = std::max(dmax, key[static_cast<std::size_t>(i)]);
@@ -392,6 +447,7 @@ void Check_Space_Groups() {
       both(group_line(g, false, 0.0f));
     }
   }
+  Write_Other_Settings(dmax);
   Close_Output();
   t.free();
 }

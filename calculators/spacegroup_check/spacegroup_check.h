@@ -99,6 +99,10 @@ struct Accepted_Group {
 };
 constexpr int Max_Accepted_Groups = 1000;
 inline thread_local std::vector<Accepted_Group> Accepted_Group_List;
+// The other settings that the absences allow for a number already in
+// Accepted_Group_List (which lists one setting per number), in the order
+// tested: the listing names them under the groups and the one that fits best.
+inline thread_local std::vector<Accepted_Group> Other_Setting_List;
 
 // The crystal-system name of the listing (12 characters); it keeps the name
 // of the previous run for a letter outside the table.

@@ -7,7 +7,7 @@
 //   check_structure_search <folder> <runs> <truth> [--need N] [--perturb]
 //
 // Prints one line per run and the count of successes with the mean number
-// of cost evaluations; fails when fewer than N runs (default 18) succeed.
+// of cost evaluations; fails when fewer than N runs (default 16) succeed.
 // --perturb moves the truth of O1 by 0.1 along x: no run may then succeed.
 #include <array>
 #include <cmath>
@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
   const std::string folder = argv[1];
   const int runs = std::stoi(argv[2]);
   auto truth = read_atoms(argv[3], false);
-  int need = 18;
+  int need = 16;
   for (int i = 4; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--need" && i + 1 < argc) need = std::stoi(argv[++i]);

@@ -14,6 +14,12 @@ namespace {
 constexpr std::string_view Instr_Error = " Error in  Intensity file, check your instr parameter!";
 }  // namespace
 
+void Normalise_Counting_Time(float counts, float time, float mean_time, float& y, float& variance) {
+  const float ratio = mean_time / time;
+  y = counts * ratio;
+  variance = std::fabs(y) * ratio;
+}
+
 void Read_Pattern_Time_Variable(int unit, Diffraction_Pattern_Type& p) {
   Reset_Pattern_Error();
   p.t_sample = p.t_setting = p.monitor = 0.0f;
@@ -71,8 +77,7 @@ void Read_Pattern_Time_Variable(int unit, Diffraction_Pattern_Type& p) {
   for (int i = 0; i < n; ++i) {
     const auto k = static_cast<std::size_t>(i);
     p.x[k] = p.xmin + static_cast<float>(i) * p.step;
-    p.y[k] = p.y[k] * mean / t[k];
-    p.sigma[k] = std::fabs(p.y[k]);
+    Normalise_Counting_Time(p.y[k], t[k], mean, p.y[k], p.sigma[k]);
     if (!std::isfinite(p.y[k])) {
       Set_Pattern_Error(Instr_Error, line_of[k]);
       return;

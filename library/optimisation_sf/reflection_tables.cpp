@@ -155,6 +155,11 @@ void Build_Reflection_Tables(const Hkl_Reflection_List_Type& reflections, const 
     return;
   }
   t.Built = false;
+  // Every build starts from zero anomalous terms and lengths, so that a
+  // second build gives the same tables and no radiation's terms (Fermi
+  // lengths, f', f'' already multiplied) are read by another's.
+  std::fill(t.AFP.begin(), t.AFP.end(), 0.0f);
+  std::fill(t.AFPP.begin(), t.AFPP.end(), 0.0f);
   fill_operator_tables(reflections, group);
   const bool origin = group.Centrosymmetry == 2;
   const int n_lat = group.Num_Lattice_Points;

@@ -19,8 +19,9 @@
 
 namespace qv::optimisation_sf {
 
-// Fills HR, HTR (and their lane copies) for every reflection and operator,
-// then by the radiation code:
+// Sets AFP and AFPP to zero (every build starts from the same tables, and
+// no radiation reads another's terms), fills HR, HTR (and their lane
+// copies) for every reflection and operator, then by the radiation code:
 //   X-rays: Tabulate_Xray_Form_Factors, then AF0 and AFPP times 2 for code
 //     2 and times the lattice points when 2 or more (AFP, inside AF0, not);
 //   electrons: Tabulate_Electron_Form_Factors, then AF0 times the same, AFPP

@@ -252,6 +252,7 @@ void write_electron_species(int unit, const Atom_Site_List_Type& atoms, const Sp
 void Set_Species_Xray_Coefficients(const Atom_Site_List_Type& atoms, std::optional<float> wavelength,
                                    bool electrons, std::optional<int> unit) {
   Strf_Error_State.flag = false;
+  Atom_Scattering_For = Radiation::Unknown;
   const Chem_Table_Use table(Chem_Table_Use::Xray_FF);
   const int n_at = atoms::atom_count(atoms);
   Atom_Species.assign(static_cast<std::size_t>(n_at), 0);
@@ -264,6 +265,7 @@ void Set_Species_Xray_Coefficients(const Atom_Site_List_Type& atoms, std::option
   fill_species_arrays(found);
   ensure_size(Atom_AFP, n_at);
   ensure_size(Atom_AFPP, n_at);
+  Atom_Scattering_For = electrons ? Radiation::Electrons : Radiation::Xrays;
   const int column = wavelength && !electrons ? anomalous_column(*wavelength) : 0;
   if (!unit) {
     set_anomalous_terms(atoms, column, Atom_AFP, Atom_AFPP);
@@ -283,12 +285,17 @@ void Set_Species_Xray_Coefficients(const Atom_Site_List_Type& atoms, std::option
 }
 
 void Set_Fermi_Lengths(const Atom_Site_List_Type& atoms, std::optional<int> unit) {
-  fill_fermi_lengths(atoms, Atom_AFP, unit);
+  Atom_Scattering_For = Radiation::Unknown;
+  // Nuclear scattering has no anomalous term: f'' of an X-ray set-up goes.
+  const auto n = static_cast<std::size_t>(atoms::atom_count(atoms));
+  if (Atom_AFPP.size() == n) std::fill(Atom_AFPP.begin(), Atom_AFPP.end(), 0.0f);
+  if (fill_fermi_lengths(atoms, Atom_AFP, unit)) Atom_Scattering_For = Radiation::Neutrons;
 }
 
 void Set_Scattering_Tables(const Atom_Site_List_Type& atoms, std::optional<std::string_view> radiation,
                            std::optional<float> wavelength, std::optional<int> unit) {
   Strf_Error_State.flag = false;
+  Atom_Scattering_For = Radiation::Unknown;
   Radiation code;
   if (!accept_radiation_code(radiation, code)) return;
   const int n_at = atoms::atom_count(atoms);

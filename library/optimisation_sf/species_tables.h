@@ -27,7 +27,9 @@ namespace qv::optimisation_sf {
 // flag, reallocates Atom_AFP and Atom_AFPP with one zero per atom and
 // dispatches: X-rays to Set_Species_Xray_Coefficients with the wavelength,
 // electrons to it with the electron switch and no wavelength, neutrons to
-// Set_Fermi_Lengths; sets Strf_Tables_Ready when no error came. Fails with
+// Set_Fermi_Lengths; sets Strf_Tables_Ready when no error came, and
+// Atom_Scattering_For to the radiation whose terms are in place (Unknown
+// after a failure). Fails with
 // Strf_Error_State:
 //   "Unknown radiation code: <code>"  (nothing is built, the flag not set)
 //   "Error on memory for AFP", "Error on memory for AFPP"
@@ -58,7 +60,7 @@ void Set_Species_Xray_Coefficients(const atoms::Atom_Site_List_Type& atoms,
 // distinct keys with a unit. A length missing from the element table or
 // below 1e-4 in magnitude stops at that atom with "The Fermi Length of
 // Species <key> was not found" (the atoms before it keep their lengths,
-// nothing is written).
+// nothing is written). Atom_AFPP is set to zero: no anomalous term.
 void Set_Fermi_Lengths(const atoms::Atom_Site_List_Type& atoms, std::optional<int> unit = std::nullopt);
 
 // ---- Shared with the per-reflection tables --------------------------------------

@@ -33,6 +33,16 @@ bool accept_radiation_code(std::optional<std::string_view> radiation, Radiation&
   return false;
 }
 
+std::string_view radiation_name(Radiation code) {
+  switch (code) {
+    case Radiation::Xrays: return "X-rays";
+    case Radiation::Electrons: return "electrons";
+    case Radiation::Neutrons: return "neutrons";
+    case Radiation::Unknown: break;
+  }
+  return "no radiation";
+}
+
 int reflection_count(const reflections::Hkl_Reflection_List_Type& list) {
   return lib::cut_count(list.NRef, list.Ref.size());
 }

@@ -144,5 +144,11 @@ inline thread_local std::vector<float> Species_Z;                 // per species
 // (10^-12 cm) in Atom_AFP, no symmetry multiplier; zero otherwise.
 inline thread_local std::vector<float> Atom_AFP;
 inline thread_local std::vector<float> Atom_AFPP;
+// The radiation these terms and the species were set up for: Unknown until
+// a set-up succeeds and again after one that failed.
+inline thread_local Radiation Atom_Scattering_For = Radiation::Unknown;
+
+// "X-rays", "electrons", "neutrons" or "no radiation", for the messages.
+std::string_view radiation_name(Radiation code);
 
 }  // namespace qv::optimisation_sf

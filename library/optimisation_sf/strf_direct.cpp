@@ -661,6 +661,14 @@ void Calc_Strf_Hkl(std::string_view mode, std::string_view radiation, const refl
     lib::Set_Error(Strf_Error_State, Not_Set_Up);
     return;
   }
+  // The per-atom terms mean what the set-up's radiation made them (Fermi
+  // lengths or f' and f''): a call for another radiation is refused.
+  const Radiation wanted = letter == 'N' ? Radiation::Neutrons : letter == 'X' ? Radiation::Xrays : Radiation::Electrons;
+  if (Atom_Scattering_For != wanted) {
+    lib::Set_Error(Strf_Error_State, "Scattering data set up for " + std::string(radiation_name(Atom_Scattering_For)) +
+                                         ", not for " + std::string(radiation_name(wanted)));
+    return;
+  }
   if (letter == 'E' && !(s2 > 0.0f)) {
     if (!species_indices_fit(data)) {
       lib::Set_Error(Strf_Error_State, Not_Set_Up);

@@ -65,7 +65,9 @@ namespace qv::optimisation_sf {
 // Atom_AFP and Atom_AFPP (neutrons: the Fermi lengths), and for X-rays and
 // electrons Atom_Species with the species coefficients, as
 // Set_Scattering_Tables left them for this atom list: "N" ff = m b,
-// "X" ff = m (f0(s) + f'), "E" ff = m 0.023934 (Z - f0(s)) / s^2.
+// "X" ff = m (f0(s) + f'), "E" ff = m 0.023934 (Z - f0(s)) / s^2. A call
+// for another radiation than the set-up's (Atom_Scattering_For) is refused
+// with "Scattering data set up for X-rays, not for neutrons" (sf2 = 0).
 void Calc_Strf_Hkl(std::string_view mode, std::string_view radiation, const reflections::Hkl& h, float s2,
                    const atoms::Atom_Site_List_Type& atoms, const symmetry::SpaceGroup_Type& group, float& sf2,
                    std::optional<lib::Vector_View<float>> deriv = std::nullopt, std::complex<float>* fc = nullptr);

@@ -49,6 +49,35 @@ class Transfer {
     return move(value, mode_ == Mode::Neither ? nullptr : &sigma, multiplier, code);
   }
 
+  // The three coordinates of one atom (sigma null: the deviations are kept).
+  // A coordinate that shares its code with an earlier coordinate of the same
+  // atom follows that one with the constant part of the site kept: on the
+  // site x, x+1/2, z the value mode puts y back at x + 1/2, not at x. It
+  // moves by the leading coordinate's move times the ratio of the
+  // multipliers, so an unchanged vector leaves it exactly where it was.
+  bool coordinates(atoms::Vector3& x, atoms::Vector3* sigma, const atoms::Vector3& multiplier,
+                   const atoms::Int3& code) {
+    if (mode_ != Mode::Value) {
+      for (std::size_t j = 0; j < 3; ++j)
+        if (!move(x[j], sigma ? &(*sigma)[j] : nullptr, multiplier[j], code[j])) return false;
+      return true;
+    }
+    const atoms::Vector3 before = x;
+    for (std::size_t j = 0; j < 3; ++j) {
+      std::size_t lead = 0;
+      while (lead < j && !(code[lead] == code[j] && multiplier[lead] != 0.0f)) ++lead;
+      if (lead == j || code[j] <= 0) {
+        if (!move(x[j], sigma ? &(*sigma)[j] : nullptr, multiplier[j], code[j])) return false;
+        continue;
+      }
+      // The leading coordinate has been checked and moved already.
+      const float step = (x[lead] - before[lead]) * (multiplier[j] / multiplier[lead]);
+      x[j] = x[j] + step;
+      if (sigma) (*sigma)[j] = multiplier[j] * sigmas_[static_cast<std::size_t>(code[j] - 1)];
+    }
+    return true;
+  }
+
  private:
   bool move(float& value, float* sigma, float multiplier, int code) {
     if (code <= 0) return true;
@@ -84,8 +113,7 @@ int held(int count, const std::vector<T>& v) {
 bool molecule_fields(Transfer& t, molecules::Molecule_Record_Type& m) {
   const int n = molecule_atom_count(m);
   for (std::size_t j = 0; j < static_cast<std::size_t>(n); ++j) {
-    for (std::size_t k = 0; k < 3; ++k)
-      if (!t.value_only(m.Atom_Coords[j][k], m.Atom_Coords_Mult[j][k], m.Atom_Coords_Code[j][k])) return false;
+    if (!t.coordinates(m.Atom_Coords[j], nullptr, m.Atom_Coords_Mult[j], m.Atom_Coords_Code[j])) return false;
     if (!t.value_only(m.Atom_Biso[j], m.Atom_Biso_Mult[j], m.Atom_Biso_Code[j])) return false;
     if (!t.value_only(m.Atom_Occ[j], m.Atom_Occ_Mult[j], m.Atom_Occ_Code[j])) return false;
   }
@@ -111,8 +139,7 @@ void Apply_Vector_To_Atoms(atoms::Atom_Site_List_Type& atoms, std::optional<std:
   const int n = atoms::atom_count(atoms);
   for (int i = 0; i < n; ++i) {
     atoms::Atom_Site_Type& a = atoms.Atoms[static_cast<std::size_t>(i)];
-    for (std::size_t j = 0; j < 3; ++j)
-      if (!t.field(a.X[j], a.X_Sigma[j], a.X_Mult[j], a.X_Code[j])) return;
+    if (!t.coordinates(a.X, &a.X_Sigma, a.X_Mult, a.X_Code)) return;
     if (!t.field(a.Biso, a.Biso_Sigma, a.Biso_Mult, a.Biso_Code)) return;
     if (!t.field(a.Occ, a.Occ_Sigma, a.Occ_Mult, a.Occ_Code)) return;
     for (std::size_t j = 0; j < 6; ++j)
@@ -179,8 +206,7 @@ void Apply_Vector_To_Molecular_Crystal(molecules::Molecular_Crystal_Record_Type&
   const int nf = held(crystal.N_Free_Atoms, crystal.Free_Atoms);
   for (std::size_t i = 0; i < static_cast<std::size_t>(nf); ++i) {
     atoms::Atom_Site_Type& a = crystal.Free_Atoms[i];
-    for (std::size_t j = 0; j < 3; ++j)
-      if (!t.value_only(a.X[j], a.X_Mult[j], a.X_Code[j])) return;
+    if (!t.coordinates(a.X, nullptr, a.X_Mult, a.X_Code)) return;
     if (!t.value_only(a.Biso, a.Biso_Mult, a.Biso_Code)) return;
     if (!t.value_only(a.Occ, a.Occ_Mult, a.Occ_Code)) return;
     for (std::size_t j = 0; j < 6; ++j)

@@ -6,7 +6,10 @@
 // The mode is read once per call from the optional text: absent, or a first
 // non-blank character "s"/"S", is shift mode (value + shift(k) x multiplier,
 // the product first); "v"/"V" is value mode (value(k) x multiplier); any
-// other text, blank or empty, changes no value. In every mode an atom or
+// other text, blank or empty, changes no value. A coordinate tied to an
+// earlier coordinate of its own atom keeps the constant part of the tie in
+// value mode too (y = x + 1/2 stays so): it moves with its leader by the
+// ratio of their multipliers. In every mode an atom or
 // non-atomic field's standard deviation becomes multiplier x sigma(k), with the multiplier's
 // sign. All in single precision; a field whose entry did not move in shift
 // mode keeps its exact value. A field with code 0 or below is not touched.

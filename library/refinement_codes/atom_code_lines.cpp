@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <string>
 
-#include "library/math/sorting.h"
 #include "library/refinement_codes/atom_codes.h"
 #include "library/refinement_codes/code_lines.h"
 #include "library/refinement_codes/code_names.h"
@@ -16,9 +15,7 @@ namespace qv::refinement_codes {
 
 namespace {
 
-constexpr int Work_Length = 150;  // the upper-cased copy the directives are searched in
 constexpr int Max_Item_Words = 30;
-constexpr int Label_Match_Length = 6;
 
 using Word = runtime::Fixed_Text<20>;
 
@@ -73,46 +70,54 @@ bool is_fix_key(std::string_view key) { return key == "fix " || key == "fixe"; }
 
 }  // namespace
 
-int directive_of(std::string_view piece) {
-  const std::string key = text::Lower_Case(runtime::Fixed_Text<4>(piece).view());
-  for (std::size_t k = 0; k < Atom_Directives.size(); ++k)
-    if (key == Atom_Directives[k]) return static_cast<int>(k) + 1;
+namespace {
+
+// The number (1-based) of the directive word `word` is, in any case; 0 when none.
+int directive_number(std::string_view word, std::span<const std::string_view> words) {
+  if (word.empty() || word.size() > 4) return 0;
+  const std::string key = text::Lower_Case(word);
+  for (std::size_t k = 0; k < words.size(); ++k)
+    if (key == runtime::Trim_Right(words[k])) return static_cast<int>(k) + 1;
   return 0;
+}
+
+// The first blank-delimited word of a text.
+std::string_view first_word(std::string_view text) {
+  const std::size_t from = text.find_first_not_of(' ');
+  if (from == std::string_view::npos) return {};
+  const std::size_t to = text.find(' ', from);
+  return text.substr(from, to == std::string_view::npos ? std::string_view::npos : to - from);
+}
+
+}  // namespace
+
+int directive_of(std::string_view piece) { return directive_number(first_word(piece), Atom_Directives); }
+
+int directive_of(std::string_view piece, std::span<const std::string_view> words) {
+  return directive_number(first_word(piece), words);
 }
 
 void Split_At_Directive_Words(std::string_view text, std::span<const std::string_view> words, int& count,
                               std::vector<Instruction_Text>& pieces) {
   pieces.clear();
   count = 0;
-  const int n = static_cast<int>(words.size());
-  std::string work = text::Upper_Case(text.substr(0, std::min<std::size_t>(text.size(), Work_Length)));
-  work.resize(Work_Length, ' ');
-  std::vector<int> position(words.size(), 0);  // 1-based, 0 when absent
-  for (std::size_t k = 0; k < words.size(); ++k) {
-    const std::size_t p = work.find(text::Upper_Case(words[k]));
-    if (p == std::string::npos) continue;
-    const std::string_view from = std::string_view(work).substr(p, 10);
-    if (from.substr(0, from.find(' ')).find('_') != std::string_view::npos) continue;
-    position[k] = static_cast<int>(p) + 1;
+  std::vector<std::size_t> cuts;  // where each directive word begins
+  for (std::size_t p = text.find_first_not_of(' '); p != std::string_view::npos;) {
+    std::size_t end = text.find(' ', p);
+    if (end == std::string_view::npos) end = text.size();
+    if (directive_number(text.substr(p, end - p), words) > 0) cuts.push_back(p);
+    p = text.find_first_not_of(' ', end);
   }
-  auto piece = [&](int first, int last) {  // 1-based, inclusive, within the text
-    const auto from = static_cast<std::size_t>(first - 1);
-    const std::size_t to = std::min(static_cast<std::size_t>(last), text.size());
-    pieces.emplace_back(from < to ? text.substr(from, to - from) : std::string_view{});
+  auto piece = [&](std::size_t from, std::size_t to) {
+    pieces.emplace_back(text.substr(from, to - from));
     ++count;
   };
-  if (std::all_of(position.begin(), position.end(), [](int p) { return p == 0; })) {
-    piece(1, static_cast<int>(text.size()));
+  if (cuts.empty()) {
+    piece(0, text.size());
     return;
   }
-  std::vector<int> order(words.size(), 0);
-  math::SORT(lib::Vector_View<const int>(position.data(), n), n, lib::Vector_View<int>(order.data(), n));
-  std::vector<int> present;
-  for (int k : order)
-    if (position[static_cast<std::size_t>(k - 1)] > 0) present.push_back(position[static_cast<std::size_t>(k - 1)]);
-  if (present.front() > 1) piece(1, present.front() - 1);
-  for (std::size_t i = 0; i < present.size(); ++i)
-    piece(present[i], i + 1 < present.size() ? present[i + 1] - 1 : static_cast<int>(text.size()));
+  if (runtime::Trimmed_Length(text.substr(0, cuts.front())) > 0) piece(0, cuts.front());
+  for (std::size_t i = 0; i < cuts.size(); ++i) piece(cuts[i], i + 1 < cuts.size() ? cuts[i + 1] : text.size());
 }
 
 void Split_Directives(std::string_view text, int& count, std::vector<Instruction_Text>& pieces) {
@@ -164,7 +169,7 @@ void Read_Atom_Code_Items(int directive, std::string_view key, std::string_view 
       }
       label = word.substr(u + 1);
     }
-    const int atom = atom_labelled(runtime::Fixed_Text<Label_Match_Length>(label).view(), atoms);
+    const int atom = atom_labelled(label, atoms);
     if (atom == 0) {
       set_refcodes_error(" Atom label not found for ", piece);
       return;

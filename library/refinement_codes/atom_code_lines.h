@@ -42,17 +42,20 @@ using Instruction_Text = runtime::Fixed_Text<Instruction_Length>;
 constexpr std::array<std::string_view, 8> Atom_Directives = {"xyz ", "occ ", "biso", "bani",
                                                              "all ", "cent", "orie", "ther"};
 
-// The directive number of a piece from its first four characters (any
-// case); 0 when it begins with none of the words.
+// The directive number of a piece from its first word (any case); 0 when
+// that word is none of the directive words ("Ball" and "Cent1" are labels).
 int directive_of(std::string_view piece);
+// The same against another list of directive words (the magnetic ones).
+int directive_of(std::string_view piece, std::span<const std::string_view> words);
 
-// Cuts the rest of a FIX or VARY line (after its keyword) at the first
-// occurrence of each directive word; an occurrence whose text up to the next
-// blank (at most 10 characters) holds "_" belongs to a code-name or label
-// and does not count. The text before the first directive is a piece of its
-// own; a text without directives is one piece. Pieces are copied from the
-// text in its own letter case; `pieces` holds `count` of them (a word that
-// occurs twice cuts the line at its first occurrence only). Reports nothing.
+// Cuts the rest of a FIX or VARY line (after its keyword) before every
+// directive word. A directive is a whole word, delimited by blanks or the
+// ends of the text, equal to one of the words in any case: "occ" in "Occ_O1"
+// or "all" in "Ball" is no directive. The text before the first directive
+// is a piece of its own when it is not blank; a text without directives is
+// one piece. Pieces are copied from the text in its own letter case, in the
+// order of the text; `pieces` holds `count` of them (VARY xyz O1 xyz O2
+// gives two pieces, one per atom). Reports nothing.
 void Split_Directives(std::string_view text, int& count, std::vector<Instruction_Text>& pieces);
 
 // The cut of Split_Directives at any list of directive words (the magnetic
@@ -67,7 +70,7 @@ void Split_At_Directive_Words(std::string_view text, std::span<const std::string
 // fails, the state then holding Fill_Atom_Codes's message or:
 //   "Only numbers in " + piece              numbers only, but none of 1 to 4
 //   "Code-name not found for " + word       a word with "_" whose code-name is unknown
-//   " Atom label not found for " + piece    no atom with the label (six characters compared)
+//   " Atom label not found for " + piece    no atom with the whole label
 //   "Too many words in " + piece            more than 30 words
 void Read_Atom_Code_Items(int directive, std::string_view key, std::string_view piece,
                           atoms::Atom_Site_List_Type& atoms, const symmetry::SpaceGroup_Type& group);

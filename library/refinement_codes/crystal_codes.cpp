@@ -268,11 +268,11 @@ Named named_by(std::string_view word, Molecular_Crystal_Record_Type& x) {
   Named n;
   std::size_t from = 0;
   n.index = molecule_code_name_of(word, from);
-  const runtime::Fixed_Text<Label_Match_Length> label(word.substr(std::min(from, word.size())));
-  n.free_atom = selected_atom_labelled(label.view(), x, Free_Atoms_Only);
+  const std::string_view label = word.substr(std::min(from, word.size()));
+  n.free_atom = selected_atom_labelled(label, x, Free_Atoms_Only);
   if (n.free_atom == 0) {
     for (int m = 1; m <= molecule_count(x); ++m)
-      if (const int j = molecule_atom_labelled(label.view(), molecule_of(x, m)); j > 0) {
+      if (const int j = molecule_atom_labelled(label, molecule_of(x, m)); j > 0) {
         n.molecule = m;
         n.j = j;
       }
@@ -383,7 +383,7 @@ void Read_Molecular_Crystal_Code_Items(int directive, std::string_view key, std:
       label = word.substr(from);
     }
     const int atom =
-        selected_atom_labelled(runtime::Fixed_Text<Label_Match_Length>(label).view(), crystal, selected_molecule);
+        selected_atom_labelled(label, crystal, selected_molecule);
     if (atom == 0) {
       set_refcodes_error(" Atom label not found for ", piece);
       return;

@@ -63,7 +63,7 @@ void Fill_Molecular_Crystal_Codes(int directive, std::string_view key, int atom_
                                   molecules::Molecular_Crystal_Record_Type& crystal, int selected_molecule);
 
 // Carries out one EQUAL line (the text after the keyword) of the crystal.
-// A word is a code-name and a label (six characters compared; the free
+// A word is a code-name and a whole label (the free
 // atoms first, then the molecule atoms, the last molecule winning); the
 // centre and orientation code-names choose molecules by "MOL" in the word
 // (Xc_MOL2, Theta_MOL: molecule 1 as father, every molecule as child). Each

@@ -17,12 +17,11 @@ namespace {
 constexpr int Index_B11 = 6, Index_Bns = 12, First_Molecule_Index = 13;
 
 
-// The first atom whose label equals the six characters after the first "_"
-// of the word (both upper-cased, blank-padded); 0 when none.
+// The first atom whose label equals the whole text after the first "_" of
+// the word (both upper-cased, blank-padded); 0 when none.
 int atom_of(std::string_view word, const atoms::Atom_Site_List_Type& atoms) {
   const std::size_t u = word.find('_');
-  const runtime::Fixed_Text<6> label(word.substr(u + 1));
-  const std::string want = text::Upper_Case(label.view());
+  const std::string want = text::Upper_Case(word.substr(u + 1));
   const int n = atoms::atom_count(atoms);
   for (int i = 1; i <= n; ++i)
     if (runtime::Text_Equal(text::Upper_Case(atoms.Atoms[static_cast<std::size_t>(i - 1)].Label.view()), want))

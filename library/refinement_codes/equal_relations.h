@@ -18,8 +18,8 @@ inline thread_local int Num_Constraint_Relations = 0;
 // Carries out one line "father child [factor] child [factor] ...", the text
 // after the keyword. Each word is a code-name followed at once by an atom
 // label, compared without regard to case: X_Fe1, b_o2, Bns_Fe2; the label
-// part is the six characters after the first "_", so a label of seven or
-// more characters cannot be named. A child followed by a word that reads as
+// part is the whole text after the first "_" (X_Fe10 names Fe10, never
+// Fe1). A child followed by a word that reads as
 // exactly one number takes it as its factor, otherwise the father's
 // multiplier; it takes the father's code, after its own parameter (when it
 // had another one) has been freed with Remove_Atom_Code, which may lower

@@ -21,7 +21,6 @@ using atoms::Magnetic_Atom_Type;
 using magnetic::Magnetic_Domain_Set_Type;
 
 constexpr int Max_Words = 30;
-constexpr int Label_Match_Length = 6;
 constexpr int Index_Phase = 13, Index_C1 = 14, Index_C9 = 22, Index_C10 = 23;
 constexpr int Directive_Rxyz = 1, Directive_Ixyz = 2, Directive_Mxyz = 3;
 
@@ -86,9 +85,9 @@ void each_population(Magnetic_Domain_Set_Type& d, F f) {
       f(d.Population_Codes[i][j], d.Population_Multipliers[i][j]);
 }
 
-// The first atom whose label equals the (at most six-character) text; 0 when none.
+// The first atom whose label equals the whole text (any case); 0 when none.
 int magnetic_atom_labelled(std::string_view label, const Magnetic_Atom_List_Type& list) {
-  const std::string want = text::Upper_Case(runtime::Fixed_Text<Label_Match_Length>(label).view());
+  const std::string want = text::Upper_Case(label);
   for (int i = 1; i <= atom_total(list); ++i)
     if (runtime::Text_Equal(text::Upper_Case(list.Atoms[at(i)].Label.view()), want)) return i;
   return 0;
@@ -167,12 +166,7 @@ Population population(Magnetic_Domain_Set_Type& d, int i, int j) {
 
 }  // namespace
 
-int magnetic_directive_of(std::string_view piece) {
-  const std::string key = text::Lower_Case(runtime::Fixed_Text<4>(piece).view());
-  for (std::size_t k = 0; k < Magnetic_Directives.size(); ++k)
-    if (key == Magnetic_Directives[k]) return static_cast<int>(k) + 1;
-  return 0;
-}
+int magnetic_directive_of(std::string_view piece) { return directive_of(piece, Magnetic_Directives); }
 
 void Split_Magnetic_Directives(std::string_view text, int& count, std::vector<Instruction_Text>& pieces) {
   Split_At_Directive_Words(text, Magnetic_Directives, count, pieces);

@@ -34,8 +34,8 @@ namespace qv::refinement_codes {
 constexpr std::array<std::string_view, 4> Magnetic_Directives = {"rxyz", "ixyz", "mxyz", "magd"};
 constexpr int Directive_Magd = 4;
 
-// The magnetic directive number of a piece from its first four characters
-// (any case); 0 when none.
+// The magnetic directive number of a piece from its first word (any case);
+// 0 when none.
 int magnetic_directive_of(std::string_view piece);
 
 // As Split_Directives, with the four magnetic directive words.
@@ -50,8 +50,8 @@ void Split_Magnetic_Directives(std::string_view text, int& count, std::vector<In
 void Read_Magnetic_Code_Lines(const structure_files::File_Lines_Type& text, int first_line, int last_line,
                               atoms::Magnetic_Atom_List_Type& atoms, magnetic::Magnetic_Domain_Set_Type& domains);
 
-// The items of one piece for the magnetic atoms (labels of six characters
-// against the atoms' labels), Set_Magnetic_Atom_Codes per atom; messages
+// The items of one piece for the magnetic atoms (whole labels against the
+// atoms' labels), Set_Magnetic_Atom_Codes per atom; messages
 // as for atom lists.
 void Read_Magnetic_Code_Items(int directive, std::string_view key, std::string_view piece,
                               atoms::Magnetic_Atom_List_Type& atoms);
@@ -93,8 +93,8 @@ void Read_Domain_Code_Items(int directive, std::string_view key, std::string_vie
 void Set_Domain_Codes(int directive, std::string_view key, int domain, int row, float lower, float upper, float step,
                       int condition, magnetic::Magnetic_Domain_Set_Type& domains);
 
-// One EQUAL line of the atoms: words are a magnetic code-name and a label
-// (six characters); every slot is taken in the father atom's last set.
+// One EQUAL line of the atoms: words are a magnetic code-name and a whole
+// label; every slot is taken in the father atom's last set.
 // Each child adds one relation. Resets Refcodes_Error_State; failures:
 //   "EQUAL keyword needs two labels: " + line      "Too many words in " + line
 //   "The name " + word + " does not fit any known code-name of Talvex "

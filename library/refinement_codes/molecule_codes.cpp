@@ -26,8 +26,8 @@ constexpr int Max_Words = 30;
 
 using Word = runtime::Fixed_Text<20>;
 
-// The code-name of an EQUAL word and the atom named by the six characters
-// after it.
+// The code-name of an EQUAL word and the atom named by the whole text after
+// it.
 struct Named {
   int index = 0;
   int atom = 0;
@@ -37,7 +37,7 @@ Named named_by(std::string_view word, const Molecule_Record_Type& m) {
   std::size_t from = 0;
   Named n;
   n.index = molecule_code_name_of(word, from);
-  n.atom = molecule_atom_labelled(runtime::Fixed_Text<Label_Match_Length>(word.substr(from)).view(), m);
+  n.atom = molecule_atom_labelled(word.substr(std::min(from, word.size())), m);
   return n;
 }
 
@@ -231,7 +231,7 @@ void Read_Molecule_Code_Items(int directive, std::string_view key, std::string_v
       }
       label = word.substr(from);
     }
-    const int atom = molecule_atom_labelled(runtime::Fixed_Text<Label_Match_Length>(label).view(), molecule);
+    const int atom = molecule_atom_labelled(label, molecule);
     if (atom == 0) {
       set_refcodes_error(" Atom label not found for ", piece);
       return;

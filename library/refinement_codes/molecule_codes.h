@@ -46,7 +46,7 @@ void Read_Molecule_Code_Lines(const structure_files::File_Lines_Type& text, int 
 // without atoms makes no call. Resets Refcodes_Error_State; failures:
 //   "Only numbers in " + piece             numbers only, but none of 1 to 4
 //   "Code-name not found for " + word      unknown code-name in front of a label
-//   " Atom label not found for " + piece   no atom with the label (six characters compared)
+//   " Atom label not found for " + piece   no atom with the whole label
 //   "Too many words in " + piece           more than 30 words
 void Read_Molecule_Code_Items(int directive, std::string_view key, std::string_view piece,
                               molecules::Molecule_Record_Type& molecule, const symmetry::SpaceGroup_Type& group);
@@ -65,7 +65,7 @@ void Fill_Molecule_Codes(int directive, std::string_view key, int atom_number, i
 
 // Carries out one EQUAL line (the text after the keyword) of the molecule:
 // "father child [factor] child [factor] ...". Words are a code-name followed
-// by a label (X_C1, Occ_O3, Xc_M, Theta_M); the label is the six characters
+// by a label (X_C1, Occ_O3, Xc_M, Theta_M); the label is the whole text
 // after the first "_" and names an atom for the code-names X_, Y_, Z_, B_
 // and Occ_ only. A TLS child is accepted and ties nothing; every child adds
 // one relation. Resets Refcodes_Error_State; failures (the children before

@@ -23,7 +23,6 @@ using molecules::Molecule_Record_Type;
 
 constexpr int Index_Biso = 4, Index_Occ = 5, Index_B11 = 6, Index_Bns = 12;
 constexpr int Index_Xc = 13, Index_Theta = 16, Index_Th_L = 19, Index_Th_S = 21;
-constexpr int Label_Match_Length = 6;
 
 inline std::size_t at(int i) { return static_cast<std::size_t>(i - 1); }
 

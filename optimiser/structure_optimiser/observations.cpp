@@ -21,6 +21,19 @@ void fail_at(std::string_view file, int line, std::string_view what) {
                                std::string(what));
 }
 
+// False (with the error naming the file, the line and the field) when a
+// value read is NaN or infinite, which a number field accepts.
+bool finite_fields(std::string_view file, std::size_t line, std::initializer_list<std::pair<const char*, float>> fields) {
+  for (const auto& [name, v] : fields)
+    if (!std::isfinite(v)) {
+      fail_at(file, static_cast<int>(line) + 1,
+              std::string(name) + " is not a finite number (" +
+                  (std::isnan(v) ? "NaN" : v > 0 ? "Infinity" : "-Infinity") + ")");
+      return false;
+    }
+  return true;
+}
+
 bool open_lines(std::string_view file, std::vector<std::string>& lines) {
   if (read_text_lines(runtime::Trim_Right(file), lines)) return true;
   Observations_Error_State.set("  Error opening the file: " + std::string(runtime::Trim_Right(file)));
@@ -92,6 +105,8 @@ void Read_Intensity_Observations(std::string_view file, const cell::Cell_Type& c
       io = runtime::List_Read_Text(lines[i], {r.h[0], r.h[1], r.h[2], r.fo, r.sfo});
     }
     if (io != runtime::Io_Ok) break;
+    if (!finite_fields(file, i, {{"Fobs", r.fo}, {"sigma", r.sfo}}) || (header && !finite_fields(file, i, {{"2theta", r.tt}})))
+      return;
     if (header) {
       if (r.fo < 0.0f) r.fo = 1.0e-5f;
       r.s = std::sin(r.tt * 0.5f * static_cast<float>(M_PI) / 180.0f) / lambda;
@@ -149,6 +164,10 @@ void Read_Intensity_Groups(std::string_view file, const cell::Cell_Type& cell, c
     float v = 0.0f, sig = 0.0f;
     int code = 0;
     if (runtime::List_Read_Text(lines[i], {h[0], h[1], h[2], v, sig, code}) != runtime::Io_Ok) break;
+    if (!finite_fields(file, i, {{"Gobs", v}, {"sigma", sig}})) {
+      groups = Observation_Group_List{};
+      return;
+    }
     hkl.push_back(h);
     codes.push_back(code);
     line_group.push_back(0);
@@ -261,6 +280,8 @@ void Read_Spr_Observations(std::string_view file) {
               "backg, x");
       return;
     }
+    if (!finite_fields(name, at, {{"yobs", p.yobs}, {"sigma2", p.sigma2}, {"ycal", p.ycal}, {"backg", p.backg}, {"x", p.x}}))
+      return;
     ++at;
     sum_s2 += p.sigma2;
     p.nref = p.NRef2 - p.NRef1 + 1;
@@ -288,6 +309,8 @@ void Read_Spr_Observations(std::string_view file) {
                 std::to_string(take) + " contribution values (F12.4 after 24 columns) were expected");
         return;
       }
+      for (int k = 0; k < take; ++k)
+        if (!finite_fields(name, at, {{"a contribution", v[k]}})) return;
       p.contrib.insert(p.contrib.end(), v, v + take);
       done += take;
       ++at;

@@ -282,6 +282,12 @@ void read_observations() {
     console(Observations_Error_State.message.trimmed());
     runtime::Program_Stop(Status_Failed);
   }
+  if (active(7))
+    both(runtime::Format_Text("(a,i0,a,i0,a)", {" => Observations read from " + run.hkl_file + ": ",
+                                                 run.observation_groups.N_Groups, " groups of ", run.reflections.NRef,
+                                                 " reflections"}));
+  else
+    both(runtime::Format_Text("(a,i0)", {" => Observations read from " + run.hkl_file + ": ", run.reflections.NRef}));
   if ((active(7) || active(10) || active(11)) && od.wavelength > 0.0f) cs.cost_wavelength = od.wavelength;
 
   if (dmin > 0.001f) {
@@ -348,6 +354,7 @@ void read_observations() {
       Read_Spr_Observations(run.profile_file);
       if (Observations_Error_State.flag)
         fail({" => Error reading powder profile file", Observations_Error_State.message.view()});
+      both(runtime::Format_Text("(a,i0)", {" => Profile points read from " + run.profile_file + ": ", od.npoints}));
       for (int p = 0; p < od.npoints; ++p) {
         const auto& pt = od.profile_points[static_cast<std::size_t>(p)];
         if (pt.NRef2 > run.reflections.NRef)

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "library/fft/mixed_radix.h"
 #include "library/math/lane_math.h"
 #include "library/refinement_codes/refinable_vector.h"
 #include "pdf/pdf_engine/lsq_setup.h"
@@ -15,6 +14,7 @@
 #include "pdf/pdf_engine/pdf_model_vector.h"
 #include "pdf/pdf_engine/profiles.h"
 #include "pdf/pdf_engine/sharpened_distances.h"
+#include "pdf/pdf_engine/termination.h"
 #include "pdf/pdf_run_data/program_stop.h"
 #include "pdf/pdf_run_data/run_data.h"
 #include "pdf/pdf_run_data/supercell.h"
@@ -26,7 +26,6 @@ namespace {
 using math::lanes::v8f;
 
 constexpr double Four_Pi = 12.566370614359172;
-constexpr double Two_Pi = 6.283185307179586;
 constexpr float Gauss_Norm = 0.93943727f;
 constexpr float Gauss_Width = 2.7725887f;
 constexpr float Biso_To_Sigma2 = 0.012665148f;
@@ -38,25 +37,6 @@ int clamp_index(float x, int n) {
   if (!(x >= 1.0f)) return 1;
   if (x >= static_cast<float>(n)) return n;
   return static_cast<int>(std::lround(x));
-}
-
-// The Qmax termination of one curve of n points (contiguous), as the G(r)
-// of a phase has it: components kc .. 2n - kc + 1 of the transform of the
-// 2n - 1 points removed.
-void qmax_filter(const prd::PDF_Pattern_Type& pattern, float* g, int n, std::vector<fft::Complex>& c) {
-  const int m = 2 * n - 1;
-  c.assign(static_cast<std::size_t>(m), fft::Complex(0.0f, 0.0f));
-  for (int k = 0; k < n; ++k) c[static_cast<std::size_t>(k)] = fft::Complex(g[k], 0.0f);
-  const float prod = static_cast<float>(m) * (pattern.qmax * pattern.step);
-  const double kcd = std::ceil(static_cast<double>(prod) / Two_Pi);
-  std::vector<fft::Complex> f = fft::Transform_FFT(c);
-  if (static_cast<int>(f.size()) != m) prd::Stop_With_Message("The Fourier transform of the Qmax termination failed");
-  const long long kc = kcd < 1.0 ? 1 : (kcd > 4.0 * m ? 4LL * m : static_cast<long long>(kcd));
-  const long long lo = std::max<long long>(kc, 1), hi = std::min<long long>(2LL * n - kc + 1, m);
-  for (long long q = lo; q <= hi; ++q) f[static_cast<std::size_t>(q - 1)] = fft::Complex(0.0f, 0.0f);
-  std::vector<fft::Complex> b = fft::Transform_FFT(f, std::nullopt, true);
-  if (static_cast<int>(b.size()) != m) prd::Stop_With_Message("The Fourier transform of the Qmax termination failed");
-  for (int k = 0; k < n; ++k) g[k] = b[static_cast<std::size_t>(k)].real();
 }
 
 // The Gaussian of FWHM h centred at d over points lo..hi (0-based): g, g T1
@@ -200,8 +180,21 @@ void Compute_Pdf_Derivatives(std::optional<lib::Matrix_View<float>> deriv) {
   const int np_vec = refinement_codes::Refinable_Vector.Vector_Count;
   const bool with = deriv.has_value() && np_vec > 0 && mtot > 0;
   const int ncol = with ? std::min(np_vec, deriv->cols()) : 0;
-  const auto um = static_cast<std::size_t>(mtot);
-  // D: the derivative columns by code (column-major, mtot rows); S: the pair
+  // The grid each pattern is calculated on: its own, or a wider one when its
+  // curve is terminated at Qmax. Every work array below runs over these
+  // grids one after the other (rows coff(k) + 1 ..); the pattern's own
+  // points are cut out at the end.
+  std::vector<Calculation_Grid> grids(static_cast<std::size_t>(npat));
+  std::vector<int> coff(static_cast<std::size_t>(npat) + 1, 0);
+  for (int k = 1; k <= npat; ++k) {
+    grids[static_cast<std::size_t>(k - 1)] = Pattern_Calculation_Grid(run.patterns[static_cast<std::size_t>(k - 1)],
+                                                                      npts[static_cast<std::size_t>(k - 1)]);
+    coff[static_cast<std::size_t>(k)] = coff[static_cast<std::size_t>(k - 1)] + grids[static_cast<std::size_t>(k - 1)].size();
+  }
+  const auto um = static_cast<std::size_t>(coff[static_cast<std::size_t>(npat)]);
+  // The curves of the patterns on their grids.
+  std::vector<float> gsum(um, 0.0f);
+  // D: the derivative columns by code (column-major, um rows); S: the pair
   // sums of the current phase.
   std::vector<float> D, S;
   std::vector<char> carried;
@@ -218,9 +211,10 @@ void Compute_Pdf_Derivatives(std::optional<lib::Matrix_View<float>> deriv) {
   for (int k = 1; k <= npat; ++k) {
     const prd::PDF_Pattern_Type& pt = run.patterns[static_cast<std::size_t>(k - 1)];
     if (!(pt.qdamp > 0.0f)) continue;
-    for (int q = 0; q < npts[static_cast<std::size_t>(k - 1)]; ++q) {
-      const float x = pt.qdamp * pt.r[static_cast<std::size_t>(q)];
-      damp[static_cast<std::size_t>(offset[static_cast<std::size_t>(k - 1)] + q)] = std::exp(-0.5f * (x * x));
+    const Calculation_Grid& cg = grids[static_cast<std::size_t>(k - 1)];
+    for (int q = 0; q < cg.size(); ++q) {
+      const float x = pt.qdamp * cg.r[static_cast<std::size_t>(q)];
+      damp[static_cast<std::size_t>(coff[static_cast<std::size_t>(k - 1)] + q)] = std::exp(-0.5f * (x * x));
     }
   }
   if (!any_points) return;
@@ -231,9 +225,8 @@ void Compute_Pdf_Derivatives(std::optional<lib::Matrix_View<float>> deriv) {
   Pair_Coefficients pc;
   pc.reset(ncol);
   int nmax = 0;
-  for (int k = 0; k < npat; ++k) nmax = std::max(nmax, npts[static_cast<std::size_t>(k)]);
+  for (int k = 0; k < npat; ++k) nmax = std::max(nmax, grids[static_cast<std::size_t>(k)].size());
   std::vector<float> g0(static_cast<std::size_t>(nmax) + 8), g1(g0), g2(g0), gacc(um);
-  std::vector<fft::Complex> fft_work;
 
   // 3. The phases.
   for (int p = 1; p <= nph; ++p) {
@@ -260,20 +253,31 @@ void Compute_Pdf_Derivatives(std::optional<lib::Matrix_View<float>> deriv) {
     const Feed size_feed = global_feed(Phase_Param_Index(p, Ph_Size));
     if (phase.size > 0.001f)
       for (int k = 1; k <= npat; ++k) {
-        const int nk = npts[static_cast<std::size_t>(k - 1)];
+        const Calculation_Grid& cg = grids[static_cast<std::size_t>(k - 1)];
+        const int nk = cg.size();
         if (nk < 1) continue;
-        const int o = offset[static_cast<std::size_t>(k - 1)];
-        const prd::PDF_Pattern_Type& pt = run.patterns[static_cast<std::size_t>(k - 1)];
+        const int o = coff[static_cast<std::size_t>(k - 1)];
         if (with && size_feed.code != 0)
-          Calc_Size_Envelope(lib::Vector_View<const float>(pt.r.data(), nk), phase.size, phase.size_order,
+          Calc_Size_Envelope(lib::Vector_View<const float>(cg.r.data(), nk), phase.size, phase.size_order,
                              lib::Vector_View<float>(env.data() + o, nk), lib::Vector_View<float>(denv.data() + o, nk));
         else
-          Calc_Size_Envelope(lib::Vector_View<const float>(pt.r.data(), nk), phase.size, phase.size_order,
+          Calc_Size_Envelope(lib::Vector_View<const float>(cg.r.data(), nk), phase.size, phase.size_order,
                              lib::Vector_View<float>(env.data() + o, nk));
       }
     // 3.2 Translations over the job's range.
+    // Over every pattern's range, and the wider grids of terminated curves.
+    std::vector<float> pair_lo(static_cast<std::size_t>(npat)), pair_hi(pair_lo);
+    float lo_all = rmin_all, hi_all = rmax_all;
+    for (int k = 1; k <= npat; ++k) {
+      const prd::PDF_Pattern_Type& pt = run.patterns[static_cast<std::size_t>(k - 1)];
+      const auto uk = static_cast<std::size_t>(k - 1);
+      Pair_Range_For(grids[uk], pt.rmin, pt.rmax, pair_lo[uk], pair_hi[uk]);
+      if (npts[uk] < 1) continue;
+      lo_all = std::min(lo_all, pair_lo[uk]);
+      hi_all = std::max(hi_all, pair_hi[uk]);
+    }
     float dmax = 0;
-    prd::Get_Lattice_Translations(cell, rmin_all, rmax_all, N_Translations, Lattice_Translations, &dmax);
+    prd::Get_Lattice_Translations(cell, lo_all, hi_all, N_Translations, Lattice_Translations, &dmax);
     const int nt = N_Translations;
     // Parents of the cell atoms.
     std::vector<int> parent(static_cast<std::size_t>(ncell), 0);
@@ -391,8 +395,9 @@ void Compute_Pdf_Derivatives(std::optional<lib::Matrix_View<float>> deriv) {
 
     // 3.5 The patterns.
     for (int k = 1; k <= npat; ++k) {
-      const int nk = npts[static_cast<std::size_t>(k - 1)];
-      if (nk < 1) continue;
+      const Calculation_Grid& cg = grids[static_cast<std::size_t>(k - 1)];
+      const int nk = cg.size();
+      if (npts[static_cast<std::size_t>(k - 1)] < 1) continue;
       if (!Pair_Scattering_Table.holds(k, p))
         prd::Stop_With_Message("The pair kinds are not set up (pattern " + num(k) + ", phase " + num(p) + ")");
       const Pair_Scattering_Type& kinds = Pair_Scattering_Table(k, p);
@@ -400,13 +405,13 @@ void Compute_Pdf_Derivatives(std::optional<lib::Matrix_View<float>> deriv) {
         prd::Stop_With_Message("The pair kinds were set up for " + num(kinds.nat) + " atoms, the phase has " +
                                num(nasym) + " (pattern " + num(k) + ", phase " + num(p) + ")");
       const prd::PDF_Pattern_Type& pt = run.patterns[static_cast<std::size_t>(k - 1)];
-      const int o = offset[static_cast<std::size_t>(k - 1)];
-      const float dr = pt.step, rmin = pt.rmin;
-      const float big_r = pt.rmax + dmax;
-      float small_l = pt.rmin - dmax;
+      const int o = coff[static_cast<std::size_t>(k - 1)];
+      const float dr = pt.step, rmin = cg.first > 0 ? cg.rmin() : pt.rmin;
+      const float big_r = pair_hi[static_cast<std::size_t>(k - 1)] + dmax;
+      float small_l = pair_lo[static_cast<std::size_t>(k - 1)] - dmax;
       if (small_l <= 0.1f) small_l = 0.1f;
       const float r2 = big_r * big_r, l2 = small_l * small_l;
-      const float* rp = pt.r.data();
+      const float* rp = cg.r.data();
       float* ga = gacc.data() + o;
       const Feed f_qb = with ? global_feed(Pattern_Param_Index(k, Pt_Qbroad), true) : Feed{};
       carry(f_qb);
@@ -619,7 +624,7 @@ void Compute_Pdf_Derivatives(std::optional<lib::Matrix_View<float>> deriv) {
           gk = static_cast<float>(static_cast<double>(first) - Four_Pi * static_cast<double>(phase.number_density) * rq);
         }
         gp[uq] = gk;
-        run.patterns[static_cast<std::size_t>(k - 1)].gcalc[static_cast<std::size_t>(q)] += xf * damp[uq] * gk * env[uq];
+        gsum[uq] += xf * damp[uq] * gk * env[uq];
       }
       if (with)
         for (int c = 1; c <= ncol; ++c) {
@@ -639,13 +644,16 @@ void Compute_Pdf_Derivatives(std::optional<lib::Matrix_View<float>> deriv) {
   // 4. Per pattern: scale, the columns of scale, Qdamp, fraction and size,
   // the Qmax termination.
   std::vector<float> unscaled;
+  Termination_Work termination;
   for (int k = 1; k <= npat; ++k) {
-    const int nk = npts[static_cast<std::size_t>(k - 1)];
-    if (nk < 1) continue;
+    const Calculation_Grid& cg = grids[static_cast<std::size_t>(k - 1)];
+    const int nk = cg.size();
+    if (npts[static_cast<std::size_t>(k - 1)] < 1) continue;
     prd::PDF_Pattern_Type& pt = run.patterns[static_cast<std::size_t>(k - 1)];
-    const int o = offset[static_cast<std::size_t>(k - 1)];
-    unscaled.assign(pt.gcalc.begin(), pt.gcalc.begin() + nk);
-    for (int q = 0; q < nk; ++q) pt.gcalc[static_cast<std::size_t>(q)] = pt.scalef * pt.gcalc[static_cast<std::size_t>(q)];
+    const int o = coff[static_cast<std::size_t>(k - 1)];
+    float* gk = gsum.data() + o;
+    unscaled.assign(gk, gk + nk);
+    for (int q = 0; q < nk; ++q) gk[q] = pt.scalef * gk[q];
     if (with) {
       auto col = [&](int c) { return D.data() + static_cast<std::size_t>(c - 1) * um + static_cast<std::size_t>(o); };
       const Feed fs = global_feed(Pattern_Param_Index(k, Pt_Scale));
@@ -660,8 +668,8 @@ void Compute_Pdf_Derivatives(std::optional<lib::Matrix_View<float>> deriv) {
         if (pt.qdamp > 0.0f) {
           float* dc = col(fd.code);
           for (int q = 0; q < nk; ++q) {
-            const float rq = pt.r[static_cast<std::size_t>(q)];
-            dc[q] += fd.factor * (-(pt.gcalc[static_cast<std::size_t>(q)] * pt.qdamp * rq * rq));
+            const float rq = cg.r[static_cast<std::size_t>(q)];
+            dc[q] += fd.factor * (-(gk[q] * pt.qdamp * rq * rq));
           }
         }
       }
@@ -693,13 +701,15 @@ void Compute_Pdf_Derivatives(std::optional<lib::Matrix_View<float>> deriv) {
         }
       }
     }
-    if (pt.use_qmax) {
-      qmax_filter(pt, pt.gcalc.data(), nk, fft_work);
+    if (cg.terminated) {
+      Terminate_At_Qmax(cg, pt.qmax, gk, termination);
       if (with)
         for (int c = 1; c <= ncol; ++c)
           if (carried[static_cast<std::size_t>(c)])
-            qmax_filter(pt, D.data() + static_cast<std::size_t>(c - 1) * um + static_cast<std::size_t>(o), nk, fft_work);
+            Terminate_At_Qmax(cg, pt.qmax, D.data() + static_cast<std::size_t>(c - 1) * um + static_cast<std::size_t>(o),
+                              termination);
     }
+    std::copy(gk + cg.first, gk + cg.first + cg.npts, pt.gcalc.begin());
   }
   if (!deriv) return;
   // 5. Into the caller's array: the columns that carry a parameter; in the
@@ -709,7 +719,12 @@ void Compute_Pdf_Derivatives(std::optional<lib::Matrix_View<float>> deriv) {
   for (int c = 1; c <= ncol; ++c) {
     if (!carried[static_cast<std::size_t>(c)]) continue;
     const float* dc = D.data() + static_cast<std::size_t>(c - 1) * um;
-    for (int i = 1; i <= rows; ++i) out(i, c) = dc[static_cast<std::size_t>(i - 1)];
+    for (int k = 1; k <= npat; ++k) {
+      const Calculation_Grid& cg = grids[static_cast<std::size_t>(k - 1)];
+      const int o = offset[static_cast<std::size_t>(k - 1)];
+      const int from = coff[static_cast<std::size_t>(k - 1)] + cg.first;
+      for (int q = 0; q < cg.npts && o + q < rows; ++q) out(o + q + 1, c) = dc[static_cast<std::size_t>(from + q)];
+    }
   }
   std::vector<float> tmp;
   for (int k = 1; k <= npat; ++k) {
@@ -717,11 +732,17 @@ void Compute_Pdf_Derivatives(std::optional<lib::Matrix_View<float>> deriv) {
     const int nk = npts[static_cast<std::size_t>(k - 1)];
     const int o = offset[static_cast<std::size_t>(k - 1)];
     if (!pt.use_qmax || nk < 1 || o + nk > out.rows()) continue;
+    // The caller's own columns are known on the pattern's points only.
+    Calculation_Grid own;
+    own.r.assign(pt.r.begin(), pt.r.begin() + nk);
+    own.npts = nk;
+    own.step = pt.step;
+    own.terminated = true;
     for (int c = 1; c <= out.cols(); ++c) {
       if (c <= ncol && carried[static_cast<std::size_t>(c)]) continue;
       tmp.resize(static_cast<std::size_t>(nk));
       for (int q = 0; q < nk; ++q) tmp[static_cast<std::size_t>(q)] = out(o + q + 1, c);
-      qmax_filter(pt, tmp.data(), nk, fft_work);
+      Terminate_At_Qmax(own, pt.qmax, tmp.data(), termination);
       for (int q = 0; q < nk; ++q) out(o + q + 1, c) = tmp[static_cast<std::size_t>(q)];
     }
   }
@@ -745,31 +766,47 @@ void Compute_Pdf_Derivatives_By_Pattern(std::optional<lib::Matrix_View<float>> d
   std::vector<char> closed(static_cast<std::size_t>(ncol) + 1, 0);
   Pair_Coefficients pc;
   pc.reset(ncol);
-  std::vector<fft::Complex> fft_work;
-  std::vector<float> tmp;
+  Termination_Work termination;
 
   for (int k = 1; k <= npat; ++k) {
     prd::PDF_Pattern_Type& pt = run.patterns[static_cast<std::size_t>(k - 1)];
-    const int nk = std::min(std::max(pt.npts, 0), static_cast<int>(pt.r.size()));
+    const int njob = std::min(std::max(pt.npts, 0), static_cast<int>(pt.r.size()));
     pt.gcalc.assign(static_cast<std::size_t>(std::max(pt.npts, 0)), 0.0f);
-    if (nk < 1) continue;
+    if (njob < 1) continue;
     if (!(pt.step > 0.0f) || !std::isfinite(pt.step))
       prd::Stop_With_Message("The pattern has no r step: no G(r) can be calculated (pattern " + num(k) + ")");
+    // The grid of the calculation (the pattern's, wider when the curve is
+    // terminated), its curve and the derivative columns on it; the caller's
+    // rows of the pattern go in first and come back at the end.
+    const Calculation_Grid cg = Pattern_Calculation_Grid(pt, njob);
+    const int nk = cg.size();
     const auto un = static_cast<std::size_t>(nk);
     const int o = offset[static_cast<std::size_t>(k - 1)];
     // Rows of this pattern that the caller's array holds.
-    const int nrow = with ? std::max(0, std::min(nk, drows - o)) : 0;
-    const float* rp = pt.r.data();
-    const float dr = pt.step, rmin = pt.rmin;
+    const int held = with ? std::max(0, std::min(njob, drows - o)) : 0;
+    const int nrow = with ? nk : 0;
+    std::vector<float> gc(un, 0.0f), dl(with ? un * static_cast<std::size_t>(ncol) : 0, 0.0f);
+    for (int c = 1; c <= ncol; ++c)
+      for (int q = 0; q < held; ++q)
+        dl[static_cast<std::size_t>(c - 1) * un + static_cast<std::size_t>(cg.first + q)] = (*deriv)(o + q + 1, c);
+    auto D = [&](int row, int c) -> float& {
+      return dl[static_cast<std::size_t>(c - 1) * un + static_cast<std::size_t>(row - 1)];
+    };
+    const float* rp = cg.r.data();
+    const float dr = pt.step, rmin = cg.first > 0 ? cg.rmin() : pt.rmin;
     std::vector<float> damp(un, 1.0f), gacc(un), g0(un + 8), g1(g0), g2(g0), S;
     if (pt.qdamp > 0.0f)
       for (std::size_t q = 0; q < un; ++q) {
         const float x = pt.qdamp * rp[q];
         damp[q] = std::exp(-x * (x * 0.5f));
       }
-    float lo_r = pt.rmin - 0.5f;
+    // The pairs: the pattern's range with the fixed margin, or, on a wider
+    // grid, its range with the same margin, over which they are complete.
+    float grid_lo = pt.rmin, grid_hi = pt.rmax;
+    Pair_Range_For(cg, pt.rmin, pt.rmax, grid_lo, grid_hi);
+    float lo_r = cg.extended() ? grid_lo : grid_lo - 0.5f;
     if (lo_r < 0.1f) lo_r = 0.1f;
-    const float hi_r = pt.rmax + 0.5f;
+    const float hi_r = cg.extended() ? grid_hi : grid_hi + 0.5f;
     const float l2 = lo_r * lo_r, r2 = hi_r * hi_r;
     std::vector<std::vector<float>> gphase(static_cast<std::size_t>(nph));
     const Feed f_qb = with ? global_feed(Pattern_Param_Index(k, Pt_Qbroad), true) : Feed{};
@@ -797,7 +834,7 @@ void Compute_Pdf_Derivatives_By_Pattern(std::optional<lib::Matrix_View<float>> d
       const int mgp = group.Multiplicity;
       if (mgp < 1) prd::Stop_With_Message("The space group has no general multiplicity" + where);
       std::fill(gacc.begin(), gacc.end(), 0.0f);
-      prd::Get_Lattice_Translations(cell, pt.rmin, pt.rmax, N_Translations, Lattice_Translations);
+      prd::Get_Lattice_Translations(cell, grid_lo, grid_hi, N_Translations, Lattice_Translations);
       const int nt = std::min(N_Translations, static_cast<int>(Lattice_Translations.size()));
       std::vector<int> parent(static_cast<std::size_t>(ncell), 0);
       for (int j = 1; j <= ncell; ++j) {
@@ -1090,7 +1127,7 @@ void Compute_Pdf_Derivatives_By_Pattern(std::optional<lib::Matrix_View<float>> d
         if (rq == 0.0f) continue;
         const float first = gacc[q] / fn / rq;
         gp[q] = static_cast<float>(static_cast<double>(first) - Four_Pi * static_cast<double>(phase.number_density) * rq);
-        pt.gcalc[q] += phase.xfract * gp[q];
+        gc[q] += phase.xfract * gp[q];
       }
       if (with)
         for (int c = 1; c <= ncol; ++c) {
@@ -1101,7 +1138,7 @@ void Compute_Pdf_Derivatives_By_Pattern(std::optional<lib::Matrix_View<float>> d
           const float sk = pt.scalef * phase.xfract;
           for (int q = 0; q < nrow; ++q) {
             const float rq = rp[q];
-            float& out = (*deriv)(o + q + 1, c);
+            float& out = D(q + 1, c);
             const float sum = first_close ? out + sc_col[q] : sc_col[q];
             const float v = rq != 0.0f ? sk * damp[static_cast<std::size_t>(q)] * (sum / fn / rq) : 0.0f;
             out = first_close ? v : out + v;
@@ -1113,9 +1150,9 @@ void Compute_Pdf_Derivatives_By_Pattern(std::optional<lib::Matrix_View<float>> d
       const Feed fs = global_feed(Pattern_Param_Index(k, Pt_Scale));
       if (fs.code >= 1 && fs.code <= ncol)
         for (int q = 0; q < nrow; ++q)
-          (*deriv)(o + q + 1, fs.code) = fs.factor * damp[static_cast<std::size_t>(q)] * pt.gcalc[static_cast<std::size_t>(q)];
+          D(q + 1, fs.code) = fs.factor * damp[static_cast<std::size_t>(q)] * gc[static_cast<std::size_t>(q)];
     }
-    for (std::size_t q = 0; q < un; ++q) pt.gcalc[q] = pt.scalef * damp[q] * pt.gcalc[q];
+    for (std::size_t q = 0; q < un; ++q) gc[q] = pt.scalef * damp[q] * gc[q];
     if (with) {
       for (int p = 1; p < nph; ++p) {
         const Feed ff = global_feed(Phase_Param_Index(p, Ph_Fraction));
@@ -1124,27 +1161,47 @@ void Compute_Pdf_Derivatives_By_Pattern(std::optional<lib::Matrix_View<float>> d
         const std::vector<float>& gl = gphase[static_cast<std::size_t>(nph - 1)];
         for (int q = 0; q < nrow; ++q) {
           const auto uq = static_cast<std::size_t>(q);
-          (*deriv)(o + q + 1, ff.code) = ff.factor * pt.scalef * damp[uq] * (gpp[uq] - gl[uq]);
+          D(q + 1, ff.code) = ff.factor * pt.scalef * damp[uq] * (gpp[uq] - gl[uq]);
         }
       }
       const Feed fd = global_feed(Pattern_Param_Index(k, Pt_Qdamp), true);
       if (fd.code >= 1 && fd.code <= ncol)
         for (int q = 0; q < nrow; ++q) {
           const float rq = rp[q];
-          (*deriv)(o + q + 1, fd.code) =
-              pt.qdamp > 0.0f ? fd.factor * (-(pt.gcalc[static_cast<std::size_t>(q)] * pt.qdamp * rq * rq)) : 0.0f;
+          D(q + 1, fd.code) =
+              pt.qdamp > 0.0f ? fd.factor * (-(gc[static_cast<std::size_t>(q)] * pt.qdamp * rq * rq)) : 0.0f;
         }
     }
-    if (pt.use_qmax) {
-      qmax_filter(pt, pt.gcalc.data(), nk, fft_work);
-      if (with && nrow == nk)
-        for (int c = 1; c <= ncol; ++c) {
-          tmp.resize(un);
-          for (int q = 0; q < nk; ++q) tmp[static_cast<std::size_t>(q)] = (*deriv)(o + q + 1, c);
-          qmax_filter(pt, tmp.data(), nk, fft_work);
-          for (int q = 0; q < nk; ++q) (*deriv)(o + q + 1, c) = tmp[static_cast<std::size_t>(q)];
-        }
+    // The columns this routine wrote are filtered on the grid of the
+    // calculation; the others hold the caller's values, known on the
+    // pattern's points only, and are filtered there (as the whole
+    // calculation does).
+    std::vector<char> written(static_cast<std::size_t>(ncol) + 1, 0);
+    for (int c = 1; c <= ncol; ++c) written[static_cast<std::size_t>(c)] = closed[static_cast<std::size_t>(c)];
+    if (with) {
+      for (const Feed& w : {global_feed(Pattern_Param_Index(k, Pt_Scale)), global_feed(Pattern_Param_Index(k, Pt_Qdamp), true)})
+        if (w.code >= 1 && w.code <= ncol) written[static_cast<std::size_t>(w.code)] = 1;
+      for (int p = 1; p < nph; ++p) {
+        const Feed ff = global_feed(Phase_Param_Index(p, Ph_Fraction));
+        if (ff.code >= 1 && ff.code <= ncol) written[static_cast<std::size_t>(ff.code)] = 1;
+      }
     }
+    Calculation_Grid own;
+    own.r.assign(pt.r.begin(), pt.r.begin() + njob);
+    own.npts = njob;
+    own.step = pt.step;
+    own.terminated = true;
+    if (cg.terminated) {
+      Terminate_At_Qmax(cg, pt.qmax, gc.data(), termination);
+      for (int c = 1; c <= ncol; ++c)
+        if (written[static_cast<std::size_t>(c)])
+          Terminate_At_Qmax(cg, pt.qmax, dl.data() + static_cast<std::size_t>(c - 1) * un, termination);
+        else
+          Terminate_At_Qmax(own, pt.qmax, dl.data() + static_cast<std::size_t>(c - 1) * un + cg.first, termination);
+    }
+    std::copy(gc.begin() + cg.first, gc.begin() + cg.first + njob, pt.gcalc.begin());
+    for (int c = 1; c <= ncol; ++c)
+      for (int q = 0; q < held; ++q) (*deriv)(o + q + 1, c) = D(cg.first + q + 1, c);
   }
 }
 

@@ -4,15 +4,14 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <complex>
 #include <string>
 #include <vector>
 
-#include "library/fft/mixed_radix.h"
 #include "pdf/pdf_engine/pair_histogram.h"
 #include "pdf/pdf_engine/pair_scattering.h"
 #include "pdf/pdf_engine/profiles.h"
 #include "pdf/pdf_engine/sharpened_distances.h"
+#include "pdf/pdf_engine/termination.h"
 #include "pdf/pdf_run_data/program_stop.h"
 #include "pdf/pdf_run_data/run_data.h"
 #include "pdf/pdf_run_data/supercell.h"
@@ -25,7 +24,6 @@ namespace prd = pdf_run_data;
 namespace {
 
 constexpr double Four_Pi = 12.566370614359172;
-constexpr double Two_Pi = 6.283185307179586;
 
 std::string num(int v) { return std::to_string(v); }
 
@@ -49,25 +47,6 @@ void cpu_line(std::string_view text, double t0) {
   runtime::Fixed_Text<8> unit;
   Write_Elapsed_Time(dt, factor, unit);
   runtime::Write_List(6, {text, dt * factor, unit.view()});
-}
-
-void qmax_filter(const prd::PDF_Pattern_Type& pattern, std::vector<float>& g) {
-  const int n = static_cast<int>(g.size());
-  const int m = 2 * n - 1;
-  std::vector<fft::Complex> c(static_cast<std::size_t>(m), fft::Complex(0.0f, 0.0f));
-  for (int k = 0; k < n; ++k) c[static_cast<std::size_t>(k)] = fft::Complex(g[static_cast<std::size_t>(k)], 0.0f);
-  const float prod = static_cast<float>(m) * (pattern.qmax * pattern.step);
-  const double kcd = std::ceil(static_cast<double>(prod) / Two_Pi);
-  std::vector<fft::Complex> f = fft::Transform_FFT(c);
-  if (static_cast<int>(f.size()) != m) prd::Stop_With_Message("The Fourier transform of the Qmax termination failed");
-  // Components kc .. 2N - kc + 1 (1-based) go; kc = 1 would reach one past
-  // the array, so the range is held to it and every component is removed.
-  const long long kc = kcd < 1.0 ? 1 : (kcd > 4.0 * m ? 4LL * m : static_cast<long long>(kcd));
-  const long long lo = std::max<long long>(kc, 1), hi = std::min<long long>(2LL * n - kc + 1, m);
-  for (long long q = lo; q <= hi; ++q) f[static_cast<std::size_t>(q - 1)] = fft::Complex(0.0f, 0.0f);
-  std::vector<fft::Complex> b = fft::Transform_FFT(f, std::nullopt, true);
-  if (static_cast<int>(b.size()) != m) prd::Stop_With_Message("The Fourier transform of the Qmax termination failed");
-  for (int k = 0; k < n; ++k) g[static_cast<std::size_t>(k)] = b[static_cast<std::size_t>(k)].real();
 }
 
 // The pairs by increasing distance, equal distances in the order found: a
@@ -128,27 +107,46 @@ void build_histogram(const prd::PDF_Phase_Type& phase, const prd::PDF_Pattern_Ty
       rec.kind_no = o;
       const std::vector<int>& list = of_kind[static_cast<std::size_t>(o - 1)];
       std::size_t s = 0;
+      std::vector<std::size_t> firsts;  // the first pair of each group of the window
+      std::vector<long long> mults;
       while (s < list.size()) {
-        const Pair_Record& first = pairs[static_cast<std::size_t>(list[s])];
-        const long b0 = std::lround(10000.0f * first.d);
-        long long mult = 0;
+        const long b0 = std::lround(10000.0f * pairs[static_cast<std::size_t>(list[s])].d);
         std::size_t u = s;
-        while (u < list.size() && std::labs(std::lround(10000.0f * pairs[static_cast<std::size_t>(list[u])].d) - b0) < nmerge) {
-          mult += pairs[static_cast<std::size_t>(list[u])].mult;
+        while (u < list.size() && std::labs(std::lround(10000.0f * pairs[static_cast<std::size_t>(list[u])].d) - b0) < nmerge)
           ++u;
+        if (u == s) u = s + 1;  // nmerge 0: every pair is a window of its own
+        // The pairs of the window by width: pairs at one distance whose
+        // peaks differ (anisotropic atoms seen along other directions) are
+        // groups of their own, in the order of their first pairs, so that
+        // every group's peak is that of each of its pairs.
+        firsts.clear();
+        mults.clear();
+        for (std::size_t v = s; v < u; ++v) {
+          const Pair_Record& p = pairs[static_cast<std::size_t>(list[v])];
+          std::size_t g = 0;
+          while (g < firsts.size() &&
+                 !(std::fabs(p.fwhm - pairs[static_cast<std::size_t>(list[firsts[g]])].fwhm) <=
+                   1.0e-4f * std::fabs(pairs[static_cast<std::size_t>(list[firsts[g]])].fwhm)))
+            ++g;
+          if (g == firsts.size()) {
+            firsts.push_back(v);
+            mults.push_back(0);
+          }
+          mults[g] += p.mult;
         }
-        if (u == s) {  // nmerge 0: every pair is a group of its own
-          mult = first.mult;
-          u = s + 1;
+        for (std::size_t g = 0; g < firsts.size(); ++g) {
+          const Pair_Record& first = pairs[static_cast<std::size_t>(list[firsts[g]])];
+          const long long mult = mults[g];
+          const int m32 = static_cast<int>(std::min<long long>(mult, 2147483647));
+          rec.Rij.push_back(static_cast<float>(std::lround(10000.0f * first.d)) / 10000.0f);
+          rec.mult.push_back(m32);
+          rec.fwhm.push_back(first.fwhm);
+          const int one[4] = {first.j, first.i, first.t, m32};
+          rec.key.push_back(Pack_Pair_Keys(lib::Vector_View<const int>(one, 1), lib::Vector_View<const int>(one + 1, 1),
+                                           lib::Vector_View<const int>(one + 2, 1),
+                                           lib::Vector_View<const int>(one + 3, 1))[0]);
+          exact = exact && Pair_Key_Fits(first.j, first.i, first.t, mult);
         }
-        const int m32 = static_cast<int>(std::min<long long>(mult, 2147483647));
-        rec.Rij.push_back(static_cast<float>(b0) / 10000.0f);
-        rec.mult.push_back(m32);
-        rec.fwhm.push_back(first.fwhm);
-        const int one[4] = {first.j, first.i, first.t, m32};
-        rec.key.push_back(Pack_Pair_Keys(lib::Vector_View<const int>(one, 1), lib::Vector_View<const int>(one + 1, 1),
-                                         lib::Vector_View<const int>(one + 2, 1), lib::Vector_View<const int>(one + 3, 1))[0]);
-        exact = exact && Pair_Key_Fits(first.j, first.i, first.t, mult);
         s = u;
       }
       rec.ngroups = static_cast<int>(rec.Rij.size());
@@ -210,23 +208,30 @@ void Compute_Pdf_Phases(int ipat, int iph, prd::PDF_Pattern_Type& pattern) {
   const float dr = pattern.step, rmin = pattern.rmin, rmax = pattern.rmax;
   if (!(dr > 0.0f) || !std::isfinite(dr))
     prd::Stop_With_Message("The pattern has no r step: no G(r) can be calculated" + where);
-  const std::vector<float>& r = pattern.r;
-  std::vector<float> damp(static_cast<std::size_t>(n), 1.0f), env(static_cast<std::size_t>(n), 1.0f),
-      gacc(static_cast<std::size_t>(n), 0.0f);
+
+  // 5. Translations (A and B).
+  // The grid of the calculation: the pattern's, wider when the curve is
+  // terminated at Qmax, with the pairs to cover it.
+  const Calculation_Grid grid = Pattern_Calculation_Grid(pattern, n);
+  float pair_lo = rmin, pair_hi = rmax;
+  Pair_Range_For(grid, rmin, rmax, pair_lo, pair_hi);
+  float dmax = 0;
+  prd::Get_Lattice_Translations(cell, pair_lo, pair_hi, N_Translations, Lattice_Translations, &dmax);
+  const int nc = grid.size();
+  const std::vector<float>& r = grid.r;
+  std::vector<float> damp(static_cast<std::size_t>(nc), 1.0f), env(static_cast<std::size_t>(nc), 1.0f),
+      gacc(static_cast<std::size_t>(nc), 0.0f);
   if (pattern.qdamp > 0.0f)
-    for (int k = 0; k < n; ++k) {
+    for (int k = 0; k < nc; ++k) {
       const float q = pattern.qdamp * r[static_cast<std::size_t>(k)];
       damp[static_cast<std::size_t>(k)] = std::exp(-0.5f * (q * q));
     }
   if (phase.size > 0.001f)
-    Calc_Size_Envelope(lib::Vector_View<const float>(r.data(), n), phase.size, phase.size_order,
+    Calc_Size_Envelope(lib::Vector_View<const float>(r.data(), nc), phase.size, phase.size_order,
                        lib::Vector_View<float>(env));
-
-  // 5. Translations (A and B).
-  float dmax = 0;
-  prd::Get_Lattice_Translations(cell, rmin, rmax, N_Translations, Lattice_Translations, &dmax);
-  const float big_r = rmax + dmax;
-  float small_l = rmin - dmax;
+  const float rlo = grid.first > 0 ? grid.rmin() : rmin;
+  const float big_r = pair_hi + dmax;
+  float small_l = pair_lo - dmax;
   if (small_l <= 0.1f) small_l = 0.1f;
   const float r2 = big_r * big_r, l2 = small_l * small_l;
 
@@ -341,9 +346,9 @@ void Compute_Pdf_Phases(int ipat, int iph, prd::PDF_Pattern_Type& pattern) {
         if (cfac < 0.0f) continue;
         float fwhm = 2.35482f * std::sqrt(s * s * sigma2 * cfac);
         if (phase.rcut > d) fwhm = fwhm * phase.sratio;
-        const int lo = clamp_index((d - rmin - 2.15f * fwhm) / dr + 1.0f, n);
-        int hi = clamp_index((d - rmin + 2.15f * fwhm) / dr + 1.0f, n);
-        if (std::isnan(fwhm) || std::isnan(d)) hi = n;
+        const int lo = clamp_index((d - rlo - 2.15f * fwhm) / dr + 1.0f, nc);
+        int hi = clamp_index((d - rlo + 2.15f * fwhm) / dr + 1.0f, nc);
+        if (std::isnan(fwhm) || std::isnan(d)) hi = nc;
         peaks.add(lo - 1, hi - 1, d, fwhm, w);
         pairs.push_back({d, fwhm, kind, ai.Mult, i, j, t});
         ++Gaussian_Count;
@@ -356,8 +361,8 @@ void Compute_Pdf_Phases(int ipat, int iph, prd::PDF_Pattern_Type& pattern) {
   const int nnorm = ncell / cells_in;
   const float fn = static_cast<float>(std::max(nnorm, 1));
   const float sf = pattern.scalef * phase.xfract;
-  std::vector<float> g(static_cast<std::size_t>(n));
-  for (int k = 0; k < n; ++k) {
+  std::vector<float> g(static_cast<std::size_t>(nc));
+  for (int k = 0; k < nc; ++k) {
     const float rk = r[static_cast<std::size_t>(k)];
     float gk = 0.0f;
     if (rk != 0.0f) {
@@ -366,8 +371,13 @@ void Compute_Pdf_Phases(int ipat, int iph, prd::PDF_Pattern_Type& pattern) {
     }
     g[static_cast<std::size_t>(k)] = sf * damp[static_cast<std::size_t>(k)] * gk * env[static_cast<std::size_t>(k)];
   }
-  // 9. Qmax termination.
-  if (pattern.use_qmax) qmax_filter(pattern, g);
+  // 9. Qmax termination, on the wider grid; then the pattern's points.
+  if (grid.terminated) {
+    Termination_Work work;
+    Terminate_At_Qmax(grid, pattern.qmax, g.data(), work);
+    g.erase(g.begin(), g.begin() + grid.first);
+    g.resize(static_cast<std::size_t>(n));
+  }
   g.resize(static_cast<std::size_t>(std::max(pattern.npts, n)), 0.0f);
   pattern.gcalc = std::move(g);
   // 10.-11.

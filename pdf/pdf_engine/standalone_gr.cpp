@@ -8,11 +8,11 @@
 #include <string_view>
 #include <vector>
 
-#include "library/fft/mixed_radix.h"
 #include "library/math/array_utilities.h"
 #include "library/math/lane_math.h"
 #include "pdf/pdf_engine/pair_histogram.h"
 #include "pdf/pdf_engine/profiles.h"
+#include "pdf/pdf_engine/termination.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/cpu_features.h"
 #include "platform/runtime/edit_format.h"
@@ -190,24 +190,6 @@ int window_index(float x, int n) {
   return static_cast<int>(std::lround(x));
 }
 
-// The termination at Qmax: the curve padded to 2N - 1 points, transformed,
-// entries iq .. 2N - iq + 1 (1-based, held to the array) removed, and back.
-void termination_filter(std::vector<float>& g, float qmax, float dr) {
-  const int n = static_cast<int>(g.size());
-  const int m = 2 * n - 1;
-  std::vector<fft::Complex> c(static_cast<std::size_t>(m), fft::Complex(0.0f, 0.0f));
-  for (int k = 0; k < n; ++k) c[static_cast<std::size_t>(k)] = fft::Complex(g[static_cast<std::size_t>(k)], 0.0f);
-  const double iqd = std::ceil(static_cast<double>(qmax) * static_cast<double>(dr) * m / Two_Pi);
-  const long long iq = !(iqd >= 1.0) ? 1 : (iqd > 4.0 * m ? 4LL * m : static_cast<long long>(iqd));
-  std::vector<fft::Complex> f = fft::Transform_FFT(c);
-  if (static_cast<int>(f.size()) != m) return;
-  const long long lo = std::max<long long>(iq, 1), hi = std::min<long long>(2LL * n - iq + 1, m);
-  for (long long q = lo; q <= hi; ++q) f[static_cast<std::size_t>(q - 1)] = fft::Complex(0.0f, 0.0f);
-  const std::vector<fft::Complex> b = fft::Transform_FFT(f, std::nullopt, true);
-  if (static_cast<int>(b.size()) != m) return;
-  for (int k = 0; k < n; ++k) g[static_cast<std::size_t>(k)] = b[static_cast<std::size_t>(k)].real();
-}
-
 void refuse_histogram(std::string_view reason) {
   console(std::string(" => The pair histogram cannot be used: ").append(reason));
 }
@@ -262,8 +244,7 @@ void Update_Pdf_From_Pairs() {
   if (!Pair_Keys_Exact) return refuse_histogram("its keys did not hold the values packed into them");
   if (static_cast<int>(Pairs_PDF.kinds.size()) < npk || Pairs_PDF.npk < npk)
     return refuse_histogram("it holds fewer pair kinds than the phase has");
-  if (static_cast<int>(sc.amp.size()) < npk || static_cast<int>(sc.tensor.size()) < npk)
-    return refuse_histogram("fewer pair kinds are set up than the phase has");
+  if (static_cast<int>(sc.amp.size()) < npk) return refuse_histogram("fewer pair kinds are set up than the phase has");
   if (n > 0 && ncell < 1) return refuse_histogram("the work cell holds no atoms");
   if (n > 0 && !(pat.step > 0.0f && std::isfinite(pat.step))) return refuse_histogram("the pattern has no r step");
   for (int o = 1; o <= npk; ++o) {
@@ -278,33 +259,75 @@ void Update_Pdf_From_Pairs() {
         return refuse_histogram("a group names an atom or a translation that the work records do not hold");
     }
   }
-  std::vector<float> g(static_cast<std::size_t>(n), 0.0f);
+  // The grid of the main calculation: the pattern's, widened by the reach of
+  // the pairs when the curve is terminated.
+  const Calculation_Grid grid = Pattern_Calculation_Grid(pat, n);
+  const int nc = grid.size();
+  std::vector<float> g(static_cast<std::size_t>(nc), 0.0f);
   if (n > 0) {
-    const float dr = pat.step, rmin = pat.rmin;
+    const float dr = pat.step, rmin = grid.first > 0 ? grid.rmin() : pat.rmin;
     const float qb2 = pat.qbroad * pat.qbroad;
-    const cell::Matrix3& A = Work_Cell.Cr_Orth_cel;
+    const cell::Cell_Type& cl = Work_Cell;
+    const cell::Matrix3& A = cl.Cr_Orth_cel;
+    float gd[3][3];
+    for (int p = 0; p < 3; ++p)
+      for (int q = 0; q < 3; ++q) gd[p][q] = cl.GD(p + 1, q + 1);
+    const float astar[3] = {cl.Recip_Lengths[0], cl.Recip_Lengths[1], cl.Recip_Lengths[2]};
+    // The asymmetric-unit atoms sit in the first cell of a super-cell.
+    const float fsc[3] = {static_cast<float>(std::max(ph.supcel[0], 1)), static_cast<float>(std::max(ph.supcel[1], 1)),
+                          static_cast<float>(std::max(ph.supcel[2], 1))};
     {
-      Peak_Sum peaks(pat.r.data(), g.data());
+      Peak_Sum peaks(grid.r.data(), g.data());
       for (int o = 1; o <= npk; ++o) {
         const Pair_Distances_Type& rec = Pairs_PDF.kinds[static_cast<std::size_t>(o - 1)];
-        const auto& tn = sc.tensor[static_cast<std::size_t>(o - 1)];
         const float amp = sc.amp[static_cast<std::size_t>(o - 1)];
         for (int q = 0; q < rec.ngroups; ++q) {
           const std::int64_t key = rec.key[static_cast<std::size_t>(q)];
           const int j = static_cast<int>(key & 1023), i = static_cast<int>((key >> 10) & 1023);
           const int t = static_cast<int>((key >> 20) & 1048575);
           const int m = static_cast<int>((key >> 40) & 16383);
-          const float w = static_cast<float>(m) * amp;
+          const atoms::Atom_Site_Type& aj = Work_Cell_Atoms.Atoms[static_cast<std::size_t>(j - 1)];
+          const atoms::Atom_Site_Type& ai = Work_Asym_Atoms.Atoms[static_cast<std::size_t>(i - 1)];
+          // The weight of the main calculation, m_i (o_i / v_i) o_j amp per
+          // pair, v_i = m_i / M as it leaves it in the occupancy multiplier;
+          // every pair of a kind has the same occupancies.
+          const float ei = ai.Occ_Mult > 0.0f ? ai.Occ / ai.Occ_Mult : ai.Occ;
+          const float w = static_cast<float>(m) * ei * aj.Occ * amp;
           const auto& tt = Lattice_Translations[static_cast<std::size_t>(t - 1)];
-          const auto& xj = Work_Cell_Atoms.Atoms[static_cast<std::size_t>(j - 1)].X;
-          const auto& xi = Work_Asym_Atoms.Atoms[static_cast<std::size_t>(i - 1)].X;
-          const float dl[3] = {tt[0] + xj[0] - xi[0], tt[1] + xj[1] - xi[1], tt[2] + xj[2] - xi[2]};
+          const float dl[3] = {tt[0] - ai.X[0] / fsc[0] + aj.X[0], tt[1] - ai.X[1] / fsc[1] + aj.X[1],
+                               tt[2] - ai.X[2] / fsc[2] + aj.X[2]};
           float c[3];
           for (int a = 0; a < 3; ++a) c[a] = A(a + 1, 1) * dl[0] + A(a + 1, 2) * dl[1] + A(a + 1, 3) * dl[2];
           const float d = std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]);
-          const float u[3] = {dl[0] / d, dl[1] / d, dl[2] / d};
-          const float s2 = tn[0] * u[0] * u[0] + tn[1] * u[1] * u[1] + tn[2] * u[2] * u[2] +
-                           2.0f * (tn[3] * u[0] * u[1] + tn[4] * u[0] * u[2] + tn[5] * u[1] * u[2]);
+          // The width of the group's first pair, from its two atoms as the
+          // main calculation takes it: (B_i + B_j) / 8 pi^2 for two isotropic
+          // atoms, else u.GD U* GD.u with U = U_i + U_j and u = Delta / d.
+          float s2 = 0.0f;
+          if (runtime::Text_Equal(ai.Thermal_Type.view(), "isotr") && runtime::Text_Equal(aj.Thermal_Type.view(), "isotr")) {
+            s2 = (ai.Biso + aj.Biso) * 0.012665148f;
+          } else {
+            const float u6[6] = {ai.U[0] + aj.U[0], ai.U[1] + aj.U[1], ai.U[2] + aj.U[2],
+                                 ai.U[3] + aj.U[3], ai.U[4] + aj.U[4], ai.U[5] + aj.U[5]};
+            const float uu[3][3] = {{u6[0], u6[3], u6[4]}, {u6[3], u6[1], u6[5]}, {u6[4], u6[5], u6[2]}};
+            float us[3][3], t1[3][3], qm[3][3];
+            for (int a = 0; a < 3; ++a)
+              for (int b = 0; b < 3; ++b) us[a][b] = astar[a] * astar[b] * uu[a][b];
+            for (int a = 0; a < 3; ++a)
+              for (int b = 0; b < 3; ++b) {
+                float s = 0;
+                for (int l = 0; l < 3; ++l) s += gd[a][l] * us[l][b];
+                t1[a][b] = s;
+              }
+            for (int a = 0; a < 3; ++a)
+              for (int b = 0; b < 3; ++b) {
+                float s = 0;
+                for (int l = 0; l < 3; ++l) s += t1[a][l] * gd[l][b];
+                qm[a][b] = s;
+              }
+            const float u[3] = {dl[0] / d, dl[1] / d, dl[2] / d};
+            for (int a = 0; a < 3; ++a)
+              for (int b = 0; b < 3; ++b) s2 += u[a] * qm[a][b] * u[b];
+          }
           const float fac = 1.0f - ph.delta1 / d - ph.delta2 / (d * d) + qb2 * d * d;
           const float sf = s2 * fac;
           if (sf <= 0.0f) continue;  // NaN goes on: it makes NaN points, not a smaller sum
@@ -313,32 +336,43 @@ void Update_Pdf_From_Pairs() {
           const float down = (d - rmin - 2.12f * fwhm) / dr + 1.0f, up = (d - rmin + 2.12f * fwhm) / dr + 1.0f;
           // A window wholly before the first point or beyond the last adds
           // nothing (NINT(up) < 1 or NINT(down) > N); the others are cut.
-          if (up < 0.5f || down >= static_cast<float>(n) + 0.5f) continue;
-          const int lo = window_index(down, n);
-          int hi = window_index(up, n);
-          if (std::isnan(fwhm) || std::isnan(d)) hi = n;
+          if (up < 0.5f || down >= static_cast<float>(nc) + 0.5f) continue;
+          const int lo = window_index(down, nc);
+          int hi = window_index(up, nc);
+          if (std::isnan(fwhm) || std::isnan(d)) hi = nc;
           peaks.add(lo - 1, hi - 1, d, fwhm, w);
         }
       }
     }
+    // Normalised per cell of the super-cell, as the main calculation.
+    const int cells_in = static_cast<int>(fsc[0] * fsc[1] * fsc[2]);
+    const float fn = static_cast<float>(std::max(ncell / std::max(cells_in, 1), 1));
     const double four_pi_rho = 12.566370614359172 * static_cast<double>(ph.number_density);
-    const float fn = static_cast<float>(ncell);
-    for (int k = 0; k < n; ++k) {
-      const float rk = pat.r[static_cast<std::size_t>(k)];
+    std::vector<float> env(static_cast<std::size_t>(nc), 1.0f);
+    if (ph.size > 0.001f)
+      Calc_Size_Envelope(lib::Vector_View<const float>(grid.r.data(), nc), ph.size, ph.size_order,
+                         lib::Vector_View<float>(env));
+    const float sfac = pat.scalef * ph.xfract;
+    for (int k = 0; k < nc; ++k) {
+      const float rk = grid.r[static_cast<std::size_t>(k)];
       float gk = 0.0f;
       if (rk != 0.0f) {
         const float first = g[static_cast<std::size_t>(k)] / fn / rk;
-        gk = static_cast<float>(static_cast<double>(pat.scalef) *
-                                (static_cast<double>(first) - four_pi_rho * static_cast<double>(rk)));
+        gk = static_cast<float>(static_cast<double>(first) - four_pi_rho * static_cast<double>(rk));
       }
-      g[static_cast<std::size_t>(k)] = gk;
+      float damp = 1.0f;
+      if (pat.qdamp > 0.0f) {
+        const float x = pat.qdamp * rk;
+        damp = std::exp(-0.5f * (x * x));
+      }
+      g[static_cast<std::size_t>(k)] = sfac * damp * gk * env[static_cast<std::size_t>(k)];
     }
-    if (pat.qdamp > 0.0f)
-      for (int k = 0; k < n; ++k) {
-        const float x = pat.qdamp * pat.r[static_cast<std::size_t>(k)];
-        g[static_cast<std::size_t>(k)] *= std::exp(-0.5f * (x * x));
-      }
-    if (pat.use_qmax) termination_filter(g, pat.qmax, dr);
+    if (grid.terminated) {
+      Termination_Work work;
+      Terminate_At_Qmax(grid, pat.qmax, g.data(), work);
+    }
+    g.erase(g.begin(), g.begin() + grid.first);
+    g.resize(static_cast<std::size_t>(n));
   }
   pat.gcalc = std::move(g);
   const float dt = static_cast<float>(runtime::Cpu_Seconds() - t0);

@@ -34,12 +34,20 @@ inline thread_local cell::Cell_Type Work_Cell;
 void Set_Pair_Displacement_Tensors(const atoms::Atom_Site_List_Type& asym, const cell::Cell_Type& cell, int unused,
                                    Pair_Scattering_Type& kinds);
 
-// Rebuilds Work_Pattern.gcalc from the distance groups of Pairs_PDF: one
-// peak per group of weight mult * amp, its width from the kind's tensor
-// along the group's first pair (times sratio when d <= rcut), windows of
-// +-2.12 FWHM cut at the grid; then scale (G / Ncell / r - 4 pi rho0 r),
-// the damping and, with use_qmax, the termination filter. At r = 0 G is 0,
-// its limit. A group whose s2 * fac is not positive adds nothing. Writes
+// Rebuilds Work_Pattern.gcalc from the distance groups of Pairs_PDF with
+// the model of the main calculation, so that an unchanged model gives its
+// curve again: one peak per group at the distance of its first pair, of
+// weight mult m (o_i / v_i) o_j amp, v_i the occupancy multiplier the main
+// calculation leaves in the asymmetric-unit atom; its width from that pair's
+// two atoms (isotropic: (B_i + B_j) / 8 pi^2; otherwise along the pair with
+// U_i + U_j, the cell atom's U as the cell holds it), times the width factor
+// and sratio when d <= rcut; windows of +-2.12 FWHM cut at the grid. The
+// asymmetric-unit positions are divided by the super-cell (Work_Phase's
+// supcel) and G normalised per cell of it: G / Ncell / r - 4 pi rho0 r, times
+// scale and fraction, the damping and the size envelope, then the
+// termination at Qmax on the wider grid of the main calculation (the reach
+// of the longest diagonal of Work_Cell). At r = 0 G is 0, its limit. A group
+// whose s2 * fac is not positive adds nothing. Writes
 // " => CPU-time used to update PDF: ". When the histogram cannot be read
 // (keys that did not fit their fields, fewer kinds recorded or set up than
 // the phase has, a group naming an atom or a translation the work records

@@ -37,6 +37,8 @@ namespace prd = pdf_run_data;
 using runtime::Format_Text;
 
 std::string trim(std::string_view s) { return std::string(runtime::Trim_Right(s)); }
+// Whether a job code ends with "_new", the suffix of the files this program rewrites.
+bool ends_with_new(std::string_view code) { return code.size() > 4 && code.substr(code.size() - 4) == "_new"; }
 void console(std::string_view s) { runtime::Write_Record(6, s); }
 void listing(std::string_view s) { runtime::Write_Record(Log_Unit, s); }
 void both(std::string_view s) {
@@ -148,8 +150,10 @@ void Take_File_Code() {
   d.file_code = trim(d.file_code);
   d.cfl_file = d.file_code + ".cfl";
   if (!runtime::File_Exists(d.cfl_file)) Abort_Pdf_Program(" File: " + d.cfl_file + " doesn't exist!");
-  const std::size_t nw = d.file_code.find("_new");
-  d.out_code = nw == std::string::npos ? d.file_code : d.file_code.substr(0, nw);
+  // Only the suffix this program adds to the files it rewrites is taken
+  // off: ni_new (written from ni) writes ni_pdf.out, but ni_new_b and
+  // a_newt are codes of their own.
+  d.out_code = ends_with_new(d.file_code) ? d.file_code.substr(0, d.file_code.size() - 4) : d.file_code;
   d.file_kind = "CFL";
 }
 
@@ -433,7 +437,7 @@ void Pdf_Refinement_Main() {
                                                    Unit_Cell_Of_Phase(1), run.groups[0], run.asym_atoms[0]))
       console(" => " + trim(structure_files::Structure_Files_Error_State.message.view()));
     Write_Pdf_Vesta(d.out_code);
-    d.cfl_file = d.file_code.find("_new") != std::string::npos ? d.file_code + ".cfl" : d.file_code + "_new.cfl";
+    d.cfl_file = ends_with_new(d.file_code) ? d.file_code + ".cfl" : d.file_code + "_new.cfl";
     std::fill(refinement_codes::Refinable_Vector.Vector_Sigmas.begin(),
               refinement_codes::Refinable_Vector.Vector_Sigmas.end(), 0.0f);
     // With no fit run there is no chi2 to quote.

@@ -16,6 +16,7 @@
 #include "library/structure_files/structure_files_error.h"
 #include "library/text/text_basics.h"
 #include "library/text/value_sigma.h"
+#include "pdf/pdf_engine/termination.h"
 #include "pdf/pdf_program/pdf_program_stages.h"
 #include "pdf/pdf_run_data/chemical_formula.h"
 #include "pdf/pdf_run_data/program_stop.h"
@@ -82,6 +83,7 @@ std::string cut_comment(std::string_view s) {
 }
 
 thread_local std::string job_file;  // for the messages
+thread_local std::vector<Block_Line> range_lines;  // the PDF_RANGE line of each pattern, for the limits
 
 std::string where(const Block_Line& b) {
   return " (" + job_file + ", line " + runtime::Format_Text("(i0)", {b.line}) + ", " + b.keyword + ")";
@@ -184,8 +186,14 @@ bool read_pattern_block(int n, int first, int last, bool& ok) {
       p.rmin = v[0];
       p.step = v[1];
       p.rmax = v[2];
+      const double points = p.step > 0 ? std::floor((static_cast<double>(p.rmax) - p.rmin) / p.step + 1.02) : 0.0;
+      if (points > prd::Max_Pattern_Points)
+        prd::Stop_With_Message("PDF_RANGE " + trim(runtime::Adjust_Left(b.numbers)) + " gives " +
+                               std::to_string(static_cast<long long>(points)) + " points: a pattern holds at most " +
+                               std::to_string(prd::Max_Pattern_Points) + where(b));
       p.npts = p.step > 0 ? static_cast<int>((p.rmax - p.rmin) / p.step + 1.02f) : 0;
       if (p.npts < 0) p.npts = 0;
+      range_lines[static_cast<std::size_t>(n - 1)] = b;
     } else if (k == "SCALE_FACTOR" || k == "DAMP" || k == "BROAD") {
       float v = 0, s = 0;
       read_vs(b, &v, &s, 1);
@@ -586,6 +594,7 @@ void Read_Pdf_Cfl(std::string_view code, std::string_view file_kind, bool& ok) {
   both(" => Number of patterns found in file " + c + ".cfl :", run.npatt);
   both(" => Number of phases   found in file " + c + ".cfl :", run.nphase);
   run.patterns.assign(static_cast<std::size_t>(run.npatt), prd::PDF_Pattern_Type{});
+  range_lines.assign(static_cast<std::size_t>(run.npatt), Block_Line{});
   for (int n = 1; n <= run.npatt; ++n) {
     const int first = run.pattern_start[static_cast<std::size_t>(n - 1)];
     int last = run.pattern_start[static_cast<std::size_t>(n)] - 1;
@@ -621,6 +630,21 @@ void Read_Pdf_Cfl(std::string_view code, std::string_view file_kind, bool& ok) {
     const int last = f < run.nphase ? run.phase_start[static_cast<std::size_t>(f)] - 1 : nl;
     if (!read_phase(f, code, file_kind, first, last, ok)) return;
   }
+  // The range of every pattern, with the widening of its termination, must
+  // keep the box of lattice translations of every phase within its limit.
+  for (int f = 1; f <= run.nphase; ++f)
+    for (int n = 1; n <= run.npatt; ++n) {
+      const prd::PDF_Pattern_Type& p = run.patterns[static_cast<std::size_t>(n - 1)];
+      const float reach = p.rmax + pdf_engine::Termination_Reach(p);
+      const long long box = prd::Lattice_Translation_Box(run.cells[static_cast<std::size_t>(f - 1)], reach);
+      if (box <= prd::Max_Translation_Box) continue;
+      Block_Line b = range_lines[static_cast<std::size_t>(n - 1)];
+      if (b.keyword.empty()) b.keyword = "PDF_RANGE";
+      prd::Stop_With_Message("The range up to " + runtime::Format_Text("(f0.2)", {reach}) + " angstrom of pattern " +
+                             std::to_string(n) + " needs " + std::to_string(box) +
+                             " lattice translations of phase " + std::to_string(f) + ": at most " +
+                             std::to_string(prd::Max_Translation_Box) + " are allowed, reduce Rmax" + where(b));
+    }
   float xsum = 0, wsum = 0;
   for (const auto& ph : run.phases) xsum += ph.xfract;
   for (const auto& p : run.patterns) wsum += p.weight;

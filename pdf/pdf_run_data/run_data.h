@@ -18,6 +18,8 @@
 namespace qv::pdf_run_data {
 
 constexpr int Max_Patterns = 10;
+// The most points the r grid of a pattern may hold (PDF_RANGE).
+constexpr int Max_Pattern_Points = 200000;
 constexpr int Max_Phases = 20;
 constexpr int Max_Kvs_Commands = 15;
 // The unit-cell label of a super-cell atom is the asymmetric-unit label, "_"

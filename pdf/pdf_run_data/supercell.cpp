@@ -1,11 +1,11 @@
 #include "pdf/pdf_run_data/supercell.h"
 
-#include <cmath>
-#include <string>
-
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
+#include <string>
 #include <type_traits>
 
 #include "library/spacegroups/orbits.h"
@@ -42,6 +42,28 @@ const runtime::Edit_Format& edit_i2_2() {
 
 }  // namespace
 
+long long Lattice_Translation_Box(const cell::Cell_Type& cell, float rmax) {
+  const cell::Matrix3& m = cell.Cr_Orth_cel;
+  float d = 0;
+  const float diag[4][3] = {{1, 1, 1}, {-1, 1, 1}, {1, -1, 1}, {1, 1, -1}};
+  for (const auto& g : diag) {
+    float s = 0;
+    for (int r = 1; r <= 3; ++r) {
+      const float v = m(r, 1) * g[0] + m(r, 2) * g[1] + m(r, 3) * g[2];
+      s += v * v;
+    }
+    d = std::max(d, std::sqrt(s));
+  }
+  const double big_r = static_cast<double>(rmax) + d;
+  long long box = 1;
+  for (int i = 0; i < 3; ++i) {
+    const double q = big_r / static_cast<double>(cell.Lengths[static_cast<std::size_t>(i)]);
+    if (!(q >= 0.0) || !std::isfinite(q) || q > 1.0e6) return std::numeric_limits<long long>::max();
+    box *= 2 * (static_cast<long long>(std::floor(q + 0.5)) + 2) + 1;
+  }
+  return box;
+}
+
 void Get_Lattice_Translations(const cell::Cell_Type& cell, float rmin, float rmax, int& n,
                               std::vector<Lattice_Translation>& trans, float* dmax) {
   trans.clear();
@@ -58,6 +80,11 @@ void Get_Lattice_Translations(const cell::Cell_Type& cell, float rmin, float rma
   const float diag[4][3] = {{1, 1, 1}, {-1, 1, 1}, {1, -1, 1}, {1, 1, -1}};
   for (const auto& g : diag) d = std::max(d, std::sqrt(length2(g[0], g[1], g[2])));
   if (dmax) *dmax = d;
+  const long long box = Lattice_Translation_Box(cell, rmax);
+  if (box > Max_Translation_Box)
+    Stop_With_Message("The lattice translations up to " + runtime::Format_Text("(f0.2)", {rmax + d}) +
+                      " angstrom would fill a box of " + std::to_string(box) + " points: at most " +
+                      std::to_string(Max_Translation_Box) + " are allowed");
   const float big_r = rmax + d;
   float small_l = rmin - d;
   if (small_l <= 0.1f) small_l = 0.1f;

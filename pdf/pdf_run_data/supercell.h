@@ -26,8 +26,17 @@ using Lattice_Translation = std::array<float, 3>;
 // by squared length, equal lengths in the order of the box scan (i slowest,
 // k fastest), so the list does not depend on a sort's handling of ties.
 // n = trans.size().
+// A box larger than Max_Translation_Box stops the program with a message
+// (the job reader refuses such a range first, naming its line).
 void Get_Lattice_Translations(const cell::Cell_Type& cell, float rmin, float rmax, int& n,
                               std::vector<Lattice_Translation>& trans, float* dmax = nullptr);
+
+// The most points the box of the lattice translations may hold, and the
+// points of the box for the range up to rmax: (2 n_a + 1)(2 n_b + 1)(2 n_c + 1)
+// with n_i = NINT((rmax + dmax) / a_i) + 2, as Get_Lattice_Translations
+// scans it (a huge count when a length is not positive or not finite).
+constexpr long long Max_Translation_Box = 8000000;
+long long Lattice_Translation_Box(const cell::Cell_Type& cell, float rmax);
 
 // Replaces cell_atoms with the atoms of the super-cell na x nb x nc of phase
 // `iphase` and its column of Pdf_Run_Data.op_index. Per asymmetric atom the

@@ -530,7 +530,7 @@ bool decimal_value(std::string_view text, long magnitude, T& out) {
 
 }  // namespace
 
-int Get_Integer(std::string_view field, bool bz, std::int32_t& v) {
+int Get_Integer(std::string_view field, bool bz, std::int32_t& v, bool external) {
   const std::string& s = filtered(field, bz);
   if (s.empty()) {
     v = 0;
@@ -542,7 +542,20 @@ int Get_Integer(std::string_view field, bool bz, std::int32_t& v) {
     neg = s[0] == '-';
     ++i;
   }
-  if (i == s.size()) return Io_Bad_Integer;  // a sign alone
+  if (i == s.size()) {
+    // A sign alone: in a file's record, 0 when a blank of the record follows
+    // it in the field ("-  " or " + " in I3), as gfortran reads it; an error
+    // when the sign ends the field or the record ("  -", or "-" in a record
+    // of one), and always in an internal read, as gfortran's.
+    const std::size_t at = external ? field.find_first_of("+-") : std::string_view::npos;
+    bool blank_after = false;
+    for (std::size_t k = at + 1; at != std::string_view::npos && k < field.size(); ++k) blank_after |= is_blank(field[k]);
+    if (blank_after) {
+      v = 0;
+      return Io_Ok;
+    }
+    return Io_Bad_Integer;
+  }
   std::int64_t a = 0;
   for (; i < s.size(); ++i) {
     if (!is_digit(s[i])) return Io_Bad_Integer;

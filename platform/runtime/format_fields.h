@@ -47,7 +47,9 @@ void Put_List_Real(std::string& out, double v, bool single, Decimal_Path path = 
 // Input fields. `field` holds the characters taken from the record (record
 // padding is not included, so it never counts as zeros under BZ).
 // Returns Io_Ok or Io_Bad_Integer; blank reads 0; outside 32 bits is an error.
-int Get_Integer(std::string_view field, bool bz, std::int32_t& v);
+// A sign alone is an error, except in a field of a file's record (`external`)
+// where a blank follows it: 0, as gfortran reads "-  " or " + " from a file.
+int Get_Integer(std::string_view field, bool bz, std::int32_t& v, bool external = false);
 // Returns Io_Ok or Io_Bad_Real. `d` is the implied decimals when the field has
 // no point; `scale` divides by 10^k when it has no exponent. `single`: the
 // value is rounded once, straight to float. `list`: a list-directed item, in

@@ -28,7 +28,9 @@ namespace {
 
 class Reader {
  public:
-  explicit Reader(const Record_Source& src) : src_(src) {}
+  Reader(const Record_Source& src, bool internal) : src_(src), internal_(internal) {}
+  // An internal read (of a text in memory) rather than of a file's records.
+  bool internal() const { return internal_; }
 
   int next_record() {
     rec_.clear();
@@ -62,6 +64,7 @@ class Reader {
 
  private:
   const Record_Source& src_;
+  bool internal_ = false;
   std::string rec_;
   std::size_t pos_ = 0;
 };
@@ -74,7 +77,7 @@ bool is_text(K k) { return k == K::Fixed || k == K::String; }
 int read_integer(Reader& r, const Format_Node& n, const In_Item& it, bool bz) {
   if (n.w <= 0) return Io_Bad_Format;
   std::int32_t v = 0;
-  const int st = Get_Integer(r.take(n.w, true), bz, v);
+  const int st = Get_Integer(r.take(n.w, true), bz, v, !r.internal());
   if (st == Io_Ok) *static_cast<int*>(it.p) = v;
   return st;
 }
@@ -183,8 +186,8 @@ int run_plan(const Format_Program& p, Reader& r, std::span<const In_Item> items)
   }
 }
 
-int run_read(const Format_Program& p, const Record_Source& source, std::span<const In_Item> items) {
-  Reader r(source);
+int run_read(const Format_Program& p, const Record_Source& source, std::span<const In_Item> items, bool internal) {
+  Reader r(source, internal);
   int st = r.next_record();
   if (st != Io_Ok) return st;
   if (!p.record_plan.empty()) return run_plan(p, r, items);
@@ -232,14 +235,14 @@ int run_read(const Format_Program& p, const Record_Source& source, std::span<con
 
 int Format_Read(const Edit_Format& fmt, const Record_Source& source, std::span<const In_Item> items) {
   if (!fmt.valid()) return Io_Bad_Format;
-  return run_read(*fmt.program, source, items);
+  return run_read(*fmt.program, source, items, false);
 }
 
 int Read_Internal(std::string_view text, const Edit_Format& fmt, std::span<const In_Item> items) {
   if (!fmt.valid()) return Io_Bad_Format;
   Text_Records lines(text);
   const Record_Source src = [&lines](std::string& r) { return lines(r); };
-  return run_read(*fmt.program, src, items);
+  return run_read(*fmt.program, src, items, true);
 }
 
 int Read_Internal(std::string_view text, std::string_view fmt, std::initializer_list<In_Item> items) {

@@ -25,7 +25,10 @@ bool instrument_computes() {
 }
 
 // The first j in 1..n-1 with axis(j) <= x <= axis(j+1), and the fraction u
-// of the cell; a point outside takes the nearest edge cell (u 0 or 1).
+// of the way from axis(j) to axis(j+1): on a map in reciprocal-lattice units
+// x = 0.05 in the cell [0.0, 0.1] is halfway (u = 0.5), and on a pixel axis
+// an integer x = j0 is the node j0 itself (u = 1 in the cell below). A point
+// outside takes the nearest edge cell (u 0 or 1).
 void bracket(const std::vector<float>& axis, int n, float x, int& j, float& u) {
   j = 0;
   for (int k = 1; k <= n - 1; ++k)
@@ -34,7 +37,8 @@ void bracket(const std::vector<float>& axis, int n, float x, int& j, float& u) {
       break;
     }
   if (j != 0) {
-    u = x - std::floor(x);
+    const double a = axis[static_cast<std::size_t>(j - 1)], b = axis[static_cast<std::size_t>(j)];
+    u = b > a ? static_cast<float>((static_cast<double>(x) - a) / (b - a)) : 0.0f;
     return;
   }
   const bool low = !(x > axis[static_cast<std::size_t>(n - 1)]);  // below, or not a number

@@ -10,8 +10,10 @@ namespace qv::detector_images {
 
 // Display_Kind 0: Cut_Intensity from Frame_Image at Cut_Points; 1: Omega_Scan
 // of N_Frames values from entry 3 of each frame's row, scaled. Only for the
-// instruments "Y3K", "Y47" and "Y3Knew". A cut point without a bracketing
-// column or row takes the nearest edge cell.
+// instruments "Y3K", "Y47" and "Y3Knew". The bilinear value of the cell of
+// Axis_X and Axis_Y that brackets the point, at its fractions along the
+// cell (pixels or reciprocal-lattice units alike). A cut point without a
+// bracketing column or row takes the nearest edge cell.
 void Compute_Cut_Or_Scan();
 // Plots Cut_Intensity (Display_Kind 0) or Omega_Scan (1) in the window the
 // caller selected; an Omega_Scan that is not N_Frames long is recomputed.

@@ -85,6 +85,11 @@ std::vector<std::string> compare(const Program_Run& r, const Expected& e, bool s
     if (!close_rel(w.group_sigma[m_found], stats ? x.sigma_stat : x.sigma_exp, 1e-5)) bad.push_back(id.str() + ": sigma");
     if (w.group_dubious[m_found] != x.dubious) bad.push_back(id.str() + ": mark");
   }
+  // The listed average intensity is the mean of the merged intensities.
+  double mean = 0;
+  for (const auto& x : e.groups) mean += x.mean;
+  if (!e.groups.empty() && !close_rel(w.average_inten, mean / double(e.groups.size()), 1e-5))
+    bad.push_back("average intensity " + std::to_string(w.average_inten));
   if (!close_rel(w.r_internal, e.r_int, 1e-6)) bad.push_back("R-internal " + std::to_string(w.r_internal));
   if (!close_rel(w.r_weighted, e.r_weighted, 1e-6)) bad.push_back("R-weighted " + std::to_string(w.r_weighted));
   return bad;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "library/diffraction_patterns/time_variable_files.h"
 #include "library/math/splines.h"
 #include "library/text/findfmt.h"
 #include "platform/runtime/edit_format.h"
@@ -194,10 +195,8 @@ void read_code_11(int n) {
   }
   const float t = static_cast<float>(tsum / npts);
   for (int i = 1; i <= npts; ++i) {
-    const float ratio = t / a.BK(i, n);
-    a.Y(i, n) = a.Y(i, n) * ratio;
     // Counting statistics: Var(c T/t) = c (T/t)^2 = Y T/t.
-    a.VAR(i, n) = a.Y(i, n) * ratio;
+    diffraction_patterns::Normalise_Counting_Time(a.Y(i, n), a.BK(i, n), t, a.Y(i, n), a.VAR(i, n));
     a.BK(i, n) = 0.0f;
     a.TXV(i, n) = p.Thmin + static_cast<float>(i - 1) * p.Step;
   }

@@ -13,6 +13,7 @@
 #include "refinement/cycle/background.h"
 #include "refinement/cycle/peak_shapes.h"
 #include "refinement/cycle/point_reflections.h"
+#include "refinement/cycle/reflections_general.h"
 #include "refinement/dimensions/run_arrays.h"
 #include "refinement/integrated_intensities/output_files.h"
 #include "refinement/observed_data/pattern_data.h"
@@ -87,8 +88,12 @@ float root_abs(float v) {
   return std::isfinite(r) ? r : 0.0f;
 }
 
-// The magnetic part of FF kept behind the background of the pattern.
+// The magnetic part of FF: what the phase's kernel kept apart for the
+// reflection in the last calculation (every magnetic kernel gives it), or
+// else what a kernel left behind the background of the pattern.
 float magnetic_part(int j, int i) {
+  const float kept = cycle::Magnetic_Intensity(j, i);
+  if (kept != 0.0f) return kept;
   const auto& R = dimensions::Refinement_Arrays;
   const auto& D = tables::Run_Dimensions;
   const int at = D.MaxPOINT - D.MaxREFLX + j;
@@ -630,7 +635,7 @@ Reflection_Values Calc_Reflection_Intensity(int i, int k, int j) {
     v.sfobs = root_abs(v.ff) / 2.0f;
     v.sigma = root_abs(v.icalc) / 2.0f;
     v.intensity_error = v.sigma;
-    v.imag = std::abs(ph.Jbt) == 10 ? magnetic_part(j, i) * scale * R3 * v.corr : 0.0f;
+    v.imag = std::abs(ph.Jbt) == 10 || ph.Jbt == -6 ? magnetic_part(j, i) * scale * R3 * v.corr : 0.0f;
     v.f = 1.0f;
     v.fobs = v.fcalc = root_abs(ratio(ratio(v.icalc, R3), scale));
     v.Sc = 1.0f;
@@ -698,7 +703,7 @@ Reflection_Values Calc_Reflection_Intensity(int i, int k, int j) {
     v.f = f;
     v.iobs = Ir * v.icalc_full;
     v.icalc = Sc * v.icalc_full;
-    v.imag = std::abs(ph.Jbt) == 10 ? magnetic_part(j, i) * scale * Sc * R3 * v.corr : 0.0f;
+    v.imag = std::abs(ph.Jbt) == 10 || ph.Jbt == -6 ? magnetic_part(j, i) * scale * Sc * R3 * v.corr : 0.0f;
     v.fobs = root_abs(ratio(ratio(v.iobs, R3), scale));
     v.fcalc = root_abs(ratio(ratio(v.icalc, R3), scale));
     const float delta = v.iobs - v.icalc;

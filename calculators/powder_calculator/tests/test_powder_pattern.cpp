@@ -32,12 +32,17 @@ struct Case {
   int job;
   float lambda;
   double f_tolerance;  // relative, on the peak factor
+  // cctbx's F sums every operator with the file's weights; the template's
+  // weights are occupancy x site multiplicity (1, 1, 3), so its F of one
+  // cell is cctbx's over the 48 general positions. The P 21/c weights are
+  // the site's share (Mn 0.5 on 2a of 4): cctbx's F is one cell's.
+  double per_cell;
 };
 const Case Cases[] = {
-    {"SrTiO3", "NUC", 1, 1.56f, 1e-4},
-    {"SrTiO3", "XRA", 0, 1.5406f, 1e-3},
-    {"P21c", "NUC", 1, 1.56f, 1e-4},
-    {"P21c", "XRA", 0, 1.5406f, 1e-3},
+    {"SrTiO3", "NUC", 1, 1.56f, 1e-4, 48.0},
+    {"SrTiO3", "XRA", 0, 1.5406f, 1e-3, 48.0},
+    {"P21c", "NUC", 1, 1.56f, 1e-4, 1.0},
+    {"P21c", "XRA", 0, 1.5406f, 1e-3, 1.0},
 };
 
 class Pattern : public Scratch {};
@@ -55,10 +60,11 @@ TEST_F(Pattern, ReflectionsAgreeWithCctbx) {
     EXPECT_NEAR(pc::Powder_Conditions.Scale, 1.0 / ref.volume, 1e-6 / ref.volume);
     // Weak reflections are held to the error of one at 1e-4 of the strongest:
     // their single-precision sums cancel.
+    const double f2_cell = 1.0 / (k.per_cell * k.per_cell);
     double strongest = 0;
     for (const auto& row : ref.rows) {
       const double st = k.lambda / (2 * row.d), ct = std::sqrt(1 - st * st);
-      strongest = std::max(strongest, row.mult * row.f2 / ref.volume * 0.5 / (ct * st * st));
+      strongest = std::max(strongest, row.mult * row.f2 * f2_cell / ref.volume * 0.5 / (ct * st * st));
     }
     std::vector<int> seen(ref.rows.size(), 0);
     for (const auto& r : pc::Powder_Job.Sim_Reflections.Ref) {
@@ -74,7 +80,7 @@ TEST_F(Pattern, ReflectionsAgreeWithCctbx) {
       EXPECT_NEAR(tth, row.tth, 1e-4) << row.h << " " << row.k << " " << row.l;
       EXPECT_EQ(r.Mult, row.mult) << row.h << " " << row.k << " " << row.l;
       const double st = k.lambda / (2 * row.d), ct = std::sqrt(1 - st * st);
-      const double want = row.mult * row.f2 / ref.volume * 0.5 / (ct * st * st);
+      const double want = row.mult * row.f2 * f2_cell / ref.volume * 0.5 / (ct * st * st);
       EXPECT_NEAR(peak_factor(r, k.lambda), want, k.f_tolerance * std::max(want, 1e-4 * strongest))
           << row.h << " " << row.k << " " << row.l;
     }
@@ -85,6 +91,47 @@ TEST_F(Pattern, ReflectionsAgreeWithCctbx) {
   }
 }
 
+// |Fc| of one cell in 10^-12 cm, by hand: Sr at 1/2 1/2 1/2, Ti at 0 0 0,
+// O at 1/2 0 0, 0 1/2 0, 0 0 1/2 (Fermi lengths 0.702, -0.3438, 0.5803),
+// each with exp(-B s^2); the template's O is written 3.000 (occupancy x 3),
+// the listing's Mult is the site multiplicity.
+TEST_F(Pattern, StructureFactorsOfOneCellAndSiteMultiplicities) {
+  load("SrTiO3", 1, 1.56f);
+  std::string why;
+  ASSERT_TRUE(pc::Compute_Powder_Pattern(why, false)) << why;
+  const int mult[] = {1, 1, 3};
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(pc::Powder_Job.Atom_List.Atoms[static_cast<std::size_t>(i)].Mult, mult[i]);
+  EXPECT_FLOAT_EQ(pc::Powder_Job.Occupancy_Divisor, 48.0f);
+  const auto hand = [](int h, int k, int l) {
+    const double s2 = (h * h + k * k + l * l) / (4.0 * 3.9 * 3.9);
+    const auto sg = [](int n) { return n % 2 == 0 ? 1.0 : -1.0; };
+    return 0.702 * std::exp(-0.44 * s2) * sg(h + k + l) - 0.3438 * std::exp(-0.34 * s2) +
+           0.5803 * std::exp(-0.53 * s2) * (sg(h) + sg(k) + sg(l));
+  };
+  int checked = 0;
+  for (const auto& r : pc::Powder_Job.Sim_Reflections.Ref) {
+    if (r.S <= 0.0f || r.S > 0.5f) continue;
+    const double want = hand(r.H[0], r.H[1], r.H[2]);
+    EXPECT_NEAR(r.Fc, std::fabs(want), 1e-5) << r.H[0] << " " << r.H[1] << " " << r.H[2];
+    EXPECT_NEAR(r.F_Real, want, 1e-5) << r.H[0] << " " << r.H[1] << " " << r.H[2];
+    ++checked;
+  }
+  EXPECT_GE(checked, 8);
+  // The same structure with the site's share as occupancy (a CIF's way):
+  // the same structure factors.
+  const auto per_site = pc::Powder_Job.Sim_Reflections;
+  auto& atoms = pc::Powder_Job.Atom_List.Atoms;
+  atoms[0].Occ = 1.0f / 48;
+  atoms[1].Occ = 1.0f / 48;
+  atoms[2].Occ = 3.0f / 48;
+  ASSERT_TRUE(pc::Compute_Powder_Pattern(why, false)) << why;
+  EXPECT_FLOAT_EQ(pc::Powder_Job.Occupancy_Divisor, 1.0f);
+  ASSERT_EQ(pc::Powder_Job.Sim_Reflections.NRef, per_site.NRef);
+  for (int i = 0; i < per_site.NRef; ++i)
+    EXPECT_NEAR(pc::Powder_Job.Sim_Reflections.Ref[static_cast<std::size_t>(i)].Fc,
+                per_site.Ref[static_cast<std::size_t>(i)].Fc, 1e-5);
+}
+
 TEST_F(Pattern, ProfileAgreesWithNumpy) {
   for (const Case& k : Cases)
     for (const bool sharp : {true, false}) {
@@ -93,7 +140,8 @@ TEST_F(Pattern, ProfileAgreesWithNumpy) {
     if (sharp) sharp_peaks();
     std::string why;
     ASSERT_TRUE(pc::Compute_Powder_Pattern(why, false)) << why;
-    const auto want = reference_pattern(std::string(k.name) + "_" + k.radiation + (sharp ? "_sharp" : "_default"));
+    auto want = reference_pattern(std::string(k.name) + "_" + k.radiation + (sharp ? "_sharp" : "_default"));
+    for (double& v : want) v /= k.per_cell * k.per_cell;
     const auto& y = pc::Powder_Job.Sim_Pattern.y_calc;
     ASSERT_EQ(y.size(), want.size());
     const double top = *std::max_element(want.begin(), want.end());
@@ -154,7 +202,9 @@ TEST_F(Supercell, OneCellIsTheFullCellAndThePlainPattern) {
   int oxygens = 0;
   for (const auto& a : atoms.Atoms) {
     EXPECT_TRUE(a.Label.trimmed().ends_with("_000000")) << a.Label.trimmed();
-    EXPECT_FLOAT_EQ(a.Occ, 48.0f) << a.Label.trimmed();  // Occ x 48 / site multiplicity: 1 x 48, 3 x 48 / 3
+    // Occ x 48 / site multiplicity (1 x 48, 3 x 48 / 3) over the 48 general
+    // positions, as the template's occupancies are occupancy x multiplicity.
+    EXPECT_FLOAT_EQ(a.Occ, 1.0f) << a.Label.trimmed();
     if (a.Chem_Symbol.trimmed() == "O") ++oxygens;
   }
   EXPECT_EQ(oxygens, 3);
@@ -298,7 +348,7 @@ TEST_F(Supercell, AnExpansionIntoAUsedListEqualsOneIntoAnEmptyList) {
       EXPECT_EQ(a.Occ, e.Occ) << c.what << " " << i;
       EXPECT_EQ(a.Biso, e.Biso) << c.what << " " << i;
       EXPECT_EQ(a.Z, 0) << c.what << " " << i;
-      EXPECT_EQ(a.Mult, 0) << c.what << " " << i;
+      EXPECT_EQ(a.Mult, 1) << c.what << " " << i;  // every site of P 1
       EXPECT_EQ(a.Index, (std::array<int, 5>{})) << c.what << " " << i;
       EXPECT_EQ(a.U_Type, "none") << c.what << " " << i;
       EXPECT_EQ(a.U[0], 0.0f) << c.what << " " << i;

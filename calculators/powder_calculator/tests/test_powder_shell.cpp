@@ -71,7 +71,7 @@ TEST_F(Shell, TemplateCalculationResultsAndSaveAs) {
   s.command(40014).answer_file("abc.cfl");
   s.expect_text(D, 1045, "abc_velnar.dat").expect_text(D, 1013, "P m -3 m").expect_rows(D, 1034, 5);
   s.expect_cell_state(D, 1034, 1, 4, "readonly").expect_cell(D, 1034, 1, 3, "O");
-  s.command(40009).expect_run({"Serapont-2006", "abc_velnar.dat"});
+  s.command(40009).expect_run({"Serapont-2006", "abc_velnar.xys"});
   s.command(40013).close(60001);
   s.command(40006).answer_file("copy1.cfl");
   s.command(40006).answer_file("copy2.cfl");
@@ -88,6 +88,27 @@ TEST_F(Shell, TemplateCalculationResultsAndSaveAs) {
   EXPECT_EQ(read_file("copy2.cfl"), copy);
   EXPECT_EQ(read_file("copy3.cfl"), copy);
   EXPECT_TRUE(qv::guikit_session::test::transcript_has("Velnar Text Editor"));
+  // The plotter's copy: x, y and sigma, a format it opens without a question.
+  const auto xys = read_file("abc_velnar.xys");
+  EXPECT_EQ(xys.rfind("XYDATA", 0), 0u) << xys.substr(0, 200);
+}
+
+TEST_F(Shell, ACifReadAfterAnotherJobKeepsNothingOfIt) {
+  fs::copy_file(fs::path(QV_POWDER_DATA) / "P21c_cctbx.cif", "P21c_cctbx.cif");
+  auto& s = script();
+  s.command(40014).answer_file("abc.cfl");
+  s.expect_text(D, 1002, "Powder diffraction pattern calculation for SrTiO3").expect_text(D, 1045, "abc_velnar.dat");
+  s.command(40009).expect_run({"Serapont-2006", "abc_velnar.xys"});
+  s.command(40002).answer_file("P21c_cctbx.cif");
+  s.expect_text(D, 1002, "Powder pattern calculation from P21c_cctbx.cif");
+  s.expect_text(D, 1045, "P21c_cctbx_velnar.dat").expect_cell(D, 1034, 1, 1, "Mn1");
+  s.command(40009).expect_run({"Serapont-2006", "P21c_cctbx_velnar.xys"});
+  s.command(40008).expect_box("Powder Pattern Calculator").answer_box(2);
+  EXPECT_EQ(run(), 0);
+  passed();
+  EXPECT_TRUE(fs::exists("P21c_cctbx_velnar.dat"));
+  EXPECT_EQ(read_file("P21c_cctbx_velnar.dat").find("SrTiO3"), std::string::npos);
+  EXPECT_NE(read_file("abc_velnar.dat").find("SrTiO3"), std::string::npos);
 }
 
 TEST_F(Shell, ChangesAreNotDiscardedWithoutAQuestion) {
@@ -226,20 +247,42 @@ TEST_F(Plotter, StartedByArgumentVectorInTheWorkDirectory) {
   EXPECT_EQ(run(), 0);
   passed();
   for (int i = 0; i < 100 && !fs::exists(record); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  EXPECT_EQ(read_file(record), "dir=" + work.string() + "\narg=Serapont-2006\narg=my pattern;rm -f x.dat\n");
+  EXPECT_EQ(read_file(record), "dir=" + work.string() + "\narg=Serapont-2006\narg=my pattern;rm -f x.xys\n");
   EXPECT_TRUE(fs::exists(work / "my pattern;rm -f x.dat"));
 }
 
-TEST_F(Plotter, APlotterThatCannotStartIsReported) {
+TEST_F(Plotter, APlotterThatCannotStartIsAWarning) {
   setenv("PATH", (fs::current_path() / "nowhere").string().c_str(), 1);
+  unsetenv("QUORVANE");
   auto& s = script();
   s.command(40014).answer_file("abc.cfl");
-  s.command(40009).expect_box("Error Message").answer_box(1);
+  s.command(40009).expect_box("Warning Message").answer_box(1);
   s.command(40008);
   EXPECT_EQ(run(), 0);
   passed();
-  EXPECT_TRUE(qv::guikit_session::test::transcript_has("Sorry, the program serapont-2006 could not be started: "));
+  EXPECT_TRUE(qv::guikit_session::test::transcript_has(
+      "The pattern is in abc_velnar.dat; the plotter Serapont-2006 could not be started: "));
   EXPECT_TRUE(fs::exists("abc_velnar.dat"));
+  EXPECT_TRUE(fs::exists("abc.powder"));
+}
+
+TEST_F(Plotter, FoundInTheSuiteDirectory) {
+  fs::create_directories("suite");
+  fs::copy_file(QV_FAKE_PLOTTER, "suite/Serapont-2006");
+  setenv("PATH", (fs::current_path() / "nowhere").string().c_str(), 1);
+  const fs::path suite = fs::current_path() / "suite";
+  setenv("QUORVANE", suite.c_str(), 1);
+  const fs::path record = fs::current_path() / "record.txt";
+  setenv("GRELLAND_FAKE_RECORD", record.c_str(), 1);
+  auto& s = script();
+  s.command(40014).answer_file("abc.cfl");
+  s.command(40009).command(40008);
+  EXPECT_EQ(run(), 0);
+  unsetenv("QUORVANE");
+  passed();
+  for (int i = 0; i < 100 && !fs::exists(record); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(read_file(record), "dir=" + fs::current_path().string() + "\narg=" + (suite / "Serapont-2006").string() +
+                                   "\narg=abc_velnar.xys\n");
 }
 
 TEST_F(Plotter, AFileThatCannotBeWrittenStopsBeforeThePlotter) {

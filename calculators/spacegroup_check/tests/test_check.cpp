@@ -1,6 +1,7 @@
 // The check: the good marks, the threshold, the absence rule and its
 // shadowing, the stops and refusals, and the listings byte for byte.
 #include <cstdlib>
+#include <map>
 
 #include "check_fixture.h"
 #include "library/spacegroups/settings_table.h"
@@ -180,6 +181,46 @@ TEST_F(Check, ThresholdCentringAndShadowing) {
       EXPECT_EQ(std::string(qv::runtime::Trim_Right(qv::sg_tables::setting_row(g.record)->Spg_Symbol.view())),
                 "P 21 2 21");
     }
+}
+
+// One setting per number is listed; the other settings of that number that
+// the absences allow are checked and named under the list with the best fit:
+// with 0k0 and 00l odd weak (no h00 measured), No. 18 is listed as
+// P 21 21 2 (2 absences) while P 2 21 21 explains 5 and P 21 2 21 3.
+TEST_F(Check, OtherSettingsOfAListedNumberAndTheBestFit) {
+  single(shelx({{1, 1, 0, 500, 5}, {1, 1, 1, 600, 5}, {2, 1, 1, 700, 5}, {1, 2, 1, 400, 5}, {2, 2, 1, 800, 5},
+                {3, 1, 1, 300, 5}, {0, 2, 0, 900, 5}, {0, 0, 2, 500, 5}, {0, 0, 4, 450, 5}, {0, 1, 0, 1, 1},
+                {0, 3, 0, 1, 1}, {0, 0, 1, 1, 1}, {0, 0, 3, 1, 1}, {0, 0, 5, 1, 1}}),
+         'O', "no18");
+  ASSERT_FALSE(sc::Program_Ended);
+  const auto symbol = [](const sc::Accepted_Group& g) {
+    return std::string(qv::runtime::Trim_Right(qv::sg_tables::setting_row(g.record)->Spg_Symbol.view()));
+  };
+  int listed = 0;
+  for (const auto& g : sc::Accepted_Group_List)
+    if (qv::sg_tables::setting_row(g.record)->Spg_Number == 18) {
+      ++listed;
+      EXPECT_EQ(symbol(g), "P 21 21 2");
+      EXPECT_EQ(g.absences, 2);
+    }
+  EXPECT_EQ(listed, 1);
+  std::map<std::string, int> others;
+  for (const auto& g : sc::Other_Setting_List)
+    if (qv::sg_tables::setting_row(g.record)->Spg_Number == 18) others[symbol(g)] = g.absences;
+  EXPECT_EQ(others["P 2 21 21"], 5);
+  EXPECT_EQ(others["P 21 2 21"], 3);
+  const std::string spg = read_file("no18.spg");
+  EXPECT_NE(spg.find(" => One setting per space-group number is listed above;"), std::string::npos) << spg;
+  EXPECT_NE(spg.find("    Best fit of No.  18: P 2 21 21"), std::string::npos) << spg;
+  // A setting that a strong absent reflection rejects is not named: a strong
+  // 0 0 1 leaves only P 21 21 2 of No. 18.
+  sc::Check_Settings = {};
+  single(shelx({{1, 1, 0, 500, 5}, {1, 1, 1, 600, 5}, {2, 1, 1, 700, 5}, {1, 2, 1, 400, 5}, {2, 2, 1, 800, 5},
+                {3, 1, 1, 300, 5}, {0, 2, 0, 900, 5}, {0, 0, 1, 500, 5}, {0, 1, 0, 1, 1}, {0, 3, 0, 1, 1}}),
+         'O', "no18b");
+  ASSERT_TRUE(accepted(18));
+  for (const auto& g : sc::Other_Setting_List) EXPECT_NE(qv::sg_tables::setting_row(g.record)->Spg_Number, 18);
+  EXPECT_EQ(read_file("no18b.spg").find("Best fit of No.  18"), std::string::npos);
 }
 
 TEST_F(Check, PowderRunRefusesAnUnusableWavelengthOrCell) {

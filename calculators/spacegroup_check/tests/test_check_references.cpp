@@ -74,7 +74,8 @@ std::vector<std::string> group_lines(const std::string& listing) {
       ++rules;
       continue;
     }
-    if (rules == 2 && !l.empty()) out.push_back(l);
+    if (rules == 2 && l.empty()) break;  // the note on other settings follows
+    if (rules == 2) out.push_back(l);
   }
   return out;
 }

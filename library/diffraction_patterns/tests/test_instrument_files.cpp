@@ -289,9 +289,12 @@ TEST(TimeVariableFiles, NormalisedToTheMeanTime) {
   Diffraction_Pattern_Type p = read_text(Read_Pattern_Time_Variable, head + "10.0 0.02 10.02\n   1.0       100   3.0       300\n");
   ASSERT_FALSE(Pattern_Error_State.flag) << message();
   ASSERT_EQ(p.npts, 2);
+  // Counts 100 in 1 s and 300 in 3 s brought to 2 s: 200 each, with the
+  // variances of the counts so scaled, 100 x 2^2 and 300 x (2/3)^2.
   EXPECT_FLOAT_EQ(p.y[0], 200.0f);
   EXPECT_FLOAT_EQ(p.y[1], 200.0f);
-  EXPECT_FLOAT_EQ(p.sigma[0], 200.0f);
+  EXPECT_FLOAT_EQ(p.sigma[0], 400.0f);
+  EXPECT_FLOAT_EQ(p.sigma[1], 400.0f / 3.0f);
   EXPECT_EQ(p.title, "Quartz");
   // 501 points, equal times leave the counts; a negative count keeps a positive variance.
   std::vector<std::pair<int, float>> v;

@@ -3,11 +3,11 @@
 // with the matching instrument code give the same abscissae and
 // intensities wherever both define the same values.
 //
-// The variances agree too, except where the two define them apart:
+// The variances agree too (the time-variable files through the one rule
+// of both, the variance of the scaled counts c (T/t)^2), except where the
+// two define them apart:
 //   UXD cps    ours |y| / step time ("_STEPTIME"); code 9 takes |y| whatever
 //              the section.
-//   time var.  ours the normalised intensity y T/t itself; code 11 the
-//              variance of the scaled count, y T/t * T/t.
 // Other differences, by design of each:
 //   DMC        code 8 needs the standard deviations (a file without them
 //              stops it); ours takes |y| then. The file compared has them.
@@ -104,7 +104,7 @@ TEST_F(Cross_Check, GsasSecondBankIsTheSecondPattern) {
 
 TEST_F(Cross_Check, DmcTimeVariableAndNls) {
   compare("dmc_sigma.dat", 8, "DMC");
-  compare("time_variable.dat", 11, "TIMEVARIABLE", 0, 1, false);
+  compare("time_variable.dat", 11, "TIMEVARIABLE");
   // Ten points: one line of intensities and one of deviations in both layouts.
   const std::string nls = std::filesystem::current_path().string() + "/nls10.dat";
   pattern_test::write_file(nls, "! NLS ten points\n  5.00  0.05  5.45\n     101     102     103     104     105"

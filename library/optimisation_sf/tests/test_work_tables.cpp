@@ -138,15 +138,35 @@ TEST(WorkTables, RadiationCodes) {
   EXPECT_EQ(Strf_Error_State.message.trimmed(), "Unknown radiation code: X-RAY");
   EXPECT_EQ(Strf_Work_Tables.N_Ref, static_cast<int>(f.refl.Ref.size()));
   EXPECT_EQ(Strf_Work_Tables.AF0, before);
-  // Electrons in a centred or centrosymmetric group have no f'' left.
+  // Electrons have no f'' left, in any group: a build starts from zero.
   for (const char* group : {"C 1 2/m 1", "P -1", "C 1 2/c 1", "P 1"}) {
     const auto gg = strf_test::group_of(group);
     Alloc_Strf_Tables(f.refl, f.atoms, gg, "ELE");
     std::fill(Strf_Work_Tables.AFPP.begin(), Strf_Work_Tables.AFPP.end(), 0.5f);
     Build_Reflection_Tables(f.refl, f.atoms, gg, "ELE");
-    const bool kept = Strf_Work_Tables.AFPP[0] == 0.5f;
-    EXPECT_EQ(kept, std::string(group) == "P 1") << group;
+    EXPECT_EQ(Strf_Work_Tables.AFPP[0], 0.0f) << group;
   }
+}
+
+// A second build of the same lists gives the same tables, whatever came
+// before: f'' is not multiplied again by 2 and the lattice points, and no
+// radiation reads the terms another left (Fermi lengths as f').
+TEST(WorkTables, ARebuildGivesTheSameTables) {
+  const Fixture& f = reference().fixture("neutron_P21c");
+  for (const char* group : {"C 1 2/c 1", "P 1"})
+    for (std::optional<float> lambda : {std::optional<float>(), std::optional<float>(1.5406f)}) {
+      const auto g = strf_test::group_of(group);
+      Alloc_Strf_Tables(f.refl, f.atoms, g, "XRA", lambda);
+      const Strf_Work_Tables_Type first = Strf_Work_Tables;
+      for (const char* before : {"XRA", "NUC", "ELE"}) {
+        Build_Reflection_Tables(f.refl, f.atoms, g, before, 1.5406f);
+        Build_Reflection_Tables(f.refl, f.atoms, g, "XRA", lambda);
+        EXPECT_EQ(Strf_Work_Tables.AF0, first.AF0) << group << " after " << before;
+        EXPECT_EQ(Strf_Work_Tables.AFP, first.AFP) << group << " after " << before;
+        EXPECT_EQ(Strf_Work_Tables.AFPP, first.AFPP) << group << " after " << before;
+      }
+      if (lambda) EXPECT_NE(first.AFPP[0], 0.0f) << group;
+    }
 }
 
 TEST(WorkTables, ElectronsAtSZeroAreRefused) {

@@ -157,6 +157,129 @@ TEST(ApplyVector, RoundTripAndSites) {
   }
 }
 
+// Every Wyckoff position with a free coordinate, of every setting of the
+// table (cctbx, tests/data/site_constraints.txt), put in an atom list with
+// some of its images by the group's operators, so that the ties appear with
+// their constant parts in every form (x, x+1/2, z; -x+1/2, x, z; ...). An
+// unchanged vector in value mode leaves every atom exactly where it was; a
+// changed one keeps each atom on its own site.
+TEST(ApplyVector, TiesKeepTheirConstantParts) {
+  std::ifstream in(std::string(QV_TEST_DATA_DIR) + "/site_constraints.txt");
+  ASSERT_TRUE(in.good());
+  using Rot = std::array<std::array<int, 3>, 3>;
+  std::map<std::string, symmetry::SpaceGroup_Type> groups;
+  std::mt19937 rng(7411);
+  std::uniform_real_distribution<float> step(-0.05f, 0.05f);
+  int sites = 0, offsets = 0;
+  std::string line;
+  while (std::getline(in, line)) {
+    std::vector<std::string> f;
+    std::stringstream ss(line);
+    for (std::string part; std::getline(ss, part, '|');) f.push_back(part);
+    if (f.size() < 5 || std::stoi(f[3]) == 0 || std::stoi(f[3]) == 3) continue;
+    std::vector<Rot> rotations;
+    if (f.size() > 5) {
+      std::stringstream rs(f[5]);
+      for (std::string r; std::getline(rs, r, ',');) {
+        Rot m{};
+        for (std::size_t k = 0; k < 9; ++k) m[k / 3][k % 3] = r[k] == '-' ? -1 : r[k] - '0';
+        rotations.push_back(m);
+      }
+    }
+    auto it = groups.find(f[0]);
+    if (it == groups.end()) {
+      symmetry::SpaceGroup_Type g;
+      symmetry::Set_SpaceGroup(f[0], g, std::nullopt, std::nullopt, "HAL");
+      it = groups.emplace(f[0], std::move(g)).first;
+    }
+    const symmetry::SpaceGroup_Type& g = it->second;
+    atoms::Vector3 x{};
+    std::istringstream xs(f[2]);
+    xs >> x[0] >> x[1] >> x[2];
+
+    // The representative and its images by up to five further operators,
+    // each with its stabilizer's rotations G R G^-1.
+    struct Image {
+      atoms::Vector3 x;
+      std::vector<Rot> rot;
+    };
+    std::vector<Image> images{{x, rotations}};
+    const int stride = std::max(1, g.Multiplicity / 6);
+    for (int o = stride; o < g.Multiplicity && images.size() < 6; o += stride) {
+      const symmetry::Symmetry_Operator_Type& op = g.Ops[static_cast<std::size_t>(o)];
+      Image im;
+      Rot gm{}, gi{};
+      for (int i = 0; i < 3; ++i) {
+        double v = op.Translation[static_cast<std::size_t>(i)];
+        for (int j = 0; j < 3; ++j) {
+          gm[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] = op.Rotation(i + 1, j + 1);
+          v += op.Rotation(i + 1, j + 1) * x[static_cast<std::size_t>(j)];
+        }
+        im.x[static_cast<std::size_t>(i)] = static_cast<float>(v - std::floor(v));
+      }
+      // The inverse of an integer rotation of determinant +-1: its adjugate over the determinant.
+      for (std::size_t i = 0; i < 3; ++i)
+        for (std::size_t j = 0; j < 3; ++j) {
+          const std::size_t i1 = (j + 1) % 3, i2 = (j + 2) % 3, j1 = (i + 1) % 3, j2 = (i + 2) % 3;
+          gi[i][j] = gm[i1][j1] * gm[i2][j2] - gm[i1][j2] * gm[i2][j1];
+        }
+      const int det = gm[0][0] * gi[0][0] + gm[0][1] * gi[1][0] + gm[0][2] * gi[2][0];
+      for (auto& row : gi)
+        for (int& v : row) v *= det;
+      for (const Rot& r : rotations) {
+        Rot c{};
+        for (std::size_t i = 0; i < 3; ++i)
+          for (std::size_t j = 0; j < 3; ++j)
+            for (std::size_t k = 0; k < 3; ++k)
+              for (std::size_t l = 0; l < 3; ++l) c[i][l] += gm[i][j] * r[j][k] * gi[k][l];
+        im.rot.push_back(c);
+      }
+      images.push_back(im);
+    }
+
+    atoms::Atom_Site_List_Type list;
+    atoms::Allocate_Atom_List(static_cast<int>(images.size()), list);
+    for (std::size_t i = 0; i < images.size(); ++i) {
+      list.Atoms[i].Label = "A" + std::to_string(i + 1);
+      list.Atoms[i].X = images[i].x;
+    }
+    fresh_vector(list, 40);
+    Read_Atom_Code_Lines(lines_of("VARY xyz"), 1, 1, list, g);
+    ASSERT_FALSE(Refcodes_Error_State.flag) << line;
+    ++sites;
+    const atoms::Atom_Site_List_Type read = list;
+    for (const atoms::Atom_Site_Type& a : read.Atoms)
+      for (std::size_t j = 0; j < 3; ++j)
+        for (std::size_t l = 0; l < j; ++l)
+          if (a.X_Code[j] > 0 && a.X_Code[j] == a.X_Code[l] &&
+              std::fabs(a.X[j] - a.X_Mult[j] / a.X_Mult[l] * a.X[l]) > 1e-4f)
+            ++offsets;
+
+    Apply_Vector_To_Atoms(list, "V");
+    for (std::size_t i = 0; i < images.size(); ++i)
+      for (std::size_t j = 0; j < 3; ++j)
+        ASSERT_EQ(bits(list.Atoms[i].X[j]), bits(read.Atoms[i].X[j]))
+            << line << " image " << i << " coordinate " << j + 1 << ": " << list.Atoms[i].X[j] << " for "
+            << read.Atoms[i].X[j];
+
+    for (int k = 1; k <= Refinable_Vector.Vector_Count; ++k) Refinable_Vector.values()(k) += step(rng);
+    Apply_Vector_To_Atoms(list, "v");
+    for (std::size_t i = 0; i < images.size(); ++i) {
+      const atoms::Vector3& p = read.Atoms[i].X;
+      const atoms::Vector3& q = list.Atoms[i].X;
+      for (const Rot& r : images[i].rot)
+        for (std::size_t row = 0; row < 3; ++row) {
+          // R q + (p - R p) is q again, within a lattice translation.
+          double v = -(static_cast<double>(q[row]) - p[row]);
+          for (std::size_t c = 0; c < 3; ++c) v += r[row][c] * (static_cast<double>(q[c]) - p[c]);
+          EXPECT_NEAR(v - std::round(v), 0.0, 2e-6) << line << " image " << i << " row " << row;
+        }
+    }
+  }
+  EXPECT_GT(sites, 1000);
+  EXPECT_GT(offsets, 100);  // the table does hold ties with constant parts
+}
+
 TEST(ApplyVector, ShiftModeMovesOnlyWhatDependsOnTheEntry) {
   const auto data = site_data();
   for (const Fixture& f : Fixtures) {

@@ -73,13 +73,16 @@ TEST(AtomCodeLines, TheLinesOfTheTable) {
        "X_O10=13 Y_O10=14 Z_O10=15 B_O10=17 Occ_O10=16 B11_O10=18 B22_O10=19 B33_O10=20 B12_O10=21 B13_O10=22 "
        "B23_O10=23",
        "", 0},
-      // Directive words repeated: the second occurrence is read as a label.
-      {"VARY xyz O1 xyz O2", "X_O1 Y_O1 Z_O1", "X_O1=1 Y_O1=2 Z_O1=3", " Atom label not found for O1 xyz O2", 1},
+      // A directive word repeated cuts the line again.
+      {"VARY xyz O1 xyz O2", "X_O1 Y_O1 Z_O1 X_O2 Y_O2 Z_O2", "X_O1=1 Y_O1=2 Z_O1=3 X_O2=4 Y_O2=5 Z_O2=6", "", 0},
       // Errors of items stop the reading; what came before stays.
       {"FIX xyz 1 2 3 4 5", "", "", "Only numbers in 1 2 3 4 5", 1},
       {"VARY O1 xyz O2", "", "", "Option not defined", 1},
       {"VARY occ O1\nFIX\nVARY occ O2", "Occ_O1", "Occ_O1=1", "Option not defined", 2},
-      {"VARY occ Oxygen12", "", "", " Atom label not found for Oxygen12", 1},
+      // Labels are matched whole: Oxygen12 is named, Oxygen1 and O are no atoms.
+      {"VARY occ Oxygen12", "Occ_Oxygen12", "Occ_Oxygen12=1", "", 0},
+      {"VARY occ Oxygen1", "", "", " Atom label not found for Oxygen1", 1},
+      {"VARY occ O", "", "", " Atom label not found for O", 1},
       {"VARY Q_O1", "", "", "Code-name not found for Q_O1", 1},
       {"VARY Xc_O1", "", "", "Option Not defined by this type of variables", 1},
       {"VARY occ O1\nVARY cent O1\nVARY biso O1", "Occ_O1", "Occ_O1=1", "Option Not defined by this type of variables", 2},
@@ -122,6 +125,38 @@ TEST(AtomCodeLines, TheLinesOfTheTable) {
   }
 }
 
+// Labels that hold or begin with a directive word are labels, whatever the
+// line around them.
+TEST(AtomCodeLines, LabelsThatHoldDirectiveWords) {
+  const symmetry::SpaceGroup_Type g = space_group("P 1 21/c 1");
+  const struct {
+    const char* text;
+    const char* entries;
+    const char* error;
+  } cases[] = {
+      {"VARY occ Ball", "Occ_Ball", ""},
+      {"VARY occ Cent1", "Occ_Cent1", ""},
+      {"VARY occ Other", "Occ_Other", ""},
+      {"VARY occ B Ball biso Other", "Occ_B Occ_Ball B_Other", ""},
+      {"VARY Occ_Ball X_Cent1", "Occ_Ball X_Cent1", ""},
+      {"VARY xyz Ball\nEQUAL X_Ball X_B", "X_Ball Y_Ball Z_Ball", ""},
+      // A label before the first directive, without a code-name.
+      {"VARY Ball xyz B", "", "Option not defined"},
+  };
+  for (const auto& c : cases) {
+    auto list = atom_list({{"B", {0.1f, 0.2f, 0.3f}},
+                           {"Ball", {0.2f, 0.3f, 0.4f}},
+                           {"Cent1", {0.3f, 0.4f, 0.1f}},
+                           {"Other", {0.4f, 0.1f, 0.2f}},
+                           {"O", {0.15f, 0.25f, 0.35f}}});
+    fresh_vector(list, 66);
+    const auto text = lines_of(c.text);
+    Read_Atom_Code_Lines(text, 1, text.N_Lines, list, g);
+    EXPECT_EQ(Refcodes_Error_State.message.trimmed(), c.error) << c.text;
+    EXPECT_EQ(entries(), c.entries) << c.text;
+  }
+}
+
 TEST(AtomCodeLines, TheLineRangeIsRead) {
   const symmetry::SpaceGroup_Type g = space_group("P 1 21/c 1");
   const auto text = lines_of("VARY occ O1\nVARY occ O2\nVARY occ O10\nVARY occ Fe1");
@@ -153,7 +188,11 @@ TEST(AtomCodeLines, SplittingIntoDirectivePieces) {
       {"O1 xyz O2", {"O1 ", "xyz O2"}},
       {"Y_O1 0 1", {"Y_O1 0 1"}},
       {"", {""}},
-      {"xyz O1 xyz O2", {"xyz O1 xyz O2"}},
+      {"xyz O1 xyz O2", {"xyz O1 ", "xyz O2"}},
+      // Directives are whole words: none inside a label.
+      {"occ Ball Cent1 Other Bisox", {"occ Ball Cent1 Other Bisox"}},
+      {"Ball occ B", {"Ball ", "occ B"}},
+      {"  xyz O1", {"xyz O1"}},
       {"ALL Fe1 BIso O1", {"ALL Fe1 ", "BIso O1"}},
       // An occurrence joined by "_" belongs to a label: biso_1 does not cut.
       {"occ biso_1 O2", {"occ biso_1 O2"}},
@@ -172,7 +211,8 @@ TEST(AtomCodeLines, SplittingIntoDirectivePieces) {
     const char* piece;
     int directive;
   } directives[] = {{"xyz O1", 1}, {"OCC", 2}, {"Biso 0 1", 3}, {"bani", 4}, {"all", 5}, {"cent", 6},
-                    {"orie", 7}, {"ther", 8}, {"xyzO1", 0}, {"O1", 0}, {"", 0}, {"alls", 0}};
+                    {"orie", 7}, {"ther", 8}, {"xyzO1", 0}, {"O1", 0}, {"", 0}, {"alls", 0},
+                    {"Ball", 0},   {"Cent1", 0}, {"centre", 0},   {"  occ O1", 2}};
   for (const auto& d : directives) EXPECT_EQ(directive_of(d.piece), d.directive) << d.piece;
 }
 
@@ -192,11 +232,11 @@ TEST(AtomCodeLines, ItemsOfOnePiece) {
     EXPECT_EQ(Refinable_Vector.Vector_Count, 6) << c.piece;
     EXPECT_EQ(entries().substr(0, entries().find(' ')), c.first_entry) << c.piece;
   }
-  // A label of more than six characters is matched on its first six.
+  // A label is matched whole, also beyond six characters.
   auto long_labels = atom_list({{"Oxygen", {0.1f, 0.2f, 0.3f}}, {"Oxygen12", {0.2f, 0.3f, 0.4f}}});
   fresh_vector(long_labels, 22);
-  Read_Atom_Code_Items(Directive_Biso, "var", "Oxygen12", long_labels, g);
-  EXPECT_EQ(entries(), "B_Oxygen");
+  Read_Atom_Code_Items(Directive_Biso, "var", "Oxygen12 Oxygen", long_labels, g);
+  EXPECT_EQ(entries(), "B_Oxygen12 B_Oxygen");
 }
 
 }  // namespace

@@ -32,7 +32,9 @@ TEST(CrystalCodes, Lines) {
       {"VARY MOL12 occ H1", "", "", "", "Molecule number not valid: MOL12", 0},
       {"VARY MOL0 occ H1", "", "", "", "Molecule number not valid: MOL0", 0},
       {"VARY occ O1", "", "", "", " Atom label not found for O1", 0},
-      {"VARY MOL2 occ CARBON7", "", "", "", " Atom label not found for CARBON7", 0},
+      // Labels are matched whole, beyond six characters too.
+      {"VARY MOL2 occ CARBON7", "Occ_CARBON7", "M2.Occ_CARBON7=1", "9", "", 0},
+      {"VARY MOL2 occ CARBON", "", "", "", " Atom label not found for CARBON", 0},
       // A blank piece over molecule 1: the first atom frees the centre.
       {"VARY MOL1 cent", "Xc_entre_Mol1 Yc_entre_Mol1 Zc_entre_Mol1", "M1.Xc=1 M1.Yc=2 M1.Zc=3", "-1 -1 -1", "", 0},
       {"VARY MOL cent",
@@ -110,8 +112,9 @@ TEST(CrystalCodes, Lines) {
        "M1.Xc=1 M1.Yc=2 M1.Zc=3", "-1 -1 -1", "No refinable parameter was selected for Th_L_MOL1", 0},
       {"VARY X_C1\nEQUAL X_C1 Th_T_MOL1", "X_C1", "X_C1=1", "1", "", 1},
       {"VARY X_C1\nEQUAL X_C1 X_Q9", "X_C1", "X_C1=1", "1", "Incompatible option for parameter name: X_Q9", 0},
-      {"VARY MOL1 occ O1\nEQUAL Occ_O1 Occ_CARBON7", "Occ_O1", "M1.Occ_O1=1", "4",
-       "Incompatible option for parameter name: Occ_CARBON7", 0},
+      {"VARY MOL1 occ O1\nEQUAL Occ_O1 Occ_CARBON7", "Occ_O1", "M1.Occ_O1=1 M2.Occ_CARBON7=1", "4", "", 1},
+      {"VARY MOL1 occ O1\nEQUAL Occ_O1 Occ_CARBON", "Occ_O1", "M1.Occ_O1=1", "4",
+       "Incompatible option for parameter name: Occ_CARBON", 0},
       {"EQUAL X_C1", "", "", "", "EQUAL keyword needs two labels: X_C1", 0},
       {"EQUAL C1 X_C2", "", "", "", "The name C1 does not fit any known code-name of Talvex", 0},
       {"EQUAL X_C1 Y_C1", "", "", "", "No refinable parameter was selected for X_C1", 0},

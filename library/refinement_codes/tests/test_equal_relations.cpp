@@ -45,8 +45,11 @@ TEST(EqualRelations, TiesAndRenumbering) {
       // FIX of a shared parameter fixes every field that follows it.
       {"VARY occ Fe1 Fe2 O1\nEQUAL Occ_Fe1 Occ_Fe2\nFIX occ Fe2", "Occ_O1", "Occ_O1=1", 1},
       {"VARY xyz O1\nVARY xyz O2\nEQUAL X_O1 Y_O2\nFIX xyz O2", "Y_O1 Z_O1", "Y_O1=1 Z_O1=2", 1},
+      // Labels are matched whole, also beyond six characters.
+      {"VARY occ O1\nEQUAL Occ_O1 Occ_O2 Occ_Oxygen12 Occ_O10", "Occ_O1",
+       "Occ_O1=1 Occ_O2=1 Occ_O10=1 Occ_Oxygen12=1", 3},
       // An error ends the line; the ties made before it stay.
-      {"VARY occ O1\nEQUAL Occ_O1 Occ_O2 Occ_Oxygen12 Occ_O10", "Occ_O1", "Occ_O1=1 Occ_O2=1", 1},
+      {"VARY occ O1\nEQUAL Occ_O1 Occ_O2 Occ_Oxygen1 Occ_O10", "Occ_O1", "Occ_O1=1 Occ_O2=1", 1},
   };
   const symmetry::SpaceGroup_Type g = space_group("P 1 21/c 1");
   for (const auto& c : cases) {
@@ -78,7 +81,8 @@ TEST(EqualRelations, Messages) {
       {"", "EQUAL keyword needs two labels: "},
       {"O1 X_O2", "The name O1 does not fit any known code-name of Talvex "},
       {"X_O7 X_O2", " Atom label not found for X_O7 X_O2"},
-      {"X_Oxygen12 X_O2", " Atom label not found for X_Oxygen12 X_O2"},
+      {"X_Oxygen1 X_O2", " Atom label not found for X_Oxygen1 X_O2"},
+      {"X_O X_O2", " Atom label not found for X_O X_O2"},
       {"Q_O1 X_O2", "Code-name not found for parameter name: Q_O1"},
       {"Xc_O1 X_O2", "Incompatible Code-name for parameter name: Xc_O1"},
       {"Y_O1 X_O2", "No refinable parameter was selected for Y_O1"},

@@ -141,11 +141,14 @@ TEST(MagneticCodes, AtomsWithoutASetOrWithLongLabels) {
   atoms.Atoms[2].N_Coef_Sets = 13;
   read(atoms, domains, "VARY Rx_Mn2\nEQUAL Rx_Ni3 Rx_Mn2");
   EXPECT_EQ(message(), "No coefficient set for magnetic atom Ni3");
-  // Seven characters: neither an item nor an EQUAL word reaches the atom.
+  // Labels are matched whole: Cobalt7 is named, Cobalt is no atom.
   read(atoms, domains, "VARY Rx_Cobalt7");
-  EXPECT_EQ(message(), " Atom label not found for Rx_Cobalt7");
-  read(atoms, domains, "VARY Rx_Mn2\nEQUAL Rx_Mn2 Rx_Cobalt7");
-  EXPECT_EQ(message(), " Atom label not found for Rx_Cobalt7");
+  EXPECT_EQ(message(), "");
+  EXPECT_EQ(entries(), "Rx_Cobalt7");
+  read(atoms, domains, "VARY Rx_Cobalt");
+  EXPECT_EQ(message(), " Atom label not found for Rx_Cobalt");
+  read(atoms, domains, "VARY Rx_Mn2\nEQUAL Rx_Mn2 Rx_Cobalt");
+  EXPECT_EQ(message(), " Atom label not found for Rx_Cobalt");
 }
 
 TEST(MagneticCodes, FullVectorAndDirectCalls) {

@@ -78,7 +78,8 @@ TEST(MoleculeCodes, Lines) {
       {"VARY 1 2 3 4 5", "", "", "", "Only numbers in 1 2 3 4 5", 0},
       {"VARY Q_C1", "", "", "", "Code-name not found for Q_C1", 0},
       // Seven-character labels are never addressed.
-      {"VARY xyz CARBON1", "", "", "", " Atom label not found for CARBON1", 0},
+      {"VARY xyz CARBON1", "X_CARBON1 Y_CARBON1 Z_CARBON1", "X_CARBON1=1 Y_CARBON1=2 Z_CARBON1=3", "12 12 12", "", 0},
+      {"VARY xyz CARBON", "", "", "", " Atom label not found for CARBON", 0},
       // EQUAL.
       {"VARY xyz C1\nVARY xyz C3\nEQUAL X_C1 X_C3 -1.0", "X_C1 Y_C1 Z_C1 Y_C3 Z_C3",
        "X_C1=1 Y_C1=2 Z_C1=3 X_C3=1*-1 Y_C3=4 Z_C3=5", "1 1 1 3 3", "", 1},
@@ -100,7 +101,7 @@ TEST(MoleculeCodes, Lines) {
       {"VARY X_C1\nEQUAL X_C1 C2", "X_C1", "X_C1=1", "1", "No Talvex code-name was found for C2", 0},
       {"VARY X_C1\nEQUAL X_C1 Q_C2", "X_C1", "X_C1=1", "1", "Code-name not found for Q_C2", 0},
       {"EQUAL Xc_M X_C1", "", "", "", "No refinable parameter was selected for Xc_M", 0},
-      {"VARY X_C2\nEQUAL X_CARBON1 X_C2", "X_C2", "X_C2=1", "2", "Incompatible relation: X_CARBON1", 0},
+      {"VARY X_C2\nEQUAL X_CARBON X_C2", "X_C2", "X_C2=1", "2", "Incompatible relation: X_CARBON", 0},
       // An EQUAL error does not stop the reading; the next item clears it.
       {"EQUAL C1 X_C2\nVARY occ C9", "Occ_C9", "Occ_C9=1", "9", "", 0},
       // Other keywords are passed over.
@@ -117,11 +118,14 @@ TEST(MoleculeCodes, Lines) {
   }
 }
 
-TEST(MoleculeCodes, LabelsOfSixCharactersAndEmptyMolecules) {
+TEST(MoleculeCodes, LabelsMatchedWholeAndEmptyMolecules) {
   molecules::Molecule_Record_Type m = molecule({{"CARBON", {0.1f, 0.2f, 0.3f}}, {"C2", {0.2f, 0.3f, 0.4f}}});
-  Outcome r = read_molecule(m, "VARY X_C2\nEQUAL X_C2 X_CARBON1 -1");
+  Outcome r = read_molecule(m, "VARY X_C2\nEQUAL X_C2 X_CARBON -1");
   EXPECT_EQ(r.codes, "X_CARBON=1*-1 X_C2=1");
   EXPECT_EQ(r.message, "");
+  r = read_molecule(m, "VARY X_C2\nEQUAL X_C2 X_CARBON1 -1");
+  EXPECT_EQ(r.codes, "X_C2=1");
+  EXPECT_EQ(r.message, "Incompatible relation: X_CARBON1");
 
   // No atoms: a blank piece makes no call, so not even the centre is freed;
   // a label item finds no atom.

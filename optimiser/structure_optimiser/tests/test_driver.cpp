@@ -133,6 +133,18 @@ TEST(Driver, FailuresEndWithStatusOne) {
     EXPECT_EQ(r.status, Status_Failed) << c.what << "\n" << r.console;
     EXPECT_TRUE(contains(r.console, c.console)) << c.what << "\n" << r.console;
   }
+  // A value NaN or infinite in the intensity file stops the run, naming the
+  // file, the line and the field (before, NaN gave "sum to zero", Inf a
+  // cost without a finite value, NaN in sigma a run ending well).
+  for (const char* bad : {"  1  1  0    NaN   2.0\n", "  1  1  0    Inf   2.0\n", "  1  1  0   50.0   nan\n"}) {
+    write_file("zso.cfl", job("opti fobs-fcal\nHKL-OBS bad.hkl\n"));
+    write_file("bad.hkl", std::string("  0  2  1   120.0   2.0\n") + bad);
+    const Run_Result b = run_trevalon({"zso"});
+    EXPECT_EQ(b.status, Status_Failed) << bad << b.console;
+    const std::string field = std::string(bad).find("nan") != std::string::npos ? "sigma" : "Fobs";
+    EXPECT_TRUE(contains(b.console, " => Error reading observations\nbad.hkl: line 2: " + field + " is not a finite number"))
+        << b.console;
+  }
   // The intensity reader's failure stops at once, without the wait.
   write_file("zso.cfl", job("opti fobs-fcal\nHKL-OBS zso.int\n"));
   write_file("zso.int", "title\nline\n wavelength\n");
@@ -159,6 +171,7 @@ TEST(Driver, MissingProfileFileLeavesTheOtherTerms) {
   write_file("zso.cfl", job("opti fobs-fcal 1 powder_profile 1\nHKL-OBS zso_f.hkl\nPROFILE-OBS none.spr\n"));
   const Run_Result r = run_trevalon({"zso"});
   EXPECT_EQ(r.status, Status_Done) << r.console;
+  EXPECT_TRUE(contains(r.console, " => Observations read from zso_f.hkl: 247\n")) << r.console;
   EXPECT_TRUE(contains(r.console, " => No profile-file (or wrong name!) has been provided! "));
   EXPECT_EQ(Cost_Setup.term_active[10], 0);
   EXPECT_FALSE(fs::exists("zso.prf"));

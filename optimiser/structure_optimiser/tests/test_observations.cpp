@@ -171,11 +171,25 @@ TEST(ObservationErrors, EachNamesTheFileTheLineAndWhatWasExpected) {
        "k.spr: line 6: the file ends before the contributions of point 1"},
       {"f.spr", spr("  1  1  1  2  100.0  4.0  0  10  20.0\n                            1.0000      x.0000\n"), true,
        "f.spr: line 6: 2 contribution values (F12.4 after 24 columns) were expected"},
+      // NaN and infinities read as numbers: refused with the field.
+      {"n.hkl", "  0  2  1   120.0   2.0\n  1  0  1     NaN   1.0\n", false,
+       "n.hkl: line 2: Fobs is not a finite number (NaN)"},
+      {"i.hkl", "  0  2  1     Inf   2.0\n", false, "i.hkl: line 1: Fobs is not a finite number (Infinity)"},
+      {"s.hkl", "  0  2  1   120.0   nan\n", false, "s.hkl: line 1: sigma is not a finite number (NaN)"},
+      {"t.int", "t\nt\n 1.5406\n  0 2 1 120.0 2.0 0 0 0 -Infinity\n", false,
+       "t.int: line 4: 2theta is not a finite number (-Infinity)"},
+      {"g.grp", "  0  2  1   inf   2.0  1\n", false, "g.grp: line 1: Gobs is not a finite number (Infinity)"},
+      {"y.spr", spr("  1  1  1  2  NaN  4.0  0  10  20.0\n"), true, "y.spr: line 5: yobs is not a finite number (NaN)"},
+      {"v.spr", spr("  1  1  1  2  100.0  4.0  0  10  20.0\n                            1.0000         NaN\n"), true,
+       "v.spr: line 6: a contribution is not a finite number (NaN)"},
   };
   for (const auto& c : cases) {
     if (!c.text.empty()) write_file(c.file, c.text);
     if (c.profile)
       Read_Spr_Observations(c.file);
+    else if (std::string(c.file).find(".grp") != std::string::npos)
+      Read_Intensity_Groups(c.file, Optimiser_Run.cell, Optimiser_Run.space_group, true, Optimiser_Run.observation_groups,
+                            Optimiser_Run.reflections);
     else
       Read_Intensity_Observations(c.file, Optimiser_Run.cell, Optimiser_Run.space_group, true, Optimiser_Run.reflections);
     ASSERT_TRUE(Observations_Error_State.flag) << c.file;

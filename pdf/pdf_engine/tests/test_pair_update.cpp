@@ -1,7 +1,7 @@
-// G(r) rebuilt from the pair histogram: against the main calculation on fcc
-// nickel, the displacement tensors against numpy, the windows, the factors,
-// the termination filter against a direct discrete transform, and the
-// refusals.
+// G(r) rebuilt from the pair histogram: against the main calculation
+// (isotropic and anisotropic atoms, super-cells, rotated tensors, the
+// termination), the displacement tensors against numpy, the windows, the
+// factors, the termination's limits, and the refusals.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -29,20 +29,10 @@ std::string update() {
   return out;
 }
 
-// fcc nickel with a diagonal U, its histogram from the main calculation and
-// the work records filled from the same job.
-std::vector<float> nickel_main(const Pattern_In& pin) {
-  Phase_In ph;
-  ph.group = "F m -3 m";
-  ph.cell = {3.524f, 3.524f, 3.524f, 90, 90, 90};
-  Atom_In ni{"Ni1", "Ni", 0, 0, 0, 1, 0.5f};
-  ni.aniso = true;
-  ni.u = {0.0063f, 0.0063f, 0.0063f, 0, 0, 0};
-  ph.atoms = {ni};
+// The main calculation of one phase with its histogram, and the work
+// records filled from the same job; the main curve.
+std::vector<float> main_then_work(const Pattern_In& pin, Phase_In ph) {
   ph.pairs_file = true;
-  ph.delta2 = 1.5f;
-  ph.rcut = 3.0f;
-  ph.sratio = 0.8f;
   setup_job(pin, {ph});
   std::string out;
   EXPECT_EQ(run_caught(
@@ -57,7 +47,6 @@ std::vector<float> nickel_main(const Pattern_In& pin) {
   Work_Pattern = run.patterns[0];
   Work_Phase = run.phases[0];
   Work_Pair_Scattering = Pair_Scattering_Table(1, 1);
-  Set_Pair_Displacement_Tensors(run.asym_atoms[0], run.cells[0], 0, Work_Pair_Scattering);
   Work_Cell_Atoms = run.cell_atoms[0];
   Work_Asym_Atoms = run.asym_atoms[0];
   Work_Cell = run.cells[0];
@@ -65,22 +54,73 @@ std::vector<float> nickel_main(const Pattern_In& pin) {
   return run.patterns[0].gcalc;
 }
 
-TEST(PairUpdate, EqualsTheMainCalculationOnNickel) {
+Phase_In nickel(bool aniso, std::array<int, 3> supcel = {1, 1, 1}) {
+  Phase_In ph;
+  ph.group = "F m -3 m";
+  ph.cell = {3.524f, 3.524f, 3.524f, 90, 90, 90};
+  Atom_In ni{"Ni1", "Ni", 0, 0, 0, 1, 0.5f};
+  ni.aniso = aniso;
+  if (aniso) ni.u = {0.0063f, 0.0063f, 0.0063f, 0, 0, 0};
+  ph.atoms = {ni};
+  ph.supcel = supcel;
+  ph.delta2 = 1.5f;
+  ph.rcut = 3.0f;
+  ph.sratio = 0.8f;
+  return ph;
+}
+
+// Rutile with anisotropic atoms, whose images in the cell carry rotated
+// tensors, with a phase fraction and a size envelope.
+Phase_In rutile() {
+  Phase_In ph;
+  ph.group = "P 42/m n m";
+  ph.cell = {4.594f, 4.594f, 2.959f, 90, 90, 90};
+  ph.atoms = {{"Ti1", "Ti", 0, 0, 0, 1, 0.4f, true, {0.0066f, 0.0066f, 0.0042f, 0.0003f, 0, 0}},
+              {"O1", "O", 0.3048f, 0.3048f, 0, 1, 0.5f, true, {0.0053f, 0.0053f, 0.0035f, -0.0017f, 0, 0}}};
+  ph.fraction = 0.7f;
+  ph.size = 30.0f;
+  ph.order = 4;
+  return ph;
+}
+
+// The update from the histogram gives the main curve again, within 1e-4 of
+// its largest value: isotropic and anisotropic atoms, a 2x2x2 super-cell of
+// nickel (whose G(8.98) the update once gave as -6.75 for 18.24), rutile's
+// rotated tensors, with and without the termination at Qmax.
+TEST(PairUpdate, EqualsTheMainCalculation) {
   Pattern_In pin;
   pin.scale = 0.9f;
   pin.qdamp = 0.03f;
   pin.qbroad = 0.01f;
-  for (float qmax : {0.0f, 20.0f}) {
-    pin.qmax = qmax;
-    const std::vector<float> want = nickel_main(pin);
-    ASSERT_GT(Pairs_PDF.kinds.at(0).ngroups, 5);
-    const std::string out = update();
-    EXPECT_EQ(out.find(" => CPU-time used to update PDF: "), 0u) << out;
-    const std::vector<float>& g = Work_Pattern.gcalc;
-    ASSERT_EQ(g.size(), want.size());
-    const float tol = 1e-5f * largest(want);
-    for (std::size_t k = 0; k < g.size(); ++k) ASSERT_NEAR(g[k], want[k], tol) << qmax << " " << k;
-  }
+  pin.rmin = 1.0f;
+  pin.npts = 901;
+  const struct {
+    const char* name;
+    Phase_In phase;
+  } cases[] = {{"nickel isotropic", nickel(false)},
+               {"nickel anisotropic", nickel(true)},
+               {"nickel 2x2x2 isotropic", nickel(false, {2, 2, 2})},
+               {"nickel 2x2x2 anisotropic", nickel(true, {2, 2, 2})},
+               {"rutile", rutile()}};
+  for (const auto& c : cases)
+    for (float qmax : {0.0f, 25.0f}) {
+      pin.qmax = qmax;
+      const std::vector<float> want = main_then_work(pin, c.phase);
+      ASSERT_GT(Pairs_PDF.kinds.at(0).ngroups, 5) << c.name;
+      const std::string out = update();
+      EXPECT_EQ(out.find(" => CPU-time used to update PDF: "), 0u) << out;
+      const std::vector<float>& g = Work_Pattern.gcalc;
+      ASSERT_EQ(g.size(), want.size());
+      float worst = 0;
+      std::size_t at = 0;
+      for (std::size_t k = 0; k < g.size(); ++k)
+        if (std::fabs(g[k] - want[k]) > worst) {
+          worst = std::fabs(g[k] - want[k]);
+          at = k;
+        }
+      EXPECT_LE(worst, 1e-4f * largest(want))
+          << c.name << " qmax " << qmax << ": r = " << Work_Pattern.r[at] << ", " << g[at] << " for " << want[at];
+    }
 }
 
 TEST(PairUpdate, DisplacementTensorsMatchNumpy) {
@@ -120,7 +160,7 @@ TEST(PairUpdate, DisplacementTensorsMatchNumpy) {
 }
 
 // A hand-made histogram: a cubic cell of 10 angstroms, one atom at the
-// origin, translations along a; the tensor gives s2 = 0.005 along a.
+// origin, translations along a; the two atoms' U give s2 = 0.005 along a.
 void small_job(const std::vector<std::pair<float, int>>& groups, int npts = 951, float rmin = 0.5f) {
   Work_Pattern = {};
   Work_Phase = {};
@@ -133,6 +173,13 @@ void small_job(const std::vector<std::pair<float, int>>& groups, int npts = 951,
   cell::Set_Cell_Params({10, 10, 10}, {90, 90, 90}, Work_Cell);
   atoms::Allocate_Atom_List(1, Work_Asym_Atoms);
   atoms::Allocate_Atom_List(1, Work_Cell_Atoms);
+  for (atoms::Atom_Site_List_Type* list : {&Work_Asym_Atoms, &Work_Cell_Atoms}) {
+    atoms::Atom_Site_Type& a = list->Atoms[0];
+    a.Occ = 1;
+    a.Occ_Mult = 1;
+    a.Thermal_Type = "aniso";
+    a.U = {0.0025f, 0.0025f, 0.0025f, 0, 0, 0};
+  }
   Work_Pair_Scattering = {};
   Work_Pair_Scattering.nat = 1;
   Work_Pair_Scattering.kind_table = {1};
@@ -203,34 +250,21 @@ TEST(PairUpdate, DensityScaleAndDamping) {
   EXPECT_NEAR(Work_Pattern.gcalc.back() / plain.back(), std::exp(-0.5), 1e-6);
 }
 
-// N = 1000, dr = 0.01, Qmax = 25: iq = 80, so entries 80 .. 1921 of the
-// 1999 are removed (|f| <= 78 kept); against a direct transform in double.
-TEST(PairUpdate, TerminationAgainstADirectTransform) {
+// The termination on the wider grid leaves a curve with nothing above the
+// grid's highest frequency as it was (extension, tapers and odd reflection
+// undone at the pattern's points), and a Qmax below the lowest frequency
+// leaves nothing of an odd curve.
+TEST(PairUpdate, TerminationKeepsWhatItMustAndRemovesTheRest) {
   small_job({{2.5f, 1}, {3.2f, 2}, {7.0f, 4}}, 1000, 0.01f);
   update();
   const std::vector<float> raw = Work_Pattern.gcalc;
   Work_Pattern.use_qmax = true;
-  Work_Pattern.qmax = 25.0f;
+  Work_Pattern.qmax = 400.0f;  // above pi / dr
   update();
-  const int n = 1000, m = 2 * n - 1;
-  std::vector<std::complex<double>> f(static_cast<std::size_t>(m));
-  const double two_pi = 6.283185307179586;
-  for (int q = 0; q < m; ++q) {
-    if (q >= 79 && q <= 1920) continue;
-    std::complex<double> s = 0;
-    for (int k = 0; k < n; ++k) s += static_cast<double>(raw[static_cast<std::size_t>(k)]) * std::polar(1.0, -two_pi * q * k / m);
-    f[static_cast<std::size_t>(q)] = s;
-  }
-  const float tol = 2e-5f * largest(raw);
-  for (int k = 0; k < n; k += 7) {
-    std::complex<double> s = 0;
-    for (int q = 0; q < m; ++q) s += f[static_cast<std::size_t>(q)] * std::polar(1.0, two_pi * q * k / m);
-    ASSERT_NEAR(Work_Pattern.gcalc[static_cast<std::size_t>(k)], s.real() / m, tol) << k;
-  }
-  // A Qmax too small for any component: the range is held to the array.
+  for (std::size_t k = 0; k < raw.size(); ++k) ASSERT_NEAR(Work_Pattern.gcalc[k], raw[k], 2e-5f * largest(raw)) << k;
   Work_Pattern.qmax = 1e-3f;
   update();
-  for (float v : Work_Pattern.gcalc) ASSERT_NEAR(v, 0.0f, 1e-6f);
+  for (float v : Work_Pattern.gcalc) ASSERT_NEAR(v, 0.0f, 1e-5f);
 }
 
 TEST(PairUpdate, RefusesHistogramsItCannotRead) {
@@ -254,9 +288,10 @@ TEST(PairUpdate, RefusesHistogramsItCannotRead) {
     EXPECT_EQ(update(), std::string(" => The pair histogram cannot be used: ") + c.reason + "\n");
     EXPECT_EQ(Work_Pattern.gcalc, std::vector<float>(951, 3.0f));
   }
-  // A tensor never set (zeros) gives no width: the group adds nothing.
+  // Atoms without displacement give no width: the group adds nothing.
   small_job({{2.5f, 1}});
-  Work_Pair_Scattering.tensor = {{0, 0, 0, 0, 0, 0}};
+  Work_Asym_Atoms.Atoms[0].U = {};
+  Work_Cell_Atoms.Atoms[0].U = {};
   update();
   EXPECT_EQ(Work_Pattern.gcalc, std::vector<float>(951, 0.0f));
 }

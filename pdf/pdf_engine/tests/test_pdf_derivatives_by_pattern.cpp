@@ -260,15 +260,23 @@ TEST(PdfDerivativesByPattern, ColumnsTheCallerDidNotClear) {
         }
       }
       if (qmax > 0.0f) {
-        // The constant column through the termination, by a direct
-        // transform in double: components iq .. 2N - iq + 1 removed.
-        const int n = m, mm = 2 * n - 1;
+        // The constant column through the termination on the pattern's own
+        // points, by a direct transform in double: the points followed by
+        // zeros to the length of the filter (the smallest 2^a 3^b 5^c of at
+        // least 4N), every component above Qmax removed.
+        const int n = m;
+        int mm = 4 * n;
+        for (;; ++mm) {
+          int v = mm;
+          for (int p : {2, 3, 5})
+            while (v % p == 0) v /= p;
+          if (v == 1) break;
+        }
         const double two_pi = 6.283185307179586;
-        const long long iq = static_cast<long long>(
-            std::ceil(static_cast<double>(static_cast<float>(mm) * (pt.qmax * pt.step)) / two_pi));
+        const double keep = std::floor(static_cast<double>(pt.qmax) * mm * static_cast<double>(pt.step) / two_pi);
         std::vector<std::complex<double>> f(static_cast<std::size_t>(mm));
         for (int q = 0; q < mm; ++q) {
-          if (q + 1 >= iq && q + 1 <= 2 * n - iq + 1) continue;
+          if (std::min(q, mm - q) > keep) continue;
           std::complex<double> sum = 0;
           for (int k = 0; k < n; ++k) sum += 0.5 * std::polar(1.0, -two_pi * q * k / mm);
           f[static_cast<std::size_t>(q)] = sum;

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <sstream>
 
 #include "pdf/pdf_engine/tests/pdf_job.h"
 #include "pdf/pdf_run_data/program_stop.h"
@@ -232,16 +234,83 @@ TEST(PdfPhases, DampingEnvelopeAndFactors) {
   }
 }
 
-TEST(PdfPhases, QmaxTermination) {
-  // A Qmax so low that kc = 1: every component goes, the array is not
-  // overrun, and the curve is 0.
+// The termination at Qmax against the G(r) of fcc nickel terminated in
+// numpy with the ripples of the structure out to 250 angstrom
+// (tests/data/gen_termination_reference.py): the whole range within 1e-3 of
+// the largest |G|, the ends included (the filter on the pattern's own points
+// alone was off by a fifth of it there).
+TEST(PdfPhases, QmaxTerminationAgainstTheRipplesOfTheWholeStructure) {
+  std::ifstream in(std::string(QV_TEST_DATA_DIR) + "/termination_reference.txt");
+  ASSERT_TRUE(in.good());
+  std::string line;
+  int cases = 0;
+  while (std::getline(in, line)) {
+    std::istringstream head(line);
+    std::string key, name;
+    float qmax = 0, qdamp = 0, biso = 0;
+    int n = 0;
+    head >> key >> name >> qmax >> qdamp >> biso >> n;
+    ASSERT_EQ(key, "case");
+    std::vector<double> want(static_cast<std::size_t>(n));
+    for (double& v : want) {
+      float r = 0;
+      in >> r >> v;
+    }
+    std::getline(in, line);
+    Phase_In ph;
+    ph.group = "F m -3 m";
+    ph.cell = {3.524f, 3.524f, 3.524f, 90, 90, 90};
+    ph.atoms = {{"Ni1", "Ni", 0, 0, 0, 1, biso}};
+    Pattern_In pin;
+    pin.rmin = 1.5f;
+    pin.npts = n;
+    pin.qmax = qmax;
+    pin.qdamp = qdamp;
+    calculate(pin, {ph});
+    const std::vector<float>& g = prd::Pdf_Run_Data.patterns[0].gcalc;
+    ASSERT_EQ(g.size(), want.size());
+    double big = 0, worst = 0;
+    std::size_t at = 0;
+    for (std::size_t k = 0; k < want.size(); ++k) {
+      big = std::max(big, std::fabs(want[k]));
+      if (std::fabs(g[k] - want[k]) > worst) {
+        worst = std::fabs(g[k] - want[k]);
+        at = k;
+      }
+    }
+    EXPECT_LE(worst, 1e-3 * big) << name << ": worst at r = " << prd::Pdf_Run_Data.patterns[0].r[at] << ", " << g[at]
+                                 << " for " << want[at];
+    ++cases;
+  }
+  EXPECT_EQ(cases, 2);
+}
+
+// A Qmax above the highest frequency of the grid (pi / dr) keeps the curve
+// as it was, whatever the wider grid, its tapers and its odd reflection
+// about r = 0; a very low one leaves finite values and overruns nothing.
+TEST(PdfPhases, QmaxTerminationLimits) {
   Pattern_In pin;
   pin.rmin = 0.5f;
-  pin.npts = 200;
-  pin.qmax = 3.5f;
-  pin.step = 0.001f;
+  pin.npts = 400;
   calculate(pin, {cubic(4.0f)});
-  for (float v : prd::Pdf_Run_Data.patterns[0].gcalc) EXPECT_NEAR(v, 0.0f, 1e-6);
+  const std::vector<float> raw = prd::Pdf_Run_Data.patterns[0].gcalc;
+  float big = 0;
+  for (float v : raw) big = std::max(big, std::fabs(v));
+  for (float rmin : {0.5f, 0.505f, 0.503f}) {  // odd about r = 0 a whole or half step below, or neither
+    pin.rmin = rmin;
+    pin.qmax = 0;
+    calculate(pin, {cubic(4.0f)});
+    const std::vector<float> plain = prd::Pdf_Run_Data.patterns[0].gcalc;
+    pin.qmax = 400.0f;
+    calculate(pin, {cubic(4.0f)});
+    const std::vector<float>& kept = prd::Pdf_Run_Data.patterns[0].gcalc;
+    for (std::size_t k = 0; k < plain.size(); ++k) ASSERT_NEAR(kept[k], plain[k], 2e-5f * big) << rmin << " " << k;
+  }
+  pin.rmin = 0.5f;
+  pin.step = 0.001f;
+  pin.qmax = 3.5f;
+  calculate(pin, {cubic(4.0f)});
+  for (float v : prd::Pdf_Run_Data.patterns[0].gcalc) EXPECT_TRUE(std::isfinite(v));
 }
 
 TEST(PdfPhases, ProcessorTimeLines) {

@@ -177,6 +177,60 @@ TEST_F(PdfDriver, ACodeEndingInNewNamesTheOutputsAfterItsStem) {
   EXPECT_NEAR(refinement_codes::Refinable_Vector.Vector_Values[0], 1.0f, 1e-4);
 }
 
+// Only the suffix "_new" that the program adds is taken off a code: the
+// other codes that hold it keep their own outputs, and no run writes over
+// another job's files.
+TEST_F(PdfDriver, CodesHoldingNewElsewhereKeepTheirOwnOutputs) {
+  use_engine_doubles();
+  write("d.dat", xysigma());
+  const struct {
+    const char* code;
+    const char* out_code;
+    const char* cfl;
+  } cases[] = {{"ni_new_b", "ni_new_b", "ni_new_b_new.cfl"}, {"a_newt", "a_newt", "a_newt_new.cfl"},
+               {"_new", "_new", "_new_new.cfl"}};
+  for (const auto& c : cases) {
+    write(std::string(c.code) + ".cfl", pattern(1) + Ni_Phase);
+    Driver = Driver_State{};
+    ASSERT_EQ(kelmora({c.code}), 0) << console;
+    EXPECT_EQ(Driver.out_code, c.out_code) << c.code;
+    EXPECT_TRUE(exists(std::string(c.out_code) + "_pdf.out")) << c.code;
+    EXPECT_TRUE(exists(std::string(c.out_code) + ".prf")) << c.code;
+    EXPECT_TRUE(exists(c.cfl)) << c.code;
+  }
+  EXPECT_FALSE(exists("ni_pdf.out"));
+  EXPECT_FALSE(exists("a_pdf.out"));
+}
+
+// A range whose grid or lattice translations would not fit in memory is
+// refused by the job reader, naming the file, the line of PDF_RANGE and the
+// limit, before anything is allocated; the termination's widening counts.
+TEST_F(PdfDriver, RangesBeyondTheLimitsAreRefusedAtTheirLine) {
+  use_engine_doubles();
+  const struct {
+    const char* range;
+    const char* extra;
+    const char* text;
+  } cases[] = {
+      {"0.0 0.01 1000.0", "",
+       "The range up to 1000.00 angstrom of pattern 1 needs 192100033 lattice translations of phase 1: at most 8000000 "
+       "are allowed, reduce Rmax (r.cfl, line 2, PDF_RANGE)"},
+      {"1.0 0.0001 100.0", "", "PDF_RANGE 1.0 0.0001 100.0 gives 990001 points: a pattern holds at most 200000 (r.cfl, line 2, PDF_RANGE)"},
+      // 320 angstrom alone fits (6967871 translations); the widening of the
+      // termination at Qmax 3.5 does not.
+      {"1.0 0.01 320.0", "QMAX 3.5\n",
+       "The range up to 363.59 angstrom of pattern 1 needs 9938375 lattice translations of phase 1: at most 8000000 are "
+       "allowed, reduce Rmax (r.cfl, line 2, PDF_RANGE)"},
+  };
+  for (const auto& c : cases) {
+    write("r.cfl", std::string("PATTERN_1\nPDF_RANGE ") + c.range + "\n" + c.extra + Ni_Phase);
+    console.clear();
+    Driver = Driver_State{};
+    EXPECT_NE(kelmora({"r", "calcp"}), 0) << c.range;
+    EXPECT_TRUE(said(c.text)) << console;
+  }
+}
+
 TEST_F(PdfDriver, RunModes) {
   use_engine_doubles();
   write("d.dat", xysigma());

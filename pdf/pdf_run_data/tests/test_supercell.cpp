@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <random>
 #include <sstream>
@@ -16,6 +17,8 @@
 #include "library/spacegroups/set_spacegroup.h"
 #include "library/structure/cell.h"
 #include "pdf/pdf_run_data/supercell.h"
+#include "platform/runtime/stop.h"
+#include "platform/runtime/units.h"
 
 namespace qv::pdf_run_data {
 namespace {
@@ -34,6 +37,35 @@ double length(const cell::Cell_Type& cl, const Lattice_Translation& t) {
     s += v * v;
   }
   return std::sqrt(s);
+}
+
+// The box the translations are scanned in: its count as the scan makes it,
+// and a range beyond the limit stops the program before anything is held.
+TEST(LatticeTranslations, TheBoxAndItsLimit) {
+  const cell::Cell_Type cubic = make_cell(4, 4, 4, 90, 90, 90);
+  // R = 10 + 4 sqrt 3 = 16.93: n = NINT(4.23) + 2 = 6, 13^3 points.
+  EXPECT_EQ(Lattice_Translation_Box(cubic, 10.0f), 13LL * 13 * 13);
+  EXPECT_EQ(Lattice_Translation_Box(make_cell(0, 4, 4, 90, 90, 90), 10.0f), std::numeric_limits<long long>::max());
+  runtime::Connect_Unit_To_Memory(6);
+  runtime::Connect_Unit_To_Memory(5, "\n");
+  runtime::Set_Exit_Handler([](int s) { throw s; });
+  int status = -1;
+  int n = 0;
+  std::vector<Lattice_Translation> t;
+  try {
+    Get_Lattice_Translations(cubic, 0.0f, 1000.0f, n, t);
+  } catch (int s) {
+    status = s;
+  }
+  const std::string out = runtime::Memory_Unit_Output(6);
+  runtime::Reset_All_Units();
+  runtime::Set_Exit_Handler({});
+  EXPECT_EQ(status, 1);
+  EXPECT_NE(out.find(" => The lattice translations up to 1006.93 angstrom would fill a box of 131872229 points: at "
+                     "most 8000000 are allowed"),
+            std::string::npos)
+      << out;
+  EXPECT_TRUE(t.empty());
 }
 
 TEST(LatticeTranslations, TheCubicCasesAndTheBodyDiagonal) {

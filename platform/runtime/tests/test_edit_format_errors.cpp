@@ -179,8 +179,8 @@ TEST(EditFormatErrors, BadInputFieldsGiveTheirStatus) {
   } cases[] = {
       {"12a", "(i3)", 'i', Io_Bad_Integer},          {"1.0", "(i3)", 'i', Io_Bad_Integer},
       {"1e2", "(i3)", 'i', Io_Bad_Integer},          {"-", "(i3)", 'i', Io_Bad_Integer},
-      // A sign with no digit is no integer (gfortran's external reads take
-      // " - " as 0, its internal reads refuse it as here).
+      // A sign with no digit is no integer in an internal read, as in
+      // gfortran's (a file's record with " - " reads 0: the gfortran table).
       {" - ", "(i3)", 'i', Io_Bad_Integer},          {" + ", "(i3)", 'i', Io_Bad_Integer},
       {"2147483648", "(i10)", 'i', Io_Bad_Integer},  {"-2147483649", "(i11)", 'i', Io_Bad_Integer},
       {"99999999999999999999", "(i20)", 'i', Io_Bad_Integer},

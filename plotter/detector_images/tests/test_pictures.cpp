@@ -4,6 +4,7 @@
 // directory's numor names.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <fstream>
 
@@ -65,9 +66,9 @@ TEST(CrossSection, BilinearValuesAtFiftyPointsAndTheEdges) {
     const float x = s.Cut_Points[static_cast<std::size_t>(i)][0], y = s.Cut_Points[static_cast<std::size_t>(i)][1];
     int j = static_cast<int>(std::floor(x)), k = static_cast<int>(std::floor(y));
     float u = x - j, v = y - k;
-    // At an integer x = j0 > 1 the first bracketing pair is (j0 - 1, j0), u = 0.
-    if (u == 0 && j > 1) --j;
-    if (v == 0 && k > 1) --k;
+    // An integer x = j0 > 1 is the node j0: the cell (j0 - 1, j0) at u = 1.
+    if (u == 0 && j > 1) --j, u = 1;
+    if (v == 0 && k > 1) --k, v = 1;
     const double f00 = di::Image_At(j, k), f10 = di::Image_At(j + 1, k), f01 = di::Image_At(j, k + 1), f11 = di::Image_At(j + 1, k + 1);
     const double want = f00 + u * (f10 - f00) + v * (f01 - f00) + u * v * (f00 - f01 - f10 + f11);
     EXPECT_NEAR(s.Cut_Intensity[static_cast<std::size_t>(i)], want, 1e-5 * std::abs(want) + 1e-4) << i;
@@ -80,9 +81,6 @@ TEST(CrossSection, BilinearValuesAtFiftyPointsAndTheEdges) {
     double x = 0, y = 0, want = 0;
     f >> x >> y >> want;
     EXPECT_NEAR(s.Cut_Points[static_cast<std::size_t>(i)][0], x, 1e-5);
-    // At an integer coordinate the mode takes the lower cell with fraction
-    // 0, scipy the upper node: those points are checked above.
-    if (x == std::floor(x) || y == std::floor(y)) continue;
     EXPECT_NEAR(s.Cut_Intensity[static_cast<std::size_t>(i)], want, 1e-5 * std::abs(want) + 1e-5) << "point " << i;
   }
   // Points outside the picture take the nearest edge cell.
@@ -96,6 +94,52 @@ TEST(CrossSection, BilinearValuesAtFiftyPointsAndTheEdges) {
   s.Cut_Intensity.fill(-1);
   di::Compute_Cut_Or_Scan();
   EXPECT_EQ(s.Cut_Intensity[5], -1);
+}
+
+// A cut of a map in reciprocal-lattice units (a section of 9 x 7 points
+// 0.1 apart) against scipy's RegularGridInterpolator, through the grid
+// nodes as well (tests/data/make_rlu_cut_reference.py): the fraction is that
+// of the map's own cell, not of a pixel.
+TEST(CrossSection, OnAMapInReciprocalLatticeUnits) {
+  di::Reset_Detector2D_State();
+  auto& s = S();
+  std::ifstream f(data_dir() / "rlu_cut_reference.txt");
+  std::string key;
+  int nh = 0, nk = 0;
+  f >> key >> nh >> nk;
+  ASSERT_EQ(key, "axes");
+  s.Axis_H.resize(static_cast<std::size_t>(nh));
+  s.Axis_K.resize(static_cast<std::size_t>(nk));
+  for (float& v : s.Axis_H) f >> v;
+  for (float& v : s.Axis_K) f >> v;
+  s.Axis_L = {0.0f};
+  s.N_Grid_H = nh;
+  s.N_Grid_K = nk;
+  s.N_Grid_L = 1;
+  s.Rlu_Grid.resize(static_cast<std::size_t>(nh * nk));
+  for (int j = 0; j < nk; ++j)
+    for (int i = 0; i < nh; ++i) f >> s.Rlu_Grid[static_cast<std::size_t>(i + nh * j)];
+  s.View_HK = true;
+  s.View_HL = s.View_KL = false;
+  s.Projection_Mode = false;
+  s.Frame_Current = 1;
+  s.Intensity_Scale = 0;
+  s.Instrument_Name = "Y3K";
+  s.Display_Kind = 0;
+  di::Build_Rlu_Image();
+  std::vector<std::array<double, 3>> want;
+  for (double h, k, v; f >> h >> k >> v;) want.push_back({h, k, v});
+  ASSERT_EQ(want.size(), 57u);
+  for (std::size_t first : {std::size_t{0}, std::size_t{50}}) {
+    for (int i = 0; i < di::N_Cut_Points; ++i) {
+      const auto& w = want[std::min(first + static_cast<std::size_t>(i), want.size() - 1)];
+      s.Cut_Points[static_cast<std::size_t>(i)] = {static_cast<float>(w[0]), static_cast<float>(w[1])};
+    }
+    di::Compute_Cut_Or_Scan();
+    for (std::size_t i = 0; i < (first == 0 ? 50u : 7u); ++i)
+      EXPECT_NEAR(s.Cut_Intensity[i], want[first + i][2], 2e-5 * std::abs(want[first + i][2]))
+          << "point " << first + i << " at " << want[first + i][0] << " " << want[first + i][1];
+  }
 }
 
 TEST(OmegaScan, EntryThreeOfEachFrameWithItsScale) {

@@ -15,7 +15,7 @@ qv_require_display()
 qv_run_window_script(NAME Grelland DIR ${dir} WORKDIR ${dir}
   ENV GUIKIT_RUNNER=spawn GUIKIT_SCREEN=1280x1024 HOME=${dir}/home "PATH=${dir}/bin:$ENV{PATH}" GRELLAND_FAKE_RECORD=${dir}/plotter.txt
   COMMAND ${PROGRAM})
-foreach(f abc.cfl abc_velnar.dat abc.powder)
+foreach(f abc.cfl abc_velnar.dat abc_velnar.xys abc.powder)
   if(NOT EXISTS ${dir}/${f})
     message(FATAL_ERROR "${f} was not written")
   endif()
@@ -31,6 +31,8 @@ if(NOT EXISTS ${dir}/plotter.txt)
   message(FATAL_ERROR "the plotter was not started")
 endif()
 file(READ ${dir}/plotter.txt record)
-if(NOT record STREQUAL "dir=${dir}\narg=Serapont-2006\narg=abc_velnar.dat\n")
+# The plotter gets the .xys copy of the pattern, which it opens without a
+# question about its format.
+if(NOT record STREQUAL "dir=${dir}\narg=Serapont-2006\narg=abc_velnar.xys\n")
   message(FATAL_ERROR "the plotter was started as:\n${record}")
 endif()

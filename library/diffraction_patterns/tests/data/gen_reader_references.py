@@ -266,9 +266,15 @@ def time_variable_file():
     text = "Time variable reference\nline 2\nline 3\nline 4\n  10.00  0.02  10.60\n"
     text += "".join("".join("%6.1f%10d" % (t[i], y[i]) for i in range(k, min(k + 5, n))) + "\n" for k in range(0, n, 5))
     mean = f32(sum(t) / n)
-    ys = [f32(f32(f32(y[i]) * mean) / f32(t[i])) for i in range(n)]
+    # Brought to the mean time T: y = c T/t, and the variance of the counts
+    # so scaled, c (T/t)^2 (the ratio T/t formed first, in single precision).
+    ratio = [f32(mean / f32(t[i])) for i in range(n)]
+    ys = [f32(f32(y[i]) * ratio[i]) for i in range(n)]
+    var = [f32(abs(ys[i]) * ratio[i]) for i in range(n)]
+    for i in range(n):
+        assert abs(var[i] - y[i] * (mean / t[i]) ** 2) <= 1e-5 * var[i]
     write("time_variable.dat", text, "TIMEVARIABLE", "-",
-          [(1, a, ys[i], abs(ys[i])) for i, a in enumerate(grid(10.0, 0.02, n))])
+          [(1, a, ys[i], var[i]) for i, a in enumerate(grid(10.0, 0.02, n))])
 
 
 def isis_file():

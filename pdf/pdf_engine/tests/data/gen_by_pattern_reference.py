@@ -16,8 +16,11 @@ Qdamp 0.03, Qbroad 0.02, scale 0.9, r from 0.5 to 8.0 in steps of 0.01):
   - weight q_i q_j Z_i Z_j / <b>^2, G = sum / (N r) - 4 pi rho0 r, with
     <b> and rho0 those of the starting model (the job keeps them);
   - times the fraction, the scale and exp(-(Qdamp r)^2 / 2); for Qmax 20
-    the Fourier components iq .. 2N - iq + 1 of the zero-padded curve
-    removed, iq = ceil((2N - 1) Qmax dr / 2 pi).
+    the curve calculated so on the program's grid wider by 24 ripples of
+    2 pi / Qmax on each side, the pairs complete to half an angstrom beyond
+    it, tapered over the outer quarter of each extension (odd about r = 0
+    where it reaches it), every Fourier component above Qmax removed, and
+    cut back to the job's points.
 
 The columns are five-point central differences of that curve in the
 parameters of the job, in the order of its refinable vector (ties as the
@@ -109,17 +112,96 @@ def nint(v):
     return np.where(v >= 0, np.floor(v + 0.5), -np.floor(-v + 0.5)).astype(int)
 
 
+RIPPLES = 24  # the extension on each side, in ripples of 2 pi / Qmax
+PAIR_MARGIN = 0.5
+
+
+def calculation_grid(r, qmax, dr):
+    """The program's wider grid of a terminated curve: r extended by whole
+    steps, RIPPLES * 2 pi / Qmax on each side (below, at most down to the
+    first point above r = 0); the index of the first job point, the points
+    of the two tapers and whether the curve is odd about r = 0 (1: the grid
+    starts one step above it, 2: half a step, 0: neither). Qmax and the step
+    as the single-precision values of the program."""
+    dr = float(np.float32(dr))
+    qmax = float(np.float32(qmax))
+    r = [float(np.float32(v)) for v in r]
+    wanted = math.ceil(RIPPLES * 2 * math.pi / qmax / dr)
+    r0 = r[0]
+    room = math.ceil(r0 / dr - 1e-3) - 1 if r0 > 1e-3 * dr else 0
+    lo, hi = min(wanted, max(room, 0)), wanted
+    odd, taper_lo = 0, 0
+    if lo == room:
+        lowest = r0 - lo * dr
+        if abs(lowest - dr) < 1e-3 * dr:
+            odd = 1
+        elif abs(lowest - 0.5 * dr) < 1e-3 * dr:
+            odd = 2
+    else:
+        taper_lo = (lo + 3) // 4
+    taper_hi = (hi + 3) // 4
+    below = [float(np.float32(r0 - (lo - k) * dr)) for k in range(lo)]
+    above = [float(np.float32(r[-1] + k * dr)) for k in range(1, hi + 1)]
+    return np.array(below + r + above), lo, taper_lo, taper_hi, odd
+
+
+def transform_length(n):
+    m = max(n, 1)
+    while True:
+        v = m
+        for p in (2, 3, 5):
+            while v % p == 0:
+                v //= p
+        if v == 1:
+            return m
+        m += 1
+
+
+def terminate(g, qmax, dr, taper_lo, taper_hi, odd):
+    """Every Fourier component above Qmax removed, in double precision: the
+    tapers (sin^2 rising, cos^2 falling), the odd reflection about r = 0 or
+    zeros, the transform, the cut and back."""
+    g = np.array(g, dtype=float)
+    n = len(g)
+    for i in range(taper_lo):
+        g[i] *= math.sin(0.5 * math.pi * (i + 1) / (taper_lo + 1)) ** 2
+    for i in range(taper_hi):
+        g[n - taper_hi + i] *= math.cos(0.5 * math.pi * (i + 1) / (taper_hi + 1)) ** 2
+    lead = 1 if odd == 1 else 0
+    m = transform_length(4 * (n + lead))
+    c = np.zeros(m)
+    c[lead:lead + n] = g
+    if odd == 1:
+        c[m - n:] = -g[::-1]
+    elif odd == 2:
+        c[m - n:] = -g[::-1]
+    spec = np.fft.fft(c)
+    keep = math.floor(float(np.float32(qmax)) * m * float(np.float32(dr)) / (2 * math.pi))
+    q = np.arange(m)
+    spec[np.minimum(q, m - q) > keep] = 0
+    return np.real(np.fft.ifft(spec))[lead:lead + n]
+
+
 class Model:
-    def __init__(self, r):
+    def __init__(self, job, qmax):
+        self.qmax = qmax
+        self.first, self.n = 0, len(job)
+        r = job
+        rmin, rmax, dr = r[0], r[-1], 0.01
+        lo_d, hi_d = max(rmin - 0.5, 0.1), rmax + 0.5
+        if qmax > 3.0:
+            # The wider grid and the pairs complete to half an angstrom beyond it.
+            r, self.first, self.taper_lo, self.taper_hi, self.odd = calculation_grid(job, qmax, dr)
+            rmin = r[0]
+            lo_d = max(min(job[0], r[0] - PAIR_MARGIN), 0.1)
+            hi_d = max(job[-1], r[-1] + PAIR_MARGIN)
         self.r = r
         orth, x, q, z, _, volume = expand(START)
         self.bmean = float(np.sum(q * z) / np.sum(q))
         self.rho0 = float(np.sum(q)) / volume
-        rmin, rmax, dr = r[0], r[-1], 0.01
-        lo_d, hi_d = max(rmin - 0.5, 0.1), rmax + 0.5
-        box = 5
-        t = np.array([(i, j, k) for i in range(-box, box + 1) for j in range(-box, box + 1) for k in range(-box, box + 1)],
-                     dtype=float)
+        box = [int(math.ceil(hi_d / length)) + 2 for length in (START["a"], START["a"], START["c"])]
+        t = np.array([(i, j, k) for i in range(-box[0], box[0] + 1) for j in range(-box[1], box[1] + 1)
+                      for k in range(-box[2], box[2] + 1)], dtype=float)
         pairs = []
         for i in range(len(q)):
             for j in range(len(q)):
@@ -149,7 +231,7 @@ class Model:
         self.ncell = len(q)
         return d, fwhm
 
-    def curve(self, p, qmax):
+    def curve(self, p):
         r = self.r
         d, fwhm = self.peaks(p)
         acc = np.zeros_like(r)
@@ -160,36 +242,29 @@ class Model:
             acc[lo:hi] += w * (0.93943727 / hh) * np.exp(-(2.7725887 / (hh * hh)) * x * x)
         g = FRACTION * (acc / (self.ncell * r) - 4 * math.pi * self.rho0 * r)
         g = p["scale"] * np.exp(-0.5 * (p["qdamp"] * r) ** 2) * g
-        if qmax > 3.0:
-            n = len(r)
-            m = 2 * n - 1
-            iq = math.ceil(m * qmax * 0.01 / (2 * math.pi))
-            coef = np.fft.fft(np.concatenate([g, np.zeros(n - 1)]))
-            lo, hi = max(iq, 1), min(2 * n - iq + 1, m)
-            if lo <= hi:
-                coef[lo - 1:hi] = 0
-            g = np.real(np.fft.ifft(coef))[:n]
-        return g
+        if self.qmax > 3.0:
+            g = terminate(g, self.qmax, 0.01, self.taper_lo, self.taper_hi, self.odd)
+        return g[self.first:self.first + self.n]
 
 
-def columns(model, qmax):
+def columns(model):
     out = []
     for name, move, h in PARAMS:
         def at(t):
             p = {k: (list(v) if isinstance(v, list) else v) for k, v in START.items()}
             move(p, t)
-            return model.curve(p, qmax)
+            return model.curve(p)
         out.append((8 * (at(h) - at(-h)) - (at(2 * h) - at(-2 * h))) / (12 * h))
     return out
 
 
 def text():
     r = grid()
-    model = Model(r)
     lines = []
     for qmax in (0.0, 20.0):
-        g = model.curve(START, qmax)
-        cols = columns(model, qmax)
+        model = Model(r, qmax)
+        g = model.curve(START)
+        cols = columns(model)
         lines.append("case rutile_qmax%g %d %s" % (qmax, len(r), " ".join(n for n, _, _ in PARAMS)))
         for k in range(len(r)):
             lines.append("%.4f %.8e " % (r[k], g[k]) + " ".join("%.6e" % c[k] for c in cols))

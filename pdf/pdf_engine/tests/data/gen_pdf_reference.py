@@ -10,8 +10,12 @@ mean-square displacement s^2 u.(U_i + U_j).u or s^2 (B_i + B_j) / 8 pi^2;
 the width factor c = 1 + (Qbroad d)^2 - delta1 / d - delta2 / d^2, the FWHM
 2.35482 sqrt(sigma2 c), times sratio below rcut; a full Gaussian of unit
 area on the whole grid; G = sum / (N r) - 4 pi rho0 r (0 at r = 0), times
-scale, fraction, exp(-(Qdamp r)^2 / 2) and the size envelope; the Qmax
-ripples cut with numpy.fft on the zero-padded 2N - 1 points.
+scale, fraction, exp(-(Qdamp r)^2 / 2) and the size envelope. With QMAX,
+the curve is calculated as the program does on a grid wider by 24 ripples
+of 2 pi / Qmax on each side, with the pairs complete to half an angstrom
+beyond it, tapered over the outer quarter of each extension (odd about
+r = 0 where it reaches it) and cut above Qmax with numpy.fft in double
+precision, then cut back to the job's points.
 
 The sharpening factor s applies, in P 1 with mode 3, to the pairs within
 the one cell (T = 0): s = f, or 1 - exp(-f d) with the model EXPONENT.
@@ -120,13 +124,89 @@ def expand(c):
     return orth, np.array(sites), np.array(q), np.array(w, dtype=float), ucart, np.array(biso), aniso, uc.volume()
 
 
+RIPPLES = 24  # the extension on each side, in ripples of 2 pi / Qmax
+PAIR_MARGIN = 0.5
+
+
+def calculation_grid(r, qmax, dr):
+    """The program's wider grid of a terminated curve: r extended by whole
+    steps, RIPPLES * 2 pi / Qmax on each side (below, at most down to the
+    first point above r = 0); the index of the first job point, the points
+    of the two tapers and whether the curve is odd about r = 0 (1: the grid
+    starts one step above it, 2: half a step, 0: neither). Qmax and the step
+    as the single-precision values of the program."""
+    dr = float(np.float32(dr))
+    qmax = float(np.float32(qmax))
+    r = [float(np.float32(v)) for v in r]
+    wanted = math.ceil(RIPPLES * 2 * math.pi / qmax / dr)
+    r0 = r[0]
+    room = math.ceil(r0 / dr - 1e-3) - 1 if r0 > 1e-3 * dr else 0
+    lo, hi = min(wanted, max(room, 0)), wanted
+    odd, taper_lo = 0, 0
+    if lo == room:
+        lowest = r0 - lo * dr
+        if abs(lowest - dr) < 1e-3 * dr:
+            odd = 1
+        elif abs(lowest - 0.5 * dr) < 1e-3 * dr:
+            odd = 2
+    else:
+        taper_lo = (lo + 3) // 4
+    taper_hi = (hi + 3) // 4
+    below = [float(np.float32(r0 - (lo - k) * dr)) for k in range(lo)]
+    above = [float(np.float32(r[-1] + k * dr)) for k in range(1, hi + 1)]
+    return np.array(below + r + above), lo, taper_lo, taper_hi, odd
+
+
+def transform_length(n):
+    m = max(n, 1)
+    while True:
+        v = m
+        for p in (2, 3, 5):
+            while v % p == 0:
+                v //= p
+        if v == 1:
+            return m
+        m += 1
+
+
+def terminate(g, qmax, dr, taper_lo, taper_hi, odd):
+    """Every Fourier component above Qmax removed, in double precision: the
+    tapers (sin^2 rising, cos^2 falling), the odd reflection about r = 0 or
+    zeros, the transform, the cut and back."""
+    g = np.array(g, dtype=float)
+    n = len(g)
+    for i in range(taper_lo):
+        g[i] *= math.sin(0.5 * math.pi * (i + 1) / (taper_lo + 1)) ** 2
+    for i in range(taper_hi):
+        g[n - taper_hi + i] *= math.cos(0.5 * math.pi * (i + 1) / (taper_hi + 1)) ** 2
+    lead = 1 if odd == 1 else 0
+    m = transform_length(4 * (n + lead))
+    c = np.zeros(m)
+    c[lead:lead + n] = g
+    if odd == 1:
+        c[m - n:] = -g[::-1]
+    elif odd == 2:
+        c[m - n:] = -g[::-1]
+    spec = np.fft.fft(c)
+    keep = math.floor(float(np.float32(qmax)) * m * float(np.float32(dr)) / (2 * math.pi))
+    q = np.arange(m)
+    spec[np.minimum(q, m - q) > keep] = 0
+    return np.real(np.fft.ifft(spec))[lead:lead + n]
+
+
 def reference(c):
-    r = grid_of(c)
+    job = grid_of(c)
     orth, x, q, b, ucart, biso, aniso, volume = expand(c)
     n = len(q)
     bmean = float(np.sum(q * b) / np.sum(q))
     rho0 = float(np.sum(q)) / volume
-    rmin, rmax = r[0], r[-1]
+    rmin, rmax = job[0], job[-1]
+    r, first = job, 0
+    terminated = c["qmax"] > 3.0
+    if terminated:
+        r, first, taper_lo, taper_hi, odd = calculation_grid(job, c["qmax"], c["grid"][1])
+        # The pairs complete over the wider grid and half an angstrom beyond.
+        rmin, rmax = min(rmin, r[0] - PAIR_MARGIN), max(rmax, r[-1] + PAIR_MARGIN)
     diag = [orth @ np.array(v, dtype=float) for v in ((1, 1, 1), (-1, 1, 1), (1, -1, 1), (1, 1, -1))]
     dmax = max(np.linalg.norm(v) for v in diag)
     big_r = rmax + dmax
@@ -175,16 +255,9 @@ def reference(c):
         coef = [1.0] + [1 - (i / nn) * (1.5 + 0.5 * (i - 1) * (i - 2) / ((nn - 1) * (nn - 2))) for i in range(1, nn - 1)]
         env = sum(coef[i] * xs ** i / math.factorial(i) for i in range(nn - 1)) * np.exp(-xs)
     gr = c["scale"] * c["fraction"] * damp * gr * env
-    if c["qmax"] > 3.0:
-        npts = len(r)
-        m = 2 * npts - 1
-        kc = math.ceil(m * c["qmax"] * c["grid"][1] / (2 * math.pi))
-        spec = np.fft.fft(np.concatenate([gr, np.zeros(npts - 1)]))
-        lo, hi = max(kc, 1), min(2 * npts - kc + 1, m)
-        if lo <= hi:
-            spec[lo - 1:hi] = 0
-        gr = np.real(np.fft.ifft(spec))[:npts]
-    return r, gr, bmean, rho0
+    if terminated:
+        gr = terminate(gr, c["qmax"], c["grid"][1], taper_lo, taper_hi, odd)[first:first + len(job)]
+    return job, gr, bmean, rho0
 
 
 def text():
