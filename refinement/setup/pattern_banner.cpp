@@ -8,6 +8,7 @@
 #include "refinement/setup/listing_io.h"
 #include "refinement/setup/pattern_model_lines.h"
 #include "refinement/setup/stage_entries.h"
+#include "refinement/tables/irf_tables.h"
 #include "refinement/tables/job_tables.h"
 #include "refinement/tables/run_state.h"
 #include "refinement/tables/wavelength_rule.h"
@@ -21,6 +22,29 @@ float value(int slot, int n) { return Global_Parameters.Value(slot, n); }
 float code(int slot, int n) { return Global_Parameters.Code(slot, n); }
 
 }  // namespace
+
+void Set_Effective_Constants(int n) {
+  Trace_Entry("Set_Effective_Constants", n);
+  auto& p = tables::Pattern_Tables(n);
+  if (p.Uni != 1 && p.Uni != 2) return;
+  const auto& irf = tables::IRF_Tables(n);
+  p.Total_Dtt1 = p.Dtt1eff = value(2, n) + irf.Dtt1_i;
+  p.Total_Dtt2 = p.Dtt2eff = value(3, n) + irf.Dtt2_i;
+  if (p.Npr == 10) {
+    p.Total_Dtt1t = value(5, n) + irf.Dtt1t_i;
+    p.Total_Dtt2t = value(6, n) + irf.Dtt2t_i;
+  }
+  if (p.Dtt1eff > 0.0f) return;
+  // Every position and d-spacing of the pattern divides by this constant.
+  const bool tof = p.Uni == 1;
+  const std::string text = runtime::Format_Text(
+      "(a,i3,a,a,f12.4,a,f12.4,a,f12.4,a)",
+      {" => Pattern", n, tof ? " (time of flight): DIFC" : " (energy dispersive): StE1", ", the control file's",
+       value(2, n), " plus the resolution file's", irf.Dtt1_i, ", is", p.Dtt1eff, ": it must be above 0"});
+  Write_Out_Line(text);
+  run_services::Write_Message(text);
+  Stop_Run(tof ? " DIFC of a time-of-flight pattern not above 0 " : " StE1 of an energy-dispersive pattern not above 0 ");
+}
 
 void List_Pattern_Banner(int n) {
   Trace_Entry("List_Pattern_Banner", n);
