@@ -1,5 +1,6 @@
 // Stage 9 around the observed data: the banner and global-parameter lines of
 // each pattern and the point limit; stage 11: the anomalous-dispersion class.
+#include <cmath>
 #include <string>
 
 #include "platform/runtime/edit_format.h"
@@ -64,7 +65,9 @@ void List_Pattern_Banner(int n) {
   if (nba == -2) {
     List_Background_Parameters(n);
   } else if (nba == 0 || nba == -3) {
-    Write_Out("(a,/,a,f8.3,a,/,6e12.5,/,6f12.2)",
+    // The origin whole: a time-of-flight origin needs more than F8.3.
+    const bool wide = !(std::fabs(p.Bkpos) < 9999.9995f);
+    Write_Out(wide ? "(a,/,a,f12.3,a,/,6e12.5,/,6f12.2)" : "(a,/,a,f8.3,a,/,6e12.5,/,6f12.2)",
               {" => Background parameters and codes ==>", " => Origin of polynomial at 2theta/TOF/E(KeV): ", p.Bkpos,
                "  ", value(14, n), value(15, n), value(16, n), value(17, n), value(18, n), value(19, n), code(14, n),
                code(15, n), code(16, n), code(17, n), code(18, n), code(19, n)});
