@@ -172,7 +172,7 @@ void Calc_Background(int n) {
     }
   }
 
-  if (std::abs(P.Job) < 2) {
+  if (!tables::Calculated_Pattern(P.Job)) {
     // A negative background is set to 0. One above every observed count is
     // kept and reported: set to 0 it would leave those points to the peaks
     // alone, and the cycles would push the background further up.

@@ -172,7 +172,7 @@ void Setup_Run() {
 
   stage(15);
   for (int n = 1; n <= npatt; ++n)
-    if (std::abs(tables::Pattern_Tables(n).Job) > 1) return;
+    if (tables::Calculated_Pattern(tables::Pattern_Tables(n).Job)) return;
 
   stage(16);
   if (std::abs(jc.Cry) < 2) {

@@ -103,6 +103,14 @@ TEST_F(SetupRun, BranchesOfTheDataModel) {
   EXPECT_EQ(find("Read_Pattern_Data(2)"), trace.end());  // simulated
   EXPECT_EQ(observed_data::Pattern_Data(2).NPTS, 5);
 
+  // Electrons (Job 4) are refined, not calculated: the end stage runs.
+  trace.clear();
+  composite(1);
+  tables::Pattern_Tables(2).Job = 4;
+  setup::Setup_Run();
+  EXPECT_EQ(stages().back(), "16");
+  EXPECT_NE(find("Read_Pattern_Data(2)"), trace.end());
+
   // Int set with Uni not 10: no banner, no data, no background.
   trace.clear();
   composite(1);
