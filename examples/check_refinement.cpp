@@ -17,6 +17,16 @@
 //     of its K-alpha2 peak over that of its K-alpha1 peak, divided by the
 //     ratio of their Lorentz-polarisation factors, equals the ratio of the
 //     control file the run rewrote (<job>.pcr) within 1e-4.
+//   check_refinement --model <calc.prf> <model.txt> <fraction>
+//     The calculated profile of a calculation equals the model of the
+//     example's script (abscissa and value per line, '#' lines skipped) at
+//     every point within fraction times the model's largest value plus the
+//     file's rounding.
+//   check_refinement --tof-listing <listing.out> <zero> <difc> <difa>
+//     Every reflection of the listing's time-of-flight tables is listed at
+//     the time of flight it is calculated at, zero + difc d + difa d^2 from
+//     its listed d (within 0.005 microseconds), with its numbers whole (no
+//     asterisks), and so is the origin of the background polynomial.
 // Exit status 0 when every check holds.
 #include <algorithm>
 #include <cmath>
@@ -152,8 +162,8 @@ std::vector<std::string> split_tabs(const std::string& l) {
   }
 }
 
-// The points of a .prf file of layout 3: 2theta and Ycal, and the number of
-// decimals of its columns.
+// The points of a .prf file of layout 3: the abscissa (2theta, TOF or
+// energy) and Ycal, and the number of decimals of its columns.
 struct Profile {
   std::vector<double> x, ycal;
   int decimals = 0;
@@ -163,7 +173,7 @@ Profile read_profile(const std::string& path) {
   Profile p;
   const std::vector<std::string> lines = read_lines(path);
   std::size_t at = 0;
-  while (at < lines.size() && lines[at].compare(0, 7, " 2Theta") != 0) ++at;
+  while (at < lines.size() && lines[at].find("\tYobs\tYcal") == std::string::npos) ++at;
   for (++at; at < lines.size(); ++at) {
     const std::vector<std::string> c = split_tabs(lines[at]);
     if (c.size() != 5) continue;
@@ -242,11 +252,76 @@ int check_area(const std::string& dir, const std::string& job) {
   return ok ? 0 : 1;
 }
 
+int check_model(const std::string& prf_path, const std::string& model_path, double fraction) {
+  const Profile p = read_profile(prf_path);
+  std::vector<double> x, y;
+  for (const std::string& l : read_lines(model_path)) {
+    if (l.empty() || l[0] == '#') continue;
+    std::istringstream s(l);
+    double a = 0, b = 0;
+    if (s >> a >> b) x.push_back(a), y.push_back(b);
+  }
+  if (failures != 0 || y.empty() || p.x.size() != x.size()) {
+    std::printf(" %zu calculated points, %zu model points  FAILED\n", p.x.size(), x.size());
+    return 1;
+  }
+  const double top = *std::max_element(y.begin(), y.end());
+  const double rounding = 0.5 * std::pow(10.0, -p.decimals);
+  double worst = 0, at = 0, step = 0;
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    step = std::max(step, std::fabs(p.x[i] - x[i]));
+    const double d = std::fabs(p.ycal[i] - y[i]);
+    if (d > worst) worst = d, at = x[i];
+  }
+  const bool ok = step <= 1e-3 && worst <= fraction * top + rounding;
+  std::printf(" %zu points, largest model value %.3f: largest |calculated - model| %.4f (%.2e of it) at %.4f"
+              " (limit %.1e of it + rounding %.2f); abscissae differ by at most %.1e  %s\n",
+              x.size(), top, worst, worst / top, at, fraction, rounding, step, ok ? "ok" : "FAILED");
+  return ok ? 0 : 1;
+}
+
+int check_tof_listing(const std::string& listing, double zero, double difc, double difa) {
+  const std::vector<std::string> lines = read_lines(listing);
+  int rows = 0, bad = 0, stars = 0;
+  double worst = 0;
+  bool in_table = false, origin_whole = false;
+  for (const std::string& l : lines) {
+    if (l.find("Origin of polynomial at 2theta/TOF/E(KeV):") != std::string::npos)
+      origin_whole = l.find('*') == std::string::npos;
+    if (l.find("2theta/TOF") != std::string::npos && l.find("TOF_alpha") != std::string::npos) {
+      in_table = true;
+      continue;
+    }
+    if (!in_table) continue;
+    std::istringstream s(l);
+    std::vector<std::string> f;
+    for (std::string w; s >> w;) f.push_back(w);
+    if (f.empty()) continue;
+    if (f.size() != 17 || f[0].find_first_not_of("0123456789") != std::string::npos) {
+      in_table = false;
+      continue;
+    }
+    ++rows;
+    if (l.find('*') != std::string::npos) ++stars;
+    const double tof = std::stod(f[7]), d = std::stod(f[14]);
+    const double dev = std::fabs(tof - (zero + difc * d + difa * d * d));
+    worst = std::max(worst, dev);
+    if (dev > 0.005) ++bad;
+  }
+  const bool ok = rows > 0 && bad == 0 && stars == 0 && origin_whole;
+  std::printf(" %d reflections: largest |TOF - (zero + DIFC d + DIFA d^2)| %.4f microseconds, %d beyond 0.005,"
+              " %d rows with asterisks; origin of the background %s  %s\n",
+              rows, worst, bad, stars, origin_whole ? "whole" : "NOT whole", ok ? "ok" : "FAILED");
+  return ok ? 0 : 1;
+}
+
 int usage() {
   std::fprintf(stderr,
                "usage: check_refinement <listing.out> --truth <truth.txt> [--shift <name> <d>]\n"
                "       check_refinement --doublet <both.prf> <first.prf> <second.prf> <ratio>\n"
-               "       check_refinement --area <folder> <job>\n");
+               "       check_refinement --area <folder> <job>\n"
+               "       check_refinement --model <calc.prf> <model.txt> <fraction>\n"
+               "       check_refinement --tof-listing <listing.out> <zero> <difc> <difa>\n");
   return 2;
 }
 
@@ -256,6 +331,9 @@ int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() == 5 && args[0] == "--doublet") return check_doublet(args[1], args[2], args[3], std::stod(args[4]));
   if (args.size() == 3 && args[0] == "--area") return check_area(args[1], args[2]);
+  if (args.size() == 4 && args[0] == "--model") return check_model(args[1], args[2], std::stod(args[3]));
+  if (args.size() == 5 && args[0] == "--tof-listing")
+    return check_tof_listing(args[1], std::stod(args[2]), std::stod(args[3]), std::stod(args[4]));
   if (args.size() == 3 && args[1] == "--truth") return check_run(args[0], args[2], "", 0.0);
   if (args.size() == 6 && args[1] == "--truth" && args[3] == "--shift")
     return check_run(args[0], args[2], args[4], std::stod(args[5]));
