@@ -27,6 +27,12 @@
 //     the time of flight it is calculated at, zero + difc d + difa d^2 from
 //     its listed d (within 0.005 microseconds), with its numbers whole (no
 //     asterisks), and so is the origin of the background polynomial.
+//   check_refinement --overall <listing.out> <listing.sum>
+//     An integrated-intensity phase lists its scale factors and extinction
+//     after its last " ==> SCALE, EXTINCTION, CELL PARAMETERS" heading and
+//     in the summary's " ==> OVERALL PARAMETERS:" block, at the final values
+//     of its first scale factor and, when it is refined, of its first
+//     extinction parameter.
 // Exit status 0 when every check holds.
 #include <algorithm>
 #include <cmath>
@@ -315,13 +321,59 @@ int check_tof_listing(const std::string& listing, double zero, double difc, doub
   return ok ? 0 : 1;
 }
 
+// The numbers after the title `title` in the block that follows: the first
+// value of the first line after it.
+double first_value_after(const std::vector<std::string>& lines, std::size_t from, const std::string& title) {
+  for (std::size_t i = from; i + 1 < lines.size(); ++i) {
+    if (lines[i].find(title) == std::string::npos) continue;
+    std::istringstream s(lines[i + 1]);
+    double v = 0;
+    if (s >> v) return v;
+    return std::nan("");
+  }
+  return std::nan("");
+}
+
+int check_overall(const std::string& listing, const std::string& summary) {
+  const std::vector<std::string> out = read_lines(listing), sum = read_lines(summary);
+  const std::map<std::string, Refined> p = refined_parameters(out);
+  double scale = std::nan(""), ext1 = std::nan("");
+  for (const auto& [name, r] : p) {
+    if (name.rfind("Scale1", 0) == 0 || name.rfind("Scale_", 0) == 0) scale = r.value;
+    if (name.rfind("Ext1", 0) == 0) ext1 = r.value;
+  }
+  std::size_t heading = out.size();
+  for (std::size_t i = 0; i < out.size(); ++i)
+    if (out[i].find(" ==> SCALE, EXTINCTION, CELL PARAMETERS FOR PATTERN#") != std::string::npos) heading = i;
+  const double listed = first_value_after(out, heading, " => Scale factors ( 1: 6): ");
+  const double extinction = first_value_after(out, heading, " => Extinction Parameters: ");
+  std::size_t block = sum.size();
+  for (std::size_t i = 0; i < sum.size(); ++i)
+    if (sum[i].find(" ==> OVERALL PARAMETERS:") != std::string::npos) block = i;
+  const double summarised = first_value_after(sum, block, " => Scale factors ( 1: 6): ");
+  const double sum_extinction = first_value_after(sum, block, " => Extinction parameters: ");
+  auto near = [](double v, double want) {
+    return std::isfinite(v) && std::fabs(v - want) <= 1e-5 * std::fabs(want) + 1e-6;
+  };
+  // A refined first extinction parameter is listed at its final value too.
+  const bool ext_ok = std::isnan(ext1) ? std::isfinite(extinction) && std::isfinite(sum_extinction)
+                                       : near(extinction, ext1) && near(sum_extinction, ext1);
+  const bool ok = heading < out.size() && block < sum.size() && near(listed, scale) && near(summarised, scale) &&
+                  ext_ok;
+  std::printf(" final scale factor %.6f; listed after the last heading %.6f, summary %.6f; extinction %.6f and %.6f"
+              "  %s\n",
+              scale, listed, summarised, extinction, sum_extinction, ok ? "ok" : "FAILED");
+  return ok ? 0 : 1;
+}
+
 int usage() {
   std::fprintf(stderr,
                "usage: check_refinement <listing.out> --truth <truth.txt> [--shift <name> <d>]\n"
                "       check_refinement --doublet <both.prf> <first.prf> <second.prf> <ratio>\n"
                "       check_refinement --area <folder> <job>\n"
                "       check_refinement --model <calc.prf> <model.txt> <fraction>\n"
-               "       check_refinement --tof-listing <listing.out> <zero> <difc> <difa>\n");
+               "       check_refinement --tof-listing <listing.out> <zero> <difc> <difa>\n"
+               "       check_refinement --overall <listing.out> <listing.sum>\n");
   return 2;
 }
 
@@ -334,6 +386,7 @@ int main(int argc, char** argv) {
   if (args.size() == 4 && args[0] == "--model") return check_model(args[1], args[2], std::stod(args[3]));
   if (args.size() == 5 && args[0] == "--tof-listing")
     return check_tof_listing(args[1], std::stod(args[2]), std::stod(args[3]), std::stod(args[4]));
+  if (args.size() == 3 && args[0] == "--overall") return check_overall(args[1], args[2]);
   if (args.size() == 3 && args[1] == "--truth") return check_run(args[0], args[2], "", 0.0);
   if (args.size() == 6 && args[1] == "--truth" && args[3] == "--shift")
     return check_run(args[0], args[2], args[4], std::stod(args[5]));

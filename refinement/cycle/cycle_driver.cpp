@@ -143,7 +143,7 @@ bool refused_parameter() {
                                                                                                : std::string_view{};
         return refuse(runtime::Format_Text(
             "(a,a,a,a,a,i0,a)", {" => Refined parameter ", name, " (atom ", atom.Label.trimmed(), ", slot ", s,
-                                 ") is moved by a stage not built in this program yet: job refused"}));
+                                 ") is moved by no stage of this program: job refused"}));
       }
     }
     offset += ph.Nat;

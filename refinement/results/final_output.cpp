@@ -168,11 +168,6 @@ void Trace_Final_Output(const std::string& call) {
   if (Final_Output_Trace) Final_Output_Trace(call);
 }
 
-std::string Unbuilt_Output_Request() {
-  // The refusals of the stage that writes the structure files.
-  return structure_exports::Unbuilt_Structure_File_Request();
-}
-
 float Initial_Chi2() {
   const float recorded = tables::Control_File_Head.Previous_Chi2;
   if (recorded < 1.0e-4f) return tables::Job_Controls.Chi2_Initial;  // the chi-square of cycle 1
