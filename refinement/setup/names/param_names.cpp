@@ -141,9 +141,10 @@ void Profile_Param_Name(int phase, int slot, int pattern, Text_Ref name) {
   const auto& ph = Phase_Tables(phase);
   const auto& pp = tables::Phase_Pattern_Tables(phase, pattern);
   const int uni = tables::Pattern_Tables(pattern).Uni;
-  // Energy-dispersive widths are named as the energy routines name them
-  // (Sig-2, Sig-1, Sig-0 and the Lorentzian X and Y): left unnamed, they
-  // would be refined and listed without a name.
+  // Energy-dispersive widths take the names of the Gaussian variance terms
+  // (Sig-2, Sig-1, Sig-0) and eta its EtaPV, names the reader knows: left
+  // unnamed, they would be refined and listed without a name. Slots 15 and
+  // 16 have no name of their own for these patterns and stay unnamed.
   const bool irf4 = pp.Irf == 4, dom = ph.N_Domains != 0, tof = uni == 1, energy = uni == 2;
   const bool other_uni = uni != 0 && !energy;
   const int npr = pp.Npr;
@@ -205,8 +206,7 @@ void Profile_Param_Name(int phase, int slot, int pattern, Text_Ref name) {
       const int k = slot - 15;
       if (irf4) return numbered("Ext", 3 + k);
       if (tof) return named(k == 0 ? "XTOF" : "YTOF");
-      if (energy) return named(k == 0 ? "X-ED" : "Y-ED");
-      if (other_uni) return;
+      if (other_uni || energy) return;
       return named(npr == 11 ? (k == 0 ? "X-left" : "Y-left") : (k == 0 ? "X-tan" : "Y-cos"));
     }
     case 17:

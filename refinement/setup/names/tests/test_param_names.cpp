@@ -133,8 +133,9 @@ TEST_F(Names, PhaseParameterNamesBySlot) {
       {0, 4, 7, 1, 0, 1, 1, 1, "Scale_ph1_pat1"},       {0, 0, 7, 0, 0, 2, 1, 1, "Bover_ph1_pat1"},
       {0, 4, 7, 1, 0, 2, 1, 1, "Dom_x1_ph1_pat1"},      {0, 0, 7, 0, 0, 3, 1, 1, "U-Cagl_ph1_pat1"},
       {0, 0, 11, 0, 0, 4, 1, 1, "V-left_ph1_pat1"},     {1, 0, 7, 0, 0, 5, 1, 1, "Sig-0_ph1_pat1"},
-      // Energy dispersive: the names of the energy routines; other units none.
-      {2, 0, 7, 0, 0, 3, 1, 1, "Sig-2_ph1_pat1"},       {2, 0, 7, 0, 0, 15, 1, 1, "X-ED_ph1_pat1"},
+      // Energy dispersive: the width and eta names the reader knows, no name
+      // for slot 15; other units none.
+      {2, 0, 7, 0, 0, 3, 1, 1, "Sig-2_ph1_pat1"},       {2, 0, 7, 0, 0, 15, 1, 1, ""},
       {2, 0, 7, 0, 0, 17, 1, 1, ""},                    {2, 0, 5, 0, 0, 17, 1, 1, "EtaPV_ph1_pat1"},
       {3, 0, 5, 0, 0, 4, 1, 1, ""},                     {4, 0, 5, 0, 0, 16, 1, 1, ""},
       {2, 4, 7, 0, 0, 3, 1, 1, "Scale3_ph1_pat1"},
