@@ -17,6 +17,22 @@
 //     of its K-alpha2 peak over that of its K-alpha1 peak, divided by the
 //     ratio of their Lorentz-polarisation factors, equals the ratio of the
 //     control file the run rewrote (<job>.pcr) within 1e-4.
+//   check_refinement --model <calc.prf> <model.txt> <fraction>
+//     The calculated profile of a calculation equals the model of the
+//     example's script (abscissa and value per line, '#' lines skipped) at
+//     every point within fraction times the model's largest value plus the
+//     file's rounding.
+//   check_refinement --tof-listing <listing.out> <zero> <difc> <difa>
+//     Every reflection of the listing's time-of-flight tables is listed at
+//     the time of flight it is calculated at, zero + difc d + difa d^2 from
+//     its listed d (within 0.005 microseconds), with its numbers whole (no
+//     asterisks), and so is the origin of the background polynomial.
+//   check_refinement --overall <listing.out> <listing.sum>
+//     An integrated-intensity phase lists its scale factors and extinction
+//     after its last " ==> SCALE, EXTINCTION, CELL PARAMETERS" heading and
+//     in the summary's " ==> OVERALL PARAMETERS:" block, at the final values
+//     of its first scale factor and, when it is refined, of its first
+//     extinction parameter.
 // Exit status 0 when every check holds.
 #include <algorithm>
 #include <cmath>
@@ -152,8 +168,8 @@ std::vector<std::string> split_tabs(const std::string& l) {
   }
 }
 
-// The points of a .prf file of layout 3: 2theta and Ycal, and the number of
-// decimals of its columns.
+// The points of a .prf file of layout 3: the abscissa (2theta, TOF or
+// energy) and Ycal, and the number of decimals of its columns.
 struct Profile {
   std::vector<double> x, ycal;
   int decimals = 0;
@@ -163,7 +179,7 @@ Profile read_profile(const std::string& path) {
   Profile p;
   const std::vector<std::string> lines = read_lines(path);
   std::size_t at = 0;
-  while (at < lines.size() && lines[at].compare(0, 7, " 2Theta") != 0) ++at;
+  while (at < lines.size() && lines[at].find("\tYobs\tYcal") == std::string::npos) ++at;
   for (++at; at < lines.size(); ++at) {
     const std::vector<std::string> c = split_tabs(lines[at]);
     if (c.size() != 5) continue;
@@ -242,11 +258,122 @@ int check_area(const std::string& dir, const std::string& job) {
   return ok ? 0 : 1;
 }
 
+int check_model(const std::string& prf_path, const std::string& model_path, double fraction) {
+  const Profile p = read_profile(prf_path);
+  std::vector<double> x, y;
+  for (const std::string& l : read_lines(model_path)) {
+    if (l.empty() || l[0] == '#') continue;
+    std::istringstream s(l);
+    double a = 0, b = 0;
+    if (s >> a >> b) x.push_back(a), y.push_back(b);
+  }
+  if (failures != 0 || y.empty() || p.x.size() != x.size()) {
+    std::printf(" %zu calculated points, %zu model points  FAILED\n", p.x.size(), x.size());
+    return 1;
+  }
+  const double top = *std::max_element(y.begin(), y.end());
+  const double rounding = 0.5 * std::pow(10.0, -p.decimals);
+  double worst = 0, at = 0, step = 0;
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    step = std::max(step, std::fabs(p.x[i] - x[i]));
+    const double d = std::fabs(p.ycal[i] - y[i]);
+    if (d > worst) worst = d, at = x[i];
+  }
+  const bool ok = step <= 1e-3 && worst <= fraction * top + rounding;
+  std::printf(" %zu points, largest model value %.3f: largest |calculated - model| %.4f (%.2e of it) at %.4f"
+              " (limit %.1e of it + rounding %.2f); abscissae differ by at most %.1e  %s\n",
+              x.size(), top, worst, worst / top, at, fraction, rounding, step, ok ? "ok" : "FAILED");
+  return ok ? 0 : 1;
+}
+
+int check_tof_listing(const std::string& listing, double zero, double difc, double difa) {
+  const std::vector<std::string> lines = read_lines(listing);
+  int rows = 0, bad = 0, stars = 0;
+  double worst = 0;
+  bool in_table = false, origin_whole = false;
+  for (const std::string& l : lines) {
+    if (l.find("Origin of polynomial at 2theta/TOF/E(KeV):") != std::string::npos)
+      origin_whole = l.find('*') == std::string::npos;
+    if (l.find("2theta/TOF") != std::string::npos && l.find("TOF_alpha") != std::string::npos) {
+      in_table = true;
+      continue;
+    }
+    if (!in_table) continue;
+    std::istringstream s(l);
+    std::vector<std::string> f;
+    for (std::string w; s >> w;) f.push_back(w);
+    if (f.empty()) continue;
+    if (f.size() != 17 || f[0].find_first_not_of("0123456789") != std::string::npos) {
+      in_table = false;
+      continue;
+    }
+    ++rows;
+    if (l.find('*') != std::string::npos) ++stars;
+    const double tof = std::stod(f[7]), d = std::stod(f[14]);
+    const double dev = std::fabs(tof - (zero + difc * d + difa * d * d));
+    worst = std::max(worst, dev);
+    if (dev > 0.005) ++bad;
+  }
+  const bool ok = rows > 0 && bad == 0 && stars == 0 && origin_whole;
+  std::printf(" %d reflections: largest |TOF - (zero + DIFC d + DIFA d^2)| %.4f microseconds, %d beyond 0.005,"
+              " %d rows with asterisks; origin of the background %s  %s\n",
+              rows, worst, bad, stars, origin_whole ? "whole" : "NOT whole", ok ? "ok" : "FAILED");
+  return ok ? 0 : 1;
+}
+
+// The numbers after the title `title` in the block that follows: the first
+// value of the first line after it.
+double first_value_after(const std::vector<std::string>& lines, std::size_t from, const std::string& title) {
+  for (std::size_t i = from; i + 1 < lines.size(); ++i) {
+    if (lines[i].find(title) == std::string::npos) continue;
+    std::istringstream s(lines[i + 1]);
+    double v = 0;
+    if (s >> v) return v;
+    return std::nan("");
+  }
+  return std::nan("");
+}
+
+int check_overall(const std::string& listing, const std::string& summary) {
+  const std::vector<std::string> out = read_lines(listing), sum = read_lines(summary);
+  const std::map<std::string, Refined> p = refined_parameters(out);
+  double scale = std::nan(""), ext1 = std::nan("");
+  for (const auto& [name, r] : p) {
+    if (name.rfind("Scale1", 0) == 0 || name.rfind("Scale_", 0) == 0) scale = r.value;
+    if (name.rfind("Ext1", 0) == 0) ext1 = r.value;
+  }
+  std::size_t heading = out.size();
+  for (std::size_t i = 0; i < out.size(); ++i)
+    if (out[i].find(" ==> SCALE, EXTINCTION, CELL PARAMETERS FOR PATTERN#") != std::string::npos) heading = i;
+  const double listed = first_value_after(out, heading, " => Scale factors ( 1: 6): ");
+  const double extinction = first_value_after(out, heading, " => Extinction Parameters: ");
+  std::size_t block = sum.size();
+  for (std::size_t i = 0; i < sum.size(); ++i)
+    if (sum[i].find(" ==> OVERALL PARAMETERS:") != std::string::npos) block = i;
+  const double summarised = first_value_after(sum, block, " => Scale factors ( 1: 6): ");
+  const double sum_extinction = first_value_after(sum, block, " => Extinction parameters: ");
+  auto near = [](double v, double want) {
+    return std::isfinite(v) && std::fabs(v - want) <= 1e-5 * std::fabs(want) + 1e-6;
+  };
+  // A refined first extinction parameter is listed at its final value too.
+  const bool ext_ok = std::isnan(ext1) ? std::isfinite(extinction) && std::isfinite(sum_extinction)
+                                       : near(extinction, ext1) && near(sum_extinction, ext1);
+  const bool ok = heading < out.size() && block < sum.size() && near(listed, scale) && near(summarised, scale) &&
+                  ext_ok;
+  std::printf(" final scale factor %.6f; listed after the last heading %.6f, summary %.6f; extinction %.6f and %.6f"
+              "  %s\n",
+              scale, listed, summarised, extinction, sum_extinction, ok ? "ok" : "FAILED");
+  return ok ? 0 : 1;
+}
+
 int usage() {
   std::fprintf(stderr,
                "usage: check_refinement <listing.out> --truth <truth.txt> [--shift <name> <d>]\n"
                "       check_refinement --doublet <both.prf> <first.prf> <second.prf> <ratio>\n"
-               "       check_refinement --area <folder> <job>\n");
+               "       check_refinement --area <folder> <job>\n"
+               "       check_refinement --model <calc.prf> <model.txt> <fraction>\n"
+               "       check_refinement --tof-listing <listing.out> <zero> <difc> <difa>\n"
+               "       check_refinement --overall <listing.out> <listing.sum>\n");
   return 2;
 }
 
@@ -256,6 +383,10 @@ int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() == 5 && args[0] == "--doublet") return check_doublet(args[1], args[2], args[3], std::stod(args[4]));
   if (args.size() == 3 && args[0] == "--area") return check_area(args[1], args[2]);
+  if (args.size() == 4 && args[0] == "--model") return check_model(args[1], args[2], std::stod(args[3]));
+  if (args.size() == 5 && args[0] == "--tof-listing")
+    return check_tof_listing(args[1], std::stod(args[2]), std::stod(args[3]), std::stod(args[4]));
+  if (args.size() == 3 && args[0] == "--overall") return check_overall(args[1], args[2]);
   if (args.size() == 3 && args[1] == "--truth") return check_run(args[0], args[2], "", 0.0);
   if (args.size() == 6 && args[1] == "--truth" && args[3] == "--shift")
     return check_run(args[0], args[2], args[4], std::stod(args[5]));

@@ -132,6 +132,7 @@ bool read_cycle_lines() {
     }
   }
   if (j.Eps < 0.001f) j.Eps = 0.01f;
+  j.NCY_Given = j.NCY;
   if (j.NCY <= 1) j.NCY = 1;
   return true;
 }

@@ -2,10 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "library/math/array_utilities.h"
 #include "library/math/math_core.h"
+#include "platform/runtime/edit_format.h"
+#include "platform/runtime/units.h"
 #include "refinement/dimensions/run_arrays.h"
+#include "refinement/run_services/run_messages.h"
+#include "refinement/tables/job_controls.h"
 #include "refinement/tables/job_tables.h"
 
 namespace qv::cycle {
@@ -13,6 +18,25 @@ namespace {
 
 // B_k is global item 14 + k.
 float B(int k, int n) { return tables::Global_Parameters.Value(14 + k, n); }
+
+constexpr int Listing = 7;
+
+// The background of `count` points of pattern n exceeds the largest observed
+// intensity, the most (`value`) at abscissa `x`: one line on the listing
+// and the screen in the cycle it happens.
+void report_background_above_counts(int n, int count, float x, float value) {
+  const tables::Pattern_Entry& P = tables::Pattern_Tables(n);
+  const std::string text = runtime::Format_Text(
+      "(a,i3,a,i3,a,i7,a,f14.4,a,f14.3,a)",
+      {" => WARNING: cycle", tables::Job_Controls.Current_Cycle, ", pattern", n,
+       ": the background exceeds the largest observed intensity at", count, " points (up to", value, " at", x,
+       "); check the background parameters"});
+  if (runtime::Unit_Is_Open(Listing)) {
+    runtime::Write_Formatted(Listing, "(a)", {text});
+    runtime::Write_Formatted(Listing, "(a,f14.4)", {"    largest observed intensity:", P.Yobs_Max});
+  }
+  run_services::Write_Message(text);
+}
 
 }  // namespace
 
@@ -148,10 +172,19 @@ void Calc_Background(int n) {
     }
   }
 
-  if (std::abs(P.Job) < 2) {
+  if (!tables::Calculated_Pattern(P.Job)) {
+    // A negative background is set to 0. One above every observed count is
+    // kept and reported: set to 0 it would leave those points to the peaks
+    // alone, and the cycles would push the background further up.
+    int above = 0, worst = 0;
     for (int i = 0; i < npts; ++i) {
-      if (bk[i] < 0.0f || bk[i] > P.Yobs_Max) bk[i] = 0.0f;
+      if (bk[i] < 0.0f) bk[i] = 0.0f;
+      if (bk[i] > P.Yobs_Max) {
+        if (above == 0 || bk[i] > bk[worst]) worst = i;
+        ++above;
+      }
     }
+    if (above > 0) report_background_above_counts(n, above, x[worst], bk[worst]);
   }
 }
 

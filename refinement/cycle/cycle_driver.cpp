@@ -143,7 +143,7 @@ bool refused_parameter() {
                                                                                                : std::string_view{};
         return refuse(runtime::Format_Text(
             "(a,a,a,a,a,i0,a)", {" => Refined parameter ", name, " (atom ", atom.Label.trimmed(), ", slot ", s,
-                                 ") is moved by a stage not built in this program yet: job refused"}));
+                                 ") is moved by no stage of this program: job refused"}));
       }
     }
     offset += ph.Nat;
@@ -507,7 +507,7 @@ void Run_LSQ_Cycles(int& status, int NPAR) {
   // End of the cycles.
   if (npatt() >= 1) {
     const auto& P1 = tables::Pattern_Tables(1);
-    if (std::abs(P1.Ls2) == 4 && std::abs(P1.Job) > 1 && J.Cry != 4 && R.Y.allocated()) {
+    if (std::abs(P1.Ls2) == 4 && tables::Calculated_Pattern(P1.Job) && J.Cry != 4 && R.Y.allocated()) {
       for (int i = 1; i <= P1.Npts; ++i) R.Y(i, 1) = R.YC(i, 1) + R.BK(i, 1);
       run_services::Update_Plot(1);
     }

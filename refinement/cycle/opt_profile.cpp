@@ -298,7 +298,7 @@ void Calc_Profile_Sum_Opt(int& i, int n, float x) {
   auto& S = tables::Profile_Shape_State;
   const auto& pat = tables::Pattern_Tables(n);
   const auto [deriv, npar, first, last, O, zero, sycos, sysin, wdt2] = Begin_Point_Pass(n, x);
-  const bool refine = std::abs(pat.Job) <= 1 && npar > 0;
+  const bool refine = !tables::Calculated_Pattern(pat.Job) && npar > 0;
   float Yb = 0.0f;
   for (int k = first; first != 0 && k <= last; ++k) {
     reflections::Reflection_Code rc;

@@ -177,7 +177,7 @@ void Finish_Profile_Point(int i, int n, float x, float Yb) {
   auto& R = dimensions::Refinement_Arrays;
   const auto& pat = tables::Pattern_Tables(n);
   R.YC(i, n) = Yb;
-  if (std::abs(pat.Job) >= 2) return;
+  if (tables::Calculated_Pattern(pat.Job)) return;
   Add_Background_Derivatives(i, n, x);
   const float b = Get_Background_Point(i, n);
   const float r = R.Y(i, n) - Yb - b;

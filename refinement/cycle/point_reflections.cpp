@@ -110,11 +110,46 @@ void write_pattern_listing(int n, int npts, const std::vector<int>& first, const
   runtime::Flush_Unit(Listing);
 }
 
-void stop_overlap(int n, int j, int count) {
+// What makes point j of pattern n see reflections first .. last: where the
+// point lies, the d range and positions of those reflections and their
+// widest window, and for time of flight and energy the constant that turns
+// d into the abscissa. Lines of the listing, the first one also a message.
+void overlap_cause(int n, int j, int first, int last) {
+  const tables::Pattern_Entry& P = tables::Pattern_Tables(n);
+  const auto& R = dimensions::Refinement_Arrays;
+  float d_lo = R.REFS(first, 4, n), d_hi = d_lo, x_lo = R.REFS(first, 2, n), x_hi = x_lo, widest = 0.0f;
+  for (int k = first; k <= last; ++k) {
+    d_lo = std::min(d_lo, R.REFS(k, 4, n)), d_hi = std::max(d_hi, R.REFS(k, 4, n));
+    x_lo = std::min(x_lo, R.REFS(k, 2, n)), x_hi = std::max(x_hi, R.REFS(k, 2, n));
+    widest = std::max(widest, R.REFS(k, 1, n));
+  }
+  static const char* const units[] = {"2theta", "TOF", "energy", "Q", "s"};
+  const char* unit = P.Uni >= 0 && P.Uni <= 4 ? units[P.Uni] : "x";
+  // 2theta patterns hold sin^2(theta) in the d column.
+  const bool d_column = P.Uni != 0;
+  const std::string where = runtime::Format_Text(
+      "(A,A,F12.3,A,I6,A,I6)", {"    Cause: the point at ", unit, R.TXV(j, n), " lies in the windows of reflections ",
+                                first, " to ", last});
+  runtime::Write_Formatted(Listing, "(A)", {where});
+  run_services::Write_Message(where);
+  if (d_column)
+    runtime::Write_Formatted(Listing, "(A,F10.5,A,F10.5,A)",
+                             {"    whose d-spacings run from ", d_lo, " to ", d_hi, " A"});
+  runtime::Write_Formatted(Listing, "(A,F14.4,A,F14.4,A,F12.4,A,F8.3)",
+                           {"    at positions ", x_lo, " to ", x_hi, " with FWHM up to ", widest, ", cut at Wdt =", P.Wdt});
+  if (P.Uni == 1 || P.Uni == 2)
+    runtime::Write_Formatted(
+        Listing, "(A,A,F14.4,A)",
+        {"    (d is turned into the abscissa through ", P.Uni == 1 ? "DIFC =" : "StE1 =", P.Dtt1eff,
+         ": a constant or a range that does not fit the data makes reflections pile up)"});
+}
+
+void stop_overlap(int n, int j, int count, int first, int last) {
   const tables::Pattern_Entry& P = tables::Pattern_Tables(n);
   run_services::Write_Message(" Excessive peak overlap! (see *.OUT)");
   runtime::Write_Formatted(Listing, "(A,I3)", {" => Excessive peak overlap for pattern ", n});
   runtime::Write_Formatted(Listing, "(2(A,I5),A)", {"    at the ", j, "th step there are ", count, " reflections"});
+  overlap_cause(n, j, first, last);
   runtime::Write_Formatted(Listing, "(A)", {" => Solutions: "});
   runtime::Write_Formatted(Listing, "(A,F8.3)", {"    Decrease the value of *WDT* which is now ", P.Wdt});
   runtime::Write_Formatted(Listing, "(A)", {"    Perhaps the FWHM parameters give too broad peaks"});
@@ -252,7 +287,7 @@ void Order_Point_Reflections(int n, int npts) {
     if (first_with == 0) first_with = j;
     const int count = r.last - r.first + 1;
     if (count > max_overl) {
-      stop_overlap(n, j, count);
+      stop_overlap(n, j, count, r.first, r.last);
       return;
     }
   }

@@ -247,7 +247,7 @@ void Calc_Profile_Sum_General(int& i, int n, float x) {
   auto& S = tables::Profile_Shape_State;
   const auto& pat = tables::Pattern_Tables(n);
   const int npar = tables::Job_Controls.Number_Of_Refined_Parameters;
-  const bool refine = std::abs(pat.Job) < 2;
+  const bool refine = !tables::Calculated_Pattern(pat.Job);
   float* deriv = npar > 0 ? &R.DERIV(1) : nullptr;
   std::fill(deriv, deriv + std::max(npar, 0), 0.0f);
   new_pass(n, npar);

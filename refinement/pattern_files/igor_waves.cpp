@@ -45,7 +45,7 @@ void Write_Igor_Waves(int n, int nref, int nph, int npts) {
   npts = std::clamp(npts, 0, R.TXV.allocated() ? R.TXV.extent(1) : 0);
   nref = std::clamp(nref, 0, R.IREFS.allocated() ? R.IREFS.extent(1) : 0);
   nph = std::clamp(nph, 0, tables::Max_Phases);
-  const bool observed = std::abs(P.Job) < 2, tof = P.Job < 0;
+  const bool observed = !tables::Calculated_Pattern(P.Job), tof = P.Job < 0;
   float ymax = 0.0f, dmax = -99999.0f;
   std::vector<float> D(static_cast<std::size_t>(npts));
   for (int i = 1; i <= npts; ++i) {
@@ -53,7 +53,7 @@ void Write_Igor_Waves(int n, int nref, int nph, int npts) {
     D[static_cast<std::size_t>(i - 1)] = R.Y(i, n) - R.YC(i, n);
     if (P.Thmin <= x && x <= P.Thmax) {
       ymax = std::max(ymax, R.YC(i, n));
-      if (std::abs(P.Job) <= 1) ymax = std::max(ymax, R.Y(i, n));
+      if (observed) ymax = std::max(ymax, R.Y(i, n));
       dmax = std::max(dmax, R.Y(i, n) - R.YC(i, n));
     }
   }

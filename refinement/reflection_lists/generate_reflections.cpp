@@ -43,8 +43,31 @@ constexpr double Pi = 3.14159265358979;
 constexpr float Rad = 57.29578f;
 using namespace list_slots;
 
-[[noreturn]] void too_many(int capacity) {
+// More reflections than the run holds: the pattern, the phase, the d range
+// that made them (for time of flight with the range and DIFC it came from)
+// and the limit, on the listing and the screen.
+struct Generation_Range {
+  int n = 0, phase = 0;
+  float d_min = 0.0f, d_max = 0.0f;
+  int uni = 0;
+  float tof_min = 0.0f, dtt1 = 0.0f;
+};
+
+[[noreturn]] void too_many(int capacity, const Generation_Range& g) {
   runtime::Write_Formatted(Out, "(i8,a)", {capacity, "  Too many reflections"});
+  const std::string what = runtime::Format_Text(
+      "(a,i3,a,i3,a,f10.5,a,f10.5,a,i8,a)",
+      {" => Pattern", g.n, ", phase", g.phase, ": d from", g.d_min, " to", g.d_max, " A gives more than", capacity,
+       " reflections, the most this run holds (MaxREFLX)"});
+  runtime::Write_Formatted(Out, "(a)", {what});
+  run_services::Write_Message(what);
+  if (g.uni == 1) {
+    const std::string why = runtime::Format_Text(
+        "(a,f12.3,a,f12.3,a)", {"    time of flight: d(min) follows from TOF-min", g.tof_min, " and DIFC", g.dtt1,
+                                "; check both, or limit d with the phase's d-min"});
+    runtime::Write_Formatted(Out, "(a)", {why});
+    run_services::Write_Message(why);
+  }
   run_services::Write_Message_Int(" Too many reflections", capacity, 0.0f, 1);
   run_services::Stop_Warning_Box(" Too many reflections ", 1);
   std::abort();
@@ -188,6 +211,8 @@ void Generate_Reflections(int n, int capacity, int c) {
     default:
       break;
   }
+  Generation_Range range{n, c, s_max > 0.0f ? 0.5f / s_max : 0.0f, 0.0f, P.Uni, P.Thmin, dtt1};
+  range.d_max = P.Uni == 1 || P.Uni == 2 ? d_max : (s_min > 0.0f ? 0.5f / s_min : 0.0f);
   // Expected reflections per step (starting intensities of |Jbt| 2 phases).
   float rho0 = 0.0f;
   if (P.Npts > 1) {
@@ -246,7 +271,7 @@ void Generate_Reflections(int n, int capacity, int c) {
   }
   if (reflections::Reflections_Error_State.flag) {
     runtime::Write_Formatted(Out, "(a,a)", {" => ", reflections::Reflections_Error_State.message.trimmed()});
-    if (N >= capacity) too_many(capacity);
+    if (N >= capacity) too_many(capacity, range);
     Stop_With_Line(runtime::Format_Text("(a,a,a,i3,a,i3)", {" => ", reflections::Reflections_Error_State.message.trimmed(),
                                                             ": no reflections for phase", c, " in pattern", n}));
   }
@@ -324,7 +349,7 @@ void Generate_Reflections(int n, int capacity, int c) {
     const float s = reflections::Calc_SinTh_Lda_R({v.x, v.y, v.z}, cell);
     if (!pass_a) {
       if (s > s_max || s < s_min) return;
-      if (r > capacity - 2) too_many(capacity);
+      if (r > capacity - 2) too_many(capacity, range);
     }
     const float hkl[3] = {v.x, v.y, v.z};
     const float SQ = 4.0f * s * s;
@@ -333,7 +358,7 @@ void Generate_Reflections(int n, int capacity, int c) {
       float x = 0.0f, D = 0.0f, Z = zero_p, delta = 0.0f, sin2 = 0.0f, st = 0.0f, ct = 1.0f, tt = 0.0f;
       float d = s > 0.0f ? 0.5f / s : 0.0f, ne = 1.0f;
       const int rr = r + 1;
-      if (rr > capacity) too_many(capacity);
+      if (rr > capacity) too_many(capacity, range);
       switch (P.Uni) {
         case 0: {
           sin2 = s * s * lw * lw;
@@ -378,7 +403,7 @@ void Generate_Reflections(int n, int capacity, int c) {
       if ((p < x_lo || p > x_hi) && nvk == 0) continue;
       r = rr;
       if (nvk != 0) {
-        if (static_cast<int>(satellites.size()) >= capacity) too_many(capacity);
+        if (static_cast<int>(satellites.size()) >= capacity) too_many(capacity, range);
         satellites.push_back(v);
       }
       // Codes.

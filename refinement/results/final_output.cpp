@@ -168,11 +168,6 @@ void Trace_Final_Output(const std::string& call) {
   if (Final_Output_Trace) Final_Output_Trace(call);
 }
 
-std::string Unbuilt_Output_Request() {
-  // The refusals of the stage that writes the structure files.
-  return structure_exports::Unbuilt_Structure_File_Request();
-}
-
 float Initial_Chi2() {
   const float recorded = tables::Control_File_Head.Previous_Chi2;
   if (recorded < 1.0e-4f) return tables::Job_Controls.Chi2_Initial;  // the chi-square of cycle 1
@@ -366,7 +361,7 @@ void Write_Final_Output(int max_phases) {
       runtime::Close_Unit(Sav_Unit);
     }
     // j
-    if (std::abs(P.Job) > 1 && J.Dum != 0) Write_Simulated_Pattern(i);
+    if (tables::Calculated_Pattern(P.Job) && J.Dum != 0) Write_Simulated_Pattern(i);
     // k
     for (int k = 1; k <= nph(); ++k) {
       S.Shape_Phase = k;
@@ -412,7 +407,7 @@ void Write_Final_Output(int max_phases) {
   if (J.Cry == 0)
     for (int i = 1; i <= npatt(); ++i) {
       const auto& P = tables::Pattern_Tables(i);
-      if (!integrated(i) && std::abs(P.Job) < 2 && J.Number_Of_Refined_Parameters != 0 && P.Ana != 0)
+      if (!integrated(i) && !tables::Calculated_Pattern(P.Job) && J.Number_Of_Refined_Parameters != 0 && P.Ana != 0)
         Write_Refinement_Analysis(i, nph(), J.Number_Of_Refined_Parameters);
     }
   // 13.

@@ -51,11 +51,6 @@ Rewrite_Outcome Rewrite_Control_File(bool all_refinement, float initial_chi2, fl
 // recorded value is below 1.0E-4.
 float Initial_Chi2();
 
-// The first output a job's switches ask for that this build cannot write
-// yet (the writers of other stages stand in for it, results_stages.h), as
-// the message that refuses the job before its cycles; "" when there is none.
-std::string Unbuilt_Output_Request();
-
 // Records every step of the final output and every call of an exporter that
 // is built as "name(arguments)", when set (tests); the tests record the
 // exporters of the stage table through the recorders they put in it.

@@ -6,6 +6,7 @@
 
 #include "platform/runtime/edit_format.h"
 #include "refinement/results/cell_results.h"
+#include "refinement/results/laue_listings.h"
 #include "refinement/results/results_stages.h"
 #include "refinement/results/profile_listings.h"
 #include "refinement/results/shift_rule.h"
@@ -252,15 +253,23 @@ void Update_Profile_Parameters(int n, int i, int& limit_count, bool main_switch,
   Update_Propagation_Vectors(n, i);
   Update_Cell(n, i);
 
-  // 6. Main listing.
+  // 6. Main listing: the profile parameters of a powder phase, the scale
+  // factors, domain fractions and extinction of an integrated-intensity one.
   if (main_switch) {
-    Write_Profile_Main_Listing(n, i);
+    if (intensities)
+      Write_Overall_Main_Listing(n, i);
+    else
+      Write_Profile_Main_Listing(n, i);
     Write_Vector_Listing(i);
   }
   // 7. Summary and archive.
   if (summary_switch) {
-    if (!intensities) Write_Cell_Summary(n, i);
-    Write_Profile_Summary_Listing(n, i);
+    if (intensities) {
+      Write_Overall_Summary_Listing(n, i);
+    } else {
+      Write_Cell_Summary(n, i);
+      Write_Profile_Summary_Listing(n, i);
+    }
   }
   // 8 to 10.
   if (tables::Phase_Pattern_Tables(i, n).Ph_Shift != 0) Write_Phase_Shift_Listing(n, i, main_switch, summary_switch);

@@ -19,6 +19,7 @@
 #include "refinement/observed_data/pattern_data.h"
 #include "refinement/reflections/reflection_code.h"
 #include "refinement/results/final_output.h"
+#include "refinement/results/listing_lines.h"
 #include "refinement/results/microstructure_file.h"
 #include "refinement/results/tof_irf_file.h"
 #include "refinement/run_services/run_files.h"
@@ -201,64 +202,67 @@ void write_list_header(Layout L) {
 
 void write_list_line(Layout L, int no, const Reflection_Values& v, bool tof) {
   const int c = v.code;
+  // The intensity and sigma columns, whole whatever their size.
+  auto I1 = [](float x) { return Whole_Fixed(x, 11, 1); };
+  auto I3 = [](float x) { return Whole_Fixed(x, 11, 3); };
   switch (L) {
     case Layout::N1:
       if (tof)
-        write(Out, "(1X,I6,I4,3X,3I4,I6,F10.3,F12.3,3F11.1,F11.3,3F8.3,F10.6,F14.6)",
-              {no, v.nucmag, v.h, v.k, v.l, v.mult, v.H, v.tth, v.icalc, v.imag, v.iobs, v.sigma, v.HwG, v.HwL, v.eta,
+        write(Out, "(1X,I6,I4,3X,3I4,I6,F10.3,F12.3,4A,3F8.3,F10.6,F14.6)",
+              {no, v.nucmag, v.h, v.k, v.l, v.mult, v.H, v.tth, I1(v.icalc), I1(v.imag), I1(v.iobs), I3(v.sigma), v.HwG, v.HwL, v.eta,
                v.d, v.corr});
       else
-        write(Out, "(1X,I6,I4,3X,3I4,I6,F10.6,F12.3,3F11.1,F11.3,4F10.6,F14.6)",
-              {no, v.nucmag, v.h, v.k, v.l, v.mult, v.H, v.tth, v.icalc, v.imag, v.iobs, v.sigma, v.HwG, v.HwL, v.eta,
+        write(Out, "(1X,I6,I4,3X,3I4,I6,F10.6,F12.3,4A,4F10.6,F14.6)",
+              {no, v.nucmag, v.h, v.k, v.l, v.mult, v.H, v.tth, I1(v.icalc), I1(v.imag), I1(v.iobs), I3(v.sigma), v.HwG, v.HwL, v.eta,
                v.d, v.corr});
       break;
     case Layout::N2:
-      write(Out, "(1X,I6,I4,3X,3I4,I6,F10.6,F12.3,2F11.1,F11.3,3F10.6,F10.6,F14.6)",
-            {no, c, v.h, v.k, v.l, v.mult, v.H, v.tth, v.icalc, v.iobs, v.sigma, v.HwG, v.HwL, v.eta, v.d,
+      write(Out, "(1X,I6,I4,3X,3I4,I6,F10.6,F12.3,3A,3F10.6,F10.6,F14.6)",
+            {no, c, v.h, v.k, v.l, v.mult, v.H, v.tth, I1(v.icalc), I1(v.iobs), I3(v.sigma), v.HwG, v.HwL, v.eta, v.d,
              v.corr * v.r3});
       break;
     case Layout::N3:
-      write(Out, "(1X,I6,I4,3X,3I4,I6,F10.3,F12.3,2F11.1,F11.3,3F8.3,3F10.6)",
-            {no, c, v.h, v.k, v.l, v.mult, v.H, v.tth, v.icalc, v.iobs, v.sigma, v.HwG, v.HwL, v.eta, v.d, v.alpha,
+      write(Out, "(1X,I6,I4,3X,3I4,I6,F10.3,F12.3,3A,3F8.3,3F10.6)",
+            {no, c, v.h, v.k, v.l, v.mult, v.H, v.tth, I1(v.icalc), I1(v.iobs), I3(v.sigma), v.HwG, v.HwL, v.eta, v.d, v.alpha,
              v.beta});
       break;
     case Layout::N4:
       if (tof)
-        write(Out, "(1X,I6,I4,3X,3I4,I5,I6,F8.3,F12.3,2F11.1,F11.3,3F8.3,3F8.4,F10.6,F14.6)",
-              {no, c, v.h, v.k, v.l, v.ivk, v.mult, v.H, v.tth, v.icalc, v.iobs, v.sigma, v.HwG, v.HwL, v.eta, v.kh,
+        write(Out, "(1X,I6,I4,3X,3I4,I5,I6,F8.3,F12.3,3A,3F8.3,3F8.4,F10.6,F14.6)",
+              {no, c, v.h, v.k, v.l, v.ivk, v.mult, v.H, v.tth, I1(v.icalc), I1(v.iobs), I3(v.sigma), v.HwG, v.HwL, v.eta, v.kh,
                v.kk, v.kl, v.d, v.corr});
       else
-        write(Out, "(1X,I6,I4,3X,3I4,I5,I6,F10.6,F12.3,2F11.1,F11.3,3F10.6,3F10.4,F10.6,F14.6)",
-              {no, c, v.h, v.k, v.l, v.ivk, v.mult, v.H, v.tth, v.icalc, v.iobs, v.sigma, v.HwG, v.HwL, v.eta, v.kh,
+        write(Out, "(1X,I6,I4,3X,3I4,I5,I6,F10.6,F12.3,3A,3F10.6,3F10.4,F10.6,F14.6)",
+              {no, c, v.h, v.k, v.l, v.ivk, v.mult, v.H, v.tth, I1(v.icalc), I1(v.iobs), I3(v.sigma), v.HwG, v.HwL, v.eta, v.kh,
                v.kk, v.kl, v.d, v.corr});
       break;
     case Layout::S1:
-      write(Out, "(1X,I6,I4,3X,3I4,I6,F8.3,F12.3,3F11.1,F11.3,4F8.3,F10.6,F14.6)",
-            {no, v.nucmag, v.h, v.k, v.l, v.mult, v.H, v.tth, v.icalc, v.imag, v.iobs, v.sigma, v.H, v.HwR, v.eta,
+      write(Out, "(1X,I6,I4,3X,3I4,I6,F8.3,F12.3,4A,4F8.3,F10.6,F14.6)",
+            {no, v.nucmag, v.h, v.k, v.l, v.mult, v.H, v.tth, I1(v.icalc), I1(v.imag), I1(v.iobs), I3(v.sigma), v.H, v.HwR, v.eta,
              v.etaR, v.d, v.corr});
       break;
     case Layout::S2:
-      write(Out, "(1X,I6,I4,3X,3I4,I6,F8.3,F12.3,2F11.1,F11.3,4F8.3,F10.6,F14.6)",
-            {no, c, v.h, v.k, v.l, v.mult, 0.5f * (v.H + v.HwR), v.tth, v.icalc, v.iobs, v.sigma, v.H, v.HwR, v.eta,
+      write(Out, "(1X,I6,I4,3X,3I4,I6,F8.3,F12.3,3A,4F8.3,F10.6,F14.6)",
+            {no, c, v.h, v.k, v.l, v.mult, 0.5f * (v.H + v.HwR), v.tth, I1(v.icalc), I1(v.iobs), I3(v.sigma), v.H, v.HwR, v.eta,
              v.etaR, v.d, v.corr});
       break;
     case Layout::S3:
-      write(Out, "(1X,I6,I4,3X,3I4,I5,I6,F8.4,F12.3,2F11.1,F11.3,4F8.4,3F8.4,F10.6,F14.6)",
-            {no, c, v.h, v.k, v.l, v.ivk, v.mult, 0.5f * (v.H + v.HwR), v.tth, v.icalc, v.iobs, v.sigma, v.H, v.HwR,
+      write(Out, "(1X,I6,I4,3X,3I4,I5,I6,F8.4,F12.3,3A,4F8.4,3F8.4,F10.6,F14.6)",
+            {no, c, v.h, v.k, v.l, v.ivk, v.mult, 0.5f * (v.H + v.HwR), v.tth, I1(v.icalc), I1(v.iobs), I3(v.sigma), v.H, v.HwR,
              v.eta, v.etaR, v.kh, v.kk, v.kl, v.d, v.corr});
       break;
     case Layout::O1:
-      write(Out, "(1X,I6,I4,3X,3I4,I5,I6,2F10.6,F12.3,2F11.1,F11.3,3F8.4,F10.6,F14.6)",
-            {no, c, v.h, v.k, v.l, v.ivk, v.mult, v.H, v.eta, v.tth, v.icalc, v.iobs, v.sigma, v.kh, v.kk, v.kl, v.d,
+      write(Out, "(1X,I6,I4,3X,3I4,I5,I6,2F10.6,F12.3,3A,3F8.4,F10.6,F14.6)",
+            {no, c, v.h, v.k, v.l, v.ivk, v.mult, v.H, v.eta, v.tth, I1(v.icalc), I1(v.iobs), I3(v.sigma), v.kh, v.kk, v.kl, v.d,
              v.corr});
       break;
     case Layout::O2:
-      write(Out, "(1X,I6,I4,3X,3I4,I6,2F10.6,F12.3,2F11.1,F11.3,F16.4,F10.6,F14.6)",
-            {no, c, v.h, v.k, v.l, v.mult, v.H, v.eta, v.tth, v.icalc, v.iobs, v.sigma, v.ff, v.d, v.corr});
+      write(Out, "(1X,I6,I4,3X,3I4,I6,2F10.6,F12.3,3A,F16.4,F10.6,F14.6)",
+            {no, c, v.h, v.k, v.l, v.mult, v.H, v.eta, v.tth, I1(v.icalc), I1(v.iobs), I3(v.sigma), v.ff, v.d, v.corr});
       break;
     case Layout::O3:
-      write(Out, "(1X,I6,I4,3X,3I4,I6,2F10.6,F12.3,3F11.1,F11.3,F10.6,F14.6)",
-            {no, v.nucmag, v.h, v.k, v.l, v.mult, v.H, v.eta, v.tth, v.icalc, v.imag, v.iobs, v.sigma, v.d, v.corr});
+      write(Out, "(1X,I6,I4,3X,3I4,I6,2F10.6,F12.3,4A,F10.6,F14.6)",
+            {no, v.nucmag, v.h, v.k, v.l, v.mult, v.H, v.eta, v.tth, I1(v.icalc), I1(v.imag), I1(v.iobs), I3(v.sigma), v.d, v.corr});
       break;
   }
 }
@@ -578,6 +582,10 @@ Reflection_Values Calc_Reflection_Intensity(int i, int k, int j) {
   // 3. Position, range and excluded regions.
   v.P = T + s + (add_zero ? G.Value(Zero_Slot, i) : 0.0f);
   S.Shape_Peak_Pos = v.P;
+  // A time-of-flight or energy-dispersive reflection is listed at the
+  // position it is calculated at (Zero + DIFC d + DIFA d^2 for time of
+  // flight), not at its first term alone.
+  if (P.Uni == 1 || P.Uni == 2) v.tth = v.P;
   if (v.P > P.Thmax) return v;
   const float m = P.Dum_Pattern_Factor;
   for (int e = 1; e <= std::clamp(P.Nex, 0, tables::Max_Excluded_Regions); ++e) {
@@ -623,6 +631,12 @@ Reflection_Values Calc_Reflection_Intensity(int i, int k, int j) {
     v.HwG = R.HALFG(j, i);
     v.HwL = R.HALFL(j, i);
   }
+  // A time-of-flight reflection holds the Gaussian variance: its FWHM is
+  // listed, in a calculation as in a refinement.
+  if (P.Uni == 1) {
+    v.gauss_variance = R.HALFG(j, i);
+    v.HwG = std::sqrt(std::fabs(5.5451775f * v.gauss_variance));
+  }
   v.eta = pn.Peak_Shape_Par;
   const float scale = pv(Scale_Slot);
   const float R3 = R.REFS(j, 3, i);
@@ -642,10 +656,6 @@ Reflection_Values Calc_Reflection_Intensity(int i, int k, int j) {
     v.Ir = 1.0f;
   } else {
     // 7. Apportioning of the observed counts.
-    if (P.Uni == 1) {
-      v.gauss_variance = R.HALFG(j, i);
-      v.HwG = std::sqrt(std::fabs(5.5451775f * v.gauss_variance));
-    }
     float tth = 1.0f, t2th = 1.0f;
     if (P.Uni == 0) {
       tth = std::tan(0.5f * T / 57.29578f);

@@ -19,7 +19,7 @@ struct Reflection_Values {
   float kh = 0, kk = 0, kl = 0;  // indices plus the propagation vector
   float H = 0, HwR = 0;      // FWHM (left and right for the split profile)
   float eta = 0, etaR = 0, HwG = 0, HwL = 0, gauss_variance = 0;
-  float tth = 0;             // position before the shifts
+  float tth = 0;             // position before the shifts (time of flight, energy: the full position)
   float P = 0;               // position with every shift
   float r3 = 0;              // REFS(j,3): multiplicity, Lorentz and related factors
   float d = 0, alpha = 0, beta = 0, corr = 0, ff = 0;

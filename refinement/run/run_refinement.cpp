@@ -6,7 +6,6 @@
 #include "library/text/findfmt.h"
 #include "platform/runtime/fixed_text.h"
 #include "platform/runtime/units.h"
-#include "refinement/results/final_output.h"
 #include "refinement/run/run_stages.h"
 #include "refinement/run_services/run_files.h"
 #include "refinement/run_services/run_messages.h"
@@ -128,13 +127,6 @@ void Run_Refinement(std::optional<int> plot_request) {
   Stages.Setup_Run();
   stop_on_run_error();
   if (text::FindFMT_Error_Code > 0) stop_with_findfmt_lines(" Error during treating the content of the PCR file:");
-
-  // Outputs of the final output that this build cannot write yet refuse
-  // the job before the cycles, so that no run ends without a file it asked for.
-  if (const std::string why = results::Unbuilt_Output_Request(); !why.empty()) {
-    to_listings(why);
-    run_services::Stop_Warning_Box(why, 1);
-  }
 
   // 13, 14. The engine, then the final output unless the cycles failed.
   auto& jc = tables::Job_Controls;

@@ -77,10 +77,6 @@ void Stop_Warning_Box(std::string_view text, int stop) {
   if (stop != 0) runtime::Program_Stop(1);
 }
 
-void Stop_Unbuilt_Output(std::string_view what) {
-  Stop_Warning_Box(" => Not available in this version: " + std::string(what), 1);
-}
-
 void Note_Unbuilt_Output(std::string_view what) {
   const std::string line = " => Not written in this version: " + std::string(what);
   if (runtime::Unit_Is_Open(7)) runtime::Write_Formatted(7, "(A)", {line});

@@ -47,11 +47,6 @@ void Clear_String(runtime::Text_Ref text, int flag = 0);
 // exit status 1, so that a script running the program sees the failure.
 void Stop_Warning_Box(std::string_view text, int stop);
 
-// An output this build does not write, reached by a run: the stop box
-// " => Not available in this version: " + what (the README lists them). A
-// job that asks for such an output is refused before its run; this guards
-// the routine that would write it.
-void Stop_Unbuilt_Output(std::string_view what);
 // An output this build does not write that every job of a kind passes
 // through (so that refusing the job would refuse the kind): the line
 // " => Not written in this version: " + what on the main listing (unit 7,

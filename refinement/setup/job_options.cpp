@@ -4,6 +4,7 @@
 // scattering data.
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <span>
 #include <string>
@@ -12,6 +13,7 @@
 #include "platform/runtime/edit_format.h"
 #include "platform/runtime/units.h"
 #include "refinement/run_services/run_files.h"
+#include "refinement/run_services/run_messages.h"
 #include "refinement/run_services/run_stamps.h"
 #include "refinement/setup/listing_io.h"
 #include "refinement/setup/pattern_model_lines.h"
@@ -142,6 +144,29 @@ void list_output_switches() {
   if (jc.Pcr != 0) Write_Out_Line(" => Generate new input file *.PCR");
 }
 
+// What the cut of every peak at its base leaves out, said once: the share
+// of the area of a Lorentzian and of a Gaussian beyond Wdt FWHM on both
+// sides (a pseudo-Voigt loses eta times the first), and for time of flight,
+// whose windows reach Wdt ln 4/alpha and Wdt ln 4/beta further, that of
+// the exponential tails.
+void list_peak_cut(const tables::Pattern_Entry& p) {
+  const double w = p.Wdt;
+  const double lorentz = 100.0 * (1.0 - 2.0 / 3.14159265358979 * std::atan(2.0 * w));
+  const double gauss = 100.0 * std::erfc(2.0 * w * std::sqrt(std::log(2.0)));
+  if (p.Uni == 1) {
+    Write_Out("(a,/,a,f7.3,a,f7.3,a,f9.6,a)",
+              {" => Each peak is calculated from Wdt*(FWHM + ln 4/alpha) before to Wdt*(FWHM + ln 4/beta) after"
+               " its position:",
+               "    beyond, a Lorentzian loses at most", static_cast<float>(lorentz), " % of its area, a Gaussian",
+               static_cast<float>(gauss), " %, the exponential tails at most", static_cast<float>(100.0 * std::pow(4.0, -w)),
+               " %"});
+  } else {
+    Write_Out("(a,f7.3,a,f7.3,a)",
+              {" => Each peak is cut at +-Wdt*FWHM: a Lorentzian loses", static_cast<float>(lorentz),
+               " % of its area there, a Gaussian", static_cast<float>(gauss), " %"});
+  }
+}
+
 void list_instrument_lines(int n) {
   auto& p = Pattern_Tables(n);
   const int ins = p.Ins;
@@ -165,6 +190,7 @@ void list_instrument_lines(int n) {
   else
     Write_Both("(a,i2)", {" => Absorption correction type:", p.Iabscor});
   Write_Both("(a,f8.2)", {" => Base of peaks: 2.0*HW*", p.Wdt});
+  list_peak_cut(p);
 }
 
 void list_background_and_regions(int n) {
@@ -269,6 +295,13 @@ void List_Job_Options() {
   }
   if (jc.Cry >= 2 || calculated) jc.NCY = 1;
   Write_Out("(/,a,i4)", {" => Number of cycles: ", jc.NCY});
+  // The reader makes a cycle count of 0 or less one cycle; the user is told.
+  if (jc.NCY_Given < 1 && !(jc.Cry >= 2 || calculated)) {
+    const std::string text = runtime::Format_Text(
+        "(a,i0,a)", {" => NCY = ", jc.NCY_Given, " in the control file: one cycle is run (NCY is at least 1)"});
+    Write_Out_Line(text);
+    run_services::Write_Message(text);
+  }
   if (jc.Cry == 0)
     Write_Out("(a,a,f5.2,/,a,f5.2,/,a,f5.2,/,a,f5.2)",
               {" => Relaxation factors ==>", "    for coordinates: ", jc.R_at,

@@ -1,5 +1,6 @@
 // Stage 9 around the observed data: the banner and global-parameter lines of
 // each pattern and the point limit; stage 11: the anomalous-dispersion class.
+#include <cmath>
 #include <string>
 
 #include "platform/runtime/edit_format.h"
@@ -8,6 +9,7 @@
 #include "refinement/setup/listing_io.h"
 #include "refinement/setup/pattern_model_lines.h"
 #include "refinement/setup/stage_entries.h"
+#include "refinement/tables/irf_tables.h"
 #include "refinement/tables/job_tables.h"
 #include "refinement/tables/run_state.h"
 #include "refinement/tables/wavelength_rule.h"
@@ -21,6 +23,29 @@ float value(int slot, int n) { return Global_Parameters.Value(slot, n); }
 float code(int slot, int n) { return Global_Parameters.Code(slot, n); }
 
 }  // namespace
+
+void Set_Effective_Constants(int n) {
+  Trace_Entry("Set_Effective_Constants", n);
+  auto& p = tables::Pattern_Tables(n);
+  if (p.Uni != 1 && p.Uni != 2) return;
+  const auto& irf = tables::IRF_Tables(n);
+  p.Total_Dtt1 = p.Dtt1eff = value(2, n) + irf.Dtt1_i;
+  p.Total_Dtt2 = p.Dtt2eff = value(3, n) + irf.Dtt2_i;
+  if (p.Npr == 10) {
+    p.Total_Dtt1t = value(5, n) + irf.Dtt1t_i;
+    p.Total_Dtt2t = value(6, n) + irf.Dtt2t_i;
+  }
+  if (p.Dtt1eff > 0.0f) return;
+  // Every position and d-spacing of the pattern divides by this constant.
+  const bool tof = p.Uni == 1;
+  const std::string text = runtime::Format_Text(
+      "(a,i3,a,a,f12.4,a,f12.4,a,f12.4,a)",
+      {" => Pattern", n, tof ? " (time of flight): DIFC" : " (energy dispersive): StE1", ", the control file's",
+       value(2, n), " plus the resolution file's", irf.Dtt1_i, ", is", p.Dtt1eff, ": it must be above 0"});
+  Write_Out_Line(text);
+  run_services::Write_Message(text);
+  Stop_Run(tof ? " DIFC of a time-of-flight pattern not above 0 " : " StE1 of an energy-dispersive pattern not above 0 ");
+}
 
 void List_Pattern_Banner(int n) {
   Trace_Entry("List_Pattern_Banner", n);
@@ -40,7 +65,9 @@ void List_Pattern_Banner(int n) {
   if (nba == -2) {
     List_Background_Parameters(n);
   } else if (nba == 0 || nba == -3) {
-    Write_Out("(a,/,a,f8.3,a,/,6e12.5,/,6f12.2)",
+    // The origin whole: a time-of-flight origin needs more than F8.3.
+    const bool wide = !(std::fabs(p.Bkpos) < 9999.9995f);
+    Write_Out(wide ? "(a,/,a,f12.3,a,/,6e12.5,/,6f12.2)" : "(a,/,a,f8.3,a,/,6e12.5,/,6f12.2)",
               {" => Background parameters and codes ==>", " => Origin of polynomial at 2theta/TOF/E(KeV): ", p.Bkpos,
                "  ", value(14, n), value(15, n), value(16, n), value(17, n), value(18, n), value(19, n), code(14, n),
                code(15, n), code(16, n), code(17, n), code(18, n), code(19, n)});

@@ -125,6 +125,7 @@ void Setup_Run() {
   runtime::Write_Formatted(Out, "(a,i5)", {" => Number of Least-Squares parameters varied: ", jc.Number_Of_Refined_Parameters});
 
   stage(9);
+  for (int n = 1; n <= npatt; ++n) Set_Effective_Constants(n);
   for (int n = 1; n <= npatt; ++n) {
     const auto& p = tables::Pattern_Tables(n);
     if (p.Int_Pattern && p.Uni != 10) continue;
@@ -171,7 +172,7 @@ void Setup_Run() {
 
   stage(15);
   for (int n = 1; n <= npatt; ++n)
-    if (std::abs(tables::Pattern_Tables(n).Job) > 1) return;
+    if (tables::Calculated_Pattern(tables::Pattern_Tables(n).Job)) return;
 
   stage(16);
   if (std::abs(jc.Cry) < 2) {

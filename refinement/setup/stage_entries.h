@@ -25,6 +25,11 @@ void List_Annealing_Conditions();
 
 // Per-pattern stages around the observed data (stages 9 to 11), in
 // pattern_banner.cpp and pattern_model_lines.cpp.
+// The effective diffractometer constants of a time-of-flight or
+// energy-dispersive pattern (the refinable constant plus the resolution
+// file's), before anything reads them; a first constant that is not positive
+// stops the run naming the pattern and the values.
+void Set_Effective_Constants(int n);
 void List_Pattern_Banner(int n);        // banner and global-parameter lines
 void List_Laue_Pattern(int n);          // Uni 10 patterns instead of the data step
 void Check_Point_Limit(int n);

@@ -161,7 +161,7 @@ void space_group_items(Writer& w, int p) {
 
 void cell_items(Writer& w, int p, int n) {
   auto& stored = tables::Cycle_Cell_Tables.Stored_Cell(p, n);
-  const bool refined = std::abs(tables::Pattern_Tables(n).Job) <= 1;
+  const bool refined = !tables::Calculated_Pattern(tables::Pattern_Tables(n).Job);
   auto text = [&](int k) {
     const int m = tables::Phase_Parameters.Number(p, 6 + k, n);
     return Refined(stored[static_cast<std::size_t>(k)], refined ? m : 0, true);

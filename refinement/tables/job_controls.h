@@ -14,6 +14,7 @@ struct Job_Controls_Type {
   // search, any other value the least-squares cycles.
   int Cry = 0;
   int NCY = 0;                      // number of cycles of the job
+  int NCY_Given = 1;                // NCY as the control file gave it, before 0 or less became 1
   int Current_Cycle = 0;            // written by the cycle driver at each cycle
   int Nre = 0;                      // the count handed to the annealing search
   int Sequential_Count = 0;         // the file of a sequential series (0 in a single run)

@@ -123,6 +123,11 @@ struct Pattern_Entry {
   int Point_First_Refl = 0, Point_Last_Refl = 0;
 };
 
+// A pattern whose profile the cycles only calculate (its Job 2, 3 or -3,
+// or -4, the electron structure factors); Job 0, +-1 and 4 (electrons) are
+// refined against their observed data.
+inline bool Calculated_Pattern(int job) { return (job > 1 || job < -1) && job != 4; }
+
 struct Pattern_Tables_Type {
   std::array<Pattern_Entry, Max_Patterns + 1> entry;
   Pattern_Entry& operator()(int n) {

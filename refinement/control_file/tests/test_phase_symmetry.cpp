@@ -265,4 +265,10 @@ TEST_F(PhaseSymmetry, BlockErrors) {
   ASSERT_EQ(r.code, 0) << first_error(r);
   EXPECT_FLOAT_EQ(Phase_Symmetry_Tables.Basis[1].imag(1, 2)[2], 0.5f);
   EXPECT_TRUE(has_line(written_phase(1), "BASI 0 0 1 0 0 0.5"));
+  // The same coefficients on a Jbt -1 line are read as Jbt 1: the phase is
+  // refined as one with Cartesian basis-function coefficients, not refused.
+  r = read_text(phase_job("Irreps\n" + phase_lines(0, -1, -2, "P 1\n 1 1 1 -1 2\n 0 1\nSYMM x,y,z\nBASR 1 0 0 0 1 0\n"
+                                                              "BASI 0 0 1 0 0 0.5\n")));
+  ASSERT_EQ(r.code, 0) << first_error(r);
+  EXPECT_EQ(Phase_Tables(1).Jbt, 1);
 }

@@ -5,8 +5,10 @@
 #include <cmath>
 #include <random>
 
+#include "refinement/cycle/tests/capture.h"
 #include "refinement/dimensions/allocation.h"
 #include "refinement/dimensions/run_arrays.h"
+#include "refinement/tables/job_controls.h"
 #include "refinement/tables/job_reset.h"
 #include "refinement/tables/job_tables.h"
 #include "refinement/tables/run_state.h"
@@ -89,9 +91,21 @@ TEST_F(Background, ThePartsCases) {
   P.Yobs_Max = 1000.0f;
   Calc_Background(1);
   EXPECT_EQ(bk(5), 0.0f);
-  B(0) = 2000.0f;
+  // Above the largest observed intensity: kept, and said once per cycle.
+  B(0) = 1000.0f;
+  B(1) = 1000.0f;  // 25 x
+  P.Yobs_Max = 1001.0f;
+  tables::Job_Controls.Current_Cycle = 3;
+  qv::test::Capture cap;
   Calc_Background(1);
-  EXPECT_EQ(bk(5), 0.0f) << "above the largest observed intensity";
+  EXPECT_FLOAT_EQ(bk(351), 1750.0f);
+  EXPECT_EQ(bk(1), 2.5f);
+  const auto out = cap.listing();
+  ASSERT_EQ(out.size(), 2u);
+  EXPECT_EQ(out[0], " => WARNING: cycle  3, pattern  1: the background exceeds the largest observed intensity at"
+                    "    150 points (up to     1750.0000 at        70.000); check the background parameters");
+  EXPECT_EQ(out[1], "    largest observed intensity:     1001.0000");
+  EXPECT_EQ(cap.window, out[0] + "\r\n");
 }
 
 TEST_F(Background, InterpolatedPointsAndTheirExtension) {

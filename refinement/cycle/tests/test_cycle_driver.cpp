@@ -415,7 +415,7 @@ TEST_F(CycleDriver, KindsWithoutRoutinesAndUnbuiltFeaturesAreRefused) {
 // move (betas of a phase that lists them, rigid-group coordinates, the waves
 // of a modulated phase) are refined.
 TEST_F(CycleDriver, ParametersNoStageMovesAreRefusedAndTheOthersRefine) {
-  const char* refused = " is moved by a stage not built in this program yet: job refused";
+  const char* refused = " is moved by no stage of this program: job refused";
   const struct {
     int jbt, slot, nvk, naxes, isy, level, nt, nki, laue;
     const char* line;  // nullptr: the job runs

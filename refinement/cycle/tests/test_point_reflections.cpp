@@ -171,12 +171,45 @@ TEST_F(PointReflections, OverlapLimitPassesAndOneMoreStops) {
     ASSERT_EQ(cap.boxes.size(), 1u);
     EXPECT_EQ(cap.boxes[0], " Excessive peak overlap");
     const auto lines = cap.listing();
-    ASSERT_EQ(lines.size(), 8u);
+    ASSERT_EQ(lines.size(), 10u);
     EXPECT_EQ(lines[0], " => Excessive peak overlap for pattern   1");
     EXPECT_EQ(lines[1], "    at the    19th step there are     6 reflections");
-    EXPECT_EQ(lines[3], "    Decrease the value of *WDT* which is now    2.000");
-    EXPECT_EQ(lines[7], "    to a single point is:      5");
+    // The cause found: where the point lies, which reflections reach it,
+    // their positions, widths and the cut (a 2theta pattern has no d column).
+    EXPECT_EQ(lines[2], "    Cause: the point at 2theta      11.800 lies in the windows of reflections      1 to      6");
+    EXPECT_EQ(lines[3], "    at positions        12.0000 to        12.0000 with FWHM up to       0.1000, cut at Wdt =   2.000");
+    EXPECT_EQ(lines[5], "    Decrease the value of *WDT* which is now    2.000");
+    EXPECT_EQ(lines[9], "    to a single point is:      5");
   }
+}
+
+// Time of flight: the cause names the d range of the reflections that pile
+// up and the DIFC that put them there.
+TEST_F(PointReflections, TimeOfFlightOverlapNamesTheDRangeAndDifc) {
+  allocate(50, 20, 5);
+  Capture cap;
+  pattern(50, 0.1f, true);
+  auto& P = tables::Pattern_Tables(1);
+  P.Uni = 1;
+  P.Dtt1eff = 0.5f;
+  tables::Job_Controls.Nph = 1;
+  tables::Phase_Pattern_Tables(1, 1).Nref = 6;
+  auto& R = dimensions::Refinement_Arrays;
+  for (int i = 1; i <= 6; ++i) {
+    R.IREFS(i, 1) = code_of(1);
+    R.REFS(i, 1, 1) = 0.1f;
+    R.REFS(i, 2, 1) = 12.0f;
+    R.REFS(i, 4, 1) = 0.1f + 0.02f * static_cast<float>(i - 1);
+    R.REFS(i, 5, 1) = R.REFS(i, 6, 1) = 1000.0f;  // no exponential tails
+  }
+  EXPECT_EQ(stop_status([&] { Order_Point_Reflections(1, 50); }), 1);
+  const auto lines = cap.listing();
+  ASSERT_GE(lines.size(), 6u);
+  EXPECT_EQ(lines[2], "    Cause: the point at TOF      11.800 lies in the windows of reflections      1 to      6");
+  EXPECT_EQ(lines[3], "    whose d-spacings run from    0.10000 to    0.20000 A");
+  EXPECT_EQ(lines[5], "    (d is turned into the abscissa through DIFC =        0.5000: a constant or a range that does not"
+                      " fit the data makes reflections pile up)");
+  EXPECT_NE(cap.window.find(" => Cause: the point at TOF"), std::string::npos);
 }
 
 TEST_F(PointReflections, ListingHeadersAndNoReflections) {

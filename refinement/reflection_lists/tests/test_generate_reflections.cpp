@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <set>
@@ -388,6 +389,31 @@ TEST_F(Generation, RefusedGroupAndFullListsStop) {
     EXPECT_EQ(stopped([] { reflection_lists::Generate_Reflections(1, 40, 1); }), 1);
     ASSERT_EQ(cap.boxes.size(), 1u);
     EXPECT_EQ(cap.boxes[0], " Too many reflections");  // the box drops trailing blanks
+    // The listing names the pattern, the phase, the d range (lambda/2 sin of
+    // the widened 2theta(max) to the lowest angle) and the limit.
+    const auto out = cap.listing();
+    EXPECT_NE(std::find(out.begin(), out.end(),
+                        " => Pattern  1, phase  1: d from   0.88947 to  17.65958 A gives more than      40"
+                        " reflections, the most this run holds (MaxREFLX)"),
+              out.end());
+  }
+  // Time of flight with a range starting at 0: d goes down to 0.1 A, and the
+  // listing says where d(min) comes from.
+  {
+    auto& P = tables::Pattern_Tables(1);
+    P.Uni = 1, P.Npr = 9, P.Thmin = 0.0f, P.Thmax = 20000.0f;
+    P.Dtt1eff = 5000.0f;
+    Capture cap;
+    EXPECT_EQ(stopped([] { reflection_lists::Generate_Reflections(1, 40, 1); }), 1);
+    const auto out = cap.listing();
+    EXPECT_NE(std::find(out.begin(), out.end(),
+                        " => Pattern  1, phase  1: d from   0.10000 to   4.00000 A gives more than      40"
+                        " reflections, the most this run holds (MaxREFLX)"),
+              out.end());
+    EXPECT_NE(std::find(out.begin(), out.end(),
+                        "    time of flight: d(min) follows from TOF-min       0.000 and DIFC    5000.000;"
+                        " check both, or limit d with the phase's d-min"),
+              out.end());
   }
 }
 

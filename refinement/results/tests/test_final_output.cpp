@@ -354,61 +354,6 @@ TEST(FinalOutput, PcrZeroStillClosesTheControlFile) {
 
 namespace {
 
-TEST(FinalOutput, EveryOutputItemPassesTheRefusals) {
-  Final_Job job(20, {});
-  EXPECT_EQ(results::Unbuilt_Output_Request(), "");
-  // The intensity-contribution file of a powder refinement is written now.
-  tables::Pattern_Tables(1).Ipr = -1;
-  tables::Job_Controls.Cry = 0;
-  EXPECT_EQ(results::Unbuilt_Output_Request(), "");
-  // The outputs built here pass: Prf 1 to 7, Ipr 1, Anm 1 and 2, Fou 1 and
-  // -1, Hkl, Rpa 2 and -3, and the CIF files of Rpa -1, -4 and -5.
-  auto& P = tables::Pattern_Tables(1);
-  P = tables::Pattern_Entry{};
-  for (int prf : {1, 2, 3, 4, 5, 6, 7}) {
-    P.Prf = prf;
-    EXPECT_EQ(results::Unbuilt_Output_Request(), "") << prf;
-  }
-  for (int anm : {1, 2}) {
-    P.Anm = anm;
-    P.Ipr = 1;
-    EXPECT_EQ(results::Unbuilt_Output_Request(), "") << anm;
-  }
-  // The map-program inputs and the spin-density file pass.
-  P = tables::Pattern_Entry{};
-  for (int fou : {2, -2, 3, -3, 4, -4, 5, 6, -6, 7, -7}) {
-    P.Fou = fou;
-    EXPECT_EQ(results::Unbuilt_Output_Request(), "") << fou;
-  }
-  tables::Phase_Pattern_Tables(1, 1).Irf = 2;
-  P.Fou = -4;
-  EXPECT_EQ(results::Unbuilt_Output_Request(), "");
-  tables::Phase_Pattern_Tables(1, 1).Irf = 0;
-  P = tables::Pattern_Entry{};
-  P.Prf = -3;
-  P.Fou = -1;
-  P.Hkl = 5;
-  for (int rpa : {-3, -1, -4, -5}) {
-    tables::Job_Controls.Rpa = rpa;
-    EXPECT_EQ(results::Unbuilt_Output_Request(), "");
-  }
-  // The magnetic-atoms file is written; a series keeping its calculated
-  // patterns passes.
-  tables::Phase_Tables(1).Jdi = 1;
-  EXPECT_EQ(results::Unbuilt_Output_Request(), "");
-  tables::Phase_Tables(1).Jdi = 0;
-  tables::Sequential_Mode = 1;
-  tables::Sequential_Save_Options[4] = true;
-  EXPECT_EQ(results::Unbuilt_Output_Request(), "");
-  tables::Sequential_Save_Options[4] = false;
-  tables::Sequential_Mode = 0;
-  EXPECT_EQ(results::Unbuilt_Output_Request(), "");
-}
-
-}  // namespace
-
-namespace {
-
 // The VESTA file of the job imports a structure file that the final output
 // writes: the real writers of the scene and the CIF files in a three-pattern
 // job with Rpa -4 (files named after the data files), for each pattern to

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "final_fixture.h"
+#include "refinement/results/listing_lines.h"
 #include "refinement/results/reflection_pass.h"
 
 using namespace qv;
@@ -34,6 +35,37 @@ TEST(ReflectionPass, ExactFitGivesCalculatedIntensitiesAndZeroR) {
   EXPECT_EQ(s.listed, 2);
   EXPECT_NEAR(results::Phase_Summary_Tables.bragg_r[1][1], 0.0, 1e-3);
   EXPECT_NEAR(results::Phase_Summary_Tables.rf[1][1], 0.0, 1e-3);
+}
+
+// A column that must show its number whole: Fw.d while it fits, then fewer
+// decimals, then the exponent form; never asterisks.
+TEST(ReflectionPass, WholeNumbersInTheirColumns) {
+  const struct {
+    float v;
+    int w, d;
+    const char* text;
+  } cases[] = {{1395.315f, 11, 3, "   1395.315"},   {12345678.0f, 11, 3, "12345678.00"},
+               {123456789.0f, 11, 3, "123456792.0"}, {-1.5e11f, 11, 3, "-1.5000E+11"},
+               {1.0e12f, 11, 1, " 1.0000E+12"},    {-0.26f, 11, 1, "       -0.3"}};
+  for (const auto& c : cases) EXPECT_EQ(results::Whole_Fixed(c.v, c.w, c.d), c.text) << c.v;
+}
+
+// Intensities of ten million counts and more: every column of the list
+// keeps its number (Icalc, Iobs and Sigma were asterisks, running into
+// each other).
+TEST(ReflectionPass, LargeIntensitiesAreListedWhole) {
+  Final_Job job(200, {{10.80f, 0.1f, 4.0e10f, 1, 0, 4}});
+  for (int i = 1; i <= job.npts; ++i) R.Y(i, 1) = 10.0f + 1.3f * (R.YC(i, 1) - 10.0f);
+  test::Listing_Files files;
+  results::Write_Phase_Reflections(1, 1);
+  const auto out = files.lines(7);
+  int rows = 0;
+  for (const auto& l : out) {
+    if (l.find("   1   0   4") == std::string::npos) continue;
+    ++rows;
+    EXPECT_EQ(l.find('*'), std::string::npos) << l;
+  }
+  EXPECT_EQ(rows, 1);
 }
 
 TEST(ReflectionPass, TenPercentMoreCountsGiveHandRFactors) {

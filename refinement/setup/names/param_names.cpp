@@ -141,7 +141,12 @@ void Profile_Param_Name(int phase, int slot, int pattern, Text_Ref name) {
   const auto& ph = Phase_Tables(phase);
   const auto& pp = tables::Phase_Pattern_Tables(phase, pattern);
   const int uni = tables::Pattern_Tables(pattern).Uni;
-  const bool irf4 = pp.Irf == 4, dom = ph.N_Domains != 0, tof = uni == 1, other_uni = uni != 0;
+  // Energy-dispersive widths take the names of the Gaussian variance terms
+  // (Sig-2, Sig-1, Sig-0) and eta its EtaPV, names the reader knows: left
+  // unnamed, they would be refined and listed without a name. Slots 15 and
+  // 16 have no name of their own for these patterns and stay unnamed.
+  const bool irf4 = pp.Irf == 4, dom = ph.N_Domains != 0, tof = uni == 1, energy = uni == 2;
+  const bool other_uni = uni != 0 && !energy;
   const int npr = pp.Npr;
   auto named = [&](const std::string& base) { place_marked(name, base + S); };
   auto numbered = [&](const char* base, int k) { named(base + std::to_string(k)); };
@@ -151,7 +156,7 @@ void Profile_Param_Name(int phase, int slot, int pattern, Text_Ref name) {
     static const char* const left[] = {"U-left", "V-left", "W-left"};
     static const char* const cagl[] = {"U-Cagl", "V-Cagl", "W-Cagl"};
     if (irf4) return dom ? numbered("Dom_x", k + 2) : numbered("Scale", k + 3);
-    if (tof) return named(sig[k]);
+    if (tof || energy) return named(sig[k]);
     if (other_uni) return;
     named(npr == 11 ? left[k] : cagl[k]);
   };
@@ -201,7 +206,7 @@ void Profile_Param_Name(int phase, int slot, int pattern, Text_Ref name) {
       const int k = slot - 15;
       if (irf4) return numbered("Ext", 3 + k);
       if (tof) return named(k == 0 ? "XTOF" : "YTOF");
-      if (other_uni) return;
+      if (other_uni || energy) return;
       return named(npr == 11 ? (k == 0 ? "X-left" : "Y-left") : (k == 0 ? "X-tan" : "Y-cos"));
     }
     case 17:

@@ -368,6 +368,55 @@ TEST_F(Cases, InstrumentListLinesAndCycles) {
   EXPECT_NE(std::find(trace.begin(), trace.end(), "List_Low_Angle_Scale(2)"), trace.end());
 }
 
+// NCY 0 in the control file becomes one cycle, and the listing and the
+// screen say so; a calculated pattern's single cycle needs no such line.
+TEST_F(Cases, CycleCountOfZeroIsSaid) {
+  set_dimensions(4000, 1);
+  auto& jc = tables::Job_Controls;
+  jc.Nph = 1;
+  jc.NCY = 1;
+  jc.NCY_Given = 0;
+  tables::Pattern_Tables(1).Job = 1;
+  setup::List_Job_Options();
+  const std::string said = " => NCY = 0 in the control file: one cycle is run (NCY is at least 1)";
+  EXPECT_TRUE(has_line(out(), said));
+  EXPECT_NE(std::find(messages.begin(), messages.end(), said + "\r\n"), messages.end());
+  clear_listings();
+  jc.NCY_Given = 3;
+  setup::List_Job_Options();
+  EXPECT_FALSE(has_line(out(), said));
+  clear_listings();
+  jc.NCY_Given = -2;
+  tables::Pattern_Tables(1).Job = 3;
+  setup::List_Job_Options();
+  EXPECT_FALSE(has_line(out(), " => NCY = -2 in the control file: one cycle is run (NCY is at least 1)"));
+}
+
+// What the cut of the peaks at their base leaves out, beside "Base of
+// peaks": a Lorentzian loses 1 - (2/pi) atan(2 Wdt) of its area, a Gaussian
+// erfc(2 Wdt sqrt(ln 2)); the exponential tails of a time-of-flight peak
+// 4^-Wdt at most.
+TEST_F(Cases, ShareOfThePeaksCutAtTheirBase) {
+  set_dimensions(4000, 2);
+  tables::Job_Controls.Nph = 1;
+  auto& p1 = tables::Pattern_Tables(1);
+  auto& p2 = tables::Pattern_Tables(2);
+  p1.Wdt = 8.0f;
+  p2.Uni = 1;
+  p2.Wdt = 3.0f;
+  setup::List_Job_Options();
+  const auto o = out();
+  const auto at = std::find(o.begin(), o.end(), " => Base of peaks: 2.0*HW*    8.00");
+  ASSERT_NE(at, o.end());
+  EXPECT_EQ(*(at + 1), " => Each peak is cut at +-Wdt*FWHM: a Lorentzian loses  3.974 % of its area there, a Gaussian  0.000 %");
+  const auto tof = std::find(o.begin(), o.end(), " => Base of peaks: 2.0*HW*    3.00");
+  ASSERT_NE(tof, o.end());
+  EXPECT_EQ(*(tof + 2), "    beyond, a Lorentzian loses at most 10.514 % of its area, a Gaussian  0.000 %, the exponential tails"
+                        " at most 1.562500 %");
+  // Once each, on the output listing only.
+  EXPECT_FALSE(has_line(summary(), *(at + 1)));
+}
+
 TEST_F(Cases, BannerAndRefinedWavelength) {
   auto& p = tables::Pattern_Tables(1);
   auto& gp = tables::Global_Parameters;
@@ -408,6 +457,13 @@ TEST_F(Cases, BannerAndRefinedWavelength) {
   p.Background_Sign = 1;
   setup::List_Pattern_Banner(1);
   EXPECT_FALSE(has_line(out(), " => Background parameters and codes ==>"));
+  // A time-of-flight origin of 11000 microseconds is listed whole.
+  clear_listings();
+  p.Nba = 0;
+  p.Uni = 1;
+  p.Bkpos = 11000.0f;
+  setup::List_Pattern_Banner(1);
+  EXPECT_TRUE(has_line(out(), " => Origin of polynomial at 2theta/TOF/E(KeV):    11000.000  "));
   // A Laue pattern: the banner only.
   clear_listings();
   p.Uni = 10;

@@ -12,8 +12,10 @@
 #include "refinement/setup/reflections.h"
 #include "refinement/setup/run_checks.h"
 #include "refinement/setup/setup_run.h"
+#include "refinement/setup/stage_entries.h"
 #include "refinement/setup/tests/setup_support.h"
 #include "refinement/tables/integrated_intensity_tables.h"
+#include "refinement/tables/irf_tables.h"
 
 using namespace qv;
 
@@ -101,6 +103,14 @@ TEST_F(SetupRun, BranchesOfTheDataModel) {
   EXPECT_EQ(find("Read_Pattern_Data(2)"), trace.end());  // simulated
   EXPECT_EQ(observed_data::Pattern_Data(2).NPTS, 5);
 
+  // Electrons (Job 4) are refined, not calculated: the end stage runs.
+  trace.clear();
+  composite(1);
+  tables::Pattern_Tables(2).Job = 4;
+  setup::Setup_Run();
+  EXPECT_EQ(stages().back(), "16");
+  EXPECT_NE(find("Read_Pattern_Data(2)"), trace.end());
+
   // Int set with Uni not 10: no banner, no data, no background.
   trace.clear();
   composite(1);
@@ -123,6 +133,64 @@ TEST_F(SetupRun, CodeErrorAfterThePhasesReturnsAtStage13) {
   EXPECT_EQ(stages().back(), "13");
   EXPECT_TRUE(has_line(listing(), " => W A R N I N G : error after modifying codes! "));
   text::FindFMT_Error_Code = 0;
+}
+
+// The effective diffractometer constants of time-of-flight and
+// energy-dispersive patterns: the control file's constant plus the
+// resolution file's, set at the start of the pattern-data stage, before the
+// banner, the observed data, the background and the reflections read them.
+TEST_F(SetupRun, EffectiveConstantsBeforeAnythingReadsThem) {
+  composite(1);
+  auto& P = tables::Pattern_Tables(1);
+  P.Uni = 1;
+  P.Res = 1;
+  auto& G = tables::Global_Parameters;
+  G.Value(2, 1) = 5000.0f, G.Value(3, 1) = -1.5f;
+  tables::IRF_Tables(1).Dtt1_i = 10.0f, tables::IRF_Tables(1).Dtt2_i = 0.25f;
+  float seen = 0.0f;
+  setup::Set_Stage_Trace([&](std::string_view t) {
+    trace.emplace_back(t);
+    if (t == "List_Pattern_Banner(1)") seen = P.Dtt1eff;
+  });
+  setup::Set_Effective_Constants(1);
+  EXPECT_EQ(P.Dtt1eff, 5010.0f);
+  EXPECT_EQ(P.Dtt2eff, -1.25f);
+  EXPECT_EQ(P.Total_Dtt1, 5010.0f);
+  // In the run: set for every pattern before the first banner.
+  P.Dtt1eff = 0.0f;
+  trace.clear();
+  tables::Pattern_Tables(1).Uni = 0;  // the data files of the fixture are in two-theta
+  setup::Setup_Run();
+  EXPECT_TRUE(before("Set_Effective_Constants(2)", "List_Pattern_Banner(1)"));
+  EXPECT_EQ(P.Dtt1eff, 0.0f);  // two-theta: not touched
+  tables::IRF_Tables(1) = {};
+}
+
+TEST_F(SetupRun, EffectiveConstantNotAboveZeroStops) {
+  struct Row {
+    int uni;
+    float dtt1, irf;
+    const char* line;
+  };
+  for (const Row& r :
+       {Row{1, 0.0f, 0.0f,
+            " => Pattern  1 (time of flight): DIFC, the control file's      0.0000 plus the resolution file's"
+            "      0.0000, is      0.0000: it must be above 0"},
+        Row{1, 5000.0f, -5000.5f,
+            " => Pattern  1 (time of flight): DIFC, the control file's   5000.0000 plus the resolution file's"
+            "  -5000.5000, is     -0.5000: it must be above 0"},
+        Row{2, -3.0f, 0.0f,
+            " => Pattern  1 (energy dispersive): StE1, the control file's     -3.0000 plus the resolution file's"
+            "      0.0000, is     -3.0000: it must be above 0"}}) {
+    SCOPED_TRACE(r.uni);
+    runtime::Connect_Unit_To_Memory(7, "");
+    tables::Pattern_Tables(1).Uni = r.uni;
+    tables::Global_Parameters.Value(2, 1) = r.dtt1;
+    tables::IRF_Tables(1).Dtt1_i = r.irf;
+    EXPECT_NE(stop_text([] { setup::Set_Effective_Constants(1); }), "");
+    EXPECT_TRUE(has_line(listing(), r.line)) << listing().back();
+  }
+  tables::IRF_Tables(1) = {};
 }
 
 class ObservedStep : public SetupRun {};
