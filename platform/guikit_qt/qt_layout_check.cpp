@@ -396,10 +396,10 @@ std::string expect_idle(int ms, double max_percent) {
   QElapsedTimer wall;
   wall.start();
   // The wait of a program with nothing to do: Qt's events, and the screen
-  // brought up to date after each, until the time is up.
-  QTimer end;
-  end.setSingleShot(true);
-  end.start(ms);
+  // brought up to date after each, until the time is up (a clock once a
+  // second to look at it).
+  QTimer clock;
+  clock.start(std::min(ms, 1000));
   while (wall.elapsed() < ms) {
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     show_model();
