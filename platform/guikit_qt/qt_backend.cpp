@@ -408,6 +408,20 @@ class Frame : public QMainWindow {
     }
   }
 
+  // A button's tooltip: its own, else the caption of the menu item of its
+  // command as the program last set it (without "&" and the key after a
+  // tab), else its command number.
+  static QString button_tip(const Window& w, const guikit::Toolbar_Button_Resource& b) {
+    if (!b.tooltip.empty()) return qs(b.tooltip);
+    for (const auto& m : w.menu)
+      if (m.res.command == b.command && !m.res.separator && !m.res.caption.empty()) {
+        QString c = qs(m.res.caption).section('\t', 0, 0);
+        c.replace("&&", QString(QChar(1))).remove('&').replace(QChar(1), "&");
+        if (!c.trimmed().isEmpty()) return c.trimmed();
+      }
+    return QString::number(b.command);
+  }
+
   void sync_toolbars(Window& w) {
     for (int t = 0; t < 2; ++t) {
       const auto& model = w.ext.toolbars[t];
@@ -427,9 +441,9 @@ class Frame : public QMainWindow {
               toolbar_actions_[t].push_back(toolbars_[t]->addSeparator());
               continue;
             }
-            const std::string tip = b.res.tooltip.empty() ? std::to_string(b.res.command) : b.res.tooltip;
-            QAction* a = toolbars_[t]->addAction(qs(tip));
-            a->setToolTip(qs(tip));
+            const QString tip = button_tip(w, b.res);
+            QAction* a = toolbars_[t]->addAction(tip);
+            a->setToolTip(tip);
             // The button's slice of the toolbar's bitmap, button-wide.
             const Toolbar_Resource* tr = kit().resources.find_toolbar(model.id);
             const QPixmap strip = tr == nullptr ? QPixmap() : resource_pixmap(tr->bitmap);
@@ -453,6 +467,11 @@ class Frame : public QMainWindow {
         const auto& b = model.buttons[i];
         if (b.res.command == 0) continue;
         QAction* a = toolbar_actions_[t][i];
+        if (b.res.tooltip.empty())
+          if (const QString tip = button_tip(w, b.res); tip != a->toolTip()) {
+            a->setText(tip);
+            a->setToolTip(tip);
+          }
         a->setEnabled(b.enabled);
         a->setCheckable(b.res.checkable);
         a->setChecked(b.checked);
