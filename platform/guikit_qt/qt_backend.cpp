@@ -324,6 +324,9 @@ class Frame : public QMainWindow {
     if (first) {
       if (w.ext.x >= 0 && w.ext.y >= 0) move(fit_into(QRect(QPoint(w.ext.x, w.ext.y), size()), room));
       show();
+      // adjustSize() keeps a window within part of the screen: the client
+      // area gets the size the model asks for.
+      if (client_->size() != want) resize(size() + (want - client_->size()));
     } else if (!room.contains(frameGeometry())) {
       move(fit_into(frameGeometry(), room));
     }
