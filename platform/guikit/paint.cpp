@@ -604,10 +604,35 @@ void paint_text(cairo_t* cr, const Draw_Item& it) {
   cairo_text_extents(cr, it.text.c_str(), &ext);
   cairo_font_extents_t fe;
   cairo_font_extents(cr, &fe);
+  // A text that would reach past the edges of what it is drawn on stays
+  // inside them: an upright one narrowed about its anchor (within reason),
+  // a turned one moved in, a little clear of the edge.
+  double x = it.points[0].x, y = it.points[0].y;
+  double left = 0, top = 0, right = 0, bottom = 0;
+  cairo_clip_extents(cr, &left, &top, &right, &bottom);
+  const double margin = std::max(2.0, 0.25 * it.size);
+  const double adv = ext.x_advance;
+  if (it.angle == 0 && adv > 0) {
+    double room = adv;
+    if (it.justify == Justify::Centre) room = 2 * std::min(x - left - margin, right - margin - x);
+    else if (it.justify == Justify::Right) room = x - left - margin;
+    else room = right - margin - x;
+    const double narrow = room / adv;
+    if (narrow < 1 && narrow >= 0.4) {
+      cairo_matrix_init_scale(&m, std::max(0.5, it.size_x * narrow), std::max(0.5, it.size));
+      cairo_set_font_matrix(cr, &m);
+      cairo_text_extents(cr, it.text.c_str(), &ext);
+    }
+  } else if (it.angle == 90 || it.angle == -90) {
+    // Turned by +90 the letters' tops point left, by -90 right.
+    const double west = it.angle == 90 ? fe.ascent : fe.descent, east = it.angle == 90 ? fe.descent : fe.ascent;
+    if (x - west < left + margin) x = left + margin + west;
+    else if (x + east > right - margin) x = right - margin - east;
+  }
   double dx = 0;
   if (it.justify == Justify::Centre) dx = -ext.x_advance / 2;
   if (it.justify == Justify::Right) dx = -ext.x_advance;
-  cairo_translate(cr, it.points[0].x, it.points[0].y);
+  cairo_translate(cr, x, y);
   cairo_rotate(cr, -it.angle * M_PI / 180);
   if (it.text_style & Text_Opaque) {
     // The text's box: its advance across, the font's ascent and descent up and down.

@@ -263,6 +263,7 @@ class Reader {
 
   bool close_block() {
     const Block b = stack_.back();
+    if (b == Block::Dialog && table_open_) return fail_at(table_line_, "table not closed by 'endtable'");
     if (b == Block::Grid) {
       Field_Resource& g = set_.dialogs.back().fields.back();
       if (g.columns.empty()) return fail("grid " + std::to_string(g.id) + " has no columns");
@@ -352,6 +353,19 @@ class Reader {
 
   // ---- dialogs ---------------------------------------------------------
   bool dialog_line() {
+    if (word_is(0, "endgroup")) return end_group();
+    if (word_is(0, "table")) return open_table();
+    if (word_is(0, "endtable") || word_is(0, "gap")) {
+      if (toks_.size() != 1) return fail("unexpected text after '" + toks_[0].text + "'");
+      if (!table_open_) return fail("'" + toks_[0].text + "' outside a table");
+      if (word_is(0, "gap")) {
+        ++table_cell_;
+        return true;
+      }
+      table_open_ = false;
+      if (set_.dialogs.back().tables.back().count == 0) return fail("table without fields");
+      return true;
+    }
     if (word_is(0, "page")) return fail("tab page outside a tab control");
     if (word_is(0, "column")) return fail("grid column outside a grid or layout");
     Dialog_Resource& d = set_.dialogs.back();
@@ -393,10 +407,45 @@ class Reader {
     if (f.bitmap != 0) bitmap_refs_.push_back({f.bitmap, line_});
     if (f.layout != 0) layout_refs_.push_back({line_, static_cast<int>(set_.dialogs.size()) - 1,
                                                static_cast<int>(d.fields.size()), f.layout});
+    if (table_open_) {
+      if (f.kind == Field_Kind::Group || f.kind == Field_Kind::Tabs) return fail("a group box or tab control inside a table");
+      Table_Resource& t = d.tables.back();
+      t.cells.push_back(table_cell_++);
+      ++t.count;
+    }
     d.fields.push_back(std::move(f));
     // A grid with a layout takes its columns from it and opens no block.
     if (tabs || (grid && d.fields.back().layout == 0)) stack_.push_back(tabs ? Block::Tabs : Block::Grid);
     return true;
+  }
+
+  // `table N "header"...`: the fields up to `endtable` fill N columns.
+  bool open_table() {
+    if (table_open_) return fail("a table inside a table");
+    Table_Resource t;
+    if (!bounded(1, "number of columns", 1, 64, t.columns)) return false;
+    const std::size_t end = texts_from(2, t.headers);
+    if (end < toks_.size()) return fail("unexpected '" + toks_[end].text + "' in table line");
+    if (static_cast<int>(t.headers.size()) > t.columns) return fail("more headers than columns");
+    t.first = static_cast<int>(set_.dialogs.back().fields.size());
+    set_.dialogs.back().tables.push_back(std::move(t));
+    table_open_ = true;
+    table_cell_ = 0;
+    table_line_ = line_;
+    return true;
+  }
+
+  // `endgroup`: the last group box holds the fields since it, and no more.
+  bool end_group() {
+    if (toks_.size() != 1) return fail("unexpected text after 'endgroup'");
+    auto& fields = set_.dialogs.back().fields;
+    for (std::size_t i = fields.size(); i-- > 0;) {
+      if (fields[i].kind != Field_Kind::Group) continue;
+      if (fields[i].members >= 0) break;
+      fields[i].members = static_cast<int>(fields.size() - i - 1);
+      return true;
+    }
+    return fail("'endgroup' without an open group box");
   }
 
   // Word n as a number: an integer for integral fields and columns.
@@ -791,6 +840,9 @@ class Reader {
   std::vector<Block> stack_;
   int depth_ = 0;
   int layout_id_ = 0;
+  bool table_open_ = false;
+  int table_cell_ = 0;
+  int table_line_ = 0;
   std::map<int, std::vector<Grid_Column_Resource>> layouts_;
   std::vector<Bitmap_Ref> bitmap_refs_;
   std::vector<Layout_Ref> layout_refs_;

@@ -27,6 +27,18 @@
 //       column real "x" format "(f10.5)"
 //       column check
 //     end
+//     group   1020 "Weights"
+//     radio   1021 "Least squares" group
+//     radio   1022 "Unit weights"
+//     endgroup                        # the group box holds the fields above
+//     table 3 "Item" "Font" "Size"    # the fields below, three to a row
+//       label   1030 "Title"
+//       list    1031 options "Courier" "Times"
+//       spinner 1032 range 1 40
+//       label   1033 "Legend"
+//       gap                           # an empty cell
+//       spinner 1034 range 1 40
+//     endtable
 //     button  1 "OK" default
 //   end
 //
@@ -54,6 +66,13 @@
 //   string 40105 "Observed reflections"
 //   accelerator "Ctrl+O" 40007          # a key that sends a main-window command
 //
+// A table lays the fields between `table N ["header" ...]` and `endtable`
+// out N to a row under the headers, row by row, in a form (`gap` leaves a
+// cell empty); a field there is named by its column's header, else by the
+// label that begins its row.
+// A group box holds the fields that follow it up to the next group box, tab
+// control or `endgroup` line (or the dialog's last push buttons) when the
+// dialog is laid out as a form, and the fields placed inside it otherwise.
 // Field kinds: label, group, text, integer, real, check, button, radio,
 // list (a drop-down list), combo (a combo box), listbox, spinner,
 // real-spinner, trackbar, progress, picture, tree, and the blocks tabs and
@@ -146,6 +165,7 @@ struct Field_Resource {
   Field_State state = Field_State::Enabled;
   // Controls.
   bool group = false;  // radio: the first member of a group
+  int members = -1;    // group box: the fields after it that it holds, -1 up to the next group box
   std::vector<std::string> options;
   int selected = 0;    // 1-based, 0 none
   bool multiple = false;
@@ -166,12 +186,24 @@ struct Field_Resource {
   std::vector<Grid_Column_Resource> columns;  // grid
 };
 
+// A table of fields in a form: `count` fields from `first` (an index into
+// the dialog's fields), field i in cell cells[i] (row-major, `columns` to a
+// row).
+struct Table_Resource {
+  int first = 0;
+  int count = 0;
+  int columns = 0;
+  std::vector<std::string> headers;  // at most `columns`
+  std::vector<int> cells;
+};
+
 struct Dialog_Resource {
   int id = 0;
   std::string caption;
   int width = 0;  // 0: the kit's default size
   int height = 0;
   std::vector<Field_Resource> fields;
+  std::vector<Table_Resource> tables;
 };
 
 struct Menu_Item_Resource {

@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "platform/guikit/controls_internal.h"
+#include "platform/guikit_qt/qt_dialog_view.h"
 #include "platform/guikit_qt/qt_internal.h"
 
 namespace qv::guikit_qt {
@@ -63,6 +64,20 @@ QPixmap resource_pixmap(int bitmap) {
   if (const Bitmap_Resource* r = kit().resources.find_bitmap(bitmap))
     p.loadFromData(reinterpret_cast<const uchar*>(r->data.data()), static_cast<uint>(r->data.size()));
   return decoded[bitmap] = p;
+}
+
+QRect available_area(const QWidget* w) {
+  QScreen* s = w != nullptr && w->screen() != nullptr ? w->screen() : QGuiApplication::primaryScreen();
+  return s != nullptr ? s->availableGeometry() : QRect(0, 0, 1280, 800);
+}
+
+QSize frame_allowance() { return {16, 40}; }
+
+QPoint fit_into(const QRect& r, const QRect& room) {
+  const QSize f = frame_allowance();
+  const int x = std::max(room.left(), std::min(r.left(), room.right() + 1 - r.width() - f.width()));
+  const int y = std::max(room.top(), std::min(r.top(), room.bottom() + 1 - r.height() - f.height()));
+  return {x, y};
 }
 
 }  // namespace detail
@@ -262,20 +277,59 @@ class Frame : public QMainWindow {
   }
 
   void sync(Window& w) {
+    // A main window with nothing to show (no client area, menu, toolbar or
+    // status bar: the root of a program that lives in its dialogs) stays
+    // off the screen.
+    if (handle_ == Main_Window && w.width <= 1 && w.height <= 1 && w.menu.empty() && !w.ext.status.present &&
+        w.ext.toolbars[0].id == 0 && w.ext.toolbars[1].id == 0) {
+      if (isVisible()) hide();
+      return;
+    }
     if (windowTitle() != qs(w.title)) setWindowTitle(qs(w.title));
     sync_menu(w);
     sync_toolbars(w);
     sync_status(w);
     client_->sync(w);
-    const QSize want(w.width, w.height);
-    if (!isVisible()) {
+    QSize want(w.width, w.height);
+    const bool first = !isVisible();
+    if (first) {
       if (w.ext.on_top) setWindowFlag(Qt::WindowStaysOnTopHint, true);
       client_->resize(want);
       adjustSize();
-      if (w.ext.x >= 0 && w.ext.y >= 0) move(w.ext.x, w.ext.y);
-      show();
+    } else if (client_->size() != want) {
+      resize(size() + (want - client_->size()));
     }
-    if (client_->size() != want) resize(size() + (want - client_->size()));
+    // Inside the screen's free area, title bar and status bar included: a
+    // window larger than that opens smaller (or is made smaller when it
+    // grows), its client area the rest.
+    const QRect room = available_area(this);
+    const QSize bars = size() - client_->size();
+    const QSize most = room.size() - frame_allowance() - bars;
+    QSize fit = want;
+    // A window that a dialog fills opens large enough to show it whole.
+    if (first && !w.split)
+      if (auto* v = dynamic_cast<Dialog_View*>(pane_content(handle_, 0))) fit = fit.expandedTo(v->whole_size());
+    fit = fit.boundedTo(most).expandedTo(QSize(1, 1));
+    if (fit != want) {
+      if (acting())
+        act(guikit::detail::user_resize(handle_, fit.width(), fit.height()));
+      else
+        guikit::detail::resize_window(w, fit.width(), fit.height());
+      want = QSize(w.width, w.height);
+      client_->sync(w);
+      client_->resize(want);
+      if (first) adjustSize();
+      else resize(size() + (want - client_->size()));
+    }
+    if (first) {
+      if (w.ext.x >= 0 && w.ext.y >= 0) move(fit_into(QRect(QPoint(w.ext.x, w.ext.y), size()), room));
+      show();
+      // adjustSize() keeps a window within part of the screen: the client
+      // area gets the size the model asks for.
+      if (client_->size() != want) resize(size() + (want - client_->size()));
+    } else if (!room.contains(frameGeometry())) {
+      move(fit_into(frameGeometry(), room));
+    }
   }
 
   Client* client() const { return client_; }
@@ -357,6 +411,20 @@ class Frame : public QMainWindow {
     }
   }
 
+  // A button's tooltip: its own, else the caption of the menu item of its
+  // command as the program last set it (without "&" and the key after a
+  // tab), else its command number.
+  static QString button_tip(const Window& w, const guikit::Toolbar_Button_Resource& b) {
+    if (!b.tooltip.empty()) return qs(b.tooltip);
+    for (const auto& m : w.menu)
+      if (m.res.command == b.command && !m.res.separator && !m.res.caption.empty()) {
+        QString c = qs(m.res.caption).section('\t', 0, 0);
+        c.replace("&&", QString(QChar(1))).remove('&').replace(QChar(1), "&");
+        if (!c.trimmed().isEmpty()) return c.trimmed();
+      }
+    return QString::number(b.command);
+  }
+
   void sync_toolbars(Window& w) {
     for (int t = 0; t < 2; ++t) {
       const auto& model = w.ext.toolbars[t];
@@ -376,9 +444,9 @@ class Frame : public QMainWindow {
               toolbar_actions_[t].push_back(toolbars_[t]->addSeparator());
               continue;
             }
-            const std::string tip = b.res.tooltip.empty() ? std::to_string(b.res.command) : b.res.tooltip;
-            QAction* a = toolbars_[t]->addAction(qs(tip));
-            a->setToolTip(qs(tip));
+            const QString tip = button_tip(w, b.res);
+            QAction* a = toolbars_[t]->addAction(tip);
+            a->setToolTip(tip);
             // The button's slice of the toolbar's bitmap, button-wide.
             const Toolbar_Resource* tr = kit().resources.find_toolbar(model.id);
             const QPixmap strip = tr == nullptr ? QPixmap() : resource_pixmap(tr->bitmap);
@@ -402,6 +470,11 @@ class Frame : public QMainWindow {
         const auto& b = model.buttons[i];
         if (b.res.command == 0) continue;
         QAction* a = toolbar_actions_[t][i];
+        if (b.res.tooltip.empty())
+          if (const QString tip = button_tip(w, b.res); tip != a->toolTip()) {
+            a->setText(tip);
+            a->setToolTip(tip);
+          }
         a->setEnabled(b.enabled);
         a->setCheckable(b.res.checkable);
         a->setChecked(b.checked);
@@ -678,6 +751,7 @@ void start_qt(int& argc, char** argv, const Qt_Options& options) {
     QObject::connect(app, &QApplication::focusChanged, app, [](QWidget*, QWidget* now) {
       if (!acting()) return;
       for (QWidget* w = now; w != nullptr; w = w->parentWidget()) {
+        if (w->property("qv_grid").isValid()) return;  // a grid reports its cells itself
         const QVariant dialog = w->property("qv_dialog");
         if (!dialog.isValid()) continue;
         act(guikit::detail::user_focus_field(dialog.toInt(), w->property("qv_field").toInt()));
@@ -700,6 +774,7 @@ void start_qt(int& argc, char** argv, const Qt_Options& options) {
   clock_seen = 0;
   install_session(qt_table);
   install_screen(qt_screen);
+  install_layout_checks(true);
   for (const Qt_Extension& e : extensions())
     if (e.start != nullptr) e.start();
 }
@@ -721,6 +796,7 @@ void stop_qt() {
   delete tick;
   tick = nullptr;
   QCoreApplication::processEvents();
+  install_layout_checks(false);
   install_session(b.base);
   install_screen(b.base_screen);
   b.running = false;

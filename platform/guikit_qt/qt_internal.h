@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "platform/guikit/kit_state.h"
 #include "platform/guikit/session_table.h"
@@ -42,15 +43,19 @@ void act(const std::string& why);
 // the resources were built), kept once decoded; null when it has none.
 QPixmap resource_pixmap(int bitmap);
 
-// ---- Dialogs (qt_dialogs.cpp) ----
-// The widget of one loaded dialog: its fields laid out from the resource's
-// coordinates (dialog units scaled to the font), top-level or inside a pane
-// or a tab control.
-class Dialog_View;
-Dialog_View* make_dialog_view(int dialog, QWidget* parent);
-void sync_dialog_view(Dialog_View* v);
-int dialog_view_id(const Dialog_View* v);
-QWidget* as_widget(Dialog_View* v);
+// ---- The screen ----
+// The screen's free area (without its panels) where `w` is, else the
+// primary screen's.
+QRect available_area(const QWidget* w);
+// What a window manager adds around a window (title bar, borders): kept
+// free when a window is sized and placed.
+QSize frame_allowance();
+// The top-left corner that puts the rectangle `r` inside `room` (its
+// top-left corner first when it is too large), keeping the window
+// manager's frame inside too.
+QPoint fit_into(const QRect& r, const QRect& room);
+
+// ---- Dialogs (qt_dialogs.cpp, qt_dialog_layout.cpp; qt_dialog_view.h) ----
 // Every dialog shown on screen (top-level or as a window's content), brought
 // up to date; views of unloaded dialogs deleted.
 void sync_dialogs();
@@ -59,8 +64,19 @@ QWidget* find_dialog_widget(int dialog);
 QWidget* find_field_widget(int dialog, int field);
 // The embedded content dialog of a window pane, made or removed.
 void sync_pane_content(int window, int pane, QWidget* pane_widget);
+// The content dialog's widget of a window pane, nullptr none.
+QWidget* pane_content(int window, int pane);
 // Closing a dialog's window: its Cancel button, when it has one.
 void close_dialog(int dialog);
+
+// ---- The checks of the screen (qt_layout_check.cpp) ----
+// Installs the session's checks of the screen (check-layout, expect-idle),
+// or takes them away.
+void install_layout_checks(bool on);
+// The faults of the windows on screen and of the dialogs named (every dialog
+// of the resources when none is), "" when there is none; a picture of each
+// into `directory` unless it is "".
+std::string layout_faults(const std::string& directory, const std::vector<int>& dialogs);
 
 // ---- Boxes and choosers (qt_choosers.cpp) ----
 int show_box(const guikit::Box_Request& box);

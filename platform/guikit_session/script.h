@@ -52,6 +52,12 @@
 //   expect-toolbar 40182 checked|unchecked|enabled|greyed ...
 //   expect-menu 40043 checked|unchecked|enabled|greyed ... ["caption"]
 //   expect-title 101 "Phase Information: Phase 12"    a loaded dialog's title
+// Checks of the screen, for the on-screen backend only (session.h):
+//   check-layout "shots"             the windows on screen and every dialog of
+//                                    the resources laid out to fit (a picture
+//                                    of each written into the folder)
+//   expect-idle 5000 2               nothing to do for 5000 ms: under 2 % of a
+//                                    processor used
 #pragma once
 #include <source_location>
 #include <string>
@@ -70,6 +76,7 @@ enum class Step_Kind {
   Set_Cell, Check_Cell, Choose_Cell, Enter, Toolbar, Highlight_Menu, Clock, Timer, Key, Highlight_Toolbar,  // actions
   Expect_Check, Expect_Option, Expect_State, Expect_Cell, Expect_Rows, Expect_Tab, Expect_Node,
   Expect_Status, Expect_Cursor, Expect_Toolbar, Expect_Menu, Expect_Title, Snapshot_Form,  // checks
+  Check_Layout, Expect_Idle,  // checks of the screen
 };
 
 bool is_action(Step_Kind k);
@@ -166,6 +173,8 @@ class Script {
   Script& expect_title(int dialog, std::string_view title, Loc loc = Loc::current());
   Script& expect_menu(int command, std::vector<std::string> states, std::string_view caption = {},
                       Loc loc = Loc::current());
+  Script& check_layout(std::string_view directory, Loc loc = Loc::current());
+  Script& expect_idle(int ms, double max_percent, Loc loc = Loc::current());
 
   Script& add(Step step);
   const std::vector<Step>& steps() const { return steps_; }

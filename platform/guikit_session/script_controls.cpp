@@ -2,6 +2,8 @@
 // the text reader and the step printer.
 #include "platform/guikit_session/script_controls.h"
 
+#include <cstdio>
+
 namespace qv::guikit_session {
 
 using namespace guikit;
@@ -32,6 +34,7 @@ constexpr Step_Name names[] = {
     {Step_Kind::Expect_Toolbar, "expect-toolbar"}, {Step_Kind::Expect_Menu, "expect-menu"},
     {Step_Kind::Expect_Title, "expect-title"},
     {Step_Kind::Snapshot_Form, "snapshot-form"},
+    {Step_Kind::Check_Layout, "check-layout"},   {Step_Kind::Expect_Idle, "expect-idle"},
 };
 
 const char* field_states[] = {"enabled", "disabled", "readonly", "hidden"};
@@ -97,6 +100,13 @@ class Reader {
       case Step_Kind::Timer: return ints(why, {&s_.number}) && done(2, why);
       case Step_Kind::Key: return text(1, s_.text, why) && done(2, why);
       case Step_Kind::Snapshot_Form: return ints(why, {&s_.window}) && text(2, s_.text, why) && done(3, why);
+      case Step_Kind::Check_Layout: return text(1, s_.text, why) && done(2, why);
+      case Step_Kind::Expect_Idle:
+        if (!ints(why, {&s_.number})) return false;
+        if (s_.number <= 0) return bad("field 1: expected a positive number of milliseconds", why);
+        if (t_.size() < 3 || t_[2].quoted || !real_of(t_[2], s_.x) || !(s_.x > 0))
+          return bad("field 2: expected a positive percentage of a processor", why);
+        return done(3, why);
       case Step_Kind::Expect_Check: return ints(why, {&s_.window, &s_.id}) && on_off(3, why) && done(4, why);
       case Step_Kind::Expect_State:
         if (t_.size() == 4) return ints(why, {&s_.window, &s_.id}) && word(3, field_states, why);
@@ -227,6 +237,14 @@ std::string control_step_text(const Step& s) {
     case Step_Kind::Timer: n(s.number); break;
     case Step_Kind::Key: t += " " + quoted_word(s.text); break;
     case Step_Kind::Snapshot_Form: n(s.window); t += " " + quoted_word(s.text); break;
+    case Step_Kind::Check_Layout: t += " " + quoted_word(s.text); break;
+    case Step_Kind::Expect_Idle: {
+      n(s.number);
+      char x[32];
+      std::snprintf(x, sizeof x, " %g", s.x);
+      t += x;
+      break;
+    }
     case Step_Kind::Expect_Check: n(s.window); n(s.id); t += s.flag ? " on" : " off"; break;
     case Step_Kind::Expect_State:
       if (s.flag) cell();
@@ -336,6 +354,16 @@ Script& Script::clock(int ms, Loc loc) {
 }
 Script& Script::timer(int number, Loc loc) {
   push(Step_Kind::Timer, loc).number = number;
+  return *this;
+}
+Script& Script::check_layout(std::string_view directory, Loc loc) {
+  push(Step_Kind::Check_Layout, loc).text = std::string(directory);
+  return *this;
+}
+Script& Script::expect_idle(int ms, double max_percent, Loc loc) {
+  Step& s = push(Step_Kind::Expect_Idle, loc);
+  s.number = ms;
+  s.x = max_percent;
   return *this;
 }
 Script& Script::snapshot_form(int dialog, std::string_view file, Loc loc) {

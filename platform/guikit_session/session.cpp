@@ -79,6 +79,13 @@ std::string eval_check(const Step& s, const Box_Request* box) {
       add_transcript("snapshot dialog " + std::to_string(s.window) + " " + quote(path));
       return {};
     }
+    case Step_Kind::Check_Layout:
+    case Step_Kind::Expect_Idle: {
+      const Screen_Checks* c = ss.screen_checks;
+      if (c == nullptr) return "this check needs the windows on screen (GUIKIT_BACKEND=qt)";
+      if (s.kind == Step_Kind::Expect_Idle) return c->idle(s.number, s.x);
+      return c->layout(ss.snapshot_dir.empty() ? s.text : ss.snapshot_dir + "/" + s.text);
+    }
     default: return eval_control_check(s);
   }
 }
@@ -122,6 +129,8 @@ void take_checks(const Box_Request* box, bool stop_at_run = false) {
 }
 
 }  // namespace
+
+void install_screen_checks(const Screen_Checks* checks) { session().screen_checks = checks; }
 
 namespace detail {
 

@@ -58,6 +58,19 @@ void end_session();
 void set_failure_handler(std::function<void(const std::string& report)> handler);
 void set_abort_handler(std::function<void(const std::string& report)> handler);
 
+// The checks of the screen (check-layout, expect-idle), which an on-screen
+// backend installs while it runs; without them those steps fail saying so.
+// Each returns "" when the check holds, else what is wrong.
+struct Screen_Checks {
+  // The windows on screen and every dialog of the resources, each written
+  // as a picture into `directory`.
+  std::string (*layout)(const std::string& directory);
+  // `ms` milliseconds with nothing to do: at most `max_percent` of a
+  // processor used.
+  std::string (*idle)(int ms, double max_percent);
+};
+void install_screen_checks(const Screen_Checks* checks);  // nullptr: none
+
 const std::vector<std::string>& transcript();
 std::string transcript_text();  // the lines, each followed by "\n"
 const std::vector<std::string>& failures();

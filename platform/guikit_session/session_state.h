@@ -31,6 +31,8 @@ struct Session_State {
   std::string last_box_title;
   std::string last_box_text;
   bool have_box = false;
+  // The checks of the screen, while an on-screen backend runs.
+  const Screen_Checks* screen_checks = nullptr;
 };
 
 Session_State& session();

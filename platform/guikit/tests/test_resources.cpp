@@ -246,6 +246,15 @@ TEST(Resources, FaultsOfControlsNameFileAndLine) {
       {"dialog 1\n label 2 font 0\nend\n", "r.kitrc:2: font size outside 1 to 200: 0"},
       {"dialog 1\n label 2 colour 255 0 256\nend\n", "r.kitrc:2: colour component outside 0 to 255: 256"},
       {"menu 5\n popup 5 \"a\"\n  item 5 \"b\"\n end\nend\n", "r.kitrc:3: duplicate command number 5 in menu 5"},
+      {"dialog 1\n text 2\n endgroup\nend\n", "r.kitrc:3: 'endgroup' without an open group box"},
+      {"dialog 1\n group 2 \"g\"\n endgroup\n endgroup\nend\n", "r.kitrc:4: 'endgroup' without an open group box"},
+      {"dialog 1\n table 2\n  text 3\nend\n", "r.kitrc:2: table not closed by 'endtable'"},
+      {"dialog 1\n gap\nend\n", "r.kitrc:2: 'gap' outside a table"},
+      {"dialog 1\n table 1 \"a\" \"b\"\n endtable\nend\n", "r.kitrc:2: more headers than columns"},
+      {"dialog 1\n table 0\n endtable\nend\n", "r.kitrc:2: number of columns outside 1 to 64: 0"},
+      {"dialog 1\n table 2\n endtable\nend\n", "r.kitrc:3: table without fields"},
+      {"dialog 1\n table 2\n  table 2\nend\n", "r.kitrc:3: a table inside a table"},
+      {"dialog 1\n table 2\n  group 3\n endtable\nend\n", "r.kitrc:3: a group box or tab control inside a table"},
   };
   for (const auto& c : cases) {
     Resource_Set set;
@@ -253,6 +262,41 @@ TEST(Resources, FaultsOfControlsNameFileAndLine) {
     EXPECT_FALSE(read_resources(c.text, "r.kitrc", set, error)) << c.text;
     EXPECT_EQ(error.rfind(c.error, 0), 0u) << "got: " << error << "\nwant: " << c.error;
   }
+}
+
+// Group boxes end at `endgroup`; tables keep their headers and the cell of
+// each field, gaps left empty.
+TEST(Resources, GroupsEndAndTablesFillTheirCells) {
+  Resource_Set set;
+  std::string error;
+  ASSERT_TRUE(read_resources("dialog 1\n"
+                             " group 10 \"Weights\"\n"
+                             " radio 11 \"Least squares\" group\n"
+                             " radio 12 \"Unit\"\n"
+                             " endgroup\n"
+                             " group 13 \"Open\"\n"
+                             " table 3 \"Item\" \"\" \"Size\"\n"
+                             "  label 20 \"Title\"\n"
+                             "  list 21 options \"a\"\n"
+                             "  spinner 22\n"
+                             "  label 23 \"Legend\"\n"
+                             "  gap\n"
+                             "  spinner 24\n"
+                             " endtable\n"
+                             " button 1 \"OK\"\n"
+                             "end\n",
+                             "r.kitrc", set, error))
+      << error;
+  const Dialog_Resource& d = set.dialogs.front();
+  EXPECT_EQ(d.fields[0].members, 2);
+  EXPECT_EQ(d.fields[3].members, -1);  // up to the next group box
+  ASSERT_EQ(d.tables.size(), 1u);
+  const Table_Resource& t = d.tables.front();
+  EXPECT_EQ(t.first, 4);
+  EXPECT_EQ(t.count, 5);
+  EXPECT_EQ(t.columns, 3);
+  EXPECT_EQ(t.headers, (std::vector<std::string>{"Item", "", "Size"}));
+  EXPECT_EQ(t.cells, (std::vector<int>{0, 1, 2, 3, 5}));
 }
 
 TEST(Resources, BitmapFilesAreCheckedAndEmbedded) {

@@ -19,6 +19,10 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QHeaderView>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
@@ -37,6 +41,7 @@
 #include "platform/guikit/guikit.h"
 #include "platform/guikit/kit_state.h"
 #include "platform/guikit_qt/qt_backend.h"
+#include "platform/guikit_qt/qt_dialog_view.h"
 #include "platform/guikit_qt/qt_internal.h"
 #include "platform/guikit_session/harness.h"
 
@@ -524,6 +529,228 @@ TEST_F(Qt_Backend, ModalDialogsAndBoxesWaitForAPerson) {
   });
   guikit::message_box(guikit::Box_Buttons::Yes_No, guikit::Box_Icon::Question, 1, "The file exists", "Overwrite?");
   EXPECT_EQ(guikit::message_box_answer(), guikit::Answer_Yes);
+}
+
+// ---- The layout on screen --------------------------------------------------
+
+const guikit::Resource_Set& form_resources() {
+  static const guikit::Resource_Set set = [] {
+    std::ifstream f(std::string(QV_TEST_DATA_DIR) + "/form_layout.kitrc");
+    std::ostringstream s;
+    s << f.rdbuf();
+    guikit::Resource_Set r;
+    std::string error;
+    if (!guikit::read_resources(s.str(), "form_layout.kitrc", r, error)) ADD_FAILURE() << error;
+    return r;
+  }();
+  return set;
+}
+
+class Qt_Layout : public Qt_Backend {
+ protected:
+  void SetUp() override {
+    harness_ = std::make_unique<Harness>(form_resources());
+    guikit_qt::Qt_Options o;
+    o.script_answers = true;
+    guikit_qt::start_qt(qt_argc, qt_argv, o);
+  }
+  static QWidget* show(int dialog) {
+    EXPECT_TRUE(guikit::dialog_load(dialog));
+    EXPECT_TRUE(guikit::dialog_show(guikit::Dialog_Mode::Modeless));
+    guikit_qt::show_model();
+    return guikit_qt::dialog_widget(dialog);
+  }
+  static QRect at(QWidget* w, QWidget* top) { return QRect(w->mapTo(top, QPoint(0, 0)), w->size()); }
+  static QWidget* field(int dialog, int id) { return guikit_qt::field_widget(dialog, id); }
+};
+
+// A dialog without places is a form: labels beside their fields, group
+// boxes around their members, tabs as tabs, the dialog's buttons in a row
+// at the bottom, right-aligned; and the layout check finds nothing.
+TEST_F(Qt_Layout, ADialogWithoutPlacesIsAForm) {
+  QWidget* top = show(600);
+  ASSERT_NE(top, nullptr);
+  for (auto [label, input] : {std::pair{1001, 1002}, {1004, 1005}, {1009, 1010}}) {
+    const QRect l = at(field(600, label), top), f = at(field(600, input), top);
+    EXPECT_LE(l.right(), f.left()) << label;
+    EXPECT_LT(std::abs(l.center().y() - f.center().y()), 6) << label;
+  }
+  auto* group = qobject_cast<QGroupBox*>(field(600, 1003));
+  ASSERT_NE(group, nullptr);
+  for (int member : {1004, 1005, 1006, 1007, 1008}) EXPECT_TRUE(group->isAncestorOf(field(600, member))) << member;
+  EXPECT_FALSE(group->isAncestorOf(field(600, 1010)));
+  EXPECT_NE(qobject_cast<QTabWidget*>(field(600, 1013)), nullptr);
+  // OK, Cancel, Help: one row under everything else, its last button at the right.
+  const QRect ok = at(field(600, 1), top), cancel = at(field(600, 2), top), help = at(field(600, 9), top);
+  EXPECT_EQ(ok.top(), help.top());
+  EXPECT_LT(ok.right(), cancel.left());
+  EXPECT_LT(cancel.right(), help.left());
+  EXPECT_GT(help.right(), top->width() - 30);
+  EXPECT_GE(ok.top(), at(field(600, 1013), top).bottom());
+  EXPECT_EQ(guikit_qt::detail::layout_faults("", {600}), "");
+}
+
+// A form taller than the screen scrolls inside its window; the window fits
+// the screen and its button row stays in view.
+TEST_F(Qt_Layout, ATallFormScrollsWithItsButtonsInView) {
+  QWidget* top = show(610);
+  ASSERT_NE(top, nullptr);
+  const QRect room = top->screen()->availableGeometry();
+  EXPECT_LE(top->height(), room.height());
+  auto* scroll = top->findChild<QScrollArea*>();
+  ASSERT_NE(scroll, nullptr);
+  EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0);
+  QWidget* ok = field(610, 1);
+  EXPECT_FALSE(scroll->isAncestorOf(ok));
+  EXPECT_TRUE(top->rect().contains(at(ok, top)));
+  // Resizable and maximisable.
+  EXPECT_TRUE(top->windowFlags() & Qt::WindowMaximizeButtonHint);
+  EXPECT_LT(top->minimumHeight(), top->height());
+  EXPECT_EQ(guikit_qt::detail::layout_faults("", {610}), "");
+}
+
+// Placed controls keep their places and grow to their texts: the label is
+// as wide as its text, the field right of it moved on; a grid shows three
+// rows; the Tab key goes row by row.
+TEST_F(Qt_Layout, PlacedControlsGrowToTheirTexts) {
+  QWidget* top = show(620);
+  ASSERT_NE(top, nullptr);
+  auto* label = qobject_cast<QLabel*>(field(620, 1001));
+  EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()));
+  EXPECT_GE(at(field(620, 1002), top).left(), at(label, top).right());
+  auto* check = qobject_cast<QCheckBox*>(field(620, 1003));
+  EXPECT_GE(check->width(), check->sizeHint().width());
+  auto* grid = qobject_cast<QTableWidget*>(field(620, 1005));
+  EXPECT_GE(grid->viewport()->height(), 3 * grid->verticalHeader()->defaultSectionSize());
+  EXPECT_GE(at(field(620, 1), top).top(), at(grid, top).bottom());
+  EXPECT_EQ(field(620, 1002)->nextInFocusChain(), field(620, 1004));
+  EXPECT_EQ(guikit_qt::detail::layout_faults("", {620}), "");
+}
+
+// Return presses the default button, Escape cancels; a modal dialog with
+// no Cancel button ends with Cancel too.
+TEST_F(Qt_Layout, ReturnAndEscapeInEveryDialog) {
+  guikit_qt::stop_qt();
+  guikit_qt::Qt_Options o;  // a person at the keys
+  guikit_qt::start_qt(qt_argc, qt_argv, o);
+  QWidget* top = show(600);
+  QTest::keyClick(field(600, 1002), Qt::Key_Return);
+  auto got = queued();
+  ASSERT_FALSE(got.empty());
+  EXPECT_EQ(got.back().kind, Message_Kind::Push_Button);
+  EXPECT_EQ(got.back().value1, 1);
+  QTest::keyClick(top, Qt::Key_Escape);
+  got = queued();
+  ASSERT_FALSE(got.empty());
+  EXPECT_EQ(got.back().kind, Message_Kind::Push_Button);
+  EXPECT_EQ(got.back().value1, 2);
+  // The mnemonic of "&Browse..." presses it; a lone "&" is shown as it is.
+  EXPECT_EQ(qobject_cast<QPushButton*>(field(600, 1011))->shortcut(), QKeySequence("Alt+B"));
+  EXPECT_EQ(guikit_qt::detail::shown_text(qobject_cast<QLabel*>(field(600, 1012))->text()), "X-ray & Neutron");
+
+  ASSERT_TRUE(guikit::dialog_load(630));
+  QTimer::singleShot(50, [] {
+    if (QWidget* w = guikit_qt::dialog_widget(630)) QTest::keyClick(w, Qt::Key_Escape);
+  });
+  ASSERT_TRUE(guikit::dialog_show(guikit::Dialog_Mode::Modal));
+  EXPECT_EQ(guikit::dialog_exit_button(), guikit::Button_Cancel);
+}
+
+// The layout check fails on what a person would see wrong, naming the
+// dialog and the controls.
+TEST_F(Qt_Layout, ThePlantedFaultsFailTheCheck) {
+  struct Case {
+    const char* what;
+    int dialog;
+    void (*plant)();
+    const char* fault;
+  };
+  const Case cases[] = {
+      {"a label 10 pixels wide", 600, [] { field(600, 1001)->setFixedWidth(10); },
+       "dialog 600: field 1001: its text \"Name of the phase:\" needs"},
+      {"a placed label 10 pixels wide", 620, [] { field(620, 1001)->resize(10, field(620, 1001)->height()); },
+       "dialog 620: field 1001: its text"},
+      {"two fields on one place", 640, [] {}, "dialog 640: fields 1001 and 1003 overlap"},
+      {"a field no label names", 650, [] {}, "dialog 650: field 1003 has no label"},
+      {"a grid one row high", 620,
+       [] {
+         field(620, 1005)->setMinimumHeight(0);
+         field(620, 1005)->resize(field(620, 1005)->width(), 40);
+       },
+       "dialog 620: field 1005: the grid shows"},
+      {"a field outside its dialog", 620, [] { field(620, 1002)->move(5000, 5); }, "dialog 620: field 1002 ("},
+  };
+  for (const Case& c : cases) {
+    QWidget* top = show(c.dialog);
+    ASSERT_NE(top, nullptr) << c.what;
+    c.plant();
+    const std::string faults = guikit_qt::detail::layout_faults("", {c.dialog});
+    EXPECT_NE(faults.find(c.fault), std::string::npos) << c.what << "\n" << faults;
+    guikit::dialog_select(c.dialog);
+    guikit::dialog_unload();
+    guikit_qt::show_model();
+  }
+  // A window past the screen's edge (one that cannot be made smaller).
+  ASSERT_TRUE(guikit::open_main_window("Too large", 200, 100, 0));
+  guikit_qt::show_model();
+  guikit_qt::window_widget(guikit::Main_Window)->setMinimumSize(4000, 3000);
+  EXPECT_NE(guikit_qt::detail::layout_faults("", {620}).find("window 0: the window ("), std::string::npos);
+}
+
+// An idle program sets no field again: a multi-line text with the kit's
+// "\r\n" line ends is put once, then left alone.
+TEST_F(Qt_Layout, AnUnchangedFieldIsNeverSetAgain) {
+  show(610);
+  guikit::dialog_select(610);
+  guikit::field_put_text(1027, "first line\r\nsecond line\r\n");
+  guikit_qt::show_model();
+  auto* notes = qobject_cast<QPlainTextEdit*>(field(610, 1027));
+  ASSERT_NE(notes, nullptr);
+  EXPECT_EQ(notes->toPlainText(), "first line\nsecond line\n");
+  int changes = 0;
+  QObject::connect(notes, &QPlainTextEdit::textChanged, notes, [&] { ++changes; });
+  for (int i = 0; i < 20; ++i) guikit_qt::show_model();
+  EXPECT_EQ(changes, 0);
+  guikit::field_put_text(1027, "changed");
+  guikit_qt::show_model();
+  EXPECT_EQ(changes, 1);
+}
+
+// Windows open inside the screen's free area; a main window with nothing
+// to show stays off the screen, and closing the program's only dialog then
+// closes the main window.
+TEST_F(Qt_Layout, WindowsFitTheScreenAndTheLastDialogClosesTheProgram) {
+  guikit::Main_Window_Options big;
+  big.title = "Large";
+  big.width = 5000;
+  big.height = 3000;
+  big.x = 100;
+  big.y = 143;
+  big.status_bar = true;
+  ASSERT_TRUE(guikit::open_main_window(big));
+  guikit_qt::show_model();
+  QWidget* w = guikit_qt::window_widget(guikit::Main_Window);
+  ASSERT_NE(w, nullptr);
+  EXPECT_TRUE(w->screen()->availableGeometry().contains(w->frameGeometry()));
+  guikit::close_main_window();
+  guikit_qt::show_model();
+
+  guikit_qt::stop_qt();
+  guikit_qt::Qt_Options o;  // a person at the window manager
+  guikit_qt::start_qt(qt_argc, qt_argv, o);
+  guikit::Main_Window_Options root;
+  root.title = "Root";
+  root.width = 1;
+  root.height = 1;
+  ASSERT_TRUE(guikit::open_main_window(root));
+  QWidget* top = show(640);
+  ASSERT_NE(top, nullptr);
+  EXPECT_FALSE(guikit_qt::window_widget(guikit::Main_Window)->isVisible());
+  top->close();
+  const auto got = queued();
+  ASSERT_FALSE(got.empty());
+  EXPECT_EQ(got.back().kind, Message_Kind::Close_Request);
+  EXPECT_EQ(got.back().window, guikit::Main_Window);
 }
 
 TEST(Qt_Name_Filters, TheKitsFiltersBecomeQtsNameFilters) {

@@ -33,6 +33,10 @@ inline const qv::guikit::Resource_Set& resources() {
     std::string error;
     if (!qv::guikit::read_resources(plot_engine_resources().source_text + "\n" + menu.str(), "test resources", s, error))
       ADD_FAILURE() << error;
+    // The toolbars' pictures as the build embedded them.
+    for (auto& b : s.bitmaps)
+      for (const auto& e : plot_engine_resources().bitmaps)
+        if (e.id == b.id) b.data = e.data;
     return s;
   }();
   return set;

@@ -1,38 +1,63 @@
 #!/usr/bin/env python3
 """Writes the editor's bitmaps: the toolbar strip (17 buttons of 24 x 24
-pixels, each a coloured square with a darker frame), the main window's job
-picture placeholder and the About picture. Plain zlib PNG, no imaging
-library needed."""
-import struct
-import zlib
+pixels, the suite's pictograms of platform/guikit/tools/pictograms.py), the
+main window's job picture (a refined powder pattern: observed points,
+calculated curve, difference and reflection ticks) and the About picture.
+Run in any folder; with --check, compares the committed files with fresh
+ones instead."""
+import math
+import sys
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parents[3] / "platform" / "guikit" / "tools"))
+import pictograms as P  # noqa: E402
+
+HERE = Path(__file__).parent
 
 
-def png(name, width, height, pixel):
-    rows = b"".join(b"\0" + b"".join(bytes(pixel(x, y)) for x in range(width)) for y in range(height))
-
-    def chunk(kind, data):
-        c = kind + data
-        return struct.pack(">I", len(data)) + c + struct.pack(">I", zlib.crc32(c) & 0xFFFFFFFF)
-
-    head = struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)
-    with open(name, "wb") as f:
-        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", head) + chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b""))
+def profile(x):
+    peaks = [(28, 60, 3.0), (52, 34, 2.5), (78, 48, 3.2), (101, 22, 2.8), (122, 30, 3.0), (140, 14, 2.6)]
+    return sum(h * math.exp(-((x - c) / w) ** 2) for c, h, w in peaks)
 
 
-colours = [(60, 120, 200), (80, 160, 80), (200, 160, 40), (160, 60, 160), (40, 160, 160), (200, 80, 60)]
+def job_picture():
+    base = 78
+    shapes = [P.rect(0, 0, 160, 120, P.WHITE), P.line([(8, 4), (8, base), (156, base)], P.INK, 1.0)]
+    xs = [10 + 0.75 * k for k in range(196)]
+    calc = [(x, base - 2 - profile(x)) for x in xs]
+    shapes.append(P.line(calc, P.INK, 1.1))
+    for k in range(0, 196, 4):
+        x = xs[k]
+        wobble = 1.5 * math.sin(0.9 * k)
+        shapes.append(P.circle(x, base - 2 - profile(x) - wobble, 1.3, P.RED))
+    diff = [(x, 104 + 1.5 * math.sin(0.9 * k) - 0.02 * profile(x)) for k, x in enumerate(xs)]
+    shapes.append(P.line(diff, P.BLUE, 0.9))
+    for c in (28, 52, 78, 101, 122, 140):
+        shapes.append(P.line([(c, 84), (c, 92)], P.GREEN, 1.2))
+    return P.png(P.paint_shapes(shapes, 160, 120, 1.0, ss=2))
 
 
-def toolbar(x, y):
-    b = x // 24
-    u, v = x % 24, y
-    c = colours[b % len(colours)]
-    if u in (2, 21) or v in (2, 21):
-        return tuple(k // 2 for k in c)
-    if 2 < u < 21 and 2 < v < 21:
-        return c
-    return (236, 236, 236)
+def about_picture():
+    shapes = [P.rect(0, 0, 64, 64, (40, 60, 110))]
+    for i in range(5):
+        for j in range(5):
+            shapes.append(P.circle(8 + 12 * i, 8 + 12 * j, 2.0 if (i + j) % 2 else 3.2, P.YELLOW if (i + j) % 2 else P.LBLUE))
+    return P.png(P.paint_shapes(shapes, 64, 64, 1.0, ss=2))
 
 
-png("toolbar.png", 24 * 17, 24, toolbar)
-png("job_picture.png", 160, 120, lambda x, y: (200 + x % 40, 210, 230 - y % 30))
-png("about.png", 64, 64, lambda x, y: (40 + 3 * x, 90, 40 + 3 * y))
+def main():
+    check = "--check" in sys.argv
+    bad = P.write_strips(check, HERE)
+    for name, data in (("job_picture.png", job_picture()), ("about.png", about_picture())):
+        path = HERE / name
+        if check:
+            if not path.exists() or path.read_bytes() != data:
+                print(f"{name} differs from what {Path(__file__).name} makes")
+                bad = 1
+        else:
+            path.write_bytes(data)
+    return bad
+
+
+if __name__ == "__main__":
+    sys.exit(main())

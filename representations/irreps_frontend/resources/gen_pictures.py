@@ -2,13 +2,16 @@
 """Writes the pictures of gtoluvern's resources: gtoluvern_banner.png, the
 band across the top of form 101 (a shading from deep green to blue with a
 row of arrows, the spins of a magnetic structure), and gtoluvern_toolbar.png,
-the strip of the nine 16 x 16 toolbar buttons (New, Open, Save, Save as,
-Run, View results, Help, Edit input, Exit), each a coloured square with a
-simple mark. With --check, compares the committed files with fresh ones."""
+the strip of the nine 16 x 16 toolbar buttons (the suite's pictograms of
+platform/guikit/tools/pictograms.py). With --check, compares the committed
+files with fresh ones."""
 import struct
 import sys
 import zlib
 from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parents[3] / "platform" / "guikit" / "tools"))
+import pictograms  # noqa: E402
 
 
 def png(w, h, pixel):
@@ -41,26 +44,10 @@ def banner(x, y):
     return r, g, b
 
 
-COLOURS = [(70, 130, 180), (200, 160, 60), (60, 150, 90), (60, 120, 60), (190, 60, 60), (120, 80, 170),
-           (90, 90, 200), (150, 110, 70), (110, 110, 110)]
-
-
-def toolbar(x, y):
-    i, u = divmod(x, 16)
-    r, g, b = COLOURS[i]
-    if u in (0, 15) or y in (0, 15):
-        return 40, 40, 40
-    # a light mark: a bar for each button, placed by its number
-    if 4 <= y <= 11 and 3 + (i % 4) <= u <= 6 + (i % 4) + i // 4:
-        return 245, 245, 235
-    return r, g, b
-
-
 def main():
     here = Path(__file__).parent
-    files = {here / "gtoluvern_banner.png": png(368, 60, banner),
-             here / "gtoluvern_toolbar.png": png(16 * len(COLOURS), 16, toolbar)}
-    bad = 0
+    files = {here / "gtoluvern_banner.png": png(368, 60, banner)}
+    bad = pictograms.write_strips("--check" in sys.argv, here)
     for path, data in files.items():
         if "--check" in sys.argv:
             if not path.exists() or path.read_bytes() != data:
