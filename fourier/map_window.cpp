@@ -25,7 +25,11 @@ namespace qv::fourier {
 
 namespace {
 
-constexpr std::array<int, 5> Kept_Items = {Menu_Edit, Menu_Plot, Menu_Save, Menu_Print_File, Menu_Fourier_Program};
+constexpr std::array<int, 8> Kept_Items = {Menu_Edit, Menu_Plot,  Menu_Save,         Menu_Print_File,
+                                           Menu_Fourier_Program, Menu_File, Menu_Calculations, Menu_Help};
+// The main menu's popups: none of their commands runs while the map window
+// is up, so they are greyed then and given back their states after it.
+constexpr std::array<int, 4> Main_Popups = {Menu_File, Menu_Edit, Menu_Calculations, Menu_Help};
 constexpr std::array<int, 4> Mode_Items = {Cmd_Contour, Cmd_Filled, Cmd_Contour_3D, Cmd_Isosurface};
 
 // The items' states as the view's flags have them: the toolbars are loaded
@@ -193,8 +197,9 @@ void Show_Density_Map() {
   }
   guikit::select_window(guikit::Main_Window);
   Save_Menu_States();
-  // The kit keeps one menu per window: the main menu stays in place, its
-  // commands are not acted on while the map window runs.
+  // The kit keeps one menu per window: the main menu stays in place, greyed,
+  // its commands not acted on while the map window runs.
+  for (const int popup : Main_Popups) guikit::set_menu_enabled(popup, false);
   guikit::set_window_title(guikit::Main_Window, "VLumeria Program: " + Model.Title.str());
   guikit::toolbar_load(Map_Toolbar_1, guikit::Toolbar_Main);
   guikit::toolbar_load(Map_Toolbar_2, guikit::Toolbar_Second);

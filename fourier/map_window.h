@@ -36,7 +36,7 @@ struct Map_View_State {
   std::array<int, Max_Levels> Level_Red{}, Level_Green{}, Level_Blue{};
   std::array<Level_Pen_Type, Max_Levels> Level_Pen{};
   int Num_Levels = 20;
-  std::array<int, 5> Saved_Menu_States{};
+  std::array<int, 8> Saved_Menu_States{};
   float Last_Pointer_X = 0.0f, Last_Pointer_Y = 0.0f;
   // Levels: the limits and how they were given.
   bool Levels_In_Sigma = false, User_Level_Limits = false, User_Colours_Kept = false;

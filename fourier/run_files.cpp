@@ -234,7 +234,10 @@ void Open_Command_Line_File() { Name_Opened_File(); }
 void Load_Map_Input() {
   auto& m = Model;
   std::string path;
-  const std::string start = trim(m.Work_Dir.view()) + Dir_Separator;
+  // With no working directory yet (the first Open, or after a cancel) the
+  // chooser starts where the program runs.
+  const std::string start =
+      (m.Work_Dir.is_blank() ? os::current_directory() : trim(m.Work_Dir.view())) + Dir_Separator;
   if (!guikit::choose_file(guikit::Chooser_Mode::Open, 0, "Fourier Input File|*.inp;*.bin;*.asc;*.map|",
                            "Load Input File", start, path) ||
       trim(path).empty()) {

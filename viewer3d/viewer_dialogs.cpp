@@ -385,7 +385,10 @@ void Fill_Bond_Pages() {
 }
 
 void Insert_Bond_Def() {
-  if (selected_text(112, 1139) != new_bond) {
+  // The new-bond entry, or no entry chosen yet (the list then shows the
+  // new-bond entry alone), takes the fields as a new definition.
+  const std::string chosen = selected_text(112, 1139);
+  if (!chosen.empty() && chosen != new_bond) {
     guikit::dialog_select(101);
     return;
   }
@@ -490,13 +493,21 @@ bool Delete_K_Vector() {
 
 void Apply_Dialog(int dialog, int, bool& continuous_read) {
   switch (dialog) {
-    case 101: main_dialog(continuous_read); break;
+    case 101:
+      // The main window's own content: applied, never hidden.
+      main_dialog(continuous_read);
+      guikit::dialog_select(101);
+      return;
     case 102: apply_symmetry(); break;
     case 103: apply_box(); break;
     case 105: apply_cell(); break;
+    case 107: Insert_Atom(); break;
+    case 112: Insert_Bond_Def(); break;
     case 118: apply_lamp(0); break;
-    default: break;
+    default: break;  // the others apply each change as it is made
   }
+  guikit::dialog_select(dialog);
+  guikit::dialog_hide();
   guikit::dialog_select(101);
 }
 
@@ -523,7 +534,9 @@ void Dialog_Field_Changed(int dialog, int field, bool& continuous_read) {
     case 115:
     case 116:
       if (field == 1139) {
-        Fill_Bond_Pages();
+        // Choosing the new-bond entry keeps what the pages show, to be
+        // inserted; a definition shows its own values.
+        if (chosen_item(112, 1139) > 0) Fill_Bond_Pages();
       } else if (field == 1157 || field == 1158) {
         guikit::dialog_select(116);
         enable_colour(bond_colour, bond_colour_labels, field == 1158);

@@ -43,7 +43,7 @@ namespace qv::viewer3d {
 namespace {
 
 constexpr std::size_t name_length = 512;
-const char* const open_filter = "ZqStudio Input File (*.kvs or *.cfl))|*.kvs;*.cfl|";
+const char* const open_filter = "ZqStudio Input File (*.kvs or *.cfl)|*.kvs;*.cfl|";
 const char* const save_filter = "ZqStudio Input File|*.kvs;*.cfl|";
 
 guikit::Target_Ref view_target() { return guikit::Target_Ref::window(View_Window, View_Pane); }

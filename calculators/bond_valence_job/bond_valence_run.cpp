@@ -57,7 +57,9 @@ bool Run_Bond_Valence(std::string_view program) {
   guikit::set_cursor(guikit::Cursor_Shape::Arrow);
   if (!r.started()) {
     messages::Show_Error("The program " + trim(program) + " could not be started: " + r.reason +
-                         " => vark_nel did not run: the results shown are not from this run");
+                         " => vark_nel did not run: the results shown are not from this run. vark_nel is the "
+                         "outside bond-valence program, which this suite does not ship: install it on PATH "
+                         "(the job's .cfl file is written for it)");
     return false;
   }
   if (r.outcome != os::Run_Outcome::Exited || r.exit_status != 0) {

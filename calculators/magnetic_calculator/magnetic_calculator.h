@@ -28,7 +28,7 @@ enum Field : int {
   F_Family_BNS = 1008, F_Go = 1009, F_Number = 1011, F_BNS_Symbol = 1017, F_OG_Symbol = 1021,
   F_Lattice = 1024, F_Multiplicity = 1025, F_Family_OG = 1026, F_Write_File = 1027, F_Centre = 1028,
   F_Output = 1036, F_Orbit = 1040, F_Atom = 1042, F_Setting = 1043, F_Axes = 1045, F_Angles = 1048,
-  F_Metrics = 1051, F_Full_Info_OG = 1054, F_Exit = 1055,
+  F_Metrics = 1051, F_To_Standard = 1023, F_Full_Info_OG = 1054, F_Exit = 1055,
 };
 // Dialog 103: the crystal system and the magnetic type of List Magnetic Groups.
 inline constexpr int Selection_Dialog = 103;
@@ -82,6 +82,9 @@ Setting_Kind Classify_Setting(std::string_view text, math3d::Matrix3<float>& mat
 // ---- Commands --------------------------------------------------------------------------
 // Go!: the group of field 1001 in the setting of field 1043.
 void Go_Command();
+// The group (1..1651) of a BNS number ("195.1") or an OG number
+// ("195.1.1529") in the loaded database; 0 for any other text or none found.
+int Group_Of_Number_Text(std::string_view text);
 // Full Info + Wyckoff for the number of field 1011.
 void Full_Info_Command();
 // Metrics Data from fields 1045, 1048 and 1043.

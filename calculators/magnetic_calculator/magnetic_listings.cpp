@@ -89,6 +89,7 @@ void Show_General_Information() {
   guikit::field_put_text(F_Crystal_System, g.Crystal_System.trimmed());
   guikit::field_put_text(F_Lattice, g.Lattice_Letter.trimmed());
   guikit::field_put_text(F_Centre, g.Centre_Text.trimmed());
+  guikit::field_put_text(F_To_Standard, g.Transform_To_Standard.trimmed());
   Output_Text = "\r\nSetting: " + trimmed(g.Transform_From_Standard.view()) + "\r\n\r\n";
   auto vector_line = [](std::string_view label, int place, const math3d::Vector3<float>& v) {
     std::string f(90, ' ');

@@ -1,9 +1,12 @@
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "calculators/cell_metrics_listing/cell_fields.h"
 #include "calculators/cell_metrics_listing/cell_metrics_listing.h"
 #include "calculators/cell_metrics_listing/output_text.h"
 #include "calculators/magnetic_calculator/magnetic_calculator.h"
+#include "library/magnetic/magnetic_database.h"
 #include "library/messages/message_windows.h"
 #include "library/structure/cell_settings.h"
 #include "library/text/matrix_text.h"
@@ -108,6 +111,21 @@ void Reset_Module_Data() {
 
 // ---- Commands ----------------------------------------------------------------------
 
+int Group_Of_Number_Text(std::string_view text) {
+  const std::string t = trimmed(runtime::Adjust_Left(text));
+  const std::size_t dot = t.find('.');
+  if (dot == std::string::npos || dot == 0 || t.find_first_not_of("0123456789.") != std::string::npos ||
+      t.back() == '.' || t.find("..") != std::string::npos) {
+    return 0;
+  }
+  const bool og = std::count(t.begin(), t.end(), '.') == 2;
+  if (!og && std::count(t.begin(), t.end(), '.') != 1) return 0;
+  for (int g = 1; g <= magnetic::Magnetic_Groups_Count; ++g) {
+    if ((og ? magnetic::OG_Number(g) : magnetic::BNS_Number(g)).trimmed() == t) return g;
+  }
+  return 0;
+}
+
 void Go_Command() {
   const std::string group = field_text(F_Group, 40);
   if (blank(group)) {
@@ -127,6 +145,13 @@ void Go_Command() {
     magnetic::Set_Magnetic_Group_From_Loaded_Database(symbol, setting, Lookup_Group);
   else
     magnetic::Set_Magnetic_Group_From_Database(symbol, setting, Lookup_Group, std::nullopt, std::nullopt, true);
+  // A BNS number ("195.1") or an OG number ("195.1.1529"), as the group list
+  // shows them, names the group of that number.
+  if (magnetic::Magnetic_Error_State.flag && magnetic::Magnetic_Database_Allocated) {
+    if (const int serial = Group_Of_Number_Text(symbol); serial > 0) {
+      magnetic::Set_Magnetic_Group_From_Loaded_Database(std::to_string(serial), setting, Lookup_Group);
+    }
+  }
   if (magnetic::Magnetic_Error_State.flag)
     messages::Show_Error(magnetic::Magnetic_Error_State.message.trimmed());
   else

@@ -68,6 +68,20 @@ std::string component_text(std::string_view linear, double constant) {
   return out;
 }
 
+// After a failed symbol or generator list no earlier group stays shown: the
+// group, its setting, its fields, its operators and its listing are cleared.
+void clear_group_results() {
+  Shown_Group = {};
+  Setting_Group = {};
+  Setting_Done = false;
+  Info_Text.clear();
+  guikit::dialog_select(Main_Dialog);
+  for (const int f : {F_Number, F_HM, F_Hall, F_General_Symbol, F_Crystal_System, F_Laue, F_Point_Group, F_Lattice,
+                      F_Reduced_Ops, F_Multiplicity, F_Centre, F_Operators, F_Info}) {
+    guikit::field_clear(f);
+  }
+}
+
 void trigger_setting_then_show() {
   Apply_Group_Setting();
   if (Setting_Done) Adopt_Setting_Group();
@@ -276,9 +290,12 @@ void Go_From_Symbol() {
   guikit::dialog_select(Main_Dialog);
   const std::string symbol = field_text(F_Symbol, 40);
   if (blank(symbol)) return;
-  symmetry::Set_SpaceGroup(runtime::Trim_Right(runtime::Adjust_Left(symbol)), Shown_Group);
+  const std::string shown = trimmed(runtime::Adjust_Left(symbol));
+  symmetry::Set_SpaceGroup(shown, Shown_Group);
   if (symmetry::Symmetry_Error_State.flag) {
-    show_symmetry_error();
+    const std::string why = trimmed(runtime::Adjust_Left(symmetry::Symmetry_Error_State.message.trimmed()));
+    clear_group_results();
+    messages::Show_Error("The symbol \"" + shown + "\" is not a space group (" + why + ")");
     return;
   }
   trigger_setting_then_show();
@@ -296,7 +313,9 @@ void Group_From_Generators() {
   const int count = Split_Generators(text, generators);
   symmetry::Set_SpaceGroup(std::string(20, ' '), Shown_Group, text::Const_Text_Array(generators), count, "gen");
   if (symmetry::Symmetry_Error_State.flag) {
-    show_symmetry_error();
+    const std::string why = symmetry::Symmetry_Error_State.message.str();
+    clear_group_results();
+    messages::Show_Error(runtime::Trim_Right(why));
     Generators_Failed = true;
   }
 }

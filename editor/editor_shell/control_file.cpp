@@ -20,6 +20,7 @@
 #include "library/messages/message_windows.h"
 #include "library/text/findfmt.h"
 #include "platform/guikit/common_dialogs.h"
+#include "platform/guikit/kit_error.h"
 #include "platform/os/file_info.h"
 #include "platform/runtime/units.h"
 
@@ -146,6 +147,18 @@ bool Confirm_Discard_Job() {
   return a == guikit::Answer_No;
 }
 
+namespace {
+// After a load that failed no job is in the editor: Save and the job's
+// commands are greyed and the status line names no job.
+void drop_failed_job() {
+  es::Editor_Shell_State.Job_Path.clear();
+  Set_Main_Buttons_State(false);
+  Set_File_Menu_State(false);
+  guikit::clear_error();
+  Show_Status_Line();
+}
+}  // namespace
+
 void Load_Control_File() {
   auto& st = es::Editor_Shell_State;
   st.Saved_Since_Load = false;
@@ -159,14 +172,15 @@ void Load_Control_File() {
   }
   const std::string file = st.Job_Path + ".pcr";
   if (!os::file_info(file).exists) {
-    messages::Show_Error("The required input file wasn't found");
-    st.Job_Path.clear();
+    messages::Show_Error("The required input file wasn't found: " + file);
+    drop_failed_job();
     return;
   }
   st.Control_File_Stamp = es::Stamp_Of_File(file);
   read_job();
   if (em::Editor_Error_State.Flag) {
     messages::Show_Error(em::Editor_Error_State.Message.trimmed());
+    drop_failed_job();
     return;
   }
   if (text::FindFMT_Error_Code != 0) {
@@ -178,6 +192,7 @@ void Load_Control_File() {
     if (all.empty()) all = "The control file " + file + " could not be read";
     if (all.size() > Reader_Message_Length) all.resize(Reader_Message_Length);
     messages::Show_Error(all);
+    drop_failed_job();
     return;
   }
   number_codes();

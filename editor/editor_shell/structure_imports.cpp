@@ -141,7 +141,7 @@ std::string cut(std::string_view s, std::size_t n) { return std::string(s.substr
 bool common_start(const std::string& file, std::size_t length, std::vector<std::string>& lines) {
   auto& st = es::Editor_Shell_State;
   if (!os::file_info(file).exists) {
-    messages::Show_Error("The required input file wasn't found");
+    messages::Show_Error("The required input file wasn't found: " + file);
     st.Job_Path.clear();
     return false;
   }

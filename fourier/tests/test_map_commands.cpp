@@ -42,8 +42,11 @@ TEST_F(MapCommands, EnteringTwiceKeepsTheViewButNotTheBackground) {
   auto& v = fr::Map_View;
   show("toolbar 0 40074\ntoolbar 0 40034\ntoolbar 0 40036\ntoolbar 0 40036\n"
        "toolbar 0 40002\nanswer-colour 0 0 255\n"
-       "command 40026\n"  // a command of the main menu: ignored
+       // the main menu greyed while the map is shown
+       "expect-menu 40001 greyed\nexpect-menu 40011 greyed\nexpect-menu 40021 greyed\nexpect-menu 40023 greyed\n"
        "toolbar 0 40033\n");
+  EXPECT_TRUE(gk::menu_enabled(fr::Menu_File));
+  EXPECT_TRUE(gk::menu_enabled(fr::Menu_Help));
   EXPECT_EQ(v.Draw_Mode, 2);
   EXPECT_EQ(v.View_Axis, 2);
   EXPECT_EQ(v.Layer_Index[0], 3);

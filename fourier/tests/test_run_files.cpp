@@ -187,10 +187,16 @@ TEST_F(RunFiles, OpenReadsTheBinaryTwinOfAnAsciiFile) {
   EXPECT_EQ(fr::Density.Rho, floats(Data / "triclinic.f32"));
   EXPECT_TRUE(guikit::menu_enabled(fr::Menu_Plot));
   EXPECT_FALSE(guikit::menu_enabled(fr::Menu_Fourier_Program));
-  // Cancelling the chooser blanks the working directory.
+  // Cancelling the chooser blanks the working directory; the next Open
+  // starts in the directory the program runs in, not at the root.
   fr::Load_Map_Input();
   EXPECT_TRUE(fr::Edit_Cancelled);
   EXPECT_TRUE(fr::Model.Work_Dir.is_blank());
+  script("answer-file cancel\n");
+  fr::Load_Map_Input();
+  EXPECT_TRUE(qv::guikit_session::test::transcript_has("\"Load Input File\" filter=\"Fourier Input File|*.inp;*.bin;*.asc;*.map|\" initial=\"" +
+                                                       fs::current_path().string() + "/\""))
+      << h->report();
   passed();
 }
 

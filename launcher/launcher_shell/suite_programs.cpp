@@ -93,9 +93,11 @@ bool Run_Suite_Command(int command) {
       else Run_Suite_Program("Serapont-2006", 0);
       return true;
     case 40108:
+      // The older plotter is no program of this suite off Windows: its menu
+      // item starts the plotter the suite has.
       if (!windows()) {
-        messages::Show_Information(
-            "Sorry, this version of Serapont does not work with Linux/MacOS!\r\nPlease use Serapont 2006 instead.");
+        if (job) Run_Plotter_On_Job(true);
+        else Run_Suite_Program("Serapont-2006", 0);
         return true;
       }
       if (job) Run_Old_Plotter(true);

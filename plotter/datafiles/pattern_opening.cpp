@@ -13,6 +13,7 @@
 #include "platform/guikit/choosers.h"
 #include "platform/guikit/controls.h"
 #include "platform/guikit/dialogs.h"
+#include "platform/os/file_info.h"
 #include "platform/os/files.h"
 #include "plotter/datafiles/recent_files.h"
 #include "plotter/plot_engine/plot_modes.h"
@@ -236,7 +237,14 @@ void Open_Pattern_Files(std::string_view name) {
       return;
     text = guikit::selection_text(chosen);
   }
-  const Selection s = Split_Selection(text, sep, os::current_directory());
+  Selection s = Split_Selection(text, sep, os::current_directory());
+  // A name with no file is reported before anything is asked of the user.
+  std::erase_if(s.names, [&](const std::string& file) {
+    const std::string full = trim(s.directory) + sep + file;
+    if (os::file_info(full).exists) return false;
+    messages::Show_Error("The file " + full + " does not exist: it is not opened");
+    return true;
+  });
   if (s.names.empty()) return;
   const int code = Format_From_Extension(s.extension);
   const std::string last_name = trim(s.directory) + sep + s.names.back();

@@ -6,6 +6,7 @@
 #include "platform/guikit/graphics.h"
 #include "platform/guikit/kit_types.h"
 #include "platform/guikit/windows.h"
+#include "platform/os/files.h"
 #include "platform/runtime/fixed_text.h"
 #include "refinement/run/job_files.h"
 #include "refinement/run/run_refinement.h"
@@ -54,25 +55,36 @@ bool Find_Data_File() {
 
 void Select_Job_Files(bool& cancelled) {
   auto& names = tables::Run_File_Names;
-  names.Data_File_Name[1].blank();
-  names.File_Code() = run::Job_Directory.trimmed();
+  // The job as it was: a choice that does not end with a job gives it back.
+  const std::string old_code(names.File_Code().view()), old_data(names.Data_File_Name[1].view()),
+      old_ext(names.Data_File_Ext[1].view()), old_dir(run::Job_Directory.view()), old_cwd(os::current_directory());
+  const auto keep_old_job = [&] {
+    if (!old_cwd.empty()) os::change_directory(old_cwd);
+    names.File_Code() = old_code;
+    names.Data_File_Name[1] = old_data;
+    names.Data_File_Ext[1] = old_ext;
+    run::Job_Directory = old_dir;
+    cancelled = true;
+  };
   cancelled = false;
   std::string path;
+  const std::string start(run::Job_Directory.trimmed());
   if (!guikit::choose_file(guikit::Chooser_Mode::Open, guikit::Chooser_Change_Directory, "PCR files|*.pcr;*.new|",
-                           "Select input PCR file", names.File_Code().trimmed(), path)) {
-    cancelled = true;
+                           "Select input PCR file", start, path)) {
+    keep_old_job();
     return;
   }
   runtime::Fixed_Text<512> name, dir;
   if (!run::Split_File_Path(path, name, dir)) {
     run_services::Error_Message_Box("! The chosen file name is longer than 512 characters !");
-    cancelled = true;
+    keep_old_job();
     return;
   }
+  names.Data_File_Name[1].blank();
   names.File_Code() = name;
   run::Job_Directory = dir;
   if (!run::Take_New_Control_File()) {
-    cancelled = true;
+    keep_old_job();
     return;
   }
   const int job = run::Scan_Chosen_Control_File();
@@ -81,7 +93,7 @@ void Select_Job_Files(bool& cancelled) {
     names.Data_File_Ext[1].blank();
     return;
   }
-  if (!Find_Data_File()) cancelled = true;
+  if (!Find_Data_File()) keep_old_job();
 }
 
 void Start_Refinement_Run() {

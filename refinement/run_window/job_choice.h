@@ -19,7 +19,8 @@ bool Find_Data_File();
 // The Load command: the chooser "Select input PCR file" (the working
 // directory follows the choice), a chosen .new taken as the control file
 // (run::Take_New_Control_File), the scan of the file, then the data file.
-// `cancelled` is true when either chooser was cancelled.
+// `cancelled` is true when either chooser was cancelled or the choice failed;
+// the job, its directory and the working directory are then as they were.
 void Select_Job_Files(bool& cancelled);
 
 // Clears the plot pane, then hands Command_Text to sequential mode, or writes

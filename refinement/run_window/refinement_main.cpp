@@ -2,11 +2,13 @@
 
 #include <cmath>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "library/text/text_basics.h"
 #include "platform/guikit/graphics.h"
 #include "platform/guikit/kit_types.h"
+#include "platform/guikit/main_window.h"
 #include "platform/guikit/messages.h"
 #include "platform/guikit/runner.h"
 #include "platform/guikit/system.h"
@@ -34,6 +36,7 @@ constexpr int Cmd_Load = 40001, Cmd_Run = 40003, Cmd_Exit = 40004, Cmd_Sequentia
               Cmd_Edit = 40007;
 constexpr int Red = 255;
 constexpr double Click_Tolerance = 0.001;
+constexpr std::string_view Window_Title = "Quorvane Program";
 
 struct Zoom_State {
   double x0 = 0, y0 = 0;  // where the left button went down
@@ -95,6 +98,13 @@ void save_directory_file() {
   runtime::Flush_Unit(Directory_Unit);
 }
 
+// The main window's title names the job.
+void show_job_title() {
+  const std::string_view code = tables::Run_File_Names.File_Code().trimmed();
+  guikit::set_window_title(guikit::Main_Window,
+                           code.empty() ? std::string(Window_Title) : std::string(Window_Title) + " - " + std::string(code));
+}
+
 // The command line: a sequential command text, or a job.
 void take_command_line() {
   const int n = runtime::Command_Argument_Count();
@@ -122,11 +132,18 @@ void take_command_line() {
   if (n >= 2) second = runtime::Command_Argument(2);
   const run::Job_Outcome outcome = run::Job_From_Arguments(first, second);
   if (outcome == run::Job_Outcome::Refused) return;
+  // A job whose control file is missing was reported by the scan: the window
+  // stays open for Load, with no job.
+  if (!runtime::File_Exists(std::string(tables::Run_File_Names.File_Code().trimmed()) + ".pcr")) {
+    tables::Run_File_Names.File_Code().blank();
+    return;
+  }
   // A cancelled chooser leaves the data name blank: the run goes on, and the
   // control-file reader takes the code for it.
   if (outcome == run::Job_Outcome::Data_Needed) Find_Data_File();
   set_mode(0);
   Job_Loaded = true;
+  show_job_title();
   Start_Refinement_Run();
 }
 
@@ -147,6 +164,8 @@ void menu_command(int command, bool& done) {
         bool cancelled = false;
         Select_Job_Files(cancelled);
         if (cancelled) return;
+        Job_Loaded = true;
+        show_job_title();
         Start_Refinement_Run();
       } else {
         tables::Command_Text.blank();
@@ -155,6 +174,10 @@ void menu_command(int command, bool& done) {
       Job_Loaded = true;
       return;
     case Cmd_Run:
+      if (!Job_Loaded) {
+        run_services::Error_Message_Box("! No job is loaded: choose its control file with Load !");
+        return;
+      }
       save_directory_file();
       Start_Refinement_Run();
       return;
@@ -261,7 +284,7 @@ void start_up() {
   if (!run::Job_Directory.is_blank()) os::change_directory(run::Job_Directory.trimmed());
   // 7. The main window: text pane 1 (the messages), plot pane 2.
   const auto size = [](int screen) { return static_cast<int>(std::lround(screen * static_cast<double>(Window_Size_Factor))); };
-  guikit::open_main_window("Quorvane Program", size(guikit::screen_width()), size(guikit::screen_height()), Menu_Id);
+  guikit::open_main_window(Window_Title, size(guikit::screen_width()), size(guikit::screen_height()), Menu_Id);
   guikit::split_main_window(guikit::Split::Left_Right, 0.5);
   guikit::select_window(guikit::Main_Window, Text_Pane);
   guikit::editor_open("", guikit::Editor_Mode::Read_Only);

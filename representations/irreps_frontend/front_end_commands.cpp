@@ -1,6 +1,7 @@
 // The front end's command line, help path and program run.
 #include "representations/irreps_frontend/front_end_commands.h"
 
+#include <cctype>
 #include <filesystem>
 #include <system_error>
 
@@ -37,6 +38,16 @@ void Code_Of_Chosen_File(std::string_view name, char separator, std::string& pat
   const std::size_t dot = os::extension_dot(a);
   path_code = dot == std::string::npos ? a : a.substr(0, dot);
   file_code = trim_right(after_separator(path_code, separator));
+}
+
+std::string Not_Smb_File_Message(std::string_view name) {
+  const std::string a = trim_right(name);
+  const std::size_t dot = os::extension_dot(a);
+  if (dot == std::string::npos) return {};
+  std::string ext = a.substr(dot);
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (ext == ".smb") return {};
+  return a + ": this program reads .smb files (symmetry and k-vector input), not " + a.substr(dot) + " files";
 }
 
 std::string Help_File_Path(std::string_view suite_directory, char separator) {

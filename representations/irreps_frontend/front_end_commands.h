@@ -21,6 +21,11 @@ void Read_Command_Line_Code(std::string_view argument, char separator, std::stri
 // name without "." is taken whole.
 void Code_Of_Chosen_File(std::string_view name, char separator, std::string& path_code, std::string& file_code);
 
+// The message for a file the front end cannot read: one whose extension is
+// not .smb (in any case), such as a .cfl; "" for a .smb file or a name with
+// no extension (the code then names the .smb file).
+std::string Not_Smb_File_Message(std::string_view name);
+
 // <suite>/Html/toluvern.html ("" when the suite directory is blank). The
 // Windows help file (Help/toluvern.chm) has no viewer on this platform.
 std::string Help_File_Path(std::string_view suite_directory, char separator);

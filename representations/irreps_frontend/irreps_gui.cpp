@@ -203,8 +203,12 @@ bool command(int id) {
       Reset_Irreps_Store(s);
       std::string name;
       if (guikit::choose_file(guikit::Chooser_Mode::Open, 0, Smb_Filter, "TolUVern Gui Interface", "", name)) {
-        Code_Of_Chosen_File(name, s.path_separator, s.path_code, s.file_code);
-        read_into_dialog();
+        if (const std::string why = Not_Smb_File_Message(name); !why.empty()) {
+          messages::Show_Error(why);
+        } else {
+          Code_Of_Chosen_File(name, s.path_separator, s.path_code, s.file_code);
+          read_into_dialog();
+        }
         mark_saved();
       }
       guikit::clear_error();
@@ -403,6 +407,13 @@ int Irreps_Gui_Main() {
   const std::optional<std::string> q = os::environment_variable("QUORVANE");
   s.suite_directory = q ? trim(*q).substr(0, 150) : std::string();
   mark_saved();
+  if (runtime::Command_Argument_Count() >= 1) {
+    if (const std::string why = Not_Smb_File_Message(runtime::Command_Argument(1)); !why.empty()) {
+      messages::Show_Error(why);
+      s.path_code.clear();
+      s.file_code.clear();
+    }
+  }
   if (!trim(s.path_code).empty()) {
     read_into_dialog();
     mark_saved();

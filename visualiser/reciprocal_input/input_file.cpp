@@ -186,6 +186,13 @@ void read_input() {
   if (const Key_Hit t = find_key(file, 1, "TITLE"); t.found) Viewer_Title = t.rest;
 
   if (!read_cells(file)) return;
+  // Every node, spot and axis is placed from cell 1: a file without one is
+  // no input of this program.
+  if (Cell_Count == 0) {
+    Report_Failure("The file gives no cell: a CELL line with a, b, c, alpha, beta and gamma is needed" +
+                   Place_Text(Input_File_Path.view()));
+    return;
+  }
 
   if (Viewer_Space_Group.Laue_Class.is_blank()) {
     Laue_Text.blank();

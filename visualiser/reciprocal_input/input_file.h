@@ -15,7 +15,8 @@ namespace qv::reciprocal_input {
 //
 // Beyond the counts of numbers on the keyword lines, these are failures:
 // a word on a numeric keyword line that is no number, D_MIN or DMIN not
-// above 0, a wavelength not above 0, and CELL parameters that make no cell.
+// above 0, a wavelength not above 0, CELL parameters that make no cell, and
+// a file with no CELL line.
 void Read_Reciprocal_Input();
 
 }  // namespace qv::reciprocal_input

@@ -111,7 +111,7 @@ TEST_F(Runs, NoOldResultIsShownAfterARunThatFailed) {
     const char* message;
   };
   const Case cases[] = {
-      {false, "0", "The program vark_nel could not be started: "},
+      {false, "0", "vark_nel is the outside bond-valence program, which this suite does not ship: install it on PATH"},
       {true, "3", "The program vark_nel ended with status 3 => vark_nel did not run: the results shown are not from this run"},
   };
   for (const Case& c : cases) {

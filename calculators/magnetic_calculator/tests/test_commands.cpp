@@ -6,10 +6,12 @@
 #include "calculators/cell_metrics_listing/cell_metrics_listing.h"
 #include "calculators/cell_metrics_listing/output_text.h"
 #include "calculators/magnetic_calculator/tests/moltheo_fixture.h"
+#include "library/magnetic/magnetic_database.h"
 
 namespace {
 
 using namespace moltheo_test;
+namespace mb = qv::magnetic;
 
 TEST_F(Moltheo, GoShowsTheGeneralInformationWithCentringAndAnticentring) {
   go("1200");
@@ -27,9 +29,23 @@ TEST_F(Moltheo, GoShowsTheGeneralInformationWithCentringAndAnticentring) {
       "   Anti-centring vector #   2   (1/2,1/2,0)\r\n";
   EXPECT_EQ(mc::Output_Text, want);
   EXPECT_EQ(text(mc::F_Output), want);
-  // The fields that no command writes stay empty.
-  EXPECT_EQ(text(1023), "");
-  EXPECT_EQ(text(1030), "");
+  EXPECT_EQ(text(mc::F_To_Standard), "a,b,c;0,0,0");
+}
+
+// The numbers the group list shows name their group: BNS "N.M", OG "N.M.K".
+TEST_F(Moltheo, GoTakesTheBnsAndOgNumbersOfTheGroupList) {
+  go("1200");  // loads the database
+  const std::string bns(mb::BNS_Number(1200).trimmed()), og(mb::OG_Number(1200).trimmed());
+  for (const std::string& number : {bns, og, std::string(mb::BNS_Number(1651).trimmed())}) {
+    go("1");
+    go(number);
+    EXPECT_EQ(integer(mc::F_Number), number == bns || number == og ? 1200 : 1651) << number;
+  }
+  script().expect_box("Error Message", " => The BNS symbol: 9999.1 is illegal!").answer_box(1);
+  go("9999.1");
+  EXPECT_EQ(mc::Group_Of_Number_Text("195.1.x"), 0);
+  EXPECT_EQ(mc::Group_Of_Number_Text(".1"), 0);
+  EXPECT_EQ(mc::Group_Of_Number_Text("1..2"), 0);
 }
 
 TEST_F(Moltheo, AFailedLookUpKeepsTheCurrentGroup) {

@@ -253,3 +253,23 @@ TEST_F(Orlenza, PositionsFollowTheSetting) {
 }
 
 }  // namespace
+
+// A symbol that is no group is named in the message, and the group shown
+// before it is cleared: its fields, operators, listing and the later lists.
+TEST_F(Orlenza, ABadSymbolIsNamedAndClearsThePreviousGroup) {
+  const auto runtime_trimmed = [](std::string t) { return t.erase(std::min(t.find_last_not_of(' ') + 1, t.size())); };
+  go("P 21/c");
+  ASSERT_EQ(integer(sc::F_Number), 14);
+  ASSERT_FALSE(text(sc::F_Info).empty());
+  script().expect_box("Error Message", "The symbol \"Q 9 9\" is not a space group (IBRAVL is Equal Zero)").answer_box(1);
+  go("Q 9 9");
+  EXPECT_EQ(sc::Shown_Group.Multiplicity, 0);
+  EXPECT_FALSE(sc::Setting_Done);
+  for (const int f : {sc::F_HM, sc::F_Hall, sc::F_Crystal_System, sc::F_Laue, sc::F_Point_Group, sc::F_Info}) {
+    EXPECT_EQ(runtime_trimmed(text(f)), "") << "field " << f;
+  }
+  for (const auto& op : grid_ops()) EXPECT_EQ(runtime_trimmed(op), "");
+  // A listing asked for now shows no operator of the old group.
+  sc::Symmetry_Calculator_Dialog(sc::F_Symbol_Operators);
+  EXPECT_EQ(text(sc::F_Info).find("x,-y+1/2,z+1/2"), std::string::npos) << text(sc::F_Info);
+}

@@ -91,11 +91,32 @@ command 40005
 )");
   EXPECT_TRUE(es::Editor_Shell_State.Job_Path.empty());
   run({"missing.pcr"}, R"(
-expect-box "Error Message" "The required input file wasn't found"
+expect-box "Error Message" "The required input file wasn't found: missing.pcr"
 answer-box ok
 expect-state 181 1002 disabled
 command 40005
 )");
+}
+
+// A job that fails to load after a good one leaves no job behind: Save and
+// the job's commands greyed, the status line blank.
+TEST_F(Shell, AFailedLoadGreysSaveAndNamesNoJob) {
+  write_job(work / "good.pcr", "");
+  write(work / "bad.pcr", "COMM broken\nnot a control file\n");
+  run({"good.pcr"}, R"(
+expect-status 1 "good"
+expect-menu 40008 enabled
+command 40007
+answer-file "bad.pcr"
+expect-box "Error Message"
+answer-box ok
+expect-menu 40008 greyed
+expect-toolbar 40008 greyed
+expect-state 181 1002 disabled
+expect-status 1 " "
+command 40005
+)");
+  EXPECT_TRUE(es::Editor_Shell_State.Job_Path.empty());
 }
 
 TEST(StatusLine, DateAndTime) {

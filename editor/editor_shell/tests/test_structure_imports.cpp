@@ -182,7 +182,8 @@ TEST_F(Imports, MissingEmptyAndUnbuildable) {
   // Missing: the message, no job; empty: the message, the model untouched.
   em::Job_Controls.Nph = 3;
   es::Editor_Shell_State.Job_Path = (work / "none").string();
-  expect_boxes("expect-box \"Error Message\" \"The required input file wasn't found\"\nanswer-box ok\n",
+  expect_boxes("expect-box \"Error Message\" \"The required input file wasn't found: " + (work / "none.cif").string() +
+                   "\"\nanswer-box ok\n",
                [] { sh::Import_Cif_Structure(); });
   EXPECT_TRUE(es::Editor_Shell_State.Job_Path.empty());
   write(work / "empty.ins", "");

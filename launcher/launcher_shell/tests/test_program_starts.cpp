@@ -82,10 +82,9 @@ TEST_F(ProgramStarts, RulesBCAndD) {
   check({
       {"rule C without nvigol installed", 40119, "abc", {"abc.pcr"}, {},
        {"\"Sorry, this version of ViGOL is not implemented yet!\""}, "answer-box ok\n"},
-      {"rule D on Linux", 40108, "abc", {"abc.prf"}, {},
-       {"\"Information Message\" icon=information buttons=ok \"Sorry, this version of Serapont does not work with "
-        "Linux/MacOS!\\r\\nPlease use Serapont 2006 instead.\""},
-       "answer-box ok\n"},
+      {"rule D on Linux: Serapont-2006 on the job", 40108, "abc", {"abc.prf"}, {{"Serapont-2006", "abc.prf"}}, {},
+       ""},
+      {"rule D on Linux: Serapont-2006, no job", 40108, "", {}, {{"Serapont-2006"}}, {}, ""},
       {"zq_studio, no job", 40107, "", {}, {{"zq_studio"}}, {}, ""},
       {"zq_studio alone, no message", 40107, "abc", {}, {{"zq_studio"}}, {}, ""},
       {"zq_studio, .kvs first", 40107, "abc", {"abc.cfl", "abc1.kvs", "abc.kvs"}, {{"zq_studio", "abc.kvs"}}, {}, ""},

@@ -94,8 +94,16 @@ TEST_F(Opening, NamesAreReadFromTheLastToTheFirst) {
   EXPECT_EQ(std::string(ps::Plotter_Configuration.Recent_Files[2].trimmed()), at("c.dat"));
   // One more file into the list: no longer uniform. Dialog 104 cancelled
   // for a ".gr" name: nothing read.
+  write_file(dir / "x.gr", "10 1\n20 2\n");
   h.script().expect_shown(104).press(104, 2);
   df::Open_Pattern_Files(at("x.gr"));
+  EXPECT_EQ(ps::nperfiles, 3);
+  // A file that does not exist is reported before the format question, and
+  // the others of the selection are read.
+  h.script()
+      .expect_box("Error Message", "The file " + at("none.gr") + " does not exist: it is not opened")
+      .answer_box(1);
+  df::Open_Pattern_Files(at("none.gr"));
   EXPECT_EQ(ps::nperfiles, 3);
   h.script().expect_shown(104).select_radio(104, 1002).press(104, 1);
   df::Open_Pattern_Files(at("a.dat"));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -240,11 +241,46 @@ TEST_F(Shell, MouseAndPaneMessagesBeforeAJobAreIgnored) {
   EXPECT_EQ(run_window::Plot_Limits.X_Min, 1.0f);
 }
 
-TEST_F(Shell, RunBeforeAnyJobEndsWithTheStopBox) {
+TEST_F(Shell, RunBeforeAnyJobSaysSoAndStays) {
   Harness h(wzq2k_resources());
-  h.script().command(40003).expect_box("Stop/Warning Box", " => Error opening file: .pcr Unit: 1").answer_box(1);
-  EXPECT_EQ(run_main({}), 1001);
+  h.script()
+      .command(40003)
+      .expect_box("Error Message", "! No job is loaded: choose its control file with Load !")
+      .answer_box(1)
+      .command(40004);
+  EXPECT_EQ(run_main({}), 0);
   EXPECT_TRUE(h.passed()) << h.report();
+  EXPECT_TRUE(run_test::fakes().calls.empty());
+}
+
+// A cancel in either chooser of Load leaves the job as it was: Run then runs
+// it, in its own directory; the title names it throughout.
+TEST_F(Shell, ACancelledLoadKeepsTheJob) {
+  fs::create_directories(dir_ / "work" / "other");
+  write(dir_ / "work" / "job.pcr", "COMM title\n  0  5  1\n");
+  write(dir_ / "work" / "job.dat", "1 2\n");
+  write(dir_ / "work" / "other" / "nodata.pcr", "COMM title\n  0  5  1\n");
+  std::vector<std::string> titles;  // the window's title at each run
+  run_test::fakes().final_output = [&] { titles.push_back(guikit::window_title(guikit::Main_Window)); };
+  Harness h(wzq2k_resources());
+  h.script()
+      .command(40001)
+      .cancel_file()  // the control-file chooser
+      .command(40001)
+      .answer_file((dir_ / "work" / "other" / "nodata.pcr").string())
+      .cancel_file()  // its data-file chooser
+      .command(40003)
+      .command(40004);
+  EXPECT_EQ(run_main({"job"}), 0);
+  EXPECT_TRUE(h.passed()) << h.report();
+  EXPECT_EQ(tables::Run_File_Names.File_Code().trimmed(), "job");
+  EXPECT_EQ(tables::Run_File_Names.Data_File_Name[1].trimmed(), "job");
+  EXPECT_EQ(tables::Run_File_Names.Data_File_Ext[1].trimmed(), ".dat");
+  EXPECT_EQ(fs::current_path(), dir_ / "work");
+  EXPECT_EQ(titles, (std::vector<std::string>(2, "Quorvane Program - job")));
+  // The command line's run and Run's: two reads of the control file.
+  EXPECT_EQ(std::count(run_test::fakes().calls.begin(), run_test::fakes().calls.end(), "Read_Control_File(1)"), 2);
+  EXPECT_FALSE(transcript_has("Error opening file")) << h.report();
 }
 
 TEST_F(Shell, ARestartBeginsInTheSavedDirectory) {
@@ -266,30 +302,26 @@ TEST_F(Shell, ARestartBeginsInTheSavedDirectory) {
   EXPECT_EQ(fs::current_path(), dir_ / "work");
 }
 
-// The scripted start-up failure, in a real process of the shell.
-TEST_F(Shell, ScriptedStartUpFailureInAChildProcess) {
+// A missing job named on the command line, in a real process of the shell:
+// reported once, then the window stays open with no job.
+TEST_F(Shell, AMissingJobOnTheCommandLineIsReportedOnce) {
   const fs::path script = dir_ / "home" / "script.txt", transcript = dir_ / "home" / "transcript.txt";
   write(script,
         "expect-box \"Error Message\" \"! Error opening the job1.pcr file !\"\n"
         "answer-box ok\n"
-        "answer-file cancel\n"
-        "expect-box \"Stop/Warning Box\" \" => Error opening file: job1.pcr Unit: 1\"\n"
+        "command 40003\n"
+        "expect-box \"Error Message\" \"! No job is loaded: choose its control file with Load !\"\n"
         "answer-box ok\n");
   const std::vector<std::string> env = {"GUIKIT_SCRIPT=" + script.string(), "GUIKIT_TRANSCRIPT=" + transcript.string(),
                                         "HOME=" + (dir_ / "home").string()};
   const int status =
       child_process::run_with_stderr(QV_SHELL_TEST, {"job1"}, (dir_ / "home" / "stderr.txt").string(), &env);
-  EXPECT_GT(status, 0);  // ended with a failure status, not by a signal or a failed start
+  EXPECT_EQ(status, 0);
   EXPECT_FALSE(fs::exists(dir_ / "work" / "job1.out"));
   const std::string t = slurp(transcript);
-  const std::size_t a = t.find("box \"Error Message\" icon=exclamation buttons=ok \"! Error opening the job1.pcr file !\"");
-  const std::size_t b = t.find(
-      "chooser open \"Select data file\" filter=\"Data files|*.dat; *.xys; *.uxd; *.int; *.acq; *.udf; *.csv; "
-      "*.xrdml|\"");
-  const std::size_t c = t.find("box \"Stop/Warning Box\" icon=stop buttons=ok \" => Error opening file: job1.pcr Unit: 1\"");
-  EXPECT_NE(a, std::string::npos) << t;
-  EXPECT_NE(b, std::string::npos) << t;
-  EXPECT_NE(c, std::string::npos) << t;
-  EXPECT_LT(a, b);
-  EXPECT_LT(b, c);
+  EXPECT_NE(t.find("box \"Error Message\" icon=exclamation buttons=ok \"! Error opening the job1.pcr file !\""),
+            std::string::npos)
+      << t;
+  EXPECT_EQ(t.find("chooser open \"Select data file\""), std::string::npos) << t;
+  EXPECT_EQ(t.find("Stop/Warning Box"), std::string::npos) << t;
 }

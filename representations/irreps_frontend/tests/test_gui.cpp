@@ -12,6 +12,7 @@
 #include "platform/guikit_session/harness.h"
 #include "platform/images/image.h"
 #include "platform/runtime/arguments.h"
+#include "representations/irreps_frontend/front_end_commands.h"
 #include "representations/irreps_frontend/irreps_gui.h"
 
 namespace qv::irreps_frontend {
@@ -283,6 +284,27 @@ TEST_F(Gui, SelectAFileAndBrowseForTheWorkingDirectory) {
   passed();
   EXPECT_EQ(read_file(dir / "work" / "abc.smb"), read_file(dir / "jobs" / "abc.smb"));
   EXPECT_FALSE(fs::exists(dir / "abc.smb"));
+}
+
+// A file of another kind, chosen or named on the command line, is reported
+// as such, naming it; the form stays empty.
+TEST_F(Gui, AFileThatIsNotSmbIsNamedAsSuch) {
+  fs::create_directories(dir / "jobs");
+  const std::string cfl = (dir / "jobs" / "abc.cfl").string();
+  { std::ofstream(cfl) << "Title abc\nSpgr P 4/m m m\n"; }
+  fs::copy_file(std::string(QV_TEST_DATA_DIR) + "/abc_atoms.smb", dir / "jobs" / "abc.smb");
+  const std::string why = cfl + ": this program reads .smb files (symmetry and k-vector input), not .cfl files";
+  set_arguments({cfl});
+  auto& s = script();
+  s.expect_box("Error Message", why).answer_box(1);
+  s.expect_text(D, 1002, "").expect_text(D, 1006, "");
+  s.command(40006).answer_file(cfl).expect_box("Error Message", why).answer_box(1);
+  s.expect_text(D, 1002, "").expect_text(D, 1006, "");
+  s.command(40004);
+  EXPECT_EQ(run(), 0);
+  passed();
+  EXPECT_EQ(Not_Smb_File_Message("x/abc.SMB"), "");
+  EXPECT_EQ(Not_Smb_File_Message("x.y/abc"), "");
 }
 
 }  // namespace

@@ -59,6 +59,7 @@ TEST_F(InputFile, CasesOfTheKeywords) {
          EXPECT_FLOAT_EQ(Cells[2].Angles[2], 120.0f);
        }},
       {"five-number CELL first", "CELL 5 6 7 90 90\nSPGR P 1\n", "The number of items for defining the Cell", nullptr},
+      {"no CELL line", "SPGR P 1\nD_MIN 2\n", "The file gives no cell: a CELL line", nullptr},
       {"CELL on the last line", "SPGR P 1\nCELL 5 6 7 90 90 90", nullptr, [] { EXPECT_EQ(Cell_Count, 1); }},
       {"LAUE with a Laue class", Structure + "LAUE 2/m\n", nullptr, [] { EXPECT_TRUE(Laue_Text.is_blank()); }},
       {"LAUE without a Laue class", "CELL 5 6 7 90 90 90\nLAUE 2/m\n", nullptr,
