@@ -299,6 +299,10 @@ int Molecule_To_Rigid_Body_Main() {
   Convert_Molecule(*run);
   if (!Close_Files(*run, true)) return File_Failed_Status;
   console(" => Program finished ... see output file: " + trimmed(run->Output_File_Name));
+  if (run->Conversion_Failed) {
+    console(" => Some molecule could not be converted (the errors are in the output file): no blocks for it");
+    return Interrupted_Status;
+  }
   return Normal_Status;
 }
 

@@ -330,8 +330,10 @@ std::int64_t previous_newline(Unit& u, std::int64_t end) {
   return -1;
 }
 
+// A line ends in LF, CR LF or CR CR LF (a file passed twice through a
+// converter of line ends): the carriage returns before the LF go.
 void strip_cr(std::string& record) {
-  if (!record.empty() && record.back() == '\r') record.pop_back();
+  while (!record.empty() && record.back() == '\r') record.pop_back();
 }
 
 // ---- Records ----------------------------------------------------------------
