@@ -54,7 +54,9 @@ def main():
         return 2
 
     def check(u):
-        cmd = [clang, "-fsyntax-only", "-w"] + clang_args(u["command"]) + [u["file"]]
+        # As the fuzz build compiles: the generated tables need more
+        # constant-evaluation steps than clang's default.
+        cmd = [clang, "-fsyntax-only", "-w", "-fconstexpr-steps=100000000"] + clang_args(u["command"]) + [u["file"]]
         r = subprocess.run(cmd, cwd=u["directory"], capture_output=True, text=True)
         return u["file"], r.returncode, r.stderr
 

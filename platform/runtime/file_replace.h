@@ -36,7 +36,8 @@ int Open_Replacing_Unit(int unit, std::string_view path);
 // ("NAME: REASON"), once a file, in the order met. A unit closed with
 // `delete_file` leaves nothing here, nor does a replacing unit (its old file
 // stays, and Close_Unit's status says so). The stop path names every entry
-// on standard error (stop.h).
+// on standard error (stop.h). Reset_All_Units, a test's fresh start of the
+// units, empties the list as well.
 std::vector<std::string> Write_Failures();
 void Clear_Write_Failures();
 

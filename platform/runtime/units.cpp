@@ -1042,6 +1042,8 @@ void Reset_All_Units() {
   with_registry([](Registry& reg) {
     // close_locked puts 0, 5 and 6 back on the standard streams.
     for (int k = 0; k <= reg.top; ++k) close_locked(reg, k, false);
+    // A fresh start: what failed before is forgotten.
+    reg.failures.clear();
     return Io_Ok;
   });
 }

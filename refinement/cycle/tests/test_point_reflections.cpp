@@ -173,9 +173,9 @@ TEST_F(PointReflections, OverlapLimitPassesAndOneMoreStops) {
     const auto lines = cap.listing();
     ASSERT_EQ(lines.size(), 8u);
     EXPECT_EQ(lines[0], " => Excessive peak overlap for pattern   1");
-    EXPECT_EQ(lines[1], "    at the    19th step there are     6 reflections");
+    EXPECT_EQ(lines[1], "    at the 19th step there are 6 reflections");
     EXPECT_EQ(lines[3], "    Decrease the value of *WDT* which is now    2.000");
-    EXPECT_EQ(lines[7], "    to a single point is:      5");
+    EXPECT_EQ(lines[7], "    to a single point is: 5");
   }
 }
 
