@@ -41,13 +41,19 @@ int previous_job_type = 0;
 os::File_Lock job_lock;
 }  // namespace
 
-bool Lock_Job(std::string& why) {
+bool Lock_Job(std::string& why, bool* taken) {
   why.clear();
-  if (job_lock.fd >= 0) return true;
+  if (taken != nullptr) *taken = false;
   const std::string path = code() + ".pcr.lock";
+  // Held already for this job (a series' run); a lock of another job that a
+  // stopped run kept is let go first.
+  if (job_lock.fd >= 0 && job_lock.path == path) return true;
+  os::release_file_lock(job_lock);
   std::string reason;
   switch (os::take_file_lock(path, job_lock, &reason)) {
-    case os::Lock_Outcome::Taken: return true;
+    case os::Lock_Outcome::Taken:
+      if (taken != nullptr) *taken = true;
+      return true;
     case os::Lock_Outcome::Held:
       why = "the job " + code() + " is being run by another program (its lock file " + path + " is " + reason +
             "): this run is not started";
@@ -60,8 +66,6 @@ bool Lock_Job(std::string& why) {
 }
 
 void Unlock_Job() { os::release_file_lock(job_lock); }
-
-bool Job_Lock_Held() { return job_lock.fd >= 0; }
 
 std::string Without_Quotes(std::string_view text) {
   // Only a name that opens with a quote is quoted: `"my job".pcr` is the

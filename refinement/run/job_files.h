@@ -79,14 +79,13 @@ bool Take_New_Control_File();
 // files with those of the first. Taken by the run driver for one run and by
 // a sequential series for all of its runs, released at their end, and by the
 // system when the process ends in any way (a lock file left by a dead process
-// is taken over). Lock_Job gives true when the lock is taken (or already held
-// by this process); false when another run holds it, with `why` naming the
-// job and the holder. A lock file that cannot be made (a folder without write
-// permission) is no reason to refuse: `why` then holds the warning and Lock_Job
-// gives true.
-bool Lock_Job(std::string& why);
+// is taken over). Lock_Job gives true when the lock is taken (`taken` then
+// true) or already held by this process for this job; false when another run
+// holds it, with `why` naming the job and the holder. A lock file that
+// cannot be made (a folder without write permission) is no reason to refuse:
+// `why` then holds the warning and Lock_Job gives true.
+bool Lock_Job(std::string& why, bool* taken = nullptr);
 void Unlock_Job();
-bool Job_Lock_Held();
 
 // Set by Run_Refinement and Run_Sequential when another run held the job's
 // lock and nothing was run; cleared at their start.

@@ -106,8 +106,8 @@ void Run_Refinement(std::optional<int> plot_request) {
   // files with those of the first. A series holds the lock for all its runs.
   Job_Was_Busy = false;
   std::string why;
-  const bool own_lock = !Job_Lock_Held();
-  if (!Lock_Job(why)) {
+  bool own_lock = false;
+  if (!Lock_Job(why, &own_lock)) {
     Job_Was_Busy = true;
     run_services::Error_Message_Box(why);
     return;

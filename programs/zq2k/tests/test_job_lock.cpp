@@ -94,6 +94,6 @@ TEST(KilledRun, LeavesItsListingUpToTheLastCycle) {
     EXPECT_NE(listing.find("M U L T I -- P A T T E R N"), std::string::npos) << f << " holds:\n" << listing;
     EXPECT_NE(listing.find(" => PCR file code: rutile"), std::string::npos) << f;
   }
-  EXPECT_NE(slurp(dir / "rutile.out").find("CYCLE No.:   1"), std::string::npos) << slurp(dir / "rutile.out");
+  EXPECT_NE(slurp(dir / "rutile.out").find(" => CYCLE No.:    1"), std::string::npos) << slurp(dir / "rutile.out");
   EXPECT_EQ(slurp(dir / "rutile.pcr"), slurp(fs::path(QV_SOURCE_DIR) / "examples/rutile/rutile.pcr"));
 }
