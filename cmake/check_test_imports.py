@@ -112,6 +112,11 @@ def test_scripts(ctest, build):
                          check=True).stdout
     runs = {}
     for test in json.loads(out).get("tests", []):
+        # A test that must fail (the check's own, on a script that imports
+        # numpy) needs nothing to pass.
+        props = {p.get("name"): p.get("value") for p in test.get("properties", [])}
+        if props.get("WILL_FAIL") in (True, "TRUE", "ON", "1"):
+            continue
         words = list(test.get("command") or [])
         for i, w in enumerate(list(words)):
             if w == "-P" and i + 1 < len(words) and os.path.exists(words[i + 1]):
