@@ -48,8 +48,6 @@ void report_errors(int k, const std::vector<std::string>& causes) {
   console("");
 }
 
-// One conversion judged by itself: the error state is cleared before it,
-// and a failure marks its result kind and keeps its message.
 // Whether every coordinate, the centre and the angles of a work molecule
 // are finite numbers.
 bool coordinates_finite(const Molecule_Record_Type& w) {
@@ -63,9 +61,12 @@ bool coordinates_finite(const Molecule_Record_Type& w) {
   return true;
 }
 
-// A step whose result holds a value that is not a finite number (huge input
-// coordinates overflow the conversions) has failed as well: it is neither
-// listed nor written, and the run ends with a failure.
+// One conversion judged by itself: the error state is cleared before it,
+// and a failure marks its result kind and keeps its message. A step whose
+// result holds a value that is not a finite number (huge input coordinates
+// overflow the conversions) has failed as well: it is neither listed nor
+// written, and the run ends with a failure status. A step made from a form
+// that failed is not made.
 struct Conversion_Log {
   Rigid_Body_Run& run;
   std::vector<std::string> causes;
@@ -73,7 +74,6 @@ struct Conversion_Log {
   void fail(int kind, std::string cause) {
     if (run.Failed_Kind == Kind_None) run.Failed_Kind = kind;
     run.Failed_Kinds[static_cast<std::size_t>(kind)] = true;
-    run.Conversion_Failed = true;
     causes.push_back(std::move(cause));
   }
 
@@ -90,7 +90,10 @@ struct Conversion_Log {
       molecules::Reset_Molecules_Error();
       return;
     }
-    if (!coordinates_finite(result)) fail(kind, "the conversion gives values that are not finite numbers");
+    if (!coordinates_finite(result)) {
+      fail(kind, "the conversion gives values that are not finite numbers");
+      run.Conversion_Failed = true;
+    }
   }
 };
 

@@ -488,6 +488,14 @@ void Read_Magnetic_CIF_Atoms(const Atom_Rows& rows, const magnetic::Magnetic_Spa
         fail(error_text("multiplicity", a.Label.view(), r));
         return;
       }
+      // A site's multiplicity is the group's divided by the order of the
+      // site's own symmetry: any other value is not the file's group.
+      if (g.Multiplicity > 0 && g.Multiplicity % m != 0) {
+        fail(" The multiplicity " + std::to_string(m) + " of atom " + std::string(runtime::Trim_Right(a.Label.view())) +
+             " in line " + std::to_string(r.line) + " cannot be that of a site of a group of " +
+             std::to_string(g.Multiplicity) + " operators: " + std::string(r.text));
+        return;
+      }
       a.Mult = m;
     } else {
       a.Mult = orbit_size(ops, a.X, orbit);

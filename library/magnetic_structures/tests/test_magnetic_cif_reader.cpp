@@ -253,14 +253,14 @@ TEST(MagneticCifReader, OrbitsUnderAnOperatorSetThatIsNoGroup) {
 
 TEST(MagneticCifReader, ChemicalSymbolsAndDisplacements) {
   const Read r = read(P1 + sites(XYZ + "_atom_site_B_iso_or_equiv\n_atom_site_symmetry_multiplicity\n_atom_site_Wyckoff_label\n",
-                                 "Fe1 0 0 0 0.79 3 b\nO1 0 0 0 0.79 1 c\nHo 0 0 0 0.79 1 d\n"));
+                                 "Fe1 0 0 0 0.79 1 b\nO1 0 0 0 0.79 1 c\nHo 0 0 0 0.79 1 d\n"));
   ASSERT_TRUE(r.ok) << r.message;
   EXPECT_EQ(r.atoms.Atoms[0].Chem_Symbol.view(), "Fe");
   EXPECT_EQ(r.atoms.Atoms[0].Species.trimmed(), "Fe");
   EXPECT_EQ(r.atoms.Atoms[1].Chem_Symbol.trimmed(), "O");
   EXPECT_EQ(r.atoms.Atoms[2].Species.trimmed(), "Ho");
   EXPECT_FLOAT_EQ(r.atoms.Atoms[0].U_Equiv, 0.79f / 78.95683f);
-  EXPECT_EQ(r.atoms.Atoms[0].Mult, 3);  // as the column says
+  EXPECT_EQ(r.atoms.Atoms[0].Mult, 1);  // as the column says
   EXPECT_EQ(r.atoms.Atoms[0].Wyckoff.view(), "b");
 }
 
@@ -308,6 +308,11 @@ TEST(MagneticCifReader, Refusals) {
       {P1 + sites(site_row_header, "Fe1 \"Fe 0 0 0\n"), " Error reading the atom in line 12: Fe1 \"Fe 0 0 0"},
       {P1 + sites(XYZ + "_atom_site_symmetry_multiplicity\n", "Fe1 0 0 0 x\n"),
        " Error reading the multiplicity of atom Fe1 in line 12: Fe1 0 0 0 x"},
+      // A multiplicity no site of the group can have: 48 in P1, 3 in a group of 4.
+      {P1 + sites(XYZ + "_atom_site_symmetry_multiplicity\n", "Fe1 0 0 0 48\n"),
+       " The multiplicity 48 of atom Fe1 in line 12 cannot be that of a site of a group of 1 operators: Fe1 0 0 0 48"},
+      {P222 + sites(XYZ + "_atom_site_symmetry_multiplicity\n", "Fe1 0 0 0.3 3\n"),
+       " The multiplicity 3 of atom Fe1 in line 15 cannot be that of a site of a group of 4 operators: Fe1 0 0 0.3 3"},
       {P1 + sites(XYZ, "Fe1 0 0 0\n") +
            "loop_\n_atom_site_moment_label\n_atom_site_moment_crystalaxis_x\n_atom_site_moment_crystalaxis_y\n"
            "_atom_site_moment_crystalaxis_z\nFe1 1 2\n",
