@@ -99,9 +99,10 @@ TEST(Runs, ControlFileNames) {
 }
 
 // Indices too large for the metric give no scattering angle: refused with
-// the file and line, never a NaN in the .int with a normal end.
+// the file and line, never a NaN in the .int with a normal end. (With a
+// propagation vector the indices need not be integers, so 1e25 is kept.)
 TEST(Runs, HugeIndicesAreRefusedWithTheirLine) {
-  const std::string red = "huge\nFile: r.dat\nCode: r\nHKL_T 1\nCELL 5 5 5 90 90 90\nWAVE 1\n";
+  const std::string red = "huge\nFile: r.dat\nCode: r\nHKL_T 1\nKVEC 0.5 0 0\nCELL 5 5 5 90 90 90\nWAVE 1\n";
   const Program_Run r =
       run_program("huge_indices", {{"r.red", red}, {"r.dat", "1 0 0 10 1\n1e25 0 0 10 1\n0 0 1 12 1\n"}}, "r");
   EXPECT_EQ(r.status, 1);

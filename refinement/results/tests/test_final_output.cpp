@@ -129,7 +129,7 @@ TEST(RewriteDecision, FailedSaveLeavesTheFileAndSaysSo) {
   Control_File cf;
   test::Listing_Files files;
   // The disk is full: the new text cannot be written.
-  runtime::Fail_Writes_Of(cf.code + ".pcr");
+  runtime::Fail_Writes_Of("job.pcr");  // the last component of the name
   tables::Job_Controls.Pcr = 1;
   bool saved = true;
   results::Rewrite_Control_File(true, 10.0f, 1.0f, saved);
