@@ -1,7 +1,7 @@
 // What every fuzz target shares: the input as text, its first line apart, the
-// check of an invariant, and the scratch file of the targets whose readers
-// take a file name.
-// Uses: the standard library and POSIX mkstemp.
+// check of an invariant, and the scratch file or folder of the targets whose
+// readers take a file name.
+// Uses: the standard library and POSIX mkstemp and mkdtemp.
 //
 // A failed check writes the invariant to standard error and aborts, so that
 // libFuzzer (or the replay driver) stops on the input and saves it.
@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <string_view>
@@ -53,6 +54,26 @@ inline const std::string& scratch_file_name(std::string_view tag) {
     static struct Remove {
       std::string n;
       ~Remove() { std::remove(n.c_str()); }
+    } remove{t};
+    return t;
+  }();
+  return name;
+}
+
+// One scratch folder for every input of the run ("qv-fuzz-<tag>-XXXXXX"
+// under TMPDIR or /tmp, like the scratch file), removed with what it holds
+// at exit.
+inline const std::string& scratch_directory(std::string_view tag) {
+  static const std::string name = [&] {
+    const char* dir = std::getenv("TMPDIR");
+    std::string t = std::string(dir && *dir ? dir : "/tmp") + "/qv-fuzz-" + std::string(tag) + "-XXXXXX";
+    require(mkdtemp(t.data()) != nullptr, "a scratch folder can be made");
+    static struct Remove {
+      std::string n;
+      ~Remove() {
+        std::error_code ec;
+        std::filesystem::remove_all(n, ec);
+      }
     } remove{t};
     return t;
   }();

@@ -86,6 +86,16 @@ bool all_finite(const float* p, std::size_t n) {
 }
 
 std::int32_t i32(const unsigned char* p) { return runtime::Get_Int32_LE(p); }
+
+// An unsigned 128-bit count in decimal digits.
+std::string decimal_text(unsigned __int128 v) {
+  std::string digits;
+  do {
+    digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(v % 10)));
+    v /= 10;
+  } while (v != 0);
+  return digits;
+}
 float r32(const unsigned char* p) { return runtime::Get_Float32_LE(p); }
 
 void read_text(const unsigned char* p, runtime::Text_Ref t) {
@@ -248,11 +258,16 @@ void Read_Density_Header() {
   if (n[0] < 1 || n[1] < 1 || n[2] < 1)
     return fail(grid_message, "the grid " + std::to_string(n[0]) + " x " + std::to_string(n[1]) + " x " +
                                   std::to_string(n[2]) + " has an extent below 1");
-  const std::int64_t points = std::int64_t{n[0]} * n[1] * n[2];
+  // The product of three extents of up to 2^31 each needs up to 93 bits: it
+  // is formed in 128 bits, so that no grid passes by wrapping round, and the
+  // refusal names the true size.
+  const unsigned __int128 points =
+      static_cast<unsigned __int128>(n[0]) * static_cast<unsigned __int128>(n[1]) * static_cast<unsigned __int128>(n[2]);
   const std::int64_t left = Density_File_Bytes - through_grid - Statistics_Block_Bytes;
-  if (points > std::numeric_limits<std::int32_t>::max() || 4 * points > left)
+  if (points > static_cast<unsigned __int128>(std::numeric_limits<std::int32_t>::max()) ||
+      4 * points > static_cast<unsigned __int128>(std::max<std::int64_t>(left, 0)))
     return fail(grid_message, "the grid " + std::to_string(n[0]) + " x " + std::to_string(n[1]) + " x " +
-                                  std::to_string(n[2]) + " needs " + std::to_string(4 * points) +
+                                  std::to_string(n[2]) + " needs " + decimal_text(4 * points) +
                                   " bytes of densities; the file holds " + std::to_string(std::max<std::int64_t>(left, 0)));
   if (!finite_all({lim[0], lim[1], lim[2], lim[3], lim[4], lim[5], step[0], step[1], step[2]}))
     return fail(grid_message, "the map limits or steps are not finite numbers");

@@ -46,11 +46,10 @@ int Reduction_Run::run() {
   lib::Clear_Error(Reduction_Error_State);
 
   // 1. Command line.
-  std::string arg = runtime::Command_Argument_Count() >= 1 ? runtime::Command_Argument(1) : std::string();
-  if (arg.size() > 132) arg.resize(132);
-  const std::string adjusted = runtime::Adjust_Left(arg);
-  if (!runtime::Trim_Right(arg).empty()) {
-    const std::string code = adjusted.substr(0, adjusted.find(' '));
+  // The code as given, blanks inside it kept: "my job" reads "my job.red".
+  const std::string arg = runtime::Command_Argument_Count() >= 1 ? runtime::Command_Argument(1) : std::string();
+  const std::string code(runtime::Trim_Right(runtime::Adjust_Left(arg)));
+  if (!code.empty()) {
     s.control_file = code + ".red";
     const int st = runtime::Open_Unit(Control_Unit, s.control_file, {runtime::File_Status::Old, runtime::File_Action::Read});
     if (st != runtime::Io_Ok) {

@@ -51,13 +51,22 @@ void removed_message(const Vec3& h) {
   console(runtime::Format_Text("(a,3f8.3)", {" => Removed reflection (non-integer): ", h[0], h[1], h[2]}));
 }
 
-// Two-theta and the replacements of intensity and sigma of row n.
-void complete_row(Reduction_Settings& s, Reflection_Table& t, int n) {
+// Two-theta and the replacements of intensity and sigma of row n. Indices
+// too large for the cell's metric (no finite sin(theta)/lambda) are refused
+// with the line.
+bool complete_row(Reduction_Settings& s, Reflection_Table& t, int n, const Line_Reader& r) {
   const int code = s.hkl_type;
   const bool compute = code == 0 || code == 1 || code == 2 || code == 8 || (s.cell_given && s.wave_given);
   if (compute) {
     const float sl = reflections::Calc_SinTh_Lda_R({t.hkl[n][0], t.hkl[n][1], t.hkl[n][2]}, s.cell);
-    t.angle1[n] = 2.0f * math::Asin_Degrees(sl * s.wavelength);
+    const float two_theta = 2.0f * math::Asin_Degrees(sl * s.wavelength);
+    if (!std::isfinite(sl) || !std::isfinite(two_theta)) {
+      s.n_refl = n - 1;
+      return Input_Error(r.file, r.line_no, "reflection indices",
+                         runtime::Format_Text("(a,3(1x,1pe10.3),a)", {"the indices", t.hkl[n][0], t.hkl[n][1], t.hkl[n][2],
+                                                                 " give no finite scattering angle"}));
+    }
+    t.angle1[n] = two_theta;
   }
   if (code == 0 || code == 1) {
     t.inten[n] = std::max(t.inten[n], 0.0001f);
@@ -66,6 +75,7 @@ void complete_row(Reduction_Settings& s, Reflection_Table& t, int n) {
     if (t.inten[n] <= 0) t.inten[n] = 0.001f;
     if (t.sigma[n] <= 0) t.sigma[n] = 0.004f;
   }
+  return true;
 }
 
 void note_unreadable(const Line_Reader& r) {
@@ -127,7 +137,7 @@ bool read_fixed_records(Reduction_Settings& s, Reflection_Table& t, Line_Reader&
     t.angle2[n] = a[1];
     t.angle3[n] = a[2];
     t.angle4[n] = a[3];
-    complete_row(s, t, n);
+    if (!complete_row(s, t, n, r)) return false;
   }
   return true;
 }
@@ -150,7 +160,7 @@ bool read_layout0(Reduction_Settings& s, Reflection_Table& t, Line_Reader& r) {
     t.hkl[n] = h;
     t.inten[n] = inten;
     t.sigma[n] = sig;
-    complete_row(s, t, n);
+    if (!complete_row(s, t, n, r)) return false;
   }
   return true;
 }
@@ -178,7 +188,7 @@ bool read_layout1(Reduction_Settings& s, Reflection_Table& t, Line_Reader& r) {
     t.hkl[n] = h;
     t.inten[n] = inten;
     t.sigma[n] = sig;
-    complete_row(s, t, n);
+    if (!complete_row(s, t, n, r)) return false;
   }
   return true;
 }
@@ -209,7 +219,7 @@ bool read_layout2(Reduction_Settings& s, Reflection_Table& t, Line_Reader& r) {
       t.angle2[n] = gamma;
       t.angle3[n] = nu;
       t.angle4[n] = phi;
-      complete_row(s, t, n);
+      if (!complete_row(s, t, n, r)) return false;
     } else {
       removed_message(shown);
     }
@@ -251,7 +261,7 @@ bool read_layout3(Reduction_Settings& s, Reflection_Table& t, Line_Reader& r) {
     t.angle2[n] = a[1];
     t.angle3[n] = a[2];
     t.angle4[n] = a[3];
-    complete_row(s, t, n);
+    if (!complete_row(s, t, n, r)) return false;
   }
   return true;
 }

@@ -821,6 +821,16 @@ void Numor_Retrieval_Main() {
   files_asked = files_written = 0;
   Set_Unpack_Command();
   first_command = true;
+  // An argument with a blank is carried in double quotes through the
+  // command text: one that holds a quote as well cannot be, and would be
+  // read as other options. Refused, naming it.
+  for (int i = 1; i <= runtime::Command_Argument_Count(); ++i) {
+    const std::string a = runtime::Command_Argument(i);
+    if (a.find('"') != std::string::npos && a.find_first_of(" \t") != std::string::npos) {
+      error_line("The argument " + a + " holds a double quote and a blank: the command line cannot carry both");
+      Wait_Enter_Finish(1);
+    }
+  }
   std::string command = Process_Command_Text();
   if (trim(command).empty()) {
     Write_Retrieval_Help();

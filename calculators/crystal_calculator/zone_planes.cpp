@@ -128,7 +128,8 @@ void List_Zone_Plane_Angles() {
       tol = std::max(1.0, s == Keyboard_Answer::Read ? t : 1.0);
     }
     float dmin = 0.0f;
-    const Line dl = geometry_answers::Ask_Reals(" => Enter the minimum d-spacing of planes (<cr> for exit): ", &dmin, 1);
+    const Line dl = geometry_answers::Ask_Reals(
+        " => Enter the minimum d-spacing of planes (at most 100000 pairs are listed; <cr> for exit): ", &dmin, 1);
     if (dl == Line::Blank) return;
     if (dl == Line::Bad || !(dmin > 0.0f)) {
       geometry_answers::Refuse(" -> Error in dmin ... retry!");
@@ -145,10 +146,13 @@ void List_Zone_Plane_Angles() {
     const long long candidates = Plane_Lattice_Candidates(zone.Basis_1, zone.Basis_2, dmin, Geometry_Cell, false);
     Plane_Vector_List_Type list;
     Get_Plane_Lattice_Vectors(zone.Basis_1, zone.Basis_2, dmin, Geometry_Cell, list);
+    // Every pair is a line on the console and in the log: the listing is
+    // held to what the prompt says.
+    constexpr long long Max_Listed_Pairs = 100000;
     const long long pairs = 1LL * list.count * (list.count - 1) / 2;
-    if (candidates > geometry_answers::Max_Search || pairs > geometry_answers::Max_Search) {
-      geometry_answers::Refuse(" -> Too many planes within dmin " + runtime::Format_Text("(f10.5)", {dmin}) +
-                               ": give a larger d-spacing ... retry!");
+    if (candidates > geometry_answers::Max_Search || pairs > Max_Listed_Pairs) {
+      geometry_answers::Refuse(" -> Too many planes within dmin " + runtime::Format_Text("(f10.5)", {dmin}) + ": " +
+                               std::to_string(pairs) + " pairs, more than the 100000 listed: give a larger d-spacing ... retry!");
       continue;
     }
     for (const std::string& l : {std::string(" "), title, rule, std::string(" ")}) Write_Log_Line(l);

@@ -352,6 +352,11 @@ int Magnetic_Group_Info_Main() {
     return Database_Failed_Status;
   }
   line(" ... done ....");
+  return Magnetic_Group_Session();
+}
+
+int Magnetic_Group_Session() {
+  state = Run_State{};
   runtime::Open_Options options;
   options.status = runtime::File_Status::Replace;
   options.action = runtime::File_Action::Write;

@@ -38,6 +38,11 @@ constexpr int Input_Ended_Status = 4;
 // status (0 after "0" or a blank menu answer).
 int Magnetic_Group_Info_Main();
 
+// The program after the database is loaded: the results file, the menu
+// passes and the options (a caller that runs many sessions, such as the
+// fuzz target, loads the database once).
+int Magnetic_Group_Session();
+
 // Option [6]: families by their OG number, until a blank answer.
 void List_Shubnikov_Family();
 

@@ -193,7 +193,11 @@ void Write_Output_Line(std::string_view line) {
 bool Output_Open() { return output != nullptr; }
 
 void Close_Output() {
-  if (output) output->close();
+  if (output) {
+    output->close();
+    if (!*output)
+      messages::Show_Error("The output file " + trimmed(Check_Settings.code) + ".spg could not be written completely");
+  }
   output.reset();
 }
 

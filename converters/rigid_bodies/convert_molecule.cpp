@@ -48,20 +48,52 @@ void report_errors(int k, const std::vector<std::string>& causes) {
   console("");
 }
 
+// Whether every coordinate, the centre and the angles of a work molecule
+// are finite numbers.
+bool coordinates_finite(const Molecule_Record_Type& w) {
+  for (int i = 0; i < 3; ++i)
+    if (!std::isfinite(w.Centre[i]) || !std::isfinite(w.Angles[i])) return false;
+  for (int j = 1; j <= w.N_Atoms; ++j) {
+    const auto& x = molecules::atom(w.Atom_Coords, j);
+    for (int i = 0; i < 3; ++i)
+      if (!std::isfinite(x[i])) return false;
+  }
+  return true;
+}
+
 // One conversion judged by itself: the error state is cleared before it,
-// and a failure marks its result kind and keeps its message.
+// and a failure marks its result kind and keeps its message. A step whose
+// result holds a value that is not a finite number (huge input coordinates
+// overflow the conversions) has failed as well: it is neither listed nor
+// written, and the run ends with a failure status. A step made from a form
+// that failed is not made.
 struct Conversion_Log {
   Rigid_Body_Run& run;
   std::vector<std::string> causes;
 
-  void step(int kind, const std::function<void()>& convert) {
-    molecules::Reset_Molecules_Error();
-    convert();
-    if (!molecules::Molecules_Error_State.flag) return;
+  void fail(int kind, std::string cause) {
     if (run.Failed_Kind == Kind_None) run.Failed_Kind = kind;
     run.Failed_Kinds[static_cast<std::size_t>(kind)] = true;
-    causes.emplace_back(molecules::Molecules_Error_State.message.trimmed());
+    causes.push_back(std::move(cause));
+  }
+
+  void step(int kind, const Molecule_Record_Type& result, const std::function<void()>& convert,
+            int needs = Kind_None) {
+    if (needs != Kind_None && run.Failed_Kinds[static_cast<std::size_t>(needs)]) {
+      fail(kind, "not converted: it is made from a form that could not be made");
+      return;
+    }
     molecules::Reset_Molecules_Error();
+    convert();
+    if (molecules::Molecules_Error_State.flag) {
+      fail(kind, std::string(molecules::Molecules_Error_State.message.trimmed()));
+      molecules::Reset_Molecules_Error();
+      return;
+    }
+    if (!coordinates_finite(result)) {
+      fail(kind, "the conversion gives values that are not finite numbers");
+      run.Conversion_Failed = true;
+    }
   }
 };
 
@@ -82,8 +114,10 @@ void convert_without_frame(Rigid_Body_Run& run, int k, Molecule_Record_Type& m) 
   Conversion_Log log{run, {}};
   if (run.Cell_Given) {
     console_list(" => Transformation to Z-matrix of molecule #", k);
-    log.step(Kind_Cartesian, [&] { molecules::Fractional_to_Cartesian(m, run.Program_Cell, &run.Work_Cartesian); });
-    log.step(Kind_Zmatrix, [&] { molecules::Fractional_to_Zmatrix(m, run.Program_Cell, &run.Work_Zmatrix); });
+    log.step(Kind_Cartesian, run.Work_Cartesian,
+             [&] { molecules::Fractional_to_Cartesian(m, run.Program_Cell, &run.Work_Cartesian); });
+    log.step(Kind_Zmatrix, run.Work_Zmatrix,
+             [&] { molecules::Fractional_to_Zmatrix(m, run.Program_Cell, &run.Work_Zmatrix); });
     run.Work_Fractional = m;
     report_errors(k, log.causes);
     list(run.Work_Fractional);
@@ -92,8 +126,8 @@ void convert_without_frame(Rigid_Body_Run& run, int k, Molecule_Record_Type& m) 
   } else {
     console_list(" => Transformation from Z-matrix to cartesian of molecule #", k);
     run.Work_Zmatrix = m;
-    log.step(Kind_Spherical, [&] { molecules::Zmatrix_to_Spherical(m, &run.Work_Spherical); });
-    log.step(Kind_Cartesian, [&] { molecules::Zmatrix_to_Cartesian(m, &run.Work_Cartesian); });
+    log.step(Kind_Spherical, run.Work_Spherical, [&] { molecules::Zmatrix_to_Spherical(m, &run.Work_Spherical); });
+    log.step(Kind_Cartesian, run.Work_Cartesian, [&] { molecules::Zmatrix_to_Cartesian(m, &run.Work_Cartesian); });
     report_errors(k, log.causes);
     list(m);
     if (!failed(run, Kind_Spherical)) list(run.Work_Spherical);
@@ -176,27 +210,29 @@ void convert_all(Rigid_Body_Run& run, Molecule_Record_Type& m, Conversion_Log& l
   switch (kind) {
     case 'Z':
       run.Work_Zmatrix = m;
-      log.step(Kind_Spherical, [&] { molecules::Zmatrix_to_Spherical(m, &run.Work_Spherical); });
-      log.step(Kind_Fractional, [&] { molecules::Zmatrix_to_Fractional(m, c, &run.Work_Fractional); });
-      log.step(Kind_Cartesian, [&] { molecules::Zmatrix_to_Cartesian(m, &run.Work_Cartesian); });
+      log.step(Kind_Spherical, run.Work_Spherical, [&] { molecules::Zmatrix_to_Spherical(m, &run.Work_Spherical); });
+      log.step(Kind_Fractional, run.Work_Fractional, [&] { molecules::Zmatrix_to_Fractional(m, c, &run.Work_Fractional); });
+      log.step(Kind_Cartesian, run.Work_Cartesian, [&] { molecules::Zmatrix_to_Cartesian(m, &run.Work_Cartesian); });
       break;
     case 'S':
       run.Work_Spherical = m;
-      log.step(Kind_Fractional, [&] { molecules::Spherical_to_Fractional(m, c, &run.Work_Fractional); });
-      log.step(Kind_Cartesian, [&] { molecules::Spherical_to_Cartesian(m, &run.Work_Cartesian); });
-      log.step(Kind_Zmatrix, [&] { molecules::Spherical_to_ZMatrix(m, &run.Work_Zmatrix); });
+      log.step(Kind_Fractional, run.Work_Fractional, [&] { molecules::Spherical_to_Fractional(m, c, &run.Work_Fractional); });
+      log.step(Kind_Cartesian, run.Work_Cartesian, [&] { molecules::Spherical_to_Cartesian(m, &run.Work_Cartesian); });
+      log.step(Kind_Zmatrix, run.Work_Zmatrix, [&] { molecules::Spherical_to_ZMatrix(m, &run.Work_Zmatrix); });
       break;
     case 'C':
       run.Work_Cartesian = m;
-      log.step(Kind_Spherical, [&] { molecules::Cartesian_to_Spherical(m, &run.Work_Spherical); });
-      log.step(Kind_Fractional, [&] { molecules::Cartesian_to_Fractional(m, c, &run.Work_Fractional); });
-      log.step(Kind_Zmatrix, [&] { molecules::Cartesian_to_Zmatrix(m, &run.Work_Zmatrix); });
+      log.step(Kind_Spherical, run.Work_Spherical, [&] { molecules::Cartesian_to_Spherical(m, &run.Work_Spherical); });
+      log.step(Kind_Fractional, run.Work_Fractional, [&] { molecules::Cartesian_to_Fractional(m, c, &run.Work_Fractional); });
+      log.step(Kind_Zmatrix, run.Work_Zmatrix, [&] { molecules::Cartesian_to_Zmatrix(m, &run.Work_Zmatrix); });
       break;
     default:  // 'F': the Cartesian form from the spherical result
       run.Work_Fractional = m;
-      log.step(Kind_Spherical, [&] { molecules::Fractional_to_Spherical(m, c, &run.Work_Spherical); });
-      log.step(Kind_Cartesian, [&] { molecules::Spherical_to_Cartesian(run.Work_Spherical, &run.Work_Cartesian); });
-      log.step(Kind_Zmatrix, [&] { molecules::Fractional_to_Zmatrix(m, c, &run.Work_Zmatrix); });
+      log.step(Kind_Spherical, run.Work_Spherical, [&] { molecules::Fractional_to_Spherical(m, c, &run.Work_Spherical); });
+      log.step(
+          Kind_Cartesian, run.Work_Cartesian,
+          [&] { molecules::Spherical_to_Cartesian(run.Work_Spherical, &run.Work_Cartesian); }, Kind_Spherical);
+      log.step(Kind_Zmatrix, run.Work_Zmatrix, [&] { molecules::Fractional_to_Zmatrix(m, c, &run.Work_Zmatrix); });
       break;
   }
 }

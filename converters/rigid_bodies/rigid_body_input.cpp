@@ -299,6 +299,11 @@ int Molecule_To_Rigid_Body_Main() {
   Convert_Molecule(*run);
   if (!Close_Files(*run, true)) return File_Failed_Status;
   console(" => Program finished ... see output file: " + trimmed(run->Output_File_Name));
+  if (run->Conversion_Failed) {
+    console(" => Some molecule gave values that are not finite numbers (the errors are in the output file): "
+            "no blocks for them");
+    return Interrupted_Status;
+  }
   return Normal_Status;
 }
 

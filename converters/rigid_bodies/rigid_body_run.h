@@ -75,6 +75,9 @@ struct Rigid_Body_Run {
   // molecule is neither listed nor written.
   int Failed_Kind = Kind_None;
   std::array<bool, 5> Failed_Kinds{};
+  // Some conversion of some molecule gave values that are not finite
+  // numbers: the run ends with Interrupted_Status once its file is written.
+  bool Conversion_Failed = false;
 
   // Where the output is written until the normal end.
   std::string Temporary_Output;

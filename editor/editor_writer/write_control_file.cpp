@@ -15,6 +15,7 @@
 #include "editor/editor_reader/spr_file.h"
 #include "editor/editor_writer/writer_blocks.h"
 #include "library/text/findfmt.h"
+#include "platform/runtime/file_replace.h"
 #include "platform/runtime/units.h"
 
 namespace qv::editor_writer {
@@ -106,30 +107,19 @@ void Editor_Compose_Control_File(Editor_Lines& out) {
 }
 
 std::string Editor_Write_Lines(const Editor_Lines& out, std::string_view target, std::string_view open_failure) {
-  const std::string tmp = std::string(target) + ".tmp";
-  runtime::Open_Options opt;
-  opt.status = runtime::File_Status::Replace;
-  opt.action = runtime::File_Action::Write;
-  if (runtime::Open_Unit(Output_Unit, tmp, opt) != runtime::Io_Ok) return std::string(open_failure);
+  // The new file takes the old one's place only when complete and synced to
+  // disk, with the old file's mode; through a symbolic link the file it
+  // names is rewritten.
+  const int opened = runtime::Open_Replacing_Unit(Output_Unit, target);
+  if (opened == runtime::Io_Read_Only_File) return " Error writing file: " + std::string(target) + " is read-only";
+  if (opened != runtime::Io_Ok) return std::string(open_failure);
   for (const std::string& rec : out.records)
     if (runtime::Write_Record(Output_Unit, rec) != runtime::Io_Ok) {
-      runtime::Close_Unit(Output_Unit);
-      std::remove(tmp.c_str());
-      return " Error writing file: " + tmp + " (the write of a record failed)";
+      runtime::Close_Unit(Output_Unit, true);
+      return " Error writing file: " + std::string(target) + " (the write of a record failed)";
     }
-  if (runtime::Flush_Unit(Output_Unit) != runtime::Io_Ok) {
-    runtime::Close_Unit(Output_Unit);
-    std::remove(tmp.c_str());
-    return " Error writing file: " + tmp + " (the flush failed)";
-  }
-  if (runtime::Close_Unit(Output_Unit) != runtime::Io_Ok) {
-    std::remove(tmp.c_str());
-    return " Error writing file: " + tmp + " (the close failed)";
-  }
-  if (std::rename(tmp.c_str(), std::string(target).c_str()) != 0) {
-    std::remove(tmp.c_str());
-    return " Error renaming file: " + tmp + " to " + std::string(target);
-  }
+  if (runtime::Close_Unit(Output_Unit) != runtime::Io_Ok)
+    return " Error writing file: " + std::string(target) + " (it could not be completed)";
   return {};
 }
 
@@ -138,7 +128,7 @@ bool Editor_Write_Control_File(std::string_view target, std::string& why) {
   std::string file, open_failure;
   if (Job_Controls.Pcr == 1) {
     file = target.empty() ? code + ".pcr" : std::string(target);
-    open_failure = "Error opening file: " + file + ".tmp";
+    open_failure = "Error opening file: a temporary file beside " + file;
   } else {
     file = code + ".new";
     open_failure = "Error opening file: " + code + ".new";

@@ -1,9 +1,10 @@
 // The editor's control-file writer: the model (Editor_Model_Tables) written
 // as a control file that the editor's reader and the refinement program's
 // reader both read back to the same values. The records are composed in
-// memory (Editor_Compose_Control_File) and only then written, as the
-// target's name + ".tmp" beside it, every write and the close checked, and
-// renamed over the target: a failed save leaves the old file as it was.
+// memory (Editor_Compose_Control_File) and only then written, under a
+// temporary name beside the target, every write and the close checked, and
+// put in the target's place synced to disk with its mode (runtime's
+// Open_Replacing_Unit): a failed save leaves the old file as it was.
 // Uses: the editor's model, the shared control-file rules, the reader's
 // integer formats, the run time's units and edit formats.
 #pragma once
@@ -61,8 +62,9 @@ void Editor_Compose_Control_File(Editor_Lines& out);
 // form holds them.
 std::string Editor_Mode_Selection_Text(Editor_Lines& out, const std::vector<int>& flags);
 
-// Writes the records to `target` through target + ".tmp" and a rename;
-// "" on success, else the line naming the file and the failed step.
+// Writes the records to `target`, which they replace only when complete (a
+// read-only target is kept); "" on success, else the line naming the file
+// and the failed step.
 std::string Editor_Write_Lines(const Editor_Lines& out, std::string_view target, std::string_view open_failure);
 
 // The next name of a numbered series: the integer after the last "_" plus

@@ -309,17 +309,21 @@ TEST_F(DensityFile, DamagedFilesGiveTheirBlocksMessage) {
       {with_float(b9 + 4 * 4049, std::numeric_limits<float>::infinity()), "is not a finite number"},
   };
   (void)b8;
-  std::string steps;
-  for (std::size_t i = 0; i < cases.size(); ++i) steps += "answer-box ok\n";
-  script(steps);
-  // A grid of 10^6 along each axis, asking for 4e18 bytes.
-  std::string huge = good;
-  for (int a = 0; a < 3; ++a) {
-    const std::int32_t v = 1000000;
-    std::memcpy(huge.data() + b7 + 4 * a, &v, 4);
-  }
+  // A grid of 10^6 along each axis, asking for 4e18 bytes; and one whose
+  // product is 2^64, which wraps to 0 in 64 bits: both refused with the
+  // true size.
+  const auto grid = [&](std::int32_t x, std::int32_t y, std::int32_t z) {
+    std::string g = good;
+    const std::int32_t v[3] = {x, y, z};
+    for (int a = 0; a < 3; ++a) std::memcpy(g.data() + b7 + 4 * a, &v[a], 4);
+    return g;
+  };
   std::vector<Case> all = cases;
-  all[11] = {huge, "needs 4000000000000000000 bytes"};
+  all[11] = {grid(1000000, 1000000, 1000000), "needs 4000000000000000000 bytes"};
+  all.push_back({grid(2097152, 2097152, 4194304), "needs 73786976294838206464 bytes"});
+  std::string steps;
+  for (std::size_t i = 0; i < all.size(); ++i) steps += "answer-box ok\n";
+  script(steps);
   for (const auto& c : all) {
     SCOPED_TRACE(c.message);
     write(work() / "d.bin", c.bytes);

@@ -64,6 +64,17 @@ void put_at(std::string& line, std::size_t col0, std::string_view text) {
   line.replace(col0, text.size(), text);
 }
 
+// The fraction as few decimals as read back to it exactly (F6.3 for the
+// usual 0.7), so that a value typed is the value the file holds.
+std::string shorten_field(double v) {
+  for (int d = 3; d <= 17; ++d) {
+    const std::string f = runtime::Format_Text("(F" + std::to_string(d + 3) + "." + std::to_string(d) + ")", {v});
+    double back = std::nan("");
+    if (runtime::List_Read_Text(f, {back}) == runtime::Io_Ok && back == v) return f;
+  }
+  return runtime::Format_Text("(ES24.16)", {v});
+}
+
 std::string trimmed_right(std::string s) {
   s.resize(static_cast<std::size_t>(runtime::Trimmed_Length(s)));
   return s;
@@ -118,25 +129,24 @@ std::vector<std::string> Rewrite_Dimension_Lines(std::vector<std::string> lines,
     const std::string field = runtime::Format_Text("(I7)", {v.max[i]});
     std::string& line = lines[i];
     const Marks m = marks_of(line);
-    // Columns e+1 .. b-2 (1-based) take the value; the column before "!" stays blank.
+    // Columns e+1 .. b-2 (1-based) take the value; the column before "!" is
+    // made blank too, so that nothing of the old value joins the new one.
     if (m.eq == std::string::npos || m.bang == std::string::npos || m.bang < m.eq + 9) {
       line = standard[i];
       put_at(line, 11, field);
       continue;
     }
-    line.replace(m.eq + 1, m.bang - 1 - (m.eq + 1), std::string(m.bang - 1 - (m.eq + 1), ' '));
+    line.replace(m.eq + 1, m.bang - (m.eq + 1), std::string(m.bang - (m.eq + 1), ' '));
     put_at(line, m.eq + 1, field);
   }
   const auto s = shorten_line(lines);
   if (s != std::string::npos) {
-    const std::string field = runtime::Format_Text("(F6.3)", {v.shorten});
+    const std::string field = shorten_field(v.shorten);
     std::string& line = lines[s];
+    if (marks_of(line).eq == std::string::npos) line = standard[4];
     const Marks m = marks_of(line);
-    if (m.eq == std::string::npos) {
-      line = standard[4];
-      put_at(line, 12, field);
-    } else if (m.bang != std::string::npos && m.bang >= m.eq + 9) {
-      line.replace(m.eq + 1, m.bang - 1 - (m.eq + 1), std::string(m.bang - 1 - (m.eq + 1), ' '));
+    if (m.bang != std::string::npos && m.bang >= m.eq + 3 + field.size()) {
+      line.replace(m.eq + 1, m.bang - (m.eq + 1), std::string(m.bang - (m.eq + 1), ' '));
       put_at(line, m.eq + 2, field);
     } else {
       // No room before "!", or no "!": the old value (up to "!", or the

@@ -44,7 +44,9 @@ namespace {
 // without the list-directed machinery (which gives the same value).
 template <class T>
 bool plain_number(std::string_view text, T& value) {
-  const std::size_t a = text.find_first_not_of(" \t");
+  // Blanks, tabs and carriage returns around the number; a value of only
+  // those is none.
+  const std::size_t a = text.find_first_not_of(" \t\r");
   if (a == std::string_view::npos) return false;
   const std::size_t b = text.find_last_not_of(" \t\r");
   const char* first = text.data() + a;

@@ -50,11 +50,21 @@ double Acos_Degrees(double x) {
   return std::acos(x) * to_deg;
 }
 
+// A NaN argument is no sine: the module's error state says so, and the NaN
+// is given back for the caller to refuse.
 float Asin_Degrees(float x) {
+  if (std::isnan(x)) {
+    lib::Set_Error(Math_Error_State, "Asin_Degrees: the argument is not a number");
+    return x;
+  }
   if (std::fabs(x) > 1.0f) return x > 0.0f ? 90.0f : -90.0f;
   return inverse_to_degrees(asinf(x));
 }
 double Asin_Degrees(double x) {
+  if (std::isnan(x)) {
+    lib::Set_Error(Math_Error_State, "Asin_Degrees: the argument is not a number");
+    return x;
+  }
   if (std::fabs(x) > 1.0) return x > 0.0 ? 90.0 : -90.0;
   return std::asin(x) * to_deg;
 }

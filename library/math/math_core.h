@@ -33,7 +33,7 @@ constexpr double Radians_Per_Degree = 0.017453292519943295;
 // result once, so Cos_Degrees(90.0f) is 6.123234e-17, not 0.
 // Acos and Asin of an argument with |x| > 1 (strictly) give 0 or 180, and
 // 90 or -90, chosen by the sign of x; infinities and NaN otherwise give what
-// the library functions give.
+// the library functions give, and Asin of NaN also sets Math_Error_State.
 float Acos_Degrees(float x);
 double Acos_Degrees(double x);
 float Asin_Degrees(float x);

@@ -61,6 +61,10 @@ V3 new_translation(const M3& p_inv, const M3& w_rot, const V3& w, const V3& p) {
 }
 
 bool collect_lattice_candidates(const M3& p_inv, const SpaceGroup_Type& source, int d, Candidate_List& list, int& n) {
+  // A cell d times the old one holds d lattice points of the old cell: more
+  // than the list can take is refused before the search (which would take
+  // about d^3 steps).
+  if (d > Max_Lattice_Points) return false;
   bool overflow = false;
   auto append = [&](const V3& v) {
     if (n == Max_Lattice_Points) overflow = true;

@@ -83,7 +83,7 @@ void Setting_Change_NonConv(const M3& matrix, const V3& origin, const SpaceGroup
   const bool overflow = !collect_lattice_candidates(p_inv, source, d, list, n);
   if (overflow) {
     lib::Set_Error(Symmetry_Error_State,
-                   " Setting_Change_NonConv: the new cell needs more than 192 lattice points");
+                   " Setting_Change_NonConv: the new cell needs more than 192 lattice points: " + setting);
     return;
   }
   runtime::Fixed_Text<1> letter("P");

@@ -112,7 +112,8 @@ void similar_SG(const M3& matrix, const V3& origin, const SpaceGroup_Type& old_g
     int n = 0;
     const bool overflow = !collect_lattice_candidates(p_inv, old_group, d, list, n);
     if (overflow) {
-      lib::Set_Error(Symmetry_Error_State, " similar_SG: more than 192 candidate lattice vectors");
+      lib::Set_Error(Symmetry_Error_State, " similar_SG: more than 192 candidate lattice vectors: " +
+                                               std::string(change.trimmed()));
       return;
     }
     if (n > 0) {

@@ -1,6 +1,5 @@
 #include "library/structure_files/file_lines.h"
 
-#include <limits>
 #include <string>
 
 #include "library/structure_files/structure_files_error.h"
@@ -9,6 +8,18 @@
 #include "platform/runtime/units.h"
 
 namespace qv::structure_files {
+
+namespace {
+// NUL and the control characters other than tab, vertical tab, form feed,
+// carriage return and the end-of-file mark (26) of old editors.
+bool holds_binary(const std::string& record) {
+  for (const char ch : record) {
+    const auto c = static_cast<unsigned char>(ch);
+    if ((c < 32 && c != '\t' && c != '\v' && c != '\f' && c != '\r' && c != 26) || c == 127) return true;
+  }
+  return false;
+}
+}  // namespace
 
 int usable_lines(const File_Lines_Type& file_lines) {
   return lib::cut_count(file_lines.N_Lines, file_lines.Lines.size());
@@ -48,16 +59,36 @@ bool load_records(std::string_view file, std::string& records, std::vector<std::
   std::string record;
   int status = runtime::Io_Ok;
   bool too_many = false;
+  std::size_t binary_line = 0;
   while ((status = runtime::Read_Record(unit, record)) == runtime::Io_Ok) {
-    if (ends.size() >= static_cast<std::size_t>(std::numeric_limits<int>::max())) {
+    // Every line is held padded to 256 characters: a file of a million
+    // lines (far more than any structure file) is refused rather than held
+    // at many times its size.
+    if (ends.size() >= Max_File_Lines) {
       too_many = true;
+      break;
+    }
+    // A control byte no text file holds: the file is refused at its first
+    // such line, before the rest of it is taken into memory.
+    if (holds_binary(record)) {
+      binary_line = ends.size() + 1;
       break;
     }
     records += record;
     ends.push_back(records.size());
   }
   runtime::Close_Unit(unit);
-  if (too_many || status != runtime::Io_End_Of_File) {
+  if (binary_line != 0) {
+    lib::Set_Error(Structure_Files_Error_State, "The file " + name + " is not a text file: line " +
+                                                    std::to_string(binary_line) + " holds binary data");
+    return false;
+  }
+  if (too_many) {
+    lib::Set_Error(Structure_Files_Error_State, "The file " + name + " has more than " +
+                                                    std::to_string(Max_File_Lines) + " lines: it is not read");
+    return false;
+  }
+  if (status != runtime::Io_End_Of_File) {
     lib::Set_Error(Structure_Files_Error_State, "The file " + name + " could not be read");
     return false;
   }

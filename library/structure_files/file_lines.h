@@ -5,6 +5,7 @@
 // count (to word the refusal of a file that cannot be opened), fixed-length
 // text, and this module's error state.
 #pragma once
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +15,8 @@
 namespace qv::structure_files {
 
 constexpr int File_Line_Length = 256;
+// The most lines a file may have (each is held padded to File_Line_Length).
+constexpr std::size_t Max_File_Lines = 1000000;
 
 // Lines[i - 1] holds line i of the file, blank-padded or cut to 256
 // characters. After Load_File_Lines succeeds Lines holds exactly N_Lines
@@ -36,6 +39,11 @@ int usable_lines(const File_Lines_Type& file_lines);
 //                                        opened ("Count_File_Lines: <name>:
 //                                        cannot be opened")
 //   "The file <name> could not be read"  a read that fails part-way
+//   "The file <name> is not a text file: line <n> holds binary data"
+//                                        a control byte (NUL and the others
+//                                        but tab, VT, FF, CR and 26): the
+//                                        file is not read past that line
+//   "The file <name> has more than 1000000 lines: it is not read"
 void Load_File_Lines(std::string_view file, File_Lines_Type& file_lines);
 
 // The same file, each line whole (a CIF row is never cut): `lines` empty

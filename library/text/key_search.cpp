@@ -241,7 +241,9 @@ void Read_File_Text_Lines(std::string_view file, int length, Text_Lines& lines) 
     const void* nl = std::memchr(p + start, '\n', n - start);
     const std::size_t end = nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - p) : n;
     std::size_t len = end - start;
-    if (len > 0 && p[end - 1] == '\r') --len;
+    // The carriage returns before the line end go, as the units drop them
+    // (CR LF, or CR CR LF from a file converted twice).
+    while (len > 0 && p[start + len - 1] == '\r') --len;
     if (len > cut && !reported) {
       const std::string_view whole(p + start, len);
       if (runtime::Trimmed_Length(whole) > lines.length) {

@@ -23,7 +23,7 @@ namespace qv::text {
 // A file's lines held as its text, for files too long to copy into a table
 // of fixed-length lines: the bytes once, each line as its place in them with
 // its length cut at `length`. The lines are the records Read_File_Lines reads
-// (split at "\n", one "\r" before it dropped, a last line without a
+// (split at "\n", the "\r"s before it dropped, a last line without a
 // terminator kept) without the blanks that would pad them to `length`.
 struct Text_Lines {
   std::string text;

@@ -10,6 +10,7 @@
 #include "platform/os/directories.h"
 #include "platform/os/environment.h"
 #include "platform/os/file_info.h"
+#include "platform/os/file_lock.h"
 #include "platform/os/file_map.h"
 #include "platform/os/files.h"
 #include "platform/os/process.h"

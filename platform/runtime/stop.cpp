@@ -1,8 +1,14 @@
 #include "platform/runtime/stop.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
 
+#include "platform/runtime/file_replace.h"
 #include "platform/runtime/units.h"
 
 namespace qv::runtime {
@@ -12,7 +18,57 @@ std::function<void(int)>& exit_handler() {
   static std::function<void(int)> h;
   return h;
 }
+
+struct Failure_Report {
+  std::mutex lock;
+  int status = 1;
+  std::vector<std::string> named;  // what standard error has been told
+};
+
+Failure_Report& report() {
+  static Failure_Report* r = new Failure_Report;  // never destroyed: used at exit
+  return *r;
+}
+
+void say(const std::string& what) {
+  const std::string line = " => Error writing file " + what + " (the file is incomplete)\n";
+  std::fwrite(line.data(), 1, line.size(), stderr);
+}
 }  // namespace
+
+int Checked_Exit_Status(int status) {
+  Close_All_Units();
+  // Standard output: what the program wrote there must have arrived too.
+  errno = 0;
+  const bool flushed = std::fflush(stdout) == 0;
+  const int err = errno;
+  std::vector<std::string> failed = Write_Failures();
+  if (!flushed || std::ferror(stdout) != 0) {
+    failed.push_back(std::string("(standard output): ") +
+                     (err != 0 ? std::strerror(err) : "a write failed"));
+    std::clearerr(stdout);
+  }
+  Failure_Report& r = report();
+  std::lock_guard<std::mutex> g(r.lock);
+  bool any = false;
+  for (const std::string& f : failed) {
+    bool told = false;
+    for (const std::string& n : r.named) told = told || n == f;
+    if (!told) {
+      say(f);
+      r.named.push_back(f);
+    }
+    any = true;
+  }
+  std::fflush(stderr);
+  return any && status == 0 ? r.status : status;
+}
+
+void Set_Write_Failure_Status(int status) {
+  Failure_Report& r = report();
+  std::lock_guard<std::mutex> g(r.lock);
+  r.status = status;
+}
 
 void Program_Stop(int status, std::string_view message) {
   // Units first, so that a listing on standard output ends before the message.
@@ -21,7 +77,7 @@ void Program_Stop(int status, std::string_view message) {
     std::fwrite(message.data(), 1, message.size(), stderr);
     std::fputc('\n', stderr);
   }
-  Close_All_Units();
+  status = Checked_Exit_Status(status);
   std::fflush(nullptr);
   if (exit_handler()) {
     exit_handler()(status);

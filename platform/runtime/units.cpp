@@ -1,6 +1,8 @@
 #include "platform/runtime/units.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,8 +15,11 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <vector>
 
+#include "platform/runtime/file_replace.h"
 #include "platform/runtime/fixed_text.h"
+#include "platform/runtime/stop.h"
 
 namespace qv::runtime {
 
@@ -40,6 +45,18 @@ struct Unit {
   bool has_id = false;    // device and inode, for inquiry by name
   dev_t dev{};
   ino_t ino{};
+  // A replacing unit (file_replace.h): the file whose place the new text
+  // takes (the end of any chain of symbolic links from `name`) and the
+  // temporary it is written under.
+  bool replacing = false;
+  std::string target;
+  std::string temporary;
+
+  // A write, flush or close of the file failed: the reason (errno) of the
+  // first failure. `fail_after` >= 0 makes writes past that many bytes fail
+  // (QUORVANE_FAIL_WRITES).
+  int write_error = 0;
+  std::int64_t fail_after = -1;
 
   // Kind::Standard
   std::FILE* stream = nullptr;
@@ -61,6 +78,13 @@ struct Unit {
   std::string mem_out;
 };
 
+// One item of QUORVANE_FAIL_WRITES: the last name component ("*": any)
+// and the bytes written before the failure.
+struct Failing_Name {
+  std::string name;
+  std::int64_t after = 0;
+};
+
 struct Registry {
   std::mutex lock;
   std::unique_ptr<Unit> units[Max_Unit + 1];
@@ -68,7 +92,29 @@ struct Registry {
   // connections (every open looks for the file on another unit) stop here
   // instead of walking all 10000 slots.
   int top = 6;
+  // "NAME: REASON" of every file left incomplete, in the order met.
+  std::vector<std::string> failures;
+  std::vector<Failing_Name> failing;
 };
+
+std::vector<Failing_Name> parse_failing(std::string_view items) {
+  std::vector<Failing_Name> out;
+  while (!items.empty()) {
+    const std::size_t comma = items.find(',');
+    std::string_view item = items.substr(0, comma);
+    items = comma == std::string_view::npos ? std::string_view() : items.substr(comma + 1);
+    Failing_Name f;
+    const std::size_t colon = item.rfind(':');
+    if (colon != std::string_view::npos) {
+      f.after = std::strtoll(std::string(item.substr(colon + 1)).c_str(), nullptr, 10);
+      if (f.after < 0) f.after = 0;
+      item = item.substr(0, colon);
+    }
+    f.name = std::string(item);
+    if (!f.name.empty()) out.push_back(std::move(f));
+  }
+  return out;
+}
 
 std::unique_ptr<Unit> make_standard(int unit) {
   auto u = std::make_unique<Unit>();
@@ -86,7 +132,10 @@ Registry& registry() {
   static Registry* reg = [] {
     auto* r = new Registry;
     for (int k : {0, 5, 6}) r->units[k] = make_standard(k);
-    std::atexit([] { Close_All_Units(); });
+    if (const char* f = std::getenv("QUORVANE_FAIL_WRITES")) r->failing = parse_failing(f);
+    // At the end of a program that did not stop through Program_Stop the
+    // files are still closed, and a file left incomplete is still named.
+    std::atexit([] { Checked_Exit_Status(0); });
     return r;
   }();
   return *reg;
@@ -127,12 +176,24 @@ bool sys_read_exact(Unit& u, std::int64_t off, char* buf, std::size_t n) {
 
 bool sys_write_all(Unit& u, std::int64_t off, const char* p, std::size_t n) {
   while (n > 0) {
-    const ssize_t r = u.seekable ? ::pwrite(u.fd, p, n, static_cast<off_t>(off)) : ::write(u.fd, p, n);
+    std::size_t k = n;
+    if (u.fail_after >= 0) {
+      // As on a full disk: what fits is written, then the write fails.
+      if (off >= u.fail_after) {
+        errno = ENOSPC;
+        return false;
+      }
+      k = static_cast<std::size_t>(std::min<std::int64_t>(static_cast<std::int64_t>(n), u.fail_after - off));
+    }
+    const ssize_t r = u.seekable ? ::pwrite(u.fd, p, k, static_cast<off_t>(off)) : ::write(u.fd, p, k);
     if (r < 0) {
       if (errno == EINTR) continue;
       return false;
     }
-    if (r == 0) return false;
+    if (r == 0) {
+      errno = EIO;
+      return false;
+    }
     p += r;
     off += r;
     n -= static_cast<std::size_t>(r);
@@ -148,11 +209,18 @@ std::int64_t file_size(const Unit& u) {
 
 // ---- Buffering of file units ------------------------------------------------
 
+// The unit remembers the first failure of a write: the file is incomplete.
+void note_write_error(Unit& u, int err) {
+  if (u.write_error == 0) u.write_error = err != 0 ? err : EIO;
+}
+
 // Writes out what is pending. The bytes are dropped on failure, so that one
-// failing disk does not report the same loss on every later call.
+// failing disk does not report the same loss on every later call; the unit
+// remembers the loss for its close.
 int flush_writes(Unit& u) {
   if (u.wbuf.empty()) return Io_Ok;
   const bool ok = sys_write_all(u, u.wbase, u.wbuf.data(), u.wbuf.size());
+  if (!ok) note_write_error(u, errno);
   u.wbase += static_cast<std::int64_t>(u.wbuf.size());
   u.wbuf.clear();
   return ok ? Io_Ok : Io_Write_Failed;
@@ -170,8 +238,10 @@ int begin_write(Unit& u) {
   u.at_end = false;
   if (u.seekable && u.opt.access == File_Access::Sequential) {
     const std::int64_t size = file_size(u);
-    if (size < 0) return Io_Write_Failed;
-    if (u.pos < size && ::ftruncate(u.fd, static_cast<off_t>(u.pos)) != 0) return Io_Write_Failed;
+    if (size < 0 || (u.pos < size && ::ftruncate(u.fd, static_cast<off_t>(u.pos)) != 0)) {
+      note_write_error(u, errno);
+      return Io_Write_Failed;
+    }
   }
   u.wbase = u.pos;
   u.writing = true;
@@ -260,8 +330,10 @@ std::int64_t previous_newline(Unit& u, std::int64_t end) {
   return -1;
 }
 
+// A line ends in LF, CR LF or CR CR LF (a file passed twice through a
+// converter of line ends): the carriage returns before the LF go.
 void strip_cr(std::string& record) {
-  if (!record.empty() && record.back() == '\r') record.pop_back();
+  while (!record.empty() && record.back() == '\r') record.pop_back();
 }
 
 // ---- Records ----------------------------------------------------------------
@@ -423,16 +495,83 @@ int read_stream_bytes(Unit& u, void* data, std::size_t n) {
 
 // ---- Connections ------------------------------------------------------------
 
+std::string directory_of(const std::string& path) {
+  const std::size_t k = path.rfind('/');
+  if (k == std::string::npos) return ".";
+  return k == 0 ? "/" : path.substr(0, k);
+}
+
+std::string last_component(std::string_view path) {
+  const std::size_t k = path.rfind('/');
+  return std::string(k == std::string_view::npos ? path : path.substr(k + 1));
+}
+
+// Makes a rename in `dir` durable. File systems that cannot sync a
+// directory say EINVAL: nothing more can be done there.
+bool sync_directory(const std::string& dir) {
+  const int d = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (d < 0) return false;
+  const bool ok = ::fsync(d) == 0 || errno == EINVAL;
+  ::close(d);
+  return ok;
+}
+
+// Puts the complete new text of a replacing unit in its file's place:
+// synced, renamed over the file, the directory synced. False (errno set) on
+// any failure, the temporary then removed.
+bool commit_replacement(Unit& u) {
+  bool ok = ::fsync(u.fd) == 0;
+  int err = errno;
+  if (::close(u.fd) != 0 && ok) {
+    ok = false;
+    err = errno;
+  }
+  u.fd = -1;
+  if (ok && ::rename(u.temporary.c_str(), u.target.c_str()) != 0) {
+    ok = false;
+    err = errno;
+  }
+  if (!ok) {
+    ::unlink(u.temporary.c_str());
+    errno = err;
+    return false;
+  }
+  if (!sync_directory(directory_of(u.target))) return false;  // in place, but not yet durable
+  return true;
+}
+
+void record_failure(Registry& reg, const Unit& u) {
+  const std::string name = u.scratch ? std::string("(a scratch file)") : u.name;
+  const std::string entry = name + ": " + std::strerror(u.write_error);
+  for (const std::string& f : reg.failures)
+    if (f.compare(0, name.size() + 1, name + ":") == 0) return;
+  reg.failures.push_back(entry);
+}
+
 // Flushes and disconnects; 0, 5 and 6 go back to their standard streams.
 int close_locked(Registry& reg, int unit, bool delete_file) {
   std::unique_ptr<Unit>& slot = reg.units[unit];
   if (!slot) return Io_Ok;
   int status = Io_Ok;
   Unit& u = *slot;
-  if (u.kind == Kind::File) {
+  if (u.kind == Kind::File && u.replacing) {
+    if (!delete_file) status = flush_writes(u);
+    if (delete_file || u.write_error != 0) {
+      ::close(u.fd);
+      ::unlink(u.temporary.c_str());
+      if (!delete_file) status = Io_Write_Failed;
+    } else if (!commit_replacement(u)) {
+      status = Io_Write_Failed;
+    }
+  } else if (u.kind == Kind::File) {
     status = flush_writes(u);
-    if (::close(u.fd) != 0 && status == Io_Ok) status = Io_Write_Failed;
+    if (::close(u.fd) != 0) {
+      note_write_error(u, errno);
+      status = Io_Write_Failed;
+    }
+    if (u.write_error != 0) status = Io_Write_Failed;
     if (delete_file && !u.scratch && !u.name.empty()) ::unlink(u.name.c_str());
+    if (!delete_file && u.write_error != 0 && u.can_write) record_failure(reg, u);
   } else if (u.kind == Kind::Standard) {
     if (u.can_write && std::fflush(u.stream) != 0) status = Io_Write_Failed;
     return status;  // stays connected
@@ -449,6 +588,102 @@ int flush_locked(Unit& u) {
     case Kind::Memory: return Io_Ok;
   }
   return Io_Ok;
+}
+
+// The file a name stands for: the end of its chain of symbolic links (each
+// relative link taken from its own directory). A name that is no link, or
+// whose chain ends at a missing file, stands for that path.
+std::string resolve_links(std::string path) {
+  for (int hop = 0; hop < 40; ++hop) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    std::string link(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+    const ssize_t n = ::readlink(path.c_str(), link.data(), link.size());
+    if (n < 0 || static_cast<std::size_t>(n) >= link.size()) return path;
+    link.resize(static_cast<std::size_t>(n));
+    path = link[0] == '/' ? link : directory_of(path) + "/" + link;
+  }
+  return path;
+}
+
+// Removes "BASE.PID.XXXXXX.tmp" files beside `target` whose process is gone:
+// what a killed run left of an earlier replacement.
+void remove_stale_temporaries(const std::string& target) {
+  const std::string dir = directory_of(target), base = last_component(target) + ".";
+  DIR* d = ::opendir(dir.c_str());
+  if (d == nullptr) return;
+  while (const dirent* e = ::readdir(d)) {
+    const std::string f = e->d_name;
+    if (f.size() < base.size() + 13 || f.compare(0, base.size(), base) != 0) continue;
+    if (f.compare(f.size() - 4, 4, ".tmp") != 0) continue;
+    const std::string mid = f.substr(base.size(), f.size() - base.size() - 4);  // PID.XXXXXX
+    const std::size_t dot = mid.find('.');
+    if (dot == std::string::npos || dot == 0 || dot > 10 || mid.size() - dot - 1 != 6) continue;
+    if (mid.find_first_not_of("0123456789") != dot) continue;
+    const long pid = std::strtol(mid.substr(0, dot).c_str(), nullptr, 10);
+    if (pid <= 0 || pid == static_cast<long>(::getpid())) continue;
+    if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+    ::unlink((dir + "/" + f).c_str());
+  }
+  ::closedir(d);
+}
+
+mode_t current_umask() {
+  const mode_t m = ::umask(022);
+  ::umask(m);
+  return m;
+}
+
+// A unit whose text takes the place of `name` when it is closed complete.
+int open_replacement(Registry& reg, int unit, const std::string& name, const Open_Options& o) {
+  const std::string target = resolve_links(name);
+  struct stat st {};
+  const bool exists = ::stat(target.c_str(), &st) == 0;
+  if (exists) {
+    if (!S_ISREG(st.st_mode)) return Io_Open_Failed;  // a device or a folder is never replaced
+    // Without write permission the file stays as it is (root too: the
+    // permission bits say what its owner wants).
+    if (::access(target.c_str(), W_OK) != 0 || (st.st_mode & 0222) == 0) return Io_Read_Only_File;
+  }
+  remove_stale_temporaries(target);
+  std::string tmpl = target + "." + std::to_string(static_cast<long>(::getpid())) + ".XXXXXX.tmp";
+  const int fd = ::mkostemps(tmpl.data(), 4, O_CLOEXEC);
+  if (fd < 0) return Io_Open_Failed;
+  // The permission bits of the file it replaces, or those of a new file.
+  const mode_t mode = exists ? (st.st_mode & 07777) : (0666 & ~current_umask());
+  if (::fchmod(fd, mode) != 0) {
+    ::close(fd);
+    ::unlink(tmpl.c_str());
+    return Io_Open_Failed;
+  }
+  if (exists && (st.st_uid != ::geteuid() || st.st_gid != ::getegid())) {
+    if (::fchown(fd, st.st_uid, st.st_gid) != 0) {
+      // Only the group may be given away by an ordinary owner; keep the bits.
+      (void)::fchown(fd, static_cast<uid_t>(-1), st.st_gid);
+    }
+  }
+  auto u = std::make_unique<Unit>();
+  u->kind = Kind::File;
+  u->opt = o;
+  u->fd = fd;
+  u->seekable = true;
+  u->name = name;
+  u->replacing = true;
+  u->target = target;
+  u->temporary = tmpl;
+  u->can_read = false;
+  u->can_write = true;
+  close_locked(reg, unit, false);
+  reg.units[unit] = std::move(u);
+  reg.top = std::max(reg.top, unit);
+  return Io_Ok;
+}
+
+// The injected failure that applies to a file of this name, if any.
+void apply_failing(const Registry& reg, Unit& u) {
+  const std::string last = last_component(u.name);
+  for (const Failing_Name& f : reg.failing)
+    if (f.name == "*" || f.name == last) u.fail_after = f.after;
 }
 
 int open_locked(Registry& reg, int unit, std::string_view path, const Open_Options& o) {
@@ -531,6 +766,7 @@ int open_locked(Registry& reg, int unit, std::string_view path, const Open_Optio
   if (o.position == File_Position::Append && u->seekable) {
     u->pos = static_cast<std::int64_t>(fs.st_size);
   }
+  if (u->can_write && !scratch) apply_failing(reg, *u);
   close_locked(reg, unit, false);
   reg.units[unit] = std::move(u);
   reg.top = std::max(reg.top, unit);
@@ -541,7 +777,9 @@ void close_all_locked(Registry& reg) {
   for (int k = 0; k <= reg.top; ++k) {
     Unit* u = reg.units[k].get();
     if (u == nullptr) continue;
-    if (u->kind == Kind::File || u->kind == Kind::Standard) close_locked(reg, k, false);
+    if (u->kind != Kind::File && u->kind != Kind::Standard) continue;
+    // A replacement still open here was not finished: the old file stays.
+    close_locked(reg, k, u->kind == Kind::File && u->replacing);
   }
 }
 
@@ -696,6 +934,43 @@ void Close_All_Units() {
   });
 }
 
+int Open_Replacing_Unit(int unit, std::string_view path) {
+  if (!valid_unit(unit)) return Io_Bad_Unit;
+  return with_registry([&](Registry& reg) {
+    const std::string name(Trim_Right(path));
+    if (!usable_name(name)) return Io_Open_Failed;
+    Open_Options o;
+    o.status = File_Status::Replace;
+    o.action = File_Action::Write;
+    const int s = open_replacement(reg, unit, name, o);
+    if (s == Io_Ok) apply_failing(reg, *reg.units[unit]);
+    return s;
+  });
+}
+
+std::vector<std::string> Write_Failures() {
+  std::vector<std::string> out;
+  with_registry([&](Registry& reg) {
+    out = reg.failures;
+    return Io_Ok;
+  });
+  return out;
+}
+
+void Clear_Write_Failures() {
+  with_registry([](Registry& reg) {
+    reg.failures.clear();
+    return Io_Ok;
+  });
+}
+
+void Fail_Writes_Of(std::string_view items) {
+  with_registry([&](Registry& reg) {
+    reg.failing = parse_failing(items);
+    return Io_Ok;
+  });
+}
+
 int Write_Bytes(int unit, const void* data, std::size_t n) {
   return with_unit(unit, [&](Unit& u) {
     if (!u.can_write) return Io_Action_Denied;
@@ -767,6 +1042,8 @@ void Reset_All_Units() {
   with_registry([](Registry& reg) {
     // close_locked puts 0, 5 and 6 back on the standard streams.
     for (int k = 0; k <= reg.top; ++k) close_locked(reg, k, false);
+    // A fresh start: what failed before is forgotten.
+    reg.failures.clear();
     return Io_Ok;
   });
 }

@@ -4,6 +4,7 @@
 #include "platform/guikit_qt/qt_backend.h"
 #include "platform/guikit_qt/start_up.h"
 #include "platform/runtime/arguments.h"
+#include "platform/runtime/stop.h"
 #include "plotter/plotter_shell/operations.h"
 #include "plotter/plotter_shell/plotter_main.h"
 
@@ -16,5 +17,6 @@ int main(int argc, char** argv) {
   qv::plotter_shell::Install_Plotter_Operations();
   const int result = qv::plotter_shell::Plotter_Main();
   qv::guikit_qt::stop_qt();
-  return result;
+  // Output that could not be written completely is named, and never ends as success.
+  qv::runtime::Program_Stop(result);
 }

@@ -6,6 +6,7 @@
 #include "platform/guikit_qt/qt_backend.h"
 #include "platform/guikit_qt/start_up.h"
 #include "platform/runtime/arguments.h"
+#include "platform/runtime/stop.h"
 
 int main(int argc, char** argv) {
   const int status = qv::guikit_qt::initialise(qv::fourier::Fourier_Resources(), argc, argv, false);
@@ -13,5 +14,6 @@ int main(int argc, char** argv) {
   qv::runtime::Set_Command_Arguments(argc, argv);
   const int result = qv::fourier::Fourier_Map_Main();
   qv::guikit_qt::stop_qt();
-  return result;
+  // Output that could not be written completely is named, and never ends as success.
+  qv::runtime::Program_Stop(result);
 }

@@ -13,6 +13,7 @@
 #include "platform/guikit_qt/qt_backend.h"
 #include "platform/guikit_qt/start_up.h"
 #include "platform/runtime/arguments.h"
+#include "platform/runtime/stop.h"
 
 const qv::guikit::Resource_Set& vigol_resources();
 
@@ -63,5 +64,6 @@ int main(int argc, char** argv) {
   }
   const int result = qv::editor_shell::Control_File_Editor_Main();
   qv::guikit_qt::stop_qt();
-  return result;
+  // Output that could not be written completely is named, and never ends as success.
+  qv::runtime::Program_Stop(result);
 }

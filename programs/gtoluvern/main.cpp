@@ -4,6 +4,7 @@
 #include "platform/guikit_qt/qt_backend.h"
 #include "platform/guikit_qt/start_up.h"
 #include "platform/runtime/arguments.h"
+#include "platform/runtime/stop.h"
 #include "representations/irreps_frontend/irreps_gui.h"
 
 int main(int argc, char** argv) {
@@ -12,5 +13,6 @@ int main(int argc, char** argv) {
   qv::runtime::Set_Command_Arguments(argc, argv);
   const int result = qv::irreps_frontend::Irreps_Gui_Main();
   qv::guikit_qt::stop_qt();
-  return result;
+  // Output that could not be written completely is named, and never ends as success.
+  qv::runtime::Program_Stop(result);
 }

@@ -4,6 +4,7 @@
 #include "platform/guikit_qt/start_up.h"
 #include "platform/guikit_qt/qt_backend.h"
 #include "platform/runtime/arguments.h"
+#include "platform/runtime/stop.h"
 #include "refinement/run/engine_stages.h"
 #include "refinement/run_window/refinement_main.h"
 #include "refinement/run_window/resources.h"
@@ -16,5 +17,6 @@ int main(int argc, char** argv) {
   qv::run::Install_Engine_Stages();
   const int result = qv::run_window::Refinement_Main();
   qv::guikit_qt::stop_qt();
-  return result;
+  // Output that could not be written completely is named, and never ends as success.
+  qv::runtime::Program_Stop(result);
 }

@@ -5,6 +5,7 @@
 #include "platform/guikit_qt/qt_backend.h"
 #include "platform/guikit_qt/start_up.h"
 #include "platform/runtime/arguments.h"
+#include "platform/runtime/stop.h"
 #include "programs/zq_studio/resources.h"
 #include "viewer3d/viewer_main.h"
 
@@ -14,5 +15,6 @@ int main(int argc, char** argv) {
   qv::runtime::Set_Command_Arguments(argc, argv);
   const int result = qv::viewer3d::Structure_Viewer_Main();
   qv::guikit_qt::stop_qt();
-  return result;
+  // Output that could not be written completely is named, and never ends as success.
+  qv::runtime::Program_Stop(result);
 }

@@ -87,10 +87,27 @@ TEST(Runs, ControlFileNames) {
   const Program_Run missing = run_program("names_missing", {{"r.red", head}}, "r.red");
   EXPECT_EQ(missing.status, 1);
   EXPECT_NE(missing.console.find(" => (1)File: r.red.red not found! (Err: 1003)"), std::string::npos) << missing.console;
-  const Program_Run blank = run_program("names_blank", {{"r.red", head}, {"r.dat", three}}, "r extra words");
+  // The code as given, blanks and all: "my job" reads "my job.red", never "my.red".
+  const Program_Run blank =
+      run_program("names_blank", {{"my job.red", head}, {"my.red", "other\n"}, {"r.dat", three}}, "my job");
   EXPECT_EQ(blank.status, 0) << blank.console;
+  const Program_Run cut = run_program("names_cut", {{"my.red", head}, {"r.dat", three}}, "my job");
+  EXPECT_EQ(cut.status, 1);
+  EXPECT_NE(cut.console.find(" => (1)File: my job.red not found!"), std::string::npos) << cut.console;
   const Program_Run no_input = run_program("names_noinput", {{"r.red", head}}, "r");
   EXPECT_NE(no_input.console.find(" => (2)File: r.dat not found! (err: 1003)"), std::string::npos);
+}
+
+// Indices too large for the metric give no scattering angle: refused with
+// the file and line, never a NaN in the .int with a normal end. (With a
+// propagation vector the indices need not be integers, so 1e25 is kept.)
+TEST(Runs, HugeIndicesAreRefusedWithTheirLine) {
+  const std::string red = "huge\nFile: r.dat\nCode: r\nHKL_T 1\nKVEC 0.5 0 0\nCELL 5 5 5 90 90 90\nWAVE 1\n";
+  const Program_Run r =
+      run_program("huge_indices", {{"r.red", red}, {"r.dat", "1 0 0 10 1\n1e25 0 0 10 1\n0 0 1 12 1\n"}}, "r");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.console.find("r.dat, line 2, reflection indices"), std::string::npos) << r.console;
+  EXPECT_FALSE(r.exists("r.int"));
 }
 
 TEST(Runs, CapacitiesStopWithFileAndLine) {

@@ -17,6 +17,8 @@ inline constexpr int Status_Stopped = 1;       // a fatal stop box ended it
 inline constexpr int Status_Diverged = 2;      // the cycles diverged or the matrix was singular
 inline constexpr int Status_Not_Saved = 3;     // the refined values could not be saved
 inline constexpr int Status_Command_Line = 4;  // unusable command line, refused log name, end of input
+inline constexpr int Status_Not_Written = 5;   // an output file could not be written completely
+inline constexpr int Status_Job_Busy = 6;      // another run holds the job's lock
 
 enum class Command_Kind {
   Job,     // one run of the job named by `job`

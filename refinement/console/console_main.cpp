@@ -99,6 +99,7 @@ int run_job(const Console_Command& c) {
   tables::Job_Controls.Sequential_Count = 0;
   run::Run_Refinement(1);
   Close_Log_File();
+  if (run::Job_Was_Busy) return Status_Job_Busy;
   if (run::Last_LSQ_Error != 0) return Status_Diverged;
   // The run reached its final output, but the control file could not be
   // rewritten with the refined values (the old file is kept, and the run said so).

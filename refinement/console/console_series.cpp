@@ -8,6 +8,7 @@
 #include "platform/runtime/edit_format.h"
 #include "platform/runtime/fixed_text.h"
 #include "refinement/console/console_arguments.h"
+#include "refinement/run/job_files.h"
 #include "refinement/run/sequential.h"
 #include "refinement/tables/run_state.h"
 
@@ -95,6 +96,7 @@ int Run_Series(std::string_view items, std::istream& input) {
   run::Run_Sequential(tables::Command_Text.view());
   run::Set_Sequential_Options_Source({});
   const run::Sequential_Outcome& r = run::Last_Sequential_Outcome;
+  if (run::Job_Was_Busy) return Status_Job_Busy;
   if (!r.started || r.runs == 0) return Status_Command_Line;
   // The largest status of the runs.
   if (r.control_file_not_saved) return Status_Not_Saved;

@@ -314,6 +314,15 @@ bool read_data_file_names() {
     if (from_driver) {
       Run_File_Names.Data_File_Name[n] = Run_File_Names.Data_File_Name[1];
       Run_File_Names.Data_File_Ext[n] = Run_File_Names.Data_File_Ext[1];
+    } else if (n == 1 && tables::Data_File_From_Command_Line) {
+      // The command line's data file stands; the run says which it replaces.
+      const std::string given = std::string(Run_File_Names.Data_File_Name[1].trimmed()) +
+                                std::string(Run_File_Names.Data_File_Ext[1].trimmed());
+      if (name != given && name != std::string(Run_File_Names.Data_File_Name[1].trimmed())) {
+        run_services::Write_Message(" => Pattern# 1 is read from " + given +
+                                    ", the data file named on the command line, not from " + name +
+                                    " named in the control file");
+      }
     } else {
       if (!split_data_name(name, n)) return false;
       if (Run_File_Names.Data_File_Ext[n].is_blank()) {

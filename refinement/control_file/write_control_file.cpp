@@ -9,6 +9,7 @@
 #include "library/pcr_rules/line_rules.h"
 #include "library/text/findfmt.h"
 #include "platform/runtime/edit_format.h"
+#include "platform/runtime/file_replace.h"
 #include "platform/runtime/units.h"
 #include "refinement/control_file/closing_blocks.h"
 #include "refinement/control_file/pattern_blocks.h"
@@ -355,24 +356,17 @@ void Compose_Control_File(Control_File_Lines& out) {
 
 std::string Write_Lines_To_File(const Control_File_Lines& out, std::string_view target,
                                 std::string_view open_failure_line) {
-  const std::string tmp = std::string(target) + ".tmp";
-  runtime::Open_Options opt;
-  opt.status = runtime::File_Status::Replace;
-  opt.action = runtime::File_Action::Write;
-  if (runtime::Open_Unit(Output_Unit, tmp, opt) != runtime::Io_Ok) return std::string(open_failure_line);
+  // The new file takes the old one's place only complete (its mode kept, a
+  // symbolic link's file rewritten, synced to disk); a read-only file is kept.
+  const int opened = runtime::Open_Replacing_Unit(Output_Unit, target);
+  if (opened == runtime::Io_Read_Only_File) return "Error writing file: " + std::string(target) + " is read-only";
+  if (opened != runtime::Io_Ok) return std::string(open_failure_line);
   for (const std::string& rec : out.records)
     if (runtime::Write_Record(Output_Unit, rec) != runtime::Io_Ok) {
       runtime::Close_Unit(Output_Unit, true);
-      return "Error writing file: " + tmp;
+      return "Error writing file: " + std::string(target);
     }
-  if (runtime::Flush_Unit(Output_Unit) != runtime::Io_Ok || runtime::Close_Unit(Output_Unit) != runtime::Io_Ok) {
-    std::remove(tmp.c_str());
-    return "Error writing file: " + tmp;
-  }
-  if (std::rename(tmp.c_str(), std::string(target).c_str()) != 0) {
-    std::remove(tmp.c_str());
-    return "Error renaming file: " + tmp + " to " + std::string(target);
-  }
+  if (runtime::Close_Unit(Output_Unit) != runtime::Io_Ok) return "Error writing file: " + std::string(target);
   return {};
 }
 
@@ -382,7 +376,7 @@ void Write_Control_File() {
   if (Job_Controls.Pcr == 1) {
     target = runtime::Unit_File_Name(Control_Unit);
     if (target.empty()) target = code + ".pcr";
-    open_failure = "Error opening file: " + target + ".tmp";
+    open_failure = "Error opening file: a temporary file beside " + target;
   } else {
     target = code + ".new";
     open_failure = "Error opening file: " + code + ".new";

@@ -12,12 +12,12 @@
 namespace qv::control_file {
 
 // Pcr 1: the control file itself (the file open on unit 1, else code.pcr);
-// any other Pcr: code.new. The file is written as name.tmp beside the target,
-// every write and the close checked, then renamed over the target, so that a
-// failed write keeps the old file. On failure: FindFMT_Error_Code 100 and one
-// stored line ("Error opening file: " + code + ".new" for the .new file,
-// or the write, close or rename that failed), also written with
-// Write_Message; nothing of the target changes.
+// any other Pcr: code.new. The file is written under a temporary name beside
+// the target, every write and the close checked, then put in the target's
+// place, so that a failed write keeps the old file. On failure:
+// FindFMT_Error_Code 100 and one stored line ("Error opening file: " + code +
+// ".new" for the .new file, a read-only target, or the write or close that
+// failed), also written with Write_Message; nothing of the target changes.
 void Write_Control_File();
 
 // The records of the whole file, with the preparation of the tables (Nba
@@ -25,8 +25,9 @@ void Write_Control_File();
 // rebuilt when Codes_Split is set, the sequential name advance).
 void Compose_Control_File(Control_File_Lines& out);
 
-// Writes the records to `target` through target + ".tmp" and a rename.
-// Gives "" on success, else the line to report.
+// Writes the records to `target`, which the new text replaces only when
+// complete (runtime's Open_Replacing_Unit: mode kept, a link's file rewritten,
+// synced; a read-only file kept). Gives "" on success, else the line to report.
 std::string Write_Lines_To_File(const Control_File_Lines& out, std::string_view target,
                                 std::string_view open_failure_line);
 

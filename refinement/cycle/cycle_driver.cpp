@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/runtime/edit_format.h"
+#include "platform/runtime/units.h"
 #include "refinement/cycle/background.h"
 #include "refinement/cycle/ed_profile.h"
 #include "refinement/cycle/cycle_stages.h"
@@ -337,6 +338,9 @@ void Run_LSQ_Cycles(int& status, int NPAR) {
 
   for (int c = 1; c <= ncy; ++c) {
     J.Current_Cycle = c;
+    // The listings, the log and the other files as far as the run has come:
+    // a run killed during this cycle leaves them up to the cycle before.
+    runtime::Flush_All_Units();
     // The magnetic kernels prepare their moments again from this cycle's values.
     for (int p = 1; p <= std::clamp(J.Nph, 0, tables::Max_Phases); ++p) magnetic_sf::Clear_Magnetic_Prepared(p);
     // The nuclear kernel keeps its sorted atoms while the patterns of this

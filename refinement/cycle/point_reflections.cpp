@@ -148,14 +148,15 @@ void stop_overlap(int n, int j, int count, int first, int last) {
   const tables::Pattern_Entry& P = tables::Pattern_Tables(n);
   run_services::Write_Message(" Excessive peak overlap! (see *.OUT)");
   runtime::Write_Formatted(Listing, "(A,I3)", {" => Excessive peak overlap for pattern ", n});
-  runtime::Write_Formatted(Listing, "(2(A,I5),A)", {"    at the ", j, "th step there are ", count, " reflections"});
+  // The counts whole: a dimension may have up to seven digits.
+  runtime::Write_Formatted(Listing, "(2(A,I0),A)", {"    at the ", j, "th step there are ", count, " reflections"});
   overlap_cause(n, j, first, last);
   runtime::Write_Formatted(Listing, "(A)", {" => Solutions: "});
   runtime::Write_Formatted(Listing, "(A,F8.3)", {"    Decrease the value of *WDT* which is now ", P.Wdt});
   runtime::Write_Formatted(Listing, "(A)", {"    Perhaps the FWHM parameters give too broad peaks"});
   runtime::Write_Formatted(Listing, "(A)", {"    Change the starting values of FWHM parameters!"});
   runtime::Write_Formatted(Listing, "(A)", {"    The maximun allowed number of reflections contributing"});
-  runtime::Write_Formatted(Listing, "(A,I6)", {"    to a single point is: ", tables::Run_Dimensions.MaxOVERL});
+  runtime::Write_Formatted(Listing, "(A,I0)", {"    to a single point is: ", tables::Run_Dimensions.MaxOVERL});
   run_services::Stop_Warning_Box(" Excessive peak overlap", 1);
 }
 

@@ -63,7 +63,9 @@ float magnetic_factor(int n, int u, float s2) {
 // as a template argument).
 struct alignas(32) Lanes {
   math::lanes::v8f v;
-  float& operator[](std::size_t l) { return v[l]; }
+  // A lane is set through the vector itself: a reference to one element of
+  // a vector-extension value is not portable C++ (clang refuses it).
+  void set(std::size_t l, float x) { v[l] = x; }
 };
 struct Work {
   std::array<std::array<float, 3>, tables::Max_Phase_Operators> h;
@@ -158,8 +160,13 @@ void sum(int n, int ilast, int i, int iph, int nsym, int nat, int natoff, int ce
       }
       work.aniso[static_cast<std::size_t>(j)] = an;
       any_aniso = any_aniso || an;
-      work.X[q][l] = x[0], work.Y[q][l] = x[1], work.Z[q][l] = x[2];
-      work.B[q][l] = b, work.Occ[q][l] = occ, work.F[q][l] = f, work.Fpp[q][l] = fpp;
+      work.X[q].set(l, x[0]);
+      work.Y[q].set(l, x[1]);
+      work.Z[q].set(l, x[2]);
+      work.B[q].set(l, b);
+      work.Occ[q].set(l, occ);
+      work.F[q].set(l, f);
+      work.Fpp[q].set(l, fpp);
     }
     if (runtime::Cpu_Has_AVX2())
       block_sums_avx2(nsym, blocks, acentric);
@@ -186,8 +193,8 @@ void sum(int n, int ilast, int i, int iph, int nsym, int nat, int natoff, int ce
           Cj += T * cs[0];
           if (acentric) Sj += T * sn[0];
         }
-        work.C[static_cast<std::size_t>(j / 8)][static_cast<std::size_t>(j % 8)] = Cj;
-        work.S[static_cast<std::size_t>(j / 8)][static_cast<std::size_t>(j % 8)] = Sj;
+        work.C[static_cast<std::size_t>(j / 8)].set(static_cast<std::size_t>(j % 8), Cj);
+        work.S[static_cast<std::size_t>(j / 8)].set(static_cast<std::size_t>(j % 8), Sj);
       }
     // w = occ exp(-s² B), lane by lane; the sums over the atoms.
     v8f ca{}, cb{}, sa{}, sb{};

@@ -165,14 +165,11 @@ void temperature_after_tsamp(std::string_view line, int n) {
 }
 
 [[noreturn]] void too_many_points(long long npts) {
-  const int limit = Point_Limit();
-  const int shown = static_cast<int>(std::min<long long>(npts, 99999));
-  std::vector<std::string> rec;
-  runtime::Format_Records("(a,i5,a,/,22x,i5,a)",
-                          {" => Program can handle", limit, " points, ", shown, " points were input"}, rec);
-  for (const auto& r : rec) listing(r);
-  run_services::Write_Message(
-      Format_Text("(a,i5,a,i5,a)", {" => Program can handle", limit, " points, ", shown, " points were input"}));
+  // Every number whole, however large the count read from a header.
+  const std::string limit = std::to_string(Point_Limit()), count = std::to_string(npts);
+  listing(" => Program can handle " + limit + " points, ");
+  listing(std::string(22, ' ') + count + " points were input");
+  run_services::Write_Message(" => Program can handle " + limit + " points, " + count + " points were input");
   stop(Too_Many_Points);
 }
 

@@ -259,7 +259,9 @@ void Write_Final_Output(int max_phases) {
       setup::Write_Atom_Masses(k, work, atz, true);
     }
   }
-  // 5.
+  // 5. The listings as far as here first: a run that ends just after the
+  // control file's rewrite leaves the listing of the values it saved.
+  runtime::Flush_All_Units();
   bool saved = true;
   Rewrite_Control_File(all_refinement, Initial_Chi2(), J.Chi2_Current, saved);
   runtime::Close_Unit(Control_Unit);

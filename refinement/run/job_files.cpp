@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/os/file_lock.h"
 #include "platform/os/files.h"
 #include "platform/runtime/edit_format.h"
 #include "platform/runtime/units.h"
@@ -36,13 +37,44 @@ void refuse(std::string_view what) {
 
 // The job type of the previous Load scan, kept when a scan reads none.
 int previous_job_type = 0;
+
+os::File_Lock job_lock;
 }  // namespace
 
-std::string_view Without_Quotes(std::string_view text) {
-  const std::size_t first = text.find('"');
-  if (first == std::string_view::npos) return text;
-  const std::size_t last = text.rfind('"');
-  return last > first ? text.substr(first + 1, last - first - 1) : std::string_view();
+bool Lock_Job(std::string& why, bool* taken) {
+  why.clear();
+  if (taken != nullptr) *taken = false;
+  const std::string path = code() + ".pcr.lock";
+  // Held already for this job (a series' run); a lock of another job that a
+  // stopped run kept is let go first.
+  if (job_lock.fd >= 0 && job_lock.path == path) return true;
+  os::release_file_lock(job_lock);
+  std::string reason;
+  switch (os::take_file_lock(path, job_lock, &reason)) {
+    case os::Lock_Outcome::Taken:
+      if (taken != nullptr) *taken = true;
+      return true;
+    case os::Lock_Outcome::Held:
+      why = "the job " + code() + " is being run by another program (its lock file " + path + " is " + reason +
+            "): this run is not started";
+      return false;
+    case os::Lock_Outcome::Failed: break;
+  }
+  why = " W A R N I N G: the lock file " + path + " cannot be made (" + reason +
+        "): a second run of this job would not be kept out";
+  return true;
+}
+
+void Unlock_Job() { os::release_file_lock(job_lock); }
+
+std::string Without_Quotes(std::string_view text) {
+  // Only a name that opens with a quote is quoted: `"my job".pcr` is the
+  // name "my job.pcr". A quote anywhere else is part of the name.
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos || text[first] != '"') return std::string(text);
+  const std::size_t last = text.find('"', first + 1);
+  if (last == std::string_view::npos) return std::string(text);
+  return std::string(text.substr(first + 1, last - first - 1)) + std::string(text.substr(last + 1));
 }
 
 bool Split_File_Path(std::string_view path, runtime::Text_Ref name, runtime::Text_Ref directory) {
@@ -122,8 +154,10 @@ Job_Outcome Job_From_Arguments(std::string_view first, std::optional<std::string
   }
 
   Scan_Control_File();
-  if (tables::Multi_Pattern_Sequential) return Job_Outcome::Data_Settled;
 
+  // A data file named here is the one the run reads, also when the control
+  // file names its own (its reader then says which file it replaces).
+  tables::Data_File_From_Command_Line = false;
   bool found = false;
   if (second) {
     std::string data(Without_Quotes(*second));
@@ -141,8 +175,10 @@ Job_Outcome Job_From_Arguments(std::string_view first, std::optional<std::string
     }
     names.Data_File_Name[1] = data;
     names.Data_File_Ext[1] = ext;
+    tables::Data_File_From_Command_Line = !data.empty();
     found = !data.empty() && (runtime::File_Exists(data + ext) || runtime::File_Exists(data + ".int"));
   }
+  if (tables::Multi_Pattern_Sequential) return Job_Outcome::Data_Settled;
   if (found || Search_Data_File()) return Job_Outcome::Data_Settled;
   return Job_Outcome::Data_Needed;
 }

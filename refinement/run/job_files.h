@@ -7,6 +7,7 @@
 // system's directory and file calls.
 #pragma once
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "platform/runtime/fixed_text.h"
@@ -23,9 +24,10 @@ inline runtime::Fixed_Text<512> Job_Directory;
 // false, changing nothing, when either part would not fit its text.
 bool Split_File_Path(std::string_view path, runtime::Text_Ref name, runtime::Text_Ref directory);
 
-// The text between the first and the last double quote ("" for a single
-// one); a text without quotes as it is.
-std::string_view Without_Quotes(std::string_view text);
+// A name that opens with a double quote (blanks before it aside) without
+// that quote and the next one: `"my job".pcr` gives `my job.pcr`. Any other
+// text as it is: a quote inside a name is part of it.
+std::string Without_Quotes(std::string_view text);
 
 enum class Job_Outcome {
   Data_Settled,  // the job and its data file are known
@@ -71,5 +73,22 @@ int Scan_Chosen_Control_File();
 // File_Code becomes the .pcr name. Returns false, with an error box, when a
 // copy fails.
 bool Take_New_Control_File();
+
+// The job's lock: File_Code + ".pcr.lock" beside the control file (the job's
+// directory is current), so that a second run of the same job cannot mix its
+// files with those of the first. Taken by the run driver for one run and by
+// a sequential series for all of its runs, released at their end, and by the
+// system when the process ends in any way (a lock file left by a dead process
+// is taken over). Lock_Job gives true when the lock is taken (`taken` then
+// true) or already held by this process for this job; false when another run
+// holds it, with `why` naming the job and the holder. A lock file that
+// cannot be made (a folder without write permission) is no reason to refuse:
+// `why` then holds the warning and Lock_Job gives true.
+bool Lock_Job(std::string& why, bool* taken = nullptr);
+void Unlock_Job();
+
+// Set by Run_Refinement and Run_Sequential when another run held the job's
+// lock and nothing was run; cleared at their start.
+inline bool Job_Was_Busy = false;
 
 }  // namespace qv::run

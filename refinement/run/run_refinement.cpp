@@ -6,6 +6,8 @@
 #include "library/text/findfmt.h"
 #include "platform/runtime/fixed_text.h"
 #include "platform/runtime/units.h"
+#include "refinement/results/final_output.h"
+#include "refinement/run/job_files.h"
 #include "refinement/run/run_stages.h"
 #include "refinement/run_services/run_files.h"
 #include "refinement/run_services/run_messages.h"
@@ -100,6 +102,18 @@ void Run_Refinement(std::optional<int> plot_request) {
   tables::Extinction_Warning = {};
   Last_LSQ_Error = 0;
 
+  // One run of a job at a time: a second run would mix its listings and
+  // files with those of the first. A series holds the lock for all its runs.
+  Job_Was_Busy = false;
+  std::string why;
+  bool own_lock = false;
+  if (!Lock_Job(why, &own_lock)) {
+    Job_Was_Busy = true;
+    run_services::Error_Message_Box(why);
+    return;
+  }
+  if (!why.empty()) Write_Message(why);
+
   // 2, 3. The control file, then the two listings.
   run_services::Open_Run_File(1, 0, 0);
   stop_on_run_error();
@@ -149,6 +163,7 @@ void Run_Refinement(std::optional<int> plot_request) {
   Write_Message(Stamp_Line(" => END   Date:", end.date.view(), end.time.view()));
   runtime::Close_Unit(Out_Unit);
   runtime::Close_Unit(Sum_Unit);
+  if (own_lock) Unlock_Job();
 }
 
 }  // namespace qv::run

@@ -13,6 +13,7 @@
 #include "platform/runtime/units.h"
 #include "refinement/results/final_output.h"
 #include "refinement/run/int_format.h"
+#include "refinement/run/job_files.h"
 #include "refinement/run/run_refinement.h"
 #include "refinement/run/run_stages.h"
 #include "refinement/run_services/run_files.h"
@@ -327,6 +328,15 @@ void Run_Sequential(std::string_view command_text) {
   }
   if (s.code.empty()) return;  // 4
   names.File_Code() = s.code;
+  // The whole series holds the job's lock: no other run may slip in between.
+  Job_Was_Busy = false;
+  std::string why;
+  if (!Lock_Job(why)) {
+    Job_Was_Busy = true;
+    run_services::Error_Message_Box(why);
+    return;
+  }
+  if (!why.empty()) Write_Message(why);
   names.Data_File_Name[1] = s.data_code + s.ext;
   tables::Data_Code = s.data_code;
   names.Data_File_Ext[1] = s.ext;
@@ -339,6 +349,7 @@ void Run_Sequential(std::string_view command_text) {
   if (runtime::Open_Unit(Log_Unit, log, o) != runtime::Io_Ok) {
     run_services::Error_Message_Box("The log file of the sequential run cannot be opened: " + log +
                                     " (nothing was run)");
+    Unlock_Job();
     return;
   }
   Last_Sequential_Outcome.started = true;
@@ -370,6 +381,7 @@ void Run_Sequential(std::string_view command_text) {
       run_services::Append_Text_Line("  Initial file name: " + natural);
       run_services::Error_Message_Box("Abnormal end... Illegal format of data files' names!: " + last_tried);
       runtime::Close_Unit(Log_Unit);
+      Unlock_Job();
       return;
     }
   }
@@ -428,6 +440,7 @@ void Run_Sequential(std::string_view command_text) {
     Write_Message(" => Normal end...Details in " + s.code + ".log file");
   }
   runtime::Close_Unit(Log_Unit);
+  Unlock_Job();
 }
 
 }  // namespace qv::run

@@ -87,15 +87,15 @@ void open_reflections(const Parts& p, int pattern) {
   names.Hkl_Alternate = false;
   Try t = Try::Failed;
   if (names.Intensity_Pattern[static_cast<std::size_t>(pattern)]) {
-    t = try_open(p.data + p.ext, File_Status::Old, File_Action::Read_Write);
+    t = try_open(p.data + p.ext, File_Status::Old, File_Action::Read);
   }
-  if (t == Try::Failed) t = try_open(p.code + p.ph + p.sfx + ".hkl", File_Status::Old, File_Action::Read_Write);
+  if (t == Try::Failed) t = try_open(p.code + p.ph + p.sfx + ".hkl", File_Status::Old, File_Action::Read);
   if (t == Try::Failed) {
     names.Hkl_Alternate = true;
-    t = try_open(p.data + p.sfx + ".int", File_Status::Old, File_Action::Read_Write);
+    t = try_open(p.data + p.sfx + ".int", File_Status::Old, File_Action::Read);
   }
-  if (t == Try::Failed) t = try_open("hkl" + p.ph + p.sfx + ".hkl", File_Status::Old, File_Action::Read_Write);
-  if (t == Try::Failed) t = try_open(p.code + p.ph + p.sfx + ".int", File_Status::Old, File_Action::Read_Write);
+  if (t == Try::Failed) t = try_open("hkl" + p.ph + p.sfx + ".hkl", File_Status::Old, File_Action::Read);
+  if (t == Try::Failed) t = try_open(p.code + p.ph + p.sfx + ".int", File_Status::Old, File_Action::Read);
   if (t == Try::Failed) {
     tables::Set_Run_Error(" => Error opening a (hkl)-file: " + p.code + p.ph + ".hkl," + "hkl" + p.ph +
                           ".hkl," + p.data + p.sfx + ".int" + " Unit:" + unit_text(Run_Unit));
@@ -242,7 +242,7 @@ void Open_Run_File(int kind, int pattern, int phase, std::optional<std::string_v
       if (t == Try::Failed) tables::Set_Run_Error(" => Error opening a BAC-file: " + p.data + ".bac");
       break;
     }
-    case 1: report_if_failed(try_open(p.code + ".pcr", File_Status::Old, File_Action::Read_Write)); break;
+    case 1: report_if_failed(try_open(p.code + ".pcr", File_Status::Old, File_Action::Read)); break;
     case 2: {
       const Try t = try_replace(p.code + ".out");
       if (t != Try::Opened) {

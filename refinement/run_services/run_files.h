@@ -7,12 +7,12 @@
 //
 // kind  unit  name                                   status, action
 //  -12   12   code+sfx.bac, else data.bac             unknown, readwrite
-//    1    1   code.pcr                                old, readwrite
+//    1    1   code.pcr                                old, read
 //    2  7, 8  code.out on 7, then code.sum on 8       replace, write
 //    3    3   code.sym                                replace, write
 //    4    2   code.rpa                                appended when it exists
 //    5    4   observed data: data+ext, .dat, .uxd ... old, read
-//    6   15   reflections or intensities (search)     old, readwrite
+//    6   15   reflections or intensities (search)     old, read
 //    7    9   code+sfx.msf with an option, else .fou  replace, readwrite
 //    8   10   code+sfx.hkl                            replace, write
 //    9   11   code.sav                                as kind 4

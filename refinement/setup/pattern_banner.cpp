@@ -95,7 +95,7 @@ void Check_Point_Limit(int n) {
   const int npts = observed_data::Pattern_Data(n).NPTS;
   const int max_point = tables::Run_Dimensions.MaxPOINT;
   if (npts <= max_point) return;
-  Write_Out("(a,i5,a,/,5x,i5,a)", {" => Program can handle only", max_point, " points", npts, " points were input"});
+  Write_Out("(a,i0,a,/,5x,i0,a)", {" => Program can handle only ", max_point, " points", npts, " points were input"});
   run_services::Write_Message(" Too many data points NPTS>MaxPOINT!");
   Stop_Run(" Too many data points ");
 }

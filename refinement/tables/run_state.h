@@ -42,6 +42,11 @@ inline bool Multi_Pattern_Sequential = false;
 // The sequential command text (file code, data names, numbers, options).
 inline runtime::Fixed_Text<512> Command_Text;
 
+// The data file of pattern 1 (Data_File_Name and Data_File_Ext entry 1) was
+// named on the command line: a control file that names another one for that
+// pattern is read with this one, and the run says so.
+inline bool Data_File_From_Command_Line = false;
+
 // The data-file code of a series: the data files are Data_Code followed by
 // the file number (and the extension of entry 1 of Data_File_Ext).
 inline runtime::Fixed_Text<256> Data_Code;

@@ -374,6 +374,11 @@ int Make_Smb_Console(std::istream& in, std::ostream& out, const std::string& smb
     }
     for (const std::string& l : lines) smb << l << '\n';
   }
+  smb.close();
+  if (!smb) {
+    out << " => Error writing file " << smb_name << " (the file is incomplete)\n";
+    return 1;
+  }
   return 0;
 }
 

@@ -255,6 +255,16 @@ TEST_F(RetrievalRun, NamesWithBlanksAndShellCharactersArePlainBytes) {
   EXPECT_FALSE(fs::exists(odd / "x"));
 }
 
+// A quote in an argument that also holds a blank cannot travel in the
+// command text: refused naming the argument, not read as other options.
+TEST_F(RetrievalRun, AQuoteWithABlankInAnArgumentIsRefusedByName) {
+  EXPECT_EQ(run({"-ins", "y5r", "-num", "12345", "-dir", "a b\"c", "-inf"}), 1);
+  EXPECT_TRUE(has_line(console, " => Message Error: The argument a b\"c holds a double quote and a blank: the command "
+                                "line cannot carry both"))
+      << console;
+  EXPECT_EQ(console.find("PUL_VARO PROGRAM"), std::string::npos);
+}
+
 TEST_F(RetrievalRun, AbsentArchiverReportsTheNumorMissing) {
   ::setenv("PATH", (dir / "tmp").string().c_str(), 1);
   EXPECT_EQ(run({"-ins", "y5r", "-num", "12345", "-dir", Store + "/y5r", "-inf"}), 0);

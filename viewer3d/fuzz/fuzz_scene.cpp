@@ -3,7 +3,7 @@
 // scene is NaN or infinite; the counts and the images of the box stay within
 // their limits; every note names the file (or the atom whose images it
 // concerns); every line written fits the reader's 256 characters and holds
-// no NaN or asterisks.
+// no NaN, nor asterisks unless the file's own texts hold them.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -49,9 +49,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const auto& n : Viewer_Notes())
     fuzz::require(n.starts_with("fuzz.kvs") || n.starts_with("atom ") || n.starts_with("... and"),
                   "a note names the file or the atom");
+  // An asterisk is a number too large for its field, unless the file's own
+  // texts (titles, labels) brought it in.
+  const bool file_has_asterisk = fuzz::text_of(data, size).find('*') != std::string_view::npos;
   for (const auto& l : Scene_File_Lines(q)) {
     fuzz::require(l.size() <= 256, "a written line fits the reader");
-    fuzz::require(l.find("NaN") == std::string::npos && l.find('*') == std::string::npos, "written numbers read");
+    fuzz::require(l.find("NaN") == std::string::npos, "written numbers read");
+    fuzz::require(file_has_asterisk || l.find('*') == std::string::npos, "written numbers fit their fields");
   }
   return 0;
 }

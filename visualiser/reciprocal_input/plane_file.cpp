@@ -116,6 +116,14 @@ bool read_block(Plane_Reader& r) {
                         Place_Text(r.file, r.line_number));
       continue;
     }
+    // Finite but huge lengths overflow the plane's lengths and every drawing
+    // made from them: no reciprocal basis is longer than this.
+    constexpr float Longest_Basis = 1.0e6f;
+    if (u1 > Longest_Basis || u2 > Longest_Basis) {
+      Write_Output_Line(" => Plane " + std::to_string(n) + ": basis lengths must be at most 1.0E+06" +
+                        Place_Text(r.file, r.line_number));
+      continue;
+    }
     Electron_Plane_Record& p = Electron_Planes[static_cast<std::size_t>(n - 1)];
     switch (letter) {
       case 'C':

@@ -7,6 +7,7 @@
 
 #include "calculators/bond_valence_job/bond_valence_job.h"
 #include "library/structure_files/read_structure.h"
+#include "platform/runtime/fixed_text.h"
 
 namespace bj = qv::bond_valence_job;
 
@@ -31,7 +32,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (j.N_Atoms != static_cast<int>(j.Atom_Texts.size())) __builtin_trap();
   if (j.N_Params > static_cast<int>(j.Param_Texts.size())) __builtin_trap();
   if (j.N_Commands > static_cast<int>(j.Command_Texts.size())) __builtin_trap();
-  if (j.Dmax_Text.trimmed().size() > 12 || j.Tolerance_Text.trimmed().size() > 8) __builtin_trap();
+  // The texts as the scan writes them (2F6.3, F8.3) or their defaults, which
+  // lead with blanks: their lengths without the blanks on either side.
+  const auto bare = [](std::string_view t) { return qv::runtime::Trim_Right(qv::runtime::Adjust_Left(t)).size(); };
+  if (bare(j.Dmax_Text.view()) > 12 || bare(j.Tolerance_Text.view()) > 8) __builtin_trap();
   const auto lines = bj::Bond_Valence_Cfl_Lines();
   if (lines.empty() || lines[0].rfind("Title ", 0) != 0) __builtin_trap();
   return 0;

@@ -400,6 +400,15 @@ TEST(Zones, Option9SpecialAnglesAndTolerance) {
   for (auto it = head + 4; it != lines.end() && it->size() > 40; ++it)
     if (numbers_after(*it, "").size() == 8 && numbers_after(*it, "")[6] == 90.5) ++at_90_5;
   EXPECT_EQ(at_90_5, rows_90);
+  // A d-spacing so small that the pairs would fill gigabytes: refused with
+  // the count, before any of them is listed; the prompt states the limit.
+  const auto many = screen(List_Zone_Plane_Angles, "0 0 1\n0\n0.05\n\n\n");
+  EXPECT_NE(many.console.find("(at most 100000 pairs are listed; <cr> for exit)"), std::string::npos);
+  EXPECT_NE(many.console.find(" pairs, more than the 100000 listed: give a larger d-spacing ... retry!"),
+            std::string::npos)
+      << many.console.substr(0, 2000);
+  EXPECT_EQ(many.console.find("    Face indices    Face indices     Normal Angle"), std::string::npos);
+  EXPECT_LT(many.console.size() + many.log.size(), 100000u);
   // Without a cell nothing is asked.
   Reset_Calculator_State();
   EXPECT_NE(screen(List_Zone_Plane_Angles, "0 0 1\n").console.find(" -> The unit cell must be given first !"),

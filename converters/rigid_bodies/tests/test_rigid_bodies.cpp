@@ -605,6 +605,20 @@ TEST_F(Scratch, FailuresOfConversionsAndFrames) {
   EXPECT_NE(con.find(" => Transformation to Z-matrix of molecule #"), std::string::npos);
 }
 
+// A coordinate so large that the conversions overflow: no value that is not
+// a number is written, and the run ends with a failure status.
+TEST_F(Scratch, HugeCoordinatesEndAsAFailureWithoutNaN) {
+  const std::string text = std::string(Cell_Line) +
+                           "MOLEX 3 Huge Fractional\n 0 0 0 0 0 0 P 0\n 0 0 0 0 0 0\n C1 C 1e20 0.2 0.3\n"
+                           " C2 C 0.25 0.4 0.3\n C3 C 0.4 0.25 0.35\n" + Frame_Line;
+  int status = -1;
+  std::string con;
+  const std::string t = tpcr_of(dir_, text, status, con);
+  EXPECT_EQ(status, Interrupted_Status) << con;
+  EXPECT_NE(con.find(" => Some molecule gave values that are not finite numbers"), std::string::npos) << con;
+  for (const char* bad : {"NaN", "nan", "Infinity"}) EXPECT_EQ(t.find(bad), std::string::npos) << bad << "\n" << t;
+}
+
 TEST(Writer, BlocksFollowTheFailedKinds) {
   // The run of the golden file's first molecule, written again with the
   // failures set by hand.

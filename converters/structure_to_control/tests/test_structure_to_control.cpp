@@ -23,6 +23,7 @@
 #include "editor/editor_reader/editor_reader.h"
 #include "library/text/findfmt.h"
 #include "platform/runtime/arguments.h"
+#include "platform/runtime/file_replace.h"
 #include "platform/runtime/stop.h"
 #include "platform/runtime/units.h"
 #include "refinement/control_file/read_control_file.h"
@@ -418,8 +419,9 @@ TEST_F(Brisanto, ABufferNamingItsOwnOutputReadsTheOldFileFirst) {
 
   // A write that fails leaves the old file byte for byte.
   const std::string before = slurp("self.pcr");
-  fs::create_directories("self.pcr.tmp");
+  runtime::Fail_Writes_Of("self.pcr");  // a full disk
   const Run_Result bad = run({"self.buf"});
+  runtime::Fail_Writes_Of("");
   EXPECT_EQ(bad.status, 2);
   EXPECT_NE(bad.console.find("cannot be written"), std::string::npos) << bad.console;
   EXPECT_EQ(slurp("self.pcr"), before);

@@ -26,7 +26,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   editor_model::Editor_Reset_Job_Data();
   editor_model::Pattern_Tables.Spr_File_Name(1) = name;
   editor_model::Job_Controls.Num_Ref = static_cast<int>(num_ref % 100000);
-  editor_model::Run_Dimensions.MaxREFLX = static_cast<int>(1 + (max_reflx < 0 ? -max_reflx : max_reflx) % 20000);
+  // The remainder first: LONG_MIN has no positive counterpart.
+  const long reflx = max_reflx % 20000;
+  editor_model::Run_Dimensions.MaxREFLX = static_cast<int>(1 + (reflx < 0 ? -reflx : reflx));
   text::FindFMT_Error_Code = 0;
   text::FindFMT_Message_Lines.count = 0;
   editor_reader::Editor_Read_Spr_File(1);

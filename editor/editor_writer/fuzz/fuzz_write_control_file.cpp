@@ -106,10 +106,20 @@ bool read_unit(bool from_memory, std::string_view text) {
   return text::FindFMT_Error_Code == 0 && !editor_model::Editor_Error_State.Flag;
 }
 
+// A refinement code of the dump: "code" or "Code" in the key's last part, or
+// an atom's code slot ("c" and a number).
+bool is_code(const std::string& key) {
+  const std::string last = key.substr(key.rfind('.') + 1);
+  if (last.find("code") != std::string::npos || last.find("Code") != std::string::npos) return true;
+  return last.size() >= 2 && last[0] == 'c' && last.find_first_not_of("0123456789", 1) == std::string::npos;
+}
+
 // Reals to 5e-3 or 1e-5 of their size (the coarsest decimals written, two,
-// as for codewords and excluded regions: mutated files put any value there),
-// everything else exactly; the layout flag and the data-file names of a
-// single-layout reading aside (a save changes them by design).
+// as for excluded regions: mutated files put any value there), refinement
+// codes to their two decimals and the float's own step (a relative slack
+// would let a large code be changed unseen), everything else exactly; the
+// layout flag and the data-file names of a single-layout reading aside (a
+// save changes them by design).
 bool agree(const editor_reader_test::Dump& a, const editor_reader_test::Dump& b) {
   for (const auto& [k, va] : a) {
     if (k == "editor.Single_Pattern_Layout") continue;
@@ -124,7 +134,8 @@ bool agree(const editor_reader_test::Dump& a, const editor_reader_test::Dump& b)
     if (const double* x = std::get_if<double>(&va)) {
       const double* y = std::get_if<double>(&vb);
       if (y == nullptr) return false;
-      if (!(std::fabs(*x - *y) <= std::max(5e-3, 1e-5 * std::fabs(*x)))) {
+      const double slack = is_code(k) ? 2.4e-7 * std::fabs(*x) : 1e-5 * std::fabs(*x);
+      if (!(std::fabs(*x - *y) <= std::max(5e-3, slack))) {
         std::fprintf(stderr, "differs after the save: %s %g / %g\n", k.c_str(), *x, *y);
         return false;
       }

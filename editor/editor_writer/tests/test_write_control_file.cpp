@@ -489,11 +489,12 @@ TEST_F(Writer, CountsBeyondTheTablesAreRefused) {
 }
 
 TEST_F(Writer, AFailedOpenWritesNothing) {
-  // Pcr 1: the caller's target, through target.tmp.
+  // Pcr 1: the caller's target, through a temporary file beside it.
   std::string why;
   EXPECT_FALSE(ew::Editor_Write_Control_File("no_such_dir/rutile.pcr", why));
   EXPECT_EQ(qv::text::FindFMT_Error_Code, 100);
-  EXPECT_EQ(qv::text::FindFMT_Message_Lines.line(1).trimmed(), "Error opening file: no_such_dir/rutile.pcr.tmp");
+  EXPECT_EQ(qv::text::FindFMT_Message_Lines.line(1).trimmed(),
+            "Error opening file: a temporary file beside no_such_dir/rutile.pcr");
   EXPECT_NE(why.find("is left as it was"), std::string::npos) << why;
   // Pcr other than 1: the code's .new file, whose open failure names it.
   em::Job_Controls.Pcr = 0;
@@ -515,7 +516,7 @@ TEST_F(Writer, AReadOnlyDirectoryKeepsTheOldFile) {
   std::string why;
   EXPECT_FALSE(ew::Editor_Write_Control_File("ro/rutile.pcr", why));
   EXPECT_EQ(qv::text::FindFMT_Error_Code, 100);
-  EXPECT_NE(why.find("ro/rutile.pcr.tmp"), std::string::npos) << why;
+  EXPECT_NE(why.find("beside ro/rutile.pcr"), std::string::npos) << why;
   EXPECT_EQ(slurp("ro/rutile.pcr"), before);
 }
 
@@ -532,10 +533,24 @@ TEST_F(Writer, AFullDiskKeepsTheOldFile) {
   const bool ok = ew::Editor_Write_Control_File("rutile.pcr", why);
   setrlimit(RLIMIT_FSIZE, &old_limit);
   EXPECT_FALSE(ok);
-  EXPECT_NE(why.find("rutile.pcr.tmp"), std::string::npos) << why;
+  EXPECT_NE(why.find("Error writing file: rutile.pcr"), std::string::npos) << why;
   EXPECT_EQ(slurp("rutile.pcr"), before);
-  EXPECT_FALSE(fs::exists("rutile.pcr.tmp"));
+  for (const auto& e : fs::directory_iterator("."))
+    EXPECT_FALSE(e.path().filename().string().ends_with(".tmp")) << e.path();
   EXPECT_EQ(qv::text::FindFMT_Error_Code, 100);
+}
+
+TEST_F(Writer, AReadOnlyFileIsKeptAndAModeIsKept) {
+  const std::string before = slurp("rutile.pcr");
+  std::string why;
+  fs::permissions("rutile.pcr", fs::perms::owner_read | fs::perms::group_read);
+  EXPECT_FALSE(ew::Editor_Write_Control_File("rutile.pcr", why));
+  EXPECT_NE(why.find("rutile.pcr is read-only"), std::string::npos) << why;
+  EXPECT_EQ(slurp("rutile.pcr"), before);
+  // Writable by its owner alone: saved, and still so.
+  fs::permissions("rutile.pcr", fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_TRUE(ew::Editor_Write_Control_File("rutile.pcr", why)) << why;
+  EXPECT_EQ(fs::status("rutile.pcr").permissions(), fs::perms::owner_read | fs::perms::owner_write);
 }
 
 }  // namespace

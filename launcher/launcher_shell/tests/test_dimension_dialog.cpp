@@ -110,6 +110,29 @@ TEST_F(DimensionDialog, LinesKeptAndTheirCases) {
   }
 }
 
+// Whatever the lines held, a rewrite reads back to exactly the values typed:
+// a digit of the old value next to "!" (found by fuzzing) no longer joins
+// the new one, and a fraction keeps every decimal typed.
+TEST(DimensionLines, WrittenLinesReadBackToTheValuesTyped) {
+  using namespace qv::launcher_shell;
+  const std::string files[] = {
+      Standard,
+      "MaxPOIN=T  = 500!00     ! a\nMaxREFLX  = 20000     ! b\nM-xPARAM  =   300     ! c\nMaxOVERL  =  2000     !d\n"
+      "shorten   =  0.7      ! e\n",
+      "a =        9!\nb =        9!\nc =        9!\nd =        9!\nshorten =     0.9!\n",
+      "a=1!\nb=2!\nc=3!\nd=4!\nshorten=0.5\n",
+      "",
+  };
+  const Dimension_Values values[] = {{{1234567, 1, 9999999, 42}, 0.125}, {{7, 8, 9, 10}, 0.1234}, {{50000, 20000, 300, 2000}, 1.0 / 3.0}};
+  for (const std::string& f : files)
+    for (const Dimension_Values& v : values) {
+      SCOPED_TRACE(f);
+      const Dimension_Values back = Read_Dimension_Lines(Rewrite_Dimension_Lines(Dimension_File_Lines(f), v));
+      EXPECT_EQ(back.max, v.max);
+      EXPECT_EQ(back.shorten, v.shorten);
+    }
+}
+
 TEST_F(DimensionDialog, CancelAndRefusalsLeaveTheFile) {
   const std::string before = "MaxPOINT  = 123456789 ! too wide\n" + std::string(Standard).substr(std::string(Standard).find('\n') + 1);
   write(dim(), before);

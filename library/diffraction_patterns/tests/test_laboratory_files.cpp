@@ -129,6 +129,21 @@ TEST(PanalyticalCsvFiles, KeysScanPointsAndShortData) {
   EXPECT_EQ(message(), " Error in (Csv)Intensity file, Number of points negative or zero! (line 10)");
 }
 
+// Lines ended by CR CR LF (a file converted twice) read as lines; a field of
+// carriage returns alone is no number and ends the points there.
+TEST(PanalyticalCsvFiles, CarriageReturnsBeforeTheLineEnd) {
+  const std::string head = "Title 1,Quartz scan\r\r\nData angle range,10.0000,10.0600\r\r\nScan step size,0.02\r\r\n"
+                           "No. of points,4\r\r\n[Scan points]\r\r\nAngle,Intensity\r\r\n";
+  Diffraction_Pattern_Type p =
+      read_text(Read_Pattern_Panalytical_CSV, head + "10.00,100\r\r\n10.02,200\r\r\n10.04,300\r\r\n10.06,400\r\r\n");
+  ASSERT_FALSE(Pattern_Error_State.flag) << message();
+  EXPECT_EQ(p.title, "Quartz scan");
+  EXPECT_EQ(ys(p), (std::vector<float>{100, 200, 300, 400}));
+  p = read_text(Read_Pattern_Panalytical_CSV, head + "10.00,100\r\r\n10.02,200\r\r\n10.04,\r\r\r\n10.06,400\r\n");
+  ASSERT_FALSE(Pattern_Error_State.flag) << message();
+  EXPECT_EQ(ys(p), (std::vector<float>{100, 200}));
+}
+
 TEST(JcpFiles, LabelsDataBlockAndEnd) {
   const std::string head = "##TITLE= Corundum\n##$WAVELENGTH ALPHA1=1.5406\n##$INTENSITY RATIO ALPHA2/ALPHA1=0.5\n"
                            "## FIRSTX=10.000\n## LASTX= 10.220\n## DELTAX=0.020\n## npoints=99\n## NPOINTS=12\n"

@@ -20,11 +20,7 @@ using namespace qv::magnetic;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   // magnetic_data.bin is read in the working directory: a scratch one for
   // the load only, so that relative paths of the fuzzer stay valid
-  static const std::string scratch = [] {
-    char name[] = "/tmp/fuzz_database_binary.XXXXXX";
-    fuzz::require(::mkdtemp(name) != nullptr, "a scratch directory");
-    return std::string(name);
-  }();
+  static const std::string& scratch = fuzz::scratch_directory("database_binary");
   std::ofstream(scratch + "/magnetic_data.bin", std::ios::binary | std::ios::trunc)
       .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   const std::filesystem::path cwd = std::filesystem::current_path();

@@ -22,9 +22,7 @@ namespace {
 // A private installation directory, made once.
 const std::string& install() {
   static const std::string dir = [] {
-    char name[] = "/tmp/fuzz_database_text.XXXXXX";
-    fuzz::require(::mkdtemp(name) != nullptr, "a scratch directory");
-    const std::string d(name);
+    const std::string d = fuzz::scratch_directory("database_text");
     fuzz::require(::mkdir((d + "/Docs").c_str(), 0700) == 0, "its Docs folder");
     ::setenv("QUORVANE", d.c_str(), 1);
     return d;

@@ -133,6 +133,14 @@ TEST_F(MathCore, DegreeFunctionEdgeCases) {
   EXPECT_EQ(Acos_Degrees(1.0000000001), 0.0);
   EXPECT_EQ(Asin_Degrees(-1.0000000001), -90.0);
   EXPECT_EQ(Atan2_Degrees(1.0, -1.0), 135.0);
+  // NaN is no sine: refused through the error state, never a quiet angle.
+  Reset_Math_Error();
+  EXPECT_TRUE(std::isnan(Asin_Degrees(std::nanf(""))));
+  EXPECT_TRUE(Math_Error_State.flag);
+  Reset_Math_Error();
+  EXPECT_TRUE(std::isnan(Asin_Degrees(std::nan(""))));
+  EXPECT_TRUE(Math_Error_State.flag);
+  Reset_Math_Error();
 
   const struct {
     float y, x;

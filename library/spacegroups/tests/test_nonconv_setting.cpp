@@ -174,11 +174,17 @@ TEST(NonConvSetting, ChangeTexts) {
 TEST(NonConvSetting, TooManyLatticePointsIsAnError) {
   const symmetry::SpaceGroup_Type g = sg_test::from_hall("P 1");
   NonConv_SpaceGroup_Type n;
-  Setting_Change_NonConv(rows({{8, 0, 0}, {0, 8, 0}, {0, 0, 8}}), {}, g, n);
-  EXPECT_TRUE(symmetry::Symmetry_Error_State.flag);
-  EXPECT_EQ(symmetry::Symmetry_Error_State.message.trimmed(),
-            " Setting_Change_NonConv: the new cell needs more than 192 lattice points");
-  EXPECT_EQ(n.Multiplicity, 0);
+  // A determinant of 10^5 (a typing slip) is refused at once, naming the
+  // setting typed, not searched over 10^15 lattice points.
+  for (const auto& m : {rows({{8, 0, 0}, {0, 8, 0}, {0, 0, 8}}), rows({{0, 100000, 0}, {0, 0, 1}, {1, 0, 0}})}) {
+    Setting_Change_NonConv(m, {}, g, n);
+    EXPECT_TRUE(symmetry::Symmetry_Error_State.flag);
+    const std::string message(symmetry::Symmetry_Error_State.message.trimmed());
+    EXPECT_EQ(message.rfind(" Setting_Change_NonConv: the new cell needs more than 192 lattice points: a'=", 0), 0u)
+        << message;
+    EXPECT_NE(message.find("det:"), std::string::npos) << message;
+    EXPECT_EQ(n.Multiplicity, 0);
+  }
   // 4 x 4 x 4 fits: 64 points.
   Setting_Change_NonConv(rows({{4, 0, 0}, {0, 4, 0}, {0, 0, 4}}), {}, g, n);
   EXPECT_FALSE(symmetry::Symmetry_Error_State.flag);

@@ -98,10 +98,13 @@ TEST(TransformedCell, SingularMatricesGiveTheDefault) {
 
 TEST(TransformedCell, TooManyCandidateVectorsIsAnError) {
   SpaceGroup_Type g;
-  similar_SG(rows({{8, 0, 0}, {0, 8, 0}, {0, 0, 8}}), {}, sg_test::from_hall("P 1"), g);
-  EXPECT_TRUE(symmetry::Symmetry_Error_State.flag);
-  EXPECT_EQ(symmetry::Symmetry_Error_State.message.trimmed(), " similar_SG: more than 192 candidate lattice vectors");
-  EXPECT_EQ(g.Multiplicity, 0);
+  for (const auto& m : {rows({{8, 0, 0}, {0, 8, 0}, {0, 0, 8}}), rows({{0, 100000, 0}, {0, 0, 1}, {1, 0, 0}})}) {
+    similar_SG(m, {}, sg_test::from_hall("P 1"), g);
+    EXPECT_TRUE(symmetry::Symmetry_Error_State.flag);
+    const std::string message(symmetry::Symmetry_Error_State.message.trimmed());
+    EXPECT_EQ(message.rfind(" similar_SG: more than 192 candidate lattice vectors: a'=", 0), 0u) << message;
+    EXPECT_EQ(g.Multiplicity, 0);
+  }
 }
 
 TEST(TransformedCell, DefaultOldGroupGivesTheIdentityGroup) {

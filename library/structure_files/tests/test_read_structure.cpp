@@ -170,7 +170,7 @@ TEST(ReadStructureFile, FileLinesAreTheTextModulesRecords) {
   for (int i = 0; i < 3000; ++i) big += "line " + std::to_string(i) + std::string(static_cast<std::size_t>(i % 300), 'x') + "\n";
   const std::string cases[] = {
       "a\r\nb\r\n", "no end of line", "\n", "\n\n\n", "x\n\ny\n   \n", "a\rb\n\r", "tab\there\n",
-      std::string(300, 'q') + "\nshort", std::string("nul\0byte\n", 9), "\r\n", big};
+      std::string(300, 'q') + "\nshort", "\r\n", big};
   int k = 0;
   for (const std::string& text : cases) {
     SCOPED_TRACE(k);
@@ -192,6 +192,13 @@ TEST(ReadStructureFile, FileLinesAreTheTextModulesRecords) {
       ASSERT_EQ(got.Lines[i].view(), line) << "line " << i + 1;
     }
   }
+  // A control byte no text file holds (here a NUL in line 2) refuses the
+  // file at that line, before the rest of it is taken into memory.
+  const std::string binary = sf_test::write_file("binary.txt", std::string("text\nnul\0byte\nmore\n", 19));
+  structure_files::File_Lines_Type got;
+  structure_files::Load_File_Lines(binary, got);
+  EXPECT_TRUE(Structure_Files_Error_State.flag);
+  EXPECT_EQ(message(), lib_test::kept_message("The file " + binary + " is not a text file: line 2 holds binary data"));
 }
 
 TEST(ReadStructureFile, NoCellLeavesTheCellAndNextCallStartsClear) {

@@ -203,7 +203,7 @@ TEST(KeySearch, TextLinesAreTheFixedLines) {
       "a",
       "a\n",
       "a\r\n b\r\n",
-      "a\r\r\nb\rc\n",  // one "\r" dropped, a lone one kept
+      "a\r\r\nb\rc\n",  // the "\r"s before a line end dropped, a lone one kept
       "x\r",
       "a\n\r",
       std::string("a\0b\n\0\n", 6),

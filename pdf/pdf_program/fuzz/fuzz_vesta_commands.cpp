@@ -43,10 +43,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string out = s.str();
   fuzz::require(out.size() >= 9 && (out.substr(out.size() - 9) == "POLYS  0\n" || out.substr(out.size() - 9) == "POLYS  1\n"),
                 "the file ends with the polyhedra flag");
-  const std::size_t a = out.find("SBOND\n"), b = out.find("  0 0 0 0\n", a);
+  // The block's own header, after the boundary's flags: the boundary line is
+  // a BOX command's text, which may be "SBOND" too.
+  const std::string_view after_bound = "\n  0   0   0   0  0\nSBOND\n";
+  const std::size_t head = out.find(after_bound);
+  const std::size_t a = head == std::string::npos ? head : head + after_bound.size() - 6;
+  const std::size_t b = a == std::string::npos ? a : out.find("\n  0 0 0 0\n", a);
   fuzz::require(a != std::string::npos && b != std::string::npos, "the bond block is closed");
   int rows = 0;
-  for (std::size_t p = a + 6; p < b; p = out.find('\n', p) + 1) ++rows;
+  for (std::size_t p = a + 6; p <= b; p = out.find('\n', p) + 1) ++rows;
   fuzz::require(rows == conn, "one bond row per CONN command");
   return 0;
 }

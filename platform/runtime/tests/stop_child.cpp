@@ -22,10 +22,11 @@ int main(int argc, char** argv) {
   binary.form = File_Form::Unformatted;
   if (Open_Unit(10, argv[1], text) != Io_Ok || Open_Unit(11, argv[2], binary) != Io_Ok) return 3;
   // Enough records to fill the buffers several times, plus a partial buffer.
+  // A failed write is not looked at here: the stop path must tell of it.
   for (int k = 1; k <= 20000; ++k) {
     const std::string rec = "record " + std::to_string(k);
-    if (Write_Record(10, rec) != Io_Ok) return 4;
-    if (Write_Bytes(11, &k, sizeof k) != Io_Ok) return 5;
+    Write_Record(10, rec);
+    Write_Bytes(11, &k, sizeof k);
   }
   if (std::string_view(argv[3]) == "return") return 0;
   Program_Stop(argc > 4 ? std::atoi(argv[4]) : 0, "child stops here");

@@ -9,6 +9,7 @@
 
 #include "cmake/child_process_support.h"
 #include "platform/runtime/tests/scratch_files.h"
+#include "platform/runtime/file_replace.h"
 #include "platform/runtime/units.h"
 
 using namespace qv;
@@ -66,6 +67,27 @@ TEST(Stop, ChildProcessKeepsEveryRecordAndPassesItsStatus) {
     EXPECT_EQ(run_child(args, err), c.want_status) << c.mode[0];
     expect_every_record(text, bin, 20000);
     EXPECT_EQ(slurp(err), c.want_stderr) << c.mode[0];
+  }
+}
+
+// Output that could not be written completely never ends as success: the
+// stop names the file on standard error and a status 0 becomes 1; a status
+// of the program's own stays.
+TEST(Stop, IncompleteOutputIsNamedAndNeverEndsAsSuccess) {
+  const struct {
+    std::string status;
+    int want_status;
+  } cases[] = {{"0", 1}, {"7", 7}};
+  for (const auto& c : cases) {
+    const std::string text = out_path("text.txt"), bin = out_path("records.bin"), err = out_path("stderr.txt");
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e) env.emplace_back(*e);
+    env.push_back("QUORVANE_FAIL_WRITES=" + text.substr(text.rfind('/') + 1) + ":1000");
+    EXPECT_EQ(child_process::run_with_stderr(QV_STOP_CHILD, {text, bin, "stop", c.status}, err, &env),
+              c.want_status);
+    EXPECT_EQ(slurp(text).size(), 1000u);
+    EXPECT_EQ(slurp(err), "child stops here\n => Error writing file " + text +
+                              ": No space left on device (the file is incomplete)\n");
   }
 }
 

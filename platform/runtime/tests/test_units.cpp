@@ -4,12 +4,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "platform/runtime/file_replace.h"
 #include "platform/runtime/tests/scratch_files.h"
 
 using namespace qv;
@@ -46,8 +49,24 @@ Open_Options opts(File_Status st, File_Action act = File_Action::Read_Write,
 
 class Units : public testing::Test {
  protected:
-  void TearDown() override { Reset_All_Units(); }
+  void TearDown() override {
+    Reset_All_Units();
+    Fail_Writes_Of("");
+    Clear_Write_Failures();
+  }
 };
+
+std::vector<std::string> names_in(const std::string& dir) {
+  std::vector<std::string> out;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) out.push_back(e.path().filename().string());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+unsigned mode_of(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 ? static_cast<unsigned>(st.st_mode & 07777) : 0u;
+}
 
 }  // namespace
 
@@ -472,4 +491,109 @@ TEST_F(Units, ScratchFilesHaveNoName) {
   EXPECT_EQ(read_all(25), (std::vector<std::string>{"one", "two"}));
   EXPECT_EQ(Close_Unit(25, false), Io_Ok);
   EXPECT_FALSE(Unit_Is_Open(25));
+}
+
+// A full disk, a device that takes nothing and a file cut part-way: the
+// writes may be buffered, but the close and the list of incomplete files
+// say what was lost; a file the caller deletes is no loss.
+TEST_F(Units, FailedWritesAreRememberedUntilTheClose) {
+  const std::string cut = out_path("cut.txt"), dropped = out_path("dropped.txt");
+  Fail_Writes_Of(std::filesystem::path(cut).filename().string() + ":100," +
+                 std::filesystem::path(dropped).filename().string());
+  const struct {
+    std::string path;
+    bool delete_file;
+    std::size_t bytes_left;  // npos: not looked at
+  } cases[] = {{"/dev/full", false, std::string::npos}, {cut, false, 100}, {dropped, true, std::string::npos}};
+  for (const auto& c : cases) {
+    ASSERT_EQ(Open_Unit(40, c.path, opts(File_Status::Replace, File_Action::Write)), Io_Ok) << c.path;
+    int worst = Io_Ok;
+    for (int k = 0; k < 20000; ++k) worst = std::max(worst, Write_Record(40, "record " + std::to_string(k)));
+    EXPECT_EQ(worst, Io_Write_Failed) << c.path;  // a buffer went out and failed
+    EXPECT_EQ(Write_Record(40, "still taken"), Io_Ok) << c.path;
+    EXPECT_EQ(Close_Unit(40, c.delete_file), Io_Write_Failed) << c.path;
+    if (c.bytes_left != std::string::npos) {
+      EXPECT_EQ(slurp(c.path).size(), c.bytes_left);
+    }
+  }
+  EXPECT_EQ(Write_Failures(), (std::vector<std::string>{"/dev/full: No space left on device",
+                                                        cut + ": No space left on device"}));
+  EXPECT_FALSE(File_Exists(dropped));
+  // The stop path's close of everything finds it too.
+  Clear_Write_Failures();
+  ASSERT_EQ(Open_Unit(41, cut, opts(File_Status::Replace, File_Action::Write)), Io_Ok);
+  ASSERT_EQ(Write_Record(41, std::string(200, 'x')), Io_Ok);
+  Close_All_Units();
+  EXPECT_EQ(Write_Failures(), (std::vector<std::string>{cut + ": No space left on device"}));
+}
+
+// A replacement takes the file's place only complete, keeps its mode, writes
+// through a symbolic link, never replaces a read-only file, and leaves no
+// temporary file behind, nor one of a process that was killed.
+TEST_F(Units, ReplaceOnCloseTakesThePlaceOnlyWhenComplete) {
+  const std::string dir = out_path("job");
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir + "/real");
+  const std::string file = dir + "/job.pcr", target = dir + "/real/job.pcr", link = dir + "/link.pcr";
+  const auto reset = [&](unsigned mode) {
+    for (const std::string& f : {file, target}) {
+      ::chmod(f.c_str(), 0644);
+      spill(f, "old\n");
+      ::chmod(f.c_str(), mode);
+    }
+  };
+  std::filesystem::create_symlink("real/job.pcr", link);
+  // A temporary of a process that is gone, and one of a process that runs.
+  spill(dir + "/job.pcr.999999999.Ab3xYz.tmp", "stale");
+  spill(dir + "/job.pcr.1.Ab3xYz.tmp", "in use");
+  const auto replace = [&](const std::string& name, bool complete, bool drop = false) {
+    if (!complete) Fail_Writes_Of(std::filesystem::path(name).filename().string());
+    const int s = Open_Replacing_Unit(42, name);
+    Fail_Writes_Of("");
+    if (s != Io_Ok) return s;
+    EXPECT_EQ(Write_Record(42, "new"), Io_Ok);
+    return Close_Unit(42, drop);
+  };
+  const struct {
+    std::string name, changed;
+    unsigned mode;
+    bool complete, drop;
+    int want;
+  } cases[] = {
+      {file, file, 0600, true, false, Io_Ok},
+      {link, target, 0640, true, false, Io_Ok},             // the link stays, its file is rewritten
+      {file, "", 0444, true, false, Io_Read_Only_File},     // kept, even for root
+      {file, "", 0644, false, false, Io_Write_Failed},      // the disk filled: the old text stays
+      {file, "", 0644, true, true, Io_Ok},                  // dropped by the caller
+  };
+  for (const auto& c : cases) {
+    reset(c.mode);
+    EXPECT_EQ(replace(c.name, c.complete, c.drop), c.want) << c.name << " " << c.mode;
+    for (const std::string& f : {file, target})
+      EXPECT_EQ(slurp(f), f == c.changed ? "new\n" : "old\n") << c.name << " " << c.mode << " " << f;
+    EXPECT_EQ(mode_of(file), c.mode);
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+  }
+  EXPECT_EQ(names_in(dir), (std::vector<std::string>{"job.pcr", "job.pcr.1.Ab3xYz.tmp", "link.pcr", "real"}));
+  EXPECT_EQ(names_in(dir + "/real"), (std::vector<std::string>{"job.pcr"}));
+  EXPECT_TRUE(Write_Failures().empty());
+
+  // The file stays open for reading meanwhile: that unit reads the old text.
+  reset(0644);
+  ASSERT_EQ(Open_Unit(43, file, opts(File_Status::Old, File_Action::Read)), Io_Ok);
+  ASSERT_EQ(Open_Replacing_Unit(42, file), Io_Ok);
+  std::string r;
+  EXPECT_EQ(Read_Record(42, r), Io_Action_Denied);
+  ASSERT_EQ(Write_Record(42, "new"), Io_Ok);
+  ASSERT_EQ(Close_Unit(42), Io_Ok);
+  EXPECT_EQ(read_all(43), (std::vector<std::string>{"old"}));
+  EXPECT_EQ(slurp(file), "new\n");
+  // A replacement still open at a stop is not finished: the old file stays.
+  ASSERT_EQ(Open_Replacing_Unit(42, file), Io_Ok);
+  ASSERT_EQ(Write_Record(42, "half"), Io_Ok);
+  Close_All_Units();
+  EXPECT_EQ(slurp(file), "new\n");
+  EXPECT_EQ(names_in(dir).size(), 4u);
+  // A device is never replaced.
+  EXPECT_EQ(Open_Replacing_Unit(42, "/dev/null"), Io_Open_Failed);
 }

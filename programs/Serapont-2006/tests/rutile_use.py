@@ -14,11 +14,11 @@ min - 0.2 D to max + 0.05 D of the observed counts (D their range), the
 tick row of one phase from min - 0.05 D to min - 0.085 D, and the
 difference is drawn about min - 0.14 D.
 """
+import math
 import os
+import struct
 import sys
-
-import numpy as np
-from PIL import Image
+import zlib
 
 here = os.path.dirname(os.path.abspath(__file__))
 root = os.path.abspath(os.path.join(here, "..", "..", ".."))
@@ -30,27 +30,75 @@ ZOOM = (30.0, 40.0)
 # How strongly a pixel shows each pen (the kit smooths its lines, so a line
 # between two pixel centres tints both).
 TINT = {
-    "red": lambda a: a[..., 0] - np.maximum(a[..., 1], a[..., 2]),
-    "blue": lambda a: a[..., 2] - np.maximum(a[..., 0], a[..., 1]),
-    "green": lambda a: a[..., 1] - np.maximum(a[..., 0], a[..., 2]),
-    "black": lambda a: 235 - np.max(a, axis=-1),
+    "red": lambda p: p[0] - max(p[1], p[2]),
+    "blue": lambda p: p[2] - max(p[0], p[1]),
+    "green": lambda p: p[1] - max(p[0], p[2]),
+    "black": lambda p: 235 - max(p),
 }
 SHOWN = 60
+
+
+def f32(v):
+    """A value rounded to single precision, as the plotter holds it."""
+    return struct.unpack("f", struct.pack("f", v))[0]
+
+
+class Image:
+    """An 8-bit RGB or RGBA PNG (as the kit writes them): rows of (r, g, b)."""
+
+    def __init__(self, path):
+        with open(path, "rb") as f:
+            data = f.read()
+        pos, idat = 8, b""
+        while pos < len(data):
+            (length,) = struct.unpack(">I", data[pos:pos + 4])
+            kind, body = data[pos + 4:pos + 8], data[pos + 8:pos + 8 + length]
+            pos += 12 + length
+            if kind == b"IHDR":
+                self.w, self.h, depth, colour, _, _, interlace = struct.unpack(">IIBBBBB", body)
+                if depth != 8 or interlace != 0 or colour not in (2, 6):
+                    raise SystemExit("%s: unsupported PNG layout" % path)
+            elif kind == b"IDAT":
+                idat += body
+        n = 3 if colour == 2 else 4
+        raw, stride = zlib.decompress(idat), self.w * n
+        self.rows, prev, at = [], bytearray(stride), 0
+        for _ in range(self.h):
+            filt, line = raw[at], bytearray(raw[at + 1:at + 1 + stride])
+            at += 1 + stride
+            for i in range(stride):
+                a = line[i - n] if i >= n else 0
+                b = prev[i]
+                c = prev[i - n] if i >= n else 0
+                if filt == 1:
+                    line[i] = (line[i] + a) & 255
+                elif filt == 2:
+                    line[i] = (line[i] + b) & 255
+                elif filt == 3:
+                    line[i] = (line[i] + (a + b) // 2) & 255
+                elif filt == 4:
+                    q = a + b - c
+                    pa, pb, pc = abs(q - a), abs(q - b), abs(q - c)
+                    line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+            self.rows.append([tuple(line[j:j + 3]) for j in range(0, stride, n)])
+            prev = line
 
 
 class Profile:
     def __init__(self, path):
         p = read_layout3(path)
-        pts = np.array(p["points"], dtype=np.float64)
+        pts = p["points"]
         # Angles as drawn: less the zero and displacement of the header line.
         with open(path) as f:
             f.readline()
             head = f.readline().split()
         zero, cos_coef, sin_coef = (float(v) for v in head[4:7])
-        shift = lambda t: t - (zero + cos_coef * np.cos(np.radians(t / 2)) + sin_coef * np.sin(np.radians(t / 2)))  # noqa: E731
-        self.x, self.yobs, self.ycalc = shift(pts[:, 0]), pts[:, 1], pts[:, 2]
-        self.refl = shift(np.array([r[0] for r in p["reflections"]]))
-        lo, hi = float(np.float32(self.yobs.min())), float(np.float32(self.yobs.max()))
+        shift = lambda t: t - (zero + cos_coef * math.cos(math.radians(t / 2)) + sin_coef * math.sin(math.radians(t / 2)))  # noqa: E731
+        self.x = [shift(float(q[0])) for q in pts]
+        self.yobs = [float(q[1]) for q in pts]
+        self.ycalc = [float(q[2]) for q in pts]
+        self.refl = [shift(float(r[0])) for r in p["reflections"]]
+        lo, hi = f32(min(self.yobs)), f32(max(self.yobs))
         d = hi - lo
         self.ylo, self.d = lo, d
         self.ymin, self.ymax = lo - 0.2 * d, hi + 0.05 * d
@@ -59,8 +107,8 @@ class Profile:
 
     def strongest(self):
         """The reflection nearest the highest calculated point."""
-        at = self.x[int(np.argmax(self.ycalc))]
-        return float(self.refl[int(np.argmin(np.abs(self.refl - at)))])
+        at = self.x[max(range(len(self.ycalc)), key=lambda i: self.ycalc[i])]
+        return min(self.refl, key=lambda r: abs(r - at))
 
 
 def gx(x, x0, x1):
@@ -105,9 +153,9 @@ def write_script(prf, out):
         'snapshot 0 0 "zoomed.png"',
         "mouse-down 0 0 3 600 400",
         "mouse-move 0 0 %.6f 400" % LEFT,
-        'expect-status 3 " X= %s"' % f12_4(np.float32(x0)),
+        'expect-status 3 " X= %s"' % f12_4(f32(x0)),
         "mouse-move 0 0 %.6f 400" % RIGHT,
-        'expect-status 3 " X= %s"' % f12_4(np.float32(x1)),
+        'expect-status 3 " X= %s"' % f12_4(f32(x1)),
         'snapshot 0 0 "remade.png"',
         "command 40005",
     ]
@@ -117,23 +165,37 @@ def write_script(prf, out):
 
 
 def image(path):
-    return np.asarray(Image.open(path).convert("RGB")).astype(np.int16)
+    return Image(path)
 
 
 def near(img, px, py, pen, r=1):
     """The pixel holding (px, py) (y down) or one within r of it shows the pen."""
-    h, w, _ = img.shape
-    i0, j0 = int(np.floor(py)), int(np.floor(px))
-    a = img[max(0, i0 - r):min(h, i0 + r + 1), max(0, j0 - r):min(w, j0 + r + 1)]
-    return a.size > 0 and bool(np.any(TINT[pen](a) > SHOWN))
+    i0, j0 = int(math.floor(py)), int(math.floor(px))
+    for i in range(max(0, i0 - r), min(img.h, i0 + r + 1)):
+        for j in range(max(0, j0 - r), min(img.w, j0 + r + 1)):
+            if TINT[pen](img.rows[i][j]) > SHOWN:
+                return True
+    return False
 
 
 def centre(img, px, row, pen):
     """The centre of the pen's tint along a row within a pixel of px, or None."""
-    j0 = int(np.floor(px))
-    cols = np.arange(max(0, j0 - 1), min(img.shape[1], j0 + 2))
-    t = np.clip(TINT[pen](img[int(np.floor(row)), cols]), 0, None).astype(float)
-    return None if t.sum() <= 0 else float(np.sum(t * (cols + 0.5)) / t.sum())
+    j0, i = int(math.floor(px)), int(math.floor(row))
+    cols = range(max(0, j0 - 1), min(img.w, j0 + 2))
+    t = [max(TINT[pen](img.rows[i][j]), 0) for j in cols]
+    total = float(sum(t))
+    return None if total <= 0 else sum(tj * (j + 0.5) for tj, j in zip(t, cols)) / total
+
+
+def gaps(refl, x0, x1, width_px):
+    """The sorted reflections and each one's pixel distance to its nearer neighbour."""
+    r = sorted(refl)
+    out = []
+    for k, v in enumerate(r):
+        before = v - r[k - 1] if k > 0 else v + 1e9
+        after = r[k + 1] - v if k + 1 < len(r) else 1e9
+        out.append(min(before, after) / (x1 - x0) * width_px)
+    return r, out
 
 
 def faults(img, p, x0, x1, dx=0.0, dy=0.0):
@@ -143,15 +205,15 @@ def faults(img, p, x0, x1, dx=0.0, dy=0.0):
     (dx, dy) graphics units for the check of the check. Points on the
     frame's sides (drawn over by the frame) and ticks closer than three
     pixels to the next (their tints merge) are not counted."""
-    h, w, _ = img.shape
+    h, w = img.h, img.w
     sx, sy = w / 1200.0, h / 800.0
     px = lambda x: (gx(x, x0, x1) + dx) * sx  # noqa: E731
     py = lambda y: h - (gy(y, p) + dy) * sy  # noqa: E731
-    inside = (p.x >= x0) & (p.x <= x1)
-    inside &= (np.abs(gx(p.x, x0, x1) - LEFT) * sx > 1) & (np.abs(gx(p.x, x0, x1) - RIGHT) * sx > 1)
-    out = {"observed": 0, "difference": 0, "calculated": 0, "ticks": 0, "points": int(inside.sum()),
+    inside = [i for i, x in enumerate(p.x) if x0 <= x <= x1 and abs(gx(x, x0, x1) - LEFT) * sx > 1
+              and abs(gx(x, x0, x1) - RIGHT) * sx > 1]
+    out = {"observed": 0, "difference": 0, "calculated": 0, "ticks": 0, "points": len(inside),
            "calculated_seen": 0}
-    for x, yo, yc in zip(p.x[inside], p.yobs[inside], p.ycalc[inside]):
+    for x, yo, yc in ((p.x[i], p.yobs[i], p.ycalc[i]) for i in inside):
         if not near(img, px(x), py(yo), "red"):
             out["observed"] += 1
         if not near(img, px(x), py(yo - yc + p.band), "blue"):
@@ -164,9 +226,8 @@ def faults(img, p, x0, x1, dx=0.0, dy=0.0):
             if not near(img, px(x), py(yc), "black", 2):
                 out["calculated"] += 1
     mid = py(0.5 * (p.tick_top + p.tick_bottom))
-    refl = np.sort(p.refl)
-    gap = np.minimum(np.diff(refl, prepend=-1e9), np.diff(refl, append=1e9)) / (x1 - x0) * (RIGHT - LEFT) * sx
-    alone = refl[(refl >= x0) & (refl <= x1) & (gap >= 3)]
+    refl, gap = gaps(p.refl, x0, x1, (RIGHT - LEFT) * sx)
+    alone = [r for r, g in zip(refl, gap) if x0 <= r <= x1 and g >= 3]
     out["tick_count"] = len(alone)
     for r in alone:
         c = centre(img, px(r), mid, "green")
@@ -194,33 +255,35 @@ def check(prf, snaps):
     # drawn from the cursor upwards (the marks are read in the lower part of
     # the tick row, below the box's corner).
     pos = p.strongest()
-    h, w, _ = opened.shape
+    h, w = opened.h, opened.w
     x0, x1 = p.x[0], p.x[-1]
     px = lambda x: gx(x, x0, x1) * w / 1200.0  # noqa: E731
     mid = h - gy(p.tick_bottom + 0.2 * (p.tick_top - p.tick_bottom), p) * h / 800.0
     readout = image(os.path.join(snaps, "readout.png"))
-    refl = np.sort(p.refl)
-    gap = np.minimum(np.diff(refl, prepend=-1e9), np.diff(refl, append=1e9)) / (x1 - x0) * 840 * w / 1200.0
-    found = np.abs(refl - pos) < 0.02 * (x1 - x0)
-    print("readout.png: marked %s" % ", ".join("%.4f" % r for r in refl[found]))
+    refl, gap = gaps(p.refl, x0, x1, 840 * w / 1200.0)
+    found = [abs(r - pos) < 0.02 * (x1 - x0) for r in refl]
+    print("readout.png: marked %s" % ", ".join("%.4f" % r for r, f in zip(refl, found) if f))
     for r, f, g in zip(refl, found, gap):
         c = centre(readout, px(r), mid, "red")
         if f and (c is None or abs(c - px(r)) > 0.5):
             bad.append("readout.png: reflection %.4f is not marked (red centre %s, tick at %.2f)" % (r, c, px(r)))
         if not f and g >= 3 and centre(readout, px(r), mid, "green") is None:
             bad.append("readout.png: reflection %.4f is marked, but is outside the read-out" % r)
-    changed = np.argwhere(np.any(readout != opened, axis=2))
     cy = h - gy(0.5 * (p.tick_top + p.tick_bottom), p) * h / 800.0
-    box = changed[np.abs(changed[:, 0] - cy) > 6]  # what changed off the tick row
-    if len(box) == 0 or abs(box[:, 1].min() - px(pos)) > 12 or abs(box[:, 0].max() - cy) > 12:
+    # What changed off the tick row: (row, column) of each such pixel.
+    box = [(i, j) for i in range(h) if abs(i - cy) > 6
+           for j in range(w) if readout.rows[i][j] != opened.rows[i][j]]
+    if not box or abs(min(j for _, j in box) - px(pos)) > 12 or abs(max(i for i, _ in box) - cy) > 12:
         bad.append("readout.png: no read-out box at the cursor (%.1f, %.1f)" % (px(pos), cy))
     else:
         print("readout.png: the box spans columns %d..%d, rows %d..%d (cursor at %.1f, %.1f)"
-              % (box[:, 1].min(), box[:, 1].max(), box[:, 0].min(), box[:, 0].max(), px(pos), cy))
+              % (min(j for _, j in box), max(j for _, j in box), min(i for i, _ in box), max(i for i, _ in box),
+                 px(pos), cy))
     # The right button: the first picture again.
     remade = image(os.path.join(snaps, "remade.png"))
-    if remade.shape != opened.shape or np.any(remade != opened):
-        bad.append("remade.png differs from opened.png in %d pixels" % int(np.sum(np.any(remade != opened, axis=2))))
+    if (remade.w, remade.h) != (opened.w, opened.h) or remade.rows != opened.rows:
+        differ = sum(a != b for ra, rb in zip(remade.rows, opened.rows) for a, b in zip(ra, rb))
+        bad.append("remade.png differs from opened.png in %d pixels" % differ)
     for b in bad:
         print(b)
     return 1 if bad else 0

@@ -3,8 +3,9 @@
 // Checks: no crash, no allocation beyond what the file holds and no write
 // past a table (the sanitizer build); a failure comes with stored lines of
 // at most 132 characters; a file read without error keeps at most as many
-// groups as it holds records, each with its count of weights, its
-// reflections inside the arrays and finite values.
+// groups as it holds records, each with its count of weights (none for a
+// group that no reflection reaches), its reflections inside the arrays and
+// finite values.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -50,7 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::require(control_file::Profile_Intensity_Count <= static_cast<int>(e.size()), "no more groups than records");
   for (int k = 0; k < control_file::Profile_Intensity_Count; ++k) {
     const auto& g = e[static_cast<std::size_t>(k)];
-    fuzz::require(g.Count >= 1 && static_cast<int>(g.Weights.size()) == g.Count, "each group holds its weights");
+    // A group of none (a point no reflection reaches) is one the file may hold.
+    fuzz::require(g.Count >= 0 && static_cast<int>(g.Weights.size()) == g.Count, "each group holds its weights");
     fuzz::require(g.Last_From_Top >= 1 && g.First_From_Top <= 500 && g.Last_From_Top <= g.First_From_Top,
                   "a group lies inside the reflection arrays");
     for (float v : {g.V1, g.V2, g.V3, g.V4, g.V5}) fuzz::require(std::isfinite(v), "the values are finite");

@@ -9,6 +9,8 @@
 #include <string>
 #include <tuple>
 
+#include "platform/runtime/file_replace.h"
+#include "platform/runtime/units.h"
 #include "refinement/control_file/read_control_file.h"
 #include "refinement/control_file/tests/pcr_support.h"
 #include "refinement/control_file/write_control_file.h"
@@ -39,7 +41,7 @@ class WriteControlFile : public ::testing::Test {
     control_file::Set_IRF_Reader({});
     window_text.clear();
     run_services::Set_Message_Sink({[](std::string_view t) { window_text += t; }, {}});
-    for (const char* f : {"job.new", "job.new.tmp", "job.pcr.tmp"}) fs::remove_all(f);
+    for (const char* f : {"job.new"}) fs::remove_all(f);
   }
   void TearDown() override {
     run_services::Set_Message_Sink({});
@@ -170,23 +172,30 @@ TEST_F(WriteControlFile, FailedWritesKeepTheOldFile) {
   write_file("job.pcr", job_text);
   write_file("job.dat", "1\n");
   ASSERT_EQ(read_job_file().code, 0);
-  // The temporary files cannot be made: a directory holds their names.
-  fs::create_directory("job.new.tmp");
-  fs::create_directory("job.pcr.tmp");
+  // A full disk: the writes of the new text fail, and neither file changes
+  // (the .new is not even made); no temporary file is left.
+  runtime::Fail_Writes_Of("job.new:100,job.pcr:100");
   Job_Controls.Pcr = 2;
   control_file::Write_Control_File();
   EXPECT_EQ(text::FindFMT_Error_Code, 100);
   EXPECT_EQ(text::FindFMT_Message_Lines.count, 1);
-  EXPECT_EQ(text::FindFMT_Message_Lines.line(1).trimmed(), "Error opening file: job.new");
-  EXPECT_NE(window_text.find("Error opening file: job.new"), std::string::npos) << window_text;
+  EXPECT_EQ(text::FindFMT_Message_Lines.line(1).trimmed(), "Error writing file: job.new");
+  EXPECT_NE(window_text.find("Error writing file: job.new"), std::string::npos) << window_text;
   EXPECT_FALSE(fs::exists("job.new"));
   Job_Controls.Pcr = 1;
   control_file::Write_Control_File();
   EXPECT_EQ(text::FindFMT_Error_Code, 100);
   EXPECT_EQ(read_file("job.pcr"), job_text);
+  runtime::Fail_Writes_Of("");
+  // A read-only control file is kept as it is, and says why.
+  fs::permissions("job.pcr", fs::perms::owner_read);
+  control_file::Write_Control_File();
+  EXPECT_EQ(text::FindFMT_Error_Code, 100);
+  EXPECT_EQ(text::FindFMT_Message_Lines.line(1).trimmed(), "Error writing file: job.pcr is read-only");
+  EXPECT_EQ(read_file("job.pcr"), job_text);
+  fs::permissions("job.pcr", fs::perms::owner_read | fs::perms::owner_write);
   runtime::Close_Unit(1);
-  fs::remove_all("job.new.tmp");
-  fs::remove_all("job.pcr.tmp");
+  for (const auto& e : fs::directory_iterator(".")) EXPECT_FALSE(e.path().string().ends_with(".tmp")) << e.path();
 }
 
 TEST_F(WriteControlFile, SequentialNameAdvance) {

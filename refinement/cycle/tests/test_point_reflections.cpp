@@ -173,13 +173,13 @@ TEST_F(PointReflections, OverlapLimitPassesAndOneMoreStops) {
     const auto lines = cap.listing();
     ASSERT_EQ(lines.size(), 10u);
     EXPECT_EQ(lines[0], " => Excessive peak overlap for pattern   1");
-    EXPECT_EQ(lines[1], "    at the    19th step there are     6 reflections");
+    EXPECT_EQ(lines[1], "    at the 19th step there are 6 reflections");
     // The cause found: where the point lies, which reflections reach it,
     // their positions, widths and the cut (a 2theta pattern has no d column).
     EXPECT_EQ(lines[2], "    Cause: the point at 2theta      11.800 lies in the windows of reflections      1 to      6");
     EXPECT_EQ(lines[3], "    at positions        12.0000 to        12.0000 with FWHM up to       0.1000, cut at Wdt =   2.000");
     EXPECT_EQ(lines[5], "    Decrease the value of *WDT* which is now    2.000");
-    EXPECT_EQ(lines[9], "    to a single point is:      5");
+    EXPECT_EQ(lines[9], "    to a single point is: 5");
   }
 }
 

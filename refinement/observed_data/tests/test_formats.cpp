@@ -423,7 +423,7 @@ TEST_F(Formats, OnePointBeyondTheLimit) {
     runtime::Connect_Unit_To_Memory(7, "");
     use(1, c.file, c.ins);
     EXPECT_EQ(stop_text([] { observed_data::Read_Pattern_Data(1); }), " Too many points");
-    EXPECT_TRUE(has_line(listing(), " => Program can handle   99 points, "));
+    EXPECT_TRUE(has_line(listing(), " => Program can handle 99 points, "));
   }
 }
 

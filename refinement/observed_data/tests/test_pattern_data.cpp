@@ -311,7 +311,7 @@ TEST_F(PatternData, PointLimitOfEveryFormat) {
     messages.clear();
     EXPECT_EQ(stop_text([] { observed_data::Read_Pattern_Data(1); }), " Too many points");
     ASSERT_FALSE(messages.empty());
-    EXPECT_NE(messages.back().find(" => Program can handle   99 points,   100 points were input"), std::string::npos)
+    EXPECT_NE(messages.back().find(" => Program can handle 99 points, 100 points were input"), std::string::npos)
         << messages.back();
   }
   // One point: the extra abscissa is the point plus the step.

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "final_fixture.h"
+#include "platform/runtime/file_replace.h"
 #include "platform/runtime/units.h"
 #include "refinement/results/final_output.h"
 #include "refinement/results/results_stages.h"
@@ -127,11 +128,12 @@ TEST(RewriteDecision, FailedSaveLeavesTheFileAndSaysSo) {
   Final_Job job(20, {});
   Control_File cf;
   test::Listing_Files files;
-  // The writer's temporary file cannot be made: a directory holds its name.
-  std::filesystem::create_directories(cf.code + ".pcr.tmp");
+  // The disk is full: the new text cannot be written.
+  runtime::Fail_Writes_Of("job.pcr");  // the last component of the name
   tables::Job_Controls.Pcr = 1;
   bool saved = true;
   results::Rewrite_Control_File(true, 10.0f, 1.0f, saved);
+  runtime::Fail_Writes_Of("");
   runtime::Close_Unit(1);
   EXPECT_FALSE(saved);
   EXPECT_TRUE(results::Control_File_Save_Failed);

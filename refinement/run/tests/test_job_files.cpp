@@ -69,8 +69,10 @@ TEST_F(JobFiles, SplitFilePath) {
   // Too long for its text: refused, nothing changed.
   EXPECT_FALSE(run::Split_File_Path("/dir/" + std::string(30, 'n'), name, dir));
   EXPECT_EQ(name.trimmed(), "job.pcr");
-  EXPECT_EQ(run::Without_Quotes("\"my job\".pcr"), "my job");
-  EXPECT_EQ(run::Without_Quotes("a\"b"), "");
+  EXPECT_EQ(run::Without_Quotes("\"my job\".pcr"), "my job.pcr");
+  EXPECT_EQ(run::Without_Quotes("  \"my job\""), "my job");
+  EXPECT_EQ(run::Without_Quotes("a\"b"), "a\"b");  // a quote inside a name is part of it
+  EXPECT_EQ(run::Without_Quotes("\"ab"), "\"ab");
   EXPECT_EQ(run::Without_Quotes("job"), "job");
 }
 

@@ -106,6 +106,9 @@ TEST_F(PlaneFile, BlocksEndAndSortTies) {
       // Lengths not above zero, or not finite, are refused and skipped.
       {"reciprocal_bases\n0 0.3 90\n0.4 -1 90\n0.6 0.3 90\n", 1, {0.3f},
        " => Plane 1: basis lengths must be positive (scratch_reciprocal_input/planes.eld, line 3)"},
+      // Finite but huge lengths (their squares overflow) are refused with the line.
+      {"reciprocal_bases\n1e30 0.3 90\n0.6 1e30 90\n0.6 0.3 90\n", 1, {0.3f},
+       " => Plane 1: basis lengths must be at most 1.0E+06 (scratch_reciprocal_input/planes.eld, line 3)"},
       // A value that is not finite does not read: the block ends there.
       {"reciprocal_bases\n0.6 0.4 90\n0.5 nan 90\n0.7 0.3 90\n", 1, {0.4f},
        " => Plane line not read, the block ends (scratch_reciprocal_input/planes.eld, line 3)"},

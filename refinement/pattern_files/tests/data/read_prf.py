@@ -81,8 +81,7 @@ def read_layout1(path):
     return {"nph": nph, "npts": npts, "counts": counts, "y": y, "yc": yc, "codes": codes, "positions": pos}
 
 
-def fixture(npts):
-    import numpy as np
+def fixture(npts, np):
     f = np.float32
     i = np.arange(1, npts + 1, dtype=f)
     x = f(10.0) + f(0.05) * (i - f(1))
@@ -94,12 +93,12 @@ def fixture(npts):
 
 def check():
     try:
-        import numpy  # noqa: F401
+        import numpy as np
     except ImportError:
         return 77
     here = os.path.dirname(os.path.abspath(__file__))
     bad = 0
-    x, y, yc, bk = fixture(20)
+    x, y, yc, bk = fixture(20, np)
     p3 = read_layout3(os.path.join(here, "layout3.prf"))
     assert p3["npts"] == 20 and len(p3["points"]) == 20 and len(p3["reflections"]) == 6
     for k, row in enumerate(p3["points"]):
