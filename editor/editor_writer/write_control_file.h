@@ -61,6 +61,15 @@ void Editor_Compose_Control_File(Editor_Lines& out);
 // form holds them.
 std::string Editor_Mode_Selection_Text(Editor_Lines& out, const std::vector<int>& flags);
 
+// Before a save's numbering: every codeword of the model that the file
+// would not carry (a value on a line that the job's switches leave out, such
+// as the profile of a phase that turned to integrated intensities) set to 0,
+// so that no parameter is numbered that the file does not hold. Each
+// candidate is found by composing the file without it; the model is
+// otherwise left as it was (the composing's own changes apart, which every
+// save makes). Gives the number of codewords cleared.
+int Editor_Clear_Unwritten_Codewords();
+
 // Writes the records to `target` through target + ".tmp" and a rename;
 // "" on success, else the line naming the file and the failed step.
 std::string Editor_Write_Lines(const Editor_Lines& out, std::string_view target, std::string_view open_failure);
