@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "editor/editor_code_cells/code_cells.h"
+#include "editor/editor_codes/code_state.h"
 #include "editor/editor_model/allocation.h"
 #include "editor/editor_model/dimension_file.h"
 #include "editor/editor_model/error_state.h"
@@ -13,6 +14,7 @@
 #include "editor/editor_model/pattern_tables.h"
 #include "editor/editor_model/phase_tables.h"
 #include "editor/editor_model/run_files.h"
+#include "editor/editor_settings/file_replace.h"
 #include "editor/editor_settings/settings_file.h"
 #include "editor/editor_settings/shell_state.h"
 #include "editor/editor_shell/main_window.h"
@@ -61,7 +63,7 @@ void empty_job() {
   st.Job_Changed = false;
   st.Job_Path.clear();
   em::Job_Controls.File_Code = "";
-  em::Editor_Reset_Job_Data();
+  em::Editor_Reset_Whole_Job();
   em::Pattern_Tables.Data_File_Code(1) = "";
   em::Run_Dimensions.NPATT = 0;
   em::Job_Controls.Nph = 0;
@@ -70,13 +72,33 @@ void empty_job() {
   editor_code_cells::Note_Codewords_Changed();
 }
 
-// Save: the write preparation on Job_Path.pcr, the stamp after it.
+// A control file that is there and may not be written (for any user: the
+// owner's permission decides even for one who could write it all the same).
+bool read_only(const std::string& file) { return es::File_Is_Read_Only(file); }
+
+std::string read_only_text(const std::string& file) {
+  return "The control file " + file + " is read-only: Save needs another name (use Save As)";
+}
+
+// Save: the write preparation on Job_Path.pcr, the stamp after it. A
+// read-only file is neither replaced nor written over.
 bool write_job(std::string& why) {
   auto& st = es::Editor_Shell_State;
   const std::string file = st.Job_Path + ".pcr";
+  if (read_only(file)) {
+    why = read_only_text(file);
+    return false;
+  }
   if (!Write_Prepared_Control_File(file, why)) return false;
   st.Control_File_Stamp = es::Stamp_Of_File(file);
   st.Job_Changed = false;
+  // What the numbering changed beyond the numbers is said, not left unseen.
+  const auto& notes = editor_codes::Editor_Code_State.Notes;
+  if (!notes.empty()) {
+    std::string text = "The job is saved as " + file + ":";
+    for (const std::string& n : notes) text += "\r" + n;
+    messages::Show_Information(text);
+  }
   return true;
 }
 
@@ -84,7 +106,7 @@ bool write_job(std::string& why) {
 void read_job() {
   auto& st = es::Editor_Shell_State;
   em::Job_Controls.File_Code = st.Job_Path;
-  em::Editor_Reset_Job_Data();
+  em::Editor_Reset_Whole_Job();
   em::Pattern_Tables.Data_File_Code(1) = "";
   text::FindFMT_Error_Code = 0;
   text::FindFMT_Message_Lines.count = 0;
@@ -103,6 +125,19 @@ void number_codes() {
   Installed_Editor_Stages().Make_Atom_Codewords(why);
   Code_Numbering_Flag = true;
   editor_code_cells::Note_Codewords_Changed();
+}
+
+// A refused reading: no job is left to edit or save (the partly read model
+// stays behind closed buttons and a greyed Save, with no file to save to).
+void refuse_job() {
+  auto& st = es::Editor_Shell_State;
+  st.Job_Path.clear();
+  st.Saved_Since_Load = false;
+  st.Job_Changed = false;
+  st.Control_File_Stamp = es::File_Stamp{};
+  Set_Main_Buttons_State(false);
+  Set_File_Menu_State(false);
+  Show_Status_Line();
 }
 
 }  // namespace
@@ -131,7 +166,8 @@ bool Write_Prepared_Control_File(std::string_view path, std::string& why) {
     for (int k = 1; k <= phases(); ++k)
       if (halved[k]) em::Phase_Tables.Nvk(k) *= 2;
   }
-  ok = ok && s.Assign_Refinement_Codes(why) && s.Write_Control_File(path, why);
+  if (ok) s.Clear_Unwritten_Codewords();
+  ok = ok && s.Number_Codes_For_Save(why) && s.Write_Control_File(path, why);
   give_nba_signs();
   editor_code_cells::Note_Codewords_Changed();
   return ok;
@@ -165,19 +201,22 @@ void Load_Control_File() {
   }
   st.Control_File_Stamp = es::Stamp_Of_File(file);
   read_job();
+  std::string refusal;
   if (em::Editor_Error_State.Flag) {
-    messages::Show_Error(em::Editor_Error_State.Message.trimmed());
-    return;
+    refusal = em::Editor_Error_State.Message.trimmed();
+  } else if (text::FindFMT_Error_Code != 0) {
+    // The file first, then the reader's lines (they name the line and the
+    // field).
+    refusal = "The control file " + file + " could not be read:";
+    for (int i = 1; i <= std::min(text::FindFMT_Message_Lines.count, text::FindFMT_Report_Lines); ++i)
+      refusal += "\r" + std::string(text::FindFMT_Message_Lines.line(i).trimmed());
+    if (refusal.size() > Reader_Message_Length) refusal.resize(Reader_Message_Length);
   }
-  if (text::FindFMT_Error_Code != 0) {
-    std::string all;
-    for (int i = 1; i <= std::min(text::FindFMT_Message_Lines.count, text::FindFMT_Report_Lines); ++i) {
-      if (!all.empty()) all += '\r';
-      all += text::FindFMT_Message_Lines.line(i).trimmed();
-    }
-    if (all.empty()) all = "The control file " + file + " could not be read";
-    if (all.size() > Reader_Message_Length) all.resize(Reader_Message_Length);
-    messages::Show_Error(all);
+  if (!refusal.empty()) {
+    // What was read of a refused file is no job: nothing may be saved over
+    // the file from it.
+    refuse_job();
+    messages::Show_Error(refusal);
     return;
   }
   number_codes();
@@ -186,6 +225,7 @@ void Load_Control_File() {
   Update_Side_File_Menu();
   Show_Status_Line();
   Show_Job_Picture();
+  if (read_only(file)) messages::Show_Information(read_only_text(file));
 }
 
 void Reload_Control_File() {
@@ -271,12 +311,18 @@ void Save_Control_File_As() {
   Show_Status_Line();
 }
 
+bool Save_Unless_Read_Only_And_Unchanged() {
+  const auto& st = es::Editor_Shell_State;
+  if (!st.Job_Path.empty() && !st.Job_Changed && read_only(st.Job_Path + ".pcr")) return true;
+  return Save_Control_File();
+}
+
 void Close_Control_File() {
   auto& st = es::Editor_Shell_State;
   if (!st.Saved_Since_Load) {
     // A cancelled name drops the job; a write that failed keeps it open.
     const bool had_name = !st.Job_Path.empty();
-    if (!Save_Control_File() && (had_name || !st.Job_Path.empty())) return;
+    if (!Save_Unless_Read_Only_And_Unchanged() && (had_name || !st.Job_Path.empty())) return;
   }
   empty_job();
   Set_Main_Buttons_State(false);
