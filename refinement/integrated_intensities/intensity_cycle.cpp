@@ -248,12 +248,6 @@ bool Check_Intensity_Phases(int n, std::string& why) {
                                                         " has no integrated-intensity kernel in this program"});
       return false;
     }
-    if (a == 10 && tables::Integrated_Intensity_Tables(p, n).Itypdata == 2) {
-      why = runtime::Format_Text("(a,i3,a,i3,a,i0,a)",
-                                 {" => Pattern ", n, ", phase ", p, ": flipping ratios of a Jbt = ", jbt,
-                                  " phase are not computed in this program yet"});
-      return false;
-    }
   }
   return true;
 }

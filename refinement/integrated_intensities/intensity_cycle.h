@@ -21,8 +21,8 @@ void Calc_Integrated_Intensities(int n, int npar);
 void Calc_Integrated_Intensities_Domains(int n, int npar);
 
 // Before cycle 1: false with one line naming the first phase of pattern n
-// that cannot be computed here (a Jbt without an intensity kernel, or the
-// flipping ratios of a Jbt +-10 phase), its Jbt and the pattern.
+// that cannot be computed here (a Jbt without an intensity kernel), its Jbt
+// and the pattern.
 bool Check_Intensity_Phases(int n, std::string& why);
 
 }  // namespace qv::integrated_intensities

@@ -10,6 +10,7 @@
 #include "refinement/cycle/reflections_general.h"
 #include "refinement/dimensions/run_arrays.h"
 #include "refinement/dimensions/slot_derivative.h"
+#include "refinement/structure_factors/magnetic_factors/orbital_structure_factor.h"
 #include "refinement/structure_factors/magnetic_sf/jbt10_kernel.h"
 #include "refinement/structure_factors/modes/mode_kernel.h"
 #include "refinement/structure_factors/modes/modulated_kernel.h"
@@ -40,6 +41,7 @@ Intensity_Kernels landed() {
   k.Jbt5 = magnetic_sf::Calc_SF_Jbt5;
   k.Jbt10 = magnetic_sf::Calc_SF_Jbt10;
   k.Jbt6_Magnetic = modes::Calc_SF_Jbt6_Magnetic;
+  k.Orbital = magnetic_factors::Calc_Orbital_Magnetic_SF;
   return k;
 }
 
@@ -256,7 +258,7 @@ void dispatch(int n, int r, int p, int nsym, int nat, int off, int cen, const in
     case 10:
     case -10: {
       if (!laue && tables::Integrated_Intensity_Tables(p, n).Itypdata == 2) {
-        if (kernels.Orbital != nullptr) kernels.Orbital(n, r, p, nsym, nat, off, cen, h, s2, F2);
+        kernels.Orbital(n, r, p, nsym, nat, off, cen, h, s2, F2);
         break;
       }
       if (!laue && ph.Isy == 2) {

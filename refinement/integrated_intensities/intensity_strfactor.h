@@ -8,7 +8,8 @@
 // (cycle::Set_Magnetic_Intensity) and, in cycle 1 with Hkl 10, a line of the
 // magnetic-domain list.
 // Uses: the run tables and arrays, the slot derivative, the nuclear,
-// rigid-body, mode, modulated and magnetic kernels, the magnetic part store
+// rigid-body, mode, modulated, magnetic and flipping-ratio kernels, the
+// magnetic part store
 // of the cycle, the edit formats.
 #pragma once
 #include <array>
@@ -36,9 +37,9 @@ struct Intensity_Kernels {
   Conical Jbt5;
   Combined Jbt10;
   Mode_Magnetic Jbt6_Magnetic;
-  // The calculated flipping ratio of a Jbt +-10 phase (not in this build:
-  // such jobs are refused before cycle 1, and nullptr gives F2 = 0).
-  Nuclear Orbital = nullptr;
+  // The calculated flipping ratio R = I+/I- of a Jbt +-10 phase whose data
+  // are flipping ratios (Itypdata 2), with dR of the refined parameters.
+  Nuclear Orbital;
 };
 Intensity_Kernels& Kernels();
 void Reset_Intensity_Kernels();

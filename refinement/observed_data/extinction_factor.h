@@ -12,11 +12,12 @@ struct Extinction_Terms {
   float K = 0.0f, L = 0.0f, A = 0.0f, B = 0.0f;
 };
 
-// s = 1 Gaussian, 2 Lorentzian, any other value no correction (y = 1, both
-// derivatives 0). dy_dc and dy_dd are written only when not null.
+// s = 1 Gaussian, 2 Lorentzian, any other value no correction (y = 1, all
+// derivatives 0). dy_dc, dy_dd and dy_dP (by the intensity term) are written
+// only when not null.
 // Where the formula has no value (d = 0 with a mosaic, L = 0, a result that
 // is not finite) y is 1 and the derivatives 0: never NaN or Inf.
 void Calc_Extinction_Factor(const float& P, const Extinction_Terms& terms, const float& c, const float& d,
-                            const int& s, float& y, float* dy_dc, float* dy_dd);
+                            const int& s, float& y, float* dy_dc, float* dy_dd, float* dy_dP = nullptr);
 
 }  // namespace qv::observed_data

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "library/math/math_core.h"
@@ -181,6 +182,12 @@ void Read_Int_Data(int n, int c) {
   if (!read_free(rec, {lambda, itypdata, ipow, polarp, polarm, ub_mat, ext_type, nuclear}))
     in.fail("header (Lambda Itypdata iPow polarp polarm UB_mat extinction nuclear)", "not a number of its type", "");
   if (itypdata < 0 || itypdata > 2) in.fail("Itypdata", "must be 0, 1 or 2", "");
+  if (itypdata == 2 && std::abs(ipow) < 2) {
+    // A polarisation given as 0 stands for a full one (set below).
+    for (const auto& [name, value] : {std::pair<const char*, float>{"polarp", polarp}, {"polarm", polarm}})
+      if (std::fabs(value) >= 1.0e-5f && !(value > 0.0f && value <= 1.0f))
+        in.fail(name, "a polarisation degree must lie in (0, 1]", "");
+  }
   if (ext_type > 4) ext_type = 0;
   const bool ub_given = ub_mat == 1 || ext_type < 0;
   if (itypdata == 2) {
@@ -374,8 +381,13 @@ void Read_Int_Data(int n, int c) {
     }
     for (std::size_t m = 0; m < items.size(); ++m)
       if (items[m].kind == runtime::In_Item::Kind::Real4 && !std::isfinite(*static_cast<float*>(items[m].p)))
-        in.fail(field_names[m], "not a finite number", "");
+        in.fail(field_names[m],
+                itypdata == 2 && field_names[m] == "value" ? "not a finite number (a flipping ratio with I- = 0?)"
+                                                           : "not a finite number",
+                "");
     if (h == 0 && k == 0 && l == 0 && (nvk == 0 || ivk == 0)) break;
+    if (itypdata == 2 && !(value > 0.0f))
+      in.fail("value", "a flipping ratio R = I+/I- must be above 0 (I+ or I- not positive)", "");
     if (nvk != 0 && (ivk < 0 || ivk > nvk)) in.fail("ivk", "no such propagation vector", "");
     if (!reflections::Code_Fits(c, 1, h, k, l)) in.fail("h, k, l", "indices outside -128 .. 127", "");
     // 9.1
@@ -455,6 +467,7 @@ void Read_Int_Data(int n, int c) {
         t.Sum_R += value;
         t.Sum_R_Sigma2 += (value / sigma) * (value / sigma);
         t.SumF += d;
+        t.SumF2 += d;  // the denominator of R(1-Flip) in the summaries
         t.SumF2w += (d / sigma) * (d / sigma);
         var_sum += sigma * sigma;
       }
@@ -513,6 +526,8 @@ void Read_Int_Data(int n, int c) {
         const float u2 = u[0] * u[0] + u[1] * u[1] + u[2] * u[2];
         R.GAM(j, n) = u2 > 0.0f ? 1.0f - u[2] * u[2] / u2 : 1.0f;
       } else if (itypdata == 2) {
+        if (!(x[0] >= 0.0f && x[0] <= 1.0f))
+          in.fail("x1", "the magnetic interaction factor sin^2(alpha) must lie in [0, 1]", "");
         R.GAM(j, n) = x[0];
         if (nuc) {
           R.REFS(j, 5, n) = x[1], R.REFS(j, 6, n) = x[2];

@@ -8,6 +8,7 @@
 #include "refinement/dimensions/run_arrays.h"
 #include "refinement/integrated_intensities/extinction_correction.h"
 #include "refinement/integrated_intensities/intensity_rows.h"
+#include "refinement/integrated_intensities/intensity_strfactor.h"
 #include "refinement/integrated_intensities/structure_factor_sums.h"
 #include "refinement/reflections/reflection_code.h"
 #include "refinement/searches/model_walk.h"
@@ -183,6 +184,10 @@ float reflection_value(const Call& c, char& mode) {
     }
     case 10:
     case -10: {
+      if (tables::Integrated_Intensity_Tables(c.iph, c.n).Itypdata == 2) {
+        ii::Kernels().Orbital(c.n, c.i, c.iph, c.nsym, c.nat, c.off, c.cen, c.H, c.s2, v);
+        return v;
+      }
       if (ph.Isy == 2) {
         float FN = 0.0f, FM = 0.0f, m1 = 0.0f;
         const auto* set = detail::Domain_Set_Of(c.iph);
@@ -241,15 +246,16 @@ bool Config_Cost_Supported(int n, int iph, std::string& why) {
     case 0: case 1: case -1: case 4: case 5: case -5: case 6: case -6:
       return true;
     case 10: case -10:
-      if (tables::Integrated_Intensity_Tables(iph, n).Itypdata != 2) return true;
-      why = " => Phase " + std::to_string(iph) +
-            ": flipping ratios of a phase with Jbt +-10 cannot be searched in this version";
-      return false;
+      return true;
     default:
       why = " => Phase " + std::to_string(iph) + " (Jbt = " + std::to_string(ph.Jbt) +
             "): no configuration cost for this phase type";
       return false;
   }
+}
+
+bool Flipping_Ratio_Phase(int n, int iph) {
+  return std::abs(tables::Phase_Tables(iph).Jbt) == 10 && tables::Integrated_Intensity_Tables(iph, n).Itypdata == 2;
 }
 
 void Clear_Config_Cost_Cache() { refined_count.fill(-1); }
@@ -341,7 +347,8 @@ void Calc_Config_Cost(int n, int iph, int natoff, int ilast, int ifirst, float s
     return;
   }
   // 6. The closed-form scale: every one of the 24 factors by sobs / Σc.
-  if (J.Nscalef != 0) {
+  const bool flipping = Flipping_Ratio_Phase(n, iph);
+  if (J.Nscalef != 0 && !flipping) {
     double sc = 0.0;
     for (int i = ilast; i >= ifirst; --i)
       if (const int code = R.ICOD(i, n); code != 0)
@@ -359,7 +366,7 @@ void Calc_Config_Cost(int n, int iph, int natoff, int ilast, int ifirst, float s
   for (int i = ilast; i >= ifirst; --i) {
     const int code = R.ICOD(i, n);
     if (code == 0) continue;
-    Fc += P.Value(iph, Scale_Slot_Of_Code(code), n) * R.CORR(i, n) * R.FF(i, n);
+    Fc += flipping ? R.FF(i, n) : P.Value(iph, Scale_Slot_Of_Code(code), n) * R.CORR(i, n) * R.FF(i, n);
     const float Fo = R.FOBS(i, n);
     if (Fo < 0.0f) continue;
     if (!chi2) {

@@ -19,14 +19,21 @@ constexpr std::array<int, 26> Scale_Code_Table = {1,  1,  2,  3,  4,  5,  12, 20
                                                   26, 27, 28, 29, 30, 31, 32, 33, 34, 36, 37, 38, 1};
 int Scale_Slot_Of_Code(int code);
 
-// Whether a phase can be rated: Jbt 0, +-1, 4, +-5, 6, -6 and +-10 (flipping
-// ratios of +-10 excepted). Else false with the line that names why.
+// Whether a phase can be rated: Jbt 0, +-1, 4, +-5, 6, -6 and +-10 (its
+// flipping ratios too). Else false with the line that names why.
 bool Config_Cost_Supported(int n, int iph, std::string& why);
+
+// Whether the observations of phase iph in pattern n are the flipping ratios
+// of a Jbt +-10 phase: each reflection's value is the ratio R = I+/I- of the
+// flipping-ratio kernel, compared with the observed ratio as it stands (no
+// scale factor, no extinction factor, no closed-form scale: the scale of
+// such a phase multiplies the magnetic amplitude inside R).
+bool Flipping_Ratio_Phase(int n, int iph);
 
 // The cost of the configuration the model holds, for phase iph of pattern
 // n (atoms natoff+1 ..), over the reflections ilast down to ifirst (ilast
 // the phase's highest row, where the scattering table is anchored), against
-// the observed sum sobs. Writes FF, CORR (unless itypd 2 or iPow not 0), BK
+// the observed sum sobs (of flipping ratios: the sum of |R - 1|). Writes FF, CORR (unless itypd 2 or iPow not 0), BK
 // of the magnetic types, ASFA and BSFA of the nuclear sums, the ycal of the
 // profile points; with Nscalef, the 24 scale factors (or Sc1 against
 // profile points) when the calculated sum is positive. With `plot`, the

@@ -11,6 +11,7 @@
 #include "refinement/dimensions/run_arrays.h"
 #include "refinement/integrated_intensities/extinction_correction.h"
 #include "refinement/integrated_intensities/intensity_rows.h"
+#include "refinement/integrated_intensities/intensity_strfactor.h"
 #include "refinement/reflections/reflection_code.h"
 #include "refinement/run_services/run_messages.h"
 #include "refinement/run_services/run_stamps.h"
@@ -101,6 +102,10 @@ float value_of(const Phase_Call& c, int r, const int hkl[3], const float H[3], f
       store_bk(r, c.p, v);
       return v;
     case 10: case -10: {
+      if (Flipping_Ratio_Phase(c.p, c.i)) {
+        ii::Kernels().Orbital(c.p, r, c.i, c.nsym, c.nat, c.off, c.cen, H, s2, v);
+        return v;
+      }
       if (R.IHKL(r, c.p) != 0) {
         v = magnetic_m(c, r, H, s2, true);
         store_bk(r, c.p, v);
@@ -130,6 +135,7 @@ float rate(const Phase_Call& c, int last, int first, float So, float& scale) {
   auto& P = tables::Phase_Parameters;
   const auto& it = tables::Integrated_Intensity_Tables(c.i, c.p);
   const auto& pn = tables::Phase_Pattern_Tables(c.i, c.p);
+  const bool flipping = Flipping_Ratio_Phase(c.p, c.i);
   double scalc = 0.0;
   for (int r = last; r >= first; --r) {
     const int code = R.ICOD(r, c.p);
@@ -140,17 +146,19 @@ float rate(const Phase_Call& c, int last, int first, float So, float& scale) {
     const float s2 = 0.25f * (m[0] * h[0] * h[0] + m[1] * h[1] * h[1] + m[2] * h[2] * h[2] + m[3] * h[1] * h[2] +
                               m[4] * h[0] * h[2] + m[5] * h[0] * h[1]);
     R.FF(r, c.p) = value_of(c, r, x.hi, x.h, s2);
+    if (flipping) continue;  // the ratio as it stands
     const float lambda = pn.Jtyp == -1 ? R.REFS(r, 5, c.p) : it.Lambda;
     ii::Calc_Extinction(c.p, r, c.i, {h[0], h[1], h[2]}, s2, lambda);
     scalc += double(P.Value(c.i, Scale_Slot_Of_Code(code), c.p)) * R.FF(r, c.p) * R.CORR(r, c.p);
   }
   scale = 1.0f;
-  if (tables::Job_Controls.Nscalef != 0 && scalc > 0.0) scale = static_cast<float>(So / scalc);
+  if (tables::Job_Controls.Nscalef != 0 && scalc > 0.0 && !flipping) scale = static_cast<float>(So / scalc);
   double res = 0.0, t = 0.0;
   for (int r = last; r >= first; --r) {
     const int code = R.ICOD(r, c.p);
     if (code == 0) continue;
-    t += double(scale) * P.Value(c.i, Scale_Slot_Of_Code(code), c.p) * R.CORR(r, c.p) * R.FF(r, c.p);
+    t += flipping ? double(R.FF(r, c.p))
+                  : double(scale) * P.Value(c.i, Scale_Slot_Of_Code(code), c.p) * R.CORR(r, c.p) * R.FF(r, c.p);
     if (R.FOBS(r, c.p) >= pn.RMub * R.SIGM(r, c.p)) {
       res += std::fabs(R.FOBS(r, c.p) - t);
       t = 0.0;

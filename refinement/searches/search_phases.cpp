@@ -1,6 +1,7 @@
 #include "refinement/searches/search_phases.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "refinement/dimensions/run_arrays.h"
@@ -28,10 +29,12 @@ Search_Rows Rows_Of_Search_Phase(int n, int iph) {
 float Window_Observed_Sum(int n, int iph, int top, int first) {
   const auto& R = dimensions::Refinement_Arrays;
   const float rmub = tables::Phase_Pattern_Tables(iph, n).RMub;
+  // Flipping ratios are rated on their departures from 1, as the summaries.
+  const bool flipping = Flipping_Ratio_Phase(n, iph);
   double s = 0.0;
   for (int i = top; i >= std::max(first, 1); --i) {
     const float f = R.FOBS(i, n);
-    if (f >= rmub * R.SIGM(i, n) && f > 0.0f) s += f;
+    if (f >= rmub * R.SIGM(i, n) && f > 0.0f) s += flipping ? std::fabs(f - 1.0f) : f;
   }
   return static_cast<float>(s);
 }

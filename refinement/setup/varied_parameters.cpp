@@ -15,6 +15,7 @@
 #include "refinement/setup/names/param_numbers.h"
 #include "refinement/setup/setup_stages.h"
 #include "refinement/setup/stage_entries.h"
+#include "refinement/tables/integrated_intensity_tables.h"
 #include "refinement/tables/job_controls.h"
 #include "refinement/tables/job_tables.h"
 #include "refinement/tables/phase_symmetry_tables.h"
@@ -117,6 +118,8 @@ void Rescale_Flipping_Ratios(int n) {
     // scale: it would set the scale to 0.
     if (tables::Phase_Pattern_Tables(p, n).Irf != 4 || !(t > 0.0f) || !(100.0f * std::fabs(t - 1.0f) > 50.0f))
       continue;
+    // Summed flipping ratios say nothing of a scale.
+    if (tables::Integrated_Intensity_Tables(p, n).Itypdata == 2) continue;
     if (phase_number(p, 1, n) == 0 && npar > 0) {
       // The scale is fixed: the moments take the factor, as its square root.
       const bool all = ph.Jbt == 1 || ph.Jbt == 10, two = ph.Jbt == -1 || ph.Jbt == -10;

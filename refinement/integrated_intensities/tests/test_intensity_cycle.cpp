@@ -257,10 +257,10 @@ TEST(IntegratedIntensities, PhasesWithoutKernelAreRefusedNamingThem) {
   EXPECT_EQ(why, " => Pattern   1, phase   1: Jbt = 2 has no integrated-intensity kernel in this program");
   tables::Phase_Tables(1).Jbt = -4;
   EXPECT_FALSE(integrated_intensities::Check_Intensity_Phases(1, why));
+  // The flipping ratios of a Jbt +-10 phase have their kernel.
   tables::Phase_Tables(1).Jbt = -10;
   tables::Integrated_Intensity_Tables(1, 1).Itypdata = 2;
-  EXPECT_FALSE(integrated_intensities::Check_Intensity_Phases(1, why));
-  EXPECT_EQ(why, " => Pattern   1, phase   1: flipping ratios of a Jbt = -10 phase are not computed in this program yet");
+  EXPECT_TRUE(integrated_intensities::Check_Intensity_Phases(1, why));
   ii_test::Release();
 }
 

@@ -12,6 +12,9 @@
 #include <vector>
 
 #include "refinement/cycle/reflections_general.h"
+#include "refinement/structure_factors/magnetic_factors/orbital_structure_factor.h"
+#include "refinement/tables/integrated_intensity_tables.h"
+#include "refinement/tables/phase_symmetry_tables.h"
 #include "refinement/integrated_intensities/tests/intensity_fixture.h"
 
 using namespace qv;
@@ -47,7 +50,7 @@ void nuclear(int, int, int, int, int, int, int, const float[3], float, float& F2
   F2 = 100.0f;
 }
 constexpr char kJbt0[] = "Jbt0", kJbt4[] = "Jbt4", kJbt6[] = "Jbt6", kJbt15[] = "Jbt15", kJbt1[] = "Jbt1",
-               kIsy[] = "Jbt1_Isy", kHel[] = "Jbt1_Hel";
+               kIsy[] = "Jbt1_Isy", kHel[] = "Jbt1_Hel", kOrbital[] = "Orbital";
 
 void install() {
   auto& k = ii::Kernels();
@@ -69,6 +72,7 @@ void install() {
     In = 100.0f;
     Im = value_of(o);
   };
+  k.Orbital = nuclear<kOrbital>;
   k.Jbt6_Magnetic = [](int, int, int, int, int, int, const float[3], float, float& N, float& M,
                        const modes::Mode_Domain& d) {
     calls.push_back({"Jbt6_Magnetic", false, d.P != nullptr, d.t != nullptr, d.mode, d.P ? (*d.P)[0] : 0});
@@ -177,6 +181,29 @@ TEST_F(Dispatch, EveryRowOfTheTableCallsItsKernel) {
   // A row that keeps no magnetic part (the Jbt 3 row last) leaves the store
   // as it was.
   EXPECT_FLOAT_EQ(cycle::Magnetic_Intensity(Row_, 1), -5.0f);
+}
+
+// Flipping ratios of a Jbt +-10 phase go to the flipping-ratio kernel alone,
+// whatever Isy, the propagation vector and MagMat, and keep no magnetic part;
+// the kernel installed at start is the orbital one.
+TEST_F(Dispatch, FlippingRatiosOfJbt10GoToTheOrbitalKernelAlone) {
+  tables::Integrated_Intensity_Tables(1, 1).Itypdata = 2;
+  tables::Phase_Symmetry_Tables(1).MagMat = 1;
+  for (int jbt : {10, -10})
+    for (int isy : {0, 2, -2})
+      for (int ihkl : {0, 1}) {
+        phase(jbt, isy, 0, ihkl);
+        cycle::Set_Magnetic_Intensity(Row_, 1, -5.0f);
+        EXPECT_FLOAT_EQ(dispatch(), 100.0f);
+        EXPECT_EQ(sequence(), "Orbital ") << jbt << " " << isy << " " << ihkl;
+        EXPECT_FLOAT_EQ(cycle::Magnetic_Intensity(Row_, 1), -5.0f);
+      }
+  // Other phase types do not look at Itypdata.
+  phase(1);
+  dispatch();
+  EXPECT_EQ(sequence(), "Jbt1 ");
+  ii::Reset_Intensity_Kernels();
+  EXPECT_EQ(ii::Kernels().Orbital, &magnetic_factors::Calc_Orbital_Magnetic_SF);
 }
 
 TEST_F(Dispatch, Jbt15SatelliteFlagsChooseItsParts) {

@@ -211,6 +211,48 @@ TEST_F(IntData, FlippingRatiosWithAndWithoutTheMatrix) {
   EXPECT_FLOAT_EQ(R().GAM(Maxr - 1, 1), 1.0f);
 }
 
+// Flipping ratios that no I+ and I- can give, and polarisations outside
+// (0, 1], stop naming the file, the line and the field.
+TEST_F(IntData, ImpossibleFlippingRatiosAndPolarisationsStop) {
+  struct Case {
+    const char *header, *line, *why;
+    int at;
+  };
+  const std::string ok_line = "   1   1   1  1.2000  0.0100   1   0.500\n";  // not absent
+  const Case cases[] = {
+      {" 0.84 2 0 0.9 0.9 0", "   1   0   1  0.0000  0.0100   1   0.500",
+       "field value: a flipping ratio R = I+/I- must be above 0 (I+ or I- not positive)", 4},
+      {" 0.84 2 0 0.9 0.9 0", "   1   0   1 -1.2000  0.0100   1   0.500",
+       "field value: a flipping ratio R = I+/I- must be above 0 (I+ or I- not positive)", 4},
+      {" 0.84 2 0 0.9 0.9 0", "   1   0   1     Inf  0.0100   1   0.500",
+       "field value: not a finite number (a flipping ratio with I- = 0?)", 4},
+      {" 0.84 2 0 0.9 0.9 0", "   1   0   1     NaN  0.0100   1   0.500",
+       "field value: not a finite number (a flipping ratio with I- = 0?)", 4},
+      {" 0.84 2 0 0.9 0.9 0", "   1   0   1  1.2000  0.0100   1   1.500",
+       "field x1: the magnetic interaction factor sin^2(alpha) must lie in [0, 1]", 4},
+      {" 0.84 2 0 1.05 0.9 0", "", "field polarp: a polarisation degree must lie in (0, 1]", 3},
+      {" 0.84 2 0 0.9 -0.3 0", "", "field polarm: a polarisation degree must lie in (0, 1]", 3},
+  };
+  for (const auto& c : cases) {
+    Capture cap;
+    const std::string path =
+        file(std::string("FR\n(3i4,2f8.4,i4,5f8.3)\n") + c.header + "\n" + ok_line + (c.line[0] ? c.line : "") + "\n");
+    const int line = c.at == 4 ? 5 : 3;  // the bad reflection follows a good one
+    EXPECT_EQ(stop_of(cap), " => Integrated intensity file " + path + ", line " + std::to_string(line) + ", " + c.why)
+        << c.line;
+  }
+  // A polarisation given as 0 is a full one; a ratio near 1 is kept.
+  file("FR\n(3i4,2f8.4,i4,5f8.3)\n 0.84 2 0 0.0 1.0 0\n" + ok_line);
+  Capture cap;
+  rl::Read_Int_Data(1, 1);
+  EXPECT_FLOAT_EQ(tables::Job_Controls.Polarp, 1.0f);
+  EXPECT_FLOAT_EQ(R().FOBS(Maxr, 1), 1.2f);
+  // The observed departures from 1, the denominators of the summaries'
+  // R(1-Flip) and of the searches' cost.
+  EXPECT_NEAR(T().SumF2, 0.2f, 1e-6f);
+  EXPECT_NEAR(T().SumF, 0.2f, 1e-6f);
+}
+
 TEST_F(IntData, XrayPowderClustersCarryMultiplicityTimesLP) {
   tables::Phase_Pattern_Tables(1, 1).Jtyp = 0;
   file("clusters\n(3i4,2f10.2,i4)\n 1.5406 0 2\n 0.8 0.5 0.3\n   1   1   0    500.00     10.00   0\n");

@@ -13,6 +13,8 @@
 
 #include "refinement/control_file/closing_blocks.h"
 #include "refinement/integrated_intensities/intensity_rows.h"
+#include "refinement/integrated_intensities/intensity_strfactor.h"
+#include "refinement/searches/search_phases.h"
 #include "refinement/integrated_intensities/structure_factor_sums.h"
 #include "refinement/searches/tests/search_fixture.h"
 #include "refinement/tables/cycle_results_tables.h"
@@ -183,8 +185,7 @@ TEST(CostTypes, PhasesWithoutACostAreNamed) {
   EXPECT_EQ(why, " => Phase 1 (Jbt = 2): no configuration cost for this phase type");
   tables::Phase_Tables(1).Jbt = -10;
   tables::Integrated_Intensity_Tables(1, 1).Itypdata = 2;
-  EXPECT_FALSE(searches::Config_Cost_Supported(1, 1, why));
-  EXPECT_NE(why.find("flipping ratios"), std::string::npos);
+  EXPECT_TRUE(searches::Config_Cost_Supported(1, 1, why));
   EXPECT_EQ(searches::Scale_Slot_Of_Code(-7), 20);
   EXPECT_EQ(searches::Scale_Slot_Of_Code(25), 1);
   EXPECT_EQ(searches::Scale_Slot_Of_Code(31), 1);
@@ -318,6 +319,43 @@ TEST(CostDomains, PopulationsWeighTheDomainsAndChiralPartners) {
       EXPECT_NEAR(both[r], mixed[r], 1e-5f * std::fabs(plain[r]) + 1e-7f) << r << twin;
     }
   }
+  st::Release();
+}
+
+}  // namespace
+
+namespace {
+
+// Flipping ratios of a Jbt 10 phase: each reflection's value is the ratio of
+// the flipping-ratio kernel (a recorder here: 1 + 0.1 h + 0.01 k), compared
+// as it stands: no scale factor, no CORR, no closed-form scale, and the
+// observed sum is that of |R - 1|.
+void ratio_kernel(int, int r, int, int, int, int, int, const float h[3], float, float& R) {
+  R = 1.0f + 0.1f * h[0] + 0.01f * h[1];
+  dimensions::Refinement_Arrays.CORR(r, 1) = 7.0f;  // must not enter
+}
+
+TEST(CostTypes, FlippingRatiosAreRatedAsTheyStand) {
+  st::Fresh(Top);
+  st::Phase(1, 1, 2.0f);
+  tables::Phase_Tables(1).Jbt = 10;
+  tables::Integrated_Intensity_Tables(1, 1).Itypdata = 2;
+  st::Rows(1, {{1, 0, 0, 1.25f, 0.01f, 1}, {0, 1, 0, 0.95f, 0.01f, 2}, {2, 1, 0, 1.20f, 0.01f, 1}}, Top);
+  auto& P = tables::Phase_Parameters;
+  P.Value(1, 1, 1) = 2.0f, P.Value(1, 2, 1) = 3.0f;
+  tables::Job_Controls.Nscalef = 1;
+  integrated_intensities::Kernels().Orbital = ratio_kernel;
+  const float sobs = searches::detail::Window_Observed_Sum(1, 1, Top, Top - 2);
+  EXPECT_NEAR(sobs, 0.25f + 0.05f + 0.20f, 1e-6f);
+  float c = -1;
+  searches::Calc_Config_Cost(1, 1, 0, Top, Top - 2, sobs, c);
+  // Calculated 1.1, 1.01, 1.21.
+  EXPECT_NEAR(c, 100.0f * (0.15f + 0.06f + 0.01f) / sobs, 1e-3f);
+  EXPECT_FLOAT_EQ(dimensions::Refinement_Arrays.FF(Top - 2, 1), 1.21f);
+  EXPECT_FLOAT_EQ(P.Value(1, 1, 1), 2.0f);
+  EXPECT_FLOAT_EQ(P.Value(1, 2, 1), 3.0f);
+  integrated_intensities::Reset_Intensity_Kernels();
+  tables::Job_Controls.Nscalef = 0;
   st::Release();
 }
 

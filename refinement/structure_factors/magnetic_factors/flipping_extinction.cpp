@@ -31,6 +31,7 @@ bool finite(const Flipping_Extinction& e) {
   bool ok = std::isfinite(e.y1) && std::isfinite(e.y2) && std::isfinite(e.y3);
   for (const auto* a : {&e.E1, &e.E2, &e.E3, &e.EF})
     for (float x : *a) ok = ok && std::isfinite(x);
+  for (float x : e.dF2) ok = ok && std::isfinite(x);
   return ok;
 }
 
@@ -65,6 +66,7 @@ Flipping_Extinction Calc_Flipping_Extinction(int n, int r, int p, const float h[
         const float x = ext[0] * k * F[j] / sin2t;
         *y[j] = 1.0f / std::sqrt(1.0f + x);
         (*E[j])[0] = -0.5f * (*y[j]) * (*y[j]) * (*y[j]) * k * F[j] / sin2t;
+        e.dF2[static_cast<std::size_t>(j)] = -0.5f * (*y[j]) * (*y[j]) * (*y[j]) * ext[0] * k / sin2t;
       }
     } else {
       const observed_data::Extinction_Terms g{ra.REFS(r, 1, n), lambda / sin2t, ra.REFS(r, 2, n), ra.REFS(r, 3, n)};
@@ -72,7 +74,7 @@ Flipping_Extinction Calc_Flipping_Extinction(int n, int r, int p, const float h[
       for (int j = 0; j < 3; ++j) {
         float dc = 0.0f, dd = 0.0f;
         observed_data::Calc_Extinction_Factor(F[j], g, ext[0], ext[1], model - 1, *y[j], refined ? &dc : nullptr,
-                                              refined ? &dd : nullptr);
+                                              refined ? &dd : nullptr, &e.dF2[static_cast<std::size_t>(j)]);
         (*E[j])[0] = dc;
         (*E[j])[1] = dd;
       }
@@ -89,6 +91,7 @@ Flipping_Extinction Calc_Flipping_Extinction(int n, int r, int p, const float h[
       const float x = Ea * c;
       *y[j] = 1.0f / std::sqrt(1.0f + x);
       for (int m = 0; m < 6; ++m) (*E[j])[static_cast<std::size_t>(m)] = -0.5f * (*y[j]) * (*y[j]) * (*y[j]) * c * t[m];
+      e.dF2[static_cast<std::size_t>(j)] = -0.5f * (*y[j]) * (*y[j]) * (*y[j]) * Ea * k / sin2t * 0.25f / s2;
     }
   }
   if (model == 1 || model == 4) {

@@ -20,6 +20,9 @@ struct Flipping_Extinction {
   // dy1/dFMre, dy1/dFMim, dy2/dFMre, dy2/dFMim, dy3/dFMre, dy3/dFMim
   // (models 1 and 4).
   std::array<float, 6> EF{};
+  // dy_j/dF_j^2, j = 1..3 at [j-1], for every model: the derivatives of the
+  // factors through both structure factors, FN and FM.
+  std::array<float, 3> dF2{};
 };
 
 // h = (0, 0, 0), |iPow| >= 2 or a model outside 1..4 give factors of 1.

@@ -35,11 +35,46 @@ constexpr float Pi = 3.1415927f;
 
 using Slots = std::array<float, N_Slots + 1>;
 
-// The sums of one atom that the derivatives need.
+// The operator sums of one atom: nuclear Are, Aim, Bre, Bim and magnetic
+// A1, A2, B1, B2, in this order.
+enum Sum { Are, Aim, Bre, Bim, A1, A2, B1, B2, N_Sums };
+using Sums = std::array<float, N_Sums>;
+
+// The structural parameters of an atom whose derivatives go through its
+// operator sums: x, y, z (slots 1-3) and the six betas (slots 13-18).
+constexpr int N_Structural = 9;
+constexpr std::array<int, N_Structural> Structural_Slot = {1, 2, 3, 13, 14, 15, 16, 17, 18};
+
+// What the derivatives need of one atom: its sums, its weight Occ DW (and
+// DW), its scattering length, its radial factor with the derivatives of a
+// multipole atom (G1, G2), the model-slot sums Ac1, As1, Ac2, As2 of its
+// refined model slots and the derivatives of its sums by the structural
+// parameters.
 struct Atom_Work {
-  float A1 = 0, A2 = 0, B1 = 0, B2 = 0, F1w = 0, F2w = 0;
-  Slots L1{}, L2{}, Ac1{}, As1{}, Ac2{}, As2{};
+  Sums S{};
+  float wt = 0, DW = 0, bre = 0, bim = 0, F1 = 0, F2 = 0;
+  bool structural = false;  // one of slots 1-3, 13-18 is refined
+  std::array<Sums, N_Structural> dS{};
+  int n_model = 0;  // refined model slots, listed in `model_slot`
+  std::array<int, N_Slots - First_Model_Slot + 1> model_slot{};
+  Slots G1{}, G2{}, Ac1{}, As1{}, Ac2{}, As2{};
 };
+
+// The atom's part of FN and FM (FM not yet scaled) for operator sums S and
+// weight w.
+struct Parts {
+  float FNre, FNim, FMre, FMim;
+};
+Parts atom_parts(const Atom_Work& a, const Sums& S, float w, bool nuclear) {
+  Parts p{0, 0, 0, 0};
+  if (nuclear) {
+    p.FNre = w * (a.bre * (S[Are] - S[Bim]) - a.bim * (S[Aim] + S[Bre]));
+    p.FNim = w * (a.bim * (S[Are] - S[Bim]) + a.bre * (S[Aim] + S[Bre]));
+  }
+  p.FMre = w * (a.F1 * (S[A1] - S[B2]) - a.F2 * (S[B1] + S[A2]));
+  p.FMim = w * (a.F1 * (S[B1] + S[A2]) + a.F2 * (S[A1] - S[B2]));
+  return p;
+}
 
 std::vector<Atom_Work> work;  // grown to the largest phase met, never per call
 int undefined_count = 0, undefined_cycle = -1;
@@ -85,7 +120,8 @@ void Calc_Orbital_Magnetic_SF(int n, int r, int p, int nops, int nat, int off, i
   const auto& cell = tables::Phase_Cell[static_cast<std::size_t>(p)];
   auto& st = tables::Scattering_Tables;
   nops = std::clamp(nops, 0, static_cast<int>(grp.Ops.size()));
-  if (work.size() < static_cast<std::size_t>(std::max(nat, 0))) work.resize(static_cast<std::size_t>(nat));
+  nat = std::max(nat, 0);
+  if (work.size() < static_cast<std::size_t>(nat)) work.resize(static_cast<std::size_t>(nat));
 
   // The scattering vector in the crystal's Cartesian frame.
   const Vector3 u = reflections::Make_Hkl_Unit_Vector({h[0], h[1], h[2]}, cell);
@@ -98,7 +134,6 @@ void Calc_Orbital_Magnetic_SF(int n, int r, int p, int nops, int nat, int off, i
     const int a = off + k + 1;
     auto& at = tables::Atom_Tables(a);
     auto& w = work[static_cast<std::size_t>(k)];
-    w = Atom_Work{};
     const std::string_view typ = at.Typ.view();
     const bool orbital = orbital_code(typ);
     const auto& v = at.Value;
@@ -111,14 +146,28 @@ void Calc_Orbital_Magnetic_SF(int n, int r, int p, int nops, int nat, int off, i
       bre = st(species, n).Real1;
       bim = st(species, n).Real2;
     }
+    const bool model = j < 0 && orbital;
+    const bool mpol = j <= 0 && typ == "MPOL";  // per-operator factor 1, the radial factor in F1
+    // Which derivatives this atom takes: its structural slots, and the
+    // refined model slots of a model or multipole atom.
+    w.structural = false;
+    w.n_model = 0;
+    if (want) {
+      for (int q : Structural_Slot) w.structural = w.structural || at.Number[static_cast<std::size_t>(q)] != 0;
+      if ((model || mpol) && at.N_t >= 4)
+        for (int q = First_Model_Slot; q <= N_Slots; ++q)
+          if (at.Number[static_cast<std::size_t>(q)] != 0) w.model_slot[static_cast<std::size_t>(w.n_model++)] = q;
+    }
     if (j <= 0) {
-      if (typ == "MPOL") {
+      if (mpol) {
         Calc_Multipole_Radial_FF(n, -st.Atom_Mag_Species(a, n), a, s2, F1, F2, buf1, buf2);
-        if (want)
-          for (int q = 1; q <= N_Slots; ++q) {
-            if (std::fabs(F1) > 1.0e-6f) w.L1[static_cast<std::size_t>(q)] = buf1[q] / F1;
-            if (std::fabs(F2) > 1.0e-6f) w.L2[static_cast<std::size_t>(q)] = buf2[q] / F2;
-          }
+        // The radial derivatives themselves, not divided by F1: a weight of
+        // 0 keeps its derivative.
+        for (int m = 0; m < w.n_model; ++m) {
+          const int q = w.model_slot[static_cast<std::size_t>(m)];
+          w.G1[static_cast<std::size_t>(q)] = buf1[q];
+          w.G2[static_cast<std::size_t>(q)] = buf2[q];
+        }
       } else {
         F1 = 1.0f;
         F2 = 0.0f;
@@ -129,8 +178,13 @@ void Calc_Orbital_Magnetic_SF(int n, int r, int p, int nops, int nat, int off, i
         }
       }
     }
-    const bool model = j < 0 && orbital;
-    const bool mpol = j <= 0 && typ == "MPOL";  // per-operator factor 1, the radial factor in F1
+    for (int m = 0; m < w.n_model; ++m) {
+      const auto q = static_cast<std::size_t>(w.model_slot[static_cast<std::size_t>(m)]);
+      w.Ac1[q] = w.As1[q] = w.Ac2[q] = w.As2[q] = 0.0f;
+      if (!mpol) w.G1[q] = w.G2[q] = 0.0f;
+    }
+    if (w.structural)
+      for (auto& d : w.dS) d.fill(0.0f);
     // The scattering vector in the atom's local frame before the operator:
     // w0 = Orth_Cr (M u).
     float w0[3] = {};
@@ -139,7 +193,7 @@ void Calc_Orbital_Magnetic_SF(int n, int r, int p, int nops, int nat, int off, i
       for (int i = 0; i < 3; ++i) mu[i] = M[i][0] * u[0] + M[i][1] * u[1] + M[i][2] * u[2];
       for (int i = 0; i < 3; ++i) w0[i] = OC(i + 1, 1) * mu[0] + OC(i + 1, 2) * mu[1] + OC(i + 1, 3) * mu[2];
     }
-    float Are = 0, Aim = 0, Bre = 0, Bim = 0, A1 = 0, A2 = 0, B1 = 0, B2 = 0;
+    Sums S{};
     for (int o = 0; o < nops; ++o) {
       const auto& op = grp.Ops[static_cast<std::size_t>(o)];
       float hp[3];
@@ -167,45 +221,49 @@ void Calc_Orbital_Magnetic_SF(int n, int r, int p, int nops, int nat, int off, i
         }
       }
       const float c = std::cos(phi), s = std::sin(phi);
-      if (!nsf) {
-        Are += fr * T * c;
-        Aim += fi * T * c;
-        if (cf == 1) {
-          Bre += fr * T * s;
-          Bim += fi * T * s;
+      const float tc = T * c, ts = cf == 1 ? T * s : 0.0f;
+      // This operator's terms of the eight sums (the sine terms 0 for
+      // cosine-only sums).
+      Sums t{};
+      if (!nsf) t[Are] = fr * tc, t[Aim] = fi * tc, t[Bre] = fr * ts, t[Bim] = fi * ts;
+      t[A1] = f1 * tc, t[A2] = f2 * tc, t[B1] = f1 * ts, t[B2] = f2 * ts;
+      for (int i = 0; i < N_Sums; ++i) S[static_cast<std::size_t>(i)] += t[static_cast<std::size_t>(i)];
+      if (w.structural) {
+        // d(T cos)/dx_j = -2 pi h'_j T sin, d(T sin)/dx_j = 2 pi h'_j T cos
+        // (no sine sums, no sine derivatives, for cosine-only sums); dT/d beta
+        // = -t T with t = (h1^2, h2^2, h3^2, 2 h1 h2, 2 h1 h3, 2 h2 h3) of h'.
+        const float ss = T * s;
+        Sums rot{};  // the terms rotated by a quarter turn of phi
+        if (!nsf) {
+          rot[Are] = -fr * ss, rot[Aim] = -fi * ss;
+          if (cf == 1) rot[Bre] = fr * tc, rot[Bim] = fi * tc;
+        }
+        rot[A1] = -f1 * ss, rot[A2] = -f2 * ss;
+        if (cf == 1) rot[B1] = f1 * tc, rot[B2] = f2 * tc;
+        const float tb[6] = {hp[0] * hp[0], hp[1] * hp[1], hp[2] * hp[2], 2.0f * hp[0] * hp[1],
+                             2.0f * hp[0] * hp[2], 2.0f * hp[1] * hp[2]};
+        for (int i = 0; i < N_Sums; ++i) {
+          const auto ii = static_cast<std::size_t>(i);
+          for (int x = 0; x < 3; ++x) w.dS[static_cast<std::size_t>(x)][ii] += Two_Pi * hp[x] * rot[ii];
+          for (int b = 0; b < 6; ++b) w.dS[static_cast<std::size_t>(3 + b)][ii] -= tb[b] * t[ii];
         }
       }
-      A1 += T * f1 * c;
-      A2 += T * f2 * c;
-      if (cf == 1) {
-        B1 += T * f1 * s;
-        B2 += T * f2 * s;
-      }
-      if (want && model) {
-        const bool g1 = std::fabs(f1) > 1.0e-6f, g2 = std::fabs(f2) > 1.0e-6f;
-        for (int q = First_Model_Slot; q <= N_Slots; ++q) {
+      if (model)
+        for (int m = 0; m < w.n_model; ++m) {
+          const int q = w.model_slot[static_cast<std::size_t>(m)];
           const auto qq = static_cast<std::size_t>(q);
-          if (g1) {
-            w.Ac1[qq] += buf1[q] * T * c;
-            if (cf == 1) w.As1[qq] += buf1[q] * T * s;
-          }
-          if (g2) {
-            w.Ac2[qq] += buf2[q] * T * c;
-            if (cf == 1) w.As2[qq] += buf2[q] * T * s;
-          }
+          w.Ac1[qq] += buf1[q] * tc;
+          w.As1[qq] += buf1[q] * ts;
+          w.Ac2[qq] += buf2[q] * tc;
+          w.As2[qq] += buf2[q] * ts;
         }
-      }
     }
-    const float wt = v[5] * DW;
-    if (!nsf) {
-      FNre += bre * wt * (Are - Bim) - bim * wt * (Aim + Bre);
-      FNim += bim * wt * (Are - Bim) + bre * wt * (Aim + Bre);
-    }
-    w.F1w = F1 * wt;
-    w.F2w = F2 * wt;
-    w.A1 = A1, w.A2 = A2, w.B1 = B1, w.B2 = B2;
-    FMre += w.F1w * (A1 - B2) - w.F2w * (B1 + A2);
-    FMim += w.F1w * (B1 + A2) + w.F2w * (A1 - B2);
+    w.S = S;
+    w.DW = DW;
+    w.wt = v[5] * DW;
+    w.bre = bre, w.bim = bim, w.F1 = F1, w.F2 = F2;
+    const Parts P = atom_parts(w, S, w.wt, !nsf);
+    FNre += P.FNre, FNim += P.FNim, FMre += P.FMre, FMim += P.FMim;
   }
   if (nsf) {
     FNre = ra.REFS(r, 5, n);
@@ -257,19 +315,33 @@ void Calc_Orbital_Magnetic_SF(int n, int r, int p, int nops, int nat, int off, i
     R = 1.0f;
     ++undefined_count;
   }
-  float dR_re = 0, dR_im = 0, dR_y1 = 0, dR_y2 = 0, dR_y3 = 0;
+  // dR by the real and imaginary parts of FM (scaled) and of FN, through
+  // the explicit terms and, with extinction, through the three factors:
+  // dy_j = (dy_j / dF_j^2) dF_j^2.
+  float dR_re = 0, dR_im = 0, dN_re = 0, dN_im = 0, dR_y1 = 0, dR_y2 = 0, dR_y3 = 0;
   if (want && defined) {
     const float dIp_re = Kp * 2 * q * q * FMre + Lp * 2 * q * FNre + e.y3 * 2 * q * (1 - q) * FMre;
     const float dIp_im = Kp * 2 * q * q * FMim + Lp * 2 * q * FNim + e.y3 * 2 * q * (1 - q) * FMim;
     const float dIm_re = Km * 2 * q * q * FMre + Lm * 2 * q * FNre + e.y3 * 2 * q * (1 - q) * FMre;
     const float dIm_im = Km * 2 * q * q * FMim + Lm * 2 * q * FNim + e.y3 * 2 * q * (1 - q) * FMim;
+    const float dIpN_re = Kp * 2 * FNre + Lp * 2 * q * FMre, dIpN_im = Kp * 2 * FNim + Lp * 2 * q * FMim;
+    const float dImN_re = Km * 2 * FNre + Lm * 2 * q * FMre, dImN_im = Km * 2 * FNim + Lm * 2 * q * FMim;
+    dR_re = (dIp_re - R * dIm_re) / Im;
+    dR_im = (dIp_im - R * dIm_im) / Im;
+    dN_re = (dIpN_re - R * dImN_re) / Im;
+    dN_im = (dIpN_im - R * dImN_im) / Im;
     if (ext) {
       dR_y1 = ((1 + Pp) * (Aq + Bq) / 2 - R * (1 - Pm) * (Aq + Bq) / 2) / Im;
       dR_y2 = ((1 - Pp) * (Aq - Bq) / 2 - R * (1 + Pm) * (Aq - Bq) / 2) / Im;
       dR_y3 = (Cq - R * Cq) / Im;
+      const float g1 = dR_y1 * e.dF2[0], g2 = dR_y2 * e.dF2[1], g3 = dR_y3 * e.dF2[2];
+      // F1^2 = FN2 + q (FM2 + 2X), F2^2 = FN2 + q (FM2 - 2X), F3^2 = q (1 - q) FM2.
+      dR_re += g1 * 2 * q * (FMre + FNre) + g2 * 2 * q * (FMre - FNre) + g3 * 2 * q * (1 - q) * FMre;
+      dR_im += g1 * 2 * q * (FMim + FNim) + g2 * 2 * q * (FMim - FNim) + g3 * 2 * q * (1 - q) * FMim;
+      dN_re += g1 * 2 * (FNre + q * FMre) + g2 * 2 * (FNre - q * FMre);
+      dN_im += g1 * 2 * (FNim + q * FMim) + g2 * 2 * (FNim - q * FMim);
     }
-    dR_re = (dIp_re - R * dIm_re) / Im + dR_y1 * e.EF[0] + dR_y2 * e.EF[2] + dR_y3 * e.EF[4];
-    dR_im = (dIp_im - R * dIm_im) / Im + dR_y1 * e.EF[1] + dR_y2 * e.EF[3] + dR_y3 * e.EF[5];
+    if (nsf) dN_re = dN_im = 0.0f;
   }
 
   // The phase of FM and the amplitude from the observed ratio.
@@ -330,19 +402,34 @@ void Calc_Orbital_Magnetic_SF(int n, int r, int p, int nops, int nat, int off, i
     const auto mm = static_cast<std::size_t>(m);
     dimensions::add_slot_derivative(L, pp.Code(p, 13 + m, n), dR_y1 * e.E1[mm] + dR_y2 * e.E2[mm] + dR_y3 * e.E3[mm]);
   }
+  // dR of a change of the atom's parts (FM unscaled).
+  auto dR_of = [&](const Parts& d) {
+    return dN_re * d.FNre + dN_im * d.FNim + scale * (dR_re * d.FMre + dR_im * d.FMim);
+  };
   for (int k = 0; k < nat; ++k) {
     const auto& at = tables::Atom_Tables(off + k + 1);
-    if (at.N_t < 4) continue;
     const auto& w = work[static_cast<std::size_t>(k)];
-    for (int q2 = First_Model_Slot; q2 <= N_Slots; ++q2) {
-      const auto qq = static_cast<std::size_t>(q2);
-      const int L = at.Number[qq];
-      if (L == 0) continue;
-      const float dre = w.F1w * (w.L1[qq] * (w.A1 - w.B2) + w.Ac1[qq] - w.As2[qq]) -
-                        w.F2w * (w.L2[qq] * (w.B1 + w.A2) + w.As1[qq] + w.Ac2[qq]);
-      const float dim = w.F1w * (w.L1[qq] * (w.B1 + w.A2) + w.As1[qq] + w.Ac2[qq]) +
-                        w.F2w * (w.L2[qq] * (w.A1 - w.B2) + w.Ac1[qq] - w.As2[qq]);
-      dimensions::add_slot_derivative(L, at.Code[qq], scale * (dR_re * dre + dR_im * dim));
+    // Biso and Occ scale the whole atom: dw/dBiso = -s2 w, dw/dOcc = DW.
+    if (const int L = at.Number[4]; L != 0)
+      dimensions::add_slot_derivative(L, at.Code[4], dR_of(atom_parts(w, w.S, -s2 * w.wt, !nsf)));
+    if (const int L = at.Number[5]; L != 0)
+      dimensions::add_slot_derivative(L, at.Code[5], dR_of(atom_parts(w, w.S, w.DW, !nsf)));
+    if (w.structural)
+      for (int i = 0; i < N_Structural; ++i) {
+        const auto slot = static_cast<std::size_t>(Structural_Slot[static_cast<std::size_t>(i)]);
+        if (const int L = at.Number[slot]; L != 0)
+          dimensions::add_slot_derivative(L, at.Code[slot],
+                                          dR_of(atom_parts(w, w.dS[static_cast<std::size_t>(i)], w.wt, !nsf)));
+      }
+    for (int m = 0; m < w.n_model; ++m) {
+      const auto qq = static_cast<std::size_t>(w.model_slot[static_cast<std::size_t>(m)]);
+      const float d1 = w.S[A1] - w.S[B2], d2 = w.S[B1] + w.S[A2];
+      const float F1w = w.F1 * w.wt, F2w = w.F2 * w.wt;
+      const float dre = w.wt * (w.G1[qq] * d1 - w.G2[qq] * d2) + F1w * (w.Ac1[qq] - w.As2[qq]) -
+                        F2w * (w.As1[qq] + w.Ac2[qq]);
+      const float dim = w.wt * (w.G1[qq] * d2 + w.G2[qq] * d1) + F1w * (w.As1[qq] + w.Ac2[qq]) +
+                        F2w * (w.Ac1[qq] - w.As2[qq]);
+      dimensions::add_slot_derivative(at.Number[qq], at.Code[qq], scale * (dR_re * dre + dR_im * dim));
     }
   }
 }

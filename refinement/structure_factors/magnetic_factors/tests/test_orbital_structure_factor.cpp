@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 
 #include "refinement/run_services/tests/stop_outcome.h"
@@ -112,57 +113,93 @@ TEST(OrbitalStructureFactor, CentricSumsAndTheSolvedAmplitude) {
   EXPECT_EQ(ra().BETI(1, 1), 0.0f);
 }
 
-// Every refined parameter: DERIV against a central difference of R.
+// Every refined parameter: DERIV against a central difference of R, for
+// every extinction model, acentric and centric sums: the scale, Ext1..Ext6,
+// the model slots, and x, y, z, Biso, Occ and the six betas of every atom
+// (model atoms and oxygens). The largest relative difference of each class
+// is listed.
 TEST(OrbitalStructureFactor, DerivativesAreCentralDifferences) {
   const auto& f = fixture();
-  for (int ext : {0, 1, 2, 4}) {
-    Install_Flipping_Fixture(f, ext, true);
-    for (int r = 1; r <= static_cast<int>(f.refl.size()); r += 7) {
-      const auto& x = f.refl[static_cast<std::size_t>(r - 1)];
-      auto& D = ra().DERIV;
-      for (int i = 1; i <= 300; ++i) D(i) = 0.0f;
-      const float R = ratio_of(x, r);
-      std::vector<float> d(301);
-      for (int i = 1; i <= 300; ++i) d[static_cast<std::size_t>(i)] = D(i);
-      // The value behind each refined number.
-      auto check = [&](int number, float& value, float step, bool through_extinction_of_fm) {
-        // Models 2 and 3 carry no derivative of the factors by FM.
-        if (through_extinction_of_fm && (ext == 2 || ext == 3)) return;
-        const float v0 = value;
-        auto at = [&](float dv) {
-          value = v0 + dv;
-          const float y = ratio_of(x, r);
-          value = v0;
-          return double(y);
-        };
-        const double n1 = (at(step) - at(-step)) / (2.0 * step), n2 = (at(0.5f * step) - at(-0.5f * step)) / step;
-        const double num = (4 * n2 - n1) / 3;
-        for (int i = 1; i <= 300; ++i) D(i) = 0.0f;
-        // R is a single-precision ratio of sums: differences of it carry
-        // a noise of about 1e-7 / step, hence the absolute floor.
-        EXPECT_NEAR(d[static_cast<std::size_t>(number)], num, 4.0e-3 * std::fabs(num) + 5.0e-5 * std::max(1.0f, std::fabs(R)))
-            << "ext " << ext << " refl " << r << " number " << number;
-      };
-      auto& pp = t::Phase_Parameters;
-      const int sc = std::abs(x.icod) == 6 ? 12 : std::abs(x.icod);
-      check(pp.Number(1, sc, 1), pp.Value(1, sc, 1), 5.0e-2f, true);
-      for (int m = 0; m < 6; ++m)
-        if (pp.Number(1, 13 + m, 1) != 0)
-          check(pp.Number(1, 13 + m, 1), pp.Value(1, 13 + m, 1), std::max(0.3f * std::fabs(pp.Value(1, 13 + m, 1)), 0.01f),
-                false);
-      for (int a = 1; a <= 3; ++a) {
+  enum Class { Scale, Extinction, Model, Position, Biso, Occupancy, Beta, N_Classes };
+  const char* names[N_Classes] = {"scale", "extinction", "model slots", "x, y, z", "Biso", "Occ", "betas"};
+  double worst[N_Classes] = {};
+  struct Sums {
+    int cf, nops;
+  };
+  for (const Sums sums : {Sums{1, 4}, Sums{2, 2}})
+    for (int ext : {0, 1, 2, 3, 4}) {
+      if (sums.cf == 2 && ext != 0 && ext != 1) continue;
+      Install_Flipping_Fixture(f, ext, true, sums.nops);
+      // Small betas, so that their derivatives are not those of T = 1.
+      for (int a = 1; a <= 5; ++a) {
         auto& at = t::Atom_Tables(a);
-        for (int s = 19; s <= 64; ++s) {
-          const int L = at.Number[static_cast<std::size_t>(s)];
-          if (L == 0) continue;
-          float& v = at.Value[static_cast<std::size_t>(s)];
-          const int last_phase = at.Typ.view() == "QUAD" ? 28 : at.Typ.view() == "DISP" ? 26 : 0;
-          const bool phase = s >= 22 && s % 2 == 0 && s <= last_phase;
-          check(L, v, phase ? 3.0f : 5.0e-2f * std::max(std::fabs(v), 1.0f), true);
+        const float beta[6] = {0.004f, 0.003f, 0.005f, 0.0005f, -0.0004f, 0.0003f};
+        for (int i = 0; i < 6; ++i) at.Value[static_cast<std::size_t>(13 + i)] = beta[i];
+        const int slots[11] = {1, 2, 3, 4, 5, 13, 14, 15, 16, 17, 18};
+        for (int i = 0; i < 11; ++i) {
+          at.Number[static_cast<std::size_t>(slots[i])] = 170 + 11 * (a - 1) + i;
+          at.Code[static_cast<std::size_t>(slots[i])] = 1.0f;
+        }
+      }
+      for (int r = 1; r <= static_cast<int>(f.refl.size()); r += 7) {
+        const auto& x = f.refl[static_cast<std::size_t>(r - 1)];
+        auto& D = ra().DERIV;
+        for (int i = 1; i <= 300; ++i) D(i) = 0.0f;
+        const float R = ratio_of(x, r, sums.cf, sums.nops);
+        std::vector<float> d(301);
+        for (int i = 1; i <= 300; ++i) d[static_cast<std::size_t>(i)] = D(i);
+        auto check = [&](Class c, int number, float& value, float step) {
+          const float v0 = value;
+          auto at = [&](float dv) {
+            value = v0 + dv;
+            const float y = ratio_of(x, r, sums.cf, sums.nops);
+            value = v0;
+            return double(y);
+          };
+          const double n1 = (at(step) - at(-step)) / (2.0 * step), n2 = (at(0.5f * step) - at(-0.5f * step)) / step;
+          const double num = (4 * n2 - n1) / 3;
+          for (int i = 1; i <= 300; ++i) D(i) = 0.0f;
+          // R is a single-precision ratio of sums (of cancelling terms where
+          // the nuclear part is weak): differences of it carry a noise of a
+          // few 1e-7 R / step, hence the absolute floor.
+          const double floor = std::max(5.0e-5, 2.0e-6 / step) * std::max(1.0f, std::fabs(R));
+          const double got = d[static_cast<std::size_t>(number)];
+          EXPECT_NEAR(got, num, 4.0e-3 * std::fabs(num) + floor)
+              << names[c] << " ext " << ext << " cf " << sums.cf << " refl " << r << " number " << number;
+          if (std::fabs(num) > 100 * floor) worst[c] = std::max(worst[c], std::fabs(got - num) / std::fabs(num));
+        };
+        auto& pp = t::Phase_Parameters;
+        const int sc = std::abs(x.icod) == 6 ? 12 : std::abs(x.icod);
+        check(Scale, pp.Number(1, sc, 1), pp.Value(1, sc, 1), 5.0e-2f);
+        for (int m = 0; m < 6; ++m)
+          if (pp.Number(1, 13 + m, 1) != 0)
+            check(Extinction, pp.Number(1, 13 + m, 1), pp.Value(1, 13 + m, 1),
+                  std::max(0.3f * std::fabs(pp.Value(1, 13 + m, 1)), 0.01f));
+        for (int a = 1; a <= 5; ++a) {
+          auto& at = t::Atom_Tables(a);
+          for (int s = 19; s <= 64; ++s) {
+            const int L = at.Number[static_cast<std::size_t>(s)];
+            if (L == 0) continue;
+            float& v = at.Value[static_cast<std::size_t>(s)];
+            const int last_phase = at.Typ.view() == "QUAD" ? 28 : at.Typ.view() == "DISP" ? 26 : 0;
+            const bool phase = s >= 22 && s % 2 == 0 && s <= last_phase;
+            check(Model, L, v, phase ? 3.0f : 5.0e-2f * std::max(std::fabs(v), 1.0f));
+          }
+          auto slot = [&](int s) -> float& { return at.Value[static_cast<std::size_t>(s)]; };
+          auto num = [&](int s) { return at.Number[static_cast<std::size_t>(s)]; };
+          // Where the nuclear part nearly vanishes R is far from 1 and varies
+          // faster than any step resolves in single precision: the structural
+          // parameters are checked on the other reflections.
+          if (std::max(std::fabs(R), 1.0f / std::max(std::fabs(R), 1.0e-6f)) > 4.0f) continue;
+          for (int s = 1; s <= 3; ++s) check(Position, num(s), slot(s), 2.0e-4f);
+          check(Biso, num(4), slot(4), 0.1f);
+          check(Occupancy, num(5), slot(5), 0.05f);
+          for (int s = 13; s <= 18; ++s) check(Beta, num(s), slot(s), 3.0e-4f);
         }
       }
     }
-  }
+  for (int c = 0; c < N_Classes; ++c)
+    std::printf("  central differences, %-12s largest relative difference %.2e\n", names[c], worst[c]);
 }
 
 TEST(OrbitalStructureFactor, ScaleCodes) {
