@@ -840,8 +840,9 @@ namespace {
 // The cell codewords of every phase in every pattern as both programs'
 // readers take them when they read the file: none in the integrated-
 // intensity case, else tied by the phase's Laue class (the shared rule; the
-// values are left as they are). A save then writes no number that a reader
-// takes away again, which would leave a hole in the numbers.
+// values are left as they are), a flag shared by tied slots kept on its
+// source only. A save then writes no number that a reader takes away again,
+// which would leave a hole in the numbers.
 void tie_cell_codes_as_read() {
   for (int u = 1; u <= phases(); ++u) {
     const std::string_view setting = em::Phase_Space_Group(u).Setting_Choice.view();
@@ -855,7 +856,7 @@ void tie_cell_codes_as_read() {
         cell[static_cast<std::size_t>(k)] = Phase_Pattern_Tables.Cell_Params(u, k + 1, n);
         codes[static_cast<std::size_t>(k)] = Phase_Pattern_Tables.Phase_Param_Code(u, 6 + k, n);
       }
-      pcr_rules::Constrain_Cell(Phase_Tables.Laue(u), setting, cell, codes);
+      pcr_rules::Tie_Cell_Codes_For_Save(Phase_Tables.Laue(u), setting, cell, codes);
       for (int k = 0; k < 6; ++k) Phase_Pattern_Tables.Phase_Param_Code(u, 6 + k, n) = codes[static_cast<std::size_t>(k)];
     }
   }

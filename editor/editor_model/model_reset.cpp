@@ -23,11 +23,12 @@ namespace {
 struct Kept {
   std::string_view block, name;
 };
-constexpr std::array<Kept, 8> Kept_By_Reset{{
+constexpr std::array<Kept, 9> Kept_By_Reset{{
     {"Job_Controls", "Job_Title"},
     {"Job_Controls", "Print_Pcr"},
     {"Job_Controls", "Debug_Unit"},
     {"Job_Controls", "Single_Pattern_Layout"},
+    {"Job_Controls", "Global_Chi2"},
     {"Job_Controls", "File_Code"},
     {"Job_Controls", "Laue_Names_Created"},  // the shape of Laue_File_Names
     {"Pattern_Tables", "Pattern_Flags"},

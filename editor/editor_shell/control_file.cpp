@@ -1,7 +1,11 @@
 #include "editor/editor_shell/control_file.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <fstream>
+#include <regex>
+#include <sstream>
 
 #include "editor/editor_code_cells/code_cells.h"
 #include "editor/editor_codes/code_state.h"
@@ -21,6 +25,7 @@
 #include "editor/editor_shell/shell_stages.h"
 #include "library/messages/message_windows.h"
 #include "library/text/findfmt.h"
+#include "library/text/text_basics.h"
 #include "platform/guikit/common_dialogs.h"
 #include "platform/os/file_info.h"
 #include "platform/runtime/units.h"
@@ -118,13 +123,54 @@ void read_job() {
 
 // Steps 8 and 9 of Load: signs, code numbering, atom codewords. A stage that
 // is not there leaves the codewords as they were read.
-void number_codes() {
+// False when the numbering refuses the codes (the refinement program
+// refuses such a file too); the model's codes are then as they were read.
+bool number_codes() {
   give_nba_signs();
   std::string why;
-  Installed_Editor_Stages().Assign_Refinement_Codes(why);
+  const bool ok = Installed_Editor_Stages().Assign_Refinement_Codes(why);
   Installed_Editor_Stages().Make_Atom_Codewords(why);
   Code_Numbering_Flag = true;
   editor_code_cells::Note_Codewords_Changed();
+  return ok;
+}
+
+// The reader's lines as one text after the file's name; when they name no
+// line, the line: of the codeword a numbering refused (the first line that
+// holds its value), or else the last line read.
+std::string refusal_text(const std::string& file) {
+  std::string text = "The control file " + file + " could not be read:";
+  std::string lines;
+  for (int i = 1; i <= std::min(text::FindFMT_Message_Lines.count, text::FindFMT_Report_Lines); ++i)
+    lines += "\r" + std::string(text::FindFMT_Message_Lines.line(i).trimmed());
+  text += lines;
+  static const std::regex names_a_line(R"([Ll]ine[ :=]*[0-9])");
+  if (!std::regex_search(lines, names_a_line)) {
+    int line = text::FindFMT_Line_Number;
+    const std::string key = "Error in a code:";
+    if (const std::size_t at = lines.find(key); at != std::string::npos) {
+      const double code = std::atof(lines.c_str() + at + key.size());
+      std::ifstream in(file);
+      int n = 0;
+      for (std::string l; std::getline(in, l);) {
+        ++n;
+        std::istringstream words(l);
+        bool found = false;
+        for (std::string w; words >> w && !found;) {
+          char* end = nullptr;
+          const double v = std::strtod(w.c_str(), &end);
+          found = end != w.c_str() && *end == '\0' && std::fabs(v - code) < 0.005;
+        }
+        if (found) {
+          line = n;
+          break;
+        }
+      }
+    }
+    text += "\r => Line: " + std::to_string(line);
+  }
+  if (text.size() > Reader_Message_Length) text.resize(Reader_Message_Length);
+  return text;
 }
 
 // A refused reading: no job is left to edit or save (the partly read model
@@ -204,13 +250,10 @@ void Load_Control_File() {
   std::string refusal;
   if (em::Editor_Error_State.Flag) {
     refusal = em::Editor_Error_State.Message.trimmed();
-  } else if (text::FindFMT_Error_Code != 0) {
-    // The file first, then the reader's lines (they name the line and the
-    // field).
-    refusal = "The control file " + file + " could not be read:";
-    for (int i = 1; i <= std::min(text::FindFMT_Message_Lines.count, text::FindFMT_Report_Lines); ++i)
-      refusal += "\r" + std::string(text::FindFMT_Message_Lines.line(i).trimmed());
-    if (refusal.size() > Reader_Message_Length) refusal.resize(Reader_Message_Length);
+  } else if (text::FindFMT_Error_Code != 0 || !number_codes()) {
+    // The file first, then the reader's (or the numbering's) lines, which
+    // name the line and the field.
+    refusal = refusal_text(file);
   }
   if (!refusal.empty()) {
     // What was read of a refused file is no job: nothing may be saved over
@@ -219,7 +262,6 @@ void Load_Control_File() {
     messages::Show_Error(refusal);
     return;
   }
-  number_codes();
   Set_Main_Buttons_State(true);
   Set_File_Menu_State(true);
   Update_Side_File_Menu();

@@ -352,7 +352,9 @@ void write_atom_block(Editor_Lines& out, int i) {
   if (!pcr_rules::Atom_Block_Present(ph.Jbt(i), ph.Nat(i))) return;
   const int first = atom_offset(i);
   const int j = std::abs(ph.Jbt(i));
-  if (ph.Nat(i) > 0) {
+  // The lines of a magnetic group end at the atom header: a phase of such a
+  // group keeps its header without atoms.
+  if (ph.Nat(i) > 0 || (ph.Isy(i) != 0 && pcr_rules::Magnetic_Group_Phase(ph.Jbt(i), ph.Isy(i)))) {
     if (j == 0 || j == 2 || ph.Jbt(i) == 6)
       write_nuclear(out, i, first);
     else if (j == 4)

@@ -91,8 +91,9 @@ void Editor_Compose_Control_File(Editor_Lines& out) {
                                      runtime::File_Exists(detail::data_file_name(1))))
     j.Single_Pattern_Layout = false;
   out.line(j.Job_Title.trimmed());
-  if (Editor_Writer_Options.Global_Chi2 > 0.0f)
-    out.line("! Current global Chi2 (Bragg contrib.) = " + G(out, Editor_Writer_Options.Global_Chi2, 14, 4));
+  // The Chi2 a caller gives, else the one the file noted.
+  const float chi2 = Editor_Writer_Options.Global_Chi2 > 0.0f ? Editor_Writer_Options.Global_Chi2 : j.Global_Chi2;
+  if (chi2 > 0.0f) out.line("! Current global Chi2 (Bragg contrib.) = " + G(out, chi2, 14, 4));
   if (detail::single_layout())
     out.line("! Files => DAT-file: " + detail::data_file_name(1) + ",  PCR-file: " + trimmed(j.File_Code.view()));
   prepare_model();

@@ -16,8 +16,9 @@
 namespace qv::editor_writer {
 
 // What the writer needs that the model does not hold: the global Chi2 of the
-// last refinement (no comment line when not above 0), and the numbered data
-// files of a sequential job (the names advance by one on every save).
+// last refinement (no comment line when neither it nor the Chi2 that the
+// file noted is above 0), and the numbered data files of a sequential job
+// (the names advance by one on every save).
 struct Writer_Options {
   float Global_Chi2 = 0.0f;
   int Sequential_Mode = 0;

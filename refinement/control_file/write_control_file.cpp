@@ -329,7 +329,9 @@ void write_live_plot_lines(Control_File_Lines& out) {
   const auto& j = Job_Controls;
   const int n = std::clamp(j.Plot_Pattern, 1, tables::Max_Patterns);
   const auto& p = Pattern_Tables(n);
-  if (j.Rpa != 2 && std::abs(p.Ls2) != 4) return;
+  if (!pcr_rules::Plot_Line_Present(j.Rpa, p.Ls2, n, p.Plot_Xmin, p.Plot_Xmax, Pattern_Tables(1).Thmin,
+                                    Pattern_Tables(1).Thmax))
+    return;
   out.line("!  2Th1/TOF1    2Th2/TOF2  Pattern to plot");
   out.line(F(out, p.Plot_Xmin, 12, 3) + F(out, p.Plot_Xmax, 12, 3) + I(out, n, 8));
 }

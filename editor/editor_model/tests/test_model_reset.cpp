@@ -55,7 +55,8 @@ std::vector<std::byte> slot_bytes(const em::Model_Item& it, em::Slot_Kind k, int
 
 bool kept_by_reset(const em::Model_Item& it) {
   static const std::vector<std::string> kept = {"Job_Title",     "Print_Pcr", "Debug_Unit", "Single_Pattern_Layout",
-                                                "File_Code",     "Laue_Names_Created", "Pattern_Flags", "W_PAT"};
+                                                "Global_Chi2",   "File_Code", "Laue_Names_Created", "Pattern_Flags",
+                                                "W_PAT"};
   for (const auto& k : kept) {
     if (it.name == k) return true;
   }

@@ -106,6 +106,23 @@ TEST(LineRules, SingleLayoutKept) {
     EXPECT_EQ(pcr_rules::Single_Layout_Kept(c.title, c.int_pattern, c.uni, c.data), c.kept) << c.title;
 }
 
+// The plot-range line: asked for by the output switches, or kept because a
+// reader without it would take pattern 1 over its scan range.
+TEST(LineRules, PlotLinePresent) {
+  const struct {
+    int rpa, ls2, pattern;
+    float x1, x2;
+    bool present;
+  } cases[] = {
+      {0, 0, 1, 10.0f, 150.0f, false}, {2, 0, 1, 10.0f, 150.0f, true},  {0, 4, 1, 10.0f, 150.0f, true},
+      {0, -4, 1, 10.0f, 150.0f, true}, {0, 0, 2, 10.0f, 150.0f, false},  {0, 0, 1, 20.0f, 150.0f, true},
+      {0, 0, 1, 10.0f, 120.0f, true},  {-1, 3, 1, 10.0f, 150.0f, false}, {0, 3, 2, 0.0f, 0.0f, true},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(pcr_rules::Plot_Line_Present(c.rpa, c.ls2, c.pattern, c.x1, c.x2, 10.0f, 150.0f), c.present)
+        << c.rpa << " " << c.ls2 << " " << c.pattern << " " << c.x1 << " " << c.x2;
+}
+
 TEST(LineRules, BackgroundPoints) {
   const struct {
     int nba, sign;
