@@ -6,7 +6,7 @@ apart). One line each: the file, a
 tab, and the data file that zq2k is given for it on its command line, or
 nothing when it finds its own (CODE.dat and the other names it tries) or the
 job has none. A job without a data file of its own is given the one data file
-of its folder, or else, in an example's sub-folder, the example's own data
+of its folder (a .dat, or else an .int), or else, in an example's sub-folder, the example's own data
 file (examples/NAME/NAME.dat), as the example's runs give them.
 
     list_control_files.py SOURCE_DIR
@@ -24,6 +24,8 @@ def data_for(pcr, source):
     if any(os.path.isfile(os.path.join(folder, code + e)) for e in DATA_EXTENSIONS):
         return ""
     beside = sorted(f for f in os.listdir(folder) if f.endswith(".dat"))
+    if not beside:
+        beside = sorted(f for f in os.listdir(folder) if f.endswith(".int"))
     if len(beside) == 1:
         return os.path.join(folder, beside[0])
     parts = os.path.relpath(pcr, source).split(os.sep)
