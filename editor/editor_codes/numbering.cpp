@@ -1,6 +1,7 @@
 #include "editor/editor_codes/numbering.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -12,7 +13,9 @@
 #include "editor/editor_codes/codeword_parts.h"
 #include "editor/editor_model/editor_model.h"
 #include "library/math/math_core.h"
+#include "library/pcr_rules/cell_rules.h"
 #include "library/pcr_rules/codewords.h"
+#include "library/pcr_rules/line_rules.h"
 #include "library/text/findfmt.h"
 #include "platform/runtime/edit_format.h"
 
@@ -639,9 +642,67 @@ bool split_all(Splitter& sp) {
   return ok;
 }
 
+// The limit entries follow their parameters to their new numbers: `to`
+// gives each old number its new one (0 when it is no longer in use; numbers
+// beyond `to` keep theirs). The limits themselves are held by parameter
+// number, the entries by position: an entry whose parameter is no longer
+// refined is dropped, with a note, so that no limit falls to the parameter
+// that takes its number.
+void renumber_limits(const std::vector<int>& to) {
+  auto& a = em::Refinement_Arrays;
+  auto& j = Job_Controls;
+  if (j.Nre <= 0 || !a.ILI.allocated() || !a.VLIM1.allocated() || !a.VLIM2.allocated()) return;
+  const int nre = std::min(j.Nre, a.ILI.extent(1));
+  const int top = std::min({a.VLIM1.extent(1), a.VLIM2.extent(1), a.NAMPAR.allocated() ? a.NAMPAR.extent(1) : 0});
+  struct Entry {
+    int number;
+    float low, high, step, vx;
+    int bound;
+    em::Text<20> name;
+  };
+  std::vector<Entry> kept;
+  auto in_range = [&](int k) { return k >= 1 && k <= top; };
+  for (int l = 1; l <= nre; ++l) {
+    const int k = a.ILI(l);
+    Entry e{k, in_range(k) ? a.VLIM1(k) : 0.0f, in_range(k) ? a.VLIM2(k) : 0.0f, a.DVX.allocated() ? a.DVX(l) : 0.0f,
+            a.VX.allocated() ? a.VX(l) : 0.0f, a.JPOUT.allocated() ? a.JPOUT(l) : 0, {}};
+    if (in_range(k)) e.name = a.NAMPAR(k);
+    if (k >= 1 && static_cast<std::size_t>(k) < to.size()) {
+      if (to[static_cast<std::size_t>(k)] == 0) {
+        Editor_Code_State.Notes.push_back(runtime::Format_Text(
+            "(a,i4,a)", {" The limits of parameter", k, " (" + std::string(e.name.trimmed()) +
+                                                              ") are left out: it is no longer refined"}));
+        continue;
+      }
+      e.number = to[static_cast<std::size_t>(k)];
+    }
+    kept.push_back(e);
+  }
+  for (int l = 1; l <= nre; ++l) {
+    const int k = a.ILI(l);
+    if (in_range(k)) a.VLIM1(k) = a.VLIM2(k) = 0.0f;
+  }
+  for (std::size_t i = 0; i < kept.size(); ++i) {
+    const Entry& e = kept[i];
+    const int l = static_cast<int>(i) + 1;
+    a.ILI(l) = e.number;
+    if (a.DVX.allocated()) a.DVX(l) = e.step;
+    if (a.VX.allocated()) a.VX(l) = e.vx;
+    if (a.JPOUT.allocated()) a.JPOUT(l) = e.bound;
+    if (in_range(e.number)) {
+      a.VLIM1(e.number) = e.low;
+      a.VLIM2(e.number) = e.high;
+      a.NAMPAR(e.number) = e.name;
+    }
+  }
+  j.Nre = static_cast<int>(kept.size());
+}
+
 // `counted`: the splitter's uses hold the counts of the split just made;
-// otherwise they are counted here in one pass.
-bool renumber(int highest, Splitter& sp, bool counted) {
+// otherwise they are counted here in one pass. With `keep_order` the numbers
+// are closed up in their own order (each takes its rank among the numbers in
+// use) instead of the highest ones moving into the gaps.
+bool renumber(int highest, Splitter& sp, bool counted, bool keep_order = false) {
   std::vector<int>& uses = sp.uses;
   if (!counted) {
     uses.assign(static_cast<std::size_t>(std::max(highest, 0)) + 1, 0);
@@ -684,7 +745,36 @@ bool renumber(int highest, Splitter& sp, bool counted) {
   if (overflow) return false;
   const int count = used + added;
   Job_Controls.N_Refined_Params = count;
-  if (next_gap >= gaps.size() || highest <= count) return true;
+  if (keep_order) {
+    // The numbers above `highest` were all given to flagged cells just now.
+    std::vector<int> rank(static_cast<std::size_t>(top) + 1, 0);
+    int r = 0;
+    bool moved = false;
+    for (int t = 1; t <= top; ++t) {
+      if (t <= highest && uses[static_cast<std::size_t>(t)] == 0) continue;
+      rank[static_cast<std::size_t>(t)] = ++r;
+      moved = moved || r != t;
+    }
+    renumber_limits(rank);
+    if (!moved) return true;
+    // Each starting value follows its number down (a rank never exceeds its
+    // number, so ascending copies read before they overwrite).
+    for (int t = 1; t <= top; ++t)
+      if (const int to = rank[static_cast<std::size_t>(t)]; to != 0 && to != t) sp.valx.set(to, sp.valx.get(t));
+    for_each_cell([&](float, float, int& k) {
+      if (k >= 1 && k <= top) k = rank[static_cast<std::size_t>(k)];
+    }, blocks);
+    return true;
+  }
+  // The numbers that stay where they are, for the limit entries; those that
+  // were in use before and are no longer are none.
+  std::vector<int> to(static_cast<std::size_t>(top) + 1, 0);
+  for (int t = 1; t <= top; ++t)
+    if (t > highest || uses[static_cast<std::size_t>(t)] != 0) to[static_cast<std::size_t>(t)] = t;
+  if (next_gap >= gaps.size() || highest <= count) {
+    renumber_limits(to);
+    return true;
+  }
   // Compaction: from the highest number down, each number in use takes the
   // smallest gap left.
   std::vector<int> remap(static_cast<std::size_t>(highest) + 1, 0);
@@ -693,8 +783,10 @@ bool renumber(int highest, Splitter& sp, bool counted) {
     if (uses[static_cast<std::size_t>(t)] == 0) continue;
     if (gaps[next_gap] >= t) break;
     remap[static_cast<std::size_t>(t)] = gaps[next_gap++];
+    to[static_cast<std::size_t>(t)] = remap[static_cast<std::size_t>(t)];
     any = true;
   }
+  renumber_limits(to);
   if (!any) return true;
   for_each_cell([&](float value, float m, int& k) {
     if (k < 1 || k > highest) return;
@@ -743,10 +835,41 @@ bool Editor_Renumber_Codes(int& highest) {
   return renumber(highest, sp, false);
 }
 
-void Editor_Assign_Refinement_Codes() {
+namespace {
+
+// The cell codewords of every phase in every pattern as both programs'
+// readers take them when they read the file: none in the integrated-
+// intensity case, else tied by the phase's Laue class (the shared rule; the
+// values are left as they are), a flag shared by tied slots kept on its
+// source only. A save then writes no number that a reader takes away again,
+// which would leave a hole in the numbers.
+void tie_cell_codes_as_read() {
+  for (int u = 1; u <= phases(); ++u) {
+    const std::string_view setting = em::Phase_Space_Group(u).Setting_Choice.view();
+    for (int n = 1; n <= patterns(); ++n) {
+      if (pcr_rules::Integrated_Case(Phase_Pattern_Tables.Irf(u, n), Job_Controls.Cry)) {
+        for (int k = 6; k <= 11; ++k) Phase_Pattern_Tables.Phase_Param_Code(u, k, n) = 0.0f;
+        continue;
+      }
+      std::array<float, 6> cell{}, codes{};
+      for (int k = 0; k < 6; ++k) {
+        cell[static_cast<std::size_t>(k)] = Phase_Pattern_Tables.Cell_Params(u, k + 1, n);
+        codes[static_cast<std::size_t>(k)] = Phase_Pattern_Tables.Phase_Param_Code(u, 6 + k, n);
+      }
+      pcr_rules::Tie_Cell_Codes_For_Save(Phase_Tables.Laue(u), setting, cell, codes);
+      for (int k = 0; k < 6; ++k) Phase_Pattern_Tables.Phase_Param_Code(u, 6 + k, n) = codes[static_cast<std::size_t>(k)];
+    }
+  }
+}
+
+// The numbering of the whole model; `for_save` numbers every flagged value
+// and closes the numbers up whatever Aut says (see numbering.h).
+void assign_codes(bool for_save) {
   // Codes split by an earlier run are rebuilt first, so that every cell
   // holds its codeword when the split starts.
   if (Editor_Code_State.Codes_Split) Editor_Make_Atom_Codewords();
+  Editor_Code_State.Notes.clear();
+  if (for_save) tie_cell_codes_as_read();
   auto& jc = Job_Controls;
   Undo_Copy undo;
   const bool temporary = !jc.Aut && jc.N_Refined_Params == 0;
@@ -754,13 +877,16 @@ void Editor_Assign_Refinement_Codes() {
   int flags = 0;
   for (int n = 1; n <= npatt; ++n) flags += Pattern_Tables.Pattern_Flags(n);
   if (npatt >= 1 && flags < npatt) jc.Aut = true;
+  // Numbers the user gave keep their order; the automatic ones are closed
+  // up as the automatic numbering does it.
+  const bool by_hand = for_save && !jc.Aut;
 
   Phase_Work work;
   Splitter sp;
   sp.coded_blocks.reserve(static_cast<std::size_t>(atoms_in_use()) * (em::N_Atom_Slots / Cell_Block));
   sp.live_blocks = undo.live_atom_blocks();
   sp.valx.clear();
-  const bool ok = split_all(sp) && (!jc.Aut || renumber(sp.highest, sp, true));
+  const bool ok = split_all(sp) && (!(jc.Aut || by_hand) || renumber(sp.highest, sp, true, by_hand));
   if (!ok) {
     undo.restore();
     Editor_Code_State.Codes_Split = false;
@@ -769,11 +895,17 @@ void Editor_Assign_Refinement_Codes() {
   work.commit();
   Editor_Code_State.Codes_Split = true;
   Editor_Code_State.Maximum_Lcode = sp.highest;
-  if (jc.Aut && temporary) {
+  if ((jc.Aut || by_hand) && temporary) {
     jc.Aut = false;
     jc.N_Refined_Params = 0;
   }
 }
+
+}  // namespace
+
+void Editor_Assign_Refinement_Codes() { assign_codes(false); }
+
+void Editor_Number_Codes_For_Save() { assign_codes(true); }
 
 void Editor_Make_Atom_Codewords() {
   if (!Editor_Code_State.Codes_Split) return;

@@ -24,6 +24,18 @@ namespace qv::editor_codes {
 // and the split-state flag set.
 void Editor_Assign_Refinement_Codes();
 
+// The numbering of a save: the cell codewords first taken as the readers
+// take them (none for integrated intensities, else tied by the Laue class),
+// then as above, and whatever Aut says every value
+// flagged for refinement gets a number and the numbers in use are closed up
+// to 1..count, which becomes the number of refined parameters, so that the
+// file holds no hole. With Aut off the numbers keep their order (each takes
+// its rank among the numbers in use; cells that share a number still share
+// one); with Aut on they are closed up as the automatic numbering does.
+// Aut keeps its value, and a job with Aut off whose number of refined
+// parameters is 0 keeps 0 (nothing refined).
+void Editor_Number_Codes_For_Save();
+
 // The excluded flags and the split of all five sets without the automatic
 // numbering; `highest` receives the highest number met. Transactional as
 // above.

@@ -34,6 +34,12 @@ bool Assign_Codes_Stage(std::string& why) {
   return stored_lines(why);
 }
 
+bool Save_Codes_Stage(std::string& why) {
+  text::FindFMT_Error_Code = 0;
+  Editor_Number_Codes_For_Save();
+  return stored_lines(why);
+}
+
 bool Make_Codewords_Stage(std::string&) {
   Editor_Make_Atom_Codewords();
   return true;

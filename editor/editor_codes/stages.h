@@ -15,6 +15,8 @@ namespace qv::editor_codes {
 void Reader_Phase_Symmetry(bool debug);
 
 bool Assign_Codes_Stage(std::string& why);
+// The numbering of a save (Editor_Number_Codes_For_Save).
+bool Save_Codes_Stage(std::string& why);
 bool Make_Codewords_Stage(std::string& why);
 bool Phase_Symmetry_Stage(bool debug, std::string& why);
 

@@ -90,6 +90,9 @@ struct Vector_Mode_Type {
 // (mode, phase): as many rows as phase 1 of the job has vectors, made while
 // phase 1 is read.
 inline Dynamic_Table<Vector_Mode_Type, 2> Vector_Mode_Table;
+// The magnetic vectors (Mx, My, Mz in Vx, Vy, Vz) of Jbt -6 phases, made as
+// the table above from phase 1's count.
+inline Dynamic_Table<Vector_Mode_Type, 2> Magnetic_Mode_Table;
 
 // Makes the tables above with room for every slot.
 inline void Create_Spec_Ref_Hkl(int n_reflections) {
@@ -97,5 +100,6 @@ inline void Create_Spec_Ref_Hkl(int n_reflections) {
 }
 inline void Create_Laue_File_Names(int rows) { Laue_File_Names.create({rows < 0 ? 0 : rows, Max_Patterns}); }
 inline void Create_Vector_Mode_Table(int rows) { Vector_Mode_Table.create({rows < 0 ? 0 : rows, Max_Phases}); }
+inline void Create_Magnetic_Mode_Table(int rows) { Magnetic_Mode_Table.create({rows < 0 ? 0 : rows, Max_Phases}); }
 
 }  // namespace qv::editor_model

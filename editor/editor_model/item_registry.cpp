@@ -224,6 +224,8 @@ std::vector<Model_Item> build_registry() {
                                       []() -> Item_Layout { return layout_of(Laue_File_Names); }));
   items.push_back(flat_item<Vector_Mode_Type>("Dynamic_Tables", "Vector_Mode_Table", 0, slot_dims::Phase_Last,
                                               []() -> Item_Layout { return layout_of(Vector_Mode_Table); }));
+  items.push_back(flat_item<Vector_Mode_Type>("Dynamic_Tables", "Magnetic_Mode_Table", 0, slot_dims::Phase_Last,
+                                              []() -> Item_Layout { return layout_of(Magnetic_Mode_Table); }));
   return items;
 }
 

@@ -40,6 +40,7 @@ inline Run_Dimensions_Type Run_Dimensions;
   /* read before the model is reset: the reset keeps them */                             \
   X(Job_Title, Text<150>) X(Print_Pcr, bool) X(Debug_Unit, int)                          \
   X(Single_Pattern_Layout, bool) X(File_Code, Text<512>)                                 \
+  X(Global_Chi2, float) /* of the file's comment line, 0 without one */                  \
   /* simulated annealing, Monte Carlo and single-crystal controls */                     \
   X(T_ini, float) X(Anneal, float) X(Accept, float) X(Accept_Negative, bool)             \
   X(NumTemps, int) X(NumThCyc, int) X(InitConf, int) X(NAlgor, int)                      \

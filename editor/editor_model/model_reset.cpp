@@ -23,17 +23,16 @@ namespace {
 struct Kept {
   std::string_view block, name;
 };
-constexpr std::array<Kept, 10> Kept_By_Reset{{
+constexpr std::array<Kept, 9> Kept_By_Reset{{
     {"Job_Controls", "Job_Title"},
     {"Job_Controls", "Print_Pcr"},
     {"Job_Controls", "Debug_Unit"},
     {"Job_Controls", "Single_Pattern_Layout"},
+    {"Job_Controls", "Global_Chi2"},
     {"Job_Controls", "File_Code"},
     {"Job_Controls", "Laue_Names_Created"},  // the shape of Laue_File_Names
     {"Pattern_Tables", "Pattern_Flags"},
     {"Pattern_Tables", "W_PAT"},
-    {"Pattern_Tables", "Data_File_Code"},
-    {"Pattern_Tables", "Data_File_Ext"},
 }};
 
 bool kept(const Model_Item& it) {
@@ -60,6 +59,7 @@ void pattern_defaults(int p) {
 void phase_defaults(int k) {
   Phase_Tables.Spec_Slot_Base(k) = 97;
   Phase_Tables.Max_Amplitude(k) = 2.0f;
+  Phase_Tables.Max_Magnetic_Amplitude(k) = 2.0f;
   Phase_Tables.Bvs_Max_Dist(k) = 2.5f;
 }
 
@@ -110,6 +110,17 @@ void Editor_Reset_Job_Data() {
   v(1, 5, 1) = 0.006255f;   // W
   v(1, 15, 1) = 0.018961f;  // X
   reset_arrays();
+}
+
+void Editor_Reset_Whole_Job() {
+  for (const auto& it : Model_Items())
+    if (kept(it) && it.name != "File_Code" && it.name != "Laue_Names_Created") Clear_Item(it);
+  Editor_Reset_Job_Data();
+  // Every pattern slot one to refine, as a slot reset leaves it.
+  for (int p = 1; p <= Max_Patterns; ++p) {
+    Pattern_Tables.W_PAT(p) = 1.0f;
+    Pattern_Tables.Pattern_Flags(p) = 1;
+  }
 }
 
 void Editor_Reset_Pattern_Slot(int p) {

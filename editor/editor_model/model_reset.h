@@ -16,13 +16,23 @@ namespace qv::editor_model {
 // Wdt 8.0, Cnorm 1.0; per phase Spec_Slot_Base 97, Max_Amplitude 2.0,
 // Bvs_Max_Dist 2.5), and except what the reader or the shell set before the
 // call: NPATT, Pattern_Flags, W_PAT, Job_Title, Print_Pcr, Debug_Unit,
-// Single_Pattern_Layout, File_Code, Data_File_Code and Data_File_Ext. Nothing
-// of an earlier file survives: the annealing controls, the restraints, the
-// VARY and FIX lines, the UB matrix, the groups and the Laue items are
-// cleared too. The allocated arrays keep their shapes and are cleared over
+// Single_Pattern_Layout, Global_Chi2 and File_Code. Nothing of an earlier
+// file survives (the data-file names and extensions are cleared: the reader
+// sets them after the reset, the single layout names none): the annealing
+// controls, the restraints, the VARY and FIX lines, the UB matrix, the
+// groups and the Laue items are cleared too. The allocated arrays keep their shapes and are cleared over
 // their bounds (Code_ph to 1, texts blank); WGHT is not touched; the tables
 // made at run time keep their shapes, cleared. Editor_Error_State is cleared.
 void Editor_Reset_Job_Data();
+
+// The reset of a job the shell drops (New, Open, Close, an import): the
+// reset above, and the items it keeps for a reading under way cleared too
+// (the title, the layout, the print switch and its unit, the Chi2 of the
+// file blank or off, every
+// pattern slot's flag 1 and weight 1.0, as a slot reset leaves them), so
+// that nothing of the job before is left; File_Code is kept (the shell sets
+// it first for the file it reads).
+void Editor_Reset_Whole_Job();
 
 // Pattern slot p (1 to 7) as the whole reset leaves slots 2 to 7: every
 // item of the slot, its 16 phase rows and its special reflections at their

@@ -149,6 +149,12 @@ struct Mode_Amplitude_Type {
   X(0, Max_Amplitude, slot_dims::Phase_Last, float, Max_Phases)                                        \
   X(0, Has_Max_Amplitude, slot_dims::Phase_Last, bool, Max_Phases)                                     \
   X(0, Mode_Amplitude_Table, slot_dims::Phase_Last, Mode_Amplitude_Type, Max_Mode_Amplitudes, Max_Phases) \
+  /* magnetic symmetry modes of a Jbt -6 phase: their vectors in Magnetic_Mode_Table, their amplitudes */ \
+  /* after the nuclear ones in Mode_Amplitude_Table and the further slots (Furth counts both) */        \
+  X(0, N_magnetic_vector_modes, slot_dims::Phase_Last, int, Max_Phases)                                \
+  X(0, N_Magnetic_Amplitudes, slot_dims::Phase_Last, int, Max_Phases)                                  \
+  X(0, Max_Magnetic_Amplitude, slot_dims::Phase_Last, float, Max_Phases)                               \
+  X(0, Has_Max_Magnetic_Amplitude, slot_dims::Phase_Last, bool, Max_Phases)                            \
   /* soft restraints (Dis, Ang and Mom of them in use) */                                              \
   X(0, Distance_Restraints, slot_dims::Phase_Last, Distance_Restraint_Type, Max_Restraints, Max_Phases) \
   X(0, Angle_Restraints, slot_dims::Phase_Last, Angle_Restraint_Type, Max_Restraints, Max_Phases)      \

@@ -207,7 +207,8 @@ void Editor_Open_Run_File(int kind, int pattern, int phase) {
 
   switch (kind) {
     case -1: report_if_failed(try_open(p.code + ".new", File_Status::Old, File_Action::Read_Write)); break;
-    case 1: report_if_failed(try_open(p.code + ".pcr", File_Status::Old, File_Action::Read_Write)); break;
+    // The control file is only read here (a read-only file opens too).
+    case 1: report_if_failed(try_open(p.code + ".pcr", File_Status::Old, File_Action::Read)); break;
     case 2: {
       // A listing that cannot be created is reported like the summary.
       const Try t = try_replace(p.code + ".out");

@@ -403,11 +403,11 @@ void Editor_Read_Atom_Lines(int i, int n) {
   const int j = std::abs(ph.Jbt(i));
   if (j == 15) ph.Used_Fourier_Kvec_Flags(0, i) = 1;
   if (n > 0) {
-    if (j == 0 || j == 2 || j == 6)
+    if (j == 0 || j == 2 || ph.Jbt(i) == 6)
       read_nuclear(i, n, first);
     else if (j == 4)
       Read_Rigid_Body_Atoms(i, n, first);
-    else if (j == 10)
+    else if (j == 10 || ph.Jbt(i) == -6)  // magnetic modes: the atoms of a magnetic-group phase
       read_jbt10(i, n, first);
     else if (j == 15)
       read_jbt15(i, n, first);

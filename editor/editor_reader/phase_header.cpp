@@ -21,6 +21,7 @@
 #include "library/spacegroups/symmetry_error.h"
 #include "library/spacegroups/symop_text.h"
 #include "library/structure/chem_tables.h"
+#include "library/pcr_rules/line_rules.h"
 #include "library/text/findfmt.h"
 #include "library/text/text_basics.h"
 #include "platform/runtime/units.h"
@@ -449,7 +450,7 @@ bool read_space_group_line(int i) {
     if (line.empty() || line[0] != '!') break;
   }
   const int jbt = std::abs(ph.Jbt(i));
-  if (ph.Isy(i) == 2 && ph.Jbt(i) == 10) {
+  if (pcr_rules::Magnetic_Group_Phase(ph.Jbt(i), ph.Isy(i))) {
     auto& lines = editor_model::Symmetry_Text_Lines.lines(i);
     lines.clear();
     editor_model::Symmetry_Text_Lines(1, i) = line;
@@ -465,7 +466,8 @@ bool read_space_group_line(int i) {
     Job_Controls.Ias = 1;
     if (Job_Controls.Dum == 0) Job_Controls.Dum = 1;
   }
-  ph.Mag_Symmetry_Below(i) = (jbt == 10 || jbt == 15) && tail.find("Mag") != std::string::npos ? 1 : 0;
+  ph.Mag_Symmetry_Below(i) =
+      (jbt == 10 || jbt == 15 || pcr_rules::Magnetic_Group_Phase(ph.Jbt(i), ph.Isy(i))) && tail.find("Mag") != std::string::npos ? 1 : 0;
   ph.Spg_Symbol(i) = symbol;
   return true;
 }
@@ -604,17 +606,17 @@ void Editor_Read_Phase_Header(int i, int& n) {
   if (ph.More(i) != 0 && (ph.Jdi(i) == 3 || ph.Jdi(i) == 4) && !read_bond_valence_lines(i)) return;
   if (!read_space_group_line(i)) return;
   const int isy = ph.Isy(i);
-  if (isy == 0) {
-    if (!build_group_from_symbol(i)) return;
-  } else if (isy == 2 && ph.Jbt(i) == 10) {
-    read_magnetic_group(i);
+  if (isy == 0 && !build_group_from_symbol(i)) return;
+  // A phase in a magnetic space group (|Jbt| 10 with Isy 2, and every
+  // Jbt -6 phase) has no symmetry block, as the refinement program reads
+  // it: with Isy not 0 the lines up to the atom header give its magnetic
+  // group.
+  if (pcr_rules::Magnetic_Group_Phase(ph.Jbt(i), ph.Isy(i))) {
+    if (isy != 0) read_magnetic_group(i);
     return;
-  } else if (isy != 2 || (std::abs(ph.Jbt(i)) != 10 && ph.Jbt(i) != -6)) {
-    // Operators given, also in Shubnikov lines (as the refinement program
-    // holds them); the kind only decides the HALL word when it is written.
-    ph.Spg_Kind(i) = 2;
   }
-  if (isy == 2 && ph.Jbt(i) == -10) return;
+  // Operators given; the kind only decides the HALL word when it is written.
+  if (isy != 0) ph.Spg_Kind(i) = 2;
   ph.Symmetry_Factor_Sq(i) = 1;
   ph.Symmetry_Factor(i) = 1.0f;
   Editor_Read_Symmetry_Block(i, ph.Spg_Symbol(i).view(), editor_model::Max_Matrices);

@@ -51,6 +51,7 @@ bool read_title() {
   }
   auto& j = Job_Controls;
   j.Job_Title = std::string_view(rec).substr(0, std::min<std::size_t>(rec.size(), 150));
+  j.Global_Chi2 = 0.0f;
   j.Print_Pcr = text::Lower_Case(j.Job_Title.view()).find("print_pcr") != std::string::npos;
   j.Debug_Unit = 0;
   if (j.Print_Pcr) {
@@ -77,6 +78,12 @@ bool read_header_comments(std::string& first) {
     first = left_adjusted(rec);
     if (first.empty() || first[0] != '!') return true;
     list_line(rec);
+    // The global Chi2 that the last refinement noted, kept for the save.
+    constexpr std::string_view chi2_text = "! Current global Chi2 (Bragg contrib.) = ";
+    if (const std::size_t at = first.find(chi2_text); at != std::string::npos) {
+      float chi2 = 0.0f;
+      if (list_read(std::string_view(first).substr(at + chi2_text.size()), {chi2})) Job_Controls.Global_Chi2 = chi2;
+    }
   }
 }
 

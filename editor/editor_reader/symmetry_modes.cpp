@@ -38,36 +38,51 @@ void add_report_line(std::string_view line) {
     rep.line(rep.count) = line;
 }
 
-// The V_MODES line and the polarisation vectors of phase p.
-bool read_vectors(int p) {
+// The V_MODES line and the polarisation vectors of phase p, or with
+// `magnetic` the M_MODES line and the magnetic vectors of a Jbt -6 phase
+// (whose count may be 0).
+bool read_vectors(int p, bool magnetic = false) {
   auto& ph = Phase_Tables;
-  runtime::Fixed_Text<7> word;
-  int& count = ph.N_vector_modes(p);
-  if (!read_data_line("7i", {word, count})) return false;
-  if (count < 1) {
+  // "MA_MODES" and "M_MODES" are words of eight and seven characters.
+  runtime::Fixed_Text<8> word;
+  int& count = magnetic ? ph.N_magnetic_vector_modes(p) : ph.N_vector_modes(p);
+  if (!read_data_line(magnetic ? "8i" : "7i", {word, count})) return false;
+  if (!magnetic && count < 1) {
     store_error({" Number of vector modes equal to ZERO ! "});
     return false;
   }
+  if (count < 0) {
+    store_error({format_line("(a,i8,a,i3)", {" Negative number of magnetic vector modes in M_MODES:", count, " of Phase:", p})});
+    return false;
+  }
+  auto& table = magnetic ? editor_model::Magnetic_Mode_Table : editor_model::Vector_Mode_Table;
   // The table is made while phase 1 is read and has its rows: a job whose
   // first mode phase is not phase 1 has no table to read into.
-  if (p != 1 && !editor_model::Vector_Mode_Table.exists()) {
+  if (p != 1 && !table.exists()) {
     store_error({format_line("(a,i3,a)", {" Symmetry modes of Phase", p,
                                           " without symmetry modes in phase 1: the first phase must carry them"})});
     return false;
   }
-  if (p != 1 && (count > ph.N_vector_modes(p - 1) || count > editor_model::Vector_Mode_Table.extent(1))) {
+  const int before = magnetic ? ph.N_magnetic_vector_modes(p - (p > 1 ? 1 : 0)) : ph.N_vector_modes(p - (p > 1 ? 1 : 0));
+  if (p != 1 && (count > before || count > table.extent(1))) {
     store_error({" Allocation problem: The first phase must have the highest number of modes! ",
                  " Change the order of phases in order to have N_vector_modes(Phase-1) > N_vector_modes(Phase-n) "});
     return false;
   }
   if (p == 1) {
-    editor_model::Vector_Mode_Table.release();
-    editor_model::Create_Vector_Mode_Table(count);
+    table.release();
+    if (magnetic)
+      editor_model::Create_Magnetic_Mode_Table(count);
+    else
+      editor_model::Create_Vector_Mode_Table(count);
   }
   for (int j = 1; j <= count; ++j) {
-    auto& v = editor_model::Vector_Mode_Table(j, p);
+    auto& v = table(j, p);
     if (!read_data_line("i6cffff", {v.Nm, v.Atm, v.Irrep, v.Vx, v.Vy, v.Vz, v.Coeff})) {
-      add_report_line(format_line("(a,i6)", {" Is the number of given polarisation vectors correct? Reading pol.vec. # ", j}));
+      add_report_line(format_line(
+          "(a,i6)", {magnetic ? " Is the number of given magnetic polarisation vectors correct? Reading mag.vec. # "
+                              : " Is the number of given polarisation vectors correct? Reading pol.vec. # ",
+                     j}));
       return false;
     }
   }
@@ -157,56 +172,80 @@ bool read_selection(int p, int& na) {
 // The optional max_amplitude line, read whole; any other line is given back
 // to be read as the first amplitude line. The end of the file counts as no
 // such line.
-void read_max_amplitude(int p) {
-  auto& ph = Phase_Tables;
+void read_max_amplitude(float& value, bool& given) {
   std::string record;
   if (read_record(record, false) != runtime::Io_Ok) {
-    ph.Has_Max_Amplitude(p) = false;
+    given = false;
     return;
   }
   std::string low = record.substr(0, std::min<std::size_t>(record.size(), 80));
   for (char& c : low) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   const std::size_t k = low.find("max_amplitude");
   if (k == std::string::npos) {
-    ph.Has_Max_Amplitude(p) = false;
+    given = false;
     give_back();
     return;
   }
   list_line(record);
   float v = 0.0f;
-  ph.Max_Amplitude(p) = list_read(std::string_view(low).substr(k + 13), {v}) ? v : 2.0f;
-  ph.Has_Max_Amplitude(p) = true;
+  value = list_read(std::string_view(low).substr(k + 13), {v}) ? v : 2.0f;
+  given = true;
+}
+
+// Amplitude j of phase p (name, value, codeword), also held as further
+// parameter j: slot 97 + j of pattern 1, where the numbering, the names and
+// the writer take it.
+bool read_amplitude(int p, int j, std::string_view what, int shown) {
+  if (j > Max_Amp) {
+    store_error({format_line("(a,i6)", {" Too many amplitudes ! Maximum number: ", Max_Amp})});
+    return false;
+  }
+  auto& a = Phase_Tables.Mode_Amplitude_Table(j, p);
+  if (!read_data_line("eff", {a.Name, a.Value, a.Code})) {
+    add_report_line(format_line("(a,i6)", {what, shown}));
+    return false;
+  }
+  if (97 + j < editor_model::N_Phase_Slots) {
+    auto& pp = editor_model::Phase_Pattern_Tables;
+    pp.Phase_Param_Value(p, 97 + j, 1) = a.Value;
+    pp.Phase_Param_Code(p, 97 + j, 1) = a.Code;
+  }
+  return true;
 }
 
 }  // namespace
 
 void Read_Symmetry_Modes(int p) {
   auto& ph = Phase_Tables;
+  const bool magnetic = ph.Jbt(p) == -6;
+  ph.N_magnetic_vector_modes(p) = ph.N_Magnetic_Amplitudes(p) = 0;
   if (!read_vectors(p)) return;
+  // A Jbt -6 phase: its magnetic vectors follow the nuclear ones.
+  if (magnetic && !read_vectors(p, true)) return;
   int na = 0;
   if (!read_selection(p, na)) return;
   ph.Furth(p) = na;
-  read_max_amplitude(p);
-  for (int j = 1; j <= na; ++j) {
-    if (j > Max_Amp) {
-      store_error({format_line("(a,i6)", {" Too many amplitudes ! Maximum number: ", Max_Amp})});
-      return;
-    }
-    auto& a = ph.Mode_Amplitude_Table(j, p);
-    if (!read_data_line("eff", {a.Name, a.Value, a.Code})) {
-      add_report_line(format_line("(a,i6)", {" Is the number of given amplitudes correct? Reading amplitude # ", j}));
-      return;
-    }
-    // The amplitude is refined as further parameter j of the phase: its
-    // value and codeword stand in slot 97 + j of pattern 1 as well, where
-    // the numbering, the names and the writer take them.
-    if (97 + j < editor_model::N_Phase_Slots) {
-      auto& pp = editor_model::Phase_Pattern_Tables;
-      pp.Phase_Param_Value(p, 97 + j, 1) = a.Value;
-      pp.Phase_Param_Code(p, 97 + j, 1) = a.Code;
-    }
-  }
+  read_max_amplitude(ph.Max_Amplitude(p), ph.Has_Max_Amplitude(p));
+  for (int j = 1; j <= na; ++j)
+    if (!read_amplitude(p, j, " Is the number of given amplitudes correct? Reading amplitude # ", j)) return;
   ph.Spec_Slot_Base(p) = 97 + na;
+  if (!magnetic) return;
+  // The MA_MODES line and the magnetic amplitudes, further parameters after
+  // the nuclear ones.
+  runtime::Fixed_Text<8> word;
+  int nm = 0;
+  if (!read_data_line("8i", {word, nm})) return;
+  if (nm < 0) {
+    store_error({format_line("(a,i8,a,i3)", {" Negative number of magnetic amplitudes in MA_MODES:", nm, " of Phase:", p})});
+    return;
+  }
+  ph.N_Magnetic_Amplitudes(p) = nm;
+  ph.Furth(p) = na + nm;
+  read_max_amplitude(ph.Max_Magnetic_Amplitude(p), ph.Has_Max_Magnetic_Amplitude(p));
+  for (int j = 1; j <= nm; ++j)
+    if (!read_amplitude(p, na + j, " Is the number of given magnetic amplitudes correct? Reading amplitude # ", j))
+      return;
+  ph.Spec_Slot_Base(p) = 97 + na + nm;
 }
 
 }  // namespace qv::editor_reader

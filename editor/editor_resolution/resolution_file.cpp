@@ -243,7 +243,8 @@ void read_tof_layout(Section& s) {
       runtime::Fixed_Text<6> word;
       if (!read_all(from(line, 5), {runtime::In_Item(word)})) continue;
       const std::string_view w = word.view();
-      if (starts(w, "tof") || (starts(w, "TOF") && pt.Job(p) != -3)) pt.Job(p) = -1;
+      // Either case as the refinement's reader has it: a TOFC job stays one.
+      if ((starts(w, "tof") || starts(w, "TOF")) && pt.Job(p) != -3) pt.Job(p) = -1;
       if (starts(w, "tofc") || starts(w, "TOFC")) pt.Job(p) = -3;
     } else if (starts(line, "NPROF") || starts(line, "PROF")) {
       int n = 0;
@@ -390,8 +391,10 @@ void read_constant_wavelength_layout(Section& s) {
       if (!read_all(from(line, 5), {runtime::In_Item(word)})) continue;
       const std::string_view w = word.view();
       if (starts(w, "neuc") || starts(w, "NEUC")) pt.Job(p) = 3;
-      if (starts(w, "neut") || (starts(w, "NEUT") && pt.Job(p) != 3)) pt.Job(p) = 1;
-      if (starts(w, "xr") || (starts(w, "XR") && pt.Job(p) != 2)) pt.Job(p) = 0;
+      // Either case as the refinement's reader has it, so that one file sets
+      // one Job in both programs: a calculation (Job 3 or 2) stays one.
+      if ((starts(w, "neut") || starts(w, "NEUT")) && pt.Job(p) != 3) pt.Job(p) = 1;
+      if ((starts(w, "xr") || starts(w, "XR")) && pt.Job(p) != 2) pt.Job(p) = 0;
       // "crx" as the refinement's reader has it, so that one file sets one
       // Job in both programs ("xrc" begins with "xr": Job 0 in both).
       if (starts(w, "crx") || starts(w, "CRX")) pt.Job(p) = 2;

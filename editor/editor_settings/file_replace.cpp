@@ -44,6 +44,13 @@ int make_from(std::string& name) {
 
 void Set_Replace_Check(std::function<bool(std::string_view)> check) { replace_check() = std::move(check); }
 
+bool File_Is_Read_Only(std::string_view path) {
+  const std::string p(path);
+  struct stat st {};
+  if (::stat(p.c_str(), &st) != 0) return false;
+  return (st.st_mode & S_IWUSR) == 0 || ::access(p.c_str(), W_OK) != 0;
+}
+
 std::string Make_Unique_File(std::string_view directory, std::string_view stem, std::string& why) {
   std::string name = std::string(directory.empty() ? "." : directory) + "/" + std::string(stem) + "XXXXXX";
   const int fd = make_from(name);

@@ -14,6 +14,10 @@ namespace qv::editor_settings {
 // the file, in `why`.
 bool Replace_File_Contents(std::string_view path, std::string_view text, std::string& why);
 
+// True for a file that is there and may not be written: no write permission
+// for its owner (whoever the user is), or none for this user.
+bool File_Is_Read_Only(std::string_view path);
+
 // A new, empty file of a unique name in `directory` whose name begins with
 // `stem`; its path, or "" (with `why`) when none can be made.
 std::string Make_Unique_File(std::string_view directory, std::string_view stem, std::string& why);

@@ -1,9 +1,14 @@
 #include "editor/editor_shell/control_file.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <fstream>
+#include <regex>
+#include <sstream>
 
 #include "editor/editor_code_cells/code_cells.h"
+#include "editor/editor_codes/code_state.h"
 #include "editor/editor_model/allocation.h"
 #include "editor/editor_model/dimension_file.h"
 #include "editor/editor_model/error_state.h"
@@ -13,12 +18,14 @@
 #include "editor/editor_model/pattern_tables.h"
 #include "editor/editor_model/phase_tables.h"
 #include "editor/editor_model/run_files.h"
+#include "editor/editor_settings/file_replace.h"
 #include "editor/editor_settings/settings_file.h"
 #include "editor/editor_settings/shell_state.h"
 #include "editor/editor_shell/main_window.h"
 #include "editor/editor_shell/shell_stages.h"
 #include "library/messages/message_windows.h"
 #include "library/text/findfmt.h"
+#include "library/text/text_basics.h"
 #include "platform/guikit/common_dialogs.h"
 #include "platform/guikit/kit_error.h"
 #include "platform/os/file_info.h"
@@ -62,7 +69,7 @@ void empty_job() {
   st.Job_Changed = false;
   st.Job_Path.clear();
   em::Job_Controls.File_Code = "";
-  em::Editor_Reset_Job_Data();
+  em::Editor_Reset_Whole_Job();
   em::Pattern_Tables.Data_File_Code(1) = "";
   em::Run_Dimensions.NPATT = 0;
   em::Job_Controls.Nph = 0;
@@ -71,13 +78,33 @@ void empty_job() {
   editor_code_cells::Note_Codewords_Changed();
 }
 
-// Save: the write preparation on Job_Path.pcr, the stamp after it.
+// A control file that is there and may not be written (for any user: the
+// owner's permission decides even for one who could write it all the same).
+bool read_only(const std::string& file) { return es::File_Is_Read_Only(file); }
+
+std::string read_only_text(const std::string& file) {
+  return "The control file " + file + " is read-only: Save needs another name (use Save As)";
+}
+
+// Save: the write preparation on Job_Path.pcr, the stamp after it. A
+// read-only file is neither replaced nor written over.
 bool write_job(std::string& why) {
   auto& st = es::Editor_Shell_State;
   const std::string file = st.Job_Path + ".pcr";
+  if (read_only(file)) {
+    why = read_only_text(file);
+    return false;
+  }
   if (!Write_Prepared_Control_File(file, why)) return false;
   st.Control_File_Stamp = es::Stamp_Of_File(file);
   st.Job_Changed = false;
+  // What the numbering changed beyond the numbers is said, not left unseen.
+  const auto& notes = editor_codes::Editor_Code_State.Notes;
+  if (!notes.empty()) {
+    std::string text = "The job is saved as " + file + ":";
+    for (const std::string& n : notes) text += "\r" + n;
+    messages::Show_Information(text);
+  }
   return true;
 }
 
@@ -85,7 +112,7 @@ bool write_job(std::string& why) {
 void read_job() {
   auto& st = es::Editor_Shell_State;
   em::Job_Controls.File_Code = st.Job_Path;
-  em::Editor_Reset_Job_Data();
+  em::Editor_Reset_Whole_Job();
   em::Pattern_Tables.Data_File_Code(1) = "";
   text::FindFMT_Error_Code = 0;
   text::FindFMT_Message_Lines.count = 0;
@@ -97,13 +124,69 @@ void read_job() {
 
 // Steps 8 and 9 of Load: signs, code numbering, atom codewords. A stage that
 // is not there leaves the codewords as they were read.
-void number_codes() {
+// False when the numbering refuses the codes (the refinement program
+// refuses such a file too); the model's codes are then as they were read.
+bool number_codes() {
   give_nba_signs();
   std::string why;
-  Installed_Editor_Stages().Assign_Refinement_Codes(why);
+  const bool ok = Installed_Editor_Stages().Assign_Refinement_Codes(why);
   Installed_Editor_Stages().Make_Atom_Codewords(why);
   Code_Numbering_Flag = true;
   editor_code_cells::Note_Codewords_Changed();
+  return ok;
+}
+
+// The reader's lines as one text after the file's name; when they name no
+// line, the line: of the codeword a numbering refused (the first line that
+// holds its value), or else the last line read.
+std::string refusal_text(const std::string& file) {
+  std::string text = "The control file " + file + " could not be read:";
+  std::string lines;
+  for (int i = 1; i <= std::min(text::FindFMT_Message_Lines.count, text::FindFMT_Report_Lines); ++i)
+    lines += "\r" + std::string(text::FindFMT_Message_Lines.line(i).trimmed());
+  text += lines;
+  static const std::regex names_a_line(R"([Ll]ine[ :=]*[0-9])");
+  if (!std::regex_search(lines, names_a_line)) {
+    int line = text::FindFMT_Line_Number;
+    const std::string key = "Error in a code:";
+    if (const std::size_t at = lines.find(key); at != std::string::npos) {
+      const double code = std::atof(lines.c_str() + at + key.size());
+      std::ifstream in(file);
+      int n = 0;
+      for (std::string l; std::getline(in, l);) {
+        ++n;
+        std::istringstream words(l);
+        bool found = false;
+        for (std::string w; words >> w && !found;) {
+          char* end = nullptr;
+          const double v = std::strtod(w.c_str(), &end);
+          found = end != w.c_str() && *end == '\0' && std::fabs(v - code) < 0.005;
+        }
+        if (found) {
+          line = n;
+          break;
+        }
+      }
+    }
+    text += "\r => Line: " + std::to_string(line);
+  }
+  if (text.size() > Reader_Message_Length) text.resize(Reader_Message_Length);
+  return text;
+}
+
+// A refused or failed reading: no job is left to edit or save (the partly
+// read model stays behind closed buttons and a greyed Save, with no file to
+// save to, and the status line names no job).
+void refuse_job() {
+  auto& st = es::Editor_Shell_State;
+  st.Job_Path.clear();
+  st.Saved_Since_Load = false;
+  st.Job_Changed = false;
+  st.Control_File_Stamp = es::File_Stamp{};
+  Set_Main_Buttons_State(false);
+  Set_File_Menu_State(false);
+  guikit::clear_error();
+  Show_Status_Line();
 }
 
 }  // namespace
@@ -132,7 +215,8 @@ bool Write_Prepared_Control_File(std::string_view path, std::string& why) {
     for (int k = 1; k <= phases(); ++k)
       if (halved[k]) em::Phase_Tables.Nvk(k) *= 2;
   }
-  ok = ok && s.Assign_Refinement_Codes(why) && s.Write_Control_File(path, why);
+  if (ok) s.Clear_Unwritten_Codewords();
+  ok = ok && s.Number_Codes_For_Save(why) && s.Write_Control_File(path, why);
   give_nba_signs();
   editor_code_cells::Note_Codewords_Changed();
   return ok;
@@ -146,18 +230,6 @@ bool Confirm_Discard_Job() {
   if (a == guikit::Answer_Yes) return Save_Control_File();
   return a == guikit::Answer_No;
 }
-
-namespace {
-// After a load that failed no job is in the editor: Save and the job's
-// commands are greyed and the status line names no job.
-void drop_failed_job() {
-  es::Editor_Shell_State.Job_Path.clear();
-  Set_Main_Buttons_State(false);
-  Set_File_Menu_State(false);
-  guikit::clear_error();
-  Show_Status_Line();
-}
-}  // namespace
 
 void Load_Control_File() {
   auto& st = es::Editor_Shell_State;
@@ -173,34 +245,32 @@ void Load_Control_File() {
   const std::string file = st.Job_Path + ".pcr";
   if (!os::file_info(file).exists) {
     messages::Show_Error("The required input file wasn't found: " + file);
-    drop_failed_job();
+    refuse_job();
     return;
   }
   st.Control_File_Stamp = es::Stamp_Of_File(file);
   read_job();
+  std::string refusal;
   if (em::Editor_Error_State.Flag) {
-    messages::Show_Error(em::Editor_Error_State.Message.trimmed());
-    drop_failed_job();
+    refusal = em::Editor_Error_State.Message.trimmed();
+  } else if (text::FindFMT_Error_Code != 0 || !number_codes()) {
+    // The file first, then the reader's (or the numbering's) lines, which
+    // name the line and the field.
+    refusal = refusal_text(file);
+  }
+  if (!refusal.empty()) {
+    // What was read of a refused file is no job: nothing may be saved over
+    // the file from it.
+    refuse_job();
+    messages::Show_Error(refusal);
     return;
   }
-  if (text::FindFMT_Error_Code != 0) {
-    std::string all;
-    for (int i = 1; i <= std::min(text::FindFMT_Message_Lines.count, text::FindFMT_Report_Lines); ++i) {
-      if (!all.empty()) all += '\r';
-      all += text::FindFMT_Message_Lines.line(i).trimmed();
-    }
-    if (all.empty()) all = "The control file " + file + " could not be read";
-    if (all.size() > Reader_Message_Length) all.resize(Reader_Message_Length);
-    messages::Show_Error(all);
-    drop_failed_job();
-    return;
-  }
-  number_codes();
   Set_Main_Buttons_State(true);
   Set_File_Menu_State(true);
   Update_Side_File_Menu();
   Show_Status_Line();
   Show_Job_Picture();
+  if (read_only(file)) messages::Show_Information(read_only_text(file));
 }
 
 void Reload_Control_File() {
@@ -286,12 +356,18 @@ void Save_Control_File_As() {
   Show_Status_Line();
 }
 
+bool Save_Unless_Read_Only_And_Unchanged() {
+  const auto& st = es::Editor_Shell_State;
+  if (!st.Job_Path.empty() && !st.Job_Changed && read_only(st.Job_Path + ".pcr")) return true;
+  return Save_Control_File();
+}
+
 void Close_Control_File() {
   auto& st = es::Editor_Shell_State;
   if (!st.Saved_Since_Load) {
     // A cancelled name drops the job; a write that failed keeps it open.
     const bool had_name = !st.Job_Path.empty();
-    if (!Save_Control_File() && (had_name || !st.Job_Path.empty())) return;
+    if (!Save_Unless_Read_Only_And_Unchanged() && (had_name || !st.Job_Path.empty())) return;
   }
   empty_job();
   Set_Main_Buttons_State(false);

@@ -20,12 +20,17 @@ void Reload_Control_File();
 // True when the file was written.
 bool Save_Control_File();
 void Save_Control_File_As();
+// Close and Run: the save they make first, left out for a job that is
+// unchanged and whose file is read-only (the file is the job then); false
+// when a save that was needed did not happen (the reason was shown).
+bool Save_Unless_Read_Only_And_Unchanged();
 void Close_Control_File();
 void Check_Control_File_Changed();
 
 // Pcr 1, Nba made absolute where its file sign is -1, the -k vector counts
-// halved, then the phase symmetry, the code numbering and the writer on
-// `path`. The model is given its signs back afterwards. False with the
+// halved, then the phase symmetry, the codewords the file would not carry
+// cleared, the numbering of a save (no hole in the numbers, whatever Aut
+// says) and the writer on `path`. The model is given its signs back afterwards. False with the
 // reason when a stage refuses or the write fails (the file untouched).
 bool Write_Prepared_Control_File(std::string_view path, std::string& why);
 

@@ -64,7 +64,7 @@ bool new_template_model() {
       return false;
     }
   }
-  em::Editor_Reset_Job_Data();
+  em::Editor_Reset_Whole_Job();
   em::Job_Controls.Nph = 1;
   em::Run_Dimensions.NPATT = 1;
   em::Phase_Pattern_Tables.Contribution(1, 1) = 1;

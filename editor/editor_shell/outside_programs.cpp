@@ -110,7 +110,7 @@ void Run_Refinement_On_Job() {
       return;
     job = es::Without_Extension(chosen);
   }
-  if (!st.Saved_Since_Load && !Save_Control_File()) return;  // the reason was shown
+  if (!st.Saved_Since_Load && !Save_Unless_Read_Only_And_Unchanged()) return;  // the reason was shown
   std::string data;
   if (em::Job_Controls.Single_Pattern_Layout) {
     const bool has_data = exists(job + ".dat") || exists(job + ".int") || exists(job + ".csv");

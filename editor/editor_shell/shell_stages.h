@@ -22,6 +22,12 @@ struct Editor_Stages {
   // Numbers the refined parameters from the codewords of the whole model
   // (reads and clears Code_Numbering_Flag).
   std::function<bool(std::string& why)> Assign_Refinement_Codes;
+  // Before the numbering of a save: the codewords that the file would not
+  // carry cleared (the writer's Editor_Clear_Unwritten_Codewords).
+  std::function<void()> Clear_Unwritten_Codewords;
+  // The numbering of a save: every flagged value numbered and the numbers
+  // closed up whatever Aut says, so that the file holds no hole.
+  std::function<bool(std::string& why)> Number_Codes_For_Save;
   // Rebuilds the atom codewords from parameter numbers and multipliers.
   std::function<bool(std::string& why)> Make_Atom_Codewords;
   // Builds the phases' space groups, applies their constraints and, for -k

@@ -78,7 +78,7 @@ bool fresh_model() {
     }
   }
   em::Job_Controls.File_Code = "";
-  em::Editor_Reset_Job_Data();
+  em::Editor_Reset_Whole_Job();
   em::Job_Controls.Single_Pattern_Layout = true;
   Code_Numbering_Flag = true;
   em::Pattern_Tables.Data_File_Code(1) = "";

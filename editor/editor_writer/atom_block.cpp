@@ -258,7 +258,8 @@ void write_form_factor_atoms(Editor_Lines& out, int i, int first) {
   auto& ph = Phase_Tables;
   auto& at = Atom_Tables;
   out.line("!Atom   Typ    Mag Vek      X         Y         Z       Biso      Occ    N_type  Spc/Fftype /Line below:Codes");
-  if (ph.Jbt(i) >= 0 && ph.Isy(i) != -2)
+  // The moments of a Jbt -6 phase are Cartesian, as those of Jbt 10.
+  if ((ph.Jbt(i) >= 0 || ph.Jbt(i) == -6) && ph.Isy(i) != -2)
     out.line("!       Rx       Ry        Rz        Ix        Iy        Iz      MagPh  / Line below:Codes");
   else if (ph.Jbt(i) >= 0)
     out.line("!       C1       C2        C3        C4        C5        C6      MagPh  / Line below:Codes");
@@ -365,12 +366,14 @@ void write_atom_block(Editor_Lines& out, int i) {
   if (!pcr_rules::Atom_Block_Present(ph.Jbt(i), ph.Nat(i))) return;
   const int first = atom_offset(i);
   const int j = std::abs(ph.Jbt(i));
-  if (ph.Nat(i) > 0) {
-    if (j == 0 || j == 2 || j == 6)
+  // The lines of a magnetic group end at the atom header: a phase of such a
+  // group keeps its header without atoms.
+  if (ph.Nat(i) > 0 || (ph.Isy(i) != 0 && pcr_rules::Magnetic_Group_Phase(ph.Jbt(i), ph.Isy(i)))) {
+    if (j == 0 || j == 2 || ph.Jbt(i) == 6)
       write_nuclear(out, i, first);
     else if (j == 4)
       write_rigid_body_atoms(out, i, first);
-    else if (j == 10)
+    else if (j == 10 || ph.Jbt(i) == -6)  // magnetic modes: the atoms of a magnetic-group phase
       write_form_factor_atoms(out, i, first);
     else if (j == 15)
       write_fourier_atoms(out, i, first);

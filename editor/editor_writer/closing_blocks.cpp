@@ -13,6 +13,7 @@
 #include "editor/editor_model/phase_pattern_tables.h"
 #include "editor/editor_model/phase_tables.h"
 #include "editor/editor_writer/writer_blocks.h"
+#include "library/pcr_rules/line_rules.h"
 
 namespace qv::editor_writer::detail {
 
@@ -165,7 +166,9 @@ void write_soft_constraints(Editor_Lines& out, int i) {
 
 void write_plot_line(Editor_Lines& out) {
   const int n = std::clamp(Job_Controls.Plot_Pattern, 1, editor_model::Max_Patterns);
-  if (Job_Controls.Rpa != 2 && std::abs(Pattern_Tables.Ls2(n)) != 4) return;
+  auto& p = Pattern_Tables;
+  if (!pcr_rules::Plot_Line_Present(Job_Controls.Rpa, p.Ls2(n), n, p.Plot_Xmin(n), p.Plot_Xmax(n), p.Thmin(1), p.Thmax(1)))
+    return;
   out.line("!  2Th1/TOF1    2Th2/TOF2  Pattern to plot");
   out.line(F(out, Pattern_Tables.Plot_Xmin(n), 12, 3) + F(out, Pattern_Tables.Plot_Xmax(n), 12, 3) + I(out, n, 8));
 }

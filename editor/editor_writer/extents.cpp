@@ -68,6 +68,11 @@ std::string check_phase(int i, int first) {
     const int rows = em::Vector_Mode_Table.exists() ? em::Vector_Mode_Table.extent(1) : 0;
     if (ph.N_vector_modes(i) < 0 || ph.N_vector_modes(i) > rows)
       return outside("V_MODES", ph.N_vector_modes(i), 0, rows, of_phase(i));
+    if (ph.Jbt(i) == -6) {
+      const int mrows = em::Magnetic_Mode_Table.exists() ? em::Magnetic_Mode_Table.extent(1) : 0;
+      if (ph.N_magnetic_vector_modes(i) < 0 || ph.N_magnetic_vector_modes(i) > mrows)
+        return outside("M_MODES", ph.N_magnetic_vector_modes(i), 0, mrows, of_phase(i));
+    }
     if (97 + mode_amplitude_count(i) >= em::N_Phase_Slots)
       return outside("the mode amplitudes", mode_amplitude_count(i), 0, em::N_Phase_Slots - 98, of_phase(i));
   }

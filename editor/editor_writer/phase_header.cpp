@@ -186,11 +186,11 @@ std::string matrix_fields(Editor_Lines& out, int v, float phase) {
   return s + F(out, phase, 12, 6);
 }
 
-void write_stored_lines(Editor_Lines& out, int i, bool whole) {
+// The stored symmetry lines, each without its trailing blanks.
+void write_stored_lines(Editor_Lines& out, int i) {
   const auto& lines = editor_model::Symmetry_Text_Lines.lines(i);
   const int n = std::min<int>(Phase_Tables.N_Symmetry_Text_Lines(i), static_cast<int>(lines.size()));
-  for (int k = 0; k < n; ++k)
-    out.line(whole ? std::string(lines[static_cast<std::size_t>(k)].view()) : trimmed(lines[static_cast<std::size_t>(k)].view()));
+  for (int k = 0; k < n; ++k) out.line(trimmed(lines[static_cast<std::size_t>(k)].view()));
 }
 
 void write_time_reversal(Editor_Lines& out, int i) {
@@ -232,7 +232,8 @@ void write_symmetry_block(Editor_Lines& out, int i) {
     if (pcr_rules::Time_Reversal_Line_Present(ph.Jbt(i), isy, ph.Mag_Symmetry_Below(i))) write_time_reversal(out, i);
     return;
   }
-  if (isy == 2 && jbt == 10) return;
+  // A magnetic group's lines were written as the space-group line.
+  if (pcr_rules::Magnetic_Group_Phase(ph.Jbt(i), isy)) return;
   if (jbt == 15) {
     out.line("!Nsym Cen Laue DepMat MagMat");
     out.line(I(out, nsym, 4) + I(out, ph.Cen(i), 4) + I(out, ph.Laue(i), 4) + I(out, ph.DepMat(i), 4) +
@@ -251,7 +252,7 @@ void write_symmetry_block(Editor_Lines& out, int i) {
   }
   if (isy != 1) {
     out.line("!");
-    write_stored_lines(out, i, false);
+    write_stored_lines(out, i);
     out.line("!");
     return;
   }
@@ -279,8 +280,10 @@ void write_symmetry_block(Editor_Lines& out, int i) {
 void write_space_group_line(Editor_Lines& out, int i) {
   auto& ph = Phase_Tables;
   const int jbt = std::abs(ph.Jbt(i));
-  if (ph.Isy(i) == 2 && jbt == 10) {
-    write_stored_lines(out, i, true);
+  // The lines of a magnetic group as read, without the blanks that pad them
+  // (as the refinement program writes them).
+  if (ph.Isy(i) != 0 && pcr_rules::Magnetic_Group_Phase(ph.Jbt(i), ph.Isy(i))) {
+    write_stored_lines(out, i);
     return;
   }
   const std::string symbol(ph.Spg_Symbol(i).view());

@@ -196,34 +196,55 @@ void write_rigid_body_atoms(Editor_Lines& out, int i, int first) {
 
 void write_symmetry_modes(Editor_Lines& out, int i) {
   auto& ph = Phase_Tables;
-  const int nv = ph.N_vector_modes(i);
-  out.line("! Polarisation Vectors of Symmetry Modes for each atom ");
-  out.line("V_MODES " + I(out, nv, 4));
-  out.line("! Nm  Atm     Irrep               Vx        Vy        Vz         Coeff");
-  auto& table = editor_model::Vector_Mode_Table;
-  for (int m = 1; m <= nv; ++m) {
-    const auto& e = table(m, i);
-    out.line(I(out, e.Nm, 4) + "  " + std::string(e.Atm.view()) + "  " + std::string(e.Irrep.view()) + "  " +
-             F(out, e.Vx, 10, 6) + F(out, e.Vy, 10, 6) + F(out, e.Vz, 10, 6) + F(out, e.Coeff, 12, 6));
-  }
+  const bool magnetic = ph.Jbt(i) == -6;
+  auto vectors = [&](bool m) {
+    const int nv = m ? ph.N_magnetic_vector_modes(i) : ph.N_vector_modes(i);
+    out.line(m ? "! Basis Vectors of Magnetic Symmetry Modes for each atom "
+               : "! Polarisation Vectors of Symmetry Modes for each atom ");
+    out.line((m ? "M_MODES " : "V_MODES ") + I(out, nv, 4));
+    out.line(m ? "! Nm  Atm     Irrep               Mx        My        Mz         Coeff"
+               : "! Nm  Atm     Irrep               Vx        Vy        Vz         Coeff");
+    auto& table = m ? editor_model::Magnetic_Mode_Table : editor_model::Vector_Mode_Table;
+    for (int r = 1; r <= nv; ++r) {
+      const auto& e = table(r, i);
+      out.line(I(out, e.Nm, 4) + "  " + std::string(e.Atm.view()) + "  " + std::string(e.Irrep.view()) + "  " +
+               F(out, e.Vx, 10, 6) + F(out, e.Vy, 10, 6) + F(out, e.Vz, 10, 6) + F(out, e.Coeff, 12, 6));
+    }
+  };
+  // The amplitudes from their parameter slots (97 + j of pattern 1), where
+  // the refinement of them lives; the names from the amplitude table.
+  auto& pp = editor_model::Phase_Pattern_Tables;
+  auto amplitudes = [&](int from, int count) {
+    for (int j = from + 1; j <= from + count; ++j)
+      out.line(std::string(6, ' ') + std::string(ph.Mode_Amplitude_Table(j, i).Name.view()) +
+               F(out, pp.Phase_Param_Value(i, 97 + j, 1), 14, 6) + F(out, pp.Phase_Param_Code(i, 97 + j, 1), 14, 6));
+  };
+  vectors(false);
+  if (magnetic) vectors(true);
   out.line("! Amplitudes of Symmetry Modes  ");
-  const int na = mode_amplitude_count(i);
+  const int nm = magnetic ? magnetic_amplitude_count(i) : 0;
+  const int na = mode_amplitude_count(i) - nm;
   std::vector<int> flags(static_cast<std::size_t>(na));
   for (int j = 1; j <= na; ++j) flags[static_cast<std::size_t>(j - 1)] = ph.Mode_Flags(j, i);
   out.line("A_MODES " + I(out, na, 4) + "    " + Editor_Mode_Selection_Text(out, flags));
   if (ph.Has_Max_Amplitude(i)) out.line("Max_Amplitude " + F(out, ph.Max_Amplitude(i), 9, 4));
-  // The amplitudes from their parameter slots (97 + j of pattern 1), where
-  // the refinement of them lives; the names from the amplitude table.
-  auto& pp = editor_model::Phase_Pattern_Tables;
-  for (int j = 1; j <= na; ++j)
-    out.line(std::string(6, ' ') + std::string(ph.Mode_Amplitude_Table(j, i).Name.view()) +
-             F(out, pp.Phase_Param_Value(i, 97 + j, 1), 14, 6) + F(out, pp.Phase_Param_Code(i, 97 + j, 1), 14, 6));
+  amplitudes(0, na);
+  if (!magnetic) return;
+  out.line("! Amplitudes of Magnetic Symmetry Modes  ");
+  out.line("MA_MODES " + I(out, nm, 4));
+  if (ph.Has_Max_Magnetic_Amplitude(i)) out.line("Max_Amplitude " + F(out, ph.Max_Magnetic_Amplitude(i), 9, 4));
+  amplitudes(na, nm);
 }
 
 int mode_amplitude_count(int i) {
   int na = 0;
   while (na < editor_model::Max_Mode_Amplitudes && !Phase_Tables.Mode_Amplitude_Table(na + 1, i).Name.is_blank()) ++na;
   return na;
+}
+
+int magnetic_amplitude_count(int i) {
+  if (Phase_Tables.Jbt(i) != -6) return 0;
+  return std::clamp(Phase_Tables.N_Magnetic_Amplitudes(i), 0, mode_amplitude_count(i));
 }
 
 }  // namespace detail

@@ -8,12 +8,14 @@
 
 #include "editor/editor_codes/code_state.h"
 #include "editor/editor_codes/stages.h"
+#include "editor/editor_model/atom_tables.h"
 #include "editor/editor_model/job_tables.h"
 #include "editor/editor_model/pattern_tables.h"
 #include "editor/editor_model/phase_pattern_tables.h"
 #include "editor/editor_model/phase_tables.h"
 #include "editor/editor_reader/spr_file.h"
 #include "editor/editor_writer/writer_blocks.h"
+#include "library/pcr_rules/line_rules.h"
 #include "library/text/findfmt.h"
 #include "platform/runtime/file_replace.h"
 #include "platform/runtime/units.h"
@@ -84,10 +86,15 @@ void Editor_Compose_Control_File(Editor_Lines& out) {
     editor_codes::Editor_Code_State.Codes_Split = false;
   }
   detail::Read_In_Single_Layout = j.Single_Pattern_Layout;
-  if (Run_Dimensions.NPATT == 1 && j.Job_Title.view().substr(0, 4) != "COMM") j.Single_Pattern_Layout = false;
+  if (Run_Dimensions.NPATT == 1 &&
+      !pcr_rules::Single_Layout_Kept(j.Job_Title.view(), editor_model::Pattern_Tables.Int(1),
+                                     editor_model::Pattern_Tables.Uni(1),
+                                     runtime::File_Exists(detail::data_file_name(1))))
+    j.Single_Pattern_Layout = false;
   out.line(j.Job_Title.trimmed());
-  if (Editor_Writer_Options.Global_Chi2 > 0.0f)
-    out.line("! Current global Chi2 (Bragg contrib.) = " + G(out, Editor_Writer_Options.Global_Chi2, 14, 4));
+  // The Chi2 a caller gives, else the one the file noted.
+  const float chi2 = Editor_Writer_Options.Global_Chi2 > 0.0f ? Editor_Writer_Options.Global_Chi2 : j.Global_Chi2;
+  if (chi2 > 0.0f) out.line("! Current global Chi2 (Bragg contrib.) = " + G(out, chi2, 14, 4));
   if (detail::single_layout())
     out.line("! Files => DAT-file: " + detail::data_file_name(1) + ",  PCR-file: " + trimmed(j.File_Code.view()));
   prepare_model();
@@ -104,6 +111,65 @@ void Editor_Compose_Control_File(Editor_Lines& out) {
     detail::write_soft_constraints(out, ph);
   }
   detail::write_closing_blocks(out);
+}
+
+int Editor_Clear_Unwritten_Codewords() {
+  auto& j = Job_Controls;
+  // What composing changes that the save's own write must find as it is.
+  const bool layout = j.Single_Pattern_Layout, aut = j.Aut;
+  const int refined = j.N_Refined_Params;
+  const bool advance = Editor_Writer_Options.Advance_File_Number;
+  const bool split = editor_codes::Editor_Code_State.Codes_Split;
+  Editor_Writer_Options.Advance_File_Number = false;
+  auto compose = [&] {
+    j.Single_Pattern_Layout = layout;
+    j.Aut = aut;
+    j.N_Refined_Params = refined;
+    Editor_Lines out;
+    Editor_Compose_Control_File(out);
+    return out.refusal.empty() ? out.records : std::vector<std::string>{};
+  };
+  std::vector<float*> codes;
+  const int npatt = std::clamp(Run_Dimensions.NPATT, 0, editor_model::Max_Patterns);
+  const int nph = std::clamp(j.Nph, 0, editor_model::Max_Phases);
+  auto take = [&codes](float& c) {
+    if (c != 0.0f) codes.push_back(&c);
+  };
+  int atoms = 0;
+  if (!split) {
+    for (int n = 1; n <= npatt; ++n)
+      for (int k = 1; k <= editor_model::N_Global_Slots; ++k) take(Pattern_Tables.Global_Param_Code(k, n));
+    for (int u = 1; u <= nph; ++u) {
+      for (int n = 1; n <= npatt; ++n)
+        for (int k = 1; k <= editor_model::N_Phase_Slots; ++k) take(editor_model::Phase_Pattern_Tables.Phase_Param_Code(u, k, n));
+      for (int r = 1; r <= std::clamp(editor_model::Phase_Tables.Nvk(u), 0, editor_model::Max_Operators); ++r)
+        for (int x = 1; x <= 3; ++x) take(editor_model::Phase_Tables.Prop_Vector_Code(r, x, u));
+      atoms += std::max(editor_model::Phase_Tables.Nat(u), 0);
+    }
+    for (int a = 1; a <= std::min(atoms, editor_model::Max_Atoms); ++a)
+      for (int k = 1; k <= editor_model::N_Atom_Slots; ++k) take(editor_model::Atom_Tables.Atom_Param_Code(k, a));
+    for (int d = 1; d <= editor_model::N_Domain_Sets; ++d) {
+      auto& set = editor_model::Job_Tables.Magnetic_Domain_Sets(d);
+      for (int m = 0; m < std::clamp(set.N_Domains, 0, editor_model::Max_Domains); ++m)
+        for (float& c : set.Population_Code[m]) take(c);
+    }
+  }
+  int cleared = 0;
+  const std::vector<std::string> base = codes.empty() ? std::vector<std::string>{} : compose();
+  if (!base.empty())
+    for (float* c : codes) {
+      const float kept = *c;
+      *c = 0.0f;
+      if (compose() == base)
+        ++cleared;
+      else
+        *c = kept;
+    }
+  j.Single_Pattern_Layout = layout;
+  j.Aut = aut;
+  j.N_Refined_Params = refined;
+  Editor_Writer_Options.Advance_File_Number = advance;
+  return cleared;
 }
 
 std::string Editor_Write_Lines(const Editor_Lines& out, std::string_view target, std::string_view open_failure) {

@@ -17,8 +17,9 @@
 namespace qv::editor_writer {
 
 // What the writer needs that the model does not hold: the global Chi2 of the
-// last refinement (no comment line when not above 0), and the numbered data
-// files of a sequential job (the names advance by one on every save).
+// last refinement (no comment line when neither it nor the Chi2 that the
+// file noted is above 0), and the numbered data files of a sequential job
+// (the names advance by one on every save).
 struct Writer_Options {
   float Global_Chi2 = 0.0f;
   int Sequential_Mode = 0;
@@ -61,6 +62,15 @@ void Editor_Compose_Control_File(Editor_Lines& out);
 // of the amplitudes given; a warning in `out` when only the value-by-value
 // form holds them.
 std::string Editor_Mode_Selection_Text(Editor_Lines& out, const std::vector<int>& flags);
+
+// Before a save's numbering: every codeword of the model that the file
+// would not carry (a value on a line that the job's switches leave out, such
+// as the profile of a phase that turned to integrated intensities) set to 0,
+// so that no parameter is numbered that the file does not hold. Each
+// candidate is found by composing the file without it; the model is
+// otherwise left as it was (the composing's own changes apart, which every
+// save makes). Gives the number of codewords cleared.
+int Editor_Clear_Unwritten_Codewords();
 
 // Writes the records to `target`, which they replace only when complete (a
 // read-only target is kept); "" on success, else the line naming the file

@@ -45,6 +45,8 @@ void write_rigid_body_atoms(Editor_Lines& out, int i, int first);
 void write_symmetry_modes(Editor_Lines& out, int i);
 // The amplitudes of a symmetry-mode phase: the named entries of its table.
 int mode_amplitude_count(int i);
+// Of those, the magnetic amplitudes of a Jbt -6 phase (the last ones).
+int magnetic_amplitude_count(int i);
 // The SASH record of atom k (its Spc), two lines.
 void write_sash_record(Editor_Lines& out, int k);
 // The first atom of phase i, minus one.

@@ -1,5 +1,6 @@
 #include "library/pcr_rules/cell_rules.h"
 
+#include <cmath>
 #include <initializer_list>
 
 namespace qv::pcr_rules {
@@ -67,6 +68,27 @@ void Constrain_Cell(int code, std::string_view setting, std::array<float, 6>& w,
       break;
     default:
       break;
+  }
+}
+
+std::array<int, 6> Cell_Code_Sources(int code, std::string_view setting) {
+  std::array<float, 6> cell{1.0f, 1.0f, 1.0f, 90.0f, 90.0f, 90.0f};
+  std::array<float, 6> probe{1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f};
+  Constrain_Cell(code, setting, cell, probe);
+  std::array<int, 6> source{};
+  for (std::size_t k = 0; k < 6; ++k) source[k] = probe[k] == 0.0f ? -1 : static_cast<int>(probe[k]) - 1;
+  return source;
+}
+
+void Tie_Cell_Codes_For_Save(int code, std::string_view setting, std::array<float, 6>& cell,
+                             std::array<float, 6>& codes) {
+  Constrain_Cell(code, setting, cell, codes);
+  const std::array<int, 6> source = Cell_Code_Sources(code, setting);
+  for (std::size_t k = 0; k < 6; ++k) {
+    const int s = source[k];
+    if (s < 0 || s == static_cast<int>(k)) continue;
+    const float c = codes[static_cast<std::size_t>(s)];
+    if (c != 0.0f && std::fabs(c) < 10.0f) codes[k] = 0.0f;
   }
 }
 

@@ -24,6 +24,18 @@ char Unique_Axis(std::string_view setting);
 // changes nothing. In the hexagonal codes F takes A's codeword: F = A there.
 void Constrain_Cell(int code, std::string_view setting, std::array<float, 6>& cell, std::array<float, 6>& codes);
 
+// The ties of Constrain_Cell as slots: for each of the six codewords, the
+// slot whose codeword it takes (itself when it is free, -1 when it is fixed).
+std::array<int, 6> Cell_Code_Sources(int code, std::string_view setting);
+
+// The cell codewords as a reader of a control file takes them, for a save:
+// tied by Constrain_Cell, and a tied slot whose source is only flagged (a
+// codeword without a parameter number, below 10 in size) cleared, so that
+// the flag gives one parameter, not one for each slot that shares it; a
+// reader gives the tied slots the source's number again.
+void Tie_Cell_Codes_For_Save(int code, std::string_view setting, std::array<float, 6>& cell,
+                             std::array<float, 6>& codes);
+
 // A..F of a cell record: G*11, G*22, G*33, 2 G*23, 2 G*13, 2 G*12.
 std::array<float, 6> Metric_Terms(const cell::Cell_Type& record);
 

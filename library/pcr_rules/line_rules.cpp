@@ -60,6 +60,19 @@ bool Time_Reversal_Line_Present(int jbt, int isy, int mag_symmetry_below) {
   return (j == 10 || j == 15) && isy == 0 && mag_symmetry_below == 1;
 }
 
+bool Magnetic_Group_Phase(int jbt, int isy) { return (std::abs(jbt) == 10 && isy == 2) || jbt == -6; }
+
+bool Single_Layout_Kept(std::string_view title, bool int_pattern, int uni, bool data_file_exists) {
+  return title.substr(0, 4) == "COMM" || (int_pattern && uni >= 0 && uni <= 2) || !data_file_exists;
+}
+
+bool Plot_Line_Present(int rpa, int ls2, int plot_pattern, float x1, float x2, float thmin1, float thmax1) {
+  if (rpa == 2 || std::abs(ls2) == 4) return true;
+  // Another pattern to plot with output switches of its own, or pattern 1
+  // plotted over a range that is not its scan's.
+  return plot_pattern != 1 ? ls2 != 0 : (x1 != thmin1 || x2 != thmax1);
+}
+
 bool Background_Points_Present(int nba, int background_sign) {
   const int a = std::abs(nba);
   return a >= 2 && (background_sign == 1 || a >= 6);

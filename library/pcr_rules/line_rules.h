@@ -36,6 +36,25 @@ bool Symmetry_Mode_Lines_Present(int jbt, int nat);
 // The time-reversal line follows the space-group line: |Jbt| 10 or 15 with
 // Isy 0 and the magnetic symmetry below the symbol (mag_symmetry_below 1).
 bool Time_Reversal_Line_Present(int jbt, int isy, int mag_symmetry_below);
+// A phase whose symmetry is a magnetic space group (|Jbt| 10 with Isy 2, and
+// every Jbt -6 phase): no symmetry block follows its space-group line; with
+// Isy not 0 the lines up to the atom header give the magnetic group.
+bool Magnetic_Group_Phase(int jbt, int isy);
+// A job of one pattern read in the single-pattern layout is written in it
+// again when its title begins "COMM", and also when the multi-pattern layout
+// cannot hold it: its scan range has no line there (an integrated-intensity
+// pattern of Uni 0, 1 or 2; the single layout keeps the range on its cycle
+// line), or the data file it would name there does not exist (the single
+// layout names none, the program is given it on the command line). Any other
+// such job is written in the multi-pattern layout.
+bool Single_Layout_Kept(std::string_view title, bool int_pattern, int uni, bool data_file_exists);
+// The plot-range line closes the file when the output switches ask for it
+// (Rpa 2, or Ls2 of the pattern to plot 4 or -4), and also when what it
+// holds is not what a reader takes without it (pattern 1 with the range of
+// its scan, from thmin1 to thmax1): a range the file gave is then kept, and
+// another pattern to plot whose Ls2 is not 0 (a reader of the line would set
+// an Ls2 of 0 to 4) stays the one plotted.
+bool Plot_Line_Present(int rpa, int ls2, int plot_pattern, float x1, float x2, float thmin1, float thmax1);
 // Betas lines of a nuclear or free rigid-body atom: N_t 2 or 5 exactly.
 bool Betas_Lines_Present(int n_t);
 // Form-factor line pairs (and a SASH record): |N_t| 4 or 5.

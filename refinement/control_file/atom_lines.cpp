@@ -151,7 +151,9 @@ void Write_Atom_Block(Control_File_Lines& out, int n) {
   auto& ph = Phase_Tables(n);
   if (!pcr_rules::Atom_Block_Present(ph.Jbt, ph.Nat)) return;
   const int first = First_Atom(n);
-  if (ph.Nat > 0) {
+  // The lines of a magnetic group end at the atom header: a phase of such a
+  // group keeps its header without atoms.
+  if (ph.Nat > 0 || (ph.Isy != 0 && pcr_rules::Magnetic_Group_Phase(ph.Jbt, ph.Isy))) {
     const int j = std::abs(ph.Jbt);
     if (j == 4)
       Write_Rigid_Body_Atom_Lines(out, n, first);

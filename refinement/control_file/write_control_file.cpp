@@ -8,6 +8,7 @@
 
 #include "library/pcr_rules/line_rules.h"
 #include "library/text/findfmt.h"
+#include "platform/os/files.h"
 #include "platform/runtime/edit_format.h"
 #include "platform/runtime/file_replace.h"
 #include "platform/runtime/units.h"
@@ -45,6 +46,16 @@ std::string trimmed(std::string_view s) { return std::string(runtime::Trim_Right
 
 std::string data_name(int n) {
   return trimmed(Run_File_Names.Data_File_Name[n].view()) + trimmed(Run_File_Names.Data_File_Ext[n].view());
+}
+
+// The data file that a reader finds under the name data_name gives (a name
+// without an extension is read as name.dat, or name.int when that is
+// missing).
+bool data_file_found(int n) {
+  const std::string name = data_name(n);
+  if (name.empty()) return false;
+  if (os::extension_dot(name) != std::string::npos) return runtime::File_Exists(name);
+  return runtime::File_Exists(name + ".dat") || runtime::File_Exists(name + ".int");
 }
 
 void prepare_tables() {
@@ -319,7 +330,9 @@ void write_live_plot_lines(Control_File_Lines& out) {
   const auto& j = Job_Controls;
   const int n = std::clamp(j.Plot_Pattern, 1, tables::Max_Patterns);
   const auto& p = Pattern_Tables(n);
-  if (j.Rpa != 2 && std::abs(p.Ls2) != 4) return;
+  if (!pcr_rules::Plot_Line_Present(j.Rpa, p.Ls2, n, p.Plot_Xmin, p.Plot_Xmax, Pattern_Tables(1).Thmin,
+                                    Pattern_Tables(1).Thmax))
+    return;
   out.line("!  2Th1/TOF1    2Th2/TOF2  Pattern to plot");
   out.line(F(out, p.Plot_Xmin, 12, 3) + F(out, p.Plot_Xmax, 12, 3) + I(out, n, 8));
 }
@@ -328,7 +341,10 @@ void write_live_plot_lines(Control_File_Lines& out) {
 
 void Compose_Control_File(Control_File_Lines& out) {
   auto& head = Control_File_Head;
-  if (Run_Dimensions.NPATT == 1 && head.Title.view().substr(0, 4) != "COMM") head.Single_Pattern_Form = false;
+  if (Run_Dimensions.NPATT == 1 &&
+      !pcr_rules::Single_Layout_Kept(head.Title.view(), Pattern_Tables(1).Int_Pattern, Pattern_Tables(1).Uni,
+                                     data_file_found(1)))
+    head.Single_Pattern_Form = false;
   out.line(head.Title.trimmed());
   if (Job_Controls.Global_Chi2 > 0.0f)
     out.line("! Current global Chi2 (Bragg contrib.) = " + G(out, Job_Controls.Global_Chi2, 14, 4));

@@ -8,7 +8,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -75,8 +77,9 @@ inline bool save(const fs::path& pcr, std::string& why) {
     if (em::Pattern_Tables.Nba_Sign(p) == -1) em::Pattern_Tables.Nba(p) = std::abs(em::Pattern_Tables.Nba(p));
   for (int k = 1; k <= std::min(em::Job_Controls.Nph, em::Max_Phases); ++k)
     if (em::Phase_Tables.Nvk_Negative(k).trimmed() == "Y") em::Phase_Tables.Nvk(k) /= 2;
-  const bool ok = qv::editor_codes::Phase_Symmetry_Stage(false, why) && qv::editor_codes::Assign_Codes_Stage(why) &&
-                  qv::editor_writer::Editor_Write_Control_File(pcr.string(), why);
+  bool ok = qv::editor_codes::Phase_Symmetry_Stage(false, why);
+  if (ok) qv::editor_writer::Editor_Clear_Unwritten_Codewords();
+  ok = ok && qv::editor_codes::Save_Codes_Stage(why) && qv::editor_writer::Editor_Write_Control_File(pcr.string(), why);
   for (int p = 1; p <= em::Run_Dimensions.NPATT; ++p)
     if (em::Pattern_Tables.Nba_Sign(p) == -1) em::Pattern_Tables.Nba(p) = -std::abs(em::Pattern_Tables.Nba(p));
   qv::editor_code_cells::Note_Codewords_Changed();
@@ -127,6 +130,35 @@ inline Dump dump(const fs::path& pcr, const char* pcr_tool) {
     std::string value = line.substr(q2 + 3);
     if (!value.empty() && value.back() == ',') value.pop_back();
     d[line.substr(q1 + 1, q2 - q1 - 1)] = value;
+  }
+  return d;
+}
+
+// True for the keys of a dump that hold codewords ("...c4", "...code98",
+// "...gcode3").
+inline bool code_key(const std::string& k) {
+  std::string last = k.substr(k.rfind('.') == std::string::npos ? 0 : k.rfind('.') + 1);
+  while (!last.empty() && last.back() >= '0' && last.back() <= '9') last.pop_back();
+  return last == "c" || last == "code" || last == "gcode";
+}
+
+// The codewords of a dump as the constraints they give: each replaced by its
+// multiplier and the first key (in key order) whose codeword carries the
+// same parameter number, so that numbers closed up or renamed compare equal.
+inline Dump codes_as_constraints(Dump d) {
+  std::map<long, std::string> first;
+  for (auto& [k, v] : d) {
+    if (!code_key(k)) continue;
+    char* end = nullptr;
+    const double c = std::strtod(v.c_str(), &end);
+    if (end == v.c_str()) continue;
+    const long n = static_cast<long>(std::fabs(c) / 10.0);
+    const double m = (std::fabs(c) - 10.0 * static_cast<double>(n)) * (c < 0 ? -1.0 : 1.0);
+    std::ostringstream t;
+    t.precision(4);
+    t << std::fixed << m;
+    if (n != 0) t << " with " << first.emplace(n, k).first->second;
+    v = t.str();
   }
   return d;
 }

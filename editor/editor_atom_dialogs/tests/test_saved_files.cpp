@@ -27,10 +27,6 @@ struct Saved_Case {
   // The keys of the refinement's dump that the change changes, as a
   // pattern over the whole key.
   std::string changed_keys;
-  // The copy of the job numbers its codes itself (Aut 1 on the job line):
-  // a box ticked in a dialog gives a codeword of 1, which only the
-  // automatic numbering turns into a parameter.
-  bool aut = false;
   // What a save of this job normalises besides the common list: keys whose
   // values may differ, and how far the numbers of the rest may move (the
   // decimals the writer gives them).
@@ -88,14 +84,6 @@ class Saved : public Atoms {
       if (fs::exists(from)) fs::copy_file(from, dir / (std::string(k.fixture) + ext));
     }
     const fs::path pcr = dir / (std::string(k.fixture) + ".pcr");
-    if (k.aut) {
-      std::string text = saved_job::slurp(pcr);
-      const std::size_t head = text.find("!Job Npr");
-      const std::size_t line = text.find('\n', head) + 1, end = text.find('\n', line);
-      std::size_t last = text.find_last_not_of(' ', end - 1);
-      text[last] = '1';
-      std::ofstream(pcr) << text;
-    }
     return pcr;
   }
   // A folder beside the original's with a copy of its data file, for a
@@ -119,7 +107,7 @@ class Saved : public Atoms {
 const std::vector<Saved_Case>& saved_cases() {
   static const std::vector<Saved_Case> cases = {
       {"nuclear", "phase_nuclear", 1, ad::Edit_Atoms_Nuclear, "press 174 1\n", "check-cell 174 1353 4 3 on\npress 174 1\n",
-       "phase1\\.atom3\\.c1|Number_Of_Refined_Parameters", true},
+       "phase1\\.atom3\\.c1|Number_Of_Refined_Parameters"},
       {"magnetic", "phase_magnetic_atoms", 1, ad::Edit_Atoms_Magnetic, "press 178 1\n",
        "set-int 178 1356 3\n"
        "set-cell 178 1357 1 3 \"Fe3\"\nset-cell 178 1357 2 3 \"MFE3\"\nset-cell 178 1357 3 3 \"1\"\nset-cell 178 1357 4 3 \"1\"\n"
@@ -132,7 +120,7 @@ const std::vector<Saved_Case>& saved_cases() {
       {"form factors", "phase_magnetic_atoms", 6, ad::Edit_Atoms_Moments_Spherical, "press 185 1\n",
        "set-cell 185 1363 1 1 \"1.5\"\npress 185 1\n", "phase6\\.atom2\\.v6"},
       {"rigid blocks", "phase_rigid_body", 1, ad::Edit_Atoms_Rigid_Blocks, "press 167 1\n",
-       "set-cell 167 1407 9 1 \"35.0\"\npress 167 1\n", "phase1\\.atom2\\.v7|phase1\\.atom(3|5|9)\\.v[78]", false,
+       "set-cell 167 1407 9 1 \"35.0\"\npress 167 1\n", "phase1\\.atom2\\.v7|phase1\\.atom(3|5|9)\\.v[78]",
        // The atoms of a block carry its Theta and Phi (the file's lines of
        // the later atoms then show them); angles and internal coordinates
        // are written with three and five decimals.
@@ -153,16 +141,19 @@ TEST_F(Saved, ReadBackByTheRefinement) {
     SCOPED_TRACE(k.name);
     SetUp();
     const fs::path pcr = place(k);
-    const auto original = saved_job::dump(pcr, QV_PCR_TOOL);
+    // The save closes up the numbers of a job numbered by hand: the codes
+    // are compared as the constraints they give.
+    const auto original = saved_job::codes_as_constraints(saved_job::dump(pcr, QV_PCR_TOOL));
     ASSERT_EQ(original.count("<failed>"), 0u) << original.at("<failed>");
     const fs::path same = beside(pcr, "same");
     edit_and_save(k, pcr, k.unchanged, same);
-    const auto after = saved_job::dump(same, QV_PCR_TOOL);
+    const auto after = saved_job::codes_as_constraints(saved_job::dump(same, QV_PCR_TOOL));
     EXPECT_EQ(joined(cases_differences(original, after, k.normal_keys, k.tolerance)), "");
     SetUp();
     const fs::path changed = beside(pcr, "changed");
     edit_and_save(k, pcr, k.change, changed);
-    const auto diff = cases_differences(original, saved_job::dump(changed, QV_PCR_TOOL), "", k.tolerance);
+    const auto diff =
+        cases_differences(original, saved_job::codes_as_constraints(saved_job::dump(changed, QV_PCR_TOOL)), "", k.tolerance);
     EXPECT_FALSE(diff.empty());
     const std::regex keys(k.changed_keys);
     for (const auto& d : diff) EXPECT_TRUE(std::regex_match(d.substr(0, d.find(':')), keys)) << d;
@@ -186,9 +177,8 @@ TEST_F(Saved, RutileWithOxygenPositionFixed) {
        [] { ad::Edit_Atoms_Nuclear(1); });
   EXPECT_EQ(code(2, 1), 0.0f);
   EXPECT_EQ(code(2, 2), 0.0f);
-  // The job numbers its codes itself (Aut): with the user's numbers kept,
-  // number 12 would stay unused and the refinement refuses the hole.
-  em::Job_Controls.Aut = true;
+  // The job keeps Aut 0 and its own numbers: the save closes the hole that
+  // number 12 leaves, the numbers after it keeping their order.
   ASSERT_TRUE(saved_job::save(pcr, why)) << why;
   // pcr_tool codes lists every slot with a number: O's x and y are not among them.
   const fs::path codes = dir / "codes.txt";

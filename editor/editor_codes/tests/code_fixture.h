@@ -55,6 +55,7 @@ inline int& phase_number(int phase, int slot, int pattern = 1) {
   return em::Phase_Pattern_Tables.Phase_Param_Number(phase, slot, pattern);
 }
 inline float& global_code(int slot, int pattern = 1) { return em::Pattern_Tables.Global_Param_Code(slot, pattern); }
+inline float& global_value(int slot, int pattern = 1) { return em::Pattern_Tables.Global_Param_Value(slot, pattern); }
 inline int& global_number(int slot, int pattern = 1) { return em::Pattern_Tables.Global_Param_Number(slot, pattern); }
 
 inline std::string message_line(int i) { return std::string(qv::text::FindFMT_Message_Lines.line(i).trimmed()); }

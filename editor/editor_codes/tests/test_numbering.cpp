@@ -141,6 +141,104 @@ TEST(Automatic, NumbersInUseAreCompactedFromTheTop) {
   EXPECT_EQ(em::Job_Controls.N_Refined_Params, 4);
 }
 
+// A save numbers the job whatever Aut says. 1, 4 and 6 in use, 6 shared by
+// two cells, one cell newly flagged (codeword 1.0, no number), which takes
+// the first gap, 2. With Aut off (numbers given by hand) the numbers close up
+// in their own order: 4 becomes 3 and 6 becomes 4. With Aut on the automatic
+// compaction moves the highest number into the first gap left: 6 becomes 3
+// and 4 stays. The count is 4 and Aut keeps its value; a job with Aut off
+// and 0 refined parameters keeps 0.
+TEST(SaveNumbering, HandNumbersCloseUpInTheirOrder) {
+  struct Case {
+    bool aut;
+    int refined;
+    int four, six, count;
+  };
+  const Case cases[] = {{false, 14, 3, 4, 4}, {true, 14, 4, 3, 4}, {false, 0, 3, 4, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "Aut " << c.aut << ", refined " << c.refined);
+    make_model(1, {1});
+    em::Job_Controls.Aut = c.aut;
+    em::Job_Controls.N_Refined_Params = c.refined;
+    global_code(1) = 11.0f;
+    global_code(2) = 41.0f;
+    global_value(2) = 0.25f;
+    global_code(3) = 61.0f;
+    atom_code(1, 1) = 61.0f;
+    atom_code(1, 2) = -60.5f;
+    atom_value(1, 1) = 0.5f;
+    atom_code(1, 4) = 1.0f;
+    atom_value(1, 4) = 0.75f;
+    ec::Editor_Number_Codes_For_Save();
+    ASSERT_EQ(qv::text::FindFMT_Error_Code, 0);
+    EXPECT_EQ(global_number(1), 1);
+    EXPECT_EQ(atom_number(1, 4), 2);
+    EXPECT_EQ(global_number(2), c.four);
+    EXPECT_EQ(global_number(3), c.six);
+    EXPECT_EQ(atom_number(1, 1), c.six);
+    EXPECT_EQ(atom_number(1, 2), c.six);
+    EXPECT_FLOAT_EQ(atom_code(1, 2), -0.5f);
+    EXPECT_FLOAT_EQ(em::Refinement_Arrays.VALX(2), 0.75f);
+    EXPECT_FLOAT_EQ(em::Refinement_Arrays.VALX(c.four), 0.25f);
+    EXPECT_EQ(em::Job_Controls.Aut, c.aut);
+    EXPECT_EQ(em::Job_Controls.N_Refined_Params, c.count);
+    // Rebuilt, the codewords carry the new numbers.
+    ec::Editor_Make_Atom_Codewords();
+    EXPECT_FLOAT_EQ(atom_code(1, 4), 21.0f);
+    EXPECT_FLOAT_EQ(global_code(2), 10.0f * static_cast<float>(c.four) + 1.0f);
+    EXPECT_FLOAT_EQ(atom_code(1, 2), -(10.0f * static_cast<float>(c.six) + 0.5f));
+  }
+}
+
+// The limit entries follow their parameters: 1, 4 and 6 in use close up to
+// 1, 2 and 3, the limits of 4 and 6 with them (held by number, entries by
+// position, steps and bounds by entry); an entry whose parameter no value
+// carries (5) is left out, and the numbering says so. Without Aut and with
+// it alike.
+TEST(SaveNumbering, LimitsFollowTheirParameters) {
+  for (const bool aut : {false, true}) {
+    SCOPED_TRACE(aut ? "Aut" : "by hand");
+    make_model(1, {1});
+    em::Job_Controls.Aut = aut;
+    em::Job_Controls.N_Refined_Params = 3;
+    global_code(1) = 11.0f;
+    global_code(2) = 41.0f;
+    global_code(3) = 61.0f;
+    auto& a = em::Refinement_Arrays;
+    em::Job_Controls.Nre = 3;
+    const int numbers[] = {6, 5, 4};
+    for (int l = 1; l <= 3; ++l) {
+      const int k = numbers[l - 1];
+      a.ILI(l) = k;
+      a.VLIM1(k) = 0.1f * static_cast<float>(k);
+      a.VLIM2(k) = static_cast<float>(k);
+      a.DVX(l) = 0.01f * static_cast<float>(l);
+      a.JPOUT(l) = l;
+      a.NAMPAR(k) = "p" + std::to_string(k);
+    }
+    ec::Editor_Number_Codes_For_Save();
+    ASSERT_EQ(qv::text::FindFMT_Error_Code, 0);
+    // By hand the order is kept (4 -> 2, 6 -> 3); the automatic way moves 6
+    // into the first gap and 4 into the next (6 -> 2, 4 -> 3).
+    EXPECT_EQ(global_number(2), aut ? 3 : 2);
+    EXPECT_EQ(global_number(3), aut ? 2 : 3);
+    const int four = global_number(2), six = global_number(3);
+    ASSERT_EQ(em::Job_Controls.Nre, 2);
+    EXPECT_EQ(a.ILI(1), six);
+    EXPECT_EQ(a.ILI(2), four);
+    EXPECT_FLOAT_EQ(a.VLIM1(six), 0.6f);
+    EXPECT_FLOAT_EQ(a.VLIM2(six), 6.0f);
+    EXPECT_FLOAT_EQ(a.VLIM1(four), 0.4f);
+    EXPECT_FLOAT_EQ(a.DVX(1), 0.01f);
+    EXPECT_FLOAT_EQ(a.DVX(2), 0.03f);
+    EXPECT_EQ(a.JPOUT(2), 3);
+    EXPECT_EQ(a.NAMPAR(four).trimmed(), "p4");
+    ASSERT_EQ(ec::Editor_Code_State.Notes.size(), 1u);
+    EXPECT_NE(ec::Editor_Code_State.Notes[0].find("parameter   5 (p5)"), std::string::npos)
+        << ec::Editor_Code_State.Notes[0];
+  }
+}
+
 // New numbers past MaxPARAM: the error, no number stored above it, the
 // model as it was.
 TEST(Automatic, NumberingStopsAtMaxParam) {

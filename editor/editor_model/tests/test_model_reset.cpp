@@ -54,10 +54,9 @@ std::vector<std::byte> slot_bytes(const em::Model_Item& it, em::Slot_Kind k, int
 }
 
 bool kept_by_reset(const em::Model_Item& it) {
-  static const std::vector<std::string> kept = {"Job_Title",   "Print_Pcr",      "Debug_Unit",
-                                                "Single_Pattern_Layout", "File_Code", "Laue_Names_Created",
-                                                "Pattern_Flags", "W_PAT",    "Data_File_Code",
-                                                "Data_File_Ext"};
+  static const std::vector<std::string> kept = {"Job_Title",     "Print_Pcr", "Debug_Unit", "Single_Pattern_Layout",
+                                                "Global_Chi2",   "File_Code", "Laue_Names_Created", "Pattern_Flags",
+                                                "W_PAT"};
   for (const auto& k : kept) {
     if (it.name == k) return true;
   }
@@ -220,6 +219,34 @@ TEST_F(ModelReset, NothingOfTheEarlierFileSurvives) {
   ASSERT_EQ(em::Refinement_Arrays.WGHT.size(), wght.size());
   EXPECT_EQ(std::memcmp(em::Refinement_Arrays.WGHT.data(), wght.data(), wght.size() * sizeof(em::WGHT_Record)), 0);
   EXPECT_EQ(em::Allocated_Memory, total);
+}
+
+// The reset of a job the shell drops: nothing of the filled model is left
+// but the file code (and the shape flag of a made table); every pattern slot
+// is one to refine with weight 1, the data-file names and extensions blank.
+TEST_F(ModelReset, TheWholeResetLeavesNothingOfTheJobBefore) {
+  ASSERT_TRUE(em::Editor_Allocate_Refinement_Arrays());
+  editor_model_test::fill_model();
+  const Snapshot filled = snapshot();
+  em::Editor_Reset_Whole_Job();
+  const Snapshot after = snapshot();
+  const auto& items = em::Model_Items();
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (!items[i].flat()) continue;
+    const std::string_view n = items[i].name;
+    if (n == "File_Code" || n == "Laue_Names_Created") {
+      EXPECT_EQ(after[i], filled[i]) << n << " not kept";
+    } else if (n != "Pattern_Flags" && n != "W_PAT") {
+      EXPECT_EQ(after[i], clean_[i]) << items[i].block << "." << n << " keeps the job before";
+    }
+  }
+  for (int p = 1; p <= em::Max_Patterns; ++p) {
+    EXPECT_EQ(em::Pattern_Tables.Pattern_Flags(p), 1) << p;
+    EXPECT_EQ(em::Pattern_Tables.W_PAT(p), 1.0f) << p;
+    EXPECT_TRUE(em::Pattern_Tables.Data_File_Ext(p).is_blank()) << p;
+  }
+  EXPECT_TRUE(em::Job_Controls.Job_Title.is_blank());
+  EXPECT_FALSE(em::Job_Controls.Single_Pattern_Layout);
 }
 
 // One slot reset alone equals the same slot after the whole reset (slots 2

@@ -48,8 +48,9 @@ bool save(const fs::path& pcr, std::string& why) {
   em::Job_Controls.Pcr = 1;
   for (int p = 1; p <= em::Run_Dimensions.NPATT; ++p)
     if (em::Pattern_Tables.Nba_Sign(p) == -1) em::Pattern_Tables.Nba(p) = std::abs(em::Pattern_Tables.Nba(p));
-  const bool ok = qv::editor_codes::Phase_Symmetry_Stage(false, why) && qv::editor_codes::Assign_Codes_Stage(why) &&
-                  qv::editor_writer::Editor_Write_Control_File(pcr.string(), why);
+  bool ok = qv::editor_codes::Phase_Symmetry_Stage(false, why);
+  if (ok) qv::editor_writer::Editor_Clear_Unwritten_Codewords();
+  ok = ok && qv::editor_codes::Save_Codes_Stage(why) && qv::editor_writer::Editor_Write_Control_File(pcr.string(), why);
   for (int p = 1; p <= em::Run_Dimensions.NPATT; ++p)
     if (em::Pattern_Tables.Nba_Sign(p) == -1) em::Pattern_Tables.Nba(p) = -std::abs(em::Pattern_Tables.Nba(p));
   return ok;
@@ -209,10 +210,9 @@ TEST(MainRoad, WFixedInTheProfileDialog) {
   pd::Edit_Profile_Params(1, 1);
   EXPECT_TRUE(h.passed()) << h.report();
   EXPECT_EQ(C(5), 0.0f);
-  // The job numbers its codes itself (Aut 1 on the job line): with the
-  // user's numbers kept, W's number would leave a hole that the refinement
-  // refuses.
-  em::Job_Controls.Aut = true;
+  // Aut stays 0, as the file has it: the save closes the hole that W's
+  // number leaves.
+  EXPECT_FALSE(em::Job_Controls.Aut);
   std::string why;
   EXPECT_TRUE(save("rutile.pcr", why)) << why;
   fs::current_path(top);

@@ -91,7 +91,7 @@ press 104 1
   EXPECT_EQ(gc(1), 0.0f);
   EXPECT_EQ(gc(16), 0.0f);
   EXPECT_EQ(gc(14), 21.0f);
-  em::Job_Controls.Aut = true;  // the numbers close their holes
+  EXPECT_FALSE(em::Job_Controls.Aut);  // the save closes the holes all the same
   ASSERT_TRUE(saved_job::save(pcr, why)) << why;
   const std::string after = codes_listing(pcr);
   // 14 parameters before, 12 after: Zero and the third coefficient gone,

@@ -108,7 +108,7 @@ TEST_F(Resolution, ConstantWavelengthKeywordsAndInstrumentLines) {
     float psd;
   } cases[] = {
       {"JOBT NEUC\n", 0, 3, 0, 0.0f},     {"JOBT NEUT\n", 3, 3, 0, 0.0f},    {"JOBT XR\n", 2, 2, 0, 0.0f},
-      {"JOBT xr\n", 2, 0, 0, 0.0f},       {"JOBT CRX\n", 0, 2, 0, 0.0f},     {"JOBT Neut\n", 0, 0, 0, 0.0f},
+      {"JOBT xr\n", 2, 2, 0, 0.0f},       {"JOBT neut\n", 3, 3, 0, 0.0f},       {"JOBT CRX\n", 0, 2, 0, 0.0f},     {"JOBT Neut\n", 0, 0, 0, 0.0f},
       {"JOBT crx\n", 3, 2, 0, 0.0f},      {"JOBT XRC\n", 1, 0, 0, 0.0f},     {"JOBT xrc\n", 3, 0, 0, 0.0f},
       {"GEOM trmf 2.5\n", 0, 0, 4, 2.5f}, {"GEOM psd 7.5\n", 0, 0, 1, 7.5f}, {"GEOM DEBY\n", 0, 0, -2, 0.0f},
   };

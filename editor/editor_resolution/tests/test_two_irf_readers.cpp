@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -155,6 +156,55 @@ TEST_F(TwoIrfReaders, EveryLayoutIsReadAlike) {
     }
   }
   EXPECT_GE(compared, 12);
+}
+
+// The job word of a file sets one Job in both programs, whatever its case:
+// a calculation (Job 2, 3 or -3) stays a calculation under "xr", "neut" or
+// "tof", and any other Job takes the word's.
+TEST_F(TwoIrfReaders, TheJobWordGivesOneJobInBothPrograms) {
+  const struct {
+    const char* word;
+    int uni, res;
+    int jobs[4];
+  } cases[] = {
+      {"xr", 0, 1, {0, 1, 2, 3}},   {"XR", 0, 1, {0, 1, 2, 3}},   {"neut", 0, 1, {0, 1, 2, 3}},
+      {"NEUT", 0, 1, {0, 1, 2, 3}}, {"neuc", 0, 1, {0, 1, 2, 3}}, {"xrc", 0, 1, {0, 1, 2, 3}},
+      {"crx", 0, 1, {0, 1, 2, 3}},  {"tof", 1, 5, {0, -1, -3, 1}}, {"TOF", 1, 5, {0, -1, -3, 1}},
+      {"tofc", 1, 5, {0, -1, -3, 1}},
+  };
+  for (const auto& k : cases)
+    for (const int before : k.jobs) {
+      SCOPED_TRACE(std::string(k.word) + " under Job " + std::to_string(before));
+      const std::string text = std::string("t\nJOBT ") + k.word +
+                               (k.uni == 1 ? "\nTWOTH 90.0\n" : "\nPROF 7 9 9 9\n1 2 3 4 5 6\n");
+      std::ofstream("job_word.irf") << text;
+      tables::Pattern_Tables = tables::Pattern_Tables_Type{};
+      tables::IRF_Tables = tables::IRF_Tables_Type{};
+      tables::Reset_Run_Error();
+      tables::Reset_Run_File_Names();
+      tables::Job_Controls.Nph = 1;
+      set_dimensions(4000, 1);
+      em::Editor_Reset_Job_Data();
+      em::Reset_Editor_Error();
+      em::Run_Dimensions.NPATT = 1;
+      em::Job_Controls.Nph = 1;
+      auto& r = tables::Pattern_Tables(1);
+      r.Res = k.res, r.Uni = k.uni, r.Job = before;
+      tables::Run_File_Names.IRF_File_Name[1] = "job_word.irf";
+      auto& e = em::Pattern_Tables;
+      e.Res(1) = k.res, e.Uni(1) = k.uni, e.Job(1) = before;
+      e.IRF_File_Name(1) = "job_word.irf";
+      ASSERT_EQ(stop_text([] { observed_data::Read_IRF_File(1); }), "");
+      ASSERT_FALSE(tables::Run_Error_State.Run_Error_Flag);
+      editor_resolution::Editor_Read_IRF_File(1);
+      editor_resolution::Close_Irf_File();
+      ASSERT_FALSE(em::Editor_Error_State.Flag) << em::Editor_Error_State.Message.trimmed();
+      EXPECT_EQ(e.Job(1), r.Job);
+      // The calculation that a word would otherwise turn into a refinement.
+      const std::string w = k.word;
+      if ((w == "xr" && before == 2) || (w == "neut" && before == 3) || (w == "tof" && before == -3))
+        EXPECT_EQ(e.Job(1), before);
+    }
 }
 
 }  // namespace

@@ -109,12 +109,62 @@ TEST_F(Shell, OpenChoosesAJobInAnotherDirectory) {
   EXPECT_EQ(em::Job_Controls.Job_Title.trimmed(), "COMM Chosen");
 }
 
+// A refused file: the box names the file before the reader's lines (which
+// name the line), and what was read of it is no job: Save is greyed and no
+// file is left to save to.
 TEST_F(Shell, ReaderMessagesShownJoined) {
   write_job(work / "job.pcr", "BOGUS 1\n");
   qv::runtime::Set_Command_Arguments(2, std::vector<const char*>{"ViGOL", "job.pcr"}.data());
-  h->script().expect_box("Error Message", " => Unknown item: BOGUS\r => Line: 10").answer_box(1).expect_state(181, 1002, "disabled").command(40005);
+  h->script()
+      .expect_box("Error Message", "The control file job.pcr could not be read:\r => Unknown item: BOGUS\r => Line: 10")
+      .answer_box(1)
+      .expect_state(181, 1002, "disabled")
+      .expect_menu(40008, {"greyed"})
+      .command(40005);
   EXPECT_EQ(sh::Control_File_Editor_Main(), 0);
   EXPECT_TRUE(h->passed()) << h->report();
+  EXPECT_TRUE(es::Editor_Shell_State.Job_Path.empty());
+}
+
+// A job open when another file is refused: the refused file is no job, and
+// Save can write neither file.
+TEST_F(Shell, ARefusedOpenLeavesNothingToSave) {
+  write_job(work / "good.pcr", "");
+  write_job(work / "bad.pcr", "BOGUS 1\n");
+  const std::string bad = read(work / "bad.pcr");
+  run({"good.pcr"}, "command 40007\nanswer-file \"" + (work / "bad.pcr").string() +
+                        "\"\nexpect-box \"Error Message\"\nanswer-box ok\nexpect-menu 40008 greyed\ncommand 40005\n");
+  EXPECT_EQ(read(work / "bad.pcr"), bad);
+  EXPECT_EQ(Writes, 0);
+}
+
+// A read-only control file opens (its reading needs no write permission);
+// the editor says that Save needs another name, and Save refuses to write
+// over it (a rename would replace it) until Save As gives one.
+TEST_F(Shell, AReadOnlyControlFileOpensAndSaveAsksForAnotherName) {
+  write_job(work / "job.pcr", "TITLE COMM Kept\n");
+  const std::string before = read(work / "job.pcr");
+  fs::permissions(work / "job.pcr", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  run({"job.pcr"}, "expect-box \"Information Message\" \"The control file job.pcr is read-only: Save needs another "
+                   "name (use Save As)\"\nanswer-box ok\n"
+                       "command 40008\nexpect-box \"Error Message\"\nanswer-box ok\n"
+                       "command 40009\nanswer-file \"" + (work / "copy.pcr").string() + "\"\n"
+                       "command 40005\n");
+  EXPECT_EQ(read(work / "job.pcr"), before);
+  EXPECT_EQ(fs::status(work / "job.pcr").permissions() & fs::perms::owner_write, fs::perms::none);
+  EXPECT_NE(read(work / "copy.pcr").find("TITLE COMM Kept"), std::string::npos);
+  fs::permissions(work / "job.pcr", fs::perms::owner_write, fs::perm_options::add);
+}
+
+// Close and Run of an unchanged read-only job: the file is the job, nothing
+// to save first.
+TEST_F(Shell, AnUnchangedReadOnlyJobClosesWithoutASave) {
+  write_job(work / "job.pcr", "");
+  fs::permissions(work / "job.pcr", fs::perms::owner_read);
+  run({"job.pcr"}, "expect-box \"Information Message\"\nanswer-box ok\ncommand 40041\nexpect-menu 40008 greyed\n"
+                   "command 40005\n");
+  EXPECT_EQ(Writes, 0);
+  fs::permissions(work / "job.pcr", fs::perms::owner_write, fs::perm_options::add);
 }
 
 TEST_F(Shell, UnreadableFileShowsTheOpenMessage) {
@@ -227,4 +277,32 @@ TEST_F(Shell, ChangedJobIsNotDroppedWithoutAsking) {
     }
     EXPECT_EQ(es::Editor_Shell_State.Job_Path.empty(), c.dropped);
   }
+}
+
+// Two jobs in one process with the editor's own reader and writer: a job
+// whose data file is other.xy, then the rutile example (single layout, its
+// data under its own code): the save names rutile.dat, and nothing of the
+// job before (its extension, title or layout) is left in the model.
+TEST_F(Shell, TheNextJobKeepsNothingOfTheOneBefore) {
+  sh::Install_Editor_Stages({});
+  const fs::path src = fs::path(QV_SOURCE_DIR) / "examples/rutile";
+  fs::copy_file(src / "rutile.pcr", work / "rutile.pcr");
+  fs::copy_file(src / "rutile.dat", work / "rutile.dat");
+  // The first job: the example saved in the multi-pattern layout, its data
+  // file renamed.
+  run({"rutile.pcr"}, "command 40008\ncommand 40005\n");
+  std::string other = read(work / "rutile.pcr");
+  const std::size_t at = other.find("rutile.dat\n");
+  ASSERT_NE(at, std::string::npos) << other;
+  other.replace(at, std::string("rutile.dat").size(), "other.xy");
+  other.replace(0, other.find('\n'), "Another job, its data in other.xy");
+  write(work / "other.pcr", other);
+  fs::copy_file(src / "rutile.dat", work / "other.xy");
+  fs::copy_file(src / "rutile.pcr", work / "rutile.pcr", fs::copy_options::overwrite_existing);
+  run({"other.pcr"}, "command 40007\nanswer-file \"" + (work / "rutile.pcr").string() + "\"\ncommand 40008\ncommand 40005\n");
+  const std::string saved = read(work / "rutile.pcr");
+  EXPECT_EQ(saved.find(".xy"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("rutile.dat\n"), std::string::npos) << saved;
+  EXPECT_EQ(saved.rfind("Rutile TiO2", 0), 0u) << saved;
+  EXPECT_NE(em::Pattern_Tables.Data_File_Ext(1).trimmed(), ".xy");
 }

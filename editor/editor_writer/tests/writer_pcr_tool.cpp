@@ -13,7 +13,13 @@
 //       hold the same data lines, line for line, but for the lines of the
 //       committed list of differences (tests/data/writer_differences.txt).
 //       A file that one reader refuses the other must refuse too.
-//       --allow-list FILE takes the list of differences from FILE.
+//       --allow-list FILE takes the list of differences from FILE. With
+//       --load each of the editor's readings is the shell's load (the phase
+//       symmetry with the reading, then the numbering and the codeword
+//       rebuild), as each of the refinement's readings runs its code stage:
+//       a job that numbers its codes itself (Aut 1) then holds numbered
+//       codewords in both programs' models, where a plain reading keeps the
+//       flags of the file.
 // Like the programs, it works in f's directory (the data files are looked
 // for there). The phase symmetry, which lives above the editor's writer, is
 // stood in for by its part the files depend on: the -k vectors of a phase
@@ -28,6 +34,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/editor_codes/editor_codes.h"
 #include "editor/editor_model/editor_model.h"
 #include "editor/editor_reader/editor_reader.h"
 #include "editor/editor_reader/tests/editor_dump.h"
@@ -35,6 +42,7 @@
 #include "library/text/findfmt.h"
 #include "platform/runtime/units.h"
 #include "refinement/control_file/read_control_file.h"
+#include "refinement/control_file/refinement_codes.h"
 #include "refinement/control_file/tests/table_dump.h"
 #include "refinement/control_file/write_control_file.h"
 #include "refinement/tables/run_error.h"
@@ -47,6 +55,7 @@ namespace em = qv::editor_model;
 namespace {
 
 bool head_only = false;
+bool load = false;
 
 void report_stored(const fs::path& path) {
   std::cerr << path.string() << ": code " << text::FindFMT_Error_Code << "\n";
@@ -76,7 +85,10 @@ std::string job_code;
 bool editor_read(const fs::path& path) {
   em::Job_Controls.File_Code = job_code;
   editor_reader::Read_Head_Only = head_only;
-  editor_reader::Install_Reader_Services({[](int) {}, append_minus_k});
+  if (load)
+    editor_reader::Install_Reader_Services({[](int) {}, editor_codes::Reader_Phase_Symmetry});
+  else
+    editor_reader::Install_Reader_Services({[](int) {}, append_minus_k});
   runtime::Open_Options opt;
   opt.status = runtime::File_Status::Old;
   opt.action = runtime::File_Action::Read;
@@ -94,6 +106,14 @@ bool editor_read(const fs::path& path) {
   if (text::FindFMT_Error_Code != 0) {
     report_stored(path);
     return false;
+  }
+  if (load) {
+    editor_codes::Editor_Assign_Refinement_Codes();
+    if (text::FindFMT_Error_Code != 0) {
+      report_stored(path);
+      return false;
+    }
+    editor_codes::Editor_Make_Atom_Codewords();
   }
   return true;
 }
@@ -146,6 +166,15 @@ bool refinement_read(const fs::path& path) {
   if (text::FindFMT_Error_Code != 0) {
     report_stored(path);
     return false;
+  }
+  if (load) {
+    // The code stage of a run: numbered, rebuilt (as its writer does).
+    control_file::Assign_Refinement_Codes();
+    if (text::FindFMT_Error_Code != 0) {
+      report_stored(path);
+      return false;
+    }
+    control_file::Make_Atom_Codewords();
   }
   return true;
 }
@@ -330,7 +359,7 @@ int cross(const fs::path& file, const fs::path& out_dir) {
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::cerr << "usage: editor_writer_pcr_tool roundtrip|cross f.pcr [--save] [--head-only] [--out DIR]\n";
+    std::cerr << "usage: editor_writer_pcr_tool roundtrip|cross f.pcr [--save] [--head-only] [--load] [--out DIR]\n";
     return 3;
   }
   const std::string command = argv[1];
@@ -343,6 +372,8 @@ int main(int argc, char** argv) {
       save = true;
     else if (a == "--head-only")
       head_only = true;
+    else if (a == "--load")
+      load = true;
     else if (a == "--out" && k + 1 < argc)
       out_dir = fs::absolute(argv[++k]);
     else if (a == "--allow-list" && k + 1 < argc)

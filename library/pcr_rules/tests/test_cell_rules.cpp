@@ -176,5 +176,30 @@ TEST(CellRules, BisoToBetasAgainstCctbx) {
   EXPECT_EQ(codes, (std::array<float, 6>{}));
 }
 
+// A save's cell codewords: a flag shared by tied slots stays on its source
+// only (one parameter, which a reader gives the tied slots), a numbered
+// codeword is shared, and free slots keep their own flags.
+TEST(CellRules, TiedFlagsGiveOneParameterOnSave) {
+  const struct {
+    int laue;
+    std::array<float, 6> in, out;
+  } cases[] = {
+      {14, {1, 0, 0, 0, 0, 0}, {1, 0, 0, 0, 0, 0}},         // cubic, a flagged
+      {14, {21, 31, 41, 0, 0, 0}, {21, 21, 21, 0, 0, 0}},   // cubic, a numbered
+      {12, {-1, 0, 1, 1, 0, 0}, {-1, 0, 1, 0, 0, 0}},       // hexagonal: B and F from A
+      {3, {1, 1, 1, 1, 0, 0}, {1, 1, 1, 0, 0, 0}},          // orthorhombic: all free
+      {7, {0.5f, 0, 0, 1, 0, 0}, {0.5f, 0, 0, 1, 0, 0}},    // rhombohedral: A and D sources
+  };
+  for (const auto& c : cases) {
+    std::array<float, 6> cell{5, 5, 5, 90, 90, 90}, codes = c.in;
+    if (c.laue == 12) cell[5] = 120;
+    pcr_rules::Tie_Cell_Codes_For_Save(c.laue, "", cell, codes);
+    EXPECT_EQ(codes, c.out) << c.laue;
+  }
+  EXPECT_EQ(pcr_rules::Cell_Code_Sources(14, ""), (std::array<int, 6>{0, 0, 0, -1, -1, -1}));
+  EXPECT_EQ(pcr_rules::Cell_Code_Sources(7, ""), (std::array<int, 6>{0, 0, 0, 3, 3, 3}));
+  EXPECT_EQ(pcr_rules::Cell_Code_Sources(3, ""), (std::array<int, 6>{0, 1, 2, -1, -1, -1}));
+}
+
 }  // namespace
 }  // namespace qv

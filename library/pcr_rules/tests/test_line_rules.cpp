@@ -74,6 +74,55 @@ TEST(LineRules, AtomBlockAndAtomLines) {
 
 // Background points: Nba 2 to 5 read positive, or |Nba| 6 and more; the
 // sign is that of the file whether Nba is held with it or without.
+// Phases of a magnetic space group: no symmetry block after the space-group
+// line (Jbt -6 always, |Jbt| 10 with Isy 2).
+TEST(LineRules, MagneticGroupPhases) {
+  const struct {
+    int jbt, isy;
+    bool group;
+  } cases[] = {{10, 2, true}, {-10, 2, true}, {-6, 2, true}, {-6, 0, true}, {6, 2, false},
+               {10, 0, false}, {15, 2, false}, {1, 2, false}, {0, 0, false}};
+  for (const auto& c : cases)
+    EXPECT_EQ(pcr_rules::Magnetic_Group_Phase(c.jbt, c.isy), c.group) << "Jbt " << c.jbt << " Isy " << c.isy;
+}
+
+// A one-pattern job read without an NPATT line keeps that layout when its
+// title says so, when the other layout has no line for its range (integrated
+// intensities of Uni 0, 1, 2), or when that layout would name a data file
+// that is not there.
+TEST(LineRules, SingleLayoutKept) {
+  const struct {
+    const char* title;
+    bool int_pattern;
+    int uni;
+    bool data, kept;
+  } cases[] = {
+      {"COMM a job", false, 0, true, true},   {"A refinement", false, 0, true, false},
+      {"A refinement", false, 0, false, true}, {"F2 of a crystal", true, 0, true, true},
+      {"Laue", true, 10, true, false},        {"Time of flight", true, 1, true, true},
+      {"Energy", true, 2, true, true},        {"comm lower case", false, 0, true, false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(pcr_rules::Single_Layout_Kept(c.title, c.int_pattern, c.uni, c.data), c.kept) << c.title;
+}
+
+// The plot-range line: asked for by the output switches, or kept because a
+// reader without it would take pattern 1 over its scan range.
+TEST(LineRules, PlotLinePresent) {
+  const struct {
+    int rpa, ls2, pattern;
+    float x1, x2;
+    bool present;
+  } cases[] = {
+      {0, 0, 1, 10.0f, 150.0f, false}, {2, 0, 1, 10.0f, 150.0f, true},  {0, 4, 1, 10.0f, 150.0f, true},
+      {0, -4, 1, 10.0f, 150.0f, true}, {0, 0, 2, 10.0f, 150.0f, false},  {0, 0, 1, 20.0f, 150.0f, true},
+      {0, 0, 1, 10.0f, 120.0f, true},  {-1, 3, 1, 10.0f, 150.0f, false}, {0, 3, 2, 0.0f, 0.0f, true},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(pcr_rules::Plot_Line_Present(c.rpa, c.ls2, c.pattern, c.x1, c.x2, 10.0f, 150.0f), c.present)
+        << c.rpa << " " << c.ls2 << " " << c.pattern << " " << c.x1 << " " << c.x2;
+}
+
 TEST(LineRules, BackgroundPoints) {
   const struct {
     int nba, sign;

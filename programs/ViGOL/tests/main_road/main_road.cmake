@@ -1,12 +1,15 @@
 # The editor's main road on a copy of the rutile example:
 #   cmake -DPROGRAM=<ViGOL> -DZQ2K=<zq2k> -DCHECK=<check_rutile> -DJOB=<examples/rutile>
-#         -DWORK=<scratch> -DSCRIPT=<case.guikit> -DEXPECT=pass|fail -P main_road.cmake
+#         -DWORK=<scratch> -DSCRIPT=<case.guikit> -DEXPECT=pass|fail|none [-DTITLE=<title>]
+#         [-DVARIED=<count>] -P main_road.cmake
 # ViGOL plays SCRIPT headless on rutile.pcr with the spawning runner and the
 # build's zq2k first on PATH, so that its Run command starts the real
 # refinement program on the job it saved. Then the job's title line holds the
-# new title, the run's listing shows it, and the example's own check of the
-# run's results passes (EXPECT pass) or fails (EXPECT fail: the script
-# changed a parameter besides the title). Nothing is started through a shell.
+# title (TITLE, by default the new title of the title cases), the run's
+# listing shows it, the run varies VARIED parameters when given, and the
+# example's own check of the run's results passes (EXPECT pass) or fails
+# (EXPECT fail: the script changed a parameter besides the title; none: not
+# checked). Nothing is started through a shell.
 cmake_minimum_required(VERSION 3.25)
 get_filename_component(case ${SCRIPT} NAME_WE)
 set(dir ${WORK}/${case})
@@ -36,13 +39,22 @@ endforeach()
 file(STRINGS ${dir}/rutile.pcr first LIMIT_COUNT 1)
 string(REGEX REPLACE "^COMM +" "" title "${first}")
 string(STRIP "${title}" title)
-if(NOT title STREQUAL "Rutile from the editor")
+if(NOT DEFINED TITLE)
+  set(TITLE "Rutile from the editor")
+endif()
+if(NOT title STREQUAL TITLE)
   message(FATAL_ERROR "the rewritten job's title line is '${first}'")
 endif()
 file(READ ${dir}/rutile.out listing)
-string(FIND "${listing}" "Rutile from the editor" at)
+string(FIND "${listing}" "${TITLE}" at)
 if(at EQUAL -1)
   message(FATAL_ERROR "rutile.out does not show the title")
+endif()
+if(DEFINED VARIED AND NOT listing MATCHES "Number of Least-Squares parameters varied: +${VARIED}\n")
+  message(FATAL_ERROR "the run does not vary ${VARIED} parameters (rutile.out)")
+endif()
+if(EXPECT STREQUAL "none")
+  return()
 endif()
 execute_process(COMMAND ${CHECK} ${dir} --reference ${JOB}/data/rutile_reference.txt
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 60)
