@@ -24,12 +24,12 @@ void Track_Map_Pointer(const guikit::Message& msg);
 void Toggle_Map_Pointer();
 void Toggle_Map_Legends();
 
-// The pieces of a drawing, for the tests and the benchmark: the frame of
-// the section (step 2), the values (step 4) and the levels (steps 5 and 6).
+// The pieces of a drawing, for the tests: the frame of the section, the
+// values on it and the contour levels.
 void Fill_Section_Frame();
 void Fill_Section_Values();
 void Compute_Level_Values();
-// The plot box of step 3 for a drawing area of W x H pixels: the
+// The plot box of the section for a drawing area of W x H pixels: the
 // presentation area (fractions of the target) and the plot units.
 struct Plot_Box {
   double x1 = 0, y1 = 0, x2 = 1, y2 = 1;   // presentation area

@@ -2,14 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "editor/editor_codes/code_state.h"
 #include "editor/editor_codes/codeword_parts.h"
@@ -140,50 +136,26 @@ struct Seen_Site {
   int nt;
 };
 
-// The sites of the atoms of a phase met so far, in order, their first
-// coordinates also side by side, so that the search for an earlier atom on
-// a site tests four first coordinates a step.
+// The sites of the atoms of a phase met so far, in order.
 class Seen_Sites {
  public:
-  void clear() {
-    list_.clear();
-    first_.clear();
-  }
-  void add(const Seen_Site& e) {
-    list_.push_back(e);
-    first_.push_back(e.x[0]);
-  }
+  void clear() { list_.clear(); }
+  void add(const Seen_Site& e) { list_.push_back(e); }
   // The last atom before with the same N_t whose coordinates are each within
   // tol of x (the differences as floats), or -1.
   int find(const std::array<float, 3>& x, int nt, float tol) const {
-    auto same = [&](std::size_t q) {
+    for (std::size_t q = list_.size(); q-- > 0;) {
       const Seen_Site& e = list_[q];
-      return e.nt == nt && std::fabs(x[0] - e.x[0]) <= tol && std::fabs(x[1] - e.x[1]) <= tol &&
-             std::fabs(x[2] - e.x[2]) <= tol;
-    };
-    std::size_t q = list_.size();
-#if defined(__SSE2__)
-    const __m128 x0 = _mm_set1_ps(x[0]), t = _mm_set1_ps(tol), magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
-    for (; q >= 4; q -= 4) {
-      const __m128 d = _mm_and_ps(_mm_sub_ps(x0, _mm_loadu_ps(first_.data() + q - 4)), magnitude);
-      // From the last of the four down.
-      for (unsigned near = static_cast<unsigned>(_mm_movemask_ps(_mm_cmple_ps(d, t))); near != 0;) {
-        const int l = 31 - std::countl_zero(near);
-        near &= ~(1u << l);
-        const std::size_t k = q - 4 + static_cast<std::size_t>(l);
-        if (same(k)) return static_cast<int>(k);
-      }
+      if (e.nt == nt && std::fabs(x[0] - e.x[0]) <= tol && std::fabs(x[1] - e.x[1]) <= tol &&
+          std::fabs(x[2] - e.x[2]) <= tol)
+        return static_cast<int>(q);
     }
-#endif
-    while (q-- > 0)
-      if (same(q)) return static_cast<int>(q);
     return -1;
   }
   const Seen_Site& operator[](int q) const { return list_[static_cast<std::size_t>(q)]; }
 
  private:
   std::vector<Seen_Site> list_;
-  std::vector<float> first_;
 };
 
 // One atom, slots 1-3 x y z, 4 Biso, 6-8 the moment, 13-18 the betas; seen

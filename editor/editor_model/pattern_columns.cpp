@@ -13,8 +13,6 @@
 #include "editor/editor_model/job_tables.h"
 #include "editor/editor_model/messages.h"
 #include "editor/editor_model/model_arrays.h"
-#include "platform/runtime/streaming_copy.h"
-#include "platform/runtime/thread_team.h"
 
 namespace qv::editor_model {
 
@@ -29,43 +27,16 @@ int source_column(Change c, int k, int n, int i, bool y) {
   return k < i ? k : k + 1;
 }
 
-// An operation that writes more than this into new arrays is taken to be
-// larger than the last-level cache it shares with the rest of the machine:
-// its stores then bypass the cache, as nothing it writes is still there when
-// it is read. A pattern taken out in place does not stream: each column it
-// writes was read as the source of the one before, so its lines are cached
-// already and the move is bound by reading and writing each byte once.
-constexpr std::size_t Streaming_Bytes = std::size_t{16} << 20;
-
-// The threads that share the moves of an operation larger than the cache:
-// one alone carries well under half of what the memory can, a few together
-// most of it (more gain little and take cores from the rest of the machine).
-constexpr int Move_Threads = 8;
-
-// The moves of one stage of an operation, made together: run at once when
-// the operation is small, gathered and shared among threads when it is not.
-struct Moves {
-  bool large = false;
-  std::vector<runtime::Block_Move> list;
-  // `bytes` from `src` (null: zeros) to `dst`, where the ranges do not
-  // overlap or `dst` is below `src`.
-  void add(std::byte* dst, const std::byte* src, std::size_t bytes) {
-    if (bytes == 0 || dst == src) return;
-    if (large) {
-      list.push_back({dst, src, bytes});
-    } else if (src == nullptr) {
-      std::memset(dst, 0, bytes);
-    } else {
-      std::memmove(dst, src, bytes);
-    }
+// `bytes` from `src` (null: zeros) to `dst`, where the ranges do not
+// overlap or `dst` is below `src`.
+void move_bytes(std::byte* dst, const std::byte* src, std::size_t bytes) {
+  if (bytes == 0 || dst == src) return;
+  if (src == nullptr) {
+    std::memset(dst, 0, bytes);
+  } else {
+    std::memmove(dst, src, bytes);
   }
-  // New arrays stream their stores; a pattern taken out in place does not.
-  void run(bool stream) {
-    if (!list.empty()) runtime::Run_Block_Moves(list, threads(), stream);
-    list.clear();
-  }
-  static int threads() { return runtime::Team_Size(Move_Threads); }
-};
+}
 
 // The extents of array `index` with the pattern extent `columns`, and the
 // elements of one column; false when they do not fit.
@@ -124,8 +95,7 @@ bool zero_bytes() {
 // increasing order. Consecutive columns from consecutive sources are one
 // run, moved at once; every column is written once.
 template <class T>
-void fill_columns(T* to, const T* from, std::size_t slice, int columns, int have, Change c, int i, bool y,
-                  Moves& moves) {
+void fill_columns(T* to, const T* from, std::size_t slice, int columns, int have, Change c, int i, bool y) {
   static_assert(std::is_trivially_copyable_v<T>);
   const int kept = Run_Dimensions.NPATT;
   auto source = [&](int k) {
@@ -142,11 +112,11 @@ void fill_columns(T* to, const T* from, std::size_t slice, int columns, int have
     }
     T* dst = to + static_cast<std::size_t>(k - 1) * slice;
     if (src != 0) {
-      moves.add(reinterpret_cast<std::byte*>(dst),
-                reinterpret_cast<const std::byte*>(from + static_cast<std::size_t>(src - 1) * slice),
-                static_cast<std::size_t>(run) * column_bytes);
+      move_bytes(reinterpret_cast<std::byte*>(dst),
+                 reinterpret_cast<const std::byte*>(from + static_cast<std::size_t>(src - 1) * slice),
+                 static_cast<std::size_t>(run) * column_bytes);
     } else if (zero_bytes<T>()) {
-      moves.add(reinterpret_cast<std::byte*>(dst), nullptr, static_cast<std::size_t>(run) * column_bytes);
+      move_bytes(reinterpret_cast<std::byte*>(dst), nullptr, static_cast<std::size_t>(run) * column_bytes);
     } else {
       std::fill(dst, dst + static_cast<std::size_t>(run) * slice, T{});  // a new record (WGHT's) is not zeros
     }
@@ -159,10 +129,9 @@ void fill_columns(T* to, const T* from, std::size_t slice, int columns, int have
 // says. False when it cannot be had.
 template <class A>
 bool restage(A& fresh, const A& old, int index, const std::array<int, A::rank>& n, std::size_t slice, Change c,
-             int i, Moves& moves) {
+             int i) {
   if (!fresh.allocate(n, 1, false)) return false;
-  fill_columns(fresh.data(), old.data(), slice, n[A::rank - 1], old_columns(old, slice), c, i, index == Y_Index,
-               moves);
+  fill_columns(fresh.data(), old.data(), slice, n[A::rank - 1], old_columns(old, slice), c, i, index == Y_Index);
   return true;
 }
 
@@ -176,10 +145,9 @@ bool fits_in_place(const A& old, std::size_t slice, int columns) {
 }
 
 template <class A>
-void take_out_in_place(A& old, int index, const std::array<int, A::rank>& n, std::size_t slice, int i,
-                       Moves& moves) {
+void take_out_in_place(A& old, int index, const std::array<int, A::rank>& n, std::size_t slice, int i) {
   fill_columns(old.data(), old.data(), slice, n[A::rank - 1], old.extent(A::rank), Change::Remove, i,
-               index == Y_Index, moves);
+               index == Y_Index);
   old.narrow(n);  // the extents only: the storage and its first columns stay
 }
 
@@ -193,24 +161,6 @@ bool resize(Change c, int i) {
   // holds it), or built anew in `staged`. Every array is checked, and every
   // new one made, before any is changed.
   std::array<bool, N_Model_Arrays> in_place{};
-  // The bytes the new arrays hold: more than the cache holds and the moves
-  // stream their stores.
-  std::size_t total = 0;
-  auto count = [&](int index) {
-    With_Model_Array(index, [&](auto& old) {
-      using A = std::remove_reference_t<decltype(old)>;
-      const int cols = index == Y_Index ? std::max(2, columns) : std::max(0, columns);
-      std::array<int, A::rank> n{};
-      std::size_t slice = 0;
-      if (extents_of<A>(index, dims, cols, n, slice)) {
-        total += slice * static_cast<std::size_t>(cols) * sizeof(typename A::value_type);
-      }
-    });
-  };
-  for (int index : Pattern_Array_Indices) count(index);
-  count(WGHT_Index);
-  Moves moves;
-  moves.large = total > Streaming_Bytes;
   bool ok = true;
   auto one = [&](int index) {
     if (!ok) return;
@@ -225,18 +175,16 @@ bool resize(Change c, int i) {
           if (!ok) return;
           bool& here = in_place[static_cast<std::size_t>(index)];
           here = c == Change::Remove && fits_in_place(old, slice, cols);
-          if (!here) ok = restage(fresh, old, index, n, slice, c, i, moves);
+          if (!here) ok = restage(fresh, old, index, n, slice, c, i);
         },
         staged, Refinement_Arrays);
   };
   for (int index : Pattern_Array_Indices) one(index);
   one(WGHT_Index);
   if (!ok) {
-    moves.list.clear();
     Editor_Write_Message(" => Error Allocating the incremented Pattern Arrays");
     return false;  // `staged` releases what was made; nothing was moved in place
   }
-  moves.run(true);  // the new arrays' columns, read from the old ones
   auto put = [&](int index) {
     With_Model_Array(
         index,
@@ -250,13 +198,12 @@ bool resize(Change c, int i) {
           std::array<int, A::rank> n{};
           std::size_t slice = 0;
           extents_of<A>(index, dims, cols, n, slice);  // it fitted when checked
-          take_out_in_place(old, index, n, slice, i, moves);
+          take_out_in_place(old, index, n, slice, i);
         },
         staged, Refinement_Arrays);
   };
   for (int index : Pattern_Array_Indices) put(index);
   put(WGHT_Index);
-  moves.run(false);  // the patterns taken out in place
   // The counter's own terms: 121 per reflection for the per-reflection
   // arrays (not the 168 bytes they hold), 24 per point for the six per-point
   // arrays besides Y, and Y's 4 when it gains or loses a column above two.

@@ -2,18 +2,13 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstdint>
 #include <cmath>
 #include <cstdlib>
 #include <string>
 #include <type_traits>
 #include <utility>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
-#include "editor/editor_codes/cell_blocks.h"
 #include "editor/editor_codes/code_state.h"
 #include "editor/editor_model/editor_model.h"
 #include "library/pcr_rules/codewords.h"
@@ -103,52 +98,22 @@ int code_number(float c) {
   return p.n;
 }
 
-// The scans below pass over a run of cells in blocks and look inside a
-// block only when one of its cells may carry a number: most cells carry
-// none. Each calls at(i) for the cells it cannot rule out, in increasing i;
-// at(i) decides from the cell itself, so a cell let through that carries no
-// number costs a look and nothing else.
-constexpr std::size_t Scan_Block = editor_codes::Cell_Block;
+// The scans below call at(i) for the cells of a run that may carry a
+// number, in increasing i; at(i) decides from the cell itself.
 
 // Number cells: a number in 1..highest.
 template <class At>
 void scan_numbers(const int* v, std::size_t count, int highest, At&& at) {
-  const auto in_range = [highest](int n) { return n >= 1 && n <= highest; };
-  std::size_t i = 0;
-#if defined(__SSE2__)
-  if (highest >= 1 && highest < INT32_MAX) {
-    const __m128i zero = _mm_setzero_si128(), above = _mm_set1_epi32(highest + 1);
-    const auto hits = [&](std::size_t k) {
-      const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(v + k));
-      return _mm_and_si128(_mm_cmpgt_epi32(x, zero), _mm_cmpgt_epi32(above, x));
-    };
-    for (; i + Scan_Block <= count; i += Scan_Block) {
-      const __m128i any = _mm_or_si128(_mm_or_si128(hits(i), hits(i + 4)), _mm_or_si128(hits(i + 8), hits(i + 12)));
-      if (_mm_movemask_epi8(any) == 0) continue;
-      // The cells in range, one bit each: the lanes packed to sixteen bytes.
-      const __m128i lo = _mm_packs_epi32(hits(i), hits(i + 4)), hi = _mm_packs_epi32(hits(i + 8), hits(i + 12));
-      for (unsigned m = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(lo, hi))); m != 0; m &= m - 1)
-        at(i + static_cast<std::size_t>(std::countr_zero(m)));
-    }
-  }
-#endif
-  for (; i < count; ++i)
-    if (in_range(v[i])) at(i);
+  for (std::size_t i = 0; i < count; ++i)
+    if (v[i] >= 1 && v[i] <= highest) at(i);
 }
 
 // Codeword cells: below 10 in magnitude a codeword has number 0; NaN and
 // the rest go to at(i).
 template <class At>
 void scan_codewords(const float* v, std::size_t count, At&& at) {
-  const auto maybe = [](float c) { return !(std::fabs(c) < 10.0f); };
-  std::size_t i = 0;
-  for (; i + Scan_Block <= count; i += Scan_Block) {
-    if (editor_codes::Block_Numberless(v + i)) continue;
-    for (std::size_t k = i; k < i + Scan_Block; ++k)
-      if (maybe(v[k])) at(k);
-  }
-  for (; i < count; ++i)
-    if (maybe(v[i])) at(i);
+  for (std::size_t i = 0; i < count; ++i)
+    if (!(std::fabs(v[i]) < 10.0f)) at(i);
 }
 
 // One run of a table's cells from the first, split or not: at(i, n) for

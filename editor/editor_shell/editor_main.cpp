@@ -55,7 +55,7 @@ void Editor_Start_Up() {
   Build_User_Tools_Menu();
   Set_File_Menu_State(false);
   Set_Main_Buttons_State(false);
-  // Step 6 (the browser as the help viewer) is Show_Help_Page's.
+  // The browser that shows the help is chosen by Show_Help_Page.
   Load_Control_File();
   guikit::dialog_select(Main_Panel);
 }

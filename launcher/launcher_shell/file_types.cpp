@@ -1,6 +1,5 @@
 #include "launcher/launcher_shell/file_types.h"
 
-#include <cstdint>
 #include <iostream>
 
 #include "launcher/launcher_shell/current_file.h"
@@ -77,27 +76,10 @@ std::string General_File_Filter() {
 
 namespace {
 
-// An extension of three or four characters as one integer (its bytes in
-// order, the fourth 0 for three), so that finding its row is a scan of 37
-// integers; 0 for any other length, which no row has.
-std::uint32_t extension_key(std::string_view ext) {
-  if (ext.size() < 3 || ext.size() > 4) return 0;
-  std::uint32_t k = 0;
-  for (std::size_t i = 0; i < ext.size(); ++i) k |= std::uint32_t(static_cast<unsigned char>(ext[i])) << (8 * i);
-  return k;
-}
-
 // The row of an extension, the first of equal ones; -1 none.
 int row_of(std::string_view ext) {
-  static const std::array<std::uint32_t, 37> keys = [] {
-    std::array<std::uint32_t, 37> k{};
-    for (std::size_t i = 0; i < File_Types.size(); ++i) k[i] = extension_key(File_Types[i].ext);
-    return k;
-  }();
-  const std::uint32_t k = extension_key(ext);
-  if (k == 0) return -1;
-  for (std::size_t i = 0; i < keys.size(); ++i)
-    if (keys[i] == k) return static_cast<int>(i);
+  for (std::size_t i = 0; i < File_Types.size(); ++i)
+    if (std::string_view(File_Types[i].ext) == ext) return static_cast<int>(i);
   return -1;
 }
 

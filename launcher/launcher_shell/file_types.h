@@ -30,7 +30,7 @@ std::string General_File_Filter();
 // its count is at least 1.
 void Update_File_Menu();
 // The counts of that pass, in the order of the table (for the menu and
-// its benchmark).
+// its tests).
 std::array<int, 37> Count_File_Types(const std::string& directory);
 
 // The general chooser (code up to the last dot, type upper-cased). True

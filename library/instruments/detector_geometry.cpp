@@ -319,7 +319,7 @@ namespace {
   // No stored UB matrix counts as no wavelength; the wavelength is part of
   // the angles' key and checked with them.
   const float wave = st.instrument->ub_set ? st.instrument->wave : 0.0f;
-  // Step 1: the angles of the frame.
+  // The angles of the frame.
   if (!same_words<8>(c.scan_text, numor.scan_type.data())) {
     std::memcpy(c.scan_text, numor.scan_type.data(), 8);
     c.scan = scan_kind(numor.scan_type);
@@ -355,8 +355,8 @@ namespace {
     const float key[5] = {gamma, omega, chi, phi, wave};
     set_angles(c, key);
   }
-  // Steps 2 and 3 (without the 1/lambda, which the rotation holds): the
-  // diffracted beam of the pixel turned by gamma.
+  // The diffracted beam of the pixel turned by gamma (without the
+  // 1/lambda, which the rotation holds).
   const auto u = static_cast<std::size_t>(p2 - 1), v = static_cast<std::size_t>(p1 - 1);
   const double sg = c.sg, cg = c.cg;
   double z[3];
@@ -393,7 +393,7 @@ namespace {
       z[2] = zz * ir;
     }
   }
-  // Steps 4 to 6.
+  // z turned by the frame's rotation into z1.
   store(c.r, z, z1);
 }
 

@@ -161,7 +161,7 @@ void write_lattice(Listing& out, std::span<const Database_Vector> lattice, bool 
   }
 }
 
-// The sites of step 6 (BNS or common) or 7.3 (OG).
+// The Wyckoff sites of the entry, in the BNS (or common) or the OG setting.
 void write_sites(Listing& out, const Database_Group& grp, bool og, const Setting* setting, bool one_a_line) {
   for (int s = 1; s <= static_cast<int>(grp.Sites.size()); ++s) {
     const Database_Site& st = grp.Sites[static_cast<std::size_t>(s - 1)];

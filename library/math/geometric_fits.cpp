@@ -34,7 +34,7 @@ float dot(const Vector3<float>& u, const Vector3<float>& v) { return u[0] * v[0]
 Vector3<float> minus(const Vector3<float>& u, const Vector3<float>& v) { return {u[0] - v[0], u[1] - v[1], u[2] - v[2]}; }
 float length(const Vector3<float>& v) { return math::Scaled_Norm(3, lib::Vector_View<const float>(v)); }
 
-// Draw of step 8 of the plane fit: the additive lagged generator in floats.
+// The random draw of the plane fit: the additive lagged generator in floats.
 float draw() {
   auto& s = Plane_Fit_Seeds;
   float r = s[0] + s[1] + s[2];

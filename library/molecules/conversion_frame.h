@@ -23,7 +23,7 @@ struct Conversion {
   std::string_view count_message;
 };
 
-// Steps 1 to 4 (kind, count, array sizes): true when the conversion may go
+// The checks of kind, count and array sizes: true when the conversion may go
 // on. On a refusal the output, when given, is emptied; the molecule given
 // as its own output is refused. (The output is emptied here rather than
 // first: nothing reads it in between, and a record that the call goes on
@@ -34,7 +34,7 @@ inline void Empty(Molecule_Record_Type* output) {
   if (output != nullptr) Reset_Molecule(*output);
 }
 
-// Steps 4 to 6: the conversion proper `proper(work)`, returning true to
+// The conversion proper `proper(work)`, returning true to
 // deliver, on a full copy of the molecule. With an output the copy is made
 // in the output itself (emptied again when the conversion fails); without
 // one, in a work record that replaces the molecule on success and is

@@ -2,13 +2,9 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cmath>
 #include <cstring>
 #include <string>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "library/math/array_utilities.h"
 #include "library/math/math_core.h"
@@ -54,36 +50,6 @@ double nearest_whole(double d) {
 
 // Operators read: Multiplicity, as far as Ops holds them.
 int n_ops(const SpaceGroup_Type& g) { return std::min(g.Multiplicity, static_cast<int>(g.Ops.size())); }
-
-#if defined(__SSE2__)
-// The rotations and translations of operators 2..n+1 of the last group a
-// thread searched, as floats four to a step (padded with zeros), with the
-// operators they were made from: they serve a group whose operators are
-// those byte for byte.
-struct Op_Lanes {
-  std::vector<Symmetry_Operator_Type> ops;
-  std::array<std::vector<float>, 9> r;  // row by row
-  std::array<std::vector<float>, 3> t;
-};
-
-const Op_Lanes& op_lanes(const SpaceGroup_Type& group, std::size_t n) {
-  thread_local Op_Lanes lanes;
-  const Symmetry_Operator_Type* from = n ? group.Ops.data() + 1 : nullptr;
-  if (lanes.ops.size() == n && (n == 0 || std::memcmp(lanes.ops.data(), from, n * sizeof(Symmetry_Operator_Type)) == 0))
-    return lanes;
-  lanes.ops.assign(from, from + n);
-  const std::size_t padded = (n + 3) / 4 * 4;
-  for (auto& v : lanes.r) v.assign(padded, 0.0f);
-  for (auto& v : lanes.t) v.assign(padded, 0.0f);
-  for (std::size_t k = 0; k < n; ++k)
-    for (int i = 0; i < 3; ++i) {
-      for (int j = 0; j < 3; ++j)
-        lanes.r[static_cast<std::size_t>(3 * i + j)][k] = static_cast<float>(from[k].Rotation(i + 1, j + 1));
-      lanes.t[static_cast<std::size_t>(i)][k] = from[k].Translation[static_cast<std::size_t>(i)];
-    }
-  return lanes;
-}
-#endif
 
 // A lattice translation of the lattice named by `letter`; for Z, of the
 // group's own centring vectors (not those of the lattice built last).
@@ -176,8 +142,7 @@ void Find_Site_Stabilizer(const Point& x, const SpaceGroup_Type& group, int& ord
     std::array<long, 3> t;
     int m;
   };
-  thread_local std::vector<Hit> hits;
-  hits.clear();
+  std::vector<Hit> hits;
   // Operator m fixes x: component by component, each image component summed
   // as Apply_SymOp_To_Point sums it. The summed deviation only grows, so an
   // operator is passed over as soon as it exceeds the bound.
@@ -202,39 +167,7 @@ void Find_Site_Stabilizer(const Point& x, const SpaceGroup_Type& group, int& ord
     hits.push_back(h);
   };
   const int nops = n_ops(group);
-#if defined(__SSE2__)
-  // Four operators at a time in single precision, a sieve: an operator the
-  // sieve drops leaves a summed deviation beyond the bound whatever the
-  // rounding, and the test proper decides on the others, in order. The
-  // image of x and x - y are the test's own floats but for the rounding of
-  // x - y, within 2^-24 |x - y|: below 64 in every component that moves the
-  // sum by less than 2e-5, so the sieve keeps every operator with a sum
-  // within 0.0004 + 2e-5. A lane with a component of size 64 or more is
-  // kept for the test; one with a NaN is dropped, as the test drops it.
-  const std::size_t n = nops > 1 ? static_cast<std::size_t>(nops - 1) : 0;  // operators 2..nops
-  const Op_Lanes& lanes = op_lanes(group, n);
-  const __m128 xs[3] = {_mm_set1_ps(x[0]), _mm_set1_ps(x[1]), _mm_set1_ps(x[2])};
-  const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff)), sieve = _mm_set1_ps(0.0004f + 2.0e-5f),
-               large = _mm_set1_ps(64.0f);
-  for (std::size_t b = 0; b < n; b += 4) {
-    __m128 dev = _mm_setzero_ps(), far = _mm_setzero_ps();
-    for (std::size_t c = 0; c < 3; ++c) {
-      __m128 y = _mm_setzero_ps();
-      for (std::size_t j = 0; j < 3; ++j) y = _mm_add_ps(y, _mm_mul_ps(_mm_loadu_ps(lanes.r[3 * c + j].data() + b), xs[j]));
-      y = _mm_add_ps(y, _mm_loadu_ps(lanes.t[c].data() + b));
-      const __m128 d = _mm_sub_ps(xs[c], y), size = _mm_and_ps(d, magnitude);
-      far = _mm_or_ps(far, _mm_cmpge_ps(size, large));
-      dev = _mm_add_ps(dev, _mm_and_ps(_mm_sub_ps(d, _mm_cvtepi32_ps(_mm_cvtps_epi32(d))), magnitude));
-    }
-    unsigned keep = static_cast<unsigned>(_mm_movemask_ps(_mm_or_ps(_mm_cmple_ps(dev, sieve), far)));
-    for (; keep != 0; keep &= keep - 1) {
-      const std::size_t lane = b + static_cast<std::size_t>(std::countr_zero(keep));
-      if (lane < n) test(static_cast<int>(lane) + 2);
-    }
-  }
-#else
   for (int m = 2; m <= nops; ++m) test(m);
-#endif
   // Stable order by translation (few hits: insertion).
   for (std::size_t i = 1; i < hits.size(); ++i) {
     const Hit h = hits[i];

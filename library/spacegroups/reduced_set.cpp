@@ -360,7 +360,7 @@ void Generate_Reduced_Set(int& family, int& centring_code, int& lattice_code, in
     return;
   }
 
-  // Steps 6 to 8 keep one entry per coset of the lattice. Two operators of
+  // The reduced set keeps one entry per coset of the lattice. Two operators of
   // the group with one rotation differ by a pure translation of the group:
   // a lattice translation (the same coset: the later one is not added), or
   // a translation the lattice lacks, which the generators imply without

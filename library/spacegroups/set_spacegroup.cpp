@@ -197,7 +197,7 @@ class Builder {
   Interpretation in_;
 };
 
-// Steps 3 and 4: the mode and the settings row. False after an error.
+// The mode of the symbol and its settings row. False after an error.
 bool Builder::resolve() {
   const std::string upper = upper_left_adjusted(symbol_text_);
   work_symbol_.assign(upper);

@@ -1,11 +1,9 @@
 #include "library/spacegroups/special_positions.h"
 
 #include <array>
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <string>
-#include <unordered_map>
 
 #include "library/math/array_utilities.h"
 #include "library/math/math_core.h"
@@ -67,37 +65,9 @@ math3d::Matrix3<float> as_float(const math3d::Matrix3<int>& w) {
   return m;
 }
 
-// The texts already written, by the bits of the matrix, the shift and the
-// tolerance the fractions were written under: the orbits of the groups
-// write the same few positions over and over. Bounded, per thread; a
-// position past the bound is written afresh.
-struct Position_Key {
-  std::array<std::uint32_t, 13> bits;
-  friend bool operator==(const Position_Key&, const Position_Key&) = default;
-};
-
-struct Position_Key_Hash {
-  std::size_t operator()(const Position_Key& k) const {
-    std::uint64_t h = 1469598103934665603ull;
-    for (std::uint32_t b : k.bits) h = (h ^ b) * 1099511628211ull;
-    return static_cast<std::size_t>(h);
-  }
-};
-
-constexpr std::size_t Max_Remembered_Positions = 8192;
-
 Position_Text position_text(const math3d::Matrix3<float>& m, const math3d::Vector3<float>& v) {
-  thread_local std::unordered_map<Position_Key, Position_Text, Position_Key_Hash> remembered;
-  Position_Key key{};
-  std::size_t n = 0;
-  for (int i = 1; i <= 3; ++i)
-    for (int j = 1; j <= 3; ++j) key.bits[n++] = std::bit_cast<std::uint32_t>(m(i, j));
-  for (float x : v) key.bits[n++] = std::bit_cast<std::uint32_t>(x);
-  key.bits[n] = std::bit_cast<std::uint32_t>(math::Math_Tolerance);
-  if (const auto it = remembered.find(key); it != remembered.end()) return it->second;
   Position_Text t;
   t.assign(symbolic_position(m, v));
-  if (remembered.size() < Max_Remembered_Positions) remembered.emplace(key, t);
   return t;
 }
 

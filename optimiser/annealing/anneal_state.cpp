@@ -45,7 +45,7 @@ bool arrays_hold(int n, std::span<const std::int32_t> bcond, lib::Matrix_View<co
          values.size() >= un && (!code_src || code_src->size() >= un);
 }
 
-// Step 1 of the check, shared by both forms; nothing is changed on failure.
+// The refusal of the check, shared by both forms; nothing is changed on failure.
 bool refuse(std::string_view message) {
   lib::Set_Error(Anneal_Error_State, message);
   return false;

@@ -47,23 +47,23 @@ void Write_Pdf_Banner(std::optional<int> unit = std::nullopt);
 void Write_Pdf_Banner_Console();
 
 // The stages of the run, in the order Pdf_Refinement_Main calls them.
-// Steps 1 to 4: arguments, code (asked for without arguments), cfl_file
-// (abort when missing), out_code.
+// The arguments, the code (asked for without arguments), cfl_file (abort
+// when missing) and out_code.
 void Take_File_Code();
-// Step 8: the observed data of every pattern; aborts when a reader fails.
+// The observed data of every pattern; aborts when a reader fails.
 void Read_Observed_Data();
-// Step 9 of a pure calculation: the r grid of pattern 1.
+// The r grid of pattern 1, for a pure calculation.
 void Build_Calculation_Grid();
-// Steps 10 and 11: PATT_NOACTIVE, NOREST_DIST/NOREST_ANGL (subtracted from
+// The switches PATT_NOACTIVE, NOREST_DIST/NOREST_ANGL (subtracted from
 // the driver's totals, never from the restraint lists' counts), m.
 void Apply_Restraint_Switches();
-// Step 13: the global iterations while chi2 strictly decreases.
+// The global iterations while chi2 strictly decreases.
 void Run_Fit();
-// Step 15, on the listing.
+// The size block of the listing.
 void Write_Size_Block();
-// Step 16: the profile file name of pattern i (out_code, or out_code_NPii).
+// The profile file name of pattern i (out_code, or out_code_NPii).
 std::string Profile_Name(int i);
-// Step 19: the first free name code000.cfl .. code999.cfl; empty when all
+// The first free name code000.cfl .. code999.cfl; empty when all
 // exist.
 std::string Numbered_Copy_Name(std::string_view file_code);
 

@@ -22,7 +22,7 @@ void paint_xor(cairo_surface_t* surface, const Draw_Item& item);
 // Markers on raster surfaces, and small solid ellipses drawn straight onto
 // them, are stamped from a cache of pictures drawn once for each sub-pixel
 // phase (see paint.cpp); off, they are drawn in place like on vector
-// surfaces (for the checks of the stamps and their benchmarks).
+// surfaces (for the checks of the stamps).
 void set_marker_stamps(bool on);
 // Composites a marker item's stamp straight into an ARGB32 image surface,
 // byte for byte as paint_item would; false, painting nothing, where

@@ -26,7 +26,8 @@ namespace gk = guikit;
 
 constexpr int White = 255 + 256 * 255 + 65536 * 255;
 
-// Step 2 of the opening: units 0..1 over the whole window, white paper.
+// The window made ready when it opens: units 0..1 over the whole window,
+// white paper.
 void prepare_window() {
   gk::select_window(Generic_Window);
   gk::set_graphics_area(0, 0, 1, 1);

@@ -78,7 +78,7 @@ std::string cut_at_colon(std::string_view w) {
   return std::string(runtime::Trim_Right(c == std::string_view::npos ? w : w.substr(0, c)));
 }
 
-// Steps 1 to 9 of a read: the lines, the blocks, the names and fresh
+// A read of the summary: the lines, the blocks, the names and fresh
 // choices, into `s` (Seq_Selection is replaced only when all went well).
 bool read_summary(std::string_view path, Seq_Selection_Type& s, int& error) {
   if (!detail::load_lines(path)) {

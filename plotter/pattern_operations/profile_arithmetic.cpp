@@ -7,7 +7,6 @@
 #include "platform/guikit/dialogs.h"
 #include "platform/guikit/grids.h"
 #include "platform/guikit/messages.h"
-#include "platform/runtime/cpu_features.h"
 #include "platform/runtime/edit_format.h"
 #include "plotter/pattern_operations/operation_support.h"
 #include "plotter/pattern_operations/profile_operations.h"
@@ -35,114 +34,24 @@ void drop_variances(Diffraction_Pattern_Type& p) {
   p.has_sigma = false;
 }
 
-// The sum goes through the points in blocks small enough for the running
-// sums and the first grid to stay in the second-level cache (64 KB each):
-// each block takes every profile before the next block starts, so however
-// long the profiles, what streams from memory is each profile's grid and
-// intensities, read once. Within a block four profiles go in one pass, so
-// the running sums are loaded and stored once for four. Every point still
-// takes the profiles in the order of the selection, so the result is bit
-// for bit that of adding them one after another. (Blocks of 1024 or 4096
-// points, small enough for the first-level cache, measured 5 to 30 % slower
-// on 10^4 points: each block restarts eight streams from memory.)
-constexpr std::size_t Sum_Block = 16384;
-
 // The profiles after the first one, with how far each one adds.
 struct Sum_Inputs {
   std::vector<const float*> x, y;
   std::vector<std::size_t> adds;  // points of q added: min(the sum's length, q's intensities)
 };
 
-// Points [0, count) of one block, for the K profiles from xq, yq on:
-// intensities added in order at every point and, when Compare, the grids
-// compared with x1 in the same pass. Nonzero when a grid differs there.
-template <std::size_t K, bool Compare>
-[[gnu::always_inline]] inline int add_block(const float* __restrict x1, float* __restrict out, std::size_t count,
-                                            const float* const* xq, const float* const* yq, std::size_t at) {
-  const float* __restrict xa[K];
-  const float* __restrict ya[K];
-  for (std::size_t k = 0; k < K; ++k) {
-    if constexpr (Compare) xa[k] = xq[k] + at;
-    ya[k] = yq[k] + at;
-  }
-  int differ = 0;
-  for (std::size_t i = 0; i < count; ++i) {
-    float v = out[i];
-    if constexpr (Compare) {
-      const float x = x1[i];
-      for (std::size_t k = 0; k < K; ++k) {
-        differ |= xa[k][i] != x;
-        v = v + ya[k][i];
-      }
-    } else {
-      for (std::size_t k = 0; k < K; ++k) v = v + ya[k][i];
-    }
-    out[i] = v;
-  }
-  return differ;
-}
-
-// Every block of points [0, full) where every profile has both its grid
-// point and its intensity (the common case, settled once for the whole
-// call): four profiles a pass, then the rest one by one. False at the first
-// block where a grid differs.
-template <bool Compare>
-[[gnu::always_inline]] inline bool add_full_blocks(const float* __restrict x1, float* __restrict out,
-                                                   std::size_t full, const Sum_Inputs& in) {
-  const std::size_t m = in.y.size();
-  const float* const* xq = in.x.data();
-  const float* const* yq = in.y.data();
-  for (std::size_t start = 0; start < full; start += Sum_Block) {
-    const std::size_t count = std::min(Sum_Block, full - start);
-    const float* xb = x1 + start;
-    float* ob = out + start;
-    int differ = 0;
-    std::size_t k = 0;
-    for (; k + 4 <= m; k += 4) differ |= add_block<4, Compare>(xb, ob, count, xq + k, yq + k, start);
-    for (; k < m; ++k) differ |= add_block<1, Compare>(xb, ob, count, xq + k, yq + k, start);
-    if (differ != 0) return false;
-  }
-  return true;
-}
-
-// The same loops built for AVX2 (eight points a register) and for the base
-// set; the processor decides once which one runs. Lanes are points, so each
-// point's additions keep their order and the sums are the same bits.
-[[gnu::target("avx2")]] bool add_full_blocks_avx2(const float* x1, float* out, std::size_t full,
-                                                  const Sum_Inputs& in, bool compare) {
-  return compare ? add_full_blocks<true>(x1, out, full, in) : add_full_blocks<false>(x1, out, full, in);
-}
-bool add_full_blocks_base(const float* x1, float* out, std::size_t full, const Sum_Inputs& in, bool compare) {
-  return compare ? add_full_blocks<true>(x1, out, full, in) : add_full_blocks<false>(x1, out, full, in);
-}
-
-// Points [from, n) of the grids and [from, len) of the sum, where some
-// profile is shorter than the others or the sum is longer than the grids:
-// each profile adds up to its own end. False when a grid compared differs.
-bool add_rest(const float* x1, std::size_t n, float* out, std::size_t len, const Sum_Inputs& in, bool compare,
-              std::size_t from) {
-  int differ = 0;
+// Adds the intensities of the profiles `in` to the sum `out`, one profile
+// after another (so every point takes them in the order of the selection),
+// comparing their grids (n points each) with x1 when `compare`; true when
+// every grid compared equals x1.
+bool add_profiles(const float* x1, std::size_t n, float* out, const Sum_Inputs& in, bool compare) {
+  bool same = true;
   for (std::size_t k = 0; k < in.y.size(); ++k) {
-    if (compare) {
-      const float* xq = in.x[k];
-      for (std::size_t i = from; i < n; ++i) differ |= xq[i] != x1[i];
-    }
+    if (compare) same = same && std::equal(x1, x1 + n, in.x[k]);
     const float* yq = in.y[k];
-    for (std::size_t i = from; i < in.adds[k]; ++i) out[i] = out[i] + yq[i];
+    for (std::size_t i = 0; i < in.adds[k]; ++i) out[i] = out[i] + yq[i];
   }
-  return differ == 0;
-}
-
-// Adds the intensities of the profiles `in` to out[0..len), comparing their
-// grids (n points each) with x1 when `compare`; true when every grid
-// compared equals x1.
-bool add_profiles(const float* x1, std::size_t n, float* out, std::size_t len, const Sum_Inputs& in, bool compare) {
-  std::size_t full = std::min(n, len);
-  for (const std::size_t a : in.adds) full = std::min(full, a);
-  static const bool has_avx2 = runtime::Cpu_Has_AVX2();
-  const bool same = has_avx2 ? add_full_blocks_avx2(x1, out, full, in, compare)
-                             : add_full_blocks_base(x1, out, full, in, compare);
-  return same && add_rest(x1, n, out, len, in, compare, full);
+  return same;
 }
 
 // The variances of p (squared first when p keeps standard deviations), one
@@ -185,10 +94,10 @@ void Sum_Average_Selected(int mode, const std::vector<int>& selection, bool& err
     if (list.read(selection[j]).x.size() != first.x.size())
       return fail(error, message, "ERROR: The X step size of selected profiles are not equal");
 
-  // The grids are compared and the intensities added in the same pass, into
-  // a work copy: the list changes only once every check holds. Grids found
-  // equal are stamped so: while none of them is written, a later call
-  // knows them equal without reading them, and only adds.
+  // The grids are compared and the intensities added into a work copy: the
+  // list changes only once every check holds. Grids found equal are stamped
+  // so: while none of them is written, a later call knows them equal
+  // without reading them, and only adds.
   bool with_variances = true;
   for (const int k : selection) with_variances = with_variances && carries_variances(list.read(k));
   std::vector<float> sum = first.y, var;
@@ -204,7 +113,7 @@ void Sum_Average_Selected(int mode, const std::vector<int>& selection, bool& err
     in.adds.push_back(std::min(sum.size(), q.y.size()));
     compare = compare || !list.grids_known_equal(r, selection[j]);
   }
-  if (!add_profiles(x1, n, sum.data(), sum.size(), in, compare))
+  if (!add_profiles(x1, n, sum.data(), in, compare))
     return fail(error, message, "ERROR: The points of selected profiles are at different positions ");
   if (compare)
     for (std::size_t j = 1; j < m; ++j) ps::Profile_Pattern.record_equal_grids(r, selection[j]);

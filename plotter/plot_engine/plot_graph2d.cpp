@@ -140,7 +140,7 @@ bool in_excluded(const ps::Profile_Info_Type& info, float x) {
   return false;
 }
 
-// Step 4.7: the points of each excluded region drawn again in excluded_colour.
+// The points of each excluded region drawn again in excluded_colour.
 void excluded_regions(const ps::Diffraction_Pattern_Type& p, const ps::Profile_Info_Type& info, int np,
                       const ps::Profile_Style& st, bool log, float x_min, float x_max) {
   const auto& prf = ps::Plot_Preferences.prf;
@@ -171,7 +171,7 @@ void excluded_regions(const ps::Diffraction_Pattern_Type& p, const ps::Profile_I
   }
 }
 
-// Step 4: one shown profile.
+// One shown profile.
 void draw_profile(int k, bool log, float x_min, float x_max) {
   const ps::Diffraction_Pattern_Type& p = ps::Profile_Pattern.read(k);
   const ps::Profile_Info_Type& info = ps::Profile_Info(k);
@@ -209,7 +209,7 @@ std::string cut_title(std::string_view title) {
   return std::string(at == std::string_view::npos ? title : title.substr(0, at));
 }
 
-// Step 11: the calculated, difference and background curves and the ticks
+// The calculated, difference and background curves and the ticks
 // of the PRF profile.
 void draw_prf_profile(float x_min, float x_max, float y_min, float y_max) {
   const int p = ps::ProfilePRFactive;

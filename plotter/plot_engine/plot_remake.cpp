@@ -27,7 +27,8 @@ int usable_points(const ps::Diffraction_Pattern_Type& p) {
   return std::max(0, std::min({p.npts, static_cast<int>(p.x.size()), static_cast<int>(p.y.size())}));
 }
 
-// Steps 3 to 5.
+// The abscissa range of the loaded profiles (without the excluded regions
+// at their sides when the preferences say so), shown whole.
 void x_range() {
   auto& L = ps::Plot_Limits;
   const int n = ps::Loaded_Profiles();

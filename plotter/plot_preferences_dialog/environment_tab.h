@@ -11,7 +11,7 @@ namespace qv::plot_preferences_dialog {
 // Fills dialog 118: the nine texts and the two check boxes; field 1233 and
 // button 1238 disabled while use_internal_editor is true.
 void PutFieldSubD_Pref_Env();
-// "Apply" step 7: the nine edit fields into the environment texts.
+// On "Apply": the nine edit fields into the environment texts.
 void GetFieldSubD_Pref_Env();
 // Check boxes 1235 and 1236; false for another field.
 bool Env_Field_Changed(int field);

@@ -47,7 +47,7 @@ void Show_All_Colours();
 void Pref_Dialog_Loop();
 void Pref_Field_Changed(const guikit::Message& msg);
 void Pref_Button_Pressed(const guikit::Message& msg);
-// "Apply", steps 1 to 9.
+// "Apply": every tab's fields taken into the preferences.
 void Apply_Preferences();
 
 // The working palette for granularity 4, 8, 12, 16 or 20 (others: nothing).

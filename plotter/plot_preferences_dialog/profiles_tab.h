@@ -16,7 +16,8 @@ constexpr int All_Line_Colour = 1188, All_Style = 1189, All_Pitch = 1190, All_Ma
 // Fills the tab from the working copy (marker lists and sizes from
 // Plot_Preferences' marker types and sizes as copied into it).
 void PutFieldSubD_Pref_Profiles();
-// "Apply" step 1.
+// On "Apply": the marker types and sizes of the twelve profile slots into
+// Plot_Preferences.
 void GetFieldSubD_Pref_Profiles();
 // The 24 swatches from the working copy.
 void Show_Colours_Profiles();

@@ -20,8 +20,8 @@ bool Background_Command(int command);
 void HKL_Gen_Command();
 bool Spectral_Lines_Command(int command);
 
-// The fitting run on profile 1 by its scattering variable (steps 2 to 5 of
-// "Start/Repeat Refinement").
+// The fitting run on profile 1 by its scattering variable (the run that
+// "Start/Repeat Refinement" starts).
 void Fitting_Run();
 
 }  // namespace qv::plotter_shell

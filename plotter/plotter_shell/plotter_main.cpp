@@ -58,7 +58,7 @@ void box(std::string_view text, std::string_view title) {
   guikit::message_box(guikit::Box_Buttons::Ok, guikit::Box_Icon::None, 1, text, title);
 }
 
-// Start-up step 1: the first argument without its enclosing quotes.
+// At start-up: the first argument without its enclosing quotes.
 bool command_line_file() {
   Command_Line_File.blank();
   if (runtime::Command_Argument_Count() < 1) return true;
@@ -75,7 +75,7 @@ bool command_line_file() {
   return true;
 }
 
-// Start-up step 9: argument i read as a window dimension.
+// At start-up: argument i read as a window dimension.
 int dimension(int i, int preference, std::string_view what) {
   const std::string a = runtime::Command_Argument(i);
   if (a.size() > Size_Width) {
@@ -88,7 +88,7 @@ int dimension(int i, int preference, std::string_view what) {
   return v;
 }
 
-// Start-up step 17: the command-line file by its extension.
+// At start-up: the command-line file by its extension.
 void load_command_line_file(const std::string& start_dir) {
   const std::string name(Command_Line_File.trimmed());
   if (name.empty()) return;

@@ -44,7 +44,7 @@ std::optional<std::string> Last_Directory_From_Memory(std::istream& in);
 // missing or blank.
 std::string Last_PCR_File_From(std::istream& in, char dir_sep);
 
-// Exit steps 1 and 2: Last_Dir := the working directory, written as the one
+// At exit: Last_Dir := the working directory, written as the one
 // line of the directory memory. False (silently) when it cannot be written.
 bool Save_Directory_Memory();
 // The file the directory memory is read from and written to ("" when the

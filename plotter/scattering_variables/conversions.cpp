@@ -6,7 +6,6 @@
 
 #include "library/math/math_core.h"
 #include "library/messages/message_windows.h"
-#include "platform/runtime/cpu_features.h"
 #include "platform/runtime/edit_format.h"
 
 namespace qv::scattering_variables {
@@ -132,42 +131,11 @@ void Reverse_Profile_Points(Diffraction_Pattern_Type& p) {
 
 namespace {
 
-using v4f = float __attribute__((vector_size(16)));
-
-// The smallest and largest of v[0..n) as the loop "lo = std::min(lo, v),
-// hi = std::max(hi, v)" from lo, hi gives them (NaN passed over), four
-// lanes at a time. Only which zero the loop keeps depends on the order of
-// the values: a zero result is taken again by that loop.
+// The smallest and largest of v[0..n) from lo, hi (NaN passed over).
 void min_max(const float* v, int n, float& lo, float& hi) {
-  const float lo0 = lo, hi0 = hi;
-  int i = 0;
-  if (n >= 8) {
-    v4f a = {lo, lo, lo, lo}, b = a, c = {hi, hi, hi, hi}, d = c;
-    for (; i + 8 <= n; i += 8) {
-      v4f x, y;
-      __builtin_memcpy(&x, v + i, sizeof x);
-      __builtin_memcpy(&y, v + i + 4, sizeof y);
-      a = x < a ? x : a;
-      b = y < b ? y : b;
-      c = c < x ? x : c;
-      d = d < y ? y : d;
-    }
-    for (int k = 0; k < 4; ++k) {
-      lo = std::min({lo, a[k], b[k]});
-      hi = std::max({hi, c[k], d[k]});
-    }
-  }
-  for (; i < n; ++i) {
+  for (int i = 0; i < n; ++i) {
     lo = std::min(lo, v[i]);
     hi = std::max(hi, v[i]);
-  }
-  if (lo == 0.0f || hi == 0.0f) {
-    lo = lo0;
-    hi = hi0;
-    for (int j = 0; j < n; ++j) {
-      lo = std::min(lo, v[j]);
-      hi = std::max(hi, v[j]);
-    }
   }
 }
 
@@ -222,86 +190,10 @@ void D_To_TwoTheta(Diffraction_Pattern_Type& p, Profile_Info_Type& info) {
   convert_all(p, info, [lambda](float v) { return D_Value_To_TwoTheta(v, lambda); }, true, true);
 }
 
-namespace {
-
-
-using v8f = float __attribute__((vector_size(32)));
-
-// Eight times at once where the processor has AVX2: the same lane
-// operations as below, on the wider registers.
-[[gnu::target("avx2")]] int tof_to_d_lanes_avx2(float* x, int n, float dtt1, float dtt2) {
-  const float s = (dtt2 / dtt1) / dtt1;
-  const v8f zero = {};
-  const v8f vs = zero + s, vdtt1 = zero + dtt1, one = zero + 1.0f, four_s = zero + 4.0f * s;
-  const v8f two_s = zero + 2.0f * s, tiny = zero + 1.0e-8f;
-  int i = 0;
-  for (; i + 8 <= n; i += 8) {
-    v8f t;
-    __builtin_memcpy(&t, x + i, sizeof t);
-    const v8f st = vs * t;
-    const v8f r = __builtin_ia32_sqrtps256(one + four_s * t);
-    v8f u1 = (r - one) / two_s;
-    v8f u2 = (-one - r) / two_s;
-    const v8f a1 = u1 < zero ? -u1 : u1, a2 = u2 < zero ? -u2 : u2;
-    const auto first_larger = a1 > a2;
-    const v8f q = -t / vs;
-    const v8f other = q / (first_larger ? u1 : u2);
-    u2 = first_larger ? other : u2;
-    u1 = first_larger ? u1 : other;
-    const v8f u = u1 > zero ? u1 : u2;
-    const v8f ast = st < zero ? -st : st;
-    const v8f d = (ast <= tiny ? t : u) / vdtt1;
-    __builtin_memcpy(x + i, &d, sizeof d);
-  }
-  return i;
-}
-
-// TOF_Value_To_D on four times at once: the same operations in the same
-// order, each lane rounded as the scalar code rounds it (the square root
-// and the divisions are exact IEEE operations in both), so the results are
-// the same bits; the lanes choose their branch by masks.
-void tof_to_d_lanes(float* x, int n, float dtt1, float dtt2) {
-  int i = runtime::Cpu_Has_AVX2() ? tof_to_d_lanes_avx2(x, n, dtt1, dtt2) : 0;
-  const float s = (dtt2 / dtt1) / dtt1;
-  const v4f vs = {s, s, s, s}, vdtt1 = {dtt1, dtt1, dtt1, dtt1};
-  const v4f one = {1.0f, 1.0f, 1.0f, 1.0f}, four_s = {4.0f * s, 4.0f * s, 4.0f * s, 4.0f * s};
-  const v4f two_s = {2.0f * s, 2.0f * s, 2.0f * s, 2.0f * s}, tiny = {1.0e-8f, 1.0e-8f, 1.0e-8f, 1.0e-8f};
-  const v4f zero = {0.0f, 0.0f, 0.0f, 0.0f};
-  const auto abs4 = [zero](v4f v) { return v < zero ? -v : v; };
-  for (; i + 4 <= n; i += 4) {
-    v4f t;
-    __builtin_memcpy(&t, x + i, sizeof t);
-    const v4f st = vs * t;
-    const v4f r = __builtin_ia32_sqrtps(one + four_s * t);
-    v4f u1 = (r - one) / two_s;
-    v4f u2 = (-one - r) / two_s;
-    const auto first_larger = abs4(u1) > abs4(u2);
-    // Each lane divides only by the root it keeps, and once by dtt1.
-    const v4f q = -t / vs;
-    const v4f other = q / (first_larger ? u1 : u2);
-    u2 = first_larger ? other : u2;
-    u1 = first_larger ? u1 : other;
-    const v4f u = u1 > zero ? u1 : u2;
-    const v4f d = (abs4(st) <= tiny ? t : u) / vdtt1;
-    __builtin_memcpy(x + i, &d, sizeof d);
-  }
-  for (; i < n; ++i) x[i] = TOF_Value_To_D(x[i], dtt1, dtt2);
-}
-
-}  // namespace
-
 void TOF_To_D(Diffraction_Pattern_Type& p, Profile_Info_Type& info) {
   const float dtt1 = p.wave[0], dtt2 = p.wave[1];
   delete_invalid_regions(info);
-  const auto f = [dtt1, dtt2](float v) { return TOF_Value_To_D(v, dtt1, dtt2); };
-  if (std::fabs(dtt2) <= 1.0e-6f) {
-    convert_all(p, info, f, false, false);
-    return;
-  }
-  // The points four at a time.
-  tof_to_d_lanes(p.x.data(), points(p), dtt1, dtt2);
-  Update_Profile_Ranges(p);
-  convert_marks(info, f, false);
+  convert_all(p, info, [dtt1, dtt2](float v) { return TOF_Value_To_D(v, dtt1, dtt2); }, false, false);
 }
 
 void D_To_TOF(Diffraction_Pattern_Type& p, Profile_Info_Type& info) {

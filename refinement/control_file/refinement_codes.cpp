@@ -193,7 +193,7 @@ void apply_moment_rule(int atom, int jbt, float ca, float cb, float cg) {
   }
 }
 
-// Step 4a of the scan for phase u: false when an atom slot failed (the rest
+// The atom slots of phase u split in the scan: false when an atom slot failed (the rest
 // of the phase's atoms is then skipped).
 void split_atoms(int u, Splitter& sp) {
   auto& ph = Phase_Tables(u);

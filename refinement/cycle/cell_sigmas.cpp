@@ -36,7 +36,8 @@ struct Cell_Result {
   bool positive_definite = true;
 };
 
-// Steps 2 and 3 on the coefficients v (A..F) and the covariance s.
+// The cell and its sigmas from the metric coefficients v (A..F) and their
+// covariance s.
 Cell_Result cell_from_metric(const std::array<double, 6>& v, const std::array<std::array<double, 6>, 6>& s,
                              double f) {
   const double A = v[0], B = v[1], C = v[2], D = v[3], E = v[4], F = v[5];

@@ -56,13 +56,15 @@ struct Slot_Move {
   bool moved = false, limited = false;
 };
 
-// Clears the flags, the limit count and the per-call marks (step 1 of a
-// call; IANA is cleared by the caller when Nre is not 0).
+// Clears the flags, the limit count and the per-call marks at the start of
+// a call (IANA is cleared by the caller when Nre is not 0).
 void Start_Cycle_Results();
 
-// Steps 1 to 3 of the rule for one slot.
+// The move of one slot: its sigma, its shift times the relaxation, and the
+// new value through the limits when they apply (nothing for slot 0, a slot
+// out of range or a value that is not finite).
 Slot_Move Move_Slot(float& value, float multiplier, int k, float relaxation);
-// Step 4: the first slot of k with a positive multiplier records.
+// The first slot of k with a positive multiplier records.
 void Record_First_Use(int k, float multiplier, float value, const Slot_Move& move);
 // The whole rule: Move_Slot then Record_First_Use.
 Slot_Move Apply_Shift_Rule(float& value, float multiplier, int k, float relaxation);

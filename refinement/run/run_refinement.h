@@ -10,7 +10,7 @@
 
 namespace qv::run {
 
-// Steps 1 to 19 of a run. Never returns an error: a control file or listing
+// The whole run, from the control file to the end stamps. Never returns an error: a control file or listing
 // that cannot be opened, or a reader or set-up failure, ends the program
 // through the stop box (stop flag 1); a least-squares run that diverges skips
 // the final output and still ends with the run time and the end stamps.

@@ -67,7 +67,7 @@ runtime::Open_Options read_write(runtime::File_Status status) {
   return o;
 }
 
-// Start-up step 5: the last-directory file, and the directory to start in.
+// At start-up: the last-directory file, and the directory to start in.
 void open_directory_file(bool with_arguments) {
   const std::string name(Directory_File_Name.trimmed());
   if (with_arguments) {

@@ -24,7 +24,7 @@ struct Reflection_Work_State {
 };
 inline Reflection_Work_State Reflection_Work;
 
-// Steps 1 and 2: the work state and the acquisition by the generators and
+// The work state and the acquisition by the generators and
 // readers of the reflection lists, each call reported to the stage trace
 // (" Illegal IRF value " stops the program).
 void Set_Phase_Reflections(int p, int n);

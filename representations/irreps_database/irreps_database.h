@@ -70,7 +70,7 @@ std::string pir_data_file_name(std::string_view dir);
 // Loads <dir>/PIR_data.txt. False with a message naming the file (and the
 // record, when one is at fault); the loaded tables are then unchanged.
 bool pir_data_read(std::string_view dir = "");
-// Loads a file given by its full name (the fuzz target and the benchmark).
+// Loads a file given by its full name (for the fuzz target).
 bool pir_data_read_file(const std::string& file_name);
 
 // Mode 1 decodes (x = constant of code); any other mode encodes (code = the

@@ -189,10 +189,8 @@ TEST_F(PatternColumns, DecreaseInPlaceAndAnew) {
   expect_pattern_array(em::Array_Index("REFS"), 3, [](int k) { return k < 2 ? k : k + 1; }, "moved in place");
 }
 
-// Arrays larger than the cache take another route for their moves (stores
-// that bypass it): the same columns in the same places. An odd number of
-// reflections leaves the columns off every alignment, so that the ends of
-// each move are taken apart from its body.
+// Arrays of many megabytes: the same columns in the same places. An odd
+// number of reflections leaves the columns off every alignment.
 TEST_F(PatternColumns, LargeArraysMoveAlike) {
   const int reflections = 40001;
   auto start_large = [&](int npatt) {

@@ -275,9 +275,9 @@ TEST(Orbits, TheStabilizerIsTheOperatorTestOneOperatorAtATime) {
           }
           checked += order > 1;
         }
-    // Far out, x - y rounded to single precision moves each deviation by
-    // more than the four lanes allow for: (3000.25, 0.24985, 0) is fixed by
-    // y,x,-z within 0.0003, which the rounded differences put at 0.00049.
+    // Far out, where x - y rounded to single precision would move each
+    // deviation: (3000.25, 0.24985, 0) is fixed by y,x,-z within 0.0003,
+    // which rounded differences would put at 0.00049.
     if (g.Multiplicity == 16) {
       int order = 0;
       std::vector<int> pointers;

@@ -56,7 +56,7 @@ class Captured_Output {
 };
 
 // The structure, cost commands, refinement codes and restraints of a job
-// text, as the driver's steps 4 to 8 leave them.
+// text, as the driver leaves them once the job file is read.
 inline void load_job(const std::string& cfl) {
   Reset_Optimiser_Run();
   auto& run = Optimiser_Run;

@@ -191,10 +191,9 @@ TEST_F(Commands, ManyProfilesAddInTheOrderOfTheSelection) {
 }
 
 TEST_F(Commands, LongProfilesAddInOrderAcrossBlocksOfPoints) {
-  // 40000 points, longer than the blocks the sum works in: seven profiles
-  // (a four and two after the first), one (slot 5) ending inside the second
-  // block. Then a grid point moved near the end, or just past where the
-  // short profile's intensities end, refuses the sum.
+  // 40000 points: seven profiles, one (slot 5) ending halfway. Then a grid
+  // point moved near the end, or just past where the short profile's
+  // intensities end, refuses the sum.
   std::mt19937 rng(4021);
   const int n = 40000;
   for (int k = 1; k <= 7; ++k)

@@ -1,7 +1,7 @@
 // The shipped example's calculated profile (tests/data/rutile_profile.txt)
 // loaded as profile 1 of kind "PRF" with one phase, and the picture the
 // limits routine draws of it: the scene of the drawing tests, of the
-// snapshot golden's program and of the benchmark's reference.
+// snapshot golden's program.
 #pragma once
 #include <algorithm>
 #include <fstream>

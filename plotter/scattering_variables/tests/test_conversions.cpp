@@ -179,28 +179,6 @@ TEST(Conversions, PointsAtOrBelowZeroTakeANeighbour) {
   EXPECT_EQ(e.xmax, -3.4028235e38f);
 }
 
-// Eight, four and one point at a time give the bits of the one-point
-// routine, on either root and on the short cut of a small quadratic term.
-TEST(Conversions, TofLanesGiveTheOnePointBits) {
-  struct Case {
-    float dtt1, dtt2, t0, step;
-  };
-  for (const Case c : {Case{5000.0f, 7.5f, 1000.0f, 997.0f}, Case{5000.0f, -3.0f, 1000.0f, 997.0f},
-                       Case{5000.0f, 1.0e-5f, 10.0f, 120.0f}, Case{1200.0f, 40.0f, 100.0f, 2.5e4f},
-                       Case{-4000.0f, 2.0f, 500.0f, 333.0f}}) {
-    std::vector<float> t;
-    for (int i = 0; i < 203; ++i) t.push_back(c.t0 + c.step * static_cast<float>(i));
-    auto q = profile(t, c.dtt1, c.dtt2);
-    ps::Profile_Info_Type info;
-    sv::TOF_To_D(q, info);
-    for (std::size_t i = 0; i < t.size(); ++i) {
-      const float want = sv::TOF_Value_To_D(t[i], c.dtt1, c.dtt2);
-      EXPECT_TRUE(q.x[i] == want || (std::isnan(q.x[i]) && std::isnan(want)))
-          << c.dtt1 << " " << c.dtt2 << " point " << i << ": " << q.x[i] << " " << want;
-    }
-  }
-}
-
 // The ranges are the point-by-point minimum and maximum from +-3.4028235e38:
 // NaN passed over, and of +0 and -0 the one met first kept.
 TEST(Conversions, RangesAsThePointByPointLoop) {

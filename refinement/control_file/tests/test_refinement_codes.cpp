@@ -197,7 +197,7 @@ TEST_F(RefinementCodes, NumbersAboveMaxParamAreErrors) {
   EXPECT_EQ(Atom_Tables(2).Code[1], 21.0f);   // skipped
   EXPECT_EQ(pl.Vk_Number[1][0], 3);           // split
   EXPECT_EQ(Global_Parameters.Number(1, 1), 4);  // and the patterns after them
-  EXPECT_EQ(Job_Controls.Maximum_Lcode, -1);    // step 8 not reached
+  EXPECT_EQ(Job_Controls.Maximum_Lcode, -1);    // the highest code never recorded
 
   make_job(1, 1, 500);
   Global_Parameters.Code(1, 1) = 5010.0f;
