@@ -357,7 +357,7 @@ void Import_Cif_Structure() {
   if (st.Job_Path.empty()) return;
   const std::string file = st.Job_Path + ".cif";
   if (!os::file_info(file).exists) {
-    messages::Show_Error("The required input file wasn't found");
+    messages::Show_Error("The required input file wasn't found: " + file);
     st.Job_Path.clear();
     return;
   }

@@ -457,6 +457,9 @@ std::string last_line(const std::string& console) {
 TEST_F(RetrievalRun, ExitStatusesSayWhatWasWritten) {
   Retrieval_Adder = &instruments::Add_Numors_To_Pattern;
   const std::string y5r = Store + "/y5r", cal = std::string(QV_TEST_DATA_DIR) + "/y5r.cal";
+  // The echo carries in quotes a word with a blank or an inner "-" (which a
+  // checkout's path may hold or not).
+  const std::string y5r_echo = y5r.find_first_of(" \t-", 1) != std::string::npos ? "\"" + y5r + "\"" : y5r;
   const struct {
     const char* name;
     std::vector<std::string> args;
@@ -475,7 +478,7 @@ TEST_F(RetrievalRun, ExitStatusesSayWhatWasWritten) {
       {"unknown instrument", {"-ins", "y9x", "-num", "12341", "-dir", y5r}, 3, " => Files written: 0 of 1",
        " => Message Error:  Not Implemented for the Powder Instrument name: Y9X"},
       {"refused numeric option", {"-ins", "y5r", "-num", "1e3", "-dir", y5r}, 1,
-       " => The input cmdline was: -ins y5r -num 1e3 -dir \"" + y5r + "\"",
+       " => The input cmdline was: -ins y5r -num 1e3 -dir " + y5r_echo,
        " => Message Error: -num: '1e3' does not read as a whole number"},
   };
   for (const auto& c : cases) {
