@@ -1,13 +1,16 @@
 // Set_Phase_Symmetry: what the reader does once every block of the control
 // file is in the tables. It finds the highest parameter number in use, joins
 // each propagation vector of a negative Nvk by -k, applies the DLIM words of
-// the name lines and, with automatic numbering (Aut) outside simulated
-// annealing, the phase commands, the cell constraints of each phase's
-// crystal system and the site symmetry of every atom to the codewords.
+// the name lines, clears the moment components a phase's magnetic group
+// forbids and, with automatic numbering (Aut) outside simulated annealing,
+// applies the phase commands, the cell constraints of each phase's crystal
+// system and the site symmetry of every atom to the codewords.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "library/magnetic/magnetic.h"
+#include "library/magnetic/magnetic_orbits.h"
 #include "library/math/array_utilities.h"
 #include "library/math/math_core.h"
 #include "library/pcr_rules/cell_rules.h"
@@ -15,11 +18,13 @@
 #include "library/pcr_rules/site_constraints.h"
 #include "library/spacegroups/lattice.h"
 #include "library/spacegroups/orbits.h"
+#include "platform/runtime/edit_format.h"
 #include "refinement/control_file/cell_constraints.h"
 #include "refinement/control_file/phase_blocks.h"
 #include "refinement/control_file/phase_commands.h"
 #include "refinement/control_file/reader_io.h"
 #include "refinement/control_file/refinement_codes.h"
+#include "refinement/run_services/run_messages.h"
 #include "refinement/tables/job_controls.h"
 #include "refinement/tables/job_tables.h"
 #include "refinement/tables/phase_line_tables.h"
@@ -311,6 +316,54 @@ void constrain_atom(int u, int j, const Atom_Range& r, const Phase_Command_State
 
 bool atoms_have_sites(int jbt) { return jbt == 0 || jbt == 6 || jbt == -6 || jbt == 10 || jbt == -10; }
 
+// The moment components that the magnetic group forbids at an atom's site
+// (a zero row of the average of the moment parts of the site's magnetic
+// stabilizer) are set to zero with their codes, each with one warning line.
+// Done for every Shubnikov phase, whatever the numbering switches: a
+// forbidden component refined makes the normal matrix singular, and one kept
+// would describe a structure outside the phase's own group.
+void clear_forbidden_moments(int u) {
+  const auto& ph = Phase_Tables(u);
+  const auto& mgroup = tables::Phase_Magnetic_Groups[static_cast<std::size_t>(u)];
+  if (!ph.Shubnikov_Phase || ph.Jbt == -10 || !mgroup || !atoms_have_sites(ph.Jbt)) return;
+  const int n_ops = std::min({mgroup->Multiplicity, static_cast<int>(mgroup->Magnetic_Operators.size()),
+                              static_cast<int>(mgroup->Operators.size())});
+  const Atom_Range r = atom_range(u);
+  for (int j = r.first + 1; j <= r.first + r.count; ++j) {
+    auto& a = Atom_Tables(j);
+    if (a.N_t != 1 && a.N_t != 3) continue;
+    float xr[3];
+    math::Reduce_Modulo_Lattice(lib::Vector_View<const float>(&a.Value[1], 3), lib::Vector_View<float>(xr, 3));
+    int order = 0;
+    std::vector<int> ops;
+    std::vector<math3d::Vector3<float>> translations;
+    magnetic::Find_Magnetic_Site_Stabilizer({xr[0], xr[1], xr[2]}, *mgroup, order, ops, translations);
+    double average[3][3] = {};
+    int used = 0;
+    for (int op : ops) {
+      if (op < 1 || op > n_ops) continue;
+      const auto& R = mgroup->Magnetic_Operators[static_cast<std::size_t>(op - 1)].Rotation;
+      for (int i = 0; i < 3; ++i)
+        for (int k = 0; k < 3; ++k) average[i][k] += R(i + 1, k + 1);
+      ++used;
+    }
+    if (used == 0) continue;
+    static constexpr const char* Names[3] = {"Rx", "Ry", "Rz"};
+    for (int i = 0; i < 3; ++i) {
+      if (std::fabs(average[i][0]) + std::fabs(average[i][1]) + std::fabs(average[i][2]) > 1.0e-3 * used) continue;
+      auto& value = a.Value[static_cast<std::size_t>(6 + i)];
+      auto& code = a.Code[static_cast<std::size_t>(6 + i)];
+      if (value == 0.0f && code == 0.0f) continue;
+      run_services::Write_Message(runtime::Format_Text(
+          "(a,a,a,a,a,i2,a,f9.4,a,f9.2,a)",
+          {" => W A R N I N G: the magnetic group forbids the moment component ", Names[i], " of atom ",
+           a.Label.trimmed(), " of phase", u, ": its value", value, " and code", code, " are set to 0"}));
+      value = 0.0f;
+      code = 0.0f;
+    }
+  }
+}
+
 }  // namespace
 
 void Set_Phase_Symmetry() {
@@ -326,6 +379,7 @@ void Set_Phase_Symmetry() {
     auto& ph = Phase_Tables(u);
     join_opposite_vectors(u);
     Apply_Dlim_Words(u, ph.Name.view());
+    clear_forbidden_moments(u);
     if (!jc.Aut_Switch || jc.Cry == 3) continue;
     const Phase_Command_State cmd = Interpret_Phase_Commands(u);
     constrain_cell_codes(u, cmd);

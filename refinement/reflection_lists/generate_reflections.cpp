@@ -1,12 +1,15 @@
 #include "refinement/reflection_lists/generate_reflections.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "library/math/array_utilities.h"
+#include "library/math/math3d.h"
 #include "library/math/math_core.h"
 #include "library/peaks/erfc_e1.h"
 #include "library/spacegroups/set_spacegroup.h"
@@ -336,10 +339,71 @@ void Generate_Reflections(int n, int capacity, int c) {
   int r = r0;
   int skipped = 0;
 
+  // Rotations acting on indices (h' = h R), the inversion included, and the
+  // test that a vector is a reciprocal-lattice vector of the group's lattice.
+  std::vector<math3d::Matrix3<int>> rotations;
+  if (!shubnikov) {
+    for (const auto& op : group.Ops) {
+      math3d::Matrix3<int> m = op.Rotation, minus{};
+      for (int i = 1; i <= 3; ++i)
+        for (int j = 1; j <= 3; ++j) minus(i, j) = -m(i, j);
+      for (const auto& q : {m, minus})
+        if (std::find_if(rotations.begin(), rotations.end(), [&](const math3d::Matrix3<int>& u) {
+              return std::equal(&u.e[0][0], &u.e[0][0] + 9, &q.e[0][0]);
+            }) == rotations.end())
+          rotations.push_back(q);
+    }
+  }
+  auto image = [](const Vec& v, const math3d::Matrix3<int>& m) {
+    return Vec{v.x * m(1, 1) + v.y * m(2, 1) + v.z * m(3, 1), v.x * m(1, 2) + v.y * m(2, 2) + v.z * m(3, 2),
+               v.x * m(1, 3) + v.y * m(2, 3) + v.z * m(3, 3)};
+  };
+  auto lattice_vector = [&](const Vec& v) {
+    const float t[3] = {v.x, v.y, v.z};
+    for (float x : t)
+      if (std::fabs(x - std::round(x)) > tau) return false;
+    for (const auto& cv : group.Centring_Vectors) {
+      const float d = t[0] * cv[0] + t[1] * cv[1] + t[2] * cv[2];
+      if (std::fabs(d - std::round(d)) > tau) return false;
+    }
+    return true;
+  };
+  // A propagation vector equal to its opposite and to each of its images up
+  // to a reciprocal-lattice vector gives satellites h+k of one generating
+  // reflection that are images of satellites of another. Its satellites are
+  // placed once per orbit under the rotations, with the orbit's size as
+  // multiplicity. Their components are multiples of 1/2: `orbit_points`
+  // holds twice every point of the orbits placed, as integers.
+  std::vector<char> orbit_rule(static_cast<std::size_t>(nvk) + 1, 0);
+  if (!shubnikov && !minus_k && !rotations.empty()) {
+    for (int j = 1; j <= nvk; ++j) {
+      const auto& k = line.Vk[static_cast<std::size_t>(j)];
+      const Vec kv{k[0], k[1], k[2]};
+      bool held = lattice_vector({2.0f * kv.x, 2.0f * kv.y, 2.0f * kv.z});
+      for (const auto& m : rotations) {
+        const Vec g = image(kv, m);
+        held = held && lattice_vector({g.x - kv.x, g.y - kv.y, g.z - kv.z});
+      }
+      orbit_rule[static_cast<std::size_t>(j)] = held ? 1 : 0;
+    }
+  }
+  std::set<std::array<long, 3>> orbit_points;
+  auto doubled = [](const Vec& v) {
+    return std::array<long, 3>{std::lround(2.0f * v.x), std::lround(2.0f * v.y), std::lround(2.0f * v.z)};
+  };
+
   // One vector v (generating reflection gh with its multiplicity and
   // propagation-vector number ivk) through steps 6.1 to 6.12.
   auto place = [&](const Vec& v, bool pass_a, const reflections::Hkl& gh, int mult, int ivk, int tag) {
-    if (nvk != 0 && !pass_a && !satellites.empty()) {
+    if (ivk > 0 && orbit_rule[static_cast<std::size_t>(ivk)]) {
+      const float s = reflections::Calc_SinTh_Lda_R({v.x, v.y, v.z}, cell);
+      if (!pass_a && (s > s_max || s < s_min)) return;
+      std::set<std::array<long, 3>> orbit;
+      for (const auto& m : rotations) orbit.insert(doubled(image(v, m)));
+      if (orbit_points.count(doubled(v)) != 0) return;
+      orbit_points.insert(orbit.begin(), orbit.end());
+      mult = static_cast<int>(orbit.size());
+    } else if (nvk != 0 && !pass_a && !satellites.empty()) {
       for (const Vec& u : satellites) {
         const bool minus = std::fabs(u.x + v.x) <= tau && std::fabs(u.y + v.y) <= tau && std::fabs(u.z + v.z) <= tau;
         const bool same = std::fabs(u.x - v.x) <= tau && std::fabs(u.y - v.y) <= tau && std::fabs(u.z - v.z) <= tau;

@@ -1,5 +1,6 @@
-// The listing of a magnetic phase's model size and generated group, and the
-// heading blocks of the symmetry file.
+// The listing of a magnetic phase's model size and generated group (with the
+// rule for the operators' translations when the phase has propagation
+// vectors), and the heading blocks of the symmetry file.
 #include <string>
 
 #include "library/spacegroups/spacegroup_listing.h"
@@ -24,6 +25,14 @@ void List_Magnetic_Phase_Group(int p) {
   Write_Out("(a)", {"  GENERATED SPACE GROUP WITH OPERATORS GIVEN IN A MAGNETIC PHASE"});
   Write_Out("(a,/)", {rule});
   symmetry::Print_SpaceGroup_Info(tables::Phase_Tables(p).Space_Group, Out_Unit, true);
+  // The satellites' structure factors take each operator's translation as
+  // its line gives it: the phase of an image is 2 pi (h+k).(R x + t), with
+  // R x + t not reduced into the cell.
+  if (tables::Phase_Tables(p).Nvk != 0) {
+    Write_Out("(/,a)", {" => With propagation vectors each operator's translation t is used as written"});
+    Write_Out("(a)", {"    on its line: the image of an atom at x is at R x + t, not reduced into the"});
+    Write_Out("(a)", {"    cell, so writing +1/2 or -1/2 in a translation can change the satellites."});
+  }
 }
 
 void Write_Symmetry_File_Heading(int p) {

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "platform/runtime/stop.h"
@@ -311,6 +312,54 @@ TEST_F(PhaseHeader, ShubnikovGroupLines) {
   EXPECT_EQ(tables::Phase_Symmetry_Tables(1).Cen, 2);
 }
 
+
+// Mn at 2a of P4_2'/mnm' (site m'm'm): the group allows a moment along c
+// only. Rx refined and Ry fixed but not zero are set to zero with their
+// codes, one warning line each; Rz keeps its value and code, and the
+// control file written back holds the constrained moment.
+TEST_F(PhaseHeader, MomentComponentsTheMagneticGroupForbids) {
+  unsetenv("QUORVANE");
+  std::string window;
+  run_services::Set_Message_Sink({[&](std::string_view t) { window += std::string(t) + "\n"; }, {}});
+  const std::string phase =
+      "MnF2\n   1   0   0 0.0 0.0 1.0  10   0   2   0   0   0.0   0   0   0\n"
+      "P4_2'/mnm'  <--Magnetic Space Group\nTransform from standard: a,b,c;0,0,0 <--\n"
+      "!Atom   Typ    Mag Vek      X         Y         Z       Biso      Occ    N_type  Spc/Fftype\n"
+      "Mn     MMN2     1  0   0.00000   0.00000   0.00000   0.80000   0.12500    1    0\n"
+      "                      0.00      0.00      0.00      0.00      0.00\n"
+      "     1.50000   0.70000   4.00000   0.00000   0.00000   0.00000   0.00000 <-MagPar\n"
+      "      161.00      0.00    151.00      0.00      0.00      0.00      0.00\n";
+  const Reading r = read_text(phase_job(phase + pattern_block));
+  run_services::Set_Message_Sink({});
+  ASSERT_EQ(r.code, 0) << (r.lines.empty() ? "" : r.lines[0]);
+  const auto& a = tables::Atom_Tables(1);
+  EXPECT_EQ(a.Value[6], 0.0f);
+  EXPECT_EQ(a.Code[6], 0.0f);
+  EXPECT_EQ(a.Value[7], 0.0f);
+  EXPECT_EQ(a.Code[7], 0.0f);
+  EXPECT_EQ(a.Value[8], 4.0f);
+  EXPECT_EQ(a.Code[8], 151.0f);
+  EXPECT_NE(window.find(" => W A R N I N G: the magnetic group forbids the moment component Rx of atom Mn of phase 1:"
+                        " its value   1.5000 and code   161.00 are set to 0"),
+            std::string::npos)
+      << window;
+  EXPECT_NE(window.find("component Ry of atom Mn of phase 1: its value   0.7000 and code     0.00 are set to 0"),
+            std::string::npos)
+      << window;
+  EXPECT_EQ(window.find("component Rz"), std::string::npos) << window;
+  bool written = false;
+  for (const auto& l : written_phase(1))
+    if (l.find("<-MagPar") != std::string::npos) {
+      written = true;
+      std::istringstream in(l);
+      float rx = -1, ry = -1, rz = -1;
+      in >> rx >> ry >> rz;
+      EXPECT_EQ(rx, 0.0f) << l;
+      EXPECT_EQ(ry, 0.0f) << l;
+      EXPECT_EQ(rz, 4.0f) << l;
+    }
+  EXPECT_TRUE(written);
+}
 TEST_F(PhaseHeader, JbtMinusSixRulesAndTimeReversalPredicate) {
   // A Jbt -6 phase with Isy 0 takes its space group from the symbol; its
   // space-group line is stored as the one magnetic-group line, so a writer

@@ -302,6 +302,96 @@ TEST_F(Generation, SatellitesOfHalfCOnlyWithIrfMinusOne) {
   EXPECT_EQ(got, want);
 }
 
+// Every satellite point h+k or h-k is counted once: the sum of the
+// multiplicities of the generated satellites equals a count, point by point,
+// of the distinct vectors H+k and H-k of the lattice. Both are taken in the
+// band of sin(theta)/lambda farther than |k| from the ends of the pattern, so
+// every satellite of the band comes from a reflection inside the pattern. The half-integer vectors equal to their opposite make
+// satellites of different generating reflections images of one another (in
+// 2/m, (1 -1 -1)+k and (-1 -1 0)+k for k = (0 0 1/2)).
+TEST_F(Generation, SatelliteMultiplicitiesCountEveryPointOnce) {
+  struct Row {
+    const char* symbol;
+    std::array<float, 6> cell;
+    std::vector<std::array<float, 3>> ks;
+  };
+  const std::array<float, 6> hex{5.1234f, 5.1234f, 7.3412f, 90, 90, 120};
+  const std::array<float, 6> tet{5.1234f, 5.1234f, 7.3412f, 90, 90, 90};
+  const std::array<float, 6> cub{5.1234f, 5.1234f, 5.1234f, 90, 90, 90};
+  const std::vector<Row> rows = {
+      {"P -1", {5.1234f, 6.0321f, 7.3412f, 83.1f, 97.4f, 103.7f}, {{0, 0, 0.5f}, {0.5f, 0.5f, 0.5f}, {0.1f, 0, 0.3f}}},
+      {"P 1 2/m 1", {5.1234f, 6.0321f, 7.3412f, 90, 103.7f, 90},
+       {{0, 0, 0.5f}, {0.5f, 0, 0.5f}, {0, 0.5f, 0}, {0.5f, 0.5f, 0.5f}, {0.1f, 0, 0.3f}, {0, 0, 0.25f}}},
+      {"P m m m", {5.1234f, 6.0321f, 7.3412f, 90, 90, 90}, {{0, 0, 0.5f}, {0.5f, 0.5f, 0.5f}, {0, 0.5f, 0}, {0, 0, 0.25f}}},
+      {"P 4/m", tet, {{0, 0, 0.5f}, {0.5f, 0.5f, 0.5f}, {0.5f, 0.5f, 0}, {0, 0, 0.25f}}},
+      {"P 4/m m m", tet, {{0, 0, 0.5f}, {0.5f, 0.5f, 0.5f}, {0.5f, 0.5f, 0}, {0, 0, 0.25f}}},
+      {"P -3", hex, {{0, 0, 0.5f}, {0, 0, 0.25f}}},
+      {"P -3 m 1", hex, {{0, 0, 0.5f}, {0, 0, 0.25f}}},
+      {"P -3 1 m", hex, {{0, 0, 0.5f}, {0, 0, 0.25f}}},
+      {"P 6/m", hex, {{0, 0, 0.5f}, {0, 0, 0.25f}}},
+      {"P 6/m m m", hex, {{0, 0, 0.5f}, {0, 0, 0.25f}}},
+      {"P m -3", cub, {{0.5f, 0.5f, 0.5f}}},
+      {"P m -3 m", cub, {{0.5f, 0.5f, 0.5f}}},
+  };
+  const double lambda = 1.5406, deg = 3.14159265358979 / 180.0;
+  const double s_lo = std::sin(2.5 * deg) / lambda, s_hi = std::sin(60.0 * deg) / lambda;
+  for (const Row& row : rows) {
+    // The reciprocal metric of the cell, from its direct metric.
+    const auto& c = row.cell;
+    const double ca = std::cos(c[3] * deg), cb = std::cos(c[4] * deg), cg = std::cos(c[5] * deg);
+    const double g[3][3] = {{c[0] * c[0], c[0] * c[1] * cg, c[0] * c[2] * cb},
+                            {c[0] * c[1] * cg, c[1] * c[1], c[1] * c[2] * ca},
+                            {c[0] * c[2] * cb, c[1] * c[2] * ca, c[2] * c[2]}};
+    const double det = g[0][0] * (g[1][1] * g[2][2] - g[1][2] * g[2][1]) - g[0][1] * (g[1][0] * g[2][2] - g[1][2] * g[2][0]) +
+                       g[0][2] * (g[1][0] * g[2][1] - g[1][1] * g[2][0]);
+    double gs[3][3];
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) {
+        const int i1 = (j + 1) % 3, i2 = (j + 2) % 3, j1 = (i + 1) % 3, j2 = (i + 2) % 3;
+        gs[i][j] = (g[i1][j1] * g[i2][j2] - g[i1][j2] * g[i2][j1]) / det;
+      }
+    auto sin_theta = [&](const double* v) {
+      double q = 0;
+      for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) q += v[i] * gs[i][j] * v[j];
+      return 0.5 * std::sqrt(q);
+    };
+    for (const auto& k : row.ks) {
+      SCOPED_TRACE(std::string(row.symbol) + " k = " + std::to_string(k[0]) + " " + std::to_string(k[1]) + " " +
+                   std::to_string(k[2]));
+      const double kv[3] = {k[0], k[1], k[2]};
+      const double s_a = s_lo + sin_theta(kv), s_b = s_hi - sin_theta(kv);
+      std::set<Hkl3> points;  // 40 x the point, rounded
+      for (int h = -12; h <= 12; ++h)
+        for (int kk = -12; kk <= 12; ++kk)
+          for (int l = -12; l <= 12; ++l)
+            for (int sign : {1, -1}) {
+              const double v[3] = {h + sign * k[0], kk + sign * k[1], l + sign * k[2]};
+              const double s = sin_theta(v);
+              ASSERT_GT(std::min(std::fabs(s - s_a), std::fabs(s - s_b)), 1e-5) << "a point on the edge of the band";
+              if (s < s_a || s > s_b) continue;
+              points.insert({static_cast<int>(std::lround(40 * v[0])), static_cast<int>(std::lround(40 * v[1])),
+                             static_cast<int>(std::lround(40 * v[2]))});
+            }
+      tables::Phase_Pattern_Tables(1, 1).Nref = 0;
+      phase(1, row.symbol, row.cell);
+      auto& ph = tables::Phase_Tables(1);
+      ph.Nvk = 1;
+      tables::Phase_Line_Tables(1).Vk[1] = k;
+      tables::Phase_Pattern_Tables(1, 1).Irf = -1;
+      Capture cap;
+      reflection_lists::Generate_Reflections(1, Capacity, 1);
+      const int nref = tables::Phase_Pattern_Tables(1, 1).Nref;
+      long total = 0;
+      for (int r = 1; r <= nref; ++r) {
+        const double s = std::sqrt(dimensions::Refinement_Arrays.REFS(r, 4, 1)) / lambda;
+        if (s >= s_a && s <= s_b) total += dimensions::Refinement_Arrays.MLT(r, 1);
+      }
+      EXPECT_EQ(total, static_cast<long>(points.size()));
+    }
+  }
+}
+
 TEST_F(Generation, ComposedLatticeLaueSymbolsBuildTheirGroups) {
   struct Row {
     const char* laue;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "library/spacegroups/set_spacegroup.h"
 #include "refinement/observed_data/tests/obs_support.h"
 #include "refinement/setup/stage_entries.h"
 #include "refinement/tables/cycle_results_tables.h"
@@ -101,4 +102,29 @@ TEST_F(PropagationVectors, MagneticCountsAndSymmetryFileHeadings) {
   EXPECT_EQ(out[0], " => Number of atoms:    3");
   EXPECT_EQ(out[1], " => Number   of   distance    constraints:    2");
   EXPECT_EQ(out[2], " => Number of magnetic moment constraints:    1");
+}
+
+// Beside the operators of a magnetic phase with propagation vectors, the
+// listing says that their translations are used as written (the structure
+// factors of satellites depend on it); without vectors it says nothing.
+TEST_F(PropagationVectors, OperatorTranslationsAsWrittenAreStatedBesideTheOperators) {
+  // The listing accumulates: the note once after the phase with a vector,
+  // no second one after the same phase without vectors.
+  for (int nvk : {1, 0}) {
+    auto& ph = tables::Phase_Tables(1);
+    ph = tables::Phase_Entry{};
+    symmetry::Set_SpaceGroup("P 1 21/c 1", ph.Space_Group);
+    ph.Nvk = nvk;
+    tables::Phase_Line_Tables(1).Vk[1] = {0.0f, 0.0f, 0.5f};
+    setup::List_Magnetic_Phase_Group(1);
+    const auto out = listing();
+    int said = 0;
+    for (std::size_t i = 0; i + 2 < out.size(); ++i)
+      if (out[i] == " => With propagation vectors each operator's translation t is used as written") {
+        ++said;
+        EXPECT_EQ(out[i + 1], "    on its line: the image of an atom at x is at R x + t, not reduced into the");
+        EXPECT_EQ(out[i + 2], "    cell, so writing +1/2 or -1/2 in a translation can change the satellites.");
+      }
+    EXPECT_EQ(said, 1) << nvk;
+  }
 }
