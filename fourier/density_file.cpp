@@ -498,6 +498,26 @@ bool next_value(std::string_view& rest, float& v, bool& bad) {
   return true;
 }
 
+// Whether the text file has a line beginning with GRID (after blanks) followed
+// by a line beginning with DENSITY_MAP.
+bool has_map_blocks(const std::string& path) {
+  runtime::Open_Options o;
+  o.status = runtime::File_Status::Old;
+  o.action = runtime::File_Action::Read;
+  if (runtime::Open_Unit(Ascii_Unit, path, o) != runtime::Io_Ok) return false;
+  std::string line;
+  bool grid = false, found = false;
+  while (runtime::Read_Record(Ascii_Unit, line) == runtime::Io_Ok) {
+    if (grid) {
+      found = line.rfind("DENSITY_MAP", 0) == 0;
+      break;
+    }
+    grid = runtime::Adjust_Left(line).rfind("GRID", 0) == 0;
+  }
+  runtime::Close_Unit(Ascii_Unit);
+  return found;
+}
+
 }  // namespace
 
 void Convert_Map_To_Binary() {
@@ -506,7 +526,14 @@ void Convert_Map_To_Binary() {
   const std::string path = work_path(Ascii_File.view());
   structure_files::Read_Structure_File(path, m.Cell, d.Space_Group, m.Atom_List, "CFL");
   if (structure_files::Structure_Files_Error_State.flag) {
-    messages::Show_Error(std::string(structure_files::Structure_Files_Error_State.message.trimmed()));
+    const std::string why(structure_files::Structure_Files_Error_State.message.trimmed());
+    // A file without the GRID line and DENSITY_MAP block is no map at all: it is
+    // named as such rather than by what its structure lines lack.
+    if (!has_map_blocks(path))
+      messages::Show_Error("The file " + path + " is not a density map: a MAP file has a GRID line followed by a "
+                           "DENSITY_MAP block (" + why + ")");
+    else
+      messages::Show_Error(why + "\n" + path);
     Input_Error = true;
     return;
   }

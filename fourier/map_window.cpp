@@ -92,7 +92,10 @@ void Reset_Map_View() {
   v.Oblique_Axes = {};
   v.Plane_Mode = false;
   v.Add_Layers = false;
-  v.Legends_On = v.Pointer_On = v.Atoms_On = v.Peaks_On = false;
+  // A new map shows the legend of its levels and the value under the pointer
+  // from the start; both can be turned off by their commands.
+  v.Legends_On = v.Pointer_On = true;
+  v.Atoms_On = v.Peaks_On = false;
   v.Num_Levels = 20;
   v.Levels_In_Sigma = v.User_Level_Limits = v.User_Colours_Kept = false;
   v.Model_Loaded = v.Iso_Box_Fixed = false;
@@ -204,6 +207,7 @@ void Show_Density_Map() {
   guikit::toolbar_load(Map_Toolbar_1, guikit::Toolbar_Main);
   guikit::toolbar_load(Map_Toolbar_2, guikit::Toolbar_Second);
   apply_item_states();
+  if (v.Pointer_On && v.Draw_Mode <= 2) guikit::set_cursor(guikit::Cursor_Shape::Crosshair);
   v.Background_Colour = 0;
   v.Foreground_Colour = 255 + 256 * 255 + 65536 * 255;
   Palette[Palette_Background] = v.Background_Colour;

@@ -62,7 +62,6 @@ void compile_axes() {
   const unsigned arrow = Axis_Arrow_List();
   if (!Begin_List(ax.List)) return;
   static const Rgba colours[3] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}};
-  static const char* letters[3] = {"a", "b", "c"};
   for (int i = 0; i < 3; ++i) {
     Vec3 e{0, 0, 0};
     e[static_cast<std::size_t>(i)] = ax.Length;
@@ -79,16 +78,6 @@ void compile_axes() {
     glMaterialfv(GL_FRONT, GL_DIFFUSE, colours[i].data());
     glColor4fv(colours[i].data());
     if (arrow != 0) glCallList(arrow);
-    glPopMatrix();
-    glPushMatrix();
-    glTranslatef(D[0], D[1], D[2]);
-    glColor4fv(colours[i].data());
-    if (i > 0) {
-      glRotatef(g.azimuth, 0, 0, 1);
-      glRotatef(-g.elevation, 0, 1, 0);
-    }
-    glScalef(1.5f, 1.5f, 1.5f);
-    guikit_gl::draw_gl_text(letters[i]);
     glPopMatrix();
   }
   End_List();
@@ -211,6 +200,48 @@ void Draw_Cell() {
     glCallList(c.List);
   }
   glEnable(GL_LIGHTING);
+}
+
+Rgba Axis_Label_Colour(int i, const Rgba& b) {
+  static const Rgba dark[3] = {{0.75f, 0, 0, 1}, {0, 0.45f, 0, 1}, {0, 0, 0.85f, 1}};
+  static const Rgba light[3] = {{1, 0.45f, 0.45f, 1}, {0.45f, 1, 0.45f, 1}, {0.55f, 0.7f, 1, 1}};
+  const float luminance = 0.299f * b[0] + 0.587f * b[1] + 0.114f * b[2];
+  const auto k = static_cast<std::size_t>(std::clamp(i, 0, 2));
+  return luminance >= 0.5f ? dark[k] : light[k];
+}
+
+void Draw_Axis_Labels(const std::array<float, 16>& view, const Rgba& background) {
+  if (!Scene_Axes || Scene_Axes->NoDisplay || !Scene_Cell || !GL_Ready()) return;
+  static const char* letters[3] = {"a", "b", "c"};
+  const auto& ax = *Scene_Axes;
+  const Vec3 o = Frac_To_Cart(ax.Origin);
+  // The inverse of the view's rotation (its transpose) turns the letters to
+  // face the viewer.
+  std::array<float, 16> facing{};
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c)
+      facing[static_cast<std::size_t>(4 * c + r)] = view[static_cast<std::size_t>(4 * r + c)];
+  facing[15] = 1;
+  const GLboolean depth = glIsEnabled(GL_DEPTH_TEST), lighting = glIsEnabled(GL_LIGHTING);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_LIGHTING);
+  for (int i = 0; i < 3; ++i) {
+    Vec3 e{0, 0, 0};
+    e[static_cast<std::size_t>(i)] = ax.Length;
+    Vec3 D{0, 0, 0};
+    for (int r = 1; r <= 3; ++r)
+      for (int k = 1; k <= 3; ++k)
+        D[static_cast<std::size_t>(r - 1)] += Scene_Cell->Unit_Axis_Matrix(r, k) * e[static_cast<std::size_t>(k - 1)];
+    glPushMatrix();
+    glTranslatef(o[0] + D[0], o[1] + D[1], o[2] + D[2]);
+    glMultMatrixf(facing.data());
+    glScalef(1.5f, 1.5f, 1.5f);
+    glColor4fv(Axis_Label_Colour(i, background).data());
+    guikit_gl::draw_gl_text(letters[i]);
+    glPopMatrix();
+  }
+  if (lighting) glEnable(GL_LIGHTING);
+  if (depth) glEnable(GL_DEPTH_TEST);
 }
 
 void Draw_Axes() {

@@ -77,6 +77,13 @@ std::vector<Vec3> Frac_To_Cart_List(const std::vector<Vec3>& x);
 std::vector<std::array<int, 3>> Multiple_Cells();
 void Draw_Cell();
 void Draw_Axes();
+// The letters a, b, c at the axes' ends, drawn after the rest of the scene:
+// facing the viewer (`view` is the scene's rotation, column order), over the
+// atoms (no depth test) and unlit, in Axis_Label_Colour.
+void Draw_Axis_Labels(const std::array<float, 16>& view, const Rgba& background);
+// The colour of axis i's letter (0 a red, 1 b green, 2 c blue): a dark shade
+// on a light background, a light one on a dark background.
+Rgba Axis_Label_Colour(int i, const Rgba& background);
 
 // "GEN" (generators) or "FIX" (the whole operator list, `fixed`) when texts
 // are given, else the symbol alone; raises the group flag.

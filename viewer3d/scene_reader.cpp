@@ -186,6 +186,7 @@ class Reader {
   int part_count_ = 0;
   int magnetic_atom_count_ = 0;
   bool moments_allowed_ = false;
+  bool cell_given_ = false;
 
   struct Pending_Atom {
     std::string label, species;
@@ -198,6 +199,11 @@ class Reader {
 void Reader::run() {
   std::string raw;
   while (get(raw)) line(raw);
+  // A file with neither a cell nor an atom (a pattern or a listing given the
+  // scene's extension) is said to be of the wrong kind, not shown as empty.
+  if (!cell_given_ && atom_count_ == 0 && magnetic_atom_count_ == 0 && !Molecule_Mode)
+    Add_Viewer_Note(file_ + ": no CELL and no ATOM line: this is not a scene or structure file (.kvs or .cfl); "
+                            "nothing is shown");
   if (Molecule_Mode) Set_Scene_Box(low_[0], high_[0], low_[1], high_[1], low_[2], high_[2]);
 }
 
@@ -376,6 +382,7 @@ void Reader::crystal_keywords() {
     }
   }
   if (has("CELL")) {
+    cell_given_ = true;
     float c[6];
     if (read_reals(value_text("CELL"), 6, c)) {
       const Vec3 lengths{c[0], c[1], c[2]}, angles{c[3], c[4], c[5]};

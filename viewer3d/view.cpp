@@ -133,6 +133,7 @@ void Draw_Scene() {
   Draw_Scene_Bonds();
   Draw_Magnetic_Atoms();
   Draw_Scene_Polyhedra();
+  if (!Molecule_Mode) Draw_Axis_Labels(View_Matrix, Background_Colour);
   glPopMatrix();
   guikit_gl::swap_gl_buffers();
   Scene_Change_Flags = {};

@@ -402,7 +402,12 @@ bool Handle_Viewer_Message(const guikit::Message& m) {
       push_button(m.window, m.value1);
       break;
     case guikit::Message_Kind::Mouse_Down:
-      if (m.window == View_Window && m.pane == View_Pane) {
+      if (m.window == View_Window && m.pane == View_Pane && (m.value1 == 4 || m.value1 == 5)) {
+        // A notch of the wheel zooms as a drag of the zoom mode does: forward
+        // enlarges the picture, backward makes it smaller. It begins no drag,
+        // so the shapes keep their quality.
+        View_Zoom *= m.value1 == 4 ? 0.95 : 1.05;
+      } else if (m.window == View_Window && m.pane == View_Pane) {
         Set_Drag_Quality();
         Trackball_Start = Trackball_Point(m.px, m.py, View_Width, View_Height);
         Viewer.Mouse_Held = true;

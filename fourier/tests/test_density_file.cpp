@@ -249,6 +249,33 @@ TEST_F(DensityFile, SmallMapFileAndItsFailures) {
     EXPECT_NE(boxes().back().find("bad.map, line"), std::string::npos) << boxes().back();
     EXPECT_FALSE(fs::exists(work() / "bad.bin"));
   }
+
+  // A file that is no map at all (a powder pattern, a structure without a cell)
+  // is named as not a density map; a map whose cell is bad keeps the cell's
+  // message, with the file named.
+  const std::vector<Case> not_maps{
+      {"  10.000  0.02  80.000\n 123 456 789 1011\n 1213 1415 1617\n", "is not a density map"},
+      {"Title no cell\nSpgr P 1\nAtom A1 Fe 0 0 0 0.5 1\n", "is not a density map"},
+      {"a MAP file\nbad cell\nCell 4 4\nSpgr P 1\nGRID 4 4 4 0 0 0 0 0 0\nDENSITY_MAP\n" + values,
+       "Bad Cell Parameters"},
+  };
+  std::string more;
+  for (std::size_t i = 0; i < not_maps.size(); ++i) more += "answer-box ok\n";
+  script(more);
+  for (const auto& c : not_maps) {
+    SCOPED_TRACE(c.text);
+    write(work() / "pattern.map", c.text);
+    fr::Ascii_File = "pattern.map";
+    fr::Model.Binary_File = "pattern.bin";
+    fr::Input_Error = false;
+    const std::size_t before = boxes().size();
+    fr::Convert_Map_To_Binary();
+    EXPECT_TRUE(fr::Input_Error);
+    ASSERT_EQ(boxes().size(), before + 1);
+    EXPECT_NE(boxes().back().find(c.message), std::string::npos) << boxes().back();
+    EXPECT_NE(boxes().back().find("pattern.map"), std::string::npos) << boxes().back();
+    EXPECT_FALSE(fs::exists(work() / "pattern.bin"));
+  }
   passed();
 }
 

@@ -202,9 +202,26 @@ TEST_F(MapCommands, PointerReadOut) {
   auto& v = fr::Map_View;
   v.Layer_Index = {1, 1, 4};
   script("");
+  // A new map reads out the value under the pointer and shows its levels'
+  // legend without a command.
+  EXPECT_TRUE(v.Pointer_On);
+  EXPECT_TRUE(v.Legends_On);
   fr::Take_View_Bitmap();
-  fr::Toggle_Map_Pointer();
   fr::Draw_Map_Contours();
+  {
+    // Each level's label stands in the legend.
+    const auto* list = gk::display_list(gk::Target_Ref::of_bitmap(fr::View_Bitmap));
+    ASSERT_NE(list, nullptr);
+    int labels = 0;
+    for (int k = 0; k < v.Num_Levels; ++k)
+      for (const auto& it : *list)
+        if (it.kind == gk::Item_Kind::Text &&
+            it.text == std::string(fr::Level_Labels[static_cast<std::size_t>(k)].trimmed())) {
+          ++labels;
+          break;
+        }
+    EXPECT_EQ(labels, v.Num_Levels);
+  }
   const auto& d = fr::Density;
   struct P { float x, y; };
   for (const P p : {P{0.25f, 0.5f}, P{0.1f, 0.7f}, P{0.8125f, 0.03125f}}) {

@@ -165,6 +165,7 @@ TEST_F(MapPictures, AtomsAndPeaksOfRutile) {
   for (const auto& p : peaks.Atoms) list.Atoms.push_back(p), ++list.N_Atoms;
   atom("pk12", 0.25f, 0.25f, 0.5f);
   auto& v = fr::Map_View;
+  v.Legends_On = false;  // the plot box of the whole width
   fr::Take_View_Bitmap();
   int W = 0, H = 0;
   gk::target_size(gk::Target_Ref::of_bitmap(fr::View_Bitmap), W, H);

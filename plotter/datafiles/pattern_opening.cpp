@@ -177,6 +177,8 @@ int Format_From_Contents(std::string_view path) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     const std::size_t lead = line.find_first_not_of(" \t");
     if (lead == std::string::npos || line[lead] == '#' || line[lead] == '!') continue;
+    // The suite's own pattern files begin with the XYDATA keyword line.
+    if (rows == 0 && line.compare(lead, 6, "XYDATA") == 0) return Format_XYSIGMA;
     // Two to four numbers separated by blanks or tabs, and nothing else.
     std::istringstream words(line);
     std::vector<float> v;

@@ -59,8 +59,9 @@ bool Ask_Format(int& format_code, int preselect = 0);
 // Format_XYSIGMA when the first data lines of the file (at most 20, lines
 // beginning with "#" or "!" and blank ones passed over) are each two to
 // four numbers separated by blanks or tabs, at least three of them, with
-// increasing first numbers: a plain "x y" or "x y sigma" export. 0 otherwise
-// or when the file cannot be read.
+// increasing first numbers: a plain "x y" or "x y sigma" export; also when
+// the first of these lines begins with the keyword XYDATA. 0 otherwise or
+// when the file cannot be read.
 int Format_From_Contents(std::string_view path);
 
 // The three tests of a new profile: xmin < xmax, npts >= 1, x(1) < x(npts).

@@ -303,3 +303,23 @@ TEST(SceneReader, ReReadsKeepTheirGroupsAndNotes) {
     EXPECT_NE(notes().find("t.kvs:2: SPACEG:"), std::string::npos) << "pass " << pass << ": " << notes();
   }
 }
+
+// A file of another kind (a powder pattern, an empty file) given the scene's
+// extension is named as such; a scene with only a cell, only atoms or a
+// molecule is not.
+TEST(SceneReader, AFileOfAnotherKindIsNamed) {
+  struct Case {
+    const char* text;
+    bool wrong_kind;
+  };
+  for (const Case c : {Case{"  10.000  0.020  80.000\n 123 456 789 1011\n 1213 1415 1617\n", true},
+                       Case{"", true}, Case{"! only a remark\n", true}, Case{"CELL 5 5 5 90 90 90\n", false},
+                       Case{"ATOM Fe1 Fe 0 0 0\n", false}, Case{"MOLECULE\n", false}}) {
+    Scene_Cell.reset();
+    Read_Scene_Text(c.text, "pattern.cfl", nullptr);
+    EXPECT_EQ(notes().find("pattern.cfl: no CELL and no ATOM line: this is not a scene or structure file") !=
+                  std::string::npos,
+              c.wrong_kind)
+        << c.text << "\n" << notes();
+  }
+}

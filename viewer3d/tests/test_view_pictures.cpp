@@ -255,3 +255,42 @@ TEST(ViewPictures, ARedrawCompilesNothingAndADeletedAtomIsNotDrawn) {
   EXPECT_EQ(at(im, 5, 5), (Rgb{0, 0, 0}));
   glDeleteLists(reused, 1);
 }
+
+// The axes' letters face the viewer, stand over an atom that lies in front of
+// them and take a shade that contrasts with the background.
+TEST(ViewPictures, AxisLettersStayReadable) {
+  struct Shade {
+    Rgba background;
+    bool dark;
+  };
+  for (const Shade s : {Shade{{0.9f, 0.9f, 0.9f, 1}, true}, Shade{{0, 0, 0, 1}, false},
+                        Shade{{1, 1, 1, 1}, true}, Shade{{0.1f, 0.1f, 0.3f, 1}, false}})
+    for (int i = 0; i < 3; ++i) {
+      const Rgba c = Axis_Label_Colour(i, s.background);
+      const auto lum = [](const Rgba& x) { return 0.299f * x[0] + 0.587f * x[1] + 0.114f * x[2]; };
+      // At least a luminance difference of 0.3 from the background.
+      EXPECT_GT(std::fabs(lum(c) - lum(s.background)), 0.3f) << i;
+      EXPECT_EQ(lum(c) < lum(s.background), s.dark) << i;
+    }
+  Harness h;
+  Picture p(400);
+  // A large atom at the end of the a axis, in front of it (towards the viewer).
+  fresh_scene("CELL 3 3 3 90 90 90\nBOX -0.8 0.8 -0.8 0.8 -0.8 0.8\n"
+              "ATOM X1 Fe 0.53 -0.13 0.5 RADIUS 5\n");
+  Scene_Cell->Cell_NoDisplay = true;
+  Background_Colour = {0.9f, 0.9f, 0.9f, 1};
+  const images::Image im = p.draw();
+  for (int i = 0; i < 3; ++i) {
+    const Rgba c = Axis_Label_Colour(i, Background_Colour);
+    const Rgb want{static_cast<int>(std::lround(c[0] * 255)), static_cast<int>(std::lround(c[1] * 255)),
+                   static_cast<int>(std::lround(c[2] * 255))};
+    long n = 0;
+    for (int y = 0; y < im.height; ++y)
+      for (int x = 0; x < im.width; ++x) {
+        const Rgb q = at(im, x, y);
+        n += std::abs(q.r - want.r) <= 2 && std::abs(q.g - want.g) <= 2 && std::abs(q.b - want.b) <= 2 ? 1 : 0;
+      }
+    EXPECT_GT(n, 20) << "the letter of axis " << i << " is not shown in its colour";
+  }
+  Background_Colour = {0, 0, 0, 1};
+}

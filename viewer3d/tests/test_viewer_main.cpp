@@ -65,3 +65,37 @@ TEST(ViewerMain, ContinuousReadingFollowsChangesOnly) {
   EXPECT_EQ(Scene_Atoms().size(), 2u);
   View_Quaternion = {1, 0, 0, 0};
 }
+
+// A notch of the wheel zooms the view (forward enlarges, backward makes it
+// smaller) and leaves the shapes at their quality: it is no drag.
+TEST(ViewerMain, TheWheelZoomsAndKeepsTheShapesQuality) {
+  guikit_session::test::Harness h;
+  Viewer = {};
+  View_Zoom = 1.0;
+  const int slices = Shapes.sphere_slices, bond_slices = Shapes.bond_slices;
+  guikit::Message m;
+  m.kind = guikit::Message_Kind::Mouse_Down;
+  m.window = View_Window;
+  m.pane = View_Pane;
+  m.px = 100;
+  m.py = 80;
+  struct Notch {
+    int button;
+    double zoom;
+  };
+  for (const Notch n : {Notch{4, 0.95}, Notch{4, 0.95 * 0.95}, Notch{5, 0.95 * 0.95 * 1.05}}) {
+    m.value1 = n.button;
+    EXPECT_TRUE(Handle_Viewer_Message(m));
+    EXPECT_DOUBLE_EQ(View_Zoom, n.zoom) << n.button;
+    EXPECT_FALSE(Viewer.Mouse_Held);
+    EXPECT_EQ(Shapes.sphere_slices, slices);
+    EXPECT_EQ(Shapes.bond_slices, bond_slices);
+  }
+  // A move after the notches is no drag: the zoom stays.
+  m.kind = guikit::Message_Kind::Mouse_Move;
+  m.value1 = 0;
+  m.py = 300;
+  Handle_Viewer_Message(m);
+  EXPECT_DOUBLE_EQ(View_Zoom, 0.95 * 0.95 * 1.05);
+  View_Zoom = 1.0;
+}

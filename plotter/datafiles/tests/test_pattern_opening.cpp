@@ -195,6 +195,23 @@ TEST_F(Opening, ReaderErrorNamesTheFile) {
   EXPECT_TRUE(qv::guikit_session::test::transcript_has("ERROR in file: broken.dat")) << h.report();
 }
 
+// A .dat file of the suite (an XYDATA keyword line, title, comment) brings
+// dialog 104 up with "XYSIGMA (Inst. 10)" chosen, and OK reads it.
+TEST_F(Opening, AnXydataFileIsPreselectedAsXysigma) {
+  write_file(dir / "job.dat",
+             "XYDATA\nTITLE a small pattern\nCOMM  three points\nCOMM\nCOMM\nCOMM\n   20.00   101.0   10.0\n   20.05    99.0"
+             "   10.0\n   20.10   130.0   11.4\n");
+  EXPECT_EQ(df::Format_From_Contents((dir / "job.dat").string()), df::Format_XYSIGMA);
+  write_file(dir / "late.dat", "title\nXYDATA\n20 1\n");
+  EXPECT_EQ(df::Format_From_Contents((dir / "late.dat").string()), 0);
+  h.script().expect_shown(104).expect_check(104, 1010, true).press(104, 1);
+  df::Open_Pattern_Files(at("job.dat"));
+  ASSERT_EQ(ps::nperfiles, 1) << h.report();
+  EXPECT_EQ(ps::Profile_Pattern(1).npts, 3);
+  EXPECT_FLOAT_EQ(ps::Profile_Pattern(1).x[2], 20.10f);
+  EXPECT_TRUE(h.passed()) << h.report();
+}
+
 // A plain two-column export, tab- or blank-separated, with "#" and "!"
 // comments: dialog 104 comes up with "XYSIGMA (Inst. 10)" chosen, every
 // point is read (a first line of numbers too, not taken for a title), and
