@@ -470,8 +470,9 @@ void set_excluded_flags() {
   }
 }
 
-// Steps 3 to 5: false after a codeword error (the lines of the last error
-// stored).
+// The split of every codeword: the atoms, vectors and domains of each
+// phase, then every pattern's phase and global slots. False after a
+// codeword error (the lines of the last error stored).
 bool split_all(Splitter& sp) {
   set_excluded_flags();
   bool ok = true;
