@@ -154,11 +154,6 @@ Keyboard_Answer Ask_Keyboard_Real(std::string_view prompt, double& value) {
 
 void Pause() { instruments::Console_Pause_Read(" => Press <enter> to continue ..."); }
 
-void Refuse_Not_Built(std::string_view what) {
-  Write_Line(" => This " + std::string(what) + " is not built yet");
-  Pause();
-}
-
 Group_Answer Ask_Space_Group(symmetry::SpaceGroup_Type& group, std::string_view prompt, std::string* symbol,
                              int width) {
   const std::string answer = Ask_Text(prompt, width);

@@ -65,10 +65,6 @@ Keyboard_Answer Ask_Keyboard_Real(std::string_view prompt, double& value);
 // " => Press <enter> to continue ..." through the console pause.
 void Pause();
 
-// The refusal of a screen not built yet: " => This menu is not built yet"
-// (or "option" for `what`), then the pause.
-void Refuse_Not_Built(std::string_view what = "menu");
-
 // The prompts of the space-group question.
 inline constexpr std::string_view Space_Group_Prompt = " Space Group (HM/Hall/Num): ";
 inline constexpr std::string_view Arrow_Space_Group_Prompt = " => Space Group (HM/Hall/Num): ";

@@ -38,7 +38,7 @@ std::string rtrim(std::string s) {
 
 bool file_exists(const std::string& name) { return runtime::File_Exists(name); }
 
-// The job of step 8 of the assembly: one pattern, n phases, fixed starting
+// The job lines of the assembled file: one pattern, n phases, fixed starting
 // values for every pattern entry and phase entry.
 void set_job_items(int n, int res) {
   auto& j = em::Job_Controls;
@@ -88,7 +88,7 @@ void set_job_items(int n, int res) {
   }
 }
 
-// Step 10: scale, preferred orientation and the starting half-widths.
+// Each phase's scale, preferred orientation and starting half-widths.
 void set_profile_items() {
   auto& pp = em::Phase_Pattern_Tables;
   const bool own_widths = em::Pattern_Tables.Res(1) == 0;

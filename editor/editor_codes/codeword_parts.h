@@ -23,23 +23,6 @@ inline pcr_rules::Code_Parts Split_Code(float c) {
   return {n, s * (a - 10.0f * static_cast<float>(n))};
 }
 
-// Split_Code of the sixteen cells from c at once, numbers into n and
-// multipliers into m (either may be c itself): false, with nothing written,
-// when a cell needs the library (a NaN, or a number too large for an int).
-inline bool Split_Code_Block(const float* c, int* n, float* m) {
-  pcr_rules::Code_Parts p[16];
-  for (int k = 0; k < 16; ++k) {
-    const float a = std::fabs(c[k]);
-    if (!(a < 10.0f) && !(a / 10.0f < 2147483520.0f)) return false;
-    p[k] = Split_Code(c[k]);
-  }
-  for (int k = 0; k < 16; ++k) {
-    n[k] = p[k].n;
-    m[k] = p[k].m;
-  }
-  return true;
-}
-
 inline float Make_Code(int n, float m) {
   const float s = m < 0.0f ? -1.0f : 1.0f;
   return s * (10.0f * static_cast<float>(n) + std::fabs(m));

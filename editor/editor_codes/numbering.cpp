@@ -2,13 +2,11 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "editor/editor_codes/cell_blocks.h"
 #include "editor/editor_codes/code_state.h"
 #include "editor/editor_codes/codeword_parts.h"
 #include "editor/editor_model/editor_model.h"
@@ -52,9 +50,6 @@ int domains_of(const em::Magnetic_Domain_Set_Type& s) { return std::clamp(s.N_Do
 // Raw views of the slot tables; a phase's slots in one pattern are strided
 // by the phase count of the table.
 constexpr std::size_t Phase_Stride = em::Max_Phases;
-// A row of the phase-and-pattern tables (one slot of every phase in one
-// pattern) is one block of cells; an atom's slots are four.
-static_assert(Phase_Stride == Cell_Block && em::N_Atom_Slots % Cell_Block == 0);
 constexpr std::size_t Pattern_Block = static_cast<std::size_t>(em::Max_Phases) * em::N_Phase_Slots;
 std::size_t phase_offset(int u, int n) {
   return static_cast<std::size_t>(u - 1) + Pattern_Block * static_cast<std::size_t>(n - 1);
@@ -99,11 +94,9 @@ class Phase_Work {
     // Counts per phase and pattern, then the cells, both in the model's order.
     start_.assign(static_cast<std::size_t>(nph_) * npatt_ + 1, 0);
     auto nonzero = [](float c) { return c != 0.0f || std::signbit(c) || std::isnan(c); };
-    // A row of codewords all +0.0 holds none of the cells.
     for (int q = 1; q <= npatt_; ++q)
       for (int s = 0; s < em::N_Phase_Slots; ++s) {
         const float* c = m.c + m.at(1, q) + static_cast<std::size_t>(s) * Phase_Stride;
-        if (Block_Codes_Zero(c)) continue;
         for (int u = 0; u < nph_; ++u)
           if (nonzero(c[u])) ++start_[group(u + 1, q) + 1];
       }
@@ -113,7 +106,6 @@ class Phase_Work {
     for (int q = 1; q <= npatt_; ++q)
       for (int s = 0; s < em::N_Phase_Slots; ++s) {
         const std::size_t k = m.at(1, q) + static_cast<std::size_t>(s) * Phase_Stride;
-        if (Block_Codes_Zero(m.c + k)) continue;
         for (int u = 0; u < nph_; ++u)
           if (nonzero(m.c[k + u])) cells_[fill[group(u + 1, q)]++] = {m.v[k + u], m.c[k + u], m.n[k + u], k + u};
       }
@@ -179,40 +171,23 @@ Views views() {
           p.n,                       pt.Global_Param_Number.data(), ph.Prop_Vector_Number.data()};
 }
 
-// f(value, code, number) for the cells of one run of a table but those of
-// its whole blocks that are inert (number 0, codeword +0.0), in order; the
-// first for the block of sixteen cells from cell b.
+// f(value, code, number) for the count cells of one run of a table.
 template <class F>
-void for_each_live_cell_of_block(float* v, float* c, int* n, std::size_t b, F&& f) {
-  for (unsigned live = Block_Live_Mask(c + b, n + b); live != 0; live &= live - 1) {
-    const std::size_t k = b + static_cast<std::size_t>(std::countr_zero(live));
-    f(v[k], c[k], n[k]);
-  }
-}
-template <class F>
-void for_each_live_cell(float* v, float* c, int* n, std::size_t count, F&& f) {
-  std::size_t i = 0;
-  for (; i + Cell_Block <= count; i += Cell_Block) for_each_live_cell_of_block(v, c, n, i, f);
-  for (; i < count; ++i) f(v[i], c[i], n[i]);
+void for_each_cell_of_run(float* v, float* c, int* n, std::size_t count, F&& f) {
+  for (std::size_t i = 0; i < count; ++i) f(v[i], c[i], n[i]);
 }
 
 // Every cell of the five sets in the order of the automatic numbering: the
 // global slots of every pattern, then per phase its slots pattern by
 // pattern, its vector components, both populations of every domain and the
-// 64 slots of its atoms (not those of |Jbt| 2 or 3). f(value, code, number)
-// leaves a cell of number 0 and codeword +0.0 as it is and does nothing
-// with it, so that blocks of such cells in the atom and global runs can be
-// passed over.
-// With `atom_blocks` (the first cells of the atom blocks that may be live,
-// ascending), the atom runs visit those blocks alone: every other block is
-// inert.
+// 64 slots of its atoms (not those of |Jbt| 2 or 3).
 template <bool With_Phase_Slots = true, class F>
-void for_each_cell_of(F&& f, const std::vector<std::size_t>* atom_blocks = nullptr) {
+void for_each_cell_of(F&& f) {
   const Views w = views();
   const int npatt = patterns(), nph = phases();
   for (int n = 1; n <= npatt; ++n) {
     const std::size_t o = global_offset(n);
-    for_each_live_cell(w.gv + o, w.gc + o, w.gn + o, em::N_Global_Slots, f);
+    for_each_cell_of_run(w.gv + o, w.gc + o, w.gn + o, em::N_Global_Slots, f);
   }
   for (int u = 1; u <= nph; ++u) {
     if constexpr (With_Phase_Slots)
@@ -233,19 +208,13 @@ void for_each_cell_of(F&& f, const std::vector<std::size_t>* atom_blocks = nullp
     const Atom_Range r = atom_range(u);
     // The atoms of a phase lie one after another: one run.
     const std::size_t o = atom_offset(r.first + 1), count = static_cast<std::size_t>(r.count) * em::N_Atom_Slots;
-    if (!atom_blocks) {
-      for_each_live_cell(w.av + o, w.ac + o, w.an + o, count, f);
-      continue;
-    }
-    const auto end = std::lower_bound(atom_blocks->begin(), atom_blocks->end(), o + count);
-    for (auto b = std::lower_bound(atom_blocks->begin(), end, o); b != end; ++b)
-      for_each_live_cell_of_block(w.av, w.ac, w.an, *b, f);
+    for_each_cell_of_run(w.av + o, w.ac + o, w.an + o, count, f);
   }
 }
 
 template <class F>
-void for_each_cell(F&& f, const std::vector<std::size_t>* atom_blocks = nullptr) {
-  for_each_cell_of<true>(f, atom_blocks);
+void for_each_cell(F&& f) {
+  for_each_cell_of<true>(f);
 }
 template <class F>
 void for_each_cell_but_phase_slots(F&& f) {
@@ -288,138 +257,68 @@ struct Splitter {
   Valx_View valx;
   // The cells that carry each number 0..MaxPARAM, counted as they are split.
   std::vector<int> uses = std::vector<int>(static_cast<std::size_t>(max_param) + 1, 0);
-  // The first cells of the atom blocks split with a codeword other than
-  // +0.0, ascending: the only ones that can be live after the split.
-  std::vector<std::size_t> coded_blocks;
-  // When known, the first cells of the atom blocks that may be live before
-  // the split, ascending: every other block is inert and splits into
-  // itself.
-  const std::vector<std::size_t>* live_blocks = nullptr;
   bool split(float value, float& code, int& number) {
     const pcr_rules::Code_Parts p = Split_Code(code);
     if (p.n > max_param) {
       store_code_error(code, max_param);
       return false;
     }
-    take(value, p.n, p.m);
+    highest = std::max(highest, p.n);
+    ++uses[static_cast<std::size_t>(p.n)];
+    if (p.m > 0.0f && std::fabs(valx.get(p.n)) <= 1.0e-6f) valx.set(p.n, value);
     number = p.n;
     code = p.m;
     return true;
   }
-  // What the split of a cell into number n (within MaxPARAM) and
-  // multiplier m counts and seeds.
-  void take(float value, int n, float m) {
-    highest = std::max(highest, n);
-    ++uses[static_cast<std::size_t>(n)];
-    if (m > 0.0f && std::fabs(valx.get(n)) <= 1.0e-6f) valx.set(n, value);
-  }
 };
-
-// The tables of an undo copy. Each thread keeps one set, so that the copies
-// of a numbering run after run reuse their storage instead of taking fresh
-// pages for every atom table (a copy made while that set is in use has its
-// own).
-struct Undo_Tables {
-  std::vector<float> av, ac, gc, vc, valx;
-  std::vector<int> an, gn, vn;
-  // The atom blocks copied when only the live ones are (their first cells,
-  // ascending).
-  std::vector<std::size_t> atom_blocks;
-  bool busy = false;
-};
-thread_local Undo_Tables undo_tables;
 
 // A copy of everything the numbering may change, put back after a failure
 // (the phase-and-pattern slots are worked on in their own copy).
 class Undo_Copy {
  public:
-  Undo_Copy() : t_(undo_tables.busy ? own_ : undo_tables) {
-    t_.busy = true;
-    npatt_ = patterns();
-    natoms_ = atoms_in_use();
-    const Views w = views();
-    // Atom values change only by the moment rule of Hel 1.
-    bool helix = false;
-    for (int u = 1; u <= phases(); ++u) helix = helix || Phase_Tables.Hel(u) == 1;
-    t_.av.clear();
-    t_.atom_blocks.clear();
-    all_atoms_ = helix;
-    if (helix) {
-      take(t_.av, w.av, natoms_ * em::N_Atom_Slots);
-      take(t_.ac, w.ac, natoms_ * em::N_Atom_Slots);
-      take(t_.an, w.an, natoms_ * em::N_Atom_Slots);
-    } else {
-      // Without the moment rule the numbering changes no cell of an atom
-      // that is inert (codeword +0.0, number 0), so the blocks of inert
-      // cells need no copy.
-      t_.ac.clear();
-      t_.an.clear();
-      for (std::size_t b = 0; b < natoms_ * em::N_Atom_Slots; b += Cell_Block) {
-        if (Block_Live_Mask(w.ac + b, w.an + b) == 0) continue;
-        t_.atom_blocks.push_back(b);
-        t_.ac.insert(t_.ac.end(), w.ac + b, w.ac + b + Cell_Block);
-        t_.an.insert(t_.an.end(), w.an + b, w.an + b + Cell_Block);
-      }
-    }
-    take(t_.gc, w.gc, npatt_ * em::N_Global_Slots);
-    take(t_.gn, w.gn, npatt_ * em::N_Global_Slots);
+  Undo_Copy() {
+    const std::size_t natoms = static_cast<std::size_t>(atoms_in_use()) * em::N_Atom_Slots;
+    const std::size_t nglobal = static_cast<std::size_t>(patterns()) * em::N_Global_Slots;
     const std::size_t nv = static_cast<std::size_t>(em::Max_Operators) * 3 * em::Max_Phases;
-    take(t_.vc, w.vc, nv);
-    take(t_.vn, w.vn, nv);
+    const Views w = views();
+    av_.assign(w.av, w.av + natoms);
+    ac_.assign(w.ac, w.ac + natoms);
+    an_.assign(w.an, w.an + natoms);
+    gc_.assign(w.gc, w.gc + nglobal);
+    gn_.assign(w.gn, w.gn + nglobal);
+    vc_.assign(w.vc, w.vc + nv);
+    vn_.assign(w.vn, w.vn + nv);
     for (int d = 1; d <= em::N_Domain_Sets; ++d) sets_[d - 1] = Job_Tables.Magnetic_Domain_Sets(d);
     for (int u = 1; u <= em::Max_Phases; ++u) levels_[u - 1] = Phase_Tables.Extra_Atom_Lines(u);
     Valx_View valx;
-    t_.valx.clear();
-    if (valx.v) t_.valx.assign(valx.v, valx.v + valx.top + 1);
+    if (valx.v) valx_.assign(valx.v, valx.v + valx.top + 1);
     aut_ = Job_Controls.Aut;
     refined_ = Job_Controls.N_Refined_Params;
     excluded_ = Editor_Code_State.Phase_Excluded;
   }
-  ~Undo_Copy() { t_.busy = false; }
-  // The atom blocks the copy found live (their first cells, ascending), or
-  // null when it copied every atom cell.
-  const std::vector<std::size_t>* live_atom_blocks() const { return all_atoms_ ? nullptr : &t_.atom_blocks; }
   Undo_Copy(const Undo_Copy&) = delete;
   Undo_Copy& operator=(const Undo_Copy&) = delete;
   void restore() const {
     const Views w = views();
-    if (all_atoms_) {
-      give(t_.av, w.av);
-      give(t_.ac, w.ac);
-      give(t_.an, w.an);
-    } else {
-      for (std::size_t i = 0; i < t_.atom_blocks.size(); ++i) {
-        std::memcpy(w.ac + t_.atom_blocks[i], t_.ac.data() + i * Cell_Block, Cell_Block * sizeof(float));
-        std::memcpy(w.an + t_.atom_blocks[i], t_.an.data() + i * Cell_Block, Cell_Block * sizeof(int));
-      }
-    }
-    give(t_.gc, w.gc);
-    give(t_.gn, w.gn);
-    give(t_.vc, w.vc);
-    give(t_.vn, w.vn);
+    std::copy(av_.begin(), av_.end(), w.av);
+    std::copy(ac_.begin(), ac_.end(), w.ac);
+    std::copy(an_.begin(), an_.end(), w.an);
+    std::copy(gc_.begin(), gc_.end(), w.gc);
+    std::copy(gn_.begin(), gn_.end(), w.gn);
+    std::copy(vc_.begin(), vc_.end(), w.vc);
+    std::copy(vn_.begin(), vn_.end(), w.vn);
     for (int d = 1; d <= em::N_Domain_Sets; ++d) Job_Tables.Magnetic_Domain_Sets(d) = sets_[d - 1];
     for (int u = 1; u <= em::Max_Phases; ++u) Phase_Tables.Extra_Atom_Lines(u) = levels_[u - 1];
     Valx_View valx;
-    if (valx.v) std::copy(t_.valx.begin(), t_.valx.end(), valx.v);
+    if (valx.v) std::copy(valx_.begin(), valx_.end(), valx.v);
     Job_Controls.Aut = aut_;
     Job_Controls.N_Refined_Params = refined_;
     Editor_Code_State.Phase_Excluded = excluded_;
   }
 
  private:
-  template <class T>
-  static void take(std::vector<T>& to, const T* from, std::size_t n) {
-    to.assign(from, from + n);
-  }
-  template <class T>
-  static void give(const std::vector<T>& from, T* to) {
-    if (!from.empty()) std::memcpy(to, from.data(), from.size() * sizeof(T));
-  }
-  Undo_Tables own_;
-  Undo_Tables& t_;
-  int npatt_ = 0;
-  std::size_t natoms_ = 0;
-  bool all_atoms_ = false;
+  std::vector<float> av_, ac_, gc_, vc_, valx_;
+  std::vector<int> an_, gn_, vn_;
   em::Magnetic_Domain_Set_Type sets_[em::N_Domain_Sets];
   int levels_[em::Max_Phases] = {};
   bool aut_ = false;
@@ -482,71 +381,19 @@ bool split_atoms(int u, int before, int nat, Splitter& sp, bool zero) {
   int level = 0;
   const Views w = views();
   const int last = std::min(before + std::max(nat, 0), em::Max_Atoms);
-  // The blocks known to be live from the first of this phase's atoms on.
-  const std::vector<std::size_t>* live = sp.live_blocks;
-  auto next_live = live ? std::lower_bound(live->begin(), live->end(), atom_offset(before + 1))
-                        : std::vector<std::size_t>::const_iterator{};
   for (int j = before + 1; j <= last; ++j) {
     const int nt = Atom_Tables.N_type(j);
     if (nt == 2 || nt == 3) level = std::max(level, 1);
     if (nt == 4 || nt == 5) level = std::max(level, 3);
     const std::size_t o = atom_offset(j);
-    for (int k0 = 1; k0 <= em::N_Atom_Slots; k0 += static_cast<int>(Cell_Block)) {
-      float* const c = w.ac + o + k0 - 1;
-      const bool has_moment_slots = k0 <= 11 && k0 + static_cast<int>(Cell_Block) > 9;
-      if (live && !has_moment_slots) {
-        // An inert block: codewords +0.0 (so a zero fill changes nothing)
-        // and numbers 0, sixteen uses of number 0 and nothing else.
-        const std::size_t b = o + static_cast<std::size_t>(k0) - 1;
-        while (next_live != live->end() && *next_live < b) ++next_live;
-        if (next_live == live->end() || *next_live != b) {
-          sp.uses[0] += static_cast<int>(Cell_Block);
-          continue;
-        }
+    if (zero) std::fill(w.ac + o, w.ac + o + em::N_Atom_Slots, 0.0f);
+    for (int k = 1; k <= em::N_Atom_Slots; ++k) {
+      if (!sp.split(w.av[o + k - 1], w.ac[o + k - 1], w.an[o + k - 1])) {
+        Phase_Tables.Extra_Atom_Lines(u) = level;
+        return false;
       }
-      if (zero) std::fill(c, c + Cell_Block, 0.0f);
-      // A cell of codeword +0.0 splits into number 0 and multiplier +0.0,
-      // the cell as it is, nothing for VALX; the others in turn.
-      int* const n = w.an + o + k0 - 1;
-      int next = k0;  // the first cell not yet split
-      auto zero_cells_to = [&](int k) {
-        std::fill(n + (next - k0), n + (k - k0), 0);
-        sp.uses[0] += k - next;
-      };
-      unsigned coded = Block_Code_Mask(c);
-      if (coded != 0) sp.coded_blocks.push_back(o + static_cast<std::size_t>(k0) - 1);
-      // The block at once when every cell splits without the library and
-      // within MaxPARAM (cells of codeword +0.0 split into themselves);
-      // otherwise cell by cell, which stops at the first error.
-      int numbers[Cell_Block];
-      float multipliers[Cell_Block];
-      bool whole = coded != 0 && Split_Code_Block(c, numbers, multipliers);
-      for (unsigned b = coded; whole && b != 0; b &= b - 1) whole = numbers[std::countr_zero(b)] <= sp.max_param;
-      if (whole) {
-        sp.uses[0] += static_cast<int>(Cell_Block) - std::popcount(coded);
-        for (unsigned b = coded; b != 0; b &= b - 1) {
-          const int l = std::countr_zero(b);
-          sp.take(w.av[o + k0 - 1 + l], numbers[l], multipliers[l]);
-        }
-        std::memcpy(n, numbers, sizeof numbers);
-        std::memcpy(c, multipliers, sizeof multipliers);
-        coded = 0;
-        next = k0 + static_cast<int>(Cell_Block);
-      }
-      for (; coded != 0; coded &= coded - 1) {
-        const int k = k0 + std::countr_zero(coded);
-        zero_cells_to(k);
-        next = k + 1;
-        if (!sp.split(w.av[o + k - 1], w.ac[o + k - 1], w.an[o + k - 1])) {
-          for (int m = 9; m < k && m <= 11; ++m)
-            if (m >= k0 && std::fabs(w.av[o + m - 1]) >= 1.0e-9f && jbt != 4) level = std::max(level, 2);
-          Phase_Tables.Extra_Atom_Lines(u) = level;
-          return false;
-        }
-      }
-      zero_cells_to(k0 + static_cast<int>(Cell_Block));
-      for (int k = std::max(k0, 9); k <= std::min(k0 + static_cast<int>(Cell_Block) - 1, 11); ++k)
-        if (std::fabs(w.av[o + k - 1]) >= 1.0e-9f && jbt != 4) level = std::max(level, 2);
+      // A moment in slots 9 to 11 needs the extra atom line.
+      if (k >= 9 && k <= 11 && std::fabs(w.av[o + k - 1]) >= 1.0e-9f && jbt != 4) level = std::max(level, 2);
     }
     if (Phase_Tables.Hel(u) == 1) apply_moment_rule(j, jbt, ca, cb, cg, sp.uses);
   }
@@ -623,8 +470,9 @@ void set_excluded_flags() {
   }
 }
 
-// Steps 3 to 5: false after a codeword error (the lines of the last error
-// stored).
+// The split of every codeword: the atoms, vectors and domains of each
+// phase, then every pattern's phase and global slots. False after a
+// codeword error (the lines of the last error stored).
 bool split_all(Splitter& sp) {
   set_excluded_flags();
   bool ok = true;
@@ -719,8 +567,6 @@ bool renumber(int highest, Splitter& sp, bool counted, bool keep_order = false) 
     else
       ++used;
   }
-  // Right after the split only the blocks it found coded can be live.
-  const std::vector<std::size_t>* blocks = counted ? &sp.coded_blocks : nullptr;
   std::size_t next_gap = 0;
   int top = highest, added = 0;
   bool overflow = false;
@@ -741,7 +587,7 @@ bool renumber(int highest, Splitter& sp, bool counted, bool keep_order = false) 
     k = number;
     sp.valx.set(number, value);
     ++added;
-  }, blocks);
+  });
   if (overflow) return false;
   const int count = used + added;
   Job_Controls.N_Refined_Params = count;
@@ -763,7 +609,7 @@ bool renumber(int highest, Splitter& sp, bool counted, bool keep_order = false) 
       if (const int to = rank[static_cast<std::size_t>(t)]; to != 0 && to != t) sp.valx.set(to, sp.valx.get(t));
     for_each_cell([&](float, float, int& k) {
       if (k >= 1 && k <= top) k = rank[static_cast<std::size_t>(k)];
-    }, blocks);
+    });
     return true;
   }
   // The numbers that stay where they are, for the limit entries; those that
@@ -794,7 +640,7 @@ bool renumber(int highest, Splitter& sp, bool counted, bool keep_order = false) 
     if (to == 0) return;
     k = to;
     if (m > 0.0f) sp.valx.set(to, value);
-  }, blocks);
+  });
   return true;
 }
 
@@ -818,7 +664,6 @@ void Editor_Split_Codewords(int& highest) {
   Undo_Copy undo;
   Phase_Work work;
   Splitter sp;
-  sp.live_blocks = undo.live_atom_blocks();
   sp.valx.clear();
   if (!split_all(sp)) {
     undo.restore();
@@ -883,8 +728,6 @@ void assign_codes(bool for_save) {
 
   Phase_Work work;
   Splitter sp;
-  sp.coded_blocks.reserve(static_cast<std::size_t>(atoms_in_use()) * (em::N_Atom_Slots / Cell_Block));
-  sp.live_blocks = undo.live_atom_blocks();
   sp.valx.clear();
   const bool ok = split_all(sp) && (!(jc.Aut || by_hand) || renumber(sp.highest, sp, true, by_hand));
   if (!ok) {
@@ -917,7 +760,6 @@ void Editor_Make_Atom_Codewords() {
   for (int q = 1; q <= patterns(); ++q)
     for (int s = 0; s < em::N_Phase_Slots; ++s) {
       const std::size_t k = pv.at(1, q) + static_cast<std::size_t>(s) * Phase_Stride;
-      if (Block_Inert(pv.c + k, pv.n + k)) continue;
       for (int u = 0; u < nph; ++u) rebuild(pv.c[k + u], pv.n[k + u]);
     }
   for_each_cell_but_phase_slots([&](float, float& m, int k) { rebuild(m, k); });
@@ -927,13 +769,8 @@ void Editor_Make_Atom_Codewords() {
 void Editor_Highest_Code_Number(int& highest) {
   int top = 0;
   auto see = [&top](float c) { top = std::max(top, Split_Code(c).n); };
-  // Runs of codewords. The number of a codeword never falls as its
-  // magnitude grows (and a NaN has none), so the largest magnitude of a run
-  // that is not a NaN gives its highest number.
   auto see_run = [&see](const float* c, std::size_t count) {
-    const std::size_t blocks = count / Cell_Block;
-    see(Blocks_Largest_Magnitude(c, blocks));
-    for (std::size_t i = blocks * Cell_Block; i < count; ++i) see(c[i]);
+    for (std::size_t i = 0; i < count; ++i) see(c[i]);
   };
   const Views w = views();
   see_run(w.ac, static_cast<std::size_t>(atoms_in_use()) * em::N_Atom_Slots);
@@ -948,7 +785,6 @@ void Editor_Highest_Code_Number(int& highest) {
   for (int n = 1; n <= patterns(); ++n) {
     for (int s = 0; s < em::N_Phase_Slots; ++s) {
       const std::size_t k = phase_offset(1, n) + static_cast<std::size_t>(s) * Phase_Stride;
-      if (Block_Numberless(w.pc + k)) continue;
       for (int u = 0; u < nph; ++u) see(w.pc[k + u]);
     }
     see_run(w.gc + global_offset(n), em::N_Global_Slots);

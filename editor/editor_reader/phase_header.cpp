@@ -60,7 +60,7 @@ void add_error_line(std::string_view line) {
   if (rep.count < text::FindFMT_Report_Lines) rep.line(++rep.count) = line;
 }
 
-// ---- Step 1 ------------------------------------------------------------------
+// ---- The magnetic domain set of a phase --------------------------------------
 
 int domain_set_of(int i) {
   int d = 1;
@@ -72,7 +72,7 @@ int domain_set_of(int i) {
   return d;
 }
 
-// ---- Step 3 ------------------------------------------------------------------
+// ---- The name line and the COMMANDS block ------------------------------------
 
 // CONTENT: symbol-count pairs from column 8 of the stored line. A line that
 // does not read is kept as a command only.
@@ -249,7 +249,7 @@ bool read_name_and_commands(int i) {
   return true;
 }
 
-// ---- Step 5 ------------------------------------------------------------------
+// ---- The phase lines ---------------------------------------------------------
 
 bool no_atoms_check(int i, int n, bool multi) {
   if (!(std::abs(Phase_Tables.Jbt(i)) == 2 && Phase_Pattern_Tables.Irf(i, n) == 0 && Pattern_Tables.Job(n) > 1))
@@ -315,7 +315,7 @@ bool read_phase_lines(int i) {
   return true;
 }
 
-// ---- Steps 6 to 8 ------------------------------------------------------------
+// ---- The phase name, reflection files and per-pattern defaults ---------------
 
 // |Jbt| 6: "VARY xyz" blanked, "FIX xyz" written when the name lacks it.
 void edit_mode_phase_name(int i) {
@@ -382,7 +382,7 @@ void apply_pattern_defaults(int i) {
   }
 }
 
-// ---- Steps 9 to 13 -----------------------------------------------------------
+// ---- The bond-valence lines and the space-group line -------------------------
 
 bool read_bond_valence_lines(int i) {
   auto& ph = Phase_Tables;
@@ -472,7 +472,7 @@ bool read_space_group_line(int i) {
   return true;
 }
 
-// ---- Step 14 -----------------------------------------------------------------
+// ---- The space group and the magnetic-group input ----------------------------
 
 bool build_group_from_symbol(int i) {
   auto& ph = Phase_Tables;

@@ -41,7 +41,7 @@ constexpr int Name_Length = 512;
 
 bool file_exists(std::string_view name) { return runtime::File_Exists(runtime::Trim_Right(name)); }
 
-// ---- Steps 2 to 4 ------------------------------------------------------------
+// ---- The title, the comment lines and the NPATT lines ------------------------
 
 bool read_title() {
   std::string rec;
@@ -118,7 +118,7 @@ bool read_npatt_lines(std::string_view line) {
   return true;
 }
 
-// ---- Steps 5 to 7 ------------------------------------------------------------
+// ---- The model made ready for the job ----------------------------------------
 
 bool prepare_model() {
   // The arrays of an earlier reading with the same dimensions are kept (the
@@ -150,7 +150,7 @@ bool prepare_model() {
   return true;
 }
 
-// ---- Steps 8 to 10 -----------------------------------------------------------
+// ---- The job lines and the pattern weights -----------------------------------
 
 bool read_job_lines() {
   auto& j = Job_Controls;
@@ -229,7 +229,7 @@ bool read_weight_lines() {
   return true;
 }
 
-// ---- Step 11 -----------------------------------------------------------------
+// ---- The data-file names -----------------------------------------------------
 
 // The next line that is not a comment, left-adjusted.
 int next_name_line(std::string& name) {
@@ -273,7 +273,7 @@ bool read_data_file_names() {
   return true;
 }
 
-// ---- Steps 13 to 15 ----------------------------------------------------------
+// ---- The resolution-file names and the counts of the job ---------------------
 
 void job_adjustments() {
   auto& j = Job_Controls;
@@ -338,7 +338,7 @@ bool check_counts_and_read_resolution() {
   return true;
 }
 
-// ---- Steps 16 and 17 ---------------------------------------------------------
+// ---- The output lines and what follows from them -----------------------------
 
 bool read_spr_name(int n) {
   auto& p = Pattern_Tables;
@@ -398,7 +398,7 @@ void global_job_adjustments() {
   }
 }
 
-// ---- Steps 21 to 23 ----------------------------------------------------------
+// ---- The plot lines ----------------------------------------------------------
 
 void read_plot_lines() {
   auto& j = Job_Controls;
@@ -442,7 +442,8 @@ void read_plot_lines() {
 
 bool read_file() {
   auto& j = Job_Controls;
-  // Step 1.
+  // One pattern in use, of weight 1, in the one-pattern layout until the
+  // NPATT line says otherwise.
   Run_Dimensions.NPATT = 1;
   for (int n = 1; n <= Max_Patterns; ++n) Pattern_Tables.Pattern_Flags(n) = 1;
   Pattern_Tables.W_PAT(1) = 1.0f;

@@ -108,7 +108,7 @@ bool write_job(std::string& why) {
   return true;
 }
 
-// The model's reading of the job's control file (steps 5 of Load).
+// The model's reading of the job's control file.
 void read_job() {
   auto& st = es::Editor_Shell_State;
   em::Job_Controls.File_Code = st.Job_Path;
@@ -122,7 +122,7 @@ void read_job() {
   runtime::Close_Unit(1);
 }
 
-// Steps 8 and 9 of Load: signs, code numbering, atom codewords. A stage that
+// After the reading: signs, code numbering, atom codewords. A stage that
 // is not there leaves the codewords as they were read.
 // False when the numbering refuses the codes (the refinement program
 // refuses such a file too); the model's codes are then as they were read.

@@ -255,7 +255,7 @@ void both(std::string_view s) {
   listing(s);
 }
 
-// Step 13: the observations the active terms need.
+// The observations the active terms need.
 void read_observations() {
   auto& run = Optimiser_Run;
   auto& od = Observation_Data;

@@ -152,6 +152,271 @@ inline float unit_form(const float z[3], int k) {
   }
 }
 
+// The atom of the asymmetric unit that generated each cell atom (its label
+// without the 11 characters of the cell suffix), 1-based.
+std::vector<int> cell_atom_parents(const atoms::Atom_Site_List_Type& asym, int nasym,
+                                   const atoms::Atom_Site_List_Type& cellat, int ncell) {
+  std::vector<int> parent(static_cast<std::size_t>(ncell), 0);
+  for (int j = 1; j <= ncell; ++j) {
+    const auto& lab = cellat.Atoms[static_cast<std::size_t>(j - 1)].Label;
+    const int len = lab.trimmed_length();
+    if (len > 11) {
+      std::string name(lab.view().substr(0, static_cast<std::size_t>(len - 11)));
+      name.resize(10, ' ');
+      for (int k = 1; k <= nasym; ++k)
+        if (runtime::Text_Equal(asym.Atoms[static_cast<std::size_t>(k - 1)].Label.view(), name)) {
+          parent[static_cast<std::size_t>(j - 1)] = k;
+          break;
+        }
+    }
+    if (parent[static_cast<std::size_t>(j - 1)] == 0)
+      prd::Stop_With_Message(" The cell atom " + std::string(lab.trimmed()) + " has no parent in the asymmetric unit");
+  }
+  return parent;
+}
+
+void check_multiplicities(const atoms::Atom_Site_List_Type& asym, int nasym, const std::string& where) {
+  for (int i = 1; i <= nasym; ++i)
+    if (asym.Atoms[static_cast<std::size_t>(i - 1)].Mult < 1)
+      prd::Stop_With_Message("The atom " + std::string(asym.Atoms[static_cast<std::size_t>(i - 1)].Label.trimmed()) +
+                             " has no multiplicity" + where);
+}
+
+// The cell parameters of phase p that the pairs feed (through the ties of
+// its crystal system, angles per degree), with the changes of GD and of
+// N = diag(a*, b*, c*) per cell parameter (angles per radian; the feeds
+// carry the degree).
+struct Cell_Feeds {
+  std::array<Feed, 6> f{};
+  bool any = false;
+  double dgd[6][3][3] = {}, dn[6][3] = {};
+};
+
+template <class Carry>
+void set_cell_feeds(int p, const cell::Cell_Type& cell, const float astar[3], bool with, Carry&& carry, Cell_Feeds& cf) {
+  if (with) {
+    bool coded = false;
+    for (int e = Ph_A; e <= Ph_Gamma; ++e) {
+      const auto* g = global_entry(Phase_Param_Index(p, e));
+      coded = coded || (g && g->Code != 0);
+    }
+    if (coded) {
+      const Cell_Ties t = Cell_Constraints_Of(p);
+      cf.f[0] = global_feed(Phase_Param_Index(p, Ph_A));
+      cf.f[1] = t.b_follows ? cf.f[0] : global_feed(Phase_Param_Index(p, Ph_B));
+      cf.f[2] = t.c_follows ? cf.f[0] : global_feed(Phase_Param_Index(p, Ph_C));
+      for (int k = 0; k < 3; ++k) {
+        if (t.fixed_angle[k]) continue;
+        Feed f = global_feed(Phase_Param_Index(p, Ph_Alpha + k));
+        f.factor *= Per_Degree;
+        cf.f[static_cast<std::size_t>(3 + k)] = f;
+      }
+      for (const Feed& f : cf.f) {
+        carry(f);
+        cf.any = cf.any || f.code != 0;
+      }
+    }
+  }
+  if (!cf.any) return;
+  const double a = cell.Lengths[0], b = cell.Lengths[1], c = cell.Lengths[2];
+  const double al = cell.Angles[0] * 0.017453292519943295, be = cell.Angles[1] * 0.017453292519943295,
+               ga = cell.Angles[2] * 0.017453292519943295;
+  const double ca = std::cos(al), cb = std::cos(be), cg = std::cos(ga);
+  const double sa = std::sin(al), sb = std::sin(be), sg = std::sin(ga);
+  auto sym = [&](int t, int i, int j, double v) {
+    cf.dgd[t][i][j] = v;
+    cf.dgd[t][j][i] = v;
+  };
+  sym(0, 0, 0, 2 * a), sym(0, 0, 1, b * cg), sym(0, 0, 2, c * cb);
+  sym(1, 1, 1, 2 * b), sym(1, 0, 1, a * cg), sym(1, 1, 2, c * ca);
+  sym(2, 2, 2, 2 * c), sym(2, 0, 2, a * cb), sym(2, 1, 2, b * ca);
+  sym(3, 1, 2, -b * c * sa);
+  sym(4, 0, 2, -a * c * sb);
+  sym(5, 0, 1, -a * b * sg);
+  double gr[3][3];
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) gr[i][j] = cell.GR(i + 1, j + 1);
+  for (int t = 0; t < 6; ++t)
+    for (int k = 0; k < 3; ++k) {
+      // d(GR_kk) = -(GR dGD GR)_kk; d a*_k = d(GR_kk) / (2 a*_k).
+      double s = 0;
+      for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) s += gr[k][i] * cf.dgd[t][i][j] * gr[j][k];
+      cf.dn[t][k] = -s / (2.0 * astar[k]);
+    }
+}
+
+// The refined fields of every atom of the asymmetric unit; true when any
+// atom has one.
+template <class Carry>
+bool set_atom_feeds(const atoms::Atom_Site_List_Type& asym, int nasym, bool with, Carry&& carry,
+                    std::vector<Atom_Feeds>& af) {
+  af.assign(static_cast<std::size_t>(nasym), Atom_Feeds{});
+  bool atoms_refined = false;
+  if (with)
+    for (int i = 0; i < nasym; ++i) {
+      af[static_cast<std::size_t>(i)] = atom_feeds(asym.Atoms[static_cast<std::size_t>(i)]);
+      const Atom_Feeds& a = af[static_cast<std::size_t>(i)];
+      atoms_refined = atoms_refined || a.any;
+      for (const Feed& f : a.x) carry(f);
+      carry(a.occ);
+      carry(a.biso);
+      for (const Feed& f : a.u) carry(f);
+    }
+  return atoms_refined;
+}
+
+// The width tensor of an anisotropic pair: uu = U_i + U_j and
+// qm = GD N U N GD, so that sigma^2 = u qm u for the unit vector u.
+void pair_width_tensor(const atoms::Atom_Site_Type& ai, const atoms::Atom_Site_Type& aj, const float astar[3],
+                       const float gd[3][3], float qm[3][3], float uu[3][3]) {
+  const float u6[6] = {ai.U[0] + aj.U[0], ai.U[1] + aj.U[1], ai.U[2] + aj.U[2],
+                       ai.U[3] + aj.U[3], ai.U[4] + aj.U[4], ai.U[5] + aj.U[5]};
+  const float u[3][3] = {{u6[0], u6[3], u6[4]}, {u6[3], u6[1], u6[5]}, {u6[4], u6[5], u6[2]}};
+  float us[3][3], t1[3][3];
+  for (int a = 0; a < 3; ++a)
+    for (int b = 0; b < 3; ++b) {
+      uu[a][b] = u[a][b];
+      us[a][b] = astar[a] * astar[b] * u[a][b];
+    }
+  for (int a = 0; a < 3; ++a)
+    for (int b = 0; b < 3; ++b) {
+      float s = 0;
+      for (int l = 0; l < 3; ++l) s += gd[a][l] * us[l][b];
+      t1[a][b] = s;
+    }
+  for (int a = 0; a < 3; ++a)
+    for (int b = 0; b < 3; ++b) {
+      float s = 0;
+      for (int l = 0; l < 3; ++l) s += t1[a][l] * gd[l][b];
+      qm[a][b] = s;
+    }
+}
+
+// The rotation of the operator that generated cell atom j of phase p from
+// its parent jj, and d o_j / d Occ_jj.
+void parent_operator(const prd::Pdf_Run_Data_Type& run, const symmetry::SpaceGroup_Type& group,
+                     const atoms::Atom_Site_List_Type& asym, int j, int p, int jj, int mgp, float rot[3][3],
+                     float& occ_j_per_occ) {
+  const int op = run.op_index.rows >= j && run.op_index.cols >= p ? run.op_index(j, p) : 1;
+  if (op >= 1 && op <= static_cast<int>(group.Ops.size()))
+    for (int a = 0; a < 3; ++a)
+      for (int b = 0; b < 3; ++b)
+        rot[a][b] = static_cast<float>(group.Ops[static_cast<std::size_t>(op - 1)].Rotation(a + 1, b + 1));
+  const int mjj = asym.Atoms[static_cast<std::size_t>(jj - 1)].Mult;
+  occ_j_per_occ = mjj > 0 ? 1.0f / (static_cast<float>(mjj) / static_cast<float>(mgp)) : 1.0f;
+}
+
+// What the columns of the cell and of the atoms take from one pair.
+struct Pair_Inputs {
+  // The phase: its metric and supercell.
+  const float (*gd)[3];
+  const float* astar;
+  const float* fsc;
+  const Cell_Feeds* cell;
+  // The atoms of the pair: i of the asymmetric unit, cell atom j.
+  const Atom_Feeds *fi, *fj;
+  const float (*rot)[3];
+  const float (*uu)[3];
+  bool iso;
+  float w, mult_i, v, ei, occ_j, amp, occ_j_per_occ;
+  // The pair: its fractional vector, distance, width and the relative
+  // change of the width with d.
+  const float* dl;
+  float d, d2, sigma2, e_d;
+};
+
+[[gnu::always_inline]] inline void add_pair_geometry(Pair_Coefficients& pc, const Pair_Inputs& in) {
+  const float (*gd)[3] = in.gd;
+  const float* astar = in.astar;
+  const float* dl = in.dl;
+  const float d = in.d, d2 = in.d2, sigma2 = in.sigma2, e_d = in.e_d, w = in.w;
+  // Geometry of the pair: y = GD Delta, z = N y, U z.
+  float y[3], z[3] = {}, uz[3] = {};
+  for (int a = 0; a < 3; ++a) y[a] = gd[a][0] * dl[0] + gd[a][1] * dl[1] + gd[a][2] * dl[2];
+  const bool width_geometry = !in.iso && sigma2 > 0.0f;
+  if (width_geometry) {
+    for (int a = 0; a < 3; ++a) z[a] = astar[a] * y[a];
+    for (int a = 0; a < 3; ++a) uz[a] = in.uu[a][0] * z[0] + in.uu[a][1] * z[1] + in.uu[a][2] * z[2];
+  }
+  const float inv_2s2 = sigma2 > 0.0f ? 0.5f / sigma2 : 0.0f;
+  // A change dDelta of the pair vector: dd and dsigma2.
+  auto move = [&](const float dd_frac[3], const Feed& f) {
+    const float dd = (y[0] * dd_frac[0] + y[1] * dd_frac[1] + y[2] * dd_frac[2]) / d;
+    float e = e_d * dd;
+    if (width_geometry) {
+      float dz[3];
+      for (int a = 0; a < 3; ++a)
+        dz[a] = astar[a] * (gd[a][0] * dd_frac[0] + gd[a][1] * dd_frac[1] + gd[a][2] * dd_frac[2]);
+      const float ds2 = (2.0f * (uz[0] * dz[0] + uz[1] * dz[1] + uz[2] * dz[2]) - sigma2 * 2.0f * d * dd) / d2;
+      e += ds2 * inv_2s2;
+    }
+    pc.add(f.code, w * f.factor * e, w * f.factor * dd, 0);
+  };
+  const Cell_Feeds& cf = *in.cell;
+  if (cf.any)
+    for (int th = 0; th < 6; ++th) {
+      const Feed& f = cf.f[static_cast<std::size_t>(th)];
+      if (!f.code) continue;
+      double gdd[3];
+      for (int a = 0; a < 3; ++a) gdd[a] = cf.dgd[th][a][0] * dl[0] + cf.dgd[th][a][1] * dl[1] + cf.dgd[th][a][2] * dl[2];
+      const double dd2 = dl[0] * gdd[0] + dl[1] * gdd[1] + dl[2] * gdd[2];
+      const float dd = static_cast<float>(dd2 / (2.0 * d));
+      float e = e_d * dd;
+      if (width_geometry) {
+        double dz[3];
+        for (int a = 0; a < 3; ++a) dz[a] = cf.dn[th][a] * y[a] + astar[a] * gdd[a];
+        const double ds2 = (2.0 * (uz[0] * dz[0] + uz[1] * dz[1] + uz[2] * dz[2]) - sigma2 * dd2) / d2;
+        e += static_cast<float>(ds2) * inv_2s2;
+      }
+      pc.add(f.code, w * f.factor * e, w * f.factor * dd, 0);
+    }
+  const Atom_Feeds* fi = in.fi;
+  const Atom_Feeds* fj = in.fj;
+  if (!fi) return;
+  const float (*rot)[3] = in.rot;
+  const float* fsc = in.fsc;
+  for (int c = 0; c < 3; ++c) {
+    if (fi->x[c].code) {
+      float v3[3] = {0, 0, 0};
+      v3[c] = -1.0f / fsc[c];
+      move(v3, fi->x[c]);
+    }
+    if (fj->x[c].code) {
+      const float v3[3] = {rot[0][c] / fsc[0], rot[1][c] / fsc[1], rot[2][c] / fsc[2]};
+      move(v3, fj->x[c]);
+    }
+  }
+  if (fi->occ.code) pc.add(fi->occ.code, 0, 0, fi->occ.factor * (in.mult_i / in.v) * in.occ_j * in.amp);
+  if (fj->occ.code) pc.add(fj->occ.code, 0, 0, fj->occ.factor * in.mult_i * in.ei * in.amp * in.occ_j_per_occ);
+  if (in.iso) {
+    if (fi->biso.code) pc.add(fi->biso.code, w * fi->biso.factor * Biso_To_Sigma2 * inv_2s2, 0, 0);
+    if (fj->biso.code) pc.add(fj->biso.code, w * fj->biso.factor * Biso_To_Sigma2 * inv_2s2, 0, 0);
+  } else if (width_geometry) {
+    // z' = R^T z carries the parent's tensor through R U R^T.
+    const float zr[3] = {rot[0][0] * z[0] + rot[1][0] * z[1] + rot[2][0] * z[2],
+                         rot[0][1] * z[0] + rot[1][1] * z[1] + rot[2][1] * z[2],
+                         rot[0][2] * z[0] + rot[1][2] * z[1] + rot[2][2] * z[2]};
+    for (int c = 0; c < 6; ++c) {
+      if (fi->u[c].code) pc.add(fi->u[c].code, w * fi->u[c].factor * unit_form(z, c) / d2 * inv_2s2, 0, 0);
+      if (fj->u[c].code) pc.add(fj->u[c].code, w * fj->u[c].factor * unit_form(zr, c) / d2 * inv_2s2, 0, 0);
+    }
+  }
+}
+
+// The pair's coefficients spread over its window q0..q1: column c of S
+// (stride rows a column, from row o) takes alpha g T1 + beta g T2 + gamma g.
+[[gnu::always_inline]] inline void spread_pair(Pair_Coefficients& pc, float* S, std::size_t stride, int o, int q0,
+                                               int q1, const float* g0, const float* g1, const float* g2) {
+  for (int c : pc.touched) {
+    const auto uc = static_cast<std::size_t>(c);
+    const float al = pc.alpha[uc], be = pc.beta[uc], gm = pc.gamma[uc];
+    float* col = S + (uc - 1) * stride + static_cast<std::size_t>(o);
+    for (int q = q0; q <= q1; ++q) col[q] += al * g1[q] + be * g2[q] + gm * g0[q];
+  }
+  pc.clear();
+}
+
 }  // namespace
 
 void Compute_Pdf_Derivatives(std::optional<lib::Matrix_View<float>> deriv) {
@@ -279,27 +544,8 @@ void Compute_Pdf_Derivatives(std::optional<lib::Matrix_View<float>> deriv) {
     float dmax = 0;
     prd::Get_Lattice_Translations(cell, lo_all, hi_all, N_Translations, Lattice_Translations, &dmax);
     const int nt = N_Translations;
-    // Parents of the cell atoms.
-    std::vector<int> parent(static_cast<std::size_t>(ncell), 0);
-    for (int j = 1; j <= ncell; ++j) {
-      const auto& lab = cellat.Atoms[static_cast<std::size_t>(j - 1)].Label;
-      const int len = lab.trimmed_length();
-      if (len > 11) {
-        std::string name(lab.view().substr(0, static_cast<std::size_t>(len - 11)));
-        name.resize(10, ' ');
-        for (int k = 1; k <= nasym; ++k)
-          if (runtime::Text_Equal(asym.Atoms[static_cast<std::size_t>(k - 1)].Label.view(), name)) {
-            parent[static_cast<std::size_t>(j - 1)] = k;
-            break;
-          }
-      }
-      if (parent[static_cast<std::size_t>(j - 1)] == 0)
-        prd::Stop_With_Message(" The cell atom " + std::string(lab.trimmed()) + " has no parent in the asymmetric unit");
-    }
-    for (int i = 1; i <= nasym; ++i)
-      if (asym.Atoms[static_cast<std::size_t>(i - 1)].Mult < 1)
-        prd::Stop_With_Message("The atom " + std::string(asym.Atoms[static_cast<std::size_t>(i - 1)].Label.trimmed()) +
-                               " has no multiplicity" + where);
+    const std::vector<int> parent = cell_atom_parents(asym, nasym, cellat, ncell);
+    check_multiplicities(asym, nasym, where);
     const bool exponent = ip < run.model_sharpf.size() && runtime::Text_Equal(run.model_sharpf[ip].view(), "EXPONENT");
     const float f_sharp = phase.sharpf;
     const std::array<int, 3> sc{std::max(phase.supcel[0], 1), std::max(phase.supcel[1], 1), std::max(phase.supcel[2], 1)};
@@ -322,74 +568,10 @@ void Compute_Pdf_Derivatives(std::optional<lib::Matrix_View<float>> deriv) {
     carry(f_d1);
     carry(f_d2);
     carry(f_sh);
-    std::array<Feed, 6> f_cell{};
-    bool any_cell = false;
-    if (with) {
-      bool coded = false;
-      for (int e = Ph_A; e <= Ph_Gamma; ++e) {
-        const auto* g = global_entry(Phase_Param_Index(p, e));
-        coded = coded || (g && g->Code != 0);
-      }
-      if (coded) {
-        const Cell_Ties t = Cell_Constraints_Of(p);
-        f_cell[0] = global_feed(Phase_Param_Index(p, Ph_A));
-        f_cell[1] = t.b_follows ? f_cell[0] : global_feed(Phase_Param_Index(p, Ph_B));
-        f_cell[2] = t.c_follows ? f_cell[0] : global_feed(Phase_Param_Index(p, Ph_C));
-        for (int k = 0; k < 3; ++k) {
-          if (t.fixed_angle[k]) continue;
-          Feed f = global_feed(Phase_Param_Index(p, Ph_Alpha + k));
-          f.factor *= Per_Degree;
-          f_cell[static_cast<std::size_t>(3 + k)] = f;
-        }
-        for (const Feed& f : f_cell) {
-          carry(f);
-          any_cell = any_cell || f.code != 0;
-        }
-      }
-    }
-    // Changes of GD and of N = diag(a*, b*, c*) per cell parameter (angles
-    // per radian; the feeds carry the degree).
-    double dgd[6][3][3] = {}, dn[6][3] = {};
-    if (any_cell) {
-      const double a = cell.Lengths[0], b = cell.Lengths[1], c = cell.Lengths[2];
-      const double al = cell.Angles[0] * 0.017453292519943295, be = cell.Angles[1] * 0.017453292519943295,
-                   ga = cell.Angles[2] * 0.017453292519943295;
-      const double ca = std::cos(al), cb = std::cos(be), cg = std::cos(ga);
-      const double sa = std::sin(al), sb = std::sin(be), sg = std::sin(ga);
-      auto sym = [&](int t, int i, int j, double v) {
-        dgd[t][i][j] = v;
-        dgd[t][j][i] = v;
-      };
-      sym(0, 0, 0, 2 * a), sym(0, 0, 1, b * cg), sym(0, 0, 2, c * cb);
-      sym(1, 1, 1, 2 * b), sym(1, 0, 1, a * cg), sym(1, 1, 2, c * ca);
-      sym(2, 2, 2, 2 * c), sym(2, 0, 2, a * cb), sym(2, 1, 2, b * ca);
-      sym(3, 1, 2, -b * c * sa);
-      sym(4, 0, 2, -a * c * sb);
-      sym(5, 0, 1, -a * b * sg);
-      double gr[3][3];
-      for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) gr[i][j] = cell.GR(i + 1, j + 1);
-      for (int t = 0; t < 6; ++t)
-        for (int k = 0; k < 3; ++k) {
-          // d(GR_kk) = -(GR dGD GR)_kk; d a*_k = d(GR_kk) / (2 a*_k).
-          double s = 0;
-          for (int i = 0; i < 3; ++i)
-            for (int j = 0; j < 3; ++j) s += gr[k][i] * dgd[t][i][j] * gr[j][k];
-          dn[t][k] = -s / (2.0 * astar[k]);
-        }
-    }
-    std::vector<Atom_Feeds> af(static_cast<std::size_t>(nasym));
-    bool atoms_refined = false;
-    if (with)
-      for (int i = 0; i < nasym; ++i) {
-        af[static_cast<std::size_t>(i)] = atom_feeds(asym.Atoms[static_cast<std::size_t>(i)]);
-        const Atom_Feeds& a = af[static_cast<std::size_t>(i)];
-        atoms_refined = atoms_refined || a.any;
-        for (const Feed& f : a.x) carry(f);
-        carry(a.occ);
-        carry(a.biso);
-        for (const Feed& f : a.u) carry(f);
-      }
+    Cell_Feeds cf;
+    set_cell_feeds(p, cell, astar, with, carry, cf);
+    std::vector<Atom_Feeds> af;
+    const bool atoms_refined = set_atom_feeds(asym, nasym, with, carry, af);
     if (with) std::fill(S.begin(), S.end(), 0.0f);
     std::fill(gacc.begin(), gacc.end(), 0.0f);
 
@@ -432,29 +614,7 @@ void Compute_Pdf_Derivatives(std::optional<lib::Matrix_View<float>> deriv) {
           const float w = static_cast<float>(ai.Mult) * ei * aj.Occ * amp;
           const bool iso = iso_i && runtime::Text_Equal(aj.Thermal_Type.view(), "isotr");
           float qm[3][3] = {}, uu[3][3] = {};
-          if (!iso) {
-            const float u6[6] = {ai.U[0] + aj.U[0], ai.U[1] + aj.U[1], ai.U[2] + aj.U[2],
-                                 ai.U[3] + aj.U[3], ai.U[4] + aj.U[4], ai.U[5] + aj.U[5]};
-            const float u[3][3] = {{u6[0], u6[3], u6[4]}, {u6[3], u6[1], u6[5]}, {u6[4], u6[5], u6[2]}};
-            float us[3][3], t1[3][3];
-            for (int a = 0; a < 3; ++a)
-              for (int b = 0; b < 3; ++b) {
-                uu[a][b] = u[a][b];
-                us[a][b] = astar[a] * astar[b] * u[a][b];
-              }
-            for (int a = 0; a < 3; ++a)
-              for (int b = 0; b < 3; ++b) {
-                float s = 0;
-                for (int l = 0; l < 3; ++l) s += gd[a][l] * us[l][b];
-                t1[a][b] = s;
-              }
-            for (int a = 0; a < 3; ++a)
-              for (int b = 0; b < 3; ++b) {
-                float s = 0;
-                for (int l = 0; l < 3; ++l) s += t1[a][l] * gd[l][b];
-                qm[a][b] = s;
-              }
-          }
+          if (!iso) pair_width_tensor(ai, aj, astar, gd, qm, uu);
           const float biso2 = (ai.Biso + aj.Biso) * Biso_To_Sigma2;
           const bool sharp_candidate = any_sharp && run.op_index.rows >= j && run.op_index.cols >= p &&
                                        run.op_index(j, p) == 1 && Sharpened_Pair_Table(j, i, p);
@@ -462,15 +622,7 @@ void Compute_Pdf_Derivatives(std::optional<lib::Matrix_View<float>> deriv) {
           const Atom_Feeds* fj = fi ? &af[static_cast<std::size_t>(jj - 1)] : nullptr;
           float rot[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
           float occ_j_per_occ = 0;  // d o_j / d Occ_jj
-          if (fj) {
-            const int op = run.op_index.rows >= j && run.op_index.cols >= p ? run.op_index(j, p) : 1;
-            if (op >= 1 && op <= static_cast<int>(group.Ops.size()))
-              for (int a = 0; a < 3; ++a)
-                for (int b = 0; b < 3; ++b)
-                  rot[a][b] = static_cast<float>(group.Ops[static_cast<std::size_t>(op - 1)].Rotation(a + 1, b + 1));
-            const int mjj = asym.Atoms[static_cast<std::size_t>(jj - 1)].Mult;
-            occ_j_per_occ = mjj > 0 ? 1.0f / (static_cast<float>(mjj) / static_cast<float>(mgp)) : 1.0f;
-          }
+          if (fj) parent_operator(run, group, asym, j, p, jj, mgp, rot, occ_j_per_occ);
           const float xj[3] = {aj.X[0], aj.X[1], aj.X[2]};
           for (int t = 1; t <= nt; ++t) {
             const prd::Lattice_Translation& tt = Lattice_Translations[static_cast<std::size_t>(t - 1)];
@@ -527,86 +679,9 @@ void Compute_Pdf_Derivatives(std::optional<lib::Matrix_View<float>> deriv) {
               const float e = exponent ? (s != 0.0f ? d * esh / s : 0.0f) : (s != 0.0f ? 1.0f / s : 0.0f);
               pc.add(f_sh.code, w * f_sh.factor * e, 0, 0);
             }
-            // Geometry of the pair: y = GD Delta, z = N y, U z.
-            float y[3], z[3] = {}, uz[3] = {};
-            for (int a = 0; a < 3; ++a) y[a] = gd[a][0] * dl[0] + gd[a][1] * dl[1] + gd[a][2] * dl[2];
-            const bool width_geometry = !iso && sigma2 > 0.0f;
-            if (width_geometry) {
-              for (int a = 0; a < 3; ++a) z[a] = astar[a] * y[a];
-              for (int a = 0; a < 3; ++a) uz[a] = uu[a][0] * z[0] + uu[a][1] * z[1] + uu[a][2] * z[2];
-            }
-            const float inv_2s2 = sigma2 > 0.0f ? 0.5f / sigma2 : 0.0f;
-            // A change dDelta of the pair vector: dd and dsigma2.
-            auto move = [&](const float dd_frac[3], const Feed& f) {
-              const float dd = (y[0] * dd_frac[0] + y[1] * dd_frac[1] + y[2] * dd_frac[2]) / d;
-              float e = e_d * dd;
-              if (width_geometry) {
-                float dz[3];
-                for (int a = 0; a < 3; ++a)
-                  dz[a] = astar[a] * (gd[a][0] * dd_frac[0] + gd[a][1] * dd_frac[1] + gd[a][2] * dd_frac[2]);
-                const float ds2 = (2.0f * (uz[0] * dz[0] + uz[1] * dz[1] + uz[2] * dz[2]) - sigma2 * 2.0f * d * dd) / d2;
-                e += ds2 * inv_2s2;
-              }
-              pc.add(f.code, w * f.factor * e, w * f.factor * dd, 0);
-            };
-            if (any_cell)
-              for (int th = 0; th < 6; ++th) {
-                const Feed& f = f_cell[static_cast<std::size_t>(th)];
-                if (!f.code) continue;
-                double gdd[3];
-                for (int a = 0; a < 3; ++a)
-                  gdd[a] = dgd[th][a][0] * dl[0] + dgd[th][a][1] * dl[1] + dgd[th][a][2] * dl[2];
-                const double dd2 = dl[0] * gdd[0] + dl[1] * gdd[1] + dl[2] * gdd[2];
-                const float dd = static_cast<float>(dd2 / (2.0 * d));
-                float e = e_d * dd;
-                if (width_geometry) {
-                  double dz[3];
-                  for (int a = 0; a < 3; ++a) dz[a] = dn[th][a] * y[a] + astar[a] * gdd[a];
-                  const double ds2 = (2.0 * (uz[0] * dz[0] + uz[1] * dz[1] + uz[2] * dz[2]) - sigma2 * dd2) / d2;
-                  e += static_cast<float>(ds2) * inv_2s2;
-                }
-                pc.add(f.code, w * f.factor * e, w * f.factor * dd, 0);
-              }
-            if (fi) {
-              for (int c = 0; c < 3; ++c) {
-                if (fi->x[c].code) {
-                  float v3[3] = {0, 0, 0};
-                  v3[c] = -1.0f / fsc[c];
-                  move(v3, fi->x[c]);
-                }
-                if (fj->x[c].code) {
-                  const float v3[3] = {rot[0][c] / fsc[0], rot[1][c] / fsc[1], rot[2][c] / fsc[2]};
-                  move(v3, fj->x[c]);
-                }
-              }
-              if (fi->occ.code) pc.add(fi->occ.code, 0, 0, fi->occ.factor * (static_cast<float>(ai.Mult) / v) * aj.Occ * amp);
-              if (fj->occ.code)
-                pc.add(fj->occ.code, 0, 0, fj->occ.factor * static_cast<float>(ai.Mult) * ei * amp * occ_j_per_occ);
-              if (iso) {
-                if (fi->biso.code) pc.add(fi->biso.code, w * fi->biso.factor * Biso_To_Sigma2 * inv_2s2, 0, 0);
-                if (fj->biso.code) pc.add(fj->biso.code, w * fj->biso.factor * Biso_To_Sigma2 * inv_2s2, 0, 0);
-              } else if (width_geometry) {
-                // z' = R^T z carries the parent's tensor through R U R^T.
-                const float zr[3] = {rot[0][0] * z[0] + rot[1][0] * z[1] + rot[2][0] * z[2],
-                                     rot[0][1] * z[0] + rot[1][1] * z[1] + rot[2][1] * z[2],
-                                     rot[0][2] * z[0] + rot[1][2] * z[1] + rot[2][2] * z[2]};
-                for (int c = 0; c < 6; ++c) {
-                  if (fi->u[c].code) pc.add(fi->u[c].code, w * fi->u[c].factor * unit_form(z, c) / d2 * inv_2s2, 0, 0);
-                  if (fj->u[c].code) pc.add(fj->u[c].code, w * fj->u[c].factor * unit_form(zr, c) / d2 * inv_2s2, 0, 0);
-                }
-              }
-            }
-            // Spread over the window.
-            for (int c : pc.touched) {
-              const auto uc = static_cast<std::size_t>(c);
-              const float al = pc.alpha[uc], be = pc.beta[uc], gm = pc.gamma[uc];
-              float* col = S.data() + (uc - 1) * um + static_cast<std::size_t>(o);
-              const float* p0 = g0.data();
-              const float* p1 = g1.data();
-              const float* p2 = g2.data();
-              for (int q = q0; q <= q1; ++q) col[q] += al * p1[q] + be * p2[q] + gm * p0[q];
-            }
-            pc.clear();
+            add_pair_geometry(pc, {gd, astar, fsc, &cf, fi, fj, rot, uu, iso, w, static_cast<float>(ai.Mult), v, ei,
+                                   aj.Occ, amp, occ_j_per_occ, dl, d, d2, sigma2, e_d});
+            spread_pair(pc, S.data(), um, o, q0, q1, g0.data(), g1.data(), g2.data());
           }
         }
       }
@@ -836,26 +911,8 @@ void Compute_Pdf_Derivatives_By_Pattern(std::optional<lib::Matrix_View<float>> d
       std::fill(gacc.begin(), gacc.end(), 0.0f);
       prd::Get_Lattice_Translations(cell, grid_lo, grid_hi, N_Translations, Lattice_Translations);
       const int nt = std::min(N_Translations, static_cast<int>(Lattice_Translations.size()));
-      std::vector<int> parent(static_cast<std::size_t>(ncell), 0);
-      for (int j = 1; j <= ncell; ++j) {
-        const auto& lab = cellat.Atoms[static_cast<std::size_t>(j - 1)].Label;
-        const int len = lab.trimmed_length();
-        if (len > 11) {
-          std::string name(lab.view().substr(0, static_cast<std::size_t>(len - 11)));
-          name.resize(10, ' ');
-          for (int a = 1; a <= nasym; ++a)
-            if (runtime::Text_Equal(asym.Atoms[static_cast<std::size_t>(a - 1)].Label.view(), name)) {
-              parent[static_cast<std::size_t>(j - 1)] = a;
-              break;
-            }
-        }
-        if (parent[static_cast<std::size_t>(j - 1)] == 0)
-          prd::Stop_With_Message(" The cell atom " + std::string(lab.trimmed()) + " has no parent in the asymmetric unit");
-      }
-      for (int i = 1; i <= nasym; ++i)
-        if (asym.Atoms[static_cast<std::size_t>(i - 1)].Mult < 1)
-          prd::Stop_With_Message("The atom " + std::string(asym.Atoms[static_cast<std::size_t>(i - 1)].Label.trimmed()) +
-                                 " has no multiplicity" + where);
+      const std::vector<int> parent = cell_atom_parents(asym, nasym, cellat, ncell);
+      check_multiplicities(asym, nasym, where);
       const std::array<int, 3> sc{std::max(phase.supcel[0], 1), std::max(phase.supcel[1], 1),
                                   std::max(phase.supcel[2], 1)};
       const float fsc[3] = {static_cast<float>(sc[0]), static_cast<float>(sc[1]), static_cast<float>(sc[2])};
@@ -878,71 +935,10 @@ void Compute_Pdf_Derivatives_By_Pattern(std::optional<lib::Matrix_View<float>> d
       const Feed f_d2 = with ? global_feed(Phase_Param_Index(p, Ph_Delta2)) : Feed{};
       carry(f_d1);
       carry(f_d2);
-      std::array<Feed, 6> f_cell{};
-      bool any_cell = false;
-      if (with) {
-        bool coded = false;
-        for (int e = Ph_A; e <= Ph_Gamma; ++e) {
-          const auto* g = global_entry(Phase_Param_Index(p, e));
-          coded = coded || (g && g->Code != 0);
-        }
-        if (coded) {
-          const Cell_Ties t = Cell_Constraints_Of(p);
-          f_cell[0] = global_feed(Phase_Param_Index(p, Ph_A));
-          f_cell[1] = t.b_follows ? f_cell[0] : global_feed(Phase_Param_Index(p, Ph_B));
-          f_cell[2] = t.c_follows ? f_cell[0] : global_feed(Phase_Param_Index(p, Ph_C));
-          for (int a = 0; a < 3; ++a) {
-            if (t.fixed_angle[a]) continue;
-            Feed f = global_feed(Phase_Param_Index(p, Ph_Alpha + a));
-            f.factor *= Per_Degree;
-            f_cell[static_cast<std::size_t>(3 + a)] = f;
-          }
-          for (const Feed& f : f_cell) {
-            carry(f);
-            any_cell = any_cell || f.code != 0;
-          }
-        }
-      }
-      double dgd[6][3][3] = {}, dn[6][3] = {};
-      if (any_cell) {
-        const double a = cell.Lengths[0], b = cell.Lengths[1], c = cell.Lengths[2];
-        const double al = cell.Angles[0] * 0.017453292519943295, be = cell.Angles[1] * 0.017453292519943295,
-                     ga = cell.Angles[2] * 0.017453292519943295;
-        const double ca = std::cos(al), cb = std::cos(be), cg = std::cos(ga);
-        const double sa = std::sin(al), sb = std::sin(be), sg = std::sin(ga);
-        auto sym = [&](int t, int i, int j, double v) {
-          dgd[t][i][j] = v;
-          dgd[t][j][i] = v;
-        };
-        sym(0, 0, 0, 2 * a), sym(0, 0, 1, b * cg), sym(0, 0, 2, c * cb);
-        sym(1, 1, 1, 2 * b), sym(1, 0, 1, a * cg), sym(1, 1, 2, c * ca);
-        sym(2, 2, 2, 2 * c), sym(2, 0, 2, a * cb), sym(2, 1, 2, b * ca);
-        sym(3, 1, 2, -b * c * sa);
-        sym(4, 0, 2, -a * c * sb);
-        sym(5, 0, 1, -a * b * sg);
-        double gr[3][3];
-        for (int i = 0; i < 3; ++i)
-          for (int j = 0; j < 3; ++j) gr[i][j] = cell.GR(i + 1, j + 1);
-        for (int t = 0; t < 6; ++t)
-          for (int m = 0; m < 3; ++m) {
-            double s = 0;
-            for (int i = 0; i < 3; ++i)
-              for (int j = 0; j < 3; ++j) s += gr[m][i] * dgd[t][i][j] * gr[j][m];
-            dn[t][m] = -s / (2.0 * astar[m]);
-          }
-      }
-      std::vector<Atom_Feeds> af(static_cast<std::size_t>(nasym));
-      bool atoms_refined = false;
-      if (with)
-        for (int i = 0; i < nasym; ++i) {
-          af[static_cast<std::size_t>(i)] = atom_feeds(asym.Atoms[static_cast<std::size_t>(i)]);
-          const Atom_Feeds& a = af[static_cast<std::size_t>(i)];
-          atoms_refined = atoms_refined || a.any;
-          for (const Feed& f : a.x) carry(f);
-          carry(a.occ);
-          carry(a.biso);
-          for (const Feed& f : a.u) carry(f);
-        }
+      Cell_Feeds cf;
+      set_cell_feeds(p, cell, astar, with, carry, cf);
+      std::vector<Atom_Feeds> af;
+      const bool atoms_refined = set_atom_feeds(asym, nasym, with, carry, af);
       if (with) S.assign(un * static_cast<std::size_t>(ncol), 0.0f);
 
       // The pairs.
@@ -961,42 +957,12 @@ void Compute_Pdf_Derivatives_By_Pattern(std::optional<lib::Matrix_View<float>> d
           const float w = static_cast<float>(ai.Mult) * ei * aj.Occ * amp;
           const bool iso = iso_i && runtime::Text_Equal(aj.Thermal_Type.view(), "isotr");
           float qm[3][3] = {}, uu[3][3] = {};
-          if (!iso) {
-            const float u6[6] = {ai.U[0] + aj.U[0], ai.U[1] + aj.U[1], ai.U[2] + aj.U[2],
-                                 ai.U[3] + aj.U[3], ai.U[4] + aj.U[4], ai.U[5] + aj.U[5]};
-            const float u[3][3] = {{u6[0], u6[3], u6[4]}, {u6[3], u6[1], u6[5]}, {u6[4], u6[5], u6[2]}};
-            float us[3][3], t1[3][3];
-            for (int a = 0; a < 3; ++a)
-              for (int b = 0; b < 3; ++b) {
-                uu[a][b] = u[a][b];
-                us[a][b] = astar[a] * astar[b] * u[a][b];
-              }
-            for (int a = 0; a < 3; ++a)
-              for (int b = 0; b < 3; ++b) {
-                float s = 0;
-                for (int l = 0; l < 3; ++l) s += gd[a][l] * us[l][b];
-                t1[a][b] = s;
-              }
-            for (int a = 0; a < 3; ++a)
-              for (int b = 0; b < 3; ++b) {
-                float s = 0;
-                for (int l = 0; l < 3; ++l) s += t1[a][l] * gd[l][b];
-                qm[a][b] = s;
-              }
-          }
+          if (!iso) pair_width_tensor(ai, aj, astar, gd, qm, uu);
           const float biso2 = (ai.Biso + aj.Biso) * Biso_To_Sigma2;
           const Atom_Feeds* fj = fi ? &af[static_cast<std::size_t>(jj - 1)] : nullptr;
           float rot[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
           float occ_j_per_occ = 0;
-          if (fj) {
-            const int op = run.op_index.rows >= j && run.op_index.cols >= p ? run.op_index(j, p) : 1;
-            if (op >= 1 && op <= static_cast<int>(group.Ops.size()))
-              for (int a = 0; a < 3; ++a)
-                for (int b = 0; b < 3; ++b)
-                  rot[a][b] = static_cast<float>(group.Ops[static_cast<std::size_t>(op - 1)].Rotation(a + 1, b + 1));
-            const int mjj = asym.Atoms[static_cast<std::size_t>(jj - 1)].Mult;
-            occ_j_per_occ = mjj > 0 ? 1.0f / (static_cast<float>(mjj) / static_cast<float>(mgp)) : 1.0f;
-          }
+          if (fj) parent_operator(run, group, asym, j, p, jj, mgp, rot, occ_j_per_occ);
           const float xj[3] = {aj.X[0], aj.X[1], aj.X[2]};
           for (int t = 1; t <= nt; ++t) {
             const prd::Lattice_Translation& tt = Lattice_Translations[static_cast<std::size_t>(t - 1)];
@@ -1039,82 +1005,9 @@ void Compute_Pdf_Derivatives_By_Pattern(std::optional<lib::Matrix_View<float>> d
             if (f_qb.code) pc.add(f_qb.code, w * f_qb.factor * (qb * d2 / cfac), 0, 0);
             if (f_d1.code) pc.add(f_d1.code, w * f_d1.factor * (-1.0f / (2.0f * d * cfac)), 0, 0);
             if (f_d2.code) pc.add(f_d2.code, w * f_d2.factor * (-1.0f / (2.0f * d2 * cfac)), 0, 0);
-            float y[3], z[3] = {}, uz[3] = {};
-            for (int a = 0; a < 3; ++a) y[a] = gd[a][0] * dl[0] + gd[a][1] * dl[1] + gd[a][2] * dl[2];
-            const bool width_geometry = !iso && sigma2 > 0.0f;
-            if (width_geometry) {
-              for (int a = 0; a < 3; ++a) z[a] = astar[a] * y[a];
-              for (int a = 0; a < 3; ++a) uz[a] = uu[a][0] * z[0] + uu[a][1] * z[1] + uu[a][2] * z[2];
-            }
-            const float inv_2s2 = sigma2 > 0.0f ? 0.5f / sigma2 : 0.0f;
-            auto move = [&](const float dd_frac[3], const Feed& f) {
-              const float dd = (y[0] * dd_frac[0] + y[1] * dd_frac[1] + y[2] * dd_frac[2]) / d;
-              float e = e_d * dd;
-              if (width_geometry) {
-                float dz[3];
-                for (int a = 0; a < 3; ++a)
-                  dz[a] = astar[a] * (gd[a][0] * dd_frac[0] + gd[a][1] * dd_frac[1] + gd[a][2] * dd_frac[2]);
-                const float ds2 = (2.0f * (uz[0] * dz[0] + uz[1] * dz[1] + uz[2] * dz[2]) - sigma2 * 2.0f * d * dd) / d2;
-                e += ds2 * inv_2s2;
-              }
-              pc.add(f.code, w * f.factor * e, w * f.factor * dd, 0);
-            };
-            if (any_cell)
-              for (int th = 0; th < 6; ++th) {
-                const Feed& f = f_cell[static_cast<std::size_t>(th)];
-                if (!f.code) continue;
-                double gdd[3];
-                for (int a = 0; a < 3; ++a)
-                  gdd[a] = dgd[th][a][0] * dl[0] + dgd[th][a][1] * dl[1] + dgd[th][a][2] * dl[2];
-                const double dd2 = dl[0] * gdd[0] + dl[1] * gdd[1] + dl[2] * gdd[2];
-                const float dd = static_cast<float>(dd2 / (2.0 * d));
-                float e = e_d * dd;
-                if (width_geometry) {
-                  double dz[3];
-                  for (int a = 0; a < 3; ++a) dz[a] = dn[th][a] * y[a] + astar[a] * gdd[a];
-                  const double ds2 = (2.0 * (uz[0] * dz[0] + uz[1] * dz[1] + uz[2] * dz[2]) - sigma2 * dd2) / d2;
-                  e += static_cast<float>(ds2) * inv_2s2;
-                }
-                pc.add(f.code, w * f.factor * e, w * f.factor * dd, 0);
-              }
-            if (fi) {
-              for (int c = 0; c < 3; ++c) {
-                if (fi->x[c].code) {
-                  float v3[3] = {0, 0, 0};
-                  v3[c] = -1.0f / fsc[c];
-                  move(v3, fi->x[c]);
-                }
-                if (fj->x[c].code) {
-                  const float v3[3] = {rot[0][c] / fsc[0], rot[1][c] / fsc[1], rot[2][c] / fsc[2]};
-                  move(v3, fj->x[c]);
-                }
-              }
-              if (fi->occ.code)
-                pc.add(fi->occ.code, 0, 0, fi->occ.factor * (static_cast<float>(ai.Mult) / v) * aj.Occ * amp);
-              if (fj->occ.code)
-                pc.add(fj->occ.code, 0, 0, fj->occ.factor * static_cast<float>(ai.Mult) * ei * amp * occ_j_per_occ);
-              if (iso) {
-                if (fi->biso.code) pc.add(fi->biso.code, w * fi->biso.factor * Biso_To_Sigma2 * inv_2s2, 0, 0);
-                if (fj->biso.code) pc.add(fj->biso.code, w * fj->biso.factor * Biso_To_Sigma2 * inv_2s2, 0, 0);
-              } else if (width_geometry) {
-                const float zr[3] = {rot[0][0] * z[0] + rot[1][0] * z[1] + rot[2][0] * z[2],
-                                     rot[0][1] * z[0] + rot[1][1] * z[1] + rot[2][1] * z[2],
-                                     rot[0][2] * z[0] + rot[1][2] * z[1] + rot[2][2] * z[2]};
-                for (int c = 0; c < 6; ++c) {
-                  if (fi->u[c].code) pc.add(fi->u[c].code, w * fi->u[c].factor * unit_form(z, c) / d2 * inv_2s2, 0, 0);
-                  if (fj->u[c].code) pc.add(fj->u[c].code, w * fj->u[c].factor * unit_form(zr, c) / d2 * inv_2s2, 0, 0);
-                }
-              }
-            }
-            for (int c : pc.touched) {
-              const auto uc = static_cast<std::size_t>(c);
-              const float al = pc.alpha[uc], be = pc.beta[uc], gm = pc.gamma[uc];
-              float* col = S.data() + (uc - 1) * un;
-              for (int q = q0; q <= q1; ++q)
-                col[q] += al * g1[static_cast<std::size_t>(q)] + be * g2[static_cast<std::size_t>(q)] +
-                          gm * g0[static_cast<std::size_t>(q)];
-            }
-            pc.clear();
+            add_pair_geometry(pc, {gd, astar, fsc, &cf, fi, fj, rot, uu, iso, w, static_cast<float>(ai.Mult), v, ei,
+                                   aj.Occ, amp, occ_j_per_occ, dl, d, d2, sigma2, e_d});
+            spread_pair(pc, S.data(), un, 0, q0, q1, g0.data(), g1.data(), g2.data());
           }
         }
       }

@@ -6,29 +6,15 @@
 #include <cstring>
 #include <limits>
 #include <string>
-#include <type_traits>
 
 #include "library/spacegroups/orbits.h"
 #include "pdf/pdf_run_data/program_stop.h"
 #include "platform/runtime/edit_format.h"
-#include "platform/runtime/streaming_copy.h"
 
 namespace qv::pdf_run_data {
 namespace {
 
 int nint(float x) { return static_cast<int>(std::lround(x)); }  // halves away from zero
-
-// Lists of more bytes than this are written with streaming stores.
-constexpr std::size_t Stream_Threshold = std::size_t{8} << 20;
-
-// Copies n atom records over n others; with `stream`, past the caches.
-void store_records(atoms::Atom_Site_Type* to, const atoms::Atom_Site_Type* from, std::size_t n, bool stream) {
-  static_assert(std::is_trivially_copyable_v<atoms::Atom_Site_Type>);
-  if (stream)
-    runtime::Copy_Past_Caches(to, from, n * sizeof(atoms::Atom_Site_Type));
-  else
-    std::memcpy(to, from, n * sizeof(atoms::Atom_Site_Type));
-}
 
 // The two edits of the super-cell labels, parsed once.
 const runtime::Edit_Format& edit_i3_3() {
@@ -248,13 +234,9 @@ void Generate_Supercell_Atoms(int iphase, const atoms::Atom_Site_List_Type& asym
   ii.resize(static_cast<std::size_t>(top + 1), "**");
   auto index_text = [&ii](int i) -> const std::string& { return ii[static_cast<std::size_t>(std::min(i, 100))]; };
   // The records already held are written over, those beyond are appended.
-  // A list too large for the caches is written past them (streaming stores,
-  // no read of the old contents); a smaller one is left in them for the
-  // G(r) calculation that follows.
   const std::size_t held = std::min(list.size(), static_cast<std::size_t>(n));
   list.resize(held);
   list.reserve(static_cast<std::size_t>(n));
-  const bool stream = static_cast<std::size_t>(n) * sizeof(atoms::Atom_Site_Type) > Stream_Threshold;
   int* op_column = &op_index(1, iphase);
   // (x + i) / n per axis, cell index and unit-cell atom: each is shared by
   // a whole plane of cells.
@@ -267,8 +249,7 @@ void Generate_Supercell_Atoms(int iphase, const atoms::Atom_Site_List_Type& asym
       for (std::size_t k = 0; k < kcell; ++k)
         xs[c][static_cast<std::size_t>(i) * kcell + k] = (xcell[k][static_cast<std::size_t>(c)] + static_cast<float>(i)) / f;
   }
-  // The operators repeat cell by cell. They are written before the records:
-  // after the streaming stores these stores would wait for them to drain.
+  // The operators repeat cell by cell.
   for (std::size_t at = 0; at < static_cast<std::size_t>(n); at += kcell)
     std::copy(opcell.begin(), opcell.end(), op_column + at);
   char suffix[6];
@@ -289,13 +270,12 @@ void Generate_Supercell_Atoms(int iphase, const atoms::Atom_Site_List_Type& asym
           t.X = {x1[k], x2[k], x3[k]};
         }
         const std::size_t over = first < held ? std::min(kcell, held - first) : 0;
-        if (over > 0) store_records(list.data() + first, proto.data(), over, stream);
+        if (over > 0) std::copy_n(proto.data(), over, list.data() + first);
         if (over < kcell) list.insert(list.end(), proto.begin() + static_cast<std::ptrdiff_t>(over), proto.end());
         first += kcell;
       }
     }
   }
-  if (stream) runtime::Stream_Fence();
   cell_atoms.N_Atoms = n;
 }
 

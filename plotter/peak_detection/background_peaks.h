@@ -52,7 +52,7 @@ inline Detection_Tables Detection_Work;
 void Detect_Background_Peaks(const diffraction_patterns::Diffraction_Pattern_Type& pattern, float xmin,
                              float xmax, std::string_view mode, Detection_Result& result);
 
-// Steps 3 and 4 on the window (xw, yw: N points, abscissae increasing): the
+// The derivatives of the detection on the window (xw, yw: N points, abscissae increasing): the
 // grid xg, yg of M = 2N - 1 points at half the mean step through the
 // window's spline, its spline second derivatives d2 (M points), and the
 // first derivative dy of its first n = M - 1 points, smoothed

@@ -97,7 +97,7 @@ void start_from_mark(ps::Fit_Peak_Record& r) {
   r.start_is_area = true;
 }
 
-// Step 3: the background list from the window and the marks when it has
+// The background list from the window and the marks when it has
 // two points or fewer.
 void prepare_background() {
   auto& T = ps::Peak_Mark_Table;
@@ -193,7 +193,8 @@ void load_irf_file() {
   }
 }
 
-// Step 7; false when the rest of the confirmation was skipped.
+// The dialog's fields and grids taken into the fit; false when the rest of
+// the confirmation was skipped.
 bool confirm() {
   auto& T = ps::Peak_Mark_Table;
   auto& B = ps::Background_Point_List;

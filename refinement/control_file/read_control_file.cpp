@@ -46,7 +46,7 @@ constexpr std::string_view Chi2_Text = "! Current global Chi2 (Bragg contrib.) =
 
 bool file_exists(std::string_view name) { return runtime::File_Exists(runtime::Trim_Right(name)); }
 
-// ---- Steps 2 to 4 ------------------------------------------------------------
+// ---- The title, the comment lines and the NPATT lines ------------------------
 
 bool read_title() {
   std::string rec;
@@ -155,7 +155,7 @@ void prompt_data_file() {
   split_data_name(given, 1);
 }
 
-// ---- Step 5 ------------------------------------------------------------------
+// ---- The run tables made ready -----------------------------------------------
 
 bool prepare_run_tables() {
   dimensions::Free_Refinement_Arrays();
@@ -186,7 +186,7 @@ bool prepare_run_tables() {
   return true;
 }
 
-// ---- Step 6 ------------------------------------------------------------------
+// ---- The job lines and the pattern weights -----------------------------------
 
 bool check_nph() {
   if (Job_Controls.Nph < 0 || Job_Controls.Nph > tables::Max_Phases) {
@@ -289,7 +289,7 @@ bool read_job_lines() {
   return true;
 }
 
-// ---- Step 7 ------------------------------------------------------------------
+// ---- The data-file names -----------------------------------------------------
 
 // The next record that is not a comment, left-adjusted.
 int next_name_record(std::string& name) {
@@ -340,7 +340,7 @@ bool read_data_file_names() {
   return true;
 }
 
-// ---- Steps 8 to 11 -----------------------------------------------------------
+// ---- The scattering counts, resolution-file names and counts of the job ------
 
 bool store_scattering_counts() {
   for (int n = 1; n <= Run_Dimensions.NPATT; ++n) {
@@ -416,7 +416,7 @@ bool check_counts_and_read_resolution() {
   return true;
 }
 
-// ---- Step 12 -----------------------------------------------------------------
+// ---- The output lines and what follows from them -----------------------------
 
 bool read_profile_points_name(int n) {
   auto& p = Pattern_Tables(n);
@@ -489,7 +489,7 @@ void derived_settings_second() {
   }
 }
 
-// ---- Steps 21 and 22 ---------------------------------------------------------
+// ---- The plot lines of the running refinement --------------------------------
 
 void adjust_single_pattern_plot() {
   if (Job_Controls.Cry == 0) {
@@ -541,7 +541,8 @@ void close_reading(bool read) {
 }
 
 bool read_file(std::optional<int> live_plot_request) {
-  // Step 1.
+  // A fresh head: one pattern in use, of weight 1, until the NPATT line
+  // says otherwise.
   auto& head = Control_File_Head;
   head = tables::Control_File_Head_Type{};
   head.W_PAT[1] = 1.0f;

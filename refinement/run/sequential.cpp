@@ -105,7 +105,7 @@ struct File_Operations {
   }
 };
 
-// Step 2.1: code + "_init_save.pcr" holds the starting file; on a restart an
+// code + "_init_save.pcr" holds the starting file; on a restart an
 // earlier save that differs is kept as its .bak first.
 void save_starting_file(const std::string& code, File_Operations& ops) {
   const std::string start = code + ".pcr", save = code + "_init_save.pcr", bak = save + ".bak";
@@ -116,7 +116,7 @@ void save_starting_file(const std::string& code, File_Operations& ops) {
   if (ops.copy(start, save)) ops.line(" => The starting file " + start + " is saved as " + save);
 }
 
-// The command-line form (step 2). Ends the program on an unusable text.
+// The command-line form. Ends the program on an unusable text.
 Series parse_command_text(std::string_view text, File_Operations& ops) {
   const std::string_view t = runtime::Trim_Right(text);
   if (t.size() > Command_Limit) command_line_error(t.substr(0, Command_Limit));
@@ -140,7 +140,7 @@ Series parse_command_text(std::string_view text, File_Operations& ops) {
   if (s.data_code.size() > Data_Code_Limit || s.ext.size() > 6 || s.code.size() > tables::File_Name_Length) {
     command_line_error(t);
   }
-  // Step 2.4: past the numbers, five option characters, a count, -temp.
+  // Past the numbers: five option characters, a count, -temp.
   next_field(t, at);
   next_field(t, at);
   std::string_view rest = t.substr(at);
@@ -170,7 +170,7 @@ Series parse_command_text(std::string_view text, File_Operations& ops) {
   return s;
 }
 
-// The dialog form (step 3); false when cancelled or refused.
+// The dialog form; false when cancelled or refused.
 bool ask_options(Series& s) {
   Sequential_Options o;
   if (options_source()) options_source()(o);
@@ -229,7 +229,7 @@ void write_window_banner() {
 
 std::string number_text(int v) { return runtime::Format_Text("(i0)", {v}); }
 
-// The copies of the save options after a run (step 9.6).
+// The copies of the save options after a run.
 void copy_outputs(const std::string& code, File_Operations& ops) {
   const auto& names = tables::Run_File_Names;
   const auto& save = tables::Sequential_Save_Options;
@@ -310,7 +310,7 @@ void Run_Sequential(std::string_view command_text) {
   auto& names = tables::Run_File_Names;
   auto& jc = tables::Job_Controls;
   Last_Sequential_Outcome = {};
-  // 1.
+  // A fresh start: no code, messages to the window, no run counted.
   names.File_Code().blank();
   run_services::Message_Unit = Window;
   jc.Sequential_Count = 0;
@@ -321,12 +321,11 @@ void Run_Sequential(std::string_view command_text) {
   Series s;
   const bool from_command = !runtime::Trim_Right(command_text).empty();
   if (from_command) {
-    // 2.
     s = parse_command_text(command_text, ops);
   } else if (!ask_options(s)) {
-    return;  // 3: cancelled, or a blank code (4)
+    return;  // cancelled, or a blank code
   }
-  if (s.code.empty()) return;  // 4
+  if (s.code.empty()) return;
   names.File_Code() = s.code;
   // The whole series holds the job's lock: no other run may slip in between.
   Job_Was_Busy = false;
@@ -340,7 +339,7 @@ void Run_Sequential(std::string_view command_text) {
   names.Data_File_Name[1] = s.data_code + s.ext;
   tables::Data_Code = s.data_code;
   names.Data_File_Ext[1] = s.ext;
-  // 5. The log.
+  // The log.
   const int step = s.last >= s.first ? 1 : -1;
   const std::string log = s.code + ".log";
   runtime::Open_Options o;
@@ -356,10 +355,10 @@ void Run_Sequential(std::string_view command_text) {
   run_services::Message_Unit = Log_Unit;
   write_log_header(s, ops);
   ops.pending.clear();
-  // 6.
   run_services::Message_Unit = Window;
   write_window_banner();
-  // 7. The naming scheme.
+  // The naming scheme: the natural numbering, else the first fixed width
+  // from 8 down whose first file exists.
   const int m = std::min(s.first, s.last);
   if (names.Data_File_Ext[1](1) != '.') names.Data_File_Ext[1] = "." + std::string(names.Data_File_Ext[1].trimmed());
   names.Data_File_Name[1] = Sequential_Data_Name(m, 0);
@@ -385,7 +384,7 @@ void Run_Sequential(std::string_view command_text) {
       return;
     }
   }
-  // 8.
+  // The banner of the series.
   const std::string frame = "    " + std::string(76, '-');
   Write_Message("    ");
   Write_Message(frame);
@@ -398,7 +397,7 @@ void Run_Sequential(std::string_view command_text) {
   }
   run_services::Message_Unit = Log_Unit;
   results::Keep_Calc_Patterns = tables::Sequential_Save_Options[4];
-  // 9. One run per file.
+  // One run per file.
   int runs = 0;
   const int count = (s.last + step - s.first) / step;
   for (int i = 0; i < count; ++i) {
@@ -425,7 +424,7 @@ void Run_Sequential(std::string_view command_text) {
     copy_outputs(s.code, ops);
     runtime::Write_Record(Log_Unit, std::string(80, '-'));
   }
-  // 10.
+  // The end of the series: its counts and outcome.
   run_services::Message_Unit = Window;
   Last_Sequential_Outcome.runs = runs;
   Last_Sequential_Outcome.failed_file_ops = ops.failures;

@@ -1,9 +1,8 @@
 // The scattering set-up of each phase in each pattern: the working range of
 // the pattern, the anomalous-dispersion slot, the scattering coefficients of
-// the phase's species; the refusal of the Laue preparation not built yet;
-// and the pieces of the job-level scattering listing (energy-dispersive
-// data, the low-angle scale factor, electron scattering, the tables for
-// linear interpolation).
+// the phase's species; and the pieces of the job-level scattering listing
+// (energy-dispersive data, the low-angle scale factor, electron scattering,
+// the tables for linear interpolation).
 // Uses: the run tables, the scattering-coefficient routines, the run
 // messages and stop box, the edit-format layer.
 #pragma once

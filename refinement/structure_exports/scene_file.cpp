@@ -216,12 +216,6 @@ void identity_pair(Writer& w) {
 void space_group_pairs(Writer& w, int n) {
   const auto& G = tables::Phase_Tables(n).Space_Group;
   const int N = std::min(G.Num_Reduced_Ops, static_cast<int>(G.Ops.size()));
-  if (Get_Moment_Op_Text_Entry == nullptr) {
-    run_services::Note_Unbuilt_Output("the moment operators of the scene file of phase " + std::to_string(n) +
-                                      " (written as the identity)");
-    identity_pair(w);
-    return;
-  }
   auto pair = [&](int s, int tr) {
     if (s < 1 || s > static_cast<int>(G.Ops.size()) || s > static_cast<int>(G.Op_Texts.size())) return;
     w.line("SYMM " + field(G.Op_Texts[static_cast<std::size_t>(s - 1)].view(), 50));

@@ -56,8 +56,6 @@ void Report_Scene_File_Refusal(const std::string& why);
 
 // The moment part of a magnetic operator as a u,v,w text (20 characters):
 // Get_Moment_Op_Text (moment_op_text.h) unless a test installs a double.
-// While none is installed the operator pairs from the space group are
-// replaced by the identity pair and the listing says so.
 using Moment_Op_Text_Routine = void (*)(const symmetry::Symmetry_Operator_Type& op, int time_reversal,
                                         runtime::Text_Ref text);
 void Moment_Op_Text_Of_Operator(const symmetry::Symmetry_Operator_Type& op, int time_reversal,

@@ -162,7 +162,7 @@ TEST(NlsFiles, TitleCommentsHeaderAndPairsOfLines) {
 }
 
 TEST(CellCountFiles, CurrentFormatMarkerMonitorsAndVariances) {
-  // Step 0.05: 200 full lines and the marker give 1990 points.
+  // A step of 0.05: 200 full lines and the marker give 1990 points.
   std::vector<std::pair<int, float>> v;
   for (int i = 0; i < 2000; ++i) v.emplace_back(i % 4, static_cast<float>(200 + i % 50));
   v[3].second = -30.0f;

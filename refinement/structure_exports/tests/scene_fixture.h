@@ -43,9 +43,11 @@ class Scene_Tables : public ::testing::Test {
     tables::Run_File_Names.File_Code() = "scene";
     tables::Job_Controls.Nph = 0;
     next_atom_ = 0;
-    structure_exports::Get_Moment_Op_Text_Entry = nullptr;
+    structure_exports::Get_Moment_Op_Text_Entry = structure_exports::Moment_Op_Text_Of_Operator;
   }
-  void TearDown() override { structure_exports::Get_Moment_Op_Text_Entry = nullptr; }
+  void TearDown() override {
+    structure_exports::Get_Moment_Op_Text_Entry = structure_exports::Moment_Op_Text_Of_Operator;
+  }
 
   // Phase n with its name line, symbol, cell and cell remark; its atoms
   // follow those of the phases added before it.

@@ -496,13 +496,6 @@ TEST_F(Scene, CombinedFormFromTheSpaceGroupWithTimeReversal) {
   auto& tr = tables::Phase_Symmetry_Tables(1).Time_Reversal;
   tr[1] = 1, tr[2] = -1, tr[3] = -1, tr[4] = 1;
   atom(1, {"Fe1", "MFE3", 0, 0, 0, "", 1, 1, 1, {1, 0, 0, 0, 0, 0, 0}});
-  // Without the routine the listing says so and the identity pair stands.
-  {
-    test::Listing_Files files;
-    const auto lines = scene(1, 0, -10);
-    EXPECT_EQ(lines[10], "SYMM  x,y,z");
-    EXPECT_NE(files.lines(7).at(0).find("the moment operators of the scene file of phase 1"), std::string::npos);
-  }
   structure_exports::Get_Moment_Op_Text_Entry = moment_text_double;
   const auto lines = scene(1, 0, -10);
   const std::vector<std::string> pairs(lines.begin() + 10, lines.begin() + 18);
