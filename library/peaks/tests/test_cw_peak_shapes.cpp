@@ -56,13 +56,14 @@ TEST(AsymPVPeak, AgreesWithIndependentIntegrationAtAllAngles) {
     // ∂P/∂2θ0 is the true one, the rigid shift -∂P/∂2θ with the change of
     // the divergence shape with angle (a few percent of it at 5°); H and η
     // enter only the pseudo-Voigt. All within 1e-5 of their scale (the
-    // largest deviation over the table is 1.5e-6).
+    // largest deviation over the table is 2e-7).
     EXPECT_NEAR(o.d_tth0, r(8), 1e-5 * sc[2]);
     EXPECT_NEAR(o.d_h, r(9), 1e-5 * sc[3]);
     EXPECT_NEAR(o.d_eta, r(10), 1e-5 * sc[4]);
-    // The asymmetry derivatives are differences of sums of size P/S; near
-    // 90° they fall to 1e-4 of P/S, and still hold to 1e-5 of their own
-    // scale (the sums are double: single-precision sums left up to 6e-4).
+    // The asymmetry derivatives are weighted sums of the changes of the
+    // profile across the nodes; near 90° they fall to 1e-4 of P/S and still
+    // hold to 1e-5 of their own scale (largest deviation 9e-7). Summed in
+    // single precision they were up to 6e-4 off there, 2e-5 at 5° and 20°.
     EXPECT_NEAR(o.d_s, r(11), 1e-5 * sc[5]);
     EXPECT_NEAR(o.d_d, r(12), 1e-5 * sc[6]);
   }
