@@ -94,6 +94,59 @@ inline float pv_value(float d, const PV_Width& w) {
   return (1.0f - w.eta) * gauss_value(d, w) + w.eta * lorentz_value(d, w);
 }
 
+// The same pseudo-Voigt in double, for the asymmetric quadrature: across its
+// nodes the profile changes by as little as 1e-4 of itself (near 90° the
+// range is a few millidegrees), and the asymmetry derivatives are weighted
+// sums of those changes, which single-precision values resolve to 1e-3.
+struct PV_Width_D {
+  double h, eta, inv_h, h2, inv_h2, g_norm, l_norm_h, l_slope_h;
+};
+
+PV_Width_D make_width_d(float h, float eta) {
+  PV_Width_D w;
+  w.h = h;
+  w.eta = eta;
+  w.inv_h = 1.0 / w.h;
+  w.h2 = w.h * w.h;
+  w.inv_h2 = 1.0 / w.h2;
+  w.g_norm = 2.0 * std::sqrt(std::numbers::ln2 / std::numbers::pi) / w.h;
+  w.l_norm_h = 2.0 / std::numbers::pi * w.h;
+  w.l_slope_h = 16.0 / std::numbers::pi * w.h;
+  return w;
+}
+
+struct PV_Mix_D {
+  double p, dp_dc, dp_dh, dp_deta;
+};
+
+inline PV_Mix_D pv_mix_d(double d, const PV_Width_D& w) {
+  double g = 0, dg_dc = 0, dg_dh = 0;
+  const double r = d * w.inv_h;
+  if (std::fabs(r) <= 6.0) {
+    const double u = 2.0 * std::sqrt(std::numbers::ln2) * r, u2 = u * u;
+    g = w.g_norm * std::exp(-u2);
+    dg_dc = 8.0 * std::numbers::ln2 * d * g * w.inv_h2;
+    dg_dh = (2.0 * u2 - 1.0) * g * w.inv_h;
+  }
+  const double d4 = 4.0 * d * d;
+  const double inv = 1.0 / (d4 + w.h2), inv2 = inv * inv;
+  const double l = w.l_norm_h * inv;
+  const double dl_dc = w.l_slope_h * d * inv2;
+  const double dl_dh = 2.0 / std::numbers::pi * (d4 - w.h2) * inv2;
+  const double eta1 = 1.0 - w.eta;
+  return {eta1 * g + w.eta * l, eta1 * dg_dc + w.eta * dl_dc, eta1 * dg_dh + w.eta * dl_dh, l - g};
+}
+
+inline double pv_value_d(double d, const PV_Width_D& w) {
+  const double r = d * w.inv_h;
+  double g = 0;
+  if (std::fabs(r) <= 6.0) {
+    const double u = 2.0 * std::sqrt(std::numbers::ln2) * r;
+    g = w.g_norm * std::exp(-u * u);
+  }
+  return (1.0 - w.eta) * g + w.eta * (w.l_norm_h / (4.0 * d * d + w.h2));
+}
+
 // First of the 14 orders with trunc(width·1000) <= n, else the largest. The
 // comparison stays in floating point: a huge or NaN width never meets an
 // integer conversion and takes the largest rule.
@@ -321,7 +374,7 @@ void make_setup(Asym_Setup& su, float tth0, float a3, float a4, bool sum_diff) {
   // The outer weight's height min(S, D) moves with the smaller one; with one
   // height (nearly) 0 it is divided out and moves with neither.
   const Tangent d_height = one_height ? Tangent{} : (S < D ? Tangent{0, 1, 0} : Tangent{0, 0, 1});
-  float sum = 0;
+  double sum = 0;
   Tangent dsum;
   int j = 0;
   for (int q = 0; q < n_seg; ++q) {
@@ -392,17 +445,17 @@ void make_setup(Asym_Setup& su, float tth0, float a3, float a4, bool sum_diff) {
         su.node_wgc[j] = static_cast<float>(wg * (1.0 + d_o.t));
         su.node_wgos[j] = static_cast<float>(wg * d_o.s);
         su.node_wgod[j] = static_cast<float>(wg * d_o.d);
-        sum += wn * G;
-        dsum = dsum + dwg;
+        sum += su.node_wg[j];
+        dsum = dsum + Tangent{su.node_wgt[j], su.node_wgs[j], su.node_wgd[j]};
         ++j;
       }
     }
   }
   su.n_nodes = j;
   su.sum_wg = sum;
-  su.sum_wgt = static_cast<float>(dsum.t);
-  su.sum_wgs = static_cast<float>(dsum.s);
-  su.sum_wgd = static_cast<float>(dsum.d);
+  su.sum_wgt = dsum.t;
+  su.sum_wgs = dsum.s;
+  su.sum_wgd = dsum.d;
 }
 
 struct Asym_Result {
@@ -412,14 +465,18 @@ struct Asym_Result {
 // P = Σ wG·PV(2θ - 2θ0 - o) / Σ wG, where wG and o move with 2θ0, S and D:
 // ∂P/∂x = (Σ ∂(wG)/∂x·PV + Σ wG·∂PV/∂c·∂o/∂x - P·Σ ∂(wG)/∂x) / Σ wG, where
 // for 2θ0 the rigid shift adds 1 to ∂o/∂x (node_wgc holds wG·(1 + ∂o/∂2θ0)).
-// The derivatives are those of the computed value, nodes and all.
-Asym_Result asym_point(const Asym_Setup& su, const PV_Width& w, float tth, float tth0) {
-  float sp = 0, sc = 0, sh = 0, se = 0;
-  float st = 0, ss = 0, sd = 0, sos = 0, sod = 0;
-  const float base = tth - tth0;
+// The derivatives are those of the computed value, nodes and all. The
+// node tables are single precision; the pseudo-Voigt at the nodes, the
+// products and the sums are double: the asymmetry derivatives are
+// differences of sums of size P/S, which near 90° fall to 1e-4 of P/S.
+Asym_Result asym_point(const Asym_Setup& su, const PV_Width& w_f, float tth, float tth0) {
+  const PV_Width_D w = make_width_d(w_f.h, w_f.eta);
+  double sp = 0, sc = 0, sh = 0, se = 0;
+  double st = 0, ss = 0, sd = 0, sos = 0, sod = 0;
+  const double base = tth - tth0;
   for (int j = 0; j < su.n_nodes; ++j) {
-    const PV_Mix v = mix(pv_at(base - su.node_off[j], w), w.eta);
-    const float wg = su.node_wg[j];
+    const PV_Mix_D v = pv_mix_d(base - su.node_off[j], w);
+    const double wg = su.node_wg[j];
     sp += wg * v.p;
     sc += su.node_wgc[j] * v.dp_dc;
     sh += wg * v.dp_dh;
@@ -431,25 +488,26 @@ Asym_Result asym_point(const Asym_Setup& su, const PV_Width& w, float tth, float
     sod += su.node_wgod[j] * v.dp_dc;
   }
   Asym_Result r;
-  if (!(std::fabs(su.sum_wg) > 1e-6f)) return r;
-  const float sg = su.sum_wg;
-  r.p = sp / sg;
-  r.dp_dtth0 = (sc + (st - r.p * su.sum_wgt)) / sg;
-  r.dp_dh = sh / sg;
-  r.dp_deta = se / sg;
+  if (!(std::fabs(su.sum_wg) > 1e-6)) return r;
+  const double sg = su.sum_wg, p = sp / sg;
+  r.p = narrow(p);
+  r.dp_dtth0 = narrow((sc + (st - p * su.sum_wgt)) / sg);
+  r.dp_dh = narrow(sh / sg);
+  r.dp_deta = narrow(se / sg);
   if (su.A > 1e-6f) {
-    r.dp_ds = (sos + (ss - r.p * su.sum_wgs)) / sg;
-    r.dp_dd = (sod + (sd - r.p * su.sum_wgd)) / sg;
+    r.dp_ds = narrow((sos + (ss - p * su.sum_wgs)) / sg);
+    r.dp_dd = narrow((sod + (sd - p * su.sum_wgd)) / sg);
   }
   return r;
 }
 
-float asym_point_value(const Asym_Setup& su, const PV_Width& w, float tth, float tth0) {
-  if (!(std::fabs(su.sum_wg) > 1e-6f)) return 0;
-  float sp = 0;
-  const float base = tth - tth0;
-  for (int j = 0; j < su.n_nodes; ++j) sp += su.node_wg[j] * pv_value(base - su.node_off[j], w);
-  return sp / su.sum_wg;
+float asym_point_value(const Asym_Setup& su, const PV_Width& w_f, float tth, float tth0) {
+  if (!(std::fabs(su.sum_wg) > 1e-6)) return 0;
+  const PV_Width_D w = make_width_d(w_f.h, w_f.eta);
+  double sp = 0;
+  const double base = tth - tth0;
+  for (int j = 0; j < su.n_nodes; ++j) sp += su.node_wg[j] * pv_value_d(base - su.node_off[j], w);
+  return narrow(sp / su.sum_wg);
 }
 
 }  // namespace

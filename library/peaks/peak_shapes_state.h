@@ -52,8 +52,11 @@ struct Asym_Setup {
   float sin_infl = 0, cos_infl = 0;
   float A = 0, A_S = 0, A_D = 0;  // normalisation area and its derivatives
 
-  float sum_wg = 0;                         // Σ w·G over the nodes
-  float sum_wgt = 0, sum_wgs = 0, sum_wgd = 0;  // its derivatives (2θ0, S, D)
+  // Σ w·G over the nodes and its derivatives (2θ0, S, D): sums of the node
+  // values below as stored, in double, so that the per-point sums subtract
+  // P times exactly what they hold.
+  double sum_wg = 0;
+  double sum_wgt = 0, sum_wgs = 0, sum_wgd = 0;
   std::array<float, max_asym_setup_nodes> node_off{}, node_wg{};
   std::array<float, max_asym_setup_nodes> node_wgt{}, node_wgs{}, node_wgd{};  // ∂(wG)/∂(2θ0, S, D)
   std::array<float, max_asym_setup_nodes> node_wgc{};  // wG·(1 + ∂o/∂2θ0): the rigid shift and the nodes' own

@@ -56,17 +56,16 @@ TEST(AsymPVPeak, AgreesWithIndependentIntegrationAtAllAngles) {
     // ∂P/∂2θ0 is the true one, the rigid shift -∂P/∂2θ with the change of
     // the divergence shape with angle (a few percent of it at 5°); H and η
     // enter only the pseudo-Voigt. All within 1e-5 of their scale (the
-    // largest deviation over the table is 1.5e-6).
+    // largest deviation over the table is 2e-7).
     EXPECT_NEAR(o.d_tth0, r(8), 1e-5 * sc[2]);
     EXPECT_NEAR(o.d_h, r(9), 1e-5 * sc[3]);
     EXPECT_NEAR(o.d_eta, r(10), 1e-5 * sc[4]);
-    // The asymmetry derivatives are differences of terms of size P/S, which
-    // single precision carries to about 1e-7 of P/S: near 90°, where the
-    // asymmetry and these derivatives fall to 1e-4 of P/S, that floor is
-    // what is left, ten times below the floor this test allowed before.
-    const double floor_sd = 2e-7 * peak_p / std::min(S, D);
-    EXPECT_NEAR(o.d_s, r(11), 1e-5 * sc[5] + floor_sd);
-    EXPECT_NEAR(o.d_d, r(12), 1e-5 * sc[6] + floor_sd);
+    // The asymmetry derivatives are weighted sums of the changes of the
+    // profile across the nodes; near 90° they fall to 1e-4 of P/S and still
+    // hold to 1e-5 of their own scale (largest deviation 9e-7). Summed in
+    // single precision they were up to 6e-4 off there, 2e-5 at 5° and 20°.
+    EXPECT_NEAR(o.d_s, r(11), 1e-5 * sc[5]);
+    EXPECT_NEAR(o.d_d, r(12), 1e-5 * sc[6]);
   }
 }
 
@@ -402,9 +401,11 @@ TEST(PeakShapeParts, AntiderivativesDifferentiateToTheirIntegrands) {
 // h and h/2 (powers of two, exact in single precision: a rounded step at
 // 2θ0 = 150 is 1e-3 of itself off), h = H/50 for 2θ0 and 1/40 of the height
 // for S and D. Truncation is then below 1e-7 and what is left is the
-// single-precision rounding of P as every node moves, about 1e-6 of its top:
-// over the step, under 1e-4 of the peak's largest derivative for 2θ0 and
-// under 1e-3 for S and D (whose step is a smaller part of the peak's scale).
+// single-precision rounding of the returned P and of the node tables as the
+// nodes move: over the step, under 1e-5 of the peak's largest derivative for
+// 2θ0 and under 3e-4 for S and D (whose step is a smaller part of the peak's
+// scale; the largest measured is 1.5e-4). With the quadrature summed in
+// single precision these were 7e-5 and 8e-4.
 // Before, ∂P/∂2θ0 kept the nodes where they were: 1e-3 of the scale off at
 // 24° and 5e-3 at 5°.
 TEST(AsymPVPeak, DerivativesAreThoseOfTheComputedValue) {
@@ -450,7 +451,7 @@ TEST(AsymPVPeak, DerivativesAreThoseOfTheComputedValue) {
     const char* names[] = {"2θ0", "argument 3", "argument 4"};
     for (size_t i = 0; i < xs.size(); ++i) {
       for (int k = 0; k < 3; ++k) {
-        EXPECT_NEAR(rows[i][k], rows[i][k + 3], (k == 0 ? 1e-4 : 1e-3) * scale[k] + 1e-30)
+        EXPECT_NEAR(rows[i][k], rows[i][k + 3], (k == 0 ? 1e-5 : 3e-4) * scale[k] + 1e-30)
             << "2θ0 " << c.tth0 << " 2θ " << xs[i] << " ∂P/∂" << names[k];
       }
     }

@@ -220,8 +220,8 @@ std::uint64_t cycle_once(int npar) {
 // Committed hashes by (profile, NPAR): the results must not change. Those
 // of profile 7 moved with its asymmetry derivatives (see expected_mode_hash).
 std::uint64_t expected_hash(int npr, int npar) {
-  if (npr == 7 && npar == 100) return 0x1ae776faa495eea7ull;
-  if (npr == 7 && npar == 300) return 0x42fe7122112f77b3ull;
+  if (npr == 7 && npar == 100) return 0x818b2cde3a03aa1bull;
+  if (npr == 7 && npar == 300) return 0x255e9d82b2f27318ull;
   if (npr == 5 && npar == 100) return 0x6603c0b599a3873full;
   if (npr == 5 && npar == 300) return 0xe852503299fb5f88ull;
   return 0;
@@ -479,17 +479,19 @@ std::uint64_t expected_mode_hash(int npr, int mode, int npar) {
   // Profile 5: the optimised pair gives the general pair's bits.
   if (npr == 5 && npar == 100 && (mode == 0 || mode == 5)) return 0xb784562a879e7867ull;
   if (npr == 5 && npar == 300 && (mode == 0 || mode == 5)) return 0x35b912741530a2baull;
-  // Profile 7 moved twice, both on purpose: its asymmetry derivatives follow
-  // the quadrature nodes as they move with 2theta0, S and D (the exact
-  // derivative by 2theta0), and its set-up then took the node sines from angle
+  // Profile 7 moved three times, each on purpose: its asymmetry derivatives
+  // follow the quadrature nodes as they move with 2theta0, S and D (the exact
+  // derivative by 2theta0), its set-up then took the node sines from angle
   // sums and folded the rigid shift into the position weights (other
-  // roundings of the same sums; the cycle's reference data moved with it).
-  if (npr == 7 && npar == 100 && mode == 0) return 0x1ae776faa495eea7ull;
-  if (npr == 7 && npar == 100 && mode == 5) return 0xa12ef0f08c48bcbcull;
-  if (npr == 7 && npar == 100 && mode == 10) return 0x7065382fd0466b14ull;
-  if (npr == 7 && npar == 300 && mode == 0) return 0x42fe7122112f77b3ull;
-  if (npr == 7 && npar == 300 && mode == 5) return 0xc0a66013cde655c2ull;
-  if (npr == 7 && npar == 300 && mode == 10) return 0x6c34fd0915dbec55ull;
+  // roundings of the same sums; the cycle's reference data moved with it),
+  // and the quadrature's pseudo-Voigt and sums then went to double (the
+  // asymmetry derivatives near 90 degrees; the reference data moved again).
+  if (npr == 7 && npar == 100 && mode == 0) return 0x818b2cde3a03aa1bull;
+  if (npr == 7 && npar == 100 && mode == 5) return 0x28ae444fd0422339ull;
+  if (npr == 7 && npar == 100 && mode == 10) return 0x9b4721f8134ff203ull;
+  if (npr == 7 && npar == 300 && mode == 0) return 0x255e9d82b2f27318ull;
+  if (npr == 7 && npar == 300 && mode == 5) return 0x9350303c25082c0cull;
+  if (npr == 7 && npar == 300 && mode == 10) return 0xea680ed6339666feull;
   return 0;
 }
 
