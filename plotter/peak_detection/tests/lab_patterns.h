@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "library/diffraction_patterns/pattern_record.h"
 
@@ -34,6 +35,20 @@ inline qv::diffraction_patterns::Diffraction_Pattern_Type read_lab_pattern(const
   p.has_x = p.has_y = p.has_sigma = true;
   p.sigma_is_variance = true;
   return p;
+}
+
+// The true peaks of <name>_truth.txt (after its comment line): centre,
+// width, shape and area of each.
+struct Lab_Peak { double c, w, e, a; };
+inline std::vector<Lab_Peak> read_lab_truth(const std::string& name) {
+  std::ifstream in(lab_dir + name + "_truth.txt");
+  EXPECT_TRUE(in) << "cannot read " << lab_dir + name + "_truth.txt";
+  std::string comment;
+  std::getline(in, comment);
+  std::vector<Lab_Peak> t;
+  Lab_Peak p;
+  while (in >> p.c >> p.w >> p.e >> p.a) t.push_back(p);
+  return t;
 }
 
 }  // namespace lab_test

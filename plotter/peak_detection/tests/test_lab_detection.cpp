@@ -22,7 +22,6 @@ namespace {
 namespace pd = qv::peak_detection;
 using Pattern = qv::diffraction_patterns::Diffraction_Pattern_Type;
 
-using lab_test::lab_dir;
 
 Pattern load(const std::string& name, bool with_variances) {
   Pattern p = lab_test::read_lab_pattern(name);
@@ -30,13 +29,10 @@ Pattern load(const std::string& name, bool with_variances) {
   return p;
 }
 
+// The centres of the true peaks.
 std::vector<double> truth(const std::string& name) {
-  std::ifstream in(lab_dir + name + "_truth.txt");
-  std::string comment;
-  std::getline(in, comment);
   std::vector<double> c;
-  double pos, w, e, a;
-  while (in >> pos >> w >> e >> a) c.push_back(pos);
+  for (const auto& p : lab_test::read_lab_truth(name)) c.push_back(p.c);
   return c;
 }
 

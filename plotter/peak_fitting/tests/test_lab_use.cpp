@@ -39,8 +39,6 @@ qv::guikit::Resource_Set both_resources() {
   return r;
 }
 
-struct Truth { double c, w, e, a; };
-
 struct LabUse : fit_test::Fitting {
   LabUse() : Fitting(both_resources()) {}
   // The pattern as profile 1 shown whole, variances the counts, and the
@@ -67,16 +65,6 @@ struct LabUse : fit_test::Fitting {
   }
 };
 
-std::vector<Truth> read_truth(const std::string& name) {
-  std::ifstream in(data_dir + name + "_truth.txt");
-  std::string comment;
-  std::getline(in, comment);
-  std::vector<Truth> t;
-  Truth p;
-  while (in >> p.c >> p.w >> p.e >> p.a) t.push_back(p);
-  return t;
-}
-
 double fityk_guess_wssr(const std::string& name) {
   std::ifstream in(data_dir + "fityk_" + name + "_guess.txt");
   std::string comment;
@@ -94,7 +82,7 @@ TEST_F(LabUse, DetectionStartsTheFitThatReachesFityksMinimum) {
     h.script().expect_shown(148).press(148, 1);
     po::Prepare_Fit_Peaks();
     ASSERT_TRUE(h.passed()) << h.report();
-    const auto truth = read_truth(c.name);
+    const auto truth = lab_test::read_lab_truth(c.name);
     const auto& T = ps::Peak_Mark_Table;
     // Each true peak within 0.02 degrees of a detected one.
     int spurious = T.count;
