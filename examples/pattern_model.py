@@ -222,6 +222,20 @@ def fixed(v, w, dd):
     return "%*.*f" % (w, dd, v)
 
 
+def phase_lines(name, nat, npr):
+    """The rule that opens a phase, its name and its line of counts: nat
+    atoms, the profile npr, nothing else."""
+    return ["!" + "-" * 79, name, "!",
+            "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More",
+            "%4d   0   0 0.0 0.0 0.0   0   0   0   0   0          0.000   0%4d   0" % (nat, npr), "!"]
+
+
+def space_group_lines(symbol):
+    """The space group symbol, then the heading of the atom lines."""
+    return ["%-26s<--Space group symbol" % symbol,
+            "!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes"]
+
+
 def background_lines(bkg, code, w):
     """The six background coefficients (three used) and their codes, fields
     of w characters; code(name) gives the codeword of bkg0 to bkg2."""
