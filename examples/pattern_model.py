@@ -82,6 +82,19 @@ def families(inv_d2, f2, decimals=9):
     return u, np.add.reduceat(f2, start), count
 
 
+def powder_lines(h, inv_d2, species, d_min, d_max=None):
+    """(d, sum of |F|^2 over the family) of the indices h (n x 3) whose d lies
+    in [d_min, d_max] (above d_min alone without d_max), h = 0 left out;
+    families weaker than 1e-8 of the strongest are dropped. `species` as for
+    f_squared."""
+    low = inv_d2 > 0 if d_max is None else inv_d2 >= 1.0 / d_max ** 2
+    keep = low & (inv_d2 <= 1.0 / d_min ** 2)
+    h, inv_d2 = h[keep], inv_d2[keep]
+    u, f2sum, _ = families(inv_d2, f_squared(h, inv_d2 / 4.0, species))
+    strong = f2sum > 1e-8 * f2sum.max()
+    return 1.0 / np.sqrt(u[strong]), f2sum[strong]
+
+
 # ---- Peak shapes.
 
 def tch(hg, hl):
@@ -99,6 +112,33 @@ def pseudo_voigt(x, h, eta):
     g = 2.0 / h * np.sqrt(LN2 / np.pi) * np.exp(-4.0 * LN2 * (x / h) ** 2)
     lor = 2.0 / (np.pi * h) / (1.0 + 4.0 * (x / h) ** 2)
     return eta * lor + (1.0 - eta) * g
+
+
+def pseudo_voigt_peaks(x, pos, fwhm, area, eta, wdt):
+    """The sum at the points x of pseudo-Voigt peaks of mixing eta at the
+    positions pos with their FWHM and areas, each cut at |x - pos| > wdt FWHM."""
+    y = np.zeros_like(x)
+    for p, h, a in zip(pos, fwhm, area):
+        near = np.abs(x - p) <= wdt * h
+        y[near] += a * pseudo_voigt(x[near] - p, h, eta)
+    return y
+
+
+def background(x, bkpos, bkg):
+    """The polynomial background B0 + B1 q + B2 q^2, q = x/bkpos - 1."""
+    q = x / bkpos - 1.0
+    return bkg[0] + bkg[1] * q + bkg[2] * q * q
+
+
+def simulated_counts(unit, bkg, peak, seed):
+    """The Bragg part `unit` of scale 1 scaled so that its strongest point
+    holds `peak` counts (the scale rounded to 4 digits), and Poisson counts
+    drawn from seed `seed` around it plus the background `bkg`:
+    (scale, Bragg part, counts, sigma = sqrt(max(counts, 1)))."""
+    scale = float("%.4g" % (peak / unit.max()))
+    bragg = scale * unit
+    counts = np.random.default_rng(seed).poisson(bragg + bkg)
+    return scale, bragg, counts, np.sqrt(np.maximum(counts, 1))
 
 
 def _exp_e1(w):
@@ -175,6 +215,68 @@ def check_back_to_back(cases=((0.5, 0.03, 40.0, 0.2), (2.0, 0.1, 8.0, 0.6), (0.1
             sys.exit("back_to_back_pv has area %.6f for %r" % (area, (alpha, beta, h, eta)))
 
 
+# ---- Control files.
+
+def fixed(v, w, dd):
+    """v in a field of w characters with dd decimals."""
+    return "%*.*f" % (w, dd, v)
+
+
+def phase_lines(name, nat, npr):
+    """The rule that opens a phase, its name and its line of counts: nat
+    atoms, the profile npr, nothing else."""
+    return ["!" + "-" * 79, name, "!",
+            "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More",
+            "%4d   0   0 0.0 0.0 0.0   0   0   0   0   0          0.000   0%4d   0" % (nat, npr), "!"]
+
+
+def space_group_lines(symbol):
+    """The space group symbol, then the heading of the atom lines."""
+    return ["%-26s<--Space group symbol" % symbol,
+            "!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes"]
+
+
+def background_lines(bkg, code, w):
+    """The six background coefficients (three used) and their codes, fields
+    of w characters; code(name) gives the codeword of bkg0 to bkg2."""
+    return ["!   Background coefficients",
+            "".join(fixed(b, w, 3) for b in bkg) + 3 * fixed(0.0, w, 3),
+            "".join(fixed(code("bkg%d" % i), w, 2) for i in range(3)) + 3 * fixed(0.0, w, 2)]
+
+
+def pseudo_voigt_lines(v, code, uvw_decimals, gamma, xmin, xmax):
+    """The profile lines of a phase with a pseudo-Voigt (Npr 5) after its
+    atoms: scale and eta (Shape1), U V W, the cell (a = b, alpha = beta = 90,
+    the angle gamma), no preferred orientation or asymmetry, and the range
+    to plot."""
+    return ["!  Scale        Shape1      Bov      Str1      Str2      Str3   Strain-Model",
+            "%12.5E" % v["scale"] + fixed(v["eta"], 10, 5) + "   0.00000   0.00000   0.00000   0.00000       0",
+            fixed(code("scale"), 12, 2) + fixed(code("eta"), 10, 2) + "      0.00      0.00      0.00      0.00",
+            "!       U         V          W           X          Y        GauSiz   LorSiz Size-Model",
+            "".join(fixed(x, 11, uvw_decimals) for x in v["uvw"])
+            + "   0.000000   0.000000   0.000000   0.000000    0",
+            "".join(fixed(code(n), 11, 2) for n in ("u", "v", "w")) + "       0.00       0.00       0.00       0.00",
+            ] + cell_lines(v, code, gamma) + [
+            "!  Pref1    Pref2      Asy1     Asy2     Asy3     Asy4  ",
+            "  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000",
+            "     0.00     0.00     0.00     0.00     0.00     0.00",
+            ] + plot_range_lines(xmin, xmax)
+
+
+def cell_lines(v, code, gamma=90.0):
+    """The cell a = b, c with alpha = beta = 90 and the angle gamma, and the
+    codes of a (for a and b) and c."""
+    return ["!     a          b         c        alpha      beta       gamma      #Cell Info",
+            fixed(v["a"], 11, 6) + fixed(v["a"], 11, 6) + fixed(v["c"], 11, 6) + "  90.000000  90.000000"
+            + fixed(gamma, 11, 6),
+            fixed(code("a"), 11, 2) + fixed(code("a"), 11, 2) + fixed(code("c"), 11, 2)
+            + "       0.00       0.00       0.00"]
+
+
+def plot_range_lines(xmin, xmax):
+    return ["!  2Th1/TOF1    2Th2/TOF2  Pattern to plot", fixed(xmin, 12, 3) + fixed(xmax, 12, 3) + "       1"]
+
+
 # ---- Files.
 
 def scan(xmin, step, xmax):
@@ -195,6 +297,14 @@ def truth_file(script, rows, ncy):
     return ("# The truth of the example (%s): listing name, value, tolerance,\n"
             "# the largest deviation in sigmas (0: the tolerance alone); the job's cycle limit.\n"
             "NCY %d\n" % (script, ncy) + "".join("%-18s %14.7g %12.5g %3d\n" % r for r in rows))
+
+
+def truth_rows(tol):
+    """The rows of truth_file from (name, value, tolerance): every value within
+    its tolerance and 3 sigma of the truth, except the background ("Bck"):
+    weights 1/counts pull a fitted level of N counts down by about one count,
+    so its coefficients are held to their tolerance alone."""
+    return [(n, v, tl, 0 if n.startswith("Bck") else 3) for n, v, tl in tol]
 
 
 def model_file(title, x, y, xfmt="%12.3f"):

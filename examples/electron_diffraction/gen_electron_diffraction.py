@@ -70,14 +70,9 @@ def reflections(a, c, u_o, b_zn, b_o, d_min, d_max):
     atoms = pm.cell_atoms("P 63 m c", [("Zn", (1.0 / 3.0, 2.0 / 3.0, 0.0)), ("O", (1.0 / 3.0, 2.0 / 3.0, u_o))])
     assert len(atoms["Zn"]) == 2 and len(atoms["O"]) == 2
     h = pm.index_box(int(c / d_min) + 1)
-    inv_d2 = pm.inverse_d2(h, a, a, c, 90.0, 90.0, 120.0)
-    keep = (inv_d2 >= 1.0 / d_max ** 2) & (inv_d2 <= 1.0 / d_min ** 2)
-    h, inv_d2 = h[keep], inv_d2[keep]
-    f2 = pm.f_squared(h, inv_d2 / 4.0, [(atoms["Zn"], b_zn, electron_factor("Zn", 30)),
-                                        (atoms["O"], b_o, electron_factor("O", 8))])
-    u, f2sum, _ = pm.families(inv_d2, f2)
-    strong = f2sum > 1e-8 * f2sum.max()
-    return 1.0 / np.sqrt(u[strong]), f2sum[strong]
+    return pm.powder_lines(h, pm.inverse_d2(h, a, a, c, 90.0, 90.0, 120.0),
+                           [(atoms["Zn"], b_zn, electron_factor("Zn", 30)), (atoms["O"], b_o, electron_factor("O", 8))],
+                           d_min, d_max)
 
 
 def d_of(two_theta):
@@ -90,22 +85,12 @@ def profile(x, refl, scale, zero, uvw, eta):
     tt = np.tan(theta)
     H = np.sqrt(uvw[0] * tt ** 2 + uvw[1] * tt + uvw[2])
     lp = 1.0 / (2.0 * np.sin(theta) ** 2 * np.cos(theta))
-    y = np.zeros_like(x)
-    for p, h, area in zip(np.degrees(2.0 * theta) + zero, H, scale * f2 * lp):
-        near = np.abs(x - p) <= WDT * h
-        y[near] += area * pm.pseudo_voigt(x[near] - p, h, eta)
-    return y
-
-
-def background(x, bkg):
-    q = x / BKPOS - 1.0
-    return bkg[0] + bkg[1] * q + bkg[2] * q * q
+    return pm.pseudo_voigt_peaks(x, np.degrees(2.0 * theta) + zero, H, scale * f2 * lp, eta, WDT)
 
 
 # ---- The control file.
 
-def f(v, w, dd):
-    return "%*.*f" % (w, dd, v)
+f = pm.fixed
 
 
 def control_file(title, ncy, npar, v, codes, comments=True):
@@ -130,38 +115,17 @@ def control_file(title, ncy, npar, v, codes, comments=True):
     t.append("%8d    !Number of refined parameters" % npar)
     t.append("!  Zero    Code    SyCos    Code   SySin    Code  Lambda     Code MORE")
     t.append(f(v["zero"], 9, 5) + f(k("zero"), 7, 1) + "  0.00000    0.0  0.00000    0.0 0.000000    0.00   0")
-    t.append("!   Background coefficients")
-    t.append("".join(f(b, 9, 3) for b in v["bkg"]) + "    0.000    0.000    0.000")
-    t.append("".join(f(k("bkg%d" % i), 9, 2) for i in range(3)) + "     0.00     0.00     0.00")
-    t.append("!" + "-" * 79)
-    t.append("Zincite ZnO")
-    t.append("!")
-    t.append("!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More")
-    t.append("   2   0   0 0.0 0.0 0.0   0   0   0   0   0          0.000   0   5   0")
-    t.append("!")
+    t.extend(pm.background_lines(v["bkg"], k, 9))
+    t.extend(pm.phase_lines("Zincite ZnO", 2, 5))
     note("A polar group: z of Zn fixed at 0 fixes the origin along c.")
-    t.append("P 63 m c                  <--Space group symbol")
-    t.append("!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes")
+    t.extend(pm.space_group_lines("P 63 m c"))
     t.append("Zn     ZN     0.33333  0.66667  0.00000" + f(v["b_zn"], 9, 5) + f(OCC, 10, 5) + "   0   0   0    0")
     t.append("                 0.00     0.00     0.00" + f(k("b_zn"), 9, 2) + f(0.0, 10, 2))
     t.append("O      O      0.33333  0.66667" + f(v["u_o"], 9, 5) + f(v["b_o"], 9, 5) + f(OCC, 10, 5)
              + "   0   0   0    0")
     t.append("                 0.00     0.00" + f(k("u_o"), 9, 2) + f(k("b_o"), 9, 2) + f(0.0, 10, 2))
     t.append("!-------> Profile Parameters for Pattern #  1")
-    t.append("!  Scale        Shape1      Bov      Str1      Str2      Str3   Strain-Model")
-    t.append("%12.5E" % v["scale"] + f(v["eta"], 10, 5) + "   0.00000   0.00000   0.00000   0.00000       0")
-    t.append(f(k("scale"), 12, 2) + f(k("eta"), 10, 2) + "      0.00      0.00      0.00      0.00")
-    t.append("!       U         V          W           X          Y        GauSiz   LorSiz Size-Model")
-    t.append("".join(f(x, 11, 7) for x in v["uvw"]) + "   0.000000   0.000000   0.000000   0.000000    0")
-    t.append("".join(f(k(n), 11, 2) for n in ("u", "v", "w")) + "       0.00       0.00       0.00       0.00")
-    t.append("!     a          b         c        alpha      beta       gamma      #Cell Info")
-    t.append(f(v["a"], 11, 6) + f(v["a"], 11, 6) + f(v["c"], 11, 6) + "  90.000000  90.000000 120.000000")
-    t.append(f(k("a"), 11, 2) + f(k("a"), 11, 2) + f(k("c"), 11, 2) + "       0.00       0.00       0.00")
-    t.append("!  Pref1    Pref2      Asy1     Asy2     Asy3     Asy4  ")
-    t.append("  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000")
-    t.append("     0.00     0.00     0.00     0.00     0.00     0.00")
-    t.append("!  2Th1/TOF1    2Th2/TOF2  Pattern to plot")
-    t.append(f(TMIN, 12, 3) + f(TMAX, 12, 3) + "       1")
+    t.extend(pm.pseudo_voigt_lines(v, k, 7, 120.0, TMIN, TMAX))
     return "\n".join(t) + "\n"
 
 
@@ -177,11 +141,7 @@ def files():
     # (the program generates them too, from 2theta max + Wdt FWHM).
     refl = reflections(A, C, U_O, B_ZN, B_O, d_of(TMAX + 2.0 * WDT * np.sqrt(W)), d_of(TMIN))
     unit = profile(x, refl, 1.0, ZERO, (U, V, W), ETA)
-    scale = float("%.4g" % (PEAK / unit.max()))
-    bragg = scale * unit
-    mean = bragg + background(x, BKG)
-    counts = np.random.default_rng(SEED).poisson(mean)
-    sigma = np.sqrt(np.maximum(counts, 1))
+    scale, bragg, counts, sigma = pm.simulated_counts(unit, pm.background(x, BKPOS, BKG), PEAK, SEED)
     out["zno_electrons.dat"] = pm.xy_data_file(
         TITLE + ", simulated counts",
         ["Poisson counts around the model of gen_electron_diffraction.py (textbook formulas)",
@@ -203,11 +163,7 @@ def files():
            ("EtaPV_ph1_pat1", ETA, 0.05), ("W-Cagl_ph1_pat1", W, 0.2 * W), ("Cell_A_ph1_pat1", A, 1e-3),
            ("Cell_C_ph1_pat1", C, 1.5e-3), ("Z_O_ph1", U_O, 2e-3), ("Biso_Zn_ph1", B_ZN, 0.15),
            ("Biso_O_ph1", B_O, 0.3)]
-    # Every value within its tolerance and 3 sigma of the truth, except the
-    # background: weights 1/counts pull a fitted level of N counts down by
-    # about one count, so its coefficients are held to their tolerance alone.
-    out["data/truth.txt"] = pm.truth_file(
-        "gen_electron_diffraction.py", [(n, v, tl, 0 if n.startswith("Bck") else 3) for n, v, tl in tol], 20)
+    out["data/truth.txt"] = pm.truth_file("gen_electron_diffraction.py", pm.truth_rows(tol), 20)
 
     # The truth calculated by the program: Job 4 is a refinement, so the
     # calculation is one cycle with nothing refined and no background.

@@ -71,13 +71,8 @@ def reflections(a, c, x_f, b_mg, b_f, d_min, d_max):
     atoms = pm.cell_atoms("P 42/m n m", [("Mg", (0.0, 0.0, 0.0)), ("F", (x_f, x_f, 0.0))])
     assert len(atoms["Mg"]) == 2 and len(atoms["F"]) == 4
     h = pm.index_box(int(a / d_min) + 1)
-    inv_d2 = pm.inverse_d2(h, a, a, c)
-    keep = (inv_d2 >= 1.0 / d_max ** 2) & (inv_d2 <= 1.0 / d_min ** 2)
-    h, inv_d2 = h[keep], inv_d2[keep]
-    f2 = pm.f_squared(h, inv_d2 / 4.0, [(atoms["Mg"], b_mg, scattering("Mg")), (atoms["F"], b_f, scattering("F"))])
-    u, f2sum, _ = pm.families(inv_d2, f2)
-    strong = f2sum > 1e-8 * f2sum.max()
-    return 1.0 / np.sqrt(u[strong]), f2sum[strong]
+    return pm.powder_lines(h, pm.inverse_d2(h, a, a, c),
+                           [(atoms["Mg"], b_mg, scattering("Mg")), (atoms["F"], b_f, scattering("F"))], d_min, d_max)
 
 
 def profile(e, refl, scale, zero, uvw, eta):
@@ -87,22 +82,12 @@ def profile(e, refl, scale, zero, uvw, eta):
     keep = (pos >= EMIN) & (pos <= EMAX)
     d, f2, e0, pos = d[keep], f2[keep], e0[keep], pos[keep]
     H = np.sqrt(uvw[2] + uvw[1] * e0 + uvw[0] * e0 * e0)
-    y = np.zeros_like(e)
-    for p, h, area in zip(pos, H, scale * f2 * d * d):
-        near = np.abs(e - p) <= WDT * h
-        y[near] += area * pm.pseudo_voigt(e[near] - p, h, eta)
-    return y
-
-
-def background(e, bkg):
-    q = e / BKPOS - 1.0
-    return bkg[0] + bkg[1] * q + bkg[2] * q * q
+    return pm.pseudo_voigt_peaks(e, pos, H, scale * f2 * d * d, eta, WDT)
 
 
 # ---- The control file.
 
-def f(v, w, dd):
-    return "%*.*f" % (w, dd, v)
+f = pm.fixed
 
 
 def control_file(title, job, ncy, npar, v, codes, comments=True):
@@ -129,17 +114,9 @@ def control_file(title, job, ncy, npar, v, codes, comments=True):
     t.append("!    Zero    Code      StE1    Code      StE2    Code   2ThetaBank")
     t.append(f(v["zero"], 10, 4) + f(k("zero"), 8, 2) + f(0.0, 10, 4) + f(0.0, 8, 2) + f(0.0, 10, 4) + f(0.0, 8, 2)
              + f(BANK, 10, 3) + "    0.00   0")
-    t.append("!   Background coefficients")
-    t.append("".join(f(b, 10, 3) for b in v["bkg"]) + "     0.000     0.000     0.000")
-    t.append("".join(f(k("bkg%d" % i), 10, 2) for i in range(3)) + "      0.00      0.00      0.00")
-    t.append("!" + "-" * 79)
-    t.append("Sellaite MgF2")
-    t.append("!")
-    t.append("!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More")
-    t.append("   2   0   0 0.0 0.0 0.0   0   0   0   0   0          0.000   0   5   0")
-    t.append("!")
-    t.append("P 42/m n m                <--Space group symbol")
-    t.append("!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes")
+    t.extend(pm.background_lines(v["bkg"], k, 10))
+    t.extend(pm.phase_lines("Sellaite MgF2", 2, 5))
+    t.extend(pm.space_group_lines("P 42/m n m"))
     t.append("Mg     MG     0.00000  0.00000  0.00000" + f(v["b_mg"], 9, 5) + f(OCC_MG, 10, 5) + "   0   0   0    0")
     t.append("                 0.00     0.00     0.00" + f(k("b_mg"), 9, 2) + f(0.0, 10, 2))
     t.append("F      F    " + f(v["x_f"], 9, 5) + f(v["x_f"], 9, 5) + "  0.00000" + f(v["b_f"], 9, 5) + f(OCC_F, 10, 5)
@@ -147,21 +124,10 @@ def control_file(title, job, ncy, npar, v, codes, comments=True):
     t.append("            " + f(k("x_f"), 9, 2) + f(k("x_f"), 9, 2) + "     0.00" + f(k("b_f"), 9, 2) + f(0.0, 10, 2))
     t.append("!-------> Profile Parameters for Pattern #  1")
     note("Shape1 is eta of the pseudo-Voigt.")
-    t.append("!  Scale        Shape1      Bov      Str1      Str2      Str3   Strain-Model")
-    t.append("%12.5E" % v["scale"] + f(v["eta"], 10, 5) + "   0.00000   0.00000   0.00000   0.00000       0")
-    t.append(f(k("scale"), 12, 2) + f(k("eta"), 10, 2) + "      0.00      0.00      0.00      0.00")
+    profile_lines = pm.pseudo_voigt_lines(v, k, 6, 90.0, EMIN, EMAX)
+    t.extend(profile_lines[:3])
     note("The widths of an energy-dispersive pattern: FWHM^2 = W + V*E0 + U*E0^2 (keV^2, E0 = StE1/d).")
-    t.append("!       U         V          W           X          Y        GauSiz   LorSiz Size-Model")
-    t.append("".join(f(x, 11, 6) for x in v["uvw"]) + "   0.000000   0.000000   0.000000   0.000000    0")
-    t.append("".join(f(k(n), 11, 2) for n in ("u", "v", "w")) + "       0.00       0.00       0.00       0.00")
-    t.append("!     a          b         c        alpha      beta       gamma      #Cell Info")
-    t.append(f(v["a"], 11, 6) + f(v["a"], 11, 6) + f(v["c"], 11, 6) + "  90.000000  90.000000  90.000000")
-    t.append(f(k("a"), 11, 2) + f(k("a"), 11, 2) + f(k("c"), 11, 2) + "       0.00       0.00       0.00")
-    t.append("!  Pref1    Pref2      Asy1     Asy2     Asy3     Asy4  ")
-    t.append("  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000")
-    t.append("     0.00     0.00     0.00     0.00     0.00     0.00")
-    t.append("!  2Th1/TOF1    2Th2/TOF2  Pattern to plot")
-    t.append(f(EMIN, 12, 3) + f(EMAX, 12, 3) + "       1")
+    t.extend(profile_lines[3:])
     return "\n".join(t) + "\n"
 
 
@@ -175,11 +141,7 @@ def files():
     # The reflections the program generates: d from StE1/Emax to StE1/Emin.
     refl = reflections(A, C, X_F, B_MG, B_F, STE1 / EMAX, STE1 / EMIN)
     unit = profile(e, refl, 1.0, ZERO, (U, V, W), ETA)
-    scale = float("%.4g" % (PEAK / unit.max()))
-    bragg = scale * unit
-    mean = bragg + background(e, BKG)
-    counts = np.random.default_rng(SEED).poisson(mean)
-    sigma = np.sqrt(np.maximum(counts, 1))
+    scale, bragg, counts, sigma = pm.simulated_counts(unit, pm.background(e, BKPOS, BKG), PEAK, SEED)
     out["mgf2_ed.dat"] = pm.xy_data_file(
         TITLE + ", simulated counts",
         ["Poisson counts around the model of gen_energy_dispersive.py (textbook formulas)",
@@ -200,11 +162,7 @@ def files():
            ("EtaPV_ph1_pat1", ETA, 0.05), ("Sig-1_ph1_pat1", V, 0.2 * V), ("Sig-0_ph1_pat1", W, 0.2 * W),
            ("Cell_A_ph1_pat1", A, 5e-4), ("Cell_C_ph1_pat1", C, 5e-4), ("X_F_ph1", X_F, 1.5e-3),
            ("Biso_Mg_ph1", B_MG, 0.15), ("Biso_F_ph1", B_F, 0.15)]
-    # Every value within its tolerance and 3 sigma of the truth, except the
-    # background: weights 1/counts pull a fitted level of N counts down by
-    # about one count, so its coefficients are held to their tolerance alone.
-    out["data/truth.txt"] = pm.truth_file(
-        "gen_energy_dispersive.py", [(n, v, tl, 0 if n.startswith("Bck") else 3) for n, v, tl in tol], 20)
+    out["data/truth.txt"] = pm.truth_file("gen_energy_dispersive.py", pm.truth_rows(tol), 20)
 
     # The truth calculated by the program (Job 2, no background) against the
     # model without noise.

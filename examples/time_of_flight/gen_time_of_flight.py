@@ -71,14 +71,8 @@ def reflections(a, c, x_o, b_ti, b_o, d_min):
     atoms = pm.cell_atoms("P 42/m n m", [("Ti", (0.0, 0.0, 0.0)), ("O", (x_o, x_o, 0.0))])
     assert len(atoms["Ti"]) == 2 and len(atoms["O"]) == 4
     h = pm.index_box(int(a / d_min) + 1)
-    inv_d2 = pm.inverse_d2(h, a, a, c)
-    keep = (inv_d2 > 0) & (inv_d2 <= 1.0 / d_min ** 2)
-    h, inv_d2 = h[keep], inv_d2[keep]
-    f2 = pm.f_squared(h, inv_d2 / 4.0, [(atoms["Ti"], b_ti, scattering_length("Ti")),
-                                        (atoms["O"], b_o, scattering_length("O"))])
-    u, f2sum, _ = pm.families(inv_d2, f2)
-    strong = f2sum > 1e-8 * f2sum.max()
-    return 1.0 / np.sqrt(u[strong]), f2sum[strong]
+    return pm.powder_lines(h, pm.inverse_d2(h, a, a, c), [(atoms["Ti"], b_ti, scattering_length("Ti")),
+                                                          (atoms["O"], b_o, scattering_length("O"))], d_min)
 
 
 def generated_d_min():
@@ -130,15 +124,9 @@ def profile(t, refl, scale, zero, a0, a1, b0, b1, sig, gam):
     return y
 
 
-def background(t, bkg):
-    q = t / BKPOS - 1.0
-    return bkg[0] + bkg[1] * q + bkg[2] * q * q
-
-
 # ---- The control file.
 
-def f(v, w, dd):
-    return "%*.*f" % (w, dd, v)
+f = pm.fixed
 
 
 def control_file(title, job, ncy, npar, v, codes, comments=True):
@@ -174,17 +162,9 @@ def control_file(title, job, ncy, npar, v, codes, comments=True):
     t.append(f(v["zero"], 10, 3) + f(k("zero"), 8, 2) + f(DIFC, 10, 3) + f(0.0, 8, 2) + f(DIFA, 10, 3)
              + f(0.0, 8, 2) + f(BANK, 10, 3) + "    0.00   0")
     note("Background polynomial in (TOF/Bkpos - 1): six coefficients and their codes.")
-    t.append("!   Background coefficients")
-    t.append("".join(f(b, 10, 3) for b in v["bkg"]) + "     0.000     0.000     0.000")
-    t.append("".join(f(k("bkg%d" % i), 10, 2) for i in range(3)) + "      0.00      0.00      0.00")
-    t.append("!" + "-" * 79)
-    t.append("Rutile TiO2")
-    t.append("!")
-    t.append("!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More")
-    t.append("   2   0   0 0.0 0.0 0.0   0   0   0   0   0          0.000   0   9   0")
-    t.append("!")
-    t.append("P 42/m n m                <--Space group symbol")
-    t.append("!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes")
+    t.extend(pm.background_lines(v["bkg"], k, 10))
+    t.extend(pm.phase_lines("Rutile TiO2", 2, 9))
+    t.extend(pm.space_group_lines("P 42/m n m"))
     t.append("Ti     TI     0.00000  0.00000  0.00000" + f(v["b_ti"], 9, 5) + f(OCC_TI, 10, 5) + "   0   0   0    0")
     t.append("                 0.00     0.00     0.00" + f(k("b_ti"), 9, 2) + f(0.0, 10, 2))
     t.append("O      O    " + f(v["x_o"], 9, 5) + f(v["x_o"], 9, 5) + "  0.00000" + f(v["b_o"], 9, 5) + f(OCC_O, 10, 5)
@@ -205,9 +185,7 @@ def control_file(title, job, ncy, npar, v, codes, comments=True):
     t.append("!    Gam-2     Gam-1     Gam-0     LStr       LSiz")
     t.append(f(v["gam"][2], 10, 3) + f(v["gam"][1], 10, 3) + f(v["gam"][0], 10, 3) + "     0.000     0.000")
     t.append(f(0.0, 10, 2) + f(k("gam1"), 10, 2) + "      0.00      0.00      0.00")
-    t.append("!     a          b         c        alpha      beta       gamma      #Cell Info")
-    t.append(f(v["a"], 11, 6) + f(v["a"], 11, 6) + f(v["c"], 11, 6) + "  90.000000  90.000000  90.000000")
-    t.append(f(k("a"), 11, 2) + f(k("a"), 11, 2) + f(k("c"), 11, 2) + "       0.00       0.00       0.00")
+    t.extend(pm.cell_lines(v, k))
     note("Preferred orientation, then the exponentials of the pulse: the rise alpha = alph0 + alph1/d",
          "and the decay beta = beta0 + beta1/d^4 (per microsecond).")
     t.append("!      Pref1      Pref2        alph0       beta0       alph1       beta1")
@@ -216,8 +194,7 @@ def control_file(title, job, ncy, npar, v, codes, comments=True):
     note("Two absorption-correction coefficients with their codes (none here).")
     t.append("!Absorption correction parameters")
     t.append("   0.00000    0.00   0.00000    0.00            ABS: ABSCOR1  ABSCOR2")
-    t.append("!  2Th1/TOF1    2Th2/TOF2  Pattern to plot")
-    t.append(f(TMIN, 12, 3) + f(TMAX, 12, 3) + "       1")
+    t.extend(pm.plot_range_lines(TMIN, TMAX))
     return "\n".join(t) + "\n"
 
 
@@ -232,11 +209,7 @@ def files():
     t = pm.scan(TMIN, STEP, TMAX)
     refl = reflections(A, C, X_O, B_TI, B_O, generated_d_min())
     unit = profile(t, refl, 1.0, ZERO, ALPHA0, ALPHA1, BETA0, BETA1, TRUTH["sig"], TRUTH["gam"])
-    scale = float("%.4g" % (PEAK / unit.max()))
-    bragg = scale * unit
-    mean = bragg + background(t, BKG)
-    counts = np.random.default_rng(SEED).poisson(mean)
-    sigma = np.sqrt(np.maximum(counts, 1))
+    scale, bragg, counts, sigma = pm.simulated_counts(unit, pm.background(t, BKPOS, BKG), PEAK, SEED)
     out["tof_rutile.dat"] = pm.xy_data_file(
         TITLE + ", simulated counts",
         ["Poisson counts around the model of gen_time_of_flight.py (textbook formulas)",
@@ -260,12 +233,8 @@ def files():
            ("Beta0_ph1_pat1", BETA0, 0.1 * BETA0),
            ("Cell_A_ph1_pat1", A, 3e-4), ("Cell_C_ph1_pat1", C, 3e-4), ("X_O_ph1", X_O, 1e-3),
            ("Biso_Ti_ph1", B_TI, 0.1), ("Biso_O_ph1", B_O, 0.1)]
-    # Every value within its tolerance and 3 sigma of the truth, except the
-    # background: weights 1/counts (sigma = sqrt(counts)) pull a fitted level
-    # of N counts down by about one count, 2 to 4 of its sigmas here, so the
-    # background coefficients are held to their tolerance alone.
-    out["data/truth.txt"] = pm.truth_file(
-        "gen_time_of_flight.py", [(n, v, tl, 0 if n.startswith("Bck") else 3) for n, v, tl in tol], 20)
+    # The background's pull of about one count is 2 to 4 of its sigmas here.
+    out["data/truth.txt"] = pm.truth_file("gen_time_of_flight.py", pm.truth_rows(tol), 20)
 
     # The truth calculated by the program (Job -3, no background) against the
     # model without noise.

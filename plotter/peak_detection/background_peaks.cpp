@@ -344,15 +344,34 @@ std::vector<float> window_noise(const diffraction_patterns::Diffraction_Pattern_
   return s;
 }
 
+// Keeps, in their order, the peaks i of the work tables for which keep(i)
+// holds (keep sees peak i before any later one moves), and sets n_peaks to
+// their number.
+template <class Keep>
+void keep_peaks_where(int& n_peaks, Keep keep) {
+  Detection_Tables& T = Detection_Work;
+  int kept = 0;
+  for (int i = 0; i < n_peaks; ++i) {
+    if (!keep(i)) continue;
+    T.peak_x[kept] = T.peak_x[i];
+    T.peak_y[kept] = T.peak_y[i];
+    T.peak_background[kept] = T.peak_background[i];
+    ++kept;
+  }
+  n_peaks = kept;
+  T.peak_x.resize(kept);
+  T.peak_y.resize(kept);
+  T.peak_background.resize(kept);
+}
+
 }  // namespace
 
 void Keep_Significant_Peaks(CView xg, CView yg, int n, CView xw, CView yw, CView noise, int n_background,
                             int& n_peaks) {
-  Detection_Tables& T = Detection_Work;
+  const Detection_Tables& T = Detection_Work;
   const float k_sigma = Detection_Settings.noise_sigmas;
   const int N = std::min({xw.size(), yw.size(), noise.size()});
-  int kept = 0;
-  for (int i = 0; i < n_peaks; ++i) {
+  keep_peaks_where(n_peaks, [&](int i) {
     const float p = T.peak_x[i], b = T.peak_background[i];
     const int t = grid_index_beyond(xg, n, p);
     float mean = 0.0f;
@@ -376,38 +395,21 @@ void Keep_Significant_Peaks(CView xg, CView yg, int n, CView xw, CView yw, CView
       std::nth_element(near.begin(), near.begin() + static_cast<std::ptrdiff_t>(near.size() / 4), near.end());
       level = near[near.size() / 4];
     }
-    if (N >= 1 && !(mean - level > k_sigma * noise(w))) continue;
-    T.peak_x[kept] = p;
-    T.peak_y[kept] = T.peak_y[i];
-    T.peak_background[kept] = b;
-    ++kept;
-  }
-  n_peaks = kept;
-  T.peak_x.resize(kept);
-  T.peak_y.resize(kept);
-  T.peak_background.resize(kept);
+    return N < 1 || mean - level > k_sigma * noise(w);
+  });
 }
 
 void Keep_Peaks_Above_Background(CView xg, CView yg, int n, int& n_peaks) {
-  Detection_Tables& T = Detection_Work;
+  const Detection_Tables& T = Detection_Work;
   const float margin = 1.0f + Detection_Settings.peak_threshold;
-  int kept = 0;
-  for (int i = 0; i < n_peaks; ++i) {
+  keep_peaks_where(n_peaks, [&](int i) {
     const float p = T.peak_x[i], b = T.peak_background[i];
-    if (b < 0.0f) continue;
+    if (b < 0.0f) return false;
     const int t = grid_index_beyond(xg, n, p);
     bool above = true;
     for (int k = t - 3; k <= t + 1; ++k) above = above && yg(k) > margin * b;
-    if (!above) continue;
-    T.peak_x[kept] = p;
-    T.peak_y[kept] = T.peak_y[i];
-    T.peak_background[kept] = b;
-    ++kept;
-  }
-  n_peaks = kept;
-  T.peak_x.resize(kept);
-  T.peak_y.resize(kept);
-  T.peak_background.resize(kept);
+    return above;
+  });
 }
 
 void Remove_Kalpha2_Peaks(int& n_peaks) {
@@ -421,18 +423,7 @@ void Remove_Kalpha2_Peaks(int& n_peaks) {
     const float net = (T.peak_y[i + 1] - T.peak_background[i + 1]) / (T.peak_y[i] - T.peak_background[i]);
     if (std::fabs(ratio - r) < 0.005f && std::fabs(net - 0.5f) < 0.2f) drop[i + 1] = 1;
   }
-  int kept = 0;
-  for (int i = 0; i < n_peaks; ++i) {
-    if (drop[i]) continue;
-    T.peak_x[kept] = T.peak_x[i];
-    T.peak_y[kept] = T.peak_y[i];
-    T.peak_background[kept] = T.peak_background[i];
-    ++kept;
-  }
-  n_peaks = kept;
-  T.peak_x.resize(kept);
-  T.peak_y.resize(kept);
-  T.peak_background.resize(kept);
+  keep_peaks_where(n_peaks, [&](int i) { return !drop[static_cast<std::size_t>(i)]; });
 }
 
 bool Window_Derivatives(const std::vector<float>& xw, const std::vector<float>& yw, std::vector<float>& xg,

@@ -15,40 +15,24 @@
 #include <vector>
 
 #include "plotter/peak_detection/peak_detection.h"
+#include "plotter/peak_detection/tests/lab_patterns.h"
 
 namespace {
 
 namespace pd = qv::peak_detection;
 using Pattern = qv::diffraction_patterns::Diffraction_Pattern_Type;
 
-const std::string lab_dir = std::string(QV_SOURCE_DIR) + "/plotter/peak_fitting/tests/data/";
 
 Pattern load(const std::string& name, bool with_variances) {
-  Pattern p;
-  std::ifstream in(lab_dir + name + ".xy");
-  for (std::string line; std::getline(in, line);) {
-    if (line.empty() || line[0] == '#') continue;
-    std::istringstream s(line);
-    float x, y;
-    s >> x >> y;
-    p.x.push_back(x);
-    p.y.push_back(y);
-    p.sigma.push_back(std::max(y, 1.0f));
-  }
-  p.npts = static_cast<int>(p.x.size());
-  p.has_x = p.has_y = true;
+  Pattern p = lab_test::read_lab_pattern(name);
   p.has_sigma = with_variances;
-  p.sigma_is_variance = true;
   return p;
 }
 
+// The centres of the true peaks.
 std::vector<double> truth(const std::string& name) {
-  std::ifstream in(lab_dir + name + "_truth.txt");
-  std::string comment;
-  std::getline(in, comment);
   std::vector<double> c;
-  double pos, w, e, a;
-  while (in >> pos >> w >> e >> a) c.push_back(pos);
+  for (const auto& p : lab_test::read_lab_truth(name)) c.push_back(p.c);
   return c;
 }
 

@@ -13,6 +13,7 @@
 #include "library/messages/message_windows.h"
 #include "platform/guikit/windows.h"
 #include "platform/guikit_session/harness.h"
+#include "plotter/peak_detection/tests/lab_patterns.h"
 #include "plotter/peak_fitting/peak_fitting.h"
 #include "plotter/plot_state/point_tables.h"
 #include "plotter/plot_state/profile_list.h"
@@ -23,8 +24,12 @@ namespace fit_test {
 namespace ps = qv::plot_state;
 namespace pf = qv::peak_fitting;
 
+// A fixture whose tests need more dialogs than the fitter's passes them all
+// to the second constructor.
 struct Fitting : ::testing::Test {
-  qv::guikit_session::test::Harness h{peak_fitting_resources()};
+  qv::guikit_session::test::Harness h;
+  Fitting() : Fitting(peak_fitting_resources()) {}
+  explicit Fitting(const qv::guikit::Resource_Set& resources) : h{resources} {}
   std::filesystem::path home, scratch;
   void SetUp() override {
     const auto* t = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -47,6 +52,19 @@ struct Fitting : ::testing::Test {
     std::filesystem::remove_all(scratch);
   }
 };
+
+// The laboratory pattern <name>.xy as profile 1, variances the counts,
+// abscissa 2theta in steps of 0.02 degrees.
+inline void load_lab_profile(const std::string& name) {
+  auto& p = ps::Profile_Pattern(1);
+  p = lab_test::read_lab_pattern(name);
+  ps::Profile_Info(1) = ps::Profile_Info_Type{};
+  p.title = name;
+  p.scat_var = "2theta";
+  p.step = 0.02f;
+  ps::Profile_Info(1).profile_file = name + ".xy";
+  ps::nperfiles = 1;
+}
 
 inline void write_file(const std::string& name, const std::string& text) { std::ofstream(name) << text; }
 inline std::string read_file(const std::string& name) {

@@ -13,32 +13,6 @@ using namespace fit_test;
 
 const std::string data_dir = std::string(QV_SOURCE_DIR) + "/plotter/peak_fitting/tests/data/";
 
-// A plain "x y" file into profile 1, variances y.
-void load_xy(const std::string& name) {
-  std::ifstream in(data_dir + name + ".xy");
-  ASSERT_TRUE(in);
-  auto& p = ps::Profile_Pattern(1);
-  p = ps::Diffraction_Pattern_Type{};
-  ps::Profile_Info(1) = ps::Profile_Info_Type{};
-  for (std::string line; std::getline(in, line);) {
-    if (line.empty() || line[0] == '#') continue;
-    std::istringstream s(line);
-    float x, y;
-    s >> x >> y;
-    p.x.push_back(x);
-    p.y.push_back(y);
-    p.sigma.push_back(std::max(y, 1.0f));
-  }
-  p.npts = static_cast<int>(p.x.size());
-  p.has_x = p.has_y = p.has_sigma = true;
-  p.sigma_is_variance = true;
-  p.title = name;
-  p.scat_var = "2theta";
-  p.step = 0.02f;
-  ps::Profile_Info(1).profile_file = name + ".xy";
-  ps::nperfiles = 1;
-}
-
 struct Fityk_Peak { double c, sc, w, sw, e, se, a, sa; };
 double read_fityk(const std::string& name, std::vector<Fityk_Peak>& peaks) {
   std::ifstream in(data_dir + "fityk_" + name + ".txt");
@@ -54,7 +28,7 @@ double read_fityk(const std::string& name, std::vector<Fityk_Peak>& peaks) {
 TEST_F(Fitting, LabPatternsReachFityksMinimumFromTheSameStart) {
   for (const char* name : {"lab_clean", "lab_dense"}) {
     SCOPED_TRACE(name);
-    load_xy(name);
+    load_lab_profile(name);
     bool error = false;
     pf::Read_PIK_File(data_dir + name + "_job.pik", error);
     ASSERT_FALSE(error) << h.report();

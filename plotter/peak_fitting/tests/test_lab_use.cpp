@@ -19,6 +19,7 @@
 #include "plotter/peak_detection/peak_detection.h"
 #include "plotter/peak_fitting/peak_fitting.h"
 #include "plotter/peak_fitting/resources.h"
+#include "plotter/peak_fitting/tests/fit_fixture.h"
 #include "plotter/plot_state/plot_limits.h"
 #include "plotter/plot_state/point_tables.h"
 #include "plotter/plot_state/profile_list.h"
@@ -38,25 +39,8 @@ qv::guikit::Resource_Set both_resources() {
   return r;
 }
 
-struct Truth { double c, w, e, a; };
-
-struct LabUse : ::testing::Test {
-  qv::guikit_session::test::Harness h{both_resources()};
-  std::filesystem::path home, scratch;
-  void SetUp() override {
-    const auto* t = ::testing::UnitTest::GetInstance()->current_test_info();
-    home = std::filesystem::current_path();
-    scratch = home / ("scratch_" + std::string(t->test_suite_name()) + "_" + t->name());
-    std::filesystem::remove_all(scratch);
-    std::filesystem::create_directory(scratch);
-    std::filesystem::current_path(scratch);
-    qv::guikit::open_main_window("Serapont-2006", 800, 600);
-  }
-  void TearDown() override {
-    qv::messages::Close_Info_Window();
-    std::filesystem::current_path(home);
-    std::filesystem::remove_all(scratch);
-  }
+struct LabUse : fit_test::Fitting {
+  LabUse() : Fitting(both_resources()) {}
   // The pattern as profile 1 shown whole, variances the counts, and the
   // background of the comparison: its knots every 5 degrees, fixed.
   void load(const std::string& name, float lo, float hi) {
@@ -66,29 +50,8 @@ struct LabUse : ::testing::Test {
     qv::peak_detection::Detection_Settings = qv::peak_detection::Detection_Conditions{};
     pf::Fit_Vector = qv::least_squares::LSQ_Parameters_Type{};
     pf::Fit_Conditions = qv::least_squares::LSQ_Control_Type{};
-    std::ifstream in(data_dir + name + ".xy");
-    ASSERT_TRUE(in);
-    auto& p = ps::Profile_Pattern(1);
-    p = ps::Diffraction_Pattern_Type{};
-    ps::Profile_Info(1) = ps::Profile_Info_Type{};
-    for (std::string line; std::getline(in, line);) {
-      if (line.empty() || line[0] == '#') continue;
-      std::istringstream s(line);
-      float x, y;
-      s >> x >> y;
-      p.x.push_back(x);
-      p.y.push_back(y);
-      p.sigma.push_back(std::max(y, 1.0f));
-    }
-    p.npts = static_cast<int>(p.x.size());
-    p.has_x = p.has_y = p.has_sigma = true;
-    p.sigma_is_variance = true;
-    p.title = name;
-    p.scat_var = "2theta";
-    p.step = 0.02f;
-    p.wave[0] = p.wave[1] = 1.540599f;
-    ps::Profile_Info(1).profile_file = name + ".xy";
-    ps::nperfiles = 1;
+    fit_test::load_lab_profile(name);
+    ps::Profile_Pattern(1).wave[0] = ps::Profile_Pattern(1).wave[1] = 1.540599f;
     ps::Plot_Limits.x_min = lo;
     ps::Plot_Limits.x_max = hi;
     auto& B = ps::Background_Point_List;
@@ -101,16 +64,6 @@ struct LabUse : ::testing::Test {
     }
   }
 };
-
-std::vector<Truth> read_truth(const std::string& name) {
-  std::ifstream in(data_dir + name + "_truth.txt");
-  std::string comment;
-  std::getline(in, comment);
-  std::vector<Truth> t;
-  Truth p;
-  while (in >> p.c >> p.w >> p.e >> p.a) t.push_back(p);
-  return t;
-}
 
 double fityk_guess_wssr(const std::string& name) {
   std::ifstream in(data_dir + "fityk_" + name + "_guess.txt");
@@ -129,7 +82,7 @@ TEST_F(LabUse, DetectionStartsTheFitThatReachesFityksMinimum) {
     h.script().expect_shown(148).press(148, 1);
     po::Prepare_Fit_Peaks();
     ASSERT_TRUE(h.passed()) << h.report();
-    const auto truth = read_truth(c.name);
+    const auto truth = lab_test::read_lab_truth(c.name);
     const auto& T = ps::Peak_Mark_Table;
     // Each true peak within 0.02 degrees of a detected one.
     int spurious = T.count;
