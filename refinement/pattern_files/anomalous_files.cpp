@@ -431,17 +431,17 @@ struct Lane_Points {
   using math::lanes::v8i;
   math::lanes::v8f a[8], b[8];
   for (int k = 0; k < 8; k += 2) {
-    a[k] = __builtin_shuffle(v[k], v[k + 1], (v8i){0, 8, 1, 9, 4, 12, 5, 13});
-    a[k + 1] = __builtin_shuffle(v[k], v[k + 1], (v8i){2, 10, 3, 11, 6, 14, 7, 15});
+    a[k] = __builtin_shufflevector(v[k], v[k + 1], 0, 8, 1, 9, 4, 12, 5, 13);
+    a[k + 1] = __builtin_shufflevector(v[k], v[k + 1], 2, 10, 3, 11, 6, 14, 7, 15);
   }
   for (int k = 0; k < 8; k += 4)
     for (int h = 0; h < 2; ++h) {
-      b[k + 2 * h] = __builtin_shuffle(a[k + h], a[k + h + 2], (v8i){0, 1, 8, 9, 4, 5, 12, 13});
-      b[k + 2 * h + 1] = __builtin_shuffle(a[k + h], a[k + h + 2], (v8i){2, 3, 10, 11, 6, 7, 14, 15});
+      b[k + 2 * h] = __builtin_shufflevector(a[k + h], a[k + h + 2], 0, 1, 8, 9, 4, 5, 12, 13);
+      b[k + 2 * h + 1] = __builtin_shufflevector(a[k + h], a[k + h + 2], 2, 3, 10, 11, 6, 7, 14, 15);
     }
   for (int h = 0; h < 4; ++h) {
-    c[h] = __builtin_shuffle(b[h], b[h + 4], (v8i){0, 1, 2, 3, 8, 9, 10, 11});
-    c[h + 4] = __builtin_shuffle(b[h], b[h + 4], (v8i){4, 5, 6, 7, 12, 13, 14, 15});
+    c[h] = __builtin_shufflevector(b[h], b[h + 4], 0, 1, 2, 3, 8, 9, 10, 11);
+    c[h + 4] = __builtin_shufflevector(b[h], b[h + 4], 4, 5, 6, 7, 12, 13, 14, 15);
   }
 }
 
