@@ -305,8 +305,11 @@ class Frame : public QMainWindow {
     const QRect room = available_area(this);
     // The bars' share of the window: before the first showing the window's
     // size is what adjustSize() allowed (part of the screen), so it is taken
-    // from the layout's hint, which holds the client area's model size.
-    const QSize bars = first ? (sizeHint() - client_->sizeHint()).expandedTo(QSize(0, 0)) : size() - client_->size();
+    // from the bars' hints: the left toolbar across, the layout's hint (which
+    // holds the client area's model size) down.
+    const int left = toolbars_[1] != nullptr ? toolbars_[1]->sizeHint().width() : 0;
+    const QSize bars = first ? QSize(left, std::max(0, sizeHint().height() - client_->sizeHint().height()))
+                             : size() - client_->size();
     const QSize most = room.size() - frame_allowance() - bars;
     QSize fit = want;
     // A window that a dialog fills opens large enough to show it whole, and
@@ -322,6 +325,11 @@ class Frame : public QMainWindow {
       if (!w.split) fit = fit.expandedTo(need);
       else if (w.split_kind == Split::Top_Bottom) fit.setWidth(std::max(fit.width(), need.width()));
       else fit.setHeight(std::max(fit.height(), need.height()));
+    }
+    // As wide as the top toolbar's buttons, once for each set of them.
+    if (toolbars_[0] != nullptr && toolbar_fitted_ != toolbar_shape_[0]) {
+      toolbar_fitted_ = toolbar_shape_[0];
+      fit.setWidth(std::max(fit.width(), toolbars_[0]->sizeHint().width() - left));
     }
     fit = fit.boundedTo(most).expandedTo(QSize(1, 1));
     if (fit != want) {
@@ -526,6 +534,7 @@ class Frame : public QMainWindow {
   // The pane dialogs the window was fitted to, and their sizes then.
   QPointer<Dialog_View> fitted_[3];
   QSize fitted_size_[3];
+  std::string toolbar_fitted_;  // the top toolbar's buttons the window was fitted to
   std::string menu_shape_;
   std::vector<QAction*> menu_actions_;
   bool shortcuts_made_ = false;

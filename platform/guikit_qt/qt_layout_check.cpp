@@ -212,6 +212,16 @@ class Checker {
   }
 
   void check_toolbar(QToolBar* bar, const std::string& where) {
+    // Every button in view: none behind the extension button while the
+    // screen has room for the whole toolbar.
+    for (QWidget* ext : bar->findChildren<QWidget*>("qt_toolbar_ext_button", Qt::FindDirectChildrenOnly))
+      if (ext->isVisible()) {
+        const int short_by = bar->sizeHint().width() - bar->width();
+        const int room = available_area(bar).width() - frame_allowance().width();
+        if (short_by > 0 && bar->window()->frameGeometry().width() + short_by <= room)
+          fault(where + ": the toolbar hides buttons behind its extension button (" + std::to_string(short_by) +
+                " pixels short) though the screen has room for them");
+      }
     std::vector<QImage> seen;
     for (QAction* a : bar->actions()) {
       if (a->isSeparator() || !a->isVisible()) continue;
