@@ -763,6 +763,9 @@ TEST(Qt_Name_Filters, TheKitsFiltersBecomeQtsNameFilters) {
       {"Data files|*.dat; *.xys|All files|*|", {"Data files (*.dat *.xys)", "All files (*)"}},
       {"Odd|;|", {"Odd (*)"}},
       {"", {"All files (*)"}},
+      // A description that lists its patterns already is not given them twice.
+      {"ZqStudio Input File (*.kvs or *.cfl)|*.kvs;*.cfl|", {"ZqStudio Input File (*.kvs or *.cfl)"}},
+      {"Input (*.kvs)|*.kvs;*.cfl|", {"Input (*.kvs) (*.kvs *.cfl)"}},
   };
   for (const auto& c : cases) EXPECT_EQ(guikit_qt::detail::name_filters(c.kit), c.qt) << c.kit;
 }
