@@ -391,12 +391,19 @@ const Stamp* find_stamp(const Draw_Item& it, double dx, double dy, int& ox, int&
   return made;
 }
 
+// The radius an ellipse is drawn with: a solid-filled one at least a pixel,
+// so a dot smaller than a pixel still shows in its colour (antialiased, a
+// disc a tenth of a pixel across would leave a near-black speck).
+double min_radius(const Draw_Item& it, double r) {
+  return std::max(it.fill == Fill_Mode::Solid ? 1.0 : 0.01, std::abs(r));
+}
+
 // The stamp of a solid-filled ellipse (the path of paint_shape, filled in
 // its colour) centred at device pixel (dx, dy); null when it is too large,
 // not solid, or too far out.
 const Stamp* find_disc_stamp(const Draw_Item& it, int& ox, int& oy, int& side) {
   if (it.fill != Fill_Mode::Solid || it.points.size() < 2) return nullptr;
-  const double rx = std::max(0.01, std::abs(it.points[1].x)), ry = std::max(0.01, std::abs(it.points[1].y));
+  const double rx = min_radius(it, it.points[1].x), ry = min_radius(it, it.points[1].y);
   if (!(std::max(rx, ry) < Max_Stamp_Side)) return nullptr;
   const int half = static_cast<int>(std::ceil(std::max(rx, ry))) + 2;
   if (2 * half + 2 > Max_Stamp_Side) return nullptr;
@@ -880,7 +887,7 @@ void paint_shape(cairo_t* cr, const Draw_Item& it) {
       break;
     case Item_Kind::Ellipse: {
       if (it.points.size() < 2) break;
-      const double rx = std::max(0.01, std::abs(it.points[1].x)), ry = std::max(0.01, std::abs(it.points[1].y));
+      const double rx = min_radius(it, it.points[1].x), ry = min_radius(it, it.points[1].y);
       cairo_save(cr);
       cairo_translate(cr, it.points[0].x, it.points[0].y);
       cairo_scale(cr, rx, ry);

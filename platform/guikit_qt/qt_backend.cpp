@@ -303,12 +303,34 @@ class Frame : public QMainWindow {
     // window larger than that opens smaller (or is made smaller when it
     // grows), its client area the rest.
     const QRect room = available_area(this);
-    const QSize bars = size() - client_->size();
+    // The bars' share of the window: before the first showing the window's
+    // size is what adjustSize() allowed (part of the screen), so it is taken
+    // from the bars' hints: the left toolbar across, the layout's hint (which
+    // holds the client area's model size) down.
+    const int left = toolbars_[1] != nullptr ? toolbars_[1]->sizeHint().width() : 0;
+    const QSize bars = first ? QSize(left, std::max(0, sizeHint().height() - client_->sizeHint().height()))
+                             : size() - client_->size();
     const QSize most = room.size() - frame_allowance() - bars;
     QSize fit = want;
-    // A window that a dialog fills opens large enough to show it whole.
-    if (first && !w.split)
-      if (auto* v = dynamic_cast<Dialog_View*>(pane_content(handle_, 0))) fit = fit.expandedTo(v->whole_size());
+    // A window that a dialog fills opens large enough to show it whole, and
+    // grows when the dialog comes later or grows itself (a split window as
+    // wide, one pane above the other, or as high, side by side, as the
+    // dialog of a pane needs); a person's resizing is kept otherwise.
+    for (int p = 0; p < 3; ++p) {
+      auto* v = dynamic_cast<Dialog_View*>(pane_content(handle_, p));
+      if (v == nullptr || (fitted_[p] == v && fitted_size_[p] == v->whole_size())) continue;
+      fitted_[p] = v;
+      fitted_size_[p] = v->whole_size();
+      const QSize need = v->fitted_size(most);
+      if (!w.split) fit = fit.expandedTo(need);
+      else if (w.split_kind == Split::Top_Bottom) fit.setWidth(std::max(fit.width(), need.width()));
+      else fit.setHeight(std::max(fit.height(), need.height()));
+    }
+    // As wide as the top toolbar's buttons, once for each set of them.
+    if (toolbars_[0] != nullptr && toolbar_fitted_ != toolbar_shape_[0]) {
+      toolbar_fitted_ = toolbar_shape_[0];
+      fit.setWidth(std::max(fit.width(), toolbars_[0]->sizeHint().width() - left));
+    }
     fit = fit.boundedTo(most).expandedTo(QSize(1, 1));
     if (fit != want) {
       if (acting())
@@ -509,6 +531,10 @@ class Frame : public QMainWindow {
 
   int handle_;
   Client* client_;
+  // The pane dialogs the window was fitted to, and their sizes then.
+  QPointer<Dialog_View> fitted_[3];
+  QSize fitted_size_[3];
+  std::string toolbar_fitted_;  // the top toolbar's buttons the window was fitted to
   std::string menu_shape_;
   std::vector<QAction*> menu_actions_;
   bool shortcuts_made_ = false;

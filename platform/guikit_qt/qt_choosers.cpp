@@ -52,7 +52,20 @@ QStringList name_filters(const std::string& filter) {
     for (const QString& p : parts[i + 1].split(';', Qt::SkipEmptyParts))
       if (!p.trimmed().isEmpty()) patterns << p.trimmed();
     if (patterns.isEmpty()) patterns << "*";
-    out << parts[i].trimmed() + " (" + patterns.join(' ') + ")";
+    // A description that ends with its patterns in parentheses already
+    // ("Input File (*.kvs or *.cfl)") is shown as it is: Qt's dialog takes
+    // the patterns from there.
+    const QString text = parts[i].trimmed();
+    bool listed = false;
+    if (text.endsWith(')')) {
+      const qsizetype open = text.lastIndexOf('(');
+      if (open >= 0) {
+        const QStringList words = text.mid(open + 1, text.size() - open - 2).split(' ', Qt::SkipEmptyParts);
+        listed = true;
+        for (const QString& p : patterns) listed = listed && words.contains(p);
+      }
+    }
+    out << (listed ? text : text + " (" + patterns.join(' ') + ")");
   }
   if (out.isEmpty()) out << "All files (*)";
   return out;

@@ -621,6 +621,16 @@ QSize Dialog_View::whole_size() const {
   return s;
 }
 
+QSize Dialog_View::fitted_size(QSize most) const {
+  QSize s = whole_size();
+  const bool down = s.height() > most.height(), across = s.width() > most.width();
+  if (scroll_ != nullptr) {
+    if (down) s.rwidth() += scroll_->verticalScrollBar()->sizeHint().width();
+    if (across) s.rheight() += scroll_->horizontalScrollBar()->sizeHint().height();
+  }
+  return s.boundedTo(most);
+}
+
 void Dialog_View::lay_out(Dialog& d) {
   int with_place = 0, without = 0;
   for (const Field& f : d.fields) (f.res.has_place ? with_place : without) += 1;

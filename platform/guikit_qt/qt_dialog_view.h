@@ -74,6 +74,9 @@ class Dialog_View : public QWidget {
   void sync();
   // The size of the whole dialog (fields and button row) unscrolled.
   QSize whole_size() const;
+  // The whole size within `most`: where one side is cut short the fields
+  // scroll that way, and the other side takes the scroll bar as well.
+  QSize fitted_size(QSize most) const;
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;

@@ -781,7 +781,7 @@ void sync_dialogs() {
       // its window otherwise. Its place, if the program gives one, is kept
       // inside the screen's free area.
       const QRect room = available_area(v);
-      const QSize size = v->whole_size().boundedTo(room.size() - frame_allowance());
+      const QSize size = v->fitted_size(room.size() - frame_allowance());
       v->resize(size);
       if (d.x >= 0 && d.y >= 0) v->move(fit_into(QRect(QPoint(d.x, d.y), size), room));
       else v->move(fit_into(QRect(room.center() - QPoint(size.width() / 2, size.height() / 2), size), room));

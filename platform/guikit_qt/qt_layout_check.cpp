@@ -159,7 +159,11 @@ class Checker {
       for (QToolBar* bar : main->findChildren<QToolBar*>()) check_toolbar(bar, where);
     }
     for (int pane = 0; pane < 3; ++pane)
-      if (auto* v = dynamic_cast<Dialog_View*>(pane_content(handle, pane))) check_fields(v, where + " pane " + std::to_string(pane) + ": dialog " + std::to_string(v->id()), frame);
+      if (auto* v = dynamic_cast<Dialog_View*>(pane_content(handle, pane))) {
+        const std::string in = where + " pane " + std::to_string(pane) + ": dialog " + std::to_string(v->id());
+        check_scrolling(v, frame, in);
+        check_fields(v, in, frame);
+      }
     save(frame, "window_" + std::to_string(handle));
   }
 
@@ -168,6 +172,7 @@ class Checker {
     const std::string where = "dialog " + std::to_string(v->id());
     ++dialogs_;
     check_window(v, where);
+    check_scrolling(v, v, where);
     check_fields(v, where, v);
     save(v, std::to_string(v->id()));
     for_each_page(v, v, where);
@@ -188,7 +193,35 @@ class Checker {
       fault(where + ": the window (" + rect_text(at) + ") reaches past the screen's free area (" + rect_text(room) + ")");
   }
 
+  // A dialog scrolls only where the screen has no room for it whole: its
+  // window would still fit the free area if it were as large as the fields.
+  void check_scrolling(Dialog_View* v, QWidget* window, const std::string& where) {
+    const QScrollArea* s = v->scroll();
+    if (s == nullptr || s->widget() == nullptr || !s->isVisible()) return;
+    const QWidget* body = s->widget();
+    const QSize need = body->minimumSizeHint().expandedTo(body->minimumSize());
+    const QSize short_by = need - s->viewport()->size();
+    const QSize room = available_area(window).size() - frame_allowance();
+    const QSize now = window->frameGeometry().size();
+    if (short_by.width() > 0 && now.width() + short_by.width() <= room.width())
+      fault(where + ": the fields scroll across (" + std::to_string(short_by.width()) +
+            " pixels hidden) though the screen has room for them");
+    if (short_by.height() > 0 && now.height() + short_by.height() <= room.height())
+      fault(where + ": the fields scroll down (" + std::to_string(short_by.height()) +
+            " pixels hidden) though the screen has room for them");
+  }
+
   void check_toolbar(QToolBar* bar, const std::string& where) {
+    // Every button in view: none behind the extension button while the
+    // screen has room for the whole toolbar.
+    for (QWidget* ext : bar->findChildren<QWidget*>("qt_toolbar_ext_button", Qt::FindDirectChildrenOnly))
+      if (ext->isVisible()) {
+        const int short_by = bar->sizeHint().width() - bar->width();
+        const int room = available_area(bar).width() - frame_allowance().width();
+        if (short_by > 0 && bar->window()->frameGeometry().width() + short_by <= room)
+          fault(where + ": the toolbar hides buttons behind its extension button (" + std::to_string(short_by) +
+                " pixels short) though the screen has room for them");
+      }
     std::vector<QImage> seen;
     for (QAction* a : bar->actions()) {
       if (a->isSeparator() || !a->isVisible()) continue;

@@ -123,6 +123,32 @@ TEST(Shapes, AreasAreOutlinedFilledOrHatched) {
   EXPECT_FALSE(draw_polygon(std::span<const double>(xs, 2), std::span<const double>(ys, 2)));
 }
 
+// A filled circle smaller than a pixel is drawn a pixel round, so a dot of
+// a tenth of a pixel (a lattice node far out) shows in its colour on a black
+// background instead of a near-black speck; wherever it lies in its pixel.
+TEST(Shapes, AFilledDotSmallerThanAPixelShowsItsColour) {
+  test::Harness h;
+  const Target_Ref t = canvas();
+  ASSERT_TRUE(set_background_colour(black));
+  ASSERT_TRUE(clear_target());
+  ASSERT_TRUE(set_colour(0x00FF00));
+  set_fill(Fill_Mode::Solid);
+  const double at[][2] = {{0.505, 0.505}, {1.0, 0.5}, {1.5, 0.2}};  // a pixel's centre, its corner, on its edge
+  for (const auto& p : at) {
+    ASSERT_TRUE(draw_circle(p[0], p[1], 0.001));  // a tenth of a pixel
+    int brightest = 0;
+    const int cx = static_cast<int>(std::floor(100 * p[0])), cy = static_cast<int>(std::floor(100 - 100 * p[1]));
+    for (int j = cy - 2; j <= cy + 2; ++j)
+      for (int i = cx - 2; i <= cx + 2; ++i) {
+        std::uint32_t c = 0;
+        ASSERT_TRUE(target_pixel(t, i, j, c));
+        brightest = std::max(brightest, static_cast<int>((c >> 8) & 0xFF));
+        EXPECT_EQ(c & 0xFF00FF, 0u) << "only green";
+      }
+    EXPECT_GE(brightest, 160) << "the dot at " << p[0] << ", " << p[1];
+  }
+}
+
 TEST(Shapes, ArrowsEndInTheirHead) {
   test::Harness h;
   const Target_Ref t = canvas();

@@ -648,6 +648,19 @@ TEST_F(Qt_Layout, ReturnAndEscapeInEveryDialog) {
   EXPECT_EQ(qobject_cast<QPushButton*>(field(600, 1011))->shortcut(), QKeySequence("Alt+B"));
   EXPECT_EQ(guikit_qt::detail::shown_text(qobject_cast<QLabel*>(field(600, 1012))->text()), "X-ray & Neutron");
 
+  // Escape on the focused radio button of a placed modal choice cancels it.
+  ASSERT_TRUE(guikit::dialog_load(635));
+  QTimer::singleShot(50, [] {
+    if (QWidget* r = guikit_qt::field_widget(635, 1002)) {
+      r->setFocus();
+      QTest::keyClick(r, Qt::Key_Escape);
+    }
+  });
+  ASSERT_TRUE(guikit::dialog_show(guikit::Dialog_Mode::Modal));
+  EXPECT_EQ(guikit::dialog_exit_button(), guikit::Button_Cancel);
+  EXPECT_EQ(guikit_qt::detail::layout_faults("", {635}), "");
+  guikit::dialog_unload();
+
   ASSERT_TRUE(guikit::dialog_load(630));
   QTimer::singleShot(50, [] {
     if (QWidget* w = guikit_qt::dialog_widget(630)) QTest::keyClick(w, Qt::Key_Escape);
@@ -763,6 +776,9 @@ TEST(Qt_Name_Filters, TheKitsFiltersBecomeQtsNameFilters) {
       {"Data files|*.dat; *.xys|All files|*|", {"Data files (*.dat *.xys)", "All files (*)"}},
       {"Odd|;|", {"Odd (*)"}},
       {"", {"All files (*)"}},
+      // A description that lists its patterns already is not given them twice.
+      {"ZqStudio Input File (*.kvs or *.cfl)|*.kvs;*.cfl|", {"ZqStudio Input File (*.kvs or *.cfl)"}},
+      {"Input (*.kvs)|*.kvs;*.cfl|", {"Input (*.kvs) (*.kvs *.cfl)"}},
   };
   for (const auto& c : cases) EXPECT_EQ(guikit_qt::detail::name_filters(c.kit), c.qt) << c.kit;
 }
