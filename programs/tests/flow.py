@@ -47,15 +47,18 @@ def grab(path, window="root"):
         pass
 
 
-def start(argv, work, files=(), env=None):
-    """Copies `files` into a fresh `work` folder and starts argv there, with
-    HOME inside it and QUORVANE naming it unless `env` says otherwise."""
+def start(argv, work, files=(), env=None, dirs=()):
+    """Copies `files` into a fresh `work` folder, makes the folders `dirs` in
+    it and starts argv there, with HOME inside it and QUORVANE naming it
+    unless `env` says otherwise."""
     global _work, _child
     if not os.environ.get("DISPLAY") or shutil.which("xdotool") is None:
         print("no X display or no xdotool (package xdotool): skipped")
         sys.exit(77)
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(os.path.join(work, "home"))
+    for d in dirs:
+        os.makedirs(os.path.join(work, d), exist_ok=True)
     for f in files:
         shutil.copy(f, work)
     _work = work
