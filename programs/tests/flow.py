@@ -7,6 +7,9 @@ find/click/keys/type_text and checks the files the program wrote. Any fault
 ends the test with status 1 and a screen grab in the work folder; without an
 X display or xdotool it exits 77 (a skip).
 """
+import atexit
+import ctypes
+import ctypes.util
 import os
 import shutil
 import subprocess
@@ -67,6 +70,7 @@ def start(argv, work, files=(), env=None, dirs=()):
         e.pop(k, None)
     e.update(env or {})
     _child = subprocess.Popen(argv, cwd=work, env=e)
+    atexit.register(stop)  # also when the flow script itself fails
     return _child
 
 
@@ -130,6 +134,35 @@ def drag(window, x0, y0, x1, y1, button=1):
         xdotool("mousemove", "--window", window, x0 + (x1 - x0) * i // 5, y0 + (y1 - y0) * i // 5)
         time.sleep(0.05)
     xdotool("mouseup", button)
+    time.sleep(0.3)
+
+
+class _ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("data", ctypes.c_long * 5), ("pad", ctypes.c_long * 24)]
+
+
+def close(window):
+    """The close request a window manager sends for its close button (the
+    WM_DELETE_WINDOW message of the window's WM_PROTOCOLS)."""
+    x = ctypes.CDLL(ctypes.util.find_library("X11"))
+    x.XOpenDisplay.restype = ctypes.c_void_p
+    x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x.XInternAtom.restype = ctypes.c_ulong
+    x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+    x.XFlush.argtypes = x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    d = x.XOpenDisplay(None)
+    if not d:
+        fail("the X display cannot be opened to send a close request")
+    e = _ClientMessage()
+    e.type, e.send_event, e.display, e.window, e.format = 33, 1, d, int(window), 32  # ClientMessage
+    e.message_type = x.XInternAtom(d, b"WM_PROTOCOLS", 0)
+    e.data[0] = x.XInternAtom(d, b"WM_DELETE_WINDOW", 0)
+    x.XSendEvent(d, int(window), 0, 0, ctypes.byref(e))
+    x.XFlush(d)
+    x.XCloseDisplay(d)
     time.sleep(0.3)
 
 
