@@ -187,6 +187,27 @@ def choose_file(path, title=".*"):
     keys("Return")
 
 
+def copy_text(window, x, y, path):
+    """The text of the field at (x, y) as a user copies it (a click, Ctrl+A,
+    Ctrl+C), read from the clipboard and written to `path`; returns it."""
+    import tkinter
+
+    click(window, x, y)
+    keys("ctrl+a", "ctrl+c")
+    time.sleep(0.3)
+    root = tkinter.Tk()
+    root.withdraw()
+    try:
+        text = root.clipboard_get()
+    except tkinter.TclError:
+        fail(f"nothing was copied from ({x}, {y})")
+    finally:
+        root.destroy()
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(text)
+    return text
+
+
 def wait_for(what, test, timeout=60.0):
     """Waits until test() is true, the program still running."""
     end = time.monotonic() + timeout
