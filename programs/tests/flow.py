@@ -68,7 +68,11 @@ def start(argv, work, files=(), env=None, dirs=()):
     e = dict(os.environ, GUIKIT_BACKEND="qt", HOME=os.path.join(work, "home"), QUORVANE=work)
     for k in ("GUIKIT_SCRIPT", "GUIKIT_TRANSCRIPT", "GUIKIT_RUNNER"):
         e.pop(k, None)
-    e.update(env or {})
+    for k, v in (env or {}).items():  # None: the variable unset
+        if v is None:
+            e.pop(k, None)
+        else:
+            e[k] = v
     _child = subprocess.Popen(argv, cwd=work, env=e)
     atexit.register(stop)  # also when the flow script itself fails
     return _child
