@@ -1,0 +1,52 @@
+#!/usr/bin/python3
+"""Moltheo used by hand (real input events):
+
+    flow_listing.py MOLTHEO WORK        (under xvfb-run)
+
+"Write into File" is ticked, the BNS number 195.1 typed as the magnetic
+space group and Go! pressed; "Symbol Operators" lists the group's
+operators, which the output pane shows and the program writes into
+Tor_Pelu.txt; the output pane is copied as a user copies it; Exit ends the
+program. On disk: Tor_Pelu.txt lists the twelve operators of P23 with their
+symbols, and the copy of the pane holds the same listing.
+"""
+import os
+import re
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests"))
+import flow  # noqa: E402
+
+TITLE = "Magnetic Symmetry Calculator"
+# Client pixels of the window.
+WRITE, GROUP, GO, OPERATORS, OUTPUT, EXIT = (36, 17), (240, 46), (858, 48), (379, 94), (580, 375), (106, 591)
+
+
+def main():
+    program, work = sys.argv[1:]
+    # Without QUORVANE the program finds its data base beside itself.
+    flow.start([program], work, env={"QUORVANE": None})
+    w = flow.find(TITLE, settle=1.0)
+    flow.click(w, *WRITE)
+    flow.click(w, *GROUP)
+    flow.type_text("195.1")
+    flow.click(w, *GO)
+    flow.click(w, *OPERATORS)
+    text = flow.wait_file(os.path.join(work, "Tor_Pelu.txt"), "SymmOp  12:")
+    if "Full List of Symmetry Operators and Symbols of Group: P23" not in text:
+        flow.fail("Tor_Pelu.txt does not list the operators of P23:\n" + text)
+    ops = re.findall(r"^SymmOp\s+(\d+):", text, re.M)
+    if ops != [str(i) for i in range(1, 13)]:
+        flow.fail(f"Tor_Pelu.txt lists the operators {ops}, not 1 to 12")
+    shown = flow.copy_text(w, *OUTPUT, os.path.join(work, "pane.txt"))
+    if "SymmOp  12:  -z,x,-y, 1" not in shown:
+        flow.fail("the output pane does not show the listing:\n" + shown)
+    flow.click(w, *EXIT)
+    rc = flow.ended()
+    if rc != 0:
+        flow.fail(f"Exit ended Moltheo with status {rc}")
+    print("Moltheo: the operators of 195.1 (P23) listed on screen and in Tor_Pelu.txt")
+
+
+if __name__ == "__main__":
+    main()

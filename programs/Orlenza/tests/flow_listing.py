@@ -1,0 +1,46 @@
+#!/usr/bin/python3
+"""Orlenza used by hand (real input events):
+
+    flow_listing.py ORLENZA WORK        (under xvfb-run)
+
+"P 21/c" is typed in the symbol field and Go! pressed; "Wyckoff positions"
+lists the group's special positions in "Other Information", which is
+copied as a user copies it (Ctrl+A, Ctrl+C) into listing.txt; the window's
+close request ends the program. On disk: listing.txt names the group and its
+four special positions a to d of multiplicity 2.
+"""
+import os
+import re
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests"))
+import flow  # noqa: E402
+
+TITLE = "Symmetry Calculator"
+# Client pixels of the window.
+SYMBOL, GO, WYCKOFF, LISTING = (430, 48), (596, 48), (846, 514), (800, 380)
+
+
+def main():
+    program, work = sys.argv[1:]
+    flow.start([program], work)
+    w = flow.find(TITLE, settle=1.0)
+    flow.click(w, *SYMBOL)
+    flow.type_text("P 21/c")
+    flow.click(w, *GO)
+    flow.click(w, *WYCKOFF)
+    text = flow.copy_text(w, *LISTING, os.path.join(work, "listing.txt"))
+    if "Special Wyckoff Positions for P 21/c" not in text:
+        flow.fail("the listing does not name P 21/c:\n" + text)
+    sites = re.findall(r"^\s+(\d+)\s+([a-z])\s", text, re.M)
+    if sorted(sites) != [("2", "a"), ("2", "b"), ("2", "c"), ("2", "d")]:
+        flow.fail(f"the special positions listed are {sites}")
+    flow.close(w)
+    rc = flow.ended()
+    if rc != 0:
+        flow.fail(f"closing the window ended Orlenza with status {rc}")
+    print("Orlenza: the Wyckoff listing of P 21/c shown and copied")
+
+
+if __name__ == "__main__":
+    main()

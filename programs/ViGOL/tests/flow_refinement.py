@@ -1,0 +1,68 @@
+#!/usr/bin/python3
+"""ViGOL used by hand on the rutile job (real input events), and the saved
+file run by the refinement program:
+
+    flow_refinement.py VIGOL ZQ2K JOB_FOLDER WORK        (under xvfb-run)
+
+The editor starts on rutile.pcr; the main panel's Refinement button opens
+"Refinement Information", where the cycles field is typed 3 and the atomic
+relaxation factor 0.80, and OK closes it; the toolbar's Save writes the
+job and Exit ends the program. On disk: the control file holds the new
+values on its NCY line, and zq2k run on it does three cycles with the
+coordinates' relaxation factor 0.80.
+"""
+import os
+import subprocess
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests"))
+import flow  # noqa: E402
+
+# Client pixels of the main window and of the dialog, as the Qt backend
+# lays them out.
+REFINEMENT, SAVE, EXIT = (336, 312), (118, 38), (267, 8)
+CYCLES, ATOMIC, OK = (180, 20), (115, 200), (447, 732)
+
+
+def main():
+    vigol, zq2k, job, work = sys.argv[1:]
+    flow.start([vigol, "rutile.pcr"], work, [os.path.join(job, n) for n in ("rutile.pcr", "rutile.dat")])
+    w = flow.find("Editor of PCR Files", settle=1.5)
+    flow.click(w, *REFINEMENT)
+    d = flow.find("Refinement Information")
+    flow.click(d, *CYCLES)
+    flow.keys("ctrl+a")
+    flow.type_text("3")
+    flow.click(d, *ATOMIC)
+    flow.keys("ctrl+a")
+    flow.type_text("0.80")
+    flow.keys("Tab")
+    flow.click(d, *OK)
+    flow.gone("Refinement Information")
+    pcr = os.path.join(work, "rutile.pcr")
+    stamp = os.stat(pcr).st_mtime_ns
+    w = flow.find("Editor of PCR Files")
+    flow.click(w, *SAVE)
+    flow.wait_for("rutile.pcr saved", lambda: os.stat(pcr).st_mtime_ns != stamp)
+    text = flow.wait_file(pcr, "  3  0.05  0.80  1.00  1.00  1.00")
+    if "!NCY" not in text:
+        flow.fail("the saved rutile.pcr has no NCY line")
+    flow.click(w, *EXIT)
+    rc = flow.ended()
+    if rc != 0:
+        flow.fail(f"Exit ended ViGOL with status {rc}")
+    r = subprocess.run([zq2k, "rutile"], cwd=work, capture_output=True, text=True, timeout=240)
+    if r.returncode != 0:
+        flow.fail(f"zq2k on the saved job ended with {r.returncode}\n{r.stdout}\n{r.stderr}")
+    with open(os.path.join(work, "rutile.out"), encoding="latin-1") as f:
+        out = f.read()
+    for want in ("Number of cycles:    3", "for coordinates:  0.80", "CYCLE No.:    3", "Run finished at"):
+        if want not in out:
+            flow.fail(f"rutile.out of the saved job lacks '{want}'")
+    if "CYCLE No.:    4" in out:
+        flow.fail("the saved job ran more than three cycles")
+    print("ViGOL: the Refinement dialog's fields saved; zq2k ran three cycles of the saved job")
+
+
+if __name__ == "__main__":
+    main()

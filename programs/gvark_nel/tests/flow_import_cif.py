@@ -1,0 +1,49 @@
+#!/usr/bin/python3
+"""gvark_nel used by hand on a CIF (real input events):
+
+    flow_import_cif.py GVARK_NEL CIF WORK        (under xvfb-run)
+
+File -> Import CIF and the file typed in the chooser read the structure;
+the form's space-group field is copied as a user copies it; Exit (menu bar)
+ends the program. On disk: the imported job (<name>_cfl.cfl) holds the cell,
+the group and both atoms of rutile, and the copied field the group.
+"""
+import os
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests"))
+import flow  # noqa: E402
+
+TITLE = "Vark_Nel GUI-Interface"
+FILE, IMPORT, GROUP, EXIT = (20, 8), (65, 73), (903, 53), (273, 8)  # client pixels
+
+
+def main():
+    program, cif, work = sys.argv[1:]
+    flow.start([program], work, [cif], env={"QUORVANE": None})
+    name = os.path.splitext(os.path.basename(cif))[0]
+    w = flow.find(TITLE, settle=1.0)
+    flow.click(w, *FILE)
+    flow.click(w, *IMPORT)
+    flow.choose_file(os.path.basename(cif), "Vark_Nel GU-Interface")
+    text = flow.wait_file(os.path.join(work, name + "_cfl.cfl"), "DMAX")
+    records = [line.split() for line in text.splitlines() if line and not line.startswith("!")]
+    cell = next((r for r in records if r[0] == "Cell"), None)
+    atoms = [r[1:3] for r in records if r[0] == "Atom"]
+    if cell is None or [float(v) for v in cell[1:7]] != [4.594, 4.594, 2.959, 90.0, 90.0, 90.0]:
+        flow.fail(f"the imported cell is {cell}")
+    if "Spgr  P 42/m n m" not in text or atoms != [["Ti1", "Ti"], ["O1", "O"]]:
+        flow.fail("the imported job is not rutile's:\n" + text)
+    w = flow.find(TITLE)
+    shown = flow.copy_text(w, *GROUP, os.path.join(work, "group.txt"))
+    if shown.strip() != "P 42/m n m":
+        flow.fail(f"the form's space group reads '{shown}'")
+    flow.click(w, *EXIT)
+    rc = flow.ended()
+    if rc != 0:
+        flow.fail(f"Exit ended gvark_nel with status {rc}")
+    print(f"gvark_nel: {name}.cif imported into the form and {name}_cfl.cfl")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,66 @@
+#!/usr/bin/python3
+"""zq_studio used by hand on a .cfl file (real input events):
+
+    flow_bond.py ZQ_STUDIO CFL WORK        (under xvfb-run)
+
+File -> Open and the file typed in the chooser read the rock-salt
+structure; Structure -> Bonds opens the bonds dialog with only "-New bond-"
+listed, where the atoms Na and Cl and the distances 2.5 and 3.0 are typed
+in the fields and OK takes the bond; File -> Save as writes the scene and
+File -> Exit ends the program. On disk: the scene file holds both atoms and
+the bond's CONN line.
+"""
+import os
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests"))
+import flow  # noqa: E402
+
+TITLE = "ZqStudio Ver-2.0"
+# Client pixels of the main window (its menus) and of the bonds dialog.
+FILE, STRUCTURE, BONDS = (20, 8), (72, 8), (87, 117)
+ATOM1, ATOM2, DMIN, DMAX, OK = (176, 336), (176, 364), (175, 393), (175, 422), (138, 500)
+
+
+def main():
+    program, cfl, work = sys.argv[1:]
+    flow.start([program], work, [cfl])
+    name = os.path.basename(cfl)
+    w = flow.find(TITLE, settle=3.0)  # the splash's two seconds
+    w = flow.find(TITLE)  # the window is made again when the view is put in it
+    flow.click(w, *FILE)
+    flow.keys("o")
+    flow.choose_file(name, "Open ZqStudio files")
+    w = flow.find(TITLE, settle=1.0)
+    flow.click(w, *STRUCTURE)
+    flow.click(w, *BONDS)
+    d = flow.find("Bonds...")
+    for place, text in ((ATOM1, "Na"), (ATOM2, "Cl"), (DMIN, "2.5"), (DMAX, "3.0")):
+        flow.click(d, *place)
+        flow.keys("ctrl+a")
+        flow.type_text(text)
+    flow.keys("Tab")
+    flow.click(d, *OK)
+    flow.gone("Bonds...")
+    w = flow.find(TITLE)
+    flow.click(w, *FILE)
+    flow.keys("a")
+    flow.choose_file("scene.kvs", "Save ZqStudio files")
+    text = flow.wait_file(os.path.join(work, "scene.kvs"), "CONN")
+    conn = [line.split() for line in text.splitlines() if line.startswith("CONN")]
+    if len(conn) != 1 or conn[0][1:5] != ["Na", "Cl", "2.500", "3.000"]:
+        flow.fail("the saved scene's bonds are " + repr(conn) + ", not Na Cl 2.500 3.000")
+    for atom in ("ATOM Na", "ATOM Cl"):
+        if atom not in text:
+            flow.fail(f"the saved scene lacks '{atom}'")
+    w = flow.find(TITLE)
+    flow.click(w, *FILE)
+    flow.keys("x")
+    rc = flow.ended()
+    if rc != 0:
+        flow.fail(f"Exit ended zq_studio with status {rc}")
+    print("zq_studio: the .cfl opened, a bond added in its dialog and saved")
+
+
+if __name__ == "__main__":
+    main()
