@@ -61,6 +61,7 @@ struct Atom_Work {
   Real Qb[4][N_Beta];  // betas: sums of T fr c p, T fi c p, T fr s p, T fi s p
   int object_at;       // row in the object sums, -1 for an ordinary atom
   bool pos, beta, obj;
+  unsigned held;       // coordinates the site's symmetry holds (Site_Held_Axes)
 };
 
 // The atoms of one phase in one pattern sorted into the ordinary ones (rows
@@ -219,6 +220,29 @@ bool any_refined(const tables::Atom_Entry& a, int from, int to) {
   return false;
 }
 
+// Site_Held_Axes of the atom k at xyz, kept per atom for as long as its
+// position and its group stay the same (the positions change once a cycle).
+struct Held_Entry {
+  float xyz[3] = {};
+  const symmetry::SpaceGroup_Type* group = nullptr;
+  int multiplicity = -1;
+  unsigned held = 0;
+};
+thread_local std::vector<Held_Entry> held_cache;
+
+unsigned held_axes(int k, const float xyz[3], const symmetry::SpaceGroup_Type& group) {
+  if (k < 1) return Site_Held_Axes(xyz, group);
+  if (held_cache.size() <= static_cast<std::size_t>(k)) held_cache.resize(static_cast<std::size_t>(k) + 1);
+  Held_Entry& e = held_cache[static_cast<std::size_t>(k)];
+  if (e.group != &group || e.multiplicity != group.Multiplicity || std::memcmp(e.xyz, xyz, sizeof e.xyz) != 0) {
+    std::memcpy(e.xyz, xyz, sizeof e.xyz);
+    e.group = &group;
+    e.multiplicity = group.Multiplicity;
+    e.held = Site_Held_Axes(xyz, group);
+  }
+  return e.held;
+}
+
 // The operator sums of the ordinary atoms, eight rows at a time: per row
 // Ac = sum of cos, Bs = sum of sin (acentric phases), and with derivatives
 // Q1..Q3 = sum of sin h'_i and (acentric) Q4..Q6 = sum of cos h'_i, over the
@@ -375,7 +399,8 @@ struct Row_Args {
 // when given), species and occupancies, every atom's Biso; the exponents of
 // the Gaussians and the first nsym operators as integers.
 void sort_atoms(Atom_Rows& out, int n, int count, int nat, int off, bool want, const Shifted_Positions* sp,
-                const std::vector<symmetry::Symmetry_Operator_Type>& ops, int nsym) {
+                const symmetry::SpaceGroup_Type& group, int nsym) {
+  const auto& ops = group.Ops;
   out.size(nat, nsym, count);
   out.off = off, out.nat = nat, out.count = count, out.nsym = nsym, out.want = want;
   const auto no = static_cast<std::size_t>((std::max(nsym, 1) + 7) / 8 * 8);
@@ -442,11 +467,14 @@ void sort_atoms(Atom_Rows& out, int n, int count, int nat, int off, bool want, c
     row_atom[r] = a;
     row_j[r] = (j >= 1) & (j <= count) ? j : 0;
     row_occ[r] = P[5];
+    const float* xyz = sp != nullptr ? sp->xyz + 3 * a : &P[1];
+    // A refined coordinate that the site's symmetry holds gets no derivative.
+    const unsigned held = want && any_refined(atom, 1, 3) ? held_axes(off + a + 1, xyz, group) : 0u;
     for (std::size_t slot = 1; slot <= 5; ++slot) {
-      out.row_L[5 * r + slot - 1] = atom.Number[slot];
+      const bool zero = slot <= 3 && (held >> (slot - 1) & 1u) != 0;
+      out.row_L[5 * r + slot - 1] = zero ? 0 : atom.Number[slot];
       out.row_m[5 * r + slot - 1] = atom.Code[slot];
     }
-    const float* xyz = sp != nullptr ? sp->xyz + 3 * a : &P[1];
     X[r] = position_turns(xyz[0]);
     Y[r] = position_turns(xyz[1]);
     Z[r] = position_turns(xyz[2]);
@@ -481,9 +509,9 @@ inline bool rows_fit(const Atom_Rows& e, int n, int ph, int count, int nat, int 
 template <class Real>
 Atom_Rows& find_atom_rows(Work<Real>& w, int n, int ph, int count, int nat, int off, bool want,
                           const Shifted_Positions* sp, int nsym) {
-  const auto& ops = tables::Phase_Tables(ph).Space_Group.Ops;
+  const auto& group = tables::Phase_Tables(ph).Space_Group;
   if (sp != nullptr || !keeping_rows.load(std::memory_order_acquire)) {
-    sort_atoms(w.scratch, n, count, nat, off, want, sp, ops, nsym);
+    sort_atoms(w.scratch, n, count, nat, off, want, sp, group, nsym);
     return w.scratch;
   }
   const int cycle = tables::Job_Controls.Current_Cycle;
@@ -509,7 +537,7 @@ Atom_Rows& find_atom_rows(Work<Real>& w, int n, int ph, int count, int nat, int 
   } else if (rows_fit(*e, n, ph, count, nat, off, want, nsym, cycle, generation, objects)) {
     return *e;
   }
-  sort_atoms(*e, n, count, nat, off, want, nullptr, ops, nsym);
+  sort_atoms(*e, n, count, nat, off, want, nullptr, group, nsym);
   e->cycle = cycle, e->generation = generation, e->objects = objects;
   return *e;
 }
@@ -963,6 +991,10 @@ void kernel(int n, int r, int ph, int nsym, int nat, int off, int cen, const Rea
         o2 = std::min(atom.Fin, nsym) - 1;
       }
       const float* xyz = sp != nullptr ? sp->xyz + 3 * a : &P[1];
+      // Over a range of operators the sums are not the group's: nothing held.
+      aw.held = aw.pos && any_refined(atom, 1, 3) && (atom.In == 0 || atom.Fin == 0)
+                    ? held_axes(k, xyz, phase.Space_Group)
+                    : 0u;
       const Real x = Real(xyz[0]), y = Real(xyz[1]), z = Real(xyz[2]);
       const Real b[6] = {Real(P[13]), Real(P[14]), Real(P[15]), Real(P[16]), Real(P[17]), Real(P[18])};
       const bool aniso = b[0] != 0 || b[1] != 0 || b[2] != 0 || b[3] != 0 || b[4] != 0 || b[5] != 0;
@@ -1119,9 +1151,9 @@ void kernel(int n, int r, int ph, int nsym, int nat, int off, int cen, const Rea
     if (aw.pos)
       for (int i = 0; i < 3; ++i) {
         const Real d = two_pi * (-wAc * aw.Qp[0][i] - wAci * aw.Qp[1][i] + wBs * aw.Qp[2][i] + wBsi * aw.Qp[3][i]);
-        if (atom.Number[static_cast<std::size_t>(i + 1)] != 0)
-          slot(i + 1, d);
-        else if (sp != nullptr && sp->moved[a] != 0)
+        if (atom.Number[static_cast<std::size_t>(i + 1)] != 0) {
+          if ((aw.held >> i & 1u) == 0) slot(i + 1, d);
+        } else if (sp != nullptr && sp->moved[a] != 0)
           sp->sink(sp->context, a, i, double(M2 * d));
       }
     // Through OT = Occ Tiso: dF2u/dOT = f Xf + g Xg.
@@ -1217,6 +1249,27 @@ void Calc_SF_Jbt0_Double(int n, int r, int ph, int nsym, int nat, int off, int c
   kernel<double>(n, r, ph, nsym, nat, off, cen, h, s2, F2, A, B, false, [&](int L, float m, double d) {
     if (L > 0 && static_cast<std::size_t>(L) < deriv.size()) deriv[static_cast<std::size_t>(L)] += double(m) * d;
   });
+}
+
+unsigned Site_Held_Axes(const float xyz[3], const symmetry::SpaceGroup_Type& group) {
+  if (group.Multiplicity < 1 || static_cast<std::size_t>(group.Multiplicity) != group.Ops.size()) return 0u;
+  constexpr double tolerance = 1.0e-5;
+  int sum[3][3] = {};  // the rotations of the site's operators, added
+  for (const auto& op : group.Ops) {
+    bool fixes = true;
+    for (int i = 1; i <= 3 && fixes; ++i) {
+      double v = double(op.Translation[static_cast<std::size_t>(i - 1)]) - double(xyz[i - 1]);
+      for (int j = 1; j <= 3; ++j) v += double(op.Rotation(i, j)) * double(xyz[j - 1]);
+      fixes = std::fabs(v - std::nearbyint(v)) <= tolerance;
+    }
+    if (!fixes) continue;
+    for (int i = 1; i <= 3; ++i)
+      for (int j = 1; j <= 3; ++j) sum[i - 1][j - 1] += op.Rotation(i, j);
+  }
+  unsigned held = 0;
+  for (int j = 0; j < 3; ++j)
+    if (sum[0][j] == 0 && sum[1][j] == 0 && sum[2][j] == 0) held |= 1u << j;
+  return held;
 }
 
 }  // namespace qv::structure_factors

@@ -7,6 +7,8 @@
 #pragma once
 #include <vector>
 
+#include "library/spacegroups/symmetry_types.h"
+
 namespace qv::structure_factors {
 
 // Pattern n, reflection r, phase ph, its first nsym operators, its nat atoms
@@ -33,6 +35,17 @@ void Calc_SF_Jbt0(int n, int r, int ph, int nsym, int nat, int off, int cen, con
 // Outside it, and for the positions of Calc_SF_Jbt0_Shifted, every call
 // reads the atoms afresh. Either way the results are the same; turning it on
 // also clears.
+// The coordinates of an atom at xyz that the symmetry of its site holds:
+// bit i - 1 set for coordinate i when the operators of the group that send
+// xyz to itself (modulo whole cells, within 1.0e-5 per component) add up
+// to rotations whose column i is zero. Moving such a coordinate alone
+// leaves every structure factor stationary: its first derivative is zero
+// by symmetry, and the kernel gives it as exactly zero instead of the
+// rounding left by the operator sums (z of an atom on a mirror z = 0, any
+// coordinate of an atom on an inversion centre). 0 when the group does not
+// hold all its Multiplicity operators.
+unsigned Site_Held_Axes(const float xyz[3], const symmetry::SpaceGroup_Type& group);
+
 void Keep_Nuclear_Atoms(bool on);
 void Clear_Nuclear_Prepared();
 

@@ -575,3 +575,91 @@ TEST(SFKernel, CentricPhaseWithAnomalousScatterer) {
 }
 
 }  // namespace
+
+namespace {
+
+// Rutile, P 42/m n m: Ti on 2a (0, 0, 0), O on 4f (x, x, 0).
+Ref_Structure rutile(double z_o) {
+  Ref_Structure s;
+  s.group = "P 42/m n m";
+  s.atoms.push_back({"Ti1", 0.0, 0.0, 0.0, 0.125, 0.45, {}, 0.0, 0.0, {3.4, 2.0, 1.2, 8.0, 0, 0, 0, 0, 0.4}});
+  s.atoms.push_back({"O1", 0.3048, 0.3048, z_o, 0.25, 0.6, {}, 0.0, 0.0, {1.8, 9.0, 1.1, 3.0, 0, 0, 0, 0, 0.2}});
+  const double a = 4.5937, c = 2.9587;
+  for (const auto& h : std::vector<std::array<int, 3>>{{1, 0, 1}, {1, 1, 1}, {2, 1, 1}, {3, 0, 1}, {2, 0, 2}, {3, 0, 5},
+                                                        {1, 1, 2}, {3, 2, 3}})
+    s.refl.push_back({h, (h[0] * h[0] + h[1] * h[1]) / (4 * a * a) + h[2] * h[2] / (4 * c * c), {}, {}});
+  return s;
+}
+
+}  // namespace
+
+TEST(SFKernel, SiteHeldCoordinates) {
+  symmetry::SpaceGroup_Type g;
+  symmetry::Set_SpaceGroup("P 42/m n m", g);
+  struct Case {
+    float xyz[3];
+    unsigned held;
+  };
+  const Case cases[] = {
+      {{0, 0, 0}, 7u},            // 2a, mmm: every coordinate
+      {{0.3f, 0.3f, 0}, 4u},      // 4f, m.mm: z only (x = y moves freely)
+      {{0.3f, 0.3f, 0.2f}, 0u},   // (x, x, z): on the diagonal mirror, nothing held
+      {{0.1f, 0.2f, 0.3f}, 0u},   // general position
+      {{0.5f, 0.5f, 0.5f}, 7u},   // 2a translated by (1/2, 1/2, 1/2)
+      {{0.3f, 0.3f, 1.0f}, 4u},   // the mirror at z = 1, a whole cell away
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(structure_factors::Site_Held_Axes(c.xyz, g), c.held) << c.xyz[0] << " " << c.xyz[1] << " " << c.xyz[2];
+  // A group that does not hold all its operators holds nothing.
+  g.Ops.resize(4);
+  const float origin[3] = {0, 0, 0};
+  EXPECT_EQ(structure_factors::Site_Held_Axes(origin, g), 0u);
+}
+
+TEST(SFKernel, CoordinateHeldBySymmetryHasAnExactlyZeroDerivative) {
+  // O of rutile on the mirror z = 0 with its z refined: F2 is even in z, so
+  // dF2/dz is zero in both kernels, exactly (the normal matrix then shows the
+  // parameter as singular), while x and B keep their derivatives. Off the
+  // mirror the derivative of z is there and equals the differences.
+  allocate_arrays(20);
+  for (const double z : {0.0, 1.0 / 64}) {
+    const Ref_Structure s = rutile(z);
+    for (const bool keep : {false, true}) {
+      load_phase(s);
+      std::vector<Param> ps = {{2, 1, 1.0f, 1}, {2, 2, 1.0f, 1}, {2, 3, 1.0f, 2}, {2, 4, 1.0f, 3}, {1, 3, 1.0f, 4}};
+      refine(ps);
+      structure_factors::Keep_Nuclear_Atoms(keep);
+      auto& deriv = dimensions::Refinement_Arrays.DERIV;
+      for (std::size_t i = 0; i < s.refl.size(); ++i) {
+        const auto& r = s.refl[i];
+        const std::string what = "z " + std::to_string(z) + (keep ? " kept" : "") + " hkl " +
+                                 std::to_string(r.h[0]) + std::to_string(r.h[1]) + std::to_string(r.h[2]);
+        for (int L = 1; L <= 4; ++L) deriv(L) = 0;
+        run(r, int(i) + 1);
+        const auto& ph = tables::Phase_Tables(1);
+        const auto& sy = tables::Phase_Symmetry_Tables(1);
+        const double h[3] = {double(r.h[0]), double(r.h[1]), double(r.h[2])};
+        double F2 = 0, A = 0, B = 0;
+        std::vector<double> dd(201);
+        structure_factors::Calc_SF_Jbt0_Double(1, 1, 1, sy.Nsym, ph.Nat, 0, sy.Cen, h, r.s2, F2, A, B, dd);
+        const double scale = std::max(std::fabs(difference(r, ps, 1)), std::fabs(difference(r, ps, 3)));
+        const double fz = difference(r, ps, 2);
+        if (z == 0.0) {
+          EXPECT_LE(std::fabs(fz), 1e-6 * scale) << what;  // the differences agree: zero by symmetry
+          EXPECT_EQ(deriv(2), 0.0f) << what;
+          EXPECT_EQ(dd[2], 0.0) << what;
+          EXPECT_EQ(deriv(4), 0.0f) << what;  // z of Ti at the origin
+        } else {
+          EXPECT_GT(std::fabs(fz), 1e-4 * scale) << what;
+          EXPECT_NEAR(dd[2], fz, 1e-6 * std::max(std::fabs(fz), 1e-2 * scale)) << what;
+          EXPECT_NEAR(deriv(2), fz, 1e-3 * std::max(std::fabs(fz), 1e-2 * scale)) << what;
+        }
+        for (const int L : {1, 3}) {
+          const double fd = difference(r, ps, L);
+          EXPECT_NEAR(deriv(L), fd, 1e-3 * std::max(std::fabs(fd), 1e-2 * scale)) << what << " L " << L;
+        }
+      }
+      structure_factors::Keep_Nuclear_Atoms(false);
+    }
+  }
+}

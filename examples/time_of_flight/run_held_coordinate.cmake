@@ -1,0 +1,36 @@
+# The example job with the z of O ticked for refinement, as an editor's box
+# ticks it. O sits on the mirror z = 0 of P 42/m n m, so no intensity
+# changes with z: the run stops after its first cycle on the singular
+# matrix, names the parameter and ends with zq2k's status 2, instead of
+# shifting z without bound until an intensity is not a number.
+#   cmake -DZQ2K=<zq2k> -DPCR=<control file> -DDATA=<data file> -DDIR=<run folder> -P run_held_coordinate.cmake
+cmake_minimum_required(VERSION 3.25)
+get_filename_component(code ${PCR} NAME_WE)
+get_filename_component(data ${DATA} NAME)
+file(REMOVE_RECURSE ${DIR})
+file(MAKE_DIRECTORY ${DIR})
+file(COPY ${DATA} DESTINATION ${DIR})
+file(READ ${PCR} text)
+set(before "               111.00   111.00     0.00   131.00      0.00")
+set(after "               111.00   111.00   141.00   131.00      0.00")
+string(FIND "${text}" "${before}" at)
+if(at LESS 0)
+  message(FATAL_ERROR "the codes line of O is not in ${PCR}")
+endif()
+string(REPLACE "${before}" "${after}" text "${text}")
+string(REPLACE "      13    !Number of refined parameters" "      14    !Number of refined parameters" text "${text}")
+file(WRITE ${DIR}/${code}.pcr "${text}")
+execute_process(COMMAND ${ZQ2K} ${code} ${data} ${code}.log WORKING_DIRECTORY ${DIR} RESULT_VARIABLE rc TIMEOUT 600)
+file(READ ${DIR}/${code}.out listing)
+file(READ ${DIR}/${code}.log said)
+if(NOT rc EQUAL 2)
+  message(FATAL_ERROR "zq2k ended with status ${rc}, not 2; see ${DIR}/${code}.log and ${DIR}/${code}.out")
+endif()
+string(FIND "${listing}" " ==> Singular matrix!!, problem with parameter no.:   14 ->Z_O_ph1" found)
+if(found LESS 0)
+  message(FATAL_ERROR "the listing does not name Z_O_ph1 as singular; see ${DIR}/${code}.out")
+endif()
+string(FIND "${said}${listing}" "not a number" nan)
+if(NOT nan LESS 0)
+  message(FATAL_ERROR "an intensity became not a number; see ${DIR}/${code}.log")
+endif()
