@@ -30,9 +30,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       qv::rigid_bodies::Open_Output_File(*run)) {
     qv::rigid_bodies::Convert_Molecule(*run);
     qv::rigid_bodies::Close_Files(*run, true);
+    // A label or a title may be the word itself: only a word the input
+    // does not hold is a value the conversion made.
+    const std::string given(reinterpret_cast<const char*>(data), size);
     std::ifstream in(dir / "input.tpcr");
     for (std::string line; std::getline(in, line);)
-      if (line.find("NaN") != std::string::npos || line.find("Infinity") != std::string::npos) __builtin_trap();
+      for (const char* word : {"NaN", "Infinity"})
+        if (line.find(word) != std::string::npos && given.find(word) == std::string::npos) __builtin_trap();
   }
   qv::runtime::Close_Unit(6);
   return 0;

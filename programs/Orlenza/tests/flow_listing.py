@@ -18,7 +18,7 @@ import flow  # noqa: E402
 
 TITLE = "Symmetry Calculator"
 # Client pixels of the window.
-SYMBOL, GO, WYCKOFF, LISTING = (430, 48), (596, 48), (846, 514), (800, 380)
+SYMBOL, GO, WYCKOFF, LISTING = (430, 48), (596, 48), (846, 528), (800, 380)
 
 
 def main():
