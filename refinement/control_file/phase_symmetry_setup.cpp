@@ -358,6 +358,7 @@ void clear_forbidden_moments(int u) {
           "(a,a,a,a,a,i2,a,f9.4,a,f9.2,a)",
           {" => W A R N I N G: the magnetic group forbids the moment component ", Names[i], " of atom ",
            a.Label.trimmed(), " of phase", u, ": its value", value, " and code", code, " are set to 0"}));
+      if (number_of(code) > 0) Job_Controls.Numbers_Cleared_By_Symmetry.push_back(number_of(code));
       value = 0.0f;
       code = 0.0f;
     }

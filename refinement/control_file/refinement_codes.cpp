@@ -361,6 +361,38 @@ bool number_automatically(Splitter& sp) {
   return true;
 }
 
+// The numbers that codes cleared by the set-up left unused closed up: every
+// number above one of them moves down by one, so a job numbered by hand keeps
+// its order and has no hole; the count of refined parameters follows.
+void close_up_cleared_numbers(Splitter& sp, const std::vector<int>& cleared) {
+  const int highest = sp.highest;
+  std::vector<int> uses(static_cast<std::size_t>(highest) + 1, 0);
+  for_each_slot([&](float, float, int k) {
+    if (k >= 1 && k <= highest) ++uses[static_cast<std::size_t>(k)];
+  });
+  std::vector<int> shift(static_cast<std::size_t>(highest) + 2, 0);
+  int freed = 0;
+  for (int t : cleared)
+    if (t >= 1 && t <= highest && uses[static_cast<std::size_t>(t)] == 0 && shift[static_cast<std::size_t>(t)] == 0) {
+      shift[static_cast<std::size_t>(t)] = 1;
+      ++freed;
+    }
+  if (freed == 0) return;
+  // shift[t]: how many freed numbers lie below t.
+  for (int t = 1, below = 0; t <= highest; ++t) {
+    const int here = shift[static_cast<std::size_t>(t)];
+    shift[static_cast<std::size_t>(t)] = below;
+    below += here;
+  }
+  for_each_slot([&](float value, float m, int& k) {
+    if (k < 1 || k > highest) return;
+    k -= shift[static_cast<std::size_t>(k)];
+    if (m > 0.0f) sp.set_valx(k, value);
+  });
+  sp.highest = highest - freed;
+  if (Job_Controls.Number_Of_Refined_Parameters > 0) Job_Controls.Number_Of_Refined_Parameters -= freed;
+}
+
 }  // namespace
 
 void Assign_Refinement_Codes() {
@@ -393,6 +425,7 @@ void Assign_Refinement_Codes() {
   jc.Codes_Split = true;
   if (text::FindFMT_Error_Code != 0) return;
   if (jc.Aut_Switch && !number_automatically(sp)) return;
+  if (!jc.Aut_Switch) close_up_cleared_numbers(sp, jc.Numbers_Cleared_By_Symmetry);
   jc.Maximum_Lcode = sp.highest;
   if (keep) {
     jc.Number_Of_Refined_Parameters = 0;

@@ -4,6 +4,7 @@
 // Uses: the run time's fixed-length texts.
 #pragma once
 #include <array>
+#include <vector>
 
 #include "platform/runtime/fixed_text.h"
 
@@ -35,6 +36,10 @@ struct Job_Controls_Type {
   // Set by the phase symmetry set-up, which must run once per reading: a
   // second run would hand out its numbers again.
   bool Phase_Symmetry_Done = false;
+  // The parameter numbers of the codes that set-up cleared (moment
+  // components a magnetic group forbids): those left unused are closed up
+  // when the codes are assigned, numbered by hand or not.
+  std::vector<int> Numbers_Cleared_By_Symmetry;
   // While not 0 the cycles apply their divergence and convergence tests
   // (Shift_Convergence_Switch elsewhere); the reader sets it to 1.
   int Convergence_Tests = 0;

@@ -11,6 +11,7 @@
 #include "platform/runtime/units.h"
 #include "refinement/control_file/phase_blocks.h"
 #include "refinement/control_file/read_control_file.h"
+#include "refinement/control_file/refinement_codes.h"
 #include "refinement/control_file/tests/pcr_support.h"
 #include "refinement/control_file/tests/phase_support.h"
 #include "refinement/run_services/sinks.h"
@@ -360,6 +361,32 @@ TEST_F(PhaseHeader, MomentComponentsTheMagneticGroupForbids) {
     }
   EXPECT_TRUE(written);
 }
+// The same site numbered by hand: Rx (number 15) cleared leaves 15 unused,
+// and Rz (16) closes up onto it when the codes are assigned, so the job has
+// no hole; a number the user left out stays a hole for the run to report.
+TEST_F(PhaseHeader, ClearedMomentCodesLeaveNoHoleInAHandNumberedJob) {
+  const std::string phase =
+      "MnF2\n   1   0   0 0.0 0.0 1.0  10   0   2   0   0   0.0   0   0   0\n"
+      "P4_2'/mnm'  <--Magnetic Space Group\nTransform from standard: a,b,c;0,0,0 <--\n"
+      "!Atom   Typ    Mag Vek      X         Y         Z       Biso      Occ    N_type  Spc/Fftype\n"
+      "Mn     MMN2     1  0   0.00000   0.00000   0.00000   0.80000   0.12500    1    0\n"
+      "                      0.00      0.00      0.00      0.00      0.00\n"
+      "     1.50000   0.00000   4.00000   0.00000   0.00000   0.00000   0.00000 <-MagPar\n"
+      "      151.00      0.00    161.00      0.00      0.00      0.00      0.00\n";
+  run_services::Set_Message_Sink({[](std::string_view) {}, {}});
+  const Reading r = read_text(phase_job(phase + pattern_block));
+  ASSERT_EQ(r.code, 0) << (r.lines.empty() ? "" : r.lines[0]);
+  ASSERT_FALSE(tables::Job_Controls.Aut_Switch);
+  ASSERT_EQ(tables::Job_Controls.Numbers_Cleared_By_Symmetry, std::vector<int>{15});
+  control_file::Assign_Refinement_Codes();
+  run_services::Set_Message_Sink({});
+  const auto& a = tables::Atom_Tables(1);
+  EXPECT_EQ(a.Number[6], 0);
+  EXPECT_EQ(a.Number[8], 15);
+  control_file::Make_Atom_Codewords();
+  EXPECT_EQ(a.Code[8], 151.0f);
+}
+
 TEST_F(PhaseHeader, JbtMinusSixRulesAndTimeReversalPredicate) {
   // A Jbt -6 phase with Isy 0 takes its space group from the symbol; its
   // space-group line is stored as the one magnetic-group line, so a writer
