@@ -81,6 +81,12 @@ def imports_of(path):
     return names
 
 
+# Modules of Python's standard library that Debian ships in packages of
+# their own (python3-tk for tkinter): allowed only when the README installs
+# that package, by the package's name.
+SPLIT_STDLIB = {"tkinter": "tk", "_tkinter": "tk", "lib2to3": "lib2to3", "distutils": "distutils"}
+
+
 def check_scripts(scripts, allowed, local):
     """(script, module, by) for every import that is not allowed; local
     modules of the tree are followed."""
@@ -94,7 +100,10 @@ def check_scripts(scripts, allowed, local):
         seen.add(path)
         here = os.path.dirname(path)
         for m in sorted(imports_of(path)):
-            if m in sys.stdlib_module_names or m in allowed:
+            if m in SPLIT_STDLIB:
+                if SPLIT_STDLIB[m] in allowed:
+                    continue
+            elif m in sys.stdlib_module_names or m in allowed:
                 continue
             beside = os.path.join(here, m + ".py")
             if os.path.exists(beside):

@@ -363,34 +363,40 @@ bool number_automatically(Splitter& sp) {
 
 // The numbers that codes cleared by the set-up left unused closed up: every
 // number above one of them moves down by one, so a job numbered by hand keeps
-// its order and has no hole; the count of refined parameters follows.
+// its order and has no hole (a cleared number may also have been the top
+// one); the count of refined parameters follows.
 void close_up_cleared_numbers(Splitter& sp, const std::vector<int>& cleared) {
-  const int highest = sp.highest;
-  std::vector<int> uses(static_cast<std::size_t>(highest) + 1, 0);
-  for_each_slot([&](float, float, int k) {
-    if (k >= 1 && k <= highest) ++uses[static_cast<std::size_t>(k)];
-  });
-  std::vector<int> shift(static_cast<std::size_t>(highest) + 2, 0);
-  int freed = 0;
+  int top = sp.highest;
   for (int t : cleared)
-    if (t >= 1 && t <= highest && uses[static_cast<std::size_t>(t)] == 0 && shift[static_cast<std::size_t>(t)] == 0) {
+    if (t <= sp.max_param()) top = std::max(top, t);
+  std::vector<int> uses(static_cast<std::size_t>(top) + 1, 0);
+  for_each_slot([&](float, float, int k) {
+    if (k >= 1 && k <= top) ++uses[static_cast<std::size_t>(k)];
+  });
+  std::vector<int> shift(static_cast<std::size_t>(top) + 1, 0);
+  int freed = 0, freed_counted = 0;
+  for (int t : cleared)
+    if (t >= 1 && t <= top && uses[static_cast<std::size_t>(t)] == 0 && shift[static_cast<std::size_t>(t)] == 0) {
       shift[static_cast<std::size_t>(t)] = 1;
       ++freed;
+      if (t <= Job_Controls.Number_Of_Refined_Parameters) ++freed_counted;
     }
   if (freed == 0) return;
   // shift[t]: how many freed numbers lie below t.
-  for (int t = 1, below = 0; t <= highest; ++t) {
+  for (int t = 1, below = 0; t <= top; ++t) {
     const int here = shift[static_cast<std::size_t>(t)];
     shift[static_cast<std::size_t>(t)] = below;
     below += here;
   }
+  int highest = 0;
   for_each_slot([&](float value, float m, int& k) {
-    if (k < 1 || k > highest) return;
+    if (k < 1 || k > top) return;
     k -= shift[static_cast<std::size_t>(k)];
+    highest = std::max(highest, k);
     if (m > 0.0f) sp.set_valx(k, value);
   });
-  sp.highest = highest - freed;
-  if (Job_Controls.Number_Of_Refined_Parameters > 0) Job_Controls.Number_Of_Refined_Parameters -= freed;
+  sp.highest = highest;
+  Job_Controls.Number_Of_Refined_Parameters -= freed_counted;
 }
 
 }  // namespace

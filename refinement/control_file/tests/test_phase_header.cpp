@@ -385,6 +385,20 @@ TEST_F(PhaseHeader, ClearedMomentCodesLeaveNoHoleInAHandNumberedJob) {
   EXPECT_EQ(a.Number[8], 15);
   control_file::Make_Atom_Codewords();
   EXPECT_EQ(a.Code[8], 151.0f);
+
+  // Rx the top number: nothing moves, the count of refined parameters drops
+  // by one, so no number above the last one used is looked for.
+  std::string top = phase;
+  top.replace(top.find("151.00      0.00    161.00"), 26, "161.00      0.00    151.00");
+  run_services::Set_Message_Sink({[](std::string_view) {}, {}});
+  const Reading r2 = read_text(phase_job(top + pattern_block));
+  ASSERT_EQ(r2.code, 0) << (r2.lines.empty() ? "" : r2.lines[0]);
+  const int declared = tables::Job_Controls.Number_Of_Refined_Parameters;
+  ASSERT_EQ(tables::Job_Controls.Numbers_Cleared_By_Symmetry, std::vector<int>{16});
+  control_file::Assign_Refinement_Codes();
+  run_services::Set_Message_Sink({});
+  EXPECT_EQ(tables::Atom_Tables(1).Number[8], 15);
+  if (declared >= 16) EXPECT_EQ(tables::Job_Controls.Number_Of_Refined_Parameters, declared - 1);
 }
 
 TEST_F(PhaseHeader, JbtMinusSixRulesAndTimeReversalPredicate) {

@@ -39,7 +39,6 @@
 #include <map>
 #include <optional>
 #include <regex>
-#include <set>
 #include <sstream>
 #include <tuple>
 #include <variant>
@@ -249,6 +248,31 @@ int spawn(const std::string& exe, const std::vector<std::string>& args, const fs
 }
 
 std::string zq2k_program;
+
+// The refinement codes of the moment lines ("<-MagPar" and the line of codes
+// under it) that are not 0 in `before` and are 0 in `after`, the files' atoms
+// taken in order.
+int cleared_moment_codes(const std::string& before, const std::string& after) {
+  auto codes = [](const std::string& text) {
+    std::vector<std::vector<double>> rows;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+      if (line.find("<-MagPar") != std::string::npos && std::getline(in, line)) {
+        std::istringstream words(line);
+        std::vector<double> row;
+        for (double v; words >> v;) row.push_back(v);
+        rows.push_back(row);
+      }
+    return rows;
+  };
+  const auto a = codes(before), b = codes(after);
+  int n = 0;
+  for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+    for (std::size_t k = 0; k < std::min(a[i].size(), b[i].size()); ++k)
+      if (a[i][k] != 0.0 && b[i][k] == 0.0) ++n;
+  return n;
+}
+
 
 Run zq2k(const fs::path& pcr, const std::string& data) {
   const fs::path dir = pcr.parent_path();
@@ -525,7 +549,8 @@ Toggle_Result toggle_boxes(const fs::path& saved, const std::string& data, const
       ++t.failed;
       continue;
     }
-    const int in_file = file_count(slurp(pcr));
+    const std::string saved_text = slurp(pcr);
+    const int in_file = file_count(saved_text);
     const Run r = zq2k(pcr, data);
     ++t.runs;
     std::string wrong;
@@ -537,7 +562,11 @@ Toggle_Result toggle_boxes(const fs::path& saved, const std::string& data, const
     if (r.out.find("Hole in the matrix") != std::string::npos || r.messages.find("Hole in the matrix") != std::string::npos)
       wrong += " a hole in the matrix";
     const int varied = varied_count(r.out);
-    if (counted && base_file > 0 && varied >= 0 && varied != in_file)
+    // A moment component the magnetic group forbids is cleared by zq2k's
+    // set-up (with a warning): a refined one is one parameter fewer than the
+    // file counts, and the control file zq2k writes back has its code 0.
+    const int cleared = cleared_moment_codes(saved_text, r.pcr);
+    if (counted && base_file > 0 && varied >= 0 && varied + cleared != in_file)
       wrong += " the run varies " + std::to_string(varied) + " parameters, the file counts " + std::to_string(in_file);
     if (base_file > 0) {
       // What the box gave or took, as a reader counts it. With Aut the
