@@ -292,15 +292,21 @@ bool split_pattern(int n, Splitter& sp) {
   return true;
 }
 
+// How many slots use each parameter number from 1 to `highest`.
+std::vector<int> number_uses(int highest) {
+  std::vector<int> uses(static_cast<std::size_t>(highest) + 1, 0);
+  for_each_slot([&](float, float, int k) {
+    if (k >= 1 && k <= highest) ++uses[static_cast<std::size_t>(k)];
+  });
+  return uses;
+}
+
 // Numbers the unnumbered parameters and closes the gaps. False when a new
 // number would exceed MaxPARAM (the error stored).
 bool number_automatically(Splitter& sp) {
   const int highest = sp.highest;
   // Uses of every number, in one pass.
-  std::vector<int> uses(static_cast<std::size_t>(highest) + 1, 0);
-  for_each_slot([&](float, float, int k) {
-    if (k >= 1 && k <= highest) ++uses[static_cast<std::size_t>(k)];
-  });
+  std::vector<int> uses = number_uses(highest);
   std::vector<int> free_list;
   int used = 0;
   for (int t = 1; t <= highest; ++t) {
@@ -369,10 +375,7 @@ void close_up_cleared_numbers(Splitter& sp, const std::vector<int>& cleared) {
   int top = sp.highest;
   for (int t : cleared)
     if (t <= sp.max_param()) top = std::max(top, t);
-  std::vector<int> uses(static_cast<std::size_t>(top) + 1, 0);
-  for_each_slot([&](float, float, int k) {
-    if (k >= 1 && k <= top) ++uses[static_cast<std::size_t>(k)];
-  });
+  const std::vector<int> uses = number_uses(top);
   std::vector<int> shift(static_cast<std::size_t>(top) + 1, 0);
   int freed = 0, freed_counted = 0;
   for (int t : cleared)
