@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Writes the seed corpora of the program's fuzz targets from the test maps:
 density files cut at every block boundary and with counts of 0, -1 and
-2^31 - 1, a grid of 10^6 x 10^6 x 10^6 and NaN densities; MAP files
+2^31 - 1, a grid of 10^6 x 10^6 x 10^6, one whose point count wraps to 0
+in 32 bits, and NaN densities; MAP files
 without their lines and with binary bytes; input files of every directive,
 with binary bytes and with 10^5 lines; settings files of the three modes;
 bond lists beyond their tables.
@@ -47,6 +48,10 @@ huge = tri
 for a in range(3):
     huge = put_i(huge, 2729 + 4 * a, 10 ** 6)
 out("density_file", "grid_1e6.bin", huge)
+# Counts whose product wraps to 0 in 32 bits (65536 x 65536 x 1): the size
+# refused must be the true one, not the wrapped one.
+wraps = put_i(put_i(put_i(tri, 2729, 65536), 2733, 65536), 2737, 1)
+out("density_file", "grid_wraps_to_0.bin", wraps)
 out("density_file", "nan_density.bin", put_f(tri, 2793 + 40, math.nan))
 out("density_file", "inf_step.bin", put_f(tri, 2729 + 44, math.inf))
 out("density_file", "shifted_box.bin", put_f(put_f(tri, 2729 + 20, -1.3), 2729 + 24, 0.7))
