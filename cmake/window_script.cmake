@@ -35,3 +35,13 @@ function(qv_run_window_script)
   set(lines "${lines}" PARENT_SCOPE)
   set(out "${out}" PARENT_SCOPE)
 endfunction()
+
+# Fails when the transcript (`lines`, set by qv_run_window_script) shows an
+# error box or a failed step.
+function(qv_refuse_error_boxes)
+  foreach(line IN LISTS lines)
+    if(line MATCHES "^box \"Error Message\"" OR line MATCHES "failure")
+      message(FATAL_ERROR "the transcript holds: ${line}")
+    endif()
+  endforeach()
+endfunction()

@@ -12,11 +12,7 @@ file(COPY ${EXAMPLE}/clean.xy DESTINATION ${DIR})
 qv_run_window_script(NAME Serapont-2006 DIR ${DIR} WORKDIR ${DIR}
   ENV HOME=${DIR}/home QUORVANE=${DIR}/install
   COMMAND ${PROGRAM} clean.xy)
-foreach(line IN LISTS lines)
-  if(line MATCHES "^box \"Error Message\"" OR line MATCHES "failure")
-    message(FATAL_ERROR "the transcript holds: ${line}")
-  endif()
-endforeach()
+qv_refuse_error_boxes()
 execute_process(COMMAND ${PYTHON} ${EXAMPLE}/check_peak_fit.py ${DIR} ${EXAMPLE}/truth.txt
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 message("${out}")

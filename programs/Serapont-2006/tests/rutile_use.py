@@ -18,12 +18,13 @@ import math
 import os
 import struct
 import sys
-import zlib
 
 here = os.path.dirname(os.path.abspath(__file__))
 root = os.path.abspath(os.path.join(here, "..", "..", ".."))
 sys.path.insert(0, os.path.join(root, "refinement", "pattern_files", "tests", "data"))
+sys.path.insert(0, here)
 from read_prf import read_layout3  # noqa: E402
+from screen_colours import read_png_rows  # noqa: E402
 
 LEFT, RIGHT, BOTTOM, TOP = 180.0, 1020.0, 120.0, 680.0
 ZOOM = (30.0, 40.0)
@@ -48,40 +49,7 @@ class Image:
 
     def __init__(self, path):
         with open(path, "rb") as f:
-            data = f.read()
-        pos, idat = 8, b""
-        while pos < len(data):
-            (length,) = struct.unpack(">I", data[pos:pos + 4])
-            kind, body = data[pos + 4:pos + 8], data[pos + 8:pos + 8 + length]
-            pos += 12 + length
-            if kind == b"IHDR":
-                self.w, self.h, depth, colour, _, _, interlace = struct.unpack(">IIBBBBB", body)
-                if depth != 8 or interlace != 0 or colour not in (2, 6):
-                    raise SystemExit("%s: unsupported PNG layout" % path)
-            elif kind == b"IDAT":
-                idat += body
-        n = 3 if colour == 2 else 4
-        raw, stride = zlib.decompress(idat), self.w * n
-        self.rows, prev, at = [], bytearray(stride), 0
-        for _ in range(self.h):
-            filt, line = raw[at], bytearray(raw[at + 1:at + 1 + stride])
-            at += 1 + stride
-            for i in range(stride):
-                a = line[i - n] if i >= n else 0
-                b = prev[i]
-                c = prev[i - n] if i >= n else 0
-                if filt == 1:
-                    line[i] = (line[i] + a) & 255
-                elif filt == 2:
-                    line[i] = (line[i] + b) & 255
-                elif filt == 3:
-                    line[i] = (line[i] + (a + b) // 2) & 255
-                elif filt == 4:
-                    q = a + b - c
-                    pa, pb, pc = abs(q - a), abs(q - b), abs(q - c)
-                    line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-            self.rows.append([tuple(line[j:j + 3]) for j in range(0, stride, n)])
-            prev = line
+            self.w, self.h, self.rows = read_png_rows(f.read())
 
 
 class Profile:

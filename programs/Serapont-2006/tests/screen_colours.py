@@ -10,7 +10,8 @@ import sys
 import zlib
 
 
-def read_png(data):
+def read_png_rows(data):
+    """The rows of an 8-bit RGB or RGBA PNG: (width, height, rows of (r, g, b))."""
     pos = 8
     width = height = 0
     colour_type = 2
@@ -48,9 +49,13 @@ def read_png(data):
                 p = a + b - c
                 pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
                 line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-        rows.append(bytes(line))
+        rows.append([tuple(line[i:i + 3]) for i in range(0, stride, channels)])
         prev = line
-    return [tuple(r[i:i + 3]) for r in rows for i in range(0, stride, channels)]
+    return width, height, rows
+
+
+def read_png(data):
+    return [p for row in read_png_rows(data)[2] for p in row]
 
 
 def read_ppm(data):

@@ -17,11 +17,7 @@ qv_run_window_script(NAME Serapont-2006 DIR ${dir} WORKDIR ${dir}
   ENV VIDEDEZAVOR=${dir} GUIKIT_SNAPSHOT_DIR=${dir}/snapshots GUIKIT_SCREEN=1280x1024 HOME=${dir}/home
       QUORVANE=${dir}/install
   COMMAND ${PROGRAM})
-foreach(line IN LISTS lines)
-  if(line MATCHES "^box \"Error Message\"" OR line MATCHES "failure")
-    message(FATAL_ERROR "the transcript holds: ${line}")
-  endif()
-endforeach()
+qv_refuse_error_boxes()
 execute_process(COMMAND ${PYTHON} ${READER} ${dir}/snapshots/frame.png 0 0 0 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "frame.png is blank or lacks the picture's black frame: ${out}${err}")

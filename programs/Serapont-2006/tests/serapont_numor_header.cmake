@@ -25,10 +25,8 @@ qv_run_window_script(NAME Serapont-2006 DIR ${dir} WORKDIR ${dir}
       QUORVANE=${dir}/install TEMP=${dir}/tmp
   COMMAND ${PROGRAM})
 set(viewer FALSE)
+qv_refuse_error_boxes()
 foreach(line IN LISTS lines)
-  if(line MATCHES "^box \"Error Message\"" OR line MATCHES "failure")
-    message(FATAL_ERROR "the transcript holds: ${line}")
-  endif()
   if(line MATCHES "Internal Viewer Window")
     set(viewer TRUE)
   endif()

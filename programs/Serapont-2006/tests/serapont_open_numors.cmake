@@ -19,11 +19,7 @@ qv_run_window_script(NAME Serapont-2006 DIR ${dir} WORKDIR ${dir}
   ENV GUIKIT_SNAPSHOT_DIR=${dir}/snapshots GUIKIT_SCREEN=1280x1024 HOME=${dir}/home QUORVANE=${dir}/install
       TEMP=${dir}/tmp
   COMMAND ${PROGRAM})
-foreach(line IN LISTS lines)
-  if(line MATCHES "^box \"Error Message\"" OR line MATCHES "failure")
-    message(FATAL_ERROR "the transcript holds: ${line}")
-  endif()
-endforeach()
+qv_refuse_error_boxes()
 if(NOT EXISTS ${dir}/numor_801.xys)
   message(FATAL_ERROR "no exported file numor_801.xys")
 endif()

@@ -20,10 +20,8 @@ qv_run_window_script(NAME Serapont-2006 DIR ${dir} WORKDIR ${dir}
   ENV GUIKIT_SNAPSHOT_DIR=${dir}/snapshots GUIKIT_SCREEN=1280x1024 HOME=${dir}/home QUORVANE=${dir}/install
   COMMAND ${PROGRAM} ${name})
 set(asked FALSE)
+qv_refuse_error_boxes()
 foreach(line IN LISTS lines)
-  if(line MATCHES "^box \"Error Message\"" OR line MATCHES "failure")
-    message(FATAL_ERROR "the transcript holds: ${line}")
-  endif()
   if(line MATCHES "^box \"Warning\".*The main window contain a PRF profile:.*${name}.*-> 1$")
     set(asked TRUE)
   endif()

@@ -18,11 +18,7 @@ file(COPY ${DATA} DESTINATION ${dir})
 qv_run_window_script(NAME Serapont-2006 DIR ${dir} WORKDIR ${dir}
   ENV GUIKIT_SNAPSHOT_DIR=${dir}/snapshots GUIKIT_SCREEN=1280x1024 HOME=${dir}/home QUORVANE=${dir}/install
   COMMAND ${PROGRAM} ${name})
-foreach(line IN LISTS lines)
-  if(line MATCHES "^box \"Error Message\"" OR line MATCHES "failure")
-    message(FATAL_ERROR "the transcript holds: ${line}")
-  endif()
-endforeach()
+qv_refuse_error_boxes()
 if(NOT EXISTS ${dir}/rutile_free.dic)
   message(FATAL_ERROR "no DICVOL06 file written")
 endif()

@@ -17,11 +17,7 @@ file(COPY ${prfs} DESTINATION ${dir}/series)
 qv_run_window_script(NAME Serapont-2006 DIR ${dir} WORKDIR ${dir}
   ENV GUIKIT_SNAPSHOT_DIR=${dir}/snapshots GUIKIT_SCREEN=1280x1024 HOME=${dir}/home QUORVANE=${dir}/install
   COMMAND ${PROGRAM})
-foreach(line IN LISTS lines)
-  if(line MATCHES "^box \"Error Message\"" OR line MATCHES "failure")
-    message(FATAL_ERROR "the transcript holds: ${line}")
-  endif()
-endforeach()
+qv_refuse_error_boxes()
 foreach(p quick_view.png transferred.png)
   if(NOT EXISTS ${dir}/snapshots/${p})
     message(FATAL_ERROR "no snapshot ${p}")

@@ -18,11 +18,7 @@ file(WRITE ${dir}/run1.dat "data\n")
 qv_run_window_script(NAME Serapont-2006 DIR ${dir} WORKDIR ${dir}
   ENV GUIKIT_SNAPSHOT_DIR=${dir}/snapshots GUIKIT_SCREEN=1280x1024 GUIKIT_RUNNER=spawn HOME=${dir}/home QUORVANE=${dir}/install "PATH=${FAKES}:$ENV{PATH}" QV_FAKE_LOG=${dir}/fake.log QV_FAKE_PRF=${DATA}
   COMMAND ${PROGRAM})
-foreach(line IN LISTS lines)
-  if(line MATCHES "^box \"Error Message\"" OR line MATCHES "failure")
-    message(FATAL_ERROR "the transcript holds: ${line}")
-  endif()
-endforeach()
+qv_refuse_error_boxes()
 if(NOT EXISTS ${dir}/fake.log)
   message(FATAL_ERROR "the fake refinement program was not run")
 endif()
