@@ -82,13 +82,7 @@ bool Read_CIF_Radiation(text::Line_Array lines, int n_lines, CIF_Radiation& r, s
   r = CIF_Radiation{};
   const int n = std::clamp(n_lines, 0, lines.size());
   const cif::Document doc = cif::Parse_CIF(lines, 1, n);
-  const std::vector<const cif::Block*> blocks = cif::data_blocks(doc);
-  const int b = block.value_or(1);
-  const cif::Block* data = nullptr;
-  if (blocks.empty() && b == 1)
-    data = &doc.preamble;
-  else if (b >= 1 && b <= static_cast<int>(blocks.size()))
-    data = blocks[static_cast<std::size_t>(b - 1)];
+  const cif::Block* data = cif::data_block(doc, block.value_or(1));
   if (!data) return fail(" Error reading atoms");
   if (const auto clashes = cif::Alias_Clashes(*data); !clashes.empty()) return fail(" => " + clashes.front().text());
 

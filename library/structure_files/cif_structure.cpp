@@ -373,12 +373,7 @@ void Read_CIF_Structure(text::Line_Array lines, int n_lines, cell::Cell_Type& ce
     return;
   }
   for (std::size_t k = 0; k < blocks.size(); ++k) Block_Start_Table[k] = blocks[k]->line;
-  const int b = block.value_or(1);
-  const cif::Block* data = nullptr;
-  if (blocks.empty() && b == 1)
-    data = &doc.preamble;
-  else if (b >= 1 && b <= static_cast<int>(blocks.size()))
-    data = blocks[static_cast<std::size_t>(b - 1)];
+  const cif::Block* data = cif::data_block(doc, block.value_or(1));
   if (!data) {
     fail(" Error reading atoms");
     return;
@@ -476,21 +471,9 @@ bool group_of(const std::string& text, std::optional<std::string_view> mode, sym
 
 }  // namespace
 
-namespace {
-
-// The data block `b` of a document, nullptr when it names none.
-const cif::Block* data_block(const cif::Document& doc, int b) {
-  const std::vector<const cif::Block*> blocks = cif::data_blocks(doc);
-  if (blocks.empty() && b == 1) return &doc.preamble;
-  if (b >= 1 && b <= static_cast<int>(blocks.size())) return blocks[static_cast<std::size_t>(b - 1)];
-  return nullptr;
-}
-
-}  // namespace
-
 std::vector<std::string> CIF_Group_Symbols(text::Line_Array lines, int n_lines, std::optional<int> block) {
   const cif::Document doc = cif::Parse_CIF(lines, 1, std::clamp(n_lines, 0, lines.size()));
-  const cif::Block* data = data_block(doc, block.value_or(1));
+  const cif::Block* data = cif::data_block(doc, block.value_or(1));
   if (!data) return {};
   const detail::CIF_Group_Names names = detail::read_cif_group_names({nullptr, data});
   std::vector<std::string> out;
@@ -502,7 +485,7 @@ std::vector<std::string> CIF_Group_Symbols(text::Line_Array lines, int n_lines, 
 std::vector<std::string> CIF_Unused_Items(text::Line_Array lines, int n_lines, std::optional<int> block) {
   std::vector<std::pair<int, std::string>> items;
   const cif::Document doc = cif::Parse_CIF(lines, 1, std::clamp(n_lines, 0, lines.size()));
-  const cif::Block* data = data_block(doc, block.value_or(1));
+  const cif::Block* data = cif::data_block(doc, block.value_or(1));
   if (!data) return {};
   const auto line_text = [](int line) { return "line " + number(line) + ": "; };
   for (const cif::Pair& p : data->pairs)

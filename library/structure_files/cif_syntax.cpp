@@ -350,6 +350,13 @@ std::vector<const Block*> data_blocks(const Document& doc) {
   return out;
 }
 
+const Block* data_block(const Document& doc, int b) {
+  const std::vector<const Block*> blocks = data_blocks(doc);
+  if (blocks.empty() && b == 1) return &doc.preamble;
+  if (b >= 1 && b <= static_cast<int>(blocks.size())) return blocks[static_cast<std::size_t>(b - 1)];
+  return nullptr;
+}
+
 namespace {
 
 // Underscore name and dotted spelling, in lower case. The later magnetic

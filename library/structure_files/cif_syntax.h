@@ -147,4 +147,8 @@ Column find_first(const Document& doc, std::string_view tag, bool with_global = 
 // The data blocks a reader counts: every block but the global ones, in order.
 std::vector<const Block*> data_blocks(const Document& doc);
 
+// Data block `b` (from 1) of the document, the preamble when the document has
+// no block and `b` is 1; nullptr when it names none.
+const Block* data_block(const Document& doc, int b);
+
 }  // namespace qv::structure_files::cif
