@@ -837,14 +837,23 @@ def write_strips(check, beside=None):
         if len(set(names)) != len(names):
             print(f"toolbar {number} of {kitrc}: two buttons share a pictogram")
             bad = 1
-        target = path.parent / file_name
-        data = strip(names, size)
+        bad |= write_or_check(check, {path.parent / file_name: strip(names, size)}, Path(__file__).name)
+    return bad
+
+
+def write_or_check(check, files, maker):
+    """Writes each file of `files` (path -> bytes), or with `check` compares
+    it with what is committed, naming the one that differs and the script
+    `maker` that makes it; 1 when one differs, else 0."""
+    bad = 0
+    for path, data in files.items():
         if check:
-            if not target.exists() or target.read_bytes() != data:
-                print(f"{target.relative_to(ROOT)} differs from what {Path(__file__).name} makes")
+            if not path.exists() or path.read_bytes() != data:
+                shown = path.relative_to(ROOT) if path.is_relative_to(ROOT) else path
+                print(f"{shown} differs from what {maker} makes")
                 bad = 1
         else:
-            target.write_bytes(data)
+            path.write_bytes(data)
     return bad
 
 

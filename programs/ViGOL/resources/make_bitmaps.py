@@ -48,15 +48,8 @@ def about_picture():
 def main():
     check = "--check" in sys.argv
     bad = P.write_strips(check, HERE)
-    for name, data in (("job_picture.png", job_picture()), ("about.png", about_picture())):
-        path = HERE / name
-        if check:
-            if not path.exists() or path.read_bytes() != data:
-                print(f"{name} differs from what {Path(__file__).name} makes")
-                bad = 1
-        else:
-            path.write_bytes(data)
-    return bad
+    files = {HERE / "job_picture.png": job_picture(), HERE / "about.png": about_picture()}
+    return bad | P.write_or_check(check, files, Path(__file__).name)
 
 
 if __name__ == "__main__":

@@ -48,14 +48,7 @@ def main():
     here = Path(__file__).parent
     files = {here / "gtoluvern_banner.png": png(368, 60, banner)}
     bad = pictograms.write_strips("--check" in sys.argv, here)
-    for path, data in files.items():
-        if "--check" in sys.argv:
-            if not path.exists() or path.read_bytes() != data:
-                print(f"{path} differs from what {Path(__file__).name} makes")
-                bad = 1
-        else:
-            path.write_bytes(data)
-    return bad
+    return bad | pictograms.write_or_check("--check" in sys.argv, files, Path(__file__).name)
 
 
 if __name__ == "__main__":
