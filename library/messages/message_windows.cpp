@@ -113,9 +113,4 @@ std::string Not_Built_Text(std::string_view routine) { return std::string(routin
 
 void Show_Not_Built(std::string_view routine) { Show_Error(Not_Built_Text(routine)); }
 
-void Refuse_Not_Built(std::string_view routine, bool& error, std::string& message) {
-  error = true;
-  message = Not_Built_Text(routine);
-}
-
 }  // namespace messages

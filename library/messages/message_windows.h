@@ -33,11 +33,9 @@ void Show_Error(std::string_view text, std::optional<int> unit = std::nullopt,
                 std::optional<std::string_view> routine = std::nullopt,
                 std::optional<bool> stop = std::nullopt);
 // The refusal of a routine that is not built yet: the text "<routine> is
-// not built yet", shown in the error box above, or handed back through a
-// caller's error flag and message.
+// not built yet", as a text or shown in the error box above.
 std::string Not_Built_Text(std::string_view routine);
 void Show_Not_Built(std::string_view routine);
-void Refuse_Not_Built(std::string_view routine, bool& error, std::string& message);
 // Yes/No box with the question icon and the title (blank when absent, cut
 // at 80 characters). The pressed button is read from the kit afterwards
 // (guikit::message_box_answer(), 1 for Yes).
