@@ -28,7 +28,7 @@ enum Field : int {
   F_Family_BNS = 1008, F_Go = 1009, F_Number = 1011, F_BNS_Symbol = 1017, F_OG_Symbol = 1021,
   F_Lattice = 1024, F_Multiplicity = 1025, F_Family_OG = 1026, F_Write_File = 1027, F_Centre = 1028,
   F_Output = 1036, F_Orbit = 1040, F_Atom = 1042, F_Setting = 1043, F_Axes = 1045, F_Angles = 1048,
-  F_Metrics = 1051, F_To_Standard = 1023, F_Full_Info_OG = 1054, F_Exit = 1055,
+  F_Metrics = 1051, F_To_Standard = 1023, F_Point_Group = 1030, F_Full_Info_OG = 1054, F_Exit = 1055,
 };
 // Dialog 103: the crystal system and the magnetic type of List Magnetic Groups.
 inline constexpr int Selection_Dialog = 103;
@@ -91,6 +91,13 @@ void Full_Info_Command();
 void Metrics_Command();
 // List Magnetic Groups through dialog 103.
 void List_Groups_Command();
+
+// The magnetic point group of a group from its BNS symbol and magnetic type:
+// the lattice letter and its subscript dropped, the glides a b c d e n g
+// read as m, the screws k_l as k, primes, "-" and "/" kept ("P2_1/c'" gives
+// "2/m'"); a type 4 group has the grey point group of its family, the symbol
+// followed by "1'" ("P_a2_1" gives "21'"). Blank for a blank symbol.
+std::string Magnetic_Point_Group(std::string_view bns_symbol, int group_type);
 
 // Fills the general-information fields and Output_Text from Current_Group.
 void Show_General_Information();

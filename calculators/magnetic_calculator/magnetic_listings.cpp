@@ -79,6 +79,28 @@ void group_lines(int count, int i, bool family) {
 
 }  // namespace
 
+std::string Magnetic_Point_Group(std::string_view bns_symbol, int group_type) {
+  const std::string s = trimmed(runtime::Adjust_Left(bns_symbol));
+  if (s.empty()) return {};
+  auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+  auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  std::size_t i = letter(s[0]) ? 1 : 0;
+  if (i == 1 && s.size() > 2 && s[1] == '_' && letter(s[2])) i = 3;
+  std::string point;
+  for (; i < s.size(); ++i) {
+    const char c = s[i];
+    if (c == '_' && i + 1 < s.size() && digit(s[i + 1])) {
+      ++i;
+    } else if (std::string_view("abcdeng").find(c) != std::string_view::npos) {
+      point += 'm';
+    } else {
+      point += c;
+    }
+  }
+  if (group_type == 4) point += "1'";
+  return point;
+}
+
 void Show_General_Information() {
   const magnetic::Magnetic_Space_Group_Type& g = Current_Group;
   guikit::dialog_select(Main_Dialog);
@@ -90,6 +112,7 @@ void Show_General_Information() {
   guikit::field_put_text(F_Lattice, g.Lattice_Letter.trimmed());
   guikit::field_put_text(F_Centre, g.Centre_Text.trimmed());
   guikit::field_put_text(F_To_Standard, g.Transform_To_Standard.trimmed());
+  guikit::field_put_text(F_Point_Group, Magnetic_Point_Group(g.BNS_Symbol.view(), g.Group_Type));
   Output_Text = "\r\nSetting: " + trimmed(g.Transform_From_Standard.view()) + "\r\n\r\n";
   auto vector_line = [](std::string_view label, int place, const math3d::Vector3<float>& v) {
     std::string f(90, ' ');

@@ -263,9 +263,11 @@ void List_Groups_Command() {
   int type = 1;
   guikit::field_get_radio(F_First_System, system);
   guikit::field_get_radio(F_First_Type, type);
+  // Cancel, Escape or the window's close leave the output as it was.
+  const bool chosen = guikit::dialog_exit_button() == guikit::Button_Ok;
   guikit::dialog_unload();
   guikit::dialog_select(Main_Dialog);
-  List_Magnetic_Groups_By_Type(system, type);
+  if (chosen) List_Magnetic_Groups_By_Type(system, type);
 }
 
 bool Magnetic_Symmetry_Dialog(int button) {

@@ -133,6 +133,30 @@ std::string signature(const Field& f) {
   return s;
 }
 
+// A grid whose size hint holds its columns at the widths the kit gives them.
+// Its last column stretches to the grid's width; counted as stretched, the
+// hint of a grid that adjusts to its contents would follow the grid's own
+// width, and the form around it would grow at every layout pass.
+class Kit_Grid final : public QTableWidget {
+ public:
+  using QTableWidget::QTableWidget;
+  std::vector<int> widths;  // per column, the width the kit asks for
+
+ protected:
+  QSize viewportSizeHint() const override {
+    QSize s = QTableWidget::viewportSizeHint();
+    const int n = columnCount();
+    if (n == 0 || !horizontalHeader()->stretchLastSection()) return s;
+    int across = 0;
+    for (int c = 0; c < n; ++c) {
+      const bool last = c == n - 1;
+      across += last && c < static_cast<int>(widths.size()) ? widths[static_cast<std::size_t>(c)] : columnWidth(c);
+    }
+    s.setWidth(across);
+    return s;
+  }
+};
+
 }  // namespace
 
 QString widget_text(const std::string& text, bool mnemonics) {
@@ -455,7 +479,7 @@ QWidget* Dialog_View::make_field(Field& f, QWidget* parent) {
       return t;
     }
     case Field_Kind::Grid: {
-      auto* g = new QTableWidget(parent);
+      auto* g = new Kit_Grid(parent);
       g->horizontalHeader()->setStretchLastSection(true);
       // Its cells report the focus themselves (the application's focus
       // handler stops here).
@@ -706,6 +730,10 @@ void Dialog_View::sync_grid(Field& f, QTableWidget* g) {
     if (col.res.kind == Cell_Kind::Text && col.res.max_length > 0)
       width = std::max(width, std::min(col.res.max_length, 30) * fm.averageCharWidth() + 8);
     if (g->columnWidth(c) < width) g->setColumnWidth(c, width);
+    if (auto* k = dynamic_cast<Kit_Grid*>(g)) {
+      if (k->widths.size() != static_cast<std::size_t>(cols)) k->widths.assign(static_cast<std::size_t>(cols), 0);
+      k->widths[static_cast<std::size_t>(c)] = width;
+    }
   }
   for (int r = 0; r < m.rows(); ++r) {
     const QString label = r < static_cast<int>(m.row_labels.size()) ? qs(m.row_labels[static_cast<std::size_t>(r)])

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "library/messages/message_windows.h"
 #include "platform/guikit/choosers.h"
@@ -29,6 +30,9 @@ namespace {
 
 constexpr std::string_view Window_Title = "TolUvern Gui Interface";
 constexpr std::string_view Smb_Filter = "TolUvern Input File|*.smb|";
+// A message the viewer's loop took that the main loop handles next (Exit, the
+// main window's close).
+std::optional<guikit::Message> Pending_Message;
 
 enum Command : int {
   Cmd_Run = 40002,
@@ -373,6 +377,14 @@ void View_Bsr_Output(const std::string& extension) {
   guikit::editor_open(file, guikit::Editor_Mode::Editable);
   for (;;) {
     const guikit::Message m = guikit::next_message();
+    // Exit and the main window's close end the viewer and go on to the main
+    // loop, which asks about unsaved work and ends the program.
+    const bool main_close = m.kind == guikit::Message_Kind::Close_Request && m.window == guikit::Main_Window;
+    const bool exit = m.kind == guikit::Message_Kind::Menu_Select && (m.value1 == Cmd_Exit || m.value1 == Cmd_File_Exit);
+    if (main_close || exit) {
+      Pending_Message = m;
+      break;
+    }
     if (m.kind == guikit::Message_Kind::Close_Request) break;
   }
   guikit::close_child_window(w);
@@ -420,8 +432,15 @@ int Irreps_Gui_Main() {
   }
   guikit::enable_messages(guikit::Message_Kind::Field_Changed, true);
   bool running = true;
+  Pending_Message.reset();
   while (running) {
-    const guikit::Message m = guikit::next_message();
+    guikit::Message m;
+    if (Pending_Message) {
+      m = *Pending_Message;
+      Pending_Message.reset();
+    } else {
+      m = guikit::next_message();
+    }
     switch (m.kind) {
       case guikit::Message_Kind::Menu_Select: running = command(m.value1); break;
       case guikit::Message_Kind::Push_Button:

@@ -19,8 +19,9 @@ void Fill_Irreps_Dialog();
 // Form into store; each failed check shows its message and sets error_flag.
 void Check_Irreps_Dialog();
 void Update_Atom_Grid_Rows();
-// <file_code>.<extension> in the kit's text editor; every other event is
-// discarded until its close request.
+// <file_code>.<extension> in the kit's text editor until its close request.
+// Exit and the main window's close end it and are handled by the main loop
+// next; every other event is discarded.
 void View_Bsr_Output(const std::string& extension);
 
 // The program: start-up, the event loop and shut-down. Returns the exit status.

@@ -115,7 +115,21 @@ void Generate_Lattice_Nodes(const std::optional<Matrix3>& rotation) {
   Node_List.NRef = n;
 
   const int m = Held_Reflections();
-  if (m <= 0) return;
+  if (m <= 0) {
+    // No reflection list: the shown points are the lattice nodes themselves,
+    // coloured by their reciprocal length, with their d-spacings.
+    Resize_Shown_Tables(n);
+    for (int i = 0; i < n; ++i) {
+      const auto& e = Node_List.Ref[static_cast<std::size_t>(i)];
+      Vector3 p = Node_Coordinates[static_cast<std::size_t>(i)];
+      if (rotation) p = apply(*rotation, p[0], p[1], p[2]);
+      Shown_Points[static_cast<std::size_t>(i)] = {p[0], p[1], p[2], e.S, 1.0f / e.S};
+      Shown_Hkl[static_cast<std::size_t>(i)] = e.H;
+      Shown_Flags[static_cast<std::size_t>(i)] = true;
+    }
+    Shown_Count = n;
+    return;
+  }
   Resize_Shown_Tables(m);
   for (int i = 0; i < m; ++i) {
     const auto& e = Reflection_List.Ref[static_cast<std::size_t>(i)];

@@ -28,6 +28,8 @@ int Generate_Plane_Nodes(const Vector3& u1, const Vector3& u2, float d_min);
 // position, the value of Intensity_Mode (0 observed, 1 calculated, 2 the
 // difference value), 1/s (0 for s = 0), its indices and a true flag; the
 // positions turned by `rotation` when given. Shown_Count = the rows.
+// Without entries the shown points are the nodes: position, |h| as the
+// value, 1/|h|, indices and a true flag, turned likewise.
 void Generate_Lattice_Nodes(const std::optional<Matrix3>& rotation = std::nullopt);
 
 // The kit's drawing area and its units both set to the unit square.

@@ -252,6 +252,12 @@ void To_Space_View() {
   Prepare_View_Frame();
   New_Bitmap();
   Show_Observed_If_Any();
+  // Without observed reflections the points are the nodes of the cell: they
+  // are shown too, else the view would hold only the axes.
+  if (!View.Show_Observed && ri::Shown_Count > 0) {
+    View.Show_Observed = true;
+    Check(40105, true);
+  }
   Draw_Space_View();
 }
 

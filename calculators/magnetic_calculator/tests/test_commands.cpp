@@ -30,6 +30,24 @@ TEST_F(Moltheo, GoShowsTheGeneralInformationWithCentringAndAnticentring) {
   EXPECT_EQ(mc::Output_Text, want);
   EXPECT_EQ(text(mc::F_Output), want);
   EXPECT_EQ(text(mc::F_To_Standard), "a,b,c;0,0,0");
+  EXPECT_EQ(text(mc::F_Point_Group), "4/mmm1'");
+}
+
+// The point group from the BNS symbol and the type.
+TEST_F(Moltheo, MagneticPointGroupOfTheBnsSymbol) {
+  const struct {
+    const char* bns;
+    int type;
+    const char* point;
+  } cases[] = {
+      {"P1", 1, "1"},          {"P-11'", 2, "-11'"},         {"P-1'", 3, "-1'"},
+      {"P2_1/c'", 3, "2/m'"},  {"P2_11'", 2, "21'"},         {"P_a2_1", 4, "21'"},
+      {"P_S-1", 4, "-11'"},    {"C_c2/c", 4, "2/m1'"},       {"P4_2'/n'm'c", 3, "4'/m'm'm"},
+      {"P3_12'1", 3, "32'1"},  {"R_I-3c", 4, "-3m1'"},       {"P6_3/m'm'c'", 3, "6/m'm'm'"},
+      {"Ia'-3'd'", 3, "m'-3'm'"}, {"F_Sddd", 4, "mmm1'"},    {"P-4'2_1m'", 3, "-4'2m'"},
+      {"  Pbe'g  ", 3, "mm'm"}, {"", 0, ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(mc::Magnetic_Point_Group(c.bns, c.type), c.point) << c.bns;
 }
 
 // The numbers the group list shows name their group: BNS "N.M", OG "N.M.K".
@@ -250,12 +268,22 @@ TEST_F(Moltheo, MessagesOfTheFailureTable) {
 }
 
 TEST_F(Moltheo, ListMagneticGroupsThroughDialog103) {
-  // Cancel still lists the buttons selected at that moment.
+  // Cancel lists nothing and leaves the output as it was.
+  go("1200");
+  const std::string before = mc::Output_Text;
+  script()
+      .expect_shown(mc::Selection_Dialog)
+      .select_radio(mc::Selection_Dialog, 1039)
+      .press(mc::Selection_Dialog, 2);
+  mc::Magnetic_Symmetry_Dialog(mc::F_List_Groups);
+  EXPECT_EQ(mc::Output_Text, before);
+  EXPECT_EQ(text(mc::F_Output), before);
+  EXPECT_EQ(gk::current_dialog(), mc::Main_Dialog);
   script()
       .expect_shown(mc::Selection_Dialog)
       .select_radio(mc::Selection_Dialog, 1039)
       .select_radio(mc::Selection_Dialog, 1047)
-      .press(mc::Selection_Dialog, 2);
+      .press(mc::Selection_Dialog, 1);
   mc::Magnetic_Symmetry_Dialog(mc::F_List_Groups);
   const auto lines = lines_of(mc::Output_Text);
   ASSERT_GT(lines.size(), 4u);

@@ -1,5 +1,5 @@
 // Every group of the database set by Go! against the ISO-MAG decode and
-// spglib's operators, the three ways of naming a group, and the family and
+// spglib's operators (with its magnetic point group), the three ways of naming a group, and the family and
 // crystal-system lists against the decode.
 #include <algorithm>
 
@@ -47,9 +47,27 @@ const char* centre_text(const std::string& c) {
 // centring is applied, as the decode shows.
 const std::set<int> Centre_Off_Origin_In_Record = {609, 610, 613, 614, 616, 617, 618};
 
+// The expected magnetic point groups by BNS number (data/gen_point_group_references.py
+// checks each against the order and the time reversal of the group's operators).
+const std::map<std::string, std::string>& Point_Groups() {
+  static const std::map<std::string, std::string> table = [] {
+    std::map<std::string, std::string> t;
+    std::ifstream in(QV_MOLTHEO_DATA "/magnetic_point_groups.txt");
+    std::string line;
+    while (std::getline(in, line)) {
+      if (line.empty() || line[0] == '#') continue;
+      const auto p = Split(line, '|');
+      if (p.size() == 3) t[p[0]] = p[2];
+    }
+    return t;
+  }();
+  return table;
+}
+
 TEST_F(Moltheo, EveryGroupAgreesWithTheDecodeAndSpglib) {
   const auto& ref = Reference_Groups();
   ASSERT_EQ(ref.size(), 1651u);
+  ASSERT_EQ(Point_Groups().size(), 1651u);
   int failures = 0;
   for (int n = 1; n <= 1651 && failures < 20; ++n) {
     const Reference_Group& r = ref[static_cast<std::size_t>(n - 1)];
@@ -61,7 +79,7 @@ TEST_F(Moltheo, EveryGroupAgreesWithTheDecodeAndSpglib) {
                         text(mc::F_OG_Symbol) == r.og_symbol && text(mc::F_Lattice) == r.lattice &&
                         integer(mc::F_Multiplicity) == r.multiplicity && text(mc::F_Centre) == want_centre &&
                         g.BNS_Number.trimmed() == r.bns_number && g.OG_Number.trimmed() == r.og_number &&
-                        g.Group_Type == r.type;
+                        g.Group_Type == r.type && text(mc::F_Point_Group) == Point_Groups().at(r.bns_number);
     std::vector<Vec24> rc = r.centrings, ra = r.anticentrings;
     std::sort(rc.begin(), rc.end());
     std::sort(ra.begin(), ra.end());
@@ -79,7 +97,7 @@ TEST_F(Moltheo, EveryGroupAgreesWithTheDecodeAndSpglib) {
       ADD_FAILURE() << "group " << n << " (" << r.bns_number << ") fields " << fields << " vectors " << vectors
                     << " listed " << listed << " operators " << operators << ": " << text(mc::F_BNS_Symbol) << " "
                     << text(mc::F_OG_Symbol) << " " << text(mc::F_Lattice) << " " << integer(mc::F_Multiplicity) << " "
-                    << text(mc::F_Centre);
+                    << text(mc::F_Centre) << " " << text(mc::F_Point_Group);
     }
   }
 }

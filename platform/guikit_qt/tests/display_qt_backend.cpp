@@ -609,6 +609,30 @@ TEST_F(Qt_Layout, ATallFormScrollsWithItsButtonsInView) {
   EXPECT_EQ(guikit_qt::detail::layout_faults("", {610}), "");
 }
 
+// A grid's last column stretches to the grid's width, and the grid's size
+// hint stays that of its columns: a form widened by a person (or by a
+// layout pass) does not make its grid ask for more room, so that a window
+// sized to its form's hint shows the whole form.
+TEST_F(Qt_Layout, AStretchedGridAsksOnlyForItsColumns) {
+  QWidget* top = show(600);
+  ASSERT_NE(top, nullptr);
+  auto* grid = qobject_cast<QTableWidget*>(field(601, 1103));
+  ASSERT_NE(grid, nullptr);
+  auto* tabs = qobject_cast<QTabWidget*>(field(600, 1013));
+  ASSERT_NE(tabs, nullptr);
+  tabs->setCurrentIndex(0);
+  QApplication::processEvents();
+  const int hint = grid->sizeHint().width(), wide = grid->width();
+  for (int step = 0; step < 3; ++step) {
+    top->resize(top->width() + 200, top->height());
+    QApplication::processEvents();
+  }
+  EXPECT_GT(grid->width(), wide + 300);
+  EXPECT_EQ(grid->sizeHint().width(), hint);
+  const int last = grid->columnCount() - 1;
+  EXPECT_GT(grid->columnWidth(last), grid->horizontalHeader()->sectionSizeHint(last));
+}
+
 // Placed controls keep their places and grow to their texts: the label is
 // as wide as its text, the field right of it moved on; a grid shows three
 // rows; the Tab key goes row by row.

@@ -4,10 +4,14 @@
     flow_nodes.py KAVREL DATA_FOLDER WORK        (under xvfb-run)
 
 Ctrl+O and the input typed in the chooser read the job and its reflections;
-the plane view shows the reciprocal-lattice nodes; the toolbar's exit ends
-the program. On disk: a grab of the window (nodes.ppm) shows nodes in the
-colour scale's blues and greens over the black view, which the title
-screen before (start.ppm) has at most a twentieth of.
+the plane view shows the reciprocal-lattice nodes; the input is closed
+(toolbar), an input with a cell and no reflection file is opened and the
+3-D view chosen (toolbar): it shows the nodes of the cell, not only the
+axes; the toolbar's exit ends the program. On disk: a grab of the window
+(nodes.ppm) shows nodes in the colour scale's blues and greens over the
+black view, which the title screen before (start.ppm) has at most a
+twentieth of; the grab of the 3-D view (space.ppm) has 500 such pixels
+or more (its axes alone, before the nodes were shown, none).
 """
 import os
 import subprocess
@@ -18,6 +22,7 @@ import flow  # noqa: E402
 
 TITLE = "Reciprocal Space Visualizer Program"
 EXIT = (287, 38)  # client pixels: the toolbar's exit button
+CLOSE, SPACE = (52, 38), (205, 38)  # the toolbar's close and 3-D view buttons
 
 
 def node_pixels(window, path):
@@ -50,6 +55,18 @@ def main():
     print(f"node-coloured pixels of the view: {before} on the title screen, {after} with the job")
     if after < 1000 or after < 20 * before:
         flow.fail("the reciprocal-lattice nodes are not drawn visibly")
+    flow.click(w, *CLOSE)
+    with open(os.path.join(work, "cell_only.cfl"), "w") as f:
+        f.write("TITLE no reflections\nCELL 5.0 6.0 7.0 90.0 100.0 90.0\nSPGR P 1 21/c 1\nD_MIN 1.45\n")
+    flow.keys("ctrl+o")
+    flow.choose_file("cell_only.cfl", "KavRel Files")
+    w = flow.find(TITLE, settle=1.0)
+    flow.click(w, *SPACE)
+    w = flow.find(TITLE, settle=1.0)
+    space = node_pixels(w, os.path.join(work, "space.ppm"))
+    print(f"node-coloured pixels of the 3-D view of a cell without reflections: {space}")
+    if space < 500:
+        flow.fail("the 3-D view of a cell without reflections shows no nodes")
     flow.click(w, *EXIT)
     rc = flow.ended()
     if rc != 0:

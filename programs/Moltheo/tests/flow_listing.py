@@ -7,12 +7,17 @@
 space group and Go! pressed; "Symbol Operators" lists the group's
 operators, which the output pane shows and the program writes into
 Tor_Pelu.txt; the output pane is copied as a user copies it; Exit ends the
-program. On disk: Tor_Pelu.txt lists the twelve operators of P23 with their
-symbols, and the copy of the pane holds the same listing.
+program. Before Exit, the group 230.149 (Ia'-3'd') is set by Go! and its
+magnetic point group copied from its field; "List Magnetic Groups" is opened
+and left by Escape, which lists nothing. On disk: Tor_Pelu.txt lists the
+twelve operators of P23 with their symbols, the copy of the pane holds the
+same listing, the point group copied is m'-3'm' and the pane copied after
+Escape still shows the group's general information.
 """
 import os
 import re
 import sys
+import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests"))
 import flow  # noqa: E402
@@ -20,6 +25,8 @@ import flow  # noqa: E402
 TITLE = "Magnetic Symmetry Calculator"
 # Client pixels of the window.
 WRITE, GROUP, GO, OPERATORS, OUTPUT, EXIT = (36, 17), (240, 46), (858, 48), (379, 94), (580, 375), (106, 591)
+LIST, POINT_GROUP = (382, 17), (186, 297)
+SELECTION = "Selection of Magnetic Groups"
 
 
 def main():
@@ -41,6 +48,22 @@ def main():
     shown = flow.copy_text(w, *OUTPUT, os.path.join(work, "pane.txt"))
     if "SymmOp  12:  -z,x,-y, 1" not in shown:
         flow.fail("the output pane does not show the listing:\n" + shown)
+    flow.click(w, *GROUP)
+    flow.keys("ctrl+a")
+    flow.type_text("230.149")
+    flow.click(w, *GO)
+    time.sleep(0.5)
+    point = flow.copy_text(w, *POINT_GROUP, os.path.join(work, "point_group.txt"))
+    if point.strip() != "m'-3'm'":
+        flow.fail(f"the magnetic point group of 230.149 shows '{point}', not m'-3'm'")
+    flow.click(w, *LIST)
+    flow.find(SELECTION)
+    flow.keys("Escape")
+    flow.gone(SELECTION)
+    w = flow.find(TITLE)
+    after = flow.copy_text(w, *OUTPUT, os.path.join(work, "pane_after_escape.txt"))
+    if "Lattice centring vector #   1   (1/2,1/2,1/2)" not in after or "List of Magnetic Space Group" in after:
+        flow.fail("after Escape in the group selection the pane does not show the group as before:\n" + after)
     flow.click(w, *EXIT)
     rc = flow.ended()
     if rc != 0:

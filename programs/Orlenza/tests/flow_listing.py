@@ -5,9 +5,13 @@
 
 "P 21/c" is typed in the symbol field and Go! pressed; "Wyckoff positions"
 lists the group's special positions in "Other Information", which is
-copied as a user copies it (Ctrl+A, Ctrl+C) into listing.txt; the window's
-close request ends the program. On disk: listing.txt names the group and its
-four special positions a to d of multiplicity 2.
+copied as a user copies it (Ctrl+A, Ctrl+C) into listing.txt; a cell typed
+into "Cell axes" and "Cell angles" and "Metrics Data" (the right-most button,
+which a window narrower than its form used to hide) list its metrics, copied
+into metrics.txt; the window's close request ends the program. On disk:
+listing.txt names the group and its four special positions a to d of
+multiplicity 2; metrics.txt gives the cell's volume (5 x 6 x 7 sin 100 =
+206.8096).
 """
 import os
 import re
@@ -19,6 +23,7 @@ import flow  # noqa: E402
 TITLE = "Symmetry Calculator"
 # Client pixels of the window.
 SYMBOL, GO, WYCKOFF, LISTING = (430, 48), (596, 48), (846, 528), (800, 380)
+METRICS, AXES, ANGLES = (1125, 556), (953, 584), (953, 612)
 
 
 def main():
@@ -35,6 +40,14 @@ def main():
     sites = re.findall(r"^\s+(\d+)\s+([a-z])\s", text, re.M)
     if sorted(sites) != [("2", "a"), ("2", "b"), ("2", "c"), ("2", "d")]:
         flow.fail(f"the special positions listed are {sites}")
+    flow.click(w, *AXES)
+    flow.type_text("5 6 7")
+    flow.click(w, *ANGLES)
+    flow.type_text("90 100 90")
+    flow.click(w, *METRICS)
+    text = flow.copy_text(w, *LISTING, os.path.join(work, "metrics.txt"))
+    if "Direct Cell Volume =     206.8096" not in text:
+        flow.fail("Metrics Data did not list the cell's volume:\n" + text)
     flow.close(w)
     rc = flow.ended()
     if rc != 0:

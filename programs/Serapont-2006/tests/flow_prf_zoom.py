@@ -5,6 +5,10 @@ events):
     flow_prf_zoom.py SERAPONT PRF WORK        (under xvfb-run)
 
 The first start's preferences box is answered by Return; File -> "Open
+Pattern file (*.dat)" on a small XYDATA file shows the format chooser, which
+must be no larger than its content (its fourteen formats and the OK/Cancel
+row: about 530x225 pixels, where its resource's size would make it some
+450x680) and is left by Escape; File -> "Open
 Rietveld/Profile file (*.prf)" (keyboard) and the file typed in the chooser
 open the profile; File -> "Save Graphic into file..." writes it as SVG; a
 drag across the plot from 60 to 80 degrees zooms in, and a second SVG is
@@ -49,12 +53,34 @@ def marks(svg):
     return len(re.findall(r"<(?:path|use|line|polyline|circle)\b", svg))
 
 
+def chooser_size(work):
+    """The format chooser of a .dat file fits its content."""
+    with open(os.path.join(work, "small.dat"), "w") as f:
+        f.write("XYDATA\nTITLE three points\n20.0 100.0 10.0\n20.1 120.0 11.0\n20.2 90.0 9.5\n")
+    flow.find(TITLE)
+    flow.keys("alt+f", "Return")
+    flow.choose_file("small.dat", ".*")
+    d = flow.find("Format of the data file")
+    flow.grab(os.path.join(work, "format_chooser.png"), d)
+    geometry = flow.xdotool("getwindowgeometry", d)
+    m = re.search(r"Geometry: (\d+)x(\d+)", geometry)
+    if m is None:
+        flow.fail("no geometry of the format chooser: " + geometry)
+    width, height = int(m.group(1)), int(m.group(2))
+    print(f"format chooser: {width}x{height} pixels")
+    if width > 640 or height > 300:
+        flow.fail(f"the format chooser is {width}x{height} pixels, larger than its content")
+    flow.keys("Escape")
+    flow.gone("Format of the data file")
+
+
 def main():
     program, prf, work = sys.argv[1:]
     flow.start([program], work, env={"QUORVANE": os.path.join(work, "install")}, dirs=["install"])
     shutil.copy(prf, os.path.join(work, "rutile.prf"))
     flow.find("Loading preferences file")
     flow.keys("Return")
+    chooser_size(work)
     flow.find(TITLE)
     flow.keys("alt+f", "Down", "Return")
     flow.choose_file("rutile.prf", "Select PRF files to open")

@@ -7,7 +7,8 @@ TolUvern first on PATH:
 The form is filled by clicks and typing: the code of files, the space group,
 the k-vector in its grid (kx, ky, kz), the number of atoms and one atom in
 the atoms grid; Run (menu bar) starts TolUvern; its listing window is closed (the
-window manager's close request) and Exit ends the program. On disk: the .smb the form wrote holds the group, the
+window manager's close request); Run again, and Exit chosen while the new
+listing window is open ends the program. On disk: the .smb the form wrote holds the group, the
 k-vector and the atom, and the stand-in was started as [TolUvern, abc] in
 the work folder.
 """
@@ -73,6 +74,12 @@ def main():
             flow.fail(f"abc.smb lacks '{want}':\n{smb}")
     flow.close(flow.find("TolUvern Text Editor"))
     flow.gone("TolUvern Text Editor")
+    # Run again; this time Exit is chosen while the listing window is open
+    # (moved aside, since it opens over the menu bar when no window manager runs).
+    w = flow.find(TITLE)
+    flow.click(w, *RUN_MENU)
+    listing = flow.find("TolUvern Text Editor")
+    flow.xdotool("windowmove", listing, 600, 450)
     w = flow.find(TITLE)
     flow.click(w, *EXIT_MENU)
     rc = flow.ended()

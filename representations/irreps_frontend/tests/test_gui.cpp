@@ -226,6 +226,39 @@ TEST_F(Gui, RunStartsTolUvernAndTheViewerHoldsTheWindow) {
   EXPECT_NE(read_file(dir / "abc.smb").find("SPGR  P 4/m m m\n"), std::string::npos);
 }
 
+// Exit (menu or toolbar) and the main window's close work while the viewer is
+// open: the viewer closes and the program ends, asking first about unsaved
+// work.
+TEST_F(Gui, ExitAndCloseEndTheProgramWhileTheViewerIsOpen) {
+  for (const int how : {40004, 40011, -1}) {
+    SCOPED_TRACE(how);
+    put_job();
+    std::ofstream(dir / "abc.bsr") << "a listing\n";
+    set_arguments({"abc.smb"});
+    h.reset();
+    h = std::make_unique<guikit_session::test::Harness>(Irreps_Resources());
+    auto& s = script();
+    s.command(40007);
+    if (how < 0) s.close(0);
+    else s.command(how);
+    EXPECT_EQ(run(), 0);
+    passed();
+    fs::remove(dir / "abc.smb");
+  }
+  // Unsaved work: the question comes after the viewer has closed; Cancel keeps
+  // the program running.
+  put_job();
+  set_arguments({"abc.smb"});
+  h.reset();
+  h = std::make_unique<guikit_session::test::Harness>(Irreps_Resources());
+  auto& s = script();
+  s.set_text(D, 1004, "changed").command(40007).command(40004);
+  s.expect_box(Q, "The data have changes that are not saved. Save them?").answer_box(3);
+  s.expect_text(D, 1004, "changed").command(40004).answer_box(2);
+  EXPECT_EQ(run(), 0);
+  passed();
+}
+
 // Without QUORVANE: Help does nothing, and Save with the Full box on writes
 // the warning line in place of the block, says why, and the program goes on.
 // A working directory that cannot be entered is refused with its name.

@@ -137,9 +137,18 @@ TEST_F(Nodes, PlaneAndLatticeCounts) {
   Generate_Lattice_Nodes();
   EXPECT_EQ(Node_List.NRef, 32);
   EXPECT_EQ(Node_List.Ref.size(), 343u);
+  // Without a reflection list the nodes are the shown points: |h| as the
+  // value, the d-spacing 5/sqrt(h^2 + k^2 + l^2).
+  ASSERT_EQ(Shown_Count, 32);
   for (int k = 0; k < 32; ++k) {
     const auto& e = Node_List.Ref[static_cast<std::size_t>(k)];
     EXPECT_NEAR(e.S, 0.2 * std::sqrt(e.H[0] * e.H[0] + e.H[1] * e.H[1] + e.H[2] * e.H[2]), 1e-6);
+    const auto& p = Shown_Points[static_cast<std::size_t>(k)];
+    EXPECT_FLOAT_EQ(p[3], e.S);
+    EXPECT_NEAR(p[4], 5.0 / std::sqrt(e.H[0] * e.H[0] + e.H[1] * e.H[1] + e.H[2] * e.H[2]), 1e-5);
+    EXPECT_NEAR(p[0], 0.2f * e.H[0], 1e-6);
+    EXPECT_EQ(Shown_Hkl[static_cast<std::size_t>(k)], e.H);
+    EXPECT_TRUE(Shown_Flags[static_cast<std::size_t>(k)]);
   }
 }
 

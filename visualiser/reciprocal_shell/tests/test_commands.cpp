@@ -118,6 +118,35 @@ TEST_F(Commands, OpenPlaneInputViewsAndClose) {
   EXPECT_EQ(rs::View.Circle_Table[1].Colour, rs::Packed(0, 128, 255));
 }
 
+// An input with a cell and no reflection file: the 3-D view shows the
+// lattice nodes made from the cell, not only the axes, and the "Observed
+// reflections" toggle hides and shows them.
+TEST_F(Commands, TheSpaceViewOfACellWithoutReflectionsShowsItsNodes) {
+  std::ofstream(dir / "cell_only.cfl") << "TITLE no reflections\nCELL 5.0 6.0 7.0 90.0 100.0 90.0\nSPGR P 1 21/c 1\n"
+                                          "D_MIN 1.45\n";
+  open("cell_only.cfl");
+  ASSERT_EQ(ri::Input_Status, 0);
+  EXPECT_FALSE(rs::View.Show_Observed);
+  const auto dots = [] {
+    int n = 0;
+    for (const auto& it : *gk::display_list(gk::Target_Ref::of_bitmap(rs::Window_State.Plot_Bitmap)))
+      n += it.kind == gk::Item_Kind::Ellipse;
+    return n;
+  };
+  send(40112);
+  ASSERT_TRUE(rs::View.Space_Mode);
+  ASSERT_GT(ri::Shown_Count, 0);
+  EXPECT_TRUE(rs::View.Show_Observed);
+  EXPECT_TRUE(gk::toolbar_checked(40105));
+  EXPECT_GT(dots(), 20);
+  send(40105);
+  EXPECT_EQ(dots(), 0);
+  send(40105);
+  EXPECT_GT(dots(), 20);
+  send(40117);
+  EXPECT_TRUE(rs::View.Plane_Mode);
+}
+
 TEST_F(Commands, OpenDiffractometerInputGoesToTheSpaceView) {
   open("bisecting.cfl");
   ASSERT_EQ(ri::Input_Status, 0);
