@@ -26,6 +26,9 @@ std::string cut80(std::string s) {
   return trim(s);
 }
 
+// An Exit taken by a text window's loop, for the main loop.
+std::optional<int> Deferred_Exit;
+
 }  // namespace
 
 void Run_Command() {
@@ -72,6 +75,12 @@ bool Run_Bond_Valence(std::string_view program) {
   return true;
 }
 
+std::optional<int> Take_Deferred_Exit() {
+  const std::optional<int> c = Deferred_Exit;
+  Deferred_Exit.reset();
+  return c;
+}
+
 void View_Text_File(std::string_view extension, std::optional<std::string_view> name) {
   const std::string file = name ? cut80(std::string(*name)) : cut80(trim(Bond_Valence_Job.Job_Code.view()) + "." + trim(extension));
   if (!runtime::File_Exists(file)) {
@@ -85,10 +94,15 @@ void View_Text_File(std::string_view extension, std::optional<std::string_view> 
   }
   guikit::select_window(w);
   guikit::editor_open(file, guikit::Editor_Mode::Read_Only);
-  // The front end waits on the window: its own messages are dropped meanwhile.
+  // The front end waits on the window: its own messages are dropped meanwhile,
+  // but for Exit, which closes the window and is handed to the main loop.
   for (;;) {
     const guikit::Message m = guikit::next_message();
     if (m.kind == guikit::Message_Kind::Close_Request) break;
+    if (m.kind == guikit::Message_Kind::Menu_Select && (m.value1 == Cmd_Exit || m.value1 == Cmd_File_Exit)) {
+      Deferred_Exit = m.value1;
+      break;
+    }
   }
   guikit::close_child_window(w);
   guikit::select_window(guikit::Main_Window);

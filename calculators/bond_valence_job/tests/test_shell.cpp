@@ -167,6 +167,31 @@ TEST_F(Shell, ResultWindowsAndMissingFiles) {
   EXPECT_FALSE(qv::guikit_session::test::transcript_has("command ["));
 }
 
+// Exit (menu or toolbar) chosen while a text window is open closes it and
+// ends the program, asking first about unsaved work.
+TEST_F(Shell, ExitEndsTheProgramWhileATextWindowIsOpen) {
+  write_file("job.cfl", Rutile_Structure);
+  write_file("job_sum.bvs", "summary\n");
+  for (const int exit : {40004, 40011}) {
+    SCOPED_TRACE(exit);
+    set_arguments({"job.cfl"});
+    h.reset();
+    h = std::make_unique<qv::guikit_session::test::Harness>(bj::Bond_Valence_Resources());
+    script().command(40014).command(exit);
+    EXPECT_EQ(run(), 0);
+    passed();
+  }
+  set_arguments({"job.cfl"});
+  h.reset();
+  h = std::make_unique<qv::guikit_session::test::Harness>(bj::Bond_Valence_Resources());
+  auto& s = script();
+  s.set_text(D, 1004, "Edited").command(40014).command(40004);
+  s.expect_box("Vark_Nel GUI-Interface", "The job has changes that are not saved. Save them?").answer_box(3);
+  s.expect_text(D, 1004, "Edited").command(40004).expect_box("Vark_Nel GUI-Interface").answer_box(2);
+  EXPECT_EQ(run(), 0);
+  passed();
+}
+
 TEST_F(Shell, HelpOpensTheHtmlPageUnderTheInstallation) {
   fs::create_directories("install/Html");
   write_file("install/Html/vark_nel.html", "<html></html>\n");
