@@ -124,24 +124,104 @@ int count_reals(const std::string& fmt) {
   return count;
 }
 
-}  // namespace
+// One reflection line's fields.
+struct Int_Line {
+  int h = 0, k = 0, l = 0, ivk = 0, cod = 0;
+  float value = 0.0f, sigma = 0.0f;
+  std::array<float, 8> x{};
+};
 
-void Read_Int_Data(int n, int c) {
-  auto& R = dimensions::Refinement_Arrays;
-  auto& P = tables::Pattern_Tables(n);
-  auto& ph = tables::Phase_Tables(c);
-  auto& pn = tables::Phase_Pattern_Tables(c, n);
-  auto& it = tables::Integrated_Intensity_Tables;
-  auto& t = it(c, n);
-  auto& job = tables::Job_Controls;
-  const cell::Cell_Type& cell = tables::Phase_Cell[static_cast<std::size_t>(c)];
-  const auto& vk = tables::Phase_Line_Tables(c).Vk;
-  const int nvk = std::abs(ph.Nvk), jtyp = pn.Jtyp, jbt = ph.Jbt;
-  const int ext_model = tables::Phase_Line_Tables(c).Ext_Model;
-  const int maxr = tables::Run_Dimensions.MaxREFLX, maxp = tables::Run_Dimensions.MaxPOINT;
-  const float V = cell.Volume;
+// One phase's integrated-intensity (or flipping-ratio) file for one pattern:
+// the tables it fills, what its header says, and the reflections read so far
+// (stored from the top of the arrays down: row `maxr - prev_int - count`).
+struct Int_Work {
+  int n, c;
+  dimensions::Refinement_Arrays_Type& R = dimensions::Refinement_Arrays;
+  tables::Pattern_Entry& P;
+  tables::Phase_Entry& ph;
+  tables::Phase_Pattern_Entry& pn;
+  tables::Integrated_Intensity_Tables_Type& it = tables::Integrated_Intensity_Tables;
+  tables::Integrated_Intensity_Entry& t;
+  tables::Job_Controls_Type& job = tables::Job_Controls;
+  const cell::Cell_Type& cell;
+  const decltype(tables::Phase_Line_Entry::Vk)& vk;
+  const int nvk, jtyp, jbt;
+  const int ext_model;
+  const int maxr, maxp;
+  const float V;
 
-  // 1. Clear, open, title, format and header.
+  Int_Work(int n_, int c_)
+      : n(n_),
+        c(c_),
+        P(tables::Pattern_Tables(n_)),
+        ph(tables::Phase_Tables(c_)),
+        pn(tables::Phase_Pattern_Tables(c_, n_)),
+        t(it(c_, n_)),
+        cell(tables::Phase_Cell[static_cast<std::size_t>(c_)]),
+        vk(tables::Phase_Line_Tables(c_).Vk),
+        nvk(std::abs(ph.Nvk)),
+        jtyp(pn.Jtyp),
+        jbt(ph.Jbt),
+        ext_model(tables::Phase_Line_Tables(c_).Ext_Model),
+        maxr(tables::Run_Dimensions.MaxREFLX),
+        maxp(tables::Run_Dimensions.MaxPOINT),
+        V(cell.Volume) {}
+
+  Reader in;
+  std::string rec, title, fmt;
+  // The header.
+  float lambda = 0.0f, polarp = 0.0f, polarm = 0.0f;
+  int itypdata = 0, ipow = 0, ub_mat = 0, ext_type = 0, nuclear = 0;
+  bool ub_given = false;
+  bool nuc = false;
+  // The format: the file's own, and completed to the real fields needed.
+  int nreal = 0, own_reals = 0;
+  runtime::Edit_Format own_fmt, efmt;
+  int ncol = 0;
+  // The reflections.
+  float dmin = 0.0f;
+  int prev_int = 0, prev_gen = 0;
+  float nsig = 0.0f;
+  bool lambda2_on = false, xray = false;
+  const symmetry::SpaceGroup_Type* group = nullptr;
+  int magmat = 0;
+  bool mag_lattice_only = false;
+  const magnetic::Magnetic_Space_Group_Type* mag_group = nullptr;
+  float var_sum = 0.0f;
+  int count = 0;
+  int nx = 0;
+  std::vector<std::string> field_names;
+
+  void data_line(const char* field) {
+    do {
+      if (!in.get(rec)) in.fail(field, "the file ends here", "");
+    } while (comment(rec) || trim(rec).empty());
+  }
+  std::array<std::array<float, 3>, 3>& ub() { return it.UB[static_cast<std::size_t>(c)]; }
+
+  void open_file();
+  void read_title_and_format();
+  void read_header();
+  void write_data_kind();
+  void read_orientation_matrix();
+  void write_type_of_data();
+  void complete_format();
+  void read_propagation_vectors();
+  void prepare_reflections();
+  bool read_line(Int_Line& L);
+  void classify(int j, const Int_Line& L);
+  void add_to_statistics(int j, const Int_Line& L);
+  void set_single_crystal_terms(int j, const Int_Line& L, const reflections::Hkl_R& v, float s);
+  void set_powder_cluster_terms(int j, const Int_Line& L, float s);
+  void read_reflections();
+  void check_count();
+  void convert_f_to_f2();
+  void write_weighting();
+};
+
+// The phase's tables cleared (the variance factor of the last cycle kept)
+// and the file opened.
+void Int_Work::open_file() {
   const float variance_factor = t.Variance_Factor;
   t = {};
   t.Variance_Factor = variance_factor;
@@ -152,9 +232,11 @@ void Read_Int_Data(int n, int c) {
     const std::string e(tables::Run_Error_State.Run_Error_Text.trimmed());
     stop_with(e, e);
   }
-  Reader in;
   in.name = runtime::Unit_File_Name(Unit);
-  std::string rec, title, fmt;
+}
+
+// The title and the first line that reads as an edit format, checked.
+void Int_Work::read_title_and_format() {
   const std::string format_stop = "Error reading the format item in the integrated intensity file";
   if (!in.get(title)) in.fail("title", "the file is empty", format_stop);
   if (title.size() > 120) title.resize(120);
@@ -167,17 +249,13 @@ void Read_Int_Data(int n, int c) {
     }
   }
   if (fmt.size() > 60) in.fail("format", "longer than 60 characters", format_stop);
-  {
-    runtime::Edit_Format check;
-    if (runtime::Parse_Edit_Format(fmt, check) != 0) in.fail("format", "not a valid edit format: " + fmt, format_stop);
-  }
-  float lambda = 0.0f, polarp = 0.0f, polarm = 0.0f;
-  int itypdata = 0, ipow = 0, ub_mat = 0, ext_type = 0, nuclear = 0;
-  auto data_line = [&](const char* field) {
-    do {
-      if (!in.get(rec)) in.fail(field, "the file ends here", "");
-    } while (comment(rec) || trim(rec).empty());
-  };
+  runtime::Edit_Format check;
+  if (runtime::Parse_Edit_Format(fmt, check) != 0) in.fail("format", "not a valid edit format: " + fmt, format_stop);
+}
+
+// The header line: wavelength, kind of data, powder switch, polarisations,
+// orientation-matrix switch, extinction type and the nuclear-factor switch.
+void Int_Work::read_header() {
   data_line("header (Lambda Itypdata iPow polarp polarm UB_mat extinction nuclear)");
   if (!read_free(rec, {lambda, itypdata, ipow, polarp, polarm, ub_mat, ext_type, nuclear}))
     in.fail("header (Lambda Itypdata iPow polarp polarm UB_mat extinction nuclear)", "not a number of its type", "");
@@ -189,7 +267,7 @@ void Read_Int_Data(int n, int c) {
         in.fail(name, "a polarisation degree must lie in (0, 1]", "");
   }
   if (ext_type > 4) ext_type = 0;
-  const bool ub_given = ub_mat == 1 || ext_type < 0;
+  ub_given = ub_mat == 1 || ext_type < 0;
   if (itypdata == 2) {
     ipow = 0;
     out("(/,a)", {" => Header of the Flipping Ratios file:"});
@@ -201,8 +279,11 @@ void Read_Int_Data(int n, int c) {
   if (std::abs(ipow) >= 2) itypdata = 0;
   t.Lambda = lambda, t.Itypdata = itypdata, t.iPow = ipow, t.Ext_Type = ext_type;
   pn.iPow = ipow;
+}
 
-  // 3. The data type.
+// The kind of radiation and data on the listing, and the line of the X-ray
+// powder terms.
+void Int_Work::write_data_kind() {
   if (jtyp == -1) {
     if (ipow == -2) {
       out("(a,f10.5)", {" -> T.O.F. Powder data, Sin(Theta_BANK) : ", lambda});
@@ -230,23 +311,26 @@ void Read_Int_Data(int n, int c) {
     out("(a,f10.5)", {"                  Polarization constant=", t.Polarisation_K});
     out("(a,f10.5)", {"             Absorption correction(muR)=", t.MuR});
   }
+}
 
-  // 4. The orientation matrix.
-  auto& ub = it.UB[static_cast<std::size_t>(c)];
-  if (ub_given) {
-    for (int i = 0; i < 3; ++i) {
-      const std::string field = "UB matrix row " + std::to_string(i + 1);
-      data_line(field.c_str());
-      auto& row = ub[static_cast<std::size_t>(i)];
-      if (!read_free(rec, {row[0], row[1], row[2]})) in.fail(field, "not three reals", "");
-    }
-    it.UB_Given[static_cast<std::size_t>(c)] = true;
-    out("(a,3f12.6)", {" -> Orientation Matrix (UB): ", ub[0][0], ub[0][1], ub[0][2]});
-    out("(a,3f12.6)", {"                             ", ub[1][0], ub[1][1], ub[1][2]});
-    out("(a,3f12.6)", {"                             ", ub[2][0], ub[2][1], ub[2][2]});
+void Int_Work::read_orientation_matrix() {
+  if (!ub_given) return;
+  auto& m = ub();
+  for (int i = 0; i < 3; ++i) {
+    const std::string field = "UB matrix row " + std::to_string(i + 1);
+    data_line(field.c_str());
+    auto& row = m[static_cast<std::size_t>(i)];
+    if (!read_free(rec, {row[0], row[1], row[2]})) in.fail(field, "not three reals", "");
   }
+  it.UB_Given[static_cast<std::size_t>(c)] = true;
+  out("(a,3f12.6)", {" -> Orientation Matrix (UB): ", m[0][0], m[0][1], m[0][2]});
+  out("(a,3f12.6)", {"                             ", m[1][0], m[1][1], m[1][2]});
+  out("(a,3f12.6)", {"                             ", m[2][0], m[2][1], m[2][2]});
+}
 
-  // 5. The type of data.
+// The type of data on the listing, and for flipping ratios the beam's
+// polarisations (0 read as full) and whether nuclear factors are given.
+void Int_Work::write_type_of_data() {
   std::string type;
   if (itypdata == 1)
     type = " F and Sig(F) have been converted to F2, Sig(F2)";
@@ -268,13 +352,14 @@ void Read_Int_Data(int n, int c) {
   }
   job.Polarp = polarp, job.Polarm = polarm;
   it.Nuclear_SF_Flag = itypdata == 2 && nuclear != 0;
-  const bool nuc = it.Nuclear_SF_Flag;
+  nuc = it.Nuclear_SF_Flag;
+}
 
-  // 6. The format completed to the real fields the data type needs.
+// The format completed to the real fields the data type needs.
+void Int_Work::complete_format() {
   const int need = itypdata == 2 ? (nuc ? 8 : 7) : 5;
-  int nreal = count_reals(fmt);
-  const int own_reals = nreal;
-  runtime::Edit_Format own_fmt;
+  nreal = count_reals(fmt);
+  own_reals = nreal;
   runtime::Parse_Edit_Format(fmt, own_fmt);
   if (nreal < need) {
     fmt = fmt.substr(0, fmt.rfind(')')) + "," + std::to_string(need - nreal) + "f8.0)";
@@ -284,126 +369,295 @@ void Read_Int_Data(int n, int c) {
     out("(a,a)", {" WARNING: The format has been changed accordingly to: ", fmt});
     nreal = need;
   }
-  runtime::Edit_Format efmt;
   runtime::Parse_Edit_Format(fmt, efmt);
-  int ncol = 0;
   text::NumCol_from_NumFmt(fmt, ncol);
+}
 
-  // 7. Propagation vectors.
-  if (nvk != 0) {
-    data_line("number of k-vectors");
-    int count = -1;
-    if (!read_free(rec, {count})) in.fail("number of k-vectors", "not an integer", " Wrong number of k-vectors!! ");
-    if (count != nvk)
-      in.fail("number of k-vectors", std::to_string(count) + " given, the phase has " + std::to_string(nvk),
-              " Wrong number of k-vectors!! ");
-    for (int i = 1; i <= nvk; ++i) {
-      data_line("k-vector");
-      int iv = 0;
-      std::array<float, 3> k{};
-      if (!read_free(rec, {iv, k[0], k[1], k[2]}))
-        in.fail("k-vector", "expected a number and three reals", " Error reading the k-vectors!! ");
-      const auto& v = vk[static_cast<std::size_t>(i)];
-      if (std::fabs(k[0] - v[0]) >= 1.0e-4f || std::fabs(k[1] - v[1]) >= 1.0e-4f || std::fabs(k[2] - v[2]) >= 1.0e-4f)
-        run_services::Write_Message_Int(" Difference between read and supplied K-vectors: ", iv, 0.0f, 1);
-    }
+// The count of propagation vectors and the vectors, which must agree with the
+// phase's.
+void Int_Work::read_propagation_vectors() {
+  if (nvk == 0) return;
+  data_line("number of k-vectors");
+  int given = -1;
+  if (!read_free(rec, {given})) in.fail("number of k-vectors", "not an integer", " Wrong number of k-vectors!! ");
+  if (given != nvk)
+    in.fail("number of k-vectors", std::to_string(given) + " given, the phase has " + std::to_string(nvk),
+            " Wrong number of k-vectors!! ");
+  for (int i = 1; i <= nvk; ++i) {
+    data_line("k-vector");
+    int iv = 0;
+    std::array<float, 3> k{};
+    if (!read_free(rec, {iv, k[0], k[1], k[2]}))
+      in.fail("k-vector", "expected a number and three reals", " Error reading the k-vectors!! ");
+    const auto& v = vk[static_cast<std::size_t>(i)];
+    if (std::fabs(k[0] - v[0]) >= 1.0e-4f || std::fabs(k[1] - v[1]) >= 1.0e-4f || std::fabs(k[2] - v[2]) >= 1.0e-4f)
+      run_services::Write_Message_Int(" Difference between read and supplied K-vectors: ", iv, 0.0f, 1);
   }
+}
 
-  // 8. Limits.
-  const float dmin = pn.Dmin_User;
+// The user's d limit, the rows the earlier phases hold, and what the
+// classification of each reflection needs.
+void Int_Work::prepare_reflections() {
+  dmin = pn.Dmin_User;
   if (dmin > 0.001f) out("(a,f10.5,a)", {" => Only reflections with d > dmin: ", dmin, " Angstroms are considered"});
-
-  // 9. The reflections.
-  int prev_int = 0, prev_gen = 0;
   for (int q = 1; q < c; ++q) {
     if (std::abs(tables::Phase_Pattern_Tables(q, n).Irf) == 4)
       prev_int += it(q, n).Int_Refl_Count;
     else
       prev_gen += tables::Phase_Pattern_Tables(q, n).Nref;
   }
-  const float nsig = pn.RMub;
-  const bool lambda2_on = tables::Phase_Parameters.Number(c, Lambda2_Slot, n) > 0 ||
-                          tables::Phase_Parameters.Value(c, Lambda2_Slot, n) > 1.0e-4f;
-  const bool xray = jtyp == 0 || jtyp == 2;
-  const auto& group = ph.Space_Group;
-  const int magmat = tables::Phase_Symmetry_Tables(c).MagMat;
+  nsig = pn.RMub;
+  lambda2_on = tables::Phase_Parameters.Number(c, Lambda2_Slot, n) > 0 ||
+               tables::Phase_Parameters.Value(c, Lambda2_Slot, n) > 1.0e-4f;
+  xray = jtyp == 0 || jtyp == 2;
+  group = &ph.Space_Group;
+  magmat = tables::Phase_Symmetry_Tables(c).MagMat;
   // The phase's space-group line asked for the lattice conditions alone ("Mag").
-  const bool mag_lattice_only = ph.Mag_Symmetry_Below == 1;
+  mag_lattice_only = ph.Mag_Symmetry_Below == 1;
   // A Shubnikov phase is classified with its magnetic group; without the group
   // record it keeps the default of both contributions.
-  const magnetic::Magnetic_Space_Group_Type* mag_group =
-      ph.Shubnikov_Phase && Phase_Magnetic_Group[static_cast<std::size_t>(c)].has_value()
-          ? &*Phase_Magnetic_Group[static_cast<std::size_t>(c)]
-          : nullptr;
-  float var_sum = 0.0f;
-  int count = 0;
-  const int nx = nreal - 2;
-  const std::vector<std::string> field_names = [&] {
-    std::vector<std::string> f{"h", "k", "l"};
-    if (nvk != 0) f.emplace_back("ivk");
-    f.insert(f.end(), {"value", "sigma", "code"});
-    for (int i = 1; i <= nx; ++i) f.push_back("x" + std::to_string(i));
-    return f;
-  }();
+  mag_group = ph.Shubnikov_Phase && Phase_Magnetic_Group[static_cast<std::size_t>(c)].has_value()
+                  ? &*Phase_Magnetic_Group[static_cast<std::size_t>(c)]
+                  : nullptr;
+  nx = nreal - 2;
+  field_names = {"h", "k", "l"};
+  if (nvk != 0) field_names.emplace_back("ivk");
+  field_names.insert(field_names.end(), {"value", "sigma", "code"});
+  for (int i = 1; i <= nx; ++i) field_names.push_back("x" + std::to_string(i));
+}
+
+// The fields of the line in `rec` by the format, each checked; false at the
+// line of zero indices that ends the list.
+bool Int_Work::read_line(Int_Line& L) {
+  std::vector<runtime::In_Item> items{L.h, L.k, L.l};
+  if (nvk != 0) items.emplace_back(L.ivk);
+  items.insert(items.end(), {L.value, L.sigma, L.cod});
+  for (int i = 0; i < nx && i < 8; ++i) items.emplace_back(L.x[static_cast<std::size_t>(i)]);
+  int st = runtime::Read_Internal(rec, efmt, items);
+  if (st != runtime::Io_Ok && own_reals < nreal) {
+    // The fields the completion added lie past the columns of the file's
+    // own format, after its text descriptor when it ends in one: the
+    // reduction program's flipping ratios, "(3i4,2f10.6,i5,f8.5,3f8.2,a)",
+    // leave a mark such as " <- Dubious reflection" there. Where the line
+    // holds no number in them they are 0.
+    const std::size_t own = items.size() - static_cast<std::size_t>(std::min(nreal - own_reals, nx));
+    if (runtime::Read_Internal(rec, own_fmt, std::span<const runtime::In_Item>(items.data(), own)) ==
+        runtime::Io_Ok) {
+      for (std::size_t m = own; m < items.size(); ++m) *static_cast<float*>(items[m].p) = 0.0f;
+      st = runtime::Io_Ok;
+    }
+  }
+  if (st != runtime::Io_Ok) {
+    // Name the first field that cannot be read.
+    std::size_t bad = items.size() - 1;
+    for (std::size_t m = 1; m <= items.size(); ++m)
+      if (runtime::Read_Internal(rec, efmt, std::span<const runtime::In_Item>(items.data(), m)) != runtime::Io_Ok) {
+        bad = m - 1;
+        break;
+      }
+    in.fail(field_names[bad], "cannot be read with the format " + fmt, "");
+  }
+  for (std::size_t m = 0; m < items.size(); ++m)
+    if (items[m].kind == runtime::In_Item::Kind::Real4 && !std::isfinite(*static_cast<float*>(items[m].p)))
+      in.fail(field_names[m],
+              itypdata == 2 && field_names[m] == "value" ? "not a finite number (a flipping ratio with I- = 0?)"
+                                                         : "not a finite number",
+              "");
+  if (L.h == 0 && L.k == 0 && L.l == 0 && (nvk == 0 || L.ivk == 0)) return false;
+  if (itypdata == 2 && !(L.value > 0.0f))
+    in.fail("value", "a flipping ratio R = I+/I- must be above 0 (I+ or I- not positive)", "");
+  if (nvk != 0 && (L.ivk < 0 || L.ivk > nvk)) in.fail("ivk", "no such propagation vector", "");
+  if (!reflections::Code_Fits(c, 1, L.h, L.k, L.l)) in.fail("h, k, l", "indices outside -128 .. 127", "");
+  return true;
+}
+
+// A reflection without propagation vector classified by the group: nuclear,
+// magnetic or both for a Shubnikov phase, and a systematic absence of a
+// nuclear phase excluded (or kept as a magnetic reflection); the domain that
+// the lambda/2 contamination follows.
+void Int_Work::classify(int j, const Int_Line& L) {
+  const int h = L.h, k = L.k, l = L.l, cod = L.cod;
+  const reflections::Hkl hi{h, k, l};
+  if (ph.Shubnikov_Phase) {
+    R.IHKL(j, n) = 2;
+    if (mag_group) {
+      const auto& mg = *mag_group;
+      bool centring = false;
+      for (const auto& tv : mg.Centring_Vectors)
+        centring = centring || reflections::Check_Lattice_Absence(hi, tv, mg.Centring_Count);
+      const bool nuclear_absent = reflections::Check_Hkl_Absent_Mag(hi, mg);
+      const bool magnetic_absent = reflections::Test_Magnetic_Absence(hi, mg);
+      if (centring) {
+        out("(a,3i4,a,i3,a)", {" -> Reflection: (", h, k, l, ")  of domain ", cod, " is forbidden (excluded)"});
+        R.ICOD(j, n) = 0;
+      } else if (nuclear_absent && !magnetic_absent) {
+        R.IHKL(j, n) = 1;
+        R.ICOD(j, n) = -cod;
+      } else if (!nuclear_absent && magnetic_absent) {
+        R.IHKL(j, n) = 0;
+      }
+    }
+  } else if (reflections::Check_Hkl_Absent(hi, *group)) {
+    if (jbt == 0 || jbt == 4 || jbt == 10) {
+      if (mag_lattice_only || magmat != 0) {
+        R.ICOD(j, n) = -cod;
+      } else {
+        out("(a,3i4,a,i3,a)", {" -> Reflection: (", h, k, l, ")  of domain ", cod, " is forbidden (excluded)"});
+        R.ICOD(j, n) = 0;
+      }
+    }
+  }
+  if (lambda2_on && (!reflections::Check_Hkl_Absent({2 * h, 2 * k, 2 * l}, *group) || (jbt != 0 && jbt != 10)))
+    R.IWW(j, n) = cod;
+}
+
+// The sums of the observed reflections (above nsig sigma, not excluded):
+// of the flipping ratios' distances from 1, or of F or F² with the
+// fundamental and satellite parts.
+void Int_Work::add_to_statistics(int j, const Int_Line& L) {
+  const float value = L.value, sigma = L.sigma;
+  const int icod = R.ICOD(j, n);
+  const bool sat = L.ivk != 0;
+  if (itypdata == 2) {
+    const float d = std::fabs(value - 1.0f);
+    if (nsig * sigma <= d && icod != 0) {
+      ++t.Nobserv;
+      t.Sum_R += value;
+      t.Sum_R_Sigma2 += (value / sigma) * (value / sigma);
+      t.SumF += d;
+      t.SumF2 += d;  // the denominator of R(1-Flip) in the summaries
+      t.SumF2w += (d / sigma) * (d / sigma);
+      var_sum += sigma * sigma;
+    }
+  } else if (value >= nsig * sigma && icod != 0) {
+    ++t.Nobserv;
+    (sat ? t.Nobserv_Sat : t.Nobserv_Fund) += 1;
+    if (itypdata == 1) {
+      t.SumF += value;
+      (sat ? t.SumF_Sat : t.SumF_Fund) += value;
+    } else {
+      const float rt = std::sqrt(std::max(value, 0.0f));
+      t.SumF += rt;
+      (sat ? t.SumF_Sat : t.SumF_Fund) += rt;
+      t.SumF2 += value;
+      (sat ? t.SumF2_Sat : t.SumF2_Fund) += value;
+      const float w = (value / sigma) * (value / sigma);
+      t.SumF2w += w;
+      (sat ? t.SumF2w_Sat : t.SumF2w_Fund) += w;
+      var_sum += sigma * sigma;
+    }
+  }
+}
+
+// The extinction and geometry terms of a single-crystal reflection from its
+// extra fields: time-of-flight path terms, the three extinction items, the
+// nuclear factors and sin²(alpha) of flipping ratios (from the orientation
+// matrix when it is given), and the extinction terms from the wavelength.
+void Int_Work::set_single_crystal_terms(int j, const Int_Line& L, const reflections::Hkl_R& v, float s) {
+  const auto& x = L.x;
+  auto tof = [&](bool store6) {
+    R.REFS(j, 5, n) = x[0];
+    if (store6) R.REFS(j, 6, n) = x[2];
+    const float st = math::Sin_Degrees(x[1] / 2.0f), c2 = math::Cos_Degrees(x[1]);
+    const float denom = V * V * st * st;
+    R.REFS(j, 1, n) = denom > 0.0f ? x[3] * 1000.0f * x[0] * x[0] * x[0] * x[0] / denom : 0.0f;
+    if (ext_model == 2) R.REFS(j, 2, n) = BC_Gauss_A(c2), R.REFS(j, 3, n) = BC_Gauss_B(c2);
+    if (ext_model == 3) R.REFS(j, 2, n) = BC_Lorentz_A(c2), R.REFS(j, 3, n) = BC_Lorentz_B(c2);
+  };
+  auto three = [&](int from) {
+    for (int i = 0; i < 3; ++i) R.REFS(j, 1 + i, n) = x[static_cast<std::size_t>(from + i)];
+  };
+  if (nvk != 0) {
+    if (jtyp == -1)
+      tof(false);
+    else
+      three(0);
+  } else if (itypdata == 2 && ub_given) {
+    if (nuc) {
+      R.REFS(j, 5, n) = x[0], R.REFS(j, 6, n) = x[1];
+      three(2);
+    } else {
+      three(0);
+    }
+    const auto& m = ub();
+    std::array<float, 3> u{};
+    for (int i = 0; i < 3; ++i)
+      u[static_cast<std::size_t>(i)] = m[static_cast<std::size_t>(i)][0] * v[0] +
+                                       m[static_cast<std::size_t>(i)][1] * v[1] +
+                                       m[static_cast<std::size_t>(i)][2] * v[2];
+    const float u2 = u[0] * u[0] + u[1] * u[1] + u[2] * u[2];
+    R.GAM(j, n) = u2 > 0.0f ? 1.0f - u[2] * u[2] / u2 : 1.0f;
+  } else if (itypdata == 2) {
+    if (!(x[0] >= 0.0f && x[0] <= 1.0f))
+      in.fail("x1", "the magnetic interaction factor sin^2(alpha) must lie in [0, 1]", "");
+    R.GAM(j, n) = x[0];
+    if (nuc) {
+      R.REFS(j, 5, n) = x[1], R.REFS(j, 6, n) = x[2];
+      three(3);
+    } else {
+      three(1);
+    }
+  } else if (jtyp == -1) {
+    tof(true);
+  } else {
+    three(0);
+  }
+  if (nvk == 0 && ext_type != 0 && jtyp != -1) {
+    const float sin_t = s * lambda;
+    if (!(sin_t < 1.0f)) in.fail("h, k, l", "sin(theta) = s * Lambda is not below 1: check the cell and Lambda", "");
+    const float th = std::asin(sin_t), s2t = std::sin(2.0f * th), c2 = std::cos(2.0f * th);
+    R.REFS(j, 1, n) = 2000.0f * lambda * lambda * lambda / (s2t * V * V);
+    if (std::abs(ext_type) == 1) R.REFS(j, 2, n) = BC_Gauss_A(c2), R.REFS(j, 3, n) = BC_Gauss_B(c2);
+    if (std::abs(ext_type) == 2) R.REFS(j, 2, n) = BC_Lorentz_A(c2), R.REFS(j, 3, n) = BC_Lorentz_B(c2);
+  }
+}
+
+// A powder peak-cluster's multiplicity and its Lorentz-polarisation and
+// absorption factor (constant-wavelength) or 1 (time of flight).
+void Int_Work::set_powder_cluster_terms(int j, const Int_Line& L, float s) {
+  const int h = L.h, k = L.k, l = L.l;
+  R.ICOD(j, n) = 1;
+  if (nvk != 0)
+    R.MLT(j, n) = L.cod;
+  else if (ipow == 2)
+    R.MLT(j, n) = reflections::Count_Hkl_Multiplicity({h, k, l}, *group, true);
+  if (ipow == 2) {
+    const float a = (lambda * s) * (lambda * s);
+    if (a > 1.0f || !(a > 0.0f)) {
+      out("(a,3i4)", {" Error in the list of reflections (sin^2(Theta) > 1, Check unit cell!)  Reflection:", h, k, l});
+      out("(a,a)", {" -> ", trim(title)});
+      stop_with(in.where("h, k, l") + ": sin^2(theta) is not in (0, 1]", " Error in the list of reflections ");
+    }
+    const float c2 = 1.0f - 2.0f * a;
+    R.REFS(j, 1, n) = static_cast<float>(R.MLT(j, n)) *
+                      Calc_Powder_LP_Absorption(a, c2, jtyp == 0 ? t.MuR : polarp, xray, t.Polarisation_K,
+                                                t.Cos2_Mono);
+  } else {
+    R.REFS(j, 1, n) = 1.0f;
+  }
+}
+
+// The reflection lines to the end of the file (or the line of zero indices),
+// each stored below the rows already held when the run has room for it.
+void Int_Work::read_reflections() {
   for (;;) {
     if (!in.get(rec)) break;
     if (comment(rec)) continue;
-    int h = 0, k = 0, l = 0, ivk = 0, cod = 0;
-    float value = 0.0f, sigma = 0.0f;
-    std::array<float, 8> x{};
-    std::vector<runtime::In_Item> items{h, k, l};
-    if (nvk != 0) items.emplace_back(ivk);
-    items.insert(items.end(), {value, sigma, cod});
-    for (int i = 0; i < nx && i < 8; ++i) items.emplace_back(x[static_cast<std::size_t>(i)]);
-    int st = runtime::Read_Internal(rec, efmt, items);
-    if (st != runtime::Io_Ok && own_reals < nreal) {
-      // The fields the completion added lie past the columns of the file's
-      // own format, after its text descriptor when it ends in one: the
-      // reduction program's flipping ratios, "(3i4,2f10.6,i5,f8.5,3f8.2,a)",
-      // leave a mark such as " <- Dubious reflection" there. Where the line
-      // holds no number in them they are 0.
-      const std::size_t own = items.size() - static_cast<std::size_t>(std::min(nreal - own_reals, nx));
-      if (runtime::Read_Internal(rec, own_fmt, std::span<const runtime::In_Item>(items.data(), own)) ==
-          runtime::Io_Ok) {
-        for (std::size_t m = own; m < items.size(); ++m) *static_cast<float*>(items[m].p) = 0.0f;
-        st = runtime::Io_Ok;
-      }
-    }
-    if (st != runtime::Io_Ok) {
-      // Name the first field that cannot be read.
-      std::size_t bad = items.size() - 1;
-      for (std::size_t m = 1; m <= items.size(); ++m)
-        if (runtime::Read_Internal(rec, efmt, std::span<const runtime::In_Item>(items.data(), m)) != runtime::Io_Ok) {
-          bad = m - 1;
-          break;
-        }
-      in.fail(field_names[bad], "cannot be read with the format " + fmt, "");
-    }
-    for (std::size_t m = 0; m < items.size(); ++m)
-      if (items[m].kind == runtime::In_Item::Kind::Real4 && !std::isfinite(*static_cast<float*>(items[m].p)))
-        in.fail(field_names[m],
-                itypdata == 2 && field_names[m] == "value" ? "not a finite number (a flipping ratio with I- = 0?)"
-                                                           : "not a finite number",
-                "");
-    if (h == 0 && k == 0 && l == 0 && (nvk == 0 || ivk == 0)) break;
-    if (itypdata == 2 && !(value > 0.0f))
-      in.fail("value", "a flipping ratio R = I+/I- must be above 0 (I+ or I- not positive)", "");
-    if (nvk != 0 && (ivk < 0 || ivk > nvk)) in.fail("ivk", "no such propagation vector", "");
-    if (!reflections::Code_Fits(c, 1, h, k, l)) in.fail("h, k, l", "indices outside -128 .. 127", "");
-    // 9.1
-    reflections::Hkl_R v{static_cast<float>(h), static_cast<float>(k), static_cast<float>(l)};
-    if (ivk > 0)
-      for (int i = 0; i < 3; ++i) v[i] += vk[static_cast<std::size_t>(ivk)][static_cast<std::size_t>(i)];
+    Int_Line L;
+    if (!read_line(L)) break;
+    reflections::Hkl_R v{static_cast<float>(L.h), static_cast<float>(L.k), static_cast<float>(L.l)};
+    if (L.ivk > 0)
+      for (int i = 0; i < 3; ++i) v[i] += vk[static_cast<std::size_t>(L.ivk)][static_cast<std::size_t>(i)];
     const float s = reflections::Calc_SinTh_Lda_R(v, cell);
     if (dmin > 0.001f && s > 0.0f && 0.5f / s < dmin) continue;
-    // 9.2
+    // The domain code: a cluster's multiplicity source (at least 1), or a
+    // domain 0 to 24.
     if (std::abs(ipow) == 2) {
-      if (cod == 0) cod = 1;
-      if (cod < 0) cod = 0;
-    } else if (cod < 0 || cod > 24) {
-      cod = 0;
+      if (L.cod == 0) L.cod = 1;
+      if (L.cod < 0) L.cod = 0;
+    } else if (L.cod < 0 || L.cod > 24) {
+      L.cod = 0;
     }
-    // 10. Room in the tables.
     const int total = prev_int + count + 1;
     if (!(prev_gen + total <= maxr && prev_gen + maxp + total - maxr >= P.Npts)) {
       out("(a,i8)", {" -> Too many reflections!!! More than :", maxr});
@@ -412,168 +666,28 @@ void Read_Int_Data(int n, int c) {
     }
     const int j = maxr - prev_int - count;
     ++count;
-    // 9.3
-    R.IREFS(j, n) = reflections::Encode_Reflection_Code(c, 1, h, k, l);
-    R.IHKL(j, n) = ivk;
-    R.FOBS(j, n) = value;
+    R.IREFS(j, n) = reflections::Encode_Reflection_Code(c, 1, L.h, L.k, L.l);
+    R.IHKL(j, n) = L.ivk;
+    R.FOBS(j, n) = L.value;
     R.extraSXinfo(j, n) = rec.size() > static_cast<std::size_t>(ncol) ? rec.substr(static_cast<std::size_t>(ncol), 60)
                                                                         : std::string();
-    if (sigma < 1.0e-8f) sigma = nvk != 0 ? 0.001f : 2.0f;
-    R.SIGM(j, n) = sigma;
-    R.ICOD(j, n) = cod;
+    if (L.sigma < 1.0e-8f) L.sigma = nvk != 0 ? 0.001f : 2.0f;
+    R.SIGM(j, n) = L.sigma;
+    R.ICOD(j, n) = L.cod;
     R.IWW(j, n) = 0;
-    const reflections::Hkl hi{h, k, l};
-    // 9.4
-    if (nvk == 0) {
-      if (ph.Shubnikov_Phase) {
-        R.IHKL(j, n) = 2;
-        if (mag_group) {
-          const auto& mg = *mag_group;
-          bool centring = false;
-          for (const auto& t : mg.Centring_Vectors)
-            centring = centring || reflections::Check_Lattice_Absence(hi, t, mg.Centring_Count);
-          const bool nuclear_absent = reflections::Check_Hkl_Absent_Mag(hi, mg);
-          const bool magnetic_absent = reflections::Test_Magnetic_Absence(hi, mg);
-          if (centring) {
-            out("(a,3i4,a,i3,a)", {" -> Reflection: (", h, k, l, ")  of domain ", cod, " is forbidden (excluded)"});
-            R.ICOD(j, n) = 0;
-          } else if (nuclear_absent && !magnetic_absent) {
-            R.IHKL(j, n) = 1;
-            R.ICOD(j, n) = -cod;
-          } else if (!nuclear_absent && magnetic_absent) {
-            R.IHKL(j, n) = 0;
-          }
-        }
-      } else if (reflections::Check_Hkl_Absent(hi, group)) {
-        if (jbt == 0 || jbt == 4 || jbt == 10) {
-          if (mag_lattice_only || magmat != 0) {
-            R.ICOD(j, n) = -cod;
-          } else {
-            out("(a,3i4,a,i3,a)", {" -> Reflection: (", h, k, l, ")  of domain ", cod, " is forbidden (excluded)"});
-            R.ICOD(j, n) = 0;
-          }
-        }
-      }
-      if (lambda2_on && (!reflections::Check_Hkl_Absent({2 * h, 2 * k, 2 * l}, group) || (jbt != 0 && jbt != 10)))
-        R.IWW(j, n) = cod;
-    }
-    // 9.6 Statistics.
-    const int icod = R.ICOD(j, n);
-    const bool sat = ivk != 0;
-    if (itypdata == 2) {
-      const float d = std::fabs(value - 1.0f);
-      if (nsig * sigma <= d && icod != 0) {
-        ++t.Nobserv;
-        t.Sum_R += value;
-        t.Sum_R_Sigma2 += (value / sigma) * (value / sigma);
-        t.SumF += d;
-        t.SumF2 += d;  // the denominator of R(1-Flip) in the summaries
-        t.SumF2w += (d / sigma) * (d / sigma);
-        var_sum += sigma * sigma;
-      }
-    } else if (value >= nsig * sigma && icod != 0) {
-      ++t.Nobserv;
-      (sat ? t.Nobserv_Sat : t.Nobserv_Fund) += 1;
-      if (itypdata == 1) {
-        t.SumF += value;
-        (sat ? t.SumF_Sat : t.SumF_Fund) += value;
-      } else {
-        const float rt = std::sqrt(std::max(value, 0.0f));
-        t.SumF += rt;
-        (sat ? t.SumF_Sat : t.SumF_Fund) += rt;
-        t.SumF2 += value;
-        (sat ? t.SumF2_Sat : t.SumF2_Fund) += value;
-        const float w = (value / sigma) * (value / sigma);
-        t.SumF2w += w;
-        (sat ? t.SumF2w_Sat : t.SumF2w_Fund) += w;
-        var_sum += sigma * sigma;
-      }
-    }
-    // 9.7
+    if (nvk == 0) classify(j, L);
+    add_to_statistics(j, L);
     R.REFS(j, 4, n) = s;
-    if (pn.Irf == -4) R.ASFA(j, n) = x[0], R.BSFA(j, n) = x[1];
-    // 9.8 Extinction and geometry, single crystal.
-    auto tof = [&](bool store6) {
-      R.REFS(j, 5, n) = x[0];
-      if (store6) R.REFS(j, 6, n) = x[2];
-      const float st = math::Sin_Degrees(x[1] / 2.0f), c2 = math::Cos_Degrees(x[1]);
-      const float denom = V * V * st * st;
-      R.REFS(j, 1, n) = denom > 0.0f ? x[3] * 1000.0f * x[0] * x[0] * x[0] * x[0] / denom : 0.0f;
-      if (ext_model == 2) R.REFS(j, 2, n) = BC_Gauss_A(c2), R.REFS(j, 3, n) = BC_Gauss_B(c2);
-      if (ext_model == 3) R.REFS(j, 2, n) = BC_Lorentz_A(c2), R.REFS(j, 3, n) = BC_Lorentz_B(c2);
-    };
-    auto three = [&](int from) {
-      for (int i = 0; i < 3; ++i) R.REFS(j, 1 + i, n) = x[static_cast<std::size_t>(from + i)];
-    };
-    if (std::abs(ipow) < 2) {
-      if (nvk != 0) {
-        if (jtyp == -1)
-          tof(false);
-        else
-          three(0);
-      } else if (itypdata == 2 && ub_given) {
-        if (nuc) {
-          R.REFS(j, 5, n) = x[0], R.REFS(j, 6, n) = x[1];
-          three(2);
-        } else {
-          three(0);
-        }
-        std::array<float, 3> u{};
-        for (int i = 0; i < 3; ++i)
-          u[static_cast<std::size_t>(i)] = ub[static_cast<std::size_t>(i)][0] * v[0] +
-                                           ub[static_cast<std::size_t>(i)][1] * v[1] +
-                                           ub[static_cast<std::size_t>(i)][2] * v[2];
-        const float u2 = u[0] * u[0] + u[1] * u[1] + u[2] * u[2];
-        R.GAM(j, n) = u2 > 0.0f ? 1.0f - u[2] * u[2] / u2 : 1.0f;
-      } else if (itypdata == 2) {
-        if (!(x[0] >= 0.0f && x[0] <= 1.0f))
-          in.fail("x1", "the magnetic interaction factor sin^2(alpha) must lie in [0, 1]", "");
-        R.GAM(j, n) = x[0];
-        if (nuc) {
-          R.REFS(j, 5, n) = x[1], R.REFS(j, 6, n) = x[2];
-          three(3);
-        } else {
-          three(1);
-        }
-      } else if (jtyp == -1) {
-        tof(true);
-      } else {
-        three(0);
-      }
-      if (nvk == 0 && ext_type != 0 && jtyp != -1) {
-        const float sin_t = s * lambda;
-        if (!(sin_t < 1.0f)) in.fail("h, k, l", "sin(theta) = s * Lambda is not below 1: check the cell and Lambda", "");
-        const float th = std::asin(sin_t), s2t = std::sin(2.0f * th), c2 = std::cos(2.0f * th);
-        R.REFS(j, 1, n) = 2000.0f * lambda * lambda * lambda / (s2t * V * V);
-        if (std::abs(ext_type) == 1) R.REFS(j, 2, n) = BC_Gauss_A(c2), R.REFS(j, 3, n) = BC_Gauss_B(c2);
-        if (std::abs(ext_type) == 2) R.REFS(j, 2, n) = BC_Lorentz_A(c2), R.REFS(j, 3, n) = BC_Lorentz_B(c2);
-      }
-    } else {
-      // 9.9 Powder clusters.
-      R.ICOD(j, n) = 1;
-      if (nvk != 0)
-        R.MLT(j, n) = cod;
-      else if (ipow == 2)
-        R.MLT(j, n) = reflections::Count_Hkl_Multiplicity(hi, group, true);
-      if (ipow == 2) {
-        const float a = (lambda * s) * (lambda * s);
-        if (a > 1.0f || !(a > 0.0f)) {
-          out("(a,3i4)", {" Error in the list of reflections (sin^2(Theta) > 1, Check unit cell!)  Reflection:", h, k, l});
-          out("(a,a)", {" -> ", trim(title)});
-          stop_with(in.where("h, k, l") + ": sin^2(theta) is not in (0, 1]", " Error in the list of reflections ");
-        }
-        const float c2 = 1.0f - 2.0f * a;
-        R.REFS(j, 1, n) = static_cast<float>(R.MLT(j, n)) *
-                          Calc_Powder_LP_Absorption(a, c2, jtyp == 0 ? t.MuR : polarp, xray,
-                                                    t.Polarisation_K, t.Cos2_Mono);
-      } else {
-        R.REFS(j, 1, n) = 1.0f;
-      }
-    }
+    if (pn.Irf == -4) R.ASFA(j, n) = L.x[0], R.BSFA(j, n) = L.x[1];
+    if (std::abs(ipow) < 2)
+      set_single_crystal_terms(j, L, v, s);
+    else
+      set_powder_cluster_terms(j, L, s);
   }
   runtime::Close_Unit(Unit);
+}
 
-  // 10. Counts.
+void Int_Work::check_count() {
   if (count == 0) {
     out("(a)", {" No reflection read: Probably the format given in the INT file is wrong"});
     out("(a,a)", {" The used format is: ", fmt});
@@ -582,37 +696,42 @@ void Read_Int_Data(int n, int c) {
     stop_with("", " Zero reflections!! ");
   }
   t.Int_Refl_Count = count;
+}
 
-  // 11. F data to F², the sums.
+// F data to F² with their sigmas, and the sums of F² of the observed ones;
+// a negative F is excluded.
+void Int_Work::convert_f_to_f2() {
+  if (itypdata != 1) return;
   const int first = maxr - prev_int - count + 1, last = maxr - prev_int;
-  if (itypdata == 1) {
-    for (int j = first; j <= last; ++j) {
-      const float F = R.FOBS(j, n), sF = R.SIGM(j, n);
-      const bool sat = R.IHKL(j, n) != 0;
-      if (F >= 0.0f) {
-        R.FOBS(j, n) = F * F;
-        R.SIGM(j, n) = 2.0f * F * sF;
-        const float sg = R.SIGM(j, n);
-        if (F * F >= nsig * sg && R.ICOD(j, n) != 0) {
-          float w = P.Iwg == 1 ? 1.0f : sg * sg;
-          if (pn.RMuc > 0.9f && t.Variance_Factor > 0.1f) w *= t.Variance_Factor;
-          const float f4 = F * F * F * F / w;
-          t.SumF2 += F * F;
-          (sat ? t.SumF2_Sat : t.SumF2_Fund) += F * F;
-          t.SumF2w += f4;
-          (sat ? t.SumF2w_Sat : t.SumF2w_Fund) += f4;
-          var_sum += sg * sg;
-        }
-      } else {
-        const auto code = reflections::Decode_Reflection_Code(R.IREFS(j, n));
-        out("(a,3i4,a,i3,a,f6.2,a)", {" -> Reflection: (", code.h, code.k, code.l, ")  of domain ", R.ICOD(j, n),
-                                      " is excluded because fobs < ", nsig, "*sigma"});
-        R.ICOD(j, n) = 0;
+  for (int j = first; j <= last; ++j) {
+    const float F = R.FOBS(j, n), sF = R.SIGM(j, n);
+    const bool sat = R.IHKL(j, n) != 0;
+    if (F >= 0.0f) {
+      R.FOBS(j, n) = F * F;
+      R.SIGM(j, n) = 2.0f * F * sF;
+      const float sg = R.SIGM(j, n);
+      if (F * F >= nsig * sg && R.ICOD(j, n) != 0) {
+        float w = P.Iwg == 1 ? 1.0f : sg * sg;
+        if (pn.RMuc > 0.9f && t.Variance_Factor > 0.1f) w *= t.Variance_Factor;
+        const float f4 = F * F * F * F / w;
+        t.SumF2 += F * F;
+        (sat ? t.SumF2_Sat : t.SumF2_Fund) += F * F;
+        t.SumF2w += f4;
+        (sat ? t.SumF2w_Sat : t.SumF2w_Fund) += f4;
+        var_sum += sg * sg;
       }
+    } else {
+      const auto code = reflections::Decode_Reflection_Code(R.IREFS(j, n));
+      out("(a,3i4,a,i3,a,f6.2,a)", {" -> Reflection: (", code.h, code.k, code.l, ")  of domain ", R.ICOD(j, n),
+                                    " is excluded because fobs < ", nsig, "*sigma"});
+      R.ICOD(j, n) = 0;
     }
   }
+}
 
-  // 12. Mean variance and weighting.
+// The mean variance, the weighted sums normalised by it under unit weights,
+// and the counts, sums and weighting scheme on the listing.
+void Int_Work::write_weighting() {
   t.Mean_Variance = t.Nobserv > 0 ? var_sum / static_cast<float>(t.Nobserv) : 0.0f;
   if (P.Iwg == 1 && t.Mean_Variance > 0.0f) {
     t.SumF2w /= t.Mean_Variance;
@@ -631,6 +750,25 @@ void Read_Int_Data(int n, int c) {
   } else {
     out("(a)", {" => Conventional weight: w(H)=1.0/Variance(GobsH)"});
   }
+}
+
+}  // namespace
+
+void Read_Int_Data(int n, int c) {
+  Int_Work work(n, c);
+  work.open_file();
+  work.read_title_and_format();
+  work.read_header();
+  work.write_data_kind();
+  work.read_orientation_matrix();
+  work.write_type_of_data();
+  work.complete_format();
+  work.read_propagation_vectors();
+  work.prepare_reflections();
+  work.read_reflections();
+  work.check_count();
+  work.convert_f_to_f2();
+  work.write_weighting();
 }
 
 }  // namespace qv::reflection_lists

@@ -99,38 +99,77 @@ struct Context {
   float phase_x(int ph) const { return ph >= 1 && ph <= tables::Max_Phases ? x[static_cast<std::size_t>(ph)] : 0.0f; }
 };
 
-}  // namespace
+// The first and last reflections' place in each scale.
+struct Spacing {
+  float pos = 0, s = 0, d = 0, stl = 0, Q = 0;
+};
 
-bool In_Interval(float x, float lo, float hi) { return lo <= x && x <= hi; }
-
-void Analyse_Refinement(int n, int nph, int npar, const float* chi2, const float* bragg_r, const float* rf,
-                        float* fractions) {
-  auto& R = dimensions::Refinement_Arrays;
-  const auto& P = tables::Pattern_Tables(n);
-  const auto& St = tables::Pattern_Statistics[static_cast<std::size_t>(n)];
-  const bool rpa = tables::Job_Controls.Rpa > 0;
-  nph = std::clamp(nph, 0, tables::Max_Phases);
-  npar = std::max(npar, 0);
+// The analysis of one pattern: what each step derives, in the order of the
+// block it writes.
+struct Analysis {
   Context C;
-  C.n = n;
-  C.nph = nph;
-  C.P = &P;
-  C.x.assign(tables::Max_Phases + 1, 0.0f);
-  int npts = std::max(P.Npts, 0);
-  for (const auto* a : {&R.TXV, &R.Y, &R.YC, &R.VAR}) {
-    npts = a->allocated() && a->extent(2) >= n ? std::min(npts, a->lower() + a->extent(1) - 1) : 0;
-  }
-  C.npts = npts;
-  auto irf4 = [&](int ph) { return tables::Phase_Pattern_Tables(ph, n).Irf == 4; };
-  auto listed = [&](int ph) { return tables::Phase_Pattern_Tables(ph, n).Contribution != 0 && !irf4(ph); };
+  const tables::Pattern_Entry& P;
+  const tables::Pattern_Statistics_Entry& St;
+  bool rpa = false;
+  int npar = 0;
+  const float* chi2 = nullptr;
+  // Phase weights.
+  float RB = 0.0f, RF = 0.0f;
+  // Point statistics.
+  float region[4] = {0, 0, 0, 0};
+  bool u_rp = false, u_crp = false, u_ratio = false;
+  float exp_rp = 0.0f, exp_crp = 0.0f, rp_ratio = 0.0f;
+  // Classes of the refined parameters.
+  std::vector<int> cls, owner, appear, distinct;
+  bool pref_refined = false;
+  int n_glob = 0, n_prof = 0, n_int = 0;
+  std::vector<int> ph_nint, ph_nprof, ph_nref;
+  // The reflection scan.
+  float E[3] = {0, 0, 0};
+  std::vector<std::array<float, 3>> enref;
+  std::vector<float> sharp_fwhm, sharp_pos;
+  int n_ind = 0, first_ref = 0, last_ref = 0;
+  float fwhm_sum = 0.0f;
+  // Global indicators.
+  float K = 0.0f, lambda = 0.0f;
+  bool u_sp = false, u_fwhm = false;
+  Spacing a, b;
+  float mean_fwhm = 0.0f, fwhm_step = 0.0f;
+  float chi2nu = 0.0f;
+  float solv[3] = {0, 0, 0};
+  // Phase-dependent indicators.
+  std::vector<std::array<float, 3>> solvability;
+  int warnings = 0;
 
-  // 1. Phase weights.
+  Analysis(int n, const float* chi2_)
+      : P(tables::Pattern_Tables(n)), St(tables::Pattern_Statistics[static_cast<std::size_t>(n)]), chi2(chi2_) {}
+
+  int n() const { return C.n; }
+  int nph() const { return C.nph; }
+  bool irf4(int ph) const { return tables::Phase_Pattern_Tables(ph, C.n).Irf == 4; }
+  bool listed(int ph) const { return tables::Phase_Pattern_Tables(ph, C.n).Contribution != 0 && !irf4(ph); }
+
+  void set_phase_weights(const float* bragg_r, const float* rf, float* fractions);
+  void add_point_statistics();
+  void classify_parameters();
+  void scan_reflections();
+  Spacing spacing(int j, bool& undefined) const;
+  void set_global_indicators();
+  void write_global_indicators();
+  void write_phase_indicators();
+  void write_standard_deviations();
+  void write_correlations();
+  void write_warnings_and_advice();
+};
+
+// The phases' fractions of the total (phases of integrated intensities
+// aside), and the Bragg and F R-factors weighted by them.
+void Analysis::set_phase_weights(const float* bragg_r, const float* rf, float* fractions) {
   float total = 0.0f;
-  for (int ph = 1; ph <= nph; ++ph) {
+  for (int ph = 1; ph <= nph(); ++ph) {
     if (!irf4(ph)) total += fractions[ph];
   }
-  float RB = 0.0f, RF = 0.0f;
-  for (int ph = 1; ph <= nph; ++ph) {
+  for (int ph = 1; ph <= nph(); ++ph) {
     if (irf4(ph)) continue;
     bool u = false;
     const float x = ratio(fractions[ph], total, u);
@@ -139,11 +178,15 @@ void Analyse_Refinement(int n, int nph, int npar, const float* chi2, const float
     RB += x * bragg_r[ph];
     RF += x * rf[ph];
   }
+}
 
-  // 2. Point statistics with simulated counting noise.
+// Over the points in range and outside the excluded regions: the residuals
+// of the four quarters, and the Rp a Poisson noise of the counts would give.
+void Analysis::add_point_statistics() {
+  auto& R = dimensions::Refinement_Arrays;
+  const int n = C.n, npts = C.npts;
   run_services::Set_Random_Seed(Analysis_Seed);
   double D = 0.0;
-  float region[4] = {0, 0, 0, 0};
   const int q = npts / 4;
   std::vector<std::pair<int, int>> excluded;
   for (int e = 1; e <= std::clamp(P.Nex, 0, tables::Max_Excluded_Regions); ++e) {
@@ -178,15 +221,19 @@ void Analyse_Refinement(int n, int nph, int npar, const float* chi2, const float
       region[3] += res;
     }
   }
-  bool u_rp = false, u_crp = false, u_ratio = false;
-  const float exp_rp = ratio(100.0f * static_cast<float>(D), St.A.SumYobs, u_rp);
-  const float exp_crp = ratio(100.0f * static_cast<float>(D), St.A.SumYnet, u_crp);
-  const float rp_ratio = ratio(St.A.Rp, exp_rp, u_ratio);
+  exp_rp = ratio(100.0f * static_cast<float>(D), St.A.SumYobs, u_rp);
+  exp_crp = ratio(100.0f * static_cast<float>(D), St.A.SumYnet, u_crp);
+  rp_ratio = ratio(St.A.Rp, exp_rp, u_ratio);
+}
 
-  // 3. Classes of the refined parameters, in the order of their first slot.
-  std::vector<int> cls(static_cast<std::size_t>(npar) + 1, None), owner(static_cast<std::size_t>(npar) + 1, 0);
-  std::vector<int> appear(static_cast<std::size_t>(npar) + 1, 0), distinct(static_cast<std::size_t>(npar) + 1, 0);
-  bool pref_refined = false;
+// Classes of the refined parameters, in the order of their first slot, with
+// the count of each one's slots and of those of another class.
+void Analysis::classify_parameters() {
+  const int n = C.n;
+  cls.assign(static_cast<std::size_t>(npar) + 1, None);
+  owner.assign(static_cast<std::size_t>(npar) + 1, 0);
+  appear.assign(static_cast<std::size_t>(npar) + 1, 0);
+  distinct.assign(static_cast<std::size_t>(npar) + 1, 0);
   auto valid = [&](int k) { return k >= 1 && k <= npar; };
   auto first_sight = [&](int k, int c, int ph) {
     if (!valid(k) || cls[static_cast<std::size_t>(k)] != None) return;
@@ -202,7 +249,7 @@ void Analyse_Refinement(int n, int nph, int npar, const float* chi2, const float
   auto each_slot = [&](auto&& f) {
     for (int j = 1; j <= tables::N_Global_Slots; ++j) f(tables::Global_Parameters.Number(j, n), Global, 0, false);
     int atom = 0;
-    for (int ph = 1; ph <= nph; ++ph) {
+    for (int ph = 1; ph <= nph(); ++ph) {
       for (int j = 1; j <= tables::N_Phase_Slots; ++j) {
         const bool pref = j == 12 || j == 13;
         f(tables::Phase_Parameters.Number(ph, j, n), pref ? Intensity : Profile, ph, pref);
@@ -228,9 +275,9 @@ void Analyse_Refinement(int n, int nph, int npar, const float* chi2, const float
     first_sight(k, c, ph);
   });
   each_slot([&](int k, int c, int, bool) { seen(k, c); });
-  int n_glob = 0, n_prof = 0, n_int = 0;
-  std::vector<int> ph_nint(tables::Max_Phases + 1, 0), ph_nprof(tables::Max_Phases + 1, 0),
-      ph_nref(tables::Max_Phases + 1, 0);
+  ph_nint.assign(tables::Max_Phases + 1, 0);
+  ph_nprof.assign(tables::Max_Phases + 1, 0);
+  ph_nref.assign(tables::Max_Phases + 1, 0);
   for (int k = 1; k <= npar; ++k) {
     const int c = cls[static_cast<std::size_t>(k)];
     const auto o = static_cast<std::size_t>(owner[static_cast<std::size_t>(k)]);
@@ -244,10 +291,17 @@ void Analyse_Refinement(int n, int nph, int npar, const float* chi2, const float
       if (o > 0) ++ph_nint[o];
     }
   }
+}
 
-  // 4. The reflection scan.
+// The independent reflections outside the excluded regions: the first and
+// last, the sum of widths, each phase's sharpest, and the effective numbers
+// at the three levels (a reflection counts its phase's fraction over that of
+// the reflections within p FWHM of it).
+void Analysis::scan_reflections() {
+  auto& R = dimensions::Refinement_Arrays;
+  const int n = C.n, npts = C.npts;
   int scan = 0;
-  for (int ph = 1; ph <= nph; ++ph) {
+  for (int ph = 1; ph <= nph(); ++ph) {
     if (!tables::Phase_Tables(ph).Phase_Excluded) scan += std::max(tables::Phase_Pattern_Tables(ph, n).Nref, 0);
   }
   if (R.REFS.allocated() && R.IREFS.allocated()) {
@@ -256,11 +310,9 @@ void Analyse_Refinement(int n, int nph, int npar, const float* chi2, const float
     scan = 0;
   }
   const float levels[3] = {1.0f, 0.5f, 0.25f};
-  float E[3] = {0, 0, 0};
-  std::vector<std::array<float, 3>> enref(tables::Max_Phases + 1, {0, 0, 0});
-  std::vector<float> sharp_fwhm(tables::Max_Phases + 1, 1000.0f), sharp_pos(tables::Max_Phases + 1, 0.0f);
-  int n_ind = 0, first_ref = 0, last_ref = 0;
-  float fwhm_sum = 0.0f;
+  enref.assign(tables::Max_Phases + 1, {0, 0, 0});
+  sharp_fwhm.assign(tables::Max_Phases + 1, 1000.0f);
+  sharp_pos.assign(tables::Max_Phases + 1, 0.0f);
   const float m = P.Wdt * P.Dum_Pattern_Factor;
   for (int j = 1; j <= scan; ++j) {
     const auto code = reflections::Decode_Reflection_Code(R.IREFS(j, n));
@@ -285,7 +337,7 @@ void Analyse_Refinement(int n, int nph, int npar, const float* chi2, const float
         last = std::min(pr.last, scan);
       }
     }
-    const bool own = ph >= 1 && ph <= nph;
+    const bool own = ph >= 1 && ph <= nph();
     if (own && H < sharp_fwhm[static_cast<std::size_t>(ph)]) {
       sharp_fwhm[static_cast<std::size_t>(ph)] = H;
       sharp_pos[static_cast<std::size_t>(ph)] = Pc;
@@ -306,42 +358,46 @@ void Analyse_Refinement(int n, int nph, int npar, const float* chi2, const float
     }
     if (own) ++ph_nref[static_cast<std::size_t>(ph)];
   }
+}
 
-  // 5. Global indicators.
-  const float K = P.Dtt1eff, lambda = P.Lambda1;
-  struct Spacing {
-    float pos = 0, s = 0, d = 0, stl = 0, Q = 0;
-  };
-  auto spacing = [&](int j, bool& undefined) {
-    Spacing v;
-    if (j == 0) return v;
-    v.pos = R.REFS(j, 2, n);
-    if (P.Uni == 1) {
-      v.s = ratio(K, v.pos, undefined);
-    } else if (P.Uni == 2) {
-      v.s = ratio(v.pos, K, undefined);
-    } else {
-      v.s = ratio(2.0f * std::sin(0.5f * v.pos / 57.29578f), lambda, undefined);
-    }
-    v.d = ratio(1.0f, v.s, undefined);
-    v.stl = ratio(0.5f, v.d, undefined);
-    v.Q = 4.0f * Pi * v.stl;
-    return v;
-  };
-  bool u_sp = n_ind == 0;
-  const Spacing a = spacing(first_ref, u_sp), b = spacing(last_ref, u_sp);
-  bool u_fwhm = false;
-  const float mean_fwhm = ratio(fwhm_sum, static_cast<float>(n_ind), u_fwhm);
-  float fwhm_step = 0.0f;
+Spacing Analysis::spacing(int j, bool& undefined) const {
+  auto& R = dimensions::Refinement_Arrays;
+  Spacing v;
+  if (j == 0) return v;
+  v.pos = R.REFS(j, 2, C.n);
+  if (P.Uni == 1) {
+    v.s = ratio(K, v.pos, undefined);
+  } else if (P.Uni == 2) {
+    v.s = ratio(v.pos, K, undefined);
+  } else {
+    v.s = ratio(2.0f * std::sin(0.5f * v.pos / 57.29578f), lambda, undefined);
+  }
+  v.d = ratio(1.0f, v.s, undefined);
+  v.stl = ratio(0.5f, v.d, undefined);
+  v.Q = 4.0f * Pi * v.stl;
+  return v;
+}
+
+// The first and last reflections in each scale and the mean FWHM, also in
+// steps.
+void Analysis::set_global_indicators() {
+  auto& R = dimensions::Refinement_Arrays;
+  const int npts = C.npts;
+  K = P.Dtt1eff, lambda = P.Lambda1;
+  u_sp = n_ind == 0;
+  a = spacing(first_ref, u_sp), b = spacing(last_ref, u_sp);
+  mean_fwhm = ratio(fwhm_sum, static_cast<float>(n_ind), u_fwhm);
   if (P.Step_Const) {
     fwhm_step = ratio(mean_fwhm, P.Step, u_fwhm);
   } else if (npts > 1) {
-    fwhm_step = ratio(mean_fwhm * static_cast<float>(npts - 1), R.TXV(npts, n) - R.TXV(1, n), u_fwhm);
+    fwhm_step = ratio(mean_fwhm * static_cast<float>(npts - 1), R.TXV(npts, C.n) - R.TXV(1, C.n), u_fwhm);
   } else {
     u_fwhm = true;
   }
+}
 
-  // The block.
+void Analysis::write_global_indicators() {
+  const int n = C.n;
   put(Sum, "(/,/,A)", {"       ----------------------------------------------------"});
   put(Sum, "(A,I2,A)", {"       -    ANALYSIS OF THE REFINEMENT FOR PATTERN # ", n, "   -"});
   put(Sum, "(A,/,/)", {"       ----------------------------------------------------"});
@@ -362,7 +418,7 @@ void Analyse_Refinement(int n, int nph, int npar, const float* chi2, const float
   put_noted(Sum, "(A,F8.2)", {"  -> Ratio Rp/Exp=cRp/cExp: ", rp_ratio}, u_ratio);
   put(Sum, "(A,F8.2)", {"  Weighted Average Bragg R-factor: ", RB});
   put(Sum, "(A,F8.2)", {"  Weighted Average      RF-factor: ", RF});
-  const float chi2nu = St.A.Chi2;
+  chi2nu = St.A.Chi2;
   put(Sum, "(A,F8.2,/)", {"  Reduced Chi-square : ", chi2nu});
   put(Sum, "(A,I6)", {" => Total number of \"independent\" reflections: ", n_ind});
   put(Sum, "(A,/,3(A,F6.1,/))",
@@ -379,7 +435,7 @@ void Analyse_Refinement(int n, int nph, int npar, const float* chi2, const float
        "    Number of intensity-affecting refined parameters: ", n_int,
        "      (Preferred orientation belongs to this class)   "});
   const float nint1 = static_cast<float>(std::max(n_int, 1));
-  const float solv[3] = {E[0] / nint1, E[1] / nint1, E[2] / nint1};
+  solv[0] = E[0] / nint1, solv[1] = E[1] / nint1, solv[2] = E[2] / nint1;
   put(Sum, "(/,A,3(/,A,F6.1))",
       {" => (Effective Number of reflections)/(Number of intensity parameters)= refni",
        "      Ratio ( Optimistic view,p=0.25): ", solv[2], "      Ratio (Pessimistic view,p=1.00): ", solv[0],
@@ -390,12 +446,17 @@ void Analyse_Refinement(int n, int nph, int npar, const float* chi2, const float
     put(Archive_Unit, "(A,3I5)", {"REFP ", n_glob, n_prof, n_int});
     put(Archive_Unit, "(A,3F8.2)", {"SOLV ", solv[0], solv[1], solv[2]});
   }
+}
 
-  // 6. Phase-dependent indicators.
+// Each listed phase's sharpest reflection with its Q, width in Q and the
+// expected step between reflections there; its share, parameters,
+// reflections and effective numbers with their ratios to its intensity
+// parameters (the solvability index).
+void Analysis::write_phase_indicators() {
   put(Sum, "(/,A,/)", {" => PHASE DEPENDENT INDICATORS:"});
   put(Sum, "(A)", {" => Positions and FWHM of the sharpest reflection"});
   put(Sum, "(/,A,/)", {"     Phase  2Theta/TOF  FWHM     Q       DQ      Delta   Dd/d(%)"});
-  for (int ph = 1; ph <= nph; ++ph) {
+  for (int ph = 1; ph <= nph(); ++ph) {
     if (!listed(ph)) continue;
     const float Ps = sharp_pos[static_cast<std::size_t>(ph)], Hs = sharp_fwhm[static_cast<std::size_t>(ph)];
     bool u = false;
@@ -417,8 +478,8 @@ void Analyse_Refinement(int n, int nph, int npar, const float* chi2, const float
                            " Delta is the expected step between consecutive reflections at Q"});
   put(Sum, "(A)", {" Phase    %Cont  Nintdp  Nprofp   Nref      Enref(Effective)"});
   put(Sum, "(A)", {"                                         R:p=1  R:p=1/2  R:p=1/4"});
-  std::vector<std::array<float, 3>> solvability(tables::Max_Phases + 1, {0, 0, 0});
-  for (int ph = 1; ph <= nph; ++ph) {
+  solvability.assign(tables::Max_Phases + 1, {0, 0, 0});
+  for (int ph = 1; ph <= nph(); ++ph) {
     if (!listed(ph)) continue;
     const auto Ph = static_cast<std::size_t>(ph);
     const auto& e = enref[Ph];
@@ -433,11 +494,14 @@ void Analyse_Refinement(int n, int nph, int npar, const float* chi2, const float
        "   Nref: Number \"independent\" contributing reflections",
        "  Enref: Effective Number of reflections for each p-value",
        "R:p=1/n: Ratio Enref(Effective)/Nintdp <- \"Solvability Index\" "});
+}
 
-  // 7. Standard deviations and SCOR.
+// Each phase's degrees of freedom and chi-square of integrated intensities,
+// Scott's, Berar's and Pawley's estimates, and the SCOR of each phase.
+void Analysis::write_standard_deviations() {
   put(Sum, "(/,A,/)", {" => ANALYSIS OF STANDARD DEVIATIONS"});
   std::vector<std::array<float, 3>> chi2int(tables::Max_Phases + 1, {0, 0, 0});
-  for (int ph = 1; ph <= nph; ++ph) {
+  for (int ph = 1; ph <= nph(); ++ph) {
     if (!listed(ph)) continue;
     const auto Ph = static_cast<std::size_t>(ph);
     const float ni = static_cast<float>(ph_nint[Ph]);
@@ -471,7 +535,7 @@ void Analyse_Refinement(int n, int nph, int npar, const float* chi2, const float
   put(Sum, "(A,F8.4,A)", {" -> SCOR = ", root(fwhm_step), " {Pawley'S FORMULA}"});
   if (rpa) put(Archive_Unit, "(A,F10.4)", {"SCOR ", St.Scor});
   put(Sum, "(A)", {" -> Application of modified Scott'S FORMULA"});
-  for (int ph = 1; ph <= nph; ++ph) {
+  for (int ph = 1; ph <= nph(); ++ph) {
     if (irf4(ph)) continue;
     const auto Ph = static_cast<std::size_t>(ph);
     bool u = false;
@@ -491,9 +555,11 @@ void Analyse_Refinement(int n, int nph, int npar, const float* chi2, const float
     put_noted(Sum, "(A,3F8.4)", {"    SCOR(expected Si) = ", s[0], s[1], s[2]}, u);
   }
   put(Sum, "(A,/,A)", {"   Warning! Do not take into account Scott'S SCOR", "            These indicators are under test...."});
+}
 
-  // 8. Correlated parameters.
-  int warnings = 0;
+// The parameters that several slots share, and those shared by slots of
+// distinct classes (each a heavy warning).
+void Analysis::write_correlations() {
   put(Sum, "(/,A,/)", {" => ANALYSIS OF CORRELATED PARAMETERS "});
   int correlated = 0;
   for (int k = 1; k <= npar; ++k) {
@@ -508,8 +574,11 @@ void Analyse_Refinement(int n, int nph, int npar, const float* chi2, const float
     put(Sum, "(A,I4,A)", {" => WARNING!!!  Parameter: ", k, " -> correlation of distinct kind"});
     warnings += 4;
   }
+}
 
-  // 9. Warnings.
+// The warnings on the chi-square, preferred orientation and solvability, and
+// the advice their count and the R-Bragg give.
+void Analysis::write_warnings_and_advice() {
   auto warn = [&](std::initializer_list<const char*> lines) {
     put(Sum, "(A)", {" => WARNING!:"});
     for (const char* l : lines) put(Sum, "(A)", {l});
@@ -540,8 +609,6 @@ void Analyse_Refinement(int n, int nph, int npar, const float* chi2, const float
           "  your intensity-affecting parameters could be rather inaccurate !"});
     ++warnings;
   }
-
-  // 10. Advice.
   int G = 0, Hg = 0;
   if (!(chi2nu > 10.0f)) {
     if (RB < 5.0f) {
@@ -566,6 +633,39 @@ void Analyse_Refinement(int n, int nph, int npar, const float* chi2, const float
     put(Sum, "(A)", {" => Chi-square is LOW but the HIGH R-Bragg factor can be due to"});
     put(Sum, "(A)", {"    a bad structural model and/or a rather poor statistic"});
   }
+}
+
+}  // namespace
+
+bool In_Interval(float x, float lo, float hi) { return lo <= x && x <= hi; }
+
+void Analyse_Refinement(int n, int nph, int npar, const float* chi2, const float* bragg_r, const float* rf,
+                        float* fractions) {
+  auto& R = dimensions::Refinement_Arrays;
+  Analysis A(n, chi2);
+  A.rpa = tables::Job_Controls.Rpa > 0;
+  nph = std::clamp(nph, 0, tables::Max_Phases);
+  A.npar = std::max(npar, 0);
+  A.C.n = n;
+  A.C.nph = nph;
+  A.C.P = &A.P;
+  A.C.x.assign(tables::Max_Phases + 1, 0.0f);
+  int npts = std::max(A.P.Npts, 0);
+  for (const auto* a : {&R.TXV, &R.Y, &R.YC, &R.VAR}) {
+    npts = a->allocated() && a->extent(2) >= n ? std::min(npts, a->lower() + a->extent(1) - 1) : 0;
+  }
+  A.C.npts = npts;
+
+  A.set_phase_weights(bragg_r, rf, fractions);
+  A.add_point_statistics();
+  A.classify_parameters();
+  A.scan_reflections();
+  A.set_global_indicators();
+  A.write_global_indicators();
+  A.write_phase_indicators();
+  A.write_standard_deviations();
+  A.write_correlations();
+  A.write_warnings_and_advice();
 }
 
 void Write_Refinement_Analysis(int i, int nph, int npar) {
