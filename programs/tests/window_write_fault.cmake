@@ -51,6 +51,24 @@ elseif(CASE STREQUAL "serapont_export")
   set(blocked picture.svg)
   set(want_rc any)
   set(want_err "picture.svg")
+elseif(CASE STREQUAL "serapont_profile")
+  # The profile saved as an XY file under a name that cannot be written
+  # (the overwrite question answered yes).
+  set(files ${SRC}/plotter/datafiles/tests/rutile/rutile_prf3.prf)
+  set(args ${SERAPONT} rutile_prf3.prf)
+  set(steps [=[
+expect-box "Loading preferences file"
+answer-box ok
+command 40209
+press 183 1
+answer-file "pattern.xys"
+answer-box yes
+answer-box ok
+command 40005
+]=])
+  set(blocked pattern.xys)
+  set(want_rc any)
+  set(want_err "pattern.xys")
 elseif(CASE STREQUAL "zq_studio_save")
   # Save as of a scene under a name that cannot be written.
   set(files ${SRC}/viewer3d/tests/data/rutile_job.kvs)
