@@ -61,6 +61,13 @@ std::string trim(std::string_view s) {
 // not be written whole is named by its own name and left as it was.
 bool output_failed = false;
 
+// Standard error names a file that could not be written whole.
+void name_failed_file(const std::string& name) {
+  output_failed = true;
+  runtime::Write_Record(0, " => Error writing file " + name + ": it could not be written whole, the file is left as it was");
+  runtime::Flush_Unit(0);
+}
+
 struct Pending_File {
   int unit = 0;
   std::string name;
@@ -82,10 +89,7 @@ struct Pending_File {
     if (!open) return false;
     open = false;
     if (runtime::Close_Unit(unit) == runtime::Io_Ok) return true;
-    output_failed = true;
-    runtime::Write_Record(0, " => Error writing file " + name +
-                                 ": it could not be written whole, the file is left as it was");
-    runtime::Flush_Unit(0);
+    name_failed_file(name);
     return false;
   }
 };
@@ -407,7 +411,10 @@ void write_calibration_binary() {
       runtime::Put_Int32_LE(bytes, static_cast<std::int32_t>(v));
     }
   std::string why;
-  if (!Write_Binary_File("calib_y8r.bin", bytes, why)) error_line(" Error writing the file: calib_y8r.bin: " + why);
+  if (!Write_Binary_File("calib_y8r.bin", bytes, why)) {
+    error_line(" Error writing the file: calib_y8r.bin: " + why);
+    name_failed_file("calib_y8r.bin");
+  }
 }
 
 // The pattern on every point of its step from its first point to its last:
@@ -620,6 +627,7 @@ bool make_output_file(int j, const std::string& output_name) {
   }
   if (written && dp::Pattern_Error_State.flag) {
     error_line(dp::Pattern_Error_State.message.trimmed());
+    name_failed_file(output_name);
     written = false;
   }
   if (written) ++files_written;

@@ -173,7 +173,7 @@ elseif(CASE STREQUAL "pul_varo_outputs")
   full_disk(*)
   set(args ${PUL_VARO} -fil run.inp)
   set(want_rc nonzero)
-  set(want_err " => Error writing file pul_varo.log: ")
+  set(want_err " => Error writing file pul_varo.log: " " => Error writing file ring_000501.xys: ")
   set(want_out " Error writing the file: ring_000501.xys")
   # Every file named by its own name, not by the temporary written first.
   set(unwanted_err ".part" ".tmp")
