@@ -27,6 +27,7 @@
 #include "platform/runtime/arguments.h"
 #include "platform/runtime/clock.h"
 #include "platform/runtime/edit_format.h"
+#include "platform/runtime/file_replace.h"
 #include "platform/runtime/stop.h"
 #include "platform/runtime/units.h"
 #include "retrieval/retrieval_files.h"
@@ -56,22 +57,27 @@ std::string trim(std::string_view s) {
 }
 
 // A text file on a unit, written under a temporary name beside its own and
-// renamed over it when complete.
+// put in its place only when complete (a replacing unit). A file that could
+// not be written whole is named by its own name and left as it was.
+bool output_failed = false;
+
+// Standard error names a file that could not be written whole.
+void name_failed_file(const std::string& name) {
+  output_failed = true;
+  runtime::Write_Record(0, " => Error writing file " + name + ": it could not be written whole, the file is left as it was");
+  runtime::Flush_Unit(0);
+}
+
 struct Pending_File {
   int unit = 0;
   std::string name;
-  std::string part;
   bool open = false;
 
   bool start(int u, const std::string& file) {
     finish();
     unit = u;
     name = file;
-    part = file + ".part" + std::to_string(::getpid());
-    runtime::Open_Options o;
-    o.status = runtime::File_Status::Replace;
-    o.action = runtime::File_Action::Write;
-    open = runtime::Open_Unit(unit, part, o) == runtime::Io_Ok;
+    open = runtime::Open_Replacing_Unit(unit, name) == runtime::Io_Ok;
     if (!open) ins::Write_Error_And_Stop(" Error opening the file: " + name + " for writing!");
     return open;
   }
@@ -82,11 +88,9 @@ struct Pending_File {
   bool finish() {
     if (!open) return false;
     open = false;
-    runtime::Close_Unit(unit);
-    std::error_code ec;
-    fs::rename(part, name, ec);
-    if (ec) ins::Write_Error_And_Stop(" Error writing the file: " + name + ": " + ec.message());
-    return !ec;
+    if (runtime::Close_Unit(unit) == runtime::Io_Ok) return true;
+    name_failed_file(name);
+    return false;
   }
 };
 
@@ -407,7 +411,10 @@ void write_calibration_binary() {
       runtime::Put_Int32_LE(bytes, static_cast<std::int32_t>(v));
     }
   std::string why;
-  if (!Write_Binary_File("calib_y8r.bin", bytes, why)) error_line(" Error writing the file: calib_y8r.bin: " + why);
+  if (!Write_Binary_File("calib_y8r.bin", bytes, why)) {
+    error_line(" Error writing the file: calib_y8r.bin: " + why);
+    name_failed_file("calib_y8r.bin");
+  }
 }
 
 // The pattern on every point of its step from its first point to its last:
@@ -620,6 +627,7 @@ bool make_output_file(int j, const std::string& output_name) {
   }
   if (written && dp::Pattern_Error_State.flag) {
     error_line(dp::Pattern_Error_State.message.trimmed());
+    name_failed_file(output_name);
     written = false;
   }
   if (written) ++files_written;
@@ -813,11 +821,13 @@ void Wait_Enter_Finish(int status) {
   Info_File.finish();
   Buffer_File.finish();
   Log_File.finish();
+  if (status == 0 && output_failed) status = 1;
   runtime::Program_Stop(status);
 }
 
 void Numor_Retrieval_Main() {
   runs_started = false;
+  output_failed = false;
   files_asked = files_written = 0;
   Set_Unpack_Command();
   first_command = true;

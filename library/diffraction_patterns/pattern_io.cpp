@@ -141,7 +141,10 @@ bool Pattern_File_Writer::open(std::string_view target) {
 
 bool Pattern_File_Writer::finish() {
   if (!open_) return false;
+  // What is buffered goes out first, so that a failed write drops the
+  // temporary file here and is reported below by the target's name.
   int status = out_.status;
+  if (status == runtime::Io_Ok) status = runtime::Flush_Unit(out_.unit);
   const int closed = runtime::Close_Unit(out_.unit, status != runtime::Io_Ok);
   open_ = false;
   if (status == runtime::Io_Ok) status = closed;

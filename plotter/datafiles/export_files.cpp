@@ -133,7 +133,7 @@ void Write_DAT_File() {
     messages::Show_Error(message);
     return;
   }
-  if (!write_lines(path, lines)) messages::Show_Error("Unable to write Free Format Pattern File!");
+  if (!write_lines(path, lines)) messages::Show_Error(std::string("Unable to write Free Format Pattern File!") + CR + path);
 }
 
 void Write_XYS_File() {
@@ -163,7 +163,7 @@ void Write_XYS_File() {
     return;
   const auto lines = XYS_Lines(p, path, static_cast<float>(xmin), static_cast<float>(xmax), static_cast<float>(a),
                                static_cast<float>(b));
-  if (!write_lines(path, lines)) messages::Show_Error("Unable to write XY Pattern File!");
+  if (!write_lines(path, lines)) messages::Show_Error(std::string("Unable to write XY Pattern File!") + CR + path);
 }
 
 void Write_Background_File(bool& error, std::string& message) {
@@ -197,7 +197,7 @@ void Write_Background_File(bool& error, std::string& message) {
     lines.push_back(runtime::Format_Text("(2f15.5)", {points.point[static_cast<std::size_t>(i)].x,
                                                       points.point[static_cast<std::size_t>(i)].y}));
   if (!write_lines(path, lines)) {
-    message = "Unable to write background points data file!";
+    message = std::string("Unable to write background points data file!") + CR + path;
     return;
   }
   error = false;

@@ -9,6 +9,7 @@
 #include "platform/guikit/dialogs.h"
 #include "platform/guikit/graphics.h"
 #include "platform/guikit/hardcopy.h"
+#include "platform/guikit/kit_error.h"
 #include "platform/guikit/menu_items.h"
 #include "platform/guikit/messages.h"
 #include "platform/guikit/statusbar.h"
@@ -123,9 +124,14 @@ void Hard_Copy(gk::Hardcopy_Device device, const std::string& path) {
   gk::select_window(gk::Main_Window);
   gk::Hardcopy_Options options;
   options.background = true;
-  if (!gk::hardcopy_begin(device, path, options)) return;
+  // A picture that could not be written is said, naming its file.
+  const std::string what = path.empty() ? std::string("the printer") : path;
+  if (!gk::hardcopy_begin(device, path, options)) {
+    messages::Show_Error("The picture could not be written to " + what + ": " + gk::error_message());
+    return;
+  }
   Draw_Plane_View();
-  gk::hardcopy_end();
+  if (!gk::hardcopy_end()) messages::Show_Error("The picture could not be written to " + what + ": " + gk::error_message());
 }
 
 void Open_Input() {

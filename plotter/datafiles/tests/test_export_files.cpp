@@ -185,7 +185,7 @@ TEST_F(Export, FailedWriteLeavesTheEarlierFile) {
   // The temporary file lands on a full device: every write fails.
   fs::create_symlink("/dev/full", df::Text_File_Writer::Temporary_Name(target));
   h.script().answer_file(target).expect_box("Overwrite DAT file?").answer_box(1)
-      .expect_box("Error Message", "Unable to write Free Format Pattern File!").answer_box(1);
+      .expect_box("Error Message", "Unable to write Free Format Pattern File!\r" + target).answer_box(1);
   df::Write_DAT_File();
   EXPECT_TRUE(h.passed()) << h.report();
   EXPECT_EQ(read_file(target), "the earlier file\n");
