@@ -126,6 +126,8 @@ class Pane : public QWidget {
         shown_.clear();
       }
       if (editor_->isReadOnly() == v.editor.editable) editor_->setReadOnly(!v.editor.editable);
+      const auto wrap = v.editor.wrapped ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap;
+      if (editor_->lineWrapMode() != wrap) editor_->setLineWrapMode(wrap);
       if (editor_->geometry() != rect()) editor_->setGeometry(rect());
       if (!editor_->isVisible()) editor_->show();
       show_text(v.editor.text);

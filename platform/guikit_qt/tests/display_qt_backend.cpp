@@ -35,6 +35,7 @@
 #include <QTreeWidget>
 #include <cairo.h>
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -241,6 +242,48 @@ TEST_F(Qt_Backend, TheEditorShowsTheTextAsItGrows) {
   guikit::editor_put_text(1, ">");
   guikit_qt::show_model();
   EXPECT_EQ(e->toPlainText(), ">first line\nsecond line\n");
+}
+
+// A listing pane of the refinement window's size on a 1280-pixel screen
+// (0.7 of it, split in half): the end of a long line, the chi2 value, lies
+// inside the pane with nothing to scroll across. A read-only pane that does
+// not wrap shows the same line cut (the reason for the listing mode).
+TEST_F(Qt_Backend, AListingPaneShowsTheEndOfALongLine) {
+  const std::string line =
+      "=> Rp:  3.89     Rwp:  5.16     Rexp:    5.12\n"
+      "   => Global user-weigthed Chi2 (Bragg contrib.):   1.00028    \n"
+      "=> R-Factors:   2.65      4.00     Chi2:  1.01     DW-Stat.:  0.1812   Patt#:  1\n";
+  struct Case {
+    guikit::Editor_Mode mode;
+    bool shown_whole;
+  };
+  for (const Case c : {Case{guikit::Editor_Mode::Listing, true}, Case{guikit::Editor_Mode::Read_Only, false}}) {
+    SCOPED_TRACE(c.shown_whole ? "listing" : "read-only");
+    open_window(896, 560);
+    guikit::split_main_window(guikit::Split::Left_Right, 0.5);
+    guikit::select_window(guikit::Main_Window, 1);
+    ASSERT_TRUE(guikit::editor_open("", c.mode));
+    guikit::editor_append(line);
+    guikit_qt::show_model();
+    QTest::qWait(50);
+    auto* e = qobject_cast<QPlainTextEdit*>(guikit_qt::editor_widget(guikit::Main_Window, 1));
+    ASSERT_NE(e, nullptr);
+    EXPECT_TRUE(e->isReadOnly());
+    EXPECT_LE(e->width(), 448);
+    const QString text = e->toPlainText();
+    const auto shown = [&](const char* end) {
+      QTextCursor at(e->document());
+      at.setPosition(static_cast<int>(text.indexOf(QString::fromLatin1(end)) + std::strlen(end)));
+      const QRect r = e->cursorRect(at);
+      return e->viewport()->rect().contains(r.center());
+    };
+    // The chi2 lines' ends; the longest one runs past a pane that does not wrap.
+    if (c.shown_whole) EXPECT_TRUE(shown("1.00028"));
+    EXPECT_EQ(shown("Patt#:  1"), c.shown_whole);
+    EXPECT_EQ(e->horizontalScrollBar()->maximum() == 0, c.shown_whole);
+    ASSERT_TRUE(guikit::close_main_window());
+    guikit_qt::show_model();
+  }
 }
 
 // A toolbar's buttons show their slices of its bitmap, and a click is the
