@@ -333,7 +333,10 @@ class Frame : public QMainWindow {
       toolbar_fitted_ = toolbar_shape_[0];
       fit.setWidth(std::max(fit.width(), toolbars_[0]->sizeHint().width() - left));
     }
-    fit = fit.boundedTo(most).expandedTo(QSize(1, 1));
+    // The size on screen (a person's resizing, or one settled before) is
+    // kept: only what the model asks beyond it is bounded by the free area.
+    const bool as_shown = !first && client_->size() == want;
+    fit = fit.boundedTo(as_shown ? most.expandedTo(want) : most).expandedTo(QSize(1, 1));
     if (fit != want) {
       if (acting())
         act(guikit::detail::user_resize(handle_, fit.width(), fit.height()));
@@ -341,9 +344,14 @@ class Frame : public QMainWindow {
         guikit::detail::resize_window(w, fit.width(), fit.height());
       want = QSize(w.width, w.height);
       client_->sync(w);
-      client_->resize(want);
-      if (first) adjustSize();
-      else resize(size() + (want - client_->size()));
+      if (first) {
+        client_->resize(want);
+        adjustSize();
+      } else {
+        // The window takes the change and its layout the client area with it,
+        // so that the bars' share stays what it is.
+        resize(size() + (want - client_->size()));
+      }
     }
     if (first) {
       if (w.ext.x >= 0 && w.ext.y >= 0) move(fit_into(QRect(QPoint(w.ext.x, w.ext.y), size()), room));

@@ -207,6 +207,39 @@ TEST_F(Qt_Backend, MenuResizeAndCloseBecomeMessages) {
   EXPECT_TRUE(guikit::window_exists(guikit::Main_Window));  // the program decides
 }
 
+// A person makes a split window nearly as tall as the screen (taller than
+// the room the kit leaves for a title bar): the size is kept, the model and
+// both panes follow it, and later showings leave it as it is (the client
+// area used to shrink at every showing until it was a pixel high).
+TEST_F(Qt_Backend, APersonsResizeIsKeptByLaterShowings) {
+  open_window(400, 300);
+  guikit::split_main_window(guikit::Split::Top_Bottom, 0.1);
+  guikit_qt::show_model();
+  auto* frame = qobject_cast<QMainWindow*>(guikit_qt::window_widget(guikit::Main_Window));
+  ASSERT_NE(frame, nullptr);
+  const QRect room = frame->screen()->availableGeometry();
+  const int tall = room.height() - 20;
+  frame->resize(500, tall);
+  QTest::qWait(50);
+  guikit_qt::show_model();
+  QWidget* client = frame->centralWidget();
+  const QSize settled = client->size();
+  EXPECT_EQ(frame->height(), tall);
+  for (int i = 0; i < 5; ++i) {
+    QTest::qWait(20);
+    guikit_qt::show_model();
+  }
+  EXPECT_EQ(frame->height(), tall);
+  EXPECT_EQ(client->size(), settled);
+  const guikit::detail::Window* model = guikit::detail::find_window(guikit::Main_Window);
+  ASSERT_NE(model, nullptr);
+  EXPECT_EQ(QSize(model->width, model->height), settled);
+  QWidget* lower = guikit_qt::pane_widget(guikit::Main_Window, 2);
+  ASSERT_NE(lower, nullptr);
+  EXPECT_EQ(lower->geometry().bottom(), settled.height() - 1);
+  EXPECT_GT(lower->height(), settled.height() / 2);
+}
+
 // The resources' accelerators, typed anywhere in the main window, send
 // their commands; a greyed item's key sends nothing.
 TEST_F(Qt_Backend, AcceleratorKeysBecomeTheirCommands) {
