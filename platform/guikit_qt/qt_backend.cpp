@@ -25,6 +25,7 @@
 #include <QTimer>
 #include <QVariant>
 #include <QWheelEvent>
+#include <QWindow>
 #include <QToolBar>
 #include <algorithm>
 #include <cmath>
@@ -583,6 +584,28 @@ void sync_all() {
   sync_dialogs();
 }
 
+// A dialog in a window of its own stays above the program's main window: it
+// is made transient for it as it is shown (before it is mapped, when the
+// window manager reads it). A click in the main window then no longer hides
+// a modeless dialog behind it, out of reach of the mouse and of Escape.
+class Dialogs_Above_Main : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() != QEvent::Show) return false;
+    auto* v = dynamic_cast<Dialog_View*>(o);
+    if (v == nullptr || v->role() != View_Role::Window || v->windowHandle() == nullptr) return false;
+    auto it = frames().find(Main_Window);
+    if (it == frames().end() || it->second.isNull() || !it->second->isVisible()) return false;
+    QWindow* main = it->second->windowHandle();
+    if (main != nullptr && v->windowHandle() != main && v->windowHandle()->transientParent() != main)
+      v->windowHandle()->setTransientParent(main);
+    return false;
+  }
+};
+
 bool anything_on_screen() {
   if (!kit().windows.empty()) return true;
   for (const auto& [id, d] : kit().dialogs)
@@ -782,6 +805,7 @@ void start_qt(int& argc, char** argv, const Qt_Options& options) {
     QApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     app = new QApplication(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
+    app->installEventFilter(new Dialogs_Above_Main(app));
     // The keyboard focus entering a dialog's field is the kit's focus move
     // (grids report their cells themselves).
     QObject::connect(app, &QApplication::focusChanged, app, [](QWidget*, QWidget* now) {

@@ -33,6 +33,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
+#include <QWindow>
 #include <cairo.h>
 #include <chrono>
 #include <cstring>
@@ -238,6 +239,31 @@ TEST_F(Qt_Backend, APersonsResizeIsKeptByLaterShowings) {
   ASSERT_NE(lower, nullptr);
   EXPECT_EQ(lower->geometry().bottom(), settled.height() - 1);
   EXPECT_GT(lower->height(), settled.height() / 2);
+}
+
+// A dialog in a window of its own is transient for the main window, so
+// that a window manager keeps it above the main window when a person clicks
+// there (a modeless dialog used to fall behind it, out of reach).
+TEST_F(Qt_Backend, ADialogOfItsOwnStaysAboveTheMainWindow) {
+  open_window(300, 200);
+  ASSERT_TRUE(guikit::dialog_load(500));
+  ASSERT_TRUE(guikit::dialog_show(guikit::Dialog_Mode::Modeless));
+  guikit_qt::show_model();
+  QWidget* d = guikit_qt::dialog_widget(500);
+  QWidget* frame = guikit_qt::window_widget(guikit::Main_Window);
+  ASSERT_NE(d, nullptr);
+  ASSERT_NE(frame, nullptr);
+  ASSERT_TRUE(d->isWindow());
+  ASSERT_NE(d->windowHandle(), nullptr);
+  EXPECT_EQ(d->windowHandle()->transientParent(), frame->windowHandle());
+  // Shown again after a hide: still above it.
+  guikit::dialog_select(500);
+  guikit::dialog_hide();
+  guikit_qt::show_model();
+  guikit::dialog_select(500);
+  ASSERT_TRUE(guikit::dialog_show(guikit::Dialog_Mode::Modeless));
+  guikit_qt::show_model();
+  EXPECT_EQ(guikit_qt::dialog_widget(500)->windowHandle()->transientParent(), frame->windowHandle());
 }
 
 // The resources' accelerators, typed anywhere in the main window, send
