@@ -3,6 +3,7 @@
 #include <string>
 
 #include "fourier/density_file.h"
+#include "fourier/main_program.h"
 #include "fourier/map_atoms.h"
 #include "fourier/map_contours.h"
 #include "fourier/map_isosurface.h"
@@ -27,9 +28,10 @@ namespace {
 
 constexpr std::array<int, 8> Kept_Items = {Menu_Edit, Menu_Plot,  Menu_Save,         Menu_Print_File,
                                            Menu_Fourier_Program, Menu_File, Menu_Calculations, Menu_Help};
-// The main menu's popups: none of their commands runs while the map window
-// is up, so they are greyed then and given back their states after it.
-constexpr std::array<int, 4> Main_Popups = {Menu_File, Menu_Edit, Menu_Calculations, Menu_Help};
+// The main menu's popups and Plot: none of their commands runs while the map
+// window is up, so they are greyed then and given back their states after
+// it. Quit stays live: it leaves the map window and ends the program.
+constexpr std::array<int, 5> Main_Popups = {Menu_File, Menu_Edit, Menu_Calculations, Menu_Plot, Menu_Help};
 constexpr std::array<int, 4> Mode_Items = {Cmd_Contour, Cmd_Filled, Cmd_Contour_3D, Cmd_Isosurface};
 
 // The items' states as the view's flags have them: the toolbars are loaded
@@ -161,6 +163,10 @@ bool Run_Map_Command(int command) {
       Toggle_Map_Atoms();
       break;
     case Cmd_Exit_Map: leave_map_window(); return false;
+    case Menu_Quit:
+      leave_map_window();
+      Exit_Sequence();
+      return false;
     case Cmd_View_Axis:
       Cycle_View_Axis();
       Draw_Map_Contours();

@@ -134,7 +134,8 @@ void Save_Menu_States();
 void Restore_Menu_States();
 // The map window, until the user leaves it.
 void Show_Density_Map();
-// One command of the map window; false when the window is left.
+// One command of the map window; false when the window is left (Quit of the
+// main menu leaves it and runs the exit sequence).
 bool Run_Map_Command(int command);
 // A new View_Bitmap of the window's size (the old one freed).
 void Take_View_Bitmap();

@@ -2,7 +2,9 @@
 
 #include <GL/gl.h>
 
+#include <cctype>
 #include <cmath>
+#include <string>
 
 #include "library/core/views.h"
 #include "library/math/array_utilities.h"
@@ -252,7 +254,15 @@ bool Find_Atoms_By_Label(std::string_view label, std::vector<Scene_Atom>& found)
 bool Find_Atoms_By_Species(std::string_view species, std::vector<Scene_Atom>& found) {
   runtime::Fixed_Text<2> s;
   s = species;
-  return find_atoms([&](const Scene_Atom& a) { return a.Species.view() == s.view(); }, found);
+  // An element symbol in either case: a structure file may write "NA" where
+  // a person types "Na" (no two elements differ only by case).
+  const auto upper = [](std::string_view t) {
+    std::string u(t);
+    for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return u;
+  };
+  const std::string want = upper(s.view());
+  return find_atoms([&](const Scene_Atom& a) { return upper(a.Species.view()) == want; }, found);
 }
 
 void Set_Atoms_NoDisplay(bool hide) {

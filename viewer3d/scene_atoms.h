@@ -81,7 +81,8 @@ void Add_Scene_Atom(std::string_view label, std::string_view species, const Vec3
 // Nothing for a position outside 1 .. count.
 void Delete_Scene_Atom(int n);
 // Copies of every atom of that label (10 characters, case-sensitive) or
-// species (2 characters), in list order; true when there is at least one.
+// species (2 characters, either case: "Na" finds "NA"), in list order; true
+// when there is at least one.
 bool Find_Atoms_By_Label(std::string_view label, std::vector<Scene_Atom>& found);
 bool Find_Atoms_By_Species(std::string_view species, std::vector<Scene_Atom>& found);
 void Set_Atoms_NoDisplay(bool hide);

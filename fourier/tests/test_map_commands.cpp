@@ -44,9 +44,11 @@ TEST_F(MapCommands, EnteringTwiceKeepsTheViewButNotTheBackground) {
        "toolbar 0 40002\nanswer-colour 0 0 255\n"
        // the main menu greyed while the map is shown
        "expect-menu 40001 greyed\nexpect-menu 40011 greyed\nexpect-menu 40021 greyed\nexpect-menu 40023 greyed\n"
+       "expect-menu 40022 greyed\nexpect-menu 40024 enabled\n"
        "toolbar 0 40033\n");
   EXPECT_TRUE(gk::menu_enabled(fr::Menu_File));
   EXPECT_TRUE(gk::menu_enabled(fr::Menu_Help));
+  EXPECT_TRUE(gk::menu_enabled(fr::Menu_Plot));
   EXPECT_EQ(v.Draw_Mode, 2);
   EXPECT_EQ(v.View_Axis, 2);
   EXPECT_EQ(v.Layer_Index[0], 3);
@@ -62,6 +64,18 @@ TEST_F(MapCommands, EnteringTwiceKeepsTheViewButNotTheBackground) {
   EXPECT_EQ(v.Background_Colour, 0);
   EXPECT_EQ(fr::Palette[0], 0);
   EXPECT_EQ(fr::Palette[120], 0xFFFFFF);
+  passed();
+}
+
+// Quit of the main menu while the map is shown leaves the map window and
+// runs the exit sequence, with its question about changed settings.
+TEST_F(MapCommands, QuitFromTheMapWindowEndsTheProgram) {
+  load_rutile();
+  fr::Settings_Modified = true;
+  show("command 40024\nanswer-box no\n");
+  EXPECT_TRUE(fr::Program_Ending);
+  EXPECT_FALSE(gk::window_exists(gk::Main_Window));
+  EXPECT_TRUE(box_has("Do you want to save the present settings?"));
   passed();
 }
 

@@ -57,6 +57,7 @@ void make_target(Target& t, int w, int h);
 struct Editor {
   bool open = false;
   bool editable = true;
+  bool wrapped = false;  // long lines wrapped at the pane's width
   std::string file;
   std::string text;
 };

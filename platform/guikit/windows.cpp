@@ -239,6 +239,7 @@ bool editor_open(std::string_view file, Editor_Mode mode) {
   Editor e;
   e.open = true;
   e.editable = mode == Editor_Mode::Editable;
+  e.wrapped = mode == Editor_Mode::Listing;
   e.file = std::string(file);
   if (!file.empty()) {
     std::ifstream f(e.file, std::ios::binary);

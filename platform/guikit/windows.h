@@ -10,7 +10,9 @@
 namespace qv::guikit {
 
 enum class Split { Left_Right, Top_Bottom };
-enum class Editor_Mode { Editable, Read_Only };
+// Listing: read-only, and a line longer than the pane's width goes on below
+// (wrapped at the width) instead of running off to the right.
+enum class Editor_Mode { Editable, Read_Only, Listing };
 
 // The main window (handle 0), with the menu of a resource number (0 for
 // none). A size of 0 takes two thirds of the screen.

@@ -25,6 +25,7 @@
 #include <QTimer>
 #include <QVariant>
 #include <QWheelEvent>
+#include <QWindow>
 #include <QToolBar>
 #include <algorithm>
 #include <cmath>
@@ -126,6 +127,8 @@ class Pane : public QWidget {
         shown_.clear();
       }
       if (editor_->isReadOnly() == v.editor.editable) editor_->setReadOnly(!v.editor.editable);
+      const auto wrap = v.editor.wrapped ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap;
+      if (editor_->lineWrapMode() != wrap) editor_->setLineWrapMode(wrap);
       if (editor_->geometry() != rect()) editor_->setGeometry(rect());
       if (!editor_->isVisible()) editor_->show();
       show_text(v.editor.text);
@@ -331,7 +334,10 @@ class Frame : public QMainWindow {
       toolbar_fitted_ = toolbar_shape_[0];
       fit.setWidth(std::max(fit.width(), toolbars_[0]->sizeHint().width() - left));
     }
-    fit = fit.boundedTo(most).expandedTo(QSize(1, 1));
+    // The size on screen (a person's resizing, or one settled before) is
+    // kept: only what the model asks beyond it is bounded by the free area.
+    const bool as_shown = !first && client_->size() == want;
+    fit = fit.boundedTo(as_shown ? most.expandedTo(want) : most).expandedTo(QSize(1, 1));
     if (fit != want) {
       if (acting())
         act(guikit::detail::user_resize(handle_, fit.width(), fit.height()));
@@ -339,9 +345,14 @@ class Frame : public QMainWindow {
         guikit::detail::resize_window(w, fit.width(), fit.height());
       want = QSize(w.width, w.height);
       client_->sync(w);
-      client_->resize(want);
-      if (first) adjustSize();
-      else resize(size() + (want - client_->size()));
+      if (first) {
+        client_->resize(want);
+        adjustSize();
+      } else {
+        // The window takes the change and its layout the client area with it,
+        // so that the bars' share stays what it is.
+        resize(size() + (want - client_->size()));
+      }
     }
     if (first) {
       if (w.ext.x >= 0 && w.ext.y >= 0) move(fit_into(QRect(QPoint(w.ext.x, w.ext.y), size()), room));
@@ -573,6 +584,28 @@ void sync_all() {
   sync_dialogs();
 }
 
+// A dialog in a window of its own stays above the program's main window: it
+// is made transient for it as it is shown (before it is mapped, when the
+// window manager reads it). A click in the main window then no longer hides
+// a modeless dialog behind it, out of reach of the mouse and of Escape.
+class Dialogs_Above_Main : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() != QEvent::Show) return false;
+    auto* v = dynamic_cast<Dialog_View*>(o);
+    if (v == nullptr || v->role() != View_Role::Window || v->windowHandle() == nullptr) return false;
+    auto it = frames().find(Main_Window);
+    if (it == frames().end() || it->second.isNull() || !it->second->isVisible()) return false;
+    QWindow* main = it->second->windowHandle();
+    if (main != nullptr && v->windowHandle() != main && v->windowHandle()->transientParent() != main)
+      v->windowHandle()->setTransientParent(main);
+    return false;
+  }
+};
+
 bool anything_on_screen() {
   if (!kit().windows.empty()) return true;
   for (const auto& [id, d] : kit().dialogs)
@@ -772,6 +805,7 @@ void start_qt(int& argc, char** argv, const Qt_Options& options) {
     QApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     app = new QApplication(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
+    app->installEventFilter(new Dialogs_Above_Main(app));
     // The keyboard focus entering a dialog's field is the kit's focus move
     // (grids report their cells themselves).
     QObject::connect(app, &QApplication::focusChanged, app, [](QWidget*, QWidget* now) {

@@ -287,7 +287,7 @@ void start_up() {
   guikit::open_main_window(Window_Title, size(guikit::screen_width()), size(guikit::screen_height()), Menu_Id);
   guikit::split_main_window(guikit::Split::Left_Right, 0.5);
   guikit::select_window(guikit::Main_Window, Text_Pane);
-  guikit::editor_open("", guikit::Editor_Mode::Read_Only);
+  guikit::editor_open("", guikit::Editor_Mode::Listing);
   Install_Window_Sink(guikit::Main_Window, Text_Pane);
   Install_Sequential_Dialog();
   Install_Live_Plot();

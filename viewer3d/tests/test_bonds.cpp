@@ -137,6 +137,9 @@ TEST(BondSearch, BondsDrawnInTheDefaultBox) {
        "CONN Ti O 1.90 2.00\n",
        14},
       {"CELL 5.64 5.64 5.64 90 90 90\nSPACEG F m -3 m\nATOM Na Na 0 0 0\nATOM Cl Cl 0.5 0.5 0.5\nCONN Na Cl 2.7 2.9\n", 54},
+      // Species as a structure file writes them, symbols as a person types them.
+      {"CELL 5.64 5.64 5.64 90 90 90\nSPACEG F m -3 m\nATOM Na NA 0 0 0\nATOM Cl CL 0.5 0.5 0.5\nCONN Na Cl 2.7 2.9\n", 54},
+      {"CELL 5.64 5.64 5.64 90 90 90\nSPACEG F m -3 m\nATOM Na Na 0 0 0\nATOM Cl Cl 0.5 0.5 0.5\nCONN NA cl 2.7 2.9\n", 54},
   };
   for (const Case& c : cases) {
     read(c.scene);

@@ -33,8 +33,10 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
+#include <QWindow>
 #include <cairo.h>
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -206,6 +208,64 @@ TEST_F(Qt_Backend, MenuResizeAndCloseBecomeMessages) {
   EXPECT_TRUE(guikit::window_exists(guikit::Main_Window));  // the program decides
 }
 
+// A person makes a split window nearly as tall as the screen (taller than
+// the room the kit leaves for a title bar): the size is kept, the model and
+// both panes follow it, and later showings leave it as it is (the client
+// area used to shrink at every showing until it was a pixel high).
+TEST_F(Qt_Backend, APersonsResizeIsKeptByLaterShowings) {
+  open_window(400, 300);
+  guikit::split_main_window(guikit::Split::Top_Bottom, 0.1);
+  guikit_qt::show_model();
+  auto* frame = qobject_cast<QMainWindow*>(guikit_qt::window_widget(guikit::Main_Window));
+  ASSERT_NE(frame, nullptr);
+  const QRect room = frame->screen()->availableGeometry();
+  const int tall = room.height() - 20;
+  frame->resize(500, tall);
+  QTest::qWait(50);
+  guikit_qt::show_model();
+  QWidget* client = frame->centralWidget();
+  const QSize settled = client->size();
+  EXPECT_EQ(frame->height(), tall);
+  for (int i = 0; i < 5; ++i) {
+    QTest::qWait(20);
+    guikit_qt::show_model();
+  }
+  EXPECT_EQ(frame->height(), tall);
+  EXPECT_EQ(client->size(), settled);
+  const guikit::detail::Window* model = guikit::detail::find_window(guikit::Main_Window);
+  ASSERT_NE(model, nullptr);
+  EXPECT_EQ(QSize(model->width, model->height), settled);
+  QWidget* lower = guikit_qt::pane_widget(guikit::Main_Window, 2);
+  ASSERT_NE(lower, nullptr);
+  EXPECT_EQ(lower->geometry().bottom(), settled.height() - 1);
+  EXPECT_GT(lower->height(), settled.height() / 2);
+}
+
+// A dialog in a window of its own is transient for the main window, so
+// that a window manager keeps it above the main window when a person clicks
+// there (a modeless dialog used to fall behind it, out of reach).
+TEST_F(Qt_Backend, ADialogOfItsOwnStaysAboveTheMainWindow) {
+  open_window(300, 200);
+  ASSERT_TRUE(guikit::dialog_load(500));
+  ASSERT_TRUE(guikit::dialog_show(guikit::Dialog_Mode::Modeless));
+  guikit_qt::show_model();
+  QWidget* d = guikit_qt::dialog_widget(500);
+  QWidget* frame = guikit_qt::window_widget(guikit::Main_Window);
+  ASSERT_NE(d, nullptr);
+  ASSERT_NE(frame, nullptr);
+  ASSERT_TRUE(d->isWindow());
+  ASSERT_NE(d->windowHandle(), nullptr);
+  EXPECT_EQ(d->windowHandle()->transientParent(), frame->windowHandle());
+  // Shown again after a hide: still above it.
+  guikit::dialog_select(500);
+  guikit::dialog_hide();
+  guikit_qt::show_model();
+  guikit::dialog_select(500);
+  ASSERT_TRUE(guikit::dialog_show(guikit::Dialog_Mode::Modeless));
+  guikit_qt::show_model();
+  EXPECT_EQ(guikit_qt::dialog_widget(500)->windowHandle()->transientParent(), frame->windowHandle());
+}
+
 // The resources' accelerators, typed anywhere in the main window, send
 // their commands; a greyed item's key sends nothing.
 TEST_F(Qt_Backend, AcceleratorKeysBecomeTheirCommands) {
@@ -241,6 +301,48 @@ TEST_F(Qt_Backend, TheEditorShowsTheTextAsItGrows) {
   guikit::editor_put_text(1, ">");
   guikit_qt::show_model();
   EXPECT_EQ(e->toPlainText(), ">first line\nsecond line\n");
+}
+
+// A listing pane of the refinement window's size on a 1280-pixel screen
+// (0.7 of it, split in half): the end of a long line, the chi2 value, lies
+// inside the pane with nothing to scroll across. A read-only pane that does
+// not wrap shows the same line cut (the reason for the listing mode).
+TEST_F(Qt_Backend, AListingPaneShowsTheEndOfALongLine) {
+  const std::string line =
+      "=> Rp:  3.89     Rwp:  5.16     Rexp:    5.12\n"
+      "   => Global user-weigthed Chi2 (Bragg contrib.):   1.00028    \n"
+      "=> R-Factors:   2.65      4.00     Chi2:  1.01     DW-Stat.:  0.1812   Patt#:  1\n";
+  struct Case {
+    guikit::Editor_Mode mode;
+    bool shown_whole;
+  };
+  for (const Case c : {Case{guikit::Editor_Mode::Listing, true}, Case{guikit::Editor_Mode::Read_Only, false}}) {
+    SCOPED_TRACE(c.shown_whole ? "listing" : "read-only");
+    open_window(896, 560);
+    guikit::split_main_window(guikit::Split::Left_Right, 0.5);
+    guikit::select_window(guikit::Main_Window, 1);
+    ASSERT_TRUE(guikit::editor_open("", c.mode));
+    guikit::editor_append(line);
+    guikit_qt::show_model();
+    QTest::qWait(50);
+    auto* e = qobject_cast<QPlainTextEdit*>(guikit_qt::editor_widget(guikit::Main_Window, 1));
+    ASSERT_NE(e, nullptr);
+    EXPECT_TRUE(e->isReadOnly());
+    EXPECT_LE(e->width(), 448);
+    const QString text = e->toPlainText();
+    const auto shown = [&](const char* end) {
+      QTextCursor at(e->document());
+      at.setPosition(static_cast<int>(text.indexOf(QString::fromLatin1(end)) + std::strlen(end)));
+      const QRect r = e->cursorRect(at);
+      return e->viewport()->rect().contains(r.center());
+    };
+    // The chi2 lines' ends; the longest one runs past a pane that does not wrap.
+    if (c.shown_whole) EXPECT_TRUE(shown("1.00028"));
+    EXPECT_EQ(shown("Patt#:  1"), c.shown_whole);
+    EXPECT_EQ(e->horizontalScrollBar()->maximum() == 0, c.shown_whole);
+    ASSERT_TRUE(guikit::close_main_window());
+    guikit_qt::show_model();
+  }
 }
 
 // A toolbar's buttons show their slices of its bitmap, and a click is the

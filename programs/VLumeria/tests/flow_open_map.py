@@ -5,7 +5,8 @@
 
 File -> Open and the file typed in the chooser show the map window, its
 title naming the map's job and its contour lines drawn; the toolbar's
-exit leaves the map window and Quit ends the program. On disk: a grab
+exit leaves the map window; the map opened again, the main menu's Quit
+ends the program from the map window. On disk: a grab
 of the screen (map.ppm) holds the red-to-yellow contours of the two
 density peaks, about twenty times the pixels of those colours that the
 start screen's toolbar has.
@@ -45,7 +46,12 @@ def main():
         flow.fail("the map's contour lines are not on the screen")
     flow.click(w, *EXIT_MAP)  # the toolbar's "Exit on Graphics part"
     w = flow.find("VLumeria Program")
-    flow.click(w, *QUIT)
+    flow.click(w, *FILE)
+    flow.keys("o")
+    flow.choose_file(os.path.basename(bin_map), "Load Input File")
+    w = flow.find("VLumeria Program: Rutile TiO2.*", settle=1.5)
+    flow.grab(os.path.join(work, "map_menu.png"))
+    flow.click(w, *QUIT)  # the main menu's Quit, with the map shown
     rc = flow.ended()
     if rc != 0:
         flow.fail(f"Quit ended VLumeria with status {rc}")

@@ -31,6 +31,9 @@ def main():
     if "Chi2:" not in out:
         flow.fail("rutile.out holds no chi2")
     w = flow.find("Quorvane Program - rutile")
+    # The window after the run, for review: the listing pane wraps its long
+    # lines, so each chi2 shows whole.
+    flow.grab(os.path.join(work, "after_run.png"))
     if not os.path.getsize(os.path.join(work, "rutile.prf")):
         flow.fail("rutile.prf is empty")
     with open(os.path.join(work, "rutile.pcr"), encoding="latin-1") as f:

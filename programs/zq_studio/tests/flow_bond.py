@@ -6,11 +6,15 @@
 File -> Open and the file typed in the chooser read the rock-salt
 structure; Structure -> Bonds opens the bonds dialog with only "-New bond-"
 listed, where the atoms Na and Cl and the distances 2.5 and 3.0 are typed
-in the fields and OK takes the bond; File -> Save as writes the scene and
-File -> Exit ends the program. On disk: the scene file holds both atoms and
-the bond's CONN line.
+in the fields and OK takes the bond, which is drawn at once (the file writes
+the species NA and CL). The window made taller than the room left for a
+title bar is drawn whole at its new size. The bonds dialog opened again, a
+click in the main window and one back in the dialog, Escape closes it.
+File -> Save as writes the scene and File -> Exit ends the program. On disk:
+the scene file holds both atoms and the bond's CONN line.
 """
 import os
+import subprocess
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests"))
@@ -20,6 +24,24 @@ TITLE = "ZqStudio Ver-2.0"
 # Client pixels of the main window (its menus) and of the bonds dialog.
 FILE, STRUCTURE, BONDS = (20, 8), (72, 8), (87, 117)
 ATOM1, ATOM2, DMIN, DMAX, OK = (176, 336), (176, 364), (175, 393), (175, 422), (138, 500)
+LABEL = (30, 15)  # "Bond definitions:" in the bonds dialog
+
+
+def colour_counts(path):
+    """The screen's pixels of the rock-salt atoms' colours: the sodium's
+    yellow (the bonds' halves at sodium too) and the chlorine's green."""
+    subprocess.run(["import", "-window", "root", "-depth", "8", path], check=True, timeout=30)
+    with open(path, "rb") as f:
+        data = f.read()
+    body = data[data.find(b"\n255\n") + 5:]
+    yellow = green = 0
+    for i in range(0, len(body) - 2, 3):
+        r, g, b = body[i], body[i + 1], body[i + 2]
+        if r > 120 and g > 120 and b < 90 and abs(r - g) < 60:
+            yellow += 1
+        elif g > 150 and r < 100 and b < 100:
+            green += 1
+    return yellow, green
 
 
 def main():
@@ -32,6 +54,7 @@ def main():
     flow.keys("o")
     flow.choose_file(name, "Open ZqStudio files")
     w = flow.find(TITLE, settle=1.0)
+    before = colour_counts(os.path.join(work, "before_bond.ppm"))
     flow.click(w, *STRUCTURE)
     flow.click(w, *BONDS)
     d = flow.find("Bonds...")
@@ -42,6 +65,28 @@ def main():
     flow.keys("Tab")
     flow.click(d, *OK)
     flow.gone("Bonds...")
+    w = flow.find(TITLE, settle=1.0)
+    after = colour_counts(os.path.join(work, "after_bond.ppm"))
+    print(f"yellow and green pixels: {before} before the bond, {after} after")
+    if after[0] < before[0] + 300 or after[1] < before[1] + 300:
+        flow.fail("the bond taken by OK is not drawn")
+    # Taller than the free area leaves room for with a title bar: kept, and
+    # the view drawn whole at its new size.
+    flow.xdotool("windowsize", w, 1000, 790)
+    w = flow.find(TITLE, settle=1.5)
+    grown = colour_counts(os.path.join(work, "grown.ppm"))
+    print(f"yellow and green pixels after the window grew: {grown}")
+    if grown[1] < after[1]:
+        flow.fail("the view is not drawn whole after the window grew")
+    # Escape closes the dialog after a click in the main window and one back
+    # in the dialog.
+    flow.click(w, *STRUCTURE)
+    flow.click(w, *BONDS)
+    d = flow.find("Bonds...")
+    flow.click(w, 100, 400)
+    flow.click(d, *LABEL)
+    flow.keys("Escape")
+    flow.gone("Bonds...", timeout=5)
     w = flow.find(TITLE)
     flow.click(w, *FILE)
     flow.keys("a")

@@ -11,6 +11,7 @@
 
 #include "cmake/child_process_support.h"
 #include "platform/guikit/guikit.h"
+#include "platform/guikit/kit_state.h"
 #include "platform/guikit_session/harness.h"
 #include "platform/runtime/arguments.h"
 #include "platform/runtime/stop.h"
@@ -109,8 +110,12 @@ TEST_F(Shell, MainWindowMenuModeAndEditor) {
   write(dir_ / "work" / "a;b$(touch x).dat", "1 2\n");
   Harness h(wzq2k_resources());
   Mode_Marks marks;
+  bool listing = false;
   run_window_test::sequential_hook() = [&] {
     marks = {guikit::menu_checked(40005), guikit::menu_checked(40006)};
+    // The messages' pane is a listing: read-only, long lines wrapped.
+    const guikit::detail::View* v = guikit::detail::find_view(guikit::Main_Window, 1, false);
+    listing = v != nullptr && v->editor.open && !v->editor.editable && v->editor.wrapped;
   };
   // Mode -> Sequential, then Load (in sequential mode: Run_Sequential with a
   // blank text), then Edit PCR.
@@ -118,6 +123,7 @@ TEST_F(Shell, MainWindowMenuModeAndEditor) {
   EXPECT_EQ(run_main({"a;b$(touch x)"}), 0);
   EXPECT_TRUE(marks.sequential);
   EXPECT_FALSE(marks.normal);
+  EXPECT_TRUE(listing);
   EXPECT_EQ(tables::Sequential_Mode, 1);
   EXPECT_TRUE(h.passed()) << h.report();
   EXPECT_TRUE(transcript_has("window 0 opened \"Quorvane Program\" 896x717")) << h.report();
