@@ -9,6 +9,7 @@
 #include "library/math/lane_math.h"
 #include "library/refinement_codes/refinable_vector.h"
 #include "pdf/pdf_engine/lsq_setup.h"
+#include "pdf/pdf_engine/pair_geometry.h"
 #include "pdf/pdf_engine/pair_histogram.h"
 #include "pdf/pdf_engine/pair_scattering.h"
 #include "pdf/pdf_engine/pdf_model_vector.h"
@@ -152,29 +153,6 @@ inline float unit_form(const float z[3], int k) {
   }
 }
 
-// The atom of the asymmetric unit that generated each cell atom (its label
-// without the 11 characters of the cell suffix), 1-based.
-std::vector<int> cell_atom_parents(const atoms::Atom_Site_List_Type& asym, int nasym,
-                                   const atoms::Atom_Site_List_Type& cellat, int ncell) {
-  std::vector<int> parent(static_cast<std::size_t>(ncell), 0);
-  for (int j = 1; j <= ncell; ++j) {
-    const auto& lab = cellat.Atoms[static_cast<std::size_t>(j - 1)].Label;
-    const int len = lab.trimmed_length();
-    if (len > 11) {
-      std::string name(lab.view().substr(0, static_cast<std::size_t>(len - 11)));
-      name.resize(10, ' ');
-      for (int k = 1; k <= nasym; ++k)
-        if (runtime::Text_Equal(asym.Atoms[static_cast<std::size_t>(k - 1)].Label.view(), name)) {
-          parent[static_cast<std::size_t>(j - 1)] = k;
-          break;
-        }
-    }
-    if (parent[static_cast<std::size_t>(j - 1)] == 0)
-      prd::Stop_With_Message(" The cell atom " + std::string(lab.trimmed()) + " has no parent in the asymmetric unit");
-  }
-  return parent;
-}
-
 void check_multiplicities(const atoms::Atom_Site_List_Type& asym, int nasym, const std::string& where) {
   for (int i = 1; i <= nasym; ++i)
     if (asym.Atoms[static_cast<std::size_t>(i - 1)].Mult < 1)
@@ -264,33 +242,6 @@ bool set_atom_feeds(const atoms::Atom_Site_List_Type& asym, int nasym, bool with
       for (const Feed& f : a.u) carry(f);
     }
   return atoms_refined;
-}
-
-// The width tensor of an anisotropic pair: uu = U_i + U_j and
-// qm = GD N U N GD, so that sigma^2 = u qm u for the unit vector u.
-void pair_width_tensor(const atoms::Atom_Site_Type& ai, const atoms::Atom_Site_Type& aj, const float astar[3],
-                       const float gd[3][3], float qm[3][3], float uu[3][3]) {
-  const float u6[6] = {ai.U[0] + aj.U[0], ai.U[1] + aj.U[1], ai.U[2] + aj.U[2],
-                       ai.U[3] + aj.U[3], ai.U[4] + aj.U[4], ai.U[5] + aj.U[5]};
-  const float u[3][3] = {{u6[0], u6[3], u6[4]}, {u6[3], u6[1], u6[5]}, {u6[4], u6[5], u6[2]}};
-  float us[3][3], t1[3][3];
-  for (int a = 0; a < 3; ++a)
-    for (int b = 0; b < 3; ++b) {
-      uu[a][b] = u[a][b];
-      us[a][b] = astar[a] * astar[b] * u[a][b];
-    }
-  for (int a = 0; a < 3; ++a)
-    for (int b = 0; b < 3; ++b) {
-      float s = 0;
-      for (int l = 0; l < 3; ++l) s += gd[a][l] * us[l][b];
-      t1[a][b] = s;
-    }
-  for (int a = 0; a < 3; ++a)
-    for (int b = 0; b < 3; ++b) {
-      float s = 0;
-      for (int l = 0; l < 3; ++l) s += t1[a][l] * gd[l][b];
-      qm[a][b] = s;
-    }
 }
 
 // The rotation of the operator that generated cell atom j of phase p from
@@ -460,7 +411,7 @@ void check_group(const Phase_Pairs& ph, const std::string& where) {
 // The parents of the cell atoms (after the check of the multiplicities),
 // the supercell, the cells it holds and the metric of the phase.
 void set_phase_metric(Phase_Pairs& ph, const std::string& where) {
-  ph.parent = cell_atom_parents(*ph.asym, ph.nasym, *ph.cellat, ph.ncell);
+  ph.parent = Cell_Atom_Parents(*ph.asym, ph.nasym, *ph.cellat, ph.ncell);
   check_multiplicities(*ph.asym, ph.nasym, where);
   const prd::PDF_Phase_Type& phase = *ph.phase;
   const std::array<int, 3> sc{std::max(phase.supcel[0], 1), std::max(phase.supcel[1], 1), std::max(phase.supcel[2], 1)};
@@ -574,7 +525,7 @@ void sum_phase_pairs(const prd::Pdf_Run_Data_Type& run, const Phase_Pairs& ph, c
       const float w = static_cast<float>(ai.Mult) * ei * aj.Occ * amp;
       const bool iso = iso_i && runtime::Text_Equal(aj.Thermal_Type.view(), "isotr");
       float qm[3][3] = {}, uu[3][3] = {};
-      if (!iso) pair_width_tensor(ai, aj, ph.astar, ph.gd, qm, uu);
+      if (!iso) Pair_Width_Tensor(ai.U, aj.U, ph.astar, ph.gd, qm, uu);
       const float biso2 = (ai.Biso + aj.Biso) * Biso_To_Sigma2;
       const bool sharp_candidate = ph.any_sharp && run.op_index.rows >= j && run.op_index.cols >= p &&
                                    run.op_index(j, p) == 1 && Sharpened_Pair_Table(j, i, p);
