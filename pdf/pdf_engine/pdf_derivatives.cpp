@@ -77,7 +77,8 @@ struct Feed {
 struct Pair_Coefficients {
   std::vector<float> alpha, beta, gamma;
   std::vector<char> mark;
-  std::vector<int> touched;
+  std::vector<int> touched;  // the columns with a coefficient: the first n_touched
+  int n_touched = 0;
   int ncol = 0;
   void reset(int n) {
     ncol = n;
@@ -85,27 +86,28 @@ struct Pair_Coefficients {
     beta = alpha;
     gamma = alpha;
     mark.assign(static_cast<std::size_t>(n + 1), 0);
-    touched.clear();
-    touched.reserve(static_cast<std::size_t>(n + 1));
+    touched.assign(static_cast<std::size_t>(n + 1), 0);
+    n_touched = 0;
   }
-  void add(int c, float a, float b, float g) {
+  [[gnu::always_inline]] void add(int c, float a, float b, float g) {
     if (c < 1 || c > ncol) return;
     const auto k = static_cast<std::size_t>(c);
     if (!mark[k]) {
       mark[k] = 1;
-      touched.push_back(c);
+      touched[static_cast<std::size_t>(n_touched++)] = c;
     }
     alpha[k] += a;
     beta[k] += b;
     gamma[k] += g;
   }
   void clear() {
-    for (int c : touched) {
+    for (int t = 0; t < n_touched; ++t) {
+      const int c = touched[static_cast<std::size_t>(t)];
       const auto k = static_cast<std::size_t>(c);
       mark[k] = 0;
       alpha[k] = beta[k] = gamma[k] = 0.0f;
     }
-    touched.clear();
+    n_touched = 0;
   }
 };
 
@@ -292,7 +294,7 @@ struct Pair_Inputs {
   }
   const float inv_2s2 = sigma2 > 0.0f ? 0.5f / sigma2 : 0.0f;
   // A change dDelta of the pair vector: dd and dsigma2.
-  auto move = [&](const float dd_frac[3], const Feed& f) {
+  auto move = [&](const float dd_frac[3], const Feed& f) __attribute__((always_inline)) {
     const float dd = (y[0] * dd_frac[0] + y[1] * dd_frac[1] + y[2] * dd_frac[2]) / d;
     float e = e_d * dd;
     if (width_geometry) {
@@ -359,7 +361,8 @@ struct Pair_Inputs {
 // (stride rows a column, from row o) takes alpha g T1 + beta g T2 + gamma g.
 [[gnu::always_inline]] inline void spread_pair(Pair_Coefficients& pc, float* S, std::size_t stride, int o, int q0,
                                                int q1, const float* g0, const float* g1, const float* g2) {
-  for (int c : pc.touched) {
+  for (int t = 0; t < pc.n_touched; ++t) {
+    const int c = pc.touched[static_cast<std::size_t>(t)];
     const auto uc = static_cast<std::size_t>(c);
     const float al = pc.alpha[uc], be = pc.beta[uc], gm = pc.gamma[uc];
     float* col = S + (uc - 1) * stride + static_cast<std::size_t>(o);
@@ -471,16 +474,15 @@ struct Pattern_Pairs {
 enum class Windows { Whole_Job, By_Pattern };
 
 template <Windows W>
-[[gnu::always_inline]] inline bool pair_window(float d, float fwhm, const Pattern_Pairs& pk, int& lo, int& hi) {
-  const int nk = pk.nk;
+[[gnu::always_inline]] inline bool pair_window(float d, float fwhm, float rmin, float dr, int nk, int& lo, int& hi) {
   if constexpr (W == Windows::Whole_Job) {
-    lo = clamp_index((d - pk.rmin - 2.15f * fwhm) / pk.dr + 1.0f, nk);
-    hi = clamp_index((d - pk.rmin + 2.15f * fwhm) / pk.dr + 1.0f, nk);
+    lo = clamp_index((d - rmin - 2.15f * fwhm) / dr + 1.0f, nk);
+    hi = clamp_index((d - rmin + 2.15f * fwhm) / dr + 1.0f, nk);
     if (std::isnan(fwhm) || std::isnan(d)) hi = nk;
     ++Gaussian_Count;
     return true;
   } else {
-    const float down = (d - pk.rmin - 2.12f * fwhm) / pk.dr + 1.0f, up = (d - pk.rmin + 2.12f * fwhm) / pk.dr + 1.0f;
+    const float down = (d - rmin - 2.12f * fwhm) / dr + 1.0f, up = (d - rmin + 2.12f * fwhm) / dr + 1.0f;
     lo = 1;
     hi = nk;
     if (std::isnan(down) || std::isnan(up)) return true;
@@ -503,55 +505,74 @@ void sum_phase_pairs(const prd::Pdf_Run_Data_Type& run, const Phase_Pairs& ph, c
   const atoms::Atom_Site_List_Type& asym = *ph.asym;
   const atoms::Atom_Site_List_Type& cellat = *ph.cellat;
   const Pair_Scattering_Type& kinds = *pk.kinds;
-  const float (*am)[3] = ph.am;
-  const float* rp = pk.r;
-  const float qb = pk.qb;
+  // Everything the loops read, in locals: the stores into the sums then
+  // leave them in registers.
+  float am[3][3], gd[3][3], astar[3], fsc[3];
+  for (int a = 0; a < 3; ++a) {
+    for (int b = 0; b < 3; ++b) {
+      am[a][b] = ph.am[a][b];
+      gd[a][b] = ph.gd[a][b];
+    }
+    astar[a] = ph.astar[a];
+    fsc[a] = ph.fsc[a];
+  }
+  const Cell_Feeds cf = pf.cell;
+  const int* const parent = ph.parent.data();
+  const Atom_Feeds* const afeeds = pf.atoms.data();
+  const float* const rp = pk.r;
+  float* const acc = pk.acc;
+  float* const S = pk.S;
+  const prd::Lattice_Translation* const trans = pk.trans;
+  const std::size_t stride = pk.stride;
+  const float qb = pk.qb, l2 = pk.l2, r2 = pk.r2, rmin = pk.rmin, dr = pk.dr;
+  const int nk = pk.nk, nt = pk.nt, o = pk.o;
   const Feed f_qb = pk.f_qb, f_d1 = pf.d1, f_d2 = pf.d2, f_sh = pf.sh;
-  const bool with = pk.with;
+  const bool with = pk.with, any_sharp = ph.any_sharp, exponent = ph.exponent;
+  const float f_sharp = ph.f_sharp;
   const int p = ph.p, mgp = ph.mgp;
-  Peak_Sum peaks(rp, pk.acc);
+  Peak_Sum peaks(rp, acc);
   for (int i = 1; i <= ph.nasym; ++i) {
     const atoms::Atom_Site_Type& ai = asym.Atoms[static_cast<std::size_t>(i - 1)];
     const float v = static_cast<float>(ai.Mult) / static_cast<float>(mgp);
     const float ei = ai.Occ / v;
-    const float xi[3] = {ai.X[0] / ph.fsc[0], ai.X[1] / ph.fsc[1], ai.X[2] / ph.fsc[2]};
+    const float xi[3] = {ai.X[0] / fsc[0], ai.X[1] / fsc[1], ai.X[2] / fsc[2]};
     const bool iso_i = runtime::Text_Equal(ai.Thermal_Type.view(), "isotr");
-    const Atom_Feeds* fi = with && pf.atoms_refined ? &pf.atoms[static_cast<std::size_t>(i - 1)] : nullptr;
+    const Atom_Feeds* fi = with && pf.atoms_refined ? &afeeds[i - 1] : nullptr;
     for (int j = 1; j <= ph.ncell; ++j) {
       const atoms::Atom_Site_Type& aj = cellat.Atoms[static_cast<std::size_t>(j - 1)];
-      const int jj = ph.parent[static_cast<std::size_t>(j - 1)];
+      const int jj = parent[j - 1];
       const int kind = kinds.kind(jj, i);
       const float amp = kinds.amp[static_cast<std::size_t>(kind - 1)];
       const float w = static_cast<float>(ai.Mult) * ei * aj.Occ * amp;
       const bool iso = iso_i && runtime::Text_Equal(aj.Thermal_Type.view(), "isotr");
       float qm[3][3] = {}, uu[3][3] = {};
-      if (!iso) Pair_Width_Tensor(ai.U, aj.U, ph.astar, ph.gd, qm, uu);
+      if (!iso) Pair_Width_Tensor(ai.U, aj.U, astar, gd, qm, uu);
       const float biso2 = (ai.Biso + aj.Biso) * Biso_To_Sigma2;
-      const bool sharp_candidate = ph.any_sharp && run.op_index.rows >= j && run.op_index.cols >= p &&
+      const bool sharp_candidate = any_sharp && run.op_index.rows >= j && run.op_index.cols >= p &&
                                    run.op_index(j, p) == 1 && Sharpened_Pair_Table(j, i, p);
       // The atom jj that generated j, and the rotation of its operator.
-      const Atom_Feeds* fj = fi ? &pf.atoms[static_cast<std::size_t>(jj - 1)] : nullptr;
+      const Atom_Feeds* fj = fi ? &afeeds[jj - 1] : nullptr;
       float rot[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
       float occ_j_per_occ = 0;  // d o_j / d Occ_jj
       if (fj) parent_operator(run, *ph.group, asym, j, p, jj, mgp, rot, occ_j_per_occ);
       const float xj[3] = {aj.X[0], aj.X[1], aj.X[2]};
-      for (int t = 1; t <= pk.nt; ++t) {
-        const prd::Lattice_Translation& tt = pk.trans[t - 1];
+      for (int t = 1; t <= nt; ++t) {
+        const prd::Lattice_Translation& tt = trans[t - 1];
         const float dl[3] = {tt[0] - xi[0] + xj[0], tt[1] - xi[1] + xj[1], tt[2] - xi[2] + xj[2]};
         const float cx = am[0][0] * dl[0] + am[0][1] * dl[1] + am[0][2] * dl[2];
         const float cy = am[1][0] * dl[0] + am[1][1] * dl[1] + am[1][2] * dl[2];
         const float cz = am[2][0] * dl[0] + am[2][1] * dl[1] + am[2][2] * dl[2];
         const float d2 = cx * cx + cy * cy + cz * cz;
-        if (d2 < pk.l2 || d2 > pk.r2) continue;
+        if (d2 < l2 || d2 > r2) continue;
         const float d = std::sqrt(d2);
         const bool sharpened = sharp_candidate && t == 1;
         float s = 1.0f, esh = 0.0f;
         if (sharpened) {
-          if (ph.exponent) {
-            esh = std::exp(-ph.f_sharp * d);
+          if (exponent) {
+            esh = std::exp(-f_sharp * d);
             s = 1.0f - esh;
           } else {
-            s = ph.f_sharp;
+            s = f_sharp;
           }
         }
         float sigma2;
@@ -570,7 +591,7 @@ void sum_phase_pairs(const prd::Pdf_Run_Data_Type& run, const Phase_Pairs& ph, c
         float fwhm = 2.35482f * std::sqrt(s * s * sigma2 * cfac);
         if (phase.rcut > d) fwhm = fwhm * phase.sratio;
         int lo, hi;
-        if (!pair_window<W>(d, fwhm, pk, lo, hi)) continue;
+        if (!pair_window<W>(d, fwhm, rmin, dr, nk, lo, hi)) continue;
         if constexpr (W == Windows::Whole_Job)
           if (!with) {
             peaks.add(lo - 1, hi - 1, d, fwhm, w);
@@ -578,21 +599,21 @@ void sum_phase_pairs(const prd::Pdf_Run_Data_Type& run, const Phase_Pairs& ph, c
           }
         const int q0 = lo - 1, q1 = hi - 1;
         window_body(rp, q0, q1, d, fwhm, g0, g1, g2);
-        for (int q = q0; q <= q1; ++q) pk.acc[q] += w * g0[q];
+        for (int q = q0; q <= q1; ++q) acc[q] += w * g0[q];
         if (!with) continue;
         // The coefficients of this pair by column.
         const float e_d = (2.0f * qb * qb * d + phase.delta1 / d2 + 2.0f * phase.delta2 / (d2 * d)) / (2.0f * cfac) +
-                          (sharpened && ph.exponent && s != 0.0f ? ph.f_sharp * esh / s : 0.0f);
+                          (sharpened && exponent && s != 0.0f ? f_sharp * esh / s : 0.0f);
         if (f_qb.code) pc.add(f_qb.code, w * f_qb.factor * (qb * d2 / cfac), 0, 0);
         if (f_d1.code) pc.add(f_d1.code, w * f_d1.factor * (-1.0f / (2.0f * d * cfac)), 0, 0);
         if (f_d2.code) pc.add(f_d2.code, w * f_d2.factor * (-1.0f / (2.0f * d2 * cfac)), 0, 0);
         if (f_sh.code && sharpened) {
-          const float e = ph.exponent ? (s != 0.0f ? d * esh / s : 0.0f) : (s != 0.0f ? 1.0f / s : 0.0f);
+          const float e = exponent ? (s != 0.0f ? d * esh / s : 0.0f) : (s != 0.0f ? 1.0f / s : 0.0f);
           pc.add(f_sh.code, w * f_sh.factor * e, 0, 0);
         }
-        add_pair_geometry(pc, {ph.gd, ph.astar, ph.fsc, &pf.cell, fi, fj, rot, uu, iso, w, static_cast<float>(ai.Mult),
+        add_pair_geometry(pc, {gd, astar, fsc, &cf, fi, fj, rot, uu, iso, w, static_cast<float>(ai.Mult),
                                v, ei, aj.Occ, amp, occ_j_per_occ, dl, d, d2, sigma2, e_d});
-        spread_pair(pc, pk.S, pk.stride, pk.o, q0, q1, g0, g1, g2);
+        spread_pair(pc, S, stride, o, q0, q1, g0, g1, g2);
       }
     }
   }
@@ -746,13 +767,13 @@ void close_whole_job_phase(const prd::PDF_Pattern_Type& pt, const Phase_Pairs& p
   const std::vector<float>& env = job.envs[ip];
   std::vector<float>& gp = job.gphase[ip];
   gp.resize(job.um, 0.0f);
-  const float xf = phase.xfract;
+  const float xf = phase.xfract, fn = ph.fn;
   for (int q = 0; q < nk; ++q) {
     const auto uq = static_cast<std::size_t>(o + q);
     const float rq = rp[q];
     float gk = 0.0f;
     if (rq != 0.0f) {
-      const float first = job.gacc[uq] / ph.fn / rq;
+      const float first = job.gacc[uq] / fn / rq;
       gk = static_cast<float>(static_cast<double>(first) - Four_Pi * static_cast<double>(phase.number_density) * rq);
     }
     gp[uq] = gk;
@@ -767,7 +788,7 @@ void close_whole_job_phase(const prd::PDF_Pattern_Type& pt, const Phase_Pairs& p
     for (int q = 0; q < nk; ++q) {
       const auto uq = static_cast<std::size_t>(o + q);
       const float rq = rp[q];
-      if (rq != 0.0f) dc[uq] += sk * job.damp[uq] * env[uq] * (sc_col[uq] / ph.fn / rq);
+      if (rq != 0.0f) dc[uq] += sk * job.damp[uq] * env[uq] * (sc_col[uq] / fn / rq);
     }
   }
 }
@@ -1045,12 +1066,13 @@ void pattern_job_phase(const prd::Pdf_Run_Data_Type& run, const prd::PDF_Pattern
 
   const prd::PDF_Phase_Type& phase = *ph.phase;
   const float* rp = pk.r;
+  const float fn = ph.fn;
   std::vector<float>& gp = pj.gphase[ip];
   gp.assign(pj.un, 0.0f);
   for (std::size_t q = 0; q < pj.un; ++q) {
     const float rq = rp[q];
     if (rq == 0.0f) continue;
-    const float first = pj.gacc[q] / ph.fn / rq;
+    const float first = pj.gacc[q] / fn / rq;
     gp[q] = static_cast<float>(static_cast<double>(first) - Four_Pi * static_cast<double>(phase.number_density) * rq);
     pj.gc[q] += phase.xfract * gp[q];
   }
@@ -1065,7 +1087,7 @@ void pattern_job_phase(const prd::Pdf_Run_Data_Type& run, const prd::PDF_Pattern
       const float rq = rp[q];
       float& out = pj.D(q + 1, c);
       const float sum = first_close ? out + sc_col[q] : sc_col[q];
-      const float v = rq != 0.0f ? sk * pj.damp[static_cast<std::size_t>(q)] * (sum / ph.fn / rq) : 0.0f;
+      const float v = rq != 0.0f ? sk * pj.damp[static_cast<std::size_t>(q)] * (sum / fn / rq) : 0.0f;
       out = first_close ? v : out + v;
     }
   }
