@@ -1,6 +1,6 @@
 // What every sum over the pairs of a phase takes from its atoms: the atom
-// of the asymmetric unit behind each cell atom, and the width tensor of a
-// pair of anisotropic atoms.
+// of the asymmetric unit behind each cell atom, the width tensor of a pair
+// of anisotropic atoms and the width of a pair along its vector.
 // Uses: the atom records, the run data's stop.
 #pragma once
 #include <vector>
@@ -42,6 +42,18 @@ inline void Pair_Width_Tensor(const atoms::Tensor6& ui, const atoms::Tensor6& uj
       for (int l = 0; l < 3; ++l) s += t1[a][l] * gd[l][b];
       qm[a][b] = s;
     }
+}
+
+// sigma^2 of a pair along the fractional vector dl of length d: biso2 for
+// two isotropic atoms, else u qm u with u = dl / d.
+[[gnu::always_inline]] inline float Pair_Sigma2(bool iso, float biso2, const float qm[3][3], const float dl[3],
+                                                float d) {
+  if (iso) return biso2;
+  const float u[3] = {dl[0] / d, dl[1] / d, dl[2] / d};
+  float sigma2 = 0;
+  for (int a = 0; a < 3; ++a)
+    for (int b = 0; b < 3; ++b) sigma2 += u[a] * qm[a][b] * u[b];
+  return sigma2;
 }
 
 }  // namespace qv::pdf_engine

@@ -575,15 +575,7 @@ void sum_phase_pairs(const prd::Pdf_Run_Data_Type& run, const Phase_Pairs& ph, c
             s = f_sharp;
           }
         }
-        float sigma2;
-        if (iso) {
-          sigma2 = biso2;
-        } else {
-          const float u[3] = {dl[0] / d, dl[1] / d, dl[2] / d};
-          sigma2 = 0;
-          for (int a = 0; a < 3; ++a)
-            for (int b = 0; b < 3; ++b) sigma2 += u[a] * qm[a][b] * u[b];
-        }
+        const float sigma2 = Pair_Sigma2(iso, biso2, qm, dl, d);
         if (sigma2 < 0.0f) continue;
         const float qd = qb * d;
         const float cfac = 1.0f + qd * qd - phase.delta1 / d - phase.delta2 / (d * d);

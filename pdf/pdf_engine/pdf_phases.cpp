@@ -298,15 +298,7 @@ void Compute_Pdf_Phases(int ipat, int iph, prd::PDF_Pattern_Type& pattern) {
         // The peak rule.
         float s = 1.0f;
         if (sharp_candidate && t == 1) s = exponent ? 1.0f - std::exp(-f_sharp * d) : f_sharp;
-        float sigma2;
-        if (iso) {
-          sigma2 = biso2;
-        } else {
-          const float u[3] = {dl[0] / d, dl[1] / d, dl[2] / d};
-          sigma2 = 0;
-          for (int p = 0; p < 3; ++p)
-            for (int q = 0; q < 3; ++q) sigma2 += u[p] * qm[p][q] * u[q];
-        }
+        const float sigma2 = Pair_Sigma2(iso, biso2, qm, dl, d);
         if (sigma2 < 0.0f) continue;  // NaN goes on, as above
         const float qd = pattern.qbroad * d;
         const float cfac = 1.0f + qd * qd - phase.delta1 / d - phase.delta2 / (d * d);

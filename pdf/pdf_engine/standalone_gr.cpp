@@ -287,16 +287,11 @@ void Update_Pdf_From_Pairs() {
           // The width of the group's first pair, from its two atoms as the
           // main calculation takes it: (B_i + B_j) / 8 pi^2 for two isotropic
           // atoms, else u.GD U* GD.u with U = U_i + U_j and u = Delta / d.
-          float s2 = 0.0f;
-          if (runtime::Text_Equal(ai.Thermal_Type.view(), "isotr") && runtime::Text_Equal(aj.Thermal_Type.view(), "isotr")) {
-            s2 = (ai.Biso + aj.Biso) * 0.012665148f;
-          } else {
-            float qm[3][3];
-            Pair_Width_Tensor(ai.U, aj.U, astar, gd, qm);
-            const float u[3] = {dl[0] / d, dl[1] / d, dl[2] / d};
-            for (int a = 0; a < 3; ++a)
-              for (int b = 0; b < 3; ++b) s2 += u[a] * qm[a][b] * u[b];
-          }
+          const bool iso =
+              runtime::Text_Equal(ai.Thermal_Type.view(), "isotr") && runtime::Text_Equal(aj.Thermal_Type.view(), "isotr");
+          float qm[3][3] = {};
+          if (!iso) Pair_Width_Tensor(ai.U, aj.U, astar, gd, qm);
+          const float s2 = Pair_Sigma2(iso, (ai.Biso + aj.Biso) * 0.012665148f, qm, dl, d);
           const float fac = 1.0f - ph.delta1 / d - ph.delta2 / (d * d) + qb2 * d * d;
           const float sf = s2 * fac;
           if (sf <= 0.0f) continue;  // NaN goes on: it makes NaN points, not a smaller sum
