@@ -97,354 +97,413 @@ std::unique_ptr<T[]> obtain(i64 count) {
   return std::unique_ptr<T[]>(new (std::nothrow) T[static_cast<std::size_t>(count)]);
 }
 
-// The factor passes, with the rotation factors between them.
+// Sweeps of one angle over all blocks, recorded to be run a tile at a time.
+struct Sweep {
+  i64 k0;
+  float c, s;
+};
+
+// The rotation step of a pass: cd = 2 sin^2(theta/2) and sd = sin(theta)
+// for the angle of its span.
+struct Rotation_Step {
+  double cd, sd;
+};
+
+// Factor 2, with its rotation factors; false after the last factor.
 template <bool Unit>
-void Apply_FFT_Factors(Axis_Pass& p, const Access<Unit>& x) {
+bool factor_2_pass(const Access<Unit>& x, i64 nt, i64 jc, i64& kspan, Rotation_Step r) {
   const auto A = [&x](i64 k) -> float& { return x.A(k); };
   const auto B = [&x](i64 k) -> float& { return x.B(k); };
-  const i64 n = p.n, nt = p.ntot, ks = p.nspan;
-  const i64 nn = nt - 1, jc = ks / n;
-  const float c72 = p.c72, s72 = p.s72, s120 = p.s120;
-  // The rotation factors are carried in double: in single precision the
-  // recurrences lose up to 3e-5 of the largest output (n = 61*67).
-  const double radf = p.rad * static_cast<double>(jc) * 0.5;
-  const bool fwd = !p.inverse;
+  const i64 nn = nt - 1;
+  const double cd = r.cd, sd = r.sd;
+  i64 kk = 1;
+  constexpr int sweep_tile = 32;
+  Sweep sweeps[sweep_tile];
+  int n_sweeps = 0;
+  kspan /= 2;
+  i64 k1 = kspan + 2;
+  for (;;) {
+    const i64 k2 = kk + kspan;
+    const float ak = A(k2), bk = B(k2);
+    A(k2) = A(kk) - ak;
+    B(k2) = B(kk) - bk;
+    A(kk) = A(kk) + ak;
+    B(kk) = B(kk) + bk;
+    kk = k2 + kspan;
+    if (kk <= nn) continue;
+    kk -= nn;
+    if (kk <= jc) continue;
+    break;
+  }
+  if (kk > kspan) return false;  // the last factor: no rotation
+  // The rotated butterflies. The paper sweeps every block for one angle
+  // (and its mirror pi - angle) at a time; the control flow below is
+  // the paper's with each sweep recorded instead of done, and the
+  // recorded sweeps are run a tile at a time, block by block: the same
+  // values, one pass over the array per tile.
+  const auto run_sweeps = [&]() {
+    for (i64 block = 0; block < nt; block += 2 * kspan)
+      for (int t = 0; t < n_sweeps; ++t) {
+        const i64 k = sweeps[t].k0 + block, k2 = k + kspan;
+        const float c = sweeps[t].c, s = sweeps[t].s;
+        const float ak = A(k) - A(k2), bk = B(k) - B(k2);
+        A(k) = A(k) + A(k2);
+        B(k) = B(k) + B(k2);
+        A(k2) = c * ak - s * bk;
+        B(k2) = s * ak + c * bk;
+      }
+    n_sweeps = 0;
+  };
+  for (;;) {
+    double c1 = 1.0 - cd, s1 = sd;
+    i64 k2;
+    for (;;) {
+      for (;;) {
+        sweeps[n_sweeps++] = {kk, static_cast<float>(c1), static_cast<float>(s1)};
+        if (n_sweeps == sweep_tile) run_sweeps();
+        kk += nt;  // past the last block
+        k2 = kk - nt;
+        c1 = -c1;
+        kk = k1 - k2;
+        if (kk <= k2) break;
+      }
+      const double ak = c1 - (cd * c1 + sd * s1);
+      s1 = (sd * c1 - cd * s1) + s1;
+      c1 = 2.0 - (ak * ak + s1 * s1);
+      s1 = c1 * s1;
+      c1 = c1 * ak;
+      kk += jc;
+      if (kk >= k2) break;
+    }
+    k1 += 2;
+    kk = (k1 - kspan) / 2 + jc;
+    if (kk > jc + jc) break;
+  }
+  run_sweeps();
+  return true;
+}
+
+// Factor 4 with its rotation factors; false after the last factor.
+template <bool Unit>
+bool factor_4_pass(const Access<Unit>& x, i64 nt, i64 jc, bool fwd, i64& kspan, i64& kspnn, Rotation_Step r) {
+  const auto A = [&x](i64 k) -> float& { return x.A(k); };
+  const auto B = [&x](i64 k) -> float& { return x.B(k); };
+  const double cd = r.cd, sd = r.sd;
+  // The paper's loops run one rotation angle at a time over every block
+  // (kk + kspnn, kk + 2 kspnn, ...); here the angles go in tiles of
+  // `tile`, their rotation factors taken from the same recurrence and
+  // kept on the stack, and each block takes the whole tile: the same
+  // values, in one sweep of the array per tile instead of per angle.
+  // Angles run over kk = 1 + o + a*jc, a < kspan/jc, for each offset
+  // o < jc; the recurrence restarts at every offset.
+  kspnn = kspan;
+  kspan /= 4;
+  constexpr int tile = 32;
+  const i64 n_angles = kspan / jc;
+  for (i64 o = 0; o < jc; ++o) {
+    double c1 = 1.0, s1 = 0.0;
+    for (i64 a0 = 0; a0 < n_angles; a0 += tile) {
+      const int nt_ = static_cast<int>(std::min<i64>(tile, n_angles - a0));
+      float f1[tile], g1[tile], f2[tile], g2[tile], f3[tile], g3[tile];
+      for (int t = 0; t < nt_; ++t) {
+        // cos and sin of one, two and three angles.
+        const double c2 = c1 * c1 - s1 * s1, s2 = 2.0 * c1 * s1;
+        f1[t] = static_cast<float>(c1);
+        g1[t] = static_cast<float>(s1);
+        f2[t] = static_cast<float>(c2);
+        g2[t] = static_cast<float>(s2);
+        f3[t] = static_cast<float>(c2 * c1 - s2 * s1);
+        g3[t] = static_cast<float>(c2 * s1 + s2 * c1);
+        const double c = c1 - (cd * c1 + sd * s1);
+        s1 = (sd * c1 - cd * s1) + s1;
+        c1 = 2.0 - (c * c + s1 * s1);
+        s1 = c1 * s1;
+        c1 = c1 * c;
+      }
+      for (i64 block = 0; block < nt; block += kspnn) {
+        for (int t = 0; t < nt_; ++t) {
+          const i64 k0 = 1 + o + (a0 + t) * jc + block;
+          const i64 k1 = k0 + kspan, k2 = k1 + kspan, k3 = k2 + kspan;
+          float akp = A(k0) + A(k2), akm = A(k0) - A(k2);
+          float ajp = A(k1) + A(k3);
+          const float ajm = A(k1) - A(k3);
+          A(k0) = akp + ajp;
+          ajp = akp - ajp;
+          float bkp = B(k0) + B(k2), bkm = B(k0) - B(k2);
+          float bjp = B(k1) + B(k3);
+          const float bjm = B(k1) - B(k3);
+          B(k0) = bkp + bjp;
+          bjp = bkp - bjp;
+          if (!fwd) {
+            akp = akm - bjm;
+            akm = akm + bjm;
+            bkp = bkm + ajm;
+            bkm = bkm - ajm;
+          } else {
+            akp = akm + bjm;
+            akm = akm - bjm;
+            bkp = bkm - ajm;
+            bkm = bkm + ajm;
+          }
+          if (g1[t] == 0.0f) {
+            A(k1) = akp;
+            B(k1) = bkp;
+            A(k2) = ajp;
+            B(k2) = bjp;
+            A(k3) = akm;
+            B(k3) = bkm;
+          } else {
+            A(k1) = akp * f1[t] - bkp * g1[t];
+            B(k1) = akp * g1[t] + bkp * f1[t];
+            A(k2) = ajp * f2[t] - bjp * g2[t];
+            B(k2) = ajp * g2[t] + bjp * f2[t];
+            A(k3) = akm * f3[t] - bkm * g3[t];
+            B(k3) = akm * g3[t] + bkm * f3[t];
+          }
+        }
+      }
+    }
+  }
+  return kspan != jc;  // false after the last factor
+}
+
+// Factor 3 over the span kspan.
+template <bool Unit>
+void factor_3_pass(const Access<Unit>& x, i64 nn, i64 kspan, float s120) {
+  const auto A = [&x](i64 k) -> float& { return x.A(k); };
+  const auto B = [&x](i64 k) -> float& { return x.B(k); };
+  i64 kk = 1;
+  for (;;) {
+    const i64 k1 = kk + kspan, k2 = k1 + kspan;
+    float ak = A(kk), bk = B(kk);
+    float aj = A(k1) + A(k2), bj = B(k1) + B(k2);
+    A(kk) = ak + aj;
+    B(kk) = bk + bj;
+    ak = -0.5f * aj + ak;
+    bk = -0.5f * bj + bk;
+    aj = (A(k1) - A(k2)) * s120;
+    bj = (B(k1) - B(k2)) * s120;
+    A(k1) = ak - bj;
+    B(k1) = bk + aj;
+    A(k2) = ak + bj;
+    B(k2) = bk - aj;
+    kk = k2 + kspan;
+    if (kk < nn) continue;
+    kk -= nn;
+    if (kk <= kspan) continue;
+    break;
+  }
+}
+
+// Factor 5 over the span kspan.
+template <bool Unit>
+void factor_5_pass(const Access<Unit>& x, i64 nn, i64 kspan, float c72, float s72) {
+  const auto A = [&x](i64 k) -> float& { return x.A(k); };
+  const auto B = [&x](i64 k) -> float& { return x.B(k); };
+  i64 kk = 1;
+  const float c2 = c72 * c72 - s72 * s72, s2 = 2.0f * c72 * s72;
+  for (;;) {
+    const i64 k1 = kk + kspan, k2 = k1 + kspan, k3 = k2 + kspan, k4 = k3 + kspan;
+    const float akp = A(k1) + A(k4), akm = A(k1) - A(k4);
+    const float bkp = B(k1) + B(k4), bkm = B(k1) - B(k4);
+    const float ajp = A(k2) + A(k3), ajm = A(k2) - A(k3);
+    const float bjp = B(k2) + B(k3), bjm = B(k2) - B(k3);
+    const float aa = A(kk), bb = B(kk);
+    A(kk) = aa + akp + ajp;
+    B(kk) = bb + bkp + bjp;
+    float ak = akp * c72 + ajp * c2 + aa, bk = bkp * c72 + bjp * c2 + bb;
+    float aj = akm * s72 + ajm * s2, bj = bkm * s72 + bjm * s2;
+    A(k1) = ak - bj;
+    A(k4) = ak + bj;
+    B(k1) = bk + aj;
+    B(k4) = bk - aj;
+    ak = akp * c2 + ajp * c72 + aa;
+    bk = bkp * c2 + bjp * c72 + bb;
+    aj = akm * s2 - ajm * s72;
+    bj = bkm * s2 - bjm * s72;
+    A(k2) = ak - bj;
+    A(k3) = ak + bj;
+    B(k2) = bk + aj;
+    B(k3) = bk - aj;
+    kk = k4 + kspan;
+    if (kk < nn) continue;
+    kk -= nn;
+    if (kk <= kspan) continue;
+    break;
+  }
+}
+
+// Any other odd factor f over the span kspan (kspnn = f kspan); the tables
+// of cos and sin of 2 pi j / f are made again when f is not the jf of the
+// last such pass.
+template <bool Unit>
+void odd_factor_pass(const Access<Unit>& x, Axis_Pass& p, i64 f, i64 nn, i64 kspan, i64 kspnn, i64& jf) {
+  const auto A = [&x](i64 k) -> float& { return x.A(k); };
+  const auto B = [&x](i64 k) -> float& { return x.B(k); };
   float* at = reinterpret_cast<float*>(p.at.get());  // at(j) = at[2(j-1)], bt(j) = at[2(j-1)+1]
   float* ck = p.ck.get() - 1;
   float* sk = p.sk.get() - 1;
   const auto AT = [at](i64 j) -> float& { return at[2 * (j - 1)]; };
   const auto BT = [at](i64 j) -> float& { return at[2 * (j - 1) + 1]; };
+  i64 kk = 1;
+  if (f != jf) {
+    // Tables of cos(2 pi j/f) and sin(2 pi j/f), the sine with the sign
+    // of the direction. Each entry is evaluated on its own (in double,
+    // then rounded): the paper's rotation recurrence for them loses
+    // about f/2 roundings, 1.5e-5 of the largest output at f = 4093.
+    jf = f;
+    const double step = p.rad / static_cast<double>(f);
+    for (i64 j = 1; j <= f; ++j) {
+      ck[j] = static_cast<float>(std::cos(step * static_cast<double>(j % f)));
+      sk[j] = static_cast<float>(std::sin(step * static_cast<double>(j % f)));
+    }
+  }
+  for (;;) {
+    i64 k1 = kk, k2 = kk + kspnn;
+    const float aa = A(kk), bb = B(kk);
+    float ak = aa, bk = bb;
+    i64 j = 1;
+    k1 += kspan;
+    do {
+      k2 -= kspan;
+      ++j;
+      AT(j) = A(k1) + A(k2);
+      ak = AT(j) + ak;
+      BT(j) = B(k1) + B(k2);
+      bk = BT(j) + bk;
+      ++j;
+      AT(j) = A(k1) - A(k2);
+      BT(j) = B(k1) - B(k2);
+      k1 += kspan;
+    } while (k1 < k2);
+    A(kk) = ak;
+    B(kk) = bk;
+    k1 = kk;
+    k2 = kk + kspnn;
+    j = 1;
+    i64 k;
+    do {
+      k1 += kspan;
+      k2 -= kspan;
+      i64 jj = j;
+      ak = aa;
+      bk = bb;
+      float aj = 0.0f, bj = 0.0f;
+      k = 1;
+      do {
+        ++k;
+        ak = AT(k) * ck[jj] + ak;
+        bk = BT(k) * ck[jj] + bk;
+        ++k;
+        aj = AT(k) * sk[jj] + aj;
+        bj = BT(k) * sk[jj] + bj;
+        jj += j;
+        if (jj > jf) jj -= jf;
+      } while (k < jf);
+      k = jf - j;
+      A(k1) = ak - bj;
+      B(k1) = bk + aj;
+      A(k2) = ak + bj;
+      B(k2) = bk - aj;
+      ++j;
+    } while (j < k);
+    kk += kspnn;
+    if (kk <= nn) continue;
+    kk -= nn;
+    if (kk <= kspan) continue;
+    break;
+  }
+}
 
-  i64 kspan = ks, kspnn = 0, jf = 0;
-  // Sweeps of one angle over all blocks, recorded to be run a tile at a time.
-  struct Sweep {
-    i64 k0;
-    float c, s;
-  };
+// Rotation factors after factors other than 2 and 4: the paper's control
+// flow, each sweep over the blocks recorded and run a tile at a time as for
+// factor 2.
+template <bool Unit>
+void rotation_pass(const Access<Unit>& x, i64 nt, i64 jc, i64 kspan, i64 kspnn, Rotation_Step r) {
+  const auto A = [&x](i64 k) -> float& { return x.A(k); };
+  const auto B = [&x](i64 k) -> float& { return x.B(k); };
+  const double cd = r.cd, sd = r.sd;
+  i64 kk;
   constexpr int sweep_tile = 32;
   Sweep sweeps[sweep_tile];
   int n_sweeps = 0;
+  const auto run_rotations = [&]() {
+    for (i64 block = 0; block < nt; block += kspnn)
+      for (int t = 0; t < n_sweeps; ++t) {
+        const i64 k = sweeps[t].k0 + block;
+        const float c = sweeps[t].c, s = sweeps[t].s;
+        const float ak = A(k);
+        A(k) = c * ak - s * B(k);
+        B(k) = s * ak + c * B(k);
+      }
+    n_sweeps = 0;
+  };
+  kk = jc + 1;
+  for (;;) {
+    double c2 = 1.0 - cd, s1 = sd;
+    for (;;) {
+      const double c1 = c2;
+      double s2 = s1;
+      kk += kspan;
+      for (;;) {
+        sweeps[n_sweeps++] = {kk, static_cast<float>(c2), static_cast<float>(s2)};
+        if (n_sweeps == sweep_tile) run_rotations();
+        kk += nt;  // past the last block
+        const double ak = s1 * s2;
+        s2 = s1 * c2 + c1 * s2;
+        c2 = c1 * c2 - ak;
+        kk = kk - nt + kspan;
+        if (kk > kspnn) break;
+      }
+      c2 = c1 - (cd * c1 + sd * s1);
+      s1 = s1 + (sd * c1 - cd * s1);
+      const double c1n = 2.0 - (c2 * c2 + s1 * s1);
+      s1 = c1n * s1;
+      c2 = c1n * c2;
+      kk = kk - kspnn + jc;
+      if (kk > kspan) break;
+    }
+    kk = kk - kspan + jc + 1;
+    if (kk > jc + jc) break;
+  }
+  run_rotations();
+}
+
+// The factor passes, with the rotation factors between them.
+template <bool Unit>
+void Apply_FFT_Factors(Axis_Pass& p, const Access<Unit>& x) {
+  const i64 n = p.n, nt = p.ntot, ks = p.nspan;
+  const i64 nn = nt - 1, jc = ks / n;
+  // The rotation factors are carried in double: in single precision the
+  // recurrences lose up to 3e-5 of the largest output (n = 61*67).
+  const double radf = p.rad * static_cast<double>(jc) * 0.5;
+  const bool fwd = !p.inverse;
+  i64 kspan = ks, kspnn = 0, jf = 0;
   for (int i = 1; i <= p.m; ++i) {
     double sd = radf / static_cast<double>(kspan);
     const double cd = 2.0 * std::sin(sd) * std::sin(sd);
     sd = std::sin(sd + sd);
-    i64 kk = 1;
+    const Rotation_Step r{cd, sd};
     const i64 f = p.nfac[i];
-
     if (f == 2) {
-      // Factor 2, with its rotation factors.
-      kspan /= 2;
-      i64 k1 = kspan + 2;
-      for (;;) {
-        const i64 k2 = kk + kspan;
-        const float ak = A(k2), bk = B(k2);
-        A(k2) = A(kk) - ak;
-        B(k2) = B(kk) - bk;
-        A(kk) = A(kk) + ak;
-        B(kk) = B(kk) + bk;
-        kk = k2 + kspan;
-        if (kk <= nn) continue;
-        kk -= nn;
-        if (kk <= jc) continue;
-        break;
-      }
-      if (kk > kspan) return;  // the last factor: no rotation
-      // The rotated butterflies. The paper sweeps every block for one angle
-      // (and its mirror pi - angle) at a time; the control flow below is
-      // the paper's with each sweep recorded instead of done, and the
-      // recorded sweeps are run a tile at a time, block by block: the same
-      // values, one pass over the array per tile.
-      const auto run_sweeps = [&]() {
-        for (i64 block = 0; block < nt; block += 2 * kspan)
-          for (int t = 0; t < n_sweeps; ++t) {
-            const i64 k = sweeps[t].k0 + block, k2 = k + kspan;
-            const float c = sweeps[t].c, s = sweeps[t].s;
-            const float ak = A(k) - A(k2), bk = B(k) - B(k2);
-            A(k) = A(k) + A(k2);
-            B(k) = B(k) + B(k2);
-            A(k2) = c * ak - s * bk;
-            B(k2) = s * ak + c * bk;
-          }
-        n_sweeps = 0;
-      };
-      for (;;) {
-        double c1 = 1.0 - cd, s1 = sd;
-        i64 k2;
-        for (;;) {
-          for (;;) {
-            sweeps[n_sweeps++] = {kk, static_cast<float>(c1), static_cast<float>(s1)};
-            if (n_sweeps == sweep_tile) run_sweeps();
-            kk += nt;  // past the last block
-            k2 = kk - nt;
-            c1 = -c1;
-            kk = k1 - k2;
-            if (kk <= k2) break;
-          }
-          const double ak = c1 - (cd * c1 + sd * s1);
-          s1 = (sd * c1 - cd * s1) + s1;
-          c1 = 2.0 - (ak * ak + s1 * s1);
-          s1 = c1 * s1;
-          c1 = c1 * ak;
-          kk += jc;
-          if (kk >= k2) break;
-        }
-        k1 += 2;
-        kk = (k1 - kspan) / 2 + jc;
-        if (kk > jc + jc) break;
-      }
-      run_sweeps();
+      if (!factor_2_pass(x, nt, jc, kspan, r)) return;
       continue;
     }
-
     if (f == 4) {
-      // The paper's loops run one rotation angle at a time over every block
-      // (kk + kspnn, kk + 2 kspnn, ...); here the angles go in tiles of
-      // `tile`, their rotation factors taken from the same recurrence and
-      // kept on the stack, and each block takes the whole tile: the same
-      // values, in one sweep of the array per tile instead of per angle.
-      // Angles run over kk = 1 + o + a*jc, a < kspan/jc, for each offset
-      // o < jc; the recurrence restarts at every offset.
-      kspnn = kspan;
-      kspan /= 4;
-      constexpr int tile = 32;
-      const i64 n_angles = kspan / jc;
-      for (i64 o = 0; o < jc; ++o) {
-        double c1 = 1.0, s1 = 0.0;
-        for (i64 a0 = 0; a0 < n_angles; a0 += tile) {
-          const int nt_ = static_cast<int>(std::min<i64>(tile, n_angles - a0));
-          float f1[tile], g1[tile], f2[tile], g2[tile], f3[tile], g3[tile];
-          for (int t = 0; t < nt_; ++t) {
-            // cos and sin of one, two and three angles.
-            const double c2 = c1 * c1 - s1 * s1, s2 = 2.0 * c1 * s1;
-            f1[t] = static_cast<float>(c1);
-            g1[t] = static_cast<float>(s1);
-            f2[t] = static_cast<float>(c2);
-            g2[t] = static_cast<float>(s2);
-            f3[t] = static_cast<float>(c2 * c1 - s2 * s1);
-            g3[t] = static_cast<float>(c2 * s1 + s2 * c1);
-            const double c = c1 - (cd * c1 + sd * s1);
-            s1 = (sd * c1 - cd * s1) + s1;
-            c1 = 2.0 - (c * c + s1 * s1);
-            s1 = c1 * s1;
-            c1 = c1 * c;
-          }
-          for (i64 block = 0; block < nt; block += kspnn) {
-            for (int t = 0; t < nt_; ++t) {
-              const i64 k0 = 1 + o + (a0 + t) * jc + block;
-              const i64 k1 = k0 + kspan, k2 = k1 + kspan, k3 = k2 + kspan;
-              float akp = A(k0) + A(k2), akm = A(k0) - A(k2);
-              float ajp = A(k1) + A(k3);
-              const float ajm = A(k1) - A(k3);
-              A(k0) = akp + ajp;
-              ajp = akp - ajp;
-              float bkp = B(k0) + B(k2), bkm = B(k0) - B(k2);
-              float bjp = B(k1) + B(k3);
-              const float bjm = B(k1) - B(k3);
-              B(k0) = bkp + bjp;
-              bjp = bkp - bjp;
-              if (!fwd) {
-                akp = akm - bjm;
-                akm = akm + bjm;
-                bkp = bkm + ajm;
-                bkm = bkm - ajm;
-              } else {
-                akp = akm + bjm;
-                akm = akm - bjm;
-                bkp = bkm - ajm;
-                bkm = bkm + ajm;
-              }
-              if (g1[t] == 0.0f) {
-                A(k1) = akp;
-                B(k1) = bkp;
-                A(k2) = ajp;
-                B(k2) = bjp;
-                A(k3) = akm;
-                B(k3) = bkm;
-              } else {
-                A(k1) = akp * f1[t] - bkp * g1[t];
-                B(k1) = akp * g1[t] + bkp * f1[t];
-                A(k2) = ajp * f2[t] - bjp * g2[t];
-                B(k2) = ajp * g2[t] + bjp * f2[t];
-                A(k3) = akm * f3[t] - bkm * g3[t];
-                B(k3) = akm * g3[t] + bkm * f3[t];
-              }
-            }
-          }
-        }
-      }
-      if (kspan == jc) return;  // the last factor
+      if (!factor_4_pass(x, nt, jc, fwd, kspan, kspnn, r)) return;
       continue;
     }
-
     // Odd factors: 3, 5 and the general kernel.
     kspnn = kspan;
     kspan /= f;
-    if (f == 3) {
-      for (;;) {
-        const i64 k1 = kk + kspan, k2 = k1 + kspan;
-        float ak = A(kk), bk = B(kk);
-        float aj = A(k1) + A(k2), bj = B(k1) + B(k2);
-        A(kk) = ak + aj;
-        B(kk) = bk + bj;
-        ak = -0.5f * aj + ak;
-        bk = -0.5f * bj + bk;
-        aj = (A(k1) - A(k2)) * s120;
-        bj = (B(k1) - B(k2)) * s120;
-        A(k1) = ak - bj;
-        B(k1) = bk + aj;
-        A(k2) = ak + bj;
-        B(k2) = bk - aj;
-        kk = k2 + kspan;
-        if (kk < nn) continue;
-        kk -= nn;
-        if (kk <= kspan) continue;
-        break;
-      }
-    } else if (f == 5) {
-      const float c2 = c72 * c72 - s72 * s72, s2 = 2.0f * c72 * s72;
-      for (;;) {
-        const i64 k1 = kk + kspan, k2 = k1 + kspan, k3 = k2 + kspan, k4 = k3 + kspan;
-        const float akp = A(k1) + A(k4), akm = A(k1) - A(k4);
-        const float bkp = B(k1) + B(k4), bkm = B(k1) - B(k4);
-        const float ajp = A(k2) + A(k3), ajm = A(k2) - A(k3);
-        const float bjp = B(k2) + B(k3), bjm = B(k2) - B(k3);
-        const float aa = A(kk), bb = B(kk);
-        A(kk) = aa + akp + ajp;
-        B(kk) = bb + bkp + bjp;
-        float ak = akp * c72 + ajp * c2 + aa, bk = bkp * c72 + bjp * c2 + bb;
-        float aj = akm * s72 + ajm * s2, bj = bkm * s72 + bjm * s2;
-        A(k1) = ak - bj;
-        A(k4) = ak + bj;
-        B(k1) = bk + aj;
-        B(k4) = bk - aj;
-        ak = akp * c2 + ajp * c72 + aa;
-        bk = bkp * c2 + bjp * c72 + bb;
-        aj = akm * s2 - ajm * s72;
-        bj = bkm * s2 - bjm * s72;
-        A(k2) = ak - bj;
-        A(k3) = ak + bj;
-        B(k2) = bk + aj;
-        B(k3) = bk - aj;
-        kk = k4 + kspan;
-        if (kk < nn) continue;
-        kk -= nn;
-        if (kk <= kspan) continue;
-        break;
-      }
-    } else {
-      if (f != jf) {
-        // Tables of cos(2 pi j/f) and sin(2 pi j/f), the sine with the sign
-        // of the direction. Each entry is evaluated on its own (in double,
-        // then rounded): the paper's rotation recurrence for them loses
-        // about f/2 roundings, 1.5e-5 of the largest output at f = 4093.
-        jf = f;
-        const double step = p.rad / static_cast<double>(f);
-        for (i64 j = 1; j <= f; ++j) {
-          ck[j] = static_cast<float>(std::cos(step * static_cast<double>(j % f)));
-          sk[j] = static_cast<float>(std::sin(step * static_cast<double>(j % f)));
-        }
-      }
-      for (;;) {
-        i64 k1 = kk, k2 = kk + kspnn;
-        const float aa = A(kk), bb = B(kk);
-        float ak = aa, bk = bb;
-        i64 j = 1;
-        k1 += kspan;
-        do {
-          k2 -= kspan;
-          ++j;
-          AT(j) = A(k1) + A(k2);
-          ak = AT(j) + ak;
-          BT(j) = B(k1) + B(k2);
-          bk = BT(j) + bk;
-          ++j;
-          AT(j) = A(k1) - A(k2);
-          BT(j) = B(k1) - B(k2);
-          k1 += kspan;
-        } while (k1 < k2);
-        A(kk) = ak;
-        B(kk) = bk;
-        k1 = kk;
-        k2 = kk + kspnn;
-        j = 1;
-        i64 k;
-        do {
-          k1 += kspan;
-          k2 -= kspan;
-          i64 jj = j;
-          ak = aa;
-          bk = bb;
-          float aj = 0.0f, bj = 0.0f;
-          k = 1;
-          do {
-            ++k;
-            ak = AT(k) * ck[jj] + ak;
-            bk = BT(k) * ck[jj] + bk;
-            ++k;
-            aj = AT(k) * sk[jj] + aj;
-            bj = BT(k) * sk[jj] + bj;
-            jj += j;
-            if (jj > jf) jj -= jf;
-          } while (k < jf);
-          k = jf - j;
-          A(k1) = ak - bj;
-          B(k1) = bk + aj;
-          A(k2) = ak + bj;
-          B(k2) = bk - aj;
-          ++j;
-        } while (j < k);
-        kk += kspnn;
-        if (kk <= nn) continue;
-        kk -= nn;
-        if (kk <= kspan) continue;
-        break;
-      }
-    }
-
-    // Rotation factors after factors other than 2 and 4: the paper's
-    // control flow, each sweep over the blocks recorded and run a tile at a
-    // time as for factor 2.
+    if (f == 3)
+      factor_3_pass(x, nn, kspan, p.s120);
+    else if (f == 5)
+      factor_5_pass(x, nn, kspan, p.c72, p.s72);
+    else
+      odd_factor_pass(x, p, f, nn, kspan, kspnn, jf);
     if (i == p.m) return;
-    const auto run_rotations = [&]() {
-      for (i64 block = 0; block < nt; block += kspnn)
-        for (int t = 0; t < n_sweeps; ++t) {
-          const i64 k = sweeps[t].k0 + block;
-          const float c = sweeps[t].c, s = sweeps[t].s;
-          const float ak = A(k);
-          A(k) = c * ak - s * B(k);
-          B(k) = s * ak + c * B(k);
-        }
-      n_sweeps = 0;
-    };
-    kk = jc + 1;
-    for (;;) {
-      double c2 = 1.0 - cd, s1 = sd;
-      for (;;) {
-        const double c1 = c2;
-        double s2 = s1;
-        kk += kspan;
-        for (;;) {
-          sweeps[n_sweeps++] = {kk, static_cast<float>(c2), static_cast<float>(s2)};
-          if (n_sweeps == sweep_tile) run_rotations();
-          kk += nt;  // past the last block
-          const double ak = s1 * s2;
-          s2 = s1 * c2 + c1 * s2;
-          c2 = c1 * c2 - ak;
-          kk = kk - nt + kspan;
-          if (kk > kspnn) break;
-        }
-        c2 = c1 - (cd * c1 + sd * s1);
-        s1 = s1 + (sd * c1 - cd * s1);
-        const double c1n = 2.0 - (c2 * c2 + s1 * s1);
-        s1 = c1n * s1;
-        c2 = c1n * c2;
-        kk = kk - kspnn + jc;
-        if (kk > kspan) break;
-      }
-      kk = kk - kspan + jc + 1;
-      if (kk > jc + jc) break;
-    }
-    run_rotations();
+    rotation_pass(x, nt, jc, kspan, kspnn, r);
   }
 }
 

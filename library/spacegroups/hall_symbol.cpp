@@ -210,6 +210,288 @@ bool in_table(const Seitz* table, int n, const Seitz& p, int lattice) {
   return false;
 }
 
+// A generator as read: its Seitz form, the index of its order and its axis.
+struct Generator {
+  Seitz g;
+  int order_index = 0;
+  int axis = Axis_None;
+};
+
+// The reading of one symbol: the symbol without its outer blanks (`shown`,
+// as written, for the messages) and in upper case (`text`), positions
+// counting from 1; the centre and the generators read so far.
+struct Hall_Reading {
+  std::string_view shown;
+  std::string text;
+  int length = 0;
+  int& centring_code;
+  math3d::Vector3<float>& centre;
+  int& n_generators;
+  int letter_pos = 1;
+  int end = 0;
+  int centre_pos = 0;              // position of an explicit "-1", 0 when none
+  std::array<int, 3> inversion{};  // translation of the centre, twelfths
+  Generator gens[Max_Generators];
+
+  Hall_Reading(int& cc, math3d::Vector3<float>& c, int& ng) : centring_code(cc), centre(c), n_generators(ng) {}
+  char at(int p) const { return p >= 1 && p <= length ? text[static_cast<std::size_t>(p - 1)] : ' '; }
+
+  // The centre of (-1, t), t in twelfths reduced into 0..11.
+  void place_centre(const std::array<int, 3>& t) {
+    if (t[0] == 0 && t[1] == 0 && t[2] == 0) {
+      centring_code = 2;
+      centre = {0.0f, 0.0f, 0.0f};
+    } else {
+      centring_code = 0;
+      for (int k = 0; k < 3; ++k) centre[static_cast<std::size_t>(k)] = static_cast<float>(t[static_cast<std::size_t>(k)]) / 24.0f;
+    }
+  }
+  void read_centring();
+  void apply_shift(int open);
+  bool read_operator(int s, int e);
+  bool read_generators();
+};
+
+// Centring: a leading "-", or an explicit centre "-1..." (its last
+// occurrence before any "("), after which nothing is a generator.
+void Hall_Reading::read_centring() {
+  letter_pos = 1;
+  end = length;
+  if (at(1) == '-') {
+    centring_code = 2;
+    letter_pos = 2;
+    return;
+  }
+  const std::size_t paren = text.find('(');
+  const std::string_view head = std::string_view(text).substr(0, paren);
+  const std::size_t m = head.rfind("-1");
+  if (m == std::string_view::npos) return;
+  const int p = static_cast<int>(m) + 1;
+  std::array<int, 3> t{};
+  for (int q = p + 2; q <= length; ++q)
+    for (const Hall_Translation_Letter& l : Hall_Translation_Letters)
+      if (at(q) == l.Letter)
+        for (int k = 0; k < 3; ++k)
+          t[static_cast<std::size_t>(k)] = twelfths::mod12(t[static_cast<std::size_t>(k)] + l.Twelfths[static_cast<std::size_t>(k)]);
+  place_centre(t);
+  inversion = t;
+  centre_pos = p;
+  end = p - 2;
+}
+
+// Origin shift in twelfths from the "(" at position `open`: up to three
+// components, the last character of the symbol (the closing ")") not read.
+// Every generator read so far becomes V G V^-1, and so does the centre:
+// (-1, t) becomes (-1, t + 2v).
+void Hall_Reading::apply_shift(int open) {
+  std::array<int, 3> v{};
+  int comp = 0;
+  int sign = 1;
+  for (int q = open + 1; q <= length - 1; ++q) {
+    const char c = at(q);
+    if (c == ' ') continue;
+    if (c == '-') {
+      sign = -1;
+      continue;
+    }
+    if (comp < 3 && c >= '1' && c <= '5') {
+      v[static_cast<std::size_t>(comp)] = sign * (c - '0');
+      sign = 1;
+    }
+    ++comp;
+  }
+  for (int k = 0; k < n_generators; ++k) {
+    Seitz& g = gens[k].g;
+    for (int i = 0; i < 3; ++i) {
+      int rv = 0;
+      for (int j = 0; j < 3; ++j) rv += g.r[i][j] * v[static_cast<std::size_t>(j)];
+      g.t[static_cast<std::size_t>(i)] += v[static_cast<std::size_t>(i)] - rv;
+    }
+  }
+  if (centring_code != 1) {
+    std::array<int, 3> t{};
+    for (int k = 0; k < 3; ++k)
+      t[static_cast<std::size_t>(k)] = twelfths::mod12(inversion[static_cast<std::size_t>(k)] + 2 * v[static_cast<std::size_t>(k)]);
+    place_centre(t);
+  }
+}
+
+// The operator at positions s..e (no "(" and no blank first): its sign,
+// order, axis and translation, as the next generator. False (with the error
+// set) for an operator that is not one.
+bool Hall_Reading::read_operator(int s, int e) {
+  const std::string_view op = shown.substr(static_cast<std::size_t>(s - 1), static_cast<std::size_t>(e - s + 1));
+  int sign = 1;
+  int d = s;
+  if (at(d) == '-') {
+    sign = -1;
+    ++d;
+  }
+  const std::size_t oi = d <= e ? Order_Digits.find(at(d)) : std::string_view::npos;
+  if (oi == std::string_view::npos) {
+    operator_error(shown, op, "does not start with a rotation order 1, 2, 3, 4 or 6");
+    return false;
+  }
+  if (n_generators == Max_Generators) {
+    operator_error(shown, op, "more than four generators");
+    return false;
+  }
+  const int k = static_cast<int>(oi) + 1;
+  const int order = Orders[k - 1];
+
+  // The axis a character leaves unset takes the default of its position.
+  int axis = n_generators == 0 ? Axis_Z : Axis_None;
+  auto default_axis = [&]() {
+    if (n_generators == 1) {
+      const int first_order = Orders[gens[0].order_index - 1];
+      return static_cast<int>((order == 2 && (first_order == 3 || first_order == 6)) ? Axis_Prime : Axis_X);
+    }
+    if (n_generators == 2) return static_cast<int>(order == 3 ? Axis_Body : Axis_X);
+    return static_cast<int>(Axis_X);
+  };
+  std::array<int, 3> acc{};
+  if (d == e) {
+    if (axis == Axis_None) axis = default_axis();
+  }
+  for (int q = d + 1; q <= e; ++q) {
+    const char c = at(q);
+    const std::size_t ai = Axis_Letters.find(c);
+    if (ai != std::string_view::npos) {
+      axis = static_cast<int>(ai) + 1;
+      continue;
+    }
+    if (axis == Axis_None) axis = default_axis();
+    const std::size_t ti = Letters_And_Screws.find(c);
+    // A character of no meaning in an operator ("4/M" of "P 4/M M M", the
+    // ":" of an extension) would leave another group than meant.
+    if (ti == std::string_view::npos) {
+      operator_error(shown, op, std::string("'") + shown[static_cast<std::size_t>(q - 1)] +
+                                    "' is no axis, translation letter or screw digit");
+      return false;
+    }
+    if (ti < Hall_Translation_Letters.size()) {
+      for (int j = 0; j < 3; ++j)
+        acc[static_cast<std::size_t>(j)] =
+            twelfths::mod12(acc[static_cast<std::size_t>(j)] + Hall_Translation_Letters[ti].Twelfths[static_cast<std::size_t>(j)]);
+      continue;
+    }
+    // A screw digit d: the translation d/n along the axis.
+    if (order != 3 && order != 4 && order != 6) {
+      operator_error(shown, op, "a screw digit needs a rotation of order 3, 4 or 6");
+      return false;
+    }
+    if (axis < Axis_X || axis > Axis_Z) {
+      operator_error(shown, op, "a screw digit needs the axis x, y or z");
+      return false;
+    }
+    const int digit = c - '0';
+    acc = {0, 0, 0};
+    acc[static_cast<std::size_t>(axis - 1)] = order == 6 ? 2 * digit : 12 * digit / order;
+  }
+  math3d::Matrix3<int> rot;
+  const int first_axis = n_generators == 0 ? axis : gens[0].axis;
+  if (!hall_rotation(k, axis, first_axis, rot)) {
+    operator_error(shown, op, "its order and axis are not allowed");
+    return false;
+  }
+  if (sign < 0)
+    for (int i = 1; i <= 3; ++i)
+      for (int j = 1; j <= 3; ++j) rot(i, j) = -rot(i, j);
+  gens[n_generators] = {twelfths::seitz_of(rot, acc), k, axis};
+  ++n_generators;
+  return true;
+}
+
+// The operators after the lattice letter, one blank apart, up to an origin
+// shift; then a shift written after an explicit centre, which moves the
+// generators and the centre alike.
+bool Hall_Reading::read_generators() {
+  n_generators = 0;
+  int s = letter_pos + 2;
+  while (s <= end) {
+    int e = s;
+    while (e < end && at(e + 1) != ' ') ++e;
+    if (at(s) == '(') {
+      apply_shift(s);
+      break;
+    }
+    if (at(s) == ' ') {
+      const std::string_view op = shown.substr(static_cast<std::size_t>(s - 1), static_cast<std::size_t>(e - s + 1));
+      operator_error(shown, op, "starts with a blank (operators are separated by one blank)");
+      return false;
+    }
+    if (!read_operator(s, e)) return false;
+    s = e + 2;
+  }
+  if (centre_pos > 0) {
+    const std::size_t open = text.find('(', static_cast<std::size_t>(centre_pos));
+    if (open != std::string::npos) apply_shift(static_cast<int>(open) + 1);
+  }
+  return true;
+}
+
+// The group table: the identity, then the generators not yet in it (a
+// repeated generator would stand twice in the reduced set), their powers and
+// the products until the table is closed. False (with the error set) when
+// the table overflows.
+bool hall_table(const Generator* gens, int n_generators, int lattice_number, Seitz* table, int& n) {
+  n = 0;
+  table[n++] = twelfths::identity();
+  for (int g = 0; g < n_generators; ++g) {
+    Seitz x = gens[g].g;
+    for (int& v : x.t) v = twelfths::mod12(v);
+    if (in_table(table, n, x, lattice_number)) continue;
+    table[n++] = x;  // at most 1 + 4 entries here
+  }
+
+  // Powers of each generator entry.
+  const int n_gen_entries = n;
+  for (int e = 1; e < n_gen_entries; ++e) {
+    const int order = twelfths::power_order(table[e]);
+    Seitz q = table[e];
+    for (int p = 2; p <= order; ++p) {
+      Seitz next;
+      if (!twelfths::multiply(q, table[e], next)) {
+        lib::Set_Error(Symmetry_Error_State, " Dimension of Table exceeded (I)");
+        return false;
+      }
+      q = next;
+      bool equal = false;
+      for (int j = 0; j < n && !equal; ++j) equal = q == table[j];
+      if (equal) continue;
+      Seitz r = q;
+      if (!reduce_power(lattice_number, r.t)) continue;
+      if (n == Max_Table) {
+        lib::Set_Error(Symmetry_Error_State, " Dimension of Table exceeded (I)");
+        return false;
+      }
+      table[n++] = r;
+    }
+  }
+
+  // Products until the table is closed.
+  for (bool added = true; added;) {
+    added = false;
+    const int m = n;
+    for (int i = 0; i < m; ++i)
+      for (int j = i; j < m; ++j) {
+        Seitz p;
+        if (!twelfths::multiply(table[i], table[j], p)) {
+          lib::Set_Error(Symmetry_Error_State, " Dimension of Table exceeded (II)");
+          return false;
+        }
+        if (in_table(table, n, p, lattice_number)) continue;
+        if (n == Max_Table) {
+          lib::Set_Error(Symmetry_Error_State, " Dimension of Table exceeded (II)");
+          return false;
+        }
+        table[n++] = p;
+        added = true;
+      }
+  }
+  return true;
+}
+
 }  // namespace
 
 void Read_Hall_Symbol(int& family, int& centring_code, int& lattice_number, int& n_ops,
@@ -232,273 +514,33 @@ void Read_Hall_Symbol(int& family, int& centring_code, int& lattice_number, int&
     return;
   }
 
-  // The whole symbol without its outer blanks (`shown`, as written, for the
-  // messages) and in upper case (`text`); positions count from 1.
-  std::string_view shown = runtime::Trim_Right(symbol);
-  while (!shown.empty() && shown.front() == ' ') shown.remove_prefix(1);
-  std::string text(shown);
-  text::Upper_Case_In_Place(text);
-  const int length = static_cast<int>(text.size());
-  auto at = [&](int p) { return p >= 1 && p <= length ? text[static_cast<std::size_t>(p - 1)] : ' '; };
+  Hall_Reading rd(centring_code, centre, n_generators);
+  rd.shown = runtime::Trim_Right(symbol);
+  while (!rd.shown.empty() && rd.shown.front() == ' ') rd.shown.remove_prefix(1);
+  rd.text = std::string(rd.shown);
+  text::Upper_Case_In_Place(rd.text);
+  rd.length = static_cast<int>(rd.text.size());
+  rd.read_centring();
 
-  // The centre of (-1, t), t in twelfths reduced into 0..11.
-  auto place_centre = [&](const std::array<int, 3>& t) {
-    if (t[0] == 0 && t[1] == 0 && t[2] == 0) {
-      centring_code = 2;
-      centre = {0.0f, 0.0f, 0.0f};
-    } else {
-      centring_code = 0;
-      for (int k = 0; k < 3; ++k) centre[static_cast<std::size_t>(k)] = static_cast<float>(t[static_cast<std::size_t>(k)]) / 24.0f;
-    }
-  };
-
-  // Centring: a leading "-", or an explicit centre "-1..." (its last
-  // occurrence before any "("), after which nothing is a generator.
-  int letter_pos = 1;
-  int end = length;
-  int centre_pos = 0;              // position of an explicit "-1", 0 when none
-  std::array<int, 3> inversion{};  // translation of the centre, twelfths
-  if (at(1) == '-') {
-    centring_code = 2;
-    letter_pos = 2;
-  } else {
-    const std::size_t paren = text.find('(');
-    const std::string_view head = std::string_view(text).substr(0, paren);
-    const std::size_t m = head.rfind("-1");
-    if (m != std::string_view::npos) {
-      const int p = static_cast<int>(m) + 1;
-      std::array<int, 3> t{};
-      for (int q = p + 2; q <= length; ++q)
-        for (const Hall_Translation_Letter& l : Hall_Translation_Letters)
-          if (at(q) == l.Letter)
-            for (int k = 0; k < 3; ++k)
-              t[static_cast<std::size_t>(k)] = twelfths::mod12(t[static_cast<std::size_t>(k)] + l.Twelfths[static_cast<std::size_t>(k)]);
-      place_centre(t);
-      inversion = t;
-      centre_pos = p;
-      end = p - 2;
-    }
-  }
-
-  const char letter = at(letter_pos);
+  const char letter = rd.at(rd.letter_pos);
   const std::size_t li = Lattice_Letters.find(letter);
   if (letter == ' ' || li == std::string_view::npos) {
     lib::Set_Error(Symmetry_Error_State, " IBRAVL is Equal Zero");
     return;
   }
   lattice_number = static_cast<int>(li) + 1;
-  if (at(letter_pos + 1) != ' ') {
-    lib::Set_Error(Symmetry_Error_State, " Wrong Hall symbol '" + shortened(shown, 40) +
+  if (rd.at(rd.letter_pos + 1) != ' ') {
+    lib::Set_Error(Symmetry_Error_State, " Wrong Hall symbol '" + shortened(rd.shown, 40) +
                                              "': a blank must follow the lattice letter");
     return;
   }
+  if (!rd.read_generators()) return;
 
-  // Generators.
-  struct Generator {
-    Seitz g;
-    int order_index = 0;
-    int axis = Axis_None;
-  };
-  Generator gens[Max_Generators];
-  n_generators = 0;
-
-  // Origin shift in twelfths from the "(" at position `open`: up to three
-  // components, the last character of the symbol (the closing ")") not
-  // read. Every generator read so far becomes V G V^-1, and so does the
-  // centre: (-1, t) becomes (-1, t + 2v).
-  auto apply_shift = [&](int open) {
-    std::array<int, 3> v{};
-    int comp = 0;
-    int sign = 1;
-    for (int q = open + 1; q <= length - 1; ++q) {
-      const char c = at(q);
-      if (c == ' ') continue;
-      if (c == '-') {
-        sign = -1;
-        continue;
-      }
-      if (comp < 3 && c >= '1' && c <= '5') {
-        v[static_cast<std::size_t>(comp)] = sign * (c - '0');
-        sign = 1;
-      }
-      ++comp;
-    }
-    for (int k = 0; k < n_generators; ++k) {
-      Seitz& g = gens[k].g;
-      for (int i = 0; i < 3; ++i) {
-        int rv = 0;
-        for (int j = 0; j < 3; ++j) rv += g.r[i][j] * v[static_cast<std::size_t>(j)];
-        g.t[static_cast<std::size_t>(i)] += v[static_cast<std::size_t>(i)] - rv;
-      }
-    }
-    if (centring_code != 1) {
-      std::array<int, 3> t{};
-      for (int k = 0; k < 3; ++k)
-        t[static_cast<std::size_t>(k)] = twelfths::mod12(inversion[static_cast<std::size_t>(k)] + 2 * v[static_cast<std::size_t>(k)]);
-      place_centre(t);
-    }
-  };
-  int s = letter_pos + 2;
-  while (s <= end) {
-    int e = s;
-    while (e < end && at(e + 1) != ' ') ++e;
-    const std::string_view op = shown.substr(static_cast<std::size_t>(s - 1), static_cast<std::size_t>(e - s + 1));
-    if (at(s) == '(') {
-      apply_shift(s);
-      break;
-    }
-    if (at(s) == ' ') {
-      operator_error(shown, op, "starts with a blank (operators are separated by one blank)");
-      return;
-    }
-    int sign = 1;
-    int d = s;
-    if (at(d) == '-') {
-      sign = -1;
-      ++d;
-    }
-    const std::size_t oi = d <= e ? Order_Digits.find(at(d)) : std::string_view::npos;
-    if (oi == std::string_view::npos) {
-      operator_error(shown, op, "does not start with a rotation order 1, 2, 3, 4 or 6");
-      return;
-    }
-    if (n_generators == Max_Generators) {
-      operator_error(shown, op, "more than four generators");
-      return;
-    }
-    const int k = static_cast<int>(oi) + 1;
-    const int order = Orders[k - 1];
-
-    // The axis a character leaves unset takes the default of its position.
-    int axis = n_generators == 0 ? Axis_Z : Axis_None;
-    auto default_axis = [&]() {
-      if (n_generators == 1) {
-        const int first_order = Orders[gens[0].order_index - 1];
-        return static_cast<int>((order == 2 && (first_order == 3 || first_order == 6)) ? Axis_Prime : Axis_X);
-      }
-      if (n_generators == 2) return static_cast<int>(order == 3 ? Axis_Body : Axis_X);
-      return static_cast<int>(Axis_X);
-    };
-    std::array<int, 3> acc{};
-    if (d == e) {
-      if (axis == Axis_None) axis = default_axis();
-    }
-    for (int q = d + 1; q <= e; ++q) {
-      const char c = at(q);
-      const std::size_t ai = Axis_Letters.find(c);
-      if (ai != std::string_view::npos) {
-        axis = static_cast<int>(ai) + 1;
-        continue;
-      }
-      if (axis == Axis_None) axis = default_axis();
-      const std::size_t ti = Letters_And_Screws.find(c);
-      // A character of no meaning in an operator ("4/M" of "P 4/M M M", the
-      // ":" of an extension) would leave another group than meant.
-      if (ti == std::string_view::npos) {
-        operator_error(shown, op, std::string("'") + shown[static_cast<std::size_t>(q - 1)] +
-                                      "' is no axis, translation letter or screw digit");
-        return;
-      }
-      if (ti < Hall_Translation_Letters.size()) {
-        for (int j = 0; j < 3; ++j)
-          acc[static_cast<std::size_t>(j)] =
-              twelfths::mod12(acc[static_cast<std::size_t>(j)] + Hall_Translation_Letters[ti].Twelfths[static_cast<std::size_t>(j)]);
-        continue;
-      }
-      // A screw digit d: the translation d/n along the axis.
-      if (order != 3 && order != 4 && order != 6) {
-        operator_error(shown, op, "a screw digit needs a rotation of order 3, 4 or 6");
-        return;
-      }
-      if (axis < Axis_X || axis > Axis_Z) {
-        operator_error(shown, op, "a screw digit needs the axis x, y or z");
-        return;
-      }
-      const int digit = c - '0';
-      acc = {0, 0, 0};
-      acc[static_cast<std::size_t>(axis - 1)] = order == 6 ? 2 * digit : 12 * digit / order;
-    }
-    math3d::Matrix3<int> rot;
-    const int first_axis = n_generators == 0 ? axis : gens[0].axis;
-    if (!hall_rotation(k, axis, first_axis, rot)) {
-      operator_error(shown, op, "its order and axis are not allowed");
-      return;
-    }
-    if (sign < 0)
-      for (int i = 1; i <= 3; ++i)
-        for (int j = 1; j <= 3; ++j) rot(i, j) = -rot(i, j);
-    gens[n_generators] = {twelfths::seitz_of(rot, acc), k, axis};
-    ++n_generators;
-    s = e + 2;
-  }
-
-  // A shift written after an explicit centre moves the generators and the
-  // centre alike.
-  if (centre_pos > 0) {
-    const std::size_t open = text.find('(', static_cast<std::size_t>(centre_pos));
-    if (open != std::string::npos) apply_shift(static_cast<int>(open) + 1);
-  }
-
-  // Group table: the identity, then the generators not yet in it (a repeated
-  // generator would stand twice in the reduced set).
   Seitz table[Max_Table];
   int n = 0;
-  table[n++] = twelfths::identity();
-  for (int g = 0; g < n_generators; ++g) {
-    Seitz x = gens[g].g;
-    for (int& v : x.t) v = twelfths::mod12(v);
-    if (in_table(table, n, x, lattice_number)) continue;
-    table[n++] = x;  // at most 1 + 4 entries here
-  }
-
-  // Powers of each generator entry.
-  const int n_gen_entries = n;
-  for (int e = 1; e < n_gen_entries; ++e) {
-    const int order = twelfths::power_order(table[e]);
-    Seitz q = table[e];
-    for (int p = 2; p <= order; ++p) {
-      Seitz next;
-      if (!twelfths::multiply(q, table[e], next)) {
-        lib::Set_Error(Symmetry_Error_State, " Dimension of Table exceeded (I)");
-        n_ops = 0;
-        return;
-      }
-      q = next;
-      bool equal = false;
-      for (int j = 0; j < n && !equal; ++j) equal = q == table[j];
-      if (equal) continue;
-      Seitz r = q;
-      if (!reduce_power(lattice_number, r.t)) continue;
-      if (n == Max_Table) {
-        lib::Set_Error(Symmetry_Error_State, " Dimension of Table exceeded (I)");
-        n_ops = 0;
-        return;
-      }
-      table[n++] = r;
-    }
-  }
-
-  // Products until the table is closed.
-  for (bool added = true; added;) {
-    added = false;
-    const int m = n;
-    for (int i = 0; i < m; ++i)
-      for (int j = i; j < m; ++j) {
-        Seitz p;
-        if (!twelfths::multiply(table[i], table[j], p)) {
-          lib::Set_Error(Symmetry_Error_State, " Dimension of Table exceeded (II)");
-          n_ops = 0;
-          return;
-        }
-        if (in_table(table, n, p, lattice_number)) continue;
-        if (n == Max_Table) {
-          lib::Set_Error(Symmetry_Error_State, " Dimension of Table exceeded (II)");
-          n_ops = 0;
-          return;
-        }
-        table[n++] = p;
-        added = true;
-      }
+  if (!hall_table(rd.gens, n_generators, lattice_number, table, n)) {
+    n_ops = 0;
+    return;
   }
 
   // An inversion reached through the generators ("-P -1", "P 2 -2z") makes

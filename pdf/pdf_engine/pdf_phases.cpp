@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "pdf/pdf_engine/pair_geometry.h"
 #include "pdf/pdf_engine/pair_histogram.h"
 #include "pdf/pdf_engine/pair_scattering.h"
 #include "pdf/pdf_engine/profiles.h"
@@ -241,22 +242,7 @@ void Compute_Pdf_Phases(int ipat, int iph, prd::PDF_Pattern_Type& pattern) {
   const std::array<int, 3> sc{std::max(phase.supcel[0], 1), std::max(phase.supcel[1], 1),
                               std::max(phase.supcel[2], 1)};
   const int cells_in = sc[0] * sc[1] * sc[2];
-  std::vector<int> parent(static_cast<std::size_t>(ncell), 0);
-  for (int j = 1; j <= ncell; ++j) {
-    const auto& lab = cellat.Atoms[static_cast<std::size_t>(j - 1)].Label;
-    const int len = lab.trimmed_length();
-    if (len > 11) {
-      std::string name(lab.view().substr(0, static_cast<std::size_t>(len - 11)));
-      name.resize(10, ' ');
-      for (int k = 1; k <= nasym; ++k)
-        if (runtime::Text_Equal(asym.Atoms[static_cast<std::size_t>(k - 1)].Label.view(), name)) {
-          parent[static_cast<std::size_t>(j - 1)] = k;
-          break;
-        }
-    }
-    if (parent[static_cast<std::size_t>(j - 1)] == 0)
-      prd::Stop_With_Message(" The cell atom " + std::string(lab.trimmed()) + " has no parent in the asymmetric unit");
-  }
+  const std::vector<int> parent = Cell_Atom_Parents(asym, nasym, cellat, ncell);
   bool any_sharp = false;
   for (bool g : run.sharpf_given) any_sharp = any_sharp || g;
   const bool exponent =
@@ -293,26 +279,7 @@ void Compute_Pdf_Phases(int ipat, int iph, prd::PDF_Pattern_Type& pattern) {
       const float w = static_cast<float>(ai.Mult) * ei * aj.Occ * kinds.amp[static_cast<std::size_t>(kind - 1)];
       const bool iso = iso_i && runtime::Text_Equal(aj.Thermal_Type.view(), "isotr");
       float qm[3][3] = {};
-      if (!iso) {
-        const float u6[6] = {ai.U[0] + aj.U[0], ai.U[1] + aj.U[1], ai.U[2] + aj.U[2],
-                             ai.U[3] + aj.U[3], ai.U[4] + aj.U[4], ai.U[5] + aj.U[5]};
-        const float u[3][3] = {{u6[0], u6[3], u6[4]}, {u6[3], u6[1], u6[5]}, {u6[4], u6[5], u6[2]}};
-        float us[3][3], t1[3][3];
-        for (int p = 0; p < 3; ++p)
-          for (int q = 0; q < 3; ++q) us[p][q] = astar[p] * astar[q] * u[p][q];
-        for (int p = 0; p < 3; ++p)
-          for (int q = 0; q < 3; ++q) {
-            float s = 0;
-            for (int l = 0; l < 3; ++l) s += gd[p][l] * us[l][q];
-            t1[p][q] = s;
-          }
-        for (int p = 0; p < 3; ++p)
-          for (int q = 0; q < 3; ++q) {
-            float s = 0;
-            for (int l = 0; l < 3; ++l) s += t1[p][l] * gd[l][q];
-            qm[p][q] = s;
-          }
-      }
+      if (!iso) Pair_Width_Tensor(ai.U, aj.U, astar, gd, qm);
       const float biso2 = (ai.Biso + aj.Biso) * 0.012665148f;
       const bool sharp_candidate = any_sharp && run.op_index.rows >= j && run.op_index.cols >= iph &&
                                    run.op_index(j, iph) == 1 && Sharpened_Pair_Table(j, i, iph);
@@ -331,15 +298,7 @@ void Compute_Pdf_Phases(int ipat, int iph, prd::PDF_Pattern_Type& pattern) {
         // The peak rule.
         float s = 1.0f;
         if (sharp_candidate && t == 1) s = exponent ? 1.0f - std::exp(-f_sharp * d) : f_sharp;
-        float sigma2;
-        if (iso) {
-          sigma2 = biso2;
-        } else {
-          const float u[3] = {dl[0] / d, dl[1] / d, dl[2] / d};
-          sigma2 = 0;
-          for (int p = 0; p < 3; ++p)
-            for (int q = 0; q < 3; ++q) sigma2 += u[p] * qm[p][q] * u[q];
-        }
+        const float sigma2 = Pair_Sigma2(iso, biso2, qm, dl, d);
         if (sigma2 < 0.0f) continue;  // NaN goes on, as above
         const float qd = pattern.qbroad * d;
         const float cfac = 1.0f + qd * qd - phase.delta1 / d - phase.delta2 / (d * d);

@@ -10,6 +10,7 @@
 
 #include "library/math/array_utilities.h"
 #include "library/math/lane_math.h"
+#include "pdf/pdf_engine/pair_geometry.h"
 #include "pdf/pdf_engine/pair_histogram.h"
 #include "pdf/pdf_engine/profiles.h"
 #include "pdf/pdf_engine/termination.h"
@@ -208,25 +209,9 @@ void Set_Pair_Displacement_Tensors(const atoms::Atom_Site_List_Type& asym, const
       if (kinds.kind_table.size() < static_cast<std::size_t>(kinds.nat) * static_cast<std::size_t>(kinds.nat)) return;
       const int p = kinds.kind(i, j);
       if (p < 1 || p > static_cast<int>(kinds.tensor.size())) continue;
-      const auto& ui = asym.Atoms[static_cast<std::size_t>(i - 1)].U;
-      const auto& uj = asym.Atoms[static_cast<std::size_t>(j - 1)].U;
-      const float u6[6] = {ui[0] + uj[0], ui[1] + uj[1], ui[2] + uj[2], ui[3] + uj[3], ui[4] + uj[4], ui[5] + uj[5]};
-      const float u[3][3] = {{u6[0], u6[3], u6[4]}, {u6[3], u6[1], u6[5]}, {u6[4], u6[5], u6[2]}};
-      float us[3][3], t1[3][3], t[3][3];
-      for (int a = 0; a < 3; ++a)
-        for (int b = 0; b < 3; ++b) us[a][b] = astar[a] * astar[b] * u[a][b];
-      for (int a = 0; a < 3; ++a)
-        for (int b = 0; b < 3; ++b) {
-          float s = 0;
-          for (int l = 0; l < 3; ++l) s += gd[a][l] * us[l][b];
-          t1[a][b] = s;
-        }
-      for (int a = 0; a < 3; ++a)
-        for (int b = 0; b < 3; ++b) {
-          float s = 0;
-          for (int l = 0; l < 3; ++l) s += t1[a][l] * gd[l][b];
-          t[a][b] = s;
-        }
+      float t[3][3];
+      Pair_Width_Tensor(asym.Atoms[static_cast<std::size_t>(i - 1)].U, asym.Atoms[static_cast<std::size_t>(j - 1)].U,
+                        astar, gd, t);
       kinds.tensor[static_cast<std::size_t>(p - 1)] = {t[0][0], t[1][1], t[2][2], t[0][1], t[0][2], t[1][2]};
     }
 }
@@ -302,32 +287,11 @@ void Update_Pdf_From_Pairs() {
           // The width of the group's first pair, from its two atoms as the
           // main calculation takes it: (B_i + B_j) / 8 pi^2 for two isotropic
           // atoms, else u.GD U* GD.u with U = U_i + U_j and u = Delta / d.
-          float s2 = 0.0f;
-          if (runtime::Text_Equal(ai.Thermal_Type.view(), "isotr") && runtime::Text_Equal(aj.Thermal_Type.view(), "isotr")) {
-            s2 = (ai.Biso + aj.Biso) * 0.012665148f;
-          } else {
-            const float u6[6] = {ai.U[0] + aj.U[0], ai.U[1] + aj.U[1], ai.U[2] + aj.U[2],
-                                 ai.U[3] + aj.U[3], ai.U[4] + aj.U[4], ai.U[5] + aj.U[5]};
-            const float uu[3][3] = {{u6[0], u6[3], u6[4]}, {u6[3], u6[1], u6[5]}, {u6[4], u6[5], u6[2]}};
-            float us[3][3], t1[3][3], qm[3][3];
-            for (int a = 0; a < 3; ++a)
-              for (int b = 0; b < 3; ++b) us[a][b] = astar[a] * astar[b] * uu[a][b];
-            for (int a = 0; a < 3; ++a)
-              for (int b = 0; b < 3; ++b) {
-                float s = 0;
-                for (int l = 0; l < 3; ++l) s += gd[a][l] * us[l][b];
-                t1[a][b] = s;
-              }
-            for (int a = 0; a < 3; ++a)
-              for (int b = 0; b < 3; ++b) {
-                float s = 0;
-                for (int l = 0; l < 3; ++l) s += t1[a][l] * gd[l][b];
-                qm[a][b] = s;
-              }
-            const float u[3] = {dl[0] / d, dl[1] / d, dl[2] / d};
-            for (int a = 0; a < 3; ++a)
-              for (int b = 0; b < 3; ++b) s2 += u[a] * qm[a][b] * u[b];
-          }
+          const bool iso =
+              runtime::Text_Equal(ai.Thermal_Type.view(), "isotr") && runtime::Text_Equal(aj.Thermal_Type.view(), "isotr");
+          float qm[3][3] = {};
+          if (!iso) Pair_Width_Tensor(ai.U, aj.U, astar, gd, qm);
+          const float s2 = Pair_Sigma2(iso, (ai.Biso + aj.Biso) * 0.012665148f, qm, dl, d);
           const float fac = 1.0f - ph.delta1 / d - ph.delta2 / (d * d) + qb2 * d * d;
           const float sf = s2 * fac;
           if (sf <= 0.0f) continue;  // NaN goes on: it makes NaN points, not a smaller sum

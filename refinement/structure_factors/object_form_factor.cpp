@@ -7,9 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "library/math/short_math.h"
 #include "library/math/special_functions.h"
-#include "platform/runtime/cpu_features.h"
 #include "platform/runtime/edit_format.h"
 #include "refinement/run_services/run_messages.h"
 #include "refinement/tables/cycle_results_tables.h"
@@ -39,50 +37,16 @@ struct Object_Cache {
 };
 Object_Cache cache;
 
-// Sines and cosines of four doubles at a time, in GCC's vector
-// extensions (two SSE halves in the base set, one AVX2 register in the
-// copy built for it, the same bits either way: no fused operations). Within
-// a few units in the last place of the double result, far below the single
-// precision the factors are kept in. Arguments beyond their range (|x| >
-// 1e5, NaN) go to the C library lane by lane.
-using v4d = double __attribute__((vector_size(32)));
-using v4l = std::int64_t __attribute__((vector_size(32)));
-
-[[gnu::always_inline]] inline void sincos4_body(const double* x, double* s, double* c) {
-  v4d X;
-  std::memcpy(&X, x, sizeof X);
-  // The reduction and series of the scalar short sine and cosine, four lanes.
-  v4d n, ps, pc;
-  math::Quarter_Turn_Series(X, n, ps, pc);
-  const v4l q = __builtin_convertvector(n, v4l);
-  const v4l odd = (q & 1) != 0;
-  v4d sv = odd ? pc : ps;
-  v4d cv = odd ? ps : pc;
-  sv = ((q & 2) != 0) ? -sv : sv;
-  cv = (((q + 1) & 2) != 0) ? -cv : cv;
-  std::memcpy(s, &sv, sizeof sv);
-  std::memcpy(c, &cv, sizeof cv);
-}
-void sincos4_base(const double* x, double* s, double* c) { sincos4_body(x, s, c); }
-[[gnu::target("avx2")]] void sincos4_avx2(const double* x, double* s, double* c) { sincos4_body(x, s, c); }
-
+// Sines and cosines of four doubles.
 void sincos4(const double x[4], double s[4], double c[4]) {
-  bool plain = true;
-  for (int i = 0; i < 4; ++i) plain = plain && std::fabs(x[i]) <= 1e5;
-  if (!plain) {
-    for (int i = 0; i < 4; ++i) {
-      s[i] = std::sin(x[i]);
-      c[i] = std::cos(x[i]);
-    }
-    return;
-  }
-  static const bool avx2 = runtime::Cpu_Has_AVX2();
-  if (avx2) {
-    sincos4_avx2(x, s, c);
-  } else {
-    sincos4_base(x, s, c);
+  for (int i = 0; i < 4; ++i) {
+    s[i] = std::sin(x[i]);
+    c[i] = std::cos(x[i]);
   }
 }
+
+// J1 of any real argument (J1 is odd; the library's takes x >= 0).
+double bessel_j1(double x) { return x < 0.0 ? -std::cyl_bessel_j(1.0, -x) : std::cyl_bessel_j(1.0, x); }
 
 float slot(const tables::Atom_Entry& a, int s) { return a.Value[static_cast<std::size_t>(s)]; }
 
@@ -102,9 +66,8 @@ bool derivatives_wanted(int ph) {
   const auto& e = tables::Scattering_Tables(s, n);
   const auto& c = e.Coeff;
   const double q = s2;
-  double ex[4];
-  math::Exp4_Short(-double(c[2]) * q, -double(c[4]) * q, -double(c[6]) * q, -double(c[8]) * q, ex);
-  fx = c[1] * ex[0] + c[3] * ex[1] + c[5] * ex[2] + c[7] * ex[3] + c[9];
+  fx = c[1] * std::exp(-double(c[2]) * q) + c[3] * std::exp(-double(c[4]) * q) + c[5] * std::exp(-double(c[6]) * q) +
+       c[7] * std::exp(-double(c[8]) * q) + c[9];
   if (with_fp) fx += e.Real1;
   if (electrons_ok && std::abs(tables::Phase_Pattern_Tables(ph, n).Jtyp) == 4 && s2 > 0.0f)
     fx = 0.023934 * (double(c[11]) - fx) / q;
@@ -218,9 +181,10 @@ void sphere_term(double X, double s, double c, double& f, double& df) {
   df = 9.0 / (X * X) * (s / 3.0 + c / X - s / (X * X));
 }
 
-// One angle alone: the short inline sine/cosine (the C library's beyond
-// 1e5), shorter than a lane call with one lane used.
-[[gnu::always_inline]] inline void sincos1(double x, double& s, double& c) { math::Sin_Cos_Short(x, s, c); }
+void sincos1(double x, double& s, double& c) {
+  s = std::sin(x);
+  c = std::cos(x);
+}
 
 void sphere_term(double X, double& f, double& df) {
   double s, c;
@@ -291,7 +255,7 @@ double shape(std::string_view typ, double x0, const double p[6], double e, const
     if (!(x0 > 1e-8 && std::fabs(s2t) > 1e-8)) return 0.0;
     const double Ri = p[0], Re = p[1], H = p[2];
     const double yi = x0 * Ri * st, ye = x0 * Re * st, z = x0 * H * ct;
-    const double J1i = math::Bessel_J1_Short(yi), J1e = math::Bessel_J1_Short(ye);
+    const double J1i = bessel_j1(yi), J1e = bessel_j1(ye);
     const double pre = Four_Pi / (x0 * x0);
     // pre / s2t runs beside the Bessel functions, off the chain of
     // dependent operations.
@@ -302,7 +266,7 @@ double shape(std::string_view typ, double x0, const double p[6], double e, const
     const double fo = pre_s2t * A * sz;
     if (!want || !(std::fabs(x0 * st) > 1e-8 && std::fabs(yi) > 1e-8)) return fo;
     auto dJ1 = [](double y) {
-      return std::fabs(y) > 1e-8 ? math::Bessel_J0(static_cast<float>(y)) - math::Bessel_J1_Short(y) / y
+      return std::fabs(y) > 1e-8 ? math::Bessel_J0(static_cast<float>(y)) - bessel_j1(y) / y
                                  : 0.5;
     };
     const double dJi = dJ1(yi), dJe = dJ1(ye);
@@ -444,8 +408,8 @@ void store(float* d, const tables::Atom_Entry& a, int s, double v) {
   const double F = fx * slot(a, 20);
   fi = static_cast<float>(g);
   if (!want) {
-    // F/x is ready long before the sine: one product after it.
-    const double sx = math::Sin_Short(x);
+    // F sin(x) / x.
+    const double sx = std::sin(x);
     const double F_over_x = F / x;
     fr = static_cast<float>(x != 0.0 ? F_over_x * sx : F);
     return;

@@ -218,6 +218,14 @@ TEST(ObjectFormFactor, LimitCases) {
     sf::Calc_Object_Shape_Factor("CYLI", 0, 0, 0, x0, 0.6f, 1.5f, 2.2f, 0, 0, 0, 0, 0.7f, 0.4f, 0, 1e-7f, 0.3f, 0, q, fo, D);
     const double axis = 3.141592653589793 * (0.7 * 0.36 + 0.4 * 2.25) * std::sin(double(x0) * 2.2) / x0;
     EXPECT_NEAR(fo, axis, 1e-5 * std::fabs(axis));
+    // A negative inner radius gives the factor of the positive one: Ri J1(x0 Ri st)
+    // is even in Ri (J1 is odd), and J1 of a negative argument is no error.
+    float fo_pos, fo_neg;
+    sf::Calc_Object_Shape_Factor("CYLI", 0, 0, 0, x0, 0.6f, 1.5f, 2.2f, 0, 0, 0, 0, 0.7f, 0.4f, 0, 0.8f, 0.3f, 0, q, fo_pos, D);
+    sf::Calc_Object_Shape_Factor("CYLI", 0, 0, 0, x0, -0.6f, 1.5f, 2.2f, 0, 0, 0, 0, 0.7f, 0.4f, 0, 0.8f, 0.3f, 0, q, fo_neg,
+                                 D);
+    EXPECT_NE(fo_pos, 0.0f);
+    EXPECT_FLOAT_EQ(fo_neg, fo_pos);
     // The boxes with q along an axis: w1 + w2.
     sf::Calc_Object_Shape_Factor("PARA", 0, 0, 0, x0, 0.5f, 0.9f, 1.3f, 0.8f, 0.4f, 0.6f, 0, 0.7f, 0.3f, 0, 0.0f, 0.0f,
                                  0, q, fo, D);

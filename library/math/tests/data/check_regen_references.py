@@ -20,7 +20,6 @@ generators = {
     "gen_special_functions.py": ["special_functions.txt"],
     "gen_splines.py": ["splines.txt"],
     "gen_misc.py": ["misc.txt"],
-    "gen_short_math.py": ["short_math.txt"],
 }
 ok = rerun(generators)
 table = subprocess.run([sys.executable, os.path.join(module, "tools", "gen_prime_table.py")],
