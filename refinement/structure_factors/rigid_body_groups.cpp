@@ -183,7 +183,7 @@ void Set_Group_Matrices(Rigid_Body_Group& g) {
   g.dRot_dChi = Mat3f::from_rows(dc);
 }
 
-void Group_Position_Jacobian(int group, int atom, std::array<Vec3f, 6>& D) {
+void Group_Position_Jacobian(int group, int atom, std::array<Vec3f, 6>& D, std::array<Vec3f, 3>& G) {
   const auto& g = Rigid_Body_Tables.Group[static_cast<std::size_t>(group)];
   const auto& s = Rigid_Body_Tables.Rgb_Spher[static_cast<std::size_t>(atom)];
   Vec3f u{};
@@ -191,7 +191,6 @@ void Group_Position_Jacobian(int group, int atom, std::array<Vec3f, 6>& D) {
   D[0] = mul(g.dRot_dTheta, u);
   D[1] = mul(g.dRot_dPhi, u);
   D[2] = mul(g.dRot_dChi, u);
-  static thread_local std::array<Vec3f, 3> G{};  // kept for an unknown KIND
   const auto& a = tables::Atom_Tables(atom);
   const float r = s[0], ta = s[1], pa = s[2];
   switch (a.Mag) {
