@@ -618,7 +618,7 @@ struct Atom_Terms {
 // exponent, object form factor) into w and, when derivatives are wanted,
 // their derivatives by position, betas, TLS values and object slots.
 template <class Real>
-void atom_operator_sums(Atom_Sums<Real>& w, const Rigid_Work<Real>& rw, const Rigid_Setup<Real>& rs,
+[[gnu::always_inline]] inline void atom_operator_sums(Atom_Sums<Real>& w, const Rigid_Work<Real>& rw, const Rigid_Setup<Real>& rs,
                         const Atom_Terms<Real>& t) {
   const auto& RB = Rigid_Body_Tables;
   const auto& P = t.atom.Value;
@@ -714,59 +714,21 @@ void atom_operator_sums(Atom_Sums<Real>& w, const Rigid_Work<Real>& rw, const Ri
   }
 }
 
-// Atom a of the phase: its factors and sums (from the blocks when it is one
-// of their atoms and no record is written, else over its operators), added
-// into the four sums S.
+// Atom a of the phase outside the blocks: its thermal and TLS terms, its
+// orientation record, its sums over the operators added into S (its
+// factors f, f'' set already).
 template <class Real>
-[[gnu::always_inline]] inline void add_rigid_atom(Rigid_Work<Real>& rw, const Block_Work& bw, const Rigid_Setup<Real>& rs, Species_Factors<Real>& sf,
-                    int a, Rigid_Sums<Real>& S) {
+void general_rigid_atom(Rigid_Work<Real>& rw, const Rigid_Setup<Real>& rs, int a, Rigid_Sums<Real>& S) {
   const auto& RB = Rigid_Body_Tables;
   const int n = rs.in.n, J = rs.in.off + a;
   const Real s2 = rs.in.s2;
-  const bool acentric = rs.acentric, want = rs.want, records = rs.records, cost = rs.in.cost;
-  const int* plain_index = rs.blocks ? bw.pc.index.data() : nullptr;
-  const int* tls_index = rs.blocks ? bw.pc.tindex.data() : nullptr;
+  const bool want = rs.want, records = rs.records, cost = rs.in.cost;
   const auto& atom = tables::Atom_Tables(J);
   const auto& P = atom.Value;
   auto& w = rw.W[static_cast<std::size_t>(a)];
   const int grp = RB.Atom_Group[static_cast<std::size_t>(J)];
   const int k = Scattering_Tables.Atom_Species(J, n);
-  Real f = 1, fpp = 0;
-  species_factor(sf, rs, k, f, fpp);
-  w.f = f;
-  w.fpp = fpp;
-  if (const int pi = plain_index ? plain_index[a] : -1; pi >= 0 && !records) {
-    // An atom of the blocks: its sums are done.
-    w.Tiso = Real(bw.PT[static_cast<std::size_t>(pi)]);
-    w.occ = Real(P[5]);
-    w.C[0] = Real(bw.PC[static_cast<std::size_t>(pi)]);
-    w.C[1] = 0;
-    w.C[2] = acentric ? Real(bw.PS[static_cast<std::size_t>(pi)]) : Real(0);
-    w.C[3] = 0;
-    w.fa = f * w.occ * w.Tiso;
-    w.fb = fpp * w.occ * w.Tiso;
-    S.Xc += w.fa * w.C[0];
-    S.Xs += w.fb * w.C[2];
-    S.Yc += w.fb * w.C[0];
-    S.Ys += w.fa * w.C[2];
-    return;
-  }
-  if (const int ti = tls_index ? tls_index[a] : -1; ti >= 0 && !records) {
-    // A TLS atom of the blocks.
-    w.Tiso = std::exp(-Real(P[4]) * s2);
-    w.occ = Real(P[5]);
-    w.C[0] = Real(bw.TC[static_cast<std::size_t>(ti)]);
-    w.C[1] = 0;
-    w.C[2] = acentric ? Real(bw.TS[static_cast<std::size_t>(ti)]) : Real(0);
-    w.C[3] = 0;
-    w.fa = f * w.occ * w.Tiso;
-    w.fb = fpp * w.occ * w.Tiso;
-    S.Xc += w.fa * w.C[0] - w.fb * w.C[1];
-    S.Xs += w.fa * w.C[3] + w.fb * w.C[2];
-    S.Yc += w.fb * w.C[0] + w.fa * w.C[1];
-    S.Ys += w.fa * w.C[2] - w.fb * w.C[3];
-    return;
-  }
+  const Real f = w.f, fpp = w.fpp;
   w.Tiso = std::exp(-Real(P[4]) * s2);
   w.occ = Real(P[5]);
   Atom_Terms<Real> t{atom, J, k, 0, !cost && k < 0 && Object_Form_Factor != nullptr, grp == 0, false, {}, {}, {}};
@@ -805,6 +767,60 @@ template <class Real>
   S.Xs += w.fa * w.C[3] + w.fb * w.C[2];
   S.Yc += w.fb * w.C[0] + w.fa * w.C[1];
   S.Ys += w.fa * w.C[2] - w.fb * w.C[3];
+}
+
+// Atom a of the phase: its factors and sums (from the blocks when it is one
+// of their atoms and no record is written, else over its operators), added
+// into the four sums S.
+template <class Real>
+[[gnu::always_inline]] inline void add_rigid_atom(Rigid_Work<Real>& rw, const Block_Work& bw, const Rigid_Setup<Real>& rs,
+                                                  Species_Factors<Real>& sf, int a, Rigid_Sums<Real>& S) {
+  const int n = rs.in.n, J = rs.in.off + a;
+  const Real s2 = rs.in.s2;
+  const bool acentric = rs.acentric, records = rs.records;
+  const int* plain_index = rs.blocks ? bw.pc.index.data() : nullptr;
+  const int* tls_index = rs.blocks ? bw.pc.tindex.data() : nullptr;
+  const auto& atom = tables::Atom_Tables(J);
+  const auto& P = atom.Value;
+  auto& w = rw.W[static_cast<std::size_t>(a)];
+  const int k = Scattering_Tables.Atom_Species(J, n);
+  Real f = 1, fpp = 0;
+  species_factor(sf, rs, k, f, fpp);
+  w.f = f;
+  w.fpp = fpp;
+  if (const int pi = plain_index ? plain_index[a] : -1; pi >= 0 && !records) {
+    // An atom of the blocks: its sums are done.
+    w.Tiso = Real(bw.PT[static_cast<std::size_t>(pi)]);
+    w.occ = Real(P[5]);
+    w.C[0] = Real(bw.PC[static_cast<std::size_t>(pi)]);
+    w.C[1] = 0;
+    w.C[2] = acentric ? Real(bw.PS[static_cast<std::size_t>(pi)]) : Real(0);
+    w.C[3] = 0;
+    w.fa = f * w.occ * w.Tiso;
+    w.fb = fpp * w.occ * w.Tiso;
+    S.Xc += w.fa * w.C[0];
+    S.Xs += w.fb * w.C[2];
+    S.Yc += w.fb * w.C[0];
+    S.Ys += w.fa * w.C[2];
+    return;
+  }
+  if (const int ti = tls_index ? tls_index[a] : -1; ti >= 0 && !records) {
+    // A TLS atom of the blocks.
+    w.Tiso = std::exp(-Real(P[4]) * s2);
+    w.occ = Real(P[5]);
+    w.C[0] = Real(bw.TC[static_cast<std::size_t>(ti)]);
+    w.C[1] = 0;
+    w.C[2] = acentric ? Real(bw.TS[static_cast<std::size_t>(ti)]) : Real(0);
+    w.C[3] = 0;
+    w.fa = f * w.occ * w.Tiso;
+    w.fb = fpp * w.occ * w.Tiso;
+    S.Xc += w.fa * w.C[0] - w.fb * w.C[1];
+    S.Xs += w.fa * w.C[3] + w.fb * w.C[2];
+    S.Yc += w.fb * w.C[0] + w.fa * w.C[1];
+    S.Ys += w.fa * w.C[2] - w.fb * w.C[3];
+    return;
+  }
+  general_rigid_atom(rw, rs, a, S);
 }
 
 // The closed reflection: the fixed part added (Irf 3 and -4) or A, B stored,
@@ -854,7 +870,7 @@ struct Rigid_Totals {
 
 // dG by the four sums of an atom, cross terms included.
 template <class Real>
-void sum_weights(const Rigid_Totals<Real>& T, const Atom_Sums<Real>& w, Real c[4], Real& dfa, Real& dfb) {
+[[gnu::always_inline]] inline void sum_weights(const Rigid_Totals<Real>& T, const Atom_Sums<Real>& w, Real c[4], Real& dfa, Real& dfb) {
   const Real Xc = T.Xc, Xs = T.Xs, Yc = T.Yc, Ys = T.Ys, A = T.A, B = T.B;
   if (T.single) {
     c[0] = 2 * (A * w.fa + B * w.fb);
@@ -875,7 +891,7 @@ void sum_weights(const Rigid_Totals<Real>& T, const Atom_Sums<Real>& w, Real c[4
 
 // m^2 d through `add` for slot p of an atom.
 template <class Real, class Sink>
-void add_slot(Sink& add, Real M2, const tables::Atom_Entry& atom, int p, Real d) {
+[[gnu::always_inline]] inline void add_slot(Sink& add, Real M2, const tables::Atom_Entry& atom, int p, Real d) {
   add(atom.Number[static_cast<std::size_t>(p)], atom.Code[static_cast<std::size_t>(p)], M2 * d);
 }
 
@@ -883,7 +899,7 @@ void add_slot(Sink& add, Real M2, const tables::Atom_Entry& atom, int p, Real d)
 // slots), and the fractional and Cartesian gradients of every atom's
 // position in gx, gX and gXc.
 template <class Real, class Sink>
-void atom_parameter_derivatives(Rigid_Work<Real>& rw, const Rigid_Setup<Real>& rs, const Rigid_Totals<Real>& T,
+[[gnu::always_inline]] inline void atom_parameter_derivatives(Rigid_Work<Real>& rw, const Rigid_Setup<Real>& rs, const Rigid_Totals<Real>& T,
                                 Sink& add) {
   const int nat = rs.in.nat, off = rs.in.off;
   const Real s2 = rs.in.s2, M2 = rs.M2;
@@ -922,7 +938,7 @@ void atom_parameter_derivatives(Rigid_Work<Real>& rw, const Rigid_Setup<Real>& r
 // dependence of U (r = offset - centre of mass, plus the reference atom's
 // offset for a satellite) carried into the Cartesian gradients.
 template <class Real, class Sink>
-void tls_derivatives(Rigid_Work<Real>& rw, const Rigid_Setup<Real>& rs, const Rigid_Totals<Real>& T, int g0, int g1,
+[[gnu::always_inline]] inline void tls_derivatives(Rigid_Work<Real>& rw, const Rigid_Setup<Real>& rs, const Rigid_Totals<Real>& T, int g0, int g1,
                      Sink& add) {
   const auto& RB = Rigid_Body_Tables;
   const int n = rs.in.n, iph = rs.in.iph, nat = rs.in.nat, off = rs.in.off;
@@ -991,7 +1007,7 @@ struct Group_Gradients {
 };
 
 template <class Real, class Sink>
-void chain_group_gradients(Rigid_Work<Real>& rw, const Rigid_Setup<Real>& rs, const Mat3f& cr_orth,
+[[gnu::always_inline]] inline void chain_group_gradients(Rigid_Work<Real>& rw, const Rigid_Setup<Real>& rs, const Mat3f& cr_orth,
                            Group_Gradients<Real>& gg, Sink& add) {
   const auto& RB = Rigid_Body_Tables;
   const int nat = rs.in.nat, off = rs.in.off;
@@ -1097,7 +1113,7 @@ void chain_group_gradients(Rigid_Work<Real>& rw, const Rigid_Setup<Real>& rs, co
 // The groups' gradients g0+1..g1 to the slots of their first atoms: origin
 // 12..14, angles 7, 8 and 15 (a satellite's own chi in 15).
 template <class Real, class Sink>
-void group_slots(const Group_Gradients<Real>& gg, Real M2, int g0, int g1, Sink& add) {
+[[gnu::always_inline]] inline void group_slots(const Group_Gradients<Real>& gg, Real M2, int g0, int g1, Sink& add) {
   const auto& RB = Rigid_Body_Tables;
   for (int g = g0 + 1; g <= g1; ++g) {
     const auto& G = RB.Group[static_cast<std::size_t>(g)];
