@@ -541,7 +541,8 @@ struct Species_Factors {
 };
 
 template <class Real>
-[[gnu::always_inline]] inline void species_factor(Species_Factors<Real>& sf, const Rigid_Setup<Real>& rs, int k, Real& f, Real& fpp) {
+[[gnu::always_inline]] inline void species_factor(Species_Factors<Real>& sf, const Rigid_Setup<Real>& rs, int k,
+                                                  Real& f, Real& fpp) {
   const int n = rs.in.n;
   const Real s2 = rs.in.s2;
   if (k >= 1 && k <= rs.count && sf.done[k]) {
@@ -593,12 +594,14 @@ void write_orientation_record(const Rigid_Setup<Real>& rs, const tables::Atom_En
           for (int l = 0; l < 3; ++l) t += rs.Mo[i][k2] * U[k2][l] * rs.Mo[j][l];
         Us[i][j] = Real(Two_Pi2) * t;
       }
-    const float v[6] = {float(Us[0][0]), float(Us[1][1]), float(Us[2][2]), float(Us[0][1]), float(Us[0][2]), float(Us[1][2])};
+    const float v[6] = {float(Us[0][0]), float(Us[1][1]), float(Us[2][2]),
+                        float(Us[0][1]), float(Us[0][2]), float(Us[1][2])};
     for (int q = 0; q < 6; ++q) b[q] = v[q];
   }
   const std::string_view typ = atom.Typ.view().substr(0, 2);
-  runtime::Write_Formatted(ort, "(A,A2,I2,3F8.5/A,A2,I2,1X,6F8.5)",
-                           {"ATOM      ", typ, a, P[1], P[2], P[3], "BETA      ", typ, a, b[0], b[1], b[2], b[3], b[4], b[5]});
+  runtime::Write_Formatted(
+      ort, "(A,A2,I2,3F8.5/A,A2,I2,1X,6F8.5)",
+      {"ATOM      ", typ, a, P[1], P[2], P[3], "BETA      ", typ, a, b[0], b[1], b[2], b[3], b[4], b[5]});
 }
 
 // What the operator loop of one atom reads: its thermal terms, its TLS
@@ -618,8 +621,8 @@ struct Atom_Terms {
 // exponent, object form factor) into w and, when derivatives are wanted,
 // their derivatives by position, betas, TLS values and object slots.
 template <class Real>
-[[gnu::always_inline]] inline void atom_operator_sums(Atom_Sums<Real>& w, const Rigid_Work<Real>& rw, const Rigid_Setup<Real>& rs,
-                        const Atom_Terms<Real>& t) {
+[[gnu::always_inline]] inline void atom_operator_sums(Atom_Sums<Real>& w, const Rigid_Work<Real>& rw,
+                                                      const Rigid_Setup<Real>& rs, const Atom_Terms<Real>& t) {
   const auto& RB = Rigid_Body_Tables;
   const auto& P = t.atom.Value;
   const int ns = rs.in.ns;
@@ -773,8 +776,9 @@ void general_rigid_atom(Rigid_Work<Real>& rw, const Rigid_Setup<Real>& rs, int a
 // of their atoms and no record is written, else over its operators), added
 // into the four sums S.
 template <class Real>
-[[gnu::always_inline]] inline void add_rigid_atom(Rigid_Work<Real>& rw, const Block_Work& bw, const Rigid_Setup<Real>& rs,
-                                                  Species_Factors<Real>& sf, int a, Rigid_Sums<Real>& S) {
+[[gnu::always_inline]] inline void add_rigid_atom(Rigid_Work<Real>& rw, const Block_Work& bw,
+                                                  const Rigid_Setup<Real>& rs, Species_Factors<Real>& sf, int a,
+                                                  Rigid_Sums<Real>& S) {
   const int n = rs.in.n, J = rs.in.off + a;
   const Real s2 = rs.in.s2;
   const bool acentric = rs.acentric, records = rs.records;
@@ -826,8 +830,8 @@ template <class Real>
 // The closed reflection: the fixed part added (Irf 3 and -4) or A, B stored,
 // F2, the cell's A and B, the phase angle.
 template <class Real>
-[[gnu::always_inline]] inline void close_rigid_reflection(const Rigid_Setup<Real>& rs, Rigid_Sums<Real>& S, Real& A, Real& B, Real& F2,
-                            Real& A_out, Real& B_out) {
+[[gnu::always_inline]] inline void close_rigid_reflection(const Rigid_Setup<Real>& rs, Rigid_Sums<Real>& S, Real& A,
+                                                          Real& B, Real& F2, Real& A_out, Real& B_out) {
   const int n = rs.in.n, r = rs.in.r;
   const auto& pp = tables::Phase_Pattern_Tables(rs.in.iph, n);
   const auto& pat = tables::Pattern_Tables(n);
@@ -870,7 +874,8 @@ struct Rigid_Totals {
 
 // dG by the four sums of an atom, cross terms included.
 template <class Real>
-[[gnu::always_inline]] inline void sum_weights(const Rigid_Totals<Real>& T, const Atom_Sums<Real>& w, Real c[4], Real& dfa, Real& dfb) {
+[[gnu::always_inline]] inline void sum_weights(const Rigid_Totals<Real>& T, const Atom_Sums<Real>& w, Real c[4],
+                                               Real& dfa, Real& dfb) {
   const Real Xc = T.Xc, Xs = T.Xs, Yc = T.Yc, Ys = T.Ys, A = T.A, B = T.B;
   if (T.single) {
     c[0] = 2 * (A * w.fa + B * w.fb);
@@ -899,8 +904,8 @@ template <class Real, class Sink>
 // slots), and the fractional and Cartesian gradients of every atom's
 // position in gx, gX and gXc.
 template <class Real, class Sink>
-[[gnu::always_inline]] inline void atom_parameter_derivatives(Rigid_Work<Real>& rw, const Rigid_Setup<Real>& rs, const Rigid_Totals<Real>& T,
-                                Sink& add) {
+[[gnu::always_inline]] inline void atom_parameter_derivatives(Rigid_Work<Real>& rw, const Rigid_Setup<Real>& rs,
+                                                              const Rigid_Totals<Real>& T, Sink& add) {
   const int nat = rs.in.nat, off = rs.in.off;
   const Real s2 = rs.in.s2, M2 = rs.M2;
   for (int a = 1; a <= nat; ++a) {
@@ -914,18 +919,21 @@ template <class Real, class Sink>
       g[static_cast<std::size_t>(i)] =
           Real(Two_Pi) * (c[0] * w.Qx[0][i] + c[1] * w.Qx[1][i] + c[2] * w.Qx[2][i] + c[3] * w.Qx[3][i]);
     for (int i = 0; i < 3; ++i)
-      if (atom.Number[static_cast<std::size_t>(i + 1)] != 0) add_slot(add, M2, atom, i + 1, g[static_cast<std::size_t>(i)]);
+      if (atom.Number[static_cast<std::size_t>(i + 1)] != 0)
+        add_slot(add, M2, atom, i + 1, g[static_cast<std::size_t>(i)]);
     const Real dOT = (w.f * dfa + w.fpp * dfb);  // dG / d(occ Tiso)
     if (atom.Number[4] != 0) add_slot(add, M2, atom, 4, -s2 * w.occ * w.Tiso * dOT);
     if (atom.Number[5] != 0) add_slot(add, M2, atom, 5, w.Tiso * dOT);
     if (w.beta)
       for (int q = 0; q < 6; ++q)
         if (atom.Number[static_cast<std::size_t>(13 + q)] != 0)
-          add_slot(add, M2, atom, 13 + q, c[0] * w.Qb[0][q] + c[1] * w.Qb[1][q] + c[2] * w.Qb[2][q] + c[3] * w.Qb[3][q]);
+          add_slot(add, M2, atom, 13 + q,
+                   c[0] * w.Qb[0][q] + c[1] * w.Qb[1][q] + c[2] * w.Qb[2][q] + c[3] * w.Qb[3][q]);
     if (w.obj)
       for (int q = 0; q < 46; ++q)
         if (atom.Number[static_cast<std::size_t>(19 + q)] != 0)
-          add_slot(add, M2, atom, 19 + q, c[0] * w.Qo[0][q] + c[1] * w.Qo[1][q] + c[2] * w.Qo[2][q] + c[3] * w.Qo[3][q]);
+          add_slot(add, M2, atom, 19 + q,
+                   c[0] * w.Qo[0][q] + c[1] * w.Qo[1][q] + c[2] * w.Qo[2][q] + c[3] * w.Qo[3][q]);
     // dG/dX = Orth_Cr^T dG/dx.
     auto& G = rw.gX[static_cast<std::size_t>(a)];
     for (int i = 0; i < 3; ++i)
@@ -938,8 +946,8 @@ template <class Real, class Sink>
 // dependence of U (r = offset - centre of mass, plus the reference atom's
 // offset for a satellite) carried into the Cartesian gradients.
 template <class Real, class Sink>
-[[gnu::always_inline]] inline void tls_derivatives(Rigid_Work<Real>& rw, const Rigid_Setup<Real>& rs, const Rigid_Totals<Real>& T, int g0, int g1,
-                     Sink& add) {
+[[gnu::always_inline]] inline void tls_derivatives(Rigid_Work<Real>& rw, const Rigid_Setup<Real>& rs,
+                                                   const Rigid_Totals<Real>& T, int g0, int g1, Sink& add) {
   const auto& RB = Rigid_Body_Tables;
   const int n = rs.in.n, iph = rs.in.iph, nat = rs.in.nat, off = rs.in.off;
   const Real M2 = rs.M2;
@@ -1007,8 +1015,8 @@ struct Group_Gradients {
 };
 
 template <class Real, class Sink>
-[[gnu::always_inline]] inline void chain_group_gradients(Rigid_Work<Real>& rw, const Rigid_Setup<Real>& rs, const Mat3f& cr_orth,
-                           Group_Gradients<Real>& gg, Sink& add) {
+[[gnu::always_inline]] inline void chain_group_gradients(Rigid_Work<Real>& rw, const Rigid_Setup<Real>& rs,
+                                                         const Mat3f& cr_orth, Group_Gradients<Real>& gg, Sink& add) {
   const auto& RB = Rigid_Body_Tables;
   const int nat = rs.in.nat, off = rs.in.off;
   const Real M2 = rs.M2;
@@ -1170,7 +1178,8 @@ void kernel(const Rigid_Input<Real>& given, Real& F2, Real& A_out, Real& B_out, 
   const Mat3f cr_orth = [&] {
     Mat3f m;
     for (int i = 0; i < 3; ++i)
-      for (int j = 0; j < 3; ++j) m(i + 1, j + 1) = PM.Cr_Orth[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)];
+      for (int j = 0; j < 3; ++j)
+        m(i + 1, j + 1) = PM.Cr_Orth[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)];
     return m;
   }();
   Group_Gradients<Real> gg;

@@ -1038,12 +1038,13 @@ template <class Real>
 // operator, into aw and, when its object slots are refined, the object
 // sums of w (row aw.object_at, counted in n_objects).
 template <class Real>
-void object_atom_sums(Work<Real>& w, Atom_Work<Real>& aw, const Reflection_Setup<Real>& rs, const tables::Atom_Entry& atom,
-                      int j, int k, int o1, int o2, int& n_objects, Real sums[4]) {
+void object_atom_sums(Work<Real>& w, Atom_Work<Real>& aw, const Reflection_Setup<Real>& rs,
+                      const tables::Atom_Entry& atom, int j, int k, int o1, int o2, int& n_objects, Real sums[4]) {
   const bool acentric = rs.acentric;
   Real Ac = 0, Aci = 0, Bs = 0, Bsi = 0;
   if (aw.obj) {
-    if (w.object.size() <= static_cast<std::size_t>(n_objects)) w.object.resize(static_cast<std::size_t>(n_objects) + 1);
+    if (w.object.size() <= static_cast<std::size_t>(n_objects))
+      w.object.resize(static_cast<std::size_t>(n_objects) + 1);
     aw.object_at = n_objects++;
     for (auto& row : w.object[static_cast<std::size_t>(aw.object_at)]) row.fill(Real(0));
   }

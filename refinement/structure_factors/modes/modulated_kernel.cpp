@@ -180,7 +180,8 @@ Modulated_Setup set_up_modulated(const Modulated_Input<Real>& in) {
   const auto& jc = tables::Job_Controls;
   Modulated_Setup m{};
   m.n = in.n, m.r = in.r, m.ph = in.ph, m.off = in.off, m.store = in.store;
-  m.nsym = std::clamp(in.nsym, 0, std::min(static_cast<int>(phase.Space_Group.Ops.size()), tables::Max_Phase_Operators));
+  m.nsym =
+      std::clamp(in.nsym, 0, std::min(static_cast<int>(phase.Space_Group.Ops.size()), tables::Max_Phase_Operators));
   m.nat = std::clamp(in.nat, 0, tables::Max_Atoms - std::max(in.off, 0));
   m.s2 = double(in.s2);
   for (int i = 0; i < 3; ++i) m.h[i] = double(in.h[i]);
@@ -385,7 +386,8 @@ void modulated_atom(const Modulated_Work& mw, const Modulated_Setup& m, int a, A
     const double phi0 = Two_Pi * (w.hp[0] * x[0] + w.hp[1] * x[1] + w.hp[2] * x[2] + w.ht);
     double T = 1;
     if (aniso)
-      T = std::exp(-(b[0] * w.p6[0] + b[1] * w.p6[1] + b[2] * w.p6[2] + b[3] * w.p6[3] + b[4] * w.p6[4] + b[5] * w.p6[5]));
+      T = std::exp(
+          -(b[0] * w.p6[0] + b[1] * w.p6[1] + b[2] * w.p6[2] + b[3] * w.p6[3] + b[4] * w.p6[4] + b[5] * w.p6[5]));
     double fr = 1, fi = 0;
     if (object) {
       const float hpf[3] = {float(w.hp[0]), float(w.hp[1]), float(w.hp[2])};
