@@ -183,7 +183,7 @@ void Set_Group_Matrices(Rigid_Body_Group& g) {
   g.dRot_dChi = Mat3f::from_rows(dc);
 }
 
-void Group_Position_Jacobian(int group, int atom, std::array<Vec3f, 6>& D) {
+void Group_Position_Jacobian(int group, int atom, std::array<Vec3f, 6>& D, std::array<Vec3f, 3>& kept) {
   const auto& g = Rigid_Body_Tables.Group[static_cast<std::size_t>(group)];
   const auto& s = Rigid_Body_Tables.Rgb_Spher[static_cast<std::size_t>(atom)];
   Vec3f u{};
@@ -191,8 +191,8 @@ void Group_Position_Jacobian(int group, int atom, std::array<Vec3f, 6>& D) {
   D[0] = mul(g.dRot_dTheta, u);
   D[1] = mul(g.dRot_dPhi, u);
   D[2] = mul(g.dRot_dChi, u);
-  static thread_local std::array<Vec3f, 3> G{};  // kept for an unknown KIND
   const auto& a = tables::Atom_Tables(atom);
+  std::array<Vec3f, 3> G = kept;
   const float r = s[0], ta = s[1], pa = s[2];
   switch (a.Mag) {
     case 0:
@@ -215,6 +215,7 @@ void Group_Position_Jacobian(int group, int atom, std::array<Vec3f, 6>& D) {
     default:
       break;
   }
+  kept = G;
   for (int k = 0; k < 3; ++k) D[static_cast<std::size_t>(3 + k)] = mul(g.Rot_Full, G[static_cast<std::size_t>(k)]);
 }
 

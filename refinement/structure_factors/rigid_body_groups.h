@@ -157,7 +157,9 @@ void Write_TL_Diagonalisation(const runtime::Fixed_Text<2>& element, const std::
 // For group atom `atom` (absolute): D(:, 1..3) = dv/d(theta, phi, chi) of its
 // group, D(:, 4..6) = dv/dq of its three internal coordinates by its KIND
 // (0 spherical, 1 Cartesian, 2 cylindrical), v its Cartesian offset.
-// D[k] is column k + 1.
-void Group_Position_Jacobian(int group, int atom, std::array<Vec3f, 6>& D);
+// D[k] is column k + 1. `kept` holds the offset's derivatives by the internal
+// coordinates in the group frame: made for a known KIND, and for another
+// KIND those the caller kept from its last atom are used.
+void Group_Position_Jacobian(int group, int atom, std::array<Vec3f, 6>& D, std::array<Vec3f, 3>& kept);
 
 }  // namespace qv::structure_factors

@@ -725,14 +725,39 @@ void lean_derivatives_base(Atom_Rows& rw, const std::int32_t h[3], float s2, boo
   lean_derivatives_body(rw, h, s2, acentric, electrons);
 }
 
+// One reflection as the kernel takes it: pattern n, reflection r, phase ph,
+// its first nsym operators, its nat atoms off+1..off+nat, cen the centric
+// factor, h the indices, s2 = (sin theta / lambda)^2; `store` writes ASFA,
+// BSFA and FHASEN; sp, when not null, gives the positions.
+template <class Real>
+struct Reflection_Input {
+  int n = 0, r = 0, ph = 0, nsym = 0, nat = 0, off = 0, cen = 0;
+  const Real* h = nullptr;
+  Real s2 = 0;
+  bool store = false;
+  const Shifted_Positions* sp = nullptr;
+};
+
+// The eight partial sums of a reflection (S real parts, T imaginary ones)
+// and A + iB of one asymmetric unit.
+template <class Real>
+struct Reflection_Sums {
+  Real S1 = 0, S2 = 0, S3 = 0, S4 = 0, T1 = 0, T2 = 0, T3 = 0, T4 = 0;
+  Real A = 0, B = 0;
+};
+
 // The sums of one reflection closed: A = S1 - S2 - S3 - S4 and B = T1 - T2 +
 // T3 + T4 (for Irf 3 and -4 with the fixed part kept in ASFA, BSFA added,
 // to S1 and T1 too; else stored there when `store`), the phase angle, F2
 // and the cell's A and B.
 template <class Real>
-[[gnu::always_inline]] inline void close_reflection(int n, int r, int ph, bool store, Real s2, Real& S1, Real S2,
-                                                    Real S3, Real S4, Real& T1, Real T2, Real T3, Real T4, Real& A,
-                                                    Real& B, Real& F2, Real& A_out, Real& B_out) {
+[[gnu::always_inline]] inline void close_reflection(const Reflection_Input<Real>& in, Reflection_Sums<Real>& q,
+                                                    Real& F2, Real& A_out, Real& B_out) {
+  const int n = in.n, r = in.r, ph = in.ph;
+  const bool store = in.store;
+  const Real s2 = in.s2;
+  Real &S1 = q.S1, &T1 = q.T1, &A = q.A, &B = q.B;
+  const Real S2 = q.S2, S3 = q.S3, S4 = q.S4, T2 = q.T2, T3 = q.T3, T4 = q.T4;
   const auto& pp = tables::Phase_Pattern_Tables(ph, n);
   const auto& pat = tables::Pattern_Tables(n);
   const auto& jc = tables::Job_Controls;
@@ -785,366 +810,396 @@ Work<Real>& work() {
   return w;
 }
 
-template <class Real, class Sink>
-void kernel(int n, int r, int ph, int nsym, int nat, int off, int cen, const Real h[3], Real s2, Real& F2,
-            Real& A_out, Real& B_out, bool store, Sink&& add, const Shifted_Positions* sp = nullptr) {
-  Work<Real>& w = work<Real>();
-  auto& phase = tables::Phase_Tables(ph);
-  const auto& pp = tables::Phase_Pattern_Tables(ph, n);
-  const auto& pat = tables::Pattern_Tables(n);
+// What the kernel reads of one call besides the atoms: the input with nsym
+// and nat held to the phase's operators and the atom tables, the phase,
+// whether derivatives are wanted, and the species and radiation.
+template <class Real>
+struct Reflection_Setup {
+  Reflection_Input<Real> in;
+  const tables::Phase_Entry& phase;
+  Real M2;  // Symmetry_Multiplier_Squared of the phase
+  bool acentric, want, electrons, single_crystal;
+  int count;  // species of the pattern
+};
+
+template <class Real>
+[[gnu::always_inline]] inline Reflection_Setup<Real> set_up_reflection(const Reflection_Input<Real>& given) {
+  const auto& phase = tables::Phase_Tables(given.ph);
+  const auto& pp = tables::Phase_Pattern_Tables(given.ph, given.n);
   const auto& jc = tables::Job_Controls;
-  // Symmetry_Multiplier_Squared of the phase.
-  const Real M2 = static_cast<Real>(tables::Phase_Symmetry_Tables(ph).Multiplicity_Int);
-  const bool acentric = cen == 1;
-  nsym = std::clamp(nsym, 0, static_cast<int>(phase.Space_Group.Ops.size()));
-  nat = std::clamp(nat, 0, tables::Max_Atoms - std::max(off, 0));
+  Reflection_Input<Real> in = given;
+  in.nsym = std::clamp(in.nsym, 0, static_cast<int>(phase.Space_Group.Ops.size()));
+  in.nat = std::clamp(in.nat, 0, tables::Max_Atoms - std::max(in.off, 0));
   const bool want = jc.Number_Of_Refined_Parameters != 0 && std::abs(jc.Cry) < 2 && !phase.Fixed_Structure &&
-                    nat > 0 && s2 > 0;
-  constexpr Real two_pi = sizeof(Real) == 8 ? Real(6.283185307179586) : Real(6.2831855f);
-  const int count = std::min(Scattering_Tables.Species_Count[static_cast<std::size_t>(n)], Max_Species);
-  const bool electrons = std::abs(pp.Jtyp) == 4;
-  const bool single_crystal = std::abs(pp.Irf) == 4 && std::abs(pp.iPow) < 2;
+                    in.nat > 0 && in.s2 > 0;
+  return {in,
+          phase,
+          static_cast<Real>(tables::Phase_Symmetry_Tables(given.ph).Multiplicity_Int),
+          in.cen == 1,
+          want,
+          std::abs(pp.Jtyp) == 4,
+          std::abs(pp.Irf) == 4 && std::abs(pp.iPow) < 2,
+          std::min(Scattering_Tables.Species_Count[static_cast<std::size_t>(in.n)], Max_Species)};
+}
 
-  Real S1 = 0, S2 = 0, S3 = 0, S4 = 0, T1 = 0, T2 = 0, T3 = 0, T4 = 0;
-  // A = sum of the real parts, B of the imaginary ones (the fixed part
-  // added, which the sums S1 and T1 then include), F2 and the stores.
-  Real A = 0, B = 0;
-  auto close_sums = [&]() __attribute__((always_inline)) {
-    close_reflection(n, r, ph, store, s2, S1, S2, S3, S4, T1, T2, T3, T4, A, B, F2, A_out, B_out);
-  };
-  // dF2u = sum over the eight sums P of c_P dP, the cross terms included.
-  auto weights = [&](Real& cS1, Real& cS2, Real& cS3, Real& cS4, Real& cT1, Real& cT2, Real& cT3, Real& cT4) {
-    if (single_crystal) {
-      cS1 = 2 * A, cS2 = -2 * A, cS3 = -2 * A, cS4 = -2 * A;
-      cT1 = 2 * B, cT2 = -2 * B, cT3 = 2 * B, cT4 = 2 * B;
-    } else {
-      cS1 = 2 * (S1 - S4), cS2 = 2 * (S2 + S3), cS3 = 2 * (S3 + S2), cS4 = 2 * (S4 - S1);
-      cT1 = 2 * (T1 + T4), cT2 = 2 * (T2 - T3), cT3 = 2 * (T3 - T2), cT4 = 2 * (T4 + T1);
-    }
-  };
-
-  // In single precision: the atoms sorted into the ordinary ones (whose
-  // operator sums are made in blocks for integral indices) and the others.
-  // With only ordinary atoms and no derivatives the images h' are wanted
-  // only as integers: the lean path, which closes the sums at once.
-  bool fast = false;
-  int rows = 0, n_others = nat;
-  std::int32_t hi[3] = {0, 0, 0};
-  if constexpr (sizeof(Real) == 4) {
-    if (s2 > 0) {
-      Atom_Rows& sorted = atom_rows(w, n, ph, count, nat, off, want, sp, nsym);
-      w.rw = &sorted;
-      rows = sorted.rows;
-      n_others = sorted.n_others;
-      w.atom_e8 = sorted.atom_b;
-      fast = integral_indices(h, hi) && rows > 0;
-      if (fast && sorted.lean) {
-        float sums[4];
-        has_avx2 ? lean_avx2(sorted, hi, s2, acentric, electrons, sums)
-                 : lean_base(sorted, hi, s2, acentric, electrons, sums);
-        S1 = sums[0], S3 = sums[1], T1 = sums[2], T3 = sums[3];
-        close_sums();
-        return;
-      }
-      if (fast && want && sorted.lean_derivatives) {
-        // Only rows, with derivatives: the sums of every row in atom order,
-        // then its position, Biso and occupancy derivatives, as the general
-        // path forms them for an atom of fo = 1 (whose imaginary sums are 0).
-        has_avx2 ? lean_derivatives_avx2(sorted, hi, s2, acentric, electrons)
-                 : lean_derivatives_base(sorted, hi, s2, acentric, electrons);
-        const float* tiso = sorted.e.data() + sorted.atom_b;
-        const float* fs = sorted.fs.data();
-        const float* gs = sorted.gs.data();
-        const float* Ac = sorted.Ac.data();
-        const float* Bs = sorted.Bs.data();
-        for (int q = 0; q < rows; ++q) {
-          const auto j = static_cast<std::size_t>(sorted.row_j[static_cast<std::size_t>(q)]);
-          const float OT = sorted.row_occ[static_cast<std::size_t>(q)] * tiso[q];
-          const float fOT = fs[j] * OT, gOT = gs[j] * OT;
-          S1 += fOT * Ac[q];
-          S3 += gOT * Bs[q];
-          T1 += gOT * Ac[q];
-          T3 += fOT * Bs[q];
-        }
-        close_sums();
-        Real cS1, cS2, cS3, cS4, cT1, cT2, cT3, cT4;
-        weights(cS1, cS2, cS3, cS4, cT1, cT2, cT3, cT4);
-        const auto na = sorted.Ac.size();
-        const float* Q = sorted.Q.data();
-        for (int q = 0; q < rows; ++q) {
-          const auto qq = static_cast<std::size_t>(q);
-          const int* L = &sorted.row_L[5 * qq];
-          const float* m = &sorted.row_m[5 * qq];
-          const auto j = static_cast<std::size_t>(sorted.row_j[qq]);
-          const float f = fs[j], g = gs[j], Occ = sorted.row_occ[qq], Tiso = tiso[q];
-          const float OT = Occ * Tiso;
-          const float fOT = f * OT, gOT = g * OT;
-          const float wAc = cS1 * fOT + cT1 * gOT, wBs = cS3 * gOT + cT3 * fOT;
-          for (int i = 0; i < 3; ++i)
-            if (L[i] != 0)
-              add(L[i], m[i], M2 * (two_pi * (-wAc * Q[static_cast<std::size_t>(i) * na + qq] +
-                                              wBs * Q[static_cast<std::size_t>(3 + i) * na + qq])));
-          const float E = f * (cS1 * Ac[q] + cT3 * Bs[q]) + g * (cS3 * Bs[q] + cT1 * Ac[q]);
-          if (L[3] != 0) add(L[3], m[3], M2 * (-s2 * Occ * Tiso * E));
-          if (L[4] != 0) add(L[4], m[4], M2 * (Tiso * E));
-        }
-        return;
-      }
-    }
-  }
-  w.size(nsym, nat);
-  if (s2 > 0) {
-    if constexpr (sizeof(Real) == 4)
-      exp_neg(w.rw->gauss_b.data(), w.e8.data(), w.rw->n_gauss, s2);
-    {
-    // Per operator: h' = h R, h.t and, where an atom other than the rows
-    // may read them, the six beta products (cross terms doubled).
-    const bool betas = n_others > 0;
-    for (int o = 0; o < nsym; ++o) {
-      const auto& op = phase.Space_Group.Ops[static_cast<std::size_t>(o)];
-      Real hp[3];
-      for (int i = 1; i <= 3; ++i)
-        hp[i - 1] = h[0] * Real(op.Rotation(1, i)) + h[1] * Real(op.Rotation(2, i)) + h[2] * Real(op.Rotation(3, i));
-      const auto oo = static_cast<std::size_t>(o);
-      w.hp1[oo] = hp[0];
-      w.hp2[oo] = hp[1];
-      w.hp3[oo] = hp[2];
-      w.ht[oo] = h[0] * Real(op.Translation[0]) + h[1] * Real(op.Translation[1]) + h[2] * Real(op.Translation[2]);
-      if (!betas) continue;
-      Real* p = &w.p6[6 * oo];
-      p[0] = hp[0] * hp[0];
-      p[1] = hp[1] * hp[1];
-      p[2] = hp[2] * hp[2];
-      p[3] = 2 * hp[0] * hp[1];
-      p[4] = 2 * hp[0] * hp[2];
-      p[5] = 2 * hp[1] * hp[2];
-    }
-    if constexpr (sizeof(Real) == 4) {
-      if (fast) sum_ordinary_atoms(w, nsym, rows, acentric, want, hi);
-    }
-    w.fs[0] = 1;  // an atom without a species
-    w.gs[0] = 0;
-    for (int j = 1; j <= count; ++j) {
-      const auto& e = Scattering_Tables(j, n);
-      Real f;
-      if (pat.Nsc < 0 && j <= -pat.Nsc && e.N_Points > 0) {
-        float fi = 1.0f;
-        Interpolate_Scat_Factor(n, static_cast<float>(2000 * std::sqrt(s2)), j, fi);
-        f = Real(fi) + Real(e.Real1);
-      } else {
-        const auto& q = e.Coeff;
-        Real fx;
-        if constexpr (sizeof(Real) == 4) {
-          const float* x = &w.e8[static_cast<std::size_t>(j - 1)];
-          const auto c = static_cast<std::size_t>(count);
-          fx = q[1] * x[0] + q[3] * x[c] + q[5] * x[2 * c] + q[7] * x[3 * c] + q[9] + e.Real1;
-        } else {
-          fx = Real(q[1]) * std::exp(-Real(q[2]) * s2) + Real(q[3]) * std::exp(-Real(q[4]) * s2) +
-               Real(q[5]) * std::exp(-Real(q[6]) * s2) + Real(q[7]) * std::exp(-Real(q[8]) * s2) + Real(q[9]) +
-               Real(e.Real1);
-        }
-        f = electrons ? Real(0.023934) * (Real(q[11]) - fx) / s2 : fx;
-      }
-      w.fs[static_cast<std::size_t>(j)] = f;
-      w.gs[static_cast<std::size_t>(j)] = Real(e.Real2);
-    }
-
-    int n_objects = 0;
-    if (fast && !want) {
-      // The ordinary atoms without derivatives: only their cosine and sine
-      // sums count; then the other atoms.
-      if constexpr (sizeof(Real) == 4) {
-        float sums[4];
-        combine_rows(w, sums);
-        S1 = sums[0], S3 = sums[1], T1 = sums[2], T3 = sums[3];
-      }
-    }
-    for (int i = 0; i < nat; ++i) {
-      const int a = fast && !want ? (i < n_others ? w.rw->others[static_cast<std::size_t>(i)] : nat) : i;
-      if (a == nat) break;
-      const int k = off + a + 1;
-      const auto& atom = tables::Atom_Tables(k);
-      auto& aw = w.atoms[static_cast<std::size_t>(a)];
-      const auto& P = atom.Value;
-      const int j = Scattering_Tables.Atom_Species(k, n);
-      const Real f = j >= 1 && j <= count ? w.fs[static_cast<std::size_t>(j)] : Real(1);
-      const Real g = j >= 1 && j <= count ? w.gs[static_cast<std::size_t>(j)] : Real(0);
-      Real Tiso;
-      if constexpr (sizeof(Real) == 4) {
-        Tiso = w.e8[w.atom_e8 + static_cast<std::size_t>(a)];
-      } else {
-        Tiso = std::exp(-Real(P[4]) * s2);
-      }
-      const int row = fast ? w.rw->fast_at[static_cast<std::size_t>(a)] : -1;
-      const bool object = j < 0 && Object_Form_Factor != nullptr;
-      aw.f = f;
-      aw.g = g;
-      aw.Occ = Real(P[5]);
-      aw.Tiso = Tiso;
-      aw.pos = want && (any_refined(atom, 1, 3) || (sp != nullptr && sp->moved[a] != 0));
-      aw.beta = want && atom.N_t >= 2 && any_refined(atom, 13, 18);
-      aw.obj = want && object && atom.N_t >= 2 && any_refined(atom, 19, 64);
-      aw.object_at = -1;
-      int o1 = 0, o2 = nsym - 1;
-      if (atom.In != 0 && atom.Fin != 0) {
-        o1 = std::max(atom.In, 1) - 1;
-        o2 = std::min(atom.Fin, nsym) - 1;
-      }
-      const float* xyz = sp != nullptr ? sp->xyz + 3 * a : &P[1];
-      // Over a range of operators the sums are not the group's: nothing held.
-      aw.held = aw.pos && any_refined(atom, 1, 3) && (atom.In == 0 || atom.Fin == 0)
-                    ? held_axes(k, xyz, phase.Space_Group)
-                    : 0u;
-      const Real x = Real(xyz[0]), y = Real(xyz[1]), z = Real(xyz[2]);
-      const Real b[6] = {Real(P[13]), Real(P[14]), Real(P[15]), Real(P[16]), Real(P[17]), Real(P[18])};
-      const bool aniso = b[0] != 0 || b[1] != 0 || b[2] != 0 || b[3] != 0 || b[4] != 0 || b[5] != 0;
-      if (row >= 0) o2 = o1 - 1;  // summed already
-      // Phases, reduced to one turn in double, and the anisotropic factors.
-      for (int o = o1; o <= o2; ++o) {
-        const auto oo = static_cast<std::size_t>(o);
-        const double v = double(w.hp1[oo]) * double(x) + double(w.hp2[oo]) * double(y) +
-                         double(w.hp3[oo]) * double(z) + double(w.ht[oo]);
-        w.u[oo] = frac_turn(v);
-      }
-      for (int o = o1; o <= o2; ++o) {
-        const auto oo = static_cast<std::size_t>(o);
-        sincos_turn<Real>(w.u[oo], w.s[oo], w.c[oo]);
-      }
-      if (aniso) {
-        for (int o = o1; o <= o2; ++o) {
-          const Real* p = &w.p6[6 * static_cast<std::size_t>(o)];
-          w.t[static_cast<std::size_t>(o)] =
-              std::exp(-(b[0] * p[0] + b[1] * p[1] + b[2] * p[2] + b[3] * p[3] + b[4] * p[4] + b[5] * p[5]));
-        }
-      } else {
-        for (int o = o1; o <= o2; ++o) w.t[static_cast<std::size_t>(o)] = 1;
-      }
-      Real Ac = 0, Aci = 0, Bs = 0, Bsi = 0;
-      if (aw.pos)
-        for (auto& q : aw.Qp) std::fill(std::begin(q), std::end(q), Real(0));
-      if (aw.beta)
-        for (auto& q : aw.Qb) std::fill(std::begin(q), std::end(q), Real(0));
-      if (row >= 0) {
-        const auto rr = static_cast<std::size_t>(row);
-        Ac = w.fAc[rr];
-        Bs = w.fBs[rr];
-        if (aw.pos)
-          for (int i = 0; i < 3; ++i) {
-            aw.Qp[0][i] = w.fQ[i][rr];
-            aw.Qp[2][i] = w.fQ[3 + i][rr];
-          }
-      } else if (!object) {
-        // fo = 1: the imaginary sums stay 0.
-        for (int o = o1; o <= o2; ++o) {
-          const auto oo = static_cast<std::size_t>(o);
-          // The sine sums are left out of a centric phase's structure factor,
-          // not out of the position derivatives of its cosine sums.
-          const Real T = w.t[oo], c = w.c[oo], sr = w.s[oo], s = acentric ? sr : Real(0);
-          Ac += T * c;
-          Bs += T * s;
-          if (aw.pos) {
-            const Real Ts = T * sr, Tc = acentric ? T * c : Real(0);
-            aw.Qp[0][0] += Ts * w.hp1[oo];
-            aw.Qp[0][1] += Ts * w.hp2[oo];
-            aw.Qp[0][2] += Ts * w.hp3[oo];
-            aw.Qp[2][0] += Tc * w.hp1[oo];
-            aw.Qp[2][1] += Tc * w.hp2[oo];
-            aw.Qp[2][2] += Tc * w.hp3[oo];
-          }
-          if (aw.beta) {
-            const Real* p = &w.p6[6 * oo];
-            for (int q = 0; q < N_Beta; ++q) {
-              aw.Qb[0][q] += T * c * p[q];
-              aw.Qb[2][q] += T * s * p[q];
-            }
-          }
-        }
-      } else {
-        if (aw.obj) {
-          if (w.object.size() <= static_cast<std::size_t>(n_objects)) w.object.resize(static_cast<std::size_t>(n_objects) + 1);
-          aw.object_at = n_objects++;
-          for (auto& row : w.object[static_cast<std::size_t>(aw.object_at)]) row.fill(Real(0));
-        }
-        float dfr[65], dfi[65];
-        const bool sash = atom.Typ.trimmed() == "SASH";
-        for (int o = o1; o <= o2; ++o) {
-          const auto oo = static_cast<std::size_t>(o);
-          const Real T = w.t[oo], c = w.c[oo], sr = w.s[oo], s = acentric ? sr : Real(0);
-          std::fill(std::begin(dfr), std::end(dfr), 0.0f);
-          std::fill(std::begin(dfi), std::end(dfi), 0.0f);
-          const float hpf[3] = {float(w.hp1[oo]), float(w.hp2[oo]), float(w.hp3[oo])};
-          float fr = 1, fi = 0;
-          Object_Form_Factor(sash, n, ph, j, k, float(s2), hpf, fr, fi, dfr, dfi);
-          Ac += T * Real(fr) * c;
-          Aci += T * Real(fi) * c;
-          Bs += T * Real(fr) * s;
-          Bsi += T * Real(fi) * s;
-          const Real hh[3] = {w.hp1[oo], w.hp2[oo], w.hp3[oo]};
-          if (aw.pos)
-            for (int i = 0; i < 3; ++i) {
-              aw.Qp[0][i] += T * Real(fr) * sr * hh[i];
-              aw.Qp[1][i] += T * Real(fi) * sr * hh[i];
-              if (acentric) {
-                aw.Qp[2][i] += T * Real(fr) * c * hh[i];
-                aw.Qp[3][i] += T * Real(fi) * c * hh[i];
-              }
-            }
-          if (aw.beta) {
-            const Real* p = &w.p6[6 * oo];
-            for (int q = 0; q < N_Beta; ++q) {
-              aw.Qb[0][q] += T * Real(fr) * c * p[q];
-              aw.Qb[1][q] += T * Real(fi) * c * p[q];
-              aw.Qb[2][q] += T * Real(fr) * s * p[q];
-              aw.Qb[3][q] += T * Real(fi) * s * p[q];
-            }
-          }
-          if (aw.obj) {
-            auto& O = w.object[static_cast<std::size_t>(aw.object_at)];
-            for (int q = 0; q < N_Object_Slots; ++q) {
-              const auto qq = static_cast<std::size_t>(q);
-              if (std::fabs(fr) > 1e-6f) {
-                O[0][qq] += T * c * Real(dfr[q + 19]);
-                O[2][qq] += T * s * Real(dfr[q + 19]);
-              }
-              if (std::fabs(fi) > 1e-6f) {
-                O[1][qq] += T * c * Real(dfi[q + 19]);
-                O[3][qq] += T * s * Real(dfi[q + 19]);
-              }
-            }
-          }
-        }
-      }
-      aw.Ac = Ac;
-      aw.Aci = Aci;
-      aw.Bs = Bs;
-      aw.Bsi = Bsi;
-      const Real OT = aw.Occ * aw.Tiso;
-      aw.fOT = aw.f * OT;
-      aw.gOT = aw.g * OT;
-      S1 += aw.fOT * Ac;
-      S2 += aw.fOT * Bsi;
-      S3 += aw.gOT * Bs;
-      S4 += aw.gOT * Aci;
-      T1 += aw.gOT * Ac;
-      T2 += aw.gOT * Bsi;
-      T3 += aw.fOT * Bs;
-      T4 += aw.fOT * Aci;
-    }
-    }
-  }
-  close_sums();
-  if (!want) return;
-
+// The weights c_P of dF2u = sum over the eight sums P of c_P dP, the cross
+// terms included.
+template <class Real>
+struct Sum_Weights {
   Real cS1, cS2, cS3, cS4, cT1, cT2, cT3, cT4;
-  weights(cS1, cS2, cS3, cS4, cT1, cT2, cT3, cT4);
-  for (int a = 0; a < nat; ++a) {
-    const int k = off + a + 1;
+};
+
+template <class Real>
+[[gnu::always_inline]] inline Sum_Weights<Real> sum_weights(const Reflection_Sums<Real>& q, bool single_crystal) {
+  Sum_Weights<Real> c;
+  if (single_crystal) {
+    c.cS1 = 2 * q.A, c.cS2 = -2 * q.A, c.cS3 = -2 * q.A, c.cS4 = -2 * q.A;
+    c.cT1 = 2 * q.B, c.cT2 = -2 * q.B, c.cT3 = 2 * q.B, c.cT4 = 2 * q.B;
+  } else {
+    c.cS1 = 2 * (q.S1 - q.S4), c.cS2 = 2 * (q.S2 + q.S3), c.cS3 = 2 * (q.S3 + q.S2), c.cS4 = 2 * (q.S4 - q.S1);
+    c.cT1 = 2 * (q.T1 + q.T4), c.cT2 = 2 * (q.T2 - q.T3), c.cT3 = 2 * (q.T3 - q.T2), c.cT4 = 2 * (q.T4 + q.T1);
+  }
+  return c;
+}
+
+// The ordinary atoms alone, with derivatives: the sums of every row in atom
+// order, then its position, Biso and occupancy derivatives, as the general
+// path forms them for an atom of fo = 1 (whose imaginary sums are 0).
+template <class Sink>
+[[gnu::always_inline]] inline void lean_derivative_reflection(const Reflection_Setup<float>& rs, Atom_Rows& sorted,
+                                                              const std::int32_t hi[3], float& F2, float& A_out,
+                                                              float& B_out, Sink&& add) {
+  const float s2 = rs.in.s2, M2 = rs.M2;
+  constexpr float two_pi = 6.2831855f;
+  const int rows = sorted.rows;
+  has_avx2 ? lean_derivatives_avx2(sorted, hi, s2, rs.acentric, rs.electrons)
+           : lean_derivatives_base(sorted, hi, s2, rs.acentric, rs.electrons);
+  const float* tiso = sorted.e.data() + sorted.atom_b;
+  const float* fs = sorted.fs.data();
+  const float* gs = sorted.gs.data();
+  const float* Ac = sorted.Ac.data();
+  const float* Bs = sorted.Bs.data();
+  Reflection_Sums<float> q;
+  for (int k = 0; k < rows; ++k) {
+    const auto j = static_cast<std::size_t>(sorted.row_j[static_cast<std::size_t>(k)]);
+    const float OT = sorted.row_occ[static_cast<std::size_t>(k)] * tiso[k];
+    const float fOT = fs[j] * OT, gOT = gs[j] * OT;
+    q.S1 += fOT * Ac[k];
+    q.S3 += gOT * Bs[k];
+    q.T1 += gOT * Ac[k];
+    q.T3 += fOT * Bs[k];
+  }
+  close_reflection(rs.in, q, F2, A_out, B_out);
+  const Sum_Weights<float> c = sum_weights(q, rs.single_crystal);
+  const auto na = sorted.Ac.size();
+  const float* Q = sorted.Q.data();
+  for (int k = 0; k < rows; ++k) {
+    const auto kk = static_cast<std::size_t>(k);
+    const int* L = &sorted.row_L[5 * kk];
+    const float* m = &sorted.row_m[5 * kk];
+    const auto j = static_cast<std::size_t>(sorted.row_j[kk]);
+    const float f = fs[j], g = gs[j], Occ = sorted.row_occ[kk], Tiso = tiso[k];
+    const float OT = Occ * Tiso;
+    const float fOT = f * OT, gOT = g * OT;
+    const float wAc = c.cS1 * fOT + c.cT1 * gOT, wBs = c.cS3 * gOT + c.cT3 * fOT;
+    for (int i = 0; i < 3; ++i)
+      if (L[i] != 0)
+        add(L[i], m[i], M2 * (two_pi * (-wAc * Q[static_cast<std::size_t>(i) * na + kk] +
+                                        wBs * Q[static_cast<std::size_t>(3 + i) * na + kk])));
+    const float E = f * (c.cS1 * Ac[k] + c.cT3 * Bs[k]) + g * (c.cS3 * Bs[k] + c.cT1 * Ac[k]);
+    if (L[3] != 0) add(L[3], m[3], M2 * (-s2 * Occ * Tiso * E));
+    if (L[4] != 0) add(L[4], m[4], M2 * (Tiso * E));
+  }
+}
+
+// Per operator: h' = h R, h.t and, when `betas`, the six beta products
+// (cross terms doubled).
+template <class Real>
+[[gnu::always_inline]] inline void operator_images(Work<Real>& w, const tables::Phase_Entry& phase, int nsym,
+                                                   const Real h[3], bool betas) {
+  for (int o = 0; o < nsym; ++o) {
+    const auto& op = phase.Space_Group.Ops[static_cast<std::size_t>(o)];
+    Real hp[3];
+    for (int i = 1; i <= 3; ++i)
+      hp[i - 1] = h[0] * Real(op.Rotation(1, i)) + h[1] * Real(op.Rotation(2, i)) + h[2] * Real(op.Rotation(3, i));
+    const auto oo = static_cast<std::size_t>(o);
+    w.hp1[oo] = hp[0];
+    w.hp2[oo] = hp[1];
+    w.hp3[oo] = hp[2];
+    w.ht[oo] = h[0] * Real(op.Translation[0]) + h[1] * Real(op.Translation[1]) + h[2] * Real(op.Translation[2]);
+    if (!betas) continue;
+    Real* p = &w.p6[6 * oo];
+    p[0] = hp[0] * hp[0];
+    p[1] = hp[1] * hp[1];
+    p[2] = hp[2] * hp[2];
+    p[3] = 2 * hp[0] * hp[1];
+    p[4] = 2 * hp[0] * hp[2];
+    p[5] = 2 * hp[1] * hp[2];
+  }
+}
+
+// The scattering factors f (X-rays, neutrons or electrons) and g of every
+// species of the pattern at s2 in w.fs, w.gs; species 0 (an atom without
+// one) gets f = 1, g = 0.
+template <class Real>
+[[gnu::always_inline]] inline void species_scattering(Work<Real>& w, const Reflection_Setup<Real>& rs) {
+  const int n = rs.in.n, count = rs.count;
+  const Real s2 = rs.in.s2;
+  const auto& pat = tables::Pattern_Tables(n);
+  w.fs[0] = 1;
+  w.gs[0] = 0;
+  for (int j = 1; j <= count; ++j) {
+    const auto& e = Scattering_Tables(j, n);
+    Real f;
+    if (pat.Nsc < 0 && j <= -pat.Nsc && e.N_Points > 0) {
+      float fi = 1.0f;
+      Interpolate_Scat_Factor(n, static_cast<float>(2000 * std::sqrt(s2)), j, fi);
+      f = Real(fi) + Real(e.Real1);
+    } else {
+      const auto& q = e.Coeff;
+      Real fx;
+      if constexpr (sizeof(Real) == 4) {
+        const float* x = &w.e8[static_cast<std::size_t>(j - 1)];
+        const auto c = static_cast<std::size_t>(count);
+        fx = q[1] * x[0] + q[3] * x[c] + q[5] * x[2 * c] + q[7] * x[3 * c] + q[9] + e.Real1;
+      } else {
+        fx = Real(q[1]) * std::exp(-Real(q[2]) * s2) + Real(q[3]) * std::exp(-Real(q[4]) * s2) +
+             Real(q[5]) * std::exp(-Real(q[6]) * s2) + Real(q[7]) * std::exp(-Real(q[8]) * s2) + Real(q[9]) +
+             Real(e.Real1);
+      }
+      f = rs.electrons ? Real(0.023934) * (Real(q[11]) - fx) / s2 : fx;
+    }
+    w.fs[static_cast<std::size_t>(j)] = f;
+    w.gs[static_cast<std::size_t>(j)] = Real(e.Real2);
+  }
+}
+
+// An atom's phases over its operators o1..o2, reduced to one turn in
+// double, their sines and cosines, and its anisotropic factors (1 without
+// betas) in w.u, w.s, w.c, w.t.
+template <class Real>
+[[gnu::always_inline]] inline void atom_phases(Work<Real>& w, int o1, int o2, const float xyz[3], const Real b[6]) {
+  const Real x = Real(xyz[0]), y = Real(xyz[1]), z = Real(xyz[2]);
+  const bool aniso = b[0] != 0 || b[1] != 0 || b[2] != 0 || b[3] != 0 || b[4] != 0 || b[5] != 0;
+  for (int o = o1; o <= o2; ++o) {
+    const auto oo = static_cast<std::size_t>(o);
+    const double v = double(w.hp1[oo]) * double(x) + double(w.hp2[oo]) * double(y) +
+                     double(w.hp3[oo]) * double(z) + double(w.ht[oo]);
+    w.u[oo] = frac_turn(v);
+  }
+  for (int o = o1; o <= o2; ++o) {
+    const auto oo = static_cast<std::size_t>(o);
+    sincos_turn<Real>(w.u[oo], w.s[oo], w.c[oo]);
+  }
+  if (aniso) {
+    for (int o = o1; o <= o2; ++o) {
+      const Real* p = &w.p6[6 * static_cast<std::size_t>(o)];
+      w.t[static_cast<std::size_t>(o)] =
+          std::exp(-(b[0] * p[0] + b[1] * p[1] + b[2] * p[2] + b[3] * p[3] + b[4] * p[4] + b[5] * p[5]));
+    }
+  } else {
+    for (int o = o1; o <= o2; ++o) w.t[static_cast<std::size_t>(o)] = 1;
+  }
+}
+
+// The operator sums of an atom of fo = 1 over o1..o2 into aw (Ac, Bs and
+// the position and beta sums it wants; the imaginary sums stay 0).
+template <class Real>
+[[gnu::always_inline]] inline void plain_atom_sums(Work<Real>& w, Atom_Work<Real>& aw, int o1, int o2, bool acentric,
+                                                   Real& Ac, Real& Bs) {
+  for (int o = o1; o <= o2; ++o) {
+    const auto oo = static_cast<std::size_t>(o);
+    // The sine sums are left out of a centric phase's structure factor,
+    // not out of the position derivatives of its cosine sums.
+    const Real T = w.t[oo], c = w.c[oo], sr = w.s[oo], s = acentric ? sr : Real(0);
+    Ac += T * c;
+    Bs += T * s;
+    if (aw.pos) {
+      const Real Ts = T * sr, Tc = acentric ? T * c : Real(0);
+      aw.Qp[0][0] += Ts * w.hp1[oo];
+      aw.Qp[0][1] += Ts * w.hp2[oo];
+      aw.Qp[0][2] += Ts * w.hp3[oo];
+      aw.Qp[2][0] += Tc * w.hp1[oo];
+      aw.Qp[2][1] += Tc * w.hp2[oo];
+      aw.Qp[2][2] += Tc * w.hp3[oo];
+    }
+    if (aw.beta) {
+      const Real* p = &w.p6[6 * oo];
+      for (int q = 0; q < N_Beta; ++q) {
+        aw.Qb[0][q] += T * c * p[q];
+        aw.Qb[2][q] += T * s * p[q];
+      }
+    }
+  }
+}
+
+// The operator sums of an object atom (species j, atom k of the tables,
+// SASH or another object) over o1..o2, with its form factor fr + i fi per
+// operator, into aw and, when its object slots are refined, the object
+// sums of w (row aw.object_at, counted in n_objects).
+template <class Real>
+void object_atom_sums(Work<Real>& w, Atom_Work<Real>& aw, const Reflection_Setup<Real>& rs,
+                      const tables::Atom_Entry& atom, int j, int k, int o1, int o2, int& n_objects, Real sums[4]) {
+  const bool acentric = rs.acentric;
+  Real Ac = 0, Aci = 0, Bs = 0, Bsi = 0;
+  if (aw.obj) {
+    if (w.object.size() <= static_cast<std::size_t>(n_objects))
+      w.object.resize(static_cast<std::size_t>(n_objects) + 1);
+    aw.object_at = n_objects++;
+    for (auto& row : w.object[static_cast<std::size_t>(aw.object_at)]) row.fill(Real(0));
+  }
+  float dfr[65], dfi[65];
+  const bool sash = atom.Typ.trimmed() == "SASH";
+  for (int o = o1; o <= o2; ++o) {
+    const auto oo = static_cast<std::size_t>(o);
+    const Real T = w.t[oo], c = w.c[oo], sr = w.s[oo], s = acentric ? sr : Real(0);
+    std::fill(std::begin(dfr), std::end(dfr), 0.0f);
+    std::fill(std::begin(dfi), std::end(dfi), 0.0f);
+    const float hpf[3] = {float(w.hp1[oo]), float(w.hp2[oo]), float(w.hp3[oo])};
+    float fr = 1, fi = 0;
+    Object_Form_Factor(sash, rs.in.n, rs.in.ph, j, k, float(rs.in.s2), hpf, fr, fi, dfr, dfi);
+    Ac += T * Real(fr) * c;
+    Aci += T * Real(fi) * c;
+    Bs += T * Real(fr) * s;
+    Bsi += T * Real(fi) * s;
+    const Real hh[3] = {w.hp1[oo], w.hp2[oo], w.hp3[oo]};
+    if (aw.pos)
+      for (int i = 0; i < 3; ++i) {
+        aw.Qp[0][i] += T * Real(fr) * sr * hh[i];
+        aw.Qp[1][i] += T * Real(fi) * sr * hh[i];
+        if (acentric) {
+          aw.Qp[2][i] += T * Real(fr) * c * hh[i];
+          aw.Qp[3][i] += T * Real(fi) * c * hh[i];
+        }
+      }
+    if (aw.beta) {
+      const Real* p = &w.p6[6 * oo];
+      for (int q = 0; q < N_Beta; ++q) {
+        aw.Qb[0][q] += T * Real(fr) * c * p[q];
+        aw.Qb[1][q] += T * Real(fi) * c * p[q];
+        aw.Qb[2][q] += T * Real(fr) * s * p[q];
+        aw.Qb[3][q] += T * Real(fi) * s * p[q];
+      }
+    }
+    if (aw.obj) {
+      auto& O = w.object[static_cast<std::size_t>(aw.object_at)];
+      for (int q = 0; q < N_Object_Slots; ++q) {
+        const auto qq = static_cast<std::size_t>(q);
+        if (std::fabs(fr) > 1e-6f) {
+          O[0][qq] += T * c * Real(dfr[q + 19]);
+          O[2][qq] += T * s * Real(dfr[q + 19]);
+        }
+        if (std::fabs(fi) > 1e-6f) {
+          O[1][qq] += T * c * Real(dfi[q + 19]);
+          O[3][qq] += T * s * Real(dfi[q + 19]);
+        }
+      }
+    }
+  }
+  sums[0] = Ac, sums[1] = Aci, sums[2] = Bs, sums[3] = Bsi;
+}
+
+// Atom a of the phase (0-based): its factors and what is refined in aw,
+// its operator sums (from the rows when `row` is one, else over its
+// operators), added into the eight sums q.
+template <class Real>
+[[gnu::always_inline]] inline void add_atom(Work<Real>& w, const Reflection_Setup<Real>& rs, int a, int row,
+                                            int& n_objects, Reflection_Sums<Real>& q) {
+  const Reflection_Input<Real>& in = rs.in;
+  const int nsym = in.nsym, count = rs.count;
+  const bool want = rs.want;
+  const Shifted_Positions* sp = in.sp;
+  const int k = in.off + a + 1;
+  const auto& atom = tables::Atom_Tables(k);
+  auto& aw = w.atoms[static_cast<std::size_t>(a)];
+  const auto& P = atom.Value;
+  const int j = Scattering_Tables.Atom_Species(k, in.n);
+  const Real f = j >= 1 && j <= count ? w.fs[static_cast<std::size_t>(j)] : Real(1);
+  const Real g = j >= 1 && j <= count ? w.gs[static_cast<std::size_t>(j)] : Real(0);
+  Real Tiso;
+  if constexpr (sizeof(Real) == 4) {
+    Tiso = w.e8[w.atom_e8 + static_cast<std::size_t>(a)];
+  } else {
+    Tiso = std::exp(-Real(P[4]) * in.s2);
+  }
+  const bool object = j < 0 && Object_Form_Factor != nullptr;
+  aw.f = f;
+  aw.g = g;
+  aw.Occ = Real(P[5]);
+  aw.Tiso = Tiso;
+  aw.pos = want && (any_refined(atom, 1, 3) || (sp != nullptr && sp->moved[a] != 0));
+  aw.beta = want && atom.N_t >= 2 && any_refined(atom, 13, 18);
+  aw.obj = want && object && atom.N_t >= 2 && any_refined(atom, 19, 64);
+  aw.object_at = -1;
+  int o1 = 0, o2 = nsym - 1;
+  if (atom.In != 0 && atom.Fin != 0) {
+    o1 = std::max(atom.In, 1) - 1;
+    o2 = std::min(atom.Fin, nsym) - 1;
+  }
+  const float* xyz = sp != nullptr ? sp->xyz + 3 * a : &P[1];
+  // Over a range of operators the sums are not the group's: nothing held.
+  aw.held = aw.pos && any_refined(atom, 1, 3) && (atom.In == 0 || atom.Fin == 0)
+                ? held_axes(k, xyz, rs.phase.Space_Group)
+                : 0u;
+  const Real b[6] = {Real(P[13]), Real(P[14]), Real(P[15]), Real(P[16]), Real(P[17]), Real(P[18])};
+  if (row >= 0) o2 = o1 - 1;  // summed already
+  atom_phases(w, o1, o2, xyz, b);
+  Real Ac = 0, Aci = 0, Bs = 0, Bsi = 0;
+  if (aw.pos)
+    for (auto& s : aw.Qp) std::fill(std::begin(s), std::end(s), Real(0));
+  if (aw.beta)
+    for (auto& s : aw.Qb) std::fill(std::begin(s), std::end(s), Real(0));
+  if (row >= 0) {
+    const auto rr = static_cast<std::size_t>(row);
+    Ac = w.fAc[rr];
+    Bs = w.fBs[rr];
+    if (aw.pos)
+      for (int i = 0; i < 3; ++i) {
+        aw.Qp[0][i] = w.fQ[i][rr];
+        aw.Qp[2][i] = w.fQ[3 + i][rr];
+      }
+  } else if (!object) {
+    plain_atom_sums(w, aw, o1, o2, rs.acentric, Ac, Bs);
+  } else {
+    Real sums[4];
+    object_atom_sums(w, aw, rs, atom, j, k, o1, o2, n_objects, sums);
+    Ac = sums[0], Aci = sums[1], Bs = sums[2], Bsi = sums[3];
+  }
+  aw.Ac = Ac;
+  aw.Aci = Aci;
+  aw.Bs = Bs;
+  aw.Bsi = Bsi;
+  const Real OT = aw.Occ * aw.Tiso;
+  aw.fOT = aw.f * OT;
+  aw.gOT = aw.g * OT;
+  q.S1 += aw.fOT * Ac;
+  q.S2 += aw.fOT * Bsi;
+  q.S3 += aw.gOT * Bs;
+  q.S4 += aw.gOT * Aci;
+  q.T1 += aw.gOT * Ac;
+  q.T2 += aw.gOT * Bsi;
+  q.T3 += aw.fOT * Bs;
+  q.T4 += aw.fOT * Aci;
+}
+
+// m dF2/dslot of every refined slot of every atom through `add`, from the
+// atoms' sums in w and the weights c; a moved position's coordinates
+// without a parameter go to the sink of the shifted positions.
+template <class Real, class Sink>
+[[gnu::always_inline]] inline void atom_derivatives(const Work<Real>& w, const Reflection_Setup<Real>& rs,
+                                                    const Sum_Weights<Real>& c, Sink&& add) {
+  const Reflection_Input<Real>& in = rs.in;
+  const Shifted_Positions* sp = in.sp;
+  const Real M2 = rs.M2, s2 = in.s2;
+  constexpr Real two_pi = sizeof(Real) == 8 ? Real(6.283185307179586) : Real(6.2831855f);
+  for (int a = 0; a < in.nat; ++a) {
+    const int k = in.off + a + 1;
     const auto& atom = tables::Atom_Tables(k);
     const auto& aw = w.atoms[static_cast<std::size_t>(a)];
-    const Real wAc = cS1 * aw.fOT + cT1 * aw.gOT;
-    const Real wBsi = cS2 * aw.fOT + cT2 * aw.gOT;
-    const Real wBs = cS3 * aw.gOT + cT3 * aw.fOT;
-    const Real wAci = cS4 * aw.gOT + cT4 * aw.fOT;
+    const Real wAc = c.cS1 * aw.fOT + c.cT1 * aw.gOT;
+    const Real wBsi = c.cS2 * aw.fOT + c.cT2 * aw.gOT;
+    const Real wBs = c.cS3 * aw.gOT + c.cT3 * aw.fOT;
+    const Real wAci = c.cS4 * aw.gOT + c.cT4 * aw.fOT;
     auto slot = [&](int i, Real d) {
       add(atom.Number[static_cast<std::size_t>(i)], atom.Code[static_cast<std::size_t>(i)], M2 * d);
     };
@@ -1157,8 +1212,8 @@ void kernel(int n, int r, int ph, int nsym, int nat, int off, int cen, const Rea
           sp->sink(sp->context, a, i, double(M2 * d));
       }
     // Through OT = Occ Tiso: dF2u/dOT = f Xf + g Xg.
-    const Real E = aw.f * (cS1 * aw.Ac + cS2 * aw.Bsi + cT3 * aw.Bs + cT4 * aw.Aci) +
-                   aw.g * (cS4 * aw.Aci + cS3 * aw.Bs + cT1 * aw.Ac + cT2 * aw.Bsi);
+    const Real E = aw.f * (c.cS1 * aw.Ac + c.cS2 * aw.Bsi + c.cT3 * aw.Bs + c.cT4 * aw.Aci) +
+                   aw.g * (c.cS4 * aw.Aci + c.cS3 * aw.Bs + c.cT1 * aw.Ac + c.cT2 * aw.Bsi);
     if (atom.Number[4] != 0) slot(4, -s2 * aw.Occ * aw.Tiso * E);
     if (atom.Number[5] != 0) slot(5, aw.Tiso * E);
     if (aw.beta)
@@ -1175,12 +1230,84 @@ void kernel(int n, int r, int ph, int nsym, int nat, int off, int cen, const Rea
   }
 }
 
+// F2, A + iB and (through `add`) the derivatives of one reflection. In
+// single precision the atoms are first sorted into the ordinary ones (whose
+// operator sums are made in blocks for integral indices) and the others;
+// with only ordinary atoms and no derivatives the images h' are wanted only
+// as integers: the lean path, which closes the sums at once.
+template <class Real, class Sink>
+void kernel(const Reflection_Input<Real>& given, Real& F2, Real& A_out, Real& B_out, Sink&& add) {
+  Work<Real>& w = work<Real>();
+  const Reflection_Setup<Real> rs = set_up_reflection(given);
+  const Reflection_Input<Real>& in = rs.in;
+  const int nsym = in.nsym, nat = in.nat;
+  const Real s2 = in.s2;
+  Reflection_Sums<Real> q;
+  bool fast = false;
+  int rows = 0, n_others = nat;
+  std::int32_t hi[3] = {0, 0, 0};
+  if constexpr (sizeof(Real) == 4) {
+    if (s2 > 0) {
+      Atom_Rows& sorted = atom_rows(w, in.n, in.ph, rs.count, nat, in.off, rs.want, in.sp, nsym);
+      w.rw = &sorted;
+      rows = sorted.rows;
+      n_others = sorted.n_others;
+      w.atom_e8 = sorted.atom_b;
+      fast = integral_indices(in.h, hi) && rows > 0;
+      if (fast && sorted.lean) {
+        float sums[4];
+        has_avx2 ? lean_avx2(sorted, hi, s2, rs.acentric, rs.electrons, sums)
+                 : lean_base(sorted, hi, s2, rs.acentric, rs.electrons, sums);
+        q.S1 = sums[0], q.S3 = sums[1], q.T1 = sums[2], q.T3 = sums[3];
+        close_reflection(in, q, F2, A_out, B_out);
+        return;
+      }
+      if (fast && rs.want && sorted.lean_derivatives) {
+        lean_derivative_reflection(rs, sorted, hi, F2, A_out, B_out, add);
+        return;
+      }
+    }
+  }
+  w.size(nsym, nat);
+  if (s2 > 0) {
+    if constexpr (sizeof(Real) == 4) exp_neg(w.rw->gauss_b.data(), w.e8.data(), w.rw->n_gauss, s2);
+    // The beta products are wanted where an atom other than the rows may
+    // read them.
+    operator_images(w, rs.phase, nsym, in.h, n_others > 0);
+    if constexpr (sizeof(Real) == 4) {
+      if (fast) sum_ordinary_atoms(w, nsym, rows, rs.acentric, rs.want, hi);
+    }
+    species_scattering(w, rs);
+    int n_objects = 0;
+    const bool others_only = fast && !rs.want;
+    if (others_only) {
+      // The ordinary atoms without derivatives: only their cosine and sine
+      // sums count; then the other atoms.
+      if constexpr (sizeof(Real) == 4) {
+        float sums[4];
+        combine_rows(w, sums);
+        q.S1 = sums[0], q.S3 = sums[1], q.T1 = sums[2], q.T3 = sums[3];
+      }
+    }
+    for (int i = 0; i < nat; ++i) {
+      const int a = others_only ? (i < n_others ? w.rw->others[static_cast<std::size_t>(i)] : nat) : i;
+      if (a == nat) break;
+      const int row = fast ? w.rw->fast_at[static_cast<std::size_t>(a)] : -1;
+      add_atom(w, rs, a, row, n_objects, q);
+    }
+  }
+  close_reflection(in, q, F2, A_out, B_out);
+  if (!rs.want) return;
+  atom_derivatives(w, rs, sum_weights(q, rs.single_crystal), add);
+}
+
 // Calc_SF_Jbt0 straight from the kept rows found last, when they were made
 // for this call without derivatives and it takes the lean path; false
 // (nothing done) otherwise. The same values as the kernel.
-bool lean_reflection(int n, int r, int ph, int nsym, int nat, int off, int cen, const float h[3], float s2,
-                     float& F2) {
+bool lean_reflection(const Reflection_Input<float>& in, float& F2) {
   Work<float>& w = work<float>();
+  const int n = in.n, ph = in.ph;
+  const float s2 = in.s2;
   if (!(s2 > 0) || w.last_kept >= w.kept.size() || !keeping_rows.load(std::memory_order_acquire)) return false;
   Atom_Rows& e = w.kept[w.last_kept];
   if (!e.lean) return false;
@@ -1189,17 +1316,19 @@ bool lean_reflection(int n, int r, int ph, int nsym, int nat, int off, int cen, 
   // Derivatives wanted: not this path (the rows made without them do not fit).
   if (jc.Number_Of_Refined_Parameters != 0 && std::abs(jc.Cry) < 2 && !phase.Fixed_Structure) return false;
   if (!rows_fit(e, n, ph, std::min(Scattering_Tables.Species_Count[static_cast<std::size_t>(n)], Max_Species),
-                std::clamp(nat, 0, tables::Max_Atoms - std::max(off, 0)), off, false,
-                std::clamp(nsym, 0, static_cast<int>(phase.Space_Group.Ops.size())), jc.Current_Cycle,
+                std::clamp(in.nat, 0, tables::Max_Atoms - std::max(in.off, 0)), in.off, false,
+                std::clamp(in.nsym, 0, static_cast<int>(phase.Space_Group.Ops.size())), jc.Current_Cycle,
                 rows_generation.load(std::memory_order_acquire), reinterpret_cast<const void*>(Object_Form_Factor)))
     return false;
   std::int32_t hi[3];
-  if (!integral_indices(h, hi)) return false;
+  if (!integral_indices(in.h, hi)) return false;
   const bool electrons = std::abs(tables::Phase_Pattern_Tables(ph, n).Jtyp) == 4;
   float sums[4];
-  has_avx2 ? lean_avx2(e, hi, s2, cen == 1, electrons, sums) : lean_base(e, hi, s2, cen == 1, electrons, sums);
-  float S1 = sums[0], T1 = sums[2], A, B, A_out, B_out;
-  close_reflection(n, r, ph, true, s2, S1, 0.0f, sums[1], 0.0f, T1, 0.0f, sums[3], 0.0f, A, B, F2, A_out, B_out);
+  has_avx2 ? lean_avx2(e, hi, s2, in.cen == 1, electrons, sums) : lean_base(e, hi, s2, in.cen == 1, electrons, sums);
+  Reflection_Sums<float> q;
+  q.S1 = sums[0], q.S3 = sums[1], q.T1 = sums[2], q.T3 = sums[3];
+  float A_out, B_out;
+  close_reflection(in, q, F2, A_out, B_out);
   return true;
 }
 
@@ -1219,34 +1348,32 @@ bool Use_AVX2_Kernel(bool on) {
 
 void Calc_SF_Jbt0(int n, int r, int ph, int nsym, int nat, int off, int cen, const float h[3], float s2,
                   float& F2) {
-  if (lean_reflection(n, r, ph, nsym, nat, off, cen, h, s2, F2)) return;
+  const Reflection_Input<float> in{n, r, ph, nsym, nat, off, cen, h, s2, true, nullptr};
+  if (lean_reflection(in, F2)) return;
   float A = 0, B = 0;
-  kernel<float>(n, r, ph, nsym, nat, off, cen, h, s2, F2, A, B, true,
-                [](int L, float m, float d) { dimensions::add_slot_derivative(L, m, d); });
+  kernel<float>(in, F2, A, B, [](int L, float m, float d) { dimensions::add_slot_derivative(L, m, d); });
 }
 
 void Calc_SF_Jbt0_Shifted(const Shifted_Positions& positions, int n, int r, int ph, int nsym, int nat, int off,
                           int cen, const float h[3], float s2, float& F2) {
   float A = 0, B = 0;
-  kernel<float>(
-      n, r, ph, nsym, nat, off, cen, h, s2, F2, A, B, true,
-      [](int L, float m, float d) { dimensions::add_slot_derivative(L, m, d); }, &positions);
+  kernel<float>({n, r, ph, nsym, nat, off, cen, h, s2, true, &positions}, F2, A, B,
+                [](int L, float m, float d) { dimensions::add_slot_derivative(L, m, d); });
 }
 
 void Calc_SF_Jbt0_Double_Shifted(const Shifted_Positions& positions, int n, int r, int ph, int nsym, int nat, int off,
                                  int cen, const double h[3], double s2, double& F2, std::vector<double>& deriv) {
   double A = 0, B = 0;
-  kernel<double>(
-      n, r, ph, nsym, nat, off, cen, h, s2, F2, A, B, false,
-      [&](int L, float m, double d) {
-        if (L > 0 && static_cast<std::size_t>(L) < deriv.size()) deriv[static_cast<std::size_t>(L)] += double(m) * d;
-      },
-      &positions);
+  kernel<double>({n, r, ph, nsym, nat, off, cen, h, s2, false, &positions}, F2, A, B,
+                 [&](int L, float m, double d) {
+                   if (L > 0 && static_cast<std::size_t>(L) < deriv.size())
+                     deriv[static_cast<std::size_t>(L)] += double(m) * d;
+                 });
 }
 
 void Calc_SF_Jbt0_Double(int n, int r, int ph, int nsym, int nat, int off, int cen, const double h[3],
                          double s2, double& F2, double& A, double& B, std::vector<double>& deriv) {
-  kernel<double>(n, r, ph, nsym, nat, off, cen, h, s2, F2, A, B, false, [&](int L, float m, double d) {
+  kernel<double>({n, r, ph, nsym, nat, off, cen, h, s2, false, nullptr}, F2, A, B, [&](int L, float m, double d) {
     if (L > 0 && static_cast<std::size_t>(L) < deriv.size()) deriv[static_cast<std::size_t>(L)] += double(m) * d;
   });
 }

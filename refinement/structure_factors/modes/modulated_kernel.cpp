@@ -98,50 +98,121 @@ Species_Factor species_factor(int n, int j, double s2) {
 
 bool electrons(int n, int ph) { return std::abs(tables::Phase_Pattern_Tables(ph, n).Jtyp) == 4; }
 
-template <class Real, class Sink>
-void kernel(int n, int r, int ph, int nsym, int nat, int off, int cen, const Real h_in[3], Real s2_in, Real& F2,
-            Real& A_out, Real& B_out, bool store, Sink&& add) {
-  F2 = 0, A_out = 0, B_out = 0;
-  if (ph < 1 || ph > tables::Max_Phases) return;
-  auto& phase = tables::Phase_Tables(ph);
-  const auto& sym = tables::Phase_Symmetry_Tables(ph);
-  const auto& pp = tables::Phase_Pattern_Tables(ph, n);
-  const auto& pat = tables::Pattern_Tables(n);
-  const auto& jc = tables::Job_Controls;
-  auto& ra = dimensions::Refinement_Arrays;
-  nsym = std::clamp(nsym, 0, std::min(static_cast<int>(phase.Space_Group.Ops.size()), tables::Max_Phase_Operators));
-  nat = std::clamp(nat, 0, tables::Max_Atoms - std::max(off, 0));
-  const double s2 = double(s2_in);
-  const double h[3] = {double(h_in[0]), double(h_in[1]), double(h_in[2])};
-  const bool want = jc.Number_Of_Refined_Parameters != 0 && std::abs(jc.Cry) < 2 && nat > 0 && s2 > 0;
-  prepare(ph, nat, off);
+// One reflection as the kernel takes it: pattern n, reflection r, phase ph,
+// its first nsym operators, its nat atoms off+1..off+nat, cen 2 for the
+// centric pairs, h the indices, s2 = (sin theta / lambda)^2; `store` writes
+// ASFA, BSFA and FHASEN.
+template <class Real>
+struct Modulated_Input {
+  int n = 0, r = 0, ph = 0, nsym = 0, nat = 0, off = 0, cen = 0;
+  const Real* h = nullptr;
+  Real s2 = 0;
+  bool store = false;
+};
 
-  const std::array<int, 3> N = Get_Supercell_Factors(ph, used_vectors(ph));
-  const int ncell = N[0] * N[1] * N[2];
-  const bool pairs = cen == 2;
-  const double norm = 1.0 / (double(ncell) * (pairs ? 2.0 : 1.0));
-  const int depmat = std::clamp(sym.DepMat, 0, tables::Max_Operator_Matrices);
+// Per operator: h' = h R, h.t, the beta products and HD(d, s).
+struct Op {
+  double hp[3], ht, p6[6];
+  std::array<std::array<double, 3>, tables::Max_Operator_Matrices + 1> hd;
+  std::array<double, tables::Max_Operator_Matrices + 1> phase;
+};
+
+// Per cell L of the supercell: 2 pi h.L and, per vector v (0 the null
+// vector), cos and sin of 2 pi k_v.L.
+struct Cell_Term {
+  double hL;
+  std::vector<double> ca, sa;
+};
+
+// An object atom (negative species) takes the complex factor fo = fr + i fi
+// of its object at each operator's h': its copies sum T fr e^(i Phi) into
+// (Aj, Bj) and T fi e^(i Phi) into (Aij, Bij), the latter entering as f''
+// does (f 1, f'' 0 for the object itself).
+struct Atom_Sums {
+  double Aj = 0, Bj = 0, Aij = 0, Bij = 0, f = 1, g = 0, dw = 1, occ = 0;
+};
+struct Atom_Derivs {
+  std::array<double, tables::N_Atom_Slots + 1> dA, dB, dAi, dBi;
+};
+
+// One displacement wave of an atom: its matrix d, first slot, vector v and
+// k, real and imaginary amplitudes, phase and the sum of k's components.
+struct Wave {
+  int d = 0, slot = 0, v = 0;
+  std::array<double, 3> k{}, R{}, I{};
+  double ph = 0, ksum = 0;
+};
+
+// Per wave and part (the copy, then its partner) at one operator: what does
+// not depend on the cell: cos and sin of theta, U1, U2 and the HD / a terms.
+struct Wave_Op {
+  double ct, st, U1, U2, g[3];
+};
+
+// The work tables of this thread.
+struct Modulated_Work {
+  std::vector<Op> ops;
+  std::vector<Cell_Term> cells;
+  std::vector<Atom_Sums> atoms;
+  std::vector<Atom_Derivs> derivs;
+};
+
+Modulated_Work& modulated_work() {
+  static thread_local Modulated_Work w;
+  return w;
+}
+
+// What the kernel reads of one call besides the atoms: the ranges held to
+// the tables, the supercell, the operator matrices and the cell lengths.
+struct Modulated_Setup {
+  int n, r, ph, nsym, nat, off;
+  double s2, h[3];
+  bool want, pairs, store;
+  std::array<int, 3> N;
+  int ncell, depmat, nvec;
+  double norm, abc[3];
+};
+
+template <class Real>
+Modulated_Setup set_up_modulated(const Modulated_Input<Real>& in) {
+  const auto& phase = tables::Phase_Tables(in.ph);
+  const auto& sym = tables::Phase_Symmetry_Tables(in.ph);
+  const auto& jc = tables::Job_Controls;
+  Modulated_Setup m{};
+  m.n = in.n, m.r = in.r, m.ph = in.ph, m.off = in.off, m.store = in.store;
+  m.nsym =
+      std::clamp(in.nsym, 0, std::min(static_cast<int>(phase.Space_Group.Ops.size()), tables::Max_Phase_Operators));
+  m.nat = std::clamp(in.nat, 0, tables::Max_Atoms - std::max(in.off, 0));
+  m.s2 = double(in.s2);
+  for (int i = 0; i < 3; ++i) m.h[i] = double(in.h[i]);
+  m.want = jc.Number_Of_Refined_Parameters != 0 && std::abs(jc.Cry) < 2 && m.nat > 0 && m.s2 > 0;
+  prepare(in.ph, m.nat, in.off);
+  m.N = Get_Supercell_Factors(in.ph, used_vectors(in.ph));
+  m.ncell = m.N[0] * m.N[1] * m.N[2];
+  m.pairs = in.cen == 2;
+  m.norm = 1.0 / (double(m.ncell) * (m.pairs ? 2.0 : 1.0));
+  m.depmat = std::clamp(sym.DepMat, 0, tables::Max_Operator_Matrices);
   // a, b, c of the phase in the pattern, from the cell the cycle keeps (the
   // phase parameters 6 to 11 hold the reciprocal metric, not the cell).
-  const auto& cell = tables::Cycle_Cell_Tables.Stored_Cell(ph, n);
-  const double abc[3] = {cell[0], cell[1], cell[2]};
+  const auto& cell = tables::Cycle_Cell_Tables.Stored_Cell(in.ph, in.n);
+  for (int i = 0; i < 3; ++i) m.abc[i] = cell[static_cast<std::size_t>(i)];
+  m.nvec = std::min(std::max(phase.Nvk, 1), tables::Max_Vectors_Per_Phase);
+  return m;
+}
 
-  // Per operator: h' = h R, h.t, the beta products and HD(d, s).
-  struct Op {
-    double hp[3], ht, p6[6];
-    std::array<std::array<double, 3>, tables::Max_Operator_Matrices + 1> hd;
-    std::array<double, tables::Max_Operator_Matrices + 1> phase;
-  };
-  static thread_local std::vector<Op> ops;
-  ops.resize(static_cast<std::size_t>(nsym));
-  for (int o = 0; o < nsym; ++o) {
+void operator_terms(std::vector<Op>& ops, const Modulated_Setup& m) {
+  const auto& phase = tables::Phase_Tables(m.ph);
+  const auto& sym = tables::Phase_Symmetry_Tables(m.ph);
+  const double* h = m.h;
+  ops.resize(static_cast<std::size_t>(m.nsym));
+  for (int o = 0; o < m.nsym; ++o) {
     const auto& op = phase.Space_Group.Ops[static_cast<std::size_t>(o)];
     Op& w = ops[static_cast<std::size_t>(o)];
     for (int i = 1; i <= 3; ++i) w.hp[i - 1] = h[0] * op.Rotation(1, i) + h[1] * op.Rotation(2, i) + h[2] * op.Rotation(3, i);
     w.ht = h[0] * op.Translation[0] + h[1] * op.Translation[1] + h[2] * op.Translation[2];
     w.p6[0] = w.hp[0] * w.hp[0], w.p6[1] = w.hp[1] * w.hp[1], w.p6[2] = w.hp[2] * w.hp[2];
     w.p6[3] = 2 * w.hp[0] * w.hp[1], w.p6[4] = 2 * w.hp[0] * w.hp[2], w.p6[5] = 2 * w.hp[1] * w.hp[2];
-    for (int d = 1; d <= depmat; ++d) {
+    for (int d = 1; d <= m.depmat; ++d) {
       const auto D = displacement_matrix(sym.Dep_Index[static_cast<std::size_t>(o + 1)][static_cast<std::size_t>(d)]);
       for (int c = 0; c < 3; ++c)
         w.hd[static_cast<std::size_t>(d)][static_cast<std::size_t>(c)] =
@@ -149,195 +220,211 @@ void kernel(int n, int r, int ph, int nsym, int nat, int off, int cen, const Rea
       w.phase[static_cast<std::size_t>(d)] = sym.Dep_Phase[static_cast<std::size_t>(o + 1)][static_cast<std::size_t>(d)];
     }
   }
+}
 
-  // Per cell L of the supercell: 2 pi h.L and, per vector v (0 the null
-  // vector), cos and sin of 2 pi k_v.L.
-  const int nvec = std::min(std::max(phase.Nvk, 1), tables::Max_Vectors_Per_Phase);
-  struct Cell_Term {
-    double hL;
-    std::vector<double> ca, sa;
-  };
-  static thread_local std::vector<Cell_Term> cells;
-  cells.resize(static_cast<std::size_t>(ncell));
+void cell_terms(std::vector<Cell_Term>& cells, const Modulated_Setup& m) {
+  const double* h = m.h;
+  const auto& N = m.N;
+  cells.resize(static_cast<std::size_t>(m.ncell));
   for (int l1 = 0, at = 0; l1 < N[0]; ++l1)
     for (int l2 = 0; l2 < N[1]; ++l2)
       for (int l3 = 0; l3 < N[2]; ++l3, ++at) {
         Cell_Term& L = cells[static_cast<std::size_t>(at)];
         L.hL = Two_Pi * (h[0] * l1 + h[1] * l2 + h[2] * l3);
-        L.ca.assign(static_cast<std::size_t>(nvec) + 1, 1.0);
-        L.sa.assign(static_cast<std::size_t>(nvec) + 1, 0.0);
-        for (int v = 1; v <= nvec; ++v) {
-          const auto k = vector_of(ph, v);
+        L.ca.assign(static_cast<std::size_t>(m.nvec) + 1, 1.0);
+        L.sa.assign(static_cast<std::size_t>(m.nvec) + 1, 0.0);
+        for (int v = 1; v <= m.nvec; ++v) {
+          const auto k = vector_of(m.ph, v);
           const double alpha = Two_Pi * (k[0] * l1 + k[1] * l2 + k[2] * l3);
           sin_cos(alpha, L.sa[static_cast<std::size_t>(v)], L.ca[static_cast<std::size_t>(v)]);
         }
       }
+}
 
-  // An object atom (negative species) takes the complex factor fo = fr + i fi
-  // of its object at each operator's h': its copies sum T fr e^(i Phi) into
-  // (Aj, Bj) and T fi e^(i Phi) into (Aij, Bij), the latter entering as f''
-  // does (f 1, f'' 0 for the object itself).
-  struct Atom_Sums {
-    double Aj = 0, Bj = 0, Aij = 0, Bij = 0, f = 1, g = 0, dw = 1, occ = 0;
-  };
-  struct Atom_Derivs {
-    std::array<double, tables::N_Atom_Slots + 1> dA, dB, dAi, dBi;
-  };
-  static thread_local std::vector<Atom_Sums> atoms;
-  static thread_local std::vector<Atom_Derivs> derivs;
-  atoms.assign(static_cast<std::size_t>(nat), {});
-  if (want) derivs.assign(static_cast<std::size_t>(nat), Atom_Derivs{});
-  const bool elec = electrons(n, ph);
-  double A = 0, B = 0, A2 = 0, B2 = 0;
-  for (int a = 0; a < nat; ++a) {
-    const int k = off + a + 1;
-    const auto& atom = tables::Atom_Tables(k);
-    const auto& P = atom.Value;
-    Atom_Sums& S = atoms[static_cast<std::size_t>(a)];
-    Atom_Derivs* Dp = want ? &derivs[static_cast<std::size_t>(a)] : nullptr;
-    const int j = tables::Scattering_Tables.Atom_Species(k, n);
-    const bool object = j < 0 && structure_factors::Object_Form_Factor != nullptr;
-    const bool sash = object && atom.Typ.trimmed() == "SASH";
-    if (j >= 1) {
-      const Species_Factor sf = species_factor(n, j, s2);
-      S.f = sf.f, S.g = sf.g;
-      if (elec && s2 > 0) S.f = 0.023934 * (tables::Scattering_Tables(j, n).Coeff[11] - S.f) / s2;
+// The waves of an atom that have a displacement matrix (Dep 0: none);
+// returns their count.
+int atom_waves(const tables::Atom_Entry& atom, const Modulated_Setup& m,
+               std::array<Wave, tables::Max_Fourier_Terms>& waves) {
+  const auto& P = atom.Value;
+  const int nki = std::clamp(atom.Nki, 0, tables::Max_Fourier_Terms);
+  int nw = 0;
+  for (int w = 1; w <= nki; ++w) {
+    const int d = atom.Dep[static_cast<std::size_t>(w)];
+    if (d < 1 || d > m.depmat) continue;
+    Wave& W = waves[static_cast<std::size_t>(nw++)];
+    W.d = d;
+    W.slot = 19 + 7 * (w - 1);
+    W.v = std::clamp(atom.Dvek[static_cast<std::size_t>(w)], 0, m.nvec);
+    W.k = vector_of(m.ph, W.v);
+    for (int c = 0; c < 3; ++c) {
+      W.R[static_cast<std::size_t>(c)] = P[static_cast<std::size_t>(W.slot + c)];
+      W.I[static_cast<std::size_t>(c)] = P[static_cast<std::size_t>(W.slot + 3 + c)];
     }
-    S.dw = std::exp(-double(P[4]) * s2);
-    S.occ = P[5];
-    const bool aniso = atom.N_t == 2 || atom.N_t == 3;
-    const double b[6] = {P[13], P[14], P[15], P[16], P[17], P[18]};
-    const int nki = std::clamp(atom.Nki, 0, tables::Max_Fourier_Terms);
-    struct Wave {
-      int d = 0, slot = 0, v = 0;
-      std::array<double, 3> k{}, R{}, I{};
-      double ph = 0, ksum = 0;
-    };
-    std::array<Wave, tables::Max_Fourier_Terms> waves{};
-    int nw = 0;
-    for (int w = 1; w <= nki; ++w) {
-      const int d = atom.Dep[static_cast<std::size_t>(w)];
-      if (d < 1 || d > depmat) continue;  // Dep 0: no displacement matrix, no wave
-      Wave& W = waves[static_cast<std::size_t>(nw++)];
-      W.d = d;
-      W.slot = 19 + 7 * (w - 1);
-      W.v = std::clamp(atom.Dvek[static_cast<std::size_t>(w)], 0, nvec);
-      W.k = vector_of(ph, W.v);
-      for (int c = 0; c < 3; ++c) {
-        W.R[static_cast<std::size_t>(c)] = P[static_cast<std::size_t>(W.slot + c)];
-        W.I[static_cast<std::size_t>(c)] = P[static_cast<std::size_t>(W.slot + 3 + c)];
-      }
-      W.ph = P[static_cast<std::size_t>(W.slot + 6)];
-      W.ksum = W.k[0] + W.k[1] + W.k[2];
-    }
-    const double x[3] = {P[1], P[2], P[3]};
-    for (int o = 0; o < nsym; ++o) {
-      const Op& w = ops[static_cast<std::size_t>(o)];
-      const double phi0 = Two_Pi * (w.hp[0] * x[0] + w.hp[1] * x[1] + w.hp[2] * x[2] + w.ht);
-      double T = 1;
-      if (aniso)
-        T = std::exp(-(b[0] * w.p6[0] + b[1] * w.p6[1] + b[2] * w.p6[2] + b[3] * w.p6[3] + b[4] * w.p6[4] + b[5] * w.p6[5]));
-      double fr = 1, fi = 0;
-      if (object) {
-        const float hpf[3] = {float(w.hp[0]), float(w.hp[1]), float(w.hp[2])};
-        float r = 1, i = 0;
-        structure_factors::Object_Form_Factor(sash, n, ph, j, k, float(s2), hpf, r, i, nullptr, nullptr);
-        fr = r, fi = i;
-      }
-      const double c0 = T * norm;
-      // Per wave and part (the copy, then its partner): what does not depend
-      // on the cell: cos and sin of theta, U1, U2 and the HD / a terms.
-      struct Wave_Op {
-        double ct, st, U1, U2, g[3];
-      };
-      std::array<std::array<Wave_Op, tables::Max_Fourier_Terms>, 2> wo;
-      for (int part = 0; part < (pairs ? 2 : 1); ++part) {
-        const double sg = part == 0 ? 1.0 : -1.0;
-        for (int q = 0; q < nw; ++q) {
-          const Wave& W = waves[static_cast<std::size_t>(q)];
-          const auto dd = static_cast<std::size_t>(W.d);
-          Wave_Op& z = wo[static_cast<std::size_t>(part)][static_cast<std::size_t>(q)];
-          const double theta = Two_Pi * (W.ph + w.phase[dd] - (part == 0 ? 0.0 : W.ksum));
-          sin_cos(theta, z.st, z.ct);
-          z.U1 = z.U2 = 0;
-          for (int c = 0; c < 3; ++c) {
-            const auto cc = static_cast<std::size_t>(c);
-            z.g[c] = sg * w.hd[dd][cc] / abc[c];
-            z.U1 += z.g[c] * (W.R[cc] * z.ct + W.I[cc] * z.st);
-            z.U2 += z.g[c] * (W.I[cc] * z.ct - W.R[cc] * z.st);
-          }
-        }
-      }
-      for (int cell = 0; cell < ncell; ++cell) {
-        const Cell_Term& L = cells[static_cast<std::size_t>(cell)];
-        for (int part = 0; part < (pairs ? 2 : 1); ++part) {
-          const double sg = part == 0 ? 1.0 : -1.0;
-          const auto& zs = wo[static_cast<std::size_t>(part)];
-          double delta = 0;
-          for (int q = 0; q < nw; ++q) {
-            const auto v = static_cast<std::size_t>(waves[static_cast<std::size_t>(q)].v);
-            const Wave_Op& z = zs[static_cast<std::size_t>(q)];
-            delta += z.U1 * L.ca[v] + z.U2 * L.sa[v];
-          }
-          const double Phi = L.hL + sg * phi0 + Two_Pi * delta;
-          double sphi, cphi;
-          sin_cos(Phi, sphi, cphi);
-          S.Aj += fr * c0 * cphi;
-          S.Bj += fr * c0 * sphi;
-          S.Aij += fi * c0 * cphi;
-          S.Bij += fi * c0 * sphi;
-          if (Dp == nullptr) continue;
-          Atom_Derivs& Sd = *Dp;
-          // d(A_j, B_j) = fr c0 (-sin, cos) dPhi, d(Aij, Bij) the same with
-          // fi; betas through T.
-          const double da = -c0 * sphi, db = c0 * cphi;
-          auto add_both = [&](std::size_t q, double dphi) {
-            Sd.dA[q] += fr * da * dphi;
-            Sd.dB[q] += fr * db * dphi;
-            Sd.dAi[q] += fi * da * dphi;
-            Sd.dBi[q] += fi * db * dphi;
-          };
-          for (int c = 0; c < 3; ++c) add_both(static_cast<std::size_t>(1 + c), sg * Two_Pi * w.hp[c]);
-          if (aniso)
-            for (int q = 0; q < 6; ++q) {
-              const auto qq = static_cast<std::size_t>(13 + q);
-              Sd.dA[qq] -= fr * w.p6[q] * c0 * cphi;
-              Sd.dB[qq] -= fr * w.p6[q] * c0 * sphi;
-              Sd.dAi[qq] -= fi * w.p6[q] * c0 * cphi;
-              Sd.dBi[qq] -= fi * w.p6[q] * c0 * sphi;
-            }
-          for (int q = 0; q < nw; ++q) {
-            const Wave& W = waves[static_cast<std::size_t>(q)];
-            const Wave_Op& z = zs[static_cast<std::size_t>(q)];
-            const auto v = static_cast<std::size_t>(W.v);
-            const double cat = L.ca[v] * z.ct - L.sa[v] * z.st, sat = L.sa[v] * z.ct + L.ca[v] * z.st;
-            for (int c = 0; c < 3; ++c) {
-              const double g = Two_Pi * z.g[c];
-              add_both(static_cast<std::size_t>(W.slot + c), g * cat);
-              add_both(static_cast<std::size_t>(W.slot + 3 + c), g * sat);
-            }
-            add_both(static_cast<std::size_t>(W.slot + 6), Two_Pi * Two_Pi * (z.U2 * L.ca[v] - z.U1 * L.sa[v]));
-          }
-        }
-      }
-    }
-    const double wj = S.occ * S.dw;
-    A += S.f * wj * S.Aj;
-    B += S.f * wj * S.Bj;
-    A2 += wj * (S.g * S.Aj + S.Aij);
-    B2 += wj * (S.g * S.Bj + S.Bij);
+    W.ph = P[static_cast<std::size_t>(W.slot + 6)];
+    W.ksum = W.k[0] + W.k[1] + W.k[2];
   }
+  return nw;
+}
+
+// What the cells of one atom at one operator read: its waves, its factor
+// T norm, fr + i fi, its phase at the operator and whether it has betas.
+struct Atom_At_Operator {
+  const std::array<Wave, tables::Max_Fourier_Terms>& waves;
+  int nw;
+  const Op& w;
+  double c0, fr, fi, phi0;
+  bool aniso;
+};
+
+// The copies of one atom at one operator over the cells of the supercell
+// (and the partners of the centric pairs) into S and, when Dp is given,
+// their derivatives by position, betas and the waves' amplitudes and phase.
+void atom_cells(const Modulated_Setup& m, const std::vector<Cell_Term>& cells, const Atom_At_Operator& t,
+                Atom_Sums& S, Atom_Derivs* Dp) {
+  const auto& waves = t.waves;
+  const int nw = t.nw;
+  const Op& w = t.w;
+  const double c0 = t.c0, fr = t.fr, fi = t.fi, phi0 = t.phi0;
+  const bool pairs = m.pairs;
+  std::array<std::array<Wave_Op, tables::Max_Fourier_Terms>, 2> wo;
+  for (int part = 0; part < (pairs ? 2 : 1); ++part) {
+    const double sg = part == 0 ? 1.0 : -1.0;
+    for (int q = 0; q < nw; ++q) {
+      const Wave& W = waves[static_cast<std::size_t>(q)];
+      const auto dd = static_cast<std::size_t>(W.d);
+      Wave_Op& z = wo[static_cast<std::size_t>(part)][static_cast<std::size_t>(q)];
+      const double theta = Two_Pi * (W.ph + w.phase[dd] - (part == 0 ? 0.0 : W.ksum));
+      sin_cos(theta, z.st, z.ct);
+      z.U1 = z.U2 = 0;
+      for (int c = 0; c < 3; ++c) {
+        const auto cc = static_cast<std::size_t>(c);
+        z.g[c] = sg * w.hd[dd][cc] / m.abc[c];
+        z.U1 += z.g[c] * (W.R[cc] * z.ct + W.I[cc] * z.st);
+        z.U2 += z.g[c] * (W.I[cc] * z.ct - W.R[cc] * z.st);
+      }
+    }
+  }
+  for (int cell = 0; cell < m.ncell; ++cell) {
+    const Cell_Term& L = cells[static_cast<std::size_t>(cell)];
+    for (int part = 0; part < (pairs ? 2 : 1); ++part) {
+      const double sg = part == 0 ? 1.0 : -1.0;
+      const auto& zs = wo[static_cast<std::size_t>(part)];
+      double delta = 0;
+      for (int q = 0; q < nw; ++q) {
+        const auto v = static_cast<std::size_t>(waves[static_cast<std::size_t>(q)].v);
+        const Wave_Op& z = zs[static_cast<std::size_t>(q)];
+        delta += z.U1 * L.ca[v] + z.U2 * L.sa[v];
+      }
+      const double Phi = L.hL + sg * phi0 + Two_Pi * delta;
+      double sphi, cphi;
+      sin_cos(Phi, sphi, cphi);
+      S.Aj += fr * c0 * cphi;
+      S.Bj += fr * c0 * sphi;
+      S.Aij += fi * c0 * cphi;
+      S.Bij += fi * c0 * sphi;
+      if (Dp == nullptr) continue;
+      Atom_Derivs& Sd = *Dp;
+      // d(A_j, B_j) = fr c0 (-sin, cos) dPhi, d(Aij, Bij) the same with
+      // fi; betas through T.
+      const double da = -c0 * sphi, db = c0 * cphi;
+      auto add_both = [&](std::size_t q, double dphi) {
+        Sd.dA[q] += fr * da * dphi;
+        Sd.dB[q] += fr * db * dphi;
+        Sd.dAi[q] += fi * da * dphi;
+        Sd.dBi[q] += fi * db * dphi;
+      };
+      for (int c = 0; c < 3; ++c) add_both(static_cast<std::size_t>(1 + c), sg * Two_Pi * w.hp[c]);
+      if (t.aniso)
+        for (int q = 0; q < 6; ++q) {
+          const auto qq = static_cast<std::size_t>(13 + q);
+          Sd.dA[qq] -= fr * w.p6[q] * c0 * cphi;
+          Sd.dB[qq] -= fr * w.p6[q] * c0 * sphi;
+          Sd.dAi[qq] -= fi * w.p6[q] * c0 * cphi;
+          Sd.dBi[qq] -= fi * w.p6[q] * c0 * sphi;
+        }
+      for (int q = 0; q < nw; ++q) {
+        const Wave& W = waves[static_cast<std::size_t>(q)];
+        const Wave_Op& z = zs[static_cast<std::size_t>(q)];
+        const auto v = static_cast<std::size_t>(W.v);
+        const double cat = L.ca[v] * z.ct - L.sa[v] * z.st, sat = L.sa[v] * z.ct + L.ca[v] * z.st;
+        for (int c = 0; c < 3; ++c) {
+          const double g = Two_Pi * z.g[c];
+          add_both(static_cast<std::size_t>(W.slot + c), g * cat);
+          add_both(static_cast<std::size_t>(W.slot + 3 + c), g * sat);
+        }
+        add_both(static_cast<std::size_t>(W.slot + 6), Two_Pi * Two_Pi * (z.U2 * L.ca[v] - z.U1 * L.sa[v]));
+      }
+    }
+  }
+}
+
+// Atom a of the phase: its factors, then its copies over the operators and
+// cells into S (and Dp).
+void modulated_atom(const Modulated_Work& mw, const Modulated_Setup& m, int a, Atom_Sums& S, Atom_Derivs* Dp) {
+  const int n = m.n, ph = m.ph;
+  const double s2 = m.s2;
+  const int k = m.off + a + 1;
+  const auto& atom = tables::Atom_Tables(k);
+  const auto& P = atom.Value;
+  const int j = tables::Scattering_Tables.Atom_Species(k, n);
+  const bool object = j < 0 && structure_factors::Object_Form_Factor != nullptr;
+  const bool sash = object && atom.Typ.trimmed() == "SASH";
+  if (j >= 1) {
+    const Species_Factor sf = species_factor(n, j, s2);
+    S.f = sf.f, S.g = sf.g;
+    if (electrons(n, ph) && s2 > 0) S.f = 0.023934 * (tables::Scattering_Tables(j, n).Coeff[11] - S.f) / s2;
+  }
+  S.dw = std::exp(-double(P[4]) * s2);
+  S.occ = P[5];
+  const bool aniso = atom.N_t == 2 || atom.N_t == 3;
+  const double b[6] = {P[13], P[14], P[15], P[16], P[17], P[18]};
+  std::array<Wave, tables::Max_Fourier_Terms> waves{};
+  const int nw = atom_waves(atom, m, waves);
+  const double x[3] = {P[1], P[2], P[3]};
+  for (int o = 0; o < m.nsym; ++o) {
+    const Op& w = mw.ops[static_cast<std::size_t>(o)];
+    const double phi0 = Two_Pi * (w.hp[0] * x[0] + w.hp[1] * x[1] + w.hp[2] * x[2] + w.ht);
+    double T = 1;
+    if (aniso)
+      T = std::exp(
+          -(b[0] * w.p6[0] + b[1] * w.p6[1] + b[2] * w.p6[2] + b[3] * w.p6[3] + b[4] * w.p6[4] + b[5] * w.p6[5]));
+    double fr = 1, fi = 0;
+    if (object) {
+      const float hpf[3] = {float(w.hp[0]), float(w.hp[1]), float(w.hp[2])};
+      float r = 1, i = 0;
+      structure_factors::Object_Form_Factor(sash, n, ph, j, k, float(s2), hpf, r, i, nullptr, nullptr);
+      fr = r, fi = i;
+    }
+    atom_cells(m, mw.cells, {waves, nw, w, T * m.norm, fr, fi, phi0, aniso}, S, Dp);
+  }
+}
+
+// The sums of the reflection closed: the nuclear parts A, B and the
+// anomalous ones A2, B2, with the fixed part (Irf 3 and -4) or stored.
+struct Modulated_Totals {
+  double A = 0, B = 0, A2 = 0, B2 = 0;
+  bool bijvoet = false;
+};
+
+template <class Real>
+void close_modulated(const Modulated_Setup& m, Modulated_Totals& t, Real& F2, Real& A_out, Real& B_out) {
+  const int n = m.n, r = m.r;
+  const auto& pp = tables::Phase_Pattern_Tables(m.ph, n);
+  const auto& pat = tables::Pattern_Tables(n);
+  auto& ra = dimensions::Refinement_Arrays;
+  double &A = t.A, &B = t.B;
+  const double A2 = t.A2, B2 = t.B2;
   const bool fixed_part = pp.Irf == 3 || pp.Irf == -4;
   if (fixed_part && ra.ASFA.allocated()) {
     A += ra.ASFA(r, n);
     B += ra.BSFA(r, n);
-  } else if (store && ra.ASFA.allocated()) {
+  } else if (m.store && ra.ASFA.allocated()) {
     ra.ASFA(r, n) = float(A - B2);
     ra.BSFA(r, n) = float(A2 + B);
   }
   const double f2 = A * A + B * B + A2 * A2 + B2 * B2;
   const double f2x = (A - B2) * (A - B2) + (A2 + B) * (A2 + B);
-  if (store && pat.Fou != 0 && ra.FHASEN.allocated()) {
+  if (m.store && pat.Fou != 0 && ra.FHASEN.allocated()) {
     double ratio = std::fabs(f2x) < 1e-5 ? 0.0 : (A2 + B) / std::sqrt(f2x);
     ratio = std::clamp(ratio, -1.0, 1.0);
     double psi = std::asin(ratio);
@@ -345,19 +432,24 @@ void kernel(int n, int r, int ph, int nsym, int nat, int off, int cen, const Rea
     if (psi < 0) psi += Two_Pi;
     ra.FHASEN(r, n) = float(psi);
   }
-  const bool bijvoet = std::abs(pp.Irf) == 4 && std::abs(pp.iPow) < 2;
-  F2 = Real(bijvoet ? f2x : f2);
+  t.bijvoet = std::abs(pp.Irf) == 4 && std::abs(pp.iPow) < 2;
+  F2 = Real(t.bijvoet ? f2x : f2);
   A_out = Real(A - B2);
   B_out = Real(A2 + B);
-  if (!want) return;
-  for (int a = 0; a < nat; ++a) {
-    const auto& atom = tables::Atom_Tables(off + a + 1);
-    const Atom_Sums& S = atoms[static_cast<std::size_t>(a)];
-    const Atom_Derivs& Sd = derivs[static_cast<std::size_t>(a)];
+}
+
+// The derivatives of every atom's refined slots through `add`.
+template <class Sink>
+void modulated_derivatives(const Modulated_Work& mw, const Modulated_Setup& m, const Modulated_Totals& t, Sink& add) {
+  const double A = t.A, B = t.B, A2 = t.A2, B2 = t.B2, s2 = m.s2;
+  for (int a = 0; a < m.nat; ++a) {
+    const auto& atom = tables::Atom_Tables(m.off + a + 1);
+    const Atom_Sums& S = mw.atoms[static_cast<std::size_t>(a)];
+    const Atom_Derivs& Sd = mw.derivs[static_cast<std::size_t>(a)];
     // dF2 = cA dA_j + cB dB_j + cAi dAij + cBi dBij per unit weight of the
     // atom (A += f A_j, B += f B_j, A'' += g A_j + Aij, B'' += g B_j + Bij).
     double cA, cB, cAi, cBi;
-    if (bijvoet) {
+    if (t.bijvoet) {
       cA = 2 * ((A - B2) * S.f + (A2 + B) * S.g);
       cB = 2 * (-(A - B2) * S.g + (A2 + B) * S.f);
       cAi = 2 * (A2 + B);
@@ -384,6 +476,33 @@ void kernel(int n, int r, int ph, int nsym, int nat, int off, int cen, const Rea
     // Occ: at unit occupancy, so that a refined 0 keeps its derivative.
     if (atom.Number[5] != 0) slot(5, S.dw * E);
   }
+}
+
+// F2, A + iB and (through `add`) the derivatives of one reflection of a
+// modulated phase, summed over the supercell of its propagation vectors.
+template <class Real, class Sink>
+void kernel(const Modulated_Input<Real>& in, Real& F2, Real& A_out, Real& B_out, Sink&& add) {
+  F2 = 0, A_out = 0, B_out = 0;
+  if (in.ph < 1 || in.ph > tables::Max_Phases) return;
+  Modulated_Work& mw = modulated_work();
+  const Modulated_Setup m = set_up_modulated(in);
+  operator_terms(mw.ops, m);
+  cell_terms(mw.cells, m);
+  mw.atoms.assign(static_cast<std::size_t>(m.nat), {});
+  if (m.want) mw.derivs.assign(static_cast<std::size_t>(m.nat), Atom_Derivs{});
+  Modulated_Totals t;
+  for (int a = 0; a < m.nat; ++a) {
+    Atom_Sums& S = mw.atoms[static_cast<std::size_t>(a)];
+    modulated_atom(mw, m, a, S, m.want ? &mw.derivs[static_cast<std::size_t>(a)] : nullptr);
+    const double wj = S.occ * S.dw;
+    t.A += S.f * wj * S.Aj;
+    t.B += S.f * wj * S.Bj;
+    t.A2 += wj * (S.g * S.Aj + S.Aij);
+    t.B2 += wj * (S.g * S.Bj + S.Bij);
+  }
+  close_modulated(m, t, F2, A_out, B_out);
+  if (!m.want) return;
+  modulated_derivatives(mw, m, t, add);
 }
 
 }  // namespace
@@ -445,13 +564,13 @@ std::array<double, 3> Calc_Modulation_Displacement(int n, int ph, int k, int s, 
 void Calc_SF_Jbt15(int n, int r, int ph, int nsym, int nat, int off, int cen, const float h[3], float s2,
                    float& F2) {
   float A = 0, B = 0;
-  kernel<float>(n, r, ph, nsym, nat, off, cen, h, s2, F2, A, B, true,
+  kernel<float>({n, r, ph, nsym, nat, off, cen, h, s2, true}, F2, A, B,
                 [](int L, float m, double d) { dimensions::add_slot_derivative(L, m, float(d)); });
 }
 
 void Calc_SF_Jbt15_Double(int n, int r, int ph, int nsym, int nat, int off, int cen, const double h[3], double s2,
                           double& F2, double& A, double& B, std::vector<double>& deriv) {
-  kernel<double>(n, r, ph, nsym, nat, off, cen, h, s2, F2, A, B, false, [&](int L, float m, double d) {
+  kernel<double>({n, r, ph, nsym, nat, off, cen, h, s2, false}, F2, A, B, [&](int L, float m, double d) {
     if (L > 0 && static_cast<std::size_t>(L) < deriv.size()) deriv[static_cast<std::size_t>(L)] += double(m) * d;
   });
 }
