@@ -22,6 +22,26 @@
 
 namespace qv::magnetic_sf {
 
+// One reflection of one magnetic phase in one pattern as the kernels take
+// it: pattern n, reflection r, phase p, its nsym reduced operators (operator
+// 1 the identity), its nat atoms off+1..off+nat, cen 1 acentric or 2
+// centric, h the scattering vector in reciprocal-lattice units (hkl plus k;
+// three values the caller holds), s2 = (sin theta/lambda)^2.
+template <class Real>
+struct Reflection_Inputs {
+  int n = 0;
+  int r = 0;
+  int p = 0;
+  int nsym = 0;
+  int nat = 0;
+  int off = 0;
+  int cen = 1;
+  const Real* h = nullptr;
+  Real s2 = 0;
+};
+using Magnetic_Reflection = Reflection_Inputs<float>;
+using Magnetic_Reflection_Double = Reflection_Inputs<double>;
+
 // The optional trailing arguments of a kernel call. `domain` is P in column
 // order (P(i,j) at [(j-1)*3 + i-1]); `translation` (only with `domain`)
 // replaces the positions x by P x + t; `mode` 'T' applies P to the
