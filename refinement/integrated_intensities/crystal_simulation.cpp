@@ -25,13 +25,11 @@ using magnetic_sf::Call_Options;
 
 int anchor = 0;  // the highest row of the phase, the anchor of the table
 
-void jbt1_cost(int n, int r, int p, int nsym, int nat, int off, int cen, const float h[3], float s2, float& I,
-               const Call_Options& o) {
-  magnetic_sf::Calc_SF_Jbt1_Cost(n, anchor, r, p, nsym, nat, off, cen, h, s2, I, o);
+void jbt1_cost(const magnetic_sf::Magnetic_Reflection& x, float& I, const Call_Options& o) {
+  magnetic_sf::Calc_SF_Jbt1_Cost(x, anchor, I, o);
 }
-void jbt1_isy_cost(int n, int r, int p, int nsym, int nat, int off, int cen, const float h[3], float s2, float& I,
-                   const Call_Options& o) {
-  magnetic_sf::Calc_SF_Jbt1_Isy_Cost(n, anchor, r, p, nsym, nat, off, cen, h, s2, I, o);
+void jbt1_isy_cost(const magnetic_sf::Magnetic_Reflection& x, float& I, const Call_Options& o) {
+  magnetic_sf::Calc_SF_Jbt1_Isy_Cost(x, anchor, I, o);
 }
 
 Intensity_Kernels::Magnetic cost_kernel(int p, bool helix) {

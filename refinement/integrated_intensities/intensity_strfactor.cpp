@@ -100,13 +100,13 @@ float magnetic_part(const Call& c, Intensity_Kernels::Magnetic K, bool mix, bool
     float fp = 0.0f;
     Call_Options plain;
     plain.k_index = c.k_index;
-    K(c.n, c.r, c.p, c.nsym, c.nat, c.off, c.cen, c.h, c.s2, fp, plain);
+    K({c.n, c.r, c.p, c.nsym, c.nat, c.off, c.cen, c.h, c.s2}, fp, plain);
     if (!mix || tables::Phase_Line_Tables(c.p).Chiral_Fraction_Flag == 0) return fp;
     float fm = 0.0f;
     Call_Options o;
     o.k_index = c.k_index;
     o.chirality = true;
-    K(c.n, c.r, c.p, c.nsym, c.nat, c.off, c.cen, c.h, c.s2, fm, o);
+    K({c.n, c.r, c.p, c.nsym, c.nat, c.off, c.cen, c.h, c.s2}, fm, o);
     auto& P = tables::Phase_Parameters;
     const int slot = tables::Chiral_Fraction_Slot;
     const float f = P.Value(c.p, slot, c.n);
@@ -128,11 +128,11 @@ float magnetic_part(const Call& c, Intensity_Kernels::Magnetic K, bool mix, bool
     o.mode = work.mode;
     auto& F = work.F2[static_cast<std::size_t>(d)];
     F = {0.0f, 0.0f};
-    K(c.n, c.r, c.p, c.nsym, c.nat, c.off, c.cen, c.h, c.s2, F[0], o);
+    K({c.n, c.r, c.p, c.nsym, c.nat, c.off, c.cen, c.h, c.s2}, F[0], o);
     M += set->Population[static_cast<std::size_t>(d)][0] * F[0];
     if (work.partners) {
       o.chirality = true;
-      K(c.n, c.r, c.p, c.nsym, c.nat, c.off, c.cen, c.h, c.s2, F[1], o);
+      K({c.n, c.r, c.p, c.nsym, c.nat, c.off, c.cen, c.h, c.s2}, F[1], o);
       M += set->Population[static_cast<std::size_t>(d)][1] * F[1];
     }
   }

@@ -24,8 +24,8 @@ namespace qv::integrated_intensities {
 struct Intensity_Kernels {
   using Nuclear = void (*)(int n, int r, int p, int nsym, int nat, int off, int cen, const float h[3], float s2,
                            float& F2);
-  using Magnetic = void (*)(int n, int r, int p, int nsym, int nat, int off, int cen, const float h[3], float s2,
-                            float& F2, const magnetic_sf::Call_Options& options);
+  using Magnetic = void (*)(const magnetic_sf::Magnetic_Reflection& x, float& F2,
+                            const magnetic_sf::Call_Options& options);
   using Conical = void (*)(int n, int r, int p, int nat, int off, const int hkl[3], const float h[3], float s2,
                            float& F2, int l);
   using Combined = void (*)(int n, int r, int p, int nat, int off, int cen, const float h[3], float s2, float& In,

@@ -71,13 +71,13 @@ float kernel(Kernel K, const Call& c, const Call_Options& o) {
   float v = 0.0f;
   switch (K) {
     case Kernel::Hel:
-      magnetic_sf::Calc_SF_Jbt1_Hel(c.n, c.i, c.iph, c.nsym, c.nat, c.off, c.cen, c.H, c.s2, v, o);
+      magnetic_sf::Calc_SF_Jbt1_Hel({c.n, c.i, c.iph, c.nsym, c.nat, c.off, c.cen, c.H, c.s2}, v, o);
       break;
     case Kernel::Isy:
-      magnetic_sf::Calc_SF_Jbt1_Isy_Cost(c.n, c.ilast, c.i, c.iph, c.nsym, c.nat, c.off, c.cen, c.H, c.s2, v, o);
+      magnetic_sf::Calc_SF_Jbt1_Isy_Cost({c.n, c.i, c.iph, c.nsym, c.nat, c.off, c.cen, c.H, c.s2}, c.ilast, v, o);
       break;
     case Kernel::Plain:
-      magnetic_sf::Calc_SF_Jbt1_Cost(c.n, c.ilast, c.i, c.iph, c.nsym, c.nat, c.off, c.cen, c.H, c.s2, v, o);
+      magnetic_sf::Calc_SF_Jbt1_Cost({c.n, c.i, c.iph, c.nsym, c.nat, c.off, c.cen, c.H, c.s2}, c.ilast, v, o);
       break;
   }
   return v;

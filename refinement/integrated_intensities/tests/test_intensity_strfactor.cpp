@@ -39,7 +39,7 @@ float value_of(const magnetic_sf::Call_Options& o) {
   return v;
 }
 template <const char* Name>
-void magnetic(int, int, int, int, int, int, int, const float[3], float, float& F2, const magnetic_sf::Call_Options& o) {
+void magnetic(const magnetic_sf::Magnetic_Reflection&, float& F2, const magnetic_sf::Call_Options& o) {
   calls.push_back({Name, o.chirality, o.domain != nullptr, o.translation != nullptr, o.mode,
                    o.domain ? (*o.domain)[0] : 0});
   F2 = value_of(o);
@@ -306,8 +306,7 @@ TEST_F(Dispatch, LaueFormDiffersWhereItShould) {
     dimensions::Refinement_Arrays.ICOD(Row_, 1) = c.icod;
     calls.clear();
     int k_seen = -1;
-    ii::Kernels().Jbt1 = [](int, int, int, int, int, int, int, const float[3], float, float& F2,
-                            const magnetic_sf::Call_Options& o) {
+    ii::Kernels().Jbt1 = [](const magnetic_sf::Magnetic_Reflection&, float& F2, const magnetic_sf::Call_Options& o) {
       calls.push_back({"Jbt1", o.chirality, o.domain != nullptr, o.translation != nullptr, o.mode, o.k_index});
       F2 = 10.0f;
     };

@@ -1180,51 +1180,54 @@ unsigned detail::Cost_Generation(int p) {
   return p >= 1 && p <= tables::Max_Phases ? generation_cost[static_cast<std::size_t>(p)] : 0u;
 }
 
-void Calc_SF_Jbt1(int n, int r, int p, int nsym, int nat, int off, int cen, const float h[3], float s2,
-                  float& intensity, const Call_Options& options) {
+void Calc_SF_Jbt1(const Magnetic_Reflection& x, float& intensity, const Call_Options& options) {
+  const int p = x.p;
   std::array<std::array<float, 2>, 3> mhv{};
   const bool want = p >= 1 && p <= tables::Max_Phases && derivatives_wanted(p);
-  kernel<float, Variant::Full>({{n, r, p, nsym, nat, off, cen, h, s2}, 0, false, want, options}, jbt1_work, intensity,
+  kernel<float, Variant::Full>({x, 0, false, want, options}, jbt1_work, intensity,
                                mhv, [](int L, float m, float d) { dimensions::add_slot_derivative(L, m, d); });
-  store_mhv(r, mhv);
+  store_mhv(x.r, mhv);
 }
 
-void Calc_SF_Jbt1_Cost(int n, int k0, int r, int p, int nsym, int nat, int off, int cen, const float h[3], float s2,
-                       float& intensity, const Call_Options& options) {
+void Calc_SF_Jbt1_Cost(const Magnetic_Reflection& x, int k0, float& intensity, const Call_Options& options) {
   std::array<std::array<float, 2>, 3> mhv{};
   Call_Options o = options;
   o.k_index = 0;
-  kernel<float, Variant::Cost>({{n, r, p, nsym, nat, off, cen, h, s2}, k0, false, false, o}, cost_work, intensity, mhv,
+  kernel<float, Variant::Cost>({x, k0, false, false, o}, cost_work, intensity, mhv,
                                [](int, float, float) {});
-  store_mhv(r, mhv);
+  store_mhv(x.r, mhv);
 }
 
-void Calc_SF_Jbt1_Hel(int n, int r, int p, int nsym, int nat, int off, int cen, const float h[3], float s2,
-                      float& intensity, const Call_Options& options) {
+void Calc_SF_Jbt1_Hel(const Magnetic_Reflection& x, float& intensity, const Call_Options& options) {
+  const int p = x.p;
   std::array<std::array<float, 2>, 3> mhv{};
   const bool want = p >= 1 && p <= tables::Max_Phases && derivatives_wanted(p);
-  kernel<float, Variant::Full>({{n, r, p, nsym, nat, off, cen, h, s2}, 0, true, want, options}, hel_work, intensity,
+  kernel<float, Variant::Full>({x, 0, true, want, options}, hel_work, intensity,
                                mhv, [](int L, float m, float d) { dimensions::add_slot_derivative(L, m, d); });
-  store_mhv(r, mhv);
+  store_mhv(x.r, mhv);
 }
 
-void Calc_SF_Jbt1_Isy(int n, int r, int p, int nsym, int nat, int off, int cen, const float h[3], float s2,
-                      float& intensity, const Call_Options& options) {
+void Calc_SF_Jbt1_Isy(const Magnetic_Reflection& x, float& intensity, const Call_Options& options) {
+  const int n = x.n, r = x.r, p = x.p, nsym = x.nsym, nat = x.nat, off = x.off, cen = x.cen;
+  const float* h = x.h;
+  const float s2 = x.s2;
   std::array<std::array<float, 2>, 3> mhv{};
   const bool want = p >= 1 && p <= tables::Max_Phases && derivatives_wanted(p);
   isy_kernel<float, Variant::Full>(n, 0, r, p, nsym, nat, off, cen, h, s2, intensity, mhv, options, want,
                                    [](int L, float m, float d) { dimensions::add_slot_derivative(L, m, d); });
-  store_mhv(r, mhv);
+  store_mhv(x.r, mhv);
 }
 
-void Calc_SF_Jbt1_Isy_Cost(int n, int k0, int r, int p, int nsym, int nat, int off, int cen, const float h[3],
-                           float s2, float& intensity, const Call_Options& options) {
+void Calc_SF_Jbt1_Isy_Cost(const Magnetic_Reflection& x, int k0, float& intensity, const Call_Options& options) {
+  const int n = x.n, r = x.r, p = x.p, nsym = x.nsym, nat = x.nat, off = x.off, cen = x.cen;
+  const float* h = x.h;
+  const float s2 = x.s2;
   std::array<std::array<float, 2>, 3> mhv{};
   Call_Options o = options;
   o.k_index = 0;
   isy_kernel<float, Variant::Cost>(n, k0, r, p, nsym, nat, off, cen, h, s2, intensity, mhv, o, false,
                                    [](int, float, float) {});
-  store_mhv(r, mhv);
+  store_mhv(x.r, mhv);
 }
 
 void Calc_SF_Jbt5(int n, int r, int p, int nat, int off, const int hkl[3], const float h[3], float s2, float& result,
@@ -1242,9 +1245,12 @@ void Calc_SF_Jbt5_Double(int n, int r, int p, int nat, int off, const int hkl[3]
   });
 }
 
-void Calc_SF_Jbt1_Double(int n, int r, int p, int nsym, int nat, int off, int cen, const double h[3], double s2,
-                         double& intensity, std::array<std::array<double, 2>, 3>& mhv, std::vector<double>& deriv,
+void Calc_SF_Jbt1_Double(const Magnetic_Reflection_Double& x, double& intensity,
+                         std::array<std::array<double, 2>, 3>& mhv, std::vector<double>& deriv,
                          const Call_Options& options) {
+  const int n = x.n, r = x.r, p = x.p, nsym = x.nsym, nat = x.nat, off = x.off, cen = x.cen;
+  const double* h = x.h;
+  const double s2 = x.s2;
   const bool want = p >= 1 && p <= tables::Max_Phases && derivatives_wanted(p);
   const bool helical = p >= 1 && p <= tables::Max_Phases && tables::Phase_Tables(p).Hel == 2;
   auto sink = [&](int L, float m, double d) {
@@ -1253,7 +1259,7 @@ void Calc_SF_Jbt1_Double(int n, int r, int p, int nsym, int nat, int off, int ce
   if (p >= 1 && p <= tables::Max_Phases && tables::Phase_Tables(p).Isy == -2 && !helical)
     isy_kernel<double, Variant::Full>(n, 0, r, p, nsym, nat, off, cen, h, s2, intensity, mhv, options, want, sink);
   else
-    kernel<double, Variant::Full>({{n, r, p, nsym, nat, off, cen, h, s2}, 0, helical, want, options}, double_work,
+    kernel<double, Variant::Full>({x, 0, helical, want, options}, double_work,
                                   intensity, mhv, sink);
 }
 

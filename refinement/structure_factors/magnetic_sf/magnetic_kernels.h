@@ -55,15 +55,11 @@ struct Call_Options {
   int k_index = 0;
 };
 
-// Pattern n, reflection r, phase p, its nsym reduced operators (operator 1
-// the identity), its nat atoms off+1..off+nat, cen 1 acentric or 2 centric,
-// h the scattering vector in reciprocal-lattice units (hkl plus k), s2 =
-// (sin theta/lambda)^2 > 0. Returns the magnetic intensity times the phase's
+// For the reflection x (s2 > 0): returns the magnetic intensity times the phase's
 // squared centring factor; Mhv(1..3, r) = centring factor x (F_R + i F_I).
 // Adds m dI/dslot to DERIV for every refined slot when parameters are
 // refined, |Cry| < 2 and the phase is not a fixed structure. s2 <= 0 gives 0.
-void Calc_SF_Jbt1(int n, int r, int p, int nsym, int nat, int off, int cen, const float h[3], float s2,
-                  float& intensity, const Call_Options& options = {});
+void Calc_SF_Jbt1(const Magnetic_Reflection& x, float& intensity, const Call_Options& options = {});
 
 // The helical kernel (phases with Hel 2): slots 6-10 hold Mr, Mi, Chi, Phi,
 // Theta; the real part Mr u and the imaginary part Mi v of each atom's
@@ -72,8 +68,7 @@ void Calc_SF_Jbt1(int n, int r, int p, int nsym, int nat, int off, int cen, cons
 // and a centre of symmetry with time reversal -1 (|Jbt| 10 or 15) makes the
 // phase acentric without doubling the operators. The annealing cost calls
 // it too (it has no variant of its own).
-void Calc_SF_Jbt1_Hel(int n, int r, int p, int nsym, int nat, int off, int cen, const float h[3], float s2,
-                      float& intensity, const Call_Options& options = {});
+void Calc_SF_Jbt1_Hel(const Magnetic_Reflection& x, float& intensity, const Call_Options& options = {});
 
 // Moments as combinations of the basis functions of irreducible
 // representations (Isy -2): the atom's Mag names its representation set
@@ -83,25 +78,22 @@ void Calc_SF_Jbt1_Hel(int n, int r, int p, int nsym, int nat, int off, int cen, 
 // imaginary parts of the basis vectors; a domain matrix acts on the moments
 // or, with mode 'T', on the scattering vector (no translation is applied).
 // A centric phase keeps the real parts only.
-void Calc_SF_Jbt1_Isy(int n, int r, int p, int nsym, int nat, int off, int cen, const float h[3], float s2,
-                      float& intensity, const Call_Options& options = {});
+void Calc_SF_Jbt1_Isy(const Magnetic_Reflection& x, float& intensity, const Call_Options& options = {});
 // Its annealing-cost variant, with the form factors of the annealing table.
-void Calc_SF_Jbt1_Isy_Cost(int n, int k0, int r, int p, int nsym, int nat, int off, int cen, const float h[3],
-                           float s2, float& intensity, const Call_Options& options = {});
+void Calc_SF_Jbt1_Isy_Cost(const Magnetic_Reflection& x, int k0, float& intensity, const Call_Options& options = {});
 
 // The annealing-cost variant: no derivatives, the magnetic form factor of
 // atom i (1..nat) of the phase for reflection r read from column 2 of the
 // annealing scattering table at row (k0 - r) x nat + i (k0 the highest row of
 // the range, as the table is filled from it downward), its own prepared
 // components and flag; the k index is always IHKL(r, n).
-void Calc_SF_Jbt1_Cost(int n, int k0, int r, int p, int nsym, int nat, int off, int cen, const float h[3], float s2,
-                       float& intensity, const Call_Options& options = {});
+void Calc_SF_Jbt1_Cost(const Magnetic_Reflection& x, int k0, float& intensity, const Call_Options& options = {});
 
 // The same sums carried in double precision (the helical sums for a phase
 // with Hel 2, the basis-function sums for Isy -2), for checks of the single-precision kernels: writes no run array; the derivatives m dI/dslot go to
 // deriv[L] (deriv sized at least the highest parameter number + 1), Mhv to mhv.
-void Calc_SF_Jbt1_Double(int n, int r, int p, int nsym, int nat, int off, int cen, const double h[3], double s2,
-                         double& intensity, std::array<std::array<double, 2>, 3>& mhv, std::vector<double>& deriv,
+void Calc_SF_Jbt1_Double(const Magnetic_Reflection_Double& x, double& intensity,
+                         std::array<std::array<double, 2>, 3>& mhv, std::vector<double>& deriv,
                          const Call_Options& options = {});
 
 // Conical structures (Jbt 5 and -5), no symmetry operators: every atom

@@ -25,11 +25,11 @@ void moment_kernel(int n, int i, int p, const float h[3], float s2, float& F2, b
   const auto& sym = tables::Phase_Symmetry_Tables(p);
   const int off = atoms_before(p);
   if (helix_allowed && ph.Hel == 2)
-    Calc_SF_Jbt1_Hel(n, i, p, sym.Nsym, ph.Nat, off, sym.Cen, h, s2, F2);
+    Calc_SF_Jbt1_Hel({n, i, p, sym.Nsym, ph.Nat, off, sym.Cen, h, s2}, F2);
   else if (ph.Isy == -2)
-    Calc_SF_Jbt1_Isy(n, i, p, sym.Nsym, ph.Nat, off, sym.Cen, h, s2, F2);
+    Calc_SF_Jbt1_Isy({n, i, p, sym.Nsym, ph.Nat, off, sym.Cen, h, s2}, F2);
   else
-    Calc_SF_Jbt1(n, i, p, sym.Nsym, ph.Nat, off, sym.Cen, h, s2, F2);
+    Calc_SF_Jbt1({n, i, p, sym.Nsym, ph.Nat, off, sym.Cen, h, s2}, F2);
 }
 
 }  // namespace
