@@ -251,7 +251,7 @@ void dispatch(int n, int r, int p, int nsym, int nat, int off, int cen, const in
       break;
     case 5:
     case -5:
-      kernels.Jbt5(n, r, p, nat, off, hi, h, s2, F2, -1);
+      kernels.Jbt5({n, r, p, nat, off, hi, h, s2, -1}, F2);
       M = F2;
       keep = true;
       break;

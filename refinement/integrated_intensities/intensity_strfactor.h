@@ -26,8 +26,7 @@ struct Intensity_Kernels {
                            float& F2);
   using Magnetic = void (*)(const magnetic_sf::Magnetic_Reflection& x, float& F2,
                             const magnetic_sf::Call_Options& options);
-  using Conical = void (*)(int n, int r, int p, int nat, int off, const int hkl[3], const float h[3], float s2,
-                           float& F2, int l);
+  using Conical = void (*)(const magnetic_sf::Cone_Reflection& x, float& F2);
   using Combined = void (*)(int n, int r, int p, int nat, int off, int cen, const float h[3], float s2, float& In,
                             float& Im, const magnetic_sf::Call_Options& options);
   using Mode_Magnetic = void (*)(int n, int r, int p, int nat, int off, int cen, const float h[3], float s2,

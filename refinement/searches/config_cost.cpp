@@ -152,7 +152,7 @@ float reflection_value(const Call& c, char& mode) {
       return v;
     case 5:
     case -5:
-      magnetic_sf::Calc_SF_Jbt5(c.n, c.i, c.iph, c.nat, c.off, c.hkl, c.H, c.s2, v);
+      magnetic_sf::Calc_SF_Jbt5({c.n, c.i, c.iph, c.nat, c.off, c.hkl, c.H, c.s2}, v);
       bk_slot(c.i, c.n) = v;
       return v;
     case 6:

@@ -94,7 +94,7 @@ float value_of(const Phase_Call& c, int r, const int hkl[3], const float H[3], f
       structure_factors::Calc_SF_Jbt4(c.p, r, c.i, c.nsym, c.nat, c.off, c.cen, H, s2, v);
       return v;
     case 5: case -5:
-      magnetic_sf::Calc_SF_Jbt5(c.p, r, c.i, c.nat, c.off, hkl, H, s2, v);
+      magnetic_sf::Calc_SF_Jbt5({c.p, r, c.i, c.nat, c.off, hkl, H, s2}, v);
       store_bk(r, c.p, v);
       return v;
     case 1: case -1:

@@ -61,7 +61,7 @@ void install() {
   k.Jbt1 = magnetic<kJbt1>;
   k.Jbt1_Isy = magnetic<kIsy>;
   k.Jbt1_Hel = magnetic<kHel>;
-  k.Jbt5 = [](int, int, int, int, int, const int[3], const float[3], float, float& F2, int) {
+  k.Jbt5 = [](const magnetic_sf::Cone_Reflection&, float& F2) {
     calls.push_back({"Jbt5"});
     F2 = 3.0f;
   };

@@ -828,13 +828,40 @@ void kernel(const Kernel_Call<Real>& call, Kernel_Work<Real>& w, Real& intensity
 
 // ---- Moments from basis functions of irreducible representations ----------
 
+// The terms of one atom kept for the derivatives: the global atom k, its
+// representation set, its weight with and without Occ, its moment sum A,
+// the sums D by each basis coefficient and X by each coordinate (the sum
+// over the operators of (H.R)_l E S').
+template <class Real>
+struct Isy_Atom_Terms {
+  using CV = std::array<std::complex<Real>, 3>;
+  int k, set;
+  Real Ta, T1;
+  CV A{};
+  std::array<CV, 9> D{};
+  std::array<CV, 3> X{};
+};
+
+// The work area of a basis-function entry point: its prepared phases and
+// operator terms, the kept atoms and the moment matrices times the basis
+// vectors of every representation set.
+template <class Real>
+struct Isy_Work : Work<Real> {
+  std::vector<Isy_Atom_Terms<Real>> kept;
+  std::vector<std::array<std::complex<Real>, 3>> mebs;
+};
+
 template <class Real, Variant variant, class Sink>
-void isy_kernel(int n, int k0, int r, int p, int nsym, int nat, int off, int cen, const Real h_in[3], Real s2,
-                Real& intensity, std::array<std::array<Real, 2>, 3>& mhv, const Call_Options& opt, bool derivatives,
-                Sink&& add) {
+void isy_kernel(const Kernel_Call<Real>& call, Isy_Work<Real>& w, Real& intensity, Mhv<Real>& mhv, Sink&& add) {
   using Cx = std::complex<Real>;
   using CV = std::array<Cx, 3>;
-  static thread_local Work<Real> w;
+  const int n = call.in.n, k0 = call.k0, r = call.in.r, p = call.in.p, nsym = call.in.nsym, off = call.in.off;
+  const int cen = call.in.cen;
+  int nat = call.in.nat;
+  const Real* h_in = call.in.h;
+  const Real s2 = call.in.s2;
+  const Call_Options& opt = call.opt;
+  const bool derivatives = call.derivatives;
   intensity = 0;
   mhv = {};
   if (!(s2 > 0) || p < 1 || p > tables::Max_Phases) return;
@@ -914,20 +941,14 @@ void isy_kernel(int n, int k0, int r, int p, int nsym, int nat, int off, int cen
   };
   const int coeff_slot[9] = {6, 7, 8, 9, 10, 11, 13, 14, 15};
 
-  struct Atom_Terms {
-    int k, set;
-    Real Ta, T1;  // with and without Occ
-    CV A{};
-    std::array<CV, 9> D{};
-    std::array<CV, 3> X{};  // sum over O of (H.R_O)_l E S'
-  };
-  static thread_local std::vector<Atom_Terms> kept;
+  using Atom_Terms = Isy_Atom_Terms<Real>;
+  auto& kept = w.kept;
   kept.clear();
   // Per representation set, operator and basis function the moment matrix
   // times e_b b_b, formed once per call for the sets the atoms use.
   const int nb = std::max(nbas, 1);
   const std::size_t per_set = static_cast<std::size_t>(nops) * static_cast<std::size_t>(nb);
-  static thread_local std::vector<CV> mebs;
+  auto& mebs = w.mebs;
   std::array<bool, tables::Max_Representations + 1> ready{};
   mebs.resize(per_set * static_cast<std::size_t>(tables::Max_Representations + 1));
   auto meb_of = [&](int set) {
@@ -1059,11 +1080,29 @@ void isy_kernel(int n, int k0, int r, int p, int nsym, int nat, int off, int cen
 
 // ---- Conical structures ----------------------------------------------------
 
+// The terms of one atom of a cone: amplitude at unit occupancy, times Occ
+// and the moment, cosine and sine of its phase.
+template <class Real>
+struct Cone_Term {
+  Real p1, pm, c, sn;
+};
+
+// The work area of a conical entry point: its prepared phases with the cone
+// axis of each (e, de/dPhi, de/dTheta) and the atom terms of the call.
+template <class Real>
+struct Cone_Work : Work<Real> {
+  std::array<std::array<V3<Real>, 3>, tables::Max_Phases + 1> axis{};
+  std::vector<Cone_Term<Real>> terms;
+};
+
 template <class Real, class Sink>
-void cone_kernel(int n, int r, int p, int nat, int off, const int hkl[3], const Real h[3], Real s2, Real& result,
-                 int l_arg, bool derivatives, Sink&& add) {
-  static thread_local Work<Real> w;
-  static thread_local std::array<std::array<V3<Real>, 3>, tables::Max_Phases + 1> axis{};  // e, de/dPhi, de/dTheta
+void cone_kernel(const Cone_Inputs<Real>& x, bool derivatives, Cone_Work<Real>& w, Real& result, Sink&& add) {
+  const int n = x.n, r = x.r, p = x.p, off = x.off, l_arg = x.l;
+  int nat = x.nat;
+  const int* hkl = x.hkl;
+  const Real* h = x.h;
+  const Real s2 = x.s2;
+  auto& axis = w.axis;
   result = 0;
   if (!(s2 > 0) || p < 1 || p > tables::Max_Phases || nat < 1) return;
   nat = std::clamp(nat, 0, tables::Max_Atoms - std::max(off, 0));
@@ -1098,10 +1137,7 @@ void cone_kernel(int n, int r, int p, int nat, int off, const int hkl[3], const 
   const Real R = satellite ? (1 + t * t) / 4 : std::fabs(1 - t * t);
   const int nsc = tables::Pattern_Tables(n).Nsc;
   constexpr Real two_pi = sizeof(Real) == 8 ? Real(6.283185307179586) : Real(6.2831855f);
-  struct Term {
-    Real p1, pm, c, sn;  // amplitude at unit occupancy, p m, cos and sin of the phase
-  };
-  static thread_local std::vector<Term> terms;
+  auto& terms = w.terms;
   terms.assign(static_cast<std::size_t>(nat), {});
   Real A = 0, B = 0;
   for (int k = 1; k <= nat; ++k) {
@@ -1151,6 +1187,10 @@ void cone_kernel(int n, int r, int p, int nat, int off, const int hkl[3], const 
 // thread; no caller runs them from several threads.
 Kernel_Work<float> jbt1_work, hel_work, cost_work;
 Kernel_Work<double> double_work;
+Isy_Work<float> isy_work, isy_cost_work;
+Isy_Work<double> isy_double_work;
+Cone_Work<float> cone_work;
+Cone_Work<double> cone_double_work;
 
 bool derivatives_wanted(int p) {
   const auto& jc = tables::Job_Controls;
@@ -1208,39 +1248,34 @@ void Calc_SF_Jbt1_Hel(const Magnetic_Reflection& x, float& intensity, const Call
 }
 
 void Calc_SF_Jbt1_Isy(const Magnetic_Reflection& x, float& intensity, const Call_Options& options) {
-  const int n = x.n, r = x.r, p = x.p, nsym = x.nsym, nat = x.nat, off = x.off, cen = x.cen;
-  const float* h = x.h;
-  const float s2 = x.s2;
+  const int p = x.p;
   std::array<std::array<float, 2>, 3> mhv{};
   const bool want = p >= 1 && p <= tables::Max_Phases && derivatives_wanted(p);
-  isy_kernel<float, Variant::Full>(n, 0, r, p, nsym, nat, off, cen, h, s2, intensity, mhv, options, want,
+  isy_kernel<float, Variant::Full>({x, 0, false, want, options}, isy_work, intensity, mhv,
                                    [](int L, float m, float d) { dimensions::add_slot_derivative(L, m, d); });
   store_mhv(x.r, mhv);
 }
 
 void Calc_SF_Jbt1_Isy_Cost(const Magnetic_Reflection& x, int k0, float& intensity, const Call_Options& options) {
-  const int n = x.n, r = x.r, p = x.p, nsym = x.nsym, nat = x.nat, off = x.off, cen = x.cen;
-  const float* h = x.h;
-  const float s2 = x.s2;
   std::array<std::array<float, 2>, 3> mhv{};
   Call_Options o = options;
   o.k_index = 0;
-  isy_kernel<float, Variant::Cost>(n, k0, r, p, nsym, nat, off, cen, h, s2, intensity, mhv, o, false,
+  isy_kernel<float, Variant::Cost>({x, k0, false, false, o}, isy_cost_work, intensity, mhv,
                                    [](int, float, float) {});
   store_mhv(x.r, mhv);
 }
 
-void Calc_SF_Jbt5(int n, int r, int p, int nat, int off, const int hkl[3], const float h[3], float s2, float& result,
-                  int l) {
+void Calc_SF_Jbt5(const Cone_Reflection& x, float& result) {
+  const int p = x.p;
   const bool want = p >= 1 && p <= tables::Max_Phases && derivatives_wanted(p);
-  cone_kernel<float>(n, r, p, nat, off, hkl, h, s2, result, l, want,
+  cone_kernel<float>(x, want, cone_work, result,
                      [](int L, float m, float d) { dimensions::add_slot_derivative(L, m, d); });
 }
 
-void Calc_SF_Jbt5_Double(int n, int r, int p, int nat, int off, const int hkl[3], const double h[3], double s2,
-                         double& result, std::vector<double>& deriv, int l) {
+void Calc_SF_Jbt5_Double(const Cone_Reflection_Double& x, double& result, std::vector<double>& deriv) {
+  const int p = x.p;
   const bool want = p >= 1 && p <= tables::Max_Phases && derivatives_wanted(p);
-  cone_kernel<double>(n, r, p, nat, off, hkl, h, s2, result, l, want, [&](int L, float m, double d) {
+  cone_kernel<double>(x, want, cone_double_work, result, [&](int L, float m, double d) {
     if (L > 0 && static_cast<std::size_t>(L) < deriv.size()) deriv[static_cast<std::size_t>(L)] += double(m) * d;
   });
 }
@@ -1248,16 +1283,14 @@ void Calc_SF_Jbt5_Double(int n, int r, int p, int nat, int off, const int hkl[3]
 void Calc_SF_Jbt1_Double(const Magnetic_Reflection_Double& x, double& intensity,
                          std::array<std::array<double, 2>, 3>& mhv, std::vector<double>& deriv,
                          const Call_Options& options) {
-  const int n = x.n, r = x.r, p = x.p, nsym = x.nsym, nat = x.nat, off = x.off, cen = x.cen;
-  const double* h = x.h;
-  const double s2 = x.s2;
+  const int p = x.p;
   const bool want = p >= 1 && p <= tables::Max_Phases && derivatives_wanted(p);
   const bool helical = p >= 1 && p <= tables::Max_Phases && tables::Phase_Tables(p).Hel == 2;
   auto sink = [&](int L, float m, double d) {
     if (L > 0 && static_cast<std::size_t>(L) < deriv.size()) deriv[static_cast<std::size_t>(L)] += double(m) * d;
   };
   if (p >= 1 && p <= tables::Max_Phases && tables::Phase_Tables(p).Isy == -2 && !helical)
-    isy_kernel<double, Variant::Full>(n, 0, r, p, nsym, nat, off, cen, h, s2, intensity, mhv, options, want, sink);
+    isy_kernel<double, Variant::Full>({x, 0, false, want, options}, isy_double_work, intensity, mhv, sink);
   else
     kernel<double, Variant::Full>({x, 0, helical, want, options}, double_work,
                                   intensity, mhv, sink);

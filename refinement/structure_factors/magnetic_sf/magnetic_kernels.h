@@ -96,19 +96,35 @@ void Calc_SF_Jbt1_Double(const Magnetic_Reflection_Double& x, double& intensity,
                          std::array<std::array<double, 2>, 3>& mhv, std::vector<double>& deriv,
                          const Call_Options& options = {});
 
+// One reflection of a conical phase: pattern n, reflection r, phase p, its
+// nat atoms off+1..off+nat, hkl the integer indices and h the scattering
+// vector (three values each, the caller's), s2 = (sin theta/lambda)^2, l the
+// propagation-vector index of a satellite (0 a fundamental; below 0: taken
+// from IHKL(r, n)).
+template <class Real>
+struct Cone_Inputs {
+  int n = 0;
+  int r = 0;
+  int p = 0;
+  int nat = 0;
+  int off = 0;
+  const int* hkl = nullptr;
+  const Real* h = nullptr;
+  Real s2 = 0;
+  int l = -1;
+};
+using Cone_Reflection = Cone_Inputs<float>;
+using Cone_Reflection_Double = Cone_Inputs<double>;
+
 // Conical structures (Jbt 5 and -5), no symmetry operators: every atom
 // carries Mom (slot 6), the cone half-angle Phic (7, degrees) and its phase
 // (8, cycles); the first atom's slots 9 and 10 hold Phi and Theta of the
-// common cone axis in the phase's Cartesian frame. hkl the integer indices,
-// h the scattering vector; l the propagation-vector index of a satellite
-// (0 a fundamental; below 0: taken from IHKL(r, n)). result = R (A^2 + B^2)
+// common cone axis in the phase's Cartesian frame. result = R (A^2 + B^2)
 // with R = (1 + t^2)/4 for satellites and |1 - t^2| for fundamentals, t the
 // cosine between h and the axis. Derivatives of Occ and Mom are taken at
 // unit value, so a refined 0 keeps its derivative.
-void Calc_SF_Jbt5(int n, int r, int p, int nat, int off, const int hkl[3], const float h[3], float s2, float& result,
-                  int l = -1);
-void Calc_SF_Jbt5_Double(int n, int r, int p, int nat, int off, const int hkl[3], const double h[3], double s2,
-                         double& result, std::vector<double>& deriv, int l = -1);
+void Calc_SF_Jbt5(const Cone_Reflection& x, float& result);
+void Calc_SF_Jbt5_Double(const Cone_Reflection_Double& x, double& result, std::vector<double>& deriv);
 
 // The prepared flags of phase p: the full kernels' and the cost variants'.
 void Clear_Magnetic_Prepared(int p);

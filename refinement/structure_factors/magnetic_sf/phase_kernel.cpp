@@ -54,7 +54,7 @@ void Magnetic_Phase_Kernel(int n, int i, int p, const float h[3], float s2, floa
     } else {
       for (int q = 0; q < 3; ++q) hkl[q] = static_cast<int>(std::lround(h[q]));
     }
-    Calc_SF_Jbt5(n, i, p, ph.Nat, atoms_before(p), hkl, h, s2, F2, k);
+    Calc_SF_Jbt5({n, i, p, ph.Nat, atoms_before(p), hkl, h, s2, k}, F2);
   } else if (jbt == 10 && ph.Isy == 2) {
     float In = 0.0f, Im = 0.0f;
     Calc_SF_Jbt10(n, i, p, ph.Nat, atoms_before(p), sym.Cen, h, s2, In, Im);
