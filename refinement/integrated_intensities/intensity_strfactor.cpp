@@ -219,7 +219,7 @@ void dispatch(int n, int r, int p, int nsym, int nat, int off, int cen, const in
       const auto* set = domain_set(p);
       float N = 0.0f;
       if (set == nullptr) {
-        kernels.Jbt6_Magnetic(n, r, p, nat, off, cen, h, s2, N, M, modes::Mode_Domain{});
+        kernels.Jbt6_Magnetic({n, r, p, nat, off, cen, h, s2}, N, M, modes::Mode_Domain{});
       } else {
         work.mode = set->Twin ? 'T' : 'N';
         work.loop_ran = true;
@@ -231,7 +231,7 @@ void dispatch(int n, int r, int p, int nsym, int nat, int off, int cen, const in
           modes::Mode_Domain md{&work.matrix, set->Translation ? &work.translation : nullptr, work.mode};
           auto& F = work.F2[static_cast<std::size_t>(d)];
           F = {0.0f, 0.0f};
-          kernels.Jbt6_Magnetic(n, r, p, nat, off, cen, h, s2, N, F[0], md);
+          kernels.Jbt6_Magnetic({n, r, p, nat, off, cen, h, s2}, N, F[0], md);
           M += set->Population[static_cast<std::size_t>(d)][0] * F[0];
         }
         const float last = work.F2[static_cast<std::size_t>(nd)][0];

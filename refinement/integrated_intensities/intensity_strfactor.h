@@ -29,8 +29,8 @@ struct Intensity_Kernels {
   using Conical = void (*)(const magnetic_sf::Cone_Reflection& x, float& F2);
   using Combined = void (*)(int n, int r, int p, int nat, int off, int cen, const float h[3], float s2, float& In,
                             float& Im, const magnetic_sf::Call_Options& options);
-  using Mode_Magnetic = void (*)(int n, int r, int p, int nat, int off, int cen, const float h[3], float s2,
-                                 float& nuclear, float& magnetic, const modes::Mode_Domain& domain);
+  using Mode_Magnetic = void (*)(const modes::Mode_Reflection& x, float& nuclear, float& magnetic,
+                                 const modes::Mode_Domain& domain);
   Nuclear Jbt0, Jbt4, Jbt6, Jbt15;
   Magnetic Jbt1, Jbt1_Isy, Jbt1_Hel;
   Conical Jbt5;

@@ -162,7 +162,7 @@ float reflection_value(const Call& c, char& mode) {
       float nuc = 0.0f, mag = 0.0f;
       const auto* set = detail::Domain_Set_Of(c.iph);
       if (!set) {
-        modes::Calc_SF_Jbt6_Magnetic_Cost(c.n, c.i, c.iph, c.nat, c.off, c.cen, c.H, c.s2, nuc, mag);
+        modes::Calc_SF_Jbt6_Magnetic_Cost({c.n, c.i, c.iph, c.nat, c.off, c.cen, c.H, c.s2}, nuc, mag);
         return nuc + mag;
       }
       if (set->Twin) mode = 'T';
@@ -174,12 +174,12 @@ float reflection_value(const Call& c, char& mode) {
         dom.P = &m;
         if (set->Translation) dom.t = &set->Translation_Vector[D];
         dom.mode = mode;
-        modes::Calc_SF_Jbt6_Magnetic_Cost(c.n, c.i, c.iph, c.nat, c.off, c.cen, c.H, c.s2, nuc, mag, dom);
+        modes::Calc_SF_Jbt6_Magnetic_Cost({c.n, c.i, c.iph, c.nat, c.off, c.cen, c.H, c.s2}, nuc, mag, dom);
         M += set->Population[D][0] * mag;
       }
       // Without domains the nuclear part is that of any call.
       if (detail::Domain_Count(*set) < 1)
-        modes::Calc_SF_Jbt6_Magnetic_Cost(c.n, c.i, c.iph, c.nat, c.off, c.cen, c.H, c.s2, nuc, mag);
+        modes::Calc_SF_Jbt6_Magnetic_Cost({c.n, c.i, c.iph, c.nat, c.off, c.cen, c.H, c.s2}, nuc, mag);
       return nuc + M;
     }
     case 10:

@@ -73,8 +73,7 @@ void install() {
     Im = value_of(o);
   };
   k.Orbital = nuclear<kOrbital>;
-  k.Jbt6_Magnetic = [](int, int, int, int, int, int, const float[3], float, float& N, float& M,
-                       const modes::Mode_Domain& d) {
+  k.Jbt6_Magnetic = [](const modes::Mode_Reflection&, float& N, float& M, const modes::Mode_Domain& d) {
     calls.push_back({"Jbt6_Magnetic", false, d.P != nullptr, d.t != nullptr, d.mode, d.P ? (*d.P)[0] : 0});
     N = 100.0f;
     M = d.P ? 10.0f + 3.0f * static_cast<float>((*d.P)[0]) + 5.0f * static_cast<float>((*d.P)[4]) : 10.0f;

@@ -33,21 +33,33 @@ struct Mode_Domain {
   char mode = 'N';
 };
 
-// Pattern n, reflection r, phase ph, nat atoms off+1.., cen 1 or 2, h the
-// scattering vector, s2 = (sin theta/lambda)^2. The nuclear part when IHKL
-// is 0 or 2 and the phase has no MAG_ONLY (else 0), the magnetic part (the
-// squared interaction vector with the cell metric) when IHKL is not 0 (else
-// 0, with a zero Mhv column). ASFA, BSFA, FHASEN (Fou not 0 or Rpa -5, -4,
+// One reflection of a Jbt -6 phase: pattern n, reflection r, phase ph, nat
+// atoms off+1.., cen 1 or 2, h the scattering vector (three values, the
+// caller's), s2 = (sin theta/lambda)^2.
+struct Mode_Reflection {
+  int n = 0;
+  int r = 0;
+  int ph = 0;
+  int nat = 0;
+  int off = 0;
+  int cen = 1;
+  const float* h = nullptr;
+  float s2 = 0;
+};
+
+// For the reflection x: the nuclear part when IHKL is 0 or 2 and the phase
+// has no MAG_ONLY (else 0), the magnetic part (the squared interaction
+// vector with the cell metric) when IHKL is not 0 (else 0, with a zero Mhv
+// column). ASFA, BSFA, FHASEN (Fou not 0 or Rpa -5, -4,
 // -1) of the nuclear part; Mhv(1..3, r) = centring factor x F. Derivatives
 // m dI/dslot to DERIV when parameters are refined, |Cry| < 2 and the
 // structure is not fixed: unrefined coordinates pass theirs to the refined
 // structural amplitudes, unrefined moment components to the refined
 // magnetic amplitudes.
-void Calc_SF_Jbt6_Magnetic(int n, int r, int ph, int nat, int off, int cen, const float h[3], float s2,
-                           float& nuclear, float& magnetic, const Mode_Domain& domain = {});
+void Calc_SF_Jbt6_Magnetic(const Mode_Reflection& x, float& nuclear, float& magnetic, const Mode_Domain& domain = {});
 // The same results without derivatives and without FHASEN.
-void Calc_SF_Jbt6_Magnetic_Cost(int n, int r, int ph, int nat, int off, int cen, const float h[3], float s2,
-                                float& nuclear, float& magnetic, const Mode_Domain& domain = {});
+void Calc_SF_Jbt6_Magnetic_Cost(const Mode_Reflection& x, float& nuclear, float& magnetic,
+                                const Mode_Domain& domain = {});
 
 // The form the per-reflection routines call for a Jbt -6 phase: its atoms,
 // centring and magnetic group from the run tables; F2 the nuclear plus the
