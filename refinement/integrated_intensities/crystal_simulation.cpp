@@ -88,7 +88,7 @@ void Simulate_Crystal_Intensities(int n) {
           break;
         case 10:
           if (flipping10) {
-            Kernels().Orbital(n, r, p, sym.Nsym, nat, off, sym.Cen, x.h, x.s2, F2);
+            Kernels().Orbital({n, r, p, sym.Nsym, nat, off, sym.Cen, x.h, x.s2}, F2);
           } else if (R.IHKL(r, n) != 0) {
             Mg = Magnetic_Domain_Sum(n, r, p, sym.Nsym, nat, off, sym.Cen, x.h, x.s2, cost_kernel(p, true), full);
             F2 = Mg;

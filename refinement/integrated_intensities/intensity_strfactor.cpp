@@ -258,7 +258,7 @@ void dispatch(int n, int r, int p, int nsym, int nat, int off, int cen, const in
     case 10:
     case -10: {
       if (!laue && tables::Integrated_Intensity_Tables(p, n).Itypdata == 2) {
-        kernels.Orbital(n, r, p, nsym, nat, off, cen, h, s2, F2);
+        kernels.Orbital({n, r, p, nsym, nat, off, cen, h, s2}, F2);
         break;
       }
       if (!laue && ph.Isy == 2) {

@@ -14,6 +14,7 @@
 #pragma once
 #include <array>
 
+#include "refinement/structure_factors/magnetic_factors/orbital_structure_factor.h"
 #include "refinement/structure_factors/magnetic_sf/magnetic_kernels.h"
 #include "refinement/structure_factors/modes/magnetic_mode_kernel.h"
 
@@ -31,6 +32,7 @@ struct Intensity_Kernels {
                             float& Im, const magnetic_sf::Call_Options& options);
   using Mode_Magnetic = void (*)(const modes::Mode_Reflection& x, float& nuclear, float& magnetic,
                                  const modes::Mode_Domain& domain);
+  using Flipping = void (*)(const magnetic_factors::Orbital_Reflection& x, float& R);
   Nuclear Jbt0, Jbt4, Jbt6, Jbt15;
   Magnetic Jbt1, Jbt1_Isy, Jbt1_Hel;
   Conical Jbt5;
@@ -38,7 +40,7 @@ struct Intensity_Kernels {
   Mode_Magnetic Jbt6_Magnetic;
   // The calculated flipping ratio R = I+/I- of a Jbt +-10 phase whose data
   // are flipping ratios (Itypdata 2), with dR of the refined parameters.
-  Nuclear Orbital;
+  Flipping Orbital;
 };
 Intensity_Kernels& Kernels();
 void Reset_Intensity_Kernels();

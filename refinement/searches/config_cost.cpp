@@ -185,7 +185,7 @@ float reflection_value(const Call& c, char& mode) {
     case 10:
     case -10: {
       if (tables::Integrated_Intensity_Tables(c.iph, c.n).Itypdata == 2) {
-        ii::Kernels().Orbital(c.n, c.i, c.iph, c.nsym, c.nat, c.off, c.cen, c.H, c.s2, v);
+        ii::Kernels().Orbital({c.n, c.i, c.iph, c.nsym, c.nat, c.off, c.cen, c.H, c.s2}, v);
         return v;
       }
       if (ph.Isy == 2) {

@@ -103,7 +103,7 @@ float value_of(const Phase_Call& c, int r, const int hkl[3], const float H[3], f
       return v;
     case 10: case -10: {
       if (Flipping_Ratio_Phase(c.p, c.i)) {
-        ii::Kernels().Orbital(c.p, r, c.i, c.nsym, c.nat, c.off, c.cen, H, s2, v);
+        ii::Kernels().Orbital({c.p, r, c.i, c.nsym, c.nat, c.off, c.cen, H, s2}, v);
         return v;
       }
       if (R.IHKL(r, c.p) != 0) {

@@ -72,7 +72,10 @@ void install() {
     In = 100.0f;
     Im = value_of(o);
   };
-  k.Orbital = nuclear<kOrbital>;
+  k.Orbital = [](const magnetic_factors::Orbital_Reflection&, float& F2) {
+    calls.push_back({kOrbital});
+    F2 = 100.0f;
+  };
   k.Jbt6_Magnetic = [](const modes::Mode_Reflection&, float& N, float& M, const modes::Mode_Domain& d) {
     calls.push_back({"Jbt6_Magnetic", false, d.P != nullptr, d.t != nullptr, d.mode, d.P ? (*d.P)[0] : 0});
     N = 100.0f;
