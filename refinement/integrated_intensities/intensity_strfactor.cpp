@@ -265,7 +265,7 @@ void dispatch(int n, int r, int p, int nsym, int nat, int off, int cen, const in
         const auto* set = domain_set(p);
         float N = 0.0f;
         if (set == nullptr) {
-          kernels.Jbt10(n, r, p, nat, off, cen, h, s2, N, M, Call_Options{});
+          kernels.Jbt10({n, r, p, nat, off, cen, h, s2}, N, M, Call_Options{});
         } else {
           work.mode = set->Twin ? 'T' : 'N';
           work.loop_ran = true;
@@ -280,7 +280,7 @@ void dispatch(int n, int r, int p, int nsym, int nat, int off, int cen, const in
             o.mode = work.mode;
             auto& F = work.F2[static_cast<std::size_t>(d)];
             F = {0.0f, 0.0f};
-            kernels.Jbt10(n, r, p, nat, off, cen, h, s2, N, F[0], o);
+            kernels.Jbt10({n, r, p, nat, off, cen, h, s2}, N, F[0], o);
             M += set->Population[static_cast<std::size_t>(d)][0] * F[0];
           }
         }

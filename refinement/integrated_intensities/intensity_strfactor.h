@@ -15,6 +15,7 @@
 #include <array>
 
 #include "refinement/structure_factors/magnetic_factors/orbital_structure_factor.h"
+#include "refinement/structure_factors/magnetic_sf/jbt10_kernel.h"
 #include "refinement/structure_factors/magnetic_sf/magnetic_kernels.h"
 #include "refinement/structure_factors/modes/magnetic_mode_kernel.h"
 
@@ -28,8 +29,8 @@ struct Intensity_Kernels {
   using Magnetic = void (*)(const magnetic_sf::Magnetic_Reflection& x, float& F2,
                             const magnetic_sf::Call_Options& options);
   using Conical = void (*)(const magnetic_sf::Cone_Reflection& x, float& F2);
-  using Combined = void (*)(int n, int r, int p, int nat, int off, int cen, const float h[3], float s2, float& In,
-                            float& Im, const magnetic_sf::Call_Options& options);
+  using Combined = void (*)(const magnetic_sf::Jbt10_Reflection& x, float& In, float& Im,
+                            const magnetic_sf::Call_Options& options);
   using Mode_Magnetic = void (*)(const modes::Mode_Reflection& x, float& nuclear, float& magnetic,
                                  const modes::Mode_Domain& domain);
   using Flipping = void (*)(const magnetic_factors::Orbital_Reflection& x, float& R);

@@ -192,7 +192,7 @@ float reflection_value(const Call& c, char& mode) {
         float FN = 0.0f, FM = 0.0f, m1 = 0.0f;
         const auto* set = detail::Domain_Set_Of(c.iph);
         if (!set) {
-          magnetic_sf::Calc_SF_Jbt10_Cost(c.n, c.i, c.iph, c.nat, c.off, c.cen, c.H, c.s2, FN, FM);
+          magnetic_sf::Calc_SF_Jbt10_Cost({c.n, c.i, c.iph, c.nat, c.off, c.cen, c.H, c.s2}, FN, FM);
         } else {
           if (set->Twin) mode = 'T';
           for (int d = 1; d <= detail::Domain_Count(*set); ++d) {
@@ -202,7 +202,7 @@ float reflection_value(const Call& c, char& mode) {
             o.domain = &m;
             if (set->Translation) o.translation = &set->Translation_Vector[D];
             o.mode = mode;
-            magnetic_sf::Calc_SF_Jbt10_Cost(c.n, c.i, c.iph, c.nat, c.off, c.cen, c.H, c.s2, FN, m1, o);
+            magnetic_sf::Calc_SF_Jbt10_Cost({c.n, c.i, c.iph, c.nat, c.off, c.cen, c.H, c.s2}, FN, m1, o);
             FM += set->Population[D][0] * m1;
           }
         }

@@ -65,8 +65,7 @@ void install() {
     calls.push_back({"Jbt5"});
     F2 = 3.0f;
   };
-  k.Jbt10 = [](int, int, int, int, int, int, const float[3], float, float& In, float& Im,
-               const magnetic_sf::Call_Options& o) {
+  k.Jbt10 = [](const magnetic_sf::Jbt10_Reflection&, float& In, float& Im, const magnetic_sf::Call_Options& o) {
     calls.push_back({"Jbt10", o.chirality, o.domain != nullptr, o.translation != nullptr, o.mode,
                      o.domain ? (*o.domain)[0] : 0});
     In = 100.0f;

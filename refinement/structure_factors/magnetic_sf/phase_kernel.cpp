@@ -57,7 +57,7 @@ void Magnetic_Phase_Kernel(int n, int i, int p, const float h[3], float s2, floa
     Calc_SF_Jbt5({n, i, p, ph.Nat, atoms_before(p), hkl, h, s2, k}, F2);
   } else if (jbt == 10 && ph.Isy == 2) {
     float In = 0.0f, Im = 0.0f;
-    Calc_SF_Jbt10(n, i, p, ph.Nat, atoms_before(p), sym.Cen, h, s2, In, Im);
+    Calc_SF_Jbt10({n, i, p, ph.Nat, atoms_before(p), sym.Cen, h, s2}, In, Im);
     F2 = In + Im;
     magnetic = Im;
   } else if (jbt == 10) {
