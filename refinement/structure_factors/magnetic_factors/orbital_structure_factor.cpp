@@ -108,7 +108,7 @@ struct Call_Terms {
 
 // The operator sums of atom a in its work entry w, and its part of FN and
 // FM.
-Parts atom_sums(const Call_Terms& c, int a, Atom_Work& w) {
+[[gnu::always_inline]] inline Parts atom_sums(const Call_Terms& c, int a, Atom_Work& w) {
   const int n = c.x.pattern, p = c.x.phase, nops = c.x.nops, cf = c.x.cfactor;
   const float* h = c.x.h;
   const float s2 = c.x.s2;

@@ -199,7 +199,7 @@ struct Gradient10 {
 };
 
 template <class Real>
-Real domain_entry10(const Call_Options& opt, int i, int j) {
+[[gnu::always_inline]] inline Real domain_entry10(const Call_Options& opt, int i, int j) {
   return Real((*opt.domain)[static_cast<std::size_t>((j - 1) * 3 + i - 1)]);
 }
 
@@ -268,7 +268,7 @@ void fill_operators(const magnetic::Magnetic_Space_Group_Type& grp, const Reflec
 // The operator sums of atom k (1..nat) into t, and its contributions to the
 // nuclear and magnetic sums.
 template <class Real>
-void atom_sums(const Jbt10_Call<Real>& call, const Reflection_Terms10<Real>& rt, const Work10<Real>& work, int k,
+[[gnu::always_inline]] inline void atom_sums(const Jbt10_Call<Real>& call, const Reflection_Terms10<Real>& rt, const Work10<Real>& work, int k,
                Atom_Terms<Real>& t, Sums10<Real>& S) {
   constexpr Real two_pi = sizeof(Real) == 8 ? Real(6.283185307179586) : Real(6.28318548f);
   const int n = call.in.n, off = call.in.off;
@@ -375,7 +375,7 @@ void atom_sums(const Jbt10_Call<Real>& call, const Reflection_Terms10<Real>& rt,
 
 // The derivatives of In and Im by every slot of one atom, through add.
 template <class Real, class Sink>
-void atom_derivatives(const Jbt10_Call<Real>& call, const Reflection_Terms10<Real>& rt, const Work10<Real>& work,
+[[gnu::always_inline]] inline void atom_derivatives(const Jbt10_Call<Real>& call, const Reflection_Terms10<Real>& rt, const Work10<Real>& work,
                       const Atom_Terms<Real>& t, const Sums10<Real>& S, bool bijvoet, const Gradient10<Real>& gr,
                       Sink& add) {
   constexpr Real two_pi = sizeof(Real) == 8 ? Real(6.283185307179586) : Real(6.28318548f);

@@ -349,14 +349,14 @@ struct Kernel_Work : Work<Real> {
 
 // Entry (i, j) of the domain matrix of a call.
 template <class Real>
-Real domain_entry(const Call_Options& opt, int i, int j) {
+[[gnu::always_inline]] inline Real domain_entry(const Call_Options& opt, int i, int j) {
   return Real((*opt.domain)[static_cast<std::size_t>((j - 1) * 3 + i - 1)]);
 }
 
 // The position of an atom in the sums: P x + t for a call with a domain and
 // a translation, x otherwise.
 template <class Real, class Atom>
-V3<Real> call_position(const Atom& a, const Call_Options& opt) {
+[[gnu::always_inline]] inline V3<Real> call_position(const Atom& a, const Call_Options& opt) {
   V3<Real> x{Real(a.Value[1]), Real(a.Value[2]), Real(a.Value[3])};
   if (opt.domain != nullptr && opt.translation != nullptr) {
     const auto& t = *opt.translation;
@@ -372,7 +372,7 @@ V3<Real> call_position(const Atom& a, const Call_Options& opt) {
 // Whether an atom enters the reflection of k index kidx: it carries a moment
 // and its propagation vector (or the opposite one) is the reflection's.
 template <class Atom, class Phase>
-bool atom_in_reflection(const Atom& a, const Phase& ph, int kidx) {
+[[gnu::always_inline]] inline bool atom_in_reflection(const Atom& a, const Phase& ph, int kidx) {
   if ((a.N_t & ~2) == 0) return false;
   if (a.Vek != 0) {
     const int v = std::abs(a.Vek);
@@ -451,7 +451,8 @@ Reflection_Terms<Real> reflection_terms(const Kernel_Call<Real>& call) {
 // matrix (times the domain unless in mode 'T') and its phase shift.
 // Operators beyond the reduced set are the centrosymmetric partners.
 template <class Real>
-void fill_operators(const Kernel_Call<Real>& call, const Reflection_Terms<Real>& t, Work<Real>& w) {
+[[gnu::always_inline]] inline void fill_operators(const Kernel_Call<Real>& call, const Reflection_Terms<Real>& t,
+                                                  Work<Real>& w) {
   const int nsym = call.in.nsym, nops = t.nops, sets = t.sets;
   const auto& opt = call.opt;
   const auto& ph = tables::Phase_Tables(call.in.p);
@@ -556,8 +557,8 @@ void laned_cost_sums(const Kernel_Call<float>& call, const Reflection_Terms<floa
 // contributions, added to F_R and F_I; with derivatives wanted, each atom's
 // sums are kept in the work area.
 template <class Real, Variant variant>
-void atom_sums(const Kernel_Call<Real>& call, const Reflection_Terms<Real>& t, Kernel_Work<Real>& w,
-               V3<Real>& FR, V3<Real>& FI) {
+[[gnu::always_inline]] inline void atom_sums(const Kernel_Call<Real>& call, const Reflection_Terms<Real>& t,
+                                             Kernel_Work<Real>& w, V3<Real>& FR, V3<Real>& FI) {
   constexpr Real two_pi = two_pi_of<Real>;
   const auto& in = call.in;
   const auto& ph = tables::Phase_Tables(in.p);
@@ -639,8 +640,8 @@ struct Interaction {
 };
 
 template <class Real>
-Interaction<Real> interaction(const Reflection_Terms<Real>& t, Real s2, const V3<Real>& FR, const V3<Real>& FI,
-                              bool gradient) {
+[[gnu::always_inline]] inline Interaction<Real> interaction(const Reflection_Terms<Real>& t, Real s2,
+                                                            const V3<Real>& FR, const V3<Real>& FI, bool gradient) {
   const Real* h = t.h;
   const auto& abc = t.abc;
   const auto& g = t.g;
@@ -671,8 +672,10 @@ Interaction<Real> interaction(const Reflection_Terms<Real>& t, Real s2, const V3
 // The changes dC, dD of an atom's operator sums by x, y, z, MagPh and
 // beta11..beta23 (in that order).
 template <class Real, class Atom>
-void operator_sum_derivatives(const Kernel_Call<Real>& call, const Reflection_Terms<Real>& t, const Work<Real>& w,
-                              const Atom& a, std::array<M3<Real>, 10>& dC, std::array<M3<Real>, 10>& dD) {
+[[gnu::always_inline]] inline void operator_sum_derivatives(const Kernel_Call<Real>& call,
+                                                            const Reflection_Terms<Real>& t, const Work<Real>& w,
+                                                            const Atom& a, std::array<M3<Real>, 10>& dC,
+                                                            std::array<M3<Real>, 10>& dD) {
   constexpr Real two_pi = two_pi_of<Real>;
   const Real s = t.s;
   const V3<Real> x = call_position<Real>(a, call.opt);
@@ -711,8 +714,9 @@ void operator_sum_derivatives(const Kernel_Call<Real>& call, const Reflection_Te
 
 // m dI/dslot of one kept atom for every slot it refines, through add.
 template <class Real, class Sink>
-void atom_derivatives(const Kernel_Call<Real>& call, const Reflection_Terms<Real>& t, const Work<Real>& w,
-                      const Atom_Sums<Real>& as, const Interaction<Real>& q, Sink& add) {
+[[gnu::always_inline]] inline void atom_derivatives(const Kernel_Call<Real>& call, const Reflection_Terms<Real>& t,
+                                                    const Work<Real>& w, const Atom_Sums<Real>& as,
+                                                    const Interaction<Real>& q, Sink& add) {
   const auto& opt = call.opt;
   const Real s2 = call.in.s2, f = t.f, sigma = t.sigma, M2 = t.M2;
   const bool acentric = t.acentric;

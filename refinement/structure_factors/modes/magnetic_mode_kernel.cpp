@@ -259,7 +259,7 @@ void fill_operators(const magnetic::Magnetic_Space_Group_Type& G, const Reflecti
 
 // The operator sums of atom k into W (with their derivatives by the moved
 // position and the betas when wanted), and its contributions to the sums.
-void atom_sums(const Mode_Reflection& x, const Reflection_Terms& t, const Mode_Domain& dom, const std::vector<Op>& ops,
+[[gnu::always_inline]] inline void atom_sums(const Mode_Reflection& x, const Reflection_Terms& t, const Mode_Domain& dom, const std::vector<Op>& ops,
                const Moment_State& ms, int k, Atom_Work& W, Sums& S) {
   const double s2 = t.s2;
   const M3& P = t.P;
@@ -399,7 +399,7 @@ Interaction interaction(const Reflection_Terms& t, const V3& FR, const V3& FI, b
 // m dI/dslot of atom k for every slot it refines: coordinates (or the
 // structural amplitudes that move an unrefined one), Biso, Occ, betas and
 // moments (or the magnetic amplitudes of unrefined components).
-void atom_derivatives(const Mode_Reflection& x, const Reflection_Terms& t, const Moment_State& ms, int k,
+[[gnu::always_inline]] inline void atom_derivatives(const Mode_Reflection& x, const Reflection_Terms& t, const Moment_State& ms, int k,
                       const Atom_Work& W, const Sums& S, bool bijvoet, const Interaction& q4g) {
   const int ph = x.ph;
   const double s2 = t.s2;
