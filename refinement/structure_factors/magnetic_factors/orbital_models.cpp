@@ -107,9 +107,7 @@ void even_harmonics(int Lmax, const Vector3& v, float y[4][13]) {
 // operator: its radial integrals (by atom, pattern, s2 and radial
 // parameters) and its density coefficients (by its amplitudes and phases).
 // The flipping-ratio sums call the model once per operator with the same
-// values; kept for the last atom seen, keyed by every value they depend on.
-// The models run on the caller's thread; no caller runs them from several
-// threads.
+// values; kept for the last atom seen.
 struct Radial_Memo {
   int l = -1, pattern = 0, atom = 0, sel = 0, slot = 0;
   float s2 = -1.0f, zeff = 0.0f;
@@ -120,8 +118,8 @@ struct Density_Memo {
   float raw[15] = {};
   Density_Coefficients C{};
 };
-Radial_Memo radial_memo;
-Density_Memo density_memo;
+thread_local Radial_Memo radial_memo;
+thread_local Density_Memo density_memo;
 
 void orbital_ff(int l, int pattern, int atom, float s2, const Vector3& u, float& F1, float& F2, float* D1,
                 float* D2) {
