@@ -215,7 +215,7 @@ Reflection_Terms reflection_terms(const Mode_Reflection& x, const magnetic::Magn
     for (int j = 0; j < 3; ++j)
       for (int i = 0; i < 3; ++i) t.P[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] = (*dom.P)[static_cast<std::size_t>(3 * j + i)];
   t.t_mode = t.domain && dom.mode == 'T';
-  t.h = {x.h[0], x.h[1], x.h[2]};
+  t.h = {x.hkl[0], x.hkl[1], x.hkl[2]};
   if (t.t_mode) {
     V3 hp{};
     for (int j = 0; j < 3; ++j)

@@ -11,12 +11,14 @@
 // phase's magnetic-group lines); without one both results
 // are 0.
 // Uses: the mode, phase, atom and scattering tables, the magnetic
-// space-group record, the shifted positions of the mode kernel, the run
-// arrays and the slot derivative of the dimensions.
+// space-group record, the reflection struct of the Jbt 10 kernel, the
+// shifted positions of the mode kernel, the run arrays and the slot
+// derivative of the dimensions.
 #pragma once
 #include <array>
 
 #include "library/magnetic/magnetic.h"
+#include "refinement/structure_factors/magnetic_sf/jbt10_kernel.h"
 
 namespace qv::modes {
 
@@ -33,19 +35,11 @@ struct Mode_Domain {
   char mode = 'N';
 };
 
-// One reflection of a Jbt -6 phase: pattern n, reflection r, phase ph, nat
-// atoms off+1.., cen 1 or 2, h the scattering vector (three values, the
+// One reflection of a Jbt -6 phase, as the other kernels of a magnetic
+// space group take it: pattern n, reflection r, phase ph, nat atoms
+// off+1.., cen 1 or 2, hkl the scattering vector (three values, the
 // caller's), s2 = (sin theta/lambda)^2.
-struct Mode_Reflection {
-  int n = 0;
-  int r = 0;
-  int ph = 0;
-  int nat = 0;
-  int off = 0;
-  int cen = 1;
-  const float* h = nullptr;
-  float s2 = 0;
-};
+using Mode_Reflection = magnetic_sf::Jbt10_Reflection;
 
 // For the reflection x: the nuclear part when IHKL is 0 or 2 and the phase
 // has no MAG_ONLY (else 0), the magnetic part (the squared interaction
