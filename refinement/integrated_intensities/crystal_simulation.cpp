@@ -25,13 +25,11 @@ using magnetic_sf::Call_Options;
 
 int anchor = 0;  // the highest row of the phase, the anchor of the table
 
-void jbt1_cost(int n, int r, int p, int nsym, int nat, int off, int cen, const float h[3], float s2, float& I,
-               const Call_Options& o) {
-  magnetic_sf::Calc_SF_Jbt1_Cost(n, anchor, r, p, nsym, nat, off, cen, h, s2, I, o);
+void jbt1_cost(const magnetic_sf::Magnetic_Reflection& x, float& I, const Call_Options& o) {
+  magnetic_sf::Calc_SF_Jbt1_Cost(x, anchor, I, o);
 }
-void jbt1_isy_cost(int n, int r, int p, int nsym, int nat, int off, int cen, const float h[3], float s2, float& I,
-                   const Call_Options& o) {
-  magnetic_sf::Calc_SF_Jbt1_Isy_Cost(n, anchor, r, p, nsym, nat, off, cen, h, s2, I, o);
+void jbt1_isy_cost(const magnetic_sf::Magnetic_Reflection& x, float& I, const Call_Options& o) {
+  magnetic_sf::Calc_SF_Jbt1_Isy_Cost(x, anchor, I, o);
 }
 
 Intensity_Kernels::Magnetic cost_kernel(int p, bool helix) {
@@ -76,7 +74,7 @@ void Simulate_Crystal_Intensities(int n) {
           if (jbt == 4) structure_factors::Calc_SF_Jbt4_Cost(n, r, p, sym.Nsym, nat, off, sym.Cen, x.h, x.s2, F2);
           break;
         case 5:
-          magnetic_sf::Calc_SF_Jbt5(n, r, p, nat, off, x.hi, x.h, x.s2, F2, -1);
+          magnetic_sf::Calc_SF_Jbt5({n, r, p, nat, off, x.hi, x.h, x.s2, -1}, F2);
           Mg = F2;
           keep = true;
           break;
@@ -90,7 +88,7 @@ void Simulate_Crystal_Intensities(int n) {
           break;
         case 10:
           if (flipping10) {
-            Kernels().Orbital(n, r, p, sym.Nsym, nat, off, sym.Cen, x.h, x.s2, F2);
+            Kernels().Orbital({n, r, p, sym.Nsym, nat, off, sym.Cen, x.h, x.s2}, F2);
           } else if (R.IHKL(r, n) != 0) {
             Mg = Magnetic_Domain_Sum(n, r, p, sym.Nsym, nat, off, sym.Cen, x.h, x.s2, cost_kernel(p, true), full);
             F2 = Mg;

@@ -100,13 +100,13 @@ float magnetic_part(const Call& c, Intensity_Kernels::Magnetic K, bool mix, bool
     float fp = 0.0f;
     Call_Options plain;
     plain.k_index = c.k_index;
-    K(c.n, c.r, c.p, c.nsym, c.nat, c.off, c.cen, c.h, c.s2, fp, plain);
+    K({c.n, c.r, c.p, c.nsym, c.nat, c.off, c.cen, c.h, c.s2}, fp, plain);
     if (!mix || tables::Phase_Line_Tables(c.p).Chiral_Fraction_Flag == 0) return fp;
     float fm = 0.0f;
     Call_Options o;
     o.k_index = c.k_index;
     o.chirality = true;
-    K(c.n, c.r, c.p, c.nsym, c.nat, c.off, c.cen, c.h, c.s2, fm, o);
+    K({c.n, c.r, c.p, c.nsym, c.nat, c.off, c.cen, c.h, c.s2}, fm, o);
     auto& P = tables::Phase_Parameters;
     const int slot = tables::Chiral_Fraction_Slot;
     const float f = P.Value(c.p, slot, c.n);
@@ -128,11 +128,11 @@ float magnetic_part(const Call& c, Intensity_Kernels::Magnetic K, bool mix, bool
     o.mode = work.mode;
     auto& F = work.F2[static_cast<std::size_t>(d)];
     F = {0.0f, 0.0f};
-    K(c.n, c.r, c.p, c.nsym, c.nat, c.off, c.cen, c.h, c.s2, F[0], o);
+    K({c.n, c.r, c.p, c.nsym, c.nat, c.off, c.cen, c.h, c.s2}, F[0], o);
     M += set->Population[static_cast<std::size_t>(d)][0] * F[0];
     if (work.partners) {
       o.chirality = true;
-      K(c.n, c.r, c.p, c.nsym, c.nat, c.off, c.cen, c.h, c.s2, F[1], o);
+      K({c.n, c.r, c.p, c.nsym, c.nat, c.off, c.cen, c.h, c.s2}, F[1], o);
       M += set->Population[static_cast<std::size_t>(d)][1] * F[1];
     }
   }
@@ -219,7 +219,7 @@ void dispatch(int n, int r, int p, int nsym, int nat, int off, int cen, const in
       const auto* set = domain_set(p);
       float N = 0.0f;
       if (set == nullptr) {
-        kernels.Jbt6_Magnetic(n, r, p, nat, off, cen, h, s2, N, M, modes::Mode_Domain{});
+        kernels.Jbt6_Magnetic({n, r, p, nat, off, cen, h, s2}, N, M, modes::Mode_Domain{});
       } else {
         work.mode = set->Twin ? 'T' : 'N';
         work.loop_ran = true;
@@ -231,7 +231,7 @@ void dispatch(int n, int r, int p, int nsym, int nat, int off, int cen, const in
           modes::Mode_Domain md{&work.matrix, set->Translation ? &work.translation : nullptr, work.mode};
           auto& F = work.F2[static_cast<std::size_t>(d)];
           F = {0.0f, 0.0f};
-          kernels.Jbt6_Magnetic(n, r, p, nat, off, cen, h, s2, N, F[0], md);
+          kernels.Jbt6_Magnetic({n, r, p, nat, off, cen, h, s2}, N, F[0], md);
           M += set->Population[static_cast<std::size_t>(d)][0] * F[0];
         }
         const float last = work.F2[static_cast<std::size_t>(nd)][0];
@@ -251,21 +251,21 @@ void dispatch(int n, int r, int p, int nsym, int nat, int off, int cen, const in
       break;
     case 5:
     case -5:
-      kernels.Jbt5(n, r, p, nat, off, hi, h, s2, F2, -1);
+      kernels.Jbt5({n, r, p, nat, off, hi, h, s2, -1}, F2);
       M = F2;
       keep = true;
       break;
     case 10:
     case -10: {
       if (!laue && tables::Integrated_Intensity_Tables(p, n).Itypdata == 2) {
-        kernels.Orbital(n, r, p, nsym, nat, off, cen, h, s2, F2);
+        kernels.Orbital({n, r, p, nsym, nat, off, cen, h, s2}, F2);
         break;
       }
       if (!laue && ph.Isy == 2) {
         const auto* set = domain_set(p);
         float N = 0.0f;
         if (set == nullptr) {
-          kernels.Jbt10(n, r, p, nat, off, cen, h, s2, N, M, Call_Options{});
+          kernels.Jbt10({n, r, p, nat, off, cen, h, s2}, N, M, Call_Options{});
         } else {
           work.mode = set->Twin ? 'T' : 'N';
           work.loop_ran = true;
@@ -280,7 +280,7 @@ void dispatch(int n, int r, int p, int nsym, int nat, int off, int cen, const in
             o.mode = work.mode;
             auto& F = work.F2[static_cast<std::size_t>(d)];
             F = {0.0f, 0.0f};
-            kernels.Jbt10(n, r, p, nat, off, cen, h, s2, N, F[0], o);
+            kernels.Jbt10({n, r, p, nat, off, cen, h, s2}, N, F[0], o);
             M += set->Population[static_cast<std::size_t>(d)][0] * F[0];
           }
         }

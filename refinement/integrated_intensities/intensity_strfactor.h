@@ -14,6 +14,8 @@
 #pragma once
 #include <array>
 
+#include "refinement/structure_factors/magnetic_factors/orbital_structure_factor.h"
+#include "refinement/structure_factors/magnetic_sf/jbt10_kernel.h"
 #include "refinement/structure_factors/magnetic_sf/magnetic_kernels.h"
 #include "refinement/structure_factors/modes/magnetic_mode_kernel.h"
 
@@ -24,14 +26,14 @@ namespace qv::integrated_intensities {
 struct Intensity_Kernels {
   using Nuclear = void (*)(int n, int r, int p, int nsym, int nat, int off, int cen, const float h[3], float s2,
                            float& F2);
-  using Magnetic = void (*)(int n, int r, int p, int nsym, int nat, int off, int cen, const float h[3], float s2,
-                            float& F2, const magnetic_sf::Call_Options& options);
-  using Conical = void (*)(int n, int r, int p, int nat, int off, const int hkl[3], const float h[3], float s2,
-                           float& F2, int l);
-  using Combined = void (*)(int n, int r, int p, int nat, int off, int cen, const float h[3], float s2, float& In,
-                            float& Im, const magnetic_sf::Call_Options& options);
-  using Mode_Magnetic = void (*)(int n, int r, int p, int nat, int off, int cen, const float h[3], float s2,
-                                 float& nuclear, float& magnetic, const modes::Mode_Domain& domain);
+  using Magnetic = void (*)(const magnetic_sf::Magnetic_Reflection& x, float& F2,
+                            const magnetic_sf::Call_Options& options);
+  using Conical = void (*)(const magnetic_sf::Cone_Reflection& x, float& F2);
+  using Combined = void (*)(const magnetic_sf::Jbt10_Reflection& x, float& In, float& Im,
+                            const magnetic_sf::Call_Options& options);
+  using Mode_Magnetic = void (*)(const modes::Mode_Reflection& x, float& nuclear, float& magnetic,
+                                 const modes::Mode_Domain& domain);
+  using Flipping = void (*)(const magnetic_factors::Orbital_Reflection& x, float& R);
   Nuclear Jbt0, Jbt4, Jbt6, Jbt15;
   Magnetic Jbt1, Jbt1_Isy, Jbt1_Hel;
   Conical Jbt5;
@@ -39,7 +41,7 @@ struct Intensity_Kernels {
   Mode_Magnetic Jbt6_Magnetic;
   // The calculated flipping ratio R = I+/I- of a Jbt +-10 phase whose data
   // are flipping ratios (Itypdata 2), with dR of the refined parameters.
-  Nuclear Orbital;
+  Flipping Orbital;
 };
 Intensity_Kernels& Kernels();
 void Reset_Intensity_Kernels();

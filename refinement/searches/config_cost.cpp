@@ -71,13 +71,13 @@ float kernel(Kernel K, const Call& c, const Call_Options& o) {
   float v = 0.0f;
   switch (K) {
     case Kernel::Hel:
-      magnetic_sf::Calc_SF_Jbt1_Hel(c.n, c.i, c.iph, c.nsym, c.nat, c.off, c.cen, c.H, c.s2, v, o);
+      magnetic_sf::Calc_SF_Jbt1_Hel({c.n, c.i, c.iph, c.nsym, c.nat, c.off, c.cen, c.H, c.s2}, v, o);
       break;
     case Kernel::Isy:
-      magnetic_sf::Calc_SF_Jbt1_Isy_Cost(c.n, c.ilast, c.i, c.iph, c.nsym, c.nat, c.off, c.cen, c.H, c.s2, v, o);
+      magnetic_sf::Calc_SF_Jbt1_Isy_Cost({c.n, c.i, c.iph, c.nsym, c.nat, c.off, c.cen, c.H, c.s2}, c.ilast, v, o);
       break;
     case Kernel::Plain:
-      magnetic_sf::Calc_SF_Jbt1_Cost(c.n, c.ilast, c.i, c.iph, c.nsym, c.nat, c.off, c.cen, c.H, c.s2, v, o);
+      magnetic_sf::Calc_SF_Jbt1_Cost({c.n, c.i, c.iph, c.nsym, c.nat, c.off, c.cen, c.H, c.s2}, c.ilast, v, o);
       break;
   }
   return v;
@@ -152,7 +152,7 @@ float reflection_value(const Call& c, char& mode) {
       return v;
     case 5:
     case -5:
-      magnetic_sf::Calc_SF_Jbt5(c.n, c.i, c.iph, c.nat, c.off, c.hkl, c.H, c.s2, v);
+      magnetic_sf::Calc_SF_Jbt5({c.n, c.i, c.iph, c.nat, c.off, c.hkl, c.H, c.s2}, v);
       bk_slot(c.i, c.n) = v;
       return v;
     case 6:
@@ -162,7 +162,7 @@ float reflection_value(const Call& c, char& mode) {
       float nuc = 0.0f, mag = 0.0f;
       const auto* set = detail::Domain_Set_Of(c.iph);
       if (!set) {
-        modes::Calc_SF_Jbt6_Magnetic_Cost(c.n, c.i, c.iph, c.nat, c.off, c.cen, c.H, c.s2, nuc, mag);
+        modes::Calc_SF_Jbt6_Magnetic_Cost({c.n, c.i, c.iph, c.nat, c.off, c.cen, c.H, c.s2}, nuc, mag);
         return nuc + mag;
       }
       if (set->Twin) mode = 'T';
@@ -174,25 +174,25 @@ float reflection_value(const Call& c, char& mode) {
         dom.P = &m;
         if (set->Translation) dom.t = &set->Translation_Vector[D];
         dom.mode = mode;
-        modes::Calc_SF_Jbt6_Magnetic_Cost(c.n, c.i, c.iph, c.nat, c.off, c.cen, c.H, c.s2, nuc, mag, dom);
+        modes::Calc_SF_Jbt6_Magnetic_Cost({c.n, c.i, c.iph, c.nat, c.off, c.cen, c.H, c.s2}, nuc, mag, dom);
         M += set->Population[D][0] * mag;
       }
       // Without domains the nuclear part is that of any call.
       if (detail::Domain_Count(*set) < 1)
-        modes::Calc_SF_Jbt6_Magnetic_Cost(c.n, c.i, c.iph, c.nat, c.off, c.cen, c.H, c.s2, nuc, mag);
+        modes::Calc_SF_Jbt6_Magnetic_Cost({c.n, c.i, c.iph, c.nat, c.off, c.cen, c.H, c.s2}, nuc, mag);
       return nuc + M;
     }
     case 10:
     case -10: {
       if (tables::Integrated_Intensity_Tables(c.iph, c.n).Itypdata == 2) {
-        ii::Kernels().Orbital(c.n, c.i, c.iph, c.nsym, c.nat, c.off, c.cen, c.H, c.s2, v);
+        ii::Kernels().Orbital({c.n, c.i, c.iph, c.nsym, c.nat, c.off, c.cen, c.H, c.s2}, v);
         return v;
       }
       if (ph.Isy == 2) {
         float FN = 0.0f, FM = 0.0f, m1 = 0.0f;
         const auto* set = detail::Domain_Set_Of(c.iph);
         if (!set) {
-          magnetic_sf::Calc_SF_Jbt10_Cost(c.n, c.i, c.iph, c.nat, c.off, c.cen, c.H, c.s2, FN, FM);
+          magnetic_sf::Calc_SF_Jbt10_Cost({c.n, c.i, c.iph, c.nat, c.off, c.cen, c.H, c.s2}, FN, FM);
         } else {
           if (set->Twin) mode = 'T';
           for (int d = 1; d <= detail::Domain_Count(*set); ++d) {
@@ -202,7 +202,7 @@ float reflection_value(const Call& c, char& mode) {
             o.domain = &m;
             if (set->Translation) o.translation = &set->Translation_Vector[D];
             o.mode = mode;
-            magnetic_sf::Calc_SF_Jbt10_Cost(c.n, c.i, c.iph, c.nat, c.off, c.cen, c.H, c.s2, FN, m1, o);
+            magnetic_sf::Calc_SF_Jbt10_Cost({c.n, c.i, c.iph, c.nat, c.off, c.cen, c.H, c.s2}, FN, m1, o);
             FM += set->Population[D][0] * m1;
           }
         }

@@ -59,19 +59,19 @@ float magnetic_m(const Phase_Call& c, int r, const float H[3], float s2, bool mi
   const auto& ph = tables::Phase_Tables(c.i);
   float M = 0.0f;
   if (ph.Hel == 2) {
-    magnetic_sf::Calc_SF_Jbt1_Hel(c.p, r, c.i, c.nsym, c.nat, c.off, c.cen, H, s2, M);
+    magnetic_sf::Calc_SF_Jbt1_Hel({c.p, r, c.i, c.nsym, c.nat, c.off, c.cen, H, s2}, M);
     return M;
   }
   if (ph.Isy == -2) {
-    magnetic_sf::Calc_SF_Jbt1_Isy(c.p, r, c.i, c.nsym, c.nat, c.off, c.cen, H, s2, M);
+    magnetic_sf::Calc_SF_Jbt1_Isy({c.p, r, c.i, c.nsym, c.nat, c.off, c.cen, H, s2}, M);
     return M;
   }
-  magnetic_sf::Calc_SF_Jbt1(c.p, r, c.i, c.nsym, c.nat, c.off, c.cen, H, s2, M);
+  magnetic_sf::Calc_SF_Jbt1({c.p, r, c.i, c.nsym, c.nat, c.off, c.cen, H, s2}, M);
   if (!mix || tables::Phase_Line_Tables(c.i).Chiral_Fraction_Flag == 0) return M;
   float M2 = 0.0f;
   Call_Options o;
   o.chirality = true;
-  magnetic_sf::Calc_SF_Jbt1(c.p, r, c.i, c.nsym, c.nat, c.off, c.cen, H, s2, M2, o);
+  magnetic_sf::Calc_SF_Jbt1({c.p, r, c.i, c.nsym, c.nat, c.off, c.cen, H, s2}, M2, o);
   const float x = tables::Phase_Parameters.Value(c.i, tables::Chiral_Fraction_Slot, c.p);
   return (1.0f - x) * M + x * M2;
 }
@@ -94,7 +94,7 @@ float value_of(const Phase_Call& c, int r, const int hkl[3], const float H[3], f
       structure_factors::Calc_SF_Jbt4(c.p, r, c.i, c.nsym, c.nat, c.off, c.cen, H, s2, v);
       return v;
     case 5: case -5:
-      magnetic_sf::Calc_SF_Jbt5(c.p, r, c.i, c.nat, c.off, hkl, H, s2, v);
+      magnetic_sf::Calc_SF_Jbt5({c.p, r, c.i, c.nat, c.off, hkl, H, s2}, v);
       store_bk(r, c.p, v);
       return v;
     case 1: case -1:
@@ -103,7 +103,7 @@ float value_of(const Phase_Call& c, int r, const int hkl[3], const float H[3], f
       return v;
     case 10: case -10: {
       if (Flipping_Ratio_Phase(c.p, c.i)) {
-        ii::Kernels().Orbital(c.p, r, c.i, c.nsym, c.nat, c.off, c.cen, H, s2, v);
+        ii::Kernels().Orbital({c.p, r, c.i, c.nsym, c.nat, c.off, c.cen, H, s2}, v);
         return v;
       }
       if (R.IHKL(r, c.p) != 0) {
@@ -115,9 +115,9 @@ float value_of(const Phase_Call& c, int r, const int hkl[3], const float H[3], f
       if (tables::Phase_Symmetry_Tables(c.i).MagMat >= 1 && ph.Isy != 0 && ph.Nvk == 0) {
         float M = 0.0f;
         if (ph.Isy == -2)
-          magnetic_sf::Calc_SF_Jbt1_Isy(c.p, r, c.i, c.nsym, c.nat, c.off, c.cen, H, s2, M);
+          magnetic_sf::Calc_SF_Jbt1_Isy({c.p, r, c.i, c.nsym, c.nat, c.off, c.cen, H, s2}, M);
         else
-          magnetic_sf::Calc_SF_Jbt1(c.p, r, c.i, c.nsym, c.nat, c.off, c.cen, H, s2, M);
+          magnetic_sf::Calc_SF_Jbt1({c.p, r, c.i, c.nsym, c.nat, c.off, c.cen, H, s2}, M);
         store_bk(r, c.p, M);
         v += M;
       }

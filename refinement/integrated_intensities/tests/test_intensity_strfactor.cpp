@@ -39,7 +39,7 @@ float value_of(const magnetic_sf::Call_Options& o) {
   return v;
 }
 template <const char* Name>
-void magnetic(int, int, int, int, int, int, int, const float[3], float, float& F2, const magnetic_sf::Call_Options& o) {
+void magnetic(const magnetic_sf::Magnetic_Reflection&, float& F2, const magnetic_sf::Call_Options& o) {
   calls.push_back({Name, o.chirality, o.domain != nullptr, o.translation != nullptr, o.mode,
                    o.domain ? (*o.domain)[0] : 0});
   F2 = value_of(o);
@@ -61,20 +61,21 @@ void install() {
   k.Jbt1 = magnetic<kJbt1>;
   k.Jbt1_Isy = magnetic<kIsy>;
   k.Jbt1_Hel = magnetic<kHel>;
-  k.Jbt5 = [](int, int, int, int, int, const int[3], const float[3], float, float& F2, int) {
+  k.Jbt5 = [](const magnetic_sf::Cone_Reflection&, float& F2) {
     calls.push_back({"Jbt5"});
     F2 = 3.0f;
   };
-  k.Jbt10 = [](int, int, int, int, int, int, const float[3], float, float& In, float& Im,
-               const magnetic_sf::Call_Options& o) {
+  k.Jbt10 = [](const magnetic_sf::Jbt10_Reflection&, float& In, float& Im, const magnetic_sf::Call_Options& o) {
     calls.push_back({"Jbt10", o.chirality, o.domain != nullptr, o.translation != nullptr, o.mode,
                      o.domain ? (*o.domain)[0] : 0});
     In = 100.0f;
     Im = value_of(o);
   };
-  k.Orbital = nuclear<kOrbital>;
-  k.Jbt6_Magnetic = [](int, int, int, int, int, int, const float[3], float, float& N, float& M,
-                       const modes::Mode_Domain& d) {
+  k.Orbital = [](const magnetic_factors::Orbital_Reflection&, float& F2) {
+    calls.push_back({kOrbital});
+    F2 = 100.0f;
+  };
+  k.Jbt6_Magnetic = [](const modes::Mode_Reflection&, float& N, float& M, const modes::Mode_Domain& d) {
     calls.push_back({"Jbt6_Magnetic", false, d.P != nullptr, d.t != nullptr, d.mode, d.P ? (*d.P)[0] : 0});
     N = 100.0f;
     M = d.P ? 10.0f + 3.0f * static_cast<float>((*d.P)[0]) + 5.0f * static_cast<float>((*d.P)[4]) : 10.0f;
@@ -306,8 +307,7 @@ TEST_F(Dispatch, LaueFormDiffersWhereItShould) {
     dimensions::Refinement_Arrays.ICOD(Row_, 1) = c.icod;
     calls.clear();
     int k_seen = -1;
-    ii::Kernels().Jbt1 = [](int, int, int, int, int, int, int, const float[3], float, float& F2,
-                            const magnetic_sf::Call_Options& o) {
+    ii::Kernels().Jbt1 = [](const magnetic_sf::Magnetic_Reflection&, float& F2, const magnetic_sf::Call_Options& o) {
       calls.push_back({"Jbt1", o.chirality, o.domain != nullptr, o.translation != nullptr, o.mode, o.k_index});
       F2 = 10.0f;
     };

@@ -330,7 +330,9 @@ namespace {
 // the flipping-ratio kernel (a recorder here: 1 + 0.1 h + 0.01 k), compared
 // as it stands: no scale factor, no CORR, no closed-form scale, and the
 // observed sum is that of |R - 1|.
-void ratio_kernel(int, int r, int, int, int, int, int, const float h[3], float, float& R) {
+void ratio_kernel(const magnetic_factors::Orbital_Reflection& x, float& R) {
+  const int r = x.reflection;
+  const float* h = x.h;
   R = 1.0f + 0.1f * h[0] + 0.01f * h[1];
   dimensions::Refinement_Arrays.CORR(r, 1) = 7.0f;  // must not enter
 }

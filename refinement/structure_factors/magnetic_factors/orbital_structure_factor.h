@@ -24,8 +24,23 @@
 
 namespace qv::magnetic_factors {
 
-void Calc_Orbital_Magnetic_SF(int pattern, int reflection, int phase, int nops, int natoms, int atom0, int cfactor,
-                              const float h[3], float s2, float& R);
+// One reflection of the phase: pattern, reflection, phase with its nops
+// operators and natoms atoms after the first atom0, cfactor 1 acentric or
+// 2 centric, h the scattering vector (three values, the caller's), s2 =
+// (sin theta/lambda)^2.
+struct Orbital_Reflection {
+  int pattern = 0;
+  int reflection = 0;
+  int phase = 0;
+  int nops = 0;
+  int natoms = 0;
+  int atom0 = 0;
+  int cfactor = 1;
+  const float* h = nullptr;
+  float s2 = 0;
+};
+
+void Calc_Orbital_Magnetic_SF(const Orbital_Reflection& x, float& R);
 
 // The message line of reflections whose ratio was undefined since the last
 // report (" => Flipping ratios set to 1 (I- = 0 or undefined) in cycle ..."),

@@ -24,9 +24,24 @@
 
 namespace qv::magnetic_sf {
 
-// Pattern n, reflection r, phase ph, its nat atoms off+1..off+nat, cen its
-// centric factor (1 acentric, 2 centric), hkl the indices, s2 =
-// (sin theta/lambda)^2. In: |F_N|^2 (the Friedel average, or |F(h)|^2 for
+// One reflection of the phase: pattern n, reflection r, phase ph, its nat
+// atoms off+1..off+nat, cen its centric factor (1 acentric, 2 centric), hkl
+// the indices (three values, the caller's), s2 = (sin theta/lambda)^2.
+template <class Real>
+struct Jbt10_Inputs {
+  int n = 0;
+  int r = 0;
+  int ph = 0;
+  int nat = 0;
+  int off = 0;
+  int cen = 1;
+  const Real* hkl = nullptr;
+  Real s2 = 0;
+};
+using Jbt10_Reflection = Jbt10_Inputs<float>;
+using Jbt10_Reflection_Double = Jbt10_Inputs<double>;
+
+// For the reflection x: In: |F_N|^2 (the Friedel average, or |F(h)|^2 for
 // |Irf| 4 with |iPow| < 2); Im: the squared magnetic interaction vector.
 // IHKL(r, n) 0: nuclear only; 2: both; any other value: magnetic only;
 // MAG_ONLY: no nuclear part. options.domain is the domain or twin matrix T
@@ -36,12 +51,10 @@ namespace qv::magnetic_sf {
 // without a magnetic group, or s2 <= 0, gives 0 for both and stores
 // nothing. Derivatives go to DERIV when parameters are refined, |Cry| < 2
 // and the phase's structure is not fixed. Not re-entrant.
-void Calc_SF_Jbt10(int n, int r, int ph, int nat, int off, int cen, const float hkl[3], float s2, float& In,
-                   float& Im, const Call_Options& options = {});
+void Calc_SF_Jbt10(const Jbt10_Reflection& x, float& In, float& Im, const Call_Options& options = {});
 
 // The search cost's instance: the same values and stores, its own work area.
-void Calc_SF_Jbt10_Cost(int n, int r, int ph, int nat, int off, int cen, const float hkl[3], float s2, float& In,
-                        float& Im, const Call_Options& options = {});
+void Calc_SF_Jbt10_Cost(const Jbt10_Reflection& x, float& In, float& Im, const Call_Options& options = {});
 
 // What the double-precision form returns besides the two intensities.
 struct Jbt10_Double_Result {
@@ -53,9 +66,8 @@ struct Jbt10_Double_Result {
 // derivatives m dI/dslot of In + Im go to deriv[L] (sized at least the
 // highest parameter number + 1); dIn and dIm, when given, receive those of
 // each part alone.
-void Calc_SF_Jbt10_Double(int n, int r, int ph, int nat, int off, int cen, const double hkl[3], double s2,
-                          double& In, double& Im, Jbt10_Double_Result& out, std::vector<double>& deriv,
-                          const Call_Options& options = {}, std::vector<double>* dIn = nullptr,
-                          std::vector<double>* dIm = nullptr);
+void Calc_SF_Jbt10_Double(const Jbt10_Reflection_Double& x, double& In, double& Im, Jbt10_Double_Result& out,
+                          std::vector<double>& deriv, const Call_Options& options = {},
+                          std::vector<double>* dIn = nullptr, std::vector<double>* dIm = nullptr);
 
 }  // namespace qv::magnetic_sf

@@ -25,11 +25,11 @@ void moment_kernel(int n, int i, int p, const float h[3], float s2, float& F2, b
   const auto& sym = tables::Phase_Symmetry_Tables(p);
   const int off = atoms_before(p);
   if (helix_allowed && ph.Hel == 2)
-    Calc_SF_Jbt1_Hel(n, i, p, sym.Nsym, ph.Nat, off, sym.Cen, h, s2, F2);
+    Calc_SF_Jbt1_Hel({n, i, p, sym.Nsym, ph.Nat, off, sym.Cen, h, s2}, F2);
   else if (ph.Isy == -2)
-    Calc_SF_Jbt1_Isy(n, i, p, sym.Nsym, ph.Nat, off, sym.Cen, h, s2, F2);
+    Calc_SF_Jbt1_Isy({n, i, p, sym.Nsym, ph.Nat, off, sym.Cen, h, s2}, F2);
   else
-    Calc_SF_Jbt1(n, i, p, sym.Nsym, ph.Nat, off, sym.Cen, h, s2, F2);
+    Calc_SF_Jbt1({n, i, p, sym.Nsym, ph.Nat, off, sym.Cen, h, s2}, F2);
 }
 
 }  // namespace
@@ -54,10 +54,10 @@ void Magnetic_Phase_Kernel(int n, int i, int p, const float h[3], float s2, floa
     } else {
       for (int q = 0; q < 3; ++q) hkl[q] = static_cast<int>(std::lround(h[q]));
     }
-    Calc_SF_Jbt5(n, i, p, ph.Nat, atoms_before(p), hkl, h, s2, F2, k);
+    Calc_SF_Jbt5({n, i, p, ph.Nat, atoms_before(p), hkl, h, s2, k}, F2);
   } else if (jbt == 10 && ph.Isy == 2) {
     float In = 0.0f, Im = 0.0f;
-    Calc_SF_Jbt10(n, i, p, ph.Nat, atoms_before(p), sym.Cen, h, s2, In, Im);
+    Calc_SF_Jbt10({n, i, p, ph.Nat, atoms_before(p), sym.Cen, h, s2}, In, Im);
     F2 = In + Im;
     magnetic = Im;
   } else if (jbt == 10) {

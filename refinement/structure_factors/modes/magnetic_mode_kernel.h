@@ -11,12 +11,14 @@
 // phase's magnetic-group lines); without one both results
 // are 0.
 // Uses: the mode, phase, atom and scattering tables, the magnetic
-// space-group record, the shifted positions of the mode kernel, the run
-// arrays and the slot derivative of the dimensions.
+// space-group record, the reflection struct of the Jbt 10 kernel, the
+// shifted positions of the mode kernel, the run arrays and the slot
+// derivative of the dimensions.
 #pragma once
 #include <array>
 
 #include "library/magnetic/magnetic.h"
+#include "refinement/structure_factors/magnetic_sf/jbt10_kernel.h"
 
 namespace qv::modes {
 
@@ -33,21 +35,25 @@ struct Mode_Domain {
   char mode = 'N';
 };
 
-// Pattern n, reflection r, phase ph, nat atoms off+1.., cen 1 or 2, h the
-// scattering vector, s2 = (sin theta/lambda)^2. The nuclear part when IHKL
-// is 0 or 2 and the phase has no MAG_ONLY (else 0), the magnetic part (the
-// squared interaction vector with the cell metric) when IHKL is not 0 (else
-// 0, with a zero Mhv column). ASFA, BSFA, FHASEN (Fou not 0 or Rpa -5, -4,
+// One reflection of a Jbt -6 phase, as the other kernels of a magnetic
+// space group take it: pattern n, reflection r, phase ph, nat atoms
+// off+1.., cen 1 or 2, hkl the scattering vector (three values, the
+// caller's), s2 = (sin theta/lambda)^2.
+using Mode_Reflection = magnetic_sf::Jbt10_Reflection;
+
+// For the reflection x: the nuclear part when IHKL is 0 or 2 and the phase
+// has no MAG_ONLY (else 0), the magnetic part (the squared interaction
+// vector with the cell metric) when IHKL is not 0 (else 0, with a zero Mhv
+// column). ASFA, BSFA, FHASEN (Fou not 0 or Rpa -5, -4,
 // -1) of the nuclear part; Mhv(1..3, r) = centring factor x F. Derivatives
 // m dI/dslot to DERIV when parameters are refined, |Cry| < 2 and the
 // structure is not fixed: unrefined coordinates pass theirs to the refined
 // structural amplitudes, unrefined moment components to the refined
 // magnetic amplitudes.
-void Calc_SF_Jbt6_Magnetic(int n, int r, int ph, int nat, int off, int cen, const float h[3], float s2,
-                           float& nuclear, float& magnetic, const Mode_Domain& domain = {});
+void Calc_SF_Jbt6_Magnetic(const Mode_Reflection& x, float& nuclear, float& magnetic, const Mode_Domain& domain = {});
 // The same results without derivatives and without FHASEN.
-void Calc_SF_Jbt6_Magnetic_Cost(int n, int r, int ph, int nat, int off, int cen, const float h[3], float s2,
-                                float& nuclear, float& magnetic, const Mode_Domain& domain = {});
+void Calc_SF_Jbt6_Magnetic_Cost(const Mode_Reflection& x, float& nuclear, float& magnetic,
+                                const Mode_Domain& domain = {});
 
 // The form the per-reflection routines call for a Jbt -6 phase: its atoms,
 // centring and magnetic group from the run tables; F2 the nuclear plus the

@@ -590,7 +590,7 @@ void Modulated_Phase_Kernel(int n, int i, int p, const float h[3], float s2, flo
   if (sym.MagMat > 0 && kv >= 1 && kv <= tables::Max_Propagation_Vectors &&
       phase.Vector_In_Use[static_cast<std::size_t>(kv)] != 0) {
     float M2 = 0.0f;
-    magnetic_sf::Calc_SF_Jbt1(n, i, p, sym.Nsym, nat, off, sym.Cen, h, s2, M2);
+    magnetic_sf::Calc_SF_Jbt1({n, i, p, sym.Nsym, nat, off, sym.Cen, h, s2}, M2);
     F2 += M2;
     magnetic = M2;
   }

@@ -145,7 +145,7 @@ void BM_Orbital_SF(benchmark::State& state) {
   for (auto _ : state) {
     for (std::size_t r = 0; r < refl.size(); ++r) {
       float R = 0;
-      magnetic_factors::Calc_Orbital_Magnetic_SF(1, static_cast<int>(r) + 1, 1, nops, nat, 0, 1, refl[r].data(), s2[r], R);
+      magnetic_factors::Calc_Orbital_Magnetic_SF({1, static_cast<int>(r) + 1, 1, nops, nat, 0, 1, refl[r].data(), s2[r]}, R);
       sum += R;
     }
   }

@@ -26,7 +26,7 @@ auto& ra() { return qv::dimensions::Refinement_Arrays; }
 
 float ratio_of(const Fixture_Refl& x, int r, int cf = 1, int nops = 4) {
   float R = 0.0f;
-  Calc_Orbital_Magnetic_SF(1, r, 1, nops, 5, 0, cf, x.h, x.s2, R);
+  Calc_Orbital_Magnetic_SF({1, r, 1, nops, 5, 0, cf, x.h, x.s2}, R);
   return R;
 }
 

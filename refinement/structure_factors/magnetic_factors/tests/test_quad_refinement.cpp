@@ -63,7 +63,7 @@ TEST(QuadRefinement, RecoversTheOrbitalFromPerturbedValues) {
       const auto& x = f.refl[static_cast<std::size_t>(r - 1)];
       for (int k = 1; k <= 300; ++k) ra.DERIV(k) = 0.0f;
       float R = 0;
-      qv::magnetic_factors::Calc_Orbital_Magnetic_SF(1, r, 1, 4, 2, 0, 1, x.h, x.s2, R);
+      qv::magnetic_factors::Calc_Orbital_Magnetic_SF({1, r, 1, 4, 2, 0, 1, x.h, x.s2}, R);
       const double w = 1.0 / (double(x.sigm) * x.sigm), d = x.fobs - R;
       std::vector<double> J(n);
       for (std::size_t i = 0; i < n; ++i) J[i] = ra.DERIV(a.Number[static_cast<std::size_t>(slots[i])]);

@@ -198,9 +198,9 @@ void set_refined(int nat, bool on, bool basis) {
 void run_kernel(const Bench_Phase& b, bool basis, const float h[3], float s2, float& I) {
   const int nsym = static_cast<int>(b.ops.size());
   if (basis)
-    magnetic_sf::Calc_SF_Jbt1_Isy(1, 1, 1, nsym, b.nat, 0, 1, h, s2, I);
+    magnetic_sf::Calc_SF_Jbt1_Isy({1, 1, 1, nsym, b.nat, 0, 1, h, s2}, I);
   else
-    magnetic_sf::Calc_SF_Jbt1(1, 1, 1, nsym, b.nat, 0, 1, h, s2, I);
+    magnetic_sf::Calc_SF_Jbt1({1, 1, 1, nsym, b.nat, 0, 1, h, s2}, I);
 }
 
 std::vector<std::array<float, 4>> scattering_vectors(const Bench_Phase& b) {

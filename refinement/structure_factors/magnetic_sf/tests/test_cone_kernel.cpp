@@ -57,15 +57,15 @@ TEST(ConeKernel, AngularFactorAndHalfAngle) {
   const float along[3] = {0, 0, 1.2f};
   const float s2 = 1.44f / 64;
   float sat = 0, fund = 0;
-  magnetic_sf::Calc_SF_Jbt5(1, 1, 1, 2, 0, hkl, along, s2, sat, 1);
-  magnetic_sf::Calc_SF_Jbt5(1, 1, 1, 2, 0, hkl, along, s2, fund, 0);
+  magnetic_sf::Calc_SF_Jbt5({1, 1, 1, 2, 0, hkl, along, s2, 1}, sat);
+  magnetic_sf::Calc_SF_Jbt5({1, 1, 1, 2, 0, hkl, along, s2, 0}, fund);
   EXPECT_EQ(fund, 0.0f);
   // Across the axis (t = 0): R = 1/4 and 1. With the same atoms' sums the
   // satellite intensity here is half of that along the axis.
   const float across[3] = {1.2f, 0, 0};
   float sat2 = 0, fund2 = 0;
-  magnetic_sf::Calc_SF_Jbt5(1, 1, 1, 2, 0, hkl, across, s2, sat2, 1);
-  magnetic_sf::Calc_SF_Jbt5(1, 1, 1, 2, 0, hkl, across, s2, fund2, 0);
+  magnetic_sf::Calc_SF_Jbt5({1, 1, 1, 2, 0, hkl, across, s2, 1}, sat2);
+  magnetic_sf::Calc_SF_Jbt5({1, 1, 1, 2, 0, hkl, across, s2, 0}, fund2);
   EXPECT_NEAR(sat2, 0.5f * sat, 1e-7f);
   EXPECT_GT(fund2, 0.0f);
   // Hand value of the fundamental: sum p m e^{2 pi i hkl.x}, m = Mom cos(Phic).
@@ -76,14 +76,14 @@ TEST(ConeKernel, AngularFactorAndHalfAngle) {
   // The atoms' phases leave a fundamental unchanged.
   tables::Atom_Tables(1).Value[8] = 0.37f;
   float fund3 = 0;
-  magnetic_sf::Calc_SF_Jbt5(1, 1, 1, 2, 0, hkl, across, s2, fund3, 0);
+  magnetic_sf::Calc_SF_Jbt5({1, 1, 1, 2, 0, hkl, across, s2, 0}, fund3);
   EXPECT_FLOAT_EQ(fund3, fund2);
   // A half-angle of 0: no satellite; 90: no fundamental.
   install(0.0f);
-  magnetic_sf::Calc_SF_Jbt5(1, 1, 1, 2, 0, hkl, across, s2, sat, 1);
+  magnetic_sf::Calc_SF_Jbt5({1, 1, 1, 2, 0, hkl, across, s2, 1}, sat);
   EXPECT_EQ(sat, 0.0f);
   install(90.0f);
-  magnetic_sf::Calc_SF_Jbt5(1, 1, 1, 2, 0, hkl, across, s2, fund, 0);
+  magnetic_sf::Calc_SF_Jbt5({1, 1, 1, 2, 0, hkl, across, s2, 0}, fund);
   EXPECT_NEAR(fund, 0.0f, 1e-9f);
 }
 
@@ -107,13 +107,13 @@ TEST(ConeKernel, DerivativesAgainstCentralDifferences) {
     std::vector<double> deriv(100, 0.0);
     double I0 = 0;
     magnetic_sf::Clear_Magnetic_Prepared(1);
-    magnetic_sf::Calc_SF_Jbt5_Double(1, 1, 1, 2, 0, hkl, h, s2, I0, deriv, l);
+    magnetic_sf::Calc_SF_Jbt5_Double({1, 1, 1, 2, 0, hkl, h, s2, l}, I0, deriv);
     auto value = [&]() {
       magnetic_sf::Clear_Magnetic_Prepared(1);
       tables::Job_Controls.Number_Of_Refined_Parameters = 0;
       std::vector<double> none(1);
       double I = 0;
-      magnetic_sf::Calc_SF_Jbt5_Double(1, 1, 1, 2, 0, hkl, h, s2, I, none, l);
+      magnetic_sf::Calc_SF_Jbt5_Double({1, 1, 1, 2, 0, hkl, h, s2, l}, I, none);
       tables::Job_Controls.Number_Of_Refined_Parameters = 1;
       return I;
     };

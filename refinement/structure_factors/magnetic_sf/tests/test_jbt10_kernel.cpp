@@ -233,7 +233,7 @@ TEST(Jbt10Kernel, AgreesWithNumpyReference) {
       ra.ASFA(1, 1) = ra.BSFA(1, 1) = -7.0f;
       const float h[3] = {float(r.h[0]), float(r.h[1]), float(r.h[2])};
       float In = 0, Im = 0;
-      magnetic_sf::Calc_SF_Jbt10(1, 1, 1, nat, 0, fx.cen, h, float(r.s2), In, Im, o);
+      magnetic_sf::Calc_SF_Jbt10({1, 1, 1, nat, 0, fx.cen, h, float(r.s2)}, In, Im, o);
       EXPECT_NEAR(In, r.In, tol(r.In, 1e-5)) << fx.name << " reflection " << i;
       EXPECT_NEAR(Im, r.Im, tol(r.Im, 1e-5)) << fx.name << " reflection " << i;
       for (int c = 0; c < 3; ++c) {
@@ -259,11 +259,11 @@ TEST(Jbt10Kernel, AgreesWithNumpyReference) {
       magnetic_sf::Jbt10_Double_Result res;
       std::vector<double> none(1);
       const double hd[3] = {r.h[0], r.h[1], r.h[2]};
-      magnetic_sf::Calc_SF_Jbt10_Double(1, 1, 1, nat, 0, fx.cen, hd, r.s2, Ind, Imd, res, none, o);
+      magnetic_sf::Calc_SF_Jbt10_Double({1, 1, 1, nat, 0, fx.cen, hd, r.s2}, Ind, Imd, res, none, o);
       EXPECT_NEAR(Ind, r.In, tol(r.In, 1e-5)) << fx.name << " " << i;
       EXPECT_NEAR(Imd, r.Im, tol(r.Im, 1e-5)) << fx.name << " " << i;
       float Inc = 0, Imc = 0;
-      magnetic_sf::Calc_SF_Jbt10_Cost(1, 1, 1, nat, 0, fx.cen, h, float(r.s2), Inc, Imc, o);
+      magnetic_sf::Calc_SF_Jbt10_Cost({1, 1, 1, nat, 0, fx.cen, h, float(r.s2)}, Inc, Imc, o);
       EXPECT_EQ(Inc, In);
       EXPECT_EQ(Imc, Im);
     }
@@ -282,27 +282,27 @@ TEST(Jbt10Kernel, MarksAndSwitches) {
   // IHKL 0: nuclear only, Mhv cleared.
   ra.Mhv(1, 1) = {5.0f, 5.0f};
   ra.IHKL(1, 1) = 0;
-  magnetic_sf::Calc_SF_Jbt10(1, 1, 1, nat, 0, 1, h, float(r.s2), In, Im);
+  magnetic_sf::Calc_SF_Jbt10({1, 1, 1, nat, 0, 1, h, float(r.s2)}, In, Im);
   EXPECT_NEAR(In, r.In, tol(r.In, 1e-5));
   EXPECT_EQ(Im, 0.0f);
   EXPECT_EQ(ra.Mhv(1, 1), std::complex<float>(0.0f, 0.0f));
   // MAG_ONLY: no nuclear part, the magnetic one stands.
   ra.IHKL(1, 1) = 2;
   tables::Phase_Tables(1).MAG_ONLY = true;
-  magnetic_sf::Calc_SF_Jbt10(1, 1, 1, nat, 0, 1, h, float(r.s2), In, Im);
+  magnetic_sf::Calc_SF_Jbt10({1, 1, 1, nat, 0, 1, h, float(r.s2)}, In, Im);
   EXPECT_EQ(In, 0.0f);
   EXPECT_NEAR(Im, r.Im, tol(r.Im, 1e-5));
   tables::Phase_Tables(1).MAG_ONLY = false;
   // Without a group nothing is computed.
   tables::Phase_Magnetic_Groups[1].reset();
-  magnetic_sf::Calc_SF_Jbt10(1, 1, 1, nat, 0, 1, h, float(r.s2), In, Im);
+  magnetic_sf::Calc_SF_Jbt10({1, 1, 1, nat, 0, 1, h, float(r.s2)}, In, Im);
   EXPECT_EQ(In, 0.0f);
   EXPECT_EQ(Im, 0.0f);
   install(fx);
   // The phase kernel of the per-reflection routines returns both parts.
   float F2 = 0, magnetic = 0;
   magnetic_sf::Magnetic_Phase_Kernel(1, 1, 1, h, float(r.s2), F2, magnetic);
-  magnetic_sf::Calc_SF_Jbt10(1, 1, 1, nat, 0, 1, h, float(r.s2), In, Im);
+  magnetic_sf::Calc_SF_Jbt10({1, 1, 1, nat, 0, 1, h, float(r.s2)}, In, Im);
   EXPECT_FLOAT_EQ(F2, In + Im);
   EXPECT_FLOAT_EQ(magnetic, Im);  // kept apart for the reflection
   EXPECT_GT(Im, 0.0f);
@@ -321,7 +321,7 @@ TEST(Jbt10Kernel, MarksAndSwitches) {
     tables::Job_Controls.Cry = c.cry;
     tables::Phase_Tables(1).Fixed_Structure = c.fixed;
     for (int q = 1; q <= 3; ++q) ra.DERIV(q) = 0.0f;
-    magnetic_sf::Calc_SF_Jbt10(1, 1, 1, nat, 0, 1, h, float(r.s2), In, Im);
+    magnetic_sf::Calc_SF_Jbt10({1, 1, 1, nat, 0, 1, h, float(r.s2)}, In, Im);
     EXPECT_EQ(ra.DERIV(1) != 0.0f, c.touched) << c.npar << " " << c.cry << " " << c.fixed;
   }
   tables::Job_Controls.Number_Of_Refined_Parameters = 0;
@@ -351,11 +351,11 @@ TEST(Jbt10Kernel, SphericalMomentAlongA) {
   dimensions::Refinement_Arrays.IHKL(1, 1) = 1;
   float In = 0, Im = 0;
   const float across[3] = {0, 0, 1};
-  magnetic_sf::Calc_SF_Jbt10(1, 1, 1, 1, 0, 1, across, 0.25f / 36, In, Im);
+  magnetic_sf::Calc_SF_Jbt10({1, 1, 1, 1, 0, 1, across, 0.25f / 36}, In, Im);
   EXPECT_NEAR(Im, std::pow(0.269542f * 2, 2), 1e-6f);
   EXPECT_NEAR(dimensions::Refinement_Arrays.Mhv(1, 1).real(), 0.269542f * 2, 1e-6f);
   const float along[3] = {1, 0, 0};
-  magnetic_sf::Calc_SF_Jbt10(1, 1, 1, 1, 0, 1, along, 0.25f / 16, In, Im);
+  magnetic_sf::Calc_SF_Jbt10({1, 1, 1, 1, 0, 1, along, 0.25f / 16}, In, Im);
   EXPECT_NEAR(Im, 0.0f, 1e-9f);
 }
 
@@ -369,17 +369,17 @@ TEST(Jbt10Kernel, MomentsPreparedOncePerCycle) {
   const float h[3] = {float(r.h[0]), float(r.h[1]), float(r.h[2])};
   dimensions::Refinement_Arrays.IHKL(1, 1) = 2;
   float In = 0, Im = 0, before = 0, Inc = 0, Imc = 0;
-  magnetic_sf::Calc_SF_Jbt10(1, 1, 1, 3, 0, 1, h, float(r.s2), In, before);
+  magnetic_sf::Calc_SF_Jbt10({1, 1, 1, 3, 0, 1, h, float(r.s2)}, In, before);
   tables::Atom_Tables(1).Value[6] = 4.0f;
-  magnetic_sf::Calc_SF_Jbt10(1, 1, 1, 3, 0, 1, h, float(r.s2), In, Im);
+  magnetic_sf::Calc_SF_Jbt10({1, 1, 1, 3, 0, 1, h, float(r.s2)}, In, Im);
   EXPECT_EQ(Im, before);
   magnetic_sf::Clear_Magnetic_Cost_Prepared(1);
-  magnetic_sf::Calc_SF_Jbt10_Cost(1, 1, 1, 3, 0, 1, h, float(r.s2), Inc, Imc);
+  magnetic_sf::Calc_SF_Jbt10_Cost({1, 1, 1, 3, 0, 1, h, float(r.s2)}, Inc, Imc);
   EXPECT_NE(Imc, before);
-  magnetic_sf::Calc_SF_Jbt10(1, 1, 1, 3, 0, 1, h, float(r.s2), In, Im);
+  magnetic_sf::Calc_SF_Jbt10({1, 1, 1, 3, 0, 1, h, float(r.s2)}, In, Im);
   EXPECT_EQ(Im, before);
   magnetic_sf::Clear_Magnetic_Prepared(1);
-  magnetic_sf::Calc_SF_Jbt10(1, 1, 1, 3, 0, 1, h, float(r.s2), In, Im);
+  magnetic_sf::Calc_SF_Jbt10({1, 1, 1, 3, 0, 1, h, float(r.s2)}, In, Im);
   EXPECT_EQ(Im, Imc);
 }
 
@@ -416,19 +416,19 @@ TEST(Jbt10Kernel, DerivativesAgainstCentralDifferences) {
         magnetic_sf::Jbt10_Double_Result res;
         std::vector<double> none(1);
         tables::Job_Controls.Number_Of_Refined_Parameters = 0;
-        magnetic_sf::Calc_SF_Jbt10_Double(1, 1, 1, nat, 0, fx.cen, h, r.s2, In, Im, res, none, o);
+        magnetic_sf::Calc_SF_Jbt10_Double({1, 1, 1, nat, 0, fx.cen, h, r.s2}, In, Im, res, none, o);
         tables::Job_Controls.Number_Of_Refined_Parameters = 1;
       };
       magnetic_sf::Clear_Magnetic_Prepared(1);
       std::vector<double> deriv(200, 0.0), dn(200, 0.0), dm(200, 0.0);
       double In0 = 0, Im0 = 0;
       magnetic_sf::Jbt10_Double_Result res;
-      magnetic_sf::Calc_SF_Jbt10_Double(1, 1, 1, nat, 0, fx.cen, h, r.s2, In0, Im0, res, deriv, o, &dn, &dm);
+      magnetic_sf::Calc_SF_Jbt10_Double({1, 1, 1, nat, 0, fx.cen, h, r.s2}, In0, Im0, res, deriv, o, &dn, &dm);
       for (int q = 1; q <= 200; ++q) ra.DERIV(q) = 0.0f;
       magnetic_sf::Clear_Magnetic_Prepared(1);
       float Inf = 0, Imf = 0;
       const float hf[3] = {float(h[0]), float(h[1]), float(h[2])};
-      magnetic_sf::Calc_SF_Jbt10(1, 1, 1, nat, 0, fx.cen, hf, float(r.s2), Inf, Imf, o);
+      magnetic_sf::Calc_SF_Jbt10({1, 1, 1, nat, 0, fx.cen, hf, float(r.s2)}, Inf, Imf, o);
       for (int k = 1; k <= nat; ++k)
         for (int l : slots) {
           auto& a = tables::Atom_Tables(k);

@@ -246,11 +246,11 @@ Call_Options options_of(const Ref_Refl& r, Domain& d) {
 void full_kernel(const Ref_Fixture& fx, const float h[3], float s2, float& I, const Call_Options& o) {
   const int nsym = static_cast<int>(fx.ops.size()), nat = static_cast<int>(fx.atoms.size());
   if (fx.hel == 2)
-    magnetic_sf::Calc_SF_Jbt1_Hel(1, 1, 1, nsym, nat, 0, fx.cen, h, s2, I, o);
+    magnetic_sf::Calc_SF_Jbt1_Hel({1, 1, 1, nsym, nat, 0, fx.cen, h, s2}, I, o);
   else if (!fx.icomp.empty())
-    magnetic_sf::Calc_SF_Jbt1_Isy(1, 1, 1, nsym, nat, 0, fx.cen, h, s2, I, o);
+    magnetic_sf::Calc_SF_Jbt1_Isy({1, 1, 1, nsym, nat, 0, fx.cen, h, s2}, I, o);
   else
-    magnetic_sf::Calc_SF_Jbt1(1, 1, 1, nsym, nat, 0, fx.cen, h, s2, I, o);
+    magnetic_sf::Calc_SF_Jbt1({1, 1, 1, nsym, nat, 0, fx.cen, h, s2}, I, o);
 }
 
 const std::vector<Ref_Fixture>& fixtures() {
@@ -284,8 +284,8 @@ TEST(MagneticKernel, AgreesWithNumpyReference) {
       std::array<std::array<double, 2>, 3> mhv{};
       std::vector<double> deriv(8);
       const double hd[3] = {r.h[0], r.h[1], r.h[2]};
-      magnetic_sf::Calc_SF_Jbt1_Double(1, 1, 1, static_cast<int>(fx.ops.size()), static_cast<int>(fx.atoms.size()), 0,
-                                       fx.cen, hd, r.s2, Id, mhv, deriv, o);
+      magnetic_sf::Calc_SF_Jbt1_Double({1, 1, 1, static_cast<int>(fx.ops.size()), static_cast<int>(fx.atoms.size()), 0,
+                                       fx.cen, hd, r.s2}, Id, mhv, deriv, o);
       EXPECT_NEAR(Id, r.I, 2e-6 * std::max(1.0, r.I)) << fx.name << " " << i;
       if (fx.hel == 2) continue;  // the helical kernel is its own cost form
       // The table of three reflections filled from the highest row k0 = 3
@@ -304,11 +304,10 @@ TEST(MagneticKernel, AgreesWithNumpyReference) {
         dimensions::Refinement_Arrays.IHKL(rr, 1) = r.k;
         float Ic = 0;
         if (!fx.icomp.empty())
-          magnetic_sf::Calc_SF_Jbt1_Isy_Cost(1, 3, rr, 1, static_cast<int>(fx.ops.size()), nat, 0, fx.cen, h,
-                                             float(r.s2), Ic, o);
+          magnetic_sf::Calc_SF_Jbt1_Isy_Cost({1, rr, 1, static_cast<int>(fx.ops.size()), nat, 0, fx.cen, h,
+                                             float(r.s2)}, 3, Ic, o);
         else
-          magnetic_sf::Calc_SF_Jbt1_Cost(1, 3, rr, 1, static_cast<int>(fx.ops.size()), nat, 0, fx.cen, h, float(r.s2),
-                                         Ic, o);
+          magnetic_sf::Calc_SF_Jbt1_Cost({1, rr, 1, static_cast<int>(fx.ops.size()), nat, 0, fx.cen, h, float(r.s2)}, 3, Ic, o);
         EXPECT_NEAR(Ic, I, 1e-6 * std::max(1.0f, I)) << fx.name << " cost " << i << " row " << rr;
       }
     }
@@ -335,23 +334,23 @@ TEST(MagneticKernel, HandCasesAndRules) {
   const float perp[3] = {0.5f, 1, 0};  // not along a: partly perpendicular
   const float along[3] = {0.5f, 0, 0};
   const float s2 = 0.25f * (0.25f + 0) / 16;
-  magnetic_sf::Calc_SF_Jbt1(1, 1, 1, 1, 1, 0, 1, along, s2, I);
+  magnetic_sf::Calc_SF_Jbt1({1, 1, 1, 1, 1, 0, 1, along, s2}, I);
   EXPECT_NEAR(I, 0.0f, 1e-9f);  // moment parallel to the scattering vector
   const float across[3] = {0, 0, 1.5f};
-  magnetic_sf::Calc_SF_Jbt1(1, 1, 1, 1, 1, 0, 1, across, 2.25f / 64, I);
+  magnetic_sf::Calc_SF_Jbt1({1, 1, 1, 1, 1, 0, 1, across, 2.25f / 64}, I);
   EXPECT_NEAR(I, std::pow(0.269542f * 2, 2), 1e-7f);  // perpendicular: all of |F|^2, f = 1
   // k not equivalent to -k: f = 1/2, s = +1.
   tables::Vector_Equivalence[1][1] = 0;
-  magnetic_sf::Calc_SF_Jbt1(1, 1, 1, 1, 1, 0, 1, across, 2.25f / 64, I);
+  magnetic_sf::Calc_SF_Jbt1({1, 1, 1, 1, 1, 0, 1, across, 2.25f / 64}, I);
   EXPECT_NEAR(I, std::pow(0.269542f, 2), 1e-7f);
   (void)perp;
   // A centric phase gives no imaginary part.
   tables::Atom_Tables(1).Value[9] = 1;  // Ix
-  magnetic_sf::Calc_SF_Jbt1(1, 1, 1, 1, 1, 0, 2, across, 2.25f / 64, I);
+  magnetic_sf::Calc_SF_Jbt1({1, 1, 1, 1, 1, 0, 2, across, 2.25f / 64}, I);
   for (int c = 1; c <= 3; ++c) EXPECT_EQ(dimensions::Refinement_Arrays.Mhv(c, 1).imag(), 0.0f);
   // N_t 0 and 2 atoms are not magnetic.
   tables::Atom_Tables(1).N_t = 2;
-  magnetic_sf::Calc_SF_Jbt1(1, 1, 1, 1, 1, 0, 1, across, 2.25f / 64, I);
+  magnetic_sf::Calc_SF_Jbt1({1, 1, 1, 1, 1, 0, 1, across, 2.25f / 64}, I);
   EXPECT_EQ(I, 0.0f);
   tables::Atom_Tables(1).N_t = 1;
 }
@@ -375,7 +374,7 @@ TEST(MagneticKernel, VectorSignsAndPartners) {
   auto run = [&](int kidx) {
     dimensions::Refinement_Arrays.IHKL(1, 1) = kidx;
     float I = 0;
-    magnetic_sf::Calc_SF_Jbt1(1, 1, 1, 1, 1, 0, 1, h, s2, I);
+    magnetic_sf::Calc_SF_Jbt1({1, 1, 1, 1, 1, 0, 1, h, s2}, I);
     return dimensions::Refinement_Arrays.Mhv(2, 1);
   };
   // Nvk 2 given negative ("Y"): vector 2 is -k of vector 1. s = -1 for
@@ -415,14 +414,14 @@ TEST(MagneticKernel, RefinedMagPhReducedOncePerCycle) {
   dimensions::Refinement_Arrays.IHKL(1, 1) = 1;
   const float h[3] = {0.5f, 1, 0};
   float I = 0;
-  magnetic_sf::Calc_SF_Jbt1(1, 1, 1, 4, 2, 0, 1, h, 0.0095f, I);
+  magnetic_sf::Calc_SF_Jbt1({1, 1, 1, 4, 2, 0, 1, h, 0.0095f}, I);
   EXPECT_NEAR(tables::Atom_Tables(1).Value[12], 0.3f, 1e-6f);
   EXPECT_FLOAT_EQ(tables::Atom_Tables(2).Value[12], -1.3f);
   // Within the cycle the phase is not prepared again: a new value of Rx is
   // not seen until the flag is cleared.
   const float before = I;
   tables::Atom_Tables(1).Value[6] = 5.0f;
-  magnetic_sf::Calc_SF_Jbt1(1, 1, 1, 4, 2, 0, 1, h, 0.0095f, I);
+  magnetic_sf::Calc_SF_Jbt1({1, 1, 1, 4, 2, 0, 1, h, 0.0095f}, I);
   EXPECT_FLOAT_EQ(I, before);
   // The cost variant prepares its own components: it sees the new value
   // without disturbing those of the full kernel.
@@ -430,11 +429,11 @@ TEST(MagneticKernel, RefinedMagPhReducedOncePerCycle) {
   magnetic_sf::Annealing_Scattering_Table.rows[0][1] = 1.0f;
   magnetic_sf::Annealing_Scattering_Table.rows[1][1] = 1.0f;
   float Ic = 0;
-  magnetic_sf::Calc_SF_Jbt1_Cost(1, 1, 1, 1, 4, 2, 0, 1, h, 0.0095f, Ic);
-  magnetic_sf::Calc_SF_Jbt1(1, 1, 1, 4, 2, 0, 1, h, 0.0095f, I);
+  magnetic_sf::Calc_SF_Jbt1_Cost({1, 1, 1, 4, 2, 0, 1, h, 0.0095f}, 1, Ic);
+  magnetic_sf::Calc_SF_Jbt1({1, 1, 1, 4, 2, 0, 1, h, 0.0095f}, I);
   EXPECT_FLOAT_EQ(I, before);
   magnetic_sf::Clear_Magnetic_Prepared(1);
-  magnetic_sf::Calc_SF_Jbt1(1, 1, 1, 4, 2, 0, 1, h, 0.0095f, I);
+  magnetic_sf::Calc_SF_Jbt1({1, 1, 1, 4, 2, 0, 1, h, 0.0095f}, I);
   EXPECT_NE(I, before);
 }
 
@@ -471,8 +470,7 @@ TEST(MagneticKernel, DerivativesAgainstCentralDifferences) {
         std::array<std::array<double, 2>, 3> mhv{};
         std::vector<double> none(1);
         tables::Job_Controls.Number_Of_Refined_Parameters = 0;
-        magnetic_sf::Calc_SF_Jbt1_Double(1, 1, 1, static_cast<int>(fx.ops.size()), nat, 0, fx.cen, h, r.s2, I, mhv,
-                                         none, o);
+        magnetic_sf::Calc_SF_Jbt1_Double({1, 1, 1, static_cast<int>(fx.ops.size()), nat, 0, fx.cen, h, r.s2}, I, mhv, none, o);
         tables::Job_Controls.Number_Of_Refined_Parameters = 1;
         return I;
       };
@@ -480,8 +478,7 @@ TEST(MagneticKernel, DerivativesAgainstCentralDifferences) {
       std::vector<double> deriv(200, 0.0);
       double I0 = 0;
       std::array<std::array<double, 2>, 3> mhv{};
-      magnetic_sf::Calc_SF_Jbt1_Double(1, 1, 1, static_cast<int>(fx.ops.size()), nat, 0, fx.cen, h, r.s2, I0, mhv,
-                                       deriv, o);
+      magnetic_sf::Calc_SF_Jbt1_Double({1, 1, 1, static_cast<int>(fx.ops.size()), nat, 0, fx.cen, h, r.s2}, I0, mhv, deriv, o);
       auto& D = dimensions::Refinement_Arrays.DERIV;
       for (int q = 1; q <= 180; ++q) D(q) = 0.0f;
       magnetic_sf::Clear_Magnetic_Prepared(1);

@@ -195,9 +195,9 @@ double magnetic_reference(const Ref_Reflection& r, const std::array<double, 9>* 
 void run(const Ref_Reflection& r, int index, float& nuc, float& mag, const modes::Mode_Domain& d = {}, bool cost = false) {
   const float h[3] = {float(r.h[0]), float(r.h[1]), float(r.h[2])};
   if (cost)
-    modes::Calc_SF_Jbt6_Magnetic_Cost(1, index, 1, 5, 0, 1, h, float(r.s2), nuc, mag, d);
+    modes::Calc_SF_Jbt6_Magnetic_Cost({1, index, 1, 5, 0, 1, h, float(r.s2)}, nuc, mag, d);
   else
-    modes::Calc_SF_Jbt6_Magnetic(1, index, 1, 5, 0, 1, h, float(r.s2), nuc, mag, d);
+    modes::Calc_SF_Jbt6_Magnetic({1, index, 1, 5, 0, 1, h, float(r.s2)}, nuc, mag, d);
 }
 
 TEST(MagneticModeKernel, NuclearAgainstCctbxMagneticAgainstCartesianSums) {
@@ -369,7 +369,7 @@ TEST(MagneticModeKernel, GroupsAbove384OperatorsAreRefused) {
   EXPECT_FALSE(modes::Set_Phase_Magnetic_Group(1, &big));
   float nuc = 1, mag = 1;
   const float h[3] = {1, 0, 0};
-  modes::Calc_SF_Jbt6_Magnetic(1, 1, 1, 5, 0, 1, h, 0.01f, nuc, mag);
+  modes::Calc_SF_Jbt6_Magnetic({1, 1, 1, 5, 0, 1, h, 0.01f}, nuc, mag);
   EXPECT_EQ(nuc, 0.0f);
   EXPECT_EQ(mag, 0.0f);
 }
