@@ -53,6 +53,7 @@ def main():
     flow.type_text("230.149")
     flow.click(w, *GO)
     time.sleep(0.5)
+    flow.grab(os.path.join(work, "group_230_149.png"), w)
     point = flow.copy_text(w, *POINT_GROUP, os.path.join(work, "point_group.txt"))
     if point.strip() != "m'-3'm'":
         flow.fail(f"the magnetic point group of 230.149 shows '{point}', not m'-3'm'")
