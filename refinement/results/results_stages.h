@@ -1,9 +1,7 @@
 // The stages that the cycle results call through a table: the magnetic
-// results, which lie above this stage; the agreement factors of the cycle
-// stage and this stage's further parameters, which the tests of the cycle
-// results replace.
-// Uses: the cycle stage's statistics, the further parameters of this folder,
-// the run's stop box.
+// results, which lie above this stage; and the agreement factors of the
+// cycle stage, which the tests of the cycle results replace.
+// Uses: the cycle stage's statistics, the run's stop box.
 //
 // The entries of the stages above start at a stand-in that stops the run
 // naming the entry; the program installs the real routines once at start
@@ -13,7 +11,6 @@
 #include "refinement/cycle/background_fourier.h"
 #include "refinement/cycle/bragg_r_factors.h"
 #include "refinement/cycle/pattern_statistics.h"
-#include "refinement/results/further_parameters.h"
 #include "refinement/run_services/run_messages.h"
 
 namespace qv::results {
@@ -26,10 +23,6 @@ struct Results_Stages {
   void (*Update_Magnetic_Parameters)(int nat, int p, int offset, int& limit_count, int spherical, bool main_switch,
                                      bool summary_switch, bool* first_use_flags) =
       [](int, int, int, int&, int, bool, bool, bool*) { run_services::Stop_Missing_Stage("Update_Magnetic_Parameters"); };
-  // Mode amplitudes or TLS parameters of phase i, in the call for its first
-  // pattern in use.
-  void (*Update_Further_Parameters)(int n, int i, bool main_switch, bool summary_switch) =
-      Bound_And_List_Further_Parameters;
   // The agreement factors of each cycle (refinement/cycle).
   void (*Calc_Pattern_Statistics)(int n) = cycle::Calc_Pattern_Statistics;
   void (*Calc_Conventional_R)(int n, int listing_switch, int summary_switch, int cycle,

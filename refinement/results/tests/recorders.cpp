@@ -10,8 +10,7 @@ std::string b(bool v) { return v ? "T" : "F"; }
 void rec(const std::string& s) { qv::test::Calls.push_back(s); }
 std::string a(int v) { return std::to_string(v); }
 
-// The steps of the cycle results: the magnetic ones and the further
-// parameters, and the agreement factors of the cycle stage (the real ones
+// The steps of the cycle results: the magnetic ones, and the agreement factors of the cycle stage (the real ones
 // need whole patterns), recorded so that the listings here are the results'
 // own.
 void install_cycle_steps(qv::results::Results_Stages& s) {
@@ -20,9 +19,6 @@ void install_cycle_steps(qv::results::Results_Stages& s) {
   };
   s.Update_Magnetic_Parameters = [](int nat, int p, int offset, int&, int spherical, bool m, bool sum, bool*) {
     rec("magnetic(" + a(nat) + "," + a(p) + "," + a(offset) + "," + a(spherical) + "," + b(m) + b(sum) + ")");
-  };
-  s.Update_Further_Parameters = [](int n, int p, bool m, bool sum) {
-    rec("further(" + a(n) + "," + a(p) + "," + b(m) + b(sum) + ")");
   };
   s.Calc_Pattern_Statistics = [](int n) { rec("statistics(" + a(n) + ")"); };
   s.Calc_Conventional_R = [](int n, int m, int sum, int cycle, const qv::cycle::Refinement_Labels& labels) {
