@@ -1,7 +1,6 @@
 #include "fourier/density_file.h"
 
 #include <algorithm>
-#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -23,7 +22,6 @@
 #include "library/structure_files/structure_files_error.h"
 #include "platform/guikit/common_dialogs.h"
 #include "platform/os/file_info.h"
-#include "platform/runtime/cpu_features.h"
 #include "platform/runtime/edit_format.h"
 #include "platform/runtime/units.h"
 
@@ -47,42 +45,9 @@ void fail(std::string_view message, std::string_view detail = {}) {
 
 bool read_exact(void* p, std::size_t n) { return runtime::Read_Bytes(Binary_Unit, p, n) == runtime::Io_Ok; }
 
-// Whether every one of the n floats at p is finite: the largest of the bit
-// patterns without their sign stays below that of infinity (NaN and Inf
-// have every exponent bit set). As signed 32-bit integers these are never
-// negative, so a signed maximum serves; AVX2 has it eight at a time, which
-// keeps the pass over a slice just read well under the read itself.
-using v8i = std::int32_t __attribute__((vector_size(32)));
-[[gnu::target("avx2")]] bool all_finite_avx2(const float* p, std::size_t n) {
-  const v8i mask = {0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff, 0x7fffffff};
-  v8i a0{}, a1{};
-  std::size_t i = 0;
-  for (; i + 16 <= n; i += 16) {
-    v8i x, y;
-    std::memcpy(&x, p + i, sizeof x);
-    std::memcpy(&y, p + i + 8, sizeof y);
-    x &= mask;
-    y &= mask;
-    a0 = a0 > x ? a0 : x;
-    a1 = a1 > y ? a1 : y;
-  }
-  a0 = a0 > a1 ? a0 : a1;
-  std::int32_t top = 0;
-  for (int l = 0; l < 8; ++l) top = std::max(top, a0[l]);
-  for (; i < n; ++i) top = std::max(top, std::bit_cast<std::int32_t>(p[i]) & 0x7fffffff);
-  return top < 0x7f800000;
-}
-bool all_finite_base(const float* p, std::size_t n) {
-  std::uint32_t bad = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    const std::uint32_t b = std::bit_cast<std::uint32_t>(p[i]);
-    bad |= static_cast<std::uint32_t>((b & 0x7f800000u) == 0x7f800000u);
-  }
-  return bad == 0;
-}
+// Whether every one of the n floats at p is finite.
 bool all_finite(const float* p, std::size_t n) {
-  static const bool avx2 = runtime::Cpu_Has_AVX2();
-  return avx2 ? all_finite_avx2(p, n) : all_finite_base(p, n);
+  return std::all_of(p, p + n, [](float v) { return std::isfinite(v); });
 }
 
 std::int32_t i32(const unsigned char* p) { return runtime::Get_Int32_LE(p); }

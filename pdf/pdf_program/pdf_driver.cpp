@@ -15,6 +15,7 @@
 #include "library/structure_files/structure_files_error.h"
 #include "library/text/text_basics.h"
 #include "library/text/value_sigma.h"
+#include "pdf/pdf_engine/numeric_columns.h"
 #include "pdf/pdf_program/pdf_program_stages.h"
 #include "pdf/pdf_program/pdf_vesta.h"
 #include "pdf/pdf_program/read_pdf_cfl.h"
@@ -77,7 +78,7 @@ bool read_plain_columns(int i) {
   int rows = 0, cols = 0;
   bool ok = false;
   const std::string name = trim(p.file_name.view());
-  Stages.Read_Numeric_Columns(name, data, rows, cols, ok, &lines);
+  pdf_engine::Read_Numeric_Columns(name, data, rows, cols, ok, &lines);
   if (!ok) return false;
   if (cols < 2) {
     console(" => " + name + ": fewer than two columns of numbers");

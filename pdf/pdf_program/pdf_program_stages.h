@@ -23,8 +23,6 @@ struct Pdf_Program_Stages {
   void (*Vector_To_Pdf_Model)(std::string_view) = pdf_engine::Vector_To_Pdf_Model;
   void (*Write_Sharpened_Distances)(std::string_view, bool, const std::vector<int>&) =
       pdf_engine::Write_Sharpened_Distances;
-  void (*Read_Numeric_Columns)(std::string_view, std::vector<std::vector<float>>&, int&, int&, bool&,
-                               std::vector<int>*) = pdf_engine::Read_Numeric_Columns;
   void (*Write_Elapsed_Time)(float, float&, runtime::Fixed_Text<8>&) = pdf_engine::Write_Elapsed_Time;
 };
 

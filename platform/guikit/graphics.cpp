@@ -166,7 +166,7 @@ bool emit(Target& t, Draw_Item it) {
   if (it.xor_mode) {
     paint_xor(t.surface.get(), it);
   } else if (it.kind == Item_Kind::Marker && paint_marker_direct(t.surface.get(), it)) {
-    // composited without a drawing context
+    // its stamp composited at a whole pixel
   } else if (it.kind == Item_Kind::Ellipse && paint_disc_direct(t.surface.get(), it)) {
     // likewise
   } else {

@@ -8,9 +8,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 #include <unordered_map>
 #include <vector>
 
@@ -244,8 +241,6 @@ struct Stamp {
   int half = 0;  // the marker's centre is half + phase / Stamp_Phases from the image's corner
   // The box of the pixels the marker paints, [x0, x1) x [y0, y1).
   int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-  const unsigned char* data = nullptr;  // the image's pixels and row stride
-  int stride = 0;
 };
 
 // The box of the painted (non-zero) pixels of a stamp's image.
@@ -345,8 +340,6 @@ const Stamp* cached_stamp(const Stamp_Key& key, int half, int side, Draw&& draw)
     cairo_surface_flush(image);
     Stamp st{image, half};
     find_painted_box(st);
-    st.data = cairo_image_surface_get_data(image);
-    st.stride = cairo_image_surface_get_stride(image);
     found = stamp_cache.stamps.emplace(key, st).first;
   }
   return &found->second;
@@ -460,13 +453,10 @@ bool stamp_marker(cairo_t* cr, const Draw_Item& it, Pixel_Point at) {
 
 }  // namespace
 
-// The stamp composited by hand, pixel by pixel with the rounding of the
-// compositor's OVER (premultiplied: d = s + d (255 - sa) / 255, the
-// product rounded as (t + 128 + ((t + 128) >> 8)) >> 8, sums saturated),
-// so that the picture is byte for byte the one cairo_paint makes. Only
-// where nothing else can differ: an ARGB32 image surface, the stamp wholly
-// inside the surface and inside the item's clipping rectangle (a stamp
-// wholly outside either paints nothing and is done).
+// The stamp painted over the surface by the compositor, at its whole
+// pixel. Only where nothing else can differ: an ARGB32 image surface, the
+// stamp wholly inside the surface and inside the item's clipping rectangle
+// (a stamp wholly outside either paints nothing and is done).
 namespace {
 
 bool composite_stamp(cairo_surface_t* surface, const Draw_Item& it, const Stamp* stamp, int ox, int oy, int side) {
@@ -480,57 +470,12 @@ bool composite_stamp(cairo_surface_t* surface, const Draw_Item& it, const Stamp*
   if (it.clipped && (ox < std::ceil(it.clip[0]) || oy < std::ceil(it.clip[1]) || ox + side > std::floor(it.clip[2]) ||
                      oy + side > std::floor(it.clip[3])))
     return false;
-  cairo_surface_flush(surface);
-  unsigned char* dst = cairo_image_surface_get_data(surface);
-  const unsigned char* src = stamp->data;
-  if (dst == nullptr || src == nullptr) return false;
-  const int ds = cairo_image_surface_get_stride(surface), ss = stamp->stride;
-  // The box widened to whole groups of four pixels inside the stamp: a
-  // transparent source pixel leaves its destination pixel exactly as it was.
-  int bx0 = stamp->x0, bx1 = stamp->x1;
-  while ((bx1 - bx0) % 4 != 0 && bx1 < side) ++bx1;
-  while ((bx1 - bx0) % 4 != 0 && bx0 > 0) --bx0;
-  for (int y = stamp->y0; y < stamp->y1; ++y) {
-    const auto* s = reinterpret_cast<const std::uint32_t*>(src + static_cast<std::ptrdiff_t>(y) * ss);
-    auto* d = reinterpret_cast<std::uint32_t*>(dst + static_cast<std::ptrdiff_t>(oy + y) * ds) + ox;
-    int x = bx0;
-#if defined(__SSE2__)
-    // Four pixels at a time, in 16-bit lanes: the same sums as below.
-    const __m128i zero = _mm_setzero_si128(), half_unit = _mm_set1_epi16(0x80), all = _mm_set1_epi16(0xFF);
-    for (; x + 4 <= bx1; x += 4) {
-      const __m128i sp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x));
-      if (_mm_movemask_epi8(_mm_cmpeq_epi32(sp, zero)) == 0xFFFF) continue;
-      const __m128i dp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + x));
-      auto blend = [&](__m128i s16, __m128i d16) {
-        // 255 - alpha in every lane of its pixel.
-        __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s16, 0xFF), 0xFF);
-        a = _mm_sub_epi16(all, a);
-        __m128i t = _mm_add_epi16(_mm_mullo_epi16(d16, a), half_unit);
-        t = _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
-        return t;
-      };
-      const __m128i lo = blend(_mm_unpacklo_epi8(sp, zero), _mm_unpacklo_epi8(dp, zero));
-      const __m128i hi = blend(_mm_unpackhi_epi8(sp, zero), _mm_unpackhi_epi8(dp, zero));
-      const __m128i out = _mm_adds_epu8(sp, _mm_packus_epi16(lo, hi));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), out);
-    }
-#endif
-    for (; x < bx1; ++x) {
-      const std::uint32_t sp = s[x];
-      if (sp == 0) continue;
-      const std::uint32_t ia = 255 - (sp >> 24);
-      const std::uint32_t dp = d[x];
-      std::uint32_t out = 0;
-      for (int c = 0; c < 32; c += 8) {
-        std::uint32_t t = ((dp >> c) & 0xFF) * ia + 0x80;
-        t = (t + (t >> 8)) >> 8;
-        t += (sp >> c) & 0xFF;
-        out |= std::min<std::uint32_t>(t, 255) << c;
-      }
-      d[x] = out;
-    }
-  }
-  cairo_surface_mark_dirty_rectangle(surface, ox, oy, side, side);
+  // The painted box of the stamp, on whole pixels: OVER in the compositor.
+  cairo_t* cr = cairo_create(surface);
+  cairo_set_source_surface(cr, stamp->image, ox, oy);
+  cairo_rectangle(cr, ox + stamp->x0, oy + stamp->y0, stamp->x1 - stamp->x0, stamp->y1 - stamp->y0);
+  cairo_fill(cr);
+  cairo_destroy(cr);
   return true;
 }
 
@@ -770,81 +715,6 @@ std::vector<Pixel_Point> simplified_polyline(const std::vector<Pixel_Point>& pts
   return out;
 }
 
-// Long solid polylines on raster targets are stroked in vertical bands of
-// Band_Width pixels, each under its own pixel-aligned clip and through the
-// segments alone whose x extent, widened by the stroke's reach, meets the
-// band. Consecutive segments stay one subpath, so their joins are drawn as
-// in one stroke; a join or cap the band leaves out lies wholly beyond its
-// clip. Every pixel of a band then gets the coverage of the one stroke, to
-// within the scan converter's antialiasing (a few levels), at about half
-// the cost when each pixel row is crossed by the curve many times: the
-// scan converter's work in a row grows faster than the edges in it. Curves
-// that cross a row fewer than Band_Crossings times on average (profiles,
-// whose background is flat between peaks) gain little and keep one stroke.
-constexpr std::size_t Band_From = 1000;
-constexpr double Band_Crossings = 128;
-constexpr double Band_Width = 48;
-
-// How far the stroke can paint beyond a segment's x extent: half the width,
-// times the mitre limit for mitred joins, times the square root of 2 for
-// square caps, and a pixel for the rounding of the stroker.
-double stroke_reach(cairo_t* cr) {
-  double k = 1;
-  if (cairo_get_line_join(cr) == CAIRO_LINE_JOIN_MITER) k = std::max(k, cairo_get_miter_limit(cr));
-  if (cairo_get_line_cap(cr) == CAIRO_LINE_CAP_SQUARE) k = std::max(k, M_SQRT2);
-  return cairo_get_line_width(cr) / 2 * k + 1;
-}
-
-// Strokes the polyline band by band when that is sound and worth it;
-// false (nothing drawn, the path untouched) when it must be one stroke.
-bool stroke_in_bands(cairo_t* cr, const std::vector<Pixel_Point>& p) {
-  if (p.size() < Band_From) return false;
-  const double reach = stroke_reach(cr);
-  if (!(reach <= Band_Width)) return false;
-  double lo = p[0].x, hi = p[0].x, ylo = p[0].y, yhi = p[0].y, travel = 0;
-  for (std::size_t i = 1; i < p.size(); ++i) {
-    lo = std::min(lo, p[i].x);
-    hi = std::max(hi, p[i].x);
-    ylo = std::min(ylo, p[i].y);
-    yhi = std::max(yhi, p[i].y);
-    travel += std::fabs(p[i].y - p[i - 1].y);
-  }
-  // How often, on average, a pixel row of the curve's height is crossed.
-  const double crossings = travel / (yhi - ylo + 1);
-  if (!(crossings >= Band_Crossings)) return false;
-  // The band edges must fall on pixel edges: a whole-pixel translation only.
-  cairo_matrix_t m;
-  cairo_get_matrix(cr, &m);
-  if (m.x0 != std::floor(m.x0) || m.y0 != std::floor(m.y0)) return false;
-  double cx1, cy1, cx2, cy2;
-  cairo_clip_extents(cr, &cx1, &cy1, &cx2, &cy2);
-  lo = std::max(lo - reach, cx1);
-  hi = std::min(hi + reach, cx2);
-  if (!std::isfinite(lo) || !std::isfinite(hi) || !std::isfinite(cy1) || !std::isfinite(cy2) || hi <= lo)
-    return false;
-  const double top = std::floor(cy1), height = std::ceil(cy2) - top;
-  for (double b = std::floor(lo); b < hi; b += Band_Width) {
-    const double e = b + Band_Width;
-    cairo_save(cr);
-    cairo_rectangle(cr, b, top, Band_Width, height);
-    cairo_clip(cr);
-    bool open = false;
-    for (std::size_t i = 0; i + 1 < p.size(); ++i) {
-      const double x0 = p[i].x, x1 = p[i + 1].x;
-      if (std::max(x0, x1) + reach < b || std::min(x0, x1) - reach > e) {
-        open = false;
-        continue;
-      }
-      if (!open) cairo_move_to(cr, x0, p[i].y);
-      open = true;
-      cairo_line_to(cr, x1, p[i + 1].y);
-    }
-    cairo_stroke(cr);
-    cairo_restore(cr);
-  }
-  return true;
-}
-
 void paint_shape(cairo_t* cr, const Draw_Item& it) {
   set_colour(cr, it.colour);
   switch (it.kind) {
@@ -854,7 +724,6 @@ void paint_shape(cairo_t* cr, const Draw_Item& it) {
       set_line(cr, it);
       if (simplify_on_raster(cr, it)) {
         const std::vector<Pixel_Point> kept = simplified_polyline(it.points);
-        if (stroke_in_bands(cr, kept)) break;
         cairo_move_to(cr, kept[0].x, kept[0].y);
         for (std::size_t i = 1; i < kept.size(); ++i) cairo_line_to(cr, kept[i].x, kept[i].y);
       } else {

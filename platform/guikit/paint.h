@@ -24,7 +24,7 @@ void paint_xor(cairo_surface_t* surface, const Draw_Item& item);
 // phase (see paint.cpp); off, they are drawn in place like on vector
 // surfaces (for the checks of the stamps).
 void set_marker_stamps(bool on);
-// Composites a marker item's stamp straight into an ARGB32 image surface,
+// Paints a marker item's stamp over an ARGB32 image surface at a whole pixel,
 // byte for byte as paint_item would; false, painting nothing, where
 // paint_item must do it (vector surfaces, stamps off, a stamp that would
 // touch the surface's edge or the item's clipping rectangle).

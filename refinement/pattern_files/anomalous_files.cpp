@@ -1,17 +1,13 @@
 #include "refinement/pattern_files/anomalous_files.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstring>
-#include <limits>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "library/math/lane_math.h"
 #include "library/random/random_discrete.h"
-#include "platform/runtime/cpu_features.h"
 #include "platform/runtime/edit_format.h"
 #include "platform/runtime/fixed_text.h"
 #include "refinement/cycle/background.h"
@@ -234,351 +230,60 @@ std::vector<Peak> peaks_of_phase(int p, int q, int ph, const std::vector<int>& m
 }
 
 // The Gaussian (0), Lorentzian (1) and pseudo-Voigt (5) profiles without
-// asymmetry, the shapes of most patterns, summed eight points at a time: the
-// normalised pseudo-Voigt of the profile evaluator, ((1 - eta) G e^(-4 ln2 t)
-// + eta L / (1 + 4 t)) / H, with the lanes' exponential (within 2 ulp).
+// asymmetry, the shapes of most patterns: the normalised pseudo-Voigt of the
+// profile evaluator, ((1 - eta) G e^(-4 ln2 t) + eta L / (1 + 4 t)) / H, with
+// the lanes' exponential (within 2 ulp).
 constexpr float Ln2x4 = 2.7725887f, Gauss_Norm = 0.93943727f, Lorentz_Norm = 0.63661975f;
 
-// The reflections of one phase as columns in reflection order, padded by
-// one lane group: position, 1/H, the Gaussian and Lorentzian factors
-// (1 - eta) G and eta L, and the weight. A reflection that takes no part
-// has an infinite position, which no window holds, and nothing else; `used`
-// lists the others (0-based). Every entry is written, so the columns are
-// left uninitialised on allocation.
-struct Peak_Columns {
-  static constexpr int Pad = 8;
-  std::unique_ptr<float[]> T, ih, cg, cl, w;
-  std::unique_ptr<std::int32_t[]> used;
-  int n_used = 0;
-  explicit Peak_Columns(std::size_t L)
-      : T(std::make_unique_for_overwrite<float[]>(L + Pad)),
-        ih(std::make_unique_for_overwrite<float[]>(L + Pad)),
-        cg(std::make_unique_for_overwrite<float[]>(L + Pad)),
-        cl(std::make_unique_for_overwrite<float[]>(L + Pad)),
-        w(std::make_unique_for_overwrite<float[]>(L + Pad)),
-        used(std::make_unique_for_overwrite<std::int32_t[]>(L)) {}
-};
-
-// The points of the pattern as the lanes read them, straight from the run
-// arrays: abscissae (n of them, searched for the windows), the first and
-// last reflection and the excluded mark of the nr points that have them, and
-// the sums.
-struct Point_Columns {
-  int n = 0, nr = 0;
-  bool ascending = true;
-  const float* x = nullptr;
-  const std::int32_t *first = nullptr, *last = nullptr;
-  const std::uint8_t* excluded = nullptr;
-  float* C = nullptr;
-};
-
-// t = (x - T)^2 / H^2 of one point and one reflection, as the lanes form it.
-[[gnu::always_inline]] inline float t_of(float x, float T, float ih2) {
-  const float dx = x - T;
-  return dx * dx * ih2;
+// e^x by the lanes' exponential.
+float lane_exp(float x) {
+  math::lanes::v8f g = (math::lanes::v8f){} + x;
+  math::lanes::exp8(g);
+  return g[0];
 }
 
-// The two edges of a reflection's run: a point at or past T or inside, and
-// a point past T and outside. Each goes from false to true along ascending
-// abscissae.
-struct Left_Edge {
-  const float* x;
-  float T, ih2, wdt2;
-  [[gnu::always_inline]] bool operator()(int i) const { return x[i] >= T || t_of(x[i], T, ih2) <= wdt2; }
-};
-struct Right_Edge {
-  const float* x;
-  float T, ih2, wdt2;
-  [[gnu::always_inline]] bool operator()(int i) const { return !(x[i] <= T || t_of(x[i], T, ih2) <= wdt2); }
-};
-
-// The first i in [0, n] at which the monotone test holds (false ... true;
-// taken true at n), searched from a guess: a gallop away from it, then
-// halving. Neighbouring reflections start where the last one ended. Inline
-// into the lane loops, so that no call leaves the AVX state.
-template <class Test>
-[[gnu::always_inline]] inline int first_true(Test holds, int n, int guess) {
-  guess = std::clamp(guess, 0, n);
-  int lo, hi;  // the answer lies in [lo, hi]
-  if (guess == n || holds(guess)) {
-    hi = guess, lo = 0;
-    for (int step = 1;; step *= 2) {
-      const int probe = hi - step;
-      if (probe < 0) break;
-      if (!holds(probe)) {
-        lo = probe + 1;
-        break;
-      }
-      hi = probe;
-      if (step > n) break;
-    }
-  } else {
-    lo = guess + 1, hi = n;
-    for (int step = 1;; step *= 2) {
-      const int probe = lo + step - 1;
-      if (probe >= n) break;
-      if (holds(probe)) {
-        hi = probe;
-        break;
-      }
-      lo = probe + 1;
-      if (step > n) break;
-    }
-  }
-  while (lo < hi) {
-    const int mid = lo + (hi - lo) / 2;
-    if (holds(mid))
-      hi = mid;
-    else
-      lo = mid + 1;
-  }
-  return lo;
-}
-
-// Adds every reflection of k to the point sums, reflection after
-// reflection, so that each point sums its reflections in the order of its
-// range. For ascending abscissae the points a reflection reaches, t <= Wdt^2,
-// are one run: from the first point at or past T or inside, to the last at
-// or before T or inside (t grows with |x - T| in floating point too). The
-// run is walked eight points at a time without a branch; lanes outside the
-// window or the point's range add zero.
-// Eight points from i: a point takes reflection r when it is not excluded,
-// its range starts at 1 or later and holds r, and t <= Wdt^2.
-struct Lane_Points {
-  math::lanes::v8f x, C;
-  math::lanes::v8i first, last, excluded;
-};
-[[gnu::always_inline]] inline void load_points(const Point_Columns& pc, int i, Lane_Points& l) {
-  using math::lanes::v8f;
-  using math::lanes::v8i;
-  if (i + 8 <= pc.nr) {
-    using v8b = std::uint8_t __attribute__((vector_size(8)));
-    v8b e;
-    std::memcpy(&l.x, pc.x + i, sizeof l.x);
-    std::memcpy(&l.C, pc.C + i, sizeof l.C);
-    std::memcpy(&l.first, pc.first + i, sizeof l.first);
-    std::memcpy(&l.last, pc.last + i, sizeof l.last);
-    std::memcpy(&e, pc.excluded + i, sizeof e);
-    l.excluded = __builtin_convertvector(e, v8i);
-    return;
-  }
-  // The last points of the pattern: lanes past them take nothing.
-  l.x = (v8f){} + std::numeric_limits<float>::infinity();
-  l.C = (v8f){};
-  l.first = l.last = l.excluded = (v8i){};
-  for (int k = 0; k < 8 && i + k < pc.nr; ++k) {
-    l.x[k] = pc.x[i + k], l.C[k] = pc.C[i + k];
-    l.first[k] = pc.first[i + k], l.last[k] = pc.last[i + k], l.excluded[k] = pc.excluded[i + k];
-  }
-}
-[[gnu::always_inline]] inline void store_sums(Point_Columns& pc, int i, const math::lanes::v8f& C) {
-  if (i + 8 <= pc.nr) {
-    std::memcpy(pc.C + i, &C, sizeof C);
-    return;
-  }
-  for (int k = 0; k < 8 && i + k < pc.nr; ++k) pc.C[i + k] = C[k];
-}
-
-// Adds every reflection of k to the point sums, reflection after
-// reflection, so that each point sums its reflections in the order of its
-// range. For ascending abscissae the points a reflection reaches, t <= Wdt^2,
-// are one run: from the first point at or past T or inside, to the last at
-// or before T or inside (t grows with |x - T| in floating point too). The
-// run is walked eight points at a time without a branch; lanes outside the
-// window or the point's range add zero. Abscissae out of order (or NaN) get
-// every point as the window.
-[[gnu::always_inline]] inline void pv_sum_body(const Peak_Columns& k, Point_Columns& pc, float wdt2) {
-  using math::lanes::v8f;
-  using math::lanes::v8i;
-  const int n = pc.n, L = k.n_used;
-  // The windows first, then the sums: the branches of the searches stay
-  // out of the lane loop.
-  std::vector<std::int32_t> from(static_cast<std::size_t>(L)), to(static_cast<std::size_t>(L));
-  int i0 = 0, i1 = 0;
-  for (int j = 0; j < L; ++j) {
-    const auto u = static_cast<std::size_t>(k.used[static_cast<std::size_t>(j)]);
-    int a = 0, b = pc.nr;
-    if (pc.ascending) {
-      const float T = k.T[u], ih2 = k.ih[u] * k.ih[u];
-      a = first_true(Left_Edge{pc.x, T, ih2, wdt2}, n, i0);
-      b = first_true(Right_Edge{pc.x, T, ih2, wdt2}, n, std::max(i1, a));
-      i0 = a, i1 = b;
-      b = std::min(b, pc.nr);
-    }
-    from[static_cast<std::size_t>(j)] = a, to[static_cast<std::size_t>(j)] = b;
-  }
-  for (int j = 0; j < L; ++j) {
-    const auto u = static_cast<std::size_t>(k.used[static_cast<std::size_t>(j)]);
-    const v8f Tv = (v8f){} + k.T[u], ih2v = (v8f){} + k.ih[u] * k.ih[u], ihv = (v8f){} + k.ih[u];
-    const v8f cg = (v8f){} + k.cg[u], cl = (v8f){} + k.cl[u], wv = (v8f){} + k.w[u];
-    const v8i rv = (v8i){} + static_cast<std::int32_t>(u + 1);
-    for (int i = from[static_cast<std::size_t>(j)]; i < to[static_cast<std::size_t>(j)]; i += 8) {
-      Lane_Points l;
-      load_points(pc, i, l);
-      const v8f dx = l.x - Tv;
-      const v8f t = dx * dx * ih2v;
-      const v8i take = (t <= wdt2) & (l.excluded == 0) & (l.first >= 1) & (l.first <= rv) & (rv <= l.last);
-      v8f g = t * -Ln2x4;
-      math::lanes::exp8(g);
-      const v8f v = (cg * g + cl / (1.0f + 4.0f * t)) * ihv * wv;
-      l.C += take ? v : (v8f){};
-      store_sums(pc, i, l.C);
-    }
-  }
-}
-// c[q][k] = v[k][q]: eight lane groups turned into eight columns.
-[[gnu::always_inline]] inline void transpose8(const math::lanes::v8f (&v)[8], math::lanes::v8f (&c)[8]) {
-  using math::lanes::v8i;
-  math::lanes::v8f a[8], b[8];
-  for (int k = 0; k < 8; k += 2) {
-    a[k] = __builtin_shufflevector(v[k], v[k + 1], 0, 8, 1, 9, 4, 12, 5, 13);
-    a[k + 1] = __builtin_shufflevector(v[k], v[k + 1], 2, 10, 3, 11, 6, 14, 7, 15);
-  }
-  for (int k = 0; k < 8; k += 4)
-    for (int h = 0; h < 2; ++h) {
-      b[k + 2 * h] = __builtin_shufflevector(a[k + h], a[k + h + 2], 0, 1, 8, 9, 4, 5, 12, 13);
-      b[k + 2 * h + 1] = __builtin_shufflevector(a[k + h], a[k + h + 2], 2, 3, 10, 11, 6, 7, 14, 15);
-    }
-  for (int h = 0; h < 4; ++h) {
-    c[h] = __builtin_shufflevector(b[h], b[h + 4], 0, 1, 2, 3, 8, 9, 10, 11);
-    c[h + 4] = __builtin_shufflevector(b[h], b[h + 4], 4, 5, 6, 7, 12, 13, 14, 15);
-  }
-}
-
-// The same sums point after point, for patterns with more reflections at a
-// point than points under a reflection: eight points together, each taking
-// the reflections of its range eight at a time; the values turned into
-// columns and added column after column, so that every point adds its
-// reflections one by one in range order.
-[[gnu::always_inline]] inline void pv_point_sum_body(const Peak_Columns& k, Point_Columns& pc, int Lp, float wdt2) {
-  using math::lanes::v8f;
-  using math::lanes::v8i;
-  const v8i lane = {0, 1, 2, 3, 4, 5, 6, 7};
-  for (int i0 = 0; i0 < pc.nr; i0 += 8) {
-    int start[8], end[8], steps = 0;
-    float x[8], C[8];
-    for (int j = 0; j < 8; ++j) {
-      const int i = i0 + j;
-      start[j] = Lp, end[j] = 0, x[j] = 0.0f, C[j] = 0.0f;
-      if (i >= pc.nr) continue;
-      x[j] = pc.x[i], C[j] = pc.C[i];
-      const int first = pc.first[i], last = std::min(pc.last[i], Lp);
-      if (pc.excluded[i] || first < 1 || last < first) continue;
-      start[j] = first - 1, end[j] = last;
-      steps = std::max(steps, (last - first + 8) / 8);
-    }
-    v8f acc;
-    std::memcpy(&acc, C, sizeof acc);
-    for (int s = 0; s < steps; ++s) {
-      v8f v[8], c[8];
-      for (int j = 0; j < 8; ++j) {
-        // Past its range a point reads the padding, where nothing is taken.
-        const int at = std::min(start[j] + 8 * s, Lp);
-        v8f T, ih, cg, cl, w;
-        std::memcpy(&T, k.T.get() + at, sizeof T);
-        std::memcpy(&ih, k.ih.get() + at, sizeof ih);
-        std::memcpy(&cg, k.cg.get() + at, sizeof cg);
-        std::memcpy(&cl, k.cl.get() + at, sizeof cl);
-        std::memcpy(&w, k.w.get() + at, sizeof w);
-        const v8f dx = x[j] - T;
-        const v8f t = dx * dx * (ih * ih);
-        const v8i take = (t <= wdt2) & (lane < end[j] - at);
-        v8f g = t * -Ln2x4;
-        math::lanes::exp8(g);
-        const v8f value = (cg * g + cl / (1.0f + 4.0f * t)) * ih * w;
-        v[j] = take ? value : (v8f){};
-      }
-      transpose8(v, c);
-      for (int q = 0; q < 8; ++q) acc += c[q];
-    }
-    std::memcpy(C, &acc, sizeof acc);
-    for (int j = 0; j < 8 && i0 + j < pc.nr; ++j) pc.C[i0 + j] = C[j];
-  }
-}
-[[gnu::target("avx2")]] void pv_point_sum_avx2(const Peak_Columns& k, Point_Columns& pc, int Lp, float wdt2) {
-  pv_point_sum_body(k, pc, Lp, wdt2);
-}
-void pv_point_sum_base(const Peak_Columns& k, Point_Columns& pc, int Lp, float wdt2) {
-  pv_point_sum_body(k, pc, Lp, wdt2);
-}
-
-[[gnu::target("avx2")]] void pv_sum_avx2(const Peak_Columns& k, Point_Columns& pc, float wdt2) {
-  pv_sum_body(k, pc, wdt2);
-}
-void pv_sum_base(const Peak_Columns& k, Point_Columns& pc, float wdt2) { pv_sum_body(k, pc, wdt2); }
-
-// The points of pattern p for the eight-lane sums, adding to C.
-Point_Columns point_columns(int p, int npts, std::vector<float>& C) {
-  const auto& R = dimensions::Refinement_Arrays;
-  const auto& ranges = cycle::Point_Ranges[static_cast<std::size_t>(p)];
-  const int known = static_cast<int>(std::min({ranges.first.size(), ranges.last.size(), ranges.excluded.size()}));
-  Point_Columns pc;
-  pc.n = npts;
-  pc.nr = std::min(npts, known);
-  pc.x = npts > 0 ? &R.TXV(1, p) : nullptr;
-  pc.first = ranges.first.data(), pc.last = ranges.last.data(), pc.excluded = ranges.excluded.data();
-  pc.C = C.data();
-  bool ascending = npts < 1 || pc.x[0] == pc.x[0];
-  for (int i = 1; i < npts; ++i) ascending &= pc.x[i - 1] <= pc.x[i];
-  pc.ascending = ascending;
-  return pc;
-}
-
-// Profiles 0, 1 and 5 without asymmetry take the eight-lane path.
-bool fast_path(int npr, const tables::Pattern_Entry& P, int Lp, int p) {
+// Profiles 0, 1 and 5 without asymmetry take the pseudo-Voigt sums.
+bool pseudo_voigt_path(int npr, const tables::Pattern_Entry& P, int Lp, int p) {
   const auto& R = dimensions::Refinement_Arrays;
   if (npr != 0 && npr != 1 && npr != 5) return false;
-  if (P.Uni == 1 || Lp < 1) return true;
-  const float* R2 = &R.REFS(1, 2, p);
-  const float lim = P.AsyLim;
-  bool asym = false;
-  for (int r = 0; r < Lp; ++r) asym |= R2[r] <= lim;
-  return !asym;
+  if (P.Uni == 1) return true;
+  for (int r = 1; r <= Lp; ++r)
+    if (R.REFS(r, 2, p) <= P.AsyLim) return false;
+  return true;
 }
 
-// The columns of phase ph in pattern p for profile 0, 1 or 5, read straight
-// from the run arrays.
-Peak_Columns peak_columns(int p, int q, int ph, int npr, const std::vector<int>& m) {
+// Adds phase ph of pattern p, profile 0, 1 or 5, to the point sums C, pair
+// by pair: each point that is not excluded takes the reflections of its
+// range in order, those of the phase found in the reference (m) with a
+// width, within the window t <= Wdt^2. Points past the ranges table take
+// nothing.
+void add_pseudo_voigt(int p, int q, int ph, int npr, const std::vector<int>& m, float wdt2, std::vector<float>& C) {
   const auto& R = dimensions::Refinement_Arrays;
-  const std::size_t L = m.size();
-  Peak_Columns k(L);
+  const auto& ranges = cycle::Point_Ranges[static_cast<std::size_t>(p)];
+  const std::size_t known = std::min({ranges.first.size(), ranges.last.size(), ranges.excluded.size(), C.size()});
+  const int Lp = static_cast<int>(m.size());
   const Position_Terms position(p, ph);
   auto pv = [&](int slot) { return tables::Phase_Parameters.Value(ph, slot, p); };
   const float scale = pv(Scale_Slot), a = pv(X_Slot), b = pv(Shape1_Slot);
   const float fixed_eta = npr == 0 ? 0.0f : 1.0f;
-  const float *H = &R.REFS(1, 1, p), *R2 = &R.REFS(1, 2, p), *R3 = &R.REFS(1, 3, p), *corr = &R.CORR(1, p);
-  const std::int32_t* code = &R.IREFS(1, p);
-  const float* ff = &R.FF(1, q);
-  float *T = k.T.get(), *ih = k.ih.get(), *cg = k.cg.get(), *cl = k.cl.get(), *w = k.w.get();
-  // Which reflections take part, then every column of every reflection in
-  // loops without a branch, then the defaults of those left out.
-  std::vector<std::uint8_t> take(L);
-  int used = 0;
-  for (std::size_t j = 0; j < L; ++j) {
-    const bool t = m[j] != 0 && H[j] != 0.0f && reflections::Decode_Reflection_Code(code[j]).phase == ph;
-    take[j] = t;
-    k.used[static_cast<std::size_t>(used)] = static_cast<std::int32_t>(j);
-    used += t;
-  }
-  for (std::size_t j = 0; j < L; ++j) ih[j] = 1.0f / H[j];
-  if (npr == 5)
-    for (std::size_t j = 0; j < L; ++j) {
-      const float eta = a * R2[j] + b;
-      cg[j] = (1.0f - eta) * Gauss_Norm;
-      cl[j] = eta * Lorentz_Norm;
+  for (std::size_t u = 0; u < known; ++u) {
+    const int first = ranges.first[u], last = std::min(ranges.last[u], Lp);
+    if (ranges.excluded[u] || first < 1 || last < first) continue;
+    const float x = R.TXV(static_cast<int>(u) + 1, p);
+    float sum = C[u];
+    for (int r = first; r <= last; ++r) {
+      const int mr = m[static_cast<std::size_t>(r - 1)];
+      const float H = R.REFS(r, 1, p);
+      if (mr == 0 || H == 0.0f || reflections::Decode_Reflection_Code(R.IREFS(r, p)).phase != ph) continue;
+      const float ih = 1.0f / H, dx = x - position(r), t = dx * dx * (ih * ih);
+      if (!(t <= wdt2)) continue;
+      const float eta = npr == 5 ? a * R.REFS(r, 2, p) + b : fixed_eta;
+      const float cg = (1.0f - eta) * Gauss_Norm, cl = eta * Lorentz_Norm;
+      const float w = scale * R.REFS(r, 3, p) * R.CORR(r, p) * R.FF(mr, q);
+      sum += (cg * lane_exp(t * -Ln2x4) + cl / (1.0f + 4.0f * t)) * ih * w;
     }
-  else
-    for (std::size_t j = 0; j < L; ++j) cg[j] = (1.0f - fixed_eta) * Gauss_Norm, cl[j] = fixed_eta * Lorentz_Norm;
-  for (std::size_t j = 0; j < L; ++j) w[j] = scale * R3[j] * corr[j] * ff[std::max(m[j], 1) - 1];
-  if (position.plain())
-    for (std::size_t j = 0; j < L; ++j) T[j] = position.plain_sum(R2[j]);
-  else
-    for (std::size_t j = 0; j < L; ++j) T[j] = position(static_cast<int>(j) + 1);
-  if (used < static_cast<int>(L))
-    for (std::size_t j = 0; j < L; ++j)
-      if (!take[j]) T[j] = std::numeric_limits<float>::infinity(), ih[j] = cg[j] = cl[j] = w[j] = 0.0f;
-  k.n_used = used;
-  return k;
+    C[u] = sum;
+  }
 }
 
 std::vector<float> recompute(int p, int q, const std::vector<int>& m, int npts) {
@@ -588,33 +293,18 @@ std::vector<float> recompute(int p, int q, const std::vector<int>& m, int npts) 
   std::vector<float> C(static_cast<std::size_t>(npts), 0.0f);
   const int Lp = static_cast<int>(m.size());
   const float wdt2 = P.Wdt * P.Wdt;
-  Point_Columns pc;
-  bool have_points = false;
   for (int ph = 1; ph <= std::clamp(tables::Job_Controls.Nph, 0, tables::Max_Phases); ++ph) {
     auto& pn = tables::Phase_Pattern_Tables(ph, p);
     const int npr = pn.Npr;
     const float A1 = tables::Phase_Parameters.Value(ph, P1_Slot, p), A2 = tables::Phase_Parameters.Value(ph, P2_Slot, p);
     const float A3 = tables::Phase_Parameters.Value(ph, P3_Slot, p), A4 = tables::Phase_Parameters.Value(ph, P4_Slot, p);
     const bool tof7 = npr == 7 && P.Uni == 1;
-    const std::vector<Peak> peaks = fast_path(npr, P, Lp, p) ? std::vector<Peak>{} : peaks_of_phase(p, q, ph, m);
     S.Shape_Phase = ph;
-    if (peaks.empty() && Lp > 0) {
-      if (!have_points) pc = point_columns(p, npts, C), have_points = true;
-      const Peak_Columns k = peak_columns(p, q, ph, npr, m);
-      const bool avx2 = runtime::Cpu_Has_AVX2();
-      // The longer of the two loops goes inside: point by point where the
-      // phase has at least as many reflections as the pattern has points.
-      if (k.n_used >= pc.nr) {
-        if (avx2)
-          pv_point_sum_avx2(k, pc, Lp, wdt2);
-        else
-          pv_point_sum_base(k, pc, Lp, wdt2);
-      } else if (avx2)
-        pv_sum_avx2(k, pc, wdt2);
-      else
-        pv_sum_base(k, pc, wdt2);
+    if (pseudo_voigt_path(npr, P, Lp, p)) {
+      add_pseudo_voigt(p, q, ph, npr, m, wdt2, C);
       continue;
     }
+    const std::vector<Peak> peaks = peaks_of_phase(p, q, ph, m);
     for (int i = 1; i <= npts; ++i) {
       const cycle::Point_Range pr = cycle::point_range(i, p);
       if (pr.kind != cycle::Point_Range::Kind::Range || pr.first < 1 || pr.last < pr.first) continue;

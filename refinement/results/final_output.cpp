@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "library/text/findfmt.h"
@@ -15,9 +16,15 @@
 #include "refinement/cycle/phase_contributions.h"
 #include "refinement/cycle/schakal_file.h"
 #include "refinement/dimensions/run_arrays.h"
+#include "refinement/integrated_intensities/intensity_summaries.h"
 #include "refinement/integrated_intensities/output_files.h"
 #include "refinement/observed_data/pattern_data.h"
+#include "refinement/pattern_files/anomalous_files.h"
 #include "refinement/pattern_files/end_of_run_patterns.h"
+#include "refinement/pattern_files/grace_project.h"
+#include "refinement/pattern_files/igor_waves.h"
+#include "refinement/pattern_files/pattern_blocks.h"
+#include "refinement/pattern_files/plot_pairs.h"
 #include "refinement/pattern_files/profile_file.h"
 #include "refinement/pattern_files/spin_density_map.h"
 #include "refinement/results/correlation_listing.h"
@@ -25,7 +32,6 @@
 #include "refinement/results/pattern_point_files.h"
 #include "refinement/results/refinement_analysis.h"
 #include "refinement/results/reflection_pass.h"
-#include "refinement/results/results_stages.h"
 #include "refinement/results/tof_irf_file.h"
 #include "refinement/results/weight_fractions.h"
 #include "refinement/run_services/run_files.h"
@@ -55,6 +61,31 @@ bool used(int i) { return tables::Pattern_Tables(i).Pattern_Used; }
 bool integrated(int i) { return tables::Run_File_Names.Intensity_Pattern[static_cast<std::size_t>(i)]; }
 bool skipped(int k) { return tables::Phase_Tables(k).Phase_Excluded; }
 std::string code() { return std::string(runtime::Trim_Right(tables::Run_File_Names.File_Code().view())); }
+// The text of one argument in the final output's trace.
+std::string trace_text(int v) { return std::to_string(v); }
+std::string trace_text(float v) { return std::to_string(v); }
+std::string trace_text(const std::string& v) { return v; }
+
+// Records "name(arguments)" in the final output's trace, then calls the
+// exporter with them.
+template <class R, class... P>
+R traced(const char* name, R (*exporter)(P...), std::type_identity_t<P>... args) {
+  if (Final_Output_Trace) {
+    std::string s = std::string(name) + "(";
+    const char* sep = "";
+    ((s += sep + trace_text(args), sep = ","), ...);
+    Trace_Final_Output(s + ")");
+  }
+  return exporter(args...);
+}
+
+// The scene file of phase k opened on unit 130 + k (false, with a message
+// naming it, when it cannot be).
+bool open_scene_file(int k) {
+  Trace_Final_Output("Open_Phase_Scene_File(" + std::to_string(k) + ")");
+  return structure_exports::Open_Phase_Scene_File(k, false);
+}
+
 std::string data_name(int i) {
   return std::string(runtime::Trim_Right(tables::Run_File_Names.Data_File_Name[static_cast<std::size_t>(i)].view()));
 }
@@ -95,14 +126,14 @@ void structure_exports(int i) {
     const int off = atom_offset(k);
     if ((jbt == 1 || jbt == 10) && ph.Nvk < 3) {
       if (magnetic_group(k)) {
-        Stages.Write_Vesta_Scene("p", k);
-        Stages.Write_Phase_MCIF(code() + number_text(k) + ".mcif", k, 1);
+        traced("Write_Vesta_Scene", structure_exports::Write_Vesta_Scene, "p", k);
+        traced("Write_Phase_MCIF", structure_exports::Write_Phase_MCIF, code() + number_text(k) + ".mcif", k, 1);
       } else {
-        Stages.Write_MCIF_P1(k, off);
+        traced("Write_MCIF_P1", structure_exports::Write_MCIF_P1, k, off);
       }
     } else if (magnetic_group(k)) {
-      Stages.Write_Vesta_Scene("p", k);
-      Stages.Write_Phase_MCIF(code() + number_text(k) + ".mcif", k, 1);
+      traced("Write_Vesta_Scene", structure_exports::Write_Vesta_Scene, "p", k);
+      traced("Write_Phase_MCIF", structure_exports::Write_Phase_MCIF, code() + number_text(k) + ".mcif", k, 1);
     }
     if (ph.Jvi == 1 || ph.Jvi == 2) {
       Trace_Final_Output("Write_Schakal_File(" + std::to_string(k) + ")");
@@ -115,13 +146,13 @@ void structure_exports(int i) {
         structure_exports::Report_Scene_File_Refusal(why);
       } else if (target.host != 0) {
         if (std::find(opened.begin(), opened.end(), target.host) != opened.end())
-          Stages.Write_Phase_Scene_File(k, off, Scene_Unit_Base + target.host, target.mode);
-      } else if (Stages.Open_Phase_Scene_File(k, false)) {
+          traced("Write_Phase_Scene_File", structure_exports::Write_Phase_Scene_File, k, off, Scene_Unit_Base + target.host, target.mode);
+      } else if (open_scene_file(k)) {
         opened.push_back(k);
-        Stages.Write_Phase_Scene_File(k, off, Scene_Unit_Base + k, target.mode);
+        traced("Write_Phase_Scene_File", structure_exports::Write_Phase_Scene_File, k, off, Scene_Unit_Base + k, target.mode);
       }
     }
-    if (ph.Jdi == 3 || ph.Jdi == 4) Stages.Write_Phase_Bond_Analysis(k);
+    if (ph.Jdi == 3 || ph.Jdi == 4) traced("Write_Phase_Bond_Analysis", structure_exports::Write_Phase_Bond_Analysis, k);
   }
   for (int q : opened) runtime::Close_Unit(Scene_Unit_Base + q);
 }
@@ -142,9 +173,9 @@ void profile_files(int i, int nref) {
   const auto ui = static_cast<std::size_t>(i);
   const float ymax = Pattern_Max_Intensity[ui], bmin = Pattern_Min_Background[ui];
   if (P.Prf >= 4 && P.Prf <= 6) {
-    Stages.Write_Plot_Pl_Files(i, nref, bmin, ymax);
+    traced("Write_Plot_Pl_Files", pattern_files::Write_Plot_Pl_Files, i, nref, bmin, ymax);
   } else if (P.Prf == 7) {
-    Stages.Write_Grace_Project(i, nref, ymax, P.Npts);
+    traced("Write_Grace_Project", pattern_files::Write_Grace_Project, i, nref, ymax, P.Npts);
   } else {
     open_run_file(11, i, 0);
     int K = 0;
@@ -153,7 +184,7 @@ void profile_files(int i, int nref) {
       Trace_Final_Output("Write_Prf_Format1(" + std::to_string(i) + ")");
       pattern_files::Write_Prf_Format1(i, K, nref, tables::Global_Parameters.Value(Zero_Slot, i), ymax);
     } else if (P.Prf == 2) {
-      Stages.Write_Igor_Waves(i, nref, nph(), P.Npts);
+      traced("Write_Igor_Waves", pattern_files::Write_Igor_Waves, i, nref, nph(), P.Npts);
     } else if (std::abs(P.Prf) == 3) {
       Trace_Final_Output("Write_Prf_Format3(" + std::to_string(i) + ")");
       pattern_files::Write_Prf_Format3(i, nref, K, bmin, ymax);
@@ -239,11 +270,11 @@ void Write_Final_Output(int max_phases) {
     for (int j = 1; j <= npatt(); ++j) {
       const int anm = tables::Pattern_Tables(j).Anm;
       if (anm == 1) {
-        Stages.Write_Anomalous_Difference(j, resonant, tables::Pattern_Tables(j).Npts,
+        traced("Write_Anomalous_Difference", pattern_files::Write_Anomalous_Difference, j, resonant, tables::Pattern_Tables(j).Npts,
                                           tables::Pattern_Tables(resonant).Npts);
         run_services::Write_Message(" Calculating Anomalous_Difference_Patterns ");
       } else if (anm == 2) {
-        Stages.Write_Anomalous_Simulation(j, resonant, tables::Pattern_Tables(j).Npts);
+        traced("Write_Anomalous_Simulation", pattern_files::Write_Anomalous_Simulation, j, resonant, tables::Pattern_Tables(j).Npts);
         run_services::Write_Message(" Calculating Anomalous_Simulated_Difference_Patterns ");
       }
     }
@@ -267,9 +298,9 @@ void Write_Final_Output(int max_phases) {
   runtime::Close_Unit(Control_Unit);
   // 6.
   for (int k = 1; k <= nph(); ++k)
-    if (std::abs(tables::Phase_Tables(k).Jbt) == 6) Stages.Write_Mode_Structures(k, tables::Phase_Tables(k).Nat);
+    if (std::abs(tables::Phase_Tables(k).Jbt) == 6) traced("Write_Mode_Structures", structure_exports::Write_Mode_Structures, k, tables::Phase_Tables(k).Nat);
   for (int k = 1; k <= nph(); ++k)
-    if (tables::Phase_Tables(k).N_Domains != 0) Stages.Write_Domain_Scene_Files(k);
+    if (tables::Phase_Tables(k).N_Domains != 0) traced("Write_Domain_Scene_Files", structure_exports::Write_Domain_Scene_Files, k);
   // 7.
   if (J.Number_Of_Refined_Parameters >= 2 && J.Mat != 0) {
     Trace_Final_Output("Write_Correlation_Listing");
@@ -279,7 +310,7 @@ void Write_Final_Output(int max_phases) {
   for (int i = 1; i <= npatt(); ++i) {
     if (!used(i)) continue;
     const auto& P = tables::Pattern_Tables(i);
-    if (P.Ipr == -1 && J.Cry == 0) Stages.Write_Profile_Spr(i, P.Npts);
+    if (P.Ipr == -1 && J.Cry == 0) traced("Write_Profile_Spr", structure_exports::Write_Profile_Spr, i, P.Npts);
     const auto ui = static_cast<std::size_t>(i);
     Pattern_Max_Intensity[ui] = 0.0f;
     Pattern_Min_Background[ui] = 1.0e20f;
@@ -318,11 +349,11 @@ void Write_Final_Output(int max_phases) {
     if (J.Rpa == 2) open_run_file(9, i, 0);
     // e
     const int fou = std::abs(P.Fou);
-    if (fou == 2) Stages.Write_Shelx_Ins(i);
-    if (fou >= 3 && fou != 7) Stages.Write_Fourier_Template(i);
+    if (fou == 2) traced("Write_Shelx_Ins", structure_exports::Write_Shelx_Ins, i);
+    if (fou >= 3 && fou != 7) traced("Write_Fourier_Template", structure_exports::Write_Fourier_Template, i);
     if (fou == 7) {
-      Stages.Write_Superflip_Input(i);
-      Stages.Write_EDMA_Input(i);
+      traced("Write_Superflip_Input", structure_exports::Write_Superflip_Input, i);
+      traced("Write_EDMA_Input", structure_exports::Write_EDMA_Input, i);
     }
     // f
     if (J.Rpa == 2) write_sav_header();
@@ -338,9 +369,9 @@ void Write_Final_Output(int max_phases) {
       if ((std::abs(pn.Irf) == 4 && pn.Contribution != 0) || J.Cry == 4) {
         Write_Phase_Banner(i, k);
         if (P.Uni == 10)
-          Stages.Write_Laue_Intensity_Summary(i, k, 1, 1);
+          traced("Write_Laue_Intensity_Summary", integrated_intensities::Write_Laue_Intensity_Summary, i, k, 1, 1);
         else
-          Stages.Write_Intensity_Summary(i, k, 1, 1);
+          traced("Write_Intensity_Summary", integrated_intensities::Write_Intensity_Summary, i, k, 1, 1);
         continue;
       }
       Trace_Final_Output("Write_Phase_Reflections(" + std::to_string(i) + "," + std::to_string(k) + ")");
@@ -370,19 +401,19 @@ void Write_Final_Output(int max_phases) {
       const auto& ph = tables::Phase_Tables(k);
       if (i == 1 && pattern_files::Spin_Density_Map_Asked(k)) {
         run_services::Write_Message(" => Generating binary file with calculated spin density ...");
-        Stages.Write_Spin_Density_File(i, k, atom_offset(k), ph.Nat);
+        traced("Write_Spin_Density_File", pattern_files::Write_Spin_Density_File, i, k, atom_offset(k), ph.Nat);
       }
-      if (ph.Jdi != 0 && i == 1) Stages.Write_Magnetic_Atoms_File(k, atom_offset(k));
+      if (ph.Jdi != 0 && i == 1) traced("Write_Magnetic_Atoms_File", structure_exports::Write_Magnetic_Atoms_File, k, atom_offset(k));
     }
     // l
     if (J.Cry != 0) break;
     // m
     if (Keep_Calc_Patterns && tables::Sequential_Mode > 0)
-      Stages.Write_Calc_Pattern(i, Pattern_Max_Intensity[static_cast<std::size_t>(i)]);
+      traced("Write_Calc_Pattern", pattern_files::Write_Calc_Pattern, i, Pattern_Max_Intensity[static_cast<std::size_t>(i)]);
     // n
     profile_files(i, nref);
     // o
-    if (P.Ipr == 1) Stages.Write_Pattern_Blocks(i);
+    if (P.Ipr == 1) traced("Write_Pattern_Blocks", pattern_files::Write_Pattern_Blocks, i);
     // p
     for (int k = 1; k <= nph(); ++k) {
       const auto& ph = tables::Phase_Tables(k);
@@ -421,19 +452,19 @@ void Write_Final_Output(int max_phases) {
   // 15.
   if (J.Rpa == -5 || J.Rpa == -4 || J.Rpa == -1) {
     ::qv::structure_exports::Reset_Profile_CIF_Names();  // a profile CIF of this run is new
-    Stages.Write_Vesta_Scene_All();
+    traced("Write_Vesta_Scene_All", structure_exports::Write_Vesta_Scene_All);
     const bool data_names = J.Rpa == -5 || J.Rpa == -4;
     if (J.Cry == 0 && npatt() == 1) {
-      Stages.Write_Structure_CIF(nph(), 0, (data_names ? data_name(1) : code()) + ".cif");
-      Stages.Write_Profile_CIF(data_name(1) + "_prof.cif", 0);
+      traced("Write_Structure_CIF", structure_exports::Write_Structure_CIF, nph(), 0, (data_names ? data_name(1) : code()) + ".cif");
+      traced("Write_Profile_CIF", structure_exports::Write_Profile_CIF, data_name(1) + "_prof.cif", 0);
     } else if (J.Cry == 0) {
       for (int i = 1; i <= npatt(); ++i) {
         const std::string name = (data_names ? data_name(i) : code()) + "_" + number_text(i) + ".cif";
-        if (!integrated(i)) Stages.Write_Profile_CIF(data_name(i) + "_prof.cif", i);
-        Stages.Write_Structure_CIF(nph(), i, name);
+        if (!integrated(i)) traced("Write_Profile_CIF", structure_exports::Write_Profile_CIF, data_name(i) + "_prof.cif", i);
+        traced("Write_Structure_CIF", structure_exports::Write_Structure_CIF, nph(), i, name);
       }
     } else {
-      Stages.Write_Structure_CIF(nph(), 0, code() + ".cif");
+      traced("Write_Structure_CIF", structure_exports::Write_Structure_CIF, nph(), 0, code() + ".cif");
     }
   }
   // 16.
@@ -458,7 +489,7 @@ void Write_Final_Output(int max_phases) {
     }
   }
   // 19.
-  Stages.Write_Array_Dimensions(Out);
+  traced("Write_Array_Dimensions", pattern_files::Write_Array_Dimensions, Out);
 }
 
 }  // namespace qv::results

@@ -4,7 +4,8 @@
 // sequential summary and the calls of every exporter in their fixed order.
 // Uses: the run tables and arrays, the run services (files, messages, stop
 // box), the control-file writer, the cycle stage's background and profile
-// values, the profile-file writers, the edit formats.
+// values, the profile-file writers, the exporters of the pattern files, the
+// structure exports and the integrated-intensity summaries, the edit formats.
 #pragma once
 #include <array>
 #include <functional>
@@ -51,9 +52,8 @@ Rewrite_Outcome Rewrite_Control_File(bool all_refinement, float initial_chi2, fl
 // recorded value is below 1.0E-4.
 float Initial_Chi2();
 
-// Records every step of the final output and every call of an exporter that
-// is built as "name(arguments)", when set (tests); the tests record the
-// exporters of the stage table through the recorders they put in it.
+// Records every step of the final output and every call of an exporter as
+// "name(arguments)", when set (tests).
 inline std::function<void(const std::string&)> Final_Output_Trace;
 void Trace_Final_Output(const std::string& call);
 

@@ -6,8 +6,8 @@
 
 #include "platform/runtime/edit_format.h"
 #include "refinement/results/cell_results.h"
+#include "refinement/results/further_parameters.h"
 #include "refinement/results/laue_listings.h"
-#include "refinement/results/results_stages.h"
 #include "refinement/results/profile_listings.h"
 #include "refinement/results/shift_rule.h"
 #include "refinement/run_services/run_messages.h"
@@ -235,7 +235,7 @@ void Update_Profile_Parameters(int n, int i, int& limit_count, bool main_switch,
 
   // 2. Mode amplitudes or TLS terms.
   if (first_pattern && tables::Phase_Tables(i).Furth > 0)
-    Stages.Update_Further_Parameters(n, i, main_switch, summary_switch);
+    Bound_And_List_Further_Parameters(n, i, main_switch, summary_switch);
 
   // 3. Heading.
   const char* heading = irf == 4 ? " ==> SCALE, EXTINCTION, CELL PARAMETERS FOR PATTERN#" : " ==> PROFILE PARAMETERS FOR PATTERN#";

@@ -4,8 +4,7 @@
 // multiplier for the rest of the run), updates the propagation vectors and
 // the cell, and has the phase's parameters listed.
 // Uses: the run tables, the shift rule, the cell results, the further
-// parameters through the stage table (results_stages.h), the run messages and
-// edit formats.
+// parameters, the run messages and edit formats.
 #pragma once
 #include <array>
 

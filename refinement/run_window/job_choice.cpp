@@ -10,9 +10,9 @@
 #include "platform/runtime/fixed_text.h"
 #include "refinement/run/job_files.h"
 #include "refinement/run/run_refinement.h"
+#include "refinement/run/sequential.h"
 #include "refinement/run_services/run_messages.h"
 #include "refinement/run_window/plot_state.h"
-#include "refinement/run_window/window_stages.h"
 #include "refinement/tables/job_controls.h"
 #include "refinement/tables/run_files_table.h"
 #include "refinement/tables/run_state.h"
@@ -105,7 +105,7 @@ void Start_Refinement_Run() {
     if (tables::Command_Text.view().find("multi_pattern") != std::string_view::npos) {
       tables::Multi_Pattern_Sequential = true;
     }
-    Stages.Run_Sequential(tables::Command_Text.view());
+    run::Run_Sequential(tables::Command_Text.view());
   } else {
     run::Write_Window_Banner();
     tables::Job_Controls.Sequential_Count = 0;

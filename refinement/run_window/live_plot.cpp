@@ -26,7 +26,6 @@
 #include "refinement/run_services/run_messages.h"
 #include "refinement/run_services/sinks.h"
 #include "refinement/run_window/plot_state.h"
-#include "refinement/run_window/window_stages.h"
 #include "refinement/tables/job_controls.h"
 #include "refinement/tables/job_tables.h"
 #include "refinement/tables/pattern_statistics.h"
@@ -349,15 +348,15 @@ void Draw_Plot(std::optional<int> option) {
 
 void Update_Plot(int n) {
   if (!Plot_Initialised) {
-    Stages.Compute_Plot_Scales();
-    Stages.Set_Plot_Units();
+    Compute_Plot_Scales();
+    Set_Plot_Units();
     Plot_Initialised = true;
   } else if (Plot_Rescale_Request) {
-    Stages.Compute_Plot_Scales();
-    Stages.Set_Plot_Units();
+    Compute_Plot_Scales();
+    Set_Plot_Units();
     Plot_Rescale_Request = false;
   }
-  if (n > 0) Stages.Draw_Plot(std::nullopt);
+  if (n > 0) Draw_Plot(std::nullopt);
 }
 
 void Install_Live_Plot() { run_services::Set_Plot_Sink({Update_Plot}); }

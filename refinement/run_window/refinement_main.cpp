@@ -19,12 +19,12 @@
 #include "platform/runtime/units.h"
 #include "refinement/dimensions/dimension_file.h"
 #include "refinement/run/job_files.h"
+#include "refinement/run/sequential.h"
 #include "refinement/run_services/run_messages.h"
 #include "refinement/run_window/job_choice.h"
 #include "refinement/run_window/plot_state.h"
 #include "refinement/run_window/sequential_dialog.h"
 #include "refinement/run_window/window_sink.h"
-#include "refinement/run_window/window_stages.h"
 #include "refinement/tables/run_files_table.h"
 #include "refinement/tables/run_state.h"
 
@@ -125,7 +125,7 @@ void take_command_line() {
     set_mode(1);
     if (command.find("multi_pattern") != std::string::npos) tables::Multi_Pattern_Sequential = true;
     Job_Loaded = true;
-    Stages.Run_Sequential(tables::Command_Text.view());
+    run::Run_Sequential(tables::Command_Text.view());
     return;
   }
   std::optional<std::string> second;
@@ -169,7 +169,7 @@ void menu_command(int command, bool& done) {
         Start_Refinement_Run();
       } else {
         tables::Command_Text.blank();
-        Stages.Run_Sequential(tables::Command_Text.view());
+        run::Run_Sequential(tables::Command_Text.view());
       }
       Job_Loaded = true;
       return;
@@ -201,9 +201,9 @@ void mouse_down(const guikit::Message& m) {
     band(zoom.x0, zoom.y0, zoom.x1, zoom.y1);
   } else if (m.value1 == 3) {
     guikit::select_window(guikit::Main_Window, Plot_Pane);
-    Stages.Compute_Plot_Scales();
-    Stages.Set_Plot_Units();
-    Stages.Draw_Plot(1);
+    Compute_Plot_Scales();
+    Set_Plot_Units();
+    Draw_Plot(1);
   }
 }
 
@@ -232,8 +232,8 @@ void mouse_up(const guikit::Message& m) {
   Plot_Limits.Y_Min = static_cast<float>(std::min(ay, by));
   Plot_Limits.Y_Max = static_cast<float>(std::max(ay, by));
   Plot_Limits.Margin = 0.08f * (Plot_Limits.Y_Max - Plot_Limits.Y_Min);
-  Stages.Set_Plot_Units();
-  Stages.Draw_Plot(1);
+  Set_Plot_Units();
+  Draw_Plot(1);
 }
 
 void pane_message(const guikit::Message& m) {
@@ -249,8 +249,8 @@ void pane_message(const guikit::Message& m) {
       if (Plot_Bitmap != 0) guikit::copy_bitmap(Plot_Bitmap);
       break;
     case guikit::Message_Kind::Resize:
-      Stages.Set_Plot_Units();
-      Stages.Draw_Plot(1);
+      Set_Plot_Units();
+      Draw_Plot(1);
       break;
     default: break;
   }

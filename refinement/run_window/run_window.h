@@ -6,4 +6,3 @@
 #include "refinement/run_window/resources.h"
 #include "refinement/run_window/sequential_dialog.h"
 #include "refinement/run_window/window_sink.h"
-#include "refinement/run_window/window_stages.h"

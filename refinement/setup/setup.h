@@ -14,6 +14,5 @@
 #include "refinement/setup/restraint_setup.h"
 #include "refinement/setup/run_checks.h"
 #include "refinement/setup/setup_run.h"
-#include "refinement/setup/setup_stages.h"
 #include "refinement/setup/stage_entries.h"
 #include "refinement/setup/symmetry_listing.h"

@@ -3,6 +3,8 @@
 // stage trace (Set_Stage_Trace in setup_run.h).
 // Uses: nothing beyond the standard library.
 #pragma once
+#include <array>
+
 namespace qv::setup {
 
 // Iwg 3: the variances of pattern n from its .wgt file or corr_var.wgt
@@ -63,6 +65,13 @@ void Set_Parameter_Limits();
 void Name_Refined_Parameters();
 void List_Varied_Parameters();
 void Apply_Profile_Matching_Irf(int n);
+// The starting scales of pattern n rescaled from a first simulation of its
+// flipping ratios (when one pattern without domains or Laue data has a
+// phase refined against integrated intensities).
 void Rescale_Flipping_Ratios(int n);
+// The scales (or, with the scale fixed, the moments) of each phase p of
+// pattern n taken by its factor factors[p - 1] when that lies more than
+// half away from 1.
+void Rescale_By_Flipping_Factors(int n, const std::array<float, 16>& factors);
 
 }  // namespace qv::setup

@@ -9,11 +9,11 @@
 
 #include "platform/runtime/edit_format.h"
 #include "refinement/dimensions/run_arrays.h"
+#include "refinement/integrated_intensities/flipping_ratios.h"
 #include "refinement/run_services/run_messages.h"
 #include "refinement/setup/listing_io.h"
 #include "refinement/setup/names/param_names.h"
 #include "refinement/setup/names/param_numbers.h"
-#include "refinement/setup/setup_stages.h"
 #include "refinement/setup/stage_entries.h"
 #include "refinement/tables/integrated_intensity_tables.h"
 #include "refinement/tables/job_controls.h"
@@ -106,7 +106,11 @@ void Rescale_Flipping_Ratios(int n) {
   std::array<float, 16> factors{};
   factors.fill(1.0f);
   Trace_Entry("Simulate_Flipping_Ratios", n);
-  Stages.Simulate_Flipping_Ratios(n, factors);
+  integrated_intensities::Simulate_Flipping_Ratios(n, factors);
+  Rescale_By_Flipping_Factors(n, factors);
+}
+
+void Rescale_By_Flipping_Factors(int n, const std::array<float, 16>& factors) {
   const int npar = tables::Job_Controls.Number_Of_Refined_Parameters;
   int first_atom = 0;
   for (int p = 1; p <= phases(); ++p) {

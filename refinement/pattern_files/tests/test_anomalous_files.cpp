@@ -136,7 +136,7 @@ TEST(AnomalousSimulation, MatchingAndTheRecomputedProfile) {
   }
 }
 
-// The pseudo-Voigt of profile 5 through the eight-lane path and, with the
+// The pseudo-Voigt of profile 5 through its own sums and, with the
 // asymmetry switched on (its parameters 0), through the profile evaluator:
 // the same values.
 TEST(AnomalousSimulation, BothPathsOfThePseudoVoigtAgree) {
@@ -154,14 +154,14 @@ TEST(AnomalousSimulation, BothPathsOfThePseudoVoigtAgree) {
   for (std::size_t i = 0; i < fast.size(); ++i) ASSERT_NEAR(fast[i], general[i], 2e-6 * largest) << i;
 }
 
-// The eight-lane sums of profiles 0 and 5 against one pair at a time in
-// each point's range order with the same exponential: the same bits, for a
+// The sums of profiles 0 and 5 against one pair at a time in each point's
+// range order with the same exponential: the same bits, for a
 // pattern with more points than reflections and one with more reflections
 // than points, for abscissae in order and out of order, with excluded
 // points, points without a range or with a short one, a ranges table
 // shorter than the pattern, a reflection of width 0 and one missing from
 // the reference, reflections out of position order, and two phases.
-TEST(AnomalousSimulation, LaneSumsEqualThePairByPairSum) {
+TEST(AnomalousSimulation, PseudoVoigtSumsEqualThePairByPairSum) {
   struct Case {
     int npts, nref;
     float step;

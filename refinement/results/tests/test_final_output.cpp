@@ -18,8 +18,8 @@
 #include "platform/runtime/file_replace.h"
 #include "platform/runtime/units.h"
 #include "refinement/results/final_output.h"
-#include "refinement/results/results_stages.h"
 #include "refinement/structure_exports/cif_files.h"
+#include "refinement/structure_exports/scene_file.h"
 #include "refinement/tables/integrated_intensity_tables.h"
 #include "refinement/tables/run_files_table.h"
 #include "refinement/tables/run_state.h"
@@ -305,14 +305,11 @@ TEST(FinalOutput, SceneFilesOpenedAppendedAndSkipped) {
     tables::Phase_Tables(2).Jbt = 1;
     tables::Phase_Tables(2).N_Domains = 0;
     record();
-    const auto installed = results::Stages.Open_Phase_Scene_File;
-    if (!opens)
-      results::Stages.Open_Phase_Scene_File = [](int k, bool) {
-        results::Trace_Final_Output("Open_Phase_Scene_File(" + std::to_string(k) + ")");
-        return false;
-      };
+    // A folder in the place of the scene file: it cannot be opened.
+    const std::string scene = structure_exports::Phase_Scene_File_Name(1);
+    if (!opens) std::filesystem::create_directory(scene);
     results::Write_Final_Output(16);
-    results::Stages.Open_Phase_Scene_File = installed;
+    if (!opens) std::filesystem::remove_all(scene);
     results::Final_Output_Trace = {};
     const int nat1 = tables::Phase_Tables(1).Nat;
     EXPECT_NE(at("Open_Phase_Scene_File(1)"), -1);
@@ -367,13 +364,7 @@ TEST(FinalOutput, VestaSceneImportsAStructureFileWritten) {
     tables::Job_Controls.Plot_Pattern = plot;
     for (int i = 1; i <= 3; ++i)
       tables::Run_File_Names.Data_File_Name[static_cast<std::size_t>(i)] = f.cf.code + "_data" + std::to_string(i);
-    auto& S = results::Stages;
-    const auto kept = S;
-    S.Write_Vesta_Scene_All = structure_exports::Write_Vesta_Scene_All;
-    S.Write_Structure_CIF = structure_exports::Write_Structure_CIF;
-    S.Write_Profile_CIF = structure_exports::Write_Profile_CIF;
     results::Write_Final_Output(16);
-    S = kept;
     std::ifstream in(f.cf.code + ".vesta");
     std::vector<std::string> v;
     for (std::string l; std::getline(in, l);) v.push_back(l);

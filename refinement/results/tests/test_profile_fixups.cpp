@@ -7,6 +7,7 @@
 #include "job_fixture.h"
 #include "refinement/results/profile_results.h"
 #include "refinement/structure_exports/tests/listing_files.h"
+#include "refinement/tables/mode_tables.h"
 #include "refinement/tables/phase_line_tables.h"
 #include "refinement/tables/phase_tables.h"
 
@@ -167,11 +168,19 @@ TEST(ProfileFixups, FurtherParametersMoveInThePhasesFirstPattern) {
   PP.Value(1, 98, 1) = 0.5f;
   PP.Code(1, 98, 1) = 1.0f;
   PP.Number(1, 98, 1) = 4;
+  // Two nuclear modes bounded by 0.8: the second, not refined, lies beyond.
+  tables::Reset_Mode_Tables();
+  auto& modes = tables::Mode_Tables(1);
+  modes.Mode_Count = 2;
+  modes.max_amplitude_given = true;
+  modes.max_amplitude = 0.8f;
+  PP.Value(1, 99, 1) = 0.9f;
   test::solution(4, 0.25f, 1.0e-4f);
   int count = 0;
   results::Update_Profile_Parameters(2, 1, count, false, false, results::Cycle_Results_State.First_Use_Flags.data());
   EXPECT_FLOAT_EQ(PP.Value(1, 98, 1), 0.75f);
-  EXPECT_EQ(test::Calls.front(), "further(2,1,FF)");
+  // The amplitudes were bounded in the same call, after the move.
+  EXPECT_FLOAT_EQ(PP.Value(1, 99, 1), 0.8f);
   // A TLS phase (|Jbt| 4) moves the slots of the pattern's own vector.
   tables::Phase_Tables(1).Jbt = 4;
   PP.Value(1, 99, 2) = 0.5f;

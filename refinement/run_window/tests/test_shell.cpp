@@ -16,15 +16,19 @@
 #include "platform/runtime/arguments.h"
 #include "platform/runtime/stop.h"
 #include "platform/runtime/units.h"
+#include "refinement/dimensions/allocation.h"
+#include "refinement/dimensions/run_arrays.h"
 #include "refinement/run/job_files.h"
+#include "refinement/run/sequential.h"
 #include "refinement/run/tests/fake_stages.h"
 #include "refinement/run_services/sinks.h"
 #include "refinement/run_services/tests/scratch_dir.h"
 #include "refinement/run_window/plot_state.h"
 #include "refinement/run_window/resources.h"
-#include "refinement/run_window/tests/fake_window_stages.h"
-#include "refinement/run_window/window_stages.h"
 #include "refinement/tables/job_controls.h"
+#include "refinement/tables/job_reset.h"
+#include "refinement/tables/job_tables.h"
+#include "refinement/tables/phase_tables.h"
 #include "refinement/tables/run_files_table.h"
 #include "refinement/tables/run_state.h"
 
@@ -33,7 +37,6 @@ using guikit_session::test::Harness;
 using guikit_session::test::transcript_has;
 using run_services_test::slurp;
 using run_services_test::write;
-using run_window_test::window_calls;
 namespace fs = std::filesystem;
 
 namespace {
@@ -45,12 +48,21 @@ struct Exit_Called {
 class Shell : public ::testing::Test {
  protected:
   void SetUp() override {
+    // Fontconfig reads its configuration under HOME once; it does so here,
+    // before HOME moves into the scratch folder, for the plots drawn below.
+    static const bool fonts = [] {
+      Harness once(wzq2k_resources());
+      const int b = guikit::create_bitmap(40, 20);
+      guikit::select_bitmap(b);
+      guikit::draw_text(1, 1, "A");
+      return true;
+    }();
+    (void)fonts;
     dir_ = scratch_.enter("shell_", {"home", "work"}, "work");
     setenv("HOME", (dir_ / "home").c_str(), 1);
     unsetenv("QUORVANE");
     run_test::Reset_Fakes();
-    window_calls().clear();
-    run_window_test::sequential_hook() = {};
+    run_window::Plot_Bitmap = 0;
     tables::Reset_Run_File_Names();
     tables::Reset_Run_State();
     tables::Reset_Job_Controls();
@@ -62,9 +74,12 @@ class Shell : public ::testing::Test {
     runtime::Reset_All_Units();
     run_services::Set_Message_Sink({});
     scratch_.leave();
+    dimensions::Free_Refinement_Arrays();
+    tables::Reset_Job_Data();
     tables::Reset_Run_File_Names();
     tables::Reset_Run_State();
     run::Job_Directory.blank();
+    run_window::Plot_Bitmap = 0;
   }
   // Runs the shell with the arguments; the exit status of a fatal end, or
   // the value returned.
@@ -79,6 +94,35 @@ class Shell : public ::testing::Test {
       return 1000 + e.status;
     }
   }
+  // In place of the run's pattern: 101 points from 10 to 110 degrees with
+  // intensities rising from 0 to 1000, so that the live plot's full limits
+  // are X 10 to 110 and Y 0 to 1000 with a margin of 80.
+  static void load_ramp() {
+    dimensions::Free_Refinement_Arrays();
+    tables::Run_Dimensions = {102, 1, 2, 2, 1};
+    dimensions::Allocate_Refinement_Arrays();
+    auto& e = tables::Pattern_Tables(1);
+    e.Npts = 101;
+    e.Plot_Xmin = 10.0f;
+    e.Plot_Xmax = 110.0f;
+    e.Nex = 0;
+    tables::Job_Controls.Plot_Pattern = 1;
+    for (int k = 1; k <= tables::Max_Phases; ++k) tables::Phase_Pattern_Tables(k, 1).Nref = 0;
+    auto& a = dimensions::Refinement_Arrays;
+    for (int i = 1; i <= 101; ++i) {
+      a.TXV(i, 1) = static_cast<float>(9 + i);
+      a.Y(i, 1) = a.YC(i, 1) = 10.0f * static_cast<float>(i - 1);
+    }
+  }
+  // The live plot's full limits after load_ramp.
+  static void expect_full_limits() {
+    const auto& p = run_window::Plot_Limits;
+    EXPECT_EQ(p.X_Min, 10.0f);
+    EXPECT_EQ(p.X_Max, 110.0f);
+    EXPECT_EQ(p.Y_Min, 0.0f);
+    EXPECT_EQ(p.Y_Max, 1000.0f);
+    EXPECT_EQ(p.Margin, 80.0f);
+  }
   run_services_test::Scratch_Dir scratch_;
   fs::path dir_;
 };
@@ -91,17 +135,23 @@ struct Mode_Marks {
 };
 
 TEST_F(Shell, SequentialCommandLine) {
+  write(dir_ / "work" / "job.pcr", "COMM\n");
+  for (const char* f : {"scan1.dat", "scan2.dat", "scan3.dat"}) write(dir_ / "work" / f, "1 2\n");
   Harness h(wzq2k_resources());
-  Mode_Marks marks;
-  run_window_test::sequential_hook() = [&] {
-    marks = {guikit::menu_checked(40005), guikit::menu_checked(40006)};
-  };
+  // The marks while each run of the series reads its control file.
+  std::vector<Mode_Marks> marks;
+  run_test::fakes().read = [&] { marks.push_back({guikit::menu_checked(40005), guikit::menu_checked(40006)}); };
   EXPECT_EQ(run_main({"SeQ", "job", "scan", "1", "3"}), 0);
   EXPECT_EQ(tables::Command_Text.trimmed(), "job scan 1 3");
   EXPECT_EQ(tables::Sequential_Mode, 1);
-  EXPECT_TRUE(marks.sequential);
-  EXPECT_FALSE(marks.normal);
-  EXPECT_EQ(window_calls(), (std::vector<std::string>{"Run_Sequential(job scan 1 3" + std::string(500, ' ') + ")"}));
+  // The series of the command text: one run per data file, in order.
+  EXPECT_EQ(run::Last_Sequential_Outcome.runs, 3);
+  ASSERT_EQ(marks.size(), 3u);
+  for (const auto& m : marks) {
+    EXPECT_TRUE(m.sequential);
+    EXPECT_FALSE(m.normal);
+  }
+  EXPECT_EQ(std::count(run_test::fakes().calls.begin(), run_test::fakes().calls.end(), "Setup_Run"), 3);
   EXPECT_TRUE(h.passed()) << h.report();
 }
 
@@ -109,20 +159,24 @@ TEST_F(Shell, MainWindowMenuModeAndEditor) {
   write(dir_ / "work" / "a;b$(touch x).pcr", "COMM\n");
   write(dir_ / "work" / "a;b$(touch x).dat", "1 2\n");
   Harness h(wzq2k_resources());
-  Mode_Marks marks;
   bool listing = false;
-  run_window_test::sequential_hook() = [&] {
-    marks = {guikit::menu_checked(40005), guikit::menu_checked(40006)};
+  run_test::fakes().read = [&] {
     // The messages' pane is a listing: read-only, long lines wrapped.
     const guikit::detail::View* v = guikit::detail::find_view(guikit::Main_Window, 1, false);
     listing = v != nullptr && v->editor.open && !v->editor.editable && v->editor.wrapped;
   };
-  // Mode -> Sequential, then Load (in sequential mode: Run_Sequential with a
-  // blank text), then Edit PCR.
-  h.script().command(40005).command(40001).command(40007).expect_run({"ViGOL", "a;b$(touch x).pcr"});
+  // Edit PCR, then Mode -> Sequential and Load (in sequential mode: the
+  // series' dialog, cancelled here).
+  h.script()
+      .command(40007)
+      .expect_run({"ViGOL", "a;b$(touch x).pcr"})
+      .command(40005)
+      .expect_menu(40005, {"checked"})
+      .expect_menu(40006, {"unchecked"})
+      .command(40001)
+      .expect_shown(101)
+      .press(101, 2);
   EXPECT_EQ(run_main({"a;b$(touch x)"}), 0);
-  EXPECT_TRUE(marks.sequential);
-  EXPECT_FALSE(marks.normal);
   EXPECT_TRUE(listing);
   EXPECT_EQ(tables::Sequential_Mode, 1);
   EXPECT_TRUE(h.passed()) << h.report();
@@ -161,9 +215,10 @@ TEST_F(Shell, LoadRunsTheChosenJobInItsDirectoryThenZoom) {
   write(dir_ / "work" / "sub" / "job.dat", "1 2\n");
   // After the run the plot is drawn with limits X 10 to 110, Y 0 to 1000.
   run_test::fakes().final_output = [] {
-    run_window::Stages.Compute_Plot_Scales();
-    run_window::Stages.Set_Plot_Units();
-    run_window::Stages.Draw_Plot(std::nullopt);
+    load_ramp();
+    run_window::Compute_Plot_Scales();
+    run_window::Set_Plot_Units();
+    run_window::Draw_Plot(std::nullopt);
   };
   Harness h(wzq2k_resources());
   h.script()
@@ -220,21 +275,29 @@ TEST_F(Shell, AClickKeepsTheLimitsAndARightClickRestoresThem) {
   write(dir_ / "work" / "job.pcr", "COMM\n");
   write(dir_ / "work" / "job.dat", "1 2\n");
   run_test::fakes().final_output = [] {
-    run_window::Stages.Compute_Plot_Scales();
-    run_window::Stages.Set_Plot_Units();
+    load_ramp();
+    run_window::Compute_Plot_Scales();
+    run_window::Set_Plot_Units();
   };
-  Harness h(wzq2k_resources());
-  h.script()
-      .mouse_down(0, 2, 1, 0.3, 0.4)
-      .mouse_up(0, 2, 1, 0.3005, 0.4005)
-      .mouse_down(0, 2, 3, 0.5, 0.5);
-  EXPECT_EQ(run_main({"job"}), 0);
-  EXPECT_TRUE(h.passed()) << h.report();
-  EXPECT_EQ(run_window::Plot_Limits.X_Min, 10.0f);
-  EXPECT_EQ(run_window::Plot_Limits.Margin, 80.0f);
-  // The right click: full range, units, after-run drawing.
-  const std::vector<std::string> tail(window_calls().end() - 3, window_calls().end());
-  EXPECT_EQ(tail, (std::vector<std::string>{"Compute_Plot_Scales", "Set_Plot_Units", "Draw_Plot(after run)"}));
+  {
+    // A click within the tolerance neither zooms nor draws.
+    Harness h(wzq2k_resources());
+    h.script().mouse_down(0, 2, 1, 0.3, 0.4).mouse_up(0, 2, 1, 0.3005, 0.4005);
+    EXPECT_EQ(run_main({"job"}), 0);
+    EXPECT_TRUE(h.passed()) << h.report();
+    expect_full_limits();
+    EXPECT_EQ(run_window::Plot_Bitmap, 0);
+  }
+  run_window::Plot_Bitmap = 0;
+  {
+    // A zoom, then the right click: the full range again, drawn.
+    Harness h(wzq2k_resources());
+    h.script().mouse_down(0, 2, 1, 0.3, 0.4).mouse_up(0, 2, 1, 0.6, 0.7).mouse_down(0, 2, 3, 0.5, 0.5);
+    EXPECT_EQ(run_main({"job"}), 0);
+    EXPECT_TRUE(h.passed()) << h.report();
+    expect_full_limits();
+    EXPECT_NE(run_window::Plot_Bitmap, 0);
+  }
 }
 
 TEST_F(Shell, MouseAndPaneMessagesBeforeAJobAreIgnored) {
@@ -243,7 +306,7 @@ TEST_F(Shell, MouseAndPaneMessagesBeforeAJobAreIgnored) {
   run_window::Plot_Limits = {1.0f, 2.0f, 3.0f, 4.0f, 5.0f};
   EXPECT_EQ(run_main({}), 0);
   EXPECT_TRUE(h.passed()) << h.report();
-  EXPECT_TRUE(window_calls().empty());
+  EXPECT_EQ(run_window::Plot_Bitmap, 0);  // nothing drawn
   EXPECT_EQ(run_window::Plot_Limits.X_Min, 1.0f);
 }
 

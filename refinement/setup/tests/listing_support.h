@@ -13,7 +13,6 @@
 #include "refinement/observed_data/tests/obs_support.h"
 #include "refinement/setup/pattern_description.h"
 #include "refinement/setup/setup_run.h"
-#include "refinement/setup/setup_stages.h"
 #include "refinement/setup/stage_entries.h"
 #include "refinement/tables/job_controls.h"
 #include "refinement/tables/job_tables.h"
@@ -46,7 +45,6 @@ class Listing_Fixture : public obs_test::Obs_Fixture {
   }
   void TearDown() override {
     setup::Set_Stage_Trace({});
-    setup::Stages = {};
     Obs_Fixture::TearDown();
   }
   static void name_pattern(int n, const std::string& name, const std::string& ext) {

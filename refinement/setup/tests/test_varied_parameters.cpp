@@ -124,19 +124,10 @@ TEST_F(Varied, ProfileMatchingPhasesGetIrf2) {
 
 class Flipping : public Varied {
  protected:
-  // The simulator's recorder in the set-up's stage table sees the fixture of
-  // the running test.
-  static inline Flipping* current = nullptr;
-  std::vector<int> calls;
   std::array<float, 16> given{};
   void SetUp() override {
     Varied::SetUp();
     given.fill(1.0f);
-    current = this;
-    setup::Stages.Simulate_Flipping_Ratios = [](int n, std::array<float, 16>& f) {
-      current->calls.push_back(n);
-      f = current->given;
-    };
     auto& jc = tables::Job_Controls;
     jc.Nph = 3;
     jc.Number_Of_Refined_Parameters = 5;
@@ -167,13 +158,18 @@ class Flipping : public Varied {
     setup::Apply_Profile_Matching_Irf(1);
     setup::Rescale_Flipping_Ratios(1);
   }
+  // The rescaling by the factors `given`, as after a simulation.
+  void rescale_by_given() {
+    setup::Apply_Profile_Matching_Irf(1);
+    setup::Rescale_By_Flipping_Factors(1, given);
+  }
+  int simulations() const { return static_cast<int>(std::count(trace.begin(), trace.end(), "Simulate_Flipping_Ratios(1)")); }
 };
 
 TEST_F(Flipping, FactorsWithinHalfOfOneChangeNothing) {
   given.fill(1.4f);
   setup::List_Varied_Parameters();  // the start of the last stages
-  run_pattern();
-  EXPECT_EQ(calls, std::vector<int>{1});
+  rescale_by_given();
   EXPECT_EQ(tables::Phase_Parameters.Value(1, 1, 1), 2.0f);
   EXPECT_EQ(tables::Atom_Tables(1).Value[6], 4.0f);
 }
@@ -181,7 +177,7 @@ TEST_F(Flipping, FactorsWithinHalfOfOneChangeNothing) {
 TEST_F(Flipping, FactorsBeyondHalfRescaleScalesOrMoments) {
   given.fill(1.6f);
   setup::List_Varied_Parameters();
-  run_pattern();
+  rescale_by_given();
   auto& pp = tables::Phase_Parameters;
   EXPECT_FLOAT_EQ(pp.Value(1, 1, 1), 2.0f * 1.6f);
   EXPECT_FLOAT_EQ(pp.Value(1, 20, 1), 3.0f * 1.6f);
@@ -198,31 +194,30 @@ TEST_F(Flipping, FactorsBeyondHalfRescaleScalesOrMoments) {
 }
 
 TEST_F(Flipping, NotCalledForTwoPatternsDomainsOrLaue) {
-  given.fill(1.6f);
   set_dimensions(4000, 2);
   setup::List_Varied_Parameters();
   run_pattern();
-  EXPECT_TRUE(calls.empty());
+  EXPECT_EQ(simulations(), 0);
   set_dimensions(4000, 1);
   tables::Phase_Tables(2).N_Domains = 2;
   run_pattern();
-  EXPECT_TRUE(calls.empty());
+  EXPECT_EQ(simulations(), 0);
   tables::Phase_Tables(2).N_Domains = 0;
   tables::Pattern_Tables(1).Uni = 10;
   run_pattern();
-  EXPECT_TRUE(calls.empty());
+  EXPECT_EQ(simulations(), 0);
   // Cry 4 raises no mark.
   tables::Pattern_Tables(1).Uni = 0;
   tables::Job_Controls.Cry = 4;
   setup::List_Varied_Parameters();
   run_pattern();
-  EXPECT_TRUE(calls.empty());
+  EXPECT_EQ(simulations(), 0);
   // The real simulation runs; phases without a used observation give the
   // factor 0, which leaves their scales as they were.
   tables::Job_Controls.Cry = 0;
-  setup::Stages = {};
   setup::List_Varied_Parameters();
   EXPECT_EQ(stop_text([this] { run_pattern(); }), "");
+  EXPECT_EQ(simulations(), 1);
   EXPECT_EQ(tables::Phase_Parameters.Value(1, 1, 1), 2.0f);
   EXPECT_EQ(tables::Phase_Parameters.Value(1, 20, 1), 3.0f);
 }
@@ -230,8 +225,7 @@ TEST_F(Flipping, NotCalledForTwoPatternsDomainsOrLaue) {
 TEST_F(Flipping, AFactorOfZeroLeavesTheScales) {
   given.fill(0.0f);
   setup::List_Varied_Parameters();
-  run_pattern();
-  EXPECT_EQ(calls, std::vector<int>{1});
+  rescale_by_given();
   EXPECT_EQ(tables::Phase_Parameters.Value(1, 1, 1), 2.0f);
   EXPECT_EQ(tables::Atom_Tables(1).Value[6], 4.0f);
 }
