@@ -102,7 +102,7 @@ void distribute(int n, int p, int slot, float Yk, const std::array<float, N_Cls>
 
 void Calc_SF_Opt(int n, int i, int p, int nops, int nat, int first, int acentric, const float hkl[3], float s2,
                  float& F2) {
-  structure_factors::Calc_SF_Jbt0(n, i, p, nops, nat, first, acentric, hkl, s2, F2);
+  structure_factors::Calc_SF_Jbt0({n, i, p, nops, nat, first, acentric, hkl, s2}, F2);
 }
 
 float Calc_Profile_Value_Opt(int n, int profile, float x2) {

@@ -122,8 +122,8 @@ float Profile_Structure_Factor(int i, int n, int p, const Reflection_Indices& ix
   } else if (jbt == 0) {
     const auto& sym = tables::Phase_Symmetry_Tables(p);
     const float Q2 = reflections::Form_Value(ix.metric, ix.h[0], ix.h[1], ix.h[2]);
-    structure_factors::Calc_SF_Jbt0(n, i, p, sym.Nsym, tables::Phase_Tables(p).Nat, atoms_before(p), sym.Cen, ix.h,
-                                    Q2 / 4.0f, F2);
+    structure_factors::Calc_SF_Jbt0({n, i, p, sym.Nsym, tables::Phase_Tables(p).Nat, atoms_before(p), sym.Cen, ix.h,
+                                     Q2 / 4.0f}, F2);
   } else if (std::abs(jbt) == 2 || std::abs(jbt) == 3) {
     F2 = dimensions::Refinement_Arrays.FF(i, n);
   } else {

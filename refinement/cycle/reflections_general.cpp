@@ -270,8 +270,8 @@ void Calc_Reflections_General(int i, int n, bool& negative_gauss, bool& negative
     k(n, i, p, hr, s2 / 4.0f, F2, magnetic);
   } else if (jbt == 0) {
     const auto& sym = tables::Phase_Symmetry_Tables(p);
-    structure_factors::Calc_SF_Jbt0(n, i, p, sym.Nsym, tables::Phase_Tables(p).Nat, atoms_before(p), sym.Cen, hr,
-                                    s2 / 4.0f, F2);
+    structure_factors::Calc_SF_Jbt0({n, i, p, sym.Nsym, tables::Phase_Tables(p).Nat, atoms_before(p), sym.Cen, hr,
+                                     s2 / 4.0f}, F2);
   } else if (std::abs(jbt) == 2 || std::abs(jbt) == 3) {
     F2 = R.FF(i, n);
   } else {

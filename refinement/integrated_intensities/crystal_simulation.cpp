@@ -71,7 +71,7 @@ void Simulate_Crystal_Intensities(int n) {
           if (jbt == 0) Sum_Atom_StrFactors(n, anchor, r, p, sym.Nsym, nat, off, sym.Cen, x.h, x.s2, F2);
           break;
         case 4:
-          if (jbt == 4) structure_factors::Calc_SF_Jbt4_Cost(n, r, p, sym.Nsym, nat, off, sym.Cen, x.h, x.s2, F2);
+          if (jbt == 4) structure_factors::Calc_SF_Jbt4_Cost({n, r, p, sym.Nsym, nat, off, sym.Cen, x.h, x.s2}, F2);
           break;
         case 5:
           magnetic_sf::Calc_SF_Jbt5({n, r, p, nat, off, x.hi, x.h, x.s2, -1}, F2);

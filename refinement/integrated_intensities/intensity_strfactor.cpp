@@ -201,17 +201,17 @@ void dispatch(int n, int r, int p, int nsym, int nat, int off, int cen, const in
   float M = 0.0f;
   switch (jbt) {
     case 0:
-      kernels.Jbt0(n, r, p, nsym, nat, off, cen, h, s2, F2);
+      kernels.Jbt0({n, r, p, nsym, nat, off, cen, h, s2}, F2);
       break;
     case 4:
-      kernels.Jbt4(n, r, p, nsym, nat, off, cen, h, s2, F2);
+      kernels.Jbt4({n, r, p, nsym, nat, off, cen, h, s2}, F2);
       break;
     case 6:
-      kernels.Jbt6(n, r, p, nsym, nat, off, cen, h, s2, F2);
+      kernels.Jbt6({n, r, p, nsym, nat, off, cen, h, s2}, F2);
       break;
     case -6: {
       if (laue) {
-        kernels.Jbt6(n, r, p, nsym, nat, off, cen, h, s2, F2);
+        kernels.Jbt6({n, r, p, nsym, nat, off, cen, h, s2}, F2);
         break;
       }
       // Nuclear part of the last call plus the population-weighted magnetic
@@ -297,7 +297,7 @@ void dispatch(int n, int r, int p, int nsym, int nat, int off, int cen, const in
         break;
       }
       float N = 0.0f;
-      if (laue || R.ICOD(r, n) >= 1 || R.IWW(r, n) >= 1) kernels.Jbt0(n, r, p, nsym, nat, off, cen, h, s2, N);
+      if (laue || R.ICOD(r, n) >= 1 || R.IWW(r, n) >= 1) kernels.Jbt0({n, r, p, nsym, nat, off, cen, h, s2}, N);
       const auto& sym = tables::Phase_Symmetry_Tables(p);
       if ((sym.MagMat >= 1 && ph.Nvk == 0) || ph.Mag_Symmetry_Below == 1) {
         M = magnetic_part(c, moment_kernel(p, false), false, false);
@@ -313,7 +313,7 @@ void dispatch(int n, int r, int p, int nsym, int nat, int off, int cen, const in
       const int m = std::clamp(ivk, 0, tables::Max_Propagation_Vectors);
       float N = 0.0f;
       if (m == 0 || ph.Fourier_Vector_In_Use[static_cast<std::size_t>(m)] == 1)
-        kernels.Jbt15(n, r, p, nsym, nat, off, cen, h, s2, N);
+        kernels.Jbt15({n, r, p, nsym, nat, off, cen, h, s2}, N);
       const auto& sym = tables::Phase_Symmetry_Tables(p);
       if (m != 0 && ph.Vector_In_Use[static_cast<std::size_t>(m)] == 1 && sym.MagMat >= 1) {
         // No domain set for this phase type: the chirality mixing only.

@@ -18,14 +18,14 @@
 #include "refinement/structure_factors/magnetic_sf/jbt10_kernel.h"
 #include "refinement/structure_factors/magnetic_sf/magnetic_kernels.h"
 #include "refinement/structure_factors/modes/magnetic_mode_kernel.h"
+#include "refinement/structure_factors/sf_kernel.h"
 
 namespace qv::integrated_intensities {
 
 // The kernels the dispatch calls, in the landed argument order; tests put
 // recorders in their place and then Reset_Intensity_Kernels.
 struct Intensity_Kernels {
-  using Nuclear = void (*)(int n, int r, int p, int nsym, int nat, int off, int cen, const float h[3], float s2,
-                           float& F2);
+  using Nuclear = void (*)(const structure_factors::Nuclear_Reflection& x, float& F2);
   using Magnetic = void (*)(const magnetic_sf::Magnetic_Reflection& x, float& F2,
                             const magnetic_sf::Call_Options& options);
   using Conical = void (*)(const magnetic_sf::Cone_Reflection& x, float& F2);

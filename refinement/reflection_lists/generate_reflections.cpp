@@ -688,7 +688,7 @@ void List_Work::set_starting_intensity(const Placed& q, const Vec& v, float s, f
   const float hkl[3] = {v.x, v.y, v.z};
   if (ph.Nat > 0) {
     float F2 = 0.0f;
-    structure_factors::Calc_SF_Jbt0(n, r, c, sym->Nsym, ph.Nat, atoms, sym->Cen, hkl, s * s, F2);
+    structure_factors::Calc_SF_Jbt0({n, r, c, sym->Nsym, ph.Nat, atoms, sym->Cen, hkl, s * s}, F2);
     R.FF(r, n) = F2;
     return;
   }

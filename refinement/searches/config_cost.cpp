@@ -148,7 +148,7 @@ float reflection_value(const Call& c, char& mode) {
       bk_slot(c.i, c.n) = v;
       return v;
     case 4:
-      structure_factors::Calc_SF_Jbt4_Cost(c.n, c.i, c.iph, c.nsym, c.nat, c.off, c.cen, c.H, c.s2, v);
+      structure_factors::Calc_SF_Jbt4_Cost({c.n, c.i, c.iph, c.nsym, c.nat, c.off, c.cen, c.H, c.s2}, v);
       return v;
     case 5:
     case -5:

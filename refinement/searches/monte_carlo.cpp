@@ -88,10 +88,10 @@ float value_of(const Phase_Call& c, int r, const int hkl[3], const float H[3], f
   float v = 0.0f;
   switch (ph.Jbt) {
     case 0:
-      structure_factors::Calc_SF_Jbt0(c.p, r, c.i, c.nsym, c.nat, c.off, c.cen, H, s2, v);
+      structure_factors::Calc_SF_Jbt0({c.p, r, c.i, c.nsym, c.nat, c.off, c.cen, H, s2}, v);
       return v;
     case 4:
-      structure_factors::Calc_SF_Jbt4(c.p, r, c.i, c.nsym, c.nat, c.off, c.cen, H, s2, v);
+      structure_factors::Calc_SF_Jbt4({c.p, r, c.i, c.nsym, c.nat, c.off, c.cen, H, s2}, v);
       return v;
     case 5: case -5:
       magnetic_sf::Calc_SF_Jbt5({c.p, r, c.i, c.nat, c.off, hkl, H, s2}, v);
@@ -111,7 +111,7 @@ float value_of(const Phase_Call& c, int r, const int hkl[3], const float H[3], f
         store_bk(r, c.p, v);
         return v;
       }
-      structure_factors::Calc_SF_Jbt0(c.p, r, c.i, c.nsym, c.nat, c.off, c.cen, H, s2, v);
+      structure_factors::Calc_SF_Jbt0({c.p, r, c.i, c.nsym, c.nat, c.off, c.cen, H, s2}, v);
       if (tables::Phase_Symmetry_Tables(c.i).MagMat >= 1 && ph.Isy != 0 && ph.Nvk == 0) {
         float M = 0.0f;
         if (ph.Isy == -2)

@@ -1189,10 +1189,9 @@ void kernel(const Rigid_Input<Real>& given, Real& F2, Real& A_out, Real& B_out, 
 
 }  // namespace
 
-void Calc_SF_Jbt4(int n, int r, int iph, int ns, int nat, int off, int icent, const float h[3], float s2,
-                  float& f2) {
+void Calc_SF_Jbt4(const Nuclear_Reflection& x, float& f2) {
   float A = 0, B = 0;
-  kernel<float>({n, r, iph, ns, nat, off, icent, h, s2, true, false}, f2, A, B,
+  kernel<float>({x.n, x.r, x.p, x.nsym, x.nat, x.off, x.cen, x.h, x.s2, true, false}, f2, A, B,
                 [](int L, float m, float d) { dimensions::add_slot_derivative(L, m, d); });
 }
 
@@ -1203,14 +1202,16 @@ void Rigid_Body_Phase_Kernel(int n, int i, int p, const float h[3], float s2, fl
   int off = 0;
   for (int q = 1; q < p; ++q) off += tables::Phase_Tables(q).Nat;
   const auto& sym = tables::Phase_Symmetry_Tables(p);
-  Calc_SF_Jbt4(n, i, p, sym.Nsym, tables::Phase_Tables(p).Nat, off, sym.Cen, h, s2, F2);
+  Calc_SF_Jbt4({n, i, p, sym.Nsym, tables::Phase_Tables(p).Nat, off, sym.Cen, h, s2}, F2);
 }
 
-void Calc_SF_Jbt4_Double(int n, int r, int iph, int ns, int nat, int off, int icent, const double h[3],
-                         double s2, double& f2, double& A, double& B, std::vector<double>& deriv) {
-  kernel<double>({n, r, iph, ns, nat, off, icent, h, s2, false, false}, f2, A, B, [&](int L, float m, double d) {
-    if (L > 0 && static_cast<std::size_t>(L) < deriv.size()) deriv[static_cast<std::size_t>(L)] += double(m) * d;
-  });
+void Calc_SF_Jbt4_Double(const Nuclear_Reflection_Double& x, double& f2, double& A, double& B,
+                         std::vector<double>& deriv) {
+  kernel<double>({x.n, x.r, x.p, x.nsym, x.nat, x.off, x.cen, x.h, x.s2, false, false}, f2, A, B,
+                 [&](int L, float m, double d) {
+                   if (L > 0 && static_cast<std::size_t>(L) < deriv.size())
+                     deriv[static_cast<std::size_t>(L)] += double(m) * d;
+                 });
 }
 
 void Calc_TLS_Exponent_Derivatives(const float hp[3], const Mat3f& M, const Vec3f& r, float w[21]) {
@@ -1238,10 +1239,10 @@ void Calc_Orientation_Derivatives(float theta, float phi, float chi, float rho, 
   for (int k = 0; k < 3; ++k) D[static_cast<std::size_t>(3 + k)] = mulf(g.Rot_Full, G[k]);
 }
 
-void Calc_SF_Jbt4_Cost(int n, int r, int iph, int ns, int nat, int off, int icent, const float h[3], float s2,
-                       float& f2) {
+void Calc_SF_Jbt4_Cost(const Nuclear_Reflection& x, float& f2) {
   float A = 0, B = 0;
-  kernel<float>({n, r, iph, ns, nat, off, icent, h, s2, true, true}, f2, A, B, [](int, float, float) {});
+  kernel<float>({x.n, x.r, x.p, x.nsym, x.nat, x.off, x.cen, x.h, x.s2, true, true}, f2, A, B,
+                [](int, float, float) {});
 }
 
 }  // namespace qv::structure_factors

@@ -10,18 +10,17 @@
 #include <vector>
 
 #include "refinement/structure_factors/rigid_body_groups.h"
+#include "refinement/structure_factors/sf_kernel.h"
 
 namespace qv::structure_factors {
 
-// Pattern n, reflection r, phase iph, its first ns operators, its nat atoms
-// off+1..off+nat, icent 1 when the sine sums are evaluated, h the indices,
-// s2 = (sin theta / lambda)^2. f2 = m^2 F^2 with F^2 the Friedel average, or
+// For the reflection x (the nuclear kernels' form; x.cen 1 when the sine
+// sums are evaluated): f2 = m^2 F^2 with F^2 the Friedel average, or
 // |F(h)|^2 when |Irf| = 4 and |iPow| < 2. Stores ASFA + i BSFA = m F (read
 // as the fixed part for Irf 3 and -4), FHASEN when Fou is not 0 or Rpa is
 // -1, -4 or -5, and adds m m^2 dF^2/dslot to DERIV for every refined slot
 // when parameters are refined, |Cry| < 2 and the structure is not fixed.
-void Calc_SF_Jbt4(int n, int r, int iph, int ns, int nat, int off, int icent, const float h[3], float s2,
-                  float& f2);
+void Calc_SF_Jbt4(const Nuclear_Reflection& x, float& f2);
 
 // Calc_SF_Jbt4 as the per-reflection routines of the cycle take a phase's
 // kernel: pattern n, reflection i, phase p with its own operators, centring
@@ -31,13 +30,12 @@ void Rigid_Body_Phase_Kernel(int n, int i, int p, const float h[3], float s2, fl
 // The same sums in double precision over the same expansion, for checks:
 // F2, A, B (times m) and the derivatives added to deriv[L]; writes no run
 // array.
-void Calc_SF_Jbt4_Double(int n, int r, int iph, int ns, int nat, int off, int icent, const double h[3],
-                         double s2, double& f2, double& A, double& B, std::vector<double>& deriv);
+void Calc_SF_Jbt4_Double(const Nuclear_Reflection_Double& x, double& f2, double& A, double& B,
+                         std::vector<double>& deriv);
 
 // The reduced kernel of the searches: the same expansion flags, no TLS
 // factors, objects, phase angle or derivatives.
-void Calc_SF_Jbt4_Cost(int n, int r, int iph, int ns, int nat, int off, int icent, const float h[3], float s2,
-                       float& f2);
+void Calc_SF_Jbt4_Cost(const Nuclear_Reflection& x, float& f2);
 
 // w[t] = -2 pi^2 d(q^T U q)/dt for the 21 TLS values t (block order), q =
 // M^T h', U the TLS tensor at Cartesian position r from the TLS origin. The

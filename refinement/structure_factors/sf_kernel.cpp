@@ -1346,36 +1346,36 @@ bool Use_AVX2_Kernel(bool on) {
   return has_avx2;
 }
 
-void Calc_SF_Jbt0(int n, int r, int ph, int nsym, int nat, int off, int cen, const float h[3], float s2,
-                  float& F2) {
-  const Reflection_Input<float> in{n, r, ph, nsym, nat, off, cen, h, s2, true, nullptr};
+void Calc_SF_Jbt0(const Nuclear_Reflection& x, float& F2) {
+  const Reflection_Input<float> in{x.n, x.r, x.p, x.nsym, x.nat, x.off, x.cen, x.h, x.s2, true, nullptr};
   if (lean_reflection(in, F2)) return;
   float A = 0, B = 0;
   kernel<float>(in, F2, A, B, [](int L, float m, float d) { dimensions::add_slot_derivative(L, m, d); });
 }
 
-void Calc_SF_Jbt0_Shifted(const Shifted_Positions& positions, int n, int r, int ph, int nsym, int nat, int off,
-                          int cen, const float h[3], float s2, float& F2) {
+void Calc_SF_Jbt0_Shifted(const Shifted_Positions& positions, const Nuclear_Reflection& x, float& F2) {
   float A = 0, B = 0;
-  kernel<float>({n, r, ph, nsym, nat, off, cen, h, s2, true, &positions}, F2, A, B,
+  kernel<float>({x.n, x.r, x.p, x.nsym, x.nat, x.off, x.cen, x.h, x.s2, true, &positions}, F2, A, B,
                 [](int L, float m, float d) { dimensions::add_slot_derivative(L, m, d); });
 }
 
-void Calc_SF_Jbt0_Double_Shifted(const Shifted_Positions& positions, int n, int r, int ph, int nsym, int nat, int off,
-                                 int cen, const double h[3], double s2, double& F2, std::vector<double>& deriv) {
+void Calc_SF_Jbt0_Double_Shifted(const Shifted_Positions& positions, const Nuclear_Reflection_Double& x, double& F2,
+                                 std::vector<double>& deriv) {
   double A = 0, B = 0;
-  kernel<double>({n, r, ph, nsym, nat, off, cen, h, s2, false, &positions}, F2, A, B,
+  kernel<double>({x.n, x.r, x.p, x.nsym, x.nat, x.off, x.cen, x.h, x.s2, false, &positions}, F2, A, B,
                  [&](int L, float m, double d) {
                    if (L > 0 && static_cast<std::size_t>(L) < deriv.size())
                      deriv[static_cast<std::size_t>(L)] += double(m) * d;
                  });
 }
 
-void Calc_SF_Jbt0_Double(int n, int r, int ph, int nsym, int nat, int off, int cen, const double h[3],
-                         double s2, double& F2, double& A, double& B, std::vector<double>& deriv) {
-  kernel<double>({n, r, ph, nsym, nat, off, cen, h, s2, false, nullptr}, F2, A, B, [&](int L, float m, double d) {
-    if (L > 0 && static_cast<std::size_t>(L) < deriv.size()) deriv[static_cast<std::size_t>(L)] += double(m) * d;
-  });
+void Calc_SF_Jbt0_Double(const Nuclear_Reflection_Double& x, double& F2, double& A, double& B,
+                         std::vector<double>& deriv) {
+  kernel<double>({x.n, x.r, x.p, x.nsym, x.nat, x.off, x.cen, x.h, x.s2, false, nullptr}, F2, A, B,
+                 [&](int L, float m, double d) {
+                   if (L > 0 && static_cast<std::size_t>(L) < deriv.size())
+                     deriv[static_cast<std::size_t>(L)] += double(m) * d;
+                 });
 }
 
 unsigned Site_Held_Axes(const float xyz[3], const symmetry::SpaceGroup_Type& group) {

@@ -11,17 +11,33 @@
 
 namespace qv::structure_factors {
 
-// Pattern n, reflection r, phase ph, its first nsym operators, its nat atoms
-// off+1..off+nat, cen its centric factor (1 acentric), h the indices, s2 =
-// (sin theta / lambda)^2. F2 = the Friedel average of |F(h)|^2 and
+// One reflection of one phase in one pattern as the nuclear kernels take
+// it: pattern n, reflection r, phase p, its first nsym operators, its nat
+// atoms off+1..off+nat, cen its centric factor (1 acentric), h the indices
+// (three values the caller holds), s2 = (sin theta / lambda)^2.
+template <class Real>
+struct Nuclear_Inputs {
+  int n = 0;
+  int r = 0;
+  int p = 0;
+  int nsym = 0;
+  int nat = 0;
+  int off = 0;
+  int cen = 1;
+  const Real* h = nullptr;
+  Real s2 = 0;
+};
+using Nuclear_Reflection = Nuclear_Inputs<float>;
+using Nuclear_Reflection_Double = Nuclear_Inputs<double>;
+
+// For the reflection x: F2 = the Friedel average of |F(h)|^2 and
 // |F(-h)|^2, or |F(h)|^2 when |Irf| = 4 and |iPow| < 2, F the structure factor
 // of the cell. Stores ASFA + i BSFA = F (for Irf 3 and -4 it reads the fixed
 // part kept there instead), FHASEN = arg F in [0, 2 pi) when Fou is not 0 or
 // Rpa is -5, -4 or -1, and adds m dF2/dslot to DERIV for every refined slot
 // when Number_Of_Refined_Parameters is not 0, |Cry| < 2 and the phase's
 // structure is not fixed. s2 <= 0 gives F2 = 0. Not re-entrant.
-void Calc_SF_Jbt0(int n, int r, int ph, int nsym, int nat, int off, int cen, const float h[3], float s2,
-                  float& F2);
+void Calc_SF_Jbt0(const Nuclear_Reflection& x, float& F2);
 
 // The atom values the single-precision kernel reads (positions, Biso,
 // occupancies, betas, species, operator ranges) change between least-squares
@@ -59,8 +75,8 @@ bool Use_AVX2_Kernel(bool on);
 // precision kernel: F2 and A + iB in double, the derivatives (m dF2/dslot)
 // added to deriv[L] (deriv sized MaxPARAM + 1) instead of DERIV. Writes none
 // of the run arrays.
-void Calc_SF_Jbt0_Double(int n, int r, int ph, int nsym, int nat, int off, int cen, const double h[3],
-                         double s2, double& F2, double& A, double& B, std::vector<double>& deriv);
+void Calc_SF_Jbt0_Double(const Nuclear_Reflection_Double& x, double& F2, double& A, double& B,
+                         std::vector<double>& deriv);
 
 // Positions that replace the atoms' slots 1..3: atom a of the phase
 // (0-based) at xyz[3a..3a+2]. When moved[a] is not 0 the position depends on
@@ -76,10 +92,9 @@ struct Shifted_Positions {
 
 // Calc_SF_Jbt0 with the positions of `positions`; everything else (species,
 // objects, betas, sums, stores, derivatives of the other slots) unchanged.
-void Calc_SF_Jbt0_Shifted(const Shifted_Positions& positions, int n, int r, int ph, int nsym, int nat, int off,
-                          int cen, const float h[3], float s2, float& F2);
+void Calc_SF_Jbt0_Shifted(const Shifted_Positions& positions, const Nuclear_Reflection& x, float& F2);
 // Its double-precision form, as Calc_SF_Jbt0_Double.
-void Calc_SF_Jbt0_Double_Shifted(const Shifted_Positions& positions, int n, int r, int ph, int nsym, int nat, int off,
-                                 int cen, const double h[3], double s2, double& F2, std::vector<double>& deriv);
+void Calc_SF_Jbt0_Double_Shifted(const Shifted_Positions& positions, const Nuclear_Reflection_Double& x, double& F2,
+                                 std::vector<double>& deriv);
 
 }  // namespace qv::structure_factors

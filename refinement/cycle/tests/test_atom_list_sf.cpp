@@ -135,7 +135,8 @@ TEST(AtomListSF, AgreesWithTheNuclearKernel) {
         const float h[3] = {hkl[0], hkl[1], hkl[2]};
         const float v = 0.01f * (h[0] * h[0] + h[1] * h[1] + h[2] * h[2]);
         const Result mine = run([&](float& F2) { cycle::Calc_Atom_List_SF(N, 1, P, nops, Nat, 0, acentric, h, v, F2); });
-        const Result ref = run([&](float& F2) { structure_factors::Calc_SF_Jbt0(N, 1, P, sym.Nsym, Nat, 0, sym.Cen, h, v, F2); });
+        const Result ref = run([&](float& F2) { structure_factors::Calc_SF_Jbt0({N, 1, P, sym.Nsym, Nat, 0, sym.Cen, h,
+                                                                                 v}, F2); });
         const std::string what = std::string(group) + " Irf " + std::to_string(irf) + " h " + std::to_string(int(h[0])) +
                                  std::to_string(int(h[1])) + std::to_string(int(h[2]));
         EXPECT_NEAR(mine.F2, ref.F2, 2e-5f * ref.F2 + 1e-4f) << what;

@@ -45,7 +45,7 @@ void magnetic(const magnetic_sf::Magnetic_Reflection&, float& F2, const magnetic
   F2 = value_of(o);
 }
 template <const char* Name>
-void nuclear(int, int, int, int, int, int, int, const float[3], float, float& F2) {
+void nuclear(const structure_factors::Nuclear_Reflection&, float& F2) {
   calls.push_back({Name});
   F2 = 100.0f;
 }

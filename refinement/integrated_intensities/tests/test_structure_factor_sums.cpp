@@ -166,7 +166,7 @@ TEST(StructureFactorSums, FastSumsEqualTheKernels) {
       const auto x = ii::Indices_Of_Row(row, 1, 1);
       float a = 0, b = 0, c = 0;
       ii::Sum_Atom_StrFactors(1, MaxR, row, 1, sym.Nsym, ref.nat, 0, sym.Cen, h, x.s2, a);
-      structure_factors::Calc_SF_Jbt0(1, row, 1, sym.Nsym, ref.nat, 0, sym.Cen, h, x.s2, b);
+      structure_factors::Calc_SF_Jbt0({1, row, 1, sym.Nsym, ref.nat, 0, sym.Cen, h, x.s2}, b);
       // Both in single precision, each with its own order of summation: 1e-5
       // relative, and 2e-6 of the largest F² for weak reflections.
       const double tol = std::max(1e-5 * b, 2e-6 * big);
@@ -174,7 +174,7 @@ TEST(StructureFactorSums, FastSumsEqualTheKernels) {
       modes::Clear_Phase_Modes_Ready(1);
       ii::Sum_Mode_StrFactors(1, MaxR, row, 1, sym.Nsym, ref.nat, 0, sym.Cen, h, x.s2, c);
       float d = 0;
-      modes::Calc_SF_Jbt6(1, row, 1, sym.Nsym, ref.nat, 0, sym.Cen, h, x.s2, d);
+      modes::Calc_SF_Jbt6({1, row, 1, sym.Nsym, ref.nat, 0, sym.Cen, h, x.s2}, d);
       EXPECT_NEAR(c, d, tol) << r.h << r.k << r.l;
     }
   }

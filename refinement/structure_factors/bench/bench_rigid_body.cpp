@@ -145,7 +145,8 @@ std::string check_agreement(const Rigid_Case& c) {
     const auto& r = c.s.refl[i];
     const float h[3] = {float(r.h[0]), float(r.h[1]), float(r.h[2])};
     float F2 = 0;
-    structure_factors::Calc_SF_Jbt4(1, int(i) + 1, 1, sy.Nsym, tables::Phase_Tables(1).Nat, 0, sy.Cen, h, float(r.s2), F2);
+    structure_factors::Calc_SF_Jbt4({1, int(i) + 1, 1, sy.Nsym, tables::Phase_Tables(1).Nat, 0, sy.Cen, h,
+                                     float(r.s2)}, F2);
     const double want = std::abs(r.Fp);
     if (want >= 0.1 * max_f) worst = std::max(worst, std::fabs(std::sqrt(double(F2)) - want) / want);
   }
@@ -183,7 +184,7 @@ void BM_Calc_SF_Jbt4(benchmark::State& state) {
   for (auto _ : state) {
     for (std::size_t i = 0; i < refl.size(); ++i) {
       float F2 = 0;
-      structure_factors::Calc_SF_Jbt4(1, int(i) + 1, 1, sy.Nsym, nat, 0, sy.Cen, refl[i].data(), refl[i][3], F2);
+      structure_factors::Calc_SF_Jbt4({1, int(i) + 1, 1, sy.Nsym, nat, 0, sy.Cen, refl[i].data(), refl[i][3]}, F2);
       benchmark::DoNotOptimize(F2);
     }
   }
@@ -203,7 +204,7 @@ void BM_Calc_SF_Jbt0_Free(benchmark::State& state) {
   for (auto _ : state) {
     for (std::size_t i = 0; i < refl.size(); ++i) {
       float F2 = 0;
-      structure_factors::Calc_SF_Jbt0(1, int(i) + 1, 1, sy.Nsym, nat, 0, sy.Cen, refl[i].data(), refl[i][3], F2);
+      structure_factors::Calc_SF_Jbt0({1, int(i) + 1, 1, sy.Nsym, nat, 0, sy.Cen, refl[i].data(), refl[i][3]}, F2);
       benchmark::DoNotOptimize(F2);
     }
   }

@@ -45,7 +45,7 @@ std::string check_agreement(const Ref_Structure& s) {
     const auto& r = s.refl[i];
     const float h[3] = {float(r.h[0]), float(r.h[1]), float(r.h[2])};
     float F2 = 0;
-    structure_factors::Calc_SF_Jbt0(1, int(i) + 1, 1, sy.Nsym, ph.Nat, 0, sy.Cen, h, float(r.s2), F2);
+    structure_factors::Calc_SF_Jbt0({1, int(i) + 1, 1, sy.Nsym, ph.Nat, 0, sy.Cen, h, float(r.s2)}, F2);
     const double want = std::abs(r.Fp);
     if (want < 0.01 * max_f) continue;
     const double rel = std::fabs(std::sqrt(double(F2)) - want) / want;
@@ -80,8 +80,7 @@ void BM_Calc_SF_Jbt0(benchmark::State& state) {
   for (auto _ : state) {
     for (std::size_t i = 0; i < refl.size(); ++i) {
       float F2 = 0;
-      structure_factors::Calc_SF_Jbt0(1, int(i) + 1, 1, sy.Nsym, ph.Nat, 0, sy.Cen, refl[i].data(),
-                                      refl[i][3], F2);
+      structure_factors::Calc_SF_Jbt0({1, int(i) + 1, 1, sy.Nsym, ph.Nat, 0, sy.Cen, refl[i].data(), refl[i][3]}, F2);
       benchmark::DoNotOptimize(F2);
     }
   }

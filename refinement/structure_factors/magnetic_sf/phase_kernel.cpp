@@ -65,7 +65,7 @@ void Magnetic_Phase_Kernel(int n, int i, int p, const float h[3], float s2, floa
       moment_kernel(n, i, p, h, s2, F2, true);
       return;
     }
-    structure_factors::Calc_SF_Jbt0(n, i, p, sym.Nsym, ph.Nat, atoms_before(p), sym.Cen, h, s2, F2);
+    structure_factors::Calc_SF_Jbt0({n, i, p, sym.Nsym, ph.Nat, atoms_before(p), sym.Cen, h, s2}, F2);
     if (sym.MagMat >= 1 && ph.Nvk == 0) {
       float m = 0.0f;
       moment_kernel(n, i, p, h, s2, m, false);

@@ -96,23 +96,25 @@ int clamp_atoms(int nat, int off) { return std::clamp(nat, 0, tables::Max_Atoms 
 
 }  // namespace
 
-void Calc_SF_Jbt6(int n, int r, int ph, int nsym, int nat, int off, int cen, const float h[3], float s2, float& F2) {
+void Calc_SF_Jbt6(const structure_factors::Nuclear_Reflection& x, float& F2) {
   F2 = 0.0f;
-  if (!valid_phase(ph)) return;
-  nat = clamp_atoms(nat, off);
-  prepare(ph, nat, off);
-  Sink_Context c{ph, off, nullptr};
-  structure_factors::Calc_SF_Jbt0_Shifted(positions(off, c), n, r, ph, nsym, nat, off, cen, h, s2, F2);
+  if (!valid_phase(x.p)) return;
+  structure_factors::Nuclear_Reflection in = x;
+  in.nat = clamp_atoms(x.nat, x.off);
+  prepare(in.p, in.nat, in.off);
+  Sink_Context c{in.p, in.off, nullptr};
+  structure_factors::Calc_SF_Jbt0_Shifted(positions(in.off, c), in, F2);
 }
 
-void Calc_SF_Jbt6_Double(int n, int r, int ph, int nsym, int nat, int off, int cen, const double h[3], double s2,
-                         double& F2, std::vector<double>& deriv) {
+void Calc_SF_Jbt6_Double(const structure_factors::Nuclear_Reflection_Double& x, double& F2,
+                         std::vector<double>& deriv) {
   F2 = 0.0;
-  if (!valid_phase(ph)) return;
-  nat = clamp_atoms(nat, off);
-  prepare(ph, nat, off);
-  Sink_Context c{ph, off, &deriv};
-  structure_factors::Calc_SF_Jbt0_Double_Shifted(positions(off, c), n, r, ph, nsym, nat, off, cen, h, s2, F2, deriv);
+  if (!valid_phase(x.p)) return;
+  structure_factors::Nuclear_Reflection_Double in = x;
+  in.nat = clamp_atoms(x.nat, x.off);
+  prepare(in.p, in.nat, in.off);
+  Sink_Context c{in.p, in.off, &deriv};
+  structure_factors::Calc_SF_Jbt0_Double_Shifted(positions(in.off, c), in, F2, deriv);
 }
 
 void Mode_Phase_Kernel(int n, int i, int p, const float h[3], float s2, float& F2, float& magnetic) {
@@ -122,7 +124,7 @@ void Mode_Phase_Kernel(int n, int i, int p, const float h[3], float s2, float& F
   int off = 0;
   for (int q = 1; q < p; ++q) off += tables::Phase_Tables(q).Nat;
   const auto& sym = tables::Phase_Symmetry_Tables(p);
-  Calc_SF_Jbt6(n, i, p, sym.Nsym, tables::Phase_Tables(p).Nat, off, sym.Cen, h, s2, F2);
+  Calc_SF_Jbt6({n, i, p, sym.Nsym, tables::Phase_Tables(p).Nat, off, sym.Cen, h, s2}, F2);
 }
 
 void Prepare_Mode_Positions(int ph, int nat, int off) {

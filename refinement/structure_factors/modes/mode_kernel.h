@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "refinement/structure_factors/sf_kernel.h"
+
 namespace qv::modes {
 
 // As Calc_SF_Jbt0 (same arguments, results and stores), with the positions
@@ -21,12 +23,12 @@ namespace qv::modes {
 // its own derivative and passes nothing to the amplitudes; an unrefined one
 // passes dF2/dx_k times dx_k/dA_m to every refined amplitude m of the
 // phase's A_MODES block, through the amplitude's multiplier.
-void Calc_SF_Jbt6(int n, int r, int ph, int nsym, int nat, int off, int cen, const float h[3], float s2, float& F2);
+void Calc_SF_Jbt6(const structure_factors::Nuclear_Reflection& x, float& F2);
 
 // The same sums in double precision for checks (no run array written; the
 // derivatives m dF2/dparameter go to deriv[L]).
-void Calc_SF_Jbt6_Double(int n, int r, int ph, int nsym, int nat, int off, int cen, const double h[3], double s2,
-                         double& F2, std::vector<double>& deriv);
+void Calc_SF_Jbt6_Double(const structure_factors::Nuclear_Reflection_Double& x, double& F2,
+                         std::vector<double>& deriv);
 
 // The form the per-reflection routines call: the phase's operators,
 // centring and atoms from the run tables; no magnetic part (0).

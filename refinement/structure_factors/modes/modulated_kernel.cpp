@@ -561,18 +561,19 @@ std::array<double, 3> Calc_Modulation_Displacement(int n, int ph, int k, int s, 
   return u;
 }
 
-void Calc_SF_Jbt15(int n, int r, int ph, int nsym, int nat, int off, int cen, const float h[3], float s2,
-                   float& F2) {
+void Calc_SF_Jbt15(const structure_factors::Nuclear_Reflection& x, float& F2) {
   float A = 0, B = 0;
-  kernel<float>({n, r, ph, nsym, nat, off, cen, h, s2, true}, F2, A, B,
+  kernel<float>({x.n, x.r, x.p, x.nsym, x.nat, x.off, x.cen, x.h, x.s2, true}, F2, A, B,
                 [](int L, float m, double d) { dimensions::add_slot_derivative(L, m, float(d)); });
 }
 
-void Calc_SF_Jbt15_Double(int n, int r, int ph, int nsym, int nat, int off, int cen, const double h[3], double s2,
-                          double& F2, double& A, double& B, std::vector<double>& deriv) {
-  kernel<double>({n, r, ph, nsym, nat, off, cen, h, s2, false}, F2, A, B, [&](int L, float m, double d) {
-    if (L > 0 && static_cast<std::size_t>(L) < deriv.size()) deriv[static_cast<std::size_t>(L)] += double(m) * d;
-  });
+void Calc_SF_Jbt15_Double(const structure_factors::Nuclear_Reflection_Double& x, double& F2, double& A, double& B,
+                          std::vector<double>& deriv) {
+  kernel<double>({x.n, x.r, x.p, x.nsym, x.nat, x.off, x.cen, x.h, x.s2, false}, F2, A, B,
+                 [&](int L, float m, double d) {
+                   if (L > 0 && static_cast<std::size_t>(L) < deriv.size())
+                     deriv[static_cast<std::size_t>(L)] += double(m) * d;
+                 });
 }
 
 void Modulated_Phase_Kernel(int n, int i, int p, const float h[3], float s2, float& F2, float& magnetic) {
@@ -583,7 +584,7 @@ void Modulated_Phase_Kernel(int n, int i, int p, const float h[3], float s2, flo
   for (int q = 1; q < p; ++q) off += tables::Phase_Tables(q).Nat;
   const auto& sym = tables::Phase_Symmetry_Tables(p);
   const int nat = tables::Phase_Tables(p).Nat;
-  Calc_SF_Jbt15(n, i, p, sym.Nsym, nat, off, sym.Cen, h, s2, F2);
+  Calc_SF_Jbt15({n, i, p, sym.Nsym, nat, off, sym.Cen, h, s2}, F2);
   auto& ra = dimensions::Refinement_Arrays;
   const int kv = ra.IHKL.allocated() ? std::abs(ra.IHKL(i, n)) : 0;
   const auto& phase = tables::Phase_Tables(p);

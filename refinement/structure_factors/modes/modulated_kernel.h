@@ -11,6 +11,8 @@
 #include <array>
 #include <vector>
 
+#include "refinement/structure_factors/sf_kernel.h"
+
 namespace qv::modes {
 
 // The supercell factors N1, N2, N3 of phase ph from its first nvk vectors:
@@ -30,20 +32,18 @@ int Component_Denominator(float k);
 // Ph(Dep, s)); a, b, c the cell of the phase in pattern n.
 std::array<double, 3> Calc_Modulation_Displacement(int n, int ph, int k, int s, const std::array<int, 3>& L);
 
-// Pattern n, reflection r, phase ph, its nsym operators, nat atoms off+1..,
-// cen 1 or 2, h = hkl + k, s2 = (sin theta/lambda)^2. F2 the Friedel
-// average, or |F(h)|^2 for |Irf| 4 with |iPow| < 2; normalised to one
-// average cell, without the centring factor. ASFA + i BSFA = F(h) (with Irf
+// For the reflection x (the nuclear kernels' form; x.cen 1 or 2, x.h =
+// hkl + k): F2 the Friedel average, or |F(h)|^2 for |Irf| 4 with |iPow| < 2;
+// normalised to one average cell, without the centring factor. ASFA + i BSFA = F(h) (with Irf
 // 3 or -4 the values there are added to F and kept), FHASEN when Fou is
 // not 0; m dF2/dslot added to DERIV for refined slots when parameters are
 // refined and |Cry| < 2 (betas: slots 13 to 18 only). Once per phase and
 // cycle a refined item 12 is reduced to its fractional part.
-void Calc_SF_Jbt15(int n, int r, int ph, int nsym, int nat, int off, int cen, const float h[3], float s2,
-                   float& F2);
+void Calc_SF_Jbt15(const structure_factors::Nuclear_Reflection& x, float& F2);
 // The same in double precision for checks: writes no run array, the
 // derivatives go to deriv[L]; A, B the real and imaginary parts of F(h).
-void Calc_SF_Jbt15_Double(int n, int r, int ph, int nsym, int nat, int off, int cen, const double h[3], double s2,
-                          double& F2, double& A, double& B, std::vector<double>& deriv);
+void Calc_SF_Jbt15_Double(const structure_factors::Nuclear_Reflection_Double& x, double& F2, double& A, double& B,
+                          std::vector<double>& deriv);
 
 // The form the per-reflection routines call; the magnetic part of the
 // phase (MagMat > 0, a reflection whose vector a magnetic atom refers to)

@@ -226,8 +226,8 @@ class RigidBody : public ::testing::Test {
     std::vector<double> scratch(400, 0.0);
     double f2 = 0, A = 0, B = 0;
     const double h[3] = {double(r.h[0]), double(r.h[1]), double(r.h[2])};
-    Calc_SF_Jbt4_Double(1, 1, 1, tables::Phase_Symmetry_Tables(1).Nsym, tables::Phase_Tables(1).Nat, 0, icent, h, r.s2,
-                        f2, A, B, d ? *d : scratch);
+    Calc_SF_Jbt4_Double({1, 1, 1, tables::Phase_Symmetry_Tables(1).Nsym, tables::Phase_Tables(1).Nat, 0, icent, h,
+                         r.s2}, f2, A, B, d ? *d : scratch);
     return f2;
   }
   Reference R;
@@ -359,8 +359,8 @@ TEST_F(RigidBody, StructureFactorsEqualCctbxDirectSummation) {
       EXPECT_NEAR(F2_double(r, cen), expect, 2e-5 * fmax) << r.h[0] << " " << r.h[1] << " " << r.h[2];
       const float h[3] = {float(r.h[0]), float(r.h[1]), float(r.h[2])};
       float f2 = 0;
-      Calc_SF_Jbt4(1, int(i) + 1, 1, tables::Phase_Symmetry_Tables(1).Nsym, tables::Phase_Tables(1).Nat, 0, cen, h,
-                   float(r.s2), f2);
+      Calc_SF_Jbt4({1, int(i) + 1, 1, tables::Phase_Symmetry_Tables(1).Nsym, tables::Phase_Tables(1).Nat, 0, cen, h,
+                    float(r.s2)}, f2);
       EXPECT_NEAR(f2, expect, 2e-5 * fmax);
       auto& ra = dimensions::Refinement_Arrays;
       EXPECT_NEAR(ra.ASFA(int(i) + 1, 1), r.Fp.real(), 2e-3 * std::sqrt(fmax));
@@ -519,8 +519,8 @@ TEST_F(RigidBody, CostKernelEqualsFullKernelWithoutTls) {
     const auto& r = R.refl[i];
     const float h[3] = {float(r.h[0]), float(r.h[1]), float(r.h[2])};
     float a = 0, b = 0;
-    Calc_SF_Jbt4_Cost(1, 1, 1, tables::Phase_Symmetry_Tables(1).Nsym, 18, 0, cen, h, float(r.s2), a);
-    Calc_SF_Jbt4(1, 1, 1, tables::Phase_Symmetry_Tables(1).Nsym, 18, 0, cen, h, float(r.s2), b);
+    Calc_SF_Jbt4_Cost({1, 1, 1, tables::Phase_Symmetry_Tables(1).Nsym, 18, 0, cen, h, float(r.s2)}, a);
+    Calc_SF_Jbt4({1, 1, 1, tables::Phase_Symmetry_Tables(1).Nsym, 18, 0, cen, h, float(r.s2)}, b);
     EXPECT_NEAR(a, b, 1e-5f * std::max(1.0f, b));
   }
   // Moving an atom between calls of one cycle changes nothing in the groups.
@@ -528,10 +528,10 @@ TEST_F(RigidBody, CostKernelEqualsFullKernelWithoutTls) {
   tables::Atom_Tables(3).Value[12] += 0.1f;
   float f = 0;
   const float h[3] = {1, 2, 3};
-  Calc_SF_Jbt4(1, 1, 1, 2, 18, 0, cen, h, 0.05f, f);
+  Calc_SF_Jbt4({1, 1, 1, 2, 18, 0, cen, h, 0.05f}, f);
   EXPECT_EQ(tables::Atom_Tables(3).Value[1], x);
   next_cycle();
-  Calc_SF_Jbt4_Cost(1, 1, 1, 2, 18, 0, cen, h, 0.05f, f);
+  Calc_SF_Jbt4_Cost({1, 1, 1, 2, 18, 0, cen, h, 0.05f}, f);
   EXPECT_NEAR(tables::Atom_Tables(3).Value[1], x + 0.1f, 1e-6);
 }
 
@@ -747,7 +747,7 @@ TEST_F(RigidBody, MoleculeGroupPlacedFromItsZmatrix) {
   const float h[3] = {1, 1, 1};
   ASSERT_EQ(tables::Job_Controls.Current_Cycle, 1);
   runtime::Connect_Unit_To_Memory(Listing_Unit);
-  Calc_SF_Jbt4(1, 1, 1, 2, 23, 0, 2, h, 0.05f, f2);
+  Calc_SF_Jbt4({1, 1, 1, 2, 23, 0, 2, h, 0.05f}, f2);
   // The first cycle lists the molecule as a Z-matrix, then in Cartesian and
   // in fractional coordinates.
   const std::string listing = runtime::Memory_Unit_Output(Listing_Unit);
@@ -783,7 +783,7 @@ TEST_F(RigidBody, MoleculeGroupPlacedFromItsZmatrix) {
   std::vector<double> d(400, 0.0);
   double F2 = 0, A = 0, B = 0;
   const double hd[3] = {1, 1, 1};
-  Calc_SF_Jbt4_Double(1, 1, 1, 2, 23, 0, 2, hd, 0.05, F2, A, B, d);
+  Calc_SF_Jbt4_Double({1, 1, 1, 2, 23, 0, 2, hd, 0.05}, F2, A, B, d);
   for (int J = 19; J <= 23; ++J) {
     auto& a = tables::Atom_Tables(J);
     a.Label = "MX";  // no group any more, no betas
@@ -791,7 +791,7 @@ TEST_F(RigidBody, MoleculeGroupPlacedFromItsZmatrix) {
   }
   next_cycle();
   double F2b = 0;
-  Calc_SF_Jbt4_Double(1, 1, 1, 2, 23, 0, 2, hd, 0.05, F2b, A, B, d);
+  Calc_SF_Jbt4_Double({1, 1, 1, 2, 23, 0, 2, hd, 0.05}, F2b, A, B, d);
   EXPECT_NEAR(F2, F2b, 1e-9 * std::max(1.0, F2));
 }
 
@@ -869,7 +869,7 @@ TEST_F(RigidBody, MoleculeGroupDerivativesEqualCentralDifferences) {
         for (int k = 1; k <= 399; ++k) D(k) = 0;
         float f2 = 0;
         const float hf[3] = {float(r->h[0]), float(r->h[1]), float(r->h[2])};
-        Calc_SF_Jbt4(1, 1, 1, tables::Phase_Symmetry_Tables(1).Nsym, 25, 0, icent, hf, float(r->s2), f2);
+        Calc_SF_Jbt4({1, 1, 1, tables::Phase_Symmetry_Tables(1).Nsym, 25, 0, icent, hf, float(r->s2)}, f2);
         for (std::size_t k = 0; k < slots.size(); ++k)
           EXPECT_NEAR(double(D(int(k) + 1)) * slots[k].step, d[k + 1] * slots[k].step, 2e-3 * std::max(scale, 1e-3 * f0))
               << "single precision, slot " << k;
@@ -916,7 +916,7 @@ TEST_F(RigidBody, OrientationRecordsOnceInTheProgramsLife) {
   }
   float f2 = 0;
   const float h[3] = {1, 2, 3};
-  Calc_SF_Jbt4(1, 1, 1, tables::Phase_Symmetry_Tables(1).Nsym, 18, 0, 2, h, 0.05f, f2);
+  Calc_SF_Jbt4({1, 1, 1, tables::Phase_Symmetry_Tables(1).Nsym, 18, 0, 2, h, 0.05f}, f2);
   EXPECT_TRUE(Rigid_Body_Tables.Orientation_Written);
   EXPECT_FALSE(runtime::Unit_Is_Open(Orientation_Unit + 1));
   std::vector<std::string> lines;
@@ -956,7 +956,7 @@ TEST_F(RigidBody, OrientationRecordsOnceInTheProgramsLife) {
   std::remove((code + "1.ort").c_str());
   Reset_Rigid_Body_Tables();
   next_cycle();
-  Calc_SF_Jbt4(1, 1, 1, tables::Phase_Symmetry_Tables(1).Nsym, 18, 0, 2, h, 0.05f, f2);
+  Calc_SF_Jbt4({1, 1, 1, tables::Phase_Symmetry_Tables(1).Nsym, 18, 0, 2, h, 0.05f}, f2);
   EXPECT_FALSE(runtime::File_Exists(code + "1.ort"));
   tables::Run_File_Names.File_Code() = "";
 }
@@ -1016,9 +1016,9 @@ TEST_F(RigidBody, TlsBlocksEqualAtomByAtomSums) {
         const float h[3] = {float(r.h[0]), float(r.h[1]), float(r.h[2])};
         float blocks = 0, atoms = 0;
         tables::Job_Controls.Number_Of_Refined_Parameters = 0;
-        Calc_SF_Jbt4(1, int(i) + 1, 1, ns, nat, 0, icent, h, float(r.s2), blocks);
+        Calc_SF_Jbt4({1, int(i) + 1, 1, ns, nat, 0, icent, h, float(r.s2)}, blocks);
         tables::Job_Controls.Number_Of_Refined_Parameters = 1;
-        Calc_SF_Jbt4(1, int(i) + 1, 1, ns, nat, 0, icent, h, float(r.s2), atoms);
+        Calc_SF_Jbt4({1, int(i) + 1, 1, ns, nat, 0, icent, h, float(r.s2)}, atoms);
         tables::Job_Controls.Number_Of_Refined_Parameters = 0;
         worst = std::max(worst, std::fabs(double(blocks) - atoms) / std::max(1.0, double(atoms)));
         // The blocks follow the new tensors: F2 away from the double sums

@@ -27,7 +27,7 @@ float run(const Ref_Reflection& r, int index) {
   const auto& sy = tables::Phase_Symmetry_Tables(1);
   const float h[3] = {float(r.h[0]), float(r.h[1]), float(r.h[2])};
   float F2 = 0;
-  structure_factors::Calc_SF_Jbt0(1, index, 1, sy.Nsym, ph.Nat, 0, sy.Cen, h, float(r.s2), F2);
+  structure_factors::Calc_SF_Jbt0({1, index, 1, sy.Nsym, ph.Nat, 0, sy.Cen, h, float(r.s2)}, F2);
   return F2;
 }
 
@@ -110,7 +110,7 @@ double f2_double(const Ref_Reflection& r) {
   const double h[3] = {double(r.h[0]), double(r.h[1]), double(r.h[2])};
   double F2 = 0, A = 0, B = 0;
   std::vector<double> d(201);
-  structure_factors::Calc_SF_Jbt0_Double(1, 1, 1, sy.Nsym, ph.Nat, 0, sy.Cen, h, r.s2, F2, A, B, d);
+  structure_factors::Calc_SF_Jbt0_Double({1, 1, 1, sy.Nsym, ph.Nat, 0, sy.Cen, h, r.s2}, F2, A, B, d);
   return F2;
 }
 
@@ -180,7 +180,7 @@ void check_derivatives(const Ref_Structure& s, const std::vector<Param>& ps, int
     const double h[3] = {double(r.h[0]), double(r.h[1]), double(r.h[2])};
     double F2 = 0, A = 0, B = 0;
     std::vector<double> dd(201);
-    structure_factors::Calc_SF_Jbt0_Double(1, 1, 1, sy.Nsym, ph.Nat, 0, sy.Cen, h, r.s2, F2, A, B, dd);
+    structure_factors::Calc_SF_Jbt0_Double({1, 1, 1, sy.Nsym, ph.Nat, 0, sy.Cen, h, r.s2}, F2, A, B, dd);
     std::vector<double> fd(std::size_t(n_par) + 1);
     double scale = 0;
     for (int L = 1; L <= n_par; ++L) {
@@ -246,8 +246,8 @@ void plain_call(const Ref_Structure& s, std::size_t i, float& F2) {
   const auto& r = s.refl[i];
   const float h[3] = {float(r.h[0]), float(r.h[1]), float(r.h[2])};
   const auto& sy = tables::Phase_Symmetry_Tables(1);
-  structure_factors::Calc_SF_Jbt0(1, int(i) + 1, 1, sy.Nsym, tables::Phase_Tables(1).Nat, 0, sy.Cen, h,
-                                  float(r.s2), F2);
+  structure_factors::Calc_SF_Jbt0({1, int(i) + 1, 1, sy.Nsym, tables::Phase_Tables(1).Nat, 0, sy.Cen, h, float(r.s2)},
+                                   F2);
 }
 
 TEST(SFKernel, BaseAndAVX2LoopsGiveTheSameBits) {
@@ -307,7 +307,7 @@ TEST(SFKernel, ShortPathsOfOrdinaryAtomsGiveTheBitsOfTheGeneralPath) {
         const float h[3] = {float(r.h[0]), float(r.h[1]), float(r.h[2])};
         const Bits lean = bits_of(i, L, [&](float& F2) { plain_call(s, i, F2); });
         const Bits general = bits_of(i, L, [&](float& F2) {
-          structure_factors::Calc_SF_Jbt0_Shifted(sp, 1, int(i) + 1, 1, sy.Nsym, nat, 0, sy.Cen, h, float(r.s2), F2);
+          structure_factors::Calc_SF_Jbt0_Shifted(sp, {1, int(i) + 1, 1, sy.Nsym, nat, 0, sy.Cen, h, float(r.s2)}, F2);
         });
         expect_same_bits(lean, general, s.name + " " + std::to_string(i) + (deriv ? " with derivatives" : ""));
       }
@@ -457,7 +457,7 @@ float kernel_f2(const float h[3], float s2, int r = 1) {
   const auto& ph = tables::Phase_Tables(1);
   const auto& sy = tables::Phase_Symmetry_Tables(1);
   float F2 = -1;
-  structure_factors::Calc_SF_Jbt0(1, r, 1, sy.Nsym, ph.Nat, 0, sy.Cen, h, s2, F2);
+  structure_factors::Calc_SF_Jbt0({1, r, 1, sy.Nsym, ph.Nat, 0, sy.Cen, h, s2}, F2);
   return F2;
 }
 
@@ -641,7 +641,7 @@ TEST(SFKernel, CoordinateHeldBySymmetryHasAnExactlyZeroDerivative) {
         const double h[3] = {double(r.h[0]), double(r.h[1]), double(r.h[2])};
         double F2 = 0, A = 0, B = 0;
         std::vector<double> dd(201);
-        structure_factors::Calc_SF_Jbt0_Double(1, 1, 1, sy.Nsym, ph.Nat, 0, sy.Cen, h, r.s2, F2, A, B, dd);
+        structure_factors::Calc_SF_Jbt0_Double({1, 1, 1, sy.Nsym, ph.Nat, 0, sy.Cen, h, r.s2}, F2, A, B, dd);
         const double scale = std::max(std::fabs(difference(r, ps, 1)), std::fabs(difference(r, ps, 3)));
         const double fz = difference(r, ps, 2);
         if (z == 0.0) {

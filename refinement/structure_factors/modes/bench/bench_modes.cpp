@@ -124,7 +124,7 @@ void BM_Jbt15(benchmark::State& state) {
   for (auto _ : state) {
     for (std::size_t i = 0; i < refl.size(); ++i) {
       float F2 = 0;
-      modes::Calc_SF_Jbt15(1, int(i) + 1, 1, sym.Nsym, N_Atoms, 0, 1, refl[i].data(), s2_of(refl[i]), F2);
+      modes::Calc_SF_Jbt15({1, int(i) + 1, 1, sym.Nsym, N_Atoms, 0, 1, refl[i].data(), s2_of(refl[i])}, F2);
       benchmark::DoNotOptimize(F2);
     }
   }
@@ -161,7 +161,7 @@ void BM_Jbt6(benchmark::State& state) {
     for (std::size_t i = 0; i < refl.size(); ++i) {
       const float h[3] = {std::round(refl[i][0]), std::round(refl[i][1]), std::round(refl[i][2])};
       float F2 = 0;
-      modes::Calc_SF_Jbt6(1, int(i) + 1, 1, sym.Nsym, N_Atoms, 0, 1, h, s2_of(refl[i]), F2);
+      modes::Calc_SF_Jbt6({1, int(i) + 1, 1, sym.Nsym, N_Atoms, 0, 1, h, s2_of(refl[i])}, F2);
       benchmark::DoNotOptimize(F2);
     }
   }

@@ -88,7 +88,7 @@ float jbt6(const Ref_Reflection& r, int index) {
   const auto& sy = tables::Phase_Symmetry_Tables(1);
   const float h[3] = {float(r.h[0]), float(r.h[1]), float(r.h[2])};
   float F2 = 0;
-  modes::Calc_SF_Jbt6(1, index, 1, sy.Nsym, ph.Nat, 0, sy.Cen, h, float(r.s2), F2);
+  modes::Calc_SF_Jbt6({1, index, 1, sy.Nsym, ph.Nat, 0, sy.Cen, h, float(r.s2)}, F2);
   return F2;
 }
 
@@ -98,7 +98,7 @@ double jbt6_double(const Ref_Reflection& r, std::vector<double>* deriv = nullptr
   const double h[3] = {double(r.h[0]), double(r.h[1]), double(r.h[2])};
   double F2 = 0;
   std::vector<double> none(201);
-  modes::Calc_SF_Jbt6_Double(1, 1, 1, sy.Nsym, ph.Nat, 0, sy.Cen, h, r.s2, F2, deriv != nullptr ? *deriv : none);
+  modes::Calc_SF_Jbt6_Double({1, 1, 1, sy.Nsym, ph.Nat, 0, sy.Cen, h, r.s2}, F2, deriv != nullptr ? *deriv : none);
   return F2;
 }
 
@@ -117,7 +117,7 @@ TEST(ModeKernel, ZeroAmplitudesGiveTheNuclearKernel) {
     const auto& r = s.refl[i];
     const float h[3] = {float(r.h[0]), float(r.h[1]), float(r.h[2])};
     float F0 = 0;
-    structure_factors::Calc_SF_Jbt0(1, int(i) + 1, 1, sy.Nsym, 5, 0, sy.Cen, h, float(r.s2), F0);
+    structure_factors::Calc_SF_Jbt0({1, int(i) + 1, 1, sy.Nsym, 5, 0, sy.Cen, h, float(r.s2)}, F0);
     const float F6 = jbt6(r, int(i) + 1);
     EXPECT_EQ(F6, F0);
     EXPECT_NEAR(F6, 0.5 * (std::norm(r.Fp) + std::norm(r.Fm)), 2e-5 * top);

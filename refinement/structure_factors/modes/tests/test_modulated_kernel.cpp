@@ -186,7 +186,7 @@ TEST(ModulatedKernel, MatchesTheExplicitSupercell) {
         const auto& r = c.refl[i];
         const float h[3] = {float(r.h[0]), float(r.h[1]), float(r.h[2])};
         float F2 = 0;
-        modes::Calc_SF_Jbt15(1, int(i) + 1, 1, sym.Nsym, 2, 0, sym.Cen, h, float(r.s2), F2);
+        modes::Calc_SF_Jbt15({1, int(i) + 1, 1, sym.Nsym, 2, 0, sym.Cen, h, float(r.s2)}, F2);
         const double want = form == 0 ? 0.5 * (std::norm(r.Fp) + std::norm(r.Fm)) : std::norm(r.Fp);
         EXPECT_NEAR(F2, want, 2e-5 * top) << c.name << " form " << form << " h " << r.h[0] << " " << r.h[1] << " " << r.h[2];
         // The other form would not do: the comparison can fail.
@@ -250,7 +250,7 @@ TEST(ModulatedKernel, DerivativesEqualCentralDifferences) {
     const auto& sym = tables::Phase_Symmetry_Tables(1);
     auto f2 = [&](const Refl& r, std::vector<double>& dd) {
       double F2 = 0, A = 0, B = 0;
-      modes::Calc_SF_Jbt15_Double(1, 1, 1, sym.Nsym, 2, 0, sym.Cen, r.h, r.s2, F2, A, B, dd);
+      modes::Calc_SF_Jbt15_Double({1, 1, 1, sym.Nsym, 2, 0, sym.Cen, r.h, r.s2}, F2, A, B, dd);
       return F2;
     };
     int done = 0;
@@ -268,7 +268,7 @@ TEST(ModulatedKernel, DerivativesEqualCentralDifferences) {
         for (std::size_t q = 1; q <= ps.size(); ++q) D(int(q)) = 0;
         float F2 = 0;
         const float h[3] = {float(r.h[0]), float(r.h[1]), float(r.h[2])};
-        modes::Calc_SF_Jbt15(1, 1, 1, sym.Nsym, 2, 0, sym.Cen, h, float(r.s2), F2);
+        modes::Calc_SF_Jbt15({1, 1, 1, sym.Nsym, 2, 0, sym.Cen, h, float(r.s2)}, F2);
         for (std::size_t q = 1; q <= ps.size(); ++q) fl[q] = D(int(q));
       }
       for (std::size_t q = 0; q < ps.size(); ++q) {
@@ -311,8 +311,8 @@ TEST(ModulatedKernel, ObjectSpeciesTakeTheirFormFactorAtEachOperator) {
       for (const auto& h : hs) {
         const float s2 = 0.02f * (h[0] * h[0] + h[1] * h[1] + h[2] * h[2]);
         float mod = 0, plain = 0;
-        modes::Calc_SF_Jbt15(1, 1, 1, sym.Nsym, 2, 0, sym.Cen, h, s2, mod);
-        structure_factors::Calc_SF_Jbt0(1, 1, 1, sym.Nsym, 2, 0, sym.Cen, h, s2, plain);
+        modes::Calc_SF_Jbt15({1, 1, 1, sym.Nsym, 2, 0, sym.Cen, h, s2}, mod);
+        structure_factors::Calc_SF_Jbt0({1, 1, 1, sym.Nsym, 2, 0, sym.Cen, h, s2}, plain);
         EXPECT_NEAR(mod, plain, 1e-5f * std::max(plain, 1.0f)) << cc.name << " irf " << irf << " h " << h[0] << h[1] << h[2];
       }
     }
@@ -337,16 +337,16 @@ TEST(ModulatedKernel, ObjectSpeciesTakeTheirFormFactorAtEachOperator) {
       std::vector<double> dd(ps.size() + 1), scratch(ps.size() + 1);
       double F2 = 0, A = 0, B = 0;
       setup(0, 0);
-      modes::Calc_SF_Jbt15_Double(1, 1, 1, sym.Nsym, 2, 0, sym.Cen, r.h, r.s2, F2, A, B, dd);
+      modes::Calc_SF_Jbt15_Double({1, 1, 1, sym.Nsym, 2, 0, sym.Cen, r.h, r.s2}, F2, A, B, dd);
       if (F2 < 1e-3 * top) continue;
       ++done;
       for (std::size_t q = 0; q < ps.size(); ++q) {
         const double h = ps[q].second;
         double up = 0, down = 0;
         setup(int(q) + 1, h);
-        modes::Calc_SF_Jbt15_Double(1, 1, 1, sym.Nsym, 2, 0, sym.Cen, r.h, r.s2, up, A, B, scratch);
+        modes::Calc_SF_Jbt15_Double({1, 1, 1, sym.Nsym, 2, 0, sym.Cen, r.h, r.s2}, up, A, B, scratch);
         setup(int(q) + 1, -h);
-        modes::Calc_SF_Jbt15_Double(1, 1, 1, sym.Nsym, 2, 0, sym.Cen, r.h, r.s2, down, A, B, scratch);
+        modes::Calc_SF_Jbt15_Double({1, 1, 1, sym.Nsym, 2, 0, sym.Cen, r.h, r.s2}, down, A, B, scratch);
         const double fd = (up - down) / (2 * h);
         EXPECT_NEAR(dd[q + 1], fd, 2e-3 * std::max(std::fabs(fd), 1e-4 * top)) << cc.name << " slot " << ps[q].first;
       }
@@ -364,25 +364,25 @@ TEST(ModulatedKernel, StoredStructureFactorIsAddedAndKept) {
   const auto& r = c.refl[5];
   std::vector<double> dd(2);
   double F0 = 0, A0 = 0, B0 = 0, F1 = 0, A1 = 0, B1 = 0;
-  modes::Calc_SF_Jbt15_Double(1, 1, 1, sym.Nsym, 2, 0, sym.Cen, r.h, r.s2, F0, A0, B0, dd);
+  modes::Calc_SF_Jbt15_Double({1, 1, 1, sym.Nsym, 2, 0, sym.Cen, r.h, r.s2}, F0, A0, B0, dd);
   auto& ra = dimensions::Refinement_Arrays;
   for (int irf : {-4, 3}) {
     tables::Phase_Pattern_Tables(1, 1).Irf = irf;
     ra.ASFA(1, 1) = 1.5f;
     ra.BSFA(1, 1) = -2.0f;
-    modes::Calc_SF_Jbt15_Double(1, 1, 1, sym.Nsym, 2, 0, sym.Cen, r.h, r.s2, F1, A1, B1, dd);
+    modes::Calc_SF_Jbt15_Double({1, 1, 1, sym.Nsym, 2, 0, sym.Cen, r.h, r.s2}, F1, A1, B1, dd);
     EXPECT_NEAR(A1 - A0, 1.5, 1e-6) << irf;
     EXPECT_NEAR(B1 - B0, -2.0, 1e-6) << irf;
     const float h[3] = {float(r.h[0]), float(r.h[1]), float(r.h[2])};
     float F2 = 0;
-    modes::Calc_SF_Jbt15(1, 1, 1, sym.Nsym, 2, 0, sym.Cen, h, float(r.s2), F2);
+    modes::Calc_SF_Jbt15({1, 1, 1, sym.Nsym, 2, 0, sym.Cen, h, float(r.s2)}, F2);
     EXPECT_EQ(ra.ASFA(1, 1), 1.5f) << irf;
   }
   tables::Phase_Pattern_Tables(1, 1).Irf = -3;  // not a stored part
   ra.ASFA(1, 1) = 1.5f;
   const float h[3] = {float(r.h[0]), float(r.h[1]), float(r.h[2])};
   float F2 = 0;
-  modes::Calc_SF_Jbt15(1, 1, 1, sym.Nsym, 2, 0, sym.Cen, h, float(r.s2), F2);
+  modes::Calc_SF_Jbt15({1, 1, 1, sym.Nsym, 2, 0, sym.Cen, h, float(r.s2)}, F2);
   EXPECT_NEAR(ra.ASFA(1, 1), A0, 1e-4);
 }
 
