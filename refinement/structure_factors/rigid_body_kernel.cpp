@@ -1207,11 +1207,10 @@ void Rigid_Body_Phase_Kernel(int n, int i, int p, const float h[3], float s2, fl
 
 void Calc_SF_Jbt4_Double(const Nuclear_Reflection_Double& x, double& f2, double& A, double& B,
                          std::vector<double>& deriv) {
-  kernel<double>({x.n, x.r, x.p, x.nsym, x.nat, x.off, x.cen, x.h, x.s2, false, false}, f2, A, B,
-                 [&](int L, float m, double d) {
-                   if (L > 0 && static_cast<std::size_t>(L) < deriv.size())
-                     deriv[static_cast<std::size_t>(L)] += double(m) * d;
-                 });
+  const Rigid_Input<double> in{x.n, x.r, x.p, x.nsym, x.nat, x.off, x.cen, x.h, x.s2, false, false};
+  kernel<double>(in, f2, A, B, [&](int L, float m, double d) {
+    if (L > 0 && static_cast<std::size_t>(L) < deriv.size()) deriv[static_cast<std::size_t>(L)] += double(m) * d;
+  });
 }
 
 void Calc_TLS_Exponent_Derivatives(const float hp[3], const Mat3f& M, const Vec3f& r, float w[21]) {

@@ -1362,20 +1362,18 @@ void Calc_SF_Jbt0_Shifted(const Shifted_Positions& positions, const Nuclear_Refl
 void Calc_SF_Jbt0_Double_Shifted(const Shifted_Positions& positions, const Nuclear_Reflection_Double& x, double& F2,
                                  std::vector<double>& deriv) {
   double A = 0, B = 0;
-  kernel<double>({x.n, x.r, x.p, x.nsym, x.nat, x.off, x.cen, x.h, x.s2, false, &positions}, F2, A, B,
-                 [&](int L, float m, double d) {
-                   if (L > 0 && static_cast<std::size_t>(L) < deriv.size())
-                     deriv[static_cast<std::size_t>(L)] += double(m) * d;
-                 });
+  const Reflection_Input<double> in{x.n, x.r, x.p, x.nsym, x.nat, x.off, x.cen, x.h, x.s2, false, &positions};
+  kernel<double>(in, F2, A, B, [&](int L, float m, double d) {
+    if (L > 0 && static_cast<std::size_t>(L) < deriv.size()) deriv[static_cast<std::size_t>(L)] += double(m) * d;
+  });
 }
 
 void Calc_SF_Jbt0_Double(const Nuclear_Reflection_Double& x, double& F2, double& A, double& B,
                          std::vector<double>& deriv) {
-  kernel<double>({x.n, x.r, x.p, x.nsym, x.nat, x.off, x.cen, x.h, x.s2, false, nullptr}, F2, A, B,
-                 [&](int L, float m, double d) {
-                   if (L > 0 && static_cast<std::size_t>(L) < deriv.size())
-                     deriv[static_cast<std::size_t>(L)] += double(m) * d;
-                 });
+  const Reflection_Input<double> in{x.n, x.r, x.p, x.nsym, x.nat, x.off, x.cen, x.h, x.s2, false, nullptr};
+  kernel<double>(in, F2, A, B, [&](int L, float m, double d) {
+    if (L > 0 && static_cast<std::size_t>(L) < deriv.size()) deriv[static_cast<std::size_t>(L)] += double(m) * d;
+  });
 }
 
 unsigned Site_Held_Axes(const float xyz[3], const symmetry::SpaceGroup_Type& group) {

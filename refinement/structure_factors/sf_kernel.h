@@ -8,27 +8,14 @@
 #include <vector>
 
 #include "library/spacegroups/symmetry_types.h"
+#include "refinement/structure_factors/reflection_inputs.h"
 
 namespace qv::structure_factors {
 
-// One reflection of one phase in one pattern as the nuclear kernels take
-// it: pattern n, reflection r, phase p, its first nsym operators, its nat
-// atoms off+1..off+nat, cen its centric factor (1 acentric), h the indices
-// (three values the caller holds), s2 = (sin theta / lambda)^2.
-template <class Real>
-struct Nuclear_Inputs {
-  int n = 0;
-  int r = 0;
-  int p = 0;
-  int nsym = 0;
-  int nat = 0;
-  int off = 0;
-  int cen = 1;
-  const Real* h = nullptr;
-  Real s2 = 0;
-};
-using Nuclear_Reflection = Nuclear_Inputs<float>;
-using Nuclear_Reflection_Double = Nuclear_Inputs<double>;
+// One reflection as the nuclear kernels take it (cen: the centric factor,
+// 1 acentric; h: the indices).
+using Nuclear_Reflection = Reflection_Inputs<float>;
+using Nuclear_Reflection_Double = Reflection_Inputs<double>;
 
 // For the reflection x: F2 = the Friedel average of |F(h)|^2 and
 // |F(-h)|^2, or |F(h)|^2 when |Irf| = 4 and |iPow| < 2, F the structure factor

@@ -20,6 +20,8 @@
 #include <array>
 #include <vector>
 
+#include "refinement/structure_factors/reflection_inputs.h"
+
 namespace qv::magnetic_sf {
 
 // One reflection of one magnetic phase in one pattern as the kernels take
@@ -27,18 +29,7 @@ namespace qv::magnetic_sf {
 // 1 the identity), its nat atoms off+1..off+nat, cen 1 acentric or 2
 // centric, h the scattering vector in reciprocal-lattice units (hkl plus k;
 // three values the caller holds), s2 = (sin theta/lambda)^2.
-template <class Real>
-struct Reflection_Inputs {
-  int n = 0;
-  int r = 0;
-  int p = 0;
-  int nsym = 0;
-  int nat = 0;
-  int off = 0;
-  int cen = 1;
-  const Real* h = nullptr;
-  Real s2 = 0;
-};
+using structure_factors::Reflection_Inputs;
 using Magnetic_Reflection = Reflection_Inputs<float>;
 using Magnetic_Reflection_Double = Reflection_Inputs<double>;
 

@@ -569,11 +569,10 @@ void Calc_SF_Jbt15(const structure_factors::Nuclear_Reflection& x, float& F2) {
 
 void Calc_SF_Jbt15_Double(const structure_factors::Nuclear_Reflection_Double& x, double& F2, double& A, double& B,
                           std::vector<double>& deriv) {
-  kernel<double>({x.n, x.r, x.p, x.nsym, x.nat, x.off, x.cen, x.h, x.s2, false}, F2, A, B,
-                 [&](int L, float m, double d) {
-                   if (L > 0 && static_cast<std::size_t>(L) < deriv.size())
-                     deriv[static_cast<std::size_t>(L)] += double(m) * d;
-                 });
+  const Modulated_Input<double> in{x.n, x.r, x.p, x.nsym, x.nat, x.off, x.cen, x.h, x.s2, false};
+  kernel<double>(in, F2, A, B, [&](int L, float m, double d) {
+    if (L > 0 && static_cast<std::size_t>(L) < deriv.size()) deriv[static_cast<std::size_t>(L)] += double(m) * d;
+  });
 }
 
 void Modulated_Phase_Kernel(int n, int i, int p, const float h[3], float s2, float& F2, float& magnetic) {
