@@ -9,6 +9,7 @@
 
 #include "editor/editor_code_cells/code_cells.h"
 #include "editor/editor_codes/code_state.h"
+#include "editor/editor_codes/stages.h"
 #include "editor/editor_model/allocation.h"
 #include "editor/editor_model/dimension_file.h"
 #include "editor/editor_model/error_state.h"
@@ -23,6 +24,7 @@
 #include "editor/editor_settings/shell_state.h"
 #include "editor/editor_shell/main_window.h"
 #include "editor/editor_shell/shell_stages.h"
+#include "editor/editor_writer/write_control_file.h"
 #include "library/messages/message_windows.h"
 #include "library/text/findfmt.h"
 #include "library/text/text_basics.h"
@@ -122,15 +124,14 @@ void read_job() {
   runtime::Close_Unit(1);
 }
 
-// After the reading: signs, code numbering, atom codewords. A stage that
-// is not there leaves the codewords as they were read.
+// After the reading: signs, code numbering, atom codewords.
 // False when the numbering refuses the codes (the refinement program
 // refuses such a file too); the model's codes are then as they were read.
 bool number_codes() {
   give_nba_signs();
   std::string why;
-  const bool ok = Installed_Editor_Stages().Assign_Refinement_Codes(why);
-  Installed_Editor_Stages().Make_Atom_Codewords(why);
+  const bool ok = editor_codes::Assign_Codes_Stage(why);
+  editor_codes::Make_Codewords_Stage(why);
   Code_Numbering_Flag = true;
   editor_code_cells::Note_Codewords_Changed();
   return ok;
@@ -215,8 +216,8 @@ bool Write_Prepared_Control_File(std::string_view path, std::string& why) {
     for (int k = 1; k <= phases(); ++k)
       if (halved[k]) em::Phase_Tables.Nvk(k) *= 2;
   }
-  if (ok) s.Clear_Unwritten_Codewords();
-  ok = ok && s.Number_Codes_For_Save(why) && s.Write_Control_File(path, why);
+  if (ok) editor_writer::Editor_Clear_Unwritten_Codewords();
+  ok = ok && editor_codes::Save_Codes_Stage(why) && s.Write_Control_File(path, why);
   give_nba_signs();
   editor_code_cells::Note_Codewords_Changed();
   return ok;

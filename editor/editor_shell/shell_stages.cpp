@@ -16,10 +16,6 @@ Editor_Stages with_defaults(Editor_Stages s) {
     s.Write_Control_File = [](std::string_view path, std::string& why) {
       return editor_writer::Editor_Write_Control_File(path, why);
     };
-  if (!s.Assign_Refinement_Codes) s.Assign_Refinement_Codes = editor_codes::Assign_Codes_Stage;
-  if (!s.Clear_Unwritten_Codewords) s.Clear_Unwritten_Codewords = [] { editor_writer::Editor_Clear_Unwritten_Codewords(); };
-  if (!s.Number_Codes_For_Save) s.Number_Codes_For_Save = editor_codes::Save_Codes_Stage;
-  if (!s.Make_Atom_Codewords) s.Make_Atom_Codewords = editor_codes::Make_Codewords_Stage;
   if (!s.Set_Phase_Symmetry) s.Set_Phase_Symmetry = editor_codes::Phase_Symmetry_Stage;
   if (!editor_reader::Installed_Reader_Services().Set_Phase_Symmetry) {
     editor_reader::Reader_Services services = editor_reader::Installed_Reader_Services();

@@ -1,9 +1,9 @@
-// The stages of the editor that the shell calls and that live beside or
-// above it: the control-file reader (the editor's own reader unless
-// replaced), and the writer with its code numbering, atom codewords and
-// phase symmetry, which the program installs. A stage left empty refuses:
-// it names the routine that is not built, and nothing is written.
-// Uses: the editor's reader, the message windows.
+// The stages of the editor that the shell's load and save reach through a
+// table: the control-file reader, the writer and the phase symmetry, each
+// the editor's own routine unless replaced. The shell's tests replace them
+// with a reader and writer of a small key file of their own. The shell calls
+// the code numbering and the atom codewords directly.
+// Uses: the editor's reader, writer and code stages.
 #pragma once
 #include <functional>
 #include <string>
@@ -19,17 +19,6 @@ struct Editor_Stages {
   // complete write. False with the reason (naming the file) otherwise; the
   // old file then stays as it was.
   std::function<bool(std::string_view path, std::string& why)> Write_Control_File;
-  // Numbers the refined parameters from the codewords of the whole model
-  // (reads and clears Code_Numbering_Flag).
-  std::function<bool(std::string& why)> Assign_Refinement_Codes;
-  // Before the numbering of a save: the codewords that the file would not
-  // carry cleared (the writer's Editor_Clear_Unwritten_Codewords).
-  std::function<void()> Clear_Unwritten_Codewords;
-  // The numbering of a save: every flagged value numbered and the numbers
-  // closed up whatever Aut says, so that the file holds no hole.
-  std::function<bool(std::string& why)> Number_Codes_For_Save;
-  // Rebuilds the atom codewords from parameter numbers and multipliers.
-  std::function<bool(std::string& why)> Make_Atom_Codewords;
   // Builds the phases' space groups, applies their constraints and, for -k
   // phases, regenerates the -k vectors (doubling the vector count).
   std::function<bool(bool debug, std::string& why)> Set_Phase_Symmetry;

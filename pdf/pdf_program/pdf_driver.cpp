@@ -16,6 +16,10 @@
 #include "library/text/text_basics.h"
 #include "library/text/value_sigma.h"
 #include "pdf/pdf_engine/numeric_columns.h"
+#include "pdf/pdf_engine/pair_scattering.h"
+#include "pdf/pdf_engine/pdf_phases.h"
+#include "pdf/pdf_engine/profiles.h"
+#include "pdf/pdf_engine/sharpened_distances.h"
 #include "pdf/pdf_program/pdf_program_stages.h"
 #include "pdf/pdf_program/pdf_vesta.h"
 #include "pdf/pdf_program/read_pdf_cfl.h"
@@ -371,7 +375,7 @@ void Pdf_Refinement_Main() {
     }
     Abort_Pdf_Program("Error reading the CFL file!");
   }
-  Stages.Set_Pdf_Scattering();
+  pdf_engine::Set_Pdf_Scattering();
   const bool pure_calc = !d.refinement;
   // 8. Observed data.
   if (d.refinement) Read_Observed_Data();
@@ -399,13 +403,13 @@ void Pdf_Refinement_Main() {
   if (d.refinement) Apply_Restraint_Switches();
   // 12. Sharpened distances.
   if (std::find(run.sharpf_given.begin(), run.sharpf_given.end(), true) != run.sharpf_given.end())
-    Stages.Write_Sharpened_Distances(d.out_code, run.write_sharp_distances, run.dist_kind);
+    pdf_engine::Write_Sharpened_Distances(d.out_code, run.write_sharp_distances, run.dist_kind);
   // 13. The fit.
   if (d.refinement) Run_Fit();
   // 14. Calculation mode.
   if (!d.refinement) {
     prd::PDF_Pattern_Type& p1 = run.patterns[0];
-    Stages.Compute_Pdf_Phases(1, 1, p1);
+    pdf_engine::Compute_Pdf_Phases(1, 1, p1);
     if (pure_calc) {
       if (!p1.gcalc.empty()) {
         p1.gobs = p1.gcalc;
@@ -447,7 +451,7 @@ void Pdf_Refinement_Main() {
   // 18. CPU time.
   const float dt = static_cast<float>(runtime::Cpu_Seconds() - t0);
   float factor = 1.0f;
-  Stages.Write_Elapsed_Time(dt, factor, d.time_unit);
+  pdf_engine::Write_Elapsed_Time(dt, factor, d.time_unit);
   console_fmt("(a,f10.4,a)", {" => CPU-time used for everything: ", dt * factor, d.time_unit.view()});
   listing_fmt("(a,f10.4,a)", {" => CPU-time used for everything: ", dt * factor, d.time_unit.view()});
   // 19. Numbered copy.

@@ -1,8 +1,8 @@
-// The stages a refinement run calls, as one table: the run driver and
-// sequential mode call every stage through it, so that a test program puts
-// its recorders in place of the real stages.
-// Uses: the control-file reader, the set-up, the cycles, the final output,
-// the searches and this folder's run driver.
+// The stages a refinement run calls, as one table: the run driver calls
+// every stage through it, so that a test program puts its recorders in
+// place of the real stages. Sequential mode calls the run driver directly.
+// Uses: the control-file reader, the set-up, the cycles, the final output
+// and the searches.
 //
 // Every entry starts at the real routine; nothing need be installed. The
 // stages above the cycles that the cycles and the cycle results call are
@@ -13,7 +13,6 @@
 #include "refinement/control_file/read_control_file.h"
 #include "refinement/cycle/cycle_driver.h"
 #include "refinement/results/final_output.h"
-#include "refinement/run/run_refinement.h"
 #include "refinement/searches/start_config.h"
 #include "refinement/setup/setup_run.h"
 
@@ -26,8 +25,6 @@ struct Run_Stages {
   void (*Anneal_Start_Config)(int start, int nre) = searches::Anneal_Start_Config;
   void (*Search_Start_Config_MC)(int start) = searches::Search_Start_Config_MC;
   void (*Write_Final_Output)(int max_phases) = results::Write_Final_Output;
-  // One run of sequential mode.
-  void (*Run_Refinement)(std::optional<int> plot_request) = run::Run_Refinement;
 };
 
 // Not thread_local: a program sets it once before its first run, whatever

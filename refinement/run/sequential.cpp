@@ -15,7 +15,6 @@
 #include "refinement/run/int_format.h"
 #include "refinement/run/job_files.h"
 #include "refinement/run/run_refinement.h"
-#include "refinement/run/run_stages.h"
 #include "refinement/run_services/run_files.h"
 #include "refinement/run_services/run_messages.h"
 #include "refinement/setup/observed_step.h"
@@ -404,7 +403,7 @@ void Run_Sequential(std::string_view command_text) {
     const int k = s.first + i * step;
     names.Data_File_Name[1] = Sequential_Data_Name(k, width);
     if (!tables::Multi_Pattern_Sequential && !data_file_exists()) continue;
-    Stages.Run_Refinement(std::nullopt);
+    Run_Refinement(std::nullopt);
     ++runs;
     ++jc.Sequential_Count;
     Last_Sequential_Outcome.worst_lsq_error = std::max(Last_Sequential_Outcome.worst_lsq_error, Last_LSQ_Error);

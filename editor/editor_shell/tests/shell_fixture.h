@@ -113,10 +113,6 @@ inline sh::Editor_Stages fake_stages() {
     }
     return es::Replace_File_Contents(path, fake_text(), why);
   };
-  s.Assign_Refinement_Codes = [](std::string&) { return true; };
-  s.Number_Codes_For_Save = [](std::string&) { return true; };
-  s.Clear_Unwritten_Codewords = [] {};
-  s.Make_Atom_Codewords = [](std::string&) { return true; };
   s.Set_Phase_Symmetry = [](bool, std::string&) {
     for (int k = 1; k <= em::Job_Controls.Nph; ++k)
       if (em::Phase_Tables.Nvk_Negative(k).trimmed() == "Y") em::Phase_Tables.Nvk(k) *= 2;

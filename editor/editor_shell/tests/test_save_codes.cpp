@@ -21,6 +21,7 @@
 
 #include "editor/editor_codes/tests/two_programs.h"
 #include "editor/editor_shell/tests/saved_job_compare.h"
+#include "editor/editor_codes/stages.h"
 #include "editor/editor_model/editor_model.h"
 #include "editor/editor_shell/control_file.h"
 #include "editor/editor_settings/settings_file.h"
@@ -72,10 +73,9 @@ bool shell_load(const fs::path& pcr, std::string* split = nullptr) {
   for (int p = 1; p <= em::Run_Dimensions.NPATT; ++p)
     if (em::Pattern_Tables.Nba_Sign(p) == -1) em::Pattern_Tables.Nba(p) = -std::abs(em::Pattern_Tables.Nba(p));
   std::string why;
-  const auto& s = qv::editor_shell::Installed_Editor_Stages();
-  if (!s.Assign_Refinement_Codes(why) || qv::text::FindFMT_Error_Code != 0) return false;
+  if (!qv::editor_codes::Assign_Codes_Stage(why) || qv::text::FindFMT_Error_Code != 0) return false;
   if (split) *split = editor_codes_test::editor_code_listing();
-  return s.Make_Atom_Codewords(why) && qv::text::FindFMT_Error_Code == 0;
+  return qv::editor_codes::Make_Codewords_Stage(why) && qv::text::FindFMT_Error_Code == 0;
 }
 
 // The lines of two texts that differ, numbered.

@@ -42,7 +42,6 @@ float offsets[3] = {0.0f, 0.0f, 0.0f};
 bool lsq_found = true;
 std::vector<std::string> calls;
 
-void no_scattering() { calls.push_back("Set_Pdf_Scattering"); }
 void lsq_setup(bool& ok, int, int& n, std::vector<std::string>&) {
   calls.push_back("Read_Lsq_Setup");
   n = 0;
@@ -78,15 +77,6 @@ void cost(int m, int, lib::Vector_View<const float> x, lib::Vector_View<float> f
 }
 void to_model(std::string_view) { ++fits; }
 void derivatives(std::optional<lib::Matrix_View<float>>) { calls.push_back("Compute_Pdf_Derivatives"); }
-void phases(int, int, prd::PDF_Pattern_Type& p) {
-  calls.push_back("Compute_Pdf_Phases");
-  p.gcalc.assign(p.r.size(), 0.25f);
-}
-void elapsed(float, float& factor, runtime::Fixed_Text<8>& unit) {
-  factor = 1.0f;
-  unit = " seconds";
-}
-void sharpened(std::string_view, bool, const std::vector<int>&) { calls.push_back("Write_Sharpened_Distances"); }
 
 class PdfDriver : public Pdf_Test {
  protected:
@@ -101,14 +91,10 @@ class PdfDriver : public Pdf_Test {
     pdf_engine::Pdf_Lsq_Control = {};
   }
   void use_engine_doubles() {
-    Stages.Set_Pdf_Scattering = no_scattering;
     Stages.Read_Lsq_Setup = lsq_setup;
     Stages.Pdf_Cost_Function = cost;
     Stages.Vector_To_Pdf_Model = to_model;
     Stages.Compute_Pdf_Derivatives = derivatives;
-    Stages.Compute_Pdf_Phases = phases;
-    Stages.Write_Elapsed_Time = elapsed;
-    Stages.Write_Sharpened_Distances = sharpened;
   }
   int kelmora(std::vector<std::string> args, const std::string& input = "\n") {
     args.insert(args.begin(), "Kelmora");
@@ -388,7 +374,8 @@ TEST_F(PdfDriver, CalculationModeAndTheSizeBlock) {
   EXPECT_TRUE(exists("c_cmp_gr.dat"));
   EXPECT_TRUE(exists("c.prf"));
   EXPECT_FALSE(exists("c_new.cfl"));
-  EXPECT_FLOAT_EQ(p.gobs[0], 0.25f);  // a copy of gcalc
+  ASSERT_FALSE(p.gcalc.empty());
+  EXPECT_EQ(p.gobs, p.gcalc);  // a copy of gcalc
   const std::string out = read("c_pdf.out");
   EXPECT_NE(out.find("         Refined  D-value:  10.0(10) Angstroms"), std::string::npos) << out;
   EXPECT_NE(out.find("         Average diameter:  60(6) Angstroms"), std::string::npos) << out;

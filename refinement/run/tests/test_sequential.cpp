@@ -1,6 +1,7 @@
-// Sequential refinement with a link-seam fake of the run driver: the fake
-// records each run (code, data file, extension, count) and writes the files a
-// run leaves (the listings, the profile file and per-phase outputs).
+// Sequential refinement, each run through the run driver on the run's
+// fakes: they record each run (code, data file, extension, count) and write
+// the files a run leaves besides its listings (the profile file and
+// per-phase outputs).
 #include "refinement/run/sequential.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +18,7 @@
 #include "refinement/results/final_output.h"
 #include "refinement/run/int_format.h"
 #include "refinement/run/run_refinement.h"
-#include "refinement/run/run_stages.h"
+#include "refinement/run/tests/fake_stages.h"
 #include "refinement/run_services/run_messages.h"
 #include "refinement/run_services/tests/recording_sink.h"
 #include "refinement/run_services/tests/scratch_dir.h"
@@ -52,18 +53,25 @@ Fake_Run& fake() {
   return f;
 }
 
-// The run driver, replaced through the run's stage table: one recorded call
-// per run.
-void fake_run_refinement(std::optional<int>) {
+// Each run of the series goes through the real run driver with the run's
+// fakes in its stage table: the reading records the run (code, data file,
+// extension, count) and sets the job's size, the final output writes the
+// files a run leaves besides the listings (the profile file and per-phase
+// outputs).
+void record_run() {
   auto& names = tables::Run_File_Names;
   Recorded_Run r{std::string(names.File_Code().trimmed()), std::string(names.Data_File_Name[1].trimmed()),
                  std::string(names.Data_File_Ext[1].trimmed()), tables::Job_Controls.Sequential_Count};
   fake().runs.push_back(r);
   tables::Job_Controls.Nph = fake().phases;
   tables::Run_Dimensions.NPATT = 1;
+}
+
+void write_run_files() {
+  const Recorded_Run& r = fake().runs.back();
   tables::Pattern_Statistics[1].A.Chi2 = 1.5f + static_cast<float>(fake().runs.size());
   run_services::Write_Message(" => run of " + r.data);  // to the log: Message_Unit is 34
-  for (const char* e : {".out", ".sum", ".prf"}) write(r.code + e, "from " + r.data);
+  write(r.code + ".prf", "from " + r.data);
   for (int ph = 1; ph <= fake().phases; ++ph) {
     const std::string p = std::to_string(ph);
     write(r.code + p + ".hkl", "hkl " + p + " of " + r.data);
@@ -72,10 +80,8 @@ void fake_run_refinement(std::optional<int>) {
     write(r.code + "_size_" + p + ".siz", "siz");
     write(r.code + "_" + p + ".dis", "dis");
   }
-  run::Last_LSQ_Error = 0;
   if (fake().during) fake().during();
 }
-[[maybe_unused]] const bool installed = (run::Stages.Run_Refinement = fake_run_refinement, true);
 
 }  // namespace
 
@@ -86,6 +92,9 @@ class Sequential : public ::testing::Test {
   void SetUp() override {
     dir_ = scratch_.enter("seq_");
     fake() = {};
+    run_test::Reset_Fakes();
+    run_test::fakes().read = record_run;
+    run_test::fakes().final_output = write_run_files;
     tables::Reset_Run_File_Names();
     tables::Reset_Run_State();
     tables::Reset_Job_Controls();

@@ -51,6 +51,7 @@
 #include "editor/editor_settings/shell_state.h"
 #include "editor/editor_shell/control_file.h"
 #include "editor/editor_shell/editor_main.h"
+#include "editor/editor_codes/stages.h"
 #include "editor/editor_shell/shell_stages.h"
 #include "editor/editor_shell/tests/saved_job_compare.h"
 #include "editor/editor_writer/write_control_file.h"
@@ -185,7 +186,7 @@ bool editor_load(const fs::path& pcr, std::string& why) {
   }
   for (int p = 1; p <= em::Run_Dimensions.NPATT; ++p)
     if (em::Pattern_Tables.Nba_Sign(p) == -1) em::Pattern_Tables.Nba(p) = -std::abs(em::Pattern_Tables.Nba(p));
-  return s.Assign_Refinement_Codes(why) && s.Make_Atom_Codewords(why);
+  return editor_codes::Assign_Codes_Stage(why) && editor_codes::Make_Codewords_Stage(why);
 }
 
 struct Session {
