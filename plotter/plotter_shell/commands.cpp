@@ -10,6 +10,7 @@
 #include "platform/guikit/windows.h"
 #include "platform/runtime/edit_format.h"
 #include "platform/runtime/stop.h"
+#include "plotter/hkl_generator/hklgen_window.h"
 #include "plotter/plot_engine/engine_codes.h"
 #include "plotter/plot_engine/engine_support.h"
 #include "plotter/plot_engine/plot_graph2d.h"
@@ -353,9 +354,9 @@ void HKL_Gen_Command() {
   ps::HKLGen_Reflection_List.hklgen_count = 0;
   pe::Set_Mouse_Mode(4);
   if (!guikit::dialog_load(pe::Dialog_HKL_Gen)) return;
-  Operations.HKLGen_Init_Window();
-  Operations.HKLGen_Show_Setup();
-  Operations.HKLGen_Put_Cell();
+  hkl_generator::HKLGen_Init_Window();
+  hkl_generator::HKLGen_Show_Setup();
+  hkl_generator::HKLGen_Put_Cell();
   guikit::dialog_show(guikit::Dialog_Mode::Modeless);
   ps::HKLGen_State.hklgen_active = true;
 }

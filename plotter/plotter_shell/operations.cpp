@@ -12,8 +12,6 @@
 #include "plotter/pattern_operations/sequential_batch.h"
 #include "plotter/peak_fitting/fit_runs.h"
 #include "plotter/plot_preferences_dialog/preferences_dialog.h"
-#include "plotter/plotter_shell/message_state.h"
-#include "plotter/plotter_shell/series_mouse.h"
 #include "plotter/plotter_shell/shell_state.h"
 #include "plotter/quick_view/quick_view_window.h"
 #include "plotter/scattering_variables/xspace.h"
@@ -40,9 +38,7 @@ Plotter_Operations Real_Operations() {
   t.Write_Buffer_File = df::Write_Buffer_File;
   t.Write_Peak_File = df::Write_Peak_File;
   t.Write_Background_File = df::Write_Background_File;
-  t.Set_Numor_Directory = [](std::string_view dir) { df::Numor_Directory = dir; };
   t.Open_Quick_View_Window = quick_view::Open_Quick_View_Window;
-  t.ihand_winqvprf = [] { quick_view::ihand_winqvprf(Current_Message); };
   t.Detector2D_Main = detector_images::Detector2D_Main;
   t.Model3D_Main = [] {
     model3d::Model3D_State.Program_Web_Address = Home_Page_Address.view();
@@ -90,12 +86,6 @@ Plotter_Operations Real_Operations() {
   t.Fit_CW_Peaks = peak_fitting::Fit_CW_Peaks;
   t.Fit_TOF_Peaks = peak_fitting::Fit_TOF_Peaks;
   t.HKLGen_Change = hkl_generator::HKLGen_Change;
-  t.HKLGen_Init_Window = hkl_generator::HKLGen_Init_Window;
-  t.HKLGen_Show_Setup = hkl_generator::HKLGen_Show_Setup;
-  t.HKLGen_Put_Cell = hkl_generator::HKLGen_Put_Cell;
-  t.HKLGen_Window_Handler = [] { hkl_generator::HKLGen_Window_Handler(Current_Message); };
-  t.MouseMovement_graph2dcontour = MouseMovement_graph2dcontour;
-  t.MouseMovement_graph3d = MouseMovement_graph3d;
   return t;
 }
 

@@ -36,10 +36,8 @@ struct Plotter_Operations {
   std::function<void(std::string_view kind, bool& error, std::string& message, std::string& file_written)>
       Write_Peak_File;
   Reported_Operation Write_Background_File;
-  // The numor directory that the first numor command sets.
-  std::function<void(std::string_view directory)> Set_Numor_Directory;
   // Windows with their own loops, dialogs of other parts.
-  Plain_Operation Open_Quick_View_Window, ihand_winqvprf, Detector2D_Main, Model3D_Main, Edit_Preferences;
+  Plain_Operation Open_Quick_View_Window, Detector2D_Main, Model3D_Main, Edit_Preferences;
   std::function<void(std::optional<std::string_view> sequential)> Generic_Graphics_Main;
   // Scattering variables.
   std::function<void(std::string_view target, bool& error, std::string& message)> Convert_XSpace;
@@ -67,9 +65,6 @@ struct Plotter_Operations {
   Fit_Operation Fit_CW_Peaks, Fit_TOF_Peaks;
   // The reflection generator.
   Reported_Operation HKLGen_Change;
-  Plain_Operation HKLGen_Init_Window, HKLGen_Show_Setup, HKLGen_Put_Cell, HKLGen_Window_Handler;
-  // The mouse of the contour and 3-D views.
-  Plain_Operation MouseMovement_graph2dcontour, MouseMovement_graph3d;
 };
 
 // The table the shell calls; empty until installed.

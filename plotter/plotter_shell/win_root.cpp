@@ -11,6 +11,7 @@
 #include "platform/guikit/windows.h"
 #include "platform/os/files.h"
 #include "platform/runtime/stop.h"
+#include "plotter/datafiles/plotter_files.h"
 #include "plotter/plot_engine/engine_codes.h"
 #include "plotter/plot_engine/engine_support.h"
 #include "plotter/plot_engine/graphics_export.h"
@@ -28,6 +29,7 @@
 #include "plotter/plotter_shell/mouse.h"
 #include "plotter/plotter_shell/operations.h"
 #include "plotter/plotter_shell/outside_programs.h"
+#include "plotter/plotter_shell/series_mouse.h"
 #include "plotter/plotter_shell/shell_state.h"
 #include "plotter/plotter_shell/start_up.h"
 
@@ -68,7 +70,7 @@ void numor_first_use() {
   std::string dir = os::current_directory();
   const char sep = ps::Plotter_Configuration.Dir_Sep;
   if (dir.empty() || dir.back() != sep) dir += sep;
-  Operations.Set_Numor_Directory(dir);
+  datafiles::Numor_Directory = dir;
   Numor_Directory_Set = true;
 }
 
@@ -264,9 +266,9 @@ void mouse_message() {
   if (Mode_Is("calculation")) {
     MouseMovement_Readout();
   } else if (Mode_Is("graph2dcontour") || Mode_Is("graph2dcontour_log")) {
-    Operations.MouseMovement_graph2dcontour();
+    MouseMovement_graph2dcontour();
   } else if (Mode_Is("graph3d") || Mode_Is("graph3dsurf")) {
-    Operations.MouseMovement_graph3d();
+    MouseMovement_graph3d();
   }
 }
 

@@ -123,9 +123,7 @@ inline sh::Plotter_Operations recording_operations() {
   t.Write_Buffer_File = recorder<>("Write_Buffer_File");
   QV_REC(Write_Peak_File, string_view, bool&, string&, string&);
   QV_REC(Write_Background_File, bool&, string&);
-  QV_REC(Set_Numor_Directory, string_view);
   t.Open_Quick_View_Window = recorder<>("Open_Quick_View_Window");
-  t.ihand_winqvprf = recorder<>("ihand_winqvprf");
   t.Detector2D_Main = recorder<>("Detector2D_Main");
   t.Model3D_Main = recorder<>("Model3D_Main");
   t.Edit_Preferences = recorder<>("Edit_Preferences");
@@ -167,12 +165,6 @@ inline sh::Plotter_Operations recording_operations() {
   QV_REC(Fit_CW_Peaks, ps::Profile_Info_Type&, ps::Diffraction_Pattern_Type&, int&);
   QV_REC(Fit_TOF_Peaks, ps::Profile_Info_Type&, ps::Diffraction_Pattern_Type&, int&);
   QV_REC(HKLGen_Change, bool&, string&);
-  t.HKLGen_Init_Window = recorder<>("HKLGen_Init_Window");
-  t.HKLGen_Show_Setup = recorder<>("HKLGen_Show_Setup");
-  t.HKLGen_Put_Cell = recorder<>("HKLGen_Put_Cell");
-  t.HKLGen_Window_Handler = recorder<>("HKLGen_Window_Handler");
-  t.MouseMovement_graph2dcontour = recorder<>("MouseMovement_graph2dcontour");
-  t.MouseMovement_graph3d = recorder<>("MouseMovement_graph3d");
 #undef QV_REC
   return t;
 }

@@ -6,6 +6,7 @@
 #include "platform/guikit/dialogs.h"
 #include "platform/guikit/messages.h"
 #include "platform/guikit/statusbar.h"
+#include "plotter/datafiles/plotter_files.h"
 #include "plotter/plot_engine/plot_graph2d.h"
 #include "plotter/plot_state/configuration.h"
 #include "plotter/plot_state/point_tables.h"
@@ -147,16 +148,13 @@ TEST_F(Commands, XSpaceRowsWithMixedProfilesAndTheNumorDirectory) {
   ps::Plot_Limits.xspace_mixed = true;
   sh::Run_Command(40017);
   EXPECT_EQ(Log.count("Convert_XSpace(d-space)"), 1) << "d-space converts anyway";
+  qv::datafiles::Numor_Directory = "";
   sh::Run_Command(40212);
   fs::current_path(dir);
   sh::Run_Command(40211);
   sh::Run_Command(40210);
-  ASSERT_EQ(Log.count("Set_Numor_Directory"), 1) << "set by the first numor command only";
-  for (const auto& c : Log.calls) {
-    if (c.rfind("Set_Numor_Directory", 0) == 0) {
-      EXPECT_EQ(c, "Set_Numor_Directory(" + (dir / "work").string() + "/)");
-    }
-  }
+  // Set by the first numor command only: the later ones ran in another folder.
+  EXPECT_EQ(qv::datafiles::Numor_Directory.trimmed(), (dir / "work").string() + "/");
   loop();
 }
 
